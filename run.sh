@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds the program and starts it with the given arguments.
+set -eu
+cd "$(dirname "$0")"
+scripts/deps.sh
+BUILD=build/release
+if [ ! -f "$BUILD/build.ninja" ]; then
+    cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+fi
+cmake --build "$BUILD" --target zivezez
+exec "$BUILD/zivezez" "$@"

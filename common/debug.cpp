@@ -1,0 +1,167 @@
+#include "common/debug.h"
+
+#include "engines/engine.h"
+#include "gui/debugger.h"
+
+#include <atomic>
+#include <ctype.h>
+#include <stdarg.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <thread>
+
+int gDebugLevel = -1;
+
+namespace Common {
+uint32 gEngineDebugMask = 0;
+}
+
+namespace {
+
+// Static initialisation runs on the main thread, which is also the game
+// thread: only it may open the debugger or call into the platform on error.
+const std::thread::id s_mainThread = std::this_thread::get_id();
+
+// Set by the first error(); a second one (from another thread, or from the
+// debugger or the platform while the first is being handled) ends at once.
+std::atomic<bool> s_inError(false);
+
+// Lets the running engine decorate a formatted message.
+void decorate(const char *in, char *out) {
+	if (g_engine)
+		g_engine->errorString(in, out, kDebugBufferSize);
+	else
+		snprintf(out, kDebugBufferSize, "%s", in);
+	out[kDebugBufferSize - 1] = '\0';
+}
+
+void debugHelper(const char *s, va_list va, bool newline) {
+	char buf[kDebugBufferSize];
+	char out[kDebugBufferSize];
+	vsnprintf(buf, sizeof(buf), s, va);
+	decorate(buf, out);
+	fputs(out, stdout);
+	if (newline)
+		fputc('\n', stdout);
+	fflush(stdout);
+}
+
+} // End of anonymous namespace
+
+void debug(int level, const char *s, ...) {
+	if (gDebugLevel < level)
+		return;
+	va_list va;
+	va_start(va, s);
+	debugHelper(s, va, true);
+	va_end(va);
+}
+
+void debug(const char *s, ...) {
+	va_list va;
+	va_start(va, s);
+	debugHelper(s, va, true);
+	va_end(va);
+}
+
+void debugNoNewline(int level, const char *s, ...) {
+	if (gDebugLevel < level)
+		return;
+	va_list va;
+	va_start(va, s);
+	debugHelper(s, va, false);
+	va_end(va);
+}
+
+void debugN(int level, const char *s, ...) {
+	if (gDebugLevel < level)
+		return;
+	va_list va;
+	va_start(va, s);
+	debugHelper(s, va, false);
+	va_end(va);
+}
+
+void debugChannel(int level, uint32 channelMask, const char *s, ...) {
+	if (gDebugLevel < level || !(channelMask & Common::gEngineDebugMask))
+		return;
+	va_list va;
+	va_start(va, s);
+	debugHelper(s, va, true);
+	va_end(va);
+}
+
+void warning(const char *s, ...) {
+	char buf[kDebugBufferSize];
+	va_list va;
+	va_start(va, s);
+	vsnprintf(buf, sizeof(buf), s, va);
+	va_end(va);
+	fprintf(stderr, "WARNING: %s!\n", buf);
+}
+
+void error(const char *s, ...) {
+	char buf[kDebugBufferSize];
+	va_list va;
+	va_start(va, s);
+	vsnprintf(buf, sizeof(buf), s, va);
+	va_end(va);
+
+	if (s_inError.exchange(true)) {
+		// Already ending: print without touching the engine or the platform.
+		fprintf(stderr, "%s!\n", buf);
+		_Exit(1);
+	}
+
+	char out[kDebugBufferSize];
+	decorate(buf, out);
+	fprintf(stderr, "%s!\n", out);
+
+	if (std::this_thread::get_id() != s_mainThread) {
+		// The game thread may hold locks that the debugger or the platform
+		// would take: end without them.
+		fflush(stderr);
+		_Exit(1);
+	}
+
+	if (g_engine) {
+		GUI::Debugger *debugger = g_engine->getDebugger();
+		if (debugger && !debugger->isAttached()) {
+			debugger->attach(out);
+			debugger->onFrame();
+		}
+	}
+
+	exit(1);
+}
+
+void hexdump(const byte *data, int len, int bytesPerLine) {
+	assert(1 <= bytesPerLine && bytesPerLine <= 32);
+	if (!data || len <= 0)
+		return;
+	int offset = 0;
+	while (offset < len) {
+		int present = len - offset;
+		if (present > bytesPerLine)
+			present = bytesPerLine;
+		printf("%06x: ", offset);
+		for (int i = 0; i < bytesPerLine; i++) {
+			if (i < present)
+				printf("%02x ", data[offset + i]);
+			else
+				printf("   ");
+			if ((i & 3) == 3)
+				printf(" ");
+		}
+		printf(" |");
+		for (int i = 0; i < present; i++) {
+			byte c = data[offset + i];
+			putchar((c >= 32 && c <= 126) ? c : '.');
+		}
+		for (int i = present; i < bytesPerLine; i++)
+			putchar(' ');
+		printf("|\n");
+		offset += present;
+	}
+	fflush(stdout);
+}

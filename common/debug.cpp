@@ -1,5 +1,6 @@
 #include "common/debug.h"
 
+#include "common/system.h"
 #include "engines/engine.h"
 #include "gui/debugger.h"
 
@@ -25,6 +26,14 @@ const std::thread::id s_mainThread = std::this_thread::get_id();
 // Set by the first error(); a second one (from another thread, or from the
 // debugger or the platform while the first is being handled) ends at once.
 std::atomic<bool> s_inError(false);
+
+// Ends the process with the exit code of a fatal error, also when it is
+// reached through exit() inside OSystem::quit, whatever code quit passed.
+[[noreturn]] void endWithErrorCode() {
+	fflush(stdout);
+	fflush(stderr);
+	_Exit(1);
+}
 
 // Lets the running engine decorate a formatted message.
 void decorate(const char *in, char *out) {
@@ -119,8 +128,7 @@ void error(const char *s, ...) {
 
 	if (std::this_thread::get_id() != s_mainThread) {
 		// The game thread may hold locks that the debugger or the platform
-		// would take: end without them.
-		fflush(stderr);
+		// would take (standard output's too): end without them.
 		_Exit(1);
 	}
 
@@ -132,7 +140,12 @@ void error(const char *s, ...) {
 		}
 	}
 
-	exit(1);
+	if (g_system) {
+		atexit(endWithErrorCode);
+		g_system->quit();
+	}
+
+	endWithErrorCode();
 }
 
 void hexdump(const byte *data, int len, int bytesPerLine) {

@@ -1,0 +1,250 @@
+#include "common/stream.h"
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include "common/debug.h"
+
+namespace Common {
+
+namespace {
+
+// Brings a seek target back into 0..limit; true when it had to.
+bool clampSeekTarget(int64 &target, uint32 limit) {
+	if (target < 0) {
+		target = 0;
+		return true;
+	}
+	if (target > (int64)limit) {
+		target = limit;
+		return true;
+	}
+	return false;
+}
+
+} // End of anonymous namespace
+
+MemoryReadStream *ReadStream::readStream(uint32 dataSize) {
+	// The buffer grows as bytes arrive, so that a bogus size taken from
+	// damaged data costs no more memory than the data that is really there.
+	const uint32 kFirstStep = 64 * 1024;
+	byte *buf = 0;
+	uint32 capacity = 0;
+	uint32 got = 0;
+	while (got < dataSize) {
+		if (got == capacity) {
+			uint64 wanted = capacity ? (uint64)capacity * 2 : kFirstStep;
+			uint32 newCapacity = wanted < dataSize ? (uint32)wanted : dataSize;
+			byte *grown = (byte *)realloc(buf, newCapacity);
+			if (!grown) {
+				warning("ReadStream::readStream: out of memory for %u bytes", newCapacity);
+				break;
+			}
+			buf = grown;
+			capacity = newCapacity;
+		}
+		uint32 wantedNow = capacity - got;
+		uint32 n = read(buf + got, wantedNow);
+		got += n;
+		if (n < wantedNow)
+			break;
+	}
+	if (got == 0) {
+		free(buf);
+		return new MemoryReadStream(0, 0, false);
+	}
+	return new MemoryReadStream(buf, got, true);
+}
+
+char *SeekableReadStream::readLine(char *buf, uint32 bufSize) {
+	assert(buf != 0 && bufSize > 0);
+
+	if (eos())
+		return 0;
+
+	// Whether a byte arrived is taken from the read itself rather than from
+	// eos, which a memory stream raises together with its last byte: asking
+	// eos would drop the last character of an unterminated last line.
+	byte c = 0;
+	bool gotByte = read(&c, 1) == 1;
+	if (!gotByte) {
+		if (eos())
+			clearIOFailed();
+		return 0;
+	}
+	if (ioFailed())
+		return 0;
+
+	char *p = buf;
+	uint32 len = 0;
+	for (;;) {
+		if (!gotByte)
+			break;
+		if (++len >= bufSize)
+			break;
+		if (ioFailed())
+			return 0;
+		if (c == '\n' || c == 0)
+			break;
+		if (c == '\r') {
+			c = 0;
+			if (read(&c, 1) == 1 && c != '\n')
+				seek(-1, SEEK_CUR);
+			break;
+		}
+		*p++ = (char)c;
+		c = 0;
+		gotByte = read(&c, 1) == 1;
+	}
+
+	// A short read at the end of a file sets its error flag; for a line
+	// reader reaching the end is not an error.
+	if (eos())
+		clearIOFailed();
+
+	*p = 0;
+	return buf;
+}
+
+MemoryReadStream::MemoryReadStream(const byte *dataPtr, uint32 dataSize, bool disposeMemory)
+	: _ptrOrig(dataPtr), _ptr(dataPtr), _size(dataSize), _pos(0), _encbyte(0),
+	  _disposeMemory(disposeMemory), _ioFailed(false) {
+	if (!dataPtr)
+		_size = 0;
+}
+
+MemoryReadStream::~MemoryReadStream() {
+	if (_disposeMemory)
+		free(const_cast<byte *>(_ptrOrig));
+}
+
+uint32 MemoryReadStream::read(void *dataPtr, uint32 dataSize) {
+	uint32 n = dataSize;
+	if (n > _size - _pos) {
+		n = _size - _pos;
+		_ioFailed = true;
+	}
+	if (n == 0)
+		return 0;
+	memcpy(dataPtr, _ptr, n);
+	if (_encbyte) {
+		byte *p = (byte *)dataPtr;
+		for (uint32 i = 0; i < n; i++)
+			p[i] ^= _encbyte;
+	}
+	_ptr += n;
+	_pos += n;
+	return n;
+}
+
+void MemoryReadStream::seek(int32 offset, int whence) {
+	int64 target;
+	switch (whence) {
+	case SEEK_SET:
+		target = offset;
+		break;
+	case SEEK_CUR:
+		target = (int64)_pos + offset;
+		break;
+	case SEEK_END:
+		target = (int64)_size - offset;
+		break;
+	default:
+		return;
+	}
+	if (clampSeekTarget(target, _size)) {
+		warning("MemoryReadStream::seek: offset %d (whence %d) leaves the buffer of %u bytes", offset, whence, _size);
+		_ioFailed = true;
+	}
+	_pos = (uint32)target;
+	_ptr = _ptrOrig + _pos;
+}
+
+SubReadStream::SubReadStream(ReadStream *parentStream, uint32 end, bool disposeParentStream)
+	: _parentStream(parentStream), _pos(0), _end(end), _disposeParentStream(disposeParentStream),
+	  _ioFailed(false), _parentEnded(false) {
+	assert(parentStream);
+}
+
+SubReadStream::~SubReadStream() {
+	if (_disposeParentStream)
+		delete _parentStream;
+}
+
+uint32 SubReadStream::read(void *dataPtr, uint32 dataSize) {
+	uint32 wanted = dataSize;
+	if (wanted > _end - _pos) {
+		wanted = _end - _pos;
+		_ioFailed = true;
+	}
+	if (wanted == 0)
+		return 0;
+	uint32 n = _parentStream->read(dataPtr, wanted);
+	if (n > wanted)
+		n = wanted;
+	if (n < wanted) {
+		_ioFailed = true;
+		_parentEnded = true;
+	}
+	_pos += n;
+	return n;
+}
+
+SeekableSubReadStream::SeekableSubReadStream(SeekableReadStream *parentStream, uint32 begin, uint32 end, bool disposeParentStream)
+	: SubReadStream(parentStream, end, disposeParentStream), _parentStream(parentStream), _begin(begin) {
+	if (_begin > _end) {
+		warning("SeekableSubReadStream: window begins at %u after its end %u", _begin, _end);
+		_end = _begin;
+	}
+	uint32 parentSize = _parentStream->size();
+	if (_end > parentSize) {
+		warning("SeekableSubReadStream: window %u..%u reaches past the parent's %u bytes", _begin, _end, parentSize);
+		_end = parentSize;
+		if (_begin > _end)
+			_begin = _end;
+	}
+	_pos = _begin;
+	_parentStream->seek(_begin, SEEK_SET);
+}
+
+void SeekableSubReadStream::seek(int32 offset, int whence) {
+	int64 target = _pos;
+	switch (whence) {
+	case SEEK_SET:
+		target = (int64)_begin + offset;
+		break;
+	case SEEK_CUR:
+		target = (int64)_pos + offset;
+		break;
+	case SEEK_END:
+		target = (int64)_begin + ((int64)size() - offset);
+		break;
+	default:
+		break;
+	}
+	int64 relative = target - _begin;
+	if (clampSeekTarget(relative, size())) {
+		warning("SeekableSubReadStream::seek: offset %d (whence %d) leaves the window of %u bytes", offset, whence, size());
+		_ioFailed = true;
+	}
+	_pos = _begin + (uint32)relative;
+	_parentEnded = false;
+	_parentStream->seek(_pos, SEEK_SET);
+}
+
+uint32 MemoryWriteStream::write(const void *dataPtr, uint32 dataSize) {
+	uint32 n = dataSize;
+	if (n > _bufSize - _pos) {
+		n = _bufSize - _pos;
+		_ioFailed = true;
+	}
+	if (n == 0)
+		return 0;
+	memcpy(_ptr, dataPtr, n);
+	_ptr += n;
+	_pos += n;
+	return n;
+}
+
+} // End of namespace Common

@@ -148,6 +148,16 @@ void error(const char *s, ...) {
 	endWithErrorCode();
 }
 
+#ifdef __GLIBC__
+// Code that includes <assert.h> after common/debug.h, and the libraries we
+// link, get the C library's assert, which reports through this function:
+// send those failures down the same fatal path.
+extern "C" void __assert_fail(const char *assertion, const char *file, unsigned int line,
+                              const char *function) noexcept {
+	error("Assertion failed: %s (%s, %u)", assertion, file, line);
+}
+#endif
+
 void hexdump(const byte *data, int len, int bytesPerLine) {
 	assert(1 <= bytesPerLine && bytesPerLine <= 32);
 	if (!data || len <= 0)

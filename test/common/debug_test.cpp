@@ -1,0 +1,291 @@
+// The standard and test headers come first: one of them brings the C
+// library's assert, and the tests below check the system's own macro.
+#include <gtest/gtest.h>
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <string>
+#include <thread>
+
+#include "common/debug.h"
+#include "engines/engine.h"
+#include "gui/debugger.h"
+#include "test/support/test_system.h"
+
+namespace {
+
+// Restores the global level after each test.
+class DebugTest : public ::testing::Test {
+protected:
+	void SetUp() override { _savedLevel = gDebugLevel; }
+	void TearDown() override { gDebugLevel = _savedLevel; }
+	int _savedLevel;
+};
+
+using DebugDeathTest = DebugTest;
+
+// An engine that marks what it decorates and may have a console.
+class TaggingEngine : public Engine {
+public:
+	explicit TaggingEngine(OSystem *syst, GUI::Debugger *debugger = 0) : Engine(syst), _debugger(debugger) {}
+	int init() override { return 0; }
+	int go() override { return 0; }
+	void errorString(const char *in, char *out, int outSize) override {
+		snprintf(out, outSize, "[tag] %s", in);
+	}
+	GUI::Debugger *getDebugger() override { return _debugger; }
+
+private:
+	GUI::Debugger *_debugger;
+};
+
+// A console that shows on standard error what it was opened with.
+class EchoDebugger : public GUI::Debugger {
+public:
+	void onFrame() override {
+		fprintf(stderr, "console(%s)\n", _errStr ? _errStr : "");
+		GUI::Debugger::onFrame();
+	}
+};
+
+// A platform whose quit leaves a mark, or ends the process as a real
+// backend does.
+class MarkingSystem : public TestSystem {
+public:
+	explicit MarkingSystem(bool exitInQuit = false) : _exitInQuit(exitInQuit) {}
+	void quit() override {
+		fprintf(stderr, "system quit\n");
+		if (_exitInQuit)
+			exit(0);
+	}
+
+private:
+	bool _exitInQuit;
+};
+
+std::string captureDebug(void (*print)()) {
+	testing::internal::CaptureStdout();
+	print();
+	return testing::internal::GetCapturedStdout();
+}
+
+TEST_F(DebugTest, LevelGatesLevelledMessages) {
+	struct Case {
+		int globalLevel;
+		int messageLevel;
+		bool printed;
+	} cases[] = {
+		{-1, 0, false}, {-1, -1, true}, {0, 0, true}, {0, 1, false},
+		{2, 0, true}, {2, 2, true}, {2, 3, false},
+	};
+	for (const Case &c : cases) {
+		gDebugLevel = c.globalLevel;
+		testing::internal::CaptureStdout();
+		debug(c.messageLevel, "level %d", c.messageLevel);
+		std::string out = testing::internal::GetCapturedStdout();
+		std::string expected = c.printed ? "level " + std::to_string(c.messageLevel) + "\n" : "";
+		EXPECT_EQ(expected, out) << "global " << c.globalLevel << ", message " << c.messageLevel;
+	}
+}
+
+TEST_F(DebugTest, UnlevelledMessageAlwaysPrints) {
+	gDebugLevel = -1;
+	EXPECT_EQ("plain 3\n", captureDebug([] { debug("plain %d", 3); }));
+}
+
+TEST_F(DebugTest, NoNewlineVariantsLeaveTheLineOpen) {
+	gDebugLevel = 1;
+	EXPECT_EQ("ab", captureDebug([] {
+		debugNoNewline(1, "a");
+		debugN(0, "b");
+		debugN(2, "hidden");
+	}));
+}
+
+TEST_F(DebugTest, ChannelMessagesNeedAnEnabledChannel) {
+	gDebugLevel = 5;
+	// No channel is enabled at start, so no mask passes.
+	EXPECT_EQ("", captureDebug([] { debugChannel(1, 0xFFFFFFFF, "channel"); }));
+}
+
+TEST_F(DebugTest, WarningLineOnStandardError) {
+	testing::internal::CaptureStderr();
+	warning("x is %d", 5);
+	EXPECT_EQ("WARNING: x is 5!\n", testing::internal::GetCapturedStderr());
+}
+
+TEST_F(DebugTest, LongMessagesAreCutToTheBuffer) {
+	std::string longText(3000, 'q');
+	testing::internal::CaptureStdout();
+	debug("%s", longText.c_str());
+	std::string out = testing::internal::GetCapturedStdout();
+	EXPECT_EQ(std::string(kDebugBufferSize - 1, 'q') + "\n", out);
+
+	testing::internal::CaptureStderr();
+	warning("%s", longText.c_str());
+	std::string err = testing::internal::GetCapturedStderr();
+	EXPECT_EQ("WARNING: " + std::string(kDebugBufferSize - 1, 'q') + "!\n", err);
+}
+
+TEST_F(DebugTest, RunningEngineDecoratesDebugOutput) {
+	TestSystem sys;
+	{
+		TaggingEngine engine(&sys);
+		EXPECT_EQ("[tag] hello\n", captureDebug([] { debug("hello"); }));
+	}
+	EXPECT_EQ("hello\n", captureDebug([] { debug("hello"); }));
+}
+
+TEST(EngineTest, BaseEngineLeavesMessagesUnchanged) {
+	class PlainEngine : public Engine {
+	public:
+		PlainEngine() : Engine(0) {}
+		int init() override { return 0; }
+		int go() override { return 0; }
+	} engine;
+	EXPECT_EQ(&engine, g_engine);
+	char out[kDebugBufferSize];
+	engine.errorString("unchanged 100%", out, sizeof(out));
+	EXPECT_STREQ("unchanged 100%", out);
+	EXPECT_EQ(nullptr, engine.getDebugger());
+
+	// A short buffer is cut, never overrun.
+	char small[4];
+	engine.errorString("abcdef", small, sizeof(small));
+	EXPECT_STREQ("abc", small);
+}
+
+TEST_F(DebugDeathTest, ErrorPrintsAndExitsWithCodeOne) {
+	EXPECT_EXIT(error("fatal %d", 7), ::testing::ExitedWithCode(1), "^fatal 7!\n$");
+}
+
+TEST_F(DebugDeathTest, ErrorFromAnotherThreadExitsWithCodeOne) {
+	EXPECT_EXIT(
+		{
+			MarkingSystem sys;
+			EchoDebugger debugger;
+			TaggingEngine engine(&sys, &debugger);
+			std::thread worker([] { error("worker %s", "failed"); });
+			worker.join();
+		},
+		::testing::ExitedWithCode(1), "^\\[tag\\] worker failed!\n$");
+}
+
+TEST_F(DebugDeathTest, ErrorOpensTheConsoleThenQuitsTheSystem) {
+	EXPECT_EXIT(
+		{
+			MarkingSystem sys;
+			EchoDebugger debugger;
+			TaggingEngine engine(&sys, &debugger);
+			error("disk %s", "gone");
+		},
+		::testing::ExitedWithCode(1), "^\\[tag\\] disk gone!\nconsole\\(\\[tag\\] disk gone\\)\nsystem quit\n$");
+}
+
+TEST_F(DebugDeathTest, AttachedConsoleIsNotOpenedAgain) {
+	EXPECT_EXIT(
+		{
+			MarkingSystem sys;
+			EchoDebugger debugger;
+			debugger.attach("earlier");
+			TaggingEngine engine(&sys, &debugger);
+			error("again");
+		},
+		::testing::ExitedWithCode(1), "^\\[tag\\] again!\nsystem quit\n$");
+}
+
+TEST_F(DebugDeathTest, QuitThatExitsWithZeroStillEndsWithOne) {
+	EXPECT_EXIT(
+		{
+			MarkingSystem sys(true);
+			error("quit path");
+		},
+		::testing::ExitedWithCode(1), "^quit path!\nsystem quit\n$");
+}
+
+TEST_F(DebugDeathTest, ErrorDuringErrorEndsAtOnce) {
+	// A console that fails while it shows the first error.
+	class FailingDebugger : public GUI::Debugger {
+	public:
+		void onFrame() override { error("console broke"); }
+	};
+	EXPECT_EXIT(
+		{
+			MarkingSystem sys;
+			FailingDebugger debugger;
+			TaggingEngine engine(&sys, &debugger);
+			error("first");
+		},
+		::testing::ExitedWithCode(1), "^\\[tag\\] first!\nconsole broke!\n$");
+}
+
+TEST_F(DebugDeathTest, FailedAssertionNamesConditionFileAndLine) {
+	int two = 2;
+	EXPECT_EXIT(assert(two == 3), ::testing::ExitedWithCode(1),
+	            "^Assertion failed: two == 3 \\(.*debug_test\\.cpp, [0-9]+\\)!\n$");
+}
+
+TEST_F(DebugDeathTest, CLibraryAssertionTakesTheSamePath) {
+	// The C library's own macro, as code that includes <assert.h> after
+	// common/debug.h gets it.
+	EXPECT_EXIT(__assert_fail("n == 4", "lib.c", 12, "f"), ::testing::ExitedWithCode(1),
+	            "^Assertion failed: n == 4 \\(lib\\.c, 12\\)!\n$");
+}
+
+TEST_F(DebugTest, HoldingAssertionDoesNothing) {
+	int calls = 0;
+	assert(++calls == 1);
+	EXPECT_EQ(1, calls);
+}
+
+std::string hexdumpOf(const char *text, int len, int bytesPerLine) {
+	testing::internal::CaptureStdout();
+	hexdump(reinterpret_cast<const byte *>(text), len, bytesPerLine);
+	return testing::internal::GetCapturedStdout();
+}
+
+TEST(HexdumpTest, Layout) {
+	struct Case {
+		const char *name;
+		const char *data;
+		int len;
+		int bytesPerLine;
+		const char *expected;
+	} cases[] = {
+		{"short line padded", "Hello", 5, 16,
+		 "000000: 48 65 6c 6c  6f                                      |Hello           |\n"},
+		{"full lines then rest", "ABCDEFGHIJ", 10, 4,
+		 "000000: 41 42 43 44   |ABCD|\n"
+		 "000004: 45 46 47 48   |EFGH|\n"
+		 "000008: 49 4a         |IJ  |\n"},
+		{"unprintable bytes as dots", "\x01\x7f \x7e", 4, 4,
+		 "000000: 01 7f 20 7e   |.. ~|\n"},
+		{"odd width", "abc", 3, 3,
+		 "000000: 61 62 63  |abc|\n"},
+		{"nothing for length 0", "abc", 0, 16, ""},
+	};
+	for (const Case &c : cases)
+		EXPECT_EQ(c.expected, hexdumpOf(c.data, c.len, c.bytesPerLine)) << c.name;
+}
+
+TEST(HexdumpTest, HighBytesAreDotsAndOffsetsCount) {
+	byte data[40];
+	for (int i = 0; i < 40; i++)
+		data[i] = (byte)(0x80 + i);
+	testing::internal::CaptureStdout();
+	hexdump(data, 40, 32);
+	std::string out = testing::internal::GetCapturedStdout();
+	EXPECT_NE(std::string::npos, out.find("000020: a0 a1 a2 a3  a4 a5 a6 a7  "));
+	EXPECT_NE(std::string::npos, out.find("|" + std::string(32, '.') + "|\n000020:"));
+}
+
+TEST(HexdumpDeathTest, BytesPerLineOutOfRange) {
+	const byte data[1] = {0};
+	EXPECT_EXIT(hexdump(data, 1, 0), ::testing::ExitedWithCode(1),
+	            "Assertion failed: 1 <= bytesPerLine && bytesPerLine <= 32");
+	EXPECT_EXIT(hexdump(data, 1, 33), ::testing::ExitedWithCode(1),
+	            "Assertion failed: 1 <= bytesPerLine && bytesPerLine <= 32");
+}
+
+} // End of anonymous namespace

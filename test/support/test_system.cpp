@@ -1,0 +1,282 @@
+#include "test/support/test_system.h"
+
+#include "backends/timer/default/default-timer.h"
+#include "common/debug.h"
+
+#include <algorithm>
+#include <mutex>
+#include <string.h>
+
+namespace {
+
+const OSystem::GraphicsMode s_graphicsModes[] = {
+	{"1x", "Normal (no scaling)", 0},
+	{"2x", "2x", 1},
+	{"3x", "3x", 2},
+	{0, 0, 0}
+};
+
+std::recursive_mutex *toMutex(OSystem::MutexRef ref) {
+	return reinterpret_cast<std::recursive_mutex *>(ref);
+}
+
+} // End of anonymous namespace
+
+TestSystem::TestSystem(int width, int height)
+	: _previousSystem(g_system), _millis(0), _palette(256 * 4, 0), _liveMutexes(0), _heldLocks(0) {
+	for (uint i = 0; i < 256; i++)
+		_palette[i * 4 + 3] = 255;
+	initSize(width, height);
+	g_system = this;
+}
+
+TestSystem::~TestSystem() {
+	// The timer manager's mutex goes back through this system.
+	_ownTimerManager.reset();
+	g_system = _previousSystem;
+}
+
+void TestSystem::tickTimers(uint32 ms) {
+	DefaultTimerManager *timer = _ownTimerManager.get();
+	bool ours = timer && (_timerManager == nullptr || _timerManager == timer);
+	while (ms > 0) {
+		uint32 step = ms < 10 ? ms : 10;
+		_millis += step;
+		ms -= step;
+		if (ours)
+			timer->handler();
+	}
+}
+
+Common::Event TestSystem::keyDown(int keycode, uint16 ascii, byte flags) {
+	Common::Event event;
+	event.type = Common::kEventKeyDown;
+	event.kbd.keycode = keycode;
+	event.kbd.ascii = ascii;
+	event.kbd.flags = flags;
+	return event;
+}
+
+Common::Event TestSystem::keyUp(int keycode, uint16 ascii, byte flags) {
+	Common::Event event = keyDown(keycode, ascii, flags);
+	event.type = Common::kEventKeyUp;
+	return event;
+}
+
+Common::Event TestSystem::mouseEvent(Common::EventType type, int16 x, int16 y) {
+	Common::Event event;
+	event.type = type;
+	event.mouse = Common::Point(x, y);
+	return event;
+}
+
+Common::Event TestSystem::simpleEvent(Common::EventType type) {
+	Common::Event event;
+	event.type = type;
+	return event;
+}
+
+void TestSystem::setOverlaySize(int width, int height) {
+	_overlaySizeFixed = true;
+	_overlayWidth = width;
+	_overlayHeight = height;
+	_overlay.assign((size_t)width * height, 0);
+}
+
+bool TestSystem::getFeatureState(Feature f) {
+	std::map<int, bool>::const_iterator it = _features.find(f);
+	return it != _features.end() && it->second;
+}
+
+const OSystem::GraphicsMode *TestSystem::getSupportedGraphicsModes() const {
+	return s_graphicsModes;
+}
+
+bool TestSystem::setGraphicsMode(int mode) {
+	for (const GraphicsMode *gm = s_graphicsModes; gm->name; gm++) {
+		if (gm->id == mode) {
+			_graphicsMode = mode;
+			return true;
+		}
+	}
+	return false;
+}
+
+void TestSystem::initSize(uint width, uint height) {
+	_width = width;
+	_height = height;
+	_screen.assign((size_t)width * height, 0);
+	if (!_overlaySizeFixed) {
+		_overlayWidth = width;
+		_overlayHeight = height;
+		_overlay.assign((size_t)width * height, 0);
+	}
+}
+
+void TestSystem::setPalette(const byte *colors, uint start, uint num) {
+	assert(start <= 256 && num <= 256 - start);
+	for (uint i = 0; i < num; i++) {
+		memcpy(&_palette[(start + i) * 4], colors + i * 4, 3);
+		_palette[(start + i) * 4 + 3] = 255;
+	}
+}
+
+void TestSystem::grabPalette(byte *colors, uint start, uint num) {
+	assert(start <= 256 && num <= 256 - start);
+	memcpy(colors, &_palette[start * 4], num * 4);
+}
+
+void TestSystem::copyRectToScreen(const byte *buf, int pitch, int x, int y, int w, int h) {
+	assert(x >= 0 && y >= 0 && w > 0 && h > 0);
+	assert(x + w <= _width && y + h <= _height);
+	for (int row = 0; row < h; row++)
+		memcpy(&_screen[(size_t)(y + row) * _width + x], buf + (size_t)row * pitch, w);
+}
+
+bool TestSystem::grabScreen(Graphics::Surface *surf) {
+	// The surface class is not available to the test system yet.
+	return false;
+}
+
+void TestSystem::clearScreen() {
+	std::fill(_screen.begin(), _screen.end(), 0);
+}
+
+void TestSystem::setFocusRectangle(const Common::Rect &rect) {
+	_hasFocusRect = true;
+	_focusRect = rect;
+}
+
+void TestSystem::fillOverlayFromScreen() {
+	if (_width <= 0 || _height <= 0)
+		return;
+	for (int oy = 0; oy < _overlayHeight; oy++) {
+		int sy = oy * _height / _overlayHeight;
+		for (int ox = 0; ox < _overlayWidth; ox++) {
+			int sx = ox * _width / _overlayWidth;
+			const byte *rgb = &_palette[_screen[(size_t)sy * _width + sx] * 4];
+			_overlay[(size_t)oy * _overlayWidth + ox] = RGBToColor(rgb[0], rgb[1], rgb[2]);
+		}
+	}
+}
+
+void TestSystem::showOverlay() {
+	_overlayVisible = true;
+	fillOverlayFromScreen();
+}
+
+void TestSystem::clearOverlay() {
+	fillOverlayFromScreen();
+}
+
+void TestSystem::grabOverlay(OverlayColor *buf, int pitch) {
+	for (int row = 0; row < _overlayHeight; row++)
+		memcpy(buf + (size_t)row * pitch, &_overlay[(size_t)row * _overlayWidth], _overlayWidth * sizeof(OverlayColor));
+}
+
+void TestSystem::copyRectToOverlay(const OverlayColor *buf, int pitch, int x, int y, int w, int h) {
+	if (x < 0) {
+		w += x;
+		buf -= x;
+		x = 0;
+	}
+	if (y < 0) {
+		h += y;
+		buf -= (ptrdiff_t)y * pitch;
+		y = 0;
+	}
+	if (w > _overlayWidth - x)
+		w = _overlayWidth - x;
+	if (h > _overlayHeight - y)
+		h = _overlayHeight - y;
+	if (w <= 0 || h <= 0)
+		return;
+	for (int row = 0; row < h; row++)
+		memcpy(&_overlay[(size_t)(y + row) * _overlayWidth + x], buf + (size_t)row * pitch, w * sizeof(OverlayColor));
+}
+
+bool TestSystem::showMouse(bool visible) {
+	bool last = _cursor.visible;
+	_cursor.visible = visible;
+	return last;
+}
+
+void TestSystem::warpMouse(int x, int y) {
+	_cursor.x = x;
+	_cursor.y = y;
+}
+
+void TestSystem::setMouseCursor(const byte *buf, uint w, uint h, int hotspotX, int hotspotY,
+                                byte keycolor, int cursorTargetScale) {
+	_cursor.image.assign(buf, buf + (size_t)w * h);
+	_cursor.w = w;
+	_cursor.h = h;
+	_cursor.hotspotX = hotspotX;
+	_cursor.hotspotY = hotspotY;
+	_cursor.keycolor = keycolor;
+	_cursor.targetScale = cursorTargetScale;
+}
+
+void TestSystem::setCursorPalette(const byte *colors, uint start, uint num) {
+	assert(start <= 256 && num <= 256 - start);
+	memcpy(&_cursor.palette[start * 4], colors, num * 4);
+	_cursor.paletteDisabled = false;
+}
+
+bool TestSystem::pollEvent(Common::Event &event) {
+	if (_events.empty())
+		return false;
+	event = _events.front();
+	_events.pop_front();
+	if (event.type == Common::kEventScreenChanged)
+		_screenChangeCount++;
+	return true;
+}
+
+Common::TimerManager *TestSystem::getTimerManager() {
+	if (_timerManager)
+		return _timerManager;
+	if (!_ownTimerManager)
+		_ownTimerManager.reset(new DefaultTimerManager());
+	return _ownTimerManager.get();
+}
+
+Common::EventManager *TestSystem::getEventManager() {
+	if (_eventManager)
+		return _eventManager;
+	return OSystem::getEventManager();
+}
+
+OSystem::MutexRef TestSystem::createMutex() {
+	_liveMutexes++;
+	return reinterpret_cast<MutexRef>(new std::recursive_mutex());
+}
+
+void TestSystem::lockMutex(MutexRef mutex) {
+	toMutex(mutex)->lock();
+	_heldLocks++;
+}
+
+void TestSystem::unlockMutex(MutexRef mutex) {
+	_heldLocks--;
+	toMutex(mutex)->unlock();
+}
+
+void TestSystem::deleteMutex(MutexRef mutex) {
+	_liveMutexes--;
+	delete toMutex(mutex);
+}
+
+void TestSystem::playCD(int track, int numLoops, int startFrame, int duration) {
+	_cd.playing = true;
+	_cd.track = track;
+	_cd.numLoops = numLoops;
+	_cd.startFrame = startFrame;
+	_cd.duration = duration;
+	_cd.playCount++;
+}
+
+void TestSystem::stopCD() {
+	_cd.playing = false;
+	_cd.stopCount++;
+}

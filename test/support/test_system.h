@@ -1,0 +1,237 @@
+#ifndef TEST_SUPPORT_TEST_SYSTEM_H
+#define TEST_SUPPORT_TEST_SYSTEM_H
+
+// A headless OSystem for tests: an in-memory 8-bit game screen with its
+// palette, a 16-bit overlay, the cursor state, a manual clock, a scripted
+// event queue and real recursive mutexes. Nothing sleeps and nothing opens a
+// window.
+//
+//   TestSystem sys(320, 200);          // becomes g_system until destroyed
+//   sys.pushEvent(TestSystem::keyDown(Common::KEYCODE_RETURN, 13));
+//   sys.advanceMillis(100);            // time passes only when told
+//   sys.getTimerManager()->installTimerProc(proc, 10000, &data);
+//   sys.tickTimers(50);                // 50 ms of 10 ms timer ticks
+//   EXPECT_EQ(7, sys.screenPixel(10, 20));
+//
+// What the interface leaves to a backend:
+// - The constructor stores the previous g_system and installs this one; the
+//   destructor puts the previous one back. Create at most one at a time.
+// - copyRectToScreen outside the screen is a fatal error, as on a real
+//   backend; copyRectToOverlay clips.
+// - The overlay has the screen's size unless setOverlaySize says otherwise;
+//   showOverlay and clearOverlay fill it with the game picture through the
+//   palette (565, nearest pixel when the sizes differ).
+// - Graphics modes: "1x" (id 0, the default), "2x" (1), "3x" (2).
+// - Every feature exists; setFeatureState stores the state.
+// - getTimerManager hands out a DefaultTimerManager owned by the system
+//   (created on first use) unless setTimerManager gave another one.
+//   tickTimers and delayMillis drive it like the backend's 10 ms timer
+//   thread, on the calling thread.
+// - getEventManager returns what setEventManager gave, else the base's
+//   program-wide manager.
+// - getMixer and getSavefileManager return what their setters gave (null at
+//   first); the system never deletes them.
+// - getScreenChangeCount counts the kEventScreenChanged events delivered.
+// - quit only counts the calls and returns, so that tests go on; error()
+//   still ends the process with exit code 1 after it.
+// - openCD answers setCDAvailable; playCD and stopCD record the last call.
+
+#include "common/events.h"
+#include "common/system.h"
+
+#include <atomic>
+#include <deque>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+class DefaultTimerManager;
+
+class TestSystem : public OSystem {
+public:
+	struct CursorState {
+		bool visible = false;
+		std::vector<byte> image;  // w * h palette indices
+		uint w = 0, h = 0;
+		int hotspotX = 0, hotspotY = 0;
+		byte keycolor = 255;
+		int targetScale = 1;
+		// 256 entries of 4 bytes, as setCursorPalette received them.
+		std::vector<byte> palette = std::vector<byte>(256 * 4, 0);
+		bool paletteDisabled = true;
+		int x = 0, y = 0;  // last warpMouse
+	};
+
+	struct CDState {
+		bool playing = false;
+		int track = 0, numLoops = 0, startFrame = 0, duration = 0;
+		int playCount = 0, stopCount = 0;
+	};
+
+	TestSystem(int width = 320, int height = 200);
+	virtual ~TestSystem();
+
+	// The manual clock.
+	void setMillis(uint32 ms) { _millis = ms; }
+	void advanceMillis(uint32 ms) { _millis += ms; }
+	// Advances the clock by ms in steps of at most 10 ms and runs the timer
+	// manager's tick after each step, as the backend's timer thread would.
+	void tickTimers(uint32 ms);
+
+	// The scripted event queue, delivered in order by pollEvent.
+	void pushEvent(const Common::Event &event) { _events.push_back(event); }
+	size_t pendingEventCount() const { return _events.size(); }
+	static Common::Event keyDown(int keycode, uint16 ascii, byte flags = 0);
+	static Common::Event keyUp(int keycode, uint16 ascii, byte flags = 0);
+	static Common::Event mouseEvent(Common::EventType type, int16 x, int16 y);
+	static Common::Event simpleEvent(Common::EventType type);
+
+	// The game screen and its palette.
+	const byte *screen() const { return _screen.data(); }
+	byte screenPixel(int x, int y) const { return _screen[y * _width + x]; }
+	// 256 entries of red, green, blue and 255.
+	const byte *palette() const { return _palette.data(); }
+	int updateScreenCount() const { return _updateCount; }
+	int shakePos() const { return _shakePos; }
+	bool hasFocusRectangle() const { return _hasFocusRect; }
+	const Common::Rect &focusRectangle() const { return _focusRect; }
+	int transactionDepth() const { return _transactionDepth; }
+
+	// The overlay.
+	void setOverlaySize(int width, int height);
+	bool overlayVisible() const { return _overlayVisible; }
+	OverlayColor overlayPixel(int x, int y) const { return _overlay[y * _overlayWidth + x]; }
+
+	const CursorState &cursor() const { return _cursor; }
+	const CDState &cd() const { return _cd; }
+	void setCDAvailable(bool available) { _cdAvailable = available; }
+
+	// What the system was told.
+	int quitCount() const { return _quitCount; }
+	const std::string &windowCaption() const { return _caption; }
+	const std::vector<std::string> &osdMessages() const { return _osdMessages; }
+
+	// Managers handed out; the system never deletes these.
+	void setMixer(Audio::Mixer *mixer) { _mixer = mixer; }
+	void setSavefileManager(Common::SaveFileManager *manager) { _saveFileManager = manager; }
+	void setTimerManager(Common::TimerManager *manager) { _timerManager = manager; }
+	void setEventManager(Common::EventManager *manager) { _eventManager = manager; }
+	void setOutputSampleRate(int rate) { _outputRate = rate; }
+
+	// Mutexes created and not yet deleted, and locks not yet unlocked.
+	int liveMutexCount() const { return _liveMutexes; }
+	int heldLockCount() const { return _heldLocks; }
+
+	// OSystem
+	virtual bool hasFeature(Feature f) { return true; }
+	virtual void setFeatureState(Feature f, bool enable) { _features[f] = enable; }
+	virtual bool getFeatureState(Feature f);
+
+	virtual const GraphicsMode *getSupportedGraphicsModes() const;
+	virtual int getDefaultGraphicsMode() const { return 0; }
+	using OSystem::setGraphicsMode;
+	virtual bool setGraphicsMode(int mode);
+	virtual int getGraphicsMode() const { return _graphicsMode; }
+
+	virtual void initSize(uint width, uint height);
+	virtual int getScreenChangeCount() const { return _screenChangeCount; }
+	virtual void beginGFXTransaction() { _transactionDepth++; }
+	virtual void endGFXTransaction() { _transactionDepth--; }
+	virtual int16 getHeight() { return (int16)_height; }
+	virtual int16 getWidth() { return (int16)_width; }
+
+	virtual void setPalette(const byte *colors, uint start, uint num);
+	virtual void grabPalette(byte *colors, uint start, uint num);
+	virtual void copyRectToScreen(const byte *buf, int pitch, int x, int y, int w, int h);
+	virtual bool grabScreen(Graphics::Surface *surf);
+	virtual void clearScreen();
+	virtual void updateScreen() { _updateCount++; }
+	virtual void setShakePos(int shakeOffset) { _shakePos = shakeOffset; }
+	virtual void setFocusRectangle(const Common::Rect &rect);
+	virtual void clearFocusRectangle() { _hasFocusRect = false; }
+
+	virtual void showOverlay();
+	virtual void hideOverlay() { _overlayVisible = false; }
+	virtual void clearOverlay();
+	virtual void grabOverlay(OverlayColor *buf, int pitch);
+	virtual void copyRectToOverlay(const OverlayColor *buf, int pitch, int x, int y, int w, int h);
+	virtual int16 getOverlayHeight() { return (int16)_overlayHeight; }
+	virtual int16 getOverlayWidth() { return (int16)_overlayWidth; }
+
+	virtual bool showMouse(bool visible);
+	virtual void warpMouse(int x, int y);
+	virtual void setMouseCursor(const byte *buf, uint w, uint h, int hotspotX, int hotspotY,
+	                            byte keycolor = 255, int cursorTargetScale = 1);
+	virtual void setCursorPalette(const byte *colors, uint start, uint num);
+	virtual void disableCursorPalette(bool disable) { _cursor.paletteDisabled = disable; }
+
+	virtual bool pollEvent(Common::Event &event);
+	virtual uint32 getMillis() { return _millis; }
+	virtual void delayMillis(uint msecs) { tickTimers(msecs); }
+	virtual Common::TimerManager *getTimerManager();
+	virtual Common::EventManager *getEventManager();
+
+	virtual MutexRef createMutex();
+	virtual void lockMutex(MutexRef mutex);
+	virtual void unlockMutex(MutexRef mutex);
+	virtual void deleteMutex(MutexRef mutex);
+
+	virtual Audio::Mixer *getMixer() { return _mixer; }
+	virtual int getOutputSampleRate() const { return _outputRate; }
+
+	virtual bool openCD(int drive) { return _cdAvailable; }
+	virtual bool isCDPlaying() { return _cd.playing; }
+	virtual void playCD(int track, int numLoops, int startFrame, int duration);
+	virtual void stopCD();
+
+	virtual void quit() { _quitCount++; }
+	virtual void setWindowCaption(const char *caption) { _caption = caption ? caption : ""; }
+	virtual void displayMessageOnOSD(const char *msg) { _osdMessages.push_back(msg ? msg : ""); }
+	virtual Common::SaveFileManager *getSavefileManager() { return _saveFileManager; }
+
+private:
+	void fillOverlayFromScreen();
+
+	OSystem *_previousSystem;
+
+	std::atomic<uint32> _millis;
+	std::deque<Common::Event> _events;
+	int _screenChangeCount = 0;
+
+	int _width = 0, _height = 0;
+	std::vector<byte> _screen;
+	std::vector<byte> _palette;
+	int _updateCount = 0;
+	int _shakePos = 0;
+	bool _hasFocusRect = false;
+	Common::Rect _focusRect;
+	int _transactionDepth = 0;
+	int _graphicsMode = 0;
+	std::map<int, bool> _features;
+
+	bool _overlaySizeFixed = false;
+	int _overlayWidth = 0, _overlayHeight = 0;
+	std::vector<OverlayColor> _overlay;
+	bool _overlayVisible = false;
+
+	CursorState _cursor;
+	CDState _cd;
+	bool _cdAvailable = false;
+
+	int _quitCount = 0;
+	std::string _caption;
+	std::vector<std::string> _osdMessages;
+
+	Audio::Mixer *_mixer = nullptr;
+	Common::SaveFileManager *_saveFileManager = nullptr;
+	Common::TimerManager *_timerManager = nullptr;
+	Common::EventManager *_eventManager = nullptr;
+	std::unique_ptr<DefaultTimerManager> _ownTimerManager;
+	int _outputRate = 22050;
+
+	std::atomic<int> _liveMutexes;
+	std::atomic<int> _heldLocks;
+};
+
+#endif

@@ -5,6 +5,7 @@
 #include <string.h>
 
 #include "common/debug.h"
+#include "common/str.h"
 
 namespace Common {
 
@@ -105,6 +106,10 @@ char *SeekableReadStream::readLine(char *buf, uint32 bufSize) {
 
 	*p = 0;
 	return buf;
+}
+
+void WriteStream::writeString(const String &str) {
+	write(str.c_str(), str.size());
 }
 
 MemoryReadStream::MemoryReadStream(const byte *dataPtr, uint32 dataSize, bool disposeMemory)

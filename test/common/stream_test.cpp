@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "common/str.h"
 #include "common/stream.h"
 
 namespace {
@@ -92,6 +93,8 @@ TEST(Stream, WritersInBothByteOrders) {
 		{"s16 LE", [](Common::WriteStream &s) { s.writeSint16LE(-2); }, {0xFE, 0xFF}},
 		{"s32 BE", [](Common::WriteStream &s) { s.writeSint32BE(-2); }, {0xFF, 0xFF, 0xFF, 0xFE}},
 		{"byte", [](Common::WriteStream &s) { s.writeByte(0xA5); }, {0xA5}},
+		{"string without its NUL", [](Common::WriteStream &s) { s.writeString(Common::String("ab")); }, {'a', 'b'}},
+		{"empty string", [](Common::WriteStream &s) { s.writeString(Common::String()); }, {}},
 	};
 	for (const Case &c : cases) {
 		SCOPED_TRACE(c.what);

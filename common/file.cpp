@@ -1,0 +1,290 @@
+#include "common/file.h"
+
+#include <ctype.h>
+#include <unistd.h>
+
+#include "common/debug.h"
+#include "common/fs.h"
+
+namespace Common {
+
+FILE *openRuntimeFile(const char *path, const char *mode) {
+	if (!path || !*path)
+		return 0;
+#ifdef _WIN32
+	return fopen(path, mode);
+#else
+	String hostPath;
+	for (const char *p = path; *p; p++)
+		hostPath += (*p == '\\') ? '/' : *p;
+	return fopen(hostPath.c_str(), mode);
+#endif
+}
+
+char *getCurrentDirectory(char *buf, int size) {
+	if (!buf || size <= 0)
+		return 0;
+	return getcwd(buf, size);
+}
+
+HashMap<String, int> *File::_defaultDirectories = 0;
+StringMap *File::_filesMap = 0;
+
+namespace {
+
+enum CaseChange {
+	kUpperCase,
+	kLowerCase,
+	kCapitalised
+};
+
+String changeCase(const String &name, CaseChange change) {
+	String result;
+	for (uint i = 0; i < name.size(); i++) {
+		int c = (unsigned char)name.c_str()[i];
+		if (change == kUpperCase || (change == kCapitalised && i == 0))
+			c = toupper(c);
+		else
+			c = tolower(c);
+		result += (char)c;
+	}
+	return result;
+}
+
+// A file of the directory whose name matches in any letter case, for names
+// that none of the usual case variants reach on a file system that tells
+// letter case apart.
+FILE *openIgnoringCase(const String &directory, const String &name, const char *mode) {
+	if (name.contains("/") || name.contains("\\"))
+		return 0;
+	FilesystemNode dir(directory);
+	FilesystemNodeList entries;
+	if (!dir.isDirectory() || !dir.listDir(entries, FilesystemNode::kListFilesOnly))
+		return 0;
+	for (uint i = 0; i < entries.size(); i++) {
+		if (entries[i].name().equalsIgnoreCase(name))
+			return openRuntimeFile(entries[i].path().c_str(), mode);
+	}
+	return 0;
+}
+
+// The name as given, then in upper case, in lower case and capitalised, in
+// one directory ("" for the current one); the directory part is never
+// changed. Reading also finds the name in any other letter case.
+FILE *openWithCaseVariants(const String &directory, const String &name, const char *mode, bool forReading) {
+	String base(directory);
+	if (!base.empty()) {
+		char last = base.lastChar();
+		if (last != ':' && last != '/' && last != '\\')
+			base += '/';
+	}
+
+	FILE *handle = openRuntimeFile((base + name).c_str(), mode);
+	if (!handle)
+		handle = openRuntimeFile((base + changeCase(name, kUpperCase)).c_str(), mode);
+	if (!handle)
+		handle = openRuntimeFile((base + changeCase(name, kLowerCase)).c_str(), mode);
+	if (!handle)
+		handle = openRuntimeFile((base + changeCase(name, kCapitalised)).c_str(), mode);
+	if (!handle && forReading)
+		handle = openIgnoringCase(directory, name, mode);
+	return handle;
+}
+
+} // End of anonymous namespace
+
+File::File() : _handle(0), _ioFailed(false) {
+}
+
+File::~File() {
+	close();
+}
+
+bool File::exists(const String &filename) {
+	if (FilesystemNode(filename).isDirectory())
+		return false;
+	File file;
+	return file.open(filename, kFileReadMode);
+}
+
+void File::addDefaultDirectory(const String &directory) {
+	addDefaultDirectoryRecursive(FilesystemNode(directory), 1, "");
+}
+
+void File::addDefaultDirectory(const FilesystemNode &directory) {
+	addDefaultDirectoryRecursive(directory, 1, "");
+}
+
+void File::addDefaultDirectoryRecursive(const String &directory, int level, const String &prefix) {
+	addDefaultDirectoryRecursive(FilesystemNode(directory), level, prefix);
+}
+
+void File::addDefaultDirectoryRecursive(const FilesystemNode &directory, int level, const String &prefix) {
+	if (level <= 0)
+		return;
+
+	FilesystemNodeList entries;
+	if (!directory.listDir(entries, FilesystemNode::kListAll))
+		return;
+
+	if (!_defaultDirectories)
+		_defaultDirectories = new HashMap<String, int>();
+	String path = directory.path();
+	if (_defaultDirectories->contains(path) && _defaultDirectories->getVal(path) >= level)
+		return;
+	_defaultDirectories->setVal(path, level);
+
+	if (!_filesMap)
+		_filesMap = new StringMap();
+
+	for (uint i = 0; i < entries.size(); i++) {
+		const FilesystemNode &entry = entries[i];
+		if (entry.isDirectory()) {
+			addDefaultDirectoryRecursive(entry, level - 1, prefix + entry.name() + "/");
+		} else {
+			String key = prefix + entry.name();
+			key.toLowercase();
+			// The first file found under a key wins.
+			if (!_filesMap->contains(key))
+				_filesMap->setVal(key, entry.path());
+		}
+	}
+}
+
+void File::resetDefaultDirectories() {
+	delete _defaultDirectories;
+	delete _filesMap;
+	_defaultDirectories = 0;
+	_filesMap = 0;
+}
+
+bool File::open(const String &filename, AccessMode mode) {
+	assert(mode == kFileReadMode || mode == kFileWriteMode);
+
+	if (filename.empty())
+		error("File::open: No filename was specified");
+	if (_handle)
+		error("File::open: This file object already is opened (%s), won't open '%s'", _name.c_str(), filename.c_str());
+
+	_name.clear();
+	clearIOFailed();
+
+	const bool reading = mode == kFileReadMode;
+	const char *modeStr = reading ? "rb" : "wb";
+
+	if (reading) {
+		String key(filename);
+		key.toLowercase();
+		String dottedKey = key + ".";
+		if (_filesMap && (_filesMap->contains(key) || _filesMap->contains(dottedKey))) {
+			// A cached file is looked for nowhere else.
+			const String &path = _filesMap->contains(key) ? _filesMap->getVal(key) : _filesMap->getVal(dottedKey);
+			debug(3, "Opening hashed: %s", path.c_str());
+			_handle = openRuntimeFile(path.c_str(), "rb");
+		} else {
+			if (_defaultDirectories) {
+				HashMap<String, int>::const_iterator it;
+				for (it = _defaultDirectories->begin(); it != _defaultDirectories->end() && !_handle; ++it)
+					_handle = openWithCaseVariants(it->_key, filename, modeStr, true);
+			}
+			if (!_handle)
+				_handle = openWithCaseVariants("", filename, modeStr, true);
+		}
+	} else {
+		_handle = openWithCaseVariants("", filename, modeStr, false);
+	}
+
+	if (!_handle) {
+		debug(2, reading ? "File %s not found" : "File %s not opened", filename.c_str());
+		return false;
+	}
+	_name = filename;
+	return true;
+}
+
+bool File::open(const FilesystemNode &node, AccessMode mode) {
+	assert(mode == kFileReadMode || mode == kFileWriteMode);
+
+	if (!node.isValid()) {
+		warning("File::open: Trying to open an invalid FilesystemNode object");
+		return false;
+	}
+	if (node.isDirectory()) {
+		warning("File::open: Trying to open a FilesystemNode which is a directory");
+		return false;
+	}
+	String filename = node.name();
+	if (_handle)
+		error("File::open: This file object already is opened (%s), won't open '%s'", _name.c_str(), filename.c_str());
+
+	clearIOFailed();
+	_name.clear();
+
+	const bool reading = mode == kFileReadMode;
+	_handle = openRuntimeFile(node.path().c_str(), reading ? "rb" : "wb");
+	if (!_handle) {
+		debug(2, reading ? "File %s not found" : "File %s not opened", filename.c_str());
+		return false;
+	}
+	_name = filename;
+	return true;
+}
+
+void File::close() {
+	if (_handle)
+		fclose(_handle);
+	_handle = 0;
+}
+
+bool File::eof() const {
+	if (!_handle)
+		error("File::eof: File is not open!");
+	return feof(_handle) != 0;
+}
+
+uint32 File::pos() const {
+	if (!_handle)
+		error("File::pos: File is not open!");
+	long p = ftell(_handle);
+	return p < 0 ? 0 : (uint32)p;
+}
+
+uint32 File::size() const {
+	if (!_handle)
+		error("File::size: File is not open!");
+	long oldPos = ftell(_handle);
+	fseek(_handle, 0, SEEK_END);
+	long length = ftell(_handle);
+	fseek(_handle, oldPos, SEEK_SET);
+	return length < 0 ? 0 : (uint32)length;
+}
+
+void File::seek(int32 offs, int whence) {
+	if (!_handle)
+		error("File::seek: File is not open!");
+	if (fseek(_handle, offs, whence) != 0)
+		clearerr(_handle);
+}
+
+uint32 File::read(void *dataPtr, uint32 dataSize) {
+	if (!_handle)
+		error("File::read: File is not open!");
+	if (dataSize == 0)
+		return 0;
+	uint32 n = (uint32)fread(dataPtr, 1, dataSize, _handle);
+	if (n < dataSize)
+		_ioFailed = true;
+	return n;
+}
+
+uint32 File::write(const void *dataPtr, uint32 dataSize) {
+	if (!_handle)
+		error("File::write: File is not open!");
+	if (dataSize == 0)
+		return 0;
+	if (fwrite(dataPtr, 1, dataSize, _handle) != dataSize)
+		_ioFailed = true;
+	return dataSize;
+}
+
+} // End of namespace Common

@@ -1,0 +1,95 @@
+#ifndef COMMON_FILE_H
+#define COMMON_FILE_H
+
+// The disk file of the stream family. Game data is opened by bare name: the
+// file is looked up in the default directories through a cache of the names
+// found when they were added, in any letter case, so that a game works
+// whatever the case of its copied files.
+
+#include <stdio.h>
+
+#include "common/hash-str.h"
+#include "common/hashmap.h"
+#include "common/str.h"
+#include "common/stream.h"
+
+class FilesystemNode;
+
+namespace Common {
+
+// The runtime library's fopen and getcwd. Every path the program opens or
+// asks for goes through these two, so that a platform that needs its own
+// versions (the handheld's resolve relative paths against the program's
+// directory) puts them in this one place. On hosts whose separator is "/"
+// a "\" in a path is taken as a separator.
+FILE *openRuntimeFile(const char *path, const char *mode);
+// Fills buf (size characters) with the current directory; null on failure.
+char *getCurrentDirectory(char *buf, int size);
+
+class File : public SeekableReadStream, public WriteStream {
+public:
+	enum AccessMode {
+		kFileReadMode = 1,
+		kFileWriteMode = 2
+	};
+
+	File();
+	virtual ~File();
+
+	// True when the name opens for reading, as open would find it; false
+	// for a directory.
+	static bool exists(const String &filename);
+
+	// Adds one directory to the default directories.
+	static void addDefaultDirectory(const String &directory);
+	static void addDefaultDirectory(const FilesystemNode &directory);
+	// Also level - 1 levels of subdirectories; the files below the top are
+	// found under their relative path ("subdir/name"). A directory added
+	// again as deep or shallower is not scanned again.
+	static void addDefaultDirectoryRecursive(const String &directory, int level, const String &prefix = "");
+	static void addDefaultDirectoryRecursive(const FilesystemNode &directory, int level, const String &prefix = "");
+	static void resetDefaultDirectories();
+
+	// False when the file is not found; opening an open file is fatal.
+	// Writing ignores the default directories: the file is created under
+	// the name as given.
+	virtual bool open(const String &filename, AccessMode mode = kFileReadMode);
+	virtual bool open(const FilesystemNode &node, AccessMode mode = kFileReadMode);
+	virtual void close();
+
+	bool isOpen() const { return _handle != 0; }
+	// The name of the last successful open.
+	const char *name() const { return _name.c_str(); }
+
+	bool ioFailed() const { return _ioFailed; }
+	void clearIOFailed() { _ioFailed = false; }
+
+	// The runtime library's end indicator, which turns true only after a
+	// read has failed.
+	bool eof() const;
+	bool eos() const { return eof(); }
+	uint32 pos() const;
+	uint32 size() const;
+	// SEEK_END adds the offset to the size, as the runtime library does.
+	void seek(int32 offs, int whence = SEEK_SET);
+	uint32 read(void *dataPtr, uint32 dataSize);
+	// Returns the count asked for even after a short write; the failure
+	// state carries it.
+	uint32 write(const void *dataPtr, uint32 dataSize);
+
+protected:
+	FILE *_handle;
+	bool _ioFailed;
+	String _name;
+
+private:
+	File(const File &);
+	File &operator=(const File &);
+
+	static HashMap<String, int> *_defaultDirectories;
+	static StringMap *_filesMap;
+};
+
+} // End of namespace Common
+
+#endif

@@ -1,5 +1,7 @@
 #include "graphics/surface.h"
 
+#include "test/support/canvas.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -10,30 +12,7 @@ namespace {
 
 using Graphics::Surface;
 
-struct OwnedSurface {
-	Surface s;
-	OwnedSurface(int w, int h, int bpp) { s.create(w, h, bpp); }
-	~OwnedSurface() { s.free(); }
-	int at(int x, int y) const {
-		if (s.bytesPerPixel == 1)
-			return *static_cast<const uint8 *>(s.getBasePtr(x, y));
-		return *static_cast<const uint16 *>(s.getBasePtr(x, y));
-	}
-	// One character per pixel: '.' for 0, '#' for anything else.
-	std::string row(int y) const {
-		std::string out;
-		for (int x = 0; x < s.w; ++x)
-			out += at(x, y) ? '#' : '.';
-		return out;
-	}
-	int count() const {
-		int n = 0;
-		for (int y = 0; y < s.h; ++y)
-			for (int x = 0; x < s.w; ++x)
-				n += at(x, y) != 0;
-		return n;
-	}
-};
+typedef TestSupport::Canvas OwnedSurface;
 
 TEST(Surface, CreateAndFree) {
 	Surface s;

@@ -44,8 +44,8 @@ private:
 
 		NodeT *deref() const {
 			assert(_hashmap != 0);
-			assert(_idx < _hashmap->_arrsize);
-			NodeT *node = _hashmap->_arr[_idx];
+			// end() is one past the last slot.
+			NodeT *node = (_idx < _hashmap->_arrsize) ? _hashmap->_arr[_idx] : 0;
 			assert(node != 0);
 			return node;
 		}

@@ -73,8 +73,9 @@ public:
 	void deleteLastChar();
 	void clear();
 
-	// Heap capacity for a needed length: the allocated block (capacity + 1
-	// bytes) is the smallest multiple of 32 bytes holding len + 17 bytes.
+	// Heap capacity for a needed length: ((len + 16 + 31) rounded down to a
+	// multiple of 32) - 1, so the allocated block (capacity + 1 bytes) is a
+	// multiple of 32 bytes with at least 15 spare characters.
 	static uint32 computeCapacity(uint32 len);
 
 	bool isStorageIntern() const { return _str == _storage; }

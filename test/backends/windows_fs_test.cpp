@@ -1,0 +1,196 @@
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "backends/fs/windows/windows-fs.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string windowsForm(std::string path) {
+	std::replace(path.begin(), path.end(), '/', '\\');
+	return path;
+}
+
+std::string str(const Common::String &s) {
+	return s.c_str();
+}
+
+// A temporary tree: a\x.dat, a\y.txt, a\sub\, a\sub\deep.dat.
+class WindowsNodesTest : public ::testing::Test {
+protected:
+	void SetUp() override {
+		char pattern[] = "/tmp/zz-winfs-XXXXXX";
+		ASSERT_TRUE(mkdtemp(pattern) != nullptr);
+		root = pattern;
+		fs::create_directories(root + "/a/sub");
+		std::ofstream(root + "/a/x.dat") << "x";
+		std::ofstream(root + "/a/y.txt") << "y";
+		std::ofstream(root + "/a/sub/deep.dat") << "deep";
+		winRoot = windowsForm(root);
+	}
+	void TearDown() override { fs::remove_all(root); }
+
+	std::vector<std::string> list(const std::string &path, AbstractFilesystemNode::ListMode mode) {
+		WindowsFilesystemNode node(Common::String(path.c_str()));
+		AbstractFilesystemNodeList nodes;
+		EXPECT_TRUE(node.listDir(nodes, mode));
+		std::vector<std::string> result;
+		for (uint i = 0; i < nodes.size(); i++) {
+			result.push_back(str(nodes[i]->path()) + (nodes[i]->isDirectory() ? " dir " : " file ") + str(nodes[i]->name()));
+			delete nodes[i];
+		}
+		std::sort(result.begin(), result.end());
+		return result;
+	}
+
+	std::string root;
+	std::string winRoot;
+};
+
+TEST(WindowsNodes, RootIsADirectoryThatIsItsOwnParent) {
+	WindowsFilesystemNode rootNode;
+	EXPECT_EQ(str(rootNode.path()), "\\");
+	EXPECT_EQ(str(rootNode.displayName()), "Root");
+	EXPECT_EQ(str(rootNode.name()), "Root");
+	EXPECT_TRUE(rootNode.isDirectory());
+	EXPECT_TRUE(rootNode.isValid());
+	std::unique_ptr<AbstractFilesystemNode> parent(rootNode.getParent());
+	ASSERT_TRUE(parent != nullptr);
+	EXPECT_EQ(str(parent->path()), "\\");
+	EXPECT_EQ(str(parent->displayName()), "Root");
+
+	// The root lists the host's root directory.
+	AbstractFilesystemNodeList nodes;
+	EXPECT_TRUE(rootNode.listDir(nodes, FilesystemNode::kListDirectoriesOnly));
+	bool sawTmp = false;
+	for (uint i = 0; i < nodes.size(); i++) {
+		if (str(nodes[i]->path()) == "\\tmp\\")
+			sawTmp = true;
+		delete nodes[i];
+	}
+	EXPECT_TRUE(sawTmp);
+}
+
+TEST(WindowsNodes, NamesAndParentsFollowTheBackslashes) {
+	struct Case {
+		const char *path;
+		const char *name;
+		const char *parentPath;
+		const char *parentName;
+	};
+	const Case cases[] = {
+		{"\\Storage Card\\games\\", "games\\", "\\Storage Card\\", "Storage Card\\"},
+		{"\\Storage Card\\games", "games", "\\Storage Card\\", "Storage Card\\"},
+		{"\\ab\\", "ab\\", "\\", "\\"},
+		{"\\a\\", "a\\", "\\", "Root"},
+		{"\\", "\\", "\\", "Root"},
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.path);
+		WindowsFilesystemNode node((Common::String(c.path)));
+		EXPECT_EQ(str(node.path()), c.path);
+		EXPECT_EQ(str(node.name()), c.name);
+		EXPECT_EQ(str(node.displayName()), c.name);
+		std::unique_ptr<AbstractFilesystemNode> parent(node.getParent());
+		ASSERT_TRUE(parent != nullptr);
+		EXPECT_EQ(str(parent->path()), c.parentPath);
+		EXPECT_EQ(str(parent->displayName()), c.parentName);
+	}
+}
+
+TEST_F(WindowsNodesTest, NodesKnowWhetherTheyExist) {
+	struct Case {
+		std::string path;
+		bool valid, directory;
+	};
+	const Case cases[] = {
+		{winRoot + "\\a", true, true},
+		{winRoot + "\\a\\", true, true},
+		{winRoot + "\\a\\x.dat", true, false},
+		{winRoot + "\\a\\missing", false, false},
+		// Too long for the platform's buffers: names nothing.
+		{winRoot + "\\" + std::string(300, 'q'), false, false},
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.path);
+		WindowsFilesystemNode node(Common::String(c.path.c_str()));
+		EXPECT_EQ(node.isValid(), c.valid);
+		EXPECT_EQ(node.isDirectory(), c.directory);
+	}
+}
+
+TEST_F(WindowsNodesTest, ParentOfAListedDirectoryIsValid) {
+	WindowsFilesystemNode node(Common::String((winRoot + "\\a\\sub\\").c_str()));
+	std::unique_ptr<AbstractFilesystemNode> parent(node.getParent());
+	EXPECT_EQ(str(parent->path()), winRoot + "\\a\\");
+	EXPECT_TRUE(parent->isValid());
+	EXPECT_TRUE(parent->isDirectory());
+
+	// A node that does not exist has a parent that is looked at, not assumed.
+	WindowsFilesystemNode missing(Common::String((winRoot + "\\nothing\\deeper").c_str()));
+	std::unique_ptr<AbstractFilesystemNode> missingParent(missing.getParent());
+	EXPECT_EQ(str(missingParent->path()), winRoot + "\\nothing\\");
+	EXPECT_FALSE(missingParent->isValid());
+}
+
+TEST_F(WindowsNodesTest, ChildWithOrWithoutAFinalBackslash) {
+	for (const std::string &dir : {winRoot + "\\a", winRoot + "\\a\\"}) {
+		SCOPED_TRACE(dir);
+		WindowsFilesystemNode node(Common::String(dir.c_str()));
+		std::unique_ptr<AbstractFilesystemNode> child(node.getChild("x.dat"));
+		ASSERT_TRUE(child != nullptr);
+		EXPECT_EQ(str(child->path()), winRoot + "\\a\\x.dat");
+		EXPECT_EQ(str(child->name()), "x.dat");
+		EXPECT_FALSE(child->isDirectory());
+		EXPECT_TRUE(node.getChild("missing.dat") == nullptr);
+	}
+}
+
+TEST_F(WindowsNodesTest, ListingGivesFilesAndDirectoriesWithoutDots) {
+	const std::string a = winRoot + "\\a\\";
+	const std::vector<std::string> all = {
+		a + "sub\\ dir sub",
+		a + "x.dat file x.dat",
+		a + "y.txt file y.txt",
+	};
+	EXPECT_EQ(list(winRoot + "\\a", FilesystemNode::kListAll), all);
+	EXPECT_EQ(list(winRoot + "\\a\\", FilesystemNode::kListAll), all);
+	EXPECT_EQ(list(winRoot + "\\a", FilesystemNode::kListFilesOnly), std::vector<std::string>(all.begin() + 1, all.end()));
+	EXPECT_EQ(list(winRoot + "\\a", FilesystemNode::kListDirectoriesOnly), std::vector<std::string>({all[0]}));
+	EXPECT_EQ(list(winRoot + "\\a\\sub\\", FilesystemNode::kListAll), std::vector<std::string>({a + "sub\\deep.dat file deep.dat"}));
+}
+
+TEST_F(WindowsNodesTest, ListingAVanishedDirectoryFails) {
+	WindowsFilesystemNode node(Common::String((winRoot + "\\a\\sub").c_str()));
+	fs::remove_all(root + "/a/sub");
+	AbstractFilesystemNodeList nodes;
+	EXPECT_FALSE(node.listDir(nodes, FilesystemNode::kListAll));
+	EXPECT_EQ(nodes.size(), 0u);
+}
+
+TEST_F(WindowsNodesTest, CurrentDirectoryEndsWithABackslash) {
+	char saved[1024];
+	ASSERT_TRUE(getcwd(saved, sizeof(saved)) != nullptr);
+	ASSERT_EQ(chdir((root + "/a").c_str()), 0);
+	std::unique_ptr<AbstractFilesystemNode> cwd(AbstractFilesystemNode::makeCurrentDirectoryNode());
+	EXPECT_EQ(str(cwd->path()), winRoot + "\\a\\");
+	EXPECT_TRUE(cwd->isDirectory());
+	// A relative name lies in the current directory.
+	std::unique_ptr<AbstractFilesystemNode> relative(AbstractFilesystemNode::makeNodeForPath("x.dat"));
+	EXPECT_TRUE(relative->isValid());
+	std::unique_ptr<AbstractFilesystemNode> parent(relative->getParent());
+	EXPECT_EQ(str(parent->path()), winRoot + "\\a\\");
+	ASSERT_EQ(chdir(saved), 0);
+}
+
+} // End of anonymous namespace

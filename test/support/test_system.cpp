@@ -226,10 +226,33 @@ void TestSystem::setCursorPalette(const byte *colors, uint start, uint num) {
 bool TestSystem::pollEvent(Common::Event &event) {
 	if (_events.empty())
 		return false;
-	event = _events.front();
+	const Common::Event next = _events.front();
 	_events.pop_front();
-	if (event.type == Common::kEventScreenChanged)
+	// As a real backend does, only the fields of the event's type are
+	// written; the rest of the caller's record stays as it was.
+	event.type = next.type;
+	switch (next.type) {
+	case Common::kEventKeyDown:
+	case Common::kEventKeyUp:
+		event.kbd.keycode = next.kbd.keycode;
+		event.kbd.ascii = next.kbd.ascii;
+		event.kbd.flags = next.kbd.flags;
+		break;
+	case Common::kEventMouseMove:
+	case Common::kEventLeftButtonDown:
+	case Common::kEventLeftButtonUp:
+	case Common::kEventRightButtonDown:
+	case Common::kEventRightButtonUp:
+	case Common::kEventWheelUp:
+	case Common::kEventWheelDown:
+		event.mouse = next.mouse;
+		break;
+	case Common::kEventScreenChanged:
 		_screenChangeCount++;
+		break;
+	default:
+		break;
+	}
 	return true;
 }
 

@@ -31,6 +31,8 @@
 //   program-wide manager.
 // - getMixer and getSavefileManager return what their setters gave (null at
 //   first); the system never deletes them.
+// - pollEvent writes only the fields of the event's type (the type, kbd for
+//   key events, mouse for mouse events), as a backend does.
 // - getScreenChangeCount counts the kEventScreenChanged events delivered.
 // - quit only counts the calls and returns, so that tests go on; error()
 //   still ends the process with exit code 1 after it.

@@ -1,0 +1,262 @@
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "common/file.h"
+#include "common/fs.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class FileTest : public ::testing::Test {
+protected:
+	void SetUp() override {
+		char pattern[] = "/tmp/zz-file-XXXXXX";
+		ASSERT_TRUE(mkdtemp(pattern) != nullptr);
+		root = pattern;
+		ASSERT_TRUE(getcwd(savedCwd, sizeof(savedCwd)) != nullptr);
+		Common::File::resetDefaultDirectories();
+	}
+	void TearDown() override {
+		Common::File::resetDefaultDirectories();
+		EXPECT_EQ(chdir(savedCwd), 0);
+		fs::remove_all(root);
+	}
+
+	std::string make(const std::string &relative, const std::string &contents) {
+		std::string path = root + "/" + relative;
+		fs::create_directories(fs::path(path).parent_path());
+		std::ofstream(path, std::ios::binary) << contents;
+		return path;
+	}
+
+	// The whole file that open finds under the name, or "<none>".
+	std::string contentsOf(const char *name) {
+		Common::File f;
+		if (!f.open(name))
+			return "<none>";
+		std::string result;
+		char buf[64];
+		uint32 n;
+		while ((n = f.read(buf, sizeof(buf))) > 0)
+			result.append(buf, n);
+		return result;
+	}
+
+	std::string root;
+	char savedCwd[1024];
+};
+
+TEST_F(FileTest, FindsFilesInTheDefaultDirectoriesInAnyLetterCase) {
+	make("game/data.001", "cached");
+	make("game/README.", "readme");
+	make("game/Sub/Deep.Dat", "deep");
+	Common::File::addDefaultDirectoryRecursive((root + "/game").c_str(), 2);
+	// Added after the scan, so only the search of the directory finds them.
+	make("game/DATA.002", "upper");
+	make("game/Data.003", "capitalised");
+	make("game/dAtA.004", "mixed");
+
+	struct Case {
+		const char *request;
+		const char *contents;
+	};
+	const Case cases[] = {
+		{"data.001", "cached"},
+		{"DATA.001", "cached"},
+		{"Data.001", "cached"},
+		{"README", "readme"},
+		{"sub/deep.dat", "deep"},
+		{"SUB/DEEP.DAT", "deep"},
+		{"data.002", "upper"},
+		{"DATA.003", "capitalised"},
+		{"data.004", "mixed"},
+		{"missing.dat", "<none>"},
+		{"sub/missing.dat", "<none>"},
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.request);
+		EXPECT_EQ(contentsOf(c.request), c.contents);
+	}
+}
+
+TEST_F(FileTest, ACachedFileIsLookedForNowhereElse) {
+	std::string cached = make("first/level.dat", "first");
+	make("second/LEVEL.DAT", "second");
+	Common::File::addDefaultDirectory((root + "/first").c_str());
+	Common::File::addDefaultDirectory((root + "/second").c_str());
+	EXPECT_EQ(contentsOf("Level.dat"), "first");
+	fs::remove(cached);
+	EXPECT_EQ(contentsOf("Level.dat"), "<none>");
+}
+
+TEST_F(FileTest, TheFirstDirectoryScannedKeepsAName) {
+	make("b/Top.dat", "b");
+	make("a/top.dat", "a");
+	Common::File::addDefaultDirectory((root + "/b").c_str());
+	Common::File::addDefaultDirectory((root + "/a").c_str());
+	EXPECT_EQ(contentsOf("TOP.DAT"), "b");
+}
+
+TEST_F(FileTest, ADirectoryIsScannedAgainOnlyDeeper) {
+	// Only the cache reaches a file below the top whose path differs in
+	// case from the request in more than the usual variants.
+	make("game/Sub/X.dat", "deep");
+	std::string game = root + "/game";
+	Common::File::addDefaultDirectoryRecursive(game.c_str(), 1);
+	EXPECT_EQ(contentsOf("sub/x.dat"), "<none>");
+	Common::File::addDefaultDirectoryRecursive(game.c_str(), 1);
+	EXPECT_EQ(contentsOf("sub/x.dat"), "<none>");
+	Common::File::addDefaultDirectoryRecursive(game.c_str(), 0);
+	EXPECT_EQ(contentsOf("sub/x.dat"), "<none>");
+	Common::File::addDefaultDirectoryRecursive(game.c_str(), 2);
+	EXPECT_EQ(contentsOf("sub/x.dat"), "deep");
+
+	Common::File::resetDefaultDirectories();
+	EXPECT_EQ(contentsOf("sub/x.dat"), "<none>");
+}
+
+TEST_F(FileTest, WritingCreatesTheNameAsGivenInTheCurrentDirectory) {
+	make("game/out.bin", "old");
+	Common::File::addDefaultDirectory((root + "/game").c_str());
+	fs::create_directories(root + "/work");
+	ASSERT_EQ(chdir((root + "/work").c_str()), 0);
+	{
+		Common::File f;
+		ASSERT_TRUE(f.open("Out.BIN", Common::File::kFileWriteMode));
+		EXPECT_STREQ(f.name(), "Out.BIN");
+		EXPECT_EQ(f.write("new", 3), 3u);
+		f.writeUint16BE(0x4142);
+	}
+	std::ifstream in(root + "/work/Out.BIN");
+	std::stringstream got;
+	got << in.rdbuf();
+	EXPECT_EQ(got.str(), "newAB");
+	EXPECT_EQ(contentsOf((root + "/game/out.bin").c_str()), "old");
+}
+
+TEST_F(FileTest, ReadsToTheEndAndReportsIt) {
+	make("f.bin", "abcdef");
+	Common::File f;
+	ASSERT_TRUE(f.open((root + "/f.bin").c_str()));
+	EXPECT_EQ(f.size(), 6u);
+	char buf[16];
+	EXPECT_EQ(f.read(buf, 0), 0u);
+	EXPECT_FALSE(f.ioFailed());
+	EXPECT_EQ(f.read(buf, 6), 6u);
+	EXPECT_FALSE(f.eos());
+	EXPECT_FALSE(f.ioFailed());
+	EXPECT_EQ(f.read(buf, 4), 0u);
+	EXPECT_TRUE(f.eos());
+	EXPECT_TRUE(f.ioFailed());
+	EXPECT_TRUE(f.ioFailed());
+	f.clearIOFailed();
+	EXPECT_FALSE(f.ioFailed());
+
+	// SEEK_END adds the offset to the size, as the runtime library does.
+	f.seek(-2, SEEK_END);
+	EXPECT_EQ(f.pos(), 4u);
+	EXPECT_EQ(f.readByte(), 'e');
+	// A seek that fails leaves the position and the error flag alone.
+	f.seek(-100, SEEK_SET);
+	EXPECT_EQ(f.pos(), 5u);
+	EXPECT_FALSE(f.ioFailed());
+	EXPECT_EQ(f.size(), 6u);
+	EXPECT_EQ(f.pos(), 5u);
+	f.seek(0);
+	EXPECT_EQ(f.readUint32LE(), 0x64636261u);
+}
+
+TEST_F(FileTest, LinesOfAFileKeepAnUnterminatedLastLine) {
+	make("lines.txt", "one\r\ntwo\rthree");
+	Common::File f;
+	ASSERT_TRUE(f.open((root + "/lines.txt").c_str()));
+	std::vector<std::string> lines;
+	char buf[32];
+	while (char *line = f.readLine(buf, sizeof(buf)))
+		lines.push_back(line);
+	EXPECT_EQ(lines, std::vector<std::string>({"one", "two", "three"}));
+	EXPECT_TRUE(f.eos());
+	EXPECT_FALSE(f.ioFailed());
+}
+
+TEST_F(FileTest, AShortWriteIsReportedThroughTheFlag) {
+	if (access("/dev/full", W_OK) != 0)
+		GTEST_SKIP() << "no /dev/full";
+	Common::File f;
+	ASSERT_TRUE(f.open(FilesystemNode("/dev/full"), Common::File::kFileWriteMode));
+	std::vector<char> block(1 << 20, 'x');
+	EXPECT_EQ(f.write(block.data(), block.size()), block.size());
+	EXPECT_TRUE(f.ioFailed());
+}
+
+TEST_F(FileTest, OpensByNode) {
+	make("dir/node.dat", "node");
+	Common::File f;
+	EXPECT_FALSE(f.open(FilesystemNode((root + "/dir/missing").c_str())));
+	EXPECT_FALSE(f.open(FilesystemNode((root + "/dir").c_str())));
+	EXPECT_FALSE(f.isOpen());
+	FilesystemNode dir((root + "/dir").c_str());
+	FilesystemNodeList files;
+	ASSERT_TRUE(dir.listDir(files, FilesystemNode::kListFilesOnly));
+	ASSERT_EQ(files.size(), 1u);
+	ASSERT_TRUE(f.open(files[0]));
+	EXPECT_STREQ(f.name(), "node.dat");
+	EXPECT_EQ(f.readByte(), 'n');
+	f.close();
+	f.close();
+	EXPECT_FALSE(f.isOpen());
+}
+
+TEST_F(FileTest, ExistsIsFalseForDirectories) {
+	make("game/here.dat", "x");
+	Common::File::addDefaultDirectory((root + "/game").c_str());
+	EXPECT_TRUE(Common::File::exists("HERE.DAT"));
+	EXPECT_FALSE(Common::File::exists("gone.dat"));
+	EXPECT_FALSE(Common::File::exists((root + "/game").c_str()));
+	EXPECT_FALSE(Common::File::exists(""));
+}
+
+TEST_F(FileTest, MisuseIsFatal) {
+	make("f.bin", "abc");
+	std::string path = root + "/f.bin";
+	EXPECT_DEATH({
+		Common::File f;
+		f.open(path.c_str());
+		f.open(path.c_str());
+	}, "already is opened");
+	EXPECT_DEATH({
+		Common::File f;
+		f.open("");
+	}, "No filename was specified");
+
+	struct Case {
+		const char *message;
+		void (*use)(Common::File &);
+	};
+	const Case cases[] = {
+		{"File::read: File is not open!", [](Common::File &f) { char b; f.read(&b, 1); }},
+		{"File::write: File is not open!", [](Common::File &f) { f.write("x", 1); }},
+		{"File::seek: File is not open!", [](Common::File &f) { f.seek(0); }},
+		{"File::pos: File is not open!", [](Common::File &f) { f.pos(); }},
+		{"File::size: File is not open!", [](Common::File &f) { f.size(); }},
+		{"File::eof: File is not open!", [](Common::File &f) { f.eof(); }},
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.message);
+		EXPECT_DEATH({
+			Common::File f;
+			c.use(f);
+		}, c.message);
+	}
+}
+
+} // End of anonymous namespace

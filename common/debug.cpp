@@ -1,5 +1,6 @@
 #include "common/debug.h"
 
+#include "common/debug-channels.h"
 #include "common/system.h"
 #include "engines/engine.h"
 #include "gui/debugger.h"
@@ -13,9 +14,8 @@
 
 int gDebugLevel = -1;
 
-namespace Common {
+Common::Array<Common::EngineDebugLevel> gEngineDebugLevels;
 uint32 gEngineDebugMask = 0;
-}
 
 namespace {
 
@@ -82,6 +82,7 @@ void debugNoNewline(int level, const char *s, ...) {
 	va_end(va);
 }
 
+// The short name of debugNoNewline.
 void debugN(int level, const char *s, ...) {
 	if (gDebugLevel < level)
 		return;
@@ -92,7 +93,7 @@ void debugN(int level, const char *s, ...) {
 }
 
 void debugChannel(int level, uint32 channelMask, const char *s, ...) {
-	if (gDebugLevel < level || !(channelMask & Common::gEngineDebugMask))
+	if (gDebugLevel < level || !(channelMask & gEngineDebugMask))
 		return;
 	va_list va;
 	va_start(va, s);
@@ -188,3 +189,85 @@ void hexdump(const byte *data, int len, int bytesPerLine) {
 	}
 	fflush(stdout);
 }
+
+namespace Common {
+
+namespace {
+
+EngineDebugLevel *findEngineDebugLevel(const String &option) {
+	for (uint i = 0; i < gEngineDebugLevels.size(); i++) {
+		if (gEngineDebugLevels[i].option.equalsIgnoreCase(option))
+			return &gEngineDebugLevels[i];
+	}
+	return 0;
+}
+
+} // End of anonymous namespace
+
+bool addEngineDebugLevel(uint32 level, const String &option, const String &description) {
+	EngineDebugLevel *existing = findEngineDebugLevel(option);
+	if (existing) {
+		warning("Declared engine debug level '%s' again", option.c_str());
+		*existing = EngineDebugLevel(level, option, description);
+		// The replaced entry may have been enabled: its bits must not keep
+		// its messages printing.
+		gEngineDebugMask = 0;
+		for (uint i = 0; i < gEngineDebugLevels.size(); i++) {
+			if (gEngineDebugLevels[i].enabled)
+				gEngineDebugMask |= gEngineDebugLevels[i].level;
+		}
+	} else {
+		gEngineDebugLevels.push_back(EngineDebugLevel(level, option, description));
+	}
+	return true;
+}
+
+bool enableEngineDebugLevel(const String &option) {
+	EngineDebugLevel *channel = findEngineDebugLevel(option);
+	if (!channel)
+		return false;
+	channel->enabled = true;
+	gEngineDebugMask |= channel->level;
+	return true;
+}
+
+bool disableEngineDebugLevel(const String &option) {
+	EngineDebugLevel *channel = findEngineDebugLevel(option);
+	if (!channel)
+		return false;
+	channel->enabled = false;
+	gEngineDebugMask &= ~channel->level;
+	return true;
+}
+
+void enableEngineDebugLevelList(const String &list) {
+	const char *p = list.c_str();
+	while (*p) {
+		const char *end = p;
+		while (*end && *end != ',')
+			end++;
+		// An empty piece names no channel (and String takes length 0 as
+		// "the whole text").
+		if (end > p) {
+			String name(p, (uint32)(end - p));
+			if (!enableEngineDebugLevel(name))
+				warning("Engine does not support debug level '%s'", name.c_str());
+		}
+		p = *end ? end + 1 : end;
+	}
+}
+
+void clearEngineDebugLevels() {
+	gEngineDebugLevels.clear();
+	gEngineDebugMask = 0;
+}
+
+const Array<EngineDebugLevel> &listEngineDebugLevels() {
+	return gEngineDebugLevels;
+}
+
+uint32 getEnabledEngineDebugLevels() {
+	return gEngineDebugMask;
+}
+
+} // End of namespace Common

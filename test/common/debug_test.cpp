@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "common/debug.h"
+#include "common/debug-channels.h"
 #include "engines/engine.h"
 #include "gui/debugger.h"
 #include "test/support/test_system.h"
@@ -103,10 +104,116 @@ TEST_F(DebugTest, NoNewlineVariantsLeaveTheLineOpen) {
 	}));
 }
 
-TEST_F(DebugTest, ChannelMessagesNeedAnEnabledChannel) {
+// Leaves no channel behind for the next test.
+class ChannelTest : public DebugTest {
+protected:
+	void SetUp() override {
+		DebugTest::SetUp();
+		Common::clearEngineDebugLevels();
+	}
+	void TearDown() override {
+		Common::clearEngineDebugLevels();
+		DebugTest::TearDown();
+	}
+};
+
+enum {
+	kSoundChannel = 1 << 0,
+	kScriptChannel = 1 << 1,
+	kGraphicsChannel = 1 << 2
+};
+
+void declareChannels() {
+	Common::addEngineDebugLevel(kSoundChannel, "sound", "Sound output");
+	Common::addEngineDebugLevel(kScriptChannel, "script", "Script opcodes");
+	Common::addEngineDebugLevel(kGraphicsChannel, "graphics", "Drawing");
+}
+
+TEST_F(ChannelTest, NothingIsEnabledAtFirst) {
 	gDebugLevel = 5;
-	// No channel is enabled at start, so no mask passes.
+	declareChannels();
+	EXPECT_EQ(0u, Common::getEnabledEngineDebugLevels());
 	EXPECT_EQ("", captureDebug([] { debugChannel(1, 0xFFFFFFFF, "channel"); }));
+}
+
+TEST_F(ChannelTest, ChannelMessagesNeedLevelAndEnabledChannel) {
+	declareChannels();
+	ASSERT_TRUE(Common::enableEngineDebugLevel("SOUND"));
+	struct Case {
+		int globalLevel;
+		uint32 mask;
+		bool printed;
+	} cases[] = {
+		{1, kSoundChannel, true}, {5, kSoundChannel | kScriptChannel, true}, {0, kSoundChannel, false},
+		{-1, kSoundChannel, false}, {5, kScriptChannel, false}, {5, 0, false},
+	};
+	for (const Case &c : cases) {
+		gDebugLevel = c.globalLevel;
+		testing::internal::CaptureStdout();
+		debugChannel(1, c.mask, "sound %d", 1);
+		EXPECT_EQ(c.printed ? "sound 1\n" : "", testing::internal::GetCapturedStdout())
+			<< "level " << c.globalLevel << ", mask " << c.mask;
+	}
+
+	ASSERT_TRUE(Common::disableEngineDebugLevel("sound"));
+	gDebugLevel = 5;
+	EXPECT_EQ("", captureDebug([] { debugChannel(1, kSoundChannel, "sound"); }));
+	EXPECT_FALSE(Common::disableEngineDebugLevel("bogus"));
+	EXPECT_FALSE(Common::enableEngineDebugLevel("bogus"));
+}
+
+TEST_F(ChannelTest, EnableByListIgnoresCaseAndWarnsAboutUnknownNames) {
+	struct Case {
+		const char *list;
+		uint32 mask;
+		const char *warnings;
+	} cases[] = {
+		{"sound,Script", kSoundChannel | kScriptChannel, ""},
+		{"sound,bogus", kSoundChannel, "WARNING: Engine does not support debug level 'bogus'!\n"},
+		{",,graphics,", kGraphicsChannel, ""},
+		{"", 0, ""},
+		{"a,b", 0,
+		 "WARNING: Engine does not support debug level 'a'!\n"
+		 "WARNING: Engine does not support debug level 'b'!\n"},
+	};
+	for (const Case &c : cases) {
+		Common::clearEngineDebugLevels();
+		declareChannels();
+		testing::internal::CaptureStderr();
+		Common::enableEngineDebugLevelList(c.list);
+		EXPECT_EQ(c.warnings, testing::internal::GetCapturedStderr()) << c.list;
+		EXPECT_EQ(c.mask, Common::getEnabledEngineDebugLevels()) << c.list;
+		for (const Common::EngineDebugLevel &channel : Common::listEngineDebugLevels())
+			EXPECT_EQ((c.mask & channel.level) != 0, channel.enabled) << c.list << " " << channel.option.c_str();
+	}
+}
+
+TEST_F(ChannelTest, DeclaringAgainOverwritesTheEntry) {
+	declareChannels();
+	Common::enableEngineDebugLevel("script");
+	testing::internal::CaptureStderr();
+	EXPECT_TRUE(Common::addEngineDebugLevel(1 << 5, "Script", "Scripts again"));
+	EXPECT_EQ("WARNING: Declared engine debug level 'Script' again!\n", testing::internal::GetCapturedStderr());
+
+	const Common::Array<Common::EngineDebugLevel> &channels = Common::listEngineDebugLevels();
+	ASSERT_EQ(3u, channels.size());
+	EXPECT_STREQ("Script", channels[1].option.c_str());
+	EXPECT_STREQ("Scripts again", channels[1].description.c_str());
+	EXPECT_EQ(1u << 5, channels[1].level);
+	EXPECT_FALSE(channels[1].enabled);
+	// The old, enabled entry's mask goes with it.
+	EXPECT_EQ(0u, Common::getEnabledEngineDebugLevels());
+	EXPECT_TRUE(Common::enableEngineDebugLevel("script"));
+	EXPECT_EQ(1u << 5, Common::getEnabledEngineDebugLevels());
+}
+
+TEST_F(ChannelTest, ClearForgetsChannelsAndMask) {
+	declareChannels();
+	Common::enableEngineDebugLevelList("sound,script");
+	Common::clearEngineDebugLevels();
+	EXPECT_EQ(0u, Common::listEngineDebugLevels().size());
+	EXPECT_EQ(0u, Common::getEnabledEngineDebugLevels());
+	EXPECT_FALSE(Common::enableEngineDebugLevel("sound"));
 }
 
 TEST_F(DebugTest, WarningLineOnStandardError) {

@@ -136,7 +136,8 @@ TEST(Array, CopiesAreDeepWithThirtyTwoSparePlaces) {
 	EXPECT_EQ(assigned.capacity(), 34u);
 	EXPECT_STREQ(assigned[0].c_str(), "alpha");
 
-	assigned = assigned;
+	const StringList &self = assigned;
+	assigned = self;
 	EXPECT_EQ(assigned.size(), 2u);
 	EXPECT_STREQ(assigned[1].c_str(), "a string long enough to be kept on the heap");
 }

@@ -317,7 +317,8 @@ TEST(HashMap, CopiesAreDeepAndKeepTheSlotOrder) {
 	EXPECT_FALSE(assigned.contains(999));
 	EXPECT_EQ(keysInIterationOrder(assigned), keysInIterationOrder(source));
 
-	assigned = assigned;
+	const SlotMap &self = assigned;
+	assigned = self;
 	EXPECT_EQ(assigned.size(), source.size());
 
 	// String values share their buffers between the copies but stay apart

@@ -173,7 +173,8 @@ TEST(List, CopiesAreDeep) {
 	assigned = source;
 	EXPECT_EQ(assigned.size(), 2u);
 	EXPECT_STREQ(assigned.front().c_str(), "first");
-	assigned = assigned;
+	const List<String> &self = assigned;
+	assigned = self;
 	EXPECT_EQ(assigned.size(), 2u);
 }
 

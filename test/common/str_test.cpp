@@ -205,10 +205,12 @@ TEST(String, AssignmentMovesBetweenStorages) {
 	EXPECT_TRUE(isInline(s));
 	EXPECT_STREQ(s.c_str(), "tiny");
 
-	s = s;
+	const String &sameS = s;
+	s = sameS;
 	EXPECT_STREQ(s.c_str(), "tiny");
 	String t(longText);
-	t = t;
+	const String &sameT = t;
+	t = sameT;
 	EXPECT_EQ(t.c_str(), longText.c_str());
 
 	// Assigning a String that shares the buffer already changes nothing.

@@ -67,6 +67,18 @@ bool sameCode(const char *code, const String &str) {
 	return code && str.equalsIgnoreCase(code);
 }
 
+// The first row whose code equals str ignoring case; null for an empty str.
+template<typename Row>
+const Row *findRowByCode(const Row *table, const String &str) {
+	if (str.empty())
+		return 0;
+	for (const Row *row = table; row->code; ++row) {
+		if (sameCode(row->code, str))
+			return row;
+	}
+	return 0;
+}
+
 } // End of anonymous namespace
 
 const char *getLanguageCode(int32 id) {
@@ -80,13 +92,8 @@ const char *getLanguageDescription(int32 id) {
 }
 
 int32 parseLanguage(const String &str) {
-	if (str.empty())
-		return UNK_LANG;
-	for (const LanguageRow *row = g_languageTable; row->code; ++row) {
-		if (sameCode(row->code, str))
-			return row->id;
-	}
-	return UNK_LANG;
+	const LanguageRow *row = findRowByCode(g_languageTable, str);
+	return row ? row->id : (int32)UNK_LANG;
 }
 
 const char *getPlatformCode(int32 id) {
@@ -137,13 +144,8 @@ const char *getRenderModeDescription(int32 id) {
 }
 
 int32 parseRenderMode(const String &str) {
-	if (str.empty())
-		return kRenderDefault;
-	for (const RenderModeRow *row = g_renderModeTable; row->code; ++row) {
-		if (sameCode(row->code, str))
-			return row->id;
-	}
-	return kRenderDefault;
+	const RenderModeRow *row = findRowByCode(g_renderModeTable, str);
+	return row ? row->id : (int32)kRenderDefault;
 }
 
 } // End of namespace Common

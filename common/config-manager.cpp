@@ -1,0 +1,566 @@
+#include "common/config-manager.h"
+
+#include <ctype.h>
+#include <errno.h>
+#include <limits.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include "common/config-file.h"
+#include "common/debug.h"
+#include "common/file.h"
+
+DECLARE_SINGLETON(Common::ConfigManager);
+
+namespace Common {
+
+const String ConfigManager::kTransientDomain("__TRANSIENT");
+const String ConfigManager::kApplicationDomain("zivezez");
+
+namespace {
+
+const char *const kDefaultConfigFileName = "zivezez.ini";
+
+const IniParser::Style kConfigManagerStyle = {
+	"Config file buggy", "domain", false, false
+};
+
+} // End of anonymous namespace
+
+// ---------------------------------------------------------------------------
+// Line reading
+
+IniLineReader::IniLineReader(SeekableReadStream &stream)
+	: _stream(stream), _chunkPos(0), _chunkSize(0), _atEnd(false), _lineNumber(0) {
+	_line[0] = 0;
+}
+
+bool IniLineReader::nextByte(byte &b) {
+	if (_chunkPos == _chunkSize) {
+		if (_atEnd)
+			return false;
+		_chunkSize = _stream.read(_chunk, sizeof(_chunk));
+		_chunkPos = 0;
+		if (_chunkSize == 0) {
+			_atEnd = true;
+			return false;
+		}
+	}
+	b = _chunk[_chunkPos++];
+	return true;
+}
+
+const char *IniLineReader::readLine(bool &tooLong) {
+	tooLong = false;
+	byte b;
+	if (!nextByte(b))
+		return 0;
+
+	++_lineNumber;
+	uint32 len = 0;
+	for (;;) {
+		if (b == '\n' || b == 0)
+			break;
+		if (b == '\r') {
+			// A CR ends the line; a LF right after it belongs to the same end.
+			if (nextByte(b) && b != '\n')
+				--_chunkPos;
+			break;
+		}
+		if (len < kMaxLineLength)
+			_line[len++] = (char)b;
+		else
+			tooLong = true;
+		if (!nextByte(b))
+			break;
+	}
+	_line[len] = 0;
+	return _line;
+}
+
+bool IniLineReader::succeeded() const {
+	return !_stream.ioFailed() || _stream.eos();
+}
+
+// ---------------------------------------------------------------------------
+// Parsing
+
+bool isIniNameChar(char c, bool dotAllowed) {
+	return isalnum((unsigned char)c) || c == '-' || c == '_' || (dotAllowed && c == '.');
+}
+
+IniParser::IniParser(SeekableReadStream &stream, const Style &style)
+	: _reader(stream), _style(style), _inBlock(false) {
+}
+
+bool IniParser::parseHeader(const char *line, String &name) const {
+	const char *p = line + 1;
+	while (*p && isIniNameChar(*p, _style.dotAllowedInHeader))
+		++p;
+	if (*p == 0) {
+		warning("%s: missing ] in line %d", _style.messagePrefix, lineNumber());
+		return false;
+	}
+	if (*p != ']') {
+		warning("%s: Invalid character '%c' occured in %s name in line %d", _style.messagePrefix, *p, _style.blockWord, lineNumber());
+		return false;
+	}
+	if (p == line + 1) {
+		warning("%s: Empty %s name in line %d", _style.messagePrefix, _style.blockWord, lineNumber());
+		return false;
+	}
+	name = String(line + 1, p - (line + 1));
+	return true;
+}
+
+bool IniParser::next(LineKind &kind, String &text, String &value, String &comment) {
+	bool tooLong;
+	const char *line;
+	while ((line = _reader.readLine(tooLong)) != 0) {
+		if (tooLong) {
+			warning("%s: Line %d is longer than %d characters, ignored", _style.messagePrefix, lineNumber(), (int)IniLineReader::kMaxLineLength);
+			continue;
+		}
+
+		if (line[0] == '#' || (line[0] == '(' && _style.parenthesisStartsComment)) {
+			_pendingComment += line;
+			_pendingComment += "\n";
+			continue;
+		}
+
+		if (line[0] == '[') {
+			// The keys after a broken header belong to no block and are
+			// reported one by one rather than slipped into the block before.
+			_inBlock = parseHeader(line, text);
+			if (!_inBlock)
+				continue;
+			kind = kHeader;
+			comment = _pendingComment;
+			_pendingComment.clear();
+			return true;
+		}
+
+		char buf[IniLineReader::kMaxLineLength + 1];
+		strcpy(buf, line);
+		char *t = trim(buf);
+		if (*t == 0)
+			continue;
+
+		if (!_inBlock) {
+			warning("%s: Key/value pair found outside a %s in line %d", _style.messagePrefix, _style.blockWord, lineNumber());
+			continue;
+		}
+
+		char *eq = strchr(t, '=');
+		if (!eq) {
+			warning("%s: Junk found in line line %d: '%s'", _style.messagePrefix, lineNumber(), t);
+			continue;
+		}
+
+		*eq = 0;
+		kind = kKeyValue;
+		text = rtrim(t);
+		value = ltrim(eq + 1);
+		comment = _pendingComment;
+		_pendingComment.clear();
+		return true;
+	}
+	return false;
+}
+
+// ---------------------------------------------------------------------------
+// Writing
+
+uint32 StringWriteStream::write(const void *dataPtr, uint32 dataSize) {
+	const char *p = (const char *)dataPtr;
+	for (uint32 i = 0; i < dataSize; ++i)
+		_text += p[i];
+	return dataSize;
+}
+
+bool replaceFileContents(const String &fileName, const String &text) {
+	String tempName = fileName + ".new";
+
+	FILE *f = openRuntimeFile(tempName.c_str(), "wb");
+	if (!f) {
+		warning("Unable to write configuration file: %s", fileName.c_str());
+		return false;
+	}
+	size_t written = fwrite(text.c_str(), 1, text.size(), f);
+	// Buffered bytes reach the disk only at fflush or fclose, so both have
+	// their say on whether the disk took everything.
+	bool ok = written == text.size();
+	ok = fflush(f) == 0 && ok;
+	ok = !ferror(f) && ok;
+	ok = fclose(f) == 0 && ok;
+	if (!ok) {
+		remove(tempName.c_str());
+		warning("Unable to write configuration file: %s", fileName.c_str());
+		return false;
+	}
+
+	if (rename(tempName.c_str(), fileName.c_str()) != 0) {
+		// Some runtime libraries refuse to rename over an existing file; the
+		// complete new text is safe in the temporary file by now.
+		remove(fileName.c_str());
+		if (rename(tempName.c_str(), fileName.c_str()) != 0) {
+			warning("Unable to write configuration file: %s (its new contents are in %s)", fileName.c_str(), tempName.c_str());
+			return false;
+		}
+	}
+	return true;
+}
+
+// ---------------------------------------------------------------------------
+// Domain
+
+const String &ConfigManager::Domain::get(const String &key) const {
+	const_iterator i = find(key);
+	return (i == end()) ? String::emptyString : i->_value;
+}
+
+void ConfigManager::Domain::setDomainComment(const String &comment) {
+	_domainComment = comment;
+}
+
+const String &ConfigManager::Domain::getDomainComment() const {
+	return _domainComment;
+}
+
+void ConfigManager::Domain::setKVComment(const String &key, const String &comment) {
+	_keyValueComments.setVal(key, comment);
+}
+
+const String &ConfigManager::Domain::getKVComment(const String &key) const {
+	return _keyValueComments.getVal(key);
+}
+
+bool ConfigManager::Domain::hasKVComment(const String &key) const {
+	return _keyValueComments.contains(key);
+}
+
+// ---------------------------------------------------------------------------
+// Files
+
+ConfigManager::ConfigManager() : _activeDomain(0) {
+}
+
+void ConfigManager::loadDefaultConfigFile() {
+	loadConfigFile(kDefaultConfigFileName);
+	writeConfigFile();
+}
+
+void ConfigManager::loadConfigFile(const String &filename) {
+	// Assigning fresh domains drops the comments together with the keys, so
+	// a reload shows exactly what the file holds.
+	_appDomain = Domain();
+	_transientDomain = Domain();
+	_gameDomains.clear();
+	// The active domain went with the game domains.
+	_activeDomain = 0;
+	_activeDomainName.clear();
+
+	_filename = filename;
+	_domainSaveOrder.clear();
+	loadFromFile(filename);
+	printf("Using configuration file: %s\n", _filename.c_str());
+}
+
+void ConfigManager::loadFromFile(const String &filename) {
+	File file;
+	if (!file.open(filename, File::kFileReadMode)) {
+		printf("Creating configuration file: %s\n", filename.c_str());
+		return;
+	}
+
+	IniParser parser(file, kConfigManagerStyle);
+	Domain *domain = 0;
+
+	IniParser::LineKind kind;
+	String text, value, comment;
+	while (parser.next(kind, text, value, comment)) {
+		if (kind == IniParser::kHeader) {
+			// Keys go straight into the named block, so that a header that
+			// happens to read "__TRANSIENT" is kept as a game domain and
+			// written back rather than vanishing into this run's settings.
+			domain = (text == kApplicationDomain) ? &_appDomain : addGameDomain(text);
+			domain->setDomainComment(comment);
+			_domainSaveOrder.push_back(text);
+		} else {
+			// The parser hands out key lines only inside a block.
+			assert(domain);
+			domain->setVal(text, value);
+			domain->setKVComment(text, comment);
+		}
+	}
+	if (!parser.succeeded())
+		warning("Config file buggy: Reading %s failed in line %d", filename.c_str(), parser.lineNumber());
+}
+
+void ConfigManager::writeConfigFile() {
+	StringWriteStream text;
+	// A domain is written once, also when the save order holds its name in
+	// two spellings (two headers merged into one domain).
+	StringMap written;
+
+	bool appDomainInOrder = false;
+	for (StringList::const_iterator name = _domainSaveOrder.begin(); name != _domainSaveOrder.end(); ++name) {
+		if (*name == kApplicationDomain) {
+			if (!appDomainInOrder)
+				writeDomain(text, *name, _appDomain);
+			appDomainInOrder = true;
+		} else if (_gameDomains.contains(*name) && !written.contains(*name)) {
+			writeDomain(text, *name, _gameDomains[*name]);
+			written.setVal(*name, "");
+		}
+	}
+
+	if (!appDomainInOrder)
+		writeDomain(text, kApplicationDomain, _appDomain);
+
+	for (DomainMap::const_iterator d = _gameDomains.begin(); d != _gameDomains.end(); ++d) {
+		if (Common::find(_domainSaveOrder.begin(), _domainSaveOrder.end(), d->_key) == _domainSaveOrder.end() && !written.contains(d->_key))
+			writeDomain(text, d->_key, d->_value);
+	}
+
+	replaceFileContents(_filename, text.text());
+}
+
+void ConfigManager::writeDomain(WriteStream &stream, const String &name, const Domain &domain) {
+	if (domain.empty())
+		return;
+
+	if (!domain.getDomainComment().empty())
+		stream.writeString(domain.getDomainComment());
+	stream.writeByte('[');
+	stream.writeString(name);
+	stream.writeByte(']');
+	stream.writeByte('\n');
+
+	for (Domain::const_iterator x = domain.begin(); x != domain.end(); ++x) {
+		// An empty value means the key is gone.
+		if (x->_value.empty())
+			continue;
+		const String &comment = domain.getKVComment(x->_key);
+		if (!comment.empty())
+			stream.writeString(comment);
+		stream.writeString(x->_key);
+		stream.writeByte('=');
+		stream.writeString(x->_value);
+		stream.writeByte('\n');
+	}
+	stream.writeByte('\n');
+}
+
+// ---------------------------------------------------------------------------
+// Reading
+
+const String &ConfigManager::get(const String &key, const String &domName) const {
+	if (domName.empty()) {
+		if (_transientDomain.contains(key))
+			return _transientDomain.get(key);
+		if (_activeDomain && _activeDomain->contains(key))
+			return _activeDomain->get(key);
+		if (_appDomain.contains(key))
+			return _appDomain.get(key);
+		return _defaultsDomain.get(key);
+	}
+
+	const Domain *domain = getDomain(domName);
+	if (!domain)
+		error("ConfigManager::get(%s,%s) called on non-existent domain", key.c_str(), domName.c_str());
+	if (domain->contains(key))
+		return domain->get(key);
+	return _defaultsDomain.get(key);
+}
+
+bool ConfigManager::hasKey(const String &key, const String &domName) const {
+	if (domName.empty()) {
+		return _transientDomain.contains(key) ||
+			(_activeDomain && _activeDomain->contains(key)) ||
+			_appDomain.contains(key);
+	}
+	if (!isValidDomainName(domName))
+		return false;
+	const Domain *domain = getDomain(domName);
+	return domain && domain->contains(key);
+}
+
+int ConfigManager::getInt(const String &key, const String &domName) const {
+	const String &value = get(key, domName);
+	if (value.empty())
+		return 0;
+
+	const char *start = value.c_str();
+	char *end = 0;
+	errno = 0;
+	long number = strtol(start, &end, 0);
+	if (end == start)
+		error("ConfigManager::getInt(%s,%s): '%s' is not a valid integer", key.c_str(), domName.c_str(), start);
+	// The number is an int wherever long is wider: out-of-range values stop
+	// at the ends of the range, as strtol does where the two agree.
+	if (number > INT_MAX)
+		return INT_MAX;
+	if (number < INT_MIN)
+		return INT_MIN;
+	return (int)number;
+}
+
+bool ConfigManager::getBool(const String &key, const String &domName) const {
+	const String &value = get(key, domName);
+	if (value == "true" || value == "yes" || value == "1")
+		return true;
+	if (value == "false" || value == "no" || value == "0")
+		return false;
+	error("ConfigManager::getBool(%s,%s): '%s' is not a valid bool", key.c_str(), domName.c_str(), value.c_str());
+}
+
+// ---------------------------------------------------------------------------
+// Writing
+
+void ConfigManager::set(const String &key, const String &value, const String &domName) {
+	if (domName.empty()) {
+		_transientDomain.erase(key);
+		if (_activeDomain)
+			_activeDomain->setVal(key, value);
+		else
+			_appDomain.setVal(key, value);
+		return;
+	}
+
+	Domain *domain = getDomain(domName);
+	if (!domain)
+		error("ConfigManager::set(%s,%s,%s) called on non-existent domain", key.c_str(), value.c_str(), domName.c_str());
+	domain->setVal(key, value);
+}
+
+void ConfigManager::set(const String &key, const char *value, const String &domName) {
+	set(key, String(value), domName);
+}
+
+void ConfigManager::set(const String &key, bool value, const String &domName) {
+	set(key, String(value ? "true" : "false"), domName);
+}
+
+void ConfigManager::set(const String &key, int value, const String &domName) {
+	char buf[16];
+	snprintf(buf, sizeof(buf), "%d", value);
+	set(key, String(buf), domName);
+}
+
+void ConfigManager::removeKey(const String &key, const String &domName) {
+	Domain *domain = getDomain(domName);
+	if (!domain)
+		error("ConfigManager::removeKey(%s, %s) called on non-existent domain", key.c_str(), domName.c_str());
+	domain->erase(key);
+}
+
+void ConfigManager::registerDefault(const String &key, const String &value) {
+	_defaultsDomain.setVal(key, value);
+}
+
+void ConfigManager::registerDefault(const String &key, const char *value) {
+	registerDefault(key, String(value));
+}
+
+void ConfigManager::registerDefault(const String &key, bool value) {
+	registerDefault(key, String(value ? "true" : "false"));
+}
+
+void ConfigManager::registerDefault(const String &key, int value) {
+	char buf[16];
+	snprintf(buf, sizeof(buf), "%d", value);
+	registerDefault(key, String(buf));
+}
+
+// ---------------------------------------------------------------------------
+// Domains
+
+ConfigManager::Domain *ConfigManager::getDomain(const String &domName) {
+	assert(!domName.empty());
+	assert(isValidDomainName(domName));
+
+	if (domName == kTransientDomain)
+		return &_transientDomain;
+	if (domName == kApplicationDomain)
+		return &_appDomain;
+	DomainMap::iterator i = _gameDomains.find(domName);
+	return (i == _gameDomains.end()) ? 0 : &i->_value;
+}
+
+const ConfigManager::Domain *ConfigManager::getDomain(const String &domName) const {
+	return const_cast<ConfigManager *>(this)->getDomain(domName);
+}
+
+void ConfigManager::setActiveDomain(const String &domName) {
+	if (domName.empty()) {
+		_activeDomain = 0;
+	} else {
+		assert(isValidDomainName(domName));
+		_activeDomain = &_gameDomains[domName];
+	}
+	_activeDomainName = domName;
+}
+
+ConfigManager::Domain *ConfigManager::addGameDomain(const String &domName) {
+	assert(!domName.empty());
+	assert(isValidDomainName(domName));
+	return &_gameDomains[domName];
+}
+
+void ConfigManager::removeGameDomain(const String &domName) {
+	assert(!domName.empty());
+	assert(isValidDomainName(domName));
+	DomainMap::iterator i = _gameDomains.find(domName);
+	if (i == _gameDomains.end())
+		return;
+	// Do not leave the active pointer on a freed domain.
+	if (_activeDomain == &i->_value) {
+		_activeDomain = 0;
+		_activeDomainName.clear();
+	}
+	_gameDomains.erase(i);
+}
+
+void ConfigManager::renameGameDomain(const String &oldName, const String &newName) {
+	if (oldName == newName)
+		return;
+
+	assert(!oldName.empty());
+	assert(isValidDomainName(oldName));
+	assert(!newName.empty());
+	assert(isValidDomainName(newName));
+
+	// Names that differ only in letter case name one domain; moving its keys
+	// onto itself and removing the old name would lose them all.
+	if (oldName.equalsIgnoreCase(newName))
+		return;
+
+	Domain &oldDom = _gameDomains[oldName];
+	Domain &newDom = _gameDomains[newName];
+	for (Domain::const_iterator i = oldDom.begin(); i != oldDom.end(); ++i)
+		newDom.setVal(i->_key, i->_value);
+
+	bool wasActive = _activeDomain == &oldDom;
+	_gameDomains.erase(oldName);
+	if (wasActive) {
+		_activeDomain = &newDom;
+		_activeDomainName = newName;
+	}
+}
+
+bool ConfigManager::hasGameDomain(const String &domName) const {
+	assert(!domName.empty());
+	return isValidDomainName(domName) && _gameDomains.contains(domName);
+}
+
+bool ConfigManager::isValidDomainName(const String &domName) {
+	for (const char *p = domName.c_str(); *p; ++p) {
+		if (!isIniNameChar(*p, false))
+			return false;
+	}
+	return true;
+}
+
+} // End of namespace Common

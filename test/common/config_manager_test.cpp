@@ -1,0 +1,444 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "common/config-manager.h"
+
+using Common::ConfigManager;
+using Common::String;
+
+namespace {
+
+ConfigManager &confMan() {
+	return ConfigManager::instance();
+}
+
+// A fresh directory per test, removed with everything in it afterwards.
+class ConfigFileTest : public ::testing::Test {
+protected:
+	void SetUp() override {
+		char tmpl[] = "/tmp/zz_confman_XXXXXX";
+		ASSERT_NE(mkdtemp(tmpl), nullptr);
+		_dir = tmpl;
+		_path = _dir + "/test.ini";
+	}
+	void TearDown() override {
+		chmod(_dir.c_str(), 0700);
+		std::string cmd = "rm -rf '" + _dir + "'";
+		ASSERT_EQ(system(cmd.c_str()), 0);
+	}
+
+	void writeFile(const std::string &text) {
+		std::ofstream out(_path, std::ios::binary);
+		out << text;
+	}
+
+	std::string readFile(const std::string &path) {
+		std::ifstream in(path, std::ios::binary);
+		std::stringstream ss;
+		ss << in.rdbuf();
+		return ss.str();
+	}
+
+	// Loads the file, returning what went to standard error (the warnings).
+	std::string load() {
+		testing::internal::CaptureStdout();
+		testing::internal::CaptureStderr();
+		confMan().loadConfigFile(_path.c_str());
+		testing::internal::GetCapturedStdout();
+		return testing::internal::GetCapturedStderr();
+	}
+
+	std::string write() {
+		testing::internal::CaptureStderr();
+		confMan().writeConfigFile();
+		return testing::internal::GetCapturedStderr();
+	}
+
+	std::string _dir;
+	std::string _path;
+};
+
+std::string get(const char *key, const String &domain = String()) {
+	return confMan().get(key, domain).c_str();
+}
+
+} // End of anonymous namespace
+
+// ---------------------------------------------------------------------------
+// Domains and lookup
+
+class ConfigManagerTest : public ::testing::Test {
+protected:
+	void SetUp() override {
+		// Loading a file that does not exist empties every domain but the
+		// defaults.
+		testing::internal::CaptureStdout();
+		confMan().loadConfigFile("/nonexistent/zz_none.ini");
+		testing::internal::GetCapturedStdout();
+		confMan().setActiveDomain("");
+	}
+};
+
+TEST_F(ConfigManagerTest, LookupOrderTransientGameApplicationDefaults) {
+	confMan().registerDefault("music_volume", 50);
+	EXPECT_EQ(get("music_volume"), "50");
+
+	confMan().set("music_volume", "192", ConfigManager::kApplicationDomain);
+	EXPECT_EQ(get("music_volume"), "192");
+
+	confMan().setActiveDomain("monkey");
+	confMan().set("music_volume", "150", "monkey");
+	EXPECT_EQ(get("music_volume"), "150");
+
+	confMan().set("music_volume", "100", ConfigManager::kTransientDomain);
+	EXPECT_EQ(get("music_volume"), "100");
+
+	// A plain set goes to the active game domain and drops the transient
+	// value, so the new value shows at once.
+	confMan().set("music_volume", "80");
+	EXPECT_EQ(get("music_volume"), "80");
+	EXPECT_FALSE(confMan().hasKey("music_volume", ConfigManager::kTransientDomain));
+	EXPECT_EQ(get("music_volume", "monkey"), "80");
+	EXPECT_EQ(get("music_volume", ConfigManager::kApplicationDomain), "192");
+
+	// Without an active domain a plain set goes to the application domain.
+	confMan().setActiveDomain("");
+	EXPECT_EQ(confMan().getActiveDomain(), nullptr);
+	confMan().set("music_volume", "60");
+	EXPECT_EQ(get("music_volume"), "60");
+	EXPECT_EQ(get("music_volume", "monkey"), "80");
+}
+
+TEST_F(ConfigManagerTest, DefaultsCountForGetButNotForHasKey) {
+	confMan().registerDefault("zz_only_default", "dflt");
+	confMan().registerDefault("zz_bool_default", true);
+	EXPECT_EQ(get("zz_only_default"), "dflt");
+	EXPECT_EQ(get("zz_bool_default"), "true");
+	EXPECT_FALSE(confMan().hasKey("zz_only_default"));
+
+	// A named domain without the key gives the default, not the global value.
+	confMan().set("zz_only_default", "global", ConfigManager::kApplicationDomain);
+	confMan().addGameDomain("target");
+	EXPECT_EQ(get("zz_only_default", "target"), "dflt");
+	EXPECT_FALSE(confMan().hasKey("zz_only_default", "target"));
+	EXPECT_TRUE(confMan().hasKey("zz_only_default"));
+
+	EXPECT_EQ(get("zz_unknown_key"), "");
+	EXPECT_FALSE(confMan().hasKey("zz_unknown_key", "no_such_domain"));
+}
+
+TEST_F(ConfigManagerTest, IntegerAndBooleanValues) {
+	struct IntCase {
+		const char *value;
+		int expected;
+	} ints[] = {
+		{"0x10", 16}, {"010", 8}, {"12abc", 12}, {"", 0}, {"  -7", -7}, {"+3", 3},
+		{"99999999999", 2147483647}, {"-99999999999", -2147483647 - 1},
+	};
+	for (const IntCase &c : ints) {
+		confMan().set("zz_int", c.value, ConfigManager::kApplicationDomain);
+		EXPECT_EQ(confMan().getInt("zz_int"), c.expected) << "'" << c.value << "'";
+	}
+	confMan().set("zz_int", 42, ConfigManager::kApplicationDomain);
+	EXPECT_EQ(get("zz_int"), "42");
+	EXPECT_EQ(confMan().getInt("zz_int", ConfigManager::kApplicationDomain), 42);
+
+	struct BoolCase {
+		const char *value;
+		bool expected;
+	} bools[] = {
+		{"true", true}, {"yes", true}, {"1", true}, {"false", false}, {"no", false}, {"0", false},
+	};
+	for (const BoolCase &c : bools) {
+		confMan().set("zz_bool", c.value, ConfigManager::kApplicationDomain);
+		EXPECT_EQ(confMan().getBool("zz_bool"), c.expected) << c.value;
+	}
+	confMan().set("zz_bool", false, ConfigManager::kApplicationDomain);
+	EXPECT_EQ(get("zz_bool"), "false");
+}
+
+TEST_F(ConfigManagerTest, UnreadableValuesAndMissingDomainsAreFatal) {
+	confMan().set("zz_int", "abc", ConfigManager::kApplicationDomain);
+	EXPECT_DEATH(confMan().getInt("zz_int"), "ConfigManager::getInt\\(zz_int,\\): 'abc' is not a valid integer!");
+	confMan().set("zz_bool", "TRUE", ConfigManager::kApplicationDomain);
+	EXPECT_DEATH(confMan().getBool("zz_bool"), "ConfigManager::getBool\\(zz_bool,\\): 'TRUE' is not a valid bool!");
+	EXPECT_DEATH(confMan().getBool("zz_never_set"), "'' is not a valid bool");
+
+	EXPECT_DEATH(confMan().get("k", "nodomain"), "ConfigManager::get\\(k,nodomain\\) called on non-existent domain");
+	EXPECT_DEATH(confMan().set("k", "v", "nodomain"), "ConfigManager::set\\(k,v,nodomain\\) called on non-existent domain");
+	EXPECT_DEATH(confMan().removeKey("k", "nodomain"), "ConfigManager::removeKey\\(k, nodomain\\) called on non-existent domain");
+	EXPECT_DEATH(confMan().addGameDomain("bad name"), "Assertion failed");
+}
+
+TEST_F(ConfigManagerTest, DomainNames) {
+	struct Case {
+		const char *name;
+		bool valid;
+	} cases[] = {
+		{"monkey", true}, {"monkey-vga_2", true}, {"", true},
+		{"mon key", false}, {"a.b", false}, {"a/b", false}, {"\xE5", false},
+	};
+	for (const Case &c : cases)
+		EXPECT_EQ(ConfigManager::isValidDomainName(c.name), c.valid) << c.name;
+
+	// The special names match exactly; other spellings are game domains.
+	EXPECT_EQ(confMan().getDomain("__TRANSIENT"), confMan().getDomain(ConfigManager::kTransientDomain));
+	EXPECT_EQ(confMan().getDomain("__transient"), nullptr);
+	ConfigManager::Domain *lower = confMan().addGameDomain("__transient");
+	EXPECT_EQ(confMan().getDomain("__transient"), lower);
+	EXPECT_NE(lower, confMan().getDomain("__TRANSIENT"));
+
+	// Game domains ignore letter case.
+	confMan().addGameDomain("monkey");
+	EXPECT_TRUE(confMan().hasGameDomain("Monkey"));
+	EXPECT_FALSE(confMan().hasGameDomain("mon key"));
+	EXPECT_EQ(confMan().getDomain("MONKEY"), confMan().getDomain("monkey"));
+
+	confMan().removeGameDomain("MONKEY");
+	EXPECT_FALSE(confMan().hasGameDomain("monkey"));
+	confMan().removeGameDomain("monkey");  // missing: nothing happens
+
+	// Activating a missing domain creates it.
+	confMan().setActiveDomain("fresh");
+	EXPECT_TRUE(confMan().hasGameDomain("fresh"));
+	EXPECT_EQ(confMan().getActiveDomainName(), String("fresh"));
+	EXPECT_EQ(confMan().getActiveDomain(), confMan().getDomain("fresh"));
+}
+
+TEST_F(ConfigManagerTest, RemovingAKeyAndComments) {
+	ConfigManager::Domain *d = confMan().addGameDomain("g");
+	confMan().set("a", "1", "g");
+	confMan().removeKey("a", "g");
+	confMan().removeKey("a", "g");
+	EXPECT_FALSE(confMan().hasKey("a", "g"));
+
+	EXPECT_FALSE(d->hasKVComment("a"));
+	EXPECT_EQ(d->getKVComment("a"), String(""));
+	d->setKVComment("a", "# note\n");
+	EXPECT_TRUE(d->hasKVComment("A"));
+	d->setDomainComment("# dom\n");
+	EXPECT_EQ(d->getDomainComment(), String("# dom\n"));
+	EXPECT_EQ(d->get("missing"), String(""));
+}
+
+TEST_F(ConfigManagerTest, RenamingMovesKeysButNotComments) {
+	ConfigManager::Domain *oldDom = confMan().addGameDomain("old");
+	confMan().set("path", "/games/old", "old");
+	confMan().set("music_volume", "10", "old");
+	oldDom->setKVComment("path", "# where\n");
+	confMan().addGameDomain("new");
+	confMan().set("music_volume", "99", "new");
+	confMan().set("subtitles", "true", "new");
+
+	confMan().setActiveDomain("old");
+	confMan().renameGameDomain("old", "new");
+	EXPECT_FALSE(confMan().hasGameDomain("old"));
+	EXPECT_EQ(get("path", "new"), "/games/old");
+	EXPECT_EQ(get("music_volume", "new"), "10");
+	EXPECT_EQ(get("subtitles", "new"), "true");
+	EXPECT_FALSE(confMan().getDomain("new")->hasKVComment("path"));
+	// The active selection follows the domain instead of pointing at freed
+	// memory.
+	EXPECT_EQ(confMan().getActiveDomainName(), String("new"));
+	EXPECT_EQ(get("path"), "/games/old");
+
+	// A rename that changes only the letter case keeps the domain whole.
+	confMan().renameGameDomain("new", "NEW");
+	EXPECT_TRUE(confMan().hasGameDomain("new"));
+	EXPECT_EQ(get("path", "NEW"), "/games/old");
+	confMan().renameGameDomain("NEW", "NEW");
+	EXPECT_EQ(get("subtitles", "new"), "true");
+
+	// Removing the active domain leaves none active.
+	confMan().removeGameDomain("new");
+	EXPECT_EQ(confMan().getActiveDomain(), nullptr);
+	EXPECT_EQ(get("path"), "");
+}
+
+// ---------------------------------------------------------------------------
+// The configuration file
+
+TEST_F(ConfigFileTest, ReadingSplitsTrimsAndKeepsComments) {
+	writeFile("#Global\n"
+	          "[zivezez]\n"
+	          "  music_volume =  192  \n"
+	          "a=b=c\n"
+	          "\n"
+	          "# about the key\n"
+	          "\n"
+	          "key with blanks = v\r\n"
+	          "[monkey]\r"
+	          "path=/games/monkey\n"
+	          "# trailing comment\n");
+	EXPECT_EQ(load(), "");
+	EXPECT_EQ(get("music_volume", "zivezez"), "192");
+	EXPECT_EQ(get("a", "zivezez"), "b=c");
+	EXPECT_EQ(get("key with blanks", "zivezez"), "v");
+	EXPECT_EQ(get("path", "monkey"), "/games/monkey");
+
+	const ConfigManager::Domain *app = confMan().getDomain("zivezez");
+	EXPECT_EQ(app->getDomainComment(), String("#Global\n"));
+	// Blank lines between a comment and its key do not break the link.
+	EXPECT_EQ(app->getKVComment("key with blanks"), String("# about the key\n"));
+	EXPECT_EQ(confMan().getActiveDomain(), nullptr);
+}
+
+TEST_F(ConfigFileTest, RoundTripKeepsCommentsAndDomainOrder) {
+	writeFile("#Global\n"
+	          "[zivezez]\n"
+	          "gfx_mode=2x\n"
+	          "# second target\n"
+	          "[zeta]\n"
+	          "# its path\n"
+	          "path=/z\n"
+	          "[alpha]\n"
+	          "path=/a\n"
+	          "# lost at the end\n");
+	load();
+	EXPECT_EQ(write(), "");
+	EXPECT_EQ(readFile(_path),
+	          "#Global\n[zivezez]\ngfx_mode=2x\n\n"
+	          "# second target\n[zeta]\n# its path\npath=/z\n\n"
+	          "[alpha]\npath=/a\n\n");
+
+	// Reading what was written gives the same text again.
+	load();
+	write();
+	EXPECT_EQ(readFile(_path),
+	          "#Global\n[zivezez]\ngfx_mode=2x\n\n"
+	          "# second target\n[zeta]\n# its path\npath=/z\n\n"
+	          "[alpha]\npath=/a\n\n");
+}
+
+TEST_F(ConfigFileTest, NewTargetsComeLastAndTheApplicationDomainBeforeThem) {
+	writeFile("[zeta]\npath=/z\n");
+	load();
+	confMan().set("path", "/new", ConfigManager::kApplicationDomain);
+	confMan().addGameDomain("added");
+	confMan().set("path", "/added", "added");
+	write();
+	EXPECT_EQ(readFile(_path), "[zeta]\npath=/z\n\n[zivezez]\npath=/new\n\n[added]\npath=/added\n\n");
+}
+
+TEST_F(ConfigFileTest, EmptyValuesAndEmptyDomains) {
+	writeFile("# gone\n[gone]\nk=1\n# kept\n[blank]\nk=2\n[zivezez]\nx=1\n");
+	load();
+	confMan().removeKey("k", "gone");
+	confMan().set("k", "", "blank");
+	// An activated domain without keys is not written.
+	confMan().setActiveDomain("unused");
+	write();
+	EXPECT_EQ(readFile(_path), "# kept\n[blank]\n\n[zivezez]\nx=1\n\n");
+}
+
+TEST_F(ConfigFileTest, RepeatedHeadersMergeAndAreWrittenOnce) {
+	writeFile("[Game]\na=1\nb=1\n# later\n[GAME]\nb=2\n");
+	load();
+	EXPECT_EQ(get("a", "game"), "1");
+	EXPECT_EQ(get("b", "game"), "2");
+	EXPECT_EQ(confMan().getDomain("game")->getDomainComment(), String("# later\n"));
+	write();
+	std::string text = readFile(_path);
+	EXPECT_EQ(text.find("[GAME]"), std::string::npos) << text;
+	EXPECT_NE(text.find("# later\n[Game]\n"), std::string::npos) << text;
+	EXPECT_NE(text.find("a=1\n"), std::string::npos);
+	EXPECT_NE(text.find("b=2\n"), std::string::npos);
+}
+
+TEST_F(ConfigFileTest, BadLinesAreWarnedAboutAndSkipped) {
+	std::string longValue(300, 'x');
+	writeFile("key=outside\n"
+	          "[zivezez]\n"
+	          "good=1\n"
+	          "junk line\n"
+	          "  # indented comment\n"
+	          "long=" + longValue + "\n"
+	          "after=2\n"
+	          "[bad.name]\n"
+	          "lost=1\n"
+	          "[unclosed\n"
+	          "[]\n"
+	          "[game]\n"
+	          "path=/g\n");
+	std::string warnings = load();
+	EXPECT_NE(warnings.find("WARNING: Config file buggy: Key/value pair found outside a domain in line 1!"), std::string::npos) << warnings;
+	EXPECT_NE(warnings.find("Junk found in line line 4: 'junk line'"), std::string::npos) << warnings;
+	EXPECT_NE(warnings.find("Junk found in line line 5: '# indented comment'"), std::string::npos) << warnings;
+	EXPECT_NE(warnings.find("Line 6 is longer than 255 characters"), std::string::npos) << warnings;
+	EXPECT_NE(warnings.find("Invalid character '.' occured in domain name in line 8"), std::string::npos) << warnings;
+	EXPECT_NE(warnings.find("Key/value pair found outside a domain in line 9"), std::string::npos) << warnings;
+	EXPECT_NE(warnings.find("missing ] in line 10"), std::string::npos) << warnings;
+	EXPECT_NE(warnings.find("line 11"), std::string::npos) << warnings;
+
+	EXPECT_EQ(get("good", "zivezez"), "1");
+	EXPECT_EQ(get("after", "zivezez"), "2");
+	// The over-long line is dropped whole, not read in pieces.
+	EXPECT_FALSE(confMan().hasKey("long", "zivezez"));
+	EXPECT_EQ(confMan().getDomain("zivezez")->size(), 2u);
+	EXPECT_FALSE(confMan().hasKey("lost", "zivezez"));
+	EXPECT_EQ(get("path", "game"), "/g");
+}
+
+TEST_F(ConfigFileTest, MissingFileIsCreatedByTheDefaultLoad) {
+	char oldDir[4096];
+	ASSERT_NE(getcwd(oldDir, sizeof(oldDir)), nullptr);
+	ASSERT_EQ(chdir(_dir.c_str()), 0);
+
+	testing::internal::CaptureStdout();
+	confMan().loadDefaultConfigFile();
+	std::string out = testing::internal::GetCapturedStdout();
+	EXPECT_EQ(out, "Creating configuration file: zivezez.ini\nUsing configuration file: zivezez.ini\n");
+	EXPECT_EQ(readFile(_dir + "/zivezez.ini"), "");
+
+	confMan().set("gfx_mode", "2x", ConfigManager::kApplicationDomain);
+	confMan().writeConfigFile();
+	EXPECT_EQ(readFile(_dir + "/zivezez.ini"), "[zivezez]\ngfx_mode=2x\n\n");
+	// No temporary file is left behind.
+	EXPECT_NE(access((_dir + "/zivezez.ini.new").c_str(), F_OK), 0);
+
+	ASSERT_EQ(chdir(oldDir), 0);
+}
+
+TEST_F(ConfigFileTest, FailedWriteKeepsTheOldFile) {
+	const std::string original = "#mine\n[zivezez]\ngfx_mode=2x\n\n";
+	writeFile(original);
+	load();
+	confMan().set("gfx_mode", "3x", ConfigManager::kApplicationDomain);
+
+	// The temporary file cannot be created.
+	ASSERT_EQ(mkdir((_path + ".new").c_str(), 0700), 0);
+	std::string warnings = write();
+	EXPECT_NE(warnings.find("WARNING: Unable to write configuration file: " + _path + "!"), std::string::npos) << warnings;
+	EXPECT_EQ(readFile(_path), original);
+	ASSERT_EQ(rmdir((_path + ".new").c_str()), 0);
+
+	// The disk fills up part way: a file size limit makes the writes fail.
+	std::string big(200, 'v');
+	confMan().set("big", big.c_str(), ConfigManager::kApplicationDomain);
+	struct rlimit oldLimit;
+	ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &oldLimit), 0);
+	struct rlimit small = oldLimit;
+	small.rlim_cur = 64;
+	void (*oldHandler)(int) = signal(SIGXFSZ, SIG_IGN);
+	ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+	warnings = write();
+	setrlimit(RLIMIT_FSIZE, &oldLimit);
+	signal(SIGXFSZ, oldHandler);
+	EXPECT_NE(warnings.find("Unable to write configuration file"), std::string::npos) << warnings;
+	EXPECT_EQ(readFile(_path), original);
+	EXPECT_NE(access((_path + ".new").c_str(), F_OK), 0);
+
+	// Once the disk has room again the write goes through.
+	EXPECT_EQ(write(), "");
+	EXPECT_NE(readFile(_path).find("gfx_mode=3x\n"), std::string::npos);
+	EXPECT_EQ(readFile(_path).find("#mine\n[zivezez]\n"), 0u);
+}

@@ -1,5 +1,6 @@
 #include "common/system.h"
 
+#include "backends/events/default/default_events.h"
 #include "common/debug.h"
 
 #include <ctype.h>
@@ -62,9 +63,10 @@ void OSystem::colorToARGB(OverlayColor color, uint8 &a, uint8 &r, uint8 &g, uint
 
 Common::EventManager *OSystem::getEventManager() {
 	if (!s_eventManager) {
-		if (!g_eventManagerFactory)
-			error("No event manager is available");
-		s_eventManager = g_eventManagerFactory(this);
+		if (g_eventManagerFactory)
+			s_eventManager = g_eventManagerFactory(this);
+		else
+			s_eventManager = new DefaultEventManager(this);
 	}
 	return s_eventManager;
 }

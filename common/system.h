@@ -153,7 +153,8 @@ public:
 
 	virtual Common::TimerManager *getTimerManager() = 0;
 	// The base creates one event manager on the first call (through
-	// g_eventManagerFactory) and hands it out for the rest of the run.
+	// g_eventManagerFactory when it is set, else a DefaultEventManager bound
+	// to this system) and hands it out for the rest of the run.
 	virtual Common::EventManager *getEventManager();
 
 	// Mutexes are recursive: the holding thread may lock again, and each
@@ -190,9 +191,8 @@ public:
 // The platform; set by the program's entry point before anything else runs.
 extern OSystem *g_system;
 
-// Builds the event manager that OSystem::getEventManager hands out. The
-// default event manager's code sets it; until it is set, asking the base for
-// an event manager is a fatal error.
+// Builds the event manager that OSystem::getEventManager hands out instead
+// of the default one; null for the default.
 typedef Common::EventManager *(*EventManagerFactory)(OSystem *boss);
 extern EventManagerFactory g_eventManagerFactory;
 

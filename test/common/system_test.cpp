@@ -1,24 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 #include <string>
 #include <vector>
 
+#include "backends/events/default/default_events.h"
 #include "common/events.h"
 #include "common/system.h"
+#include "graphics/surface.h"
 #include "test/support/test_system.h"
 
 namespace {
 
-TEST(OSystemDeathTest, EventManagerWithoutAFactoryIsFatal) {
-	EXPECT_EXIT(
-		{
-			TestSystem sys;
-			g_eventManagerFactory = nullptr;
-			sys.OSystem::getEventManager();
-		},
-		::testing::ExitedWithCode(1), "No event manager is available");
-}
 
 TEST(OSystemTest, GraphicsModeByName) {
 	struct Case {
@@ -86,18 +81,38 @@ Common::EventManager *makeNullEventManager(OSystem *) {
 	return new NullEventManager();
 }
 
-TEST(OSystemTest, OneEventManagerForTheWholeRun) {
-	g_eventManagerFactory = makeNullEventManager;
-	{
-		TestSystem sys;
-		Common::EventManager *first = sys.OSystem::getEventManager();
-		ASSERT_NE(nullptr, first);
-		EXPECT_EQ(first, sys.OSystem::getEventManager());
-		EXPECT_EQ(1, s_factoryCalls);
-	}
-	TestSystem other;
-	other.OSystem::getEventManager();
-	EXPECT_EQ(1, s_factoryCalls);
+TEST(OSystemTest, OneDefaultEventManagerForTheWholeRun) {
+	g_eventManagerFactory = nullptr;
+	TestSystem sys;
+	Common::EventManager *first = sys.OSystem::getEventManager();
+	EXPECT_NE(nullptr, dynamic_cast<DefaultEventManager *>(first));
+	EXPECT_EQ(first, sys.OSystem::getEventManager());
+
+	// It passes the system's events on.
+	sys.pushEvent(TestSystem::simpleEvent(Common::kEventQuit));
+	Common::Event event;
+	EXPECT_TRUE(first->pollEvent(event));
+	EXPECT_TRUE(first->shouldQuit());
+}
+
+TEST(OSystemDeathTest, FactoryReplacesTheDefaultEventManager) {
+	// In a child process of its own: the manager is made once per run.
+	EXPECT_EXIT(
+		{
+			g_eventManagerFactory = makeNullEventManager;
+			bool same;
+			{
+				TestSystem sys;
+				Common::EventManager *first = sys.OSystem::getEventManager();
+				same = first == sys.OSystem::getEventManager() &&
+				       dynamic_cast<NullEventManager *>(first) != nullptr;
+			}
+			TestSystem other;
+			other.OSystem::getEventManager();
+			fprintf(stderr, "factory calls %d\n", s_factoryCalls);
+			exit(same ? 0 : 2);
+		},
+		::testing::ExitedWithCode(0), "^factory calls 1\n$");
 }
 
 std::vector<std::string> s_timedMessages;
@@ -148,6 +163,14 @@ TEST(TestSystemTest, ScreenCopiesHonourThePitch) {
 	EXPECT_EQ(3, sys.screenPixel(7, 2));
 	EXPECT_EQ(6, sys.screenPixel(7, 3));
 	EXPECT_EQ(0, sys.screenPixel(4, 2));
+
+	Graphics::Surface grabbed;
+	ASSERT_TRUE(sys.grabScreen(&grabbed));
+	EXPECT_EQ(8, grabbed.w);
+	EXPECT_EQ(4, grabbed.h);
+	EXPECT_EQ(5, *static_cast<const byte *>(grabbed.getBasePtr(6, 3)));
+	grabbed.free();
+
 	sys.clearScreen();
 	EXPECT_EQ(0, sys.screenPixel(5, 2));
 }

@@ -2,6 +2,7 @@
 
 #include "backends/timer/default/default-timer.h"
 #include "common/debug.h"
+#include "graphics/surface.h"
 
 #include <algorithm>
 #include <mutex>
@@ -134,8 +135,10 @@ void TestSystem::copyRectToScreen(const byte *buf, int pitch, int x, int y, int 
 }
 
 bool TestSystem::grabScreen(Graphics::Surface *surf) {
-	// The surface class is not available to the test system yet.
-	return false;
+	assert(surf);
+	surf->create((uint16)_width, (uint16)_height, 1);
+	memcpy(surf->pixels, _screen.data(), _screen.size());
+	return true;
 }
 
 void TestSystem::clearScreen() {

@@ -1,0 +1,106 @@
+#ifndef GUI_EVAL_H
+#define GUI_EVAL_H
+
+#include "common/hash-str.h"
+#include "common/str.h"
+
+namespace GUI {
+
+enum {
+	// A variable that does not exist, or was marked undefined.
+	kLayoutUndefined = -13375,
+	// eval() found a quoted string; its text is the current token.
+	kLayoutString = -13376
+};
+
+// The integer layout variables of a theme and the evaluator of the small
+// expressions that define them ("(w - 2 * 10)", "prev.y2", a quoted text).
+// "w" and "h" always answer the overlay size. Errors in an expression are
+// fatal: a layout that cannot be read leaves nothing to draw.
+class LayoutEvaluator {
+public:
+	LayoutEvaluator();
+
+	// The value of text, or kLayoutString for a quoted string (getStringToken
+	// then holds its text). section, key and start only name the place of
+	// the expression in error messages.
+	int eval(const Common::String &text, const Common::String &section, const Common::String &key, int start);
+
+	// kLayoutUndefined when there is no such variable. With resolveAliases an
+	// alias name stands for its target (one step).
+	int getVar(const Common::String &name, bool resolveAliases = true) const;
+	int getVar(const Common::String &name, int defaultValue) const;
+	void setVar(const Common::String &name, int value);
+
+	// Sets the variable named by key without its first four characters
+	// ("def_") to the value of text.
+	void defineVar(const Common::String &section, const Common::String &key, const Common::String &text);
+
+	// A missing string variable reads as empty.
+	Common::String getStringVar(const Common::String &name);
+	void setStringVar(const Common::String &name, const Common::String &value);
+
+	void setAlias(const Common::String &name, const Common::String &target);
+
+	// Empties the variables and aliases (string variables stay) and enters
+	// the built-in constants again.
+	void reset();
+	void loadConstants();
+
+	uint getNumVars() const { return _vars.size(); }
+
+	const char *getStringToken() const { return _token; }
+
+private:
+	enum TokenType {
+		kTokenNone = 0,
+		kTokenDelimiter = 1,
+		kTokenVariable = 2,
+		kTokenNumber = 3,
+		kTokenString = 4
+	};
+
+	enum ErrorCode {
+		kSyntaxError = 0,
+		kUnbalancedParenthesis = 1,
+		kMissingParenthesis = 2,
+		kNoExpression = 3,
+		kUndefinedVariable = 4,
+		kMissingQuote = 5,
+		kDivisionByZero = 6
+	};
+
+	enum {
+		kInputSize = 256
+	};
+
+	void getToken();
+	int level2();
+	int level3();
+	int level4();
+	int level5();
+	int primitive();
+	void exprError(ErrorCode error) NORETURN_POST;
+
+	static bool isDelimiter(char c);
+
+	typedef Common::HashMap<Common::String, int, Common::CaseSensitiveString_Hash, Common::CaseSensitiveString_EqualTo> VariablesMap;
+	typedef Common::HashMap<Common::String, Common::String, Common::CaseSensitiveString_Hash, Common::CaseSensitiveString_EqualTo> StringsMap;
+
+	// One byte beyond the copied text keeps the input terminated.
+	char _input[kInputSize + 1];
+	Common::String _section;
+	Common::String _name;
+	int _startPos;
+	TokenType _tokenType;
+	int _pos;
+	char _token[kInputSize + 1];
+
+	StringsMap _aliases;
+	VariablesMap _vars;
+	StringsMap _strings;
+};
+
+} // End of namespace GUI
+
+#endif

@@ -1,0 +1,134 @@
+#include "gui/eval.h"
+
+#include "test/support/test_system.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using GUI::LayoutEvaluator;
+
+int evalText(LayoutEvaluator &e, const char *text) {
+	return e.eval(text, "XxY", "key", 0);
+}
+
+TEST(LayoutEvaluator, Arithmetic) {
+	TestSystem sys(320, 200);
+	LayoutEvaluator e;
+	e.setVar("ten", 10);
+	struct Case { const char *text; int value; };
+	const Case cases[] = {
+		{"(w - 2 * 10)", 300},
+		{"h", 200},
+		{"10 - 2 - 3", 5},
+		{"-7 / 2", -3},
+		{"-7 % 2", -1},
+		{"7 % -2", 1},
+		{"-2 * 3", -6},
+		{"+4", 4},
+		{"kBigButtonWidth / 5", 21},
+		{"2 + 3 * 4", 14},
+		{"(2 + 3) * 4", 20},
+		{"((w - ten * 2) / 2)", 150},
+		{"12ab", 12},
+		{"320x200", 320},
+		{"5 7", 5},          // what follows a whole expression is ignored
+		{"(1 + 2) 3", 3},
+		{"4;5", 4},
+		{"  true ", 1},
+		{"\tkThumbnailWidth", 160},
+	};
+	for (const Case &c : cases)
+		EXPECT_EQ(evalText(e, c.text), c.value) << c.text;
+
+	// The overlay size is read at every lookup.
+	sys.setOverlaySize(640, 480);
+	EXPECT_EQ(evalText(e, "(w - 2 * 10)"), 620);
+	EXPECT_EQ(e.getVar("h"), 480);
+}
+
+TEST(LayoutEvaluator, QuotedString) {
+	TestSystem sys(320, 200);
+	LayoutEvaluator e;
+	EXPECT_EQ(evalText(e, "\"abc\""), GUI::kLayoutString);
+	EXPECT_STREQ(e.getStringToken(), "abc");
+	EXPECT_EQ(evalText(e, "  \"\""), GUI::kLayoutString);
+	EXPECT_STREQ(e.getStringToken(), "");
+}
+
+TEST(LayoutEvaluator, VariablesAliasesAndReset) {
+	TestSystem sys(320, 200);
+	LayoutEvaluator e;
+	EXPECT_EQ(e.getVar("nothing"), GUI::kLayoutUndefined);
+	EXPECT_EQ(e.getVar("nothing", 7), 7);
+	e.setVar("browser_path.x", 10);
+	e.setAlias("prev.x", "browser_path.x");
+	EXPECT_EQ(e.getVar("prev.x"), 10);
+	EXPECT_EQ(e.getVar("prev.x", false), GUI::kLayoutUndefined);
+	EXPECT_EQ(evalText(e, "prev.x * 2"), 20);
+	// One step only: an alias of an alias is not followed.
+	e.setAlias("again", "prev.x");
+	EXPECT_EQ(e.getVar("again"), GUI::kLayoutUndefined);
+	// A target "w" is no built-in variable.
+	e.setAlias("width", "w");
+	EXPECT_EQ(e.getVar("width"), GUI::kLayoutUndefined);
+
+	e.defineVar("320xY", "def_buttonWidth", "kButtonWidth + 1");
+	EXPECT_EQ(e.getVar("buttonWidth"), 73);
+
+	e.setVar("kButtonWidth", 5);
+	e.setStringVar("font", "a.bdf");
+	EXPECT_EQ(e.getStringVar("missing"), "");
+	e.reset();
+	EXPECT_EQ(e.getVar("kButtonWidth"), 72);
+	EXPECT_EQ(e.getVar("buttonWidth"), GUI::kLayoutUndefined);
+	EXPECT_EQ(e.getVar("prev.x"), GUI::kLayoutUndefined);
+	EXPECT_EQ(e.getStringVar("font"), "a.bdf");
+	EXPECT_EQ(e.getNumVars(), 25u);
+}
+
+TEST(LayoutEvaluatorDeathTest, Errors) {
+	struct Case { const char *text; const char *message; };
+	const Case cases[] = {
+		{"1 + \"abc\"", "Syntax error in section \\[XxY\\] expression: \"key\" start is at: 9 near token 'abc'"},
+		{"", "Bad expression"},
+		{"   ", "Bad expression"},
+		{"( 1", "Missing '\\)'"},
+		{")", "Extra '\\)'"},
+		{"1 + )", "Extra '\\)'"},
+		{"--2", "Syntax error"},
+		{"nothing + 1", "Undefined variable in section \\[XxY\\] expression: \"key\" start is at: 7 near token 'nothing'"},
+		{"marked", "Undefined variable"},
+		{"\"abc", "Missing '\"'"},
+		{"_x", "Syntax error"},
+		{"1 / 0", "Division by zero"},
+		{"1 % (2 - 2)", "Division by zero"},
+	};
+	for (const Case &c : cases) {
+		EXPECT_DEATH({
+			TestSystem sys(320, 200);
+			LayoutEvaluator e;
+			e.setVar("marked", GUI::kLayoutUndefined);
+			evalText(e, c.text);
+		}, c.message) << c.text;
+	}
+	// The start position is added to the place of the error.
+	EXPECT_DEATH({
+		TestSystem sys(320, 200);
+		LayoutEvaluator e;
+		e.eval("foo", "320xY", "launcher_list.w", 12);
+	}, "section \\[320xY\\] expression: \"launcher_list.w\" start is at: 15 near token 'foo'");
+}
+
+TEST(LayoutEvaluator, LongTextStaysTerminated) {
+	TestSystem sys(320, 200);
+	LayoutEvaluator e;
+	// Only the first 256 characters are read: the addition beyond is lost.
+	std::string text = "7" + std::string(300, ' ') + "+ 1";
+	EXPECT_EQ(evalText(e, text.c_str()), 7);
+	std::string name(300, 'v');
+	e.setVar(name.substr(0, 256).c_str(), 3);
+	EXPECT_EQ(evalText(e, name.c_str()), 3);
+}
+
+} // namespace

@@ -96,7 +96,9 @@ TEST(OSystemTest, OneDefaultEventManagerForTheWholeRun) {
 }
 
 TEST(OSystemDeathTest, FactoryReplacesTheDefaultEventManager) {
-	// In a child process of its own: the manager is made once per run.
+	// In a fresh process of its own, whatever ran before in this one: the
+	// manager is made once per run.
+	GTEST_FLAG_SET(death_test_style, "threadsafe");
 	EXPECT_EXIT(
 		{
 			g_eventManagerFactory = makeNullEventManager;
@@ -122,6 +124,7 @@ void recordTimedMessage(const char *msg, uint32 duration) {
 }
 
 TEST(OSystemTest, MessageOnOSDRunsATimedMessage) {
+	s_timedMessages.clear();
 	TestSystem sys;
 	sys.OSystem::displayMessageOnOSD("ignored while nothing can show it");
 	g_timedMessageRunner = recordTimedMessage;

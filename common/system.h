@@ -98,6 +98,8 @@ public:
 	virtual void copyRectToScreen(const byte *buf, int pitch, int x, int y, int w, int h) = 0;
 	// Copies the whole game screen into surf, (re)created at the screen size.
 	virtual bool grabScreen(Graphics::Surface *surf) = 0;
+	// The name some engines use for grabScreen; the caller frees the surface.
+	bool grabRawScreen(Graphics::Surface *surf) { return grabScreen(surf); }
 	virtual void clearScreen() {}
 	// Shows what changed since the last update, with palette, shake,
 	// overlay and cursor.

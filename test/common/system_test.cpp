@@ -173,6 +173,9 @@ TEST(TestSystemTest, ScreenCopiesHonourThePitch) {
 	EXPECT_EQ(4, grabbed.h);
 	EXPECT_EQ(5, *static_cast<const byte *>(grabbed.getBasePtr(6, 3)));
 	grabbed.free();
+	ASSERT_TRUE(sys.grabRawScreen(&grabbed));
+	EXPECT_EQ(1, *static_cast<const byte *>(grabbed.getBasePtr(5, 2)));
+	grabbed.free();
 
 	sys.clearScreen();
 	EXPECT_EQ(0, sys.screenPixel(5, 2));

@@ -31,8 +31,6 @@ public:
 protected:
 	Singleton() {}
 	virtual ~Singleton() {}
-
-	typedef T SingletonBaseType;
 };
 
 } // End of namespace Common

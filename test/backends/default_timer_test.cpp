@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "backends/timer/default/default-timer.h"
@@ -207,6 +209,43 @@ TEST_F(DefaultTimerTest, TestSystemDrivesItsOwnTimerManager) {
 	_sys.delayMillis(10);
 	EXPECT_EQ(10u, _log.calls.size());
 	EXPECT_EQ(110u, _sys.getMillis());
+}
+
+void countProc(void *refCon) {
+	(*static_cast<std::atomic<int> *>(refCon))++;
+}
+
+void idleProc(void *) {
+}
+
+TEST(DefaultTimerThreadTest, TickThreadAndGameThreadShareTheList) {
+	// The backend's timer thread ticks while the game thread installs and
+	// removes; the sanitizer build catches a slot used after it was freed.
+	TestSystem sys;
+	DefaultTimerManager timer;
+	std::atomic<int> calls(0);
+	std::atomic<bool> stop(false);
+	std::thread ticker([&] {
+		while (!stop) {
+			sys.advanceMillis(1);
+			timer.handler();
+		}
+	});
+	for (int i = 0; i < 2000; i++) {
+		timer.installTimerProc(countProc, 500 + i % 7, &calls);
+		timer.installTimerProc(idleProc, 1000, nullptr);
+		timer.removeTimerProc(idleProc);
+		if (i % 3 == 0)
+			timer.removeTimerProc(countProc);
+	}
+	stop = true;
+	ticker.join();
+	timer.removeTimerProc(countProc);
+	int seen = calls;
+	sys.advanceMillis(100);
+	timer.handler();
+	EXPECT_EQ(seen, calls.load());
+	EXPECT_EQ(0, sys.heldLockCount());
 }
 
 TEST(DefaultTimerLifetimeTest, DestructionFreesSlotsAndMutex) {

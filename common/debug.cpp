@@ -37,6 +37,7 @@ std::atomic<bool> s_inError(false);
 
 // Lets the running engine decorate a formatted message.
 void decorate(const char *in, char *out) {
+	out[0] = '\0';
 	if (g_engine)
 		g_engine->errorString(in, out, kDebugBufferSize);
 	else

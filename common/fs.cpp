@@ -61,8 +61,10 @@ bool FilesystemNode::listDir(FilesystemNodeList &fslist, ListMode mode) const {
 	}
 
 	fslist.clear();
-	for (uint i = 0; i < tmp.size(); i++)
-		fslist.push_back(FilesystemNode(tmp[i]));
+	for (uint i = 0; i < tmp.size(); i++) {
+		FilesystemNode node(tmp[i]);
+		fslist.push_back(node);
+	}
 	return true;
 }
 

@@ -51,7 +51,9 @@ public:
 	bool operator<(const FilesystemNode &node) const;
 
 private:
-	void release();
+	// Out of line: inlined twice into one caller, it makes the compiler fear
+	// a use after free that the count rules out.
+	__attribute__((noinline)) void release();
 
 	AbstractFilesystemNode *_realNode;
 	int *_refCount;

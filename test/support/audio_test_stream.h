@@ -65,4 +65,37 @@ inline std::vector<int16> rampSamples(size_t n, int first = 0, int step = 1) {
 	return v;
 }
 
+// Reads s in calls of chunk samples until it reports endOfData or limit
+// samples have been read.
+inline std::vector<int16> drainStream(Audio::AudioStream &s, size_t limit, int chunk = 1024) {
+	std::vector<int16> out;
+	std::vector<int16> buf(chunk);
+	while (out.size() < limit && !s.endOfData()) {
+		int want = (int)std::min<size_t>(chunk, limit - out.size());
+		int got = s.readSamples(buf.data(), want);
+		if (got <= 0)
+			break;
+		out.insert(out.end(), buf.begin(), buf.begin() + got);
+	}
+	return out;
+}
+
+// One channel (0 or 1) of interleaved samples with the given channel count.
+inline std::vector<int16> channelOf(const std::vector<int16> &samples, int channels, int channel) {
+	std::vector<int16> out;
+	for (size_t i = channel; i < samples.size(); i += channels)
+		out.push_back(samples[i]);
+	return out;
+}
+
+// The frequency of a sine from its sign changes between from and to.
+inline double measuredFrequency(const std::vector<int16> &samples, size_t from, size_t to, int rate) {
+	int crossings = 0;
+	for (size_t i = from + 1; i < to && i < samples.size(); i++) {
+		if ((samples[i - 1] < 0) != (samples[i] < 0))
+			crossings++;
+	}
+	return crossings / 2.0 * rate / (double)(to - from);
+}
+
 #endif

@@ -1,0 +1,213 @@
+#include "sound/audiostream.h"
+
+#include "test/support/test_system.h"
+
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+#include <string.h>
+
+#include <memory>
+#include <vector>
+
+using namespace Audio;
+
+namespace {
+
+std::vector<int16> readAll(AudioStream &s, int n) {
+	std::vector<int16> out(n, 0x5555);
+	int got = s.readSamples(out.data(), n);
+	out.resize(got > 0 ? got : 0);
+	return out;
+}
+
+TEST(LinearStreamTest, DecodesEachSampleFormat) {
+	struct Case {
+		byte flags;
+		std::vector<byte> data;
+		std::vector<int16> samples;
+	} cases[] = {
+		{Unsigned, {0x80, 0xFF, 0x00}, {0, 32512, -32768}},
+		{0, {0x80, 0x7F, 0x00, 0x01}, {-32768, 32512, 0, 256}},
+		{Unsigned | LittleEndian, {0x80, 0xFF, 0x00}, {0, 32512, -32768}},  // no byte order for 8 bits
+		{LittleEndian, {0x80, 0x01}, {-32768, 256}},
+		{Bits16, {0x12, 0x34, 0xFF, 0xFE}, {0x1234, -2}},
+		{Bits16 | LittleEndian, {0x12, 0x34, 0xFE, 0xFF}, {0x3412, -2}},
+		{Bits16 | Unsigned, {0x80, 0x00, 0x00, 0x00, 0xFF, 0xFF}, {0, -32768, 32767}},
+		{Bits16 | Unsigned | LittleEndian, {0x00, 0x80, 0x34, 0x12}, {0, 0x1234 - 0x8000}},
+		{Stereo, {0x01, 0xFF}, {256, -256}},
+		{Stereo | Unsigned, {0x80, 0x81}, {0, 256}},
+		{Stereo | Bits16, {0x00, 0x01, 0x80, 0x00}, {1, -32768}},
+		{Stereo | Bits16 | LittleEndian, {0x00, 0x01, 0x80, 0x00}, {256, 128}},
+		{Stereo | Bits16 | Unsigned, {0x80, 0x01, 0x7F, 0xFF}, {1, -1}},
+		{Stereo | Bits16 | Unsigned | LittleEndian, {0x01, 0x80, 0xFF, 0x7F}, {1, -1}},
+	};
+	for (const Case &c : cases) {
+		std::unique_ptr<AudioStream> s(makeLinearInputStream(c.data.data(), c.data.size(), 11025, c.flags));
+		ASSERT_TRUE(s) << (int)c.flags;
+		EXPECT_EQ((c.flags & Stereo) != 0, s->isStereo()) << (int)c.flags;
+		EXPECT_EQ(11025, s->getRate());
+		EXPECT_FALSE(s->endOfData());
+		EXPECT_EQ(c.samples, readAll(*s, 16)) << "flags " << (int)c.flags;
+		EXPECT_TRUE(s->endOfData());
+		EXPECT_TRUE(s->endOfStream());
+		EXPECT_EQ(0, s->readSamples(nullptr, 0));
+		int16 dummy;
+		EXPECT_EQ(0, s->readSamples(&dummy, 1)) << "at the end";
+	}
+}
+
+TEST(LinearStreamTest, ShortReadsContinueWhereTheyStopped) {
+	std::vector<byte> data = {1, 2, 3, 4, 5, 6, 7};
+	std::unique_ptr<AudioStream> s(makeLinearInputStream(data.data(), data.size(), 8000, 0));
+	EXPECT_EQ((std::vector<int16>{256, 512, 768}), readAll(*s, 3));
+	EXPECT_EQ(0, s->readSamples(nullptr, -4));
+	EXPECT_EQ((std::vector<int16>{1024, 1280, 1536, 1792}), readAll(*s, 10));
+	EXPECT_TRUE(s->endOfData());
+}
+
+TEST(LinearStreamTest, LoopPlaysWholeBufferThenLoopRange) {
+	std::vector<byte> data = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
+	std::unique_ptr<AudioStream> s(makeLinearInputStream(data.data(), data.size(), 8000, Loop, 4, 10));
+	std::vector<int16> expected;
+	for (int b : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 4, 5, 6, 7, 8, 9, 4, 5, 6, 7})
+		expected.push_back((int16)(b * 256));
+	EXPECT_EQ(expected, readAll(*s, 20));
+	std::vector<int16> next = readAll(*s, 3);
+	EXPECT_EQ((std::vector<int16>{8 * 256, 9 * 256, 4 * 256}), next);
+	for (int i = 0; i < 100; i++)
+		ASSERT_EQ(7, (int)readAll(*s, 7).size());
+	EXPECT_FALSE(s->endOfData());
+	EXPECT_FALSE(s->endOfStream());
+}
+
+TEST(LinearStreamTest, LoopRangeEdgeCases) {
+	std::vector<byte> data(200);
+	for (size_t i = 0; i < data.size(); i++)
+		data[i] = (byte)i;
+	struct Case {
+		uint32 loopStart, loopEnd;
+		bool loops;
+		int16 firstAfterWrap;
+	} cases[] = {
+		{0, 0, true, 0},            // loopEnd 0 stands for the whole buffer
+		{100, 100, false, 0},       // an empty loop plays once
+		{50, 0, true, 50 * 256},
+		{0, 500, true, 0},          // past the data: cut to it
+		{300, 200, false, 0},       // start after the end: plays once
+	};
+	for (const Case &c : cases) {
+		std::unique_ptr<AudioStream> s(makeLinearInputStream(data.data(), data.size(), 8000, Loop, c.loopStart, c.loopEnd));
+		EXPECT_EQ(200u, readAll(*s, 200).size());
+		std::vector<int16> after = readAll(*s, 1);
+		if (c.loops) {
+			ASSERT_EQ(1u, after.size()) << c.loopStart << ".." << c.loopEnd;
+			EXPECT_EQ(c.firstAfterWrap, after[0]);
+			EXPECT_FALSE(s->endOfData());
+		} else {
+			EXPECT_TRUE(after.empty()) << c.loopStart << ".." << c.loopEnd;
+			EXPECT_TRUE(s->endOfData());
+		}
+	}
+}
+
+TEST(LinearStreamTest, PartialLastFrameIsDropped) {
+	// 16-bit stereo frames are 4 bytes; 7 bytes hold one whole frame.
+	std::vector<byte> data = {0, 1, 0, 2, 0, 3, 0};
+	std::unique_ptr<AudioStream> s(makeLinearInputStream(data.data(), data.size(), 8000, Stereo | Bits16));
+	EXPECT_EQ((std::vector<int16>{1, 2}), readAll(*s, 8));
+	EXPECT_TRUE(s->endOfData());
+
+	// The same in a loop: a range of 5 bytes shrinks to one frame.
+	std::vector<byte> frames = {0, 1, 0, 2, 0, 3, 0, 4};
+	std::unique_ptr<AudioStream> l(makeLinearInputStream(frames.data(), 8, 8000, Stereo | Bits16 | Loop, 0, 5));
+	EXPECT_EQ((std::vector<int16>{1, 2, 3, 4, 1, 2, 1, 2}), readAll(*l, 8));
+}
+
+TEST(LinearStreamTest, AutoFreeReleasesMallocBuffer) {
+	// Leak detection fails the run if the buffer is not freed.
+	byte *data = (byte *)malloc(64);
+	memset(data, 0x80, 64);
+	AudioStream *s = makeLinearInputStream(data, 64, 8000, Unsigned | AutoFree);
+	EXPECT_EQ(std::vector<int16>(64, 0), readAll(*s, 64));
+	delete s;
+}
+
+byte *newBuffer(std::initializer_list<byte> bytes) {
+	byte *b = new byte[bytes.size()];
+	std::copy(bytes.begin(), bytes.end(), b);
+	return b;
+}
+
+class AppendableStreamTest : public testing::Test {
+protected:
+	TestSystem _system;  // the stream's mutex comes from the platform
+};
+
+TEST_F(AppendableStreamTest, PlaysQueuedBuffersInOrderAcrossBoundaries) {
+	std::unique_ptr<AppendableAudioStream> s(makeAppendableAudioStream(22050, 0));
+	EXPECT_TRUE(s->endOfData());
+	EXPECT_FALSE(s->endOfStream());
+	EXPECT_EQ(22050, s->getRate());
+	EXPECT_FALSE(s->isStereo());
+
+	byte *first = new byte[100];
+	byte *second = new byte[50];
+	memset(first, 1, 100);
+	memset(second, 2, 50);
+	s->queueBuffer(first, 100);
+	s->queueBuffer(second, 50);
+	EXPECT_FALSE(s->endOfData());
+
+	std::vector<int16> got = readAll(*s, 120);
+	ASSERT_EQ(120u, got.size());
+	EXPECT_EQ(256, got[99]);
+	EXPECT_EQ(512, got[100]);
+	EXPECT_EQ(30u, readAll(*s, 100).size());
+}
+
+TEST_F(AppendableStreamTest, EndsOnlyAfterFinalizeAndEmptyQueue) {
+	std::unique_ptr<AppendableAudioStream> s(makeAppendableAudioStream(8000, Unsigned));
+	s->queueBuffer(newBuffer({0x80, 0x90}), 2);
+	EXPECT_EQ((std::vector<int16>{0, 0x1000}), readAll(*s, 2));
+	// The used-up buffer stays queued until the next read reaches it.
+	EXPECT_FALSE(s->endOfData());
+	s->finalize();
+	EXPECT_FALSE(s->endOfStream());
+	EXPECT_TRUE(readAll(*s, 2).empty());
+	EXPECT_TRUE(s->endOfData());
+	EXPECT_TRUE(s->endOfStream());
+}
+
+TEST_F(AppendableStreamTest, RunsDryAndRefills) {
+	std::unique_ptr<AppendableAudioStream> s(makeAppendableAudioStream(8000, Bits16 | Stereo | LittleEndian));
+	EXPECT_TRUE(s->isStereo());
+	EXPECT_TRUE(readAll(*s, 4).empty());
+	EXPECT_TRUE(s->endOfData());
+	EXPECT_FALSE(s->endOfStream());
+	s->queueBuffer(newBuffer({0x01, 0x00, 0xFF, 0xFF}), 4);
+	s->queueBuffer(newBuffer({}), 0);
+	s->queueBuffer(newBuffer({0x00, 0x80, 0xFF, 0x7F}), 4);
+	EXPECT_EQ((std::vector<int16>{1, -1, -32768, 32767}), readAll(*s, 8));
+	// Destroyed with buffers still queued: they are released (leak check).
+	s->queueBuffer(newBuffer({1, 2, 3, 4}), 4);
+	s->queueBuffer(newBuffer({1, 2, 3, 4, 5, 6, 7, 8}), 8);
+}
+
+TEST_F(AppendableStreamTest, PartialFrameOfQueuedBufferIsDropped) {
+	std::unique_ptr<AppendableAudioStream> s(makeAppendableAudioStream(8000, Bits16 | Stereo));
+	s->queueBuffer(newBuffer({0, 1, 0, 2, 0, 3}), 6);
+	EXPECT_EQ((std::vector<int16>{1, 2}), readAll(*s, 8));
+	EXPECT_TRUE(readAll(*s, 8).empty());
+	EXPECT_TRUE(s->endOfData());
+}
+
+TEST_F(AppendableStreamTest, QueueAfterFinalizeIsFatal) {
+	std::unique_ptr<AppendableAudioStream> s(makeAppendableAudioStream(8000, 0));
+	s->finalize();
+	byte *b = new byte[2];
+	EXPECT_EXIT(s->queueBuffer(b, 2), testing::ExitedWithCode(1), "Assertion failed");
+	delete[] b;
+}
+
+} // End of anonymous namespace

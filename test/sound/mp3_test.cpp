@@ -1,0 +1,218 @@
+#include "sound/mp3.h"
+
+#include "common/file.h"
+#include "common/stream.h"
+#include "sound/audiostream.h"
+#include "test/support/audio_test_stream.h"
+#include "test/support/sound_fixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <limits.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <memory>
+#include <vector>
+
+using namespace Audio;
+
+namespace {
+
+const int kRate = 22050;
+// 3.2 s plus the encoder's delay and padding, in whole 576-sample frames.
+const size_t kMinLength = 70560;
+const size_t kMaxLength = 70560 + 4 * 576;
+
+// A stream on the file at path, played with the given window.
+AudioStream *openFile(const std::string &path, uint32 start = 0, uint32 duration = 0, uint loops = 1) {
+	Common::File *file = new Common::File();
+	if (!file->open(Common::String(path.c_str()))) {
+		ADD_FAILURE() << "cannot open " << path;
+		delete file;
+		return nullptr;
+	}
+	return makeMP3Stream(file, true, start, duration, loops);
+}
+
+AudioStream *openFixture(uint32 start = 0, uint32 duration = 0, uint loops = 1) {
+	return openFile(soundFixturePath(SOUND_FIXTURE_MP3), start, duration, loops);
+}
+
+TEST(MP3StreamTest, DecodesWholeFileOnceWithRateChannelsAndPitch) {
+	std::unique_ptr<AudioStream> s(openFixture());
+	ASSERT_TRUE(s);
+	EXPECT_FALSE(s->isStereo());
+	EXPECT_EQ(kRate, s->getRate());
+	EXPECT_FALSE(s->endOfData());
+
+	std::vector<int16> pcm = drainStream(*s, 10 * kMaxLength, 1001);
+	EXPECT_GE(pcm.size(), kMinLength);
+	EXPECT_LE(pcm.size(), kMaxLength);
+	EXPECT_TRUE(s->endOfData());
+	EXPECT_TRUE(s->endOfStream());
+	EXPECT_NEAR(440.0, measuredFrequency(pcm, 4000, 66000, kRate), 440 * 0.02);
+
+	int16 more[16];
+	EXPECT_EQ(0, s->readSamples(more, 16));
+}
+
+TEST(MP3StreamTest, WindowPlaysFromStartForDuration) {
+	std::unique_ptr<AudioStream> whole(openFixture());
+	std::vector<int16> all = drainStream(*whole, 10 * kMaxLength);
+
+	std::unique_ptr<AudioStream> s(openFixture(2000, 1000));
+	std::vector<int16> window = drainStream(*s, 10 * kMaxLength);
+	// Whole 576-sample frames, from the first whose end passes 2 s (less
+	// the few after it that lack their bit reservoir) up to the last that
+	// ends before 3 s: frames 76 to 113 of the file.
+	EXPECT_EQ(0u, window.size() % 576);
+	EXPECT_LE(window.size(), 38u * 576);
+	EXPECT_GE(window.size(), 30u * 576);
+	EXPECT_TRUE(s->endOfData());
+	EXPECT_NEAR(440.0, measuredFrequency(window, 0, window.size(), kRate), 440 * 0.03);
+
+	const size_t fileEnd = 114 * 576;
+	ASSERT_GE(all.size(), fileEnd);
+	ASSERT_GE(window.size(), 5u * 576);
+	EXPECT_TRUE(std::equal(all.begin() + fileEnd - 5 * 576, all.begin() + fileEnd, window.end() - 5 * 576))
+		<< "window does not end before 3 s";
+}
+
+TEST(MP3StreamTest, LoopsRepeatTheWindow) {
+	std::unique_ptr<AudioStream> once(openFixture(1000, 500, 1));
+	std::vector<int16> one = drainStream(*once, 10 * kMaxLength);
+	ASSERT_GT(one.size(), 0u);
+
+	std::unique_ptr<AudioStream> thrice(openFixture(1000, 500, 3));
+	std::vector<int16> three = drainStream(*thrice, 10 * kMaxLength);
+	ASSERT_EQ(3 * one.size(), three.size());
+	EXPECT_TRUE(std::equal(one.begin(), one.end(), three.begin() + 2 * one.size()));
+	EXPECT_TRUE(thrice->endOfData());
+
+	std::unique_ptr<AudioStream> wholeTwice(openFixture(0, 0, 2));
+	std::vector<int16> two = drainStream(*wholeTwice, 10 * kMaxLength);
+	EXPECT_GE(two.size(), 2 * kMinLength);
+	EXPECT_LE(two.size(), 2 * kMaxLength);
+}
+
+TEST(MP3StreamTest, LoopCountZeroRepeatsForEver) {
+	std::unique_ptr<AudioStream> s(openFixture(0, 0, 0));
+	std::vector<int16> pcm = drainStream(*s, 5 * kMaxLength, 4096);
+	EXPECT_EQ(5 * kMaxLength, pcm.size());
+	EXPECT_FALSE(s->endOfData());
+}
+
+TEST(MP3StreamTest, SliceFactoryCopiesFromCurrentPosition) {
+	std::vector<unsigned char> mp3 = readSoundFixture(SOUND_FIXTURE_MP3);
+	std::vector<unsigned char> data(100, 0xAA);
+	data.insert(data.end(), mp3.begin(), mp3.end());
+	const size_t suffix = 50;
+	data.insert(data.end(), suffix, 0x00);
+
+	std::unique_ptr<AudioStream> whole(openFixture());
+	std::vector<int16> expected = drainStream(*whole, 10 * kMaxLength);
+
+	struct Case {
+		uint32 size;
+		uint32 sourcePosAfter;
+	} cases[] = {
+		{0, (uint32)data.size()},
+		{(uint32)mp3.size(), (uint32)(100 + mp3.size())},
+	};
+	for (const Case &c : cases) {
+		Common::MemoryReadStream source(data.data(), (uint32)data.size());
+		source.seek(100);
+		std::unique_ptr<AudioStream> s(makeMP3Stream(&source, c.size));
+		EXPECT_EQ(c.sourcePosAfter, source.pos()) << c.size;
+		std::vector<int16> got = drainStream(*s, 10 * kMaxLength);
+		// The zeros after the data let the decoder finish one more frame.
+		ASSERT_GE(got.size(), expected.size()) << c.size;
+		EXPECT_LE(got.size(), expected.size() + 576) << c.size;
+		EXPECT_TRUE(std::equal(expected.begin(), expected.end(), got.begin())) << c.size;
+	}
+}
+
+TEST(MP3StreamTest, BadDataEndsWithoutHanging) {
+	std::vector<unsigned char> mp3 = readSoundFixture(SOUND_FIXTURE_MP3);
+	std::vector<unsigned char> garbage(9000);
+	srand(7);
+	for (unsigned char &b : garbage)
+		b = (unsigned char)rand();
+	std::vector<unsigned char> truncated(mp3.begin(), mp3.begin() + 1500);
+	std::vector<unsigned char> holed = mp3;
+	memset(holed.data() + 2000, 0xFF, 600);  // sync-like bytes in the middle
+	std::vector<unsigned char> zeros(50000, 0);
+
+	struct Case {
+		const char *name;
+		std::vector<unsigned char> data;
+		size_t maxSamples;
+	} cases[] = {
+		{"empty", {}, 0},
+		{"garbage", garbage, 2 * kMaxLength},
+		{"zeros", zeros, 0},
+		{"truncated", truncated, kMaxLength / 3},
+		{"holed", holed, kMaxLength},
+	};
+	SoundTempDir dir;
+	for (const Case &c : cases) {
+		dir.write(std::string(c.name) + ".mp3", c.data);
+		for (uint loops : {1u, 0u}) {
+			std::unique_ptr<AudioStream> s(openFile(dir.path() + "/" + c.name + ".mp3", 0, 0, loops));
+			ASSERT_TRUE(s) << c.name;
+			std::vector<int16> pcm = drainStream(*s, 3 * kMaxLength);
+			if (loops == 1) {
+				EXPECT_LE(pcm.size(), c.maxSamples) << c.name;
+				EXPECT_TRUE(s->endOfData()) << c.name;
+			} else if (c.maxSamples == 0) {
+				EXPECT_TRUE(pcm.empty()) << c.name;
+				EXPECT_TRUE(s->endOfData()) << c.name;
+			}
+		}
+	}
+}
+
+TEST(MP3StreamTest, LoopingDataWithoutPlayableFrameEnds) {
+	// Read through a file so that the window and loop count apply.
+	std::vector<unsigned char> zeros(20000, 0);
+	SoundTempDir dir;
+	dir.write("silence.mp3", zeros);
+	for (uint32 start : {0u, 10000u}) {
+		std::unique_ptr<AudioStream> s(openFile(dir.path() + "/silence.mp3", start, 0, 0));
+		EXPECT_TRUE(drainStream(*s, 10000).empty());
+		EXPECT_TRUE(s->endOfData());
+	}
+	// A window that starts after the last frame has no frame to play either.
+	std::unique_ptr<AudioStream> late(openFixture(60000, 0, 0));
+	EXPECT_TRUE(drainStream(*late, 10000).empty());
+	EXPECT_TRUE(late->endOfData());
+}
+
+TEST(MP3StreamTest, OddRequestFromStereoCallerNeverOverruns) {
+	// Mono here, but the request size must bound what is written.
+	std::unique_ptr<AudioStream> s(openFixture());
+	std::vector<int16> buf(8, 0x1234);
+	EXPECT_EQ(3, s->readSamples(buf.data(), 3));
+	EXPECT_EQ(0x1234, buf[3]);
+}
+
+TEST(MP3StreamTest, ConvertsFixedPointSamples) {
+	struct Case {
+		int32 in;
+		int16 out;
+	} cases[] = {
+		{0, 0},
+		{0x10000000, 32767},       // 1.0
+		{-0x10000000, -32768},     // -1.0
+		{0x08000000, 16384},       // 0.5
+		{0x1FFF, 1},               // rounds to nearest
+		{0x0FFF, 0},
+		{INT_MAX, 32767},
+		{INT_MIN, -32768},
+	};
+	for (const Case &c : cases)
+		EXPECT_EQ(c.out, convertMadSample(c.in)) << std::hex << c.in;
+}
+
+} // End of anonymous namespace

@@ -1,0 +1,62 @@
+#ifndef TEST_SUPPORT_SOUND_FIXTURES_H
+#define TEST_SUPPORT_SOUND_FIXTURES_H
+
+// The compressed sound fixtures of test/data/sound (made by its
+// make_fixtures.sh) and a temporary directory to lay them out under other
+// names.
+
+#include <gtest/gtest.h>
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+// 3.2 s of a 440 Hz sine, mono, 22050 Hz.
+#define SOUND_FIXTURE_MP3 "sine440_22050_mono.mp3"
+// 2.0 s of 440 Hz left and 880 Hz right, 11025 Hz.
+#define SOUND_FIXTURE_OGG "sine_11025_stereo.ogg"
+
+inline std::string soundFixturePath(const std::string &name) {
+	return std::string(ZZ_SOURCE_DIR) + "/test/data/sound/" + name;
+}
+
+inline std::vector<unsigned char> readSoundFixture(const std::string &name) {
+	std::ifstream in(soundFixturePath(name), std::ios::binary);
+	std::vector<unsigned char> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+	EXPECT_FALSE(data.empty()) << name;
+	return data;
+}
+
+// A directory under /tmp, removed with its files on destruction.
+class SoundTempDir {
+public:
+	SoundTempDir() {
+		char tmpl[] = "/tmp/zz_sound_XXXXXX";
+		const char *made = mkdtemp(tmpl);
+		EXPECT_TRUE(made != nullptr);
+		_path = made ? made : "/tmp";
+	}
+	~SoundTempDir() {
+		for (const std::string &f : _files)
+			unlink((_path + "/" + f).c_str());
+		rmdir(_path.c_str());
+	}
+	const std::string &path() const { return _path; }
+
+	void write(const std::string &name, const std::vector<unsigned char> &data) {
+		std::ofstream out(_path + "/" + name, std::ios::binary);
+		out.write((const char *)data.data(), (std::streamsize)data.size());
+		_files.push_back(name);
+	}
+
+private:
+	std::string _path;
+	std::vector<std::string> _files;
+};
+
+#endif

@@ -1,5 +1,10 @@
 #include "sound/audiostream.h"
 
+#include "common/debug.h"
+#include "common/file.h"
+#include "common/str.h"
+#include "test/support/sound_fixtures.h"
+#include "test/support/audio_test_stream.h"
 #include "test/support/test_system.h"
 
 #include <gtest/gtest.h>
@@ -208,6 +213,67 @@ TEST_F(AppendableStreamTest, QueueAfterFinalizeIsFatal) {
 	byte *b = new byte[2];
 	EXPECT_EXIT(s->queueBuffer(b, 2), testing::ExitedWithCode(1), "Assertion failed");
 	delete[] b;
+}
+
+class CompressedFileTest : public testing::Test {
+protected:
+	CompressedFileTest() { Common::File::addDefaultDirectory(Common::String(_dir.path().c_str())); }
+	~CompressedFileTest() { Common::File::resetDefaultDirectories(); }
+
+	SoundTempDir _dir;
+};
+
+TEST_F(CompressedFileTest, PrefersOggThenMp3) {
+	std::vector<unsigned char> ogg = readSoundFixture(SOUND_FIXTURE_OGG);
+	std::vector<unsigned char> mp3 = readSoundFixture(SOUND_FIXTURE_MP3);
+	_dir.write("both.ogg", ogg);
+	_dir.write("both.mp3", mp3);
+	_dir.write("onlymp3.mp3", mp3);
+	_dir.write("onlyogg.ogg", ogg);
+
+	struct Case {
+		const char *basename;
+		int rate;  // 0: no stream
+	} cases[] = {
+		{"both", 11025},      // the Ogg Vorbis file
+		{"onlymp3", 22050},
+		{"onlyogg", 11025},
+		{"missing", 0},
+		{"both.ogg", 0},      // the extension is always added
+	};
+	for (const Case &c : cases) {
+		std::unique_ptr<AudioStream> s(AudioStream::openCompressedFile(Common::String(c.basename)));
+		if (c.rate == 0) {
+			EXPECT_EQ(nullptr, s.get()) << c.basename;
+		} else {
+			ASSERT_TRUE(s) << c.basename;
+			EXPECT_EQ(c.rate, s->getRate()) << c.basename;
+		}
+	}
+}
+
+TEST_F(CompressedFileTest, PassesWindowAndLoopsOn) {
+	_dir.write("track.ogg", readSoundFixture(SOUND_FIXTURE_OGG));
+	std::unique_ptr<AudioStream> s(AudioStream::openCompressedFile(Common::String("track"), 1000, 500, 2));
+	ASSERT_TRUE(s);
+	std::vector<int16> pcm = drainStream(*s, 200000);
+	EXPECT_NEAR(2 * 0.5 * 11025 * 2, (double)pcm.size(), 0.1 * 11025 * 2);
+}
+
+TEST_F(CompressedFileTest, MissingFileIsReportedAtDebugLevelOne) {
+	const int level = gDebugLevel;
+	gDebugLevel = 1;
+	testing::internal::CaptureStdout();
+	EXPECT_EQ(nullptr, AudioStream::openCompressedFile(Common::String("nothing")));
+	const std::string out = testing::internal::GetCapturedStdout();
+	gDebugLevel = level;
+	EXPECT_NE(std::string::npos, out.find("AudioStream: Could not open compressed AudioFile nothing")) << out;
+}
+
+TEST_F(CompressedFileTest, BrokenOggDoesNotFallBackToMp3) {
+	_dir.write("bad.ogg", std::vector<unsigned char>(3000, 0x42));
+	_dir.write("bad.mp3", readSoundFixture(SOUND_FIXTURE_MP3));
+	EXPECT_EQ(nullptr, AudioStream::openCompressedFile(Common::String("bad")));
 }
 
 } // End of anonymous namespace

@@ -1,0 +1,187 @@
+#include "sound/vorbis.h"
+
+#include "common/file.h"
+#include "common/stream.h"
+#include "sound/audiostream.h"
+#include "test/support/audio_test_stream.h"
+#include "test/support/sound_fixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+#include <string.h>
+
+#include <memory>
+#include <vector>
+
+using namespace Audio;
+
+namespace {
+
+const int kRate = 11025;
+const size_t kFrames = 22050;  // 2.0 s
+
+AudioStream *openFile(const std::string &path, uint32 start = 0, uint32 duration = 0, uint loops = 1) {
+	Common::File *file = new Common::File();
+	if (!file->open(Common::String(path.c_str()))) {
+		ADD_FAILURE() << "cannot open " << path;
+		delete file;
+		return nullptr;
+	}
+	return makeVorbisStream(file, true, start, duration, loops);
+}
+
+AudioStream *openFixture(uint32 start = 0, uint32 duration = 0, uint loops = 1) {
+	return openFile(soundFixturePath(SOUND_FIXTURE_OGG), start, duration, loops);
+}
+
+TEST(VorbisStreamTest, DecodesWholeFileWithRateChannelsAndPitch) {
+	std::unique_ptr<AudioStream> s(openFixture());
+	ASSERT_TRUE(s);
+	EXPECT_TRUE(s->isStereo());
+	EXPECT_EQ(kRate, s->getRate());
+	EXPECT_FALSE(s->endOfData());
+
+	std::vector<int16> pcm = drainStream(*s, 20 * kFrames, 1000);
+	EXPECT_EQ(2 * kFrames, pcm.size());
+	EXPECT_TRUE(s->endOfData());
+	EXPECT_TRUE(s->endOfStream());
+
+	std::vector<int16> left = channelOf(pcm, 2, 0), right = channelOf(pcm, 2, 1);
+	EXPECT_NEAR(440.0, measuredFrequency(left, 1000, 21000, kRate), 440 * 0.02);
+	EXPECT_NEAR(880.0, measuredFrequency(right, 1000, 21000, kRate), 880 * 0.02);
+}
+
+TEST(VorbisStreamTest, WindowsAreClampedToTheFile) {
+	struct Case {
+		uint32 start, duration;
+		double seconds;
+	} cases[] = {
+		{0, 0, 2.0},
+		{500, 0, 1.5},       // duration 0: to the end of the file
+		{500, 1000, 1.0},
+		{1000, 5000, 1.0},   // past the end: clamped to the file
+		{2000, 0, 0.0},      // at the end: empty at once
+		{5000, 100, 0.0},
+	};
+	for (const Case &c : cases) {
+		std::unique_ptr<AudioStream> s(openFixture(c.start, c.duration));
+		ASSERT_TRUE(s);
+		if (c.seconds == 0) {
+			EXPECT_TRUE(s->endOfData()) << c.start;
+		}
+		std::vector<int16> pcm = drainStream(*s, 20 * kFrames);
+		// The end is checked between decoded packets, so a window can run
+		// over by part of a packet.
+		EXPECT_NEAR(c.seconds * kRate * 2, (double)pcm.size(), 0.05 * kRate * 2) << c.start << "+" << c.duration;
+		EXPECT_TRUE(s->endOfData());
+	}
+}
+
+TEST(VorbisStreamTest, WindowStartsAtStartTime) {
+	std::unique_ptr<AudioStream> whole(openFixture());
+	std::vector<int16> all = drainStream(*whole, 20 * kFrames);
+	std::unique_ptr<AudioStream> s(openFixture(1000, 500));
+	std::vector<int16> window = drainStream(*s, 20 * kFrames);
+	ASSERT_GT(window.size(), 2000u);
+	// The same sound as the whole file's from 1 s on, within a few samples.
+	const size_t offset = 2 * 11025;
+	int close = 0;
+	for (size_t i = 200; i < 2000; i++)
+		close += std::abs(all[offset + i] - window[i]) < 300;
+	EXPECT_GT(close, 1700);
+}
+
+TEST(VorbisStreamTest, LoopsRepeatTheWindow) {
+	std::unique_ptr<AudioStream> once(openFixture(500, 1000, 1));
+	std::vector<int16> one = drainStream(*once, 20 * kFrames);
+	std::unique_ptr<AudioStream> twice(openFixture(500, 1000, 2));
+	std::vector<int16> two = drainStream(*twice, 20 * kFrames);
+	EXPECT_NEAR(2.0 * kRate * 2, (double)two.size(), 0.1 * kRate * 2);
+	EXPECT_NEAR(2.0 * one.size(), (double)two.size(), 0.05 * kRate * 2);
+	EXPECT_TRUE(twice->endOfData());
+	std::vector<int16> left = channelOf(two, 2, 0);
+	EXPECT_NEAR(440.0, measuredFrequency(left, 100, left.size() - 100, kRate), 440 * 0.03);
+
+	std::unique_ptr<AudioStream> forever(openFixture(0, 0, 0));
+	std::vector<int16> many = drainStream(*forever, 5 * 2 * kFrames, 4096);
+	EXPECT_EQ(5 * 2 * kFrames, many.size());
+	EXPECT_FALSE(forever->endOfData());
+}
+
+TEST(VorbisStreamTest, SliceFactoryCopiesFromCurrentPosition) {
+	std::vector<unsigned char> ogg = readSoundFixture(SOUND_FIXTURE_OGG);
+	std::vector<unsigned char> data(100, 0xAA);
+	data.insert(data.end(), ogg.begin(), ogg.end());
+	data.insert(data.end(), 50, 0x00);
+
+	std::unique_ptr<AudioStream> whole(openFixture());
+	std::vector<int16> expected = drainStream(*whole, 20 * kFrames);
+
+	struct Case {
+		uint32 size;
+		uint32 sourcePosAfter;
+	} cases[] = {
+		{0, (uint32)data.size()},
+		{(uint32)ogg.size(), (uint32)(100 + ogg.size())},
+	};
+	for (const Case &c : cases) {
+		Common::MemoryReadStream source(data.data(), (uint32)data.size());
+		source.seek(100);
+		std::unique_ptr<AudioStream> s(makeVorbisStream(&source, c.size));
+		EXPECT_EQ(c.sourcePosAfter, source.pos()) << c.size;
+		ASSERT_TRUE(s) << c.size;
+		EXPECT_TRUE(expected == drainStream(*s, 20 * kFrames)) << c.size;
+	}
+}
+
+TEST(VorbisStreamTest, DataThatIsNotVorbisGivesNull) {
+	std::vector<unsigned char> garbage(5000);
+	srand(11);
+	for (unsigned char &b : garbage)
+		b = (unsigned char)rand();
+	std::vector<unsigned char> ogg = readSoundFixture(SOUND_FIXTURE_OGG);
+	std::vector<unsigned char> headerOnly(ogg.begin(), ogg.begin() + 40);
+
+	for (const std::vector<unsigned char> &data : {std::vector<unsigned char>(), garbage, headerOnly}) {
+		Common::MemoryReadStream source(data.data(), (uint32)data.size());
+		EXPECT_EQ(nullptr, makeVorbisStream(&source, 0)) << data.size();
+	}
+	// The file factory deletes the file it was given (leak check).
+	SoundTempDir dir;
+	dir.write("bad.ogg", garbage);
+	EXPECT_EQ(nullptr, openFile(dir.path() + "/bad.ogg"));
+}
+
+TEST(VorbisStreamTest, DamagedDataEndsWithoutHanging) {
+	std::vector<unsigned char> ogg = readSoundFixture(SOUND_FIXTURE_OGG);
+	std::vector<unsigned char> truncated(ogg.begin(), ogg.begin() + ogg.size() * 2 / 3);
+	std::vector<unsigned char> holed = ogg;
+	for (size_t i = ogg.size() / 2; i < ogg.size() / 2 + 300; i++)
+		holed[i] ^= 0x5A;
+	std::vector<unsigned char> scrambledTail = ogg;
+	srand(3);
+	for (size_t i = ogg.size() - 2000; i < ogg.size(); i++)
+		scrambledTail[i] = (unsigned char)rand();
+
+	SoundTempDir dir;
+	struct Case {
+		const char *name;
+		std::vector<unsigned char> data;
+	} cases[] = {{"truncated", truncated}, {"holed", holed}, {"tail", scrambledTail}};
+	for (const Case &c : cases) {
+		dir.write(std::string(c.name) + ".ogg", c.data);
+		for (uint loops : {1u, 0u}) {
+			std::unique_ptr<AudioStream> s(openFile(dir.path() + "/" + c.name + ".ogg", 0, 0, loops));
+			if (!s)
+				continue;  // refused at open: also a safe answer
+			std::vector<int16> pcm = drainStream(*s, 6 * 2 * kFrames);
+			if (loops == 1) {
+				EXPECT_LE(pcm.size(), 2 * kFrames + 4096) << c.name;
+				EXPECT_TRUE(s->endOfData()) << c.name;
+			}
+		}
+	}
+}
+
+} // End of anonymous namespace

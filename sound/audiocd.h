@@ -1,0 +1,57 @@
+#ifndef SOUND_AUDIOCD_H
+#define SOUND_AUDIOCD_H
+
+// Plays a game's CD audio tracks: from a compressed copy among the game's
+// files ("track%d" or "track%02d" with ".ogg" or ".mp3") through the mixer
+// as music when there is one, else from the drive through the platform.
+// Positions and lengths are CD frames of 1/75 second.
+
+#include "common/singleton.h"
+#include "common/types.h"
+#include "sound/mixer.h"
+
+namespace Audio {
+
+class AudioCDManager : public Common::Singleton<AudioCDManager> {
+public:
+	struct Status {
+		bool playing;
+		int track;
+		int start;
+		int duration;
+		int numLoops;
+	};
+
+	// numLoops -1 repeats for ever; duration 0 plays to the end of the
+	// track. numLoops and startFrame both 0 does nothing at all.
+	void play(int track, int numLoops, int startFrame, int duration);
+	void stop();
+	bool isPlaying();
+	// Called by engines once per frame.
+	void update();
+	// Whether it plays, and the last request as it was made.
+	Status getStatus();
+
+	virtual ~AudioCDManager() {}
+
+private:
+	friend class Common::Singleton<AudioCDManager>;
+	AudioCDManager();
+
+	// The last request, and whether it plays from a file.
+	struct {
+		bool emulating;
+		int track;
+		int start;
+		int duration;
+		int numLoops;
+	} _cd;
+	SoundHandle _handle;
+	Mixer *_mixer;
+};
+
+} // End of namespace Audio
+
+#define AudioCD Audio::AudioCDManager::instance()
+
+#endif

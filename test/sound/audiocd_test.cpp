@@ -1,0 +1,202 @@
+#include "sound/audiocd.h"
+
+#include "common/file.h"
+#include "common/str.h"
+#include "sound/mixer.h"
+#include "test/support/sound_fixtures.h"
+#include "test/support/test_system.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+using namespace Audio;
+
+namespace {
+
+// The manager is created once per program and keeps the mixer it found
+// then, so the system and the mixer live for the whole test program.
+struct SoundWorld {
+	TestSystem *system;
+	Mixer *mixer;
+};
+
+SoundWorld &world() {
+	static SoundWorld w = [] {
+		SoundWorld made;
+		made.system = new TestSystem();
+		made.system->setOutputSampleRate(11025);
+		made.mixer = new Mixer();
+		made.system->setMixer(made.mixer);
+		return made;
+	}();
+	return w;
+}
+
+class AudioCDTest : public testing::Test {
+protected:
+	AudioCDTest() : _system(*world().system), _mixer(*world().mixer) {
+		Common::File::addDefaultDirectory(Common::String(_dir.path().c_str()));
+	}
+	~AudioCDTest() {
+		AudioCD.stop();
+		_mixer.stopAll();
+		Common::File::resetDefaultDirectories();
+	}
+
+	// Mixes in passes of 1024 frames until the track stops or limit frames
+	// have gone; returns the frames mixed while it played and whether any
+	// pass had different left and right samples.
+	size_t mixUntilStopped(size_t limit, bool *differentSides = nullptr) {
+		std::vector<int16> buf(1024 * 2);
+		size_t frames = 0;
+		while (frames < limit && AudioCD.isPlaying()) {
+			Mixer::mixCallback(&_mixer, (byte *)buf.data(), (int)buf.size() * 2);
+			frames += 1024;
+			for (size_t i = 0; differentSides && i < buf.size(); i += 2)
+				*differentSides = *differentSides || buf[i] != buf[i + 1];
+		}
+		return frames;
+	}
+
+	TestSystem &_system;
+	Mixer &_mixer;
+	SoundTempDir _dir;
+};
+
+TEST_F(AudioCDTest, PlaysTwoDigitTrackFileOnceToTheEnd) {
+	_dir.write("track05.mp3", readSoundFixture(SOUND_FIXTURE_MP3));
+	const int cdPlays = _system.cd().playCount;
+	AudioCD.play(5, 1, 0, 0);
+	EXPECT_TRUE(AudioCD.isPlaying());
+	EXPECT_TRUE(_mixer.hasActiveChannelOfType(Music));
+	EXPECT_EQ(cdPlays, _system.cd().playCount) << "no call to the drive";
+
+	// 3.2 s of 22050 Hz sound at 11025 Hz output.
+	size_t frames = mixUntilStopped(20 * 11025);
+	EXPECT_NEAR(3.2 * 11025, (double)frames, 2048 + 1200);
+	EXPECT_FALSE(AudioCD.isPlaying());
+
+	AudioCD.update();
+	AudioCDManager::Status st = AudioCD.getStatus();
+	EXPECT_FALSE(st.playing);
+	EXPECT_EQ(5, st.track);
+	EXPECT_EQ(0, st.start);
+	EXPECT_EQ(0, st.duration);
+	EXPECT_EQ(1, st.numLoops);
+}
+
+TEST_F(AudioCDTest, FindsNamesInOrder) {
+	// track1.ogg, track1.mp3, track01.ogg, track01.mp3: the Ogg file is
+	// stereo with different sides, the MP3 mono.
+	struct Case {
+		std::vector<const char *> files;
+		bool stereo;
+	} cases[] = {
+		{{"track7.ogg", "track7.mp3"}, true},
+		{{"track7.mp3", "track07.ogg"}, false},
+		{{"track07.ogg", "track07.mp3"}, true},
+		{{"track07.mp3"}, false},
+	};
+	for (const Case &c : cases) {
+		SoundTempDir dir;
+		Common::File::resetDefaultDirectories();
+		Common::File::addDefaultDirectory(Common::String(dir.path().c_str()));
+		for (const char *name : c.files) {
+			const bool ogg = std::string(name).find(".ogg") != std::string::npos;
+			dir.write(name, readSoundFixture(ogg ? SOUND_FIXTURE_OGG : SOUND_FIXTURE_MP3));
+		}
+		AudioCD.play(7, 1, 0, 0);
+		ASSERT_TRUE(AudioCD.isPlaying()) << c.files[0];
+		bool different = false;
+		mixUntilStopped(4096, &different);
+		EXPECT_EQ(c.stereo, different) << c.files[0];
+		AudioCD.stop();
+		EXPECT_FALSE(AudioCD.isPlaying());
+	}
+}
+
+TEST_F(AudioCDTest, FramesBecomeMillisecondsAndLoopCounts) {
+	_dir.write("track3.ogg", readSoundFixture(SOUND_FIXTURE_OGG));
+	struct Case {
+		int numLoops, startFrame, duration;
+		double seconds;  // 0: still playing after 8 s
+	} cases[] = {
+		{0, 75, 0, 1.0},     // once from 1000 ms
+		{1, 0, 75, 1.0},     // 75 frames = 1000 ms
+		{2, 75, 38, 1.0},    // 2 x 506 ms
+		{1, 120, 0, 0.4},    // 1600 ms to the end at 2000 ms
+		{-1, 0, 0, 0},       // for ever
+		{-1, 30, 30, 0},
+	};
+	for (const Case &c : cases) {
+		AudioCD.play(3, c.numLoops, c.startFrame, c.duration);
+		ASSERT_TRUE(AudioCD.isPlaying()) << c.numLoops << "/" << c.startFrame;
+		size_t frames = mixUntilStopped(8 * 11025);
+		if (c.seconds == 0) {
+			EXPECT_TRUE(AudioCD.isPlaying()) << c.numLoops << "/" << c.startFrame;
+		} else {
+			// The channel goes one pass after the stream ended.
+			EXPECT_NEAR(c.seconds * 11025, (double)frames, 2 * 1024 + 600) << c.numLoops << "/" << c.startFrame;
+		}
+		AudioCDManager::Status st = AudioCD.getStatus();
+		EXPECT_EQ(c.numLoops, st.numLoops);
+		EXPECT_EQ(c.startFrame, st.start);
+		EXPECT_EQ(c.duration, st.duration);
+		AudioCD.stop();
+		EXPECT_FALSE(AudioCD.isPlaying());
+		EXPECT_FALSE(_mixer.hasActiveChannelOfType(Music));
+	}
+}
+
+TEST_F(AudioCDTest, ZeroLoopsFromFrameZeroDoesNothing) {
+	_dir.write("track3.ogg", readSoundFixture(SOUND_FIXTURE_OGG));
+	AudioCD.play(3, -1, 0, 0);
+	ASSERT_TRUE(AudioCD.isPlaying());
+	const int cdPlays = _system.cd().playCount;
+	AudioCD.play(4, 0, 0, 0);
+	EXPECT_TRUE(AudioCD.isPlaying()) << "the playing track goes on";
+	EXPECT_EQ(3, AudioCD.getStatus().track);
+	EXPECT_EQ(cdPlays, _system.cd().playCount);
+}
+
+TEST_F(AudioCDTest, NewRequestReplacesEmulatedTrack) {
+	_dir.write("track1.ogg", readSoundFixture(SOUND_FIXTURE_OGG));
+	_dir.write("track2.mp3", readSoundFixture(SOUND_FIXTURE_MP3));
+	AudioCD.play(1, -1, 0, 0);
+	AudioCD.play(2, -1, 0, 0);
+	EXPECT_TRUE(AudioCD.isPlaying());
+	// Only the second track's channel is left: mixed, it is mono.
+	bool different = false;
+	mixUntilStopped(4096, &different);
+	EXPECT_FALSE(different);
+	_mixer.stopAll();
+	EXPECT_FALSE(AudioCD.isPlaying()) << "a music channel, stopped with the others";
+}
+
+struct CDStateCounts {
+	int plays, stops;
+};
+
+TEST_F(AudioCDTest, WithoutFileTheDrivePlays) {
+	_system.setCDAvailable(true);
+	const CDStateCounts before = {_system.cd().playCount, _system.cd().stopCount};
+	AudioCD.play(9, 2, 10, 20);
+	EXPECT_EQ(before.plays + 1, _system.cd().playCount);
+	EXPECT_EQ(9, _system.cd().track);
+	EXPECT_EQ(2, _system.cd().numLoops) << "the caller's loop count, not adjusted";
+	EXPECT_EQ(10, _system.cd().startFrame);
+	EXPECT_EQ(20, _system.cd().duration);
+	EXPECT_TRUE(AudioCD.isPlaying());
+	EXPECT_FALSE(_mixer.hasActiveChannelOfType(Music));
+
+	AudioCDManager::Status st = AudioCD.getStatus();
+	EXPECT_TRUE(st.playing);
+	EXPECT_EQ(9, st.track);
+
+	AudioCD.stop();
+	EXPECT_EQ(before.stops + 1, _system.cd().stopCount);
+	EXPECT_FALSE(AudioCD.isPlaying());
+}
+
+} // End of anonymous namespace

@@ -1,14 +1,35 @@
 #include "engines/engine.h"
 
+#include "common/config-manager.h"
+#include "common/debug.h"
+#include "common/system.h"
+#include "sound/mixer.h"
+
 #include <stdio.h>
 
-Engine *g_engine = 0;
+#ifndef ConfMan
+#define ConfMan Common::ConfigManager::instance()
+#endif
 
-Engine::Engine(OSystem *syst) : _system(syst) {
+Engine *g_engine = 0;
+MessageDialogRunner g_messageDialogRunner = 0;
+
+Engine::Engine(OSystem *syst)
+	: _system(syst),
+	  _mixer(_system->getMixer()),
+	  _timerManager(_system->getTimerManager()),
+	  _eventManager(_system->getEventManager()),
+	  _saveFileManager(_system->getSavefileManager()),
+	  _target(ConfMan.getActiveDomainName()),
+	  _gamePath(ConfMan.get("path")) {
 	g_engine = this;
+	_autosaveSeconds = ConfMan.getInt("autosave_period");
 }
 
 Engine::~Engine() {
+	// The derived engine's destructor has run; its sounds must not outlive it.
+	if (_mixer)
+		_mixer->stopAll();
 	g_engine = 0;
 }
 
@@ -20,4 +41,60 @@ void Engine::errorString(const char *bufIn, char *bufOut, int bufOutSize) {
 
 GUI::Debugger *Engine::getDebugger() {
 	return 0;
+}
+
+bool Engine::isAutosaveDue(uint32 lastSaveTime) const {
+	if (_autosaveSeconds == 0)
+		return false;
+	// Signed, so that a clock that wrapped or a save time in the future
+	// reads as "not yet".
+	const int32 elapsed = (int32)(_system->getMillis() - lastSaveTime);
+	return (int64)elapsed > (int64)_autosaveSeconds * 1000;
+}
+
+void Engine::checkCD() {
+}
+
+static bool isDefaultModeName(const Common::String &mode) {
+	return mode.equalsIgnoreCase("normal") || mode.equalsIgnoreCase("default");
+}
+
+void Engine::initCommonGraphics(bool defaultTo1XScaler) {
+	const Common::ConfigManager::Domain *transientDomain = ConfMan.getDomain(Common::ConfigManager::kTransientDomain);
+	const Common::ConfigManager::Domain *gameDomain = ConfMan.getActiveDomain();
+
+	assert(transientDomain);
+
+	const bool useDefaultMode = !transientDomain->contains("gfx_mode") &&
+	                            (!gameDomain || !gameDomain->contains("gfx_mode") ||
+	                             isDefaultModeName(gameDomain->get("gfx_mode")));
+
+	if (useDefaultMode && defaultTo1XScaler)
+		_system->setGraphicsMode("1x");
+	else if (ConfMan.hasKey("gfx_mode"))
+		_system->setGraphicsMode(ConfMan.get("gfx_mode").c_str());
+
+	// The features change only for a game whose own domain names them; the
+	// value read may still come from the command line, which is looked up
+	// first.
+	if (gameDomain) {
+		if (gameDomain->contains("aspect_ratio"))
+			_system->setFeatureState(OSystem::kFeatureAspectCorrection, ConfMan.getBool("aspect_ratio"));
+		if (gameDomain->contains("fullscreen"))
+			_system->setFeatureState(OSystem::kFeatureFullScreen, ConfMan.getBool("fullscreen"));
+	}
+}
+
+void Engine::showErrorDialog(const Common::String &msg) {
+	_system->setWindowCaption("Error");
+
+	_system->beginGFXTransaction();
+	initCommonGraphics(false);
+	_system->initSize(320, 200);
+	_system->endGFXTransaction();
+
+	if (g_messageDialogRunner)
+		g_messageDialogRunner(msg);
+	else
+		warning("%s", msg.c_str());
 }

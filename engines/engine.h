@@ -1,9 +1,20 @@
 #ifndef ENGINES_ENGINE_H
 #define ENGINES_ENGINE_H
 
+#include "common/str.h"
 #include "common/types.h"
 
 class OSystem;
+
+namespace Audio {
+class Mixer;
+}
+
+namespace Common {
+class EventManager;
+class SaveFileManager;
+class TimerManager;
+}
 
 namespace GUI {
 class Debugger;
@@ -30,10 +41,41 @@ public:
 	// The engine's debug console, or null.
 	virtual GUI::Debugger *getDebugger();
 
+	// True when autosaving is on and more than the autosave period has
+	// passed since lastSaveTime (a getMillis value).
+	bool isAutosaveDue(uint32 lastSaveTime) const;
+
+	// Called before the game's CD audio tracks are used.
+	void checkCD();
+
+	// The graphics mode and the full-screen and aspect-ratio features from
+	// the configuration; called inside the engine's graphics transaction.
+	// defaultTo1XScaler: the engine prefers the unscaled mode when the user
+	// chose none.
+	void initCommonGraphics(bool defaultTo1XScaler);
+
+	// A modal message box with an "OK" button.
+	void showErrorDialog(const Common::String &msg);
+
 protected:
 	OSystem *_system;
+	Audio::Mixer *_mixer;
+	Common::TimerManager *_timerManager;
+	Common::EventManager *_eventManager;
+	Common::SaveFileManager *_saveFileManager;
+
+	Common::String _target;
+	Common::String _gamePath;
+
+	int _autosaveSeconds;
 };
 
 extern Engine *g_engine;
+
+// Shows a message in a modal dialog with one "OK" button. The GUI toolkit
+// installs its message dialog here; while none is installed the message goes
+// to standard error as a warning.
+typedef void (*MessageDialogRunner)(const Common::String &msg);
+extern MessageDialogRunner g_messageDialogRunner;
 
 #endif

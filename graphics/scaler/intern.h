@@ -1,0 +1,113 @@
+#ifndef GRAPHICS_SCALER_INTERN_H
+#define GRAPHICS_SCALER_INTERN_H
+
+// What the format-dependent scalers share: the channel masks of each pixel
+// format, the weighted blends and the HQ colour table.
+
+#include "common/endian.h"
+#include "common/types.h"
+#include "graphics/scaler.h"
+
+template<int format>
+struct PixelMasks;
+
+template<>
+struct PixelMasks<PixelFormat565> {
+	enum {
+		redBlueMask = 0xF81F,
+		greenMask = 0x07E0,
+		lowBitMask = 0x0821
+	};
+};
+
+template<>
+struct PixelMasks<PixelFormat555> {
+	enum {
+		redBlueMask = 0x7C1F,
+		greenMask = 0x03E0,
+		lowBitMask = 0x0421
+	};
+};
+
+// (w1 * a + w2 * b + w3 * c + w4 * d) / 2^shift for every channel, rounded
+// down. The green bits cleared in redBlueMask take the carries of the blue sum
+// and the bits that the shift moves down out of red, so red and blue are
+// summed in one word; the weights add up to 2^shift. In 555 bit 15 belongs to
+// neither mask, so every blended pixel has it clear.
+template<int format, uint32 w1, uint32 w2, uint32 w3, uint32 w4, int shift>
+inline uint16 weightedBlend(uint32 a, uint32 b, uint32 c, uint32 d) {
+	static_assert(w1 + w2 + w3 + w4 == (1u << shift), "weights must add up to a power of two");
+	const uint32 rb = PixelMasks<format>::redBlueMask;
+	const uint32 g = PixelMasks<format>::greenMask;
+	const uint32 sumRB = w1 * (a & rb) + w2 * (b & rb) + w3 * (c & rb) + w4 * (d & rb);
+	const uint32 sumG = w1 * (a & g) + w2 * (b & g) + w3 * (c & g) + w4 * (d & g);
+	return (uint16)(((sumRB >> shift) & rb) | ((sumG >> shift) & g));
+}
+
+// The blends by their weights, the first argument taking the first weight.
+template<int f> inline uint16 blend_1_1(uint32 a, uint32 b) { return weightedBlend<f, 1, 1, 0, 0, 1>(a, b, 0, 0); }
+template<int f> inline uint16 blend_3_1(uint32 a, uint32 b) { return weightedBlend<f, 3, 1, 0, 0, 2>(a, b, 0, 0); }
+template<int f> inline uint16 blend_7_1(uint32 a, uint32 b) { return weightedBlend<f, 7, 1, 0, 0, 3>(a, b, 0, 0); }
+template<int f> inline uint16 blend_2_1_1(uint32 a, uint32 b, uint32 c) { return weightedBlend<f, 2, 1, 1, 0, 2>(a, b, c, 0); }
+template<int f> inline uint16 blend_5_2_1(uint32 a, uint32 b, uint32 c) { return weightedBlend<f, 5, 2, 1, 0, 3>(a, b, c, 0); }
+template<int f> inline uint16 blend_6_1_1(uint32 a, uint32 b, uint32 c) { return weightedBlend<f, 6, 1, 1, 0, 3>(a, b, c, 0); }
+template<int f> inline uint16 blend_2_3_3(uint32 a, uint32 b, uint32 c) { return weightedBlend<f, 2, 3, 3, 0, 3>(a, b, c, 0); }
+template<int f> inline uint16 blend_2_7_7(uint32 a, uint32 b, uint32 c) { return weightedBlend<f, 2, 7, 7, 0, 4>(a, b, c, 0); }
+template<int f> inline uint16 blend_14_1_1(uint32 a, uint32 b, uint32 c) { return weightedBlend<f, 14, 1, 1, 0, 4>(a, b, c, 0); }
+template<int f> inline uint16 blend_1_1_1_1(uint32 a, uint32 b, uint32 c, uint32 d) { return weightedBlend<f, 1, 1, 1, 1, 2>(a, b, c, d); }
+
+// The HQ colour table: for every 16-bit pixel of the stored format, its Y
+// (bits 23-16), U (bits 15-8) and V (bits 7-0). Null until the first
+// setupScalerTables call with 565 or 555; kept for the life of the program.
+extern uint32 *yuvTable;
+
+// Builds yuvTable for one format (allocating it on first use).
+template<int format>
+void buildYuvTable();
+
+inline uint32 absDiff(uint32 a, uint32 b) {
+	return a > b ? a - b : b - a;
+}
+
+// True when two table entries are noticeably different colours: Y more than
+// 48 apart, U more than 7 or V more than 6.
+inline bool yuvEntriesDiffer(uint32 ya, uint32 yb) {
+	return absDiff(ya & 0xFF0000, yb & 0xFF0000) > 0x300000 || absDiff(ya & 0xFF00, yb & 0xFF00) > 0x700 ||
+	       absDiff(ya & 0xFF, yb & 0xFF) > 6;
+}
+
+inline bool yuvDiffers(const uint32 *table, uint16 a, uint16 b) {
+	return yuvEntriesDiffer(table[a], table[b]);
+}
+
+// Pixels are read and written a byte at a time, so no pointer or pitch needs
+// to be aligned.
+inline uint16 readPixel(const uint8 *p) {
+	return READ_LE_UINT16(p);
+}
+
+inline void writePixel(uint8 *p, uint16 value) {
+	WRITE_LE_UINT16(p, value);
+}
+
+// The 2xSaI family's vote: -1 when c and d both equal a, +1 when both equal b
+// (and neither equals a), else 0.
+int pairVote(uint32 a, uint32 b, uint32 c, uint32 d);
+
+// The bodies with one instance per format.
+template<int format>
+void scaleHQ2xImpl(const uint8 *srcPtr, uint32 srcPitch, uint8 *dstPtr, uint32 dstPitch, int width, int height);
+template<int format>
+void scaleHQ3xImpl(const uint8 *srcPtr, uint32 srcPitch, uint8 *dstPtr, uint32 dstPitch, int width, int height);
+
+// Calls the 565 instance of a body when the stored format is 565 and the 555
+// instance otherwise.
+#define SCALER_FORMAT_ENTRY(entry, body)                                                                    \
+	void entry(const uint8 *srcPtr, uint32 srcPitch, uint8 *dstPtr, uint32 dstPitch, int width, int height) { \
+		if (scalerPixelFormat == PixelFormat565)                                                           \
+			body<PixelFormat565>(srcPtr, srcPitch, dstPtr, dstPitch, width, height);                      \
+		else                                                                                              \
+			body<PixelFormat555>(srcPtr, srcPitch, dstPtr, dstPitch, width, height);                      \
+	}
+
+#endif

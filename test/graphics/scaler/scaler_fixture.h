@@ -1,0 +1,126 @@
+#ifndef TEST_GRAPHICS_SCALER_SCALER_FIXTURE_H
+#define TEST_GRAPHICS_SCALER_SCALER_FIXTURE_H
+
+// Small 16-bit pictures with a readable frame around them, and output
+// buffers with a guard band, for the scaler tests.
+
+#include "graphics/scaler.h"
+
+#include <gtest/gtest.h>
+
+#include <stdint.h>
+#include <string.h>
+#include <vector>
+
+namespace ScalerTest {
+
+typedef std::vector<std::vector<uint16_t>> Grid;
+
+// A w x h picture inside a frame of `border` pixels on every side. Pixel
+// (x, y) with x in -border .. w + border - 1 is addressable.
+struct Picture {
+	int w, h, border;
+	uint32_t pitch;
+	std::vector<uint8_t> bytes;
+	// 1 shifts the whole buffer by one byte, for odd addresses.
+	int offset;
+
+	Picture(int width, int height, int frame = 1, uint16_t fill = 0, int byteOffset = 0)
+	    : w(width), h(height), border(frame), pitch((width + 2 * frame) * 2), offset(byteOffset) {
+		bytes.assign(pitch * (height + 2 * frame) + 2, 0);
+		for (int y = -border; y < h + border; y++)
+			for (int x = -border; x < w + border; x++)
+				set(x, y, fill);
+	}
+
+	// Rows of the picture with its frame included.
+	static Picture fromRows(const Grid &rows, int frame = 1) {
+		Picture p((int)rows[0].size() - 2 * frame, (int)rows.size() - 2 * frame, frame);
+		for (size_t y = 0; y < rows.size(); y++)
+			for (size_t x = 0; x < rows[y].size(); x++)
+				p.set((int)x - frame, (int)y - frame, rows[y][x]);
+		return p;
+	}
+
+	uint8_t *at(int x, int y) { return &bytes[offset + (y + border) * pitch + (x + border) * 2]; }
+	void set(int x, int y, uint16_t v) {
+		uint8_t *p = at(x, y);
+		p[0] = (uint8_t)v;
+		p[1] = (uint8_t)(v >> 8);
+	}
+	uint16_t get(int x, int y) {
+		uint8_t *p = at(x, y);
+		return (uint16_t)(p[0] | (p[1] << 8));
+	}
+	const uint8_t *origin() { return at(0, 0); }
+};
+
+const uint16_t kGuard = 0xA5C3;
+
+// An output area of w x h pixels with a guard band of two pixels around it,
+// so that writes outside the area show.
+struct Output {
+	int w, h;
+	uint32_t pitch;
+	std::vector<uint8_t> bytes, initial;
+	int offset;
+
+	Output(int width, int height, uint32_t extraPitch = 0, int byteOffset = 0)
+	    : w(width), h(height), pitch((width + 4) * 2 + extraPitch), offset(byteOffset) {
+		bytes.assign(pitch * (height + 4) + 8, 0);
+		for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
+			bytes[i] = (uint8_t)kGuard;
+			bytes[i + 1] = (uint8_t)(kGuard >> 8);
+		}
+		initial = bytes;
+	}
+
+	// The first pixel of the area, aligned to 4 bytes unless an offset is
+	// asked for.
+	uint8_t *origin() { return &bytes[base() + 2 * pitch + 4]; }
+	size_t base() {
+		const uintptr_t start = (uintptr_t)&bytes[8];
+		return 8 - (start & 3) + (size_t)offset;
+	}
+	uint16_t get(int x, int y) {
+		const uint8_t *p = origin() + y * (int)pitch + 2 * x;
+		return (uint16_t)(p[0] | (p[1] << 8));
+	}
+	Grid grid() {
+		Grid g(h, std::vector<uint16_t>(w));
+		for (int y = 0; y < h; y++)
+			for (int x = 0; x < w; x++)
+				g[y][x] = get(x, y);
+		return g;
+	}
+	// True when no byte outside the area changed.
+	bool guardIntact() {
+		const ptrdiff_t o = origin() - &bytes[0];
+		for (size_t i = 0; i < bytes.size(); i++) {
+			const ptrdiff_t rel = (ptrdiff_t)i - o;
+			const bool inside = rel >= 0 && rel / (ptrdiff_t)pitch < h && rel % (ptrdiff_t)pitch < 2 * w;
+			if (!inside && bytes[i] != initial[i])
+				return false;
+		}
+		return true;
+	}
+};
+
+// Runs a scaler over the whole picture into a fresh output and returns the
+// output pixels.
+inline Grid runScaler(ScalerFunction scaler, Picture &picture, int factor, bool *guardOk = 0) {
+	Output out(picture.w * factor, picture.h * factor);
+	scaler(picture.origin(), picture.pitch, out.origin(), out.pitch, picture.w, picture.h);
+	if (guardOk)
+		*guardOk = out.guardIntact();
+	return out.grid();
+}
+
+// A grid of one value.
+inline Grid uniformGrid(int w, int h, uint16_t v) {
+	return Grid(h, std::vector<uint16_t>(w, v));
+}
+
+} // namespace ScalerTest
+
+#endif

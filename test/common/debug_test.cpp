@@ -245,12 +245,13 @@ TEST_F(DebugTest, RunningEngineDecoratesDebugOutput) {
 }
 
 TEST(EngineTest, BaseEngineLeavesMessagesUnchanged) {
+	TestSystem sys;
 	class PlainEngine : public Engine {
 	public:
-		PlainEngine() : Engine(0) {}
+		explicit PlainEngine(OSystem *system) : Engine(system) {}
 		int init() override { return 0; }
 		int go() override { return 0; }
-	} engine;
+	} engine(&sys);
 	EXPECT_EQ(&engine, g_engine);
 	char out[kDebugBufferSize];
 	engine.errorString("unchanged 100%", out, sizeof(out));

@@ -1,0 +1,216 @@
+#if __has_include("graphics/scaler.h")
+#include "sdl_fixture.h"
+
+#include "backends/events/default/default_events.h"
+#include "common/timer.h"
+#include "sound/mixer.h"
+#include "test/support/audio_test_stream.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+// Waits for something another thread does; bounded, so a fault fails the
+// test instead of hanging it.
+class Signal {
+public:
+	void notify() {
+		std::lock_guard<std::mutex> lock(_mutex);
+		_count++;
+		_cond.notify_all();
+	}
+	bool waitFor(int count) {
+		std::unique_lock<std::mutex> lock(_mutex);
+		return _cond.wait_for(lock, std::chrono::seconds(10), [&] { return _count >= count; });
+	}
+
+private:
+	std::mutex _mutex;
+	std::condition_variable _cond;
+	int _count = 0;
+};
+
+struct AudioProbe {
+	Signal called;
+	std::atomic<int> len{0};
+};
+
+void probeCallback(void *param, byte *buf, int len) {
+	AudioProbe *probe = static_cast<AudioProbe *>(param);
+	memset(buf, 0, len);
+	probe->len = len;
+	probe->called.notify();
+}
+
+void timerProc(void *refCon) {
+	static_cast<Signal *>(refCon)->notify();
+}
+
+} // End of anonymous namespace
+
+TEST_F(SdlSystemTest, FeaturesItHasAndTheirSwitches) {
+	struct Case {
+		OSystem::Feature f;
+		bool has;
+	};
+	const Case cases[] = {
+		{OSystem::kFeatureFullScreen, true},     {OSystem::kFeatureAspectCorrection, true},
+		{OSystem::kFeatureVirtualKeyboard, false}, {OSystem::kFeatureAutoDirtyRects, true},
+		{OSystem::kFeatureCursorPalette, true},  {OSystem::kFeatureIconify, true},
+	};
+	for (const Case &c : cases)
+		EXPECT_EQ(c.has, sys->hasFeature(c.f)) << c.f;
+	EXPECT_FALSE(sys->hasFeature((OSystem::Feature)5));
+
+	EXPECT_FALSE(sys->getFeatureState(OSystem::kFeatureAutoDirtyRects));
+	sys->setFeatureState(OSystem::kFeatureAutoDirtyRects, true);
+	EXPECT_TRUE(sys->getFeatureState(OSystem::kFeatureAutoDirtyRects));
+	sys->setFeatureState(OSystem::kFeatureAutoDirtyRects, false);
+	EXPECT_FALSE(sys->getFeatureState(OSystem::kFeatureAutoDirtyRects));
+
+	// Full screen is the start state; switching it before the first mode
+	// only records it for the mode load.
+	EXPECT_TRUE(sys->getFeatureState(OSystem::kFeatureFullScreen));
+	sys->setFeatureState(OSystem::kFeatureFullScreen, false);
+	EXPECT_FALSE(sys->getFeatureState(OSystem::kFeatureFullScreen));
+	sys->initSize(64, 40);
+	EXPECT_FALSE(SDL_GetVideoSurface()->flags & SDL_FULLSCREEN);
+
+	sys->setFeatureState(OSystem::kFeatureIconify, false);
+	sys->setFeatureState(OSystem::kFeatureVirtualKeyboard, true);
+	EXPECT_FALSE(sys->getFeatureState(OSystem::kFeatureVirtualKeyboard));
+	EXPECT_FALSE(sys->getFeatureState(OSystem::kFeatureIconify));
+}
+
+TEST_F(SdlSystemTest, AudioBufferStaysBelow100msAtTheConfiguredRate) {
+	struct Case {
+		const char *rate;
+		int expectedRate;
+		int frames;
+	};
+	const Case cases[] = {
+		{nullptr, 22050, 2048}, {"0", 22050, 2048}, {"-5", 22050, 2048},
+		{"8000", 8000, 512},    {"11025", 11025, 1024}, {"44100", 44100, 4096},
+	};
+	Common::ConfigManager &conf = Common::ConfigManager::instance();
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.rate ? c.rate : "absent");
+		if (c.rate)
+			conf.set("output_rate", c.rate, Common::ConfigManager::kApplicationDomain);
+		else
+			conf.removeKey("output_rate", Common::ConfigManager::kApplicationDomain);
+
+		// The output the start opened for the mixer makes way for the probe.
+		SDL_CloseAudio();
+		AudioProbe probe;
+		ASSERT_TRUE(sys->setSoundCallback(probeCallback, &probe));
+		EXPECT_EQ(c.expectedRate, sys->getOutputSampleRate());
+		ASSERT_TRUE(probe.called.waitFor(1));
+		SDL_CloseAudio();
+		EXPECT_EQ(c.frames * 4, probe.len.load());
+	}
+	conf.removeKey("output_rate", Common::ConfigManager::kApplicationDomain);
+}
+
+TEST_F(SdlSystemTest, AudioThreadPullsTheMixersChannels) {
+	Audio::Mixer *mixer = sys->getMixer();
+	ASSERT_NE(nullptr, mixer);
+	EXPECT_TRUE(mixer->isReady());
+
+	// The mixer's time stamps come from the system clock; 0 would mean none.
+	sys->now = 1000;
+	std::vector<int16> samples(sys->getOutputSampleRate() * 4, 1000);
+	TestAudioStream *stream = new TestAudioStream(samples, sys->getOutputSampleRate(), true);
+	Audio::SoundHandle handle;
+	mixer->playInputStream(Audio::Plain, &handle, stream);
+
+	// The callback runs on SDL's audio thread; wait until it has taken a
+	// block from the stream.
+	const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+	bool pulled = false;
+	while (!pulled && std::chrono::steady_clock::now() < deadline) {
+		pulled = mixer->getSoundElapsedTime(handle) > 0;
+		std::this_thread::yield();
+	}
+	EXPECT_TRUE(pulled);
+	mixer->stopAll();
+}
+
+TEST_F(SdlSystemTest, TimerManagerIsTickedFromSdlsTimerThread) {
+	Common::TimerManager *timer = sys->getTimerManager();
+	ASSERT_NE(nullptr, timer);
+	Signal called;
+	sys->now = 0;
+	ASSERT_TRUE(timer->installTimerProc(timerProc, 10000, &called));
+	// Due at 10 ms of the system clock; the ticks keep coming every 10 ms of
+	// real time and call it once the clock has passed that.
+	sys->now = 11;
+	EXPECT_TRUE(called.waitFor(1));
+	timer->removeTimerProc(timerProc);
+}
+
+TEST_F(SdlSystemTest, MutexesAreRecursiveAndExclusive) {
+	OSystem::MutexRef m = sys->createMutex();
+	ASSERT_NE(nullptr, m);
+	sys->lockMutex(m);
+	sys->lockMutex(m);
+	sys->unlockMutex(m);
+
+	std::atomic<bool> taken{false};
+	std::thread other([&] {
+		sys->lockMutex(m);
+		taken = true;
+		sys->unlockMutex(m);
+	});
+	// Still held once: the other thread waits.
+	for (int i = 0; i < 1000; i++)
+		std::this_thread::yield();
+	EXPECT_FALSE(taken.load());
+	sys->unlockMutex(m);
+	other.join();
+	EXPECT_TRUE(taken.load());
+	sys->deleteMutex(m);
+}
+
+TEST_F(SdlSystemTest, CdCallsWithoutADriveDoNothing) {
+	EXPECT_FALSE(sys->openCD(97));
+	EXPECT_FALSE(sys->isCDPlaying());
+	sys->playCD(1, -1, 0, 0);
+	EXPECT_FALSE(sys->isCDPlaying());
+	sys->updateCD();
+	sys->stopCD();
+	sys->updateCD();
+	EXPECT_FALSE(sys->isCDPlaying());
+}
+
+TEST_F(SdlSystemTest, WindowCaptionNamesWindowAndIcon) {
+	sys->setWindowCaption("Zivezez test");
+	char *title = nullptr;
+	char *icon = nullptr;
+	SDL_WM_GetCaption(&title, &icon);
+	ASSERT_NE(nullptr, title);
+	EXPECT_STREQ("Zivezez test", title);
+	ASSERT_NE(nullptr, icon);
+	EXPECT_STREQ("Zivezez test", icon);
+}
+
+TEST_F(SdlSystemTest, EventManagerIsTheDefaultOne) {
+	Common::EventManager *mgr = sys->getEventManager();
+	EXPECT_NE(nullptr, dynamic_cast<DefaultEventManager *>(mgr));
+	EXPECT_EQ(mgr, sys->getEventManager());
+}
+
+using SdlSystemDeathTest = SdlSystemTest;
+
+TEST_F(SdlSystemDeathTest, StartTwiceOrStateInATransactionIsFatalAndQuitExits) {
+	GTEST_FLAG_SET(death_test_style, "threadsafe");
+	EXPECT_DEATH(sys->initBackend(), "!_inited");
+	sys->beginGFXTransaction();
+	EXPECT_DEATH(sys->getFeatureState(OSystem::kFeatureFullScreen), "_transactionMode == kTransactionNone");
+	sys->endGFXTransaction();
+	EXPECT_EXIT(sys->quit(), ::testing::ExitedWithCode(0), "");
+}
+#endif

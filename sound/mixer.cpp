@@ -144,7 +144,8 @@ void Mixer::playInputStream(SoundType type, SoundHandle *handle, AudioStream *in
 void Mixer::mixCallback(void *s, byte *samples, int len) {
 	assert(s);
 	assert(samples);
-	if (len < 4)
+	// A negative length from a broken backend would turn into a huge count.
+	if (len < 0)
 		return;
 	((Mixer *)s)->mix((int16 *)samples, (uint)(len >> 2));
 }

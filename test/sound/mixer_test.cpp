@@ -73,6 +73,23 @@ TEST_F(MixerTest, SilenceWithoutChannelsAndPartialCallbackLength) {
 	for (int i = 0; i < 16; i++)
 		EXPECT_EQ(0, raw[i]) << i;
 	EXPECT_EQ((std::vector<byte>{0xAB, 0xAB, 0xAB}), std::vector<byte>(raw.begin() + 16, raw.end()));
+
+	// Fewer than 4 bytes, or a negative length, write nothing.
+	for (int len : {3, 0, -8}) {
+		std::vector<byte> small(4, 0xCD);
+		Mixer::mixCallback(_mixer.get(), small.data(), len);
+		EXPECT_EQ(std::vector<byte>(4, 0xCD), small) << len;
+	}
+}
+
+TEST_F(MixerTest, EmptyPassStillRemovesEndedChannels) {
+	bool deleted = false;
+	TestAudioStream *s = new TestAudioStream({}, 22050);
+	s->watchDeletion(&deleted);
+	play(s);
+	byte none[4];
+	Mixer::mixCallback(_mixer.get(), none, 0);
+	EXPECT_TRUE(deleted);
 }
 
 TEST_F(MixerTest, HandlesCarrySlotAndSeed) {

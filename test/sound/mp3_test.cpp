@@ -197,6 +197,52 @@ TEST(MP3StreamTest, OddRequestFromStereoCallerNeverOverruns) {
 	EXPECT_EQ(0x1234, buf[3]);
 }
 
+// The fixture with the channel mode of frames [from, to) set to stereo.
+// Their side information then reads as garbage, but the headers say two
+// channels, as in a file whose layout changes part way.
+std::vector<unsigned char> withStereoFrames(size_t from, size_t to) {
+	std::vector<unsigned char> data = readSoundFixture(SOUND_FIXTURE_MP3);
+	size_t pos = 0, frame = 0;
+	while (pos + 4 <= data.size() && data[pos] == 0xFF && (data[pos + 1] & 0xE0) == 0xE0) {
+		if (frame >= from && frame < to)
+			data[pos + 3] &= 0x3F;
+		const size_t padding = (data[pos + 2] >> 1) & 1;
+		pos += 72 * 16000 / kRate + padding;  // MPEG-2 layer III at 16 kbit/s
+		frame++;
+	}
+	EXPECT_GT(frame, 100u) << "fixture frames not found";
+	return data;
+}
+
+TEST(MP3StreamTest, LayoutOfFirstFrameHoldsForTheWholeStream) {
+	struct Case {
+		size_t from, to;
+		bool stereo;
+	} cases[] = {{40, 1000, false}, {0, 40, true}};
+	for (const Case &c : cases) {
+		std::vector<unsigned char> data = withStereoFrames(c.from, c.to);
+		Common::MemoryReadStream source(data.data(), (uint32)data.size());
+		std::unique_ptr<AudioStream> s(makeMP3Stream(&source, 0));
+		EXPECT_EQ(c.stereo, s->isStereo());
+		EXPECT_EQ(kRate, s->getRate());
+		std::vector<int16> buf(1000);
+		std::vector<int16> pcm;
+		while (!s->endOfData() && pcm.size() < 10 * kMaxLength) {
+			int got = s->readSamples(buf.data(), 1000);
+			if (c.stereo)
+				ASSERT_EQ(0, got % 2);
+			pcm.insert(pcm.end(), buf.begin(), buf.begin() + got);
+		}
+		EXPECT_GT(pcm.size(), 30u * 576);
+		if (c.stereo) {
+			// The mono frames after the first 40 come out on both sides.
+			std::vector<int16> left = channelOf(pcm, 2, 0), right = channelOf(pcm, 2, 1);
+			ASSERT_GT(left.size(), 60u * 576);
+			EXPECT_TRUE(std::equal(left.begin() + 50 * 576, left.end(), right.begin() + 50 * 576));
+		}
+	}
+}
+
 TEST(MP3StreamTest, ConvertsFixedPointSamples) {
 	struct Case {
 		int32 in;

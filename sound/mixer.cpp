@@ -275,7 +275,7 @@ uint32 Mixer::getSoundElapsedTime(SoundHandle handle) {
 }
 
 void Mixer::setVolumeForSoundType(SoundType type, int volume) {
-	assert(0 <= type && type < 4);
+	assert(0 <= (int)type && (int)type < 4);
 	if (volume > kMaxMixerVolume)
 		volume = kMaxMixerVolume;
 	else if (volume < 0)
@@ -284,7 +284,7 @@ void Mixer::setVolumeForSoundType(SoundType type, int volume) {
 }
 
 int Mixer::getVolumeForSoundType(SoundType type) const {
-	assert(0 <= type && type < 4);
+	assert(0 <= (int)type && (int)type < 4);
 	return _volumeForSoundType[type];
 }
 

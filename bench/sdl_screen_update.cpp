@@ -3,7 +3,6 @@
 // SDL's dummy video driver. Reported per frame in microseconds and as a
 // ratio to one plain copy of the output surface of that mode.
 
-#if __has_include("graphics/scaler.h")
 #include "backends/sdl/sdl_system.h"
 
 #include "common/config-manager.h"
@@ -86,4 +85,3 @@ void BM_SdlScreenUpdate(benchmark::State &state) {
 
 // Modes 0, 1 and 2 are the 1x, 2x and 3x pixel scalers.
 BENCHMARK(BM_SdlScreenUpdate)->ArgsProduct({{0, 1, 2}, {0, 1}})->ArgNames({"mode", "aspect"});
-#endif

@@ -1,4 +1,3 @@
-#if __has_include("graphics/scaler.h")
 #include "backends/sdl/sdl_system.h"
 
 #include "common/debug.h"
@@ -528,4 +527,3 @@ void OSystem_SDL::drawMouse() {
 
 	addDirtyRect(dst.x, dst.y, dst.w, dst.h, true);
 }
-#endif

@@ -1,4 +1,3 @@
-#if __has_include("graphics/scaler.h")
 #include "backends/sdl/sdl_system.h"
 
 #include "common/debug.h"
@@ -375,4 +374,3 @@ bool OSystem_SDL::pollEvent(Common::Event &event) {
 	}
 	return false;
 }
-#endif

@@ -1,4 +1,3 @@
-#if __has_include("graphics/scaler.h")
 #include "backends/sdl/sdl_system.h"
 
 #include "common/debug.h"
@@ -779,4 +778,3 @@ void OSystem_SDL::runScaler(ScalerFunction scaler, int factor, const byte *src, 
 			dstRow[x] = srcRow[x * w / fillW];
 	}
 }
-#endif

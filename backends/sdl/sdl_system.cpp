@@ -1,4 +1,3 @@
-#if __has_include("graphics/scaler.h")
 #include "backends/sdl/sdl_system.h"
 
 #include "common/config-manager.h"
@@ -7,6 +6,7 @@
 #include "common/timer.h"
 
 #include "backends/events/default/default_events.h"
+#include "backends/saves/default/default-saves.h"
 #include "backends/timer/default/default-timer.h"
 #include "sound/mixer.h"
 
@@ -160,8 +160,8 @@ void OSystem_SDL::initBackend() {
 	}
 
 	// A derived class may have made its own managers before calling us.
-	// HOOK: the default save-file manager is created here once it exists;
-	// until then getSavefileManager reports the missing manager.
+	if (_savefile == 0)
+		_savefile = new DefaultSaveFileManager();
 
 	if (_mixer == 0) {
 		_mixer = new Audio::Mixer();
@@ -525,4 +525,3 @@ void OSystem_SDL::setupIcon() {
 	SDL_WM_SetIcon(icon, mask);
 	SDL_FreeSurface(icon);
 }
-#endif

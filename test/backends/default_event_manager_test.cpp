@@ -80,14 +80,14 @@ Common::Event mouseEvent(Common::EventType type, int16 x, int16 y) {
 	return e;
 }
 
-struct Fixture : ::testing::Test {
+struct DefaultEventManagerTest : ::testing::Test {
 	ScriptedSystem sys;
 	DefaultEventManager mgr{&sys};
 };
 
 } // End of anonymous namespace
 
-TEST_F(Fixture, HeldKeyRepeatsAfter400msThenEvery100msCountedFromThePoll) {
+TEST_F(DefaultEventManagerTest, HeldKeyRepeatsAfter400msThenEvery100msCountedFromThePoll) {
 	sys.queue.push_back(keyEvent(Common::kEventKeyDown, 'a', 'a', Common::KBD_SHIFT));
 
 	std::vector<uint32> repeats;
@@ -109,7 +109,7 @@ TEST_F(Fixture, HeldKeyRepeatsAfter400msThenEvery100msCountedFromThePoll) {
 	EXPECT_EQ((std::vector<uint32>{410, 520, 630, 740, 850, 960}), repeats);
 }
 
-TEST_F(Fixture, RepeatFollowsTheLastKeyDownUntilItsOwnKeyUp) {
+TEST_F(DefaultEventManagerTest, RepeatFollowsTheLastKeyDownUntilItsOwnKeyUp) {
 	sys.queue.push_back(keyEvent(Common::kEventKeyDown, 'a', 'a'));
 	sys.queue.push_back(keyEvent(Common::kEventKeyDown, 'b', 'b'));
 	sys.queue.push_back(keyEvent(Common::kEventKeyUp, 'a', 'a'));
@@ -131,7 +131,7 @@ TEST_F(Fixture, RepeatFollowsTheLastKeyDownUntilItsOwnKeyUp) {
 	EXPECT_FALSE(mgr.pollEvent(e));
 }
 
-TEST_F(Fixture, NoRepeatWhileTheSystemKeepsDeliveringEvents) {
+TEST_F(DefaultEventManagerTest, NoRepeatWhileTheSystemKeepsDeliveringEvents) {
 	sys.queue.push_back(keyEvent(Common::kEventKeyDown, 'x', 'x'));
 	Common::Event e;
 	ASSERT_TRUE(mgr.pollEvent(e));
@@ -147,7 +147,7 @@ TEST_F(Fixture, NoRepeatWhileTheSystemKeepsDeliveringEvents) {
 	EXPECT_TRUE(e.synthetic);
 }
 
-TEST_F(Fixture, SyntheticRepeatLeavesThePointerFieldsOfTheRecordAlone) {
+TEST_F(DefaultEventManagerTest, SyntheticRepeatLeavesThePointerFieldsOfTheRecordAlone) {
 	sys.queue.push_back(keyEvent(Common::kEventKeyDown, 'q', 'q'));
 	Common::Event e;
 	ASSERT_TRUE(mgr.pollEvent(e));
@@ -158,7 +158,7 @@ TEST_F(Fixture, SyntheticRepeatLeavesThePointerFieldsOfTheRecordAlone) {
 	EXPECT_EQ(Common::Point(77, 88), e.mouse);
 }
 
-TEST_F(Fixture, ButtonsPositionAndModifiersFollowTheEvents) {
+TEST_F(DefaultEventManagerTest, ButtonsPositionAndModifiersFollowTheEvents) {
 	struct Case {
 		Common::Event event;
 		int buttons;
@@ -189,7 +189,7 @@ TEST_F(Fixture, ButtonsPositionAndModifiersFollowTheEvents) {
 	}
 }
 
-TEST_F(Fixture, QuitStaysRequested) {
+TEST_F(DefaultEventManagerTest, QuitStaysRequested) {
 	EXPECT_FALSE(mgr.shouldQuit());
 	Common::Event quit;
 	quit.type = Common::kEventQuit;
@@ -204,7 +204,7 @@ TEST_F(Fixture, QuitStaysRequested) {
 	EXPECT_TRUE(mgr.shouldQuit());
 }
 
-TEST_F(Fixture, BaseSystemHandsOutOneDefaultEventManager) {
+TEST_F(DefaultEventManagerTest, BaseSystemHandsOutOneDefaultEventManager) {
 	Common::EventManager *first = sys.getEventManager();
 	ASSERT_NE(nullptr, first);
 	EXPECT_NE(nullptr, dynamic_cast<DefaultEventManager *>(first));

@@ -1,4 +1,3 @@
-#if __has_include("graphics/scaler.h")
 #include "sdl_fixture.h"
 
 #include <vector>
@@ -263,4 +262,3 @@ TEST_F(SdlOverlayCursorDeathTest, NullColoursAndOverlayInATransactionAreFatal) {
 	EXPECT_DEATH(sys->showOverlay(), "_transactionMode == kTransactionNone");
 	sys->endGFXTransaction();
 }
-#endif

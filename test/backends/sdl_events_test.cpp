@@ -1,4 +1,3 @@
-#if __has_include("graphics/scaler.h")
 #include "sdl_fixture.h"
 
 #include <stdio.h>
@@ -458,4 +457,3 @@ TEST_F(SdlEventsTest, JoystickButtonsActAsMouseButtonsAndKeys) {
 	SDL_PushEvent(&ev);
 	EXPECT_TRUE(pollAll().empty());
 }
-#endif

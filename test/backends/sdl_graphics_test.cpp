@@ -1,4 +1,3 @@
-#if __has_include("graphics/scaler.h")
 #include "sdl_fixture.h"
 
 #include "graphics/surface.h"
@@ -423,4 +422,3 @@ TEST_F(SdlGraphicsDeathTest, MisuseIsFatal) {
 	sys->endGFXTransaction();
 	EXPECT_DEATH(sys->endGFXTransaction(), "_transactionMode == kTransactionActive");
 }
-#endif

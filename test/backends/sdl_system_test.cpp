@@ -1,4 +1,3 @@
-#if __has_include("graphics/scaler.h")
 #include "sdl_fixture.h"
 
 #include "backends/events/default/default_events.h"
@@ -47,6 +46,23 @@ void probeCallback(void *param, byte *buf, int len) {
 
 void timerProc(void *refCon) {
 	static_cast<Signal *>(refCon)->notify();
+}
+
+void failingTimerProc(void *) {
+	error("timer thread gives up");
+}
+
+void failingAudioCallback(void *, byte *buf, int len) {
+	memset(buf, 0, len);
+	error("audio thread gives up");
+}
+
+// Gives another thread up to ten seconds to end the process.
+void waitForTheProcessToEnd() {
+	const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+	while (std::chrono::steady_clock::now() < deadline)
+		std::this_thread::yield();
+	exit(3);
 }
 
 } // End of anonymous namespace
@@ -213,4 +229,21 @@ TEST_F(SdlSystemDeathTest, StartTwiceOrStateInATransactionIsFatalAndQuitExits) {
 	sys->endGFXTransaction();
 	EXPECT_EXIT(sys->quit(), ::testing::ExitedWithCode(0), "");
 }
-#endif
+
+TEST_F(SdlSystemDeathTest, FatalErrorOnTheTimerOrAudioThreadEndsWithCode1) {
+	GTEST_FLAG_SET(death_test_style, "threadsafe");
+	EXPECT_EXIT(
+	    {
+		    sys->getTimerManager()->installTimerProc(failingTimerProc, 10000, nullptr);
+		    sys->now = 100;
+		    waitForTheProcessToEnd();
+	    },
+	    ::testing::ExitedWithCode(1), "timer thread gives up!");
+	EXPECT_EXIT(
+	    {
+		    SDL_CloseAudio();
+		    sys->setSoundCallback(failingAudioCallback, nullptr);
+		    waitForTheProcessToEnd();
+	    },
+	    ::testing::ExitedWithCode(1), "audio thread gives up!");
+}

@@ -121,6 +121,34 @@ inline Grid uniformGrid(int w, int h, uint16_t v) {
 	return Grid(h, std::vector<uint16_t>(w, v));
 }
 
+// Colours by letter for neighbourhood cases: K black, W white, R red and S a
+// grey just similar to black (its Y exactly 48 higher), per format.
+inline uint16_t letterColour(char c, int format) {
+	switch (c) {
+	case 'K':
+		return 0x0000;
+	case 'W':
+		return format == 565 ? 0xFFFF : 0x7FFF;
+	case 'R':
+		return format == 565 ? 0xF800 : 0x7C00;
+	default:
+		return format == 565 ? 0x4208 : 0x2108;
+	}
+}
+
+// Magnifies one pixel whose 3x3 neighbourhood (frame included) is given in
+// reading order by letters, and returns its output block in reading order.
+inline std::vector<uint16_t> scaleNeighbourhood(ScalerFunction scaler, int factor, const char *letters, int format) {
+	Grid rows(3, std::vector<uint16_t>(3));
+	for (int i = 0; i < 9; i++)
+		rows[i / 3][i % 3] = letterColour(letters[i], format);
+	Picture p = Picture::fromRows(rows);
+	std::vector<uint16_t> block;
+	for (const std::vector<uint16_t> &row : runScaler(scaler, p, factor))
+		block.insert(block.end(), row.begin(), row.end());
+	return block;
+}
+
 } // namespace ScalerTest
 
 #endif

@@ -11,10 +11,6 @@
 
 namespace Common {
 
-// The ini machinery below (up to ConfigFile) is defined together with the
-// configuration manager, so that programs which read only the configuration
-// do not link the save-file side of ConfigFile.
-
 // Letters, digits, "-" and "_"; also "." when dotAllowed.
 bool isIniNameChar(char c, bool dotAllowed);
 

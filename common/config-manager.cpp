@@ -1,11 +1,8 @@
 #include "common/config-manager.h"
 
-#include <ctype.h>
-#include <errno.h>
 #include <limits.h>
 #include <stdio.h>
 #include <stdlib.h>
-#include <string.h>
 
 #include "common/config-file.h"
 #include "common/debug.h"
@@ -27,190 +24,6 @@ const IniParser::Style kConfigManagerStyle = {
 };
 
 } // End of anonymous namespace
-
-// ---------------------------------------------------------------------------
-// Line reading
-
-IniLineReader::IniLineReader(SeekableReadStream &stream)
-	: _stream(stream), _chunkPos(0), _chunkSize(0), _atEnd(false), _lineNumber(0) {
-	_line[0] = 0;
-}
-
-bool IniLineReader::nextByte(byte &b) {
-	if (_chunkPos == _chunkSize) {
-		if (_atEnd)
-			return false;
-		_chunkSize = _stream.read(_chunk, sizeof(_chunk));
-		_chunkPos = 0;
-		if (_chunkSize == 0) {
-			_atEnd = true;
-			return false;
-		}
-	}
-	b = _chunk[_chunkPos++];
-	return true;
-}
-
-const char *IniLineReader::readLine(bool &tooLong) {
-	tooLong = false;
-	byte b;
-	if (!nextByte(b))
-		return 0;
-
-	++_lineNumber;
-	uint32 len = 0;
-	for (;;) {
-		if (b == '\n' || b == 0)
-			break;
-		if (b == '\r') {
-			// A CR ends the line; a LF right after it belongs to the same end.
-			if (nextByte(b) && b != '\n')
-				--_chunkPos;
-			break;
-		}
-		if (len < kMaxLineLength)
-			_line[len++] = (char)b;
-		else
-			tooLong = true;
-		if (!nextByte(b))
-			break;
-	}
-	_line[len] = 0;
-	return _line;
-}
-
-bool IniLineReader::succeeded() const {
-	return !_stream.ioFailed() || _stream.eos();
-}
-
-// ---------------------------------------------------------------------------
-// Parsing
-
-bool isIniNameChar(char c, bool dotAllowed) {
-	return isalnum((unsigned char)c) || c == '-' || c == '_' || (dotAllowed && c == '.');
-}
-
-IniParser::IniParser(SeekableReadStream &stream, const Style &style)
-	: _reader(stream), _style(style), _inBlock(false) {
-}
-
-bool IniParser::parseHeader(const char *line, String &name) const {
-	const char *p = line + 1;
-	while (*p && isIniNameChar(*p, _style.dotAllowedInHeader))
-		++p;
-	if (*p == 0) {
-		warning("%s: missing ] in line %d", _style.messagePrefix, lineNumber());
-		return false;
-	}
-	if (*p != ']') {
-		warning("%s: Invalid character '%c' occured in %s name in line %d", _style.messagePrefix, *p, _style.blockWord, lineNumber());
-		return false;
-	}
-	if (p == line + 1) {
-		warning("%s: Empty %s name in line %d", _style.messagePrefix, _style.blockWord, lineNumber());
-		return false;
-	}
-	name = String(line + 1, p - (line + 1));
-	return true;
-}
-
-bool IniParser::next(LineKind &kind, String &text, String &value, String &comment) {
-	bool tooLong;
-	const char *line;
-	while ((line = _reader.readLine(tooLong)) != 0) {
-		if (tooLong) {
-			warning("%s: Line %d is longer than %d characters, ignored", _style.messagePrefix, lineNumber(), (int)IniLineReader::kMaxLineLength);
-			continue;
-		}
-
-		if (line[0] == '#' || (line[0] == '(' && _style.parenthesisStartsComment)) {
-			_pendingComment += line;
-			_pendingComment += "\n";
-			continue;
-		}
-
-		if (line[0] == '[') {
-			// The keys after a broken header belong to no block and are
-			// reported one by one rather than slipped into the block before.
-			_inBlock = parseHeader(line, text);
-			if (!_inBlock)
-				continue;
-			kind = kHeader;
-			comment = _pendingComment;
-			_pendingComment.clear();
-			return true;
-		}
-
-		char buf[IniLineReader::kMaxLineLength + 1];
-		strcpy(buf, line);
-		char *t = trim(buf);
-		if (*t == 0)
-			continue;
-
-		if (!_inBlock) {
-			warning("%s: Key/value pair found outside a %s in line %d", _style.messagePrefix, _style.blockWord, lineNumber());
-			continue;
-		}
-
-		char *eq = strchr(t, '=');
-		if (!eq) {
-			warning("%s: Junk found in line line %d: '%s'", _style.messagePrefix, lineNumber(), t);
-			continue;
-		}
-
-		*eq = 0;
-		kind = kKeyValue;
-		text = rtrim(t);
-		value = ltrim(eq + 1);
-		comment = _pendingComment;
-		_pendingComment.clear();
-		return true;
-	}
-	return false;
-}
-
-// ---------------------------------------------------------------------------
-// Writing
-
-uint32 StringWriteStream::write(const void *dataPtr, uint32 dataSize) {
-	const char *p = (const char *)dataPtr;
-	for (uint32 i = 0; i < dataSize; ++i)
-		_text += p[i];
-	return dataSize;
-}
-
-bool replaceFileContents(const String &fileName, const String &text) {
-	String tempName = fileName + ".new";
-
-	FILE *f = openRuntimeFile(tempName.c_str(), "wb");
-	if (!f) {
-		warning("Unable to write configuration file: %s", fileName.c_str());
-		return false;
-	}
-	size_t written = fwrite(text.c_str(), 1, text.size(), f);
-	// Buffered bytes reach the disk only at fflush or fclose, so both have
-	// their say on whether the disk took everything.
-	bool ok = written == text.size();
-	ok = fflush(f) == 0 && ok;
-	ok = !ferror(f) && ok;
-	ok = fclose(f) == 0 && ok;
-	if (!ok) {
-		remove(tempName.c_str());
-		warning("Unable to write configuration file: %s", fileName.c_str());
-		return false;
-	}
-
-	if (rename(tempName.c_str(), fileName.c_str()) != 0) {
-		// Some runtime libraries refuse to rename over an existing file; the
-		// complete new text is safe in the temporary file by now.
-		remove(fileName.c_str());
-		if (rename(tempName.c_str(), fileName.c_str()) != 0) {
-			warning("Unable to write configuration file: %s (its new contents are in %s)", fileName.c_str(), tempName.c_str());
-			return false;
-		}
-	}
-	return true;
-}
 
 // ---------------------------------------------------------------------------
 // Domain
@@ -345,6 +158,10 @@ void ConfigManager::writeDomain(WriteStream &stream, const String &name, const D
 		const String &comment = domain.getKVComment(x->_key);
 		if (!comment.empty())
 			stream.writeString(comment);
+		// A key read from an indented line may start like a comment or a
+		// header; the indent keeps it a key when the file is read again.
+		if (x->_key.c_str()[0] == '#' || x->_key.c_str()[0] == '[')
+			stream.writeByte(' ');
 		stream.writeString(x->_key);
 		stream.writeByte('=');
 		stream.writeString(x->_value);
@@ -394,7 +211,6 @@ int ConfigManager::getInt(const String &key, const String &domName) const {
 
 	const char *start = value.c_str();
 	char *end = 0;
-	errno = 0;
 	long number = strtol(start, &end, 0);
 	if (end == start)
 		error("ConfigManager::getInt(%s,%s): '%s' is not a valid integer", key.c_str(), domName.c_str(), start);

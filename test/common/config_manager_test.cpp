@@ -319,6 +319,18 @@ TEST_F(ConfigFileTest, RoundTripKeepsCommentsAndDomainOrder) {
 	          "[alpha]\npath=/a\n\n");
 }
 
+TEST_F(ConfigFileTest, KeysThatLookLikeCommentsOrHeadersSurvive) {
+	// Indented, these lines are keys; written flush left they would turn
+	// into a comment and a broken header.
+	writeFile("[zivezez]\n  #x=1\n  [y=2\n");
+	load();
+	EXPECT_EQ(get("#x", "zivezez"), "1");
+	EXPECT_EQ(write(), "");
+	EXPECT_EQ(load(), "");
+	EXPECT_EQ(get("#x", "zivezez"), "1");
+	EXPECT_EQ(get("[y", "zivezez"), "2");
+}
+
 TEST_F(ConfigFileTest, NewTargetsComeLastAndTheApplicationDomainBeforeThem) {
 	writeFile("[zeta]\npath=/z\n");
 	load();

@@ -1,0 +1,434 @@
+#include "common/config-file.h"
+
+#include <ctype.h>
+#include <stdio.h>
+#include <string.h>
+
+#include "common/debug.h"
+#include "common/file.h"
+#include "common/savefile.h"
+#include "common/system.h"
+
+namespace Common {
+
+// ---------------------------------------------------------------------------
+// Line reading
+
+IniLineReader::IniLineReader(SeekableReadStream &stream)
+	: _stream(stream), _chunkPos(0), _chunkSize(0), _atEnd(false), _lineNumber(0) {
+	_line[0] = 0;
+}
+
+bool IniLineReader::nextByte(byte &b) {
+	if (_chunkPos == _chunkSize) {
+		if (_atEnd)
+			return false;
+		_chunkSize = _stream.read(_chunk, sizeof(_chunk));
+		_chunkPos = 0;
+		if (_chunkSize == 0) {
+			_atEnd = true;
+			return false;
+		}
+	}
+	b = _chunk[_chunkPos++];
+	return true;
+}
+
+const char *IniLineReader::readLine(bool &tooLong) {
+	tooLong = false;
+	byte b;
+	if (!nextByte(b))
+		return 0;
+
+	++_lineNumber;
+	uint32 len = 0;
+	for (;;) {
+		if (b == '\n' || b == 0)
+			break;
+		if (b == '\r') {
+			// A CR ends the line; a LF right after it belongs to the same end.
+			if (nextByte(b) && b != '\n')
+				--_chunkPos;
+			break;
+		}
+		if (len < kMaxLineLength)
+			_line[len++] = (char)b;
+		else
+			tooLong = true;
+		if (!nextByte(b))
+			break;
+	}
+	_line[len] = 0;
+	return _line;
+}
+
+bool IniLineReader::succeeded() const {
+	return !_stream.ioFailed() || _stream.eos();
+}
+
+// ---------------------------------------------------------------------------
+// Parsing
+
+bool isIniNameChar(char c, bool dotAllowed) {
+	return isalnum((unsigned char)c) || c == '-' || c == '_' || (dotAllowed && c == '.');
+}
+
+IniParser::IniParser(SeekableReadStream &stream, const Style &style)
+	: _reader(stream), _style(style), _inBlock(false) {
+}
+
+bool IniParser::parseHeader(const char *line, String &name) const {
+	const char *p = line + 1;
+	while (*p && isIniNameChar(*p, _style.dotAllowedInHeader))
+		++p;
+	if (*p == 0) {
+		warning("%s: missing ] in line %d", _style.messagePrefix, lineNumber());
+		return false;
+	}
+	if (*p != ']') {
+		warning("%s: Invalid character '%c' occured in %s name in line %d", _style.messagePrefix, *p, _style.blockWord, lineNumber());
+		return false;
+	}
+	if (p == line + 1) {
+		warning("%s: Empty %s name in line %d", _style.messagePrefix, _style.blockWord, lineNumber());
+		return false;
+	}
+	name = String(line + 1, p - (line + 1));
+	return true;
+}
+
+bool IniParser::next(LineKind &kind, String &text, String &value, String &comment) {
+	bool tooLong;
+	const char *line;
+	while ((line = _reader.readLine(tooLong)) != 0) {
+		if (tooLong) {
+			warning("%s: Line %d is longer than %d characters, ignored", _style.messagePrefix, lineNumber(), (int)IniLineReader::kMaxLineLength);
+			continue;
+		}
+
+		if (line[0] == '#' || (line[0] == '(' && _style.parenthesisStartsComment)) {
+			_pendingComment += line;
+			_pendingComment += "\n";
+			continue;
+		}
+
+		if (line[0] == '[') {
+			// The keys after a broken header belong to no block and are
+			// reported one by one rather than slipped into the block before.
+			_inBlock = parseHeader(line, text);
+			if (!_inBlock)
+				continue;
+			kind = kHeader;
+			comment = _pendingComment;
+			_pendingComment.clear();
+			return true;
+		}
+
+		char buf[IniLineReader::kMaxLineLength + 1];
+		strcpy(buf, line);
+		char *t = trim(buf);
+		if (*t == 0)
+			continue;
+
+		if (!_inBlock) {
+			warning("%s: Key/value pair found outside a %s in line %d", _style.messagePrefix, _style.blockWord, lineNumber());
+			continue;
+		}
+
+		char *eq = strchr(t, '=');
+		if (!eq) {
+			warning("%s: Junk found in line line %d: '%s'", _style.messagePrefix, lineNumber(), t);
+			continue;
+		}
+
+		*eq = 0;
+		kind = kKeyValue;
+		text = rtrim(t);
+		value = ltrim(eq + 1);
+		comment = _pendingComment;
+		_pendingComment.clear();
+		return true;
+	}
+	return false;
+}
+
+// ---------------------------------------------------------------------------
+// Writing
+
+uint32 StringWriteStream::write(const void *dataPtr, uint32 dataSize) {
+	const char *p = (const char *)dataPtr;
+	for (uint32 i = 0; i < dataSize; ++i)
+		_text += p[i];
+	return dataSize;
+}
+
+bool replaceFileContents(const String &fileName, const String &text) {
+	String tempName = fileName + ".new";
+
+	FILE *f = openRuntimeFile(tempName.c_str(), "wb");
+	if (!f) {
+		warning("Unable to write configuration file: %s", fileName.c_str());
+		return false;
+	}
+	size_t written = fwrite(text.c_str(), 1, text.size(), f);
+	// Buffered bytes reach the disk only at fflush or fclose, so both have
+	// their say on whether the disk took everything.
+	bool ok = written == text.size();
+	ok = fflush(f) == 0 && ok;
+	ok = !ferror(f) && ok;
+	ok = fclose(f) == 0 && ok;
+	if (!ok) {
+		remove(tempName.c_str());
+		warning("Unable to write configuration file: %s", fileName.c_str());
+		return false;
+	}
+
+	if (rename(tempName.c_str(), fileName.c_str()) != 0) {
+		// Some runtime libraries refuse to rename over an existing file; the
+		// complete new text is safe in the temporary file by now.
+		remove(fileName.c_str());
+		if (rename(tempName.c_str(), fileName.c_str()) != 0) {
+			warning("Unable to write configuration file: %s (its new contents are in %s)", fileName.c_str(), tempName.c_str());
+			return false;
+		}
+	}
+	return true;
+}
+
+// ---------------------------------------------------------------------------
+// ConfigFile
+
+namespace {
+
+const IniParser::Style kConfigFileStyle = {
+	"ConfigFile::loadFromStream", "section", true, true
+};
+
+} // End of anonymous namespace
+
+bool ConfigFile::Section::hasKey(const String &key) const {
+	return getKey(key) != 0;
+}
+
+const ConfigFile::KeyValue *ConfigFile::Section::getKey(const String &key) const {
+	for (List<KeyValue>::const_iterator i = keys.begin(); i != keys.end(); ++i) {
+		if (key.equalsIgnoreCase(i->key))
+			return &(*i);
+	}
+	return 0;
+}
+
+void ConfigFile::Section::setKey(const String &key, const String &value) {
+	for (List<KeyValue>::iterator i = keys.begin(); i != keys.end(); ++i) {
+		if (key.equalsIgnoreCase(i->key)) {
+			i->value = value;
+			return;
+		}
+	}
+	KeyValue kv;
+	kv.key = key;
+	kv.value = value;
+	keys.push_back(kv);
+}
+
+void ConfigFile::Section::removeKey(const String &key) {
+	for (List<KeyValue>::iterator i = keys.begin(); i != keys.end(); ++i) {
+		if (key.equalsIgnoreCase(i->key)) {
+			keys.erase(i);
+			return;
+		}
+	}
+}
+
+ConfigFile::ConfigFile() {
+}
+
+ConfigFile::~ConfigFile() {
+}
+
+bool ConfigFile::isValidName(const String &name) {
+	for (const char *p = name.c_str(); *p; ++p) {
+		if (!isIniNameChar(*p, true))
+			return false;
+	}
+	return true;
+}
+
+void ConfigFile::clear() {
+	_sections.clear();
+}
+
+bool ConfigFile::loadFromFile(const String &filename) {
+	File file;
+	if (!file.open(filename, File::kFileReadMode))
+		return false;
+	return loadFromStream(file);
+}
+
+bool ConfigFile::loadFromSaveFile(const char *filename) {
+	SaveFileManager *saveMan = g_system ? g_system->getSavefileManager() : 0;
+	InSaveFile *loadFile = saveMan ? saveMan->openForLoading(filename) : 0;
+	if (!loadFile)
+		return false;
+	bool status = loadFromStream(*loadFile);
+	delete loadFile;
+	return status;
+}
+
+bool ConfigFile::loadFromStream(SeekableReadStream &stream) {
+	IniParser parser(stream, kConfigFileStyle);
+	Section section;
+	bool haveSection = false;
+
+	IniParser::LineKind kind;
+	String text, value, comment;
+	while (parser.next(kind, text, value, comment)) {
+		if (kind == IniParser::kHeader) {
+			if (haveSection)
+				_sections.push_back(section);
+			section.name = text;
+			section.keys.clear();
+			section.comment = comment;
+			haveSection = true;
+		} else if (!isValidName(text)) {
+			// Such a key could be neither looked up nor set; keep it out.
+			warning("ConfigFile::loadFromStream: Invalid key name '%s' in line %d", text.c_str(), parser.lineNumber());
+		} else {
+			KeyValue kv;
+			kv.key = text;
+			kv.value = value;
+			kv.comment = comment;
+			section.keys.push_back(kv);
+		}
+	}
+	if (haveSection)
+		_sections.push_back(section);
+
+	return parser.succeeded();
+}
+
+bool ConfigFile::saveToFile(const String &filename) {
+	StringWriteStream text;
+	if (!saveToStream(text))
+		return false;
+	return replaceFileContents(filename, text.text());
+}
+
+bool ConfigFile::saveToSaveFile(const char *filename) {
+	SaveFileManager *saveMan = g_system ? g_system->getSavefileManager() : 0;
+	OutSaveFile *saveFile = saveMan ? saveMan->openForSaving(filename) : 0;
+	if (!saveFile)
+		return false;
+	bool status = saveToStream(*saveFile);
+	// Only finishing the file tells whether all of it reached the disk.
+	saveFile->finalize();
+	status = status && !saveFile->ioFailed();
+	delete saveFile;
+	return status;
+}
+
+bool ConfigFile::saveToStream(WriteStream &stream) {
+	for (SectionList::const_iterator s = _sections.begin(); s != _sections.end(); ++s) {
+		if (!s->comment.empty())
+			stream.writeString(s->comment);
+		stream.writeByte('[');
+		stream.writeString(s->name);
+		stream.writeByte(']');
+		stream.writeByte('\n');
+
+		for (List<KeyValue>::const_iterator kv = s->keys.begin(); kv != s->keys.end(); ++kv) {
+			if (!kv->comment.empty())
+				stream.writeString(kv->comment);
+			stream.writeString(kv->key);
+			stream.writeByte('=');
+			stream.writeString(kv->value);
+			stream.writeByte('\n');
+		}
+	}
+	stream.flush();
+	return !stream.ioFailed();
+}
+
+ConfigFile::Section *ConfigFile::getSection(const String &section) {
+	for (SectionList::iterator i = _sections.begin(); i != _sections.end(); ++i) {
+		if (section.equalsIgnoreCase(i->name))
+			return &(*i);
+	}
+	return 0;
+}
+
+const ConfigFile::Section *ConfigFile::getSection(const String &section) const {
+	return const_cast<ConfigFile *>(this)->getSection(section);
+}
+
+bool ConfigFile::hasSection(const String &section) const {
+	assert(isValidName(section));
+	return getSection(section) != 0;
+}
+
+void ConfigFile::removeSection(const String &section) {
+	assert(isValidName(section));
+	for (SectionList::iterator i = _sections.begin(); i != _sections.end(); ++i) {
+		if (section.equalsIgnoreCase(i->name)) {
+			_sections.erase(i);
+			return;
+		}
+	}
+}
+
+void ConfigFile::renameSection(const String &oldName, const String &newName) {
+	assert(isValidName(oldName));
+	assert(isValidName(newName));
+	Section *s = getSection(oldName);
+	if (s)
+		s->name = newName;
+}
+
+bool ConfigFile::hasKey(const String &key, const String &section) const {
+	assert(isValidName(key));
+	assert(isValidName(section));
+	const Section *s = getSection(section);
+	return s && s->hasKey(key);
+}
+
+bool ConfigFile::getKey(const String &key, const String &section, String &value) const {
+	assert(isValidName(key));
+	assert(isValidName(section));
+	const Section *s = getSection(section);
+	if (!s)
+		return false;
+	const KeyValue *kv = s->getKey(key);
+	if (!kv)
+		return false;
+	value = kv->value;
+	return true;
+}
+
+void ConfigFile::setKey(const String &key, const String &section, const String &value) {
+	assert(isValidName(key));
+	assert(isValidName(section));
+	Section *s = getSection(section);
+	if (s) {
+		s->setKey(key, value);
+		return;
+	}
+	Section newSection;
+	newSection.name = section;
+	newSection.setKey(key, value);
+	_sections.push_back(newSection);
+}
+
+void ConfigFile::removeKey(const String &key, const String &section) {
+	assert(isValidName(key));
+	assert(isValidName(section));
+	Section *s = getSection(section);
+	if (s)
+		s->removeKey(key);
+}
+
+const ConfigFile::SectionKeyList ConfigFile::getKeys(const String &section) const {
+	const Section *s = getSection(section);
+	return s ? s->getKeys() : SectionKeyList();
+}
+
+} // End of namespace Common

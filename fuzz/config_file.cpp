@@ -1,0 +1,135 @@
+// The configuration file reader over arbitrary text: the line splitter and
+// parser in both of their styles, and a load, write and load again of the
+// configuration manager, which must give back every setting it read.
+
+#include <stddef.h>
+#include <stdint.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <unistd.h>
+
+#include <map>
+#include <string>
+
+#include "common/config-file.h"
+#include "common/config-manager.h"
+#include "common/stream.h"
+
+namespace {
+
+void check(bool condition) {
+	if (!condition)
+		__builtin_trap();
+}
+
+std::string lower(const char *s) {
+	std::string r(s);
+	for (char &c : r)
+		c = (char)tolower((unsigned char)c);
+	return r;
+}
+
+typedef std::map<std::string, std::map<std::string, std::string>> Settings;
+
+void collect(const std::string &name, const Common::ConfigManager::Domain &domain, Settings &out) {
+	for (Common::ConfigManager::Domain::const_iterator i = domain.begin(); i != domain.end(); ++i) {
+		// Keys with empty values are not written, by design.
+		if (!i->_value.empty())
+			out[name][lower(i->_key.c_str())] = i->_value.c_str();
+	}
+}
+
+Settings snapshot() {
+	Common::ConfigManager &confMan = Common::ConfigManager::instance();
+	Settings settings;
+	collect("zivezez", *confMan.getDomain(Common::ConfigManager::kApplicationDomain), settings);
+	const Common::ConfigManager::DomainMap &games = confMan.getGameDomains();
+	for (Common::ConfigManager::DomainMap::const_iterator d = games.begin(); d != games.end(); ++d)
+		collect("game:" + lower(d->_key.c_str()), d->_value, settings);
+	return settings;
+}
+
+void parseAll(const uint8_t *data, size_t size, const Common::IniParser::Style &style) {
+	Common::MemoryReadStream stream(data, size);
+	Common::IniParser parser(stream, style);
+	Common::IniParser::LineKind kind;
+	Common::String text, value, comment;
+	int lines = 0;
+	while (parser.next(kind, text, value, comment)) {
+		check(text.size() <= Common::IniLineReader::kMaxLineLength);
+		check(!strchr(text.c_str(), '\n') && !strchr(value.c_str(), '\n'));
+		if (kind == Common::IniParser::kHeader) {
+			check(!text.empty());
+			for (const char *p = text.c_str(); *p; ++p)
+				check(Common::isIniNameChar(*p, style.dotAllowedInHeader));
+		} else {
+			check(!strchr(text.c_str(), '='));
+		}
+		check(++lines <= (int)size);
+	}
+	check(parser.succeeded());
+}
+
+// Warnings for bad lines would flood the run's log; set ZZ_FUZZ_VERBOSE to
+// see them.
+struct QuietStderr {
+	int saved;
+	QuietStderr() : saved(-1) {
+		if (getenv("ZZ_FUZZ_VERBOSE"))
+			return;
+		fflush(stderr);
+		saved = dup(2);
+		FILE *null = fopen("/dev/null", "w");
+		if (null) {
+			dup2(fileno(null), 2);
+			fclose(null);
+		}
+	}
+	~QuietStderr() {
+		if (saved < 0)
+			return;
+		fflush(stderr);
+		dup2(saved, 2);
+		close(saved);
+	}
+};
+
+std::string g_path;
+
+} // End of anonymous namespace
+
+extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv) {
+	// The manager reports every load on standard output.
+	if (!freopen("/dev/null", "w", stdout))
+		return 0;
+	char name[64];
+	snprintf(name, sizeof(name), "/tmp/zz_fuzz_config_%d.ini", (int)getpid());
+	g_path = name;
+	return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+	QuietStderr quiet;
+
+	const Common::IniParser::Style configStyle = {"Config file buggy", "domain", false, false};
+	const Common::IniParser::Style iniStyle = {"ConfigFile::loadFromStream", "section", true, true};
+	parseAll(data, size, configStyle);
+	parseAll(data, size, iniStyle);
+
+	FILE *f = fopen(g_path.c_str(), "wb");
+	if (!f)
+		return 0;
+	fwrite(data, 1, size, f);
+	fclose(f);
+
+	Common::ConfigManager &confMan = Common::ConfigManager::instance();
+	confMan.loadConfigFile(g_path.c_str());
+	Settings first = snapshot();
+	confMan.writeConfigFile();
+	confMan.loadConfigFile(g_path.c_str());
+	check(snapshot() == first);
+
+	remove(g_path.c_str());
+	return 0;
+}

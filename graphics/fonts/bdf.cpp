@@ -1,6 +1,7 @@
 #include "graphics/fonts/bdf.h"
 
 #include "common/debug.h"
+#include "common/file.h"
 #include "common/stream.h"
 
 #include <stdio.h>
@@ -399,6 +400,15 @@ bool NewFont::writeCache(const NewFont &font, Common::WriteStream &out) {
 	return !out.ioFailed();
 }
 
+bool NewFont::writeCache(const NewFont &font, const Common::String &filename) {
+	Common::File file;
+	if (!file.open(filename, Common::File::kFileWriteMode)) {
+		warning("Couldn't open file '%s' for writing", filename.c_str());
+		return false;
+	}
+	return writeCache(font, file);
+}
+
 NewFont *NewFont::createFromCache(Common::SeekableReadStream &stream) {
 	LoadedFontData *data = newRecord();
 	data->maxwidth = stream.readSint16BE();
@@ -433,19 +443,22 @@ NewFont *NewFont::createFromCache(Common::SeekableReadStream &stream) {
 	for (uint32 i = 0; i < words; ++i)
 		data->bits[i] = stream.readUint16BE();
 
-	if (stream.readByte()) {
+	const bool offsetsPresent = stream.readByte() != 0;
+	if (offsetsPresent) {
 		data->offset = static_cast<uint32 *>(malloc(data->size * sizeof(uint32)));
 		if (data->offset)
 			for (int i = 0; i < data->size; ++i)
 				data->offset[i] = stream.readUint32BE();
 	}
-	if (stream.readByte()) {
+	const bool widthsPresent = stream.readByte() != 0;
+	if (widthsPresent) {
 		data->width = static_cast<byte *>(malloc(data->size));
 		if (data->width)
 			for (int i = 0; i < data->size; ++i)
 				data->width[i] = stream.readByte();
 	}
-	if (stream.readByte()) {
+	const bool boxesPresent = stream.readByte() != 0;
+	if (boxesPresent) {
 		data->bbx = static_cast<BBX *>(malloc(data->size * sizeof(BBX)));
 		if (data->bbx) {
 			for (int i = 0; i < data->size; ++i) {
@@ -457,7 +470,7 @@ NewFont *NewFont::createFromCache(Common::SeekableReadStream &stream) {
 		}
 	}
 
-	if (stream.ioFailed() || !data->bits) {
+	if (stream.ioFailed() || (offsetsPresent && !data->offset) || (widthsPresent && !data->width) || (boxesPresent && !data->bbx)) {
 		releaseLoadedFontData(data);
 		return 0;
 	}

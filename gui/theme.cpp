@@ -1,0 +1,582 @@
+#include "gui/theme.h"
+
+#include "common/config-file.h"
+#include "common/config-manager.h"
+#include "common/debug.h"
+#include "common/endian.h"
+#include "common/file.h"
+#include "common/stream.h"
+#include "common/system.h"
+#include "graphics/font.h"
+
+#include <stdlib.h>
+#include <zlib.h>
+
+#include <ctype.h>
+#include <string.h>
+
+namespace GUI {
+
+// The built-in layout configuration (gui/theme-config.cpp).
+extern const char kBuiltinThemeConfig[];
+extern const uint32 kBuiltinThemeConfigSize;
+
+namespace {
+
+// Sections pulled in by use, useAsIs and useWithPrefix nest at most this
+// deep; a longer chain is a cycle in the configuration.
+const int kMaxSectionDepth = 16;
+
+Common::String s_fontCacheDirectory;
+
+bool isLayoutBlank(char c) {
+	return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
+
+// The last component of a path: the only part of a theme's font name that
+// is used to name a file we write.
+Common::String lastPathComponent(const Common::String &path) {
+	const char *s = path.c_str();
+	const char *last = s;
+	for (const char *p = s; *p; ++p)
+		if (*p == '/' || *p == '\\' || *p == ':')
+			last = p + 1;
+	return Common::String(last);
+}
+
+// Length 0 means "the whole text" to String; a part may well be empty.
+Common::String substring(const char *text, int len) {
+	return len > 0 ? Common::String(text, len) : Common::String();
+}
+
+bool parseConfigBuffer(Common::ConfigFile &config, const byte *data, uint32 size) {
+	Common::MemoryReadStream stream(data, size);
+	return config.loadFromStream(stream);
+}
+
+} // End of anonymous namespace
+
+Theme::Theme() : _evaluator(0), _drawArea(), _loadedOverlayWidth(0), _loadedOverlayHeight(0) {
+	_configFile = new Common::ConfigFile();
+	_defaultConfig = new Common::ConfigFile();
+	parseConfigBuffer(*_defaultConfig, reinterpret_cast<const byte *>(kBuiltinThemeConfig), kBuiltinThemeConfigSize);
+	_evaluator = new LayoutEvaluator();
+}
+
+Theme::~Theme() {
+	delete _evaluator;
+	delete _defaultConfig;
+	delete _configFile;
+}
+
+void Theme::setFontCacheDirectory(const Common::String &directory) {
+	s_fontCacheDirectory = directory;
+}
+
+const Common::String &Theme::getFontCacheDirectory() {
+	return s_fontCacheDirectory;
+}
+
+// Layout processing
+
+bool Theme::overlaySizeChanged() {
+	const int w = (int16)g_system->getOverlayWidth();
+	const int h = (int16)g_system->getOverlayHeight();
+	if (w == _loadedOverlayWidth && h == _loadedOverlayHeight)
+		return false;
+	_loadedOverlayWidth = w;
+	_loadedOverlayHeight = h;
+	return true;
+}
+
+void Theme::processConfig(Common::ConfigFile &config, bool reset) {
+	const int w = (int16)g_system->getOverlayWidth();
+	const int h = (int16)g_system->getOverlayHeight();
+	char name[32];
+
+	if (reset)
+		_evaluator->reset();
+
+	// From the general to the specific: later sections override earlier ones.
+	const char *const patterns[] = {"XxY", "%dxY", "Xx%d", "%dx%d"};
+	for (int i = 0; i < ARRAYSIZE(patterns); ++i) {
+		if (i == 0)
+			snprintf(name, sizeof(name), "%s", patterns[0]);
+		else if (i == 1)
+			snprintf(name, sizeof(name), patterns[1], w);
+		else if (i == 2)
+			snprintf(name, sizeof(name), patterns[2], h);
+		else
+			snprintf(name, sizeof(name), patterns[3], w, h);
+		if (config.hasSection(name) && !sectionIsSkipped(config, name, w, h))
+			processSection(config, name, false);
+	}
+
+	debug(3, "Number of variables: %d", _evaluator->getNumVars());
+}
+
+bool Theme::sectionIsSkipped(Common::ConfigFile &config, const char *name, int w, int h) {
+	Common::String value;
+	if (!config.getKey("skipFor", name, value))
+		return false;
+
+	const char *p = value.c_str();
+	if (!*p)
+		error("Syntax error. Wrong resolution in skipFor in section %s", name);
+
+	while (true) {
+		int x = 0, y = 0;
+		bool any = false;
+		while (isdigit((byte)*p)) {
+			x = x * 10 + (*p++ - '0');
+			any = true;
+			if (x > 100000)
+				error("Syntax error. Wrong resolution in skipFor in section %s", name);
+		}
+		if (*p != 'x' && *p != 'X')
+			error("Syntax error. Wrong resolution in skipFor in section %s", name);
+		p++;
+		while (isdigit((byte)*p)) {
+			y = y * 10 + (*p++ - '0');
+			any = true;
+			if (y > 100000)
+				error("Syntax error. Wrong resolution in skipFor in section %s", name);
+		}
+		if (*p == 'Y')
+			p++;
+		if (*p != ',' && *p != '\0')
+			error("Syntax error. Wrong resolution in skipFor in section %s", name);
+		(void)any;
+
+		if ((x == 0 || x == w) && (y == 0 || y == h))
+			return true;
+		if (*p == '\0')
+			return false;
+		p++; // ','
+		if (*p == '\0' || *p == ',')
+			error("Syntax error. Wrong resolution in skipFor in section %s", name);
+	}
+}
+
+void Theme::setAlias(const Common::String &name, const Common::String &target) {
+	const char *const suffixes[] = {".x", ".y", ".w", ".h", ".x2", ".y2"};
+	for (int i = 0; i < ARRAYSIZE(suffixes); ++i)
+		_evaluator->setAlias(name + suffixes[i], target + suffixes[i]);
+}
+
+namespace {
+int s_sectionDepth = 0;
+}
+
+void Theme::processSection(Common::ConfigFile &config, const Common::String &name, bool skipDefs, const Common::String &prefix) {
+	debug(3, "Reading section: [%s]", name.c_str());
+
+	if (s_sectionDepth >= kMaxSectionDepth)
+		error("Theme section [%s]: sections use one another too deeply", name.c_str());
+	s_sectionDepth++;
+
+	const Common::ConfigFile::SectionKeyList keys = config.getKeys(name);
+	for (Common::ConfigFile::SectionKeyList::const_iterator i = keys.begin(); i != keys.end(); ++i) {
+		const Common::String &key = i->key;
+		const Common::String &value = i->value;
+
+		if (key == "set_parent") {
+			setAlias("parent", prefix + value);
+		} else if (key.hasPrefix("set_")) {
+			_evaluator->setAlias(key.c_str() + 4, prefix + value);
+		} else if (key.hasPrefix("def_")) {
+			if (!skipDefs)
+				_evaluator->defineVar(name, key, value);
+		} else if (key == "use" || key == "useAsIs") {
+			if (value == name)
+				error("Theme section [%s]: cannot use itself", name.c_str());
+			if (!config.hasSection(value))
+				error("Undefined use of section [%s]", name.c_str());
+			processSection(config, value, key == "use", "");
+		} else if (key == "useWithPrefix") {
+			const char *text = value.c_str();
+			const char *firstBlank = strchr(text, ' ');
+			const char *lastBlank = strrchr(text, ' ');
+			if (!firstBlank)
+				error("2 arguments required for useWithPrefix keyword");
+			const Common::String sectionName = substring(text, firstBlank - text);
+			const Common::String newPrefix(lastBlank + 1);
+			if (sectionName == name)
+				error("Theme section [%s]: cannot use itself", sectionName.c_str());
+			if (!config.hasSection(sectionName))
+				error("Undefined use of section [%s]", sectionName.c_str());
+			processSection(config, sectionName, true, newPrefix);
+		} else {
+			processLine(name, prefix, key, value);
+		}
+	}
+
+	s_sectionDepth--;
+}
+
+void Theme::processLine(const Common::String &section, const Common::String &prefix, const Common::String &key, const Common::String &value) {
+	const char *const coordinates[] = {".x", ".y", ".w", ".h"};
+	const char *const colors[] = {".r", ".g", ".b"};
+	const Common::String full = prefix + key;
+
+	// A plain name is a widget: self stands for it while its line is read,
+	// and its geometry is undefined until the line sets it.
+	if (!strchr(full.c_str(), '.')) {
+		for (int i = 0; i < 4; ++i) {
+			_evaluator->setAlias(Common::String("self") + coordinates[i], full + coordinates[i]);
+			_evaluator->setVar(full + coordinates[i], kLayoutUndefined);
+		}
+	}
+
+	// The values are separated by the blanks outside brackets.
+	enum { kMaxValues = 4 };
+	int separators[kMaxValues];
+	int blanks = 0, depth = 0;
+	const char *text = value.c_str();
+	const int len = value.size();
+	for (int i = 0; i < len; ++i) {
+		if (text[i] == '(') {
+			depth++;
+		} else if (text[i] == ')') {
+			if (--depth < 0)
+				error("Extra ')' in section: [%s] expression: \"%s\" start is at: %d", section.c_str(), key.c_str(), 0);
+		} else if (depth == 0 && isLayoutBlank(text[i])) {
+			if (blanks == kMaxValues - 1)
+				error("Too many values in section: [%s] expression: \"%s\" start is at: %d", section.c_str(), key.c_str(), i);
+			separators[blanks++] = i;
+		}
+	}
+	if (depth > 0)
+		error("Missing ')' in section: [%s] expression: \"%s\" start is at: %d", section.c_str(), key.c_str(), 0);
+
+	const char *const *suffixes = blanks == 2 ? colors : coordinates;
+
+	int start = 0;
+	int n = 0;
+	for (; n < blanks; ++n) {
+		const Common::String part = substring(text + start, separators[n] - start);
+		const int v = _evaluator->eval(part, section, key + suffixes[n], start);
+		_evaluator->setVar(full + suffixes[n], v);
+		start = separators[n] + 1;
+	}
+
+	const Common::String last(text + start);
+	const int v = _evaluator->eval(last, section, key + suffixes[n], start);
+
+	if (v == kLayoutString) {
+		_evaluator->setStringVar(full, _evaluator->getStringToken());
+	} else if (n == 0) {
+		// A single value is a running variable of the layout; it keeps its
+		// plain name inside prefixed sections.
+		_evaluator->setVar(key, v);
+	} else {
+		_evaluator->setVar(full + suffixes[n], v);
+		if (n == 3) {
+			_evaluator->setVar(full + ".x2", _evaluator->getVar(full + ".x") + _evaluator->getVar(full + ".w"));
+			_evaluator->setVar(full + ".y2", _evaluator->getVar(full + ".y") + _evaluator->getVar(full + ".h"));
+		}
+		setAlias("prev", full);
+	}
+}
+
+// Colours
+
+void Theme::layoutColorComponents(const Common::String &name, uint8 &r, uint8 &g, uint8 &b) const {
+	int v = _evaluator->getVar(name + ".r");
+	r = v == kLayoutUndefined ? 0 : (uint8)(v & 0xFF);
+	v = _evaluator->getVar(name + ".g");
+	g = v == kLayoutUndefined ? 0 : (uint8)(v & 0xFF);
+	v = _evaluator->getVar(name + ".b");
+	b = v == kLayoutUndefined ? 0 : (uint8)(v & 0xFF);
+}
+
+OverlayColor Theme::layoutColor(const Common::String &name) const {
+	uint8 r, g, b;
+	layoutColorComponents(name, r, g, b);
+	return g_system->RGBToColor(r, g, b);
+}
+
+// Theme files
+
+namespace {
+
+void addThemeSearchDirectories() {
+	Common::ConfigManager &config = Common::ConfigManager::instance();
+	if (config.hasKey("themepath"))
+		Common::File::addDefaultDirectory(config.get("themepath"));
+	if (config.hasKey("extrapath"))
+		Common::File::addDefaultDirectoryRecursive(config.get("extrapath"), 4, "");
+}
+
+// A zip archive of a theme, opened through the file search. Entries are
+// found by name ignoring letter case and read whole, stored or deflated.
+// Everything in the archive is checked against the file before it is used.
+class ThemeArchive {
+public:
+	explicit ThemeArchive(const Common::String &name) : _entryCount(0), _directoryOffset(0), _directorySize(0) {
+		if (_file.open(name) && !readDirectoryEnd())
+			_file.close();
+	}
+
+	bool isOpen() const { return _file.isOpen(); }
+
+	bool hasEntry(const Common::String &name) {
+		Entry entry;
+		return findEntry(name, entry);
+	}
+
+	// A buffer of the entry's size + 1 bytes, zero-terminated, owned by the
+	// caller (free()); false when there is no such entry or it is damaged.
+	bool readEntry(const Common::String &name, byte *&buffer, uint32 &size) {
+		Entry entry;
+		if (!findEntry(name, entry))
+			return false;
+		if (entry.uncompressedSize > kMaxEntrySize || (entry.method != 0 && entry.method != 8)) {
+			warning("Theme archive entry '%s' cannot be read", name.c_str());
+			return false;
+		}
+
+		byte local[30];
+		if (!readAt(entry.localOffset, local, sizeof(local)) || READ_LE_UINT32(local) != 0x04034b50)
+			return false;
+		const uint32 dataOffset = entry.localOffset + 30 + READ_LE_UINT16(local + 26) + READ_LE_UINT16(local + 28);
+		if (dataOffset < entry.localOffset || (uint64)dataOffset + entry.compressedSize > _file.size())
+			return false;
+
+		byte *compressed = static_cast<byte *>(malloc(entry.compressedSize ? entry.compressedSize : 1));
+		buffer = static_cast<byte *>(calloc(entry.uncompressedSize + 1, 1));
+		assert(buffer && compressed);
+		bool ok = readAt(dataOffset, compressed, entry.compressedSize);
+		if (ok && entry.method == 0) {
+			ok = entry.compressedSize == entry.uncompressedSize;
+			if (ok)
+				memcpy(buffer, compressed, entry.uncompressedSize);
+		} else if (ok) {
+			ok = inflateRaw(compressed, entry.compressedSize, buffer, entry.uncompressedSize);
+		}
+		free(compressed);
+		if (!ok) {
+			free(buffer);
+			buffer = 0;
+			return false;
+		}
+		size = entry.uncompressedSize;
+		return true;
+	}
+
+private:
+	enum {
+		kMaxEntrySize = 16 * 1024 * 1024,
+		kEndRecordSize = 22
+	};
+
+	struct Entry {
+		uint16 method;
+		uint32 compressedSize;
+		uint32 uncompressedSize;
+		uint32 localOffset;
+	};
+
+	bool readAt(uint32 offset, byte *buffer, uint32 count) {
+		if ((uint64)offset + count > _file.size())
+			return false;
+		_file.seek(offset, SEEK_SET);
+		return _file.read(buffer, count) == count;
+	}
+
+	bool readDirectoryEnd() {
+		const uint32 fileSize = _file.size();
+		if (fileSize < kEndRecordSize)
+			return false;
+		// The end record stands at the end, behind a comment of up to 64 KB.
+		const uint32 window = fileSize < 65535 + kEndRecordSize ? fileSize : 65535 + kEndRecordSize;
+		byte *tail = static_cast<byte *>(malloc(window));
+		assert(tail);
+		bool found = false;
+		if (readAt(fileSize - window, tail, window)) {
+			for (int i = window - kEndRecordSize; i >= 0 && !found; --i) {
+				if (READ_LE_UINT32(tail + i) == 0x06054b50) {
+					_entryCount = READ_LE_UINT16(tail + i + 10);
+					_directorySize = READ_LE_UINT32(tail + i + 12);
+					_directoryOffset = READ_LE_UINT32(tail + i + 16);
+					found = (uint64)_directoryOffset + _directorySize <= fileSize;
+				}
+			}
+		}
+		free(tail);
+		return found;
+	}
+
+	bool findEntry(const Common::String &name, Entry &entry) {
+		if (!isOpen())
+			return false;
+		uint32 pos = _directoryOffset;
+		const uint32 end = _directoryOffset + _directorySize;
+		byte header[46];
+		char entryName[256];
+		for (uint i = 0; i < _entryCount; ++i) {
+			if (pos + 46 > end || !readAt(pos, header, 46) || READ_LE_UINT32(header) != 0x02014b50)
+				return false;
+			const uint16 nameLength = READ_LE_UINT16(header + 28);
+			const uint32 next = pos + 46 + nameLength + READ_LE_UINT16(header + 30) + READ_LE_UINT16(header + 32);
+			if (next > end)
+				return false;
+			if (nameLength == name.size() && nameLength < sizeof(entryName) &&
+			    readAt(pos + 46, (byte *)entryName, nameLength)) {
+				entryName[nameLength] = '\0';
+				if (name.equalsIgnoreCase(entryName)) {
+					entry.method = READ_LE_UINT16(header + 10);
+					entry.compressedSize = READ_LE_UINT32(header + 20);
+					entry.uncompressedSize = READ_LE_UINT32(header + 24);
+					entry.localOffset = READ_LE_UINT32(header + 42);
+					return true;
+				}
+			}
+			pos = next;
+		}
+		return false;
+	}
+
+	static bool inflateRaw(const byte *in, uint32 inSize, byte *out, uint32 outSize) {
+		z_stream stream;
+		memset(&stream, 0, sizeof(stream));
+		if (inflateInit2(&stream, -MAX_WBITS) != Z_OK)
+			return false;
+		stream.next_in = const_cast<byte *>(in);
+		stream.avail_in = inSize;
+		stream.next_out = out;
+		stream.avail_out = outSize;
+		const int result = inflate(&stream, Z_FINISH);
+		const bool ok = (result == Z_STREAM_END || (result == Z_BUF_ERROR && outSize == 0)) && stream.total_out == outSize;
+		inflateEnd(&stream);
+		return ok;
+	}
+
+	Common::File _file;
+	uint _entryCount;
+	uint32 _directoryOffset;
+	uint32 _directorySize;
+};
+
+} // End of anonymous namespace
+
+bool Theme::isThemeConfigUsable(const Common::String &style, const Common::String &type, Common::String *cStyle, Common::ConfigFile *cfg) {
+	addThemeSearchDirectories();
+
+	Common::ConfigFile localConfig;
+	const bool onlyExistence = type.empty() && !cStyle && !cfg;
+	Common::ConfigFile *config = cfg ? cfg : &localConfig;
+
+	Common::File file;
+	if (file.open(style + ".ini")) {
+		if (onlyExistence)
+			return true;
+		if (!config->loadFromStream(file))
+			return false;
+	} else {
+		// Inside the archive the configuration has the style's own name.
+		const Common::String entry = lastPathComponent(style) + ".ini";
+		ThemeArchive archive(style + ".zip");
+		if (!archive.isOpen() || !archive.hasEntry(entry))
+			return false;
+		if (onlyExistence)
+			return true;
+		byte *buffer = 0;
+		uint32 size = 0;
+		if (!archive.readEntry(entry, buffer, size))
+			return false;
+		const bool parsed = parseConfigBuffer(*config, buffer, size);
+		free(buffer);
+		if (!parsed)
+			return false;
+	}
+
+	Common::String foundType;
+	if (config->getKey("type", "theme", foundType)) {
+		if (cStyle)
+			*cStyle = foundType;
+		return type.empty() || foundType.equalsIgnoreCase(type);
+	}
+	return false;
+}
+
+bool Theme::loadConfigFile(const Common::String &style) {
+	addThemeSearchDirectories();
+
+	if (_configFile->loadFromFile(style + ".ini"))
+		return true;
+
+	ThemeArchive archive(style + ".zip");
+	byte *buffer = 0;
+	uint32 size = 0;
+	if (!archive.isOpen() || !archive.readEntry(lastPathComponent(style) + ".ini", buffer, size))
+		return false;
+	const bool parsed = parseConfigBuffer(*_configFile, buffer, size);
+	free(buffer);
+	return parsed;
+}
+
+Common::String Theme::cacheFileName(const Common::String &fontFileName) {
+	const char *s = fontFileName.c_str();
+	const char *dot = strrchr(s, '.');
+	if (!dot)
+		return Common::String();
+	Common::String name(s, dot - s + 1);
+	name += "fcc";
+	return name;
+}
+
+const Graphics::Font *Theme::loadFont(const Common::String &filename) {
+	const Common::String cacheName = cacheFileName(filename);
+	// Cache files are written only into the program's cache directory, under
+	// the last component of the name, whatever path the theme gave.
+	Common::String cachePath;
+	if (!cacheName.empty()) {
+		cachePath = s_fontCacheDirectory;
+		if (!cachePath.empty() && cachePath.lastChar() != '/' && cachePath.lastChar() != '\\')
+			cachePath += '/';
+		cachePath += lastPathComponent(cacheName);
+	}
+
+	ThemeArchive archive(_stylefile + ".zip");
+
+	if (!cacheName.empty()) {
+		Common::File cache;
+		if (cache.open(cachePath) || cache.open(cacheName)) {
+			Graphics::NewFont *font = Graphics::NewFont::createFromCache(cache);
+			if (font)
+				return font;
+		}
+		byte *buffer = 0;
+		uint32 size = 0;
+		if (archive.isOpen() && archive.readEntry(cacheName, buffer, size)) {
+			Common::MemoryReadStream stream(buffer, size);
+			Graphics::NewFont *font = Graphics::NewFont::createFromCache(stream);
+			free(buffer);
+			if (font)
+				return font;
+		}
+	}
+
+	Graphics::NewFont *font = 0;
+	Common::File bdf;
+	if (bdf.open(filename))
+		font = Graphics::NewFont::createFromBdf(bdf);
+	if (!font) {
+		byte *buffer = 0;
+		uint32 size = 0;
+		if (archive.isOpen() && archive.readEntry(filename, buffer, size)) {
+			Common::MemoryReadStream stream(buffer, size);
+			font = Graphics::NewFont::createFromBdf(stream);
+			free(buffer);
+		}
+	}
+
+	if (font && !cachePath.empty()) {
+		if (!Graphics::NewFont::writeCache(*font, cachePath))
+			warning("Couldn't create cache file for font '%s'", filename.c_str());
+	}
+	return font;
+}
+
+} // End of namespace GUI

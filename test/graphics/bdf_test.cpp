@@ -1,0 +1,268 @@
+#include "graphics/fonts/bdf.h"
+
+#include "common/stream.h"
+#include "graphics/font.h"
+#include "test/support/canvas.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using Graphics::LoadedFontData;
+using Graphics::NewFont;
+
+struct Stream {
+	std::string text;
+	Common::MemoryReadStream stream;
+	explicit Stream(const std::string &t) : text(t), stream(reinterpret_cast<const byte *>(text.data()), text.size()) {}
+};
+
+// A BDF text with the given header lines and glyphs.
+struct Glyph {
+	int code;
+	int dwidth;
+	int w, h, x, y;
+	std::vector<std::string> rows;
+};
+
+std::string bdf(const std::string &header, const std::vector<Glyph> &glyphs) {
+	std::string out = "STARTFONT 2.1\nCOMMENT made in the test\n" + header;
+	out += "CHARS " + std::to_string(glyphs.size()) + "\n";
+	for (const Glyph &g : glyphs) {
+		out += "STARTCHAR g" + std::to_string(g.code) + "\n";
+		out += "ENCODING " + std::to_string(g.code) + "\n";
+		out += "DWIDTH " + std::to_string(g.dwidth) + " 0\n";
+		out += "BBX " + std::to_string(g.w) + " " + std::to_string(g.h) + " " + std::to_string(g.x) + " " + std::to_string(g.y) + "\n";
+		out += "BITMAP\n";
+		for (const std::string &r : g.rows)
+			out += r + "\n";
+		out += "ENDCHAR\n";
+	}
+	return out + "ENDFONT\n";
+}
+
+const char kHeader[] = "FONT -test-fixed\nCOPYRIGHT \"Public domain\"\nFONTBOUNDINGBOX 6 4 0 -1\nFONT_ASCENT 3\nFONT_DESCENT 1\n";
+
+std::vector<Glyph> fixedGlyphs() {
+	return {
+		{65, 6, 6, 4, 0, -1, {"3C", "44", "7C", "44"}},
+		{66, 6, 6, 4, 0, -1, {"78", "7C", "44", "78"}},
+	};
+}
+
+LoadedFontData *load(const std::string &text) {
+	Stream s(text);
+	return Graphics::readBdfFont(s.stream);
+}
+
+TEST(Bdf, FixedFontDropsRegularTables) {
+	LoadedFontData *data = load(bdf(kHeader, fixedGlyphs()));
+	ASSERT_NE(data, nullptr);
+	EXPECT_EQ(data->maxwidth, 6);
+	EXPECT_EQ(data->height, 4);
+	EXPECT_EQ(data->ascent, 3);
+	EXPECT_EQ(data->firstcode, 65);
+	EXPECT_EQ(data->size, 2);
+	EXPECT_EQ(data->defaultchar, 65);
+	EXPECT_EQ(data->bits_size, 8);
+	EXPECT_STREQ(data->facename, "-test-fixed");
+	EXPECT_STREQ(data->copyright, "Public domain");
+	// Glyphs equal to the font box, all maxwidth wide, one after another.
+	EXPECT_EQ(data->offset, nullptr);
+	EXPECT_EQ(data->width, nullptr);
+	EXPECT_EQ(data->bbx, nullptr);
+	// Boxes of 8 pixels or less keep their byte in the high half.
+	EXPECT_EQ(data->bits[0], 0x3C00);
+	EXPECT_EQ(data->bits[4], 0x7800);
+	Graphics::releaseLoadedFontData(data);
+	Graphics::releaseLoadedFontData(0);
+}
+
+TEST(Bdf, ProportionalFontKeepsTables) {
+	std::vector<Glyph> glyphs = {
+		{32, 3, 1, 1, 0, 0, {"00"}},
+		{40, 7, 10, 2, 1, 0, {"3C00", "FFC0"}},   // wide box: four digits
+		{36, 5, 6, 3, 0, 1, {"3C", "3C", "3C"}},
+	};
+	LoadedFontData *data = load(bdf("FONTBOUNDINGBOX 10 4 0 -1\nFONT_ASCENT 3\nFONT_DESCENT 1\nDEFAULT_CHAR 300\n", glyphs));
+	ASSERT_NE(data, nullptr);
+	EXPECT_EQ(data->firstcode, 32);
+	EXPECT_EQ(data->size, 9);
+	EXPECT_EQ(data->defaultchar, 32);        // outside the codes present
+	EXPECT_EQ(data->maxwidth, 7);
+	ASSERT_NE(data->offset, nullptr);
+	ASSERT_NE(data->width, nullptr);
+	ASSERT_NE(data->bbx, nullptr);
+	EXPECT_EQ(data->width[40 - 32], 7);
+	EXPECT_EQ(data->width[33 - 32], 3);      // missing codes take the default's glyph
+	EXPECT_EQ(data->offset[33 - 32], data->offset[0]);
+	EXPECT_EQ(data->bits[data->offset[40 - 32]], 0x3C00);
+	EXPECT_EQ(data->bits[data->offset[36 - 32]], 0x3C00);
+	EXPECT_EQ(data->bbx[36 - 32].y, 1);
+	EXPECT_EQ(data->bits_size, 1 + 2 + 3);   // shrunk to the words used
+
+	NewFont font(Graphics::FontDescription{"", data->maxwidth, data->height, 10, 4, 0, -1, 3, data->firstcode, data->size,
+	                                        data->bits, data->offset, data->width, data->bbx, data->defaultchar, data->bits_size});
+	EXPECT_EQ(font.getCharWidth('$'), 5);
+	EXPECT_EQ(font.getCharWidth('%'), 3);    // no glyph of its own
+	EXPECT_EQ(font.getCharWidth('z'), 3);    // outside the tables
+	Graphics::releaseLoadedFontData(data);
+}
+
+TEST(Bdf, HeaderProblems) {
+	struct Case {
+		std::string text;
+	};
+	const std::vector<std::string> failing = {
+		bdf("FONTBOUNDINGBOX 6 4 0 -1\nFONT_DESCENT 1\n", fixedGlyphs()),               // no ascent
+		bdf("FONTBOUNDINGBOX 6 4 0 -1\nFONT_ASCENT 3\n", fixedGlyphs()),                // no descent
+		bdf(kHeader, {{300, 6, 6, 4, 0, -1, {"00", "00", "00", "00"}}}),                   // no code 0..255
+		bdf("FONTBOUNDINGBOX 6 4\nFONT_ASCENT 3\nFONT_DESCENT 1\n", fixedGlyphs()),     // bad box
+		bdf(kHeader + std::string("DEFAULT_CHAR x\n"), fixedGlyphs()),
+		std::string(kHeader) + "CHARS 1\nSTARTCHAR a\nENCODING 65\n",                   // no ENDFONT
+		bdf(kHeader, {{65, 6, 6, 4, 0, -1, {"3C", "44"}}}).substr(0, 150),             // cut in the glyph rows
+		bdf(kHeader, {{65, 6, 17, 4, 0, -1, {"3C", "44", "7C", "44"}}}),                 // wider than a word
+		bdf(kHeader, {{65, 20, 6, 4, 0, -1, {"3C", "44", "7C", "44"}}}),                 // advance beyond 17
+		bdf(kHeader, {{65, 6, 6, -4, 0, -1, {}}}),                                        // negative height
+		bdf("FONTBOUNDINGBOX 6 4 0 -1\nFONT_ASCENT 3\nFONT_DESCENT 1\nCHARS 1\n", {}) , // no glyph at all
+		"",
+	};
+	for (size_t i = 0; i < failing.size(); ++i)
+		EXPECT_EQ(load(failing[i]), nullptr) << i;
+}
+
+TEST(Bdf, GlyphEdgeCases) {
+	// A duplicate code warns and keeps the first glyph; a code beyond 255 is
+	// skipped in both passes; ENDCHAR may come early.
+	std::vector<Glyph> glyphs = fixedGlyphs();
+	glyphs.push_back({65, 6, 6, 4, 0, -1, {"FC", "FC", "FC", "FC"}});
+	glyphs.push_back({300, 6, 6, 4, 0, -1, {"FC", "FC", "FC", "FC"}});
+	glyphs.push_back({67, 6, 6, 4, 0, -1, {"FC"}});
+	LoadedFontData *data = load(bdf(kHeader, glyphs));
+	ASSERT_NE(data, nullptr);
+	EXPECT_EQ(data->size, 3);
+	EXPECT_EQ(data->bits[0], 0x3C00);
+	EXPECT_EQ(data->bits[8], 0xFC00);
+	EXPECT_EQ(data->bits[9], 0);             // rows after an early ENDCHAR stay clear
+	Graphics::releaseLoadedFontData(data);
+}
+
+TEST(Bdf, LineReading) {
+	Stream s("\r\nCOMMENT skipped\n\nabc\r\n" + std::string(300, 'x') + "\nlast");
+	char buffer[256];
+	ASSERT_TRUE(Graphics::readBdfLine(s.stream, buffer));
+	EXPECT_STREQ(buffer, "abc");
+	ASSERT_TRUE(Graphics::readBdfLine(s.stream, buffer));
+	EXPECT_EQ(strlen(buffer), 255u);
+	ASSERT_TRUE(Graphics::readBdfLine(s.stream, buffer));
+	EXPECT_EQ(strlen(buffer), 44u);         // the byte at the cut is lost
+	ASSERT_TRUE(Graphics::readBdfLine(s.stream, buffer));
+	EXPECT_STREQ(buffer, "last");
+	EXPECT_FALSE(Graphics::readBdfLine(s.stream, buffer));
+}
+
+TEST(Bdf, HexRows) {
+	struct Case { const char *text; uint16 value; };
+	const Case cases[] = {{"3C", 0x3C}, {"3C00", 0x3C00}, {"ffC0", 0xFFC0}, {"12345", 0x2345}, {"1z", 0x10}, {"", 0}};
+	for (const Case &c : cases)
+		EXPECT_EQ(Graphics::parseHexRow(c.text), c.value) << c.text;
+}
+
+struct VectorWriteStream : public Common::WriteStream {
+	std::vector<byte> data;
+	uint32 write(const void *p, uint32 n) {
+		data.insert(data.end(), static_cast<const byte *>(p), static_cast<const byte *>(p) + n);
+		return n;
+	}
+};
+
+std::vector<byte> cacheOf(const NewFont &font) {
+	VectorWriteStream out;
+	EXPECT_TRUE(NewFont::writeCache(font, out));
+	return out.data;
+}
+
+TEST(FontCache, RoundTrip) {
+	std::vector<Glyph> glyphs = {
+		{32, 3, 1, 1, 0, 0, {"00"}},
+		{40, 7, 10, 2, 1, -3, {"3C00", "FFC0"}},
+	};
+	Stream s(bdf("FONTBOUNDINGBOX 10 4 0 -3\nFONT_ASCENT 3\nFONT_DESCENT 1\n", glyphs));
+	NewFont *font = NewFont::createFromBdf(s.stream);
+	ASSERT_NE(font, nullptr);
+	const std::vector<byte> cache = cacheOf(*font);
+	// Header: maxwidth 7, height 4, box 10 4 0 -3, big-endian.
+	ASSERT_GE(cache.size(), 24u);
+	EXPECT_EQ(cache[1], 7);
+	EXPECT_EQ(cache[10], 0xFF);
+	EXPECT_EQ(cache[11], 0xFD);
+
+	Common::MemoryReadStream in(cache.data(), cache.size());
+	NewFont *copy = NewFont::createFromCache(in);
+	ASSERT_NE(copy, nullptr);
+	const Graphics::FontDescription &a = font->getDescription(), &b = copy->getDescription();
+	EXPECT_EQ(b.fontboxy, -3);
+	EXPECT_EQ(b.bits_size, a.bits_size);
+	EXPECT_EQ(b.size, a.size);
+	EXPECT_EQ(b.defaultchar, a.defaultchar);
+	for (int c = 0; c < 256; ++c)
+		EXPECT_EQ(copy->getCharWidth(c), font->getCharWidth(c)) << c;
+	// Both draw the same pixels.
+	TestSupport::Canvas one(20, 8), two(20, 8);
+	font->drawString(&one.s, "( (", 0, 0, 20, 1);
+	copy->drawString(&two.s, "( (", 0, 0, 20, 1);
+	EXPECT_GT(one.count(), 0);
+	for (int y = 0; y < 8; ++y)
+		EXPECT_EQ(one.row(y), two.row(y));
+	delete copy;
+	delete font;
+}
+
+TEST(FontCache, DamagedCachesGiveNoFont) {
+	Stream s(bdf(kHeader, fixedGlyphs()));
+	NewFont *font = NewFont::createFromBdf(s.stream);
+	ASSERT_NE(font, nullptr);
+	const std::vector<byte> good = cacheOf(*font);
+	delete font;
+
+	std::vector<std::vector<byte> > damaged;
+	damaged.push_back(std::vector<byte>(good.begin(), good.begin() + 10));     // cut in the header
+	damaged.push_back(std::vector<byte>(good.begin(), good.end() - 1));        // cut at the end
+	std::vector<byte> words = good;
+	words[20] = 0x7F;                                                          // rows beyond the file
+	damaged.push_back(words);
+	std::vector<byte> wide = good;
+	wide[0] = 0; wide[1] = 40;                                                 // too wide to draw
+	damaged.push_back(wide);
+	std::vector<byte> codes = good;
+	codes[14] = 0x01; codes[15] = 0x00;                                        // first code 256
+	damaged.push_back(codes);
+	std::vector<byte> count = good;
+	count[16] = 0xFF; count[17] = 0xFF;                                        // negative count
+	damaged.push_back(count);
+	for (size_t i = 0; i < damaged.size(); ++i) {
+		Common::MemoryReadStream in(damaged[i].data(), damaged[i].size());
+		EXPECT_EQ(NewFont::createFromCache(in), nullptr) << i;
+	}
+
+	// Offsets pointing past the rows load, but draw nothing outside them.
+	std::vector<byte> offsets(good.begin(), good.end() - 3);
+	offsets.push_back(1);
+	for (int i = 0; i < 2; ++i) {
+		offsets.push_back(0); offsets.push_back(0); offsets.push_back(0x10); offsets.push_back(0);
+	}
+	offsets.push_back(0);
+	offsets.push_back(0);
+	Common::MemoryReadStream in(offsets.data(), offsets.size());
+	NewFont *odd = NewFont::createFromCache(in);
+	ASSERT_NE(odd, nullptr);
+	TestSupport::Canvas canvas(10, 10);
+	odd->drawChar(&canvas.s, 'A', 0, 0, 1);
+	EXPECT_EQ(canvas.count(), 0);
+	delete odd;
+}
+
+} // namespace

@@ -1,0 +1,583 @@
+#include "gui/ThemeClassic.h"
+
+#include "common/config-file.h"
+#include "common/config-manager.h"
+#include "common/file.h"
+#include "common/stream.h"
+#include "graphics/font.h"
+#include "test/support/test_system.h"
+
+#include <gtest/gtest.h>
+
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using GUI::ThemeClassic;
+
+// Exposes the theme's protected file and layout operations.
+class TestTheme : public ThemeClassic {
+public:
+	TestTheme(OSystem *system, const Common::String &style = "classic (builtin)", const Common::ConfigFile *cfg = 0)
+		: ThemeClassic(system, style, cfg) {}
+	using ThemeClassic::loadFont;
+	using ThemeClassic::loadConfigFile;
+	int var(const char *name) const { return _evaluator->getVar(name); }
+};
+
+Common::ConfigFile parseConfig(const std::string &text) {
+	Common::ConfigFile config;
+	Common::MemoryReadStream stream(reinterpret_cast<const byte *>(text.data()), text.size());
+	EXPECT_TRUE(config.loadFromStream(stream));
+	return config;
+}
+
+// A fresh directory below the build tree, removed with everything in it.
+class TempDir {
+public:
+	TempDir() {
+		char pattern[] = "/tmp/zz-theme-XXXXXX";
+		_path = mkdtemp(pattern);
+	}
+	~TempDir() { system(("rm -rf '" + _path + "'").c_str()); }
+	const std::string &path() const { return _path; }
+	std::string file(const std::string &name) const { return _path + "/" + name; }
+	void write(const std::string &name, const std::string &data) const {
+		std::ofstream out(file(name), std::ios::binary);
+		out << data;
+	}
+
+private:
+	std::string _path;
+};
+
+bool fileExists(const std::string &path) {
+	struct stat st;
+	return stat(path.c_str(), &st) == 0;
+}
+
+// A zip archive of stored entries, built by hand.
+std::string makeZip(const std::vector<std::pair<std::string, std::string> > &entries) {
+	std::string out, directory;
+	auto le16 = [](std::string &s, uint32 v) { s += (char)(v & 0xFF); s += (char)((v >> 8) & 0xFF); };
+	auto le32 = [&](std::string &s, uint32 v) { le16(s, v & 0xFFFF); le16(s, v >> 16); };
+	for (const auto &e : entries) {
+		const uint32 crc = crc32(0, reinterpret_cast<const Bytef *>(e.second.data()), e.second.size());
+		const uint32 offset = out.size();
+		le32(out, 0x04034b50); le16(out, 10); le16(out, 0); le16(out, 0); le16(out, 0); le16(out, 0);
+		le32(out, crc); le32(out, e.second.size()); le32(out, e.second.size());
+		le16(out, e.first.size()); le16(out, 0);
+		out += e.first + e.second;
+		le32(directory, 0x02014b50); le16(directory, 20); le16(directory, 10); le16(directory, 0);
+		le16(directory, 0); le16(directory, 0); le16(directory, 0);
+		le32(directory, crc); le32(directory, e.second.size()); le32(directory, e.second.size());
+		le16(directory, e.first.size()); le16(directory, 0); le16(directory, 0); le16(directory, 0);
+		le16(directory, 0); le32(directory, 0); le32(directory, offset);
+		directory += e.first;
+	}
+	const uint32 directoryOffset = out.size();
+	out += directory;
+	le32(out, 0x06054b50); le16(out, 0); le16(out, 0); le16(out, entries.size()); le16(out, entries.size());
+	le32(out, directory.size()); le32(out, directoryOffset); le16(out, 0);
+	return out;
+}
+
+// ---------------------------------------------------------------------------
+// The built-in layout
+
+TEST(BuiltinLayout, SizesPerOverlay) {
+	struct Case {
+		int w, h;
+		const char *name;
+		int value;
+	};
+	const int undefined = GUI::kLayoutUndefined;
+	const Case cases[] = {
+		{320, 200, "widgetSize", 1},
+		{320, 200, "buttonWidth", 72},
+		{320, 200, "kLineHeight", 12},
+		{320, 200, "tabPopupsLabelW", 100},
+		{320, 200, "TabWidget.tabHeight", 16},
+		{320, 200, "TabWidget.tabWidth", 0},
+		{320, 200, "klermsaveload_extinfo.visible", 0},
+		{320, 200, "browser.x", 20},
+		{320, 200, "browser.y", 10},
+		{320, 200, "browser_path.y", 24},
+		{320, 200, "launcher_quit_button.y", 176},
+		{320, 200, "launcher_addGame_button.y", 144},
+		{320, 200, "globaloptions.h", 170},
+		{320, 200, "volumeControlsInAudio", undefined},
+		{320, 200, "aboutOuterBorder", 10},
+		{320, 240, "globaloptions.h", 210},
+		{320, 240, "buttonHeight", 16},
+		{256, 240, "buttonWidth", 72},
+		{256, 240, "kLineHeight", 12},
+		{480, 272, "buttonWidth", 100},
+		{480, 272, "buttonHeight", 23},
+		{480, 272, "kLineHeight", 16},
+		{480, 272, "volumeControlsInAudio", 0},
+		{480, 272, "globaloptions.x", 20},
+		{480, 272, "globaloptions.w", 440},
+		{480, 272, "aboutXOff", 3},
+		{480, 272, "launcherVersionX", 50},
+		{640, 480, "widgetSize", 2},
+		{640, 480, "buttonWidth", 108},
+		{640, 480, "kLineHeight", 16},
+		{640, 480, "TabWidget.tabHeight", 21},
+		{640, 480, "klermsaveload_extinfo.visible", 1},
+		{640, 480, "aboutOuterBorder", 80},
+		{640, 480, "browser.x", 40},
+		{640, 480, "browser_path.y", 32},
+		{640, 480, "browser_headline.align", 1},
+		{640, 480, "launcher_version.align", 1},
+		{640, 480, "ListWidget.leftPadding", 4},
+		{640, 480, "defaultChooser_chooser.w", 624},
+		{640, 480, "launcherVersionX", undefined},
+	};
+	for (const Case &c : cases) {
+		TestSystem sys(c.w, c.h);
+		TestTheme theme(&sys);
+		ASSERT_TRUE(theme.init());
+		EXPECT_EQ(theme.var(c.name), c.value) << c.name << " on " << c.w << "x" << c.h;
+	}
+}
+
+struct Box {
+	int x, y, w, h;
+};
+
+class LayoutChecker {
+public:
+	LayoutChecker(const TestTheme &theme, int w, int h) : _theme(theme), _w(w), _h(h) {}
+
+	Box box(const std::string &name) const {
+		Box b = {_theme.var((name + ".x").c_str()), _theme.var((name + ".y").c_str()),
+		         _theme.var((name + ".w").c_str()), _theme.var((name + ".h").c_str())};
+		EXPECT_NE(b.x, GUI::kLayoutUndefined) << name << " on " << _w << "x" << _h;
+		EXPECT_NE(b.h, GUI::kLayoutUndefined) << name << " on " << _w << "x" << _h;
+		return b;
+	}
+
+	// Every widget lies inside the area (width, height) of its container.
+	void inside(const std::vector<std::string> &names, int width, int height, const std::string &container) const {
+		for (const std::string &name : names) {
+			Box b = box(name);
+			EXPECT_TRUE(b.x >= 0 && b.y >= 0 && b.w >= 0 && b.h >= 0 && b.x + b.w <= width && b.y + b.h <= height)
+				<< name << " (" << b.x << "," << b.y << " " << b.w << "x" << b.h << ") outside " << container
+				<< " " << width << "x" << height << " on " << _w << "x" << _h;
+		}
+	}
+
+	Box dialog(const std::string &name) const {
+		Box b = box(name);
+		EXPECT_TRUE(b.x >= 0 && b.y >= 0 && b.x + b.w <= _w && b.y + b.h <= _h)
+			<< name << " outside the " << _w << "x" << _h << " overlay";
+		return b;
+	}
+
+private:
+	const TestTheme &_theme;
+	int _w, _h;
+};
+
+std::vector<std::string> prefixed(const std::string &prefix, const std::vector<std::string> &names) {
+	std::vector<std::string> out;
+	for (const std::string &n : names)
+		out.push_back(prefix + n);
+	return out;
+}
+
+const std::vector<std::string> kGraphicsRows = {"grModePopup", "grRenderPopup", "grFullscreenCheckbox", "grAspectCheckbox"};
+const std::vector<std::string> kAudioRows = {"auMidiPopup", "auSampleRatePopup"};
+const std::vector<std::string> kVolumeRows = {"vcMusicText", "vcMusicSlider", "vcMusicLabel", "vcSfxText", "vcSfxSlider",
+                                              "vcSfxLabel", "vcSpeechText", "vcSpeechSlider", "vcSpeechLabel"};
+const std::vector<std::string> kSubtitleRows = {"subToggleDesc", "subToggleButton", "subSubtitleSpeedDesc",
+                                                "subSubtitleSpeedSlider", "subSubtitleSpeedLabel"};
+const std::vector<std::string> kMidiRows = {"mcFontButton", "mcFontPath", "mcFontClearButton", "mcMixedCheckbox", "mcMt32Checkbox",
+                                            "mcGSCheckbox", "mcMidiGainText", "mcMidiGainSlider", "mcMidiGainLabel"};
+
+void checkOptionsDialog(const LayoutChecker &check, const TestTheme &theme, const std::string &dialog,
+                        const std::vector<std::string> &ownRows) {
+	const Box d = check.dialog(dialog);
+	check.inside({dialog + "_tabwidget", dialog + "_cancel", dialog + "_ok"}, d.w, d.h, dialog);
+	const Box tabs = check.box(dialog + "_tabwidget");
+	const int bodyHeight = tabs.h - theme.var("TabWidget.tabHeight");
+	const std::string prefix = dialog + "_";
+	for (const auto *rows : {&kGraphicsRows, &kAudioRows, &kVolumeRows, &kSubtitleRows, &kMidiRows})
+		check.inside(prefixed(prefix, *rows), tabs.w, bodyHeight, dialog + " tab");
+	check.inside(prefixed(prefix, ownRows), tabs.w, bodyHeight, dialog + " tab");
+}
+
+TEST(BuiltinLayout, EveryDialogFitsItsOverlay) {
+	const int sizes[][2] = {{320, 200}, {320, 240}, {480, 272}, {640, 480}};
+	for (const auto &size : sizes) {
+		const int w = size[0], h = size[1];
+		TestSystem sys(w, h);
+		TestTheme theme(&sys);
+		theme.init();
+		LayoutChecker check(theme, w, h);
+
+		check.inside({"launcher_version", "launcher_quit_button", "launcher_about_button", "launcher_options_button",
+		              "launcher_start_button", "launcher_addGame_button", "launcher_editGame_button",
+		              "launcher_removeGame_button", "launcher_list"}, w, h, "launcher");
+
+		Box d = check.dialog("browser");
+		check.inside({"browser_headline", "browser_path", "browser_list", "browser_up", "browser_cancel", "browser_choose"},
+		             d.w, d.h, "browser");
+
+		d = check.dialog("defaultChooser_chooser");
+		check.inside({"defaultChooser_chooser_headline", "defaultChooser_chooser_list", "defaultChooser_chooser_cancel",
+		              "defaultChooser_chooser_ok"}, d.w, d.h, "chooser");
+
+		checkOptionsDialog(check, theme, "globaloptions",
+		                   {"savebutton", "savepath", "extrabutton", "extrapath", "themebutton", "themepath",
+		                    "themebutton2", "curtheme", "autosaveperiod", "keysbutton"});
+		checkOptionsDialog(check, theme, "gameoptions",
+		                   {"id", "domain", "name", "desc", "lang", "platform", "savepath", "savepathText", "extrapath",
+		                    "extrapathText", "gamepath", "gamepathText", "graphicsCheckbox", "audioCheckbox", "midiCheckbox"});
+		if (theme.var("volumeControlsInAudio") == 0)
+			check.inside({"gameoptions_volumeCheckbox"}, check.box("gameoptions_tabwidget").w, check.box("gameoptions_tabwidget").h, "gameoptions tab");
+
+		d = check.dialog("massadddialog");
+		check.inside({"massadddialog_caption", "massadddialog_dirprogress", "massadddialog_gameprogress", "massadddialog_ok",
+		              "massadddialog_cancel"}, d.w, d.h, "massadddialog");
+
+		d = check.dialog("keysdialog");
+		check.inside({"keysdialog_map", "keysdialog_ok", "keysdialog_cancel", "keysdialog_action", "keysdialog_list",
+		              "keysdialog_mapping"}, d.w, d.h, "keysdialog");
+
+		d = check.dialog("klermmain");
+		check.inside({"klermmain_resume", "klermmain_load", "klermmain_save", "klermmain_options", "klermmain_about",
+		              "klermmain_help", "klermmain_quit"}, d.w, d.h, "klermmain");
+
+		d = check.dialog("klermconfig");
+		check.inside({"klermconfig_keys", "klermconfig_cancel", "klermconfig_ok"}, d.w, d.h, "klermconfig");
+		check.inside(prefixed("klermconfig_", kVolumeRows), d.w, d.h, "klermconfig");
+		check.inside(prefixed("klermconfig_", kSubtitleRows), d.w, d.h, "klermconfig");
+
+		d = check.dialog("klermhelp");
+		check.inside({"klermhelp_title", "klermhelp_prev", "klermhelp_next", "klermhelp_close"}, d.w, d.h, "klermhelp");
+
+		d = check.dialog("klermsaveload");
+		check.inside({"klermsaveload_title", "klermsaveload_list", "klermsaveload_cancel", "klermsaveload_choose"},
+		             d.w, d.h, "klermsaveload");
+
+		EXPECT_GE(theme.var("aboutXOff"), 0);
+		EXPECT_NE(theme.var("tabPopupsLabelW"), GUI::kLayoutUndefined);
+		EXPECT_NE(theme.var("gameOptionsLabelWidth"), GUI::kLayoutUndefined);
+	}
+}
+
+TEST(BuiltinLayout, ReevaluatedOnlyWhenTheOverlayChanges) {
+	TestSystem sys(320, 200);
+	TestTheme theme(&sys);
+	theme.init();
+	EXPECT_EQ(theme.var("buttonWidth"), 72);
+	// A change made to a layout variable survives an init at the same size...
+	theme._evaluator->setVar("buttonWidth", 5);
+	theme.init();
+	EXPECT_EQ(theme.var("buttonWidth"), 5);
+	// ...and the layout is evaluated again for a new size.
+	sys.setOverlaySize(640, 480);
+	theme.init();
+	EXPECT_EQ(theme.var("buttonWidth"), 108);
+	EXPECT_FALSE(theme.overlaySizeChanged());
+}
+
+// ---------------------------------------------------------------------------
+// Configuration processing on hand-made configurations
+
+TEST(ThemeConfig, SectionOrderAndKeywords) {
+	TestSystem sys(256, 240);
+	const Common::ConfigFile config = parseConfig(
+		"[XxY]\n"
+		"def_size=1\n"
+		"order=1\n"
+		"a=1 2\n"
+		"col=1 2 3\n"
+		"single=5\n"
+		"b=10 20 30 40\n"
+		"after=prev.x2\n"
+		"txt=\"hello\"\n"
+		"[256xY]\n"
+		"order=2\n"
+		"[Xx240]\n"
+		"order=3\n"
+		"[256x240]\n"
+		"def_size=2\n"
+		"useAsIs=small\n"
+		"[small]\n"
+		"def_smallDef=7\n"
+		"running=0\n"
+		"useWithPrefix=rows p_\n"
+		"[rows]\n"
+		"def_notApplied=1\n"
+		"row=size (running + 1) 4 4\n"
+		"running=(running + 10)\n"
+		"self=1 2 (self.x + 5) 1\n");
+	Common::ConfigFile copy = config;
+	TestTheme theme(&sys);
+	theme._evaluator->setVar("earlier", 1);
+	theme.processConfig(copy, false);
+
+	EXPECT_EQ(theme.var("order"), 3);        // XxY, then 256xY, then Xx240, then 256x240
+	EXPECT_EQ(theme.var("a.x"), 1);
+	EXPECT_EQ(theme.var("a.y"), 2);
+	EXPECT_EQ(theme.var("col.r"), 1);
+	EXPECT_EQ(theme.var("col.b"), 3);
+	EXPECT_EQ(theme.var("col.x"), GUI::kLayoutUndefined);
+	EXPECT_EQ(theme.var("single"), 5);
+	EXPECT_EQ(theme.var("b.x2"), 40);
+	EXPECT_EQ(theme.var("b.y2"), 60);
+	EXPECT_EQ(theme.var("after"), 40);      // prev stood for b
+	EXPECT_EQ(theme._evaluator->getStringVar("txt"), "hello");
+	EXPECT_EQ(theme.var("size"), 2);
+	EXPECT_EQ(theme.var("smallDef"), 7);    // useAsIs keeps def_ lines
+	EXPECT_EQ(theme.var("notApplied"), GUI::kLayoutUndefined);
+	EXPECT_EQ(theme.var("p_row.x"), 2);
+	EXPECT_EQ(theme.var("p_row.y"), 1);
+	EXPECT_EQ(theme.var("running"), 10);    // single values carry no prefix
+	EXPECT_EQ(theme.var("p_running"), GUI::kLayoutUndefined);
+	EXPECT_EQ(theme.var("p_self.w"), 6);    // self stands for the widget of its line
+	EXPECT_EQ(theme.var("prev.x"), 1);
+
+	EXPECT_EQ(theme.var("earlier"), 1);
+
+	// With reset, what was there before goes; the configuration is applied anew.
+	theme.processConfig(copy, true);
+	EXPECT_EQ(theme.var("earlier"), GUI::kLayoutUndefined);
+	EXPECT_EQ(theme.var("running"), 10);
+}
+
+TEST(ThemeConfig, SkipFor) {
+	struct Case {
+		const char *value;
+		int w, h;
+		bool applied;
+	};
+	const Case cases[] = {
+		{"320xY,x240", 320, 200, false},
+		{"320xY,x240", 640, 240, false},
+		{"320xY,x240", 640, 480, true},
+		{"X", 640, 480, false},
+		{"x", 320, 200, false},
+		{"640x480", 640, 480, false},
+		{"640x480", 640, 400, true},
+		{"320X200,480x272", 480, 272, false},
+	};
+	for (const Case &c : cases) {
+		TestSystem sys(c.w, c.h);
+		Common::ConfigFile config = parseConfig(std::string("[XxY]\nskipFor=") + c.value + "\nmarker=1\n");
+		TestTheme theme(&sys);
+		// The line itself is a layout line once the section is applied; a
+		// value starting with a letter would fail, so these are set first.
+		theme._evaluator->setVar("X", 0);
+		theme._evaluator->setVar("x", 0);
+		theme.processConfig(config, false);
+		EXPECT_EQ(theme.var("marker") == 1, c.applied) << c.value << " on " << c.w << "x" << c.h;
+	}
+}
+
+TEST(ThemeConfigDeathTest, FatalErrors) {
+	struct Case {
+		const char *text;
+		const char *message;
+	};
+	const Case cases[] = {
+		{"[XxY]\nskipFor=\n", "Wrong resolution in skipFor in section XxY"},
+		{"[XxY]\nskipFor=Xx240\n", "Wrong resolution in skipFor in section XxY"},
+		{"[XxY]\nskipFor=320,\n", "Wrong resolution in skipFor in section XxY"},
+		{"[XxY]\nskipFor=320xYz\n", "Wrong resolution in skipFor in section XxY"},
+		{"[XxY]\nuse=XxY\n", "Theme section \\[XxY\\]: cannot use itself"},
+		{"[XxY]\nuse=nothing\n", "Undefined use of section \\[XxY\\]"},
+		{"[XxY]\nuseAsIs=nothing\n", "Undefined use of section \\[XxY\\]"},
+		{"[XxY]\nuseWithPrefix=rows\n[rows]\na=1\n", "2 arguments required for useWithPrefix keyword"},
+		{"[XxY]\nuseWithPrefix=XxY p_\n", "Theme section \\[XxY\\]: cannot use itself"},
+		{"[XxY]\nuseWithPrefix=gone p_\n", "Undefined use of section \\[gone\\]"},
+		{"[XxY]\na=1 2)\n", "Extra '\\)' in section: \\[XxY\\] expression: \"a\" start is at: 0"},
+		{"[XxY]\na=(1 2\n", "Missing '\\)' in section: \\[XxY\\] expression: \"a\" start is at: 0"},
+		{"[XxY]\na=1  2\n", "Bad expression in section \\[XxY\\] expression: \"a.g\""},
+		{"[XxY]\na=self.w 1 2 3\n", "Undefined variable in section \\[XxY\\] expression: \"a.x\""},
+		{"[XxY]\na=1 2 3 4 5\n", "Too many values"},
+		{"[XxY]\nuse=b\n[b]\nuse=c\n[c]\nuse=b\n", "too deeply"},
+	};
+	for (const Case &c : cases) {
+		EXPECT_DEATH({
+			TestSystem sys(320, 200);
+			Common::ConfigFile config = parseConfig(c.text);
+			TestTheme theme(&sys);
+			theme.processConfig(config, false);
+		}, c.message) << c.text;
+	}
+}
+
+// ---------------------------------------------------------------------------
+// Theme files
+
+const char kClassicTheme[] =
+	"[theme]\nversion=21\ntype=Classic\nname=Green\n"
+	"[XxY]\ncolor=1 2 3\n";
+
+TEST(ThemeFiles, UsabilityCheck) {
+	TestSystem sys(320, 200);
+	TempDir dir;
+	dir.write("loose.ini", kClassicTheme);
+	dir.write("notype.ini", "[theme]\nversion=21\n");
+	dir.write("broken.ini", "not an ini file at all\n");
+	dir.write("zipped.zip", makeZip({{"ZIPPED.INI", "[theme]\ntype=modern\n"}}));
+	dir.write("both.ini", "[theme]\ntype=classic\n");
+	dir.write("both.zip", makeZip({{"both.ini", "[theme]\ntype=modern\n"}}));
+	dir.write("empty.zip", makeZip({{"other.ini", "[theme]\ntype=modern\n"}}));
+
+	struct Case {
+		const char *style;
+		const char *type;
+		bool usable;
+		const char *foundType;
+	};
+	const Case cases[] = {
+		{"loose", "classic", true, "Classic"},
+		{"loose", "modern", false, "Classic"},
+		{"loose", "", true, "Classic"},
+		{"notype", "", false, ""},
+		{"notype", "classic", false, ""},
+		{"zipped", "modern", true, "modern"},
+		{"both", "classic", true, "classic"},     // the loose file wins
+		{"empty", "modern", false, ""},
+		{"missing", "", false, ""},
+	};
+	for (const Case &c : cases) {
+		Common::String found;
+		EXPECT_EQ(GUI::Theme::isThemeConfigUsable(dir.file(c.style).c_str(), c.type, &found), c.usable) << c.style << "/" << c.type;
+		EXPECT_EQ(found, c.foundType) << c.style;
+	}
+	// Without a type, a type out or a configuration, existence is enough.
+	EXPECT_TRUE(GUI::Theme::isThemeConfigUsable(dir.file("broken").c_str()));
+	EXPECT_TRUE(GUI::Theme::isThemeConfigUsable(dir.file("zipped").c_str()));
+	EXPECT_FALSE(GUI::Theme::isThemeConfigUsable(dir.file("empty").c_str()));
+
+	// The configuration asked for is filled.
+	Common::ConfigFile config;
+	ASSERT_TRUE(GUI::Theme::isThemeConfigUsable(dir.file("loose").c_str(), "classic", 0, &config));
+	Common::String name;
+	EXPECT_TRUE(config.getKey("name", "theme", name));
+	EXPECT_EQ(name, "Green");
+
+	// Bare style names are looked for in the configured theme path.
+	TempDir themes;
+	themes.write("paththeme.ini", kClassicTheme);
+	Common::ConfigManager::instance().set("themepath", themes.path().c_str(), Common::ConfigManager::kApplicationDomain);
+	EXPECT_TRUE(GUI::Theme::isThemeConfigUsable("paththeme", "classic"));
+	Common::ConfigManager::instance().set("themepath", "", Common::ConfigManager::kApplicationDomain);
+}
+
+TEST(ThemeFiles, DamagedArchivesAreNoThemes) {
+	TestSystem sys(320, 200);
+	TempDir dir;
+	std::string zip = makeZip({{"bad.ini", "[theme]\ntype=classic\n"}});
+	std::vector<std::string> damaged;
+	damaged.push_back(zip.substr(0, zip.size() - 5));                  // end record cut
+	damaged.push_back(zip.substr(0, 10) + zip.substr(40));             // entry data lost
+	std::string sizes = zip;
+	sizes[26] = (char)0xFF; sizes[27] = (char)0xFF; // local name length: the data would start past the end
+	damaged.push_back(sizes);
+	std::string central = zip;
+	const size_t cd = central.find("PK\x01\x02");
+	central[cd + 24] = (char)0xFF; central[cd + 25] = (char)0xFF; central[cd + 26] = (char)0xFF; // uncompressed size
+	damaged.push_back(central);
+	damaged.push_back("PK\x05\x06");
+	for (size_t i = 0; i < damaged.size(); ++i) {
+		dir.write("bad.zip", damaged[i]);
+		EXPECT_FALSE(GUI::Theme::isThemeConfigUsable(dir.file("bad").c_str(), "classic")) << i;
+	}
+}
+
+TEST(ThemeFiles, CacheFileName) {
+	EXPECT_EQ(GUI::Theme::cacheFileName("a.bdf"), "a.fcc");
+	EXPECT_EQ(GUI::Theme::cacheFileName("fonts/helv.b.bdf"), "fonts/helv.b.fcc");
+	EXPECT_EQ(GUI::Theme::cacheFileName("nodot"), "");
+	EXPECT_EQ(GUI::Theme::cacheFileName("a."), "a.fcc");
+}
+
+// A two-glyph font: '!' and 'A', 4 pixels wide and 6 high.
+const char kSmallBdf[] =
+	"STARTFONT 2.1\n"
+	"FONT -test-small\n"
+	"FONTBOUNDINGBOX 4 6 0 -1\n"
+	"FONT_ASCENT 5\nFONT_DESCENT 1\n"
+	"CHARS 2\n"
+	"STARTCHAR exclam\nENCODING 33\nDWIDTH 4 0\nBBX 4 6 0 -1\nBITMAP\n40\n40\n40\n00\n40\n00\nENDCHAR\n"
+	"STARTCHAR A\nENCODING 65\nDWIDTH 4 0\nBBX 4 6 0 -1\nBITMAP\n60\n90\nF0\n90\n90\n00\nENDCHAR\n"
+	"ENDFONT\n";
+
+TEST(ThemeFiles, FontCacheIsWrittenOnlyIntoTheCacheDirectory) {
+	TestSystem sys(320, 200);
+	TempDir dir;
+	const std::string cacheDir = dir.file("cache");
+	mkdir(cacheDir.c_str(), 0755);
+	mkdir(dir.file("theme").c_str(), 0755);
+	dir.write("theme/small.bdf", kSmallBdf);
+	GUI::Theme::setFontCacheDirectory(cacheDir.c_str());
+
+	TestTheme theme(&sys);
+	// A name reaching out of the theme's directory: the font is read, but
+	// the cache file lands in the cache directory under its last component.
+	const std::string sneaky = dir.file("theme/../theme/small.bdf");
+	const Graphics::Font *font = theme.loadFont(sneaky.c_str());
+	ASSERT_NE(font, nullptr);
+	EXPECT_EQ(font->getFontHeight(), 6);
+	EXPECT_EQ(font->getCharWidth('A'), 4);
+	delete font;
+	EXPECT_TRUE(fileExists(cacheDir + "/small.fcc"));
+	EXPECT_FALSE(fileExists(dir.file("theme/small.fcc")));
+
+	// The second load reads the cache alone: the BDF file may be gone.
+	unlink(dir.file("theme/small.bdf").c_str());
+	font = theme.loadFont(sneaky.c_str());
+	ASSERT_NE(font, nullptr);
+	EXPECT_EQ(font->getCharWidth('A'), 4);
+	delete font;
+
+	// A damaged cache falls back to the BDF file, and the cache is rewritten.
+	dir.write("theme/small.bdf", kSmallBdf);
+	std::ofstream(cacheDir + "/small.fcc", std::ios::binary) << "junk";
+	font = theme.loadFont(dir.file("theme/small.bdf").c_str());
+	ASSERT_NE(font, nullptr);
+	delete font;
+	struct stat st;
+	ASSERT_EQ(stat((cacheDir + "/small.fcc").c_str(), &st), 0);
+	EXPECT_GT(st.st_size, 24);
+
+	// Without a dot there is no cache: the BDF text is read every time.
+	dir.write("theme/plainfont", kSmallBdf);
+	font = theme.loadFont(dir.file("theme/plainfont").c_str());
+	ASSERT_NE(font, nullptr);
+	delete font;
+
+	EXPECT_EQ(theme.loadFont(dir.file("theme/none.bdf").c_str()), nullptr);
+	GUI::Theme::setFontCacheDirectory("");
+}
+
+TEST(ThemeFiles, FontsInsideTheThemeArchive) {
+	TestSystem sys(320, 200);
+	TempDir dir;
+	GUI::Theme::setFontCacheDirectory(dir.path().c_str());
+	dir.write("packed.zip", makeZip({{"packed.ini", kClassicTheme}, {"inner.bdf", kSmallBdf}}));
+	TestTheme theme(&sys, dir.file("packed").c_str());
+	EXPECT_EQ(theme.getThemeName(), "Green");
+	const Graphics::Font *font = theme.loadFont("inner.bdf");
+	ASSERT_NE(font, nullptr);
+	EXPECT_EQ(font->getFontHeight(), 6);
+	delete font;
+	EXPECT_TRUE(fileExists(dir.file("inner.fcc")));
+	GUI::Theme::setFontCacheDirectory("");
+}
+
+} // namespace

@@ -47,7 +47,8 @@ private:
 	char _line[kMaxLineLength + 1];
 };
 
-// Splits an ini text into its comment, header and key lines. Malformed lines
+// Splits an ini text into header and key lines, each with the comment lines
+// that preceded it. Malformed lines
 // (a broken header, a key line outside a block, a line without "=", an
 // over-long line) are reported with a warning and skipped; the keys that
 // follow a broken header are skipped too, since they belong to no block.

@@ -2,6 +2,7 @@
 // parser in both of their styles, and a load, write and load again of the
 // configuration manager, which must give back every setting it read.
 
+#include <ctype.h>
 #include <stddef.h>
 #include <stdint.h>
 #include <stdio.h>

@@ -48,10 +48,10 @@ private:
 };
 
 // Splits an ini text into header and key lines, each with the comment lines
-// that preceded it. Malformed lines
-// (a broken header, a key line outside a block, a line without "=", an
-// over-long line) are reported with a warning and skipped; the keys that
-// follow a broken header are skipped too, since they belong to no block.
+// that preceded it. Malformed lines (a broken header, a key line outside a
+// block, a line without "=", an over-long line) are reported with a warning
+// and skipped; the keys that follow a broken header are skipped too, since
+// they belong to no block.
 class IniParser {
 public:
 	enum LineKind {

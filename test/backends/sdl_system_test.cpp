@@ -1,6 +1,8 @@
 #include "sdl_fixture.h"
 
 #include "backends/events/default/default_events.h"
+#include "backends/saves/default/default-saves.h"
+#include "backends/timer/default/default-timer.h"
 #include "common/timer.h"
 #include "sound/mixer.h"
 #include "test/support/audio_test_stream.h"
@@ -213,10 +215,43 @@ TEST_F(SdlSystemTest, WindowCaptionNamesWindowAndIcon) {
 	EXPECT_STREQ("Zivezez test", icon);
 }
 
-TEST_F(SdlSystemTest, EventManagerIsTheDefaultOne) {
+TEST_F(SdlSystemTest, ServicesAreTheDefaultOnes) {
 	Common::EventManager *mgr = sys->getEventManager();
 	EXPECT_NE(nullptr, dynamic_cast<DefaultEventManager *>(mgr));
 	EXPECT_EQ(mgr, sys->getEventManager());
+	EXPECT_NE(nullptr, dynamic_cast<DefaultSaveFileManager *>(sys->getSavefileManager()));
+	EXPECT_NE(nullptr, dynamic_cast<DefaultTimerManager *>(sys->getTimerManager()));
+}
+
+namespace {
+
+// A port's system class that makes its own managers before the start.
+class PortSystem : public TestSdlSystem {
+public:
+	Common::TimerManager *ownTimer;
+	Common::SaveFileManager *ownSaves;
+
+	PortSystem() {
+		g_system = this;
+		_timer = ownTimer = new DefaultTimerManager();
+		_savefile = ownSaves = new DefaultSaveFileManager();
+	}
+};
+
+} // End of anonymous namespace
+
+TEST(SdlSystemStartTest, ManagersMadeBeforeTheStartAreKept) {
+	setenv("SDL_VIDEODRIVER", "dummy", 1);
+	setenv("SDL_AUDIODRIVER", "dummy", 1);
+	Common::ConfigManager::instance().registerDefault("joystick_num", -1);
+	PortSystem *sys = new PortSystem();
+	sys->initBackend();
+	EXPECT_EQ(sys->ownTimer, sys->getTimerManager());
+	EXPECT_EQ(sys->ownSaves, sys->getSavefileManager());
+	ASSERT_NE(nullptr, sys->getMixer());
+	EXPECT_TRUE(sys->getMixer()->isReady());
+	delete sys;
+	g_system = nullptr;
 }
 
 using SdlSystemDeathTest = SdlSystemTest;

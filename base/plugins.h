@@ -22,7 +22,9 @@
 class Engine;
 class OSystem;
 
-enum PluginError {
+// An int underneath: a factory may answer any value, and the main loop
+// names the ones it does not know "Unknown error".
+enum PluginError : int {
 	kPluginNoError = 0,
 	kPluginInvalidPath = 1,
 	kPluginNoGameData = 2

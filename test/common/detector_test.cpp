@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -448,4 +449,20 @@ TEST_F(DetectorTargetTest, ObsoleteIdsAreUpgradedAndSaved) {
 	AdvancedDetector::replaceObsoleteGameId(params);
 	EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 	EXPECT_STREQ(confMan.get("gameid").c_str(), "alphacd");
+}
+
+TEST_F(DetectorTargetTest, FilesFoundByNameOnlyWithATrailingDotAreHashed) {
+	// Without default directories names are tried relative to the current
+	// directory, also with a "." appended as some copying tools leave it.
+	addGameFile("data.001.", kData1);
+	char oldDir[4096];
+	ASSERT_NE(getcwd(oldDir, sizeof(oldDir)), nullptr);
+	ASSERT_EQ(chdir((_dir + "/game").c_str()), 0);
+	ConfigManager::instance().set("gameid", "alpha");
+	testing::internal::CaptureStdout();
+	const DetectionEntry *row = AdvancedDetector::detectBestMatchingGame(makeParams());
+	testing::internal::GetCapturedStdout();
+	ASSERT_EQ(chdir(oldDir), 0);
+	ASSERT_NE(row, nullptr);
+	EXPECT_EQ(((const TestRow *)row)->features, 1);
 }

@@ -1,0 +1,142 @@
+#include "gui/message.h"
+#include "gui/widget.h"
+#include "test/gui/gui_fixture.h"
+
+using namespace GUI;
+using namespace gui_test;
+
+namespace {
+
+class MessageDialogTest : public GuiTest {};
+
+// The buttons of a dialog, oldest first.
+std::vector<ButtonWidget *> buttonsOf(Dialog &d) {
+	std::vector<ButtonWidget *> out;
+	for (Widget *w = d.firstChild(); w; w = w->next())
+		if (w->getType() == kButtonWidget)
+			out.insert(out.begin(), static_cast<ButtonWidget *>(w));
+	return out;
+}
+
+int lineCountOf(Dialog &d) {
+	int n = 0;
+	for (Widget *w = d.firstChild(); w; w = w->next())
+		n += w->getType() == kStaticTextWidget;
+	return n;
+}
+
+TEST_F(MessageDialogTest, ResultsOfButtonsHotkeysAndEscape) {
+	struct Case {
+		const char *name;
+		std::function<void(MessageDialog &)> script;
+		int result;
+	} cases[] = {
+		{"Enter hotkey presses the default button", [](MessageDialog &) { GuiTest::key(Common::KEYCODE_RETURN, 10); }, 1},
+		{"clicking the default button",
+		 [](MessageDialog &d) {
+			 ButtonWidget *ok = buttonsOf(d)[0];
+			 GuiTest::click(d._x + ok->_x + 3, d._y + ok->_y + 3);
+		 },
+		 1},
+		{"clicking the alternative button",
+		 [](MessageDialog &d) {
+			 ButtonWidget *cancel = buttonsOf(d)[1];
+			 GuiTest::click(d._x + cancel->_x + 3, d._y + cancel->_y + 3);
+		 },
+		 0},
+		{"Escape is not the alternative button", [](MessageDialog &) { GuiTest::escape(); }, -1},
+		{"the alternative hotkey is 0x17", [](MessageDialog &) { GuiTest::key('w', 0x17); }, 0},
+	};
+	for (auto &c : cases) {
+		SCOPED_TRACE(c.name);
+		events().clear();
+		MessageDialog d("Do you really want to quit?", "Yes", "No");
+		c.script(d);
+		EXPECT_EQ(c.result, d.runModal());
+		EXPECT_EQ(0, g_gui.dialogCount());
+		EXPECT_FALSE(events().stuck);
+	}
+}
+
+TEST_F(MessageDialogTest, LayoutCentresTextAndButtons) {
+	const int lineHeight = theme->getFontHeight() + 2;
+	struct Case {
+		const char *def;
+		const char *alt;
+		int buttons;
+	} cases[] = {{0, 0, 0}, {"OK", 0, 1}, {"Yes", "No", 2}};
+	for (auto &c : cases) {
+		SCOPED_TRACE(c.buttons);
+		MessageDialog d("Short text", c.def, c.alt);
+		const int textWidth = theme->getStringWidth("Short text");
+		EXPECT_EQ(textWidth + 20, d._w);
+		EXPECT_EQ(16 + (c.buttons ? 24 : 0) + lineHeight, d._h);
+		EXPECT_EQ((320 - d._w) / 2, d._x);
+		EXPECT_EQ((200 - d._h) / 2, d._y);
+		EXPECT_EQ(1, lineCountOf(d));
+
+		std::vector<ButtonWidget *> buttons = buttonsOf(d);
+		ASSERT_EQ((size_t)c.buttons, buttons.size());
+		for (ButtonWidget *b : buttons) {
+			EXPECT_EQ(72, b->_w);
+			EXPECT_EQ(16, b->_h);
+			EXPECT_EQ(d._h - 16 - 8, b->_y);
+		}
+		if (c.buttons == 1)
+			EXPECT_EQ((d._w - 72) / 2, buttons[0]->_x);
+		if (c.buttons == 2) {
+			EXPECT_EQ((d._w - 2 * 72) / 2, buttons[0]->_x);
+			EXPECT_EQ(buttons[0]->_x + 72 + 10, buttons[1]->_x);
+		}
+	}
+}
+
+TEST_F(MessageDialogTest, LongTextWrapsAndIsCutToTheScreen) {
+	std::string word = "word ";
+	std::string text;
+	for (int i = 0; i < 400; ++i)
+		text += word;
+	const int lineHeight = theme->getFontHeight() + 2;
+
+	MessageDialog d(text.c_str(), "OK");
+	const int expectedLines = (200 - 40 - 20) / lineHeight;
+	EXPECT_EQ(expectedLines, lineCountOf(d));
+	EXPECT_EQ(40 + expectedLines * lineHeight, d._h);
+	EXPECT_LE(d._w, 320 - 40 + 20);
+	EXPECT_GE(d._y, 0);
+	EXPECT_LE(d._y + d._h, 200);
+}
+
+TEST_F(MessageDialogTest, DrawsItsTextAndButtonLabels) {
+	MessageDialog d("Game data not found", "OK");
+	escape();
+	EXPECT_EQ(-1, d.runModal());
+	EXPECT_TRUE(theme->drewText("Game data not found"));
+	auto buttons = theme->callsOf("button");
+	ASSERT_FALSE(buttons.empty());
+	EXPECT_EQ("OK", buttons[0].text);
+	// The button is drawn on the overlay relative to the dialog.
+	EXPECT_EQ(d._x + (d._w - 72) / 2, buttons[0].r.left);
+}
+
+TEST_F(MessageDialogTest, TimedMessageClosesItselfAfterItsDuration) {
+	const uint32 start = system().getMillis();
+	TimedMessageDialog d("Saved", 200);
+	EXPECT_EQ(0, d.runModal());
+	const uint32 elapsed = system().getMillis() - start;
+	EXPECT_GT(elapsed, 200u);
+	EXPECT_LE(elapsed, 220u);
+	EXPECT_TRUE(buttonsOf(d).empty());
+}
+
+TEST_F(MessageDialogTest, BaseOnScreenMessageRunsATimedDialog) {
+	const uint32 start = system().getMillis();
+	system().OSystem::displayMessageOnOSD("Quick save");
+	const uint32 elapsed = system().getMillis() - start;
+	EXPECT_GT(elapsed, 1500u);
+	EXPECT_LE(elapsed, 1520u);
+	EXPECT_TRUE(theme->drewText("Quick save"));
+	EXPECT_EQ(0, g_gui.dialogCount());
+}
+
+} // End of anonymous namespace

@@ -1,5 +1,6 @@
 #include "sdl_fixture.h"
 
+#include "graphics/scaler.h"
 #include "graphics/surface.h"
 
 #include <stdlib.h>
@@ -68,6 +69,36 @@ TEST_F(SdlGraphicsTest, ScreenAtEachFactorShowsThePalettedPicture) {
 		for (int y = 0; y < output()->h; y++)
 			for (int x = 0; x < output()->w; x++)
 				wrong += outPixel(x, y) != rampColor(blockPattern(x / c.factor, y / c.factor));
+		EXPECT_EQ(0, wrong);
+	}
+}
+
+TEST_F(SdlGraphicsTest, EveryModeShowsWhatItsScalerMakesOfTheScreen) {
+	const int w = 40, h = 24;
+	auto pattern = [](int x, int y) { return ((x * x + 3 * y) / 4 % 2) ? 8 * (y % 8) : 200 - 8 * (x % 5); };
+	for (int mode = 0; mode < kScalerModeCount; mode++) {
+		SCOPED_TRACE(scalerModes[mode].name);
+		startScreen(mode, w, h);
+		fillScreen(w, h, pattern);
+		sys->updateScreen();
+		const int f = scalerModes[mode].factor;
+		ASSERT_EQ(w * f, output()->w);
+		ASSERT_EQ(h * f, output()->h);
+
+		// The same picture through the mode's scaler directly, with the
+		// zero frame the backend's work surface has around it.
+		const int srcPitch = (w + 3) * 2;
+		std::vector<uint16> src((w + 3) * (h + 3), 0);
+		for (int y = 0; y < h; y++)
+			for (int x = 0; x < w; x++)
+				src[(y + 1) * (w + 3) + x + 1] = rampColor(pattern(x, y));
+		std::vector<uint16> expected(w * f * h * f);
+		scalerModes[mode].scaler((const uint8 *)&src[(w + 3) + 1], srcPitch, (uint8 *)expected.data(), w * f * 2, w,
+		                         h);
+		int wrong = 0;
+		for (int y = 0; y < h * f; y++)
+			for (int x = 0; x < w * f; x++)
+				wrong += outPixel(x, y) != expected[y * w * f + x];
 		EXPECT_EQ(0, wrong);
 	}
 }

@@ -93,6 +93,11 @@ OSystem_SDL::~OSystem_SDL() {
 	// that make more than one system do, and get everything back.
 	if (_timerID)
 		SDL_RemoveTimer(_timerID);
+	// SDL runs a timer callback without its timer lock, so a tick may still
+	// be under way after the removal; ending the timer part joins its thread.
+	// Closing the audio joins the audio thread likewise.
+	if (_inited)
+		SDL_QuitSubSystem(SDL_INIT_TIMER);
 	SDL_CloseAudio();
 	free(_dirtyChecksums);
 	free(_currentPalette);

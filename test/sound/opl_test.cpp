@@ -1,0 +1,253 @@
+#include "sound/fmopl.h"
+
+#include "common/config-manager.h"
+
+#include <gtest/gtest.h>
+
+#include <math.h>
+
+#include <vector>
+
+namespace {
+
+// Sign changes from negative to non-negative, i.e. whole periods.
+int countRisingCrossings(const std::vector<int16> &s) {
+	int count = 0;
+	for (size_t i = 1; i < s.size(); ++i) {
+		if (s[i - 1] < 0 && s[i] >= 0)
+			count++;
+	}
+	return count;
+}
+
+int peak(const std::vector<int16> &s, size_t from = 0) {
+	int p = 0;
+	for (size_t i = from; i < s.size(); ++i)
+		p = std::max(p, abs((int)s[i]));
+	return p;
+}
+
+// Channel c's carrier as a plain sine: the modulator has attack rate 0 and
+// full attenuation, so it never sounds.
+void programSine(OplChip *chip, int c, int fnum, int block, int carrierLevel = 0) {
+	static const int op1[9] = {0, 1, 2, 8, 9, 10, 16, 17, 18};
+	const int m = op1[c], k = op1[c] + 3;
+	oplWriteRegister(chip, 0x20 + m, 0x01);
+	oplWriteRegister(chip, 0x40 + m, 0x3F);
+	oplWriteRegister(chip, 0x60 + m, 0x00);
+	oplWriteRegister(chip, 0x80 + m, 0x00);
+	oplWriteRegister(chip, 0x20 + k, 0x21);  // sustained, multiple 1
+	oplWriteRegister(chip, 0x40 + k, carrierLevel);
+	oplWriteRegister(chip, 0x60 + k, 0xF0);  // instant attack, no decay
+	oplWriteRegister(chip, 0x80 + k, 0x0F);  // sustain at full level, fast release
+	oplWriteRegister(chip, 0xC0 + c, 0x00);
+	oplWriteRegister(chip, 0xA0 + c, fnum & 0xFF);
+	oplWriteRegister(chip, 0xB0 + c, 0x20 | (block << 2) | ((fnum >> 8) & 3));
+}
+
+std::vector<int16> generate(OplChip *chip, int n) {
+	std::vector<int16> out(n);
+	oplGenerate(chip, out.data(), n);
+	return out;
+}
+
+class OplTest : public testing::Test {
+protected:
+	void TearDown() override {
+		Common::ConfigManager &conf = Common::ConfigManager::instance();
+		conf.removeKey("FM_high_quality", Common::ConfigManager::kTransientDomain);
+		conf.removeKey("FM_medium_quality", Common::ConfigManager::kTransientDomain);
+	}
+	void setQuality(const char *high, const char *medium) {
+		Common::ConfigManager &conf = Common::ConfigManager::instance();
+		if (high)
+			conf.set("FM_high_quality", high, Common::ConfigManager::kTransientDomain);
+		if (medium)
+			conf.set("FM_medium_quality", medium, Common::ConfigManager::kTransientDomain);
+	}
+};
+
+TEST_F(OplTest, QualityFromConfiguration) {
+	struct Case {
+		const char *high, *medium;
+		OplQuality expected;
+	} cases[] = {
+		{nullptr, nullptr, kOplQualityLow},
+		{"true", nullptr, kOplQualityHigh},
+		{"true", "true", kOplQualityHigh},
+		{"false", "true", kOplQualityMedium},
+		{nullptr, "true", kOplQualityMedium},
+		{"false", "false", kOplQualityLow},
+	};
+	for (const Case &c : cases) {
+		TearDown();
+		setQuality(c.high, c.medium);
+		EXPECT_EQ(c.expected, oplConfiguredQuality()) << (c.high ? c.high : "-") << " " << (c.medium ? c.medium : "-");
+	}
+}
+
+TEST_F(OplTest, ToneOfTheProgrammedFrequencyAtEveryQuality) {
+	// F-number 580 at block 4 is 580 * 49716 / 2^16 = 440.0 Hz; block 5
+	// doubles it.
+	struct Case {
+		const char *high, *medium;
+		int block;
+		double hz;
+	} cases[] = {
+		{nullptr, nullptr, 4, 440.0}, {nullptr, "true", 4, 440.0}, {"true", nullptr, 4, 440.0},
+		{nullptr, nullptr, 5, 880.0}, {"true", nullptr, 3, 220.0},
+	};
+	for (const Case &c : cases) {
+		TearDown();
+		setQuality(c.high, c.medium);
+		OplChip *chip = createAdlibOPL(22050);
+		ASSERT_TRUE(chip != nullptr);
+		programSine(chip, 0, 580, c.block);
+		std::vector<int16> s = generate(chip, 22050);
+		EXPECT_NEAR(c.hz, countRisingCrossings(s), c.hz * 0.01) << "block " << c.block;
+		EXPECT_GT(peak(s, 1000), 4000);
+		oplDestroy(chip);
+	}
+}
+
+TEST_F(OplTest, SilentAfterResetAndWithRateZero) {
+	OplChip *chip = createAdlibOPL(22050);
+	EXPECT_EQ(0, peak(generate(chip, 2000)));
+	oplDestroy(chip);
+
+	// Rate 0 leaves every frequency and rate at 0.
+	OplChip *dead = oplCreate(OPL_TYPE_YM3812, 3579545, 0);
+	programSine(dead, 0, 580, 4);
+	EXPECT_EQ(0, peak(generate(dead, 2000)));
+	oplDestroy(dead);
+
+	// Non-positive lengths write nothing.
+	OplChip *c2 = createAdlibOPL(22050);
+	int16 guard[2] = {1234, 1234};
+	oplGenerate(c2, guard, 0);
+	oplGenerate(c2, guard, -5);
+	EXPECT_EQ(1234, guard[0]);
+	oplDestroy(c2);
+}
+
+TEST_F(OplTest, KeyOffBeforeAnySampleSilencesAtOnce) {
+	OplChip *chip = createAdlibOPL(22050);
+	// Slow release so that a release from full level would still be heard.
+	programSine(chip, 0, 580, 4);
+	oplWriteRegister(chip, 0x83, 0x01);
+	oplWriteRegister(chip, 0xB0, 0x10 | 2);  // key off, same block and F-number
+	EXPECT_EQ(0, peak(generate(chip, 500)));
+
+	// Key on, let it sound, key off: the release is heard and fades.
+	oplWriteRegister(chip, 0xB0, 0x30 | 2);
+	generate(chip, 500);
+	oplWriteRegister(chip, 0x83, 0x0A);
+	oplWriteRegister(chip, 0xB0, 0x10 | 2);
+	std::vector<int16> tail = generate(chip, 22050);
+	EXPECT_GT(peak(std::vector<int16>(tail.begin(), tail.begin() + 200)), 4000);
+	EXPECT_EQ(0, peak(std::vector<int16>(tail.end() - 200, tail.end())));
+	oplDestroy(chip);
+}
+
+TEST_F(OplTest, AttackRateZeroNeverSounds) {
+	OplChip *chip = createAdlibOPL(22050);
+	programSine(chip, 0, 580, 4);
+	oplWriteRegister(chip, 0xB0, 0x10);  // key off
+	oplWriteRegister(chip, 0x63, 0x00);  // carrier attack rate 0
+	oplWriteRegister(chip, 0xB0, 0x32);
+	// The attack start is 90 dB down at the lowest quality: below one step.
+	EXPECT_LE(peak(generate(chip, 5000)), 1);
+	oplDestroy(chip);
+}
+
+TEST_F(OplTest, WaveformSelectNeedsTheEnableBit) {
+	// The half sine (waveform 1) has no negative half.
+	auto minimum = [](const std::vector<int16> &s) {
+		int m = 0;
+		for (int16 v : s)
+			m = std::min(m, (int)v);
+		return m;
+	};
+	OplChip *chip = createAdlibOPL(22050);
+	programSine(chip, 0, 580, 4);
+	oplWriteRegister(chip, 0xE3, 1);  // ignored: selection is off
+	EXPECT_LT(minimum(generate(chip, 2000)), -4000);
+
+	oplWriteRegister(chip, 0x01, 0x20);
+	oplWriteRegister(chip, 0xE3, 1);
+	EXPECT_EQ(0, minimum(generate(chip, 2000)));
+
+	oplWriteRegister(chip, 0x01, 0x00);  // every operator back on the sine
+	EXPECT_LT(minimum(generate(chip, 2000)), -4000);
+	oplDestroy(chip);
+}
+
+TEST_F(OplTest, LoudChannelsClampInsteadOfWrapping) {
+	OplChip *chip = createAdlibOPL(22050);
+	for (int c = 0; c < 9; ++c)
+		programSine(chip, c, 580, 4);
+	std::vector<int16> s = generate(chip, 4000);
+	int top = 0, bottom = 0;
+	for (int16 v : s) {
+		top = std::max(top, (int)v);
+		bottom = std::min(bottom, (int)v);
+	}
+	EXPECT_EQ(32767, top);
+	EXPECT_EQ(-32768, bottom);
+	oplDestroy(chip);
+}
+
+TEST_F(OplTest, RhythmModeTakesChannelsSixToEight) {
+	OplChip *chip = createAdlibOPL(22050);
+	// A melodic note on channel 7, released.
+	programSine(chip, 7, 580, 4);
+	EXPECT_GT(peak(generate(chip, 2000), 100), 4000);
+	oplWriteRegister(chip, 0xB7, 0x12);
+	generate(chip, 2000);
+	oplWriteRegister(chip, 0xBD, 0x20);
+	EXPECT_EQ(0, peak(generate(chip, 2000), 10));
+
+	// The snare key sounds the channel-7 carrier's envelope through the drum
+	// path, weighted 8: louder than the melodic note was.
+	oplWriteRegister(chip, 0xBD, 0x28);
+	EXPECT_GT(peak(generate(chip, 2000), 10), 20000);
+	oplWriteRegister(chip, 0xBD, 0x20);
+	generate(chip, 2000);
+	EXPECT_EQ(0, peak(generate(chip, 2000), 10));
+	oplDestroy(chip);
+}
+
+TEST_F(OplTest, QualityStaysWhileAChipLives) {
+	OplChip *low = createAdlibOPL(22050);
+	EXPECT_EQ(kOplQualityLow, oplCurrentQuality());
+	setQuality("true", nullptr);
+	OplChip *second = createAdlibOPL(22050);
+	EXPECT_EQ(kOplQualityLow, oplCurrentQuality());
+	programSine(second, 0, 580, 4);
+	EXPECT_NEAR(440, countRisingCrossings(generate(second, 22050)), 5);
+	oplDestroy(second);
+	oplDestroy(low);
+	EXPECT_EQ(kOplQualityHigh, oplCurrentQuality());
+	OplChip *high = createAdlibOPL(22050);
+	EXPECT_EQ(kOplQualityHigh, oplCurrentQuality());
+	oplDestroy(high);
+}
+
+TEST_F(OplTest, StatusPortAndTimerFlags) {
+	OplChip *chip = createAdlibOPL(22050);
+	EXPECT_EQ(0, oplReadPort(chip, 0));
+	oplWritePort(chip, 0, 0x04);
+	oplWritePort(chip, 1, 0x00);  // both flags unmasked
+	EXPECT_EQ(1, oplTimerExpired(chip, 0));
+	EXPECT_EQ(0xC0, oplReadPort(chip, 0));
+	oplWriteRegister(chip, 0x04, 0x80);  // IRQ reset
+	EXPECT_EQ(0, oplReadPort(chip, 0));
+	oplWriteRegister(chip, 0x04, 0x40);  // timer 1 masked
+	EXPECT_EQ(0, oplTimerExpired(chip, 0));
+	EXPECT_EQ(1, oplTimerExpired(chip, 1));
+	oplWritePort(chip, 0, 0x19);
+	EXPECT_EQ(0, oplReadPort(chip, 1));
+	oplDestroy(chip);
+}
+
+} // namespace

@@ -8,6 +8,10 @@
 #include "test/support/audio_test_stream.h"
 
 #include <chrono>
+#include <stdio.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -155,6 +159,67 @@ TEST_F(SdlSystemTest, AudioThreadPullsTheMixersChannels) {
 	}
 	EXPECT_TRUE(pulled);
 	mixer->stopAll();
+}
+
+TEST_F(SdlSystemTest, MixedSamplesReachTheAudioDevice) {
+	// SDL's disk driver writes every buffer the callback fills to a file.
+	char dir[] = "/tmp/zz_sdl_audio_XXXXXX";
+	ASSERT_NE(nullptr, mkdtemp(dir));
+	const std::string file = std::string(dir) + "/mix.raw";
+	SDL_CloseAudio();
+	SDL_QuitSubSystem(SDL_INIT_AUDIO);
+	setenv("SDL_AUDIODRIVER", "disk", 1);
+	setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
+	setenv("SDL_DISKAUDIODELAY", "1", 1);
+	ASSERT_EQ(0, SDL_InitSubSystem(SDL_INIT_AUDIO));
+
+	sys->now = 1000;
+	Audio::Mixer *mixer = sys->getMixer();
+	std::vector<int16> samples(22050 * 2);
+	for (size_t i = 0; i < samples.size(); i += 2) {
+		samples[i] = 1000;
+		samples[i + 1] = -2000;
+	}
+	mixer->playInputStream(Audio::Plain, nullptr, new TestAudioStream(samples, 22050, true));
+	ASSERT_TRUE(sys->setSoundCallback(Audio::Mixer::mixCallback, mixer));
+	ASSERT_EQ(22050, sys->getOutputSampleRate());
+
+	// Buffers of 2048 frames on the disk; SDL writes silence for those it
+	// asks for while the output is still paused after opening.
+	const size_t bufferBytes = 2048 * 4;
+	const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+	struct stat st;
+	while (std::chrono::steady_clock::now() < deadline &&
+	       !(stat(file.c_str(), &st) == 0 && (size_t)st.st_size >= 4 * bufferBytes))
+		std::this_thread::yield();
+	SDL_CloseAudio();
+	SDL_QuitSubSystem(SDL_INIT_AUDIO);
+	setenv("SDL_AUDIODRIVER", "dummy", 1);
+
+	FILE *f = fopen(file.c_str(), "rb");
+	ASSERT_NE(nullptr, f);
+	std::vector<byte> raw(4 * bufferBytes);
+	const size_t got = fread(raw.data(), 1, raw.size(), f);
+	fclose(f);
+	unlink(file.c_str());
+	rmdir(dir);
+	ASSERT_EQ(raw.size(), got);
+
+	size_t first = 0;
+	while (first < raw.size() && raw[first] == 0)
+		first++;
+	first -= first % bufferBytes;
+	ASSERT_LE(first + bufferBytes, raw.size()) << "no sound reached the device";
+
+	// Signed 16-bit little-endian, left then right, at unity volume, with
+	// nothing lost or added between the buffers.
+	int wrong = 0;
+	for (size_t i = first; i < raw.size(); i += 4) {
+		const int16 left = (int16)(raw[i] | (raw[i + 1] << 8));
+		const int16 right = (int16)(raw[i + 2] | (raw[i + 3] << 8));
+		wrong += left != 1000 || right != -2000;
+	}
+	EXPECT_EQ(0, wrong);
 }
 
 TEST_F(SdlSystemTest, TimerManagerIsTickedFromSdlsTimerThread) {

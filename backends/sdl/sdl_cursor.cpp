@@ -8,8 +8,8 @@
 
 namespace {
 
-// The colour key of both cursor surfaces; no palette colour maps to it in
-// practice (it is a blue of 1/31 in 565 and 555).
+// The colour key of both cursor surfaces: the darkest blue of 565 and 555,
+// which a cursor pixel of that colour shares and so shows transparent.
 enum {
 	kMouseColorKey = 1
 };

@@ -150,6 +150,12 @@ void OSystem_SDL::toggleMouseGrab() {
 void OSystem_SDL::takeScreenshot() {
 	char filename[32];
 
+	// The keys work before the first mode too, when there is nothing to save.
+	if (!_hwscreen) {
+		printf("Could not save screenshot!\n");
+		return;
+	}
+
 	for (int n = 0;; n++) {
 		snprintf(filename, sizeof(filename), "zivezez%05d.bmp", n);
 		SDL_RWops *file = SDL_RWFromFile(filename, "r");

@@ -345,6 +345,18 @@ TEST_F(SdlEventsTest, ScreenshotTakesTheFirstFreeNameAndHoldsTheOutput) {
 	EXPECT_NE(0, stat("zivezez00003.bmp", &st));
 }
 
+TEST_F(SdlEventsTest, HotKeysBeforeTheFirstModeChangeNothing) {
+	TempWorkingDir dir;
+	EXPECT_TRUE(tapKey(SDLK_s, KMOD_LALT).size() == 1);
+	struct stat st;
+	EXPECT_NE(0, stat("zivezez00000.bmp", &st));
+	tapKey(SDLK_RETURN, KMOD_LALT);
+	tapKey(SDLK_a, (SDLMod)(KMOD_LCTRL | KMOD_LALT));
+	tapKey(SDLK_PLUS, (SDLMod)(KMOD_LCTRL | KMOD_LALT));
+	EXPECT_EQ(nullptr, output());
+	EXPECT_EQ(0, sys->getWidth());
+}
+
 TEST_F(SdlEventsTest, JoystickAxesDriveTheKeyboardPointer) {
 	startScreen(1);
 	struct Case {

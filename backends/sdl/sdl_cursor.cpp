@@ -67,7 +67,8 @@ void OSystem_SDL::hideOverlay() {
 void OSystem_SDL::clearOverlay() {
 	Common::StackLock lock(_graphicsMutex);
 
-	if (!_overlayVisible)
+	// Before the first mode there is no picture to put under the overlay.
+	if (!_overlayVisible || !_screen)
 		return;
 
 	SDL_Rect src, dst;

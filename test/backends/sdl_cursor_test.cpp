@@ -52,6 +52,19 @@ TEST_F(SdlOverlayCursorTest, OverlayStartsAsTheScaledGamePictureAndShowsItsOwnPi
 	EXPECT_EQ(rampColor(0), outPixel(0, 0));
 }
 
+TEST_F(SdlOverlayCursorTest, OverlayBeforeTheFirstModeIsEmpty) {
+	sys->showOverlay();
+	EXPECT_EQ(0, sys->getOverlayWidth());
+	OverlayColor px[4] = {1, 2, 3, 4};
+	sys->copyRectToOverlay(px, 2, 0, 0, 2, 2);
+	sys->grabOverlay(px, 2);
+	EXPECT_EQ(1, px[0]);
+	sys->updateScreen();
+	sys->hideOverlay();
+	// Colours pack as 565 until a mode gives the overlay its format.
+	EXPECT_EQ((OverlayColor)0xF800, sys->RGBToColor(255, 0, 0));
+}
+
 TEST_F(SdlOverlayCursorTest, OverlayColoursRoundTripInTheOutputFormat) {
 	startScreen(0);
 	struct Case {

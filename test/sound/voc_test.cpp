@@ -2,6 +2,7 @@
 
 #include "common/stream.h"
 #include "sound/audiostream.h"
+#include "test/support/adpcm_encoder.h"
 #include "test/support/audio_test_stream.h"
 #include "test/support/byte_writer.h"
 
@@ -96,8 +97,8 @@ TEST(VocTest, SoundBlocksAreJoinedAndTheLastRateCounts) {
 TEST(VocTest, StreamPlaysUnsignedMonoAtTheBlockRateWithPitch) {
 	const int rate = 11025;
 	std::vector<byte> samples;
-	for (double v : sineWave(11025, 441.0, rate, 100.0))
-		samples.push_back((byte)(128 + (int)lround(v)));
+	for (int16 v : AdpcmFixture::sinePcm(11025, 441.0, rate, 100.0))
+		samples.push_back((byte)(128 + v));
 	ByteWriter w = vocHeader();
 	soundBlock(w, 0xA6, samples);
 	w.u8(0);

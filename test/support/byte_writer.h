@@ -10,7 +10,6 @@
 
 #include "common/types.h"
 
-#include <math.h>
 #include <string.h>
 
 #include <vector>
@@ -55,13 +54,5 @@ public:
 private:
 	std::vector<byte> _bytes;
 };
-
-// n samples of a sine of freq Hz at rate Hz with the given peak.
-inline std::vector<double> sineWave(size_t n, double freq, int rate, double peak) {
-	std::vector<double> v(n);
-	for (size_t i = 0; i < n; i++)
-		v[i] = peak * sin(2 * M_PI * freq * (double)i / rate);
-	return v;
-}
 
 #endif

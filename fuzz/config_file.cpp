@@ -1,6 +1,7 @@
 // The configuration file reader over arbitrary text: the line splitter and
-// parser in both of their styles, and a load, write and load again of the
-// configuration manager, which must give back every setting it read.
+// parser in both of their styles; a load, write and load again of the
+// configuration manager, which must give back every setting it read; and an
+// ini file whose written text must read back to the same text.
 
 #include <ctype.h>
 #include <stddef.h>
@@ -72,6 +73,24 @@ void parseAll(const uint8_t *data, size_t size, const Common::IniParser::Style &
 	check(parser.succeeded());
 }
 
+std::string saveIni(Common::ConfigFile &ini) {
+	Common::StringWriteStream out;
+	check(ini.saveToStream(out));
+	return out.text().c_str();
+}
+
+void roundTripIni(const uint8_t *data, size_t size) {
+	Common::MemoryReadStream stream(data, size);
+	Common::ConfigFile first;
+	check(first.loadFromStream(stream));
+	std::string text = saveIni(first);
+
+	Common::MemoryReadStream again((const byte *)text.data(), text.size());
+	Common::ConfigFile second;
+	check(second.loadFromStream(again));
+	check(saveIni(second) == text);
+}
+
 // Warnings for bad lines would flood the run's log; set ZZ_FUZZ_VERBOSE to
 // see them.
 struct QuietStderr {
@@ -104,8 +123,11 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv) {
 	// The manager reports every load on standard output.
 	if (!freopen("/dev/null", "w", stdout))
 		return 0;
+	// A memory file system where there is one: every input is written, read
+	// and replaced on disk a few times.
+	const char *dir = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
 	char name[64];
-	snprintf(name, sizeof(name), "/tmp/zz_fuzz_config_%d.ini", (int)getpid());
+	snprintf(name, sizeof(name), "%s/zz_fuzz_config_%d.ini", dir, (int)getpid());
 	g_path = name;
 	return 0;
 }
@@ -117,6 +139,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	const Common::IniParser::Style iniStyle = {"ConfigFile::loadFromStream", "section", true, true};
 	parseAll(data, size, configStyle);
 	parseAll(data, size, iniStyle);
+	roundTripIni(data, size);
 
 	FILE *f = fopen(g_path.c_str(), "wb");
 	if (!f)

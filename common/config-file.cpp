@@ -25,6 +25,10 @@ bool IniLineReader::nextByte(byte &b) {
 			return false;
 		_chunkSize = _stream.read(_chunk, sizeof(_chunk));
 		_chunkPos = 0;
+		// A file flags its short read at the end as an error; reaching the
+		// end is none for a text reader.
+		if (_chunkSize < sizeof(_chunk) && _stream.eos())
+			_stream.clearIOFailed();
 		if (_chunkSize == 0) {
 			_atEnd = true;
 			return false;

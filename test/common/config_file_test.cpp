@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "common/config-file.h"
+#include "common/file.h"
 #include "common/savefile.h"
 #include "common/stream.h"
 #include "test/support/test_system.h"
@@ -229,6 +230,15 @@ TEST(ConfigFile, FilesAreReplacedSafely) {
 	ConfigFile loaded;
 	ASSERT_TRUE(loaded.loadFromFile(path.c_str()));
 	EXPECT_EQ(value(loaded, "a", "s"), "1");
+
+	// Reading to the end of a file is no error of the file.
+	Common::File file;
+	ASSERT_TRUE(file.open(path.c_str()));
+	ConfigFile fromFile;
+	EXPECT_TRUE(fromFile.loadFromStream(file));
+	EXPECT_TRUE(file.eos());
+	EXPECT_FALSE(file.ioFailed());
+	file.close();
 
 	// A write that cannot complete leaves the old file as it was.
 	ASSERT_EQ(mkdir((path + ".new").c_str(), 0700), 0);

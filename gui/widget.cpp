@@ -155,7 +155,7 @@ Theme::WidgetState controlState(const Widget *w, bool hilite) {
 
 // Static text
 
-StaticTextWidget::StaticTextWidget(GuiObject *boss, int x, int y, int w, int h, const Common::String &text, Theme::TextAlign align)
+StaticTextWidget::StaticTextWidget(GuiObject *boss, int x, int y, int w, int h, const Common::String &text, int align)
 	: Widget(boss, x, y, w, h), _label(text), _align(align) {
 	_flags = kWidgetEnabled;
 	_type = kStaticTextWidget;
@@ -166,7 +166,7 @@ StaticTextWidget::StaticTextWidget(GuiObject *boss, const Common::String &name, 
 	_flags = kWidgetEnabled;
 	_type = kStaticTextWidget;
 	const int align = g_gui.evaluator()->getVar(name + ".align");
-	_align = align == kLayoutUndefined ? Theme::kTextAlignLeft : (Theme::TextAlign)align;
+	_align = align == kLayoutUndefined ? (int)Theme::kTextAlignLeft : align;
 }
 
 void StaticTextWidget::setValue(int value) {
@@ -176,9 +176,11 @@ void StaticTextWidget::setValue(int value) {
 }
 
 void StaticTextWidget::drawWidget(bool hilite) {
-	Theme::TextAlign align = _align;
-	if (align != Theme::kTextAlignLeft && align != Theme::kTextAlignRight)
-		align = Theme::kTextAlignCenter;
+	Theme::TextAlign align = Theme::kTextAlignCenter;
+	if (_align == Theme::kTextAlignLeft)
+		align = Theme::kTextAlignLeft;
+	else if (_align == Theme::kTextAlignRight)
+		align = Theme::kTextAlignRight;
 	g_gui.theme()->drawText(Common::Rect(_x, _y, _x + _w, _y + _h), _label,
 	                        isEnabled() ? Theme::kStateEnabled : Theme::kStateDisabled, align, false, 0, true,
 	                        Theme::kFontStyleBold);

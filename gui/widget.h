@@ -113,20 +113,22 @@ protected:
 
 class StaticTextWidget : public Widget {
 public:
-	StaticTextWidget(GuiObject *boss, int x, int y, int w, int h, const Common::String &text, Theme::TextAlign align);
+	StaticTextWidget(GuiObject *boss, int x, int y, int w, int h, const Common::String &text, int align);
 	StaticTextWidget(GuiObject *boss, const Common::String &name, const Common::String &text);
 
 	void setValue(int value);
 	void setLabel(const Common::String &label) { _label = label; }
 	const Common::String &getLabel() const { return _label; }
-	void setAlign(Theme::TextAlign align) { _align = align; }
-	Theme::TextAlign getAlign() const { return _align; }
+	// kTextAlignLeft, kTextAlignCenter or kTextAlignRight; other values
+	// draw centred.
+	void setAlign(int align) { _align = align; }
+	int getAlign() const { return _align; }
 
 protected:
 	virtual void drawWidget(bool hilite);
 
 	Common::String _label;
-	Theme::TextAlign _align;
+	int _align;
 };
 
 // The theme state of a control: disabled, highlighted or enabled.

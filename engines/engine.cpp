@@ -3,6 +3,7 @@
 #include "common/config-manager.h"
 #include "common/debug.h"
 #include "common/system.h"
+#include "gui/message.h"
 #include "sound/mixer.h"
 
 #include <stdio.h>
@@ -12,7 +13,6 @@
 #endif
 
 Engine *g_engine = 0;
-MessageDialogRunner g_messageDialogRunner = 0;
 
 Engine::Engine(OSystem *syst)
 	: _system(syst),
@@ -93,8 +93,6 @@ void Engine::showErrorDialog(const Common::String &msg) {
 	_system->initSize(320, 200);
 	_system->endGFXTransaction();
 
-	if (g_messageDialogRunner)
-		g_messageDialogRunner(msg);
-	else
-		warning("%s", msg.c_str());
+	GUI::MessageDialog dialog(msg, "OK", 0);
+	dialog.runModal();
 }

@@ -72,10 +72,4 @@ protected:
 
 extern Engine *g_engine;
 
-// Shows a message in a modal dialog with one "OK" button. The GUI toolkit
-// installs its message dialog here; while none is installed the message goes
-// to standard error as a warning.
-typedef void (*MessageDialogRunner)(const Common::String &msg);
-extern MessageDialogRunner g_messageDialogRunner;
-
 #endif

@@ -1,0 +1,556 @@
+#include <gtest/gtest.h>
+
+#include "backends/saves/compressed/compressed-saves.h"
+#include "backends/saves/default/default-saves.h"
+#include "common/config-manager.h"
+#include "common/stream.h"
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+#include <zlib.h>
+
+namespace {
+
+typedef std::vector<byte> Bytes;
+
+Common::ConfigManager &conf() {
+	return Common::ConfigManager::instance();
+}
+
+Bytes readFile(const std::string &path) {
+	Bytes data;
+	FILE *f = fopen(path.c_str(), "rb");
+	if (!f)
+		return data;
+	byte buf[4096];
+	size_t n;
+	while ((n = fread(buf, 1, sizeof(buf), f)) > 0)
+		data.insert(data.end(), buf, buf + n);
+	fclose(f);
+	return data;
+}
+
+void writeFile(const std::string &path, const Bytes &data) {
+	FILE *f = fopen(path.c_str(), "wb");
+	ASSERT_NE(nullptr, f);
+	fwrite(data.data(), 1, data.size(), f);
+	fclose(f);
+}
+
+bool fileExists(const std::string &path) {
+	struct stat st;
+	return stat(path.c_str(), &st) == 0;
+}
+
+// Bytes that compress somewhat but not to nothing.
+Bytes pattern(size_t n, uint32 seed = 1) {
+	Bytes data(n);
+	for (size_t i = 0; i < n; ++i) {
+		seed = seed * 1103515245 + 12345;
+		data[i] = (i % 7 == 0) ? (byte)(seed >> 16) : (byte)(i & 0x3F);
+	}
+	return data;
+}
+
+Bytes zlibCompress(const Bytes &data) {
+	uLongf len = compressBound(data.size());
+	Bytes out(len);
+	compress(out.data(), &len, data.data(), data.size());
+	out.resize(len);
+	return out;
+}
+
+Bytes readAll(Common::InSaveFile *in) {
+	Bytes data;
+	byte buf[777];  // not a divisor of the 16 KB blocks
+	for (int guard = 0; guard < 100000 && !in->eos(); ++guard) {
+		uint32 n = in->read(buf, sizeof(buf));
+		data.insert(data.end(), buf, buf + n);
+		if (n == 0)
+			break;
+	}
+	return data;
+}
+
+// An InSaveFile over bytes in memory, standing in for a file on disk.
+class MemoryInSaveFile : public Common::InSaveFile {
+public:
+	explicit MemoryInSaveFile(const Bytes &data) : _data(data) {}
+	bool eos() const override { return _eos; }
+	uint32 read(void *dst, uint32 n) override {
+		uint32 left = _pos < _data.size() ? (uint32)_data.size() - _pos : 0;
+		if (n > left) {
+			n = left;
+			_eos = true;
+		}
+		if (n)
+			memcpy(dst, _data.data() + _pos, n);
+		_pos += n;
+		return n;
+	}
+	uint32 pos() const override { return _pos; }
+	uint32 size() const override { return (uint32)_data.size(); }
+	void seek(int32 offset, int whence) override {
+		int64 target = whence == SEEK_SET ? offset : whence == SEEK_CUR ? (int64)_pos + offset : (int64)_data.size() + offset;
+		if (target >= 0 && target <= (int64)_data.size())
+			_pos = (uint32)target;
+		_eos = false;
+	}
+
+private:
+	Bytes _data;
+	uint32 _pos = 0;
+	bool _eos = false;
+};
+
+// What an OutSaveFile in memory received; outlives the file, which the
+// compressing writer deletes.
+struct Sink {
+	Bytes data;
+	std::vector<uint32> writeSizes;
+	int finalizeCount = 0;
+};
+
+// An OutSaveFile that keeps the bytes and can refuse to take more than a
+// limit.
+class MemoryOutSaveFile : public Common::OutSaveFile {
+public:
+	MemoryOutSaveFile(Sink *sink, size_t limit = (size_t)-1) : _sink(sink), _limit(limit) {}
+	uint32 write(const void *src, uint32 n) override {
+		_sink->writeSizes.push_back(n);
+		size_t room = _limit - _sink->data.size();
+		if (n > room)
+			n = (uint32)room;
+		_sink->data.insert(_sink->data.end(), (const byte *)src, (const byte *)src + n);
+		return n;
+	}
+	void finalize() override { _sink->finalizeCount++; }
+
+private:
+	Sink *_sink;
+	size_t _limit;
+};
+
+Bytes compressThroughWrapper(const Bytes &data) {
+	Sink sink;
+	Common::OutSaveFile *out = wrapCompressedWriteStream(new MemoryOutSaveFile(&sink));
+	EXPECT_EQ(data.size(), out->write(data.data(), (uint32)data.size()));
+	out->finalize();
+	EXPECT_FALSE(out->ioFailed());
+	delete out;
+	return sink.data;
+}
+
+TEST(CompressedSaveTest, GzipMemberHasTheFixedHeaderAndTrailer) {
+	for (size_t n : { (size_t)0, (size_t)1, (size_t)5000, (size_t)100000 }) {
+		SCOPED_TRACE(n);
+		const Bytes data = pattern(n);
+		const Bytes gz = compressThroughWrapper(data);
+		ASSERT_GE(gz.size(), 18u);
+		const Bytes header(gz.begin(), gz.begin() + 10);
+		EXPECT_EQ((Bytes{ 0x1F, 0x8B, 0x08, 0x00, 0, 0, 0, 0, 0x00, 0xFF }), header);
+		const uint32 crc = crc32(0, data.data(), (uInt)data.size());
+		const byte *t = gz.data() + gz.size() - 8;
+		EXPECT_EQ(crc, (uint32)(t[0] | t[1] << 8 | t[2] << 16 | (uint32)t[3] << 24));
+		EXPECT_EQ((uint32)n, (uint32)(t[4] | t[5] << 8 | t[6] << 16 | (uint32)t[7] << 24));
+
+		// Read back through the wrapper.
+		Common::InSaveFile *in = wrapCompressedReadStream(new MemoryInSaveFile(gz));
+		EXPECT_EQ((uint32)n, in->size());
+		EXPECT_EQ(data, readAll(in));
+		EXPECT_TRUE(in->eos());
+		EXPECT_FALSE(in->ioFailed());
+		EXPECT_EQ((uint32)n, in->pos());
+		delete in;
+	}
+}
+
+TEST(CompressedSaveTest, WrappedFileGetsFullBlocksThenOneLast) {
+	Sink sink;
+	Common::OutSaveFile *out = wrapCompressedWriteStream(new MemoryOutSaveFile(&sink));
+	// Random bytes do not compress: several blocks of output.
+	Bytes noise(60000);
+	uint32 seed = 7;
+	for (byte &b : noise) {
+		seed = seed * 1664525 + 1013904223;
+		b = (byte)(seed >> 24);
+	}
+	out->write(noise.data(), (uint32)noise.size());
+	out->finalize();
+	out->finalize();  // nothing the second time
+	ASSERT_GE(sink.writeSizes.size(), 4u);
+	for (size_t i = 0; i + 1 < sink.writeSizes.size(); ++i)
+		EXPECT_EQ(16384u, sink.writeSizes[i]);
+	EXPECT_LE(sink.writeSizes.back(), 16384u);
+	EXPECT_EQ(1, sink.finalizeCount);
+
+	// Nothing is taken after finalize, and the destructor adds nothing.
+	const size_t sizeAfterFinalize = sink.data.size();
+	EXPECT_EQ(0u, out->write("more", 4));
+	delete out;
+	EXPECT_EQ(sizeAfterFinalize, sink.data.size());
+	EXPECT_EQ(1, sink.finalizeCount);
+}
+
+TEST(CompressedSaveTest, ShortWriteToTheFileFailsTheSave) {
+	Sink sink;
+	Common::OutSaveFile *out = wrapCompressedWriteStream(new MemoryOutSaveFile(&sink, 1000));
+	Bytes noise(40000);
+	for (size_t i = 0; i < noise.size(); ++i)
+		noise[i] = (byte)((i * 2654435761u) >> 13);
+	out->write(noise.data(), (uint32)noise.size());
+	out->finalize();
+	EXPECT_TRUE(out->ioFailed());
+	EXPECT_EQ(0u, out->write(noise.data(), 10));
+	delete out;
+	EXPECT_EQ(1000u, sink.data.size());
+}
+
+TEST(CompressedSaveTest, ZlibDataIsReadWithSizeZero) {
+	const Bytes data = pattern(3000);
+	const Bytes z = zlibCompress(data);
+	ASSERT_EQ(0x78, z[0]);
+	Common::InSaveFile *in = wrapCompressedReadStream(new MemoryInSaveFile(z));
+	EXPECT_EQ(0u, in->size());
+	EXPECT_EQ(data, readAll(in));
+	delete in;
+}
+
+TEST(CompressedSaveTest, PlainFilesByTheirFirstTwoBytes) {
+	struct Case {
+		Bytes data;
+		bool plain;
+	};
+	const Case cases[] = {
+		{ {}, true },
+		{ { 0x1F }, true },
+		{ { 'S', 'V', 'G', '1', 0, 1, 2 }, true },
+		{ { 0x1F, 0x8C, 0, 0 }, true },
+		// 0x0800 bits set and a multiple of 31: taken for zlib, never plain.
+		{ { 0x08, 0x1D, 'a', 'b' }, false },
+		{ { 0x78, 0x9C, 0x00 }, false },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.data.size());
+		MemoryInSaveFile *file = new MemoryInSaveFile(c.data);
+		Common::InSaveFile *in = wrapCompressedReadStream(file);
+		if (c.plain) {
+			EXPECT_EQ(file, in);
+			// From the first byte, also for a file too short for a header.
+			EXPECT_EQ(0u, in->pos());
+			EXPECT_EQ(c.data, readAll(in));
+		} else {
+			EXPECT_NE(file, in);
+			// Damaged compressed data ends the stream with a failure.
+			Bytes got = readAll(in);
+			EXPECT_TRUE(got.empty());
+			EXPECT_TRUE(in->eos());
+			EXPECT_TRUE(in->ioFailed());
+		}
+		delete in;
+	}
+}
+
+TEST(CompressedSaveTest, TruncatedOrCorruptSaveEndsItsStream) {
+	const Bytes data = pattern(50000, 3);
+	const Bytes gz = compressThroughWrapper(data);
+	struct Case {
+		const char *name;
+		Bytes file;
+	};
+	Bytes flipped = gz;
+	flipped[gz.size() / 2] ^= 0x55;
+	Bytes badCrc = gz;
+	badCrc[gz.size() - 6] ^= 1;
+	const Case cases[] = {
+		{ "header only", Bytes(gz.begin(), gz.begin() + 10) },
+		{ "cut in the middle", Bytes(gz.begin(), gz.begin() + gz.size() / 2) },
+		{ "cut before the trailer", Bytes(gz.begin(), gz.end() - 8) },
+		{ "flipped byte", flipped },
+		{ "wrong checksum", badCrc },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		Common::InSaveFile *in = wrapCompressedReadStream(new MemoryInSaveFile(c.file));
+		const Bytes got = readAll(in);
+		EXPECT_TRUE(in->eos());
+		EXPECT_TRUE(in->ioFailed());
+		EXPECT_LT(got.size(), data.size() + 1);
+		EXPECT_EQ(0u, in->read((void *)got.data(), 0));
+		byte b;
+		EXPECT_EQ(0u, in->read(&b, 1));
+		// A forward seek past what is there ends too.
+		in->seek(100000, SEEK_SET);
+		delete in;
+	}
+}
+
+TEST(CompressedSaveTest, SeekingForward) {
+	const Bytes data = pattern(10000);
+	Common::InSaveFile *in = wrapCompressedReadStream(new MemoryInSaveFile(compressThroughWrapper(data)));
+
+	in->seek(0, SEEK_SET);  // where it is: nothing happens
+	EXPECT_EQ(0u, in->pos());
+	in->seek(2500, SEEK_SET);
+	EXPECT_EQ(2500u, in->pos());
+	EXPECT_EQ(data[2500], in->readByte());
+	in->seek(99, SEEK_CUR);
+	EXPECT_EQ(data[2600], in->readByte());
+	in->seek(10, SEEK_END);  // counts back from the end
+	EXPECT_EQ(9990u, in->pos());
+	EXPECT_EQ(data[9990], in->readByte());
+	in->seek(0, SEEK_END);
+	EXPECT_EQ(10000u, in->pos());
+	EXPECT_TRUE(in->eos());
+
+	// Past the end stops there without hanging.
+	in->seek(50000, SEEK_SET);
+	EXPECT_EQ(10000u, in->pos());
+	EXPECT_TRUE(in->eos());
+	delete in;
+}
+
+TEST(CompressedSaveDeathTest, SeekingBackwardIsFatal) {
+	const Bytes gz = compressThroughWrapper(pattern(100));
+	EXPECT_EXIT({
+		Common::InSaveFile *in = wrapCompressedReadStream(new MemoryInSaveFile(gz));
+		in->seek(10, SEEK_SET);
+		in->seek(-1, SEEK_CUR);
+	}, ::testing::ExitedWithCode(1), "Backward seeking not supported in compressed savefiles");
+}
+
+TEST(CompressedSaveTest, WrappingNullGivesNull) {
+	EXPECT_EQ(nullptr, wrapCompressedReadStream(nullptr));
+	EXPECT_EQ(nullptr, wrapCompressedWriteStream(nullptr));
+}
+
+TEST(SavePathTest, JoinsDirectoryAndName) {
+	struct Case {
+		std::string dir;
+		const char *name;
+		std::string expected;
+	};
+	const std::string longDir(300, 'd');
+	const Case cases[] = {
+		{ "/games/save", "game.s01", "/games/save/game.s01" },
+		{ "", "game.s01", "game.s01" },
+		{ "C:\\", "game.s01", "C:/game.s01" },
+		{ "C:\\saves", "game.s01", "C:\\saves/game.s01" },
+		{ "saves/", "x", "saves//x" },
+		{ longDir, "x", std::string(255, 'd') },
+		{ std::string(250, 'e'), "abcdefgh", std::string(250, 'e') + "/abcd" },
+	};
+	for (const Case &c : cases)
+		EXPECT_EQ(c.expected, joinSavePath(c.dir.c_str(), c.name).c_str()) << c.dir;
+}
+
+class SaveFileManagerTest : public ::testing::Test {
+protected:
+	void SetUp() override {
+		char tmpl[] = "/tmp/zz_saves_XXXXXX";
+		_dir = mkdtemp(tmpl);
+		_ini = _dir + "/test.ini";
+		conf().loadConfigFile(_ini.c_str());
+		conf().registerDefault("savepath", "");
+		conf().registerDefault("path", "");
+	}
+	void TearDown() override {
+		system(("rm -rf '" + _dir + "'").c_str());
+	}
+
+	std::string saveTo(const char *name, const Bytes &data) {
+		Common::OutSaveFile *out = _manager.openForSaving(name);
+		EXPECT_NE(nullptr, out);
+		if (!out)
+			return "";
+		EXPECT_EQ(data.size(), out->write(data.data(), (uint32)data.size()));
+		out->finalize();
+		EXPECT_FALSE(out->ioFailed());
+		delete out;
+		return _dir + "/" + name;
+	}
+
+	DefaultSaveFileManager _manager;
+	std::string _dir, _ini;
+};
+
+TEST_F(SaveFileManagerTest, RoundTripThroughTheManager) {
+	conf().set("savepath", _dir.c_str(), Common::ConfigManager::kApplicationDomain);
+	const Bytes data = pattern(70000);
+	const std::string path = saveTo("game.001", data);
+
+	const Bytes onDisk = readFile(path);
+	ASSERT_GE(onDisk.size(), 4u);
+	EXPECT_EQ((Bytes{ 0x1F, 0x8B, 0x08, 0x00 }), Bytes(onDisk.begin(), onDisk.begin() + 4));
+	EXPECT_FALSE(fileExists(path + ".new"));
+
+	Common::InSaveFile *in = _manager.openForLoading("game.001");
+	ASSERT_NE(nullptr, in);
+	EXPECT_EQ((uint32)data.size(), in->size());
+	EXPECT_EQ(data, readAll(in));
+	delete in;
+
+	// The system's gzip accepts what was written.
+	if (system("command -v gzip > /dev/null 2>&1") == 0)
+		EXPECT_EQ(0, system(("gzip -t < '" + path + "'").c_str()));
+}
+
+TEST_F(SaveFileManagerTest, EmptySaveIsAValidMember) {
+	conf().set("savepath", _dir.c_str(), Common::ConfigManager::kApplicationDomain);
+	const std::string path = saveTo("empty.sav", Bytes());
+	Common::InSaveFile *in = _manager.openForLoading("empty.sav");
+	ASSERT_NE(nullptr, in);
+	EXPECT_EQ(0u, in->size());
+	EXPECT_TRUE(readAll(in).empty());
+	EXPECT_TRUE(in->eos());
+	EXPECT_FALSE(in->ioFailed());
+	delete in;
+	if (system("command -v gzip > /dev/null 2>&1") == 0)
+		EXPECT_EQ(0, system(("gzip -t < '" + path + "'").c_str()));
+}
+
+TEST_F(SaveFileManagerTest, PlainSaveIsTheFileItself) {
+	conf().set("savepath", _dir.c_str(), Common::ConfigManager::kApplicationDomain);
+	const Bytes plain = { 'P', 'L', 'A', 'I', 'N', 1, 2, 3 };
+	writeFile(_dir + "/plain.sav", plain);
+	Common::InSaveFile *in = _manager.openForLoading("plain.sav");
+	ASSERT_NE(nullptr, in);
+	EXPECT_NE(nullptr, dynamic_cast<StdioSaveFile *>(in));
+	EXPECT_EQ((uint32)plain.size(), in->size());
+	EXPECT_EQ(plain, readAll(in));
+	delete in;
+
+	// zlib data on disk is read too.
+	const Bytes data = pattern(1234);
+	writeFile(_dir + "/zlib.sav", zlibCompress(data));
+	in = _manager.openForLoading("zlib.sav");
+	ASSERT_NE(nullptr, in);
+	EXPECT_EQ(data, readAll(in));
+	delete in;
+}
+
+TEST_F(SaveFileManagerTest, MissingFilesAndDirectoriesGiveNull) {
+	conf().set("savepath", _dir.c_str(), Common::ConfigManager::kApplicationDomain);
+	EXPECT_EQ(nullptr, _manager.openForLoading("nothing.sav"));
+	conf().set("savepath", (_dir + "/no/such/dir").c_str(), Common::ConfigManager::kApplicationDomain);
+	EXPECT_EQ(nullptr, _manager.openForSaving("x.sav"));
+}
+
+TEST_F(SaveFileManagerTest, OldSaveSurvivesUntilTheNewOneIsComplete) {
+	conf().set("savepath", _dir.c_str(), Common::ConfigManager::kApplicationDomain);
+	const Bytes oldData = pattern(5000, 1);
+	const std::string path = saveTo("slot.1", oldData);
+	const Bytes oldFile = readFile(path);
+
+	// While the new save is written, the old one is untouched.
+	Common::OutSaveFile *out = _manager.openForSaving("slot.1");
+	ASSERT_NE(nullptr, out);
+	const Bytes newData = pattern(80000, 2);
+	out->write(newData.data(), (uint32)newData.size());
+	EXPECT_EQ(oldFile, readFile(path));
+
+	// Deleting completes it.
+	delete out;
+	Common::InSaveFile *in = _manager.openForLoading("slot.1");
+	ASSERT_NE(nullptr, in);
+	EXPECT_EQ(newData, readAll(in));
+	delete in;
+	EXPECT_FALSE(fileExists(path + ".new"));
+}
+
+TEST_F(SaveFileManagerTest, UnfinishedStdioSaveLeavesTheOldOne) {
+	const std::string path = _dir + "/direct.sav";
+	writeFile(path, { 'o', 'l', 'd' });
+	{
+		StdioSaveFile sf(path.c_str(), true);
+		ASSERT_TRUE(sf.isOpen());
+		sf.write("new", 3);
+		// Deleted without finalize: the half-written file goes away.
+	}
+	EXPECT_EQ((Bytes{ 'o', 'l', 'd' }), readFile(path));
+	EXPECT_FALSE(fileExists(path + ".new"));
+
+	StdioSaveFile sf(path.c_str(), true);
+	sf.write("new", 3);
+	sf.finalize();
+	EXPECT_FALSE(sf.ioFailed());
+	EXPECT_EQ((Bytes{ 'n', 'e', 'w' }), readFile(path));
+}
+
+TEST_F(SaveFileManagerTest, StdioSaveFileReads) {
+	const std::string path = _dir + "/r.sav";
+	writeFile(path, { 10, 20, 30, 40, 50 });
+	StdioSaveFile sf(path.c_str(), false);
+	ASSERT_TRUE(sf.isOpen());
+	EXPECT_EQ(5u, sf.size());
+	sf.seek(-2, SEEK_END);  // the C library's meaning: size plus offset
+	EXPECT_EQ(3u, sf.pos());
+	EXPECT_EQ(40, sf.readByte());
+	EXPECT_FALSE(sf.eos());
+	byte buf[8];
+	EXPECT_EQ(1u, sf.read(buf, 8));
+	EXPECT_TRUE(sf.eos());
+	EXPECT_FALSE(sf.ioFailed());
+	EXPECT_FALSE(StdioSaveFile((_dir + "/none").c_str(), false).isOpen());
+}
+
+TEST_F(SaveFileManagerTest, SavePathFallsBackToTheGamePath) {
+	struct Case {
+		const char *savepath;  // null: not set
+		const char *path;
+		std::string expected;
+	};
+	const Case cases[] = {
+		{ nullptr, "/games/monkey", "/games/monkey" },
+		{ "/saves", "/games/monkey", "/saves" },
+		{ nullptr, nullptr, "" },
+		{ "", "/g", "/g" },
+	};
+	for (const Case &c : cases) {
+		conf().loadConfigFile(_ini.c_str());
+		Common::ConfigManager::Domain *game = conf().addGameDomain("game");
+		if (c.savepath)
+			game->setVal("savepath", c.savepath);
+		if (c.path)
+			game->setVal("path", c.path);
+		conf().setActiveDomain("game");
+		EXPECT_EQ(c.expected, _manager.getSavePath()) << (c.savepath ? c.savepath : "(none)");
+	}
+}
+
+TEST_F(SaveFileManagerTest, SavePathNoneIsRemovedFromTheGameForGood) {
+	{
+		FILE *f = fopen(_ini.c_str(), "wb");
+		fputs("[zivezez]\nsavepath=/global\n\n[game]\nsavepath=None\npath=/g\n", f);
+		fclose(f);
+	}
+	conf().loadConfigFile(_ini.c_str());
+	conf().setActiveDomain("game");
+	EXPECT_STREQ("/global", _manager.getSavePath());
+	EXPECT_FALSE(conf().hasKey("savepath", "game"));
+	const Bytes text = readFile(_ini);
+	EXPECT_EQ(std::string::npos, std::string(text.begin(), text.end()).find("None"));
+
+	// Without a global one, the game path.
+	conf().removeKey("savepath", Common::ConfigManager::kApplicationDomain);
+	conf().getDomain("game")->setVal("savepath", "None");
+	EXPECT_STREQ("/g", _manager.getSavePath());
+
+	// A "None" in the global domain is no game's to remove: it stands.
+	conf().set("savepath", "None", Common::ConfigManager::kApplicationDomain);
+	EXPECT_STREQ("None", _manager.getSavePath());
+}
+
+TEST_F(SaveFileManagerTest, EverySlotIsMarked) {
+	bool marks[100];
+	memset(marks, 0, sizeof(marks));
+	_manager.listSavefiles("game.", marks, 100);
+	for (bool m : marks)
+		EXPECT_TRUE(m);
+}
+
+} // namespace

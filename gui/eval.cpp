@@ -4,6 +4,8 @@
 #include "common/system.h"
 
 #include <ctype.h>
+#include <stdarg.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -54,11 +56,34 @@ const BuiltinConstant kBuiltinConstants[] = {
 	{"true", 1}
 };
 
+// Layout arithmetic is 32-bit and wraps on overflow instead of being
+// undefined.
+int wrapped(uint32 value) {
+	return (int)value;
+}
+
 bool isBlank(char c) {
 	return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
 }
 
+LayoutErrorHandler s_errorHandler = 0;
+
 } // End of anonymous namespace
+
+void setLayoutErrorHandler(LayoutErrorHandler handler) {
+	s_errorHandler = handler;
+}
+
+void layoutError(const char *format, ...) {
+	char message[kDebugBufferSize];
+	va_list va;
+	va_start(va, format);
+	vsnprintf(message, sizeof(message), format, va);
+	va_end(va);
+	if (s_errorHandler)
+		s_errorHandler(message);
+	error("%s", message);
+}
 
 LayoutEvaluator::LayoutEvaluator() : _startPos(0), _tokenType(kTokenNone), _pos(0) {
 	memset(_input, 0, sizeof(_input));
@@ -109,7 +134,7 @@ int LayoutEvaluator::level2() {
 		const char op = _token[0];
 		getToken();
 		const int hold = level3();
-		result = op == '-' ? result - hold : result + hold;
+		result = op == '-' ? wrapped((uint32)result - (uint32)hold) : wrapped((uint32)result + (uint32)hold);
 	}
 	return result;
 }
@@ -122,11 +147,14 @@ int LayoutEvaluator::level3() {
 		getToken();
 		const int hold = level4();
 		if (op == '*') {
-			result *= hold;
+			result = wrapped((uint32)result * (uint32)hold);
 		} else {
 			if (hold == 0)
 				exprError(kDivisionByZero);
-			result = op == '/' ? result / hold : result % hold;
+			if (hold == -1)
+				result = op == '/' ? wrapped(0u - (uint32)result) : 0;
+			else
+				result = op == '/' ? result / hold : result % hold;
 		}
 	}
 	return result;
@@ -138,7 +166,7 @@ int LayoutEvaluator::level4() {
 		const char op = _token[0];
 		getToken();
 		const int result = level5();
-		return op == '-' ? -result : result;
+		return op == '-' ? wrapped(0u - (uint32)result) : result;
 	}
 	return level5();
 }
@@ -166,7 +194,12 @@ int LayoutEvaluator::primitive() {
 		if (result == kLayoutUndefined)
 			exprError(kUndefinedVariable);
 	} else if (_tokenType == kTokenNumber) {
-		result = atoi(_token);
+		// The leading digits; a number too big for 32 bits wraps like the
+		// arithmetic does.
+		uint32 value = 0;
+		for (const char *p = _token; *p >= '0' && *p <= '9'; ++p)
+			value = value * 10 + (uint32)(*p - '0');
+		result = wrapped(value);
 	} else {
 		exprError(kSyntaxError);
 	}
@@ -227,7 +260,7 @@ void LayoutEvaluator::getToken() {
 }
 
 void LayoutEvaluator::exprError(ErrorCode err) {
-	error("%s in section [%s] expression: \"%s\" start is at: %d near token '%s'",
+	layoutError("%s in section [%s] expression: \"%s\" start is at: %d near token '%s'",
 	      kErrorText[err], _section.c_str(), _name.c_str(), _pos + _startPos, _token);
 }
 

@@ -13,6 +13,13 @@ enum {
 	kLayoutString = -13376
 };
 
+// Every error in a layout is fatal: the message goes to error(). A handler
+// set here sees the message first; it must not return (a test harness
+// jumps back to its own frame from it). Null restores the default.
+typedef void (*LayoutErrorHandler)(const char *message);
+void setLayoutErrorHandler(LayoutErrorHandler handler);
+void layoutError(const char *format, ...) GCC_PRINTF(1, 2) NORETURN_POST;
+
 // The integer layout variables of a theme and the evaluator of the small
 // expressions that define them ("(w - 2 * 10)", "prev.y2", a quoted text).
 // "w" and "h" always answer the overlay size. Errors in an expression are

@@ -56,7 +56,7 @@ bool parseConfigBuffer(Common::ConfigFile &config, const byte *data, uint32 size
 
 } // End of anonymous namespace
 
-Theme::Theme() : _evaluator(0), _drawArea(), _loadedOverlayWidth(0), _loadedOverlayHeight(0) {
+Theme::Theme() : _evaluator(0), _drawArea(), _loadedOverlayWidth(0), _loadedOverlayHeight(0), _sectionDepth(0) {
 	_configFile = new Common::ConfigFile();
 	_defaultConfig = new Common::ConfigFile();
 	parseConfigBuffer(*_defaultConfig, reinterpret_cast<const byte *>(kBuiltinThemeConfig), kBuiltinThemeConfigSize);
@@ -96,6 +96,8 @@ void Theme::processConfig(Common::ConfigFile &config, bool reset) {
 
 	if (reset)
 		_evaluator->reset();
+	// The outermost call: no section is being applied yet.
+	_sectionDepth = 0;
 
 	// From the general to the specific: later sections override earlier ones.
 	const char *const patterns[] = {"XxY", "%dxY", "Xx%d", "%dx%d"};
@@ -122,7 +124,7 @@ bool Theme::sectionIsSkipped(Common::ConfigFile &config, const char *name, int w
 
 	const char *p = value.c_str();
 	if (!*p)
-		error("Syntax error. Wrong resolution in skipFor in section %s", name);
+		layoutError("Syntax error. Wrong resolution in skipFor in section %s", name);
 
 	while (true) {
 		int x = 0, y = 0;
@@ -131,21 +133,21 @@ bool Theme::sectionIsSkipped(Common::ConfigFile &config, const char *name, int w
 			x = x * 10 + (*p++ - '0');
 			any = true;
 			if (x > 100000)
-				error("Syntax error. Wrong resolution in skipFor in section %s", name);
+				layoutError("Syntax error. Wrong resolution in skipFor in section %s", name);
 		}
 		if (*p != 'x' && *p != 'X')
-			error("Syntax error. Wrong resolution in skipFor in section %s", name);
+			layoutError("Syntax error. Wrong resolution in skipFor in section %s", name);
 		p++;
 		while (isdigit((byte)*p)) {
 			y = y * 10 + (*p++ - '0');
 			any = true;
 			if (y > 100000)
-				error("Syntax error. Wrong resolution in skipFor in section %s", name);
+				layoutError("Syntax error. Wrong resolution in skipFor in section %s", name);
 		}
 		if (*p == 'Y')
 			p++;
 		if (*p != ',' && *p != '\0')
-			error("Syntax error. Wrong resolution in skipFor in section %s", name);
+			layoutError("Syntax error. Wrong resolution in skipFor in section %s", name);
 		(void)any;
 
 		if ((x == 0 || x == w) && (y == 0 || y == h))
@@ -154,7 +156,7 @@ bool Theme::sectionIsSkipped(Common::ConfigFile &config, const char *name, int w
 			return false;
 		p++; // ','
 		if (*p == '\0' || *p == ',')
-			error("Syntax error. Wrong resolution in skipFor in section %s", name);
+			layoutError("Syntax error. Wrong resolution in skipFor in section %s", name);
 	}
 }
 
@@ -164,16 +166,12 @@ void Theme::setAlias(const Common::String &name, const Common::String &target) {
 		_evaluator->setAlias(name + suffixes[i], target + suffixes[i]);
 }
 
-namespace {
-int s_sectionDepth = 0;
-}
-
 void Theme::processSection(Common::ConfigFile &config, const Common::String &name, bool skipDefs, const Common::String &prefix) {
 	debug(3, "Reading section: [%s]", name.c_str());
 
-	if (s_sectionDepth >= kMaxSectionDepth)
-		error("Theme section [%s]: sections use one another too deeply", name.c_str());
-	s_sectionDepth++;
+	if (_sectionDepth >= kMaxSectionDepth)
+		layoutError("Theme section [%s]: sections use one another too deeply", name.c_str());
+	_sectionDepth++;
 
 	const Common::ConfigFile::SectionKeyList keys = config.getKeys(name);
 	for (Common::ConfigFile::SectionKeyList::const_iterator i = keys.begin(); i != keys.end(); ++i) {
@@ -189,29 +187,29 @@ void Theme::processSection(Common::ConfigFile &config, const Common::String &nam
 				_evaluator->defineVar(name, key, value);
 		} else if (key == "use" || key == "useAsIs") {
 			if (value == name)
-				error("Theme section [%s]: cannot use itself", name.c_str());
-			if (!config.hasSection(value))
-				error("Undefined use of section [%s]", name.c_str());
+				layoutError("Theme section [%s]: cannot use itself", name.c_str());
+			if (!Common::ConfigFile::isValidName(value) || !config.hasSection(value))
+				layoutError("Undefined use of section [%s]", name.c_str());
 			processSection(config, value, key == "use", "");
 		} else if (key == "useWithPrefix") {
 			const char *text = value.c_str();
 			const char *firstBlank = strchr(text, ' ');
 			const char *lastBlank = strrchr(text, ' ');
 			if (!firstBlank)
-				error("2 arguments required for useWithPrefix keyword");
+				layoutError("2 arguments required for useWithPrefix keyword");
 			const Common::String sectionName = substring(text, firstBlank - text);
 			const Common::String newPrefix(lastBlank + 1);
 			if (sectionName == name)
-				error("Theme section [%s]: cannot use itself", sectionName.c_str());
-			if (!config.hasSection(sectionName))
-				error("Undefined use of section [%s]", sectionName.c_str());
+				layoutError("Theme section [%s]: cannot use itself", sectionName.c_str());
+			if (!Common::ConfigFile::isValidName(sectionName) || !config.hasSection(sectionName))
+				layoutError("Undefined use of section [%s]", sectionName.c_str());
 			processSection(config, sectionName, true, newPrefix);
 		} else {
 			processLine(name, prefix, key, value);
 		}
 	}
 
-	s_sectionDepth--;
+	_sectionDepth--;
 }
 
 void Theme::processLine(const Common::String &section, const Common::String &prefix, const Common::String &key, const Common::String &value) {
@@ -239,15 +237,15 @@ void Theme::processLine(const Common::String &section, const Common::String &pre
 			depth++;
 		} else if (text[i] == ')') {
 			if (--depth < 0)
-				error("Extra ')' in section: [%s] expression: \"%s\" start is at: %d", section.c_str(), key.c_str(), 0);
+				layoutError("Extra ')' in section: [%s] expression: \"%s\" start is at: %d", section.c_str(), key.c_str(), 0);
 		} else if (depth == 0 && isLayoutBlank(text[i])) {
 			if (blanks == kMaxValues - 1)
-				error("Too many values in section: [%s] expression: \"%s\" start is at: %d", section.c_str(), key.c_str(), i);
+				layoutError("Too many values in section: [%s] expression: \"%s\" start is at: %d", section.c_str(), key.c_str(), i);
 			separators[blanks++] = i;
 		}
 	}
 	if (depth > 0)
-		error("Missing ')' in section: [%s] expression: \"%s\" start is at: %d", section.c_str(), key.c_str(), 0);
+		layoutError("Missing ')' in section: [%s] expression: \"%s\" start is at: %d", section.c_str(), key.c_str(), 0);
 
 	const char *const *suffixes = blanks == 2 ? colors : coordinates;
 

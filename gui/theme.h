@@ -220,6 +220,9 @@ protected:
 	int _loadedOverlayHeight;
 
 private:
+	// How deep processSection is nested in sections that use others.
+	int _sectionDepth;
+
 	Theme(const Theme &);
 	Theme &operator=(const Theme &);
 };

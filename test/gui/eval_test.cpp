@@ -37,6 +37,12 @@ TEST(LayoutEvaluator, Arithmetic) {
 		{"4;5", 4},
 		{"  true ", 1},
 		{"\tkThumbnailWidth", 160},
+		// 32-bit arithmetic that wraps instead of overflowing.
+		{"2147483647 + 1", -2147483647 - 1},
+		{"-2147483648 / -1", -2147483647 - 1},
+		{"7 % -1", 0},
+		{"65536 * 65536", 0},
+		{"99999999999", 1215752191},
 	};
 	for (const Case &c : cases)
 		EXPECT_EQ(evalText(e, c.text), c.value) << c.text;

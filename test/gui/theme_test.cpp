@@ -398,6 +398,8 @@ TEST(ThemeConfigDeathTest, FatalErrors) {
 		{"[XxY]\nuse=XxY\n", "Theme section \\[XxY\\]: cannot use itself"},
 		{"[XxY]\nuse=nothing\n", "Undefined use of section \\[XxY\\]"},
 		{"[XxY]\nuseAsIs=nothing\n", "Undefined use of section \\[XxY\\]"},
+		{"[XxY]\nuse=no such [name]\n", "Undefined use of section \\[XxY\\]"},
+		{"[XxY]\nuseWithPrefix=bad/name p_\n", "Undefined use of section \\[bad/name\\]"},
 		{"[XxY]\nuseWithPrefix=rows\n[rows]\na=1\n", "2 arguments required for useWithPrefix keyword"},
 		{"[XxY]\nuseWithPrefix=XxY p_\n", "Theme section \\[XxY\\]: cannot use itself"},
 		{"[XxY]\nuseWithPrefix=gone p_\n", "Undefined use of section \\[gone\\]"},

@@ -1,0 +1,54 @@
+// The layout expression evaluator over arbitrary text. Each line is either
+// "name=expression", which sets the variable, or an expression. The first
+// two bytes choose the overlay size that "w" and "h" answer. Errors in an
+// expression are expected; they must be reported, never read out of bounds.
+
+#include <sanitizer/lsan_interface.h>
+#include <stddef.h>
+#include <stdint.h>
+#include <string.h>
+
+#include <string>
+
+#include "fuzz/layout_fuzz_system.h"
+#include "gui/eval.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+	static LayoutFuzzSystem sys;
+	GUI::setLayoutErrorHandler(jumpOnLayoutError);
+	if (size >= 2) {
+		sys.setOverlaySize(data[0] * 4, data[1] * 4);
+		data += 2;
+		size -= 2;
+	}
+
+	// A jump out of an expression skips the destructors of its frames.
+	__lsan::ScopedDisabler noLeakChecks;
+	GUI::LayoutEvaluator *evaluator = new GUI::LayoutEvaluator();
+	const std::string text(reinterpret_cast<const char *>(data), size);
+
+	if (setjmp(g_layoutErrorJump) == 0) {
+		size_t start = 0;
+		while (start <= text.size()) {
+			size_t end = text.find('\n', start);
+			if (end == std::string::npos)
+				end = text.size();
+			const std::string line = text.substr(start, end - start);
+			const size_t equals = line.find('=');
+			if (equals != std::string::npos && equals > 0) {
+				const std::string name = line.substr(0, equals);
+				const int value = evaluator->eval(line.substr(equals + 1).c_str(), "fuzz", name.c_str(), (int)equals + 1);
+				if (value == GUI::kLayoutString)
+					evaluator->setStringVar(name.c_str(), evaluator->getStringToken());
+				else
+					evaluator->setVar(name.c_str(), value);
+			} else {
+				evaluator->eval(line.c_str(), "fuzz", "line", 0);
+			}
+			start = end + 1;
+		}
+	}
+	delete evaluator;
+	GUI::setLayoutErrorHandler(0);
+	return 0;
+}

@@ -138,8 +138,12 @@ bool NewGui::loadThemeStyle(const Common::String &style) {
 		}
 	}
 
-	if (!_theme)
-		return oldTheme.empty() ? false : loadThemeStyle(oldTheme);
+	if (!_theme) {
+		// The previous theme comes back, but the switch itself failed.
+		if (!oldTheme.empty())
+			loadThemeStyle(oldTheme);
+		return false;
+	}
 
 	if (!_theme->init()) {
 		warning("Could not initialize your preferred theme");
@@ -325,6 +329,12 @@ void NewGui::runLoop() {
 				break;
 			case Common::kEventQuit:
 				_system->quit();
+				// A platform whose quit returns gets its overlay and cursor back.
+				if (didSaveState) {
+					_theme->disable();
+					restoreState();
+					_useStdCursor = false;
+				}
 				return;
 			case Common::kEventScreenChanged:
 				screenChanged();

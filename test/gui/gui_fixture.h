@@ -38,17 +38,33 @@ namespace gui_test {
 
 class ScriptedEvents : public Common::EventManager {
 public:
-	void push(const Common::Event &e) { _events.push_back(e); }
+	void push(const Common::Event &e) { _events.push_back({e, 0}); }
+	// The events after this one come in a later pass, once the clock has
+	// moved on by at least ms (each pass of the run loop waits 10 ms).
+	void wait(uint32 ms) { _events.push_back({Common::Event(), ms}); }
 	void clear() {
 		_events.clear();
 		_idlePolls = 0;
+		_waitStarted = false;
 		stuck = false;
 	}
 	size_t pending() const { return _events.size(); }
 
 	virtual bool pollEvent(Common::Event &event) {
+		while (!_events.empty() && _events.front().waitMs) {
+			const uint32 now = g_system->getMillis();
+			if (!_waitStarted) {
+				_waitStarted = true;
+				_waitStart = now;
+				return false;
+			}
+			if (now - _waitStart < _events.front().waitMs)
+				return false;
+			_waitStarted = false;
+			_events.pop_front();
+		}
 		if (!_events.empty()) {
-			event = _events.front();
+			event = _events.front().event;
 			_events.pop_front();
 			_idlePolls = 0;
 			return true;
@@ -72,8 +88,14 @@ public:
 	bool stuck = false;
 
 private:
-	std::deque<Common::Event> _events;
+	struct Scripted {
+		Common::Event event;
+		uint32 waitMs;
+	};
+	std::deque<Scripted> _events;
 	int _idlePolls = 0;
+	bool _waitStarted = false;
+	uint32 _waitStart = 0;
 };
 
 inline TestSystem &system() {
@@ -116,6 +138,20 @@ public:
 
 	std::vector<ThemeCall> calls;
 	std::vector<bool> openedDialogs;
+	int enables = 0, disables = 0, refreshes = 0;
+
+	void enable() {
+		enables++;
+		GUI::ThemeClassic::enable();
+	}
+	void disable() {
+		disables++;
+		GUI::ThemeClassic::disable();
+	}
+	void refresh() {
+		refreshes++;
+		GUI::ThemeClassic::refresh();
+	}
 
 	std::vector<ThemeCall> callsOf(const std::string &op) const {
 		std::vector<ThemeCall> out;
@@ -221,6 +257,8 @@ protected:
 	static void release(int x, int y) { push(TestSystem::mouseEvent(Common::kEventLeftButtonUp, x, y)); }
 	static void move(int x, int y) { push(TestSystem::mouseEvent(Common::kEventMouseMove, x, y)); }
 	static void escape() { key(Common::KEYCODE_ESCAPE, 27); }
+	static void wait(uint32 ms) { events().wait(ms); }
+	static void rightPress(int x, int y) { push(TestSystem::mouseEvent(Common::kEventRightButtonDown, x, y)); }
 
 	RecordingTheme *theme = nullptr;
 };

@@ -1,0 +1,274 @@
+#include "gui/widget.h"
+#include "test/gui/gui_fixture.h"
+
+using namespace GUI;
+using namespace gui_test;
+
+namespace {
+
+class NewGuiTest : public GuiTest {};
+
+// Records the presses it gets and closes on Escape.
+class ClickDialog : public Dialog {
+public:
+	ClickDialog() : Dialog(20, 10, 200, 150) {}
+	void handleMouseDown(int x, int y, int button, int clickCount) override {
+		presses.push_back({x, y, button, clickCount});
+	}
+	void handleMouseUp(int x, int y, int button, int clickCount) override { releaseCounts.push_back(clickCount); }
+	struct Press {
+		int x, y, button, count;
+	};
+	std::vector<Press> presses;
+	std::vector<int> releaseCounts;
+};
+
+TEST_F(NewGuiTest, ClickCountingBySpaceAndTime) {
+	struct Case {
+		const char *name;
+		uint32 gap;
+		int dx, dy;
+		bool right;
+		int secondCount;
+	} cases[] = {
+		{"double click", 400, 2, 2, false, 2},
+		{"too late", 500, 0, 0, false, 1},
+		{"too far in x", 100, 3, 0, false, 1},
+		{"too far in y", 100, 0, -3, false, 1},
+		{"right after left", 100, 1, 1, true, 2},
+	};
+	for (auto &c : cases) {
+		SCOPED_TRACE(c.name);
+		events().clear();
+		ClickDialog d;
+		wait(20);
+		press(100, 50);
+		release(100, 50);
+		wait(c.gap);
+		if (c.right)
+			rightPress(100 + c.dx, 50 + c.dy);
+		else
+			press(100 + c.dx, 50 + c.dy);
+		escape();
+		EXPECT_EQ(-1, d.runModal());
+		ASSERT_EQ(2u, d.presses.size());
+		EXPECT_EQ(1, d.presses[0].count);
+		EXPECT_EQ(c.secondCount, d.presses[1].count);
+		EXPECT_EQ(c.right ? 2 : 1, d.presses[1].button);
+		// Positions reach the dialog relative to its corner.
+		EXPECT_EQ(80, d.presses[0].x);
+		EXPECT_EQ(40, d.presses[0].y);
+		EXPECT_EQ(1, d.releaseCounts[0]);
+	}
+}
+
+TEST_F(NewGuiTest, ThirdClickOfASeriesCountsThree) {
+	ClickDialog d;
+	wait(20);
+	for (int i = 0; i < 3; i++) {
+		press(60, 60);
+		release(60, 60);
+		wait(100);
+	}
+	escape();
+	d.runModal();
+	ASSERT_EQ(3u, d.presses.size());
+	EXPECT_EQ(3, d.presses[2].count);
+	EXPECT_EQ(3, d.releaseCounts[2]);
+}
+
+// Closes itself on the first key; a second dialog records what reaches it.
+class CloseOnKeyDialog : public Dialog {
+public:
+	CloseOnKeyDialog() : Dialog(0, 0, 100, 100) {}
+	bool handleKeyDown(uint16 ascii, int keycode, int modifiers) override {
+		keys++;
+		close();
+		return true;
+	}
+	int keys = 0;
+};
+
+TEST_F(NewGuiTest, EventsAfterTheDialogClosedAreDroppedButQuitIsNot) {
+	const int quits = system().quitCount();
+	CloseOnKeyDialog d;
+	key('a', 'a');
+	key('b', 'b');
+	push(TestSystem::simpleEvent(Common::kEventQuit));
+	d.runModal();
+	EXPECT_EQ(1, d.keys);
+	EXPECT_EQ(quits + 1, system().quitCount());
+	EXPECT_EQ(0u, events().pending());
+}
+
+// Opens an inner message box from its key handler.
+class OuterDialog : public Dialog {
+public:
+	OuterDialog() : Dialog(0, 0, 300, 200) {}
+	bool handleKeyDown(uint16 ascii, int keycode, int modifiers) override {
+		if (ascii == 'o') {
+			Dialog inner(50, 50, 100, 50);
+			depthSeen = g_gui.dialogCount() + 1;
+			innerResult = inner.runModal();
+			afterInner = g_gui.topDialog() == this;
+			return true;
+		}
+		return Dialog::handleKeyDown(ascii, keycode, modifiers);
+	}
+	int depthSeen = 0;
+	int innerResult = 99;
+	bool afterInner = false;
+};
+
+TEST_F(NewGuiTest, NestedLoopRunsInsideTheOuterOneAndSetsUpOnce) {
+	// The new theme of this test becomes active at the first event.
+	Dialog first(0, 0, 10, 10);
+	escape();
+	first.runModal();
+	theme->enables = theme->disables = 0;
+
+	OuterDialog d;
+	key('o', 'o');
+	escape();  // closes the inner dialog
+	wait(20);
+	escape();  // closes the outer one
+	EXPECT_EQ(-1, d.runModal());
+	EXPECT_EQ(2, d.depthSeen);
+	EXPECT_EQ(-1, d.innerResult);
+	EXPECT_TRUE(d.afterInner);
+	EXPECT_EQ(1, theme->enables);
+	EXPECT_EQ(1, theme->disables);
+	EXPECT_FALSE(g_gui.ownCursorInUse());
+}
+
+TEST_F(NewGuiTest, OwnCursorCyclesThroughItsPalette) {
+	std::vector<int> phases;
+	std::vector<uint32> changeTimes;
+	// A dialog whose tickle samples the cursor once per pass.
+	class Sampler : public Dialog {
+	public:
+		Sampler(std::vector<int> &out, std::vector<uint32> &times) : Dialog(0, 0, 100, 100), _out(out), _times(times) {}
+		void handleTickle() override {
+			const auto &cur = system().cursor();
+			if (cur.w == 16 && cur.h == 16) {
+				const int value = cur.image[7 * 16 + 0];
+				if (_out.empty() || _out.back() != value) {
+					_out.push_back(value);
+					_times.push_back(system().getMillis());
+				}
+			}
+		}
+		std::vector<int> &_out;
+		std::vector<uint32> &_times;
+	} sampler(phases, changeTimes);
+	wait(1400);
+	escape();
+	sampler.runModal();
+	// The phase goes on from where an earlier loop left it.
+	ASSERT_GE(phases.size(), 5u);
+	for (size_t i = 1; i < phases.size(); i++) {
+		EXPECT_EQ((phases[i - 1] + 1) % 4, phases[i]);
+		EXPECT_GT(changeTimes[i] - changeTimes[i - 1], 250u);
+		EXPECT_LE(changeTimes[i] - changeTimes[i - 1], 270u);
+	}
+
+	const auto &cur = system().cursor();
+	EXPECT_EQ(7, cur.hotspotX);
+	EXPECT_EQ(7, cur.hotspotY);
+	EXPECT_EQ(255, cur.image[7 * 16 + 7]);  // the gap around the centre
+	EXPECT_EQ(255, cur.image[7 * 16 + 6]);
+	EXPECT_NE(255, cur.image[7 * 16 + 5]);
+	EXPECT_NE(255, cur.image[14 * 16 + 7]);
+	EXPECT_EQ(255, cur.image[0]);
+	const byte expectedPalette[] = {255, 255, 255, 0, 255, 255, 255, 0, 171, 171, 171, 0, 87, 87, 87, 0};
+	EXPECT_EQ(0, memcmp(expectedPalette, cur.palette.data(), sizeof(expectedPalette)));
+}
+
+// Asks for a redraw and shows the active look of each dialog.
+TEST_F(NewGuiTest, OnlyTheTopDialogLooksActiveExceptUnderAPopUpList) {
+	struct Case {
+		bool topDimsInactive;
+		std::vector<bool> expected;
+	} cases[] = {{true, {false, false, true}}, {false, {false, true, false}}};
+	for (auto &c : cases) {
+		Dialog a(0, 0, 50, 50), b(10, 10, 50, 50), top(20, 20, 50, 50, c.topDimsInactive);
+		a.open();
+		b.open();
+		top.open();
+		theme->openedDialogs.clear();
+		g_gui.redraw();
+		EXPECT_EQ(c.expected, theme->openedDialogs);
+		top.close();
+		b.close();
+		a.close();
+	}
+}
+
+class RelayoutCounter : public Dialog {
+public:
+	RelayoutCounter() : Dialog(0, 0, 100, 100) {}
+	void relayout() override {
+		relayouts++;
+		Dialog::relayout();
+	}
+	int relayouts = 0;
+};
+
+TEST_F(NewGuiTest, ScreenChangeRelaysOutEveryStackedDialog) {
+	RelayoutCounter lower;
+	lower.open();
+	RelayoutCounter top;
+	push(TestSystem::simpleEvent(Common::kEventScreenChanged));
+	escape();
+	top.runModal();
+	EXPECT_EQ(1, lower.relayouts);
+	EXPECT_EQ(1, top.relayouts);
+	EXPECT_GE(theme->refreshes, 1);
+	lower.close();
+}
+
+TEST_F(NewGuiTest, WidgetSizeAndButtonSizeFollowTheLayout) {
+	LayoutEvaluator *ev = g_gui.evaluator();
+	struct Case {
+		int value;
+		int size, w, h;
+	} cases[] = {{2, kBigWidgetSize, 108, 24}, {1, kNormalWidgetSize, 72, 16}, {kLayoutUndefined, kNormalWidgetSize, 72, 16},
+	             {5, kNormalWidgetSize, 72, 16}};
+	for (auto &c : cases) {
+		ev->setVar("widgetSize", c.value);
+		EXPECT_EQ(c.size, g_gui.getWidgetSize());
+		Dialog d(0, 0, 200, 100);
+		ButtonWidget *b = d.addButton(&d, 0, 0, "OK", 0, 0);
+		EXPECT_EQ(c.w, b->_w);
+		EXPECT_EQ(c.h, b->_h);
+	}
+}
+
+TEST_F(NewGuiTest, ThemeSwitchFallsBackToThePreviousTheme) {
+	EXPECT_TRUE(g_gui.loadThemeStyle("classic (builtin)"));
+	Theme *before = g_gui.theme();
+	testing::internal::CaptureStderr();
+	EXPECT_FALSE(g_gui.loadThemeStyle("no-such-style"));
+	const std::string err = testing::internal::GetCapturedStderr();
+	EXPECT_NE(std::string::npos, err.find("Config 'no-such-style' is NOT usable for themes or not found"));
+	ASSERT_NE(nullptr, g_gui.theme());
+	EXPECT_STREQ("classic (builtin)", g_gui.theme()->getStylefileName().c_str());
+	(void)before;
+	theme = nullptr;  // replaced by the switch
+}
+
+TEST_F(NewGuiTest, StackHoldsTenDialogs) {
+	std::vector<std::unique_ptr<Dialog>> dialogs;
+	for (int i = 0; i < 10; i++) {
+		dialogs.emplace_back(new Dialog(0, 0, 10, 10));
+		dialogs.back()->open();
+	}
+	EXPECT_EQ(10, g_gui.dialogCount());
+	EXPECT_DEATH(Dialog(0, 0, 10, 10).open(), "_size < MAX_SIZE");
+	for (int i = 0; i < 10; i++)
+		g_gui.closeTopDialog();
+	g_gui.closeTopDialog();  // an empty stack is left alone
+	EXPECT_EQ(0, g_gui.dialogCount());
+}
+
+} // End of anonymous namespace

@@ -2,6 +2,8 @@
 
 #include "common/config-manager.h"
 
+#include "test/support/tone_analysis.h"
+
 #include <gtest/gtest.h>
 
 #include <math.h>
@@ -10,21 +12,8 @@
 
 namespace {
 
-// Sign changes from negative to non-negative, i.e. whole periods.
-int countRisingCrossings(const std::vector<int16> &s) {
-	int count = 0;
-	for (size_t i = 1; i < s.size(); ++i) {
-		if (s[i - 1] < 0 && s[i] >= 0)
-			count++;
-	}
-	return count;
-}
-
 int peak(const std::vector<int16> &s, size_t from = 0) {
-	int p = 0;
-	for (size_t i = from; i < s.size(); ++i)
-		p = std::max(p, abs((int)s[i]));
-	return p;
+	return peakLevel(s, from);
 }
 
 // Channel c's carrier as a plain sine: the modulator has attack rate 0 and

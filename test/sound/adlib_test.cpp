@@ -1,0 +1,348 @@
+#include "sound/audiostream.h"
+#include "sound/mididrv.h"
+#include "sound/mixer.h"
+#include "sound/softsynth/adlib_instruments.h"
+
+#include "test/support/test_system.h"
+#include "test/support/tone_analysis.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+const int kRate = 22050;
+
+// A plain sine on the carrier: the modulator never leaves its attack start
+// (attack rate 0), so it never sounds. Multiple 2 sounds at the note's
+// pitch.
+std::vector<byte> sineInstrument(byte duration = 0) {
+	std::vector<byte> r(kAdlibInstrumentSize, 0);
+	r[0] = 0x02;
+	r[1] = 0x00;
+	r[2] = 0xFF;  // stored inverted: attack 0, decay 0
+	r[3] = 0xFF;
+	r[5] = 0x22;  // sustained, multiple 2
+	r[6] = 0x3F;  // loudest
+	r[7] = 0x0F;  // attack 15, decay 0
+	r[8] = 0xF0;  // sustain level 0, release 15
+	r[29] = duration;
+	return r;
+}
+
+// The driver's tuning: note n has the frequency of F-number F at its block,
+// with the table's F-numbers a little below equal temperament.
+double noteHz(int note) {
+	const int s = note - 4;
+	const int block = s / 12;
+	static const int rowStart[12] = {107, 114, 121, 128, 135, 143, 152, 161, 171, 181, 192, 203};
+	return rowStart[s % 12] * 49716.0 / (1 << (20 - block)) * 2;
+}
+
+uint32 packed(byte status, byte a, byte b = 0) {
+	return status | (a << 8) | (b << 16);
+}
+
+class AdlibTest : public testing::Test {
+protected:
+	AdlibTest() {
+		system.setOutputSampleRate(kRate);
+		mixer.reset(new Audio::Mixer());
+		system.setMixer(mixer.get());
+		driver.reset(MidiDriver::createMidi(MD_ADLIB));
+		stream = dynamic_cast<Audio::AudioStream *>(driver.get());
+	}
+	~AdlibTest() {
+		driver->close();
+		driver.reset();
+		system.setMixer(nullptr);
+	}
+
+	std::vector<int16> pull(int samples) {
+		std::vector<int16> out(samples);
+		EXPECT_EQ(samples, stream->readSamples(out.data(), samples));
+		return out;
+	}
+
+	void loadSine(byte channel, byte duration = 0) {
+		std::vector<byte> r = sineInstrument(duration);
+		driver->setCustomInstrument(channel, MKTAG('A', 'D', 'L', ' '), r.data());
+	}
+
+	TestSystem system;
+	std::unique_ptr<Audio::Mixer> mixer;
+	std::unique_ptr<MidiDriver> driver;
+	Audio::AudioStream *stream = nullptr;
+};
+
+TEST_F(AdlibTest, OpensOnceOnTheMixer) {
+	ASSERT_TRUE(stream != nullptr);
+	EXPECT_FALSE(stream->isStereo());
+	EXPECT_EQ(kRate, stream->getRate());
+	EXPECT_EQ(0, driver->open());
+	EXPECT_EQ(MERR_ALREADY_OPEN, driver->open());
+	EXPECT_EQ(4000u, driver->getBaseTempo());
+	// The mixer plays it as an endless stream.
+	EXPECT_FALSE(stream->endOfStream());
+	driver->close();
+	driver->close();
+	EXPECT_EQ(0, driver->open());
+}
+
+TEST_F(AdlibTest, NoteSoundsAtItsPitch) {
+	ASSERT_EQ(0, driver->open());
+	loadSine(0);
+	driver->send(packed(0xB0, 7, 127));
+	struct Case {
+		byte note;
+	} cases[] = {{69}, {57}, {81}, {60}};
+	for (const Case &c : cases) {
+		driver->send(packed(0x90, c.note, 100));
+		pull(1000);  // let the attack settle
+		std::vector<int16> s = pull(kRate);
+		EXPECT_NEAR(noteHz(c.note), countRisingCrossings(s), noteHz(c.note) * 0.01) << (int)c.note;
+		EXPECT_GT(peakLevel(s), 4000);
+		driver->send(packed(0x80, c.note, 0));
+		pull(2000);
+		EXPECT_EQ(0, peakLevel(pull(1000))) << "released";
+	}
+	// Note 69 is A at 433.9 Hz: the F-number table sits a little flat.
+	EXPECT_NEAR(433.9, noteHz(69), 0.1);
+}
+
+TEST_F(AdlibTest, PartsAreNearlySilentUntilAVolumeArrives) {
+	ASSERT_EQ(0, driver->open());
+	loadSine(0);
+	driver->send(packed(0x90, 69, 127));
+	EXPECT_LT(peakLevel(pull(4000), 1000), 300);
+	driver->send(packed(0xB0, 7, 127));
+	EXPECT_GT(peakLevel(pull(4000), 1000), 4000);
+	driver->send(packed(0xB0, 7, 20));
+	const int quiet = peakLevel(pull(4000), 1000);
+	EXPECT_LT(quiet, 4000);
+	EXPECT_GT(quiet, 300);
+}
+
+TEST_F(AdlibTest, BuiltInProgramsSound) {
+	ASSERT_EQ(0, driver->open());
+	driver->send(packed(0xB0, 7, 127));
+	for (int program = 0; program < 128; program += 9) {
+		driver->send(packed(0xC0, (byte)program));
+		driver->send(packed(0x90, 60, 110));
+		EXPECT_GT(peakLevel(pull(6000)), 500) << "program " << program;
+		driver->send(packed(0x80, 60, 0));
+		driver->send(packed(0xB0, 123, 0));
+		pull(6000);
+	}
+}
+
+TEST_F(AdlibTest, GivenTableRowsAreKept) {
+	struct Case {
+		const byte *record;
+		std::vector<byte> first11;
+		byte duration;
+	} cases[] = {
+		{adlibGmInstruments[0], {0xC2, 0xC5, 0x2B, 0x99, 0x58, 0xC2, 0x1F, 0x1E, 0xC8, 0x7C, 0x0A}, 0x23},
+		{adlibGmInstruments[1], {0x22, 0x53, 0x0E, 0x8A, 0x30, 0x14, 0x06, 0x1D, 0x7A, 0x5C, 0x06}, 0},
+		{adlibGmInstruments[24], {0x02, 0xA3, 0x0D, 0xDA, 0x01, 0xC2, 0x35, 0x5D, 0x58, 0x00, 0x06}, 0x18},
+		{adlibGmInstruments[127], {0x00, 0x3F, 0x4C, 0xFB, 0x00, 0x00, 0x3F, 0x0A, 0xE9, 0x7C, 0x0E}, 0x05},
+		{adlibPercussionInstruments[0], {0x1A, 0x3F, 0x15, 0x05, 0x7C, 0x02, 0x21, 0x2B, 0xE4, 0x7C, 0x0E}, 0x06},
+		{adlibPercussionInstruments[3], {0x00, 0x3F, 0x0F, 0x00, 0x7C, 0x10, 0x12, 0x07, 0x00, 0x7C, 0x0E}, 0x02},
+		{adlibPercussionInstruments[38], {0x0A, 0x0E, 0x7F, 0x00, 0x7D, 0x13, 0x20, 0x28, 0x03, 0x7C, 0x06}, 0},
+	};
+	for (const Case &c : cases) {
+		EXPECT_EQ(c.first11, std::vector<byte>(c.record, c.record + 11));
+		EXPECT_EQ(c.duration, c.record[29]);
+	}
+	// No built-in record is empty or uses the parameter envelopes.
+	for (int p = 0; p < 128; ++p) {
+		EXPECT_NE(0, adlibGmInstruments[p][5] | adlibGmInstruments[p][6]) << p;
+		for (int i = 11; i < 29; ++i)
+			EXPECT_EQ(0, adlibGmInstruments[p][i]) << p;
+	}
+}
+
+TEST_F(AdlibTest, PitchBendAndItsRange) {
+	ASSERT_EQ(0, driver->open());
+	loadSine(0);
+	driver->send(packed(0xB0, 7, 127));
+	driver->send(packed(0x90, 69, 100));
+	pull(1000);
+	// Full bend up with the default range of two semitones.
+	driver->send(packed(0xE0, 0x7F, 0x7F));
+	pull(500);
+	EXPECT_NEAR(noteHz(71), countRisingCrossings(pull(kRate)), noteHz(71) * 0.015);
+	// Controller 121 sets the range to 0: bends do nothing.
+	driver->send(packed(0xB0, 121, 0));
+	pull(500);
+	EXPECT_NEAR(noteHz(69), countRisingCrossings(pull(kRate)), noteHz(69) * 0.015);
+	driver->send(packed(0xE0, 0x00, 0x00));
+	pull(500);
+	EXPECT_NEAR(noteHz(69), countRisingCrossings(pull(kRate)), noteHz(69) * 0.015);
+	// Range 12 through the driver: a full bend down is an octave.
+	driver->setPitchBendRange(0, 12);
+	pull(500);
+	EXPECT_NEAR(noteHz(57), countRisingCrossings(pull(kRate)), noteHz(57) * 0.015);
+}
+
+TEST_F(AdlibTest, SustainPedalHoldsNotesUntilReleased) {
+	ASSERT_EQ(0, driver->open());
+	loadSine(0);
+	driver->send(packed(0xB0, 7, 127));
+	driver->send(packed(0xB0, 64, 127));
+	driver->send(packed(0x90, 69, 100));
+	driver->send(packed(0x80, 69, 0));
+	EXPECT_GT(peakLevel(pull(4000), 2000), 4000);
+	driver->send(packed(0xB0, 64, 0));
+	pull(2000);
+	EXPECT_EQ(0, peakLevel(pull(1000)));
+}
+
+TEST_F(AdlibTest, DurationEndsTheNoteByItself) {
+	ASSERT_EQ(0, driver->open());
+	// 17 lasts ceil(63 * 17 / 17) = 63 driver ticks at about 51.5 a second.
+	loadSine(0, 17);
+	driver->send(packed(0xB0, 7, 127));
+	driver->send(packed(0x90, 69, 100));
+	std::vector<int16> s = pull(kRate * 2);
+	const size_t end = (size_t)(63 / 51.5 * kRate);
+	EXPECT_GT(peakLevel(s, end - 2000, end - 1000), 4000);
+	EXPECT_EQ(0, peakLevel(s, end + 2000, end + 4000));
+}
+
+TEST_F(AdlibTest, TenthNoteStealsTheOldestOrIsDroppedInLegacyMode) {
+	const byte notes[10] = {45, 50, 55, 60, 65, 70, 75, 80, 85, 90};
+	for (int legacy = 0; legacy < 2; ++legacy) {
+		SCOPED_TRACE(legacy ? "legacy" : "normal");
+		driver->close();
+		EXPECT_EQ(1u, driver->property(MidiDriver::PROP_LEGACY_ADLIB, legacy));
+		ASSERT_EQ(0, driver->open());
+		std::vector<byte> r = sineInstrument();
+		if (legacy) {
+			// Legacy levels are attenuations and ignore the volume.
+			r[1] = 0x3F;
+			r[6] = 14;
+		}
+		driver->setCustomInstrument(0, MKTAG('A', 'D', 'L', ' '), r.data());
+		driver->send(packed(0xB0, 7, 64));
+		for (int i = 0; i < 10; ++i)
+			driver->send(packed(0x90, notes[i], 127));
+		pull(2000);
+		std::vector<int16> s = pull(8192);
+		const double first = toneAmplitude(s, noteHz(notes[0]), kRate, 0, s.size());
+		const double tenth = toneAmplitude(s, noteHz(notes[9]), kRate, 0, s.size());
+		const double fifth = toneAmplitude(s, noteHz(notes[4]), kRate, 0, s.size());
+		EXPECT_GT(fifth, 500);
+		if (legacy) {
+			EXPECT_GT(first, 500);
+			EXPECT_LT(tenth, 100);
+		} else {
+			EXPECT_LT(first, 100);
+			EXPECT_GT(tenth, 500);
+		}
+		driver->send(packed(0xB0, 123, 0));
+	}
+	EXPECT_EQ(0u, driver->property(MidiDriver::PROP_CHANNEL_MASK, 1));
+}
+
+TEST_F(AdlibTest, PercussionOnlyStealsFromPriorityZero) {
+	ASSERT_EQ(0, driver->open());
+	loadSine(0);
+	driver->send(packed(0xB0, 7, 127));
+	for (int i = 0; i < 9; ++i)
+		driver->send(packed(0x90, (byte)(50 + i), 100));
+	pull(1000);
+	const int before = peakLevel(pull(2000));
+	// Every voice belongs to a part of priority 127: the drum is dropped.
+	driver->send(packed(0x99, 35, 127));
+	EXPECT_NEAR(before, peakLevel(pull(2000)), before * 0.2);
+	// After all notes off the drum sounds; a key without an instrument
+	// does not.
+	driver->send(packed(0xB0, 123, 0));
+	pull(3000);
+	EXPECT_EQ(0, peakLevel(pull(1000)));
+	driver->send(packed(0x99, 34, 127));
+	EXPECT_EQ(0, peakLevel(pull(2000)));
+	driver->send(packed(0x99, 38, 127));
+	EXPECT_GT(peakLevel(pull(2000)), 1000);
+}
+
+TEST_F(AdlibTest, ChannelsAreHandedOutInOrder) {
+	std::vector<int> numbers;
+	while (MidiChannel *c = driver->allocateChannel())
+		numbers.push_back(c->getNumber());
+	ASSERT_EQ(32u, numbers.size());
+	EXPECT_EQ(0, numbers[0]);
+	EXPECT_EQ(8, numbers[8]);
+	EXPECT_EQ(10, numbers[9]);
+	EXPECT_EQ(32, numbers[31]);
+	EXPECT_EQ(9, driver->getPercussionChannel()->getNumber());
+	EXPECT_EQ(driver.get(), driver->getPercussionChannel()->getDriver());
+}
+
+TEST_F(AdlibTest, UnknownCommandsAndControllersWarn) {
+	ASSERT_EQ(0, driver->open());
+	struct Case {
+		uint32 message;
+		const char *warning;
+	} cases[] = {
+		{packed(0xF0, 0, 0), "MidiDriver_ADLIB: Receiving SysEx command on a send() call"},
+		{packed(0x30, 0, 0), "MidiDriver_ADLIB: Unknown send() command 0x30"},
+		{packed(0xB0, 2, 5), "Adlib: Unknown control change message 2 (5)"},
+		{packed(0xC0, 200, 0), ""},  // programs past 127 are ignored
+		{packed(0xA0, 60, 10), ""},
+		{packed(0xB9, 2, 5), ""},  // the percussion channel ignores controllers
+	};
+	for (const Case &c : cases) {
+		testing::internal::CaptureStderr();
+		driver->send(c.message);
+		const std::string err = testing::internal::GetCapturedStderr();
+		if (*c.warning)
+			EXPECT_NE(std::string::npos, err.find(c.warning)) << err;
+		else
+			EXPECT_EQ("", err);
+	}
+}
+
+// The tick loop of the software synthesizers, seen through the engine's
+// timer callback.
+TEST_F(AdlibTest, TimerCallbackRunsWithTheSamples) {
+	int ticks = 0;
+	driver->setTimerCallback(&ticks, [](void *p) { ++*(int *)p; });
+	ASSERT_EQ(0, driver->open());
+	pull(0);
+	EXPECT_EQ(1, ticks);  // the first pull fires the tick that is due
+	pull(kRate);
+	EXPECT_EQ(251, ticks);
+	// Odd pull sizes average out.
+	for (int i = 0; i < 100; ++i)
+		pull(kRate / 100 + (i % 3));
+	EXPECT_NEAR(501, ticks, 2);
+	driver->setTimerCallback(nullptr, nullptr);
+	pull(kRate);
+	EXPECT_NEAR(501, ticks, 2);
+}
+
+TEST_F(AdlibTest, PlaysThroughTheMixer) {
+	ASSERT_EQ(0, driver->open());
+	loadSine(0);
+	driver->send(packed(0xB0, 7, 127));
+	driver->send(packed(0x90, 69, 100));
+	std::vector<int16> out(4096 * 2);
+	Audio::Mixer::mixCallback(mixer.get(), (byte *)out.data(), (int)out.size() * 2);
+	EXPECT_GT(peakLevel(out), 1000);
+	// Permanent: stopAll leaves it playing.
+	mixer->stopAll();
+	std::fill(out.begin(), out.end(), 0);
+	Audio::Mixer::mixCallback(mixer.get(), (byte *)out.data(), (int)out.size() * 2);
+	EXPECT_GT(peakLevel(out), 1000);
+	driver->close();
+	std::fill(out.begin(), out.end(), 0);
+	Audio::Mixer::mixCallback(mixer.get(), (byte *)out.data(), (int)out.size() * 2);
+	EXPECT_EQ(0, peakLevel(out));
+}
+
+} // namespace

@@ -1,0 +1,110 @@
+#ifndef TEST_SUPPORT_RECORDING_MIDI_DRIVER_H
+#define TEST_SUPPORT_RECORDING_MIDI_DRIVER_H
+
+// A MidiDriver that records what it is sent, and a clock that runs a
+// MidiParser's ticks by hand, for tests of the parsers and of code that
+// drives MIDI.
+//
+//   RecordingMidiDriver driver;
+//   parser->setMidiDriver(&driver);
+//   parser->setTimerRate(10000);
+//   runParser(*parser, driver, 100);   // 100 ticks = 1 s; each message
+//                                      // carries the end of its tick
+
+#include "sound/midiparser.h"
+#include "sound/mididrv.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class RecordingMidiDriver : public MidiDriver {
+public:
+	struct Message {
+		enum Kind { kShort, kSysEx, kMeta } kind;
+		uint32 time;  // microseconds: the end of the tick that sent it
+		uint32 packed;  // short messages
+		byte metaType;
+		std::vector<byte> data;  // sysEx and meta bodies
+
+		byte status() const { return packed & 0xFF; }
+		byte data1() const { return (packed >> 8) & 0xFF; }
+		byte data2() const { return (packed >> 16) & 0xFF; }
+	};
+
+	int open() override { return 0; }
+	void close() override {}
+	void send(uint32 b) override { _messages.push_back(Message{Message::kShort, now, b, 0, {}}); }
+	void sysEx(const byte *msg, uint16 length) override {
+		_messages.push_back(Message{Message::kSysEx, now, 0, 0, std::vector<byte>(msg, msg + length)});
+	}
+	void metaEvent(byte type, byte *data, uint16 length) override {
+		_messages.push_back(
+			Message{Message::kMeta, now, 0, type, data ? std::vector<byte>(data, data + length) : std::vector<byte>()});
+	}
+	void setTimerCallback(void *, Common::TimerManager::TimerProc) override {}
+	uint32 getBaseTempo() override { return 10000; }
+	MidiChannel *allocateChannel() override { return nullptr; }
+	MidiChannel *getPercussionChannel() override { return nullptr; }
+
+	// Short messages only, in order.
+	std::vector<Message> shortMessages() const {
+		std::vector<Message> out;
+		for (const Message &m : _messages)
+			if (m.kind == Message::kShort)
+				out.push_back(m);
+		return out;
+	}
+	// Short messages with this command nibble (0x80, 0x90, ...).
+	std::vector<Message> withCommand(byte command) const {
+		std::vector<Message> out;
+		for (const Message &m : _messages)
+			if (m.kind == Message::kShort && (m.status() & 0xF0) == command)
+				out.push_back(m);
+		return out;
+	}
+
+	std::vector<Message> _messages;
+	uint32 now = 0;
+};
+
+// Calls onTimer ticks times; the driver's clock holds the end of each tick
+// (the parser sends an event in the tick whose span holds its time).
+inline void runParser(MidiParser &parser, RecordingMidiDriver &driver, int ticks, uint32 rate = 10000) {
+	for (int i = 0; i < ticks; ++i) {
+		driver.now += rate;
+		parser.onTimer();
+	}
+}
+
+// Big-endian chunk lengths and byte appends for hand-built music files.
+inline void appendBE32(std::vector<byte> &b, uint32 v) {
+	for (int s = 24; s >= 0; s -= 8)
+		b.push_back((v >> s) & 0xFF);
+}
+
+inline void appendBytes(std::vector<byte> &b, const std::vector<byte> &more) {
+	b.insert(b.end(), more.begin(), more.end());
+}
+
+// A parser of one format on a recording driver at a 10 ms timer rate; load
+// keeps the file alive (and writable) for the parser.
+class MidiParserFixture : public testing::Test {
+protected:
+	explicit MidiParserFixture(MidiParser *p) : parser(p) {
+		parser->setMidiDriver(&driver);
+		parser->setTimerRate(10000);
+	}
+	bool load(const std::vector<byte> &b) {
+		data = b;
+		return parser->loadMusic(data.data(), (uint32)data.size());
+	}
+
+	RecordingMidiDriver driver;
+	std::unique_ptr<MidiParser> parser;
+	std::vector<byte> data;
+};
+
+#endif

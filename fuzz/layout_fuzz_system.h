@@ -62,9 +62,13 @@ private:
 const OSystem::GraphicsMode LayoutFuzzSystem::kModes[] = {{"1x", "Normal", 0}, {0, 0, 0}};
 
 // Where a layout error returns to: the harness's setjmp.
-static jmp_buf g_layoutErrorJump;
+inline jmp_buf &layoutErrorJump() {
+	static jmp_buf jump;
+	return jump;
+}
+#define g_layoutErrorJump (layoutErrorJump())
 
-static void jumpOnLayoutError(const char *message) {
+inline void jumpOnLayoutError(const char *message) {
 	longjmp(g_layoutErrorJump, 1);
 }
 

@@ -74,6 +74,10 @@ void Theme::setFontCacheDirectory(const Common::String &directory) {
 }
 
 const Common::String &Theme::getFontCacheDirectory() {
+	// Unless the program named one, the saved-games directory: a place of
+	// its own that the user chose for files the program writes.
+	if (s_fontCacheDirectory.empty())
+		return Common::ConfigManager::instance().get("savepath");
 	return s_fontCacheDirectory;
 }
 
@@ -530,7 +534,7 @@ const Graphics::Font *Theme::loadFont(const Common::String &filename) {
 	// the last component of the name, whatever path the theme gave.
 	Common::String cachePath;
 	if (!cacheName.empty()) {
-		cachePath = s_fontCacheDirectory;
+		cachePath = getFontCacheDirectory();
 		if (!cachePath.empty() && cachePath.lastChar() != '/' && cachePath.lastChar() != '\\')
 			cachePath += '/';
 		cachePath += lastPathComponent(cacheName);

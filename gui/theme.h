@@ -173,8 +173,9 @@ public:
 	static Common::String cacheFileName(const Common::String &fontFileName);
 
 	// Where cache files of theme fonts are written: a directory the program
-	// controls ("" = the current directory). Only the last path component of
-	// a font's name is used inside it.
+	// controls; until one is set, the "savepath" setting (the current
+	// directory when that is empty too). Only the last path component of a
+	// font's name is used inside it.
 	static void setFontCacheDirectory(const Common::String &directory);
 	static const Common::String &getFontCacheDirectory();
 

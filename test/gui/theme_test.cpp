@@ -564,7 +564,18 @@ TEST(ThemeFiles, FontCacheIsWrittenOnlyIntoTheCacheDirectory) {
 	delete font;
 
 	EXPECT_EQ(theme.loadFont(dir.file("theme/none.bdf").c_str()), nullptr);
+
+	// Until the program names a directory, the saved-games directory serves.
 	GUI::Theme::setFontCacheDirectory("");
+	const std::string saves = dir.file("saves");
+	mkdir(saves.c_str(), 0755);
+	Common::ConfigManager::instance().set("savepath", saves.c_str(), Common::ConfigManager::kApplicationDomain);
+	dir.write("theme/other.bdf", kSmallBdf);
+	font = theme.loadFont(dir.file("theme/other.bdf").c_str());
+	ASSERT_NE(font, nullptr);
+	delete font;
+	EXPECT_TRUE(fileExists(saves + "/other.fcc"));
+	Common::ConfigManager::instance().set("savepath", "", Common::ConfigManager::kApplicationDomain);
 }
 
 TEST(ThemeFiles, FontsInsideTheThemeArchive) {

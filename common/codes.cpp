@@ -79,16 +79,26 @@ const Row *findRowByCode(const Row *table, const String &str) {
 	return 0;
 }
 
-} // End of anonymous namespace
-
-const char *getLanguageCode(int32 id) {
-	const LanguageRow *row = findRow(g_languageTable, id);
+template<typename Row>
+const char *codeOf(const Row *table, int32 id) {
+	const Row *row = findRow(table, id);
 	return row ? row->code : 0;
 }
 
-const char *getLanguageDescription(int32 id) {
-	const LanguageRow *row = findRow(g_languageTable, id);
+template<typename Row>
+const char *descriptionOf(const Row *table, int32 id) {
+	const Row *row = findRow(table, id);
 	return row ? row->description : 0;
+}
+
+} // End of anonymous namespace
+
+const char *getLanguageCode(int32 id) {
+	return codeOf(g_languageTable, id);
+}
+
+const char *getLanguageDescription(int32 id) {
+	return descriptionOf(g_languageTable, id);
 }
 
 int32 parseLanguage(const String &str) {
@@ -97,8 +107,7 @@ int32 parseLanguage(const String &str) {
 }
 
 const char *getPlatformCode(int32 id) {
-	const PlatformRow *row = findRow(g_platformTable, id);
-	return row ? row->code : 0;
+	return codeOf(g_platformTable, id);
 }
 
 const char *getPlatformAbbrev(int32 id) {
@@ -134,13 +143,11 @@ int32 parsePlatform(const String &str) {
 }
 
 const char *getRenderModeCode(int32 id) {
-	const RenderModeRow *row = findRow(g_renderModeTable, id);
-	return row ? row->code : 0;
+	return codeOf(g_renderModeTable, id);
 }
 
 const char *getRenderModeDescription(int32 id) {
-	const RenderModeRow *row = findRow(g_renderModeTable, id);
-	return row ? row->description : 0;
+	return descriptionOf(g_renderModeTable, id);
 }
 
 int32 parseRenderMode(const String &str) {

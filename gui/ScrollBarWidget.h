@@ -1,0 +1,60 @@
+#ifndef GUI_SCROLLBARWIDGET_H
+#define GUI_SCROLLBARWIDGET_H
+
+#include "gui/widget.h"
+
+namespace GUI {
+
+enum {
+	kSetPositionCmd = MKTAG('S', 'E', 'T', 'P')
+};
+
+// The vertical scroll bar of lists and the console. The owner sets the
+// three counts and calls updateSlider; the bar sends kSetPositionCmd with
+// the new first entry whenever the user moves it. It hides itself while
+// everything fits on one page.
+class ScrollBarWidget : public Widget, public CommandSender {
+public:
+	enum Part {
+		kNoPart = 0,
+		kUpArrowPart = 1,
+		kDownArrowPart = 2,
+		kSliderPart = 3,
+		kPageUpPart = 4,
+		kPageDownPart = 5
+	};
+
+	ScrollBarWidget(GuiObject *boss, int x, int y, int w, int h);
+
+	virtual void handleMouseDown(int x, int y, int button, int clickCount);
+	virtual void handleMouseUp(int x, int y, int button, int clickCount);
+	virtual void handleMouseWheel(int x, int y, int direction);
+	virtual void handleMouseMoved(int x, int y, int button);
+	virtual void handleMouseEntered(int button) { setFlags(kWidgetHighlighted); }
+	virtual void handleMouseLeft(int button);
+	virtual void handleTickle() {}
+
+	void updateSlider();
+
+	int sliderPos() const { return _sliderPos; }
+	int sliderHeight() const { return _sliderHeight; }
+
+	int _numEntries;
+	int _entriesPerPage;
+	int _currentPos;
+
+protected:
+	virtual void drawWidget(bool hilite);
+	void checkBounds(int oldPos);
+	Part partAt(int y) const;
+
+	Part _part;
+	int _sliderHeight;
+	int _sliderPos;
+	Part _draggingPart;
+	int _sliderDeltaMouseDownPos;
+};
+
+} // End of namespace GUI
+
+#endif

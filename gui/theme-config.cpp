@@ -61,8 +61,8 @@ TabWidget.titleVPad=2
 klermsaveload=8 8 (w - 2 * 8) (h - 16)
 set_parent=klermsaveload
 klermsaveload_title=10 2 (parent.w - 2 * 10) kLineHeight
-klermsaveload_list=10 18 (parent.w - kThumbnailWidth / 2 - 30) (parent.h - 18 - buttonHeight - 16)
-klermsaveload_thumbnail=(parent.w - (kThumbnailWidth / 2 + 12)) 22
+klermsaveload_list=10 18 prev.w (parent.h - 17 - buttonHeight - 8 - self.y)
+klermsaveload_thumbnail=(parent.w - (kThumbnailWidth + 22)) 18
 klermsaveload_cancel=(parent.w - 2 * (buttonWidth + 10)) (parent.h - buttonHeight - 8) buttonWidth buttonHeight
 klermsaveload_choose=(prev.x2 + 10) prev.y prev.w prev.h
 klermsaveload_extinfo.visible=false
@@ -257,39 +257,42 @@ klermDummyDialog=0 80 0 16
 use=klermmain
 
 # Klerm engines: options
-set_parent=klermconfig
 opYoffset=8
 useWithPrefix=volumeControls klermconfig_
 useWithPrefix=subtitleControls klermconfig_
+opYoffset=(opYoffset + buttonHeight)
+opYoffset=(opYoffset + buttonHeight + 4)
 soWidth=(39 + 3 * buttonWidth)
-klermconfig_keys=(soWidth - 3 * (buttonWidth + 4) - 6) (opYoffset + 4) buttonWidth buttonHeight
-klermconfig_cancel=(prev.x2 + 4) prev.y prev.w prev.h
+klermconfig_keys=(soWidth - 3 * (buttonWidth + 4) + 6) opYoffset (buttonWidth - 10) buttonHeight
+klermconfig_cancel=(prev.x2 + 4) prev.y (prev.w + 10) prev.h
 klermconfig_ok=(prev.x2 + 4) prev.y prev.w prev.h
-klermconfig=((w - soWidth) / 2) ((h - opYoffset - buttonHeight - 12) / 2) soWidth (opYoffset + buttonHeight + 12)
+opYoffset=(opYoffset + buttonHeight)
+klermconfig=((w - soWidth) / 2) ((h - opYoffset) / 2) soWidth (opYoffset + 8)
 
 # Klerm engines: help
 klermHelpNumLines=15
-shH=(5 + (1 + klermHelpNumLines) * kFontHeight + buttonHeight + 7)
+shH=(5 + (2 + klermHelpNumLines) * kFontHeight + buttonHeight + 7)
 klermhelp=klermhelpX ((h - shH) / 2) klermhelpW shH
-klermhelp_title=10 5 (klermhelpW - 2 * 10) kFontHeight
+klermhelp_title=10 5 klermhelpW kFontHeight
 klermhelp_key.x=10
 klermhelp_key.yoffset=5
 klermhelp_key.w=80
 klermhelp_key.h=kFontHeight
 klermhelp_dsc.x=90
 klermhelp_dsc.yoffset=5
-klermhelp_dsc.w=(klermhelpW - 90 - 10)
+klermhelp_dsc.w=(klermhelpW - 10 - 90)
 klermhelp_dsc.h=kFontHeight
-klermhelp_prev=10 (shH - buttonHeight - 7) buttonWidth buttonHeight
+klermhelp_prev=10 (5 + kFontHeight * (klermHelpNumLines + 2) + 2) buttonWidth buttonHeight
 klermhelp_next=(prev.x2 + 8) prev.y prev.w prev.h
 klermhelp_close=(klermhelpW - 8 - buttonWidth) prev.y prev.w prev.h
 
-# Klerm engines: save and load
+# Klerm engines: save and load; the title and the list leave room for
+# the details on the right
 klermsaveload=8 8 (w - 2 * 8) (h - 16)
 set_parent=klermsaveload
-klermsaveload_title=10 2 (parent.w - 2 * 10 - kThumbnailWidth - 18) kLineHeight
+klermsaveload_title=10 2 (parent.w - 2 * 10 - 180) kLineHeight
 klermsaveload_title.align=kTextAlignCenter
-klermsaveload_list=10 18 prev.w (parent.h - 18 - buttonHeight - 16)
+klermsaveload_list=10 18 prev.w (parent.h - 17 - buttonHeight - 8 - self.y)
 klermsaveload_thumbnail=(parent.w - (kThumbnailWidth + 18)) 22
 klermsaveload_thumbnail.hPad=4
 klermsaveload_thumbnail.vPad=4
@@ -437,6 +440,8 @@ opYoffset=(vBorder + kLineHeight + gameOptionsOverrideVPad)
 useWithPrefix=volumeControls gameoptions_
 gameoptions_audioCheckbox=gox vBorder gow kLineHeight
 gameoptions_volumeCheckbox=gox vBorder gow kLineHeight
+# The help pages take the whole height here
+klermhelp=klermhelpX 0 klermhelpW h
 )INI";
 
 const uint32 kBuiltinThemeConfigSize = sizeof(kBuiltinThemeConfig) - 1;

@@ -1,0 +1,280 @@
+#include "gui/ListWidget.h"
+#include "gui/ScrollBarWidget.h"
+#include "test/gui/gui_fixture.h"
+
+#include <stdio.h>
+
+using namespace GUI;
+using namespace gui_test;
+
+namespace {
+
+class ListTest : public GuiTest {
+protected:
+	// A list at (10, 10) of the dialog, which sits at (20, 20).
+	void make(int count, int height = 100, bool editable = false) {
+		LayoutEvaluator *ev = g_gui.evaluator();
+		ev->setVar("TestList.x", 10);
+		ev->setVar("TestList.y", 10);
+		ev->setVar("TestList.w", 200);
+		ev->setVar("TestList.h", height);
+		dialog.reset(new LoggingDialog(20, 20, 280, 170));
+		list = new ListWidget(dialog.get(), "TestList");
+		list->setEditable(editable);
+		Common::StringList items;
+		for (int i = 0; i < count; i++) {
+			char name[16];
+			snprintf(name, sizeof(name), "Item %03d", i);
+			items.push_back(name);
+		}
+		list->setList(items);
+		rowHeight = theme->getFontHeight() + 2;
+	}
+	void setItems(std::vector<const char *> names) {
+		Common::StringList items;
+		for (auto n : names)
+			items.push_back(n);
+		list->setList(items);
+	}
+	void openDialog() {
+		dialog->open();
+		dialog->log.entries.clear();
+	}
+	void TearDown() override {
+		if (dialog && dialog->isVisible())
+			dialog->close();
+		GuiTest::TearDown();
+	}
+	bool keyDown(int keycode, uint16 ascii = 0) { return list->handleKeyDown(ascii, keycode, 0); }
+	// Dialog coordinates of a row of the list.
+	int rowY(int row) const { return 10 + 2 + row * rowHeight + 1; }
+	const CommandLog &log() const { return dialog->log; }
+
+	std::unique_ptr<LoggingDialog> dialog;
+	ListWidget *list = nullptr;
+	int rowHeight = 0;
+};
+
+TEST_F(ListTest, EmptyListIgnoresEveryKeyAndPress) {
+	make(0);
+	openDialog();
+	for (int keycode : {13, 273, 274, 280, 281, 278, 279}) {
+		keyDown(keycode);
+		list->handleKeyUp(0, keycode, 0);
+		EXPECT_EQ(-1, list->getSelected()) << keycode;
+	}
+	keyDown('a', 'a');
+	dialog->handleMouseDown(30, rowY(0), 1, 1);
+	dialog->handleMouseUp(30, rowY(0), 1, 1);
+	EXPECT_EQ(-1, list->getSelected());
+	EXPECT_TRUE(log().entries.empty());
+}
+
+TEST_F(ListTest, RowsFitTheHeightAndPressesHitRows) {
+	make(30);
+	EXPECT_EQ((100 - 4) / rowHeight, list->getEntriesPerPage());
+	openDialog();
+	struct Case {
+		int y;
+		int item;
+	} cases[] = {{10 + 2 + 2 * rowHeight, 2}, {10 + 2 + 3 * rowHeight - 1, 2}, {10 + 1, 2}, {10 + 2, 0}};
+	for (auto &c : cases) {
+		dialog->handleMouseDown(30, c.y, 1, 1);
+		dialog->handleMouseUp(30, c.y, 1, 1);
+		EXPECT_EQ(c.item, list->getSelected()) << c.y;
+	}
+	// Only real changes are announced.
+	EXPECT_EQ(2, log().count(kListSelectionChangedCmd));
+}
+
+TEST_F(ListTest, NavigationKeys) {
+	make(100);
+	const int rows = list->getEntriesPerPage();
+	struct Case {
+		int start;
+		int keycode;
+		int result;
+	} cases[] = {
+		{-1, 274, 0},       {-1, 280, 0},        {0, 273, 0},  {5, 273, 4},   {99, 274, 99}, {0, 281, rows - 1},
+		{95, 281, 99},      {3, 280, 0},         {50, 278, 0}, {-1, 279, 99}, {20, 280, 20 - (rows - 1)},
+	};
+	for (auto &c : cases) {
+		list->setSelected(c.start);
+		keyDown(c.keycode);
+		list->handleKeyUp(0, c.keycode, 0);
+		EXPECT_EQ(c.result, list->getSelected()) << c.start << " " << c.keycode;
+		EXPECT_LE(list->getCurrentPos(), list->getSelected());
+		EXPECT_GT(list->getCurrentPos() + rows, list->getSelected());
+	}
+	EXPECT_FALSE(keyDown(Common::KEYCODE_F1));
+}
+
+TEST_F(ListTest, SetSelectedCentresTheItem) {
+	make(100);
+	const int rows = list->getEntriesPerPage();
+	list->setSelected(50);
+	EXPECT_EQ(50 - rows / 2, list->getCurrentPos());
+	EXPECT_EQ(1, log().count(kListSelectionChangedCmd));
+	list->setSelected(50);
+	EXPECT_EQ(1, log().count(kListSelectionChangedCmd));
+	list->clearFlags(kWidgetEnabled);
+	list->setSelected(7);
+	EXPECT_EQ(50, list->getSelected());
+	list->setSelected(99);
+	// Nothing changes while disabled.
+	EXPECT_EQ(50, list->getSelected());
+}
+
+TEST_F(ListTest, QuickSelectionTypesTheStartOfAnItem) {
+	make(0);
+	setItems({"Sam", "Space Quest", "Spy"});
+	openDialog();
+	keyDown('s', 's');
+	system().advanceMillis(100);
+	keyDown('p', 'p');
+	EXPECT_EQ(1, list->getSelected());
+	system().advanceMillis(400);
+	keyDown('p', 'p');
+	EXPECT_EQ(0, list->getSelected());
+
+	setItems({"Alpha", "Beta", "Gamma"});
+	system().advanceMillis(400);
+	keyDown('C', 'c');  // first item after C
+	EXPECT_EQ(2, list->getSelected());
+	system().advanceMillis(400);
+	keyDown('z', 'z');  // nothing matches or sorts after Z: no change
+	EXPECT_EQ(2, list->getSelected());
+	system().advanceMillis(400);
+	EXPECT_TRUE(keyDown(315, 315));  // only the low byte, ';', is typed
+	EXPECT_EQ(0, list->getSelected());
+}
+
+TEST_F(ListTest, DoubleClickOnTheSelectedRow) {
+	make(20);
+	wait(20);
+	click(20 + 30, 20 + rowY(3));
+	click(20 + 30, 20 + rowY(3));
+	wait(600);
+	click(20 + 30, 20 + rowY(5));  // new series on another row
+	press(20 + 30, 20 + rowY(5));
+	release(20 + 30, 20 + rowY(6));  // second release on another row
+	escape();
+	dialog->runModal();
+	EXPECT_EQ(1, log().count(kListItemDoubleClickedCmd));
+	EXPECT_EQ(2, log().count(kListSelectionChangedCmd));
+	EXPECT_EQ(5, list->getSelected());
+	ASSERT_FALSE(log().entries.empty());
+	EXPECT_EQ(3u, log().entries[1].data);
+}
+
+TEST_F(ListTest, PressOnTheSelectedRowRedrawsWithoutACommand) {
+	make(20);
+	openDialog();
+	list->setSelected(2);
+	log();
+	dialog->log.entries.clear();
+	theme->calls.clear();
+	dialog->handleMouseDown(30, rowY(2), 1, 1);
+	EXPECT_TRUE(log().entries.empty());
+	EXPECT_FALSE(theme->callsOf("text").empty());
+}
+
+TEST_F(ListTest, SetListWithFewerItemsKeepsTheViewInRange) {
+	make(50);
+	list->setSelected(40);
+	ASSERT_GT(list->getCurrentPos(), 5);
+	setItems({"a", "b", "c"});
+	EXPECT_EQ(2, list->getCurrentPos());
+	EXPECT_EQ(-1, list->getSelected());
+	list->relayout();
+	EXPECT_EQ(0, list->getCurrentPos());
+}
+
+TEST_F(ListTest, WheelScrollsTheViewNotTheSelection) {
+	make(30);
+	openDialog();
+	list->setSelected(0);
+	dialog->handleMouseWheel(30, rowY(1), 1);
+	dialog->handleMouseWheel(30, rowY(1), 1);
+	EXPECT_EQ(2, list->getCurrentPos());
+	EXPECT_EQ(0, list->getSelected());
+	dialog->handleMouseWheel(30, rowY(1), -1);
+	EXPECT_EQ(1, list->getCurrentPos());
+	EXPECT_EQ(1, list->scrollBar()->_currentPos);
+}
+
+TEST_F(ListTest, EditingInPlace) {
+	make(5, 100, true);
+	openDialog();
+	list->setSelected(1);
+	keyDown(13);
+	list->handleKeyUp(0, 13, 0);
+	EXPECT_TRUE(list->isEditing());
+	EXPECT_TRUE(system().getFeatureState((OSystem::Feature)2));
+	keyDown(8);
+	keyDown('X', 'X');
+	keyDown(13);
+	list->handleKeyUp(0, 13, 0);
+	EXPECT_FALSE(list->isEditing());
+	EXPECT_FALSE(system().getFeatureState((OSystem::Feature)2));
+	EXPECT_STREQ("Item 00X", list->getList()[1].c_str());
+	ASSERT_EQ(1, log().count(kListItemActivatedCmd));
+
+	// Escape aborts and keeps the old text.
+	keyDown(13);
+	list->handleKeyUp(0, 13, 0);
+	keyDown('Y', 'Y');
+	keyDown(27);
+	EXPECT_FALSE(list->isEditing());
+	EXPECT_STREQ("Item 00X", list->getList()[1].c_str());
+	EXPECT_EQ(1, log().count(kListItemActivatedCmd));
+}
+
+TEST_F(ListTest, HeldEnterStartsThenEndsTheEditThenActivates) {
+	make(5, 100, true);
+	openDialog();
+	list->setSelected(0);
+	keyDown(13);  // a fresh press starts editing
+	EXPECT_TRUE(list->isEditing());
+	keyDown(13);  // repeat: ends the edit
+	EXPECT_FALSE(list->isEditing());
+	EXPECT_EQ(1, log().count(kListItemActivatedCmd));
+	keyDown(13);  // still held: activates
+	EXPECT_FALSE(list->isEditing());
+	EXPECT_EQ(2, log().count(kListItemActivatedCmd));
+}
+
+TEST_F(ListTest, NotEditableListActivatesOnEnter) {
+	make(5);
+	openDialog();
+	list->setSelected(3);
+	keyDown(13);
+	EXPECT_FALSE(list->isEditing());
+	ASSERT_EQ(1, log().count(kListItemActivatedCmd));
+	EXPECT_EQ(3u, log().entries.back().data);
+}
+
+TEST_F(ListTest, NumberedRowsStartTheirTextAtOneColumn) {
+	make(12);
+	openDialog();
+	theme->calls.clear();
+	list->draw();
+	std::vector<int> numberRights, textLefts;
+	for (auto &c : theme->callsOf("text")) {
+		if (c.text.find(". ") != std::string::npos)
+			numberRights.push_back(c.r.right);
+		else
+			textLefts.push_back(c.r.left);
+	}
+	ASSERT_FALSE(textLefts.empty());
+	ASSERT_EQ(textLefts.size(), numberRights.size());
+	const int labelWidth = theme->getStringWidth("12. ");
+	for (int left : textLefts)
+		EXPECT_EQ(20 + 10 + 2 + 4 + labelWidth, left);
+	// The label of the last row sets the width even when it is not shown.
+	ASSERT_LT(list->getEntriesPerPage(), 12);
+	EXPECT_TRUE(theme->drewText(" 1. "));
+	EXPECT_FALSE(theme->drewText("12. "));
+}
+
+} // End of anonymous namespace

@@ -10,16 +10,16 @@ NewFont::~NewFont() {
 }
 
 int NewFont::getCharWidth(byte chr) const {
-	if (!desc.width)
+	if (!desc.widths)
 		return desc.maxwidth;
 	int code = chr;
-	if (code < desc.firstcode || code >= desc.firstcode + desc.size)
-		code = desc.defaultchar;
+	if (code < desc.firstcode || code >= desc.firstcode + desc.count)
+		code = desc.defaultcode;
 	const int index = code - desc.firstcode;
 	// A default outside the tables (only a damaged font has one) measures 0.
-	if (index < 0 || index >= desc.size)
+	if (index < 0 || index >= desc.count)
 		return 0;
-	return desc.width[index];
+	return desc.widths[index];
 }
 
 void NewFont::drawChar(Surface *dst, byte chr, int tx, int ty, uint32 color) const {
@@ -28,18 +28,18 @@ void NewFont::drawChar(Surface *dst, byte chr, int tx, int ty, uint32 color) con
 	assert(dst->bytesPerPixel == 1 || dst->bytesPerPixel == 2);
 
 	int code = chr;
-	if (code < desc.firstcode || code >= desc.firstcode + desc.size)
-		code = desc.defaultchar;
+	if (code < desc.firstcode || code >= desc.firstcode + desc.count)
+		code = desc.defaultcode;
 	const int index = code - desc.firstcode;
-	if (index < 0 || index >= desc.size)
+	if (index < 0 || index >= desc.count)
 		return;
 
 	int bbw, bbh, bbx, bby;
-	if (desc.bbx) {
-		bbw = desc.bbx[index].w;
-		bbh = desc.bbx[index].h;
-		bbx = desc.bbx[index].x;
-		bby = desc.bbx[index].y;
+	if (desc.boxes) {
+		bbw = desc.boxes[index].w;
+		bbh = desc.boxes[index].h;
+		bbx = desc.boxes[index].x;
+		bby = desc.boxes[index].y;
 	} else {
 		bbw = desc.fontboxw;
 		bbh = desc.fontboxh;
@@ -52,8 +52,8 @@ void NewFont::drawChar(Surface *dst, byte chr, int tx, int ty, uint32 color) con
 	// hand-made description from reading outside it).
 	if (bbw > 16)
 		bbw = 16;
-	const long first = desc.offset ? (long)desc.offset[index] : (long)index * desc.fontboxh;
-	if (bbw <= 0 || bbh <= 0 || first < 0 || first + bbh > desc.bits_size)
+	const long first = desc.offsets ? (long)desc.offsets[index] : (long)index * desc.fontboxh;
+	if (bbw <= 0 || bbh <= 0 || first < 0 || first + bbh > desc.bitscount)
 		return;
 	const uint16 *rows = desc.bits + first;
 

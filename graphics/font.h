@@ -42,7 +42,7 @@ public:
 };
 
 // Per-character box: width, height, x offset, y offset (upward from the baseline).
-struct BBX {
+struct GlyphBox {
 	int8 w;
 	int8 h;
 	int8 x;
@@ -63,13 +63,13 @@ struct FontDescription {
 	int fontboxy;
 	int ascent;
 	int firstcode;
-	int size;
+	int count;
 	const uint16 *bits;
-	const uint32 *offset;
-	const byte *width;
-	const BBX *bbx;
-	int defaultchar;
-	long bits_size;
+	const uint32 *offsets;
+	const byte *widths;
+	const GlyphBox *boxes;
+	int defaultcode;
+	long bitscount;
 };
 
 struct LoadedFontData;

@@ -29,7 +29,7 @@ PCF_BIT_MASK = 1 << 3
 
 class Glyph:
     def __init__(self, lsb, rsb, width, ascent, descent, rows):
-        self.lsb, self.rsb, self.width = lsb, rsb, width
+        self.lsb, self.rsb, self.widths = lsb, rsb, width
         self.ascent, self.descent = ascent, descent
         self.rows = rows  # one int per row, leftmost pixel in bit (boxw - 1)
 
@@ -154,15 +154,15 @@ def new_font(source, ident, desc, first, count, default, with_boxes):
             assert len(rows) == boxh, (source, code, len(rows))
             bits.extend(rows)
         offsets.append(placed[g])
-        widths.append(glyph.width)
+        widths.append(glyph.widths)
         boxes.append((boxw, boxh, desc['glyphx'], desc['glyphy']))
     out = [HEADER % os.path.basename(source), '#include "graphics/font.h"', '',
            'namespace Graphics {', '']
     emit_table(out, 'uint16', ident + '_bits', bits)
-    emit_table(out, 'uint32', ident + '_offset', offsets, 12, '%d')
+    emit_table(out, 'uint32', ident + '_offsets', offsets, 12, '%d')
     if with_boxes:
-        emit_table(out, 'byte', ident + '_width', widths, 16, '%d')
-        out.append('static const BBX %s_bbx[] = {' % ident)
+        emit_table(out, 'byte', ident + '_widths', widths, 16, '%d')
+        out.append('static const GlyphBox %s_boxes[] = {' % ident)
         for i in range(0, len(boxes), 6):
             out.append('\t' + ', '.join('{%d, %d, %d, %d}' % b for b in boxes[i:i + 6]) + ',')
         out.append('};')
@@ -170,8 +170,8 @@ def new_font(source, ident, desc, first, count, default, with_boxes):
     fields = [
         '"%s"' % desc['name'], desc['maxwidth'], desc['height'],
         desc['fontboxw'], desc['fontboxh'], desc['fontboxx'], desc['fontboxy'],
-        desc['ascent'], first, count, ident + '_bits', ident + '_offset',
-        ident + '_width' if with_boxes else '0', ident + '_bbx' if with_boxes else '0',
+        desc['ascent'], first, count, ident + '_bits', ident + '_offsets',
+        ident + '_widths' if with_boxes else '0', ident + '_boxes' if with_boxes else '0',
         default, 'sizeof(%s_bits) / sizeof(uint16)' % ident,
     ]
     out.append('static const FontDescription %s_desc = {' % ident)

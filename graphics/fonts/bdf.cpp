@@ -50,7 +50,7 @@ bool readBdfHeader(Common::SeekableReadStream &stream, LoadedFontData *pf) {
 	int lowest = 65535, highest = -1;
 	int chars = 0;
 
-	pf->defaultchar = -1;
+	pf->defaultcode = -1;
 	pf->ascent = -1;
 	pf->descent = -1;
 
@@ -66,10 +66,10 @@ bool readBdfHeader(Common::SeekableReadStream &stream, LoadedFontData *pf) {
 		} else if (startsWith(buf, "COPYRIGHT ")) {
 			if (sscanf(buf, "COPYRIGHT \"%255[^\"]", text) != 1)
 				return fail("Error: bad 'COPYRIGHT'");
-			free(pf->copyright);
-			pf->copyright = copyText(text);
+			free(pf->notice);
+			pf->notice = copyText(text);
 		} else if (startsWith(buf, "DEFAULT_CHAR ")) {
-			if (sscanf(buf, "DEFAULT_CHAR %d", &pf->defaultchar) != 1)
+			if (sscanf(buf, "DEFAULT_CHAR %d", &pf->defaultcode) != 1)
 				return fail("Error: bad 'DEFAULT_CHAR'");
 		} else if (startsWith(buf, "FONT_DESCENT ")) {
 			if (sscanf(buf, "FONT_DESCENT %d", &pf->descent) != 1)
@@ -106,34 +106,34 @@ bool readBdfHeader(Common::SeekableReadStream &stream, LoadedFontData *pf) {
 		return fail("Error: bad 'FONTBOUNDINGBOX'");
 
 	pf->height = pf->ascent + pf->descent;
-	if (pf->defaultchar < lowest || pf->defaultchar > highest)
-		pf->defaultchar = lowest;
+	if (pf->defaultcode < lowest || pf->defaultcode > highest)
+		pf->defaultcode = lowest;
 
 	const long words = (long)chars * ((pf->fontboxw + 15) / 16) * pf->fontboxh;
 	if (words > kMaxBitsWords)
 		return fail("Error: no memory for font load");
-	pf->bits_size = words;
+	pf->bitscount = words;
 	pf->firstcode = lowest;
-	pf->size = highest - lowest + 1;
+	pf->count = highest - lowest + 1;
 
-	pf->bits = static_cast<uint16 *>(calloc(pf->bits_size * 2 + kSpareBytes, 1));
-	pf->offset = static_cast<uint32 *>(malloc(pf->size * sizeof(uint32)));
-	pf->width = static_cast<byte *>(calloc(pf->size, 1));
-	pf->bbx = static_cast<BBX *>(calloc(pf->size, sizeof(BBX)));
-	if (!pf->bits || !pf->offset || !pf->width || !pf->bbx)
+	pf->bits = static_cast<uint16 *>(calloc(pf->bitscount * 2 + kSpareBytes, 1));
+	pf->offsets = static_cast<uint32 *>(malloc(pf->count * sizeof(uint32)));
+	pf->widths = static_cast<byte *>(calloc(pf->count, 1));
+	pf->boxes = static_cast<GlyphBox *>(calloc(pf->count, sizeof(GlyphBox)));
+	if (!pf->bits || !pf->offsets || !pf->widths || !pf->boxes)
 		return fail("Error: no memory for font load");
 	return true;
 }
 
 bool readBdfBitmaps(Common::SeekableReadStream &stream, LoadedFontData *pf) {
 	char buf[kLineBufferSize];
-	const long capacity = pf->bits_size + kSpareBytes / 2;
+	const long capacity = pf->bitscount + kSpareBytes / 2;
 	long used = 0;
 	int maxwidth = 0;
 	int encoding = -1, advance = -1, bbw = -1, bbh = -1, bbx = -1, bby = -1;
 
-	for (int i = 0; i < pf->size; ++i)
-		pf->offset[i] = kNoGlyph;
+	for (int i = 0; i < pf->count; ++i)
+		pf->offsets[i] = kNoGlyph;
 
 	for (;;) {
 		if (!readBdfLine(stream, buf))
@@ -158,9 +158,9 @@ bool readBdfBitmaps(Common::SeekableReadStream &stream, LoadedFontData *pf) {
 			if (encoding < 0)
 				continue;
 			const int index = encoding - pf->firstcode;
-			if (index < 0 || index >= pf->size)
+			if (index < 0 || index >= pf->count)
 				continue;
-			if (pf->offset[index] != kNoGlyph) {
+			if (pf->offsets[index] != kNoGlyph) {
 				warning("Error: duplicate encoding for character %d (0x%02x), ignoring duplicate", encoding, encoding);
 				continue;
 			}
@@ -173,12 +173,12 @@ bool readBdfBitmaps(Common::SeekableReadStream &stream, LoadedFontData *pf) {
 			if (advance < 0 || advance > 255)
 				return fail("Error: bad 'DWIDTH'");
 
-			pf->offset[index] = (uint32)used;
-			pf->width[index] = (byte)advance;
-			pf->bbx[index].w = (int8)bbw;
-			pf->bbx[index].h = (int8)bbh;
-			pf->bbx[index].x = (int8)bbx;
-			pf->bbx[index].y = (int8)bby;
+			pf->offsets[index] = (uint32)used;
+			pf->widths[index] = (byte)advance;
+			pf->boxes[index].w = (int8)bbw;
+			pf->boxes[index].h = (int8)bbh;
+			pf->boxes[index].x = (int8)bbx;
+			pf->boxes[index].y = (int8)bby;
 
 			const int words = (bbw + 15) / 16;
 			if (used + (long)words * bbh > capacity)
@@ -210,50 +210,50 @@ bool readBdfBitmaps(Common::SeekableReadStream &stream, LoadedFontData *pf) {
 	pf->maxwidth = maxwidth;
 
 	// Codes without a glyph of their own draw and measure as the default.
-	const int def = pf->defaultchar - pf->firstcode;
-	for (int i = 0; i < pf->size; ++i) {
-		if (pf->offset[i] == kNoGlyph) {
-			pf->offset[i] = pf->offset[def];
-			pf->width[i] = pf->width[def];
-			pf->bbx[i] = pf->bbx[def];
+	const int def = pf->defaultcode - pf->firstcode;
+	for (int i = 0; i < pf->count; ++i) {
+		if (pf->offsets[i] == kNoGlyph) {
+			pf->offsets[i] = pf->offsets[def];
+			pf->widths[i] = pf->widths[def];
+			pf->boxes[i] = pf->boxes[def];
 		}
 	}
 
 	// Without an offset table the drawing side puts glyph i at i * fontboxh
 	// words, so the table goes only when that gives the same offsets.
 	bool regularOffsets = true;
-	for (int i = 0; i < pf->size && regularOffsets; ++i)
-		regularOffsets = pf->offset[i] == (uint32)(i * pf->fontboxh);
+	for (int i = 0; i < pf->count && regularOffsets; ++i)
+		regularOffsets = pf->offsets[i] == (uint32)(i * pf->fontboxh);
 	if (regularOffsets) {
-		free(pf->offset);
-		pf->offset = 0;
+		free(pf->offsets);
+		pf->offsets = 0;
 	}
 
 	bool sameWidths = true;
-	for (int i = 0; i < pf->size && sameWidths; ++i)
-		sameWidths = pf->width[i] == pf->maxwidth;
+	for (int i = 0; i < pf->count && sameWidths; ++i)
+		sameWidths = pf->widths[i] == pf->maxwidth;
 	if (sameWidths) {
-		free(pf->width);
-		pf->width = 0;
+		free(pf->widths);
+		pf->widths = 0;
 	}
 
-	const BBX &first = pf->bbx[0];
+	const GlyphBox &first = pf->boxes[0];
 	bool sameBoxes = first.w == pf->fontboxw && first.h == pf->fontboxh && first.x == pf->fontboxx && first.y == pf->fontboxy;
-	for (int i = 1; i < pf->size && sameBoxes; ++i)
-		sameBoxes = memcmp(&pf->bbx[i], &first, sizeof(BBX)) == 0;
+	for (int i = 1; i < pf->count && sameBoxes; ++i)
+		sameBoxes = memcmp(&pf->boxes[i], &first, sizeof(GlyphBox)) == 0;
 	if (sameBoxes) {
-		free(pf->bbx);
-		pf->bbx = 0;
+		free(pf->boxes);
+		pf->boxes = 0;
 	}
 
-	if (used < pf->bits_size) {
+	if (used < pf->bitscount) {
 		uint16 *shrunk = static_cast<uint16 *>(realloc(pf->bits, (used ? used : 1) * sizeof(uint16)));
 		if (shrunk)
 			pf->bits = shrunk;
-		pf->bits_size = used;
-	} else if (used > pf->bits_size) {
+		pf->bitscount = used;
+	} else if (used > pf->bitscount) {
 		warning("Warning: DWIDTH spec > max FONTBOUNDINGBOX");
-		pf->bits_size = used;
+		pf->bitscount = used;
 	}
 	return true;
 }
@@ -269,13 +269,13 @@ FontDescription describe(const LoadedFontData &data) {
 	desc.fontboxy = data.fontboxy;
 	desc.ascent = data.ascent;
 	desc.firstcode = data.firstcode;
-	desc.size = data.size;
+	desc.count = data.count;
 	desc.bits = data.bits;
-	desc.offset = data.offset;
-	desc.width = data.width;
-	desc.bbx = data.bbx;
-	desc.defaultchar = data.defaultchar;
-	desc.bits_size = data.bits_size;
+	desc.offsets = data.offsets;
+	desc.widths = data.widths;
+	desc.boxes = data.boxes;
+	desc.defaultcode = data.defaultcode;
+	desc.bitscount = data.bitscount;
 	return desc;
 }
 
@@ -328,11 +328,11 @@ void releaseLoadedFontData(LoadedFontData *data) {
 		return;
 	free(data->name);
 	free(data->facename);
-	free(data->copyright);
+	free(data->notice);
 	free(data->bits);
-	free(data->offset);
-	free(data->width);
-	free(data->bbx);
+	free(data->offsets);
+	free(data->widths);
+	free(data->boxes);
 	free(data);
 }
 
@@ -371,29 +371,29 @@ bool NewFont::writeCache(const NewFont &font, Common::WriteStream &out) {
 	out.writeSint16BE(desc.fontboxy);
 	out.writeSint16BE(desc.ascent);
 	out.writeSint16BE(desc.firstcode);
-	out.writeSint16BE(desc.size);
-	out.writeSint16BE(desc.defaultchar);
-	out.writeUint32BE((uint32)desc.bits_size);
-	for (long i = 0; i < desc.bits_size; ++i)
+	out.writeSint16BE(desc.count);
+	out.writeSint16BE(desc.defaultcode);
+	out.writeUint32BE((uint32)desc.bitscount);
+	for (long i = 0; i < desc.bitscount; ++i)
 		out.writeUint16BE(desc.bits[i]);
 
-	out.writeByte(desc.offset ? 1 : 0);
-	if (desc.offset)
-		for (int i = 0; i < desc.size; ++i)
-			out.writeUint32BE(desc.offset[i]);
+	out.writeByte(desc.offsets ? 1 : 0);
+	if (desc.offsets)
+		for (int i = 0; i < desc.count; ++i)
+			out.writeUint32BE(desc.offsets[i]);
 
-	out.writeByte(desc.width ? 1 : 0);
-	if (desc.width)
-		for (int i = 0; i < desc.size; ++i)
-			out.writeByte(desc.width[i]);
+	out.writeByte(desc.widths ? 1 : 0);
+	if (desc.widths)
+		for (int i = 0; i < desc.count; ++i)
+			out.writeByte(desc.widths[i]);
 
-	out.writeByte(desc.bbx ? 1 : 0);
-	if (desc.bbx) {
-		for (int i = 0; i < desc.size; ++i) {
-			out.writeSByte(desc.bbx[i].w);
-			out.writeSByte(desc.bbx[i].h);
-			out.writeSByte(desc.bbx[i].x);
-			out.writeSByte(desc.bbx[i].y);
+	out.writeByte(desc.boxes ? 1 : 0);
+	if (desc.boxes) {
+		for (int i = 0; i < desc.count; ++i) {
+			out.writeSByte(desc.boxes[i].w);
+			out.writeSByte(desc.boxes[i].h);
+			out.writeSByte(desc.boxes[i].x);
+			out.writeSByte(desc.boxes[i].y);
 		}
 	}
 	out.flush();
@@ -419,22 +419,22 @@ NewFont *NewFont::createFromCache(Common::SeekableReadStream &stream) {
 	data->fontboxy = stream.readSint16BE();
 	data->ascent = stream.readSint16BE();
 	data->firstcode = stream.readSint16BE();
-	data->size = stream.readSint16BE();
-	data->defaultchar = stream.readSint16BE();
+	data->count = stream.readSint16BE();
+	data->defaultcode = stream.readSint16BE();
 	const uint32 words = stream.readUint32BE();
 
 	// A cache file is outside data like any other: its counts must fit the
 	// codes 0 to 255, the drawing side's widths and the bytes that follow.
 	const uint32 remaining = stream.size() - stream.pos();
-	bool sane = !stream.ioFailed() && data->firstcode >= 0 && data->size > 0 &&
-	            data->firstcode + data->size <= 256 && data->maxwidth >= 0 &&
+	bool sane = !stream.ioFailed() && data->firstcode >= 0 && data->count > 0 &&
+	            data->firstcode + data->count <= 256 && data->maxwidth >= 0 &&
 	            data->maxwidth <= kMaxFontWidth && words <= remaining / 2 && words <= kMaxBitsWords;
 	if (!sane) {
 		releaseLoadedFontData(data);
 		return 0;
 	}
 
-	data->bits_size = words;
+	data->bitscount = words;
 	data->bits = static_cast<uint16 *>(malloc((words ? words : 1) * sizeof(uint16)));
 	if (!data->bits) {
 		releaseLoadedFontData(data);
@@ -445,32 +445,32 @@ NewFont *NewFont::createFromCache(Common::SeekableReadStream &stream) {
 
 	const bool offsetsPresent = stream.readByte() != 0;
 	if (offsetsPresent) {
-		data->offset = static_cast<uint32 *>(malloc(data->size * sizeof(uint32)));
-		if (data->offset)
-			for (int i = 0; i < data->size; ++i)
-				data->offset[i] = stream.readUint32BE();
+		data->offsets = static_cast<uint32 *>(malloc(data->count * sizeof(uint32)));
+		if (data->offsets)
+			for (int i = 0; i < data->count; ++i)
+				data->offsets[i] = stream.readUint32BE();
 	}
 	const bool widthsPresent = stream.readByte() != 0;
 	if (widthsPresent) {
-		data->width = static_cast<byte *>(malloc(data->size));
-		if (data->width)
-			for (int i = 0; i < data->size; ++i)
-				data->width[i] = stream.readByte();
+		data->widths = static_cast<byte *>(malloc(data->count));
+		if (data->widths)
+			for (int i = 0; i < data->count; ++i)
+				data->widths[i] = stream.readByte();
 	}
 	const bool boxesPresent = stream.readByte() != 0;
 	if (boxesPresent) {
-		data->bbx = static_cast<BBX *>(malloc(data->size * sizeof(BBX)));
-		if (data->bbx) {
-			for (int i = 0; i < data->size; ++i) {
-				data->bbx[i].w = stream.readSByte();
-				data->bbx[i].h = stream.readSByte();
-				data->bbx[i].x = stream.readSByte();
-				data->bbx[i].y = stream.readSByte();
+		data->boxes = static_cast<GlyphBox *>(malloc(data->count * sizeof(GlyphBox)));
+		if (data->boxes) {
+			for (int i = 0; i < data->count; ++i) {
+				data->boxes[i].w = stream.readSByte();
+				data->boxes[i].h = stream.readSByte();
+				data->boxes[i].x = stream.readSByte();
+				data->boxes[i].y = stream.readSByte();
 			}
 		}
 	}
 
-	if (stream.ioFailed() || (offsetsPresent && !data->offset) || (widthsPresent && !data->width) || (boxesPresent && !data->bbx)) {
+	if (stream.ioFailed() || (offsetsPresent && !data->offsets) || (widthsPresent && !data->widths) || (boxesPresent && !data->boxes)) {
 		releaseLoadedFontData(data);
 		return 0;
 	}

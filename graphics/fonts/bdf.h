@@ -17,16 +17,16 @@ struct LoadedFontData {
 	int height;
 	int ascent;
 	int firstcode;
-	int size;            // number of codes in the tables
+	int count;           // number of codes in the tables
 	uint16 *bits;
-	uint32 *offset;      // null: glyph i starts at i * fontboxh
-	byte *width;         // null: every code is maxwidth wide
-	BBX *bbx;            // null: every code has the font box
-	int defaultchar;
-	long bits_size;      // 16-bit words in bits
+	uint32 *offsets;     // null: glyph i starts at i * fontboxh
+	byte *widths;        // null: every code is maxwidth wide
+	GlyphBox *boxes;     // null: every code has the font box
+	int defaultcode;
+	long bitscount;      // 16-bit words in bits
 
 	char *facename;
-	char *copyright;
+	char *notice;
 	int reserved;
 	int descent;
 	int fontboxw;

@@ -158,7 +158,7 @@ static const uint16 console_bits[] = {
 	0x0000, 0x9000, 0x0000, 0x9000, 0x9000, 0x7000, 0x9000, 0x6000,
 };
 
-static const uint32 console_offset[] = {
+static const uint32 console_offsets[] = {
 	0, 8, 16, 24, 32, 40, 48, 56, 64, 72, 80, 88,
 	96, 104, 112, 120, 128, 136, 144, 152, 160, 168, 176, 184,
 	192, 200, 208, 216, 224, 232, 240, 248, 256, 264, 272, 280,
@@ -184,7 +184,7 @@ static const uint32 console_offset[] = {
 };
 
 static const FontDescription console_desc = {
-	"5x8-L1", 5, 8, 5, 8, 0, -1, 7, 0, 256, console_bits, console_offset, 0, 0, 0, sizeof(console_bits) / sizeof(uint16)
+	"5x8-L1", 5, 8, 5, 8, 0, -1, 7, 0, 256, console_bits, console_offsets, 0, 0, 0, sizeof(console_bits) / sizeof(uint16)
 };
 
 const NewFont g_consolefont(console_desc);

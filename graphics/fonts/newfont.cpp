@@ -232,7 +232,7 @@ static const uint16 gui_bits[] = {
 	0x0000, 0x0000, 0x0000, 0x5000, 0x0000, 0x8800, 0x8800, 0x8800, 0x5000, 0x2000, 0x4000, 0x8000,
 };
 
-static const uint32 gui_offset[] = {
+static const uint32 gui_offsets[] = {
 	0, 12, 24, 36, 48, 60, 72, 84, 96, 108, 120, 132,
 	144, 156, 168, 180, 192, 204, 216, 228, 240, 252, 264, 276,
 	288, 300, 312, 324, 336, 348, 360, 372, 384, 396, 408, 420,
@@ -258,7 +258,7 @@ static const uint32 gui_offset[] = {
 };
 
 static const FontDescription gui_desc = {
-	"clR6x12-L1", 6, 12, 6, 12, 0, -3, 9, 0, 256, gui_bits, gui_offset, 0, 0, 0, sizeof(gui_bits) / sizeof(uint16)
+	"clR6x12-L1", 6, 12, 6, 12, 0, -3, 9, 0, 256, gui_bits, gui_offsets, 0, 0, 0, sizeof(gui_bits) / sizeof(uint16)
 };
 
 const NewFont g_sysfont(gui_desc);

@@ -232,7 +232,7 @@ static const uint16 big_bits[] = {
 	0x0000, 0xcc00, 0xcc00, 0xcc00, 0x7800, 0x3800, 0x3800, 0x3000, 0xf000, 0x6000,
 };
 
-static const uint32 big_offset[] = {
+static const uint32 big_offsets[] = {
 	0, 14, 28, 42, 56, 70, 84, 98, 112, 126, 140, 154,
 	168, 182, 196, 210, 224, 238, 252, 266, 280, 294, 308, 322,
 	336, 350, 364, 378, 392, 406, 420, 434, 448, 462, 476, 490,
@@ -254,7 +254,7 @@ static const uint32 big_offset[] = {
 	2562, 2576, 2590, 2604, 2618, 2632, 2646, 2660,
 };
 
-static const byte big_width[] = {
+static const byte big_widths[] = {
 	7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7,
 	7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7,
 	7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7,
@@ -271,7 +271,7 @@ static const byte big_width[] = {
 	7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7,
 };
 
-static const BBX big_bbx[] = {
+static const GlyphBox big_boxes[] = {
 	{7, 14, 0, -3}, {7, 14, 0, -3}, {7, 14, 0, -3}, {7, 14, 0, -3}, {7, 14, 0, -3}, {7, 14, 0, -3},
 	{7, 14, 0, -3}, {7, 14, 0, -3}, {7, 14, 0, -3}, {7, 14, 0, -3}, {7, 14, 0, -3}, {7, 14, 0, -3},
 	{7, 14, 0, -3}, {7, 14, 0, -3}, {7, 14, 0, -3}, {7, 14, 0, -3}, {7, 14, 0, -3}, {7, 14, 0, -3},
@@ -313,7 +313,7 @@ static const BBX big_bbx[] = {
 };
 
 static const FontDescription big_desc = {
-	"helvB12-L1", 13, 14, 13, 15, -1, -3, 11, 32, 224, big_bits, big_offset, big_width, big_bbx, 32, sizeof(big_bits) / sizeof(uint16)
+	"helvB12-L1", 13, 14, 13, 15, -1, -3, 11, 32, 224, big_bits, big_offsets, big_widths, big_boxes, 32, sizeof(big_bits) / sizeof(uint16)
 };
 
 const NewFont g_sysfont_big(big_desc);

@@ -65,15 +65,15 @@ TEST(Bdf, FixedFontDropsRegularTables) {
 	EXPECT_EQ(data->height, 4);
 	EXPECT_EQ(data->ascent, 3);
 	EXPECT_EQ(data->firstcode, 65);
-	EXPECT_EQ(data->size, 2);
-	EXPECT_EQ(data->defaultchar, 65);
-	EXPECT_EQ(data->bits_size, 8);
+	EXPECT_EQ(data->count, 2);
+	EXPECT_EQ(data->defaultcode, 65);
+	EXPECT_EQ(data->bitscount, 8);
 	EXPECT_STREQ(data->facename, "-test-fixed");
-	EXPECT_STREQ(data->copyright, "Public domain");
+	EXPECT_STREQ(data->notice, "Public domain");
 	// Glyphs equal to the font box, all maxwidth wide, one after another.
-	EXPECT_EQ(data->offset, nullptr);
-	EXPECT_EQ(data->width, nullptr);
-	EXPECT_EQ(data->bbx, nullptr);
+	EXPECT_EQ(data->offsets, nullptr);
+	EXPECT_EQ(data->widths, nullptr);
+	EXPECT_EQ(data->boxes, nullptr);
 	// Boxes of 8 pixels or less keep their byte in the high half.
 	EXPECT_EQ(data->bits[0], 0x3C00);
 	EXPECT_EQ(data->bits[4], 0x7800);
@@ -90,22 +90,22 @@ TEST(Bdf, ProportionalFontKeepsTables) {
 	LoadedFontData *data = load(bdf("FONTBOUNDINGBOX 10 4 0 -1\nFONT_ASCENT 3\nFONT_DESCENT 1\nDEFAULT_CHAR 300\n", glyphs));
 	ASSERT_NE(data, nullptr);
 	EXPECT_EQ(data->firstcode, 32);
-	EXPECT_EQ(data->size, 9);
-	EXPECT_EQ(data->defaultchar, 32);        // outside the codes present
+	EXPECT_EQ(data->count, 9);
+	EXPECT_EQ(data->defaultcode, 32);        // outside the codes present
 	EXPECT_EQ(data->maxwidth, 7);
-	ASSERT_NE(data->offset, nullptr);
-	ASSERT_NE(data->width, nullptr);
-	ASSERT_NE(data->bbx, nullptr);
-	EXPECT_EQ(data->width[40 - 32], 7);
-	EXPECT_EQ(data->width[33 - 32], 3);      // missing codes take the default's glyph
-	EXPECT_EQ(data->offset[33 - 32], data->offset[0]);
-	EXPECT_EQ(data->bits[data->offset[40 - 32]], 0x3C00);
-	EXPECT_EQ(data->bits[data->offset[36 - 32]], 0x3C00);
-	EXPECT_EQ(data->bbx[36 - 32].y, 1);
-	EXPECT_EQ(data->bits_size, 1 + 2 + 3);   // shrunk to the words used
+	ASSERT_NE(data->offsets, nullptr);
+	ASSERT_NE(data->widths, nullptr);
+	ASSERT_NE(data->boxes, nullptr);
+	EXPECT_EQ(data->widths[40 - 32], 7);
+	EXPECT_EQ(data->widths[33 - 32], 3);      // missing codes take the default's glyph
+	EXPECT_EQ(data->offsets[33 - 32], data->offsets[0]);
+	EXPECT_EQ(data->bits[data->offsets[40 - 32]], 0x3C00);
+	EXPECT_EQ(data->bits[data->offsets[36 - 32]], 0x3C00);
+	EXPECT_EQ(data->boxes[36 - 32].y, 1);
+	EXPECT_EQ(data->bitscount, 1 + 2 + 3);   // shrunk to the words used
 
-	NewFont font(Graphics::FontDescription{"", data->maxwidth, data->height, 10, 4, 0, -1, 3, data->firstcode, data->size,
-	                                        data->bits, data->offset, data->width, data->bbx, data->defaultchar, data->bits_size});
+	NewFont font(Graphics::FontDescription{"", data->maxwidth, data->height, 10, 4, 0, -1, 3, data->firstcode, data->count,
+	                                        data->bits, data->offsets, data->widths, data->boxes, data->defaultcode, data->bitscount});
 	EXPECT_EQ(font.getCharWidth('$'), 5);
 	EXPECT_EQ(font.getCharWidth('%'), 3);    // no glyph of its own
 	EXPECT_EQ(font.getCharWidth('z'), 3);    // outside the tables
@@ -143,7 +143,7 @@ TEST(Bdf, GlyphEdgeCases) {
 	glyphs.push_back({67, 6, 6, 4, 0, -1, {"FC"}});
 	LoadedFontData *data = load(bdf(kHeader, glyphs));
 	ASSERT_NE(data, nullptr);
-	EXPECT_EQ(data->size, 3);
+	EXPECT_EQ(data->count, 3);
 	EXPECT_EQ(data->bits[0], 0x3C00);
 	EXPECT_EQ(data->bits[8], 0xFC00);
 	EXPECT_EQ(data->bits[9], 0);             // rows after an early ENDCHAR stay clear
@@ -205,9 +205,9 @@ TEST(FontCache, RoundTrip) {
 	ASSERT_NE(copy, nullptr);
 	const Graphics::FontDescription &a = font->getDescription(), &b = copy->getDescription();
 	EXPECT_EQ(b.fontboxy, -3);
-	EXPECT_EQ(b.bits_size, a.bits_size);
-	EXPECT_EQ(b.size, a.size);
-	EXPECT_EQ(b.defaultchar, a.defaultchar);
+	EXPECT_EQ(b.bitscount, a.bitscount);
+	EXPECT_EQ(b.count, a.count);
+	EXPECT_EQ(b.defaultcode, a.defaultcode);
 	for (int c = 0; c < 256; ++c)
 		EXPECT_EQ(copy->getCharWidth(c), font->getCharWidth(c)) << c;
 	// Both draw the same pixels.

@@ -59,7 +59,7 @@ TEST(NewFont, WidthsAndBoxes) {
 	const uint16 bits[] = {0xC000, 0xC000, 0x8000};
 	const uint32 offsets[] = {0, 2};
 	const byte widths[] = {4, 2};
-	const Graphics::BBX boxes[] = {{2, 2, 1, 0}, {1, 1, 0, 2}};
+	const Graphics::GlyphBox boxes[] = {{2, 2, 1, 0}, {1, 1, 0, 2}};
 	FontDescription d = {"prop", 4, 5, 4, 5, 0, 0, 4, 'x', 2, bits, offsets, widths, boxes, 'y', 3};
 	NewFont font(d);
 	EXPECT_EQ(font.getCharWidth('x'), 4);
@@ -97,7 +97,7 @@ const uint32 kMarkerOffsets[] = {0, 3};
 FontDescription markerDescription() {
 	// Codes '.' (46) to 'L' (76): only the two ends have glyphs of their own.
 	static uint32 offsets[31];
-	static Graphics::BBX boxes[31];
+	static Graphics::GlyphBox boxes[31];
 	for (int i = 0; i < 31; ++i) {
 		offsets[i] = kMarkerOffsets[0];
 		boxes[i].w = 1; boxes[i].h = 3; boxes[i].x = 0; boxes[i].y = 0;

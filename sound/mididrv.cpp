@@ -69,8 +69,9 @@ int MidiDriver::detectMusicDriver(int flags) {
 	if ((md->flags & flags) && md->id != MD_AUTO)
 		return md->id;
 
-	if (flags & MDT_PREFER_MIDI) {
-		assert(flags & MDT_MIDI);
+	// Preferring MIDI means something only to an engine that plays MIDI; one
+	// that asks for it alone plays nothing.
+	if ((flags & MDT_PREFER_MIDI) && (flags & MDT_MIDI)) {
 		const int native = getNativeMidiDriver();
 		if (native != MD_NULL && native != MD_AUTO)
 			return native;

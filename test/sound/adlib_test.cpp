@@ -3,6 +3,7 @@
 #include "sound/mixer.h"
 #include "sound/softsynth/adlib_instruments.h"
 
+#include "test/support/recording_midi_driver.h"
 #include "test/support/test_system.h"
 #include "test/support/tone_analysis.h"
 
@@ -296,15 +297,8 @@ TEST_F(AdlibTest, UnknownCommandsAndControllersWarn) {
 		{packed(0xA0, 60, 10), ""},
 		{packed(0xB9, 2, 5), ""},  // the percussion channel ignores controllers
 	};
-	for (const Case &c : cases) {
-		testing::internal::CaptureStderr();
-		driver->send(c.message);
-		const std::string err = testing::internal::GetCapturedStderr();
-		if (*c.warning)
-			EXPECT_NE(std::string::npos, err.find(c.warning)) << err;
-		else
-			EXPECT_EQ("", err);
-	}
+	for (const Case &c : cases)
+		expectWarning([&] { driver->send(c.message); }, c.warning);
 }
 
 // The tick loop of the software synthesizers, seen through the engine's

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -77,6 +78,18 @@ inline void runParser(MidiParser &parser, RecordingMidiDriver &driver, int ticks
 		driver.now += rate;
 		parser.onTimer();
 	}
+}
+
+// Runs action and checks what it wrote to standard error: a message that
+// contains warning, or nothing at all when warning is empty.
+inline void expectWarning(const std::function<void()> &action, const char *warning) {
+	testing::internal::CaptureStderr();
+	action();
+	const std::string err = testing::internal::GetCapturedStderr();
+	if (*warning)
+		EXPECT_NE(std::string::npos, err.find(warning)) << err;
+	else
+		EXPECT_EQ("", err);
 }
 
 // Big-endian chunk lengths and byte appends for hand-built music files.

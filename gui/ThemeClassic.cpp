@@ -589,15 +589,9 @@ void ThemeClassic::blendBackground() {
 		blender.blend(pixels, count);
 		return;
 	}
-	// A pixel format whose channels do not pack independently: convert
-	// every pixel through the platform.
-	uint8 bgA, bgR, bgG, bgB;
-	_system->colorToARGB(_bgcolor, bgA, bgR, bgG, bgB);
-	for (int i = 0; i < count; ++i) {
-		uint8 r, g, b;
-		_system->colorToRGB((OverlayColor)pixels[i], r, g, b);
-		pixels[i] = (uint16)_system->RGBToColor((3 * bgR + r) / 4, (3 * bgG + g) / 4, (3 * bgB + b) / 4);
-	}
+	// A pixel format whose channels do not pack on their own bits cannot
+	// be blended per channel: the background colour alone is used.
+	_dialog->fillRect(Common::Rect(0, 0, _dialog->w, _dialog->h), (uint16)_bgcolor);
 }
 
 void ThemeClassic::setupConfig() {

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <setjmp.h>
+
+#include <string>
+
 namespace {
 
 using GUI::LayoutEvaluator;
@@ -124,6 +128,25 @@ TEST(LayoutEvaluatorDeathTest, Errors) {
 		LayoutEvaluator e;
 		e.eval("foo", "320xY", "launcher_list.w", 12);
 	}, "section \\[320xY\\] expression: \"launcher_list.w\" start is at: 15 near token 'foo'");
+}
+
+jmp_buf g_errorJump;
+std::string g_errorMessage;
+void catchLayoutError(const char *message) {
+	g_errorMessage = message;
+	longjmp(g_errorJump, 1);
+}
+
+TEST(LayoutEvaluator, ErrorHandlerSeesTheMessageFirst) {
+	TestSystem sys(320, 200);
+	LayoutEvaluator e;
+	GUI::setLayoutErrorHandler(catchLayoutError);
+	if (setjmp(g_errorJump) == 0) {
+		evalText(e, "1 +");
+		ADD_FAILURE() << "no error reported";
+	}
+	GUI::setLayoutErrorHandler(0);
+	EXPECT_EQ(g_errorMessage, "Syntax error in section [XxY] expression: \"key\" start is at: 3 near token ''");
 }
 
 TEST(LayoutEvaluator, LongTextStaysTerminated) {

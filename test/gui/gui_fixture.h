@@ -238,6 +238,8 @@ protected:
 		ASSERT_TRUE(g_gui.setTheme(theme));
 		ASSERT_EQ(0, g_gui.dialogCount());
 	}
+
+public:
 	void TearDown() override {
 		EXPECT_FALSE(events().stuck) << "a dialog stayed open after its events ran out";
 		while (g_gui.dialogCount())

@@ -1,0 +1,155 @@
+#include "gui/TabWidget.h"
+#include "test/gui/gui_fixture.h"
+
+using namespace GUI;
+using namespace gui_test;
+
+namespace {
+
+class TabTest : public GuiTest {
+public:
+	void TearDown() override {
+		if (dialog && dialog->isVisible())
+			dialog->close();
+		GuiTest::TearDown();
+	}
+	// A tab widget at (10, 20) of a dialog at the overlay's corner.
+	TabWidget *make(int width, int tabWidth, int tabHeight = 16) {
+		LayoutEvaluator *ev = g_gui.evaluator();
+		ev->setVar("TabWidget.tabWidth", tabWidth);
+		ev->setVar("TabWidget.tabHeight", tabHeight);
+		ev->setVar("TabWidget.titleVPad", 2);
+		dialog.reset(new LoggingDialog(0, 0, 320, 200));
+		return new TabWidget(dialog.get(), 10, 20, width, 150);
+	}
+	std::unique_ptr<LoggingDialog> dialog;
+};
+
+TEST_F(TabTest, EachTabShowsOnlyItsOwnWidgets) {
+	TabWidget *tabs = make(300, 70);
+	tabs->addTab("Audio");
+	CheckboxWidget *mute = new CheckboxWidget(tabs, 5, 5, 100, 14, "Mute", MKTAG('m', 'u', 't', 'e'), 0);
+	tabs->addTab("Video");
+	ButtonWidget *apply = new ButtonWidget(tabs, 5, 5, 72, 16, "Apply", MKTAG('a', 'p', 'l', 'y'), 0);
+	EXPECT_EQ(1, tabs->getActiveTab());
+	dialog->open();
+
+	// Children sit below the tab row: (10 + 5, 20 + 16 + 5) on the overlay.
+	EXPECT_EQ(15, apply->getAbsoluteX());
+	EXPECT_EQ(41, apply->getAbsoluteY());
+	EXPECT_EQ(apply, dialog->findWidget(20, 45));
+
+	tabs->setActiveTab(0);
+	EXPECT_EQ(mute, dialog->findWidget(20, 45));
+	dialog->handleMouseDown(20, 45, 1, 1);
+	dialog->handleMouseUp(20, 45, 1, 1);
+	// A command of the tab's widget reaches the dialog unchanged.
+	ASSERT_EQ(1u, dialog->log.entries.size());
+	EXPECT_EQ((uint32)MKTAG('m', 'u', 't', 'e'), dialog->log.entries[0].cmd);
+	EXPECT_EQ(1u, dialog->log.entries[0].data);
+
+	theme->calls.clear();
+	tabs->draw();
+	EXPECT_EQ(1u, theme->callsOf("checkbox").size());
+	EXPECT_TRUE(theme->callsOf("button").empty());
+	auto drawn = theme->callsOf("tab");
+	ASSERT_EQ(1u, drawn.size());
+	EXPECT_EQ("Audio|Video", drawn[0].text);
+	EXPECT_EQ(0, drawn[0].a);
+}
+
+TEST_F(TabTest, ClicksInTheTabRowSwitchTabsAndGapsDoNothing) {
+	TabWidget *tabs = make(300, 70);
+	tabs->addTab("One");
+	tabs->addTab("Two");
+	tabs->addTab("Three");
+	tabs->setActiveTab(0);
+	dialog->open();
+	struct Case {
+		int x;
+		int active;
+	} cases[] = {{72, 1}, {71, 1}, {10, 0}, {71, 0}, {144, 2}, {143, 2}, {216, 2}, {299, 2}};
+	// Spacing 2 (classic theme): tab i spans [72 i, 72 i + 70).
+	for (auto &c : cases) {
+		dialog->handleMouseDown(10 + c.x, 25, 1, 1);
+		dialog->handleMouseUp(10 + c.x, 25, 1, 1);
+		EXPECT_EQ(c.active, tabs->getActiveTab()) << c.x;
+	}
+}
+
+TEST_F(TabTest, NavigationButtonsScrollAnOverflowingRow) {
+	TabWidget *tabs = make(200, 70);
+	tabs->addTab("One");
+	tabs->addTab("Two");
+	EXPECT_FALSE(tabs->navButtonsShown());
+	tabs->addTab("Three");
+	EXPECT_TRUE(tabs->navButtonsShown());  // 210 > 200
+	dialog->open();
+
+	// The right button: x in [200 - 10, 200), y in [0, 10) of the widget.
+	EXPECT_EQ(tabs->navRight(), dialog->findWidget(10 + 195, 20 + 5));
+	EXPECT_EQ(tabs->navLeft(), dialog->findWidget(10 + 180, 20 + 5));
+	EXPECT_EQ(tabs, dialog->findWidget(10 + 188, 20 + 5));  // the gap between them
+	for (int i = 0; i < 2; i++) {
+		dialog->handleMouseDown(10 + 195, 25, 1, 1);
+		dialog->handleMouseUp(10 + 195, 25, 1, 1);
+	}
+	EXPECT_EQ(1, tabs->getFirstVisibleTab());  // 1 + 200 / 70 = 3 is not below 3
+	dialog->handleMouseDown(10 + 180, 25, 1, 1);
+	dialog->handleMouseUp(10 + 180, 25, 1, 1);
+	EXPECT_EQ(0, tabs->getFirstVisibleTab());
+	// The dialog saw the navigation commands too.
+	EXPECT_EQ(2, dialog->log.count(kTabRightCmd));
+	EXPECT_EQ(1, dialog->log.count(kTabLeftCmd));
+
+	theme->calls.clear();
+	tabs->draw();
+	EXPECT_EQ(2u, theme->callsOf("button").size());
+}
+
+TEST_F(TabTest, AutomaticWidthFitsTheTitles) {
+	TabWidget *tabs = make(300, 0);
+	const int narrow = theme->getStringWidth("Ab");
+	tabs->addTab("Ab");
+	EXPECT_EQ(std::max(40, narrow + 6), tabs->getTabWidth());
+	const char *wide = "A considerably longer title";
+	tabs->addTab(wide);
+	EXPECT_EQ(std::min(150, theme->getStringWidth(wide) + 6), tabs->getTabWidth());
+	tabs->relayout();
+	EXPECT_EQ(std::min(150, theme->getStringWidth(wide) + 6), tabs->getTabWidth());
+}
+
+TEST_F(TabTest, SwitchingAsksTheDialogToRedrawAndTheActiveTabDoesNot) {
+	class CountingDialog : public Dialog {
+	public:
+		CountingDialog() : Dialog(0, 0, 320, 200) {}
+		void draw() override {
+			draws++;
+			Dialog::draw();
+		}
+		int draws = 0;
+	} d;
+	LayoutEvaluator *ev = g_gui.evaluator();
+	ev->setVar("TabWidget.tabWidth", 70);
+	ev->setVar("TabWidget.tabHeight", 16);
+	TabWidget *tabs = new TabWidget(&d, 10, 20, 300, 150);
+	tabs->addTab("One");
+	tabs->addTab("Two");
+	d.open();
+	const int before = d.draws;
+	d.handleMouseDown(10 + 80, 25, 1, 1);  // the active tab
+	EXPECT_EQ(before, d.draws);
+	d.handleMouseDown(10 + 5, 25, 1, 1);
+	EXPECT_EQ(0, tabs->getActiveTab());
+	EXPECT_EQ(before + 1, d.draws);
+	d.close();
+}
+
+TEST_F(TabTest, ActiveTabOutOfRangeIsFatal) {
+	TabWidget *tabs = make(300, 70);
+	tabs->addTab("One");
+	EXPECT_DEATH(tabs->setActiveTab(-1), "0 <= tabID && tabID < \\(int\\)_tabs.size\\(\\)");
+	EXPECT_DEATH(tabs->setActiveTab(1), "0 <= tabID");
+}
+
+} // End of anonymous namespace

@@ -68,7 +68,7 @@ void Paula::clearVoice(byte voice) {
 
 template<bool stereo>
 void Paula::mixVoice(Voice &voice, int16 *out, int frames) {
-	if (!voice.data || voice.period <= 0 || frames <= 0)
+	if (!voice.data || voice.period <= 0 || frames <= 0 || _outputRate <= 0)
 		return;
 	const int channels = stereo ? 2 : 1;
 	double step = kPalClock / voice.period / _outputRate;

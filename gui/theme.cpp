@@ -13,6 +13,7 @@
 #include <zlib.h>
 
 #include <ctype.h>
+#include <stdio.h>
 #include <string.h>
 
 namespace GUI {
@@ -530,13 +531,18 @@ Common::String Theme::cacheFileName(const Common::String &fontFileName) {
 
 const Graphics::Font *Theme::loadFont(const Common::String &filename) {
 	const Common::String cacheName = cacheFileName(filename);
-	// Cache files are written only into the program's cache directory, under
-	// the last component of the name, whatever path the theme gave.
+	// Cache files are written only into the program's cache directory, named
+	// from the last component of the name whatever path the theme gave, and
+	// told apart by the theme and the full font name, so that two themes'
+	// fonts of one name do not share a cache.
 	Common::String cachePath;
 	if (!cacheName.empty()) {
 		cachePath = getFontCacheDirectory();
 		if (!cachePath.empty() && cachePath.lastChar() != '/' && cachePath.lastChar() != '\\')
 			cachePath += '/';
+		char tag[16];
+		snprintf(tag, sizeof(tag), "%08x-", Common::hashString((_stylefile + "|" + filename).c_str()));
+		cachePath += tag;
 		cachePath += lastPathComponent(cacheName);
 	}
 

@@ -175,7 +175,8 @@ public:
 	// Where cache files of theme fonts are written: a directory the program
 	// controls; until one is set, the "savepath" setting (the current
 	// directory when that is empty too). Only the last path component of a
-	// font's name is used inside it.
+	// font's name is used inside it, after a tag of the theme and the font's
+	// full name.
 	static void setFontCacheDirectory(const Common::String &directory);
 	static const Common::String &getFontCacheDirectory();
 

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <stdio.h>
+#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
@@ -61,6 +62,20 @@ private:
 bool fileExists(const std::string &path) {
 	struct stat st;
 	return stat(path.c_str(), &st) == 0;
+}
+
+// The cache files in a directory whose names end in suffix.
+std::vector<std::string> filesEndingIn(const std::string &dir, const std::string &suffix) {
+	std::vector<std::string> out;
+	if (DIR *d = opendir(dir.c_str())) {
+		while (dirent *e = readdir(d)) {
+			const std::string name = e->d_name;
+			if (name.size() >= suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
+				out.push_back(dir + "/" + name);
+		}
+		closedir(d);
+	}
+	return out;
 }
 
 // A zip archive of stored entries, built by hand.
@@ -540,8 +555,10 @@ TEST(ThemeFiles, FontCacheIsWrittenOnlyIntoTheCacheDirectory) {
 	EXPECT_EQ(font->getFontHeight(), 6);
 	EXPECT_EQ(font->getCharWidth('A'), 4);
 	delete font;
-	EXPECT_TRUE(fileExists(cacheDir + "/small.fcc"));
+	const std::vector<std::string> caches = filesEndingIn(cacheDir, "-small.fcc");
+	ASSERT_EQ(caches.size(), 1u);
 	EXPECT_FALSE(fileExists(dir.file("theme/small.fcc")));
+	EXPECT_EQ(filesEndingIn(dir.path(), ".fcc").size(), 0u);
 
 	// The second load reads the cache alone: the BDF file may be gone.
 	unlink(dir.file("theme/small.bdf").c_str());
@@ -550,14 +567,22 @@ TEST(ThemeFiles, FontCacheIsWrittenOnlyIntoTheCacheDirectory) {
 	EXPECT_EQ(font->getCharWidth('A'), 4);
 	delete font;
 
+	// Another font of the same name gets a cache of its own.
+	mkdir(dir.file("other").c_str(), 0755);
+	dir.write("other/small.bdf", kSmallBdf);
+	font = theme.loadFont(dir.file("other/small.bdf").c_str());
+	ASSERT_NE(font, nullptr);
+	delete font;
+	EXPECT_EQ(filesEndingIn(cacheDir, "-small.fcc").size(), 2u);
+
 	// A damaged cache falls back to the BDF file, and the cache is rewritten.
+	std::ofstream(caches[0], std::ios::binary) << "junk";
 	dir.write("theme/small.bdf", kSmallBdf);
-	std::ofstream(cacheDir + "/small.fcc", std::ios::binary) << "junk";
-	font = theme.loadFont(dir.file("theme/small.bdf").c_str());
+	font = theme.loadFont(sneaky.c_str());
 	ASSERT_NE(font, nullptr);
 	delete font;
 	struct stat st;
-	ASSERT_EQ(stat((cacheDir + "/small.fcc").c_str(), &st), 0);
+	ASSERT_EQ(stat(caches[0].c_str(), &st), 0);
 	EXPECT_GT(st.st_size, 24);
 
 	// Without a dot there is no cache: the BDF text is read every time.
@@ -577,7 +602,7 @@ TEST(ThemeFiles, FontCacheIsWrittenOnlyIntoTheCacheDirectory) {
 	font = theme.loadFont(dir.file("theme/other.bdf").c_str());
 	ASSERT_NE(font, nullptr);
 	delete font;
-	EXPECT_TRUE(fileExists(saves + "/other.fcc"));
+	EXPECT_EQ(filesEndingIn(saves, "-other.fcc").size(), 1u);
 	Common::ConfigManager::instance().set("savepath", "", Common::ConfigManager::kApplicationDomain);
 }
 
@@ -592,7 +617,7 @@ TEST(ThemeFiles, FontsInsideTheThemeArchive) {
 	ASSERT_NE(font, nullptr);
 	EXPECT_EQ(font->getFontHeight(), 6);
 	delete font;
-	EXPECT_TRUE(fileExists(dir.file("inner.fcc")));
+	EXPECT_EQ(filesEndingIn(dir.path(), "-inner.fcc").size(), 1u);
 	GUI::Theme::setFontCacheDirectory("");
 }
 

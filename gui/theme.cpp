@@ -94,6 +94,11 @@ bool Theme::overlaySizeChanged() {
 	return true;
 }
 
+bool Theme::overlaySizeDiffers() const {
+	return (int16)g_system->getOverlayWidth() != _loadedOverlayWidth ||
+	       (int16)g_system->getOverlayHeight() != _loadedOverlayHeight;
+}
+
 void Theme::processConfig(Common::ConfigFile &config, bool reset) {
 	const int w = (int16)g_system->getOverlayWidth();
 	const int h = (int16)g_system->getOverlayHeight();

@@ -184,8 +184,13 @@ public:
 	// the current overlay size; reset empties the evaluator first.
 	void processConfig(Common::ConfigFile &config, bool reset);
 	// True (and remembered) when the overlay size differs from the one the
-	// layout was last evaluated for.
+	// layout was last evaluated for. Only the theme's own init may ask this:
+	// the answer is given once, and init re-evaluates the layout on it.
 	bool overlaySizeChanged();
+	// The same comparison without remembering anything: for code that only
+	// needs to know whether the layout is stale (a dialog asking for a
+	// screen change, after which init must still see the change).
+	bool overlaySizeDiffers() const;
 
 	// Colour of the layout variables name.r, name.g and name.b; undefined
 	// components count as 0, and only the low 8 bits are kept.

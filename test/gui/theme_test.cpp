@@ -302,9 +302,13 @@ TEST(BuiltinLayout, ReevaluatedOnlyWhenTheOverlayChanges) {
 	theme._evaluator->setVar("buttonWidth", 5);
 	theme.init();
 	EXPECT_EQ(theme.var("buttonWidth"), 5);
-	// ...and the layout is evaluated again for a new size.
+	// ...and the layout is evaluated again for a new size, also when someone
+	// asked whether the size differs before init ran.
 	sys.setOverlaySize(640, 480);
+	EXPECT_TRUE(theme.overlaySizeDiffers());
+	EXPECT_TRUE(theme.overlaySizeDiffers());
 	theme.init();
+	EXPECT_FALSE(theme.overlaySizeDiffers());
 	EXPECT_EQ(theme.var("buttonWidth"), 108);
 	EXPECT_FALSE(theme.overlaySizeChanged());
 }

@@ -78,63 +78,43 @@ constexpr MirroredRules kTopRightRules = mirrorRules(kTopLeftRules, kMirrorLeftR
 constexpr MirroredRules kBottomLeftRules = mirrorRules(kTopLeftRules, kMirrorTopBottom);
 constexpr MirroredRules kBottomRightRules = mirrorRules(kTopLeftRules, kMirrorHalfTurn);
 
-template<int f>
-inline uint16 hq2xCorner(int rule, const uint32 *yuv, uint16 p5, uint16 c, uint16 e1, uint16 e2, uint16 o1,
-                         uint16 o2) {
-	switch (rule) {
-	case kBlend211Edges:
-		return blend_2_1_1<f>(p5, e1, e2);
-	case kBlend211CornerE2:
-		return blend_2_1_1<f>(p5, c, e2);
-	case kBlend211CornerE1:
-		return blend_2_1_1<f>(p5, c, e1);
-	case kBlend31Corner:
-		return blend_3_1<f>(p5, c);
-	case kBlend31E1:
-		return blend_3_1<f>(p5, e1);
-	case kBlend31E2:
-		return blend_3_1<f>(p5, e2);
-	case kCopyElse211:
-		return yuvDiffers(yuv, e1, e2) ? p5 : blend_2_1_1<f>(p5, e1, e2);
-	case kCopyElse233:
-		return yuvDiffers(yuv, e1, e2) ? p5 : blend_2_3_3<f>(p5, e1, e2);
-	case kCopyElse1411:
-		return yuvDiffers(yuv, e1, e2) ? p5 : blend_14_1_1<f>(p5, e1, e2);
-	case kCornerElse211:
-		return yuvDiffers(yuv, e1, e2) ? blend_3_1<f>(p5, c) : blend_2_1_1<f>(p5, e1, e2);
-	case kCornerElse611:
-		return yuvDiffers(yuv, e1, e2) ? blend_3_1<f>(p5, c) : blend_6_1_1<f>(p5, e1, e2);
-	case kCornerElse233:
-		return yuvDiffers(yuv, e1, e2) ? blend_3_1<f>(p5, c) : blend_2_3_3<f>(p5, e1, e2);
-	case kE2Else521:
-		return yuvDiffers(yuv, e1, o1) ? blend_3_1<f>(p5, e2) : blend_5_2_1<f>(p5, e1, e2);
-	default: // kE1Else521
-		return yuvDiffers(yuv, e2, o2) ? blend_3_1<f>(p5, e1) : blend_5_2_1<f>(p5, e2, e1);
-	}
-}
+// Tests: 1 e1/e2, 2 e1/o1, 3 e2/o2.
+constexpr HqRule kHq2xRules[] = {
+	{0, kHq211E1E2, kHq211E1E2}, {0, kHq211CE2, kHq211CE2}, {0, kHq211CE1, kHq211CE1}, {0, kHq31C, kHq31C},
+	{0, kHq31E1, kHq31E1},       {0, kHq31E2, kHq31E2},     {1, kHqCopy, kHq211E1E2},  {1, kHqCopy, kHq233},
+	{1, kHqCopy, kHq1411},       {1, kHq31C, kHq211E1E2},   {1, kHq31C, kHq611},       {1, kHq31C, kHq233},
+	{2, kHq31E2, kHq521E1E2},    {3, kHq31E1, kHq521E2E1},
+};
+
+template<int format>
+struct Hq2xBlocks {
+	template<int pattern>
+	struct Block {
+		static void write(uint8 *out, uint32 dp, const HqWindow &win) {
+			const uint16 *w = win.w;
+			const uint16 p5 = w[5];
+			const int pairs = win.pairs;
+			writePixels(out, HQ_APPLY_RULE(format, kHq2xRules, kTopLeftRules[pattern], kTopLeftTests, pairs, p5, w[1],
+			                               w[2], w[4]),
+			            HQ_APPLY_RULE(format, kHq2xRules, kTopRightRules.rule[pattern], kTopRightTests, pairs, p5, w[3],
+			                          w[2], w[6]));
+			writePixels(out + dp,
+			            HQ_APPLY_RULE(format, kHq2xRules, kBottomLeftRules.rule[pattern], kBottomLeftTests, pairs, p5,
+			                          w[7], w[8], w[4]),
+			            HQ_APPLY_RULE(format, kHq2xRules, kBottomRightRules.rule[pattern], kBottomRightTests, pairs, p5,
+			                          w[9], w[8], w[6]));
+		}
+	};
+};
 
 } // End of anonymous namespace
 
 template<int format>
 void scaleHQ2xImpl(const uint8 *srcPtr, uint32 srcPitch, uint8 *dstPtr, uint32 dstPitch, int width, int height) {
-	const uint32 *yuv = yuvTable;
-	hqWalk<2>(srcPtr, srcPitch, dstPtr, dstPitch, width, height, yuv,
-	          [yuv](uint8 *out, uint32 dp, const uint16 *w, int pattern, bool flat) {
-		const uint16 p5 = w[5];
-		if (flat && flatWindowCopies<format>(p5)) {
-			writePixel(out, p5);
-			writePixel(out + 2, p5);
-			writePixel(out + dp, p5);
-			writePixel(out + dp + 2, p5);
-			return;
-		}
-		writePixel(out, hq2xCorner<format>(kTopLeftRules[pattern], yuv, p5, w[1], w[2], w[4], w[6], w[8]));
-		writePixel(out + 2, hq2xCorner<format>(kTopRightRules.rule[pattern], yuv, p5, w[3], w[2], w[6], w[4], w[8]));
-		writePixel(out + dp,
-		           hq2xCorner<format>(kBottomLeftRules.rule[pattern], yuv, p5, w[7], w[8], w[4], w[6], w[2]));
-		writePixel(out + dp + 2,
-		           hq2xCorner<format>(kBottomRightRules.rule[pattern], yuv, p5, w[9], w[8], w[6], w[4], w[2]));
-	});
+	static constexpr HqBlockWriters writers =
+	    makeHqBlockWriters<Hq2xBlocks<format>::template Block>(std::make_index_sequence<256>());
+	hqWalk<2, format>(srcPtr, srcPitch, dstPtr, dstPitch, width, height, yuvTable,
+	                  [](uint8 *out, uint32 dp, const HqWindow &win) { writers.writer[win.pattern](out, dp, win); });
 }
 
 template void scaleHQ2xImpl<PixelFormat565>(const uint8 *, uint32, uint8 *, uint32, int, int);

@@ -80,88 +80,63 @@ constexpr MirroredRules kLeftRules = mirrorRules(kTopRules, kMirrorMainDiagonal)
 constexpr MirroredRules kRightRules = mirrorRules(kTopRules, kMirrorOtherDiagonal);
 constexpr MirroredRules kBottomRules = mirrorRules(kTopRules, kMirrorTopBottom);
 
-template<int f>
-inline uint16 hq3xCorner(int rule, const uint32 *yuv, uint16 p5, uint16 c, uint16 e1, uint16 e2, uint16 o1,
-                         uint16 o2) {
-	switch (rule) {
-	case kC1:
-		return blend_2_1_1<f>(p5, e1, e2);
-	case kC2:
-		return blend_3_1<f>(p5, c);
-	case kC3:
-		return blend_3_1<f>(p5, e1);
-	case kC4:
-		return blend_3_1<f>(p5, e2);
-	case kC5:
-		return yuvDiffers(yuv, e1, e2) ? p5 : blend_2_1_1<f>(p5, e1, e2);
-	case kC6:
-		return yuvDiffers(yuv, e1, e2) ? p5 : blend_2_7_7<f>(p5, e1, e2);
-	case kC7:
-		return yuvDiffers(yuv, e1, e2) ? p5 : blend_1_1<f>(e1, e2);
-	case kC8:
-		return yuvDiffers(yuv, e1, e2) ? blend_3_1<f>(p5, c) : blend_2_1_1<f>(p5, e1, e2);
-	case kC9:
-		return yuvDiffers(yuv, e1, e2) ? blend_3_1<f>(p5, c) : blend_2_7_7<f>(p5, e1, e2);
-	case kC10:
-		return yuvDiffers(yuv, e1, e2) ? blend_3_1<f>(p5, c) : blend_1_1<f>(e1, e2);
-	case kC11:
-		return yuvDiffers(yuv, e1, o1) ? blend_3_1<f>(p5, e2) : blend_2_1_1<f>(p5, e1, e2);
-	default: // kC12
-		return yuvDiffers(yuv, e2, o2) ? blend_3_1<f>(p5, e1) : blend_2_1_1<f>(p5, e1, e2);
-	}
-}
+// Indexed by the rule numbers above. Corner tests: 1 e1/e2, 2 e1/o1, 3 e2/o2;
+// edge tests (with e in the place of e1): 1 e/s1, 2 e/s2.
+constexpr HqRule kCornerRules[13] = {
+	{0, kHqCopy, kHqCopy},       {0, kHq211E1E2, kHq211E1E2}, {0, kHq31C, kHq31C},      {0, kHq31E1, kHq31E1},
+	{0, kHq31E2, kHq31E2},       {1, kHqCopy, kHq211E1E2},    {1, kHqCopy, kHq277},     {1, kHqCopy, kHq11E1E2},
+	{1, kHq31C, kHq211E1E2},     {1, kHq31C, kHq277},         {1, kHq31C, kHq11E1E2},   {2, kHq31E2, kHq211E1E2},
+	{3, kHq31E1, kHq211E1E2},
+};
 
-template<int f>
-inline uint16 hq3xEdge(int rule, const uint32 *yuv, uint16 p5, uint16 e, uint16 s1, uint16 s2) {
-	switch (rule) {
-	case kE1:
-		return blend_3_1<f>(p5, e);
-	case kE2:
-		return p5;
-	case kE3:
-		return yuvDiffers(yuv, e, s1) ? p5 : blend_7_1<f>(p5, e);
-	case kE4:
-		return yuvDiffers(yuv, e, s1) ? p5 : blend_3_1<f>(p5, e);
-	case kE5:
-		return yuvDiffers(yuv, e, s1) ? p5 : blend_3_1<f>(e, p5);
-	case kE6:
-		return yuvDiffers(yuv, e, s2) ? p5 : blend_7_1<f>(p5, e);
-	case kE7:
-		return yuvDiffers(yuv, e, s2) ? p5 : blend_3_1<f>(p5, e);
-	default: // kE8
-		return yuvDiffers(yuv, e, s2) ? p5 : blend_3_1<f>(e, p5);
-	}
-}
+constexpr HqRule kEdgeRules[9] = {
+	{0, kHqCopy, kHqCopy}, {0, kHq31E1, kHq31E1}, {0, kHqCopy, kHqCopy},  {1, kHqCopy, kHq71E1}, {1, kHqCopy, kHq31E1},
+	{1, kHqCopy, kHq13E1}, {2, kHqCopy, kHq71E1}, {2, kHqCopy, kHq31E1}, {2, kHqCopy, kHq13E1},
+};
+
+// The bits of the edge tests (none, e/s1, e/s2) at each edge.
+constexpr int kTopTests[3] = {-1, kHqDiffer24, kHqDiffer26};
+constexpr int kLeftTests[3] = {-1, kHqDiffer24, kHqDiffer48};
+constexpr int kRightTests[3] = {-1, kHqDiffer68, kHqDiffer26};
+constexpr int kBottomTests[3] = {-1, kHqDiffer48, kHqDiffer68};
+
+template<int format>
+struct Hq3xBlocks {
+	template<int pattern>
+	struct Block {
+		static void write(uint8 *out, uint32 dp, const HqWindow &win) {
+			const uint16 *w = win.w;
+			const uint16 p5 = w[5];
+			const int pairs = win.pairs;
+			uint8 *row1 = out + dp;
+			uint8 *row2 = row1 + dp;
+			writePixels(out, HQ_APPLY_RULE(format, kCornerRules, kTopLeftRules[pattern], kTopLeftTests, pairs, p5, w[1],
+			                               w[2], w[4]),
+			            HQ_APPLY_RULE(format, kEdgeRules, kTopRules[pattern], kTopTests, pairs, p5, 0, w[2], 0));
+			writePixel(out + 4, HQ_APPLY_RULE(format, kCornerRules, kTopRightRules.rule[pattern], kTopRightTests, pairs,
+			                                  p5, w[3], w[2], w[6]));
+			writePixels(row1, HQ_APPLY_RULE(format, kEdgeRules, kLeftRules.rule[pattern], kLeftTests, pairs, p5, 0, w[4], 0),
+			            p5);
+			writePixel(row1 + 4,
+			           HQ_APPLY_RULE(format, kEdgeRules, kRightRules.rule[pattern], kRightTests, pairs, p5, 0, w[6], 0));
+			writePixels(row2,
+			            HQ_APPLY_RULE(format, kCornerRules, kBottomLeftRules.rule[pattern], kBottomLeftTests, pairs, p5,
+			                          w[7], w[8], w[4]),
+			            HQ_APPLY_RULE(format, kEdgeRules, kBottomRules.rule[pattern], kBottomTests, pairs, p5, 0, w[8], 0));
+			writePixel(row2 + 4, HQ_APPLY_RULE(format, kCornerRules, kBottomRightRules.rule[pattern], kBottomRightTests,
+			                                   pairs, p5, w[9], w[8], w[6]));
+		}
+	};
+};
 
 } // End of anonymous namespace
 
 template<int format>
 void scaleHQ3xImpl(const uint8 *srcPtr, uint32 srcPitch, uint8 *dstPtr, uint32 dstPitch, int width, int height) {
-	const uint32 *yuv = yuvTable;
-	hqWalk<3>(srcPtr, srcPitch, dstPtr, dstPitch, width, height, yuv,
-	          [yuv](uint8 *out, uint32 dp, const uint16 *w, int pattern, bool flat) {
-		const uint16 p5 = w[5];
-		uint8 *row1 = out + dp;
-		uint8 *row2 = row1 + dp;
-		if (flat && flatWindowCopies<format>(p5)) {
-			for (int i = 0; i < 6; i += 2) {
-				writePixel(out + i, p5);
-				writePixel(row1 + i, p5);
-				writePixel(row2 + i, p5);
-			}
-			return;
-		}
-		writePixel(out, hq3xCorner<format>(kTopLeftRules[pattern], yuv, p5, w[1], w[2], w[4], w[6], w[8]));
-		writePixel(out + 2, hq3xEdge<format>(kTopRules[pattern], yuv, p5, w[2], w[4], w[6]));
-		writePixel(out + 4, hq3xCorner<format>(kTopRightRules.rule[pattern], yuv, p5, w[3], w[2], w[6], w[4], w[8]));
-		writePixel(row1, hq3xEdge<format>(kLeftRules.rule[pattern], yuv, p5, w[4], w[2], w[8]));
-		writePixel(row1 + 2, p5);
-		writePixel(row1 + 4, hq3xEdge<format>(kRightRules.rule[pattern], yuv, p5, w[6], w[8], w[2]));
-		writePixel(row2, hq3xCorner<format>(kBottomLeftRules.rule[pattern], yuv, p5, w[7], w[8], w[4], w[6], w[2]));
-		writePixel(row2 + 2, hq3xEdge<format>(kBottomRules.rule[pattern], yuv, p5, w[8], w[4], w[6]));
-		writePixel(row2 + 4,
-		           hq3xCorner<format>(kBottomRightRules.rule[pattern], yuv, p5, w[9], w[8], w[6], w[4], w[2]));
-	});
+	static constexpr HqBlockWriters writers =
+	    makeHqBlockWriters<Hq3xBlocks<format>::template Block>(std::make_index_sequence<256>());
+	hqWalk<3, format>(srcPtr, srcPitch, dstPtr, dstPitch, width, height, yuvTable,
+	                  [](uint8 *out, uint32 dp, const HqWindow &win) { writers.writer[win.pattern](out, dp, win); });
 }
 
 template void scaleHQ3xImpl<PixelFormat565>(const uint8 *, uint32, uint8 *, uint32, int, int);

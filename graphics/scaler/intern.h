@@ -8,6 +8,16 @@
 #include "common/types.h"
 #include "graphics/scaler.h"
 
+#include <string.h>
+
+// The per-pixel helpers must be inlined into the pixel loops even where the
+// compiler's size heuristics would keep a call.
+#if defined(__GNUC__)
+#define SCALER_INLINE inline __attribute__((always_inline))
+#else
+#define SCALER_INLINE inline
+#endif
+
 template<int format>
 struct PixelMasks;
 
@@ -35,7 +45,7 @@ struct PixelMasks<PixelFormat555> {
 // summed in one word; the weights add up to 2^shift. In 555 bit 15 belongs to
 // neither mask, so every blended pixel has it clear.
 template<int format, uint32 w1, uint32 w2, uint32 w3, uint32 w4, int shift>
-inline uint16 weightedBlend(uint32 a, uint32 b, uint32 c, uint32 d) {
+SCALER_INLINE uint16 weightedBlend(uint32 a, uint32 b, uint32 c, uint32 d) {
 	static_assert(w1 + w2 + w3 + w4 == (1u << shift), "weights must add up to a power of two");
 	const uint32 rb = PixelMasks<format>::redBlueMask;
 	const uint32 g = PixelMasks<format>::greenMask;
@@ -71,9 +81,11 @@ inline uint32 absDiff(uint32 a, uint32 b) {
 
 // True when two table entries are noticeably different colours: Y more than
 // 48 apart, U more than 7 or V more than 6.
-inline bool yuvEntriesDiffer(uint32 ya, uint32 yb) {
-	return absDiff(ya & 0xFF0000, yb & 0xFF0000) > 0x300000 || absDiff(ya & 0xFF00, yb & 0xFF00) > 0x700 ||
-	       absDiff(ya & 0xFF, yb & 0xFF) > 6;
+SCALER_INLINE bool yuvEntriesDiffer(uint32 ya, uint32 yb) {
+	// Bitwise or: all three are cheap, and a branch per channel would be
+	// mispredicted on detailed pictures.
+	return (absDiff(ya & 0xFF0000, yb & 0xFF0000) > 0x300000) | (absDiff(ya & 0xFF00, yb & 0xFF00) > 0x700) |
+	       (absDiff(ya & 0xFF, yb & 0xFF) > 6);
 }
 
 inline bool yuvDiffers(const uint32 *table, uint16 a, uint16 b) {
@@ -82,12 +94,22 @@ inline bool yuvDiffers(const uint32 *table, uint16 a, uint16 b) {
 
 // Pixels are read and written a byte at a time, so no pointer or pitch needs
 // to be aligned.
-inline uint16 readPixel(const uint8 *p) {
+SCALER_INLINE uint16 readPixel(const uint8 *p) {
 	return READ_LE_UINT16(p);
 }
 
-inline void writePixel(uint8 *p, uint16 value) {
+SCALER_INLINE void writePixel(uint8 *p, uint16 value) {
 	WRITE_LE_UINT16(p, value);
+}
+
+// Two neighbouring pixels in one store.
+SCALER_INLINE void writePixels(uint8 *p, uint16 first, uint16 second) {
+	const uint8 bytes[4] = {(uint8)first, (uint8)(first >> 8), (uint8)second, (uint8)(second >> 8)};
+	memcpy(p, bytes, 4);
+}
+
+SCALER_INLINE void writePixelPair(uint8 *p, uint16 value) {
+	writePixels(p, value, value);
 }
 
 // The 2xSaI family's vote: -1 when c and d both equal a, +1 when both equal b

@@ -56,17 +56,18 @@ void scaleNormal1x(const uint8 *srcPtr, uint32 srcPitch, uint8 *dstPtr, uint32 d
 	}
 }
 
+// The plain scalers build the first output row of each source row and copy
+// it to the others.
 void scaleNormal2x(const uint8 *srcPtr, uint32 srcPitch, uint8 *dstPtr, uint32 dstPitch, int width, int height) {
 	assert(((uintptr_t)dstPtr & 3) == 0);
 	while (height-- > 0) {
-		uint8 *row0 = dstPtr;
-		uint8 *row1 = dstPtr + dstPitch;
 		for (int x = 0; x < width; x++) {
 			const uint32 pixel = readPixel(srcPtr + 2 * x);
 			const uint32 twice = pixel | (pixel << 16);
-			memcpy(row0 + 4 * x, &twice, 4);
-			memcpy(row1 + 4 * x, &twice, 4);
+			memcpy(dstPtr + 4 * x, &twice, 4);
 		}
+		if (width > 0)
+			memcpy(dstPtr + dstPitch, dstPtr, (size_t)width * 4);
 		srcPtr += srcPitch;
 		dstPtr += 2 * dstPitch;
 	}
@@ -74,16 +75,21 @@ void scaleNormal2x(const uint8 *srcPtr, uint32 srcPitch, uint8 *dstPtr, uint32 d
 
 void scaleNormal3x(const uint8 *srcPtr, uint32 srcPitch, uint8 *dstPtr, uint32 dstPitch, int width, int height) {
 	assert(((uintptr_t)dstPtr & 1) == 0);
+	// A stretch of the output row is built on the stack and copied to the
+	// three rows, so the destination sees only block copies.
+	enum { kChunk = 256 };
+	uint16 chunk[3 * kChunk];
 	while (height-- > 0) {
-		uint8 *row0 = dstPtr;
-		uint8 *row1 = dstPtr + dstPitch;
-		uint8 *row2 = dstPtr + 2 * dstPitch;
-		for (int x = 0; x < width; x++) {
-			const uint16 pixel = readPixel(srcPtr + 2 * x);
-			const uint16 three[3] = {pixel, pixel, pixel};
-			memcpy(row0 + 6 * x, three, 6);
-			memcpy(row1 + 6 * x, three, 6);
-			memcpy(row2 + 6 * x, three, 6);
+		for (int start = 0; start < width; start += kChunk) {
+			const int n = width - start < kChunk ? width - start : kChunk;
+			for (int i = 0; i < n; i++) {
+				const uint16 pixel = readPixel(srcPtr + 2 * (start + i));
+				chunk[3 * i] = chunk[3 * i + 1] = chunk[3 * i + 2] = pixel;
+			}
+			uint8 *out = dstPtr + 6 * start;
+			memcpy(out, chunk, (size_t)n * 6);
+			memcpy(out + dstPitch, chunk, (size_t)n * 6);
+			memcpy(out + 2 * dstPitch, chunk, (size_t)n * 6);
 		}
 		srcPtr += srcPitch;
 		dstPtr += 3 * dstPitch;

@@ -150,4 +150,13 @@ TEST_F(HQ2xTest, OddPitchesActAsTheEvenPitchBelow) {
 	EXPECT_EQ(out.grid(), even);
 }
 
+// Flat runs, the carried window and the frame: the whole picture must equal
+// the picture magnified one pixel at a time.
+TEST_F(HQ2xTest, WholePictureEqualsPixelByPixel) {
+	for (int format : {565, 555}) {
+		setupScalerTables(format);
+		expectWholeEqualsPixelByPixel(scaleHQ2x, 2);
+	}
+}
+
 } // namespace

@@ -140,4 +140,13 @@ TEST_F(HQ3xTest, AnyOtherStoredFormatRunsThe555Body) {
 	EXPECT_EQ(runScaler(scaleHQ3x, p, 3)[0][0], 0x3DEF);
 }
 
+// Flat runs, the carried window and the frame: the whole picture must equal
+// the picture magnified one pixel at a time.
+TEST_F(HQ3xTest, WholePictureEqualsPixelByPixel) {
+	for (int format : {565, 555}) {
+		setupScalerTables(format);
+		expectWholeEqualsPixelByPixel(scaleHQ3x, 3);
+	}
+}
+
 } // namespace

@@ -48,6 +48,23 @@ TEST_F(PlainScalerTest, Normal2xAnd3xRepeatEveryPixel) {
 	EXPECT_TRUE(guardOk);
 }
 
+TEST_F(PlainScalerTest, WideRowsRepeatEveryPixel) {
+	// Rows longer than the stretch the 3x scaler builds at a time.
+	Picture p(601, 2, 1, 0x0000);
+	for (int y = 0; y < 2; y++)
+		for (int x = 0; x < 601; x++)
+			p.set(x, y, (uint16_t)(x * 7 + y * 1000 + 1));
+	const ScalerFunction scalers[3] = {scaleNormal1x, scaleNormal2x, scaleNormal3x};
+	for (int factor = 1; factor <= 3; factor++) {
+		bool guardOk = false;
+		const Grid g = runScaler(scalers[factor - 1], p, factor, &guardOk);
+		EXPECT_TRUE(guardOk) << factor;
+		for (int y = 0; y < 2 * factor; y++)
+			for (int x = 0; x < 601 * factor; x++)
+				ASSERT_EQ(g[y][x], p.get(x / factor, y / factor)) << factor << " at " << x << "," << y;
+	}
+}
+
 TEST_F(PlainScalerTest, TV2xDarkensEverySecondLine) {
 	struct Case {
 		int format;

@@ -149,6 +149,24 @@ inline std::vector<uint16_t> scaleNeighbourhood(ScalerFunction scaler, int facto
 	return block;
 }
 
+// A picture with flat runs, single changes and a frame pixel of its own: the
+// scaler run over all of it must give what it gives one pixel at a time.
+inline void expectWholeEqualsPixelByPixel(ScalerFunction scaler, int factor) {
+	const uint16_t k = 0x0000, w = 0xFFFF, g = 0x4208;
+	Picture p(9, 4, 1, k);
+	p.set(4, 1, w);
+	p.set(8, 1, g);
+	p.set(-1, 2, w);
+	p.set(5, 3, 0xF800);
+	p.set(9, 0, w);
+	const Grid whole = runScaler(scaler, p, factor);
+	Output single(9 * factor, 4 * factor);
+	for (int y = 0; y < 4; y++)
+		for (int x = 0; x < 9; x++)
+			scaler(p.at(x, y), p.pitch, single.origin() + factor * y * single.pitch + 2 * factor * x, single.pitch, 1, 1);
+	EXPECT_EQ(single.grid(), whole);
+}
+
 } // namespace ScalerTest
 
 #endif

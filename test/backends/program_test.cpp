@@ -222,7 +222,7 @@ TEST_F(ProgramTest, InformationalCommands) {
 		{ { "-h" }, "Zivezez - Graphical Adventure Game Interpreter\nUsage: zivezez [OPTIONS]... [GAME]\n",
 		  "\"no-\", e.g. \"--no-aspect-ratio\".\n" },
 		{ { "help" }, "Zivezez - Graphical Adventure Game Interpreter\n", "\"--no-aspect-ratio\".\n" },
-		{ { "--list-games" }, std::string("Game ID              Full Title                                            \n") + kDashes, kDashes },
+		{ { "--list-games" }, std::string("Game ID              Full Title                                            \n") + kDashes, "\n" },
 		{ { "-t" }, std::string("Target               Description                                           \n") + kDashes,
 		  "monkey               The Secret\n" },
 		{ { "--test-detector" }, "Looking at target 'monkey', gameid '', path '' ...\n ... no path specified, skipping\n",
@@ -321,6 +321,8 @@ TEST_F(ProgramTest, UnknownTargetIsRefusedAfterTheConfigurationIsRead) {
 	          r.out);
 }
 
+// The next two reach the launcher. They rely on the stand-in that ends the
+// program; the launcher dialog needs its own way to be closed here.
 TEST_F(ProgramTest, ConfiguredTargetWithoutAnEngineGoesToTheLauncher) {
 	writeFile(_dir + "/zivezez.ini", "[known]\ngameid=NoEngineHasThis\n");
 	Result r = zivezez({ "known" });

@@ -112,7 +112,13 @@ protected:
 		return result;
 	}
 
-	TestSystem _system;
+	// One system for every test: the program-wide event manager, which the
+	// engines ask for, stays bound to the system that first asked.
+	static TestSystem &sharedSystem() {
+		static TestSystem *system = new TestSystem();
+		return *system;
+	}
+	TestSystem &_system = sharedSystem();
 	std::string _dir, _ini, _gameDir;
 	std::vector<std::string> _files, _dirs;
 	std::string _out, _err;

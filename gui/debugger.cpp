@@ -339,26 +339,24 @@ bool Debugger::Cmd_DebugFlagsList(int argc, const char **argv) {
 	return true;
 }
 
-bool Debugger::Cmd_DebugFlagEnable(int argc, const char **argv) {
+bool Debugger::switchDebugFlag(int argc, const char **argv, bool enable) {
+	const char *verb = enable ? "enable" : "disable";
 	if (argc < 2) {
-		consolePrintf("debugflag_enable <flag>\n");
-	} else if (Common::enableEngineDebugLevel(argv[1])) {
-		consolePrintf("Enabled debug flag '%s'\n", argv[1]);
+		consolePrintf("debugflag_%s <flag>\n", verb);
+	} else if (enable ? Common::enableEngineDebugLevel(argv[1]) : Common::disableEngineDebugLevel(argv[1])) {
+		consolePrintf("%s debug flag '%s'\n", enable ? "Enabled" : "Disabled", argv[1]);
 	} else {
-		consolePrintf("Failed to enable debug flag '%s'\n", argv[1]);
+		consolePrintf("Failed to %s debug flag '%s'\n", verb, argv[1]);
 	}
 	return true;
 }
 
+bool Debugger::Cmd_DebugFlagEnable(int argc, const char **argv) {
+	return switchDebugFlag(argc, argv, true);
+}
+
 bool Debugger::Cmd_DebugFlagDisable(int argc, const char **argv) {
-	if (argc < 2) {
-		consolePrintf("debugflag_disable <flag>\n");
-	} else if (Common::disableEngineDebugLevel(argv[1])) {
-		consolePrintf("Disabled debug flag '%s'\n", argv[1]);
-	} else {
-		consolePrintf("Failed to disable debug flag '%s'\n", argv[1]);
-	}
-	return true;
+	return switchDebugFlag(argc, argv, false);
 }
 
 bool Debugger::debuggerInputCallback(ConsoleDialog *console, const char *input, void *refCon) {

@@ -115,6 +115,7 @@ protected:
 	ConsoleDialog *_debuggerDialog;
 
 private:
+	bool switchDebugFlag(int argc, const char **argv, bool enable);
 	// Prints names separated by blanks, wrapped at the console's width.
 	void printWrapped(const char *name, int &column);
 

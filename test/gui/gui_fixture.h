@@ -226,45 +226,6 @@ public:
 	}
 };
 
-// Base of the GUI tests: a fresh recording theme for each test, an empty
-// event script and an empty dialog stack.
-class GuiTest : public ::testing::Test {
-protected:
-	void SetUp() override {
-		gui();
-		events().clear();
-		system().setOverlaySize(320, 200);
-		theme = new RecordingTheme();
-		ASSERT_TRUE(g_gui.setTheme(theme));
-		ASSERT_EQ(0, g_gui.dialogCount());
-	}
-
-public:
-	void TearDown() override {
-		EXPECT_FALSE(events().stuck) << "a dialog stayed open after its events ran out";
-		while (g_gui.dialogCount())
-			g_gui.closeTopDialog();
-	}
-
-	static void push(const Common::Event &e) { events().push(e); }
-	static void key(int keycode, uint16 ascii = 0, byte flags = 0) {
-		push(TestSystem::keyDown(keycode, ascii, flags));
-		push(TestSystem::keyUp(keycode, ascii, flags));
-	}
-	static void click(int x, int y) {
-		push(TestSystem::mouseEvent(Common::kEventLeftButtonDown, x, y));
-		push(TestSystem::mouseEvent(Common::kEventLeftButtonUp, x, y));
-	}
-	static void press(int x, int y) { push(TestSystem::mouseEvent(Common::kEventLeftButtonDown, x, y)); }
-	static void release(int x, int y) { push(TestSystem::mouseEvent(Common::kEventLeftButtonUp, x, y)); }
-	static void move(int x, int y) { push(TestSystem::mouseEvent(Common::kEventMouseMove, x, y)); }
-	static void escape() { key(Common::KEYCODE_ESCAPE, 27); }
-	static void wait(uint32 ms) { events().wait(ms); }
-	static void rightPress(int x, int y) { push(TestSystem::mouseEvent(Common::kEventRightButtonDown, x, y)); }
-
-	RecordingTheme *theme = nullptr;
-};
-
 // A receiver that remembers the commands it got.
 struct CommandLog : public GUI::CommandReceiver {
 	struct Entry {
@@ -290,6 +251,49 @@ public:
 		GUI::Dialog::handleCommand(sender, cmd, data);
 	}
 	CommandLog log;
+};
+
+// Base of the GUI tests: a fresh recording theme for each test, an empty
+// event script and an empty dialog stack.
+class GuiTest : public ::testing::Test {
+protected:
+	void SetUp() override {
+		gui();
+		events().clear();
+		system().setOverlaySize(320, 200);
+		theme = new RecordingTheme();
+		ASSERT_TRUE(g_gui.setTheme(theme));
+		ASSERT_EQ(0, g_gui.dialogCount());
+	}
+
+public:
+	void TearDown() override {
+		if (dialog && dialog->isVisible())
+			dialog->close();
+		EXPECT_FALSE(events().stuck) << "a dialog stayed open after its events ran out";
+		while (g_gui.dialogCount())
+			g_gui.closeTopDialog();
+	}
+
+	static void push(const Common::Event &e) { events().push(e); }
+	static void key(int keycode, uint16 ascii = 0, byte flags = 0) {
+		push(TestSystem::keyDown(keycode, ascii, flags));
+		push(TestSystem::keyUp(keycode, ascii, flags));
+	}
+	static void click(int x, int y) {
+		push(TestSystem::mouseEvent(Common::kEventLeftButtonDown, x, y));
+		push(TestSystem::mouseEvent(Common::kEventLeftButtonUp, x, y));
+	}
+	static void press(int x, int y) { push(TestSystem::mouseEvent(Common::kEventLeftButtonDown, x, y)); }
+	static void release(int x, int y) { push(TestSystem::mouseEvent(Common::kEventLeftButtonUp, x, y)); }
+	static void move(int x, int y) { push(TestSystem::mouseEvent(Common::kEventMouseMove, x, y)); }
+	static void escape() { key(Common::KEYCODE_ESCAPE, 27); }
+	static void wait(uint32 ms) { events().wait(ms); }
+	static void rightPress(int x, int y) { push(TestSystem::mouseEvent(Common::kEventRightButtonDown, x, y)); }
+
+	RecordingTheme *theme = nullptr;
+	// A dialog a test may build its widgets in; closed after the test.
+	std::unique_ptr<LoggingDialog> dialog;
 };
 
 } // End of namespace gui_test

@@ -40,17 +40,11 @@ protected:
 		dialog->open();
 		dialog->log.entries.clear();
 	}
-	void TearDown() override {
-		if (dialog && dialog->isVisible())
-			dialog->close();
-		GuiTest::TearDown();
-	}
 	bool keyDown(int keycode, uint16 ascii = 0) { return list->handleKeyDown(ascii, keycode, 0); }
 	// Dialog coordinates of a row of the list.
 	int rowY(int row) const { return 10 + 2 + row * rowHeight + 1; }
 	const CommandLog &log() const { return dialog->log; }
 
-	std::unique_ptr<LoggingDialog> dialog;
 	ListWidget *list = nullptr;
 	int rowHeight = 0;
 };

@@ -33,11 +33,6 @@ public:
 	}
 	// Overlay y of a row of a list that opened over the field.
 	int listRowY(int row, int selected) const { return 40 - rowH * selected + 1 + row * rowH + rowH / 2; }
-	void TearDown() override {
-		if (dialog && dialog->isVisible())
-			dialog->close();
-		GuiTest::TearDown();
-	}
 	std::vector<uint32> picks() const {
 		std::vector<uint32> out;
 		for (auto &e : dialog->log.entries)
@@ -46,7 +41,6 @@ public:
 		return out;
 	}
 
-	std::unique_ptr<LoggingDialog> dialog;
 	PopUpWidget *popup = nullptr;
 	int fh = 0, rowH = 0;
 };

@@ -19,11 +19,6 @@ protected:
 		bar->updateSlider();
 		dialog->open();
 	}
-	void TearDown() override {
-		if (dialog && dialog->isVisible())
-			dialog->close();
-		GuiTest::TearDown();
-	}
 	// Presses and releases at y inside the bar.
 	void clickAt(int y) {
 		dialog->handleMouseDown(54, 10 + y, 1, 1);
@@ -37,7 +32,6 @@ protected:
 		return out;
 	}
 
-	std::unique_ptr<LoggingDialog> dialog;
 	ScrollBarWidget *bar = nullptr;
 };
 

@@ -8,11 +8,6 @@ namespace {
 
 class TabTest : public GuiTest {
 public:
-	void TearDown() override {
-		if (dialog && dialog->isVisible())
-			dialog->close();
-		GuiTest::TearDown();
-	}
 	// A tab widget at (10, 20) of a dialog at the overlay's corner.
 	TabWidget *make(int width, int tabWidth, int tabHeight = 16) {
 		LayoutEvaluator *ev = g_gui.evaluator();
@@ -22,7 +17,6 @@ public:
 		dialog.reset(new LoggingDialog(0, 0, 320, 200));
 		return new TabWidget(dialog.get(), 10, 20, width, 150);
 	}
-	std::unique_ptr<LoggingDialog> dialog;
 };
 
 TEST_F(TabTest, EachTabShowsOnlyItsOwnWidgets) {

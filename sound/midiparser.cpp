@@ -8,7 +8,7 @@
 MidiParser::MidiParser()
 	: _hangingNotesCount(0), _driver(0), _timerRate(0x4A0000), _ppqn(96), _tempo(500000), _psecPerTick(5208),
 	  _autoLoop(false), _smartJump(false), _centerPitchWheelOnUnload(false), _numTracks(0), _activeTrack(255),
-	  _abortParse(false) {
+	  _abortParse(false), _warnedCutShort(false) {
 	memset(_activeNotes, 0, sizeof(_activeNotes));
 	for (int i = 0; i < kMaxTracks; ++i) {
 		_tracks[i] = 0;
@@ -80,7 +80,9 @@ const byte *MidiParser::trackEnd() const {
 }
 
 void MidiParser::endTrackCutShort(EventInfo &info, const char *parserName) {
-	warning("%s: track data ends inside an event, track ended", parserName);
+	if (!_warnedCutShort)
+		warning("%s: track data ends inside an event, track ended", parserName);
+	_warnedCutShort = true;
 	info.event = 0xFF;
 	info.param1 = 0x2F;
 	info.param2 = 0;
@@ -286,6 +288,8 @@ void MidiParser::allNotesOff() {
 		return;
 
 	for (int i = 0; i < 128; ++i) {
+		if (!_activeNotes[i])
+			continue;
 		for (int j = 0; j < 16; ++j) {
 			if (_activeNotes[i] & (1 << j))
 				sendToDriver(0x80 | j, i, 0);
@@ -313,20 +317,13 @@ void MidiParser::resetTracking() {
 void MidiParser::hangAllActiveNotes() {
 	uint16 tempActive[128];
 	memcpy(tempActive, _activeNotes, sizeof(tempActive));
+	int sounding = 0;
+	for (int i = 0; i < 128; ++i)
+		sounding += __builtin_popcount(tempActive[i]);
 
 	const uint32 advanceTick = _position.lastEventTick;
 	uint32 t = advanceTick;
-	while (true) {
-		bool anyActive = false;
-		for (int i = 0; i < 128; ++i) {
-			if (tempActive[i]) {
-				anyActive = true;
-				break;
-			}
-		}
-		if (!anyActive)
-			break;
-
+	while (sounding > 0) {
 		// A track that stopped or broke is treated as ended: its notes go off
 		// now rather than never.
 		bool trackEnded = !_position.playPos;
@@ -338,6 +335,8 @@ void MidiParser::hangAllActiveNotes() {
 
 		if (trackEnded) {
 			for (int i = 0; i < 128; ++i) {
+				if (!tempActive[i])
+					continue;
 				for (int j = 0; j < 16; ++j) {
 					if (tempActive[i] & (1 << j)) {
 						activeNote(j, i, false);
@@ -354,6 +353,7 @@ void MidiParser::hangAllActiveNotes() {
 			if (note < 128 && (tempActive[note] & (1 << channel))) {
 				hangingNote(channel, note, (t - advanceTick) * _psecPerTick, false);
 				tempActive[note] &= ~(1 << channel);
+				--sounding;
 			}
 		}
 	}
@@ -452,6 +452,7 @@ void MidiParser::unloadMusic() {
 	_numTracks = 0;
 	_activeTrack = 255;
 	_abortParse = true;
+	_warnedCutShort = false;
 
 	if (_centerPitchWheelOnUnload && _driver) {
 		for (int i = 0; i < 16; ++i)

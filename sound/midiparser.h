@@ -108,8 +108,9 @@ protected:
 	// The end of the active track's data: no decoder reads at or past it.
 	const byte *trackEnd() const;
 	// Turns info into an end-of-track meta event, for a track whose data
-	// runs out before its own end-of-track event.
-	static void endTrackCutShort(EventInfo &info, const char *parserName);
+	// runs out before its own end-of-track event. Warns once per loaded
+	// music, however often a looping track reaches the cut.
+	void endTrackCutShort(EventInfo &info, const char *parserName);
 	// Decodes the rest of a system or meta event (status 0xF0-0xFF, already
 	// in info.event) with pos just past the status byte. False when the
 	// event runs past end; pos then is unchanged.
@@ -139,6 +140,7 @@ protected:
 	Tracker _position;
 	EventInfo _nextEvent;
 	bool _abortParse;
+	bool _warnedCutShort;
 
 	// Sends a message to the driver.
 	void sendToDriver(uint32 b);

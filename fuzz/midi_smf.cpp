@@ -1,0 +1,8 @@
+// The Standard MIDI File parser over arbitrary bytes.
+
+#include "fuzz/midi_parser_harness.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+	fuzzMidiParser(MidiParser::createSMFParser(), data, size);
+	return 0;
+}

@@ -10,6 +10,7 @@
 #include "common/fs.h"
 #include "common/game.h"
 #include "common/system.h"
+#include "sound/mididrv.h"
 
 #include <ctype.h>
 #include <stdarg.h>
@@ -156,13 +157,6 @@ static const CommandLineOption s_options[] = {
 	{ 0, 0, kOptionCommand, kCheckNone }
 };
 
-// The names of the music-driver table, matched as the driver lookup
-// matches them. Kept here until the MIDI driver table is built; it then
-// takes over this check.
-static const char *const s_musicDriverNames[] = {
-	"auto", "null", "adlib", "pcspk", "pcjr", "towns", 0
-};
-
 void usage(const char *s, ...) {
 	char buf[kDebugBufferSize];
 	va_list va;
@@ -184,16 +178,15 @@ static bool isValidNumber(const char *value) {
 	return end && *end == 0;
 }
 
+// The driver lookup falls back to the first row for a name that begins no
+// row: the name is known when it found another row, or does begin the first.
 static bool isKnownMusicDriver(const Common::String &value) {
-	if (value.empty())
+	const MidiDriverDescription *first = MidiDriver::getAvailableDrivers();
+	if (MidiDriver::findDriverRow(value) != first)
 		return true;
 	const char *colon = strchr(value.c_str(), ':');
 	const size_t len = colon ? (size_t)(colon - value.c_str()) : value.size();
-	for (const char *const *name = s_musicDriverNames; *name; ++name) {
-		if (strlen(*name) >= len && !strncasecmp(value.c_str(), *name, len))
-			return true;
-	}
-	return false;
+	return strlen(first->name) >= len && strncasecmp(value.c_str(), first->name, len) == 0;
 }
 
 static bool isKnownGraphicsMode(const Common::String &value) {

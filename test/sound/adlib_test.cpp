@@ -214,6 +214,63 @@ TEST_F(AdlibTest, DurationEndsTheNoteByItself) {
 	EXPECT_EQ(0, peakLevel(s, end + 2000, end + 4000));
 }
 
+// Bytes 11-19 of a record: modulator A's flags and parameters a..h.
+void setModulatorA(std::vector<byte> &r, byte flags, std::vector<byte> params) {
+	r[11] = flags;
+	for (size_t i = 0; i < params.size(); ++i)
+		r[12 + i] = params[i];
+}
+
+TEST_F(AdlibTest, ModulatorFadesTheCarrierLevel) {
+	ASSERT_EQ(0, driver->open());
+	// Present, target: operator 2 level. Segment 1 runs 14 driver ticks
+	// (step code 10) to the lowest level (target code 0: -31 of 31 steps);
+	// the later segments hold there.
+	std::vector<byte> r = sineInstrument();
+	setModulatorA(r, 0x83, {0, 10, 0, 10, 0, 10, 10, 0});
+	driver->setCustomInstrument(0, MKTAG('A', 'D', 'L', ' '), r.data());
+	driver->send(packed(0xB0, 7, 127));
+	driver->send(packed(0x90, 69, 100));
+	std::vector<int16> s = pull(kRate);
+	EXPECT_GT(peakLevel(s, 0, 1500), 8000);   // before the first driver ticks
+	EXPECT_LT(peakLevel(s, 12000, 14000), 200);  // 14 ticks at 51.5 a second: 0.27 s
+	EXPECT_LT(peakLevel(s, 20000, 22050), 200);  // and held
+}
+
+TEST_F(AdlibTest, ModulatorBendsTheCoarsePitch) {
+	ASSERT_EQ(0, driver->open());
+	// Target: coarse pitch (centre 383, at most 0x2FF). Target code 35 is
+	// 4 of 31 steps of 768: +96, that is 96 * 16 code units, an octave.
+	// Every segment lasts one tick.
+	std::vector<byte> r = sineInstrument();
+	setModulatorA(r, 0x80, {0, 0, 35, 0, 35, 0, 0, 35});
+	driver->setCustomInstrument(0, MKTAG('A', 'D', 'L', ' '), r.data());
+	driver->send(packed(0xB0, 7, 127));
+	driver->send(packed(0x90, 57, 100));
+	pull(kRate / 4);
+	EXPECT_NEAR(noteHz(69), countRisingCrossings(pull(kRate)), noteHz(69) * 0.015);
+	// A plain note on the same part is back at its own pitch.
+	driver->send(packed(0x80, 57, 0));
+	std::vector<byte> plain = sineInstrument();
+	driver->setCustomInstrument(0, MKTAG('A', 'D', 'L', ' '), plain.data());
+	driver->send(packed(0x90, 57, 100));
+	pull(1000);
+	EXPECT_NEAR(noteHz(57), countRisingCrossings(pull(kRate)), noteHz(57) * 0.015);
+}
+
+TEST_F(AdlibTest, ModulatorLifeEndsIt) {
+	ASSERT_EQ(0, driver->open());
+	// A life of 1 (63 units, 17 a tick) ends the envelope after 4 ticks,
+	// long before its 1600-tick first segment would reach the low level.
+	std::vector<byte> r = sineInstrument();
+	setModulatorA(r, 0x83, {1, 31, 0, 31, 0, 31, 31, 0});
+	driver->setCustomInstrument(0, MKTAG('A', 'D', 'L', ' '), r.data());
+	driver->send(packed(0xB0, 7, 127));
+	driver->send(packed(0x90, 69, 100));
+	std::vector<int16> s = pull(kRate * 2);
+	EXPECT_GT(peakLevel(s, 40000, 44100), 8000);
+}
+
 TEST_F(AdlibTest, TenthNoteStealsTheOldestOrIsDroppedInLegacyMode) {
 	const byte notes[10] = {45, 50, 55, 60, 65, 70, 75, 80, 85, 90};
 	for (int legacy = 0; legacy < 2; ++legacy) {

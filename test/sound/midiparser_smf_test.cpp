@@ -233,6 +233,18 @@ TEST_F(SmfTest, SysExLosesItsTrailingEndByte) {
 	EXPECT_EQ((std::vector<std::vector<byte>>{{0x41, 0x10}, {0x41, 0x10}}), bodies);
 }
 
+TEST_F(SmfTest, RunningStatusAfterAMetaEventIsMeta) {
+	// After FF 01 (text), the data byte 05 takes the running status 0xFF and
+	// is the type of a second meta event.
+	ASSERT_TRUE(load(smf(0, 96, {withEnd({0x00, 0xFF, 0x01, 0x01, 0x41, 0x00, 0x05, 0x01, 0x42})})));
+	runParser(*parser, driver, 1);
+	std::vector<std::pair<int, std::vector<byte>>> metas;
+	for (const Message &m : driver._messages)
+		if (m.kind == Message::kMeta)
+			metas.push_back({m.metaType, m.data});
+	EXPECT_EQ((std::vector<std::pair<int, std::vector<byte>>>{{0x01, {0x41}}, {0x05, {0x42}}, {0x2F, {}}}), metas);
+}
+
 TEST_F(SmfTest, MalformedPitchBendsAreDroppedWhenAsked) {
 	const Bytes track = withEnd({0x10, 0xE0, 0x40, 0x90, 0x3C, 0x64});
 	parser->property(MidiParser::mpMalformedPitchBends, 1);

@@ -19,7 +19,7 @@ Dialog::Dialog(const Common::String &name, bool dimsInactive)
 	  _drawingHints(Theme::kHintFirstDraw | Theme::kHintSaveBackground), _result(0), _dimsInactive(dimsInactive) {
 	// The theme evaluated its layout for one overlay size; a dialog built
 	// for another one would read the wrong geometry.
-	if (g_gui.theme()->overlaySizeChanged()) {
+	if (g_gui.themeOverlaySizeChanged()) {
 		debug(2, "Theme forced to reload");
 		g_gui.screenChanged();
 	}

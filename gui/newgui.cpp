@@ -87,7 +87,8 @@ void showMouse() {
 
 NewGui::NewGui()
 	: _system(g_system), _theme(0), _needRedraw(false), _lastScreenChangeID(0), _stateIsSaved(false),
-	  _useStdCursor(false), _cursorAnimateCounter(0), _cursorAnimateTimer(0), _themeChange(false) {
+	  _useStdCursor(false), _cursorAnimateCounter(0), _cursorAnimateTimer(0), _themeChange(false), _themeOverlayWidth(0),
+	  _themeOverlayHeight(0) {
 	_lastScreenChangeID = _system->getScreenChangeCount();
 	memset(_cursor, 0xFF, sizeof(_cursor));
 	_lastClick.x = _lastClick.y = 0;
@@ -103,7 +104,7 @@ NewGui::NewGui()
 		warning("falling back to classic style");
 		_theme = new ThemeClassic(_system, "classic");
 		assert(_theme);
-		if (!_theme->init())
+		if (!initTheme())
 			error("Couldn't initialize classic theme");
 	}
 
@@ -145,7 +146,7 @@ bool NewGui::loadThemeStyle(const Common::String &style) {
 		return false;
 	}
 
-	if (!_theme->init()) {
+	if (!initTheme()) {
 		warning("Could not initialize your preferred theme");
 		delete _theme;
 		_theme = 0;
@@ -167,7 +168,7 @@ bool NewGui::setTheme(Theme *theme) {
 		popCursorPaletteAndCursor();
 	delete _theme;
 	_theme = theme;
-	if (!_theme->init()) {
+	if (!initTheme()) {
 		delete _theme;
 		_theme = 0;
 		return false;
@@ -177,13 +178,32 @@ bool NewGui::setTheme(Theme *theme) {
 	return true;
 }
 
+bool NewGui::initTheme() {
+	rememberThemeOverlaySize();
+	return _theme->init();
+}
+
+void NewGui::refreshTheme() {
+	rememberThemeOverlaySize();
+	_theme->refresh();
+}
+
+void NewGui::rememberThemeOverlaySize() {
+	_themeOverlayWidth = _system->getOverlayWidth();
+	_themeOverlayHeight = _system->getOverlayHeight();
+}
+
+bool NewGui::themeOverlaySizeChanged() const {
+	return _themeOverlayWidth != _system->getOverlayWidth() || _themeOverlayHeight != _system->getOverlayHeight();
+}
+
 void NewGui::openDialog(Dialog *dialog) {
 	_dialogStack.push(dialog);
 	_needRedraw = true;
 
 	if (_lastScreenChangeID != _system->getScreenChangeCount()) {
 		_lastScreenChangeID = _system->getScreenChangeCount();
-		_theme->refresh();
+		refreshTheme();
 		for (int i = 0; i < _dialogStack.size(); ++i)
 			_dialogStack[i]->relayout();
 	}
@@ -219,7 +239,7 @@ void NewGui::redraw() {
 
 void NewGui::screenChanged() {
 	_lastScreenChangeID = _system->getScreenChangeCount();
-	_theme->refresh();
+	refreshTheme();
 	for (int i = 0; i < _dialogStack.size(); ++i)
 		_dialogStack[i]->relayout();
 	redraw();
@@ -286,7 +306,7 @@ void NewGui::runLoop() {
 
 			if (_themeChange) {
 				enableTheme();
-				_theme->refresh();
+				refreshTheme();
 				_themeChange = false;
 				redraw();
 			}

@@ -67,6 +67,9 @@ public:
 	bool needsRedraw() const { return _needRedraw; }
 	void requestRedraw() { _needRedraw = true; }
 	bool ownCursorInUse() const { return _useStdCursor; }
+	// Whether the overlay size differs from the one the theme was last set
+	// up for.
+	bool themeOverlaySizeChanged() const;
 
 protected:
 	NewGui();
@@ -77,6 +80,9 @@ protected:
 	void setupCursor();
 	void animateCursor();
 	void enableTheme();
+	bool initTheme();
+	void refreshTheme();
+	void rememberThemeOverlaySize();
 
 	OSystem *_system;
 	Theme *_theme;
@@ -96,6 +102,7 @@ protected:
 	int _cursorAnimateTimer;
 	byte _cursor[16 * 16];
 	bool _themeChange;
+	int _themeOverlayWidth, _themeOverlayHeight;
 };
 
 } // End of namespace GUI

@@ -227,6 +227,24 @@ TEST_F(NewGuiTest, ScreenChangeRelaysOutEveryStackedDialog) {
 	lower.close();
 }
 
+TEST_F(NewGuiTest, NamedDialogForAnotherOverlaySizeReloadsTheTheme) {
+	RelayoutCounter lower;
+	lower.open();
+	const int refreshes = theme->refreshes;
+	EXPECT_EQ(kNormalWidgetSize, g_gui.getWidgetSize());
+	system().setOverlaySize(640, 400);
+	Dialog first("Reloading");
+	EXPECT_EQ(refreshes + 1, theme->refreshes);
+	EXPECT_EQ(1, lower.relayouts);
+	// The layout was read again for the larger screen.
+	EXPECT_EQ(kBigWidgetSize, g_gui.getWidgetSize());
+	// The theme is set up for the new size now.
+	Dialog second("Reloading");
+	EXPECT_EQ(refreshes + 1, theme->refreshes);
+	lower.close();
+	system().setOverlaySize(320, 200);
+}
+
 TEST_F(NewGuiTest, WidgetSizeAndButtonSizeFollowTheLayout) {
 	LayoutEvaluator *ev = g_gui.evaluator();
 	struct Case {

@@ -150,8 +150,14 @@ struct HqWindow {
 // equal the centre has pattern 0 and no edge pair that differs.
 SCALER_INLINE void hqClassify(HqWindow &win) {
 	const uint16 p5 = win.w[5];
+#if defined(__SSE2__)
+	// w[1] to w[8] in one load (w[5] compares equal to itself).
+	const __m128i row = _mm_loadu_si128((const __m128i *)&win.w[1]);
+	win.flat = _mm_movemask_epi8(_mm_cmpeq_epi16(row, _mm_set1_epi16((short)p5))) == 0xFFFF && win.w[9] == p5;
+#else
 	win.flat = win.w[1] == p5 && win.w[2] == p5 && win.w[3] == p5 && win.w[4] == p5 && win.w[6] == p5 &&
 	           win.w[7] == p5 && win.w[8] == p5 && win.w[9] == p5;
+#endif
 	if (win.flat) {
 		win.pattern = 0;
 		win.pairs = 0;
@@ -169,11 +175,14 @@ SCALER_INLINE void hqClassify(HqWindow &win) {
 		return _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(over, zero)));
 	};
 	const __m128i centre = _mm_set1_epi32((int)yuv[5]);
-	const int similar = similarMask(_mm_loadu_si128((const __m128i *)&yuv[1]), centre) |
-	                    (similarMask(_mm_loadu_si128((const __m128i *)&yuv[6]), centre) << 4);
-	win.pattern = ~similar & 0xFF;
-	win.pairs = ~similarMask(_mm_set_epi32((int)yuv[6], (int)yuv[4], (int)yuv[2], (int)yuv[2]),
-	                         _mm_set_epi32((int)yuv[8], (int)yuv[8], (int)yuv[6], (int)yuv[4])) & 15;
+	const __m128i first = _mm_loadu_si128((const __m128i *)&yuv[1]);  // y1 y2 y3 y4
+	const __m128i second = _mm_loadu_si128((const __m128i *)&yuv[6]); // y6 y7 y8 y9
+	win.pattern = ~(similarMask(first, centre) | (similarMask(second, centre) << 4)) & 0xFF;
+	// The edge pairs (y2, y4), (y2, y6), (y4, y8), (y6, y8) as two vectors.
+	const __m128i y4y6 = _mm_unpacklo_epi32(_mm_srli_si128(first, 12), second);
+	const __m128i left = _mm_unpacklo_epi64(_mm_shuffle_epi32(first, _MM_SHUFFLE(1, 1, 1, 1)), y4y6);
+	const __m128i right = _mm_unpacklo_epi64(y4y6, _mm_shuffle_epi32(second, _MM_SHUFFLE(2, 2, 2, 2)));
+	win.pairs = ~similarMask(left, right) & 15;
 #else
 	static const int neighbours[8] = {1, 2, 3, 4, 6, 7, 8, 9};
 	int pattern = 0;
@@ -215,6 +224,16 @@ SCALER_INLINE void writeFlatBlock(uint8 *out, uint32 dp, uint16 pixel) {
 	}
 }
 
+// Without a colour table the magnifiers repeat every pixel.
+template<int factor>
+void hqRepeatPixels(const uint8 *srcPtr, uint32 srcPitch, uint8 *dstPtr, uint32 dstPitch, int width, int height) {
+	const uint32 sp = srcPitch & ~1u;
+	const uint32 dp = dstPitch & ~1u;
+	for (int y = 0; y < height; y++)
+		for (int x = 0; x < width; x++)
+			writeFlatBlock<factor>(dstPtr + factor * y * dp + 2 * factor * x, dp, readPixel(srcPtr + y * sp + 2 * x));
+}
+
 // Walks the source rectangle with a 3x3 window, carrying the left and centre
 // columns with their table entries, and calls writeBlock(out, dp, window)
 // for every source pixel that is not in a flat area; out addresses the
@@ -222,9 +241,14 @@ SCALER_INLINE void writeFlatBlock(uint8 *out, uint32 dp, uint16 pixel) {
 // a run at a time.
 template<int factor, int format, typename WriteBlock>
 inline void hqWalk(const uint8 *srcPtr, uint32 srcPitch, uint8 *dstPtr, uint32 dstPitch, int width, int height,
-                   const uint32 *yuv, WriteBlock writeBlock) {
+                   WriteBlock writeBlock) {
 	if (height <= 0)
 		return;
+	const uint32 *yuv = hqColourTable();
+	if (!yuv) {
+		hqRepeatPixels<factor>(srcPtr, srcPitch, dstPtr, dstPitch, width, height);
+		return;
+	}
 	const uint32 sp = srcPitch & ~1u;
 	const uint32 dp = dstPitch & ~1u;
 	HqWindow win;

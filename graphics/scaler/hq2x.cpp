@@ -113,7 +113,7 @@ template<int format>
 void scaleHQ2xImpl(const uint8 *srcPtr, uint32 srcPitch, uint8 *dstPtr, uint32 dstPitch, int width, int height) {
 	static constexpr HqBlockWriters writers =
 	    makeHqBlockWriters<Hq2xBlocks<format>::template Block>(std::make_index_sequence<256>());
-	hqWalk<2, format>(srcPtr, srcPitch, dstPtr, dstPitch, width, height, yuvTable,
+	hqWalk<2, format>(srcPtr, srcPitch, dstPtr, dstPitch, width, height,
 	                  [](uint8 *out, uint32 dp, const HqWindow &win) { writers.writer[win.pattern](out, dp, win); });
 }
 

@@ -71,6 +71,11 @@ template<int f> inline uint16 blend_1_1_1_1(uint32 a, uint32 b, uint32 c, uint32
 // setupScalerTables call with 565 or 555; kept for the life of the program.
 extern uint32 *yuvTable;
 
+// The table for the HQ magnifiers: built here for the stored format when no
+// setupScalerTables call has built one yet. Null only when there is no
+// memory for it.
+const uint32 *hqColourTable();
+
 // Builds yuvTable for one format (allocating it on first use).
 template<int format>
 void buildYuvTable();

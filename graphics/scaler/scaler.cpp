@@ -2,6 +2,7 @@
 
 #include "common/debug.h"
 
+#include <new>
 #include <stdint.h>
 #include <string.h>
 
@@ -11,8 +12,13 @@ uint32 *yuvTable = 0;
 
 template<int format>
 void buildYuvTable() {
-	if (!yuvTable)
-		yuvTable = new uint32[65536];
+	if (!yuvTable) {
+		yuvTable = new (std::nothrow) uint32[65536];
+		if (!yuvTable) {
+			warning("No memory for the HQ colour table; the HQ modes repeat pixels");
+			return;
+		}
+	}
 	for (int i = 0; i < 65536; i++) {
 		int r, g, b;
 		if (format == PixelFormat565) {
@@ -33,6 +39,16 @@ void buildYuvTable() {
 
 template void buildYuvTable<PixelFormat565>();
 template void buildYuvTable<PixelFormat555>();
+
+const uint32 *hqColourTable() {
+	if (!yuvTable) {
+		if (scalerPixelFormat == PixelFormat565)
+			buildYuvTable<PixelFormat565>();
+		else
+			buildYuvTable<PixelFormat555>();
+	}
+	return yuvTable;
+}
 
 void setupScalerTables(int format) {
 	scalerPixelFormat = format;

@@ -1,0 +1,146 @@
+#include "graphics/imagedec.h"
+
+#include "common/debug.h"
+#include "common/file.h"
+#include "common/system.h"
+
+#include <assert.h>
+#include <string.h>
+
+namespace Graphics {
+
+namespace {
+
+const uint32 kBMPHeaderSize = 54;
+
+// How 8-bit components become overlay colours. The common formats are packed
+// inline; anything else asks the platform for every pixel.
+class ColorPacker {
+public:
+	ColorPacker() : _format(0) {
+		if (!g_system) {
+			_format = 565;
+			return;
+		}
+		if (probe(255, 0, 0) == 0xF800 && probe(0, 255, 0) == 0x07E0 && probe(0, 0, 255) == 0x001F &&
+		    probe(0x84, 0x82, 0x84) == 0x8410)
+			_format = 565;
+		else if (probe(255, 0, 0) == 0x7C00 && probe(0, 255, 0) == 0x03E0 && probe(0, 0, 255) == 0x001F &&
+		         probe(0x84, 0x84, 0x84) == 0x4210)
+			_format = 555;
+	}
+
+	// One row of blue, green, red triplets into overlay colours.
+	void packRow(const byte *bgr, uint16 *out, int width) const {
+		switch (_format) {
+		case 565:
+			for (int x = 0; x < width; x++, bgr += 3)
+				out[x] = (uint16)(((bgr[2] & 0xF8) << 8) | ((bgr[1] & 0xFC) << 3) | (bgr[0] >> 3));
+			break;
+		case 555:
+			for (int x = 0; x < width; x++, bgr += 3)
+				out[x] = (uint16)(((bgr[2] & 0xF8) << 7) | ((bgr[1] & 0xF8) << 2) | (bgr[0] >> 3));
+			break;
+		default:
+			for (int x = 0; x < width; x++, bgr += 3)
+				out[x] = (uint16)g_system->RGBToColor(bgr[2], bgr[1], bgr[0]);
+			break;
+		}
+	}
+
+private:
+	static uint16 probe(uint8 r, uint8 g, uint8 b) { return (uint16)g_system->RGBToColor(r, g, b); }
+
+	int _format;
+};
+
+uint32 readLE32(const byte *p) {
+	return p[0] | (p[1] << 8) | (p[2] << 16) | ((uint32)p[3] << 24);
+}
+
+uint16 readLE16(const byte *p) {
+	return (uint16)(p[0] | (p[1] << 8));
+}
+
+} // End of anonymous namespace
+
+static ImageDecoder **decoderTable() {
+	static BMPDecoder bmp;
+	static ImageDecoder *table[] = {&bmp, 0};
+	return table;
+}
+
+Surface *ImageDecoder::loadFile(const Common::String &name) {
+	Common::File file;
+	if (!file.open(name))
+		return 0;
+	Surface *surf = loadFile(file);
+	file.close();
+	return surf;
+}
+
+Surface *ImageDecoder::loadFile(Common::SeekableReadStream &stream) {
+	for (ImageDecoder **decoder = decoderTable(); *decoder; decoder++) {
+		if ((*decoder)->isValid(stream))
+			return (*decoder)->decodeImage(stream);
+	}
+	return 0;
+}
+
+bool BMPDecoder::isValid(Common::SeekableReadStream &stream) {
+	stream.seek(0);
+	byte head[6] = {0, 0, 0, 0, 0, 0};
+	stream.read(head, 6);
+	return head[0] == 'B' && head[1] == 'M' && readLE32(head + 2) != 0;
+}
+
+Surface *BMPDecoder::decodeImage(Common::SeekableReadStream &stream) {
+	if (!isValid(stream))
+		return 0;
+
+	// Bytes the stream does not hold read as 0, which no valid header has.
+	byte header[kBMPHeaderSize];
+	memset(header, 0, sizeof(header));
+	stream.seek(0);
+	stream.read(header, sizeof(header));
+
+	const uint32 dataOffset = readLE32(header + 10);
+	const uint16 width = readLE16(header + 18);
+	const uint16 height = readLE16(header + 22);
+	const uint16 bitsPerPixel = readLE16(header + 28);
+
+	if (bitsPerPixel != 24) {
+		stream.seek(0);
+		return 0;
+	}
+
+	const uint32 padding = width % 4;
+	const uint32 rowBytes = width * 3 + padding;
+	const uint32 streamSize = stream.size();
+	// The surface's pitch is 16 bits wide.
+	if (width == 0 || height == 0 || width > 0x7FFF || dataOffset > streamSize ||
+	    (uint64)rowBytes * height > (uint64)(streamSize - dataOffset)) {
+		warning("BMPDecoder: %dx%d picture does not fit in its %d byte file", width, height, streamSize);
+		stream.seek(0);
+		return 0;
+	}
+	stream.seek(dataOffset);
+
+	Surface *newSurf = new Surface;
+	newSurf->create(width, height, 2);
+	assert(newSurf->pixels);
+
+	byte *row = new byte[rowBytes];
+	ColorPacker packer;
+	for (int r = 0; r < height; r++) {
+		memset(row, 0, rowBytes);
+		stream.read(row, rowBytes);
+		packer.packRow(row, static_cast<uint16 *>(newSurf->getBasePtr(0, height - 1 - r)), width);
+	}
+	delete[] row;
+
+	stream.seek(0);
+	return newSurf;
+}
+
+} // End of namespace Graphics

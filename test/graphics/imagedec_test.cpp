@@ -1,0 +1,167 @@
+#include "graphics/imagedec.h"
+
+#include "common/stream.h"
+#include "test/support/bmp_fixture.h"
+#include "test/support/test_system.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using Graphics::BMPDecoder;
+using Graphics::ImageDecoder;
+using Graphics::Surface;
+
+namespace {
+
+struct SurfaceDeleter {
+	void operator()(Surface *s) const {
+		s->free();
+		delete s;
+	}
+};
+typedef std::unique_ptr<Surface, SurfaceDeleter> SurfacePtr;
+
+SurfacePtr decode(const std::vector<byte> &file, uint32 *endPos = nullptr) {
+	Common::MemoryReadStream in(file.data(), (uint32)file.size());
+	SurfacePtr s(ImageDecoder::loadFile(in));
+	if (endPos)
+		*endPos = in.pos();
+	return s;
+}
+
+uint16 pixel(const Surface &s, int x, int y) {
+	return *static_cast<const uint16 *>(s.getBasePtr(x, y));
+}
+
+// Every width's row padding: (width mod 4) bytes after 3 bytes per pixel.
+TEST(BMPDecoderTest, DecodesEveryRowPaddingToTheStoredPixels) {
+	TestSystem sys;
+	for (int width = 1; width <= 5; width++) {
+		const int height = 3;
+		std::vector<uint32> rgb;
+		for (int i = 0; i < width * height; i++)
+			rgb.push_back((uint32)(i * 0x3B1F07 + 0x102030) & 0xFFFFFF);
+		std::vector<byte> file = makeBMP(width, height, rgb);
+		EXPECT_EQ(54u + (width * 3 + width % 4) * height, file.size());
+
+		uint32 endPos = 99;
+		SurfacePtr s = decode(file, &endPos);
+		ASSERT_TRUE(s) << width;
+		EXPECT_EQ(width, s->w);
+		EXPECT_EQ(height, s->h);
+		EXPECT_EQ(2, s->bytesPerPixel);
+		EXPECT_EQ(0u, endPos);
+		for (int y = 0; y < height; y++)
+			for (int x = 0; x < width; x++)
+				EXPECT_EQ(rgb565(rgb[y * width + x]), pixel(*s, x, y)) << width << " " << x << "," << y;
+	}
+}
+
+TEST(BMPDecoderTest, FirstStoredRowIsTheBottomRow) {
+	TestSystem sys;
+	// Stored first row red, red; second row blue, blue: the top row is blue.
+	ByteWriter w;
+	w.tag("BM").le32(70).le32(0).le32(54).le32(40).le32(2).le32(2).le16(1).le16(24);
+	w.fill(0, 24);
+	w.u8(0).u8(0).u8(0xFF).u8(0).u8(0).u8(0xFF).u8(0).u8(0);
+	w.u8(0xFF).u8(0).u8(0).u8(0xFF).u8(0).u8(0).u8(0).u8(0);
+	SurfacePtr s = decode(w.bytes());
+	ASSERT_TRUE(s);
+	EXPECT_EQ(0x001F, pixel(*s, 0, 0));
+	EXPECT_EQ(0x001F, pixel(*s, 1, 0));
+	EXPECT_EQ(0xF800, pixel(*s, 0, 1));
+	EXPECT_EQ(0xF800, pixel(*s, 1, 1));
+}
+
+// A backend with 555 overlay colours gets 555 pixels.
+class System555 : public TestSystem {
+public:
+	virtual OverlayColor RGBToColor(uint8 r, uint8 g, uint8 b) {
+		return (OverlayColor)(((r & 0xF8) << 7) | ((g & 0xF8) << 2) | (b >> 3));
+	}
+};
+
+// A backend whose format is neither is asked for every pixel.
+class SwappedSystem : public TestSystem {
+public:
+	virtual OverlayColor RGBToColor(uint8 r, uint8 g, uint8 b) { return (OverlayColor)((b << 8) | r); }
+};
+
+TEST(BMPDecoderTest, PixelsComeInTheBackendsOverlayFormat) {
+	std::vector<byte> file = makeBMP(2, 1, {0xFF8040, 0x123456});
+	{
+		System555 sys;
+		SurfacePtr s = decode(file);
+		ASSERT_TRUE(s);
+		EXPECT_EQ((uint16)((0xF8 << 7) | (0x80 << 2) | (0x40 >> 3)), pixel(*s, 0, 0));
+		EXPECT_EQ((uint16)((0x10 << 7) | (0x30 << 2) | (0x56 >> 3)), pixel(*s, 1, 0));
+	}
+	{
+		SwappedSystem sys;
+		SurfacePtr s = decode(file);
+		ASSERT_TRUE(s);
+		EXPECT_EQ(0x40FF, pixel(*s, 0, 0));
+		EXPECT_EQ(0x5612, pixel(*s, 1, 0));
+	}
+}
+
+TEST(BMPDecoderTest, RefusesWhatItDoesNotDecode) {
+	TestSystem sys;
+	std::vector<byte> good = makeBMP(3, 2, {1, 2, 3, 4, 5, 6});
+	struct Case {
+		const char *what;
+		std::vector<byte> file;
+	};
+	std::vector<Case> cases;
+	cases.push_back({"8 bits per pixel", makeBMP(3, 2, {1, 2, 3, 4, 5, 6}, 8)});
+	cases.push_back({"32 bits per pixel", makeBMP(3, 2, {1, 2, 3, 4, 5, 6}, 32)});
+	std::vector<byte> f = good;
+	f[2] = f[3] = f[4] = f[5] = 0;
+	cases.push_back({"file size field 0", f});
+	f = good;
+	f[1] = 'A';
+	cases.push_back({"signature BA", f});
+	cases.push_back({"truncated pixel data", std::vector<byte>(good.begin(), good.end() - 1)});
+	cases.push_back({"truncated header", std::vector<byte>(good.begin(), good.begin() + 20)});
+	cases.push_back({"only the signature", std::vector<byte>(good.begin(), good.begin() + 2)});
+	cases.push_back({"empty", std::vector<byte>()});
+	f = good;
+	f[18] = f[19] = 0xFF;  // width 65535
+	cases.push_back({"width lies", f});
+	f = good;
+	f[22] = 0xFE;
+	f[23] = f[24] = f[25] = 0xFF;  // height -2: stored top-down, low 16 bits 65534
+	cases.push_back({"negative height", f});
+	f = good;
+	f[10] = 0xF0;  // pixel data offset past the end
+	cases.push_back({"data offset past the end", f});
+	f = good;
+	f[22] = 0;  // height 0
+	cases.push_back({"height 0", f});
+
+	for (const Case &c : cases) {
+		uint32 endPos = 99;
+		SurfacePtr s = decode(c.file, &endPos);
+		EXPECT_FALSE(s) << c.what;
+		if (c.file.size() >= 6 && c.file[0] == 'B' && c.file[1] == 'M' && (c.file[2] | c.file[3] | c.file[4] | c.file[5])) {
+			EXPECT_EQ(0u, endPos) << c.what;
+		}
+	}
+}
+
+TEST(BMPDecoderTest, ValidityLooksAtSignatureAndFileSizeOnly) {
+	BMPDecoder decoder;
+	std::vector<byte> file = makeBMP(1, 1, {0}, 8);
+	Common::MemoryReadStream in(file.data(), (uint32)file.size());
+	in.seek(30);
+	EXPECT_TRUE(decoder.isValid(in));
+	EXPECT_EQ(6u, in.pos());
+}
+
+TEST(BMPDecoderTest, LoadFileByNameFailsForAMissingFile) {
+	TestSystem sys;
+	EXPECT_EQ(nullptr, ImageDecoder::loadFile(Common::String("no-such-picture.bmp")));
+}
+
+} // End of anonymous namespace

@@ -256,8 +256,12 @@ OplChip *oplCreate(int type, int clock, int rate) {
 	}
 
 	OplChip *chip = (OplChip *)calloc(1, sizeof(OplChip));
-	if (!chip)
+	if (!chip) {
+		// No chip uses the tables: give the count back so they can go.
+		if (--s_tableUsers == 0)
+			freeTables();
 		return 0;
+	}
 
 	chip->type = (uint8)type;
 	chip->clock = clock;

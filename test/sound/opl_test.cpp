@@ -206,6 +206,39 @@ TEST_F(OplTest, RhythmModeTakesChannelsSixToEight) {
 	oplDestroy(chip);
 }
 
+TEST_F(OplTest, TremoloDepthFollowsRegisterBD) {
+	// Peak level over windows of 250 samples across 1.5 s: the 3.7 Hz
+	// tremolo swings it by its depth (1 dB, or 4.8 dB in 0.75 dB steps at
+	// the lowest quality).
+	auto swing = [](OplChip *chip) {
+		double lo = 1e9, hi = 0;
+		for (int w = 0; w < 132; ++w) {
+			const int p = peak(generate(chip, 250));
+			lo = std::min(lo, (double)p);
+			hi = std::max(hi, (double)p);
+		}
+		return 20.0 * log10(hi / lo);
+	};
+	struct Case {
+		int tremoloBit;  // register 0x23 bit 7
+		int depthBit;    // register 0xBD bit 7
+		double lowDb, highDb;
+	} cases[] = {
+		{0, 0, 0.0, 0.3}, {0x80, 0, 0.5, 1.6}, {0x80, 0x80, 3.5, 5.6},
+	};
+	for (const Case &c : cases) {
+		OplChip *chip = createAdlibOPL(22050);
+		programSine(chip, 0, 580, 4);
+		oplWriteRegister(chip, 0x23, 0x21 | c.tremoloBit);
+		oplWriteRegister(chip, 0xBD, c.depthBit);
+		generate(chip, 500);
+		const double db = swing(chip);
+		EXPECT_GE(db, c.lowDb) << c.tremoloBit << " " << c.depthBit;
+		EXPECT_LE(db, c.highDb) << c.tremoloBit << " " << c.depthBit;
+		oplDestroy(chip);
+	}
+}
+
 TEST_F(OplTest, QualityStaysWhileAChipLives) {
 	OplChip *low = createAdlibOPL(22050);
 	EXPECT_EQ(kOplQualityLow, oplCurrentQuality());

@@ -1,5 +1,6 @@
 #include "sound/audiostream.h"
 #include "sound/mididrv.h"
+#include "sound/midiparser.h"
 #include "sound/mixer.h"
 #include "sound/softsynth/adlib_instruments.h"
 
@@ -127,16 +128,26 @@ TEST_F(AdlibTest, PartsAreNearlySilentUntilAVolumeArrives) {
 	EXPECT_GT(quiet, 300);
 }
 
-TEST_F(AdlibTest, BuiltInProgramsSound) {
+TEST_F(AdlibTest, EveryBuiltInInstrumentSounds) {
 	ASSERT_EQ(0, driver->open());
 	driver->send(packed(0xB0, 7, 127));
-	for (int program = 0; program < 128; program += 9) {
+	for (int program = 0; program < 128; ++program) {
 		driver->send(packed(0xC0, (byte)program));
 		driver->send(packed(0x90, 60, 110));
 		EXPECT_GT(peakLevel(pull(6000)), 500) << "program " << program;
 		driver->send(packed(0x80, 60, 0));
 		driver->send(packed(0xB0, 123, 0));
 		pull(6000);
+	}
+	const std::vector<int> keys = {35, 36, 37, 38, 39, 40, 41, 42, 43, 44, 45, 46, 47, 48, 49, 50, 51, 52, 53, 54,
+	                               55, 56, 57, 60, 61, 62, 63, 64, 65, 66, 67, 68, 69, 75, 76, 77, 80, 81, 85};
+	ASSERT_EQ((size_t)kAdlibPercussionInstrumentCount, keys.size());
+	for (int key : keys) {
+		driver->send(packed(0x99, (byte)key, 120));
+		EXPECT_GT(peakLevel(pull(3000)), 300) << "key " << key;
+		// Percussion notes end by their durations or by all notes off.
+		driver->getPercussionChannel()->allNotesOff();
+		pull(8000);
 	}
 }
 
@@ -394,6 +405,35 @@ TEST_F(AdlibTest, PlaysThroughTheMixer) {
 	std::fill(out.begin(), out.end(), 0);
 	Audio::Mixer::mixCallback(mixer.get(), (byte *)out.data(), (int)out.size() * 2);
 	EXPECT_EQ(0, peakLevel(out));
+}
+
+// An engine's chain: a Standard MIDI File parser driven by the driver's own
+// tick, the music clocked by the samples pulled.
+TEST_F(AdlibTest, ParserPlaysThroughTheDriverOnTheAudioClock) {
+	ASSERT_EQ(0, driver->open());
+	loadSine(0);
+	// ppqn 96 at 500000: the note starts at 0.5 s and lasts 0.5 s.
+	std::vector<byte> file = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 96, 'M', 'T', 'r', 'k', 0, 0, 0, 20,
+	                          0x00, 0xB0, 0x07, 0x7F,
+	                          0x60, 0x90, 0x45, 0x64,
+	                          0x60, 0x80, 0x45, 0x00,
+	                          0x60, 0xFF, 0x2F, 0x00};
+	file[21] = (byte)(file.size() - 22);
+	std::unique_ptr<MidiParser> parser(MidiParser::createSMFParser());
+	parser->setMidiDriver(driver.get());
+	parser->setTimerRate(driver->getBaseTempo());
+	ASSERT_TRUE(parser->loadMusic(file.data(), (uint32)file.size()));
+	driver->setTimerCallback(parser.get(), [](void *p) { ((MidiParser *)p)->onTimer(); });
+
+	std::vector<int16> s = pull(kRate * 2);
+	EXPECT_EQ(0, peakLevel(s, 0, kRate / 2 - 200));
+	EXPECT_GT(peakLevel(s, kRate / 2 + 500, kRate - 500), 4000);
+	const int window = kRate / 2 - 1000;
+	EXPECT_NEAR(noteHz(69), countRisingCrossings(s, kRate / 2 + 500, kRate - 500) * (double)kRate / window,
+	            noteHz(69) * 0.02);
+	EXPECT_EQ(0, peakLevel(s, kRate + 2000, 2 * kRate));
+	driver->setTimerCallback(nullptr, nullptr);
+	parser->unloadMusic();
 }
 
 } // namespace

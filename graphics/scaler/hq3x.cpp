@@ -2,37 +2,13 @@
 
 namespace {
 
-// The rules of the top-left output pixel, with the corner roles of HQ2x: c
-// the corner neighbour (w1), e1 and e2 the edge neighbours beside it (w2,
-// w4), o1 across from e2 (w6), o2 across from e1 (w8).
-enum Hq3xCornerRule {
-	kC1 = 1, // 2:1:1 with e1, e2
-	kC2,     // 3:1 with c
-	kC3,     // 3:1 with e1
-	kC4,     // 3:1 with e2
-	kC5,     // e1/e2 differ: copy; else 2:1:1
-	kC6,     // copy; else 2:7:7
-	kC7,     // copy; else 1:1 of e1 and e2
-	kC8,     // 3:1 with c; else 2:1:1
-	kC9,     // 3:1 with c; else 2:7:7
-	kC10,    // 3:1 with c; else 1:1 of e1 and e2
-	kC11,    // e1/o1 differ: 3:1 with e2; else 2:1:1
-	kC12     // e2/o2 differ: 3:1 with e1; else 2:1:1
-};
-
-// The rules of the top output pixel: e the edge neighbour (w2), s1 and s2
-// the edge neighbours at its two ends (w4 and w6).
-enum Hq3xEdgeRule {
-	kE1 = 1, // 3:1 with e
-	kE2,     // copy
-	kE3,     // e/s1 differ: copy; else 7:1 with e
-	kE4,     // copy; else 3:1 with e
-	kE5,     // copy; else 3:1 of e (weight 3) and the centre
-	kE6,     // e/s2 differ: copy; else 7:1 with e
-	kE7,     // copy; else 3:1 with e
-	kE8      // copy; else 3:1 of e (weight 3) and the centre
-};
-
+// The rule numbers of the tables below, with the corner roles of HQ2x for
+// the top-left output pixel (c the corner neighbour w1, e1 and e2 the edge
+// neighbours beside it, w2 and w4, o1 across from e2, w6, and o2 across from
+// e1, w8) and, for the top output pixel, e the edge neighbour w2 with s1 and
+// s2 the edge neighbours at its two ends, w4 and w6. The other positions use
+// the same rules on the mirrored window.
+//
 // Row: the pattern's high four bits (w6, w7, w8, w9); column: its low four
 // bits (w1, w2, w3, w4).
 constexpr uint8 kTopLeftRules[256] = {
@@ -80,18 +56,35 @@ constexpr MirroredRules kLeftRules = mirrorRules(kTopRules, kMirrorMainDiagonal)
 constexpr MirroredRules kRightRules = mirrorRules(kTopRules, kMirrorOtherDiagonal);
 constexpr MirroredRules kBottomRules = mirrorRules(kTopRules, kMirrorTopBottom);
 
-// Indexed by the rule numbers above. Corner tests: 1 e1/e2, 2 e1/o1, 3 e2/o2;
-// edge tests (with e in the place of e1): 1 e/s1, 2 e/s2.
+// Corner rules 1 to 12 and their tests (1 e1/e2, 2 e1/o1, 3 e2/o2).
 constexpr HqRule kCornerRules[13] = {
-	{0, kHqCopy, kHqCopy},       {0, kHq211E1E2, kHq211E1E2}, {0, kHq31C, kHq31C},      {0, kHq31E1, kHq31E1},
-	{0, kHq31E2, kHq31E2},       {1, kHqCopy, kHq211E1E2},    {1, kHqCopy, kHq277},     {1, kHqCopy, kHq11E1E2},
-	{1, kHq31C, kHq211E1E2},     {1, kHq31C, kHq277},         {1, kHq31C, kHq11E1E2},   {2, kHq31E2, kHq211E1E2},
-	{3, kHq31E1, kHq211E1E2},
+	{0, kHqCopy, kHqCopy},        // unused
+	{0, kHq211E1E2, kHq211E1E2},  // 1: 2:1:1 with e1, e2
+	{0, kHq31C, kHq31C},          // 2: 3:1 with c
+	{0, kHq31E1, kHq31E1},        // 3: 3:1 with e1
+	{0, kHq31E2, kHq31E2},        // 4: 3:1 with e2
+	{1, kHqCopy, kHq211E1E2},     // 5: e1/e2 differ: copy; else 2:1:1
+	{1, kHqCopy, kHq277},         // 6: copy; else 2:7:7
+	{1, kHqCopy, kHq11E1E2},      // 7: copy; else 1:1 of e1 and e2
+	{1, kHq31C, kHq211E1E2},      // 8: 3:1 with c; else 2:1:1
+	{1, kHq31C, kHq277},          // 9: 3:1 with c; else 2:7:7
+	{1, kHq31C, kHq11E1E2},       // 10: 3:1 with c; else 1:1 of e1 and e2
+	{2, kHq31E2, kHq211E1E2},     // 11: e1/o1 differ: 3:1 with e2; else 2:1:1
+	{3, kHq31E1, kHq211E1E2},     // 12: e2/o2 differ: 3:1 with e1; else 2:1:1
 };
 
+// Edge rules 1 to 8 and their tests (1 e/s1, 2 e/s2), with e in the place
+// of e1.
 constexpr HqRule kEdgeRules[9] = {
-	{0, kHqCopy, kHqCopy}, {0, kHq31E1, kHq31E1}, {0, kHqCopy, kHqCopy},  {1, kHqCopy, kHq71E1}, {1, kHqCopy, kHq31E1},
-	{1, kHqCopy, kHq13E1}, {2, kHqCopy, kHq71E1}, {2, kHqCopy, kHq31E1}, {2, kHqCopy, kHq13E1},
+	{0, kHqCopy, kHqCopy},    // unused
+	{0, kHq31E1, kHq31E1},    // 1: 3:1 with e
+	{0, kHqCopy, kHqCopy},    // 2: copy
+	{1, kHqCopy, kHq71E1},    // 3: e/s1 differ: copy; else 7:1 with e
+	{1, kHqCopy, kHq31E1},    // 4: copy; else 3:1 with e
+	{1, kHqCopy, kHq13E1},    // 5: copy; else 3:1 of e (weight 3) and the centre
+	{2, kHqCopy, kHq71E1},    // 6: e/s2 differ: copy; else 7:1 with e
+	{2, kHqCopy, kHq31E1},    // 7: copy; else 3:1 with e
+	{2, kHqCopy, kHq13E1},    // 8: copy; else 3:1 of e (weight 3) and the centre
 };
 
 // The bits of the edge tests (none, e/s1, e/s2) at each edge.

@@ -1,0 +1,314 @@
+#include "graphics/iff.h"
+
+#include "common/stream.h"
+#include "test/support/byte_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using Graphics::PackBitsReadStream;
+using Graphics::Surface;
+
+namespace {
+
+typedef std::vector<byte> Bytes;
+
+struct Chunk {
+	std::string id;
+	Bytes data;
+};
+
+// A FORM of the given type; odd chunks get their pad byte.
+Bytes makeForm(const char *type, const std::vector<Chunk> &chunks) {
+	ByteWriter w;
+	w.tag("FORM").be32(0).tag(type);
+	for (const Chunk &c : chunks) {
+		w.tag(c.id.c_str()).be32((uint32)c.data.size()).raw(c.data);
+		if (c.data.size() & 1)
+			w.u8(0);
+	}
+	w.patchBE32(4, (uint32)w.size() - 8);
+	return w.bytes();
+}
+
+Bytes bmhd(int width, int height, int depth, int pack) {
+	ByteWriter w;
+	w.be16(width).be16(height).be16(0).be16(0).u8(depth).u8(0).u8(pack).u8(0).be16(0).u8(10).u8(11).be16(320).be16(200);
+	return w.bytes();
+}
+
+Bytes palette(int colors) {
+	Bytes p;
+	for (int i = 0; i < colors * 3; i++)
+		p.push_back((byte)(i * 7 + 1));
+	return p;
+}
+
+// PackBits: repeated bytes as runs, the rest as literals.
+Bytes packBits(const Bytes &in) {
+	Bytes out;
+	size_t i = 0;
+	while (i < in.size()) {
+		size_t run = 1;
+		while (i + run < in.size() && run < 128 && in[i + run] == in[i])
+			run++;
+		if (run >= 2) {
+			out.push_back((byte)(257 - run));
+			out.push_back(in[i]);
+			i += run;
+			continue;
+		}
+		size_t lit = 1;
+		while (i + lit < in.size() && lit < 128 && !(i + lit + 1 < in.size() && in[i + lit] == in[i + lit + 1]))
+			lit++;
+		out.push_back((byte)(lit - 1));
+		out.insert(out.end(), in.begin() + i, in.begin() + i + lit);
+		i += lit;
+	}
+	return out;
+}
+
+struct Decoded {
+	bool ok = false;
+	Surface surface;
+	byte *colors = nullptr;
+
+	~Decoded() {
+		surface.free();
+		delete[] colors;
+	}
+	byte pixel(int x, int y) const { return *static_cast<const byte *>(surface.getBasePtr(x, y)); }
+};
+
+template<class Decoder>
+void decode(const Bytes &file, Decoded &out) {
+	Common::MemoryReadStream in(file.data(), (uint32)file.size());
+	Decoder decoder(in, out.surface, out.colors);
+	out.ok = decoder.decode();
+}
+
+Bytes nineThen128Sevens() {
+	Bytes b(129, 7);
+	b[0] = 9;
+	return b;
+}
+
+TEST(PackBitsReadStreamTest, DecodesRunsLiteralsAndNoOps) {
+	struct Case {
+		Bytes in;
+		Bytes out;
+	};
+	const Case cases[] = {
+	    {{0xFE, 0x41}, {0x41, 0x41, 0x41}},
+	    {{0x02, 1, 2, 3}, {1, 2, 3}},
+	    {{0x80}, {}},
+	    {{0x80, 0x00, 9, 0x81, 7}, nineThen128Sevens()},
+	};
+	for (size_t limit : {0, 1}) {
+		for (const Case &c : cases) {
+			Common::MemoryReadStream in(c.in.data(), (uint32)c.in.size());
+			PackBitsReadStream stream(in, limit ? (uint32)c.in.size() : 0);
+			Bytes got(300, 0xCC);
+			uint32 n = stream.read(got.data(), 300);
+			got.resize(n);
+			EXPECT_EQ(c.out, got) << limit;
+			EXPECT_TRUE(stream.eos());
+			EXPECT_FALSE(stream.runCut());
+		}
+	}
+}
+
+TEST(PackBitsReadStreamTest, KeepsTheRestOfARunForTheNextRead) {
+	const Bytes data = {0xFE, 0x41, 0x01, 5, 6};
+	Common::MemoryReadStream in(data.data(), (uint32)data.size());
+	PackBitsReadStream stream(in, (uint32)data.size());
+	byte buf[4] = {0, 0, 0, 0};
+	EXPECT_EQ(2u, stream.read(buf, 2));
+	EXPECT_EQ(0x41, buf[0]);
+	EXPECT_EQ(0x41, buf[1]);
+	EXPECT_FALSE(stream.eos());
+	EXPECT_EQ(1u, stream.read(buf, 1));
+	EXPECT_EQ(0x41, buf[0]);
+	// The literal run of two is kept whole although only one byte is asked.
+	EXPECT_EQ(1u, stream.read(buf, 1));
+	EXPECT_EQ(5, buf[0]);
+	EXPECT_FALSE(stream.eos());
+	EXPECT_EQ(1u, stream.read(buf, 4));
+	EXPECT_EQ(6, buf[0]);
+	EXPECT_TRUE(stream.eos());
+}
+
+TEST(PackBitsReadStreamTest, ARunCutByTheEndOfTheInputIsReported) {
+	const Bytes data = {0x05, 1, 2};
+	Common::MemoryReadStream in(data.data(), (uint32)data.size());
+	PackBitsReadStream stream(in, (uint32)data.size());
+	byte buf[8];
+	stream.read(buf, 8);
+	EXPECT_TRUE(stream.runCut());
+}
+
+TEST(IFFImageTest, TagToText) {
+	EXPECT_STREQ("PBM ", Graphics::tagToText(MKTAG('P', 'B', 'M', ' ')));
+	EXPECT_STREQ("ILBM", Graphics::tagToText(0x494C424D));
+}
+
+Bytes chunkyPicture(int width, int height) {
+	Bytes p;
+	for (int i = 0; i < width * height; i++)
+		p.push_back((byte)((i * 37) ^ (i / 3)));
+	return p;
+}
+
+TEST(IFFImageTest, PBMPackedAndUnpackedGiveThePixelsAndPalette) {
+	const int w = 7, h = 5;
+	const Bytes pixels = chunkyPicture(w, h);
+	Bytes longer = pixels;
+	longer.insert(longer.end(), {0xAA, 0xBB, 0xCC});
+	struct Case {
+		const char *what;
+		int pack;
+		Bytes body;
+	};
+	const Case cases[] = {
+	    {"unpacked", 0, pixels},
+	    {"unpacked, BODY longer than the picture", 0, longer},
+	    {"PackBits", 1, packBits(pixels)},
+	};
+	for (const Case &c : cases) {
+		// The odd-sized chunk before BMHD is skipped with its pad byte.
+		Bytes file = makeForm("PBM ", {{"XYZW", {1, 2, 3, 4, 5, 6, 7}}, {"BMHD", bmhd(w, h, 8, c.pack)},
+		                               {"CMAP", palette(256)}, {"BODY", c.body}});
+		Decoded d;
+		decode<Graphics::PBMDecoder>(file, d);
+		ASSERT_TRUE(d.ok) << c.what;
+		ASSERT_EQ(w, d.surface.w);
+		ASSERT_EQ(h, d.surface.h);
+		EXPECT_EQ(1, d.surface.bytesPerPixel);
+		for (int y = 0; y < h; y++)
+			for (int x = 0; x < w; x++)
+				EXPECT_EQ(pixels[y * w + x], d.pixel(x, y)) << c.what << " " << x << "," << y;
+		ASSERT_TRUE(d.colors);
+		Bytes pal(d.colors, d.colors + 768);
+		EXPECT_EQ(palette(256), pal) << c.what;
+	}
+}
+
+TEST(IFFImageTest, DecodePBMFillsTheCallersSurfaceAndPalette) {
+	Bytes file = makeForm("PBM ", {{"BMHD", bmhd(2, 2, 2, 0)}, {"CMAP", palette(4)}, {"BODY", {3, 2, 1, 0}}});
+	Common::MemoryReadStream in(file.data(), (uint32)file.size());
+	Decoded d;
+	EXPECT_TRUE(Graphics::decodePBM(in, d.surface, d.colors));
+	EXPECT_EQ(3, d.pixel(0, 0));
+	EXPECT_EQ(0, d.pixel(1, 1));
+	EXPECT_EQ(palette(4), Bytes(d.colors, d.colors + 12));
+}
+
+TEST(IFFImageTest, PBMWithAShortBodyLeavesTheRestBlack) {
+	Bytes file = makeForm("PBM ", {{"BMHD", bmhd(4, 2, 8, 0)}, {"BODY", {9, 8, 7}}});
+	Decoded d;
+	decode<Graphics::PBMDecoder>(file, d);
+	ASSERT_TRUE(d.ok);
+	EXPECT_EQ(7, d.pixel(2, 0));
+	EXPECT_EQ(0, d.pixel(3, 0));
+	EXPECT_EQ(0, d.pixel(3, 1));
+}
+
+// Interleaved plane rows: for each row, plane 0 first; bit 7 of a byte is
+// the leftmost pixel.
+Bytes planar(const Bytes &pixels, int width, int height, int depth) {
+	const int rowBytes = ((width + 15) / 16) * 2;
+	Bytes out;
+	for (int y = 0; y < height; y++)
+		for (int p = 0; p < depth; p++) {
+			Bytes row(rowBytes, 0);
+			for (int x = 0; x < width; x++)
+				if (pixels[y * width + x] & (1 << p))
+					row[x / 8] |= 0x80 >> (x % 8);
+			out.insert(out.end(), row.begin(), row.end());
+		}
+	return out;
+}
+
+TEST(IFFImageTest, ILBMPlanesBecomeChunkyPixels) {
+	struct Case {
+		int width, height, depth;
+	};
+	const Case cases[] = {{8, 3, 5}, {20, 4, 5}, {16, 2, 1}, {3, 2, 8}};
+	for (const Case &c : cases) {
+		Bytes pixels;
+		for (int i = 0; i < c.width * c.height; i++)
+			pixels.push_back((byte)((i * 11 + 3) & ((1 << c.depth) - 1)));
+		Bytes body = planar(pixels, c.width, c.height, c.depth);
+		EXPECT_EQ((size_t)(((c.width + 15) / 16) * 2 * c.depth * c.height), body.size());
+		const int colors = 1 << c.depth;
+		Bytes file = makeForm("ILBM", {{"BMHD", bmhd(c.width, c.height, c.depth, 1)}, {"CMAP", palette(colors)},
+		                               {"CAMG", {0, 0, 0x80, 0}}, {"BODY", packBits(body)}});
+		Decoded d;
+		decode<Graphics::ILBMDecoder>(file, d);
+		ASSERT_TRUE(d.ok) << c.width;
+		for (int y = 0; y < c.height; y++)
+			for (int x = 0; x < c.width; x++)
+				EXPECT_EQ(pixels[y * c.width + x], d.pixel(x, y)) << c.width << " " << x << "," << y;
+		EXPECT_EQ(palette(colors), Bytes(d.colors, d.colors + 3 * colors));
+	}
+}
+
+TEST(IFFImageTest, DamagedOrUnsupportedInputGivesNoPicture) {
+	const Bytes pixels = chunkyPicture(4, 4);
+	Bytes truncated = makeForm("PBM ", {{"BMHD", bmhd(4, 4, 8, 1)}, {"BODY", packBits(pixels)}});
+	truncated.resize(truncated.size() - 3);
+	Bytes lyingForm = makeForm("PBM ", {{"BMHD", bmhd(4, 4, 8, 0)}, {"BODY", pixels}});
+	lyingForm[7] -= 4;  // the BODY reaches past the FORM
+	Bytes cutRun = makeForm("PBM ", {{"BMHD", bmhd(4, 4, 8, 1)}, {"BODY", {0x0F, 1, 2, 3}}});
+	Bytes notForm = makeForm("PBM ", {{"BMHD", bmhd(4, 4, 8, 0)}});
+	notForm[0] = 'C';
+
+	struct Case {
+		const char *what;
+		bool ilbm;
+		Bytes file;
+	};
+	const Case cases[] = {
+	    {"empty input", false, {}},
+	    {"no FORM", false, notForm},
+	    {"ILBM read as PBM", false, makeForm("ILBM", {{"BMHD", bmhd(4, 4, 8, 0)}, {"BODY", pixels}})},
+	    {"PBM read as ILBM", true, makeForm("PBM ", {{"BMHD", bmhd(4, 4, 8, 0)}, {"BODY", pixels}})},
+	    {"CMAP before BMHD", false, makeForm("PBM ", {{"CMAP", palette(256)}, {"BMHD", bmhd(4, 4, 8, 0)}})},
+	    {"CMAP shorter than the palette", false, makeForm("PBM ", {{"BMHD", bmhd(4, 4, 2, 0)}, {"CMAP", palette(3)}})},
+	    {"BMHD cut short", false, makeForm("PBM ", {{"BMHD", Bytes(10, 1)}})},
+	    {"no BMHD", false, makeForm("PBM ", {{"BODY", pixels}})},
+	    {"unpacked ILBM", true, makeForm("ILBM", {{"BMHD", bmhd(4, 4, 8, 0)}, {"BODY", pixels}})},
+	    {"ILBM BODY before BMHD", true, makeForm("ILBM", {{"BODY", pixels}, {"BMHD", bmhd(4, 4, 8, 1)}})},
+	    {"input ends inside the FORM", false, truncated},
+	    {"chunk reaching past the FORM", false, lyingForm},
+	    {"run cut by the end of BODY", false, cutRun},
+	    {"picture far larger than the file", false, makeForm("PBM ", {{"BMHD", bmhd(60000, 60000, 8, 1)}, {"BODY", {0x81, 0}}})},
+	    {"deep ILBM far larger than the file", true, makeForm("ILBM", {{"BMHD", bmhd(65535, 65535, 31, 1)}, {"BODY", {0}}})},
+	};
+	for (const Case &c : cases) {
+		Decoded d;
+		if (c.ilbm)
+			decode<Graphics::ILBMDecoder>(c.file, d);
+		else
+			decode<Graphics::PBMDecoder>(c.file, d);
+		EXPECT_FALSE(d.ok) << c.what;
+		EXPECT_EQ(nullptr, d.surface.pixels) << c.what;
+		EXPECT_EQ(nullptr, d.colors) << c.what;
+	}
+}
+
+TEST(IFFImageTest, FormEndingExactlyAfterItsChunksIsComplete) {
+	// Two pictures' headers: the second BMHD replaces the first.
+	Bytes file = makeForm("PBM ", {{"BMHD", bmhd(3, 3, 8, 0)}, {"BMHD", bmhd(2, 1, 1, 0)}, {"BODY", {1, 0, 5}}});
+	Decoded d;
+	decode<Graphics::PBMDecoder>(file, d);
+	ASSERT_TRUE(d.ok);
+	EXPECT_EQ(2, d.surface.w);
+	EXPECT_EQ(1, d.surface.h);
+	EXPECT_EQ(1, d.pixel(0, 0));
+	EXPECT_EQ(0, d.pixel(1, 0));
+}
+
+} // End of anonymous namespace

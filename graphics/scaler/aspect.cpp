@@ -76,18 +76,17 @@ int stretchForAspectImpl(uint8 *buf, uint32 pitch, int width, int height, int x,
 	for (int s = last; s >= y; s--, fiveTimes -= 5) {
 		const int r = fiveTimes / 6;
 		const uint8 *src = column + (r + lineShift) * (ptrdiff_t)pitch;
-		const uint8 *above = src - pitch;
 		uint8 *dst = column + (ptrdiff_t)s * pitch;
 		switch (s % 6) {
 		case 1:
-			blendLine<format, true, false>(dst, src, above, words);
+			blendLine<format, true, false>(dst, src, src - pitch, words);
 			break;
 		case 2:
 		case 3:
-			blendLine<format, false, true>(dst, src, above, words);
+			blendLine<format, false, true>(dst, src, src - pitch, words);
 			break;
 		case 4:
-			blendLine<format, false, false>(dst, src, above, words);
+			blendLine<format, false, false>(dst, src, src - pitch, words);
 			break;
 		default:
 			if (src != dst)

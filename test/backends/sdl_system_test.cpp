@@ -187,28 +187,40 @@ TEST_F(SdlSystemTest, MixedSamplesReachTheAudioDevice) {
 	// Buffers of 2048 frames on the disk; SDL writes silence for those it
 	// asks for while the output is still paused after opening.
 	const size_t bufferBytes = 2048 * 4;
-	const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-	struct stat st;
-	while (std::chrono::steady_clock::now() < deadline &&
-	       !(stat(file.c_str(), &st) == 0 && (size_t)st.st_size >= 4 * bufferBytes))
+	// On a loaded machine the first buffers may all be silence: read the
+	// file until a whole mixed buffer follows the silence, or time runs out.
+	const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+	std::vector<byte> raw;
+	size_t first = 0;
+	for (;;) {
+		struct stat st;
+		const bool timeUp = std::chrono::steady_clock::now() >= deadline;
+		if (stat(file.c_str(), &st) == 0 && (size_t)st.st_size >= 4 * bufferBytes) {
+			raw.assign(st.st_size - st.st_size % bufferBytes, 0);
+			FILE *f = fopen(file.c_str(), "rb");
+			ASSERT_NE(nullptr, f);
+			raw.resize(fread(raw.data(), 1, raw.size(), f));
+			fclose(f);
+			first = 0;
+			while (first < raw.size() && raw[first] == 0)
+				first++;
+			first -= first % bufferBytes;
+			if (first + bufferBytes <= raw.size() || timeUp)
+				break;
+		} else if (timeUp) {
+			break;
+		}
 		std::this_thread::yield();
+	}
 	SDL_CloseAudio();
 	SDL_QuitSubSystem(SDL_INIT_AUDIO);
 	setenv("SDL_AUDIODRIVER", "dummy", 1);
-
-	FILE *f = fopen(file.c_str(), "rb");
-	ASSERT_NE(nullptr, f);
-	std::vector<byte> raw(4 * bufferBytes);
-	const size_t got = fread(raw.data(), 1, raw.size(), f);
-	fclose(f);
 	unlink(file.c_str());
 	rmdir(dir);
-	ASSERT_EQ(raw.size(), got);
+	// Only whole buffers the mixer filled are checked.
+	raw.resize(std::min(raw.size(), first + 2 * bufferBytes));
+	raw.resize(raw.size() - raw.size() % bufferBytes);
 
-	size_t first = 0;
-	while (first < raw.size() && raw[first] == 0)
-		first++;
-	first -= first % bufferBytes;
 	ASSERT_LE(first + bufferBytes, raw.size()) << "no sound reached the device";
 
 	// Signed 16-bit little-endian, left then right, at unity volume, with

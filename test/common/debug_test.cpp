@@ -41,12 +41,12 @@ private:
 	GUI::Debugger *_debugger;
 };
 
-// A console that shows on standard error what it was opened with.
+// A console that shows on standard error what it was opened with, in place
+// of running the real console dialog.
 class EchoDebugger : public GUI::Debugger {
 public:
 	void onFrame() override {
 		fprintf(stderr, "console(%s)\n", _errStr ? _errStr : "");
-		GUI::Debugger::onFrame();
 	}
 };
 

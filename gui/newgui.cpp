@@ -10,10 +10,7 @@
 
 #include <string.h>
 
-#if __has_include("graphics/cursorman.h")
 #include "graphics/cursorman.h"
-#define ZZ_HAVE_CURSOR_MANAGER 1
-#endif
 
 DECLARE_SINGLETON(GUI::NewGui);
 
@@ -35,7 +32,6 @@ const byte kGuiCursorPalette[] = {
 	87, 87, 87, 0
 };
 
-#ifdef ZZ_HAVE_CURSOR_MANAGER
 void pushCursor(const byte *image, uint w, uint h, int hotspotX, int hotspotY) {
 	Graphics::CursorManager::instance().pushCursorPalette(kGuiCursorPalette, 0, 4);
 	Graphics::CursorManager::instance().pushCursor(image, w, h, hotspotX, hotspotY, 255, 1);
@@ -58,30 +54,6 @@ void popCursorPaletteAndCursor() {
 void showMouse() {
 	Graphics::CursorManager::instance().showMouse(true);
 }
-#else
-// Without a cursor manager the platform's cursor is set directly; nothing
-// is restored afterwards.
-void pushCursor(const byte *image, uint w, uint h, int hotspotX, int hotspotY) {
-	g_system->setCursorPalette(kGuiCursorPalette, 0, 4);
-	g_system->setMouseCursor(image, w, h, hotspotX, hotspotY, 255, 1);
-}
-
-void replaceCursor(const byte *image, uint w, uint h, int hotspotX, int hotspotY) {
-	g_system->setMouseCursor(image, w, h, hotspotX, hotspotY, 255, 1);
-}
-
-void popCursor() {
-	g_system->disableCursorPalette(true);
-}
-
-void popCursorPaletteAndCursor() {
-	g_system->disableCursorPalette(true);
-}
-
-void showMouse() {
-	g_system->showMouse(true);
-}
-#endif
 
 } // End of anonymous namespace
 
@@ -396,8 +368,9 @@ void NewGui::setupCursor() {
 }
 
 void NewGui::animateCursor() {
-	const int time = (int)_system->getMillis();
-	if (time <= _cursorAnimateTimer + kCursorAnimateDelay)
+	// Unsigned difference: the millisecond clock may wrap.
+	const uint32 time = _system->getMillis();
+	if (time - _cursorAnimateTimer <= (uint32)kCursorAnimateDelay)
 		return;
 
 	for (int i = 0; i < 15; i++) {

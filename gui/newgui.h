@@ -99,7 +99,7 @@ protected:
 	} _lastClick;
 
 	int _cursorAnimateCounter;
-	int _cursorAnimateTimer;
+	uint32 _cursorAnimateTimer;
 	byte _cursor[16 * 16];
 	bool _themeChange;
 	int _themeOverlayWidth, _themeOverlayHeight;

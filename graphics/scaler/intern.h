@@ -89,8 +89,8 @@ inline uint32 absDiff(uint32 a, uint32 b) {
 SCALER_INLINE bool yuvEntriesDiffer(uint32 ya, uint32 yb) {
 	// Bitwise or: all three are cheap, and a branch per channel would be
 	// mispredicted on detailed pictures.
-	return (absDiff(ya & 0xFF0000, yb & 0xFF0000) > 0x300000) | (absDiff(ya & 0xFF00, yb & 0xFF00) > 0x700) |
-	       (absDiff(ya & 0xFF, yb & 0xFF) > 6);
+	return ((int)(absDiff(ya & 0xFF0000, yb & 0xFF0000) > 0x300000) | (int)(absDiff(ya & 0xFF00, yb & 0xFF00) > 0x700) |
+	        (int)(absDiff(ya & 0xFF, yb & 0xFF) > 6)) != 0;
 }
 
 inline bool yuvDiffers(const uint32 *table, uint16 a, uint16 b) {

@@ -1,0 +1,52 @@
+#ifndef GUI_BROWSER_H
+#define GUI_BROWSER_H
+
+#include "common/fs.h"
+#include "common/str.h"
+#include "gui/dialog.h"
+
+namespace GUI {
+
+class ListWidget;
+class StaticTextWidget;
+
+enum {
+	kChooseCmd = MKTAG('C', 'h', 'o', 's'),
+	kGoUpCmd = MKTAG('G', 'o', 'U', 'p')
+};
+
+// Picks a directory (directories-only mode) or a file. The directory shown
+// last is remembered in "browser_lastpath" and kept between runs of the same
+// object. runModal answers 1 for a choice, 0 for Cancel and -1 for Escape.
+class BrowserDialog : public Dialog {
+public:
+	BrowserDialog(const char *title, bool dirBrowser);
+	virtual ~BrowserDialog();
+
+	virtual void open();
+	virtual void handleCommand(CommandSender *sender, uint32 cmd, uint32 data);
+
+	const FilesystemNode &getChoice() const { return _choice; }
+	const FilesystemNode &getDirectory() const { return _dir; }
+	ListWidget *list() const { return _list; }
+
+protected:
+	void refreshListing();
+
+	ListWidget *_list;
+	StaticTextWidget *_pathText;
+	FilesystemNode _dir;
+	FilesystemNodeList _entries;
+	FilesystemNode _choice;
+	bool _directoriesOnly;
+};
+
+// Runs a browser for one pick; true, with the chosen path, after a choice.
+bool runBrowserFor(const char *title, bool directoriesOnly, Common::String &path);
+
+// Lists sorted by FilesystemNode::operator<, stable for equal names.
+void sortNodes(FilesystemNodeList &nodes);
+
+} // End of namespace GUI
+
+#endif

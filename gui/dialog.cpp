@@ -132,6 +132,10 @@ bool Dialog::handleKeyDown(uint16 ascii, int keycode, int modifiers) {
 		return true;
 
 	if (ascii) {
+		// The backends deliver Return as a carriage return; buttons that
+		// answer Return carry a line feed as their hotkey.
+		if (ascii == 13)
+			ascii = 10;
 		const int key = toupper(ascii & 0xFF) | (ascii & 0xFF00);
 		for (Widget *w = _firstWidget; w; w = w->_next) {
 			if (w->getType() != kButtonWidget)

@@ -32,6 +32,8 @@ TEST_F(MessageDialogTest, ResultsOfButtonsHotkeysAndEscape) {
 		int result;
 	} cases[] = {
 		{"Enter hotkey presses the default button", [](MessageDialog &) { GuiTest::key(Common::KEYCODE_RETURN, 10); }, 1},
+		{"Return as the SDL backend delivers it (13) presses it too",
+		 [](MessageDialog &) { GuiTest::key(Common::KEYCODE_RETURN, 13); }, 1},
 		{"clicking the default button",
 		 [](MessageDialog &d) {
 			 ButtonWidget *ok = buttonsOf(d)[0];

@@ -68,9 +68,9 @@ bool getWavInfo(Common::SeekableReadStream &stream, int &size, int &rate, byte &
 		return false;
 	}
 	if (type != kWaveMSADPCM) {
-		if (blockAlign != numChannels * bitsPerSample / 8)
+		if ((uint32)blockAlign != (uint32)numChannels * bitsPerSample / 8)
 			debug(0, "getWavInfo: blockAlign is invalid");
-		if (avgBytesPerSec != samplesPerSec * blockAlign)
+		if ((uint64)avgBytesPerSec != (uint64)samplesPerSec * blockAlign)
 			debug(0, "getWavInfo: avgBytesPerSec is invalid");
 	}
 

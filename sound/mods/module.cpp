@@ -1,6 +1,7 @@
 #include "sound/mods/module.h"
 
 #include "common/debug.h"
+#include "common/endian.h"
 #include "common/stream.h"
 
 #include <stdlib.h>
@@ -65,6 +66,16 @@ struct PeriodTable {
 
 const PeriodTable kPeriodTable;
 
+// The note of every 12-bit period at finetune 0, which loading asks for each
+// of the module's notes.
+struct NoteTable {
+	byte notes[4096];
+	NoteTable() {
+		for (int p = 0; p < 4096; p++)
+			notes[p] = Module::periodToNote(p, 0);
+	}
+};
+
 } // End of anonymous namespace
 
 Module::Module() {
@@ -110,6 +121,8 @@ byte Module::periodToNote(int period, byte finetune) {
 }
 
 bool Module::load(Common::ReadStream &st) {
+	static const NoteTable noteTable;
+
 	st.read(songname, 20);
 	songname[20] = '\0';
 
@@ -150,14 +163,18 @@ bool Module::load(Common::ReadStream &st) {
 	pattern = new pattern_t[maxpattern + 1];
 	bool badSample = false;
 	for (int i = 0; i <= maxpattern; i++) {
+		// Read whole, so that a file cut short leaves empty rows.
+		byte cells[64 * 4 * 4];
+		memset(cells, 0, sizeof(cells));
+		st.read(cells, sizeof(cells));
 		for (int j = 0; j < 64; j++) {
 			for (int k = 0; k < 4; k++) {
-				uint32 cell = st.readUint32BE();
+				uint32 cell = READ_BE_UINT32(cells + 16 * j + 4 * k);
 				Note &n = pattern[i][j][k];
 				n.sample = (byte)(((cell & 0xF0000000) >> 24) | ((cell & 0x0000F000) >> 12));
 				n.period = (uint16)((cell >> 16) & 0x0FFF);
 				n.effect = (uint16)(cell & 0x0FFF);
-				n.note = periodToNote(n.period, 0);
+				n.note = noteTable.notes[n.period];
 				if (n.sample > NUM_SAMPLES) {
 					badSample = true;
 					n.sample = 0;
@@ -170,12 +187,21 @@ bool Module::load(Common::ReadStream &st) {
 
 	for (int i = 0; i < NUM_SAMPLES; i++) {
 		Sample &s = sample[i];
-		if (!s.length) {
-			s.data = 0;
-		} else {
-			// Zeroed, so that a file cut short leaves silence.
-			s.data = new int8[s.length]();
-			st.read(s.data, s.length);
+		s.data = 0;
+		if (s.length && st.eos()) {
+			s.length = 0;
+		} else if (s.length) {
+			s.data = new int8[s.length];
+			uint32 got = st.read(s.data, s.length);
+			if (got < s.length) {
+				// A file cut short: the sample keeps the bytes it has.
+				warning("Module::load: sample %d has %u of its %d bytes", i + 1, got, s.length);
+				s.length = (uint16)got;
+				if (!got) {
+					delete[] s.data;
+					s.data = 0;
+				}
+			}
 		}
 		// A loop must lie inside the sample that Paula reads it from.
 		if (s.repeatLength > 2 &&

@@ -265,8 +265,9 @@ TEST(VocTest, BadFilesGiveNull) {
 		Loaded l = load(c.file);
 		EXPECT_TRUE(l.null) << c.name;
 		EXPECT_EQ(0, l.size) << c.name;
-		if (c.warning)
+		if (c.warning) {
 			EXPECT_NE(std::string::npos, l.warnings.find(c.warning)) << c.name << ": " << l.warnings;
+		}
 
 		Common::MemoryReadStream in(c.file.data(), (uint32)c.file.size());
 		testing::internal::CaptureStderr();

@@ -190,8 +190,9 @@ TEST(WaveTest, RefusedFilesWarn) {
 		Info i = info(c.file);
 		EXPECT_FALSE(i.ok) << c.name;
 		EXPECT_NE(std::string::npos, i.warnings.find(c.warning)) << c.name << ": " << i.warnings;
-		if (c.type >= 0)
+		if (c.type >= 0) {
 			EXPECT_EQ(c.type, i.type) << c.name;
+		}
 
 		Common::MemoryReadStream in(c.file.data(), (uint32)c.file.size());
 		testing::internal::CaptureStderr();
@@ -276,14 +277,16 @@ TEST(WaveTest, AdpcmDataIsDecodedIntoMemory) {
 		EXPECT_EQ(rate, s->getRate()) << c.name;
 		EXPECT_EQ(c.format.channels == 2, s->isStereo()) << c.name;
 		std::vector<int16> pcm = drainStream(*s, 100000);
-		if (c.samples)
+		if (c.samples) {
 			EXPECT_EQ(c.samples, pcm.size()) << c.name;
+		}
 		EXPECT_LE(pcm.size(), 2 * c.data.size()) << c.name;
 		std::vector<int16> first = channelOf(pcm, c.format.channels, 0);
 		ASSERT_GE(first.size(), 1800u) << c.name;
 		EXPECT_NEAR(441.0, measuredFrequency(first, 0, 1800, rate), 441 * 0.02) << c.name;
-		if (c.format.channels == 2)
+		if (c.format.channels == 2) {
 			EXPECT_NEAR(882.0, measuredFrequency(channelOf(pcm, 2, 1), 0, 1800, rate), 882 * 0.02) << c.name;
+		}
 	}
 }
 

@@ -143,8 +143,9 @@ TEST_F(PaulaTest, LoopsRepeatAfterTheSampleAndShortLoopsAreNotSkipped) {
 			ASSERT_TRUE(out[i] == 10 || out[i] == 20 || out[i] == 30 || out[i] == 40) << c.name << " " << i;
 		// A step just below 1: each pass over the loop starts again at 0 and
 		// makes (int)(4 / step) = 4 frames from indexes 0, 0.999, 1.998, 2.997.
-		if (c.period == kUnitPeriod)
+		if (c.period == kUnitPeriod) {
 			EXPECT_EQ((std::vector<int16>{10, 10, 20, 30, 10}), std::vector<int16>(out.begin() + 6, out.begin() + 11));
+		}
 		EXPECT_EQ(loop, p.voice(3).data) << c.name;
 		EXPECT_LT(p.voice(3).offset, 4.0) << c.name;
 	}

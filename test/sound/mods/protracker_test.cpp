@@ -270,10 +270,12 @@ TEST_F(ProtrackerTest, EffectsOverTheTicksOfARow) {
 		Player p(b);
 		for (size_t t = 0; t < std::max(c.periods.size(), c.volumes.size()); t++) {
 			p->tick();
-			if (t < c.periods.size())
+			if (t < c.periods.size()) {
 				EXPECT_EQ(c.periods[t], p->voice(0).period) << c.name << " tick " << t;
-			if (t < c.volumes.size())
+			}
+			if (t < c.volumes.size()) {
 				EXPECT_EQ(c.volumes[t], p->voice(0).volume) << c.name << " tick " << t;
+			}
 		}
 	}
 }
@@ -409,8 +411,9 @@ TEST_F(ProtrackerTest, TruncatedSamplesAndTrailingBytes) {
 		std::unique_ptr<Audio::AudioStream> s(makeProtrackerStream(&in, kRate, false));
 		std::string warnings = testing::internal::GetCapturedStderr();
 		ASSERT_TRUE(s);
-		if (c.warning)
+		if (c.warning) {
 			EXPECT_NE(std::string::npos, warnings.find(c.warning));
+		}
 		std::vector<int16> out(kRate);
 		EXPECT_EQ(kRate, s->readSamples(out.data(), kRate));
 		EXPECT_FALSE(s->endOfStream());

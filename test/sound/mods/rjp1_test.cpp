@@ -236,10 +236,9 @@ TEST_F(Rjp1Test, SequenceControlCodes) {
 		int last = 0;
 		for (size_t step = 0; step < c.periods.size(); step++) {
 			int period = ticks[step * 6].first;
-			if (c.periods[step] == -1)
-				EXPECT_EQ(last, period) << c.name << " step " << step;  // the voice keeps what it had
-			else
-				EXPECT_EQ(c.periods[step], period) << c.name << " step " << step;
+			// An ended channel's voice keeps what it had.
+			int expected = c.periods[step] == -1 ? last : c.periods[step];
+			EXPECT_EQ(expected, period) << c.name << " step " << step;
 			last = period;
 		}
 		EXPECT_EQ("", p.warnings) << c.name;

@@ -332,8 +332,9 @@ TEST_F(SoundFxTest, DamagedModules) {
 		std::unique_ptr<Audio::AudioStream> s(Audio::makeSoundFxStream(&in, nullptr, kRate, true));
 		std::string warnings = testing::internal::GetCapturedStderr();
 		EXPECT_EQ(c.loads, s != nullptr) << c.name;
-		if (c.warning)
+		if (c.warning) {
 			EXPECT_NE(std::string::npos, warnings.find(c.warning)) << c.name << ": " << warnings;
+		}
 		if (s) {
 			std::vector<int16> out(20000);
 			for (int i = 0; i < 20; i++)

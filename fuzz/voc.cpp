@@ -1,0 +1,37 @@
+// The VOC loader and its stream over arbitrary bytes.
+
+#include <stddef.h>
+#include <stdint.h>
+#include <stdlib.h>
+
+#include "common/stream.h"
+#include "sound/audiostream.h"
+#include "sound/voc.h"
+
+// Where every loaded byte is read to, so that a short buffer shows.
+volatile byte g_sink;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+	{
+		Common::MemoryReadStream in(data, (uint32)size);
+		int len = -1, rate = -1;
+		byte *buf = Audio::loadVOCFromStream(in, len, rate);
+		if (buf) {
+			if (len <= 0 || rate <= 0 || rate >= 65536)
+				__builtin_trap();
+			// Every byte of the buffer is readable.
+			for (int i = 0; i < len; i++)
+				g_sink = buf[i];
+		}
+		free(buf);
+	}
+	Common::MemoryReadStream in(data, (uint32)size);
+	Audio::AudioStream *s = Audio::makeVOCStream(in);
+	if (s) {
+		int16 out[512];
+		for (int i = 0; i < 64 && !s->endOfData(); i++)
+			s->readSamples(out, 511);
+		delete s;
+	}
+	return 0;
+}

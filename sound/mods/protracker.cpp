@@ -78,6 +78,17 @@ void ProtrackerStream::doVolSlide(int track, byte speedUp, byte speedDown) {
 	t.volume = (byte)vol;
 }
 
+// One step of the portamento (3), vibrato (4), both with a volume slide
+// (5, 6) or the volume slide alone (A).
+void ProtrackerStream::doSlides(int track, int effect, byte ex, byte ey) {
+	if (effect == 0x3 || effect == 0x5)
+		doPorta(track);
+	if (effect == 0x4 || effect == 0x6)
+		doVibrato(track);
+	if (effect == 0x5 || effect == 0x6 || effect == 0xA)
+		doVolSlide(track, ex, ey);
+}
+
 void ProtrackerStream::updateRow() {
 	for (int track = 0; track < 4; track++) {
 		Track &t = _track[track];
@@ -131,12 +142,8 @@ void ProtrackerStream::updateRow() {
 			}
 			break;
 		case 0x5:
-			doPorta(track);
-			doVolSlide(track, ex, ey);
-			break;
 		case 0x6:
-			doVibrato(track);
-			doVolSlide(track, ex, ey);
+			doSlides(track, effect, ex, ey);
 			break;
 		case 0x9:
 			if (exy) {
@@ -247,21 +254,11 @@ void ProtrackerStream::updateEffects() {
 			t.period = (uint16)(t.period + exy);
 			break;
 		case 0x3:
-			doPorta(track);
-			break;
 		case 0x4:
-			doVibrato(track);
-			break;
 		case 0x5:
-			doPorta(track);
-			doVolSlide(track, ex, ey);
-			break;
 		case 0x6:
-			doVibrato(track);
-			doVolSlide(track, ex, ey);
-			break;
 		case 0xA:
-			doVolSlide(track, ex, ey);
+			doSlides(track, effect, ex, ey);
 			break;
 		case 0xE:
 			if (ex == 0x9) {

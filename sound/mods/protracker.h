@@ -74,6 +74,7 @@ private:
 	void doPorta(int track);
 	void doVibrato(int track);
 	void doVolSlide(int track, byte speedUp, byte speedDown);
+	void doSlides(int track, int effect, byte ex, byte ey);
 };
 
 // A new player of the module in the stream, owned by the caller and already

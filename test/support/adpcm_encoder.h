@@ -26,6 +26,23 @@ inline int imaStep(int index) {
 	return table[index];
 }
 
+// The code whose decoding from the state comes nearest to sample; the state
+// moves on with it.
+template<class State>
+int greedyEncode(State &state, int sample) {
+	int best = 0, bestError = 1 << 30;
+	for (int code = 0; code < 16; code++) {
+		State probe = state;
+		int err = abs(probe.apply(code) - sample);
+		if (err < bestError) {
+			bestError = err;
+			best = code;
+		}
+	}
+	state.apply(best);
+	return best;
+}
+
 struct ImaState {
 	int last = 0;
 	int index = 0;
@@ -38,19 +55,7 @@ struct ImaState {
 		index = index < 0 ? 0 : (index > 88 ? 88 : index);
 		return last;
 	}
-	int encode(int sample) {
-		int best = 0, bestError = 1 << 30;
-		for (int code = 0; code < 16; code++) {
-			ImaState probe = *this;
-			int err = abs(probe.apply(code) - sample);
-			if (err < bestError) {
-				bestError = err;
-				best = code;
-			}
-		}
-		apply(best);
-		return best;
-	}
+	int encode(int sample) { return greedyEncode(*this, sample); }
 };
 
 // Mono IMA in WAV blocks of blockAlign bytes: a 4-byte header, then bytes of
@@ -125,19 +130,7 @@ struct MsState {
 			delta = 16;
 		return p;
 	}
-	int encode(int sample) {
-		int best = 0, bestError = 1 << 30;
-		for (int code = 0; code < 16; code++) {
-			MsState probe = *this;
-			int err = abs(probe.apply(code) - sample);
-			if (err < bestError) {
-				bestError = err;
-				best = code;
-			}
-		}
-		apply(best);
-		return best;
-	}
+	int encode(int sample) { return greedyEncode(*this, sample); }
 };
 
 // Mono Microsoft ADPCM with predictor 1 (512, -256) in blocks of blockAlign

@@ -1,0 +1,215 @@
+#ifndef BACKENDS_WINCE_WINCE_SDL_H
+#define BACKENDS_WINCE_WINCE_SDL_H
+
+// The handheld system object: the SDL system with screen orientation,
+// small-screen scalers, a toolbar band under the game picture, right clicks
+// from double taps, a key-driven pointer and a per-game audio rate.
+
+#include "backends/sdl/sdl_system.h"
+
+#include "common/str.h"
+
+namespace CEGUI {
+class ToolbarHandler;
+}
+
+class DefaultTimerManager;
+
+// Orientations of the device screen, also the values of "landscape".
+enum {
+	kOrientationPortrait = 0,
+	kOrientationLandscape = 1,
+	kOrientationInverseLandscape = 2
+};
+
+class OSystem_WINCE3 : public OSystem_SDL {
+public:
+	OSystem_WINCE3();
+	~OSystem_WINCE3() override;
+
+	void initBackend() override;
+
+	bool hasFeature(Feature f) override;
+	void setFeatureState(Feature f, bool enable) override;
+	bool getFeatureState(Feature f) override;
+
+	const GraphicsMode *getSupportedGraphicsModes() const override;
+	int getDefaultGraphicsMode() const override;
+	bool setGraphicsMode(int mode) override;
+	using OSystem_SDL::setGraphicsMode;
+
+	void initSize(uint w, uint h) override;
+
+	void copyRectToScreen(const byte *buf, int pitch, int x, int y, int w, int h) override;
+	void showOverlay() override;
+	void hideOverlay() override;
+	void copyRectToOverlay(const OverlayColor *buf, int pitch, int x, int y, int w, int h) override;
+
+	void warpMouse(int x, int y) override;
+	void setMouseCursor(const byte *buf, uint w, uint h, int hotspotX, int hotspotY, byte keycolor,
+	                    int cursorTargetScale) override;
+
+	bool pollEvent(Common::Event &event) override;
+
+	int getOutputSampleRate() const override;
+	bool openCD(int drive) override;
+	void quit() override;
+	void setWindowCaption(const char *caption) override;
+	bool setSoundCallback(SoundProc proc, void *param) override;
+
+	void addDirtyRect(int x, int y, int w, int h, bool realCoordinates = false) override;
+	void drawMouse() override;
+	void undrawMouse() override;
+	void blitCursor() override;
+	void fillMouseEvent(Common::Event &event, int x, int y) override;
+	void internUpdateScreen() override;
+	void loadGFXMode() override;
+	void unloadGFXMode() override;
+	void hotswapGFXMode() override;
+	bool saveScreenshot(const char *filename) override;
+
+	// Operations of the key actions and the toolbar.
+	void swapPanelVisibility();
+	void swapPanel();
+	void swapKeyboardPanel();
+	void swapZoomUp();
+	void swapZoomDown();
+	void rotateScreen();
+	void swapSound();
+	void addLeftClick(bool pushed);
+	void addRightClick(bool pushed);
+	void swapMouseVisibility();
+	void swapFreeLook();
+	void moveCursorUp();
+	void moveCursorDown();
+	void moveCursorLeft();
+	void moveCursorRight();
+	void switchZone();
+
+	// True on a small-screen device (narrower than 240 pixels, or a
+	// SmartPhone platform); the fatal-error path skips the console there.
+	static bool isSmartphone();
+	static int getScreenWidth();
+	static int getScreenHeight();
+	static void initScreenInfos();
+
+	// Converted into one static buffer, valid until the next call.
+	static const wchar_t *toWide(const char *text);
+
+	// The timer callback: one tick of the timer manager.
+	static Uint32 timerCallback(Uint32 interval);
+
+	// The audio callback: the mixer's fill, then silence while sound is off.
+	static void soundCallback(void *param, byte *buf, int len);
+
+	void loadDeviceConfiguration();
+	void loadIntSetting(const char *key, int &variable, int defaultValue);
+
+	// Per-game choices made when a window caption is set.
+	void computeSampleRate();
+	bool hasOggTracks();
+	void checkMappings();
+
+	// The master sound switch, bound to the toolbar's "Sound" item.
+	static bool _soundOn;
+
+	// Orientation chosen through the toolbar's "Orientation" item.
+	int _pendingOrientation;
+
+	// Set by the program's entry when programMain returned: only such an end
+	// deletes the log files (a fatal error keeps them).
+	static bool _endingNormally;
+
+	CEGUI::ToolbarHandler *toolbar() { return _toolbar; }
+
+protected:
+	// Scalers and factors of the choice for the current game and screen.
+	bool chooseScaler();
+	void initPanels();
+	void addKeyboardPanel();
+
+	void moveCursor(int x, int y);
+	void retrieveMousePosition(int &x, int &y);
+	void initZones();
+	void drawMouseInSurface();
+	void internDrawToolbarMouse(SDL_Surface *surf, bool draw);
+	uint16 mapKey(SDLKey key, SDLMod mod, Uint16 unicode);
+	int readOrientation();
+	void pushMouseEvent(int type, int x, int y, int button);
+	// Moves the pointer by the step that the repeats of the held key ask for.
+	void moveCursorBy(int dx, int dy, bool vertical);
+	bool zoomActive() const;
+	void addToolbarDirtyRect();
+
+	// The key actions of the device: true when the key performed an action.
+	// The action set lives in its own files; these are the only places that
+	// reach it.
+	virtual bool performMappedKey(int key, bool pushed);
+	virtual bool keyMappingActive();
+	void initActions();
+
+	// The toolbar's operations used here.
+	void toolbarCreate();
+	void toolbarDestroy();
+	bool toolbarVisible();
+	void toolbarSetVisible(bool visible);
+	Common::String toolbarActiveName();
+	void toolbarSetActive(const char *name);
+	void toolbarForceRedraw();
+	bool toolbarRedrawNeeded();
+	bool toolbarAction(int x, int y, bool pushed);
+	bool toolbarDraw(SDL_Surface *surf, SDL_Rect *rect);
+	void toolbarSetOffset(int offset);
+	int toolbarOffset();
+	void toolbarBuildMainPanel();
+
+	CEGUI::ToolbarHandler *_toolbar;
+	SDL_Surface *_toolbarLow;
+	SDL_Surface *_toolbarHigh;
+	bool _toolbarHighValid;
+	uint16 _sampleRate;
+	bool _freeLookMode;
+	bool _cursorForcedHidden;
+	bool _panelShown;
+	bool _keyboardFeatureOn;
+	bool _panelsBuilt;
+	int _orientation;
+	Common::String _panelBeforeKeyboard;
+	bool _panelShownBeforeZoom;
+	bool _zoomTop, _zoomBottom;
+	bool _rightClickPending;
+	bool _pointerDrivenByKeys;
+	int _scaleXMul, _scaleXDiv, _scaleYMul, _scaleYDiv;
+	SDL_Rect _updateRects[kMaxDirtyRects];
+	int _numUpdateRects;
+	bool _scalingChanged;
+	bool _hasFocus;
+	int _firstTapX, _firstTapY;
+	uint32 _firstTapTime;
+	int _cursorHotX, _cursorHotY;
+	uint16 *_cursorBackground;
+	uint16 *_toolbarCursorBackground;
+	uint16 _cursorBackgroundSide;
+	int _heldKey, _heldKeyRepeats;
+	uint32 _heldKeyTime;
+	int _repeatTrigger, _repeatX, _repeatY;
+	int _stepX1, _stepX2, _stepX3, _stepY1, _stepY2, _stepY3;
+	int _zonePointX[3], _zonePointY[3], _currentZone;
+
+	// Toolbar state kept here while no toolbar handler is wired in.
+	bool _toolbarShown;
+	Common::String _toolbarActive;
+	int _toolbarOffsetRow;
+	bool _toolbarDirty;
+
+	static bool _isSmartphonePlatform;
+	static bool _smallScreenDevice;
+	static SoundProc _mixerFillProc;
+	static int _deviceScreenWidth, _deviceScreenHeight;
+	static bool _overlayShownBefore;
+	static DefaultTimerManager *_timerManager;
+};
+
+OSystem_WINCE3 *OSystem_WINCE3_create();
+
+#endif

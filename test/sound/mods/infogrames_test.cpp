@@ -353,7 +353,8 @@ TEST_F(InfogramesTest, BadNumbersInsideTheScoreStayInside) {
 			EXPECT_NE(std::string::npos, p.warnings.find(c.warning)) << c.name << ": " << p.warnings;
 		else
 			EXPECT_EQ("", p.warnings) << c.name;
-		EXPECT_EQ(nullptr, p->voice(1).data) << c.name;
+		// None of these blocks names a sample the bank has.
+		EXPECT_EQ(nullptr, p->voice(0).data) << c.name;
 	}
 }
 

@@ -11,6 +11,8 @@ namespace {
 // row byte holds 8 pixels: larger pictures than this cannot come out of their
 // file and are refused before their surface is allocated.
 const uint64 kMaxPixelsPerFileByte = 512;
+// A FORM's size can lie as well: no picture is larger than 4096 x 4096.
+const uint64 kMaxPixels = 4096 * 4096;
 
 // Bytes the walk may read ahead of the current chunk: what is left of it.
 uint32 chunkBytesLeft(const Common::IFFChunk &chunk) {
@@ -172,7 +174,8 @@ bool IFFPictureDecoder::readBMHD() {
 	if (_chunk.ioFailed())
 		return false;
 
-	if ((uint64)h.width * h.height > (uint64)_formChunk.size * kMaxPixelsPerFileByte) {
+	const uint64 pixels = (uint64)h.width * h.height;
+	if (pixels > (uint64)_formChunk.size * kMaxPixelsPerFileByte || pixels > kMaxPixels) {
 		warning("IFF picture of %dx%d pixels is larger than its file", h.width, h.height);
 		return false;
 	}

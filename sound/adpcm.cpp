@@ -60,8 +60,6 @@ ADPCMInputStream::ADPCMInputStream(Common::SeekableReadStream *stream, uint32 si
 		error("ADPCMInputStream(): blockAlign isn't specifiled for MS IMA ADPCM");
 	if (type == ADPCM_MS && blockAlign == 0)
 		error("ADPCMInputStream(): blockAlign isn't specifiled for MS ADPCM");
-	if (type != ADPCM_OKI && type != ADPCM_MS_IMA && type != ADPCM_MS)
-		error("Unsupported ADPCM encoding");
 
 	// The block layouts hold one or two channels.
 	if (type != ADPCM_OKI && (_channels < 1 || _channels > 2)) {

@@ -186,8 +186,9 @@ TEST(AdpcmDeathTest, BlockLayoutsNeedTheBlockAlignment) {
 	            "blockAlign isn't specifiled for MS ADPCM");
 	EXPECT_EXIT(makeADPCMStream(&in, 16, ADPCM_MS_IMA, 22050, 1, 0), testing::ExitedWithCode(1),
 	            "blockAlign isn't specifiled for MS IMA ADPCM");
-	EXPECT_EXIT(makeADPCMStream(&in, 16, (ADPCMType)7, 22050, 1, 0), testing::ExitedWithCode(1),
-	            "Unsupported ADPCM encoding");
+	std::unique_ptr<ADPCMInputStream> unknown(makeADPCMStream(&in, 16, (ADPCMType)7, 22050, 1, 4));
+	int16 buf[32];
+	EXPECT_EXIT(unknown->readSamples(buf, 32), testing::ExitedWithCode(1), "Unsupported ADPCM encoding");
 }
 
 } // End of anonymous namespace

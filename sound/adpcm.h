@@ -13,7 +13,8 @@ class SeekableReadStream;
 
 namespace Audio {
 
-enum ADPCMType {
+// A fixed 32-bit type: values outside the list reach the decoder as they are.
+enum ADPCMType : int32 {
 	ADPCM_OKI = 0,
 	ADPCM_MS_IMA = 1,
 	ADPCM_MS = 2

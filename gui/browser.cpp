@@ -1,7 +1,9 @@
 #include "gui/browser.h"
 
 #include "common/config-manager.h"
+#include "common/debug.h"
 #include "gui/ListWidget.h"
+#include "gui/message.h"
 #include "gui/newgui.h"
 #include "gui/widget.h"
 
@@ -63,13 +65,21 @@ void BrowserDialog::open() {
 	Dialog::open();
 }
 
-void BrowserDialog::refreshListing() {
+void reportUnreadableDirectory(const FilesystemNode &dir) {
+	const Common::String path = dir.isValid() ? dir.path() : Common::String();
+	warning("could not read the directory '%s'", path.c_str());
+	MessageDialog alert("Zivezez could not read the directory '" + path + "'.");
+	alert.runModal();
+}
+
+bool BrowserDialog::refreshListing() {
 	const Common::String path = _dir.isValid() ? _dir.path() : Common::String();
 	_pathText->setLabel(path);
 	Common::ConfigManager::instance().set("browser_lastpath", path);
 
 	_entries.clear();
-	if (_dir.listDir(_entries, _directoriesOnly ? FilesystemNode::kListDirectoriesOnly : FilesystemNode::kListAll))
+	const bool listed = _dir.listDir(_entries, _directoriesOnly ? FilesystemNode::kListDirectoriesOnly : FilesystemNode::kListAll);
+	if (listed)
 		sortNodes(_entries);
 	else
 		_entries.clear();
@@ -84,6 +94,13 @@ void BrowserDialog::refreshListing() {
 	_list->setList(rows);
 	_list->scrollTo(0);
 	draw();
+	return listed;
+}
+
+void BrowserDialog::enterDirectory(const FilesystemNode &dir) {
+	_dir = dir;
+	if (!refreshListing())
+		reportUnreadableDirectory(_dir);
 }
 
 void BrowserDialog::handleCommand(CommandSender *sender, uint32 cmd, uint32 data) {
@@ -91,8 +108,7 @@ void BrowserDialog::handleCommand(CommandSender *sender, uint32 cmd, uint32 data
 
 	switch (cmd) {
 	case kGoUpCmd:
-		_dir = _dir.getParent();
-		refreshListing();
+		enterDirectory(_dir.getParent());
 		break;
 	case kChooseCmd:
 		if (selection < 0 || selection >= (int)_entries.size()) {
@@ -100,8 +116,7 @@ void BrowserDialog::handleCommand(CommandSender *sender, uint32 cmd, uint32 data
 				break;
 			_choice = _dir;
 		} else if (!_directoriesOnly && _entries[selection].isDirectory()) {
-			_dir = _entries[selection];
-			refreshListing();
+			enterDirectory(_entries[selection]);
 			break;
 		} else {
 			_choice = _entries[selection];
@@ -114,8 +129,7 @@ void BrowserDialog::handleCommand(CommandSender *sender, uint32 cmd, uint32 data
 		if ((int)data < 0 || data >= _entries.size())
 			break;
 		if (_entries[data].isDirectory()) {
-			_dir = _entries[data];
-			refreshListing();
+			enterDirectory(_entries[data]);
 		} else {
 			_choice = _entries[data];
 			setResult(1);

@@ -31,7 +31,10 @@ public:
 	ListWidget *list() const { return _list; }
 
 protected:
-	void refreshListing();
+	// Shows _dir; false when it cannot be listed (the list is then empty).
+	bool refreshListing();
+	// Shows dir, telling the user when it cannot be read.
+	void enterDirectory(const FilesystemNode &dir);
 
 	ListWidget *_list;
 	StaticTextWidget *_pathText;
@@ -43,6 +46,10 @@ protected:
 
 // Runs a browser for one pick; true, with the chosen path, after a choice.
 bool runBrowserFor(const char *title, bool directoriesOnly, Common::String &path);
+
+// Tells the user that a directory cannot be read (removed, unmounted, no
+// permission) and logs it.
+void reportUnreadableDirectory(const FilesystemNode &dir);
 
 // Lists sorted by FilesystemNode::operator<, stable for equal names.
 void sortNodes(FilesystemNodeList &nodes);

@@ -71,18 +71,6 @@ void setButtonEnabled(ButtonWidget *button, bool enabled) {
 	button->draw();
 }
 
-// Lists a directory the user picked; the message tells the user when it
-// cannot be read any more (removed, unmounted, no permission).
-bool listChosenDirectory(const FilesystemNode &dir, FilesystemNodeList &files) {
-	if (dir.listDir(files, FilesystemNode::kListAll))
-		return true;
-	const Common::String path = dir.isValid() ? dir.path() : Common::String();
-	warning("browser returned a node that is not a directory: '%s'", path.c_str());
-	MessageDialog alert("Zivezez could not read the directory '" + path + "'.");
-	alert.runModal();
-	return false;
-}
-
 } // End of anonymous namespace
 
 LauncherDialog::LauncherDialog()
@@ -310,8 +298,10 @@ void LauncherDialog::addGame() {
 
 	const FilesystemNode dir = _browser->getChoice();
 	FilesystemNodeList files;
-	if (!listChosenDirectory(dir, files))
+	if (!dir.listDir(files, FilesystemNode::kListAll)) {
+		reportUnreadableDirectory(dir);
 		return;
+	}
 
 	const GameList candidates = PluginManager::instance().detectGames(files);
 

@@ -177,6 +177,18 @@ public:
 	std::string iniPath;
 };
 
+// Paths compared with '/' between components and no separator at the
+// end, whichever the node backend writes.
+inline std::string normalPath(const Common::String &path) {
+	std::string p = path.c_str();
+	for (char &c : p)
+		if (c == '\\')
+			c = '/';
+	while (p.size() > 1 && p.back() == '/')
+		p.pop_back();
+	return p;
+}
+
 // The centre of a dialog's named direct child, in overlay coordinates, with
 // the layout applied.
 inline Common::Point centerOf(GUI::Dialog &dialog, const char *name) {

@@ -37,14 +37,6 @@ std::vector<std::string> domainsOf(const GUI::LauncherDialog &dlg) {
 	return out;
 }
 
-// A directory's path as listed may end in a separator; as named it may not.
-std::string withoutSeparator(const Common::String &path) {
-	std::string p = path.c_str();
-	while (!p.empty() && (p.back() == '/' || p.back() == '\\'))
-		p.pop_back();
-	return p;
-}
-
 GUI::ButtonWidget *button(GUI::Dialog &dlg, const char *name) {
 	return static_cast<GUI::ButtonWidget *>(dlg.findWidgetByName(name));
 }
@@ -381,8 +373,8 @@ TEST_F(LauncherTest, MassAddAsksFirstAndAddsEveryGameOfTheTree) {
 	EXPECT_TRUE(cfg().hasGameDomain("alpha"));
 	EXPECT_TRUE(cfg().hasGameDomain("gamma"));
 	const FilesystemNode deeper = FilesystemNode(tree.path("tree").c_str()).getChild("sub").getChild("deeper");
-	EXPECT_EQ(withoutSeparator(deeper.path()), withoutSeparator(cfg().get("path", "gamma")));
-	EXPECT_EQ(withoutSeparator(FilesystemNode(tree.path("tree").c_str()).path()), withoutSeparator(cfg().get("path", "alpha")));
+	EXPECT_EQ(normalPath(deeper.path()), normalPath(cfg().get("path", "gamma")));
+	EXPECT_EQ(normalPath(FilesystemNode(tree.path("tree").c_str()).path()), normalPath(cfg().get("path", "alpha")));
 	EXPECT_NE(std::string::npos, tree.read("zivezez.ini").find("[gamma]"));
 	EXPECT_TRUE(drewTextContaining("Scan complete!"));
 }

@@ -5,6 +5,7 @@
 #include "graphics/imagedec.h"
 
 #include <assert.h>
+#include <stdlib.h>
 #include <unzip.h>
 
 DECLARE_SINGLETON(Graphics::ImageManager);
@@ -71,6 +72,9 @@ int ZCALLBACK testArchiveFileError(voidpf, voidpf stream) {
 // unzLocateFile's argument for names compared without regard to case.
 const int kCaseInsensitive = 2;
 
+// A member's stored size can lie; no picture of the GUI comes near this.
+const uLong kMaxMemberSize = 64 * 1024 * 1024;
+
 } // End of anonymous namespace
 
 ImageManager::~ImageManager() {
@@ -131,23 +135,23 @@ Surface *ImageManager::loadFromArchives(const Common::String &name) {
 		// The stored size decides the buffer; a member that cannot deliver it
 		// (damaged data, a lying size) is refused rather than half decoded.
 		uint32 size = (uint32)info.uncompressed_size;
-		if (size == 0 || info.uncompressed_size > 0x7FFFFFFF) {
+		if (size == 0 || info.uncompressed_size > kMaxMemberSize) {
 			unzCloseCurrentFile(i->handle);
 			warning("ImageManager: '%s' in '%s' has no usable size", name.c_str(), i->name.c_str());
 			return 0;
 		}
-		byte *buffer = new byte[size];
+		byte *buffer = (byte *)malloc(size);
 		assert(buffer);
 		int got = unzReadCurrentFile(i->handle, buffer, size);
 		int closed = unzCloseCurrentFile(i->handle);
 		if (got != (int)size || closed != UNZ_OK) {
 			warning("ImageManager: '%s' in '%s' is damaged", name.c_str(), i->name.c_str());
-			delete[] buffer;
+			free(buffer);
 			return 0;
 		}
 		Common::MemoryReadStream stream(buffer, size);
 		Surface *surf = ImageDecoder::loadFile(stream);
-		delete[] buffer;
+		free(buffer);
 		return surf;
 	}
 	return 0;

@@ -176,4 +176,37 @@ TEST_F(ImageManagerTest, BadArchivesAndMembersGiveNothing) {
 	EXPECT_FALSE(reg("missing.bmp"));
 }
 
+// The uncompressed size of the local header (offset 22) and the central
+// directory entry (offset 24) claims other than the member holds.
+std::vector<byte> withClaimedSize(std::vector<byte> zip, uint32 claimed) {
+	for (size_t i = 0; i + 28 < zip.size(); i++) {
+		if (zip[i] != 'P' || zip[i + 1] != 'K')
+			continue;
+		size_t at = zip[i + 2] == 3 && zip[i + 3] == 4 ? 22 : zip[i + 2] == 1 && zip[i + 3] == 2 ? 24 : 0;
+		if (at)
+			for (int b = 0; b < 4; b++)
+				zip[i + at + b] = (byte)(claimed >> (8 * b));
+	}
+	return zip;
+}
+
+TEST_F(ImageManagerTest, MembersWithLyingSizesGiveNothing) {
+	const std::vector<byte> pic = picture(0x00FF00);
+	_dir.writeZip("sizes.zip", {{"p.bmp", pic}});
+	std::vector<byte> zip;
+	{
+		std::ifstream in(_dir.file("sizes.zip"), std::ios::binary);
+		zip.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+	}
+	for (uint32 claimed : {(uint32)pic.size() + 100, (uint32)pic.size() - 1, 0x10000000u, 0xFFFFFFFFu, 0u}) {
+		_dir.write("sizes.zip", withClaimedSize(zip, claimed));
+		ASSERT_TRUE(ImageMan.addArchive("sizes.zip")) << claimed;
+		EXPECT_FALSE(ImageMan.registerSurface("p.bmp", nullptr)) << claimed;
+		ImageMan.removeArchive("sizes.zip");
+	}
+	_dir.write("sizes.zip", zip);
+	ASSERT_TRUE(add("sizes.zip"));
+	EXPECT_TRUE(reg("p.bmp"));
+}
+
 } // End of anonymous namespace

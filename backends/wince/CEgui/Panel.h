@@ -1,0 +1,82 @@
+#ifndef BACKENDS_WINCE_CEGUI_PANEL_H
+#define BACKENDS_WINCE_CEGUI_PANEL_H
+
+#include "backends/wince/CEgui/GUIElement.h"
+#include "common/hash-str.h"
+#include "common/hashmap.h"
+#include "common/str.h"
+
+namespace CEGUI {
+
+class PanelItem;
+
+// A toolbar holding a row of named items. Items are offered taps and drawn
+// in the order of the item map; the panel does not own them.
+class Panel : public Toolbar {
+public:
+	typedef Common::HashMap<Common::String, PanelItem *, Common::IgnoreCase_Hash, Common::IgnoreCase_EqualTo> ItemMap;
+
+	Panel(int interleave_first, int interleave);
+
+	bool add(const Common::String &name, PanelItem *item);
+
+	virtual void forceRedraw();
+	virtual bool draw(SDL_Surface *surface);
+	virtual ~Panel();
+	virtual bool action(int x, int y, bool pushed);
+
+protected:
+	ItemMap _itemsMap;
+	int _interleave_first;
+	int _interleave;
+};
+
+// An element placed on a panel; its size is its bitmap's.
+class PanelItem : public GUIElement {
+public:
+	PanelItem(uint16 resourceNumber);
+	void setPanel(Panel *panel) { _panel = panel; }
+
+	virtual ~PanelItem();
+	virtual bool action(int x, int y, bool pushed);
+
+protected:
+	Panel *_panel;
+};
+
+// Performs one action of the action set, pressed then released, on a tap.
+class ItemAction : public PanelItem {
+public:
+	ItemAction(uint16 resourceNumber, int action);
+	virtual ~ItemAction();
+	virtual bool action(int x, int y, bool pushed);
+
+private:
+	int _action;
+};
+
+// Flips a bool, or steps a counter from 0 to its maximum, of whoever owns
+// the variable; shows one image for true or non-zero and another for false
+// or zero. The switch owns both images; its background is always one of
+// them.
+class ItemSwitch : public PanelItem {
+public:
+	ItemSwitch(uint16 resourceTrue, uint16 resourceFalse, bool *item);
+	ItemSwitch(uint16 resourceTrue, uint16 resourceFalse, int *item, int max);
+	virtual ~ItemSwitch();
+	virtual bool action(int x, int y, bool pushed);
+
+private:
+	void init(uint16 resourceTrue, uint16 resourceFalse);
+	void showCurrent();
+
+	bool *_item;
+	int *_itemmultiple;
+	int _itemmax;
+	SDL_ImageResource *_backgroundTrue;
+	SDL_ImageResource *_backgroundFalse;
+};
+
+} // End of namespace CEGUI
+
+#endif

@@ -14,6 +14,9 @@ const uint64 kMaxPixelsPerFileByte = 512;
 // A FORM's size can lie as well: no picture is larger than 4096 x 4096.
 const uint64 kMaxPixels = 4096 * 4096;
 
+// BMHD masking: the rows hold a mask plane after their bit planes.
+const byte kMaskHasMask = 1;
+
 // Bytes the walk may read ahead of the current chunk: what is left of it.
 uint32 chunkBytesLeft(const Common::IFFChunk &chunk) {
 	return chunk.size - chunk.bytesRead;
@@ -242,13 +245,15 @@ bool ILBMDecoder::readBODY() {
 	const uint32 planeRowBytes = ((width + 15) / 16) * 2;
 	byte *planeRow = new byte[planeRowBytes];
 	PackBitsReadStream stream(_chunk, chunkBytesLeft(_chunk));
+	// A mask plane follows the bit planes of each row; it is read past.
+	const uint32 planes = _bitmapHeader.depth + (_bitmapHeader.masking == kMaskHasMask ? 1 : 0);
 	for (uint32 y = 0; y < _surface->h; y++) {
 		byte *pixels = static_cast<byte *>(_surface->getBasePtr(0, y));
-		for (uint32 plane = 0; plane < _bitmapHeader.depth; plane++) {
+		for (uint32 plane = 0; plane < planes; plane++) {
 			memset(planeRow, 0, planeRowBytes);
 			stream.read(planeRow, planeRowBytes);
 			// Planes 8 and above have no bit in an 8-bit pixel.
-			if (plane >= 8)
+			if (plane >= 8 || plane >= _bitmapHeader.depth)
 				continue;
 			const byte bit = (byte)(1 << plane);
 			for (uint32 x = 0; x < width; x++) {

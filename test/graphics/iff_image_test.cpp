@@ -215,12 +215,12 @@ TEST(IFFImageTest, PBMWithAShortBodyLeavesTheRestBlack) {
 	EXPECT_EQ(0, d.pixel(3, 1));
 }
 
-// Interleaved plane rows: for each row, plane 0 first; bit 7 of a byte is
-// the leftmost pixel.
-Bytes planar(const Bytes &pixels, int width, int height, int depth) {
+// Interleaved plane rows: for each row, plane 0 first, then the mask plane
+// if there is one; bit 7 of a byte is the leftmost pixel.
+Bytes planar(const Bytes &pixels, int width, int height, int depth, bool mask = false) {
 	const int rowBytes = ((width + 15) / 16) * 2;
 	Bytes out;
-	for (int y = 0; y < height; y++)
+	for (int y = 0; y < height; y++) {
 		for (int p = 0; p < depth; p++) {
 			Bytes row(rowBytes, 0);
 			for (int x = 0; x < width; x++)
@@ -228,7 +228,26 @@ Bytes planar(const Bytes &pixels, int width, int height, int depth) {
 					row[x / 8] |= 0x80 >> (x % 8);
 			out.insert(out.end(), row.begin(), row.end());
 		}
+		if (mask)
+			out.insert(out.end(), rowBytes, 0xFF);
+	}
 	return out;
+}
+
+TEST(IFFImageTest, ILBMMaskPlanesAreReadPast) {
+	const int w = 16, h = 3, depth = 3;
+	Bytes pixels;
+	for (int i = 0; i < w * h; i++)
+		pixels.push_back((byte)(i % 8));
+	Bytes header = bmhd(w, h, depth, 1);
+	header[9] = 1;  // masking: a mask plane per row
+	Bytes file = makeForm("ILBM", {{"BMHD", header}, {"CMAP", palette(8)}, {"BODY", packBits(planar(pixels, w, h, depth, true))}});
+	Decoded d;
+	decode<Graphics::ILBMDecoder>(file, d);
+	ASSERT_TRUE(d.ok);
+	for (int y = 0; y < h; y++)
+		for (int x = 0; x < w; x++)
+			EXPECT_EQ(pixels[y * w + x], d.pixel(x, y)) << x << "," << y;
 }
 
 TEST(IFFImageTest, ILBMPlanesBecomeChunkyPixels) {

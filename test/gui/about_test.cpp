@@ -1,0 +1,199 @@
+#include "gui/about.h"
+
+#include "base/version.h"
+#include "common/events.h"
+#include "gui/newgui.h"
+#include "test/gui/launcher_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+using namespace launcher_test;
+
+namespace {
+
+class About : public GUI::AboutDialog {
+public:
+	using GUI::AboutDialog::addLine;
+	using GUI::AboutDialog::_textInsetX;
+};
+
+std::vector<std::string> lines(const GUI::AboutDialog &dlg) {
+	std::vector<std::string> out;
+	for (uint i = 0; i < dlg.textLines().size(); ++i)
+		out.push_back(dlg.textLines()[i].c_str());
+	return out;
+}
+
+bool hasLine(const std::vector<std::string> &all, const std::string &line) {
+	for (const std::string &l : all)
+		if (l == line)
+			return true;
+	return false;
+}
+
+class AboutTest : public LauncherTestBase {
+protected:
+	void at(uint32 ms) { gui_test::system().setMillis(ms); }
+};
+
+TEST_F(AboutTest, TheTextNamesTheProgramTheBuildTheFeaturesTheEnginesAndTheTeam) {
+	About dlg;
+	const std::vector<std::string> all = lines(dlg);
+	ASSERT_GT(all.size(), 20u);
+	EXPECT_EQ("", all[0]);
+	EXPECT_EQ(std::string("\\C\\c0Zivezez ") + gVersion, all[1]);
+	EXPECT_EQ(std::string("\\C\\c2(built on ") + gBuildDate + ")", all[2]);
+	EXPECT_TRUE(hasLine(all, "\\C\\c1Features compiled in:"));
+	EXPECT_TRUE(hasLine(all, "\\C\\c1Available engines:"));
+	// Every loaded plugin with its copyright line right below it.
+	for (const char *engine : { "First Engine", "Second Engine" }) {
+		SCOPED_TRACE(engine);
+		auto it = std::find(all.begin(), all.end(), std::string("\\C") + engine);
+		ASSERT_NE(all.end(), it);
+		ASSERT_NE(all.end(), it + 1);
+		EXPECT_EQ("\\C\\c2Made for the tests", *(it + 1));
+	}
+	EXPECT_TRUE(hasLine(all, "\\C\\c1The Zivezez Team"));
+	bool licence = false;
+	for (const std::string &l : all) {
+		licence = licence || l.find("licence") != std::string::npos;
+		// Every line starts with its escapes.
+		if (!l.empty())
+			EXPECT_EQ('\\', l[0]) << l;
+	}
+	EXPECT_TRUE(licence);
+}
+
+TEST_F(AboutTest, AWideLineIsWrappedWithItsEscapesAndTheAsIsLinesAreNot) {
+	About dlg;
+	const size_t before = dlg.textLines().size();
+	dlg.addLine("\\C\\c2a plugin name that is much too long to fit on one line of the about box at this size");
+	const std::vector<std::string> all = lines(dlg);
+	ASSERT_GT(all.size(), before + 1);
+	for (size_t i = before; i < all.size(); ++i) {
+		EXPECT_EQ(0u, all[i].find("\\C\\c2")) << all[i];
+		EXPECT_LE(g_gui.theme()->getStringWidth(all[i].substr(5).c_str()), dlg.getWidth() - 2 * dlg._textInsetX);
+	}
+	dlg.addLine("\\L");
+	EXPECT_EQ("\\L", lines(dlg).back());
+}
+
+TEST_F(AboutTest, TheBoxFitsTheOverlayAndIsCentredAgainAfterAScreenChange) {
+	About dlg;
+	EXPECT_LE(dlg.getWidth(), 300);
+	EXPECT_EQ(180, dlg.getHeight());
+	EXPECT_EQ((320 - dlg.getWidth()) / 2, dlg._x);
+	EXPECT_EQ(10, dlg._y);
+
+	const size_t count = dlg.textLines().size();
+	gui_test::system().setOverlaySize(640, 480);
+	g_gui.screenChanged();
+	dlg.relayout();
+	EXPECT_EQ(480 - 2 * 80, dlg.getHeight());
+	EXPECT_EQ((640 - dlg.getWidth()) / 2, dlg._x);
+	EXPECT_EQ(80, dlg._y);
+	EXPECT_EQ(count, dlg.textLines().size());
+	gui_test::system().setOverlaySize(320, 200);
+	g_gui.screenChanged();
+}
+
+TEST_F(AboutTest, ScrollingWaitsThenMovesOnePixelPer60MsFasterWithShiftBackWithAlt) {
+	About dlg;
+	at(1000);
+	dlg.open();
+	at(1000 + 1500);
+	dlg.handleTickle();
+	EXPECT_EQ(0, dlg.scrollOffset());
+	at(1000 + 1500 + 59);
+	dlg.handleTickle();
+	EXPECT_EQ(0, dlg.scrollOffset());
+	at(1000 + 1500 + 600);
+	dlg.handleTickle();
+	EXPECT_EQ(10, dlg.scrollOffset());
+
+	modEvents().modifiers = Common::KBD_SHIFT;
+	at(1000 + 1500 + 600 + 120);
+	dlg.handleTickle();
+	EXPECT_EQ(18, dlg.scrollOffset());
+
+	modEvents().modifiers = Common::KBD_ALT;
+	at(1000 + 1500 + 600 + 120 + 300);
+	dlg.handleTickle();
+	EXPECT_EQ(13, dlg.scrollOffset());
+	at(1000 + 1500 + 600 + 120 + 300 + 6000);
+	dlg.handleTickle();
+	EXPECT_EQ(0, dlg.scrollOffset()) << "stops at the top";
+	modEvents().modifiers = 0;
+	dlg.close();
+}
+
+TEST_F(AboutTest, PastTheLastLineTheTextStartsAgainAfterAPause) {
+	About dlg;
+	at(0);
+	dlg.open();
+	const uint32 total = dlg.textLines().size() * dlg.lineSpacing();
+	const uint32 end = 1500 + (total + 1) * 60;
+	at(end);
+	dlg.handleTickle();
+	EXPECT_EQ(0, dlg.scrollOffset());
+	at(end + 1400);
+	dlg.handleTickle();
+	EXPECT_EQ(0, dlg.scrollOffset());
+	at(end + 1500 + 60);
+	dlg.handleTickle();
+	EXPECT_EQ(1, dlg.scrollOffset());
+	dlg.close();
+}
+
+TEST_F(AboutTest, AKeyWithACharacterOrAClickCloses) {
+	struct Case {
+		const char *name;
+		std::function<void()> script;
+		bool closes;
+	};
+	const Case cases[] = {
+		{ "a letter pressed and released", [] { key('a', 'a'); }, true },
+		{ "Shift alone", [] { key(304, 0, Common::KBD_SHIFT); }, false },
+		{ "a release without its press",
+		  [] { push(TestSystem::keyUp('a', 'a')); wait(10); }, false },
+		{ "a click anywhere", [] { click(1, 1); }, true },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		About dlg;
+		c.script();
+		call([&] { EXPECT_EQ(c.closes ? 0 : 1, g_gui.dialogCount()); });
+		if (!c.closes)
+			click(5, 5);
+		dlg.runModal();
+		EXPECT_EQ(0, g_gui.dialogCount());
+		modEvents().reset();
+	}
+}
+
+TEST_F(AboutTest, DrawingShowsTheFirstLinesWithTheirStates) {
+	About dlg;
+	click(1, 1);
+	dlg.runModal();
+	bool version = false, date = false;
+	for (const auto &c : theme->callsOf("text")) {
+		if (c.text == std::string("Zivezez ") + gVersion) {
+			version = true;
+			EXPECT_EQ(GUI::Theme::kStateEnabled, c.state);
+			EXPECT_EQ(GUI::Theme::kTextAlignCenter, c.a);
+		}
+		if (c.text.find("(built on ") == 0) {
+			date = true;
+			EXPECT_EQ(GUI::Theme::kStateDisabled, c.state);
+		}
+	}
+	EXPECT_TRUE(version);
+	EXPECT_TRUE(date);
+}
+
+} // namespace

@@ -1,0 +1,175 @@
+#ifndef QUEEN_LOGIC_H
+#define QUEEN_LOGIC_H
+
+#include "common/str.h"
+#include "common/types.h"
+#include "engines/queen/structs.h"
+
+namespace Queen {
+
+class QueenEngine;
+
+enum {
+	GAME_STATE_COUNT = 211,
+	JOE_RESPONSE_MAX = 40,
+	TALK_SELECTED_COUNT = 86
+};
+
+enum JoeWalkMode {
+	WALK_NORMAL = 0,
+	WALK_MOVE = 1,
+	WALK_EXECUTE = 2,
+	WALK_SPEAK = 3
+};
+
+// The game's tables from QUEEN.JAS and texts from QUEEN2.JAS, and the game
+// state that the command tables test and set.
+class Logic {
+public:
+	explicit Logic(QueenEngine *vm);
+	virtual ~Logic();
+
+	uint16 currentRoom() const { return _currentRoom; }
+	void currentRoom(uint16 room);
+	uint16 oldRoom() const { return _oldRoom; }
+	void oldRoom(uint16 room);
+	uint16 newRoom() const { return _newRoom; }
+	void newRoom(uint16 room);
+
+	uint16 numRooms() const { return _numRooms; }
+	uint16 numObjects() const { return _numObjects; }
+	uint16 numItems() const { return _numItems; }
+	uint16 numGraphics() const { return _numGraphics; }
+	uint16 numObjectDescriptions() const { return _numObjDesc; }
+	uint16 numActors() const { return _numActors; }
+	uint16 numWalkOffs() const { return _numWalkOffs; }
+	uint16 numFurniture() const { return _numFurniture; }
+	uint16 numGraphicAnims() const { return _numGraphicAnim; }
+
+	// room r owns objects roomData(r) + 1 to roomData(r + 1).
+	uint16 roomData(uint16 room) const;
+	uint16 roomSound(uint16 room) const;
+	bool hasRoomSounds() const { return _sfxName != 0; }
+
+	ObjectData *objectData(int index);
+	ItemData *itemData(int index);
+	GraphicData *graphicData(int index);
+	ObjectDescription *objectDescription(int index);
+	ActorData *actorData(int index);
+	WalkOffData *walkOffData(int index);
+	FurnitureData *furnitureData(int index);
+	GraphicAnim *graphicAnim(int index);
+
+	uint16 entryObj() const { return _entryObj; }
+	void entryObj(uint16 obj) { _entryObj = obj; }
+
+	int16 gameState(int index) const;
+	void gameState(int index, int16 newValue);
+
+	TalkSelected *talkSelected(int index);
+
+	const Common::String &objectName(uint16 objNum) const { return objectNameText(objNum); }
+	const Common::String &objectNameText(uint16 objNum) const;
+	const Common::String &objectDescriptionText(uint16 objNum) const;
+	const Common::String &roomNameText(uint16 roomNum) const;
+	const Common::String &verbText(int v) const;
+	const Common::String &joeResponseText(int i) const;
+	const Common::String &actorAnimText(uint16 num) const;
+	const Common::String &actorNameText(uint16 num) const;
+	const Common::String &actorBankFileText(uint16 num) const;
+	uint textLineCount() const { return _jasStringList.size(); }
+
+	uint16 joeX() const { return _joe.x; }
+	uint16 joeY() const { return _joe.y; }
+	void joePos(uint16 x, uint16 y) { _joe.x = x; _joe.y = y; }
+	uint16 joeFacing() const { return _joe.facing; }
+	void joeFacing(uint16 dir) { _joe.facing = dir; }
+	uint16 joeCutFacing() const { return _joe.cutFacing; }
+	void joeCutFacing(uint16 dir) { _joe.cutFacing = dir; }
+	uint16 joePrevFacing() const { return _joe.prevFacing; }
+	void joePrevFacing(uint16 dir) { _joe.prevFacing = dir; }
+	int joeWalk() const { return _joe.walk; }
+	void joeWalk(int walking) { _joe.walk = walking; }
+	uint16 joeScale() const { return _joe.scale; }
+	void joeScale(uint16 scale) { _joe.scale = scale; }
+
+	uint16 inventoryItem(int slot) const { return _inventoryItem[slot]; }
+	void inventoryItem(int slot, uint16 item) { _inventoryItem[slot] = item; }
+	uint8 puzzleAttemptCount() const { return _puzzleAttemptCount; }
+	void puzzleAttemptCount(uint8 count) { _puzzleAttemptCount = count; }
+
+	// False while the game data could not be read whole (a warning said why).
+	bool tablesComplete() const { return _tablesComplete; }
+
+protected:
+	void readQueenJas();
+	bool readJasTables(TableReader &r);
+	void setupTextSections();
+	const Common::String &textLine(int start, int n) const;
+
+	uint16 _currentRoom;
+	uint16 _oldRoom;
+	uint16 _newRoom;
+	uint16 _numRooms;
+	uint16 *_roomData;
+	uint16 *_sfxName;
+
+	ItemData *_itemData;
+	uint16 _numItems;
+	GraphicData *_graphicData;
+	uint16 _numGraphics;
+	ObjectData *_objectData;
+	uint16 _numObjects;
+	ObjectDescription *_objectDescription;
+	uint16 _numObjDesc;
+	ActorData *_actorData;
+	uint16 _numActors;
+	WalkOffData *_walkOffData;
+	uint16 _numWalkOffs;
+	FurnitureData *_furnitureData;
+	uint16 _numFurniture;
+	GraphicAnim *_graphicAnim;
+	uint16 _numGraphicAnim;
+
+	uint16 _entryObj;
+
+	Common::StringList _jasStringList;
+	enum {
+		JSO_OBJECT_DESCRIPTION,
+		JSO_OBJECT_NAME,
+		JSO_ROOM_NAME,
+		JSO_VERB_NAME,
+		JSO_JOE_RESPONSE,
+		JSO_ACTOR_ANIM,
+		JSO_ACTOR_NAME,
+		JSO_ACTOR_FILE,
+		JSO_COUNT
+	};
+	int _jasStringOffset[JSO_COUNT];
+
+	uint16 _numDescriptions;
+	uint16 _numNames;
+	uint16 _numAAnim;
+	uint16 _numAName;
+	uint16 _numAFile;
+
+	struct {
+		uint16 x, y;
+		uint16 facing, cutFacing, prevFacing;
+		int walk;
+		uint16 scale;
+	} _joe;
+
+	int16 _gameState[GAME_STATE_COUNT];
+	TalkSelected _talkSelected[TALK_SELECTED_COUNT];
+	uint16 _inventoryItem[4];
+	uint8 _puzzleAttemptCount;
+	int _scene;
+	bool _tablesComplete;
+
+	QueenEngine *_vm;
+};
+
+} // End of namespace Queen
+
+#endif

@@ -1,0 +1,190 @@
+#ifndef TEST_ENGINES_QUEEN_FIXTURE_H
+#define TEST_ENGINES_QUEEN_FIXTURE_H
+
+// A tiny game directory for the Queen engine, written into a temporary
+// folder:
+//
+//   QueenGameDir game;                       // mkdtemp, removed at the end
+//   game.writeRebuilt("PEM10");              // queen.1c with its own table
+//   game.writeSparse("queen.1", 22677657);   // a file of that exact size
+//
+// The rebuilt data file holds QUEEN.JAS (two rooms, three objects, one item,
+// one graphic, the version id where the engine checks it), QUEEN2.JAS (the
+// texts of those tables), the room picture ROOM1.PCX (a 320x200 pattern)
+// and the frame bank JOE_A.BBK (two PC frames).
+
+#include "common/types.h"
+#include "test/support/byte_writer.h"
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace QueenFixture {
+
+struct Entry {
+	std::string name;
+	std::vector<byte> data;
+};
+
+// Where the version id lies inside QUEEN.JAS of a full game.
+const size_t kJasVersionOffset = 74884;
+
+inline std::vector<byte> jasFile(const char *version, size_t versionOffset = kJasVersionOffset) {
+	ByteWriter w;
+	w.fill(0, 20);
+	w.be16(2).be16(2).be16(3).be16(1);  // rooms, names, objects, descriptions
+	// objects: name, x, y, description, entryObj, room, state, image
+	w.be16(1).be16(10).be16(20).be16(1).be16(0).be16(1).be16(0x0110).be16(0);
+	w.be16(0xFFFE).be16(30).be16(40).be16(1).be16(0).be16(1).be16(0).be16(1);
+	w.be16(2).be16(0).be16(0).be16(1).be16(3).be16(2).be16(0).be16(5001);
+	w.be16(0).be16(2).be16(99);        // room data; the last value is replaced
+	w.be16(7).be16(8);                 // room sounds
+	w.be16(1).be16(0xFFFF).be16(1).be16(0x0400).be16(3).be16(1);  // one item
+	w.be16(1).be16(5).be16(6).be16(1).be16(2).be16(10);           // one graphic
+	std::vector<byte> &b = w.bytes();
+	if (b.size() < versionOffset + 6)
+		b.resize(versionOffset + 6, 0);
+	memcpy(&b[versionOffset], version, 5);
+	b[versionOffset + 5] = 0;
+	return b;
+}
+
+inline std::vector<byte> textFile() {
+	std::string t = "A plain door\r\nDoor\r\nLamp\r\nROOM1\r\nROOM2\r\n";
+	const char *verbs[12] = { "Open", "Close", "Move", "", "Give", "Use", "Pick up", "Talk to", "Look at", "Walk to", "", "" };
+	for (int i = 0; i < 12; ++i)
+		t += std::string(verbs[i]) + "\r\n";
+	for (int i = 1; i <= 40; ++i)
+		t += "Response " + std::to_string(i) + (i < 40 ? "\r\n" : "");
+	return std::vector<byte>(t.begin(), t.end());
+}
+
+// The colour of room pixel (x, y).
+inline byte roomPixel(int x, int y) {
+	return (byte)((x / 8 + y / 8 * 3) % 40 + 1);
+}
+
+inline std::vector<byte> pcxPicture(int width, int height) {
+	ByteWriter w;
+	w.u8(10).u8(5).u8(1).u8(8).le16(0).le16(0).le16(width - 1).le16(height - 1);
+	w.bytes().resize(128, 0);
+	w.bytes()[12] = width & 0xFF;
+	w.bytes()[13] = width >> 8;
+	w.bytes()[14] = height & 0xFF;
+	w.bytes()[15] = height >> 8;
+	for (int y = 0; y < height; ++y)
+		for (int x = 0; x < width; x += 8)
+			w.u8(0xC0 | 8).u8(roomPixel(x, y));  // one run per 8 pixels
+	for (int c = 0; c < 256; ++c)
+		w.u8(c).u8(255 - c).u8(c / 2);
+	return w.bytes();
+}
+
+// A PC frame bank: frame 1 is 3x2 pixels 1..6 with hotspot (1, 2), frame 2
+// is 2x2 of colour 9.
+inline std::vector<byte> pcBank() {
+	ByteWriter w;
+	w.le16(2);
+	w.le16(3).le16(2).le16(1).le16(2).u8(1).u8(2).u8(3).u8(4).u8(5).u8(6);
+	w.le16(2).le16(2).le16(0).le16(0).u8(9).u8(9).u8(9).u8(9);
+	return w.bytes();
+}
+
+inline std::vector<Entry> defaultEntries(const char *version) {
+	return {
+		{ "QUEEN.JAS", jasFile(version) },
+		{ "QUEEN2.JAS", textFile() },
+		{ "ROOM1.PCX", pcxPicture(320, 200) },
+		{ "JOE_A.BBK", pcBank() },
+	};
+}
+
+// The entry table: a count and 21-byte records, sorted by name, the data
+// starting at dataStart.
+inline std::vector<byte> entryTable(std::vector<Entry> &entries, uint32 dataStart) {
+	std::sort(entries.begin(), entries.end(), [](const Entry &a, const Entry &b) { return a.name < b.name; });
+	ByteWriter w;
+	w.be16((unsigned)entries.size());
+	uint32 offset = dataStart;
+	for (const Entry &e : entries) {
+		w.text(e.name.c_str(), 12).u8(1).be32(offset).be32((uint32)e.data.size());
+		offset += (uint32)e.data.size();
+	}
+	return w.bytes();
+}
+
+class QueenGameDir {
+public:
+	QueenGameDir() {
+		char pattern[] = "/tmp/zz-queen-test-XXXXXX";
+		if (mkdtemp(pattern))
+			_dir = pattern;
+	}
+	~QueenGameDir() {
+		for (const std::string &f : _files)
+			unlink(f.c_str());
+		rmdir(_dir.c_str());
+	}
+
+	const std::string &path() const { return _dir; }
+
+	void writeFile(const std::string &name, const std::vector<byte> &data) {
+		std::string full = _dir + "/" + name;
+		FILE *f = fopen(full.c_str(), "wb");
+		if (f) {
+			fwrite(data.data(), 1, data.size(), f);
+			fclose(f);
+		}
+		remember(full);
+	}
+
+	// A file of exactly size bytes that holds nothing but the given bytes at
+	// the given offsets; the rest is a hole.
+	void writeSparse(const std::string &name, uint32 size, uint32 at = 0, const std::vector<byte> &data = {}) {
+		std::string full = _dir + "/" + name;
+		FILE *f = fopen(full.c_str(), "wb");
+		if (f) {
+			if (!data.empty()) {
+				fseek(f, at, SEEK_SET);
+				fwrite(data.data(), 1, data.size(), f);
+			}
+			fclose(f);
+			if (truncate(full.c_str(), size) != 0)
+				perror("truncate");
+		}
+		remember(full);
+	}
+
+	// "queen.1c": the "QTBL" header with the version id and compression,
+	// then the table, then the entries' data.
+	void writeRebuilt(const char *version, std::vector<Entry> entries, byte compression = 0, const char *name = "queen.1c") {
+		ByteWriter header;
+		header.tag("QTBL").text(version, 6).u8(0).u8(0).u8(compression);
+		uint32 dataStart = (uint32)(header.size() + 2 + 21 * entries.size());
+		std::vector<byte> table = entryTable(entries, dataStart);
+		header.raw(table);
+		for (const Entry &e : entries)
+			header.raw(e.data);
+		writeFile(name, header.bytes());
+	}
+	void writeRebuilt(const char *version) { writeRebuilt(version, defaultEntries(version)); }
+
+private:
+	void remember(const std::string &full) {
+		if (std::find(_files.begin(), _files.end(), full) == _files.end())
+			_files.push_back(full);
+	}
+
+	std::string _dir;
+	std::vector<std::string> _files;
+};
+
+} // namespace QueenFixture
+
+#endif

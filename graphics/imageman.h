@@ -8,6 +8,7 @@
 #include "common/list.h"
 #include "common/singleton.h"
 #include "common/str.h"
+#include "common/zip-archive.h"
 #include "graphics/surface.h"
 
 namespace Graphics {
@@ -40,16 +41,12 @@ private:
 		Common::String name;
 		Surface *surface;
 	};
-	struct Archive {
-		void *handle;
-		Common::String name;
-	};
 	typedef Common::List<Entry *>::iterator EntryIterator;
 
 	Surface *loadFromArchives(const Common::String &name);
 
 	Common::List<Entry *> _surfaces;
-	Common::List<Archive> _archives;
+	Common::List<Common::ZipArchive *> _archives;
 };
 
 } // End of namespace Graphics

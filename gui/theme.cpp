@@ -7,10 +7,10 @@
 #include "common/file.h"
 #include "common/stream.h"
 #include "common/system.h"
+#include "common/zip-archive.h"
 #include "graphics/font.h"
 
 #include <stdlib.h>
-#include <zlib.h>
 
 #include <ctype.h>
 #include <stdio.h>
@@ -316,155 +316,9 @@ void addThemeSearchDirectories() {
 		Common::File::addDefaultDirectoryRecursive(config.get("extrapath"), 4, "");
 }
 
-// A zip archive of a theme, opened through the file search. Entries are
-// found by name ignoring letter case and read whole, stored or deflated.
-// Everything in the archive is checked against the file before it is used.
-class ThemeArchive {
-public:
-	explicit ThemeArchive(const Common::String &name) : _entryCount(0), _directoryOffset(0), _directorySize(0) {
-		if (_file.open(name) && !readDirectoryEnd())
-			_file.close();
-	}
-
-	bool isOpen() const { return _file.isOpen(); }
-
-	bool hasEntry(const Common::String &name) {
-		Entry entry;
-		return findEntry(name, entry);
-	}
-
-	// A buffer of the entry's size + 1 bytes, zero-terminated, owned by the
-	// caller (free()); false when there is no such entry or it is damaged.
-	bool readEntry(const Common::String &name, byte *&buffer, uint32 &size) {
-		Entry entry;
-		if (!findEntry(name, entry))
-			return false;
-		if (entry.uncompressedSize > kMaxEntrySize || (entry.method != 0 && entry.method != 8)) {
-			warning("Theme archive entry '%s' cannot be read", name.c_str());
-			return false;
-		}
-
-		byte local[30];
-		if (!readAt(entry.localOffset, local, sizeof(local)) || READ_LE_UINT32(local) != 0x04034b50)
-			return false;
-		const uint32 dataOffset = entry.localOffset + 30 + READ_LE_UINT16(local + 26) + READ_LE_UINT16(local + 28);
-		if (dataOffset < entry.localOffset || (uint64)dataOffset + entry.compressedSize > _file.size())
-			return false;
-
-		byte *compressed = static_cast<byte *>(malloc(entry.compressedSize ? entry.compressedSize : 1));
-		buffer = static_cast<byte *>(calloc(entry.uncompressedSize + 1, 1));
-		assert(buffer && compressed);
-		bool ok = readAt(dataOffset, compressed, entry.compressedSize);
-		if (ok && entry.method == 0) {
-			ok = entry.compressedSize == entry.uncompressedSize;
-			if (ok)
-				memcpy(buffer, compressed, entry.uncompressedSize);
-		} else if (ok) {
-			ok = inflateRaw(compressed, entry.compressedSize, buffer, entry.uncompressedSize);
-		}
-		free(compressed);
-		if (!ok) {
-			free(buffer);
-			buffer = 0;
-			return false;
-		}
-		size = entry.uncompressedSize;
-		return true;
-	}
-
-private:
-	enum {
-		kMaxEntrySize = 16 * 1024 * 1024,
-		kEndRecordSize = 22
-	};
-
-	struct Entry {
-		uint16 method;
-		uint32 compressedSize;
-		uint32 uncompressedSize;
-		uint32 localOffset;
-	};
-
-	bool readAt(uint32 offset, byte *buffer, uint32 count) {
-		if ((uint64)offset + count > _file.size())
-			return false;
-		_file.seek(offset, SEEK_SET);
-		return _file.read(buffer, count) == count;
-	}
-
-	bool readDirectoryEnd() {
-		const uint32 fileSize = _file.size();
-		if (fileSize < kEndRecordSize)
-			return false;
-		// The end record stands at the end, behind a comment of up to 64 KB.
-		const uint32 window = fileSize < 65535 + kEndRecordSize ? fileSize : 65535 + kEndRecordSize;
-		byte *tail = static_cast<byte *>(malloc(window));
-		assert(tail);
-		bool found = false;
-		if (readAt(fileSize - window, tail, window)) {
-			for (int i = window - kEndRecordSize; i >= 0 && !found; --i) {
-				if (READ_LE_UINT32(tail + i) == 0x06054b50) {
-					_entryCount = READ_LE_UINT16(tail + i + 10);
-					_directorySize = READ_LE_UINT32(tail + i + 12);
-					_directoryOffset = READ_LE_UINT32(tail + i + 16);
-					found = (uint64)_directoryOffset + _directorySize <= fileSize;
-				}
-			}
-		}
-		free(tail);
-		return found;
-	}
-
-	bool findEntry(const Common::String &name, Entry &entry) {
-		if (!isOpen())
-			return false;
-		uint32 pos = _directoryOffset;
-		const uint32 end = _directoryOffset + _directorySize;
-		byte header[46];
-		char entryName[256];
-		for (uint i = 0; i < _entryCount; ++i) {
-			if (pos + 46 > end || !readAt(pos, header, 46) || READ_LE_UINT32(header) != 0x02014b50)
-				return false;
-			const uint16 nameLength = READ_LE_UINT16(header + 28);
-			const uint32 next = pos + 46 + nameLength + READ_LE_UINT16(header + 30) + READ_LE_UINT16(header + 32);
-			if (next > end)
-				return false;
-			if (nameLength == name.size() && nameLength < sizeof(entryName) &&
-			    readAt(pos + 46, (byte *)entryName, nameLength)) {
-				entryName[nameLength] = '\0';
-				if (name.equalsIgnoreCase(entryName)) {
-					entry.method = READ_LE_UINT16(header + 10);
-					entry.compressedSize = READ_LE_UINT32(header + 20);
-					entry.uncompressedSize = READ_LE_UINT32(header + 24);
-					entry.localOffset = READ_LE_UINT32(header + 42);
-					return true;
-				}
-			}
-			pos = next;
-		}
-		return false;
-	}
-
-	static bool inflateRaw(const byte *in, uint32 inSize, byte *out, uint32 outSize) {
-		z_stream stream;
-		memset(&stream, 0, sizeof(stream));
-		if (inflateInit2(&stream, -MAX_WBITS) != Z_OK)
-			return false;
-		stream.next_in = const_cast<byte *>(in);
-		stream.avail_in = inSize;
-		stream.next_out = out;
-		stream.avail_out = outSize;
-		const int result = inflate(&stream, Z_FINISH);
-		const bool ok = (result == Z_STREAM_END || (result == Z_BUF_ERROR && outSize == 0)) && stream.total_out == outSize;
-		inflateEnd(&stream);
-		return ok;
-	}
-
-	Common::File _file;
-	uint _entryCount;
-	uint32 _directoryOffset;
-	uint32 _directorySize;
-};
+// No theme's configuration, font or picture comes near this; a member that
+// claims more is refused.
+const uint32 kMaxThemeMemberSize = 16 * 1024 * 1024;
 
 } // End of anonymous namespace
 
@@ -484,14 +338,14 @@ bool Theme::isThemeConfigUsable(const Common::String &style, const Common::Strin
 	} else {
 		// Inside the archive the configuration has the style's own name.
 		const Common::String entry = lastPathComponent(style) + ".ini";
-		ThemeArchive archive(style + ".zip");
-		if (!archive.isOpen() || !archive.hasEntry(entry))
+		Common::ZipArchive archive(style + ".zip");
+		if (!archive.isOpen() || !archive.hasMember(entry))
 			return false;
 		if (onlyExistence)
 			return true;
 		byte *buffer = 0;
 		uint32 size = 0;
-		if (!archive.readEntry(entry, buffer, size))
+		if (!archive.readMember(entry, buffer, size, kMaxThemeMemberSize))
 			return false;
 		const bool parsed = parseConfigBuffer(*config, buffer, size);
 		free(buffer);
@@ -514,10 +368,10 @@ bool Theme::loadConfigFile(const Common::String &style) {
 	if (_configFile->loadFromFile(style + ".ini"))
 		return true;
 
-	ThemeArchive archive(style + ".zip");
+	Common::ZipArchive archive(style + ".zip");
 	byte *buffer = 0;
 	uint32 size = 0;
-	if (!archive.isOpen() || !archive.readEntry(lastPathComponent(style) + ".ini", buffer, size))
+	if (!archive.isOpen() || !archive.readMember(lastPathComponent(style) + ".ini", buffer, size, kMaxThemeMemberSize))
 		return false;
 	const bool parsed = parseConfigBuffer(*_configFile, buffer, size);
 	free(buffer);
@@ -551,7 +405,7 @@ const Graphics::Font *Theme::loadFont(const Common::String &filename) {
 		cachePath += lastPathComponent(cacheName);
 	}
 
-	ThemeArchive archive(_stylefile + ".zip");
+	Common::ZipArchive archive(_stylefile + ".zip");
 
 	if (!cacheName.empty()) {
 		Common::File cache;
@@ -562,7 +416,7 @@ const Graphics::Font *Theme::loadFont(const Common::String &filename) {
 		}
 		byte *buffer = 0;
 		uint32 size = 0;
-		if (archive.isOpen() && archive.readEntry(cacheName, buffer, size)) {
+		if (archive.isOpen() && archive.readMember(cacheName, buffer, size, kMaxThemeMemberSize)) {
 			Common::MemoryReadStream stream(buffer, size);
 			Graphics::NewFont *font = Graphics::NewFont::createFromCache(stream);
 			free(buffer);
@@ -578,7 +432,7 @@ const Graphics::Font *Theme::loadFont(const Common::String &filename) {
 	if (!font) {
 		byte *buffer = 0;
 		uint32 size = 0;
-		if (archive.isOpen() && archive.readEntry(filename, buffer, size)) {
+		if (archive.isOpen() && archive.readMember(filename, buffer, size, kMaxThemeMemberSize)) {
 			Common::MemoryReadStream stream(buffer, size);
 			font = Graphics::NewFont::createFromBdf(stream);
 			free(buffer);

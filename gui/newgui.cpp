@@ -6,6 +6,7 @@
 #include "common/events.h"
 #include "common/util.h"
 #include "gui/ThemeClassic.h"
+#include "gui/ThemeModern.h"
 #include "gui/dialog.h"
 
 #include <string.h>
@@ -103,8 +104,9 @@ bool NewGui::loadThemeStyle(const Common::String &style) {
 		if (Theme::isThemeConfigUsable(style, "", &styleType, &cfg)) {
 			if (styleType.compareToIgnoreCase("classic") == 0)
 				_theme = new ThemeClassic(_system, style, &cfg);
+			else if (styleType.compareToIgnoreCase("modern") == 0)
+				_theme = new ThemeModern(_system, style, &cfg);
 			else
-				// The modern theme is not part of this build.
 				warning("Unsupported theme type '%s'", styleType.c_str());
 		} else {
 			warning("Config '%s' is NOT usable for themes or not found", style.c_str());

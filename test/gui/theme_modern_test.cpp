@@ -1,0 +1,787 @@
+#include "gui/ThemeModern.h"
+
+#include "common/config-file.h"
+#include "common/config-manager.h"
+#include "common/stream.h"
+#include "graphics/cursorman.h"
+#include "graphics/scaler.h"
+#include "gui/ThemeClassic.h"
+#include "gui/newgui.h"
+#include "test/support/bmp_fixture.h"
+#include "test/support/canvas.h"
+#include "test/support/test_system.h"
+
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <fstream>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+using GUI::Theme;
+using GUI::ThemeModern;
+using TestSupport::Canvas;
+
+// The GUI manager keeps the system it was made with: every test of this
+// binary shares one system.
+TestSystem &testSystem() {
+	static TestSystem *sys = new TestSystem(640, 480);
+	return *sys;
+}
+
+// Overlay colours as the unsigned 16-bit pixels they are.
+uint16 overlay(int x, int y) {
+	return (uint16)testSystem().overlayPixel(x, y);
+}
+
+const std::string kThemeDir = std::string(ZZ_SOURCE_DIR) + "/themes";
+
+void setConfig(const char *key, const std::string &value) {
+	Common::ConfigManager::instance().set(key, value.c_str(), Common::ConfigManager::kApplicationDomain);
+}
+
+Common::ConfigFile parseConfig(const std::string &text) {
+	Common::ConfigFile config;
+	Common::MemoryReadStream stream(reinterpret_cast<const byte *>(text.data()), text.size());
+	EXPECT_TRUE(config.loadFromStream(stream));
+	return config;
+}
+
+// Exposes the theme's drawing surface and its configured values.
+class Probe : public ThemeModern {
+public:
+	Probe(OSystem *system, const Common::String &style, const Common::ConfigFile *cfg = 0)
+		: ThemeModern(system, style, cfg) {}
+	uint16 px(int x, int y) const { return *static_cast<const uint16 *>(_screen.getBasePtr(x, y)); }
+	void fill(uint16 color) { _screen.fillRect(Common::Rect(0, 0, _screen.w, _screen.h), color); }
+	void put(int x, int y, uint16 color) { *static_cast<uint16 *>(_screen.getBasePtr(x, y)) = color; }
+	OverlayColor color(int n) const { return _colors[n]; }
+	int gradientFactor(int n) const { return _gradientFactors[n]; }
+	const Graphics::Font *font(int style) const { return _fonts[style]; }
+};
+
+// A configuration without pixmaps: init answers false, but the drawing
+// surface and the layout values exist, which is all the machinery needs.
+std::string bareConfig(const std::string &extra = "") {
+	return "[theme]\nversion=21\ntype=modern\n[XxY]\ncolor_transparency=255 0 255\n" + extra;
+}
+
+struct Rgb {
+	int r, g, b;
+};
+
+Rgb rgbOf(OverlayColor c) {
+	uint8 r, g, b;
+	g_system->colorToRGB(c, r, g, b);
+	return {r, g, b};
+}
+
+int brightness(OverlayColor c) {
+	const Rgb v = rgbOf(c);
+	return (v.r + v.g + v.b) / 3;
+}
+
+// A 16-bit pixmap whose pixels come from a function of (x, y).
+struct Pixmap : Canvas {
+	Pixmap(int w, int h, const std::function<uint16(int, int)> &pixel) : Canvas(w, h, 2) {
+		for (int y = 0; y < h; ++y)
+			for (int x = 0; x < w; ++x)
+				*static_cast<uint16 *>(s.getBasePtr(x, y)) = pixel(x, y);
+	}
+};
+
+// Pixels that tell which pixmap, row and column they came from.
+uint16 tagged(int id, int x, int y) {
+	return (uint16)(id << 12 | y << 4 | x);
+}
+
+TEST(ThemeModernColors, BlendAndGradient) {
+	TestSystem &sys = testSystem();
+	sys.setOverlaySize(320, 200);
+	const Common::ConfigFile cfg = parseConfig(bareConfig());
+	Probe theme(&sys, "bare", &cfg);
+	EXPECT_FALSE(theme.init());
+
+	const OverlayColor white = sys.RGBToColor(255, 255, 255), black = 0, grey = sys.RGBToColor(128, 128, 128);
+	struct Case {
+		OverlayColor col, background;
+		int alpha;
+		Rgb expected;
+	};
+	const Case cases[] = {
+		{white, black, 0, {0, 0, 0}},
+		{white, black, 255, {248, 252, 248}},
+		{white, black, 128, {124, 126, 124}},
+		{white, grey, -256, {128, 128, 128}},  // the inverted colour at weight 0
+		{black, black, -352, {92, 94, 92}},    // a light highlight
+	};
+	for (const Case &c : cases) {
+		const Rgb got = rgbOf(theme.blendColor(c.col, c.background, c.alpha));
+		EXPECT_NEAR(c.expected.r, got.r, 8) << "alpha " << c.alpha;
+		EXPECT_NEAR(c.expected.g, got.g, 8) << "alpha " << c.alpha;
+		EXPECT_NEAR(c.expected.b, got.b, 8) << "alpha " << c.alpha;
+	}
+
+	struct GradientCase {
+		int pos, max, factor;
+		int red;
+	};
+	const GradientCase gradients[] = {
+		{0, 10, 1, 0},
+		{5, 10, 1, 120},
+		{4, 10, 2, 192},   // factor 2: 8/10 of the way
+		{5, 10, 2, 248},   // reaches the end half way down
+		{9, 10, 2, 248},   // and keeps it
+		{0, 0, 1, 248},    // a box one pixel high: the end colour
+	};
+	for (const GradientCase &g : gradients)
+		EXPECT_NEAR(g.red, rgbOf(theme.calcGradient(black, white, g.pos, g.max, g.factor)).r, 8)
+			<< g.pos << "/" << g.max << " x" << g.factor;
+
+	// The 555 layout: every computed colour carries the top bit.
+	scalerPixelFormat = PixelFormat555;
+	EXPECT_EQ(0x8000, theme.blendColor(0, 0, 128) & 0x8000);
+	EXPECT_EQ(0x8000, theme.calcGradient(0, 0x7FFF, 3, 10, 1) & 0x8000);
+	EXPECT_EQ(0x3DEF | 0x8000, (uint16)theme.blendColor(0x7FFF, 0, 128));
+	scalerPixelFormat = PixelFormat565;
+	EXPECT_EQ(0, theme.blendColor(0, 0, 128) & 0x8000);
+}
+
+TEST(ThemeModernMachinery, TilesComeFromTheRightPixmapRows) {
+	TestSystem &sys = testSystem();
+	sys.setOverlaySize(320, 200);
+	const Common::ConfigFile cfg = parseConfig(bareConfig());
+	Probe theme(&sys, "bare", &cfg);
+	theme.init();
+
+	Pixmap corner(8, 8, [](int x, int y) { return tagged(1, x, y); });
+	Pixmap top(8, 8, [](int x, int y) { return tagged(2, x, y); });
+	Pixmap left(8, 8, [](int x, int y) { return tagged(3, x, y); });
+	Pixmap fill(8, 8, [](int x, int y) { return tagged(4, x, y); });
+	const OverlayColor white = 0xFFFF;
+
+	struct Case {
+		int w, h;
+		bool skipLastRow, noTopCorners;
+		int x, y;
+		int id, srcX, srcY;
+	};
+	const Case cases[] = {
+		// 10 high with 8-pixel pixmaps: two rows of 5, the lower one from
+		// the pixmap's last rows upwards; 12 wide: columns of 6, the right
+		// one mirrored.
+		{12, 10, false, false, 0, 0, 1, 0, 0},
+		{12, 10, false, false, 0, 4, 1, 0, 4},
+		{12, 10, false, false, 0, 5, 1, 0, 7},
+		{12, 10, false, false, 0, 9, 1, 0, 3},
+		{12, 10, false, false, 11, 0, 1, 0, 0},
+		{12, 10, false, false, 6, 0, 1, 5, 0},
+		// 20 high: rows of 8, 4 and 8, the short row second.
+		{20, 20, false, false, 0, 8, 3, 0, 0},
+		{20, 20, false, false, 0, 11, 3, 0, 3},
+		{20, 20, false, false, 0, 12, 1, 0, 7},
+		{20, 20, false, false, 0, 19, 1, 0, 0},
+		{20, 20, false, false, 8, 0, 2, 0, 0},    // the short column's top edge
+		{20, 20, false, false, 9, 9, 4, 1, 1},    // fill, never flipped
+		{20, 20, false, false, 8, 19, 2, 0, 0},   // bottom edge flipped
+		{20, 20, false, false, 19, 9, 3, 0, 1},   // right edge mirrored
+		// Without the last row's corners and edges: left edge and fill.
+		{20, 20, true, false, 0, 12, 3, 0, 7},
+		{20, 20, true, false, 8, 12, 4, 0, 0},
+		// Without top corners: the left edge.
+		{20, 20, false, true, 0, 0, 3, 0, 0},
+		{20, 20, false, true, 8, 0, 2, 0, 0},
+		{20, 20, false, true, 12, 0, 3, 7, 0},  // the right edge, mirrored
+	};
+	for (const Case &c : cases) {
+		theme.fill(0);
+		theme.drawRectMasked(Common::Rect(10, 10, 10 + c.w, 10 + c.h), &corner.s, &top.s, &left.s, &fill.s, 256, white,
+		                     white, 1, c.skipLastRow, c.noTopCorners);
+		EXPECT_EQ(tagged(c.id, c.srcX, c.srcY), theme.px(10 + c.x, 10 + c.y))
+			<< c.w << "x" << c.h << " at " << c.x << "," << c.y << (c.skipLastRow ? " skip" : "")
+			<< (c.noTopCorners ? " notop" : "");
+	}
+	// An odd pixel row of a box smaller than two tiles stays undrawn.
+	theme.fill(0);
+	theme.drawRectMasked(Common::Rect(10, 10, 22, 21), &corner.s, &top.s, &left.s, &fill.s, 256, white, white, 1,
+	                     false, false);
+	EXPECT_EQ(0, theme.px(10, 20));
+	EXPECT_NE(0, theme.px(10, 19));
+}
+
+TEST(ThemeModernMachinery, OneGradientAcrossTheWholeBox) {
+	TestSystem &sys = testSystem();
+	sys.setOverlaySize(320, 200);
+	const Common::ConfigFile cfg = parseConfig(bareConfig());
+	Probe theme(&sys, "bare", &cfg);
+	theme.init();
+
+	Pixmap white(6, 6, [](int, int) { return 0xFFFF; });
+	const uint16 start = (uint16)sys.RGBToColor(0, 0, 0), end = (uint16)sys.RGBToColor(255, 0, 0);
+	const Common::Rect r(20, 20, 60, 70);
+	theme.drawRectMasked(r, &white.s, &white.s, &white.s, &white.s, 256, start, end, 1, false, false);
+	EXPECT_EQ(start, theme.px(30, r.top));
+	EXPECT_EQ(end, theme.px(30, r.bottom - 1));
+	int previous = -1;
+	for (int y = r.top; y < r.bottom; ++y) {
+		const int red = rgbOf(theme.px(30, y)).r;
+		EXPECT_GE(red, previous) << "row " << y;
+		previous = red;
+		EXPECT_EQ(theme.px(30, y), theme.px(r.left, y)) << "row " << y;
+	}
+
+	// fillGradient: the same ends, factor 2 reaches the end at half height.
+	theme.fillGradient(r, start, end, 2);
+	EXPECT_EQ(start, theme.px(30, r.top));
+	EXPECT_EQ(end, theme.px(30, r.top + 25));
+	EXPECT_NE(end, theme.px(30, r.top + 20));
+}
+
+TEST(ThemeModernMachinery, KeyColourIsNeverDrawn) {
+	TestSystem &sys = testSystem();
+	sys.setOverlaySize(320, 200);
+	const Common::ConfigFile cfg = parseConfig(bareConfig());
+	Probe theme(&sys, "bare", &cfg);
+	theme.init();
+
+	const uint16 key = (uint16)sys.RGBToColor(255, 0, 255), white = (uint16)sys.RGBToColor(255, 255, 255);
+	ASSERT_EQ(key, (uint16)theme.color(ThemeModern::kColorTransparency));
+	Pixmap pixmap(4, 4, [=](int x, int y) { return x == 0 ? key : white; });
+	const uint16 background = (uint16)sys.RGBToColor(0, 0, 0);
+
+	struct Case {
+		int alpha;
+		int minBrightness, maxBrightness;
+	};
+	const Case cases[] = {
+		{256, 245, 255},
+		{128, 120, 130},
+		{-30, 170, 185},   // 70 percent of white
+		{-352, 0, 5},      // white inverted is black: no highlight over black
+	};
+	for (const Case &c : cases) {
+		theme.fill(background);
+		theme.drawPixmap(Common::Rect(10, 10, 14, 14), &pixmap.s, false, false, c.alpha);
+		EXPECT_EQ(background, theme.px(10, 12)) << "alpha " << c.alpha;
+		const int b = brightness(theme.px(12, 12));
+		EXPECT_GE(b, c.minBrightness) << "alpha " << c.alpha;
+		EXPECT_LE(b, c.maxBrightness) << "alpha " << c.alpha;
+	}
+	// Mirrored, the key column is drawn at the right.
+	theme.fill(background);
+	theme.drawPixmap(Common::Rect(10, 10, 14, 14), &pixmap.s, false, true, 256);
+	EXPECT_EQ(background, theme.px(13, 12));
+	EXPECT_EQ(white, theme.px(10, 12));
+
+	// Pixmaps that reach past the screen's edges are cut there.
+	theme.fill(background);
+	theme.drawPixmap(Common::Rect(-2, -2, 2, 2), &pixmap.s, false, false, 256);
+	theme.drawPixmap(Common::Rect(318, 198, 322, 202), &pixmap.s, false, false, 256);
+	EXPECT_EQ(white, theme.px(0, 0));
+	EXPECT_EQ(key == white ? white : background, theme.px(318, 198));
+	EXPECT_EQ(white, theme.px(319, 199));
+}
+
+TEST(ThemeModernMachinery, ShadowsAroundTheWidgetOnly) {
+	TestSystem &sys = testSystem();
+	sys.setOverlaySize(320, 200);
+	const Common::ConfigFile cfg = parseConfig(bareConfig());
+	Probe theme(&sys, "bare", &cfg);
+	theme.init();
+
+	struct RectCase {
+		int style;
+		Common::Rect expected;
+	};
+	const Common::Rect w(20, 30, 60, 50);
+	const RectCase rects[] = {
+		{ThemeModern::kShadowFull, Common::Rect(18, 28, 64, 54)},
+		{ThemeModern::kShadowSmall, Common::Rect(19, 29, 63, 53)},  // default margins 2, 4, 2, 4
+		{ThemeModern::kShadowButton, Common::Rect(19, 29, 61, 51)},
+		{ThemeModern::kShadowEmboss, Common::Rect(19, 29, 61, 51)},
+		{ThemeModern::kShadowPopUp, Common::Rect(19, 29, 63, 53)},
+	};
+	for (const RectCase &c : rects) {
+		const Common::Rect got = theme.shadowRect(w, c.style);
+		EXPECT_TRUE(got.left == c.expected.left && got.top == c.expected.top && got.right == c.expected.right &&
+		            got.bottom == c.expected.bottom)
+			<< "style " << c.style;
+	}
+
+	Pixmap white(4, 4, [](int, int) { return 0xFFFF; });
+	const uint16 grey = (uint16)sys.RGBToColor(128, 128, 128);
+	theme.fill(grey);
+	theme.drawShadow(w, &white.s, &white.s, &white.s, &white.s, ThemeModern::kShadowButton, false, false);
+	EXPECT_GT(brightness(theme.px(w.left - 1, w.top - 1)), 150);  // the highlight above and left
+	EXPECT_LT(brightness(theme.px(w.right, w.bottom)), 90);       // the shadow below and right
+	EXPECT_EQ(grey, theme.px(w.left + 20, w.top + 10));           // the widget covers the inside
+	EXPECT_EQ(grey, theme.px(w.right + 3, w.bottom + 3));
+
+	// Style numbers without a shadow draw nothing.
+	theme.fill(grey);
+	theme.drawShadow(w, &white.s, &white.s, &white.s, &white.s, 9, false, false);
+	EXPECT_EQ(grey, theme.px(w.right, w.bottom));
+}
+
+TEST(ThemeModernMachinery, SavedBackgroundAndShading) {
+	TestSystem &sys = testSystem();
+	sys.setOverlaySize(320, 200);
+	const uint16 white = (uint16)sys.RGBToColor(255, 255, 255), red = (uint16)sys.RGBToColor(255, 0, 0);
+
+	struct Case {
+		const char *settings;
+		uint16 pixel;
+		Rgb shaded;
+	};
+	const Case cases[] = {
+		{"inactive_dialog_shading=1\nshading_dim_percent=30\n", white, {173, 176, 173}},
+		{"inactive_dialog_shading=1\nshading_dim_percent=100\n", white, {0, 0, 0}},
+		{"inactive_dialog_shading=1\nshading_dim_percent=150\n", white, {0, 0, 0}},
+		{"inactive_dialog_shading=1\nshading_dim_percent=0\n", white, {248, 252, 248}},
+		{"inactive_dialog_shading=1\n", white, {248, 252, 248}},
+		{"inactive_dialog_shading=0\n", white, {248, 252, 248}},
+		{"inactive_dialog_shading=7\n", white, {248, 252, 248}},
+		{"inactive_dialog_shading=2\n", red, {62, 62, 62}},
+	};
+	for (const Case &c : cases) {
+		const Common::ConfigFile cfg = parseConfig(bareConfig(c.settings));
+		Probe theme(&sys, "bare", &cfg);
+		theme.init();
+		theme.fill(c.pixel);
+
+		// Before any dialog there is nothing to restore from.
+		theme.restoreBackground(Common::Rect(0, 0, 320, 200));
+		EXPECT_EQ(c.pixel, theme.px(5, 5));
+
+		// Below the top: copied as it is.
+		theme.openDialog(false);
+		EXPECT_EQ(c.pixel, theme.px(5, 5)) << c.settings;
+		theme.put(5, 5, 0x1234);
+		theme.restoreBackground(Common::Rect(0, 0, 10, 10));
+		EXPECT_EQ(c.pixel, theme.px(5, 5)) << c.settings;
+
+		// On top: shaded, and the shaded picture reaches the overlay.
+		theme.openDialog(true);
+		const Rgb got = rgbOf(theme.px(5, 5));
+		EXPECT_NEAR(c.shaded.r, got.r, 8) << c.settings;
+		EXPECT_NEAR(c.shaded.g, got.g, 8) << c.settings;
+		EXPECT_NEAR(c.shaded.b, got.b, 8) << c.settings;
+		if (theme.px(5, 5) != c.pixel)
+			EXPECT_EQ(theme.px(5, 5), overlay(5, 5)) << c.settings;
+	}
+}
+
+TEST(ThemeModernMachinery, DrawAreasClipRestoresAndFlushes) {
+	TestSystem &sys = testSystem();
+	sys.setOverlaySize(320, 200);
+	const Common::ConfigFile cfg = parseConfig(bareConfig());
+	Probe theme(&sys, "bare", &cfg);
+	theme.init();
+	theme.fill(0x1111);
+	theme.openDialog(false);
+	theme.fill(0x2222);
+
+	theme.setDrawArea(Common::Rect(100, 100, 110, 110));
+	theme.restoreBackground(Common::Rect(0, 0, 320, 200));
+	EXPECT_EQ(0x1111, theme.px(105, 105));
+	EXPECT_EQ(0x2222, theme.px(99, 105));
+	// The shadow area reaches the margins around the draw area.
+	theme.restoreBackground(Common::Rect(0, 0, 320, 200), true);
+	EXPECT_EQ(0x1111, theme.px(98, 98));
+	EXPECT_EQ(0x1111, theme.px(113, 113));
+	EXPECT_EQ(0x2222, theme.px(97, 105));
+	EXPECT_EQ(0x2222, theme.px(114, 105));
+
+	theme.resetDrawArea();
+	theme.fill(0x3333);
+	EXPECT_TRUE(theme.addDirtyRect(Common::Rect(300, 190, 330, 210), true));
+	EXPECT_EQ(0x3333, overlay(319, 199));
+	EXPECT_NE(0x3333, overlay(299, 199));
+	// The backup went into the saved background.
+	theme.fill(0x4444);
+	theme.restoreBackground(Common::Rect(0, 0, 320, 200));
+	EXPECT_EQ(0x3333, theme.px(319, 199));
+	EXPECT_EQ(0x1111, theme.px(0, 0));
+}
+
+// Everything the layout configures, read once per overlay size.
+TEST(ThemeModernConfig, LayoutValues) {
+	TestSystem &sys = testSystem();
+	sys.setOverlaySize(320, 200);
+	const Common::ConfigFile cfg = parseConfig(bareConfig(
+		"gradient_tab=3\ngradient_silder_bkgd=9\ngradient_button=2\n"
+		"shadow_left_width=6\nshadow_top_height=8\nfontfile_bold=\"never.bdf\"\n"
+		"caret_color=10 20 30\n"));
+	Probe theme(&sys, "bare", &cfg);
+	theme.init();
+	EXPECT_EQ(3, theme.gradientFactor(ThemeModern::kTabFactor));
+	EXPECT_EQ(2, theme.gradientFactor(ThemeModern::kButtonFactor));
+	EXPECT_EQ(1, theme.gradientFactor(ThemeModern::kEditTextFactor));
+	EXPECT_EQ(sys.RGBToColor(10, 20, 30), (uint16)theme.color(ThemeModern::kCaretColor));
+	// A small overlay uses the built-in GUI font without looking at the files.
+	EXPECT_NE(nullptr, theme.font(Theme::kFontStyleBold));
+	EXPECT_GT(theme.getFontHeight(Theme::kFontStyleBold), 0);
+	EXPECT_EQ(0, theme.getSpacing());
+	EXPECT_EQ(3, theme.getPadding());
+	const Common::Rect s = theme.shadowRect(Common::Rect(20, 20, 40, 40), ThemeModern::kShadowSmall);
+	EXPECT_EQ(20 - 3, s.left);
+	EXPECT_EQ(20 - 4, s.top);
+}
+
+// Our own theme, from the theme path.
+
+struct ModernTheme {
+	ModernTheme() {
+		setConfig("themepath", kThemeDir);
+		testSystem().setOverlaySize(640, 480);
+	}
+};
+
+TEST(ThemeModernFiles, OurThemeLoadsFromTheThemePath) {
+	ModernTheme setup;
+	TestSystem &sys = testSystem();
+	ASSERT_TRUE(Theme::isThemeConfigUsable("modern", "modern"));
+	{
+		Probe theme(&sys, "modern");
+		ASSERT_TRUE(theme.init());
+		EXPECT_STREQ("Zivezez Modern", theme.getThemeName().c_str());
+		ASSERT_TRUE(theme.hasImages());
+		ASSERT_NE(nullptr, theme.getImage(0));
+		EXPECT_EQ(48, theme.getImage(0)->w);
+		EXPECT_EQ(nullptr, theme.getImage(1));
+		EXPECT_TRUE(theme.ownCursor());
+		// A second init at the same size does not read the layout again.
+		EXPECT_TRUE(theme.init());
+
+		theme.enable();
+		EXPECT_TRUE(sys.overlayVisible());
+		EXPECT_TRUE(sys.cursor().visible);
+		EXPECT_EQ(8u, sys.cursor().w);
+		EXPECT_EQ(255, sys.cursor().image[sys.cursor().w - 1]);  // transparent beside the arrow's tip
+		EXPECT_NE(255, sys.cursor().image[0]);
+		theme.disable();
+		EXPECT_FALSE(sys.overlayVisible());
+	}
+	// The pictures were handed back: a new theme loads them again.
+	Probe again(&sys, "modern");
+	EXPECT_TRUE(again.init());
+}
+
+TEST(ThemeModernPrimitives, DialogsAndButtons) {
+	ModernTheme setup;
+	TestSystem &sys = testSystem();
+	Probe theme(&sys, "modern");
+	ASSERT_TRUE(theme.init());
+	theme.enable();
+
+	const Common::Rect main(0, 0, 640, 480);
+	theme.drawDialogBackground(main, Theme::kHintMainDialog, Theme::kStateEnabled);
+	EXPECT_EQ((uint16)theme.color(ThemeModern::kMainDialogStart), overlay(100, 0));
+	EXPECT_EQ((uint16)theme.color(ThemeModern::kMainDialogEnd), overlay(100, 479));
+
+	// A dialog drawn with its background saved comes back from the saved copy.
+	theme.openDialog(true);
+	const Common::Rect dialog(100, 100, 400, 300);
+	theme.drawDialogBackground(dialog, Theme::kHintSaveBackground | Theme::kHintFirstDraw, Theme::kStateEnabled);
+	theme.updateScreen();
+	const uint16 inside = overlay(200, 150);
+	const uint16 shadow = overlay(dialog.right + 1, dialog.bottom + 1);
+	EXPECT_LT(brightness(shadow), brightness(theme.px(50, dialog.bottom + 1)));
+	theme.drawButton(Common::Rect(180, 140, 280, 170), "Covered", Theme::kStateEnabled, 0);
+	EXPECT_NE(inside, overlay(200, 150));
+	theme.drawDialogBackground(dialog, Theme::kHintSaveBackground, Theme::kStateEnabled);
+	EXPECT_EQ(inside, overlay(200, 150));
+	EXPECT_EQ(shadow, overlay(dialog.right + 1, dialog.bottom + 1));
+
+	// Buttons: the top edge's white row shows the gradient's colour.
+	struct Case {
+		Theme::WidgetState state;
+		int start, end, text;
+	};
+	const Case cases[] = {
+		{Theme::kStateEnabled, ThemeModern::kButtonBackgroundStart, ThemeModern::kButtonBackgroundEnd,
+		 ThemeModern::kButtonTextEnabled},
+		{Theme::kStateHighlighted, ThemeModern::kButtonBackgroundHighlightStart,
+		 ThemeModern::kButtonBackgroundHighlightEnd, ThemeModern::kButtonTextHighlight},
+		{Theme::kStateDisabled, ThemeModern::kButtonBackgroundStart, ThemeModern::kButtonBackgroundEnd,
+		 ThemeModern::kButtonTextDisabled},
+	};
+	for (const Case &c : cases) {
+		const Common::Rect b(120, 200, 220, 230);
+		theme.drawButton(b, "OK", c.state, 0);
+		const int factor = theme.gradientFactor(ThemeModern::kButtonFactor);
+		const OverlayColor rowEnd = theme.calcGradient((uint16)theme.color(c.start), (uint16)theme.color(c.end), 6, 29, factor);
+		const uint16 expected = (uint16)theme.calcGradient((uint16)theme.color(c.start), rowEnd, 3, 5, 1);
+		const uint16 got = overlay(b.left + 7, b.top + 3);
+		if (c.state == Theme::kStateDisabled) {
+			const Rgb e = rgbOf(expected), g = rgbOf(got);
+			EXPECT_NEAR(e.r * 70 / 100, g.r, 10);
+			EXPECT_NEAR(e.g * 70 / 100, g.g, 10);
+			EXPECT_NEAR(e.b * 70 / 100, g.b, 10);
+		} else {
+			EXPECT_EQ(expected, got) << "state " << c.state;
+		}
+		int label = 0;
+		for (int y = b.top; y < b.bottom; ++y)
+			for (int x = b.left; x < b.right; ++x)
+				label += overlay(x, y) == (uint16)theme.color(c.text);
+		EXPECT_GT(label, 10) << "state " << c.state;
+	}
+}
+
+TEST(ThemeModernPrimitives, WidgetsSlidersAndTabs) {
+	ModernTheme setup;
+	TestSystem &sys = testSystem();
+	Probe theme(&sys, "modern");
+	ASSERT_TRUE(theme.init());
+	theme.enable();
+
+	// kBackgroundNone is drawn like a plain background.
+	theme.drawWidgetBackground(Common::Rect(20, 20, 120, 60), 0, Theme::kBackgroundNone, Theme::kStateEnabled);
+	theme.drawWidgetBackground(Common::Rect(200, 20, 300, 60), 0, Theme::kBackgroundPlain, Theme::kStateEnabled);
+	for (int y = 20; y < 60; y += 3)
+		for (int x = 0; x < 100; x += 7)
+			ASSERT_EQ(overlay(20 + x, y), overlay(200 + x, y)) << x << "," << y;
+	// The top edge's white row three pixels down, on the box's gradient.
+	const int factor = theme.gradientFactor(ThemeModern::kWidgetFactor);
+	const OverlayColor rowEnd = theme.calcGradient(theme.color(ThemeModern::kWidgetBackgroundStart),
+	                                               theme.color(ThemeModern::kWidgetBackgroundEnd), 6, 39, factor);
+	EXPECT_EQ((uint16)theme.calcGradient(theme.color(ThemeModern::kWidgetBackgroundStart), rowEnd, 3, 5, 1),
+	          overlay(60, 23));
+
+	// A slider of width 0 is only its trough.
+	theme.drawSlider(Common::Rect(20, 100, 120, 114), 0, Theme::kStateEnabled);
+	theme.drawWidgetBackground(Common::Rect(200, 100, 301, 115), Theme::kHintShadow, Theme::kBackgroundSlider,
+	                           Theme::kStateEnabled);
+	for (int y = 99; y < 116; ++y)
+		for (int x = -1; x < 102; ++x)
+			ASSERT_EQ(overlay(200 + x, y), overlay(20 + x, y)) << x << "," << y;
+	theme.drawSlider(Common::Rect(20, 100, 120, 114), 50, Theme::kStateEnabled);
+	EXPECT_NE(overlay(230, 103), overlay(30, 103));
+	EXPECT_EQ(overlay(290, 103), overlay(110, 103));
+
+	// Tabs: with no active tab every tab is inactive; the active one differs.
+	Common::Array<Common::String> tabs;
+	tabs.push_back("One");
+	tabs.push_back("Two");
+	const Common::Rect page(20, 200, 300, 400);
+	theme.drawTab(page, 20, 80, tabs, -1, 0, 4, Theme::kStateEnabled);
+	const uint16 inactive0 = overlay(page.left + 8, page.top + 3);
+	EXPECT_EQ(inactive0, overlay(page.left + 81 + 8, page.top + 3));
+	theme.drawTab(page, 20, 80, tabs, 0, 0, 4, Theme::kStateEnabled);
+	EXPECT_NE(inactive0, overlay(page.left + 8, page.top + 3));
+	EXPECT_GT(brightness(overlay(page.left + 8, page.top + 3)), brightness(inactive0));
+	EXPECT_EQ(inactive0, overlay(page.left + 81 + 8, page.top + 3));
+
+	// Check boxes: the checked pixmap's mark, the empty one's white.
+	theme.drawCheckbox(Common::Rect(400, 20, 600, 40), "Checked", true, Theme::kStateEnabled);
+	theme.drawCheckbox(Common::Rect(400, 60, 600, 80), "Empty", false, Theme::kStateEnabled);
+	EXPECT_EQ(0, overlay(403, 23));
+	EXPECT_EQ((uint16)sys.RGBToColor(255, 255, 255), overlay(403, 63));
+}
+
+TEST(ThemeModernPrimitives, ScrollBarsPopUpsAndText) {
+	ModernTheme setup;
+	TestSystem &sys = testSystem();
+	Probe theme(&sys, "modern");
+	ASSERT_TRUE(theme.init());
+	theme.enable();
+
+	theme.drawDialogBackground(Common::Rect(0, 0, 640, 480), Theme::kHintMainDialog, Theme::kStateEnabled);
+
+	// 16 wide: arrow boxes 17 high at both ends; the last row of each box is
+	// its dark edge, the track begins below it.
+	const Common::Rect bar(300, 100, 316, 300);
+	theme.drawScrollbar(bar, 80, 40, Theme::kScrollPartNone, Theme::kStateEnabled);
+	EXPECT_LT(brightness(overlay(308, bar.top + 16)), 120);
+	EXPECT_GT(brightness(overlay(308, bar.top + 17)), 180);
+	EXPECT_LT(brightness(overlay(308, bar.bottom - 17)), 120);
+	EXPECT_GT(brightness(overlay(308, bar.bottom - 18)), 180);
+	// The arrows point away from the track.
+	EXPECT_EQ(0, overlay(308, bar.top + 6));
+	EXPECT_NE(0, overlay(305, bar.top + 6));
+	EXPECT_EQ(0, overlay(305, bar.bottom - 17 + 6));
+	EXPECT_NE(0, overlay(305, bar.bottom - 17 + 10));
+	EXPECT_EQ(0, overlay(308, bar.bottom - 17 + 10));
+
+	// A pop-up field lower than two arrows: the upper arrow from its top,
+	// the lower one cut at its bottom.
+	const Common::Rect popUp(20, 100, 200, 108);
+	theme.drawPopUpWidget(popUp, "", 0, Theme::kStateEnabled, Theme::kTextAlignLeft);
+	const int arrowLeft = popUp.right - 4 - 9;
+	EXPECT_EQ(0, overlay(arrowLeft + 4, popUp.top));       // the upper arrow's tip
+	EXPECT_EQ(0, overlay(arrowLeft, popUp.top + 5));       // the lower arrow's wide row
+	EXPECT_NE(0, overlay(arrowLeft, popUp.bottom));        // nothing below the field
+
+	// Selected text, a caret in it, and the caret erased to the selection.
+	const Common::Rect line(20, 200, 220, 216);
+	theme.drawText(line, "Selected", Theme::kStateEnabled, Theme::kTextAlignLeft, true, 0, false, Theme::kFontStyleBold);
+	EXPECT_EQ((uint16)theme.color(ThemeModern::kTextInvertedBackground), overlay(line.right - 2, line.top + 1));
+	int text = 0;
+	for (int x = line.left; x < line.right; ++x)
+		for (int y = line.top; y < line.bottom; ++y)
+			text += overlay(x, y) == (uint16)theme.color(ThemeModern::kTextInvertedColor);
+	EXPECT_GT(text, 10);
+	const Common::Rect caret(line.right - 5, line.top, line.right - 4, line.bottom);
+	theme.drawCaret(caret, false, Theme::kStateEnabled);
+	EXPECT_EQ((uint16)theme.color(ThemeModern::kCaretColor), overlay(caret.left, caret.top + 3));
+	theme.drawCaret(caret, true, Theme::kStateEnabled);
+	EXPECT_EQ((uint16)theme.color(ThemeModern::kTextInvertedBackground), overlay(caret.left, caret.top + 3));
+	// At the screen's top edge the look around stays inside the screen.
+	theme.drawCaret(Common::Rect(0, 0, 1, 10), true, Theme::kStateEnabled);
+
+	theme.drawLineSeparator(Common::Rect(20, 300, 200, 310), Theme::kStateEnabled);
+	EXPECT_EQ(0, overlay(100, 305));
+
+	// Pictures: copied as they are, or with the key colour left out.
+	const uint16 key = (uint16)(uint16)theme.color(ThemeModern::kColorTransparency);
+	Pixmap picture(4, 4, [=](int x, int y) { return x == 0 ? key : (uint16)0x1234; });
+	theme.drawSurface(Common::Rect(400, 400, 404, 404), picture.s, Theme::kStateEnabled, 256, false);
+	EXPECT_EQ(key, overlay(400, 401));
+	EXPECT_EQ(0x1234, overlay(402, 401));
+	theme.drawSurface(Common::Rect(500, 400, 504, 404), picture.s, Theme::kStateEnabled, 256, true);
+	EXPECT_NE(key, overlay(500, 401));
+	theme.drawSurface(Common::Rect(638, 478, 642, 482), picture.s, Theme::kStateEnabled, 128, false);
+}
+
+// Broken themes: a warning, then the classic theme.
+
+uint32 le32(const std::string &s, size_t at) {
+	return (uint32)(byte)s[at] | (uint32)(byte)s[at + 1] << 8 | (uint32)(byte)s[at + 2] << 16 | (uint32)(byte)s[at + 3] << 24;
+}
+
+// A zip archive of stored entries.
+std::string zipOf(const std::map<std::string, std::string> &entries) {
+	std::string out, directory;
+	auto u16 = [](std::string &s, uint32 v) { s += (char)(v & 0xFF); s += (char)(v >> 8); };
+	auto u32 = [&](std::string &s, uint32 v) { u16(s, v & 0xFFFF); u16(s, v >> 16); };
+	for (const auto &e : entries) {
+		const uint32 crc = crc32(0, reinterpret_cast<const Bytef *>(e.second.data()), e.second.size());
+		const uint32 offset = out.size();
+		u32(out, 0x04034b50); u16(out, 10); u16(out, 0); u16(out, 0); u16(out, 0); u16(out, 0);
+		u32(out, crc); u32(out, e.second.size()); u32(out, e.second.size());
+		u16(out, e.first.size()); u16(out, 0);
+		out += e.first + e.second;
+		u32(directory, 0x02014b50); u16(directory, 20); u16(directory, 10); u16(directory, 0); u16(directory, 0);
+		u16(directory, 0); u16(directory, 0); u32(directory, crc); u32(directory, e.second.size());
+		u32(directory, e.second.size()); u16(directory, e.first.size()); u16(directory, 0); u16(directory, 0);
+		u16(directory, 0); u16(directory, 0); u32(directory, 0); u32(directory, offset);
+		directory += e.first;
+	}
+	const uint32 directoryOffset = out.size();
+	out += directory;
+	u32(out, 0x06054b50); u16(out, 0); u16(out, 0); u16(out, entries.size()); u16(out, entries.size());
+	u32(out, directory.size()); u32(out, directoryOffset); u16(out, 0);
+	EXPECT_EQ(0x04034b50u, le32(out, 0));
+	return out;
+}
+
+const char *const kAllPixmapKeys[] = {
+	"dialog_corner", "dialog_top", "dialog_left", "dialog_bkgd", "widget_corner", "widget_top", "widget_left",
+	"widget_bkgd", "checkbox_empty", "checkbox_checked", "widget_arrow", "tab_corner", "tab_top", "tab_left",
+	"tab_bkgd", "slider_bkgd_corner", "slider_bkgd_top", "slider_bkgd_left", "slider_bkgd_bkgd", "slider_corner",
+	"slider_top", "slider_left", "slider_bkgd", "scrollbar_bkgd_corner", "scrollbar_bkgd_top", "scrollbar_bkgd_left",
+	"scrollbar_bkgd_bkgd", "scrollbar_corner", "scrollbar_top", "scrollbar_left", "scrollbar_bkgd", "button_corner",
+	"button_top", "button_left", "button_bkgd", "widget_small_corner", "widget_small_top", "widget_small_left",
+	"widget_small_bkgd", "theme_logo", "popupwidget_corner", "popupwidget_top", "popupwidget_left",
+	"popupwidget_bkgd", "edittext_bkgd_corner", "edittext_bkgd_top", "edittext_bkgd_left", "edittext_bkgd",
+	"cursor_image"};
+
+std::string bytesOf(const std::vector<byte> &v) {
+	return std::string(v.begin(), v.end());
+}
+
+// A complete small theme: every pixmap is "p.bmp", the cursor "c.bmp".
+std::map<std::string, std::string> smallTheme(const std::string &name, const std::string &extra = "") {
+	std::string ini = "[theme]\nversion=21\ntype=Modern\n[XxY]\n" + extra;
+	for (const char *key : kAllPixmapKeys)
+		ini += std::string("pix_") + key + "=\"" + (std::string(key) == "cursor_image" ? "c.bmp" : "p.bmp") + "\"\n";
+	std::map<std::string, std::string> files;
+	files[name + ".ini"] = ini;
+	files["p.bmp"] = bytesOf(makeBMP(4, 4, std::vector<uint32>(16, 0xFFFFFF)));
+	files["c.bmp"] = bytesOf(makeBMP(2, 2, {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF}));
+	return files;
+}
+
+class TempDir {
+public:
+	TempDir() {
+		char pattern[] = "/tmp/zz-modern-test-XXXXXX";
+		_path = mkdtemp(pattern);
+	}
+	~TempDir() { system(("rm -rf '" + _path + "'").c_str()); }
+	std::string file(const std::string &name) const { return _path + "/" + name; }
+	void write(const std::string &name, const std::string &data) const {
+		std::ofstream out(file(name), std::ios::binary);
+		out << data;
+	}
+	const std::string &path() const { return _path; }
+
+private:
+	std::string _path;
+};
+
+TEST(ThemeModernFiles, BrokenThemesFallBackToClassic) {
+	TestSystem &sys = testSystem();
+	sys.setOverlaySize(640, 480);
+	TempDir dir;
+	setConfig("themepath", dir.path());
+	ASSERT_TRUE(g_gui.loadThemeStyle("classic (builtin)"));
+
+	std::vector<uint32> manyColors;
+	for (uint32 i = 0; i < 256; ++i)
+		manyColors.push_back(i << 16 | (255 - i) << 3);
+
+	struct Case {
+		const char *name;
+		std::function<void(std::map<std::string, std::string> &)> damage;
+	};
+	const Case cases[] = {
+		{"good", [](std::map<std::string, std::string> &) {}},
+		{"nopixmap", [](std::map<std::string, std::string> &f) { f.erase("p.bmp"); }},
+		{"cutpixmap", [](std::map<std::string, std::string> &f) { f["p.bmp"].resize(60); }},
+		{"notbmp", [](std::map<std::string, std::string> &f) { f["p.bmp"] = "GIF89a and more"; }},
+		{"version", [](std::map<std::string, std::string> &f) { f["version.ini"].replace(f["version.ini"].find("21"), 2, "20"); }},
+		{"nofont", [](std::map<std::string, std::string> &f) { f["nofont.ini"] += "fontfile_bold=\"missing.bdf\"\n"; }},
+		{"badfont", [](std::map<std::string, std::string> &f) {
+			 f["badfont.ini"] += "fontfile_normal=\"bad.bdf\"\n";
+			 f["bad.bdf"] = "STARTFONT 2.1\nFONTBOUNDINGBOX 999999 -3 0 0\n";
+		 }},
+		{"colorful", [&](std::map<std::string, std::string> &f) { f["c.bmp"] = bytesOf(makeBMP(16, 16, manyColors)); }},
+	};
+	for (const Case &c : cases) {
+		std::map<std::string, std::string> files = smallTheme(c.name);
+		c.damage(files);
+		dir.write(std::string(c.name) + ".zip", zipOf(files));
+
+		const bool good = std::string(c.name) == "good";
+		EXPECT_EQ(good, g_gui.loadThemeStyle(c.name)) << c.name;
+		ASSERT_NE(nullptr, g_gui.theme());
+		if (good) {
+			EXPECT_NE(nullptr, dynamic_cast<ThemeModern *>(g_gui.theme()));
+			ASSERT_TRUE(g_gui.loadThemeStyle("classic (builtin)"));
+		} else {
+			EXPECT_NE(nullptr, dynamic_cast<GUI::ThemeClassic *>(g_gui.theme())) << c.name;
+		}
+	}
+	// A cursor of exactly 255 colours besides the transparent one is fine.
+	manyColors.resize(255);
+	manyColors.push_back(0xFF00FF);
+	std::map<std::string, std::string> files = smallTheme("colors255", "color_transparency=255 0 255\n");
+	files["c.bmp"] = bytesOf(makeBMP(16, 16, manyColors));
+	dir.write("colors255.zip", zipOf(files));
+	EXPECT_TRUE(g_gui.loadThemeStyle("colors255"));
+	EXPECT_NE(nullptr, dynamic_cast<ThemeModern *>(g_gui.theme()));
+	ASSERT_TRUE(g_gui.loadThemeStyle("classic (builtin)"));
+	setConfig("themepath", "");
+}
+
+} // End of anonymous namespace

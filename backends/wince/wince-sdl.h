@@ -43,6 +43,7 @@ public:
 	void copyRectToScreen(const byte *buf, int pitch, int x, int y, int w, int h) override;
 	void showOverlay() override;
 	void hideOverlay() override;
+	void clearOverlay() override;
 	void copyRectToOverlay(const OverlayColor *buf, int pitch, int x, int y, int w, int h) override;
 
 	void warpMouse(int x, int y) override;
@@ -122,9 +123,20 @@ public:
 
 	CEGUI::ToolbarHandler *toolbar() { return _toolbar; }
 
+	// Standard output and error reopened as "zivezez_stdout.txt" and
+	// "zivezez_stderr.txt" in the program's directory; closed (and, at the
+	// default debug level after a normal end, deleted) by quit.
+	static void openLogFiles();
+	static void closeLogFiles(bool remove);
+	static const char *stdoutLogName();
+	static const char *stderrLogName();
+
 protected:
 	// Scalers and factors of the choice for the current game and screen.
 	bool chooseScaler();
+	// The factor of a base scaler, or 1x when its picture would fit the
+	// device neither way.
+	void setBaseScaleFactor(int factor);
 	void initPanels();
 	void addKeyboardPanel();
 
@@ -196,6 +208,8 @@ protected:
 	int _stepX1, _stepX2, _stepX3, _stepY1, _stepY2, _stepY3;
 	int _zonePointX[3], _zonePointY[3], _currentZone;
 
+	bool _cursorDrawn;
+
 	// Toolbar state kept here while no toolbar handler is wired in.
 	bool _toolbarShown;
 	Common::String _toolbarActive;
@@ -211,5 +225,10 @@ protected:
 };
 
 OSystem_WINCE3 *OSystem_WINCE3_create();
+
+// Settings read without ending the program on text that is no number or no
+// truth value (0 and false then).
+int readIntSetting(const char *key, const Common::String &domain);
+bool readBoolSetting(const char *key);
 
 #endif

@@ -385,11 +385,16 @@ SDL_Surface *setVideoMode(int w, int h, uint32 flags) {
 	else if (flags & kOrientationFlagInverse)
 		orientation = kOrientationFlagInverse;
 
-	const bool turned = orientation != kOrientationFlagPortrait;
-	const int fitW = turned ? s.height : s.width;
-	const int fitH = turned ? s.width : s.height;
-	if (w <= 0 || h <= 0 || w > fitW || h > fitH) {
-		SDL_SetError("%dx%d does not fit the %dx%d screen", w, h, fitW, fitH);
+	// A picture that does not fit the way asked is turned the other way, as
+	// the device's own library does; the caller reads the orientation back.
+	const bool fitsUpright = w > 0 && h > 0 && w <= s.width && h <= s.height;
+	const bool fitsTurned = w > 0 && h > 0 && w <= s.height && h <= s.width;
+	if (orientation == kOrientationFlagPortrait && !fitsUpright && fitsTurned)
+		orientation = kOrientationFlagLandscape;
+	else if (orientation != kOrientationFlagPortrait && !fitsTurned && fitsUpright)
+		orientation = kOrientationFlagPortrait;
+	if (!fitsUpright && !fitsTurned) {
+		SDL_SetError("%dx%d does not fit the %dx%d screen", w, h, s.width, s.height);
 		return 0;
 	}
 

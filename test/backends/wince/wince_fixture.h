@@ -1,114 +1,178 @@
 #ifndef TEST_BACKENDS_WINCE_WINCE_FIXTURE_H
 #define TEST_BACKENDS_WINCE_WINCE_FIXTURE_H
 
-// What the handheld tests share: a headless system that is also the
-// handheld side the action sets call (it records every call), the SDL event
-// queue that the injector fills, and a configuration file of its own in a
-// temporary folder.
+// A started handheld system on SDL's dummy drivers, over the device stand-in
+// set to a device class, with a configuration file in a folder of its own,
+// a manual tick count, and helpers that read the device window.
 
-#include "backends/wince/CEActionsHandheld.h"
+#include "backends/wince/CEDevice.h"
+#include "backends/wince/device/ce-device.h"
+#include "backends/wince/wince-sdl.h"
+
 #include "common/config-manager.h"
-#include "test/support/test_system.h"
+#include "common/events.h"
 
-#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
 #include <string.h>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
-namespace wince_test {
-
-class RecordingHandheld : public TestSystem, public CEActionsHandheld {
+class TestWinceSystem : public OSystem_WINCE3 {
 public:
-	std::vector<std::string> calls;
-	bool smartphone = false;
-
-	void swapPanelVisibility() override { calls.push_back("swapPanelVisibility"); }
-	void swapPanel() override { calls.push_back("swapPanel"); }
-	void swapKeyboardPanel() override { calls.push_back("swapKeyboardPanel"); }
-	void swapZoomUp() override { calls.push_back("swapZoomUp"); }
-	void swapZoomDown() override { calls.push_back("swapZoomDown"); }
-	void rotateScreen() override { calls.push_back("rotateScreen"); }
-	void swapSound() override { calls.push_back("swapSound"); }
-	void addRightClick(bool pushed) override { calls.push_back(pushed ? "addRightClick(1)" : "addRightClick(0)"); }
-	void addLeftClick(bool pushed) override { calls.push_back(pushed ? "addLeftClick(1)" : "addLeftClick(0)"); }
-	void swapMouseVisibility() override { calls.push_back("swapMouseVisibility"); }
-	void swapFreeLook() override { calls.push_back("swapFreeLook"); }
-	void moveCursorUp() override { calls.push_back("moveCursorUp"); }
-	void moveCursorDown() override { calls.push_back("moveCursorDown"); }
-	void moveCursorLeft() override { calls.push_back("moveCursorLeft"); }
-	void moveCursorRight() override { calls.push_back("moveCursorRight"); }
-	void switchZone() override { calls.push_back("switchZone"); }
-	bool deviceIsSmartphone() override { return smartphone; }
-};
-
-// SDL's event queue on the dummy video driver.
-inline void startSdlEvents() {
-	static bool started = false;
-	if (started)
-		return;
-	started = true;
-	setenv("SDL_VIDEODRIVER", "dummy", 1);
-	ASSERT_EQ(0, SDL_Init(SDL_INIT_VIDEO)) << SDL_GetError();
-}
-
-inline std::vector<SDL_Event> takeSdlEvents() {
-	std::vector<SDL_Event> out;
-	SDL_Event e;
-	while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_ALLEVENTS) > 0)
-		out.push_back(e);
-	return out;
-}
-
-inline void setGameId(const char *gameid) {
-	Common::ConfigManager::instance().set("gameid", gameid, Common::ConfigManager::kTransientDomain);
-}
-
-// The key symbol as the integer it was pushed as (it may lie outside the
-// enumeration).
-inline int keySymbolOf(const SDL_Event &e) {
-	int symbol;
-	memcpy(&symbol, &e.key.keysym.sym, sizeof(symbol));
-	return symbol;
-}
-
-// A configuration file of the test's own, removed with the object.
-class TempConfig {
-public:
-	TempConfig() {
-		char tmpl[] = "/tmp/zz_ce2_helper_XXXXXX";
-		_dir = mkdtemp(tmpl);
-		_path = _dir + "/zivezez.ini";
-		Common::ConfigManager &cfg = Common::ConfigManager::instance();
-		cfg.loadConfigFile(_path.c_str());
-		// Loading empties the transient domain, where the dialog tests keep
-		// their theme.
-		cfg.set("gui_theme", "classic (builtin)", Common::ConfigManager::kTransientDomain);
-	}
-	~TempConfig() {
-		unlink(_path.c_str());
-		rmdir(_dir.c_str());
-	}
-	const std::string &path() const { return _path; }
-	std::string text() const {
-		std::string s;
-		if (FILE *f = fopen(_path.c_str(), "r")) {
-			char buf[512];
-			size_t n;
-			while ((n = fread(buf, 1, sizeof(buf), f)) > 0)
-				s.append(buf, n);
-			fclose(f);
+	// Keys that drive the pointer, as the device's action set binds them.
+	bool performMappedKey(int key, bool pushed) override {
+		mappedCalls++;
+		if (!pushed)
+			return key >= SDLK_UP && key <= SDLK_LEFT;
+		switch (key) {
+		case SDLK_UP:
+			moveCursorUp();
+			return true;
+		case SDLK_DOWN:
+			moveCursorDown();
+			return true;
+		case SDLK_RIGHT:
+			moveCursorRight();
+			return true;
+		case SDLK_LEFT:
+			moveCursorLeft();
+			return true;
+		default:
+			return false;
 		}
-		return s;
 	}
+	int mappedCalls = 0;
 
-private:
-	std::string _dir, _path;
+	int xMul() const { return _scaleXMul; }
+	int xDiv() const { return _scaleXDiv; }
+	int yMul() const { return _scaleYMul; }
+	int yDiv() const { return _scaleYDiv; }
+	ScalerFunction scaler() const { return _scalerProc; }
+	bool aspect() const { return _adjustAspectRatio; }
+	int orientation() const { return _orientation; }
+	SDL_Surface *logical() const { return _hwscreen; }
+	int gameWidth() const { return _screenWidth; }
+	int gameHeight() const { return _screenHeight; }
+	bool panelShown() const { return _panelShown; }
+	bool toolbarShown() { return toolbarVisible(); }
+	Common::String activePanel() { return toolbarActiveName(); }
+	int toolbarRow() { return toolbarOffset(); }
+	int repeatTrigger() const { return _repeatTrigger; }
+	int16 cursorX() const { return _mouseCurState.x; }
+	int16 cursorY() const { return _mouseCurState.y; }
+	bool hasFocus() const { return _hasFocus; }
+	void setPanelsBuilt(bool built) { _panelsBuilt = built; }
+	uint16 sampleRate() const { return _sampleRate; }
 };
 
-} // End of namespace wince_test
+class WinceTest : public ::testing::Test {
+protected:
+	TestWinceSystem *sys = nullptr;
+	std::string dir;
+
+	void SetUp() override {
+		setenv("SDL_VIDEODRIVER", "dummy", 1);
+		setenv("SDL_AUDIODRIVER", "dummy", 1);
+		char tmpl[] = "/tmp/zz-ce-system-XXXXXX";
+		ASSERT_TRUE(mkdtemp(tmpl));
+		dir = tmpl;
+		Common::ConfigManager &conf = Common::ConfigManager::instance();
+		conf.loadConfigFile((dir + "/zivezez.ini").c_str());
+		conf.registerDefault("joystick_num", -1);
+		CEDevice::reset();
+		CEPlatform::resetState();
+		CEDevice::setManualClock(true);
+		CEDevice::setTicks(5000);
+		OSystem_WINCE3::_soundOn = true;
+	}
+
+	void TearDown() override {
+		delete sys;
+		sys = nullptr;
+		g_system = nullptr;
+		Common::ConfigManager::instance().loadConfigFile((dir + "/none.ini").c_str());
+		std::string cmd = "rm -rf '" + dir + "'";
+		ASSERT_EQ(0, system(cmd.c_str()));
+		CEDevice::reset();
+	}
+
+	// A device of that size and platform, its system started.
+	void startDevice(int w, int h, const char *platform = "PocketPC") {
+		CEDevice::setScreen(w, h);
+		CEDevice::setPlatformType(platform);
+		sys = new TestWinceSystem();
+		g_system = sys;
+		sys->initBackend();
+	}
+
+	// A game of that size in the orientation, in the "1x" mode unless told.
+	void startGame(int w, int h, int orientation, const char *gameid = "monkey", int mode = 0) {
+		Common::ConfigManager &conf = Common::ConfigManager::instance();
+		conf.set("gameid", gameid);
+		conf.set("landscape", orientation);
+		sys->setGraphicsMode(mode);
+		sys->initSize(w, h);
+		drainEvents();
+	}
+
+	void drainEvents() {
+		Common::Event ev;
+		while (sys->pollEvent(ev)) {
+		}
+	}
+
+	// The game screen filled with index 1, with index 2 at (x, y); the
+	// palette gives index 1 black and index 2 white.
+	void paintMarker(int x, int y) {
+		byte pal[3 * 4] = {0, 0, 0, 0, 0, 0, 0, 0, 255, 255, 255, 0};
+		sys->setPalette(pal, 0, 3);
+		const int w = sys->gameWidth(), h = sys->gameHeight();
+		std::vector<byte> pixels(w * h, 1);
+		pixels[y * w + x] = 2;
+		sys->copyRectToScreen(pixels.data(), w, 0, 0, w, h);
+		sys->updateScreen();
+	}
+
+	static uint16 windowPixel(int x, int y) {
+		SDL_Surface *s = SDL_GetVideoSurface();
+		return ((const uint16 *)((const byte *)s->pixels + y * s->pitch))[x];
+	}
+
+	static void pushButton(Uint8 type, Uint8 button, int x, int y) {
+		// Positions are the device window's.
+		SDL_Event ev;
+		memset(&ev, 0, sizeof(ev));
+		ev.type = type;
+		ev.button.type = type;
+		ev.button.button = button;
+		ev.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+		ev.button.x = (Uint16)x;
+		ev.button.y = (Uint16)y;
+		ASSERT_EQ(0, SDL_PushEvent(&ev));
+	}
+
+	static void pushKey(Uint8 type, SDLKey sym, int mod = 0) {
+		SDL_Event ev;
+		memset(&ev, 0, sizeof(ev));
+		ev.type = type;
+		ev.key.type = type;
+		ev.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+		ev.key.keysym.sym = sym;
+		ev.key.keysym.mod = (SDLMod)mod;
+		ASSERT_EQ(0, SDL_PushEvent(&ev));
+	}
+
+	// The events that the queue gives now, empty ones left out.
+	std::vector<Common::Event> takeEvents() {
+		std::vector<Common::Event> out;
+		Common::Event ev;
+		while (sys->pollEvent(ev))
+			if (ev.type != Common::kEventInvalid)
+				out.push_back(ev);
+		return out;
+	}
+};
 
 #endif

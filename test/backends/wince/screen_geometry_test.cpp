@@ -1,0 +1,233 @@
+#include "wince_fixture.h"
+
+#include "backends/wince/CEScaler.h"
+#include "graphics/scaler.h"
+
+namespace {
+
+struct GeometryCase {
+	const char *name;
+	int deviceW, deviceH;
+	int gameW, gameH;
+	int orientation;
+	int xMul, xDiv, yMul, yDiv;
+	ScalerFunction scaler;
+	// The logical output surface and the orientation the display took.
+	int outW, outH;
+	int shownOrientation;
+};
+
+const GeometryCase kCases[] = {
+    {"pocket pc 320x200 portrait", 240, 320, 320, 200, 0, 3, 4, 1, 1, scaleThreeQuarterWidth, 240, 240, 0},
+    {"pocket pc 320x200 landscape", 240, 320, 320, 200, 1, 1, 1, 1, 1, scaleNormal1x, 320, 240, 1},
+    {"pocket pc 320x200 inverse", 240, 320, 320, 200, 2, 1, 1, 1, 1, scaleNormal1x, 320, 240, 2},
+    {"pocket pc 640x480 portrait", 240, 320, 640, 480, 0, 1, 2, 1, 2, scaleHalf, 320, 240, 1},
+    {"pocket pc 640x480 landscape", 240, 320, 640, 480, 1, 1, 2, 1, 2, scaleHalf, 320, 240, 1},
+    {"pocket pc 640x480 inverse", 240, 320, 640, 480, 2, 1, 2, 1, 2, scaleHalf, 320, 240, 2},
+    {"square 320x200 portrait", 240, 240, 320, 200, 0, 3, 4, 1, 1, scaleThreeQuarterWidth, 240, 240, 0},
+    {"square 320x200 landscape", 240, 240, 320, 200, 1, 3, 4, 1, 1, scaleThreeQuarterWidth, 240, 240, 1},
+    {"square 320x200 inverse", 240, 240, 320, 200, 2, 3, 4, 1, 1, scaleThreeQuarterWidth, 240, 240, 2},
+    {"vga 320x200 portrait", 480, 640, 320, 200, 0, 1, 1, 1, 1, scaleNormal1x, 320, 240, 0},
+    {"vga 320x200 landscape", 480, 640, 320, 200, 1, 1, 1, 1, 1, scaleNormal1x, 320, 240, 1},
+    {"vga 320x200 inverse", 480, 640, 320, 200, 2, 1, 1, 1, 1, scaleNormal1x, 320, 240, 2},
+    {"vga 640x480 portrait", 480, 640, 640, 480, 0, 1, 1, 1, 1, scaleNormal1x, 640, 480, 1},
+    {"vga 640x480 landscape", 480, 640, 640, 480, 1, 1, 1, 1, 1, scaleNormal1x, 640, 480, 1},
+    {"vga 640x480 inverse", 480, 640, 640, 480, 2, 1, 1, 1, 1, scaleNormal1x, 640, 480, 2},
+    {"smartphone 320x200", 176, 220, 320, 200, 1, 2, 3, 7, 8, scaleSmartphone, 213, 175, 1},
+    {"smartphone 320x200 inverse", 176, 220, 320, 200, 2, 2, 3, 7, 8, scaleSmartphone, 213, 175, 2},
+    {"smartphone 320x200 portrait", 176, 220, 320, 200, 0, 2, 3, 7, 8, scaleSmartphone, 213, 175, 1},
+};
+
+// Where the logical pixel (x, y) of a w x h picture shows in a device of
+// width deviceW in each orientation.
+void devicePosition(int orientation, int w, int h, int x, int y, int &dx, int &dy) {
+	switch (orientation) {
+	case 1:
+		dx = h - 1 - y;
+		dy = x;
+		break;
+	case 2:
+		dx = y;
+		dy = w - 1 - x;
+		break;
+	default:
+		dx = x;
+		dy = y;
+		break;
+	}
+}
+
+class ScreenGeometryTest : public WinceTest {};
+
+} // End of anonymous namespace
+
+TEST_F(ScreenGeometryTest, GamesFittedToEachDeviceAndOrientation) {
+	for (const auto &c : kCases) {
+		SCOPED_TRACE(c.name);
+		const char *platform = c.deviceW < 240 ? "SmartPhone" : "PocketPC";
+		startDevice(c.deviceW, c.deviceH, platform);
+		startGame(c.gameW, c.gameH, c.orientation);
+
+		EXPECT_EQ(c.xMul, sys->xMul());
+		EXPECT_EQ(c.xDiv, sys->xDiv());
+		EXPECT_EQ(c.yMul, sys->yMul());
+		EXPECT_EQ(c.yDiv, sys->yDiv());
+		EXPECT_EQ(c.scaler, sys->scaler());
+		ASSERT_TRUE(sys->logical());
+		EXPECT_EQ(c.outW, sys->logical()->w);
+		EXPECT_EQ(c.outH, sys->logical()->h);
+		const uint32 shown = CEDevice::videoModeOrientation();
+		EXPECT_EQ(c.shownOrientation, shown == CEDevice::kOrientationFlagPortrait    ? 0
+		                              : shown == CEDevice::kOrientationFlagLandscape ? 1
+		                                                                             : 2);
+		SDL_Surface *window = SDL_GetVideoSurface();
+		ASSERT_TRUE(window);
+		EXPECT_EQ(c.deviceW, window->w);
+		EXPECT_EQ(c.deviceH, window->h);
+
+		// A white game pixel shows at its scaled place, turned as the
+		// display is.
+		const int gx = c.gameW / 2 + 8, gy = 40;
+		paintMarker(gx, gy);
+		int dx, dy;
+		devicePosition(c.shownOrientation, c.outW, c.outH, gx * c.xMul / c.xDiv, gy * c.yMul / c.yDiv, dx, dy);
+		EXPECT_NE(0, windowPixel(dx, dy)) << "at " << dx << "," << dy;
+		int fx, fy;
+		devicePosition(c.shownOrientation, c.outW, c.outH, 2, 2, fx, fy);
+		EXPECT_EQ(0, windowPixel(fx, fy));
+
+		delete sys;
+		sys = nullptr;
+		g_system = nullptr;
+	}
+}
+
+TEST_F(ScreenGeometryTest, LandscapeWithoutToolbarStretchesFiveRowsToSix) {
+	const struct {
+		const char *name;
+		const char *gameid;
+		bool hideToolbar;
+		bool overlay;
+		bool stretched;
+	} cases[] = {
+	    {"toolbar hidden", "monkey", true, false, true},
+	    {"toolbar shown", "monkey", false, false, false},
+	    {"overlay shown", "monkey", true, true, false},
+	    {"zak", "zak", true, false, false},
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.name);
+		startDevice(240, 320);
+		startGame(320, 200, 1, c.gameid);
+		if (c.hideToolbar) {
+			// Main panel, then the keyboard, then hidden.
+			sys->swapPanelVisibility();
+			sys->swapPanelVisibility();
+			EXPECT_FALSE(sys->toolbarShown());
+		}
+		if (c.overlay) {
+			sys->showOverlay();
+			sys->updateScreen();
+		}
+		EXPECT_EQ(c.stretched, sys->aspect());
+		EXPECT_EQ(c.stretched ? 6 : 1, sys->yMul());
+		EXPECT_EQ(c.stretched ? 5 : 1, sys->yDiv());
+		EXPECT_EQ(c.stretched ? scaleStretch5To6 : scaleNormal1x, sys->scaler());
+		delete sys;
+		sys = nullptr;
+		g_system = nullptr;
+	}
+}
+
+TEST_F(ScreenGeometryTest, ZoomOnHalfOfALargeGame) {
+	startDevice(240, 320);
+	startGame(640, 480, 1);
+	EXPECT_EQ(scaleHalf, sys->scaler());
+	sys->swapZoomUp();
+	EXPECT_EQ(scaleHalfWidth, sys->scaler());
+	EXPECT_EQ(1, sys->xMul());
+	EXPECT_EQ(2, sys->xDiv());
+	EXPECT_EQ(1, sys->yMul());
+	EXPECT_EQ(1, sys->yDiv());
+	EXPECT_FALSE(sys->toolbarShown());
+	// From one half straight to the other.
+	sys->swapZoomDown();
+	EXPECT_EQ(scaleHalfWidth, sys->scaler());
+	sys->swapZoomDown();
+	EXPECT_EQ(scaleHalf, sys->scaler());
+	EXPECT_EQ(2, sys->yDiv());
+	EXPECT_TRUE(sys->toolbarShown());
+	// A 320-wide game has nothing to zoom.
+	delete sys;
+	sys = nullptr;
+	startDevice(240, 320);
+	startGame(320, 200, 0);
+	sys->swapZoomUp();
+	EXPECT_EQ(scaleThreeQuarterWidth, sys->scaler());
+}
+
+TEST_F(ScreenGeometryTest, StoredOrientationTextIsRewrittenAsNumber) {
+	const struct {
+		const char *stored;
+		int orientation;
+		const char *rewritten;
+	} cases[] = {
+	    {"true", 1, "1"}, {"false", 0, "0"}, {"2", 2, "2"}, {"", 0, ""}, {"sideways", 0, "0"}, {"7", 0, "7"},
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.stored);
+		startDevice(240, 320);
+		Common::ConfigManager &conf = Common::ConfigManager::instance();
+		conf.set("gameid", "monkey");
+		conf.set("landscape", c.stored);
+		sys->setGraphicsMode(0);
+		EXPECT_EQ(c.orientation, sys->orientation());
+		EXPECT_STREQ(c.rewritten, conf.get("landscape").c_str());
+		delete sys;
+		sys = nullptr;
+		g_system = nullptr;
+	}
+}
+
+TEST_F(ScreenGeometryTest, RotateStoresTheOrientation) {
+	startDevice(240, 320);
+	startGame(320, 200, 0);
+	sys->rotateScreen();
+	EXPECT_EQ(1, sys->orientation());
+	EXPECT_EQ(1, Common::ConfigManager::instance().getInt("landscape"));
+	EXPECT_EQ(320, sys->logical()->w);
+	sys->rotateScreen();
+	EXPECT_EQ(2, sys->orientation());
+	sys->rotateScreen();
+	EXPECT_EQ(1, sys->orientation());
+}
+
+TEST_F(ScreenGeometryTest, GraphicsModeTables) {
+	startDevice(240, 320);
+	const OSystem::GraphicsMode *modes = sys->getSupportedGraphicsModes();
+	EXPECT_STREQ("1x", modes[0].name);
+	EXPECT_EQ(nullptr, modes[1].name);
+	EXPECT_EQ(0, sys->getDefaultGraphicsMode());
+	delete sys;
+	sys = nullptr;
+	startDevice(480, 640);
+	modes = sys->getSupportedGraphicsModes();
+	int count = 0;
+	while (modes[count].name)
+		count++;
+	EXPECT_EQ(9, count);
+	EXPECT_STREQ("dotmatrix", modes[8].name);
+	EXPECT_EQ(11, modes[8].id);
+	// A 2x picture that fits neither side of a VGA screen falls back to 1x.
+	startGame(640, 480, 1, "monkey", 1);
+	EXPECT_EQ(1, sys->xMul());
+}
+
+TEST_F(ScreenGeometryTest, WideGameOnSmartphoneIsFatal) {
+	EXPECT_EXIT(
+	    {
+		    startDevice(176, 220, "SmartPhone");
+		    startGame(640, 480, 1);
+	    },
+	    ::testing::ExitedWithCode(1), "Game resolution not supported on Smartphone");
+}

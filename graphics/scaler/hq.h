@@ -92,19 +92,40 @@ struct HqRule {
 	uint8 test, differ, similar;
 };
 
-// A recipe known at compile time: the weights are constants, so the blend
-// folds into a few shifts and additions.
-template<int format, int recipe>
-SCALER_INLINE uint16 applyHqRecipe(uint32 p5, uint32 c, uint32 e1, uint32 e2) {
-	constexpr HqRecipe r = kHqRecipes[recipe];
-	const uint32 rb = PixelMasks<format>::redBlueMask;
-	const uint32 g = PixelMasks<format>::greenMask;
-	const uint32 sumRB = r.w5 * (p5 & rb) + r.wc * (c & rb) + r.w1 * (e1 & rb) + r.w2 * (e2 & rb);
-	const uint32 sumG = r.w5 * (p5 & g) + r.wc * (c & g) + r.w1 * (e1 & g) + r.w2 * (e2 & g);
-	return (uint16)((((sumRB >> r.shift) & rb) | ((sumG >> r.shift) & g)) | (p5 & r.keep));
+// The rows of the magnifiers keep every pixel in a spread form, its green
+// moved 16 bits up, away from red and blue:
+//
+//   565: bits 0-4 blue, 11-15 red, 21-26 green
+//   555: bits 0-4 blue, 10-14 red, 21-25 green
+//
+// A weighted sum of up to 16 spread pixels keeps each channel's sum apart
+// from the others (blue below bit 9, red below bit 20, green below bit 31),
+// so one addition chain blends all three channels. Bit 15 of 555 belongs to
+// no channel and is dropped, as every blend drops it.
+template<int format>
+SCALER_INLINE uint32 spreadPixel(uint32 pixel) {
+	return (pixel & PixelMasks<format>::redBlueMask) | ((pixel & PixelMasks<format>::greenMask) << 16);
 }
 
-// The tests between two edge neighbours, as bits of HqWindow::pairs.
+template<int format>
+SCALER_INLINE uint16 foldSpreadSum(uint32 sum, int shift) {
+	const uint32 x = (sum >> shift) & (PixelMasks<format>::redBlueMask | (PixelMasks<format>::greenMask << 16));
+	return (uint16)(x | (x >> 16));
+}
+
+// A recipe known at compile time: the weights are constants, so the blend
+// folds into a few shifts and additions. p5 is the centre as stored (a copy
+// keeps all its bits), s5, c, e1 and e2 the spread forms.
+template<int format, int recipe>
+SCALER_INLINE uint16 applyHqRecipe(uint16 p5, uint32 s5, uint32 c, uint32 e1, uint32 e2) {
+	constexpr HqRecipe r = kHqRecipes[recipe];
+	if constexpr (r.keep == 0xFFFF)
+		return p5;
+	else
+		return foldSpreadSum<format>(r.w5 * s5 + r.wc * c + r.w1 * e1 + r.w2 * e2, r.shift);
+}
+
+// The tests between two edge neighbours, as bits of a window's pairs.
 enum {
 	kHqDiffer24 = 0, // w2 and w4
 	kHqDiffer26 = 1, // w2 and w6
@@ -121,82 +142,189 @@ constexpr int kBottomRightTests[4] = {-1, kHqDiffer68, kHqDiffer48, kHqDiffer26}
 // One output pixel by a rule known at compile time; testBit is the bit of
 // pairs that holds the rule's test, -1 for none.
 template<int format, int testBit, int differ, int similar>
-SCALER_INLINE uint16 applyHqRule(int pairs, uint32 p5, uint32 c, uint32 e1, uint32 e2) {
-	if constexpr (testBit < 0)
-		return applyHqRecipe<format, similar>(p5, c, e1, e2);
+SCALER_INLINE uint16 applyHqRule(int pairs, uint16 p5, uint32 s5, uint32 c, uint32 e1, uint32 e2) {
+	if constexpr (testBit < 0 || differ == similar)
+		return applyHqRecipe<format, similar>(p5, s5, c, e1, e2);
 	else
-		return ((pairs >> testBit) & 1) ? applyHqRecipe<format, differ>(p5, c, e1, e2)
-		                                : applyHqRecipe<format, similar>(p5, c, e1, e2);
+		return ((pairs >> testBit) & 1) ? applyHqRecipe<format, differ>(p5, s5, c, e1, e2)
+		                                : applyHqRecipe<format, similar>(p5, s5, c, e1, e2);
 }
 
 // testBits maps the rule's test number (0 none, then the tests of the
 // output pixel's position) to a bit of pairs.
-#define HQ_APPLY_RULE(format, rules, rule, testBits, pairs, p5, c, e1, e2)                                      \
-	applyHqRule<format, testBits[rules[rule].test], rules[rule].differ, rules[rule].similar>(pairs, p5, c, e1, e2)
+#define HQ_APPLY_RULE(format, rules, rule, testBits, cell, c, e1, e2)                                         \
+	applyHqRule<format, testBits[rules[rule].test], rules[rule].differ, rules[rule].similar>(                \
+	    (cell).pairs, (cell).p5, (cell).row[0], c, e1, e2)
 
-// The 3x3 window of one source pixel: its pixels, their colour-table
-// entries, the pattern, and the tests between the edge neighbours that meet
-// at each corner of the window.
-struct HqWindow {
-	uint16 w[10];
-	uint32 yuv[10];
-	int pattern;
-	bool flat;
-	int pairs; // which edge pairs differ, by the kHqDiffer bits
+// One source pixel as the block writers see it: the spread forms of the
+// three rows of its window (above[-1] is w1, row[0] the centre, below[1]
+// w9), the centre as stored, and the tests between the edge neighbours.
+struct HqCell {
+	const uint32 *above, *row, *below;
+	uint16 p5;
+	int pairs;
 };
 
-// Equal pixels have equal entries, so comparing the entries alone gives the
-// same pattern as first comparing the pixels; a window whose neighbours all
-// equal the centre has pattern 0 and no edge pair that differs.
-SCALER_INLINE void hqClassify(HqWindow &win) {
-	const uint16 p5 = win.w[5];
-#if defined(__SSE2__)
-	// w[1] to w[8] in one load (w[5] compares equal to itself).
-	const __m128i row = _mm_loadu_si128((const __m128i *)&win.w[1]);
-	win.flat = _mm_movemask_epi8(_mm_cmpeq_epi16(row, _mm_set1_epi16((short)p5))) == 0xFFFF && win.w[9] == p5;
-#else
-	win.flat = win.w[1] == p5 && win.w[2] == p5 && win.w[3] == p5 && win.w[4] == p5 && win.w[6] == p5 &&
-	           win.w[7] == p5 && win.w[8] == p5 && win.w[9] == p5;
-#endif
-	if (win.flat) {
-		win.pattern = 0;
-		win.pairs = 0;
-		return;
+// What the row passes find between two rows r and r + 1 at one column c,
+// one byte per column: whether the colour-table entries differ (the
+// magnifiers' test) and whether the spread pixels are unequal, for the pairs
+// (r, c)-(r + 1, c), (r, c)-(r + 1, c + 1), (r, c + 1)-(r + 1, c) and, within
+// row r, (r, c)-(r, c + 1).
+enum {
+	kHqMarkDown = 1 << 0,
+	kHqMarkDownRight = 1 << 1,
+	kHqMarkDownLeft = 1 << 2, // from (r, c + 1) down to (r + 1, c)
+	kHqMarkRight = 1 << 3,
+	kHqUnequalShift = 4 // the same four, for unequal pixels
+};
+
+// A window's code: its pattern (bits 0-7), its pairs (bits 8-11) and which
+// neighbours are not the same colour as the centre (bits 16-23, in the
+// order of the pattern).
+enum {
+	kHqPairsShift = 8,
+	kHqUnequalCodeShift = 16
+};
+
+// Each window reads the marks of four columns: the two of the row above the
+// centre (to its left and at it) and the two of the centre's row (ditto).
+// These tables turn one column's marks into its share of the code.
+struct HqMarkCodes {
+	uint32 aboveLeft[256], above[256], left[256], at[256];
+};
+
+constexpr HqMarkCodes makeHqMarkCodes() {
+	HqMarkCodes t = {};
+	for (int m = 0; m < 256; m++) {
+		for (int half = 0; half < 2; half++) {
+			const int bits = m >> (half * kHqUnequalShift);
+			// Differences go to the pattern and the pairs; unequal pixels
+			// only to the unequal bits.
+			const int patternShift = half ? kHqUnequalCodeShift : 0;
+			uint32 aboveLeft = 0, above = 0, left = 0, at = 0;
+			// Above the centre, in the column to its left: w1 - w5 and w2 - w4.
+			if (bits & kHqMarkDownRight)
+				aboveLeft |= 1u << (0 + patternShift);
+			if (!half && (bits & kHqMarkDownLeft))
+				aboveLeft |= 1u << (kHqPairsShift + kHqDiffer24);
+			// Above the centre, at it: w2 - w5, w3 - w5 and w2 - w6.
+			if (bits & kHqMarkDown)
+				above |= 1u << (1 + patternShift);
+			if (bits & kHqMarkDownLeft)
+				above |= 1u << (2 + patternShift);
+			if (!half && (bits & kHqMarkDownRight))
+				above |= 1u << (kHqPairsShift + kHqDiffer26);
+			// The centre's row, to its left: w4 - w5, w7 - w5 and w4 - w8.
+			if (bits & kHqMarkRight)
+				left |= 1u << (3 + patternShift);
+			if (bits & kHqMarkDownLeft)
+				left |= 1u << (5 + patternShift);
+			if (!half && (bits & kHqMarkDownRight))
+				left |= 1u << (kHqPairsShift + kHqDiffer48);
+			// The centre's row, at it: w6 - w5, w8 - w5, w9 - w5 and w6 - w8.
+			if (bits & kHqMarkRight)
+				at |= 1u << (4 + patternShift);
+			if (bits & kHqMarkDown)
+				at |= 1u << (6 + patternShift);
+			if (bits & kHqMarkDownRight)
+				at |= 1u << (7 + patternShift);
+			if (!half && (bits & kHqMarkDownLeft))
+				at |= 1u << (kHqPairsShift + kHqDiffer68);
+			t.aboveLeft[m] |= aboveLeft;
+			t.above[m] |= above;
+			t.left[m] |= left;
+			t.at[m] |= at;
+		}
 	}
-	const uint32 *yuv = win.yuv;
+	return t;
+}
+
+constexpr HqMarkCodes kHqMarkCodes = makeHqMarkCodes();
+
+// The marks of columns 0 to count - 1 between two rows, given their table
+// entries and spread pixels (each array holds count + 1 readable entries).
+inline void hqMarkRowsPlain(const uint32 *yuvTop, const uint32 *spreadTop, const uint32 *yuvBottom,
+                            const uint32 *spreadBottom, uint8 *marks, int count) {
+	for (int c = 0; c < count; c++) {
+		marks[c] = (uint8)(yuvEntriesDiffer(yuvTop[c], yuvBottom[c]) * kHqMarkDown |
+		                   yuvEntriesDiffer(yuvTop[c], yuvBottom[c + 1]) * kHqMarkDownRight |
+		                   yuvEntriesDiffer(yuvTop[c + 1], yuvBottom[c]) * kHqMarkDownLeft |
+		                   yuvEntriesDiffer(yuvTop[c], yuvTop[c + 1]) * kHqMarkRight |
+		                   (spreadTop[c] != spreadBottom[c]) * (kHqMarkDown << kHqUnequalShift) |
+		                   (spreadTop[c] != spreadBottom[c + 1]) * (kHqMarkDownRight << kHqUnequalShift) |
+		                   (spreadTop[c + 1] != spreadBottom[c]) * (kHqMarkDownLeft << kHqUnequalShift) |
+		                   (spreadTop[c] != spreadTop[c + 1]) * (kHqMarkRight << kHqUnequalShift));
+	}
+}
+
 #if defined(__SSE2__)
-	// All twelve comparisons at once: per byte |a - b| less the threshold of
-	// its channel (V 6, U 7, Y 48) is zero in every byte of a similar pair.
+// The same, four columns a step; count is rounded up to a multiple of 4, so
+// the arrays need count + 4 readable entries.
+inline void hqMarkRowsSse2(const uint32 *yuvTop, const uint32 *spreadTop, const uint32 *yuvBottom,
+                           const uint32 *spreadBottom, uint8 *marks, int count) {
+	// Per byte |a - b| less the threshold of its channel (V 6, U 7, Y 48) is
+	// zero in every byte of a similar pair.
 	const __m128i thresholds = _mm_set1_epi32(0x00300706);
 	const __m128i zero = _mm_setzero_si128();
-	auto similarMask = [&](__m128i a, __m128i b) {
+	auto differ = [&](__m128i a, __m128i b) {
 		const __m128i distance = _mm_or_si128(_mm_subs_epu8(a, b), _mm_subs_epu8(b, a));
-		const __m128i over = _mm_subs_epu8(distance, thresholds);
-		return _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(over, zero)));
+		return _mm_xor_si128(_mm_cmpeq_epi32(_mm_subs_epu8(distance, thresholds), zero), _mm_set1_epi32(-1));
 	};
-	const __m128i centre = _mm_set1_epi32((int)yuv[5]);
-	const __m128i first = _mm_loadu_si128((const __m128i *)&yuv[1]);  // y1 y2 y3 y4
-	const __m128i second = _mm_loadu_si128((const __m128i *)&yuv[6]); // y6 y7 y8 y9
-	win.pattern = ~(similarMask(first, centre) | (similarMask(second, centre) << 4)) & 0xFF;
-	// The edge pairs (y2, y4), (y2, y6), (y4, y8), (y6, y8) as two vectors.
-	const __m128i y4y6 = _mm_unpacklo_epi32(_mm_srli_si128(first, 12), second);
-	const __m128i left = _mm_unpacklo_epi64(_mm_shuffle_epi32(first, _MM_SHUFFLE(1, 1, 1, 1)), y4y6);
-	const __m128i right = _mm_unpacklo_epi64(y4y6, _mm_shuffle_epi32(second, _MM_SHUFFLE(2, 2, 2, 2)));
-	win.pairs = ~similarMask(left, right) & 15;
+	auto unequal = [&](__m128i a, __m128i b) { return _mm_xor_si128(_mm_cmpeq_epi32(a, b), _mm_set1_epi32(-1)); };
+	auto mark = [](__m128i mask, int bit) { return _mm_and_si128(mask, _mm_set1_epi32(bit)); };
+	for (int c = 0; c < count; c += 4) {
+		const __m128i yt = _mm_loadu_si128((const __m128i *)(yuvTop + c));
+		const __m128i yt1 = _mm_loadu_si128((const __m128i *)(yuvTop + c + 1));
+		const __m128i yb = _mm_loadu_si128((const __m128i *)(yuvBottom + c));
+		const __m128i yb1 = _mm_loadu_si128((const __m128i *)(yuvBottom + c + 1));
+		const __m128i st = _mm_loadu_si128((const __m128i *)(spreadTop + c));
+		const __m128i st1 = _mm_loadu_si128((const __m128i *)(spreadTop + c + 1));
+		const __m128i sb = _mm_loadu_si128((const __m128i *)(spreadBottom + c));
+		const __m128i sb1 = _mm_loadu_si128((const __m128i *)(spreadBottom + c + 1));
+		__m128i m = _mm_or_si128(_mm_or_si128(mark(differ(yt, yb), kHqMarkDown), mark(differ(yt, yb1), kHqMarkDownRight)),
+		                         _mm_or_si128(mark(differ(yt1, yb), kHqMarkDownLeft), mark(differ(yt, yt1), kHqMarkRight)));
+		m = _mm_or_si128(m, _mm_or_si128(_mm_or_si128(mark(unequal(st, sb), kHqMarkDown << kHqUnequalShift),
+		                                              mark(unequal(st, sb1), kHqMarkDownRight << kHqUnequalShift)),
+		                                 _mm_or_si128(mark(unequal(st1, sb), kHqMarkDownLeft << kHqUnequalShift),
+		                                              mark(unequal(st, st1), kHqMarkRight << kHqUnequalShift))));
+		// Each lane holds a value below 256: two packs bring them to bytes.
+		const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(m, zero), zero);
+		const uint32 four = (uint32)_mm_cvtsi128_si32(bytes);
+		memcpy(marks + c, &four, 4);
+	}
+}
+#endif
+
+// The magnifiers' rows are walked in strips of at most this many source
+// columns, so the row buffers have a fixed size.
+enum { kHqStripWidth = 256 };
+
+// Buffers of one strip's row: entries for columns -1 to kHqStripWidth, and
+// room for the vector steps to read and write past them.
+enum { kHqRowEntries = kHqStripWidth + 8 };
+
+inline void hqMarkRows(const uint32 *yuvTop, const uint32 *spreadTop, const uint32 *yuvBottom,
+                       const uint32 *spreadBottom, uint8 *marks, int count) {
+#if defined(__SSE2__)
+	hqMarkRowsSse2(yuvTop, spreadTop, yuvBottom, spreadBottom, marks, count);
 #else
-	static const int neighbours[8] = {1, 2, 3, 4, 6, 7, 8, 9};
-	int pattern = 0;
-	for (int i = 0; i < 8; i++)
-		pattern |= (int)yuvEntriesDiffer(yuv[5], yuv[neighbours[i]]) << i;
-	win.pattern = pattern;
-	win.pairs = (int)yuvEntriesDiffer(yuv[2], yuv[4]) << kHqDiffer24 | (int)yuvEntriesDiffer(yuv[2], yuv[6]) << kHqDiffer26 |
-	            (int)yuvEntriesDiffer(yuv[4], yuv[8]) << kHqDiffer48 | (int)yuvEntriesDiffer(yuv[6], yuv[8]) << kHqDiffer68;
+	hqMarkRowsPlain(yuvTop, spreadTop, yuvBottom, spreadBottom, marks, count);
 #endif
 }
 
+// The table entries and spread forms of count pixels of one source row.
+template<int format>
+SCALER_INLINE void hqLoadRow(const uint32 *table, const uint8 *src, uint32 *yuv, uint32 *spread, int count) {
+	for (int c = 0; c < count; c++) {
+		const uint16 pixel = readPixel(src + 2 * c);
+		yuv[c] = table[pixel];
+		spread[c] = spreadPixel<format>(pixel);
+	}
+}
+
 // One block writer per pattern, so that every pattern's rules are written
-// out with constant weights and a pixel costs a single indirect call.
-typedef void (*HqBlockWriter)(uint8 *out, uint32 dp, const HqWindow &win);
+// out with constant weights.
+typedef void (*HqBlockWriter)(uint8 *out, uint32 dp, const HqCell &cell);
 
 struct HqBlockWriters {
 	HqBlockWriter writer[256];
@@ -234,76 +362,62 @@ void hqRepeatPixels(const uint8 *srcPtr, uint32 srcPitch, uint8 *dstPtr, uint32 
 			writeFlatBlock<factor>(dstPtr + factor * y * dp + 2 * factor * x, dp, readPixel(srcPtr + y * sp + 2 * x));
 }
 
-// Walks the source rectangle with a 3x3 window, carrying the left and centre
-// columns with their table entries, and calls writeBlock(out, dp, window)
-// for every source pixel that is not in a flat area; out addresses the
-// top-left pixel of its factor x factor block. Flat areas are copied here,
-// a run at a time.
+// Walks the source rectangle a strip of columns at a time and, for every
+// source pixel, either copies the centre into its factor x factor block
+// (every neighbour the same colour) or calls writeBlock(out, dp, pattern,
+// cell), out addressing the top-left pixel of the block. Every source row is
+// looked up in the colour table once, and the comparisons between two rows
+// are made once for all the windows that share them.
 template<int factor, int format, typename WriteBlock>
 inline void hqWalk(const uint8 *srcPtr, uint32 srcPitch, uint8 *dstPtr, uint32 dstPitch, int width, int height,
                    WriteBlock writeBlock) {
-	if (height <= 0)
+	if (height <= 0 || width <= 0)
 		return;
-	const uint32 *yuv = hqColourTable();
-	if (!yuv) {
+	const uint32 *table = hqColourTable();
+	if (!table) {
 		hqRepeatPixels<factor>(srcPtr, srcPitch, dstPtr, dstPitch, width, height);
 		return;
 	}
 	const uint32 sp = srcPitch & ~1u;
 	const uint32 dp = dstPitch & ~1u;
-	HqWindow win;
-	for (int y = 0; y < height; y++) {
-		const uint8 *s = srcPtr + y * sp;
-		uint8 *d = dstPtr + factor * y * dp;
-		win.w[1] = readPixel(s - sp - 2);
-		win.w[2] = readPixel(s - sp);
-		win.w[4] = readPixel(s - 2);
-		win.w[5] = readPixel(s);
-		win.w[7] = readPixel(s + sp - 2);
-		win.w[8] = readPixel(s + sp);
-		win.yuv[1] = yuv[win.w[1]];
-		win.yuv[2] = yuv[win.w[2]];
-		win.yuv[4] = yuv[win.w[4]];
-		win.yuv[5] = yuv[win.w[5]];
-		win.yuv[7] = yuv[win.w[7]];
-		win.yuv[8] = yuv[win.w[8]];
-		for (int x = 0; x < width; x++) {
-			const uint8 *r = s + 2 * (x + 1);
-			win.w[3] = readPixel(r - sp);
-			win.w[6] = readPixel(r);
-			win.w[9] = readPixel(r + sp);
-			win.yuv[3] = yuv[win.w[3]];
-			win.yuv[6] = yuv[win.w[6]];
-			win.yuv[9] = yuv[win.w[9]];
-			hqClassify(win);
-			const uint16 p5 = win.w[5];
-			if (win.flat && flatWindowCopies<format>(p5)) {
-				writeFlatBlock<factor>(d + 2 * factor * x, dp, p5);
-				// While the next column is the same colour the window stays
-				// the same.
-				while (x + 1 < width) {
-					const uint8 *next = r + 2;
-					if (readPixel(next - sp) != p5 || readPixel(next) != p5 || readPixel(next + sp) != p5)
-						break;
-					x++;
-					r = next;
-					writeFlatBlock<factor>(d + 2 * factor * x, dp, p5);
+	// Entry c of a row is column c - 1 of the strip. Two rows of table
+	// entries, three of spread pixels and two of marks roll down the strip.
+	uint32 yuvRows[2][kHqRowEntries] = {};
+	uint32 spreadRows[3][kHqRowEntries] = {};
+	uint8 markRows[2][kHqRowEntries] = {};
+	const HqMarkCodes &codes = kHqMarkCodes;
+	for (int x0 = 0; x0 < width; x0 += kHqStripWidth) {
+		const int n = width - x0 < kHqStripWidth ? width - x0 : kHqStripWidth;
+		const uint8 *strip = srcPtr + 2 * x0 - 2;
+		hqLoadRow<format>(table, strip - sp, yuvRows[0], spreadRows[0], n + 2);
+		hqLoadRow<format>(table, strip, yuvRows[1], spreadRows[1], n + 2);
+		hqMarkRows(yuvRows[0], spreadRows[0], yuvRows[1], spreadRows[1], markRows[0], n + 1);
+		for (int y = 0; y < height; y++) {
+			const uint8 *s = strip + y * sp;
+			// Row y is in yuvRows[(y + 1) & 1] and spreadRows[(y + 1) % 3];
+			// row y + 1 takes the place of row y - 1.
+			uint32 *yuvCentre = yuvRows[(y + 1) & 1], *yuvBelow = yuvRows[y & 1];
+			const uint32 *above = spreadRows[y % 3];
+			const uint32 *row = spreadRows[(y + 1) % 3];
+			uint32 *below = spreadRows[(y + 2) % 3];
+			hqLoadRow<format>(table, s + sp, yuvBelow, below, n + 2);
+			// The marks between rows y - 1 and y were made for the row
+			// before; those between y and y + 1 replace the ones before.
+			const uint8 *top = markRows[y & 1];
+			uint8 *bottom = markRows[(y + 1) & 1];
+			hqMarkRows(yuvCentre, row, yuvBelow, below, bottom, n + 1);
+			uint8 *d = dstPtr + factor * y * dp + 2 * factor * x0;
+			for (int c = 1; c <= n; c++, d += 2 * factor) {
+				const uint32 code = codes.aboveLeft[top[c - 1]] | codes.above[top[c]] | codes.left[bottom[c - 1]] |
+				                    codes.at[bottom[c]];
+				const uint16 p5 = readPixel(s + 2 * c);
+				if ((code >> kHqUnequalCodeShift) == 0 && flatWindowCopies<format>(p5)) {
+					writeFlatBlock<factor>(d, dp, p5);
+				} else {
+					const HqCell cell = {above + c, row + c, below + c, p5, (int)((code >> kHqPairsShift) & 15)};
+					writeBlock(d, dp, (int)(code & 0xFF), cell);
 				}
-			} else {
-				writeBlock(d + 2 * factor * x, dp, win);
 			}
-			win.w[1] = win.w[2];
-			win.w[2] = win.w[3];
-			win.w[4] = win.w[5];
-			win.w[5] = win.w[6];
-			win.w[7] = win.w[8];
-			win.w[8] = win.w[9];
-			win.yuv[1] = win.yuv[2];
-			win.yuv[2] = win.yuv[3];
-			win.yuv[4] = win.yuv[5];
-			win.yuv[5] = win.yuv[6];
-			win.yuv[7] = win.yuv[8];
-			win.yuv[8] = win.yuv[9];
 		}
 	}
 }

@@ -90,19 +90,18 @@ template<int format>
 struct Hq2xBlocks {
 	template<int pattern>
 	struct Block {
-		static void write(uint8 *out, uint32 dp, const HqWindow &win) {
-			const uint16 *w = win.w;
-			const uint16 p5 = w[5];
-			const int pairs = win.pairs;
-			writePixels(out, HQ_APPLY_RULE(format, kHq2xRules, kTopLeftRules[pattern], kTopLeftTests, pairs, p5, w[1],
-			                               w[2], w[4]),
-			            HQ_APPLY_RULE(format, kHq2xRules, kTopRightRules.rule[pattern], kTopRightTests, pairs, p5, w[3],
-			                          w[2], w[6]));
+		static void write(uint8 *out, uint32 dp, const HqCell &cell) {
+			const uint32 *above = cell.above, *row = cell.row, *below = cell.below;
+			writePixels(out,
+			            HQ_APPLY_RULE(format, kHq2xRules, kTopLeftRules[pattern], kTopLeftTests, cell, above[-1],
+			                          above[0], row[-1]),
+			            HQ_APPLY_RULE(format, kHq2xRules, kTopRightRules.rule[pattern], kTopRightTests, cell, above[1],
+			                          above[0], row[1]));
 			writePixels(out + dp,
-			            HQ_APPLY_RULE(format, kHq2xRules, kBottomLeftRules.rule[pattern], kBottomLeftTests, pairs, p5,
-			                          w[7], w[8], w[4]),
-			            HQ_APPLY_RULE(format, kHq2xRules, kBottomRightRules.rule[pattern], kBottomRightTests, pairs, p5,
-			                          w[9], w[8], w[6]));
+			            HQ_APPLY_RULE(format, kHq2xRules, kBottomLeftRules.rule[pattern], kBottomLeftTests, cell,
+			                          below[-1], below[0], row[-1]),
+			            HQ_APPLY_RULE(format, kHq2xRules, kBottomRightRules.rule[pattern], kBottomRightTests, cell,
+			                          below[1], below[0], row[1]));
 		}
 	};
 };
@@ -114,7 +113,7 @@ void scaleHQ2xImpl(const uint8 *srcPtr, uint32 srcPitch, uint8 *dstPtr, uint32 d
 	static constexpr HqBlockWriters writers =
 	    makeHqBlockWriters<Hq2xBlocks<format>::template Block>(std::make_index_sequence<256>());
 	hqWalk<2, format>(srcPtr, srcPitch, dstPtr, dstPitch, width, height,
-	                  [](uint8 *out, uint32 dp, const HqWindow &win) { writers.writer[win.pattern](out, dp, win); });
+	                  [](uint8 *out, uint32 dp, int pattern, const HqCell &cell) { writers.writer[pattern](out, dp, cell); });
 }
 
 template void scaleHQ2xImpl<PixelFormat565>(const uint8 *, uint32, uint8 *, uint32, int, int);

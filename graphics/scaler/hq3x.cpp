@@ -97,27 +97,26 @@ template<int format>
 struct Hq3xBlocks {
 	template<int pattern>
 	struct Block {
-		static void write(uint8 *out, uint32 dp, const HqWindow &win) {
-			const uint16 *w = win.w;
-			const uint16 p5 = w[5];
-			const int pairs = win.pairs;
+		static void write(uint8 *out, uint32 dp, const HqCell &cell) {
+			const uint32 *above = cell.above, *row = cell.row, *below = cell.below;
 			uint8 *row1 = out + dp;
 			uint8 *row2 = row1 + dp;
-			writePixels(out, HQ_APPLY_RULE(format, kCornerRules, kTopLeftRules[pattern], kTopLeftTests, pairs, p5, w[1],
-			                               w[2], w[4]),
-			            HQ_APPLY_RULE(format, kEdgeRules, kTopRules[pattern], kTopTests, pairs, p5, 0, w[2], 0));
-			writePixel(out + 4, HQ_APPLY_RULE(format, kCornerRules, kTopRightRules.rule[pattern], kTopRightTests, pairs,
-			                                  p5, w[3], w[2], w[6]));
-			writePixels(row1, HQ_APPLY_RULE(format, kEdgeRules, kLeftRules.rule[pattern], kLeftTests, pairs, p5, 0, w[4], 0),
-			            p5);
+			writePixels(out,
+			            HQ_APPLY_RULE(format, kCornerRules, kTopLeftRules[pattern], kTopLeftTests, cell, above[-1],
+			                          above[0], row[-1]),
+			            HQ_APPLY_RULE(format, kEdgeRules, kTopRules[pattern], kTopTests, cell, 0, above[0], 0));
+			writePixel(out + 4, HQ_APPLY_RULE(format, kCornerRules, kTopRightRules.rule[pattern], kTopRightTests, cell,
+			                                  above[1], above[0], row[1]));
+			writePixels(row1, HQ_APPLY_RULE(format, kEdgeRules, kLeftRules.rule[pattern], kLeftTests, cell, 0, row[-1], 0),
+			            cell.p5);
 			writePixel(row1 + 4,
-			           HQ_APPLY_RULE(format, kEdgeRules, kRightRules.rule[pattern], kRightTests, pairs, p5, 0, w[6], 0));
+			           HQ_APPLY_RULE(format, kEdgeRules, kRightRules.rule[pattern], kRightTests, cell, 0, row[1], 0));
 			writePixels(row2,
-			            HQ_APPLY_RULE(format, kCornerRules, kBottomLeftRules.rule[pattern], kBottomLeftTests, pairs, p5,
-			                          w[7], w[8], w[4]),
-			            HQ_APPLY_RULE(format, kEdgeRules, kBottomRules.rule[pattern], kBottomTests, pairs, p5, 0, w[8], 0));
+			            HQ_APPLY_RULE(format, kCornerRules, kBottomLeftRules.rule[pattern], kBottomLeftTests, cell,
+			                          below[-1], below[0], row[-1]),
+			            HQ_APPLY_RULE(format, kEdgeRules, kBottomRules.rule[pattern], kBottomTests, cell, 0, below[0], 0));
 			writePixel(row2 + 4, HQ_APPLY_RULE(format, kCornerRules, kBottomRightRules.rule[pattern], kBottomRightTests,
-			                                   pairs, p5, w[9], w[8], w[6]));
+			                                   cell, below[1], below[0], row[1]));
 		}
 	};
 };
@@ -129,7 +128,7 @@ void scaleHQ3xImpl(const uint8 *srcPtr, uint32 srcPitch, uint8 *dstPtr, uint32 d
 	static constexpr HqBlockWriters writers =
 	    makeHqBlockWriters<Hq3xBlocks<format>::template Block>(std::make_index_sequence<256>());
 	hqWalk<3, format>(srcPtr, srcPitch, dstPtr, dstPitch, width, height,
-	                  [](uint8 *out, uint32 dp, const HqWindow &win) { writers.writer[win.pattern](out, dp, win); });
+	                  [](uint8 *out, uint32 dp, int pattern, const HqCell &cell) { writers.writer[pattern](out, dp, cell); });
 }
 
 template void scaleHQ3xImpl<PixelFormat565>(const uint8 *, uint32, uint8 *, uint32, int, int);

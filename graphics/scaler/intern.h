@@ -109,8 +109,7 @@ SCALER_INLINE void writePixel(uint8 *p, uint16 value) {
 
 // Two neighbouring pixels in one store.
 SCALER_INLINE void writePixels(uint8 *p, uint16 first, uint16 second) {
-	const uint8 bytes[4] = {(uint8)first, (uint8)(first >> 8), (uint8)second, (uint8)(second >> 8)};
-	memcpy(p, bytes, 4);
+	WRITE_LE_UINT32(p, (uint32)first | ((uint32)second << 16));
 }
 
 SCALER_INLINE void writePixelPair(uint8 *p, uint16 value) {

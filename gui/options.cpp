@@ -579,7 +579,7 @@ GlobalOptionsDialog::GlobalOptionsDialog()
 
 	tab->addTab("Paths");
 	new ButtonWidget(tab, "globaloptions_savebutton", "Save Path: ", kChooseSaveDirCmd, 0);
-	_savePath = new StaticTextWidget(tab, "globaloptions_savepath", "/foo/bar");
+	_savePath = new StaticTextWidget(tab, "globaloptions_savepath", "None");
 	new ButtonWidget(tab, "globaloptions_themebutton", "Theme Path:", kChooseThemeDirCmd, 0);
 	_themePath = new StaticTextWidget(tab, "globaloptions_themepath", "None");
 	new ButtonWidget(tab, "globaloptions_extrabutton", "Extra Path:", kChooseExtraDirCmd, 0);

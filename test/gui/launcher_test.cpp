@@ -1,11 +1,13 @@
 #include "gui/launcher.h"
 
+#include "base/version.h"
 #include "common/config-manager.h"
 #include "common/events.h"
 #include "common/game.h"
 #include "gui/ListWidget.h"
 #include "gui/browser.h"
 #include "gui/chooser.h"
+#include "gui/eval.h"
 #include "gui/massadd.h"
 #include "gui/message.h"
 #include "gui/widget.h"
@@ -377,6 +379,59 @@ TEST_F(LauncherTest, MassAddAsksFirstAndAddsEveryGameOfTheTree) {
 	EXPECT_EQ(normalPath(FilesystemNode(tree.path("tree").c_str()).path()), normalPath(cfg().get("path", "alpha")));
 	EXPECT_NE(std::string::npos, tree.read("zivezez.ini").find("[gamma]"));
 	EXPECT_TRUE(drewTextContaining("Scan complete!"));
+}
+
+// The classic theme with a logo picture.
+class LogoTheme : public gui_test::RecordingTheme {
+public:
+	LogoTheme() { _logo.create(8, 4, sizeof(OverlayColor)); }
+	~LogoTheme() { _logo.free(); }
+	bool hasImages() const override { return true; }
+	const Graphics::Surface *getImage(int id) const override { return id == 0 ? &_logo : nullptr; }
+
+private:
+	Graphics::Surface _logo;
+};
+
+TEST_F(LauncherTest, TheLogoAndTheShortVersionComeOnlyWithAThemeThatWantsThem) {
+	GUI::LayoutEvaluator *ev = g_gui.evaluator();
+	// Without images there is no logo, whatever the layout says.
+	ev->setVar("launcher_logo.visible", 1);
+	{
+		GUI::LauncherDialog dlg;
+		EXPECT_EQ(nullptr, dlg.logo());
+		EXPECT_EQ(gFullVersion, std::string(static_cast<GUI::StaticTextWidget *>(dlg.findWidgetByName("launcher_version"))->getLabel().c_str()));
+	}
+
+	theme = new LogoTheme();
+	ASSERT_TRUE(g_gui.setTheme(theme));
+	ev = g_gui.evaluator();
+	const char *const geometry[] = { "launcher_logo.x", "launcher_logo.y", "launcher_logo.w", "launcher_logo.h" };
+	const int values[] = { 100, 2, 8, 4 };
+	for (int i = 0; i < 4; ++i)
+		ev->setVar(geometry[i], values[i]);
+	ev->setVar("launcher_logo.visible", 0);
+
+	GUI::LauncherDialog dlg;
+	GUI::StaticTextWidget *version = static_cast<GUI::StaticTextWidget *>(dlg.findWidgetByName("launcher_version"));
+	EXPECT_EQ(nullptr, dlg.logo());
+	EXPECT_EQ(gFullVersion, std::string(version->getLabel().c_str()));
+
+	ev->setVar("launcher_logo.visible", 1);
+	ev->setVar("launcher_version.align", GUI::Theme::kTextAlignRight);
+	dlg.relayout();
+	ASSERT_NE(nullptr, dlg.logo());
+	EXPECT_EQ(8, dlg.logo()->getImage().w);
+	EXPECT_EQ(gVersionDate, std::string(version->getLabel().c_str()));
+	EXPECT_EQ(GUI::Theme::kTextAlignRight, version->getAlign());
+
+	ev->setVar("launcher_logo.visible", 0);
+	dlg.relayout();
+	EXPECT_EQ(nullptr, dlg.logo());
+	EXPECT_EQ(nullptr, dlg.findWidgetByName("launcher_logo"));
+	EXPECT_EQ(gFullVersion, std::string(version->getLabel().c_str()));
+	// The rest of the chain survived the logo's removal.
+	EXPECT_NE(nullptr, dlg.findWidgetByName("launcher_quit_button"));
 }
 
 struct RegisterCase {

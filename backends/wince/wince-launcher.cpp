@@ -83,7 +83,8 @@ void CELauncherDialog::addGame() {
 }
 
 CEAboutDialog::CEAboutDialog() : GUI::Dialog(10, 60, 300, 77, true) {
-	addButton(this, (_w - 72) / 2, 45, "OK", GUI::kCloseCmd, 13);
+	// Buttons that answer Return carry a line feed as their hotkey.
+	addButton(this, (_w - 72) / 2, 45, "OK", GUI::kCloseCmd, '\n');
 
 	const int lineHeight = g_gui.theme()->getFontHeight(GUI::Theme::kFontStyleBold) + 2;
 

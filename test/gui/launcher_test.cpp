@@ -381,6 +381,57 @@ TEST_F(LauncherTest, MassAddAsksFirstAndAddsEveryGameOfTheTree) {
 	EXPECT_TRUE(drewTextContaining("Scan complete!"));
 }
 
+// The centre of a control on the game tab of an edit dialog.
+Common::Point gameTabControl(const char *name) {
+	Common::ConfigManager::instance().addGameDomain("zz-probe");
+	Common::Point p;
+	{
+		GUI::EditGameDialog probe("zz-probe", "");
+		probe.relayout();
+		GUI::Widget *tabs = probe.findWidgetByName("gameoptions_tabwidget");
+		GUI::Widget *w = GUI::Widget::findWidgetInChainByName(tabs->firstChild(), name);
+		EXPECT_TRUE(w != nullptr) << name;
+		if (w)
+			p = Common::Point(w->getAbsoluteX() + 4, w->getAbsoluteY() + w->getHeight() / 2);
+	}
+	Common::ConfigManager::instance().removeGameDomain("zz-probe");
+	return p;
+}
+
+TEST_F(LauncherTest, EditingRenamesAndRedescribesTheGameInTheList) {
+	addDomain("first", "alpha", "First");
+	addDomain("other", "beta", "Other");
+	cfg().set("lastselectedgame", "first", Common::ConfigManager::kApplicationDomain);
+
+	GUI::LauncherDialog dlg;
+	const Common::Point name = gameTabControl("gameoptions_desc");
+	const Common::Point id = gameTabControl("gameoptions_domain");
+	click(centerOf(dlg, "launcher_editGame_button"));
+	click(name);
+	key(279);  // End
+	for (int i = 0; i < 5; ++i)
+		key(8, 8);
+	for (char c : std::string("Zeta"))
+		key(c, c);
+	click(id);
+	key(279);
+	// Only letters, digits, '-' and '_' go into an ID.
+	for (char c : std::string("-2! ."))
+		key(c, c);
+	click(editOk());
+	click(centerOf(dlg, "launcher_quit_button"));
+	EXPECT_EQ(-1, dlg.runModal());
+
+	EXPECT_FALSE(cfg().hasGameDomain("first"));
+	ASSERT_TRUE(cfg().hasGameDomain("first-2"));
+	EXPECT_EQ("Zeta", std::string(cfg().get("description", "first-2").c_str()));
+	EXPECT_EQ((std::vector<std::string>{ "Other", "Zeta" }), rows(dlg));
+	EXPECT_EQ((std::vector<std::string>{ "other", "first-2" }), domainsOf(dlg));
+	const std::string ini = tree.read("zivezez.ini");
+	EXPECT_NE(std::string::npos, ini.find("[first-2]"));
+	EXPECT_EQ(std::string::npos, ini.find("[first]"));
+}
+
 // The classic theme with a logo picture.
 class LogoTheme : public gui_test::RecordingTheme {
 public:

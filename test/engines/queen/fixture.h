@@ -13,8 +13,14 @@
 // texts of those tables), the room picture ROOM1.PCX (a 320x200 pattern)
 // and the frame bank JOE_A.BBK (two PC frames).
 
+#include <gtest/gtest.h>
+
+#include "common/config-manager.h"
+#include "common/file.h"
 #include "common/types.h"
+#include "engines/queen/queen.h"
 #include "test/support/byte_writer.h"
+#include "test/support/test_system.h"
 
 #include <stdio.h>
 #include <stdlib.h>
@@ -132,6 +138,9 @@ public:
 		rmdir(_dir.c_str());
 	}
 
+	QueenGameDir(const QueenGameDir &) = delete;
+	QueenGameDir &operator=(const QueenGameDir &) = delete;
+
 	const std::string &path() const { return _dir; }
 
 	void writeFile(const std::string &name, const std::vector<byte> &data) {
@@ -183,6 +192,72 @@ private:
 
 	std::string _dir;
 	std::vector<std::string> _files;
+};
+
+// A headless system that also records each palette upload.
+class PaletteCountingSystem : public TestSystem {
+public:
+	struct Upload {
+		uint start, num;
+		byte firstRed, firstGreen, firstBlue;
+	};
+	void setPalette(const byte *colors, uint start, uint num) override {
+		_uploads.push_back({ start, num, colors[0], colors[1], colors[2] });
+		TestSystem::setPalette(colors, start, num);
+	}
+	std::vector<Upload> &uploads() { return _uploads; }
+
+	// The event arrives once the engine has waited n more times.
+	void pushEventAfterDelays(int n, const Common::Event &event) {
+		_delaysLeft = n;
+		_delayedEvent = event;
+	}
+	void delayMillis(uint msecs) override {
+		TestSystem::delayMillis(msecs);
+		++_delayCount;
+		if (_delaysLeft > 0 && --_delaysLeft == 0)
+			pushEvent(_delayedEvent);
+	}
+	int delayCount() const { return _delayCount; }
+
+private:
+	std::vector<Upload> _uploads;
+	int _delaysLeft = 0;
+	int _delayCount = 0;
+	Common::Event _delayedEvent;
+};
+
+// One system for a whole test program: the program-wide event manager
+// stays bound to the first system that asked for it.
+inline PaletteCountingSystem &sharedSystem() {
+	static PaletteCountingSystem *system = new PaletteCountingSystem();
+	return *system;
+}
+
+// A game directory in the file search path and a fresh configuration.
+class QueenTestBase : public ::testing::Test {
+protected:
+	void SetUp() override {
+		Common::ConfigManager::instance().loadConfigFile("/nonexistent/zz-queen-test.ini");
+		Common::File::resetDefaultDirectories();
+		Common::File::addDefaultDirectory(_game.path().c_str());
+		_system.uploads().clear();
+	}
+	void TearDown() override { Common::File::resetDefaultDirectories(); }
+
+	// An initialised engine over the given rebuilt release.
+	Queen::QueenEngine *startEngine(const char *version = "PEM10") {
+		_game.writeRebuilt(version);
+		return startEngineOnWrittenGame();
+	}
+	Queen::QueenEngine *startEngineOnWrittenGame() {
+		Queen::QueenEngine *engine = new Queen::QueenEngine(&_system);
+		EXPECT_EQ(0, engine->init());
+		return engine;
+	}
+
+	QueenGameDir _game;
+	PaletteCountingSystem &_system = sharedSystem();
 };
 
 } // namespace QueenFixture

@@ -1,0 +1,349 @@
+#include <gtest/gtest.h>
+
+#include "engines/queen/display.h"
+#include "engines/queen/input.h"
+#include "engines/queen/queen.h"
+#include "test/engines/queen/fixture.h"
+
+#include <string.h>
+
+#include <memory>
+#include <string>
+
+using namespace QueenFixture;
+using Queen::Display;
+
+namespace {
+
+class QueenDisplayTest : public QueenTestBase {
+protected:
+	Display *display(const char *version = "PEM10") {
+		_engine.reset(startEngine(version));
+		// Palette uploads wait through the input; no need to wait here.
+		_engine->input()->fastMode(true);
+		_system.uploads().clear();
+		return _engine->display();
+	}
+	std::unique_ptr<Queen::QueenEngine> _engine;
+};
+
+TEST_F(QueenDisplayTest, TextSlotsFollowTheRowRules) {
+	Display *d = display();
+	d->textCurrentColor(5);
+	d->setText(0, 0, "Hi");
+	EXPECT_STREQ("Hi", d->textAt(1).c_str());
+	EXPECT_EQ(1, d->textXAt(1));
+	d->setText(10, 200, "ignored");
+	d->setText(10, 50, "Row");
+	EXPECT_STREQ("Row", d->textAt(50).c_str());
+	d->eraseTextRows(40, 60);
+	EXPECT_TRUE(d->textAt(50).empty());
+	EXPECT_DEATH(d->eraseTextRows(5, 200), "y1 <= y2 && y2 < GAME_SCREEN_HEIGHT");
+}
+
+TEST_F(QueenDisplayTest, CharacterWidths) {
+	Display *d = display();
+	EXPECT_EQ(2, d->charWidth(160));  // a blank glyph
+	EXPECT_EQ(4, d->charWidth(' '));
+	// '^' is one narrower than its pixels say; 'W' is as wide as they say.
+	EXPECT_GE(d->charWidth('W'), 4);
+	EXPECT_EQ(d->textWidth("WW"), 2 * d->charWidth('W'));
+	EXPECT_EQ(d->charWidth('W'), d->textWidth("WX", 1));
+	EXPECT_DEATH(d->textWidth("ab", 3), "len <= strlen\\(text\\)");
+}
+
+TEST_F(QueenDisplayTest, CentredTextWiderThanTheScreenLosesBothEnds) {
+	Display *d = display();
+	std::string wide(100, 'W');
+	wide[0] = 'A';
+	wide[99] = 'Z';
+	d->placeCentredText(20, wide.c_str());
+	const Common::String &placed = d->textAt(20);
+	ASSERT_FALSE(placed.empty());
+	EXPECT_LT(placed.size(), wide.size());
+	EXPECT_EQ('W', placed.c_str()[0]);
+	EXPECT_EQ('W', placed.c_str()[placed.size() - 1]);
+	EXPECT_GT(d->textXAt(20), 0);
+	EXPECT_LE(d->textWidth(placed.c_str()), 320);
+	d->placeCentredText(30, "Short");
+	EXPECT_EQ(d->centredTextX("Short"), d->textXAt(30));
+}
+
+TEST_F(QueenDisplayTest, HorizontalScrollFollowsTheCamera) {
+	Display *d = display();
+	QueenGameDir wide;
+	// A 640-pixel room.
+	_game.writeRebuilt("PEM10", { { "QUEEN.JAS", jasFile("PEM10") }, { "QUEEN2.JAS", textFile() }, { "ROOM1.PCX", pcxPicture(640, 150) } });
+	_engine.reset(startEngineOnWrittenGame());
+	d = _engine->display();
+	d->loadRoomPicture("ROOM1", 1);
+	EXPECT_EQ(640, d->backdropWidth());
+	struct Case {
+		int16 camera, scroll;
+	} const cases[] = { { 100, 0 }, { 300, 140 }, { 700, 320 } };
+	for (const Case &c : cases) {
+		d->horizontalScrollUpdate(c.camera);
+		EXPECT_EQ(c.scroll, d->horizontalScroll());
+	}
+}
+
+TEST_F(QueenDisplayTest, NarrowRoomsNeverScroll) {
+	Display *d = display();
+	d->loadRoomPicture("ROOM1", 1);
+	d->horizontalScrollUpdate(700);
+	EXPECT_EQ(0, d->horizontalScroll());
+}
+
+TEST_F(QueenDisplayTest, PanelAppearsOnlyOutsideFullScreen) {
+	Display *d = display();
+	d->loadRoomPicture("ROOM1", 1);
+	memset(d->panelBuffer(), 77, 320 * 50);
+	d->screenMode(2, true);  // a 200-row picture: full screen
+	EXPECT_TRUE(d->fullscreen());
+	d->composeFrame();
+	EXPECT_EQ(Queen::QueenEngine::FRAME_PERIOD, 100);
+	EXPECT_EQ(roomPixel(0, 170), d->screenBuffer()[170 * 320]);
+	d->screenMode(1, false);
+	EXPECT_FALSE(d->fullscreen());
+	d->composeFrame();
+	EXPECT_EQ(77, d->screenBuffer()[170 * 320]);
+	EXPECT_EQ(roomPixel(0, 149), d->screenBuffer()[149 * 320]);
+	// Nothing else changes the mode.
+	d->screenMode(2, false);
+	EXPECT_FALSE(d->fullscreen());
+}
+
+TEST_F(QueenDisplayTest, DirtyBlocksAreCopiedInTwoFrames) {
+	Display *d = display();
+	d->update();  // the first whole copy after start
+	EXPECT_EQ(0, _system.screenPixel(17, 9));
+	d->screenBuffer()[9 * 320 + 17] = 42;
+	d->markBlocksDirty(17, 9, 1, 1);
+	int updates = _system.updateScreenCount();
+	d->update();
+	EXPECT_EQ(42, _system.screenPixel(17, 9));
+	d->screenBuffer()[9 * 320 + 17] = 43;
+	d->update();
+	EXPECT_EQ(43, _system.screenPixel(17, 9));
+	d->screenBuffer()[9 * 320 + 17] = 44;
+	d->update();
+	EXPECT_EQ(43, _system.screenPixel(17, 9));  // the block's two frames are over
+	EXPECT_EQ(updates + 2, _system.updateScreenCount());
+}
+
+TEST_F(QueenDisplayTest, ForcedRefreshCopiesTheWholeScreenTwice) {
+	Display *d = display();
+	d->update();
+	d->requestFullRefresh();
+	d->screenBuffer()[199 * 320 + 319] = 9;
+	d->markBlocksDirty(0, 0, 8, 8);  // no effect until the first copy
+	d->update();
+	EXPECT_EQ(9, _system.screenPixel(319, 199));
+	d->screenBuffer()[199 * 320 + 319] = 10;
+	d->update();
+	EXPECT_EQ(10, _system.screenPixel(319, 199));
+	d->screenBuffer()[0] = 11;
+	d->update();
+	EXPECT_NE(11, _system.screenPixel(0, 0));
+}
+
+TEST_F(QueenDisplayTest, TextsDrawnNearTheEdgesStayInTheScreen) {
+	Display *d = display();
+	d->textCurrentColor(3);
+	d->setText(316, 199, "WWWW");
+	d->setText(1, 1, "W");
+	d->drawTexts();
+	int coloured = 0;
+	for (int i = 0; i < 320 * 200; ++i)
+		coloured += d->screenBuffer()[i] == 3;
+	EXPECT_GT(coloured, 0);
+}
+
+TEST_F(QueenDisplayTest, PcxDecoderRefusesWhatDoesNotFit) {
+	uint8 dst[16 * 4];
+	uint8 pal[256 * 3];
+	uint16 w = 0, h = 0;
+	std::vector<byte> good = pcxPicture(16, 4);
+	ASSERT_TRUE(Display::decodePCX(good.data(), (uint32)good.size(), dst, 16, 4, &w, &h, pal, 0, 256));
+	EXPECT_EQ(16, w);
+	EXPECT_EQ(4, h);
+	EXPECT_EQ(roomPixel(8, 3), dst[3 * 16 + 8]);
+	EXPECT_EQ(255, pal[1]);
+
+	struct Case {
+		const char *what;
+		std::vector<byte> bytes;
+	};
+	std::vector<byte> tooWide = pcxPicture(32, 4);
+	std::vector<byte> cut = good;
+	cut.erase(cut.begin() + 128 + 4, cut.begin() + 128 + 12);  // pixel data ends early
+	const Case cases[] = {
+		{ "too wide", tooWide },
+		{ "cut short", cut },
+		{ "header only", std::vector<byte>(good.begin(), good.begin() + 128) },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.what);
+		EXPECT_FALSE(Display::decodePCX(c.bytes.data(), (uint32)c.bytes.size(), dst, 16, 4, &w, &h, pal, 0, 256));
+	}
+}
+
+TEST_F(QueenDisplayTest, IlbmDecoderMergesPlanes) {
+	// 16x1, two planes; row bytes: plane 0 = 80 00, plane 1 = C0 00.
+	ByteWriter w;
+	w.tag("FORM").be32(0).tag("ILBM");
+	w.tag("BMHD").be32(20).be16(16).be16(1).fill(0, 4).u8(2).fill(0, 11);
+	w.tag("CMAP").be32(6).u8(1).u8(2).u8(3).u8(4).u8(5).u8(6);
+	w.tag("BODY").be32(6).u8(1).u8(0x80).u8(0x00).u8(1).u8(0xC0).u8(0x00);
+	uint8 dst[16];
+	uint8 pal[6] = { 0 };
+	uint16 width = 0, height = 0;
+	ASSERT_TRUE(Display::decodeILBM(w.data(), (uint32)w.size(), dst, 16, 1, &width, &height, pal, 0, 2, 10));
+	EXPECT_EQ(16, width);
+	EXPECT_EQ(10 + 3, dst[0]);
+	EXPECT_EQ(10 + 2, dst[1]);
+	EXPECT_EQ(10 + 0, dst[2]);
+	EXPECT_EQ(6, pal[5]);
+	// The body cut inside the second plane.
+	std::vector<byte> cut(w.data(), w.data() + w.size() - 2);
+	EXPECT_FALSE(Display::decodeILBM(cut.data(), (uint32)cut.size(), dst, 16, 1, &width, &height, pal, 0, 2));
+	// More planes than a byte holds.
+	std::vector<byte> planes(w.data(), w.data() + w.size());
+	planes[12 + 8 + 8] = 9;
+	EXPECT_FALSE(Display::decodeILBM(planes.data(), (uint32)planes.size(), dst, 16, 1, &width, &height, pal, 0, 2));
+}
+
+TEST_F(QueenDisplayTest, FadesAndExemptRooms) {
+	Display *d = display();
+	d->loadRoomPicture("ROOM1", 12);
+	_system.uploads().clear();
+	d->palFadeIn(12);
+	ASSERT_EQ(17u, _system.uploads().size());
+	EXPECT_EQ(0u, _system.uploads()[0].start);
+	EXPECT_EQ(224u, _system.uploads()[0].num);
+	EXPECT_EQ(0, _system.uploads()[0].firstRed + _system.uploads()[0].firstGreen + _system.uploads()[0].firstBlue);
+	EXPECT_EQ(255, _system.uploads()[16].firstGreen);
+	EXPECT_TRUE(d->isPalScrollable());
+
+	_system.uploads().clear();
+	d->palFadeOut(12);
+	EXPECT_EQ(17u, _system.uploads().size());
+	EXPECT_FALSE(d->isPalScrollable());
+
+	// Room 120 is not animated: its colours go with the next update.
+	_system.uploads().clear();
+	d->palFadeIn(120);
+	EXPECT_EQ(0u, _system.uploads().size());
+	d->update();
+	ASSERT_EQ(1u, _system.uploads().size());
+	EXPECT_EQ(256u, _system.uploads()[0].num);
+}
+
+TEST_F(QueenDisplayTest, ColourCyclingRunsOnOddFramesAndStopsWithTheLights) {
+	Display *d = display();
+	uint8 *room = d->roomPaletteForWriting();
+	for (int i = 0; i < 256; ++i)
+		room[i * 3] = (uint8)i;
+	d->palFadeIn(120);  // all colours at once
+	d->update();
+	d->palCustomScroll(2);  // count 1: scrolls
+	EXPECT_EQ(127, d->screenPalette()[120 * 3]);
+	// The range widens from its empty value, 144..144.
+	EXPECT_EQ(120, d->dirtyColourMin());
+	EXPECT_EQ(144, d->dirtyColourMax());
+	d->update();
+	d->palCustomScroll(2);  // count 2: nothing
+	EXPECT_EQ(127, d->screenPalette()[120 * 3]);
+	EXPECT_EQ(144, d->dirtyColourMin());
+	d->palCustomScroll(2);
+	EXPECT_EQ(126, d->screenPalette()[120 * 3]);
+
+	d->palCustomLightsOff(2);
+	EXPECT_EQ(0, d->screenPalette()[100 * 3]);
+	EXPECT_EQ(15, d->screenPalette()[15 * 3]);
+	const uint8 before = d->screenPalette()[121 * 3];
+	d->palCustomScroll(2);
+	d->palCustomScroll(2);
+	EXPECT_EQ(before, d->screenPalette()[121 * 3]);
+	d->palCustomLightsOn(2);
+	EXPECT_EQ(100, d->screenPalette()[100 * 3]);
+	EXPECT_TRUE(d->isPalScrollable());
+}
+
+TEST_F(QueenDisplayTest, RoomColourAdjustments) {
+	struct Case {
+		uint16 room;
+		uint8 red, green, blue;  // colour 72 after loading; the picture gives (72, 183, 36)
+	} const cases[] = {
+		{ 28, 57, 183, 109 }, { 29, 72, 109, 21 }, { 30, 43, 146, 36 }, { 31, 72, 164, 25 }, { 1, 72, 183, 36 },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.room);
+		Display *d = display();
+		d->loadRoomPicture("ROOM1", c.room);
+		EXPECT_EQ(c.red, d->roomPalette()[72 * 3 + 0]);
+		EXPECT_EQ(c.green, d->roomPalette()[72 * 3 + 1]);
+		EXPECT_EQ(c.blue, d->roomPalette()[72 * 3 + 2]);
+	}
+}
+
+TEST_F(QueenDisplayTest, ClothesColoursOnlyOnThePc) {
+	Display *pc = display();
+	pc->palSetJoeDress();
+	EXPECT_EQ(255, pc->screenPalette()[149 * 3]);
+	Display *amiga = display("aEM10");
+	const uint8 before = amiga->screenPalette()[149 * 3];
+	amiga->palSetJoeDress();
+	EXPECT_EQ(before, amiga->screenPalette()[149 * 3]);
+	EXPECT_EQ(0u, _system.uploads().size());
+}
+
+TEST_F(QueenDisplayTest, AmigaColourWrites) {
+	Display *d = display("aEM10");
+	d->palSetAmigaColor(5, 0xF81);
+	EXPECT_EQ(255, d->roomPalette()[15]);
+	EXPECT_EQ(136, d->roomPalette()[16]);
+	EXPECT_EQ(17, d->roomPalette()[17]);
+	EXPECT_EQ(146, d->getInkColor(Queen::INK_BG_PANEL));
+}
+
+TEST_F(QueenDisplayTest, DynamicLuminanceFollowsTheMask) {
+	// A mask whose bottom row names luminance 1, the rest 0.
+	std::vector<byte> mask(160 * 38, 0);
+	for (int x = 0; x < 160; ++x)
+		mask[37 * 160 + x] = 1;
+	std::vector<byte> lum = { 0, 0, 0, 2, (byte)-1, 0 };
+	_game.writeRebuilt("PEM10", { { "QUEEN.JAS", jasFile("PEM10") }, { "QUEEN2.JAS", textFile() },
+	                              { "ROOM1.PCX", pcxPicture(320, 150) }, { "ROOM1.MSK", mask }, { "ROOM1.LUM", lum } });
+	_engine.reset(startEngineOnWrittenGame());
+	Display *d = _engine->display();
+	d->loadRoomPicture("ROOM1", 1);
+	d->palFadeIn(1);
+	d->update();
+	const uint8 red = d->roomPalette()[150 * 3], green = d->roomPalette()[150 * 3 + 1];
+	d->dynalumUpdate(10, 500);  // below the room: its last row
+	EXPECT_EQ(std::min(255, red + 8), d->screenPalette()[150 * 3]);
+	EXPECT_EQ(std::max(0, green - 4), d->screenPalette()[150 * 3 + 1]);
+	EXPECT_EQ(144, d->dirtyColourMin());
+	EXPECT_EQ(159, d->dirtyColourMax());
+	d->update();
+	d->dynalumUpdate(12, 149);  // same mask value: nothing changes
+	EXPECT_EQ(144, d->dirtyColourMax());
+	d->dynalumUpdate(-5, -5);
+	EXPECT_EQ(red, d->screenPalette()[150 * 3]);
+}
+
+TEST_F(QueenDisplayTest, DirtyRectanglesOutsideTheScreenAreIgnored) {
+	Display *d = display();
+	d->update();
+	d->markBlocksDirty(320, 0, 8, 8);
+	d->markBlocksDirty(0, 200, 8, 8);
+	d->markBlocksDirty(316, 196, 100, 100);  // cut at the edge
+	int updates = _system.updateScreenCount();
+	d->screenBuffer()[199 * 320 + 319] = 8;
+	d->update();
+	EXPECT_EQ(8, _system.screenPixel(319, 199));
+	EXPECT_EQ(updates + 1, _system.updateScreenCount());
+}
+
+} // namespace

@@ -1,0 +1,185 @@
+#include <gtest/gtest.h>
+
+#include "base/plugins.h"
+#include "common/config-manager.h"
+#include "common/fs.h"
+#include "engines/queen/display.h"
+#include "engines/queen/input.h"
+#include "engines/queen/logic.h"
+#include "engines/queen/queen.h"
+#include "test/engines/queen/fixture.h"
+
+#include <memory>
+
+namespace Queen {
+EnginePluginRecord *registerPlugin();
+}
+
+using namespace QueenFixture;
+
+namespace {
+
+class QueenEngineTest : public QueenTestBase {
+protected:
+	GameList detect() { return detect(_game); }
+	GameList detect(const QueenGameDir &game) {
+		std::unique_ptr<EnginePluginRecord> record(Queen::registerPlugin());
+		FilesystemNodeList files;
+		FilesystemNode(Common::String(game.path().c_str())).listDir(files, FilesystemNode::kListAll);
+		return record->_df(files);
+	}
+};
+
+TEST_F(QueenEngineTest, PluginRecordNamesTheGame) {
+	std::unique_ptr<EnginePluginRecord> record(Queen::registerPlugin());
+	EXPECT_STREQ("Zizare vo ved Erudid Evizi", record->_name);
+	ASSERT_EQ(1u, record->_games.size());
+	EXPECT_STREQ("queen", record->_games[0].gameid().c_str());
+	EXPECT_STREQ("queen", record->_qf("QUEEN").gameid().c_str());
+	EXPECT_STREQ("Zizare vo ved Erudid Evizi", record->_qf("Queen").description().c_str());
+	EXPECT_TRUE(record->_qf("sky").gameid().empty());
+
+	Engine *engine = nullptr;
+	EXPECT_EQ(kPluginNoError, record->_ef(&_system, &engine));
+	ASSERT_NE(nullptr, engine);
+	delete engine;
+}
+
+TEST_F(QueenEngineTest, DetectionGivesTheReleaseKindAndLanguage) {
+	struct Case {
+		const char *file;
+		const char *version;  // rebuilt; null for a published file of the size
+		uint32 size;
+		const char *description;
+		const char *language;
+	} const cases[] = {
+		{ "queen.1c", "PEM10", 0, "Zizare vo ved Erudid Evizi (Floppy/DOS/English)", "en" },
+		{ "QUEEN.1C", "CGM10", 0, "Zizare vo ved Erudid Evizi (Talkie/DOS/German)", "de" },
+		{ "queen.1", nullptr, 3724538, "Zizare vo ved Erudid Evizi (Demo/DOS/English)", "en" },
+		{ "queen.1", nullptr, 1915913, "Zizare vo ved Erudid Evizi (Interview/DOS/English)", "en" },
+		{ "queen.1", nullptr, 597032, "Zizare vo ved Erudid Evizi (Interview/Amiga/English)", "en" },
+		{ "queen.1", nullptr, 22240013, "Zizare vo ved Erudid Evizi (Floppy/DOS/German)", "de" },
+		{ "queen.1", nullptr, 190730602, "Zizare vo ved Erudid Evizi (Talkie/DOS/Spanish)", "es" },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.description);
+		QueenGameDir game;
+		if (c.version)
+			game.writeRebuilt(c.version, {}, 0, c.file);
+		else
+			game.writeSparse(c.file, c.size);
+		GameList games = detect(game);
+		ASSERT_EQ(1u, games.size());
+		EXPECT_STREQ("queen", games[0].gameid().c_str());
+		EXPECT_STREQ(c.description, games[0].description().c_str());
+		EXPECT_STREQ(c.language, games[0].getVal("language").c_str());
+	}
+}
+
+TEST_F(QueenEngineTest, DetectionFindsTheGameOnceAndSkipsOtherFiles) {
+	_game.writeRebuilt("PEM10", {}, 0, "queen.1c");
+	_game.writeSparse("queen.1", 190787021);
+	_game.writeSparse("queen.2", 22677657);
+	EXPECT_EQ(1u, detect().size());
+
+	QueenGameDir other;
+	other.writeSparse("queen.1", 1000);  // no release has that size
+	other.writeSparse("other.1", 22677657);
+	EXPECT_EQ(0u, detect(other).size());
+}
+
+TEST_F(QueenEngineTest, StartsAndShowsTheRoom) {
+	std::unique_ptr<Queen::QueenEngine> engine(startEngine());
+	Queen::Logic *logic = engine->logic();
+	logic->newRoom(1);
+	engine->runMainLoopPass();  // enters the room
+	EXPECT_EQ(1, logic->currentRoom());
+	EXPECT_EQ(0, logic->newRoom());
+	engine->runMainLoopPass();  // one frame
+
+	// The room's rows over the panel (still empty) at the bottom.
+	uint32 checksum = 0, expected = 0;
+	for (int y = 0; y < 200; ++y)
+		for (int x = 0; x < 320; ++x) {
+			checksum = checksum * 31 + _system.screenPixel(x, y);
+			expected = expected * 31 + (y < 150 ? roomPixel(x, y) : 0);
+		}
+	EXPECT_EQ(expected, checksum);
+	// The room's colours, faded all the way in.
+	const byte *pal = _system.palette();
+	EXPECT_EQ(100, pal[100 * 4 + 0]);
+	EXPECT_EQ(155, pal[100 * 4 + 1]);
+	EXPECT_EQ(50, pal[100 * 4 + 2]);
+}
+
+TEST_F(QueenEngineTest, AFrameLastsAtLeastTheFramePeriod) {
+	std::unique_ptr<Queen::QueenEngine> engine(startEngine());
+	engine->runFrame(false);
+	uint32 start = _system.getMillis();
+	engine->runFrame(false);
+	engine->runFrame(false);
+	EXPECT_GE(_system.getMillis() - start, 200u);
+	EXPECT_LE(_system.getMillis() - start, 210u);
+	// A frame that took longer than the period still waits a little.
+	_system.advanceMillis(500);
+	start = _system.getMillis();
+	engine->runFrame(false);
+	EXPECT_EQ(start + 1, _system.getMillis());
+}
+
+TEST_F(QueenEngineTest, TalkSpeedSettingsAndForcedSubtitles) {
+	struct Case {
+		int stored;
+		int internal;
+	} const cases[] = { { 0, 4 }, { 255, 100 }, { 21, 12 }, { 128, 52 } };
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.stored);
+		std::unique_ptr<Queen::QueenEngine> engine(startEngine());
+		Common::ConfigManager::instance().set("talkspeed", c.stored);
+		Common::ConfigManager::instance().set("subtitles", false);
+		engine->loadSettings();
+		EXPECT_EQ(c.internal, engine->talkSpeed());
+		// Without speech the texts are always shown.
+		EXPECT_TRUE(engine->subtitles());
+	}
+	std::unique_ptr<Queen::QueenEngine> engine(startEngine());
+	engine->talkSpeed(12);
+	engine->storeSettings();
+	EXPECT_EQ(21, Common::ConfigManager::instance().getInt("talkspeed"));
+	engine->talkSpeed(2);
+	engine->normaliseSettings();
+	EXPECT_EQ(4, engine->talkSpeed());
+	engine->talkSpeed(101);
+	engine->normaliseSettings();
+	EXPECT_EQ(100, engine->talkSpeed());
+}
+
+TEST_F(QueenEngineTest, SavingIsAllowedOutsideCutawaysOfTheFullGame) {
+	std::unique_ptr<Queen::QueenEngine> engine(startEngine());
+	EXPECT_TRUE(engine->saveAllowed());
+	engine->input()->cutawayRunning(true);
+	EXPECT_FALSE(engine->saveAllowed());
+}
+
+TEST_F(QueenEngineTest, TheScreenBlanksOnlyOutsideCutawaysAfterFiveIdleMinutes) {
+	std::unique_ptr<Queen::QueenEngine> engine(startEngine());
+	engine->input()->fastMode(true);
+	engine->input()->cutawayRunning(true);
+	while (engine->input()->idleTime() < (uint32)Queen::Input::IDLE_TIME_MAX)
+		engine->input()->delay(10);
+	const uint32 before = _system.getMillis();
+	engine->runFrame(false);
+	// A frame in fast mode, no blanker.
+	EXPECT_LE(_system.getMillis() - before, 10u);
+
+	// Outside the cutaway the blanker runs until an event comes; the
+	// picture is shown whole again afterwards.
+	engine->input()->cutawayRunning(false);
+	const int delays = _system.delayCount();
+	_system.pushEventAfterDelays(50, TestSystem::mouseEvent(Common::kEventMouseMove, 3, 3));
+	engine->runFrame(false);
+	EXPECT_GE(_system.delayCount() - delays, 50);
+	EXPECT_EQ(0u, engine->input()->idleTime());
+}
+
+} // namespace

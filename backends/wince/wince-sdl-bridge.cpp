@@ -2,72 +2,213 @@
 
 #include "backends/wince/wince-sdl.h"
 
+#include "backends/wince/CEActions.h"
+#include "backends/wince/CEActionsPocket.h"
+#include "backends/wince/CEActionsSmartphone.h"
+#include "backends/wince/CEDevice.h"
+#include "backends/wince/CEgui/Panel.h"
+#include "backends/wince/CEgui/PanelKeyboard.h"
+#include "backends/wince/CEgui/ToolbarHandler.h"
+#include "backends/wince/CEgui/resources.h"
+#include "backends/wince/device/ce-device.h"
+
+#include "common/config-manager.h"
+#include "common/debug.h"
+#include "gui/KeysDialog.h"
+#include "gui/message.h"
+
+#include <SDL.h>
+
 void OSystem_WINCE3::toolbarCreate() {
-	_toolbarShown = false;
-	_toolbarActive.clear();
-	_toolbarOffsetRow = 0;
-	_toolbarDirty = true;
+	_toolbar = new CEGUI::ToolbarHandler();
 }
 
 void OSystem_WINCE3::toolbarDestroy() {
+	delete _toolbar;
+	_toolbar = 0;
+	for (uint i = 0; i < _toolbarElements.size(); ++i)
+		delete _toolbarElements[i];
+	_toolbarElements.clear();
 }
 
-bool OSystem_WINCE3::toolbarVisible() {
-	return _toolbarShown;
-}
-
-void OSystem_WINCE3::toolbarSetVisible(bool visible) {
-	if (visible && !_toolbarShown)
-		_toolbarDirty = true;
-	_toolbarShown = visible;
-}
-
-Common::String OSystem_WINCE3::toolbarActiveName() {
-	return _toolbarActive;
-}
-
-void OSystem_WINCE3::toolbarSetActive(const char *name) {
-	_toolbarActive = name;
-	_toolbarDirty = true;
-}
-
-void OSystem_WINCE3::toolbarForceRedraw() {
-	_toolbarDirty = true;
-}
-
-bool OSystem_WINCE3::toolbarRedrawNeeded() {
-	return _toolbarDirty;
-}
-
-bool OSystem_WINCE3::toolbarAction(int x, int y, bool pushed) {
-	return false;
-}
-
-bool OSystem_WINCE3::toolbarDraw(SDL_Surface *surf, SDL_Rect *rect) {
-	return false;
-}
-
-void OSystem_WINCE3::toolbarSetOffset(int offset) {
-	_toolbarOffsetRow = offset;
-}
-
-int OSystem_WINCE3::toolbarOffset() {
-	return _toolbarOffsetRow;
+void OSystem_WINCE3::addKeyboardPanel() {
+	CEGUI::PanelKeyboard *keyboard = new CEGUI::PanelKeyboard(CEGUI::kResourceKeyboard);
+	_toolbarElements.push_back(keyboard);
+	_toolbar->add("Keyboard", keyboard);
+	_toolbar->setActive("Keyboard");
+	_toolbar->setVisible(false);
 }
 
 void OSystem_WINCE3::toolbarBuildMainPanel() {
+	CEGUI::Panel *panel = new CEGUI::Panel(0, 32);
+	_toolbarElements.push_back(panel);
+	panel->setBackground(CEGUI::kResourceMainPanel);
+	CEGUI::PanelItem *items[5] = {
+	    new CEGUI::ItemAction(CEGUI::kResourceOptions, POCKET_ACTION_SAVE),
+	    new CEGUI::ItemAction(CEGUI::kResourceSkip, POCKET_ACTION_SKIP),
+	    new CEGUI::ItemSwitch(CEGUI::kResourceSoundOn, CEGUI::kResourceSoundOff, &_soundOn),
+	    new CEGUI::ItemAction(CEGUI::kResourceBindkeys, POCKET_ACTION_BINDKEYS),
+	    0,
+	};
+	const char *names[5] = {"Options", "Skip", "Sound", "Bindkeys", "Orientation"};
+	for (int i = 0; i < 4; ++i) {
+		_toolbarElements.push_back(items[i]);
+		panel->add(names[i], items[i]);
+	}
+	// The switch shows the orientation stored for the game.
+	_orientation = _pendingOrientation = readOrientation();
+	items[4] = new CEGUI::ItemSwitch(CEGUI::kResourceOrientationOther, CEGUI::kResourceOrientationZero,
+	                                 &_pendingOrientation, 2);
+	_toolbarElements.push_back(items[4]);
+	panel->add(names[4], items[4]);
+	_toolbar->add("MainPanel", panel);
+}
+
+bool OSystem_WINCE3::toolbarVisible() {
+	return _toolbar && _toolbar->visible();
+}
+
+void OSystem_WINCE3::toolbarSetVisible(bool visible) {
+	if (_toolbar)
+		_toolbar->setVisible(visible);
+}
+
+Common::String OSystem_WINCE3::toolbarActiveName() {
+	return _toolbar ? _toolbar->activeName() : Common::String();
+}
+
+void OSystem_WINCE3::toolbarSetActive(const char *name) {
+	if (_toolbar)
+		_toolbar->setActive(name);
+}
+
+void OSystem_WINCE3::toolbarForceRedraw() {
+	if (_toolbar)
+		_toolbar->forceRedraw();
+}
+
+bool OSystem_WINCE3::toolbarRedrawNeeded() {
+	return _toolbar && !_toolbar->drawn();
+}
+
+bool OSystem_WINCE3::toolbarAction(int x, int y, bool pushed) {
+	return _toolbar && _toolbar->action(x, y, pushed);
+}
+
+bool OSystem_WINCE3::toolbarDraw(SDL_Surface *surf, SDL_Rect *rect) {
+	return _toolbar && _toolbar->draw(surf, rect);
+}
+
+void OSystem_WINCE3::toolbarSetOffset(int offset) {
+	if (_toolbar)
+		_toolbar->setOffset(offset);
+}
+
+int OSystem_WINCE3::toolbarOffset() {
+	return _toolbar ? _toolbar->getOffset() : 0;
 }
 
 void OSystem_WINCE3::initActions() {
+	GUI::Actions::init();
+	GUI::Actions *actions = GUI::Actions::instance();
+	if (!actions)
+		return;
+	actions->initForSystem(this);
+	if (!actions->loadMapping()) {
+		warning("Setting default action mappings.");
+		actions->saveMapping();
+	}
 }
 
 bool OSystem_WINCE3::performMappedKey(int key, bool pushed) {
-	return false;
+	GUI::Actions *actions = GUI::Actions::instance();
+	return actions && actions->performMapped(key, pushed);
 }
 
 bool OSystem_WINCE3::keyMappingActive() {
-	return false;
+	GUI::Actions *actions = GUI::Actions::instance();
+	return actions && actions->mappingActive();
 }
 
+namespace {
+
+// Runs the mapping dialog until the action has a key, with the reminder
+// after each run that left it without one.
+void requireMapping(GUI::Actions *actions, int action, const char *title, const char *reminder) {
+	while (actions->getMapping(action) == 0) {
+		GUI::KeysDialog dialog(title);
+		dialog.runModal();
+		if (actions->getMapping(action) != 0)
+			break;
+		GUI::MessageDialog message(reminder, "OK");
+		message.runModal();
+	}
+}
+
+} // End of anonymous namespace
+
 void OSystem_WINCE3::checkMappings() {
+	const Common::String gameid = Common::ConfigManager::instance().get("gameid");
+	GUI::Actions *actions = GUI::Actions::instance();
+	if (gameid.empty() || !actions || actions->initialized())
+		return;
+	actions->initForGame();
+
+	CEActionsPocket *pocket = dynamic_cast<CEActionsPocket *>(actions);
+	CEActionsSmartphone *smartphone = dynamic_cast<CEActionsSmartphone *>(actions);
+	bool needsRightClick = false, needsHideToolbar = false, needsZoom = false;
+	int rightClick = 0, hideToolbar = POCKET_ACTION_HIDE;
+	if (pocket) {
+		needsRightClick = pocket->needsRightClickMapping();
+		needsHideToolbar = pocket->needsHideToolbarMapping();
+		needsZoom = pocket->needsZoomMapping();
+		rightClick = POCKET_ACTION_RIGHTCLICK;
+	} else if (smartphone) {
+		needsRightClick = smartphone->needsRightClickMapping();
+		needsHideToolbar = smartphone->needsHideToolbarMapping();
+		needsZoom = smartphone->needsZoomMapping();
+		rightClick = SMARTPHONE_ACTION_RIGHTCLICK;
+	}
+
+	if (needsRightClick)
+		requireMapping(actions, rightClick, "Map right click action",
+		               "You must map a key to the 'Right Click' action to play this game");
+	if (needsHideToolbar)
+		requireMapping(actions, hideToolbar, "Map hide toolbar action",
+		               "You must map a key to the 'Hide toolbar' action to play this game");
+	if (needsZoom && (actions->getMapping(POCKET_ACTION_ZOOM_UP) == 0 ||
+	                  actions->getMapping(POCKET_ACTION_ZOOM_DOWN) == 0)) {
+		GUI::KeysDialog up("Map Zoom Up action (optional)");
+		up.runModal();
+		GUI::KeysDialog down("Map Zoom Down action (optional)");
+		down.runModal();
+	}
+	if (pocket && gameid.hasPrefix("zak") && actions->getMapping(POCKET_ACTION_HIDE) == 0) {
+		GUI::MessageDialog message("Don't forget to map a key to 'Hide Toolbar' action to see the whole inventory", "OK");
+		message.runModal();
+	}
+}
+
+bool OSystem_WINCE3::deviceIsSmartphone() {
+	return isSmartphone();
+}
+
+Common::String OSystem_WINCE3::deviceKeyName(int keyCode) {
+	return CEPlatform::getKeyName((unsigned int)keyCode);
+}
+
+int OSystem_WINCE3::deviceScreenWidth() {
+	return CEDevice::screenWidth();
+}
+
+int OSystem_WINCE3::deviceScreenHeight() {
+	return CEDevice::screenHeight();
+}
+
+int OSystem_WINCE3::deviceStartScreenWidth() {
+	return _deviceScreenWidth;
+}
+
+int OSystem_WINCE3::deviceStartScreenHeight() {
+	return _deviceScreenHeight;
 }

@@ -90,7 +90,7 @@ OSystem_WINCE3::OSystem_WINCE3()
       _firstTapTime(0), _cursorHotX(0), _cursorHotY(0), _cursorBackground(0), _toolbarCursorBackground(0),
       _cursorBackgroundSide(0), _heldKey(0), _heldKeyRepeats(0), _heldKeyTime(0), _repeatTrigger(200), _repeatX(4),
       _repeatY(4), _stepX1(2), _stepX2(10), _stepX3(40), _stepY1(2), _stepY2(10), _stepY3(20), _currentZone(0),
-      _cursorDrawn(false), _toolbarShown(false), _toolbarOffsetRow(0), _toolbarDirty(true) {
+      _cursorDrawn(false) {
 	_pendingOrientation = 0;
 	memset(_updateRects, 0, sizeof(_updateRects));
 	memset(_zonePointX, 0, sizeof(_zonePointX));
@@ -477,7 +477,6 @@ void OSystem_WINCE3::initPanels() {
 	Common::ConfigManager &conf = Common::ConfigManager::instance();
 	if (!_panelsBuilt && !conf.get("gameid").empty()) {
 		_panelsBuilt = true;
-		_orientation = _pendingOrientation = readOrientation();
 		toolbarBuildMainPanel();
 		toolbarSetActive("MainPanel");
 		toolbarSetVisible(true);
@@ -496,11 +495,6 @@ void OSystem_WINCE3::initPanels() {
 		}
 	}
 	computeSampleRate();
-}
-
-void OSystem_WINCE3::addKeyboardPanel() {
-	toolbarSetActive("Keyboard");
-	toolbarSetVisible(false);
 }
 
 void OSystem_WINCE3::loadGFXMode() {
@@ -681,33 +675,15 @@ bool OSystem_WINCE3::zoomActive() const {
 }
 
 void OSystem_WINCE3::swapZoomUp() {
-	if (_zoomTop) {
-		_panelShown = _panelShownBeforeZoom;
-		toolbarSetVisible(_panelShown);
-		_scaleYMul = 1;
-		_scaleYDiv = 2;
-		_scalerProc = scaleHalf;
-		_zoomTop = _zoomBottom = false;
-	} else {
-		if (_scalerProc != scaleHalf && !_zoomBottom)
-			return;
-		if (_scalerProc == scaleHalf) {
-			_panelShownBeforeZoom = _panelShown;
-			_panelShown = false;
-			toolbarSetVisible(false);
-			_scaleYMul = 1;
-			_scaleYDiv = 1;
-			_scalerProc = scaleHalfWidth;
-		}
-		_zoomTop = true;
-		_zoomBottom = false;
-	}
-	addDirtyRect(0, 0, 640, 480);
-	internUpdateScreen();
+	swapZoom(_zoomTop, _zoomBottom);
 }
 
 void OSystem_WINCE3::swapZoomDown() {
-	if (_zoomBottom) {
+	swapZoom(_zoomBottom, _zoomTop);
+}
+
+void OSystem_WINCE3::swapZoom(bool &thisZoom, bool &otherZoom) {
+	if (thisZoom) {
 		_panelShown = _panelShownBeforeZoom;
 		toolbarSetVisible(_panelShown);
 		_scaleYMul = 1;
@@ -715,7 +691,7 @@ void OSystem_WINCE3::swapZoomDown() {
 		_scalerProc = scaleHalf;
 		_zoomTop = _zoomBottom = false;
 	} else {
-		if (_scalerProc != scaleHalf && !_zoomTop)
+		if (_scalerProc != scaleHalf && !otherZoom)
 			return;
 		if (_scalerProc == scaleHalf) {
 			_panelShownBeforeZoom = _panelShown;
@@ -725,8 +701,8 @@ void OSystem_WINCE3::swapZoomDown() {
 			_scaleYDiv = 1;
 			_scalerProc = scaleHalfWidth;
 		}
-		_zoomBottom = true;
-		_zoomTop = false;
+		thisZoom = true;
+		otherZoom = false;
 	}
 	addDirtyRect(0, 0, 640, 480);
 	internUpdateScreen();

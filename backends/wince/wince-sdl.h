@@ -6,10 +6,13 @@
 // from double taps, a key-driven pointer and a per-game audio rate.
 
 #include "backends/sdl/sdl_system.h"
+#include "backends/wince/CEActionsHandheld.h"
 
+#include "common/array.h"
 #include "common/str.h"
 
 namespace CEGUI {
+class GUIElement;
 class ToolbarHandler;
 }
 
@@ -22,7 +25,9 @@ enum {
 	kOrientationInverseLandscape = 2
 };
 
-class OSystem_WINCE3 : public OSystem_SDL {
+// The key actions and dialogs reach the handheld operations through the
+// second base, without knowing the system class.
+class OSystem_WINCE3 : public OSystem_SDL, public CEActionsHandheld {
 public:
 	OSystem_WINCE3();
 	~OSystem_WINCE3() override;
@@ -70,22 +75,29 @@ public:
 	bool saveScreenshot(const char *filename) override;
 
 	// Operations of the key actions and the toolbar.
-	void swapPanelVisibility();
-	void swapPanel();
-	void swapKeyboardPanel();
-	void swapZoomUp();
-	void swapZoomDown();
-	void rotateScreen();
-	void swapSound();
-	void addLeftClick(bool pushed);
-	void addRightClick(bool pushed);
-	void swapMouseVisibility();
-	void swapFreeLook();
-	void moveCursorUp();
-	void moveCursorDown();
-	void moveCursorLeft();
-	void moveCursorRight();
-	void switchZone();
+	void swapPanelVisibility() override;
+	void swapPanel() override;
+	void swapKeyboardPanel() override;
+	void swapZoomUp() override;
+	void swapZoomDown() override;
+	void rotateScreen() override;
+	void swapSound() override;
+	void addLeftClick(bool pushed) override;
+	void addRightClick(bool pushed) override;
+	void swapMouseVisibility() override;
+	void swapFreeLook() override;
+	void moveCursorUp() override;
+	void moveCursorDown() override;
+	void moveCursorLeft() override;
+	void moveCursorRight() override;
+	void switchZone() override;
+
+	bool deviceIsSmartphone() override;
+	Common::String deviceKeyName(int keyCode) override;
+	int deviceScreenWidth() override;
+	int deviceScreenHeight() override;
+	int deviceStartScreenWidth() override;
+	int deviceStartScreenHeight() override;
 
 	// True on a small-screen device (narrower than 240 pixels, or a
 	// SmartPhone platform); the fatal-error path skips the console there.
@@ -151,6 +163,8 @@ protected:
 	// Moves the pointer by the step that the repeats of the held key ask for.
 	void moveCursorBy(int dx, int dy, bool vertical);
 	bool zoomActive() const;
+	// Switches one half-screen zoom, leaving or taking over from the other.
+	void swapZoom(bool &thisZoom, bool &otherZoom);
 	void addToolbarDirtyRect();
 
 	// The key actions of the device: true when the key performed an action.
@@ -175,6 +189,7 @@ protected:
 	int toolbarOffset();
 	void toolbarBuildMainPanel();
 
+	// Made with the system object and destroyed with it.
 	CEGUI::ToolbarHandler *_toolbar;
 	SDL_Surface *_toolbarLow;
 	SDL_Surface *_toolbarHigh;
@@ -210,11 +225,8 @@ protected:
 
 	bool _cursorDrawn;
 
-	// Toolbar state kept here while no toolbar handler is wired in.
-	bool _toolbarShown;
-	Common::String _toolbarActive;
-	int _toolbarOffsetRow;
-	bool _toolbarDirty;
+	// The panels and items of the toolbar, which its handler does not own.
+	Common::Array<CEGUI::GUIElement *> _toolbarElements;
 
 	static bool _isSmartphonePlatform;
 	static bool _smallScreenDevice;

@@ -1,12 +1,15 @@
 #include "gui/ThemeModern.h"
 
+#include "backends/sdl/sdl_system.h"
 #include "common/config-file.h"
 #include "common/config-manager.h"
 #include "common/stream.h"
 #include "graphics/cursorman.h"
 #include "graphics/scaler.h"
 #include "gui/ThemeClassic.h"
+#include "gui/message.h"
 #include "gui/newgui.h"
+#include "gui/widget.h"
 #include "test/support/bmp_fixture.h"
 #include "test/support/canvas.h"
 #include "test/support/test_system.h"
@@ -20,6 +23,7 @@
 
 #include <fstream>
 #include <functional>
+#include <sstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -374,8 +378,9 @@ TEST(ThemeModernMachinery, SavedBackgroundAndShading) {
 		EXPECT_NEAR(c.shaded.r, got.r, 8) << c.settings;
 		EXPECT_NEAR(c.shaded.g, got.g, 8) << c.settings;
 		EXPECT_NEAR(c.shaded.b, got.b, 8) << c.settings;
-		if (theme.px(5, 5) != c.pixel)
+		if (theme.px(5, 5) != c.pixel) {
 			EXPECT_EQ(theme.px(5, 5), overlay(5, 5)) << c.settings;
+		}
 	}
 }
 
@@ -782,6 +787,241 @@ TEST(ThemeModernFiles, BrokenThemesFallBackToClassic) {
 	EXPECT_NE(nullptr, dynamic_cast<ThemeModern *>(g_gui.theme()));
 	ASSERT_TRUE(g_gui.loadThemeStyle("classic (builtin)"));
 	setConfig("themepath", "");
+}
+
+const char kSmallBdf[] =
+	"STARTFONT 2.1\nFONT -test-small\nFONTBOUNDINGBOX 4 6 0 -1\nFONT_ASCENT 5\nFONT_DESCENT 1\nCHARS 1\n"
+	"STARTCHAR A\nENCODING 65\nDWIDTH 4 0\nBBX 4 6 0 -1\nBITMAP\n60\n90\nF0\n90\n90\n00\nENDCHAR\nENDFONT\n";
+
+TEST(ThemeModernFiles, FontsFromTheArchiveOnBigScreensOnly) {
+	TestSystem &sys = testSystem();
+	TempDir dir;
+	setConfig("themepath", dir.path());
+	GUI::Theme::setFontCacheDirectory(dir.path().c_str());
+	const char *const keys[] = {"fontfile_bold", "fontfile_normal", "fontfile_italic",
+	                            "fontfile_fixed_normal", "fontfile_fixed_bold", "fontfile_fixed_italic"};
+	std::string fonts;
+	for (const char *key : keys)
+		fonts += std::string(key) + "=\"small.bdf\"\n";
+	std::map<std::string, std::string> files = smallTheme("fonts", fonts);
+	files["small.bdf"] = kSmallBdf;
+	dir.write("fonts.zip", zipOf(files));
+
+	struct Case {
+		int w, h;
+		bool themeFonts;
+	};
+	const Case cases[] = {{400, 270, true}, {320, 240, false}, {399, 300, false}, {640, 269, false}};
+	for (const Case &c : cases) {
+		sys.setOverlaySize(c.w, c.h);
+		Probe theme(&sys, "fonts");
+		ASSERT_TRUE(theme.init()) << c.w << "x" << c.h;
+		for (int style = Theme::kFontStyleBold; style <= Theme::kFontStyleItalic; ++style)
+			EXPECT_EQ(c.themeFonts, theme.getFontHeight((Theme::FontStyle)style) == 6) << c.w << "x" << c.h;
+	}
+	sys.setOverlaySize(640, 480);
+	Probe theme(&sys, "fonts");
+	ASSERT_TRUE(theme.init());
+	EXPECT_EQ(6, theme.getFontHeight(Theme::kFontStyleFixedBold));
+	EXPECT_EQ(4, theme.getStringWidth("A", Theme::kFontStyleNormal));
+	EXPECT_EQ(4, theme.getCharWidth('A', Theme::kFontStyleItalic));
+	setConfig("themepath", "");
+}
+
+// Runs of this binary started by the tests below: a restart that reads the
+// configuration written before, and a drawing run on a real X display.
+
+const char kChildVariable[] = "ZZ_MODERN_THEME_CHILD";
+
+std::string readFile(const std::string &name) {
+	std::ifstream in(name, std::ios::binary);
+	std::stringstream s;
+	s << in.rdbuf();
+	return s.str();
+}
+
+std::string selfPath() {
+	char self[4096];
+	const ssize_t n = readlink("/proc/self/exe", self, sizeof(self) - 1);
+	return n > 0 ? std::string(self, n) : std::string();
+}
+
+// The program's start: the GUI manager takes "gui_theme" from the file.
+[[noreturn]] void restartAndReport(const std::string &configFile, const std::string &result) {
+	testSystem();
+	Common::ConfigManager::instance().loadConfigFile(configFile.c_str());
+	std::ofstream out(result);
+	out << g_gui.theme()->getStylefileName().c_str() << " "
+	    << (dynamic_cast<ThemeModern *>(g_gui.theme()) ? "modern" : "other") << "\n";
+	out.close();
+	_exit(0);
+}
+
+// Saves a screenshot once the dialog has been drawn, then closes.
+class ShotDialog : public GUI::MessageDialog {
+public:
+	ShotDialog(OSystem_SDL *sys, const std::string &prefix)
+		: GUI::MessageDialog("Zivezez draws in the modern theme", "OK"), _sys(sys), _prefix(prefix) {}
+	void handleTickle() override {
+		GUI::MessageDialog::handleTickle();
+		if (++_passes < 3)
+			return;
+		ok = _sys->saveScreenshot((_prefix + ".bmp").c_str());
+		std::ofstream geometry(_prefix + ".txt");
+		GUI::Widget *button = 0;
+		for (GUI::Widget *w = firstChild(); w; w = w->next())
+			if (w->getType() == GUI::kButtonWidget)
+				button = w;
+		geometry << (dynamic_cast<ThemeModern *>(g_gui.theme()) ? 1 : 0) << " " << _x << " " << _y << " " << _w << " "
+		         << _h << " " << button->_x << " " << button->_y << " " << button->_w << " " << button->_h << "\n";
+		close();
+	}
+	bool ok = false;
+
+private:
+	OSystem_SDL *_sys;
+	std::string _prefix;
+	int _passes = 0;
+};
+
+[[noreturn]] void drawAndExit(const std::string &prefix) {
+	Common::ConfigManager &conf = Common::ConfigManager::instance();
+	conf.registerDefault("joystick_num", -1);
+	conf.set("themepath", kThemeDir.c_str(), Common::ConfigManager::kTransientDomain);
+	conf.set("gui_theme", "modern", Common::ConfigManager::kTransientDomain);
+
+	OSystem_SDL *sys = new OSystem_SDL();
+	g_system = sys;
+	sys->initBackend();
+	sys->beginGFXTransaction();
+	sys->setGraphicsMode(kGfxMode1x);
+	sys->initSize(320, 200);
+	sys->endGFXTransaction();
+
+	// A white game picture behind the dialog.
+	byte palette[4 * 2] = {0, 0, 0, 0, 255, 255, 255, 0};
+	sys->setPalette(palette, 0, 2);
+	static byte screen[320 * 200];
+	memset(screen, 1, sizeof(screen));
+	sys->copyRectToScreen(screen, 320, 0, 0, 320, 200);
+	sys->updateScreen();
+
+	ShotDialog dialog(sys, prefix);
+	dialog.runModal();
+	fflush(stdout);
+	_exit(dialog.ok ? 0 : 3);
+}
+
+class ChildRun : public ::testing::Environment {
+public:
+	void SetUp() override {
+		const char *value = getenv(kChildVariable);
+		if (!value || !*value)
+			return;
+		const std::string run(value);
+		if (run.compare(0, 8, "restart:") == 0) {
+			const size_t split = run.find('|');
+			restartAndReport(run.substr(8, split - 8), run.substr(split + 1));
+		}
+		if (run.compare(0, 5, "shot:") == 0)
+			drawAndExit(run.substr(5));
+	}
+};
+::testing::Environment *const s_childRun = ::testing::AddGlobalTestEnvironment(new ChildRun);
+
+TEST(ThemeModernFiles, ChosenThemeSurvivesARestart) {
+	TestSystem &sys = testSystem();
+	sys.setOverlaySize(640, 480);
+	TempDir dir;
+	Common::ConfigManager &conf = Common::ConfigManager::instance();
+	conf.loadConfigFile(dir.file("zivezez.ini").c_str());
+	setConfig("themepath", kThemeDir);
+
+	// The options dialog's switch: the setting, then the theme it names.
+	setConfig("gui_theme", "modern");
+	ASSERT_TRUE(g_gui.loadThemeStyle(conf.get("gui_theme")));
+	ASSERT_NE(nullptr, dynamic_cast<ThemeModern *>(g_gui.theme()));
+	conf.writeConfigFile();
+	EXPECT_NE(std::string::npos, readFile(dir.file("zivezez.ini")).find("gui_theme=modern"));
+
+	const std::string result = dir.file("result.txt");
+	const std::string command = std::string("env ") + kChildVariable + "='restart:" + dir.file("zivezez.ini") + "|" +
+	                            result + "' '" + selfPath() + "' > " + dir.file("restart.log") + " 2>&1";
+	ASSERT_EQ(0, system(command.c_str())) << readFile(dir.file("restart.log"));
+	EXPECT_EQ("modern modern\n", readFile(result)) << readFile(dir.file("restart.log"));
+
+	ASSERT_TRUE(g_gui.loadThemeStyle("classic (builtin)"));
+	setConfig("themepath", "");
+}
+
+// Red, green and blue of a pixel of a 24- or 32-bit screenshot, top row 0.
+struct Screenshot {
+	std::string data;
+	int width = 0, height = 0, bytesPerPixel = 0;
+	uint32 offset = 0;
+
+	bool load(const std::string &name) {
+		data = readFile(name);
+		if (data.size() < 54 || data.compare(0, 2, "BM") != 0)
+			return false;
+		offset = le32(data, 10);
+		width = (int32)le32(data, 18);
+		height = (int32)le32(data, 22);
+		bytesPerPixel = ((byte)data[28] | (byte)data[29] << 8) / 8;
+		return (bytesPerPixel == 3 || bytesPerPixel == 4) && width > 0 && height > 0;
+	}
+	Rgb at(int x, int y) const {
+		const size_t pitch = ((size_t)width * bytesPerPixel + 3) & ~(size_t)3;
+		const size_t pos = offset + (height - 1 - y) * pitch + (size_t)x * bytesPerPixel;
+		if (x < 0 || y < 0 || x >= width || y >= height || pos + 3 > data.size())
+			return {-1, -1, -1};
+		return {(byte)data[pos + 2], (byte)data[pos + 1], (byte)data[pos]};
+	}
+};
+
+TEST(ThemeModernScreen, MessageDialogThroughTheSdlBackend) {
+	if (system("command -v xvfb-run > /dev/null 2>&1 && command -v Xvfb > /dev/null 2>&1") != 0)
+		GTEST_SKIP() << "xvfb-run or Xvfb is not installed";
+	TempDir dir;
+	const std::string prefix = dir.file("dialog");
+	// -noreset: the SDL library probes the display with a first connection,
+	// whose end would otherwise reset the server. -a picks a free display.
+	const std::string command = std::string("timeout 120 xvfb-run -a -s '-screen 0 640x480x24 -noreset -nolisten tcp' env ") +
+	                            kChildVariable + "=shot:" + prefix +
+	                            " SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy LSAN_OPTIONS=detect_leaks=0 '" + selfPath() +
+	                            "' > " + prefix + ".log 2>&1";
+	ASSERT_EQ(0, system(command.c_str())) << readFile(prefix + ".log");
+
+	Screenshot shot;
+	ASSERT_TRUE(shot.load(prefix + ".bmp")) << "no 24- or 32-bit screenshot";
+	ASSERT_EQ(320, shot.width);
+	int modern, x, y, w, h, bx, by, bw, bh;
+	std::istringstream geometry(readFile(prefix + ".txt"));
+	ASSERT_TRUE(geometry >> modern >> x >> y >> w >> h >> bx >> by >> bw >> bh);
+	ASSERT_EQ(1, modern) << readFile(prefix + ".log");
+
+	// Behind the dialog the white game picture, dimmed to 70 percent.
+	const Rgb behind = shot.at(2, 2);
+	EXPECT_NEAR(173, behind.r, 12);
+	EXPECT_NEAR(173, behind.g, 12);
+	EXPECT_NEAR(173, behind.b, 12);
+	// The dialog's gradient: light at the top, darker and bluer further down.
+	const Rgb top = shot.at(x + w / 2, y + 3), low = shot.at(x + w / 2, y + h - 4);
+	EXPECT_GT(top.r, 215);
+	EXPECT_LT(low.r, top.r);
+	EXPECT_GT(low.b, low.r + 10);
+	// The button: blue with a white label.
+	int blue = 0, white = 0;
+	for (int yy = y + by; yy < y + by + bh; ++yy)
+		for (int xx = x + bx; xx < x + bx + bw; ++xx) {
+			const Rgb c = shot.at(xx, yy);
+			blue += c.b > c.r + 30;
+			white += c.r > 240 && c.g > 240 && c.b > 240;
+		}
+	EXPECT_GT(blue, bw * bh / 3);
+	EXPECT_GT(white, 5);
+	// A soft shadow below the dialog's right part.
+	EXPECT_LT(shot.at(x + w / 2, y + h + 1).r, behind.r - 10);
 }
 
 } // End of anonymous namespace

@@ -9,6 +9,7 @@
 
 #include <SDL.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 CEActionsHandheld *CEActionsHandheld::of(OSystem *system) {
@@ -108,7 +109,12 @@ static int hexDigit(char c) {
 bool Actions::loadMapping() {
 	Common::ConfigManager &cfg = Common::ConfigManager::instance();
 	const Common::String dom = domain();
-	if (cfg.getInt("action_mapping_version", dom) != version())
+	// Read by hand: a version line that holds no number would otherwise be
+	// a fatal error at start, and it is only a reason to use the defaults.
+	const Common::String &storedVersion = cfg.get("action_mapping_version", dom);
+	char *end = 0;
+	const long number = strtol(storedVersion.c_str(), &end, 10);
+	if (end == storedVersion.c_str() || number != version())
 		return false;
 	const Common::String &text = cfg.get("action_mapping", dom);
 	if (text.size() == 0)

@@ -1,7 +1,7 @@
 #include "backends/wince/CEActions.h"
 #include "backends/wince/CEActionsPocket.h"
 #include "backends/wince/CEActionsSmartphone.h"
-#include "test/backends/wince/wince_fixture.h"
+#include "test/backends/wince/actions_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -132,6 +132,8 @@ TEST_F(ActionsTest, LoadMappingCases) {
 		// Damaged lines leave the mapping as it was.
 		{ "5", "0020 0000", false, 0, 273 },
 		{ "5", "0020 00zz 0000 0000 0000 0000 0000 0000 0000 0000 0000 0000 0000 0000 011a 0112 0114 0113 000d ", false, 0, 273 },
+		{ "five", "0020 0000 0000 0000 0000 0000 0000 0000 0000 0000 0000 0000 0000 0000 011a 0112 0114 0113 000d ", false, 0, 273 },
+		{ "4", "0020 0000 0000 0000 0000 0000 0000 0000 0000 0000 0000 0000 0000 0000 011a 0112 0114 0113 000d ", false, 0, 273 },
 		// The last group needs no blank after it.
 		{ "5", "0020 0000 0000 0000 0000 0000 0000 0000 0000 0000 0000 0000 0000 0000 011a 0112 0114 0113 000d", true, 32, 0x11a },
 	};

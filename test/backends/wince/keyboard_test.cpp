@@ -1,7 +1,7 @@
 #include "backends/wince/CEgui/PanelKeyboard.h"
 #include "backends/wince/CEgui/ToolbarHandler.h"
 #include "backends/wince/CEgui/resources.h"
-#include "test/backends/wince/wince_fixture.h"
+#include "test/backends/wince/actions_fixture.h"
 
 #include <gtest/gtest.h>
 

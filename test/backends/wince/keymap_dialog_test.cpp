@@ -5,7 +5,7 @@
 #include "gui/ListWidget.h"
 #include "gui/message.h"
 #include "gui/widget.h"
-#include "test/backends/wince/wince_fixture.h"
+#include "test/backends/wince/actions_fixture.h"
 #include "test/gui/launcher_fixture.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 #include "gui/browser.h"
 #include "gui/launcher.h"
 #include "gui/message.h"
-#include "test/backends/wince/wince_fixture.h"
+#include "test/backends/wince/actions_fixture.h"
 #include "test/gui/launcher_fixture.h"
 
 #include <gtest/gtest.h>

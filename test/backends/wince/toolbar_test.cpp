@@ -4,7 +4,7 @@
 #include "backends/wince/CEgui/SDL_ImageResource.h"
 #include "backends/wince/CEgui/ToolbarHandler.h"
 #include "backends/wince/CEgui/resources.h"
-#include "test/backends/wince/wince_fixture.h"
+#include "test/backends/wince/actions_fixture.h"
 
 #include <gtest/gtest.h>
 

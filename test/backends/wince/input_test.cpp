@@ -1,0 +1,265 @@
+#include "wince_fixture.h"
+
+namespace {
+
+class InputTest : public WinceTest {
+protected:
+	// A tap at a position of the logical output, pressed and released.
+	void tapAt(int x, int y) {
+		int dx, dy;
+		CEDevice::logicalToDevice(x, y, dx, dy);
+		pushButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, dx, dy);
+		pushButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, dx, dy);
+	}
+
+	std::vector<Common::EventType> buttonTypes(const std::vector<Common::Event> &events) {
+		std::vector<Common::EventType> out;
+		for (const auto &e : events)
+			if (e.type >= Common::kEventLeftButtonDown && e.type <= Common::kEventRightButtonUp)
+				out.push_back(e.type);
+		return out;
+	}
+
+	// One repeat of the held key and the pointer motion it queues.
+	std::vector<Common::Event> repeatHeldKey(uint32 ms) {
+		CEDevice::advanceTicks(ms);
+		takeEvents();
+		return takeEvents();
+	}
+};
+
+using Types = std::vector<Common::EventType>;
+const Common::EventType LD = Common::kEventLeftButtonDown, LU = Common::kEventLeftButtonUp,
+                        RD = Common::kEventRightButtonDown, RU = Common::kEventRightButtonUp;
+
+} // End of anonymous namespace
+
+TEST_F(InputTest, SecondQuickNearTapIsRightClick) {
+	const struct {
+		const char *name;
+		uint32 gap;
+		int dx, dy;
+		Types expected;
+	} cases[] = {
+	    {"999 ms and 5 pixels", 999, 0, 5, {LD, LU, RD, RU}},
+	    {"5 pixels across", 999, 5, 0, {LD, LU, RD, RU}},
+	    {"1000 ms", 1000, 0, 5, {LD, LU, LD, LU}},
+	    {"6 pixels", 10, 0, 6, {LD, LU, LD, LU}},
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.name);
+		startDevice(240, 320);
+		// Landscape with the toolbar: game and output coordinates agree.
+		startGame(320, 200, 1);
+		tapAt(100, 60);
+		std::vector<Common::Event> first = takeEvents();
+		CEDevice::advanceTicks(c.gap);
+		tapAt(100 + c.dx, 60 + c.dy);
+		std::vector<Common::Event> second = takeEvents();
+		first.insert(first.end(), second.begin(), second.end());
+		EXPECT_EQ(c.expected, buttonTypes(first));
+		ASSERT_FALSE(second.empty());
+		EXPECT_EQ(60 + c.dy, second.back().mouse.y);
+		EXPECT_EQ(100 + c.dx, second.back().mouse.x);
+		delete sys;
+		sys = nullptr;
+	}
+}
+
+TEST_F(InputTest, ThirdTapStartsNoNewPair) {
+	startDevice(240, 320);
+	startGame(320, 200, 1);
+	tapAt(100, 60);
+	tapAt(100, 60);
+	tapAt(100, 60);
+	EXPECT_EQ((Types{LD, LU, RD, RU, LD, LU}), buttonTypes(takeEvents()));
+}
+
+TEST_F(InputTest, DoubleTapInTheTopRowsTogglesTheToolbar) {
+	startDevice(240, 320);
+	startGame(320, 200, 1);
+	EXPECT_STREQ("MainPanel", sys->activePanel().c_str());
+	tapAt(100, 20);
+	tapAt(100, 20);
+	EXPECT_EQ((Types{LD, LU, LD, LU}), buttonTypes(takeEvents()));
+	EXPECT_STREQ("Keyboard", sys->activePanel().c_str());
+	EXPECT_TRUE(sys->toolbarShown());
+	// Row 21 is a right click again.
+	CEDevice::advanceTicks(2000);
+	tapAt(100, 21);
+	tapAt(100, 21);
+	EXPECT_EQ((Types{LD, LU, RD, RU}), buttonTypes(takeEvents()));
+}
+
+TEST_F(InputTest, NoDoubleTapOnSmartphones) {
+	startDevice(176, 220, "SmartPhone");
+	startGame(320, 200, 1);
+	tapAt(100, 60);
+	tapAt(100, 60);
+	EXPECT_EQ((Types{LD, LU, LD, LU}), buttonTypes(takeEvents()));
+}
+
+TEST_F(InputTest, FreeLookSendsNoButtons) {
+	startDevice(240, 320);
+	startGame(320, 200, 1);
+	sys->swapFreeLook();
+	tapAt(100, 60);
+	EXPECT_TRUE(buttonTypes(takeEvents()).empty());
+	sys->swapFreeLook();
+	CEDevice::advanceTicks(2000);
+	tapAt(100, 60);
+	EXPECT_EQ((Types{LD, LU}), buttonTypes(takeEvents()));
+}
+
+TEST_F(InputTest, HeldKeyMovesThePointerFasterAndFaster) {
+	const struct {
+		SDLKey key;
+		bool vertical;
+		std::vector<int> positions;
+	} cases[] = {
+	    {SDLK_RIGHT, false, {2, 12, 22, 32, 42, 82, 122}},
+	    {SDLK_DOWN, true, {2, 12, 22, 32, 42, 62, 82}},
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.vertical ? "down" : "right");
+		startDevice(240, 320);
+		startGame(320, 200, 1);
+		sys->warpMouse(0, 0);
+		pushKey(SDL_KEYDOWN, c.key);
+		// The press moves at once: the key itself reaches no one.
+		std::vector<Common::Event> events = takeEvents();
+		std::vector<int> seen;
+		auto record = [&](const std::vector<Common::Event> &evs) {
+			for (const auto &e : evs) {
+				EXPECT_NE(Common::kEventKeyDown, e.type);
+				if (e.type == Common::kEventMouseMove)
+					seen.push_back(c.vertical ? e.mouse.y : e.mouse.x);
+			}
+		};
+		record(events);
+		// No repeat before the trigger time has passed.
+		record(repeatHeldKey(200));
+		for (int i = 0; i < 6; ++i)
+			record(repeatHeldKey(i == 0 ? 1 : 201));
+		EXPECT_EQ(c.positions, seen);
+		pushKey(SDL_KEYUP, c.key);
+		takeEvents();
+		EXPECT_TRUE(repeatHeldKey(1000).empty());
+		delete sys;
+		sys = nullptr;
+	}
+}
+
+TEST_F(InputTest, PointerStopsAtTheScreenEdges) {
+	startDevice(240, 320);
+	startGame(320, 200, 1);
+	sys->warpMouse(1, 1);
+	pushKey(SDL_KEYDOWN, SDLK_LEFT);
+	takeEvents();
+	takeEvents();
+	EXPECT_EQ(0, sys->cursorX());
+	pushKey(SDL_KEYUP, SDLK_LEFT);
+	sys->warpMouse(319, 239);
+	pushKey(SDL_KEYDOWN, SDLK_DOWN);
+	takeEvents();
+	takeEvents();
+	// The screen's last row: a stylus position has no row below it.
+	EXPECT_EQ(239, sys->cursorY());
+}
+
+TEST_F(InputTest, KeysReachTheEngineWhenNotMapped) {
+	startDevice(240, 320);
+	startGame(320, 200, 1);
+	const struct {
+		const char *name;
+		SDLKey key;
+		int mod;
+		Uint16 unicode;
+		int ascii;
+	} cases[] = {
+	    {"synthetic mapped key", SDLK_UP, 0x8000, 0, SDLK_UP},
+	    {"keypad digit", SDLK_KP5, 0, 0, '5'},
+	    {"shifted letter", SDLK_a, KMOD_LSHIFT, 0, 'A'},
+	    {"character", SDLK_1, 0, '!', '!'},
+	    {"modifier key", SDLK_LMETA, 0, 0, 0},
+	    {"function key", SDLK_F1, 0, 0, SDLK_F1},
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.name);
+		const int calls = sys->mappedCalls;
+		SDL_Event ev;
+		memset(&ev, 0, sizeof(ev));
+		ev.type = ev.key.type = SDL_KEYDOWN;
+		ev.key.keysym.sym = c.key;
+		ev.key.keysym.mod = (SDLMod)c.mod;
+		ev.key.keysym.unicode = c.unicode;
+		ASSERT_EQ(0, SDL_PushEvent(&ev));
+		std::vector<Common::Event> events = takeEvents();
+		ASSERT_EQ(1u, events.size());
+		EXPECT_EQ(Common::kEventKeyDown, events[0].type);
+		EXPECT_EQ((int)c.key, events[0].kbd.keycode);
+		EXPECT_EQ(c.ascii, events[0].kbd.ascii);
+		if (c.mod == 0x8000)
+			EXPECT_EQ(calls, sys->mappedCalls);
+	}
+	// The same key without the marker performs its action instead.
+	pushKey(SDL_KEYDOWN, SDLK_UP);
+	for (const auto &e : takeEvents())
+		EXPECT_NE(Common::kEventKeyDown, e.type);
+}
+
+TEST_F(InputTest, LowerHalfZoomMapsTapsBelowRow240) {
+	startDevice(240, 320);
+	startGame(640, 480, 1);
+	sys->swapZoomDown();
+	tapAt(50, 10);
+	std::vector<Common::Event> events = takeEvents();
+	ASSERT_FALSE(events.empty());
+	EXPECT_EQ(100, events[0].mouse.x);
+	EXPECT_EQ(250, events[0].mouse.y);
+}
+
+TEST_F(InputTest, PortraitTapsAreScaledBack) {
+	startDevice(240, 320);
+	startGame(320, 200, 0);
+	tapAt(90, 60);
+	std::vector<Common::Event> events = takeEvents();
+	ASSERT_FALSE(events.empty());
+	EXPECT_EQ(120, events[0].mouse.x);
+	EXPECT_EQ(60, events[0].mouse.y);
+}
+
+TEST_F(InputTest, LostFocusStopsDrawingAndGainRedraws) {
+	startDevice(240, 320);
+	startGame(320, 200, 1);
+	SDL_Event ev;
+	memset(&ev, 0, sizeof(ev));
+	ev.type = ev.active.type = SDL_ACTIVEEVENT;
+	ev.active.state = SDL_APPINPUTFOCUS;
+	ev.active.gain = 0;
+	ASSERT_EQ(0, SDL_PushEvent(&ev));
+	takeEvents();
+	EXPECT_FALSE(sys->hasFocus());
+	paintMarker(100, 100);
+	int dx, dy;
+	CEDevice::logicalToDevice(100, 100, dx, dy);
+	EXPECT_EQ(0, windowPixel(dx, dy));
+	ev.active.gain = 1;
+	ASSERT_EQ(0, SDL_PushEvent(&ev));
+	takeEvents();
+	EXPECT_TRUE(sys->hasFocus());
+	sys->updateScreen();
+	EXPECT_NE(0, windowPixel(dx, dy));
+}
+
+TEST_F(InputTest, QuitReachesTheEngine) {
+	startDevice(240, 320);
+	startGame(320, 200, 1);
+	SDL_Event ev;
+	memset(&ev, 0, sizeof(ev));
+	ev.type = SDL_QUIT;
+	ASSERT_EQ(0, SDL_PushEvent(&ev));
+	std::vector<Common::Event> events = takeEvents();
+	ASSERT_EQ(1u, events.size());
+	EXPECT_EQ(Common::kEventQuit, events[0].type);
+}

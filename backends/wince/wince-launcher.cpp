@@ -14,6 +14,11 @@
 #include <SDL.h>
 #include <stdio.h>
 
+int runCELauncherDialog(OSystem &system) {
+	CELauncherDialog dlg;
+	return dlg.runModal();
+}
+
 CELauncherDialog::CELauncherDialog() : GUI::LauncherDialog() {
 }
 

@@ -6,6 +6,7 @@
 #include "gui/launcher.h"
 
 class FilesystemNode;
+class OSystem;
 
 // The launcher on the handheld: adding a game may scan a whole directory
 // tree instead, and About is followed by the device's own about box.
@@ -29,5 +30,9 @@ public:
 	CEAboutDialog();
 	virtual ~CEAboutDialog();
 };
+
+// Runs the handheld launcher modally, as the program driver's launcher
+// runner (g_launcherRunner) on the device; answers as runLauncherDialog.
+int runCELauncherDialog(OSystem &system);
 
 #endif

@@ -174,6 +174,18 @@ TEST_F(CELauncherTest, AboutShowsTheDeviceBoxAfterTheCommonOne) {
 	dlg.runModal();
 }
 
+TEST_F(CELauncherTest, RunnerRunsTheHandheldLauncher) {
+	escape();
+	EXPECT_EQ(-1, runCELauncherDialog(gui_test::system())) << "closed without a choice";
+	// Its add button asks for the scan first.
+	click(centerIn<CELauncherDialog>("launcher_addGame_button"));
+	click(messageButton(kScanQuestion, "No", "Yes", "No"));
+	click(browserButton("browser_cancel"));
+	escape();
+	runCELauncherDialog(gui_test::system());
+	EXPECT_TRUE(drewTextContaining(kScanQuestion));
+}
+
 TEST_F(CELauncherTest, AboutBoxLayout) {
 	CEAboutDialog about;
 	EXPECT_EQ(10, about.getAbsoluteX());

@@ -2,6 +2,7 @@
 
 #include "common/codes.h"
 #include "common/debug.h"
+#include "engines/queen/grid.h"
 #include "engines/queen/queen.h"
 #include "engines/queen/resource.h"
 
@@ -16,9 +17,10 @@ const Common::String kNoText;
 // Each table is read into count + 1 records, record 0 staying empty. A
 // count that the remaining data cannot hold fails the reader instead.
 template<class T>
-T *readRecords(TableReader &r, uint16 count, uint32 recordSize) {
+T *readRecords(TableReader &r, uint16 &count, uint32 recordSize) {
 	if (!r.holds(count, recordSize)) {
 		r.fail();
+		count = 0;
 		return 0;
 	}
 	T *records = new T[count + 1];
@@ -124,11 +126,67 @@ bool Logic::readJasTables(TableReader &r) {
 	if (!_graphicData)
 		return false;
 
-	// The zones and areas of the rooms follow, then the walk-offs and the
-	// object descriptions, then the command tables and the room tables. The
-	// zones and the commands are read by their own components, which the
-	// engine does not have yet: the tables behind them stay empty.
+	if (!_vm->grid() || !_vm->grid()->readGridSection(_numObjects, _numRooms, r))
+		return false;
+	if (!readWalkOffsAndDescriptions(r))
+		return false;
+
+	// The command tables come next; the engine has no command part to read
+	// them yet, so the room tables behind them stay empty.
 	return false;
+}
+
+bool Logic::readWalkOffsAndDescriptions(TableReader &r) {
+	_numWalkOffs = r.readUint16();
+	_walkOffData = readRecords<WalkOffData>(r, _numWalkOffs, 6);
+	if (!_walkOffData)
+		return false;
+	_numObjDesc = r.readUint16();
+	_objectDescription = readRecords<ObjectDescription>(r, _numObjDesc, 8);
+	return _objectDescription != 0;
+}
+
+bool Logic::readRoomTables(TableReader &r) {
+	_entryObj = r.readUint16();
+
+	_numFurniture = r.readUint16();
+	_furnitureData = readRecords<FurnitureData>(r, _numFurniture, 4);
+	if (!_furnitureData)
+		return false;
+
+	_numActors = r.readUint16();
+	_numAAnim = r.readUint16();
+	_numAName = r.readUint16();
+	_numAFile = r.readUint16();
+	_actorData = readRecords<ActorData>(r, _numActors, 24);
+	if (!_actorData)
+		return false;
+
+	_numGraphicAnim = r.readUint16();
+	if (_numGraphicAnim == 0) {
+		// The file holds one record even when it counts none.
+		if (!r.holds(1, 6)) {
+			r.fail();
+			return false;
+		}
+		_graphicAnim = new GraphicAnim[1];
+		_graphicAnim[0].readFromBE(r);
+	} else {
+		_graphicAnim = readRecords<GraphicAnim>(r, _numGraphicAnim, 6);
+		if (!_graphicAnim)
+			return false;
+	}
+
+	if (_entryObj >= 1 && _entryObj <= _numObjects && _objectData[_entryObj].room >= 1 && _objectData[_entryObj].room <= _numRooms)
+		_currentRoom = _objectData[_entryObj].room;
+	else
+		warning("Logic: entry object %d has no room", _entryObj);
+	_entryObj = 0;
+
+	const char *version = _vm->resource()->getJASVersion();
+	if (r.remaining() < 5 || memcmp(r.current(), version, 5) != 0)
+		warning("Unexpected queen.jas file format");
+	return true;
 }
 
 void Logic::setupTextSections() {

@@ -104,6 +104,10 @@ public:
 protected:
 	void readQueenJas();
 	bool readJasTables(TableReader &r);
+	bool readWalkOffsAndDescriptions(TableReader &r);
+	// The tables after the command tables: entry object, furniture, actors,
+	// room animations, and the version id that ends the file.
+	bool readRoomTables(TableReader &r);
 	void setupTextSections();
 	const Common::String &textLine(int start, int n) const;
 

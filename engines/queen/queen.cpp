@@ -11,6 +11,7 @@
 #include "sound/mixer.h"
 #include "engines/queen/bankman.h"
 #include "engines/queen/display.h"
+#include "engines/queen/grid.h"
 #include "engines/queen/input.h"
 #include "engines/queen/logic.h"
 #include "engines/queen/resource.h"
@@ -97,10 +98,11 @@ QueenEngine::QueenEngine(OSystem *syst)
 
 QueenEngine::~QueenEngine() {
 	// The components that the engine does not have yet (action scenes,
-	// commands, console, bobs, zones, sound, walking) stay null.
+	// commands, console, bobs, sound, walking) stay null.
 	delete _resource;
 	delete _bankMan;
 	delete _display;
+	delete _grid;
 	delete _input;
 	delete _logic;
 }
@@ -155,6 +157,7 @@ int QueenEngine::init() {
 	_resource = new Resource();
 	_bankMan = new BankManager(_resource, _resource->getPlatform());
 	_display = new Display(this, _system);
+	_grid = new Grid(this);
 	_input = new Input(_resource->getLanguage(), _system);
 	_logic = new Logic(this);
 

@@ -41,10 +41,10 @@ struct Entry {
 // Where the version id lies inside QUEEN.JAS of a full game.
 const size_t kJasVersionOffset = 74884;
 
-inline std::vector<byte> jasFile(const char *version, size_t versionOffset = kJasVersionOffset) {
+inline std::vector<byte> jasFile(const char *version, size_t versionOffset = kJasVersionOffset, unsigned numDescriptions = 1) {
 	ByteWriter w;
 	w.fill(0, 20);
-	w.be16(2).be16(2).be16(3).be16(1);  // rooms, names, objects, descriptions
+	w.be16(2).be16(2).be16(3).be16(numDescriptions);  // rooms, names, objects, descriptions
 	// objects: name, x, y, description, entryObj, room, state, image
 	w.be16(1).be16(10).be16(20).be16(1).be16(0).be16(1).be16(0x0110).be16(0);
 	w.be16(0xFFFE).be16(30).be16(40).be16(1).be16(0).be16(1).be16(0).be16(1);
@@ -61,8 +61,11 @@ inline std::vector<byte> jasFile(const char *version, size_t versionOffset = kJa
 	return b;
 }
 
-inline std::vector<byte> textFile() {
-	std::string t = "A plain door\r\nDoor\r\nLamp\r\nROOM1\r\nROOM2\r\n";
+inline std::vector<byte> textFile(unsigned numDescriptions = 1) {
+	std::string t = "A plain door\r\n";
+	for (unsigned i = 1; i < numDescriptions; ++i)
+		t += "Description " + std::to_string(i + 1) + "\r\n";
+	t += "Door\r\nLamp\r\nROOM1\r\nROOM2\r\n";
 	const char *verbs[12] = { "Open", "Close", "Move", "", "Give", "Use", "Pick up", "Talk to", "Look at", "Walk to", "", "" };
 	for (int i = 0; i < 12; ++i)
 		t += std::string(verbs[i]) + "\r\n";

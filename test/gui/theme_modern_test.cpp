@@ -439,6 +439,38 @@ TEST(ThemeModernConfig, LayoutValues) {
 	const Common::Rect s = theme.shadowRect(Common::Rect(20, 20, 40, 40), ThemeModern::kShadowSmall);
 	EXPECT_EQ(20 - 3, s.left);
 	EXPECT_EQ(20 - 4, s.top);
+
+	// The layout is read again only for a new overlay size.
+	theme.getConfigFile().setKey("caret_color", "XxY", "1 2 3");
+	theme.init();
+	EXPECT_EQ((uint16)sys.RGBToColor(10, 20, 30), (uint16)theme.color(ThemeModern::kCaretColor));
+	sys.setOverlaySize(320, 240);
+	theme.init();
+	EXPECT_EQ((uint16)sys.RGBToColor(1, 2, 3), (uint16)theme.color(ThemeModern::kCaretColor));
+}
+
+TEST(ThemeModernConfig, UnusableConfigurations) {
+	TestSystem &sys = testSystem();
+	sys.setOverlaySize(320, 200);
+	struct Case {
+		const char *text;
+	};
+	const Case cases[] = {
+		{"[theme]\nversion=20\ntype=modern\n"},
+		{"[theme]\ntype=modern\n"},
+		{"[theme]\nversion=21\ntype=classic\n"},
+		{"[theme]\nversion=21\n"},
+	};
+	for (const Case &c : cases) {
+		const Common::ConfigFile cfg = parseConfig(c.text);
+		Probe theme(&sys, "bare", &cfg);
+		EXPECT_FALSE(theme.init()) << c.text;
+		// Drawing with a theme that could not be set up stays safe.
+		theme.drawButton(Common::Rect(0, 0, 50, 20), "No", Theme::kStateEnabled, 0);
+	}
+	Probe missing(&sys, "no-such-theme");
+	EXPECT_FALSE(missing.init());
+	EXPECT_EQ(0, missing.getFontHeight());
 }
 
 // Our own theme, from the theme path.

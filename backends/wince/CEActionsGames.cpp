@@ -1,5 +1,6 @@
 #include "backends/wince/CEActionsGames.h"
 
+#include "backends/wince/CEActionsHandheld.h"
 #include "common/config-manager.h"
 #include "common/system.h"
 #include "gui/KeysDialog.h"
@@ -65,6 +66,17 @@ int CEGameKeys::skipKey() const {
 		return 27;
 	// Outside the key symbol range: the Klerm engine looks for this value.
 	return 3457;
+}
+
+void callHandheld(CEActionsHandheld *handheld, const CEHandheldCall *table, uint count, int action) {
+	if (!handheld)
+		return;
+	for (uint i = 0; i < count; i++) {
+		if (table[i].action == action) {
+			(handheld->*table[i].operation)();
+			return;
+		}
+	}
 }
 
 namespace CEActionDialogs {

@@ -3,6 +3,7 @@
 
 #include "common/str.h"
 
+class CEActionsHandheld;
 class OSystem;
 
 // What both action sets decide alike from the game id: which games need a
@@ -23,6 +24,16 @@ struct CEGameKeys {
 	int saveKey() const;
 	int skipKey() const;
 };
+
+// An action carried out by one operation of the handheld system object.
+struct CEHandheldCall {
+	int action;
+	void (CEActionsHandheld::*operation)();
+};
+
+// Runs the operation the table binds to the action, if any and if there is a
+// handheld system object.
+void callHandheld(CEActionsHandheld *handheld, const CEHandheldCall *table, uint count, int action);
 
 namespace CEActionDialogs {
 // Asks whether to quit; calls quit on the system when the answer is Yes.

@@ -10,6 +10,21 @@ static const char *const pocketActionNames[POCKET_ACTION_LAST] = {
 	"Bind Keys", "Cursor Up", "Cursor Down", "Cursor Left", "Cursor Right", "Left Click"
 };
 
+// The actions that are one operation of the handheld system object.
+static const CEHandheldCall pocketCalls[] = {
+	{ POCKET_ACTION_HIDE, &CEActionsHandheld::swapPanelVisibility },
+	{ POCKET_ACTION_KEYBOARD, &CEActionsHandheld::swapPanel },
+	{ POCKET_ACTION_SOUND, &CEActionsHandheld::swapSound },
+	{ POCKET_ACTION_CURSOR, &CEActionsHandheld::swapMouseVisibility },
+	{ POCKET_ACTION_FREELOOK, &CEActionsHandheld::swapFreeLook },
+	{ POCKET_ACTION_ZOOM_UP, &CEActionsHandheld::swapZoomUp },
+	{ POCKET_ACTION_ZOOM_DOWN, &CEActionsHandheld::swapZoomDown },
+	{ POCKET_ACTION_UP, &CEActionsHandheld::moveCursorUp },
+	{ POCKET_ACTION_DOWN, &CEActionsHandheld::moveCursorDown },
+	{ POCKET_ACTION_LEFT, &CEActionsHandheld::moveCursorLeft },
+	{ POCKET_ACTION_RIGHT, &CEActionsHandheld::moveCursorRight },
+};
+
 // Set while the key-mapping dialog of the Bind Keys action is open.
 static bool s_keysDialogOpen = false;
 
@@ -116,56 +131,18 @@ bool CEActionsPocket::perform(int action, bool pushed) {
 	case POCKET_ACTION_BINDKEYS:
 		CEActionDialogs::runKeysDialog(s_keysDialogOpen);
 		return true;
-	default:
-		break;
-	}
-
-	if (!_CESystem)
-		return true;
-	switch (action) {
-	case POCKET_ACTION_HIDE:
-		_CESystem->swapPanelVisibility();
-		break;
-	case POCKET_ACTION_KEYBOARD:
-		_CESystem->swapPanel();
-		break;
-	case POCKET_ACTION_SOUND:
-		_CESystem->swapSound();
-		break;
 	case POCKET_ACTION_RIGHTCLICK:
-		_CESystem->addRightClick(true);
-		break;
-	case POCKET_ACTION_CURSOR:
-		_CESystem->swapMouseVisibility();
-		break;
-	case POCKET_ACTION_FREELOOK:
-		_CESystem->swapFreeLook();
-		break;
-	case POCKET_ACTION_ZOOM_UP:
-		_CESystem->swapZoomUp();
-		break;
-	case POCKET_ACTION_ZOOM_DOWN:
-		_CESystem->swapZoomDown();
-		break;
-	case POCKET_ACTION_UP:
-		_CESystem->moveCursorUp();
-		break;
-	case POCKET_ACTION_DOWN:
-		_CESystem->moveCursorDown();
-		break;
-	case POCKET_ACTION_LEFT:
-		_CESystem->moveCursorLeft();
-		break;
-	case POCKET_ACTION_RIGHT:
-		_CESystem->moveCursorRight();
-		break;
+		if (_CESystem)
+			_CESystem->addRightClick(true);
+		return true;
 	case POCKET_ACTION_LEFTCLICK:
-		_CESystem->addLeftClick(true);
-		break;
+		if (_CESystem)
+			_CESystem->addLeftClick(true);
+		return true;
 	default:
-		break;
+		callHandheld(_CESystem, pocketCalls, ARRAYSIZE(pocketCalls), action);
+		return true;
 	}
-	return true;
 }
 
 Common::String CEActionsPocket::actionName(int action) {

@@ -13,6 +13,17 @@ static const int smartphoneDefaultKeys[SMARTPHONE_ACTION_LAST] = {
 	273, 274, 276, 275, 282, 283, 284, 27, '9', '8', 285, 13, '5', '0'
 };
 
+// The actions that are one operation of the handheld system object.
+static const CEHandheldCall smartphoneCalls[] = {
+	{ SMARTPHONE_ACTION_UP, &CEActionsHandheld::moveCursorUp },
+	{ SMARTPHONE_ACTION_DOWN, &CEActionsHandheld::moveCursorDown },
+	{ SMARTPHONE_ACTION_LEFT, &CEActionsHandheld::moveCursorLeft },
+	{ SMARTPHONE_ACTION_RIGHT, &CEActionsHandheld::moveCursorRight },
+	{ SMARTPHONE_ACTION_ZONE, &CEActionsHandheld::switchZone },
+	{ SMARTPHONE_ACTION_KEYBOARD, &CEActionsHandheld::swapKeyboardPanel },
+	{ SMARTPHONE_ACTION_ROTATE, &CEActionsHandheld::rotateScreen },
+};
+
 // Set while the key-mapping dialog of the Bind Keys action is open.
 static bool s_keysDialogOpen = false;
 
@@ -99,44 +110,18 @@ bool CEActionsSmartphone::perform(int action, bool pushed) {
 	case SMARTPHONE_ACTION_QUIT:
 		CEActionDialogs::confirmQuit(_mainSystem);
 		return true;
-	default:
-		break;
-	}
-
-	if (!_CESystem)
-		return true;
-	switch (action) {
-	case SMARTPHONE_ACTION_UP:
-		_CESystem->moveCursorUp();
-		break;
-	case SMARTPHONE_ACTION_DOWN:
-		_CESystem->moveCursorDown();
-		break;
-	case SMARTPHONE_ACTION_LEFT:
-		_CESystem->moveCursorLeft();
-		break;
-	case SMARTPHONE_ACTION_RIGHT:
-		_CESystem->moveCursorRight();
-		break;
 	case SMARTPHONE_ACTION_LEFTCLICK:
-		_CESystem->addLeftClick(true);
-		break;
+		if (_CESystem)
+			_CESystem->addLeftClick(true);
+		return true;
 	case SMARTPHONE_ACTION_RIGHTCLICK:
-		_CESystem->addRightClick(true);
-		break;
-	case SMARTPHONE_ACTION_ZONE:
-		_CESystem->switchZone();
-		break;
-	case SMARTPHONE_ACTION_KEYBOARD:
-		_CESystem->swapKeyboardPanel();
-		break;
-	case SMARTPHONE_ACTION_ROTATE:
-		_CESystem->rotateScreen();
-		break;
+		if (_CESystem)
+			_CESystem->addRightClick(true);
+		return true;
 	default:
-		break;
+		callHandheld(_CESystem, smartphoneCalls, ARRAYSIZE(smartphoneCalls), action);
+		return true;
 	}
-	return true;
 }
 
 Common::String CEActionsSmartphone::actionName(int action) {

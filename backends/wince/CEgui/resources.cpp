@@ -149,35 +149,28 @@ const IconPattern iconPatterns[] = {
 	{ kResourceBindkeys, { "........", ".###....", ".#.#....", ".######.", ".###.#.#", "........", "..bbbb..", "........" } },
 };
 
+void addResource(Common::Array<Resource> &resources, uint16 number, const Canvas &c, int bits) {
+	Resource r;
+	r.number = number;
+	writeBmp(c, bits, r.data);
+	resources.push_back(r);
+}
+
 Common::Array<Resource> &table() {
 	static Common::Array<Resource> resources;
 	static bool built = false;
 	if (!built) {
 		built = true;
-		Resource r;
-		{
-			Canvas c(320, 40, kDark);
-			drawMainPanel(c);
-			r.number = kResourceMainPanel;
-			r.data.clear();
-			writeBmp(c, 8, r.data);
-			resources.push_back(r);
-		}
-		{
-			Canvas c(320, 40, kBlack);
-			drawKeyboard(c);
-			r.number = kResourceKeyboard;
-			r.data.clear();
-			writeBmp(c, 24, r.data);
-			resources.push_back(r);
-		}
+		Canvas panel(320, 40, kDark);
+		drawMainPanel(panel);
+		addResource(resources, kResourceMainPanel, panel, 8);
+		Canvas keyboard(320, 40, kBlack);
+		drawKeyboard(keyboard);
+		addResource(resources, kResourceKeyboard, keyboard, 24);
 		for (const IconPattern &icon : iconPatterns) {
 			Canvas c(32, 32, kDark);
 			drawIcon(c, icon.rows);
-			r.number = icon.number;
-			r.data.clear();
-			writeBmp(c, 8, r.data);
-			resources.push_back(r);
+			addResource(resources, icon.number, c, 8);
 		}
 	}
 	return resources;

@@ -60,8 +60,15 @@ void OSystem_WINCE3::computeSampleRate() {
 }
 
 bool OSystem_WINCE3::hasOggTracks() {
+	// A game directory stored without its closing separator still finds
+	// its track.
+	const Common::String &directory = Common::ConfigManager::instance().get("path");
+	const char last = directory.lastChar();
+	const char *separator = "";
+	if (!directory.empty() && last != '/' && last != '\\')
+		separator = strchr(directory.c_str(), '\\') ? "\\" : "/";
 	char path[CELib::kMaxPath];
-	snprintf(path, sizeof(path), "%sTrack1.ogg", Common::ConfigManager::instance().get("path").c_str());
+	snprintf(path, sizeof(path), "%s%sTrack1.ogg", directory.c_str(), separator);
 	FILE *f = CELib::fopen(path, "rb");
 	if (!f)
 		return false;

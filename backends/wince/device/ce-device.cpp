@@ -43,6 +43,7 @@ struct DeviceState {
 	LocalTime time;
 
 	Common::String moduleName;
+	Common::String registryFile;
 
 	uint32 orientation;
 	int logicalW, logicalH;
@@ -79,6 +80,17 @@ void readEnvironment(DeviceState &s) {
 	}
 }
 
+void saveRegistry(const DeviceState &s) {
+	if (s.registryFile.empty())
+		return;
+	FILE *f = fopen(s.registryFile.c_str(), "w");
+	if (!f)
+		return;
+	for (ValueMap::const_iterator it = s.registry.begin(); it != s.registry.end(); ++it)
+		fprintf(f, "%s=%u\n", it->_key.c_str(), (unsigned)it->_value);
+	fclose(f);
+}
+
 void ensureLoaded() {
 	DeviceState &s = state();
 	if (s.loaded)
@@ -112,6 +124,7 @@ void reset() {
 	s.powerByDevice.clear();
 	s.powerHandles.clear();
 	s.moduleName.clear();
+	s.registryFile.clear();
 	ensureLoaded();
 }
 
@@ -177,7 +190,14 @@ bool registryWrite(const char *key, const char *value, uint32 data) {
 	if (s.failWrite.contains(name))
 		return false;
 	s.registry[name] = data;
+	saveRegistry(s);
 	return true;
+}
+
+void setRegistryFile(const char *path) {
+	ensureLoaded();
+	state().registryFile = path ? path : "";
+	saveRegistry(state());
 }
 
 void registrySet(const char *key, const char *value, uint32 data) {

@@ -39,6 +39,10 @@ bool registryRead(const char *key, const char *value, uint32 &result);
 bool registryWrite(const char *key, const char *value, uint32 data);
 void registrySet(const char *key, const char *value, uint32 data);
 bool registryHas(const char *key, const char *value);
+// The registry kept in a text file as well ("key\value=data" lines, written
+// after every change), so that what a process left behind can be read after
+// it ended.
+void setRegistryFile(const char *path);
 void registryFailOpen(const char *key);
 void registryFailRead(const char *key, const char *value);
 void registryFailWrite(const char *key, const char *value);

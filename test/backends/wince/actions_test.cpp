@@ -341,6 +341,28 @@ TEST_F(ActionsTest, PocketPerformCallsTheSystem) {
 	EXPECT_FALSE(p->perform(POCKET_ACTION_BINDKEYS, false));
 }
 
+TEST_F(ActionsTest, ASystemWithoutHandheldSideIsNotCalled) {
+	TestSystem *plain = new TestSystem();  // nested: gives g_system back when deleted
+	for (bool phone : { false, true }) {
+		if (phone)
+			CEActionsSmartphone::init();
+		else
+			CEActionsPocket::init();
+		GUI::Actions *actions = GUI::Actions::instance();
+		actions->initForSystem(plain);
+		for (int i = 0; i < actions->size(); i++) {
+			const std::string name = actions->actionName(i).c_str();
+			if (name == "Quit" || name == "Bind Keys")
+				continue;  // these open dialogs
+			EXPECT_TRUE(actions->perform(i, true)) << name;
+			actions->perform(i, false);
+		}
+	}
+	takeSdlEvents();
+	EXPECT_TRUE(handheld.calls.empty());
+	delete plain;
+}
+
 TEST_F(ActionsTest, SmartphoneNamesDefaultsAndDeviceActions) {
 	CEActionsSmartphone *s = smartphone();
 	const char *names[] = { "Up", "Down", "Left", "Right", "Left Click", "Right Click", "Save", "Skip", "Zone",

@@ -1,0 +1,177 @@
+#include "wince_fixture.h"
+
+#include "backends/wince/missing/missing.h"
+#include "common/debug.h"
+
+#include <fstream>
+#include <sys/stat.h>
+
+namespace {
+
+class SystemTest : public WinceTest {
+protected:
+	std::string readFile(const std::string &path) {
+		std::ifstream in(path);
+		return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+	}
+	bool exists(const std::string &path) {
+		struct stat st;
+		return ::stat(path.c_str(), &st) == 0;
+	}
+
+	// In a child process: the program's start as the entry does it, with
+	// the program file in the test's folder and the registry kept in a file.
+	void startAsProgram() {
+		CEDevice::setModuleFileName((dir + "/zivezez-ce").c_str());
+		CELib::resetProgramDirectory();
+		CEDevice::setRegistryFile((dir + "/registry.txt").c_str());
+		CEDevice::registrySet("ControlPanel\\BackLight", "BatteryTimeout", 30);
+		CEDevice::registrySet("ControlPanel\\BackLight", "ACTimeout", 60);
+		CEDevice::registrySet("ControlPanel\\Power", "Display", 90);
+		CEPlatform::init();
+		OSystem_WINCE3::initScreenInfos();
+		OSystem_WINCE3::openLogFiles();
+		startDevice(240, 320);
+		printf("to the output log\n");
+		fprintf(stderr, "to the error log\n");
+	}
+};
+
+} // End of anonymous namespace
+
+TEST_F(SystemTest, DeviceSettingsWithDefaults) {
+	Common::ConfigManager &conf = Common::ConfigManager::instance();
+	conf.set("repeatTrigger", 0, Common::ConfigManager::kApplicationDomain);
+	conf.set("stepX1", 7, Common::ConfigManager::kApplicationDomain);
+	conf.set("stepY3", "fast", Common::ConfigManager::kApplicationDomain);
+	startDevice(240, 320);
+	EXPECT_EQ(200, sys->repeatTrigger());
+	const std::string ini = readFile(dir + "/zivezez.ini");
+	const char *expected[] = {"repeatTrigger=200", "repeatX=4", "repeatY=4", "stepX1=7", "stepX2=10",
+	                          "stepX3=40",         "stepY1=2",  "stepY2=10", "stepY3=20"};
+	for (const char *line : expected)
+		EXPECT_NE(std::string::npos, ini.find(line)) << line;
+}
+
+TEST_F(SystemTest, Features) {
+	startDevice(240, 320);
+	const struct {
+		OSystem::Feature feature;
+		bool has;
+	} cases[] = {
+	    {OSystem::kFeatureFullScreen, false},     {OSystem::kFeatureAspectCorrection, false},
+	    {OSystem::kFeatureVirtualKeyboard, true}, {OSystem::kFeatureAutoDirtyRects, true},
+	    {OSystem::kFeatureCursorPalette, false},  {OSystem::kFeatureIconify, false},
+	};
+	for (const auto &c : cases)
+		EXPECT_EQ(c.has, sys->hasFeature(c.feature)) << c.feature;
+	sys->setFeatureState(OSystem::kFeatureFullScreen, true);
+	EXPECT_FALSE(sys->getFeatureState(OSystem::kFeatureFullScreen));
+	EXPECT_FALSE(sys->openCD(0));
+}
+
+TEST_F(SystemTest, VirtualKeyboardReturnsToThePanelBefore) {
+	startDevice(240, 320);
+	startGame(320, 200, 1);
+	ASSERT_STREQ("MainPanel", sys->activePanel().c_str());
+	sys->setFeatureState(OSystem::kFeatureVirtualKeyboard, true);
+	EXPECT_TRUE(sys->getFeatureState(OSystem::kFeatureVirtualKeyboard));
+	EXPECT_STREQ("Keyboard", sys->activePanel().c_str());
+	EXPECT_TRUE(sys->toolbarShown());
+	sys->setFeatureState(OSystem::kFeatureVirtualKeyboard, false);
+	EXPECT_FALSE(sys->getFeatureState(OSystem::kFeatureVirtualKeyboard));
+	EXPECT_STREQ("MainPanel", sys->activePanel().c_str());
+
+	// With the keyboard already showing, switching the feature off keeps it.
+	sys->swapPanel();
+	ASSERT_STREQ("Keyboard", sys->activePanel().c_str());
+	sys->setFeatureState(OSystem::kFeatureVirtualKeyboard, true);
+	sys->setFeatureState(OSystem::kFeatureVirtualKeyboard, false);
+	EXPECT_STREQ("Keyboard", sys->activePanel().c_str());
+
+	// From a hidden toolbar the feature shows the keyboard.
+	sys->swapPanelVisibility();
+	ASSERT_FALSE(sys->toolbarShown());
+	sys->setFeatureState(OSystem::kFeatureVirtualKeyboard, true);
+	EXPECT_TRUE(sys->toolbarShown());
+	EXPECT_STREQ("Keyboard", sys->activePanel().c_str());
+}
+
+TEST_F(SystemTest, NarrowDeviceStartsWithoutToolbar) {
+	startDevice(176, 220, "SmartPhone");
+	EXPECT_TRUE(OSystem_WINCE3::isSmartphone());
+	EXPECT_FALSE(sys->panelShown());
+	sys->setFeatureState(OSystem::kFeatureVirtualKeyboard, true);
+	EXPECT_FALSE(sys->getFeatureState(OSystem::kFeatureVirtualKeyboard));
+	startGame(320, 200, 1);
+	EXPECT_FALSE(sys->toolbarShown());
+	// Such devices start in landscape.
+	EXPECT_EQ(1, Common::ConfigManager::instance().getInt("landscape"));
+}
+
+TEST_F(SystemTest, ScreenInfosAndWideText) {
+	startDevice(480, 640);
+	EXPECT_EQ(480, OSystem_WINCE3::getScreenWidth());
+	EXPECT_EQ(640, OSystem_WINCE3::getScreenHeight());
+	EXPECT_FALSE(OSystem_WINCE3::isSmartphone());
+	const wchar_t *wide = OSystem_WINCE3::toWide("\\Storage Card\\a\xe9");
+	EXPECT_EQ(L'\\', wide[0]);
+	EXPECT_EQ(0xe9, (int)wide[15]);
+	EXPECT_EQ(0, (int)wide[16]);
+	std::string longText(400, 'x');
+	EXPECT_EQ(259u, wcslen(OSystem_WINCE3::toWide(longText.c_str())));
+}
+
+TEST_F(SystemTest, ScreenshotReportsFailure) {
+	startDevice(240, 320);
+	startGame(320, 200, 0);
+	EXPECT_TRUE(sys->saveScreenshot((dir + "/shot.bmp").c_str()));
+	EXPECT_TRUE(exists(dir + "/shot.bmp"));
+	EXPECT_FALSE(sys->saveScreenshot((dir + "/no/such/folder/shot.bmp").c_str()));
+}
+
+TEST_F(SystemTest, NormalEndDeletesTheLogsAtTheDefaultLevel) {
+	EXPECT_EXIT(
+	    {
+		    startAsProgram();
+		    gDebugLevel = -1;
+		    OSystem_WINCE3::_endingNormally = true;
+		    sys->quit();
+	    },
+	    ::testing::ExitedWithCode(0), "");
+	EXPECT_FALSE(exists(dir + "/zivezez_stdout.txt"));
+	EXPECT_FALSE(exists(dir + "/zivezez_stderr.txt"));
+	EXPECT_NE(std::string::npos, readFile(dir + "/registry.txt").find("ControlPanel\\BackLight\\BatteryTimeout=30"));
+}
+
+TEST_F(SystemTest, LogsStayWithADebugLevel) {
+	EXPECT_EXIT(
+	    {
+		    startAsProgram();
+		    gDebugLevel = 1;
+		    OSystem_WINCE3::_endingNormally = true;
+		    sys->quit();
+	    },
+	    ::testing::ExitedWithCode(0), "");
+	EXPECT_NE(std::string::npos, readFile(dir + "/zivezez_stdout.txt").find("to the output log"));
+	EXPECT_NE(std::string::npos, readFile(dir + "/zivezez_stderr.txt").find("to the error log"));
+}
+
+TEST_F(SystemTest, FatalErrorKeepsItsMessageAndGivesTheBacklightBack) {
+	EXPECT_EXIT(
+	    {
+		    startAsProgram();
+		    gDebugLevel = -1;
+		    // The program's values are in force until the end.
+		    if (readFile(dir + "/registry.txt").find("ControlPanel\\BackLight\\BatteryTimeout=7200000") ==
+		        std::string::npos)
+			    _exit(3);
+		    error("Something broke");
+	    },
+	    ::testing::ExitedWithCode(1), "");
+	EXPECT_NE(std::string::npos, readFile(dir + "/zivezez_stderr.txt").find("Something broke!"));
+	const std::string registry = readFile(dir + "/registry.txt");
+	EXPECT_NE(std::string::npos, registry.find("ControlPanel\\BackLight\\BatteryTimeout=30")) << registry;
+	EXPECT_NE(std::string::npos, registry.find("ControlPanel\\BackLight\\ACTimeout=60"));
+	EXPECT_NE(std::string::npos, registry.find("ControlPanel\\Power\\Display=90"));
+}

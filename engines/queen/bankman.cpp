@@ -163,7 +163,11 @@ void BankManager::unpack(uint32 srcframe, uint32 dstframe, uint32 bankslot) {
 	bf->xhotspot = header.xhotspot;
 	bf->yhotspot = header.yhotspot;
 	uint32 pixels = (uint32)header.width * header.height;
-	if (pixels != 0) {
+	if (pixels == 0) {
+		// A frame without pixels has no size either, so that fetching it
+		// never finds a size without a buffer.
+		bf->width = bf->height = 0;
+	} else {
 		bf->data = new uint8[pixels];
 		memset(bf->data, 0, pixels);
 		decodeInto(bf->data, header.width, *bank, header);

@@ -109,6 +109,24 @@ TEST(QueenBankManagerTest, EmptyFrameHasNoPixelsAndStillFetches) {
 	EXPECT_EQ(5, f->xhotspot);
 }
 
+TEST(QueenBankManagerTest, AFrameWithoutRowsHasNoSize) {
+	std::vector<byte> bank = amigaBank(2, 0, 1, {});
+	BankManager bm(nullptr, Common::kPlatformAmiga);
+	ASSERT_TRUE(bm.loadFromBuffer("A.BBK", 0, copyOf(bank), (uint32)bank.size()));
+	bm.unpack(1, 3, 0);
+	BobFrame *f = bm.fetchFrame(3);
+	EXPECT_EQ(0, f->width);
+	EXPECT_EQ(0, f->height);
+	EXPECT_EQ(nullptr, f->data);
+	// Overpacking it onto a real frame leaves that frame as it was.
+	std::vector<byte> real = amigaBank(1, 1, 1, { 0xFF, 0xFF });
+	ASSERT_TRUE(bm.loadFromBuffer("B.BBK", 1, copyOf(real), (uint32)real.size()));
+	bm.unpack(1, 4, 1);
+	bm.overpack(1, 4, 0);
+	EXPECT_EQ(16, bm.fetchFrame(4)->width);
+	EXPECT_EQ(1, bm.fetchFrame(4)->data[15]);
+}
+
 TEST(QueenBankManagerTest, OverpackKeepsALargerSlotAndItsHotspots) {
 	ByteWriter w;
 	w.le16(2);

@@ -110,7 +110,7 @@ TEST(QueenBankManagerTest, EmptyFrameHasNoPixelsAndStillFetches) {
 }
 
 TEST(QueenBankManagerTest, AFrameWithoutRowsHasNoSize) {
-	std::vector<byte> bank = amigaBank(2, 0, 1, {});
+	std::vector<byte> bank = amigaBank(1, 0, 1, {});
 	BankManager bm(nullptr, Common::kPlatformAmiga);
 	ASSERT_TRUE(bm.loadFromBuffer("A.BBK", 0, copyOf(bank), (uint32)bank.size()));
 	bm.unpack(1, 3, 0);

@@ -1,15 +1,23 @@
 #!/usr/bin/env python3
-"""Writes themes/modern.zip: the configuration and the pixmaps of our own
-modern theme. Pixmaps are masks: white takes the widget's gradient colour,
-grey darkens it, magenta (the key colour) is never drawn.
+"""Writes themes/modern.zip: the configuration, the pixmaps and the fonts of
+our own modern theme. Pixmaps are masks: white takes the widget's gradient
+colour, grey darkens it, magenta (the key colour) is never drawn.
 
-Usage: tools/make_modern_theme.py [output.zip]
+The fonts are the printable ASCII glyphs of the public-domain X11
+"misc-fixed" fonts of Debian's xfonts-base package, written as BDF files;
+the package must be installed to run this script (the archive made from it
+is committed).
+
+Usage: tools/make_modern_theme.py [output.zip [font directory]]
 """
 
 import os
 import struct
 import sys
 import zipfile
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from pcf_to_cpp import PcfFont  # noqa: E402
 
 KEY = (255, 0, 255)
 WHITE = (255, 255, 255)
@@ -152,6 +160,52 @@ GRADIENTS = [
 ]
 
 
+# Theme font files and the misc-fixed font each one is made from.
+FONTS = {
+    "bold.bdf": "7x14B-ISO8859-1.pcf.gz",
+    "normal.bdf": "7x14-ISO8859-1.pcf.gz",
+    "italic.bdf": "7x13O-ISO8859-1.pcf.gz",
+}
+
+FONT_KEYS = [
+    ("fontfile_bold", "bold.bdf"), ("fontfile_normal", "normal.bdf"), ("fontfile_italic", "italic.bdf"),
+    ("fontfile_fixed_normal", "normal.bdf"), ("fontfile_fixed_bold", "bold.bdf"),
+    ("fontfile_fixed_italic", "italic.bdf"),
+]
+
+
+def bdf(path):
+    """The glyphs 32..126 of a PCF font as BDF text."""
+    font = PcfFont(path)
+    codes = [c for c in range(32, 127) if c in font.encoding]
+    glyphs = [(c, font.glyphs[font.encoding[c]]) for c in codes]
+    box_width = max(g.rsb - g.lsb for _, g in glyphs)
+    lines = [
+        "STARTFONT 2.1",
+        "FONT %s" % os.path.basename(path).split(".")[0],
+        'COPYRIGHT "Public domain font.  Share and enjoy."',
+        "FONTBOUNDINGBOX %d %d 0 %d" % (box_width, font.font_ascent + font.font_descent, -font.font_descent),
+        "FONT_ASCENT %d" % font.font_ascent,
+        "FONT_DESCENT %d" % font.font_descent,
+        "DEFAULT_CHAR 32",
+        "CHARS %d" % len(glyphs),
+    ]
+    for code, g in glyphs:
+        width = g.rsb - g.lsb
+        nbytes = max(1, (width + 7) // 8)
+        lines += [
+            "STARTCHAR C%04d" % code,
+            "ENCODING %d" % code,
+            "DWIDTH %d 0" % g.widths,
+            "BBX %d %d %d %d" % (width, g.ascent + g.descent, g.lsb, -g.descent),
+            "BITMAP",
+        ]
+        lines += ["%0*X" % (2 * nbytes, row << (8 * nbytes - width)) for row in g.rows]
+        lines.append("ENDCHAR")
+    lines += ["ENDFONT", ""]
+    return "\n".join(lines)
+
+
 def config_text():
     lines = [
         "# Zivezez modern theme; made by tools/make_modern_theme.py",
@@ -176,6 +230,8 @@ def config_text():
         lines.append("%s=%d %d %d" % (key, r, g, b))
     for key, value in GRADIENTS:
         lines.append("%s=%d" % (key, value))
+    for key, name in FONT_KEYS:
+        lines.append('%s="%s"' % (key, name))
     lines += [
         "shadow_left_width=2",
         "shadow_right_width=4",
@@ -194,6 +250,7 @@ def config_text():
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
     out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, "..", "themes", "modern.zip")
+    font_dir = sys.argv[2] if len(sys.argv) > 2 else "/usr/share/fonts/X11/misc"
     os.makedirs(os.path.dirname(os.path.abspath(out)), exist_ok=True)
     with zipfile.ZipFile(out, "w", zipfile.ZIP_DEFLATED) as archive:
         # A fixed date keeps the archive the same from run to run.
@@ -204,6 +261,8 @@ def main():
         add("modern.ini", config_text())
         for name in sorted(PIXMAPS):
             add(name, bmp(PIXMAPS[name]))
+        for name in sorted(FONTS):
+            add(name, bdf(os.path.join(font_dir, FONTS[name])))
 
 
 if __name__ == "__main__":

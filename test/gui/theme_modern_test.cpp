@@ -5,6 +5,7 @@
 #include "common/config-manager.h"
 #include "common/stream.h"
 #include "graphics/cursorman.h"
+#include "graphics/fontman.h"
 #include "graphics/scaler.h"
 #include "gui/ThemeClassic.h"
 #include "gui/message.h"
@@ -34,10 +35,39 @@ using GUI::Theme;
 using GUI::ThemeModern;
 using TestSupport::Canvas;
 
+class TempDir {
+public:
+	TempDir() {
+		char pattern[] = "/tmp/zz-modern-test-XXXXXX";
+		_path = mkdtemp(pattern);
+	}
+	~TempDir() { system(("rm -rf '" + _path + "'").c_str()); }
+	std::string file(const std::string &name) const { return _path + "/" + name; }
+	void write(const std::string &name, const std::string &data) const {
+		std::ofstream out(file(name), std::ios::binary);
+		out << data;
+	}
+	const std::string &path() const { return _path; }
+
+private:
+	std::string _path;
+};
+
+// Font caches of the theme fonts are written here, never into the current
+// directory.
+const std::string &fontCacheDirectory() {
+	static TempDir cache;
+	return cache.path();
+}
+
 // The GUI manager keeps the system it was made with: every test of this
 // binary shares one system.
 TestSystem &testSystem() {
-	static TestSystem *sys = new TestSystem(640, 480);
+	static TestSystem *sys = nullptr;
+	if (!sys) {
+		sys = new TestSystem(640, 480);
+		GUI::Theme::setFontCacheDirectory(fontCacheDirectory().c_str());
+	}
 	return *sys;
 }
 
@@ -495,6 +525,11 @@ TEST(ThemeModernFiles, OurThemeLoadsFromTheThemePath) {
 		EXPECT_EQ(48, theme.getImage(0)->w);
 		EXPECT_EQ(nullptr, theme.getImage(1));
 		EXPECT_TRUE(theme.ownCursor());
+		// Its fonts: bold and normal 14 pixels high, italic 13.
+		EXPECT_EQ(14, theme.getFontHeight(Theme::kFontStyleBold));
+		EXPECT_EQ(14, theme.getFontHeight(Theme::kFontStyleFixedNormal));
+		EXPECT_EQ(13, theme.getFontHeight(Theme::kFontStyleItalic));
+		EXPECT_EQ(7 * 5, theme.getStringWidth("Hello", Theme::kFontStyleNormal));
 		// A second init at the same size does not read the layout again.
 		EXPECT_TRUE(theme.init());
 
@@ -748,23 +783,6 @@ std::map<std::string, std::string> smallTheme(const std::string &name, const std
 	return files;
 }
 
-class TempDir {
-public:
-	TempDir() {
-		char pattern[] = "/tmp/zz-modern-test-XXXXXX";
-		_path = mkdtemp(pattern);
-	}
-	~TempDir() { system(("rm -rf '" + _path + "'").c_str()); }
-	std::string file(const std::string &name) const { return _path + "/" + name; }
-	void write(const std::string &name, const std::string &data) const {
-		std::ofstream out(file(name), std::ios::binary);
-		out << data;
-	}
-	const std::string &path() const { return _path; }
-
-private:
-	std::string _path;
-};
 
 TEST(ThemeModernFiles, BrokenThemesFallBackToClassic) {
 	TestSystem &sys = testSystem();
@@ -854,10 +872,13 @@ TEST(ThemeModernFiles, FontsFromTheArchiveOnBigScreensOnly) {
 	sys.setOverlaySize(640, 480);
 	Probe theme(&sys, "fonts");
 	ASSERT_TRUE(theme.init());
-	EXPECT_EQ(6, theme.getFontHeight(Theme::kFontStyleFixedBold));
+	// Fixed fonts stay registered by name and are shared with later themes.
+	ASSERT_NE(nullptr, theme.getFont(Theme::kFontStyleFixedBold));
+	EXPECT_EQ(FontMan.getFontByName("newgui_fixed_bold"), theme.getFont(Theme::kFontStyleFixedBold));
 	EXPECT_EQ(4, theme.getStringWidth("A", Theme::kFontStyleNormal));
 	EXPECT_EQ(4, theme.getCharWidth('A', Theme::kFontStyleItalic));
 	setConfig("themepath", "");
+	GUI::Theme::setFontCacheDirectory(fontCacheDirectory().c_str());
 }
 
 // Runs of this binary started by the tests below: a restart that reads the
@@ -881,6 +902,8 @@ std::string selfPath() {
 // The program's start: the GUI manager takes "gui_theme" from the file.
 [[noreturn]] void restartAndReport(const std::string &configFile, const std::string &result) {
 	testSystem();
+	rmdir(fontCacheDirectory().c_str());  // this run ends without cleaning up
+	GUI::Theme::setFontCacheDirectory(configFile.substr(0, configFile.rfind('/')).c_str());
 	Common::ConfigManager::instance().loadConfigFile(configFile.c_str());
 	std::ofstream out(result);
 	out << g_gui.theme()->getStylefileName().c_str() << " "

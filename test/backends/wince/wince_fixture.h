@@ -65,6 +65,13 @@ public:
 	bool hasFocus() const { return _hasFocus; }
 	void setPanelsBuilt(bool built) { _panelsBuilt = built; }
 	uint16 sampleRate() const { return _sampleRate; }
+	int dirtyCount() const { return _numDirtyRects; }
+	SDL_Rect dirty(int i) const { return _dirtyRectList[i]; }
+	void clearDirty() {
+		_numDirtyRects = 0;
+		_forceFull = false;
+	}
+	SDL_Surface *gameScreen() const { return _screen; }
 };
 
 class WinceTest : public ::testing::Test {

@@ -1,0 +1,195 @@
+#include "wince_fixture.h"
+
+namespace {
+
+class ScreenUpdateTest : public WinceTest {
+protected:
+	// The logical output pixel (what the device shows, before turning).
+	uint16 outputPixel(int x, int y) {
+		SDL_Surface *s = sys->logical();
+		return ((const uint16 *)((const byte *)s->pixels + y * s->pitch))[x];
+	}
+	byte gamePixel(int x, int y) { return ((const byte *)sys->gameScreen()->pixels)[y * sys->gameScreen()->pitch + x]; }
+
+	// A 4 x 4 cursor of index 2 (white) with its hotspot at its corner.
+	void setWhiteCursor(uint w = 4, uint h = 4) {
+		std::vector<byte> cursor(w * h, 2);
+		sys->setMouseCursor(cursor.data(), w, h, 0, 0, 255, 1);
+		sys->showMouse(true);
+	}
+};
+
+} // End of anonymous namespace
+
+TEST_F(ScreenUpdateTest, DirtyRectanglesCoverWholeScalerGroups) {
+	const struct {
+		const char *name;
+		int orientation;
+		bool hideToolbar;
+		int x, y, w, h;
+		int ex, ey, ew, eh;
+	} cases[] = {
+	    {"three quarters", 0, false, 5, 7, 1, 1, 4, 7, 4, 1},
+	    {"three quarters wide", 0, false, 3, 7, 6, 1, 0, 7, 12, 1},
+	    // Rows in groups of five; the base's stretch grid also takes columns
+	    // in pairs.
+	    {"five to six", 1, true, 5, 7, 1, 1, 4, 5, 2, 5},
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.name);
+		startDevice(240, 320);
+		startGame(320, 200, c.orientation);
+		if (c.hideToolbar) {
+			sys->swapPanelVisibility();
+			sys->swapPanelVisibility();
+		}
+		sys->updateScreen();
+		sys->clearDirty();
+		sys->addDirtyRect(c.x, c.y, c.w, c.h);
+		ASSERT_EQ(1, sys->dirtyCount());
+		const SDL_Rect r = sys->dirty(0);
+		EXPECT_EQ(c.ex, r.x);
+		EXPECT_EQ(c.ey, r.y);
+		EXPECT_EQ(c.ew, r.w);
+		EXPECT_EQ(c.eh, r.h);
+		delete sys;
+		sys = nullptr;
+	}
+}
+
+TEST_F(ScreenUpdateTest, ZoomKeepsOnlyItsHalf) {
+	const struct {
+		bool bottom;
+		int y, h;
+		bool kept;
+		int ey, eh;
+	} cases[] = {
+	    {true, 200, 100, true, 240, 60}, {true, 0, 100, false, 0, 0},  {true, 300, 10, true, 300, 10},
+	    {false, 200, 100, true, 200, 40}, {false, 300, 10, false, 0, 0}, {false, 0, 100, true, 0, 100},
+	};
+	startDevice(240, 320);
+	startGame(640, 480, 1);
+	for (const auto &c : cases) {
+		SCOPED_TRACE(testing::Message() << (c.bottom ? "bottom " : "top ") << c.y << "+" << c.h);
+		if (c.bottom)
+			sys->swapZoomDown();
+		else
+			sys->swapZoomUp();
+		sys->clearDirty();
+		sys->addDirtyRect(10, c.y, 20, c.h);
+		ASSERT_EQ(c.kept ? 1 : 0, sys->dirtyCount());
+		if (c.kept) {
+			EXPECT_EQ(c.ey, sys->dirty(0).y);
+			EXPECT_EQ(c.eh, sys->dirty(0).h);
+		}
+		// Back to the whole picture.
+		if (c.bottom)
+			sys->swapZoomDown();
+		else
+			sys->swapZoomUp();
+	}
+}
+
+TEST_F(ScreenUpdateTest, CopyRectClipsToTheScreen) {
+	startDevice(240, 320);
+	startGame(320, 200, 1);
+	std::vector<byte> block(10 * 10);
+	for (int i = 0; i < 100; ++i)
+		block[i] = (byte)i;
+	sys->copyRectToScreen(block.data(), 10, -5, -3, 10, 10);
+	EXPECT_EQ(35, gamePixel(0, 0));
+	EXPECT_EQ(39, gamePixel(4, 0));
+	sys->copyRectToScreen(block.data(), 10, 315, 236, 10, 10);
+	EXPECT_EQ(0, gamePixel(315, 236));
+	EXPECT_EQ(34, gamePixel(319, 239));
+	// Wholly outside: nothing happens.
+	sys->copyRectToScreen(block.data(), 10, 400, 10, 10, 10);
+	sys->copyRectToScreen(block.data(), 10, -20, 10, 10, 10);
+}
+
+TEST_F(ScreenUpdateTest, CursorIsDrawnIntoThePictureAndTakenAway) {
+	startDevice(240, 320);
+	startGame(320, 200, 1);
+	paintMarker(300, 150);
+	setWhiteCursor();
+	sys->warpMouse(50, 60);
+	sys->updateScreen();
+	const uint16 white = outputPixel(300, 150);
+	ASSERT_NE(0, white);
+	EXPECT_EQ(white, outputPixel(50, 60));
+	EXPECT_EQ(white, outputPixel(53, 63));
+	EXPECT_EQ(0, outputPixel(54, 60));
+	// The game's own pixels are back once it moves.
+	sys->warpMouse(80, 60);
+	sys->updateScreen();
+	EXPECT_EQ(0, outputPixel(50, 60));
+	EXPECT_EQ(white, outputPixel(80, 60));
+	EXPECT_EQ(1, gamePixel(50, 60));
+
+	// A cursor of no width leaves the old one.
+	byte none = 0;
+	sys->setMouseCursor(&none, 0, 4, 0, 0, 255, 1);
+	sys->updateScreen();
+	EXPECT_EQ(white, outputPixel(80, 60));
+
+	// Hidden by the Show/Hide Cursor action.
+	sys->swapMouseVisibility();
+	sys->updateScreen();
+	EXPECT_EQ(0, outputPixel(80, 60));
+}
+
+TEST_F(ScreenUpdateTest, CursorOverTheToolbarOnlyWhenKeysMovedIt) {
+	startDevice(240, 320);
+	startGame(320, 200, 1);
+	ASSERT_EQ(200, sys->toolbarRow());
+	setWhiteCursor();
+	sys->updateScreen();
+	const uint16 before = outputPixel(101, 221);
+	ASSERT_NE(0xFFFF, before);
+	sys->warpMouse(101, 221);
+	sys->updateScreen();
+	EXPECT_EQ(before, outputPixel(101, 221));
+
+	// A key moves the pointer 2 pixels: now it is drawn, white.
+	sys->moveCursorRight();
+	takeEvents();
+	sys->updateScreen();
+	EXPECT_EQ(103, sys->cursorX());
+	EXPECT_EQ(0xFFFF, outputPixel(103, 221));
+	EXPECT_EQ(0xFFFF, outputPixel(106, 224));
+}
+
+TEST_F(ScreenUpdateTest, ToolbarBandUnderThePicture) {
+	const struct {
+		const char *name;
+		int orientation;
+		int gameW, gameH;
+		int bandRow, bandWidth;
+	} cases[] = {
+	    {"portrait", 0, 320, 200, 200, 240},
+	    {"landscape", 1, 320, 200, 200, 320},
+	    {"large game", 1, 640, 480, 200, 320},
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.name);
+		startDevice(240, 320);
+		startGame(c.gameW, c.gameH, c.orientation);
+		// Index 1 is black: whatever is not black below the picture is the
+		// toolbar.
+		paintMarker(0, 0);
+		sys->updateScreen();
+		int drawn = 0;
+		for (int x = 0; x < sys->logical()->w; ++x)
+			for (int y = c.bandRow; y < c.bandRow + 40; ++y)
+				if (outputPixel(x, y) != 0)
+					drawn++;
+		EXPECT_GT(drawn, 0);
+		bool anyRightOfBand = false;
+		for (int x = c.bandWidth; x < sys->logical()->w; ++x)
+			for (int y = c.bandRow; y < c.bandRow + 40; ++y)
+				anyRightOfBand |= outputPixel(x, y) != 0;
+		EXPECT_FALSE(anyRightOfBand);
+		delete sys;
+		sys = nullptr;
+	}
+}

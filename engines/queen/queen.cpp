@@ -11,6 +11,7 @@
 #include "sound/mixer.h"
 #include "engines/queen/bankman.h"
 #include "engines/queen/display.h"
+#include "engines/queen/graphics.h"
 #include "engines/queen/grid.h"
 #include "engines/queen/input.h"
 #include "engines/queen/logic.h"
@@ -98,10 +99,11 @@ QueenEngine::QueenEngine(OSystem *syst)
 
 QueenEngine::~QueenEngine() {
 	// The components that the engine does not have yet (action scenes,
-	// commands, console, bobs, sound, walking) stay null.
+	// commands, console, sound, walking) stay null.
 	delete _resource;
 	delete _bankMan;
 	delete _display;
+	delete _graphics;
 	delete _grid;
 	delete _input;
 	delete _logic;
@@ -157,6 +159,7 @@ int QueenEngine::init() {
 	_resource = new Resource();
 	_bankMan = new BankManager(_resource, _resource->getPlatform());
 	_display = new Display(this, _system);
+	_graphics = new Graphics(this);
 	_grid = new Grid(this);
 	_input = new Input(_resource->getLanguage(), _system);
 	_logic = new Logic(this);
@@ -183,8 +186,7 @@ void QueenEngine::enterRoom() {
 }
 
 void QueenEngine::runFrame(bool checkPlayerInput) {
-	// Without bobs to sort and draw, the frame is the room and the panel.
-	_display->composeFrame();
+	_graphics->update(_logic->currentRoom());
 
 	int32 wait = (int32)(_lastUpdateTime + FRAME_PERIOD - _system->getMillis());
 	_input->delay(wait > 0 ? wait : 1);
@@ -192,7 +194,8 @@ void QueenEngine::runFrame(bool checkPlayerInput) {
 
 	if (!_resource->isInterview())
 		_display->palCustomScroll(_logic->currentRoom());
-	_display->update();
+	Bob *joe = _graphics->bob(0);
+	_display->update(joe->active, joe->x, joe->y);
 
 	_input->checkKeys();
 	// A console request needs the console, and the save requests the saved

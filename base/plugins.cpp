@@ -133,9 +133,14 @@ PluginManager::PluginManager() {
 }
 
 PluginManager::~PluginManager() {
+	removePluginProviders();
+}
+
+void PluginManager::removePluginProviders() {
 	unloadPlugins();
 	for (Common::List<PluginProvider *>::iterator i = _providers.begin(); i != _providers.end(); ++i)
 		delete *i;
+	_providers.clear();
 }
 
 void PluginManager::addPluginProvider(PluginProvider *provider) {

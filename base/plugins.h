@@ -109,6 +109,9 @@ public:
 
 	// The manager owns the provider from now on.
 	void addPluginProvider(PluginProvider *provider);
+	// Unloads every plugin and forgets every provider, the engines' own
+	// included, so that a caller can offer plugins of its own instead.
+	void removePluginProviders();
 
 	// Asks every provider in the order they were added; plugins already
 	// loaded stay loaded and the new ones follow them.

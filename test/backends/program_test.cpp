@@ -112,9 +112,29 @@ std::string readAllFrom(int fd) {
 	return text;
 }
 
+// True once the process has a handler of its own for the signal: SDL turns
+// SIGTERM into a quit event from the moment its event loop starts.
+bool catchesSignal(pid_t pid, int sig) {
+	char path[64];
+	snprintf(path, sizeof(path), "/proc/%d/status", (int)pid);
+	FILE *f = fopen(path, "r");
+	if (!f)
+		return false;
+	char line[256];
+	unsigned long long caught = 0;
+	while (fgets(line, sizeof(line), f)) {
+		if (sscanf(line, "SigCgt: %llx", &caught) == 1)
+			break;
+	}
+	fclose(f);
+	return (caught >> (sig - 1)) & 1;
+}
+
 // Runs a program in dir with a time limit; its output goes to two files.
+// With quitWhenReady the program is asked to quit (SIGTERM, which SDL turns
+// into a quit event) as soon as its event loop is running.
 Result runIn(const std::string &dir, const std::vector<std::string> &argv, const std::vector<std::string> &env = {},
-             int timeLimitSeconds = 60) {
+             int timeLimitSeconds = 60, bool quitWhenReady = false) {
 	Result r;
 	const std::string outPath = dir + "/.stdout", errPath = dir + "/.stderr";
 	pid_t pid = fork();
@@ -144,10 +164,15 @@ Result runIn(const std::string &dir, const std::vector<std::string> &argv, const
 
 	int status = 0;
 	const time_t deadline = time(nullptr) + timeLimitSeconds;
+	bool quitSent = false;
 	for (;;) {
 		pid_t done = waitpid(pid, &status, WNOHANG);
 		if (done == pid)
 			break;
+		if (quitWhenReady && !quitSent && catchesSignal(pid, SIGTERM)) {
+			kill(pid, SIGTERM);
+			quitSent = true;
+		}
 		if (time(nullptr) > deadline) {
 			kill(pid, SIGKILL);
 			waitpid(pid, &status, 0);
@@ -197,9 +222,9 @@ protected:
 	}
 	void TearDown() override { system(("rm -rf '" + _dir + "'").c_str()); }
 
-	Result zivezez(std::vector<std::string> args) {
+	Result zivezez(std::vector<std::string> args, bool quitWhenReady = false) {
 		args.insert(args.begin(), ZZ_BINARY_DIR "/zivezez");
-		return runIn(_dir, args);
+		return runIn(_dir, args, {}, 60, quitWhenReady);
 	}
 
 	std::string _dir;
@@ -325,17 +350,17 @@ TEST_F(ProgramTest, UnknownTargetIsRefusedAfterTheConfigurationIsRead) {
 // program; the launcher dialog needs its own way to be closed here.
 TEST_F(ProgramTest, ConfiguredTargetWithoutAnEngineGoesToTheLauncher) {
 	writeFile(_dir + "/zivezez.ini", "[known]\ngameid=NoEngineHasThis\n");
-	Result r = zivezez({ "known" });
+	// The launcher waits for the user; quitting it ends the program.
+	Result r = zivezez({ "known" }, true);
 	EXPECT_EQ(0, r.exitCode);
 	EXPECT_NE(std::string::npos, r.out.find("Looking for noenginehasthis\nFailed game detection\n"));
 	EXPECT_NE(std::string::npos, r.err.find("WARNING: noenginehasthis is an invalid gameid. Use the --list-games option to list supported gameid!"));
-	EXPECT_NE(std::string::npos, r.out.find("No launcher available"));
 }
 
-TEST_F(ProgramTest, WithoutATargetTheLauncherStandInEndsTheProgram) {
-	Result r = zivezez({ "--music-volume=10" });
+TEST_F(ProgramTest, WithoutATargetTheLauncherRunsUntilTheUserQuits) {
+	Result r = zivezez({ "--music-volume=10" }, true);
 	EXPECT_EQ(0, r.exitCode);
-	EXPECT_NE(std::string::npos, r.out.find("No launcher available in this build: name a target or a game id on the command line (see --help)\n"));
+	EXPECT_EQ(std::string::npos, r.out.find("Looking for")) << "no game is started without a choice";
 }
 
 // 24- or 32-bit BMP pixel at (x, y) from the top, as red, green, blue.

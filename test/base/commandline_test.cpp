@@ -181,6 +181,8 @@ protected:
 
 		static bool added = false;
 		if (!added) {
+			// Only the scripted plugins, not the engines.
+			PluginMan.removePluginProviders();
 			PluginMan.addPluginProvider(new ScriptedPluginProvider({{"First", {"alpha", "beta"}}, {"Second", {"gamma"}}}));
 			added = true;
 		}

@@ -56,6 +56,8 @@ protected:
 	void SetUp() override {
 		static bool added = false;
 		if (!added) {
+			// Only the scripted plugins, not the engines.
+			PluginMan.removePluginProviders();
 			PluginMan.addPluginProvider(new ScriptedPluginProvider({{"Scripted", {"demo", "other"}}, {"Second", {"third"}}}));
 			added = true;
 		}

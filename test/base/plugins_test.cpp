@@ -24,7 +24,7 @@ std::vector<std::string> pluginNames(const PluginManager &pm) {
 struct ScriptedManager {
 	PluginManager pm;
 	explicit ScriptedManager(std::initializer_list<ScriptedPluginSpec> specs) {
-		pm.unloadPlugins();
+		pm.removePluginProviders();
 		pm.addPluginProvider(new ScriptedPluginProvider(specs));
 	}
 };
@@ -47,6 +47,7 @@ TEST(PluginManagerTest, LoadsInProviderOrderAndAppendsOnReload) {
 
 TEST(PluginManagerTest, ProvidersAreAskedInTheOrderAdded) {
 	PluginManager pm;
+	pm.removePluginProviders();
 	pm.addPluginProvider(new ScriptedPluginProvider({{"A", {"a"}}}));
 	pm.addPluginProvider(new ScriptedPluginProvider({{"B", {"b"}}}));
 	pm.loadPlugins();

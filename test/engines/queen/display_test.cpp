@@ -346,4 +346,105 @@ TEST_F(QueenDisplayTest, DirtyRectanglesOutsideTheScreenAreIgnored) {
 	EXPECT_EQ(updates + 1, _system.updateScreenCount());
 }
 
+TEST_F(QueenDisplayTest, BlitsSkipColourZeroWhenMaskedAndMirrorLeftwards) {
+	Display *d = display();
+	const uint8 src[4] = { 1, 0, 2, 3 };
+	uint8 dst[2 * 8];
+	struct Case {
+		const char *what;
+		uint16 x;
+		bool xflip, masked;
+		uint8 row[8];
+	} const cases[] = {
+		{ "plain", 1, false, false, { 9, 1, 0, 2, 3, 9, 9, 9 } },
+		{ "masked", 1, false, true, { 9, 1, 9, 2, 3, 9, 9, 9 } },
+		{ "mirrored", 6, true, true, { 9, 9, 9, 3, 2, 9, 1, 9 } },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.what);
+		memset(dst, 9, sizeof(dst));
+		d->blit(dst, 8, c.x, 1, src, 4, 4, 1, c.xflip, c.masked);
+		EXPECT_EQ(0, memcmp(c.row, dst + 8, 8));
+		EXPECT_EQ(9, dst[0]);
+	}
+	EXPECT_DEATH(d->blit(dst, 8, 0, 0, src, 4, 9, 1, false, false), "w <= dstPitch");
+	d->fill(dst, 8, 2, 0, 3, 2, 4);
+	EXPECT_EQ(4, dst[8 + 4]);
+	EXPECT_EQ(9, dst[8 + 5]);
+}
+
+TEST_F(QueenDisplayTest, InventoryItemsGoIntoThePanel) {
+	struct Case {
+		const char *version;
+		bool withPicture;
+		uint8 pixel;
+	} const cases[] = {
+		{ "PEM10", true, 200 }, { "PEM10", false, 226 }, { "aEM10", true, 200 - 112 }, { "aEM10", false, 146 },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(std::string(c.version) + (c.withPicture ? " picture" : " empty"));
+		Display *d = display(c.version);
+		const uint8 item[4] = { 200, 200, 200, 200 };
+		d->drawInventoryItem(c.withPicture ? item : nullptr, 10, 5, 2, 2);
+		EXPECT_EQ(c.pixel, d->panelBuffer()[6 * 320 + 11]);
+		EXPECT_EQ(0, d->panelBuffer()[6 * 320 + 12]);
+	}
+}
+
+TEST_F(QueenDisplayTest, PanelPictureFillsTheBottomFortyRowsAndItsColours) {
+	std::vector<byte> panel = pcxPicture(320, 50);
+	_game.writeRebuilt("PEM10", { { "QUEEN.JAS", jasFile("PEM10") }, { "QUEEN2.JAS", textFile() }, { "PANEL.PCX", panel } });
+	_engine.reset(startEngineOnWrittenGame());
+	Display *d = _engine->display();
+	d->loadPanelPicture();
+	EXPECT_EQ(0, d->panelBuffer()[9 * 320]);
+	EXPECT_EQ(roomPixel(0, 0), d->panelBuffer()[10 * 320]);
+	EXPECT_EQ(roomPixel(8, 39), d->panelBuffer()[49 * 320 + 8]);
+	// The picture's colours 144..255 are the panel's, in both palettes.
+	EXPECT_EQ(200, d->roomPalette()[200 * 3]);
+	EXPECT_EQ(55, d->screenPalette()[200 * 3 + 1]);
+}
+
+TEST_F(QueenDisplayTest, GreyPanelAndFlashLeaveTheScreenPalette) {
+	Display *d = display();
+	d->loadRoomPicture("ROOM1", 120);
+	d->palFadeIn(120);
+	d->update();
+	_system.uploads().clear();
+	d->palGreyPanel();
+	ASSERT_EQ(1u, _system.uploads().size());
+	EXPECT_EQ(224u, _system.uploads()[0].start);
+	EXPECT_EQ(32u, _system.uploads()[0].num);
+	EXPECT_EQ((255 - 224) * 2 / 3, _system.uploads()[0].firstRed);
+	EXPECT_EQ(_system.uploads()[0].firstRed, _system.uploads()[0].firstBlue);
+	EXPECT_EQ(224, d->screenPalette()[224 * 3]);
+
+	_system.uploads().clear();
+	d->palCustomFlash();
+	ASSERT_EQ(2u, _system.uploads().size());
+	EXPECT_EQ(255, _system.uploads()[0].firstRed);
+	EXPECT_EQ(0, _system.uploads()[1].firstRed);
+	// The screen's colours are back.
+	EXPECT_EQ(d->screenPalette()[40 * 3 + 1], _system.palette()[40 * 4 + 1]);
+	EXPECT_EQ(215, _system.palette()[40 * 4 + 1]);
+}
+
+TEST_F(QueenDisplayTest, GlowOfRoom123RisesAndFalls) {
+	Display *d = display();
+	uint8 *room = d->roomPaletteForWriting();
+	memset(room, 0, 256 * 3);
+	d->palFadeIn(123);
+	d->update();
+	std::vector<int> reds;
+	for (int i = 0; i < 12; ++i) {
+		d->palCustomScroll(123);
+		reds.push_back(d->screenPalette()[100 * 3] / 8);
+		EXPECT_EQ(96, d->dirtyColourMin());
+		EXPECT_EQ(144, d->dirtyColourMax());
+	}
+	const std::vector<int> expected = { 0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 16, 14 };
+	EXPECT_EQ(expected, reds);
+	EXPECT_EQ(0, d->screenPalette()[111 * 3]);  // colour 111 is not part of it
+}
+
 } // namespace

@@ -721,7 +721,54 @@ TEST(ThemeModernPrimitives, ScrollBarsPopUpsAndText) {
 	EXPECT_EQ(0x1234, overlay(402, 401));
 	theme.drawSurface(Common::Rect(500, 400, 504, 404), picture.s, Theme::kStateEnabled, 256, true);
 	EXPECT_NE(key, overlay(500, 401));
+	// Half blended, and cut at the screen's corner.
+	const uint16 below = overlay(639, 479);
 	theme.drawSurface(Common::Rect(638, 478, 642, 482), picture.s, Theme::kStateEnabled, 128, false);
+	EXPECT_EQ((uint16)theme.blendColor(0x1234, below, 128), overlay(639, 479));
+
+	// One character in the state's colour, nothing outside its box.
+	const Common::Rect cell(600, 20, 610, 40);
+	theme.drawChar(cell, 'A', theme.getFont(Theme::kFontStyleNormal), Theme::kStateHighlighted);
+	int marked = 0;
+	for (int y = cell.top - 2; y < cell.bottom + 2; ++y)
+		for (int x = cell.left - 2; x < cell.right + 2; ++x) {
+			const bool inside = cell.contains(x, y);
+			if (overlay(x, y) == (uint16)theme.color(ThemeModern::kColorStateHighlight))
+				marked += inside ? 1 : 1000;
+		}
+	EXPECT_GT(marked, 5);
+	EXPECT_LT(marked, 1000);
+}
+
+TEST(ThemeModernPrimitives, SavedWidgetBackgroundsComeBack) {
+	ModernTheme setup;
+	TestSystem &sys = testSystem();
+	Probe theme(&sys, "modern");
+	ASSERT_TRUE(theme.init());
+	theme.enable();
+	theme.openDialog(false);
+
+	const Common::Rect field(100, 100, 300, 130);
+	const uint16 hints = Theme::kHintSaveBackground | Theme::kHintShadow;
+	theme.drawWidgetBackground(field, hints | Theme::kHintFirstDraw, Theme::kBackgroundEditText, Theme::kStateEnabled);
+	theme.updateScreen();
+	const uint16 inside = overlay(150, 115), shadow = overlay(field.right, field.bottom);
+	theme.drawText(Common::Rect(110, 105, 290, 125), "typed", Theme::kStateEnabled, Theme::kTextAlignLeft, true, 0,
+	               false, Theme::kFontStyleNormal);
+	EXPECT_NE(inside, overlay(150, 115));
+	theme.drawWidgetBackground(field, hints, Theme::kBackgroundEditText, Theme::kStateEnabled);
+	EXPECT_EQ(inside, overlay(150, 115));
+	EXPECT_EQ(shadow, overlay(field.right, field.bottom));
+
+	// During a full redraw the saved copy is not used: the box is drawn anew.
+	theme.fill(0);
+	theme.closeAllDialogs();
+	theme.openDialog(false);
+	theme.drawWidgetBackground(field, hints, Theme::kBackgroundEditText, Theme::kStateEnabled);
+	EXPECT_EQ(inside, overlay(150, 115));
+	// The rounded corner's key pixels show what lies below.
+	EXPECT_EQ(0, overlay(field.left, field.top));
+	EXPECT_NE(0, overlay(field.left + 3, field.top + 3));
 }
 
 // Broken themes: a warning, then the classic theme.

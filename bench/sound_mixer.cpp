@@ -2,6 +2,7 @@
 // 44100 Hz, for 11025 and 22050 Hz input and 1, 8 and 16 channels:
 //   bench_sound_mixer --benchmark_min_time=0.2
 
+#include "bench/bench_system.h"
 #include "common/system.h"
 #include "sound/audiostream.h"
 #include "sound/mixer.h"
@@ -20,54 +21,6 @@ namespace {
 const uint kOutputRate = 44100;
 const uint kFramesPerPass = 1024;
 
-// Just enough of a platform for the mixer: a rate, a clock, mutexes.
-class BenchSystem : public OSystem {
-public:
-	BenchSystem() : _previous(g_system) { g_system = this; }
-	~BenchSystem() { g_system = _previous; }
-
-	const GraphicsMode *getSupportedGraphicsModes() const { return kModes; }
-	int getDefaultGraphicsMode() const { return 0; }
-	bool setGraphicsMode(int mode) { return mode == 0; }
-	int getGraphicsMode() const { return 0; }
-	void initSize(uint width, uint height) {}
-	int16 getHeight() { return 200; }
-	int16 getWidth() { return 320; }
-	void setPalette(const byte *colors, uint start, uint num) {}
-	void grabPalette(byte *colors, uint start, uint num) {}
-	void copyRectToScreen(const byte *buf, int pitch, int x, int y, int w, int h) {}
-	bool grabScreen(Graphics::Surface *surf) { return false; }
-	void updateScreen() {}
-	void setShakePos(int shakeOffset) {}
-	void showOverlay() {}
-	void hideOverlay() {}
-	void clearOverlay() {}
-	void grabOverlay(OverlayColor *buf, int pitch) {}
-	void copyRectToOverlay(const OverlayColor *buf, int pitch, int x, int y, int w, int h) {}
-	bool showMouse(bool visible) { return false; }
-	void warpMouse(int x, int y) {}
-	void setMouseCursor(const byte *buf, uint w, uint h, int hotspotX, int hotspotY, byte keycolor,
-	                    int cursorTargetScale) {}
-	bool pollEvent(Common::Event &event) { return false; }
-	uint32 getMillis() { return ++_millis; }
-	void delayMillis(uint msecs) {}
-	Common::TimerManager *getTimerManager() { return 0; }
-	MutexRef createMutex() { return (MutexRef) new std::recursive_mutex(); }
-	void lockMutex(MutexRef mutex) { ((std::recursive_mutex *)mutex)->lock(); }
-	void unlockMutex(MutexRef mutex) { ((std::recursive_mutex *)mutex)->unlock(); }
-	void deleteMutex(MutexRef mutex) { delete (std::recursive_mutex *)mutex; }
-	Audio::Mixer *getMixer() { return 0; }
-	int getOutputSampleRate() const { return (int)kOutputRate; }
-	void quit() {}
-	Common::SaveFileManager *getSavefileManager() { return 0; }
-
-private:
-	static const GraphicsMode kModes[2];
-	OSystem *_previous;
-	uint32 _millis = 1;
-};
-
-const OSystem::GraphicsMode BenchSystem::kModes[2] = {{"1x", "Normal", 0}, {0, 0, 0}};
 
 // Two seconds of a 16-bit sine, looped for ever by the stream.
 const std::vector<byte> &sineBuffer(bool stereo) {
@@ -118,7 +71,7 @@ BENCHMARK(BM_RateConverter)
 
 // Args: channels, input rate.
 void BM_MixerPass(benchmark::State &state) {
-	BenchSystem system;
+	BenchSystem system(kOutputRate);
 	Audio::Mixer mixer;
 	const int channels = (int)state.range(0);
 	const uint rate = (uint)state.range(1);

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "test/support/xvfb_server.h"
+
 #include "backends/sdl/sdl_system.h"
 #include "base/plugins.h"
 #include "base/program.h"
@@ -388,64 +390,11 @@ bool bmpPixel(const std::string &bmp, int x, int y, int *r, int *g, int *b) {
 	return true;
 }
 
-// An X server of the test's own on a free display, ended with the test.
-class XvfbServer {
-public:
-	~XvfbServer() {
-		if (_pid > 0) {
-			kill(_pid, SIGTERM);
-			waitpid(_pid, nullptr, 0);
-		}
-	}
-
-	// The display name, or empty when the server did not come up in time.
-	std::string start() {
-		int fds[2];
-		if (pipe(fds) != 0)
-			return "";
-		_pid = fork();
-		if (_pid == 0) {
-			close(fds[0]);
-			const int devnull = open("/dev/null", O_WRONLY);
-			dup2(devnull, 1);
-			dup2(devnull, 2);
-			const std::string fd = std::to_string(fds[1]);
-			// -displayfd picks a free display and names it once the server
-			// is ready. -noreset: the SDL library opens and closes a first
-			// connection to probe the display, which would otherwise reset
-			// the server just as the real connection comes.
-			execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-noreset", "-nolisten", "tcp", "-screen", "0",
-			       "640x480x24", (char *)nullptr);
-			_exit(127);
-		}
-		close(fds[1]);
-		std::string number;
-		struct pollfd p = { fds[0], POLLIN, 0 };
-		const time_t deadline = time(nullptr) + 20;
-		while (time(nullptr) <= deadline && number.find('\n') == std::string::npos) {
-			if (poll(&p, 1, 200) > 0) {
-				char buf[16];
-				const ssize_t n = read(fds[0], buf, sizeof(buf));
-				if (n <= 0)
-					break;
-				number.append(buf, n);
-			}
-		}
-		close(fds[0]);
-		if (number.find('\n') == std::string::npos)
-			return "";
-		return ":" + number.substr(0, number.find('\n'));
-	}
-
-private:
-	pid_t _pid = -1;
-};
-
 TEST_F(ProgramTest, ScreenshotHotKeyOnARealDisplay) {
 	if (system("command -v xvfb-run > /dev/null 2>&1 && command -v Xvfb > /dev/null 2>&1") != 0)
 		GTEST_SKIP() << "xvfb-run or Xvfb is not installed";
 
-	XvfbServer server;
+	XServer server;
 	const std::string display = server.start();
 	ASSERT_FALSE(display.empty()) << "Xvfb did not start";
 

@@ -39,6 +39,10 @@ public:
 			dup2(devnull, 1);
 			dup2(devnull, 2);
 			const std::string fd = std::to_string(fds[1]);
+			// -displayfd picks a free display and names it once the server
+			// is ready. -noreset: the SDL library opens and closes a first
+			// connection to probe the display, which would otherwise reset
+			// the server just as the real connection comes.
 			execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-noreset", "-nolisten", "tcp", "-screen", "0",
 			       "800x600x24", (char *)nullptr);
 			_exit(127);

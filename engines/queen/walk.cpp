@@ -247,9 +247,7 @@ int16 Walk::steepness(const WalkData *pwd) const {
 void Walk::planJoeFrames() {
 	for (uint16 i = 1; i <= _walkDataCount; ++i) {
 		WalkData *pwd = &_walkData[i];
-		pwd->anim.facing = pwd->dx < 0 ? DIR_LEFT : DIR_RIGHT;
-		pwd->anim.firstFrame = 11;
-		pwd->anim.lastFrame = 18;
+		setStepFrames(pwd, 11, 18, pwd->dx < 0 ? DIR_LEFT : DIR_RIGHT);
 		const int16 k = steepness(pwd);
 		const int16 ds = pwd->area ? (int16)(pwd->area->scaleAtTop - pwd->area->scaleAtBottom) : 0;
 		if (abs(pwd->dx) < k) {
@@ -260,15 +258,10 @@ void Walk::planJoeFrames() {
 				front = ds >= 0;
 			else
 				continue;
-			if (front) {
-				pwd->anim.firstFrame = 19;
-				pwd->anim.lastFrame = 24;
-				pwd->anim.facing = DIR_FRONT;
-			} else {
-				pwd->anim.firstFrame = 25;
-				pwd->anim.lastFrame = 30;
-				pwd->anim.facing = DIR_BACK;
-			}
+			if (front)
+				setStepFrames(pwd, 19, 24, DIR_FRONT);
+			else
+				setStepFrames(pwd, 25, 30, DIR_BACK);
 		}
 	}
 }
@@ -278,44 +271,31 @@ void Walk::planPersonFrames(const MovePersonData *mpd, int direction) {
 	for (uint16 i = 1; i <= _walkDataCount; ++i) {
 		WalkData *pwd = &_walkData[i];
 		const bool left = pwd->dx < 0 || (pwd->dx == 0 && !sameAbs && direction == -3);
-		if (left) {
-			pwd->anim.firstFrame = mpd->walkLeft1;
-			pwd->anim.lastFrame = mpd->walkLeft2;
-			pwd->anim.facing = DIR_LEFT;
-		} else {
-			pwd->anim.firstFrame = mpd->walkRight1;
-			pwd->anim.lastFrame = mpd->walkRight2;
-			pwd->anim.facing = DIR_RIGHT;
-		}
-		const int16 k = steepness(pwd);
-		if (abs(pwd->dx) >= k)
+		if (left)
+			setStepFrames(pwd, mpd->walkLeft1, mpd->walkLeft2, DIR_LEFT);
+		else
+			setStepFrames(pwd, mpd->walkRight1, mpd->walkRight2, DIR_RIGHT);
+		if (abs(pwd->dx) >= steepness(pwd) || pwd->dy == 0)
 			continue;
-		if (pwd->dy < 0) {
-			if (mpd->walkBack1 > 0) {
-				pwd->anim.firstFrame = mpd->walkBack1;
-				pwd->anim.lastFrame = mpd->walkBack2;
-			} else if (pwd->dx < 0) {
-				pwd->anim.firstFrame = mpd->walkLeft1;
-				pwd->anim.lastFrame = mpd->walkLeft2;
-			} else {
-				pwd->anim.firstFrame = mpd->walkRight1;
-				pwd->anim.lastFrame = mpd->walkRight2;
-			}
-			pwd->anim.facing = DIR_BACK;
-		} else if (pwd->dy > 0) {
-			if (mpd->walkFront1 > 0) {
-				pwd->anim.firstFrame = mpd->walkFront1;
-				pwd->anim.lastFrame = mpd->walkFront2;
-			} else if (sameAbs ? pwd->dx < 0 : direction == -3) {
-				pwd->anim.firstFrame = mpd->walkLeft1;
-				pwd->anim.lastFrame = mpd->walkLeft2;
-			} else {
-				pwd->anim.firstFrame = mpd->walkRight1;
-				pwd->anim.lastFrame = mpd->walkRight2;
-			}
-			pwd->anim.facing = DIR_FRONT;
-		}
+		// Without frames of their own, steep steps use a side walk.
+		const bool back = pwd->dy < 0;
+		const int16 own1 = back ? mpd->walkBack1 : mpd->walkFront1;
+		const int16 own2 = back ? mpd->walkBack2 : mpd->walkFront2;
+		const uint16 facing = back ? DIR_BACK : DIR_FRONT;
+		const bool sideLeft = (back || sameAbs) ? pwd->dx < 0 : direction == -3;
+		if (own1 > 0)
+			setStepFrames(pwd, own1, own2, facing);
+		else if (sideLeft)
+			setStepFrames(pwd, mpd->walkLeft1, mpd->walkLeft2, facing);
+		else
+			setStepFrames(pwd, mpd->walkRight1, mpd->walkRight2, facing);
 	}
+}
+
+void Walk::setStepFrames(WalkData *pwd, int16 first, int16 last, uint16 facing) {
+	pwd->anim.firstFrame = first;
+	pwd->anim.lastFrame = last;
+	pwd->anim.facing = facing;
 }
 
 void Walk::stepJoeFrames() {

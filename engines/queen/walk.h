@@ -93,6 +93,7 @@ private:
 	uint16 nextOpenArea(uint16 area) const;
 	bool isAreaStruck(uint16 area) const;
 	int16 steepness(const WalkData *pwd) const;
+	static void setStepFrames(WalkData *pwd, int16 first, int16 last, uint16 facing);
 	void stepJoeFrames();
 	void stepPersonFrames(const MovePersonData *mpd, uint16 image, uint16 bobNum, uint16 bankNum, int direction);
 	void haltPerson(Bob *pbs);

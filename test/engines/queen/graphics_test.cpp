@@ -258,6 +258,40 @@ TEST(QueenGraphics, OwnClipBoxesStayOnTheScreen) {
 	EXPECT_EQ(-1, ext[0]);
 }
 
+TEST(QueenGraphics, AFrameIsTheRoomWithTheBobsOverIt) {
+	WorldRig rig(oneEmptyRoom());
+	Queen::Graphics *g = rig.graphics();
+	memset(rig.display()->backdropBuffer(), 2, Queen::BACKDROP_W * Queen::BACKDROP_H);
+	rig.setFrame(40, 2, 2, 0, 0, { 0, 9, 9, 9 });
+	Bob *b = g->bob(7);
+	b->setPosition(10, 10);
+	b->move(20, 10, 4);
+	b->frameNum = 40;
+	g->cameraBob(-1);
+	g->update(1);
+	// The bob stepped 4 more pixels before it was drawn over the room.
+	EXPECT_EQ(15, b->x);
+	EXPECT_EQ(2, rig.pixel(15, 10));  // the frame's transparent corner
+	EXPECT_EQ(9, rig.pixel(16, 10));
+	EXPECT_EQ(9, rig.pixel(15, 11));
+	EXPECT_EQ(2, rig.pixel(14, 10));
+	EXPECT_EQ(2, rig.pixel(17, 10));
+}
+
+TEST(QueenGraphics, InventoryItemsStayInsideThePanel) {
+	WorldRig rig(oneEmptyRoom());
+	Queen::Graphics *g = rig.graphics();
+	uint8 *panel = rig.display()->panelBuffer();
+	rig.setFrame(90, 4, 4, 0, 0, solid(4, 4, 6));
+	g->drawInventoryItem(90, 10, 10);
+	EXPECT_EQ(6, panel[10 * Queen::GAME_SCREEN_WIDTH + 13]);
+	// A frame that would reach past the panel is refused.
+	g->drawInventoryItem(90, 318, 10);
+	g->drawInventoryItem(90, 10, 48);
+	EXPECT_EQ(0, panel[10 * Queen::GAME_SCREEN_WIDTH + 318]);
+	EXPECT_EQ(0, panel[48 * Queen::GAME_SCREEN_WIDTH + 10]);
+}
+
 TEST(QueenGraphics, ScalingDownSamplesTheNearestPixel) {
 	WorldRig rig(oneEmptyRoom());
 	Queen::Graphics *g = rig.graphics();

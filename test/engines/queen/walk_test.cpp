@@ -187,6 +187,38 @@ TEST(QueenWalk, StepsTakeFramesByDirectionAndSteepness) {
 	}
 }
 
+TEST(QueenWalk, PeoplePickTheirWalkFromTheirRow) {
+	WalkRig w;
+	w.enterRoom(2);  // flat areas: a step is steep when |dy| > |dx|
+	struct Case {
+		const char *name;
+		int dx, dy, direction;
+		int first, last, facing;
+	} cases[] = {
+		{ "GUARDS", -40, 0, 0, -1, -6, Queen::DIR_LEFT },
+		{ "GUARDS", 40, 0, 0, 1, 6, Queen::DIR_RIGHT },
+		{ "GUARDS", 0, -40, 0, 1, 6, Queen::DIR_BACK },     // no back walk: a side walk
+		{ "GUARDS", -5, 40, 0, -1, -6, Queen::DIR_FRONT },
+		{ "FAYE", 5, -40, 0, 13, 18, Queen::DIR_BACK },
+		{ "FAYE", 5, 40, 0, 7, 12, Queen::DIR_FRONT },
+		// Special left and right walks: going away the step's side decides,
+		// coming nearer the last facing does.
+		{ "FRANK", 0, -2, -3, 1, 6, Queen::DIR_BACK },
+		{ "FRANK", -5, -40, 0, 7, 12, Queen::DIR_BACK },
+		{ "FRANK", 5, 40, -3, 7, 12, Queen::DIR_FRONT },
+		{ "FRANK", -5, 40, 0, 1, 6, Queen::DIR_FRONT },
+	};
+	for (const Case &c : cases) {
+		w.walk.resetWalkSteps();
+		ASSERT_TRUE(w.walk.calc(1, 1, 50, 60, 50 + c.dx, 60 + c.dy));
+		w.walk.planPersonFrames(Walk::findPersonWalk(c.name), c.direction);
+		const Queen::WalkData &d = w.walk.walkData(1);
+		EXPECT_EQ(c.first, d.anim.firstFrame) << c.name << " " << c.dx << "," << c.dy;
+		EXPECT_EQ(c.last, d.anim.lastFrame) << c.name << " " << c.dx << "," << c.dy;
+		EXPECT_EQ(c.facing, d.anim.facing) << c.name << " " << c.dx << "," << c.dy;
+	}
+}
+
 TEST(QueenWalk, JoeWalksToAClickFrameByFrame) {
 	WalkRig w;
 	Queen::Bob *joe = w.rig.graphics()->bob(0);

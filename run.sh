@@ -8,4 +8,9 @@ if [ ! -f "$BUILD/build.ninja" ]; then
     cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 fi
 cmake --build "$BUILD" --target zivezez
-exec "$BUILD/zivezez" "$@"
+# The GUI themes shipped with the program are found through the theme path,
+# unless the user names one.
+case " $* " in
+    *" --themepath="*) exec "$BUILD/zivezez" "$@" ;;
+    *) exec "$BUILD/zivezez" --themepath="$PWD/themes" "$@" ;;
+esac

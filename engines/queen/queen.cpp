@@ -16,6 +16,8 @@
 #include "engines/queen/input.h"
 #include "engines/queen/logic.h"
 #include "engines/queen/resource.h"
+#include "engines/queen/sound.h"
+#include "engines/queen/walk.h"
 
 namespace Queen {
 
@@ -99,7 +101,7 @@ QueenEngine::QueenEngine(OSystem *syst)
 
 QueenEngine::~QueenEngine() {
 	// The components that the engine does not have yet (action scenes,
-	// commands, console, sound, walking) stay null.
+	// commands, console) stay null.
 	delete _resource;
 	delete _bankMan;
 	delete _display;
@@ -107,6 +109,8 @@ QueenEngine::~QueenEngine() {
 	delete _grid;
 	delete _input;
 	delete _logic;
+	delete _sound;
+	delete _walk;
 }
 
 GUI::Debugger *QueenEngine::getDebugger() {
@@ -126,7 +130,10 @@ void QueenEngine::registerDefaults() {
 
 void QueenEngine::loadSettings() {
 	Common::ConfigManager &conf = Common::ConfigManager::instance();
-	// The music volume and the sound switches belong to the sound object.
+	_sound->setVolume(conf.getInt("music_volume"));
+	_sound->musicToggle(!conf.getBool("music_mute"));
+	_sound->sfxToggle(!conf.getBool("sfx_mute"));
+	_sound->speechToggle(!conf.getBool("speech_mute"));
 	_talkSpeed = (conf.getInt("talkspeed") * (MAX_TEXT_SPEED - MIN_TEXT_SPEED) + 255 / 2) / 255 + MIN_TEXT_SPEED;
 	_subtitles = conf.getBool("subtitles");
 	normaliseSettings();
@@ -137,15 +144,19 @@ void QueenEngine::normaliseSettings() {
 		_talkSpeed = MIN_TEXT_SPEED;
 	else if (_talkSpeed > MAX_TEXT_SPEED)
 		_talkSpeed = MAX_TEXT_SPEED;
-	// Without a sound object there is no speech, so the texts must show.
-	const bool speechOn = false;
-	if (!speechOn)
+	if (_sound->speechOn() && (_resource->isDemo() || _resource->isInterview()))
+		_sound->speechToggle(false);
+	if (!_sound->speechOn())
 		_subtitles = true;
 }
 
 void QueenEngine::storeSettings() {
 	Common::ConfigManager &conf = Common::ConfigManager::instance();
+	conf.set("music_volume", _sound->getVolume());
+	conf.set("music_mute", !_sound->musicOn());
+	conf.set("sfx_mute", !_sound->sfxOn());
 	conf.set("talkspeed", ((_talkSpeed - MIN_TEXT_SPEED) * 255 + (MAX_TEXT_SPEED - MIN_TEXT_SPEED) / 2) / (MAX_TEXT_SPEED - MIN_TEXT_SPEED));
+	conf.set("speech_mute", !_sound->speechOn());
 	conf.set("subtitles", _subtitles);
 	conf.writeConfigFile();
 }
@@ -171,6 +182,8 @@ int QueenEngine::init() {
 		_mixer->setVolumeForSoundType(Audio::SFX, conf.getInt("sfx_volume"));
 		_mixer->setVolumeForSoundType(Audio::Music, Audio::Mixer::kMaxMixerVolume);
 	}
+	_sound = Sound::makeSoundInstance(_mixer, this, _resource->getCompression());
+	_walk = new Walk(this);
 
 	registerDefaults();
 	loadSettings();
@@ -205,6 +218,8 @@ void QueenEngine::runFrame(bool checkPlayerInput) {
 		if (_input->idleTime() >= Input::IDLE_TIME_MAX)
 			_display->blankScreen();
 	}
+
+	_sound->updateMusic();
 }
 
 void QueenEngine::runMainLoopPass() {

@@ -15,10 +15,12 @@
 
 #include <gtest/gtest.h>
 
+#include "base/defaults.h"
 #include "common/config-manager.h"
 #include "common/file.h"
 #include "common/types.h"
 #include "engines/queen/queen.h"
+#include "sound/mixer.h"
 #include "test/support/byte_writer.h"
 #include "test/support/test_system.h"
 
@@ -233,7 +235,11 @@ private:
 // One system for a whole test program: the program-wide event manager
 // stays bound to the first system that asked for it.
 inline PaletteCountingSystem &sharedSystem() {
-	static PaletteCountingSystem *system = new PaletteCountingSystem();
+	static PaletteCountingSystem *system = nullptr;
+	if (!system) {
+		system = new PaletteCountingSystem();
+		system->setMixer(new Audio::Mixer());
+	}
 	return *system;
 }
 
@@ -242,6 +248,8 @@ class QueenTestBase : public ::testing::Test {
 protected:
 	void SetUp() override {
 		Common::ConfigManager::instance().loadConfigFile("/nonexistent/zz-queen-test.ini");
+		// The program's defaults, as the program registers them at start.
+		registerDefaults();
 		Common::File::resetDefaultDirectories();
 		Common::File::addDefaultDirectory(_game.path().c_str());
 		_system.uploads().clear();

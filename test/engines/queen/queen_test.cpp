@@ -7,6 +7,7 @@
 #include "engines/queen/input.h"
 #include "engines/queen/logic.h"
 #include "engines/queen/queen.h"
+#include "engines/queen/sound.h"
 #include "test/engines/queen/fixture.h"
 
 #include <memory>
@@ -127,22 +128,18 @@ TEST_F(QueenEngineTest, AFrameLastsAtLeastTheFramePeriod) {
 	EXPECT_EQ(start + 1, _system.getMillis());
 }
 
-TEST_F(QueenEngineTest, TalkSpeedSettingsAndForcedSubtitles) {
+TEST_F(QueenEngineTest, TalkSpeedSettings) {
 	struct Case {
 		int stored;
 		int internal;
 	} const cases[] = { { 0, 4 }, { 255, 100 }, { 21, 12 }, { 128, 52 } };
+	std::unique_ptr<Queen::QueenEngine> engine(startEngine());
 	for (const Case &c : cases) {
 		SCOPED_TRACE(c.stored);
-		std::unique_ptr<Queen::QueenEngine> engine(startEngine());
 		Common::ConfigManager::instance().set("talkspeed", c.stored);
-		Common::ConfigManager::instance().set("subtitles", false);
 		engine->loadSettings();
 		EXPECT_EQ(c.internal, engine->talkSpeed());
-		// Without speech the texts are always shown.
-		EXPECT_TRUE(engine->subtitles());
 	}
-	std::unique_ptr<Queen::QueenEngine> engine(startEngine());
 	engine->talkSpeed(12);
 	engine->storeSettings();
 	EXPECT_EQ(21, Common::ConfigManager::instance().getInt("talkspeed"));
@@ -152,6 +149,43 @@ TEST_F(QueenEngineTest, TalkSpeedSettingsAndForcedSubtitles) {
 	engine->talkSpeed(101);
 	engine->normaliseSettings();
 	EXPECT_EQ(100, engine->talkSpeed());
+}
+
+TEST_F(QueenEngineTest, SubtitlesAreForcedWithoutSpeech) {
+	struct Case {
+		const char *version;
+		bool speechMute;
+		bool subtitles;
+		bool speech;
+	} const cases[] = {
+		{ "CEM10", false, false, true },
+		{ "CEM10", true, true, false },
+		{ "PE100", false, true, false },  // the demo has no speech
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(std::string(c.version) + (c.speechMute ? " muted" : ""));
+		const bool demo = std::string(c.version) == "PE100";
+		_game.writeRebuilt(c.version, { { "QUEEN.JAS", jasFile(c.version, demo ? 72104 : kJasVersionOffset) }, { "QUEEN2.JAS", textFile() } });
+		Common::ConfigManager::instance().set("speech_mute", c.speechMute);
+		Common::ConfigManager::instance().set("subtitles", false);
+		std::unique_ptr<Queen::QueenEngine> engine(startEngineOnWrittenGame());
+		EXPECT_EQ(c.subtitles, engine->subtitles());
+		EXPECT_EQ(c.speech, engine->sound()->speechOn());
+		EXPECT_EQ(!demo, engine->saveAllowed());
+	}
+}
+
+TEST_F(QueenEngineTest, StoredSettingsComeFromTheSound) {
+	std::unique_ptr<Queen::QueenEngine> engine(startEngine());
+	engine->sound()->musicToggle(false);
+	engine->sound()->sfxToggle(true);
+	engine->sound()->speechToggle(false);
+	engine->storeSettings();
+	Common::ConfigManager &conf = Common::ConfigManager::instance();
+	EXPECT_TRUE(conf.getBool("music_mute"));
+	EXPECT_FALSE(conf.getBool("sfx_mute"));
+	EXPECT_TRUE(conf.getBool("speech_mute"));
+	EXPECT_EQ(engine->sound()->getVolume(), conf.getInt("music_volume"));
 }
 
 TEST_F(QueenEngineTest, SavingIsAllowedOutsideCutawaysOfTheFullGame) {

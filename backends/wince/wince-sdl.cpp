@@ -165,7 +165,9 @@ Uint32 OSystem_WINCE3::timerCallback(Uint32 interval) {
 }
 
 void OSystem_WINCE3::openLogFiles() {
-	char directory[kMaxLogPath];
+	// The directory leaves room for the names (the device's paths are
+	// shorter still).
+	char directory[kMaxLogPath - 20];
 	CELib::getProgramDirectory(directory, sizeof(directory));
 	const char separator = (strchr(directory, '/') && !strchr(directory, '\\')) ? '/' : '\\';
 	snprintf(_stdoutLogName, sizeof(_stdoutLogName), "%s%czivezez_stdout.txt", directory, separator);
@@ -639,9 +641,13 @@ void OSystem_WINCE3::hotswapGFXMode() {
 	// palettes.
 	if (SDL_LockSurface(oldScreen) == -1 || SDL_LockSurface(_screen) == -1)
 		error("SDL_LockSurface failed: %s", SDL_GetError());
-	for (int y = 0; y < _screenHeight; y++)
+	// Inside a transaction the size may already be the next game's: copy
+	// what both pictures have.
+	const int rows = oldScreen->h < _screen->h ? oldScreen->h : _screen->h;
+	const int columns = oldScreen->w < _screen->w ? oldScreen->w : _screen->w;
+	for (int y = 0; y < rows; y++)
 		memcpy((byte *)_screen->pixels + y * _screen->pitch, (const byte *)oldScreen->pixels + y * oldScreen->pitch,
-		       _screenWidth);
+		       columns);
 	SDL_UnlockSurface(_screen);
 	SDL_UnlockSurface(oldScreen);
 	if (SDL_BlitSurface(oldTmpscreen, NULL, _tmpscreen, NULL) != 0)

@@ -231,3 +231,22 @@ TEST_F(ScreenGeometryTest, WideGameOnSmartphoneIsFatal) {
 	    },
 	    ::testing::ExitedWithCode(1), "Game resolution not supported on Smartphone");
 }
+
+TEST_F(ScreenGeometryTest, ModeAndSizeInOneTransaction) {
+	startDevice(240, 320);
+	Common::ConfigManager::instance().set("gameid", "monkey");
+	for (int round = 0; round < 2; ++round) {
+		// A second game of another size replaces the first in place.
+		const int w = round ? 640 : 320, h = round ? 480 : 200;
+		sys->beginGFXTransaction();
+		sys->setGraphicsMode(0);
+		sys->initSize(w, h);
+		sys->endGFXTransaction();
+		drainEvents();
+		EXPECT_EQ(round ? scaleHalf : scaleThreeQuarterWidth, sys->scaler());
+		ASSERT_TRUE(sys->logical());
+		EXPECT_EQ(round ? 320 : 240, sys->logical()->w);
+		EXPECT_EQ(240, sys->logical()->h);
+		paintMarker(w / 2, 40);
+	}
+}

@@ -201,12 +201,14 @@ protected:
 	}
 
 	// Starts the program on the configuration and reads its screenshot.
-	void shoot(const std::string &ini, Picture &pic, int &scale) {
+	void shoot(const std::string &ini, Picture &pic, int &scale, std::string *output = nullptr) {
 		std::ofstream(_dir + "/test.ini") << ini;
 		XServer server;
 		const std::string display = server.start();
 		ASSERT_FALSE(display.empty()) << "Xvfb did not start";
 		const Result r = runProgram(display);
+		if (output)
+			*output = r.out;
 		ASSERT_EQ(0, r.exitCode) << r.out;
 		EXPECT_NE(std::string::npos, r.out.find(std::string("Saved '") + kScreenshotName + "'")) << r.out;
 		ASSERT_TRUE(readBmp(readFile(_dir + "/" + kScreenshotName), pic)) << r.out;
@@ -250,6 +252,26 @@ TEST_F(LauncherProgramTest, ConfiguredTargetsAreListed) {
 	EXPECT_NE(std::string::npos, ini.find("[zivezez]"));
 	EXPECT_NE(std::string::npos, ini.find("[first]"));
 	EXPECT_NE(std::string::npos, ini.find("description=Second Adventure"));
+}
+
+TEST_F(LauncherProgramTest, ModernThemeFromTheShippedThemes) {
+	Picture classic, modern;
+	int classicScale = 0, modernScale = 0;
+	shoot("[first]\ngameid=first\ndescription=First Adventure\n[zivezez]\ngui_theme=classic\n", classic, classicScale);
+	if (HasFatalFailure())
+		return;
+	system(("rm -f '" + _dir + "/" + kScreenshotName + "'").c_str());
+	std::string out;
+	shoot(std::string("[first]\ngameid=first\ndescription=First Adventure\n[zivezez]\ngui_theme=modern\nthemepath=") +
+	          ZZ_SOURCE_DIR "/themes\n",
+	      modern, modernScale, &out);
+	if (HasFatalFailure())
+		return;
+	EXPECT_EQ(std::string::npos, out.find("falling back to classic style")) << out;
+	// The classic look is flat; the modern one has gradients and shadows.
+	const size_t classicColours = coloursIn(classic, classicScale, 0, 0, 320, 200);
+	const size_t modernColours = coloursIn(modern, modernScale, 0, 0, 320, 200);
+	EXPECT_GT(modernColours, classicColours + 16) << classicColours << " colours in the classic launcher";
 }
 
 } // namespace

@@ -512,6 +512,48 @@ TEST(QueenGraphics, BadGraphicNumbersAreSkipped) {
 	EXPECT_EQ(0, bare.bankMan()->fetchFrame(39)->width);
 }
 
+TEST(QueenGraphics, PersonAnimationsNumberTheirFramesFromTheNextSlot) {
+	WorldRig rig(oneEmptyRoom());
+	Queen::Graphics *g = rig.graphics();
+	std::vector<byte> bank = QueenWorld::solidBank(6, 2, 2);
+	uint8 *data = new uint8[bank.size()];
+	memcpy(data, bank.data(), bank.size());
+	ASSERT_TRUE(rig.bankMan()->loadFromBuffer("PERSON.BBK", 8, data, (uint32)bank.size()));
+	Queen::ActorData actor = {};
+	actor.bobNum = 2;
+	actor.bankNum = 8;
+
+	// Frames 3 and 1 (and 503, frame 3 with the room's sound) from slot 60 on:
+	// frame 1 goes to 61, frame 3 to 62.
+	EXPECT_EQ(62, g->setupPersonAnim(&actor, "3   4   1   8   503 4   0   0   ", 60));
+	EXPECT_EQ(61, g->personFrameBase(2));
+	const AnimStep *steps = g->personAnim(2);
+	EXPECT_EQ(62, steps[0].frame);
+	EXPECT_EQ(61, steps[1].frame);
+	EXPECT_EQ(562, steps[2].frame);
+	EXPECT_EQ(0, steps[3].frame);
+	EXPECT_EQ(1, rig.bankMan()->fetchFrame(61)->data[0]);
+	EXPECT_EQ(3, rig.bankMan()->fetchFrame(62)->data[0]);
+	Bob *b = g->bob(2);
+	EXPECT_TRUE(b->animating);
+	EXPECT_EQ(62, b->frameNum);
+
+	// The sound frame shows its own frame.
+	for (int i = 0; i < 3; ++i)
+		g->sortBobs();
+	EXPECT_EQ(62, b->frameNum);
+
+	g->clearPersonFrames(2);
+	EXPECT_FALSE(b->animating);
+	EXPECT_EQ(0, g->personAnim(2)[0].frame);
+	g->restartPersonFrames(2);
+	EXPECT_FALSE(b->animating);
+
+	// Bobs without a person list are refused.
+	actor.bobNum = 30;
+	EXPECT_EQ(70, g->setupPersonAnim(&actor, "1   4   ", 70));
+}
+
 TEST(QueenGraphics, AnimationTextsGiveStepsAndDistinctFrames) {
 	struct Case {
 		const char *text;

@@ -4,6 +4,7 @@
 #include "common/file.h"
 #include "engines/queen/music.h"
 #include "engines/queen/resource.h"
+#include "engines/queen/sound.h"
 #include "sound/mididrv.h"
 #include "sound/mixer.h"
 #include "test/engines/queen/fixture.h"
@@ -607,6 +608,49 @@ TEST_F(QueenMusicTest, PlaysThroughTheAdlibDriver) {
 		}
 		delete adlib;
 	}
+	_sys.setMixer(nullptr);
+}
+
+TEST_F(QueenMusicTest, TheSoundObjectPicksTheAdlibDriverAndPlaysASong) {
+	Audio::Mixer mixer;
+	_sys.setMixer(&mixer);
+	std::vector<Entry> entries = defaultEntries("PEM10");
+	entries.push_back({ "AQ.RL", musicFile(plainSongs(40)) });
+	_game.writeRebuilt("PEM10", entries);
+	_resource.reset(new Queen::Resource());
+
+	struct Case {
+		const char *setting;  // "native_mt32", null: unset
+		bool nativeMT32;
+	} const cases[] = {
+		{ nullptr, false },
+		{ "false", false },
+		{ "true", true },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.setting ? c.setting : "unset");
+		Common::ConfigManager::instance().loadConfigFile("/nonexistent/zz-queen-music.ini");
+		if (c.setting)
+			Common::ConfigManager::instance().set("native_mt32", Common::String(c.setting));
+		Queen::SBSound sound(&mixer, _resource.get(), nullptr, nullptr);
+		EXPECT_EQ(c.nativeMT32, sound.music()->hasNativeMT32());
+
+		// Song 1 starts tune list 0, song 31 of the music file.
+		sound.playSong(1);
+		EXPECT_EQ(31, sound.music()->currentSong());
+		std::vector<int16> out(22050 / 5 * 2);
+		int peak = 0;
+		for (int pass = 0; pass < 3; ++pass) {
+			Audio::Mixer::mixCallback(&mixer, (byte *)out.data(), (int)out.size() * 2);
+			for (int16 v : out)
+				peak = std::max(peak, std::abs((int)v));
+		}
+		EXPECT_GT(peak, 500);
+		EXPECT_TRUE(sound.music()->isPlaying());
+		sound.playSong(0);
+		EXPECT_FALSE(sound.music()->isPlaying());
+	}
+	_resource.reset();
 	_sys.setMixer(nullptr);
 }
 

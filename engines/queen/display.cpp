@@ -752,6 +752,14 @@ void Display::loadPanelPicture() {
 
 void Display::loadRoomPicture(const char *roomName, uint16 roomNum) {
 	dynalumInit(roomName, roomNum);
+	// Room names come from the game's texts; one that cannot be a packed
+	// file's name leaves the room without a picture.
+	const size_t nameLength = strlen(roomName);
+	if (nameLength == 0 || nameLength > 8) {
+		warning("Display::loadRoomPicture: no picture can be named after room '%s'", roomName);
+		requestFullRefresh();
+		return;
+	}
 	char filename[20];
 	snprintf(filename, sizeof(filename), "%s.%s", roomName, _imageExt);
 	uint32 size = 0;

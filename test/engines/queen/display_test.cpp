@@ -87,6 +87,20 @@ TEST_F(QueenDisplayTest, HorizontalScrollFollowsTheCamera) {
 	}
 }
 
+TEST_F(QueenDisplayTest, RoomNamesThatCannotNameAFileGiveNoPicture) {
+	Display *d = display();
+	d->loadRoomPicture("ROOM1", 1);
+	const uint8 before = d->backdropBuffer()[0];
+	d->loadRoomPicture("AVERYLONGROOMNAME", 1);
+	d->loadRoomPicture("", 1);
+	EXPECT_EQ(before, d->backdropBuffer()[0]);
+	// A picture too large for the backdrop is refused and leaves the room empty-sized.
+	_game.writeRebuilt("PEM10", { { "QUEEN.JAS", jasFile("PEM10") }, { "QUEEN2.JAS", textFile() }, { "ROOM1.PCX", pcxPicture(700, 10) } });
+	_engine.reset(startEngineOnWrittenGame());
+	_engine->display()->loadRoomPicture("ROOM1", 1);
+	EXPECT_EQ(0, _engine->display()->backdropWidth());
+}
+
 TEST_F(QueenDisplayTest, NarrowRoomsNeverScroll) {
 	Display *d = display();
 	d->loadRoomPicture("ROOM1", 1);

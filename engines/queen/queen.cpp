@@ -96,7 +96,6 @@ QueenEngine::QueenEngine(OSystem *syst)
 	: Engine(syst), _talkSpeed(12), _subtitles(true), _quit(false), _lastSaveTime(0), _lastUpdateTime(0),
 	  _actionScene(0), _bankMan(0), _command(0), _debugger(0), _display(0), _graphics(0), _grid(0),
 	  _input(0), _logic(0), _resource(0), _sound(0), _walk(0) {
-	_randomizer.setSeed(syst->getMillis() / 1000);
 }
 
 QueenEngine::~QueenEngine() {

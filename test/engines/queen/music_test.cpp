@@ -103,6 +103,18 @@ std::vector<std::vector<byte>> plainSongs(int count) {
 	return songs;
 }
 
+// The loudest output sample of passes mixes of 200 ms at 22050 Hz.
+int mixPeak(Audio::Mixer &mixer, int passes) {
+	std::vector<int16> out(22050 / 5 * 2);
+	int peak = 0;
+	for (int pass = 0; pass < passes; ++pass) {
+		Audio::Mixer::mixCallback(&mixer, (byte *)out.data(), (int)out.size() * 2);
+		for (int16 v : out)
+			peak = std::max(peak, std::abs((int)v));
+	}
+	return peak;
+}
+
 class RecordingChannel : public MidiChannel {
 public:
 	RecordingChannel(MidiDriver *driver, byte number) : _driver(driver), _number(number) {}
@@ -596,14 +608,7 @@ TEST_F(QueenMusicTest, PlaysThroughTheAdlibDriver) {
 		{
 			MidiMusic music(adlib, _resource.get());
 			music.playSong(2);
-			std::vector<int16> out(22050 / 5 * 2);
-			int peak = 0;
-			for (int pass = 0; pass < 5; ++pass) {
-				Audio::Mixer::mixCallback(&mixer, (byte *)out.data(), (int)out.size() * 2);
-				for (int16 v : out)
-					peak = std::max(peak, std::abs((int)v));
-			}
-			EXPECT_GT(peak, 500);
+			EXPECT_GT(mixPeak(mixer, 5), 500);
 			EXPECT_TRUE(music.isPlaying() || music.currentSong() == 2);
 		}
 		delete adlib;
@@ -638,14 +643,7 @@ TEST_F(QueenMusicTest, TheSoundObjectPicksTheAdlibDriverAndPlaysASong) {
 		// Song 1 starts tune list 0, song 31 of the music file.
 		sound.playSong(1);
 		EXPECT_EQ(31, sound.music()->currentSong());
-		std::vector<int16> out(22050 / 5 * 2);
-		int peak = 0;
-		for (int pass = 0; pass < 3; ++pass) {
-			Audio::Mixer::mixCallback(&mixer, (byte *)out.data(), (int)out.size() * 2);
-			for (int16 v : out)
-				peak = std::max(peak, std::abs((int)v));
-		}
-		EXPECT_GT(peak, 500);
+		EXPECT_GT(mixPeak(mixer, 3), 500);
 		EXPECT_TRUE(sound.music()->isPlaying());
 		sound.playSong(0);
 		EXPECT_FALSE(sound.music()->isPlaying());

@@ -179,14 +179,21 @@ void OSystem_WINCE3::openLogFiles() {
 }
 
 void OSystem_WINCE3::closeLogFiles(bool remove) {
+	// The standard streams stay usable after their log is closed: what is
+	// written on the way out (the base's quit, a fatal error's last flush)
+	// goes nowhere instead of to a closed stream.
 	if (_stdoutLog) {
-		fclose(_stdoutLog);
+		fflush(_stdoutLog);
+		if (!freopen("/dev/null", "w", _stdoutLog))
+			fclose(_stdoutLog);
 		_stdoutLog = 0;
 		if (remove)
 			unlink(_stdoutLogName);
 	}
 	if (_stderrLog) {
-		fclose(_stderrLog);
+		fflush(_stderrLog);
+		if (!freopen("/dev/null", "w", _stderrLog))
+			fclose(_stderrLog);
 		_stderrLog = 0;
 		if (remove)
 			unlink(_stderrLogName);

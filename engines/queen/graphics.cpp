@@ -595,6 +595,14 @@ bool Graphics::graphicOf(int index, GraphicData *out) const {
 		return false;
 	}
 	*out = *logic->graphicData(index);
+	// More frames than there are slots can only be damaged data.
+	const int32 last = out->lastFrame < 0 ? -(int32)out->lastFrame : out->lastFrame;
+	const bool spanOk = out->firstFrame < 0 ? last < MAX_FRAMES_NUMBER
+	                                         : (last == 0 || (last >= out->firstFrame && last - out->firstFrame < MAX_FRAMES_NUMBER));
+	if (!spanOk) {
+		warning("Graphics: graphic %d has frames %d to %d", index, out->firstFrame, out->lastFrame);
+		return false;
+	}
 	return true;
 }
 
@@ -661,7 +669,7 @@ void Graphics::setupFurniture(const int16 *furniture, uint16 count) {
 		}
 		const bool rebound = pgd.lastFrame < 0;
 		const int16 lastFrame = rebound ? -pgd.lastFrame : pgd.lastFrame;
-		if (pgd.firstFrame <= 0 || lastFrame < pgd.firstFrame) {
+		if (pgd.firstFrame <= 0) {
 			warning("Graphics::setupFurniture() - graphic %d has frames %d to %d", obj, pgd.firstFrame, lastFrame);
 			continue;
 		}

@@ -497,14 +497,18 @@ TEST(QueenGraphics, BadGraphicNumbersAreSkipped) {
 	t.objects[0].image = 77;         // no such graphic
 	t.graphics[2] = { 700, 190, 1, 0, 0 };  // stamped past the backdrop
 	t.objects[3].image = 5003;
+	t.graphics.push_back({ 0, 0, 1, 30000, 4 });  // 6: more frames than slots
+	t.graphics.push_back({ 0, 0, 9, 3, 4 });      // 7: ends before it starts
+	t.objects[2].image = 6;
 	WorldRig rig(t, { { "TEST.BBK", QueenWorld::solidBank(8, 6, 4) } });
 	Queen::Graphics *g = rig.graphics();
 	rig.logic()->currentRoom(1);
-	const int16 furniture[] = { 40, -3, 9000 };
-	g->prepareRoom("TEST", 1, furniture, 3);
+	const int16 furniture[] = { 40, -3, 9000, 6, 7 };
+	g->prepareRoom("TEST", 1, furniture, 5);
 	EXPECT_EQ(0, g->numStaticFurniture());
 	EXPECT_EQ(0, g->numAnimatedFurniture());
 	EXPECT_FALSE(g->bob(20)->active);
+	EXPECT_EQ(41, g->numFrames());  // after object 2's two slots, 39 and 40
 	// A damaged room bank is refused: nothing is unpacked, and nothing breaks.
 	WorldRig bare(t, { { "TEST.BBK", { 5, 0 } } });
 	bare.logic()->currentRoom(1);

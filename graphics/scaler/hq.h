@@ -154,16 +154,28 @@ SCALER_INLINE uint16 applyHqRule(int pairs, uint16 p5, uint32 s5, uint32 c, uint
 // output pixel's position) to a bit of pairs.
 #define HQ_APPLY_RULE(format, rules, rule, testBits, cell, c, e1, e2)                                         \
 	applyHqRule<format, testBits[rules[rule].test], rules[rule].differ, rules[rule].similar>(                \
-	    (cell).pairs, (cell).p5, (cell).row[0], c, e1, e2)
+	    (cell).pairs, (cell).p5, (cell).s[5], c, e1, e2)
 
-// One source pixel as the block writers see it: the spread forms of the
-// three rows of its window (above[-1] is w1, row[0] the centre, below[1]
-// w9), the centre as stored, and the tests between the edge neighbours.
+// One source pixel as the block writers see it: the spread forms of its
+// window (s[1] to s[9] in reading order, s[5] the centre), the centre as
+// stored, and the tests between the edge neighbours. The writers read the
+// rows into it before their first store, so no store makes them read again.
 struct HqCell {
-	const uint32 *above, *row, *below;
+	uint32 s[10];
 	uint16 p5;
 	int pairs;
 };
+
+// The centre and the pairs travel to a block writer in one register.
+SCALER_INLINE uint32 hqPackCentre(uint16 p5, int pairs) {
+	return p5 | (uint32)pairs << 16;
+}
+
+SCALER_INLINE HqCell hqLoadCell(const uint32 *above, const uint32 *row, const uint32 *below, uint32 centre) {
+	return HqCell{{0, above[-1], above[0], above[1], row[-1], row[0], row[1], below[-1], below[0], below[1]},
+	              (uint16)centre,
+	              (int)(centre >> 16)};
+}
 
 // What the row passes find between two rows r and r + 1 at one column c,
 // one byte per column: whether the colour-table entries differ (the
@@ -281,8 +293,13 @@ inline void hqMarkRowsSse2(const uint32 *yuvTop, const uint32 *spreadTop, const 
 		const __m128i st1 = _mm_loadu_si128((const __m128i *)(spreadTop + c + 1));
 		const __m128i sb = _mm_loadu_si128((const __m128i *)(spreadBottom + c));
 		const __m128i sb1 = _mm_loadu_si128((const __m128i *)(spreadBottom + c + 1));
-		__m128i m = _mm_or_si128(_mm_or_si128(mark(differ(yt, yb), kHqMarkDown), mark(differ(yt, yb1), kHqMarkDownRight)),
-		                         _mm_or_si128(mark(differ(yt1, yb), kHqMarkDownLeft), mark(differ(yt, yt1), kHqMarkRight)));
+		// Where all four pairs have equal entries (flat areas) none differs.
+		const __m128i same = _mm_and_si128(_mm_and_si128(_mm_cmpeq_epi32(yt, yb), _mm_cmpeq_epi32(yt, yb1)),
+		                                   _mm_and_si128(_mm_cmpeq_epi32(yt1, yb), _mm_cmpeq_epi32(yt, yt1)));
+		__m128i m = zero;
+		if (_mm_movemask_epi8(same) != 0xFFFF)
+			m = _mm_or_si128(_mm_or_si128(mark(differ(yt, yb), kHqMarkDown), mark(differ(yt, yb1), kHqMarkDownRight)),
+			                 _mm_or_si128(mark(differ(yt1, yb), kHqMarkDownLeft), mark(differ(yt, yt1), kHqMarkRight)));
 		m = _mm_or_si128(m, _mm_or_si128(_mm_or_si128(mark(unequal(st, sb), kHqMarkDown << kHqUnequalShift),
 		                                              mark(unequal(st, sb1), kHqMarkDownRight << kHqUnequalShift)),
 		                                 _mm_or_si128(mark(unequal(st1, sb), kHqMarkDownLeft << kHqUnequalShift),
@@ -324,7 +341,8 @@ SCALER_INLINE void hqLoadRow(const uint32 *table, const uint8 *src, uint32 *yuv,
 
 // One block writer per pattern, so that every pattern's rules are written
 // out with constant weights.
-typedef void (*HqBlockWriter)(uint8 *out, uint32 dp, const HqCell &cell);
+typedef void (*HqBlockWriter)(uint8 *out, uint32 dp, const uint32 *above, const uint32 *row, const uint32 *below,
+                              uint32 centre);
 
 struct HqBlockWriters {
 	HqBlockWriter writer[256];
@@ -365,7 +383,7 @@ void hqRepeatPixels(const uint8 *srcPtr, uint32 srcPitch, uint8 *dstPtr, uint32 
 // Walks the source rectangle a strip of columns at a time and, for every
 // source pixel, either copies the centre into its factor x factor block
 // (every neighbour the same colour) or calls writeBlock(out, dp, pattern,
-// cell), out addressing the top-left pixel of the block. Every source row is
+// above, row, below, centre) with the arguments of a block writer, out addressing the top-left pixel of the block. Every source row is
 // looked up in the colour table once, and the comparisons between two rows
 // are made once for all the windows that share them.
 template<int factor, int format, typename WriteBlock>
@@ -408,14 +426,23 @@ inline void hqWalk(const uint8 *srcPtr, uint32 srcPitch, uint8 *dstPtr, uint32 d
 			hqMarkRows(yuvCentre, row, yuvBelow, below, bottom, n + 1);
 			uint8 *d = dstPtr + factor * y * dp + 2 * factor * x0;
 			for (int c = 1; c <= n; c++, d += 2 * factor) {
+				const uint16 p5 = readPixel(s + 2 * c);
+				// No marks at all in the four columns: a flat window, found
+				// without the lookups.
+				uint16 topMarks, bottomMarks;
+				memcpy(&topMarks, top + c - 1, 2);
+				memcpy(&bottomMarks, bottom + c - 1, 2);
+				if ((topMarks | bottomMarks) == 0 && flatWindowCopies<format>(p5)) {
+					writeFlatBlock<factor>(d, dp, p5);
+					continue;
+				}
 				const uint32 code = codes.aboveLeft[top[c - 1]] | codes.above[top[c]] | codes.left[bottom[c - 1]] |
 				                    codes.at[bottom[c]];
-				const uint16 p5 = readPixel(s + 2 * c);
 				if ((code >> kHqUnequalCodeShift) == 0 && flatWindowCopies<format>(p5)) {
 					writeFlatBlock<factor>(d, dp, p5);
 				} else {
-					const HqCell cell = {above + c, row + c, below + c, p5, (int)((code >> kHqPairsShift) & 15)};
-					writeBlock(d, dp, (int)(code & 0xFF), cell);
+					writeBlock(d, dp, (int)(code & 0xFF), above + c, row + c, below + c,
+					           hqPackCentre(p5, (int)((code >> kHqPairsShift) & 15)));
 				}
 			}
 		}

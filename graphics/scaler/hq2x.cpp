@@ -90,18 +90,20 @@ template<int format>
 struct Hq2xBlocks {
 	template<int pattern>
 	struct Block {
-		static void write(uint8 *out, uint32 dp, const HqCell &cell) {
-			const uint32 *above = cell.above, *row = cell.row, *below = cell.below;
+		static void write(uint8 *out, uint32 dp, const uint32 *above, const uint32 *row, const uint32 *below,
+		                  uint32 centre) {
+			const HqCell cell = hqLoadCell(above, row, below, centre);
+			const uint32 *w = cell.s;
 			writePixels(out,
-			            HQ_APPLY_RULE(format, kHq2xRules, kTopLeftRules[pattern], kTopLeftTests, cell, above[-1],
-			                          above[0], row[-1]),
-			            HQ_APPLY_RULE(format, kHq2xRules, kTopRightRules.rule[pattern], kTopRightTests, cell, above[1],
-			                          above[0], row[1]));
+			            HQ_APPLY_RULE(format, kHq2xRules, kTopLeftRules[pattern], kTopLeftTests, cell, w[1],
+			                          w[2], w[4]),
+			            HQ_APPLY_RULE(format, kHq2xRules, kTopRightRules.rule[pattern], kTopRightTests, cell, w[3],
+			                          w[2], w[6]));
 			writePixels(out + dp,
 			            HQ_APPLY_RULE(format, kHq2xRules, kBottomLeftRules.rule[pattern], kBottomLeftTests, cell,
-			                          below[-1], below[0], row[-1]),
+			                          w[7], w[8], w[4]),
 			            HQ_APPLY_RULE(format, kHq2xRules, kBottomRightRules.rule[pattern], kBottomRightTests, cell,
-			                          below[1], below[0], row[1]));
+			                          w[9], w[8], w[6]));
 		}
 	};
 };
@@ -113,7 +115,8 @@ void scaleHQ2xImpl(const uint8 *srcPtr, uint32 srcPitch, uint8 *dstPtr, uint32 d
 	static constexpr HqBlockWriters writers =
 	    makeHqBlockWriters<Hq2xBlocks<format>::template Block>(std::make_index_sequence<256>());
 	hqWalk<2, format>(srcPtr, srcPitch, dstPtr, dstPitch, width, height,
-	                  [](uint8 *out, uint32 dp, int pattern, const HqCell &cell) { writers.writer[pattern](out, dp, cell); });
+	                  [](uint8 *out, uint32 dp, int pattern, const uint32 *above, const uint32 *row, const uint32 *below,
+	                     uint32 centre) { writers.writer[pattern](out, dp, above, row, below, centre); });
 }
 
 template void scaleHQ2xImpl<PixelFormat565>(const uint8 *, uint32, uint8 *, uint32, int, int);

@@ -97,26 +97,28 @@ template<int format>
 struct Hq3xBlocks {
 	template<int pattern>
 	struct Block {
-		static void write(uint8 *out, uint32 dp, const HqCell &cell) {
-			const uint32 *above = cell.above, *row = cell.row, *below = cell.below;
+		static void write(uint8 *out, uint32 dp, const uint32 *above, const uint32 *row, const uint32 *below,
+		                  uint32 centre) {
+			const HqCell cell = hqLoadCell(above, row, below, centre);
+			const uint32 *w = cell.s;
 			uint8 *row1 = out + dp;
 			uint8 *row2 = row1 + dp;
 			writePixels(out,
-			            HQ_APPLY_RULE(format, kCornerRules, kTopLeftRules[pattern], kTopLeftTests, cell, above[-1],
-			                          above[0], row[-1]),
-			            HQ_APPLY_RULE(format, kEdgeRules, kTopRules[pattern], kTopTests, cell, 0, above[0], 0));
+			            HQ_APPLY_RULE(format, kCornerRules, kTopLeftRules[pattern], kTopLeftTests, cell, w[1],
+			                          w[2], w[4]),
+			            HQ_APPLY_RULE(format, kEdgeRules, kTopRules[pattern], kTopTests, cell, 0, w[2], 0));
 			writePixel(out + 4, HQ_APPLY_RULE(format, kCornerRules, kTopRightRules.rule[pattern], kTopRightTests, cell,
-			                                  above[1], above[0], row[1]));
-			writePixels(row1, HQ_APPLY_RULE(format, kEdgeRules, kLeftRules.rule[pattern], kLeftTests, cell, 0, row[-1], 0),
+			                                  w[3], w[2], w[6]));
+			writePixels(row1, HQ_APPLY_RULE(format, kEdgeRules, kLeftRules.rule[pattern], kLeftTests, cell, 0, w[4], 0),
 			            cell.p5);
 			writePixel(row1 + 4,
-			           HQ_APPLY_RULE(format, kEdgeRules, kRightRules.rule[pattern], kRightTests, cell, 0, row[1], 0));
+			           HQ_APPLY_RULE(format, kEdgeRules, kRightRules.rule[pattern], kRightTests, cell, 0, w[6], 0));
 			writePixels(row2,
 			            HQ_APPLY_RULE(format, kCornerRules, kBottomLeftRules.rule[pattern], kBottomLeftTests, cell,
-			                          below[-1], below[0], row[-1]),
-			            HQ_APPLY_RULE(format, kEdgeRules, kBottomRules.rule[pattern], kBottomTests, cell, 0, below[0], 0));
+			                          w[7], w[8], w[4]),
+			            HQ_APPLY_RULE(format, kEdgeRules, kBottomRules.rule[pattern], kBottomTests, cell, 0, w[8], 0));
 			writePixel(row2 + 4, HQ_APPLY_RULE(format, kCornerRules, kBottomRightRules.rule[pattern], kBottomRightTests,
-			                                   cell, below[1], below[0], row[1]));
+			                                   cell, w[9], w[8], w[6]));
 		}
 	};
 };
@@ -128,7 +130,8 @@ void scaleHQ3xImpl(const uint8 *srcPtr, uint32 srcPitch, uint8 *dstPtr, uint32 d
 	static constexpr HqBlockWriters writers =
 	    makeHqBlockWriters<Hq3xBlocks<format>::template Block>(std::make_index_sequence<256>());
 	hqWalk<3, format>(srcPtr, srcPitch, dstPtr, dstPitch, width, height,
-	                  [](uint8 *out, uint32 dp, int pattern, const HqCell &cell) { writers.writer[pattern](out, dp, cell); });
+	                  [](uint8 *out, uint32 dp, int pattern, const uint32 *above, const uint32 *row, const uint32 *below,
+	                     uint32 centre) { writers.writer[pattern](out, dp, above, row, below, centre); });
 }
 
 template void scaleHQ3xImpl<PixelFormat565>(const uint8 *, uint32, uint8 *, uint32, int, int);

@@ -97,8 +97,26 @@ inline bool yuvDiffers(const uint32 *table, uint16 a, uint16 b) {
 	return yuvEntriesDiffer(table[a], table[b]);
 }
 
-// Pixels are read and written a byte at a time, so no pointer or pitch needs
-// to be aligned.
+// Pixels are read and written through memcpy or a byte at a time, so no
+// pointer or pitch needs to be aligned. On little-endian hosts the copy is
+// a single load or store.
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+SCALER_INLINE uint16 readPixel(const uint8 *p) {
+	uint16 value;
+	memcpy(&value, p, 2);
+	return value;
+}
+
+SCALER_INLINE void writePixel(uint8 *p, uint16 value) {
+	memcpy(p, &value, 2);
+}
+
+// Two neighbouring pixels in one store.
+SCALER_INLINE void writePixels(uint8 *p, uint16 first, uint16 second) {
+	const uint32 both = (uint32)first | ((uint32)second << 16);
+	memcpy(p, &both, 4);
+}
+#else
 SCALER_INLINE uint16 readPixel(const uint8 *p) {
 	return READ_LE_UINT16(p);
 }
@@ -107,10 +125,10 @@ SCALER_INLINE void writePixel(uint8 *p, uint16 value) {
 	WRITE_LE_UINT16(p, value);
 }
 
-// Two neighbouring pixels in one store.
 SCALER_INLINE void writePixels(uint8 *p, uint16 first, uint16 second) {
 	WRITE_LE_UINT32(p, (uint32)first | ((uint32)second << 16));
 }
+#endif
 
 SCALER_INLINE void writePixelPair(uint8 *p, uint16 value) {
 	writePixels(p, value, value);

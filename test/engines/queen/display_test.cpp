@@ -101,6 +101,26 @@ TEST_F(QueenDisplayTest, RoomNamesThatCannotNameAFileGiveNoPicture) {
 	EXPECT_EQ(0, _engine->display()->backdropWidth());
 }
 
+TEST_F(QueenDisplayTest, CursorShakeAndSpeakerArea) {
+	Display *d = display();
+	const uint8 arrow[6] = { 0, 1, 1, 1, 1, 0 };
+	d->setMouseCursor(arrow, 3, 2);
+	d->showMouseCursor(true);
+	EXPECT_TRUE(_system.cursor().visible);
+	EXPECT_EQ(3u, _system.cursor().w);
+	EXPECT_EQ(1, _system.cursor().hotspotX);
+	EXPECT_EQ(1, _system.cursor().hotspotY);
+	EXPECT_EQ(0, _system.cursor().keycolor);
+	d->showMouseCursor(false);
+	EXPECT_FALSE(_system.cursor().visible);
+	d->shake(false);
+	EXPECT_EQ(3, _system.shakePos());
+	d->shake(true);
+	EXPECT_EQ(0, _system.shakePos());
+	d->markSpeakerArea(Common::Rect(10, 20, 30, 40));
+	EXPECT_EQ(20, _system.focusRectangle().top);
+}
+
 TEST_F(QueenDisplayTest, NarrowRoomsNeverScroll) {
 	Display *d = display();
 	d->loadRoomPicture("ROOM1", 1);

@@ -691,6 +691,11 @@ void Display::drawBox(int16 x1, int16 y1, int16 x2, int16 y2, uint8 col) {
 // --- Scrolling and modes ---------------------------------------------------
 
 void Display::horizontalScroll(int16 scroll) {
+	// The screen never shows columns beyond the backdrop.
+	if (scroll < 0)
+		scroll = 0;
+	else if (scroll > BACKDROP_W - GAME_SCREEN_WIDTH)
+		scroll = BACKDROP_W - GAME_SCREEN_WIDTH;
 	if (_horizontalScroll != scroll) {
 		_horizontalScroll = scroll;
 		requestFullRefresh();

@@ -85,6 +85,11 @@ TEST_F(QueenDisplayTest, HorizontalScrollFollowsTheCamera) {
 		d->horizontalScrollUpdate(c.camera);
 		EXPECT_EQ(c.scroll, d->horizontalScroll());
 	}
+	d->horizontalScroll(1000);
+	EXPECT_EQ(320, d->horizontalScroll());
+	d->horizontalScroll(-4);
+	EXPECT_EQ(0, d->horizontalScroll());
+	d->composeFrame();
 }
 
 TEST_F(QueenDisplayTest, RoomNamesThatCannotNameAFileGiveNoPicture) {

@@ -130,22 +130,25 @@ bool OSystem_WINCE3::keyMappingActive() {
 	return actions && actions->mappingActive();
 }
 
-namespace {
-
-// Runs the mapping dialog until the action has a key, with the reminder
-// after each run that left it without one.
-void requireMapping(GUI::Actions *actions, int action, const char *title, const char *reminder) {
-	while (actions->getMapping(action) == 0) {
-		GUI::KeysDialog dialog(title);
-		dialog.runModal();
-		if (actions->getMapping(action) != 0)
-			break;
-		GUI::MessageDialog message(reminder, "OK");
-		message.runModal();
-	}
+void OSystem_WINCE3::runMappingDialog(const char *title) {
+	GUI::KeysDialog dialog(title);
+	dialog.runModal();
 }
 
-} // End of anonymous namespace
+void OSystem_WINCE3::showMappingMessage(const char *text) {
+	GUI::MessageDialog message(text, "OK");
+	message.runModal();
+}
+
+void OSystem_WINCE3::requireMapping(int action, const char *title, const char *reminder) {
+	GUI::Actions *actions = GUI::Actions::instance();
+	while (actions && actions->getMapping(action) == 0) {
+		runMappingDialog(title);
+		if (actions->getMapping(action) != 0)
+			break;
+		showMappingMessage(reminder);
+	}
+}
 
 void OSystem_WINCE3::checkMappings() {
 	const Common::String gameid = Common::ConfigManager::instance().get("gameid");
@@ -171,21 +174,18 @@ void OSystem_WINCE3::checkMappings() {
 	}
 
 	if (needsRightClick)
-		requireMapping(actions, rightClick, "Map right click action",
+		requireMapping(rightClick, "Map right click action",
 		               "You must map a key to the 'Right Click' action to play this game");
 	if (needsHideToolbar)
-		requireMapping(actions, hideToolbar, "Map hide toolbar action",
+		requireMapping(hideToolbar, "Map hide toolbar action",
 		               "You must map a key to the 'Hide toolbar' action to play this game");
 	if (needsZoom && (actions->getMapping(POCKET_ACTION_ZOOM_UP) == 0 ||
 	                  actions->getMapping(POCKET_ACTION_ZOOM_DOWN) == 0)) {
-		GUI::KeysDialog up("Map Zoom Up action (optional)");
-		up.runModal();
-		GUI::KeysDialog down("Map Zoom Down action (optional)");
-		down.runModal();
+		runMappingDialog("Map Zoom Up action (optional)");
+		runMappingDialog("Map Zoom Down action (optional)");
 	}
 	if (pocket && gameid.hasPrefix("zak") && actions->getMapping(POCKET_ACTION_HIDE) == 0) {
-		GUI::MessageDialog message("Don't forget to map a key to 'Hide Toolbar' action to see the whole inventory", "OK");
-		message.runModal();
+		showMappingMessage("Don't forget to map a key to 'Hide Toolbar' action to see the whole inventory");
 	}
 }
 

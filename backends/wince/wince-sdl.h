@@ -173,6 +173,13 @@ protected:
 	virtual bool performMappedKey(int key, bool pushed);
 	virtual bool keyMappingActive();
 	void initActions();
+	// The game-start check's dialogs: the key-mapping dialog under a title,
+	// run modally, and a message with an "OK" button.
+	virtual void runMappingDialog(const char *title);
+	virtual void showMappingMessage(const char *text);
+	// Runs the mapping dialog until the action has a key, with the reminder
+	// after each run that left it without one.
+	void requireMapping(int action, const char *title, const char *reminder);
 
 	// The toolbar's operations used here.
 	void toolbarCreate();

@@ -1,0 +1,111 @@
+#include "wince_fixture.h"
+
+#include "backends/wince/CEActions.h"
+#include "backends/wince/CEActionsPocket.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// The check's dialogs recorded; from its n-th run on (never when 0) the
+// mapping dialog binds a key to the action its title names.
+class CheckingSystem : public TestWinceSystem {
+public:
+	std::vector<std::string> shown;
+	int mapOnRun = 0;
+	int runs = 0;
+
+	void runMappingDialog(const char *title) override {
+		shown.push_back(std::string("dialog: ") + title);
+		if (mapOnRun == 0 || ++runs < mapOnRun)
+			return;
+		const std::string t(title);
+		if (t.find("right click") != std::string::npos)
+			GUI::Actions::instance()->setMapping(POCKET_ACTION_RIGHTCLICK, SDLK_F5);
+		else if (t.find("hide toolbar") != std::string::npos)
+			GUI::Actions::instance()->setMapping(POCKET_ACTION_HIDE, SDLK_F6);
+	}
+	void showMappingMessage(const char *text) override { shown.push_back(std::string("message: ") + text); }
+};
+
+class MappingCheckTest : public WinceTest {
+protected:
+	CheckingSystem *checking = nullptr;
+
+	void startChecking() {
+		CEDevice::setScreen(240, 320);
+		CEDevice::setPlatformType("PocketPC");
+		checking = new CheckingSystem();
+		sys = checking;
+		g_system = sys;
+		sys->initBackend();
+	}
+
+	void clearMappings(std::initializer_list<int> actions) {
+		for (int a : actions)
+			GUI::Actions::instance()->setMapping(a, 0);
+	}
+};
+
+const std::string kRightDialog = "dialog: Map right click action";
+const std::string kRightMessage = "message: You must map a key to the 'Right Click' action to play this game";
+const std::string kHideDialog = "dialog: Map hide toolbar action";
+
+} // End of anonymous namespace
+
+TEST_F(MappingCheckTest, RightClickIsAskedForUntilMapped) {
+	startChecking();
+	Common::ConfigManager::instance().set("gameid", "sky");
+	clearMappings({POCKET_ACTION_RIGHTCLICK});
+	checking->mapOnRun = 3;
+	sys->checkMappings();
+	EXPECT_EQ((std::vector<std::string>{kRightDialog, kRightMessage, kRightDialog, kRightMessage, kRightDialog}),
+	          checking->shown);
+	EXPECT_EQ(SDLK_F5, GUI::Actions::instance()->getMapping(POCKET_ACTION_RIGHTCLICK));
+	// Once set up for the game, nothing is asked again.
+	checking->shown.clear();
+	sys->checkMappings();
+	EXPECT_TRUE(checking->shown.empty());
+}
+
+TEST_F(MappingCheckTest, WhatEachGameAsksFor) {
+	const struct {
+		const char *gameid;
+		std::vector<std::string> shown;
+	} cases[] = {
+	    {"monkey", {}},
+	    {"sword1",
+	     {kRightDialog, "dialog: Map Zoom Up action (optional)", "dialog: Map Zoom Down action (optional)"}},
+	    {"zak", {"message: Don't forget to map a key to 'Hide Toolbar' action to see the whole inventory"}},
+	    {"", {}},
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.gameid);
+		startChecking();
+		Common::ConfigManager::instance().set("gameid", c.gameid);
+		clearMappings({POCKET_ACTION_RIGHTCLICK, POCKET_ACTION_HIDE, POCKET_ACTION_ZOOM_UP, POCKET_ACTION_ZOOM_DOWN});
+		// Sword1 needs the hide toolbar action too: map it so that only its
+		// right click is asked for.
+		if (std::string(c.gameid) == "sword1")
+			GUI::Actions::instance()->setMapping(POCKET_ACTION_HIDE, SDLK_F6);
+		checking->mapOnRun = 1;
+		sys->checkMappings();
+		EXPECT_EQ(c.shown, checking->shown);
+		delete sys;
+		sys = nullptr;
+		g_system = nullptr;
+	}
+}
+
+TEST_F(MappingCheckTest, CaptionRunsTheCheck) {
+	startChecking();
+	Common::ConfigManager::instance().set("gameid", "comi");
+	clearMappings({POCKET_ACTION_RIGHTCLICK, POCKET_ACTION_HIDE});
+	GUI::Actions::instance()->setMapping(POCKET_ACTION_ZOOM_UP, SDLK_F7);
+	GUI::Actions::instance()->setMapping(POCKET_ACTION_ZOOM_DOWN, SDLK_F8);
+	checking->mapOnRun = 1;
+	sys->setWindowCaption("The Curse of Monkey Island");
+	EXPECT_EQ((std::vector<std::string>{kRightDialog, kHideDialog}), checking->shown);
+	EXPECT_EQ(22050, sys->getOutputSampleRate());
+}

@@ -263,3 +263,44 @@ TEST_F(InputTest, QuitReachesTheEngine) {
 	ASSERT_EQ(1u, events.size());
 	EXPECT_EQ(Common::kEventQuit, events[0].type);
 }
+
+TEST_F(InputTest, ToolbarSwitchesTakeTheirTaps) {
+	startDevice(240, 320);
+	startGame(320, 200, 0);
+	ASSERT_TRUE(OSystem_WINCE3::_soundOn);
+	// The main panel's items are 32 pixels apart from x 0, 10 rows into the
+	// band at game row 200; portrait shows three quarters of the width.
+	tapAt((64 + 16) * 3 / 4, 200 + 10 + 16);
+	// The switch takes the press; the release goes on.
+	EXPECT_EQ((Types{LU}), buttonTypes(takeEvents()));
+	EXPECT_FALSE(OSystem_WINCE3::_soundOn);
+
+	// The orientation switch turns the screen at once and stores it.
+	CEDevice::advanceTicks(2000);
+	tapAt((128 + 16) * 3 / 4, 200 + 10 + 16);
+	EXPECT_EQ((Types{LU}), buttonTypes(takeEvents()));
+	EXPECT_EQ(1, sys->orientation());
+	EXPECT_EQ(1, Common::ConfigManager::instance().getInt("landscape"));
+	EXPECT_EQ((uint32)CEDevice::kOrientationFlagLandscape, CEDevice::videoModeOrientation());
+	EXPECT_EQ(320, sys->logical()->w);
+	OSystem_WINCE3::_soundOn = true;
+}
+
+TEST_F(InputTest, SmartphoneZonesCycle) {
+	startDevice(176, 220, "SmartPhone");
+	startGame(320, 200, 1);
+	// The pointer starts at game (20, 20), in the first zone: the next zone's
+	// centre comes next, then the third's, then the first's remembered point
+	// (each through the 2/3 and 7/8 factors and back).
+	const struct {
+		int x, y;
+	} expected[] = {{75, 171}, {234, 171}, {19, 19}};
+	for (const auto &e : expected) {
+		sys->switchZone();
+		std::vector<Common::Event> events = takeEvents();
+		ASSERT_FALSE(events.empty());
+		EXPECT_EQ(Common::kEventMouseMove, events.back().type);
+		EXPECT_EQ(e.x, events.back().mouse.x);
+		EXPECT_EQ(e.y, events.back().mouse.y);
+	}
+}

@@ -253,7 +253,7 @@ bool OSystem_WINCE3::pollEvent(Common::Event &event) {
 			const bool down = ev.type == SDL_KEYDOWN;
 			const int key = ev.key.keysym.sym;
 			debug(1, down ? "Key down %X %s" : "Key up %X %s", key, SDL_GetKeyName(ev.key.keysym.sym));
-			const bool synthetic = ev.key.keysym.mod == kSyntheticKeyMarker;
+			const bool synthetic = (int)ev.key.keysym.mod == (int)kSyntheticKeyMarker;
 			const bool waiting = keyMappingActive();
 			if (!synthetic) {
 				if (down) {
@@ -271,7 +271,7 @@ bool OSystem_WINCE3::pollEvent(Common::Event &event) {
 			event.type = down ? Common::kEventKeyDown : Common::kEventKeyUp;
 			event.kbd.keycode = key;
 			event.kbd.ascii = mapKey(ev.key.keysym.sym, ev.key.keysym.mod, ev.key.keysym.unicode);
-			event.kbd.flags = waiting ? kMappingModifiers : convertModifiers(synthetic ? KMOD_NONE : ev.key.keysym.mod);
+			event.kbd.flags = waiting ? (byte)kMappingModifiers : convertModifiers(synthetic ? KMOD_NONE : ev.key.keysym.mod);
 			return true;
 		}
 

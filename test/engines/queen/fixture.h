@@ -132,15 +132,23 @@ inline std::vector<byte> entryTable(std::vector<Entry> &entries, uint32 dataStar
 
 class QueenGameDir {
 public:
-	QueenGameDir() {
+	QueenGameDir() : _creator(getpid()) {
 		char pattern[] = "/tmp/zz-queen-test-XXXXXX";
 		if (mkdtemp(pattern))
 			_dir = pattern;
+		liveDirs().push_back(this);
+		// A death test's child ends through exit() without unwinding; the
+		// directories it made itself go with it.
+		static bool registered = false;
+		if (!registered) {
+			registered = true;
+			atexit(removeOwnLiveDirs);
+		}
 	}
 	~QueenGameDir() {
-		for (const std::string &f : _files)
-			unlink(f.c_str());
-		rmdir(_dir.c_str());
+		removeFiles();
+		std::vector<QueenGameDir *> &live = liveDirs();
+		live.erase(std::remove(live.begin(), live.end(), this), live.end());
 	}
 
 	QueenGameDir(const QueenGameDir &) = delete;
@@ -190,11 +198,28 @@ public:
 	void writeRebuilt(const char *version) { writeRebuilt(version, defaultEntries(version)); }
 
 private:
+	static std::vector<QueenGameDir *> &liveDirs() {
+		static std::vector<QueenGameDir *> dirs;
+		return dirs;
+	}
+	static void removeOwnLiveDirs() {
+		for (QueenGameDir *dir : liveDirs())
+			if (dir->_creator == getpid())
+				dir->removeFiles();
+	}
+	void removeFiles() {
+		for (const std::string &f : _files)
+			unlink(f.c_str());
+		_files.clear();
+		rmdir(_dir.c_str());
+	}
+
 	void remember(const std::string &full) {
 		if (std::find(_files.begin(), _files.end(), full) == _files.end())
 			_files.push_back(full);
 	}
 
+	pid_t _creator;
 	std::string _dir;
 	std::vector<std::string> _files;
 };

@@ -113,6 +113,36 @@ TEST_F(QueenEngineTest, StartsAndShowsTheRoom) {
 	EXPECT_EQ(50, pal[100 * 4 + 2]);
 }
 
+TEST_F(QueenEngineTest, MainLoopPassesChangeRoomsRunActionsOrWaitAFrame) {
+	std::vector<Entry> entries = defaultEntries("PEM10");
+	entries.push_back({ "ROOM2.PCX", pcxPicture(320, 150) });
+	_game.writeRebuilt("PEM10", entries);
+	std::unique_ptr<Queen::QueenEngine> engine(startEngineOnWrittenGame());
+	Queen::Logic *logic = engine->logic();
+	logic->newRoom(1);
+	engine->runMainLoopPass();
+	engine->display()->fullscreen(true);
+	logic->newRoom(2);
+	uint32 before = _system.getMillis();
+	engine->runMainLoopPass();
+	EXPECT_EQ(1, logic->oldRoom());
+	EXPECT_EQ(2, logic->currentRoom());
+	EXPECT_EQ(0, logic->newRoom());
+	EXPECT_FALSE(engine->display()->fullscreen());
+
+	// A pass that runs the chosen action takes no frame.
+	logic->joeWalk(Queen::WALK_EXECUTE);
+	before = _system.getMillis();
+	engine->runMainLoopPass();
+	EXPECT_EQ(Queen::WALK_NORMAL, logic->joeWalk());
+	EXPECT_EQ(before, _system.getMillis());
+
+	logic->joeWalk(Queen::WALK_MOVE);
+	engine->runMainLoopPass();
+	EXPECT_EQ(Queen::WALK_NORMAL, logic->joeWalk());
+	EXPECT_GT(_system.getMillis(), before);
+}
+
 TEST_F(QueenEngineTest, AFrameLastsAtLeastTheFramePeriod) {
 	std::unique_ptr<Queen::QueenEngine> engine(startEngine());
 	engine->runFrame(false);

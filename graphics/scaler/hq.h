@@ -278,12 +278,12 @@ inline void hqMarkRowsSse2(const uint32 *yuvTop, const uint32 *spreadTop, const 
 	// zero in every byte of a similar pair.
 	const __m128i thresholds = _mm_set1_epi32(0x00300706);
 	const __m128i zero = _mm_setzero_si128();
-	auto differ = [&](__m128i a, __m128i b) {
+	auto similar = [&](__m128i a, __m128i b) {
 		const __m128i distance = _mm_or_si128(_mm_subs_epu8(a, b), _mm_subs_epu8(b, a));
-		return _mm_xor_si128(_mm_cmpeq_epi32(_mm_subs_epu8(distance, thresholds), zero), _mm_set1_epi32(-1));
+		return _mm_cmpeq_epi32(_mm_subs_epu8(distance, thresholds), zero);
 	};
-	auto unequal = [&](__m128i a, __m128i b) { return _mm_xor_si128(_mm_cmpeq_epi32(a, b), _mm_set1_epi32(-1)); };
-	auto mark = [](__m128i mask, int bit) { return _mm_and_si128(mask, _mm_set1_epi32(bit)); };
+	// The bit where the lanes of a mask are clear (the pair differs).
+	auto mark = [](__m128i mask, int bit) { return _mm_andnot_si128(mask, _mm_set1_epi32(bit)); };
 	for (int c = 0; c < count; c += 4) {
 		const __m128i yt = _mm_loadu_si128((const __m128i *)(yuvTop + c));
 		const __m128i yt1 = _mm_loadu_si128((const __m128i *)(yuvTop + c + 1));
@@ -298,12 +298,12 @@ inline void hqMarkRowsSse2(const uint32 *yuvTop, const uint32 *spreadTop, const 
 		                                   _mm_and_si128(_mm_cmpeq_epi32(yt1, yb), _mm_cmpeq_epi32(yt, yt1)));
 		__m128i m = zero;
 		if (_mm_movemask_epi8(same) != 0xFFFF)
-			m = _mm_or_si128(_mm_or_si128(mark(differ(yt, yb), kHqMarkDown), mark(differ(yt, yb1), kHqMarkDownRight)),
-			                 _mm_or_si128(mark(differ(yt1, yb), kHqMarkDownLeft), mark(differ(yt, yt1), kHqMarkRight)));
-		m = _mm_or_si128(m, _mm_or_si128(_mm_or_si128(mark(unequal(st, sb), kHqMarkDown << kHqUnequalShift),
-		                                              mark(unequal(st, sb1), kHqMarkDownRight << kHqUnequalShift)),
-		                                 _mm_or_si128(mark(unequal(st1, sb), kHqMarkDownLeft << kHqUnequalShift),
-		                                              mark(unequal(st, st1), kHqMarkRight << kHqUnequalShift))));
+			m = _mm_or_si128(_mm_or_si128(mark(similar(yt, yb), kHqMarkDown), mark(similar(yt, yb1), kHqMarkDownRight)),
+			                 _mm_or_si128(mark(similar(yt1, yb), kHqMarkDownLeft), mark(similar(yt, yt1), kHqMarkRight)));
+		m = _mm_or_si128(m, _mm_or_si128(_mm_or_si128(mark(_mm_cmpeq_epi32(st, sb), kHqMarkDown << kHqUnequalShift),
+		                                              mark(_mm_cmpeq_epi32(st, sb1), kHqMarkDownRight << kHqUnequalShift)),
+		                                 _mm_or_si128(mark(_mm_cmpeq_epi32(st1, sb), kHqMarkDownLeft << kHqUnequalShift),
+		                                              mark(_mm_cmpeq_epi32(st, st1), kHqMarkRight << kHqUnequalShift))));
 		// Each lane holds a value below 256: two packs bring them to bytes.
 		const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(m, zero), zero);
 		const uint32 four = (uint32)_mm_cvtsi128_si32(bytes);
@@ -332,7 +332,21 @@ inline void hqMarkRows(const uint32 *yuvTop, const uint32 *spreadTop, const uint
 // The table entries and spread forms of count pixels of one source row.
 template<int format>
 SCALER_INLINE void hqLoadRow(const uint32 *table, const uint8 *src, uint32 *yuv, uint32 *spread, int count) {
-	for (int c = 0; c < count; c++) {
+	int c = 0;
+#if defined(__SSE2__)
+	// The spread forms eight pixels a step.
+	const __m128i redBlue = _mm_set1_epi16((short)PixelMasks<format>::redBlueMask);
+	const __m128i green = _mm_set1_epi16((short)PixelMasks<format>::greenMask);
+	for (; c + 8 <= count; c += 8) {
+		const __m128i pixels = _mm_loadu_si128((const __m128i *)(src + 2 * c));
+		const __m128i rb = _mm_and_si128(pixels, redBlue), g = _mm_and_si128(pixels, green);
+		_mm_storeu_si128((__m128i *)(spread + c), _mm_unpacklo_epi16(rb, g));
+		_mm_storeu_si128((__m128i *)(spread + c + 4), _mm_unpackhi_epi16(rb, g));
+		for (int i = 0; i < 8; i++)
+			yuv[c + i] = table[readPixel(src + 2 * (c + i))];
+	}
+#endif
+	for (; c < count; c++) {
 		const uint16 pixel = readPixel(src + 2 * c);
 		yuv[c] = table[pixel];
 		spread[c] = spreadPixel<format>(pixel);

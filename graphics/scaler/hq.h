@@ -1,9 +1,10 @@
 #ifndef GRAPHICS_SCALER_HQ_H
 #define GRAPHICS_SCALER_HQ_H
 
-// What HQ2x and HQ3x share: the 3x3 window walk, the 8-bit pattern of
-// neighbours that differ from the centre, and the mirrors that derive the
-// rules of every output pixel from the tables of one corner and one edge.
+// What HQ2x and HQ3x share: the 3x3 window walk with its row passes, the
+// 8-bit pattern of neighbours that differ from the centre, the blends, and
+// the mirrors that derive the rules of every output pixel from the tables of
+// one corner and one edge.
 //
 // Neighbours are w[1] to w[9] in reading order, w[5] the centre. Pattern bits
 // 0 to 7 stand for w1, w2, w3, w4, w6, w7, w8, w9.
@@ -53,8 +54,8 @@ constexpr MirroredRules mirrorRules(const uint8 (&base)[256], const PatternMirro
 
 // An output pixel is the centre copied or a weighted blend of the centre
 // with up to three neighbours, here called c (a corner neighbour), e1 and e2
-// (two edge neighbours). Evaluating a recipe from a table instead of
-// branching on it keeps the pixel loop free of unpredictable jumps.
+// (two edge neighbours). Each block writer takes its recipes from this table
+// at compile time, so every blend is a few shifts and additions.
 struct HqRecipe {
 	uint8 w5, wc, w1, w2, shift;
 	uint16 keep; // 0xFFFF for a copy of the centre, whose bits all stay
@@ -397,9 +398,10 @@ void hqRepeatPixels(const uint8 *srcPtr, uint32 srcPitch, uint8 *dstPtr, uint32 
 // Walks the source rectangle a strip of columns at a time and, for every
 // source pixel, either copies the centre into its factor x factor block
 // (every neighbour the same colour) or calls writeBlock(out, dp, pattern,
-// above, row, below, centre) with the arguments of a block writer, out addressing the top-left pixel of the block. Every source row is
-// looked up in the colour table once, and the comparisons between two rows
-// are made once for all the windows that share them.
+// above, row, below, centre) with the arguments of a block writer, out
+// addressing the top-left pixel of the block. Every source row is looked up
+// in the colour table once, and the comparisons between two rows are made
+// once for all the windows that share them.
 template<int factor, int format, typename WriteBlock>
 inline void hqWalk(const uint8 *srcPtr, uint32 srcPitch, uint8 *dstPtr, uint32 dstPitch, int width, int height,
                    WriteBlock writeBlock) {

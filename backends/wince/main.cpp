@@ -3,6 +3,7 @@
 // system object for the whole run, then the driver.
 
 #include "backends/wince/CEDevice.h"
+#include "backends/wince/wince-launcher.h"
 #include "backends/wince/wince-sdl.h"
 #include "base/program.h"
 #include "common/debug.h"
@@ -28,6 +29,8 @@ extern "C" int SDL_main(int argc, char *argv[]) {
 
 	g_system = OSystem_WINCE3_create();
 	assert(g_system);
+	// The handheld's launcher adds the automatic scan for games.
+	g_launcherRunner = runCELauncherDialog;
 
 	const int result = programMain(argc, argv);
 	OSystem_WINCE3::_endingNormally = true;

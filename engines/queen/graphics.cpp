@@ -805,52 +805,18 @@ void Graphics::setupRoomObjects() {
 }
 
 uint16 Graphics::personNumberInRoom(uint16 obj, uint16 room) const {
-	Logic *logic = _vm->logic();
-	if (room == 0 || room > logic->numRooms())
-		return 0;
-	const uint16 first = logic->roomData(room) + 1;
-	if (obj < first || obj > logic->numObjects())
-		return 0;
-	uint16 n = 0;
-	for (uint16 i = first; i <= obj; ++i) {
-		const int16 img = logic->objectData(i)->image;
-		if (img == -3 || img == -4)
-			++n;
-	}
-	return n;
+	return _vm->logic()->personNumberInRoom(obj, room);
 }
 
 bool Graphics::initPerson(uint16 noun, bool loadBank, PersonSetup *out) {
-	Logic *logic = _vm->logic();
-	const uint16 room = logic->currentRoom();
-	if (room == 0 || room > logic->numRooms())
+	Person p;
+	if (!_vm->logic()->preparePerson(noun, 0, loadBank, &p))
 		return false;
-	const uint32 obj = (uint32)logic->roomData(room) + noun;
-	if (obj > logic->numObjects())
-		return false;
-	const int16 img = logic->objectData(obj)->image;
-	if (img != -3 && img != -4) {
-		warning("Logic::findActor() - Object %d is not a person", obj);
-		return false;
-	}
-	const uint16 bobNum = personNumberInRoom(obj, room);
-	if (bobNum == 0)
-		return false;
-	for (uint16 i = 1; i <= logic->numActors(); ++i) {
-		const ActorData *pad = logic->actorData(i);
-		if (pad->room != room || pad->bobNum != bobNum)
-			continue;
-		if (pad->gsSlot >= 0 && pad->gsSlot < GAME_STATE_COUNT && logic->gameState(pad->gsSlot) != pad->gsValue)
-			continue;
-		out->actor = pad;
-		out->name = logic->actorNameText(pad->name).c_str();
-		out->anim = pad->anim != 0 ? logic->actorAnimText(pad->anim).c_str() : 0;
-		if (loadBank && pad->file != 0)
-			_vm->bankMan()->load(logic->actorBankFileText(pad->file).c_str(), pad->bankNum);
-		out->bobFrame = 31 + pad->bobNum;
-		return true;
-	}
-	return false;
+	out->actor = p.actor;
+	out->name = p.name;
+	out->anim = p.anim;
+	out->bobFrame = p.bobFrame;
+	return true;
 }
 
 uint16 Graphics::setupPerson(uint16 noun, uint16 curImage) {
@@ -1046,85 +1012,11 @@ void Graphics::prepareObjectAnim(const GraphicData *pgd, uint16 firstImage, uint
 }
 
 uint16 Graphics::objectBob(uint16 obj) const {
-	Logic *logic = _vm->logic();
-	const ObjectData *pod = logic->objectData(obj);
-	const uint16 room = pod->room;
-	if (room == 0 || room > logic->numRooms())
-		return 0;
-	if (pod->image == 0)
-		return 0;
-	if (pod->image == -3 || pod->image == -4)
-		return personNumberInRoom(obj, room);
-
-	GraphicData pgd;
-	uint16 animated = 0, statics = 0;
-	bool isAnimated = false;
-	for (uint16 i = logic->roomData(room) + 1; i <= obj; ++i) {
-		const int16 img = logic->objectData(i)->image;
-		bool anim = false, counted = true;
-		if (img <= -10) {
-			anim = graphicOf(-(img + 10), &pgd) && pgd.lastFrame != 0;
-		} else if (img > 0) {
-			anim = graphicOf(img > 5000 ? img - 5000 : img, &pgd) && pgd.lastFrame != 0;
-		} else if (img == -1) {
-			anim = false;
-		} else if (img == -2) {
-			anim = true;
-		} else {
-			counted = false;
-		}
-		if (counted) {
-			if (anim)
-				++animated;
-			else
-				++statics;
-		}
-		if (i == obj)
-			isAnimated = anim;
-	}
-	if (isAnimated)
-		return animated > 0 ? 4 + _numFurnitureAnimated + animated : 0;
-	return statics > 0 ? 19 + _numFurnitureStatic + statics : 0;
+	return _vm->logic()->bobForObject(obj);
 }
 
 uint16 Graphics::objectFrame(uint16 obj) const {
-	Logic *logic = _vm->logic();
-	const ObjectData *pod = logic->objectData(obj);
-	if (pod->image == -3 || pod->image == -4) {
-		uint16 n = personNumberInRoom(obj, pod->room);
-		return n <= 3 ? 31 + n : 0;
-	}
-	const uint16 room = pod->room;
-	if (room == 0 || room > logic->numRooms())
-		return 0;
-	uint16 sum = 0;
-	GraphicData pgd;
-	for (uint16 i = logic->roomData(room) + 1; i <= obj; ++i) {
-		const int16 img = logic->objectData(i)->image;
-		const bool own = (i == obj);
-		if (img <= -10) {
-			if (graphicOf(-(img + 10), &pgd) && pgd.lastFrame != 0 && !own)
-				sum += abs(pgd.lastFrame) - pgd.firstFrame + 1;
-			else
-				sum += 1;
-		} else if (img == -1) {
-			sum += 1;
-		} else if (img > 0) {
-			if (own) {
-				sum += 1;
-			} else if (graphicOf(img > 5000 ? img - 5000 : img, &pgd)) {
-				if (pgd.firstFrame < 0)
-					sum += abs(pgd.lastFrame);
-				else if (pgd.lastFrame != 0)
-					sum += abs(pgd.lastFrame) - pgd.firstFrame + 1;
-				else
-					sum += 1;
-			}
-		}
-	}
-	if (sum == 0)
-		return 0;
-	return FRAMES_JOE + _numFurnitureStatic + _numFurnitureAnimatedLen + sum;
+	return _vm->logic()->frameForObject(obj);
 }
 
 uint16 Graphics::refreshObject(uint16 obj) {

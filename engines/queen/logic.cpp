@@ -2,10 +2,17 @@
 
 #include "common/codes.h"
 #include "common/debug.h"
+#include "engines/queen/bankman.h"
+#include "engines/queen/display.h"
+#include "engines/queen/graphics.h"
 #include "engines/queen/grid.h"
+#include "engines/queen/input.h"
 #include "engines/queen/queen.h"
 #include "engines/queen/resource.h"
+#include "engines/queen/sound.h"
+#include "engines/queen/walk.h"
 
+#include <stdlib.h>
 #include <string.h>
 
 namespace Queen {
@@ -130,10 +137,26 @@ bool Logic::readJasTables(TableReader &r) {
 		return false;
 	if (!readWalkOffsAndDescriptions(r))
 		return false;
+	if (!skipCommandTables(r))
+		return false;
+	return readRoomTables(r);
+}
 
-	// The command tables come next; the engine has no command part to read
-	// them yet, so the room tables behind them stay empty.
-	return false;
+bool Logic::skipCommandTables(TableReader &r) {
+	// Entries, area changes, object changes, item changes, conditions; a
+	// table that counts none still stores one record.
+	static const uint32 kRecordSizes[5] = { 20, 6, 6, 6, 8 };
+	for (int i = 0; i < 5; ++i) {
+		uint16 count = r.readUint16();
+		if (count == 0)
+			count = 1;
+		if (!r.holds(count, kRecordSizes[i])) {
+			r.fail();
+			return false;
+		}
+		r.skip(count * kRecordSizes[i]);
+	}
+	return true;
 }
 
 bool Logic::readWalkOffsAndDescriptions(TableReader &r) {
@@ -147,7 +170,17 @@ bool Logic::readWalkOffsAndDescriptions(TableReader &r) {
 }
 
 bool Logic::readRoomTables(TableReader &r) {
+	delete[] _furnitureData;
+	delete[] _actorData;
+	delete[] _graphicAnim;
+	_furnitureData = 0;
+	_actorData = 0;
+	_graphicAnim = 0;
+	_numFurniture = _numActors = _numGraphicAnim = 0;
+
 	_entryObj = r.readUint16();
+	if (r.failed())
+		return false;
 
 	_numFurniture = r.readUint16();
 	_furnitureData = readRecords<FurnitureData>(r, _numFurniture, 4);
@@ -330,6 +363,705 @@ const Common::String &Logic::actorNameText(uint16 num) const {
 const Common::String &Logic::actorBankFileText(uint16 num) const {
 	assert(num >= 1 && num <= _numAFile);
 	return textLine(_jasStringOffset[JSO_ACTOR_FILE], num);
+}
+
+void Logic::unpackFrame(uint32 src, uint32 dst, uint32 bank) {
+	BankManager *bm = _vm->bankMan();
+	if (!bm->isLoaded(bank)) {
+		warning("Logic: bank %d is not loaded", bank);
+		return;
+	}
+	bm->unpack(src, dst, bank);
+}
+
+// Room entry and display
+
+void Logic::startGame() {
+	_vm->display()->loadPanelPicture();
+	_vm->graphics()->loadPanelFrames();
+	_vm->graphics()->buildPointer();
+	prepareJoe();
+	_vm->grid()->preparePanelZones();
+	initInventory();
+	_oldRoom = 0;
+	_newRoom = _currentRoom;
+}
+
+void Logic::enterNewRoom() {
+	displayRoom(_currentRoom, RDM_FADE_JOE, 100, 1, false);
+	_vm->display()->showMouseCursor(true);
+}
+
+void Logic::fadeRoomIn() {
+	const Bob *joe = _vm->graphics()->bob(0);
+	_vm->display()->palFadeIn(_currentRoom, joe->active, joe->x, joe->y);
+}
+
+void Logic::displayRoom(uint16 room, int mode, uint16 scale, int comPanel, bool inCutaway) {
+	debug(6, "Logic::displayRoom(%d, %d, %d, %d, %d)", room, mode, scale, comPanel, inCutaway);
+	leaveRoom();
+	if (room < 1 || room > _numRooms) {
+		warning("Logic::displayRoom() - there is no room %d", room);
+		return;
+	}
+	_currentRoom = room;
+	buildRoom(roomNameText(room).c_str(), comPanel, inCutaway);
+
+	if (mode == RDM_FADE_NOJOE) {
+		_vm->runFrame(false);
+		fadeRoomIn();
+		return;
+	}
+	setupJoeInRoom(mode != RDM_FADE_JOE_XY, scale);
+	if (mode != RDM_NOFADE_JOE) {
+		_vm->runFrame(false);
+		fadeRoomIn();
+	}
+	if (_joe.x != 0 && _joe.y != 0) {
+		const int16 x = _joe.x, y = _joe.y;
+		_joe.x = _joe.y = 0;
+		_vm->walk()->moveJoe(0, x, y, inCutaway);
+	}
+}
+
+void Logic::leaveRoom() {
+	BankManager *bm = _vm->bankMan();
+	bm->eraseFrames(false);
+	bm->close(15);
+	bm->close(11);
+	bm->close(10);
+	bm->close(12);
+	_vm->display()->palFadeOut(_currentRoom);
+	_vm->graphics()->eraseAllPersonAnims();
+
+	if (_currentRoom < 1 || _currentRoom > _numRooms)
+		return;
+	for (uint16 i = _roomData[_currentRoom] + 1; i <= _roomData[_currentRoom + 1] && i <= _numObjects; ++i) {
+		ObjectData *pod = &_objectData[i];
+		if (pod->name == 0) {
+			pod->image = 0;
+		} else if (pod->image > -4000 && pod->image <= -10) {
+			const GraphicData *pgd = graphicForImage(-(pod->image + 10));
+			pod->image = (pgd && pgd->lastFrame != 0) ? -2 : -1;
+		}
+	}
+}
+
+void Logic::buildRoom(const char *roomName, int comPanel, bool inCutaway) {
+	_vm->display()->loadRoomPicture(roomName, _currentRoom);
+	_vm->display()->screenMode(comPanel, inCutaway);
+	_vm->grid()->setupNewRoom(_currentRoom, _roomData[_currentRoom]);
+
+	int16 furniture[MAX_ROOM_FURNITURE];
+	uint16 count = 0;
+	for (uint16 i = 1; i <= _numFurniture; ++i) {
+		if (_furnitureData[i].room != (int16)_currentRoom)
+			continue;
+		if (count == MAX_ROOM_FURNITURE) {
+			warning("Logic::buildRoom() - room %d has more than %d furniture", _currentRoom, MAX_ROOM_FURNITURE);
+			break;
+		}
+		furniture[count++] = _furnitureData[i].objNum;
+	}
+	_vm->graphics()->prepareRoom(roomName, _currentRoom, furniture, count);
+	_vm->display()->requestFullRefresh();
+}
+
+void Logic::setupJoeInRoom(bool autoPosition, uint16 scale) {
+	debug(9, "Logic::setupJoeInRoom(%d, %d) joe.x=%d joe.y=%d", autoPosition, scale, _joe.x, _joe.y);
+	int16 oldx, oldy;
+	if (autoPosition && _joe.x == 0 && _joe.y == 0) {
+		const ObjectData *pod = (_entryObj >= 1 && _entryObj <= _numObjects) ? &_objectData[_entryObj] : &_objectData[0];
+		const WalkOffData *pwd = exitPointOfObject(_entryObj);
+		if (pwd) {
+			oldx = pwd->x;
+			oldy = pwd->y;
+			_joe.x = pod->x;
+			_joe.y = pod->y;
+		} else {
+			oldx = pod->x;
+			oldy = pod->y;
+		}
+	} else {
+		oldx = _joe.x;
+		oldy = _joe.y;
+		_joe.x = _joe.y = 0;
+	}
+	debug(6, "Logic::setupJoeInRoom() - oldx=%d, oldy=%d scale=%d", oldx, oldy, scale);
+
+	if (scale > 0 && scale < 100) {
+		_joe.scale = scale;
+	} else {
+		const uint16 a = _vm->grid()->areaAt(GS_ROOM, oldx, oldy);
+		const Area *area = a ? _vm->grid()->area(_currentRoom, a) : 0;
+		_joe.scale = area ? area->scaleForY(oldy) : 100;
+	}
+
+	if (_joe.cutFacing != 0) {
+		_joe.facing = _joe.cutFacing;
+		_joe.cutFacing = 0;
+	} else {
+		const uint16 state = (_entryObj >= 1 && _entryObj <= _numObjects) ? _objectData[_entryObj].state : 0;
+		static const uint16 kReversed[5] = { 0, DIR_RIGHT, DIR_LEFT, DIR_BACK, DIR_FRONT };
+		_joe.facing = kReversed[StateWord::facing(state)];
+	}
+	_joe.prevFacing = _joe.facing;
+	Bob *joe = _vm->graphics()->bob(0);
+	joe->scale = _joe.scale;
+
+	if (_currentRoom == 108) {
+		_vm->graphics()->cameraBob(-1);
+		_vm->bankMan()->load("JOE_E.ACT", 7);
+		unpackFrame(2, 31, 7);
+		_vm->display()->horizontalScroll(320);
+		_joe.facing = _joe.prevFacing = _joe.cutFacing = DIR_RIGHT;
+	}
+
+	joeFace();
+	joe->setPosition(oldx, oldy);
+	joe->frameNum = 31;
+}
+
+uint16 Logic::joeFace() {
+	debug(9, "Logic::joeFace() - curFace = %d, prevFace = %d", _joe.facing, _joe.prevFacing);
+	Bob *joe = _vm->graphics()->bob(0);
+	uint16 frame;
+	if (_currentRoom == 108) {
+		frame = 1;
+	} else {
+		uint16 standing;
+		if (_joe.facing == DIR_FRONT) {
+			if (_joe.prevFacing == DIR_BACK) {
+				joe->frameNum = 35;
+				_vm->runFrame(false);
+			}
+			standing = 36;
+			frame = 3;
+		} else if (_joe.facing == DIR_BACK) {
+			if (_joe.prevFacing == DIR_FRONT) {
+				joe->frameNum = 35;
+				_vm->runFrame(false);
+			}
+			standing = 37;
+			frame = 5;
+		} else {
+			if ((_joe.facing == DIR_LEFT && _joe.prevFacing == DIR_RIGHT) ||
+			    (_joe.facing == DIR_RIGHT && _joe.prevFacing == DIR_LEFT)) {
+				joe->frameNum = 36;
+				_vm->runFrame(false);
+			}
+			standing = 35;
+			frame = 1;
+		}
+		joe->frameNum = standing;
+		joe->scale = _joe.scale;
+		joe->xflip = (_joe.facing == DIR_LEFT);
+		_vm->runFrame(false);
+		_joe.prevFacing = _joe.facing;
+	}
+	joe->frameNum = 31;
+	unpackFrame(frame, 31, 7);
+	return frame;
+}
+
+void Logic::prepareJoe() {
+	loadJoeOutfitBanks("JOE_A.BBK", "JOE_B.BBK");
+	_joe.facing = _joe.prevFacing = DIR_FRONT;
+}
+
+void Logic::loadJoeOutfitBanks(const char *walkBank, const char *standBank) {
+	BankManager *bm = _vm->bankMan();
+	bm->load(walkBank, 13);
+	for (uint32 i = 11; i <= 30; ++i)
+		unpackFrame(i, i - 10, 13);
+	bm->close(13);
+	bm->load(standBank, 7);
+	unpackFrame(1, 35, 7);
+	unpackFrame(3, 36, 7);
+	unpackFrame(5, 37, 7);
+}
+
+void Logic::dressJoeInClothes(bool showCutaway) {
+	if (showCutaway) {
+		_joe.facing = DIR_FRONT;
+		joeFace();
+		// The undressing cutaway belongs to the cutaway player.
+		addItemToInventory(ITEM_CLOTHES, true);
+	}
+	_vm->display()->palSetJoeNormal();
+	loadJoeOutfitBanks("JOE_A.BBK", "JOE_B.BBK");
+	removeItemFromInventory(ITEM_DRESS, true);
+	gameState(VAR_JOE_DRESSING_MODE, 0);
+}
+
+void Logic::dressJoeInDress(bool showCutaway) {
+	if (showCutaway) {
+		_joe.facing = DIR_FRONT;
+		joeFace();
+		if (gameState(VAR_JOE_DRESSING_MODE) == 0)
+			addItemToInventory(ITEM_DRESS, true);
+	}
+	_vm->display()->palSetJoeDress();
+	loadJoeOutfitBanks("JOED_A.BBK", "JOED_B.BBK");
+	removeItemFromInventory(ITEM_CLOTHES, true);
+	gameState(VAR_JOE_DRESSING_MODE, 2);
+}
+
+void Logic::dressJoeInUnderwear() {
+	_vm->display()->palSetJoeNormal();
+	loadJoeOutfitBanks("JOEU_A.BBK", "JOEU_B.BBK");
+	gameState(VAR_JOE_DRESSING_MODE, 1);
+}
+
+void Logic::playJoeGrabPose(int pose) {
+	uint16 frames[3];
+	int steps = 0;
+	switch (pose) {
+	case 1:
+		frames[steps++] = (_joe.facing == DIR_BACK) ? 9 : 8;
+		break;
+	case 2:
+		frames[steps++] = 5;
+		frames[steps++] = 7;
+		frames[steps++] = 7;
+		break;
+	case 3:
+		frames[steps++] = (_joe.facing == DIR_BACK) ? 6 : (_joe.facing == DIR_FRONT) ? 4 : 2;
+		break;
+	default:
+		return;
+	}
+	Bob *joe = _vm->graphics()->bob(0);
+	for (int i = 0; i < steps; ++i) {
+		unpackFrame(frames[i], 31, 7);
+		joe->xflip = (_joe.facing == DIR_LEFT);
+		joe->scale = _joe.scale;
+		_vm->runFrame(false);
+	}
+	if (pose == 1) {
+		for (int i = 0; i < 3; ++i)
+			_vm->runFrame(false);
+	}
+}
+
+void Logic::setJoeWalkMode(int mode) {
+	_joe.walk = mode;
+	_vm->input()->dialogueRunning(mode == WALK_SPEAK);
+}
+
+void Logic::sceneStart() {
+	debug(6, "[Logic::sceneStart] _scene = %i", _scene);
+	++_scene;
+	_vm->display()->showMouseCursor(false);
+	if (_scene == 1)
+		_vm->display()->palGreyPanel();
+	_vm->runFrame(false);
+}
+
+void Logic::sceneStop() {
+	debug(6, "[Logic::sceneStop] _scene = %i", _scene);
+	--_scene;
+	if (_scene > 0)
+		return;
+	_vm->display()->palSetAllDirty();
+	_vm->display()->showMouseCursor(true);
+	_vm->grid()->preparePanelZones();
+}
+
+void Logic::restoreAfterLoad() {
+	if (_vm->sound())
+		_vm->sound()->playSong(_vm->sound()->lastOverride());
+	switch (gameState(VAR_JOE_DRESSING_MODE)) {
+	case 0:
+		_vm->display()->palSetJoeNormal();
+		loadJoeOutfitBanks("JOE_A.BBK", "JOE_B.BBK");
+		break;
+	case 1:
+		_vm->display()->palSetJoeNormal();
+		loadJoeOutfitBanks("JOEU_A.BBK", "JOEU_B.BBK");
+		break;
+	case 2:
+		_vm->display()->palSetJoeDress();
+		loadJoeOutfitBanks("JOED_A.BBK", "JOED_B.BBK");
+		break;
+	default:
+		break;
+	}
+	Bob *joe = _vm->graphics()->bob(0);
+	joe->xflip = (_joe.facing == DIR_LEFT);
+	_joe.prevFacing = _joe.cutFacing = _joe.facing;
+	uint16 frame;
+	if (_joe.facing == DIR_FRONT) {
+		joe->frameNum = 36;
+		frame = 3;
+	} else if (_joe.facing == DIR_BACK) {
+		joe->frameNum = 37;
+		frame = 5;
+	} else {
+		joe->frameNum = 35;
+		frame = 1;
+	}
+	unpackFrame(frame, 31, 7);
+	_oldRoom = 0;
+	_newRoom = _currentRoom;
+	_entryObj = 0;
+	drawInventorySlots();
+}
+
+// Inventory
+
+uint16 Logic::itemInSlot(int slot) const {
+	return (slot >= 0 && slot < 4) ? _inventoryItem[slot] : 0;
+}
+
+bool Logic::itemCarried(int item) const {
+	return item >= 1 && item <= _numItems && _itemData[item].name > 0;
+}
+
+uint16 Logic::nextCarriedItem(int16 first) const {
+	// The scan never reaches the last item number.
+	for (int i = first + 1; i < _numItems; ++i)
+		if (i >= 1 && itemCarried(i))
+			return i;
+	if (first > 1) {
+		for (int i = 1; i < first && i < _numItems; ++i)
+			if (itemCarried(i))
+				return i;
+	}
+	return 0;
+}
+
+uint16 Logic::previousCarriedItem(int16 first) const {
+	for (int i = first - 1; i >= 1; --i)
+		if (itemCarried(i))
+			return i;
+	for (int i = _numItems; i > first && i >= 1; --i)
+		if (itemCarried(i))
+			return i;
+	return 0;
+}
+
+uint16 Logic::countCarriedItems() const {
+	uint16 count = 0;
+	for (int i = 1; i < _numItems; ++i)
+		if (itemCarried(i))
+			++count;
+	return count;
+}
+
+void Logic::removeDuplicateItems() {
+	for (int i = 0; i < 3; ++i)
+		for (int j = i + 1; j < 4; ++j)
+			if (_inventoryItem[i] == _inventoryItem[j])
+				_inventoryItem[j] = 0;
+}
+
+void Logic::addItemToInventory(int16 item, bool refresh) {
+	const int num = abs(item);
+	if (num < 1 || num > _numItems) {
+		warning("Logic::addItemToInventory() - there is no item %d", item);
+		return;
+	}
+	_inventoryItem[0] = num;
+	_itemData[num].name = abs(_itemData[num].name);
+	for (int i = 1; i < 4; ++i) {
+		_inventoryItem[i] = nextCarriedItem(_inventoryItem[i - 1]);
+		removeDuplicateItems();
+	}
+	if (refresh)
+		drawInventorySlots();
+}
+
+void Logic::removeItemFromInventory(int16 item, bool refresh) {
+	const int num = abs(item);
+	if (num < 1 || num > _numItems) {
+		warning("Logic::removeItemFromInventory() - there is no item %d", item);
+		return;
+	}
+	_itemData[num].name = -abs(_itemData[num].name);
+	_inventoryItem[0] = nextCarriedItem(num);
+	removeDuplicateItems();
+	for (int i = 1; i < 4; ++i) {
+		_inventoryItem[i] = nextCarriedItem(_inventoryItem[i - 1]);
+		removeDuplicateItems();
+	}
+	if (refresh)
+		drawInventorySlots();
+}
+
+void Logic::scrollInventory(int count, bool backwards) {
+	if (countCarriedItems() <= 4)
+		return;
+	for (int n = 0; n < count; ++n) {
+		if (backwards) {
+			_inventoryItem[3] = _inventoryItem[2];
+			_inventoryItem[2] = _inventoryItem[1];
+			_inventoryItem[1] = _inventoryItem[0];
+			_inventoryItem[0] = previousCarriedItem(_inventoryItem[0]);
+		} else {
+			_inventoryItem[0] = _inventoryItem[1];
+			_inventoryItem[1] = _inventoryItem[2];
+			_inventoryItem[2] = _inventoryItem[3];
+			_inventoryItem[3] = nextCarriedItem(_inventoryItem[2]);
+		}
+	}
+	drawInventorySlots();
+}
+
+void Logic::drawInventorySlots() {
+	for (int i = 0; i < 4; ++i) {
+		const uint16 item = _inventoryItem[i];
+		const uint16 x = 182 + 35 * i;
+		if (item >= 1 && item <= _numItems) {
+			const uint32 dst = (i == 0) ? 8 : 9;
+			unpackFrame(_itemData[item].frame, dst, 14);
+			_vm->graphics()->drawInventoryItem(dst, x, 14);
+		} else {
+			_vm->graphics()->drawInventoryItem(0, x, 14);
+		}
+	}
+}
+
+void Logic::initInventory() {
+	_vm->bankMan()->load("OBJECTS.BBK", 14);
+	if (_vm->resource()->isInterview()) {
+		for (int i = 0; i < 4; ++i)
+			_inventoryItem[i] = i + 1;
+	} else {
+		_inventoryItem[0] = 1;
+		_inventoryItem[1] = 2;
+		_inventoryItem[2] = 0;
+		_inventoryItem[3] = 0;
+	}
+}
+
+void Logic::dropHotelItems() {
+	if (_currentRoom != 1 || gameState(VAR_HOTEL_ITEMS_REMOVED) != 0)
+		return;
+	static const int16 kHotelItems[] = { 54, 56, 58, 59, 60, 61 };
+	for (uint i = 0; i < ARRAYSIZE(kHotelItems); ++i)
+		removeItemFromInventory(kHotelItems[i], false);
+	gameState(VAR_HOTEL_ITEMS_REMOVED, 1);
+	drawInventorySlots();
+}
+
+// Objects and persons
+
+const GraphicData *Logic::graphicForImage(int16 image) {
+	const int index = image > 5000 ? image - 5000 : image;
+	if (index < 1 || index > _numGraphics) {
+		warning("Logic: graphic %d is not in the tables", index);
+		return 0;
+	}
+	return &_graphicData[index];
+}
+
+uint16 Logic::graphicFrameCount(const GraphicData *pgd) const {
+	return (uint16)(abs(pgd->lastFrame) - pgd->firstFrame + 1);
+}
+
+uint16 Logic::personNumberInRoom(uint16 obj, uint16 room) const {
+	if (room == 0 || room > _numRooms || !_roomData)
+		return 0;
+	const uint16 first = _roomData[room] + 1;
+	if (obj < first || obj > _numObjects)
+		return 0;
+	uint16 n = 0;
+	for (uint16 i = first; i <= obj; ++i) {
+		const int16 img = _objectData[i].image;
+		if (img == -3 || img == -4)
+			++n;
+	}
+	return n;
+}
+
+const WalkOffData *Logic::exitPointOfObject(uint16 obj) const {
+	if (obj == 0)
+		return 0;
+	for (uint16 i = 1; i <= _numWalkOffs; ++i)
+		if (_walkOffData[i].entryObj == (int16)obj)
+			return &_walkOffData[i];
+	return 0;
+}
+
+uint16 Logic::bobForObject(uint16 obj) {
+	assert(obj <= _numObjects);
+	const ObjectData *pod = &_objectData[obj];
+	const uint16 room = pod->room;
+	assert(room <= _numRooms);
+	if (pod->image == 0 || room == 0)
+		return 0;
+	if (pod->image == -3 || pod->image == -4)
+		return personNumberInRoom(obj, room);
+
+	uint16 animated = 0, statics = 0;
+	bool isAnimated = false;
+	for (uint16 i = _roomData[room] + 1; i <= obj; ++i) {
+		const int16 img = _objectData[i].image;
+		bool anim = false, counted = true;
+		if (img <= -10) {
+			const GraphicData *pgd = graphicForImage(-(img + 10));
+			anim = pgd && pgd->lastFrame != 0;
+		} else if (img > 0) {
+			const GraphicData *pgd = graphicForImage(img);
+			anim = pgd && pgd->lastFrame != 0;
+		} else if (img == -2) {
+			anim = true;
+		} else if (img != -1) {
+			counted = false;
+		}
+		if (counted) {
+			if (anim)
+				++animated;
+			else
+				++statics;
+		}
+		if (i == obj)
+			isAnimated = anim;
+	}
+	Graphics *gfx = _vm->graphics();
+	if (isAnimated)
+		return animated > 0 ? 4 + gfx->numAnimatedFurniture() + animated : 0;
+	return statics > 0 ? 19 + gfx->numStaticFurniture() + statics : 0;
+}
+
+uint16 Logic::frameForObject(uint16 obj) {
+	assert(obj <= _numObjects);
+	const ObjectData *pod = &_objectData[obj];
+	if (pod->image == -3 || pod->image == -4) {
+		const uint16 n = personNumberInRoom(obj, pod->room);
+		return n <= 3 ? 31 + n : 0;
+	}
+	const uint16 room = pod->room;
+	if (room == 0 || room > _numRooms) {
+		warning("Logic::frameForObject() - object %d has no room", obj);
+		return 0;
+	}
+	uint16 sum = 0;
+	for (uint16 i = _roomData[room] + 1; i <= obj; ++i) {
+		const int16 img = _objectData[i].image;
+		const bool own = (i == obj);
+		if (img <= -10) {
+			const GraphicData *pgd = graphicForImage(-(img + 10));
+			sum += (pgd && pgd->lastFrame != 0) ? graphicFrameCount(pgd) : 1;
+		} else if (img == -1) {
+			sum += 1;
+		} else if (img > 0) {
+			if (own) {
+				sum += 1;
+			} else if (const GraphicData *pgd = graphicForImage(img)) {
+				if (pgd->firstFrame < 0)
+					sum += abs(pgd->lastFrame);
+				else if (pgd->lastFrame != 0)
+					sum += graphicFrameCount(pgd);
+				else
+					sum += 1;
+			}
+		}
+	}
+	if (sum == 0)
+		return 0;
+	Graphics *gfx = _vm->graphics();
+	return FRAMES_JOE + gfx->numStaticFurniture() + gfx->numAnimatedFurnitureFrames() + sum;
+}
+
+uint16 Logic::personObject(uint16 personNum) {
+	if (_currentRoom < 1 || _currentRoom > _numRooms)
+		return 0;
+	uint16 count = 0;
+	for (uint16 i = _roomData[_currentRoom] + 1; i <= _roomData[_currentRoom + 1] && i <= _numObjects; ++i) {
+		const int16 img = _objectData[i].image;
+		if (img == -3 || img == -4)
+			++count;
+		if (count == personNum)
+			return i;
+	}
+	return 0;
+}
+
+void Logic::copyObjectRecord(int16 dummy, int16 real) {
+	if (dummy < 1 || dummy > _numObjects || real < 1 || real > _numObjects) {
+		warning("Logic::copyObjectRecord() - objects %d and %d are not both in the tables", dummy, real);
+		return;
+	}
+	ObjectData *pDummy = &_objectData[dummy];
+	ObjectData *pReal = &_objectData[real];
+	const bool dummyHidden = pDummy->name < 0;
+
+	uint16 realFrames = 1, dummyFrames = 1;
+	if (pReal->image > 0) {
+		const GraphicData *pgd = graphicForImage(pReal->image);
+		if (pgd && pgd->lastFrame != 0)
+			realFrames = graphicFrameCount(pgd);
+		if (pDummy->image > 0) {
+			pgd = graphicForImage(pDummy->image);
+			if (pgd && pgd->lastFrame != 0)
+				dummyFrames = graphicFrameCount(pgd);
+		}
+	}
+
+	const ObjectData oldReal = *pReal;
+	*pReal = *pDummy;
+	if (dummyFrames > realFrames)
+		*pDummy = oldReal;
+
+	pReal->name = abs(pReal->name);
+	if (dummyHidden)
+		pDummy->name = -abs(pDummy->name);
+
+	for (uint16 i = 1; i <= _numWalkOffs; ++i) {
+		if (_walkOffData[i].entryObj == dummy) {
+			_walkOffData[i].entryObj = real;
+			break;
+		}
+	}
+}
+
+const ActorData *Logic::findActor(uint16 noun, const char *name) {
+	if (_currentRoom < 1 || _currentRoom > _numRooms)
+		return 0;
+	const uint32 obj = (uint32)_roomData[_currentRoom] + noun;
+	if (obj > _numObjects) {
+		warning("Logic::findActor() - object %d is not in the tables", obj);
+		return 0;
+	}
+	const int16 img = _objectData[obj].image;
+	if (img != -3 && img != -4) {
+		warning("Logic::findActor() - Object %d is not a person", obj);
+		return 0;
+	}
+	const uint16 bobNum = personNumberInRoom(obj, _currentRoom);
+	if (bobNum == 0)
+		return 0;
+	for (uint16 i = 1; i <= _numActors; ++i) {
+		const ActorData *pad = &_actorData[i];
+		if (pad->room != (int16)_currentRoom)
+			continue;
+		if (pad->gsSlot < 0 || pad->gsSlot >= GAME_STATE_COUNT || _gameState[pad->gsSlot] != pad->gsValue)
+			continue;
+		if (pad->bobNum == (int16)bobNum)
+			return pad;
+		if (name && pad->name >= 1 && pad->name <= _numAName && actorNameText(pad->name) == name)
+			return pad;
+	}
+	return 0;
+}
+
+bool Logic::preparePerson(uint16 noun, const char *name, bool loadBank, Person *out) {
+	const ActorData *pad = findActor(noun, name);
+	if (!pad)
+		return false;
+	out->actor = pad;
+	out->name = (pad->name >= 1 && pad->name <= _numAName) ? actorNameText(pad->name).c_str() : kNoText.c_str();
+	out->anim = (pad->anim != 0 && pad->anim <= _numAAnim) ? actorAnimText(pad->anim).c_str() : 0;
+	if (loadBank && pad->file != 0) {
+		if (pad->file <= _numAFile)
+			_vm->bankMan()->load(actorBankFileText(pad->file).c_str(), pad->bankNum);
+		else
+			warning("Logic::preparePerson() - actor bank file %d is not in the texts", pad->file);
+	}
+	out->bobFrame = 31 + pad->bobNum;
+	return true;
 }
 
 } // End of namespace Queen

@@ -15,6 +15,29 @@ enum {
 	TALK_SELECTED_COUNT = 86
 };
 
+// A person of the current room, as preparePerson finds it.
+struct Person {
+	const ActorData *actor;
+	const char *name;
+	const char *anim;
+	uint16 bobFrame;
+};
+
+enum RoomDisplayMode {
+	RDM_FADE_NOJOE = 0,  // Joe not placed
+	RDM_FADE_JOE = 1,    // Joe placed, entry position from the entry object
+	RDM_NOFADE_JOE = 2,  // as 1, the caller fades the palette in
+	RDM_FADE_JOE_XY = 3  // Joe at the entry position already set
+};
+
+enum {
+	MAX_ROOM_FURNITURE = 8,
+	ITEM_CLOTHES = 56,
+	ITEM_DRESS = 58,
+	VAR_HOTEL_ITEMS_REMOVED = 3,
+	VAR_JOE_DRESSING_MODE = 19
+};
+
 enum JoeWalkMode {
 	WALK_NORMAL = 0,
 	WALK_MOVE = 1,
@@ -98,6 +121,48 @@ public:
 	uint8 puzzleAttemptCount() const { return _puzzleAttemptCount; }
 	void puzzleAttemptCount(uint8 count) { _puzzleAttemptCount = count; }
 
+	// Room entry and display.
+	void startGame();
+	void enterNewRoom();
+	void displayRoom(uint16 room, int mode, uint16 scale, int comPanel, bool inCutaway);
+	void leaveRoom();
+	void buildRoom(const char *roomName, int comPanel, bool inCutaway);
+	void setupJoeInRoom(bool autoPosition, uint16 scale);
+	uint16 joeFace();
+	void prepareJoe();
+	void loadJoeOutfitBanks(const char *walkBank, const char *standBank);
+	void dressJoeInClothes(bool showCutaway);
+	void dressJoeInDress(bool showCutaway);
+	void dressJoeInUnderwear();
+	void playJoeGrabPose(int pose);
+	void setJoeWalkMode(int mode);
+	void sceneStart();
+	void sceneStop();
+	int scene() const { return _scene; }
+	void restoreAfterLoad();
+
+	// Inventory.
+	uint16 itemInSlot(int slot) const;
+	uint16 nextCarriedItem(int16 first) const;
+	uint16 previousCarriedItem(int16 first) const;
+	uint16 countCarriedItems() const;
+	void addItemToInventory(int16 item, bool refresh);
+	void removeItemFromInventory(int16 item, bool refresh);
+	void scrollInventory(int count, bool backwards);
+	void drawInventorySlots();
+	void initInventory();
+	void dropHotelItems();
+
+	// Objects and persons.
+	uint16 personNumberInRoom(uint16 obj, uint16 room) const;
+	const WalkOffData *exitPointOfObject(uint16 obj) const;
+	uint16 bobForObject(uint16 obj);
+	uint16 frameForObject(uint16 obj);
+	uint16 personObject(uint16 personNum);
+	void copyObjectRecord(int16 dummy, int16 real);
+	const ActorData *findActor(uint16 noun, const char *name = 0);
+	bool preparePerson(uint16 noun, const char *name, bool loadBank, Person *out);
+
 	// False while the game data could not be read whole (a warning said why).
 	bool tablesComplete() const { return _tablesComplete; }
 
@@ -108,6 +173,17 @@ protected:
 	// The tables after the command tables: entry object, furniture, actors,
 	// room animations, and the version id that ends the file.
 	bool readRoomTables(TableReader &r);
+	// Steps over the five command tables, which the command part owns.
+	bool skipCommandTables(TableReader &r);
+	// The graphic of an object image (5000 and up stamp graphic image - 5000);
+	// null with a warning when the tables have no such graphic.
+	const GraphicData *graphicForImage(int16 image);
+	uint16 graphicFrameCount(const GraphicData *pgd) const;
+	void removeDuplicateItems();
+	bool itemCarried(int item) const;
+	// Unpacks a frame when its bank is there; a warning otherwise.
+	void unpackFrame(uint32 src, uint32 dst, uint32 bank);
+	void fadeRoomIn();
 	void setupTextSections();
 	const Common::String &textLine(int start, int n) const;
 

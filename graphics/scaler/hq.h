@@ -395,6 +395,36 @@ void hqRepeatPixels(const uint8 *srcPtr, uint32 srcPitch, uint8 *dstPtr, uint32 
 			writeFlatBlock<factor>(dstPtr + factor * y * dp + 2 * factor * x, dp, readPixel(srcPtr + y * sp + 2 * x));
 }
 
+// Inside a flat area, four windows a step: how many of the next windows
+// (at most left) have no marks in their columns and the same centre pixel
+// as the flat window before them, each copied into its block. marksTop and
+// marksBottom address the marks of the flat window's own column, centres
+// and out the next window's centre and block.
+template<int factor>
+#if defined(__GNUC__)
+__attribute__((noinline))
+#endif
+int hqFlatRun(const uint8 *marksTop, const uint8 *marksBottom, const uint8 *centres, uint8 *out, uint32 dp,
+              uint16 pixel, int left) {
+	const uint64 four = pixel * 0x0001000100010001ULL;
+	int run = 0;
+	for (; run + 4 <= left; run += 4) {
+		uint32 marks[4];
+		memcpy(&marks[0], marksTop + run, 4);
+		memcpy(&marks[1], marksTop + run + 1, 4);
+		memcpy(&marks[2], marksBottom + run, 4);
+		memcpy(&marks[3], marksBottom + run + 1, 4);
+		uint64 next;
+		memcpy(&next, centres + 2 * run, 8);
+		if ((marks[0] | marks[1] | marks[2] | marks[3]) != 0 || next != four)
+			break;
+		for (int r = 0; r < factor; r++)
+			for (int i = 0; i < factor; i++)
+				memcpy(out + r * dp + 2 * factor * run + 8 * i, &four, 8);
+	}
+	return run;
+}
+
 // Walks the source rectangle a strip of columns at a time and, for every
 // source pixel, either copies the centre into its factor x factor block
 // (every neighbour the same colour) or calls writeBlock(out, dp, pattern,
@@ -450,6 +480,9 @@ inline void hqWalk(const uint8 *srcPtr, uint32 srcPitch, uint8 *dstPtr, uint32 d
 				memcpy(&bottomMarks, bottom + c - 1, 2);
 				if ((topMarks | bottomMarks) == 0 && flatWindowCopies<format>(p5)) {
 					writeFlatBlock<factor>(d, dp, p5);
+					const int run = hqFlatRun<factor>(top + c, bottom + c, s + 2 * (c + 1), d + 2 * factor, dp, p5, n - c);
+					c += run;
+					d += 2 * factor * run;
 					continue;
 				}
 				const uint32 code = codes.aboveLeft[top[c - 1]] | codes.above[top[c]] | codes.left[bottom[c - 1]] |

@@ -1,7 +1,11 @@
 // The row passes of the HQ magnifiers: the vector marks must equal the plain
-// loop's for every column, on entries at and around the channel thresholds.
+// loop's for every column, on entries at and around the channel thresholds;
+// and the walk over a wide picture, with its flat runs and strips, must give
+// what the magnifiers give one pixel at a time.
 
 #include "graphics/scaler/hq.h"
+
+#include "test/graphics/scaler/scaler_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -73,5 +77,39 @@ TEST(HQRowsTest, VectorMarksEqualThePlainOnes) {
 	}
 }
 #endif
+
+// Flat runs of every length up to a few steps of four, ended by a different
+// pixel, a similar grey (blended in, so a run that goes one window too far
+// shows), a pixel that differs only in bit 15, and the end of a strip of
+// columns.
+TEST(HQWalkTest, WidePicturesWithFlatRunsEqualPixelByPixel) {
+	using namespace ScalerTest;
+	const int width = kHqStripWidth + 45, height = 3;
+	for (int format : {565, 555}) {
+		setupScalerTables(format);
+		for (uint16_t stop : {0xFFFF, 0x4208, 0x8000, 0x7C00}) {
+			Picture p(width, height, 1, 0x0000);
+			int x = 0;
+			for (int run = 1; x < width; run = run % 13 + 1) {
+				x += run;
+				if (x < width)
+					p.set(x, run % 3, stop);
+			}
+			for (int factor : {2, 3}) {
+				const ScalerFunction scaler = factor == 2 ? scaleHQ2x : scaleHQ3x;
+				bool guardOk = false;
+				const Grid whole = runScaler(scaler, p, factor, &guardOk);
+				EXPECT_TRUE(guardOk);
+				Output single(width * factor, height * factor);
+				for (int y = 0; y < height; y++)
+					for (int col = 0; col < width; col++)
+						scaler(p.at(col, y), p.pitch, single.origin() + factor * y * single.pitch + 2 * factor * col,
+						       single.pitch, 1, 1);
+				EXPECT_EQ(single.grid(), whole) << "format " << format << ", stop " << stop << ", factor " << factor;
+			}
+		}
+	}
+	setupScalerTables(565);
+}
 
 } // namespace

@@ -164,8 +164,7 @@ Graphics::TextAlignment textAlignment(Theme::TextAlign align) {
 } // End of anonymous namespace
 
 ThemeClassic::ThemeClassic(OSystem *system, const Common::String &style, const Common::ConfigFile *cfg)
-	: Theme(), _system(system), _dialog(0), _enableBlending(true), _forceRedraw(false), _initOk(false),
-	  _enabled(false), _font(0), _color(0), _shadowcolor(0), _bgcolor(0), _textcolor(0), _textcolorhi(0) {
+	: Theme(system), _enableBlending(true), _font(0), _color(0), _shadowcolor(0), _bgcolor(0), _textcolor(0), _textcolorhi(0) {
 	memcpy(_colors, kBuiltinColors, sizeof(_colors));
 	_stylefile = style;
 
@@ -192,14 +191,7 @@ ThemeClassic::~ThemeClassic() {
 
 bool ThemeClassic::init() {
 	deinit();
-
-	_screen.create(_system->getOverlayWidth(), _system->getOverlayHeight(), sizeof(OverlayColor));
-	_initOk = true;
-	// A saved background of another size would be read outside its rows.
-	if (_dialog && (_dialog->w != _screen.w || _dialog->h != _screen.h))
-		closeAllDialogs();
-	clearAll();
-	resetDrawArea();
+	createScreen();
 
 	if (overlaySizeChanged()) {
 		processConfig(*_defaultConfig, true);
@@ -220,14 +212,6 @@ bool ThemeClassic::init() {
 			_font = FontMan.getFontByUsage(Graphics::FontManager::kFontUsageGUI);
 	}
 	return true;
-}
-
-void ThemeClassic::deinit() {
-	if (_initOk) {
-		_system->hideOverlay();
-		_screen.free();
-		_initOk = false;
-	}
 }
 
 void ThemeClassic::refresh() {
@@ -263,26 +247,6 @@ void ThemeClassic::openDialog(bool top) {
 		_dialog->fillRect(Common::Rect(0, 0, _dialog->w, _dialog->h), (uint16)_bgcolor);
 	else
 		blendBackground();
-}
-
-void ThemeClassic::closeAllDialogs() {
-	if (_dialog) {
-		_dialog->free();
-		delete _dialog;
-		_dialog = 0;
-	}
-	_forceRedraw = true;
-}
-
-void ThemeClassic::clearAll() {
-	if (!_initOk)
-		return;
-	_system->clearOverlay();
-	_system->grabOverlay(static_cast<OverlayColor *>(_screen.pixels), _screen.w);
-}
-
-void ThemeClassic::updateScreen() {
-	_forceRedraw = false;
 }
 
 void ThemeClassic::resetDrawArea() {
@@ -523,33 +487,18 @@ void ThemeClassic::drawLineSeparator(const Common::Rect &r, WidgetState state) {
 	addDirtyRect(r);
 }
 
-void ThemeClassic::copyRows(Graphics::Surface &to, const Graphics::Surface &from, const Common::Rect &r) {
-	for (int y = r.top; y < r.bottom; ++y)
-		memcpy(to.getBasePtr(r.left, y), from.getBasePtr(r.left, y), r.width() * sizeof(OverlayColor));
-}
-
 void ThemeClassic::restoreBackground(Common::Rect r, bool special) {
 	if (!_initOk)
 		return;
-	r.clip(_screen.w, _screen.h);
-	r.clip(_drawArea);
-	if (!_dialog || !_dialog->pixels)
+	r = clipToScreen(r, _drawArea);
+	if (!restoreSavedRows(r))
 		_screen.fillRect(r, (uint16)_bgcolor);
-	else
-		copyRows(_screen, *_dialog, r);
 }
 
 bool ThemeClassic::addDirtyRect(Common::Rect r, bool backup, bool special) {
 	if (!_initOk)
 		return false;
-	r.clip(_screen.w, _screen.h);
-	r.clip(_drawArea);
-	if (r.isEmpty())
-		return true;
-	_system->copyRectToOverlay(static_cast<const OverlayColor *>(_screen.getBasePtr(r.left, r.top)), _screen.w,
-	                           r.left, r.top, r.width(), r.height());
-	if (backup && _dialog && _dialog->pixels)
-		copyRows(*_dialog, _screen, r);
+	flushRect(clipToScreen(r, _drawArea), backup);
 	return true;
 }
 

@@ -21,17 +21,12 @@ public:
 	virtual ~ThemeClassic();
 
 	bool init();
-	void deinit();
 	void refresh();
 
 	void enable();
 	void disable();
 
 	void openDialog(bool top);
-	void closeAllDialogs();
-
-	void clearAll();
-	void updateScreen();
 
 	void resetDrawArea();
 
@@ -72,19 +67,11 @@ private:
 	void blendBackground();
 	// Whether a background request only puts the saved background back.
 	bool restoresSavedBackground(const Common::Rect &r, uint16 hints);
-	void copyRows(Graphics::Surface &to, const Graphics::Surface &from, const Common::Rect &r);
 
 	bool loadConfig();
 	void setupConfig();
 
-	OSystem *_system;
-	Graphics::Surface _screen;
-	Graphics::Surface *_dialog;
-
 	bool _enableBlending;
-	bool _forceRedraw;
-	bool _initOk;
-	bool _enabled;
 
 	Common::String _fontName;
 	const Graphics::Font *_font;

@@ -196,9 +196,8 @@ Common::Rect box(int top, int left, int bottom, int right) {
 // Construction and lifecycle
 
 ThemeModern::ThemeModern(OSystem *system, const Common::String &stylefile, const Common::ConfigFile *cfg)
-	: Theme(), _shadowLeftWidth(2), _shadowRightWidth(4), _shadowTopHeight(2), _shadowBottomHeight(4), _system(system),
-	  _initOk(false), _forceRedraw(false), _enabled(false), _configBroken(false), _archiveAdded(false), _pixelFormat(0),
-	  _dialog(0), _dimPercentValue(0), _shadingFunction(0), _useCursor(false), _cursorHotspotX(0), _cursorHotspotY(0),
+	: Theme(system), _shadowLeftWidth(2), _shadowRightWidth(4), _shadowTopHeight(2), _shadowBottomHeight(4),
+	  _configBroken(false), _archiveAdded(false), _pixelFormat(0), _dimPercentValue(0), _shadingFunction(0), _useCursor(false), _cursorHotspotX(0), _cursorHotspotY(0),
 	  _cursorTargetScale(1), _cursor(0), _cursorWidth(0), _cursorHeight(0), _images(0) {
 	_stylefile = stylefile;
 	memset(_fonts, 0, sizeof(_fonts));
@@ -265,15 +264,7 @@ bool ThemeModern::init() {
 		return false;
 
 	deinit();
-	_screen.create(_system->getOverlayWidth(), _system->getOverlayHeight(), sizeof(OverlayColor));
-	if (_screen.pixels) {
-		_initOk = true;
-		// A saved background of another size would be read outside its rows.
-		if (_dialog && (_dialog->w != _screen.w || _dialog->h != _screen.h))
-			closeAllDialogs();
-		clearAll();
-		resetDrawArea();
-	}
+	createScreen();
 
 	if (overlaySizeChanged()) {
 		processConfig(*_defaultConfig, true);
@@ -288,14 +279,6 @@ bool ThemeModern::init() {
 			return false;
 	}
 	return true;
-}
-
-void ThemeModern::deinit() {
-	if (_initOk) {
-		_system->hideOverlay();
-		_screen.free();
-		_initOk = false;
-	}
 }
 
 void ThemeModern::refresh() {
@@ -330,26 +313,6 @@ void ThemeModern::disable() {
 		CursorMan.popCursor();
 	}
 	_enabled = false;
-}
-
-void ThemeModern::clearAll() {
-	if (!_initOk)
-		return;
-	_system->clearOverlay();
-	_system->grabOverlay(static_cast<OverlayColor *>(_screen.pixels), _screen.w);
-}
-
-void ThemeModern::closeAllDialogs() {
-	if (_dialog) {
-		_dialog->free();
-		delete _dialog;
-		_dialog = 0;
-	}
-	_forceRedraw = true;
-}
-
-void ThemeModern::updateScreen() {
-	_forceRedraw = false;
 }
 
 const Graphics::Surface *ThemeModern::getImage(int id) const {
@@ -671,34 +634,17 @@ void ThemeModern::openDialog(bool top) {
 }
 
 Common::Rect ThemeModern::clipToArea(Common::Rect r, bool special) const {
-	if (!r.isValidRect())
-		return Common::Rect();
-	r.clip(_screen.w, _screen.h);
-	r.clip(special ? _shadowDrawArea : _drawArea);
-	return r;
-}
-
-void ThemeModern::copyRows(Graphics::Surface &to, const Graphics::Surface &from, const Common::Rect &r) {
-	for (int y = r.top; y < r.bottom; ++y)
-		memcpy(to.getBasePtr(r.left, y), from.getBasePtr(r.left, y), r.width() * sizeof(OverlayColor));
+	return clipToScreen(r, special ? _shadowDrawArea : _drawArea);
 }
 
 void ThemeModern::restoreBackground(Common::Rect r, bool special) {
-	if (!_initOk || !_dialog || !_dialog->pixels)
-		return;
-	copyRows(_screen, *_dialog, clipToArea(r, special));
+	if (_initOk)
+		restoreSavedRows(clipToArea(r, special));
 }
 
 bool ThemeModern::addDirtyRect(Common::Rect r, bool backup, bool special) {
-	if (!_initOk)
-		return true;
-	r = clipToArea(r, special);
-	if (r.isEmpty())
-		return true;
-	_system->copyRectToOverlay(static_cast<const OverlayColor *>(_screen.getBasePtr(r.left, r.top)), _screen.w,
-	                           r.left, r.top, r.width(), r.height());
-	if (backup && _dialog && _dialog->pixels)
-		copyRows(*_dialog, _screen, r);
+	if (_initOk)
+		flushRect(clipToArea(r, special), backup);
 	return true;
 }
 

@@ -128,7 +128,6 @@ public:
 	virtual ~ThemeModern();
 
 	bool init();
-	void deinit();
 	void refresh();
 
 	bool ownCursor() { return _useCursor; }
@@ -137,10 +136,6 @@ public:
 	void disable();
 
 	void openDialog(bool top);
-	void closeAllDialogs();
-
-	void clearAll();
-	void updateScreen();
 
 	void setDrawArea(const Common::Rect &r);
 	void resetDrawArea();
@@ -229,7 +224,6 @@ protected:
 	             const Graphics::Surface *top, const Graphics::Surface *left, const Graphics::Surface *fill, int alpha,
 	             OverlayColor start, OverlayColor end, int factor, bool skipLastRow, bool noTopCorners);
 	const Graphics::Font *drawingFont(FontStyle style) const;
-	void copyRows(Graphics::Surface &to, const Graphics::Surface &from, const Common::Rect &r);
 	Common::Rect clipToArea(Common::Rect r, bool special) const;
 	bool restoresSavedBackground(const Common::Rect &r, uint16 hints);
 	int disabledAlpha(WidgetState state) const { return state == kStateDisabled ? -30 : 256; }
@@ -238,19 +232,13 @@ protected:
 	int _shadowLeftWidth, _shadowRightWidth;
 	int _shadowTopHeight, _shadowBottomHeight;
 
-	OSystem *_system;
-	Graphics::Surface _screen;
 	Common::Rect _shadowDrawArea;
 
-	bool _initOk;
-	bool _forceRedraw;
-	bool _enabled;
 	// A font or cursor that the configuration names could not be used.
 	bool _configBroken;
 	bool _archiveAdded;
 
 	int _pixelFormat;
-	Graphics::Surface *_dialog;
 
 	const Graphics::Font *_fonts[6];
 

@@ -57,7 +57,9 @@ bool parseConfigBuffer(Common::ConfigFile &config, const byte *data, uint32 size
 
 } // End of anonymous namespace
 
-Theme::Theme() : _evaluator(0), _drawArea(), _loadedOverlayWidth(0), _loadedOverlayHeight(0), _sectionDepth(0) {
+Theme::Theme(OSystem *system)
+	: _evaluator(0), _drawArea(), _loadedOverlayWidth(0), _loadedOverlayHeight(0), _system(system), _dialog(0),
+	  _initOk(false), _forceRedraw(false), _enabled(false), _sectionDepth(0) {
 	_configFile = new Common::ConfigFile();
 	_defaultConfig = new Common::ConfigFile();
 	parseConfigBuffer(*_defaultConfig, reinterpret_cast<const byte *>(kBuiltinThemeConfig), kBuiltinThemeConfigSize);
@@ -68,6 +70,73 @@ Theme::~Theme() {
 	delete _evaluator;
 	delete _defaultConfig;
 	delete _configFile;
+}
+
+void Theme::deinit() {
+	if (_initOk) {
+		_system->hideOverlay();
+		_screen.free();
+		_initOk = false;
+	}
+}
+
+void Theme::closeAllDialogs() {
+	if (_dialog) {
+		_dialog->free();
+		delete _dialog;
+		_dialog = 0;
+	}
+	_forceRedraw = true;
+}
+
+void Theme::clearAll() {
+	if (!_initOk)
+		return;
+	_system->clearOverlay();
+	_system->grabOverlay(static_cast<OverlayColor *>(_screen.pixels), _screen.w);
+}
+
+void Theme::updateScreen() {
+	_forceRedraw = false;
+}
+
+void Theme::createScreen() {
+	_screen.create(_system->getOverlayWidth(), _system->getOverlayHeight(), sizeof(OverlayColor));
+	_initOk = true;
+	// A saved background of another size would be read outside its rows.
+	if (_dialog && (_dialog->w != _screen.w || _dialog->h != _screen.h))
+		closeAllDialogs();
+	clearAll();
+	resetDrawArea();
+}
+
+Common::Rect Theme::clipToScreen(Common::Rect r, const Common::Rect &area) const {
+	if (!r.isValidRect())
+		return Common::Rect();
+	r.clip(_screen.w, _screen.h);
+	r.clip(area);
+	return r;
+}
+
+bool Theme::restoreSavedRows(const Common::Rect &r) {
+	if (!_dialog || !_dialog->pixels)
+		return false;
+	copyRows(_screen, *_dialog, r);
+	return true;
+}
+
+void Theme::flushRect(const Common::Rect &r, bool backup) {
+	if (r.isEmpty())
+		return;
+	_system->copyRectToOverlay(static_cast<const OverlayColor *>(_screen.getBasePtr(r.left, r.top)), _screen.w,
+	                           r.left, r.top, r.width(), r.height());
+	if (backup && _dialog && _dialog->pixels)
+		copyRows(*_dialog, _screen, r);
+}
+
+void Theme::copyRows(Graphics::Surface &to, const Graphics::Surface &from, const Common::Rect &r) {
+	for (int y = r.top; y < r.bottom; ++y)
+		memcpy(to.getBasePtr(r.left, y), from.getBasePtr(r.left, y), r.width() * sizeof(OverlayColor));
 }
 
 void Theme::setFontCacheDirectory(const Common::String &directory) {

@@ -83,14 +83,15 @@ public:
 		kFeatureOverlaySupportsAlpha = 5
 	};
 
-	Theme();
+	// system is the platform whose overlay the theme draws on.
+	explicit Theme(OSystem *system);
 	virtual ~Theme();
 
 	// Prepares the theme for the current overlay size (drawing surface,
 	// layout, colours, fonts); false when it cannot be used.
 	virtual bool init() = 0;
 	// Releases what init made and hides the overlay.
-	virtual void deinit() = 0;
+	virtual void deinit();
 	// init again after a screen change; shows the overlay when enabled.
 	virtual void refresh() = 0;
 
@@ -103,12 +104,12 @@ public:
 	// A stacked dialog is about to be drawn; top for the one on top.
 	virtual void openDialog(bool top) = 0;
 	// Forgets the saved dialog backgrounds; the next drawing is a full one.
-	virtual void closeAllDialogs() = 0;
+	virtual void closeAllDialogs();
 
 	// Start of a full redraw: the overlay shows the game picture again.
-	virtual void clearAll() = 0;
+	virtual void clearAll();
 	// End of a pass of the GUI loop: pending drawing reaches the overlay.
-	virtual void updateScreen() = 0;
+	virtual void updateScreen();
 
 	virtual void setDrawArea(const Common::Rect &r) { _drawArea = r; }
 	virtual void resetDrawArea() = 0;
@@ -205,6 +206,20 @@ public:
 	LayoutEvaluator *_evaluator;
 
 protected:
+	// The drawing surface made for the current overlay size, showing the
+	// game picture; a saved dialog background of another size is dropped.
+	void createScreen();
+	// r within the drawing surface and area; empty for an invalid r.
+	Common::Rect clipToScreen(Common::Rect r, const Common::Rect &area) const;
+	// Puts the saved dialog background back in r (already clipped); false
+	// when no background is saved.
+	bool restoreSavedRows(const Common::Rect &r);
+	// r (already clipped) of the drawing surface reaches the overlay;
+	// backup also copies it into the saved dialog background.
+	void flushRect(const Common::Rect &r, bool backup);
+	// Rows of r from one surface to another of the same size.
+	static void copyRows(Graphics::Surface &to, const Graphics::Surface &from, const Common::Rect &r);
+
 	bool loadConfigFile(const Common::String &style);
 	// A font of the theme: its cache file first, then the BDF file, each
 	// loose or inside the theme's archive. The caller owns the font; null
@@ -225,6 +240,15 @@ protected:
 	Common::ConfigFile *_defaultConfig;
 	int _loadedOverlayWidth;
 	int _loadedOverlayHeight;
+
+	OSystem *_system;
+	// What the theme draws, of the overlay's size, and the copy of it
+	// behind the stacked dialogs (null until a dialog is opened).
+	Graphics::Surface _screen;
+	Graphics::Surface *_dialog;
+	bool _initOk;
+	bool _forceRedraw;
+	bool _enabled;
 
 private:
 	// How deep processSection is nested in sections that use others.

@@ -13,6 +13,7 @@
 #include "gui/widget.h"
 #include "test/support/bmp_fixture.h"
 #include "test/support/canvas.h"
+#include "test/support/sdl_screenshot.h"
 #include "test/support/test_system.h"
 
 #include <gtest/gtest.h>
@@ -34,6 +35,7 @@ namespace {
 using GUI::Theme;
 using GUI::ThemeModern;
 using TestSupport::Canvas;
+using TestSupport::selfPath;
 
 class TempDir {
 public:
@@ -940,12 +942,6 @@ std::string readFile(const std::string &name) {
 	return s.str();
 }
 
-std::string selfPath() {
-	char self[4096];
-	const ssize_t n = readlink("/proc/self/exe", self, sizeof(self) - 1);
-	return n > 0 ? std::string(self, n) : std::string();
-}
-
 // The program's start: the GUI manager takes "gui_theme" from the file.
 [[noreturn]] void restartAndReport(const std::string &configFile, const std::string &result) {
 	testSystem();
@@ -959,59 +955,16 @@ std::string selfPath() {
 	_exit(0);
 }
 
-// Saves a screenshot once the dialog has been drawn, then closes.
-class ShotDialog : public GUI::MessageDialog {
-public:
-	ShotDialog(OSystem_SDL *sys, const std::string &prefix)
-		: GUI::MessageDialog("Zivezez draws in the modern theme", "OK"), _sys(sys), _prefix(prefix) {}
-	void handleTickle() override {
-		GUI::MessageDialog::handleTickle();
-		if (++_passes < 3)
-			return;
-		ok = _sys->saveScreenshot((_prefix + ".bmp").c_str());
-		std::ofstream geometry(_prefix + ".txt");
-		GUI::Widget *button = 0;
-		for (GUI::Widget *w = firstChild(); w; w = w->next())
-			if (w->getType() == GUI::kButtonWidget)
-				button = w;
-		geometry << (dynamic_cast<ThemeModern *>(g_gui.theme()) ? 1 : 0) << " " << _x << " " << _y << " " << _w << " "
-		         << _h << " " << button->_x << " " << button->_y << " " << button->_w << " " << button->_h << "\n";
-		close();
-	}
-	bool ok = false;
-
-private:
-	OSystem_SDL *_sys;
-	std::string _prefix;
-	int _passes = 0;
-};
-
 [[noreturn]] void drawAndExit(const std::string &prefix) {
 	Common::ConfigManager &conf = Common::ConfigManager::instance();
 	conf.registerDefault("joystick_num", -1);
 	conf.set("themepath", kThemeDir.c_str(), Common::ConfigManager::kTransientDomain);
 	conf.set("gui_theme", "modern", Common::ConfigManager::kTransientDomain);
 
-	OSystem_SDL *sys = new OSystem_SDL();
-	g_system = sys;
-	sys->initBackend();
-	sys->beginGFXTransaction();
-	sys->setGraphicsMode(kGfxMode1x);
-	sys->initSize(320, 200);
-	sys->endGFXTransaction();
-
-	// A white game picture behind the dialog.
-	byte palette[4 * 2] = {0, 0, 0, 0, 255, 255, 255, 0};
-	sys->setPalette(palette, 0, 2);
-	static byte screen[320 * 200];
-	memset(screen, 1, sizeof(screen));
-	sys->copyRectToScreen(screen, 320, 0, 0, 320, 200);
-	sys->updateScreen();
-
-	ShotDialog dialog(sys, prefix);
-	dialog.runModal();
-	fflush(stdout);
-	_exit(dialog.ok ? 0 : 3);
+	OSystem_SDL *sys = TestSupport::startSdlOverWhiteGame();
+	TestSupport::ShotDialog dialog(sys, prefix, "Zivezez draws in the modern theme",
+	                               [] { return std::string(dynamic_cast<ThemeModern *>(g_gui.theme()) ? "1" : "0"); });
+	TestSupport::runShotDialogAndExit(dialog);
 }
 
 class ChildRun : public ::testing::Environment {
@@ -1057,42 +1010,22 @@ TEST(ThemeModernFiles, ChosenThemeSurvivesARestart) {
 }
 
 // Red, green and blue of a pixel of a 24- or 32-bit screenshot, top row 0.
-struct Screenshot {
-	std::string data;
-	int width = 0, height = 0, bytesPerPixel = 0;
-	uint32 offset = 0;
-
-	bool load(const std::string &name) {
-		data = readFile(name);
-		if (data.size() < 54 || data.compare(0, 2, "BM") != 0)
-			return false;
-		offset = le32(data, 10);
-		width = (int32)le32(data, 18);
-		height = (int32)le32(data, 22);
-		bytesPerPixel = ((byte)data[28] | (byte)data[29] << 8) / 8;
-		return (bytesPerPixel == 3 || bytesPerPixel == 4) && width > 0 && height > 0;
-	}
+struct Screenshot : TestSupport::ScreenshotBmp {
 	Rgb at(int x, int y) const {
-		const size_t pitch = ((size_t)width * bytesPerPixel + 3) & ~(size_t)3;
-		const size_t pos = offset + (height - 1 - y) * pitch + (size_t)x * bytesPerPixel;
-		if (x < 0 || y < 0 || x >= width || y >= height || pos + 3 > data.size())
+		int c[3];
+		if (!pixel(x, y, c))
 			return {-1, -1, -1};
-		return {(byte)data[pos + 2], (byte)data[pos + 1], (byte)data[pos]};
+		return {c[0], c[1], c[2]};
 	}
 };
 
 TEST(ThemeModernScreen, MessageDialogThroughTheSdlBackend) {
-	if (system("command -v xvfb-run > /dev/null 2>&1 && command -v Xvfb > /dev/null 2>&1") != 0)
+	if (!TestSupport::xvfbRunAvailable())
 		GTEST_SKIP() << "xvfb-run or Xvfb is not installed";
 	TempDir dir;
 	const std::string prefix = dir.file("dialog");
-	// -noreset: the SDL library probes the display with a first connection,
-	// whose end would otherwise reset the server. -a picks a free display.
-	const std::string command = std::string("timeout 120 xvfb-run -a -s '-screen 0 640x480x24 -noreset -nolisten tcp' env ") +
-	                            kChildVariable + "=shot:" + prefix +
-	                            " SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy LSAN_OPTIONS=detect_leaks=0 '" + selfPath() +
-	                            "' > " + prefix + ".log 2>&1";
-	ASSERT_EQ(0, system(command.c_str())) << readFile(prefix + ".log");
+	ASSERT_EQ(0, TestSupport::runSelfUnderXvfb(std::string(kChildVariable) + "=shot:" + prefix, prefix + ".log"))
+	    << readFile(prefix + ".log");
 
 	Screenshot shot;
 	ASSERT_TRUE(shot.load(prefix + ".bmp")) << "no 24- or 32-bit screenshot";

@@ -88,14 +88,29 @@ void CommandText::setVerbWord(int v) {
 	strncpy(_text, verbWord(v), TEXT_SIZE - 1);
 }
 
+namespace {
+
+// dst = a, a blank, b; clipped to size bytes with the terminating zero.
+void joinWords(char *dst, size_t size, const char *a, const char *b) {
+	size_t n = 0;
+	for (const char *p = a; *p && n + 1 < size; ++p)
+		dst[n++] = *p;
+	if (n + 1 < size)
+		dst[n++] = ' ';
+	for (const char *p = b; *p && n + 1 < size; ++p)
+		dst[n++] = *p;
+	dst[n] = 0;
+}
+
+} // namespace
+
 void CommandText::addWord(const char *word) {
 	char joined[TEXT_SIZE];
 	if (_reversed)
-		snprintf(joined, sizeof(joined), "%s %s", word, _text);
+		joinWords(joined, sizeof(joined), word, _text);
 	else
-		snprintf(joined, sizeof(joined), "%s %s", _text, word);
+		joinWords(joined, sizeof(joined), _text, word);
 	memcpy(_text, joined, sizeof(_text));
-	_text[TEXT_SIZE - 1] = 0;
 }
 
 void CommandText::appendLinkWord(int v) {
@@ -122,21 +137,23 @@ void CommandText::show(int ink) {
 void CommandText::showWithObject(int ink, const char *name, bool outlined) {
 	char temp[TEXT_SIZE];
 	if (_reversed)
-		snprintf(temp, sizeof(temp), "%s %s", name, _text);
+		joinWords(temp, sizeof(temp), name, _text);
 	else
-		snprintf(temp, sizeof(temp), "%s %s", _text, name);
+		joinWords(temp, sizeof(temp), _text, name);
 	place(ink, temp, outlined);
 }
 
 void CommandText::showVerbAndObject(int ink, int v, const char *name, bool outlined) {
 	char temp[TEXT_SIZE];
 	const char *verb = verbWord(v);
-	if (!name)
-		snprintf(temp, sizeof(temp), "%s", verb);
-	else if (_reversed)
-		snprintf(temp, sizeof(temp), "%s %s", name, verb);
-	else
-		snprintf(temp, sizeof(temp), "%s %s", verb, name);
+	if (!name) {
+		strncpy(temp, verb, sizeof(temp) - 1);
+		temp[sizeof(temp) - 1] = 0;
+	} else if (_reversed) {
+		joinWords(temp, sizeof(temp), name, verb);
+	} else {
+		joinWords(temp, sizeof(temp), verb, name);
+	}
 	place(ink, temp, outlined);
 }
 

@@ -26,10 +26,10 @@ using Queen::Command;
 // takes a second subject), both in room 1 at boxes (10,10)-(40,40) and
 // (100,10)-(140,40). Item 1 "Lamp" (use takes no second subject), item 2
 // "Door" with refusal description 1. One description record for object 1.
-std::vector<byte> commandJas() {
+std::vector<byte> commandJas(unsigned numDescriptions) {
 	ByteWriter w;
 	w.fill(0, 20);
-	w.be16(2).be16(2).be16(2).be16(1);  // rooms, names, objects, descriptions
+	w.be16(2).be16(2).be16(2).be16(numDescriptions);  // rooms, names, objects, descriptions
 	// name, x, y, description, entryObj, room, state, image
 	w.be16(1).be16(0).be16(0).be16(1).be16(0).be16(1).be16(0x0110).be16(0);
 	w.be16(2).be16(0).be16(0).be16(1).be16(0).be16(1).be16(0x0000).be16(0);
@@ -67,6 +67,15 @@ public:
 	void removeItemFromInventory(uint16 item, bool) override { removed.push_back(item); }
 	void playSong(int16 song) override { songs.push_back(song); }
 	void openJournal() override { ++journals; }
+	void runCutawayFile(const char *name, char *next) override {
+		played.push_back(name);
+		if (!strcmp(name, "C1.CUT"))
+			strcpy(next, "C2.CUT");
+	}
+	void talkToPerson(const char *name, int, char *next) override {
+		played.push_back(std::string("talk ") + name);
+		strcpy(next, "C3.CUT");
+	}
 	uint32 random(uint32 max) override { return max ? randomCalls++ % (max + 1) : 0; }
 
 	std::vector<int> said;  // object descriptions negative
@@ -75,16 +84,25 @@ public:
 	int scrolled = 0;
 	std::vector<int> added, removed, songs;
 	int journals = 0;
+	std::vector<std::string> played;
 	uint32 randomCalls = 0;
 };
 
 class CommandRig : public Queen::QueenEngine {
 public:
-	CommandRig() : Queen::QueenEngine(&commandSystem()) {
+	// extraDescriptions: texts of object descriptions 2 and up.
+	explicit CommandRig(const std::vector<std::string> &extraDescriptions = {}) : Queen::QueenEngine(&commandSystem()) {
 		Common::ConfigManager::instance().loadConfigFile("/nonexistent/zz-queen-command.ini");
 		Common::File::resetDefaultDirectories();
 		Common::File::addDefaultDirectory(_game.path().c_str());
-		_game.writeRebuilt("PEM10", { { "QUEEN.JAS", commandJas() }, { "QUEEN2.JAS", QueenFixture::textFile() } });
+		std::vector<byte> text = QueenFixture::textFile();
+		std::string extra;
+		for (const std::string &d : extraDescriptions)
+			extra += d + "\r\n";
+		const size_t firstLineEnd = std::string(text.begin(), text.end()).find("\r\n") + 2;
+		text.insert(text.begin() + firstLineEnd, extra.begin(), extra.end());
+		const unsigned numDescriptions = 1 + (unsigned)extraDescriptions.size();
+		_game.writeRebuilt("PEM10", { { "QUEEN.JAS", commandJas(numDescriptions) }, { "QUEEN2.JAS", text } });
 		_resource = new Queen::Resource();
 		_display = new Queen::Display(this, &commandSystem());
 		_grid = new Queen::Grid(this);
@@ -360,6 +378,67 @@ TEST(QueenCommandExecute, AFailedTestWithADescriptionIsSaid) {
 	rig.tables(section({ { 3, 2, 0, 0, 0, 0, 0, 1 } }, {}, {}, {}, { { 1, 5, 3, 1 } }));
 	rig.run(Queen::VERB_MOVE, 2, 0, 2);
 	EXPECT_EQ(std::vector<int>({ -1 }), rig.hooks->said);
+}
+
+TEST(QueenCommandExecute, DescriptionsNamingCutawaysAndDialoguesArePlayed) {
+	struct Case {
+		const char *what;
+		unsigned slot5;  // the test wants GS[5] == 0
+		std::vector<std::string> played;
+	} cases[] = {
+		{ "a passed command's description: cutaway and the one it names", 0, { "C1.CUT", "C2.CUT" } },
+		{ "a failed test's description: dialogue, then its cutaway", 1, { "talk t1.Dog", "C3.CUT" } },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.what);
+		CommandRig rig({ "C1.CUT", "t1.Dog" });  // the ending in any case
+		rig.tables(section({ { 3, 2, 0, 0, 0, 0, 0, 1 } }, {}, {}, {}, { { 1, 5, 0, 3 }, { 1, neg(-6), 1, 2 } }));
+		rig.logic()->gameState(5, (int16)c.slot5);
+		rig.run(Queen::VERB_MOVE, 2, 0, 2);
+		EXPECT_EQ(c.played, rig.hooks->played);
+		EXPECT_TRUE(rig.hooks->said.empty());
+	}
+}
+
+TEST(QueenCommandExecute, TheJournalActionEndsTheSentence) {
+	CommandRig rig;
+	rig.tables(section({ { 6, 1, 0, 0, 0, 0, 0, 0, 0, 1 } }, {}, {}, {}, {}));
+	rig.run(Queen::VERB_USE, 1, 0, 1);
+	EXPECT_EQ(1, rig.hooks->journals);
+	EXPECT_EQ(0, rig.cmd->state().selectedAction);
+	EXPECT_EQ("", rig.line());
+}
+
+TEST(QueenCommandExecute, WalkingThroughAnExitSetsTheNextRoom) {
+	CommandRig rig;
+	rig.tables(emptySection());
+	rig.obj(1)->entryObj = 2;
+	rig.obj(2)->room = 2;
+	rig.run(Queen::VERB_WALK_TO, 1, 0, 1);
+	EXPECT_EQ(2, rig.logic()->entryObj());
+	EXPECT_EQ(2, rig.logic()->newRoom());
+
+	// A closed exit takes Joe nowhere.
+	CommandRig closed;
+	closed.tables(emptySection());
+	closed.obj(1)->entryObj = -2;
+	closed.run(Queen::VERB_WALK_TO, 1, 0, 1);
+	EXPECT_EQ(0, closed.logic()->newRoom());
+}
+
+TEST(QueenCommandExecuteDeathTest, TooManyMatchesOrABadRoomAreFatal) {
+	EXPECT_DEATH({
+		CommandRig rig;
+		rig.tables(section(std::vector<std::vector<unsigned>>(51, { 3, 1 }), {}, {}, {}, {}));
+		rig.run(Queen::VERB_MOVE, 1, 0, 1);
+	}, "comMax < MAX_MATCHING_CMDS");
+	EXPECT_DEATH({
+		CommandRig rig;
+		rig.tables(emptySection());
+		rig.obj(1)->entryObj = 2;
+		rig.obj(2)->room = 9;
+		rig.run(Queen::VERB_WALK_TO, 1, 0, 1);
+	}, "room <= _numRooms");
 }
 
 TEST(QueenCommandExecute, Command649IsNeverRun) {

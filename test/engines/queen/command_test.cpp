@@ -513,6 +513,22 @@ TEST(QueenCommandExecute, ObjectAndItemChanges) {
 	EXPECT_EQ(0, del.grid()->objectAtCursor(120, 20));
 }
 
+TEST(QueenCommandExecute, AreasSwitchAndObjectsAreCopied) {
+	CommandRig rig;
+	rig.grid()->area(1, 1)->neighbourMask = 5;
+	rig.grid()->area(1, 2)->neighbourMask = -6;
+	rig.obj(2)->image = 9;
+	rig.obj(2)->x = 77;
+	// move Door: area 1 off, area 2 on, the lamp copied over the door.
+	rig.tables(section({ { 3, 1, 0, 0, 1, 1 } }, { { 1, neg(-1), 1 }, { 1, 2, 1 } }, { { 1, 1, 2 } }, {}, {}));
+	rig.run(Queen::VERB_MOVE, 1, 0, 1);
+	EXPECT_EQ(-5, rig.grid()->area(1, 1)->neighbourMask);
+	EXPECT_EQ(6, rig.grid()->area(1, 2)->neighbourMask);
+	EXPECT_EQ(77, rig.obj(1)->x);
+	EXPECT_EQ(9, rig.obj(1)->image);
+	EXPECT_EQ(2, rig.obj(1)->name);
+}
+
 TEST(QueenCommandExecute, UnmatchedSentencesGetRefusals) {
 	struct Case {
 		const char *what;

@@ -553,9 +553,12 @@ void Cutaway::run(char *nextFilename) {
 	}
 
 	_vm->display()->eraseTextRows(0, 198);
+	// Joe ends where the file says when the scene stays in the room shown;
+	// these three rooms place him themselves.
 	const int16 room = _finalPosition[0];
-	if (room != 0 && room == logic->currentRoom() && (_finalPosition[1] || _finalPosition[2]))
-		logic->joePos(_finalPosition[1], _finalPosition[2]);
+	if (room != 0 && room == logic->currentRoom() && room != 37 && room != 105 && room != 106 &&
+	    (_finalPosition[1] || _finalPosition[2]))
+		_vm->graphics()->bob(0)->setPosition(_finalPosition[1], _finalPosition[2]);
 	applyGameStates();
 	if (_talkFile.size() >= 4 && Common::String(_talkFile.c_str() + _talkFile.size() - 4).equalsIgnoreCase(".DOG")) {
 		nextFilename[0] = '\0';

@@ -2,6 +2,7 @@
 
 #include "engines/queen/cutaway.h"
 #include "engines/queen/display.h"
+#include "engines/queen/graphics.h"
 #include "engines/queen/input.h"
 #include "engines/queen/logic.h"
 #include "engines/queen/queen.h"
@@ -399,11 +400,56 @@ TEST_F(QueenCutawayTest, TextSceneShowsItsTextAndEnds) {
 	Cutaway::run("C1A.CUT", next, _engine.get());
 	EXPECT_EQ('\0', next[0]);
 	EXPECT_EQ(3, _engine->logic()->gameState(9));
-	EXPECT_EQ(40, _engine->logic()->joeX());
-	EXPECT_EQ(50, _engine->logic()->joeY());
+	EXPECT_EQ(40, _engine->graphics()->bob(0)->x);
+	EXPECT_EQ(50, _engine->graphics()->bob(0)->y);
 	EXPECT_FALSE(_engine->input()->cutawayRunning());
 	for (int y = 0; y < 199; ++y)
 		ASSERT_EQ("", std::string(_engine->display()->textAt(y).c_str())) << y;
+}
+
+TEST_F(QueenCutawayTest, EscapeSkipsOnlyWhatMayBeSkipped) {
+	struct Case {
+		int count;  // negative: cannot be skipped
+		bool escape;
+		bool shortened;
+	};
+	const Case cases[] = {
+		{ 0, false, false },
+		{ 0, true, true },
+		{ -2, true, false },
+	};
+	int fullDelays = 0;
+	for (const Case &k : cases) {
+		SCOPED_TRACE(k.count);
+		CutFile f;
+		CutObject o;
+		o.words = objectWords(-4);
+		o.sentence = "First";
+		CutObject p = o;
+		p.sentence = "Second";
+		f.objects = { o, p };
+		f.count = k.count;
+		f.gameStates = { { -9, 3, 0, 0, 0, 0 } };
+		start(f);
+		if (k.escape) {
+			_system.pushEvent(TestSystem::keyDown(Common::KEYCODE_ESCAPE, 27));
+			_system.pushEvent(TestSystem::keyUp(Common::KEYCODE_ESCAPE, 27));
+		}
+		const int before = _system.delayCount();
+		char next[20];
+		Cutaway::run("C1A.CUT", next, _engine.get());
+		const int delays = _system.delayCount() - before;
+		if (!k.escape)
+			fullDelays = delays;
+		else if (k.shortened)
+			EXPECT_LT(delays * 4, fullDelays);
+		else
+			EXPECT_GE(delays * 4, fullDelays * 3);
+		// A skipped scene still makes its game-state changes.
+		EXPECT_EQ(3, _engine->logic()->gameState(9));
+		EXPECT_FALSE(_engine->input()->cutawayQuit());
+		EXPECT_FALSE(_engine->input()->cutawayRunning());
+	}
 }
 
 } // namespace

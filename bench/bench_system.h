@@ -1,9 +1,9 @@
 #ifndef BENCH_BENCH_SYSTEM_H
 #define BENCH_BENCH_SYSTEM_H
 
-// Just enough of a platform for benchmarks of sound code: an output rate, a
-// clock, real mutexes, no screen and no timer. It becomes g_system while it
-// lives.
+// A platform that does nothing, for benchmarks and fuzz harnesses: an output
+// rate, a clock, real mutexes, no screen and no timer. It becomes g_system
+// while it lives; harnesses that need more override the few calls they use.
 
 #include "common/system.h"
 

@@ -7,6 +7,8 @@
 #include "common/file.h"
 #include "common/fs.h"
 #include "common/game.h"
+#include "common/savefile.h"
+#include "common/stream.h"
 #include "common/system.h"
 #include "sound/mixer.h"
 #include "engines/queen/bankman.h"
@@ -18,6 +20,9 @@
 #include "engines/queen/resource.h"
 #include "engines/queen/sound.h"
 #include "engines/queen/walk.h"
+
+#include <stdio.h>
+#include <string.h>
 
 namespace Queen {
 
@@ -118,6 +123,267 @@ GUI::Debugger *QueenEngine::getDebugger() {
 
 bool QueenEngine::saveAllowed() const {
 	return !_input->cutawayRunning() && !_resource->isDemo() && !_resource->isInterview();
+}
+
+namespace {
+
+// Cursor writes and reads over the state block, big-endian 16-bit values.
+void putBE16(byte *&p, uint16 v) {
+	WRITE_BE_UINT16(p, v);
+	p += 2;
+}
+
+uint16 getBE16(const byte *&p) {
+	uint16 v = READ_BE_UINT16(p);
+	p += 2;
+	return v;
+}
+
+const uint32 kObjectValues = 8, kItemValues = 5, kWalkOffValues = 3, kDescriptionValues = 4;
+
+} // End of anonymous namespace
+
+Common::String QueenEngine::saveFileName(uint16 slot) {
+	if (slot == SLOT_AUTOSAVE)
+		return "queen.asd";
+	char name[20];
+	snprintf(name, sizeof(name), "queen.s%02d", slot);
+	return name;
+}
+
+uint32 QueenEngine::saveStateSize(uint32 version) const {
+	uint32 values = 1;  // the action scene's play state
+	for (int room = 1; room <= _grid->numRooms(); ++room)
+		values += 8 * _grid->areaMax(room);
+	values += 4 + 2 + 1;
+	values += kObjectValues * _logic->numObjects();
+	values += kItemValues * _logic->numItems();
+	values += GAME_STATE_COUNT + 5 * TALK_SELECTED_COUNT;
+	values += kWalkOffValues * _logic->numWalkOffs();
+	values += 1;  // Joe's facing
+	if (version != 0)
+		values += 1 + kDescriptionValues * _logic->numObjectDescriptions();
+	values += 1;  // the last song
+	return values * 2;
+}
+
+void QueenEngine::saveGame(uint16 slot, const char *description) {
+	debug(3, "Saving game to slot %d", slot);
+	const Common::String name = saveFileName(slot);
+	Common::OutSaveFile *file = _saveFileManager ? _saveFileManager->openForSaving(name.c_str()) : 0;
+	if (!file) {
+		warning("Can't create file '%s', game not saved", name.c_str());
+		return;
+	}
+
+	byte *buf = new byte[SAVESTATE_MAX_SIZE];
+	byte *p = buf;
+	putBE16(p, 0);  // the action scene is stopped between frames
+
+	Common::MemoryWriteStream areas(p, SAVESTATE_MAX_SIZE - 2);
+	_grid->saveState(&areas);
+	for (int room = 1; room <= _grid->numRooms(); ++room)
+		p += 16 * _grid->areaMax(room);
+
+	for (int i = 0; i < 4; ++i)
+		putBE16(p, _logic->inventoryItem(i));
+	const Bob *joe = _graphics->bob(0);
+	putBE16(p, joe->x);
+	putBE16(p, joe->y);
+	putBE16(p, _logic->currentRoom());
+	for (int i = 1; i <= _logic->numObjects(); ++i) {
+		const ObjectData *o = _logic->objectData(i);
+		putBE16(p, o->name);
+		putBE16(p, o->x);
+		putBE16(p, o->y);
+		putBE16(p, o->description);
+		putBE16(p, o->entryObj);
+		putBE16(p, o->room);
+		putBE16(p, o->state);
+		putBE16(p, o->image);
+	}
+	for (int i = 1; i <= _logic->numItems(); ++i) {
+		const ItemData *it = _logic->itemData(i);
+		putBE16(p, it->name);
+		putBE16(p, it->description);
+		putBE16(p, it->state);
+		putBE16(p, it->frame);
+		putBE16(p, it->sfxDescription);
+	}
+	for (int i = 0; i < GAME_STATE_COUNT; ++i)
+		putBE16(p, _logic->gameState(i));
+	for (int i = 0; i < TALK_SELECTED_COUNT; ++i) {
+		const TalkSelected *t = _logic->talkSelected(i);
+		putBE16(p, t->hasTalkedTo ? 1 : 0);
+		for (int j = 0; j < 4; ++j)
+			putBE16(p, t->values[j]);
+	}
+	for (int i = 1; i <= _logic->numWalkOffs(); ++i) {
+		const WalkOffData *w = _logic->walkOffData(i);
+		putBE16(p, w->entryObj);
+		putBE16(p, w->x);
+		putBE16(p, w->y);
+	}
+	putBE16(p, _logic->joeFacing());
+	putBE16(p, _logic->puzzleAttemptCount());
+	for (int i = 1; i <= _logic->numObjectDescriptions(); ++i) {
+		const ObjectDescription *d = _logic->objectDescription(i);
+		putBE16(p, d->object);
+		putBE16(p, d->type);
+		putBE16(p, d->lastDescription);
+		putBE16(p, d->lastSeenNumber);
+	}
+	_sound->saveState(p);
+
+	const uint32 dataSize = p - buf;
+	assert(dataSize < SAVESTATE_MAX_SIZE);
+
+	file->writeUint32BE(MKTAG('Q', 'N', 'D', 'L'));
+	file->writeUint32BE(SAVESTATE_CUR_VER);
+	file->writeUint32BE(0);
+	file->writeUint32BE(dataSize);
+	char desc[32];
+	memset(desc, 0, sizeof(desc));
+	if (description)
+		strncpy(desc, description, sizeof(desc) - 1);
+	file->write(desc, sizeof(desc));
+	file->write(buf, dataSize);
+	file->finalize();
+	if (file->ioFailed())
+		warning("Can't write file '%s'. (Disk full?)", name.c_str());
+	delete[] buf;
+	delete file;
+}
+
+Common::InSaveFile *QueenEngine::readSaveHeader(uint16 slot, SaveHeader *header) {
+	memset(header, 0, sizeof(*header));
+	if (!_saveFileManager)
+		return 0;
+	Common::InSaveFile *file = _saveFileManager->openForLoading(saveFileName(slot).c_str());
+	if (!file)
+		return 0;
+	if (file->readUint32BE() == MKTAG('Q', 'N', 'D', 'L')) {
+		header->version = file->readUint32BE();
+		header->flags = file->readUint32BE();
+		header->dataSize = file->readUint32BE();
+		if (file->read(header->description, sizeof(header->description)) != sizeof(header->description) || file->ioFailed())
+			memset(header, 0, sizeof(*header));
+		header->description[sizeof(header->description) - 1] = 0;
+	}
+	return file;
+}
+
+void QueenEngine::listSaves(bool *marks, char descriptions[][32]) {
+	if (!_saveFileManager)
+		return;
+	_saveFileManager->listSavefiles("queen.s", marks, SAVESTATE_MAX_SLOTS);
+	for (int i = 0; i < SAVESTATE_MAX_SLOTS; ++i) {
+		if (!marks[i])
+			continue;
+		SaveHeader header;
+		Common::InSaveFile *file = readSaveHeader(i, &header);
+		memcpy(descriptions[i], header.description, sizeof(header.description));
+		delete file;
+	}
+}
+
+void QueenEngine::loadGame(uint16 slot) {
+	debug(3, "Loading game from slot %d", slot);
+	SaveHeader header;
+	Common::InSaveFile *file = readSaveHeader(slot, &header);
+	if (!file)
+		return;
+	if (header.dataSize == 0) {
+		delete file;
+		return;
+	}
+	// The block is checked whole before anything is applied, so that a bad
+	// file never leaves the game half in one state and half in another.
+	if (header.dataSize >= SAVESTATE_MAX_SIZE || header.dataSize != saveStateSize(header.version)) {
+		warning("Corrupted savegame file");
+		delete file;
+		return;
+	}
+	byte *buf = new byte[header.dataSize];
+	if (file->read(buf, header.dataSize) != header.dataSize || file->ioFailed()) {
+		warning("Error reading savegame file");
+		delete[] buf;
+		delete file;
+		return;
+	}
+	delete file;
+
+	const byte *p = buf;
+	getBE16(p);  // the action scene's play state: none is running here
+
+	// The areas follow the grid's own layout.
+	const uint32 areaBytes = saveStateSize(header.version) - 2 * (1 + 4 + 2 + 1 + GAME_STATE_COUNT + 5 * TALK_SELECTED_COUNT + 1 + 1 +
+		kObjectValues * _logic->numObjects() + kItemValues * _logic->numItems() + kWalkOffValues * _logic->numWalkOffs() +
+		(header.version != 0 ? 1 + kDescriptionValues * _logic->numObjectDescriptions() : 0));
+	const uint16 room = READ_BE_UINT16(p + areaBytes + 8 + 4);
+	if (room < 1 || room > _logic->numRooms()) {
+		warning("Corrupted savegame file");
+		delete[] buf;
+		return;
+	}
+	Common::MemoryReadStream areas(p, areaBytes);
+	_grid->loadState(&areas);
+	p += areaBytes;
+
+	for (int i = 0; i < 4; ++i)
+		_logic->inventoryItem(i, getBE16(p));
+	const uint16 joeX = getBE16(p);
+	const uint16 joeY = getBE16(p);
+	_logic->joePos(joeX, joeY);
+	_logic->currentRoom(getBE16(p));
+	for (int i = 1; i <= _logic->numObjects(); ++i) {
+		ObjectData *o = _logic->objectData(i);
+		o->name = (int16)getBE16(p);
+		o->x = getBE16(p);
+		o->y = getBE16(p);
+		o->description = getBE16(p);
+		o->entryObj = (int16)getBE16(p);
+		o->room = getBE16(p);
+		o->state = getBE16(p);
+		o->image = (int16)getBE16(p);
+	}
+	for (int i = 1; i <= _logic->numItems(); ++i) {
+		ItemData *it = _logic->itemData(i);
+		it->name = (int16)getBE16(p);
+		it->description = getBE16(p);
+		it->state = getBE16(p);
+		it->frame = getBE16(p);
+		it->sfxDescription = (int16)getBE16(p);
+	}
+	for (int i = 0; i < GAME_STATE_COUNT; ++i)
+		_logic->gameState(i, (int16)getBE16(p));
+	for (int i = 0; i < TALK_SELECTED_COUNT; ++i) {
+		TalkSelected *t = _logic->talkSelected(i);
+		t->hasTalkedTo = getBE16(p) != 0;
+		for (int j = 0; j < 4; ++j)
+			t->values[j] = (int16)getBE16(p);
+	}
+	for (int i = 1; i <= _logic->numWalkOffs(); ++i) {
+		WalkOffData *w = _logic->walkOffData(i);
+		w->entryObj = (int16)getBE16(p);
+		w->x = getBE16(p);
+		w->y = getBE16(p);
+	}
+	_logic->joeFacing(getBE16(p));
+	if (header.version != 0) {
+		_logic->puzzleAttemptCount((uint8)(getBE16(p) & 0xFF));
+		for (int i = 1; i <= _logic->numObjectDescriptions(); ++i) {
+			ObjectDescription *d = _logic->objectDescription(i);
+			d->object = getBE16(p);
+			d->type = getBE16(p);
+			d->lastDescription = getBE16(p);
+			d->lastSeenNumber = getBE16(p);
+		}
+	}
+	byte *sp = buf + (p - buf);
+	_sound->loadState(header.version, sp);
+	delete[] buf;
+	_logic->restoreAfterLoad();
 }
 
 void QueenEngine::registerDefaults() {

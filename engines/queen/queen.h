@@ -2,8 +2,13 @@
 #define QUEEN_QUEEN_H
 
 #include "common/random.h"
+#include "common/str.h"
 #include "common/types.h"
 #include "engines/engine.h"
+
+namespace Common {
+class InSaveFile;
+}
 
 namespace Queen {
 
@@ -43,6 +48,32 @@ public:
 	void runMainLoopPass();
 
 	bool saveAllowed() const;
+
+	enum {
+		SAVESTATE_CUR_VER = 1,
+		SAVESTATE_MAX_SIZE = 30000,
+		SAVESTATE_MAX_SLOTS = 100
+	};
+
+	struct SaveHeader {
+		uint32 version;
+		uint32 flags;
+		uint32 dataSize;
+		char description[32];
+	};
+
+	// "queen.asd" for the autosave slot, "queen.sNN" otherwise.
+	static Common::String saveFileName(uint16 slot);
+	void saveGame(uint16 slot, const char *description);
+	// A save is taken whole or not at all: a short or mis-sized state
+	// block leaves the running game untouched.
+	void loadGame(uint16 slot);
+	// The open file positioned at the state block, or null; the header is
+	// all zero when the file lacks the tag.
+	Common::InSaveFile *readSaveHeader(uint16 slot, SaveHeader *header);
+	void listSaves(bool *marks, char descriptions[][32]);
+	// The length of the state block for these tables and this version.
+	uint32 saveStateSize(uint32 version) const;
 
 	void registerDefaults();
 	void loadSettings();

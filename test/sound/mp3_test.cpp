@@ -26,13 +26,7 @@ const size_t kMaxLength = 70560 + 4 * 576;
 
 // A stream on the file at path, played with the given window.
 AudioStream *openFile(const std::string &path, uint32 start = 0, uint32 duration = 0, uint loops = 1) {
-	Common::File *file = new Common::File();
-	if (!file->open(Common::String(path.c_str()))) {
-		ADD_FAILURE() << "cannot open " << path;
-		delete file;
-		return nullptr;
-	}
-	return makeMP3Stream(file, true, start, duration, loops);
+	return openSoundFile(makeMP3Stream, path, start, duration, loops);
 }
 
 AudioStream *openFixture(uint32 start = 0, uint32 duration = 0, uint loops = 1) {

@@ -21,14 +21,9 @@ namespace {
 const int kRate = 11025;
 const size_t kFrames = 22050;  // 2.0 s
 
+// A stream on the file at path, played with the given window.
 AudioStream *openFile(const std::string &path, uint32 start = 0, uint32 duration = 0, uint loops = 1) {
-	Common::File *file = new Common::File();
-	if (!file->open(Common::String(path.c_str()))) {
-		ADD_FAILURE() << "cannot open " << path;
-		delete file;
-		return nullptr;
-	}
-	return makeVorbisStream(file, true, start, duration, loops);
+	return openSoundFile(makeVorbisStream, path, start, duration, loops);
 }
 
 AudioStream *openFixture(uint32 start = 0, uint32 duration = 0, uint loops = 1) {

@@ -5,6 +5,9 @@
 // make_fixtures.sh) and a temporary directory to lay them out under other
 // names.
 
+#include "common/file.h"
+#include "sound/audiostream.h"
+
 #include <gtest/gtest.h>
 
 #include <stdio.h>
@@ -30,6 +33,24 @@ inline std::vector<unsigned char> readSoundFixture(const std::string &name) {
 	std::vector<unsigned char> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 	EXPECT_FALSE(data.empty()) << name;
 	return data;
+}
+
+// A compressed format's file factory: a stream of an open file that it then
+// owns, played from a start time for a duration, a number of times.
+typedef Audio::AudioStream *(*SoundFileDecoder)(Common::File *file, bool disposeAfterUse, uint32 startTime,
+                                                uint32 duration, uint numLoops);
+
+// decode's stream of the file at path; null, with a test failure, when the
+// file cannot be opened.
+inline Audio::AudioStream *openSoundFile(SoundFileDecoder decode, const std::string &path, uint32 start = 0,
+                                         uint32 duration = 0, uint loops = 1) {
+	Common::File *file = new Common::File();
+	if (!file->open(Common::String(path.c_str()))) {
+		ADD_FAILURE() << "cannot open " << path;
+		delete file;
+		return nullptr;
+	}
+	return decode(file, true, start, duration, loops);
 }
 
 // A directory under /tmp, removed with its files on destruction.

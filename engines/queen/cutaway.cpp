@@ -71,7 +71,7 @@ void Cutaway::run(const char *filename, char *nextFilename, QueenEngine *vm) {
 Cutaway::Cutaway(const char *filename, QueenEngine *vm)
 	: _vm(vm), _data(0), _dataSize(0), _loaded(false), _comPanel(0), _cutawayObjectCount(0), _canQuit(true),
 	  _finalRoom(0), _anotherCutaway(false), _gameStatePtr(0), _nextSentenceOff(0), _bankNamesPtr(0), _objectPtr(0),
-	  _talkTo(0), _songBeforeComic(0), _lastSong(0), _quitSpecialMove(0), _quit(false) {
+	  _talkTo(0), _songBeforeComic(0), _currentImage(0), _lastSong(0), _quitSpecialMove(0), _quit(false) {
 	memset(_finalPosition, 0, sizeof(_finalPosition));
 	_vm->input()->cutawayQuitReset();
 	load(filename);
@@ -428,6 +428,66 @@ void Cutaway::applyGameStates() {
 	}
 }
 
+int16 Cutaway::scaleForObject(const CutawayObject &object) {
+	if (object.scale > 0)
+		return object.scale;
+	if (object.objectNumber != 0)
+		return 100;
+	int16 x, y;
+	if (object.bobStartX > 0 || object.bobStartY > 0) {
+		x = object.bobStartX;
+		y = object.bobStartY;
+	} else {
+		x = _vm->graphics()->bob(0)->x;
+		y = _vm->graphics()->bob(0)->y;
+	}
+	Grid *grid = _vm->grid();
+	const uint16 areaNum = grid->findAreaForPos(GS_ROOM, (uint16)x, (uint16)y);
+	const Area *area = areaNum ? grid->area(_vm->logic()->currentRoom(), areaNum) : 0;
+	return area ? (int16)area->scaleForY(y) : 100;
+}
+
+uint16 Cutaway::makeComplexAnimation(uint16 start, const CutawayAnim *frames, int count) {
+	debug(6, "[Cutaway::makeComplexAnimation] currentImage = %i", start);
+	assert(count < 30);
+	uint16 number[256];
+	memset(number, 0, sizeof(number));
+	for (int i = 0; i < count; ++i)
+		if (frames[i].unpackFrame > 0 && frames[i].unpackFrame < 256)
+			number[frames[i].unpackFrame] = 1;
+	uint16 used = 0;
+	for (int f = 1; f < 256; ++f)
+		if (number[f])
+			number[f] = ++used;
+	if ((uint32)start + used >= MAX_FRAMES_NUMBER) {
+		warning("Cutaway: %d frames after slot %d do not fit", used, start);
+		return start;
+	}
+	AnimStep steps[30];
+	for (int i = 0; i < count; ++i) {
+		const int f = frames[i].unpackFrame;
+		steps[i].frame = (int16)(start + ((f > 0 && f < 256) ? number[f] : 0));
+		steps[i].speed = frames[i].speed;
+	}
+	steps[count].frame = 0;
+	steps[count].speed = 0;
+
+	BankManager *bankMan = _vm->bankMan();
+	const uint32 bank = count > 0 ? frames[0].bank : kDefaultBank;
+	if (bankMan->isLoaded(bank)) {
+		for (int f = 1; f < 256; ++f)
+			if (number[f])
+				bankMan->unpack(f, start + number[f], bank);
+	} else {
+		warning("Cutaway: bank slot %d is not loaded", bank);
+	}
+	// Only Joe's bob is known here; other objects' bobs come from the
+	// room's object tables.
+	if (count > 0 && frames[0].header <= 0)
+		_vm->graphics()->startCutawayFrames(0, frames[0].flip, steps, count + 1);
+	return (uint16)(start + used);
+}
+
 void Cutaway::waitFrames(int count) {
 	for (int i = 0; i < count && !_quit; ++i) {
 		_vm->runFrame(false);
@@ -491,6 +551,15 @@ void Cutaway::showText(int i, ObjectType type, const CutawayObject &object, cons
 void Cutaway::playAnimation(int i) {
 	Graphics *graphics = _vm->graphics();
 	BankManager *bankMan = _vm->bankMan();
+	const CutawayObject &object = _objects[i];
+	if (object.animType == 1) {
+		debug(6, "----- Complex cutaway animation (animType = %i) -----", object.animType);
+		_currentImage = makeComplexAnimation(_currentImage, _anims[i], (int)_animCounts[i]);
+		if ((object.bobStartX || object.bobStartY) && _animCounts[i] > 0 && _anims[i][0].header <= 0)
+			graphics->bob(0)->setPosition(object.bobStartX, object.bobStartY);
+		return;
+	}
+	debug(6, "----- Normal cutaway animation (animType = %i) -----", object.animType);
 	for (uint f = 0; f < _animCounts[i] && !_quit; ++f) {
 		const CutawayAnim &a = _anims[i][f];
 		// Only Joe's frames are placed here: other objects need their bob
@@ -514,6 +583,7 @@ void Cutaway::playAnimation(int i) {
 				warning("Cutaway: bank slot %d is not loaded", a.bank);
 			if (a.cx || a.cy)
 				bob->setPosition(a.cx, a.cy);
+			bob->scale = (uint16)scaleForObject(object);
 			bob->xflip = a.flip;
 			bob->frameNum = kJoeCutawayFrame;
 		}
@@ -529,6 +599,7 @@ void Cutaway::run(char *nextFilename) {
 		return;
 	Input *input = _vm->input();
 	Logic *logic = _vm->logic();
+	_currentImage = _vm->graphics()->numFrames();
 	input->cutawayRunning(true);
 	input->canQuit(_canQuit);
 

@@ -117,6 +117,12 @@ public:
 	// its from object over it.
 	ObjectType classifyObject(const CutawayObject &object);
 	void applyGameStates();
+	// The scale of the record's bob: its own, or for Joe the one of the
+	// room area under his start point (100 outside every area).
+	int16 scaleForObject(const CutawayObject &object);
+	// Unpacks the distinct frames of a complex animation after start and
+	// gives the list to its bob; returns the last frame slot used.
+	uint16 makeComplexAnimation(uint16 start, const CutawayAnim *frames, int count);
 
 private:
 	// Reads big-endian words and counted strings at checked offsets; the
@@ -164,6 +170,7 @@ private:
 	int16 _talkTo;
 	Common::String _basename;
 	int16 _songBeforeComic;
+	uint16 _currentImage;
 	int16 _lastSong;
 
 	Common::Array<CutawayObject> _objects;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engines/queen/cutaway.h"
+#include "engines/queen/bankman.h"
 #include "engines/queen/display.h"
 #include "engines/queen/graphics.h"
 #include "engines/queen/input.h"
@@ -405,6 +406,68 @@ TEST_F(QueenCutawayTest, TextSceneShowsItsTextAndEnds) {
 	EXPECT_FALSE(_engine->input()->cutawayRunning());
 	for (int y = 0; y < 199; ++y)
 		ASSERT_EQ("", std::string(_engine->display()->textAt(y).c_str())) << y;
+}
+
+Cutaway::CutawayAnim joeFrame(int unpackFrame, int speed) {
+	Cutaway::CutawayAnim a = {};
+	a.header = 0;
+	a.unpackFrame = (int16)unpackFrame;
+	a.speed = (int16)speed;
+	a.bank = 7;
+	return a;
+}
+
+TEST_F(QueenCutawayTest, ComplexAnimationNumbersItsDistinctFrames) {
+	CutFile f;
+	CutObject o;
+	o.words = objectWords(-4);
+	f.objects = { o };
+	start(f);
+	_engine->bankMan()->load("JOE_A.BBK", 7);
+	Cutaway c("C1A.CUT", _engine.get());
+	ASSERT_TRUE(c.loaded());
+	const Cutaway::CutawayAnim frames[] = { joeFrame(2, 3), joeFrame(1, 4), joeFrame(2, 5) };
+	const uint16 start = 100;
+	EXPECT_EQ(start + 2, c.makeComplexAnimation(start, frames, 3));
+	// Bank frame 1 (3 pixels wide) went to the first slot, frame 2 to the
+	// second.
+	EXPECT_EQ(3, _engine->bankMan()->fetchFrame(start + 1)->width);
+	EXPECT_EQ(2, _engine->bankMan()->fetchFrame(start + 2)->width);
+	const Queen::Bob *joe = _engine->graphics()->bob(0);
+	ASSERT_NE(nullptr, joe->anim.anim);
+	const int expected[][2] = { { start + 2, 3 }, { start + 1, 4 }, { start + 2, 5 }, { 0, 0 } };
+	for (int i = 0; i < 4; ++i) {
+		SCOPED_TRACE(i);
+		EXPECT_EQ(expected[i][0], joe->anim.anim[i].frame);
+		EXPECT_EQ(expected[i][1], joe->anim.anim[i].speed);
+	}
+	// Frames that would run past the last frame slot are refused.
+	EXPECT_EQ(254, c.makeComplexAnimation(254, frames, 3));
+
+	std::vector<Cutaway::CutawayAnim> many(30, joeFrame(1, 1));
+	EXPECT_DEATH(c.makeComplexAnimation(start, many.data(), 30), "count < 30");
+}
+
+TEST_F(QueenCutawayTest, ScaleOfARecord) {
+	CutFile f;
+	CutObject o;
+	o.words = objectWords(-4);
+	f.objects = { o };
+	start(f);
+	Cutaway c("C1A.CUT", _engine.get());
+	struct Case {
+		int objectNumber, scale, bobStartX;
+		int expected;
+	};
+	// The fixture's room has no areas: Joe outside every area is 100.
+	const Case cases[] = { { 0, 40, 0, 40 }, { 2, 0, 0, 100 }, { 0, 0, 0, 100 }, { 0, 0, 30, 100 } };
+	for (const Case &k : cases) {
+		Cutaway::CutawayObject object = c.object(0);
+		object.objectNumber = (int16)k.objectNumber;
+		object.scale = (int16)k.scale;
+		object.bobStartX = (int16)k.bobStartX;
+		EXPECT_EQ(k.expected, c.scaleForObject(object));
+	}
 }
 
 TEST_F(QueenCutawayTest, EscapeSkipsOnlyWhatMayBeSkipped) {

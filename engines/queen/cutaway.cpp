@@ -488,6 +488,26 @@ uint16 Cutaway::makeComplexAnimation(uint16 start, const CutawayAnim *frames, in
 	return (uint16)(start + used);
 }
 
+void Cutaway::applyQuitSection() {
+	Logic *logic = _vm->logic();
+	_vm->graphics()->haltAllBobs();
+	for (uint i = 0; i < _quitRecords.size(); ++i) {
+		const QuitRecord &q = _quitRecords[i];
+		ObjectData *od = logic->objectData(q.objectIndex);
+		if (!od || q.fromObject <= 0)
+			continue;
+		if (q.fromObject == q.objectIndex) {
+			od->name = ABS(od->name);
+		} else {
+			ObjectData *from = logic->objectData(q.fromObject);
+			if (from)
+				*od = *from;
+		}
+		if (q.room == (int16)logic->currentRoom())
+			_vm->graphics()->refreshObject(q.objectIndex);
+	}
+}
+
 void Cutaway::waitFrames(int count) {
 	for (int i = 0; i < count && !_quit; ++i) {
 		_vm->runFrame(false);
@@ -624,6 +644,8 @@ void Cutaway::run(char *nextFilename) {
 	}
 
 	_vm->display()->eraseTextRows(0, 198);
+	if (_quit)
+		applyQuitSection();
 	// Joe ends where the file says when the scene stays in the room shown;
 	// these three rooms place him themselves.
 	const int16 room = _finalPosition[0];

@@ -149,6 +149,8 @@ private:
 	void showText(int i, ObjectType type, const CutawayObject &object, const Common::String &sentence);
 	void playAnimation(int i);
 	void waitFrames(int count);
+	// What a skipped scene leaves: objects as the quit section says.
+	void applyQuitSection();
 
 	QueenEngine *_vm;
 	uint8 *_data;

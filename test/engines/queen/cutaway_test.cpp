@@ -493,7 +493,9 @@ TEST_F(QueenCutawayTest, EscapeSkipsOnlyWhatMayBeSkipped) {
 		f.objects = { o, p };
 		f.count = k.count;
 		f.gameStates = { { -9, 3, 0, 0, 0, 0 } };
+		f.quitRecords = { { 2, 2, 0, 0, 1, 0, 0 } };  // object 2 appears when skipped
 		start(f);
+		ASSERT_LT(_engine->logic()->objectData(2)->name, 0);
 		if (k.escape) {
 			_system.pushEvent(TestSystem::keyDown(Common::KEYCODE_ESCAPE, 27));
 			_system.pushEvent(TestSystem::keyUp(Common::KEYCODE_ESCAPE, 27));
@@ -510,6 +512,7 @@ TEST_F(QueenCutawayTest, EscapeSkipsOnlyWhatMayBeSkipped) {
 			EXPECT_GE(delays * 4, fullDelays * 3);
 		// A skipped scene still makes its game-state changes.
 		EXPECT_EQ(3, _engine->logic()->gameState(9));
+		EXPECT_EQ(k.shortened, _engine->logic()->objectData(2)->name > 0);
 		EXPECT_FALSE(_engine->input()->cutawayQuit());
 		EXPECT_FALSE(_engine->input()->cutawayRunning());
 	}

@@ -2,6 +2,7 @@
 
 #include "common/stream.h"
 #include "test/support/byte_writer.h"
+#include "test/support/paula_probe.h"
 #include "test/support/test_system.h"
 
 #include <gtest/gtest.h>
@@ -88,15 +89,10 @@ struct Score {
 	}
 };
 
-class Probe : public Infogrames {
+class Probe : public TestSupport::PaulaProbe<Infogrames> {
 public:
-	explicit Probe(Instruments &ins) : Infogrames(ins, false, kRate, kTick) {}
-	const Voice &voice(int i) const { return _voices[i]; }
+	explicit Probe(Instruments &ins) : TestSupport::PaulaProbe<Infogrames>(ins, false, kRate, kTick) {}
 	void setRepeatCount(int32 n) { _repeatCount = n; }
-	void tick() {
-		std::vector<int16> out(_interruptPeriod - (_framesSinceInterrupt % _interruptPeriod));
-		readSamples(out.data(), (int)out.size());
-	}
 };
 
 struct Player {
@@ -117,16 +113,7 @@ struct Player {
 	Probe *operator->() { return probe.get(); }
 
 	// Voice v's period and volume after each of n ticks.
-	std::vector<std::pair<int, int>> run(int n, int v = 0) {
-		std::vector<std::pair<int, int>> out;
-		testing::internal::CaptureStderr();
-		for (int i = 0; i < n; i++) {
-			probe->tick();
-			out.push_back({probe->voice(v).period, probe->voice(v).volume});
-		}
-		warnings += testing::internal::GetCapturedStderr();
-		return out;
-	}
+	std::vector<std::pair<int, int>> run(int n, int v = 0) { return probe->trace(n, v, warnings); }
 };
 
 // Volume envelope: first byte, then four phases of {steps, delta, ticks}.

@@ -2,6 +2,7 @@
 
 #include "common/stream.h"
 #include "test/support/byte_writer.h"
+#include "test/support/paula_probe.h"
 #include "test/support/test_system.h"
 
 #include <gtest/gtest.h>
@@ -75,14 +76,9 @@ private:
 	}
 };
 
-class Probe : public Rjp1 {
+class Probe : public TestSupport::PaulaProbe<Rjp1> {
 public:
-	Probe() : Rjp1(kRate, false) {}
-	const Voice &voice(int i) const { return _voices[i]; }
-	void tick() {
-		std::vector<int16> out(_interruptPeriod - (_framesSinceInterrupt % _interruptPeriod));
-		readSamples(out.data(), (int)out.size());
-	}
+	Probe() : TestSupport::PaulaProbe<Rjp1>(kRate, false) {}
 };
 
 struct Player {
@@ -104,16 +100,7 @@ struct Player {
 	Probe *operator->() { return probe.get(); }
 
 	// Voice v's period and volume after each of n ticks.
-	std::vector<std::pair<int, int>> run(int n, int v = 0) {
-		std::vector<std::pair<int, int>> out;
-		testing::internal::CaptureStderr();
-		for (int i = 0; i < n; i++) {
-			probe->tick();
-			out.push_back({probe->voice(v).period, probe->voice(v).volume});
-		}
-		warnings += testing::internal::GetCapturedStderr();
-		return out;
-	}
+	std::vector<std::pair<int, int>> run(int n, int v = 0) { return probe->trace(n, v, warnings); }
 };
 
 // One channel playing sequence 1 with pattern 1.

@@ -2,6 +2,7 @@
 
 #include "common/stream.h"
 #include "test/support/byte_writer.h"
+#include "test/support/paula_probe.h"
 #include "test/support/test_system.h"
 
 #include <gtest/gtest.h>
@@ -74,15 +75,10 @@ struct FxModule {
 	}
 };
 
-class Probe : public SoundFx {
+class Probe : public TestSupport::PaulaProbe<SoundFx> {
 public:
-	Probe() : SoundFx(kRate, false) {}
-	const Voice &voice(int i) const { return _voices[i]; }
+	Probe() : TestSupport::PaulaProbe<SoundFx>(kRate, false) {}
 	int interruptPeriod() const { return _interruptPeriod; }
-	void tick() {
-		std::vector<int16> out(_interruptPeriod - (_framesSinceInterrupt % _interruptPeriod));
-		readSamples(out.data(), (int)out.size());
-	}
 };
 
 struct Player {

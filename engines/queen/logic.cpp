@@ -3,6 +3,9 @@
 #include "common/codes.h"
 #include "common/debug.h"
 #include "engines/queen/bankman.h"
+#include "engines/queen/command.h"
+#include "engines/queen/credits.h"
+#include "engines/queen/cutaway.h"
 #include "engines/queen/display.h"
 #include "engines/queen/graphics.h"
 #include "engines/queen/grid.h"
@@ -12,6 +15,7 @@
 #include "engines/queen/sound.h"
 #include "engines/queen/walk.h"
 
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -45,7 +49,7 @@ Logic::Logic(QueenEngine *vm)
 	  _objectDescription(0), _numObjDesc(0), _actorData(0), _numActors(0), _walkOffData(0),
 	  _numWalkOffs(0), _furnitureData(0), _numFurniture(0), _graphicAnim(0), _numGraphicAnim(0),
 	  _entryObj(0), _numDescriptions(0), _numNames(0), _numAAnim(0), _numAName(0), _numAFile(0),
-	  _puzzleAttemptCount(0), _scene(0), _tablesComplete(false), _vm(vm) {
+	  _puzzleAttemptCount(0), _scene(0), _tablesComplete(false), _credits(0), _vm(vm) {
 	memset(_jasStringOffset, 0, sizeof(_jasStringOffset));
 	memset(&_joe, 0, sizeof(_joe));
 	_joe.scale = 100;
@@ -56,6 +60,7 @@ Logic::Logic(QueenEngine *vm)
 }
 
 Logic::~Logic() {
+	delete _credits;
 	delete[] _roomData;
 	delete[] _sfxName;
 	delete[] _itemData;
@@ -143,6 +148,8 @@ bool Logic::readJasTables(TableReader &r) {
 }
 
 bool Logic::skipCommandTables(TableReader &r) {
+	if (_vm->command())
+		return _vm->command()->readTables(r);
 	// Entries, area changes, object changes, item changes, conditions; a
 	// table that counts none still stores one record.
 	static const uint32 kRecordSizes[5] = { 20, 6, 6, 6, 8 };
@@ -400,6 +407,8 @@ void Logic::fadeRoomIn() {
 void Logic::displayRoom(uint16 room, int mode, uint16 scale, int comPanel, bool inCutaway) {
 	debug(6, "Logic::displayRoom(%d, %d, %d, %d, %d)", room, mode, scale, comPanel, inCutaway);
 	leaveRoom();
+	if (creditsRunning())
+		_credits->nextRoom();
 	if (room < 1 || room > _numRooms) {
 		warning("Logic::displayRoom() - there is no room %d", room);
 		return;
@@ -1062,6 +1071,187 @@ bool Logic::preparePerson(uint16 noun, const char *name, bool loadBank, Person *
 	}
 	out->bobFrame = 31 + pad->bobNum;
 	return true;
+}
+
+// Scripted pieces
+
+void Logic::joeSays(uint16 number, bool objectDescription) {
+	const char *text;
+	uint16 voice;
+	if (objectDescription) {
+		if (number < 1 || number > _numDescriptions) {
+			warning("Logic::joeSays() - there is no description %d", number);
+			return;
+		}
+		text = objectDescriptionText(number).c_str();
+		voice = number + 40;
+	} else {
+		if (number < 1 || number > JOE_RESPONSE_MAX) {
+			warning("Logic::joeSays() - there is no response %d", number);
+			return;
+		}
+		text = joeResponseText(number).c_str();
+		voice = number;
+	}
+	char prefix[20];
+	snprintf(prefix, sizeof(prefix), "JOE%04i", voice);
+	personSays(text, 0, prefix);
+}
+
+void Logic::personSays(const char *sentence, const Person *person, const char *voice) {
+	if (_vm->command())
+		_vm->command()->clear(false);
+	// The speech part speaks the sentence; until it is there the line goes
+	// to the debug output.
+	debug(6, "Logic::personSays(%s, %s, %s)", person && person->name ? person->name : "Joe", voice, sentence);
+}
+
+void Logic::runCutawayFile(const char *filename, char *nextFilename) {
+	char scratch[20];
+	if (!nextFilename) {
+		scratch[0] = '\0';
+		nextFilename = scratch;
+	}
+	_vm->display()->eraseTextRows(151, 151);
+	Cutaway::run(filename, nextFilename, _vm);
+}
+
+void Logic::handleSpecialArea(int facing, uint16 areaNum, uint16 walkDataNum) {
+	debug(9, "handleSpecialArea(%d, %d, %d)\n", facing, areaNum, walkDataNum);
+	_vm->graphics()->bob(0)->animating = false;
+	_joe.facing = facing;
+	joeFace();
+	_newRoom = 0;
+	_entryObj = 0;
+
+	char nextCut[20];
+	nextCut[0] = '\0';
+	switch (_currentRoom) {
+	case 4:
+		joeSays(16);
+		break;
+	case 6:
+		runCutawayFile("C6C.CUT", nextCut);
+		break;
+	case 14:
+		runCutawayFile("C14B.CUT", nextCut);
+		break;
+	case 16:
+		if (areaNum == 3)
+			runCutawayFile("C16A.CUT", nextCut);
+		break;
+	case 17:
+		if (walkDataNum == 4)
+			runCutawayFile("C17A.CUT", nextCut);
+		else if (walkDataNum == 2)
+			runCutawayFile("C17B.CUT", nextCut);
+		break;
+	case 22:
+		runCutawayFile("C22A.CUT", nextCut);
+		break;
+	case 26:
+		runCutawayFile("C26B.CUT", nextCut);
+		break;
+	case 30:
+		runCutawayFile("C30A.CUT", nextCut);
+		break;
+	case 32:
+		runCutawayFile("C32C.CUT", nextCut);
+		break;
+	case 50:
+		if (areaNum == 6) {
+			if (gameState(21) == 0) {
+				runCutawayFile("C50D.CUT", nextCut);
+				playChainedCutaways(nextCut);
+				gameState(21, 1);
+			} else if (gameState(21) == 1) {
+				runCutawayFile("C50H.CUT", nextCut);
+			}
+		}
+		break;
+	case 53:
+		runCutawayFile("C53B.CUT", nextCut);
+		break;
+	case 55:
+		joeSays(19);
+		break;
+	case 71:
+		joeSays(21);
+		break;
+	case 73:
+		if (gameState(93) == 0) {
+			runCutawayFile("C73A.CUT");
+			dressJoeInUnderwear();
+			joeFace();
+			gameState(93, 1);
+		} else if (gameState(93) == 1) {
+			runCutawayFile("C73B.CUT");
+			gameState(93, 2);
+		} else if (gameState(93) == 2) {
+			runCutawayFile("C73C.CUT");
+		}
+		break;
+	case 100:
+		if (areaNum == 7)
+			joeSays(17);
+		break;
+	case 101:
+		if (areaNum == 5 && gameState(187) == 0)
+			runCutawayFile("C101B.CUT", nextCut);
+		break;
+	case 103:
+		if (areaNum == 3) {
+			if (gameState(35) == 0) {
+				runCutawayFile("C103B.CUT", nextCut);
+				gameState(35, 1);
+			} else if (gameState(35) == 1) {
+				runCutawayFile("C103E.CUT", nextCut);
+			}
+		}
+		break;
+	default:
+		break;
+	}
+
+	playChainedCutaways(nextCut);
+}
+
+void Logic::playChainedCutaways(char *nextCut) {
+	// A cutaway that names itself, or a ring of them, must not play forever.
+	for (int played = 0; played < MAX_CHAINED_CUTAWAYS; ++played) {
+		nextCut[19] = '\0';
+		const size_t len = strlen(nextCut);
+		if (len <= 4 || !Common::String(nextCut + len - 4).equalsIgnoreCase(".CUT"))
+			return;
+		char current[20];
+		memcpy(current, nextCut, sizeof(current));
+		nextCut[0] = '\0';
+		runCutawayFile(current, nextCut);
+	}
+	warning("Logic: more than %d cutaways follow each other; the rest is left out", MAX_CHAINED_CUTAWAYS);
+	nextCut[0] = '\0';
+}
+
+void Logic::runCredits(const char *filename) {
+	endCredits();
+	_credits = new Credits(_vm, filename);
+}
+
+void Logic::endCredits() {
+	if (_credits) {
+		_vm->display()->eraseTextRows(0, 199);
+		delete _credits;
+		_credits = 0;
+	}
+}
+
+bool Logic::creditsRunning() const {
+	return _credits && _credits->running();
+}
+
+void Logic::frameHook() {
+	if (creditsRunning())
+		_credits->update();
 }
 
 } // End of namespace Queen

@@ -7,6 +7,7 @@
 
 namespace Queen {
 
+class Credits;
 class QueenEngine;
 
 enum {
@@ -32,6 +33,7 @@ enum RoomDisplayMode {
 
 enum {
 	MAX_ROOM_FURNITURE = 8,
+	MAX_CHAINED_CUTAWAYS = 50,
 	ITEM_CLOTHES = 56,
 	ITEM_DRESS = 58,
 	VAR_HOTEL_ITEMS_REMOVED = 3,
@@ -163,6 +165,16 @@ public:
 	const ActorData *findActor(uint16 noun, const char *name = 0);
 	bool preparePerson(uint16 noun, const char *name, bool loadBank, Person *out);
 
+	// Scripted pieces.
+	void joeSays(uint16 number, bool objectDescription = false);
+	void personSays(const char *sentence, const Person *person, const char *voice);
+	void runCutawayFile(const char *filename, char *nextFilename = 0);
+	void handleSpecialArea(int facing, uint16 areaNum, uint16 walkDataNum);
+	void runCredits(const char *filename);
+	void endCredits();
+	bool creditsRunning() const;
+	void frameHook();
+
 	// False while the game data could not be read whole (a warning said why).
 	bool tablesComplete() const { return _tablesComplete; }
 
@@ -184,6 +196,8 @@ protected:
 	// Unpacks a frame when its bank is there; a warning otherwise.
 	void unpackFrame(uint32 src, uint32 dst, uint32 bank);
 	void fadeRoomIn();
+	// Plays the cutaways that nextCut names one after the other (20 bytes).
+	void playChainedCutaways(char *nextCut);
 	void setupTextSections();
 	const Common::String &textLine(int start, int n) const;
 
@@ -246,6 +260,7 @@ protected:
 	uint8 _puzzleAttemptCount;
 	int _scene;
 	bool _tablesComplete;
+	Credits *_credits;
 
 	QueenEngine *_vm;
 };

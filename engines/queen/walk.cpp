@@ -76,11 +76,11 @@ void Walk::joeFace() {
 }
 
 void Walk::joeSays(int reply) {
-	debug(6, "Walk: Joe says reply %d", reply);
+	_vm->logic()->joeSays(reply);
 }
 
 void Walk::handleSpecialArea(int facing, uint16 areaNum, uint16 walkDataNum) {
-	debug(6, "Walk: special area %d entered facing %d at step %d", areaNum, facing, walkDataNum);
+	_vm->logic()->handleSpecialArea(facing, areaNum, walkDataNum);
 }
 
 void Walk::stopJoe() {

@@ -34,6 +34,9 @@ std::vector<byte> colourBank(int frames, int base, int w = 10, int h = 20) {
 const int kWalkBase = 100, kStandBase = 200, kItemBase = 150, kRoomBankBase = 230;
 const int kUnderwearWalkBase = 60, kUnderwearStandBase = 170, kDressWalkBase = 30, kDressStandBase = 180;
 const uint16 kItems = 62;
+// Rooms past 2 are empty; they are there for the rooms that scripted areas
+// name.
+const uint16 kRooms = 110;
 
 // Facing bits of an object's state word for a facing.
 uint16 stateFacing(uint16 facing) {
@@ -68,11 +71,14 @@ const uint16 kNumObjects = sizeof(kObjects) / sizeof(kObjects[0]);
 std::vector<byte> roomJas(size_t *commandsAt = nullptr) {
 	ByteWriter w;
 	w.fill(0, 20);
-	w.be16(2).be16(kNumObjects).be16(kNumObjects).be16(1);  // rooms, names, objects, descriptions
+	w.be16(kRooms).be16(kNumObjects).be16(kNumObjects).be16(1);  // rooms, names, objects, descriptions
 	for (const Object &o : kObjects)
 		w.be16((uint16)o.name).be16(o.x).be16(o.y).be16(1).be16((uint16)o.entryObj).be16(o.room).be16(o.state).be16((uint16)o.image);
-	w.be16(0).be16(7).be16(99);  // room data
-	w.be16(0).be16(0);           // room sounds
+	w.be16(0).be16(7);  // room data
+	for (uint16 r = 3; r <= kRooms + 1; ++r)
+		w.be16(kNumObjects);
+	for (uint16 r = 1; r <= kRooms; ++r)
+		w.be16(0);  // room sounds
 	w.be16(kItems);              // items: none carried, item i shows frame i % 6 + 1
 	for (uint16 i = 1; i <= kItems; ++i)
 		w.be16((uint16)-(int16)i).be16(0).be16(0).be16(i % 6 + 1).be16(0);
@@ -87,6 +93,8 @@ std::vector<byte> roomJas(size_t *commandsAt = nullptr) {
 	w.be16(0).be16(0).be16(100).be16(319).be16(149).be16(50).be16(100).be16(0);
 	w.be16(2).be16(1);
 	w.be16(0).be16(0).be16(100).be16(319).be16(149).be16(100).be16(100).be16(0);
+	for (uint16 r = 3; r <= kRooms; ++r)
+		w.be16(0).be16(0);
 	for (uint16 i = 1; i <= kNumObjects; ++i)
 		w.be16(0).be16(0).be16(0).be16(0);
 	// Walk-offs: the hatch's, then two for the vase (only the first counts).
@@ -115,7 +123,8 @@ std::vector<byte> roomTexts() {
 	const char *names[] = { "Door", "Guard", "Lamp", "Vase", "Maid", "Cook", "Boy", "Hatch", "Clerk" };
 	for (const char *n : names)
 		t += std::string(n) + "\r\n";
-	t += "ROOM1\r\nROOM2\r\n";
+	for (uint16 r = 1; r <= kRooms; ++r)
+		t += "ROOM" + std::to_string(r) + "\r\n";
 	for (int i = 0; i < 12; ++i)
 		t += "Verb\r\n";
 	for (int i = 1; i <= 40; ++i)
@@ -648,6 +657,47 @@ TEST_F(QueenRoomTest, CopyingAnObjectRecord) {
 	_logic->copyObjectRecord(0, 5);
 	_logic->copyObjectRecord(5, kNumObjects + 1);
 	EXPECT_EQ(6, _logic->objectData(5)->name);
+}
+
+// Scripted areas
+
+TEST_F(QueenRoomTest, SpecialAreasPlayTheirRoomsPieces) {
+	_logic->startGame();
+	_logic->displayRoom(1, Queen::RDM_FADE_JOE, 100, 1, false);
+	struct Case {
+		uint16 room, area, step;
+		int slot, before, after;
+	} const cases[] = {
+		{ 50, 6, 1, 21, 0, 1 },     // the chain of cutaways, then the slot
+		{ 50, 6, 1, 21, 1, 1 },
+		{ 50, 5, 1, 21, 0, 0 },     // another area
+		{ 73, 1, 1, 93, 0, 1 },
+		{ 73, 1, 1, 93, 1, 2 },
+		{ 73, 1, 1, 93, 2, 2 },
+		{ 103, 3, 1, 35, 0, 1 },
+		{ 103, 2, 1, 35, 0, 0 },
+		{ 2, 1, 1, 35, 0, 0 },      // a room without a row
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.room * 100 + c.before);
+		_logic->currentRoom(c.room);
+		_logic->gameState(c.slot, (int16)c.before);
+		_logic->newRoom(2);
+		_logic->entryObj(8);
+		joe()->animating = true;
+		_logic->handleSpecialArea(Queen::DIR_BACK, c.area, c.step);
+		EXPECT_EQ(c.after, _logic->gameState(c.slot));
+		EXPECT_EQ(0, _logic->newRoom());
+		EXPECT_EQ(0, _logic->entryObj());
+		EXPECT_FALSE(joe()->animating);
+	}
+	// Room 73 undresses Joe the first time.
+	_logic->currentRoom(73);
+	_logic->gameState(93, 0);
+	_logic->handleSpecialArea(Queen::DIR_FRONT, 1, 1);
+	EXPECT_EQ(1, _logic->gameState(19));
+	EXPECT_EQ(kUnderwearWalkBase + 11, frameColour(1));
+	EXPECT_EQ(Queen::DIR_FRONT, _logic->joeFacing());
 }
 
 } // namespace

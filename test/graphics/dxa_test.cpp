@@ -191,6 +191,18 @@ Bytes block(const Bytes &frame, int bx, int by) {
 	return b;
 }
 
+// The picture after a plain first frame previous and a second frame of type
+// (12 or 13) made of data, in a 16x8 movie.
+void decodeOver(const Bytes &previous, byte type, const Bytes &data, Bytes &picture) {
+	Movie m(kW, kH, 0, 15, 2);
+	m.frame(2, previous).frame(type, data);
+	TestPlayer player;
+	ASSERT_TRUE(player.load(m));
+	ASSERT_TRUE(player.decodeFrame());
+	ASSERT_TRUE(player.decodeFrame());
+	picture = player.picture();
+}
+
 TEST(DXAPlayerTest, Decode12BlockTypes) {
 	const Bytes previous = pattern(kW * kH, 3);
 	Bytes raw16 = pattern(16, 200);
@@ -203,13 +215,8 @@ TEST(DXAPlayerTest, Decode12BlockTypes) {
 	s.u8(4).u8(0x35);                       // (4,4) moved by (3,5): clipped below
 	s.u8(11).u8(0x9F).u8(1).u8(2).u8(3).u8(4).u8(5).u8(6); // (8,4) rows 0 and 3
 	s.u8(5);                                // (12,4) unchanged
-	Movie m(kW, kH, 0, 15, 2);
-	m.frame(2, previous).frame(12, s.bytes());
-	TestPlayer player;
-	ASSERT_TRUE(player.load(m));
-	ASSERT_TRUE(player.decodeFrame());
-	ASSERT_TRUE(player.decodeFrame());
-	const Bytes f = player.picture();
+	Bytes f;
+	ASSERT_NO_FATAL_FAILURE(decodeOver(previous, 12, s.bytes(), f));
 
 	EXPECT_EQ(block(previous, 0, 0), block(f, 0, 0));
 	Bytes b = block(previous, 4, 0);
@@ -278,13 +285,8 @@ TEST(DXAPlayerTest, Decode13BlockTypes) {
 	s.be32((uint32)pixels.size()).be32((uint32)motion.size()).be32(0);
 	s.raw(types.data(), types.size()).raw(pixels.data(), pixels.size()).raw(motion.data(), motion.size()).raw(masks.data(), masks.size());
 
-	Movie m(kW, kH, 0, 15, 2);
-	m.frame(2, previous).frame(13, s.bytes());
-	TestPlayer player;
-	ASSERT_TRUE(player.load(m));
-	ASSERT_TRUE(player.decodeFrame());
-	ASSERT_TRUE(player.decodeFrame());
-	const Bytes f = player.picture();
+	Bytes f;
+	ASSERT_NO_FATAL_FAILURE(decodeOver(previous, 13, s.bytes(), f));
 
 	EXPECT_EQ(block(previous, 0, 0), block(f, 0, 0));
 	Bytes b = block(previous, 4, 0);

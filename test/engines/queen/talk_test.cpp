@@ -1,0 +1,474 @@
+#include "engines/queen/talk.h"
+
+#include "common/codes.h"
+#include "engines/queen/graphics.h"
+#include "engines/queen/logic.h"
+#include "test/engines/queen/world_rig.h"
+#include "test/support/byte_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using Queen::DialogueNode;
+using Queen::Talk;
+using QueenWorld::WorldRig;
+using QueenWorld::WorldTables;
+
+WorldTables talkTables() {
+	WorldTables t;
+	t.roomEnds = { 1 };
+	t.objects.push_back({ 1, 100, 100, 1, 0 });
+	return t;
+}
+
+struct NodeSpec {
+	int16 head, value, stateIndex, stateValue;
+};
+
+struct Line {
+	int16 id;
+	std::string text;
+};
+
+void stringList(ByteWriter &w, const std::vector<Line> &lines) {
+	for (const Line &l : lines) {
+		w.be16(0).be16((uint16)l.id).u8((unsigned)l.text.size()).raw(l.text.data(), l.text.size());
+		if (!l.text.empty())
+			while (w.size() % 4)
+				w.u8(0);
+	}
+}
+
+// A .DOG file, its 20-byte header included. levels[l][n] is node n of
+// level l + 1; Joe's list starts with his first line (id 0).
+std::vector<byte> dogFile(const std::vector<std::vector<NodeSpec> > &levels, const std::vector<Line> &joe,
+                          const std::vector<Line> &person, int16 cutSlot = 0, int16 cutValue = 1,
+                          const std::string &cutaway = "", int16 uniqueKey = 3) {
+	ByteWriter w;
+	w.fill(0, 20);
+	const size_t base = w.size();
+	w.be16((unsigned)levels.size()).be16((uint16)uniqueKey).be16(7);
+	w.be16((unsigned)joe.size()).be16((unsigned)person.size());
+	w.fill(0, 12);                  // item rules
+	const size_t offsets = w.size();
+	w.fill(0, 10);
+	for (const auto &level : levels)
+		for (int n = 0; n < 6; ++n) {
+			NodeSpec s = n < (int)level.size() ? level[n] : NodeSpec{ 0, 0, 0, 0 };
+			w.be16(0).be16((uint16)s.head).be16(0).be16((uint16)s.value);
+			w.be16(0).be16((uint16)s.stateIndex).be16(0).be16((uint16)s.stateValue);
+		}
+	// Offsets count from the end of the 20-byte header, which is a multiple
+	// of 4, so padding by absolute position keeps the list's alignment.
+	stringList(w, joe);
+	const size_t personAt = w.size() - base;
+	stringList(w, person);
+	const size_t secondAt = w.size() - base;
+	// The second-time lines: the person's, then Joe's, padded to 2.
+	w.u8(10).tag("Back again").u8(0).u8(8).tag("Me again").u8(0);
+	const size_t cutAt = w.size() - base;
+	w.be16((uint16)cutSlot).be16((uint16)cutValue).u8((unsigned)cutaway.size()).raw(cutaway.data(), cutaway.size());
+	w.fill(0, 2);
+	std::vector<byte> &b = w.bytes();
+	const uint16 values[3] = { (uint16)personAt, (uint16)cutAt, (uint16)secondAt };
+	for (int i = 0; i < 3; ++i) {
+		b[offsets + i * 2] = values[i] >> 8;
+		b[offsets + i * 2 + 1] = values[i] & 0xFF;
+	}
+	return b;
+}
+
+// A conversation with scripted input: the key verbs are handed out one per
+// frame that reads the player's input; voices and Joe's replies are noted.
+class ScriptedTalk : public Talk {
+public:
+	explicit ScriptedTalk(WorldRig *rig) : Talk(rig), rig(rig) {
+		actor.bobNum = 1;
+		actor.color = 5;
+		actor.bankNum = 15;
+		actor.x = 100;
+		actor.y = 120;
+	}
+
+	std::vector<int> verbs;
+	std::vector<std::string> voices;
+	std::vector<int> replies;
+	std::vector<int> grabs;
+	std::vector<std::pair<int, int> > joeMoves;
+	std::vector<std::string> panelRows;
+	std::string quitOnVoice;
+	int updates = 0;
+	int verb = 0;
+	bool quit = false;
+	int lang = Common::EN_ANY;
+	Queen::ActorData actor = {};
+	WorldRig *rig;
+
+	using Talk::findDialogueString;
+
+protected:
+	void update(bool checkPlayerInput) override {
+		// A conversation that never ends is a fault: quit it so the test fails.
+		if (++updates > 5000)
+			quit = true;
+		if (checkPlayerInput && !verbs.empty()) {
+			panelRows.push_back(rig->display()->textAt(156).c_str());
+			panelRows.push_back(rig->display()->textAt(166).c_str());
+			verb = verbs.front();
+			verbs.erase(verbs.begin());
+		}
+	}
+	bool talkQuit() const override { return quit; }
+	void talkQuitReset() override { quit = false; }
+	bool cutawayQuit() const override { return false; }
+	bool cutawayRunning() const override { return false; }
+	int keyVerb() const override { return verb; }
+	void clearKeyVerb() override { verb = 0; }
+	int mouseButton() const override { return 0; }
+	void clearMouseButton() override {}
+	Common::Point mousePos() const override { return Common::Point(0, 0); }
+	void playSpeech(const char *name) override {
+		voices.push_back(name);
+		if (quitOnVoice == name)
+			quit = true;
+	}
+	void stopSpeech() override {}
+	bool speechActive() const override { return false; }
+	bool speechOn() const override { return false; }
+	bool speechFileExists() const override { return false; }
+	bool preparePerson(uint16, Queen::Person *out) override {
+		out->actor = &actor;
+		out->name = "BOB";
+		out->anim = 0;
+		out->bobFrame = 0;
+		return true;
+	}
+	uint16 personObject(uint16) override { return 1; }
+	void joeFace() override {}
+	void playJoeGrabPose(int pose) override { grabs.push_back(pose); }
+	void joeSays(int reply) override { replies.push_back(reply); }
+	void moveJoe(int16 x, int16 y) override { joeMoves.push_back({ x, y }); }
+	int language() const override { return lang; }
+};
+
+const std::vector<Line> kJoeLines = { { 0, "Hi" }, { 10, "Ask" }, { 11, "Leave" }, { 12, "Secret" }, { 13, "Thanks" } };
+const std::vector<Line> kPersonLines = { { 1, "Hello there" }, { 10, "About that" }, { 11, "Goodbye" } };
+
+// Level 1: option 1 leads to level 2 and sets state 5, option 2 ends the
+// talk, option 3 shows only while state 6 holds 2. Level 2: one option
+// that ends the talk.
+std::vector<std::vector<NodeSpec> > kTree = {
+	{ { 1, 0, 0, 0 }, { 10, 20, 5, 1 }, { 11, -1, 0, 0 }, { 12, 0, -6, 2 } },
+	{ { 10, 0, 0, 0 }, { 13, -1, 0, 0 } },
+};
+
+TEST(QueenTalk, CountedStringsAdvanceByLengthAndAlignment) {
+	struct Case {
+		std::vector<byte> data;
+		uint32 start;
+		int maxLength, align;
+		bool ok;
+		const char *text;
+		uint32 next;
+	} cases[] = {
+		{ { 0, 9, 9 }, 0, 20, 4, true, "", 1 },                 // empty: its length byte only
+		{ { 2, 'a', 'b', 0, 9 }, 0, 20, 4, true, "ab", 4 },
+		{ { 3, 'a', 'b', 'c', 9 }, 0, 20, 2, true, "abc", 4 },
+		{ { 9, 1, 'x', 0 }, 1, 20, 2, true, "x", 4 },          // aligned from the data's start
+		{ { 5, 'a', 'b' }, 0, 20, 2, false, "", 3 },             // reaches past the end
+		{ { 3, 'a', 'b', 'c' }, 0, 2, 2, false, "", 4 },         // longer than allowed
+		{ { 1 }, 4, 20, 2, false, "", 4 },                       // starts past the end
+	};
+	for (const Case &c : cases) {
+		char buf[Talk::MAX_STRING_SIZE] = "junk";
+		uint32 at = c.start;
+		EXPECT_EQ(c.ok, Talk::readCountedString(c.data.data(), (uint32)c.data.size(), at, buf, c.maxLength, c.align)) << c.text;
+		EXPECT_STREQ(c.text, buf);
+		EXPECT_EQ(c.next, at) << c.text;
+	}
+}
+
+TEST(QueenTalk, SpeechRowsAreFoundByNameStateAndFacing) {
+	struct Case {
+		const char *name;
+		int state, facing;
+		int body, bf, rf;
+	} cases[] = {
+		{ "JOE", 0, 1, 1, 10, 2 },
+		{ "joe", 0, 3, 3, 28, 2 },      // names compare without case
+		{ "JOE", 0, 4, 5, 38, 1 },
+		{ "JOE", 1, 1, 1, 45, -1 },
+		{ "LOLA", 6, 0, 31, 0, 0 },
+		{ "NAOMI", 7, 0, 1, 12, -1 },
+		{ "NOBODY", 0, 0, 0, 0, 0 },    // the closing row
+		{ "JOE", 0, 2, 0, 0, 0 },       // facings compare exactly
+	};
+	for (const Case &c : cases) {
+		const Queen::SpeechParameters *p = Talk::findSpeechParameters(c.name, c.state, c.facing);
+		EXPECT_EQ(c.body, p->body) << c.name << " " << c.state << " " << c.facing;
+		EXPECT_EQ(c.bf, p->bf) << c.name;
+		EXPECT_EQ(c.rf, p->rf) << c.name;
+	}
+	EXPECT_STREQ("*", Talk::findSpeechParameters("NOBODY", 0, 0)->name);
+	EXPECT_STREQ("T047,048,049,050,051,000", Talk::findSpeechParameters("WITCH", 3, 0)->animation);
+}
+
+TEST(QueenTalk, SentencesAreCutIntoVoicedSegmentsAtCommands) {
+	struct Case {
+		const char *sentence;
+		int lang;
+		std::vector<std::string> voices;
+	} cases[] = {
+		{ "Hello", Common::EN_ANY, { "PRE1" } },
+		{ "One*00Two*00Three", Common::EN_ANY, { "PRE1", "PRE2", "PRE3" } },
+		{ "*GDTaken", Common::EN_ANY, { "PRE2" } },               // the grab has no segment
+		{ "*QQRest", Common::EN_ANY, { "PRE1", "PRE2" } },        // unknown command counts as 0
+		{ "A*00B", Common::FR_FRA, { "c30e_101" } },              // never plays c30e_102
+		{ "A*00B", Common::EN_ANY, { "c30e_101", "c30e_102" } },
+		{ "Cut*X", Common::EN_ANY, { "PRE1" } },                  // a command cut short
+		{ "Walk*XY01(12", Common::EN_ANY, { "PRE1" } },           // a walk cut short
+		{ "", Common::EN_ANY, {} },
+	};
+	WorldRig rig(talkTables());
+	rig.talkSpeed(30);
+	for (const Case &c : cases) {
+		ScriptedTalk t(&rig);
+		t.lang = c.lang;
+		const char *prefix = c.lang == Common::FR_FRA || std::string(c.sentence) == "A*00B" ? "c30e_10" : "PRE";
+		EXPECT_FALSE(t.speakSentence(c.sentence, 0, prefix));
+		EXPECT_EQ(c.voices, t.voices) << c.sentence;
+		EXPECT_EQ(Queen::WALK_SPEAK, rig.logic()->joeWalk());
+	}
+}
+
+TEST(QueenTalk, CommandsWaitWalkGrabAndTurn) {
+	WorldRig rig(talkTables());
+	rig.talkSpeed(30);
+
+	ScriptedTalk pause(&rig);
+	pause.speakSentence("Wait*WT", 0, "W");
+	EXPECT_EQ(std::vector<std::string>({ "W1" }), pause.voices);
+	EXPECT_EQ(10, pause.updates);
+
+	ScriptedTalk walk(&rig);
+	walk.speakSentence("*XY01(123,045)Go", 0, "P");
+	ASSERT_EQ(1u, walk.joeMoves.size());
+	EXPECT_EQ(std::make_pair(123, 45), walk.joeMoves[0]);
+	EXPECT_EQ(std::vector<std::string>({ "P1", "P2" }), walk.voices);
+
+	ScriptedTalk grab(&rig);
+	grab.speakSentence("*GD*GMx", 0, "P");
+	EXPECT_EQ(std::vector<int>({ 1, 3 }), grab.grabs);
+
+	ScriptedTalk turn(&rig);
+	rig.logic()->joeFacing(3);
+	turn.speakSentence("Left*FL", 0, "P");
+	EXPECT_EQ(1, rig.logic()->joeFacing());
+	turn.speakSentence("Back*FB", 0, "P");
+	EXPECT_EQ(4, rig.logic()->joeFacing());
+}
+
+TEST(QueenTalk, PersonsShowTheirSpeechFrameAndTurn) {
+	WorldRig rig(talkTables());
+	rig.talkSpeed(30);
+	rig.subtitles(true);
+	ScriptedTalk t(&rig);
+	Queen::Person p = { &t.actor, "BOB", 0, 0 };
+	Queen::Bob *bob = rig.graphics()->bob(1);
+	bob->animating = true;
+	// A speaker far off the screen still gets its text inside it.
+	bob->x = 1000;
+	bob->y = 500;
+	t.speakSentence("Look*FL", &p, "B");
+	EXPECT_FALSE(bob->animating);
+	EXPECT_EQ(32, bob->frameNum);
+	EXPECT_TRUE(bob->xflip);
+	EXPECT_EQ(-3, rig.logic()->objectData(1)->image);
+	t.speakSentence("Right*FR", &p, "B");
+	EXPECT_FALSE(bob->xflip);
+	EXPECT_EQ(-4, rig.logic()->objectData(1)->image);
+	EXPECT_EQ(std::vector<std::string>({ "B1", "B1" }), t.voices);
+}
+
+TEST(QueenTalk, SpaceCountFollowsLengthAndTalkSpeed) {
+	WorldRig rig(talkTables());
+	ScriptedTalk t(&rig);
+	struct Case {
+		int speed;
+		const char *text;
+		uint frames;
+	} cases[] = {
+		{ 30, "short", 2 }, { 30, "twenty characters!!!", 4 }, { 6, "short", 10 }, { 1, "short", 20 },
+	};
+	for (const Case &c : cases) {
+		rig.talkSpeed(c.speed);
+		EXPECT_EQ(c.frames, t.spaceCount(c.text)) << c.speed << " " << c.text;
+	}
+}
+
+TEST(QueenTalk, LoadingReadsTheTreeAndRejectsBadHeaders) {
+	WorldRig rig(talkTables());
+	std::vector<byte> dog = dogFile(kTree, kJoeLines, kPersonLines);
+	ScriptedTalk t(&rig);
+	byte *copy = new byte[dog.size() - 20];
+	memcpy(copy, dog.data() + 20, dog.size() - 20);
+	ASSERT_TRUE(t.loadData(copy, (uint32)dog.size() - 20));
+	EXPECT_EQ(2, t.levelCount());
+	EXPECT_EQ(7, t.talkKey());
+	EXPECT_EQ(3, t.uniqueKey());
+	EXPECT_EQ(10, t.node(1, 1).head);
+	EXPECT_EQ(20, t.node(1, 1).dialogueNodeValue1);
+	EXPECT_EQ(-6, t.node(1, 3).gameStateIndex);
+	EXPECT_EQ(2, t.node(1, 3).gameStateValue);
+	EXPECT_EQ(13, t.node(2, 1).head);
+	EXPECT_EQ(0, t.node(0, 0).head);
+
+	char line[Talk::MAX_STRING_SIZE];
+	t.findDialogueString(32 + 2 * 96, 12, 5, line);
+	EXPECT_STREQ("Secret", line);
+	t.findDialogueString(32 + 2 * 96, 12, 3, line);   // beyond the record count
+	EXPECT_STREQ("", line);
+	t.findDialogueString(32 + 2 * 96, 99, 50, line);  // more records asked than exist
+	EXPECT_STREQ("", line);
+
+	struct Bad {
+		const char *what;
+		std::vector<byte> data;
+	} bad[] = {
+		{ "short header", std::vector<byte>(10, 0) },
+		{ "eighteen levels", [] { std::vector<byte> d(32 + 18 * 96, 0); d[1] = 18; return d; }() },
+		{ "tree past the end", [] { std::vector<byte> d(100, 0); d[1] = 2; return d; }() },
+	};
+	for (const Bad &b : bad) {
+		ScriptedTalk bt(&rig);
+		byte *data = new byte[b.data.size()];
+		memcpy(data, b.data.data(), b.data.size());
+		EXPECT_FALSE(bt.loadData(data, (uint32)b.data.size())) << b.what;
+	}
+
+	// A negative level count stands for its absolute value.
+	std::vector<byte> neg = dogFile(kTree, kJoeLines, kPersonLines);
+	neg[20] = 0xFF;
+	neg[21] = 0xFE;
+	ScriptedTalk nt(&rig);
+	byte *negCopy = new byte[neg.size() - 20];
+	memcpy(negCopy, neg.data() + 20, neg.size() - 20);
+	ASSERT_TRUE(nt.loadData(negCopy, (uint32)neg.size() - 20));
+	EXPECT_EQ(2, nt.levelCount());
+}
+
+struct TalkRun {
+	std::vector<std::string> voices;
+	std::vector<std::string> panelRows;
+	std::vector<int> replies;
+	std::string cutaway;
+};
+
+TalkRun runConversation(WorldRig &rig, std::vector<int> verbs, const std::string &quitOnVoice = "") {
+	ScriptedTalk t(&rig);
+	t.verbs = verbs;
+	t.quitOnVoice = quitOnVoice;
+	char cutaway[Talk::MAX_STRING_SIZE] = "junk";
+	if (t.load("TEST.DOG"))
+		t.runTalk(1, cutaway);
+	return { t.voices, t.panelRows, t.replies, cutaway };
+}
+
+TEST(QueenTalk, AConversationRunsThroughItsTree) {
+	WorldRig rig(talkTables(), { { "TEST.DOG", dogFile(kTree, kJoeLines, kPersonLines) } });
+	rig.talkSpeed(30);
+	TalkRun run = runConversation(rig, { 13 });
+	// Joe's first line, the person's line, the chosen option, the person's
+	// line of level 2 and its only option, said without the panel.
+	EXPECT_EQ(std::vector<std::string>({ " 7SSSSJ1", " 7   1P1", " 7   aJ1", " 7   aP1", " 7   dJ1" }), run.voices);
+	ASSERT_EQ(2u, run.panelRows.size());
+	EXPECT_EQ("Ask", run.panelRows[0]);
+	EXPECT_EQ("Leave", run.panelRows[1]);   // option 3 stays hidden: state 6 is not 2
+	EXPECT_EQ(1, rig.logic()->gameState(5));
+	Queen::TalkSelected *ts = rig.logic()->talkSelected(3);
+	EXPECT_TRUE(ts->hasTalkedTo);
+	EXPECT_EQ(-1, ts->values[0]);
+	EXPECT_TRUE(run.replies.empty());
+	EXPECT_EQ("", run.cutaway);
+	EXPECT_EQ(Queen::WALK_NORMAL, rig.logic()->joeWalk());
+
+	// Held before: the second-time lines, and the used-up option leaves
+	// only "Leave", which is said without the panel.
+	TalkRun again = runConversation(rig, {});
+	EXPECT_EQ(std::vector<std::string>({ " 7XXXXJ1", " 7XXXXP1", " 7   bJ1", " 7   bP1" }), again.voices);
+	EXPECT_TRUE(again.panelRows.empty());
+}
+
+TEST(QueenTalk, AStateShowsAHiddenOption) {
+	WorldRig rig(talkTables(), { { "TEST.DOG", dogFile(kTree, kJoeLines, kPersonLines) } });
+	rig.talkSpeed(30);
+	rig.logic()->gameState(6, 2);
+	TalkRun run = runConversation(rig, { 15 });   // the third option shown
+	ASSERT_LE(3u, run.voices.size());
+	EXPECT_EQ(" 7   cJ1", run.voices[2]);
+}
+
+TEST(QueenTalk, QuittingRestoresTheChangedOptionAndJoeReplies) {
+	WorldRig rig(talkTables(), { { "TEST.DOG", dogFile(kTree, kJoeLines, kPersonLines) } });
+	rig.talkSpeed(30);
+	TalkRun run = runConversation(rig, { 13 }, " 7   aP1");
+	Queen::TalkSelected *ts = rig.logic()->talkSelected(3);
+	EXPECT_EQ(0, ts->values[0]);
+	EXPECT_FALSE(ts->hasTalkedTo);
+	EXPECT_EQ(std::vector<int>({ 15 }), run.replies);
+	EXPECT_EQ(1, rig.logic()->gameState(5));   // the state change stays
+}
+
+TEST(QueenTalk, TheCutawaySectionNamesWhatFollows) {
+	struct Case {
+		int16 state;
+		const char *name;
+		const char *expected;
+	} cases[] = {
+		{ 1, "C12.CUT", "C12.CUT" },
+		{ 0, "C12.CUT", "" },
+		{ 1, "THIS-NAME-IS-FAR-TOO-LONG.CUT", "" },   // longer than 20: refused
+	};
+	for (const Case &c : cases) {
+		WorldRig rig(talkTables(), { { "TEST.DOG", dogFile(kTree, kJoeLines, kPersonLines, 7, 1, c.name) } });
+		rig.talkSpeed(30);
+		rig.logic()->gameState(7, c.state);
+		TalkRun run = runConversation(rig, { 14 });
+		EXPECT_EQ(c.expected, run.cutaway) << c.name;
+	}
+}
+
+TEST(QueenTalk, BadDialogueKeysAndMissingFilesEndQuietly) {
+	WorldRig rig(talkTables(), { { "BAD.DOG", dogFile(kTree, kJoeLines, kPersonLines, 0, 1, "", 500) } });
+	ScriptedTalk t(&rig);
+	char cutaway[Talk::MAX_STRING_SIZE] = "junk";
+	ASSERT_TRUE(t.load("BAD.DOG"));
+	t.runTalk(1, cutaway);
+	EXPECT_STREQ("", cutaway);
+	EXPECT_TRUE(t.voices.empty());
+	ScriptedTalk missing(&rig);
+	EXPECT_FALSE(missing.load("NONE.DOG"));
+}
+
+TEST(QueenTalk, EnglishOptionsAreNeverSplit) {
+	WorldRig rig(talkTables());
+	ScriptedTalk t(&rig);
+	char lines[5][Talk::MAX_STRING_SIZE];
+	std::string longText;
+	for (int i = 0; i < 30; ++i)
+		longText += "word ";
+	EXPECT_EQ(1, t.wrapOption((longText + "*rest").c_str(), lines));
+	EXPECT_EQ(longText, lines[0]);
+	t.lang = Common::DE_DEU;
+	uint16 n = t.wrapOption(longText.c_str(), lines);
+	EXPECT_GT(n, 1);
+	EXPECT_LE(n, 5);
+	for (uint16 i = 0; i < n; ++i)
+		EXPECT_LE(rig.display()->textWidth(lines[i]), 303) << i;
+}
+
+} // namespace

@@ -897,7 +897,10 @@ uint16 Logic::bobForObject(uint16 obj) {
 	assert(obj <= _numObjects);
 	const ObjectData *pod = &_objectData[obj];
 	const uint16 room = pod->room;
-	assert(room <= _numRooms);
+	if (room > _numRooms) {
+		warning("Logic::bobForObject() - object %d is in room %d, past the last room", obj, room);
+		return 0;
+	}
 	if (pod->image == 0 || room == 0)
 		return 0;
 	if (pod->image == -3 || pod->image == -4)

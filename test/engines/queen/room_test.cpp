@@ -601,6 +601,10 @@ TEST_F(QueenRoomTest, BobsAndFramesOfTheRoomsObjects) {
 	_logic->objectData(3)->image = 77;
 	EXPECT_EQ(20, _logic->bobForObject(3));
 	EXPECT_DEATH(_logic->bobForObject(kNumObjects + 1), "obj <= _numObjects");
+	// An object whose room lies past the last one has no bob or frame.
+	_logic->objectData(3)->room = kRooms + 1;
+	EXPECT_EQ(0, _logic->bobForObject(3));
+	EXPECT_EQ(0, _logic->frameForObject(3));
 }
 
 TEST_F(QueenRoomTest, PersonsOfTheCurrentRoom) {

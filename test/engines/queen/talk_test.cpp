@@ -152,6 +152,13 @@ protected:
 	void playJoeGrabPose(int pose) override { grabs.push_back(pose); }
 	void joeSays(int reply) override { replies.push_back(reply); }
 	void moveJoe(int16 x, int16 y) override { joeMoves.push_back({ x, y }); }
+	void addItem(int16 item) override { items.push_back(item); }
+	void removeItem(int16 item) override { items.push_back(-item); }
+
+public:
+	std::vector<int> items;
+
+protected:
 	int language() const override { return lang; }
 };
 
@@ -362,6 +369,7 @@ TEST(QueenTalk, LoadingReadsTheTreeAndRejectsBadHeaders) {
 }
 
 struct TalkRun {
+	std::vector<int> items;
 	std::vector<std::string> voices;
 	std::vector<std::string> panelRows;
 	std::vector<int> replies;
@@ -375,7 +383,7 @@ TalkRun runConversation(WorldRig &rig, std::vector<int> verbs, const std::string
 	char cutaway[Talk::MAX_STRING_SIZE] = "junk";
 	if (t.load("TEST.DOG"))
 		t.runTalk(1, cutaway);
-	return { t.voices, t.panelRows, t.replies, cutaway };
+	return { t.items, t.voices, t.panelRows, t.replies, cutaway };
 }
 
 TEST(QueenTalk, AConversationRunsThroughItsTree) {
@@ -439,6 +447,38 @@ TEST(QueenTalk, TheCutawaySectionNamesWhatFollows) {
 		rig.logic()->gameState(7, c.state);
 		TalkRun run = runConversation(rig, { 14 });
 		EXPECT_EQ(c.expected, run.cutaway) << c.name;
+	}
+}
+
+void setWord(std::vector<byte> &dog, size_t offset, int16 value) {
+	dog[20 + offset] = (uint16)value >> 8;
+	dog[20 + offset + 1] = value & 0xFF;
+}
+
+TEST(QueenTalk, ItemRulesGiveAndTakeItemsWhenTheirStateHolds) {
+	struct Case {
+		int16 slot, test, item;
+		int16 state;
+		std::vector<int> items;
+	} cases[] = {
+		{ 8, 3, 12, 3, { 12 } },    // a positive item is given
+		{ 8, 3, -12, 3, { -12 } },  // a negative one is taken
+		{ 8, 3, 0, 3, { 0 } },      // zero takes item 0, which the inventory refuses
+		{ 8, 3, 12, 2, {} },        // the state does not hold
+		{ 0, 0, 12, 0, {} },        // no slot, no rule
+		{ 999, 0, 12, 0, {} },      // a slot past the game state
+	};
+	for (const Case &c : cases) {
+		std::vector<byte> dog = dogFile(kTree, kJoeLines, kPersonLines);
+		setWord(dog, 16, c.slot);
+		setWord(dog, 18, c.test);
+		setWord(dog, 20, c.item);
+		WorldRig rig(talkTables(), { { "TEST.DOG", dog } });
+		rig.talkSpeed(30);
+		if (c.slot > 0 && c.slot < Queen::GAME_STATE_COUNT)
+			rig.logic()->gameState(c.slot, c.state);
+		TalkRun run = runConversation(rig, { 14 });
+		EXPECT_EQ(c.items, run.items) << c.slot << " " << c.item << " " << c.state;
 	}
 }
 

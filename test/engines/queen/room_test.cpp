@@ -474,6 +474,35 @@ TEST_F(QueenRoomTest, WalkModeSpeakingMarksTheDialogue) {
 	EXPECT_FALSE(_engine->input()->dialogueRunning());
 }
 
+TEST_F(QueenRoomTest, RestoringASavedGameDressesAndTurnsJoe) {
+	_logic->startGame();
+	_logic->initInventory();
+	struct Case {
+		int16 outfit;
+		uint16 facing;
+		int walkColour, standing, frame;
+	} const cases[] = {
+		{ 2, Queen::DIR_LEFT, kDressWalkBase + 11, 35, kDressStandBase + 1 },
+		{ 1, Queen::DIR_BACK, kUnderwearWalkBase + 11, 37, kUnderwearStandBase + 5 },
+		{ 0, Queen::DIR_FRONT, kWalkBase + 11, 36, kStandBase + 3 },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.outfit);
+		_logic->gameState(19, c.outfit);
+		_logic->joeFacing(c.facing);
+		_logic->entryObj(8);
+		_logic->restoreAfterLoad();
+		EXPECT_EQ(c.walkColour, frameColour(1));
+		EXPECT_EQ(c.standing, joe()->frameNum);
+		EXPECT_EQ(c.frame, frameColour(31));
+		EXPECT_EQ(c.facing == Queen::DIR_LEFT, joe()->xflip);
+		EXPECT_EQ(c.facing, _logic->joeCutFacing());
+		EXPECT_EQ(_logic->currentRoom(), _logic->newRoom());
+		EXPECT_EQ(0, _logic->oldRoom());
+		EXPECT_EQ(0, _logic->entryObj());
+	}
+}
+
 // Inventory
 
 TEST_F(QueenRoomTest, InventoryStartsWithTheFirstTwoItems) {

@@ -100,6 +100,7 @@ public:
 	std::vector<int> grabs;
 	std::vector<std::pair<int, int> > joeMoves;
 	std::vector<std::string> panelRows;
+	std::vector<bool> downArrow;
 	std::string quitOnVoice;
 	int updates = 0;
 	int verb = 0;
@@ -118,6 +119,7 @@ protected:
 		if (checkPlayerInput && !verbs.empty()) {
 			panelRows.push_back(rig->display()->textAt(156).c_str());
 			panelRows.push_back(rig->display()->textAt(166).c_str());
+			downArrow.push_back(rig->graphics()->bob(Talk::ARROW_BOB_DOWN)->active);
 			verb = verbs.front();
 			verbs.erase(verbs.begin());
 		}
@@ -492,6 +494,31 @@ TEST(QueenTalk, BadDialogueKeysAndMissingFilesEndQuietly) {
 	EXPECT_TRUE(t.voices.empty());
 	ScriptedTalk missing(&rig);
 	EXPECT_FALSE(missing.load("NONE.DOG"));
+}
+
+TEST(QueenTalk, OptionsBeyondFourLinesShowTheDownArrow) {
+	std::string longLine;
+	for (int i = 0; i < 12; ++i)
+		longLine += "wordy ";
+	const std::vector<Line> joe = { { 0, "Hi" }, { 10, longLine + "ask" }, { 11, longLine + "leave" }, { 12, "Short" } };
+	std::vector<std::vector<NodeSpec> > tree = {
+		{ { 1, 0, 0, 0 }, { 10, -1, 0, 0 }, { 11, -1, 0, 0 }, { 12, -1, 0, 0 } },
+	};
+	for (int lang : { (int)Common::EN_ANY, (int)Common::DE_DEU }) {
+		WorldRig rig(talkTables(), { { "TEST.DOG", dogFile(tree, joe, kPersonLines) } });
+		rig.talkSpeed(30);
+		ScriptedTalk t(&rig);
+		t.lang = lang;
+		t.verbs = { 16, 13 };   // no fourth option is shown: the key is ignored
+		char cutaway[Talk::MAX_STRING_SIZE];
+		ASSERT_TRUE(t.load("TEST.DOG"));
+		t.runTalk(1, cutaway);
+		ASSERT_EQ(2u, t.downArrow.size()) << lang;
+		EXPECT_EQ(lang != Common::EN_ANY, t.downArrow[0]) << lang;
+		EXPECT_FALSE(rig.graphics()->bob(Talk::ARROW_BOB_DOWN)->active);
+		ASSERT_LE(3u, t.voices.size());
+		EXPECT_EQ(" 7   aJ1", t.voices[2]) << lang;
+	}
 }
 
 TEST(QueenTalk, EnglishOptionsAreNeverSplit) {

@@ -512,8 +512,8 @@ uint16 Talk::wrapOption(const char *text, char lines[5][MAX_STRING_SIZE]) {
 void Talk::recolourOption(int16 option, uint8 color) {
 	if (option <= 0 || option > 4)
 		return;
-	(void)color;
-	// Rows of an option are redrawn in the new colour by the next frame.
+	// The option's rows are set again in the new colour; the next frame
+	// draws them.
 	Display *display = _vm->display();
 	for (int r = 0; r < _optionRow[option][1]; ++r) {
 		int y = _optionRow[option][0] + r * 10;

@@ -44,20 +44,34 @@ Journal::Journal(QueenEngine *vm, OSystem *system)
 }
 
 void Journal::listSaves(Common::String *descriptions, int count) {
-	for (int i = 0; i < count; ++i)
-		descriptions[i].clear();
+	bool marks[QueenEngine::SAVESTATE_MAX_SLOTS];
+	char found[QueenEngine::SAVESTATE_MAX_SLOTS][SAVE_DESCRIPTION_SIZE];
+	memset(marks, 0, sizeof(marks));
+	memset(found, 0, sizeof(found));
+	_vm->listSaves(marks, found);
+	for (int i = 0; i < count; ++i) {
+		char description[SAVE_DESCRIPTION_SIZE + 1];
+		// A header's description need not end inside its 32 bytes.
+		memcpy(description, found[i], SAVE_DESCRIPTION_SIZE);
+		description[SAVE_DESCRIPTION_SIZE] = '\0';
+		descriptions[i] = (i < QueenEngine::SAVESTATE_MAX_SLOTS && marks[i]) ? description : "";
+	}
 }
 
 void Journal::loadGame(int slot) {
-	warning("Journal: loading saved game %d is not available", slot);
+	_vm->loadGame((uint16)slot);
 }
 
 void Journal::saveGame(int slot, const char *description) {
-	warning("Journal: saving game %d ('%s') is not available", slot, description);
+	_vm->saveGame((uint16)slot, description);
 }
 
 void Journal::displayRoomAfterClose() {
 	const uint16 room = _vm->logic()->currentRoom();
+	if (room < 1 || room > _vm->logic()->numRooms()) {
+		warning("Journal: no room %d to go back to", room);
+		return;
+	}
 	_vm->display()->loadRoomPicture(_vm->logic()->roomNameText(room).c_str(), room);
 	_vm->display()->palFadeIn(room);
 }

@@ -36,8 +36,7 @@ public:
 	void wheelTurned(int step);
 
 protected:
-	// The engine's saved-game and room operations. The defaults list no
-	// saves and refuse to load or save with a warning.
+	// The engine's saved-game and room operations.
 	virtual void listSaves(Common::String *descriptions, int count);
 	virtual void loadGame(int slot);
 	virtual void saveGame(int slot, const char *description);

@@ -346,6 +346,17 @@ TEST_F(QueenJournalTest, InformationBoxShowsTheVersion) {
 	EXPECT_FALSE(_system.getFeatureState(OSystem::kFeatureVirtualKeyboard));
 }
 
+TEST_F(QueenJournalTest, EngineSavesAreListedByDefault) {
+	// Without saved games every slot is empty: a review entry does nothing.
+	Journal journal(_engine.get(), &_system);
+	click(kReview);
+	click(kMakeEntry);
+	key(27);
+	key(27);
+	journal.open();
+	EXPECT_FALSE(_engine->quitRequested());
+}
+
 TEST_F(QueenJournalTest, QuitEventEndsTheJournal) {
 	// The information box ignores Escape; only the quit event ends it.
 	click(kInfoBox);

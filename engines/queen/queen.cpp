@@ -12,6 +12,7 @@
 #include "common/system.h"
 #include "sound/mixer.h"
 #include "engines/queen/bankman.h"
+#include "engines/queen/debug.h"
 #include "engines/queen/display.h"
 #include "engines/queen/graphics.h"
 #include "engines/queen/grid.h"
@@ -108,6 +109,7 @@ QueenEngine::~QueenEngine() {
 	// commands, console) stay null.
 	delete _resource;
 	delete _bankMan;
+	delete _debugger;
 	delete _display;
 	delete _graphics;
 	delete _grid;
@@ -118,7 +120,7 @@ QueenEngine::~QueenEngine() {
 }
 
 GUI::Debugger *QueenEngine::getDebugger() {
-	return 0;
+	return _debugger;
 }
 
 bool QueenEngine::saveAllowed() const {
@@ -434,6 +436,7 @@ int QueenEngine::init() {
 
 	_resource = new Resource();
 	_bankMan = new BankManager(_resource, _resource->getPlatform());
+	_debugger = new Debugger(this);
 	_display = new Display(this, _system);
 	_graphics = new Graphics(this);
 	_grid = new Grid(this);
@@ -464,6 +467,9 @@ void QueenEngine::enterRoom() {
 }
 
 void QueenEngine::runFrame(bool checkPlayerInput) {
+	if (_debugger->isAttached())
+		_debugger->onFrame();
+
 	_graphics->update(_logic->currentRoom());
 
 	int32 wait = (int32)(_lastUpdateTime + FRAME_PERIOD - _system->getMillis());
@@ -476,8 +482,25 @@ void QueenEngine::runFrame(bool checkPlayerInput) {
 	_display->update(joe->active, joe->x, joe->y);
 
 	_input->checkKeys();
-	// A console request needs the console, and the save requests the saved
-	// games; until the engine has them the requests stay pending.
+	if (_input->debugger()) {
+		_input->debuggerReset();
+		_debugger->attach();
+	}
+	// While saving is not allowed (a cutaway runs) the requests stay pending.
+	if (saveAllowed()) {
+		if (_input->quickSave()) {
+			_input->quickSaveReset();
+			saveGame(SLOT_QUICKSAVE, "Quicksave");
+		}
+		if (_input->quickLoad()) {
+			_input->quickLoadReset();
+			loadGame(SLOT_QUICKSAVE);
+		}
+		if (isAutosaveDue(_lastSaveTime)) {
+			saveGame(SLOT_AUTOSAVE, "Autosave");
+			_lastSaveTime = _system->getMillis();
+		}
+	}
 
 	if (!_input->cutawayRunning()) {
 		if (_input->idleTime() >= Input::IDLE_TIME_MAX)
@@ -506,6 +529,9 @@ void QueenEngine::runMainLoopPass() {
 }
 
 int QueenEngine::go() {
+	Common::ConfigManager &conf = Common::ConfigManager::instance();
+	if (conf.hasKey("save_slot") && saveAllowed())
+		loadGame(conf.getInt("save_slot"));
 	_lastSaveTime = _lastUpdateTime = _system->getMillis();
 	_quit = false;
 	while (!_quit)

@@ -149,8 +149,10 @@ bool Debugger::Cmd_Room(int argc, const char **argv) {
 		logic->entryObj(logic->roomData(room) + 1);
 		return false;
 	}
-	consolePrintf("Current room: %d (%s), use '%s <roomnum>' to switch\n", logic->currentRoom(),
-		logic->roomNameText(logic->currentRoom()).c_str(), argv[0]);
+	// Before the first room is entered there is no room to name.
+	const uint16 current = logic->currentRoom();
+	const char *name = (current >= 1 && current <= logic->numRooms()) ? logic->roomNameText(current).c_str() : "";
+	consolePrintf("Current room: %d (%s), use '%s <roomnum>' to switch\n", current, name, argv[0]);
 	return true;
 }
 

@@ -102,6 +102,10 @@ void debugChannel(int level, uint32 channelMask, const char *s, ...) {
 	va_end(va);
 }
 
+bool isFatalErrorInProgress() {
+	return s_inError.load();
+}
+
 void warning(const char *s, ...) {
 	char buf[kDebugBufferSize];
 	va_list va;

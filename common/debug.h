@@ -34,6 +34,10 @@ void debugChannel(int level, uint32 channelMask, const char *s, ...) GCC_PRINTF(
 // Writes "WARNING: <message>!" to standard error and returns.
 void warning(const char *s, ...) GCC_PRINTF(1, 2);
 
+// True from the moment a fatal error starts to be handled until the
+// process ends (the debugger console may be open on it meanwhile).
+bool isFatalErrorInProgress();
+
 // Prints "<message>!" to standard error, lets the running engine's debugger
 // show it, tells the platform to quit and ends the process with exit code 1.
 void error(const char *s, ...) GCC_PRINTF(1, 2) NORETURN_POST;

@@ -227,8 +227,15 @@ void TestSystem::setCursorPalette(const byte *colors, uint start, uint num) {
 }
 
 bool TestSystem::pollEvent(Common::Event &event) {
-	if (_events.empty())
+	if (_events.empty()) {
+		// A fatal error may open the engine's console, which waits for a
+		// user no test has: the user quits, and the error ends the process.
+		if (isFatalErrorInProgress()) {
+			event.type = Common::kEventQuit;
+			return true;
+		}
 		return false;
+	}
 	const Common::Event next = _events.front();
 	_events.pop_front();
 	// As a real backend does, only the fields of the event's type are

@@ -1119,6 +1119,10 @@ void Logic::runCutawayFile(const char *filename, char *nextFilename) {
 	Cutaway::run(filename, nextFilename, _vm);
 }
 
+void Logic::runSpecialMove(uint16 sm) {
+	debug(6, "Special move: %d", sm);
+}
+
 void Logic::handleSpecialArea(int facing, uint16 areaNum, uint16 walkDataNum) {
 	debug(9, "handleSpecialArea(%d, %d, %d)\n", facing, areaNum, walkDataNum);
 	_vm->graphics()->bob(0)->animating = false;

@@ -169,6 +169,8 @@ public:
 	void joeSays(uint16 number, bool objectDescription = false);
 	void personSays(const char *sentence, const Person *person, const char *voice);
 	void runCutawayFile(const char *filename, char *nextFilename = 0);
+	// Cutaways name the moments that the tables cannot describe by number.
+	void runSpecialMove(uint16 sm);
 	void handleSpecialArea(int facing, uint16 areaNum, uint16 walkDataNum);
 	void runCredits(const char *filename);
 	void endCredits();

@@ -188,13 +188,47 @@ uint32 CommandHooks::random(uint32 max) {
 	return _vm ? _vm->randomizer().getRandomNumber(max) : 0;
 }
 
+namespace {
+
+// What the game's commands do to the rest of the engine: the logic's Joe,
+// inventory, cutaways and dialogues.
+class LogicHooks : public CommandHooks {
+public:
+	explicit LogicHooks(QueenEngine *vm) : CommandHooks(vm) {}
+	void joeSays(int num, bool isObjectDescription) override { _vm->logic()->joeSays((uint16)num, isObjectDescription); }
+	void joeFace() override { _vm->logic()->joeFace(); }
+	void playJoeGrabPose(uint16 pose) override { _vm->logic()->playJoeGrabPose(pose); }
+	void setJoeWalkMode(int mode) override { _vm->logic()->setJoeWalkMode(mode); }
+	uint16 itemInSlot(int slot) override { return (slot >= 0 && slot <= 3) ? _vm->logic()->itemInSlot(slot) : 0; }
+	void scrollInventory(int count, bool up) override { _vm->logic()->scrollInventory(count, up); }
+	void addItemToInventory(uint16 item, bool refresh) override { _vm->logic()->addItemToInventory((int16)item, refresh); }
+	void removeItemFromInventory(uint16 item, bool refresh) override { _vm->logic()->removeItemFromInventory((int16)item, refresh); }
+	void copyObjectRecord(int from, int to) override { _vm->logic()->copyObjectRecord((int16)from, (int16)to); }
+	int bobForObject(uint16 obj) override {
+		if (obj > _vm->logic()->numObjects()) {
+			warning("Command: there is no object %d", obj);
+			return 0;
+		}
+		return _vm->logic()->bobForObject(obj);
+	}
+	void dressJoeInDress(bool showCut) override { _vm->logic()->dressJoeInDress(showCut); }
+	void dressJoeInClothes(bool showCut) override { _vm->logic()->dressJoeInClothes(showCut); }
+	void dressJoeInUnderwear() override { _vm->logic()->dressJoeInUnderwear(); }
+	void runCutawayFile(const char *name, char *next) override { _vm->logic()->runCutawayFile(name, next); }
+	void talkToPerson(const char *name, int personInRoom, char *next) override {
+		_vm->logic()->talkToPerson(name, personInRoom, next);
+	}
+};
+
+} // End of anonymous namespace
+
 Command::Command(QueenEngine *vm, CommandHooks *hooks)
 	: _cmdList(0), _numCmdList(0), _cmdArea(0), _numCmdArea(0), _cmdObject(0), _numCmdObject(0),
 	  _cmdInventory(0), _numCmdInventory(0), _cmdGameState(0), _numCmdGameState(0),
 	  _sentenceComplete(false), _mouseButton(0), _clickX(0), _clickY(0), _keyVerbPending(false),
 	  _vm(vm), _hooks(hooks), _ownHooks(0) {
 	if (!_hooks)
-		_hooks = _ownHooks = new CommandHooks(vm);
+		_hooks = _ownHooks = new LogicHooks(vm);
 	const bool hebrew = vm && vm->resource() && vm->resource()->getLanguage() == 8;
 	_commandText.init(vm, hebrew);
 	_state.init();

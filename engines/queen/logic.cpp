@@ -6,6 +6,7 @@
 #include "engines/queen/command.h"
 #include "engines/queen/credits.h"
 #include "engines/queen/cutaway.h"
+#include "engines/queen/debug.h"
 #include "engines/queen/display.h"
 #include "engines/queen/graphics.h"
 #include "engines/queen/grid.h"
@@ -13,6 +14,7 @@
 #include "engines/queen/queen.h"
 #include "engines/queen/resource.h"
 #include "engines/queen/sound.h"
+#include "engines/queen/talk.h"
 #include "engines/queen/walk.h"
 
 #include <stdio.h>
@@ -384,6 +386,8 @@ void Logic::unpackFrame(uint32 src, uint32 dst, uint32 bank) {
 // Room entry and display
 
 void Logic::startGame() {
+	if (_vm->command())
+		_vm->command()->clear(false);
 	_vm->display()->loadPanelPicture();
 	_vm->graphics()->loadPanelFrames();
 	_vm->graphics()->buildPointer();
@@ -1104,9 +1108,34 @@ void Logic::joeSays(uint16 number, bool objectDescription) {
 void Logic::personSays(const char *sentence, const Person *person, const char *voice) {
 	if (_vm->command())
 		_vm->command()->clear(false);
-	// The speech part speaks the sentence; until it is there the line goes
-	// to the debug output.
-	debug(6, "Logic::personSays(%s, %s, %s)", person && person->name ? person->name : "Joe", voice, sentence);
+	// The talk part may change the person's frame; the caller's record stays.
+	Person p;
+	if (person)
+		p = *person;
+	Talk::speak(sentence, person ? &p : 0, voice, _vm);
+}
+
+void Logic::talkToPerson(const char *filename, int personInRoom, char *next) {
+	next[0] = '\0';
+	const int objNum = roomData(_currentRoom) + personInRoom;
+	ObjectData *od = (objNum > 0 && objNum <= _numObjects) ? objectData(objNum) : 0;
+	if (!od) {
+		warning("Logic::talkToPerson() - there is no object %d", objNum);
+		return;
+	}
+	if (od->name <= 0 || od->entryObj > 0)
+		return;
+	if (StateWord::isMute(od->state)) {
+		joeSays(24 + _vm->randomizer().getRandomNumber(2));
+		return;
+	}
+	_vm->display()->fullscreen(true);
+	_vm->display()->requestFullRefresh();
+	Talk::talk(filename, personInRoom, next, _vm);
+	if (next[0] == '\0') {
+		_vm->display()->fullscreen(false);
+		_vm->display()->requestFullRefresh();
+	}
 }
 
 void Logic::runCutawayFile(const char *filename, char *nextFilename) {
@@ -1259,6 +1288,8 @@ bool Logic::creditsRunning() const {
 void Logic::frameHook() {
 	if (creditsRunning())
 		_credits->update();
+	if (_vm->debugger() && (_vm->debugger()->flags() & 1))
+		_vm->grid()->outlineZones();
 }
 
 } // End of namespace Queen

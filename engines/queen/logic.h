@@ -70,6 +70,8 @@ public:
 	uint16 numWalkOffs() const { return _numWalkOffs; }
 	uint16 numFurniture() const { return _numFurniture; }
 	uint16 numGraphicAnims() const { return _numGraphicAnim; }
+	uint16 numNames() const { return _numNames; }
+	uint16 numDescriptions() const { return _numDescriptions; }
 
 	// room r owns objects roomData(r) + 1 to roomData(r + 1).
 	uint16 roomData(uint16 room) const;
@@ -168,6 +170,9 @@ public:
 	// Scripted pieces.
 	void joeSays(uint16 number, bool objectDescription = false);
 	void personSays(const char *sentence, const Person *person, const char *voice);
+	// A dialogue with the person'th object of the room; next receives the
+	// cutaway the dialogue hands over to (20 bytes), or an empty name.
+	void talkToPerson(const char *filename, int personInRoom, char *next);
 	void runCutawayFile(const char *filename, char *nextFilename = 0);
 	// Cutaways name the moments that the tables cannot describe by number.
 	void runSpecialMove(uint16 sm);

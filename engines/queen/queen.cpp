@@ -12,6 +12,7 @@
 #include "common/system.h"
 #include "sound/mixer.h"
 #include "engines/queen/bankman.h"
+#include "engines/queen/command.h"
 #include "engines/queen/debug.h"
 #include "engines/queen/display.h"
 #include "engines/queen/graphics.h"
@@ -105,10 +106,9 @@ QueenEngine::QueenEngine(OSystem *syst)
 }
 
 QueenEngine::~QueenEngine() {
-	// The components that the engine does not have yet (action scenes,
-	// commands, console) stay null.
 	delete _resource;
 	delete _bankMan;
+	delete _command;
 	delete _debugger;
 	delete _display;
 	delete _graphics;
@@ -436,6 +436,7 @@ int QueenEngine::init() {
 
 	_resource = new Resource();
 	_bankMan = new BankManager(_resource, _resource->getPlatform());
+	_command = new Command(this);
 	_debugger = new Debugger(this);
 	_display = new Display(this, _system);
 	_graphics = new Graphics(this);
@@ -458,19 +459,12 @@ int QueenEngine::init() {
 	return 0;
 }
 
-void QueenEngine::enterRoom() {
-	// What entering a room shows until its objects, persons and bobs are
-	// part of the engine: the room's picture in its colours.
-	const uint16 room = _logic->currentRoom();
-	_display->loadRoomPicture(_logic->roomNameText(room).c_str(), room);
-	_display->palFadeIn(room);
-}
-
 void QueenEngine::runFrame(bool checkPlayerInput) {
 	if (_debugger->isAttached())
 		_debugger->onFrame();
 
 	_graphics->update(_logic->currentRoom());
+	_logic->frameHook();
 
 	int32 wait = (int32)(_lastUpdateTime + FRAME_PERIOD - _system->getMillis());
 	_input->delay(wait > 0 ? wait : 1);
@@ -503,6 +497,8 @@ void QueenEngine::runFrame(bool checkPlayerInput) {
 	}
 
 	if (!_input->cutawayRunning()) {
+		if (checkPlayerInput)
+			_command->pollInput();
 		if (_input->idleTime() >= Input::IDLE_TIME_MAX)
 			_display->blankScreen();
 	}
@@ -512,16 +508,17 @@ void QueenEngine::runFrame(bool checkPlayerInput) {
 
 void QueenEngine::runMainLoopPass() {
 	if (_logic->newRoom() > 0) {
+		_logic->frameHook();
 		_logic->oldRoom(_logic->currentRoom());
 		_logic->currentRoom(_logic->newRoom());
-		enterRoom();
+		_logic->enterNewRoom();
 		_display->fullscreen(false);
 		_display->requestFullRefresh();
 		if (_logic->currentRoom() == _logic->newRoom())
 			_logic->newRoom(0);
 	} else if (_logic->joeWalk() == WALK_EXECUTE) {
-		// Running the chosen action needs the command tables.
 		_logic->joeWalk(WALK_NORMAL);
+		_command->executeCurrentAction();
 	} else {
 		_logic->joeWalk(WALK_NORMAL);
 		runFrame(true);
@@ -529,6 +526,7 @@ void QueenEngine::runMainLoopPass() {
 }
 
 int QueenEngine::go() {
+	_logic->startGame();
 	Common::ConfigManager &conf = Common::ConfigManager::instance();
 	if (conf.hasKey("save_slot") && saveAllowed())
 		loadGame(conf.getInt("save_slot"));

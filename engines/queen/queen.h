@@ -107,8 +107,6 @@ public:
 	};
 
 protected:
-	void enterRoom();
-
 	Common::RandomSource _randomizer;
 	int _talkSpeed;
 	bool _subtitles;

@@ -145,7 +145,14 @@ ResourceEntry *Resource::findEntry(const char *filename) {
 uint8 *Resource::loadFile(const char *filename, uint32 skipBytes, uint32 *size) {
 	debug(7, "Resource::loadFile('%s')", filename);
 	ResourceEntry *re = findEntry(filename);
-	assert(re != NULL);
+	if (!re) {
+		// The game asks for names from its own tables; a damaged table must
+		// not end the game.
+		warning("Resource::loadFile('%s'): the data file holds no such entry", filename);
+		if (size)
+			*size = 0;
+		return 0;
+	}
 	if (skipBytes > re->size) {
 		warning("Resource::loadFile('%s'): entry of %u bytes is shorter than its %u-byte header", filename, re->size, skipBytes);
 		return 0;

@@ -1078,61 +1078,33 @@ void Talk::playRoomSfx() {
 }
 
 bool Talk::preparePerson(uint16 noun, Person *out) {
-	// The actor of this room whose name is the person object's name and
-	// whose game-state condition holds.
-	Logic *logic = _vm->logic();
-	const uint16 objNum = personObject(noun);
-	if (objNum == 0 || objNum > logic->numObjects())
-		return false;
-	const ObjectData *obj = logic->objectData(objNum);
-	const Common::String &wanted = logic->objectName((uint16)abs(obj->name));
-	for (uint16 i = 1; i <= logic->numActors(); ++i) {
-		const ActorData *ad = logic->actorData(i);
-		if (!ad || ad->room != (int16)logic->currentRoom())
-			continue;
-		if (ad->gsSlot > 0 && (!stateIndexValid(ad->gsSlot) || logic->gameState(ad->gsSlot) != ad->gsValue))
-			continue;
-		const Common::String &name = logic->actorNameText(ad->name);
-		if (!sameName(name.c_str(), wanted.c_str()))
-			continue;
-		out->actor = ad;
-		out->name = name.c_str();
-		out->anim = 0;
-		out->bobFrame = 0;
-		return true;
-	}
-	return false;
+	return _vm->logic()->preparePerson(noun, 0, false, out);
 }
 
 uint16 Talk::personObject(uint16 noun) {
-	return _vm->logic()->roomData(_vm->logic()->currentRoom()) + noun;
+	return _vm->logic()->personObject(noun);
 }
 
-void Talk::joeFace() {}
-void Talk::playJoeGrabPose(int pose) { (void)pose; }
+void Talk::joeFace() { _vm->logic()->joeFace(); }
+void Talk::playJoeGrabPose(int pose) { _vm->logic()->playJoeGrabPose(pose); }
 
 void Talk::joeSays(int reply) {
 	const Common::String &text = _vm->logic()->joeResponseText(reply);
 	speakSentence(text.c_str(), 0, "");
 }
 
-// A carried item has a positive name.
 void Talk::addItem(int16 item) {
-	ItemData *id = (item > 0 && item <= _vm->logic()->numItems()) ? _vm->logic()->itemData(item) : 0;
-	if (id)
-		id->name = (int16)abs(id->name);
+	if (item > 0 && item <= _vm->logic()->numItems())
+		_vm->logic()->addItemToInventory(item, true);
 	else
 		warning("Talk: dialogue gives item %i, which does not exist", item);
 }
-
 void Talk::removeItem(int16 item) {
-	ItemData *id = (item > 0 && item <= _vm->logic()->numItems()) ? _vm->logic()->itemData(item) : 0;
-	if (id)
-		id->name = (int16)-abs(id->name);
+	if (item > 0 && item <= _vm->logic()->numItems())
+		_vm->logic()->removeItemFromInventory(item, true);
 	else
 		warning("Talk: dialogue takes item %i, which does not exist", item);
 }
-
 void Talk::moveJoe(int16 x, int16 y) {
 	if (_vm->walk())
 		_vm->walk()->moveJoe(0, x, y, cutawayRunning());

@@ -72,7 +72,7 @@ bool Walk::cutawayQuit() const {
 }
 
 void Walk::joeFace() {
-	// The standing pose for the facing is set by the logic's room code.
+	_vm->logic()->joeFace();
 }
 
 void Walk::joeSays(int reply) {

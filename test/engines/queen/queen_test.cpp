@@ -3,6 +3,7 @@
 #include "base/plugins.h"
 #include "common/config-manager.h"
 #include "common/fs.h"
+#include "engines/queen/command.h"
 #include "engines/queen/display.h"
 #include "engines/queen/input.h"
 #include "engines/queen/logic.h"
@@ -130,14 +131,15 @@ TEST_F(QueenEngineTest, MainLoopPassesChangeRoomsRunActionsOrWaitAFrame) {
 	EXPECT_EQ(0, logic->newRoom());
 	EXPECT_FALSE(engine->display()->fullscreen());
 
-	// A pass that runs the chosen action takes no frame.
+	// A pass that runs the chosen action runs the command: a sentence that no
+	// command matches gets Joe's refusal, which he speaks.
 	logic->joeWalk(Queen::WALK_EXECUTE);
-	before = _system.getMillis();
+	engine->command()->state().selectedAction = Queen::VERB_OPEN;
 	engine->runMainLoopPass();
-	EXPECT_EQ(Queen::WALK_NORMAL, logic->joeWalk());
-	EXPECT_EQ(before, _system.getMillis());
+	EXPECT_EQ(Queen::WALK_SPEAK, logic->joeWalk());
 
 	logic->joeWalk(Queen::WALK_MOVE);
+	before = _system.getMillis();
 	engine->runMainLoopPass();
 	EXPECT_EQ(Queen::WALK_NORMAL, logic->joeWalk());
 	EXPECT_GT(_system.getMillis(), before);

@@ -142,6 +142,9 @@ TEST_F(QueenResourceTest, RebuiltFileHandsOutItsEntries) {
 	ASSERT_NE(nullptr, jas);
 	EXPECT_STREQ("QUEEN.JAS", jas->filename);
 	EXPECT_EQ(nullptr, res.findEntry("NOPE.BBK"));
+	uint32 missingSize = 7;
+	EXPECT_EQ(nullptr, res.loadFile("NOPE.BBK", 0, &missingSize));  // a warning, not the end of the game
+	EXPECT_EQ(0u, missingSize);
 
 	std::vector<byte> bank = pcBank();
 	uint32 size = 0;

@@ -63,6 +63,7 @@ public:
 	std::vector<std::pair<int, int>> personPath;
 	std::vector<int> replies;
 	std::vector<std::vector<int>> specialAreas;
+	int faced = 0;
 	int interruptAt = -1;
 	int personBob = 1;
 
@@ -79,6 +80,8 @@ protected:
 			_rig->logic()->joeWalk(Queen::WALK_EXECUTE);
 	}
 	bool cutawayQuit() const override { return false; }
+	// The standing pose needs the logic's frame banks, which the rig lacks.
+	void joeFace() override { ++faced; }
 	void joeSays(int reply) override { replies.push_back(reply); }
 	void handleSpecialArea(int facing, uint16 area, uint16 step) override {
 		specialAreas.push_back({ facing, area, step });

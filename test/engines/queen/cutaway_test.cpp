@@ -314,7 +314,6 @@ TEST_F(QueenCutawayTest, FatalDataErrors) {
 		{ "persons", "personCount > MAX_PERSON_COUNT" },
 		{ "header", "Header too large" },
 		{ "string", "String too long" },
-		{ "bank", "bank - 1 < MAX_BANK_NAME_COUNT" },
 	};
 	for (const Case &k : cases) {
 		SCOPED_TRACE(k.why);
@@ -323,12 +322,22 @@ TEST_F(QueenCutawayTest, FatalDataErrors) {
 			f.objects[1].persons = { 1, 2, 3, 4, 5, 6, 7 };
 		else if (std::string(k.why) == "header")
 			f.objects[1].frames[0][0] = 1001;
-		else if (std::string(k.why) == "string")
-			f.banks[1] = "THIRTEENCHARS";
 		else
-			f.objects[1].frames[2][3] = 6;
+			f.banks[1] = "THIRTEENCHARS";
 		start(f);
 		EXPECT_DEATH(Cutaway("C1A.CUT", _engine.get()), k.message);
+	}
+}
+
+TEST_F(QueenCutawayTest, FramesFromBanksThatCannotBeNamedRefuseTheFile) {
+	// Banks 1 to 5 are the file's names, 0 the room's, 13 Joe's.
+	for (int bank : { 6, 12, 14, -1 }) {
+		SCOPED_TRACE(bank);
+		CutFile f = fullFile();
+		f.objects[1].frames[2][3] = bank;
+		start(f);
+		Cutaway c("C1A.CUT", _engine.get());
+		EXPECT_FALSE(c.loaded());
 	}
 }
 

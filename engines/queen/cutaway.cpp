@@ -1080,19 +1080,20 @@ void Cutaway::run(char *nextFilename) {
 		const ObjectType type = classifyObject(object);
 		if (object.song > 0)
 			_vm->sound()->playSong(object.song);
+		// Voice files number the records from 1.
 		switch (type) {
 		case OBJECT_TYPE_ANIMATION:
 			playAnimation(i, object);
 			break;
 		case OBJECT_TYPE_PERSON:
-			playPersonRecord(i, object, sentence);
+			playPersonRecord(i + 1, object, sentence);
 			break;
 		case OBJECT_TYPE_NO_ANIMATION:
 			break;
 		case OBJECT_TYPE_TEXT_SPEAK:
 		case OBJECT_TYPE_TEXT_DISPLAY_AND_SPEAK:
 		case OBJECT_TYPE_TEXT_DISPLAY:
-			showText(i, type, object, sentence);
+			showText(i + 1, type, object, sentence);
 			break;
 		default:
 			warning("Unhandled object type: %i", type);
@@ -1164,9 +1165,11 @@ void Cutaway::run(char *nextFilename) {
 	input->cutawayQuitReset();
 	input->quickSaveReset();
 	input->quickLoadReset();
+	// The song to go back to belongs to the quit section, so only a skipped
+	// scene has one.
 	if (_songBeforeComic > 0)
 		_vm->sound()->playSong(_songBeforeComic);
-	else if (_lastSong > 0)
+	else if (_quit && _lastSong > 0)
 		_vm->sound()->playSong(_lastSong);
 }
 

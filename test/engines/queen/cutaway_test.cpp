@@ -957,6 +957,30 @@ TEST_F(QueenCutawayWorldTest, EscapeAppliesTheQuitSection) {
 	EXPECT_FALSE(whole.has("Special move: 11"));
 }
 
+TEST_F(QueenCutawayWorldTest, SongsPlayWhereTheFileNamesThem) {
+	// Song numbers past the song table show up as warnings.
+	for (bool skip : { false, true }) {
+		SCOPED_TRACE(skip);
+		CutFile f;
+		f.banks = { "CUT.BBK" };
+		CutObject text = record(-4);
+		text.words[6] = -901;  // a record's song rides on its limit box
+		text.sentence = "Music";
+		CutObject anim = animation(3, { { 3, 1, 0, 1, 0, 0, 0, 0, 0, 902 } });
+		f.objects = { text, anim };
+		f.lastSong = 903;
+		start(f);
+		if (skip) {
+			_system.pushEvent(TestSystem::keyDown(Common::KEYCODE_ESCAPE, 27));
+			_system.pushEvent(TestSystem::keyUp(Common::KEYCODE_ESCAPE, 27));
+		}
+		const Output o = play();
+		EXPECT_TRUE(o.has("no song 901"));
+		EXPECT_EQ(!skip, o.has("no song 902"));
+		EXPECT_EQ(skip, o.has("no song 903"));
+	}
+}
+
 TEST_F(QueenCutawayWorldTest, ATalkFileIsHandedOnToThePerson) {
 	struct Case {
 		int talkTo;

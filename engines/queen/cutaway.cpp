@@ -501,8 +501,9 @@ void Cutaway::limitBob(const CutawayObject &object) {
 		warning("Failed to find bob");
 		return;
 	}
+	// Bob 0 is Joe's; an object without a bob of its own has none.
 	const uint16 bobNum = _vm->logic()->bobForObject(object.objectNumber);
-	if (bobNum >= MAX_BOBS_NUMBER) {
+	if (bobNum >= MAX_BOBS_NUMBER || (bobNum == 0 && object.objectNumber != 0)) {
 		warning("Failed to find bob");
 		return;
 	}
@@ -884,7 +885,7 @@ void Cutaway::applyQuitSection() {
 			continue;
 		od->image = face.image;
 		const uint16 bobNum = logic->bobForObject(face.index);
-		if (bobNum < MAX_BOBS_NUMBER)
+		if (bobNum != 0 && bobNum < MAX_BOBS_NUMBER)
 			graphics->bob(bobNum)->xflip = (face.image != -4);
 	}
 
@@ -913,8 +914,10 @@ void Cutaway::applyQuitSection() {
 
 		if (od->room != logic->currentRoom())
 			continue;
+		// Objects without a bob of their own have nothing to place: bob 0
+		// is Joe's.
 		const uint16 bobNum = logic->bobForObject(q.objectIndex);
-		if (bobNum >= MAX_BOBS_NUMBER)
+		if (bobNum == 0 || bobNum >= MAX_BOBS_NUMBER)
 			continue;
 		Bob *bob = graphics->bob(bobNum);
 		if (q.x || q.y) {

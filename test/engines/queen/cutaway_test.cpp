@@ -782,9 +782,13 @@ TEST_F(QueenCutawayWorldTest, PeopleWalkAndSpeak) {
 	guard.sentence = "Halt";
 	CutObject silent = record(0, 220, 140);
 	silent.sentence = "*";
-	f.objects = { joe, guard, silent };
+	CutObject credits = record(0);
+	credits.sentence = "#ROLL.CRD";
+	f.objects = { joe, guard, silent, credits };
 	start(f);
 	const Output o = play();
+	EXPECT_TRUE(o.has("Starting credits 'ROLL.CRD'"));
+	EXPECT_FALSE(o.has("C1A__04"));
 	EXPECT_EQ(220, bob(0)->x);
 	EXPECT_EQ(140, bob(0)->y);
 	EXPECT_EQ(60, bob(1)->x);
@@ -957,6 +961,47 @@ TEST_F(QueenCutawayWorldTest, EscapeAppliesTheQuitSection) {
 	EXPECT_FALSE(whole.has("Special move: 11"));
 }
 
+TEST_F(QueenCutawayWorldTest, APanelModeOfZeroOrTwoIsAScene) {
+	struct Case {
+		int comPanel, flags;
+		int scenesDuring, scenesAfter;
+	};
+	const Case cases[] = {
+		{ 0, 0, 1, 0 },
+		{ 1, 0, 0, 0 },
+		{ 2, 0, 1, 0 },
+		{ 2, 1, 1, 1 },  // another cutaway follows and ends the scene
+	};
+	for (const Case &k : cases) {
+		SCOPED_TRACE(k.comPanel * 10 + k.flags);
+		CutFile f;
+		f.comPanel = k.comPanel;
+		f.flags = k.flags;
+		CutObject o = record(-4);
+		o.sentence = "Meanwhile";
+		f.objects = { o };
+		start(f);
+		const Output out = play();
+		EXPECT_EQ(k.scenesDuring > 0, out.has("[Logic::sceneStart] _scene = 0"));
+		EXPECT_EQ(k.scenesAfter, _logic->scene());
+	}
+}
+
+TEST_F(QueenCutawayWorldTest, ARecordKeepsItsObjectsBobInsideItsBox) {
+	CutFile f;
+	CutObject o = record(3);
+	o.words[6] = 10;
+	o.words[7] = 20;
+	o.words[8] = 30;
+	o.words[9] = 40;
+	o.sentence = "*";
+	f.objects = { o };
+	start(f);
+	play();
+	const Queen::BobClipBox expected = { 10, 20, 30, 40 };
+	EXPECT_TRUE(bob(kLampBob)->box == expected);
+}
+
 TEST_F(QueenCutawayWorldTest, SongsPlayWhereTheFileNamesThem) {
 	// Song numbers past the song table show up as warnings.
 	for (bool skip : { false, true }) {
@@ -1025,6 +1070,9 @@ TEST_F(QueenCutawayWorldTest, BadNumbersInTheFileWarnAndPlayNothingHarmful) {
 		{ "a limit box on an object past the tables",
 		  [](CutFile &f) { f.objects = { record(-4) }; f.objects[0].words[0] = 99; f.objects[0].words[6] = 5; },
 		  "Failed to find bob" },
+		{ "a limit box on an object without a bob",
+		  [](CutFile &f) { f.objects = { record(1) }; f.objects[0].words[6] = 5; },
+		  "Failed to find bob" },
 		{ "a room past the last", [](CutFile &f) { f.objects = { record(0, 0, 0, 0, 0, 50) }; }, "room 50, past the last room" },
 		{ "a final room past the last", [](CutFile &f) { f.finalPosition = { 40, 10, 10 }; }, "ends in room 40" },
 		{ "a game state past the slots", [](CutFile &f) { f.gameStates = { { -300, 1, 0, 0, 0, 0 } }; }, "no game state 300" },
@@ -1058,14 +1106,19 @@ TEST_F(QueenCutawayWorldTest, EscapeWithBadQuitRecordsWarns) {
 	CutObject o = record(-4);
 	o.sentence = "First";
 	f.objects = { o };
-	f.quitRecords = { { 99, 3, 1, 1, 1, 1, 0 }, { 3, 99, 0, 0, 1, 0, 0 }, { 3, 0, 0, 0, 1, 2, 7 } };
+	// Object 1 has no bob: Joe's must not take its place.
+	f.quitRecords = { { 99, 3, 1, 1, 1, 1, 0 }, { 3, 99, 0, 0, 1, 0, 0 }, { 3, 0, 0, 0, 1, 2, 7 },
+	                  { 1, 0, 33, 44, 1, 1, 0 } };
 	start(f);
+	const int joeX = bob(0)->x, joeFrame = bob(0)->frameNum;
 	_system.pushEvent(TestSystem::keyDown(Common::KEYCODE_ESCAPE, 27));
 	_system.pushEvent(TestSystem::keyUp(Common::KEYCODE_ESCAPE, 27));
 	const Output out = play();
 	EXPECT_TRUE(out.has("quit section names object 99"));
 	EXPECT_TRUE(out.has("no bank name 7"));
 	EXPECT_EQ(3, _logic->objectData(3)->name);
+	EXPECT_EQ(joeX, bob(0)->x);
+	EXPECT_EQ(joeFrame, bob(0)->frameNum);
 }
 
 } // namespace

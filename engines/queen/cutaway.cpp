@@ -13,6 +13,8 @@
 #include "engines/queen/queen.h"
 #include "engines/queen/resource.h"
 #include "engines/queen/sound.h"
+#include "engines/queen/talk.h"
+#include "engines/queen/walk.h"
 
 #include <stdio.h>
 #include <string.h>
@@ -71,8 +73,11 @@ void Cutaway::run(const char *filename, char *nextFilename, QueenEngine *vm) {
 Cutaway::Cutaway(const char *filename, QueenEngine *vm)
 	: _vm(vm), _data(0), _dataSize(0), _loaded(false), _comPanel(0), _cutawayObjectCount(0), _canQuit(true),
 	  _finalRoom(0), _anotherCutaway(false), _gameStatePtr(0), _nextSentenceOff(0), _bankNamesPtr(0), _objectPtr(0),
-	  _talkTo(0), _songBeforeComic(0), _currentImage(0), _lastSong(0), _quitSpecialMove(0), _quit(false) {
+	  _talkTo(0), _songBeforeComic(0), _currentImage(0), _lastSong(0), _quitSpecialMove(0), _quit(false),
+	  _startRoom(0), _shownRoom(0), _roomFade(false), _personDataCount(0), _personFaceCount(0) {
 	memset(_finalPosition, 0, sizeof(_finalPosition));
+	memset(_personData, 0, sizeof(_personData));
+	memset(_personFace, 0, sizeof(_personFace));
 	_vm->input()->cutawayQuitReset();
 	load(filename);
 }
@@ -239,11 +244,9 @@ bool Cutaway::readObjects(Reader &r) {
 
 		// Frames follow only for animated records: not a person, not a text,
 		// no from object, and run.
+		const ObjectData *od = objectOrNull(object.objectNumber);
 		const bool isPerson = !object.animList && object.objectNumber >= 0 &&
-		                      (object.objectNumber == 0 ||
-		                       (_vm->logic()->objectData(object.objectNumber) &&
-		                        (_vm->logic()->objectData(object.objectNumber)->image == -3 ||
-		                         _vm->logic()->objectData(object.objectNumber)->image == -4)));
+		                      (object.objectNumber == 0 || (od && (od->image == -3 || od->image == -4)));
 		const bool isAnimation = !isPerson && object.fromObject <= 0 && object.objectNumber > -2 && object.execute != 0;
 		CutawayAnim *frames = new CutawayAnim[MAX_FRAMES_PER_ANIM];
 		uint frameCount = 0;
@@ -271,13 +274,18 @@ bool Cutaway::readObjects(Reader &r) {
 					a.unpackFrame = -a.unpackFrame;
 				a.speed = r.word(offset + 2) / 3 + 1;
 				const int16 bank = r.word(offset + 4);
-				if (bank == 0)
+				a.bankName = -1;
+				if (bank == 0) {
 					a.bank = kDefaultBank;
-				else if (bank == 13)
+				} else if (bank == 13) {
 					a.bank = kJoeBank;
-				else {
-					assert(bank - 1 < MAX_BANK_NAME_COUNT);
+				} else if (bank >= 1 && bank <= MAX_BANK_NAME_COUNT) {
 					a.bank = kCutawayBank;
+					a.bankName = bank - 1;
+				} else {
+					warning("Cutaway: object %d names bank %d", object.objectNumber, bank);
+					delete[] frames;
+					return false;
 				}
 				a.mx = r.word(offset + 6);
 				a.my = r.word(offset + 8);
@@ -350,23 +358,46 @@ bool Cutaway::readGameStates(Reader &r) {
 	return !r.failed();
 }
 
+ObjectData *Cutaway::objectOrNull(int index) {
+	Logic *logic = _vm->logic();
+	if (index < 1 || index > logic->numObjects())
+		return 0;
+	return logic->objectData(index);
+}
+
+bool Cutaway::validRoom(int room) const {
+	return room >= 1 && room <= _vm->logic()->numRooms();
+}
+
+bool Cutaway::quitRequested() {
+	if (!_quit && _canQuit && _vm->input()->cutawayQuit())
+		_quit = true;
+	return _quit;
+}
+
+void Cutaway::waitFrames(int count) {
+	for (int i = 0; i < count && !quitRequested(); ++i)
+		_vm->runFrame(false);
+}
+
 Cutaway::ObjectType Cutaway::classifyObject(const CutawayObject &object) {
 	Logic *logic = _vm->logic();
-	ObjectData *od = object.objectNumber > 0 ? logic->objectData(object.objectNumber) : 0;
+	ObjectData *od = object.objectNumber > 0 ? objectOrNull(object.objectNumber) : 0;
+	if (object.objectNumber > 0 && !od)
+		warning("Cutaway: there is no object %d", object.objectNumber);
 	ObjectType type = OBJECT_TYPE_ANIMATION;
 	if (object.objectNumber > 0 && !object.animList && od && (od->image == -3 || od->image == -4))
 		type = OBJECT_TYPE_PERSON;
 	if (object.objectNumber == 0 && !object.animList)
 		type = OBJECT_TYPE_PERSON;
 	if (object.fromObject > 0) {
-		ObjectData *from = logic->objectData(object.fromObject);
-		if (od && object.fromObject == object.objectNumber) {
-			od->name = ABS(od->name);
-		} else if (od && from) {
-			*od = *from;
-		}
-		if (od)
+		if (od) {
+			if (object.fromObject == object.objectNumber)
+				od->name = ABS(od->name);
+			else
+				logic->copyObjectRecord(object.fromObject, object.objectNumber);
 			_vm->graphics()->refreshObject(object.objectNumber);
+		}
 		type = OBJECT_TYPE_NO_ANIMATION;
 	}
 	switch (object.objectNumber) {
@@ -391,26 +422,31 @@ void Cutaway::applyGameStates() {
 	Logic *logic = _vm->logic();
 	for (uint i = 0; i < _gameStates.size(); ++i) {
 		const GameStateRecord &g = _gameStates[i];
+		const int slot = ABS(g.stateIndex);
+		if (slot >= GAME_STATE_COUNT) {
+			warning("Cutaway: there is no game state %d", slot);
+			continue;
+		}
 		bool apply;
 		if (g.stateIndex > 0) {
-			apply = logic->gameState(g.stateIndex) == g.stateValue;
+			apply = logic->gameState(slot) == g.stateValue;
 		} else {
-			logic->gameState(ABS(g.stateIndex), g.stateValue);
+			logic->gameState(slot, g.stateValue);
 			apply = true;
 		}
 		if (!apply)
 			continue;
 		if (g.objectIndex > 0) {
-			ObjectData *od = logic->objectData(g.objectIndex);
+			ObjectData *od = objectOrNull(g.objectIndex);
 			if (od) {
 				od->name = ABS(od->name);
-				ObjectData *from = g.fromObject > 0 ? logic->objectData(g.fromObject) : 0;
+				ObjectData *from = g.fromObject > 0 ? objectOrNull(g.fromObject) : 0;
 				if (from)
 					*od = *from;
 				_vm->graphics()->refreshObject(g.objectIndex);
 			}
 		} else if (g.objectIndex < 0) {
-			ObjectData *od = logic->objectData(-g.objectIndex);
+			ObjectData *od = objectOrNull(-g.objectIndex);
 			if (od) {
 				od->name = -ABS(od->name);
 				_vm->graphics()->refreshObject(-g.objectIndex);
@@ -444,7 +480,38 @@ int16 Cutaway::scaleForObject(const CutawayObject &object) {
 	Grid *grid = _vm->grid();
 	const uint16 areaNum = grid->findAreaForPos(GS_ROOM, (uint16)x, (uint16)y);
 	const Area *area = areaNum ? grid->area(_vm->logic()->currentRoom(), areaNum) : 0;
-	return area ? (int16)area->scaleForY(y) : 100;
+	if (!area)
+		return 100;
+	const int16 height = area->box.yDiff();
+	if (height == 0)
+		return 100;
+	const int16 scale = (int16)(area->scaleAtBottom +
+	                            ((y - area->box.y1) * 100 / height) * (area->scaleAtTop - area->scaleAtBottom) / 100);
+	return scale ? scale : 100;
+}
+
+void Cutaway::limitBob(const CutawayObject &object) {
+	if (object.limitBobX1 == 0)
+		return;
+	if (object.objectNumber < 0) {
+		warning("QueenCutaway::limitBob called with objectNumber = %i", object.objectNumber);
+		return;
+	}
+	if (object.objectNumber > _vm->logic()->numObjects()) {
+		warning("Failed to find bob");
+		return;
+	}
+	// Bob 0 is Joe's; an object without a bob of its own has none.
+	const uint16 bobNum = _vm->logic()->bobForObject(object.objectNumber);
+	if (bobNum >= MAX_BOBS_NUMBER || (bobNum == 0 && object.objectNumber != 0)) {
+		warning("Failed to find bob");
+		return;
+	}
+	Bob *bob = _vm->graphics()->bob(bobNum);
+	bob->box.x1 = object.limitBobX1;
+	bob->box.y1 = object.limitBobY1;
+	bob->box.x2 = object.limitBobX2;
+	bob->box.y2 = object.limitBobY2;
 }
 
 uint16 Cutaway::makeComplexAnimation(uint16 start, const CutawayAnim *frames, int count) {
@@ -463,7 +530,11 @@ uint16 Cutaway::makeComplexAnimation(uint16 start, const CutawayAnim *frames, in
 		warning("Cutaway: %d frames after slot %d do not fit", used, start);
 		return start;
 	}
-	AnimStep steps[30];
+	if (count > 0 && frames[0].object >= MAX_CUSTOM_ANIMS) {
+		warning("Cutaway: bob %d cannot play a frame list", frames[0].object);
+		return start;
+	}
+	AnimStep steps[MAX_ANIM_STEPS];
 	for (int i = 0; i < count; ++i) {
 		const int f = frames[i].unpackFrame;
 		steps[i].frame = (int16)(start + ((f > 0 && f < 256) ? number[f] : 0));
@@ -481,39 +552,209 @@ uint16 Cutaway::makeComplexAnimation(uint16 start, const CutawayAnim *frames, in
 	} else {
 		warning("Cutaway: bank slot %d is not loaded", bank);
 	}
-	// Only Joe's bob is known here; other objects' bobs come from the
-	// room's object tables.
-	if (count > 0 && frames[0].header <= 0)
-		_vm->graphics()->startCutawayFrames(0, frames[0].flip, steps, count + 1);
+	if (count > 0)
+		_vm->graphics()->startCutawayFrames(frames[0].object, frames[0].flip, steps, count);
 	return (uint16)(start + used);
 }
 
-void Cutaway::applyQuitSection() {
+void Cutaway::loadCutawayBank(int n) {
+	if (n < 0 || n >= MAX_BANK_NAME_COUNT || _bankNames[n].empty()) {
+		warning("Cutaway: there is no bank name %d", n + 1);
+		return;
+	}
+	const char *name = _bankNames[n].c_str();
+	if (_vm->resource()->fileExists(name))
+		_vm->bankMan()->load(name, kCutawayBank);
+	else
+		warning("Cutaway: no bank '%s'", name);
+}
+
+int Cutaway::resolveFrames(int i, CutawayAnim *out) {
 	Logic *logic = _vm->logic();
-	_vm->graphics()->haltAllBobs();
-	for (uint i = 0; i < _quitRecords.size(); ++i) {
-		const QuitRecord &q = _quitRecords[i];
-		ObjectData *od = logic->objectData(q.objectIndex);
-		if (!od || q.fromObject <= 0)
+	int kept = 0;
+	for (uint f = 0; f < _animCounts[i]; ++f) {
+		CutawayAnim a = _anims[i][f];
+		debug(6, "[Cutaway::getCutawayAnim] header=%i", a.header);
+		if (a.header == 0 || a.header == -1) {
+			a.object = 0;
+			a.originalFrame = kJoeCutawayFrame;
+		} else if (a.header < 0 || a.header > logic->numObjects()) {
+			warning("Cutaway: frames for object %d, which the tables do not have", a.header);
 			continue;
-		if (q.fromObject == q.objectIndex) {
-			od->name = ABS(od->name);
 		} else {
-			ObjectData *from = logic->objectData(q.fromObject);
-			if (from)
-				*od = *from;
+			const uint16 bobNum = logic->bobForObject(a.header);
+			const uint16 frame = logic->frameForObject(a.header);
+			if (bobNum == 0 || bobNum >= MAX_BOBS_NUMBER || frame == 0 || frame >= MAX_FRAMES_NUMBER) {
+				warning("Cutaway: object %d has no bob in room %d", a.header, logic->currentRoom());
+				continue;
+			}
+			a.object = (int16)bobNum;
+			a.originalFrame = frame;
 		}
-		if (q.room == (int16)logic->currentRoom())
-			_vm->graphics()->refreshObject(q.objectIndex);
+		// The named bank is loaded as the list is read, so the last one
+		// named is the one the frames are cut from.
+		if (a.bankName >= 0)
+			loadCutawayBank(a.bankName);
+		out[kept++] = a;
+	}
+	return kept;
+}
+
+void Cutaway::playAnimation(int i, const CutawayObject &object) {
+	Graphics *graphics = _vm->graphics();
+	BankManager *bankMan = _vm->bankMan();
+	Logic *logic = _vm->logic();
+	CutawayAnim frames[MAX_FRAMES_PER_ANIM];
+	const int count = resolveFrames(i, frames);
+	if (quitRequested() || count == 0)
+		return;
+
+	if (object.animType == 1) {
+		debug(6, "----- Complex cutaway animation (animType = %i) -----", object.animType);
+		if (count > MAX_COMPLEX_FRAMES) {
+			warning("Cutaway: a frame list of %d frames; at most %d play", count, MAX_COMPLEX_FRAMES);
+			return;
+		}
+		const uint16 room = logic->currentRoom();
+		const uint16 personBase = graphics->personFrameBase(1);
+		if ((room == 47 || room == 63) && frames[0].object == 1 && personBase > 0)
+			makeComplexAnimation(personBase - 1, frames, count);
+		else
+			_currentImage = makeComplexAnimation(_currentImage, frames, count);
+		if (object.bobStartX || object.bobStartY)
+			graphics->bob(frames[0].object)->setPosition(object.bobStartX, object.bobStartY);
+	} else {
+		debug(6, "----- Normal cutaway animation (animType = %i) -----", object.animType);
+	}
+
+	for (int f = 0; f < count; ++f) {
+		const CutawayAnim &a = frames[f];
+		if (!a.mx && !a.my)
+			continue;
+		Bob *bob = graphics->bob(a.object);
+		bob->frameNum = a.originalFrame;
+		bob->move(a.mx, a.my, object.specialMove > 0 ? object.specialMove : 4);
+		// The camera follows Joe across this room's second screen.
+		if (logic->currentRoom() == 43) {
+			Bob *joe = graphics->bob(0);
+			if (joe->x < 320)
+				joe->move(joe->x + 346, joe->y, 4);
+		}
+	}
+
+	if (object.animType != 1) {
+		for (int f = 0; f < count; ++f) {
+			const CutawayAnim &a = frames[f];
+			const bool person = a.object >= 1 && a.object <= 3;
+			Bob *bob = graphics->bob(a.object);
+			bob->active = true;
+			if (bob->animating) {
+				bob->animating = false;
+				bob->frameNum = a.originalFrame;
+			}
+			if (a.object <= 3)
+				bob->frameNum = kJoeCutawayFrame + a.object;
+			if (a.unpackFrame == 0) {
+				bob->active = false;
+			} else {
+				if (object.animType == 0 || object.animType == 2) {
+					// A walking person keeps the frames its walk unpacks.
+					if (!(person && (a.mx > 0 || a.my > 0))) {
+						if (bankMan->isLoaded(a.bank))
+							bankMan->unpack(a.unpackFrame, a.originalFrame, a.bank);
+						else
+							warning("Cutaway: bank slot %d is not loaded", a.bank);
+					}
+				}
+				if (a.object == 0)
+					bob->scale = (uint16)scaleForObject(object);
+				if (a.cx || a.cy)
+					bob->setPosition(a.cx, a.cy);
+				if (!(person && (a.mx || a.my))) {
+					bob->xflip = a.flip;
+					if (!person)
+						bob->frameNum = a.originalFrame;
+				}
+			}
+			waitFrames(a.speed);
+			if (quitRequested())
+				return;
+			if (a.song > 0)
+				_vm->sound()->playSong(a.song);
+		}
+	}
+
+	for (;;) {
+		bool moving = false;
+		for (int f = 0; f < count && !moving; ++f)
+			moving = graphics->bob(frames[f].object)->moving;
+		if (!moving || quitRequested())
+			break;
+		_vm->runFrame(false);
 	}
 }
 
-void Cutaway::waitFrames(int count) {
-	for (int i = 0; i < count && !_quit; ++i) {
-		_vm->runFrame(false);
-		if (_canQuit && _vm->input()->cutawayQuit())
-			_quit = true;
+Common::String Cutaway::voicePrefix(int i) const {
+	char voice[16];
+	snprintf(voice, sizeof(voice), "%-5.5s%02i", _basename.c_str(), i);
+	for (char *p = voice; *p; ++p)
+		if (*p == ' ')
+			*p = '_';
+	return Common::String(voice);
+}
+
+void Cutaway::addPersonFace(int16 index) {
+	for (int f = 1; f <= _personFaceCount; ++f)
+		if (_personFace[f].index == index)
+			return;
+	if (_personFaceCount + 1 >= MAX_PERSON_FACE_COUNT) {
+		warning("Cutaway: more than %d people speak", MAX_PERSON_FACE_COUNT - 1);
+		return;
 	}
+	++_personFaceCount;
+	_personFace[_personFaceCount].index = index;
+	_personFace[_personFaceCount].image = objectOrNull(index)->image;
+}
+
+void Cutaway::playPersonRecord(int i, const CutawayObject &object, const Common::String &sentence) {
+	Logic *logic = _vm->logic();
+	Person person;
+	const Person *speaker = 0;
+	if (object.objectNumber == 0) {
+		if (object.moveToX || object.moveToY)
+			_vm->walk()->moveJoe(0, object.moveToX, object.moveToY, true);
+	} else {
+		const uint16 room = logic->currentRoom();
+		const uint16 base = logic->roomData(room);
+		ObjectData *od = objectOrNull(object.objectNumber);
+		if (!od || object.objectNumber <= base || object.objectNumber > logic->roomData(room + 1) ||
+		    !logic->preparePerson((uint16)(object.objectNumber - base), "", true, &person) ||
+		    person.actor->bobNum < 1 || person.actor->bobNum >= MAX_BOBS_NUMBER) {
+			warning("Cutaway: object %d is no person of room %d", object.objectNumber, room);
+			return;
+		}
+		speaker = &person;
+		if (object.bobStartX || object.bobStartY) {
+			Bob *bob = _vm->graphics()->bob(person.actor->bobNum);
+			bob->scale = (uint16)scaleForObject(object);
+			bob->setPosition(object.bobStartX, object.bobStartY);
+		}
+		if (object.moveToX || object.moveToY)
+			_vm->walk()->movePerson(person.actor, person.name, object.moveToX, object.moveToY, _currentImage + 1,
+			                        od->image);
+	}
+	if (quitRequested())
+		return;
+	if (sentence == "*")
+		return;
+	if (sentence.size() > 0 && sentence[0] == '#') {
+		debug(4, "Starting credits '%s'", sentence.c_str() + 1);
+		logic->runCredits(sentence.c_str() + 1);
+		return;
+	}
+	if (object.objectNumber > 0)
+		addPersonFace(object.objectNumber);
+	logic->personSays(sentence.c_str(), speaker, voicePrefix(i).c_str());
 }
 
 void Cutaway::showText(int i, ObjectType type, const CutawayObject &object, const Common::String &sentence) {
@@ -539,12 +780,7 @@ void Cutaway::showText(int i, ObjectType type, const CutawayObject &object, cons
 	Sound *sound = _vm->sound();
 	const bool spoken = (type == OBJECT_TYPE_TEXT_SPEAK || type == OBJECT_TYPE_TEXT_DISPLAY_AND_SPEAK) && sound->speechOn();
 	if (spoken) {
-		char voice[12];
-		snprintf(voice, sizeof(voice), "%-5.5s%02i1", _basename.c_str(), i);
-		for (char *p = voice; *p; ++p)
-			if (*p == ' ')
-				*p = '_';
-		sound->playSpeech(voice);
+		sound->playSpeech((voicePrefix(i) + "1").c_str());
 		if (type == OBJECT_TYPE_TEXT_SPEAK && !_vm->subtitles())
 			display->eraseTextRows(0, 150);
 	}
@@ -568,48 +804,232 @@ void Cutaway::showText(int i, ObjectType type, const CutawayObject &object, cons
 	waitFrames(1);
 }
 
-void Cutaway::playAnimation(int i) {
-	Graphics *graphics = _vm->graphics();
-	BankManager *bankMan = _vm->bankMan();
-	const CutawayObject &object = _objects[i];
-	if (object.animType == 1) {
-		debug(6, "----- Complex cutaway animation (animType = %i) -----", object.animType);
-		_currentImage = makeComplexAnimation(_currentImage, _anims[i], (int)_animCounts[i]);
-		if ((object.bobStartX || object.bobStartY) && _animCounts[i] > 0 && _anims[i][0].header <= 0)
-			graphics->bob(0)->setPosition(object.bobStartX, object.bobStartY);
-		return;
+void Cutaway::restorePersonData() {
+	for (int i = 0; i < _personDataCount; ++i) {
+		ObjectData *od = objectOrNull(_personData[i].index);
+		if (od) {
+			od->name = _personData[i].name;
+			od->image = _personData[i].image;
+		}
 	}
-	debug(6, "----- Normal cutaway animation (animType = %i) -----", object.animType);
-	for (uint f = 0; f < _animCounts[i] && !_quit; ++f) {
-		const CutawayAnim &a = _anims[i][f];
-		// Only Joe's frames are placed here: other objects need their bob
-		// and frame slot from the room's object tables.
-		if (a.header > 0) {
-			debug(6, "Cutaway: frames of object %d skipped", a.header);
+}
+
+void Cutaway::switchRoom(const CutawayObject &object) {
+	Logic *logic = _vm->logic();
+	debug(6, "Changing from room %i to room %i", _shownRoom, object.room);
+	restorePersonData();
+	_personDataCount = 0;
+
+	if (_finalRoom != object.room) {
+		const uint16 first = logic->roomData(object.room) + 1;
+		const uint16 last = MIN<uint16>(logic->roomData(object.room + 1), logic->numObjects());
+		for (uint16 obj = first; obj <= last; ++obj) {
+			ObjectData *od = logic->objectData(obj);
+			if (od->image != -3 && od->image != -4)
+				continue;
+			if (_personDataCount == MAX_PERSON_COUNT) {
+				warning("Cutaway: room %d has more than %d people", object.room, MAX_PERSON_COUNT);
+				break;
+			}
+			PersonData &p = _personData[_personDataCount++];
+			p.index = (int16)obj;
+			p.name = od->name;
+			p.image = od->image;
+			bool listed = false;
+			for (int k = 0; k < object.personCount; ++k)
+				if (object.person[k] == (int16)obj)
+					listed = true;
+			if (listed) {
+				debug(7, "[%i] Turn on person %i", (int)obj, (int)obj);
+				od->name = ABS(od->name);
+			} else {
+				od->name = -ABS(od->name);
+			}
+		}
+	}
+
+	logic->joePos(0, 0);
+	for (int k = 0; k < object.personCount; ++k)
+		if (object.person[k] == -1)
+			logic->joePos(object.bobStartX, object.bobStartY);
+
+	logic->oldRoom(_startRoom);
+
+	int comPanel = _comPanel;
+	if (((_basename == "c41f" && _shownRoom == 106) || (_basename == "c62c" && _shownRoom == 105)) && object.room == 41)
+		comPanel = 1;
+	else if (object.room == 106 || object.room == 37 || object.room == 107)
+		comPanel = 2;
+
+	int mode;
+	if (logic->joeX() == 0 && logic->joeY() == 0)
+		mode = RDM_FADE_NOJOE;
+	else
+		mode = _roomFade ? RDM_NOFADE_JOE : RDM_FADE_JOE_XY;
+
+	logic->displayRoom(logic->currentRoom(), mode, object.scale, comPanel, true);
+	_currentImage = _vm->graphics()->numFrames();
+	_shownRoom = logic->currentRoom();
+	restorePersonData();
+}
+
+void Cutaway::applyQuitSection() {
+	Logic *logic = _vm->logic();
+	Graphics *graphics = _vm->graphics();
+	logic->endCredits();
+	graphics->haltAllBobs();
+	for (int f = 1; f <= _personFaceCount; ++f) {
+		const PersonFace &face = _personFace[f];
+		ObjectData *od = objectOrNull(face.index);
+		if (!od)
+			continue;
+		od->image = face.image;
+		const uint16 bobNum = logic->bobForObject(face.index);
+		if (bobNum != 0 && bobNum < MAX_BOBS_NUMBER)
+			graphics->bob(bobNum)->xflip = (face.image != -4);
+	}
+
+	for (uint i = 0; i < _quitRecords.size(); ++i) {
+		const QuitRecord &q = _quitRecords[i];
+		ObjectData *od = objectOrNull(q.objectIndex);
+		if (!od) {
+			warning("Cutaway: the quit section names object %d", q.objectIndex);
 			continue;
 		}
-		Bob *bob = graphics->bob(0);
-		bob->active = true;
-		if (bob->animating) {
-			bob->animating = false;
-			bob->frameNum = kJoeCutawayFrame;
+		if (q.fromObject > 0) {
+			if (q.fromObject == q.objectIndex) {
+				od->name = ABS(od->name);
+			} else if (ObjectData *from = objectOrNull(q.fromObject)) {
+				const bool hadImage = od->image != 0;
+				const bool fromHasNone = from->image == 0;
+				const bool here = od->room == logic->currentRoom();
+				const uint16 bobNum = logic->bobForObject(q.objectIndex);
+				logic->copyObjectRecord(q.fromObject, q.objectIndex);
+				if (hadImage && fromHasNone && bobNum != 0 && bobNum < MAX_BOBS_NUMBER && here)
+					graphics->bob(bobNum)->clear();
+			}
+			if (q.room == (int16)logic->currentRoom())
+				graphics->refreshObject(q.objectIndex);
 		}
-		if (a.unpackFrame == 0) {
-			bob->active = false;
+
+		if (od->room != logic->currentRoom())
+			continue;
+		// Objects without a bob of their own have nothing to place: bob 0
+		// is Joe's.
+		const uint16 bobNum = logic->bobForObject(q.objectIndex);
+		if (bobNum == 0 || bobNum >= MAX_BOBS_NUMBER)
+			continue;
+		Bob *bob = graphics->bob(bobNum);
+		if (q.x || q.y) {
+			bob->setPosition(q.x, q.y);
+			if (od->image == -3 || od->image == -4)
+				bob->scale = _vm->grid()->findScale(q.x, q.y);
+		}
+		if (q.frame) {
+			uint32 bank;
+			if (q.bank == 0) {
+				bank = kDefaultBank;
+			} else if (q.bank == 13) {
+				bank = 13;
+			} else {
+				loadCutawayBank(q.bank - 1);
+				bank = kCutawayBank;
+			}
+			const uint16 slot = logic->frameForObject(q.objectIndex);
+			if (slot == 1000) {
+				bob->clear();
+			} else if (slot != 0 && slot < MAX_FRAMES_NUMBER) {
+				if (_vm->bankMan()->isLoaded(bank))
+					_vm->bankMan()->unpack(ABS(q.frame), slot, bank);
+				else
+					warning("Cutaway: bank slot %d is not loaded", bank);
+				bob->frameNum = slot;
+				if (q.frame < 0)
+					bob->xflip = true;
+			}
+		}
+	}
+	if (_quitSpecialMove > 0)
+		logic->runSpecialMove(_quitSpecialMove);
+}
+
+void Cutaway::stop() {
+	Logic *logic = _vm->logic();
+	const int16 room = _finalPosition[0];
+	const int16 x = _finalPosition[1];
+	const int16 y = _finalPosition[2];
+	debug(6, "[Cutaway::stop] Final position is room %i and coordinates (%i, %i)", room, x, y);
+
+	if (!(_quit && (_anotherCutaway || room != _finalRoom)) && room != 0 && room != (int16)_shownRoom) {
+		if (!validRoom(room)) {
+			warning("Cutaway: the scene ends in room %d, past the last room", room);
 		} else {
-			if (bankMan->isLoaded(a.bank))
-				bankMan->unpack(a.unpackFrame, kJoeCutawayFrame, a.bank);
-			else
-				warning("Cutaway: bank slot %d is not loaded", a.bank);
-			if (a.cx || a.cy)
-				bob->setPosition(a.cx, a.cy);
-			bob->scale = (uint16)scaleForObject(object);
-			bob->xflip = a.flip;
-			bob->frameNum = kJoeCutawayFrame;
+			debug(6, "[Cutaway::stop] Changing rooms and moving Joe");
+			logic->joePos(x, y);
+			logic->currentRoom(room);
+			logic->oldRoom(_startRoom);
+			logic->displayRoom(room, RDM_FADE_JOE_XY, 0, _comPanel, true);
 		}
-		waitFrames(a.speed);
-		if (a.song > 0)
-			_vm->sound()->playSong(a.song);
+	}
+
+	if (_quit)
+		applyQuitSection();
+
+	if (room == (int16)_shownRoom && room != 37 && room != 105 && room != 106 && (x || y)) {
+		debug(6, "[Cutaway::stop] Moving Joe");
+		_vm->graphics()->bob(0)->setPosition(x, y);
+		logic->joeScale(_vm->grid()->findScale(x, y));
+		logic->joeFace();
+	}
+}
+
+void Cutaway::talkToPerson(const char *dialogue, uint16 personInRoom, char *nextFilename) {
+	Logic *logic = _vm->logic();
+	nextFilename[0] = '\0';
+	ObjectData *od = objectOrNull(logic->roomData(logic->currentRoom()) + personInRoom);
+	if (!od || od->name <= 0 || od->entryObj > 0)
+		return;
+	if (StateWord::isMute(od->state)) {
+		logic->joeSays(24 + _vm->randomizer().getRandomNumber(2));
+		return;
+	}
+	Display *display = _vm->display();
+	display->fullscreen(true);
+	display->requestFullRefresh();
+	Talk::talk(dialogue, personInRoom, nextFilename, _vm);
+	if (nextFilename[0] == '\0') {
+		display->fullscreen(false);
+		display->requestFullRefresh();
+	}
+}
+
+void Cutaway::sayLine(char *nextFilename) {
+	if (_talkFile.size() < 4 || !Common::String(_talkFile.c_str() + _talkFile.size() - 4).equalsIgnoreCase(".DOG"))
+		return;
+	nextFilename[0] = '\0';
+	Logic *logic = _vm->logic();
+	const uint16 room = logic->currentRoom();
+	const uint16 base = logic->roomData(room);
+	if (_talkTo <= (int16)base || _talkTo > (int16)logic->roomData(room + 1) || _talkTo > logic->numObjects()) {
+		warning("Cutaway: '%s' is to be talked with object %d, who is not in room %d", _talkFile.c_str(), _talkTo,
+		        room);
+		return;
+	}
+	talkToPerson(_talkFile.c_str(), (uint16)(_talkTo - base), nextFilename);
+}
+
+void Cutaway::restartRoomPeople() {
+	Logic *logic = _vm->logic();
+	const uint16 room = logic->currentRoom();
+	const uint16 last = MIN<uint16>(logic->roomData(room + 1), logic->numObjects());
+	uint32 k = 0;
+	for (uint16 obj = logic->roomData(room); obj <= last; ++obj) {
+		const ObjectData *od = logic->objectData(obj);
+		if (od->image != -3 && od->image != -4)
+			continue;
+		++k;
+		if (od->name > 0)
+			_vm->graphics()->restartPersonFrames(k);
 	}
 }
 
@@ -619,56 +1039,140 @@ void Cutaway::run(char *nextFilename) {
 		return;
 	Input *input = _vm->input();
 	Logic *logic = _vm->logic();
-	_currentImage = _vm->graphics()->numFrames();
+	Graphics *graphics = _vm->graphics();
+	Display *display = _vm->display();
+
+	_currentImage = graphics->numFrames();
+	const int16 initialJoeX = graphics->bob(0)->x;
+	const int16 initialJoeY = graphics->bob(0)->y;
+	debug(6, "[Cutaway::run] Joe started at (%i, %i)", initialJoeX, initialJoeY);
+
 	input->cutawayRunning(true);
 	input->canQuit(_canQuit);
+	_startRoom = _shownRoom = logic->currentRoom();
+	display->screenMode(_comPanel, true);
+	if (_comPanel == 0 || _comPanel == 2)
+		logic->sceneStart();
+	_personFaceCount = 0;
 
-	for (int i = 0; i < _cutawayObjectCount && !_quit; ++i) {
-		const CutawayObject &object = _objects[i];
+	for (int i = 0; i < _cutawayObjectCount; ++i) {
+		CutawayObject object = _objects[i];
+		if (!object.moveToX && !object.moveToY && object.specialMove > 0 && object.objectNumber >= 0) {
+			logic->runSpecialMove(object.specialMove);
+			object.specialMove = 0;
+		}
+		if (object.room == 0) {
+			object.room = logic->currentRoom();
+		} else if (validRoom(object.room)) {
+			logic->currentRoom(object.room);
+		} else {
+			warning("Cutaway: object %d plays in room %d, past the last room", i + 1, object.room);
+			continue;
+		}
+		limitBob(object);
+		const Common::String &sentence = _sentences[i];
+		if (object.objectNumber == -1) {
+			_roomFade = true;
+			object.objectNumber = 0;
+		} else {
+			_roomFade = false;
+		}
+		if (object.room != _shownRoom)
+			switchRoom(object);
+
 		const ObjectType type = classifyObject(object);
 		if (object.song > 0)
 			_vm->sound()->playSong(object.song);
+		// Voice files number the records from 1.
 		switch (type) {
 		case OBJECT_TYPE_ANIMATION:
-			playAnimation(i);
+			playAnimation(i, object);
 			break;
 		case OBJECT_TYPE_PERSON:
+			playPersonRecord(i + 1, object, sentence);
+			break;
 		case OBJECT_TYPE_NO_ANIMATION:
 			break;
 		case OBJECT_TYPE_TEXT_SPEAK:
 		case OBJECT_TYPE_TEXT_DISPLAY_AND_SPEAK:
 		case OBJECT_TYPE_TEXT_DISPLAY:
-			showText(i, type, object, _sentences[i]);
+			showText(i + 1, type, object, sentence);
 			break;
+		default:
+			warning("Unhandled object type: %i", type);
+			break;
+		}
+		if (quitRequested())
+			break;
+		if (_roomFade) {
+			_vm->runFrame(false);
+			const Bob *joe = graphics->bob(0);
+			display->palFadeIn(logic->currentRoom(), joe->active, joe->x, joe->y);
+			_roomFade = false;
 		}
 	}
 
-	_vm->display()->eraseTextRows(0, 198);
-	if (_quit)
-		applyQuitSection();
-	// Joe ends where the file says when the scene stays in the room shown;
-	// these three rooms place him themselves.
-	const int16 room = _finalPosition[0];
-	if (room != 0 && room == logic->currentRoom() && room != 37 && room != 105 && room != 106 &&
-	    (_finalPosition[1] || _finalPosition[2]))
-		_vm->graphics()->bob(0)->setPosition(_finalPosition[1], _finalPosition[2]);
+	display->eraseTextRows(0, 198);
+	stop();
 	applyGameStates();
-	if (_talkFile.size() >= 4 && Common::String(_talkFile.c_str() + _talkFile.size() - 4).equalsIgnoreCase(".DOG")) {
-		nextFilename[0] = '\0';
-		assert(_talkTo > 0);
+	_vm->bankMan()->close(kCutawayBank);
+	sayLine(nextFilename);
+
+	if (_comPanel == 0 || (_comPanel == 2 && !_anotherCutaway)) {
+		logic->sceneStop();
+		_comPanel = 0;
 	}
 
+	// The ending credits keep their own room.
+	if (nextFilename[0] == '\0' && !_anotherCutaway && logic->currentRoom() != 110) {
+		display->fullscreen(false);
+		if (_finalRoom) {
+			logic->newRoom(0);
+			logic->entryObj(0);
+		} else {
+			restorePersonData();
+			const ObjectData *entry = objectOrNull(logic->entryObj());
+			debug(6, "_vm->logic()->entryObj() = %i", logic->entryObj());
+			if (entry)
+				_startRoom = entry->room;
+			else
+				logic->joePos(initialJoeX, initialJoeY);
+			if (_startRoom != logic->currentRoom()) {
+				if (validRoom(_startRoom)) {
+					logic->currentRoom(_startRoom);
+					logic->enterNewRoom();
+					if (logic->newRoom() == logic->currentRoom())
+						logic->newRoom(0);
+				} else {
+					warning("Cutaway: the scene returns to room %d, past the last room", _startRoom);
+				}
+			}
+			logic->joePos(0, 0);
+		}
+		logic->joeCutFacing(0);
+		_comPanel = 0;
+		restartRoomPeople();
+		logic->dropHotelItems();
+	}
+
+	Bob *joe = graphics->bob(0);
+	joe->animating = false;
+	joe->moving = false;
+
 	if (_quit) {
-		_vm->sound()->stopSpeech();
+		if (_vm->sound()->isSpeechActive())
+			_vm->sound()->stopSpeech();
 		_vm->sound()->stopSfx();
 	}
 	input->cutawayRunning(false);
 	input->cutawayQuitReset();
 	input->quickSaveReset();
 	input->quickLoadReset();
+	// The song to go back to belongs to the quit section, so only a skipped
+	// scene has one.
 	if (_songBeforeComic > 0)
 		_vm->sound()->playSong(_songBeforeComic);
-	else if (_lastSong > 0)
+	else if (_quit && _lastSong > 0)
 		_vm->sound()->playSong(_lastSong);
 }
 

@@ -7,6 +7,7 @@
 namespace Queen {
 
 class QueenEngine;
+struct ObjectData;
 
 // A scripted scene from a .CUT file: objects animated, people walking and
 // speaking, texts shown, and the game-state changes made at its end. The
@@ -19,7 +20,9 @@ public:
 		MAX_FILENAME_LENGTH = 12,
 		MAX_STRING_LENGTH = 255,
 		MAX_FRAMES_PER_ANIM = 56,
-		MAX_OBJECT_COUNT = 100
+		MAX_OBJECT_COUNT = 100,
+		MAX_PERSON_FACE_COUNT = 13,
+		MAX_COMPLEX_FRAMES = 29
 	};
 
 	enum ObjectType {
@@ -51,6 +54,10 @@ public:
 
 	struct CutawayAnim {
 		int16 header;
+		// The bob and frame slot of the header's object, found when the
+		// frames play (the room's tables may change before that).
+		int16 object;
+		uint16 originalFrame;
 		int16 unpackFrame;
 		int16 speed;
 		int16 bank;
@@ -59,6 +66,8 @@ public:
 		int16 scale;
 		int16 song;
 		bool flip;
+		// For bank slot 8: which of the file's bank names it holds.
+		int16 bankName;
 	};
 
 	struct GameStateRecord {
@@ -124,6 +133,9 @@ public:
 	// gives the list to its bob; returns the last frame slot used.
 	uint16 makeComplexAnimation(uint16 start, const CutawayAnim *frames, int count);
 
+	// Where the bob of a room object must stay while the scene plays.
+	void limitBob(const CutawayObject &object);
+
 private:
 	// Reads big-endian words and counted strings at checked offsets; the
 	// first read outside the data marks the reader as failed.
@@ -146,11 +158,35 @@ private:
 	void load(const char *filename);
 	bool readObjects(Reader &r);
 	bool readGameStates(Reader &r);
-	void showText(int i, ObjectType type, const CutawayObject &object, const Common::String &sentence);
-	void playAnimation(int i);
+	// The object of that number, or null when the tables have none.
+	ObjectData *objectOrNull(int index);
+	bool validRoom(int room) const;
+	// True once the player asked to skip a scene that may be skipped.
+	bool quitRequested();
 	void waitFrames(int count);
+
+	void showText(int i, ObjectType type, const CutawayObject &object, const Common::String &sentence);
+	void playAnimation(int i, const CutawayObject &object);
+	// Fills in the bob and frame slot of each frame; frames of objects
+	// without a bob here are dropped with a warning. Returns the count kept.
+	int resolveFrames(int i, CutawayAnim *out);
+	void playPersonRecord(int i, const CutawayObject &object, const Common::String &sentence);
+	void addPersonFace(int16 index);
+	// The voice file prefix of record i: five characters of the base name
+	// (padded with '_') and the record number.
+	Common::String voicePrefix(int i) const;
+	void switchRoom(const CutawayObject &object);
+	void restorePersonData();
+	// The final position, and for a skipped scene the quit section.
+	void stop();
 	// What a skipped scene leaves: objects as the quit section says.
 	void applyQuitSection();
+	void sayLine(char *nextFilename);
+	// Loads bank name n (from 0) of the file into the cutaway bank.
+	void loadCutawayBank(int n);
+	void talkToPerson(const char *dialogue, uint16 personInRoom, char *nextFilename);
+	// The people that come back to life in the room the scene leaves.
+	void restartRoomPeople();
 
 	QueenEngine *_vm;
 	uint8 *_data;
@@ -184,6 +220,29 @@ private:
 	Common::Array<QuitRecord> _quitRecords;
 	int16 _quitSpecialMove;
 	bool _quit;
+
+	uint16 _startRoom;
+	uint16 _shownRoom;
+	bool _roomFade;
+
+	// The persons of a room that a room change shows or hides, with the
+	// name and image they had before.
+	struct PersonData {
+		int16 index;
+		int16 name;
+		int16 image;
+	};
+	PersonData _personData[MAX_PERSON_COUNT];
+	int _personDataCount;
+
+	// The persons that spoke, with their image before the scene; numbered
+	// from 1.
+	struct PersonFace {
+		int16 index;
+		int16 image;
+	};
+	PersonFace _personFace[MAX_PERSON_FACE_COUNT];
+	int _personFaceCount;
 };
 
 } // End of namespace Queen

@@ -7,8 +7,10 @@
 #include "engines/queen/input.h"
 #include "engines/queen/logic.h"
 #include "engines/queen/queen.h"
+#include "engines/queen/sound.h"
 #include "test/engines/queen/fixture.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -314,7 +316,6 @@ TEST_F(QueenCutawayTest, FatalDataErrors) {
 		{ "persons", "personCount > MAX_PERSON_COUNT" },
 		{ "header", "Header too large" },
 		{ "string", "String too long" },
-		{ "bank", "bank - 1 < MAX_BANK_NAME_COUNT" },
 	};
 	for (const Case &k : cases) {
 		SCOPED_TRACE(k.why);
@@ -323,12 +324,22 @@ TEST_F(QueenCutawayTest, FatalDataErrors) {
 			f.objects[1].persons = { 1, 2, 3, 4, 5, 6, 7 };
 		else if (std::string(k.why) == "header")
 			f.objects[1].frames[0][0] = 1001;
-		else if (std::string(k.why) == "string")
-			f.banks[1] = "THIRTEENCHARS";
 		else
-			f.objects[1].frames[2][3] = 6;
+			f.banks[1] = "THIRTEENCHARS";
 		start(f);
 		EXPECT_DEATH(Cutaway("C1A.CUT", _engine.get()), k.message);
+	}
+}
+
+TEST_F(QueenCutawayTest, FramesFromBanksThatCannotBeNamedRefuseTheFile) {
+	// Banks 1 to 5 are the file's names, 0 the room's, 13 Joe's.
+	for (int bank : { 6, 12, 14, -1 }) {
+		SCOPED_TRACE(bank);
+		CutFile f = fullFile();
+		f.objects[1].frames[2][3] = bank;
+		start(f);
+		Cutaway c("C1A.CUT", _engine.get());
+		EXPECT_FALSE(c.loaded());
 	}
 }
 
@@ -516,6 +527,598 @@ TEST_F(QueenCutawayTest, EscapeSkipsOnlyWhatMayBeSkipped) {
 		EXPECT_FALSE(_engine->input()->cutawayQuit());
 		EXPECT_FALSE(_engine->input()->cutawayRunning());
 	}
+}
+
+// A world for whole scenes. Room 1: a door (mute), a guard (a person who
+// talks, bob 1) and a lamp (a static object: bob 20, frame slot 39). Room
+// 2: a clerk (a person, mute) and a hidden crate. Room 3 is empty.
+struct WorldObject {
+	int16 name;
+	uint16 x, y;
+	uint16 room, state;
+	int16 image;
+};
+const uint16 kTalks = 1 << 9;
+const WorldObject kWorld[] = {
+	{ 1, 100, 120, 1, 0, 0 },
+	{ 2, 150, 130, 1, kTalks, -3 },
+	{ 3, 0, 0, 1, 0, 1 },
+	{ 4, 200, 130, 2, 0, -4 },
+	{ -5, 0, 0, 2, 0, 1 },
+};
+const uint16 kWorldObjects = sizeof(kWorld) / sizeof(kWorld[0]);
+const uint16 kWorldRooms = 3;
+const int kLampBob = 20, kLampFrame = 39;
+const int kCutBankBase = 60, kRoomBankBase = 230, kStandBase = 200;
+
+std::vector<byte> colourBank(int frames, int base, int w = 10, int h = 20) {
+	ByteWriter b;
+	b.le16(frames);
+	for (int k = 1; k <= frames; ++k) {
+		b.le16(w).le16(h).le16(w / 2).le16(h);
+		b.fill((byte)(base + k), w * h);
+	}
+	return b.bytes();
+}
+
+std::vector<byte> worldJas() {
+	ByteWriter w;
+	w.fill(0, 20);
+	w.be16(kWorldRooms).be16(kWorldObjects).be16(kWorldObjects).be16(1);
+	for (const WorldObject &o : kWorld)
+		w.be16((uint16)o.name).be16(o.x).be16(o.y).be16(1).be16(0).be16(o.room).be16(o.state).be16((uint16)o.image);
+	w.be16(0).be16(3).be16(5).be16(5);  // room data
+	for (uint16 r = 1; r <= kWorldRooms; ++r)
+		w.be16(0);  // room sounds
+	w.be16(62);     // items, none carried
+	for (uint16 i = 1; i <= 62; ++i)
+		w.be16((uint16)-(int16)i).be16(0).be16(0).be16(1).be16(0);
+	w.be16(1);  // one static graphic
+	w.be16(200).be16(60).be16(1).be16(0).be16(0);
+	// Areas: rooms 1 and 2 walkable from row 100 to 149, scaled 50 to 100
+	// in room 1; room 3 none. Then the object boxes.
+	w.be16(3).be16(1);
+	w.be16(0).be16(0).be16(100).be16(319).be16(149).be16(50).be16(100).be16(0);
+	w.be16(2).be16(1);
+	w.be16(0).be16(0).be16(100).be16(319).be16(149).be16(100).be16(100).be16(0);
+	w.be16(0).be16(0);
+	for (uint16 i = 1; i <= kWorldObjects; ++i)
+		w.be16(0).be16(0).be16(0).be16(0);
+	w.be16(0);  // walk-offs
+	w.be16(0);  // descriptions
+	w.be16(0).fill(0, 20).be16(2).fill(0, 12).be16(0).fill(0, 6).be16(0).fill(0, 6).be16(0).fill(0, 8);
+	w.be16(1);                          // entry object: the door
+	w.be16(0);                          // furniture
+	w.be16(2).be16(0).be16(2).be16(0);  // actors: the guard and the clerk, both bob 1
+	w.be16(1).be16(1).be16(1).be16(5).be16(0).be16(0).be16(1).be16(150).be16(130).be16(0).be16(0).be16(0);
+	w.be16(2).be16(1).be16(2).be16(5).be16(0).be16(0).be16(2).be16(200).be16(130).be16(0).be16(0).be16(0);
+	w.be16(0).fill(0, 6);  // room animations
+	w.tag("PEM10");
+	std::vector<byte> &b = w.bytes();
+	b.resize(kJasVersionOffset + 6, 0);
+	memcpy(&b[kJasVersionOffset], "PEM10", 6);
+	return b;
+}
+
+std::vector<byte> worldTexts() {
+	std::string t = "A plain thing\r\nDoor\r\nGuard\r\nLamp\r\nClerk\r\nCrate\r\n";
+	for (uint16 r = 1; r <= kWorldRooms; ++r)
+		t += "ROOM" + std::to_string(r) + "\r\n";
+	for (int i = 0; i < 12; ++i)
+		t += "Verb\r\n";
+	for (int i = 1; i <= 40; ++i)
+		t += "Response " + std::to_string(i) + "\r\n";
+	t += "Guard\r\nClerk";
+	return std::vector<byte>(t.begin(), t.end());
+}
+
+// One record of a scene: object, walk target, start point, room, persons.
+CutObject record(int objectNumber, int moveX = 0, int moveY = 0, int startX = 0, int startY = 0, int room = 0) {
+	CutObject o;
+	o.words = objectWords(objectNumber);
+	o.words[1] = moveX;
+	o.words[2] = moveY;
+	o.words[13] = startX;
+	o.words[14] = startY;
+	o.words[15] = room;
+	return o;
+}
+
+// An animated record of a room object: its frames are
+// { header, frame, speed, bank, mx, my, cx, cy, scale, song }.
+CutObject animation(int objectNumber, std::vector<std::vector<int>> frames, int animType = 0) {
+	CutObject o;
+	o.words = objectWords(objectNumber, 1, 1);
+	o.words[11] = animType;
+	o.frames = frames;
+	return o;
+}
+
+// What a scene printed: the debug lines (level 6) and the warnings.
+struct Output {
+	std::string out, err;
+	bool has(const std::string &s) const { return out.find(s) != std::string::npos || err.find(s) != std::string::npos; }
+};
+
+class QueenCutawayWorldTest : public QueenTestBase {
+protected:
+	void SetUp() override { QueenTestBase::SetUp(); }
+
+	void start(const std::vector<Entry> &extra) {
+		std::vector<Entry> entries = {
+			{ "QUEEN.JAS", worldJas() },
+			{ "QUEEN2.JAS", worldTexts() },
+			{ "PANEL.PCX", pcxPicture(320, 50) },
+			{ "CONTROL.BBK", colourBank(4, 10, 8, 8) },
+			{ "ROOM1.PCX", pcxPicture(320, 200) },
+			{ "ROOM2.PCX", pcxPicture(320, 200) },
+			{ "ROOM3.PCX", pcxPicture(320, 200) },
+			{ "ROOM1.BBK", colourBank(30, kRoomBankBase, 8, 8) },
+			{ "ROOM2.BBK", colourBank(30, kRoomBankBase, 8, 8) },
+			{ "ROOM3.BBK", colourBank(30, kRoomBankBase, 8, 8) },
+			{ "JOE_A.BBK", colourBank(30, 100) },
+			{ "JOE_B.BBK", colourBank(9, kStandBase) },
+			{ "OBJECTS.BBK", colourBank(6, 150, 32, 32) },
+			{ "CUT.BBK", colourBank(6, kCutBankBase, 6, 6) },
+			{ "TWO.BBK", colourBank(6, kCutBankBase + 10, 6, 6) },
+		};
+		entries.insert(entries.end(), extra.begin(), extra.end());
+		_game.writeRebuilt("PEM10", entries);
+		_engine.reset(startEngineOnWrittenGame());
+		_logic = _engine->logic();
+		ASSERT_TRUE(_logic->tablesComplete());
+		_engine->input()->fastMode(true);
+		_logic->startGame();
+		_logic->entryObj(1);
+		_logic->displayRoom(1, Queen::RDM_FADE_JOE, 100, 1, false);
+		_logic->gameState(Queen::VAR_HOTEL_ITEMS_REMOVED, 1);
+	}
+	void start(const CutFile &file) { start({ { "C1A.CUT", file.bytes() } }); }
+
+	// Plays C1A.CUT; next receives the cutaway that follows.
+	Output play(char *next = nullptr) {
+		char scratch[20];
+		if (!next)
+			next = scratch;
+		const int level = gDebugLevel;
+		gDebugLevel = 6;
+		testing::internal::CaptureStdout();
+		testing::internal::CaptureStderr();
+		Cutaway::run("C1A.CUT", next, _engine.get());
+		Output o;
+		o.out = testing::internal::GetCapturedStdout();
+		o.err = testing::internal::GetCapturedStderr();
+		gDebugLevel = level;
+		return o;
+	}
+
+	Queen::Bob *bob(int i) { return _engine->graphics()->bob(i); }
+	int frameColour(int slot) {
+		const Queen::BobFrame *bf = _engine->bankMan()->fetchFrame(slot);
+		return bf->data ? bf->data[0] : -1;
+	}
+
+	std::unique_ptr<Queen::QueenEngine> _engine;
+	Queen::Logic *_logic = nullptr;
+};
+
+TEST_F(QueenCutawayWorldTest, AnObjectsAnimationPlaysOnItsOwnBobAndFrameSlot) {
+	CutFile f;
+	f.banks = { "CUT.BBK" };
+	f.objects = {
+		animation(3, { { 3, 2, 3, 1, 0, 0, 50, 60, 0, 0 }, { 3, -4, 0, 1, 0, 0, 0, 0, 0, 0 } }),
+		animation(3, { { 3, -5, 0, 1, 80, 60, 0, 0, 0, 0 } }),
+	};
+	start(f);
+	ASSERT_EQ(kLampBob, _logic->bobForObject(3));
+	ASSERT_EQ(kLampFrame, _logic->frameForObject(3));
+	const int joeFrame = frameColour(31);
+	const int joeX = bob(0)->x;
+	play();
+	// The last frame shown is bank frame 5, mirrored; the second record
+	// moved the lamp from where the first left it to (80, 60).
+	EXPECT_EQ(kCutBankBase + 5, frameColour(kLampFrame));
+	const Queen::Bob *lamp = bob(kLampBob);
+	EXPECT_TRUE(lamp->active);
+	EXPECT_EQ(kLampFrame, lamp->frameNum);
+	EXPECT_TRUE(lamp->xflip);
+	EXPECT_EQ(80, lamp->x);
+	EXPECT_EQ(60, lamp->y);
+	EXPECT_FALSE(lamp->moving);
+	// Joe was left alone.
+	EXPECT_EQ(joeFrame, frameColour(31));
+	EXPECT_EQ(joeX, bob(0)->x);
+}
+
+TEST_F(QueenCutawayWorldTest, FramesComeFromTheBankTheirRecordNames) {
+	struct Case {
+		int bank;
+		int colour;
+	};
+	const Case cases[] = {
+		{ 1, kCutBankBase + 2 },
+		{ 2, kCutBankBase + 10 + 2 },
+		{ 0, kRoomBankBase + 2 },  // the room's own bank
+	};
+	for (const Case &k : cases) {
+		SCOPED_TRACE(k.bank);
+		CutFile f;
+		f.banks = { "CUT.BBK", "TWO.BBK" };
+		f.objects = { animation(3, { { 3, 2, 0, k.bank, 0, 0, 0, 0, 0, 0 } }) };
+		start(f);
+		play();
+		EXPECT_EQ(k.colour, frameColour(kLampFrame));
+		// The cutaway bank is closed after the scene.
+		EXPECT_FALSE(_engine->bankMan()->isLoaded(8));
+	}
+}
+
+TEST_F(QueenCutawayWorldTest, AComplexAnimationGivesTheObjectsBobAFrameList) {
+	CutFile f;
+	f.banks = { "CUT.BBK" };
+	f.objects = { animation(3, { { 3, 3, 0, 1, 0, 0, 0, 0, 0, 0 }, { 3, 1, 3, 1, 0, 0, 0, 0, 0, 0 } }, 1) };
+	f.objects[0].words[13] = 90;  // the bob starts at (90, 70)
+	f.objects[0].words[14] = 70;
+	start(f);
+	const uint16 firstFree = _engine->graphics()->numFrames();
+	play();
+	const Queen::Bob *lamp = bob(kLampBob);
+	ASSERT_NE(nullptr, lamp->anim.anim);
+	EXPECT_EQ(firstFree + 2, lamp->anim.anim[0].frame);  // bank frame 3 is the second used
+	EXPECT_EQ(firstFree + 1, lamp->anim.anim[1].frame);
+	EXPECT_EQ(2, lamp->anim.anim[1].speed);
+	EXPECT_EQ(0, lamp->anim.anim[2].frame);
+	EXPECT_EQ(kCutBankBase + 1, frameColour(firstFree + 1));
+	EXPECT_EQ(kCutBankBase + 3, frameColour(firstFree + 2));
+	EXPECT_EQ(90, lamp->x);
+	EXPECT_EQ(70, lamp->y);
+}
+
+TEST_F(QueenCutawayWorldTest, PeopleWalkAndSpeak) {
+	CutFile f;
+	CutObject joe = record(0, 200, 140);
+	joe.sentence = "Hello";
+	CutObject guard = record(2, 60, 130, 250, 130);
+	guard.sentence = "Halt";
+	CutObject silent = record(0, 220, 140);
+	silent.sentence = "*";
+	CutObject credits = record(0);
+	credits.sentence = "#ROLL.CRD";
+	f.objects = { joe, guard, silent, credits };
+	start(f);
+	const Output o = play();
+	EXPECT_TRUE(o.has("Starting credits 'ROLL.CRD'"));
+	EXPECT_FALSE(o.has("C1A__04"));
+	EXPECT_EQ(220, bob(0)->x);
+	EXPECT_EQ(140, bob(0)->y);
+	EXPECT_EQ(60, bob(1)->x);
+	EXPECT_EQ(130, bob(1)->y);
+	// The voice is the file's name padded to five, then the record number.
+	EXPECT_TRUE(o.has("Joe, C1A__01, Hello")) << o.out;
+	EXPECT_TRUE(o.has("Guard, C1A__02, Halt")) << o.out;
+	EXPECT_FALSE(o.has("C1A__03"));
+}
+
+TEST_F(QueenCutawayWorldTest, ARoomChangeShowsOnlyThePeopleListed) {
+	struct Case {
+		std::vector<int> persons;
+		int finalRoom;
+		bool clerkShown;
+		int joeX;
+	};
+	const Case cases[] = {
+		{ { 4, -1 }, 3, true, 120 },
+		{ {}, 3, false, -1 },
+		{ {}, 2, true, -1 },  // the room the scene ends in keeps its people
+	};
+	for (const Case &k : cases) {
+		SCOPED_TRACE(k.persons.size() * 10 + k.finalRoom);
+		CutFile f;
+		f.flags = -k.finalRoom;
+		CutObject o = record(0, 0, 0, 120, 130, 2);
+		o.persons = k.persons;
+		o.sentence = "*";
+		f.objects = { o };
+		start(f);
+		play();
+		EXPECT_EQ(2, _logic->currentRoom());
+		EXPECT_EQ(1, _logic->oldRoom());
+		EXPECT_EQ(0, _logic->newRoom());
+		EXPECT_EQ(0, _logic->entryObj());
+		EXPECT_EQ(k.clerkShown, bob(1)->active);
+		// The clerk's name is what it was before the scene.
+		EXPECT_EQ(4, _logic->objectData(4)->name);
+		if (k.joeX >= 0) {
+			EXPECT_TRUE(bob(0)->active);
+			EXPECT_EQ(k.joeX, bob(0)->x);
+		}
+	}
+}
+
+TEST_F(QueenCutawayWorldTest, AfterARoomChangeTheSceneReturnsToTheStartRoom) {
+	CutFile f;
+	CutObject o = record(0, 0, 0, 120, 130, 2);
+	o.persons = { -1 };
+	o.sentence = "*";
+	f.objects = { o };
+	start(f);
+	_logic->entryObj(0);
+	const int x = bob(0)->x, y = bob(0)->y;
+	play();
+	EXPECT_EQ(1, _logic->currentRoom());
+	EXPECT_EQ(x, bob(0)->x);
+	EXPECT_EQ(y, bob(0)->y);
+	EXPECT_FALSE(_engine->display()->fullscreen());
+	EXPECT_EQ(0, _logic->joeCutFacing());
+}
+
+TEST_F(QueenCutawayWorldTest, TheFinalPositionMovesJoeOrChangesTheRoom) {
+	struct Case {
+		std::vector<int> position;
+		int room, x, y;
+	};
+	const Case cases[] = {
+		{ { 1, 60, 140 }, 1, 60, 140 },
+		{ { 3, 40, 120 }, 3, 40, 120 },  // flags name room 3 as the last
+	};
+	for (const Case &k : cases) {
+		SCOPED_TRACE(k.room);
+		CutFile f;
+		f.flags = k.room == 1 ? 0 : -k.room;
+		CutObject o = record(-4);
+		o.sentence = "Later";
+		f.objects = { o };
+		f.finalPosition = k.position;
+		start(f);
+		play();
+		EXPECT_EQ(k.room, _logic->currentRoom());
+		EXPECT_EQ(k.x, bob(0)->x);
+		EXPECT_EQ(k.y, bob(0)->y);
+	}
+}
+
+TEST_F(QueenCutawayWorldTest, SpecialMovesAreAskedForByNumber) {
+	CutFile f;
+	CutObject before = record(0);
+	before.words[10] = 7;  // no walk: run before the record
+	before.sentence = "*";
+	CutObject text = record(-4);
+	text.words[10] = 9;  // a text's colour, not a move
+	text.sentence = "Hi";
+	f.objects = { before, text };
+	start(f);
+	const Output o = play();
+	EXPECT_TRUE(o.has("Special move: 7"));
+	EXPECT_FALSE(o.has("Special move: 9"));
+}
+
+TEST_F(QueenCutawayWorldTest, SpokenTextEndsWithItsVoice) {
+	struct Case {
+		bool voiceThere;
+		bool quick;
+	};
+	const Case cases[] = { { true, true }, { false, false } };
+	for (const Case &k : cases) {
+		SCOPED_TRACE(k.voiceThere);
+		CutFile f;
+		CutObject o = record(-3, 0, 0, 100, 50);
+		o.sentence = "A line long enough to be read for a while";
+		f.objects = { o };
+		std::vector<Entry> entries = { { "C1A.CUT", f.bytes() } };
+		// A voice file whose header leaves no samples: found, and over at once.
+		if (k.voiceThere)
+			entries.push_back({ "C1A__011.SB", { 0, 0, 104, 0, 0, 0 } });
+		start(entries);
+		_engine->sound()->speechToggle(true);
+		_engine->talkSpeed(30);
+		const int before = _system.delayCount();
+		play();
+		const int frames = _system.delayCount() - before;
+		EXPECT_EQ(k.voiceThere, _engine->sound()->speechSfxExists());
+		// Without the voice the text stays 50 * 2 / (30 / 3) frames.
+		if (k.quick)
+			EXPECT_LT(frames, 5);
+		else
+			EXPECT_GE(frames, 10);
+	}
+}
+
+TEST_F(QueenCutawayWorldTest, EscapeAppliesTheQuitSection) {
+	CutFile f;
+	f.banks = { "CUT.BBK" };
+	CutObject first = record(-4);
+	first.sentence = "First";
+	CutObject second = record(-4);
+	second.sentence = "Second";
+	f.objects = { first, second };
+	f.gameStates = { { -9, 3, 0, 0, 0, 0 } };
+	// The lamp ends at (70, 80) showing bank frame 2 mirrored; the crate
+	// appears.
+	f.quitRecords = { { 3, 0, 70, 80, 1, -2, 1 }, { 5, 5, 0, 0, 2, 0, 0 } };
+	f.quitSpecialMove = 11;
+	f.lastSong = 4;
+	start(f);
+	_system.pushEvent(TestSystem::keyDown(Common::KEYCODE_ESCAPE, 27));
+	_system.pushEvent(TestSystem::keyUp(Common::KEYCODE_ESCAPE, 27));
+	const Output o = play();
+	const Queen::Bob *lamp = bob(kLampBob);
+	EXPECT_EQ(70, lamp->x);
+	EXPECT_EQ(80, lamp->y);
+	EXPECT_EQ(kLampFrame, lamp->frameNum);
+	EXPECT_TRUE(lamp->xflip);
+	EXPECT_EQ(kCutBankBase + 2, frameColour(kLampFrame));
+	EXPECT_EQ(5, _logic->objectData(5)->name);
+	EXPECT_TRUE(o.has("Special move: 11"));
+	EXPECT_EQ(3, _logic->gameState(9));
+	EXPECT_FALSE(_engine->input()->cutawayQuit());
+	EXPECT_FALSE(_engine->input()->cutawayRunning());
+
+	// Played through, the quit section is left alone.
+	start(f);
+	const Output whole = play();
+	EXPECT_NE(70, bob(kLampBob)->x);
+	EXPECT_EQ(-5, _logic->objectData(5)->name);
+	EXPECT_FALSE(whole.has("Special move: 11"));
+}
+
+TEST_F(QueenCutawayWorldTest, APanelModeOfZeroOrTwoIsAScene) {
+	struct Case {
+		int comPanel, flags;
+		int scenesDuring, scenesAfter;
+	};
+	const Case cases[] = {
+		{ 0, 0, 1, 0 },
+		{ 1, 0, 0, 0 },
+		{ 2, 0, 1, 0 },
+		{ 2, 1, 1, 1 },  // another cutaway follows and ends the scene
+	};
+	for (const Case &k : cases) {
+		SCOPED_TRACE(k.comPanel * 10 + k.flags);
+		CutFile f;
+		f.comPanel = k.comPanel;
+		f.flags = k.flags;
+		CutObject o = record(-4);
+		o.sentence = "Meanwhile";
+		f.objects = { o };
+		start(f);
+		const Output out = play();
+		EXPECT_EQ(k.scenesDuring > 0, out.has("[Logic::sceneStart] _scene = 0"));
+		EXPECT_EQ(k.scenesAfter, _logic->scene());
+	}
+}
+
+TEST_F(QueenCutawayWorldTest, ARecordKeepsItsObjectsBobInsideItsBox) {
+	CutFile f;
+	CutObject o = record(3);
+	o.words[6] = 10;
+	o.words[7] = 20;
+	o.words[8] = 30;
+	o.words[9] = 40;
+	o.sentence = "*";
+	f.objects = { o };
+	start(f);
+	play();
+	const Queen::BobClipBox expected = { 10, 20, 30, 40 };
+	EXPECT_TRUE(bob(kLampBob)->box == expected);
+}
+
+TEST_F(QueenCutawayWorldTest, SongsPlayWhereTheFileNamesThem) {
+	// Song numbers past the song table show up as warnings.
+	for (bool skip : { false, true }) {
+		SCOPED_TRACE(skip);
+		CutFile f;
+		f.banks = { "CUT.BBK" };
+		CutObject text = record(-4);
+		text.words[6] = -901;  // a record's song rides on its limit box
+		text.sentence = "Music";
+		CutObject anim = animation(3, { { 3, 1, 0, 1, 0, 0, 0, 0, 0, 902 } });
+		f.objects = { text, anim };
+		f.lastSong = 903;
+		start(f);
+		if (skip) {
+			_system.pushEvent(TestSystem::keyDown(Common::KEYCODE_ESCAPE, 27));
+			_system.pushEvent(TestSystem::keyUp(Common::KEYCODE_ESCAPE, 27));
+		}
+		const Output o = play();
+		EXPECT_TRUE(o.has("no song 901"));
+		EXPECT_EQ(!skip, o.has("no song 902"));
+		EXPECT_EQ(skip, o.has("no song 903"));
+	}
+}
+
+TEST_F(QueenCutawayWorldTest, ATalkFileIsHandedOnToThePerson) {
+	struct Case {
+		int talkTo;
+		const char *expected;
+	};
+	const Case cases[] = {
+		{ 2, "dialogue 'TALK.DOG' could not be loaded" },  // the guard talks
+		{ 1, "Joe, JOE002" },                              // the door is mute: Joe answers
+		{ 4, "not in room 1" },                            // the clerk is elsewhere
+		{ 0, "not in room 1" },
+	};
+	for (const Case &k : cases) {
+		SCOPED_TRACE(k.talkTo);
+		CutFile f;
+		CutObject o = record(-4);
+		o.sentence = "Hi";
+		f.objects = { o };
+		f.talkFile = "TALK.DOG";
+		f.talkTo = k.talkTo;
+		start(f);
+		char next[20] = "junk";
+		const Output out = play(next);
+		EXPECT_TRUE(out.has(k.expected)) << out.out << out.err;
+		EXPECT_EQ('\0', next[0]);
+		EXPECT_FALSE(_engine->display()->fullscreen());
+	}
+}
+
+TEST_F(QueenCutawayWorldTest, BadNumbersInTheFileWarnAndPlayNothingHarmful) {
+	struct Case {
+		const char *why;
+		std::function<void(CutFile &)> edit;
+		const char *warning;
+	};
+	const Case cases[] = {
+		{ "frames of an object past the tables", [](CutFile &f) { f.objects = { animation(99, { { 99, 1, 0, 0, 0, 0, 5, 5, 0, 0 } }) }; },
+		  "frames for object 99" },
+		{ "frames of an object without a bob", [](CutFile &f) { f.objects = { animation(1, { { 1, 1, 0, 0, 0, 0, 5, 5, 0, 0 } }) }; },
+		  "object 1 has no bob" },
+		{ "a person past the tables", [](CutFile &f) { f.objects = { record(99, 10, 140) }; }, "no object 99" },
+		{ "a person of another room", [](CutFile &f) { f.objects = { record(4, 10, 140) }; }, "object 4 is no person of room 1" },
+		{ "a limit box on an object past the tables",
+		  [](CutFile &f) { f.objects = { record(-4) }; f.objects[0].words[0] = 99; f.objects[0].words[6] = 5; },
+		  "Failed to find bob" },
+		{ "a limit box on an object without a bob",
+		  [](CutFile &f) { f.objects = { record(1) }; f.objects[0].words[6] = 5; },
+		  "Failed to find bob" },
+		{ "a room past the last", [](CutFile &f) { f.objects = { record(0, 0, 0, 0, 0, 50) }; }, "room 50, past the last room" },
+		{ "a final room past the last", [](CutFile &f) { f.finalPosition = { 40, 10, 10 }; }, "ends in room 40" },
+		{ "a game state past the slots", [](CutFile &f) { f.gameStates = { { -300, 1, 0, 0, 0, 0 } }; }, "no game state 300" },
+		{ "a bank name that is not there", [](CutFile &f) { f.objects = { animation(3, { { 3, 1, 0, 4, 0, 0, 0, 0, 0, 0 } }) }; },
+		  "no bank name 4" },
+		{ "a talk partner past the tables", [](CutFile &f) { f.talkFile = "T.DOG"; f.talkTo = 99; }, "not in room 1" },
+	};
+	for (const Case &k : cases) {
+		SCOPED_TRACE(k.why);
+		CutFile f;
+		f.banks = { "CUT.BBK" };
+		f.objects = { record(-4) };
+		k.edit(f);
+		for (CutObject &o : f.objects)
+			if (o.sentence.empty())
+				o.sentence = "*";
+		start(f);
+		const int joeFrame = frameColour(31);
+		const int joeX = bob(0)->x;
+		const Output o = play();
+		EXPECT_TRUE(o.has(k.warning)) << o.err;
+		EXPECT_EQ(1, _logic->currentRoom());
+		EXPECT_EQ(joeFrame, frameColour(31));
+		EXPECT_EQ(joeX, bob(0)->x);
+		EXPECT_FALSE(_engine->input()->cutawayRunning());
+	}
+}
+
+TEST_F(QueenCutawayWorldTest, EscapeWithBadQuitRecordsWarns) {
+	CutFile f;
+	CutObject o = record(-4);
+	o.sentence = "First";
+	f.objects = { o };
+	// Object 1 has no bob: Joe's must not take its place.
+	f.quitRecords = { { 99, 3, 1, 1, 1, 1, 0 }, { 3, 99, 0, 0, 1, 0, 0 }, { 3, 0, 0, 0, 1, 2, 7 },
+	                  { 1, 0, 33, 44, 1, 1, 0 } };
+	start(f);
+	const int joeX = bob(0)->x, joeFrame = bob(0)->frameNum;
+	_system.pushEvent(TestSystem::keyDown(Common::KEYCODE_ESCAPE, 27));
+	_system.pushEvent(TestSystem::keyUp(Common::KEYCODE_ESCAPE, 27));
+	const Output out = play();
+	EXPECT_TRUE(out.has("quit section names object 99"));
+	EXPECT_TRUE(out.has("no bank name 7"));
+	EXPECT_EQ(3, _logic->objectData(3)->name);
+	EXPECT_EQ(joeX, bob(0)->x);
+	EXPECT_EQ(joeFrame, bob(0)->frameNum);
 }
 
 } // namespace

@@ -983,26 +983,6 @@ void Cutaway::stop() {
 	}
 }
 
-void Cutaway::talkToPerson(const char *dialogue, uint16 personInRoom, char *nextFilename) {
-	Logic *logic = _vm->logic();
-	nextFilename[0] = '\0';
-	ObjectData *od = objectOrNull(logic->roomData(logic->currentRoom()) + personInRoom);
-	if (!od || od->name <= 0 || od->entryObj > 0)
-		return;
-	if (StateWord::isMute(od->state)) {
-		logic->joeSays(24 + _vm->randomizer().getRandomNumber(2));
-		return;
-	}
-	Display *display = _vm->display();
-	display->fullscreen(true);
-	display->requestFullRefresh();
-	Talk::talk(dialogue, personInRoom, nextFilename, _vm);
-	if (nextFilename[0] == '\0') {
-		display->fullscreen(false);
-		display->requestFullRefresh();
-	}
-}
-
 void Cutaway::sayLine(char *nextFilename) {
 	if (_talkFile.size() < 4 || !Common::String(_talkFile.c_str() + _talkFile.size() - 4).equalsIgnoreCase(".DOG"))
 		return;
@@ -1015,7 +995,7 @@ void Cutaway::sayLine(char *nextFilename) {
 		        room);
 		return;
 	}
-	talkToPerson(_talkFile.c_str(), (uint16)(_talkTo - base), nextFilename);
+	logic->talkToPerson(_talkFile.c_str(), _talkTo - base, nextFilename);
 }
 
 void Cutaway::restartRoomPeople() {

@@ -184,7 +184,6 @@ private:
 	void sayLine(char *nextFilename);
 	// Loads bank name n (from 0) of the file into the cutaway bank.
 	void loadCutawayBank(int n);
-	void talkToPerson(const char *dialogue, uint16 personInRoom, char *nextFilename);
 	// The people that come back to life in the room the scene leaves.
 	void restartRoomPeople();
 

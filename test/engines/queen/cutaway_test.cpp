@@ -794,8 +794,8 @@ TEST_F(QueenCutawayWorldTest, PeopleWalkAndSpeak) {
 	EXPECT_EQ(60, bob(1)->x);
 	EXPECT_EQ(130, bob(1)->y);
 	// The voice is the file's name padded to five, then the record number.
-	EXPECT_TRUE(o.has("Joe, C1A__01, Hello")) << o.out;
-	EXPECT_TRUE(o.has("Guard, C1A__02, Halt")) << o.out;
+	EXPECT_TRUE(o.has("'Hello' is said by person 'JOE' and voice files with prefix 'C1A__01'")) << o.out;
+	EXPECT_TRUE(o.has("'Halt' is said by person 'Guard' and voice files with prefix 'C1A__02'")) << o.out;
 	EXPECT_FALSE(o.has("C1A__03"));
 }
 
@@ -1033,7 +1033,7 @@ TEST_F(QueenCutawayWorldTest, ATalkFileIsHandedOnToThePerson) {
 	};
 	const Case cases[] = {
 		{ 2, "dialogue 'TALK.DOG' could not be loaded" },  // the guard talks
-		{ 1, "Joe, JOE002" },                              // the door is mute: Joe answers
+		{ 1, "person 'JOE' and voice files with prefix 'JOE002" },  // the door is mute: Joe answers
 		{ 4, "not in room 1" },                            // the clerk is elsewhere
 		{ 0, "not in room 1" },
 	};

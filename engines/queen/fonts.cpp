@@ -4,11 +4,13 @@
 
 namespace Queen {
 
-// Every glyph sits at the left of its 8x8 cell: the text code gives each
-// character the width of its inked columns plus one column of space, so
-// the cells stay proportional. Capitals and digits fill rows 0-6, the
-// lower-case body rows 2-6, and row 7 holds descenders. Accented capitals
-// are squeezed to rows 2-6 so the accent keeps two rows of its own.
+// Glyphs start at the left edge of their 8x8 cell: the display makes a
+// character as wide as its inked columns plus one column of space, so
+// text comes out proportional. ASCII keeps column 7 clear; a few wide
+// Cyrillic and Hebrew letters need all eight columns. Capitals and digits
+// fill rows 0-6, the lower-case body rows 2-6, and row 7 holds
+// descenders. Accented capitals are squeezed into rows 2-6 so that the
+// accent keeps two rows of its own.
 
 // Printable ASCII and the Latin-1 letters and marks of the French, German,
 // Italian and Spanish texts.
@@ -533,7 +535,9 @@ const uint8 kRussianFont[256 * 8] = {
 };
 
 // The ASCII of the regular font and the Hebrew letters at their DOS
-// code page 862 positions, where the Hebrew texts have them.
+// code page 862 positions, where the Hebrew texts have them. The letters
+// fill rows 1-6; lamed rises into row 0, qof and the final forms reach
+// down into row 7.
 const uint8 kHebrewFont[256 * 8] = {
 	0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, // 0x00 control
 	0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, // 0x01 control

@@ -5,8 +5,7 @@
 #include "common/endian.h"
 #include "common/system.h"
 #include "graphics/cursorman.h"
-#include "graphics/font.h"
-#include "graphics/surface.h"
+#include "engines/queen/fonts.h"
 #include "engines/queen/input.h"
 #include "engines/queen/queen.h"
 #include "engines/queen/resource.h"
@@ -65,7 +64,7 @@ Display::Display(QueenEngine *vm, OSystem *system)
 		_texts[i].outlined = false;
 	}
 
-	buildFont();
+	_font = fontForLanguage(_vm->resource()->getLanguage());
 	for (int c = 0; c < 256; ++c) {
 		int rightmost = 0;
 		for (int col = 7; col >= 0 && rightmost == 0; --col)
@@ -89,27 +88,6 @@ Display::~Display() {
 	delete[] _dirtyBlocks;
 	delete[] _dynalum.mskBuf;
 	delete[] _dynalum.lumBuf;
-}
-
-// The game's glyphs are 8x8 bitmaps; ours are the program's fixed console
-// font placed in that grid, the same for every language.
-void Display::buildFont() {
-	memset(_font, 0, sizeof(_font));
-	::Graphics::Surface glyph;
-	glyph.create(8, 8, 1);
-	for (int c = 0; c < 256; ++c) {
-		memset(glyph.pixels, 0, 64);
-		::Graphics::g_consolefont.drawChar(&glyph, (byte)c, 0, 0, 1);
-		const uint8 *p = (const uint8 *)glyph.pixels;
-		for (int row = 0; row < 8; ++row) {
-			uint8 bits = 0;
-			for (int col = 0; col < 8; ++col)
-				if (p[row * glyph.pitch + col])
-					bits |= 0x80 >> col;
-			_font[c * 8 + row] = bits;
-		}
-	}
-	glyph.free();
 }
 
 // --- Palettes --------------------------------------------------------------

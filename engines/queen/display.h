@@ -160,7 +160,6 @@ private:
 		uint8 prevColMask;
 	};
 
-	void buildFont();
 	void blankScreenEffect1();
 	void blankScreenEffect2();
 	void blankScreenEffect3();
@@ -189,7 +188,7 @@ private:
 	Common::RandomSource _rnd;
 	Dynalum _dynalum;
 
-	uint8 _font[256 * 8];
+	const uint8 *_font;
 
 	QueenEngine *_vm;
 	OSystem *_system;

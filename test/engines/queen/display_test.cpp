@@ -7,6 +7,7 @@
 
 #include <string.h>
 
+#include <array>
 #include <memory>
 #include <string>
 
@@ -24,8 +25,62 @@ protected:
 		_system.uploads().clear();
 		return _engine->display();
 	}
+
+	// What a release's font draws: every glyph as the rows it puts on a
+	// cleared screen (bit 7 the leftmost pixel) and every character width.
+	struct DrawnFont {
+		std::array<std::array<uint8, 8>, 256> glyphs;
+		std::array<int, 256> widths;
+	};
+	DrawnFont drawnFont(const char *version, const char *configuredLanguage = "") {
+		Common::ConfigManager::instance().set("language", configuredLanguage, Common::ConfigManager::kTransientDomain);
+		Display *d = display(version);
+		DrawnFont font;
+		for (int c = 0; c < 256; ++c) {
+			memset(d->screenBuffer(), 0, 320 * 200);
+			const char text[2] = { (char)c, 0 };
+			// A character drawn alone; the terminator draws nothing.
+			d->drawText(40, 40, 1, text, false);
+			std::array<uint8, 8> &rows = font.glyphs[c];
+			rows.fill(0);
+			int inked = 0;
+			for (int y = 0; y < 200; ++y)
+				for (int x = 0; x < 320; ++x)
+					if (d->screenBuffer()[y * 320 + x]) {
+						++inked;
+						if (y >= 40 && y < 48 && x >= 40 && x < 48)
+							rows[y - 40] |= 0x80 >> (x - 40);
+					}
+			int inCell = 0;
+			for (uint8 r : rows)
+				inCell += __builtin_popcount(r);
+			EXPECT_EQ(inked, inCell) << "glyph " << c << " reaches outside its 8x8 cell";
+			font.widths[c] = d->charWidth((uint8)c);
+		}
+		return font;
+	}
+
 	std::unique_ptr<Queen::QueenEngine> _engine;
 };
+
+bool hasInk(const std::array<uint8, 8> &glyph) {
+	for (uint8 r : glyph)
+		if (r)
+			return true;
+	return false;
+}
+
+// The width the glyph's pixels give it: its rightmost inked column + 2.
+int inkedWidth(const std::array<uint8, 8> &glyph) {
+	uint8 columns = 0;
+	for (uint8 r : glyph)
+		columns |= r;
+	int rightmost = 0;
+	for (int col = 0; col < 8; ++col)
+		if (columns & (0x80 >> col))
+			rightmost = col;
+	return rightmost + 2;
+}
 
 TEST_F(QueenDisplayTest, TextSlotsFollowTheRowRules) {
 	Display *d = display();
@@ -196,6 +251,144 @@ TEST_F(QueenDisplayTest, TextsDrawnNearTheEdgesStayInTheScreen) {
 	for (int i = 0; i < 320 * 200; ++i)
 		coloured += d->screenBuffer()[i] == 3;
 	EXPECT_GT(coloured, 0);
+}
+
+TEST_F(QueenDisplayTest, RussianAndHebrewFontsShareTheRegularAscii) {
+	const DrawnFont regular = drawnFont("PEM10");
+	const DrawnFont russian = drawnFont("PEM10", "ru");
+	const DrawnFont hebrew = drawnFont("PHM10");
+	const std::array<uint8, 8> capitalA = { 0x38, 0x7C, 0xC6, 0xC6, 0xFE, 0xC6, 0xC6, 0x00 };
+	EXPECT_EQ(capitalA, regular.glyphs['A']);
+	for (int c = 0; c < 128; ++c) {
+		SCOPED_TRACE(c);
+		const bool printable = c > 32 && c < 127;
+		EXPECT_EQ(printable, hasInk(regular.glyphs[c]));
+		EXPECT_EQ(regular.glyphs[c], russian.glyphs[c]);
+		EXPECT_EQ(regular.glyphs[c], hebrew.glyphs[c]);
+		// ASCII keeps the cell's last column free, as the width rule expects.
+		for (uint8 r : regular.glyphs[c])
+			EXPECT_EQ(0, r & 1);
+	}
+}
+
+TEST_F(QueenDisplayTest, EachFontHoldsItsLettersWhereItsTextsPutThem) {
+	const DrawnFont regular = drawnFont("PEM10");
+	const DrawnFont russian = drawnFont("PEM10", "ru");
+	const DrawnFont hebrew = drawnFont("PHM10");
+	struct Range {
+		const char *font;
+		const DrawnFont *drawn;
+		int first, last;
+		bool inked;
+	} const ranges[] = {
+		{ "regular", &regular, 0x80, 0xA0, false },   // no letters, no-break space
+		{ "regular", &regular, 0xC0, 0xFF, true },    // accented Latin letters
+		{ "russian", &russian, 0x80, 0xAF, true },    // Cyrillic A..ya up to pe
+		{ "russian", &russian, 0xB0, 0xDF, false },
+		{ "russian", &russian, 0xE0, 0xF1, true },    // er..ya, IO, io
+		{ "russian", &russian, 0xF2, 0xFF, false },
+		{ "hebrew", &hebrew, 0x80, 0x9A, true },      // alef..tav
+		{ "hebrew", &hebrew, 0x9B, 0xFF, false },
+	};
+	for (const Range &r : ranges)
+		for (int c = r.first; c <= r.last; ++c) {
+			SCOPED_TRACE(testing::Message() << r.font << " " << c);
+			EXPECT_EQ(r.inked, hasInk(r.drawn->glyphs[c]));
+		}
+	// The marks Spanish and French texts use beside the letters.
+	for (int c : { 0xA1, 0xAB, 0xBB, 0xBF })
+		EXPECT_TRUE(hasInk(regular.glyphs[c])) << c;
+	// No two letters of one alphabet look alike where they must differ.
+	EXPECT_NE(russian.glyphs[0x88], russian.glyphs[0x89]);  // I, short I
+	EXPECT_NE(hebrew.glyphs[0x8A], hebrew.glyphs[0x8B]);    // final kaf, kaf
+	EXPECT_NE(regular.glyphs[0xE8], regular.glyphs[0xE9]);  // e grave, e acute
+}
+
+TEST_F(QueenDisplayTest, FontFollowsTheGameLanguage) {
+	const DrawnFont regular = drawnFont("PEM10");
+	// A French release stays French whatever language the user asked for.
+	const DrawnFont french = drawnFont("PFM10", "ru");
+	const DrawnFont russian = drawnFont("PEM10", "ru");
+	const DrawnFont hebrew = drawnFont("PHM10");
+	EXPECT_EQ(regular.glyphs, french.glyphs);
+	// Cyrillic YA and Hebrew alef have pixels only in their own font.
+	EXPECT_TRUE(hasInk(russian.glyphs[0x9F]));
+	EXPECT_FALSE(hasInk(regular.glyphs[0x9F]));
+	EXPECT_FALSE(hasInk(hebrew.glyphs[0x9F]));
+	EXPECT_TRUE(hasInk(hebrew.glyphs[0x80]));
+	EXPECT_FALSE(hasInk(regular.glyphs[0x80]));
+	EXPECT_NE(russian.glyphs[0x80], hebrew.glyphs[0x80]);
+	// Cyrillic A is drawn like the Latin one; e acute becomes shcha.
+	EXPECT_EQ(regular.glyphs['A'], russian.glyphs[0x80]);
+	EXPECT_NE(regular.glyphs[0xE9], russian.glyphs[0xE9]);
+	EXPECT_FALSE(hasInk(hebrew.glyphs[0xE9]));
+}
+
+TEST_F(QueenDisplayTest, CharacterWidthsComeFromTheChosenFont) {
+	const DrawnFont regular = drawnFont("PEM10");
+	const DrawnFont russian = drawnFont("PEM10", "ru");
+	const DrawnFont hebrew = drawnFont("PHM10");
+	struct Case {
+		const char *font;
+		const DrawnFont *drawn;
+		int c;
+		int width;
+	} const cases[] = {
+		{ "regular", &regular, ' ', 4 },
+		{ "regular", &regular, '^', 6 },   // its pixels say 7
+		{ "regular", &regular, 0x01, 2 },  // an empty glyph
+		{ "regular", &regular, 0xA0, 2 },
+		{ "regular", &regular, 'A', 8 },
+		{ "regular", &regular, 'l', 3 },
+		{ "russian", &russian, ' ', 4 },
+		{ "russian", &russian, 0x98, 9 },  // SHA fills all eight columns
+		{ "russian", &russian, 0xA0, 7 },  // small a, where the regular font has nothing
+		{ "hebrew", &hebrew, 0x99, 9 },    // shin
+		{ "hebrew", &hebrew, 0xA0, 2 },
+	};
+	for (const Case &k : cases)
+		EXPECT_EQ(k.width, k.drawn->widths[k.c]) << k.font << " " << k.c;
+	for (const DrawnFont *font : { &regular, &russian, &hebrew })
+		for (int c = 0; c < 256; ++c) {
+			if (c == ' ')
+				continue;
+			SCOPED_TRACE(c);
+			EXPECT_EQ(inkedWidth(font->glyphs[c]) - (c == '^' ? 1 : 0), font->widths[c]);
+		}
+}
+
+TEST_F(QueenDisplayTest, TextsAreClippedToTheScreen) {
+	Display *d = display();
+	const std::string longText(60, 'W');
+	struct Case {
+		uint16 x, y;
+		bool outlined;
+	} const cases[] = {
+		{ 300, 100, true },   // runs off the right edge
+		{ 312, 196, true },   // and off the bottom
+		{ 0, 0, true },       // its outline starts above and left of the screen
+		{ 319, 199, false },  // a single column and row left
+	};
+	for (const Case &k : cases) {
+		SCOPED_TRACE(testing::Message() << k.x << "," << k.y);
+		memset(d->screenBuffer(), 0, 320 * 200);
+		d->drawText(k.x, k.y, 3, longText.c_str(), k.outlined);
+		const int left = k.outlined ? k.x - 1 : k.x;
+		const int top = k.outlined ? k.y - 1 : k.y;
+		int inside = 0, outside = 0;
+		for (int y = 0; y < 200; ++y)
+			for (int x = 0; x < 320; ++x)
+				if (d->screenBuffer()[y * 320 + x]) {
+					// Nothing wraps onto the next row or back to the left.
+					if (x >= left && y >= top && y < top + 10)
+						++inside;
+					else
+						++outside;
+				}
+		EXPECT_GT(inside, 0);
+		EXPECT_EQ(0, outside);
+		d->update();
+	}
 }
 
 TEST_F(QueenDisplayTest, PcxDecoderRefusesWhatDoesNotFit) {

@@ -66,10 +66,10 @@ CommandText::CommandText() : _y(COMMAND_Y_POS), _reversed(false), _vm(0) {
 	clear();
 }
 
-void CommandText::init(QueenEngine *vm, bool reversed) {
+void CommandText::init(QueenEngine *vm, bool reversed, uint8 y) {
 	_vm = vm;
 	_reversed = reversed;
-	_y = COMMAND_Y_POS;
+	_y = y;
 	clear();
 }
 

@@ -238,9 +238,13 @@ protected:
 		                              // Not a picture the Amiga decoder takes: it warns.
 		                              { "ROOM1.LBM", picture },
 		                              { "ROOM1.BBK", QueenFixture::pcBank() },
-		                              // Loading a game dresses Joe from these.
+		                              // Joe's outfits.
 		                              { "JOE_A.BBK", QueenFixture::pcBank() },
-		                              { "JOE_B.BBK", QueenFixture::pcBank() } });
+		                              { "JOE_B.BBK", QueenFixture::pcBank() },
+		                              { "JOED_A.BBK", QueenFixture::pcBank() },
+		                              { "JOED_B.BBK", QueenFixture::pcBank() },
+		                              { "JOEU_A.BBK", QueenFixture::pcBank() },
+		                              { "JOEU_B.BBK", QueenFixture::pcBank() } });
 		_engine.reset(new SceneEngine(&_system));
 		EXPECT_EQ(0, _engine->init());
 		// One frame so that the next frames take their whole period.

@@ -1847,9 +1847,12 @@ void Logic::runDestinationPanorama() {
 	else
 		warning("Logic: destination %d is not an object", _entryObj);
 
+	// The songs go with the destinations' object numbers; the zone number
+	// alone never reaches them.
 	static const uint16 kSongs[][2] = { { 42, 3 }, { 41, 16 }, { 47, 6 }, { 44, 7 }, { 43, 3 }, { 48, 3 } };
+	const uint16 lastObjNum = lastObj ? lastObj + _roomData[7] : 0;
 	for (uint i = 0; i < ARRAYSIZE(kSongs); ++i) {
-		if (kSongs[i][0] == lastObj) {
+		if (kSongs[i][0] == lastObjNum) {
 			if (_vm->sound())
 				_vm->sound()->playSong(kSongs[i][1]);
 			break;

@@ -244,7 +244,13 @@ protected:
 		                              { "JOED_A.BBK", QueenFixture::pcBank() },
 		                              { "JOED_B.BBK", QueenFixture::pcBank() },
 		                              { "JOEU_A.BBK", QueenFixture::pcBank() },
-		                              { "JOEU_B.BBK", QueenFixture::pcBank() } });
+		                              { "JOEU_B.BBK", QueenFixture::pcBank() },
+		                              // The panel, its controls and the items.
+		                              { "PANEL.PCX", QueenFixture::pcxPicture(320, 50) },
+		                              { "CONTROL.BBK", QueenFixture::pcBank() },
+		                              { "OBJECTS.BBK", QueenFixture::pcBank() },
+		                              { "JOURNAL.PCX", QueenFixture::pcxPicture(320, 200) },
+		                              { "JOURNAL.BBK", QueenFixture::pcBank() } });
 		_engine.reset(new SceneEngine(&_system));
 		EXPECT_EQ(0, _engine->init());
 		// One frame so that the next frames take their whole period.

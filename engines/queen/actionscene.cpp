@@ -2,8 +2,6 @@
 
 #include "common/codes.h"
 #include "common/endian.h"
-#include "common/debug.h"
-#include "common/system.h"
 #include "engines/queen/display.h"
 #include "engines/queen/graphics.h"
 #include "engines/queen/logic.h"
@@ -493,7 +491,7 @@ void ActionScene::saveState(byte *&ptr) {
 	ptr += 2;
 }
 
-void ActionScene::loadState(uint32 ver, byte *&ptr) {
+void ActionScene::loadState(uint32, byte *&ptr) {
 	_flag = READ_BE_UINT16(ptr);
 	ptr += 2;
 }

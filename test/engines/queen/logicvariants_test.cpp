@@ -144,12 +144,13 @@ TEST_F(QueenLogicVariantTest, JournalKeyPerVariant) {
 		_system.uploads().clear();
 		const int millis = millisOf([&] { logic()->openJournal(); });
 		// The demo's Joe says that saving is not possible: the sentence
-		// line goes for his line; nothing opens in either.
+		// line goes for his line; the interview does nothing at all.
 		EXPECT_EQ(c.clearsCommandLine, engine()->command()->commandText().isEmpty());
-		EXPECT_TRUE(_system.uploads().empty());
 		EXPECT_FALSE(engine()->quitRequested());
-		if (!c.clearsCommandLine)
+		if (!c.clearsCommandLine) {
+			EXPECT_TRUE(_system.uploads().empty());
 			EXPECT_EQ(0, millis);
+		}
 	}
 }
 

@@ -1269,7 +1269,6 @@ void Logic::frameHook() {
 		_credits->update();
 }
 
-
 // Special moves
 
 bool Logic::cutawayQuitRequested() const {

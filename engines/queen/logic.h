@@ -341,7 +341,7 @@ protected:
 
 	// Helpers of the moves.
 	void raiseBob5FromBank15();
-	// x or y of bob n moved by d (a warning-free no-op for a bad bob).
+	// Bob n moves dx to the right (left when negative).
 	void moveBobX(int bobNum, int16 dx);
 	void showObject(uint16 obj, bool shown);
 	// Scroll steps of size step towards target, one frame each.

@@ -66,10 +66,10 @@ CommandText::CommandText() : _y(COMMAND_Y_POS), _reversed(false), _vm(0) {
 	clear();
 }
 
-void CommandText::init(QueenEngine *vm, bool reversed) {
+void CommandText::init(QueenEngine *vm, bool reversed, uint8 y) {
 	_vm = vm;
 	_reversed = reversed;
-	_y = COMMAND_Y_POS;
+	_y = y;
 	clear();
 }
 
@@ -211,6 +211,7 @@ public:
 		}
 		return _vm->logic()->bobForObject(obj);
 	}
+	void openJournal() override { _vm->logic()->openJournal(); }
 	void dressJoeInDress(bool showCut) override { _vm->logic()->dressJoeInDress(showCut); }
 	void dressJoeInClothes(bool showCut) override { _vm->logic()->dressJoeInClothes(showCut); }
 	void dressJoeInUnderwear() override { _vm->logic()->dressJoeInUnderwear(); }

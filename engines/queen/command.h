@@ -78,7 +78,8 @@ public:
 	enum { COMMAND_Y_POS = 151, TEXT_SIZE = 256 };
 
 	CommandText();
-	void init(QueenEngine *vm, bool reversed);
+	// y: the screen row of the text, the command line unless told.
+	void init(QueenEngine *vm, bool reversed, uint8 y = COMMAND_Y_POS);
 
 	void clear();
 	bool isEmpty() const { return _text[0] == 0; }

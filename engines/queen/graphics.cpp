@@ -2,6 +2,7 @@
 
 #include "common/codes.h"
 #include "common/debug.h"
+#include "engines/queen/actionscene.h"
 #include "engines/queen/bankman.h"
 #include "engines/queen/display.h"
 #include "engines/queen/grid.h"
@@ -440,8 +441,12 @@ void Graphics::roomParallax(uint16 room) {
 		_bobs[5].x = 600 - s;
 		break;
 	case 69:
+		if (_vm->actionScene())
+			_vm->actionScene()->updateFight();
+		break;
 	case 74:
-		// The fight and the car scenes step their own frames.
+		if (_vm->actionScene())
+			_vm->actionScene()->updateCar();
 		break;
 	case 90:
 		_bobs[5].x = 340 - s;

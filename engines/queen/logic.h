@@ -47,12 +47,37 @@ enum JoeWalkMode {
 	WALK_SPEAK = 3
 };
 
+class Logic;
+
+// The moments of the game that its tables cannot describe, by number; an
+// empty slot does nothing.
+struct SpecialMoveTable {
+	typedef void (Logic::*Move)();
+	enum { SLOT_COUNT = 40 };
+
+	SpecialMoveTable() { clear(); }
+	void clear() {
+		for (int i = 0; i < SLOT_COUNT; ++i)
+			slot[i] = 0;
+	}
+
+	Move slot[SLOT_COUNT];
+};
+
 // The game's tables from QUEEN.JAS and texts from QUEEN2.JAS, and the game
-// state that the command tables test and set.
+// state that the command tables test and set. The full game, the demo and
+// the interview differ in the journal key, the room that opens the game and
+// their special moves: each is a subclass.
 class Logic {
 public:
 	explicit Logic(QueenEngine *vm);
 	virtual ~Logic();
+
+	virtual void openJournal() = 0;
+	// True when the variant showed the current room itself, so that the
+	// normal display is skipped.
+	virtual bool roomEntryHook() = 0;
+	virtual void fillSpecialMoves() = 0;
 
 	uint16 currentRoom() const { return _currentRoom; }
 	void currentRoom(uint16 room);
@@ -176,6 +201,8 @@ public:
 	void runCutawayFile(const char *filename, char *nextFilename = 0);
 	// Cutaways name the moments that the tables cannot describe by number.
 	void runSpecialMove(uint16 sm);
+	// Room 7: the player picks a destination on a scrolling map.
+	void runDestinationPanorama();
 	void handleSpecialArea(int facing, uint16 areaNum, uint16 walkDataNum);
 	void runCredits(const char *filename);
 	void endCredits();
@@ -270,6 +297,96 @@ protected:
 	Credits *_credits;
 
 	QueenEngine *_vm;
+
+	SpecialMoveTable _specialMoves;
+
+	// The special moves; frames are whole engine frames. Moves that pan
+	// the screen stop early when the player asks a cutaway to end.
+	void moveDressJoeInDress();
+	void moveDressJoeInClothes();
+	void moveDressJoeInUnderwear();
+	void movePalClothesDress();
+	void movePalClothesNormal();
+	void moveStartCarScene();
+	void moveStopCarScene();
+	void moveStartFightScene();
+	void moveWaitForFightEnd();
+	void moveRaiseBob5ThenSwapObjects();
+	void moveRaiseBob5ThenHideObjects();
+	void moveShrinkBob6();
+	void moveQuitAfterDelay();
+	void moveQuitNow();
+	void moveScrollRightToBob1();
+	void moveCameraOnJoe();
+	void movePanRightSlowly();
+	void movePanLeftToStart();
+	void moveSetGameState167();
+	void moveScrollRight();
+	void moveLightsOff();
+	void moveLightsOn();
+	void moveOpenArea7OfRoom103();
+	void moveScrollToJoe();
+	void moveSetGameState85();
+	void moveScrollLeftTo144();
+	void moveBobs5And6CloseInAmiga();
+	void moveBobs5And6CloseIn();
+	void moveBob5FliesIn();
+	void moveBob7Recedes();
+	void moveBob20GrowsThenFadeOut();
+	void moveWaitForActionStep60();
+	void moveShakeOnce();
+	void moveCountPuzzleAttempt();
+	void moveBob5RisesAmiga();
+	void moveBob5Rises();
+	void movePanParallaxRight();
+	void moveFlash();
+	void movePanRightWithBobs();
+	void movePanLeftWithBobs();
+	void moveInterviewFlight();
+
+	// Helpers of the moves.
+	void raiseBob5FromBank15();
+	// Bob n moves dx to the right (left when negative).
+	void moveBobX(int bobNum, int16 dx);
+	void showObject(uint16 obj, bool shown);
+	// Scroll steps of size step towards target, one frame each.
+	void scrollTowards(int16 target, int16 step);
+	bool cutawayQuitRequested() const;
+	void runFrames(int count);
+	// Frames while bob n moves and the player lets it.
+	void framesWhileMoving(int bobNum);
+	void unpackIntoBobFrame(uint32 srcFrame, int bobNum);
+	void startOpeningRoom(uint16 room, const char *cutaway, int gameStateIndex);
+};
+
+// The full game.
+class LogicGame : public Logic {
+public:
+	explicit LogicGame(QueenEngine *vm) : Logic(vm) {}
+	void openJournal() override;
+	bool roomEntryHook() override;
+	void fillSpecialMoves() override;
+
+protected:
+	void playIntroduction();
+};
+
+// The demo: no saved games, a short introduction, a few moves.
+class LogicDemo : public Logic {
+public:
+	explicit LogicDemo(QueenEngine *vm) : Logic(vm) {}
+	void openJournal() override;
+	bool roomEntryHook() override;
+	void fillSpecialMoves() override;
+};
+
+// The interview: no journal, its own opening and two moves.
+class LogicInterview : public Logic {
+public:
+	explicit LogicInterview(QueenEngine *vm) : Logic(vm) {}
+	void openJournal() override;
+	bool roomEntryHook() override;
+	void fillSpecialMoves() override;
 };
 
 } // End of namespace Queen

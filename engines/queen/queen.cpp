@@ -11,6 +11,7 @@
 #include "common/stream.h"
 #include "common/system.h"
 #include "sound/mixer.h"
+#include "engines/queen/actionscene.h"
 #include "engines/queen/bankman.h"
 #include "engines/queen/command.h"
 #include "engines/queen/debug.h"
@@ -106,6 +107,7 @@ QueenEngine::QueenEngine(OSystem *syst)
 }
 
 QueenEngine::~QueenEngine() {
+	delete _actionScene;
 	delete _resource;
 	delete _bankMan;
 	delete _command;
@@ -180,7 +182,7 @@ void QueenEngine::saveGame(uint16 slot, const char *description) {
 
 	byte *buf = new byte[SAVESTATE_MAX_SIZE];
 	byte *p = buf;
-	putBE16(p, 0);  // the action scene is stopped between frames
+	_actionScene->saveState(p);
 
 	Common::MemoryWriteStream areas(p, SAVESTATE_MAX_SIZE - 2);
 	_grid->saveState(&areas);
@@ -316,7 +318,7 @@ void QueenEngine::loadGame(uint16 slot) {
 	delete file;
 
 	const byte *p = buf;
-	getBE16(p);  // the action scene's play state: none is running here
+	p += 2;  // the action scene's play state, taken once the block is known good
 
 	// The areas follow the grid's own layout.
 	const uint32 areaBytes = saveStateSize(header.version) - 2 * (1 + 4 + 2 + 1 + GAME_STATE_COUNT + 5 * TALK_SELECTED_COUNT + 1 + 1 +
@@ -328,6 +330,8 @@ void QueenEngine::loadGame(uint16 slot) {
 		delete[] buf;
 		return;
 	}
+	byte *flag = buf;
+	_actionScene->loadState(header.version, flag);
 	Common::MemoryReadStream areas(p, areaBytes);
 	_grid->loadState(&areas);
 	p += areaBytes;
@@ -435,6 +439,7 @@ int QueenEngine::init() {
 	_system->endGFXTransaction();
 
 	_resource = new Resource();
+	_actionScene = new ActionScene(this);
 	_bankMan = new BankManager(_resource, _resource->getPlatform());
 	_command = new Command(this);
 	_debugger = new Debugger(this);
@@ -442,7 +447,12 @@ int QueenEngine::init() {
 	_graphics = new Graphics(this);
 	_grid = new Grid(this);
 	_input = new Input(_resource->getLanguage(), _system);
-	_logic = new Logic(this);
+	if (_resource->isDemo())
+		_logic = new LogicDemo(this);
+	else if (_resource->isInterview())
+		_logic = new LogicInterview(this);
+	else
+		_logic = new LogicGame(this);
 
 	if (_mixer && !_mixer->isReady())
 		warning("Sound initialisation failed");

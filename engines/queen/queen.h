@@ -93,6 +93,7 @@ public:
 	Sound *sound() const { return _sound; }
 	Walk *walk() const { return _walk; }
 	Common::RandomSource &randomizer() { return _randomizer; }
+	OSystem *system() const { return _system; }
 
 	int talkSpeed() const { return _talkSpeed; }
 	void talkSpeed(int speed) { _talkSpeed = speed; }

@@ -106,7 +106,7 @@ public:
 		_resource = new Queen::Resource();
 		_display = new Queen::Display(this, &commandSystem());
 		_grid = new Queen::Grid(this);
-		_logic = new Queen::Logic(this);
+		_logic = new Queen::LogicGame(this);
 		_logic->currentRoom(1);
 		_grid->setupNewRoom(1, 0);
 		hooks.reset(new Recorder(this));

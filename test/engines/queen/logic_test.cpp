@@ -15,9 +15,9 @@ using Queen::StateWord;
 namespace {
 
 // Reaches the reading steps that the engine cannot reach yet.
-class LogicProbe : public Logic {
+class LogicProbe : public Queen::LogicGame {
 public:
-	explicit LogicProbe(Queen::QueenEngine *vm) : Logic(vm) {}
+	explicit LogicProbe(Queen::QueenEngine *vm) : Queen::LogicGame(vm) {}
 	using Logic::readRoomTables;
 };
 

@@ -11,10 +11,12 @@
 //   engine->go();                             // until the script quits
 //
 // The world: room 1 ("ROOM1") holds the door (object 1, closed, its zone
-// the box (200,40)-(240,95), Joe opens it standing at (220,110)); Joe walks
-// in area 1, the strip (0,0)-(100,140), and area 2, (100,100)-(300,140),
-// which meet at x = 100. Room 2 ("ROOM2") holds a lamp and one area over
-// the whole room. Opening the door sets game state 5 to 1, plays song 1 and
+// the box (200,40)-(240,95), Joe opens it standing at (220,110)) and the
+// way out (object 2, zone (302,60)-(319,140), walked to at (300,120)), which
+// leads to the lamp (object 3) in room 2; Joe walks in area 1, the strip
+// (0,0)-(100,140), and area 2, (100,100)-(300,140), which meet at x = 100.
+// Room 2 ("ROOM2") has one area over the whole room; who arrives at the
+// lamp comes in at (10,120) and walks to the lamp's point (60,120). Opening the door sets game state 5 to 1, plays song 1 and
 // makes Joe say description 3 ("The door creaks open") with the voice
 // JOE00431.SB; the rebuilt header's compression byte says what that voice
 // entry holds.
@@ -100,25 +102,28 @@ inline std::vector<byte> bank(int frames, int w, int h, int base) {
 inline std::vector<byte> jasFile(const char *version) {
 	ByteWriter w;
 	w.fill(0, 20);
-	w.be16(2).be16(3).be16(2).be16(3);  // rooms, names, objects, descriptions
+	w.be16(2).be16(4).be16(3).be16(4);  // rooms, names, objects, descriptions
 	// objects: name, x, y, description, entry object, room, state, image
 	w.be16(1).be16(220).be16(110).be16(1).be16(0).be16(1).be16(0x0100).be16(0);  // the closed door
+	w.be16(4).be16(300).be16(120).be16(4).be16(3).be16(1).be16(0).be16(0);       // the way to room 2
 	w.be16(2).be16(60).be16(120).be16(2).be16(0).be16(2).be16(0).be16(0);        // the lamp
-	w.be16(0).be16(1).be16(2);  // room r owns objects roomData(r) + 1 ...
+	w.be16(0).be16(2).be16(3);  // room r owns objects roomData(r) + 1 ...
 	w.be16(0).be16(0);          // room sounds
 	w.be16(2);                  // items: name, description, state, frame, effect description
 	w.be16(3).be16(2).be16(0).be16(1).be16(0);
 	w.be16(0xFFFE).be16(2).be16(0).be16(2).be16(0);
 	w.be16(0);  // graphics
 	// areas: object slots and areas of each room, then the object boxes
-	w.be16(1).be16(2);
+	w.be16(2).be16(2);
 	w.be16(1).be16(0).be16(0).be16(100).be16(140).be16(100).be16(100).be16(0);
 	w.be16(2).be16(100).be16(100).be16(300).be16(140).be16(100).be16(100).be16(0);
 	w.be16(1).be16(1);
 	w.be16(0).be16(0).be16(0).be16(319).be16(149).be16(100).be16(100).be16(0);
 	w.be16(200).be16(40).be16(240).be16(95);
+	w.be16(302).be16(60).be16(319).be16(140);
 	w.be16(50).be16(50).be16(70).be16(70);
-	w.be16(0);  // walk-offs
+	// walk-offs: who arrives at the lamp comes in from (10, 120)
+	w.be16(1).be16(3).be16(10).be16(120);
 	w.be16(0);  // object descriptions
 	// commands: verb, subjects, song, set areas/objects/items/conditions,
 	// new image, special action; "open door" tests and sets conditions
@@ -146,8 +151,8 @@ inline std::vector<byte> jasFile(const char *version) {
 
 inline std::vector<byte> textFile() {
 	std::string t = "A plain wooden door\r\nA small brass key\r\n";
-	t += std::string(kDoorSays) + "\r\n";
-	t += "Door\r\nLamp\r\nKey\r\nROOM1\r\nROOM2\r\n";
+	t += std::string(kDoorSays) + "\r\nThe way out\r\n";
+	t += "Door\r\nLamp\r\nKey\r\nExit\r\nROOM1\r\nROOM2\r\n";
 	const char *verbs[12] = { "Open", "Close", "Move", "", "Give", "Use", "Pick up", "Talk to", "Look at", "Walk to", "with", "to" };
 	for (int i = 0; i < 12; ++i)
 		t += std::string(verbs[i]) + "\r\n";

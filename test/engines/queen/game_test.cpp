@@ -15,6 +15,7 @@
 #include "engines/queen/debug.h"
 #include "engines/queen/display.h"
 #include "engines/queen/graphics.h"
+#include "engines/queen/grid.h"
 #include "engines/queen/input.h"
 #include "engines/queen/journal.h"
 #include "engines/queen/logic.h"
@@ -234,6 +235,39 @@ TEST_F(QueenGameTest, JoeWalksToAClickAlongTheAreas) {
 	EXPECT_TRUE(outside.empty()) << "Joe left the areas at (" << outside[0].x << ", " << outside[0].y << ")";
 }
 
+TEST_F(QueenGameTest, WalkingThroughTheExitEntersTheNextRoom) {
+	writeGame();
+	createEngine();
+	Point leftAt = { -1, -1 };
+	int roomWhenLeaving = 0;
+	_system.onDelay = [&] {
+		if (_engine->logic() && _engine->logic()->currentRoom() == 1 && _engine->logic()->newRoom() == 2) {
+			leftAt = joe();
+			roomWhenLeaving = _engine->logic()->currentRoom();
+		}
+	};
+	std::vector<byte> screen;
+	play({
+		clickAt({ 310, 100 }),
+		idle([&] {
+			screen.assign(_system.screen(), _system.screen() + 320 * 200);
+			_system.quitGame();
+		}),
+	});
+	// Joe reached the exit's point before the room changed, then came in
+	// at the lamp's walk-off and walked to the lamp.
+	EXPECT_EQ(1, roomWhenLeaving);
+	EXPECT_EQ(300, leftAt.x);
+	EXPECT_EQ(120, leftAt.y);
+	EXPECT_EQ(2, _engine->logic()->currentRoom());
+	EXPECT_EQ(1, _engine->logic()->oldRoom());
+	EXPECT_EQ(60, joe().x);
+	EXPECT_EQ(120, joe().y);
+	ASSERT_EQ(320u * 200u, screen.size());
+	EXPECT_EQ(room2Pixel(200, 30), screen[30 * 320 + 200]);
+	EXPECT_EQ(room2Pixel(5, 140), screen[140 * 320 + 5]);
+}
+
 TEST_F(QueenGameTest, OpeningTheDoorSetsTheStateAndJoeSaysItWithItsVoice) {
 	struct Case {
 		const char *name;
@@ -356,6 +390,23 @@ TEST_F(QueenGameTest, QuickSaveAndQuickLoadKeysRestoreTheGame) {
 	EXPECT_NE(nullptr, f);
 	if (f)
 		fclose(f);
+
+	// A new run told to start from slot 0 starts where the save was made.
+	_engine.reset();
+	Common::ConfigManager::instance().set("save_slot", 0, Common::ConfigManager::kTransientDomain);
+	createEngine();
+	Point started = { -1, -1 };
+	int16 state = 0;
+	play({
+		idle([&] {
+			started = joe();
+			state = _engine->logic()->gameState(7);
+			_system.quitGame();
+		}),
+	});
+	EXPECT_EQ(250, started.x);
+	EXPECT_EQ(120, started.y);
+	EXPECT_EQ(42, state);
 }
 
 // The journal's own events, apart from the engine's input (whose room fades
@@ -407,6 +458,17 @@ TEST_F(QueenGameTest, TheJournalSavesAndLoadsThroughTheEngine) {
 	delete _engine->readSaveHeader(4, &header);
 	EXPECT_STREQ("At the door", header.description);
 	EXPECT_EQ(0, _engine->logic()->newRoom());
+	// Closing the journal showed the room again as it was: its picture
+	// without the journal's bobs, and its zones (the door's among them)
+	// instead of the journal's.
+	_engine->runFrame(false);
+	int mismatches = 0;
+	for (int y = 0; y < 150; ++y)
+		for (int x = 0; x < 320; ++x)
+			mismatches += _system.screenPixel(x, y) != room1Pixel(x, y);
+	EXPECT_EQ(1, _engine->grid()->findZoneForPos(Queen::GS_ROOM, kDoor.x, kDoor.y));
+	EXPECT_EQ(4, _engine->grid()->findZoneForPos(Queen::GS_ROOM, 250, 120));  // area 2
+	EXPECT_EQ(0, mismatches);
 
 	// Later the state changed; reviewing the entry brings it back and asks
 	// for the saved room.

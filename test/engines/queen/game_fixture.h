@@ -16,7 +16,10 @@
 // leads to the lamp (object 3) in room 2; Joe walks in area 1, the strip
 // (0,0)-(100,140), and area 2, (100,100)-(300,140), which meet at x = 100.
 // Room 2 ("ROOM2") has one area over the whole room; who arrives at the
-// lamp comes in at (10,120) and walks to the lamp's point (60,120). Opening the door sets game state 5 to 1, plays song 1 and
+// lamp comes in at (10,120) and walks to the lamp's point (60,120). The
+// guard (object 3, a person with bob 1 standing at (180,130), zone
+// (170,60)-(190,99)) is talked to from (150,120); talking to him sets game
+// state 6 to 1 and runs his dialogue GUARD.DOG. Opening the door sets game state 5 to 1, plays song 1 and
 // makes Joe say description 3 ("The door creaks open") with the voice
 // JOE00431.SB; the rebuilt header's compression byte says what that voice
 // entry holds.
@@ -55,6 +58,8 @@ using QueenFixture::Entry;
 const size_t kJasVersionOffset = 74884;
 const int kSlotDoorOpened = 5;
 const int kDoorSong = 1;
+const int kSlotGuardTalked = 6;
+const int kSlotGuardAsked = 8;
 const char *const kDoorSays = "The door creaks open";
 
 // Room pictures: room 1 a pattern of 8x8 squares, room 2 stripes.
@@ -102,47 +107,60 @@ inline std::vector<byte> bank(int frames, int w, int h, int base) {
 inline std::vector<byte> jasFile(const char *version) {
 	ByteWriter w;
 	w.fill(0, 20);
-	w.be16(2).be16(4).be16(3).be16(4);  // rooms, names, objects, descriptions
+	w.be16(2).be16(5).be16(4).be16(6);  // rooms, names, objects, descriptions
 	// objects: name, x, y, description, entry object, room, state, image
 	w.be16(1).be16(220).be16(110).be16(1).be16(0).be16(1).be16(0x0100).be16(0);  // the closed door
-	w.be16(4).be16(300).be16(120).be16(4).be16(3).be16(1).be16(0).be16(0);       // the way to room 2
-	w.be16(2).be16(60).be16(120).be16(2).be16(0).be16(2).be16(0).be16(0);        // the lamp
-	w.be16(0).be16(2).be16(3);  // room r owns objects roomData(r) + 1 ...
+	w.be16(4).be16(300).be16(120).be16(4).be16(4).be16(1).be16(0).be16(0);       // the way to room 2
+	// the guard: a person (image -4) who talks (bit 9), "talk to" by default
+	w.be16(5).be16(150).be16(120).be16(6).be16(0).be16(1).be16(0x0290).be16((uint16)-4);
+	w.be16(2).be16(60).be16(120).be16(2).be16(0).be16(2).be16(0).be16(0);  // the lamp
+	w.be16(0).be16(3).be16(4);  // room r owns objects roomData(r) + 1 ...
 	w.be16(0).be16(0);          // room sounds
 	w.be16(2);                  // items: name, description, state, frame, effect description
 	w.be16(3).be16(2).be16(0).be16(1).be16(0);
 	w.be16(0xFFFE).be16(2).be16(0).be16(2).be16(0);
 	w.be16(0);  // graphics
 	// areas: object slots and areas of each room, then the object boxes
-	w.be16(2).be16(2);
+	w.be16(3).be16(2);
 	w.be16(1).be16(0).be16(0).be16(100).be16(140).be16(100).be16(100).be16(0);
 	w.be16(2).be16(100).be16(100).be16(300).be16(140).be16(100).be16(100).be16(0);
 	w.be16(1).be16(1);
 	w.be16(0).be16(0).be16(0).be16(319).be16(149).be16(100).be16(100).be16(0);
 	w.be16(200).be16(40).be16(240).be16(95);
 	w.be16(302).be16(60).be16(319).be16(140);
+	w.be16(170).be16(60).be16(190).be16(99);
 	w.be16(50).be16(50).be16(70).be16(70);
 	// walk-offs: who arrives at the lamp comes in from (10, 120)
-	w.be16(1).be16(3).be16(10).be16(120);
+	w.be16(1).be16(4).be16(10).be16(120);
 	w.be16(0);  // object descriptions
 	// commands: verb, subjects, song, set areas/objects/items/conditions,
-	// new image, special action; "open door" tests and sets conditions
-	w.be16(1).be16(1).be16(1).be16(0).be16(kDoorSong).be16(0).be16(0).be16(0).be16(1).be16(0).be16(0);
+	// new image, special action; "open door" and "talk to guard" test and
+	// set conditions
+	w.be16(2);
+	w.be16(1).be16(1).be16(0).be16(kDoorSong).be16(0).be16(0).be16(0).be16(1).be16(0).be16(0);
+	w.be16(8).be16(3).be16(0).be16(0).be16(0).be16(0).be16(0).be16(1).be16(0).be16(0);
 	w.be16(0).fill(0, 6);  // area changes: none, one stored record
 	w.be16(0).fill(0, 6);  // object changes
 	w.be16(0).fill(0, 6);  // item changes
-	// conditions: command 1 sets slot 5 to 1 and says description 3
-	w.be16(1).be16(1).be16((uint16)-kSlotDoorOpened).be16(1).be16(3);
+	// conditions: command 1 sets slot 5 to 1 and says description 3, whose
+	// text is Joe's line; command 2 "says" description 5, a dialogue file
+	w.be16(2);
+	w.be16(1).be16((uint16)-kSlotDoorOpened).be16(1).be16(3);
+	w.be16(2).be16((uint16)-kSlotGuardTalked).be16(1).be16(5);
 	w.be16(1);  // entry object: the door, so the game starts in room 1
 	// Furniture of no room (and, for the last two bytes, a second unused
 	// room animation) fills the file up to the version id.
-	size_t left = kJasVersionOffset - w.size() - 2 - 8 - 2;
+	size_t left = kJasVersionOffset - w.size() - 2 - 8 - 24 - 2;
 	const unsigned animations = left % 4 ? 0 : 2;
 	left -= animations ? 12 : 6;
 	w.be16((unsigned)(left / 4));
 	for (size_t i = 0; i < left / 4; ++i)
 		w.be16(0).be16(0);
-	w.be16(0).be16(0).be16(0).be16(0);  // actors, their animations, names and files
+	// one actor: the guard in room 1, bob 1, name text 1, shown while game
+	// state 0 is 0, colour 5, standing frame 1, at (180, 130), no
+	// animation, bank slot 11 from file text 1
+	w.be16(1).be16(0).be16(1).be16(1);  // actors, their animations, names and files
+	w.be16(1).be16(1).be16(1).be16(0).be16(0).be16(5).be16(1).be16(180).be16(130).be16(0).be16(11).be16(1);
 	w.be16(animations).fill(0, animations ? 12 : 6);
 	EXPECT_EQ(kJasVersionOffset, w.size());
 	w.text(version, 6);
@@ -151,13 +169,14 @@ inline std::vector<byte> jasFile(const char *version) {
 
 inline std::vector<byte> textFile() {
 	std::string t = "A plain wooden door\r\nA small brass key\r\n";
-	t += std::string(kDoorSays) + "\r\nThe way out\r\n";
-	t += "Door\r\nLamp\r\nKey\r\nExit\r\nROOM1\r\nROOM2\r\n";
+	t += std::string(kDoorSays) + "\r\nThe way out\r\nGUARD.DOG\r\nA bored guard\r\n";
+	t += "Door\r\nLamp\r\nKey\r\nExit\r\nGuard\r\nROOM1\r\nROOM2\r\n";
 	const char *verbs[12] = { "Open", "Close", "Move", "", "Give", "Use", "Pick up", "Talk to", "Look at", "Walk to", "with", "to" };
 	for (int i = 0; i < 12; ++i)
 		t += std::string(verbs[i]) + "\r\n";
 	for (int i = 1; i <= 40; ++i)
-		t += "Response " + std::to_string(i) + (i < 40 ? "\r\n" : "");
+		t += "Response " + std::to_string(i) + "\r\n";
+	t += "GUARD\r\nGUARD.BBK";  // the actor's name and bank file
 	return std::vector<byte>(t.begin(), t.end());
 }
 
@@ -205,6 +224,58 @@ inline std::vector<byte> musicFile(int songs) {
 	return w.bytes();
 }
 
+// The guard's dialogue (a .DOG file with its 20-byte header): Joe opens
+// with "Hi", the guard answers "Hello there"; the options are "Ask" (on to
+// level 2, setting game state 8 to 1, where the guard says "About that"
+// and Joe's only answer is "Thanks") and "Leave" (the guard says
+// "Goodbye").
+inline std::vector<byte> guardDialogue() {
+	struct Line {
+		int16 id;
+		std::string text;
+	};
+	auto lines = [](ByteWriter &w, const std::vector<Line> &list) {
+		for (const Line &l : list) {
+			w.be16(0).be16((uint16)l.id).u8((unsigned)l.text.size()).raw(l.text.data(), l.text.size());
+			while (w.size() % 4)
+				w.u8(0);
+		}
+	};
+	// node: head, value, game-state index, game-state value
+	const int16 tree[2][3][4] = {
+		{ { 1, 0, 0, 0 }, { 10, 20, kSlotGuardAsked, 1 }, { 11, -1, 0, 0 } },
+		{ { 10, 0, 0, 0 }, { 13, -1, 0, 0 }, { 0, 0, 0, 0 } },
+	};
+	ByteWriter w;
+	w.fill(0, 20);
+	const size_t base = w.size();
+	w.be16(2).be16(3).be16(7);  // levels, conversation slot, voice key
+	w.be16(4).be16(3);          // Joe's lines, the guard's lines
+	w.fill(0, 12);              // no item rules
+	const size_t offsets = w.size();
+	w.fill(0, 10);
+	for (int level = 0; level < 2; ++level)
+		for (int n = 0; n < 6; ++n) {
+			const int16 *node = n < 3 ? tree[level][n] : tree[1][2];
+			w.be16(0).be16((uint16)node[0]).be16(0).be16((uint16)node[1]);
+			w.be16(0).be16((uint16)node[2]).be16(0).be16((uint16)node[3]);
+		}
+	lines(w, { { 0, "Hi" }, { 10, "Ask" }, { 11, "Leave" }, { 13, "Thanks" } });
+	const size_t personAt = w.size() - base;
+	lines(w, { { 1, "Hello there" }, { 10, "About that" }, { 11, "Goodbye" } });
+	const size_t secondAt = w.size() - base;
+	w.u8(10).tag("Back again").u8(0).u8(8).tag("Me again").u8(0);
+	const size_t cutAt = w.size() - base;
+	w.be16(0).be16(1).u8(0).fill(0, 2);  // no cutaway afterwards
+	std::vector<byte> &b = w.bytes();
+	const uint16 values[3] = { (uint16)personAt, (uint16)cutAt, (uint16)secondAt };
+	for (int i = 0; i < 3; ++i) {
+		b[offsets + i * 2] = values[i] >> 8;
+		b[offsets + i * 2 + 1] = values[i] & 0xFF;
+	}
+	return b;
+}
+
 // The voice entry for a compression byte: raw samples, MP3 or Ogg Vorbis.
 inline std::vector<byte> doorVoice(byte compression) {
 	switch (compression) {
@@ -232,6 +303,8 @@ inline std::vector<Entry> gameEntries(const char *version, byte compression) {
 		{ "JOE_B.BBK", bank(40, 8, 24, 160) },
 		{ "JOE00431.SB", doorVoice(compression) },
 		{ "AQ.RL", musicFile(40) },
+		{ "GUARD.DOG", guardDialogue() },
+		{ "GUARD.BBK", bank(20, 10, 30, 180) },
 		{ "JOURNAL.PCX", pcx(320, 200, room2Pixel) },
 		{ "JOURNAL.BBK", bank(20, 2, 2, 0) },
 	};

@@ -170,13 +170,15 @@ TEST_F(QueenGameTest, StartsAndShowsTheFirstRoomWithThePanel) {
 	ASSERT_EQ(320u * 200u, screen.size());
 	EXPECT_EQ(1, _engine->logic()->currentRoom());
 
-	// The room over the panel: Joe stands at the entry point (0, 0), so his
-	// frame lies above the screen.
+	// The room over the panel, with the guard's standing frame (10x30 of
+	// colour 181) hanging from his place (180, 130). Joe stands at the entry
+	// point (0, 0), so his frame lies above the screen.
 	uint32 checksum = 0, expected = 0;
 	for (int y = 0; y < 150; ++y)
 		for (int x = 0; x < 320; ++x) {
+			const bool guard = x >= 175 && x < 185 && y >= 100 && y < 130;
 			checksum = checksum * 31 + screen[y * 320 + x];
-			expected = expected * 31 + room1Pixel(x, y);
+			expected = expected * 31 + (guard ? 181 : room1Pixel(x, y));
 		}
 	EXPECT_EQ(expected, checksum);
 	// The panel picture below its text row (the inventory slots are drawn
@@ -353,6 +355,56 @@ TEST_F(QueenGameTest, OpeningTheDoorSetsTheStateAndJoeSaysItWithItsVoice) {
 	}
 }
 
+TEST_F(QueenGameTest, TalkingToTheGuardRunsHisDialogue) {
+	writeGame();
+	createEngine();
+	// Every text that appears, once, with who speaks (Joe's bob 0 or the
+	// guard's bob 1 is nearest to it).
+	std::vector<std::string> shown;
+	std::vector<std::string> last(200);
+	std::vector<std::string> panel;
+	_system.onDelay = [&] {
+		for (int y = 0; y < 200; ++y) {
+			std::string t = _engine->display()->textAt(y).c_str();
+			if (t != last[y]) {
+				last[y] = t;
+				if (!t.empty() && y != 151)
+					shown.push_back(t);
+			}
+		}
+	};
+	play({
+		idle([&] { _system.key('t', 't'); }),  // the "talk to" key
+		_system.after(300, [&] { _system.pushEvent(TestSystem::mouseEvent(Common::kEventMouseMove, 150, 20)); }),
+		_system.after(300, [&] { _system.click(180, 80); }),
+		// The options on the panel: "Ask" in its first row.
+		{ [&] { return _engine->display()->textAt(166) == "Leave"; },
+			[&] {
+				panel.push_back(_engine->display()->textAt(156).c_str());
+				panel.push_back(_engine->display()->textAt(166).c_str());
+				_system.click(50, 160);
+			} },
+		quit(),
+	});
+	EXPECT_EQ((std::vector<std::string>{ "Ask", "Leave" }), panel);
+	// Joe's opening, the guard's answer, the chosen option, the guard's line
+	// of level 2 and Joe's only answer there.
+	std::vector<std::string> lines;
+	for (const std::string &t : shown)
+		if (t != "Ask" && t != "Leave")
+			lines.push_back(t);
+	EXPECT_EQ((std::vector<std::string>{ "Hi.", "Hello there.", "Ask.", "About that.", "Thanks." }), lines);
+	EXPECT_EQ(1, _engine->logic()->gameState(kSlotGuardTalked));
+	EXPECT_EQ(1, _engine->logic()->gameState(kSlotGuardAsked));
+	EXPECT_TRUE(_engine->logic()->talkSelected(3)->hasTalkedTo);
+	// Joe went to the guard's point; the guard stands at his place again.
+	EXPECT_EQ(150, joe().x);
+	EXPECT_EQ(120, joe().y);
+	EXPECT_EQ(180, _engine->graphics()->bob(1)->x);
+	EXPECT_EQ(130, _engine->graphics()->bob(1)->y);
+	EXPECT_FALSE(_engine->display()->fullscreen());
+}
+
 TEST_F(QueenGameTest, QuickSaveAndQuickLoadKeysRestoreTheGame) {
 	writeGame();
 	createEngine();
@@ -440,6 +492,8 @@ TEST_F(QueenGameTest, TheJournalSavesAndLoadsThroughTheEngine) {
 	_engine->logic()->startGame();
 	_engine->runMainLoopPass();  // enters room 1
 	ASSERT_EQ(1, _engine->logic()->currentRoom());
+	_engine->runFrame(false);
+	const std::vector<byte> roomBefore(_system.screen(), _system.screen() + 320 * 150);
 	_engine->logic()->gameState(9, 77);
 	ScriptedEvents events;
 
@@ -465,10 +519,10 @@ TEST_F(QueenGameTest, TheJournalSavesAndLoadsThroughTheEngine) {
 	int mismatches = 0;
 	for (int y = 0; y < 150; ++y)
 		for (int x = 0; x < 320; ++x)
-			mismatches += _system.screenPixel(x, y) != room1Pixel(x, y);
-	EXPECT_EQ(1, _engine->grid()->findZoneForPos(Queen::GS_ROOM, kDoor.x, kDoor.y));
-	EXPECT_EQ(4, _engine->grid()->findZoneForPos(Queen::GS_ROOM, 250, 120));  // area 2
+			mismatches += _system.screenPixel(x, y) != roomBefore[y * 320 + x];
 	EXPECT_EQ(0, mismatches);
+	EXPECT_EQ(1, _engine->grid()->findZoneForPos(Queen::GS_ROOM, kDoor.x, kDoor.y));
+	EXPECT_EQ(5, _engine->grid()->findZoneForPos(Queen::GS_ROOM, 250, 120));  // area 2
 
 	// Later the state changed; reviewing the entry brings it back and asks
 	// for the saved room.

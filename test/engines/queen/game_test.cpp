@@ -405,6 +405,44 @@ TEST_F(QueenGameTest, TalkingToTheGuardRunsHisDialogue) {
 	EXPECT_FALSE(_engine->display()->fullscreen());
 }
 
+TEST_F(QueenGameTest, EscapeEndsTheDialogueAndJoeSaysSo) {
+	writeGame();
+	createEngine();
+	// The game's opening cutaways leave quitting allowed; this game has none.
+	_engine->input()->canQuit(true);
+	bool guardSpoke = false;
+	std::vector<std::string> shown;
+	std::vector<std::string> last(200);
+	_system.onDelay = [&] {
+		for (int y = 0; y < 200; ++y) {
+			std::string t = _engine->display()->textAt(y).c_str();
+			if (t != last[y]) {
+				last[y] = t;
+				if (!t.empty() && y != 151)
+					shown.push_back(t);
+			}
+		}
+	};
+	play({
+		idle([&] { _system.key('t', 't'); }),
+		_system.after(300, [&] { _system.pushEvent(TestSystem::mouseEvent(Common::kEventMouseMove, 150, 20)); }),
+		_system.after(300, [&] { _system.click(180, 80); }),
+		{ [&] { return !shown.empty() && shown.back() == "Hello there."; },
+			[&] {
+				guardSpoke = true;
+				_system.key(Common::KEYCODE_ESCAPE, 27);
+			} },
+		quit(),
+	});
+	EXPECT_TRUE(guardSpoke);
+	// The guard's line was cut and no options came; Joe closed with reply 15.
+	EXPECT_EQ((std::vector<std::string>{ "Hi.", "Hello there.", "Response 15" }), shown);
+	EXPECT_FALSE(_engine->logic()->talkSelected(3)->hasTalkedTo);
+	EXPECT_EQ(0, _engine->logic()->gameState(kSlotGuardAsked));
+	EXPECT_FALSE(_engine->input()->talkQuit());
+	EXPECT_EQ(Queen::WALK_NORMAL, _engine->logic()->joeWalk());
+}
+
 TEST_F(QueenGameTest, QuickSaveAndQuickLoadKeysRestoreTheGame) {
 	writeGame();
 	createEngine();

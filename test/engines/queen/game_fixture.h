@@ -304,7 +304,7 @@ inline std::vector<Entry> gameEntries(const char *version, byte compression) {
 		{ "JOE00431.SB", doorVoice(compression) },
 		{ "AQ.RL", musicFile(40) },
 		{ "GUARD.DOG", guardDialogue() },
-		{ "GUARD.BBK", bank(20, 10, 30, 180) },
+		{ "GUARD.BBK", bank(20, 10, 30, 200) },
 		{ "JOURNAL.PCX", pcx(320, 200, room2Pixel) },
 		{ "JOURNAL.BBK", bank(20, 2, 2, 0) },
 	};

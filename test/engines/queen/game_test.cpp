@@ -26,6 +26,7 @@
 
 #include <deque>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -171,14 +172,14 @@ TEST_F(QueenGameTest, StartsAndShowsTheFirstRoomWithThePanel) {
 	EXPECT_EQ(1, _engine->logic()->currentRoom());
 
 	// The room over the panel, with the guard's standing frame (10x30 of
-	// colour 181) hanging from his place (180, 130). Joe stands at the entry
+	// colour 201) hanging from his place (180, 130). Joe stands at the entry
 	// point (0, 0), so his frame lies above the screen.
 	uint32 checksum = 0, expected = 0;
 	for (int y = 0; y < 150; ++y)
 		for (int x = 0; x < 320; ++x) {
 			const bool guard = x >= 175 && x < 185 && y >= 100 && y < 130;
 			checksum = checksum * 31 + screen[y * 320 + x];
-			expected = expected * 31 + (guard ? 181 : room1Pixel(x, y));
+			expected = expected * 31 + (guard ? 201 : room1Pixel(x, y));
 		}
 	EXPECT_EQ(expected, checksum);
 	// The panel picture below its text row (the inventory slots are drawn
@@ -206,6 +207,10 @@ TEST_F(QueenGameTest, JoeWalksToAClickAlongTheAreas) {
 	createEngine();
 	std::vector<Point> ends;
 	std::vector<Point> outside;
+	// Joe's walking frames are JOE_A.BBK's frames 11 to 30 (colours 171 to
+	// 190), his standing ones JOE_B.BBK's 1, 3 and 5 (161, 163, 165).
+	std::set<int> walkColours;
+	std::vector<int> standing;
 	_system.onDelay = [&] {
 		if (!_engine->graphics())
 			return;
@@ -214,8 +219,15 @@ TEST_F(QueenGameTest, JoeWalksToAClickAlongTheAreas) {
 		const bool inArea2 = p.x >= 100 && p.x <= 300 && p.y >= 100 && p.y <= 140;
 		if (!inArea1 && !inArea2)
 			outside.push_back(p);
+		if (_engine->graphics()->bob(0)->moving)
+			for (int i = 0; i < 320 * 150; ++i)
+				if (_system.screen()[i] >= 171 && _system.screen()[i] <= 190)
+					walkColours.insert(_system.screen()[i]);
 	};
-	auto record = [&] { ends.push_back(joe()); };
+	auto record = [&] {
+		ends.push_back(joe());
+		standing.push_back(_system.screenPixel(joe().x, joe().y - 12));
+	};
 	play({
 		clickAt({ 250, 120 }),  // across from area 1 into area 2
 		idle(record),
@@ -235,6 +247,11 @@ TEST_F(QueenGameTest, JoeWalksToAClickAlongTheAreas) {
 		EXPECT_EQ(cases[i].expected.y, ends[i].y);
 	}
 	EXPECT_TRUE(outside.empty()) << "Joe left the areas at (" << outside[0].x << ", " << outside[0].y << ")";
+	// He was drawn stepping through his walking frames, and standing still
+	// at each end.
+	EXPECT_GE(walkColours.size(), 4u);
+	for (int c : standing)
+		EXPECT_TRUE(c == 161 || c == 163 || c == 165) << c;
 }
 
 TEST_F(QueenGameTest, WalkingThroughTheExitEntersTheNextRoom) {
@@ -424,9 +441,9 @@ TEST_F(QueenGameTest, EscapeEndsTheDialogueAndJoeSaysSo) {
 		}
 	};
 	play({
-		idle([&] { _system.key('t', 't'); }),
-		_system.after(300, [&] { _system.pushEvent(TestSystem::mouseEvent(Common::kEventMouseMove, 150, 20)); }),
-		_system.after(300, [&] { _system.click(180, 80); }),
+		// A right click takes the guard's default verb, "talk to".
+		clickAt({ 150, 20 }),
+		idle([&] { _system.click(180, 80, true); }),
 		{ [&] { return !shown.empty() && shown.back() == "Hello there."; },
 			[&] {
 				guardSpoke = true;

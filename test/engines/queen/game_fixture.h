@@ -19,7 +19,9 @@
 // lamp comes in at (10,120) and walks to the lamp's point (60,120). The
 // guard (object 3, a person with bob 1 standing at (180,130), zone
 // (170,60)-(190,99)) is talked to from (150,120); talking to him sets game
-// state 6 to 1 and runs his dialogue GUARD.DOG. Opening the door sets game state 5 to 1, plays song 1 and
+// state 6 to 1 and runs his dialogue GUARD.DOG. Picking up the lamp takes
+// it out of the room and puts item 2 (the lamp, frame 2 of OBJECTS.BBK) in
+// the inventory. Opening the door sets game state 5 to 1, plays song 1 and
 // makes Joe say description 3 ("The door creaks open") with the voice
 // JOE00431.SB; the rebuilt header's compression byte says what that voice
 // entry holds.
@@ -32,6 +34,7 @@
 #include <gtest/gtest.h>
 
 #include "common/events.h"
+#include "engines/queen/command.h"
 #include "engines/queen/logic.h"
 #include "engines/queen/queen.h"
 #include "engines/queen/sound.h"
@@ -113,7 +116,7 @@ inline std::vector<byte> jasFile(const char *version) {
 	w.be16(4).be16(300).be16(120).be16(4).be16(4).be16(1).be16(0).be16(0);       // the way to room 2
 	// the guard: a person (image -4) who talks (bit 9), "talk to" by default
 	w.be16(5).be16(150).be16(120).be16(6).be16(0).be16(1).be16(0x0290).be16((uint16)-4);
-	w.be16(2).be16(60).be16(120).be16(2).be16(0).be16(2).be16(0).be16(0);  // the lamp
+	w.be16(2).be16(60).be16(120).be16(2).be16(0).be16(2).be16(1).be16(0);  // the lamp, picked up with grab pose 1
 	w.be16(0).be16(3).be16(4);  // room r owns objects roomData(r) + 1 ...
 	w.be16(0).be16(0);          // room sounds
 	w.be16(2);                  // items: name, description, state, frame, effect description
@@ -136,12 +139,14 @@ inline std::vector<byte> jasFile(const char *version) {
 	// commands: verb, subjects, song, set areas/objects/items/conditions,
 	// new image, special action; "open door" and "talk to guard" test and
 	// set conditions
-	w.be16(2);
+	w.be16(3);
 	w.be16(1).be16(1).be16(0).be16(kDoorSong).be16(0).be16(0).be16(0).be16(1).be16(0).be16(0);
 	w.be16(8).be16(3).be16(0).be16(0).be16(0).be16(0).be16(0).be16(1).be16(0).be16(0);
-	w.be16(0).fill(0, 6);  // area changes: none, one stored record
-	w.be16(0).fill(0, 6);  // object changes
-	w.be16(0).fill(0, 6);  // item changes
+	// "pick up lamp" changes objects and items
+	w.be16(7).be16(4).be16(0).be16(0).be16(0).be16(1).be16(1).be16(0).be16(0).be16(0);
+	w.be16(0).fill(0, 6);                                // area changes: none, one stored record
+	w.be16(1).be16(3).be16(4).be16((uint16)-1);          // object changes: command 3 takes the lamp away
+	w.be16(1).be16(3).be16(2).be16(0);                   // item changes: command 3 gives item 2
 	// conditions: command 1 sets slot 5 to 1 and says description 3, whose
 	// text is Joe's line; command 2 "says" description 5, a dialogue file
 	w.be16(2);
@@ -299,7 +304,7 @@ inline std::vector<Entry> gameEntries(const char *version, byte compression) {
 		{ "PANEL.PCX", pcx(320, 40, panelPixel) },
 		{ "CONTROL.BBK", bank(4, 6, 6, 240) },
 		{ "OBJECTS.BBK", bank(2, 32, 32, 220) },
-		{ "JOE_A.BBK", bank(30, 8, 24, 160) },
+		{ "JOE_A.BBK", bank(30, 8, 24, 100) },
 		{ "JOE_B.BBK", bank(40, 8, 24, 160) },
 		{ "JOE00431.SB", doorVoice(compression) },
 		{ "AQ.RL", musicFile(40) },
@@ -350,6 +355,8 @@ public:
 		mix(msecs);
 		if (onDelay)
 			onDelay();
+		if (!gameLooksIdle())
+			_idleSince = getMillis();
 		runScript();
 		if (limitMillis && getMillis() > limitMillis && !hitLimit) {
 			hitLimit = true;
@@ -364,14 +371,16 @@ public:
 	void script(std::vector<Step> steps) {
 		_steps = std::move(steps);
 		_next = 0;
-		_lastStep = getMillis();
+		_lastStep = _idleSince = getMillis();
 	}
 	bool scriptDone() const { return _next >= _steps.size(); }
 	uint32 lastStepTime() const { return _lastStep; }
 
-	// A step that acts once the game waits for the player: Joe stands, no
-	// room is pending, no speech plays, and at least gap ms have passed
-	// since the step before (the frames that take up a click).
+	// A step that acts once the game waits for the player: for kIdleMillis
+	// Joe has stood, no room was pending, no speech played and no sentence
+	// was being carried out, and at least gap ms have passed since the step
+	// before (the frames that take up a click).
+	enum { kIdleMillis = 600 };
 	Step whenIdle(std::function<void()> act, uint32 gap = 400);
 	// A step that acts ms after the step before.
 	Step after(uint32 ms, std::function<void()> act) {
@@ -400,6 +409,7 @@ private:
 		for (int16 v : _mixBuffer)
 			peak = std::max(peak, std::abs((int)v));
 	}
+	bool gameLooksIdle() const;
 	void runScript() {
 		if (_next < _steps.size() && _steps[_next].ready()) {
 			_lastStep = getMillis();
@@ -411,17 +421,21 @@ private:
 	std::vector<Step> _steps;
 	size_t _next = 0;
 	uint32 _lastStep = 0;
+	uint32 _idleSince = 0;
 	std::vector<int16> _mixBuffer;
 };
 
+inline bool GameSystem::gameLooksIdle() const {
+	if (!engine || !engine->logic() || !engine->sound())
+		return false;
+	Queen::Logic *logic = engine->logic();
+	// A sentence being carried out keeps its action until the command ends.
+	return logic->joeWalk() == Queen::WALK_NORMAL && logic->newRoom() == 0 && logic->currentRoom() != 0 &&
+	       !engine->sound()->isSpeechActive() && engine->command()->state().selectedAction == Queen::VERB_NONE;
+}
+
 inline GameSystem::Step GameSystem::whenIdle(std::function<void()> act, uint32 gap) {
-	return { [this, gap] {
-		        if (getMillis() - _lastStep < gap || !engine || !engine->logic() || !engine->sound())
-			        return false;
-		        Queen::Logic *logic = engine->logic();
-		        return logic->joeWalk() == Queen::WALK_NORMAL && logic->newRoom() == 0 && logic->currentRoom() != 0 &&
-		               !engine->sound()->isSpeechActive();
-	        },
+	return { [this, gap] { return getMillis() - _lastStep >= gap && getMillis() - _idleSince >= kIdleMillis; },
 		std::move(act) };
 }
 

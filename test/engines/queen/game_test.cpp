@@ -207,8 +207,8 @@ TEST_F(QueenGameTest, JoeWalksToAClickAlongTheAreas) {
 	createEngine();
 	std::vector<Point> ends;
 	std::vector<Point> outside;
-	// Joe's walking frames are JOE_A.BBK's frames 11 to 30 (colours 171 to
-	// 190), his standing ones JOE_B.BBK's 1, 3 and 5 (161, 163, 165).
+	// Joe's walking frames come from JOE_A.BBK (colours 101 to 130), his
+	// standing ones from JOE_B.BBK's frames 1, 3 and 5 (161, 163, 165).
 	std::set<int> walkColours;
 	std::vector<int> standing;
 	_system.onDelay = [&] {
@@ -221,7 +221,7 @@ TEST_F(QueenGameTest, JoeWalksToAClickAlongTheAreas) {
 			outside.push_back(p);
 		if (_engine->graphics()->bob(0)->moving)
 			for (int i = 0; i < 320 * 150; ++i)
-				if (_system.screen()[i] >= 171 && _system.screen()[i] <= 190)
+				if (_system.screen()[i] >= 101 && _system.screen()[i] <= 130)
 					walkColours.insert(_system.screen()[i]);
 	};
 	auto record = [&] {
@@ -458,6 +458,40 @@ TEST_F(QueenGameTest, EscapeEndsTheDialogueAndJoeSaysSo) {
 	EXPECT_EQ(0, _engine->logic()->gameState(kSlotGuardAsked));
 	EXPECT_FALSE(_engine->input()->talkQuit());
 	EXPECT_EQ(Queen::WALK_NORMAL, _engine->logic()->joeWalk());
+}
+
+TEST_F(QueenGameTest, PickingUpTheLampPutsItInTheInventory) {
+	writeGame();
+	createEngine();
+	std::vector<byte> screen;
+	std::string hoverAfter;
+	play({
+		clickAt({ 310, 100 }),  // to room 2
+		idle([&] { _system.key('p', 'p'); }),
+		_system.after(300, [&] { _system.pushEvent(TestSystem::mouseEvent(Common::kEventMouseMove, 200, 20)); }),
+		_system.after(300, [&] { _system.click(60, 60); }),
+		idle([&] {
+			screen.assign(_system.screen(), _system.screen() + 320 * 200);
+			_system.pushEvent(TestSystem::mouseEvent(Common::kEventMouseMove, 200, 20));
+		}),
+		_system.after(300, [&] { _system.pushEvent(TestSystem::mouseEvent(Common::kEventMouseMove, 60, 60)); }),
+		_system.after(300, [&] {
+			hoverAfter = _engine->display()->textAt(151).c_str();
+			_system.quitGame();
+		}),
+	});
+	EXPECT_EQ(2, _engine->logic()->currentRoom());
+	// The lamp left the room: no name, no zone to point at any more.
+	EXPECT_EQ(0, _engine->logic()->objectData(4)->name);
+	EXPECT_EQ("", hoverAfter);
+	// The panel shows the lamp first (a square of colour 222), then the key.
+	EXPECT_EQ(2, _engine->logic()->inventoryItem(0));
+	EXPECT_EQ(1, _engine->logic()->inventoryItem(1));
+	ASSERT_EQ(320u * 200u, screen.size());
+	EXPECT_EQ(222, screen[(150 + 14 + 16) * 320 + 182 + 16]);
+	EXPECT_EQ(221, screen[(150 + 14 + 16) * 320 + 182 + 35 + 16]);
+	// An empty slot is cleared to the panel's background ink.
+	EXPECT_EQ(_engine->display()->getInkColor(Queen::INK_BG_PANEL), screen[(150 + 14 + 16) * 320 + 252 + 16]);
 }
 
 TEST_F(QueenGameTest, QuickSaveAndQuickLoadKeysRestoreTheGame) {

@@ -291,29 +291,36 @@ TEST_F(QueenGameTest, OpeningTheDoorSetsTheStateAndJoeSaysItWithItsVoice) {
 	struct Case {
 		const char *name;
 		byte compression;
-		uint32 voiceMillis;  // how long the voice lasts
+		bool subtitles, speechMute;
+		uint32 voiceMillis;  // how long the voice plays, 0 for none
+		bool textShown;
 	} const cases[] = {
-		{ "raw", 0, 1000 },
-		{ "MP3", 1, 3200 },
-		{ "Ogg Vorbis", 2, 2000 },
+		{ "raw", 0, true, false, 1000, true },
+		{ "MP3", 1, true, false, 3200, true },
+		{ "Ogg Vorbis", 2, true, false, 2000, true },
+		{ "raw without subtitles", 0, false, false, 1000, false },
+		// Without speech the subtitles are forced on.
+		{ "speech muted", 0, false, true, 0, true },
 	};
 	for (const Case &c : cases) {
 		SCOPED_TRACE(c.name);
+		Common::ConfigManager::instance().set("subtitles", c.subtitles, Common::ConfigManager::kTransientDomain);
+		Common::ConfigManager::instance().set("speech_mute", c.speechMute, Common::ConfigManager::kTransientDomain);
 		writeGame("CEM10", c.compression);
 		createEngine();
 		uint32 speechStart = 0, speechEnd = 0;
-		bool textWhileSpeaking = false;
+		bool textShown = false;
 		int speechPeak = 0;
 		_system.onDelay = [&] {
+			for (int y = 0; y < 200; ++y)
+				if (strstr(_engine->display()->textAt(y).c_str(), kDoorSays))
+					textShown = true;
 			if (!_engine->sound() || !_engine->sound()->isSpeechActive())
 				return;
 			if (!speechStart)
 				speechStart = _system.getMillis();
 			speechEnd = _system.getMillis();
 			speechPeak = std::max(speechPeak, _system.peak);
-			for (int y = 0; y < 200; ++y)
-				if (strstr(_engine->display()->textAt(y).c_str(), kDoorSays))
-					textWhileSpeaking = true;
 		};
 		Point stood = { -1, -1 };
 		int musicPeak = 0;
@@ -353,12 +360,16 @@ TEST_F(QueenGameTest, OpeningTheDoorSetsTheStateAndJoeSaysItWithItsVoice) {
 		EXPECT_EQ(kDoorStand.y, stood.y);
 		EXPECT_EQ(1, _engine->logic()->gameState(kSlotDoorOpened));
 		EXPECT_EQ(1, Queen::StateWord::isOn(_engine->logic()->objectData(1)->state));
-		// He said the description while its voice played through the
-		// mixer, for as long as the voice lasts.
-		EXPECT_TRUE(textWhileSpeaking);
-		ASSERT_NE(0u, speechStart);
-		EXPECT_NEAR((double)c.voiceMillis, (double)(speechEnd - speechStart), 250.0);
-		EXPECT_GT(speechPeak, 500);
+		// He said the description (as text when subtitles are on) while its
+		// voice played through the mixer, for as long as the voice lasts.
+		EXPECT_EQ(c.textShown, textShown);
+		if (c.voiceMillis) {
+			ASSERT_NE(0u, speechStart);
+			EXPECT_NEAR((double)c.voiceMillis, (double)(speechEnd - speechStart), 250.0);
+			EXPECT_GT(speechPeak, 500);
+		} else {
+			EXPECT_EQ(0u, speechStart);
+		}
 		// The door's song plays through the AdLib driver: song 1 starts
 		// tune list 0, song 31 of the music file.
 		Queen::PCSound *pc = dynamic_cast<Queen::PCSound *>(_engine->sound());

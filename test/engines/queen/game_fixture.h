@@ -4,32 +4,32 @@
 // A small but whole game for the Queen engine and a headless system that
 // plays it like a player would:
 //
-//   GameData data;                            // two rooms, a door, Joe
-//   data.write(dir, "CEM10", 0);              // queen.1c in the directory
+//   game.writeRebuilt("CEM10", gameEntries("CEM10", 0), 0);  // queen.1c
 //   GameSystem &sys = gameSystem();
+//   sys.engine = engine;                      // quit ends its main loop
 //   sys.script({ sys.whenIdle([&] { sys.click(10, 170); }), ... });
 //   engine->go();                             // until the script quits
 //
-// The world: room 1 ("ROOM1") holds the door (object 1, closed, its zone
-// the box (200,40)-(240,95), Joe opens it standing at (220,110)) and the
-// way out (object 2, zone (302,60)-(319,140), walked to at (300,120)), which
-// leads to the lamp (object 3) in room 2; Joe walks in area 1, the strip
-// (0,0)-(100,140), and area 2, (100,100)-(300,140), which meet at x = 100.
-// Room 2 ("ROOM2") has one area over the whole room; who arrives at the
-// lamp comes in at (10,120) and walks to the lamp's point (60,120). The
-// guard (object 3, a person with bob 1 standing at (180,130), zone
-// (170,60)-(190,99)) is talked to from (150,120); talking to him sets game
-// state 6 to 1 and runs his dialogue GUARD.DOG. Picking up the lamp takes
-// it out of the room and puts item 2 (the lamp, frame 2 of OBJECTS.BBK) in
-// the inventory. Opening the door sets game state 5 to 1, plays song 1 and
-// makes Joe say description 3 ("The door creaks open") with the voice
-// JOE00431.SB; the rebuilt header's compression byte says what that voice
-// entry holds.
+// The world, room 1 ("ROOM1"): the door (object 1, closed, zone
+// (200,40)-(240,95), opened from (220,110)); the way out (object 2, zone
+// (302,60)-(319,140), walked to at (300,120)), which leads to the lamp in
+// room 2; the guard (object 3, a person on bob 1 standing at (180,130),
+// zone (170,60)-(190,99), talked to from (150,120)). Joe walks in area 1,
+// the strip (0,0)-(100,140), and area 2, (100,100)-(300,140), which meet at
+// x = 100; the game starts with him at (0,0). Room 2 ("ROOM2"): the lamp
+// (object 4, zone (50,50)-(70,70)) and one area over the whole room; who
+// arrives at the lamp comes in at (10,120) and walks to (60,120).
+//
+// Opening the door sets game state 5 to 1, plays song 1 and makes Joe say
+// description 3 ("The door creaks open") with the voice JOE00431.SB, which
+// holds what the rebuilt header's compression byte says. Talking to the
+// guard sets game state 6 to 1 and runs his dialogue GUARD.DOG. Picking up
+// the lamp takes it out of the room and puts item 2 (frame 2 of
+// OBJECTS.BBK) first in the inventory. Joe carries item 1, the key.
 //
 // The system mixes the sound that time lets pass (22050 Hz stereo, as the
-// backend's audio thread would) and keeps the loudest sample of each wait;
-// quit ends the engine's main loop the way the backend's quit ends the
-// program.
+// backend's audio thread would) and keeps the loudest sample; its quit ends
+// the engine's main loop the way the backend's quit ends the program.
 
 #include <gtest/gtest.h>
 

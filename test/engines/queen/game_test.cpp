@@ -506,6 +506,7 @@ TEST_F(QueenGameTest, PickingUpTheLampPutsItInTheInventory) {
 }
 
 TEST_F(QueenGameTest, QuickSaveAndQuickLoadKeysRestoreTheGame) {
+	Common::ConfigManager::instance().set("autosave_period", 5, Common::ConfigManager::kTransientDomain);
 	writeGame();
 	createEngine();
 	Point beforeLoad = { -1, -1 };
@@ -539,6 +540,14 @@ TEST_F(QueenGameTest, QuickSaveAndQuickLoadKeysRestoreTheGame) {
 	EXPECT_EQ(42, _engine->logic()->gameState(7));
 	EXPECT_EQ(1, _engine->logic()->currentRoom());
 	FILE *f = fopen((_saveDir + "/queen.s00").c_str(), "rb");
+	EXPECT_NE(nullptr, f);
+	if (f)
+		fclose(f);
+	// The run was long enough for an autosave, which has its own file.
+	Queen::QueenEngine::SaveHeader autosave;
+	delete _engine->readSaveHeader(Queen::QueenEngine::SLOT_AUTOSAVE, &autosave);
+	EXPECT_STREQ("Autosave", autosave.description);
+	f = fopen((_saveDir + "/queen.asd").c_str(), "rb");
 	EXPECT_NE(nullptr, f);
 	if (f)
 		fclose(f);

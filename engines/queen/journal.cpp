@@ -72,8 +72,9 @@ void Journal::displayRoomAfterClose() {
 		warning("Journal: no room %d to go back to", room);
 		return;
 	}
-	_vm->display()->loadRoomPicture(_vm->logic()->roomNameText(room).c_str(), room);
-	_vm->display()->palFadeIn(room);
+	// The journal replaced the room's bobs, frames and zones with its own;
+	// only a full room display brings them back, with Joe where he stood.
+	_vm->logic()->displayRoom(room, RDM_FADE_JOE, 0, 0, false);
 }
 
 void Journal::open() {

@@ -663,6 +663,12 @@ void Logic::playJoeGrabPose(int pose) {
 	}
 }
 
+void Logic::joeWalk(int walking) {
+	_joe.walk = walking;
+	if (_vm->input())
+		_vm->input()->dialogueRunning(walking == WALK_SPEAK);
+}
+
 void Logic::setJoeWalkMode(int mode) {
 	_joe.walk = mode;
 	_vm->input()->dialogueRunning(mode == WALK_SPEAK);

@@ -141,7 +141,8 @@ public:
 	uint16 joePrevFacing() const { return _joe.prevFacing; }
 	void joePrevFacing(uint16 dir) { _joe.prevFacing = dir; }
 	int joeWalk() const { return _joe.walk; }
-	void joeWalk(int walking) { _joe.walk = walking; }
+	// Also tells the input whether a dialogue runs (Escape ends it then).
+	void joeWalk(int walking);
 	uint16 joeScale() const { return _joe.scale; }
 	void joeScale(uint16 scale) { _joe.scale = scale; }
 

@@ -586,7 +586,9 @@ int16 Talk::chooseOption() {
 			selected = -1;
 			break;
 		}
-		update(true);
+		// A frame without the command part's input step: that step would take
+		// the click (and act on the verb under it) before the option is read.
+		update(false);
 		Common::Point mouse = mousePos();
 		int16 zone = grid->findZoneForPos(GS_PANEL, mouse.x, mouse.y);
 		int button = mouseButton();

@@ -83,7 +83,8 @@ std::vector<byte> dogFile(const std::vector<std::vector<NodeSpec> > &levels, con
 }
 
 // A conversation with scripted input: the key verbs are handed out one per
-// frame that reads the player's input; voices and Joe's replies are noted.
+// frame while the options are on the panel (or the frame reads the player's
+// input); voices and Joe's replies are noted.
 class ScriptedTalk : public Talk {
 public:
 	explicit ScriptedTalk(WorldRig *rig) : Talk(rig), rig(rig) {
@@ -116,7 +117,8 @@ protected:
 		// A conversation that never ends is a fault: quit it so the test fails.
 		if (++updates > 5000)
 			quit = true;
-		if (checkPlayerInput && !verbs.empty()) {
+		const bool optionsShown = !rig->display()->textAt(156).empty();
+		if ((checkPlayerInput || optionsShown) && !verbs.empty()) {
 			panelRows.push_back(rig->display()->textAt(156).c_str());
 			panelRows.push_back(rig->display()->textAt(166).c_str());
 			downArrow.push_back(rig->graphics()->bob(Talk::ARROW_BOB_DOWN)->active);

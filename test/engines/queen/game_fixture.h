@@ -1,0 +1,455 @@
+#ifndef TEST_ENGINES_QUEEN_GAME_FIXTURE_H
+#define TEST_ENGINES_QUEEN_GAME_FIXTURE_H
+
+// A small but whole game for the Queen engine and a headless system that
+// plays it like a player would:
+//
+//   game.writeRebuilt("CEM10", gameEntries("CEM10", 0), 0);  // queen.1c
+//   GameSystem &sys = gameSystem();
+//   sys.engine = engine;                      // quit ends its main loop
+//   sys.script({ sys.whenIdle([&] { sys.click(10, 170); }), ... });
+//   engine->go();                             // until the script quits
+//
+// The world, room 1 ("ROOM1"): the door (object 1, closed, zone
+// (200,40)-(240,95), opened from (220,110)); the way out (object 2, zone
+// (302,60)-(319,140), walked to at (300,120)), which leads to the lamp in
+// room 2; the guard (object 3, a person on bob 1 standing at (180,130),
+// zone (170,60)-(190,99), talked to from (150,120)). Joe walks in area 1,
+// the strip (0,0)-(100,140), and area 2, (100,100)-(300,140), which meet at
+// x = 100; the game starts with him at (0,0). Room 2 ("ROOM2"): the lamp
+// (object 4, zone (50,50)-(70,70)) and one area over the whole room; who
+// arrives at the lamp comes in at (10,120) and walks to (60,120).
+//
+// Opening the door sets game state 5 to 1, plays song 1 and makes Joe say
+// description 3 ("The door creaks open") with the voice JOE00431.SB, which
+// holds what the rebuilt header's compression byte says. Talking to the
+// guard sets game state 6 to 1 and runs his dialogue GUARD.DOG. Picking up
+// the lamp takes it out of the room and puts item 2 (frame 2 of
+// OBJECTS.BBK) first in the inventory. Joe carries item 1, the key.
+//
+// The system mixes the sound that time lets pass (22050 Hz stereo, as the
+// backend's audio thread would) and keeps the loudest sample; its quit ends
+// the engine's main loop the way the backend's quit ends the program.
+
+#include <gtest/gtest.h>
+
+#include "common/events.h"
+#include "engines/queen/command.h"
+#include "engines/queen/logic.h"
+#include "engines/queen/queen.h"
+#include "engines/queen/sound.h"
+#include "sound/mixer.h"
+#include "test/engines/queen/fixture.h"
+#include "test/support/byte_writer.h"
+#include "test/support/sound_fixtures.h"
+#include "test/support/test_system.h"
+
+#include <dirent.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <unistd.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace QueenGame {
+
+using QueenFixture::Entry;
+
+const size_t kJasVersionOffset = 74884;
+const int kSlotDoorOpened = 5;
+const int kDoorSong = 1;
+const int kSlotGuardTalked = 6;
+const int kSlotGuardAsked = 8;
+const char *const kDoorSays = "The door creaks open";
+
+// Room pictures: room 1 a pattern of 8x8 squares, room 2 stripes.
+inline byte room1Pixel(int x, int y) {
+	return (byte)((x / 8 + y / 8 * 3) % 40 + 1);
+}
+inline byte room2Pixel(int x, int y) {
+	return (byte)(y / 5 % 20 + 60);
+}
+// The panel picture (rows 10 to 49 of the panel).
+inline byte panelPixel(int x, int y) {
+	return (byte)(150 + (x / 16 + y / 4) % 8);
+}
+
+inline std::vector<byte> pcx(int width, int height, byte (*pixel)(int, int)) {
+	ByteWriter w;
+	w.u8(10).u8(5).u8(1).u8(8).le16(0).le16(0).le16(width - 1).le16(height - 1);
+	w.bytes().resize(128, 0);
+	w.bytes()[12] = width & 0xFF;
+	w.bytes()[13] = width >> 8;
+	w.bytes()[14] = height & 0xFF;
+	w.bytes()[15] = height >> 8;
+	for (int y = 0; y < height; ++y)
+		for (int x = 0; x < width; ++x)
+			w.u8(0xC1).u8(pixel(x, y));
+	for (int c = 0; c < 256; ++c)
+		w.u8(c).u8(255 - c).u8(c / 2);
+	return w.bytes();
+}
+
+// A PC bank: frames of w x h, every pixel of frame k in colour base + k,
+// the hot spot at the bottom centre.
+inline std::vector<byte> bank(int frames, int w, int h, int base) {
+	ByteWriter b;
+	b.le16(frames);
+	for (int k = 1; k <= frames; ++k) {
+		b.le16(w).le16(h).le16(w / 2).le16(h);
+		b.fill((byte)(base + k), w * h);
+	}
+	return b.bytes();
+}
+
+// QUEEN.JAS: the tables in the order the logic reads them, the version id
+// right behind the last table, where the data file check also finds it.
+inline std::vector<byte> jasFile(const char *version) {
+	ByteWriter w;
+	w.fill(0, 20);
+	w.be16(2).be16(5).be16(4).be16(6);  // rooms, names, objects, descriptions
+	// objects: name, x, y, description, entry object, room, state, image
+	w.be16(1).be16(220).be16(110).be16(1).be16(0).be16(1).be16(0x0100).be16(0);  // the closed door
+	w.be16(4).be16(300).be16(120).be16(4).be16(4).be16(1).be16(0).be16(0);       // the way to room 2
+	// the guard: a person (image -4) who talks (bit 9), "talk to" by default
+	w.be16(5).be16(150).be16(120).be16(6).be16(0).be16(1).be16(0x0290).be16((uint16)-4);
+	w.be16(2).be16(60).be16(120).be16(2).be16(0).be16(2).be16(1).be16(0);  // the lamp, picked up with grab pose 1
+	w.be16(0).be16(3).be16(4);  // room r owns objects roomData(r) + 1 ...
+	w.be16(0).be16(0);          // room sounds
+	w.be16(2);                  // items: name, description, state, frame, effect description
+	w.be16(3).be16(2).be16(0).be16(1).be16(0);
+	w.be16(0xFFFE).be16(2).be16(0).be16(2).be16(0);
+	w.be16(0);  // graphics
+	// areas: object slots and areas of each room, then the object boxes
+	w.be16(3).be16(2);
+	w.be16(1).be16(0).be16(0).be16(100).be16(140).be16(100).be16(100).be16(0);
+	w.be16(2).be16(100).be16(100).be16(300).be16(140).be16(100).be16(100).be16(0);
+	w.be16(1).be16(1);
+	w.be16(0).be16(0).be16(0).be16(319).be16(149).be16(100).be16(100).be16(0);
+	w.be16(200).be16(40).be16(240).be16(95);
+	w.be16(302).be16(60).be16(319).be16(140);
+	w.be16(170).be16(60).be16(190).be16(99);
+	w.be16(50).be16(50).be16(70).be16(70);
+	// walk-offs: who arrives at the lamp comes in from (10, 120)
+	w.be16(1).be16(4).be16(10).be16(120);
+	w.be16(0);  // object descriptions
+	// commands: verb, subjects, song, set areas/objects/items/conditions,
+	// new image, special action; "open door" and "talk to guard" test and
+	// set conditions
+	w.be16(3);
+	w.be16(1).be16(1).be16(0).be16(kDoorSong).be16(0).be16(0).be16(0).be16(1).be16(0).be16(0);
+	w.be16(8).be16(3).be16(0).be16(0).be16(0).be16(0).be16(0).be16(1).be16(0).be16(0);
+	// "pick up lamp" changes objects and items
+	w.be16(7).be16(4).be16(0).be16(0).be16(0).be16(1).be16(1).be16(0).be16(0).be16(0);
+	w.be16(0).fill(0, 6);                                // area changes: none, one stored record
+	w.be16(1).be16(3).be16(4).be16((uint16)-1);          // object changes: command 3 takes the lamp away
+	w.be16(1).be16(3).be16(2).be16(0);                   // item changes: command 3 gives item 2
+	// conditions: command 1 sets slot 5 to 1 and says description 3, whose
+	// text is Joe's line; command 2 "says" description 5, a dialogue file
+	w.be16(2);
+	w.be16(1).be16((uint16)-kSlotDoorOpened).be16(1).be16(3);
+	w.be16(2).be16((uint16)-kSlotGuardTalked).be16(1).be16(5);
+	w.be16(1);  // entry object: the door, so the game starts in room 1
+	// Furniture of no room (and, for the last two bytes, a second unused
+	// room animation) fills the file up to the version id.
+	size_t left = kJasVersionOffset - w.size() - 2 - 8 - 24 - 2;
+	const unsigned animations = left % 4 ? 0 : 2;
+	left -= animations ? 12 : 6;
+	w.be16((unsigned)(left / 4));
+	for (size_t i = 0; i < left / 4; ++i)
+		w.be16(0).be16(0);
+	// one actor: the guard in room 1, bob 1, name text 1, shown while game
+	// state 0 is 0, colour 5, standing frame 1, at (180, 130), no
+	// animation, bank slot 11 from file text 1
+	w.be16(1).be16(0).be16(1).be16(1);  // actors, their animations, names and files
+	w.be16(1).be16(1).be16(1).be16(0).be16(0).be16(5).be16(1).be16(180).be16(130).be16(0).be16(11).be16(1);
+	w.be16(animations).fill(0, animations ? 12 : 6);
+	EXPECT_EQ(kJasVersionOffset, w.size());
+	w.text(version, 6);
+	return w.bytes();
+}
+
+inline std::vector<byte> textFile() {
+	std::string t = "A plain wooden door\r\nA small brass key\r\n";
+	t += std::string(kDoorSays) + "\r\nThe way out\r\nGUARD.DOG\r\nA bored guard\r\n";
+	t += "Door\r\nLamp\r\nKey\r\nExit\r\nGuard\r\nROOM1\r\nROOM2\r\n";
+	const char *verbs[12] = { "Open", "Close", "Move", "", "Give", "Use", "Pick up", "Talk to", "Look at", "Walk to", "with", "to" };
+	for (int i = 0; i < 12; ++i)
+		t += std::string(verbs[i]) + "\r\n";
+	for (int i = 1; i <= 40; ++i)
+		t += "Response " + std::to_string(i) + "\r\n";
+	t += "GUARD\r\nGUARD.BBK";  // the actor's name and bank file
+	return std::vector<byte>(t.begin(), t.end());
+}
+
+// A raw voice: the 110-byte header of version 104, then seconds of an
+// unsigned 8-bit square wave at 11025 Hz.
+inline std::vector<byte> sbVoice(double seconds) {
+	ByteWriter w;
+	w.le16(0).le16(104);
+	w.fill(0, 106);
+	const int samples = (int)(seconds * 11025);
+	for (int i = 0; i < samples; ++i)
+		w.u8((i / 25) % 2 ? 0xE0 : 0x20);
+	return w.bytes();
+}
+
+// A one-track MIDI file: one note of the song's own pitch for a quarter.
+inline std::vector<byte> smfSong(int song) {
+	ByteWriter t;
+	t.u8(0).u8(0xC0).u8(5);
+	t.u8(0).u8(0xB0).u8(7).u8(100);
+	t.u8(0).u8(0x90).u8(20 + song).u8(100);
+	t.u8(96).u8(0x80).u8(20 + song).u8(0);
+	t.u8(0).u8(0xFF).u8(0x2F).u8(0);
+	ByteWriter w;
+	w.tag("MThd").be32(6).be16(0).be16(1).be16(96);
+	w.tag("MTrk").be32((uint32)t.size()).raw(t.bytes());
+	return w.bytes();
+}
+
+// The music file: the song count, each song's offset as a low and a high
+// word (offset = low | high << 4), then the songs.
+inline std::vector<byte> musicFile(int songs) {
+	std::vector<std::vector<byte>> data;
+	for (int i = 0; i < songs; ++i)
+		data.push_back(smfSong(i));
+	ByteWriter w;
+	w.le16((unsigned)songs);
+	uint32 offset = 2 + 4 * (uint32)songs;
+	for (const std::vector<byte> &s : data) {
+		w.le16(offset & 0x0F).le16(offset >> 4);
+		offset += (uint32)s.size();
+	}
+	for (const std::vector<byte> &s : data)
+		w.raw(s);
+	return w.bytes();
+}
+
+// The guard's dialogue (a .DOG file with its 20-byte header): Joe opens
+// with "Hi", the guard answers "Hello there"; the options are "Ask" (on to
+// level 2, setting game state 8 to 1, where the guard says "About that"
+// and Joe's only answer is "Thanks") and "Leave" (the guard says
+// "Goodbye").
+inline std::vector<byte> guardDialogue() {
+	struct Line {
+		int16 id;
+		std::string text;
+	};
+	auto lines = [](ByteWriter &w, const std::vector<Line> &list) {
+		for (const Line &l : list) {
+			w.be16(0).be16((uint16)l.id).u8((unsigned)l.text.size()).raw(l.text.data(), l.text.size());
+			while (w.size() % 4)
+				w.u8(0);
+		}
+	};
+	// node: head, value, game-state index, game-state value
+	const int16 tree[2][3][4] = {
+		{ { 1, 0, 0, 0 }, { 10, 20, kSlotGuardAsked, 1 }, { 11, -1, 0, 0 } },
+		{ { 10, 0, 0, 0 }, { 13, -1, 0, 0 }, { 0, 0, 0, 0 } },
+	};
+	ByteWriter w;
+	w.fill(0, 20);
+	const size_t base = w.size();
+	w.be16(2).be16(3).be16(7);  // levels, conversation slot, voice key
+	w.be16(4).be16(3);          // Joe's lines, the guard's lines
+	w.fill(0, 12);              // no item rules
+	const size_t offsets = w.size();
+	w.fill(0, 10);
+	for (int level = 0; level < 2; ++level)
+		for (int n = 0; n < 6; ++n) {
+			const int16 *node = n < 3 ? tree[level][n] : tree[1][2];
+			w.be16(0).be16((uint16)node[0]).be16(0).be16((uint16)node[1]);
+			w.be16(0).be16((uint16)node[2]).be16(0).be16((uint16)node[3]);
+		}
+	lines(w, { { 0, "Hi" }, { 10, "Ask" }, { 11, "Leave" }, { 13, "Thanks" } });
+	const size_t personAt = w.size() - base;
+	lines(w, { { 1, "Hello there" }, { 10, "About that" }, { 11, "Goodbye" } });
+	const size_t secondAt = w.size() - base;
+	w.u8(10).tag("Back again").u8(0).u8(8).tag("Me again").u8(0);
+	const size_t cutAt = w.size() - base;
+	w.be16(0).be16(1).u8(0).fill(0, 2);  // no cutaway afterwards
+	std::vector<byte> &b = w.bytes();
+	const uint16 values[3] = { (uint16)personAt, (uint16)cutAt, (uint16)secondAt };
+	for (int i = 0; i < 3; ++i) {
+		b[offsets + i * 2] = values[i] >> 8;
+		b[offsets + i * 2 + 1] = values[i] & 0xFF;
+	}
+	return b;
+}
+
+// The voice entry for a compression byte: raw samples, MP3 or Ogg Vorbis.
+inline std::vector<byte> doorVoice(byte compression) {
+	switch (compression) {
+	case 1:
+		return readSoundFixture(SOUND_FIXTURE_MP3);
+	case 2:
+		return readSoundFixture(SOUND_FIXTURE_OGG);
+	default:
+		return sbVoice(1.0);
+	}
+}
+
+inline std::vector<Entry> gameEntries(const char *version, byte compression) {
+	return {
+		{ "QUEEN.JAS", jasFile(version) },
+		{ "QUEEN2.JAS", textFile() },
+		{ "ROOM1.PCX", pcx(320, 150, room1Pixel) },
+		{ "ROOM2.PCX", pcx(320, 150, room2Pixel) },
+		{ "ROOM1.BBK", bank(0, 0, 0, 0) },
+		{ "ROOM2.BBK", bank(0, 0, 0, 0) },
+		{ "PANEL.PCX", pcx(320, 40, panelPixel) },
+		{ "CONTROL.BBK", bank(4, 6, 6, 240) },
+		{ "OBJECTS.BBK", bank(2, 32, 32, 220) },
+		{ "JOE_A.BBK", bank(30, 8, 24, 100) },
+		{ "JOE_B.BBK", bank(40, 8, 24, 160) },
+		{ "JOE00431.SB", doorVoice(compression) },
+		{ "AQ.RL", musicFile(40) },
+		{ "GUARD.DOG", guardDialogue() },
+		{ "GUARD.BBK", bank(20, 10, 30, 200) },
+		{ "JOURNAL.PCX", pcx(320, 200, room2Pixel) },
+		{ "JOURNAL.BBK", bank(20, 2, 2, 0) },
+	};
+}
+
+// Files the game writes (saved games) go with the directory.
+inline void removeDirectory(const std::string &path) {
+	DIR *d = opendir(path.c_str());
+	if (!d)
+		return;
+	while (struct dirent *e = readdir(d)) {
+		if (strcmp(e->d_name, ".") && strcmp(e->d_name, ".."))
+			unlink((path + "/" + e->d_name).c_str());
+	}
+	closedir(d);
+	rmdir(path.c_str());
+}
+
+class GameSystem : public TestSystem {
+public:
+	struct Step {
+		std::function<bool()> ready;
+		std::function<void()> act;
+	};
+
+	Queen::QueenEngine *engine = nullptr;
+	// Called after every wait, with the sound of that wait mixed.
+	std::function<void()> onDelay;
+	// The loudest sample mixed since the last reset.
+	int peak = 0;
+	// Game time after which the script gives up and quits (a hang).
+	uint32 limitMillis = 0;
+	bool hitLimit = false;
+
+	void quit() override {
+		TestSystem::quit();
+		if (engine)
+			engine->quitGame();
+	}
+
+	void delayMillis(uint msecs) override {
+		TestSystem::delayMillis(msecs);
+		mix(msecs);
+		if (onDelay)
+			onDelay();
+		if (!gameLooksIdle())
+			_idleSince = getMillis();
+		runScript();
+		if (limitMillis && getMillis() > limitMillis && !hitLimit) {
+			hitLimit = true;
+			pushEvent(simpleEvent(Common::kEventQuit));
+		}
+		if (limitMillis && getMillis() > limitMillis + 60000) {
+			fprintf(stderr, "the game did not end after the quit\n");
+			_exit(2);
+		}
+	}
+
+	void script(std::vector<Step> steps) {
+		_steps = std::move(steps);
+		_next = 0;
+		_lastStep = _idleSince = getMillis();
+	}
+	bool scriptDone() const { return _next >= _steps.size(); }
+	uint32 lastStepTime() const { return _lastStep; }
+
+	// A step that acts once the game waits for the player: for kIdleMillis
+	// Joe has stood, no room was pending, no speech played and no sentence
+	// was being carried out, and at least gap ms have passed since the step
+	// before (the frames that take up a click).
+	enum { kIdleMillis = 600 };
+	Step whenIdle(std::function<void()> act, uint32 gap = 400);
+	// A step that acts ms after the step before.
+	Step after(uint32 ms, std::function<void()> act) {
+		return { [this, ms] { return getMillis() - _lastStep >= ms; }, std::move(act) };
+	}
+
+	void click(int x, int y, bool right = false) {
+		pushEvent(mouseEvent(Common::kEventMouseMove, x, y));
+		pushEvent(mouseEvent(right ? Common::kEventRightButtonDown : Common::kEventLeftButtonDown, x, y));
+		pushEvent(mouseEvent(right ? Common::kEventRightButtonUp : Common::kEventLeftButtonUp, x, y));
+	}
+	void key(int keycode, uint16 ascii = 0, byte flags = 0) {
+		pushEvent(keyDown(keycode, ascii, flags));
+		pushEvent(keyUp(keycode, ascii, flags));
+	}
+	void quitGame() { pushEvent(simpleEvent(Common::kEventQuit)); }
+
+private:
+	void mix(uint msecs) {
+		Audio::Mixer *mixer = getMixer();
+		if (!mixer || !msecs)
+			return;
+		const uint frames = (uint)getOutputSampleRate() * msecs / 1000;
+		_mixBuffer.resize(frames * 2);
+		Audio::Mixer::mixCallback(mixer, (byte *)_mixBuffer.data(), (int)(frames * 4));
+		for (int16 v : _mixBuffer)
+			peak = std::max(peak, std::abs((int)v));
+	}
+	bool gameLooksIdle() const;
+	void runScript() {
+		if (_next < _steps.size() && _steps[_next].ready()) {
+			_lastStep = getMillis();
+			Step &s = _steps[_next++];
+			s.act();
+		}
+	}
+
+	std::vector<Step> _steps;
+	size_t _next = 0;
+	uint32 _lastStep = 0;
+	uint32 _idleSince = 0;
+	std::vector<int16> _mixBuffer;
+};
+
+inline bool GameSystem::gameLooksIdle() const {
+	if (!engine || !engine->logic() || !engine->sound())
+		return false;
+	Queen::Logic *logic = engine->logic();
+	// A sentence being carried out keeps its action until the command ends.
+	return logic->joeWalk() == Queen::WALK_NORMAL && logic->newRoom() == 0 && logic->currentRoom() != 0 &&
+	       !engine->sound()->isSpeechActive() && engine->command()->state().selectedAction == Queen::VERB_NONE;
+}
+
+inline GameSystem::Step GameSystem::whenIdle(std::function<void()> act, uint32 gap) {
+	return { [this, gap] { return getMillis() - _lastStep >= gap && getMillis() - _idleSince >= kIdleMillis; },
+		std::move(act) };
+}
+
+// One system for the whole test program: the program-wide event manager
+// stays bound to the first system that asked for it.
+inline GameSystem &gameSystem() {
+	static GameSystem *system = nullptr;
+	if (!system) {
+		system = new GameSystem();
+		system->setMixer(new Audio::Mixer());
+	}
+	return *system;
+}
+
+} // namespace QueenGame
+
+#endif

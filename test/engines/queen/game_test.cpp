@@ -1,0 +1,700 @@
+// The whole game: a complete rebuilt data file made here, played through
+// the engine's plugin on the headless system with scripted mouse and keys.
+
+#include <gtest/gtest.h>
+
+#include "backends/saves/default/default-saves.h"
+#include "base/defaults.h"
+#include "base/plugins.h"
+#include "common/config-manager.h"
+#include "common/events.h"
+#include "common/file.h"
+#include "common/fs.h"
+#include "common/savefile.h"
+#include "gui/console.h"
+#include "engines/queen/debug.h"
+#include "engines/queen/display.h"
+#include "engines/queen/graphics.h"
+#include "engines/queen/grid.h"
+#include "engines/queen/input.h"
+#include "engines/queen/journal.h"
+#include "engines/queen/logic.h"
+#include "engines/queen/music.h"
+#include "engines/queen/queen.h"
+#include "engines/queen/sound.h"
+#include "test/engines/queen/game_fixture.h"
+
+#include <deque>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace Queen {
+EnginePluginRecord *registerPlugin();
+}
+
+using namespace QueenGame;
+
+namespace {
+
+struct Point {
+	int x, y;
+};
+
+// Where the player clicks: the verbs of the panel, the door's zone, and
+// points of the room.
+const Point kVerbOpen = { 10, 170 };
+const Point kDoor = { 220, 60 };
+const Point kDoorStand = { 220, 110 };
+
+class QueenGameTest : public ::testing::Test {
+protected:
+	void SetUp() override {
+		Common::ConfigManager &conf = Common::ConfigManager::instance();
+		conf.loadConfigFile("/nonexistent/zz-queen-game-test.ini");
+		registerDefaults();
+		Common::File::resetDefaultDirectories();
+		Common::File::addDefaultDirectory(_game.path().c_str());
+		char pattern[] = "/tmp/zz-queen-saves-XXXXXX";
+		if (mkdtemp(pattern))
+			_saveDir = pattern;
+		conf.set("savepath", _saveDir.c_str(), Common::ConfigManager::kTransientDomain);
+		conf.set("music_driver", "adlib", Common::ConfigManager::kTransientDomain);
+		_system.setSavefileManager(&_saves);
+		_system.setEventManager(nullptr);
+		_system.script({});
+		_system.onDelay = nullptr;
+		_system.hitLimit = false;
+		_system.limitMillis = 0;
+	}
+	void TearDown() override {
+		_engine.reset();
+		_system.engine = nullptr;
+		_system.onDelay = nullptr;
+		_system.setSavefileManager(nullptr);
+		_system.setEventManager(nullptr);
+		Common::File::resetDefaultDirectories();
+		removeDirectory(_saveDir);
+	}
+
+	void writeGame(const char *version = "CEM10", byte compression = 0) {
+		_game.writeRebuilt(version, gameEntries(version, compression), compression);
+	}
+
+	GameList detect() {
+		std::unique_ptr<EnginePluginRecord> record(Queen::registerPlugin());
+		FilesystemNodeList files;
+		FilesystemNode(Common::String(_game.path().c_str())).listDir(files, FilesystemNode::kListAll);
+		return record->_df(files);
+	}
+
+	// The engine as the program makes it: created by the plugin, then
+	// initialised.
+	Queen::QueenEngine *createEngine() {
+		std::unique_ptr<EnginePluginRecord> record(Queen::registerPlugin());
+		Engine *engine = nullptr;
+		EXPECT_EQ(kPluginNoError, record->_ef(&_system, &engine));
+		_engine.reset(static_cast<Queen::QueenEngine *>(engine));
+		if (_engine)
+			EXPECT_EQ(0, _engine->init());
+		return _engine.get();
+	}
+
+	// Runs go over the script; the script's last step should quit.
+	void play(std::vector<GameSystem::Step> steps, uint32 limitMillis = 120000) {
+		ASSERT_TRUE(_engine);
+		_system.engine = _engine.get();
+		_system.hitLimit = false;
+		_system.limitMillis = _system.getMillis() + limitMillis;
+		_system.script(std::move(steps));
+		EXPECT_EQ(0, _engine->go());
+		EXPECT_FALSE(_system.hitLimit) << "the script did not end in time";
+		EXPECT_TRUE(_system.scriptDone());
+		_system.limitMillis = 0;
+		_system.engine = nullptr;
+	}
+
+	GameSystem::Step idle(std::function<void()> act) { return _system.whenIdle(std::move(act)); }
+	GameSystem::Step clickAt(Point p) {
+		return idle([this, p] { _system.click(p.x, p.y); });
+	}
+	GameSystem::Step quit() {
+		return idle([this] { _system.quitGame(); });
+	}
+
+	Point joe() const {
+		const Queen::Bob *b = _engine->graphics()->bob(0);
+		return { b->x, b->y };
+	}
+
+	QueenFixture::QueenGameDir _game;
+	std::string _saveDir;
+	DefaultSaveFileManager _saves;
+	GameSystem &_system = gameSystem();
+	std::unique_ptr<Queen::QueenEngine> _engine;
+};
+
+TEST_F(QueenGameTest, TheDirectoryIsDetectedAsTheGame) {
+	struct Case {
+		const char *version;
+		const char *description;
+		const char *language;
+	} const cases[] = {
+		{ "CEM10", "Zizare vo ved Erudid Evizi (Talkie/DOS/English)", "en" },
+		{ "PFM10", "Zizare vo ved Erudid Evizi (Floppy/DOS/French)", "fr" },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.version);
+		writeGame(c.version);
+		GameList games = detect();
+		ASSERT_EQ(1u, games.size());
+		EXPECT_STREQ("queen", games[0].gameid().c_str());
+		EXPECT_STREQ(c.description, games[0].description().c_str());
+		EXPECT_STREQ(c.language, games[0].getVal("language").c_str());
+		EXPECT_STREQ("pc", games[0].getVal("platform").c_str());
+	}
+}
+
+TEST_F(QueenGameTest, StartsAndShowsTheFirstRoomWithThePanel) {
+	writeGame();
+	createEngine();
+	std::vector<byte> screen;
+	std::vector<byte> palette;
+	play({
+		idle([&] {
+			screen.assign(_system.screen(), _system.screen() + 320 * 200);
+			palette.assign(_system.palette(), _system.palette() + 256 * 4);
+			_system.quitGame();
+		}),
+	});
+	ASSERT_EQ(320u * 200u, screen.size());
+	EXPECT_EQ(1, _engine->logic()->currentRoom());
+
+	// The room over the panel, with the guard's standing frame (10x30 of
+	// colour 201) hanging from his place (180, 130). Joe stands at the entry
+	// point (0, 0), so his frame lies above the screen.
+	uint32 checksum = 0, expected = 0;
+	for (int y = 0; y < 150; ++y)
+		for (int x = 0; x < 320; ++x) {
+			const bool guard = x >= 175 && x < 185 && y >= 100 && y < 130;
+			checksum = checksum * 31 + screen[y * 320 + x];
+			expected = expected * 31 + (guard ? 201 : room1Pixel(x, y));
+		}
+	EXPECT_EQ(expected, checksum);
+	// The panel picture below its text row (the inventory slots are drawn
+	// first when the game gives or takes an item).
+	int panelMismatches = 0;
+	for (int y = 160; y < 200; ++y)
+		for (int x = 0; x < 320; ++x)
+			panelMismatches += screen[y * 320 + x] != panelPixel(x, y - 160);
+	EXPECT_EQ(0, panelMismatches);
+
+	// Room and panel colours faded in whole.
+	EXPECT_EQ(100, palette[100 * 4 + 0]);
+	EXPECT_EQ(155, palette[100 * 4 + 1]);
+	EXPECT_EQ(50, palette[100 * 4 + 2]);
+	EXPECT_EQ(200, palette[200 * 4 + 0]);
+	EXPECT_EQ(55, palette[200 * 4 + 1]);
+	// The pointer is the control bank's first frame.
+	EXPECT_TRUE(_system.cursor().visible);
+	ASSERT_EQ(36u, _system.cursor().image.size());
+	EXPECT_EQ(241, _system.cursor().image[0]);
+}
+
+TEST_F(QueenGameTest, JoeWalksToAClickAlongTheAreas) {
+	writeGame();
+	createEngine();
+	std::vector<Point> ends;
+	std::vector<Point> outside;
+	// Joe's walking frames come from JOE_A.BBK (colours 101 to 130), his
+	// standing ones from JOE_B.BBK's frames 1, 3 and 5 (161, 163, 165).
+	std::set<int> walkColours;
+	std::vector<int> standing;
+	_system.onDelay = [&] {
+		if (!_engine->graphics())
+			return;
+		const Point p = joe();
+		const bool inArea1 = p.x >= 0 && p.x <= 100 && p.y >= 0 && p.y <= 140;
+		const bool inArea2 = p.x >= 100 && p.x <= 300 && p.y >= 100 && p.y <= 140;
+		if (!inArea1 && !inArea2)
+			outside.push_back(p);
+		if (_engine->graphics()->bob(0)->moving)
+			for (int i = 0; i < 320 * 150; ++i)
+				if (_system.screen()[i] >= 101 && _system.screen()[i] <= 130)
+					walkColours.insert(_system.screen()[i]);
+	};
+	auto record = [&] {
+		ends.push_back(joe());
+		standing.push_back(_system.screenPixel(joe().x, joe().y - 12));
+	};
+	play({
+		clickAt({ 250, 120 }),  // across from area 1 into area 2
+		idle(record),
+		clickAt({ 250, 60 }),  // above area 2, outside every area
+		idle(record),
+		clickAt({ 40, 30 }),  // back into area 1
+		idle(record),
+		quit(),
+	});
+	ASSERT_EQ(3u, ends.size());
+	struct Case {
+		Point expected;
+	} const cases[] = { { { 250, 120 } }, { { 250, 100 } }, { { 40, 30 } } };
+	for (size_t i = 0; i < 3; ++i) {
+		SCOPED_TRACE(i);
+		EXPECT_EQ(cases[i].expected.x, ends[i].x);
+		EXPECT_EQ(cases[i].expected.y, ends[i].y);
+	}
+	EXPECT_TRUE(outside.empty()) << "Joe left the areas at (" << outside[0].x << ", " << outside[0].y << ")";
+	// He was drawn stepping through his walking frames, and standing still
+	// at each end.
+	EXPECT_GE(walkColours.size(), 4u);
+	for (int c : standing)
+		EXPECT_TRUE(c == 161 || c == 163 || c == 165) << c;
+}
+
+TEST_F(QueenGameTest, WalkingThroughTheExitEntersTheNextRoom) {
+	writeGame();
+	createEngine();
+	Point leftAt = { -1, -1 };
+	int roomWhenLeaving = 0;
+	_system.onDelay = [&] {
+		if (_engine->logic() && _engine->logic()->currentRoom() == 1 && _engine->logic()->newRoom() == 2) {
+			leftAt = joe();
+			roomWhenLeaving = _engine->logic()->currentRoom();
+		}
+	};
+	std::vector<byte> screen;
+	play({
+		clickAt({ 310, 100 }),
+		idle([&] {
+			screen.assign(_system.screen(), _system.screen() + 320 * 200);
+			_system.quitGame();
+		}),
+	});
+	// Joe reached the exit's point before the room changed, then came in
+	// at the lamp's walk-off and walked to the lamp.
+	EXPECT_EQ(1, roomWhenLeaving);
+	EXPECT_EQ(300, leftAt.x);
+	EXPECT_EQ(120, leftAt.y);
+	EXPECT_EQ(2, _engine->logic()->currentRoom());
+	EXPECT_EQ(1, _engine->logic()->oldRoom());
+	EXPECT_EQ(60, joe().x);
+	EXPECT_EQ(120, joe().y);
+	ASSERT_EQ(320u * 200u, screen.size());
+	EXPECT_EQ(room2Pixel(200, 30), screen[30 * 320 + 200]);
+	EXPECT_EQ(room2Pixel(5, 140), screen[140 * 320 + 5]);
+}
+
+TEST_F(QueenGameTest, OpeningTheDoorSetsTheStateAndJoeSaysItWithItsVoice) {
+	struct Case {
+		const char *name;
+		byte compression;
+		bool subtitles, speechMute;
+		uint32 voiceMillis;  // how long the voice plays, 0 for none
+		bool textShown;
+	} const cases[] = {
+		{ "raw", 0, true, false, 1000, true },
+		{ "MP3", 1, true, false, 3200, true },
+		{ "Ogg Vorbis", 2, true, false, 2000, true },
+		{ "raw without subtitles", 0, false, false, 1000, false },
+		// Without speech the subtitles are forced on.
+		{ "speech muted", 0, false, true, 0, true },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		Common::ConfigManager::instance().set("subtitles", c.subtitles, Common::ConfigManager::kTransientDomain);
+		Common::ConfigManager::instance().set("speech_mute", c.speechMute, Common::ConfigManager::kTransientDomain);
+		writeGame("CEM10", c.compression);
+		createEngine();
+		uint32 speechStart = 0, speechEnd = 0;
+		bool textShown = false;
+		int speechPeak = 0;
+		_system.onDelay = [&] {
+			for (int y = 0; y < 200; ++y)
+				if (strstr(_engine->display()->textAt(y).c_str(), kDoorSays))
+					textShown = true;
+			if (!_engine->sound() || !_engine->sound()->isSpeechActive())
+				return;
+			if (!speechStart)
+				speechStart = _system.getMillis();
+			speechEnd = _system.getMillis();
+			speechPeak = std::max(speechPeak, _system.peak);
+		};
+		Point stood = { -1, -1 };
+		int musicPeak = 0;
+		std::vector<std::string> sentences;
+		auto hover = [&](Point p) { _system.pushEvent(TestSystem::mouseEvent(Common::kEventMouseMove, p.x, p.y)); };
+		auto sentence = [&] { sentences.push_back(_engine->display()->textAt(151).c_str()); };
+		play({
+			idle([&] { hover(kDoor); }),
+			_system.after(300, [&] {
+				sentence();
+				_system.click(kVerbOpen.x, kVerbOpen.y);
+			}),
+			// Off the panel first: a pointer that leaves a verb for an object
+			// within one frame leaves the bare verb on the line.
+			_system.after(300, [&] {
+				sentence();
+				hover({ 150, 20 });
+			}),
+			_system.after(300, [&] { hover(kDoor); }),
+			_system.after(300, [&] {
+				sentence();
+				_system.click(kDoor.x, kDoor.y);
+			}),
+			idle([&] {
+				stood = joe();
+				_system.peak = 0;
+			}),
+			_system.after(1000, [&] {
+				musicPeak = _system.peak;
+				_system.quitGame();
+			}),
+		});
+		// The sentence line as the player built it.
+		EXPECT_EQ((std::vector<std::string>{ "Walk to Door", "Open", "Open Door" }), sentences);
+		// Joe walked to the door's point and the command ran.
+		EXPECT_EQ(kDoorStand.x, stood.x);
+		EXPECT_EQ(kDoorStand.y, stood.y);
+		EXPECT_EQ(1, _engine->logic()->gameState(kSlotDoorOpened));
+		EXPECT_EQ(1, Queen::StateWord::isOn(_engine->logic()->objectData(1)->state));
+		// He said the description (as text when subtitles are on) while its
+		// voice played through the mixer, for as long as the voice lasts.
+		EXPECT_EQ(c.textShown, textShown);
+		if (c.voiceMillis) {
+			ASSERT_NE(0u, speechStart);
+			EXPECT_NEAR((double)c.voiceMillis, (double)(speechEnd - speechStart), 250.0);
+			EXPECT_GT(speechPeak, 500);
+		} else {
+			EXPECT_EQ(0u, speechStart);
+		}
+		// The door's song plays through the AdLib driver: song 1 starts
+		// tune list 0, song 31 of the music file.
+		Queen::PCSound *pc = dynamic_cast<Queen::PCSound *>(_engine->sound());
+		ASSERT_NE(nullptr, pc);
+		EXPECT_TRUE(pc->music()->isPlaying());
+		EXPECT_EQ(31, pc->music()->currentSong());
+		EXPECT_EQ(kDoorSong, pc->lastOverride());
+		EXPECT_GT(musicPeak, 500);
+		_engine.reset();
+		_system.onDelay = nullptr;
+	}
+}
+
+TEST_F(QueenGameTest, TalkingToTheGuardRunsHisDialogue) {
+	writeGame();
+	createEngine();
+	// Every text that appears, once, with who speaks (Joe's bob 0 or the
+	// guard's bob 1 is nearest to it).
+	std::vector<std::string> shown;
+	std::vector<std::string> last(200);
+	std::vector<std::string> panel;
+	_system.onDelay = [&] {
+		for (int y = 0; y < 200; ++y) {
+			std::string t = _engine->display()->textAt(y).c_str();
+			if (t != last[y]) {
+				last[y] = t;
+				if (!t.empty() && y != 151)
+					shown.push_back(t);
+			}
+		}
+	};
+	play({
+		idle([&] { _system.key('t', 't'); }),  // the "talk to" key
+		_system.after(300, [&] { _system.pushEvent(TestSystem::mouseEvent(Common::kEventMouseMove, 150, 20)); }),
+		_system.after(300, [&] { _system.click(180, 80); }),
+		// The options on the panel: "Ask" in its first row.
+		{ [&] { return _engine->display()->textAt(166) == "Leave"; },
+			[&] {
+				panel.push_back(_engine->display()->textAt(156).c_str());
+				panel.push_back(_engine->display()->textAt(166).c_str());
+				_system.click(50, 160);
+			} },
+		quit(),
+	});
+	EXPECT_EQ((std::vector<std::string>{ "Ask", "Leave" }), panel);
+	// Joe's opening, the guard's answer, the chosen option, the guard's line
+	// of level 2 and Joe's only answer there.
+	std::vector<std::string> lines;
+	for (const std::string &t : shown)
+		if (t != "Ask" && t != "Leave")
+			lines.push_back(t);
+	EXPECT_EQ((std::vector<std::string>{ "Hi.", "Hello there.", "Ask.", "About that.", "Thanks." }), lines);
+	EXPECT_EQ(1, _engine->logic()->gameState(kSlotGuardTalked));
+	EXPECT_EQ(1, _engine->logic()->gameState(kSlotGuardAsked));
+	EXPECT_TRUE(_engine->logic()->talkSelected(3)->hasTalkedTo);
+	// Joe went to the guard's point; the guard stands at his place again.
+	EXPECT_EQ(150, joe().x);
+	EXPECT_EQ(120, joe().y);
+	EXPECT_EQ(180, _engine->graphics()->bob(1)->x);
+	EXPECT_EQ(130, _engine->graphics()->bob(1)->y);
+	EXPECT_FALSE(_engine->display()->fullscreen());
+}
+
+TEST_F(QueenGameTest, EscapeEndsTheDialogueAndJoeSaysSo) {
+	writeGame();
+	createEngine();
+	// The game's opening cutaways leave quitting allowed; this game has none.
+	_engine->input()->canQuit(true);
+	bool guardSpoke = false;
+	std::vector<std::string> shown;
+	std::vector<std::string> last(200);
+	_system.onDelay = [&] {
+		for (int y = 0; y < 200; ++y) {
+			std::string t = _engine->display()->textAt(y).c_str();
+			if (t != last[y]) {
+				last[y] = t;
+				if (!t.empty() && y != 151)
+					shown.push_back(t);
+			}
+		}
+	};
+	play({
+		// A right click takes the guard's default verb, "talk to".
+		clickAt({ 150, 20 }),
+		idle([&] { _system.click(180, 80, true); }),
+		{ [&] { return !shown.empty() && shown.back() == "Hello there."; },
+			[&] {
+				guardSpoke = true;
+				_system.key(Common::KEYCODE_ESCAPE, 27);
+			} },
+		quit(),
+	});
+	EXPECT_TRUE(guardSpoke);
+	// The guard's line was cut and no options came; Joe closed with reply 15.
+	EXPECT_EQ((std::vector<std::string>{ "Hi.", "Hello there.", "Response 15" }), shown);
+	EXPECT_FALSE(_engine->logic()->talkSelected(3)->hasTalkedTo);
+	EXPECT_EQ(0, _engine->logic()->gameState(kSlotGuardAsked));
+	EXPECT_FALSE(_engine->input()->talkQuit());
+	EXPECT_EQ(Queen::WALK_NORMAL, _engine->logic()->joeWalk());
+}
+
+TEST_F(QueenGameTest, PickingUpTheLampPutsItInTheInventory) {
+	writeGame();
+	createEngine();
+	std::vector<byte> screen;
+	std::string hoverAfter;
+	play({
+		clickAt({ 310, 100 }),  // to room 2
+		idle([&] { _system.key('p', 'p'); }),
+		_system.after(300, [&] { _system.pushEvent(TestSystem::mouseEvent(Common::kEventMouseMove, 200, 20)); }),
+		_system.after(300, [&] { _system.click(60, 60); }),
+		idle([&] {
+			screen.assign(_system.screen(), _system.screen() + 320 * 200);
+			_system.pushEvent(TestSystem::mouseEvent(Common::kEventMouseMove, 200, 20));
+		}),
+		_system.after(300, [&] { _system.pushEvent(TestSystem::mouseEvent(Common::kEventMouseMove, 60, 60)); }),
+		_system.after(300, [&] {
+			hoverAfter = _engine->display()->textAt(151).c_str();
+			_system.quitGame();
+		}),
+	});
+	EXPECT_EQ(2, _engine->logic()->currentRoom());
+	// The lamp left the room: no name, no zone to point at any more.
+	EXPECT_EQ(0, _engine->logic()->objectData(4)->name);
+	EXPECT_EQ("", hoverAfter);
+	// The panel shows the lamp first (a square of colour 222), then the key.
+	EXPECT_EQ(2, _engine->logic()->inventoryItem(0));
+	EXPECT_EQ(1, _engine->logic()->inventoryItem(1));
+	ASSERT_EQ(320u * 200u, screen.size());
+	EXPECT_EQ(222, screen[(150 + 14 + 16) * 320 + 182 + 16]);
+	EXPECT_EQ(221, screen[(150 + 14 + 16) * 320 + 182 + 35 + 16]);
+	// An empty slot is cleared to the panel's background ink.
+	EXPECT_EQ(_engine->display()->getInkColor(Queen::INK_BG_PANEL), screen[(150 + 14 + 16) * 320 + 252 + 16]);
+}
+
+TEST_F(QueenGameTest, QuickSaveAndQuickLoadKeysRestoreTheGame) {
+	Common::ConfigManager::instance().set("autosave_period", 5, Common::ConfigManager::kTransientDomain);
+	writeGame();
+	createEngine();
+	Point beforeLoad = { -1, -1 };
+	Queen::QueenEngine::SaveHeader header;
+	memset(&header, 0, sizeof(header));
+	play({
+		clickAt({ 250, 120 }),
+		idle([&] {
+			_engine->logic()->gameState(7, 42);
+			_system.key(Common::KEYCODE_F11);
+		}),
+		idle([&] {
+			delete _engine->readSaveHeader(0, &header);
+			_engine->logic()->gameState(7, 0);
+			_system.click(40, 30);
+		}),
+		idle([&] {
+			beforeLoad = joe();
+			_system.key(Common::KEYCODE_F6);
+		}),
+		quit(),
+	});
+	EXPECT_STREQ("Quicksave", header.description);
+	EXPECT_EQ((uint32)Queen::QueenEngine::SAVESTATE_CUR_VER, header.version);
+	EXPECT_EQ(40, beforeLoad.x);
+	EXPECT_EQ(30, beforeLoad.y);
+	// The load put Joe back where he stood at the save, with the game state
+	// of that moment, in the room entered again.
+	EXPECT_EQ(250, joe().x);
+	EXPECT_EQ(120, joe().y);
+	EXPECT_EQ(42, _engine->logic()->gameState(7));
+	EXPECT_EQ(1, _engine->logic()->currentRoom());
+	FILE *f = fopen((_saveDir + "/queen.s00").c_str(), "rb");
+	EXPECT_NE(nullptr, f);
+	if (f)
+		fclose(f);
+	// The run was long enough for an autosave, which has its own file.
+	Queen::QueenEngine::SaveHeader autosave;
+	delete _engine->readSaveHeader(Queen::QueenEngine::SLOT_AUTOSAVE, &autosave);
+	EXPECT_STREQ("Autosave", autosave.description);
+	f = fopen((_saveDir + "/queen.asd").c_str(), "rb");
+	EXPECT_NE(nullptr, f);
+	if (f)
+		fclose(f);
+
+	// A new run told to start from slot 0 starts where the save was made.
+	_engine.reset();
+	Common::ConfigManager::instance().set("save_slot", 0, Common::ConfigManager::kTransientDomain);
+	createEngine();
+	Point started = { -1, -1 };
+	int16 state = 0;
+	play({
+		idle([&] {
+			started = joe();
+			state = _engine->logic()->gameState(7);
+			_system.quitGame();
+		}),
+	});
+	EXPECT_EQ(250, started.x);
+	EXPECT_EQ(120, started.y);
+	EXPECT_EQ(42, state);
+}
+
+// The journal's own events, apart from the engine's input (whose room fades
+// would take them up).
+class ScriptedEvents : public Common::EventManager {
+public:
+	std::deque<Common::Event> queue;
+	bool pollEvent(Common::Event &event) override {
+		if (queue.empty())
+			return false;
+		event = queue.front();
+		queue.pop_front();
+		return true;
+	}
+	Common::Point getMousePos() const override { return Common::Point(0, 0); }
+	int getButtonState() const override { return 0; }
+	int getModifierState() const override { return 0; }
+	bool shouldQuit() const override { return false; }
+
+	void click(Point p) { queue.push_back(TestSystem::mouseEvent(Common::kEventLeftButtonDown, p.x, p.y)); }
+	void type(const std::string &s) {
+		for (char c : s)
+			queue.push_back(TestSystem::keyDown((uint8)c, (uint8)c));
+	}
+};
+
+TEST_F(QueenGameTest, TheJournalSavesAndLoadsThroughTheEngine) {
+	writeGame();
+	createEngine();
+	_engine->input()->fastMode(true);
+	_engine->logic()->startGame();
+	_engine->runMainLoopPass();  // enters room 1
+	ASSERT_EQ(1, _engine->logic()->currentRoom());
+	_engine->runFrame(false);
+	const std::vector<byte> roomBefore(_system.screen(), _system.screen() + 320 * 150);
+	_engine->logic()->gameState(9, 77);
+	ScriptedEvents events;
+
+	// Slot 4 of page 1: make an entry, type its name, Enter.
+	const Point slot4 = { 200, 10 + 13 * 4 }, makeEntry = { 50, 70 }, review = { 50, 20 }, yes = { 50, 70 };
+	events.click(slot4);
+	events.click(makeEntry);
+	events.type("At the door\r");
+	_system.setEventManager(&events);
+	{
+		Queen::Journal journal(_engine.get(), &_system);
+		journal.open();
+	}
+	_system.setEventManager(nullptr);
+	Queen::QueenEngine::SaveHeader header;
+	delete _engine->readSaveHeader(4, &header);
+	EXPECT_STREQ("At the door", header.description);
+	EXPECT_EQ(0, _engine->logic()->newRoom());
+	// Closing the journal showed the room again as it was: its picture
+	// without the journal's bobs, and its zones (the door's among them)
+	// instead of the journal's.
+	_engine->runFrame(false);
+	int mismatches = 0;
+	for (int y = 0; y < 150; ++y)
+		for (int x = 0; x < 320; ++x)
+			mismatches += _system.screenPixel(x, y) != roomBefore[y * 320 + x];
+	EXPECT_EQ(0, mismatches);
+	EXPECT_EQ(1, _engine->grid()->findZoneForPos(Queen::GS_ROOM, kDoor.x, kDoor.y));
+	EXPECT_EQ(5, _engine->grid()->findZoneForPos(Queen::GS_ROOM, 250, 120));  // area 2
+
+	// Later the state changed; reviewing the entry brings it back and asks
+	// for the saved room.
+	_engine->logic()->gameState(9, 1);
+	events.click(slot4);
+	events.click(review);
+	events.click(yes);
+	_system.setEventManager(&events);
+	{
+		Queen::Journal journal(_engine.get(), &_system);
+		journal.open();
+	}
+	_system.setEventManager(nullptr);
+	EXPECT_TRUE(events.queue.empty());
+	EXPECT_EQ(77, _engine->logic()->gameState(9));
+	EXPECT_EQ(1, _engine->logic()->newRoom());
+}
+
+TEST_F(QueenGameTest, TheConsoleAnswersAndChangesTheRoom) {
+	_system.setOverlaySize(320, 200);
+	Common::ConfigManager::instance().set("gui_theme", "classic (builtin)", Common::ConfigManager::kTransientDomain);
+	writeGame();
+	createEngine();
+	auto type = [this](const char *line) {
+		for (const char *p = line; *p; ++p)
+			_system.key((uint8)*p, (uint8)*p);
+		_system.key(Common::KEYCODE_RETURN, 13);
+	};
+	std::vector<byte> screen;
+	play({
+		idle([&] { _system.key('d', 'd', Common::KBD_CTRL); }),
+		_system.after(500, [&] { type("gs 5 7"); }),
+		_system.after(300, [&] { type("room 2"); }),
+		idle([&] {
+			screen.assign(_system.screen(), _system.screen() + 320 * 200);
+			_system.quitGame();
+		}),
+	});
+	EXPECT_EQ(7, _engine->logic()->gameState(5));
+	EXPECT_EQ(2, _engine->logic()->currentRoom());
+	EXPECT_EQ(1, _engine->logic()->oldRoom());
+	GUI::ConsoleDialog *console = static_cast<Queen::Debugger *>(_engine->getDebugger())->console();
+	std::string text;
+	for (int l = 0; l <= console->currentLine(); ++l)
+		text += std::string(console->bufferLine(l).c_str()) + "\n";
+	EXPECT_NE(std::string::npos, text.find("GAMESTATE[5] was 0 now 7")) << text;
+	ASSERT_EQ(320u * 200u, screen.size());
+	// The room's picture everywhere but where Joe stands: the console's
+	// room command puts him at the room's first object, the lamp at
+	// (60, 120), and his 8x24 frame hangs from that point.
+	EXPECT_EQ(60, joe().x);
+	EXPECT_EQ(120, joe().y);
+	int mismatches = 0, joePixels = 0;
+	for (int y = 0; y < 150; ++y)
+		for (int x = 0; x < 320; ++x) {
+			const bool onJoe = x >= 56 && x < 64 && y >= 96 && y < 120;
+			if (onJoe)
+				joePixels += screen[y * 320 + x] != room2Pixel(x, y);
+			else
+				mismatches += screen[y * 320 + x] != room2Pixel(x, y);
+		}
+	EXPECT_EQ(0, mismatches);
+	EXPECT_EQ(8 * 24, joePixels);
+}
+
+} // namespace

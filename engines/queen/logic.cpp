@@ -591,8 +591,11 @@ void Logic::prepareJoe() {
 void Logic::loadJoeOutfitBanks(const char *walkBank, const char *standBank) {
 	BankManager *bm = _vm->bankMan();
 	bm->load(walkBank, 13);
+	// The walk plays frame slots 11 to 30 by their bank numbers, and the
+	// inventory draws through slots 8 and 9, so the walk frames keep their
+	// numbers.
 	for (uint32 i = 11; i <= 30; ++i)
-		unpackFrame(i, i - 10, 13);
+		unpackFrame(i, i, 13);
 	bm->close(13);
 	bm->load(standBank, 7);
 	unpackFrame(1, 35, 7);
@@ -604,7 +607,7 @@ void Logic::dressJoeInClothes(bool showCutaway) {
 	if (showCutaway) {
 		_joe.facing = DIR_FRONT;
 		joeFace();
-		// The undressing cutaway belongs to the cutaway player.
+		runCutawayFile("CDCLO.CUT");
 		addItemToInventory(ITEM_CLOTHES, true);
 	}
 	_vm->display()->palSetJoeNormal();
@@ -617,8 +620,12 @@ void Logic::dressJoeInDress(bool showCutaway) {
 	if (showCutaway) {
 		_joe.facing = DIR_FRONT;
 		joeFace();
-		if (gameState(VAR_JOE_DRESSING_MODE) == 0)
+		if (gameState(VAR_JOE_DRESSING_MODE) != 0) {
+			runCutawayFile("CUDRS.CUT");
+		} else {
+			runCutawayFile("CDRES.CUT");
 			addItemToInventory(ITEM_DRESS, true);
+		}
 	}
 	_vm->display()->palSetJoeDress();
 	loadJoeOutfitBanks("JOED_A.BBK", "JOED_B.BBK");

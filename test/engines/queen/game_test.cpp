@@ -247,9 +247,13 @@ TEST_F(QueenGameTest, JoeWalksToAClickAlongTheAreas) {
 		EXPECT_EQ(cases[i].expected.y, ends[i].y);
 	}
 	EXPECT_TRUE(outside.empty()) << "Joe left the areas at (" << outside[0].x << ", " << outside[0].y << ")";
-	// He was drawn stepping through his walking frames, and standing still
-	// at each end.
+	// He was drawn stepping through his walking frames, bank frames 11 to 18
+	// sideways and 19 to 30 up and down, and standing still at each end.
 	EXPECT_GE(walkColours.size(), 4u);
+	EXPECT_GE(*walkColours.begin(), 111);
+	EXPECT_LE(*walkColours.begin(), 118);
+	EXPECT_GE(*walkColours.rbegin(), 119);
+	EXPECT_LE(*walkColours.rbegin(), 130);
 	for (int c : standing)
 		EXPECT_TRUE(c == 161 || c == 163 || c == 165) << c;
 }

@@ -232,8 +232,8 @@ TEST_F(QueenRoomTest, EnteringTheRoomShowsItWithJoeInPlace) {
 	EXPECT_EQ(Queen::DIR_FRONT, _logic->joeFacing());
 	EXPECT_EQ(31, joe()->frameNum);
 	EXPECT_EQ(kStandBase + 3, frameColour(31));
-	EXPECT_EQ(kWalkBase + 11, frameColour(1));
-	EXPECT_EQ(kWalkBase + 30, frameColour(20));
+	EXPECT_EQ(kWalkBase + 11, frameColour(11));
+	EXPECT_EQ(kWalkBase + 30, frameColour(30));
 	EXPECT_EQ(kStandBase + 1, frameColour(35));
 	EXPECT_EQ(kStandBase + 3, frameColour(36));
 	EXPECT_EQ(kStandBase + 5, frameColour(37));
@@ -396,7 +396,7 @@ TEST_F(QueenRoomTest, OutfitsLoadTheirBanksAndSwapClothesAndDress) {
 	_logic->startGame();
 	_logic->dressJoeInUnderwear();
 	EXPECT_EQ(1, _logic->gameState(19));
-	EXPECT_EQ(kUnderwearWalkBase + 11, frameColour(1));
+	EXPECT_EQ(kUnderwearWalkBase + 11, frameColour(11));
 	EXPECT_EQ(kUnderwearStandBase + 3, frameColour(36));
 
 	// From the clothes: the dress is given.
@@ -404,7 +404,7 @@ TEST_F(QueenRoomTest, OutfitsLoadTheirBanksAndSwapClothesAndDress) {
 	_logic->gameState(19, 0);
 	_logic->dressJoeInDress(true);
 	EXPECT_EQ(2, _logic->gameState(19));
-	EXPECT_EQ(kDressWalkBase + 11, frameColour(1));
+	EXPECT_EQ(kDressWalkBase + 11, frameColour(11));
 	EXPECT_EQ(kDressStandBase + 5, frameColour(37));
 	EXPECT_GT(_logic->itemData(58)->name, 0);
 	EXPECT_LT(_logic->itemData(56)->name, 0);
@@ -417,7 +417,7 @@ TEST_F(QueenRoomTest, OutfitsLoadTheirBanksAndSwapClothesAndDress) {
 	carry({ 58 });
 	_logic->dressJoeInClothes(true);
 	EXPECT_EQ(0, _logic->gameState(19));
-	EXPECT_EQ(kWalkBase + 11, frameColour(1));
+	EXPECT_EQ(kWalkBase + 11, frameColour(11));
 	EXPECT_GT(_logic->itemData(56)->name, 0);
 	EXPECT_LT(_logic->itemData(58)->name, 0);
 }
@@ -450,7 +450,7 @@ TEST_F(QueenRoomTest, LeavingTheRoomSettlesImagesAndErasesItsFrames) {
 	EXPECT_EQ(-11, _logic->objectData(8)->image);
 	EXPECT_FALSE(_engine->bankMan()->isLoaded(15));
 	EXPECT_EQ(-1, frameColour(38));
-	EXPECT_EQ(kWalkBase + 11, frameColour(1));  // Joe's frames stay
+	EXPECT_EQ(kWalkBase + 11, frameColour(11));  // Joe's frames stay
 }
 
 TEST_F(QueenRoomTest, ScenesHideTheMouseUntilTheLastEnds) {
@@ -492,7 +492,7 @@ TEST_F(QueenRoomTest, RestoringASavedGameDressesAndTurnsJoe) {
 		_logic->joeFacing(c.facing);
 		_logic->entryObj(8);
 		_logic->restoreAfterLoad();
-		EXPECT_EQ(c.walkColour, frameColour(1));
+		EXPECT_EQ(c.walkColour, frameColour(11));
 		EXPECT_EQ(c.standing, joe()->frameNum);
 		EXPECT_EQ(c.frame, frameColour(31));
 		EXPECT_EQ(c.facing == Queen::DIR_LEFT, joe()->xflip);
@@ -729,7 +729,7 @@ TEST_F(QueenRoomTest, SpecialAreasPlayTheirRoomsPieces) {
 	_logic->gameState(93, 0);
 	_logic->handleSpecialArea(Queen::DIR_FRONT, 1, 1);
 	EXPECT_EQ(1, _logic->gameState(19));
-	EXPECT_EQ(kUnderwearWalkBase + 11, frameColour(1));
+	EXPECT_EQ(kUnderwearWalkBase + 11, frameColour(11));
 	EXPECT_EQ(Queen::DIR_FRONT, _logic->joeFacing());
 }
 

@@ -654,6 +654,34 @@ TEST_F(QueenGameTest, TheJournalSavesAndLoadsThroughTheEngine) {
 	EXPECT_EQ(1, _engine->logic()->newRoom());
 }
 
+TEST_F(QueenGameTest, TheJournalKeyOpensTheJournalDuringPlay) {
+	writeGame();
+	createEngine();
+	auto type = [this](const char *line) {
+		for (const char *p = line; *p; ++p)
+			_system.key((uint8)*p, (uint8)*p);
+		_system.key(Common::KEYCODE_RETURN, 13);
+	};
+	uint16 roomAfter = 0;
+	// F1 becomes the journal verb; the command hands it to the logic,
+	// which opens the journal. Slot 4, make an entry, name it, close.
+	play({
+		idle([&] { _system.key(Common::KEYCODE_F1); }),
+		_system.after(1000, [&] { _system.click(200, 10 + 13 * 4); }),
+		_system.after(300, [&] { _system.click(50, 70); }),
+		_system.after(300, [&] { type("By key"); }),
+		_system.after(300, [&] { _system.key(Common::KEYCODE_ESCAPE, 27); }),
+		idle([&] {
+			roomAfter = _engine->logic()->currentRoom();
+			_system.quitGame();
+		}),
+	});
+	Queen::QueenEngine::SaveHeader header;
+	delete _engine->readSaveHeader(4, &header);
+	EXPECT_STREQ("By key", header.description);
+	EXPECT_EQ(1, roomAfter);
+}
+
 TEST_F(QueenGameTest, TheConsoleAnswersAndChangesTheRoom) {
 	_system.setOverlaySize(320, 200);
 	Common::ConfigManager::instance().set("gui_theme", "classic (builtin)", Common::ConfigManager::kTransientDomain);

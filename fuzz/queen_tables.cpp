@@ -1,7 +1,8 @@
 // The Queen game tables over arbitrary bytes: the input is QUEEN.JAS inside
 // a rebuilt data file (an Amiga release, which keeps no version id at a
-// fixed place), read by the logic through its table reader, with the grid
-// section and the five command tables read by their owners on the way.
+// fixed place), read by the logic of an engine that initialises itself,
+// through its table reader, with the grid section and the five command
+// tables read by their owners on the way.
 // Whatever the bytes, the reading ends without reading out of bounds or
 // allocating more than the file can describe; tables read whole hold every
 // record that their counts promise.
@@ -21,7 +22,7 @@
 
 #include <vector>
 
-#include "bench/bench_system.h"
+#include "base/defaults.h"
 #include "bench/queen_room_game.h"
 #include "common/config-manager.h"
 #include "common/file.h"
@@ -30,6 +31,7 @@
 #include "engines/queen/logic.h"
 #include "engines/queen/queen.h"
 #include "engines/queen/resource.h"
+#include "sound/mixer.h"
 #include "test/engines/queen/fixture.h"
 
 namespace {
@@ -39,31 +41,55 @@ void check(bool condition) {
 		__builtin_trap();
 }
 
-// Only the data file, the grid, the command tables and the logic.
+// The engine as it initialises itself, with a command part for the logic
+// to hand the command tables to where the engine makes none of its own.
 class TablesEngine : public Queen::QueenEngine {
 public:
-	explicit TablesEngine(OSystem *system) : Queen::QueenEngine(system) {
-		_resource = new Queen::Resource();
-		_grid = new Queen::Grid(this);
-		_command = new Queen::Command(this);
-		_logic = new Queen::Logic(this);
+	explicit TablesEngine(OSystem *system) : Queen::QueenEngine(system), _ownCommand(new Queen::Command(this)) {
+		_command = _ownCommand;
+		init();
+		if (_command != _ownCommand) {
+			delete _ownCommand;
+			_ownCommand = 0;
+		}
 	}
 	~TablesEngine() override {
-		delete _logic;
-		delete _command;
-		_logic = 0;
-		_command = 0;
+		if (_ownCommand) {
+			delete _ownCommand;
+			_command = 0;
+		}
 	}
+
+private:
+	Queen::Command *_ownCommand;
 };
 
 struct Harness {
-	Harness() : system(22050) {
-		Common::ConfigManager::instance().loadConfigFile("/nonexistent/zz-queen-tables.ini");
+	Harness() {
+		mixer.setReady(true);
+		system.setMixer(&mixer);
+		Common::ConfigManager &conf = Common::ConfigManager::instance();
+		conf.loadConfigFile("/nonexistent/zz-queen-tables.ini");
+		registerDefaults();
+		conf.set("music_driver", "null");
 		Common::File::resetDefaultDirectories();
 		Common::File::addDefaultDirectory(dir.path().c_str());
+		// What the engine holds over tables without a record.
+		engineBytes = bytesHeldByAnEngineOver(std::vector<byte>(20, 0));
 	}
-	BenchSystem system;
+
+	size_t bytesHeldByAnEngineOver(const std::vector<byte> &jas) {
+		dir.writeRebuilt("aEM10", { { "QUEEN.JAS", jas }, { "QUEEN2.JAS", QueenRoomGame::texts() } });
+		const size_t heldBefore = __sanitizer_get_current_allocated_bytes();
+		engine = new TablesEngine(&system);
+		return __sanitizer_get_current_allocated_bytes() - heldBefore;
+	}
+
+	QueenRoomGame::RoomGameSystem system;
+	Audio::Mixer mixer;
 	QueenFixture::QueenGameDir dir;
+	TablesEngine *engine = 0;
+	size_t engineBytes = 0;
 };
 
 // Every record that the counts of tables read whole promise.
@@ -124,18 +150,12 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	static Harness *h = new Harness();
-	h->dir.writeRebuilt("aEM10", {
-		{ "QUEEN.JAS", std::vector<byte>(data, data + size) },
-		{ "QUEEN2.JAS", QueenRoomGame::texts() },
-	});
-
-	const size_t heldBefore = __sanitizer_get_current_allocated_bytes();
-	TablesEngine *engine = new TablesEngine(&h->system);
+	delete h->engine;
 	// A few hundred bytes of tables for every byte of the file at most (a
-	// room's areas take 198 bytes for its 2-byte entry), and the texts.
-	check(__sanitizer_get_current_allocated_bytes() - heldBefore < 256 * size + (1 << 20));
-	if (engine->logic()->tablesComplete())
-		checkTables(*engine);
-	delete engine;
+	// room's areas take 198 bytes for its 2-byte entry).
+	const size_t held = h->bytesHeldByAnEngineOver(std::vector<byte>(data, data + size));
+	check(held < h->engineBytes + 256 * size + 4096);
+	if (h->engine->logic()->tablesComplete())
+		checkTables(*h->engine);
 	return 0;
 }

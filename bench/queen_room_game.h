@@ -9,8 +9,9 @@
 //
 // Two rooms. Room 1 holds a door (the entry object, with no walk-off), a
 // static lamp, an animated fan, a vase stamped on the backdrop, a clock
-// whose animation runs back and forth, and four pieces of furniture (two
-// static, one animated); room 2 holds a hatch back to the door and a box.
+// whose animation runs back and forth, a rug, and three pieces of furniture
+// (two still, one animated); room 2 holds a hatch back to the door, a box
+// and a piece of furniture.
 // Every table of QUEEN.JAS is there, the five command tables too, and every
 // bank that a room entry, the panel and Joe's three outfits load.
 
@@ -44,9 +45,9 @@ inline uint16 stateFacing(uint16 facing) {
 	return kBits[facing] << 2;
 }
 
-// QUEEN.JAS; without the padding that puts the version id where a full
-// PC game has it when pad is false.
-inline std::vector<byte> jas(bool pad = true) {
+// QUEEN.JAS, ending in the release's version id; without the padding that
+// puts the id where a full PC game has it when pad is false.
+inline std::vector<byte> jas(bool pad = true, const char *version = "PEM10") {
 	ByteWriter w;
 	w.fill(0, 20);
 	w.be16(kRooms).be16(kObjects).be16(kObjects).be16(kDescriptions);
@@ -111,11 +112,11 @@ inline std::vector<byte> jas(bool pad = true) {
 	w.be16(4).be16(1).be16(5).be16(1).be16(6).be16(1).be16(7).be16(2).be16(5);  // furniture
 	w.be16(0).be16(0).be16(0).be16(0);                    // no actors
 	w.be16(0).fill(0, 6);                                 // room animations
-	w.tag("PEM10");
+	w.tag(version);
 	std::vector<byte> &b = w.bytes();
 	if (pad) {
 		b.resize(QueenFixture::kJasVersionOffset + 6, 0);
-		memcpy(&b[QueenFixture::kJasVersionOffset], "PEM10", 6);
+		memcpy(&b[QueenFixture::kJasVersionOffset], version, 6);
 	}
 	return b;
 }

@@ -19,7 +19,6 @@
 #include <string.h>
 
 #include <string>
-
 #include <vector>
 
 #include "base/defaults.h"
@@ -140,7 +139,7 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv) {
 		return 0;
 	const std::string base = std::string(dir) + "/";
 	// Every table, the command tables too.
-	writeFile(base + "room_game", QueenRoomGame::jas(false));
+	writeFile(base + "room_game", QueenRoomGame::jas(false, "aEM10"));
 	// Tables up to the graphics, the rest cut off.
 	std::vector<byte> early = QueenFixture::jasFile("aEM10");
 	early.resize(128);

@@ -6,7 +6,8 @@
 // was turned down whole and the restore step did not run) or the second
 // must be the file's own block as the loader takes it in (the save was
 // taken whole and the restore step ran), and then the loaded room is
-// entered. Nothing may read out of bounds.
+// entered. The slot list shows the file's description, always ended.
+// Nothing may read out of bounds.
 //
 // The seeds in fuzz/corpus/queen_save/ are saves that the engine wrote;
 //   QUEEN_SAVE_SEEDS=<dir> fuzz_queen_save -runs=0
@@ -241,6 +242,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 
 	const Bytes file(data, data + size);
 	h.saves.files["queen.s05"] = file;
+	// The journal's list shows the file's description, ended within its 32
+	// bytes, or nothing.
+	bool marks[Queen::QueenEngine::SAVESTATE_MAX_SLOTS];
+	char descriptions[Queen::QueenEngine::SAVESTATE_MAX_SLOTS][32];
+	memset(descriptions, 'x', sizeof(descriptions));
+	h.engine->listSaves(marks, descriptions);
+	check(marks[kFuzzSlot] && memchr(descriptions[kFuzzSlot], 0, 32) != 0);
+
 	h.engine->loadGame(kFuzzSlot);
 	const Bytes after = h.stateBlock();
 	const bool restored = h.logic->newRoom() != 0;

@@ -71,7 +71,7 @@ bool Grid::readGridSection(uint16 numObjects, uint16 numRooms, TableReader &r) {
 	_objectBox = new Box[numObjects + 1];
 	memset(_objectBox, 0, sizeof(Box) * (numObjects + 1));
 
-	for (uint16 i = 1; i <= numRooms; ++i) {
+	for (uint32 i = 1; i <= numRooms; ++i) {
 		int16 objMax = r.readSint16();
 		int16 areaMax = r.readSint16();
 		if (r.failed()) {
@@ -86,7 +86,10 @@ bool Grid::readGridSection(uint16 numObjects, uint16 numRooms, TableReader &r) {
 			warning("Grid::readGridSection() - room %d has %d areas", i, areaMax);
 			areaMax = 0;
 		}
-		assert(areaMax < MAX_AREAS_NUMBER);
+		if (areaMax >= MAX_AREAS_NUMBER) {
+			warning("Grid::readGridSection() - room %d has %d areas, more than %d", i, areaMax, MAX_AREAS_NUMBER - 1);
+			return false;
+		}
 		if (!r.holds(areaMax, 16)) {
 			warning("Grid::readGridSection() - the areas of room %d are cut short", i);
 			r.fail();
@@ -106,7 +109,7 @@ bool Grid::readGridSection(uint16 numObjects, uint16 numRooms, TableReader &r) {
 		r.fail();
 		return false;
 	}
-	for (uint16 i = 1; i <= numObjects; ++i)
+	for (uint32 i = 1; i <= numObjects; ++i)
 		_objectBox[i].readFromBE(r);
 	return true;
 }
@@ -284,7 +287,7 @@ void Grid::outlineZones() {
 }
 
 void Grid::saveState(Common::WriteStream *out) const {
-	for (uint16 i = 1; i <= _numRoomAreas; ++i) {
+	for (uint32 i = 1; i <= _numRoomAreas; ++i) {
 		for (int16 j = 1; j <= _areaMax[i]; ++j) {
 			const Area &a = _area[i][j];
 			out->writeSint16BE(a.neighbourMask);
@@ -300,7 +303,7 @@ void Grid::saveState(Common::WriteStream *out) const {
 }
 
 bool Grid::loadState(Common::ReadStream *in) {
-	for (uint16 i = 1; i <= _numRoomAreas; ++i) {
+	for (uint32 i = 1; i <= _numRoomAreas; ++i) {
 		for (int16 j = 1; j <= _areaMax[i]; ++j) {
 			uint8 record[16];
 			if (in->read(record, sizeof(record)) != sizeof(record)) {

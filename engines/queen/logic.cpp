@@ -31,10 +31,20 @@ namespace {
 
 const Common::String kNoText;
 
+// Records are numbered with 16-bit values, and the engine walks its tables
+// up to and including the last number: a table of 65535 would leave those
+// loops no number to stop at.
+const uint16 kMaxRecords = 0xFFFE;
+
 // Each table is read into count + 1 records, record 0 staying empty. A
 // count that the remaining data cannot hold fails the reader instead.
 template<class T>
 T *readRecords(TableReader &r, uint16 &count, uint32 recordSize) {
+	if (count > kMaxRecords) {
+		warning("QUEEN.JAS counts %d records in a table, more than the engine can number", count);
+		count = 0;
+		return 0;
+	}
 	if (!r.holds(count, recordSize)) {
 		r.fail();
 		count = 0;
@@ -109,13 +119,17 @@ bool Logic::readJasTables(TableReader &r) {
 	if (!_objectData)
 		return false;
 
+	if (_numRooms > kMaxRecords) {
+		warning("QUEEN.JAS counts %d rooms, more than the engine can number", _numRooms);
+		return false;
+	}
 	if (!r.holds(_numRooms + 1, 2)) {
 		r.fail();
 		return false;
 	}
 	_roomData = new uint16[_numRooms + 2];
 	_roomData[0] = 0;
-	for (uint16 i = 1; i <= _numRooms + 1; ++i)
+	for (uint32 i = 1; i <= (uint32)_numRooms + 1; ++i)
 		_roomData[i] = r.readUint16();
 	// The last room always ends at the last object, whatever the file says.
 	_roomData[_numRooms + 1] = _numObjects;

@@ -174,6 +174,12 @@ uint32 QueenEngine::saveStateSize(uint32 version) const {
 void QueenEngine::saveGame(uint16 slot, const char *description) {
 	debug(3, "Saving game to slot %d", slot);
 	const Common::String name = saveFileName(slot);
+	// The block's size follows from the tables alone: tables too big for it
+	// are refused before the old file is touched.
+	if (saveStateSize(SAVESTATE_CUR_VER) >= SAVESTATE_MAX_SIZE) {
+		warning("The game's tables need %u bytes of state, more than a saved game holds; game not saved", saveStateSize(SAVESTATE_CUR_VER));
+		return;
+	}
 	Common::OutSaveFile *file = _saveFileManager ? _saveFileManager->openForSaving(name.c_str()) : 0;
 	if (!file) {
 		warning("Can't create file '%s', game not saved", name.c_str());

@@ -182,6 +182,44 @@ TEST(GridData, CutShortSectionsAreRefused) {
 	}
 }
 
+TEST(GridData, ARoomWithMoreAreasThanSlotsIsRefused) {
+	// Room 2 counts eleven areas, one more than a room holds, and the data
+	// for all of them is there.
+	std::vector<byte> data = gridSection();
+	const size_t room2At = 4 + 3 * 16;
+	data[room2At + 3] = Queen::MAX_AREAS_NUMBER;
+	data.insert(data.begin() + room2At + 4, 16 * Queen::MAX_AREAS_NUMBER, 0);
+	Grid grid(nullptr);
+	Queen::TableReader r(data.data(), (uint32)data.size());
+	EXPECT_FALSE(grid.readGridSection(7, 2, r));
+	EXPECT_EQ(3, grid.areaMax(1));
+	EXPECT_EQ(0, grid.areaMax(2));
+	EXPECT_EQ(nullptr, grid.area(2, Queen::MAX_AREAS_NUMBER));
+	std::vector<Queen::ObjectData> objs = objects();
+	grid.setupNewRoom(2, 5, objs.data(), 7);
+	EXPECT_EQ(100, grid.scaleAt(50, 120));
+}
+
+TEST(GridData, TheLastRoomNumberEndsTheReading) {
+	// 65535 rooms without areas and 65535 object boxes: the loops end at the
+	// last number instead of wrapping round to 0.
+	std::vector<byte> data(4 * 0xFFFF + 8 * 0xFFFF, 0);
+	data[data.size() - 1] = 9;  // the last object box's y2
+	Grid grid(nullptr);
+	Queen::TableReader r(data.data(), (uint32)data.size());
+	ASSERT_TRUE(grid.readGridSection(0xFFFF, 0xFFFF, r));
+	EXPECT_EQ(0u, r.remaining());
+	EXPECT_EQ(0xFFFF, grid.numRooms());
+
+	// No room has an area: nothing to save or load.
+	byte saved[1];
+	Common::MemoryWriteStream out(saved, 0);
+	grid.saveState(&out);
+	EXPECT_FALSE(out.ioFailed());
+	Common::MemoryReadStream in(saved, 0);
+	EXPECT_TRUE(grid.loadState(&in));
+}
+
 TEST(GridData, ObjectsOutsideTheTablesGetNoZone) {
 	const std::vector<byte> full = gridSection();
 	Grid grid(nullptr);

@@ -128,6 +128,35 @@ TEST_F(QueenLogicTest, ACutShortLogicFileLeavesEmptyTables) {
 	EXPECT_DEATH(l->objectData(1), "_objectData");
 }
 
+TEST_F(QueenLogicTest, TablesOf65535RecordsAreRefused) {
+	// The data for every record is there; the engine's loops over a table
+	// could never pass its 65535th number.
+	struct Case {
+		const char *what;
+		unsigned rooms, objects, items;
+		size_t tableBytes;
+	} const cases[] = {
+		{ "rooms", 0xFFFF, 0, 0, 4 * 0x10000 },
+		{ "objects", 1, 0xFFFF, 0, 16 * 0xFFFF },
+		{ "items", 1, 0, 0xFFFF, 10 * 0xFFFF },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.what);
+		ByteWriter jas;
+		jas.fill(0, 20).be16(c.rooms).be16(0).be16(c.objects).be16(0);
+		if (c.items)
+			jas.be16(0).be16(0).be16(0).be16(c.items);  // room data, room sound, items
+		jas.fill(0, c.tableBytes + 64);
+		// The Amiga release has no version id to pad the file out to.
+		_game.writeRebuilt("aEM10", { { "QUEEN.JAS", jas.bytes() }, { "QUEEN2.JAS", textFile() } });
+		_engine.reset(startEngineOnWrittenGame());
+		Logic *l = _engine->logic();
+		EXPECT_FALSE(l->tablesComplete());
+		EXPECT_EQ(0, l->numObjects());
+		EXPECT_EQ(0, l->numItems());
+	}
+}
+
 TEST_F(QueenLogicTest, RoomTablesAfterTheCommands) {
 	_engine.reset(startEngine());
 	LogicProbe probe(_engine.get());

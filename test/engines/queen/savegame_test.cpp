@@ -290,6 +290,24 @@ TEST_F(QueenSaveGameTest, VersionZeroKeepsPuzzleCounterAndDescriptions) {
 		EXPECT_EQ(51, logic()->objectDescription(1)->lastSeenNumber);
 }
 
+TEST_F(QueenSaveGameTest, TablesTooBigForASaveWriteNothing) {
+	// 1900 objects take 30400 bytes of the block alone, past its limit.
+	ByteWriter jas;
+	jas.fill(0, 20).be16(1).be16(0).be16(1900).be16(0);
+	for (int i = 1; i <= 1900; ++i)
+		jas.be16(i).be16(0).be16(0).be16(0).be16(0).be16(1).be16(0).be16(0);
+	jas.be16(0).be16(1900).be16(0);  // room data, room sound; the rest is cut
+	_game.writeRebuilt("aEM10", { { "QUEEN.JAS", jas.bytes() }, { "QUEEN2.JAS", textFile() } });
+	_engine.reset(startEngineOnWrittenGame());
+	ASSERT_EQ(1900, logic()->numObjects());
+	ASSERT_GE(_engine->saveStateSize(1), (uint32)Queen::QueenEngine::SAVESTATE_MAX_SIZE);
+
+	const std::vector<byte> old(60, 'o');
+	_saves.files["queen.s07"] = old;
+	_engine->saveGame(7, "too big");
+	EXPECT_EQ(old, _saves.files["queen.s07"]);
+}
+
 TEST_F(QueenSaveGameTest, SaveFailuresWriteNothing) {
 	_saves.refuseCreate = true;
 	_engine->saveGame(6, "x");

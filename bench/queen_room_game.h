@@ -1,0 +1,249 @@
+#ifndef BENCH_QUEEN_ROOM_GAME_H
+#define BENCH_QUEEN_ROOM_GAME_H
+
+// A small but whole game for the Queen engine, and a headless engine over
+// it, for benchmarks and fuzz harnesses that run the engine itself:
+//
+//   QueenRoomGame::RoomGame game;            // written, initialised, started
+//   game.engine->logic()->enterNewRoom();
+//
+// Two rooms. Room 1 holds a door (the entry object, with no walk-off), a
+// static lamp, an animated fan, a vase stamped on the backdrop, a clock
+// whose animation runs back and forth, a rug, and three pieces of furniture
+// (two still, one animated); room 2 holds a hatch back to the door, a box
+// and a piece of furniture.
+// Every table of QUEEN.JAS is there, the five command tables too, and every
+// bank that a room entry, the panel and Joe's three outfits load.
+
+#include "backends/timer/default/default-timer.h"
+#include "base/defaults.h"
+#include "bench/bench_system.h"
+#include "common/config-manager.h"
+#include "common/events.h"
+#include "common/file.h"
+#include "engines/queen/logic.h"
+#include "engines/queen/queen.h"
+#include "sound/mixer.h"
+#include "test/engines/queen/fixture.h"
+#include "test/support/byte_writer.h"
+
+#include <string.h>
+
+#include <string>
+#include <vector>
+
+namespace QueenRoomGame {
+
+const uint16 kRooms = 2;
+const uint16 kObjects = 8;
+const uint16 kItems = 4;
+const uint16 kDescriptions = 2;
+
+// Facing bits of an object's state word (1 left, 2 right, 3 front, 4 back).
+inline uint16 stateFacing(uint16 facing) {
+	static const uint16 kBits[5] = { 0, 2, 1, 3, 0 };
+	return kBits[facing] << 2;
+}
+
+// QUEEN.JAS, ending in the release's version id; without the padding that
+// puts the id where a full PC game has it when pad is false.
+inline std::vector<byte> jas(bool pad = true, const char *version = "PEM10") {
+	ByteWriter w;
+	w.fill(0, 20);
+	w.be16(kRooms).be16(kObjects).be16(kObjects).be16(kDescriptions);
+	struct Object {
+		int16 name;
+		uint16 x, y, description;
+		int16 entryObj;
+		uint16 room, state;
+		int16 image;
+	};
+	const Object objects[kObjects] = {
+		{ 1, 100, 120, 1, 7, 1, stateFacing(4), 0 },  // door
+		{ 2, 0, 0, 2, 0, 1, 0, 1 },                   // lamp: graphic 1
+		{ 3, 0, 0, 2, 0, 1, 0, 2 },                   // fan: graphic 2
+		{ 4, 0, 0, 2, 0, 1, 0, 5003 },                // vase: stamped graphic 3
+		{ 5, 0, 0, 2, 0, 1, 0, 4 },                   // clock: graphic 4
+		{ 6, 0, 0, 2, 0, 1, 0, 0 },                   // rug
+		{ 7, 60, 110, 1, 1, 2, stateFacing(2), 0 },   // hatch
+		{ 8, 0, 0, 2, 0, 2, 0, 1 },                   // box
+	};
+	for (const Object &o : objects)
+		w.be16((uint16)o.name).be16(o.x).be16(o.y).be16(o.description).be16((uint16)o.entryObj).be16(o.room).be16(o.state).be16((uint16)o.image);
+	w.be16(0).be16(6).be16(kObjects);  // room data
+	w.be16(0).be16(0);                 // room sounds
+	w.be16(kItems);
+	for (uint16 i = 1; i <= kItems; ++i)
+		w.be16(i <= 2 ? i : (uint16)-(int16)i).be16(1).be16(0).be16(i).be16(0);
+	// Graphics: x, y, first and last frame, speed. A last frame of 0 is a
+	// still; a negative one runs back and forth.
+	w.be16(7);
+	w.be16(200).be16(60).be16(1).be16(0).be16(0);
+	w.be16(40).be16(60).be16(2).be16(5).be16(4);
+	w.be16(260).be16(80).be16(6).be16(0).be16(0);
+	w.be16(120).be16(90).be16(7).be16((uint16)-10).be16(2);
+	w.be16(30).be16(140).be16(11).be16(0).be16(0);
+	w.be16(290).be16(140).be16(12).be16(0).be16(0);
+	w.be16(160).be16(40).be16(1).be16(4).be16(3);
+	// Grid: room 1 has six object slots and two areas, room 2 two slots and
+	// one area; then the object boxes.
+	w.be16(6).be16(2);
+	w.be16(1).be16(0).be16(100).be16(159).be16(149).be16(60).be16(100).be16(0);
+	w.be16(2).be16(160).be16(100).be16(319).be16(149).be16(80).be16(100).be16(0);
+	w.be16(2).be16(1);
+	w.be16(0).be16(0).be16(100).be16(319).be16(149).be16(100).be16(100).be16(0);
+	for (uint16 i = 1; i <= kObjects; ++i)
+		w.be16(i * 30).be16(20).be16(i * 30 + 20).be16(60);
+	// Walk-offs: the hatch's only.
+	w.be16(1).be16(7).be16(40).be16(140);
+	// Object descriptions.
+	w.be16(kDescriptions);
+	w.be16(1).be16(0).be16(1).be16(0);
+	w.be16(2).be16(1).be16(2).be16(0);
+	// Command tables: entries, area, object and item changes, conditions.
+	w.be16(2);
+	w.be16(1).be16(1).be16(0).be16(0).be16(1).be16(1).be16(0).be16(0).be16(0).be16(0);
+	w.be16(9).be16(2).be16(0).be16(0).be16(0).be16(0).be16(0).be16(1).be16(0).be16(0);
+	w.be16(1).be16(1).be16(2).be16(1);
+	w.be16(1).be16(1).be16(2).be16(3);
+	w.be16(0).fill(0, 6);
+	w.be16(1).be16(2).be16(5).be16(1).be16(0);
+	w.be16(1);                                            // entry object: the door
+	w.be16(4).be16(1).be16(5).be16(1).be16(6).be16(1).be16(7).be16(2).be16(5);  // furniture
+	w.be16(0).be16(0).be16(0).be16(0);                    // no actors
+	w.be16(0).fill(0, 6);                                 // room animations
+	w.tag(version);
+	std::vector<byte> &b = w.bytes();
+	if (pad) {
+		b.resize(QueenFixture::kJasVersionOffset + 6, 0);
+		memcpy(&b[QueenFixture::kJasVersionOffset], version, 6);
+	}
+	return b;
+}
+
+inline std::vector<byte> texts() {
+	std::string t = "A plain door\r\nA thing\r\n";
+	const char *names[kObjects] = { "Door", "Lamp", "Fan", "Vase", "Clock", "Rug", "Hatch", "Box" };
+	for (const char *n : names)
+		t += std::string(n) + "\r\n";
+	t += "ROOM1\r\nROOM2\r\n";
+	const char *verbs[12] = { "Open", "Close", "Move", "", "Give", "Use", "Pick up", "Talk to", "Look at", "Walk to", "", "" };
+	for (const char *v : verbs)
+		t += std::string(v) + "\r\n";
+	for (int i = 1; i <= 40; ++i)
+		t += "Response " + std::to_string(i) + (i < 40 ? "\r\n" : "");
+	return std::vector<byte>(t.begin(), t.end());
+}
+
+// A room picture: runs and single pixels mixed, as painted backdrops have.
+inline std::vector<byte> roomPicture(int seed) {
+	ByteWriter w;
+	w.u8(10).u8(5).u8(1).u8(8).le16(0).le16(0).le16(319).le16(199);
+	w.bytes().resize(128, 0);
+	w.bytes()[12] = 320 & 0xFF;
+	w.bytes()[13] = 320 >> 8;
+	w.bytes()[14] = 200;
+	for (int y = 0; y < 200; ++y)
+		for (int x = 0; x < 320; x += 8) {
+			w.u8(0xC0 | 5).u8(((x + y + seed) / 8) % 100 + 1);
+			w.u8((x * 3 + seed) % 100 + 1).u8((y * 5) % 100 + 1).u8((x + y) % 100 + 1);
+		}
+	for (int c = 0; c < 256; ++c)
+		w.u8(c).u8(255 - c).u8(c / 2);
+	return w.bytes();
+}
+
+// A PC bank of frames of w x h with a transparent border; frame k is drawn
+// in colours from base + k.
+inline std::vector<byte> bank(int frames, int base, int width, int height) {
+	ByteWriter b;
+	b.le16(frames);
+	for (int k = 1; k <= frames; ++k) {
+		b.le16(width).le16(height).le16(width / 2).le16(height);
+		for (int y = 0; y < height; ++y)
+			for (int x = 0; x < width; ++x)
+				b.u8((x == 0 || y == 0 || x == width - 1) ? 0 : (byte)(base + k + (x + y) % 3));
+	}
+	return b.bytes();
+}
+
+inline std::vector<QueenFixture::Entry> entries() {
+	return {
+		{ "QUEEN.JAS", jas() },
+		{ "QUEEN2.JAS", texts() },
+		{ "PANEL.PCX", QueenFixture::pcxPicture(320, 50) },
+		{ "CONTROL.BBK", bank(4, 10, 8, 8) },
+		{ "OBJECTS.BBK", bank(6, 150, 32, 32) },
+		{ "ROOM1.PCX", roomPicture(0) },
+		{ "ROOM2.PCX", roomPicture(7) },
+		{ "ROOM1.BBK", bank(12, 160, 32, 48) },
+		{ "ROOM2.BBK", bank(12, 180, 32, 48) },
+		{ "JOE_A.BBK", bank(30, 100, 24, 60) },
+		{ "JOE_B.BBK", bank(9, 200, 24, 60) },
+		{ "JOEU_A.BBK", bank(30, 60, 24, 60) },
+		{ "JOEU_B.BBK", bank(9, 170, 24, 60) },
+		{ "JOED_A.BBK", bank(30, 30, 24, 60) },
+		{ "JOED_B.BBK", bank(9, 180, 24, 60) },
+	};
+}
+
+// The benchmarks' platform with a timer manager that never ticks, for the
+// MIDI driver, a save-file manager of the caller's choice, and a mouse that
+// moves now and then, so that the player never counts as idle (an idle
+// player's screen blanks until the next event).
+class RoomGameSystem : public BenchSystem {
+public:
+	RoomGameSystem() : BenchSystem(22050) {}
+	bool pollEvent(Common::Event &event) override {
+		if (++_polls % 64 != 0)
+			return false;
+		event = Common::Event();
+		event.type = Common::kEventMouseMove;
+		event.mouse.x = 160;
+		event.mouse.y = 100;
+		return true;
+	}
+	Common::TimerManager *getTimerManager() override { return &_timers; }
+	Common::SaveFileManager *getSavefileManager() override { return _saves; }
+	void setSavefileManager(Common::SaveFileManager *saves) { _saves = saves; }
+
+private:
+	DefaultTimerManager _timers;
+	Common::SaveFileManager *_saves = 0;
+	uint32 _polls = 0;
+};
+
+// The game written into a temporary directory and an engine initialised on
+// it with the panel, Joe and the inventory set up, in room 1 before its
+// first entry. saves, when given, must outlive the game.
+struct RoomGame {
+	explicit RoomGame(Common::SaveFileManager *saves = 0) {
+		system.setSavefileManager(saves);
+		mixer.setReady(true);
+		system.setMixer(&mixer);
+		Common::ConfigManager &conf = Common::ConfigManager::instance();
+		conf.loadConfigFile("/nonexistent/zz-queen-room-game.ini");
+		registerDefaults();
+		conf.set("music_driver", "null");
+		conf.set("autosave_period", 0);
+		Common::File::resetDefaultDirectories();
+		Common::File::addDefaultDirectory(dir.path().c_str());
+		dir.writeRebuilt("PEM10", entries());
+		engine = new Queen::QueenEngine(&system);
+		engine->init();
+		engine->logic()->startGame();
+	}
+	~RoomGame() {
+		delete engine;
+		Common::File::resetDefaultDirectories();
+	}
+
+	RoomGameSystem system;
+	Audio::Mixer mixer;
+	QueenFixture::QueenGameDir dir;
+	Queen::QueenEngine *engine = 0;
+};
+
+} // namespace QueenRoomGame
+
+#endif

@@ -208,7 +208,9 @@ byte *Talk::loadDogFile(const char *filename, uint32 *size) {
 		}
 		return data;
 	}
-	if (!_vm->resource()->fileExists(filename))
+	// Names in the data file's table have 1 to 12 characters.
+	const size_t nameLength = strlen(filename);
+	if (nameLength == 0 || nameLength > 12 || !_vm->resource()->fileExists(filename))
 		return 0;
 	return _vm->resource()->loadFile(filename, DOG_HEADER_SIZE, size);
 }

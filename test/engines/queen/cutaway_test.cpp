@@ -225,6 +225,19 @@ TEST_F(QueenCutawayTest, FileIsReadWhole) {
 	EXPECT_EQ(12, c.lastSong());
 }
 
+TEST_F(QueenCutawayTest, AZeroByteEndsACountedTextButNotItsSpace) {
+	CutFile f = fullFile();
+	f.objects[0].sentence = std::string("Sh\0wn", 5);
+	f.banks[1] = std::string("\0ANK.BBK", 8);  // an empty name: skipped
+	start(f);
+	Cutaway c("C1A.CUT", _engine.get());
+	ASSERT_TRUE(c.loaded());
+	EXPECT_EQ("Sh", std::string(c.sentence(0).c_str()));
+	EXPECT_EQ("Odd", std::string(c.sentence(2).c_str()));
+	EXPECT_EQ("TWO.BBK", std::string(c.bankName(0).c_str()));
+	EXPECT_EQ("TALK.DOG", std::string(c.talkFile().c_str()));
+}
+
 TEST_F(QueenCutawayTest, HeaderFlagsAndEntryStrings) {
 	struct Case {
 		int count, flags;
@@ -284,6 +297,13 @@ TEST_F(QueenCutawayTest, EveryCutShortFileIsRefusedSafely) {
 	char next[20] = "x";
 	missing.run(next);
 	EXPECT_EQ('\0', next[0]);
+	// A dialogue may name its closing cutaway with up to 20 characters;
+	// the data file has no such names.
+	for (const char *name : { "", "A-NAME-TOO-LONG.CUT" }) {
+		SCOPED_TRACE(name);
+		Cutaway c(name, _engine.get());
+		EXPECT_FALSE(c.loaded());
+	}
 }
 
 TEST_F(QueenCutawayTest, OffsetsOutsideTheFileAreRefused) {
@@ -307,7 +327,7 @@ TEST_F(QueenCutawayTest, OffsetsOutsideTheFileAreRefused) {
 	}
 }
 
-TEST_F(QueenCutawayTest, FatalDataErrors) {
+TEST_F(QueenCutawayTest, DataErrorsRefuseTheFileWithAWarning) {
 	struct Case {
 		const char *why;
 		const char *message;
@@ -327,7 +347,11 @@ TEST_F(QueenCutawayTest, FatalDataErrors) {
 		else
 			f.banks[1] = "THIRTEENCHARS";
 		start(f);
-		EXPECT_DEATH(Cutaway("C1A.CUT", _engine.get()), k.message);
+		testing::internal::CaptureStderr();
+		Cutaway c("C1A.CUT", _engine.get());
+		const std::string err = testing::internal::GetCapturedStderr();
+		EXPECT_FALSE(c.loaded());
+		EXPECT_NE(std::string::npos, err.find(k.message)) << err;
 	}
 }
 
@@ -1079,6 +1103,10 @@ TEST_F(QueenCutawayWorldTest, BadNumbersInTheFileWarnAndPlayNothingHarmful) {
 		{ "a bank name that is not there", [](CutFile &f) { f.objects = { animation(3, { { 3, 1, 0, 4, 0, 0, 0, 0, 0, 0 } }) }; },
 		  "no bank name 4" },
 		{ "a talk partner past the tables", [](CutFile &f) { f.talkFile = "T.DOG"; f.talkTo = 99; }, "not in room 1" },
+		{ "credits without a script name", [](CutFile &f) { f.objects = { record(0) }; f.objects[0].sentence = "#"; },
+		  "credits script '' cannot be a file name" },
+		{ "credits with a name too long", [](CutFile &f) { f.objects = { record(0) }; f.objects[0].sentence = "#ROLL-THE-CREDITS.CRD"; },
+		  "cannot be a file name" },
 	};
 	for (const Case &k : cases) {
 		SCOPED_TRACE(k.why);

@@ -494,6 +494,10 @@ TEST(QueenTalk, BadDialogueKeysAndMissingFilesEndQuietly) {
 	EXPECT_TRUE(t.voices.empty());
 	ScriptedTalk missing(&rig);
 	EXPECT_FALSE(missing.load("NONE.DOG"));
+	for (const char *name : { "", "A-NAME-TOO-LONG.DOG" }) {
+		ScriptedTalk bad(&rig);
+		EXPECT_FALSE(bad.load(name)) << name;
+	}
 }
 
 TEST(QueenTalk, OptionsBeyondFourLinesShowTheDownArrow) {

@@ -52,9 +52,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	for (char &c : entryName)
 		c = (char)toupper((unsigned char)c);
 	queenFuzzGame().writeDataFile({ { entryName, file } });
-	// Escape comes after 1 to 256 waits; each frame waits at least once.
-	system.script(((control >> 2) & 0x1F) * 8 + 1);
-
 	Queen::QueenEngine *engine = new Queen::QueenEngine(&system);
 	// A fatal error ends the run at once, without the debugger's console.
 	g_engine = 0;
@@ -68,6 +65,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	logic->displayRoom(1, Queen::RDM_FADE_JOE, 100, 1, false);
 	logic->gameState(Queen::VAR_HOTEL_ITEMS_REMOVED, 1);
 
+	// Escape comes after 1 to 249 waits of the scene; each frame waits at
+	// least once.
+	system.script(((control >> 2) & 0x1F) * 8 + 1);
 	{
 		Queen::Cutaway cutaway(name, engine);
 		if (cutaway.loaded()) {
@@ -88,8 +88,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 				queenFuzzCheck(!engine->input()->cutawayRunning());
 				queenFuzzCheck(!engine->input()->cutawayQuit());
 				queenFuzzCheck(!engine->bankMan()->isLoaded(8));
-				if (getenv("ZZ_FUZZ_TRACE"))
-					fprintf(stderr, "TRACE waits=%d room=%d\n", system.waits(), logic->currentRoom());
 				queenFuzzCheck(logic->currentRoom() >= 1 && logic->currentRoom() <= logic->numRooms());
 			}
 		}

@@ -703,10 +703,14 @@ void Cutaway::playAnimation(int i, const CutawayObject &object) {
 		}
 	}
 
+	// A bob switched off mid-move stands still, so only shown bobs are
+	// waited for.
 	for (;;) {
 		bool moving = false;
-		for (int f = 0; f < count && !moving; ++f)
-			moving = graphics->bob(frames[f].object)->moving;
+		for (int f = 0; f < count && !moving; ++f) {
+			const Bob *bob = graphics->bob(frames[f].object);
+			moving = bob->moving && bob->active;
+		}
 		if (!moving || quitRequested())
 			break;
 		_vm->runFrame(false);

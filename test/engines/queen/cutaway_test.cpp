@@ -754,6 +754,22 @@ TEST_F(QueenCutawayWorldTest, AnObjectsAnimationPlaysOnItsOwnBobAndFrameSlot) {
 	EXPECT_EQ(joeX, bob(0)->x);
 }
 
+TEST_F(QueenCutawayWorldTest, ABobSwitchedOffWhileMovingDoesNotHoldTheScene) {
+	CutFile f;
+	f.banks = { "CUT.BBK" };
+	// The lamp starts towards (80, 60) and its frame 0 switches it off.
+	f.objects = { animation(3, { { 3, 0, 0, 1, 80, 60, 0, 0, 0, 0 } }) };
+	start(f);
+	// Only Escape would end a scene that waits for the lamp.
+	Common::Event escape = TestSystem::keyDown(Common::KEYCODE_ESCAPE, 27);
+	_system.pushEventAfterDelays(400, escape);
+	const int before = _system.delayCount();
+	play();
+	EXPECT_LT(_system.delayCount() - before, 100);
+	EXPECT_FALSE(bob(kLampBob)->active);
+	_system.pushEventAfterDelays(0, escape);
+}
+
 TEST_F(QueenCutawayWorldTest, FramesComeFromTheBankTheirRecordNames) {
 	struct Case {
 		int bank;

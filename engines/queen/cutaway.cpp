@@ -441,7 +441,8 @@ void Cutaway::applyGameStates() {
 	Logic *logic = _vm->logic();
 	for (uint i = 0; i < _gameStates.size(); ++i) {
 		const GameStateRecord &g = _gameStates[i];
-		const int slot = ABS(g.stateIndex);
+		// Widened first: the lowest 16-bit number has no 16-bit opposite.
+		const int slot = ABS((int)g.stateIndex);
 		if (slot >= GAME_STATE_COUNT) {
 			warning("Cutaway: there is no game state %d", slot);
 			continue;
@@ -472,7 +473,7 @@ void Cutaway::applyGameStates() {
 			}
 		}
 		if (g.areaRoom > 0) {
-			Area *area = _vm->grid()->area(g.areaRoom, ABS(g.areaNumber));
+			Area *area = _vm->grid()->area(g.areaRoom, ABS((int)g.areaNumber));
 			if (area) {
 				if (g.areaNumber > 0)
 					area->neighbourMask = ABS(area->neighbourMask);
@@ -968,7 +969,7 @@ void Cutaway::applyQuitSection() {
 				bob->clear();
 			} else if (slot != 0 && slot < MAX_FRAMES_NUMBER) {
 				if (_vm->bankMan()->isLoaded(bank))
-					_vm->bankMan()->unpack(ABS(q.frame), slot, bank);
+					_vm->bankMan()->unpack(ABS((int)q.frame), slot, bank);
 				else
 					warning("Cutaway: bank slot %d is not loaded", bank);
 				bob->frameNum = slot;

@@ -1116,6 +1116,7 @@ TEST_F(QueenCutawayWorldTest, BadNumbersInTheFileWarnAndPlayNothingHarmful) {
 		{ "a room past the last", [](CutFile &f) { f.objects = { record(0, 0, 0, 0, 0, 50) }; }, "room 50, past the last room" },
 		{ "a final room past the last", [](CutFile &f) { f.finalPosition = { 40, 10, 10 }; }, "ends in room 40" },
 		{ "a game state past the slots", [](CutFile &f) { f.gameStates = { { -300, 1, 0, 0, 0, 0 } }; }, "no game state 300" },
+		{ "the lowest game state number", [](CutFile &f) { f.gameStates = { { -32768, 1, 0, 0, 0, 0 } }; }, "no game state 32768" },
 		{ "a bank name that is not there", [](CutFile &f) { f.objects = { animation(3, { { 3, 1, 0, 4, 0, 0, 0, 0, 0, 0 } }) }; },
 		  "no bank name 4" },
 		{ "a talk partner past the tables", [](CutFile &f) { f.talkFile = "T.DOG"; f.talkTo = 99; }, "not in room 1" },

@@ -1,10 +1,10 @@
 // Arbitrary bytes as a Queen .DOG file (after its 20-byte header) given to
 // the dialogue reader, and when it is taken, a conversation run with the
 // player's choices scripted. The first byte chooses the language, whether
-// the person has a bob, whether the conversation was held before and the
-// talk speed; the second seeds the choices (keys 1 to 4, clicks on the
-// options and on the scroll arrows). The conversation is quit after a
-// bounded number of frames.
+// the person has a bob, whether the conversation was held before, whether
+// the person speaks as a large head, and the talk speed; the second seeds
+// the choices (keys 1 to 4, clicks on the options and on the scroll
+// arrows). The conversation is quit after a bounded number of frames.
 
 #include <stddef.h>
 #include <stdint.h>
@@ -52,8 +52,8 @@ public:
 
 class ScriptedTalk : public Queen::Talk {
 public:
-	ScriptedTalk(Queen::QueenEngine *vm, int language, bool hasBob, uint8 seed)
-		: Queen::Talk(vm), _language(language), _seed(seed) {
+	ScriptedTalk(Queen::QueenEngine *vm, int language, bool hasBob, bool head, uint8 seed)
+		: Queen::Talk(vm), _language(language), _name(head ? "FAYE-H" : "GUARD"), _seed(seed) {
 		memset(&_actor, 0, sizeof(_actor));
 		_actor.bobNum = hasBob ? 1 : 0;
 		_actor.color = 5;
@@ -110,7 +110,7 @@ protected:
 	void playRoomSfx() override {}
 	bool preparePerson(uint16, Queen::Person *out) override {
 		out->actor = &_actor;
-		out->name = "GUARD";
+		out->name = _name;
 		out->anim = 0;
 		out->bobFrame = 0;
 		return true;
@@ -130,6 +130,7 @@ protected:
 
 private:
 	int _language;
+	const char *_name;
 	uint32 _seed;
 	int _updates = 0;
 	bool _quit = false;
@@ -173,7 +174,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 		logic->gameState(6, 2);
 
 	{
-		ScriptedTalk talk(rig, kLanguages[control & 7], (control & 8) == 0, data[1]);
+		ScriptedTalk talk(rig, kLanguages[control & 7], (control & 8) == 0, (control & 0x40) != 0, data[1]);
 		const uint32 bodySize = (uint32)(size - 2);
 		byte *body = new byte[bodySize ? bodySize : 1];
 		memcpy(body, data + 2, bodySize);

@@ -284,8 +284,12 @@ void Talk::runTalk(uint16 personInRoom, char *cutawayFilename) {
 		warning("Talk: dialogue key %i is not a conversation slot", _uniqueKey);
 		return;
 	}
-	if (!preparePerson(personInRoom, &_person) || !_person.actor)
-		error("Invalid person object");
+	// The game state may rule out every actor of the person (a scene can
+	// change it just before the talk): nobody to talk to.
+	if (!preparePerson(personInRoom, &_person) || !_person.actor) {
+		warning("Invalid person object");
+		return;
+	}
 
 	TalkSelected *ts = logic->talkSelected(_uniqueKey);
 	_talkedBefore = ts->hasTalkedTo;

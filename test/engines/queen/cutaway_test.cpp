@@ -1094,6 +1094,24 @@ TEST_F(QueenCutawayWorldTest, ATalkFileIsHandedOnToThePerson) {
 	}
 }
 
+TEST_F(QueenCutawayWorldTest, ATalkWithAPersonTheSceneLeftWithoutAnActorIsDropped) {
+	CutFile f;
+	CutObject o = record(-4);
+	o.sentence = "Hi";
+	f.objects = { o };
+	// The guard's actor needs game state 5 at 0.
+	f.gameStates = { { -5, 3, 0, 0, 0, 0 } };
+	f.talkFile = "TALK.DOG";
+	f.talkTo = 2;
+	start({ { "C1A.CUT", f.bytes() }, { "TALK.DOG", std::vector<byte>(20 + 32, 0) } });
+	char next[20] = "junk";
+	const Output out = play(next);
+	EXPECT_TRUE(out.has("Invalid person object")) << out.err;
+	EXPECT_EQ('\0', next[0]);
+	EXPECT_EQ(1, _logic->currentRoom());
+	EXPECT_FALSE(_engine->input()->cutawayRunning());
+}
+
 TEST_F(QueenCutawayWorldTest, BadNumbersInTheFileWarnAndPlayNothingHarmful) {
 	struct Case {
 		const char *why;

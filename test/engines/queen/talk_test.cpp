@@ -105,6 +105,7 @@ public:
 	int updates = 0;
 	int verb = 0;
 	bool quit = false;
+	bool noPerson = false;
 	int lang = Common::EN_ANY;
 	Queen::ActorData actor = {};
 	WorldRig *rig;
@@ -143,6 +144,8 @@ protected:
 	bool speechOn() const override { return false; }
 	bool speechFileExists() const override { return false; }
 	bool preparePerson(uint16, Queen::Person *out) override {
+		if (noPerson)
+			return false;
 		out->actor = &actor;
 		out->name = "BOB";
 		out->anim = 0;
@@ -498,6 +501,21 @@ TEST(QueenTalk, BadDialogueKeysAndMissingFilesEndQuietly) {
 		ScriptedTalk bad(&rig);
 		EXPECT_FALSE(bad.load(name)) << name;
 	}
+}
+
+TEST(QueenTalk, APersonWithoutAnActorIsNotTalkedTo) {
+	// The game state may leave the person without an actor record.
+	WorldRig rig(talkTables(), { { "TEST.DOG", dogFile(kTree, kJoeLines, kPersonLines) } });
+	ScriptedTalk t(&rig);
+	t.noPerson = true;
+	char cutaway[Talk::MAX_STRING_SIZE] = "junk";
+	ASSERT_TRUE(t.load("TEST.DOG"));
+	testing::internal::CaptureStderr();
+	t.runTalk(1, cutaway);
+	EXPECT_NE(std::string::npos, testing::internal::GetCapturedStderr().find("Invalid person object"));
+	EXPECT_STREQ("", cutaway);
+	EXPECT_TRUE(t.voices.empty());
+	EXPECT_FALSE(rig.logic()->talkSelected(3)->hasTalkedTo);
 }
 
 TEST(QueenTalk, OptionsBeyondFourLinesShowTheDownArrow) {

@@ -53,7 +53,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 		c = (char)toupper((unsigned char)c);
 	queenFuzzGame().writeDataFile({ { entryName, file } });
 	Queen::QueenEngine *engine = new Queen::QueenEngine(&system);
-	// A fatal error ends the run at once, without the debugger's console.
+	// Without an engine in g_engine a fatal error skips the debugger console
+	// and traps in the system's quit, so the fuzzer keeps the input.
 	g_engine = 0;
 	engine->init();
 	Queen::Logic *logic = engine->logic();

@@ -155,7 +155,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	system.script(-1, 0);
 
 	DialogueRig *rig = new DialogueRig(&system);
-	// A fatal error ends the run at once, without the debugger's console.
+	// Without an engine in g_engine a fatal error skips the debugger console
+	// and traps in the system's quit, so the fuzzer keeps the input.
 	g_engine = 0;
 	rig->talkSpeed(control & 0x80 ? Queen::QueenEngine::MAX_TEXT_SPEED : 30);
 	Queen::Logic *logic = rig->logic();

@@ -34,6 +34,12 @@ const uint32 kDefaultBank = 15;
 const uint32 kJoeCutawayFrame = 31;
 const int kVerbSkipText = 101;
 
+// Names in the data file's table have 1 to 12 characters.
+bool validEntryName(const char *name) {
+	const size_t length = strlen(name);
+	return length >= 1 && length <= Cutaway::MAX_FILENAME_LENGTH;
+}
+
 } // namespace
 
 int16 Cutaway::Reader::word(uint32 offset) {
@@ -50,14 +56,21 @@ Common::String Cutaway::Reader::string(uint32 &offset, uint maxLength) {
 		return Common::String();
 	}
 	const uint length = _data[offset];
-	if (length > maxLength)
-		error("String too long. Length = %i, maxLength = %i", length, maxLength);
+	if (length > maxLength) {
+		warning("String too long. Length = %i, maxLength = %i", length, maxLength);
+		_failed = true;
+		return Common::String();
+	}
 	if (_size - offset - 1 < length) {
 		_failed = true;
 		return Common::String();
 	}
-	// A length of 0 would make the string constructor read to the next NUL.
-	Common::String s = length ? Common::String((const char *)_data + offset + 1, length) : Common::String();
+	// A zero byte inside the counted text ends it; a length of 0 would make
+	// the string constructor read to the next zero byte.
+	const char *text = (const char *)_data + offset + 1;
+	const void *zero = memchr(text, 0, length);
+	const uint textLength = zero ? (uint)((const char *)zero - text) : length;
+	Common::String s = textLength ? Common::String(text, textLength) : Common::String();
 	offset += 1 + length;
 	// Strings after a non-empty one start on an even offset.
 	if (length > 0 && (offset & 1))
@@ -91,7 +104,8 @@ Cutaway::~Cutaway() {
 void Cutaway::load(const char *filename) {
 	debug(6, "----- Cutaway::load(\"%s\") -----", filename);
 	Resource *res = _vm->resource();
-	if (!res->fileExists(filename)) {
+	// Names come from other game files too (a dialogue's closing cutaway).
+	if (!validEntryName(filename) || !res->fileExists(filename)) {
 		warning("Cutaway '%s' is missing", filename);
 		return;
 	}
@@ -229,8 +243,10 @@ bool Cutaway::readObjects(Reader &r) {
 		}
 		object.personCount = r.word(offset);
 		offset += 2;
-		if (object.personCount > MAX_PERSON_COUNT)
-			error("[Cutaway::turnOnPeople] object.personCount > MAX_PERSON_COUNT");
+		if (object.personCount > MAX_PERSON_COUNT) {
+			warning("[Cutaway::turnOnPeople] object.personCount > MAX_PERSON_COUNT");
+			return false;
+		}
 		if (object.personCount < 0) {
 			warning("Cutaway: negative person count %d", object.personCount);
 			return false;
@@ -258,8 +274,11 @@ bool Cutaway::readObjects(Reader &r) {
 					break;
 				if (header == kAnimListEnd)
 					break;
-				if (header > kMaxAnimHeader)
-					error("Header too large");
+				if (header > kMaxAnimHeader) {
+					warning("Header too large");
+					r.fail();
+					break;
+				}
 				if (frameCount == MAX_FRAMES_PER_ANIM) {
 					warning("Cutaway: more than %d frames for object %d", MAX_FRAMES_PER_ANIM, object.objectNumber);
 					r.fail();
@@ -422,7 +441,8 @@ void Cutaway::applyGameStates() {
 	Logic *logic = _vm->logic();
 	for (uint i = 0; i < _gameStates.size(); ++i) {
 		const GameStateRecord &g = _gameStates[i];
-		const int slot = ABS(g.stateIndex);
+		// Widened first: the lowest 16-bit number has no 16-bit opposite.
+		const int slot = ABS((int)g.stateIndex);
 		if (slot >= GAME_STATE_COUNT) {
 			warning("Cutaway: there is no game state %d", slot);
 			continue;
@@ -453,7 +473,7 @@ void Cutaway::applyGameStates() {
 			}
 		}
 		if (g.areaRoom > 0) {
-			Area *area = _vm->grid()->area(g.areaRoom, ABS(g.areaNumber));
+			Area *area = _vm->grid()->area(g.areaRoom, ABS((int)g.areaNumber));
 			if (area) {
 				if (g.areaNumber > 0)
 					area->neighbourMask = ABS(area->neighbourMask);
@@ -684,10 +704,14 @@ void Cutaway::playAnimation(int i, const CutawayObject &object) {
 		}
 	}
 
+	// A bob switched off mid-move stands still, so only shown bobs are
+	// waited for.
 	for (;;) {
 		bool moving = false;
-		for (int f = 0; f < count && !moving; ++f)
-			moving = graphics->bob(frames[f].object)->moving;
+		for (int f = 0; f < count && !moving; ++f) {
+			const Bob *bob = graphics->bob(frames[f].object);
+			moving = bob->moving && bob->active;
+		}
 		if (!moving || quitRequested())
 			break;
 		_vm->runFrame(false);
@@ -748,8 +772,13 @@ void Cutaway::playPersonRecord(int i, const CutawayObject &object, const Common:
 	if (sentence == "*")
 		return;
 	if (sentence.size() > 0 && sentence[0] == '#') {
-		debug(4, "Starting credits '%s'", sentence.c_str() + 1);
-		logic->runCredits(sentence.c_str() + 1);
+		const char *script = sentence.c_str() + 1;
+		if (!validEntryName(script)) {
+			warning("Cutaway: credits script '%s' cannot be a file name", script);
+			return;
+		}
+		debug(4, "Starting credits '%s'", script);
+		logic->runCredits(script);
 		return;
 	}
 	if (object.objectNumber > 0)
@@ -940,7 +969,7 @@ void Cutaway::applyQuitSection() {
 				bob->clear();
 			} else if (slot != 0 && slot < MAX_FRAMES_NUMBER) {
 				if (_vm->bankMan()->isLoaded(bank))
-					_vm->bankMan()->unpack(ABS(q.frame), slot, bank);
+					_vm->bankMan()->unpack(ABS((int)q.frame), slot, bank);
 				else
 					warning("Cutaway: bank slot %d is not loaded", bank);
 				bob->frameNum = slot;

@@ -143,8 +143,9 @@ private:
 	public:
 		Reader(const uint8 *data, uint32 size) : _data(data), _size(size), _failed(false) {}
 		int16 word(uint32 offset);
-		// A counted string; advances offset past it (to an even offset
-		// after a non-empty one). Longer than maxLength is fatal.
+		// A counted string, up to a zero byte in it; advances offset past
+		// it (to an even offset after a non-empty one). One longer than
+		// maxLength fails the reader with a warning.
 		Common::String string(uint32 &offset, uint maxLength);
 		bool failed() const { return _failed; }
 		void fail() { _failed = true; }

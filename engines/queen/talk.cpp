@@ -208,7 +208,9 @@ byte *Talk::loadDogFile(const char *filename, uint32 *size) {
 		}
 		return data;
 	}
-	if (!_vm->resource()->fileExists(filename))
+	// Names in the data file's table have 1 to 12 characters.
+	const size_t nameLength = strlen(filename);
+	if (nameLength == 0 || nameLength > 12 || !_vm->resource()->fileExists(filename))
 		return 0;
 	return _vm->resource()->loadFile(filename, DOG_HEADER_SIZE, size);
 }
@@ -282,8 +284,12 @@ void Talk::runTalk(uint16 personInRoom, char *cutawayFilename) {
 		warning("Talk: dialogue key %i is not a conversation slot", _uniqueKey);
 		return;
 	}
-	if (!preparePerson(personInRoom, &_person) || !_person.actor)
-		error("Invalid person object");
+	// The game state may rule out every actor of the person (a scene can
+	// change it just before the talk): nobody to talk to.
+	if (!preparePerson(personInRoom, &_person) || !_person.actor) {
+		warning("Invalid person object");
+		return;
+	}
 
 	TalkSelected *ts = logic->talkSelected(_uniqueKey);
 	_talkedBefore = ts->hasTalkedTo;

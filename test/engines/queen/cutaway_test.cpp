@@ -225,6 +225,19 @@ TEST_F(QueenCutawayTest, FileIsReadWhole) {
 	EXPECT_EQ(12, c.lastSong());
 }
 
+TEST_F(QueenCutawayTest, AZeroByteEndsACountedTextButNotItsSpace) {
+	CutFile f = fullFile();
+	f.objects[0].sentence = std::string("Sh\0wn", 5);
+	f.banks[1] = std::string("\0ANK.BBK", 8);  // an empty name: skipped
+	start(f);
+	Cutaway c("C1A.CUT", _engine.get());
+	ASSERT_TRUE(c.loaded());
+	EXPECT_EQ("Sh", std::string(c.sentence(0).c_str()));
+	EXPECT_EQ("Odd", std::string(c.sentence(2).c_str()));
+	EXPECT_EQ("TWO.BBK", std::string(c.bankName(0).c_str()));
+	EXPECT_EQ("TALK.DOG", std::string(c.talkFile().c_str()));
+}
+
 TEST_F(QueenCutawayTest, HeaderFlagsAndEntryStrings) {
 	struct Case {
 		int count, flags;
@@ -284,6 +297,13 @@ TEST_F(QueenCutawayTest, EveryCutShortFileIsRefusedSafely) {
 	char next[20] = "x";
 	missing.run(next);
 	EXPECT_EQ('\0', next[0]);
+	// A dialogue may name its closing cutaway with up to 20 characters;
+	// the data file has no such names.
+	for (const char *name : { "", "A-NAME-TOO-LONG.CUT" }) {
+		SCOPED_TRACE(name);
+		Cutaway c(name, _engine.get());
+		EXPECT_FALSE(c.loaded());
+	}
 }
 
 TEST_F(QueenCutawayTest, OffsetsOutsideTheFileAreRefused) {
@@ -307,7 +327,7 @@ TEST_F(QueenCutawayTest, OffsetsOutsideTheFileAreRefused) {
 	}
 }
 
-TEST_F(QueenCutawayTest, FatalDataErrors) {
+TEST_F(QueenCutawayTest, DataErrorsRefuseTheFileWithAWarning) {
 	struct Case {
 		const char *why;
 		const char *message;
@@ -327,7 +347,11 @@ TEST_F(QueenCutawayTest, FatalDataErrors) {
 		else
 			f.banks[1] = "THIRTEENCHARS";
 		start(f);
-		EXPECT_DEATH(Cutaway("C1A.CUT", _engine.get()), k.message);
+		testing::internal::CaptureStderr();
+		Cutaway c("C1A.CUT", _engine.get());
+		const std::string err = testing::internal::GetCapturedStderr();
+		EXPECT_FALSE(c.loaded());
+		EXPECT_NE(std::string::npos, err.find(k.message)) << err;
 	}
 }
 
@@ -730,6 +754,22 @@ TEST_F(QueenCutawayWorldTest, AnObjectsAnimationPlaysOnItsOwnBobAndFrameSlot) {
 	EXPECT_EQ(joeX, bob(0)->x);
 }
 
+TEST_F(QueenCutawayWorldTest, ABobSwitchedOffWhileMovingDoesNotHoldTheScene) {
+	CutFile f;
+	f.banks = { "CUT.BBK" };
+	// The lamp starts towards (80, 60) and its frame 0 switches it off.
+	f.objects = { animation(3, { { 3, 0, 0, 1, 80, 60, 0, 0, 0, 0 } }) };
+	start(f);
+	// Only Escape would end a scene that waits for the lamp.
+	Common::Event escape = TestSystem::keyDown(Common::KEYCODE_ESCAPE, 27);
+	_system.pushEventAfterDelays(400, escape);
+	const int before = _system.delayCount();
+	play();
+	EXPECT_LT(_system.delayCount() - before, 100);
+	EXPECT_FALSE(bob(kLampBob)->active);
+	_system.pushEventAfterDelays(0, escape);
+}
+
 TEST_F(QueenCutawayWorldTest, FramesComeFromTheBankTheirRecordNames) {
 	struct Case {
 		int bank;
@@ -1054,6 +1094,24 @@ TEST_F(QueenCutawayWorldTest, ATalkFileIsHandedOnToThePerson) {
 	}
 }
 
+TEST_F(QueenCutawayWorldTest, ATalkWithAPersonTheSceneLeftWithoutAnActorIsDropped) {
+	CutFile f;
+	CutObject o = record(-4);
+	o.sentence = "Hi";
+	f.objects = { o };
+	// The guard's actor needs game state 5 at 0.
+	f.gameStates = { { -5, 3, 0, 0, 0, 0 } };
+	f.talkFile = "TALK.DOG";
+	f.talkTo = 2;
+	start({ { "C1A.CUT", f.bytes() }, { "TALK.DOG", std::vector<byte>(20 + 32, 0) } });
+	char next[20] = "junk";
+	const Output out = play(next);
+	EXPECT_TRUE(out.has("Invalid person object")) << out.err;
+	EXPECT_EQ('\0', next[0]);
+	EXPECT_EQ(1, _logic->currentRoom());
+	EXPECT_FALSE(_engine->input()->cutawayRunning());
+}
+
 TEST_F(QueenCutawayWorldTest, BadNumbersInTheFileWarnAndPlayNothingHarmful) {
 	struct Case {
 		const char *why;
@@ -1076,9 +1134,14 @@ TEST_F(QueenCutawayWorldTest, BadNumbersInTheFileWarnAndPlayNothingHarmful) {
 		{ "a room past the last", [](CutFile &f) { f.objects = { record(0, 0, 0, 0, 0, 50) }; }, "room 50, past the last room" },
 		{ "a final room past the last", [](CutFile &f) { f.finalPosition = { 40, 10, 10 }; }, "ends in room 40" },
 		{ "a game state past the slots", [](CutFile &f) { f.gameStates = { { -300, 1, 0, 0, 0, 0 } }; }, "no game state 300" },
+		{ "the lowest game state number", [](CutFile &f) { f.gameStates = { { -32768, 1, 0, 0, 0, 0 } }; }, "no game state 32768" },
 		{ "a bank name that is not there", [](CutFile &f) { f.objects = { animation(3, { { 3, 1, 0, 4, 0, 0, 0, 0, 0, 0 } }) }; },
 		  "no bank name 4" },
 		{ "a talk partner past the tables", [](CutFile &f) { f.talkFile = "T.DOG"; f.talkTo = 99; }, "not in room 1" },
+		{ "credits without a script name", [](CutFile &f) { f.objects = { record(0) }; f.objects[0].sentence = "#"; },
+		  "credits script '' cannot be a file name" },
+		{ "credits with a name too long", [](CutFile &f) { f.objects = { record(0) }; f.objects[0].sentence = "#ROLL-THE-CREDITS.CRD"; },
+		  "cannot be a file name" },
 	};
 	for (const Case &k : cases) {
 		SCOPED_TRACE(k.why);

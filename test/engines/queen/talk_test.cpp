@@ -106,6 +106,7 @@ public:
 	int updates = 0;
 	int verb = 0;
 	bool quit = false;
+	bool noPerson = false;
 	int lang = Common::EN_ANY;
 	Queen::ActorData actor = {};
 	WorldRig *rig;
@@ -145,6 +146,8 @@ protected:
 	bool speechOn() const override { return false; }
 	bool speechFileExists() const override { return false; }
 	bool preparePerson(uint16, Queen::Person *out) override {
+		if (noPerson)
+			return false;
 		out->actor = &actor;
 		out->name = "BOB";
 		out->anim = 0;
@@ -496,6 +499,25 @@ TEST(QueenTalk, BadDialogueKeysAndMissingFilesEndQuietly) {
 	EXPECT_TRUE(t.voices.empty());
 	ScriptedTalk missing(&rig);
 	EXPECT_FALSE(missing.load("NONE.DOG"));
+	for (const char *name : { "", "A-NAME-TOO-LONG.DOG" }) {
+		ScriptedTalk bad(&rig);
+		EXPECT_FALSE(bad.load(name)) << name;
+	}
+}
+
+TEST(QueenTalk, APersonWithoutAnActorIsNotTalkedTo) {
+	// The game state may leave the person without an actor record.
+	WorldRig rig(talkTables(), { { "TEST.DOG", dogFile(kTree, kJoeLines, kPersonLines) } });
+	ScriptedTalk t(&rig);
+	t.noPerson = true;
+	char cutaway[Talk::MAX_STRING_SIZE] = "junk";
+	ASSERT_TRUE(t.load("TEST.DOG"));
+	testing::internal::CaptureStderr();
+	t.runTalk(1, cutaway);
+	EXPECT_NE(std::string::npos, testing::internal::GetCapturedStderr().find("Invalid person object"));
+	EXPECT_STREQ("", cutaway);
+	EXPECT_TRUE(t.voices.empty());
+	EXPECT_FALSE(rig.logic()->talkSelected(3)->hasTalkedTo);
 }
 
 TEST(QueenTalk, OptionsBeyondFourLinesShowTheDownArrow) {

@@ -1,0 +1,368 @@
+#ifndef FUZZ_QUEEN_FUZZ_WORLD_H
+#define FUZZ_QUEEN_FUZZ_WORLD_H
+
+// What the Queen scene harnesses share: a platform whose clock runs by
+// itself and whose keys are scripted, a small game built from hand-made
+// tables in a temporary game directory, and the data file written there.
+//
+//   QueenFuzzSystem &sys = queenFuzzSystem();
+//   sys.script(escapeAfter);                      // keys for the next run
+//   QueenFuzzGame &game = queenFuzzGame();         // written once
+//   game.writeDataFile({ { "C1A.CUT", bytes } });  // the world and these
+//   Queen::QueenEngine *e = new Queen::QueenEngine(&sys);
+//   e->init();
+//
+// The world: room 1 holds a door (mute), a guard (a person who talks, bob
+// 1) and a lamp (bob 20, frame slot 39); room 2 a clerk (a person) and a
+// hidden crate; room 3 is empty. Rooms 1 and 2 are walkable from row 100.
+
+#include <stdint.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "backends/timer/default/default-timer.h"
+#include "base/defaults.h"
+#include "bench/bench_system.h"
+#include "common/config-manager.h"
+#include "common/events.h"
+#include "common/file.h"
+#include "sound/mixer.h"
+#include "test/support/byte_writer.h"
+
+inline void queenFuzzCheck(bool condition) {
+	if (!condition)
+		__builtin_trap();
+}
+
+// The clock advances by whatever the engine waits; the keys come from a
+// script counted in waits: Escape once, space (skip the text) and "1" (the
+// first option) every few waits.
+class QueenFuzzSystem : public BenchSystem {
+public:
+	QueenFuzzSystem() : BenchSystem(22050) {}
+
+	void script(int escapeAfter, int keyEvery = 7) {
+		_events.clear();
+		_waits = 0;
+		_escapeAfter = escapeAfter;
+		_keyEvery = keyEvery;
+	}
+	int waits() const { return _waits; }
+
+	uint32 getMillis() override { return _millis; }
+	void delayMillis(uint msecs) override {
+		_millis += msecs ? msecs : 1;
+		++_waits;
+		if (_waits == _escapeAfter)
+			pressKey(27, 27);
+		if (_keyEvery > 0 && _waits % _keyEvery == 0)
+			pressKey((_waits / _keyEvery) & 1 ? ' ' : '1', 0);
+	}
+	bool pollEvent(Common::Event &event) override {
+		if (_events.empty())
+			return false;
+		event = _events.front();
+		_events.pop_front();
+		return true;
+	}
+	void updateScreen() override { _millis += 1; }
+	// Only a fatal error asks to quit: stop there, so that the fuzzer keeps
+	// the input and the stack.
+	void quit() override { __builtin_trap(); }
+	// The music driver installs its tick here; nothing drives it.
+	Common::TimerManager *getTimerManager() override { return &_timers; }
+
+private:
+	void pressKey(int keycode, uint16 ascii) {
+		Common::Event e;
+		memset(&e, 0, sizeof(e));
+		e.type = Common::kEventKeyDown;
+		e.kbd.keycode = keycode;
+		e.kbd.ascii = ascii ? ascii : (uint16)keycode;
+		_events.push_back(e);
+		e.type = Common::kEventKeyUp;
+		_events.push_back(e);
+	}
+
+	uint32 _millis = 0;
+	int _waits = 0;
+	int _escapeAfter = -1;
+	int _keyEvery = 0;
+	std::deque<Common::Event> _events;
+	DefaultTimerManager _timers;
+};
+
+// One system for the whole run: the program-wide event manager stays bound
+// to the first system that asked for it.
+inline QueenFuzzSystem &queenFuzzSystem() {
+	static QueenFuzzSystem *system = 0;
+	if (!system) {
+		system = new QueenFuzzSystem();
+		system->setMixer(new Audio::Mixer());
+	}
+	return *system;
+}
+
+struct QueenFuzzEntry {
+	std::string name;
+	std::vector<byte> data;
+};
+
+namespace QueenFuzzWorld {
+
+const size_t kJasVersionOffset = 74884;
+const uint16 kTalks = 1 << 9;
+
+struct Object {
+	int16 name;
+	uint16 x, y;
+	uint16 room, state;
+	int16 image;
+};
+const Object kObjects[] = {
+	{ 1, 100, 120, 1, 0, 0 },
+	{ 2, 150, 130, 1, kTalks, -3 },
+	{ 3, 0, 0, 1, 0, 1 },
+	{ 4, 200, 130, 2, 0, -4 },
+	{ -5, 0, 0, 2, 0, 1 },
+};
+const uint16 kObjectCount = sizeof(kObjects) / sizeof(kObjects[0]);
+const uint16 kRoomCount = 3;
+
+// Frames of w x h, every pixel of frame k the colour base + k.
+inline std::vector<byte> colourBank(int frames, int base, int w = 10, int h = 20) {
+	ByteWriter b;
+	b.le16(frames);
+	for (int k = 1; k <= frames; ++k) {
+		b.le16(w).le16(h).le16(w / 2).le16(h);
+		b.fill((byte)(base + k), w * h);
+	}
+	return b.bytes();
+}
+
+// A 320 x height picture in runs of eight pixels.
+inline std::vector<byte> pcxPicture(int width, int height) {
+	ByteWriter w;
+	w.u8(10).u8(5).u8(1).u8(8).le16(0).le16(0).le16(width - 1).le16(height - 1);
+	w.bytes().resize(128, 0);
+	w.bytes()[12] = width & 0xFF;
+	w.bytes()[13] = width >> 8;
+	w.bytes()[14] = height & 0xFF;
+	w.bytes()[15] = height >> 8;
+	for (int y = 0; y < height; ++y)
+		for (int x = 0; x < width; x += 8)
+			w.u8(0xC0 | 8).u8((x / 8 + y / 8 * 3) % 40 + 1);
+	for (int c = 0; c < 256; ++c)
+		w.u8(c).u8(255 - c).u8(c / 2);
+	return w.bytes();
+}
+
+inline std::vector<byte> jas() {
+	ByteWriter w;
+	w.fill(0, 20);
+	w.be16(kRoomCount).be16(kObjectCount).be16(kObjectCount).be16(1);
+	for (const Object &o : kObjects)
+		w.be16((uint16)o.name).be16(o.x).be16(o.y).be16(1).be16(0).be16(o.room).be16(o.state).be16((uint16)o.image);
+	w.be16(0).be16(3).be16(5).be16(5);  // room data
+	for (uint16 r = 1; r <= kRoomCount; ++r)
+		w.be16(0);  // room sounds
+	w.be16(62);     // items, none carried
+	for (uint16 i = 1; i <= 62; ++i)
+		w.be16((uint16) - (int16)i).be16(0).be16(0).be16(1).be16(0);
+	w.be16(1);  // one static graphic
+	w.be16(200).be16(60).be16(1).be16(0).be16(0);
+	// Areas of rooms 1 and 2 (room 1 scaled 50 to 100), then the object
+	// boxes.
+	w.be16(3).be16(1);
+	w.be16(0).be16(0).be16(100).be16(319).be16(149).be16(50).be16(100).be16(0);
+	w.be16(2).be16(1);
+	w.be16(0).be16(0).be16(100).be16(319).be16(149).be16(100).be16(100).be16(0);
+	w.be16(0).be16(0);
+	for (uint16 i = 1; i <= kObjectCount; ++i)
+		w.be16(0).be16(0).be16(0).be16(0);
+	w.be16(0);  // walk-offs
+	w.be16(0);  // descriptions
+	w.be16(0).fill(0, 20).be16(2).fill(0, 12).be16(0).fill(0, 6).be16(0).fill(0, 6).be16(0).fill(0, 8);
+	w.be16(1);                          // entry object: the door
+	w.be16(0);                          // furniture
+	w.be16(2).be16(0).be16(2).be16(0);  // actors: the guard and the clerk, both bob 1
+	w.be16(1).be16(1).be16(1).be16(5).be16(0).be16(0).be16(1).be16(150).be16(130).be16(0).be16(0).be16(0);
+	w.be16(2).be16(1).be16(2).be16(5).be16(0).be16(0).be16(2).be16(200).be16(130).be16(0).be16(0).be16(0);
+	w.be16(0).fill(0, 6);  // room animations
+	std::vector<byte> &b = w.bytes();
+	b.resize(kJasVersionOffset + 6, 0);
+	memcpy(&b[kJasVersionOffset], "PEM10", 6);
+	return b;
+}
+
+inline std::vector<byte> dogFile(const std::vector<byte> &body) {
+	std::vector<byte> file(20, 0);
+	file.insert(file.end(), body.begin(), body.end());
+	return file;
+}
+
+inline std::vector<byte> texts() {
+	std::string t = "A plain thing\r\nDoor\r\nGuard\r\nLamp\r\nClerk\r\nCrate\r\n";
+	for (uint16 r = 1; r <= kRoomCount; ++r)
+		t += "ROOM" + std::to_string(r) + "\r\n";
+	for (int i = 0; i < 12; ++i)
+		t += "Verb\r\n";
+	for (int i = 1; i <= 40; ++i)
+		t += "Response " + std::to_string(i) + "\r\n";
+	t += "Guard\r\nClerk";
+	return std::vector<byte>(t.begin(), t.end());
+}
+
+struct Node {
+	int16 head, value, stateIndex, stateValue;
+};
+
+struct Line {
+	int16 id;
+	std::string text;
+};
+
+// A .DOG file without its 20-byte header: levels[l][n] is node n of level
+// l + 1; Joe's list starts with his first line (id 0).
+inline std::vector<byte> dogBody(const std::vector<std::vector<Node> > &levels, const std::vector<Line> &joe,
+                                 const std::vector<Line> &person, const std::string &cutaway = "",
+                                 int16 uniqueKey = 3) {
+	ByteWriter w;
+	w.be16((unsigned)levels.size()).be16((uint16)uniqueKey).be16(7);
+	w.be16((unsigned)joe.size()).be16((unsigned)person.size());
+	w.fill(0, 12);  // item rules
+	const size_t offsets = w.size();
+	w.fill(0, 10);
+	for (const std::vector<Node> &level : levels)
+		for (int n = 0; n < 6; ++n) {
+			Node s = n < (int)level.size() ? level[n] : Node{ 0, 0, 0, 0 };
+			w.be16(0).be16((uint16)s.head).be16(0).be16((uint16)s.value);
+			w.be16(0).be16((uint16)s.stateIndex).be16(0).be16((uint16)s.stateValue);
+		}
+	auto strings = [&w](const std::vector<Line> &lines) {
+		for (const Line &l : lines) {
+			w.be16(0).be16((uint16)l.id).u8((unsigned)l.text.size()).raw(l.text.data(), l.text.size());
+			if (!l.text.empty())
+				while (w.size() % 4)
+					w.u8(0);
+		}
+	};
+	strings(joe);
+	const size_t personAt = w.size();
+	strings(person);
+	const size_t secondAt = w.size();
+	w.u8(10).tag("Back again").u8(0).u8(8).tag("Me again").u8(0);
+	const size_t cutAt = w.size();
+	w.be16(0).be16(0).u8((unsigned)cutaway.size()).raw(cutaway.data(), cutaway.size());
+	w.fill(0, 2);
+	std::vector<byte> &b = w.bytes();
+	const size_t values[3] = { personAt, cutAt, secondAt };
+	for (int i = 0; i < 3; ++i) {
+		b[offsets + i * 2] = (byte)(values[i] >> 8);
+		b[offsets + i * 2 + 1] = (byte)values[i];
+	}
+	return b;
+}
+
+// A conversation of two levels: option 1 leads on, option 2 ends it,
+// option 3 shows only while game state 6 holds 2.
+inline std::vector<byte> sampleDogBody(const std::string &cutaway = "") {
+	const std::vector<std::vector<Node> > tree = {
+		{ { 1, 0, 0, 0 }, { 10, 20, 5, 1 }, { 11, -1, 0, 0 }, { 12, 0, -6, 2 } },
+		{ { 10, 0, 0, 0 }, { 13, -1, 0, 0 } },
+	};
+	const std::vector<Line> joe = { { 0, "Hi" }, { 10, "Ask" }, { 11, "Leave*FL" }, { 12, "Secret" }, { 13, "Thanks*WT" } };
+	const std::vector<Line> person = { { 1, "Hello there" }, { 10, "About*00that" }, { 11, "Goodbye" } };
+	return dogBody(tree, joe, person, cutaway);
+}
+
+} // namespace QueenFuzzWorld
+
+// A temporary game directory, in the file search path, removed at exit.
+class QueenFuzzGame {
+public:
+	QueenFuzzGame() {
+		char pattern[] = "/tmp/zz-queen-fuzz-XXXXXX";
+		if (mkdtemp(pattern))
+			_dir = pattern;
+		Common::File::resetDefaultDirectories();
+		Common::File::addDefaultDirectory(_dir.c_str());
+		using namespace QueenFuzzWorld;
+		_world = {
+			{ "QUEEN.JAS", jas() },
+			{ "QUEEN2.JAS", texts() },
+			{ "PANEL.PCX", pcxPicture(320, 50) },
+			{ "CONTROL.BBK", colourBank(4, 10, 8, 8) },
+			{ "ROOM1.PCX", pcxPicture(320, 200) },
+			{ "ROOM2.PCX", pcxPicture(320, 200) },
+			{ "ROOM3.PCX", pcxPicture(320, 200) },
+			{ "ROOM1.BBK", colourBank(30, 230, 8, 8) },
+			{ "ROOM2.BBK", colourBank(30, 230, 8, 8) },
+			{ "ROOM3.BBK", colourBank(30, 230, 8, 8) },
+			{ "JOE_A.BBK", colourBank(30, 100) },
+			{ "JOE_B.BBK", colourBank(9, 200) },
+			{ "OBJECTS.BBK", colourBank(6, 150, 32, 32) },
+			{ "CUT.BBK", colourBank(6, 60, 6, 6) },
+			{ "TWO.BBK", colourBank(6, 70, 6, 6) },
+			{ "TALK.DOG", dogFile(sampleDogBody()) },
+		};
+	}
+	~QueenFuzzGame() {
+		unlink(dataPath().c_str());
+		rmdir(_dir.c_str());
+	}
+
+	// The world's tables (or only the two table files) and the given
+	// entries, as "queen.1c" with its own entry table.
+	void writeDataFile(const std::vector<QueenFuzzEntry> &extra, bool tablesOnly = false) {
+		std::vector<const QueenFuzzEntry *> entries;
+		for (const QueenFuzzEntry &e : _world)
+			if (!tablesOnly || e.name == "QUEEN.JAS" || e.name == "QUEEN2.JAS")
+				entries.push_back(&e);
+		for (const QueenFuzzEntry &e : extra)
+			entries.push_back(&e);
+		std::sort(entries.begin(), entries.end(),
+		          [](const QueenFuzzEntry *a, const QueenFuzzEntry *b) { return a->name < b->name; });
+		ByteWriter w;
+		w.tag("QTBL").text("PEM10", 6).u8(0).u8(0).u8(0);
+		w.be16((unsigned)entries.size());
+		uint32 offset = (uint32)(w.size() + 21 * entries.size());
+		for (const QueenFuzzEntry *e : entries) {
+			w.text(e->name.c_str(), 12).u8(1).be32(offset).be32((uint32)e->data.size());
+			offset += (uint32)e->data.size();
+		}
+		for (const QueenFuzzEntry *e : entries)
+			w.raw(e->data);
+		FILE *f = fopen(dataPath().c_str(), "wb");
+		queenFuzzCheck(f != 0);
+		fwrite(w.data(), 1, w.size(), f);
+		fclose(f);
+	}
+
+private:
+	std::string dataPath() const { return _dir + "/queen.1c"; }
+
+	std::string _dir;
+	std::vector<QueenFuzzEntry> _world;
+};
+
+inline QueenFuzzGame &queenFuzzGame() {
+	static QueenFuzzGame *game = 0;
+	if (!game) {
+		Common::ConfigManager::instance().loadConfigFile("/nonexistent/zz-queen-fuzz.ini");
+		registerDefaults();
+		Common::ConfigManager::instance().set("music_driver", "null", Common::ConfigManager::kTransientDomain);
+		game = new QueenFuzzGame();
+		atexit([] { delete game; });
+	}
+	return *game;
+}
+
+#endif

@@ -38,7 +38,7 @@ public:
 		_resource = new Queen::Resource();
 		_bankMan = new Queen::BankManager(_resource, _resource->getPlatform());
 		_display = new Queen::Display(this, system);
-		_logic = new Queen::Logic(this);
+		_logic = new Queen::LogicGame(this);
 		_grid = new Queen::Grid(this);
 		_graphics = new Queen::Graphics(this);
 	}

@@ -34,6 +34,7 @@
 #include "common/events.h"
 #include "common/file.h"
 #include "sound/mixer.h"
+#include "test/engines/queen/cutaway_world.h"
 #include "test/support/byte_writer.h"
 
 inline void queenFuzzCheck(bool condition) {
@@ -117,35 +118,7 @@ struct QueenFuzzEntry {
 
 namespace QueenFuzzWorld {
 
-const size_t kJasVersionOffset = 74884;
-const uint16 kTalks = 1 << 9;
-
-struct Object {
-	int16 name;
-	uint16 x, y;
-	uint16 room, state;
-	int16 image;
-};
-const Object kObjects[] = {
-	{ 1, 100, 120, 1, 0, 0 },
-	{ 2, 150, 130, 1, kTalks, -3 },
-	{ 3, 0, 0, 1, 0, 1 },
-	{ 4, 200, 130, 2, 0, -4 },
-	{ -5, 0, 0, 2, 0, 1 },
-};
-const uint16 kObjectCount = sizeof(kObjects) / sizeof(kObjects[0]);
-const uint16 kRoomCount = 3;
-
-// Frames of w x h, every pixel of frame k the colour base + k.
-inline std::vector<byte> colourBank(int frames, int base, int w = 10, int h = 20) {
-	ByteWriter b;
-	b.le16(frames);
-	for (int k = 1; k <= frames; ++k) {
-		b.le16(w).le16(h).le16(w / 2).le16(h);
-		b.fill((byte)(base + k), w * h);
-	}
-	return b.bytes();
-}
+using QueenCutawayWorld::colourBank;
 
 // A 320 x height picture in runs of eight pixels.
 inline std::vector<byte> pcxPicture(int width, int height) {
@@ -164,60 +137,10 @@ inline std::vector<byte> pcxPicture(int width, int height) {
 	return w.bytes();
 }
 
-inline std::vector<byte> jas() {
-	ByteWriter w;
-	w.fill(0, 20);
-	w.be16(kRoomCount).be16(kObjectCount).be16(kObjectCount).be16(1);
-	for (const Object &o : kObjects)
-		w.be16((uint16)o.name).be16(o.x).be16(o.y).be16(1).be16(0).be16(o.room).be16(o.state).be16((uint16)o.image);
-	w.be16(0).be16(3).be16(5).be16(5);  // room data
-	for (uint16 r = 1; r <= kRoomCount; ++r)
-		w.be16(0);  // room sounds
-	w.be16(62);     // items, none carried
-	for (uint16 i = 1; i <= 62; ++i)
-		w.be16((uint16) - (int16)i).be16(0).be16(0).be16(1).be16(0);
-	w.be16(1);  // one static graphic
-	w.be16(200).be16(60).be16(1).be16(0).be16(0);
-	// Areas of rooms 1 and 2 (room 1 scaled 50 to 100), then the object
-	// boxes.
-	w.be16(3).be16(1);
-	w.be16(0).be16(0).be16(100).be16(319).be16(149).be16(50).be16(100).be16(0);
-	w.be16(2).be16(1);
-	w.be16(0).be16(0).be16(100).be16(319).be16(149).be16(100).be16(100).be16(0);
-	w.be16(0).be16(0);
-	for (uint16 i = 1; i <= kObjectCount; ++i)
-		w.be16(0).be16(0).be16(0).be16(0);
-	w.be16(0);  // walk-offs
-	w.be16(0);  // descriptions
-	w.be16(0).fill(0, 20).be16(2).fill(0, 12).be16(0).fill(0, 6).be16(0).fill(0, 6).be16(0).fill(0, 8);
-	w.be16(1);                          // entry object: the door
-	w.be16(0);                          // furniture
-	w.be16(2).be16(0).be16(2).be16(0);  // actors: the guard and the clerk, both bob 1
-	w.be16(1).be16(1).be16(1).be16(5).be16(0).be16(0).be16(1).be16(150).be16(130).be16(0).be16(0).be16(0);
-	w.be16(2).be16(1).be16(2).be16(5).be16(0).be16(0).be16(2).be16(200).be16(130).be16(0).be16(0).be16(0);
-	w.be16(0).fill(0, 6);  // room animations
-	std::vector<byte> &b = w.bytes();
-	b.resize(kJasVersionOffset + 6, 0);
-	memcpy(&b[kJasVersionOffset], "PEM10", 6);
-	return b;
-}
-
 inline std::vector<byte> dogFile(const std::vector<byte> &body) {
 	std::vector<byte> file(20, 0);
 	file.insert(file.end(), body.begin(), body.end());
 	return file;
-}
-
-inline std::vector<byte> texts() {
-	std::string t = "A plain thing\r\nDoor\r\nGuard\r\nLamp\r\nClerk\r\nCrate\r\n";
-	for (uint16 r = 1; r <= kRoomCount; ++r)
-		t += "ROOM" + std::to_string(r) + "\r\n";
-	for (int i = 0; i < 12; ++i)
-		t += "Verb\r\n";
-	for (int i = 1; i <= 40; ++i)
-		t += "Response " + std::to_string(i) + "\r\n";
-	t += "Guard\r\nClerk";
-	return std::vector<byte>(t.begin(), t.end());
 }
 
 struct Node {
@@ -296,8 +219,8 @@ public:
 		Common::File::addDefaultDirectory(_dir.c_str());
 		using namespace QueenFuzzWorld;
 		_world = {
-			{ "QUEEN.JAS", jas() },
-			{ "QUEEN2.JAS", texts() },
+			{ "QUEEN.JAS", QueenCutawayWorld::worldJas() },
+			{ "QUEEN2.JAS", QueenCutawayWorld::worldTexts() },
 			{ "PANEL.PCX", pcxPicture(320, 50) },
 			{ "CONTROL.BBK", colourBank(4, 10, 8, 8) },
 			{ "ROOM1.PCX", pcxPicture(320, 200) },

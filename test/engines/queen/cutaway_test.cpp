@@ -8,6 +8,7 @@
 #include "engines/queen/logic.h"
 #include "engines/queen/queen.h"
 #include "engines/queen/sound.h"
+#include "test/engines/queen/cutaway_world.h"
 #include "test/engines/queen/fixture.h"
 
 #include <functional>
@@ -553,88 +554,16 @@ TEST_F(QueenCutawayTest, EscapeSkipsOnlyWhatMayBeSkipped) {
 	}
 }
 
-// A world for whole scenes. Room 1: a door (mute), a guard (a person who
-// talks, bob 1) and a lamp (a static object: bob 20, frame slot 39). Room
-// 2: a clerk (a person, mute) and a hidden crate. Room 3 is empty.
-struct WorldObject {
-	int16 name;
-	uint16 x, y;
-	uint16 room, state;
-	int16 image;
-};
-const uint16 kTalks = 1 << 9;
-const WorldObject kWorld[] = {
-	{ 1, 100, 120, 1, 0, 0 },
-	{ 2, 150, 130, 1, kTalks, -3 },
-	{ 3, 0, 0, 1, 0, 1 },
-	{ 4, 200, 130, 2, 0, -4 },
-	{ -5, 0, 0, 2, 0, 1 },
-};
-const uint16 kWorldObjects = sizeof(kWorld) / sizeof(kWorld[0]);
-const uint16 kWorldRooms = 3;
+// The world of cutaway_world.h; the lamp is bob 20 with frame slot 39.
+using QueenCutawayWorld::colourBank;
+using QueenCutawayWorld::kTalks;
+using QueenCutawayWorld::kWorld;
+using QueenCutawayWorld::kWorldObjects;
+using QueenCutawayWorld::kWorldRooms;
+using QueenCutawayWorld::worldJas;
+using QueenCutawayWorld::worldTexts;
 const int kLampBob = 20, kLampFrame = 39;
 const int kCutBankBase = 60, kRoomBankBase = 230, kStandBase = 200;
-
-std::vector<byte> colourBank(int frames, int base, int w = 10, int h = 20) {
-	ByteWriter b;
-	b.le16(frames);
-	for (int k = 1; k <= frames; ++k) {
-		b.le16(w).le16(h).le16(w / 2).le16(h);
-		b.fill((byte)(base + k), w * h);
-	}
-	return b.bytes();
-}
-
-std::vector<byte> worldJas() {
-	ByteWriter w;
-	w.fill(0, 20);
-	w.be16(kWorldRooms).be16(kWorldObjects).be16(kWorldObjects).be16(1);
-	for (const WorldObject &o : kWorld)
-		w.be16((uint16)o.name).be16(o.x).be16(o.y).be16(1).be16(0).be16(o.room).be16(o.state).be16((uint16)o.image);
-	w.be16(0).be16(3).be16(5).be16(5);  // room data
-	for (uint16 r = 1; r <= kWorldRooms; ++r)
-		w.be16(0);  // room sounds
-	w.be16(62);     // items, none carried
-	for (uint16 i = 1; i <= 62; ++i)
-		w.be16((uint16)-(int16)i).be16(0).be16(0).be16(1).be16(0);
-	w.be16(1);  // one static graphic
-	w.be16(200).be16(60).be16(1).be16(0).be16(0);
-	// Areas: rooms 1 and 2 walkable from row 100 to 149, scaled 50 to 100
-	// in room 1; room 3 none. Then the object boxes.
-	w.be16(3).be16(1);
-	w.be16(0).be16(0).be16(100).be16(319).be16(149).be16(50).be16(100).be16(0);
-	w.be16(2).be16(1);
-	w.be16(0).be16(0).be16(100).be16(319).be16(149).be16(100).be16(100).be16(0);
-	w.be16(0).be16(0);
-	for (uint16 i = 1; i <= kWorldObjects; ++i)
-		w.be16(0).be16(0).be16(0).be16(0);
-	w.be16(0);  // walk-offs
-	w.be16(0);  // descriptions
-	w.be16(0).fill(0, 20).be16(2).fill(0, 12).be16(0).fill(0, 6).be16(0).fill(0, 6).be16(0).fill(0, 8);
-	w.be16(1);                          // entry object: the door
-	w.be16(0);                          // furniture
-	w.be16(2).be16(0).be16(2).be16(0);  // actors: the guard and the clerk, both bob 1
-	w.be16(1).be16(1).be16(1).be16(5).be16(0).be16(0).be16(1).be16(150).be16(130).be16(0).be16(0).be16(0);
-	w.be16(2).be16(1).be16(2).be16(5).be16(0).be16(0).be16(2).be16(200).be16(130).be16(0).be16(0).be16(0);
-	w.be16(0).fill(0, 6);  // room animations
-	w.tag("PEM10");
-	std::vector<byte> &b = w.bytes();
-	b.resize(kJasVersionOffset + 6, 0);
-	memcpy(&b[kJasVersionOffset], "PEM10", 6);
-	return b;
-}
-
-std::vector<byte> worldTexts() {
-	std::string t = "A plain thing\r\nDoor\r\nGuard\r\nLamp\r\nClerk\r\nCrate\r\n";
-	for (uint16 r = 1; r <= kWorldRooms; ++r)
-		t += "ROOM" + std::to_string(r) + "\r\n";
-	for (int i = 0; i < 12; ++i)
-		t += "Verb\r\n";
-	for (int i = 1; i <= 40; ++i)
-		t += "Response " + std::to_string(i) + "\r\n";
-	t += "Guard\r\nClerk";
-	return std::vector<byte>(t.begin(), t.end());
-}
 
 // One record of a scene: object, walk target, start point, room, persons.
 CutObject record(int objectNumber, int moveX = 0, int moveY = 0, int startX = 0, int startY = 0, int room = 0) {

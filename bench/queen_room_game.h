@@ -138,18 +138,13 @@ inline std::vector<byte> texts() {
 // A room picture: runs and single pixels mixed, as painted backdrops have.
 inline std::vector<byte> roomPicture(int seed) {
 	ByteWriter w;
-	w.u8(10).u8(5).u8(1).u8(8).le16(0).le16(0).le16(319).le16(199);
-	w.bytes().resize(128, 0);
-	w.bytes()[12] = 320 & 0xFF;
-	w.bytes()[13] = 320 >> 8;
-	w.bytes()[14] = 200;
+	QueenPictures::pcxHeader(w, 320, 200);
 	for (int y = 0; y < 200; ++y)
 		for (int x = 0; x < 320; x += 8) {
 			w.u8(0xC0 | 5).u8(((x + y + seed) / 8) % 100 + 1);
 			w.u8((x * 3 + seed) % 100 + 1).u8((y * 5) % 100 + 1).u8((x + y) % 100 + 1);
 		}
-	for (int c = 0; c < 256; ++c)
-		w.u8(c).u8(255 - c).u8(c / 2);
+	QueenPictures::pcxPalette(w);
 	return w.bytes();
 }
 

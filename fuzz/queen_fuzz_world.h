@@ -35,6 +35,7 @@
 #include "common/file.h"
 #include "sound/mixer.h"
 #include "test/engines/queen/cutaway_world.h"
+#include "test/engines/queen/pcx_fixture.h"
 #include "test/support/byte_writer.h"
 
 inline void queenFuzzCheck(bool condition) {
@@ -120,21 +121,9 @@ namespace QueenFuzzWorld {
 
 using QueenCutawayWorld::colourBank;
 
-// A 320 x height picture in runs of eight pixels.
+// A picture of the room pattern in runs of eight pixels.
 inline std::vector<byte> pcxPicture(int width, int height) {
-	ByteWriter w;
-	w.u8(10).u8(5).u8(1).u8(8).le16(0).le16(0).le16(width - 1).le16(height - 1);
-	w.bytes().resize(128, 0);
-	w.bytes()[12] = width & 0xFF;
-	w.bytes()[13] = width >> 8;
-	w.bytes()[14] = height & 0xFF;
-	w.bytes()[15] = height >> 8;
-	for (int y = 0; y < height; ++y)
-		for (int x = 0; x < width; x += 8)
-			w.u8(0xC0 | 8).u8((x / 8 + y / 8 * 3) % 40 + 1);
-	for (int c = 0; c < 256; ++c)
-		w.u8(c).u8(255 - c).u8(c / 2);
-	return w.bytes();
+	return QueenPictures::pcxPicture(width, height, QueenPictures::roomPixel, 8);
 }
 
 inline std::vector<byte> dogFile(const std::vector<byte> &body) {

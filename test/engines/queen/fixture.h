@@ -21,6 +21,7 @@
 #include "common/types.h"
 #include "engines/queen/queen.h"
 #include "sound/mixer.h"
+#include "test/engines/queen/pcx_fixture.h"
 #include "test/support/byte_writer.h"
 #include "test/support/test_system.h"
 
@@ -76,25 +77,11 @@ inline std::vector<byte> textFile(unsigned numDescriptions = 1) {
 	return std::vector<byte>(t.begin(), t.end());
 }
 
-// The colour of room pixel (x, y).
-inline byte roomPixel(int x, int y) {
-	return (byte)((x / 8 + y / 8 * 3) % 40 + 1);
-}
+using QueenPictures::roomPixel;
 
+// A picture of the room pattern in runs of eight pixels.
 inline std::vector<byte> pcxPicture(int width, int height) {
-	ByteWriter w;
-	w.u8(10).u8(5).u8(1).u8(8).le16(0).le16(0).le16(width - 1).le16(height - 1);
-	w.bytes().resize(128, 0);
-	w.bytes()[12] = width & 0xFF;
-	w.bytes()[13] = width >> 8;
-	w.bytes()[14] = height & 0xFF;
-	w.bytes()[15] = height >> 8;
-	for (int y = 0; y < height; ++y)
-		for (int x = 0; x < width; x += 8)
-			w.u8(0xC0 | 8).u8(roomPixel(x, y));  // one run per 8 pixels
-	for (int c = 0; c < 256; ++c)
-		w.u8(c).u8(255 - c).u8(c / 2);
-	return w.bytes();
+	return QueenPictures::pcxPicture(width, height, roomPixel, 8);
 }
 
 // A PC frame bank: frame 1 is 3x2 pixels 1..6 with hotspot (1, 2), frame 2

@@ -40,6 +40,7 @@
 #include "engines/queen/sound.h"
 #include "sound/mixer.h"
 #include "test/engines/queen/fixture.h"
+#include "test/engines/queen/pcx_fixture.h"
 #include "test/support/byte_writer.h"
 #include "test/support/sound_fixtures.h"
 #include "test/support/test_system.h"
@@ -67,7 +68,7 @@ const char *const kDoorSays = "The door creaks open";
 
 // Room pictures: room 1 a pattern of 8x8 squares, room 2 stripes.
 inline byte room1Pixel(int x, int y) {
-	return (byte)((x / 8 + y / 8 * 3) % 40 + 1);
+	return QueenPictures::roomPixel(x, y);
 }
 inline byte room2Pixel(int x, int y) {
 	return (byte)(y / 5 % 20 + 60);
@@ -78,19 +79,7 @@ inline byte panelPixel(int x, int y) {
 }
 
 inline std::vector<byte> pcx(int width, int height, byte (*pixel)(int, int)) {
-	ByteWriter w;
-	w.u8(10).u8(5).u8(1).u8(8).le16(0).le16(0).le16(width - 1).le16(height - 1);
-	w.bytes().resize(128, 0);
-	w.bytes()[12] = width & 0xFF;
-	w.bytes()[13] = width >> 8;
-	w.bytes()[14] = height & 0xFF;
-	w.bytes()[15] = height >> 8;
-	for (int y = 0; y < height; ++y)
-		for (int x = 0; x < width; ++x)
-			w.u8(0xC1).u8(pixel(x, y));
-	for (int c = 0; c < 256; ++c)
-		w.u8(c).u8(255 - c).u8(c / 2);
-	return w.bytes();
+	return QueenPictures::pcxPicture(width, height, pixel, 1);
 }
 
 // A PC bank: frames of w x h, every pixel of frame k in colour base + k,

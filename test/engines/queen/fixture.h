@@ -17,6 +17,7 @@
 
 #include "base/defaults.h"
 #include "common/config-manager.h"
+#include "common/events.h"
 #include "common/file.h"
 #include "common/types.h"
 #include "engines/queen/queen.h"
@@ -31,6 +32,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -209,6 +211,31 @@ private:
 	pid_t _creator;
 	std::string _dir;
 	std::vector<std::string> _files;
+};
+
+// Events for code that runs its own event loop (the journal), apart from
+// the engine's input, which keeps the program-wide manager it took at start
+// (so room fades cannot swallow these).
+class ScriptedEvents : public Common::EventManager {
+public:
+	std::deque<Common::Event> queue;
+	bool pollEvent(Common::Event &event) override {
+		if (queue.empty())
+			return false;
+		event = queue.front();
+		queue.pop_front();
+		return true;
+	}
+	Common::Point getMousePos() const override { return Common::Point(0, 0); }
+	int getButtonState() const override { return 0; }
+	int getModifierState() const override { return 0; }
+	bool shouldQuit() const override { return false; }
+
+	void click(int x, int y) { queue.push_back(TestSystem::mouseEvent(Common::kEventLeftButtonDown, x, y)); }
+	void type(const std::string &s) {
+		for (char c : s)
+			queue.push_back(TestSystem::keyDown((uint8)c, (uint8)c));
+	}
 };
 
 // A headless system that also records each palette upload.

@@ -574,29 +574,6 @@ TEST_F(QueenGameTest, QuickSaveAndQuickLoadKeysRestoreTheGame) {
 	EXPECT_EQ(42, state);
 }
 
-// The journal's own events, apart from the engine's input (whose room fades
-// would take them up).
-class ScriptedEvents : public Common::EventManager {
-public:
-	std::deque<Common::Event> queue;
-	bool pollEvent(Common::Event &event) override {
-		if (queue.empty())
-			return false;
-		event = queue.front();
-		queue.pop_front();
-		return true;
-	}
-	Common::Point getMousePos() const override { return Common::Point(0, 0); }
-	int getButtonState() const override { return 0; }
-	int getModifierState() const override { return 0; }
-	bool shouldQuit() const override { return false; }
-
-	void click(Point p) { queue.push_back(TestSystem::mouseEvent(Common::kEventLeftButtonDown, p.x, p.y)); }
-	void type(const std::string &s) {
-		for (char c : s)
-			queue.push_back(TestSystem::keyDown((uint8)c, (uint8)c));
-	}
-};
 
 TEST_F(QueenGameTest, TheJournalSavesAndLoadsThroughTheEngine) {
 	writeGame();
@@ -608,12 +585,12 @@ TEST_F(QueenGameTest, TheJournalSavesAndLoadsThroughTheEngine) {
 	_engine->runFrame(false);
 	const std::vector<byte> roomBefore(_system.screen(), _system.screen() + 320 * 150);
 	_engine->logic()->gameState(9, 77);
-	ScriptedEvents events;
+	QueenFixture::ScriptedEvents events;
 
 	// Slot 4 of page 1: make an entry, type its name, Enter.
 	const Point slot4 = { 200, 10 + 13 * 4 }, makeEntry = { 50, 70 }, review = { 50, 20 }, yes = { 50, 70 };
-	events.click(slot4);
-	events.click(makeEntry);
+	events.click(slot4.x, slot4.y);
+	events.click(makeEntry.x, makeEntry.y);
 	events.type("At the door\r");
 	_system.setEventManager(&events);
 	{
@@ -640,9 +617,9 @@ TEST_F(QueenGameTest, TheJournalSavesAndLoadsThroughTheEngine) {
 	// Later the state changed; reviewing the entry brings it back and asks
 	// for the saved room.
 	_engine->logic()->gameState(9, 1);
-	events.click(slot4);
-	events.click(review);
-	events.click(yes);
+	events.click(slot4.x, slot4.y);
+	events.click(review.x, review.y);
+	events.click(yes.x, yes.y);
 	_system.setEventManager(&events);
 	{
 		Queen::Journal journal(_engine.get(), &_system);

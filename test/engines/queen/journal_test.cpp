@@ -30,23 +30,6 @@ std::vector<byte> journalBank() {
 	return w.bytes();
 }
 
-// The journal's own events. The engine's input keeps the program-wide
-// manager it took at start, so room fades cannot swallow these.
-class ScriptedEvents : public Common::EventManager {
-public:
-	std::deque<Common::Event> queue;
-	bool pollEvent(Common::Event &event) override {
-		if (queue.empty())
-			return false;
-		event = queue.front();
-		queue.pop_front();
-		return true;
-	}
-	Common::Point getMousePos() const override { return Common::Point(0, 0); }
-	int getButtonState() const override { return 0; }
-	int getModifierState() const override { return 0; }
-	bool shouldQuit() const override { return false; }
-};
 
 // A journal whose saved games live in the test.
 class RecordingJournal : public Journal {

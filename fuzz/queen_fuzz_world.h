@@ -35,7 +35,7 @@
 #include "common/file.h"
 #include "sound/mixer.h"
 #include "test/engines/queen/cutaway_world.h"
-#include "test/engines/queen/pcx_fixture.h"
+#include "test/engines/queen/picture_fixture.h"
 #include "test/support/byte_writer.h"
 
 inline void queenFuzzCheck(bool condition) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "common/types.h"
+#include "test/engines/queen/picture_fixture.h"
 #include "test/support/byte_writer.h"
 
 namespace QueenCutawayWorld {
@@ -37,16 +38,7 @@ const WorldObject kWorld[] = {
 const uint16 kWorldObjects = sizeof(kWorld) / sizeof(kWorld[0]);
 const uint16 kWorldRooms = 3;
 
-// Frames of w x h, every pixel of frame k the colour base + k.
-inline std::vector<byte> colourBank(int frames, int base, int w = 10, int h = 20) {
-	ByteWriter b;
-	b.le16(frames);
-	for (int k = 1; k <= frames; ++k) {
-		b.le16(w).le16(h).le16(w / 2).le16(h);
-		b.fill((byte)(base + k), w * h);
-	}
-	return b.bytes();
-}
+using QueenPictures::colourBank;
 
 inline std::vector<byte> worldJas() {
 	ByteWriter w;

@@ -22,7 +22,7 @@
 #include "common/types.h"
 #include "engines/queen/queen.h"
 #include "sound/mixer.h"
-#include "test/engines/queen/pcx_fixture.h"
+#include "test/engines/queen/picture_fixture.h"
 #include "test/support/byte_writer.h"
 #include "test/support/test_system.h"
 

@@ -40,7 +40,7 @@
 #include "engines/queen/sound.h"
 #include "sound/mixer.h"
 #include "test/engines/queen/fixture.h"
-#include "test/engines/queen/pcx_fixture.h"
+#include "test/engines/queen/picture_fixture.h"
 #include "test/support/byte_writer.h"
 #include "test/support/sound_fixtures.h"
 #include "test/support/test_system.h"
@@ -85,13 +85,7 @@ inline std::vector<byte> pcx(int width, int height, byte (*pixel)(int, int)) {
 // A PC bank: frames of w x h, every pixel of frame k in colour base + k,
 // the hot spot at the bottom centre.
 inline std::vector<byte> bank(int frames, int w, int h, int base) {
-	ByteWriter b;
-	b.le16(frames);
-	for (int k = 1; k <= frames; ++k) {
-		b.le16(w).le16(h).le16(w / 2).le16(h);
-		b.fill((byte)(base + k), w * h);
-	}
-	return b.bytes();
+	return QueenPictures::colourBank(frames, base, w, h);
 }
 
 // QUEEN.JAS: the tables in the order the logic reads them, the version id

@@ -19,17 +19,7 @@ using Queen::Logic;
 
 namespace {
 
-// Every pixel of frame k is colour base + k; the hotspot is the bottom
-// centre.
-std::vector<byte> colourBank(int frames, int base, int w = 10, int h = 20) {
-	ByteWriter b;
-	b.le16(frames);
-	for (int k = 1; k <= frames; ++k) {
-		b.le16(w).le16(h).le16(w / 2).le16(h);
-		b.fill((byte)(base + k), w * h);
-	}
-	return b.bytes();
-}
+using QueenPictures::colourBank;
 
 const int kWalkBase = 100, kStandBase = 200, kItemBase = 150, kRoomBankBase = 230;
 const int kUnderwearWalkBase = 60, kUnderwearStandBase = 170, kDressWalkBase = 30, kDressStandBase = 180;

@@ -75,13 +75,7 @@ inline std::vector<byte> jasFor(const WorldTables &t) {
 // A PC bank: frames of w x h, every pixel of frame k is colour k, hotspot
 // at the bottom centre.
 inline std::vector<byte> solidBank(int frames, int w, int h) {
-	ByteWriter b;
-	b.le16(frames);
-	for (int k = 1; k <= frames; ++k) {
-		b.le16(w).le16(h).le16(w / 2).le16(h);
-		b.fill((byte)k, w * h);
-	}
-	return b.bytes();
+	return QueenPictures::colourBank(frames, 0, w, h);
 }
 
 inline TestSystem &rigSystem() {

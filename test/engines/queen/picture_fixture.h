@@ -1,11 +1,13 @@
-#ifndef TEST_ENGINES_QUEEN_PCX_FIXTURE_H
-#define TEST_ENGINES_QUEEN_PCX_FIXTURE_H
+#ifndef TEST_ENGINES_QUEEN_PICTURE_FIXTURE_H
+#define TEST_ENGINES_QUEEN_PICTURE_FIXTURE_H
 
-// Room and panel pictures in the PC releases' PCX form, for tests, benches
-// and fuzz seeds (nothing here needs the test framework):
+// Room and panel pictures in the PC releases' PCX form and PC frame banks,
+// for tests, benches and fuzz seeds (nothing here needs the test
+// framework):
 //
 //   pcxPicture(320, 150, roomPixel, 8);   // runs of 8 pixels of a pattern
 //   pcxPicture(320, 50, panelPixel, 1);   // every pixel its own run
+//   colourBank(30, 100);                  // frame k all colour 100 + k
 
 #include "common/types.h"
 #include "test/support/byte_writer.h"
@@ -47,6 +49,18 @@ std::vector<byte> pcxPicture(int width, int height, Pixel pixel, int run) {
 			w.u8(0xC0 | run).u8(pixel(x, y));
 	pcxPalette(w);
 	return w.bytes();
+}
+
+// A PC frame bank: frames of w x h, every pixel of frame k the colour
+// base + k, the hotspot at the bottom centre.
+inline std::vector<byte> colourBank(int frames, int base, int w = 10, int h = 20) {
+	ByteWriter b;
+	b.le16(frames);
+	for (int k = 1; k <= frames; ++k) {
+		b.le16(w).le16(h).le16(w / 2).le16(h);
+		b.fill((byte)(base + k), w * h);
+	}
+	return b.bytes();
 }
 
 } // namespace QueenPictures

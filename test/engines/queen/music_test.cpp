@@ -308,7 +308,7 @@ TEST_F(QueenMusicTest, ASongReachesTheChannelsScaledAndMapped) {
 		bool nativeMT32;
 		byte program;
 	} const cases[] = {
-		{ false, MidiMusic::kMt32ToGm[5] },
+		{ false, MidiDriver::mt32ToGm[5] },
 		{ true, 5 },
 	};
 	for (const Case &c : cases) {

@@ -39,6 +39,8 @@ void removeContents(const std::string &path) {
 }
 
 void removeTree(const std::string &path) {
+	// Tests take rights away from folders of theirs; give them back first.
+	chmod(path.c_str(), S_IRWXU);
 	removeContents(path);
 	rmdir(path.c_str());
 }
@@ -186,6 +188,15 @@ std::vector<byte> TempDir::readFile(const std::string &relative) const {
 
 void TempDir::clear() const {
 	removeContents(_path);
+}
+
+void TempDir::keep() {
+	const std::string kept = "/tmp/zz-kept-" + _path.substr(_path.rfind('/') + 1);
+	if (rename(_path.c_str(), kept.c_str()) != 0)
+		fail("keep", _path);
+	fprintf(stderr, "kept for a look: %s\n", kept.c_str());
+	_path = kept;
+	_creator = -1;
 }
 
 TempGameDir::TempGameDir(const std::string &prefix) : TempDir(prefix) {

@@ -59,6 +59,9 @@ public:
 	std::vector<byte> readFile(const std::string &relative) const;
 	// Everything inside the directory goes; the directory stays.
 	void clear() const;
+	// The directory stays after the test for a look: it moves out of the
+	// program's folder (its path changes; the new one is printed).
+	void keep();
 
 private:
 	std::string _path;

@@ -6,24 +6,10 @@
 
 #include <filesystem>
 #include <fstream>
-#include <stdlib.h>
 
 namespace launcher_test {
 
 namespace fs = std::filesystem;
-
-TempTree::TempTree() {
-	char tmpl[] = "/tmp/zz_launcher_XXXXXX";
-	_root = mkdtemp(tmpl);
-}
-
-TempTree::~TempTree() {
-	std::error_code ec;
-	fs::permissions(_root, fs::perms::owner_all, ec);
-	for (auto &p : fs::recursive_directory_iterator(_root, fs::directory_options::skip_permission_denied, ec))
-		fs::permissions(p.path(), fs::perms::owner_all, fs::perm_options::add, ec);
-	fs::remove_all(_root, ec);
-}
 
 std::string TempTree::dir(const std::string &rel) const {
 	fs::create_directories(path(rel));

@@ -14,6 +14,7 @@
 
 #include "common/str.h"
 #include "test/gui/gui_kit.h"
+#include "test/support/temp_dir.h"
 
 #include <functional>
 #include <string>
@@ -24,8 +25,7 @@ namespace launcher_test {
 // A folder of its own, removed with the object.
 class TempTree {
 public:
-	TempTree();
-	~TempTree();
+	TempTree() : _root(_dir.path()) {}
 	const std::string &root() const { return _root; }
 	std::string path(const std::string &rel) const { return rel.empty() ? _root : _root + "/" + rel; }
 	std::string dir(const std::string &rel) const;
@@ -33,6 +33,7 @@ public:
 	std::string read(const std::string &rel) const;
 
 private:
+	TempDir _dir{ "launcher" };
 	std::string _root;
 };
 

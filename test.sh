@@ -7,6 +7,10 @@ cd "$(dirname "$0")"
 scripts/deps.sh
 
 JOBS=$(nproc)
+# The compiler cache keys on paths relative to the checkout, so that a clone
+# in another folder reuses what an earlier build compiled.
+export CCACHE_BASEDIR=$PWD
+export CCACHE_NOHASHDIR=1
 export SDL_VIDEODRIVER=dummy
 export SDL_AUDIODRIVER=dummy
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:halt_on_error=1:strict_string_checks=1

@@ -10,6 +10,7 @@
 #include "common/system.h"
 #include "test/support/xvfb_server.h"
 #include "test/support/temp_dir.h"
+#include "test_paths.h"
 
 #include <SDL.h>
 

@@ -8,6 +8,7 @@
 #include "common/file.h"
 #include "sound/audiostream.h"
 #include "test/support/temp_dir.h"
+#include "test_paths.h"
 
 #include <gtest/gtest.h>
 

@@ -414,6 +414,11 @@ void ToucheEngine::op_setFlag() {
 	case kFlagMusic:
 		debug(0, "Unknown music flag %d", value);
 		break;
+	case kFlagSpeechGroup:
+		// The speech group's file opens with the group: plain speech
+		// files hold one group each.
+		res_loadSpeech(value);
+		break;
 	default:
 		break;
 	}

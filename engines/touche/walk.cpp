@@ -501,7 +501,7 @@ Common::Rect ToucheEngine::animateKeyChar(byte *dst, int dstPitch, KeyChar *key)
 	const int fw = spr->width, fh = spr->height;
 	const bool scaled = key->zPos != kNormalDepth;
 	if (scaled)
-		buildSpriteScalingTable(kNormalDepth, key->zPos);
+		buildSpriteScalingTable(key->zPos, kNormalDepth);
 
 	int left = 32767, top = 32767, right = -32768, bottom = -32768;
 	uint32 part = readSequenceWord(slot, frameTable + 2 * (frameWord & 0x7FFF));
@@ -560,9 +560,13 @@ Common::Rect ToucheEngine::animateKeyChar(byte *dst, int dstPitch, KeyChar *key)
 				const int d = sy0 + dyOff;
 				if (d < -500 || d >= 500)
 					break;
+				// The inverse table may name the row before the part's
+				// first at its edge: that row is left out.
 				const int srcRow = _sourceOffsets[500 + d] - 500 - py;
-				if (srcRow < 0 || srcRow >= fh || dyOff > 2 * fh)
+				if (srcRow >= fh || dyOff > 2 * fh + 2)
 					break;
+				if (srcRow < 0)
+					continue;
 				const int y = screenY + d;
 				bool rowDrawn = false;
 				for (int dxOff = 0;; ++dxOff) {
@@ -570,8 +574,10 @@ Common::Rect ToucheEngine::animateKeyChar(byte *dst, int dstPitch, KeyChar *key)
 					if (e < -500 || e >= 500)
 						break;
 					const int srcCol = _sourceOffsets[500 + e] - 500 - px;
-					if (srcCol < 0 || srcCol >= fw || dxOff > 2 * fw)
+					if (srcCol >= fw || dxOff > 2 * fw + 2)
 						break;
+					if (srcCol < 0)
+						continue;
 					const int x = screenX + e;
 					left = MIN(left, x);
 					right = MAX(right, x + 1);
@@ -582,7 +588,7 @@ Common::Rect ToucheEngine::animateKeyChar(byte *dst, int dstPitch, KeyChar *key)
 					if (c)
 						dst[y * dstPitch + x] = c;
 				}
-				if (!rowDrawn)
+				if (!rowDrawn && dyOff > 1)
 					break;
 			}
 		}

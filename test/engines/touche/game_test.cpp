@@ -8,6 +8,9 @@
 #include "common/events.h"
 #include "common/file.h"
 #include "common/md5.h"
+#include "common/savefile.h"
+#include "common/stream.h"
+#include "sound/mididrv.h"
 #include "engines/touche/detection.h"
 #include "engines/touche/graphics.h"
 #include "engines/touche/midi.h"
@@ -15,11 +18,13 @@
 #include "sound/mixer.h"
 #include "test/engines/touche/data_writer.h"
 #include "test/support/engine_env.h"
+#include "test/support/recording_midi_driver.h"
 #include "test/support/game_driver.h"
 #include "test/support/temp_dir.h"
 #include "test/support/test_system.h"
 
 #include <stdio.h>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -62,6 +67,8 @@ protected:
 	void SetUp() override {
 		resetEngineEnvironment(_game.path());
 		Common::ConfigManager &conf = Common::ConfigManager::instance();
+		conf.addGameDomain("touche");
+		conf.setActiveDomain("touche");
 		conf.set("savepath", _saves.path().c_str(), Common::ConfigManager::kTransientDomain);
 		conf.set("gameid", "touche", Common::ConfigManager::kTransientDomain);
 		conf.set("path", _game.path().c_str(), Common::ConfigManager::kTransientDomain);
@@ -175,6 +182,7 @@ TEST_F(ToucheGameTest, TheStartEpisodeSetsUpItsRoomAndTheClickedWalkScrollsTheVi
 }
 
 TEST_F(ToucheGameTest, ASpeechLinePlaysItsVoiceAndShowsItsText) {
+	Common::ConfigManager::instance().set("subtitles", true);
 	Touche::ToucheEngine *e = start();
 	ASSERT_TRUE(e);
 	bool textShown = false;
@@ -187,18 +195,19 @@ TEST_F(ToucheGameTest, ASpeechLinePlaysItsVoiceAndShowsItsText) {
 			_driver.resetPeak();
 			EXPECT_TRUE(e->restartKeyCharScriptOnAction(5, kFixtureThingItem, 0));
 		}),
-		_driver.when([&] { return e->_speechActive; }, [&] { EXPECT_GT(0, 1 - 2); }).within(3000),
+		_driver.when([&] { return e->_speechActive; }, [] {}).within(3000),
 		idle([&] {
 			EXPECT_GT(_driver.peak(), 1000);
 			EXPECT_TRUE(textShown);
 			// 't' goes through text only, voice only and both.
+			EXPECT_EQ(2, e->_speechTextMode);
 			_driver.key('t', 't');
 		}),
-		idle([&] {
+		_driver.after(1500, [&] {
 			EXPECT_EQ(0, e->_speechTextMode);
 			_driver.key('t', 't');
 		}),
-		idle([&] { EXPECT_EQ(1, e->_speechTextMode); }),
+		_driver.after(1500, [&] { EXPECT_EQ(1, e->_speechTextMode); }),
 		_driver.quitWhenIdle(),
 	});
 	Common::ConfigManager &conf = Common::ConfigManager::instance();
@@ -225,12 +234,11 @@ TEST_F(ToucheGameTest, TheOptionsPanelSavesSlot3AndLoadsItBack) {
 		}),
 		_driver.quitWhenIdle(),
 	});
-	const std::string name = _saves.file("touche.3");
-	FILE *f = fopen(name.c_str(), "rb");
-	ASSERT_NE(nullptr, f) << name;
+	Common::InSaveFile *in = _saveManager.openForLoading("touche.3");
+	ASSERT_NE(nullptr, in);
 	std::vector<byte> bytes(1 << 16);
-	bytes.resize(fread(bytes.data(), 1, bytes.size(), f));
-	fclose(f);
+	bytes.resize(in->read(bytes.data(), bytes.size()));
+	delete in;
 	ASSERT_GT(bytes.size(), 40u);
 	EXPECT_EQ(6, bytes[0]);
 	EXPECT_EQ(0, bytes[1] | bytes[2] | bytes[3]);
@@ -240,6 +248,146 @@ TEST_F(ToucheGameTest, TheOptionsPanelSavesSlot3AndLoadsItBack) {
 	EXPECT_EQ(0x55, bytes[n - 3]);
 	EXPECT_EQ(0xAA, bytes[n - 2]);
 	EXPECT_EQ(0x55, bytes[n - 1]);
+}
+
+TEST_F(ToucheGameTest, AnOldOrDamagedSaveIsRefusedAndTheGameGoesOn) {
+	Touche::ToucheEngine *e = start();
+	ASSERT_TRUE(e);
+	play({
+		idle([&] {
+			ASSERT_TRUE(e->storeGameState(4, "good"));
+			e->_keyCharsTable[0].money = 99;
+			// Version 5.
+			Common::OutSaveFile *out = _saveManager.openForSaving("touche.5");
+			out->writeUint32LE(5);
+			out->write("old", 4);
+			out->finalize();
+			delete out;
+			expectWarning([&] { EXPECT_FALSE(e->restoreGameState(5)); }, "Unsupported gamestate version 5 (index 5)");
+			// A good save with its end mark damaged.
+			Common::InSaveFile *in = _saveManager.openForLoading("touche.4");
+			std::vector<byte> bytes(1 << 16);
+			bytes.resize(in->read(bytes.data(), bytes.size()));
+			delete in;
+			bytes[bytes.size() - 1] ^= 0xFF;
+			out = _saveManager.openForSaving("touche.6");
+			out->write(bytes.data(), bytes.size());
+			out->finalize();
+			delete out;
+			EXPECT_FALSE(e->restoreGameState(6));
+			EXPECT_EQ(99, e->_keyCharsTable[0].money);
+			EXPECT_EQ(0, e->_flagsTable[Touche::kFlagQuit]);
+			// Long target names keep their slots apart.
+			EXPECT_EQ("touche.12", std::string(e->makeGameStateFileName(12, false).c_str()));
+		}),
+		_driver.quitWhenIdle(),
+	});
+}
+
+// A driver that hands out channels and records what reaches them.
+class ChannelRecorder : public MidiDriver {
+public:
+	class Channel : public MidiChannel {
+	public:
+		Channel(ChannelRecorder *d, byte n) : _driver(d), _number(n) {}
+		MidiDriver *getDriver() override { return _driver; }
+		byte getNumber() override { return _number; }
+		void release() override {}
+		void send(uint32 b) override { _driver->sent.push_back((b & 0xFFFFFFF0) | _number); }
+		void noteOff(byte) override {}
+		void noteOn(byte, byte) override {}
+		void programChange(byte) override {}
+		void pitchBend(int16) override {}
+		void controlChange(byte control, byte value) override { send(0xB0 | (control << 8) | (value << 16)); }
+		void setPitchBendRange(byte) override {}
+		void setCustomInstrument(uint32, const byte *) override {}
+
+	private:
+		ChannelRecorder *_driver;
+		byte _number;
+	};
+
+	ChannelRecorder() {
+		for (int i = 0; i < 16; ++i)
+			_channels.emplace_back(new Channel(this, i));
+	}
+	int open() override { return 0; }
+	void close() override {}
+	void send(uint32 b) override { sent.push_back(b); }
+	void setTimerCallback(void *param, Common::TimerManager::TimerProc proc) override {
+		timerParam = param;
+		timerProc = proc;
+	}
+	uint32 getBaseTempo() override { return 10000; }
+	MidiChannel *allocateChannel() override { return _next < 16 ? _channels[_next++].get() : nullptr; }
+	MidiChannel *getPercussionChannel() override { return _channels[9].get(); }
+	void tick(int n) {
+		for (int i = 0; i < n; ++i)
+			if (timerProc)
+				timerProc(timerParam);
+	}
+	std::vector<uint32> sent;
+	void *timerParam = nullptr;
+	Common::TimerManager::TimerProc timerProc = nullptr;
+
+private:
+	std::vector<std::unique_ptr<Channel>> _channels;
+	int _next = 0;
+};
+
+TEST(ToucheMusic, TheSongLoopsAtThePlayersVolume) {
+	TestSystem &sys = toucheSystem();
+	(void)sys;
+	ChannelRecorder driver;
+	Touche::MidiPlayer player(&driver);
+	const Bytes song = smfSong(20);
+	struct Case { int volume; int channelLevel; } cases[] = { { 255, 100 }, { 128, 50 }, { 0, 0 } };
+	for (const Case &c : cases) {
+		driver.sent.clear();
+		player.setMusicVolume(c.volume);
+		Common::MemoryReadStream stream(song.data(), song.size());
+		player.startSong(&stream, song.size(), true);
+		driver.tick(200);
+		int noteOns = 0, levels = 0;
+		for (uint32 m : driver.sent) {
+			if ((m & 0xF0) == 0x90 && ((m >> 16) & 0x7F))
+				++noteOns;
+			if ((m & 0xFFF0) == 0x07B0) {
+				EXPECT_EQ(c.channelLevel, (int)((m >> 16) & 0x7F)) << "volume " << c.volume;
+				++levels;
+			}
+		}
+		EXPECT_GT(noteOns, 1) << "the song loops";
+		EXPECT_GT(levels, 0);
+		EXPECT_TRUE(player.isPlaying());
+	}
+	struct VolumeCase { int start, diff, result; } changes[] = { { 250, 16, 255 }, { 10, -16, 0 }, { 100, 16, 116 } };
+	for (const VolumeCase &v : changes) {
+		player.setMusicVolume(v.start);
+		player.changeMusicVolume(v.diff);
+		EXPECT_EQ(v.result, player.getMusicVolume());
+	}
+	player.stopSong();
+	EXPECT_FALSE(player.isPlaying());
+}
+
+TEST_F(ToucheGameTest, TheQuitQuestionTakesTheLanguagesYesLetter) {
+	Touche::ToucheEngine *e = start();
+	ASSERT_TRUE(e);
+	struct Case { int language; int ascii; bool yes; } cases[] = {
+		{ Common::DE_DEU, 'j', true }, { Common::DE_DEU, 'y', false }, { Common::ES_ESP, 'S', true },
+		{ Common::FR_FRA, 'o', true }, { Common::FR_FRA, 'y', false }, { Common::EN_ANY, 'y', true },
+		{ Common::IT_ITA, 'Y', true }, { Common::EN_ANY, 'n', false }
+	};
+	e->res_openArchive();
+	e->res_allocateBuffers();
+	for (const Case &c : cases) {
+		e->_gameLanguage = c.language;
+		_system.pushEvent(TestSystem::keyDown(c.ascii, c.ascii));
+		EXPECT_EQ(c.yes, e->displayQuitDialog()) << "language " << c.language << " key " << (char)c.ascii;
+	}
+	e->res_freeBuffers();
+	e->res_closeArchive();
 }
 
 } // End of anonymous namespace

@@ -107,6 +107,8 @@ bool KlermFile::openSubFile(const Common::String &name) {
 	// The directory is stored plain and spans the whole container.
 	_scrambleByte = 0;
 	resetSubfile();
+	// A short read of an earlier sub-file says nothing about this lookup.
+	clearIOFailed();
 
 	uint32 fileSize = size();
 	uint32 dirOffset = readUint32BE();

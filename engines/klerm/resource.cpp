@@ -192,6 +192,8 @@ void ResourceManager::expireResources(uint32 size) {
 				continue;
 			for (int i = num[type] - 1; i >= 0; i--) {
 				byte counter = usageFlags[type][i];
+				if (counter & kLockBit)
+					continue;
 				if (counter >= bestCounter && address[type][i] && !_engine->isResourceInUse(type, i)) {
 					bestCounter = counter;
 					bestType = type;

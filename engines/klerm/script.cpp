@@ -291,7 +291,8 @@ void KlermEngine::runScriptNested(int slot) {
 }
 
 void KlermEngine::executeScript() {
-	while (_currentScript != 0xFF) {
+	// A quit ends the game at once: nothing more of the running script runs.
+	while (_currentScript != 0xFF && !_quitFlag) {
 		if (_stackTracing) {
 			printf("Stack:");
 			for (int i = 0; i < _klermStackPos; i++)

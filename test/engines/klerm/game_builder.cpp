@@ -238,7 +238,7 @@ std::vector<byte> layDisk(const Game &game, std::map<int, Placement> &placements
 		for (const Script &s : game.scripts) {
 			if (s.room != room.number)
 				continue;
-			p.scriptOffset[s.number] = (uint32)(8 + lflf.size());
+			p.scriptOffset[s.number] = (uint32)lflf.size();
 			lflf.raw(block("SCRP", s.code));
 		}
 		lflfs.raw(block("LFLF", lflf.bytes()));

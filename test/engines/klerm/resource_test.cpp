@@ -16,6 +16,7 @@ struct StoreRig {
 	Klerm::ResourceManager *res;
 
 	StoreRig() {
+		registerDefaults();
 		memset(&result.game, 0, sizeof(result.game));
 		result.game.gameid = "monkey2";
 		result.game.version = 5;

@@ -12,47 +12,47 @@
 class BenchSystem : public OSystem {
 public:
 	explicit BenchSystem(int outputRate) : _previous(g_system), _outputRate(outputRate) { g_system = this; }
-	~BenchSystem() { g_system = _previous; }
+	~BenchSystem() override { g_system = _previous; }
 
 	void setMixer(Audio::Mixer *mixer) { _mixer = mixer; }
 
-	const GraphicsMode *getSupportedGraphicsModes() const {
+	const GraphicsMode *getSupportedGraphicsModes() const override {
 		static const GraphicsMode modes[2] = {{"1x", "Normal", 0}, {0, 0, 0}};
 		return modes;
 	}
-	int getDefaultGraphicsMode() const { return 0; }
-	bool setGraphicsMode(int mode) { return mode == 0; }
-	int getGraphicsMode() const { return 0; }
-	void initSize(uint width, uint height) {}
-	int16 getHeight() { return 200; }
-	int16 getWidth() { return 320; }
-	void setPalette(const byte *colors, uint start, uint num) {}
-	void grabPalette(byte *colors, uint start, uint num) {}
-	void copyRectToScreen(const byte *buf, int pitch, int x, int y, int w, int h) {}
-	bool grabScreen(Graphics::Surface *surf) { return false; }
-	void updateScreen() {}
-	void setShakePos(int shakeOffset) {}
-	void showOverlay() {}
-	void hideOverlay() {}
-	void clearOverlay() {}
-	void grabOverlay(OverlayColor *buf, int pitch) {}
-	void copyRectToOverlay(const OverlayColor *buf, int pitch, int x, int y, int w, int h) {}
-	bool showMouse(bool visible) { return false; }
-	void warpMouse(int x, int y) {}
+	int getDefaultGraphicsMode() const override { return 0; }
+	bool setGraphicsMode(int mode) override { return mode == 0; }
+	int getGraphicsMode() const override { return 0; }
+	void initSize(uint width, uint height) override {}
+	int16 getHeight() override { return 200; }
+	int16 getWidth() override { return 320; }
+	void setPalette(const byte *colors, uint start, uint num) override {}
+	void grabPalette(byte *colors, uint start, uint num) override {}
+	void copyRectToScreen(const byte *buf, int pitch, int x, int y, int w, int h) override {}
+	bool grabScreen(Graphics::Surface *surf) override { return false; }
+	void updateScreen() override {}
+	void setShakePos(int shakeOffset) override {}
+	void showOverlay() override {}
+	void hideOverlay() override {}
+	void clearOverlay() override {}
+	void grabOverlay(OverlayColor *buf, int pitch) override {}
+	void copyRectToOverlay(const OverlayColor *buf, int pitch, int x, int y, int w, int h) override {}
+	bool showMouse(bool visible) override { return false; }
+	void warpMouse(int x, int y) override {}
 	void setMouseCursor(const byte *buf, uint w, uint h, int hotspotX, int hotspotY, byte keycolor,
-	                    int cursorTargetScale) {}
-	bool pollEvent(Common::Event &event) { return false; }
-	uint32 getMillis() { return ++_millis; }
-	void delayMillis(uint msecs) {}
-	Common::TimerManager *getTimerManager() { return 0; }
-	MutexRef createMutex() { return (MutexRef) new std::recursive_mutex(); }
-	void lockMutex(MutexRef mutex) { ((std::recursive_mutex *)mutex)->lock(); }
-	void unlockMutex(MutexRef mutex) { ((std::recursive_mutex *)mutex)->unlock(); }
-	void deleteMutex(MutexRef mutex) { delete (std::recursive_mutex *)mutex; }
-	Audio::Mixer *getMixer() { return _mixer; }
-	int getOutputSampleRate() const { return _outputRate; }
-	void quit() {}
-	Common::SaveFileManager *getSavefileManager() { return 0; }
+	                    int cursorTargetScale) override {}
+	bool pollEvent(Common::Event &event) override { return false; }
+	uint32 getMillis() override { return ++_millis; }
+	void delayMillis(uint msecs) override {}
+	Common::TimerManager *getTimerManager() override { return 0; }
+	MutexRef createMutex() override { return (MutexRef) new std::recursive_mutex(); }
+	void lockMutex(MutexRef mutex) override { ((std::recursive_mutex *)mutex)->lock(); }
+	void unlockMutex(MutexRef mutex) override { ((std::recursive_mutex *)mutex)->unlock(); }
+	void deleteMutex(MutexRef mutex) override { delete (std::recursive_mutex *)mutex; }
+	Audio::Mixer *getMixer() override { return _mixer; }
+	int getOutputSampleRate() const override { return _outputRate; }
+	void quit() override {}
+	Common::SaveFileManager *getSavefileManager() override { return 0; }
 
 private:
 	OSystem *_previous;

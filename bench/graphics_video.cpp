@@ -92,8 +92,8 @@ Bytes blocks13(int w, int h) {
 
 class BenchPlayer : public Graphics::DXAPlayer {
 public:
-	~BenchPlayer() { closeFile(); }
-	void setPalette(byte *) {}
+	~BenchPlayer() override { closeFile(); }
+	void setPalette(byte *) override {}
 	bool rewindTo(uint32_t pos) {
 		_input->seek(pos);
 		return true;
@@ -149,9 +149,9 @@ BENCHMARK(BM_DXAFrame)->ArgsProduct({{2, 3, 12, 13}, {640}, {480}});
 class ScreenSystem : public BenchSystem {
 public:
 	ScreenSystem(int w, int h) : BenchSystem(22050), _w(w), _h(h), _screen(picture(w, h, 5)) {}
-	int16 getHeight() { return (int16)_h; }
-	int16 getWidth() { return (int16)_w; }
-	void grabPalette(byte *colors, uint start, uint num) {
+	int16 getHeight() override { return (int16)_h; }
+	int16 getWidth() override { return (int16)_w; }
+	void grabPalette(byte *colors, uint start, uint num) override {
 		for (uint i = 0; i < num; i++) {
 			colors[4 * i] = (byte)(start + i);
 			colors[4 * i + 1] = (byte)((start + i) * 3);
@@ -159,7 +159,7 @@ public:
 			colors[4 * i + 3] = 255;
 		}
 	}
-	bool grabScreen(Graphics::Surface *surf) {
+	bool grabScreen(Graphics::Surface *surf) override {
 		surf->create((uint16)_w, (uint16)_h, 1);
 		memcpy(surf->pixels, _screen.data(), _screen.size());
 		return true;

@@ -18,8 +18,8 @@ public:
 
 	void setOverlaySize(int w, int h) { _overlayWidth = w; _overlayHeight = h; }
 
-	int16 getOverlayHeight() { return (int16)_overlayHeight; }
-	int16 getOverlayWidth() { return (int16)_overlayWidth; }
+	int16 getOverlayHeight() override { return (int16)_overlayHeight; }
+	int16 getOverlayWidth() override { return (int16)_overlayWidth; }
 
 private:
 	int _overlayWidth, _overlayHeight;

@@ -26,12 +26,12 @@ class MP3InputStream : public AudioStream {
 public:
 	MP3InputStream(Common::SeekableReadStream *inStream, bool disposeAfterUse, mad_timer_t start, mad_timer_t end,
 	               uint numLoops);
-	~MP3InputStream();
+	~MP3InputStream() override;
 
-	int readSamples(int16 *buffer, const int numSamples);
-	bool isStereo() const { return _isStereo; }
-	bool endOfData() const { return _state == MP3_STATE_EOS; }
-	int getRate() const { return _rate; }
+	int readSamples(int16 *buffer, const int numSamples) override;
+	bool isStereo() const override { return _isStereo; }
+	bool endOfData() const override { return _state == MP3_STATE_EOS; }
+	int getRate() const override { return _rate; }
 
 private:
 	void decodeMP3Data();

@@ -43,7 +43,10 @@ FILE *createFileBeside(const String &path, String &tempPath) {
 		if (errno != EEXIST)
 			break;
 	}
+	// The caller may want to tell the user why.
+	const int reason = errno;
 	tempPath.clear();
+	errno = reason;
 	return 0;
 }
 

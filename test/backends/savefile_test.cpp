@@ -5,8 +5,10 @@
 #include "common/config-manager.h"
 #include "common/stream.h"
 
+#include <dirent.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -44,6 +46,29 @@ void writeFile(const std::string &path, const Bytes &data) {
 bool fileExists(const std::string &path) {
 	struct stat st;
 	return stat(path.c_str(), &st) == 0;
+}
+
+std::string repeated(const std::string &piece, int times) {
+	std::string text;
+	for (int i = 0; i < times; ++i)
+		text += piece;
+	return text;
+}
+
+// The number of files whose name starts with the name of path, itself
+// included: no temporary file is left beside a save.
+size_t filesBeside(const std::string &path) {
+	const size_t slash = path.rfind('/');
+	const std::string dir = path.substr(0, slash), name = path.substr(slash + 1);
+	size_t count = 0;
+	DIR *d = opendir(dir.c_str());
+	while (struct dirent *e = d ? readdir(d) : nullptr) {
+		if (strcmp(e->d_name, ".") && strcmp(e->d_name, "..") && std::string(e->d_name).compare(0, name.size(), name) == 0)
+			++count;
+	}
+	if (d)
+		closedir(d);
+	return count;
 }
 
 // Bytes that compress somewhat but not to nothing.
@@ -341,8 +366,9 @@ TEST(SavePathTest, JoinsDirectoryAndName) {
 		{ "C:\\", "game.s01", "C:/game.s01" },
 		{ "C:\\saves", "game.s01", "C:\\saves/game.s01" },
 		{ "saves/", "x", "saves//x" },
-		{ longDir, "x", std::string(255, 'd') },
-		{ std::string(250, 'e'), "abcdefgh", std::string(250, 'e') + "/abcd" },
+		// Never cut: a cut name would put every slot into one file.
+		{ longDir, "x", longDir + "/x" },
+		{ std::string(250, 'e'), "abcdefgh", std::string(250, 'e') + "/abcdefgh" },
 	};
 	for (const Case &c : cases)
 		EXPECT_EQ(c.expected, joinSavePath(c.dir.c_str(), c.name).c_str()) << c.dir;
@@ -386,7 +412,7 @@ TEST_F(SaveFileManagerTest, RoundTripThroughTheManager) {
 	const Bytes onDisk = readFile(path);
 	ASSERT_GE(onDisk.size(), 4u);
 	EXPECT_EQ((Bytes{ 0x1F, 0x8B, 0x08, 0x00 }), Bytes(onDisk.begin(), onDisk.begin() + 4));
-	EXPECT_FALSE(fileExists(path + ".new"));
+	EXPECT_EQ(1u, filesBeside(path));
 
 	Common::InSaveFile *in = _manager.openForLoading("game.001");
 	ASSERT_NE(nullptr, in);
@@ -459,7 +485,7 @@ TEST_F(SaveFileManagerTest, OldSaveSurvivesUntilTheNewOneIsComplete) {
 	ASSERT_NE(nullptr, in);
 	EXPECT_EQ(newData, readAll(in));
 	delete in;
-	EXPECT_FALSE(fileExists(path + ".new"));
+	EXPECT_EQ(1u, filesBeside(path));
 }
 
 TEST_F(SaveFileManagerTest, UnfinishedStdioSaveLeavesTheOldOne) {
@@ -472,7 +498,7 @@ TEST_F(SaveFileManagerTest, UnfinishedStdioSaveLeavesTheOldOne) {
 		// Deleted without finalize: the half-written file goes away.
 	}
 	EXPECT_EQ((Bytes{ 'o', 'l', 'd' }), readFile(path));
-	EXPECT_FALSE(fileExists(path + ".new"));
+	EXPECT_EQ(1u, filesBeside(path));
 
 	StdioSaveFile sf(path.c_str(), true);
 	sf.write("new", 3);
@@ -543,6 +569,61 @@ TEST_F(SaveFileManagerTest, SavePathNoneIsRemovedFromTheGameForGood) {
 	// A "None" in the global domain is no game's to remove: it stands.
 	conf().set("savepath", "None", Common::ConfigManager::kApplicationDomain);
 	EXPECT_STREQ("None", _manager.getSavePath());
+}
+
+TEST_F(SaveFileManagerTest, LongSavePathKeepsEverySlotApart) {
+	// A save directory of 250 characters, as a user may give it.
+	const std::string saveDir = _dir + "/" + std::string(250 - _dir.size() - 1, 's');
+	ASSERT_EQ(250u, saveDir.size());
+	ASSERT_EQ(0, mkdir(saveDir.c_str(), 0700));
+	conf().set("savepath", saveDir.c_str(), Common::ConfigManager::kApplicationDomain);
+
+	const char *names[] = { "queen.s00", "queen.s01", "queen.asd" };
+	for (size_t i = 0; i < 3; ++i) {
+		Common::OutSaveFile *out = _manager.openForSaving(names[i]);
+		ASSERT_NE(nullptr, out) << names[i];
+		const Bytes data = pattern(100 + i, (uint32)i);
+		out->write(data.data(), (uint32)data.size());
+		out->finalize();
+		EXPECT_FALSE(out->ioFailed());
+		delete out;
+	}
+	for (size_t i = 0; i < 3; ++i) {
+		EXPECT_TRUE(fileExists(saveDir + "/" + names[i])) << names[i];
+		Common::InSaveFile *in = _manager.openForLoading(names[i]);
+		ASSERT_NE(nullptr, in) << names[i];
+		EXPECT_EQ(pattern(100 + i, (uint32)i), readAll(in)) << names[i];
+		delete in;
+	}
+}
+
+TEST_F(SaveFileManagerTest, SaveNameThatDoesNotFitIsAnErrorForThatSave) {
+	struct Case {
+		const char *what;
+		std::string savepath;
+		const char *name;
+	};
+	const Case cases[] = {
+		{ "a directory name longer than any allowed", _dir + "/" + std::string(300, 'l'), "game.s01" },
+		{ "a path longer than any allowed", _dir + repeated("/a", 2100), "game.s01" },
+		// The file's own name fits, its temporary twin does not.
+		{ "a file name at the limit", _dir, "" },
+	};
+	const std::string atTheLimit(255, 'n');
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.what);
+		const std::string name = *c.name ? c.name : atTheLimit;
+		conf().set("savepath", c.savepath.c_str(), Common::ConfigManager::kApplicationDomain);
+		testing::internal::CaptureStderr();
+		Common::OutSaveFile *out = _manager.openForSaving(name.c_str());
+		const std::string warnings = testing::internal::GetCapturedStderr();
+		EXPECT_EQ(nullptr, out);
+		delete out;
+		// A very long path is shown as far as a warning goes.
+		EXPECT_NE(std::string::npos, warnings.find("WARNING: Save path too long: " + (c.savepath + "/" + name).substr(0, 500))) << warnings;
+	}
+	// Nothing was written anywhere, not even under a shortened name.
+	EXPECT_EQ(0u, filesBeside(_dir + "/"));
 }
 
 TEST_F(SaveFileManagerTest, EverySlotIsMarked) {

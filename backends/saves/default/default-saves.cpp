@@ -3,8 +3,10 @@
 #include "backends/saves/compressed/compressed-saves.h"
 #include "common/config-manager.h"
 #include "common/debug.h"
+#include "common/file.h"
 
 #include <ctype.h>
+#include <errno.h>
 #include <stdio.h>
 #include <string.h>
 
@@ -12,16 +14,12 @@
 #define ConfMan Common::ConfigManager::instance()
 #endif
 
-enum {
-	kMaxSavePathLength = 255
-};
-
 StdioSaveFile::StdioSaveFile(const char *filename, bool saveOrLoad)
 	: fh(0), _saving(saveOrLoad), _failed(false), _path(filename) {
 	if (_saving) {
-		_tempPath = _path;
-		_tempPath += ".new";
-		fh = fopen(_tempPath.c_str(), "wb");
+		// A name of its own, so that two programs saving the same slot at
+		// once never write into one file.
+		fh = Common::createFileBeside(_path, _tempPath);
 	} else {
 		fh = fopen(_path.c_str(), "rb");
 	}
@@ -94,26 +92,23 @@ void StdioSaveFile::finalize() {
 }
 
 Common::String joinSavePath(const char *directory, const char *filename) {
-	char buf[kMaxSavePathLength + 1];
-
-	snprintf(buf, sizeof(buf), "%s", directory ? directory : "");
+	Common::String path(directory ? directory : "");
 	// "C:\" alone: the separator below takes the backslash's place.
-	if (strlen(buf) == 3 && isalpha((unsigned char)buf[0]) && buf[1] == ':' && buf[2] == '\\')
-		buf[2] = 0;
-
-	size_t len = strlen(buf);
-	if (len > 0 && len < kMaxSavePathLength) {
-		buf[len++] = '/';
-		buf[len] = 0;
-	}
-	snprintf(buf + len, sizeof(buf) - len, "%s", filename ? filename : "");
-	return buf;
+	if (path.size() == 3 && isalpha((unsigned char)path[0]) && path[1] == ':' && path[2] == '\\')
+		path.deleteLastChar();
+	if (!path.empty())
+		path += '/';
+	path += filename ? filename : "";
+	return path;
 }
 
 Common::OutSaveFile *DefaultSaveFileManager::openForSaving(const char *filename) {
 	const Common::String path = joinSavePath(getSavePath(), filename);
 	StdioSaveFile *sf = new StdioSaveFile(path.c_str(), true);
 	if (!sf->isOpen()) {
+		// Any shorter name would be another save's.
+		if (errno == ENAMETOOLONG)
+			warning("Save path too long: %s", path.c_str());
 		delete sf;
 		return 0;
 	}

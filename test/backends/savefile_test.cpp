@@ -314,6 +314,84 @@ TEST(CompressedSaveTest, TruncatedOrCorruptSaveEndsItsStream) {
 	}
 }
 
+// gzip data at a given level; level 0 stores the bytes as they are, so
+// that damage to them inflates without complaint and only the trailer can
+// tell.
+Bytes gzipAtLevel(const Bytes &data, int level) {
+	z_stream z;
+	memset(&z, 0, sizeof(z));
+	EXPECT_EQ(Z_OK, deflateInit2(&z, level, Z_DEFLATED, MAX_WBITS + 16, 8, Z_DEFAULT_STRATEGY));
+	Bytes out(deflateBound(&z, data.size()));
+	z.next_in = (Bytef *)data.data();
+	z.avail_in = (uInt)data.size();
+	z.next_out = out.data();
+	z.avail_out = (uInt)out.size();
+	EXPECT_EQ(Z_STREAM_END, deflate(&z, Z_FINISH));
+	out.resize(z.total_out);
+	deflateEnd(&z);
+	return out;
+}
+
+// A loader reads a save's header and then the block it announces, never to
+// the end of the stream: a damaged save must fail what it reads, as a whole.
+TEST(CompressedSaveTest, DamagedSaveFailsAsAWholeHoweverLittleIsRead) {
+	const Bytes data = pattern(40000, 5);
+	const Bytes stored = gzipAtLevel(data, 0);
+	const Bytes packed = gzipAtLevel(data, 9);
+	ASSERT_GT(packed.size(), 1000u);
+
+	struct Case {
+		const char *what;
+		Bytes file;
+	};
+	std::vector<Case> cases;
+	Bytes changed = stored;
+	for (size_t i = 0; i < 100; ++i)
+		changed[stored.size() / 2 + i] ^= 0xA5;
+	cases.push_back({ "stored bytes changed", changed });
+	Bytes randomMiddle = packed;
+	uint32 seed = 17;
+	for (size_t i = 0; i < 100; ++i) {
+		seed = seed * 1103515245 + 12345;
+		randomMiddle[packed.size() / 2 + i] = (byte)(seed >> 16);
+	}
+	cases.push_back({ "100 random bytes in the middle", randomMiddle });
+	Bytes badCrc = stored;
+	badCrc[stored.size() - 8] ^= 1;
+	cases.push_back({ "checksum does not match", badCrc });
+	Bytes badLength = stored;
+	badLength[stored.size() - 4] ^= 1;
+	cases.push_back({ "length does not match", badLength });
+	cases.push_back({ "trailer cut off", Bytes(stored.begin(), stored.end() - 8) });
+	cases.push_back({ "end of the data cut off", Bytes(stored.begin(), stored.end() - 1000) });
+	Bytes trailing = stored;
+	trailing.insert(trailing.end(), { 'x', 'y', 'z' });
+	cases.push_back({ "bytes after the stream", trailing });
+
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.what);
+		Common::InSaveFile *in = wrapCompressedReadStream(new MemoryInSaveFile(c.file));
+		byte header[48];
+		Bytes block(1000);
+		const uint32 got = in->read(header, sizeof(header)) + in->read(block.data(), (uint32)block.size());
+		EXPECT_TRUE(in->ioFailed());
+		EXPECT_TRUE(in->eos());
+		EXPECT_EQ(0u, got);
+		delete in;
+	}
+
+	// A good save read in part is good.
+	for (const Bytes *good : { &stored, &packed }) {
+		Common::InSaveFile *in = wrapCompressedReadStream(new MemoryInSaveFile(*good));
+		Bytes block(1000);
+		EXPECT_EQ(1000u, in->read(block.data(), 1000));
+		EXPECT_EQ(Bytes(data.begin(), data.begin() + 1000), block);
+		EXPECT_FALSE(in->ioFailed());
+		EXPECT_EQ(data.size(), in->size());
+		delete in;
+	}
+}
+
 TEST(CompressedSaveTest, SeekingForward) {
 	const Bytes data = pattern(10000);
 	Common::InSaveFile *in = wrapCompressedReadStream(new MemoryInSaveFile(compressThroughWrapper(data)));
@@ -457,6 +535,24 @@ TEST_F(SaveFileManagerTest, PlainSaveIsTheFileItself) {
 	ASSERT_NE(nullptr, in);
 	EXPECT_EQ(data, readAll(in));
 	delete in;
+}
+
+TEST_F(SaveFileManagerTest, DamagedSaveIsReportedWhenOpened) {
+	conf().set("savepath", _dir.c_str(), Common::ConfigManager::kApplicationDomain);
+	const std::string path = saveTo("slot.2", pattern(20000, 4));
+	Bytes file = readFile(path);
+	file[file.size() - 6] ^= 0x40;
+	writeFile(path, file);
+
+	testing::internal::CaptureStderr();
+	Common::InSaveFile *in = _manager.openForLoading("slot.2");
+	const std::string warnings = testing::internal::GetCapturedStderr();
+	ASSERT_NE(nullptr, in);
+	EXPECT_TRUE(in->ioFailed());
+	byte b;
+	EXPECT_EQ(0u, in->read(&b, 1));
+	delete in;
+	EXPECT_NE(std::string::npos, warnings.find("WARNING: Corrupt save file: " + path + "!")) << warnings;
 }
 
 TEST_F(SaveFileManagerTest, MissingFilesAndDirectoriesGiveNull) {

@@ -122,7 +122,12 @@ Common::InSaveFile *DefaultSaveFileManager::openForLoading(const char *filename)
 		delete sf;
 		return 0;
 	}
-	return wrapCompressedReadStream(sf);
+	// A damaged save reads as nothing and fails; the caller goes on as if
+	// there were no save, so the user learns here which file it was.
+	Common::InSaveFile *in = wrapCompressedReadStream(sf);
+	if (in->ioFailed())
+		warning("Corrupt save file: %s", path.c_str());
+	return in;
 }
 
 void DefaultSaveFileManager::listSavefiles(const char *prefix, bool *marks, int num) {

@@ -189,49 +189,11 @@ TEST_F(QueenResourceTest, TablesFromTheTableFile) {
 	EXPECT_EQ(2, sound->readByte());
 }
 
+// A damaged data file is refused at start with exit code 1 and a message
+// naming the file and what is wrong with it, rather than failing later in
+// the game; the damage that the checks at start find is told in one message
+// and nothing else.
 TEST_F(QueenResourceTest, FatalDataFileFaults) {
-	struct Case {
-		const char *what;
-		std::function<void(QueenGameDir &)> setUp;
-		const char *message;
-	} const cases[] = {
-		{ "no data file", [](QueenGameDir &) {}, "Could not open resource file 'queen.1\\[c\\]'" },
-		{ "unknown size", [](QueenGameDir &g) { g.writeSparse("queen.1", 1234); }, "Unable to detect game version" },
-		{ "no table file", [](QueenGameDir &g) { g.writeSparse("queen.1", 22157304); }, "Could not find tablefile 'queen.tbl'" },
-		{ "table file too old", [](QueenGameDir &g) {
-			g.writeSparse("queen.1", 351775);
-			ByteWriter tbl;
-			tbl.tag("QTBL").be32(1);
-			g.writeFile("queen.tbl", tbl.bytes());
-		}, "requires version 2 of queen.tbl, you have version 1" },
-		{ "wrong version in QUEEN.JAS", [](QueenGameDir &g) {
-			g.writeRebuilt("PFM10", { { "QUEEN.JAS", jasFile("PEM10") } });
-		}, "Verifying game version failed! \\(expected: 'PFM10', found: 'PEM10'\\)" },
-		{ "table cut short", [](QueenGameDir &g) {
-			ByteWriter w;
-			w.tag("QTBL").text("PEM10", 6).u8(0).u8(0).u8(0).be16(3).fill(0, 21);
-			g.writeFile("queen.1c", w.bytes());
-		}, "queen.1c has a damaged entry table" },
-	};
-	for (const Case &c : cases) {
-		SCOPED_TRACE(c.what);
-		QueenGameDir game;
-		c.setUp(game);
-		Common::File::resetDefaultDirectories();
-		Common::File::addDefaultDirectory(game.path().c_str());
-		EXPECT_DEATH({ Resource res; }, c.message);
-	}
-}
-
-TEST_F(QueenResourceTest, AmigaReleasesSkipTheVersionCheckInsideTheLogicFile) {
-	_game.writeRebuilt("aEM10", { { "QUEEN.JAS", { 0, 0, 0 } } });
-	Resource res;
-	EXPECT_EQ(Common::kPlatformAmiga, res.getPlatform());
-}
-
-// A damaged data file is refused at start, with one message naming the file
-// and what is wrong with it, rather than failing later in the game.
-TEST_F(QueenResourceTest, DamagedDataFilesAreRefusedAtStart) {
 	// A whole rebuilt file, to damage.
 	std::vector<Entry> entries = defaultEntries("CEM10");
 	QueenGameDir whole;
@@ -266,20 +228,37 @@ TEST_F(QueenResourceTest, DamagedDataFilesAreRefusedAtStart) {
 		std::function<void(QueenGameDir &)> setUp;
 		const char *message;
 	} const cases[] = {
+		{ "no data file", [](QueenGameDir &) {}, "Could not open resource file 'queen.1\\[c\\]'" },
+		{ "unknown size", [](QueenGameDir &g) { g.writeSparse("queen.1", 1234); }, "Unable to detect game version" },
+		{ "no table file", [](QueenGameDir &g) { g.writeSparse("queen.1", 22157304); }, "Could not find tablefile 'queen.tbl'" },
+		{ "table file too old", [](QueenGameDir &g) {
+			g.writeSparse("queen.1", 351775);
+			ByteWriter tbl;
+			tbl.tag("QTBL").be32(1);
+			g.writeFile("queen.tbl", tbl.bytes());
+		}, "requires version 2 of queen.tbl, you have version 1" },
+		{ "wrong version in QUEEN.JAS", [](QueenGameDir &g) {
+			g.writeRebuilt("PFM10", { { "QUEEN.JAS", jasFile("PEM10") } });
+		}, "Verifying game version failed! \\(expected: 'PFM10', found: 'PEM10'\\)" },
+		{ "table cut short", [](QueenGameDir &g) {
+			ByteWriter w;
+			w.tag("QTBL").text("PEM10", 6).u8(0).u8(0).u8(0).be16(3).fill(0, 21);
+			g.writeFile("queen.1c", w.bytes());
+		}, "^queen.1c has a damaged entry table!\n$" },
 		{ "cut in the data", [&](QueenGameDir &g) {
 			g.writeFile("queen.1c", std::vector<byte>(good.begin(), good.end() - 100));
-		}, "queen.1c is truncated" },
+		}, "^queen.1c is truncated!\n$" },
 		{ "cut right after the table", [&](QueenGameDir &g) {
 			g.writeFile("queen.1c", std::vector<byte>(good.begin(), good.begin() + dataAt));
-		}, "queen.1c is truncated" },
+		}, "^queen.1c is truncated!\n$" },
 		{ "cut inside the table", [&](QueenGameDir &g) {
 			g.writeFile("queen.1c", std::vector<byte>(good.begin(), good.begin() + recordsAt + 30));
-		}, "queen.1c has a damaged entry table" },
-		{ "count too large", [&](QueenGameDir &g) { g.writeFile("queen.1c", more); }, "queen.1c has a damaged entry table" },
-		{ "a name that is no name", [&](QueenGameDir &g) { g.writeFile("queen.1c", junkName); }, "queen.1c has a damaged entry table" },
-		{ "data inside the table", [&](QueenGameDir &g) { g.writeFile("queen.1c", intoTable); }, "queen.1c has a damaged entry table" },
-		{ "count too small", [&](QueenGameDir &g) { g.writeFile("queen.1c", fewer); }, "queen.1c lacks QUEEN.JAS" },
-		{ "no QUEEN.JAS", [&](QueenGameDir &g) { g.writeFile("queen.1c", noJas); }, "queen.1c lacks QUEEN.JAS" },
+		}, "^queen.1c has a damaged entry table!\n$" },
+		{ "count too large", [&](QueenGameDir &g) { g.writeFile("queen.1c", more); }, "^queen.1c has a damaged entry table!\n$" },
+		{ "a name that is no name", [&](QueenGameDir &g) { g.writeFile("queen.1c", junkName); }, "^queen.1c has a damaged entry table!\n$" },
+		{ "data inside the table", [&](QueenGameDir &g) { g.writeFile("queen.1c", intoTable); }, "^queen.1c has a damaged entry table!\n$" },
+		{ "count too small", [&](QueenGameDir &g) { g.writeFile("queen.1c", fewer); }, "^queen.1c lacks QUEEN.JAS!\n$" },
+		{ "no QUEEN.JAS", [&](QueenGameDir &g) { g.writeFile("queen.1c", noJas); }, "^queen.1c lacks QUEEN.JAS!\n$" },
 		{ "table file entry past the data file", [](QueenGameDir &g) {
 			std::vector<Entry> tableEntries = { { "QUEEN.JAS", jasFile("PEM10") }, { "QUEEN2.JAS", textFile() } };
 			std::vector<byte> table = entryTable(tableEntries, 22677657 - 10);
@@ -287,7 +266,7 @@ TEST_F(QueenResourceTest, DamagedDataFilesAreRefusedAtStart) {
 			ByteWriter tbl;
 			tbl.tag("QTBL").be32(1).raw(table);
 			g.writeFile("queen.tbl", tbl.bytes());
-		}, "queen.tbl has a damaged entry table" },
+		}, "^queen.tbl has a damaged entry table!\n$" },
 	};
 	for (const Case &c : cases) {
 		SCOPED_TRACE(c.what);
@@ -295,8 +274,14 @@ TEST_F(QueenResourceTest, DamagedDataFilesAreRefusedAtStart) {
 		c.setUp(game);
 		Common::File::resetDefaultDirectories();
 		Common::File::addDefaultDirectory(game.path().c_str());
-		EXPECT_EXIT({ Resource res; }, ::testing::ExitedWithCode(1), std::string("^") + c.message + "!\n$");
+		EXPECT_EXIT({ Resource res; }, ::testing::ExitedWithCode(1), c.message);
 	}
+}
+
+TEST_F(QueenResourceTest, AmigaReleasesSkipTheVersionCheckInsideTheLogicFile) {
+	_game.writeRebuilt("aEM10", { { "QUEEN.JAS", { 0, 0, 0 } } });
+	Resource res;
+	EXPECT_EQ(Common::kPlatformAmiga, res.getPlatform());
 }
 
 TEST_F(QueenResourceTest, EntryTableReaderChecksItsCount) {

@@ -7,16 +7,19 @@
 #include <vector>
 
 #include <dirent.h>
+#include <linux/capability.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
 #include "common/config-manager.h"
+#include "test/support/temp_dir.h"
 
 using Common::ConfigManager;
 using Common::String;
@@ -31,15 +34,7 @@ ConfigManager &confMan() {
 class ConfigFileTest : public ::testing::Test {
 protected:
 	void SetUp() override {
-		char tmpl[] = "/tmp/zz_confman_XXXXXX";
-		ASSERT_NE(mkdtemp(tmpl), nullptr);
-		_dir = tmpl;
 		_path = _dir + "/test.ini";
-	}
-	void TearDown() override {
-		chmod(_dir.c_str(), 0700);
-		std::string cmd = "rm -rf '" + _dir + "'";
-		ASSERT_EQ(system(cmd.c_str()), 0);
 	}
 
 	void writeFile(const std::string &text) {
@@ -84,7 +79,8 @@ protected:
 		return names;
 	}
 
-	std::string _dir;
+	TempDir _temp{ "confman" };
+	std::string _dir = _temp.path();
 	std::string _path;
 };
 
@@ -532,6 +528,19 @@ TEST_F(ConfigFileTest, FailedWriteKeepsTheOldFile) {
 	EXPECT_EQ(readFile(_path).find("#mine\n[zivezez]\n"), 0u);
 }
 
+// Gives up the power to read and write past file modes, which root has.
+static bool dropFileModeOverride() {
+	__user_cap_header_struct header = { _LINUX_CAPABILITY_VERSION_3, 0 };
+	__user_cap_data_struct caps[2];
+	if (syscall(SYS_capget, &header, caps) != 0)
+		return false;
+	const uint32 overrides = (1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH);
+	caps[0].effective &= ~overrides;
+	caps[0].permitted &= ~overrides;
+	caps[0].inheritable &= ~overrides;
+	return syscall(SYS_capset, &header, caps) == 0;
+}
+
 // A file that is there but cannot be read is reported with the system's
 // reason and never written over: the settings in it would be lost.
 TEST_F(ConfigFileTest, UnreadableFileIsReportedAndLeftAlone) {
@@ -552,9 +561,6 @@ TEST_F(ConfigFileTest, UnreadableFileIsReportedAndLeftAlone) {
 			  std::ofstream(path + "/inside") << "kept";
 		  }, "Is a directory" },
 	};
-	// The directory must be open to the unprivileged user the test becomes
-	// below, so that a write back would succeed if it were tried.
-	ASSERT_EQ(chmod(_dir.c_str(), 0777), 0);
 	for (const Case &c : cases) {
 		SCOPED_TRACE(c.what);
 		const std::string path = _dir + "/" + std::string(c.what).substr(0, 4) + ".ini";
@@ -562,16 +568,16 @@ TEST_F(ConfigFileTest, UnreadableFileIsReportedAndLeftAlone) {
 		struct stat before;
 		ASSERT_EQ(lstat(path.c_str(), &before), 0);
 
-		// Run as a user whom file modes bind (root reads a mode 000 file):
-		// the program loads the file and writes the settings back, as at
-		// every start.
+		// Run where file modes bind (root reads a mode 000 file unless it
+		// gives up overriding them): the program loads the file and writes
+		// the settings back, as at every start.
 		const std::string out = _dir + "/out.txt", err = _dir + "/err.txt";
 		pid_t pid = fork();
 		ASSERT_GE(pid, 0);
 		if (pid == 0) {
 			if (freopen(out.c_str(), "w", stdout) == nullptr || freopen(err.c_str(), "w", stderr) == nullptr)
 				_exit(2);
-			if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
+			if (!dropFileModeOverride())
 				_exit(3);
 			confMan().loadConfigFile(path.c_str());
 			confMan().set("gfx_mode", "2x", ConfigManager::kApplicationDomain);

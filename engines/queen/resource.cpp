@@ -317,7 +317,7 @@ void Resource::checkTable(const char *tableName, uint32 dataStart, bool tableInD
 	bool pastTheEnd = false;
 	for (int i = 0; i < _numEntries; ++i) {
 		const ResourceEntry &re = _resourceTable[i];
-		// Names are capitals, digits and punctuation; anything else is a
+		// Names are printable text without blanks; anything else is a
 		// table read from the wrong place, or bytes of the data.
 		bool nameIsText = re.filename[0] != 0;
 		for (const char *p = re.filename; *p; ++p)

@@ -700,12 +700,13 @@ void ToucheEngine::res_decodeProgramData() {
 	}
 
 	_programConversationsTable.clear();
-	const int32 conversationBytes = (int32)programHeaderOffset(11) - (int32)programHeaderOffset(10);
+	// Offsets are 32 bits read from the file: their difference needs 64.
+	const int64 conversationBytes = (int64)programHeaderOffset(11) - (int64)programHeaderOffset(10);
 	if (conversationBytes < 0) {
 		warning("Conversation table ends before it starts; no conversations");
 	} else {
 		ProgramReader r(data, size, programHeaderOffset(10));
-		for (int i = 0; i < conversationBytes / 6 && r.fits(6); ++i) {
+		for (int64 i = 0; i < conversationBytes / 6 && r.fits(6); ++i) {
 			ProgramConversationRecord c;
 			c.num = r.s16();
 			c.offset = r.u16();

@@ -19,7 +19,7 @@ class SeekableReadStream;
 class WriteStream;
 }
 
-class EnginePluginRecord;
+struct EnginePluginRecord;
 
 namespace Touche {
 

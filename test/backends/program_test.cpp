@@ -13,7 +13,6 @@
 #include "common/system.h"
 #include "test/base/scripted_plugin.h"
 #include "test/support/temp_dir.h"
-#include "test_paths.h"
 
 #include <SDL.h>
 

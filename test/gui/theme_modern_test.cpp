@@ -16,7 +16,6 @@
 #include "test/support/sdl_screenshot.h"
 #include "test/support/test_system.h"
 #include "test/support/temp_dir.h"
-#include "test_paths.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,6 @@
 #include "common/file.h"
 #include "sound/audiostream.h"
 #include "test/support/temp_dir.h"
-#include "test_paths.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,6 @@
 #include "wince_fixture.h"
 
 #include "sound/mixer.h"
-#include "test_paths.h"
 
 #include <atomic>
 #include <fstream>

@@ -7,7 +7,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include "test/support/temp_dir.h"
-#include "test_paths.h"
 
 // The handheld program itself: its output goes to two log files beside the
 // program file, which a normal end removes and a failed start keeps.

@@ -13,13 +13,11 @@
 #include <vector>
 
 #include "common/types.h"
+#include "test/engines/queen/jas_writer.h"
 #include "test/engines/queen/picture_fixture.h"
 #include "test/support/byte_writer.h"
 
 namespace QueenCutawayWorld {
-
-// Where the version id lies inside QUEEN.JAS of a full game.
-const size_t kWorldJasVersionOffset = 74884;
 
 struct WorldObject {
 	int16 name;
@@ -41,42 +39,31 @@ const uint16 kWorldRooms = 3;
 using QueenPictures::colourBank;
 
 inline std::vector<byte> worldJas() {
-	ByteWriter w;
-	w.fill(0, 20);
-	w.be16(kWorldRooms).be16(kWorldObjects).be16(kWorldObjects).be16(1);
+	QueenFixture::JasTables t;
+	t.rooms = kWorldRooms;
+	t.names = kWorldObjects;
+	t.descriptions = 1;
 	for (const WorldObject &o : kWorld)
-		w.be16((uint16)o.name).be16(o.x).be16(o.y).be16(1).be16(0).be16(o.room).be16(o.state).be16((uint16)o.image);
-	w.be16(0).be16(3).be16(5).be16(5);  // room data
-	for (uint16 r = 1; r <= kWorldRooms; ++r)
-		w.be16(0);  // room sounds
-	w.be16(62);     // items, none carried
-	for (uint16 i = 1; i <= 62; ++i)
-		w.be16((uint16)-(int16)i).be16(0).be16(0).be16(1).be16(0);
-	w.be16(1);  // one static graphic
-	w.be16(200).be16(60).be16(1).be16(0).be16(0);
+		t.objects.push_back({ o.name, o.x, o.y, 1, 0, o.room, o.state, o.image });
+	t.roomData = { 0, 3, 5, 5 };
+	for (uint16 i = 1; i <= 62; ++i)  // items, none carried
+		t.items.push_back({ (int16)-(int16)i, 0, 0, 1, 0 });
+	t.graphics = { { 200, 60, 1, 0, 0 } };  // one static graphic
 	// Areas: rooms 1 and 2 walkable from row 100 to 149, scaled 50 to 100
-	// in room 1; room 3 none. Then the object boxes.
-	w.be16(3).be16(1);
-	w.be16(0).be16(0).be16(100).be16(319).be16(149).be16(50).be16(100).be16(0);
-	w.be16(2).be16(1);
-	w.be16(0).be16(0).be16(100).be16(319).be16(149).be16(100).be16(100).be16(0);
-	w.be16(0).be16(0);
-	for (uint16 i = 1; i <= kWorldObjects; ++i)
-		w.be16(0).be16(0).be16(0).be16(0);
-	w.be16(0);  // walk-offs
-	w.be16(0);  // descriptions
-	w.be16(0).fill(0, 20).be16(2).fill(0, 12).be16(0).fill(0, 6).be16(0).fill(0, 6).be16(0).fill(0, 8);
-	w.be16(1);                          // entry object: the door
-	w.be16(0);                          // furniture
-	w.be16(2).be16(0).be16(2).be16(0);  // actors: the guard and the clerk, both bob 1
-	w.be16(1).be16(1).be16(1).be16(5).be16(0).be16(0).be16(1).be16(150).be16(130).be16(0).be16(0).be16(0);
-	w.be16(2).be16(1).be16(2).be16(5).be16(0).be16(0).be16(2).be16(200).be16(130).be16(0).be16(0).be16(0);
-	w.be16(0).fill(0, 6);  // room animations
-	w.tag("PEM10");
-	std::vector<byte> &b = w.bytes();
-	b.resize(kWorldJasVersionOffset + 6, 0);
-	memcpy(&b[kWorldJasVersionOffset], "PEM10", 6);
-	return b;
+	// in room 1; room 3 none.
+	t.grid = {
+		{ 3, { { 0, 0, 100, 319, 149, 50, 100, 0 } } },
+		{ 2, { { 0, 0, 100, 319, 149, 100, 100, 0 } } },
+	};
+	t.areaChanges.assign(2, { 0, 0, 0 });
+	t.entryObj = 1;  // the door
+	// actors: the guard and the clerk, both bob 1
+	t.actorNames = 2;
+	t.actors = {
+		{ 1, 1, 1, 5, 0, 0, 1, 150, 130, 0, 0, 0 },
+		{ 2, 1, 2, 5, 0, 0, 2, 200, 130, 0, 0, 0 },
+	};
+	return QueenFixture::jasBytes(t);
 }
 
 inline std::vector<byte> worldTexts() {

@@ -22,6 +22,7 @@
 #include "common/types.h"
 #include "engines/queen/queen.h"
 #include "sound/mixer.h"
+#include "test/engines/queen/jas_writer.h"
 #include "test/engines/queen/picture_fixture.h"
 #include "test/support/byte_writer.h"
 #include "test/support/engine_env.h"
@@ -45,27 +46,24 @@ struct Entry {
 	std::vector<byte> data;
 };
 
-// Where the version id lies inside QUEEN.JAS of a full game.
-const size_t kJasVersionOffset = 74884;
-
 inline std::vector<byte> jasFile(const char *version, size_t versionOffset = kJasVersionOffset, unsigned numDescriptions = 1) {
-	ByteWriter w;
-	w.fill(0, 20);
-	w.be16(2).be16(2).be16(3).be16(numDescriptions);  // rooms, names, objects, descriptions
-	// objects: name, x, y, description, entryObj, room, state, image
-	w.be16(1).be16(10).be16(20).be16(1).be16(0).be16(1).be16(0x0110).be16(0);
-	w.be16(0xFFFE).be16(30).be16(40).be16(1).be16(0).be16(1).be16(0).be16(1);
-	w.be16(2).be16(0).be16(0).be16(1).be16(3).be16(2).be16(0).be16(5001);
-	w.be16(0).be16(2).be16(99);        // room data; the last value is replaced
-	w.be16(7).be16(8);                 // room sounds
-	w.be16(1).be16(0xFFFF).be16(1).be16(0x0400).be16(3).be16(1);  // one item
-	w.be16(1).be16(5).be16(6).be16(1).be16(2).be16(10);           // one graphic
-	std::vector<byte> &b = w.bytes();
-	if (b.size() < versionOffset + 6)
-		b.resize(versionOffset + 6, 0);
-	memcpy(&b[versionOffset], version, 5);
-	b[versionOffset + 5] = 0;
-	return b;
+	JasTables t;
+	t.rooms = 2;
+	t.names = 2;
+	t.descriptions = (uint16)numDescriptions;
+	t.objects = {
+		{ 1, 10, 20, 1, 0, 1, 0x0110, 0 },
+		{ (int16)0xFFFE, 30, 40, 1, 0, 1, 0, 1 },
+		{ 2, 0, 0, 1, 3, 2, 0, 5001 },
+	};
+	t.roomData = { 0, 2, 99 };  // the last value is replaced
+	t.roomSounds = { 7, 8 };
+	t.items = { { (int16)0xFFFF, 1, 0x0400, 3, 1 } };
+	t.graphics = { { 5, 6, 1, 2, 10 } };
+	t.version = version;
+	t.versionBehindTables = false;
+	t.versionOffset = versionOffset;
+	return jasBytes(t);
 }
 
 inline std::vector<byte> textFile(unsigned numDescriptions = 1) {

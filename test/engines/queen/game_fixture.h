@@ -54,7 +54,7 @@ namespace QueenGame {
 
 using QueenFixture::Entry;
 
-const size_t kJasVersionOffset = 74884;
+using QueenFixture::kJasVersionOffset;
 const int kSlotDoorOpened = 5;
 const int kDoorSong = 1;
 const int kSlotGuardTalked = 6;
@@ -83,71 +83,61 @@ inline std::vector<byte> bank(int frames, int w, int h, int base) {
 	return QueenPictures::colourBank(frames, base, w, h);
 }
 
-// QUEEN.JAS: the tables in the order the logic reads them, the version id
-// right behind the last table, where the data file check also finds it.
+// QUEEN.JAS: the tables, the version id right behind the last table, where
+// the data file check also finds it.
 inline std::vector<byte> jasFile(const char *version) {
-	ByteWriter w;
-	w.fill(0, 20);
-	w.be16(2).be16(5).be16(4).be16(6);  // rooms, names, objects, descriptions
-	// objects: name, x, y, description, entry object, room, state, image
-	w.be16(1).be16(220).be16(110).be16(1).be16(0).be16(1).be16(0x0100).be16(0);  // the closed door
-	w.be16(4).be16(300).be16(120).be16(4).be16(4).be16(1).be16(0).be16(0);       // the way to room 2
-	// the guard: a person (image -4) who talks (bit 9), "talk to" by default
-	w.be16(5).be16(150).be16(120).be16(6).be16(0).be16(1).be16(0x0290).be16((uint16)-4);
-	w.be16(2).be16(60).be16(120).be16(2).be16(0).be16(2).be16(1).be16(0);  // the lamp, picked up with grab pose 1
-	w.be16(0).be16(3).be16(4);  // room r owns objects roomData(r) + 1 ...
-	w.be16(0).be16(0);          // room sounds
-	w.be16(2);                  // items: name, description, state, frame, effect description
-	w.be16(3).be16(2).be16(0).be16(1).be16(0);
-	w.be16(0xFFFE).be16(2).be16(0).be16(2).be16(0);
-	w.be16(0);  // graphics
-	// areas: object slots and areas of each room, then the object boxes
-	w.be16(3).be16(2);
-	w.be16(1).be16(0).be16(0).be16(100).be16(140).be16(100).be16(100).be16(0);
-	w.be16(2).be16(100).be16(100).be16(300).be16(140).be16(100).be16(100).be16(0);
-	w.be16(1).be16(1);
-	w.be16(0).be16(0).be16(0).be16(319).be16(149).be16(100).be16(100).be16(0);
-	w.be16(200).be16(40).be16(240).be16(95);
-	w.be16(302).be16(60).be16(319).be16(140);
-	w.be16(170).be16(60).be16(190).be16(99);
-	w.be16(50).be16(50).be16(70).be16(70);
-	// walk-offs: who arrives at the lamp comes in from (10, 120)
-	w.be16(1).be16(4).be16(10).be16(120);
-	w.be16(0);  // object descriptions
-	// commands: verb, subjects, song, set areas/objects/items/conditions,
-	// new image, special action; "open door" and "talk to guard" test and
-	// set conditions
-	w.be16(3);
-	w.be16(1).be16(1).be16(0).be16(kDoorSong).be16(0).be16(0).be16(0).be16(1).be16(0).be16(0);
-	w.be16(8).be16(3).be16(0).be16(0).be16(0).be16(0).be16(0).be16(1).be16(0).be16(0);
-	// "pick up lamp" changes objects and items
-	w.be16(7).be16(4).be16(0).be16(0).be16(0).be16(1).be16(1).be16(0).be16(0).be16(0);
-	w.be16(0).fill(0, 6);                                // area changes: none, one stored record
-	w.be16(1).be16(3).be16(4).be16((uint16)-1);          // object changes: command 3 takes the lamp away
-	w.be16(1).be16(3).be16(2).be16(0);                   // item changes: command 3 gives item 2
-	// conditions: command 1 sets slot 5 to 1 and says description 3, whose
-	// text is Joe's line; command 2 "says" description 5, a dialogue file
-	w.be16(2);
-	w.be16(1).be16((uint16)-kSlotDoorOpened).be16(1).be16(3);
-	w.be16(2).be16((uint16)-kSlotGuardTalked).be16(1).be16(5);
-	w.be16(1);  // entry object: the door, so the game starts in room 1
-	// Furniture of no room (and, for the last two bytes, a second unused
-	// room animation) fills the file up to the version id.
-	size_t left = kJasVersionOffset - w.size() - 2 - 8 - 24 - 2;
-	const unsigned animations = left % 4 ? 0 : 2;
-	left -= animations ? 12 : 6;
-	w.be16((unsigned)(left / 4));
-	for (size_t i = 0; i < left / 4; ++i)
-		w.be16(0).be16(0);
+	QueenFixture::JasTables t;
+	t.rooms = 2;
+	t.names = 5;
+	t.descriptions = 6;
+	t.objects = {
+		{ 1, 220, 110, 1, 0, 1, 0x0100, 0 },  // the closed door
+		{ 4, 300, 120, 4, 4, 1, 0, 0 },       // the way to room 2
+		// the guard: a person (image -4) who talks (bit 9), "talk to" by default
+		{ 5, 150, 120, 6, 0, 1, 0x0290, -4 },
+		{ 2, 60, 120, 2, 0, 2, 1, 0 },  // the lamp, picked up with grab pose 1
+	};
+	t.roomData = { 0, 3, 4 };  // room r owns objects roomData(r) + 1 ...
+	t.items = { { 3, 2, 0, 1, 0 }, { (int16)0xFFFE, 2, 0, 2, 0 } };
+	t.grid = {
+		{ 3, { { 1, 0, 0, 100, 140, 100, 100, 0 }, { 2, 100, 100, 300, 140, 100, 100, 0 } } },
+		{ 1, { { 0, 0, 0, 319, 149, 100, 100, 0 } } },
+	};
+	t.boxes = { { 200, 40, 240, 95 }, { 302, 60, 319, 140 }, { 170, 60, 190, 99 }, { 50, 50, 70, 70 } };
+	// who arrives at the lamp comes in from (10, 120)
+	t.walkOffs = { { 4, 10, 120 } };
+	// "open door" and "talk to guard" test and set conditions; "pick up lamp"
+	// changes objects and items
+	t.commands = {
+		{ 1, 1, 0, kDoorSong, 0, 0, 0, 1, 0, 0 },
+		{ 8, 3, 0, 0, 0, 0, 0, 1, 0, 0 },
+		{ 7, 4, 0, 0, 0, 1, 1, 0, 0, 0 },
+	};
+	t.objectChanges = { { 3, 4, -1 } };  // command 3 takes the lamp away
+	t.itemChanges = { { 3, 2, 0 } };     // command 3 gives item 2
+	// command 1 sets slot 5 to 1 and says description 3, whose text is Joe's
+	// line; command 2 "says" description 5, a dialogue file
+	t.conditions = { { 1, -kSlotDoorOpened, 1, 3 }, { 2, -kSlotGuardTalked, 1, 5 } };
+	t.entryObj = 1;  // the door, so the game starts in room 1
 	// one actor: the guard in room 1, bob 1, name text 1, shown while game
 	// state 0 is 0, colour 5, standing frame 1, at (180, 130), no
 	// animation, bank slot 11 from file text 1
-	w.be16(1).be16(0).be16(1).be16(1);  // actors, their animations, names and files
-	w.be16(1).be16(1).be16(1).be16(0).be16(0).be16(5).be16(1).be16(180).be16(130).be16(0).be16(11).be16(1);
-	w.be16(animations).fill(0, animations ? 12 : 6);
-	EXPECT_EQ(kJasVersionOffset, w.size());
-	w.text(version, 6);
-	return w.bytes();
+	t.actorNames = 1;
+	t.actorFiles = 1;
+	t.actors = { { 1, 1, 1, 0, 0, 5, 1, 180, 130, 0, 11, 1 } };
+	t.version = version;
+	// Furniture of no room (and, for the last two bytes, a second unused
+	// room animation) fills the file up to the version id.
+	QueenFixture::JasLayout bare;
+	QueenFixture::jasBytes(t, &bare);
+	const size_t left = kJasVersionOffset - bare.tablesEnd;
+	if (left % 4)
+		t.graphicAnims.assign(2, { 0, 0, 0 });
+	t.furniture.assign((left - (left % 4 ? 6 : 0)) / 4, { 0, 0 });
+	QueenFixture::JasLayout layout;
+	std::vector<byte> b = QueenFixture::jasBytes(t, &layout);
+	EXPECT_EQ(kJasVersionOffset, layout.tablesEnd);
+	return b;
 }
 
 inline std::vector<byte> textFile() {

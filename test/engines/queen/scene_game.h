@@ -112,47 +112,34 @@ struct SceneTables {
 };
 
 inline std::vector<byte> sceneJas(const SceneTables &t, const char *version, size_t versionOffset, bool withRoomSounds) {
-	ByteWriter w;
-	w.fill(0, 20);
-	const uint16 numObjects = t.numObjects();
-	w.be16(t.rooms).be16(numObjects).be16(numObjects).be16(t.descriptions);
-	for (uint16 i = 1; i <= numObjects; ++i) {
+	QueenFixture::JasTables jas;
+	jas.rooms = t.rooms;
+	jas.names = t.numObjects();
+	jas.descriptions = t.descriptions;
+	for (uint16 i = 1; i <= t.numObjects(); ++i) {
 		const ObjectRecord &o = t.objects[i];
-		w.be16((uint16)o.name).be16(o.x).be16(o.y).be16(o.description).be16((uint16)o.entryObj).be16(o.room).be16(o.state).be16((uint16)o.image);
+		jas.objects.push_back({ o.name, o.x, o.y, o.description, o.entryObj, o.room, o.state, o.image });
 	}
-	const std::vector<uint16> ends = t.roomEnds();
-	for (uint16 r = 0; r <= t.rooms; ++r)
-		w.be16(ends[r]);
-	if (withRoomSounds)
-		for (uint16 r = 0; r < t.rooms; ++r)
-			w.be16(t.roomSounds[r]);
-	w.be16(0);  // items
-	w.be16(0);  // graphics
+	jas.roomData = t.roomEnds();
+	jas.hasRoomSounds = withRoomSounds;
+	jas.roomSounds = t.roomSounds;
 	for (uint16 r = 0; r < t.rooms; ++r) {
-		w.be16(t.zoneCount[r]).be16((unsigned)t.areas[r].size());
+		QueenFixture::JasTables::RoomGrid room = { t.zoneCount[r], {} };
 		for (const AreaRecord &a : t.areas[r])
-			w.be16((uint16)a.neighbourMask).be16((uint16)a.x1).be16((uint16)a.y1).be16((uint16)a.x2).be16((uint16)a.y2).be16(100).be16(100).be16(0);
+			room.areas.push_back({ a.neighbourMask, a.x1, a.y1, a.x2, a.y2, 100, 100, 0 });
+		jas.grid.push_back(room);
 	}
-	for (uint16 i = 1; i <= numObjects; ++i) {
+	for (uint16 i = 1; i <= t.numObjects(); ++i) {
 		const std::vector<int16> &b = t.boxes[i];
-		for (int k = 0; k < 4; ++k)
-			w.be16(b.empty() ? 0 : (uint16)b[k]);
+		jas.boxes.push_back(b.empty() ? QueenFixture::JasTables::Box{ 0, 0, 0, 0 } : QueenFixture::JasTables::Box{ b[0], b[1], b[2], b[3] });
 	}
-	w.be16(0);  // walk-offs
-	w.be16(0);  // object descriptions
-	// Five command tables that count none each store one record.
-	const unsigned recordSizes[5] = { 20, 6, 6, 6, 8 };
-	for (unsigned size : recordSizes) {
-		w.be16(0);
-		w.fill(0, size);
-	}
-	w.be16(t.entryObj);
-	// No furniture, actors or room animations: zero counts and the one
-	// stored animation record follow as the file's zero padding.
-	std::vector<byte> &b = w.bytes();
-	EXPECT_LE(b.size() + 20, versionOffset) << "the tables overrun the version id";
-	b.resize(versionOffset + 6, 0);
-	memcpy(&b[versionOffset], version, 5);
+	jas.entryObj = t.entryObj;
+	jas.version = version;
+	jas.versionBehindTables = false;
+	jas.versionOffset = versionOffset;
+	QueenFixture::JasLayout layout;
+	std::vector<byte> b = QueenFixture::jasBytes(jas, &layout);
+	EXPECT_LE(layout.tablesEnd + 2, versionOffset) << "the tables overrun the version id";
 	return b;
 }
 

@@ -52,25 +52,16 @@ struct WorldTables {
 };
 
 inline std::vector<byte> jasFor(const WorldTables &t) {
-	ByteWriter w;
-	w.fill(0, 20);
-	const uint16 rooms = (uint16)t.roomEnds.size();
-	w.be16(rooms).be16(0).be16((unsigned)t.objects.size()).be16(0);
+	QueenFixture::JasTables jas;
+	jas.rooms = (uint16)t.roomEnds.size();
 	for (const Obj &o : t.objects)
-		w.be16((uint16)o.name).be16(o.x).be16(o.y).be16(0).be16(0).be16(o.room).be16(0).be16((uint16)o.image);
-	w.be16(0);
-	for (uint16 e : t.roomEnds)
-		w.be16(e);
-	for (uint16 i = 0; i < rooms; ++i)
-		w.be16(0);  // room sounds
-	w.be16(0);      // items
-	w.be16((unsigned)t.graphics.size());
+		jas.objects.push_back({ o.name, o.x, o.y, 0, 0, o.room, 0, o.image });
+	jas.roomData.push_back(0);
+	jas.roomData.insert(jas.roomData.end(), t.roomEnds.begin(), t.roomEnds.end());
 	for (const Gfx &g : t.graphics)
-		w.be16((uint16)g.x).be16((uint16)g.y).be16((uint16)g.firstFrame).be16((uint16)g.lastFrame).be16(g.speed);
-	std::vector<byte> &b = w.bytes();
-	b.resize(QueenFixture::kJasVersionOffset + 6, 0);
-	memcpy(&b[QueenFixture::kJasVersionOffset], "PEM10", 6);
-	return b;
+		jas.graphics.push_back({ g.x, g.y, g.firstFrame, g.lastFrame, g.speed });
+	jas.versionBehindTables = false;
+	return QueenFixture::jasBytes(jas);
 }
 
 // A PC bank: frames of w x h, every pixel of frame k is colour k, hotspot

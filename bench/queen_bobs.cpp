@@ -13,7 +13,7 @@
 #include "engines/queen/graphics.h"
 #include "engines/queen/queen.h"
 #include "engines/queen/resource.h"
-#include "test/engines/queen/fixture.h"
+#include "test/engines/queen/game_dir.h"
 
 #include <string.h>
 

@@ -8,7 +8,7 @@
 #include "engines/queen/music.h"
 #include "engines/queen/resource.h"
 #include "sound/mididrv.h"
-#include "test/engines/queen/fixture.h"
+#include "test/engines/queen/game_dir.h"
 #include "test/support/byte_writer.h"
 
 #include <benchmark/benchmark.h>

@@ -24,7 +24,7 @@
 #include "engines/queen/logic.h"
 #include "engines/queen/queen.h"
 #include "sound/mixer.h"
-#include "test/engines/queen/fixture.h"
+#include "test/engines/queen/game_dir.h"
 #include "test/support/byte_writer.h"
 
 #include <string.h>

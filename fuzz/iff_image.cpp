@@ -6,6 +6,7 @@
 
 #include "common/stream.h"
 #include "graphics/iff.h"
+#include "fuzz/fuzz_kit.h"
 
 namespace {
 
@@ -16,10 +17,8 @@ void run(const uint8_t *data, size_t size) {
 	byte *colors = 0;
 	Decoder decoder(in, surface, colors);
 	bool ok = decoder.decode();
-	if (!ok && (surface.pixels || colors))
-		__builtin_trap();
-	if (ok && !colors)
-		__builtin_trap();
+	fuzzCheck(ok || (!surface.pixels && !colors));
+	fuzzCheck(!ok || colors);
 	surface.free();
 	delete[] colors;
 }

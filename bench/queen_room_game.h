@@ -17,7 +17,6 @@
 
 #include "backends/timer/default/default-timer.h"
 #include "base/defaults.h"
-#include "bench/bench_system.h"
 #include "common/config-manager.h"
 #include "common/events.h"
 #include "common/file.h"
@@ -26,6 +25,8 @@
 #include "sound/mixer.h"
 #include "test/engines/queen/game_dir.h"
 #include "test/support/byte_writer.h"
+#include "test/support/engine_env.h"
+#include "test/support/test_system.h"
 
 #include <string.h>
 
@@ -154,13 +155,19 @@ inline std::vector<QueenFixture::Entry> entries() {
 	};
 }
 
-// The benchmarks' platform with a timer manager that never ticks, for the
-// MIDI driver, a save-file manager of the caller's choice, and a mouse that
-// moves now and then, so that the player never counts as idle (an idle
-// player's screen blanks until the next event).
-class RoomGameSystem : public BenchSystem {
+inline TestSystem::Options roomGameSystemOptions() {
+	TestSystem::Options options;
+	// The MIDI driver's tick is installed, never driven.
+	options.runTimersOnDelay = false;
+	return options;
+}
+
+// The kit's platform with a mouse that moves now and then, so that the
+// player never counts as idle (an idle player's screen blanks until the
+// next event).
+class RoomGameSystem : public TestSystem {
 public:
-	RoomGameSystem() : BenchSystem(22050) {}
+	RoomGameSystem() : TestSystem(roomGameSystemOptions()) {}
 	bool pollEvent(Common::Event &event) override {
 		if (++_polls % 64 != 0)
 			return false;
@@ -170,13 +177,8 @@ public:
 		event.mouse.y = 100;
 		return true;
 	}
-	Common::TimerManager *getTimerManager() override { return &_timers; }
-	Common::SaveFileManager *getSavefileManager() override { return _saves; }
-	void setSavefileManager(Common::SaveFileManager *saves) { _saves = saves; }
 
 private:
-	DefaultTimerManager _timers;
-	Common::SaveFileManager *_saves = 0;
 	uint32 _polls = 0;
 };
 
@@ -188,13 +190,10 @@ struct RoomGame {
 		system.setSavefileManager(saves);
 		mixer.setReady(true);
 		system.setMixer(&mixer);
+		resetEngineEnvironment(dir.path());
 		Common::ConfigManager &conf = Common::ConfigManager::instance();
-		conf.loadConfigFile("/nonexistent/zz-queen-room-game.ini");
-		registerDefaults();
 		conf.set("music_driver", "null");
 		conf.set("autosave_period", 0);
-		Common::File::resetDefaultDirectories();
-		Common::File::addDefaultDirectory(dir.path().c_str());
 		dir.writeRebuilt("PEM10", entries());
 		engine = new Queen::QueenEngine(&system);
 		engine->init();

@@ -41,10 +41,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	if (size < 1)
 		return 0;
 	FuzzInput input(data, size);
-	const bool cache = input.frontByte() == 0;
+	const bool fromCache = input.frontByte() == 0;
 	const std::vector<byte> file = input.rest();
 	Common::MemoryReadStream stream(file.data(), (uint32)file.size());
-	Graphics::NewFont *font = cache ? Graphics::NewFont::createFromCache(stream) : Graphics::NewFont::createFromBdf(stream);
+	Graphics::NewFont *font = fromCache ? Graphics::NewFont::createFromCache(stream) : Graphics::NewFont::createFromBdf(stream);
 	if (!font)
 		return 0;
 	exercise(*font);

@@ -18,7 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	const std::vector<byte> file = input.rest();
 	Queen::BankManager bm(0, platform);
 	uint8 *bank = new uint8[size];
-	memcpy(bank, file.data(), file.size());
+	if (!file.empty())
+		memcpy(bank, file.data(), file.size());
 	if (!bm.loadFromBuffer("FUZZ.BBK", 5, bank, (uint32)file.size()))
 		return 0;
 	const uint16 frames = bm.frameCount(5);

@@ -44,8 +44,7 @@ std::vector<byte> commandJas(unsigned numDescriptions) {
 }
 
 TestSystem &commandSystem() {
-	static TestSystem *system = new TestSystem();
-	return *system;
+	return QueenFixture::sharedSystem();
 }
 
 class Recorder : public Queen::CommandHooks {

@@ -109,8 +109,9 @@ private:
 	Common::Event _delayedEvent;
 };
 
-// One system for a whole test program, with a mixer: the program-wide
-// event manager stays bound to the first system that asked for it.
+// One system for the whole test program, with a mixer: the GUI keeps the
+// system it was first made with, so every test that may open a dialog (the
+// console, the journal's) runs on this one.
 PaletteCountingSystem &sharedSystem();
 
 } // namespace QueenFixture

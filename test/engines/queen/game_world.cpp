@@ -189,12 +189,7 @@ bool gameLooksIdle(Queen::QueenEngine *engine) {
 }
 
 TestSystem &gameSystem() {
-	static TestSystem *system = nullptr;
-	if (!system) {
-		system = new TestSystem();
-		system->setMixer(new Audio::Mixer());
-	}
-	return *system;
+	return QueenFixture::sharedSystem();
 }
 
 } // namespace QueenGame

@@ -66,8 +66,7 @@ std::vector<byte> guardDialogue();
 // until the command ends).
 bool gameLooksIdle(Queen::QueenEngine *engine);
 
-// One system for the whole test program, with a mixer: the program-wide
-// event manager stays bound to the first system that asked for it.
+// The system the folder's tests share (see sharedSystem), with its mixer.
 TestSystem &gameSystem();
 
 } // namespace QueenGame

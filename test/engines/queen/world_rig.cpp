@@ -23,8 +23,7 @@ std::vector<byte> solidBank(int frames, int w, int h) {
 }
 
 TestSystem &rigSystem() {
-	static TestSystem *system = new TestSystem();
-	return *system;
+	return QueenFixture::sharedSystem();
 }
 
 WorldRig::WorldRig(const WorldTables &t, std::vector<QueenFixture::Entry> extra)

@@ -5,8 +5,8 @@
 #include <stdint.h>
 
 #include "common/stream.h"
-#include "graphics/imagedec.h"
 #include "fuzz/fuzz_kit.h"
+#include "graphics/imagedec.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	Common::MemoryReadStream in(data, (uint32)size);

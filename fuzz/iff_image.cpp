@@ -5,8 +5,8 @@
 #include <stdint.h>
 
 #include "common/stream.h"
-#include "graphics/iff.h"
 #include "fuzz/fuzz_kit.h"
+#include "graphics/iff.h"
 
 namespace {
 

@@ -30,9 +30,9 @@
 #include "engines/queen/logic.h"
 #include "engines/queen/queen.h"
 #include "engines/queen/resource.h"
+#include "fuzz/fuzz_kit.h"
 #include "sound/mixer.h"
 #include "test/engines/queen/game_dir.h"
-#include "fuzz/fuzz_kit.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <stdlib.h>
 
 #include "common/stream.h"
+#include "fuzz/fuzz_kit.h"
 #include "sound/audiostream.h"
 #include "sound/voc.h"
-#include "fuzz/fuzz_kit.h"
 
 // Where every loaded byte is read to, so that a short buffer shows.
 volatile byte g_sink;

@@ -4,10 +4,10 @@
 #include <stdint.h>
 
 #include "common/stream.h"
+#include "fuzz/fuzz_kit.h"
 #include "sound/aiff.h"
 #include "sound/audiostream.h"
 #include "sound/wave.h"
-#include "fuzz/fuzz_kit.h"
 
 namespace {
 

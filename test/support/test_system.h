@@ -36,8 +36,10 @@
 //   (created on first use) unless setTimerManager gave another one.
 //   tickTimers and delayMillis drive it like the backend's 10 ms timer
 //   thread, on the calling thread.
-// - getEventManager returns what setEventManager gave, else the base's
-//   program-wide manager.
+// - getEventManager returns what setEventManager gave, else an event
+//   manager of this system's own (made as the base makes the program-wide
+//   one, on first use), so that every system of a test program gets its
+//   own events and its own quit state.
 // - getMixer and getSavefileManager return what their setters gave (null at
 //   first); the system never deletes them.
 // - pollEvent writes only the fields of the event's type (the type, kbd for
@@ -266,6 +268,7 @@ private:
 	Common::TimerManager *_timerManager = nullptr;
 	Common::EventManager *_eventManager = nullptr;
 	std::unique_ptr<DefaultTimerManager> _ownTimerManager;
+	std::unique_ptr<Common::EventManager> _ownEventManager;
 	int _outputRate = 22050;
 
 	std::atomic<int> _liveMutexes;

@@ -1,7 +1,7 @@
 // Every graphics mode's scaler on a 320x200 and a 640x480 picture of flat,
 // noisy and game-like content, and at 320x200 on generated pictures that
 // behave like a game's rooms (dithered gradients, detailed shapes, a
-// character on a background), where the scalers' branches see what a
+// character on a background, and a busier room than most), where the scalers' branches see what a
 // player's frames give them. Reports source megapixels per second and the
 // time against a row-by-row copy of the same output size, measured in the
 // same run ("vsCopy": 1.0 is as fast as the copy).
@@ -139,7 +139,7 @@ struct Registration {
 					})->UseManualTime()->Unit(benchmark::kMicrosecond);
 				}
 		for (const ScalerMode &mode : scalerModes)
-			for (int kind = 0; kind < 3; kind++) {
+			for (int kind = 0; kind < RoomPictures::kKindCount; kind++) {
 				const std::string name = std::string(mode.name) + "/320x200/" + RoomPictures::kKindNames[kind];
 				const ScalerFunction scaler = mode.scaler;
 				const int factor = mode.factor;

@@ -2,12 +2,9 @@
 
 #include "common/debug.h"
 #include "graphics/scaler.h"
+#include "graphics/scaler/intern.h"
 
 #include <string.h>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace {
 
@@ -62,33 +59,6 @@ inline __m128i bothDiffer8(__m128i a, __m128i b, __m128i c, __m128i d) {
 	return _mm_andnot_si128(_mm_or_si128(equal8(a, b), equal8(c, d)), _mm_set1_epi32(-1));
 }
 
-// Stores eight blocks of three pixels (a[i], b[i], c[i]) at pixel x of the
-// row, 24 pixels in three vectors. Every output vector takes its lanes
-// 0, 3, 6 from one input, 1, 4, 7 from another and 2, 5 from the third;
-// 32-bit shuffles bring those pixels into place, and only b needs a shift
-// by one pixel first, its pixels arriving at lanes of the other parity.
-inline void storeTriples8(uint8 *row, int x, __m128i a, __m128i b, __m128i c) {
-	const __m128i lanes036 = _mm_setr_epi16(-1, 0, 0, -1, 0, 0, -1, 0);
-	const __m128i lanes147 = _mm_setr_epi16(0, -1, 0, 0, -1, 0, 0, -1);
-	const __m128i lanes25 = _mm_setr_epi16(0, 0, -1, 0, 0, -1, 0, 0);
-	const __m128i bUp = _mm_slli_si128(b, 2), bDown = _mm_srli_si128(b, 2);
-	const __m128i v0 = _mm_or_si128(
-	    _mm_or_si128(_mm_and_si128(_mm_shuffle_epi32(a, _MM_SHUFFLE(1, 0, 0, 0)), lanes036),
-	                 _mm_and_si128(_mm_shuffle_epi32(bUp, _MM_SHUFFLE(1, 1, 0, 0)), lanes147)),
-	    _mm_and_si128(_mm_shuffle_epi32(c, _MM_SHUFFLE(0, 0, 0, 0)), lanes25));
-	const __m128i v1 = _mm_or_si128(
-	    _mm_or_si128(_mm_and_si128(_mm_shuffle_epi32(a, _MM_SHUFFLE(2, 2, 3, 1)), lanes147),
-	                 _mm_and_si128(_mm_shuffle_epi32(bDown, _MM_SHUFFLE(1, 1, 1, 1)), lanes25)),
-	    _mm_and_si128(_mm_shuffle_epi32(c, _MM_SHUFFLE(2, 2, 1, 1)), lanes036));
-	const __m128i v2 = _mm_or_si128(
-	    _mm_or_si128(_mm_and_si128(_mm_shuffle_epi32(a, _MM_SHUFFLE(3, 3, 3, 3)), lanes25),
-	                 _mm_and_si128(_mm_shuffle_epi32(bDown, _MM_SHUFFLE(3, 3, 2, 2)), lanes036)),
-	    _mm_and_si128(_mm_shuffle_epi32(c, _MM_SHUFFLE(3, 3, 2, 2)), lanes147));
-	store8(row, 3 * x, v0);
-	store8(row, 3 * x + 8, v1);
-	store8(row, 3 * x + 16, v2);
-}
-
 // The vector steps of the row kernels below; each returns the first pixel
 // it left to the scalar loop. This one makes the top row of a Scale2x or
 // Scale3x block (the bottom one with the rows exchanged, as below).
@@ -109,7 +79,7 @@ int scaleOuterRow16(uint8 *dst, const uint8 *near, const uint8 *centre, const ui
 			const __m128i nearLeft = load8(near, x - 1), nearRight = load8(near, x + 1);
 			const __m128i middleTakes = _mm_or_si128(_mm_andnot_si128(equal8(p5, nearRight), leftTakes),
 			                                         _mm_andnot_si128(equal8(p5, nearLeft), rightTakes));
-			storeTriples8(dst, x, left, select8(middleTakes, pNear, p5), right);
+			storePixelTriples(dst + 6 * x, left, select8(middleTakes, pNear, p5), right);
 		}
 	}
 	return x;
@@ -129,7 +99,7 @@ int scale3xMiddleRow16(uint8 *dst, const uint8 *above, const uint8 *centre, cons
 		const __m128i rightTakes =
 		    _mm_and_si128(edge, _mm_or_si128(_mm_andnot_si128(equal8(p5, p9), equal8(p6, p2)),
 		                                     _mm_andnot_si128(equal8(p5, p3), equal8(p6, p8))));
-		storeTriples8(dst, x, select8(leftTakes, p4, p5), p5, select8(rightTakes, p6, p5));
+		storePixelTriples(dst + 6 * x, select8(leftTakes, p4, p5), p5, select8(rightTakes, p6, p5));
 	}
 	return x;
 }

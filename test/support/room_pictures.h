@@ -15,13 +15,20 @@
 namespace RoomPictures {
 
 enum Kind {
-	kDitheredGradients,    // sky, sunset glow and ground, dithered between shades
-	kDetailedShapes,       // bricks, a bookshelf, foliage and floor tiles
-	kCharacterOnBackground // a shaded, outlined figure on a softly dithered room
+	kDitheredGradients,     // sky, sunset glow and ground, dithered between shades
+	kDetailedShapes,        // bricks, a bookshelf, foliage and floor tiles
+	kCharacterOnBackground, // a shaded, outlined figure on a softly dithered room
+	kBusyShapes             // the detailed room with dark mortar and speckled bricks
 };
 
-const char *const kKindNames[] = {"dithered", "detailed", "character"};
-const Kind kKinds[] = {kDitheredGradients, kDetailedShapes, kCharacterOnBackground};
+// The detailed room has about the mix of windows the magnifiers meet in the
+// most detailed rooms of a game (a third to a half of the pixels on flat
+// areas, most of the rest in soft shading, a tenth on sharp edges); the busy
+// one has sharp edges on every sixth row and twelfth column, more than a
+// game's rooms have.
+const char *const kKindNames[] = {"dithered", "detailed", "character", "busy"};
+const Kind kKinds[] = {kDitheredGradients, kDetailedShapes, kCharacterOnBackground, kBusyShapes};
+enum { kKindCount = 4 };
 
 // The palette: kRamps ramps of kShades shades each, dark to light.
 enum { kRamps = 8, kShades = 16 };
@@ -139,7 +146,7 @@ inline void paintDitheredGradients(Painter &p) {
 		}
 }
 
-inline void paintDetailedShapes(Painter &p) {
+inline void paintDetailedShapes(Painter &p, bool busy) {
 	Random rnd(20240611);
 	const int w = p.width(), h = p.height(), floorTop = h * 3 / 4;
 	// A brick wall: every brick a shade of its own with a speckle of the
@@ -149,16 +156,23 @@ inline void paintDetailedShapes(Painter &p) {
 			const int row = y / 6, bx = (x + (row & 1) * 6) / 12;
 			const bool mortar = y % 6 == 5 || (x + (row & 1) * 6) % 12 == 11;
 			const int brickShade = 5 + (int)((bx * 7 + row * 13) % 5);
-			const int speckle = rnd.below(4) == 0 ? 1 : 0;
-			p.set(x, y, mortar ? rampColour(kStone, 2) : rampColour(kEarth, brickShade + speckle));
+			const int speckle = rnd.below(busy ? 4 : 32) == 0 ? 1 : 0;
+			if (busy)
+				p.set(x, y, mortar ? rampColour(kStone, 2) : rampColour(kEarth, brickShade + speckle));
+			else
+				p.set(x, y, rampColour(kEarth, mortar ? 4 : 7 + speckle));
 		}
-	// Floor tiles, dithered from back to front.
+	// Floor tiles, dithered from back to front (in the busy room), or a
+	// shade a tile.
 	for (int y = floorTop; y < h; y++)
 		for (int x = 0; x < w; x++) {
 			const int tile = ((x / 16) + ((y - floorTop) / 8)) & 1;
 			const bool seam = x % 16 == 0 || (y - floorTop) % 8 == 0;
 			const int shade = 16 * (tile ? 9 : 6) - 16 * 3 * (y - floorTop) / (h - floorTop);
-			p.set(x, y, seam ? rampColour(kWood, 2) : ditheredShade(tile ? kStone : kWood, shade, x, y));
+			if (busy)
+				p.set(x, y, seam ? rampColour(kWood, 2) : ditheredShade(tile ? kStone : kWood, shade, x, y));
+			else
+				p.set(x, y, rampColour(kWood, seam ? 5 : (shade >> 4) + tile));
 		}
 	// A bookshelf: books of random ramps and heights, two or three pixels
 	// wide, with a light spine line.
@@ -167,7 +181,7 @@ inline void paintDetailedShapes(Painter &p) {
 	for (int shelf = 0; shelf < 3; shelf++) {
 		const int base = h / 10 + (shelf + 1) * (h / 6) - 1;
 		for (int x = shelfX + 2; x < shelfX + shelfW - 4;) {
-			const int bookW = 2 + rnd.below(2), bookH = h / 9 + rnd.below(h / 24 + 1);
+			const int bookW = busy ? 2 + rnd.below(2) : 3 + rnd.below(3), bookH = h / 9 + rnd.below(h / 24 + 1);
 			const int ramp = rnd.below(kRamps), shade = 4 + rnd.below(8);
 			for (int bx = 0; bx < bookW; bx++)
 				for (int y = base - bookH; y < base; y++)
@@ -234,7 +248,8 @@ inline void paintRoom(Kind kind, uint16_t *pixels, int width, int height, int pi
 		paintDitheredGradients(p);
 		break;
 	case kDetailedShapes:
-		paintDetailedShapes(p);
+	case kBusyShapes:
+		paintDetailedShapes(p, kind == kBusyShapes);
 		break;
 	case kCharacterOnBackground:
 		paintCharacterOnBackground(p);

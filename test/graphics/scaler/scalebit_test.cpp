@@ -179,7 +179,7 @@ template<typename Pixel>
 std::vector<Pixel> comparisonPicture(int kind, int width, int height, uint32_t seed) {
 	const int w = width + 2, h = height + 2;
 	std::vector<uint16_t> room(w * h);
-	if (kind < 3) {
+	if (kind < RoomPictures::kKindCount) {
 		// Smaller pictures are the top left of a whole room.
 		const int roomWidth = w > 322 ? w : 322, roomHeight = h > 202 ? h : 202;
 		std::vector<uint16_t> whole(roomWidth * roomHeight);
@@ -188,7 +188,7 @@ std::vector<Pixel> comparisonPicture(int kind, int width, int height, uint32_t s
 			memcpy(&room[y * w], &whole[y * roomWidth], w * sizeof(uint16_t));
 	} else {
 		RoomPictures::Random rnd(seed);
-		const int colours = kind - 1;
+		const int colours = kind - RoomPictures::kKindCount + 2;
 		for (uint16_t &v : room)
 			v = (uint16_t)(0x8421 * rnd.below(colours));
 	}
@@ -232,7 +232,8 @@ TEST(ScaleBitTest, KernelsAgreeWithTheRulesOnRoomAndRandomPictures) {
 	struct Size {
 		int width, height;
 	} sizes[] = {{320, 200}, {1, 2}, {7, 3}, {8, 4}, {9, 2}, {15, 3}, {16, 2}, {17, 5}, {61, 7}};
-	const int kinds = 6; // three room pictures, then 2, 3 and 4 random colours
+	// The room pictures, then random ones of 2, 3 and 4 colours.
+	const int kinds = RoomPictures::kKindCount + 3;
 	for (const Size &size : sizes)
 		for (int kind = 0; kind < kinds; kind++)
 			for (int factor = 2; factor <= 3; factor++) {

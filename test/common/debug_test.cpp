@@ -14,6 +14,13 @@
 #include "gui/debugger.h"
 #include "test/support/test_system.h"
 
+#if defined(__GLIBC__) && defined(NDEBUG)
+// <assert.h> declares the C library's report function only while its
+// assertions are on; the system defines it in every build.
+extern "C" void __assert_fail(const char *assertion, const char *file, unsigned int line,
+                              const char *function) noexcept __attribute__((noreturn));
+#endif
+
 namespace {
 
 // Restores the global level after each test.

@@ -252,11 +252,11 @@ TEST(MP3StreamTest, EveryFramePlaysUpToTheLastAlsoWhenLooping) {
 		{22050, false, 1}, {22050, true, 2}, {22050, false, 400},
 		{44100, false, 1}, {44100, true, 2}, {44100, true, 300},
 	};
-	SoundTempDir dir;
+	TempDir dir("sound");
 	for (const Case &c : cases) {
 		const SilentFrames file(c.rate, c.stereo, c.frames);
 		const std::string name = std::to_string(c.rate) + (c.stereo ? "s" : "m") + std::to_string(c.frames) + ".mp3";
-		dir.write(name, file.data);
+		dir.writeFile(name, file.data);
 		const size_t once = file.samples(c.frames);
 
 		Common::MemoryReadStream source(file.data.data(), (uint32)file.data.size());

@@ -99,6 +99,13 @@ AgiEngine::AgiEngine(OSystem *syst) : Engine(syst) {
 	_dictionary = nullptr;
 	_dictionaryLength = 0;
 	resetCommandArgCounts(_commandArgCount);
+	_currentCommand = 0;
+	memset(_unsupportedReported, 0, sizeof(_unsupportedReported));
+	_curLogic = nullptr;
+	_timerHack = 0;
+	_callDepth = 0;
+	_instructionsSincePause = 0;
+	_logicRunaway = false;
 }
 
 AgiEngine::~AgiEngine() {
@@ -498,6 +505,13 @@ int AgiEngine::runCycle() {
 		key = 0;
 	}
 
+	ViewTableEntry &ego = _game.viewTable[0];
+	if (_game.playerControl && (ego.flags & fEgoMouseWalk)) {
+		ego.direction = (uint8)directionToward(ego.xPos, ego.yPos, ego.motionArg1, ego.motionArg2, ego.stepSize);
+		if (ego.direction == 0)
+			arriveAtDestination(&ego);
+	}
+
 	if (key & 0xFF)
 		setVar(vKey, key & 0xFF);
 
@@ -531,6 +545,7 @@ void AgiEngine::runInterpreterCycle() {
 		setVar(vEgoDir, ego.direction);
 	else
 		ego.direction = getVar(vEgoDir);
+	updateAllMotions();
 
 	int score = getVar(vScore);
 	int soundOn = getFlag(fSoundOn);
@@ -691,6 +706,7 @@ void AgiEngine::waitForTick() {
 		_system->updateScreen();
 	}
 	_lastTickSeen = _tickCounter;
+	_instructionsSincePause = 0;
 }
 
 void AgiEngine::tickTimerProc(void *refCon) {

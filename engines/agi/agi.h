@@ -295,9 +295,10 @@ struct ViewTableEntry {
 	uint8 motionArg4;
 };
 
+// Plain data: the state record is cleared and saved as a whole.
 struct AgiWord {
 	int id;
-	Common::String word;
+	char word[41];
 };
 
 struct AgiController {
@@ -513,6 +514,18 @@ public:
 	void stopUpdate(ViewTableEntry *v);
 	void updateScreenObjects();
 	void updatePositions();
+
+	// Motion.
+	int directionToward(int x0, int y0, int x, int y, int step);
+	void updateAllMotions();
+	void motionWander(ViewTableEntry *v);
+	void motionFollowEgo(ViewTableEntry *v);
+	void moveToPoint(ViewTableEntry *v);
+	void arriveAtDestination(ViewTableEntry *v);
+	bool testPositionBounds(const ViewTableEntry *v);
+	bool testObjectCollision(const ViewTableEntry *v);
+	bool testPriorityAndControl(ViewTableEntry *v);
+	void findFreePosition(ViewTableEntry *v);
 	static bool isEgoEntry(const ViewTableEntry *v) { return v->entry == 0; }
 
 	void unloadPicture(int n);
@@ -551,6 +564,10 @@ public:
 	int _keyAlt;
 	Common::RandomSource *_rnd;
 
+	// The command being run, and which commands without a handler yet have
+	// been reported.
+	int _currentCommand;
+	bool _unsupportedReported[kNumCommands];
 	// The logic record the interpreter runs; call restores it.
 	AgiLogic *_curLogic;
 	int _timerHack;

@@ -19,6 +19,13 @@ enum {
 	kMaxObjects = 255
 };
 
+void copyWord(AgiWord &word, const char *text, size_t n) {
+	if (n > sizeof(word.word) - 1)
+		n = sizeof(word.word) - 1;
+	memcpy(word.word, text, n);
+	word.word[n] = 0;
+}
+
 // A whole file in a zeroed buffer with the padding behind it.
 uint8 *readPaddedFile(Common::File &file, uint32 *length) {
 	uint32 size = file.size();
@@ -195,7 +202,7 @@ int AgiEngine::findWord(const char *text, int *matchedLength) const {
 void AgiEngine::resetParsedWords() {
 	for (int i = 0; i < kMaxWords; i++) {
 		_game.egoWords[i].id = 0;
-		_game.egoWords[i].word.clear();
+		_game.egoWords[i].word[0] = 0;
 	}
 	_game.numEgoWords = 0;
 }
@@ -226,8 +233,8 @@ void AgiEngine::parseInputWords(const char *text) {
 			AgiWord &word = _game.egoWords[_game.numEgoWords++];
 			word.id = kWordUnknown;
 			const char *space = strchr(p, ' ');
-			// The string class takes a length of 0 as "to the end".
-			word.word = !space ? Common::String(p) : (space > p ? Common::String(p, space - p) : Common::String());
+			size_t n = space ? (size_t)(space - p) : strlen(p);
+			copyWord(word, p, n);
 			setVar(vWordNotFound, _game.numEgoWords);
 			p += strlen(p);
 		} else if (id == 0) {
@@ -237,7 +244,7 @@ void AgiEngine::parseInputWords(const char *text) {
 			debugChannel(3, kDebugLevelInput, "ok word (%d)", id);
 			AgiWord &word = _game.egoWords[_game.numEgoWords++];
 			word.id = id;
-			word.word = Common::String(p, w);
+			copyWord(word, p, (size_t)w);
 			p += w;
 		}
 		if (*p) {

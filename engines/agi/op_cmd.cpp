@@ -5,11 +5,13 @@
 #include "common/debug.h"
 #include "engines/agi/agi.h"
 #include "engines/agi/graphics.h"
+#include "engines/agi/interpreter.h"
 #include "engines/agi/opcodes.h"
 #include "engines/agi/picture.h"
 #include "engines/agi/sprite.h"
 
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 namespace Agi {
@@ -45,8 +47,13 @@ void callLogic(AgiEngine *vm, int n) {
 } // End of anonymous namespace
 
 void cmd_unsupported(AgiEngine *vm, const uint8 *p) {
-	// Reached only through the table rows whose commands are not built yet.
-	warning("AGI command not supported yet (logic %d)", vm->_game.lognum);
+	// Reached only through the table rows whose commands are not built yet;
+	// each is reported once.
+	int code = vm->_currentCommand;
+	if (code > 0 && code < kNumCommands && !vm->_unsupportedReported[code]) {
+		vm->_unsupportedReported[code] = true;
+		warning("AGI command %s is not supported yet (logic %d)", kCommandTable[code].name, vm->_game.lognum);
+	}
 }
 
 void cmd_increment(AgiEngine *vm, const uint8 *p) {
@@ -495,6 +502,303 @@ void cmd_setPriBase(AgiEngine *vm, const uint8 *p) {
 
 void cmd_adjEgoMoveToXy(AgiEngine *vm, const uint8 *p) {
 	vm->_game.viewTable[0].flags |= fEgoMouseWalk;
+}
+
+void cmd_draw(AgiEngine *vm, const uint8 *p) {
+	ViewTableEntry *v = object(vm, p[0]);
+	if (!v || (v->flags & fDrawn) || v->ySize <= 0 || v->xSize <= 0)
+		return;
+	debugChannel(4, kDebugLevelScripts, "draw entry %d", v->entry);
+	v->flags |= fUpdating;
+	if (vm->emulatedVersion() >= 0x3000) {
+		vm->setLoop(v, v->currentLoop);
+		vm->setCel(v, v->currentCel);
+	}
+	vm->findFreePosition(v);
+	v->prevX = v->xPos;
+	v->prevY = v->yPos;
+	v->prevCelData = v->celData;
+	vm->_sprites->eraseUpdating();
+	v->flags |= fDrawn;
+	if (vm->featureBits() & kFeatureFanmade)
+		v->flags |= fAnimated;
+	vm->_sprites->blitUpdating();
+	v->flags &= ~fSkipCelUpdate;
+	vm->_sprites->commitBlock(v->xPos, v->yPos - v->ySize + 1, v->xPos + v->xSize - 1, v->yPos);
+	debugChannel(4, kDebugLevelScripts, "vt entry #%d flags = %02x", p[0], v->flags);
+}
+
+void cmd_erase(AgiEngine *vm, const uint8 *p) {
+	ViewTableEntry *v = object(vm, p[0]);
+	if (!v || !(v->flags & fDrawn))
+		return;
+	vm->_sprites->eraseUpdating();
+	if (v->flags & fUpdating) {
+		v->flags &= ~fDrawn;
+	} else {
+		vm->_sprites->eraseNonUpdating();
+		v->flags &= ~fDrawn;
+		vm->_sprites->blitNonUpdating();
+	}
+	vm->_sprites->blitUpdating();
+	vm->_sprites->commitBlock(v->xPos, v->yPos - v->ySize + 1, v->xPos + v->xSize - 1, v->yPos);
+}
+
+void cmd_reposition(AgiEngine *vm, const uint8 *p) {
+	ViewTableEntry *v = object(vm, p[0]);
+	if (!v)
+		return;
+	int dx = (int8)var(vm, p[1]), dy = (int8)var(vm, p[2]);
+	debugChannel(4, kDebugLevelScripts, "dx=%d, dy=%d", dx, dy);
+	v->flags |= fPositionSet;
+	v->xPos = (dx < 0 && -dx > v->xPos) ? 0 : (int16)(v->xPos + dx);
+	v->yPos = (dy < 0 && -dy > v->yPos) ? 0 : (int16)(v->yPos + dy);
+	vm->findFreePosition(v);
+}
+
+void cmd_objectOnWater(AgiEngine *vm, const uint8 *p) {
+	debugChannel(4, kDebugLevelScripts, "p0 = %d", p[0]);
+	if (ViewTableEntry *v = object(vm, p[0]))
+		v->flags |= fOnWater;
+}
+
+void cmd_objectOnLand(AgiEngine *vm, const uint8 *p) {
+	debugChannel(4, kDebugLevelScripts, "p0 = %d", p[0]);
+	if (ViewTableEntry *v = object(vm, p[0]))
+		v->flags |= fOnLand;
+}
+
+void cmd_objectOnAnything(AgiEngine *vm, const uint8 *p) {
+	if (ViewTableEntry *v = object(vm, p[0]))
+		v->flags &= ~(fOnWater | fOnLand);
+}
+
+void cmd_ignoreObjs(AgiEngine *vm, const uint8 *p) {
+	debugChannel(4, kDebugLevelScripts, "p0 = %d", p[0]);
+	if (ViewTableEntry *v = object(vm, p[0]))
+		v->flags |= fIgnoreObjects;
+}
+
+void cmd_observeObjs(AgiEngine *vm, const uint8 *p) {
+	debugChannel(4, kDebugLevelScripts, "p0 = %d", p[0]);
+	if (ViewTableEntry *v = object(vm, p[0]))
+		v->flags &= ~fIgnoreObjects;
+}
+
+void cmd_distance(AgiEngine *vm, const uint8 *p) {
+	ViewTableEntry *a = object(vm, p[0]);
+	ViewTableEntry *b = object(vm, p[1]);
+	if (!a || !b || !(a->flags & fDrawn) || !(b->flags & fDrawn)) {
+		var(vm, p[2]) = 255;
+		return;
+	}
+	int d = abs((a->xPos + a->xSize / 2) - (b->xPos + b->xSize / 2)) + abs(a->yPos - b->yPos);
+	var(vm, p[2]) = (uint8)(d <= 253 ? d : 254);
+}
+
+void cmd_stopCycling(AgiEngine *vm, const uint8 *p) {
+	if (ViewTableEntry *v = object(vm, p[0]))
+		v->flags &= ~fCycling;
+}
+
+void cmd_startCycling(AgiEngine *vm, const uint8 *p) {
+	if (ViewTableEntry *v = object(vm, p[0]))
+		v->flags |= fCycling;
+}
+
+void cmd_normalCycle(AgiEngine *vm, const uint8 *p) {
+	if (ViewTableEntry *v = object(vm, p[0])) {
+		v->cycle = kCycleNormal;
+		v->flags |= fCycling;
+	}
+}
+
+void cmd_endOfLoop(AgiEngine *vm, const uint8 *p) {
+	debugChannel(4, kDebugLevelScripts, "o%d, f%d", p[0], p[1]);
+	if (ViewTableEntry *v = object(vm, p[0])) {
+		v->cycle = kCycleEndOfLoop;
+		v->flags |= fUpdating | fCycling | fSkipCelUpdate;
+		v->motionArg1 = p[1];
+		vm->setFlag(p[1], 0);
+	}
+}
+
+void cmd_reverseCycle(AgiEngine *vm, const uint8 *p) {
+	if (ViewTableEntry *v = object(vm, p[0])) {
+		v->cycle = kCycleReverse;
+		v->flags |= fCycling;
+	}
+}
+
+void cmd_reverseLoop(AgiEngine *vm, const uint8 *p) {
+	debugChannel(4, kDebugLevelScripts, "o%d, f%d", p[0], p[1]);
+	if (ViewTableEntry *v = object(vm, p[0])) {
+		v->cycle = kCycleRevLoop;
+		v->flags |= fUpdating | fCycling | fSkipCelUpdate;
+		v->motionArg1 = p[1];
+		vm->setFlag(p[1], 0);
+	}
+}
+
+void cmd_cycleTime(AgiEngine *vm, const uint8 *p) {
+	if (ViewTableEntry *v = object(vm, p[0]))
+		v->cycleInterval = v->cycleCountdown = var(vm, p[1]);
+}
+
+void cmd_stopMotion(AgiEngine *vm, const uint8 *p) {
+	ViewTableEntry *v = object(vm, p[0]);
+	if (!v)
+		return;
+	v->direction = 0;
+	v->motion = kMotionNormal;
+	if (p[0] == 0) {
+		vm->setVar(vEgoDir, 0);
+		vm->_game.playerControl = 0;
+	}
+}
+
+void cmd_startMotion(AgiEngine *vm, const uint8 *p) {
+	ViewTableEntry *v = object(vm, p[0]);
+	if (!v)
+		return;
+	v->motion = kMotionNormal;
+	if (p[0] == 0) {
+		vm->setVar(vEgoDir, 0);
+		vm->_game.playerControl = 1;
+	}
+}
+
+void cmd_stepSize(AgiEngine *vm, const uint8 *p) {
+	if (ViewTableEntry *v = object(vm, p[0]))
+		v->stepSize = var(vm, p[1]);
+}
+
+void cmd_stepTime(AgiEngine *vm, const uint8 *p) {
+	if (ViewTableEntry *v = object(vm, p[0]))
+		v->stepInterval = v->stepCountdown = var(vm, p[1]);
+}
+
+namespace {
+
+void startMoveTo(AgiEngine *vm, int n, int x, int y, int step, int flag) {
+	ViewTableEntry *v = object(vm, n);
+	if (!v)
+		return;
+	v->motion = kMotionMoveObj;
+	v->motionArg1 = (uint8)x;
+	v->motionArg2 = (uint8)y;
+	v->motionArg3 = v->stepSize;
+	v->motionArg4 = (uint8)flag;
+	if (step)
+		v->stepSize = (uint8)step;
+	vm->setFlag(flag, 0);
+	v->flags |= fUpdating;
+	if (n == 0)
+		vm->_game.playerControl = 0;
+	if (vm->emulatedVersion() > 0x2272)
+		vm->moveToPoint(v);
+}
+
+} // End of anonymous namespace
+
+void cmd_moveObj(AgiEngine *vm, const uint8 *p) {
+	startMoveTo(vm, p[0], p[1], p[2], p[3], p[4]);
+}
+
+void cmd_moveObjV(AgiEngine *vm, const uint8 *p) {
+	startMoveTo(vm, p[0], var(vm, p[1]), var(vm, p[2]), var(vm, p[3]), p[4]);
+}
+
+void cmd_followEgo(AgiEngine *vm, const uint8 *p) {
+	ViewTableEntry *v = object(vm, p[0]);
+	if (!v)
+		return;
+	v->motion = kMotionFollowEgo;
+	v->motionArg1 = p[1] > v->stepSize ? p[1] : v->stepSize;
+	v->motionArg2 = p[2];
+	v->motionArg3 = 0xFF;
+	vm->setFlag(p[2], 0);
+	v->flags |= fUpdating;
+}
+
+void cmd_wander(AgiEngine *vm, const uint8 *p) {
+	ViewTableEntry *v = object(vm, p[0]);
+	if (!v)
+		return;
+	if (p[0] == 0)
+		vm->_game.playerControl = 0;
+	v->motion = kMotionWander;
+	v->flags |= fUpdating;
+}
+
+void cmd_normalMotion(AgiEngine *vm, const uint8 *p) {
+	if (ViewTableEntry *v = object(vm, p[0]))
+		v->motion = kMotionNormal;
+}
+
+void cmd_setDir(AgiEngine *vm, const uint8 *p) {
+	if (ViewTableEntry *v = object(vm, p[0]))
+		v->direction = var(vm, p[1]);
+}
+
+void cmd_getDir(AgiEngine *vm, const uint8 *p) {
+	if (ViewTableEntry *v = object(vm, p[0]))
+		var(vm, p[1]) = v->direction;
+}
+
+void cmd_ignoreBlocks(AgiEngine *vm, const uint8 *p) {
+	debugChannel(4, kDebugLevelScripts, "p0 = %d", p[0]);
+	if (ViewTableEntry *v = object(vm, p[0]))
+		v->flags |= fIgnoreBlocks;
+}
+
+void cmd_observeBlocks(AgiEngine *vm, const uint8 *p) {
+	debugChannel(4, kDebugLevelScripts, "p0 = %d", p[0]);
+	if (ViewTableEntry *v = object(vm, p[0]))
+		v->flags &= ~fIgnoreBlocks;
+}
+
+void cmd_block(AgiEngine *vm, const uint8 *p) {
+	debugChannel(4, kDebugLevelScripts, "x1=%d, y1=%d, x2=%d, y2=%d", p[0], p[1], p[2], p[3]);
+	AgiBlock &b = vm->_game.block;
+	b.active = 1;
+	b.x1 = p[0];
+	b.y1 = p[1];
+	b.x2 = p[2];
+	b.y2 = p[3];
+}
+
+void cmd_unblock(AgiEngine *vm, const uint8 *p) {
+	vm->_game.block.active = 0;
+}
+
+void cmd_addToPic(AgiEngine *vm, const uint8 *p) {
+	vm->_sprites->addToPicture(p[0], p[1], p[2], p[3], p[4], p[5], p[6]);
+}
+
+void cmd_addToPicV(AgiEngine *vm, const uint8 *p) {
+	vm->_sprites->addToPicture(var(vm, p[0]), var(vm, p[1]), var(vm, p[2]), var(vm, p[3]), var(vm, p[4]),
+	                           var(vm, p[5]), var(vm, p[6]));
+}
+
+void cmd_repositionTo(AgiEngine *vm, const uint8 *p) {
+	ViewTableEntry *v = object(vm, p[0]);
+	if (!v)
+		return;
+	v->xPos = p[1];
+	v->yPos = p[2];
+	v->flags |= fPositionSet;
+	vm->findFreePosition(v);
+}
+
+void cmd_repositionToV(AgiEngine *vm, const uint8 *p) {
+	ViewTableEntry *v = object(vm, p[0]);
+	if (!v)
+		return;
+	v->xPos = var(vm, p[1]);
+	v->yPos = var(vm, p[2]);
+	v->flags |= fPositionSet;
+	vm->findFreePosition(v);
 }
 
 } // End of namespace Agi

@@ -293,8 +293,4 @@ void AgiEngine::updateScreenObjects() {
 	}
 }
 
-void AgiEngine::updatePositions() {
-	// Motion and the position checks come with the movement code.
-}
-
 } // End of namespace Agi

@@ -1,0 +1,138 @@
+// Whole fixture games played through the plugin on the headless system.
+
+#include <gtest/gtest.h>
+
+#include "engines/agi/agi.h"
+#include "engines/agi/graphics.h"
+#include "test/engines/agi/agi_rig.h"
+
+#include <string>
+
+using namespace AgiFixture;
+
+namespace {
+
+// A room picture: a white box outline filled with colour 1 inside, and a
+// priority band line at row 100.
+Bytes roomPicture() {
+	return { 0xF0, 0x04, 0xF6, 10, 10, 100, 10, 100, 60, 10, 60, 10, 10, 0xF0, 0x01, 0xF8, 50, 30,
+	         0xF1, 0xF2, 0x0A, 0xF6, 0, 100, 159, 100, 0xFF };
+}
+
+// Logic 0: draws picture 1, shows view 1 at (40, 80) in colour 14, and quits
+// when the player has pressed a key that is not a direction (flag 200 set by
+// the logic once have.key was true).
+GameSpec roomGame(int version = 2) {
+	GameSpec game;
+	game.version = version;
+	Code code;
+	// if (isset(11)) { load.pic(v50=1) draw.pic show.pic ... }
+	code.op({ 0xFF, 0x07, 11, 0xFF });
+	Code block;
+	block.op({ 0x03, 50, 1 })           // assignn(v50, 1)
+	    .op({ 0x18, 50 })                // load.pic(v50)
+	    .op({ 0x19, 50 })                // draw.pic(v50)
+	    .op({ 0x1E, 1 })                 // load.view(1)
+	    .op({ 0x21, 1 })                 // animate.obj(1)
+	    .op({ 0x29, 1, 1 })              // set.view(1, 1)
+	    .op({ 0x25, 1, 40, 80 })         // position(1, 40, 80)
+	    .op({ 0x23, 1 })                 // draw(1)
+	    .op({ 0x1A });                   // show.pic
+	code.op({ (int)(block.bytes.size() & 0xFF), (int)(block.bytes.size() >> 8) });
+	code.bytes.insert(code.bytes.end(), block.bytes.begin(), block.bytes.end());
+	code.op({ 0x65, 1 });                // print(1)
+	code.op({ 0x86, 1 });                // quit(1)
+	code.op({ 0x00 });
+	game.logics[0].code = code.bytes;
+	game.logics[0].messages = { "Hello from the tree." };
+	game.pictures[1] = roomPicture();
+	ViewSpec view;
+	view.loops.push_back({ { solidCel(6, 10, 14) } });
+	view.description = "A small box";
+	game.views[1] = view;
+	game.objects = { { "lamp", 0 }, { "key", 255 } };
+	game.words = { { "look", 20 }, { "tree", 30 }, { "the", 0 } };
+	return game;
+}
+
+class AgiGameTest : public ::testing::Test {};
+
+TEST_F(AgiGameTest, StartsPrintsItsLinesAndQuitsWithZero) {
+	GameRig rig;
+	rig.write(roomGame());
+	testing::internal::CaptureStdout();
+	ASSERT_TRUE(rig.create());
+	int result = rig.play();
+	std::string out = testing::internal::GetCapturedStdout();
+	EXPECT_EQ(0, result);
+	EXPECT_FALSE(rig.system().hitLimit);
+	EXPECT_NE(std::string::npos, out.find(" \nAGI engine ")) << out;
+	EXPECT_NE(std::string::npos, out.find(" is ready.\n"));
+	EXPECT_NE(std::string::npos, out.find("Emulating Sierra AGI v2.917"));
+	EXPECT_NE(std::string::npos, out.find("Loading directory: logdir"));
+	EXPECT_EQ(std::string::npos, out.find("can't open words.tok"));
+}
+
+TEST_F(AgiGameTest, RunsWithoutADictionary) {
+	GameRig rig;
+	GameSpec game = roomGame();
+	game.writeWordsFile = false;
+	rig.write(game);
+	testing::internal::CaptureStdout();
+	ASSERT_TRUE(rig.create());
+	int result = rig.play();
+	std::string out = testing::internal::GetCapturedStdout();
+	EXPECT_EQ(0, result);
+	EXPECT_NE(std::string::npos, out.find("Warning: can't open words.tok")) << out;
+}
+
+TEST_F(AgiGameTest, AGameThatCannotBeOpenedEndsGoWithAnError) {
+	GameRig rig;
+	rig.write(roomGame());
+	unlink((rig.path() + "/picdir").c_str());
+	testing::internal::CaptureStdout();
+	Agi::AgiEngine *vm = rig.create();
+	ASSERT_TRUE(vm);
+	int result = rig.play();
+	std::string out = testing::internal::GetCapturedStdout();
+	EXPECT_NE(0, result);
+	EXPECT_NE(std::string::npos, out.find("Could not open AGI game"));
+}
+
+// The picture and the view on the screen: picture pixels doubled in x,
+// below the minimum print row (0 here).
+void expectRoomScreen(GameRig &rig) {
+	const TestSystem &sys = rig.system();
+	// The outline in colour 4 at picture (10, 10) -> screen (20, 10), (21, 10).
+	EXPECT_EQ(4, sys.screenPixel(20, 10));
+	EXPECT_EQ(4, sys.screenPixel(21, 10));
+	// The fill inside the box.
+	EXPECT_EQ(1, sys.screenPixel(100, 30));
+	// Outside the box the cleared picture is white.
+	EXPECT_EQ(15, sys.screenPixel(2, 150));
+	// The view's cel: 6 x 10 at x 40, baseline 80 -> picture columns 40-45,
+	// rows 71-80 -> screen columns 80-91.
+	EXPECT_EQ(14, sys.screenPixel(80, 75));
+	EXPECT_EQ(14, sys.screenPixel(91, 80));
+	EXPECT_NE(14, sys.screenPixel(92, 75));
+}
+
+TEST_F(AgiGameTest, LogicZeroDrawsItsPictureAndAView) {
+	for (int version : { 2, 3 }) {
+		SCOPED_TRACE(version);
+		GameRig rig;
+		GameSpec game = roomGame(version);
+		// Stay in the room: no quit until the limit.
+		game.logics[0].code.resize(game.logics[0].code.size() - 3);
+		game.logics[0].code.push_back(0x00);
+		rig.write(game, version == 3 ? 0x3149 : 0x2917);
+		testing::internal::CaptureStdout();
+		ASSERT_TRUE(rig.create());
+		rig.play(1000);
+		testing::internal::GetCapturedStdout();
+		EXPECT_TRUE(rig.system().hitLimit);
+		expectRoomScreen(rig);
+	}
+}
+
+} // namespace

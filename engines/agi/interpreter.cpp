@@ -435,7 +435,16 @@ bool AgiEngine::evaluateCondition(int n) {
 			orTest = true;
 			continue;
 		}
+		if (code == kCodeIf) {
+			end = true;
+			continue;
+		}
 		if (code == kCodeReturn || code >= kNumTests) {
+			// A code that is no test ends the list as true. The block starts
+			// after the list's own end, not after this byte.
+			while (_curLogic->currentIP < _curLogic->size && codeByte(_curLogic->currentIP) != kCodeIf)
+				_curLogic->currentIP += skipTestAt(_curLogic->currentIP);
+			_curLogic->currentIP++;
 			end = true;
 			continue;
 		}

@@ -102,6 +102,13 @@ AgiEngine::AgiEngine(OSystem *syst) : Engine(syst) {
 	_currentCommand = 0;
 	memset(_unsupportedReported, 0, sizeof(_unsupportedReported));
 	_curLogic = nullptr;
+	memset(&_stringRequest, 0, sizeof(_stringRequest));
+	_predictiveResult[0] = 0;
+	_expansion[0] = 0;
+	_expansionLength = 0;
+	_expansionFull = false;
+	_getStringText[0] = 0;
+	_getStringPos = 0;
 	_timerHack = 0;
 	_callDepth = 0;
 	_instructionsSincePause = 0;
@@ -362,16 +369,6 @@ void AgiEngine::unloadSound(int n) {
 	_game.dirSound[n].flags &= ~kResLoaded;
 }
 
-void AgiEngine::drawStatusLine() {
-}
-
-void AgiEngine::drawInputPrompt() {
-}
-
-void AgiEngine::showMessageAndWait(const char *text) {
-	warning("%s", text);
-}
-
 // Drawing log.
 
 void AgiEngine::clearDrawingLog() {
@@ -485,7 +482,7 @@ int AgiEngine::runCycle() {
 		_game.ver = -1;
 	}
 
-	int key = keyQueueEmpty() ? 0 : takeKey();
+	int key = pollKeyboard();
 
 	if (featureBits() & kFeatureAgiMouse) {
 		setVar(vMouseX, _mouse.x / 2);
@@ -515,22 +512,36 @@ int AgiEngine::runCycle() {
 	if (key & 0xFF)
 		setVar(vKey, key & 0xFF);
 
-	switch (_game.inputMode) {
-	case kInputNormal:
-	case kInputGetString:
-	case kInputNone:
-		// The input line, controllers and the menu come with the keyboard
-		// handling; until then a key is remembered for have.key.
-		if (key)
-			_game.keypress = key;
-		if (_game.inputMode == kInputGetString)
+	for (bool again = true; again;) {
+		again = false;
+		switch (_game.inputMode) {
+		case kInputNormal:
+			if (!handleControllerKey(key) && key && _game.inputEnabled) {
+				handleInputLineKey(key);
+				// Escape opens the menu, which takes this cycle at once.
+				if (key == KEY_ESCAPE) {
+					key = 0;
+					again = true;
+				}
+			}
+			break;
+		case kInputGetString:
+			handleControllerKey(key);
+			handleGetStringKey(key);
 			setVar(vKey, 0);
-		break;
-	case kInputMenu:
-		_gfx->flushUpdateArea();
-		return 0;
-	default:
-		break;
+			break;
+		case kInputMenu:
+			menuKeyHandler(key);
+			_gfx->flushUpdateArea();
+			return 0;
+		case kInputNone:
+			handleControllerKey(key);
+			if (key)
+				_game.keypress = key;
+			break;
+		default:
+			break;
+		}
 	}
 
 	_gfx->flushUpdateArea();
@@ -843,6 +854,15 @@ void AgiEngine::handleEvents() {
 			break;
 		}
 	}
+}
+
+// The menus come with their own part of the engine; until then the menu
+// mode gives the game back at once.
+void AgiEngine::menuKeyHandler(int key) {
+	popInputMode();
+}
+
+void AgiEngine::enableAllMenuItems() {
 }
 
 void AgiEngine::attachConsole() {

@@ -311,6 +311,12 @@ struct AgiObject {
 	Common::String name;
 };
 
+struct AgiWindow {
+	int active;
+	int x1, y1, x2, y2;
+	uint8 *buffer;
+};
+
 struct AgiBlock {
 	int active;
 	int x1, y1, x2, y2;
@@ -345,6 +351,8 @@ struct AgiGame {
 	uint8 priTable[kPictureHeight];
 	uint32 msgBoxTicks;
 	AgiBlock block;
+	AgiWindow window;
+	int hasWindow;  // the dialogue flag
 	int gfxMode;
 	char cursorChar;
 	unsigned int colorFg;
@@ -453,6 +461,8 @@ public:
 	void handleEvents();
 	int convertKey(const Common::Event &event);
 	void attachConsole();
+	void menuKeyHandler(int key);
+	void enableAllMenuItems();
 	bool isKeyWaiting();
 	int readKey();
 	void waitForTick();
@@ -538,7 +548,40 @@ public:
 	// Text and the status line.
 	void drawStatusLine();
 	void drawInputPrompt();
-	void showMessageAndWait(const char *text);
+	int showMessageAndWait(const char *text);
+
+	// Text output, message windows, the status line and the prompt.
+	void printTextAt(const char *text, int offset, int x, int y, int width, int fg, int bg, bool greyed, bool flush);
+	void printMessageAt(const char *text, int firstLineColumn, int column, int row, int width, int fg, int bg, bool greyed);
+	const char *expandMessage(const char *text);
+	char *wrapText(const char *text, int &width);
+	void clearTextRows(int row1, int row2, int colour);
+	void flushTextRows(int row1, int row2);
+	void printStatusText(const char *format, ...);
+	void openWindow(int x1, int y1, int x2, int y2);
+	void restoreWindowBackground();
+	void closeWindow();
+	void drawMessageBox(const char *text, int row, int column, int width);
+	int printMessage(const char *text, int row, int column, int width);
+	int chooseFromBox(const char *text, const char *const *buttons, int count);
+	// The message the logic runs under number m (from 1), or null.
+	const char *logicMessage(int m) const;
+
+	// Keyboard, controllers and the input line.
+	int pollKeyboard();
+	bool handleControllerKey(int key);
+	void handleInputLineKey(int key);
+	void beginGetString(int column, int row, int maxLength, int stringNumber);
+	void handleGetStringKey(int key);
+	int waitForEnterOrEscape();
+	int waitForAnyKey();
+	void clearKeyQueue();
+	bool predictiveDialog();
+
+	struct GetStringRequest {
+		int column, row, maxLength, stringNumber;
+	} _stringRequest;
+	char _predictiveResult[kMaxStringLen + 1];
 
 	// Drawing log.
 	void clearDrawingLog();
@@ -604,6 +647,16 @@ private:
 	int _keyQueueEnd;
 	int _previousInputMode;
 	bool _timerInstalled;
+
+	void appendExpansion(const char *text, int depth);
+	void expandInto(const char *text, int depth);
+	void drawCursorAt(int column, int row);
+
+	char _expansion[768];
+	int _expansionLength;
+	bool _expansionFull;
+	char _getStringText[kMaxStringLen + 1];
+	int _getStringPos;
 
 	uint8 *_dictionary;
 	uint32 _dictionaryLength;

@@ -173,6 +173,7 @@ void cmd_drawPic(AgiEngine *vm, const uint8 *p) {
 void cmd_showPic(AgiEngine *vm, const uint8 *p) {
 	debugChannel(6, kDebugLevelScripts, "=== show pic ===");
 	vm->setFlag(fOutputMode, 0);
+	vm->closeWindow();
 	vm->_picture->showPicture();
 	vm->_game.pictureShown = 1;
 	debugChannel(6, kDebugLevelScripts, "--- end of show pic ---");
@@ -415,11 +416,15 @@ void cmd_configureScreen(AgiEngine *vm, const uint8 *p) {
 }
 
 void cmd_preventInput(AgiEngine *vm, const uint8 *p) {
+	debugChannel(4, kDebugLevelInput | kDebugLevelScripts, "no input");
 	vm->pushInputMode(kInputNone);
+	vm->_game.inputEnabled = 0;
 }
 
 void cmd_acceptInput(AgiEngine *vm, const uint8 *p) {
+	debugChannel(4, kDebugLevelInput | kDebugLevelScripts, "input normal");
 	vm->pushInputMode(kInputNormal);
+	vm->_game.inputEnabled = 1;
 }
 
 void cmd_random(AgiEngine *vm, const uint8 *p) {
@@ -435,12 +440,7 @@ void cmd_programControl(AgiEngine *vm, const uint8 *p) {
 
 void cmd_playerControl(AgiEngine *vm, const uint8 *p) {
 	vm->_game.playerControl = 1;
-}
-
-void cmd_quit(AgiEngine *vm, const uint8 *p) {
-	vm->stopSound();
-	if (p[0] || vm->commandArgCount(134) == 0)
-		vm->_game.quitProgNow = 1;
+	vm->_game.viewTable[0].motion = kMotionNormal;
 }
 
 void cmd_setGameId(AgiEngine *vm, const uint8 *p) {

@@ -377,8 +377,30 @@ void SpriteLists::addToPicture(int view, int loop, int cel, int x, int y, int pr
 }
 
 void SpriteLists::showObjectView(int view) {
-	// Shown through the message window, which comes with the text output.
-	_vm->loadGameResource(kResourceView, view);
+	enum { kObjectViewTop = 112, kObjectViewPriority = 15 };
+	AgiGame &game = _vm->_game;
+	if (view < 0 || view >= kMaxDirs || _vm->loadGameResource(kResourceView, view) != errOK || !game.sbuf)
+		return;
+	const AgiView &v = game.views[view];
+	if (v.numLoops < 1 || !v.loops[0].cels || v.loops[0].numCels < 1)
+		return;
+	const AgiCel *cel = &v.loops[0].cels[0];
+	Sprite s;
+	s.entry = nullptr;
+	s.xPos = (int16)((kPictureWidth - cel->width) / 2);
+	s.yPos = kObjectViewTop;
+	s.xSize = cel->width;
+	s.ySize = cel->height;
+	s.buffer = poolAlloc(s.xSize * s.ySize);
+	if (!s.buffer)
+		return;
+	saveBackground(&s);
+	blitCel(s.xPos, s.yPos, kObjectViewPriority, cel);
+	commitBlock(s.xPos, s.yPos, s.xPos + cel->width - 1, s.yPos + cel->height - 1);
+	_vm->showMessageAndWait(v.description);
+	restoreBackground(&s);
+	commitBlock(s.xPos, s.yPos, s.xPos + cel->width - 1, s.yPos + cel->height - 1);
+	poolRelease(s.buffer);
 }
 
 } // End of namespace Agi

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engines/agi/agi.h"
+#include "common/events.h"
 #include "engines/agi/graphics.h"
 #include "test/engines/agi/agi_rig.h"
 
@@ -62,6 +63,7 @@ TEST_F(AgiGameTest, StartsPrintsItsLinesAndQuitsWithZero) {
 	rig.write(roomGame());
 	testing::internal::CaptureStdout();
 	ASSERT_TRUE(rig.create());
+	rig.at(500, [&] { rig.key(Common::KEYCODE_RETURN, 13); });
 	int result = rig.play();
 	std::string out = testing::internal::GetCapturedStdout();
 	EXPECT_EQ(0, result);
@@ -80,9 +82,11 @@ TEST_F(AgiGameTest, RunsWithoutADictionary) {
 	rig.write(game);
 	testing::internal::CaptureStdout();
 	ASSERT_TRUE(rig.create());
+	rig.at(500, [&] { rig.key(Common::KEYCODE_RETURN, 13); });
 	int result = rig.play();
 	std::string out = testing::internal::GetCapturedStdout();
 	EXPECT_EQ(0, result);
+	EXPECT_FALSE(rig.system().hitLimit);
 	EXPECT_NE(std::string::npos, out.find("Warning: can't open words.tok")) << out;
 }
 
@@ -133,6 +137,120 @@ TEST_F(AgiGameTest, LogicZeroDrawsItsPictureAndAView) {
 		EXPECT_TRUE(rig.system().hitLimit);
 		expectRoomScreen(rig);
 	}
+}
+
+// The message window of print(1): "Hello from the tree." is 20 characters,
+// so the box is 176 x 24 pixels, centred at (68, 76); its fill starts 2
+// pixels in, its red frame 2 pixels further.
+struct WindowProbe {
+	bool white, frame, text;
+};
+
+WindowProbe probeWindow(const TestSystem &sys) {
+	WindowProbe p;
+	p.white = sys.screenPixel(71, 79) == 15 && sys.screenPixel(240, 96) == 15;
+	p.frame = sys.screenPixel(72, 80) == 4 && sys.screenPixel(239, 95) == 4 && sys.screenPixel(150, 80) == 4;
+	int black = 0;
+	for (int y = 84; y < 92; y++)
+		for (int x = 76; x < 76 + 8 * 20; x++)
+			black += sys.screenPixel(x, y) == 0;
+	p.text = black > 40;
+	return p;
+}
+
+TEST_F(AgiGameTest, PrintShowsTheDescrambledMessageUntilReturn) {
+	GameRig rig;
+	rig.write(roomGame());
+	testing::internal::CaptureStdout();
+	ASSERT_TRUE(rig.create());
+	WindowProbe shown = {}, after = {};
+	std::string message;
+	rig.at(400, [&] {
+		shown = probeWindow(rig.system());
+		message = rig.engine()->_game.logics[0].texts[0];
+	});
+	rig.at(500, [&] { rig.key(Common::KEYCODE_RETURN, 13); });
+	int result = rig.play();
+	testing::internal::GetCapturedStdout();
+	after = probeWindow(rig.system());
+	EXPECT_EQ(0, result);
+	EXPECT_TRUE(shown.white);
+	EXPECT_TRUE(shown.frame);
+	EXPECT_TRUE(shown.text);
+	// Closing the window puts the room back.
+	EXPECT_FALSE(after.frame);
+	EXPECT_EQ(1, rig.system().screenPixel(100, 30));
+	EXPECT_EQ("Hello from the tree.", message);
+}
+
+// Logic 0 of the typing game: the command line and the status line on,
+// maximum score 150; "look tree" sets flag 100 and quits.
+GameSpec typingGame() {
+	GameSpec game;
+	Code init;
+	init.op({ 0x03, 7, 150 })   // assignn(v7, 150)
+	    .op({ 0x78 })            // accept.input
+	    .op({ 0x70 })            // status.line.on
+	    .op({ 0x72, 0, 1 })      // set.string(0, message 1)
+	    .op({ 0x6F, 0, 22, 0 }); // configure.screen(0, 22, 0)
+	Code code;
+	code.op({ 0xFF, 0x07, 11, 0xFF, (int)init.bytes.size(), 0 });
+	code.bytes.insert(code.bytes.end(), init.bytes.begin(), init.bytes.end());
+	code.op({ 0xFF, 0x0E, 2, 20, 0, 30, 0, 0xFF, 4, 0, 0x0C, 100, 0x86, 1 });
+	code.op({ 0x00 });
+	game.logics[0].code = code.bytes;
+	game.logics[0].messages = { ">" };
+	game.words = { { "look", 20 }, { "tree", 30 } };
+	return game;
+}
+
+std::string screenText(const TestSystem &sys, int row, const Agi::GraphicsManager *gfx) {
+	// Reads a text row back by matching each cell against the font.
+	std::string s;
+	for (int col = 0; col < 40; col++) {
+		char best = '?';
+		for (int ch = 0x20; ch < 0x7F; ch++) {
+			const uint8 *g = gfx->glyph((uint8)ch);
+			bool same = true;
+			for (int y = 0; y < 8 && same; y++)
+				for (int x = 0; x < 8 && same; x++) {
+					bool on = (g[y] & (0x80 >> x)) != 0;
+					bool black = sys.screenPixel(col * 8 + x, row * 8 + y) == 0;
+					same = on == black;
+				}
+			if (same) {
+				best = (char)ch;
+				break;
+			}
+		}
+		s += best;
+	}
+	return s;
+}
+
+TEST_F(AgiGameTest, TypedWordsAreSaidAndTheStatusLineShowsTheScore) {
+	GameRig rig;
+	rig.write(typingGame());
+	testing::internal::CaptureStdout();
+	Agi::AgiEngine *vm = rig.create();
+	ASSERT_TRUE(vm);
+	std::string status;
+	rig.at(300, [&] { status = screenText(rig.system(), 0, vm->_gfx); });
+	uint32 t = 400;
+	for (char c : std::string("look tree")) {
+		rig.at(t, [&rig, c] { rig.key(c, (uint16)c); });
+		t += 60;
+	}
+	rig.at(t + 100, [&] { rig.key(Common::KEYCODE_RETURN, 13); });
+	int result = rig.play();
+	testing::internal::GetCapturedStdout();
+	EXPECT_EQ(0, result);
+	EXPECT_FALSE(rig.system().hitLimit);
+	EXPECT_EQ(1, vm->getFlag(100));
+	// The score part padded to 17, 13 spaces, "Sound:", "on " and a space.
+	EXPECT_EQ(std::string(" Score:0 of 150  ") + std::string(13, ' ') + "Sound:on  ", status);
+	EXPECT_EQ(40u, status.size());
+	EXPECT_STREQ("look tree", (const char *)vm->_game.echoBuffer);
 }
 
 } // namespace

@@ -253,4 +253,75 @@ TEST_F(AgiGameTest, TypedWordsAreSaidAndTheStatusLineShowsTheScore) {
 	EXPECT_STREQ("look tree", (const char *)vm->_game.echoBuffer);
 }
 
+// A room with ego in it: the new-room block draws picture 1, puts ego (view
+// 1, 6 x 10) at (130, 100) in the first room and gives the player control;
+// touching the right border goes to room 2. A block rectangle spans x 0-100.
+GameSpec walkingGame() {
+	GameSpec game = roomGame();
+	Code enter;
+	enter.op({ 0x03, 50, 1 }).op({ 0x18, 50 }).op({ 0x19, 50 })  // picture 1
+	    .op({ 0x1E, 1 }).op({ 0x29, 0, 1 })                       // load.view(1), set.view(0, 1)
+	    .op({ 0xFF, 0x01, 0, 1, 0xFF, 4, 0 }).op({ 0x25, 0, 130, 100 })  // room 1: position(0, 130, 100)
+	    .op({ 0x21, 0 }).op({ 0x23, 0 })                           // animate.obj(0), draw(0)
+	    .op({ 0x5A, 0, 0, 100, 167 })                             // block(0, 0, 100, 167)
+	    .op({ 0x1A });                                            // show.pic
+	Code code;
+	code.op({ 0xFF, 0x07, 11, 0xFF, 4, 0, 0x0D, 11, 0x12, 1 });  // first cycle: reset(11), new.room(1)
+	code.op({ 0xFF, 0x07, 5, 0xFF, (int)enter.bytes.size(), 0 });
+	code.bytes.insert(code.bytes.end(), enter.bytes.begin(), enter.bytes.end());
+	code.op({ 0xFF, 0x01, 2, 2, 0xFF, 2, 0, 0x12, 2 });  // if (v2 == 2) new.room(2)
+	code.op({ 0x00 });
+	game.logics[0].code = code.bytes;
+	game.logics[1].code = { 0x00 };
+	game.logics[2].code = { 0x00 };
+	return game;
+}
+
+TEST_F(AgiGameTest, ArrowKeysWalkEgoToBlocksTheHorizonAndTheNextRoom) {
+	struct Case {
+		const char *name;
+		int keycode;
+		int x, y, room, direction;
+	};
+	const Case cases[] = {
+		{ "left to the block", Common::KEYCODE_LEFT, 100, 100, 1, 0 },
+		{ "up to the horizon", Common::KEYCODE_UP, 130, 37, 1, 1 },
+		{ "right into room 2", Common::KEYCODE_RIGHT, -1, 100, 2, 3 },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		GameRig rig;
+		rig.write(walkingGame());
+		testing::internal::CaptureStdout();
+		Agi::AgiEngine *vm = rig.create();
+		ASSERT_TRUE(vm);
+		int x = 0, y = 0, room = -1, previous = -1;
+		int screenAtEgo = -1;
+		rig.at(300, [&] { rig.key(c.keycode, 0); });
+		rig.at(9000, [&] {
+			const Agi::ViewTableEntry &ego = vm->_game.viewTable[0];
+			x = ego.xPos;
+			y = ego.yPos;
+			room = vm->getVar(Agi::vCurRoom);
+			previous = vm->getVar(Agi::vPrevRoom);
+			// One row above the baseline: row 100 holds a priority line in front of ego.
+			screenAtEgo = rig.system().screenPixel(2 * ego.xPos, ego.yPos - 1);
+		});
+		rig.play(9100);
+		testing::internal::GetCapturedStdout();
+		if (c.x >= 0)
+			EXPECT_EQ(c.x, x);
+		EXPECT_EQ(c.y, y);
+		EXPECT_EQ(c.room, room);
+		if (c.room == 2) {
+			EXPECT_EQ(1, previous);
+			// Entering from the left border and walking on.
+			EXPECT_LT(x, 100);
+		} else {
+			// Ego is on the screen where it stands.
+			EXPECT_EQ(14, screenAtEgo);
+		}
+	}
+}
+
 } // namespace

@@ -16,6 +16,7 @@
 #include "engines/agi/interpreter.h"
 #include "engines/agi/loader.h"
 #include "engines/agi/picture.h"
+#include "engines/agi/sound.h"
 #include "engines/agi/sprite.h"
 
 #include <stdio.h>
@@ -92,6 +93,7 @@ AgiEngine::AgiEngine(OSystem *syst) : Engine(syst) {
 	_gfx = nullptr;
 	_picture = nullptr;
 	_sprites = nullptr;
+	_sound = nullptr;
 	_renderMode = Common::kRenderEGA;
 	_soundEmulation = 0;
 	_cycleCounter = 0;
@@ -120,6 +122,9 @@ AgiEngine::~AgiEngine() {
 	// The tick counter is the module's; a later engine starts it again.
 	if (_timerInstalled)
 		_timerManager->removeTimerProc(tickTimerProc);
+	if (_sound)
+		_sound->deinitSound();
+	delete _sound;
 	delete _sprites;
 	delete _picture;
 	if (_gfx) {
@@ -161,6 +166,7 @@ void AgiEngine::setUp() {
 	}
 
 	_gfx = new GraphicsManager(this);
+	_sound = new SoundMgr(this, _mixer);
 	_picture = new PictureDecoder(this, _gfx);
 	_sprites = new SpriteLists(this, _gfx);
 
@@ -173,6 +179,7 @@ void AgiEngine::setUp() {
 	_game.sbuf = (uint8 *)calloc(kPictureWidth * kPictureHeight, 1);
 
 	_gfx->initScreen();
+	_sound->initSound();
 
 	if (!_timerInstalled)
 		_timerInstalled = _timerManager->installTimerProc(tickTimerProc, kTickPeriodMicros, nullptr);
@@ -351,18 +358,30 @@ void AgiEngine::unloadPicture(int n) {
 		_picture->unloadPicture(n);
 }
 
-// Sound resources are kept for the sound manager, which plays them.
+void AgiEngine::startSound(int n, int doneFlag) {
+	if (_sound)
+		_sound->startSound(n, doneFlag);
+}
+
 void AgiEngine::stopSound() {
+	if (_sound)
+		_sound->stopSound();
 }
 
 int AgiEngine::prepareSound(int n) {
+	debugChannel(3, kDebugLevelSound, "(%d)", n);
+	AgiSound &sound = _game.sounds[n];
+	if (sound.data && sound.length >= 2 && (sound.data[0] | (sound.data[1] << 8)) == kSoundSample)
+		SoundMgr::convertSample(sound.data, sound.length);
 	return errOK;
 }
 
 void AgiEngine::unloadSound(int n) {
 	if (n < 0 || n >= kMaxDirs || !(_game.dirSound[n].flags & kResLoaded))
 		return;
-	stopSound();
+	// The audio thread may be reading this sound: it lets go first.
+	if (_sound)
+		_sound->releaseSound(n);
 	free(_game.sounds[n].data);
 	_game.sounds[n].data = nullptr;
 	_game.sounds[n].length = 0;
@@ -476,6 +495,8 @@ int AgiEngine::playGameLoop() {
 int AgiEngine::runCycle() {
 	_gfx->waitForTick();
 	updateClock();
+	if (_sound)
+		_sound->update();
 
 	if (_game.ver == 0) {
 		showMessageAndWait("Warning: game CRC not listed, assuming AGI version 2.917.");

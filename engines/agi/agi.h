@@ -22,6 +22,7 @@ class AgiLoader;
 class GraphicsManager;
 class PictureDecoder;
 class SpriteLists;
+class SoundMgr;
 
 enum ResourceType {
 	kResourceLogic = 1,
@@ -540,7 +541,8 @@ public:
 
 	void unloadPicture(int n);
 
-	// Sound (the sound manager is not built yet: these keep the sound flags).
+	// Sound.
+	void startSound(int n, int doneFlag);
 	void stopSound();
 	int prepareSound(int n);
 	void unloadSound(int n);
@@ -621,6 +623,7 @@ public:
 	GraphicsManager *_gfx;
 	PictureDecoder *_picture;
 	SpriteLists *_sprites;
+	SoundMgr *_sound;
 
 	static uint32 _tickCounter;
 	static uint32 _lastTickSeen;

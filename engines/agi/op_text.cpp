@@ -419,3 +419,15 @@ void cmd_showObjV(AgiEngine *vm, const uint8 *p) {
 }
 
 } // End of namespace Agi
+
+namespace Agi {
+
+void cmd_sound(AgiEngine *vm, const uint8 *p) {
+	vm->startSound(p[0], p[1]);
+}
+
+void cmd_stopSound(AgiEngine *vm, const uint8 *p) {
+	vm->stopSound();
+}
+
+} // End of namespace Agi

@@ -15,6 +15,7 @@
 #include "engines/agi/graphics.h"
 #include "engines/agi/interpreter.h"
 #include "engines/agi/loader.h"
+#include "engines/agi/menu.h"
 #include "engines/agi/picture.h"
 #include "engines/agi/sound.h"
 #include "engines/agi/sprite.h"
@@ -94,6 +95,7 @@ AgiEngine::AgiEngine(OSystem *syst) : Engine(syst) {
 	_picture = nullptr;
 	_sprites = nullptr;
 	_sound = nullptr;
+	_menu = nullptr;
 	_renderMode = Common::kRenderEGA;
 	_soundEmulation = 0;
 	_cycleCounter = 0;
@@ -134,6 +136,7 @@ AgiEngine::~AgiEngine() {
 	delete _gfx;
 	free(_game.sbuf);
 	freeDrawingLog();
+	delete _menu;
 	delete _loader;
 	delete _rnd;
 	Common::clearEngineDebugLevels();
@@ -252,6 +255,8 @@ int AgiEngine::runGameWithRestarts() {
 		shutdownGame();
 	} while (result == errRestartGame);
 
+	delete _menu;
+	_menu = nullptr;
 	freeDrawingLog();
 	return result;
 }
@@ -273,6 +278,8 @@ int AgiEngine::initGameState() {
 	memset(_game.viewTable, 0, sizeof(_game.viewTable));
 
 	resetParsedWords();
+	if (!_menu)
+		_menu = new Menu(this, _gfx, _picture);
 	initPriorityTable();
 	for (int i = 0; i < kMaxStrings; i++)
 		_game.strings[i][0] = 0;
@@ -877,13 +884,16 @@ void AgiEngine::handleEvents() {
 	}
 }
 
-// The menus come with their own part of the engine; until then the menu
-// mode gives the game back at once.
 void AgiEngine::menuKeyHandler(int key) {
-	popInputMode();
+	if (_menu)
+		_menu->menuKeyHandler(key);
+	else
+		popInputMode();
 }
 
 void AgiEngine::enableAllMenuItems() {
+	if (_menu)
+		_menu->enableAllItems();
 }
 
 void AgiEngine::attachConsole() {

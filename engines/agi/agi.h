@@ -23,6 +23,7 @@ class GraphicsManager;
 class PictureDecoder;
 class SpriteLists;
 class SoundMgr;
+class Menu;
 
 enum ResourceType {
 	kResourceLogic = 1,
@@ -585,6 +586,13 @@ public:
 	} _stringRequest;
 	char _predictiveResult[kMaxStringLen + 1];
 
+	// The inventory screen.
+	void showInventory();
+	void drawInventoryItem(int position, int fg, int bg);
+	int drawInventoryItems();
+	int inventoryItemAtMouse();
+	void selectInventoryItem(int count);
+
 	// Drawing log.
 	void clearDrawingLog();
 	void freeDrawingLog();
@@ -624,6 +632,8 @@ public:
 	PictureDecoder *_picture;
 	SpriteLists *_sprites;
 	SoundMgr *_sound;
+	Menu *_menu;
+	Common::Array<uint8> _inventory;
 
 	static uint32 _tickCounter;
 	static uint32 _lastTickSeen;

@@ -5,6 +5,7 @@
 #include "common/debug.h"
 #include "engines/agi/agi.h"
 #include "engines/agi/graphics.h"
+#include "engines/agi/menu.h"
 #include "engines/agi/opcodes.h"
 #include "engines/agi/picture.h"
 #include "engines/agi/sprite.h"
@@ -428,6 +429,49 @@ void cmd_sound(AgiEngine *vm, const uint8 *p) {
 
 void cmd_stopSound(AgiEngine *vm, const uint8 *p) {
 	vm->stopSound();
+}
+
+} // End of namespace Agi
+
+namespace Agi {
+
+namespace {
+
+const char *menuText(AgiEngine *vm, int m) {
+	debugChannel(4, kDebugLevelScripts, "text %02x of %02x", m, vm->_curLogic ? vm->_curLogic->numTexts : 0);
+	return vm->logicMessage(m);
+}
+
+} // End of anonymous namespace
+
+void cmd_setMenu(AgiEngine *vm, const uint8 *p) {
+	if (const char *text = menuText(vm, p[0]))
+		vm->_menu->addMenu(text);
+}
+
+void cmd_setMenuItem(AgiEngine *vm, const uint8 *p) {
+	if (const char *text = menuText(vm, p[0]))
+		vm->_menu->addMenuItem(text, p[1]);
+}
+
+void cmd_submitMenu(AgiEngine *vm, const uint8 *p) {
+	vm->_menu->submitMenus();
+}
+
+void cmd_enableItem(AgiEngine *vm, const uint8 *p) {
+	vm->_menu->setItemsOfController(p[0], true);
+}
+
+void cmd_disableItem(AgiEngine *vm, const uint8 *p) {
+	vm->_menu->setItemsOfController(p[0], false);
+}
+
+void cmd_menuInput(AgiEngine *vm, const uint8 *p) {
+	vm->pushInputMode(kInputMenu);
+}
+
+void cmd_status(AgiEngine *vm, const uint8 *p) {
+	vm->showInventory();
 }
 
 } // End of namespace Agi

@@ -10,6 +10,7 @@
 #include "sound/mixer.h"
 #include "engines/agi/agi.h"
 #include "engines/agi/detection.h"
+#include "engines/agi/graphics.h"
 
 #include <algorithm>
 #include <dirent.h>
@@ -162,6 +163,29 @@ int GameRig::play(uint32 limitMillis) {
 	int result = _engine ? _engine->go() : -1;
 	_system.limitMillis = 0;
 	return result;
+}
+
+std::string readTextRow(const TestSystem &sys, int row, const Agi::GraphicsManager *gfx, int ink) {
+	std::string s;
+	for (int col = 0; col < 40; col++) {
+		char best = '?';
+		for (int ch = 0x20; ch < 0x7F; ch++) {
+			const uint8 *g = gfx->glyph((uint8)ch);
+			bool same = true;
+			for (int y = 0; y < 8 && same; y++)
+				for (int x = 0; x < 8 && same; x++) {
+					bool on = (g[y] & (0x80 >> x)) != 0;
+					bool inked = sys.screenPixel(col * 8 + x, row * 8 + y) == ink;
+					same = on == inked;
+				}
+			if (same) {
+				best = (char)ch;
+				break;
+			}
+		}
+		s += best;
+	}
+	return s;
 }
 
 } // namespace AgiFixture

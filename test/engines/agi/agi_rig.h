@@ -26,6 +26,7 @@ class Mixer;
 
 namespace Agi {
 class AgiEngine;
+class GraphicsManager;
 struct AgiGameDescription;
 }
 
@@ -104,6 +105,10 @@ private:
 	std::string _file;
 	std::vector<AgiSystem::Step> _steps;
 };
+
+// Reads a text row of the screen back by matching each cell against the
+// font, black ink on any other colour; '?' for a cell that matches nothing.
+std::string readTextRow(const TestSystem &sys, int row, const Agi::GraphicsManager *gfx, int ink = 0);
 
 } // namespace AgiFixture
 

@@ -204,30 +204,6 @@ GameSpec typingGame() {
 	return game;
 }
 
-std::string screenText(const TestSystem &sys, int row, const Agi::GraphicsManager *gfx) {
-	// Reads a text row back by matching each cell against the font.
-	std::string s;
-	for (int col = 0; col < 40; col++) {
-		char best = '?';
-		for (int ch = 0x20; ch < 0x7F; ch++) {
-			const uint8 *g = gfx->glyph((uint8)ch);
-			bool same = true;
-			for (int y = 0; y < 8 && same; y++)
-				for (int x = 0; x < 8 && same; x++) {
-					bool on = (g[y] & (0x80 >> x)) != 0;
-					bool black = sys.screenPixel(col * 8 + x, row * 8 + y) == 0;
-					same = on == black;
-				}
-			if (same) {
-				best = (char)ch;
-				break;
-			}
-		}
-		s += best;
-	}
-	return s;
-}
-
 TEST_F(AgiGameTest, TypedWordsAreSaidAndTheStatusLineShowsTheScore) {
 	GameRig rig;
 	rig.write(typingGame());
@@ -235,7 +211,7 @@ TEST_F(AgiGameTest, TypedWordsAreSaidAndTheStatusLineShowsTheScore) {
 	Agi::AgiEngine *vm = rig.create();
 	ASSERT_TRUE(vm);
 	std::string status;
-	rig.at(300, [&] { status = screenText(rig.system(), 0, vm->_gfx); });
+	rig.at(300, [&] { status = readTextRow(rig.system(), 0, vm->_gfx); });
 	uint32 t = 400;
 	for (char c : std::string("look tree")) {
 		rig.at(t, [&rig, c] { rig.key(c, (uint16)c); });

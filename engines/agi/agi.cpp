@@ -87,6 +87,7 @@ AgiEngine::AgiEngine(OSystem *syst) : Engine(syst) {
 	_drawingLog = nullptr;
 	_drawingLogCapacity = _drawingLogCount = 0;
 	_allowSynthetic = 0;
+	_firstSlot = 0;
 	_previousInputMode = -1;
 
 	_gameDescription = nullptr;
@@ -306,6 +307,13 @@ int AgiEngine::initGameState() {
 		result = _loader->loadWords("words.tok");
 	if (result == errOK)
 		result = loadGameResource(kResourceLogic, 0);
+
+	Common::ConfigManager &conf = Common::ConfigManager::instance();
+	if (result == errOK && conf.hasKey("save_slot")) {
+		char name[256];
+		snprintf(name, sizeof(name), "%s.%03d", _target.c_str(), conf.getInt("save_slot"));
+		loadGame(name, false);
+	}
 	return result;
 }
 

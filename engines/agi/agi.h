@@ -593,6 +593,18 @@ public:
 	int inventoryItemAtMouse();
 	void selectInventoryItem(int count);
 
+	// Saved games.
+	int saveGame(const char *fileName, const char *description);
+	int loadGame(const char *fileName, bool checkId = true);
+	const char *makeSaveFileName(int line);
+	void readSlotDescription(int line, char *description, bool showEmpty);
+	int selectSlot();
+	int saveGameDialog();
+	int restoreGameDialog();
+	int quickSave();
+	int quickRestore();
+	int _firstSlot;
+
 	// Drawing log.
 	void clearDrawingLog();
 	void freeDrawingLog();
@@ -664,6 +676,8 @@ private:
 	void appendExpansion(const char *text, int depth);
 	void expandInto(const char *text, int depth);
 	void drawCursorAt(int column, int row);
+	void applySaveImage(void *image);
+	void drawSlotList(char descriptions[][40], int active);
 
 	char _expansion[768];
 	int _expansionLength;

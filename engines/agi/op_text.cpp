@@ -475,3 +475,21 @@ void cmd_status(AgiEngine *vm, const uint8 *p) {
 }
 
 } // End of namespace Agi
+
+namespace Agi {
+
+void cmd_saveGame(AgiEngine *vm, const uint8 *p) {
+	if (vm->_game.simpleSave)
+		vm->quickSave();
+	else
+		vm->saveGameDialog();
+}
+
+void cmd_restoreGame(AgiEngine *vm, const uint8 *p) {
+	if (vm->_game.simpleSave)
+		vm->quickRestore();
+	else
+		vm->restoreGameDialog();
+}
+
+} // End of namespace Agi

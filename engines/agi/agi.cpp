@@ -11,12 +11,14 @@
 #include "graphics/cursorman.h"
 #include "sound/mididrv.h"
 #include "sound/mixer.h"
+#include "engines/agi/console.h"
 #include "engines/agi/detection.h"
 #include "engines/agi/graphics.h"
 #include "engines/agi/interpreter.h"
 #include "engines/agi/loader.h"
 #include "engines/agi/menu.h"
 #include "engines/agi/picture.h"
+#include "engines/agi/predictive.h"
 #include "engines/agi/sound.h"
 #include "engines/agi/sprite.h"
 
@@ -97,6 +99,10 @@ AgiEngine::AgiEngine(OSystem *syst) : Engine(syst) {
 	_sprites = nullptr;
 	_sound = nullptr;
 	_menu = nullptr;
+	_console = nullptr;
+	_predictiveDictionary = nullptr;
+	_predictiveNode = nullptr;
+	_predictiveWordIndex = 0;
 	_renderMode = Common::kRenderEGA;
 	_soundEmulation = 0;
 	_cycleCounter = 0;
@@ -140,6 +146,8 @@ AgiEngine::~AgiEngine() {
 	delete _menu;
 	delete _loader;
 	delete _rnd;
+	delete _console;
+	delete _predictiveDictionary;
 	Common::clearEngineDebugLevels();
 }
 
@@ -169,6 +177,7 @@ void AgiEngine::setUp() {
 		                                                                                    : Common::kRenderEGA;
 	}
 
+	_console = new Console(this);
 	_gfx = new GraphicsManager(this);
 	_sound = new SoundMgr(this, _mixer);
 	_picture = new PictureDecoder(this, _gfx);
@@ -749,6 +758,8 @@ void AgiEngine::waitForTick() {
 		handleEvents();
 		if (_game.quitProgNow)
 			break;
+		if (_console && _console->isAttached())
+			_console->onFrame();
 		_system->delayMillis(10);
 		_system->updateScreen();
 	}
@@ -905,7 +916,12 @@ void AgiEngine::enableAllMenuItems() {
 }
 
 void AgiEngine::attachConsole() {
-	// The debug console comes with its own commands.
+	if (_console)
+		_console->attach();
+}
+
+GUI::Debugger *AgiEngine::getDebugger() {
+	return _console;
 }
 
 } // End of namespace Agi

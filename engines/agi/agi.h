@@ -24,6 +24,9 @@ class PictureDecoder;
 class SpriteLists;
 class SoundMgr;
 class Menu;
+class Console;
+class PredictiveDictionary;
+struct PredictiveNode;
 
 enum ResourceType {
 	kResourceLogic = 1,
@@ -435,6 +438,7 @@ public:
 
 	int init() override;
 	int go() override;
+	GUI::Debugger *getDebugger() override;
 
 	// The detection row of the running game.
 	const AgiGameDescription *gameDescription() const { return _gameDescription; }
@@ -580,6 +584,13 @@ public:
 	int waitForAnyKey();
 	void clearKeyQueue();
 	bool predictiveDialog();
+	bool runPredictiveInput();
+	bool matchPredictiveCode();
+	PredictiveDictionary *_predictiveDictionary;
+	const PredictiveNode *_predictiveNode;
+	Common::String _predictiveCode;
+	Common::String _predictiveWord;
+	int _predictiveWordIndex;
 
 	struct GetStringRequest {
 		int column, row, maxLength, stringNumber;
@@ -645,6 +656,7 @@ public:
 	SpriteLists *_sprites;
 	SoundMgr *_sound;
 	Menu *_menu;
+	Console *_console;
 	Common::Array<uint8> _inventory;
 
 	static uint32 _tickCounter;

@@ -47,9 +47,8 @@ void AgiEngine::clearKeyQueue() {
 		readKey();
 }
 
-// The predictive input dialog comes with its own part of the engine.
 bool AgiEngine::predictiveDialog() {
-	return false;
+	return runPredictiveInput();
 }
 
 bool AgiEngine::handleControllerKey(int key) {

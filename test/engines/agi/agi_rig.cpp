@@ -153,6 +153,17 @@ void GameRig::key(int keycode, uint16 ascii, byte flags) {
 	_system.pushEvent(TestSystem::keyUp(keycode, ascii ? ascii : (uint16)keycode, flags));
 }
 
+void GameRig::tap(int x, int y) {
+	_system.pushEvent(TestSystem::mouseEvent(Common::kEventMouseMove, (int16)x, (int16)y));
+	_system.pushEvent(TestSystem::mouseEvent(Common::kEventLeftButtonDown, (int16)x, (int16)y));
+	_system.pushEvent(TestSystem::mouseEvent(Common::kEventLeftButtonUp, (int16)x, (int16)y));
+}
+
+void GameRig::startScript(uint32 limitMillis) {
+	_system.script(_steps);
+	_system.limitMillis = limitMillis;
+}
+
 void GameRig::quit() {
 	_system.pushEvent(TestSystem::simpleEvent(Common::kEventQuit));
 }

@@ -86,6 +86,9 @@ public:
 	void at(uint32 ms, std::function<void()> act) { _steps.push_back({ ms, std::move(act) }); }
 	void key(int keycode, uint16 ascii = 0, byte flags = 0);
 	void quit();
+	void tap(int x, int y);
+	// Starts the steps without go, for a test that drives the engine itself.
+	void startScript(uint32 limitMillis = 20000);
 	// Runs go with the steps; returns its result.
 	int play(uint32 limitMillis = 20000);
 

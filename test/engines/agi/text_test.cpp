@@ -246,6 +246,7 @@ TEST(AgiKeyboardTest, PlatformKeysBecomeTheEnginesCodes) {
 		Common::Event e = TestSystem::keyDown(c.keycode, c.ascii, c.flags);
 		e.synthetic = c.synthetic;
 		r.rig.system().pushEvent(e);
+		r.rig.system().pushEvent(TestSystem::keyUp(c.keycode, c.ascii, c.flags));
 		r.vm->handleEvents();
 		ASSERT_FALSE(r.vm->keyQueueEmpty());
 		EXPECT_EQ(c.expected, r.vm->takeKey());
@@ -262,6 +263,7 @@ TEST(AgiKeyboardTest, PlatformKeysBecomeTheEnginesCodes) {
 	EXPECT_EQ(Agi::KEY_STATIONARY, r.vm->convertKey(repeat));
 	// Control+D opens the console and queues nothing.
 	r.rig.system().pushEvent(TestSystem::keyDown('d', 4, Common::KBD_CTRL));
+	r.rig.system().pushEvent(TestSystem::keyUp('d', 4, Common::KBD_CTRL));
 	r.vm->handleEvents();
 	EXPECT_TRUE(r.vm->keyQueueEmpty());
 }

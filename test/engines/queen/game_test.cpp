@@ -23,6 +23,9 @@
 #include "engines/queen/queen.h"
 #include "engines/queen/sound.h"
 #include "test/engines/queen/game_fixture.h"
+#include "test/support/engine_env.h"
+#include "test/support/game_driver.h"
+#include "test/support/temp_dir.h"
 
 #include <deque>
 #include <memory>
@@ -51,77 +54,55 @@ const Point kDoorStand = { 220, 110 };
 class QueenGameTest : public ::testing::Test {
 protected:
 	void SetUp() override {
+		resetEngineEnvironment(_game.path());
 		Common::ConfigManager &conf = Common::ConfigManager::instance();
-		conf.loadConfigFile("/nonexistent/zz-queen-game-test.ini");
-		registerDefaults();
-		Common::File::resetDefaultDirectories();
-		Common::File::addDefaultDirectory(_game.path().c_str());
-		char pattern[] = "/tmp/zz-queen-saves-XXXXXX";
-		if (mkdtemp(pattern))
-			_saveDir = pattern;
-		conf.set("savepath", _saveDir.c_str(), Common::ConfigManager::kTransientDomain);
+		conf.set("savepath", _saves.c_str(), Common::ConfigManager::kTransientDomain);
 		conf.set("music_driver", "adlib", Common::ConfigManager::kTransientDomain);
-		_system.setSavefileManager(&_saves);
+		_system.setSavefileManager(&_saveManager);
 		_system.setEventManager(nullptr);
-		_system.script({});
-		_system.onDelay = nullptr;
-		_system.hitLimit = false;
-		_system.limitMillis = 0;
 	}
 	void TearDown() override {
-		_engine.reset();
-		_system.engine = nullptr;
-		_system.onDelay = nullptr;
+		endEngine();
 		_system.setSavefileManager(nullptr);
 		_system.setEventManager(nullptr);
 		Common::File::resetDefaultDirectories();
-		removeDirectory(_saveDir);
 	}
 
 	void writeGame(const char *version = "CEM10", byte compression = 0) {
 		_game.writeRebuilt(version, gameEntries(version, compression), compression);
 	}
 
-	GameList detect() {
-		std::unique_ptr<EnginePluginRecord> record(Queen::registerPlugin());
-		FilesystemNodeList files;
-		FilesystemNode(Common::String(_game.path().c_str())).listDir(files, FilesystemNode::kListAll);
-		return record->_df(files);
-	}
+	GameList detect() { return GameDriver::detect(Queen::registerPlugin, _game.path()); }
 
 	// The engine as the program makes it: created by the plugin, then
 	// initialised.
 	Queen::QueenEngine *createEngine() {
-		std::unique_ptr<EnginePluginRecord> record(Queen::registerPlugin());
-		Engine *engine = nullptr;
-		EXPECT_EQ(kPluginNoError, record->_ef(&_system, &engine));
-		_engine.reset(static_cast<Queen::QueenEngine *>(engine));
-		if (_engine)
-			EXPECT_EQ(0, _engine->init());
-		return _engine.get();
+		_engine = static_cast<Queen::QueenEngine *>(_driver.start(Queen::registerPlugin, _game.path()));
+		EXPECT_NE(nullptr, _engine) << _driver.lastError();
+		Queen::QueenEngine *engine = _engine;
+		_driver.setQuitAction([engine] { engine->quitGame(); });
+		_driver.setIdleCheck([engine] { return gameLooksIdle(engine); });
+		return _engine;
+	}
+	void endEngine() {
+		_driver.endEngine();
+		_engine = nullptr;
 	}
 
 	// Runs go over the script; the script's last step should quit.
-	void play(std::vector<GameSystem::Step> steps, uint32 limitMillis = 120000) {
+	void play(std::vector<GameDriver::Step> steps, uint32 limitMillis = 120000) {
 		ASSERT_TRUE(_engine);
-		_system.engine = _engine.get();
-		_system.hitLimit = false;
-		_system.limitMillis = _system.getMillis() + limitMillis;
-		_system.script(std::move(steps));
-		EXPECT_EQ(0, _engine->go());
-		EXPECT_FALSE(_system.hitLimit) << "the script did not end in time";
-		EXPECT_TRUE(_system.scriptDone());
-		_system.limitMillis = 0;
-		_system.engine = nullptr;
+		const GameDriver::Result result = _driver.play(std::move(steps), limitMillis);
+		EXPECT_EQ(0, result.goResult);
+		EXPECT_FALSE(result.hitLimit) << "the script did not end in time: " << result.failure;
+		EXPECT_TRUE(result.scriptDone) << result.failure;
 	}
 
-	GameSystem::Step idle(std::function<void()> act) { return _system.whenIdle(std::move(act)); }
-	GameSystem::Step clickAt(Point p) {
-		return idle([this, p] { _system.click(p.x, p.y); });
+	GameDriver::Step idle(std::function<void()> act) { return _driver.whenIdle(std::move(act)); }
+	GameDriver::Step clickAt(Point p) {
+		return idle([this, p] { _driver.click(p.x, p.y); });
 	}
-	GameSystem::Step quit() {
-		return idle([this] { _system.quitGame(); });
-	}
+	GameDriver::Step quit() { return _driver.quitWhenIdle(); }
 
 	Point joe() const {
 		const Queen::Bob *b = _engine->graphics()->bob(0);
@@ -129,10 +110,11 @@ protected:
 	}
 
 	QueenFixture::QueenGameDir _game;
-	std::string _saveDir;
-	DefaultSaveFileManager _saves;
-	GameSystem &_system = gameSystem();
-	std::unique_ptr<Queen::QueenEngine> _engine;
+	TempDir _saves{ "queen-saves" };
+	DefaultSaveFileManager _saveManager;
+	TestSystem &_system = gameSystem();
+	GameDriver _driver{ _system };
+	Queen::QueenEngine *_engine = nullptr;
 };
 
 TEST_F(QueenGameTest, TheDirectoryIsDetectedAsTheGame) {
@@ -165,7 +147,7 @@ TEST_F(QueenGameTest, StartsAndShowsTheFirstRoomWithThePanel) {
 		idle([&] {
 			screen.assign(_system.screen(), _system.screen() + 320 * 200);
 			palette.assign(_system.palette(), _system.palette() + 256 * 4);
-			_system.quitGame();
+			_driver.quit();
 		}),
 	});
 	ASSERT_EQ(320u * 200u, screen.size());
@@ -211,7 +193,7 @@ TEST_F(QueenGameTest, JoeWalksToAClickAlongTheAreas) {
 	// standing ones from JOE_B.BBK's frames 1, 3 and 5 (161, 163, 165).
 	std::set<int> walkColours;
 	std::vector<int> standing;
-	_system.onDelay = [&] {
+	_driver.setEveryWait([&] {
 		if (!_engine->graphics())
 			return;
 		const Point p = joe();
@@ -223,7 +205,7 @@ TEST_F(QueenGameTest, JoeWalksToAClickAlongTheAreas) {
 			for (int i = 0; i < 320 * 150; ++i)
 				if (_system.screen()[i] >= 101 && _system.screen()[i] <= 130)
 					walkColours.insert(_system.screen()[i]);
-	};
+	});
 	auto record = [&] {
 		ends.push_back(joe());
 		standing.push_back(_system.screenPixel(joe().x, joe().y - 12));
@@ -263,18 +245,18 @@ TEST_F(QueenGameTest, WalkingThroughTheExitEntersTheNextRoom) {
 	createEngine();
 	Point leftAt = { -1, -1 };
 	int roomWhenLeaving = 0;
-	_system.onDelay = [&] {
+	_driver.setEveryWait([&] {
 		if (_engine->logic() && _engine->logic()->currentRoom() == 1 && _engine->logic()->newRoom() == 2) {
 			leftAt = joe();
 			roomWhenLeaving = _engine->logic()->currentRoom();
 		}
-	};
+	});
 	std::vector<byte> screen;
 	play({
 		clickAt({ 310, 100 }),
 		idle([&] {
 			screen.assign(_system.screen(), _system.screen() + 320 * 200);
-			_system.quitGame();
+			_driver.quit();
 		}),
 	});
 	// Joe reached the exit's point before the room changed, then came in
@@ -315,7 +297,7 @@ TEST_F(QueenGameTest, OpeningTheDoorSetsTheStateAndJoeSaysItWithItsVoice) {
 		uint32 speechStart = 0, speechEnd = 0;
 		bool textShown = false;
 		int speechPeak = 0;
-		_system.onDelay = [&] {
+		_driver.setEveryWait([&] {
 			for (int y = 0; y < 200; ++y)
 				if (strstr(_engine->display()->textAt(y).c_str(), kDoorSays))
 					textShown = true;
@@ -324,8 +306,8 @@ TEST_F(QueenGameTest, OpeningTheDoorSetsTheStateAndJoeSaysItWithItsVoice) {
 			if (!speechStart)
 				speechStart = _system.getMillis();
 			speechEnd = _system.getMillis();
-			speechPeak = std::max(speechPeak, _system.peak);
-		};
+			speechPeak = std::max(speechPeak, _driver.peak());
+		});
 		Point stood = { -1, -1 };
 		int musicPeak = 0;
 		std::vector<std::string> sentences;
@@ -333,28 +315,28 @@ TEST_F(QueenGameTest, OpeningTheDoorSetsTheStateAndJoeSaysItWithItsVoice) {
 		auto sentence = [&] { sentences.push_back(_engine->display()->textAt(151).c_str()); };
 		play({
 			idle([&] { hover(kDoor); }),
-			_system.after(300, [&] {
+			_driver.after(300, [&] {
 				sentence();
-				_system.click(kVerbOpen.x, kVerbOpen.y);
+				_driver.click(kVerbOpen.x, kVerbOpen.y);
 			}),
 			// Off the panel first: a pointer that leaves a verb for an object
 			// within one frame leaves the bare verb on the line.
-			_system.after(300, [&] {
+			_driver.after(300, [&] {
 				sentence();
 				hover({ 150, 20 });
 			}),
-			_system.after(300, [&] { hover(kDoor); }),
-			_system.after(300, [&] {
+			_driver.after(300, [&] { hover(kDoor); }),
+			_driver.after(300, [&] {
 				sentence();
-				_system.click(kDoor.x, kDoor.y);
+				_driver.click(kDoor.x, kDoor.y);
 			}),
 			idle([&] {
 				stood = joe();
-				_system.peak = 0;
+				_driver.resetPeak();
 			}),
-			_system.after(1000, [&] {
-				musicPeak = _system.peak;
-				_system.quitGame();
+			_driver.after(1000, [&] {
+				musicPeak = _driver.peak();
+				_driver.quit();
 			}),
 		});
 		// The sentence line as the player built it.
@@ -382,8 +364,8 @@ TEST_F(QueenGameTest, OpeningTheDoorSetsTheStateAndJoeSaysItWithItsVoice) {
 		EXPECT_EQ(31, pc->music()->currentSong());
 		EXPECT_EQ(kDoorSong, pc->lastOverride());
 		EXPECT_GT(musicPeak, 500);
-		_engine.reset();
-		_system.onDelay = nullptr;
+		endEngine();
+		_driver.setEveryWait(nullptr);
 	}
 }
 
@@ -395,7 +377,7 @@ TEST_F(QueenGameTest, TalkingToTheGuardRunsHisDialogue) {
 	std::vector<std::string> shown;
 	std::vector<std::string> last(200);
 	std::vector<std::string> panel;
-	_system.onDelay = [&] {
+	_driver.setEveryWait([&] {
 		for (int y = 0; y < 200; ++y) {
 			std::string t = _engine->display()->textAt(y).c_str();
 			if (t != last[y]) {
@@ -404,17 +386,17 @@ TEST_F(QueenGameTest, TalkingToTheGuardRunsHisDialogue) {
 					shown.push_back(t);
 			}
 		}
-	};
+	});
 	play({
-		idle([&] { _system.key('t', 't'); }),  // the "talk to" key
-		_system.after(300, [&] { _system.pushEvent(TestSystem::mouseEvent(Common::kEventMouseMove, 150, 20)); }),
-		_system.after(300, [&] { _system.click(180, 80); }),
+		idle([&] { _driver.key('t', 't'); }),  // the "talk to" key
+		_driver.after(300, [&] { _system.pushEvent(TestSystem::mouseEvent(Common::kEventMouseMove, 150, 20)); }),
+		_driver.after(300, [&] { _driver.click(180, 80); }),
 		// The options on the panel: "Ask" in its first row.
 		{ [&] { return _engine->display()->textAt(166) == "Leave"; },
 			[&] {
 				panel.push_back(_engine->display()->textAt(156).c_str());
 				panel.push_back(_engine->display()->textAt(166).c_str());
-				_system.click(50, 160);
+				_driver.click(50, 160);
 			} },
 		quit(),
 	});
@@ -445,7 +427,7 @@ TEST_F(QueenGameTest, EscapeEndsTheDialogueAndJoeSaysSo) {
 	bool guardSpoke = false;
 	std::vector<std::string> shown;
 	std::vector<std::string> last(200);
-	_system.onDelay = [&] {
+	_driver.setEveryWait([&] {
 		for (int y = 0; y < 200; ++y) {
 			std::string t = _engine->display()->textAt(y).c_str();
 			if (t != last[y]) {
@@ -454,15 +436,15 @@ TEST_F(QueenGameTest, EscapeEndsTheDialogueAndJoeSaysSo) {
 					shown.push_back(t);
 			}
 		}
-	};
+	});
 	play({
 		// A right click takes the guard's default verb, "talk to".
 		clickAt({ 150, 20 }),
-		idle([&] { _system.click(180, 80, true); }),
+		idle([&] { _driver.click(180, 80, true); }),
 		{ [&] { return !shown.empty() && shown.back() == "Hello there."; },
 			[&] {
 				guardSpoke = true;
-				_system.key(Common::KEYCODE_ESCAPE, 27);
+				_driver.key(Common::KEYCODE_ESCAPE, 27);
 			} },
 		quit(),
 	});
@@ -482,17 +464,17 @@ TEST_F(QueenGameTest, PickingUpTheLampPutsItInTheInventory) {
 	std::string hoverAfter;
 	play({
 		clickAt({ 310, 100 }),  // to room 2
-		idle([&] { _system.key('p', 'p'); }),
-		_system.after(300, [&] { _system.pushEvent(TestSystem::mouseEvent(Common::kEventMouseMove, 200, 20)); }),
-		_system.after(300, [&] { _system.click(60, 60); }),
+		idle([&] { _driver.key('p', 'p'); }),
+		_driver.after(300, [&] { _system.pushEvent(TestSystem::mouseEvent(Common::kEventMouseMove, 200, 20)); }),
+		_driver.after(300, [&] { _driver.click(60, 60); }),
 		idle([&] {
 			screen.assign(_system.screen(), _system.screen() + 320 * 200);
 			_system.pushEvent(TestSystem::mouseEvent(Common::kEventMouseMove, 200, 20));
 		}),
-		_system.after(300, [&] { _system.pushEvent(TestSystem::mouseEvent(Common::kEventMouseMove, 60, 60)); }),
-		_system.after(300, [&] {
+		_driver.after(300, [&] { _system.pushEvent(TestSystem::mouseEvent(Common::kEventMouseMove, 60, 60)); }),
+		_driver.after(300, [&] {
 			hoverAfter = _engine->display()->textAt(151).c_str();
-			_system.quitGame();
+			_driver.quit();
 		}),
 	});
 	EXPECT_EQ(2, _engine->logic()->currentRoom());
@@ -520,16 +502,16 @@ TEST_F(QueenGameTest, QuickSaveAndQuickLoadKeysRestoreTheGame) {
 		clickAt({ 250, 120 }),
 		idle([&] {
 			_engine->logic()->gameState(7, 42);
-			_system.key(Common::KEYCODE_F11);
+			_driver.key(Common::KEYCODE_F11);
 		}),
 		idle([&] {
 			delete _engine->readSaveHeader(0, &header);
 			_engine->logic()->gameState(7, 0);
-			_system.click(40, 30);
+			_driver.click(40, 30);
 		}),
 		idle([&] {
 			beforeLoad = joe();
-			_system.key(Common::KEYCODE_F6);
+			_driver.key(Common::KEYCODE_F6);
 		}),
 		quit(),
 	});
@@ -543,7 +525,7 @@ TEST_F(QueenGameTest, QuickSaveAndQuickLoadKeysRestoreTheGame) {
 	EXPECT_EQ(120, joe().y);
 	EXPECT_EQ(42, _engine->logic()->gameState(7));
 	EXPECT_EQ(1, _engine->logic()->currentRoom());
-	FILE *f = fopen((_saveDir + "/queen.s00").c_str(), "rb");
+	FILE *f = fopen(_saves.file("queen.s00").c_str(), "rb");
 	EXPECT_NE(nullptr, f);
 	if (f)
 		fclose(f);
@@ -551,13 +533,13 @@ TEST_F(QueenGameTest, QuickSaveAndQuickLoadKeysRestoreTheGame) {
 	Queen::QueenEngine::SaveHeader autosave;
 	delete _engine->readSaveHeader(Queen::QueenEngine::SLOT_AUTOSAVE, &autosave);
 	EXPECT_STREQ("Autosave", autosave.description);
-	f = fopen((_saveDir + "/queen.asd").c_str(), "rb");
+	f = fopen(_saves.file("queen.asd").c_str(), "rb");
 	EXPECT_NE(nullptr, f);
 	if (f)
 		fclose(f);
 
 	// A new run told to start from slot 0 starts where the save was made.
-	_engine.reset();
+	endEngine();
 	Common::ConfigManager::instance().set("save_slot", 0, Common::ConfigManager::kTransientDomain);
 	createEngine();
 	Point started = { -1, -1 };
@@ -566,7 +548,7 @@ TEST_F(QueenGameTest, QuickSaveAndQuickLoadKeysRestoreTheGame) {
 		idle([&] {
 			started = joe();
 			state = _engine->logic()->gameState(7);
-			_system.quitGame();
+			_driver.quit();
 		}),
 	});
 	EXPECT_EQ(250, started.x);
@@ -594,7 +576,7 @@ TEST_F(QueenGameTest, TheJournalSavesAndLoadsThroughTheEngine) {
 	events.type("At the door\r");
 	_system.setEventManager(&events);
 	{
-		Queen::Journal journal(_engine.get(), &_system);
+		Queen::Journal journal(_engine, &_system);
 		journal.open();
 	}
 	_system.setEventManager(nullptr);
@@ -622,7 +604,7 @@ TEST_F(QueenGameTest, TheJournalSavesAndLoadsThroughTheEngine) {
 	events.click(yes.x, yes.y);
 	_system.setEventManager(&events);
 	{
-		Queen::Journal journal(_engine.get(), &_system);
+		Queen::Journal journal(_engine, &_system);
 		journal.open();
 	}
 	_system.setEventManager(nullptr);
@@ -636,21 +618,21 @@ TEST_F(QueenGameTest, TheJournalKeyOpensTheJournalDuringPlay) {
 	createEngine();
 	auto type = [this](const char *line) {
 		for (const char *p = line; *p; ++p)
-			_system.key((uint8)*p, (uint8)*p);
-		_system.key(Common::KEYCODE_RETURN, 13);
+			_driver.key((uint8)*p, (uint8)*p);
+		_driver.key(Common::KEYCODE_RETURN, 13);
 	};
 	uint16 roomAfter = 0;
 	// F1 becomes the journal verb; the command hands it to the logic,
 	// which opens the journal. Slot 4, make an entry, name it, close.
 	play({
-		idle([&] { _system.key(Common::KEYCODE_F1); }),
-		_system.after(1000, [&] { _system.click(200, 10 + 13 * 4); }),
-		_system.after(300, [&] { _system.click(50, 70); }),
-		_system.after(300, [&] { type("By key"); }),
-		_system.after(300, [&] { _system.key(Common::KEYCODE_ESCAPE, 27); }),
+		idle([&] { _driver.key(Common::KEYCODE_F1); }),
+		_driver.after(1000, [&] { _driver.click(200, 10 + 13 * 4); }),
+		_driver.after(300, [&] { _driver.click(50, 70); }),
+		_driver.after(300, [&] { type("By key"); }),
+		_driver.after(300, [&] { _driver.key(Common::KEYCODE_ESCAPE, 27); }),
 		idle([&] {
 			roomAfter = _engine->logic()->currentRoom();
-			_system.quitGame();
+			_driver.quit();
 		}),
 	});
 	Queen::QueenEngine::SaveHeader header;
@@ -666,17 +648,17 @@ TEST_F(QueenGameTest, TheConsoleAnswersAndChangesTheRoom) {
 	createEngine();
 	auto type = [this](const char *line) {
 		for (const char *p = line; *p; ++p)
-			_system.key((uint8)*p, (uint8)*p);
-		_system.key(Common::KEYCODE_RETURN, 13);
+			_driver.key((uint8)*p, (uint8)*p);
+		_driver.key(Common::KEYCODE_RETURN, 13);
 	};
 	std::vector<byte> screen;
 	play({
-		idle([&] { _system.key('d', 'd', Common::KBD_CTRL); }),
-		_system.after(500, [&] { type("gs 5 7"); }),
-		_system.after(300, [&] { type("room 2"); }),
+		idle([&] { _driver.key('d', 'd', Common::KBD_CTRL); }),
+		_driver.after(500, [&] { type("gs 5 7"); }),
+		_driver.after(300, [&] { type("room 2"); }),
 		idle([&] {
 			screen.assign(_system.screen(), _system.screen() + 320 * 200);
-			_system.quitGame();
+			_driver.quit();
 		}),
 	});
 	EXPECT_EQ(7, _engine->logic()->gameState(5));

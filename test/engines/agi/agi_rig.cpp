@@ -1,7 +1,6 @@
 #include "test/engines/agi/agi_rig.h"
 
 #include "backends/saves/default/default-saves.h"
-#include "base/defaults.h"
 #include "base/plugins.h"
 #include "common/codes.h"
 #include "common/config-manager.h"
@@ -11,13 +10,11 @@
 #include "engines/agi/agi.h"
 #include "engines/agi/detection.h"
 #include "engines/agi/graphics.h"
+#include "test/support/engine_env.h"
 
 #include <algorithm>
-#include <dirent.h>
 #include <stdlib.h>
 #include <string.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace Agi {
 EnginePluginRecord *registerPlugin();
@@ -30,6 +27,7 @@ AgiSystem::AgiSystem() {
 	mixer->setReady(true);
 	setMixer(mixer);
 	setOutputSampleRate(22050);
+	setDelayHook([this](uint msecs) { afterWait(msecs); });
 }
 
 void AgiSystem::script(std::vector<Step> steps) {
@@ -39,8 +37,7 @@ void AgiSystem::script(std::vector<Step> steps) {
 	startMillis = getMillis();
 }
 
-void AgiSystem::delayMillis(uint msecs) {
-	TestSystem::delayMillis(msecs);
+void AgiSystem::afterWait(uint msecs) {
 	if (Audio::Mixer *mixer = getMixer()) {
 		const uint frames = (uint)getOutputSampleRate() * msecs / 1000;
 		_mixBuffer.assign(frames * 2, 0);
@@ -62,37 +59,15 @@ AgiSystem &agiSystem() {
 	return *system;
 }
 
-TempDir::TempDir() {
-	char pattern[] = "/tmp/zz-agi-XXXXXX";
-	if (mkdtemp(pattern))
-		_path = pattern;
-}
-
-TempDir::~TempDir() {
-	if (_path.empty())
-		return;
-	if (DIR *d = opendir(_path.c_str())) {
-		while (struct dirent *e = readdir(d)) {
-			if (strcmp(e->d_name, ".") && strcmp(e->d_name, ".."))
-				unlink((_path + "/" + e->d_name).c_str());
-		}
-		closedir(d);
-	}
-	rmdir(_path.c_str());
-}
-
-GameRig::GameRig(const char *target) : _system(agiSystem()), _target(target) {
+GameRig::GameRig(const char *target) : _system(agiSystem()), _dir("agi"), _saves("agi-saves"), _target(target) {
+	resetEngineEnvironment(_dir.path());
 	Common::ConfigManager &conf = Common::ConfigManager::instance();
-	conf.loadConfigFile("/nonexistent/zz-agi-test.ini");
-	registerDefaults();
 	const Common::String domain(_target.c_str());
 	conf.addGameDomain(domain);
 	conf.setActiveDomain(domain);
 	conf.set("gameid", "agi", domain);
 	conf.set("path", _dir.path().c_str(), domain);
 	conf.set("savepath", _saves.path().c_str(), Common::ConfigManager::kTransientDomain);
-	Common::File::resetDefaultDirectories();
-	Common::File::addDefaultDirectory(_dir.path().c_str());
 	_saveManager.reset(new DefaultSaveFileManager());
 	_system.setSavefileManager(_saveManager.get());
 	_system.setEventManager(nullptr);
@@ -104,7 +79,6 @@ GameRig::~GameRig() {
 	_system.limitMillis = 0;
 	_system.setSavefileManager(nullptr);
 	Agi::useDetectionTable(nullptr);
-	Common::File::resetDefaultDirectories();
 }
 
 void GameRig::write(const GameSpec &game, uint16 version, uint32 features) {

@@ -13,6 +13,7 @@
 //   int result = rig.play();              // go(); quits after the limit
 
 #include "test/engines/agi/agi_writers.h"
+#include "test/support/temp_dir.h"
 #include "test/support/test_system.h"
 
 #include <functional>
@@ -34,13 +35,13 @@ class DefaultSaveFileManager;
 
 namespace AgiFixture {
 
-// The one system of the test program: the program-wide event manager stays
-// bound to the first system that asked for it.
+// The one system of the test program (the program-wide event manager stays
+// bound to the first system that asked for it), with a mixer and a delay
+// hook that mixes each wait's sound, runs the timed steps and ends a run
+// that hangs.
 class AgiSystem : public TestSystem {
 public:
 	AgiSystem();
-
-	void delayMillis(uint msecs) override;
 
 	struct Step {
 		uint32 at;
@@ -55,22 +56,14 @@ public:
 	uint32 startMillis = 0;
 
 private:
+	void afterWait(uint msecs);
+
 	std::vector<Step> _steps;
 	size_t _next = 0;
 	std::vector<int16> _mixBuffer;
 };
 
 AgiSystem &agiSystem();
-
-class TempDir {
-public:
-	TempDir();
-	~TempDir();
-	const std::string &path() const { return _path; }
-
-private:
-	std::string _path;
-};
 
 class GameRig {
 public:
@@ -98,7 +91,7 @@ public:
 
 private:
 	AgiSystem &_system;
-	TempDir _dir;
+	TempGameDir _dir;
 	TempDir _saves;
 	std::string _target;
 	std::unique_ptr<DefaultSaveFileManager> _saveManager;

@@ -3,10 +3,13 @@
 #include "common/debug.h"
 #include "common/file.h"
 #include "common/str.h"
+#include "common/stream.h"
 #include "gui/message.h"
 #include "engines/sky/sky.h"
 
+#include <stdarg.h>
 #include <stddef.h>
+#include <stdio.h>
 #include <string.h>
 
 namespace Sky {
@@ -62,38 +65,68 @@ uint16 megaSetFieldOffset(uint16 m) {
 	return 0;
 }
 
-// A bounded cursor over the compact file: data that would run past its end
-// means the file is damaged, and the game cannot start without it.
+Common::String formatted(const char *format, ...) GCC_PRINTF(1, 2);
+
+Common::String formatted(const char *format, ...) {
+	char buf[256];
+	va_list va;
+	va_start(va, format);
+	vsnprintf(buf, sizeof(buf), format, va);
+	va_end(va);
+	return Common::String(buf);
+}
+
+// A bounded cursor over the compact file. A read that would run past its
+// end fails, reads zeros from then on and keeps the first problem.
 class CompactFileReader {
 public:
-	explicit CompactFileReader(Common::File *file) : _file(file), _size(file->size()) {}
+	explicit CompactFileReader(Common::SeekableReadStream *file) : _file(file), _size(file->size()) {}
 
-	void need(uint32 bytes, const char *what) const {
+	bool need(uint32 bytes, const char *what) {
 		const uint32 pos = _file->pos();
-		if (pos > _size || bytes > _size - pos)
-			error("The \"sky.cpt\" file is damaged: its %s run past its end", what);
+		if (_problem.empty() && (pos > _size || bytes > _size - pos))
+			fail(formatted("The \"sky.cpt\" file is damaged: its %s run past its end", what));
+		return _problem.empty();
 	}
 	uint16 word(const char *what) {
-		need(2, what);
-		return _file->readUint16LE();
+		return need(2, what) ? _file->readUint16LE() : 0;
 	}
 	uint32 dword(const char *what) {
-		need(4, what);
-		return _file->readUint32LE();
+		return need(4, what) ? _file->readUint32LE() : 0;
 	}
-	void words(uint16 *out, uint32 count, const char *what) {
-		need(count * 2, what);
+	bool words(uint16 *out, uint32 count, const char *what) {
+		if (!need(count * 2, what))
+			return false;
 		for (uint32 i = 0; i < count; i++)
 			out[i] = _file->readUint16LE();
+		return true;
 	}
+	bool fail(const Common::String &problem) {
+		if (_problem.empty())
+			_problem = problem;
+		return false;
+	}
+	bool failed() const { return !_problem.empty(); }
+	const Common::String &problem() const { return _problem; }
 	uint32 size() const { return _size; }
 
 private:
-	Common::File *_file;
+	Common::SeekableReadStream *_file;
 	uint32 _size;
+	Common::String _problem;
 };
 
-// The names are consecutive zero-terminated strings taken in turn.
+// A buffer of words read from the file, freed on every way out.
+struct WordBuffer {
+	explicit WordBuffer(uint32 count) : words(new uint16[count + 1]()) {}
+	~WordBuffer() { delete[] words; }
+	WordBuffer(const WordBuffer &) = delete;
+	WordBuffer &operator=(const WordBuffer &) = delete;
+	uint16 *words;
+};
+
+// The names are consecutive zero-terminated strings taken in turn; null
+// when they have run out.
 class NameCursor {
 public:
 	NameCursor(const char *text, uint32 size) : _text(text), _size(size), _pos(0) {}
@@ -101,7 +134,7 @@ public:
 		const char *name = _text + _pos;
 		const void *end = _pos < _size ? memchr(name, 0, _size - _pos) : 0;
 		if (!end)
-			error("The \"sky.cpt\" file is damaged: it has fewer names than compacts");
+			return 0;
 		_pos += (uint32)((const char *)end - name) + 1;
 		return name;
 	}
@@ -124,36 +157,54 @@ void showCompactFileDialog(const char *problem) {
 
 CompactDatabase::CompactDatabase()
 	: _savedIdCount(0), _savedIds(0), _numDataLists(0), _dataListLen(0), _compactData(0), _compactDataWords(0),
-	  _nameText(0), _compacts(0), _cptNames(0), _sizes(0), _types(0), _sourceFile(new Common::File()),
-	  _resetDataOffset(0), _nowhere(0) {
-	if (!_sourceFile->open(kCompactFileName)) {
+	  _nameText(0), _compacts(0), _cptNames(0), _sizes(0), _types(0), _sourceFile(0), _resetDataOffset(0),
+	  _nowhere(0) {
+	Common::File *file = new Common::File();
+	if (!file->open(kCompactFileName)) {
+		delete file;
 		showCompactFileDialog("Unable to find \"sky.cpt\" file!");
 		error("Unable to find \"sky.cpt\" file\n%s", kWhereToPutIt);
 	}
-	load(_sourceFile);
+	_sourceFile = file;
+	const uint16 version = file->size() >= 2 ? file->readUint16LE() : 0;
+	file->seek(0, SEEK_SET);
+	if (version == 0 && file->size() != kCompactFileSize)
+		showCompactFileDialog("The \"sky.cpt\" file has an incorrect size.");
+	const Common::String problem = load();
+	if (!problem.empty())
+		error("%s", problem.c_str());
 }
 
-void CompactDatabase::load(Common::File *file) {
-	CompactFileReader in(file);
-	if (in.size() >= 2 && in.word("version") != 0)
-		error("unknown \"sky.cpt\" version");
-	if (in.size() != kCompactFileSize) {
-		showCompactFileDialog("The \"sky.cpt\" file has an incorrect size.");
-		error("Incorrect sky.cpt size (%d, expected: %d)", (int)in.size(), (int)kCompactFileSize);
-	}
+CompactDatabase::CompactDatabase(Common::SeekableReadStream *source, Common::String &problem)
+	: _savedIdCount(0), _savedIds(0), _numDataLists(0), _dataListLen(0), _compactData(0), _compactDataWords(0),
+	  _nameText(0), _compacts(0), _cptNames(0), _sizes(0), _types(0), _sourceFile(source), _resetDataOffset(0),
+	  _nowhere(0) {
+	problem = load();
+}
 
-	_numDataLists = in.word("lists");
-	if (_numDataLists > kMaxDataLists)
-		error("The \"sky.cpt\" file is damaged: %d data lists", _numDataLists);
-	_dataListLen = new uint16[_numDataLists];
-	in.words(_dataListLen, _numDataLists, "list lengths");
-	_compacts = new Compact **[_numDataLists];
-	_cptNames = new const char **[_numDataLists];
-	_sizes = new uint16 *[_numDataLists];
-	_types = new uint16 *[_numDataLists];
-	for (uint16 list = 0; list < _numDataLists; list++) {
+Common::String CompactDatabase::load() {
+	CompactFileReader in(_sourceFile);
+	if (in.size() >= 2 && in.word("version") != 0)
+		return "unknown \"sky.cpt\" version";
+	if (in.size() != kCompactFileSize)
+		return formatted("Incorrect sky.cpt size (%d, expected: %d)", (int)in.size(), (int)kCompactFileSize);
+
+	const uint16 lists = in.word("lists");
+	if (lists > kMaxDataLists)
+		return formatted("The \"sky.cpt\" file is damaged: %d data lists", lists);
+	_dataListLen = new uint16[lists]();
+	if (!in.words(_dataListLen, lists, "list lengths"))
+		return in.problem();
+	for (uint16 list = 0; list < lists; list++) {
 		if (_dataListLen[list] > kMaxListLength)
-			error("The \"sky.cpt\" file is damaged: list %d has %d compacts", list, _dataListLen[list]);
+			return formatted("The \"sky.cpt\" file is damaged: list %d has %d compacts", list, _dataListLen[list]);
+	}
+	_numDataLists = lists;
+	_compacts = new Compact **[lists];
+	_cptNames = new const char **[lists];
+	_sizes = new uint16 *[lists];
+	_types = new uint16 *[lists];
+	for (uint16 list = 0; list < lists; list++) {
 		const uint16 len = _dataListLen[list];
 		_compacts[list] = new Compact *[len]();
 		_cptNames[list] = new const char *[len]();
@@ -166,66 +217,74 @@ void CompactDatabase::load(Common::File *file) {
 	// field read of the last, short compact inside the buffer.
 	const uint32 rawSize = in.dword("raw size");
 	if (rawSize > in.size() / 2)
-		error("The \"sky.cpt\" file is damaged: %u data words", rawSize);
+		return formatted("The \"sky.cpt\" file is damaged: %u data words", rawSize);
 	_compactDataWords = rawSize;
 	_compactData = new uint16[rawSize + kCompactWords]();
 
 	const uint32 sourceSize = in.dword("descriptor size");
-	in.need(sourceSize * 2, "descriptors");
-	uint16 *source = new uint16[sourceSize + 1];
-	in.words(source, sourceSize, "descriptors");
+	if (!in.need(sourceSize * 2, "descriptors"))
+		return in.problem();
+	WordBuffer source(sourceSize);
+	in.words(source.words, sourceSize, "descriptors");
 
 	const uint32 nameSize = in.dword("name size");
-	in.need(nameSize, "names");
+	if (!in.need(nameSize, "names"))
+		return in.problem();
 	_nameText = new char[nameSize + 1];
-	file->read(_nameText, nameSize);
+	_sourceFile->read(_nameText, nameSize);
 	_nameText[nameSize] = 0;
 	NameCursor names(_nameText, nameSize);
+	const char *const noNames = "The \"sky.cpt\" file is damaged: it has fewer names than compacts";
 
 	uint32 srcPos = 0, rawPos = 0;
 	for (uint16 list = 0; list < _numDataLists; list++) {
 		for (uint16 index = 0; index < _dataListLen[list]; index++) {
 			if (srcPos >= sourceSize)
-				error("The \"sky.cpt\" file is damaged: its descriptors end at compact %d,%d", list, index);
-			const uint16 size = source[srcPos++];
+				return formatted("The \"sky.cpt\" file is damaged: its descriptors end at compact %d,%d", list, index);
+			const uint16 size = source.words[srcPos++];
 			if (size == 0)
 				continue;
 			if (srcPos + 1 + size > sourceSize || rawPos + size > rawSize)
-				error("The \"sky.cpt\" file is damaged: compact %d,%d runs past the data", list, index);
-			_types[list][index] = source[srcPos++];
+				return formatted("The \"sky.cpt\" file is damaged: compact %d,%d runs past the data", list, index);
+			_types[list][index] = source.words[srcPos++];
 			_sizes[list][index] = size;
-			memcpy(_compactData + rawPos, source + srcPos, size * 2);
+			memcpy(_compactData + rawPos, source.words + srcPos, size * 2);
 			_compacts[list][index] = (Compact *)(_compactData + rawPos);
 			_cptNames[list][index] = names.next();
+			if (!_cptNames[list][index])
+				return noNames;
 			srcPos += size;
 			rawPos += size;
 		}
 	}
-	delete[] source;
 
 	const uint16 linkCount = in.word("links");
-	for (uint16 i = 0; i < linkCount; i++) {
+	for (uint16 i = 0; i < linkCount && !in.failed(); i++) {
 		const uint16 dlincId = in.word("links");
 		const uint16 target = in.word("links");
 		const uint16 list = dlincId >> 12, index = dlincId & 0xFFF;
 		if (!((list < _numDataLists) && (index < _dataListLen[list]) && (_compacts[list][index] == NULL)))
-			error("Assertion failed: ((dlincId >> 12) < _numDataLists) && ((dlincId & 0xFFF) < _dataListLen[dlincId >> 12]) && (_compacts[dlincId >> 12][dlincId & 0xFFF] == NULL) (%s, %d)", __FILE__, __LINE__);
+			return formatted("Assertion failed: ((dlincId >> 12) < _numDataLists) && ((dlincId & 0xFFF) < _dataListLen[dlincId >> 12]) && (_compacts[dlincId >> 12][dlincId & 0xFFF] == NULL) (%s, %d)", __FILE__, __LINE__);
 		if (!validId(target))
-			error("The \"sky.cpt\" file is damaged: link %04X leads to %04X, which does not exist", dlincId, target);
+			return formatted("The \"sky.cpt\" file is damaged: link %04X leads to %04X, which does not exist", dlincId, target);
 		_compacts[list][index] = _compacts[target >> 12][target & 0xFFF];
 		_sizes[list][index] = _sizes[target >> 12][target & 0xFFF];
 		_types[list][index] = _types[target >> 12][target & 0xFFF];
 		if (_cptNames[list][index] != NULL)
-			error("Assertion failed: _cptNames[dlincId >> 12][dlincId & 0xFFF] == NULL (%s, %d)", __FILE__, __LINE__);
+			return formatted("Assertion failed: _cptNames[dlincId >> 12][dlincId & 0xFFF] == NULL (%s, %d)", __FILE__, __LINE__);
 		_cptNames[list][index] = names.next();
+		if (!_cptNames[list][index])
+			return noNames;
 	}
 
 	// The differences turn the compacts into those of one early floppy
 	// release; the others read past them.
 	const uint16 diffCount = in.word("differences");
 	const uint16 diffSize = in.word("differences");
-	uint16 *diffBuf = new uint16[diffSize + 1];
-	in.words(diffBuf, diffSize, "differences");
+	WordBuffer diffs(diffSize);
+	const uint16 *diffBuf = diffs.words;
+	if (!in.words(diffs.words, diffSize, "differences"))
+		return in.problem();
 	if (SkyEngine::_state.dataVersion == 288) {
 		uint32 diffPos = 0;
 		for (uint16 i = 0; i < diffCount; i++) {
@@ -235,20 +294,21 @@ void CompactDatabase::load(Common::File *file) {
 			diffPos += 3;
 			if (diffPos + len > diffSize)
 				break;
-			if (!validId(id) || !compactAt(id) || (uint32)offset + len > _sizes[id >> 12][id & 0xFFF])
-				error("The \"sky.cpt\" file is damaged: a difference for compact %04X lies outside it", id);
+			if (id == kNoCompact || !validId(id) || !compactAt(id) || (uint32)offset + len > _sizes[id >> 12][id & 0xFFF])
+				return formatted("The \"sky.cpt\" file is damaged: a difference for compact %04X lies outside it", id);
 			memcpy((uint16 *)compactAt(id) + offset, diffBuf + diffPos, len * 2);
 			diffPos += len;
 		}
 		if (diffPos != diffSize)
-			error("Assertion failed: diffPos == (diffBuf + diffSize) (%s, %d)", __FILE__, __LINE__);
+			return formatted("Assertion failed: diffPos == (diffBuf + diffSize) (%s, %d)", __FILE__, __LINE__);
 	}
-	delete[] diffBuf;
 
 	_savedIdCount = in.word("save ids");
-	_savedIds = new uint16[_savedIdCount + 1];
-	in.words(_savedIds, _savedIdCount, "save ids");
-	_resetDataOffset = file->pos();
+	_savedIds = new uint16[_savedIdCount + 1]();
+	if (!in.words(_savedIds, _savedIdCount, "save ids"))
+		return in.problem();
+	_resetDataOffset = _sourceFile->pos();
+	return in.problem();
 }
 
 CompactDatabase::~CompactDatabase() {
@@ -266,8 +326,6 @@ CompactDatabase::~CompactDatabase() {
 	delete[] _sizes;
 	delete[] _types;
 	delete[] _dataListLen;
-	if (_sourceFile->isOpen())
-		_sourceFile->close();
 	delete _sourceFile;
 }
 
@@ -391,15 +449,17 @@ uint16 *CompactDatabase::buildResetData(uint16 dataVersion, uint16 *sizeOut) {
 	_sourceFile->seek(_resetDataOffset, SEEK_SET);
 	CompactFileReader in(_sourceFile);
 	const uint16 size = in.word("reset data");
-	uint16 *data = new uint16[size + 1];
+	uint16 *data = new uint16[size + 1]();
 	in.words(data, size, "reset data");
 	const uint16 patchCount = in.word("reset patches");
 	for (uint16 p = 0; p < patchCount; p++) {
 		const uint16 version = in.word("reset patches");
 		const uint16 count = in.word("reset patches");
+		if (in.failed())
+			break;
 		if (version != dataVersion) {
-			in.need((uint32)count * 4, "reset patches");
-			_sourceFile->seek(count * 4, SEEK_CUR);
+			if (in.need((uint32)count * 4, "reset patches"))
+				_sourceFile->seek(count * 4, SEEK_CUR);
 			continue;
 		}
 		for (uint16 i = 0; i < count; i++) {
@@ -415,6 +475,8 @@ uint16 *CompactDatabase::buildResetData(uint16 dataVersion, uint16 *sizeOut) {
 		return data;
 	}
 	delete[] data;
+	if (in.failed())
+		error("%s", in.problem().c_str());
 	error("Unable to find reset data for Beneath a Steel Sky Version 0.0%03d", dataVersion);
 }
 

@@ -3,8 +3,10 @@
 
 #include "common/types.h"
 
+#include "common/str.h"
+
 namespace Common {
-class File;
+class SeekableReadStream;
 }
 
 namespace Sky {
@@ -121,7 +123,12 @@ public:
 		kNoCompact = 0xFFFF
 	};
 
+	// Loads "sky.cpt"; a missing or damaged file stops the game.
 	CompactDatabase();
+	// Loads from the stream, which it takes over; problem is empty when
+	// the stream held a good compact file, else what is wrong with it (the
+	// database then holds what was read before).
+	CompactDatabase(Common::SeekableReadStream *source, Common::String &problem);
 	~CompactDatabase();
 
 	Compact *compactAt(uint16 cptId);
@@ -150,7 +157,7 @@ public:
 
 private:
 	bool validId(uint16 cptId) const;
-	void load(Common::File *file);
+	Common::String load();
 
 	uint16 _savedIdCount;
 	uint16 *_savedIds;
@@ -163,7 +170,7 @@ private:
 	const char ***_cptNames;
 	uint16 **_sizes;
 	uint16 **_types;
-	Common::File *_sourceFile;
+	Common::SeekableReadStream *_sourceFile;
 	uint32 _resetDataOffset;
 	// A word for field reads that lead nowhere (a turn table that is not
 	// there).

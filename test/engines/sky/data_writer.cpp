@@ -356,6 +356,19 @@ CompactFile minimalCompactFile() {
 	return cpt;
 }
 
+Bytes scriptModuleBytes(const std::vector<std::vector<uint16>> &scripts) {
+	ByteWriter w;
+	uint32 offset = (uint32)scripts.size();
+	for (const auto &script : scripts) {
+		w.le16(offset);
+		offset += (uint32)script.size();
+	}
+	for (const auto &script : scripts)
+		for (uint16 v : script)
+			w.le16(v);
+	return w.bytes();
+}
+
 void writeGame(const TempDir &dir, const DataDisk &disk, const CompactFile *cpt) {
 	dir.writeFile("sky.dnr", dinnerTableBytes(disk));
 	const Bytes data = dataDiskBytes(disk);

@@ -150,6 +150,17 @@ CompactFile minimalCompactFile();
 // The object record's words with the given fields set by byte offset.
 std::vector<uint16> objectRecord(std::initializer_list<std::pair<uint16, uint16>> fields = {});
 
+// Script commands by number.
+enum ScriptOp : uint16 {
+	PUSH_VARIABLE = 0, LESS_THAN, PUSH_NUMBER, NOT_EQUAL, IF_AND, SKIP_ZERO, POP_VAR, MINUS, PLUS,
+	SKIP_ALWAYS, IF_OR, CALL_MCODE, MORE_THAN, SCRIPT_EXIT, SWITCH, PUSH_OFFSET, POP_OFFSET, IS_EQUAL,
+	SKIP_NZ, SCRIPT_EXIT2, RESTART_SCRIPT
+};
+
+// A script module: its table of script offsets (in words from the module's
+// start), then the scripts' words.
+Bytes scriptModuleBytes(const std::vector<std::vector<uint16>> &scripts);
+
 // sky.dnr, sky.dsk and, when given, sky.cpt in the directory.
 void writeGame(const TempDir &dir, const DataDisk &disk, const CompactFile *cpt);
 

@@ -32,7 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	std::vector<byte> dinner(4 + count * 8, 0);
 	dinner[0] = count & 0xFF;
 	dinner[1] = count >> 8;
-	memcpy(dinner.data() + 4, entries.data(), entries.size());
+	if (!entries.empty())
+		memcpy(dinner.data() + 4, entries.data(), entries.size());
 	dir->writeFile("sky.dnr", dinner);
 	dir->writeFile("sky.dsk", input.rest());
 

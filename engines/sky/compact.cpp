@@ -82,7 +82,8 @@ class CompactFileReader {
 public:
 	explicit CompactFileReader(Common::SeekableReadStream *file) : _file(file), _size(file->size()) {}
 
-	bool need(uint32 bytes, const char *what) {
+	// 64 bits: a count of words from the file may be anything.
+	bool need(uint64 bytes, const char *what) {
 		const uint32 pos = _file->pos();
 		if (_problem.empty() && (pos > _size || bytes > _size - pos))
 			fail(formatted("The \"sky.cpt\" file is damaged: its %s run past its end", what));
@@ -95,7 +96,7 @@ public:
 		return need(4, what) ? _file->readUint32LE() : 0;
 	}
 	bool words(uint16 *out, uint32 count, const char *what) {
-		if (!need(count * 2, what))
+		if (!need((uint64)count * 2, what))
 			return false;
 		for (uint32 i = 0; i < count; i++)
 			out[i] = _file->readUint16LE();
@@ -222,7 +223,7 @@ Common::String CompactDatabase::load() {
 	_compactData = new uint16[rawSize + kCompactWords]();
 
 	const uint32 sourceSize = in.dword("descriptor size");
-	if (!in.need(sourceSize * 2, "descriptors"))
+	if (!in.need((uint64)sourceSize * 2, "descriptors"))
 		return in.problem();
 	WordBuffer source(sourceSize);
 	in.words(source.words, sourceSize, "descriptors");
@@ -458,7 +459,7 @@ uint16 *CompactDatabase::buildResetData(uint16 dataVersion, uint16 *sizeOut) {
 		if (in.failed())
 			break;
 		if (version != dataVersion) {
-			if (in.need((uint32)count * 4, "reset patches"))
+			if (in.need((uint64)count * 4, "reset patches"))
 				_sourceFile->seek(count * 4, SEEK_CUR);
 			continue;
 		}

@@ -172,6 +172,7 @@ void Disk::freeItem(uint32 fileNr) {
 	if (slot < kItemSlots) {
 		delete[] SkyEngine::_items[slot];
 		SkyEngine::_items[slot] = 0;
+		SkyEngine::_itemSizes[slot] = 0;
 	}
 }
 
@@ -194,6 +195,7 @@ void Disk::appendResident(uint32 fileNr, bool warnWhenMissing) {
 	freeItem(fileNr);
 	byte *data = loadFile((uint16)fileNr);
 	SkyEngine::_items[itemSlot(fileNr)] = data;
+	SkyEngine::_itemSizes[itemSlot(fileNr)] = data ? _lastFileSize : 0;
 	if (!data && warnWhenMissing)
 		warning("fnCacheFiles: Disk::loadFile() returned NULL for file %d", (int)fileNr);
 }

@@ -9,9 +9,12 @@
 #include "common/fs.h"
 #include "common/game.h"
 #include "common/system.h"
+#include "common/timer.h"
 #include "sound/mixer.h"
 #include "engines/sky/compact.h"
 #include "engines/sky/disk.h"
+#include "engines/sky/logic.h"
+#include "engines/sky/screen.h"
 
 #include <stdio.h>
 #include <string.h>
@@ -43,6 +46,7 @@ const VersionEntry *versionEntry(uint32 version) {
 
 SystemState SkyEngine::_state;
 byte *SkyEngine::_items[SkyEngine::kItemSlots];
+uint32 SkyEngine::_itemSizes[SkyEngine::kItemSlots];
 
 namespace {
 
@@ -68,6 +72,9 @@ const LanguageEntry kLanguages[] = {
 
 const uint16 kEnglish = 0, kUsEnglish = 3, kLanguageCount = 8;
 const uint16 kFirstTextFile = 60600;
+const uint16 kStartPalette = 60111;
+const uint16 kStartScreen = 60110;
+const int32 kTimerMicroseconds = 20000;  // 50 Hz
 
 uint16 textFileOf(uint16 language) {
 	return (uint16)(kFirstTextFile + 8 * language);
@@ -150,11 +157,15 @@ EnginePluginRecord *registerPlugin() {
 }
 
 SkyEngine::SkyEngine(OSystem *syst)
-	: Engine(syst), _keyPressed(0), _keyModifiers(0), _alternateIntro(false), _disk(0), _compacts(0),
-	  _speedMode(0), _lastAutosave(0) {
+	: Engine(syst), _keyPressed(0), _keyModifiers(0), _alternateIntro(false), _disk(0), _logic(0), _screen(0),
+	  _compacts(0), _speedMode(0), _lastAutosave(0) {
 }
 
 SkyEngine::~SkyEngine() {
+	if (_timerManager)
+		_timerManager->removeTimerProc(onTimer);
+	delete _logic;
+	delete _screen;
 	delete _disk;
 	delete _compacts;
 	for (uint i = 0; i < kItemSlots; i++) {
@@ -218,11 +229,27 @@ int SkyEngine::init() {
 	_state.frameTime = 50;
 
 	_compacts = new CompactDatabase();
+	_screen = new Screen(_system, _disk, _compacts);
+	showStartScreen();
 
 	clearItemList();
 	loadResidentItems();
+	_logic = new Logic(_compacts, _disk);
+	if (_timerManager)
+		_timerManager->installTimerProc(onTimer, kTimerMicroseconds, this);
 	chooseLanguage();
 	return 0;
+}
+
+void SkyEngine::showStartScreen() {
+	_screen->setPalette(kStartPalette);
+	_screen->showScreen(kStartScreen);
+}
+
+void SkyEngine::onTimer(void *engine) {
+	SkyEngine *sky = (SkyEngine *)engine;
+	if (sky->_screen)
+		sky->_screen->onTimerTick();
 }
 
 void SkyEngine::clearItemList() {
@@ -234,11 +261,17 @@ void SkyEngine::clearItemList() {
 
 void SkyEngine::loadResidentItems() {
 	for (uint16 file : kResidentItems)
-		_items[file] = _disk->loadFile(file);
+		loadItem(file);
 	if (versionIsDemo())
 		return;
 	for (uint16 file : kFullGameResidentItems)
-		_items[file] = _disk->loadFile(file);
+		loadItem(file);
+}
+
+void SkyEngine::loadItem(uint16 file) {
+	delete[] _items[file];
+	_items[file] = _disk->loadFile(file);
+	_itemSizes[file] = _items[file] ? _disk->lastFileSize() : 0;
 }
 
 void SkyEngine::chooseLanguage() {
@@ -282,7 +315,10 @@ int SkyEngine::go() {
 			if (!_state.paused)
 				frameClock = _system->getMillis();
 		}
-		_system->updateScreen();
+		_logic->engine();
+		_screen->recreate();
+		_screen->drawAllSprites();
+		_screen->flip();
 		if (_speedMode & kSpeedVeryFast) {
 			waitWithEvents(0);
 		} else if (_speedMode & kSpeedFast) {
@@ -334,12 +370,16 @@ void SkyEngine::waitWithEvents(int32 ms) {
 void SkyEngine::processKey() {
 	if (_keyPressed && _state.paused) {
 		_state.paused = false;
+		const byte *palette = (const byte *)_compacts->compactAt((uint16)_state.paletteId);
+		if (palette && _compacts->compactSize((uint16)_state.paletteId) * 2u >= (uint32)Screen::kPaletteSize)
+			_screen->setPalette(palette);
 	} else if (_keyPressed && _keyModifiers == Common::KBD_CTRL) {
 		if (_keyPressed == 'f')
 			_speedMode ^= kSpeedFast;
 		else if (_keyPressed == 'g')
 			_speedMode ^= kSpeedVeryFast;
 	} else if (_keyPressed == 'p') {
+		_screen->dimPalette();
 		_state.paused = true;
 	}
 	_keyPressed = 0;

@@ -10,6 +10,8 @@ namespace Sky {
 
 class CompactDatabase;
 class Disk;
+class Logic;
+class Screen;
 
 // The bits of SystemState::flags.
 enum SystemFlags {
@@ -70,26 +72,38 @@ public:
 
 	void waitWithEvents(int32 ms);
 	static byte *fetchItem(uint32 slot) { return slot < kItemSlots ? _items[slot] : 0; }
+	// The bytes of data in a slot (0 when empty): readers check offsets
+	// taken from the game's data against it.
+	static uint32 fetchItemSize(uint32 slot) { return slot < kItemSlots && _items[slot] ? _itemSizes[slot] : 0; }
 	static bool versionIsDemo();
 	static bool versionIsCd();
 
+	static void onTimer(void *engine);
+
 	Disk *disk() { return _disk; }
 	CompactDatabase *compacts() { return _compacts; }
+	Screen *screen() { return _screen; }
+	Logic *logic() { return _logic; }
 	uint8 speedMode() const { return _speedMode; }
 
 	static SystemState _state;
 	static byte *_items[kItemSlots];
+	static uint32 _itemSizes[kItemSlots];
 
 private:
 	void processKey();
+	void showStartScreen();
 	void chooseLanguage();
 	void clearItemList();
 	void loadResidentItems();
+	void loadItem(uint16 file);
 
 	uint8 _keyPressed;
 	uint8 _keyModifiers;
 	bool _alternateIntro;
 	Disk *_disk;
+	Logic *_logic;
+	Screen *_screen;
 	CompactDatabase *_compacts;
 	uint8 _speedMode;
 	uint32 _lastAutosave;

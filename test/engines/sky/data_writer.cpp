@@ -356,6 +356,42 @@ CompactFile minimalCompactFile() {
 	return cpt;
 }
 
+Bytes spriteFile(uint16 width, uint16 height, int frames, int16 offsetX, int16 offsetY,
+                 const std::function<byte(int, int, int)> &pixel) {
+	DataHeader h;
+	h.width = width;
+	h.height = height;
+	h.frameSize = (uint16)(width * height);
+	h.offsetX = offsetX;
+	h.offsetY = offsetY;
+	Bytes data;
+	for (int f = 0; f < frames; f++)
+		for (int y = 0; y < height; y++)
+			for (int x = 0; x < width; x++)
+				data.push_back(pixel(x, y, f));
+	return plainFile(h, data);
+}
+
+Bytes layerFile(const std::function<byte(int, int)> &pixel) {
+	Bytes out;
+	for (int block = 0; block < 480; block++)
+		for (int y = 0; y < 8; y++)
+			for (int x = 0; x < 16; x++)
+				out.push_back(pixel((block % 20) * 16 + x, (block / 20) * 8 + y));
+	return out;
+}
+
+CompactFile gameCompactFile(const std::vector<uint16> &logicList) {
+	CompactFile cpt = minimalCompactFile();
+	cpt.lists[0].resize(150);
+	CompactSlot &list = cpt.lists[0][141];
+	list.type = 7;
+	list.words = logicList;
+	list.words.push_back(0);
+	list.name = "logic list";
+	return cpt;
+}
+
 Bytes scriptModuleBytes(const std::vector<std::vector<uint16>> &scripts) {
 	ByteWriter w;
 	uint32 offset = (uint32)scripts.size();

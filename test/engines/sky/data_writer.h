@@ -14,6 +14,7 @@
 
 #include "common/types.h"
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -149,6 +150,20 @@ CompactFile minimalCompactFile();
 
 // The object record's words with the given fields set by byte offset.
 std::vector<uint16> objectRecord(std::initializer_list<std::pair<uint16, uint16>> fields = {});
+
+// A sprite file: the header and frames of width x height pixels, each
+// frame's pixels from the function (x, y, frame).
+Bytes spriteFile(uint16 width, uint16 height, int frames, int16 offsetX, int16 offsetY,
+                 const std::function<byte(int, int, int)> &pixel);
+
+// A room background: 480 blocks of 16 x 8 pixels in block-grid order, the
+// pixel of screen position (x, y) from the function.
+Bytes layerFile(const std::function<byte(int, int)> &pixel);
+
+// A compact file that a game can start with: the minimal one, with list
+// 0 grown to 150 slots and slot 141 the logic list (ids of the list,
+// ended by 0).
+CompactFile gameCompactFile(const std::vector<uint16> &logicList = {});
 
 // Script commands by number.
 enum ScriptOp : uint16 {

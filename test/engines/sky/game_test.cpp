@@ -133,7 +133,7 @@ TEST_F(SkyGameTest, StartUpReadsTheSettingsAndKeepsTheResidentFiles) {
 		DataDisk d = fixtureDisk(c.entries);
 		d.add(60600 + 8, bytesOf("german"));
 		d.add(60600 + 16, bytesOf("french"));
-		const CompactFile cpt = minimalCompactFile();
+		const CompactFile cpt = gameCompactFile();
 		writeGame(_game, d, &cpt);
 		Common::ConfigManager &conf = Common::ConfigManager::instance();
 		conf.set("language", c.language);
@@ -154,7 +154,7 @@ TEST_F(SkyGameTest, StartUpReadsTheSettingsAndKeepsTheResidentFiles) {
 }
 
 TEST_F(SkyGameTest, FramesKeepTheirPaceAndTheKeysChangeIt) {
-	const CompactFile cpt = minimalCompactFile();
+	const CompactFile cpt = gameCompactFile();
 	writeGame(_game, fixtureDisk(), &cpt);
 	Sky::SkyEngine *e = start();
 	ASSERT_NE(nullptr, e);
@@ -197,6 +197,89 @@ TEST_F(SkyGameTest, FramesKeepTheirPaceAndTheKeysChangeIt) {
 	EXPECT_NEAR(20, normal, 1) << "one frame each 50 ms";
 	EXPECT_NEAR(100, fast, 5) << "Ctrl+f: 10 ms a frame";
 	EXPECT_NEAR(20, paused, 1);
+}
+
+byte roomPixel(int x, int y) {
+	return (byte)(1 + (x * 5 + y * 11 + (x / 16) * (y / 8)) % 220);
+}
+
+// The first room of the fixture: a script of the object on the logic list
+// names the room's layer (resident item 49), the draw list and the screen,
+// then pauses; the sprites (item 50) stand on the draw list.
+TEST_F(SkyGameTest, TheFirstRoomIsBuiltFromItsLayerAndSortedSprites) {
+	using namespace SkyFixture;
+	const uint16 kRoomScript[] = { PUSH_NUMBER, 49, POP_VAR, 41 * 4, PUSH_NUMBER, 152, POP_VAR, 8 * 4,
+	                               PUSH_NUMBER, 1, POP_VAR, 1 * 4, PUSH_NUMBER, 1000, CALL_MCODE, 1, 60 * 4,
+	                               SCRIPT_EXIT };
+	CompactFile cpt = gameCompactFile({ 150 });
+	cpt.lists[0].resize(156);
+	CompactSlot director;
+	director.type = 1;
+	director.words = objectRecord({ { 0, 1 }, { 2, 1 << 6 } });
+	director.name = "director";
+	cpt.lists[0][150] = director;
+	CompactSlot drawList;
+	drawList.type = 7;
+	drawList.words = { 153, 154, 155, 0 };
+	drawList.name = "draw list";
+	cpt.lists[0][152] = drawList;
+	// Two sorted sprites overlapping (bottoms 150 and 120) and one in the
+	// foreground.
+	const uint16 kSprite = 50 << 6;
+	const std::pair<uint16, uint16> places[] = { { 128 + 40, 136 + 110 }, { 128 + 44, 136 + 80 }, { 128 + 200, 136 + 10 } };
+	const uint16 statuses[] = { 4, 4, 2 };
+	for (int i = 0; i < 3; i++) {
+		CompactSlot o;
+		o.type = 1;
+		o.words = objectRecord({ { 2, statuses[i] }, { 6, 1 }, { 12, places[i].first }, { 14, places[i].second },
+		                         { 16, (uint16)(kSprite | i) } });
+		o.name = "sprite";
+		cpt.lists[0][153 + i] = o;
+	}
+	DataDisk d = fixtureDisk();
+	d.files.clear();
+	d.add(60600, bytesOf("english text"));
+	d.add(60400, scriptModuleBytes({ std::vector<uint16>(std::begin(kRoomScript), std::end(kRoomScript)) }));
+	d.add(49, layerFile(roomPixel));
+	d.add(50, spriteFile(16, 40, 3, 0, 0, [](int x, int y, int f) { return (byte)(x == 0 ? 0 : 230 + f); }));
+	Bytes palette(768);
+	for (int i = 0; i < 768; i++)
+		palette[i] = (byte)((i * 13) % 64);
+	d.add(60111, palette);
+	writeGame(_game, d, &cpt);
+
+	Sky::SkyEngine *e = start();
+	ASSERT_NE(nullptr, e);
+	EXPECT_EQ((byte)(((13 * 3) % 64) * 4 + ((13 * 3) % 64 >> 4)), _system.palette()[4]) << "the start palette";
+	std::vector<uint32> checksums;
+	_driver.setEveryWait([&] {
+		uint32 sum = 0;
+		for (int i = 0; i < 320 * 192; i++)
+			sum = sum * 31 + _system.screen()[i];
+		checksums.push_back(sum);
+	});
+	const GameDriver::Result r = _driver.play({ _driver.after(300, [&] { _driver.quit(); }) });
+	EXPECT_TRUE(r.ok()) << r.failure;
+
+	std::vector<byte> expected(320 * 192);
+	for (int y = 0; y < 192; y++)
+		for (int x = 0; x < 320; x++)
+			expected[y * 320 + x] = roomPixel(x, y);
+	auto paint = [&](int sx, int sy, byte colour) {
+		for (int y = 0; y < 40; y++)
+			for (int x = 1; x < 16; x++)
+				if (sy + y < 192)
+					expected[(sy + y) * 320 + sx + x] = colour;
+	};
+	paint(44, 80, 231);   // bottom 120: drawn first
+	paint(40, 110, 230);  // bottom 150: over it
+	paint(200, 10, 232);  // the foreground sprite
+	EXPECT_EQ(0, memcmp(expected.data(), _system.screen(), expected.size())) << "the room as built";
+	EXPECT_EQ(230, _system.screenPixel(41, 115));
+	EXPECT_EQ(231, _system.screenPixel(45, 100));
+	ASSERT_GE(checksums.size(), 6u);
+	for (uint32 sum : checksums)
+		EXPECT_EQ(checksums.front(), sum) << "a still room stays the same frame after frame";
 }
 
 } // End of anonymous namespace

@@ -15,6 +15,7 @@
 #include "engines/sky/disk.h"
 #include "engines/sky/logic.h"
 #include "engines/sky/screen.h"
+#include "engines/sky/text.h"
 
 #include <stdio.h>
 #include <string.h>
@@ -157,7 +158,7 @@ EnginePluginRecord *registerPlugin() {
 }
 
 SkyEngine::SkyEngine(OSystem *syst)
-	: Engine(syst), _keyPressed(0), _keyModifiers(0), _alternateIntro(false), _disk(0), _logic(0), _screen(0),
+	: Engine(syst), _keyPressed(0), _keyModifiers(0), _alternateIntro(false), _disk(0), _text(0), _logic(0), _screen(0),
 	  _compacts(0), _speedMode(0), _lastAutosave(0) {
 }
 
@@ -165,6 +166,7 @@ SkyEngine::~SkyEngine() {
 	if (_timerManager)
 		_timerManager->removeTimerProc(onTimer);
 	delete _logic;
+	delete _text;
 	delete _screen;
 	delete _disk;
 	delete _compacts;
@@ -229,6 +231,7 @@ int SkyEngine::init() {
 	_state.frameTime = 50;
 
 	_compacts = new CompactDatabase();
+	_text = new Text(_disk, _compacts);
 	_screen = new Screen(_system, _disk, _compacts);
 	showStartScreen();
 

@@ -12,6 +12,7 @@ class CompactDatabase;
 class Disk;
 class Logic;
 class Screen;
+class Text;
 
 // The bits of SystemState::flags.
 enum SystemFlags {
@@ -84,6 +85,7 @@ public:
 	CompactDatabase *compacts() { return _compacts; }
 	Screen *screen() { return _screen; }
 	Logic *logic() { return _logic; }
+	Text *text() { return _text; }
 	uint8 speedMode() const { return _speedMode; }
 
 	static SystemState _state;
@@ -102,6 +104,7 @@ private:
 	uint8 _keyModifiers;
 	bool _alternateIntro;
 	Disk *_disk;
+	Text *_text;
 	Logic *_logic;
 	Screen *_screen;
 	CompactDatabase *_compacts;

@@ -4,6 +4,7 @@
 #include "test/support/temp_dir.h"
 
 #include <stdlib.h>
+#include <algorithm>
 #include <string.h>
 
 namespace SkyFixture {
@@ -390,6 +391,84 @@ CompactFile gameCompactFile(const std::vector<uint16> &logicList) {
 	list.words.push_back(0);
 	list.name = "logic list";
 	return cpt;
+}
+
+TextTree textTree(const std::string &characters) {
+	TextTree tree;
+	// Node i's children are 2i + 1 and 2i + 2 in a complete tree whose
+	// leaves are the characters.
+	std::vector<char> leaves(characters.begin(), characters.end());
+	if (std::find(leaves.begin(), leaves.end(), 0) == leaves.end())
+		leaves.push_back(0);
+	const size_t n = leaves.size();
+	const size_t nodes = 2 * n - 1;
+	tree.nodes.assign(nodes * 4, 0);
+	for (size_t i = 0; i + 1 < n; i++) {
+		tree.nodes[i * 4] = (byte)(2 * i + 1);
+		tree.nodes[i * 4 + 1] = (byte)(2 * i + 2);
+	}
+	for (size_t leaf = 0; leaf < n; leaf++) {
+		const size_t node = n - 1 + leaf;
+		tree.nodes[node * 4 + 2] = (byte)leaves[leaf];
+		std::string code;
+		for (size_t at = node; at != 0; at = (at - 1) / 2)
+			code.insert(code.begin(), (at % 2) ? '0' : '1');
+		tree.codes[(byte)leaves[leaf]] = code;
+	}
+	return tree;
+}
+
+Bytes textFileBytes(const TextTree &tree, const std::vector<std::string> &texts) {
+	const size_t blocks = (texts.size() + 31) / 32;
+	std::string bits;
+	std::vector<uint32> lengths(blocks * 32, 0);
+	for (size_t t = 0; t < texts.size(); t++) {
+		const size_t start = bits.size();
+		for (char c : texts[t])
+			bits += tree.codes[(byte)c];
+		bits += tree.codes[0];
+		// Lengths count 2-bit units; above 127 they count 8 of them.
+		uint32 units = (uint32)((bits.size() - start + 1) / 2);
+		if (units > 127)
+			units = (units + 7) / 8 * 8;
+		bits.resize(start + units * 2, '0');
+		lengths[t] = units;
+	}
+	ByteWriter w;
+	const uint32 lengthTable = 4 + 2 * (uint32)blocks;
+	const uint32 bitStream = lengthTable + 32 * (uint32)blocks;
+	w.le16(lengthTable).le16(bitStream);
+	for (size_t b = 0; b < blocks; b++) {
+		uint32 sum = 0;
+		for (int i = 0; i < 32; i++)
+			sum += lengths[b * 32 + i];
+		w.le16(sum);
+	}
+	for (uint32 units : lengths)
+		w.u8(units > 127 ? 0x80 | (units / 8) : units);
+	bits.resize((bits.size() + 7) / 8 * 8, '0');
+	for (size_t i = 0; i < bits.size(); i += 8) {
+		byte b = 0;
+		for (int k = 0; k < 8; k++)
+			b = (byte)(b << 1 | (bits[i + k] == '1'));
+		w.u8(b);
+	}
+	w.fill(0, 4);
+	return w.bytes();
+}
+
+Bytes fontFile(int height, const std::function<int(int)> &width,
+               const std::function<std::pair<uint16, uint16>(int c, int row)> &rows) {
+	ByteWriter w;
+	for (int c = 32; c < 160; c++)
+		w.u8(width(c));
+	for (int c = 32; c < 160; c++) {
+		for (int r = 0; r < height; r++) {
+			const std::pair<uint16, uint16> row = rows(c, r);
+			w.be16(row.first).be16(row.second);
+		}
+	}
+	return w.bytes();
 }
 
 Bytes scriptModuleBytes(const std::vector<std::vector<uint16>> &scripts) {

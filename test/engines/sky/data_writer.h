@@ -165,6 +165,23 @@ Bytes layerFile(const std::function<byte(int, int)> &pixel);
 // ended by 0).
 CompactFile gameCompactFile(const std::vector<uint16> &logicList = {});
 
+// A decoding tree over the given characters (0, the end of a text, among
+// them), balanced, with the code of each character as '0' and '1'.
+struct TextTree {
+	Bytes nodes;
+	std::string codes[256];
+};
+TextTree textTree(const std::string &characters);
+
+// A section's text file: texts numbered from 0, 32 to a block, coded with
+// the tree (each ended by its 0).
+Bytes textFileBytes(const TextTree &tree, const std::vector<std::string> &texts);
+
+// A font file: characters 32 to 159, the width of each, and its rows of
+// data and mask words (16 bits, leftmost pixel in the top bit).
+Bytes fontFile(int height, const std::function<int(int)> &width,
+               const std::function<std::pair<uint16, uint16>(int c, int row)> &rows);
+
 // Script commands by number.
 enum ScriptOp : uint16 {
 	PUSH_VARIABLE = 0, LESS_THAN, PUSH_NUMBER, NOT_EQUAL, IF_AND, SKIP_ZERO, POP_VAR, MINUS, PLUS,

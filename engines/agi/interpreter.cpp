@@ -483,7 +483,7 @@ bool AgiEngine::evaluateCondition(int n) {
 }
 
 bool AgiEngine::evaluateTest(int code, const uint8 *p) {
-	const int v0 = p[0] < kMaxDirs ? getVar(p[0]) : 0;
+	const int v0 = getVar(p[0]);
 	switch (code) {
 	case 1:  // equaln
 	case 3:  // lessn

@@ -1,0 +1,81 @@
+// Agi resource files over arbitrary bytes: the first byte chooses an LZW
+// stream, a nibble-packed version 3 picture, or a version 2 game whose
+// picture directory and volume come from the input; every picture of the
+// directory is then loaded. Nothing may be read or written out of bounds.
+
+#include <stddef.h>
+#include <stdint.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <vector>
+
+#include "engines/agi/agi.h"
+#include "engines/agi/loader.h"
+#include "test/engines/agi/agi_rig.h"
+
+namespace {
+
+void check(bool condition) {
+	if (!condition)
+		__builtin_trap();
+}
+
+void writeFile(const std::string &path, const uint8_t *data, size_t size) {
+	FILE *f = fopen(path.c_str(), "wb");
+	if (!f)
+		return;
+	if (size)
+		fwrite(data, 1, size, f);
+	fclose(f);
+}
+
+AgiFixture::GameRig *makeRig() {
+	AgiFixture::GameRig *rig = new AgiFixture::GameRig();
+	AgiFixture::GameSpec game;
+	game.logics[0].code = { 0x00 };
+	rig->write(game);
+	rig->create();
+	return rig;
+}
+
+} // End of anonymous namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+	static AgiFixture::GameRig *rig = makeRig();
+	Agi::AgiEngine *vm = rig->engine();
+	check(vm != nullptr);
+	if (size < 3)
+		return 0;
+	const int mode = data[0] % 3;
+	const uint32 length = (data[1] | (data[2] << 8)) & 0x3FFF;
+	data += 3;
+	size -= 3;
+
+	if (mode == 0) {
+		std::vector<uint8_t> out(length + Agi::kResourcePadding, 0xA5);
+		Agi::expandLzw(data, (uint32)size, out.data(), length);
+		for (uint32 i = length; i < out.size(); i++)
+			check(out[i] == 0xA5);
+	} else if (mode == 1) {
+		uint8_t *in = (uint8_t *)malloc(size ? size : 1);
+		memcpy(in, data, size);
+		uint32 outLength = 0;
+		uint8_t *out = Agi::unpackV3Picture(in, (uint32)size, &outLength);
+		check(!out || outLength <= size * 2);
+		free(out);
+	} else {
+		// The directory takes the first part of the input, the volume the rest.
+		size_t split = length < size ? length : size;
+		writeFile(rig->path() + "/picdir", data, split);
+		writeFile(rig->path() + "/vol.0", data + split, size - split);
+		if (vm->loader()->loadDirectories() == Agi::errOK) {
+			for (int i = 0; i < Agi::kMaxDirs; i++) {
+				if (vm->loadGameResource(Agi::kResourcePicture, i) == Agi::errOK)
+					vm->unloadGameResource(Agi::kResourcePicture, i);
+			}
+		}
+	}
+	return 0;
+}

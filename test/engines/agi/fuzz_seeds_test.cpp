@@ -55,6 +55,14 @@ TEST(AgiFuzzSeedsTest, SeedsAreGoodInputs) {
 			changed += v != 0x4F;
 		EXPECT_GT(changed, 0) << p.first;
 	}
+	// A small game for a look at the program itself.
+	if (const char *dir = getenv("ZZ_WRITE_AGI_GAME")) {
+		GameSpec game;
+		game.logics[0].code = { 0x03, 50, 1, 0x18, 50, 0x19, 50, 0x1A, 0x65, 1, 0x86, 1, 0x00 };
+		game.logics[0].messages = { "A fixture room." };
+		game.pictures[1] = { 0xF0, 4, 0xF6, 10, 10, 100, 10, 100, 60, 10, 60, 10, 10, 0xF0, 1, 0xF8, 50, 30, 0xFF };
+		writeGame(dir, game);
+	}
 	if (const char *dir = getenv("ZZ_WRITE_AGI_SEEDS")) {
 		for (const auto &h : seeds)
 			for (const auto &s : h.second) {

@@ -7,6 +7,8 @@
 #include "engines/agi/graphics.h"
 #include "test/engines/agi/agi_rig.h"
 
+#include <stdio.h>
+#include <stdlib.h>
 #include <string>
 
 using namespace AgiFixture;
@@ -166,6 +168,14 @@ TEST_F(AgiGameTest, PrintShowsTheDescrambledMessageUntilReturn) {
 	WindowProbe shown = {}, after = {};
 	std::string message;
 	rig.at(400, [&] {
+		// ZZ_AGI_SCREEN names a file for the screen's palette and pixels.
+		if (const char *dump = getenv("ZZ_AGI_SCREEN")) {
+			if (FILE *f = fopen(dump, "wb")) {
+				fwrite(rig.system().palette(), 1, 256 * 4, f);
+				fwrite(rig.system().screen(), 1, 320 * 200, f);
+				fclose(f);
+			}
+		}
 		shown = probeWindow(rig.system());
 		message = rig.engine()->_game.logics[0].texts[0];
 	});

@@ -142,6 +142,7 @@ AgiEngine::~AgiEngine() {
 	}
 	delete _gfx;
 	free(_game.sbuf);
+	free(_game.window.buffer);
 	freeDrawingLog();
 	delete _menu;
 	delete _loader;

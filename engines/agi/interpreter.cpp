@@ -312,10 +312,8 @@ int AgiEngine::executeLogic(int n) {
 	_curLogic = &_game.logics[n];
 	_curLogic->currentIP = _curLogic->startIP;
 	_timerHack = 0;
-	if (_callDepth == 1) {
-		_instructionsSincePause = 0;
+	if (_callDepth == 1)
 		_logicRunaway = false;
-	}
 
 	int result = 0;
 	uint8 args[kArgBufferSize];

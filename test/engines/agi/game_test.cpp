@@ -310,4 +310,22 @@ TEST_F(AgiGameTest, ArrowKeysWalkEgoToBlocksTheHorizonAndTheNextRoom) {
 	}
 }
 
+TEST_F(AgiGameTest, ALogicZeroWithoutReturnIsGivenUpEachCycle) {
+	// Logic 0 counts in variable 30 and ends without a return command.
+	GameSpec game;
+	game.logics[0].code = { 0x01, 30 };
+	GameRig rig;
+	rig.write(game);
+	testing::internal::CaptureStdout();
+	Agi::AgiEngine *vm = rig.create();
+	ASSERT_TRUE(vm);
+	int count = -1;
+	rig.at(900, [&] { count = vm->getVar(30); });
+	rig.play(1000);
+	testing::internal::GetCapturedStdout();
+	// The cycles went on: the run ended at its limit, not in logic 0.
+	EXPECT_TRUE(rig.system().hitLimit);
+	EXPECT_GT(count, 0);
+}
+
 } // namespace

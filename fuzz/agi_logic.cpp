@@ -49,10 +49,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 		game.inputMode = Agi::kInputNone;
 		game.gfxMode = 1;
 		game.quitProgNow = 0;
-		rig->system().script({});
-		rig->system().limitMillis = 400;
+		rig->startScript(400);
 		vm->executeLogic(n);
-		rig->system().limitMillis = 0;
+		rig->startScript(0);
 		// The quit event of the limit may still be waiting.
 		vm->handleEvents();
 	}

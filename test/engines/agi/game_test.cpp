@@ -69,7 +69,7 @@ TEST_F(AgiGameTest, StartsPrintsItsLinesAndQuitsWithZero) {
 	int result = rig.play();
 	std::string out = testing::internal::GetCapturedStdout();
 	EXPECT_EQ(0, result);
-	EXPECT_FALSE(rig.system().hitLimit);
+	EXPECT_FALSE(rig.hitLimit());
 	EXPECT_NE(std::string::npos, out.find(" \nAGI engine ")) << out;
 	EXPECT_NE(std::string::npos, out.find(" is ready.\n"));
 	EXPECT_NE(std::string::npos, out.find("Emulating Sierra AGI v2.917"));
@@ -88,7 +88,7 @@ TEST_F(AgiGameTest, RunsWithoutADictionary) {
 	int result = rig.play();
 	std::string out = testing::internal::GetCapturedStdout();
 	EXPECT_EQ(0, result);
-	EXPECT_FALSE(rig.system().hitLimit);
+	EXPECT_FALSE(rig.hitLimit());
 	EXPECT_NE(std::string::npos, out.find("Warning: can't open words.tok")) << out;
 }
 
@@ -136,7 +136,7 @@ TEST_F(AgiGameTest, LogicZeroDrawsItsPictureAndAView) {
 		ASSERT_TRUE(rig.create());
 		rig.play(1000);
 		testing::internal::GetCapturedStdout();
-		EXPECT_TRUE(rig.system().hitLimit);
+		EXPECT_TRUE(rig.hitLimit());
 		expectRoomScreen(rig);
 	}
 }
@@ -231,7 +231,7 @@ TEST_F(AgiGameTest, TypedWordsAreSaidAndTheStatusLineShowsTheScore) {
 	int result = rig.play();
 	testing::internal::GetCapturedStdout();
 	EXPECT_EQ(0, result);
-	EXPECT_FALSE(rig.system().hitLimit);
+	EXPECT_FALSE(rig.hitLimit());
 	EXPECT_EQ(1, vm->getFlag(100));
 	// The score part padded to 17, 13 spaces, "Sound:", "on " and a space.
 	EXPECT_EQ(std::string(" Score:0 of 150  ") + std::string(13, ' ') + "Sound:on  ", status);
@@ -324,7 +324,7 @@ TEST_F(AgiGameTest, ALogicZeroWithoutReturnIsGivenUpEachCycle) {
 	rig.play(1000);
 	testing::internal::GetCapturedStdout();
 	// The cycles went on: the run ended at its limit, not in logic 0.
-	EXPECT_TRUE(rig.system().hitLimit);
+	EXPECT_TRUE(rig.hitLimit());
 	EXPECT_GT(count, 0);
 }
 

@@ -22,6 +22,8 @@ public:
 	KeysDialog(const Common::String &title = "Choose an action to map");
 	virtual ~KeysDialog();
 
+	void open() override;
+
 	virtual void handleCommand(CommandSender *sender, uint32 cmd, uint32 data);
 	virtual bool handleKeyDown(uint16 ascii, int keycode, int modifiers);
 	virtual bool handleKeyUp(uint16 ascii, int keycode, int modifiers);

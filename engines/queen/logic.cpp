@@ -36,6 +36,11 @@ const Common::String kNoText;
 // loops no number to stop at.
 const uint16 kMaxRecords = 0xFFFE;
 
+// Joe's walking frames: bank frames 1 to 20 of a walk bank, played from
+// frame slots 11 to 30.
+const uint32 kJoeWalkFrames = 20;
+const uint32 kJoeFirstWalkSlot = 11;
+
 // Each table is read into count + 1 records, record 0 staying empty. A
 // count that the remaining data cannot hold fails the reader instead.
 template<class T>
@@ -605,11 +610,12 @@ void Logic::prepareJoe() {
 void Logic::loadJoeOutfitBanks(const char *walkBank, const char *standBank) {
 	BankManager *bm = _vm->bankMan();
 	bm->load(walkBank, 13);
-	// The walk plays frame slots 11 to 30 by their bank numbers, and the
-	// inventory draws through slots 8 and 9, so the walk frames keep their
-	// numbers.
-	for (uint32 i = 11; i <= 30; ++i)
-		unpackFrame(i, i, 13);
+	// A walk bank holds 20 walking frames (1 to 8 sideways, 9 to 14 towards
+	// the viewer, 15 to 20 away) and a standing pose; the walk plays them
+	// from frame slots 11 to 30, clear of the panel's and the inventory's
+	// slots 1 to 10.
+	for (uint32 frame = 1; frame <= kJoeWalkFrames; ++frame)
+		unpackFrame(frame, frame + kJoeFirstWalkSlot - 1, 13);
 	bm->close(13);
 	bm->load(standBank, 7);
 	unpackFrame(1, 35, 7);

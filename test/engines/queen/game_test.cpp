@@ -24,6 +24,7 @@
 #include "engines/queen/sound.h"
 #include "test/engines/queen/game_fixture.h"
 
+#include <algorithm>
 #include <deque>
 #include <memory>
 #include <set>
@@ -207,10 +208,12 @@ TEST_F(QueenGameTest, JoeWalksToAClickAlongTheAreas) {
 	createEngine();
 	std::vector<Point> ends;
 	std::vector<Point> outside;
-	// Joe's walking frames come from JOE_A.BBK (colours 101 to 130), his
-	// standing ones from JOE_B.BBK's frames 1, 3 and 5 (161, 163, 165).
-	std::set<int> walkColours;
+	// Joe's walking frames come from JOE_A.BBK (its 21 frames in colours 101
+	// to 121: 1 to 8 sideways, 9 to 14 towards the viewer, 15 to 20 away),
+	// his standing ones from JOE_B.BBK's frames 1, 3 and 5 (161, 163, 165).
+	std::set<int> walkColours, sidewaysColours;
 	std::vector<int> standing;
+	Point last = { -1, -1 };
 	_system.onDelay = [&] {
 		if (!_engine->graphics())
 			return;
@@ -219,10 +222,20 @@ TEST_F(QueenGameTest, JoeWalksToAClickAlongTheAreas) {
 		const bool inArea2 = p.x >= 100 && p.x <= 300 && p.y >= 100 && p.y <= 140;
 		if (!inArea1 && !inArea2)
 			outside.push_back(p);
-		if (_engine->graphics()->bob(0)->moving)
-			for (int i = 0; i < 320 * 150; ++i)
-				if (_system.screen()[i] >= 101 && _system.screen()[i] <= 130)
-					walkColours.insert(_system.screen()[i]);
+		const Point was = last;
+		last = p;
+		if (!_engine->graphics()->bob(0)->moving)
+			return;
+		// A step along a row is a sideways one.
+		const bool sideways = p.y == was.y && p.x != was.x;
+		for (int i = 0; i < 320 * 150; ++i) {
+			const int c = _system.screen()[i];
+			if (c >= 101 && c <= 130) {
+				walkColours.insert(c);
+				if (sideways)
+					sidewaysColours.insert(c);
+			}
+		}
 	};
 	auto record = [&] {
 		ends.push_back(joe());
@@ -247,13 +260,15 @@ TEST_F(QueenGameTest, JoeWalksToAClickAlongTheAreas) {
 		EXPECT_EQ(cases[i].expected.y, ends[i].y);
 	}
 	EXPECT_TRUE(outside.empty()) << "Joe left the areas at (" << outside[0].x << ", " << outside[0].y << ")";
-	// He was drawn stepping through his walking frames, bank frames 11 to 18
-	// sideways and 19 to 30 up and down, and standing still at each end.
-	EXPECT_GE(walkColours.size(), 4u);
-	EXPECT_GE(*walkColours.begin(), 111);
-	EXPECT_LE(*walkColours.begin(), 118);
-	EXPECT_GE(*walkColours.rbegin(), 119);
-	EXPECT_LE(*walkColours.rbegin(), 130);
+	// He was drawn stepping through his walking frames: frame slots 11 to 18,
+	// the bank's sideways frames 1 to 8, while he walked sideways, and the
+	// frames towards or away from the viewer (9 to 20) up and down; never a
+	// frame the bank does not hold.
+	const size_t sidewaysFrames = std::count_if(sidewaysColours.begin(), sidewaysColours.end(),
+	                                            [](int c) { return c >= 101 && c <= 108; });
+	EXPECT_GE(sidewaysFrames, 4u);
+	EXPECT_GE(*walkColours.rbegin(), 109);
+	EXPECT_LE(*walkColours.rbegin(), 120);
 	for (int c : standing)
 		EXPECT_TRUE(c == 161 || c == 163 || c == 165) << c;
 }

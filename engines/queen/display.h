@@ -87,7 +87,14 @@ public:
 
 	void screenMode(int comPanel, bool inCutaway);
 	bool fullscreen() const { return _fullscreen; }
-	void fullscreen(bool fs) { _fullscreen = fs; }
+	// Leaving full-screen mode redraws the whole screen: the panel rows still
+	// show the bottom of the room's picture, and only a full refresh puts
+	// the panel back over them.
+	void fullscreen(bool fs) {
+		if (_fullscreen && !fs)
+			requestFullRefresh();
+		_fullscreen = fs;
+	}
 	void shake(bool reset);
 	void markSpeakerArea(const Common::Rect &rect);
 

@@ -65,7 +65,7 @@ int16 readWord(const byte *data, uint32 size, uint32 offset) {
 
 Talk::Talk(QueenEngine *vm)
 	: _vm(vm), _fileData(0), _fileSize(0), _levelCount(0), _uniqueKey(0), _talkKey(0), _jMax(0), _pMax(0),
-	  _person1PtrOff(0), _cutawayPtrOff(0), _person2PtrOff(0), _joePtrOff(0), _speakingHead(false),
+	  _person1PtrOff(0), _cutawayPtrOff(0), _person2PtrOff(0), _joePtrOff(0), _speakingHead(false), _headStringShown(false),
 	  _oldSelectedSentenceIndex(0), _oldSelectedSentenceValue(0), _talkedBefore(false), _facingCommand(0) {
 	memset(_itemRule, 0, sizeof(_itemRule));
 	memset(_dialogueTree, 0, sizeof(_dialogueTree));
@@ -83,10 +83,19 @@ Talk::~Talk() {
 
 void Talk::talk(const char *filename, uint16 personInRoom, char *cutawayFilename, QueenEngine *vm) {
 	Talk *t = new Talk(vm);
-	if (t->load(filename))
+	if (t->load(filename)) {
+		// Escape ends any conversation, whether or not a scene that could be
+		// skipped ran before it; afterwards the setting is the scene's again.
+		Input *input = vm->input();
+		const bool couldQuit = input && input->canQuit();
+		if (input)
+			input->canQuit(true);
 		t->runTalk(personInRoom, cutawayFilename);
-	else if (cutawayFilename)
+		if (input)
+			input->canQuit(couldQuit);
+	} else if (cutawayFilename) {
 		cutawayFilename[0] = '\0';
+	}
 	delete t;
 }
 
@@ -1038,7 +1047,10 @@ void Talk::playHeadString(const SpeechParameters *parameters, uint16 bobNum, uin
 	Bob *head = graphics->bob(2);
 	const char *s = parameters->animation;
 	if (s[0] != 'E') {
-		head->active = false;
+		if (_headStringShown) {
+			head->active = false;
+			_headStringShown = false;
+		}
 		return;
 	}
 	const Bob *speaker = graphics->bob(bobNum);
@@ -1055,6 +1067,7 @@ void Talk::playHeadString(const SpeechParameters *parameters, uint16 bobNum, uin
 		head->y = speaker->y;
 		head->scale = 100;
 		head->frameNum = slot;
+		_headStringShown = true;
 		update(false);
 		if (s[3] != ',')
 			break;
@@ -1098,7 +1111,10 @@ void Talk::playJoeGrabPose(int pose) { _vm->logic()->playJoeGrabPose(pose); }
 
 void Talk::joeSays(int reply) {
 	const Common::String &text = _vm->logic()->joeResponseText(reply);
-	speakSentence(text.c_str(), 0, "");
+	// Joe's replies are voiced by their number, as everywhere he answers.
+	char voice[MAX_STRING_SIZE];
+	snprintf(voice, sizeof(voice), "JOE%04i", reply);
+	speakSentence(text.c_str(), 0, voice);
 }
 
 void Talk::addItem(int16 item) {

@@ -138,6 +138,9 @@ protected:
 	uint16 _person1PtrOff, _cutawayPtrOff, _person2PtrOff;
 	uint32 _joePtrOff;
 	bool _speakingHead;
+	// Bob 2 shows the head string of the line spoken last; only then is it
+	// this talk's to switch off, for a room may keep a person on bob 2.
+	bool _headStringShown;
 	DialogueNode _dialogueTree[LEVEL_COUNT][NODE_COUNT];
 	char _person2String[MAX_STRING_SIZE];
 	int _oldSelectedSentenceIndex;

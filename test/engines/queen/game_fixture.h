@@ -30,6 +30,9 @@
 // The system mixes the sound that time lets pass (22050 Hz stereo, as the
 // backend's audio thread would) and keeps the loudest sample; its quit ends
 // the engine's main loop the way the backend's quit ends the program.
+//
+// Joe's reply 15, his goodbye when a conversation is quit, has its voice
+// JOE00151.SB.
 
 #include <gtest/gtest.h>
 
@@ -90,12 +93,14 @@ inline std::vector<byte> bank(int frames, int w, int h, int base) {
 
 // QUEEN.JAS: the tables in the order the logic reads them, the version id
 // right behind the last table, where the data file check also finds it.
-inline std::vector<byte> jasFile(const char *version) {
+inline std::vector<byte> jasFile(const char *version, uint16 guardBob = 1) {
 	ByteWriter w;
 	w.fill(0, 20);
 	w.be16(2).be16(5).be16(4).be16(6);  // rooms, names, objects, descriptions
 	// objects: name, x, y, description, entry object, room, state, image
-	w.be16(1).be16(220).be16(110).be16(1).be16(0).be16(1).be16(0x0100).be16(0);  // the closed door
+	// the closed door; with the guard on bob 2, a person on bob 1 stands in
+	// the doorway instead
+	w.be16(1).be16(220).be16(110).be16(1).be16(0).be16(1).be16(0x0100).be16(guardBob == 2 ? (uint16)-4 : 0);
 	w.be16(4).be16(300).be16(120).be16(4).be16(4).be16(1).be16(0).be16(0);       // the way to room 2
 	// the guard: a person (image -4) who talks (bit 9), "talk to" by default
 	w.be16(5).be16(150).be16(120).be16(6).be16(0).be16(1).be16(0x0290).be16((uint16)-4);
@@ -138,17 +143,20 @@ inline std::vector<byte> jasFile(const char *version) {
 	w.be16(1);  // entry object: the door, so the game starts in room 1
 	// Furniture of no room (and, for the last two bytes, a second unused
 	// room animation) fills the file up to the version id.
-	size_t left = kJasVersionOffset - w.size() - 2 - 8 - 24 - 2;
+	const uint16 actors = guardBob == 2 ? 2 : 1;
+	size_t left = kJasVersionOffset - w.size() - 2 - 8 - 24 * actors - 2;
 	const unsigned animations = left % 4 ? 0 : 2;
 	left -= animations ? 12 : 6;
 	w.be16((unsigned)(left / 4));
 	for (size_t i = 0; i < left / 4; ++i)
 		w.be16(0).be16(0);
-	// one actor: the guard in room 1, bob 1, name text 1, shown while game
-	// state 0 is 0, colour 5, standing frame 1, at (180, 130), no
+	// one actor: the guard in room 1, on bob guardBob, name text 1, shown
+	// while game state 0 is 0, colour 5, standing frame 1, at (180, 130), no
 	// animation, bank slot 11 from file text 1
-	w.be16(1).be16(0).be16(1).be16(1);  // actors, their animations, names and files
-	w.be16(1).be16(1).be16(1).be16(0).be16(0).be16(5).be16(1).be16(180).be16(130).be16(0).be16(11).be16(1);
+	w.be16(actors).be16(0).be16(1).be16(1);  // actors, their animations, names and files
+	if (guardBob == 2)  // the one in the doorway, bob 1, at (220, 95)
+		w.be16(1).be16(1).be16(1).be16(0).be16(0).be16(5).be16(1).be16(220).be16(95).be16(0).be16(11).be16(1);
+	w.be16(1).be16(guardBob).be16(1).be16(0).be16(0).be16(5).be16(1).be16(180).be16(130).be16(0).be16(11).be16(1);
 	w.be16(animations).fill(0, animations ? 12 : 6);
 	EXPECT_EQ(kJasVersionOffset, w.size());
 	w.text(version, 6);
@@ -276,9 +284,11 @@ inline std::vector<byte> doorVoice(byte compression) {
 	}
 }
 
-inline std::vector<Entry> gameEntries(const char *version, byte compression) {
+// guardBob: the bob the guard stands on (the game's people stand on bobs 1
+// to 3; what shows a talking head on bob 2 must leave a guard there alone).
+inline std::vector<Entry> gameEntries(const char *version, byte compression, uint16 guardBob = 1) {
 	return {
-		{ "QUEEN.JAS", jasFile(version) },
+		{ "QUEEN.JAS", jasFile(version, guardBob) },
 		{ "QUEEN2.JAS", textFile() },
 		{ "ROOM1.PCX", pcx(320, 150, room1Pixel) },
 		{ "ROOM2.PCX", pcx(320, 150, room2Pixel) },
@@ -290,6 +300,7 @@ inline std::vector<Entry> gameEntries(const char *version, byte compression) {
 		{ "JOE_A.BBK", bank(21, 8, 24, 100) },
 		{ "JOE_B.BBK", bank(40, 8, 24, 160) },
 		{ "JOE00431.SB", doorVoice(compression) },
+		{ "JOE00151.SB", sbVoice(1.0) },  // Joe's goodbye when a talk is quit
 		{ "AQ.RL", musicFile(40) },
 		{ "GUARD.DOG", guardDialogue() },
 		{ "GUARD.BBK", bank(20, 10, 30, 200) },

@@ -79,8 +79,8 @@ protected:
 		removeDirectory(_saveDir);
 	}
 
-	void writeGame(const char *version = "CEM10", byte compression = 0) {
-		_game.writeRebuilt(version, gameEntries(version, compression), compression);
+	void writeGame(const char *version = "CEM10", byte compression = 0, uint16 guardBob = 1) {
+		_game.writeRebuilt(version, gameEntries(version, compression, guardBob), compression);
 	}
 
 	GameList detect() {
@@ -452,42 +452,100 @@ TEST_F(QueenGameTest, TalkingToTheGuardRunsHisDialogue) {
 	EXPECT_FALSE(_engine->display()->fullscreen());
 }
 
-TEST_F(QueenGameTest, EscapeEndsTheDialogueAndJoeSaysSo) {
-	writeGame();
+TEST_F(QueenGameTest, APersonOnBobTwoStaysWhileAnyoneSpeaks) {
+	// The guard stands on bob 2, where a talking head would be shown.
+	writeGame("CEM10", 0, 2);
 	createEngine();
-	// The game's opening cutaways leave quitting allowed; this game has none.
-	_engine->input()->canQuit(true);
-	bool guardSpoke = false;
-	std::vector<std::string> shown;
-	std::vector<std::string> last(200);
+	std::vector<std::string> goneDuring;
 	_system.onDelay = [&] {
-		for (int y = 0; y < 200; ++y) {
-			std::string t = _engine->display()->textAt(y).c_str();
-			if (t != last[y]) {
-				last[y] = t;
-				if (!t.empty() && y != 151)
-					shown.push_back(t);
-			}
+		if (!_engine->graphics() || _engine->logic()->currentRoom() != 1)
+			return;
+		for (int y = 0; y < 150; ++y) {
+			const std::string t = _engine->display()->textAt(y).c_str();
+			if (!t.empty() && !_engine->graphics()->bob(2)->active)
+				goneDuring.push_back(t);
 		}
 	};
 	play({
-		// A right click takes the guard's default verb, "talk to".
-		clickAt({ 150, 20 }),
-		idle([&] { _system.click(180, 80, true); }),
-		{ [&] { return !shown.empty() && shown.back() == "Hello there."; },
-			[&] {
-				guardSpoke = true;
-				_system.key(Common::KEYCODE_ESCAPE, 27);
-			} },
+		// Joe's reply to "look at", then the guard's conversation up to its
+		// options, which the last step leaves.
+		idle([&] { _system.key('l', 'l'); }),
+		_system.after(300, [&] { _system.click(180, 80); }),
+		idle([&] { _system.key('t', 't'); }),
+		_system.after(300, [&] { _system.click(180, 80); }),
+		{ [&] { return _engine->display()->textAt(166) == "Leave"; }, [&] { _system.click(50, 170); } },
 		quit(),
 	});
-	EXPECT_TRUE(guardSpoke);
-	// The guard's line was cut and no options came; Joe closed with reply 15.
-	EXPECT_EQ((std::vector<std::string>{ "Hi.", "Hello there.", "Response 15" }), shown);
-	EXPECT_FALSE(_engine->logic()->talkSelected(3)->hasTalkedTo);
-	EXPECT_EQ(0, _engine->logic()->gameState(kSlotGuardAsked));
-	EXPECT_FALSE(_engine->input()->talkQuit());
-	EXPECT_EQ(Queen::WALK_NORMAL, _engine->logic()->joeWalk());
+	EXPECT_TRUE(goneDuring.empty()) << "the guard vanished while \"" << goneDuring[0] << "\" was shown";
+	EXPECT_TRUE(_engine->graphics()->bob(2)->active);
+	// He is on the screen: his bank's colours (201 to 220) at his place.
+	bool guardShown = false;
+	for (int y = 100; y <= 130; ++y)
+		for (int x = 175; x <= 185; ++x)
+			guardShown |= _system.screenPixel(x, y) > 200 && _system.screenPixel(x, y) <= 220;
+	EXPECT_TRUE(guardShown);
+}
+
+TEST_F(QueenGameTest, EscapeEndsTheDialogueAndJoeSaysSo) {
+	// No scene that allows quitting runs first in either case: this game has
+	// none, and a loaded game starts without one.
+	struct Case {
+		const char *name;
+		bool loaded;
+	} const cases[] = { { "a new game", false }, { "a game loaded after a restart", true } };
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		writeGame();
+		if (c.loaded) {
+			createEngine();
+			play({ clickAt({ 250, 120 }), idle([&] { _system.key(Common::KEYCODE_F11); }), quit() });
+			_engine.reset();
+			Common::ConfigManager::instance().set("save_slot", 0, Common::ConfigManager::kTransientDomain);
+		}
+		createEngine();
+		Common::ConfigManager::instance().removeKey("save_slot", Common::ConfigManager::kTransientDomain);
+		bool guardSpoke = false;
+		std::vector<std::string> shown;
+		std::vector<std::string> last(200);
+		bool goodbyeVoiced = false;
+		_system.onDelay = [&] {
+			for (int y = 0; y < 200; ++y) {
+				std::string t = _engine->display()->textAt(y).c_str();
+				if (t != last[y]) {
+					last[y] = t;
+					if (!t.empty() && y != 151)
+						shown.push_back(t);
+				}
+			}
+			// Of Joe's and the guard's lines only the goodbye has a voice file.
+			if (!shown.empty() && shown.back() == "Response 15" && _engine->sound()->isSpeechActive())
+				goodbyeVoiced = true;
+		};
+		play({
+			// A right click takes the guard's default verb, "talk to".
+			clickAt({ 150, 20 }),
+			idle([&] { _system.click(180, 80, true); }),
+			{ [&] { return !shown.empty() && shown.back() == "Hello there."; },
+				[&] {
+					guardSpoke = true;
+					_system.key(Common::KEYCODE_ESCAPE, 27);
+				} },
+			quit(),
+		});
+		EXPECT_TRUE(guardSpoke);
+		// The guard's line was cut and no options came; Joe closed with
+		// reply 15, in his voice for it.
+		EXPECT_EQ((std::vector<std::string>{ "Hi.", "Hello there.", "Response 15" }), shown);
+		EXPECT_TRUE(goodbyeVoiced);
+		EXPECT_FALSE(_engine->logic()->talkSelected(3)->hasTalkedTo);
+		EXPECT_EQ(0, _engine->logic()->gameState(kSlotGuardAsked));
+		EXPECT_FALSE(_engine->input()->talkQuit());
+		EXPECT_EQ(Queen::WALK_NORMAL, _engine->logic()->joeWalk());
+		// Quitting is allowed only while the talk lasts.
+		EXPECT_FALSE(_engine->input()->canQuit());
+		_system.onDelay = nullptr;
+		_engine.reset();
+	}
 }
 
 TEST_F(QueenGameTest, PickingUpTheLampPutsItInTheInventory) {

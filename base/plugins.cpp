@@ -4,87 +4,7 @@
 
 DECLARE_SINGLETON(PluginManager);
 
-// The registration function of every engine that is built. Each call returns
-// a new record; see the lifetime rule in plugins.h.
-#ifdef ENABLE_KLERM
-namespace Klerm { EnginePluginRecord *registerEnginePlugin(); }
-#endif
-#ifdef ENABLE_SKY
-namespace Sky { EnginePluginRecord *registerPlugin(); }
-#endif
-#ifdef ENABLE_SWORD1
-namespace Sword1 { EnginePluginRecord *registerPlugin(); }
-#endif
-#ifdef ENABLE_SWORD2
-namespace Sword2 { EnginePluginRecord *registerPlugin(); }
-#endif
-#ifdef ENABLE_AGOS
-namespace AGOS { EnginePluginRecord *registerPlugin(); }
-#endif
-#ifdef ENABLE_QUEEN
-namespace Queen { EnginePluginRecord *registerPlugin(); }
-#endif
-#ifdef ENABLE_SAGA
-namespace Saga { EnginePluginRecord *registerPlugin(); }
-#endif
-#ifdef ENABLE_KYRA
-namespace Kyra { EnginePluginRecord *registerPlugin(); }
-#endif
-#ifdef ENABLE_GOB
-namespace Gob { EnginePluginRecord *registerPlugin(); }
-#endif
-#ifdef ENABLE_CINE
-namespace Cine { EnginePluginRecord *registerPlugin(); }
-#endif
-#ifdef ENABLE_AGI
-namespace Agi { EnginePluginRecord *registerPlugin(); }
-#endif
-#ifdef ENABLE_TOUCHE
-namespace Touche { EnginePluginRecord *registerPlugin(); }
-#endif
-
-typedef EnginePluginRecord *(*RegistrationFunc)();
-
-// The load order: it decides which engine answers a game id first.
-static const RegistrationFunc s_registrationFunctions[] = {
-#ifdef ENABLE_KLERM
-	Klerm::registerEnginePlugin,
-#endif
-#ifdef ENABLE_SKY
-	Sky::registerPlugin,
-#endif
-#ifdef ENABLE_SWORD1
-	Sword1::registerPlugin,
-#endif
-#ifdef ENABLE_SWORD2
-	Sword2::registerPlugin,
-#endif
-#ifdef ENABLE_AGOS
-	AGOS::registerPlugin,
-#endif
-#ifdef ENABLE_QUEEN
-	Queen::registerPlugin,
-#endif
-#ifdef ENABLE_SAGA
-	Saga::registerPlugin,
-#endif
-#ifdef ENABLE_KYRA
-	Kyra::registerPlugin,
-#endif
-#ifdef ENABLE_GOB
-	Gob::registerPlugin,
-#endif
-#ifdef ENABLE_CINE
-	Cine::registerPlugin,
-#endif
-#ifdef ENABLE_AGI
-	Agi::registerPlugin,
-#endif
-#ifdef ENABLE_TOUCHE
-	Touche::registerPlugin,
-#endif
-	0
-};
+const EngineRegistration *g_engineRegistrations = 0;
 
 StaticPlugin::StaticPlugin(EnginePluginRecord *record) : _plugin(record) {
 	assert(_plugin);
@@ -123,7 +43,7 @@ PluginError StaticPlugin::createInstance(OSystem *syst, Engine **engine) const {
 
 PluginList *StaticPluginProvider::getPlugins() {
 	PluginList *plugins = new PluginList();
-	for (const RegistrationFunc *func = s_registrationFunctions; *func; ++func)
+	for (const EngineRegistration *func = g_engineRegistrations; func && *func; ++func)
 		plugins->push_back(new StaticPlugin((*func)()));
 	return plugins;
 }
@@ -194,4 +114,22 @@ GameList PluginManager::detectGames(const FilesystemNodeList &fslist) const {
 			candidates.push_back(found[j]);
 	}
 	return candidates;
+}
+
+GameDescriptor findGame(const Common::String &gameName, const Plugin **plugin) {
+	GameDescriptor result;
+
+	if (plugin)
+		*plugin = 0;
+
+	const PluginList &plugins = PluginMan.getPlugins();
+	for (uint i = 0; i < plugins.size(); ++i) {
+		result = plugins[i]->findGame(gameName.c_str());
+		if (!result.gameid().empty()) {
+			if (plugin)
+				*plugin = plugins[i];
+			break;
+		}
+	}
+	return result;
 }

@@ -86,6 +86,20 @@ private:
 
 typedef Common::Array<Plugin *> PluginList;
 
+// An engine's registration function.
+typedef EnginePluginRecord *(*EngineRegistration)();
+
+// The registration functions of the engines linked into the program, in the
+// order that decides which engine answers a game id first, ending with a
+// null entry. The program sets it (registerStaticPlugins) before it loads
+// the plugins; while it is unset the static provider offers none.
+extern const EngineRegistration *g_engineRegistrations;
+
+// Asks every loaded plugin in load order; *plugin (when given) receives
+// the first that knows the id, or null. The descriptor's "gameid" is empty
+// when none does.
+GameDescriptor findGame(const Common::String &gameName, const Plugin **plugin = 0);
+
 class PluginProvider {
 public:
 	virtual ~PluginProvider() {}

@@ -22,24 +22,6 @@
 
 LauncherRunner g_launcherRunner = runLauncherDialog;
 
-GameDescriptor findGame(const Common::String &gameName, const Plugin **plugin) {
-	GameDescriptor result;
-
-	if (plugin)
-		*plugin = 0;
-
-	const PluginList &plugins = PluginMan.getPlugins();
-	for (uint i = 0; i < plugins.size(); ++i) {
-		result = plugins[i]->findGame(gameName.c_str());
-		if (!result.gameid().empty()) {
-			if (plugin)
-				*plugin = plugins[i];
-			break;
-		}
-	}
-	return result;
-}
-
 bool launcherDialog(OSystem &system) {
 	system.beginGFXTransaction();
 	system.setGraphicsMode(ConfMan.get("gfx_mode").c_str());
@@ -162,6 +144,7 @@ int programMain(int argc, const char *const argv[]) {
 	assert(g_system);
 	OSystem &system = *g_system;
 
+	registerStaticPlugins();
 	registerDefaults();
 
 	Common::StringMap settings;

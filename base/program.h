@@ -1,6 +1,7 @@
 #ifndef BASE_PROGRAM_H
 #define BASE_PROGRAM_H
 
+#include "base/plugins.h"
 #include "common/game.h"
 #include "common/str.h"
 
@@ -12,10 +13,9 @@ class Plugin;
 // and fatal errors end the process with exit code 1.
 int programMain(int argc, const char *const argv[]);
 
-// Asks every loaded plugin in load order; *plugin (when given) receives
-// the first that knows the id, or null. The descriptor's "gameid" is empty
-// when none does.
-GameDescriptor findGame(const Common::String &gameName, const Plugin **plugin = 0);
+// Offers the engines linked into the program to the plugin manager
+// (g_engineRegistrations); programMain does it first.
+void registerStaticPlugins();
 
 // Shows the launcher; true when the user started a game.
 bool launcherDialog(OSystem &system);

@@ -2,8 +2,6 @@
 
 #include "common/debug-channels.h"
 #include "common/system.h"
-#include "engines/engine.h"
-#include "gui/debugger.h"
 
 #include <atomic>
 #include <ctype.h>
@@ -16,6 +14,9 @@ int gDebugLevel = -1;
 
 Common::Array<Common::EngineDebugLevel> gEngineDebugLevels;
 uint32 gEngineDebugMask = 0;
+
+MessageDecorator g_messageDecorator = 0;
+FatalErrorDebugger g_fatalErrorDebugger = 0;
 
 namespace {
 
@@ -38,8 +39,8 @@ std::atomic<bool> s_inError(false);
 // Lets the running engine decorate a formatted message.
 void decorate(const char *in, char *out) {
 	out[0] = '\0';
-	if (g_engine)
-		g_engine->errorString(in, out, kDebugBufferSize);
+	if (g_messageDecorator)
+		g_messageDecorator(in, out, kDebugBufferSize);
 	else
 		snprintf(out, kDebugBufferSize, "%s", in);
 	out[kDebugBufferSize - 1] = '\0';
@@ -138,13 +139,8 @@ void error(const char *s, ...) {
 		_Exit(1);
 	}
 
-	if (g_engine) {
-		GUI::Debugger *debugger = g_engine->getDebugger();
-		if (debugger && !debugger->isAttached()) {
-			debugger->attach(out);
-			debugger->onFrame();
-		}
-	}
+	if (g_fatalErrorDebugger)
+		g_fatalErrorDebugger(out);
 
 	if (g_system) {
 		atexit(endWithErrorCode);

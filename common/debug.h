@@ -42,6 +42,20 @@ bool isFatalErrorInProgress();
 // show it, tells the platform to quit and ends the process with exit code 1.
 void error(const char *s, ...) GCC_PRINTF(1, 2) NORETURN_POST;
 
+// The running engine's part in the messages. The engine layer installs
+// these hooks while an engine runs; while they are unset, messages stay as
+// they are and a fatal error opens no debugger.
+//
+// Writes the engine's form of message in into out, of outSize bytes.
+typedef void (*MessageDecorator)(const char *in, char *out, int outSize);
+extern MessageDecorator g_messageDecorator;
+
+// Shows a fatal error's (decorated) message in the engine's debugger, if it
+// has one that is not open yet, and returns when the debugger closes. Called
+// on the game thread only, before the platform is told to quit.
+typedef void (*FatalErrorDebugger)(const char *message);
+extern FatalErrorDebugger g_fatalErrorDebugger;
+
 // Prints len bytes to standard output: offset, bytes in hexadecimal and as
 // characters, bytesPerLine (1 to 32) bytes a line.
 void hexdump(const byte *data, int len, int bytesPerLine = 16);

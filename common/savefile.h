@@ -33,8 +33,7 @@ public:
 	// Sets marks[0..num-1] for the slots that hold a save.
 	virtual void listSavefiles(const char *prefix, bool *marks, int num) = 0;
 
-	// The directory saves go to, from the configuration. Defined with the
-	// default manager, which needs the configuration manager.
+	// The directory saves go to, from the configuration.
 	virtual const char *getSavePath() const;
 };
 

@@ -3,6 +3,7 @@
 #include "common/config-manager.h"
 #include "common/debug.h"
 #include "common/system.h"
+#include "gui/debugger.h"
 #include "gui/message.h"
 #include "sound/mixer.h"
 
@@ -14,6 +15,23 @@
 
 Engine *g_engine = 0;
 
+namespace {
+
+// The hooks of the fatal-error path while an engine runs.
+void decorateWithEngine(const char *in, char *out, int outSize) {
+	g_engine->errorString(in, out, outSize);
+}
+
+void openEngineDebugger(const char *message) {
+	GUI::Debugger *debugger = g_engine->getDebugger();
+	if (debugger && !debugger->isAttached()) {
+		debugger->attach(message);
+		debugger->onFrame();
+	}
+}
+
+} // End of anonymous namespace
+
 Engine::Engine(OSystem *syst)
 	: _system(syst),
 	  _mixer(_system->getMixer()),
@@ -23,6 +41,8 @@ Engine::Engine(OSystem *syst)
 	  _target(ConfMan.getActiveDomainName()),
 	  _gamePath(ConfMan.get("path")) {
 	g_engine = this;
+	g_messageDecorator = decorateWithEngine;
+	g_fatalErrorDebugger = openEngineDebugger;
 	_autosaveSeconds = ConfMan.getInt("autosave_period");
 }
 
@@ -31,6 +51,8 @@ Engine::~Engine() {
 	if (_mixer)
 		_mixer->stopAll();
 	g_engine = 0;
+	g_messageDecorator = 0;
+	g_fatalErrorDebugger = 0;
 }
 
 void Engine::errorString(const char *bufIn, char *bufOut, int bufOutSize) {

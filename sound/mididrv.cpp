@@ -27,6 +27,37 @@ static bool beginsWithIgnoringCase(const char *name, const char *text, size_t le
 	return true;
 }
 
+// The General MIDI program that sounds most like each MT-32 program.
+const byte MidiDriver::mt32ToGm[128] = {
+	//  0    1    2    3    4    5    6    7    8    9   10   11   12   13   14   15
+	   0,   1,   0,   4,   5,   4,   5,   3,  16,  17,  18,  18,  19,  19,  20,  21,  // 0x
+	   6,   6,   6,   7,   7,   7,   8,   8,  62,  63,  62,  63,  38,  39,  38,  39,  // 1x
+	  88,  90,  52,  98,  97,  99,  89,  85, 102,  96,  68,  95,  81,  87,  91,  80,  // 2x
+	  48,  48,  49,  45,  40,  40,  42,  42,  43,  46,  46,  24,  25,  26,  27, 104,  // 3x
+	  32,  32,  33,  34,  36,  37,  35,  35,  73,  73,  72,  72,  74,  75,  64,  65,  // 4x
+	  66,  67,  71,  71,  68,  69,  70,  22,  56,  59,  57,  57,  60,  60,  58,  61,  // 5x
+	  61,  11,  11,  12,  14,   9,  14,  13,  12, 107, 111,  77,  78,  78,  76, 121,  // 6x
+	  47, 117, 118, 118, 118, 116, 115, 119, 115, 112,  55, 124, 123, 100,  98, 101   // 7x
+};
+
+// The inverse of mt32ToGm, made from it: a General MIDI program that some
+// MT-32 programs map to takes the lowest of them. One that none maps to
+// (35 of the 128) takes the inverse of the nearest program of its own
+// family of eight that has one, the lower on a tie; every family has one.
+// So mt32ToGm[gmToMt32[g]] is g wherever g has an MT-32 sound, and an
+// instrument of g's family otherwise.
+const byte MidiDriver::gmToMt32[128] = {
+	//  0    1    2    3    4    5    6    7    8    9   10   11   12   13   14   15
+	   0,   1,   1,   7,   3,   4,  16,  19,  22, 101, 101,  97,  99, 103, 100, 100,  // 0x
+	   8,   9,  10,  12,  14,  15,  87,  87,  59,  60,  61,  62,  62,  62,  62,  62,  // 1x
+	  64,  66,  67,  70,  68,  69,  28,  29,  52,  52,  54,  56,  56,  51,  57, 112,  // 2x
+	  48,  50,  50,  34,  34,  34, 122, 122,  88,  90,  94,  89,  92,  95,  24,  25,  // 3x
+	  78,  79,  80,  81,  42,  85,  86,  82,  74,  72,  76,  77, 110, 107, 108, 108,  // 4x
+	  47,  44,  44,  44,  39,  39,  39,  45,  32,  38,  33,  46,  46,  46,  43,  43,  // 5x
+	  41,  36,  35,  37, 125, 127,  40,  40,  63,  63, 105, 105, 105, 105, 106, 106,  // 6x
+	 121, 121, 118, 118, 117, 113, 114, 119, 111, 111, 111, 124, 123, 123, 123, 123   // 7x
+};
+
 void MidiDriver::setPitchBendRange(byte channel, byte range) {
 	const uint32 status = 0xB0 | (channel & 0x0F);
 	send(status | (101 << 8) | (0 << 16));

@@ -109,6 +109,12 @@ public:
 	// ids without a driver are fatal.
 	static MidiDriver *createMidi(int midiDriver);
 	static const char *getErrorName(int errorCode);
+
+	// Program maps between the MT-32's sound set and General MIDI's, for
+	// engines whose music names MT-32 programs but plays on a General MIDI
+	// device, and back. Every entry of both is a valid program (below 128).
+	static const byte mt32ToGm[128];
+	static const byte gmToMt32[128];
 };
 
 class MidiChannel {

@@ -1,9 +1,9 @@
 #include "backends/wince/CEActionsGames.h"
 
 #include "backends/wince/CEActionsHandheld.h"
+#include "backends/wince/KeysDialog.h"
 #include "common/config-manager.h"
 #include "common/system.h"
-#include "gui/KeysDialog.h"
 #include "gui/message.h"
 
 #include <string.h>

@@ -6,6 +6,7 @@
 #include "backends/wince/CEActionsPocket.h"
 #include "backends/wince/CEActionsSmartphone.h"
 #include "backends/wince/CEDevice.h"
+#include "backends/wince/KeysDialog.h"
 #include "backends/wince/CEgui/Panel.h"
 #include "backends/wince/CEgui/PanelKeyboard.h"
 #include "backends/wince/CEgui/ToolbarHandler.h"
@@ -14,7 +15,6 @@
 
 #include "common/config-manager.h"
 #include "common/debug.h"
-#include "gui/KeysDialog.h"
 #include "gui/message.h"
 
 #include <SDL.h>

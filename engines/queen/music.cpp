@@ -10,18 +10,6 @@
 
 namespace Queen {
 
-const byte MidiMusic::kMt32ToGm[128] = {
-	//  0    1    2    3    4    5    6    7    8    9   10   11   12   13   14   15
-	   0,   1,   0,   4,   5,   4,   5,   3,  16,  17,  18,  18,  19,  19,  20,  21,  // 0x
-	   6,   6,   6,   7,   7,   7,   8,   8,  62,  63,  62,  63,  38,  39,  38,  39,  // 1x
-	  88,  90,  52,  98,  97,  99,  89,  85, 102,  96,  68,  95,  81,  87,  91,  80,  // 2x
-	  48,  48,  49,  45,  40,  40,  42,  42,  43,  46,  46,  24,  25,  26,  27, 104,  // 3x
-	  32,  32,  33,  34,  36,  37,  35,  35,  73,  73,  72,  72,  74,  75,  64,  65,  // 4x
-	  66,  67,  71,  71,  68,  69,  70,  22,  56,  59,  57,  57,  60,  60,  58,  61,  // 5x
-	  61,  11,  11,  12,  14,   9,  14,  13,  12, 107, 111,  77,  78,  78,  76, 121,  // 6x
-	  47, 117, 118, 118, 118, 116, 115, 119, 115, 112,  55, 124, 123, 100,  98, 101   // 7x
-};
-
 // The songs of tune list 2, played in random order.
 static const uint16 kRandomTuneList[] = { 15, 16, 17, 18, 7, 8, 9, 10, 11, 12, 13, 14 };
 
@@ -359,7 +347,7 @@ void MidiMusic::send(uint32 b) {
 		volume = volume * _masterVolume / kMaxVolume;
 		b = (b & 0xFF00FFFF) | (volume << 16);
 	} else if ((b & 0xF0) == 0xC0 && !_nativeMT32) {
-		b = (b & 0xFFFF00FF) | (kMt32ToGm[(b >> 8) & 0x7F] << 8);
+		b = (b & 0xFFFF00FF) | (MidiDriver::mt32ToGm[(b >> 8) & 0x7F] << 8);
 	} else if ((b & 0xFFF0) == 0x7BB0) {
 		// All notes off reaches only channels that never played.
 		if (_channel[channel])

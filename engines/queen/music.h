@@ -103,10 +103,6 @@ public:
 	MidiChannel *allocateChannel() override { return 0; }
 	MidiChannel *getPercussionChannel() override { return 0; }
 
-	// The General MIDI program that best matches each MT-32 program, for
-	// devices that are not an MT-32.
-	static const byte kMt32ToGm[128];
-
 private:
 	// The start and size of song s inside the music file; false when the
 	// song table or the song lies outside it.

@@ -7,9 +7,8 @@
 
 #include "test/engines/queen/game_fixture.h"
 #include "test/support/program_run.h"
+#include "test/support/temp_dir.h"
 
-#include <stdlib.h>
-#include <unistd.h>
 
 #include <string>
 
@@ -24,15 +23,12 @@ const int kOverlayW = 640, kOverlayH = 400;
 class DesktopGameProgramTest : public ::testing::TestWithParam<bool> {
 protected:
 	void SetUp() override {
-		char tmpl[] = "/tmp/zz_desktop_game_XXXXXX";
-		_dir = mkdtemp(tmpl);
 		_game.writeRebuilt("CEM10", QueenGame::gameEntries("CEM10", 0), 0);
 		_ini = _dir + "/zivezez.ini";
 		writeFile(_ini, "[zivezez]\ngui_theme=" + std::string(GetParam() ? "modern" : "classic (builtin)") +
 		                    "\nthemepath=" ZZ_SOURCE_DIR "/themes\n[queen]\ngameid=queen\npath=" + _game.path() +
 		                    "\nsavepath=" + _dir + "\n");
 	}
-	void TearDown() override { system(("rm -rf '" + _dir + "'").c_str()); }
 
 	void expectTheGameShown(const ProgramRun &run, const std::string &args) {
 		EXPECT_EQ(0, run.exitCode(args)) << readFile(_dir + "/err.txt");
@@ -42,7 +38,9 @@ protected:
 	}
 
 	QueenFixture::QueenGameDir _game;
-	std::string _dir, _ini;
+	TempDir _run{ "desktop-game-run" };
+	const std::string &_dir = _run.path();
+	std::string _ini;
 };
 
 TEST_P(DesktopGameProgramTest, StartsTheGameFromTheCommandLine) {

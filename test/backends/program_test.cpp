@@ -12,6 +12,7 @@
 #include "common/events.h"
 #include "common/system.h"
 #include "test/base/scripted_plugin.h"
+#include "test/support/temp_dir.h"
 
 #include <SDL.h>
 
@@ -218,18 +219,14 @@ bool exists(const std::string &path) {
 
 class ProgramTest : public ::testing::Test {
 protected:
-	void SetUp() override {
-		char tmpl[] = "/tmp/zz_program_XXXXXX";
-		_dir = mkdtemp(tmpl);
-	}
-	void TearDown() override { system(("rm -rf '" + _dir + "'").c_str()); }
 
 	Result zivezez(std::vector<std::string> args, bool quitWhenReady = false) {
 		args.insert(args.begin(), ZZ_BINARY_DIR "/zivezez");
 		return runIn(_dir, args, {}, 60, quitWhenReady);
 	}
 
-	std::string _dir;
+	TempDir _temp{ "program" };
+	std::string _dir = _temp.path();
 };
 
 const char kUsingDefault[] = "Using configuration file: zivezez.ini\n";

@@ -4,6 +4,7 @@
 #include "backends/saves/default/default-saves.h"
 #include "common/config-manager.h"
 #include "common/stream.h"
+#include "test/support/temp_dir.h"
 
 #include <stdio.h>
 #include <stdlib.h>
@@ -351,15 +352,10 @@ TEST(SavePathTest, JoinsDirectoryAndName) {
 class SaveFileManagerTest : public ::testing::Test {
 protected:
 	void SetUp() override {
-		char tmpl[] = "/tmp/zz_saves_XXXXXX";
-		_dir = mkdtemp(tmpl);
 		_ini = _dir + "/test.ini";
 		conf().loadConfigFile(_ini.c_str());
 		conf().registerDefault("savepath", "");
 		conf().registerDefault("path", "");
-	}
-	void TearDown() override {
-		system(("rm -rf '" + _dir + "'").c_str());
 	}
 
 	std::string saveTo(const char *name, const Bytes &data) {
@@ -375,7 +371,8 @@ protected:
 	}
 
 	DefaultSaveFileManager _manager;
-	std::string _dir, _ini;
+	TempDir _temp{ "saves" };
+	std::string _dir = _temp.path(), _ini;
 };
 
 TEST_F(SaveFileManagerTest, RoundTripThroughTheManager) {

@@ -1,4 +1,5 @@
 #include "sdl_fixture.h"
+#include "test/support/temp_dir.h"
 
 #include <stdio.h>
 #include <string>
@@ -25,20 +26,16 @@ protected:
 class TempWorkingDir {
 public:
 	TempWorkingDir() {
-		char tmpl[] = "/tmp/zz_sdl_events_XXXXXX";
-		_dir = mkdtemp(tmpl);
 		getcwd(_old, sizeof(_old));
 		EXPECT_EQ(0, chdir(_dir.c_str()));
 	}
 	~TempWorkingDir() {
 		EXPECT_EQ(0, chdir(_old));
-		std::string cmd = "rm -rf '" + _dir + "'";
-		EXPECT_EQ(0, system(cmd.c_str()));
 	}
-	const std::string &path() const { return _dir; }
+	const std::string &path() const { return _dir.path(); }
 
 private:
-	std::string _dir;
+	TempDir _dir{ "sdl-events" };
 	char _old[4096];
 };
 

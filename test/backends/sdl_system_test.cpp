@@ -6,6 +6,7 @@
 #include "common/timer.h"
 #include "sound/mixer.h"
 #include "test/support/audio_test_stream.h"
+#include "test/support/temp_dir.h"
 
 #include <chrono>
 #include <stdio.h>
@@ -163,9 +164,8 @@ TEST_F(SdlSystemTest, AudioThreadPullsTheMixersChannels) {
 
 TEST_F(SdlSystemTest, MixedSamplesReachTheAudioDevice) {
 	// SDL's disk driver writes every buffer the callback fills to a file.
-	char dir[] = "/tmp/zz_sdl_audio_XXXXXX";
-	ASSERT_NE(nullptr, mkdtemp(dir));
-	const std::string file = std::string(dir) + "/mix.raw";
+	TempDir dir("sdl-audio");
+	const std::string file = dir.file("mix.raw");
 	SDL_CloseAudio();
 	SDL_QuitSubSystem(SDL_INIT_AUDIO);
 	setenv("SDL_AUDIODRIVER", "disk", 1);
@@ -215,8 +215,6 @@ TEST_F(SdlSystemTest, MixedSamplesReachTheAudioDevice) {
 	SDL_CloseAudio();
 	SDL_QuitSubSystem(SDL_INIT_AUDIO);
 	setenv("SDL_AUDIODRIVER", "dummy", 1);
-	unlink(file.c_str());
-	rmdir(dir);
 	// Only whole buffers the mixer filled are checked.
 	raw.resize(std::min(raw.size(), first + 2 * bufferBytes));
 	raw.resize(raw.size() - raw.size() % bufferBytes);

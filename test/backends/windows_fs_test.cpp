@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "backends/fs/windows/windows-fs.h"
+#include "test/support/temp_dir.h"
 
 namespace {
 
@@ -29,16 +30,12 @@ std::string str(const Common::String &s) {
 class WindowsNodesTest : public ::testing::Test {
 protected:
 	void SetUp() override {
-		char pattern[] = "/tmp/zz-winfs-XXXXXX";
-		ASSERT_TRUE(mkdtemp(pattern) != nullptr);
-		root = pattern;
 		fs::create_directories(root + "/a/sub");
 		std::ofstream(root + "/a/x.dat") << "x";
 		std::ofstream(root + "/a/y.txt") << "y";
 		std::ofstream(root + "/a/sub/deep.dat") << "deep";
 		winRoot = windowsForm(root);
 	}
-	void TearDown() override { fs::remove_all(root); }
 
 	std::vector<std::string> list(const std::string &path, AbstractFilesystemNode::ListMode mode) {
 		WindowsFilesystemNode node(Common::String(path.c_str()));
@@ -53,7 +50,8 @@ protected:
 		return result;
 	}
 
-	std::string root;
+	TempDir temp{ "winfs" };
+	std::string root = temp.path();
 	std::string winRoot;
 };
 

@@ -6,6 +6,7 @@
 #include "common/config-manager.h"
 #include "test/base/scripted_plugin.h"
 #include "test/support/test_system.h"
+#include "test/support/temp_dir.h"
 
 #include <map>
 #include <stdio.h>
@@ -174,8 +175,6 @@ TEST_F(CommandLineTest, BadCommandLinesEndThroughUsage) {
 class ProcessSettingsTest : public ::testing::Test {
 protected:
 	void SetUp() override {
-		char tmpl[] = "/tmp/zz_cmdline_XXXXXX";
-		_dir = mkdtemp(tmpl);
 		_ini = _dir + "/zivezez.ini";
 		conf().loadConfigFile(_ini.c_str());
 
@@ -194,23 +193,12 @@ protected:
 	}
 	void TearDown() override {
 		PluginMan.unloadPlugins();
-		for (const std::string &f : _files)
-			unlink(f.c_str());
-		for (auto d = _dirs.rbegin(); d != _dirs.rend(); ++d)
-			rmdir(d->c_str());
-		unlink(_ini.c_str());
-		rmdir(_dir.c_str());
 	}
 
 	std::string makeDir(const std::string &name, const std::vector<std::string> &files) {
-		std::string path = _dir + "/" + name;
-		mkdir(path.c_str(), 0755);
-		_dirs.push_back(path);
-		for (const std::string &f : files) {
-			std::string fp = path + "/" + f;
-			fclose(fopen(fp.c_str(), "wb"));
-			_files.push_back(fp);
-		}
+		std::string path = _temp.makeDir(name);
+		for (const std::string &f : files)
+			_temp.writeFile(name + "/" + f, "");
 		return path;
 	}
 
@@ -224,8 +212,8 @@ protected:
 	}
 
 	TestSystem _system;
-	std::string _dir, _ini;
-	std::vector<std::string> _files, _dirs;
+	TempDir _temp{ "cmdline" };
+	std::string _dir = _temp.path(), _ini;
 };
 
 const char kDashes[] = "-------------------- ------------------------------------------------------\n";

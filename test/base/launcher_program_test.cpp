@@ -9,6 +9,7 @@
 #include "base/program.h"
 #include "common/system.h"
 #include "test/support/xvfb_server.h"
+#include "test/support/temp_dir.h"
 
 #include <SDL.h>
 
@@ -148,12 +149,8 @@ protected:
 	void SetUp() override {
 		if (system("command -v xvfb-run > /dev/null 2>&1 && command -v Xvfb > /dev/null 2>&1") != 0)
 			GTEST_SKIP() << "xvfb-run or Xvfb is not installed";
-		char tmpl[] = "/tmp/zz_launcher_program_XXXXXX";
-		_dir = mkdtemp(tmpl);
-	}
-	void TearDown() override {
-		if (!_dir.empty())
-			system(("rm -rf '" + _dir + "'").c_str());
+		_temp.reset(new TempDir("launcher-program"));
+		_dir = _temp->path();
 	}
 
 	// Runs this binary as the program in the test's folder, with a time limit.
@@ -223,6 +220,7 @@ protected:
 		EXPECT_GT(coloursIn(pic, scale, 10, 176, 310, 192), 1u);
 	}
 
+	std::unique_ptr<TempDir> _temp;
 	std::string _dir;
 };
 

@@ -8,6 +8,7 @@
 #include "common/file.h"
 #include "test/base/scripted_plugin.h"
 #include "test/support/test_system.h"
+#include "test/support/temp_dir.h"
 
 #include <stdio.h>
 #include <string>
@@ -69,8 +70,6 @@ protected:
 		g_launcherRunner = scriptedLauncher;
 		gDebugLevel = -1;
 
-		char tmpl[] = "/tmp/zz_mainloop_XXXXXX";
-		_dir = mkdtemp(tmpl);
 		_ini = _dir + "/test.ini";
 		_gameDir = makeDir("game");
 		writeIni("");
@@ -78,24 +77,10 @@ protected:
 	void TearDown() override {
 		g_launcherRunner = runLauncherDialog;
 		PluginMan.unloadPlugins();
-		for (const std::string &f : _files)
-			unlink(f.c_str());
-		for (auto d = _dirs.rbegin(); d != _dirs.rend(); ++d)
-			rmdir(d->c_str());
-		unlink(_ini.c_str());
-		rmdir(_dir.c_str());
 	}
 
-	std::string makeDir(const std::string &name) {
-		std::string path = _dir + "/" + name;
-		mkdir(path.c_str(), 0755);
-		_dirs.push_back(path);
-		return path;
-	}
-	void makeFile(const std::string &path) {
-		fclose(fopen(path.c_str(), "wb"));
-		_files.push_back(path);
-	}
+	std::string makeDir(const std::string &name) { return _temp.makeDir(name); }
+	void makeFile(const std::string &path) { fclose(fopen(path.c_str(), "wb")); }
 	void writeIni(const std::string &text) {
 		FILE *f = fopen(_ini.c_str(), "wb");
 		fputs(text.c_str(), f);
@@ -121,8 +106,8 @@ protected:
 		return *system;
 	}
 	TestSystem &_system = sharedSystem();
-	std::string _dir, _ini, _gameDir;
-	std::vector<std::string> _files, _dirs;
+	TempDir _temp{ "mainloop" };
+	std::string _dir = _temp.path(), _ini, _gameDir;
 	std::string _out, _err;
 };
 

@@ -3,6 +3,7 @@
 #include "base/plugins.h"
 #include "base/program.h"
 #include "test/base/scripted_plugin.h"
+#include "test/support/temp_dir.h"
 
 #include <stdio.h>
 #include <string>
@@ -84,47 +85,32 @@ TEST(PluginManagerTest, UnloadPluginsExcept) {
 	EXPECT_TRUE(m.pm.getPlugins().empty());
 }
 
-class TempDir {
+// A folder of files for detection.
+class DetectionDir : public TempDir {
 public:
-	TempDir() {
-		char tmpl[] = "/tmp/zz_plugins_XXXXXX";
-		_path = mkdtemp(tmpl);
-	}
-	~TempDir() {
-		for (const std::string &f : _files)
-			unlink((_path + "/" + f).c_str());
-		rmdir(_path.c_str());
-	}
-	void touch(const std::string &name) {
-		FILE *f = fopen((_path + "/" + name).c_str(), "wb");
-		fclose(f);
-		_files.push_back(name);
-	}
+	DetectionDir() : TempDir("plugins") {}
+	void touch(const std::string &name) { writeFile(name, ""); }
 	FilesystemNodeList list() const {
 		FilesystemNodeList nodes;
-		FilesystemNode(_path.c_str()).listDir(nodes, FilesystemNode::kListAll);
+		FilesystemNode(path().c_str()).listDir(nodes, FilesystemNode::kListAll);
 		return nodes;
 	}
-
-private:
-	std::string _path;
-	std::vector<std::string> _files;
 };
 
 TEST(PluginManagerTest, DetectGamesConcatenatesInLoadOrder) {
 	ScriptedManager m({{"A", {"alpha", "beta"}}, {"B", {"gamma"}}});
 	m.pm.loadPlugins();
 
-	TempDir empty;
+	DetectionDir empty;
 	EXPECT_TRUE(m.pm.detectGames(empty.list()).empty());
 
-	TempDir one;
+	DetectionDir one;
 	one.touch("gamma.dat");
 	GameList found = m.pm.detectGames(one.list());
 	ASSERT_EQ(1u, found.size());
 	EXPECT_STREQ("gamma", found[0].gameid().c_str());
 
-	TempDir three;
+	DetectionDir three;
 	three.touch("gamma.dat");
 	three.touch("beta.dat");
 	three.touch("alpha.dat");

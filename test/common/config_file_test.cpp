@@ -14,6 +14,7 @@
 #include "common/savefile.h"
 #include "common/stream.h"
 #include "test/support/test_system.h"
+#include "test/support/temp_dir.h"
 
 using Common::ConfigFile;
 using Common::String;
@@ -217,9 +218,8 @@ TEST(ConfigFile, StreamErrors) {
 }
 
 TEST(ConfigFile, FilesAreReplacedSafely) {
-	char tmpl[] = "/tmp/zz_configfile_XXXXXX";
-	ASSERT_NE(mkdtemp(tmpl), nullptr);
-	std::string dir = tmpl;
+	TempDir temp("configfile");
+	std::string dir = temp.path();
 	std::string path = dir + "/game.ini";
 
 	ConfigFile cf;
@@ -251,9 +251,6 @@ TEST(ConfigFile, FilesAreReplacedSafely) {
 	std::stringstream ss;
 	ss << in.rdbuf();
 	EXPECT_EQ(ss.str(), "[s]\na=1\n");
-
-	std::string cmd = "rm -rf '" + dir + "'";
-	ASSERT_EQ(system(cmd.c_str()), 0);
 }
 
 namespace {

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "common/config-manager.h"
+#include "test/support/temp_dir.h"
 
 using Common::ConfigManager;
 using Common::String;
@@ -25,15 +26,7 @@ ConfigManager &confMan() {
 class ConfigFileTest : public ::testing::Test {
 protected:
 	void SetUp() override {
-		char tmpl[] = "/tmp/zz_confman_XXXXXX";
-		ASSERT_NE(mkdtemp(tmpl), nullptr);
-		_dir = tmpl;
 		_path = _dir + "/test.ini";
-	}
-	void TearDown() override {
-		chmod(_dir.c_str(), 0700);
-		std::string cmd = "rm -rf '" + _dir + "'";
-		ASSERT_EQ(system(cmd.c_str()), 0);
 	}
 
 	void writeFile(const std::string &text) {
@@ -63,7 +56,8 @@ protected:
 		return testing::internal::GetCapturedStderr();
 	}
 
-	std::string _dir;
+	TempDir _temp{ "confman" };
+	std::string _dir = _temp.path();
 	std::string _path;
 };
 

@@ -6,70 +6,12 @@
 #include <stdlib.h>
 #include <string.h>
 #include <string>
-#include <thread>
 
 #include "common/debug.h"
 #include "common/debug-channels.h"
-#include "engines/engine.h"
-#include "gui/debugger.h"
-#include "test/support/test_system.h"
+#include "test/common/debug_fixture.h"
 
 namespace {
-
-// Restores the global level after each test.
-class DebugTest : public ::testing::Test {
-protected:
-	void SetUp() override { _savedLevel = gDebugLevel; }
-	void TearDown() override { gDebugLevel = _savedLevel; }
-	int _savedLevel;
-};
-
-using DebugDeathTest = DebugTest;
-
-// An engine that marks what it decorates and may have a console.
-class TaggingEngine : public Engine {
-public:
-	explicit TaggingEngine(OSystem *syst, GUI::Debugger *debugger = 0) : Engine(syst), _debugger(debugger) {}
-	int init() override { return 0; }
-	int go() override { return 0; }
-	void errorString(const char *in, char *out, int outSize) override {
-		snprintf(out, outSize, "[tag] %s", in);
-	}
-	GUI::Debugger *getDebugger() override { return _debugger; }
-
-private:
-	GUI::Debugger *_debugger;
-};
-
-// A console that shows on standard error what it was opened with, in place
-// of running the real console dialog.
-class EchoDebugger : public GUI::Debugger {
-public:
-	void onFrame() override {
-		fprintf(stderr, "console(%s)\n", _errStr ? _errStr : "");
-	}
-};
-
-// A platform whose quit leaves a mark, or ends the process as a real
-// backend does.
-class MarkingSystem : public TestSystem {
-public:
-	explicit MarkingSystem(bool exitInQuit = false) : _exitInQuit(exitInQuit) {}
-	void quit() override {
-		fprintf(stderr, "system quit\n");
-		if (_exitInQuit)
-			exit(0);
-	}
-
-private:
-	bool _exitInQuit;
-};
-
-std::string captureDebug(void (*print)()) {
-	testing::internal::CaptureStdout();
-	print();
-	return testing::internal::GetCapturedStdout();
-}
 
 TEST_F(DebugTest, LevelGatesLevelledMessages) {
 	struct Case {
@@ -235,72 +177,8 @@ TEST_F(DebugTest, LongMessagesAreCutToTheBuffer) {
 	EXPECT_EQ("WARNING: " + std::string(kDebugBufferSize - 1, 'q') + "!\n", err);
 }
 
-TEST_F(DebugTest, RunningEngineDecoratesDebugOutput) {
-	TestSystem sys;
-	{
-		TaggingEngine engine(&sys);
-		EXPECT_EQ("[tag] hello\n", captureDebug([] { debug("hello"); }));
-	}
-	EXPECT_EQ("hello\n", captureDebug([] { debug("hello"); }));
-}
-
-TEST(EngineTest, BaseEngineLeavesMessagesUnchanged) {
-	TestSystem sys;
-	class PlainEngine : public Engine {
-	public:
-		explicit PlainEngine(OSystem *system) : Engine(system) {}
-		int init() override { return 0; }
-		int go() override { return 0; }
-	} engine(&sys);
-	EXPECT_EQ(&engine, g_engine);
-	char out[kDebugBufferSize];
-	engine.errorString("unchanged 100%", out, sizeof(out));
-	EXPECT_STREQ("unchanged 100%", out);
-	EXPECT_EQ(nullptr, engine.getDebugger());
-
-	// A short buffer is cut, never overrun.
-	char small[4];
-	engine.errorString("abcdef", small, sizeof(small));
-	EXPECT_STREQ("abc", small);
-}
-
 TEST_F(DebugDeathTest, ErrorPrintsAndExitsWithCodeOne) {
 	EXPECT_EXIT(error("fatal %d", 7), ::testing::ExitedWithCode(1), "^fatal 7!\n$");
-}
-
-TEST_F(DebugDeathTest, ErrorFromAnotherThreadExitsWithCodeOne) {
-	EXPECT_EXIT(
-		{
-			MarkingSystem sys;
-			EchoDebugger debugger;
-			TaggingEngine engine(&sys, &debugger);
-			std::thread worker([] { error("worker %s", "failed"); });
-			worker.join();
-		},
-		::testing::ExitedWithCode(1), "^\\[tag\\] worker failed!\n$");
-}
-
-TEST_F(DebugDeathTest, ErrorOpensTheConsoleThenQuitsTheSystem) {
-	EXPECT_EXIT(
-		{
-			MarkingSystem sys;
-			EchoDebugger debugger;
-			TaggingEngine engine(&sys, &debugger);
-			error("disk %s", "gone");
-		},
-		::testing::ExitedWithCode(1), "^\\[tag\\] disk gone!\nconsole\\(\\[tag\\] disk gone\\)\nsystem quit\n$");
-}
-
-TEST_F(DebugDeathTest, AttachedConsoleIsNotOpenedAgain) {
-	EXPECT_EXIT(
-		{
-			MarkingSystem sys;
-			EchoDebugger debugger;
-			debugger.attach("earlier");
-			TaggingEngine engine(&sys, &debugger);
-			error("again");
-		},
-		::testing::ExitedWithCode(1), "^\\[tag\\] again!\nsystem quit\n$");
 }
 
 TEST_F(DebugDeathTest, QuitThatExitsWithZeroStillEndsWithOne) {
@@ -310,22 +188,6 @@ TEST_F(DebugDeathTest, QuitThatExitsWithZeroStillEndsWithOne) {
 			error("quit path");
 		},
 		::testing::ExitedWithCode(1), "^quit path!\nsystem quit\n$");
-}
-
-TEST_F(DebugDeathTest, ErrorDuringErrorEndsAtOnce) {
-	// A console that fails while it shows the first error.
-	class FailingDebugger : public GUI::Debugger {
-	public:
-		void onFrame() override { error("console broke"); }
-	};
-	EXPECT_EXIT(
-		{
-			MarkingSystem sys;
-			FailingDebugger debugger;
-			TaggingEngine engine(&sys, &debugger);
-			error("first");
-		},
-		::testing::ExitedWithCode(1), "^\\[tag\\] first!\nconsole broke!\n$");
 }
 
 TEST_F(DebugDeathTest, FailedAssertionNamesConditionFileAndLine) {

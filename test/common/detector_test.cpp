@@ -13,6 +13,7 @@
 #include "common/detector.h"
 #include "common/file.h"
 #include "common/md5.h"
+#include "test/support/temp_dir.h"
 
 using namespace Common;
 namespace fs = std::filesystem;
@@ -92,15 +93,7 @@ DetectionParams makeParams() {
 
 class DetectorTest : public ::testing::Test {
 protected:
-	void SetUp() override {
-		char tmpl[] = "/tmp/zz_detector_XXXXXX";
-		ASSERT_NE(mkdtemp(tmpl), nullptr);
-		_dir = tmpl;
-	}
-	void TearDown() override {
-		File::resetDefaultDirectories();
-		fs::remove_all(_dir);
-	}
+	void TearDown() override { File::resetDefaultDirectories(); }
 
 	void addFile(const std::string &name, const std::string &contents) {
 		std::ofstream out(_dir + "/" + name, std::ios::binary);
@@ -127,7 +120,8 @@ protected:
 		return features;
 	}
 
-	std::string _dir;
+	TempDir _temp{ "detector" };
+	std::string _dir = _temp.path();
 };
 
 } // End of anonymous namespace

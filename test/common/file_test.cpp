@@ -11,6 +11,7 @@
 
 #include "common/file.h"
 #include "common/fs.h"
+#include "test/support/temp_dir.h"
 
 namespace {
 
@@ -19,16 +20,12 @@ namespace fs = std::filesystem;
 class FileTest : public ::testing::Test {
 protected:
 	void SetUp() override {
-		char pattern[] = "/tmp/zz-file-XXXXXX";
-		ASSERT_TRUE(mkdtemp(pattern) != nullptr);
-		root = pattern;
 		ASSERT_TRUE(getcwd(savedCwd, sizeof(savedCwd)) != nullptr);
 		Common::File::resetDefaultDirectories();
 	}
 	void TearDown() override {
 		Common::File::resetDefaultDirectories();
 		EXPECT_EQ(chdir(savedCwd), 0);
-		fs::remove_all(root);
 	}
 
 	std::string make(const std::string &relative, const std::string &contents) {
@@ -51,7 +48,8 @@ protected:
 		return result;
 	}
 
-	std::string root;
+	TempDir temp{ "file" };
+	std::string root = temp.path();
 	char savedCwd[1024];
 };
 

@@ -11,6 +11,7 @@
 #include "common/fs.h"
 #include "common/md5.h"
 #include "common/stream.h"
+#include "test/support/temp_dir.h"
 
 namespace {
 
@@ -114,9 +115,8 @@ TEST(Md5, HashesTheHeadOfAStream) {
 }
 
 TEST(Md5, HashesFilesByNameAndByNode) {
-	char pattern[] = "/tmp/zz-md5-XXXXXX";
-	ASSERT_TRUE(mkdtemp(pattern) != nullptr);
-	std::string dir = pattern;
+	TempDir temp("md5");
+	std::string dir = temp.path();
 	std::string path = dir + "/game.dat";
 	std::ofstream(path, std::ios::binary) << "abcdefgh";
 
@@ -138,8 +138,6 @@ TEST(Md5, HashesFilesByNameAndByNode) {
 	EXPECT_FALSE(Common::md5_file(FilesystemNode(dir.c_str()), digest));
 	EXPECT_EQ(text[0], 'z');
 	EXPECT_EQ(text[32], 'z');
-
-	fs::remove_all(dir);
 }
 
 } // End of anonymous namespace

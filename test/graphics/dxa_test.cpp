@@ -2,6 +2,7 @@
 
 #include "common/file.h"
 #include "test/support/byte_writer.h"
+#include "test/support/temp_dir.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -345,19 +346,17 @@ TEST(DXAPlayerTest, ScaleModesAndDoubling) {
 class DXAFileTest : public testing::Test {
 protected:
 	DXAFileTest() {
-		char pattern[] = "/tmp/zz-dxa-XXXXXX";
-		_dir = mkdtemp(pattern);
 		Common::File::addDefaultDirectory(Common::String(_dir.c_str()));
 	}
 	~DXAFileTest() {
 		Common::File::resetDefaultDirectories();
-		std::filesystem::remove_all(_dir);
 	}
 	void write(const char *name, const Movie &m) {
 		std::ofstream out(_dir + "/" + name, std::ios::binary);
 		out.write((const char *)m.bytes().data(), m.bytes().size());
 	}
-	std::string _dir;
+	TempDir _temp{ "dxa" };
+	std::string _dir = _temp.path();
 };
 
 TEST_F(DXAFileTest, ScaleFactorForTheScreen) {

@@ -3,6 +3,7 @@
 #include "common/file.h"
 #include "test/support/bmp_fixture.h"
 #include "test/support/test_system.h"
+#include "test/support/temp_dir.h"
 
 #include <gtest/gtest.h>
 #include <zip.h>
@@ -18,20 +19,11 @@ using Graphics::Surface;
 
 namespace {
 
-class ImageTempDir {
+// A folder that also writes zip archives.
+class ImageTempDir : public TempDir {
 public:
-	ImageTempDir() {
-		char pattern[] = "/tmp/zz-imageman-XXXXXX";
-		_path = mkdtemp(pattern);
-	}
-	~ImageTempDir() { std::filesystem::remove_all(_path); }
-	const std::string &path() const { return _path; }
-	std::string file(const std::string &name) const { return _path + "/" + name; }
-
-	void write(const std::string &name, const std::vector<byte> &bytes) const {
-		std::ofstream out(file(name), std::ios::binary);
-		out.write((const char *)bytes.data(), bytes.size());
-	}
+	ImageTempDir() : TempDir("imageman") {}
+	void write(const std::string &name, const std::vector<byte> &bytes) const { writeFile(name, bytes); }
 
 	// A zip archive of deflated members.
 	void writeZip(const std::string &name, const std::vector<std::pair<std::string, std::vector<byte>>> &members) const {
@@ -45,9 +37,6 @@ public:
 		}
 		ASSERT_EQ(ZIP_OK, zipClose(zf, 0));
 	}
-
-private:
-	std::string _path;
 };
 
 // A 2 x 1 picture whose first pixel tells where it came from.

@@ -14,6 +14,7 @@
 #include "gui/widget.h"
 #include "test/base/scripted_plugin.h"
 #include "test/gui/gui_fixture.h"
+#include "test/support/temp_dir.h"
 
 #include <filesystem>
 #include <fstream>
@@ -26,17 +27,7 @@ namespace fs = std::filesystem;
 // A folder of its own, removed with the object.
 class TempTree {
 public:
-	TempTree() {
-		char tmpl[] = "/tmp/zz_launcher_XXXXXX";
-		_root = mkdtemp(tmpl);
-	}
-	~TempTree() {
-		std::error_code ec;
-		fs::permissions(_root, fs::perms::owner_all, ec);
-		for (auto &p : fs::recursive_directory_iterator(_root, fs::directory_options::skip_permission_denied, ec))
-			fs::permissions(p.path(), fs::perms::owner_all, fs::perm_options::add, ec);
-		fs::remove_all(_root, ec);
-	}
+	TempTree() : _root(_dir.path()) {}
 	const std::string &root() const { return _root; }
 	std::string path(const std::string &rel) const { return rel.empty() ? _root : _root + "/" + rel; }
 	std::string dir(const std::string &rel) const {
@@ -54,6 +45,7 @@ public:
 	}
 
 private:
+	TempDir _dir{ "launcher" };
 	std::string _root;
 };
 

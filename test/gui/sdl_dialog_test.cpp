@@ -6,6 +6,7 @@
 #include "common/config-manager.h"
 #include "gui/newgui.h"
 #include "test/support/sdl_screenshot.h"
+#include "test/support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -63,9 +64,8 @@ TEST(SdlDialogTest, ClassicMessageDialogOnTheScreen) {
 	if (!TestSupport::xvfbRunAvailable())
 		GTEST_SKIP() << "xvfb-run or Xvfb is not installed";
 
-	char dirTemplate[] = "/tmp/zz_gui_shot_XXXXXX";
-	ASSERT_NE(nullptr, mkdtemp(dirTemplate));
-	const std::string prefix = std::string(dirTemplate) + "/dialog";
+	TempDir dir("gui-shot");
+	const std::string prefix = dir.file("dialog");
 	ASSERT_FALSE(TestSupport::selfPath().empty());
 
 	const int status = TestSupport::runSelfUnderXvfb(std::string(kChildVariable) + "=" + prefix, prefix + ".log");
@@ -96,10 +96,7 @@ TEST(SdlDialogTest, ClassicMessageDialogOnTheScreen) {
 	EXPECT_NEAR(inside[1], inside[2], 8);
 
 	if (::testing::Test::HasFailure())
-		return;  // kept for a look
-	for (const char *suffix : {".bmp", ".txt", ".log"})
-		unlink((prefix + suffix).c_str());
-	rmdir(dirTemplate);
+		dir.keep();  // for a look
 }
 
 } // End of anonymous namespace

@@ -15,6 +15,7 @@
 #include "test/support/canvas.h"
 #include "test/support/sdl_screenshot.h"
 #include "test/support/test_system.h"
+#include "test/support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -36,24 +37,6 @@ using GUI::Theme;
 using GUI::ThemeModern;
 using TestSupport::Canvas;
 using TestSupport::selfPath;
-
-class TempDir {
-public:
-	TempDir() {
-		char pattern[] = "/tmp/zz-modern-test-XXXXXX";
-		_path = mkdtemp(pattern);
-	}
-	~TempDir() { system(("rm -rf '" + _path + "'").c_str()); }
-	std::string file(const std::string &name) const { return _path + "/" + name; }
-	void write(const std::string &name, const std::string &data) const {
-		std::ofstream out(file(name), std::ios::binary);
-		out << data;
-	}
-	const std::string &path() const { return _path; }
-
-private:
-	std::string _path;
-};
 
 // Font caches of the theme fonts are written here, never into the current
 // directory.
@@ -864,7 +847,7 @@ TEST(ThemeModernFiles, BrokenThemesFallBackToClassic) {
 	for (const Case &c : cases) {
 		std::map<std::string, std::string> files = smallTheme(c.name);
 		c.damage(files);
-		dir.write(std::string(c.name) + ".zip", zipOf(files));
+		dir.writeFile(std::string(c.name) + ".zip", zipOf(files));
 
 		const bool good = std::string(c.name) == "good";
 		EXPECT_EQ(good, g_gui.loadThemeStyle(c.name)) << c.name;
@@ -881,7 +864,7 @@ TEST(ThemeModernFiles, BrokenThemesFallBackToClassic) {
 	manyColors.push_back(0xFF00FF);
 	std::map<std::string, std::string> files = smallTheme("colors255", "color_transparency=255 0 255\n");
 	files["c.bmp"] = bytesOf(makeBMP(16, 16, manyColors));
-	dir.write("colors255.zip", zipOf(files));
+	dir.writeFile("colors255.zip", zipOf(files));
 	EXPECT_TRUE(g_gui.loadThemeStyle("colors255"));
 	EXPECT_NE(nullptr, dynamic_cast<ThemeModern *>(g_gui.theme()));
 	ASSERT_TRUE(g_gui.loadThemeStyle("classic (builtin)"));
@@ -904,7 +887,7 @@ TEST(ThemeModernFiles, FontsFromTheArchiveOnBigScreensOnly) {
 		fonts += std::string(key) + "=\"small.bdf\"\n";
 	std::map<std::string, std::string> files = smallTheme("fonts", fonts);
 	files["small.bdf"] = kSmallBdf;
-	dir.write("fonts.zip", zipOf(files));
+	dir.writeFile("fonts.zip", zipOf(files));
 
 	struct Case {
 		int w, h;

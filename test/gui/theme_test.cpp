@@ -6,6 +6,7 @@
 #include "common/stream.h"
 #include "graphics/font.h"
 #include "test/support/test_system.h"
+#include "test/support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -39,25 +40,6 @@ Common::ConfigFile parseConfig(const std::string &text) {
 	EXPECT_TRUE(config.loadFromStream(stream));
 	return config;
 }
-
-// A fresh directory below the build tree, removed with everything in it.
-class TempDir {
-public:
-	TempDir() {
-		char pattern[] = "/tmp/zz-theme-XXXXXX";
-		_path = mkdtemp(pattern);
-	}
-	~TempDir() { system(("rm -rf '" + _path + "'").c_str()); }
-	const std::string &path() const { return _path; }
-	std::string file(const std::string &name) const { return _path + "/" + name; }
-	void write(const std::string &name, const std::string &data) const {
-		std::ofstream out(file(name), std::ios::binary);
-		out << data;
-	}
-
-private:
-	std::string _path;
-};
 
 bool fileExists(const std::string &path) {
 	struct stat st;
@@ -465,13 +447,13 @@ const char kClassicTheme[] =
 TEST(ThemeFiles, UsabilityCheck) {
 	TestSystem sys(320, 200);
 	TempDir dir;
-	dir.write("loose.ini", kClassicTheme);
-	dir.write("notype.ini", "[theme]\nversion=21\n");
-	dir.write("broken.ini", "not an ini file at all\n");
-	dir.write("zipped.zip", makeZip({{"ZIPPED.INI", "[theme]\ntype=modern\n"}}));
-	dir.write("both.ini", "[theme]\ntype=classic\n");
-	dir.write("both.zip", makeZip({{"both.ini", "[theme]\ntype=modern\n"}}));
-	dir.write("empty.zip", makeZip({{"other.ini", "[theme]\ntype=modern\n"}}));
+	dir.writeFile("loose.ini", kClassicTheme);
+	dir.writeFile("notype.ini", "[theme]\nversion=21\n");
+	dir.writeFile("broken.ini", "not an ini file at all\n");
+	dir.writeFile("zipped.zip", makeZip({{"ZIPPED.INI", "[theme]\ntype=modern\n"}}));
+	dir.writeFile("both.ini", "[theme]\ntype=classic\n");
+	dir.writeFile("both.zip", makeZip({{"both.ini", "[theme]\ntype=modern\n"}}));
+	dir.writeFile("empty.zip", makeZip({{"other.ini", "[theme]\ntype=modern\n"}}));
 
 	struct Case {
 		const char *style;
@@ -509,7 +491,7 @@ TEST(ThemeFiles, UsabilityCheck) {
 
 	// Bare style names are looked for in the configured theme path.
 	TempDir themes;
-	themes.write("paththeme.ini", kClassicTheme);
+	themes.writeFile("paththeme.ini", kClassicTheme);
 	Common::ConfigManager::instance().set("themepath", themes.path().c_str(), Common::ConfigManager::kApplicationDomain);
 	EXPECT_TRUE(GUI::Theme::isThemeConfigUsable("paththeme", "classic"));
 	Common::ConfigManager::instance().set("themepath", "", Common::ConfigManager::kApplicationDomain);
@@ -531,7 +513,7 @@ TEST(ThemeFiles, DamagedArchivesAreNoThemes) {
 	damaged.push_back(central);
 	damaged.push_back("PK\x05\x06");
 	for (size_t i = 0; i < damaged.size(); ++i) {
-		dir.write("bad.zip", damaged[i]);
+		dir.writeFile("bad.zip", damaged[i]);
 		EXPECT_FALSE(GUI::Theme::isThemeConfigUsable(dir.file("bad").c_str(), "classic")) << i;
 	}
 }
@@ -560,7 +542,7 @@ TEST(ThemeFiles, FontCacheIsWrittenOnlyIntoTheCacheDirectory) {
 	const std::string cacheDir = dir.file("cache");
 	mkdir(cacheDir.c_str(), 0755);
 	mkdir(dir.file("theme").c_str(), 0755);
-	dir.write("theme/small.bdf", kSmallBdf);
+	dir.writeFile("theme/small.bdf", kSmallBdf);
 	GUI::Theme::setFontCacheDirectory(cacheDir.c_str());
 
 	TestTheme theme(&sys);
@@ -586,7 +568,7 @@ TEST(ThemeFiles, FontCacheIsWrittenOnlyIntoTheCacheDirectory) {
 
 	// Another font of the same name gets a cache of its own.
 	mkdir(dir.file("other").c_str(), 0755);
-	dir.write("other/small.bdf", kSmallBdf);
+	dir.writeFile("other/small.bdf", kSmallBdf);
 	font = theme.loadFont(dir.file("other/small.bdf").c_str());
 	ASSERT_NE(font, nullptr);
 	delete font;
@@ -594,7 +576,7 @@ TEST(ThemeFiles, FontCacheIsWrittenOnlyIntoTheCacheDirectory) {
 
 	// A damaged cache falls back to the BDF file, and the cache is rewritten.
 	std::ofstream(caches[0], std::ios::binary) << "junk";
-	dir.write("theme/small.bdf", kSmallBdf);
+	dir.writeFile("theme/small.bdf", kSmallBdf);
 	font = theme.loadFont(sneaky.c_str());
 	ASSERT_NE(font, nullptr);
 	delete font;
@@ -603,7 +585,7 @@ TEST(ThemeFiles, FontCacheIsWrittenOnlyIntoTheCacheDirectory) {
 	EXPECT_GT(st.st_size, 24);
 
 	// Without a dot there is no cache: the BDF text is read every time.
-	dir.write("theme/plainfont", kSmallBdf);
+	dir.writeFile("theme/plainfont", kSmallBdf);
 	font = theme.loadFont(dir.file("theme/plainfont").c_str());
 	ASSERT_NE(font, nullptr);
 	delete font;
@@ -615,7 +597,7 @@ TEST(ThemeFiles, FontCacheIsWrittenOnlyIntoTheCacheDirectory) {
 	const std::string saves = dir.file("saves");
 	mkdir(saves.c_str(), 0755);
 	Common::ConfigManager::instance().set("savepath", saves.c_str(), Common::ConfigManager::kApplicationDomain);
-	dir.write("theme/other.bdf", kSmallBdf);
+	dir.writeFile("theme/other.bdf", kSmallBdf);
 	font = theme.loadFont(dir.file("theme/other.bdf").c_str());
 	ASSERT_NE(font, nullptr);
 	delete font;
@@ -627,7 +609,7 @@ TEST(ThemeFiles, FontsInsideTheThemeArchive) {
 	TestSystem sys(320, 200);
 	TempDir dir;
 	GUI::Theme::setFontCacheDirectory(dir.path().c_str());
-	dir.write("packed.zip", makeZip({{"packed.ini", kClassicTheme}, {"inner.bdf", kSmallBdf}}));
+	dir.writeFile("packed.zip", makeZip({{"packed.ini", kClassicTheme}, {"inner.bdf", kSmallBdf}}));
 	TestTheme theme(&sys, dir.file("packed").c_str());
 	EXPECT_EQ(theme.getThemeName(), "Green");
 	const Graphics::Font *font = theme.loadFont("inner.bdf");

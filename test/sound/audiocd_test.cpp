@@ -61,11 +61,11 @@ protected:
 
 	TestSystem &_system;
 	Mixer &_mixer;
-	SoundTempDir _dir;
+	TempDir _dir{ "sound" };
 };
 
 TEST_F(AudioCDTest, PlaysTwoDigitTrackFileOnceToTheEnd) {
-	_dir.write("track05.mp3", readSoundFixture(SOUND_FIXTURE_MP3));
+	_dir.writeFile("track05.mp3", readSoundFixture(SOUND_FIXTURE_MP3));
 	const int cdPlays = _system.cd().playCount;
 	AudioCD.play(5, 1, 0, 0);
 	EXPECT_TRUE(AudioCD.isPlaying());
@@ -99,12 +99,12 @@ TEST_F(AudioCDTest, FindsNamesInOrder) {
 		{{"track07.mp3"}, false},
 	};
 	for (const Case &c : cases) {
-		SoundTempDir dir;
+		TempDir dir("sound");
 		Common::File::resetDefaultDirectories();
 		Common::File::addDefaultDirectory(Common::String(dir.path().c_str()));
 		for (const char *name : c.files) {
 			const bool ogg = std::string(name).find(".ogg") != std::string::npos;
-			dir.write(name, readSoundFixture(ogg ? SOUND_FIXTURE_OGG : SOUND_FIXTURE_MP3));
+			dir.writeFile(name, readSoundFixture(ogg ? SOUND_FIXTURE_OGG : SOUND_FIXTURE_MP3));
 		}
 		AudioCD.play(7, 1, 0, 0);
 		ASSERT_TRUE(AudioCD.isPlaying()) << c.files[0];
@@ -117,7 +117,7 @@ TEST_F(AudioCDTest, FindsNamesInOrder) {
 }
 
 TEST_F(AudioCDTest, FramesBecomeMillisecondsAndLoopCounts) {
-	_dir.write("track3.ogg", readSoundFixture(SOUND_FIXTURE_OGG));
+	_dir.writeFile("track3.ogg", readSoundFixture(SOUND_FIXTURE_OGG));
 	struct Case {
 		int numLoops, startFrame, duration;
 		double seconds;  // 0: still playing after 8 s
@@ -150,7 +150,7 @@ TEST_F(AudioCDTest, FramesBecomeMillisecondsAndLoopCounts) {
 }
 
 TEST_F(AudioCDTest, ZeroLoopsFromFrameZeroDoesNothing) {
-	_dir.write("track3.ogg", readSoundFixture(SOUND_FIXTURE_OGG));
+	_dir.writeFile("track3.ogg", readSoundFixture(SOUND_FIXTURE_OGG));
 	AudioCD.play(3, -1, 0, 0);
 	ASSERT_TRUE(AudioCD.isPlaying());
 	const int cdPlays = _system.cd().playCount;
@@ -161,8 +161,8 @@ TEST_F(AudioCDTest, ZeroLoopsFromFrameZeroDoesNothing) {
 }
 
 TEST_F(AudioCDTest, NewRequestReplacesEmulatedTrack) {
-	_dir.write("track1.ogg", readSoundFixture(SOUND_FIXTURE_OGG));
-	_dir.write("track2.mp3", readSoundFixture(SOUND_FIXTURE_MP3));
+	_dir.writeFile("track1.ogg", readSoundFixture(SOUND_FIXTURE_OGG));
+	_dir.writeFile("track2.mp3", readSoundFixture(SOUND_FIXTURE_MP3));
 	AudioCD.play(1, -1, 0, 0);
 	AudioCD.play(2, -1, 0, 0);
 	EXPECT_TRUE(AudioCD.isPlaying());

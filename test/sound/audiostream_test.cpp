@@ -220,16 +220,16 @@ protected:
 	CompressedFileTest() { Common::File::addDefaultDirectory(Common::String(_dir.path().c_str())); }
 	~CompressedFileTest() { Common::File::resetDefaultDirectories(); }
 
-	SoundTempDir _dir;
+	TempDir _dir{ "sound" };
 };
 
 TEST_F(CompressedFileTest, PrefersOggThenMp3) {
 	std::vector<unsigned char> ogg = readSoundFixture(SOUND_FIXTURE_OGG);
 	std::vector<unsigned char> mp3 = readSoundFixture(SOUND_FIXTURE_MP3);
-	_dir.write("both.ogg", ogg);
-	_dir.write("both.mp3", mp3);
-	_dir.write("onlymp3.mp3", mp3);
-	_dir.write("onlyogg.ogg", ogg);
+	_dir.writeFile("both.ogg", ogg);
+	_dir.writeFile("both.mp3", mp3);
+	_dir.writeFile("onlymp3.mp3", mp3);
+	_dir.writeFile("onlyogg.ogg", ogg);
 
 	struct Case {
 		const char *basename;
@@ -253,7 +253,7 @@ TEST_F(CompressedFileTest, PrefersOggThenMp3) {
 }
 
 TEST_F(CompressedFileTest, PassesWindowAndLoopsOn) {
-	_dir.write("track.ogg", readSoundFixture(SOUND_FIXTURE_OGG));
+	_dir.writeFile("track.ogg", readSoundFixture(SOUND_FIXTURE_OGG));
 	std::unique_ptr<AudioStream> s(AudioStream::openCompressedFile(Common::String("track"), 1000, 500, 2));
 	ASSERT_TRUE(s);
 	std::vector<int16> pcm = drainStream(*s, 200000);
@@ -271,8 +271,8 @@ TEST_F(CompressedFileTest, MissingFileIsReportedAtDebugLevelOne) {
 }
 
 TEST_F(CompressedFileTest, BrokenOggDoesNotFallBackToMp3) {
-	_dir.write("bad.ogg", std::vector<unsigned char>(3000, 0x42));
-	_dir.write("bad.mp3", readSoundFixture(SOUND_FIXTURE_MP3));
+	_dir.writeFile("bad.ogg", std::vector<unsigned char>(3000, 0x42));
+	_dir.writeFile("bad.mp3", readSoundFixture(SOUND_FIXTURE_MP3));
 	EXPECT_EQ(nullptr, AudioStream::openCompressedFile(Common::String("bad")));
 }
 

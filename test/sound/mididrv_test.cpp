@@ -181,3 +181,49 @@ TEST(MidiChannelBase, DefaultsSendControllers) {
 }
 
 } // namespace
+
+TEST(MidiProgramMaps, EveryEntryIsAProgram) {
+	for (int p = 0; p < 128; ++p) {
+		SCOPED_TRACE(p);
+		EXPECT_LT(MidiDriver::mt32ToGm[p], 128);
+		EXPECT_LT(MidiDriver::gmToMt32[p], 128);
+	}
+}
+
+TEST(MidiProgramMaps, TheInverseComesBackWhereAnMt32SoundExists) {
+	bool reached[128] = {};
+	for (int p = 0; p < 128; ++p)
+		reached[MidiDriver::mt32ToGm[p]] = true;
+	int unreached = 0;
+	for (int g = 0; g < 128; ++g) {
+		SCOPED_TRACE(g);
+		const int back = MidiDriver::mt32ToGm[MidiDriver::gmToMt32[g]];
+		if (reached[g]) {
+			EXPECT_EQ(g, back);
+			// The lowest MT-32 program of those that map to g.
+			for (int p = 0; p < MidiDriver::gmToMt32[g]; ++p)
+				EXPECT_NE(g, MidiDriver::mt32ToGm[p]) << p;
+		} else {
+			++unreached;
+			// An instrument of the same family of eight instead.
+			EXPECT_EQ(g / 8, back / 8);
+		}
+	}
+	EXPECT_EQ(35, unreached);
+}
+
+TEST(MidiProgramMaps, InstrumentsKeepTheirSound) {
+	struct Case {
+		byte mt32, gm;
+	} const cases[] = {
+		{ 0, 0 },    // acoustic piano
+		{ 52, 40 },  // violin
+		{ 88, 56 },  // trumpet
+		{ 64, 32 },  // acoustic bass
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE((int)c.mt32);
+		EXPECT_EQ(c.gm, MidiDriver::mt32ToGm[c.mt32]);
+		EXPECT_EQ(c.mt32, MidiDriver::gmToMt32[c.gm]);
+	}
+}

@@ -149,9 +149,9 @@ TEST(MP3StreamTest, BadDataEndsWithoutHanging) {
 		{"truncated", truncated, kMaxLength / 3},
 		{"holed", holed, kMaxLength},
 	};
-	SoundTempDir dir;
+	TempDir dir("sound");
 	for (const Case &c : cases) {
-		dir.write(std::string(c.name) + ".mp3", c.data);
+		dir.writeFile(std::string(c.name) + ".mp3", c.data);
 		for (uint loops : {1u, 0u}) {
 			std::unique_ptr<AudioStream> s(openFile(dir.path() + "/" + c.name + ".mp3", 0, 0, loops));
 			ASSERT_TRUE(s) << c.name;
@@ -170,8 +170,8 @@ TEST(MP3StreamTest, BadDataEndsWithoutHanging) {
 TEST(MP3StreamTest, LoopingDataWithoutPlayableFrameEnds) {
 	// Read through a file so that the window and loop count apply.
 	std::vector<unsigned char> zeros(20000, 0);
-	SoundTempDir dir;
-	dir.write("silence.mp3", zeros);
+	TempDir dir("sound");
+	dir.writeFile("silence.mp3", zeros);
 	for (uint32 start : {0u, 10000u}) {
 		std::unique_ptr<AudioStream> s(openFile(dir.path() + "/silence.mp3", start, 0, 0));
 		EXPECT_TRUE(drainStream(*s, 10000).empty());

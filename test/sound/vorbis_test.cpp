@@ -143,8 +143,8 @@ TEST(VorbisStreamTest, DataThatIsNotVorbisGivesNull) {
 		EXPECT_EQ(nullptr, makeVorbisStream(&source, 0)) << data.size();
 	}
 	// The file factory deletes the file it was given (leak check).
-	SoundTempDir dir;
-	dir.write("bad.ogg", garbage);
+	TempDir dir("sound");
+	dir.writeFile("bad.ogg", garbage);
 	EXPECT_EQ(nullptr, openFile(dir.path() + "/bad.ogg"));
 }
 
@@ -159,13 +159,13 @@ TEST(VorbisStreamTest, DamagedDataEndsWithoutHanging) {
 	for (size_t i = ogg.size() - 2000; i < ogg.size(); i++)
 		scrambledTail[i] = (unsigned char)rand();
 
-	SoundTempDir dir;
+	TempDir dir("sound");
 	struct Case {
 		const char *name;
 		std::vector<unsigned char> data;
 	} cases[] = {{"truncated", truncated}, {"holed", holed}, {"tail", scrambledTail}};
 	for (const Case &c : cases) {
-		dir.write(std::string(c.name) + ".ogg", c.data);
+		dir.writeFile(std::string(c.name) + ".ogg", c.data);
 		for (uint loops : {1u, 0u}) {
 			std::unique_ptr<AudioStream> s(openFile(dir.path() + "/" + c.name + ".ogg", 0, 0, loops));
 			if (!s)

@@ -7,6 +7,7 @@
 
 #include "common/file.h"
 #include "sound/audiostream.h"
+#include "test/support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -52,32 +53,5 @@ inline Audio::AudioStream *openSoundFile(SoundFileDecoder decode, const std::str
 	}
 	return decode(file, true, start, duration, loops);
 }
-
-// A directory under /tmp, removed with its files on destruction.
-class SoundTempDir {
-public:
-	SoundTempDir() {
-		char tmpl[] = "/tmp/zz_sound_XXXXXX";
-		const char *made = mkdtemp(tmpl);
-		EXPECT_TRUE(made != nullptr);
-		_path = made ? made : "/tmp";
-	}
-	~SoundTempDir() {
-		for (const std::string &f : _files)
-			unlink((_path + "/" + f).c_str());
-		rmdir(_path.c_str());
-	}
-	const std::string &path() const { return _path; }
-
-	void write(const std::string &name, const std::vector<unsigned char> &data) {
-		std::ofstream out(_path + "/" + name, std::ios::binary);
-		out.write((const char *)data.data(), (std::streamsize)data.size());
-		_files.push_back(name);
-	}
-
-private:
-	std::string _path;
-	std::vector<std::string> _files;
-};
 
 #endif

@@ -23,11 +23,25 @@ std::recursive_mutex *toMutex(OSystem::MutexRef ref) {
 
 } // End of anonymous namespace
 
-TestSystem::TestSystem(int width, int height)
-	: _previousSystem(g_system), _millis(0), _palette(256 * 4, 0), _liveMutexes(0), _heldLocks(0) {
+namespace {
+
+TestSystem::Options sizedOptions(int width, int height) {
+	TestSystem::Options options;
+	options.width = width;
+	options.height = height;
+	return options;
+}
+
+} // End of anonymous namespace
+
+TestSystem::TestSystem(int width, int height) : TestSystem(sizedOptions(width, height)) {}
+
+TestSystem::TestSystem(const Options &options)
+	: _previousSystem(g_system), _options(options), _millis(0), _palette(256 * 4, 0), _liveMutexes(0),
+	  _heldLocks(0) {
 	for (uint i = 0; i < 256; i++)
 		_palette[i * 4 + 3] = 255;
-	initSize(width, height);
+	initSize(options.width, options.height);
 	g_system = this;
 }
 
@@ -35,6 +49,29 @@ TestSystem::~TestSystem() {
 	// The timer manager's mutex goes back through this system.
 	_ownTimerManager.reset();
 	g_system = _previousSystem;
+}
+
+void TestSystem::delayMillis(uint msecs) {
+	const uint32 ms = std::max<uint32>(msecs, _options.minimumDelayMillis);
+	if (_options.runTimersOnDelay)
+		tickTimers(ms);
+	else
+		_millis += ms;
+	if (_delayHook)
+		_delayHook(msecs);
+}
+
+void TestSystem::updateScreen() {
+	_updateCount++;
+	_millis += _options.millisPerScreenUpdate;
+}
+
+void TestSystem::quit() {
+	if (_options.trapOnQuit)
+		__builtin_trap();
+	_quitCount++;
+	if (_quitHook)
+		_quitHook();
 }
 
 void TestSystem::tickTimers(uint32 ms) {

@@ -13,6 +13,15 @@
 //   sys.tickTimers(50);                // 50 ms of 10 ms timer ticks
 //   EXPECT_EQ(7, sys.screenPixel(10, 20));
 //
+// The same system stands in for benchmarks and fuzz harnesses, with the
+// options for what they need otherwise:
+//
+//   TestSystem::Options o;
+//   o.trapOnQuit = true;                 // a fatal error stops the fuzzer there
+//   o.millisPerScreenUpdate = 1;         // time passes by itself
+//   TestSystem sys(o);
+//   sys.setDelayHook([&](uint ms) { ... });  // after every wait
+//
 // What the interface leaves to a backend:
 // - The constructor stores the previous g_system and installs this one; the
 //   destructor puts the previous one back. Create at most one at a time.
@@ -34,8 +43,11 @@
 // - pollEvent writes only the fields of the event's type (the type, kbd for
 //   key events, mouse for mouse events), as a backend does.
 // - getScreenChangeCount counts the kEventScreenChanged events delivered.
-// - quit only counts the calls and returns, so that tests go on; error()
-//   still ends the process with exit code 1 after it.
+// - quit counts the calls, runs the quit hook and returns, so that tests go
+//   on; error() still ends the process with exit code 1 after it. With
+//   trapOnQuit it stops the process on the spot instead.
+// - delayMillis ticks the timers (unless runTimersOnDelay is off), then
+//   runs the delay hook with the milliseconds waited.
 // - openCD answers setCDAvailable; playCD and stopCD record the last call.
 
 #include "common/events.h"
@@ -43,6 +55,7 @@
 
 #include <atomic>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -71,8 +84,24 @@ public:
 		int playCount = 0, stopCount = 0;
 	};
 
+	struct Options {
+		int width = 320, height = 200;
+		// Stop the process (a trap) on quit: a fuzzer keeps the input and the
+		// stack of the fatal error that asked for it.
+		bool trapOnQuit = false;
+		// The milliseconds each getMillis and each updateScreen move the
+		// clock, for code that waits by reading the clock or by drawing.
+		uint32 millisPerClockRead = 0;
+		uint32 millisPerScreenUpdate = 0;
+		// The least a delayMillis moves the clock (a wait of 0 ms too).
+		uint32 minimumDelayMillis = 0;
+		// Whether delayMillis runs the system's own timer manager.
+		bool runTimersOnDelay = true;
+	};
+
 	TestSystem(int width = 320, int height = 200);
-	virtual ~TestSystem();
+	explicit TestSystem(const Options &options);
+	~TestSystem() override;
 
 	// The manual clock.
 	void setMillis(uint32 ms) { _millis = ms; }
@@ -108,6 +137,10 @@ public:
 	const CursorState &cursor() const { return _cursor; }
 	const CDState &cd() const { return _cd; }
 	void setCDAvailable(bool available) { _cdAvailable = available; }
+
+	// Hooks for drivers and harnesses; an empty function removes one.
+	void setDelayHook(std::function<void(uint msecs)> hook) { _delayHook = std::move(hook); }
+	void setQuitHook(std::function<void()> hook) { _quitHook = std::move(hook); }
 
 	// What the system was told.
 	int quitCount() const { return _quitCount; }
@@ -148,7 +181,7 @@ public:
 	virtual void copyRectToScreen(const byte *buf, int pitch, int x, int y, int w, int h);
 	virtual bool grabScreen(Graphics::Surface *surf);
 	virtual void clearScreen();
-	virtual void updateScreen() { _updateCount++; }
+	virtual void updateScreen();
 	virtual void setShakePos(int shakeOffset) { _shakePos = shakeOffset; }
 	virtual void setFocusRectangle(const Common::Rect &rect);
 	virtual void clearFocusRectangle() { _hasFocusRect = false; }
@@ -169,8 +202,8 @@ public:
 	virtual void disableCursorPalette(bool disable) { _cursor.paletteDisabled = disable; }
 
 	virtual bool pollEvent(Common::Event &event);
-	virtual uint32 getMillis() { return _millis; }
-	virtual void delayMillis(uint msecs) { tickTimers(msecs); }
+	virtual uint32 getMillis() { return _millis += _options.millisPerClockRead; }
+	virtual void delayMillis(uint msecs);
 	virtual Common::TimerManager *getTimerManager();
 	virtual Common::EventManager *getEventManager();
 
@@ -187,7 +220,7 @@ public:
 	virtual void playCD(int track, int numLoops, int startFrame, int duration);
 	virtual void stopCD();
 
-	virtual void quit() { _quitCount++; }
+	virtual void quit();
 	virtual void setWindowCaption(const char *caption) { _caption = caption ? caption : ""; }
 	virtual void displayMessageOnOSD(const char *msg) { _osdMessages.push_back(msg ? msg : ""); }
 	virtual Common::SaveFileManager *getSavefileManager() { return _saveFileManager; }
@@ -196,6 +229,9 @@ private:
 	void fillOverlayFromScreen();
 
 	OSystem *_previousSystem;
+	Options _options;
+	std::function<void(uint)> _delayHook;
+	std::function<void()> _quitHook;
 
 	std::atomic<uint32> _millis;
 	std::deque<Common::Event> _events;

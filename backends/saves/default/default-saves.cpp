@@ -1,16 +1,11 @@
 #include "backends/saves/default/default-saves.h"
 
 #include "backends/saves/compressed/compressed-saves.h"
-#include "common/config-manager.h"
 #include "common/debug.h"
 
 #include <ctype.h>
 #include <stdio.h>
 #include <string.h>
-
-#ifndef ConfMan
-#define ConfMan Common::ConfigManager::instance()
-#endif
 
 enum {
 	kMaxSavePathLength = 255
@@ -133,22 +128,4 @@ Common::InSaveFile *DefaultSaveFileManager::openForLoading(const char *filename)
 void DefaultSaveFileManager::listSavefiles(const char *prefix, bool *marks, int num) {
 	for (int i = 0; i < num; ++i)
 		marks[i] = true;
-}
-
-const char *Common::SaveFileManager::getSavePath() const {
-	const char *dir = ConfMan.get("savepath").c_str();
-
-	// "None" in a game's domain is an old way of saying "no save
-	// directory": forget it for good. Without an active game there is no
-	// domain to take it from, and the value stands as it is.
-	if (!strcmp(dir, "None") && ConfMan.getActiveDomain()) {
-		ConfMan.removeKey("savepath", ConfMan.getActiveDomainName());
-		ConfMan.writeConfigFile();
-		dir = ConfMan.get("savepath").c_str();
-	}
-
-	if (!*dir)
-		dir = ConfMan.get("path").c_str();
-
-	return dir;
 }

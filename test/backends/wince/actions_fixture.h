@@ -9,6 +9,7 @@
 #include "backends/wince/CEActionsHandheld.h"
 #include "common/config-manager.h"
 #include "test/support/test_system.h"
+#include "test/support/temp_dir.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -79,18 +80,12 @@ inline int keySymbolOf(const SDL_Event &e) {
 class TempConfig {
 public:
 	TempConfig() {
-		char tmpl[] = "/tmp/zz_ce2_helper_XXXXXX";
-		_dir = mkdtemp(tmpl);
-		_path = _dir + "/zivezez.ini";
+		_path = _dir.file("zivezez.ini");
 		Common::ConfigManager &cfg = Common::ConfigManager::instance();
 		cfg.loadConfigFile(_path.c_str());
 		// Loading empties the transient domain, where the dialog tests keep
 		// their theme.
 		cfg.set("gui_theme", "classic (builtin)", Common::ConfigManager::kTransientDomain);
-	}
-	~TempConfig() {
-		unlink(_path.c_str());
-		rmdir(_dir.c_str());
 	}
 	const std::string &path() const { return _path; }
 	std::string text() const {
@@ -106,7 +101,8 @@ public:
 	}
 
 private:
-	std::string _dir, _path;
+	TempDir _dir{ "ce2-helper" };
+	std::string _path;
 };
 
 } // End of namespace wince_test

@@ -1,4 +1,4 @@
-#include "gui/KeysDialog.h"
+#include "backends/wince/KeysDialog.h"
 
 #include "backends/wince/CEActionsPocket.h"
 #include "common/config-manager.h"

@@ -1,6 +1,7 @@
 #include "backends/wince/missing/missing.h"
 
 #include "backends/wince/device/ce-device.h"
+#include "test/support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -12,17 +13,13 @@ namespace {
 
 class MissingTest : public ::testing::Test {
 protected:
-	std::string dir;
+	TempDir _temp{ "ce-missing" };
+	std::string dir = _temp.path();
 	void SetUp() override {
 		CEDevice::reset();
 		CELib::resetProgramDirectory();
-		char tmpl[] = "/tmp/zz-ce-missing-XXXXXX";
-		ASSERT_TRUE(mkdtemp(tmpl));
-		dir = tmpl;
 	}
 	void TearDown() override {
-		std::string cmd = "rm -rf '" + dir + "'";
-		ASSERT_EQ(0, system(cmd.c_str()));
 		CEDevice::reset();
 		CELib::resetProgramDirectory();
 	}

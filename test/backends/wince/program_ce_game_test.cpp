@@ -8,10 +8,10 @@
 
 #include "test/engines/queen/game_fixture.h"
 #include "test/support/program_run.h"
+#include "test/support/temp_dir.h"
 
 #include <ctype.h>
 #include <stdlib.h>
-#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -75,17 +75,15 @@ std::vector<Run> allRuns() {
 class HandheldGameProgramTest : public ::testing::TestWithParam<Run> {
 protected:
 	void SetUp() override {
-		char tmpl[] = "/tmp/zz_ce_game_XXXXXX";
-		_dir = mkdtemp(tmpl);
 		// The log files go beside the program file: the program runs from
 		// a copy in the test's own folder.
-		ASSERT_EQ(0, system(("cp '" ZZ_BINARY_DIR "/zivezez-ce' '" + _dir + "/'").c_str()));
+		ASSERT_EQ(0, system(("cp '" ZZ_BINARY_DIR "/zivezez-ce' '" + _run.path() + "/'").c_str()));
 		_game.writeRebuilt("CEM10", QueenGame::gameEntries("CEM10", 0), 0);
 	}
-	void TearDown() override { system(("rm -rf '" + _dir + "'").c_str()); }
 
 	QueenFixture::QueenGameDir _game;
-	std::string _dir;
+	TempDir _run{ "ce-game-run" };
+	const std::string &_dir = _run.path();
 };
 
 TEST_P(HandheldGameProgramTest, StartsTheGameMapsTheAskedKeyAndQuits) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
+#include "test/support/temp_dir.h"
 
 // The handheld program itself: its output goes to two log files beside the
 // program file, which a normal end removes and a failed start keeps.
@@ -24,14 +25,9 @@ bool exists(const std::string &path) {
 class HandheldProgramTest : public ::testing::Test {
 protected:
 	void SetUp() override {
-		char tmpl[] = "/tmp/zz_ce_program_XXXXXX";
-		_dir = mkdtemp(tmpl);
 		// The log files go beside the program file, so the program is run
 		// from a copy in the test's own folder.
 		ASSERT_EQ(0, system(("cp '" ZZ_BINARY_DIR "/zivezez-ce' '" + _dir + "/'").c_str()));
-	}
-	void TearDown() override {
-		system(("rm -rf '" + _dir + "'").c_str());
 	}
 
 	int run(const std::string &args) {
@@ -41,7 +37,8 @@ protected:
 		return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 	}
 
-	std::string _dir;
+	TempDir _temp{ "ce-program" };
+	std::string _dir = _temp.path();
 };
 
 TEST_F(HandheldProgramTest, FailedStartKeepsItsLogAndANormalEndRemovesIt) {

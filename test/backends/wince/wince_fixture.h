@@ -11,6 +11,7 @@
 
 #include "common/config-manager.h"
 #include "common/events.h"
+#include "test/support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -77,14 +78,12 @@ public:
 class WinceTest : public ::testing::Test {
 protected:
 	TestWinceSystem *sys = nullptr;
-	std::string dir;
+	TempDir _temp{ "ce-system" };
+	std::string dir = _temp.path();
 
 	void SetUp() override {
 		setenv("SDL_VIDEODRIVER", "dummy", 1);
 		setenv("SDL_AUDIODRIVER", "dummy", 1);
-		char tmpl[] = "/tmp/zz-ce-system-XXXXXX";
-		ASSERT_TRUE(mkdtemp(tmpl));
-		dir = tmpl;
 		Common::ConfigManager &conf = Common::ConfigManager::instance();
 		conf.loadConfigFile((dir + "/zivezez.ini").c_str());
 		conf.registerDefault("joystick_num", -1);
@@ -100,8 +99,6 @@ protected:
 		sys = nullptr;
 		g_system = nullptr;
 		Common::ConfigManager::instance().loadConfigFile((dir + "/none.ini").c_str());
-		std::string cmd = "rm -rf '" + dir + "'";
-		ASSERT_EQ(0, system(cmd.c_str()));
 		CEDevice::reset();
 	}
 

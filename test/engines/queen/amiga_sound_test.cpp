@@ -6,6 +6,7 @@
 #include "engines/queen/sound.h"
 #include "sound/mixer.h"
 #include "test/engines/queen/fixture.h"
+#include "test/support/engine_env.h"
 #include "test/support/byte_writer.h"
 #include "test/support/test_system.h"
 
@@ -67,9 +68,7 @@ std::vector<byte> emptyInstruments() {
 class QueenAmigaSoundTest : public ::testing::Test {
 protected:
 	void SetUp() override {
-		Common::ConfigManager::instance().loadConfigFile("/nonexistent/zz-queen-amiga.ini");
-		Common::File::resetDefaultDirectories();
-		Common::File::addDefaultDirectory(_game.path().c_str());
+		resetEngineEnvironment(_game.path());
 		_mixer.reset(new Audio::Mixer());
 		_sys.setMixer(_mixer.get());
 

@@ -6,6 +6,7 @@
 #include "engines/queen/bankman.h"
 #include "engines/queen/resource.h"
 #include "test/engines/queen/fixture.h"
+#include "test/support/engine_env.h"
 
 #include <string.h>
 
@@ -219,11 +220,9 @@ TEST(QueenBankManagerTest, ChecksOfSlotNumbersAreFatal) {
 }
 
 TEST(QueenBankManagerTest, LoadingTheSameBankTwiceKeepsIt) {
-	Common::ConfigManager::instance().loadConfigFile("/nonexistent/zz-queen-bank.ini");
 	QueenFixture::QueenGameDir game;
 	game.writeRebuilt("PEM10");
-	Common::File::resetDefaultDirectories();
-	Common::File::addDefaultDirectory(game.path().c_str());
+	resetEngineEnvironment(game.path());
 	{
 		Queen::Resource res;
 		BankManager bm(&res, res.getPlatform());

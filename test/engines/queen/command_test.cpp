@@ -9,6 +9,7 @@
 #include "engines/queen/queen.h"
 #include "engines/queen/resource.h"
 #include "test/engines/queen/fixture.h"
+#include "test/support/engine_env.h"
 #include "test/support/byte_writer.h"
 #include "test/support/test_system.h"
 
@@ -92,9 +93,7 @@ class CommandRig : public Queen::QueenEngine {
 public:
 	// extraDescriptions: texts of object descriptions 2 and up.
 	explicit CommandRig(const std::vector<std::string> &extraDescriptions = {}) : Queen::QueenEngine(&commandSystem()) {
-		Common::ConfigManager::instance().loadConfigFile("/nonexistent/zz-queen-command.ini");
-		Common::File::resetDefaultDirectories();
-		Common::File::addDefaultDirectory(_game.path().c_str());
+		resetEngineEnvironment(_game.path());
 		std::vector<byte> text = QueenFixture::textFile();
 		std::string extra;
 		for (const std::string &d : extraDescriptions)

@@ -4,7 +4,7 @@
 // A tiny game directory for the Queen engine, written into a temporary
 // folder:
 //
-//   QueenGameDir game;                       // mkdtemp, removed at the end
+//   QueenGameDir game;                       // a TempDir, removed at the end
 //   game.writeRebuilt("PEM10");              // queen.1c with its own table
 //   game.writeSparse("queen.1", 22677657);   // a file of that exact size
 //
@@ -24,6 +24,8 @@
 #include "sound/mixer.h"
 #include "test/engines/queen/picture_fixture.h"
 #include "test/support/byte_writer.h"
+#include "test/support/engine_env.h"
+#include "test/support/temp_dir.h"
 #include "test/support/test_system.h"
 
 #include <stdio.h>
@@ -119,58 +121,11 @@ inline std::vector<byte> entryTable(std::vector<Entry> &entries, uint32 dataStar
 	return w.bytes();
 }
 
-class QueenGameDir {
+// A temporary game directory (see TempDir) that also writes the rebuilt
+// data file.
+class QueenGameDir : public TempDir {
 public:
-	QueenGameDir() : _creator(getpid()) {
-		char pattern[] = "/tmp/zz-queen-test-XXXXXX";
-		if (mkdtemp(pattern))
-			_dir = pattern;
-		liveDirs().push_back(this);
-		// A death test's child ends through exit() without unwinding; the
-		// directories it made itself go with it.
-		static bool registered = false;
-		if (!registered) {
-			registered = true;
-			atexit(removeOwnLiveDirs);
-		}
-	}
-	~QueenGameDir() {
-		removeFiles();
-		std::vector<QueenGameDir *> &live = liveDirs();
-		live.erase(std::remove(live.begin(), live.end(), this), live.end());
-	}
-
-	QueenGameDir(const QueenGameDir &) = delete;
-	QueenGameDir &operator=(const QueenGameDir &) = delete;
-
-	const std::string &path() const { return _dir; }
-
-	void writeFile(const std::string &name, const std::vector<byte> &data) {
-		std::string full = _dir + "/" + name;
-		FILE *f = fopen(full.c_str(), "wb");
-		if (f) {
-			fwrite(data.data(), 1, data.size(), f);
-			fclose(f);
-		}
-		remember(full);
-	}
-
-	// A file of exactly size bytes that holds nothing but the given bytes at
-	// the given offsets; the rest is a hole.
-	void writeSparse(const std::string &name, uint32 size, uint32 at = 0, const std::vector<byte> &data = {}) {
-		std::string full = _dir + "/" + name;
-		FILE *f = fopen(full.c_str(), "wb");
-		if (f) {
-			if (!data.empty()) {
-				fseek(f, at, SEEK_SET);
-				fwrite(data.data(), 1, data.size(), f);
-			}
-			fclose(f);
-			if (truncate(full.c_str(), size) != 0)
-				perror("truncate");
-		}
-		remember(full);
-	}
+	QueenGameDir() : TempDir("queen-test") {}
 
 	// "queen.1c": the "QTBL" header with the version id and compression,
 	// then the table, then the entries' data.
@@ -185,32 +140,6 @@ public:
 		writeFile(name, header.bytes());
 	}
 	void writeRebuilt(const char *version) { writeRebuilt(version, defaultEntries(version)); }
-
-private:
-	static std::vector<QueenGameDir *> &liveDirs() {
-		static std::vector<QueenGameDir *> dirs;
-		return dirs;
-	}
-	static void removeOwnLiveDirs() {
-		for (QueenGameDir *dir : liveDirs())
-			if (dir->_creator == getpid())
-				dir->removeFiles();
-	}
-	void removeFiles() {
-		for (const std::string &f : _files)
-			unlink(f.c_str());
-		_files.clear();
-		rmdir(_dir.c_str());
-	}
-
-	void remember(const std::string &full) {
-		if (std::find(_files.begin(), _files.end(), full) == _files.end())
-			_files.push_back(full);
-	}
-
-	pid_t _creator;
-	std::string _dir;
-	std::vector<std::string> _files;
 };
 
 // Events for code that runs its own event loop (the journal), apart from
@@ -286,11 +215,7 @@ inline PaletteCountingSystem &sharedSystem() {
 class QueenTestBase : public ::testing::Test {
 protected:
 	void SetUp() override {
-		Common::ConfigManager::instance().loadConfigFile("/nonexistent/zz-queen-test.ini");
-		// The program's defaults, as the program registers them at start.
-		registerDefaults();
-		Common::File::resetDefaultDirectories();
-		Common::File::addDefaultDirectory(_game.path().c_str());
+		resetEngineEnvironment(_game.path());
 		_system.uploads().clear();
 	}
 	void TearDown() override { Common::File::resetDefaultDirectories(); }

@@ -1,14 +1,15 @@
 #ifndef TEST_ENGINES_QUEEN_GAME_FIXTURE_H
 #define TEST_ENGINES_QUEEN_GAME_FIXTURE_H
 
-// A small but whole game for the Queen engine and a headless system that
-// plays it like a player would:
+// A small but whole game for the Queen engine, played by the kit's game
+// driver on one headless system:
 //
 //   game.writeRebuilt("CEM10", gameEntries("CEM10", 0), 0);  // queen.1c
-//   GameSystem &sys = gameSystem();
-//   sys.engine = engine;                      // quit ends its main loop
-//   sys.script({ sys.whenIdle([&] { sys.click(10, 170); }), ... });
-//   engine->go();                             // until the script quits
+//   GameDriver driver(gameSystem());
+//   auto *e = static_cast<Queen::QueenEngine *>(driver.start(Queen::registerPlugin, game.path()));
+//   driver.setQuitAction([e] { e->quitGame(); });
+//   driver.setIdleCheck([e] { return gameLooksIdle(e); });
+//   driver.play({ driver.whenIdle([&] { driver.click(10, 170); }), ... });
 //
 // The world, room 1 ("ROOM1"): the door (object 1, closed, zone
 // (200,40)-(240,95), opened from (220,110)); the way out (object 2, zone
@@ -27,10 +28,6 @@
 // the lamp takes it out of the room and puts item 2 (frame 2 of
 // OBJECTS.BBK) first in the inventory. Joe carries item 1, the key.
 //
-// The system mixes the sound that time lets pass (22050 Hz stereo, as the
-// backend's audio thread would) and keeps the loudest sample; its quit ends
-// the engine's main loop the way the backend's quit ends the program.
-//
 // Joe's reply 15, his goodbye when a conversation is quit, has its voice
 // JOE00151.SB.
 
@@ -48,13 +45,11 @@
 #include "test/support/sound_fixtures.h"
 #include "test/support/test_system.h"
 
-#include <dirent.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <unistd.h>
 
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -309,136 +304,23 @@ inline std::vector<Entry> gameEntries(const char *version, byte compression, uin
 	};
 }
 
-// Files the game writes (saved games) go with the directory.
-inline void removeDirectory(const std::string &path) {
-	DIR *d = opendir(path.c_str());
-	if (!d)
-		return;
-	while (struct dirent *e = readdir(d)) {
-		if (strcmp(e->d_name, ".") && strcmp(e->d_name, ".."))
-			unlink((path + "/" + e->d_name).c_str());
-	}
-	closedir(d);
-	rmdir(path.c_str());
-}
-
-class GameSystem : public TestSystem {
-public:
-	struct Step {
-		std::function<bool()> ready;
-		std::function<void()> act;
-	};
-
-	Queen::QueenEngine *engine = nullptr;
-	// Called after every wait, with the sound of that wait mixed.
-	std::function<void()> onDelay;
-	// The loudest sample mixed since the last reset.
-	int peak = 0;
-	// Game time after which the script gives up and quits (a hang).
-	uint32 limitMillis = 0;
-	bool hitLimit = false;
-
-	void quit() override {
-		TestSystem::quit();
-		if (engine)
-			engine->quitGame();
-	}
-
-	void delayMillis(uint msecs) override {
-		TestSystem::delayMillis(msecs);
-		mix(msecs);
-		if (onDelay)
-			onDelay();
-		if (!gameLooksIdle())
-			_idleSince = getMillis();
-		runScript();
-		if (limitMillis && getMillis() > limitMillis && !hitLimit) {
-			hitLimit = true;
-			pushEvent(simpleEvent(Common::kEventQuit));
-		}
-		if (limitMillis && getMillis() > limitMillis + 60000) {
-			fprintf(stderr, "the game did not end after the quit\n");
-			_exit(2);
-		}
-	}
-
-	void script(std::vector<Step> steps) {
-		_steps = std::move(steps);
-		_next = 0;
-		_lastStep = _idleSince = getMillis();
-	}
-	bool scriptDone() const { return _next >= _steps.size(); }
-	uint32 lastStepTime() const { return _lastStep; }
-
-	// A step that acts once the game waits for the player: for kIdleMillis
-	// Joe has stood, no room was pending, no speech played and no sentence
-	// was being carried out, and at least gap ms have passed since the step
-	// before (the frames that take up a click).
-	enum { kIdleMillis = 600 };
-	Step whenIdle(std::function<void()> act, uint32 gap = 400);
-	// A step that acts ms after the step before.
-	Step after(uint32 ms, std::function<void()> act) {
-		return { [this, ms] { return getMillis() - _lastStep >= ms; }, std::move(act) };
-	}
-
-	void click(int x, int y, bool right = false) {
-		pushEvent(mouseEvent(Common::kEventMouseMove, x, y));
-		pushEvent(mouseEvent(right ? Common::kEventRightButtonDown : Common::kEventLeftButtonDown, x, y));
-		pushEvent(mouseEvent(right ? Common::kEventRightButtonUp : Common::kEventLeftButtonUp, x, y));
-	}
-	void key(int keycode, uint16 ascii = 0, byte flags = 0) {
-		pushEvent(keyDown(keycode, ascii, flags));
-		pushEvent(keyUp(keycode, ascii, flags));
-	}
-	void quitGame() { pushEvent(simpleEvent(Common::kEventQuit)); }
-
-private:
-	void mix(uint msecs) {
-		Audio::Mixer *mixer = getMixer();
-		if (!mixer || !msecs)
-			return;
-		const uint frames = (uint)getOutputSampleRate() * msecs / 1000;
-		_mixBuffer.resize(frames * 2);
-		Audio::Mixer::mixCallback(mixer, (byte *)_mixBuffer.data(), (int)(frames * 4));
-		for (int16 v : _mixBuffer)
-			peak = std::max(peak, std::abs((int)v));
-	}
-	bool gameLooksIdle() const;
-	void runScript() {
-		if (_next < _steps.size() && _steps[_next].ready()) {
-			_lastStep = getMillis();
-			Step &s = _steps[_next++];
-			s.act();
-		}
-	}
-
-	std::vector<Step> _steps;
-	size_t _next = 0;
-	uint32 _lastStep = 0;
-	uint32 _idleSince = 0;
-	std::vector<int16> _mixBuffer;
-};
-
-inline bool GameSystem::gameLooksIdle() const {
+// The game waits for the player: Joe stands, no room is pending, no speech
+// plays and no sentence is being carried out (a sentence keeps its action
+// until the command ends).
+inline bool gameLooksIdle(Queen::QueenEngine *engine) {
 	if (!engine || !engine->logic() || !engine->sound())
 		return false;
 	Queen::Logic *logic = engine->logic();
-	// A sentence being carried out keeps its action until the command ends.
 	return logic->joeWalk() == Queen::WALK_NORMAL && logic->newRoom() == 0 && logic->currentRoom() != 0 &&
 	       !engine->sound()->isSpeechActive() && engine->command()->state().selectedAction == Queen::VERB_NONE;
 }
 
-inline GameSystem::Step GameSystem::whenIdle(std::function<void()> act, uint32 gap) {
-	return { [this, gap] { return getMillis() - _lastStep >= gap && getMillis() - _idleSince >= kIdleMillis; },
-		std::move(act) };
-}
-
-// One system for the whole test program: the program-wide event manager
-// stays bound to the first system that asked for it.
-inline GameSystem &gameSystem() {
-	static GameSystem *system = nullptr;
+// One system for the whole test program, with a mixer: the program-wide
+// event manager stays bound to the first system that asked for it.
+inline TestSystem &gameSystem() {
+	static TestSystem *system = nullptr;
 	if (!system) {
-		system = new GameSystem();
+		system = new TestSystem();
 		system->setMixer(new Audio::Mixer());
 	}
 	return *system;

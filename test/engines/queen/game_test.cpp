@@ -23,6 +23,9 @@
 #include "engines/queen/queen.h"
 #include "engines/queen/sound.h"
 #include "test/engines/queen/game_fixture.h"
+#include "test/support/engine_env.h"
+#include "test/support/game_driver.h"
+#include "test/support/temp_dir.h"
 
 #include <algorithm>
 #include <deque>
@@ -52,77 +55,55 @@ const Point kDoorStand = { 220, 110 };
 class QueenGameTest : public ::testing::Test {
 protected:
 	void SetUp() override {
+		resetEngineEnvironment(_game.path());
 		Common::ConfigManager &conf = Common::ConfigManager::instance();
-		conf.loadConfigFile("/nonexistent/zz-queen-game-test.ini");
-		registerDefaults();
-		Common::File::resetDefaultDirectories();
-		Common::File::addDefaultDirectory(_game.path().c_str());
-		char pattern[] = "/tmp/zz-queen-saves-XXXXXX";
-		if (mkdtemp(pattern))
-			_saveDir = pattern;
-		conf.set("savepath", _saveDir.c_str(), Common::ConfigManager::kTransientDomain);
+		conf.set("savepath", _saves.c_str(), Common::ConfigManager::kTransientDomain);
 		conf.set("music_driver", "adlib", Common::ConfigManager::kTransientDomain);
-		_system.setSavefileManager(&_saves);
+		_system.setSavefileManager(&_saveManager);
 		_system.setEventManager(nullptr);
-		_system.script({});
-		_system.onDelay = nullptr;
-		_system.hitLimit = false;
-		_system.limitMillis = 0;
 	}
 	void TearDown() override {
-		_engine.reset();
-		_system.engine = nullptr;
-		_system.onDelay = nullptr;
+		endEngine();
 		_system.setSavefileManager(nullptr);
 		_system.setEventManager(nullptr);
 		Common::File::resetDefaultDirectories();
-		removeDirectory(_saveDir);
 	}
 
 	void writeGame(const char *version = "CEM10", byte compression = 0, uint16 guardBob = 1) {
 		_game.writeRebuilt(version, gameEntries(version, compression, guardBob), compression);
 	}
 
-	GameList detect() {
-		std::unique_ptr<EnginePluginRecord> record(Queen::registerPlugin());
-		FilesystemNodeList files;
-		FilesystemNode(Common::String(_game.path().c_str())).listDir(files, FilesystemNode::kListAll);
-		return record->_df(files);
-	}
+	GameList detect() { return GameDriver::detect(Queen::registerPlugin, _game.path()); }
 
 	// The engine as the program makes it: created by the plugin, then
 	// initialised.
 	Queen::QueenEngine *createEngine() {
-		std::unique_ptr<EnginePluginRecord> record(Queen::registerPlugin());
-		Engine *engine = nullptr;
-		EXPECT_EQ(kPluginNoError, record->_ef(&_system, &engine));
-		_engine.reset(static_cast<Queen::QueenEngine *>(engine));
-		if (_engine)
-			EXPECT_EQ(0, _engine->init());
-		return _engine.get();
+		_engine = static_cast<Queen::QueenEngine *>(_driver.start(Queen::registerPlugin, _game.path()));
+		EXPECT_NE(nullptr, _engine) << _driver.lastError();
+		Queen::QueenEngine *engine = _engine;
+		_driver.setQuitAction([engine] { engine->quitGame(); });
+		_driver.setIdleCheck([engine] { return gameLooksIdle(engine); });
+		return _engine;
+	}
+	void endEngine() {
+		_driver.endEngine();
+		_engine = nullptr;
 	}
 
 	// Runs go over the script; the script's last step should quit.
-	void play(std::vector<GameSystem::Step> steps, uint32 limitMillis = 120000) {
+	void play(std::vector<GameDriver::Step> steps, uint32 limitMillis = 120000) {
 		ASSERT_TRUE(_engine);
-		_system.engine = _engine.get();
-		_system.hitLimit = false;
-		_system.limitMillis = _system.getMillis() + limitMillis;
-		_system.script(std::move(steps));
-		EXPECT_EQ(0, _engine->go());
-		EXPECT_FALSE(_system.hitLimit) << "the script did not end in time";
-		EXPECT_TRUE(_system.scriptDone());
-		_system.limitMillis = 0;
-		_system.engine = nullptr;
+		const GameDriver::Result result = _driver.play(std::move(steps), limitMillis);
+		EXPECT_EQ(0, result.goResult);
+		EXPECT_FALSE(result.hitLimit) << "the script did not end in time: " << result.failure;
+		EXPECT_TRUE(result.scriptDone) << result.failure;
 	}
 
-	GameSystem::Step idle(std::function<void()> act) { return _system.whenIdle(std::move(act)); }
-	GameSystem::Step clickAt(Point p) {
-		return idle([this, p] { _system.click(p.x, p.y); });
+	GameDriver::Step idle(std::function<void()> act) { return _driver.whenIdle(std::move(act)); }
+	GameDriver::Step clickAt(Point p) {
+		return idle([this, p] { _driver.click(p.x, p.y); });
 	}
-	GameSystem::Step quit() {
-		return idle([this] { _system.quitGame(); });
-	}
+	GameDriver::Step quit() { return _driver.quitWhenIdle(); }
 
 	Point joe() const {
 		const Queen::Bob *b = _engine->graphics()->bob(0);
@@ -130,10 +111,11 @@ protected:
 	}
 
 	QueenFixture::QueenGameDir _game;
-	std::string _saveDir;
-	DefaultSaveFileManager _saves;
-	GameSystem &_system = gameSystem();
-	std::unique_ptr<Queen::QueenEngine> _engine;
+	TempDir _saves{ "queen-saves" };
+	DefaultSaveFileManager _saveManager;
+	TestSystem &_system = gameSystem();
+	GameDriver _driver{ _system };
+	Queen::QueenEngine *_engine = nullptr;
 };
 
 TEST_F(QueenGameTest, TheDirectoryIsDetectedAsTheGame) {
@@ -166,7 +148,7 @@ TEST_F(QueenGameTest, StartsAndShowsTheFirstRoomWithThePanel) {
 		idle([&] {
 			screen.assign(_system.screen(), _system.screen() + 320 * 200);
 			palette.assign(_system.palette(), _system.palette() + 256 * 4);
-			_system.quitGame();
+			_driver.quit();
 		}),
 	});
 	ASSERT_EQ(320u * 200u, screen.size());
@@ -214,7 +196,7 @@ TEST_F(QueenGameTest, JoeWalksToAClickAlongTheAreas) {
 	std::set<int> walkColours, sidewaysColours;
 	std::vector<int> standing;
 	Point last = { -1, -1 };
-	_system.onDelay = [&] {
+	_driver.setEveryWait([&] {
 		if (!_engine->graphics())
 			return;
 		const Point p = joe();
@@ -236,7 +218,7 @@ TEST_F(QueenGameTest, JoeWalksToAClickAlongTheAreas) {
 					sidewaysColours.insert(c);
 			}
 		}
-	};
+	});
 	auto record = [&] {
 		ends.push_back(joe());
 		standing.push_back(_system.screenPixel(joe().x, joe().y - 12));
@@ -278,18 +260,18 @@ TEST_F(QueenGameTest, WalkingThroughTheExitEntersTheNextRoom) {
 	createEngine();
 	Point leftAt = { -1, -1 };
 	int roomWhenLeaving = 0;
-	_system.onDelay = [&] {
+	_driver.setEveryWait([&] {
 		if (_engine->logic() && _engine->logic()->currentRoom() == 1 && _engine->logic()->newRoom() == 2) {
 			leftAt = joe();
 			roomWhenLeaving = _engine->logic()->currentRoom();
 		}
-	};
+	});
 	std::vector<byte> screen;
 	play({
 		clickAt({ 310, 100 }),
 		idle([&] {
 			screen.assign(_system.screen(), _system.screen() + 320 * 200);
-			_system.quitGame();
+			_driver.quit();
 		}),
 	});
 	// Joe reached the exit's point before the room changed, then came in
@@ -330,7 +312,7 @@ TEST_F(QueenGameTest, OpeningTheDoorSetsTheStateAndJoeSaysItWithItsVoice) {
 		uint32 speechStart = 0, speechEnd = 0;
 		bool textShown = false;
 		int speechPeak = 0;
-		_system.onDelay = [&] {
+		_driver.setEveryWait([&] {
 			for (int y = 0; y < 200; ++y)
 				if (strstr(_engine->display()->textAt(y).c_str(), kDoorSays))
 					textShown = true;
@@ -339,8 +321,8 @@ TEST_F(QueenGameTest, OpeningTheDoorSetsTheStateAndJoeSaysItWithItsVoice) {
 			if (!speechStart)
 				speechStart = _system.getMillis();
 			speechEnd = _system.getMillis();
-			speechPeak = std::max(speechPeak, _system.peak);
-		};
+			speechPeak = std::max(speechPeak, _driver.peak());
+		});
 		Point stood = { -1, -1 };
 		int musicPeak = 0;
 		std::vector<std::string> sentences;
@@ -348,28 +330,28 @@ TEST_F(QueenGameTest, OpeningTheDoorSetsTheStateAndJoeSaysItWithItsVoice) {
 		auto sentence = [&] { sentences.push_back(_engine->display()->textAt(151).c_str()); };
 		play({
 			idle([&] { hover(kDoor); }),
-			_system.after(300, [&] {
+			_driver.after(300, [&] {
 				sentence();
-				_system.click(kVerbOpen.x, kVerbOpen.y);
+				_driver.click(kVerbOpen.x, kVerbOpen.y);
 			}),
 			// Off the panel first: a pointer that leaves a verb for an object
 			// within one frame leaves the bare verb on the line.
-			_system.after(300, [&] {
+			_driver.after(300, [&] {
 				sentence();
 				hover({ 150, 20 });
 			}),
-			_system.after(300, [&] { hover(kDoor); }),
-			_system.after(300, [&] {
+			_driver.after(300, [&] { hover(kDoor); }),
+			_driver.after(300, [&] {
 				sentence();
-				_system.click(kDoor.x, kDoor.y);
+				_driver.click(kDoor.x, kDoor.y);
 			}),
 			idle([&] {
 				stood = joe();
-				_system.peak = 0;
+				_driver.resetPeak();
 			}),
-			_system.after(1000, [&] {
-				musicPeak = _system.peak;
-				_system.quitGame();
+			_driver.after(1000, [&] {
+				musicPeak = _driver.peak();
+				_driver.quit();
 			}),
 		});
 		// The sentence line as the player built it.
@@ -397,8 +379,8 @@ TEST_F(QueenGameTest, OpeningTheDoorSetsTheStateAndJoeSaysItWithItsVoice) {
 		EXPECT_EQ(31, pc->music()->currentSong());
 		EXPECT_EQ(kDoorSong, pc->lastOverride());
 		EXPECT_GT(musicPeak, 500);
-		_engine.reset();
-		_system.onDelay = nullptr;
+		endEngine();
+		_driver.setEveryWait(nullptr);
 	}
 }
 
@@ -410,7 +392,7 @@ TEST_F(QueenGameTest, TalkingToTheGuardRunsHisDialogue) {
 	std::vector<std::string> shown;
 	std::vector<std::string> last(200);
 	std::vector<std::string> panel;
-	_system.onDelay = [&] {
+	_driver.setEveryWait([&] {
 		for (int y = 0; y < 200; ++y) {
 			std::string t = _engine->display()->textAt(y).c_str();
 			if (t != last[y]) {
@@ -419,17 +401,17 @@ TEST_F(QueenGameTest, TalkingToTheGuardRunsHisDialogue) {
 					shown.push_back(t);
 			}
 		}
-	};
+	});
 	play({
-		idle([&] { _system.key('t', 't'); }),  // the "talk to" key
-		_system.after(300, [&] { _system.pushEvent(TestSystem::mouseEvent(Common::kEventMouseMove, 150, 20)); }),
-		_system.after(300, [&] { _system.click(180, 80); }),
+		idle([&] { _driver.key('t', 't'); }),  // the "talk to" key
+		_driver.after(300, [&] { _system.pushEvent(TestSystem::mouseEvent(Common::kEventMouseMove, 150, 20)); }),
+		_driver.after(300, [&] { _driver.click(180, 80); }),
 		// The options on the panel: "Ask" in its first row.
 		{ [&] { return _engine->display()->textAt(166) == "Leave"; },
 			[&] {
 				panel.push_back(_engine->display()->textAt(156).c_str());
 				panel.push_back(_engine->display()->textAt(166).c_str());
-				_system.click(50, 160);
+				_driver.click(50, 160);
 			} },
 		quit(),
 	});
@@ -457,7 +439,7 @@ TEST_F(QueenGameTest, APersonOnBobTwoStaysWhileAnyoneSpeaks) {
 	writeGame("CEM10", 0, 2);
 	createEngine();
 	std::vector<std::string> goneDuring;
-	_system.onDelay = [&] {
+	_driver.setEveryWait([&] {
 		if (!_engine->graphics() || _engine->logic()->currentRoom() != 1)
 			return;
 		for (int y = 0; y < 150; ++y) {
@@ -465,15 +447,15 @@ TEST_F(QueenGameTest, APersonOnBobTwoStaysWhileAnyoneSpeaks) {
 			if (!t.empty() && !_engine->graphics()->bob(2)->active)
 				goneDuring.push_back(t);
 		}
-	};
+	});
 	play({
 		// Joe's reply to "look at", then the guard's conversation up to its
 		// options, which the last step leaves.
-		idle([&] { _system.key('l', 'l'); }),
-		_system.after(300, [&] { _system.click(180, 80); }),
-		idle([&] { _system.key('t', 't'); }),
-		_system.after(300, [&] { _system.click(180, 80); }),
-		{ [&] { return _engine->display()->textAt(166) == "Leave"; }, [&] { _system.click(50, 170); } },
+		idle([&] { _driver.key('l', 'l'); }),
+		_driver.after(300, [&] { _driver.click(180, 80); }),
+		idle([&] { _driver.key('t', 't'); }),
+		_driver.after(300, [&] { _driver.click(180, 80); }),
+		_driver.when([&] { return _engine->display()->textAt(166) == "Leave"; }, [&] { _driver.click(50, 170); }),
 		quit(),
 	});
 	EXPECT_TRUE(goneDuring.empty()) << "the guard vanished while \"" << goneDuring[0] << "\" was shown";
@@ -498,8 +480,8 @@ TEST_F(QueenGameTest, EscapeEndsTheDialogueAndJoeSaysSo) {
 		writeGame();
 		if (c.loaded) {
 			createEngine();
-			play({ clickAt({ 250, 120 }), idle([&] { _system.key(Common::KEYCODE_F11); }), quit() });
-			_engine.reset();
+			play({ clickAt({ 250, 120 }), idle([&] { _driver.key(Common::KEYCODE_F11); }), quit() });
+			endEngine();
 			Common::ConfigManager::instance().set("save_slot", 0, Common::ConfigManager::kTransientDomain);
 		}
 		createEngine();
@@ -508,7 +490,7 @@ TEST_F(QueenGameTest, EscapeEndsTheDialogueAndJoeSaysSo) {
 		std::vector<std::string> shown;
 		std::vector<std::string> last(200);
 		bool goodbyeVoiced = false;
-		_system.onDelay = [&] {
+		_driver.setEveryWait([&] {
 			for (int y = 0; y < 200; ++y) {
 				std::string t = _engine->display()->textAt(y).c_str();
 				if (t != last[y]) {
@@ -520,16 +502,16 @@ TEST_F(QueenGameTest, EscapeEndsTheDialogueAndJoeSaysSo) {
 			// Of Joe's and the guard's lines only the goodbye has a voice file.
 			if (!shown.empty() && shown.back() == "Response 15" && _engine->sound()->isSpeechActive())
 				goodbyeVoiced = true;
-		};
+		});
 		play({
 			// A right click takes the guard's default verb, "talk to".
 			clickAt({ 150, 20 }),
-			idle([&] { _system.click(180, 80, true); }),
-			{ [&] { return !shown.empty() && shown.back() == "Hello there."; },
-				[&] {
-					guardSpoke = true;
-					_system.key(Common::KEYCODE_ESCAPE, 27);
-				} },
+			idle([&] { _driver.click(180, 80, true); }),
+			_driver.when([&] { return !shown.empty() && shown.back() == "Hello there."; },
+			             [&] {
+				             guardSpoke = true;
+				             _driver.key(Common::KEYCODE_ESCAPE, 27);
+			             }),
 			quit(),
 		});
 		EXPECT_TRUE(guardSpoke);
@@ -543,8 +525,8 @@ TEST_F(QueenGameTest, EscapeEndsTheDialogueAndJoeSaysSo) {
 		EXPECT_EQ(Queen::WALK_NORMAL, _engine->logic()->joeWalk());
 		// Quitting is allowed only while the talk lasts.
 		EXPECT_FALSE(_engine->input()->canQuit());
-		_system.onDelay = nullptr;
-		_engine.reset();
+		_driver.setEveryWait(nullptr);
+		endEngine();
 	}
 }
 
@@ -555,17 +537,17 @@ TEST_F(QueenGameTest, PickingUpTheLampPutsItInTheInventory) {
 	std::string hoverAfter;
 	play({
 		clickAt({ 310, 100 }),  // to room 2
-		idle([&] { _system.key('p', 'p'); }),
-		_system.after(300, [&] { _system.pushEvent(TestSystem::mouseEvent(Common::kEventMouseMove, 200, 20)); }),
-		_system.after(300, [&] { _system.click(60, 60); }),
+		idle([&] { _driver.key('p', 'p'); }),
+		_driver.after(300, [&] { _system.pushEvent(TestSystem::mouseEvent(Common::kEventMouseMove, 200, 20)); }),
+		_driver.after(300, [&] { _driver.click(60, 60); }),
 		idle([&] {
 			screen.assign(_system.screen(), _system.screen() + 320 * 200);
 			_system.pushEvent(TestSystem::mouseEvent(Common::kEventMouseMove, 200, 20));
 		}),
-		_system.after(300, [&] { _system.pushEvent(TestSystem::mouseEvent(Common::kEventMouseMove, 60, 60)); }),
-		_system.after(300, [&] {
+		_driver.after(300, [&] { _system.pushEvent(TestSystem::mouseEvent(Common::kEventMouseMove, 60, 60)); }),
+		_driver.after(300, [&] {
 			hoverAfter = _engine->display()->textAt(151).c_str();
-			_system.quitGame();
+			_driver.quit();
 		}),
 	});
 	EXPECT_EQ(2, _engine->logic()->currentRoom());
@@ -593,16 +575,16 @@ TEST_F(QueenGameTest, QuickSaveAndQuickLoadKeysRestoreTheGame) {
 		clickAt({ 250, 120 }),
 		idle([&] {
 			_engine->logic()->gameState(7, 42);
-			_system.key(Common::KEYCODE_F11);
+			_driver.key(Common::KEYCODE_F11);
 		}),
 		idle([&] {
 			delete _engine->readSaveHeader(0, &header);
 			_engine->logic()->gameState(7, 0);
-			_system.click(40, 30);
+			_driver.click(40, 30);
 		}),
 		idle([&] {
 			beforeLoad = joe();
-			_system.key(Common::KEYCODE_F6);
+			_driver.key(Common::KEYCODE_F6);
 		}),
 		quit(),
 	});
@@ -616,7 +598,7 @@ TEST_F(QueenGameTest, QuickSaveAndQuickLoadKeysRestoreTheGame) {
 	EXPECT_EQ(120, joe().y);
 	EXPECT_EQ(42, _engine->logic()->gameState(7));
 	EXPECT_EQ(1, _engine->logic()->currentRoom());
-	FILE *f = fopen((_saveDir + "/queen.s00").c_str(), "rb");
+	FILE *f = fopen(_saves.file("queen.s00").c_str(), "rb");
 	EXPECT_NE(nullptr, f);
 	if (f)
 		fclose(f);
@@ -624,13 +606,13 @@ TEST_F(QueenGameTest, QuickSaveAndQuickLoadKeysRestoreTheGame) {
 	Queen::QueenEngine::SaveHeader autosave;
 	delete _engine->readSaveHeader(Queen::QueenEngine::SLOT_AUTOSAVE, &autosave);
 	EXPECT_STREQ("Autosave", autosave.description);
-	f = fopen((_saveDir + "/queen.asd").c_str(), "rb");
+	f = fopen(_saves.file("queen.asd").c_str(), "rb");
 	EXPECT_NE(nullptr, f);
 	if (f)
 		fclose(f);
 
 	// A new run told to start from slot 0 starts where the save was made.
-	_engine.reset();
+	endEngine();
 	Common::ConfigManager::instance().set("save_slot", 0, Common::ConfigManager::kTransientDomain);
 	createEngine();
 	Point started = { -1, -1 };
@@ -639,7 +621,7 @@ TEST_F(QueenGameTest, QuickSaveAndQuickLoadKeysRestoreTheGame) {
 		idle([&] {
 			started = joe();
 			state = _engine->logic()->gameState(7);
-			_system.quitGame();
+			_driver.quit();
 		}),
 	});
 	EXPECT_EQ(250, started.x);
@@ -667,7 +649,7 @@ TEST_F(QueenGameTest, TheJournalSavesAndLoadsThroughTheEngine) {
 	events.type("At the door\r");
 	_system.setEventManager(&events);
 	{
-		Queen::Journal journal(_engine.get(), &_system);
+		Queen::Journal journal(_engine, &_system);
 		journal.open();
 	}
 	_system.setEventManager(nullptr);
@@ -695,7 +677,7 @@ TEST_F(QueenGameTest, TheJournalSavesAndLoadsThroughTheEngine) {
 	events.click(yes.x, yes.y);
 	_system.setEventManager(&events);
 	{
-		Queen::Journal journal(_engine.get(), &_system);
+		Queen::Journal journal(_engine, &_system);
 		journal.open();
 	}
 	_system.setEventManager(nullptr);
@@ -709,21 +691,21 @@ TEST_F(QueenGameTest, TheJournalKeyOpensTheJournalDuringPlay) {
 	createEngine();
 	auto type = [this](const char *line) {
 		for (const char *p = line; *p; ++p)
-			_system.key((uint8)*p, (uint8)*p);
-		_system.key(Common::KEYCODE_RETURN, 13);
+			_driver.key((uint8)*p, (uint8)*p);
+		_driver.key(Common::KEYCODE_RETURN, 13);
 	};
 	uint16 roomAfter = 0;
 	// F1 becomes the journal verb; the command hands it to the logic,
 	// which opens the journal. Slot 4, make an entry, name it, close.
 	play({
-		idle([&] { _system.key(Common::KEYCODE_F1); }),
-		_system.after(1000, [&] { _system.click(200, 10 + 13 * 4); }),
-		_system.after(300, [&] { _system.click(50, 70); }),
-		_system.after(300, [&] { type("By key"); }),
-		_system.after(300, [&] { _system.key(Common::KEYCODE_ESCAPE, 27); }),
+		idle([&] { _driver.key(Common::KEYCODE_F1); }),
+		_driver.after(1000, [&] { _driver.click(200, 10 + 13 * 4); }),
+		_driver.after(300, [&] { _driver.click(50, 70); }),
+		_driver.after(300, [&] { type("By key"); }),
+		_driver.after(300, [&] { _driver.key(Common::KEYCODE_ESCAPE, 27); }),
 		idle([&] {
 			roomAfter = _engine->logic()->currentRoom();
-			_system.quitGame();
+			_driver.quit();
 		}),
 	});
 	Queen::QueenEngine::SaveHeader header;
@@ -739,17 +721,17 @@ TEST_F(QueenGameTest, TheConsoleAnswersAndChangesTheRoom) {
 	createEngine();
 	auto type = [this](const char *line) {
 		for (const char *p = line; *p; ++p)
-			_system.key((uint8)*p, (uint8)*p);
-		_system.key(Common::KEYCODE_RETURN, 13);
+			_driver.key((uint8)*p, (uint8)*p);
+		_driver.key(Common::KEYCODE_RETURN, 13);
 	};
 	std::vector<byte> screen;
 	play({
-		idle([&] { _system.key('d', 'd', Common::KBD_CTRL); }),
-		_system.after(500, [&] { type("gs 5 7"); }),
-		_system.after(300, [&] { type("room 2"); }),
+		idle([&] { _driver.key('d', 'd', Common::KBD_CTRL); }),
+		_driver.after(500, [&] { type("gs 5 7"); }),
+		_driver.after(300, [&] { type("room 2"); }),
 		idle([&] {
 			screen.assign(_system.screen(), _system.screen() + 320 * 200);
-			_system.quitGame();
+			_driver.quit();
 		}),
 	});
 	EXPECT_EQ(7, _engine->logic()->gameState(5));

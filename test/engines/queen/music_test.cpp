@@ -8,6 +8,7 @@
 #include "sound/mididrv.h"
 #include "sound/mixer.h"
 #include "test/engines/queen/fixture.h"
+#include "test/support/engine_env.h"
 #include "test/support/byte_writer.h"
 #include "test/support/test_system.h"
 
@@ -196,9 +197,7 @@ public:
 class QueenMusicTest : public ::testing::Test {
 protected:
 	void SetUp() override {
-		Common::ConfigManager::instance().loadConfigFile("/nonexistent/zz-queen-music.ini");
-		Common::File::resetDefaultDirectories();
-		Common::File::addDefaultDirectory(_game.path().c_str());
+		resetEngineEnvironment(_game.path());
 	}
 	void TearDown() override {
 		_music.reset();
@@ -308,7 +307,7 @@ TEST_F(QueenMusicTest, ASongReachesTheChannelsScaledAndMapped) {
 		bool nativeMT32;
 		byte program;
 	} const cases[] = {
-		{ false, MidiMusic::kMt32ToGm[5] },
+		{ false, MidiDriver::mt32ToGm[5] },
 		{ true, 5 },
 	};
 	for (const Case &c : cases) {

@@ -6,6 +6,7 @@
 #include "common/stream.h"
 #include "engines/queen/resource.h"
 #include "test/engines/queen/fixture.h"
+#include "test/support/engine_env.h"
 
 #include <string>
 #include <vector>
@@ -19,9 +20,7 @@ namespace {
 class QueenResourceTest : public ::testing::Test {
 protected:
 	void SetUp() override {
-		Common::ConfigManager::instance().loadConfigFile("/nonexistent/zz-queen-resource.ini");
-		Common::File::resetDefaultDirectories();
-		Common::File::addDefaultDirectory(_game.path().c_str());
+		resetEngineEnvironment(_game.path());
 	}
 	void TearDown() override { Common::File::resetDefaultDirectories(); }
 

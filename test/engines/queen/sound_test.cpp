@@ -10,6 +10,7 @@
 #include "engines/queen/sound.h"
 #include "sound/mixer.h"
 #include "test/engines/queen/fixture.h"
+#include "test/support/engine_env.h"
 #include "test/support/byte_writer.h"
 #include "test/support/recording_midi_driver.h"
 #include "test/support/sound_fixtures.h"
@@ -51,11 +52,9 @@ class QueenSoundTest : public ::testing::Test {
 protected:
 	void SetUp() override {
 		Common::ConfigManager &conf = Common::ConfigManager::instance();
-		conf.loadConfigFile("/nonexistent/zz-queen-sound.ini");
+		resetEngineEnvironment(_game.path());
 		conf.set("sfx_volume", 200);
 		conf.set("speech_volume", 150);
-		Common::File::resetDefaultDirectories();
-		Common::File::addDefaultDirectory(_game.path().c_str());
 		_mixer.reset(new Audio::Mixer());
 		_sys.setMixer(_mixer.get());
 	}

@@ -21,6 +21,7 @@
 #include "engines/queen/queen.h"
 #include "engines/queen/resource.h"
 #include "test/engines/queen/fixture.h"
+#include "test/support/engine_env.h"
 #include "test/support/byte_writer.h"
 #include "test/support/test_system.h"
 
@@ -87,9 +88,7 @@ class WorldRig : public Queen::QueenEngine {
 public:
 	WorldRig(const WorldTables &t, std::vector<QueenFixture::Entry> extra = {})
 		: Queen::QueenEngine(&rigSystem()) {
-		Common::ConfigManager::instance().loadConfigFile("/nonexistent/zz-queen-world.ini");
-		Common::File::resetDefaultDirectories();
-		Common::File::addDefaultDirectory(_game.path().c_str());
+		resetEngineEnvironment(_game.path());
 		std::vector<QueenFixture::Entry> entries = {
 			{ "QUEEN.JAS", jasFor(t) },
 			{ "QUEEN2.JAS", QueenFixture::textFile() },

@@ -1,4 +1,4 @@
-#include "gui/KeysDialog.h"
+#include "backends/wince/KeysDialog.h"
 
 #include "backends/wince/CEActions.h"
 #include "backends/wince/CEActionsHandheld.h"

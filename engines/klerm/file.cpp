@@ -1,0 +1,139 @@
+#include "engines/klerm/file.h"
+
+#include "common/debug.h"
+#include "common/endian.h"
+
+#include <string.h>
+
+namespace Klerm {
+
+namespace {
+
+// Container directory records: data offset, data length, name.
+const uint32 kContainerRecordSize = 40;
+const uint32 kContainerNameSize = 32;
+
+} // End of anonymous namespace
+
+KlermFile::KlermFile() : _scrambleByte(0), _subFileStart(0), _subFileLen(0) {
+}
+
+bool KlermFile::open(const Common::String &filename, AccessMode mode) {
+	if (!Common::File::open(filename, mode))
+		return false;
+	resetSubfile();
+	return true;
+}
+
+bool KlermFile::open(const FilesystemNode &node, AccessMode mode) {
+	if (!Common::File::open(node, mode))
+		return false;
+	resetSubfile();
+	return true;
+}
+
+void KlermFile::setSubfileRange(uint32 start, uint32 len) {
+	uint32 fileSize = Common::File::size();
+	assert(start <= fileSize);
+	assert(start + len <= fileSize);
+	_subFileStart = start;
+	_subFileLen = len;
+	seek(0, SEEK_SET);
+}
+
+void KlermFile::resetSubfile() {
+	_subFileStart = 0;
+	_subFileLen = 0;
+	seek(0, SEEK_SET);
+}
+
+bool KlermFile::eof() const {
+	return _subFileLen ? pos() >= _subFileLen : Common::File::eof();
+}
+
+uint32 KlermFile::pos() const {
+	return Common::File::pos() - _subFileStart;
+}
+
+uint32 KlermFile::size() const {
+	return _subFileLen ? _subFileLen : Common::File::size();
+}
+
+void KlermFile::seek(int32 offs, int whence) {
+	if (!_subFileLen) {
+		Common::File::seek(offs, whence);
+		return;
+	}
+	switch (whence) {
+	case SEEK_END:
+		// Counts back from the window's end.
+		offs = _subFileStart + _subFileLen - offs;
+		break;
+	case SEEK_CUR:
+		offs += Common::File::pos();
+		break;
+	default:
+		offs += _subFileStart;
+		break;
+	}
+	assert((int32)_subFileStart <= offs && offs <= (int32)(_subFileStart + _subFileLen));
+	Common::File::seek(offs, SEEK_SET);
+}
+
+uint32 KlermFile::read(void *dataPtr, uint32 dataSize) {
+	if (_subFileLen) {
+		uint32 curPos = pos();
+		assert(_subFileLen >= curPos);
+		if (curPos + dataSize > _subFileLen) {
+			dataSize = _subFileLen - curPos;
+			_ioFailed = true;
+		}
+	}
+	uint32 got = Common::File::read(dataPtr, dataSize);
+	if (_scrambleByte) {
+		byte *p = (byte *)dataPtr;
+		for (uint32 i = 0; i < got; i++)
+			p[i] ^= _scrambleByte;
+	}
+	return got;
+}
+
+uint32 KlermFile::write(const void *, uint32) {
+	error("KlermFile does not support writing!");
+}
+
+bool KlermFile::openSubFile(const Common::String &name) {
+	assert(isOpen());
+	// The directory is stored plain and spans the whole container.
+	_scrambleByte = 0;
+	resetSubfile();
+	// A short read of an earlier sub-file says nothing about this lookup.
+	clearIOFailed();
+
+	uint32 fileSize = size();
+	uint32 dirOffset = readUint32BE();
+	uint32 dirLength = readUint32BE();
+	if (ioFailed() || dirOffset > fileSize || dirLength > fileSize - dirOffset)
+		return false;
+	if (dirLength % kContainerRecordSize)
+		return false;
+
+	for (uint32 i = 0; i * kContainerRecordSize < dirLength; i++) {
+		seek(dirOffset + i * kContainerRecordSize, SEEK_SET);
+		uint32 dataOffset = readUint32BE();
+		uint32 dataLength = readUint32BE();
+		char fileName[kContainerNameSize + 1];
+		memset(fileName, 0, sizeof(fileName));
+		read(fileName, kContainerNameSize);
+		assert(fileName[0]);
+		if (dataOffset > fileSize || dataLength > fileSize - dataOffset)
+			return false;
+		if (name.equalsIgnoreCase(fileName)) {
+			setSubfileRange(dataOffset, dataLength);
+			return true;
+		}
+	}
+	return false;
+}
+
+} // End of namespace Klerm

@@ -1,0 +1,581 @@
+// Room files, the index file and the loading of resources from them.
+
+#include "common/debug.h"
+#include "common/endian.h"
+#include "common/file.h"
+#include "engines/klerm/file.h"
+#include "engines/klerm/klerm.h"
+#include "engines/klerm/sound.h"
+#include "engines/klerm/util.h"
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+namespace Klerm {
+
+namespace {
+
+const uint32 kNoRoomOffset = 0xFFFFFFFF;
+const int kBlockHeaderSize = 8;
+const int kDiskRoomTableOffset = 16;
+const int kSmallHeaderDiskRoomTableOffset = 12;
+
+// Tags of the index blocks that carry a resource directory.
+struct DirectoryTag {
+	uint32 tag;
+	int type;
+};
+
+const DirectoryTag kDirectoryTags[] = {
+	{MKTAG('D', 'C', 'H', 'R'), rtCharset}, {MKTAG('D', 'I', 'R', 'F'), rtCharset},
+	{MKTAG('D', 'C', 'O', 'S'), rtCostume}, {MKTAG('D', 'I', 'R', 'C'), rtCostume},
+	{MKTAG('D', 'R', 'O', 'O'), rtRoom}, {MKTAG('D', 'I', 'R', 'R'), rtRoom},
+	{MKTAG('D', 'S', 'C', 'R'), rtScript}, {MKTAG('D', 'I', 'R', 'S'), rtScript},
+	{MKTAG('D', 'S', 'O', 'U'), rtSound}, {MKTAG('D', 'I', 'R', 'N'), rtSound}
+};
+
+} // End of anonymous namespace
+
+bool KlermEngine::openFile(BaseKlermFile &file, const Common::String &filename) {
+	if (!_containerFile.empty()) {
+		file.close();
+		file.open(_containerFile);
+		assert(file.isOpen());
+		if (file.openSubFile(filename))
+			return true;
+	}
+	file.close();
+	return file.open(filename);
+}
+
+bool KlermEngine::openResourceFile(const Common::String &filename, byte encByte) {
+	debug(9, "openResourceFile(%s)", filename.c_str());
+	if (openFile(*_fileHandle, filename)) {
+		_fileHandle->setEnc(encByte);
+		return true;
+	}
+	return false;
+}
+
+void KlermEngine::askForDisk(const char *filename, int disknum) {
+	// No dialog yet: the game cannot go on without the file.
+	error("Cannot find file: '%.100s'", filename);
+}
+
+Common::String KlermEngine::generateFilename(int room) const {
+	char buf[128];
+	int diskNumber = (room > 0 && _res->roomno[rtRoom]) ? _res->roomno[rtRoom][room] : 0;
+	if (_game.version == 4) {
+		if (room == 0 || room >= 900)
+			snprintf(buf, sizeof(buf), "%03d.lfl", room);
+		else
+			snprintf(buf, sizeof(buf), "disk%02d.lec", diskNumber);
+		return buf;
+	}
+	switch (_filenameGenMethod) {
+	case kGenDiskNumber:
+		snprintf(buf, sizeof(buf), _filenamePattern.c_str(), diskNumber);
+		break;
+	case kGenRoomNumber:
+		snprintf(buf, sizeof(buf), _filenamePattern.c_str(), room);
+		break;
+	case kGenUnchanged:
+		snprintf(buf, sizeof(buf), "%s", _filenamePattern.c_str());
+		break;
+	case kGenHEMacParens:
+	case kGenHEMacSpace:
+	case kGenHEPCFile: {
+		char id = (room < 0) ? (char)('0' - room) : (_game.heversion >= 70 ? (room == 0 ? '0' : '1') : (char)('0' + diskNumber));
+		if (_filenameGenMethod == kGenHEPCFile)
+			snprintf(buf, sizeof(buf), "%s.he%c", _filenamePattern.c_str(), id);
+		else if (id == '3')
+			snprintf(buf, sizeof(buf), "%s", _filenamePattern.c_str());
+		else if (_filenameGenMethod == kGenHEMacParens)
+			snprintf(buf, sizeof(buf), "%s (%c)", _filenamePattern.c_str(), id);
+		else
+			snprintf(buf, sizeof(buf), "%s %c", _filenamePattern.c_str(), id);
+		break;
+	}
+	default:
+		error("generateFilename: Unsupported genMethod");
+	}
+	return buf;
+}
+
+void KlermEngine::openRoom(int room) {
+	debug(9, "openRoom(%d)", room);
+	assert(room >= 0);
+	if (_lastLoadedRoom == room)
+		return;
+	_lastLoadedRoom = room;
+
+	int diskNumber = room ? _res->roomno[rtRoom][room] : 0;
+	uint32 roomOffset = room ? _res->roomoffs[rtRoom][room] : 0;
+
+	while (roomOffset != kNoRoomOffset) {
+		if (roomOffset != 0 && room != 0 && _game.heversion < 98) {
+			_roomFileOffset = roomOffset;
+			return;
+		}
+		Common::String filename = generateFilename(room);
+		byte encByte = 0;
+		if (_game.features & GF_USE_KEY) {
+			if (_game.version <= 3)
+				encByte = 0xFF;
+			else if (_game.version == 4)
+				encByte = (room == 0 || room >= 900) ? 0 : 0x69;
+			else
+				encByte = 0x69;
+		}
+		if (openResourceFile(filename, encByte)) {
+			if (room == 0)
+				return;
+			deleteRoomOffsets();
+			readRoomOffsets();
+			_roomFileOffset = _res->roomoffs[rtRoom][room];
+			if (_roomFileOffset == 8)
+				error("Room %d not in %s", room, filename.c_str());
+			return;
+		}
+		askForDisk(filename.c_str(), diskNumber);
+	}
+
+	char buf[16];
+	snprintf(buf, sizeof(buf), "%.3d.lfl", room);
+	while (!openResourceFile(buf, 0))
+		askForDisk(buf, diskNumber);
+	deleteRoomOffsets();
+	_roomFileOffset = 0;
+}
+
+void KlermEngine::closeRoom() {
+	if (_lastLoadedRoom != -1) {
+		_lastLoadedRoom = -1;
+		deleteRoomOffsets();
+		_fileHandle->close();
+	}
+}
+
+void KlermEngine::deleteRoomOffsets() {
+	if (!_res->roomoffs[rtRoom])
+		return;
+	for (int i = 0; i < _numRooms && i < _res->num[rtRoom]; i++) {
+		if (_res->roomoffs[rtRoom][i] != kNoRoomOffset)
+			_res->roomoffs[rtRoom][i] = 0;
+	}
+}
+
+void KlermEngine::readRoomOffsets() {
+	debug(9, "readRoomOffsets()");
+	_fileHandle->seek((_game.features & GF_SMALL_HEADER) ? kSmallHeaderDiskRoomTableOffset : kDiskRoomTableOffset, SEEK_SET);
+	int num = _fileHandle->readByte();
+	while (num-- > 0 && !_fileHandle->ioFailed()) {
+		int room = _fileHandle->readByte();
+		uint32 offset = _fileHandle->readUint32LE();
+		// A room the index does not know has no entry to update.
+		if (room >= _res->num[rtRoom]) {
+			warning("readRoomOffsets: room %d is not in the index", room);
+			continue;
+		}
+		if (_res->roomoffs[rtRoom][room] != kNoRoomOffset)
+			_res->roomoffs[rtRoom][room] = offset;
+	}
+}
+
+void KlermEngine::readIndexFile() {
+	debug(9, "readIndexFile()");
+	closeRoom();
+	openRoom(0);
+
+	if (_game.version <= 5) {
+		// Version 5 takes the counts of its directories from the directory
+		// blocks themselves; the MAXS block does not carry them.
+		for (;;) {
+			uint32 blocktype = _fileHandle->readUint32BE();
+			uint32 itemsize = _fileHandle->readUint32BE();
+			if (_fileHandle->ioFailed())
+				break;
+			if (itemsize < (uint32)kBlockHeaderSize || itemsize - kBlockHeaderSize > _fileHandle->size() - _fileHandle->pos())
+				error("Bad block size %d of '%s' in index file", itemsize, tagToString(blocktype));
+			int32 *count = 0;
+			switch (blocktype) {
+			case MKTAG('D', 'O', 'B', 'J'):
+				count = &_numGlobalObjects;
+				break;
+			case MKTAG('D', 'R', 'O', 'O'):
+				count = &_numRooms;
+				break;
+			case MKTAG('D', 'S', 'C', 'R'):
+				count = &_numScripts;
+				break;
+			case MKTAG('D', 'C', 'O', 'S'):
+				count = &_numCostumes;
+				break;
+			case MKTAG('D', 'S', 'O', 'U'):
+				count = &_numSounds;
+				break;
+			default:
+				break;
+			}
+			uint32 skip = itemsize - kBlockHeaderSize;
+			if (count && skip >= 2) {
+				*count = _fileHandle->readUint16LE();
+				skip -= 2;
+			}
+			_fileHandle->seek(skip, SEEK_CUR);
+		}
+		_fileHandle->clearIOFailed();
+		_fileHandle->seek(0, SEEK_SET);
+	}
+
+	for (;;) {
+		uint32 blocktype = _fileHandle->readUint32BE();
+		uint32 itemsize = _fileHandle->readUint32BE();
+		if (_fileHandle->ioFailed())
+			break;
+		uint32 blockStart = _fileHandle->pos() - kBlockHeaderSize;
+		if (itemsize < (uint32)kBlockHeaderSize || itemsize - kBlockHeaderSize > _fileHandle->size() - _fileHandle->pos())
+			error("Bad block size %d of '%s' in index file", itemsize, tagToString(blocktype));
+		readIndexBlock(blocktype, itemsize);
+		if (_fileHandle->ioFailed())
+			error("Block '%s' of the index file is shorter than its contents", tagToString(blocktype));
+		// The next block starts where this one's size says, whatever its reader took.
+		_fileHandle->seek(blockStart + itemsize, SEEK_SET);
+	}
+	closeRoom();
+}
+
+void KlermEngine::readIndexBlock(uint32 blocktype, uint32 itemsize) {
+	for (uint i = 0; i < ARRAYSIZE(kDirectoryTags); i++) {
+		if (kDirectoryTags[i].tag == blocktype) {
+			readResTypeList(kDirectoryTags[i].type);
+			return;
+		}
+	}
+	switch (blocktype) {
+	case MKTAG('D', 'O', 'B', 'J'):
+		debug(9, "found DOBJ block, reading object table");
+		readGlobalObjects();
+		break;
+	case MKTAG('M', 'A', 'X', 'S'):
+		readMAXS(itemsize);
+		allocateArrays();
+		break;
+	case MKTAG('R', 'N', 'A', 'M'): {
+		for (;;) {
+			int room = _fileHandle->readByte();
+			if (!room || _fileHandle->ioFailed())
+				break;
+			char name[10];
+			for (int i = 0; i < 9; i++)
+				name[i] = (char)(_fileHandle->readByte() ^ 0xFF);
+			name[9] = 0;
+			debug(5, "Room %d: '%s'", room, name);
+		}
+		break;
+	}
+	case MKTAG('A', 'A', 'R', 'Y'):
+		readArrayFromIndexFile();
+		break;
+	default:
+		error("Bad ID %04X('%s') found in index file directory!", blocktype, tagToString(blocktype));
+	}
+}
+
+void KlermEngine::readResTypeList(int id) {
+	debug(9, "readResTypeList(%s)", resourceTypeName(id));
+	int num = (_game.version == 8) ? (int)_fileHandle->readUint32LE() : _fileHandle->readUint16LE();
+	if (num != _res->num[id] || !_res->roomno[id])
+		error("Invalid number of %ss (%d) in directory", resourceTypeName(id), num);
+	for (int i = 0; i < num; i++)
+		_res->roomno[id][i] = _fileHandle->readByte();
+	for (int i = 0; i < num; i++)
+		_res->roomoffs[id][i] = _fileHandle->readUint32LE();
+}
+
+void KlermEngine::readMAXS(int) {
+	unsupportedVersion();
+}
+
+void KlermEngine_v5::readMAXS(int blockSize) {
+	debug(9, "KlermEngine_v5 readMAXS: MAXS has blocksize %d", blockSize);
+	_numVariables = _fileHandle->readUint16LE();
+	_fileHandle->readUint16LE();
+	_numBitVariables = _fileHandle->readUint16LE();
+	_numLocalObjects = _fileHandle->readUint16LE();
+	_fileHandle->readUint16LE();
+	_numCharsets = _fileHandle->readUint16LE();
+	_fileHandle->readUint16LE();
+	_fileHandle->readUint16LE();
+	_numInventory = _fileHandle->readUint16LE();
+	_numArray = 50;
+	_numVerbs = 100;
+	_numNewNames = 150;
+	_numGlobalScripts = 200;
+	_numFlObject = 50;
+}
+
+void KlermEngine::readGlobalObjects() {
+	int num = _fileHandle->readUint16LE();
+	assert(_objectStateTable);
+	assert(_objectOwnerTable);
+	assert(num == _numGlobalObjects);
+	for (int i = 0; i < num; i++) {
+		byte b = _fileHandle->readByte();
+		_objectOwnerTable[i] = b & 0x0F;
+		_objectStateTable[i] = b >> 4;
+	}
+	for (int i = 0; i < num; i++)
+		_classData[i] = _fileHandle->readUint32LE();
+}
+
+void KlermEngine::allocateArrays() {
+	// Arrays of a restart replace those of the run before.
+	free(_objectOwnerTable);
+	free(_objectStateTable);
+	free(_classData);
+	free(_newNames);
+	free(_inventory);
+	free(_roomVars);
+	free(_klermVars);
+	free(_bitVars);
+	_objectOwnerTable = (byte *)calloc(_numGlobalObjects + 1, 1);
+	_objectStateTable = (byte *)calloc(_numGlobalObjects + 1, 1);
+	_classData = (uint32 *)calloc(_numGlobalObjects + 1, sizeof(uint32));
+	_newNames = (uint16 *)calloc(_numNewNames + 1, sizeof(uint16));
+	_inventory = (uint16 *)calloc(_numInventory + 1, sizeof(uint16));
+	_roomVars = (int32 *)calloc(_numRoomVariables + 1, sizeof(int32));
+	_klermVars = (int32 *)calloc(_numVariables + 1, sizeof(int32));
+	_bitVars = (byte *)calloc(_numBitVariables / 8 + 1, 1);
+
+	_res->allocResTypeData(rtCostume, (_game.features & GF_NEW_COSTUMES) ? MKTAG('A', 'K', 'O', 'S') : MKTAG('C', 'O', 'S', 'T'),
+	                       _numCostumes, "costume", kStaticResTypeMode);
+	_res->allocResTypeData(rtRoom, MKTAG('R', 'O', 'O', 'M'), _numRooms, "room", kStaticResTypeMode);
+	_res->allocResTypeData(rtRoomImage, MKTAG('R', 'M', 'I', 'M'), _numRooms, "room image", kStaticResTypeMode);
+	_res->allocResTypeData(rtRoomScripts, MKTAG('R', 'M', 'S', 'C'), _numRooms, "room script", kStaticResTypeMode);
+	_res->allocResTypeData(rtSound, MKTAG('S', 'O', 'U', 'N'), _numSounds, "sound", kSoundResTypeMode);
+	_res->allocResTypeData(rtScript, MKTAG('S', 'C', 'R', 'P'), _numScripts, "script", kStaticResTypeMode);
+	_res->allocResTypeData(rtCharset, MKTAG('C', 'H', 'A', 'R'), _numCharsets, "charset", kStaticResTypeMode);
+	_res->allocResTypeData(rtObjectName, 0, _numNewNames, "new name", kDynamicResTypeMode);
+	_res->allocResTypeData(rtInventory, 0, _numInventory, "inventory", kDynamicResTypeMode);
+	_res->allocResTypeData(rtTemp, 0, 10, "temp", kDynamicResTypeMode);
+	_res->allocResTypeData(rtScaleTable, 0, 5, "scale table", kDynamicResTypeMode);
+	_res->allocResTypeData(rtActorName, 0, _numActors, "actor name", kDynamicResTypeMode);
+	_res->allocResTypeData(rtVerb, 0, _numVerbs, "verb", kDynamicResTypeMode);
+	_res->allocResTypeData(rtString, 0, _numArray, "array", kDynamicResTypeMode);
+	_res->allocResTypeData(rtFlObject, 0, _numFlObject, "flobject", kDynamicResTypeMode);
+	_res->allocResTypeData(rtMatrix, 0, 10, "boxes", kDynamicResTypeMode);
+	_res->allocResTypeData(rtImage, MKTAG('A', 'W', 'I', 'Z'), _numImages, "images", kStaticResTypeMode);
+	_res->allocResTypeData(rtTalkie, MKTAG('T', 'L', 'K', 'E'), _numTalkies, "talkie", kStaticResTypeMode);
+}
+
+void KlermEngine::readArrayFromIndexFile() {
+	error("readArrayFromIndexFile() not supported in pre-V6 games");
+}
+
+void KlermEngine::loadCharset(int no) {
+	debug(9, "loadCharset(%d)", no);
+	if (_game.id == GID_ATLANTIS && no == 0)
+		no = 1;
+	assert(no < (int)sizeof(_charsetData) / 16);
+	checkRange(1, no, _numCharsets - 1, "charset");
+	byte *ptr = getResourceAddress(rtCharset, no);
+	if (!ptr || getResourceSize(rtCharset, no) < 29) {
+		warning("loadCharset: charset %d is too short", no);
+		return;
+	}
+	for (int i = 0; i < 15; i++)
+		_charsetData[no][i + 1] = ptr[i + 14];
+}
+
+byte *KlermEngine::getResourceAddress(int type, int index) {
+	if (_game.heversion >= 80 && type == rtString)
+		index &= ~0x33539000;
+	if (!_res->validateResource("getResourceAddress", type, index))
+		return 0;
+	if (!_res->address[type]) {
+		debugChannel(1, kDebugResource, "getResourceAddress(%s,%d), _res->address[type] == NULL", resourceTypeName(type), index);
+		return 0;
+	}
+	if (_res->mode[type] && !_res->address[type][index])
+		ensureResourceLoaded(type, index);
+	if (!_res->address[type][index]) {
+		debugChannel(1, kDebugResource, "getResourceAddress(%s,%d) == NULL", resourceTypeName(type), index);
+		return 0;
+	}
+	_res->setResourceCounter(type, index, 1);
+	return _res->dataAddress(type, index);
+}
+
+void KlermEngine::ensureResourceLoaded(int type, int index) {
+	debugChannel(1, kDebugResource, "ensureResourceLoaded(%s,%d)", resourceTypeName(type), index);
+	if (type == rtRoom && index > 0x7F && _game.version < 7 && _game.heversion < 72)
+		index = _resourceMapper[index & 0x7F];
+	if (type != rtCharset && index == 0)
+		return;
+	if (index < _res->num[type] && _res->address[type][index])
+		return;
+	loadResource(type, index);
+	if (_game.version == 5 && type == rtRoom && index == _roomResource)
+		VAR(VAR_ROOM_FLAG) = 1;
+}
+
+int KlermEngine::getResourceRoomNr(int type, int index) {
+	if (type == rtRoom && _game.heversion < 70)
+		return index;
+	return _res->roomno[type][index];
+}
+
+int KlermEngine::loadResource(int type, int index) {
+	debugChannel(1, kDebugResource, "loadResource(%s,%d)", resourceTypeName(type), index);
+	if (type == rtCharset && (_game.features & GF_SMALL_HEADER)) {
+		loadCharset(index);
+		return 1;
+	}
+	if (index < 0 || index >= _res->num[type])
+		error("%s %d undefined %d %d", _res->label[type], index, _res->num[type], 0);
+	int roomNr = getResourceRoomNr(type, index);
+	if (roomNr == 0)
+		roomNr = _roomResource;
+
+	uint32 fileOffs;
+	if (type == rtRoom) {
+		fileOffs = (_game.version == 8) ? 8 : 0;
+	} else {
+		fileOffs = _res->roomoffs[type][index];
+		if (fileOffs == kNoRoomOffset)
+			return 0;
+	}
+	if (roomNr >= _res->num[rtRoom])
+		error("%s %d is in room %d, which the index does not have", _res->label[type], index, roomNr);
+
+	openRoom(roomNr);
+	uint32 start = _roomFileOffset + fileOffs;
+	if (start > _fileHandle->size() || _fileHandle->size() - start < (uint32)kBlockHeaderSize)
+		error("%s %d lies past the end of file %s", _res->label[type], index, _fileHandle->name());
+	_fileHandle->seek(start, SEEK_SET);
+
+	uint32 tag = _fileHandle->readUint32BE();
+	if (tag != _res->tag[type] && _game.heversion < 70)
+		error("%s %d not in room %d at %d+%d in file %s", _res->label[type], index, roomNr, _roomFileOffset, fileOffs,
+		      _fileHandle->name());
+	uint32 size = _fileHandle->readUint32BE();
+	if (size < (uint32)kBlockHeaderSize || size > _fileHandle->size() - start)
+		error("%s %d has a bad block size %d in file %s", _res->label[type], index, size, _fileHandle->name());
+	_fileHandle->seek(-8, SEEK_CUR);
+
+	byte *ptr = _res->createResource(type, index, size);
+	if (_fileHandle->read(ptr, size) != size || _fileHandle->ioFailed()) {
+		_res->nukeResource(type, index);
+		error("Cannot read resource");
+	}
+	if (_dumpScripts && type == rtScript)
+		dumpResourceToFile("script-", index, ptr, -1);
+	return 1;
+}
+
+byte *KlermEngine::getStringAddress(int index) {
+	return getResourceAddress(rtString, index);
+}
+
+byte *KlermEngine::getStringAddressVar(int var) {
+	return getStringAddress(_klermVars[var]);
+}
+
+uint32 KlermEngine::getResourceSize(int type, int index) {
+	byte *ptr = getResourceAddress(type, index);
+	assert(ptr);
+	return READ_LE_UINT32(ptr - ResourceManager::kBlockHeaderSize);
+}
+
+bool KlermEngine::isResourceInUse(int type, int index) const {
+	if (!_res->validateResource("isResourceInUse", type, index))
+		return false;
+	switch (type) {
+	case rtRoom:
+	case rtRoomScripts:
+	case rtRoomImage:
+		return _roomResource == (byte)index;
+	case rtScript:
+		return isScriptInSlots(index);
+	case rtSound:
+		return _sound && _sound->isSoundInUse(index);
+	case rtImage:
+		return _res->isModified(type, index);
+	case rtSpoolBuffer:
+		return _sound && _sound->isSoundRunning(10000 + index);
+	default:
+		return false;
+	}
+}
+
+void KlermEngine::nukeCharset(int n) {
+	checkRange(1, n, _numCharsets - 1, "charset");
+	_res->nukeResource(rtCharset, n);
+}
+
+void KlermEngine::copyStringToResource(int type, int index, const byte *source) {
+	_res->nukeResource(type, index);
+	int len = messageLength(source) + 1;
+	if (len <= 0)
+		return;
+	byte *ptr = _res->createResource(type, index, len);
+	if (source) {
+		memcpy(ptr, source, len);
+	} else {
+		ptr[0] = fetchScriptByte();
+		memcpy(ptr + 1, _scriptPointer, len - 1);
+		_scriptPointer += len - 1;
+	}
+}
+
+const byte *KlermEngine::findResource(uint32 tag, const byte *block) {
+	debugChannel(1, kDebugResource, "findResource(%s, %p)", tagToString(tag), (const void *)block);
+	assert(block);
+	uint32 total = READ_BE_UINT32(block + 4);
+	uint32 pos = kBlockHeaderSize;
+	while (pos + kBlockHeaderSize <= total) {
+		const byte *sub = block + pos;
+		uint32 size = READ_BE_UINT32(sub + 4);
+		if (READ_BE_UINT32(sub) == tag) {
+			if (size < (uint32)kBlockHeaderSize || size > total - pos)
+				error("(%s) Not found in %d... illegal block len %d", tagToString(tag), 0, size);
+			return sub;
+		}
+		if ((int32)size <= 0 || size < (uint32)kBlockHeaderSize || size > total - pos)
+			error("(%s) Not found in %d... illegal block len %d", tagToString(tag), 0, size);
+		pos += size;
+	}
+	return 0;
+}
+
+const byte *KlermEngine::findResourceData(uint32 tag, const byte *block) {
+	if (_game.features & GF_OLD_BUNDLE)
+		error("findResourceData must not be used in GF_OLD_BUNDLE games");
+	const byte *sub = findResource(tag, block);
+	return sub ? sub + _resourceHeaderSize : 0;
+}
+
+int KlermEngine::getResourceDataSize(const byte *ptr) const {
+	if (!ptr)
+		return 0;
+	if (_game.features & GF_OLD_BUNDLE)
+		return READ_LE_UINT16(ptr) - _resourceHeaderSize;
+	if (_game.features & GF_SMALL_HEADER)
+		return READ_LE_UINT32(ptr) - _resourceHeaderSize;
+	return READ_BE_UINT32(ptr - 4) - _resourceHeaderSize;
+}
+
+void KlermEngine::dumpResourceToFile(const char *prefix, int index, const byte *data, int length) {
+	if (length < 0)
+		length = READ_BE_UINT32(data + 4);
+	char buf[256];
+	snprintf(buf, sizeof(buf), "dumps/%s%d.dmp", prefix, index);
+	Common::File out;
+	if (!out.open(buf, Common::File::kFileWriteMode))
+		return;
+	out.write(data, length);
+}
+
+} // End of namespace Klerm

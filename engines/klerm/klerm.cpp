@@ -1,0 +1,693 @@
+#include "engines/klerm/klerm.h"
+
+#include "base/plugins.h"
+#include "common/codes.h"
+#include "common/config-manager.h"
+#include "common/debug-channels.h"
+#include "common/debug.h"
+#include "common/events.h"
+#include "common/file.h"
+#include "common/fs.h"
+#include "common/system.h"
+#include "sound/mixer.h"
+#include "engines/klerm/file.h"
+#include "engines/klerm/sound.h"
+#include "engines/klerm/util.h"
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+namespace Klerm {
+
+namespace {
+
+struct DebugChannel {
+	uint32 mask;
+	const char *name;
+	const char *description;
+};
+
+const DebugChannel kDebugChannels[] = {
+	{kDebugScripts, "SCRIPTS", "Track script execution"},
+	{kDebugOpcodes, "OPCODES", "Track opcode execution"},
+	{kDebugIMuse, "IMUSE", "Track iMUSE events"},
+	{kDebugResource, "RESOURCE", "Track resource loading/management"},
+	{kDebugVars, "VARS", "Track variable changes"},
+	{kDebugActors, "ACTORS", "Actor-related debug"},
+	{kDebugSound, "SOUND", "Sound related debug"},
+	{kDebugInsane, "INSANE", "Track INSANE"},
+	{kDebugSmush, "SMUSH", "Track SMUSH"}
+};
+
+// The built-in cursors of the classic games: 16 rows of 16 bits each.
+const uint16 kDefaultCursorImages[4][16] = {
+	{0x0080, 0x0080, 0x0080, 0x0080, 0x0080, 0x0080, 0x0000, 0x7e3f,
+	 0x0000, 0x0080, 0x0080, 0x0080, 0x0080, 0x0080, 0x0080, 0x0000},
+	{0x0000, 0x7ffe, 0x6006, 0x300c, 0x1818, 0x0c30, 0x0660, 0x03c0,
+	 0x0660, 0x0c30, 0x1998, 0x33cc, 0x67e6, 0x7ffe, 0x0000, 0x0000},
+	{0x0000, 0x4000, 0x6000, 0x7000, 0x7800, 0x7c00, 0x7e00, 0x7f00,
+	 0x7f80, 0x78c0, 0x7c00, 0x4600, 0x0600, 0x0300, 0x0300, 0x0180},
+	{0x1e00, 0x1200, 0x1200, 0x1200, 0x1200, 0x13ff, 0x1249, 0x1249,
+	 0xf249, 0x9001, 0x9001, 0x9001, 0x8001, 0x8001, 0x8001, 0xffff}
+};
+const byte kDefaultCursorHotspots[8] = {8, 7, 8, 7, 1, 1, 5, 0};
+
+int hexDigit(char c) {
+	if (c >= '0' && c <= '9')
+		return c - '0';
+	if (c >= 'a' && c <= 'f')
+		return c - 'a' + 10;
+	if (c >= 'A' && c <= 'F')
+		return c - 'A' + 10;
+	return 0;
+}
+
+// A key counts as set when a domain other than the registered defaults has it.
+bool isKeySet(const char *key) {
+	return Common::ConfigManager::instance().hasKey(key);
+}
+
+} // End of anonymous namespace
+
+void illegalVariableAccess(const char *name, const char *file, int line) {
+	error("Illegal access to variable %s in file %s, line %d", name, file, line);
+}
+
+KlermEngine::KlermEngine(OSystem *syst, const DetectorResult &dr)
+	: Engine(syst), _game(dr.game), _filenamePattern(dr.fp.pattern), _filenameGenMethod(dr.fp.genMethod),
+	  _language(dr.language) {
+	_res = 0;
+	_sound = 0;
+	_fileHandle = 0;
+	_debugger = 0;
+	_quitFlag = 0;
+	_fastMode = 0;
+	_currentRoom = 0;
+	_roomResource = 0;
+	_bootParam = 0;
+	_dumpScripts = false;
+	_debugMode = 0;
+	_engineStartTime = 0;
+	_loadStartTime = 0;
+	_resourceHeaderSize = 8;
+	_ownerRoomValue = 0;
+	_numActors = 0;
+	_renderMode = 0;
+	_voiceMode = 0;
+	_charDelay = 0;
+	_musicTimerCounter = 0;
+	_talkDelay = 0;
+	_haveMsg = 0;
+	_saveLoadRequest = 0;
+	_saveLoadSlot = 0;
+	_saveLoadTemporary = false;
+	_lastSaveTime = 0;
+	_fullRedraw = _bgNeedsRedraw = _completeScreenRedraw = 0;
+	_numVariables = _numBitVariables = _numLocalObjects = _numGlobalObjects = _numArray = _numVerbs = 0;
+	_numFlObject = _numInventory = _numNewNames = _numGlobalScripts = _numRoomVariables = _numImages = 0;
+	_numTalkies = _numRooms = _numScripts = _numSounds = _numCostumes = _numCharsets = 0;
+	_numLocalScripts = 60;
+	_objectOwnerTable = _objectStateTable = _objectRoomTable = 0;
+	_classData = 0;
+	_newNames = 0;
+	_inventory = 0;
+	_roomVars = 0;
+	_klermVars = 0;
+	_bitVars = 0;
+	memset(_charsetData, 0, sizeof(_charsetData));
+	memset(_resourceMapper, 0, sizeof(_resourceMapper));
+	_roomFileOffset = 0;
+	_lastLoadedRoom = -1;
+	memset(vm_slot, 0, sizeof(vm_slot));
+	memset(vm_localvar, 0, sizeof(vm_localvar));
+	memset(vm_nest, 0, sizeof(vm_nest));
+	_numNestedScripts = 0;
+	memset(&vm_cutScene, 0, sizeof(vm_cutScene));
+	_currentScript = 0xFF;
+	_scriptPointer = _scriptOrgPointer = _scriptEnd = 0;
+	_lastCodePtr = 0;
+	_opcode = 0;
+	_opcodes = 0;
+	_resultVarNumber = 0;
+	memset(_vmStack, 0, sizeof(_vmStack));
+	_klermStackPos = 0;
+	_varwatch = -1;
+	memset(_localScriptOffsets, 0, sizeof(_localScriptOffsets));
+	_opcodesSinceBreak = 0;
+	_stackTracing = false;
+	_scriptHexDump = false;
+#define KLERM_CLEAR_VARIABLE(name) name = 0xFF;
+	KLERM_ENGINE_VARIABLES(KLERM_CLEAR_VARIABLE)
+#undef KLERM_CLEAR_VARIABLE
+
+	_res = new ResourceManager(this);
+
+	memset(_gameMD5, 0, sizeof(_gameMD5));
+	// A short or empty text leaves the rest of the digest zero.
+	for (uint i = 0; i < 16 && 2 * i + 1 < dr.md5.size(); i++)
+		_gameMD5[i] = (byte)(hexDigit(dr.md5[2 * i]) * 16 + hexDigit(dr.md5[2 * i + 1]));
+
+	if (gDebugLevel >= 0)
+		_debugMode = 1;
+	_dumpScripts = Common::ConfigManager::instance().getBool("dump_scripts");
+	_bootParam = Common::ConfigManager::instance().getInt("boot_param");
+	if (_bootParam)
+		_debugMode = 1;
+	if (Common::ConfigManager::instance().getBool("demo_mode"))
+		_game.features |= GF_DEMO;
+
+	if (isKeySet("nosubtitles")) {
+		printf("Configuration key 'nosubtitles' is deprecated. Use 'subtitles' instead\n");
+		if (!isKeySet("subtitles"))
+			Common::ConfigManager::instance().set("subtitles", !Common::ConfigManager::instance().getBool("nosubtitles"));
+	}
+	if (Common::ConfigManager::instance().getBool("speech_mute") && !Common::ConfigManager::instance().getBool("subtitles"))
+		Common::ConfigManager::instance().set("subtitles", true);
+	_voiceMode = Common::ConfigManager::instance().getBool("speech_mute") ? 2 : (Common::ConfigManager::instance().getBool("subtitles") ? 1 : 0);
+
+	_renderMode = isKeySet("render_mode") ? Common::parseRenderMode(Common::ConfigManager::instance().get("render_mode")) : 0;
+	if (_game.version <= 1)
+		_renderMode = 0;
+	if ((_renderMode == Common::kRenderEGA || _renderMode == Common::kRenderCGA ||
+	     _renderMode == Common::kRenderAmiga) && !(_game.features & GF_16COLOR))
+		_renderMode = 0;
+	if ((_renderMode == Common::kRenderHercG || _renderMode == Common::kRenderHercA) &&
+	    _game.version > 2 && _game.id != GID_MONKEY_EGA)
+		_renderMode = 0;
+
+	if (_game.platform == Common::kPlatformFMTowns && _game.version == 3) {
+		_screenWidth = 320;
+		_screenHeight = 240;
+	} else if (_game.version == 8 || _game.heversion >= 71) {
+		_screenWidth = 640;
+		_screenHeight = 480;
+	} else if (_game.platform == Common::kPlatformNES) {
+		_screenWidth = 256;
+		_screenHeight = 240;
+	} else {
+		_screenWidth = 320;
+		_screenHeight = 200;
+	}
+	_compositeBuf = (byte *)calloc(_screenWidth * _screenHeight, 1);
+
+	for (uint i = 0; i < ARRAYSIZE(kDebugChannels); i++)
+		Common::addEngineDebugLevel(kDebugChannels[i].mask, kDebugChannels[i].name, kDebugChannels[i].description);
+}
+
+KlermEngine::~KlermEngine() {
+	delete _sound;
+	if (_fileHandle)
+		_fileHandle->close();
+	delete _fileHandle;
+	delete _res;
+	free(_compositeBuf);
+	free(_objectOwnerTable);
+	free(_objectStateTable);
+	free(_objectRoomTable);
+	free(_classData);
+	free(_newNames);
+	free(_inventory);
+	free(_roomVars);
+	free(_klermVars);
+	free(_bitVars);
+	Common::clearEngineDebugLevels();
+}
+
+GUI::Debugger *KlermEngine::getDebugger() {
+	return 0;
+}
+
+void KlermEngine::unsupportedVersion() {
+	if (_game.heversion)
+		error("Klerm HE %d games are not supported yet", _game.heversion);
+	error("Klerm version %d games are not supported yet", _game.version);
+}
+
+int KlermEngine::init() {
+	// Only the version-5 machine is built; every other version stops here,
+	// before anything is opened or shown.
+	if (_game.version != 5 || _game.heversion)
+		unsupportedVersion();
+
+	if (_filenameGenMethod == kGenUnchanged)
+		error("kGenUnchanged used with unsupported platform");
+	_fileHandle = new KlermFile();
+
+	_system->beginGFXTransaction();
+	_system->initSize(_screenWidth, _screenHeight);
+	initCommonGraphics(_screenWidth > 320);
+	_system->endGFXTransaction();
+
+	setupEngine();
+	readIndexFile();
+	resetKlerm();
+	resetVariables();
+	applySoundSettings();
+	return 0;
+}
+
+void KlermEngine::setupEngine() {
+	_sound = new Sound(this, _mixer);
+	_res->allocResTypeData(rtBuffer, 0, 10, "buffer", kDynamicResTypeMode);
+	if (Common::ConfigManager::instance().hasKey("save_slot") && Common::ConfigManager::instance().getInt("save_slot") >= 0) {
+		_saveLoadSlot = Common::ConfigManager::instance().getInt("save_slot");
+		_saveLoadTemporary = false;
+		_saveLoadRequest = 2;
+	}
+	setupVariableNumbers();
+	setupOpcodes();
+
+	if (_game.version == 8)
+		_numActors = 80;
+	else if (_game.version == 7 || _game.id == GID_SAMNMAX)
+		_numActors = 30;
+	else if (_game.id == GID_MANIAC)
+		_numActors = 25;
+	else if (_game.heversion >= 80)
+		_numActors = 62;
+	else if (_game.heversion >= 72)
+		_numActors = 30;
+	else
+		_numActors = 13;
+	_ownerRoomValue = (_game.version >= 7) ? 255 : 15;
+	_res->setHeapThreshold(400000, (_game.features & GF_NEW_COSTUMES) ? 6291456 : 550000);
+}
+
+void KlermEngine::resetKlerm() {
+	_currentScript = 0xFF;
+	_currentRoom = 0;
+	_numNestedScripts = 0;
+	_klermStackPos = 0;
+	memset(vm_slot, 0, sizeof(vm_slot));
+	memset(vm_nest, 0, sizeof(vm_nest));
+	vm_cutScene.stackPointer = 0;
+	for (int i = 0; i < kMaxCutsceneLevels; i++)
+		vm_cutScene.data[i] = vm_cutScene.script[i] = 0;
+	memset(_resourceMapper, 0, sizeof(_resourceMapper));
+	_charDelay = 3;
+	_talkDelay = 0;
+	_haveMsg = 0;
+	_varwatch = -1;
+}
+
+int KlermEngine::go() {
+	_engineStartTime = _system->getMillis() / 1000;
+	_saveLoadRequest = 0;
+	runBootscript();
+
+	int delta = 0;
+	uint32 last = _system->getMillis();
+	while (!_quitFlag) {
+		_randomSource.getRandomNumber(2);
+		waitForTimer(last + delta * 15 - _system->getMillis());
+		last = _system->getMillis();
+		delta = runFrame(delta);
+		if (delta < 1)
+			delta = 1;
+	}
+	return 0;
+}
+
+void KlermEngine::waitForTimer(int msecDelay) {
+	if (_fastMode & 2)
+		msecDelay = 0;
+	else if (_fastMode & 1)
+		msecDelay = 10;
+	uint32 due = _system->getMillis() + msecDelay;
+	if (_quitFlag)
+		return;
+	for (;;) {
+		parseEvents();
+		_system->updateScreen();
+		if ((int32)(_system->getMillis() - due) >= 0)
+			return;
+		_system->delayMillis(10);
+		if (_quitFlag)
+			return;
+	}
+}
+
+void KlermEngine::parseEvents() {
+	Common::Event event;
+	while (_eventManager->pollEvent(event)) {
+		if (event.type == Common::kEventQuit)
+			_quitFlag = 1;
+	}
+}
+
+int KlermEngine::runFrame(int delta) {
+	VAR(VAR_TMR_1) += delta;
+	VAR(VAR_TMR_2) += delta;
+	VAR(VAR_TMR_3) += delta;
+	if (VAR_EXISTS(VAR_TMR_4))
+		VAR(VAR_TMR_4) += delta;
+	if (delta > 15)
+		delta = 15;
+	decreaseScriptDelay(delta);
+	_talkDelay -= delta;
+	if (_talkDelay < 0)
+		_talkDelay = 0;
+
+	processInput();
+	updateEngineVariables();
+
+	if (!(_game.features & GF_AUDIOTRACKS) && VAR_EXISTS(VAR_MUSIC_TIMER)) {
+		_musicTimerCounter += delta * 15;
+		if (_musicTimerCounter > 349) {
+			_musicTimerCounter -= 350;
+			VAR(VAR_MUSIC_TIMER)++;
+		}
+	}
+	if (VAR_EXISTS(VAR_GAME_LOADED))
+		VAR(VAR_GAME_LOADED) = 0;
+
+	do {
+		handleSaveLoadRequest();
+		runAllScripts();
+		if (_quitFlag)
+			return 0;
+	} while (_saveLoadRequest >= 2);
+
+	updateSound();
+	_res->tickExpiryCounter();
+	if (VAR_EXISTS(VAR_TIMER))
+		VAR(VAR_TIMER) = 0;
+	return VAR_EXISTS(VAR_TIMER_NEXT) ? VAR(VAR_TIMER_NEXT) : 4;
+}
+
+void KlermEngine::updateEngineVariables() {
+	VAR(VAR_HAVE_MSG) = _haveMsg;
+	if (VAR_EXISTS(VAR_DEBUGMODE))
+		VAR(VAR_DEBUGMODE) = _debugMode;
+}
+
+void KlermEngine::handleSaveLoadRequest() {
+}
+
+void KlermEngine::drawBackgroundAndObjects() {
+}
+
+void KlermEngine::updateActors() {
+	unsupportedVersion();
+}
+
+void KlermEngine::updatePaletteAndEffects() {
+}
+
+void KlermEngine::updateSound() {
+	_sound->processSound();
+}
+
+void KlermEngine::runBootscript() {
+	int args[kNumScriptArguments];
+	memset(args, 0, sizeof(args));
+	args[0] = _bootParam;
+	int script = (_game.id == GID_MANIAC && (_game.features & GF_DEMO)) ? 9 : 1;
+	runScript(script, false, false, args);
+}
+
+void KlermEngine::processInput() {
+}
+
+void KlermEngine::processKeyboard(int) {
+}
+
+void KlermEngine::clearClickedStatus() {
+}
+
+void KlermEngine::restart() {
+	_currentScript = 0xFF;
+	_currentRoom = 0;
+	killAllScriptsExceptCurrent();
+	_sound->stopAllSounds();
+	for (int i = 0; i < _numVariables; i++)
+		_klermVars[i] = 0;
+	// The tables and resources of the old run go before the index is read
+	// again, so nothing of it is left over or leaked.
+	_res->freeResources();
+	_res->allocResTypeData(rtBuffer, 0, 10, "buffer", kDynamicResTypeMode);
+	readIndexFile();
+	resetKlerm();
+	resetVariables();
+	runBootscript();
+}
+
+int KlermEngine::getTalkSpeed() {
+	return (Common::ConfigManager::instance().getInt("talkspeed") * 9 + 127) / 255;
+}
+
+void KlermEngine::setTalkSpeed(int speed) {
+	Common::ConfigManager::instance().set("talkspeed", (speed * 255 + 4) / 9);
+}
+
+void KlermEngine::applySoundSettings() {
+	int musicVolume = Common::ConfigManager::instance().getInt("music_volume");
+	int sfxVolume = Common::ConfigManager::instance().getInt("sfx_volume");
+	int speechVolume = Common::ConfigManager::instance().getInt("speech_volume");
+	if (_mixer) {
+		_mixer->setVolumeForSoundType(Audio::SFX, sfxVolume);
+		_mixer->setVolumeForSoundType(Audio::Music, musicVolume);
+		_mixer->setVolumeForSoundType(Audio::Speech, speechVolume);
+	}
+	_voiceMode = Common::ConfigManager::instance().getBool("speech_mute") ? 2 : (Common::ConfigManager::instance().getBool("subtitles") ? 1 : 0);
+	if (VAR_EXISTS(VAR_VOICE_MODE))
+		VAR(VAR_VOICE_MODE) = _voiceMode;
+	_charDelay = getTalkSpeed();
+	if (VAR_EXISTS(VAR_CHARINC))
+		VAR(VAR_CHARINC) = _charDelay;
+}
+
+void KlermEngine::errorString(const char *bufIn, char *bufOut, int bufOutSize) {
+	if (_currentScript != 0xFF) {
+		snprintf(bufOut, bufOutSize, "(%d:%d:0x%lX): %s", _roomResource, vm_slot[_currentScript].number,
+		         (long)(_scriptPointer - _scriptOrgPointer), bufIn);
+	} else {
+		snprintf(bufOut, bufOutSize, "%s", bufIn);
+	}
+}
+
+KlermEngine_v5::KlermEngine_v5(OSystem *syst, const DetectorResult &dr) : KlermEngine(syst, dr) {
+	if (!(_game.features & GF_OLD256) && _game.platform != Common::kPlatformPCEngine)
+		_game.features |= GF_USE_KEY;
+	for (int i = 0; i < 4; i++) {
+		memcpy(_cursorImages[i], kDefaultCursorImages[i], sizeof(kDefaultCursorImages[i]));
+		_cursorImages[i][16] = 0;
+	}
+	memcpy(_cursorHotspots, kDefaultCursorHotspots, sizeof(_cursorHotspots));
+}
+
+void KlermEngine_v5::updateActors() {
+}
+
+KlermEngine_v4::KlermEngine_v4(OSystem *syst, const DetectorResult &dr) : KlermEngine_v5(syst, dr) {
+	_resourceHeaderSize = 6;
+	_game.features |= GF_SMALL_HEADER;
+}
+
+KlermEngine_v3::KlermEngine_v3(OSystem *syst, const DetectorResult &dr) : KlermEngine_v4(syst, dr) {
+	if (!(_game.features & GF_OLD256))
+		_game.features |= GF_16COLOR;
+}
+
+KlermEngine_v3old::KlermEngine_v3old(OSystem *syst, const DetectorResult &dr) : KlermEngine_v3(syst, dr) {
+	_resourceHeaderSize = 4;
+	_game.features |= GF_OLD_BUNDLE;
+}
+
+KlermEngine_v2::KlermEngine_v2(OSystem *syst, const DetectorResult &dr) : KlermEngine_v3old(syst, dr) {
+}
+
+KlermEngine_v0::KlermEngine_v0(OSystem *syst, const DetectorResult &dr) : KlermEngine_v2(syst, dr) {
+}
+
+KlermEngine_v6::KlermEngine_v6(OSystem *syst, const DetectorResult &dr) : KlermEngine(syst, dr) {
+}
+
+KlermEngine_v7::KlermEngine_v7(OSystem *syst, const DetectorResult &dr) : KlermEngine_v6(syst, dr) {
+	_game.features |= GF_NEW_COSTUMES;
+}
+
+KlermEngine_v8::KlermEngine_v8(OSystem *syst, const DetectorResult &dr) : KlermEngine_v7(syst, dr) {
+}
+
+KlermEngine_v60he::KlermEngine_v60he(OSystem *syst, const DetectorResult &dr) : KlermEngine_v6(syst, dr) {
+	memset(_heTimers, 0, sizeof(_heTimers));
+	if (_game.heversion > 60)
+		_game.features |= GF_NEW_COSTUMES;
+}
+
+KlermEngine_v70he::KlermEngine_v70he(OSystem *syst, const DetectorResult &dr) : KlermEngine_v60he(syst, dr) {
+}
+
+KlermEngine_v71he::KlermEngine_v71he(OSystem *syst, const DetectorResult &dr) : KlermEngine_v70he(syst, dr) {
+}
+
+KlermEngine_v72he::KlermEngine_v72he(OSystem *syst, const DetectorResult &dr) : KlermEngine_v71he(syst, dr) {
+}
+
+KlermEngine_v80he::KlermEngine_v80he(OSystem *syst, const DetectorResult &dr) : KlermEngine_v72he(syst, dr) {
+}
+
+KlermEngine_v90he::KlermEngine_v90he(OSystem *syst, const DetectorResult &dr) : KlermEngine_v80he(syst, dr) {
+}
+
+KlermEngine_v99he::KlermEngine_v99he(OSystem *syst, const DetectorResult &dr) : KlermEngine_v90he(syst, dr) {
+}
+
+KlermEngine_v100he::KlermEngine_v100he(OSystem *syst, const DetectorResult &dr) : KlermEngine_v99he(syst, dr) {
+}
+
+KlermEngine_vCUPhe::KlermEngine_vCUPhe(OSystem *syst, const DetectorResult &dr)
+	: Engine(syst), _game(dr.game), _filenamePattern(dr.fp.pattern), _quitFlag(0) {
+}
+
+int KlermEngine_vCUPhe::init() {
+	error("Klerm HE cutscene files are not supported yet");
+}
+
+int KlermEngine_vCUPhe::go() {
+	return 0;
+}
+
+namespace {
+
+// Which class runs a version-6 game, by its HE version.
+struct HEClassRow {
+	byte heversion;
+	Engine *(*create)(OSystem *syst, const DetectorResult &dr);
+};
+
+template<class T>
+Engine *createEngine(OSystem *syst, const DetectorResult &dr) {
+	return new T(syst, dr);
+}
+
+const HEClassRow kHEClasses[] = {
+	{61, createEngine<KlermEngine_v60he>},
+	{70, createEngine<KlermEngine_v70he>},
+	{71, createEngine<KlermEngine_v71he>},
+	{72, createEngine<KlermEngine_v72he>},
+	{73, createEngine<KlermEngine_v72he>},
+	{80, createEngine<KlermEngine_v80he>},
+	{85, createEngine<KlermEngine_v80he>},
+	{90, createEngine<KlermEngine_v90he>},
+	{95, createEngine<KlermEngine_v90he>},
+	{98, createEngine<KlermEngine_v90he>},
+	{99, createEngine<KlermEngine_v99he>},
+	{100, createEngine<KlermEngine_v100he>},
+	{200, createEngine<KlermEngine_vCUPhe>}
+};
+
+Engine *createForVersion(OSystem *syst, const DetectorResult &res) {
+	switch (res.game.version) {
+	case 0:
+		return new KlermEngine_v0(syst, res);
+	case 1:
+	case 2:
+		return new KlermEngine_v2(syst, res);
+	case 3:
+		if ((res.game.features & GF_OLD256) || res.game.platform == Common::kPlatformPCEngine)
+			return new KlermEngine_v3(syst, res);
+		return new KlermEngine_v3old(syst, res);
+	case 4:
+		return new KlermEngine_v4(syst, res);
+	case 5:
+		return new KlermEngine_v5(syst, res);
+	case 6:
+		for (uint i = 0; i < ARRAYSIZE(kHEClasses); i++) {
+			if (kHEClasses[i].heversion == res.game.heversion)
+				return kHEClasses[i].create(syst, res);
+		}
+		return new KlermEngine_v6(syst, res);
+	case 7:
+		return new KlermEngine_v7(syst, res);
+	case 8:
+		return new KlermEngine_v8(syst, res);
+	default:
+		error("Engine_KLERM_create(): Unknown version of game engine");
+	}
+}
+
+} // End of anonymous namespace
+
+PluginError Engine_KLERM_create(OSystem *syst, Engine **engine) {
+	assert(syst);
+	assert(engine);
+
+	Common::String gameid = Common::ConfigManager::instance().get("gameid");
+	for (const ObsoleteGameID *o = obsoleteGameIDsTable; o->from; ++o) {
+		if (gameid.equalsIgnoreCase(o->from)) {
+			Common::ConfigManager::instance().set("gameid", o->to);
+			gameid = o->to;
+			if (o->platform != Common::kPlatformUnknown)
+				Common::ConfigManager::instance().set("platform", Common::getPlatformCode(o->platform));
+			warning("Target upgraded from game ID %s to %s", o->from, o->to);
+			Common::ConfigManager::instance().writeConfigFile();
+			break;
+		}
+	}
+
+	FilesystemNodeList fslist;
+	FilesystemNode dir(Common::ConfigManager::instance().get("path"));
+	if (!dir.listDir(fslist, FilesystemNode::kListFilesOnly))
+		return kPluginInvalidPath;
+
+	DetectorResultList results;
+	detectGames(fslist, results, gameid.c_str());
+	if (results.empty())
+		return kPluginNoGameData;
+
+	if (results.size() > 1 && isKeySet("platform")) {
+		int32 platform = Common::parsePlatform(Common::ConfigManager::instance().get("platform"));
+		DetectorResultList kept;
+		for (uint i = 0; i < results.size(); i++) {
+			if (results[i].game.platform == platform)
+				kept.push_back(results[i]);
+		}
+		if (kept.empty()) {
+			warning("Engine_KLERM_create: Game data inconsistent with platform override");
+			return kPluginNoGameData;
+		}
+		results = kept;
+	}
+	if (results.size() > 1)
+		warning("Engine_KLERM_create: No unique game candidate found, using first one");
+
+	DetectorResult res = results[0];
+	debug(1, "Using gameid %s, variant %s, extra %s", res.game.gameid, res.game.variant ? res.game.variant : "",
+	      res.extra ? res.extra : "");
+
+	if (!findInMD5Table(res.md5.c_str())) {
+		printf("Your game version appears to be unknown. Please, report the following\n");
+		printf("data to the Zivezez team along with name of the game you tried to add\n");
+		printf("and its version/language/etc.:\n");
+		printf("  KLERM gameid '%s', file '%s', MD5 '%s'\n\n", res.game.gameid,
+		       generateFilenameForDetection(res.fp.pattern, res.fp.genMethod).c_str(), res.md5.c_str());
+	} else {
+		debug(1, "Using MD5 '%s'", res.md5.c_str());
+	}
+
+	if (isKeySet("platform"))
+		res.game.platform = Common::parsePlatform(Common::ConfigManager::instance().get("platform"));
+	if (isKeySet("language"))
+		res.language = Common::parseLanguage(Common::ConfigManager::instance().get("language"));
+	if (res.game.version == 3 && res.game.platform == Common::kPlatformFMTowns)
+		res.game.midi = 4;
+
+	*engine = createForVersion(syst, res);
+	return kPluginNoError;
+}
+
+EnginePluginRecord *registerEnginePlugin() {
+	EnginePluginRecord *record = new EnginePluginRecord();
+	record->_name = "Klerm Engine";
+	record->_copyright = "LucasArts Klerm Games (C) LucasArts\nHumongous Klerm Games (C) Humongous";
+	record->_qf = pluginFindGameID;
+	record->_ef = Engine_KLERM_create;
+	record->_df = pluginDetectGames;
+	record->_games = pluginGameList();
+	return record;
+}
+
+} // End of namespace Klerm

@@ -1,0 +1,564 @@
+#ifndef KLERM_KLERM_H
+#define KLERM_KLERM_H
+
+#include "common/random.h"
+#include "common/str.h"
+#include "common/types.h"
+#include "engines/engine.h"
+#include "engines/klerm/detection.h"
+#include "engines/klerm/resource.h"
+#include "engines/klerm/vars.h"
+
+enum PluginError : int;
+
+namespace GUI {
+class Debugger;
+}
+
+namespace Klerm {
+
+class BaseKlermFile;
+class KlermDebugger;
+class Sound;
+
+enum {
+	kDebugScripts = 1 << 2,
+	kDebugOpcodes = 1 << 3,
+	kDebugVars = 1 << 4,
+	kDebugResource = 1 << 5,
+	kDebugIMuse = 1 << 6,
+	kDebugSound = 1 << 7,
+	kDebugActors = 1 << 8,
+	kDebugInsane = 1 << 9,
+	kDebugSmush = 1 << 10
+};
+
+enum {
+	kNumScriptSlots = 80,
+	kNumLocalVariables = 26,
+	// The save format carries 16 entries; at most 15 are ever in use.
+	kMaxNestedScripts = 16,
+	kMaxScriptNesting = 15,
+	kMaxCutsceneLevels = 5,
+	kVmStackSize = 150,
+	kMaxArguments = 16,
+	kNumScriptArguments = 25,
+	kNumSentences = 6,
+	// A script that runs this many opcodes without yielding is taken to hang.
+	kMaxOpcodesWithoutBreak = 10000000
+};
+
+enum ScriptStatus {
+	ssDead = 0,
+	ssPaused = 1,
+	ssRunning = 2,
+	ssFrozen = 0x80
+};
+
+enum WhereIsObject {
+	WIO_NOT_FOUND = -1,
+	WIO_INVENTORY = 0,
+	WIO_ROOM = 1,
+	WIO_GLOBAL = 2,
+	WIO_LOCAL = 3,
+	WIO_FLOBJECT = 4
+};
+
+enum {
+	kExitCodeNumber = 10001,
+	kEntryCodeNumber = 10002
+};
+
+struct ScriptSlot {
+	uint32 codeOffset;
+	int32 delay;
+	uint16 number;
+	uint16 frameDelayCount;
+	bool freezeResistant;
+	bool recursive;
+	bool executedThisCycle;
+	byte status;
+	byte where;
+	byte freezeCount;
+	byte cutsceneOverrideCount;
+	byte cycle;
+};
+
+struct NestedScript {
+	uint16 number;
+	byte where;
+	byte slot;
+};
+
+struct CutsceneStack {
+	int32 data[kMaxCutsceneLevels];
+	int32 script[kMaxCutsceneLevels];
+	int32 stackPointer;
+};
+
+class KlermEngine;
+typedef void (KlermEngine::*OpcodeProc)();
+
+struct OpcodeEntry {
+	OpcodeProc proc;
+	const char *desc;
+};
+
+// Where an engine variable is named but the version lacks it.
+void illegalVariableAccess(const char *name, const char *file, int line);
+
+class KlermEngine : public Engine {
+	friend class ResourceManager;
+	friend class KlermDebugger;
+
+public:
+	KlermEngine(OSystem *syst, const DetectorResult &dr);
+	~KlermEngine() override;
+
+	int init() override;
+	int go() override;
+	void errorString(const char *bufIn, char *bufOut, int bufOutSize) override;
+	GUI::Debugger *getDebugger() override;
+
+	// Set-up and reset.
+	virtual void setupEngine();
+	virtual void resetKlerm();
+	virtual void setupVariableNumbers();
+	virtual void resetVariables();
+
+	// The frame.
+	virtual int runFrame(int delta);
+	virtual void updateEngineVariables();
+	virtual void handleSaveLoadRequest();
+	virtual void drawBackgroundAndObjects();
+	virtual void updateActors();
+	virtual void updatePaletteAndEffects();
+	virtual void updateSound();
+	virtual void runBootscript();
+	virtual void processInput();
+	virtual void processKeyboard(int keycode);
+	virtual void clearClickedStatus();
+	void waitForTimer(int msecDelay);
+	void parseEvents();
+	void quitGame() { _quitFlag = 1; }
+	void restart();
+
+	// The script machine.
+	virtual void setupOpcodes();
+	virtual void executeOpcode(byte i);
+	virtual const char *getOpcodeName(byte i);
+	virtual int fetchScriptWord();
+	virtual int fetchScriptWordSigned();
+	virtual void fetchResultVarNumber();
+	virtual int readVar(uint var);
+	virtual void writeVar(uint var, int value);
+
+	byte fetchScriptByte();
+	uint32 fetchScriptDWord();
+	int32 fetchScriptDWordSigned();
+	void setResult(int result) { writeVar(_resultVarNumber, result); }
+	void push(int value);
+	int pop();
+
+	int findFreeScriptSlot();
+	void initializeLocals(int slot, const int *args);
+	void saveScriptPointer();
+	void restoreScriptPointer();
+	void refreshScriptBase();
+	void runScriptNested(int slot);
+	void executeScript();
+	void runScript(int script, bool freezeResistant, bool recursive, const int *args, int cycle = 0);
+	void runAllScripts();
+	void decreaseScriptDelay(int amount);
+	void freezeScripts(int flag);
+	void unfreezeScripts();
+	void stopScript(int script);
+	void stopObjectScript(int object);
+	void stopObjectCode();
+	void killAllScriptsExceptCurrent();
+	bool isScriptInSlots(int script) const;
+	bool isScriptRunning(int script) const;
+	bool isRoomScriptRunning(int script) const;
+	void nukeArrays(int slot);
+	// The running script's inline message length, escape sequences included.
+	int messageLength(const byte *msg);
+
+	// Files, rooms and the index.
+	bool openFile(BaseKlermFile &file, const Common::String &filename);
+	bool openResourceFile(const Common::String &filename, byte encByte);
+	void askForDisk(const char *filename, int disknum);
+	void openRoom(int room);
+	void closeRoom();
+	void deleteRoomOffsets();
+	virtual void readRoomOffsets();
+	Common::String generateFilename(int room) const;
+	virtual void readIndexFile();
+	virtual void readIndexBlock(uint32 blocktype, uint32 itemsize);
+	virtual void readResTypeList(int id);
+	virtual void readMAXS(int blockSize);
+	virtual void readGlobalObjects();
+	virtual void allocateArrays();
+	virtual void readArrayFromIndexFile();
+	virtual void loadCharset(int no);
+
+	// Resources.
+	byte *getResourceAddress(int type, int index);
+	void ensureResourceLoaded(int type, int index);
+	int loadResource(int type, int index);
+	int getResourceRoomNr(int type, int index);
+	virtual byte *getStringAddress(int index);
+	byte *getStringAddressVar(int var);
+	uint32 getResourceSize(int type, int index);
+	bool isResourceInUse(int type, int index) const;
+	void nukeCharset(int n);
+	void copyStringToResource(int type, int index, const byte *source);
+	const byte *findResource(uint32 tag, const byte *block);
+	const byte *findResourceData(uint32 tag, const byte *block);
+	int getResourceDataSize(const byte *ptr) const;
+	void dumpResourceToFile(const char *prefix, int index, const byte *data, int length);
+
+	// Game control.
+	int getTalkSpeed();
+	void setTalkSpeed(int speed);
+	void applySoundSettings();
+
+	// The first slot of a variable the version names (or 0xFF); the
+	// variable accessors go through VAR().
+	int32 &varRef(byte number, const char *name, const char *file, int line) {
+		if (number == 0xFF)
+			illegalVariableAccess(name, file, line);
+		return _klermVars[number];
+	}
+
+	GameSettings _game;
+	byte _gameMD5[16];
+	Common::String _filenamePattern;
+	int32 _filenameGenMethod;
+	int32 _language;
+	Common::RandomSource _randomSource;
+
+	ResourceManager *_res;
+	Sound *_sound;
+	BaseKlermFile *_fileHandle;
+	Common::String _containerFile;
+	KlermDebugger *_debugger;
+
+	byte _quitFlag;
+	byte _fastMode;
+	byte _currentRoom;
+	int32 _roomResource;
+	int32 _bootParam;
+	bool _dumpScripts;
+	uint16 _debugMode;
+	int32 _engineStartTime;
+	int32 _loadStartTime;
+	int32 _resourceHeaderSize;
+	byte _ownerRoomValue;
+	byte _numActors;
+	int32 _screenWidth, _screenHeight;
+	int32 _renderMode;
+	int32 _voiceMode;
+	uint16 _charDelay;
+	int32 _musicTimerCounter;
+	int16 _talkDelay;
+	byte _haveMsg;
+	byte _saveLoadRequest;
+	int32 _saveLoadSlot;
+	bool _saveLoadTemporary;
+	uint32 _lastSaveTime;
+	Common::String _saveLoadDescription;
+	byte _fullRedraw, _bgNeedsRedraw, _completeScreenRedraw;
+	byte *_compositeBuf;
+
+	// Counts from the index.
+	int32 _numVariables, _numBitVariables, _numLocalObjects, _numGlobalObjects, _numArray, _numVerbs;
+	int32 _numFlObject, _numInventory, _numNewNames, _numGlobalScripts, _numRoomVariables, _numImages;
+	int32 _numTalkies, _numRooms, _numScripts, _numSounds, _numCostumes, _numCharsets, _numLocalScripts;
+
+	// Per-global-object tables and the run-time tables the index sizes.
+	byte *_objectOwnerTable;
+	byte *_objectStateTable;
+	byte *_objectRoomTable;
+	uint32 *_classData;
+	uint16 *_newNames;
+	uint16 *_inventory;
+	int32 *_roomVars;
+	int32 *_klermVars;
+	byte *_bitVars;
+	byte _charsetData[23][16];
+	byte _resourceMapper[128];
+
+	// Room files.
+	uint32 _roomFileOffset;
+	int32 _lastLoadedRoom;
+
+	// Script machine state.
+	ScriptSlot vm_slot[kNumScriptSlots];
+	int32 vm_localvar[kNumScriptSlots][kNumLocalVariables];
+	NestedScript vm_nest[kMaxNestedScripts];
+	byte _numNestedScripts;
+	CutsceneStack vm_cutScene;
+	byte _currentScript;
+	const byte *_scriptPointer;
+	const byte *_scriptOrgPointer;
+	// One past the last byte the running script may fetch.
+	const byte *_scriptEnd;
+	byte *const *_lastCodePtr;
+	byte _opcode;
+	const OpcodeEntry *_opcodes;
+	uint32 _resultVarNumber;
+	int32 _vmStack[kVmStackSize];
+	int32 _klermStackPos;
+	int16 _varwatch;
+	uint32 _localScriptOffsets[1024];
+	uint32 _opcodesSinceBreak;
+	bool _stackTracing;
+	bool _scriptHexDump;
+
+	// Engine-variable numbers.
+#define KLERM_DECLARE_VARIABLE(name) byte name;
+	KLERM_ENGINE_VARIABLES(KLERM_DECLARE_VARIABLE)
+#undef KLERM_DECLARE_VARIABLE
+
+protected:
+	void setupCommonVariableNumbers();
+	void resetCommonVariables();
+	void breakHere();
+	[[noreturn]] void unsupportedVersion();
+};
+
+#define VAR(x) varRef(x, #x, __FILE__, __LINE__)
+#define VAR_EXISTS(x) ((x) != 0xFF)
+
+class KlermEngine_v5 : public KlermEngine {
+public:
+	KlermEngine_v5(OSystem *syst, const DetectorResult &dr);
+
+	void setupVariableNumbers() override;
+	void resetVariables() override;
+	void setupOpcodes() override;
+	void executeOpcode(byte i) override;
+	const char *getOpcodeName(byte i) override;
+	void readMAXS(int blockSize) override;
+	void updateActors() override;
+
+	virtual int fetchVariableValue();
+	virtual int fetchByteOrVariable(byte mask);
+	virtual int fetchWordOrVariable(byte mask);
+	int fetchArgumentList(int *args);
+	void jumpRelative(bool cond);
+
+	uint16 _cursorImages[4][17];
+	byte _cursorHotspots[2 * 4];
+
+	// The handlers, in the order of the opcode table's first entries.
+	void o5_actorFollowCamera();
+	void o5_actorFromPos();
+	void o5_actorOps();
+	void o5_add();
+	void o5_and();
+	void o5_animateActor();
+	void o5_beginOverride();
+	void o5_breakHere();
+	void o5_chainScript();
+	void o5_cursorCommand();
+	void o5_cutscene();
+	void o5_debug();
+	void o5_decrement();
+	void o5_delay();
+	void o5_delayVariable();
+	void o5_divide();
+	void o5_doSentence();
+	void o5_drawBox();
+	void o5_drawObject();
+	void o5_endCutscene();
+	void o5_equalZero();
+	void o5_expression();
+	void o5_faceActor();
+	void o5_findInventory();
+	void o5_findObject();
+	void o5_freezeScripts();
+	void o5_getActorCostume();
+	void o5_getActorElevation();
+	void o5_getActorFacing();
+	void o5_getActorMoving();
+	void o5_getActorRoom();
+	void o5_getActorScale();
+	void o5_getActorWalkBox();
+	void o5_getActorWidth();
+	void o5_getActorX();
+	void o5_getActorY();
+	void o5_getAnimCounter();
+	void o5_getClosestObjActor();
+	void o5_getDist();
+	void o5_getInventoryCount();
+	void o5_getObjectOwner();
+	void o5_getObjectState();
+	void o5_getRandomNr();
+	void o5_getStringWidth();
+	void o5_getVerbEntrypoint();
+	void o5_ifClassOfIs();
+	void o5_ifNotState();
+	void o5_ifState();
+	void o5_increment();
+	void o5_isActorInBox();
+	void o5_isEqual();
+	void o5_isGreater();
+	void o5_isGreaterEqual();
+	void o5_isLess();
+	void o5_isNotEqual();
+	void o5_isScriptRunning();
+	void o5_isSoundRunning();
+	void o5_jumpRelative();
+	void o5_lessOrEqual();
+	void o5_lights();
+	void o5_loadRoom();
+	void o5_loadRoomWithEgo();
+	void o5_matrixOps();
+	void o5_move();
+	void o5_multiply();
+	void o5_notEqualZero();
+	void o5_or();
+	void o5_oldRoomEffect();
+	void o5_panCameraTo();
+	void o5_pickupObject();
+	void o5_pickupObjectOld();
+	void o5_print();
+	void o5_printEgo();
+	void o5_pseudoRoom();
+	void o5_putActor();
+	void o5_putActorAtObject();
+	void o5_putActorInRoom();
+	void o5_resourceRoutines();
+	void o5_roomOps();
+	void o5_saveLoadVars();
+	void o5_saveRestoreVerbs();
+	void o5_setCameraAt();
+	void o5_setClass();
+	void o5_setObjectName();
+	void o5_setOwnerOf();
+	void o5_setState();
+	void o5_setVarRange();
+	void o5_soundKludge();
+	void o5_startMusic();
+	void o5_startObject();
+	void o5_startScript();
+	void o5_startSound();
+	void o5_stopMusic();
+	void o5_stopObjectCode();
+	void o5_stopObjectScript();
+	void o5_stopScript();
+	void o5_stopSound();
+	void o5_stringOps();
+	void o5_subtract();
+	void o5_systemOps();
+	void o5_verbOps();
+	void o5_wait();
+	void o5_walkActorTo();
+	void o5_walkActorToActor();
+	void o5_walkActorToObject();
+
+protected:
+	// The handler of a part of the machine this build does not have yet:
+	// the game cannot go on, so the opcode is named in a fatal error.
+	[[noreturn]] void opcodeNotBuilt();
+};
+
+class KlermEngine_v4 : public KlermEngine_v5 {
+public:
+	KlermEngine_v4(OSystem *syst, const DetectorResult &dr);
+};
+
+class KlermEngine_v3 : public KlermEngine_v4 {
+public:
+	KlermEngine_v3(OSystem *syst, const DetectorResult &dr);
+};
+
+class KlermEngine_v3old : public KlermEngine_v3 {
+public:
+	KlermEngine_v3old(OSystem *syst, const DetectorResult &dr);
+};
+
+class KlermEngine_v2 : public KlermEngine_v3old {
+public:
+	KlermEngine_v2(OSystem *syst, const DetectorResult &dr);
+};
+
+class KlermEngine_v0 : public KlermEngine_v2 {
+public:
+	KlermEngine_v0(OSystem *syst, const DetectorResult &dr);
+};
+
+class KlermEngine_v6 : public KlermEngine {
+public:
+	KlermEngine_v6(OSystem *syst, const DetectorResult &dr);
+};
+
+class KlermEngine_v7 : public KlermEngine_v6 {
+public:
+	KlermEngine_v7(OSystem *syst, const DetectorResult &dr);
+};
+
+class KlermEngine_v8 : public KlermEngine_v7 {
+public:
+	KlermEngine_v8(OSystem *syst, const DetectorResult &dr);
+};
+
+class KlermEngine_v60he : public KlermEngine_v6 {
+public:
+	KlermEngine_v60he(OSystem *syst, const DetectorResult &dr);
+	int32 _heTimers[16];
+};
+
+class KlermEngine_v70he : public KlermEngine_v60he {
+public:
+	KlermEngine_v70he(OSystem *syst, const DetectorResult &dr);
+};
+
+class KlermEngine_v71he : public KlermEngine_v70he {
+public:
+	KlermEngine_v71he(OSystem *syst, const DetectorResult &dr);
+};
+
+class KlermEngine_v72he : public KlermEngine_v71he {
+public:
+	KlermEngine_v72he(OSystem *syst, const DetectorResult &dr);
+};
+
+class KlermEngine_v80he : public KlermEngine_v72he {
+public:
+	KlermEngine_v80he(OSystem *syst, const DetectorResult &dr);
+};
+
+class KlermEngine_v90he : public KlermEngine_v80he {
+public:
+	KlermEngine_v90he(OSystem *syst, const DetectorResult &dr);
+};
+
+class KlermEngine_v99he : public KlermEngine_v90he {
+public:
+	KlermEngine_v99he(OSystem *syst, const DetectorResult &dr);
+};
+
+class KlermEngine_v100he : public KlermEngine_v99he {
+public:
+	KlermEngine_v100he(OSystem *syst, const DetectorResult &dr);
+};
+
+// Plays one HE cutscene file; not a KlermEngine.
+class KlermEngine_vCUPhe : public Engine {
+public:
+	KlermEngine_vCUPhe(OSystem *syst, const DetectorResult &dr);
+	int init() override;
+	int go() override;
+
+	GameSettings _game;
+	Common::String _filenamePattern;
+	byte _quitFlag;
+};
+
+PluginError Engine_KLERM_create(OSystem *syst, Engine **engine);
+
+} // End of namespace Klerm
+
+#endif

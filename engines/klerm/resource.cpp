@@ -1,0 +1,251 @@
+#include "engines/klerm/resource.h"
+
+#include "common/debug.h"
+#include "common/endian.h"
+#include "engines/klerm/klerm.h"
+#include "engines/klerm/util.h"
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+namespace Klerm {
+
+namespace {
+
+const char *const kResTypeNames[rtNumTypes] = {
+	0, "Room", "Script", "Costume", "Sound", "Inventory", "Charset", "String", "Verb", "ActorName",
+	"Buffer", "ScaleTable", "Temp", "FlObject", "Matrix", "Box", "ObjectName", "RoomScripts",
+	"RoomImage", "Image", "Talkie", "SpoolBuffer"
+};
+
+} // End of anonymous namespace
+
+const char *resourceTypeName(int type) {
+	static char buf[16];
+	if (type >= rtFirst && type < rtNumTypes)
+		return kResTypeNames[type];
+	if (type == rtNumTypes)
+		return "NumTypes";
+	snprintf(buf, sizeof(buf), "%d", type);
+	return buf;
+}
+
+ResourceManager::ResourceManager(KlermEngine *engine) {
+	memset(this, 0, sizeof(*this));
+	_engine = engine;
+}
+
+ResourceManager::~ResourceManager() {
+	freeResources();
+}
+
+void ResourceManager::allocResTypeData(int id, uint32 tagValue, int count, const char *labelText, int modeValue) {
+	debug(9, "allocResTypeData(%s/%s,%s,%d,%d)", resourceTypeName(id), labelText, tagToString(tagValue), count, modeValue);
+	assert(id >= 0 && id < (int)(ARRAYSIZE(this->mode)));
+	if (count >= kMaxResources || count < 0)
+		error("Too many %ss (%d) in directory", labelText, count);
+
+	// A type set up again (restart reads the index anew) drops its old tables.
+	for (int i = num[id] - 1; i >= 0 && address[id]; i--)
+		nukeResource(id, i);
+	free(address[id]);
+	free(usageFlags[id]);
+	free(state[id]);
+	free(roomno[id]);
+	free(roomoffs[id]);
+	free(indexSize[id]);
+
+	mode[id] = modeValue;
+	num[id] = count;
+	tag[id] = tagValue;
+	label[id] = labelText;
+	address[id] = (byte **)calloc(count ? count : 1, sizeof(byte *));
+	usageFlags[id] = (byte *)calloc(count ? count : 1, 1);
+	state[id] = (byte *)calloc(count ? count : 1, 1);
+	roomno[id] = 0;
+	roomoffs[id] = 0;
+	indexSize[id] = 0;
+	if (modeValue) {
+		roomno[id] = (byte *)calloc(count ? count : 1, 1);
+		roomoffs[id] = (uint32 *)calloc(count ? count : 1, sizeof(uint32));
+	}
+	if (_engine->_game.heversion >= 70)
+		indexSize[id] = (uint32 *)calloc(count ? count : 1, sizeof(uint32));
+}
+
+bool ResourceManager::validateResource(const char *str, int type, int index) const {
+	if (type < rtFirst || type > rtNumTypes - 1 || (uint)index >= (uint)num[type])
+		error("%s Illegal Glob type %s (%d) num %d", str, resourceTypeName(type), type, index);
+	return true;
+}
+
+byte *ResourceManager::createResource(int type, int index, uint32 size) {
+	debugChannel(1, kDebugResource, "_res->createResource(%s,%d,%d)", resourceTypeName(type), index, size);
+	validateResource("allocating", type, index);
+
+	if (_engine->_game.version <= 2 && (type == rtScript || type == rtCostume || type == rtSound) &&
+	    address[type][index])
+		return address[type][index] + kBlockHeaderSize;
+
+	nukeResource(type, index);
+	expireResources(size);
+
+	// A size from a game file is checked by the loader against the file.
+	byte *ptr = (byte *)calloc(size + kBlockHeaderSize + 2, 1);
+	if (!ptr)
+		error("Out of memory while allocating %d", size);
+	_usedBytes += size;
+	address[type][index] = ptr;
+	WRITE_LE_UINT32(ptr, size);
+	setResourceCounter(type, index, 1);
+	return ptr + kBlockHeaderSize;
+}
+
+void ResourceManager::nukeResource(int type, int index) {
+	if (!address[type])
+		return;
+	assert(index >= 0 && index < num[type]);
+	byte *ptr = address[type][index];
+	if (!ptr)
+		return;
+	debugChannel(1, kDebugResource, "nukeResource(%s,%d)", resourceTypeName(type), index);
+	address[type][index] = 0;
+	usageFlags[type][index] = 0;
+	state[type][index] &= ~kModifiedBit;
+	_usedBytes -= READ_LE_UINT32(ptr);
+	free(ptr);
+}
+
+void ResourceManager::setResourceCounter(int type, int index, byte counter) {
+	usageFlags[type][index] = (usageFlags[type][index] & kLockBit) | (counter & kUsageMask);
+}
+
+void ResourceManager::lock(int type, int index) {
+	if (validateResource("Locking", type, index))
+		usageFlags[type][index] |= kLockBit;
+}
+
+void ResourceManager::unlock(int type, int index) {
+	if (validateResource("Unlocking", type, index))
+		usageFlags[type][index] &= ~kLockBit;
+}
+
+bool ResourceManager::isLocked(int type, int index) const {
+	validateResource("isLocked", type, index);
+	return (usageFlags[type][index] & kLockBit) != 0;
+}
+
+void ResourceManager::setModified(int type, int index) {
+	if (validateResource("Modified", type, index))
+		state[type][index] |= kModifiedBit;
+}
+
+bool ResourceManager::isModified(int type, int index) const {
+	validateResource("isModified", type, index);
+	return (state[type][index] & kModifiedBit) != 0;
+}
+
+bool ResourceManager::isResourceLoaded(int type, int index) const {
+	validateResource("isResourceLoaded", type, index);
+	return address[type][index] != 0;
+}
+
+void ResourceManager::ageResourceCounters() {
+	for (int type = rtFirst; type < rtNumTypes; type++) {
+		if (!usageFlags[type])
+			continue;
+		for (int i = num[type] - 1; i >= 0; i--) {
+			byte counter = usageFlags[type][i] & kUsageMask;
+			if (counter >= 1 && counter < kUsageMask)
+				usageFlags[type][i]++;
+		}
+	}
+}
+
+void ResourceManager::tickExpiryCounter() {
+	if (++_ageCounter == 0)
+		ageResourceCounters();
+}
+
+void ResourceManager::setHeapThreshold(int min, int max) {
+	assert(0 < max);
+	assert(min <= max);
+	_expireAbove = max;
+	_expireDownTo = min;
+}
+
+void ResourceManager::expireResources(uint32 size) {
+	if (_ageCounter != 255) {
+		_ageCounter = 255;
+		ageResourceCounters();
+	}
+	if (size + _usedBytes < _expireAbove)
+		return;
+
+	uint32 oldHeapSize = _usedBytes;
+	do {
+		int bestType = 0, bestIndex = 0;
+		byte bestCounter = 2;
+		for (int type = rtFirst; type < rtNumTypes; type++) {
+			if (!mode[type] || !address[type])
+				continue;
+			for (int i = num[type] - 1; i >= 0; i--) {
+				byte counter = usageFlags[type][i];
+				if (counter & kLockBit)
+					continue;
+				if (counter >= bestCounter && address[type][i] && !_engine->isResourceInUse(type, i)) {
+					bestCounter = counter;
+					bestType = type;
+					bestIndex = i;
+				}
+			}
+		}
+		if (!bestType)
+			break;
+		nukeResource(bestType, bestIndex);
+	} while (size + _usedBytes > _expireDownTo);
+
+	ageResourceCounters();
+	debugChannel(1, kDebugResource, "Expired resources, mem %d -> %d", oldHeapSize, _usedBytes);
+}
+
+void ResourceManager::freeResources() {
+	for (int type = rtFirst; type < rtNumTypes; type++) {
+		if (address[type]) {
+			for (int i = num[type] - 1; i >= 0; i--)
+				nukeResource(type, i);
+		}
+		free(address[type]);
+		free(usageFlags[type]);
+		free(state[type]);
+		free(roomno[type]);
+		free(roomoffs[type]);
+		free(indexSize[type]);
+		address[type] = 0;
+		usageFlags[type] = 0;
+		state[type] = 0;
+		roomno[type] = 0;
+		roomoffs[type] = 0;
+		indexSize[type] = 0;
+		num[type] = 0;
+	}
+}
+
+void ResourceManager::resourceStats() {
+	uint32 lockedSize = 0, lockedNum = 0;
+	for (int type = rtFirst; type < rtNumTypes; type++) {
+		if (!address[type])
+			continue;
+		for (int i = num[type] - 1; i >= 0; i--) {
+			byte *ptr = address[type][i];
+			if ((usageFlags[type][i] & kLockBit) && ptr) {
+				lockedSize += READ_LE_UINT32(ptr);
+				lockedNum++;
+			}
+		}
+	}
+	debug(1, "Total allocated size=%d, locked=%d(%d)", _usedBytes, lockedSize, lockedNum);
+}
+
+} // End of namespace Klerm

@@ -1,0 +1,106 @@
+#ifndef KLERM_RESOURCE_H
+#define KLERM_RESOURCE_H
+
+#include "common/types.h"
+
+namespace Klerm {
+
+class KlermEngine;
+
+enum ResType {
+	rtFirst = 1,
+	rtRoom = 1,
+	rtScript = 2,
+	rtCostume = 3,
+	rtSound = 4,
+	rtInventory = 5,
+	rtCharset = 6,
+	rtString = 7,
+	rtVerb = 8,
+	rtActorName = 9,
+	rtBuffer = 10,
+	rtScaleTable = 11,
+	rtTemp = 12,
+	rtFlObject = 13,
+	rtMatrix = 14,
+	rtBox = 15,
+	rtObjectName = 16,
+	rtRoomScripts = 17,
+	rtRoomImage = 18,
+	rtImage = 19,
+	rtTalkie = 20,
+	rtSpoolBuffer = 21,
+	rtNumTypes = 22
+};
+
+enum ResTypeMode {
+	kDynamicResTypeMode = 0,
+	kStaticResTypeMode = 1,
+	kSoundResTypeMode = 2
+};
+
+const char *resourceTypeName(int type);
+
+// The engine's store of resources by type and index. Every block is one
+// allocation: a 32-bit size word, the data, two spare zero bytes; the
+// interfaces hand out the data address.
+class ResourceManager {
+public:
+	enum {
+		kLockBit = 0x80,
+		kUsageMask = 0x7F,
+		kModifiedBit = 0x10,
+		kMaxResources = 8000
+	};
+
+	explicit ResourceManager(KlermEngine *engine);
+	~ResourceManager();
+
+	void allocResTypeData(int id, uint32 tag, int num, const char *label, int mode);
+	bool validateResource(const char *str, int type, int index) const;
+
+	byte *createResource(int type, int index, uint32 size);
+	void nukeResource(int type, int index);
+	void setResourceCounter(int type, int index, byte counter);
+
+	void lock(int type, int index);
+	void unlock(int type, int index);
+	bool isLocked(int type, int index) const;
+	void setModified(int type, int index);
+	bool isModified(int type, int index) const;
+	bool isResourceLoaded(int type, int index) const;
+
+	void ageResourceCounters();
+	void tickExpiryCounter();
+	void setHeapThreshold(int min, int max);
+	void expireResources(uint32 size);
+	void freeResources();
+	void resourceStats();
+
+	// The data address of a loaded block, or null; no loading.
+	byte *dataAddress(int type, int index) const {
+		return address[type][index] ? address[type][index] + kBlockHeaderSize : 0;
+	}
+
+	enum { kBlockHeaderSize = 4 };
+
+	KlermEngine *_engine;
+	byte mode[rtNumTypes];
+	uint16 num[rtNumTypes];
+	uint32 tag[rtNumTypes];
+	const char *label[rtNumTypes];
+	byte **address[rtNumTypes];
+	byte *usageFlags[rtNumTypes];
+	byte *state[rtNumTypes];
+	byte *roomno[rtNumTypes];
+	uint32 *roomoffs[rtNumTypes];
+	uint32 *indexSize[rtNumTypes];
+	uint32 _usedBytes;
+	uint32 _expireAbove;
+	uint32 _expireDownTo;
+	byte _ageCounter;
+};
+
+} // End of namespace Klerm
+
+#endif

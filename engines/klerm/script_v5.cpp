@@ -1,0 +1,520 @@
+// The opcode set of versions 3 to 5.
+
+#include "common/codes.h"
+#include "common/debug.h"
+#include "engines/klerm/klerm.h"
+#include "engines/klerm/util.h"
+
+#include <string.h>
+
+namespace Klerm {
+
+#define OPCODE(x) { static_cast<OpcodeProc>(&KlermEngine_v5::x), #x }
+
+namespace {
+
+// One entry per opcode byte; the parameter bits of the byte pick the
+// operand kinds, so one handler fills several entries.
+const OpcodeEntry kOpcodesV5[256] = {
+	/* 00 */ OPCODE(o5_stopObjectCode), OPCODE(o5_putActor), OPCODE(o5_startMusic), OPCODE(o5_getActorRoom),
+	/* 04 */ OPCODE(o5_isGreaterEqual), OPCODE(o5_drawObject), OPCODE(o5_getActorElevation), OPCODE(o5_setState),
+	/* 08 */ OPCODE(o5_isNotEqual), OPCODE(o5_faceActor), OPCODE(o5_startScript), OPCODE(o5_getVerbEntrypoint),
+	/* 0C */ OPCODE(o5_resourceRoutines), OPCODE(o5_walkActorToActor), OPCODE(o5_putActorAtObject), OPCODE(o5_getObjectState),
+	/* 10 */ OPCODE(o5_getObjectOwner), OPCODE(o5_animateActor), OPCODE(o5_panCameraTo), OPCODE(o5_actorOps),
+	/* 14 */ OPCODE(o5_print), OPCODE(o5_actorFromPos), OPCODE(o5_getRandomNr), OPCODE(o5_and),
+	/* 18 */ OPCODE(o5_jumpRelative), OPCODE(o5_doSentence), OPCODE(o5_move), OPCODE(o5_multiply),
+	/* 1C */ OPCODE(o5_startSound), OPCODE(o5_ifClassOfIs), OPCODE(o5_walkActorTo), OPCODE(o5_isActorInBox),
+	/* 20 */ OPCODE(o5_stopMusic), OPCODE(o5_putActor), OPCODE(o5_getAnimCounter), OPCODE(o5_getActorY),
+	/* 24 */ OPCODE(o5_loadRoomWithEgo), OPCODE(o5_pickupObject), OPCODE(o5_setVarRange), OPCODE(o5_stringOps),
+	/* 28 */ OPCODE(o5_equalZero), OPCODE(o5_setOwnerOf), OPCODE(o5_startScript), OPCODE(o5_delayVariable),
+	/* 2C */ OPCODE(o5_cursorCommand), OPCODE(o5_putActorInRoom), OPCODE(o5_delay), OPCODE(o5_ifNotState),
+	/* 30 */ OPCODE(o5_matrixOps), OPCODE(o5_getInventoryCount), OPCODE(o5_setCameraAt), OPCODE(o5_roomOps),
+	/* 34 */ OPCODE(o5_getDist), OPCODE(o5_findObject), OPCODE(o5_walkActorToObject), OPCODE(o5_startObject),
+	/* 38 */ OPCODE(o5_lessOrEqual), OPCODE(o5_doSentence), OPCODE(o5_subtract), OPCODE(o5_getActorScale),
+	/* 3C */ OPCODE(o5_stopSound), OPCODE(o5_findInventory), OPCODE(o5_walkActorTo), OPCODE(o5_drawBox),
+	/* 40 */ OPCODE(o5_cutscene), OPCODE(o5_putActor), OPCODE(o5_chainScript), OPCODE(o5_getActorX),
+	/* 44 */ OPCODE(o5_isLess), OPCODE(o5_drawObject), OPCODE(o5_increment), OPCODE(o5_setState),
+	/* 48 */ OPCODE(o5_isEqual), OPCODE(o5_faceActor), OPCODE(o5_startScript), OPCODE(o5_getVerbEntrypoint),
+	/* 4C */ OPCODE(o5_soundKludge), OPCODE(o5_walkActorToActor), OPCODE(o5_putActorAtObject), OPCODE(o5_ifState),
+	/* 50 */ OPCODE(o5_pickupObjectOld), OPCODE(o5_animateActor), OPCODE(o5_actorFollowCamera), OPCODE(o5_actorOps),
+	/* 54 */ OPCODE(o5_setObjectName), OPCODE(o5_actorFromPos), OPCODE(o5_getActorMoving), OPCODE(o5_or),
+	/* 58 */ OPCODE(o5_beginOverride), OPCODE(o5_doSentence), OPCODE(o5_add), OPCODE(o5_divide),
+	/* 5C */ OPCODE(o5_oldRoomEffect), OPCODE(o5_setClass), OPCODE(o5_walkActorTo), OPCODE(o5_isActorInBox),
+	/* 60 */ OPCODE(o5_freezeScripts), OPCODE(o5_putActor), OPCODE(o5_stopScript), OPCODE(o5_getActorFacing),
+	/* 64 */ OPCODE(o5_loadRoomWithEgo), OPCODE(o5_pickupObject), OPCODE(o5_getClosestObjActor), OPCODE(o5_getStringWidth),
+	/* 68 */ OPCODE(o5_isScriptRunning), OPCODE(o5_setOwnerOf), OPCODE(o5_startScript), OPCODE(o5_debug),
+	/* 6C */ OPCODE(o5_getActorWidth), OPCODE(o5_putActorInRoom), OPCODE(o5_stopObjectScript), OPCODE(o5_ifNotState),
+	/* 70 */ OPCODE(o5_lights), OPCODE(o5_getActorCostume), OPCODE(o5_loadRoom), OPCODE(o5_roomOps),
+	/* 74 */ OPCODE(o5_getDist), OPCODE(o5_findObject), OPCODE(o5_walkActorToObject), OPCODE(o5_startObject),
+	/* 78 */ OPCODE(o5_isGreater), OPCODE(o5_doSentence), OPCODE(o5_verbOps), OPCODE(o5_getActorWalkBox),
+	/* 7C */ OPCODE(o5_isSoundRunning), OPCODE(o5_findInventory), OPCODE(o5_walkActorTo), OPCODE(o5_drawBox),
+	/* 80 */ OPCODE(o5_breakHere), OPCODE(o5_putActor), OPCODE(o5_startMusic), OPCODE(o5_getActorRoom),
+	/* 84 */ OPCODE(o5_isGreaterEqual), OPCODE(o5_drawObject), OPCODE(o5_getActorElevation), OPCODE(o5_setState),
+	/* 88 */ OPCODE(o5_isNotEqual), OPCODE(o5_faceActor), OPCODE(o5_startScript), OPCODE(o5_getVerbEntrypoint),
+	/* 8C */ OPCODE(o5_resourceRoutines), OPCODE(o5_walkActorToActor), OPCODE(o5_putActorAtObject), OPCODE(o5_getObjectState),
+	/* 90 */ OPCODE(o5_getObjectOwner), OPCODE(o5_animateActor), OPCODE(o5_panCameraTo), OPCODE(o5_actorOps),
+	/* 94 */ OPCODE(o5_print), OPCODE(o5_actorFromPos), OPCODE(o5_getRandomNr), OPCODE(o5_and),
+	/* 98 */ OPCODE(o5_systemOps), OPCODE(o5_doSentence), OPCODE(o5_move), OPCODE(o5_multiply),
+	/* 9C */ OPCODE(o5_startSound), OPCODE(o5_ifClassOfIs), OPCODE(o5_walkActorTo), OPCODE(o5_isActorInBox),
+	/* A0 */ OPCODE(o5_stopObjectCode), OPCODE(o5_putActor), OPCODE(o5_getAnimCounter), OPCODE(o5_getActorY),
+	/* A4 */ OPCODE(o5_loadRoomWithEgo), OPCODE(o5_pickupObject), OPCODE(o5_setVarRange), OPCODE(o5_saveLoadVars),
+	/* A8 */ OPCODE(o5_notEqualZero), OPCODE(o5_setOwnerOf), OPCODE(o5_startScript), OPCODE(o5_saveRestoreVerbs),
+	/* AC */ OPCODE(o5_expression), OPCODE(o5_putActorInRoom), OPCODE(o5_wait), OPCODE(o5_ifNotState),
+	/* B0 */ OPCODE(o5_matrixOps), OPCODE(o5_getInventoryCount), OPCODE(o5_setCameraAt), OPCODE(o5_roomOps),
+	/* B4 */ OPCODE(o5_getDist), OPCODE(o5_findObject), OPCODE(o5_walkActorToObject), OPCODE(o5_startObject),
+	/* B8 */ OPCODE(o5_lessOrEqual), OPCODE(o5_doSentence), OPCODE(o5_subtract), OPCODE(o5_getActorScale),
+	/* BC */ OPCODE(o5_stopSound), OPCODE(o5_findInventory), OPCODE(o5_walkActorTo), OPCODE(o5_drawBox),
+	/* C0 */ OPCODE(o5_endCutscene), OPCODE(o5_putActor), OPCODE(o5_chainScript), OPCODE(o5_getActorX),
+	/* C4 */ OPCODE(o5_isLess), OPCODE(o5_drawObject), OPCODE(o5_decrement), OPCODE(o5_setState),
+	/* C8 */ OPCODE(o5_isEqual), OPCODE(o5_faceActor), OPCODE(o5_startScript), OPCODE(o5_getVerbEntrypoint),
+	/* CC */ OPCODE(o5_pseudoRoom), OPCODE(o5_walkActorToActor), OPCODE(o5_putActorAtObject), OPCODE(o5_ifState),
+	/* D0 */ OPCODE(o5_pickupObjectOld), OPCODE(o5_animateActor), OPCODE(o5_actorFollowCamera), OPCODE(o5_actorOps),
+	/* D4 */ OPCODE(o5_setObjectName), OPCODE(o5_actorFromPos), OPCODE(o5_getActorMoving), OPCODE(o5_or),
+	/* D8 */ OPCODE(o5_printEgo), OPCODE(o5_doSentence), OPCODE(o5_add), OPCODE(o5_divide),
+	/* DC */ OPCODE(o5_oldRoomEffect), OPCODE(o5_setClass), OPCODE(o5_walkActorTo), OPCODE(o5_isActorInBox),
+	/* E0 */ OPCODE(o5_freezeScripts), OPCODE(o5_putActor), OPCODE(o5_stopScript), OPCODE(o5_getActorFacing),
+	/* E4 */ OPCODE(o5_loadRoomWithEgo), OPCODE(o5_pickupObject), OPCODE(o5_getClosestObjActor), OPCODE(o5_getStringWidth),
+	/* E8 */ OPCODE(o5_isScriptRunning), OPCODE(o5_setOwnerOf), OPCODE(o5_startScript), OPCODE(o5_debug),
+	/* EC */ OPCODE(o5_getActorWidth), OPCODE(o5_putActorInRoom), OPCODE(o5_stopObjectScript), OPCODE(o5_ifNotState),
+	/* F0 */ OPCODE(o5_lights), OPCODE(o5_getActorCostume), OPCODE(o5_loadRoom), OPCODE(o5_roomOps),
+	/* F4 */ OPCODE(o5_getDist), OPCODE(o5_findObject), OPCODE(o5_walkActorToObject), OPCODE(o5_startObject),
+	/* F8 */ OPCODE(o5_isGreater), OPCODE(o5_doSentence), OPCODE(o5_verbOps), OPCODE(o5_getActorWalkBox),
+	/* FC */ OPCODE(o5_isSoundRunning), OPCODE(o5_findInventory), OPCODE(o5_walkActorTo), OPCODE(o5_drawBox),
+};
+
+} // End of anonymous namespace
+
+#undef OPCODE
+
+void KlermEngine_v5::setupOpcodes() {
+	_opcodes = kOpcodesV5;
+}
+
+void KlermEngine_v5::executeOpcode(byte i) {
+	(this->*(_opcodes[i].proc))();
+}
+
+const char *KlermEngine_v5::getOpcodeName(byte i) {
+	return _opcodes[i].desc;
+}
+
+void KlermEngine_v5::opcodeNotBuilt() {
+	error("%s (opcode 0x%02X) is not supported yet", getOpcodeName(_opcode), _opcode);
+}
+
+// Handlers of the parts of the machine that are still to come: actors,
+// objects, rooms, camera, verbs, cursor, text, sound and cutscenes.
+#define KLERM_OPCODE_NOT_BUILT(name) \
+	void KlermEngine_v5::name() { \
+		opcodeNotBuilt(); \
+	}
+KLERM_OPCODE_NOT_BUILT(o5_actorFollowCamera)
+KLERM_OPCODE_NOT_BUILT(o5_actorFromPos)
+KLERM_OPCODE_NOT_BUILT(o5_actorOps)
+KLERM_OPCODE_NOT_BUILT(o5_animateActor)
+KLERM_OPCODE_NOT_BUILT(o5_beginOverride)
+KLERM_OPCODE_NOT_BUILT(o5_cursorCommand)
+KLERM_OPCODE_NOT_BUILT(o5_cutscene)
+KLERM_OPCODE_NOT_BUILT(o5_doSentence)
+KLERM_OPCODE_NOT_BUILT(o5_drawBox)
+KLERM_OPCODE_NOT_BUILT(o5_drawObject)
+KLERM_OPCODE_NOT_BUILT(o5_endCutscene)
+KLERM_OPCODE_NOT_BUILT(o5_faceActor)
+KLERM_OPCODE_NOT_BUILT(o5_findInventory)
+KLERM_OPCODE_NOT_BUILT(o5_findObject)
+KLERM_OPCODE_NOT_BUILT(o5_getActorCostume)
+KLERM_OPCODE_NOT_BUILT(o5_getActorElevation)
+KLERM_OPCODE_NOT_BUILT(o5_getActorFacing)
+KLERM_OPCODE_NOT_BUILT(o5_getActorMoving)
+KLERM_OPCODE_NOT_BUILT(o5_getActorRoom)
+KLERM_OPCODE_NOT_BUILT(o5_getActorScale)
+KLERM_OPCODE_NOT_BUILT(o5_getActorWalkBox)
+KLERM_OPCODE_NOT_BUILT(o5_getActorWidth)
+KLERM_OPCODE_NOT_BUILT(o5_getActorX)
+KLERM_OPCODE_NOT_BUILT(o5_getActorY)
+KLERM_OPCODE_NOT_BUILT(o5_getAnimCounter)
+KLERM_OPCODE_NOT_BUILT(o5_getClosestObjActor)
+KLERM_OPCODE_NOT_BUILT(o5_getDist)
+KLERM_OPCODE_NOT_BUILT(o5_getInventoryCount)
+KLERM_OPCODE_NOT_BUILT(o5_getObjectOwner)
+KLERM_OPCODE_NOT_BUILT(o5_getObjectState)
+KLERM_OPCODE_NOT_BUILT(o5_getStringWidth)
+KLERM_OPCODE_NOT_BUILT(o5_getVerbEntrypoint)
+KLERM_OPCODE_NOT_BUILT(o5_ifClassOfIs)
+KLERM_OPCODE_NOT_BUILT(o5_ifNotState)
+KLERM_OPCODE_NOT_BUILT(o5_ifState)
+KLERM_OPCODE_NOT_BUILT(o5_isActorInBox)
+KLERM_OPCODE_NOT_BUILT(o5_isSoundRunning)
+KLERM_OPCODE_NOT_BUILT(o5_lights)
+KLERM_OPCODE_NOT_BUILT(o5_loadRoom)
+KLERM_OPCODE_NOT_BUILT(o5_loadRoomWithEgo)
+KLERM_OPCODE_NOT_BUILT(o5_matrixOps)
+KLERM_OPCODE_NOT_BUILT(o5_oldRoomEffect)
+KLERM_OPCODE_NOT_BUILT(o5_panCameraTo)
+KLERM_OPCODE_NOT_BUILT(o5_pickupObject)
+KLERM_OPCODE_NOT_BUILT(o5_pickupObjectOld)
+KLERM_OPCODE_NOT_BUILT(o5_print)
+KLERM_OPCODE_NOT_BUILT(o5_printEgo)
+KLERM_OPCODE_NOT_BUILT(o5_putActor)
+KLERM_OPCODE_NOT_BUILT(o5_putActorAtObject)
+KLERM_OPCODE_NOT_BUILT(o5_putActorInRoom)
+KLERM_OPCODE_NOT_BUILT(o5_resourceRoutines)
+KLERM_OPCODE_NOT_BUILT(o5_roomOps)
+KLERM_OPCODE_NOT_BUILT(o5_saveRestoreVerbs)
+KLERM_OPCODE_NOT_BUILT(o5_setCameraAt)
+KLERM_OPCODE_NOT_BUILT(o5_setClass)
+KLERM_OPCODE_NOT_BUILT(o5_setObjectName)
+KLERM_OPCODE_NOT_BUILT(o5_setOwnerOf)
+KLERM_OPCODE_NOT_BUILT(o5_setState)
+KLERM_OPCODE_NOT_BUILT(o5_soundKludge)
+KLERM_OPCODE_NOT_BUILT(o5_startMusic)
+KLERM_OPCODE_NOT_BUILT(o5_startObject)
+KLERM_OPCODE_NOT_BUILT(o5_startSound)
+KLERM_OPCODE_NOT_BUILT(o5_stopMusic)
+KLERM_OPCODE_NOT_BUILT(o5_stopSound)
+KLERM_OPCODE_NOT_BUILT(o5_stringOps)
+KLERM_OPCODE_NOT_BUILT(o5_verbOps)
+KLERM_OPCODE_NOT_BUILT(o5_walkActorTo)
+KLERM_OPCODE_NOT_BUILT(o5_walkActorToActor)
+KLERM_OPCODE_NOT_BUILT(o5_walkActorToObject)
+#undef KLERM_OPCODE_NOT_BUILT
+
+int KlermEngine_v5::fetchVariableValue() {
+	return readVar(fetchScriptWord());
+}
+
+int KlermEngine_v5::fetchByteOrVariable(byte mask) {
+	if (_opcode & mask)
+		return fetchVariableValue();
+	return fetchScriptByte();
+}
+
+int KlermEngine_v5::fetchWordOrVariable(byte mask) {
+	if (_opcode & mask)
+		return fetchVariableValue();
+	return fetchScriptWordSigned();
+}
+
+int KlermEngine_v5::fetchArgumentList(int *args) {
+	for (int i = 0; i < kMaxArguments; i++)
+		args[i] = 0;
+	int count = 0;
+	while ((_opcode = fetchScriptByte()) != 0xFF) {
+		// More values than a script can take are read and dropped.
+		int value = fetchWordOrVariable(0x80);
+		if (count < kMaxArguments)
+			args[count] = value;
+		count++;
+	}
+	return count < kMaxArguments ? count : kMaxArguments;
+}
+
+void KlermEngine_v5::jumpRelative(bool cond) {
+	int16 offset = (int16)fetchScriptWord();
+	if (!cond) {
+		const byte *target = _scriptPointer + offset;
+		if (target < _scriptOrgPointer || target > _scriptEnd)
+			error("Script %d jumps outside its code", vm_slot[_currentScript].number);
+		_scriptPointer = target;
+	}
+}
+
+void KlermEngine::breakHere() {
+	saveScriptPointer();
+	_currentScript = 0xFF;
+}
+
+void KlermEngine_v5::o5_jumpRelative() {
+	jumpRelative(false);
+}
+
+void KlermEngine_v5::o5_isEqual() {
+	int var = (_game.version <= 2) ? fetchScriptByte() : fetchScriptWord();
+	int16 a = (int16)readVar(var);
+	int16 b = (int16)fetchWordOrVariable(0x80);
+	// This game's sound-card test wants its own answer for card 5.
+	if (_game.id == GID_MONKEY2 && VAR_EXISTS(VAR_SOUNDCARD) && var == VAR_SOUNDCARD && b == 5)
+		b = a;
+	jumpRelative(b == a);
+}
+
+void KlermEngine_v5::o5_isNotEqual() {
+	int16 a = (int16)fetchVariableValue();
+	int16 b = (int16)fetchWordOrVariable(0x80);
+	jumpRelative(b != a);
+}
+
+void KlermEngine_v5::o5_isGreater() {
+	int16 a = (int16)fetchVariableValue();
+	int16 b = (int16)fetchWordOrVariable(0x80);
+	jumpRelative(b > a);
+}
+
+void KlermEngine_v5::o5_isGreaterEqual() {
+	int16 a = (int16)fetchVariableValue();
+	int16 b = (int16)fetchWordOrVariable(0x80);
+	jumpRelative(b >= a);
+}
+
+void KlermEngine_v5::o5_isLess() {
+	int16 a = (int16)fetchVariableValue();
+	int16 b = (int16)fetchWordOrVariable(0x80);
+	jumpRelative(b < a);
+}
+
+void KlermEngine_v5::o5_lessOrEqual() {
+	int16 a = (int16)fetchVariableValue();
+	int16 b = (int16)fetchWordOrVariable(0x80);
+	jumpRelative(b <= a);
+}
+
+void KlermEngine_v5::o5_equalZero() {
+	jumpRelative((int16)fetchVariableValue() == 0);
+}
+
+void KlermEngine_v5::o5_notEqualZero() {
+	jumpRelative((int16)fetchVariableValue() != 0);
+}
+
+void KlermEngine_v5::o5_move() {
+	fetchResultVarNumber();
+	setResult(fetchWordOrVariable(0x80));
+}
+
+void KlermEngine_v5::o5_add() {
+	fetchResultVarNumber();
+	int a = fetchWordOrVariable(0x80);
+	setResult(readVar(_resultVarNumber) + a);
+}
+
+void KlermEngine_v5::o5_subtract() {
+	fetchResultVarNumber();
+	int a = fetchWordOrVariable(0x80);
+	setResult(readVar(_resultVarNumber) - a);
+}
+
+void KlermEngine_v5::o5_multiply() {
+	fetchResultVarNumber();
+	int a = fetchWordOrVariable(0x80);
+	setResult(readVar(_resultVarNumber) * a);
+}
+
+void KlermEngine_v5::o5_divide() {
+	fetchResultVarNumber();
+	int a = fetchWordOrVariable(0x80);
+	if (a == 0)
+		error("Divide by zero");
+	setResult(readVar(_resultVarNumber) / a);
+}
+
+void KlermEngine_v5::o5_increment() {
+	fetchResultVarNumber();
+	setResult(readVar(_resultVarNumber) + 1);
+}
+
+void KlermEngine_v5::o5_decrement() {
+	fetchResultVarNumber();
+	setResult(readVar(_resultVarNumber) - 1);
+}
+
+void KlermEngine_v5::o5_and() {
+	fetchResultVarNumber();
+	int a = fetchWordOrVariable(0x80);
+	setResult(readVar(_resultVarNumber) & a);
+}
+
+void KlermEngine_v5::o5_or() {
+	fetchResultVarNumber();
+	int a = fetchWordOrVariable(0x80);
+	setResult(readVar(_resultVarNumber) | a);
+}
+
+void KlermEngine_v5::o5_getRandomNr() {
+	fetchResultVarNumber();
+	setResult(_randomSource.getRandomNumber(fetchByteOrVariable(0x80)));
+}
+
+void KlermEngine_v5::o5_setVarRange() {
+	fetchResultVarNumber();
+	int count = fetchScriptByte();
+	do {
+		int value = (_opcode & 0x80) ? fetchScriptWordSigned() : fetchScriptByte();
+		writeVar(_resultVarNumber, value);
+		_resultVarNumber++;
+	} while (--count > 0);
+}
+
+void KlermEngine_v5::o5_expression() {
+	_klermStackPos = 0;
+	fetchResultVarNumber();
+	uint32 dst = _resultVarNumber;
+	while ((_opcode = fetchScriptByte()) != 0xFF) {
+		int a, b;
+		switch (_opcode & 0x1F) {
+		case 1:
+			push(fetchWordOrVariable(0x80));
+			break;
+		case 2:
+			a = pop();
+			b = pop();
+			push(a + b);
+			break;
+		case 3:
+			a = pop();
+			b = pop();
+			push(b - a);
+			break;
+		case 4:
+			a = pop();
+			b = pop();
+			push(a * b);
+			break;
+		case 5:
+			a = pop();
+			if (a == 0)
+				error("Divide by zero");
+			b = pop();
+			push(b / a);
+			break;
+		case 6:
+			_opcode = fetchScriptByte();
+			executeOpcode(_opcode);
+			push(_klermVars[0]);
+			break;
+		default:
+			break;
+		}
+	}
+	_resultVarNumber = dst;
+	setResult(pop());
+}
+
+void KlermEngine_v5::o5_startScript() {
+	int op = _opcode;
+	int script = fetchByteOrVariable(0x80);
+	int args[kNumScriptArguments];
+	memset(args, 0, sizeof(args));
+	fetchArgumentList(args);
+	if (_game.id == GID_ZAK && _game.platform == Common::kPlatformFMTowns && script == 171)
+		return;
+	runScript(script, (op & 0x20) != 0, (op & 0x40) != 0, args);
+}
+
+void KlermEngine_v5::o5_chainScript() {
+	int script = fetchByteOrVariable(0x80);
+	int args[kNumScriptArguments];
+	memset(args, 0, sizeof(args));
+	fetchArgumentList(args);
+	int cur = _currentScript;
+	if (_game.id == GID_INDY3 && vm_slot[cur].number == 32 && script == 33)
+		args[5] = vm_localvar[cur][5];
+	vm_slot[cur].number = 0;
+	vm_slot[cur].status = ssDead;
+	_currentScript = 0xFF;
+	runScript(script, vm_slot[cur].freezeResistant, vm_slot[cur].recursive, args);
+}
+
+void KlermEngine_v5::o5_stopScript() {
+	int script = fetchByteOrVariable(0x80);
+	if (!script)
+		stopObjectCode();
+	else
+		stopScript(script);
+}
+
+void KlermEngine_v5::o5_stopObjectScript() {
+	stopObjectScript(fetchWordOrVariable(0x80));
+}
+
+void KlermEngine_v5::o5_stopObjectCode() {
+	stopObjectCode();
+}
+
+void KlermEngine_v5::o5_isScriptRunning() {
+	fetchResultVarNumber();
+	setResult(isScriptRunning(fetchByteOrVariable(0x80)) ? 1 : 0);
+}
+
+void KlermEngine_v5::o5_breakHere() {
+	breakHere();
+}
+
+void KlermEngine_v5::o5_delay() {
+	int delay = fetchScriptByte();
+	delay |= fetchScriptByte() << 8;
+	delay |= fetchScriptByte() << 16;
+	vm_slot[_currentScript].delay = delay;
+	vm_slot[_currentScript].status = ssPaused;
+	breakHere();
+}
+
+void KlermEngine_v5::o5_delayVariable() {
+	vm_slot[_currentScript].delay = fetchVariableValue();
+	vm_slot[_currentScript].status = ssPaused;
+	breakHere();
+}
+
+void KlermEngine_v5::o5_freezeScripts() {
+	int flag = fetchByteOrVariable(0x80);
+	if (flag)
+		freezeScripts(flag);
+	else
+		unfreezeScripts();
+}
+
+void KlermEngine_v5::o5_debug() {
+	int a = fetchWordOrVariable(0x80);
+	debugChannel(1, 1, "o5_debug(%d)", a);
+}
+
+void KlermEngine_v5::o5_systemOps() {
+	byte subOp = fetchScriptByte();
+	switch (subOp) {
+	case 1:
+		restart();
+		break;
+	case 3:
+		quitGame();
+		break;
+	case 2:
+		// The pause dialog comes with the in-game dialogs.
+		opcodeNotBuilt();
+	default:
+		error("o5_systemOps: unknown subopcode %d", subOp);
+	}
+}
+
+void KlermEngine_v5::o5_saveLoadVars() {
+	// Version 5 keeps no variables outside its saved games.
+}
+
+void KlermEngine_v5::o5_wait() {
+	const byte *oldaddr = _scriptPointer - 1;
+	_opcode = fetchScriptByte();
+	switch (_opcode & 0x1F) {
+	case 2:
+		if (VAR(VAR_HAVE_MSG))
+			break;
+		return;
+	case 1:
+	case 3:
+	case 4:
+		// Waiting for actors, the camera and sentences comes with them.
+		opcodeNotBuilt();
+	default:
+		error("o5_wait: unknown subopcode %d", _opcode & 0x1F);
+	}
+	_scriptPointer = oldaddr;
+	breakHere();
+}
+
+void KlermEngine_v5::o5_pseudoRoom() {
+	int room = fetchScriptByte();
+	int pseudo;
+	while ((pseudo = fetchScriptByte()) != 0) {
+		if (pseudo >= 0x80)
+			_resourceMapper[pseudo & 0x7F] = room;
+	}
+}
+
+} // End of namespace Klerm

@@ -1,0 +1,42 @@
+#ifndef KLERM_SOUND_H
+#define KLERM_SOUND_H
+
+#include "common/types.h"
+
+namespace Audio {
+class Mixer;
+}
+
+namespace Klerm {
+
+class KlermEngine;
+
+// The sound object of the games. Until the sound machine exists every
+// query answers "not playing" and every request is dropped, so scripts that
+// wait for a sound go on at once.
+class Sound {
+public:
+	Sound(KlermEngine *vm, Audio::Mixer *mixer) : _soundsPaused(false), _vm(vm), _mixer(mixer) {}
+	virtual ~Sound() {}
+
+	void addSoundToQueue(int sound) {}
+	void processSound() {}
+	void updateCDAudio() {}
+	void stopAllSounds() {}
+	void stopSound(int sound) {}
+	void setupSound() {}
+	void pauseSounds(bool pause) { _soundsPaused = pause; }
+	bool isSoundInUse(int sound) const { return false; }
+	int isSoundRunning(int sound) const { return 0; }
+	void stopCDAudio() {}
+
+	bool _soundsPaused;
+
+private:
+	KlermEngine *_vm;
+	Audio::Mixer *_mixer;
+};
+
+} // End of namespace Klerm
+
+#endif

@@ -1,0 +1,142 @@
+#include "test/engines/klerm/klerm_fixture.h"
+
+#include "common/codes.h"
+#include "common/fs.h"
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+FilesystemNodeList listing(const KlermTest::TempDir &dir) {
+	FilesystemNodeList files;
+	FilesystemNode(Common::String(dir.path().c_str())).listDir(files, FilesystemNode::kListAll);
+	return files;
+}
+
+std::string readText(const std::string &path) {
+	std::ifstream in(path);
+	std::stringstream s;
+	s << in.rdbuf();
+	return s.str();
+}
+
+TEST(KlermDetection, TheBuildersGameIsMonkeyIslandTwo) {
+	KlermTarget t;
+	KlermTest::Assembler boot;
+	boot.quit();
+	KlermTest::writeGame(t.dir.path(), KlermTarget::bootGame(boot));
+
+	GameList games = Klerm::pluginDetectGames(listing(t.dir));
+	ASSERT_EQ(1u, games.size());
+	EXPECT_EQ("monkey2", games[0].gameid());
+	EXPECT_EQ("Monkey Island 2: LeChuck's Revenge", games[0].description());
+	EXPECT_EQ("monkey2", games[0].getVal("preferredtarget"));
+}
+
+TEST(KlermDetection, OldRoomZeroFileTellsManiacFromZak) {
+	struct Case {
+		bool with58;
+		std::vector<std::string> variants;
+	};
+	const Case cases[] = {
+		{false, {"Apple II", "C64", "V1", "NES"}},
+		{true, {"V1"}},
+	};
+	for (const Case &c : cases) {
+		KlermTest::TempDir dir;
+		KlermTest::writeFile(dir.file("00.LFL"), {0xCE, 0xF5, 0, 0, 0, 0, 1, 2});
+		if (c.with58)
+			KlermTest::writeFile(dir.file("58.LFL"), {1, 2, 3});
+		Klerm::DetectorResultList results;
+		Klerm::detectGames(listing(dir), results, 0);
+		ASSERT_EQ(c.variants.size(), results.size()) << "58.LFL " << c.with58;
+		for (size_t i = 0; i < results.size(); i++) {
+			EXPECT_STREQ(c.with58 ? "zak" : "maniac", results[i].game.gameid);
+			EXPECT_EQ(c.variants[i], results[i].game.variant);
+		}
+	}
+}
+
+TEST(KlermDetection, GameIdQueries) {
+	struct Case {
+		const char *query;
+		const char *gameid;
+		const char *description;
+	};
+	const Case cases[] = {
+		{"MONKEY2", "monkey2", "Monkey Island 2: LeChuck's Revenge"},
+		{"bluesabctime", "BluesABCTime", "Blue's ABC Time"},
+		{"monkeyVGA", "monkeyVGA", "Obsolete game ID"},
+		{"nosuchgame", "", ""},
+	};
+	for (const Case &c : cases) {
+		GameDescriptor d = Klerm::pluginFindGameID(c.query);
+		EXPECT_EQ(c.gameid, d.gameid()) << c.query;
+		EXPECT_EQ(c.description, d.description()) << c.query;
+	}
+	EXPECT_EQ(65u, Klerm::pluginGameList().size());
+}
+
+TEST(KlermDetection, DetectionFileNames) {
+	struct Case {
+		const char *pattern;
+		int genMethod;
+		const char *name;
+	};
+	const Case cases[] = {
+		{"monkey2.%03d", Klerm::kGenDiskNumber, "monkey2.000"},
+		{"%02d.LFL", Klerm::kGenRoomNumber, "00.LFL"},
+		{"Freddi", Klerm::kGenHEMacParens, "Freddi (0)"},
+		{"Freddi", Klerm::kGenHEMacSpace, "Freddi 0"},
+		{"freddi", Klerm::kGenHEPCFile, "freddi.he0"},
+		{"maniac1.d64", Klerm::kGenUnchanged, "maniac1.d64"},
+	};
+	for (const Case &c : cases)
+		EXPECT_EQ(c.name, Klerm::generateFilenameForDetection(c.pattern, c.genMethod)) << c.pattern;
+}
+
+TEST(KlermDetection, KnownDigestsAreFoundInTheSortedTable) {
+	const Klerm::MD5TableEntry *first = Klerm::findInMD5Table("008e76ec3ae58d0add637ea7aa299a2c");
+	const Klerm::MD5TableEntry *last = Klerm::findInMD5Table("ff05c07990061d97647f059c48c1d05a");
+	ASSERT_TRUE(first && last);
+	EXPECT_STREQ("freddi3", first->gameid);
+	EXPECT_STREQ("zak", last->gameid);
+	EXPECT_EQ(nullptr, Klerm::findInMD5Table("00000000000000000000000000000000"));
+	EXPECT_EQ(nullptr, Klerm::findInMD5Table(""));
+}
+
+TEST(KlermEngineCreation, ObsoleteIdIsUpgradedInTheConfigurationFile) {
+	KlermTarget t("monkeyVGA");
+	// No game data: the upgrade is written even though creation then fails.
+	EXPECT_EQ(kPluginNoGameData, t.createOnly());
+	EXPECT_EQ("monkey", Common::ConfigManager::instance().get("gameid"));
+	EXPECT_FALSE(Common::ConfigManager::instance().hasKey("platform"));
+	EXPECT_NE(std::string::npos, readText(t.dir.file("zivezez.ini")).find("gameid=monkey\n"));
+}
+
+TEST(KlermEngineCreation, PlatformOverrideNarrowsTheCandidates) {
+	KlermTarget t("maniac");
+	KlermTest::writeFile(t.dir.file("00.LFL"), {0xCE, 0xF5, 0, 0, 0, 0});
+	Common::ConfigManager::instance().set("platform", "c64");
+	ASSERT_EQ(kPluginNoError, t.createOnly());
+	Klerm::KlermEngine *e = static_cast<Klerm::KlermEngine *>(t.engine.get());
+	EXPECT_EQ(Common::kPlatformC64, e->_game.platform);
+	EXPECT_EQ(0, e->_game.version);
+}
+
+TEST(KlermEngineCreation, OtherVersionsStopWithTheirVersion) {
+	KlermTarget t("tentacle");
+	KlermTest::writeFile(t.dir.file("tentacle.000"), {1, 2, 3, 4});
+	ASSERT_EQ(kPluginNoError, t.createOnly());
+	EXPECT_EXIT(t.engine->init(), testing::ExitedWithCode(1), "Klerm version 6 games are not supported yet");
+}
+
+TEST(KlermEngineCreation, MissingDirectoryIsAnInvalidPath) {
+	KlermTarget t;
+	Common::ConfigManager::instance().set("path", "/nonexistent/zz-klerm");
+	EXPECT_EQ(kPluginInvalidPath, t.createOnly());
+}
+
+} // End of anonymous namespace

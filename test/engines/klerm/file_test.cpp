@@ -1,0 +1,111 @@
+#include <gtest/gtest.h>
+
+#include "engines/klerm/file.h"
+#include "test/engines/klerm/game_builder.h"
+#include "test/support/byte_writer.h"
+
+#include <string.h>
+
+namespace {
+
+// A container: the header, the sub-files' data, then the directory.
+std::vector<byte> container(const std::vector<std::pair<std::string, std::vector<byte>>> &files, uint32 extraDirBytes = 0) {
+	ByteWriter data;
+	std::vector<uint32> offsets;
+	for (auto &f : files) {
+		offsets.push_back(8 + (uint32)data.size());
+		data.raw(f.second);
+	}
+	ByteWriter w;
+	uint32 dirOffset = 8 + (uint32)data.size();
+	w.be32(dirOffset).be32((uint32)files.size() * 40 + extraDirBytes).raw(data.bytes());
+	for (size_t i = 0; i < files.size(); i++)
+		w.be32(offsets[i]).be32((uint32)files[i].second.size()).text(files[i].first.c_str(), 32);
+	w.fill(0, extraDirBytes);
+	return w.bytes();
+}
+
+TEST(KlermFile, ScramblingByteIsUndoneOnRead) {
+	KlermTest::TempDir dir;
+	KlermTest::writeFile(dir.file("a.bin"), {0x69, 0x00, 0x12});
+	Klerm::KlermFile f;
+	ASSERT_TRUE(f.open(dir.file("a.bin").c_str()));
+	f.setEnc(0x69);
+	byte buf[3];
+	EXPECT_EQ(3u, f.read(buf, 3));
+	EXPECT_EQ(0x00, buf[0]);
+	EXPECT_EQ(0x69, buf[1]);
+	EXPECT_EQ(0x7B, buf[2]);
+	// The byte survives close and open.
+	f.close();
+	ASSERT_TRUE(f.open(dir.file("a.bin").c_str()));
+	EXPECT_EQ(0x00, f.readByte());
+}
+
+TEST(KlermFile, WindowOfAContainer) {
+	KlermTest::TempDir dir;
+	KlermTest::writeFile(dir.file("box.dat"), container({{"first.000", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}},
+	                                                    {"second.001", {20, 21, 22, 23}}}));
+	Klerm::KlermFile f;
+	ASSERT_TRUE(f.open(dir.file("box.dat").c_str()));
+	f.setEnc(0x55);
+	ASSERT_TRUE(f.openSubFile("FIRST.000"));
+	EXPECT_EQ(10u, f.size());
+	EXPECT_EQ(0u, f.pos());
+
+	// A read past the window's end is cut short and marks the failure.
+	f.seek(6, SEEK_SET);
+	byte buf[10];
+	EXPECT_EQ(4u, f.read(buf, 10));
+	EXPECT_EQ(7, buf[0]);  // the lookup left the scrambling off
+	EXPECT_TRUE(f.ioFailed());
+	EXPECT_TRUE(f.eof());
+
+	f.seek(0, SEEK_END);
+	EXPECT_EQ(10u, f.pos());
+	f.seek(4, SEEK_END);
+	EXPECT_EQ(6u, f.pos());
+	EXPECT_EXIT(f.seek(-4, SEEK_END), testing::ExitedWithCode(1), "Assertion failed");
+
+	ASSERT_TRUE(f.openSubFile("second.001"));
+	EXPECT_EQ(20, f.readByte());
+	EXPECT_FALSE(f.openSubFile("third.002"));
+
+	// open removes the window.
+	f.close();
+	ASSERT_TRUE(f.open(dir.file("box.dat").c_str()));
+	EXPECT_GT(f.size(), 14u);
+}
+
+TEST(KlermFile, InconsistentContainersFindNothing) {
+	KlermTest::TempDir dir;
+	struct Case {
+		const char *what;
+		std::vector<byte> bytes;
+	};
+	std::vector<byte> pastEnd = container({{"first.000", {1, 2}}, {"second.001", {3}}});
+	// The first record's data now ends beyond the file.
+	pastEnd[pastEnd.size() - 80 + 7] = 0x7F;
+	std::vector<byte> shortHeader = {0, 0, 0, 8};
+	Case cases[] = {
+		{"directory length not a multiple of 40", container({{"second.001", {3}}}, 1)},
+		{"record past the end", pastEnd},
+		{"short header", shortHeader},
+	};
+	for (Case &c : cases) {
+		KlermTest::writeFile(dir.file("box.dat"), c.bytes);
+		Klerm::KlermFile f;
+		ASSERT_TRUE(f.open(dir.file("box.dat").c_str()));
+		EXPECT_FALSE(f.openSubFile("second.001")) << c.what;
+	}
+}
+
+TEST(KlermFile, WritingIsRefused) {
+	KlermTest::TempDir dir;
+	KlermTest::writeFile(dir.file("a.bin"), {1});
+	Klerm::KlermFile f;
+	ASSERT_TRUE(f.open(dir.file("a.bin").c_str()));
+	EXPECT_EXIT(f.write("x", 1), testing::ExitedWithCode(1), "KlermFile does not support writing!");
+}
+
+} // End of anonymous namespace

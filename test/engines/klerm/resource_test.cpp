@@ -1,0 +1,108 @@
+#include "test/engines/klerm/klerm_fixture.h"
+
+#include "common/endian.h"
+#include "engines/klerm/util.h"
+
+#include <string.h>
+
+namespace {
+
+// An engine of a version-5 game that was never initialised: enough for the
+// resource store, which only reads the game settings.
+struct StoreRig {
+	TestSystem system;
+	Klerm::DetectorResult result;
+	std::unique_ptr<Klerm::KlermEngine_v5> engine;
+	Klerm::ResourceManager *res;
+
+	StoreRig() {
+		registerDefaults();
+		memset(&result.game, 0, sizeof(result.game));
+		result.game.gameid = "monkey2";
+		result.game.version = 5;
+		result.game.id = Klerm::GID_MONKEY2;
+		result.fp.pattern = "monkey2.%03d";
+		result.fp.genMethod = Klerm::kGenDiskNumber;
+		result.language = -1;
+		result.extra = 0;
+		engine.reset(new Klerm::KlermEngine_v5(&system, result));
+		res = engine->_res;
+		res->allocResTypeData(Klerm::rtScript, MKTAG('S', 'C', 'R', 'P'), 10, "script", Klerm::kStaticResTypeMode);
+		res->allocResTypeData(Klerm::rtCostume, MKTAG('C', 'O', 'S', 'T'), 10, "costume", Klerm::kStaticResTypeMode);
+		res->allocResTypeData(Klerm::rtString, 0, 10, "array", Klerm::kDynamicResTypeMode);
+		res->setHeapThreshold(100, 1000);
+	}
+};
+
+TEST(KlermResources, BlocksCarryTheirSizeAndSpareBytes) {
+	StoreRig rig;
+	byte *empty = rig.res->createResource(Klerm::rtString, 1, 0);
+	ASSERT_TRUE(empty);
+	EXPECT_EQ(0u, READ_LE_UINT32(empty - 4));
+	EXPECT_EQ(0, empty[0]);
+	EXPECT_EQ(0, empty[1]);
+	byte *data = rig.res->createResource(Klerm::rtString, 2, 10);
+	memset(data, 0xAA, 10);
+	EXPECT_EQ(0, data[10]);
+	EXPECT_EQ(10u, rig.res->_usedBytes);
+	rig.res->nukeResource(Klerm::rtString, 2);
+	EXPECT_EQ(0u, rig.res->_usedBytes);
+	EXPECT_FALSE(rig.res->isResourceLoaded(Klerm::rtString, 2));
+}
+
+TEST(KlermResources, ExpiryFreesTheLongestUnusedAndSparesLockedOnes) {
+	StoreRig rig;
+	rig.res->createResource(Klerm::rtCostume, 1, 400);
+	rig.res->createResource(Klerm::rtCostume, 2, 400);
+	rig.res->lock(Klerm::rtCostume, 2);
+	rig.res->setResourceCounter(Klerm::rtCostume, 1, 100);
+	rig.res->setResourceCounter(Klerm::rtCostume, 2, 127);
+	// 800 + 400 passes 1000: costume 1 goes, the locked costume 2 stays.
+	rig.res->createResource(Klerm::rtCostume, 3, 400);
+	EXPECT_FALSE(rig.res->isResourceLoaded(Klerm::rtCostume, 1));
+	EXPECT_TRUE(rig.res->isResourceLoaded(Klerm::rtCostume, 2));
+	EXPECT_TRUE(rig.res->isResourceLoaded(Klerm::rtCostume, 3));
+}
+
+TEST(KlermResources, CountersAgeOnceEvery256Frames) {
+	StoreRig rig;
+	rig.res->createResource(Klerm::rtCostume, 1, 4);
+	rig.res->setResourceCounter(Klerm::rtCostume, 2, 0);
+	// The creation's expiry left the frame counter at 255.
+	byte before = rig.res->usageFlags[Klerm::rtCostume][1];
+	for (int i = 0; i < 256; i++)
+		rig.res->tickExpiryCounter();
+	EXPECT_EQ(before + 1, rig.res->usageFlags[Klerm::rtCostume][1]);
+}
+
+TEST(KlermResources, InvalidIndexesAreFatal) {
+	StoreRig rig;
+	EXPECT_EXIT(rig.res->createResource(Klerm::rtScript, 10, 4), testing::ExitedWithCode(1),
+	            "allocating Illegal Glob type Script \\(2\\) num 10");
+	EXPECT_EXIT(rig.res->allocResTypeData(Klerm::rtSound, 0, 8000, "sound", 2), testing::ExitedWithCode(1),
+	            "Too many sounds \\(8000\\) in directory");
+	// A type without tables ignores a freeing request.
+	rig.res->nukeResource(Klerm::rtTalkie, 5000);
+}
+
+TEST(KlermUtilities, RangesDirectionsAndTags) {
+	EXPECT_EXIT(Klerm::checkRange(0, -1, 10, "box"), testing::ExitedWithCode(1), "box -1 is out of bounds \\(0,10\\)");
+	Klerm::checkRange(0, 10, 10, "box");
+	struct Case {
+		int angle, simple, normalized;
+	};
+	const Case cases[] = {
+		{109, 1, 135}, {107, 1, 90}, {110, 2, 135}, {251, 2, 225}, {252, 0, 225}, {289, 0, 315}, {290, 3, 315},
+		{-90, 3, 270}, {21, 3, 0}, {22, 3, 45}, {720, 3, 0}, {-400, 3, 0},
+	};
+	for (const Case &c : cases) {
+		EXPECT_EQ(c.simple, Klerm::angleToSimpleDirection(c.angle)) << c.angle;
+		EXPECT_EQ(c.normalized, Klerm::normalizeAngle(c.angle)) << c.angle;
+	}
+	EXPECT_EQ(1, Klerm::angleToDirectionIndex(false, 109));
+	EXPECT_EQ(2, Klerm::angleToDirectionIndex(false, 251));
+	EXPECT_EQ(270, Klerm::directionIndexToAngle(false, 3));
+	EXPECT_STREQ("ROOM", Klerm::tagToString(MKTAG('R', 'O', 'O', 'M')));
+}
+
+} // End of anonymous namespace

@@ -1,0 +1,236 @@
+#include "test/engines/klerm/klerm_fixture.h"
+
+#include "common/endian.h"
+#include "engines/klerm/util.h"
+#include "test/support/byte_writer.h"
+
+namespace {
+
+using KlermTest::Assembler;
+
+const int kResult = 100;
+const int kSecond = 101;
+const int kThird = 102;
+
+// Boots the game, runs frames until the scripts quit (or the frame limit),
+// and hands back the engine for its variables.
+Klerm::KlermEngine *playGame(KlermTarget &t, const KlermTest::Game &game, int maxFrames = 100) {
+	KlermTest::writeGame(t.dir.path(), game);
+	Klerm::KlermEngine *e = t.create();
+	if (!e)
+		return nullptr;
+	e->_fastMode = 2;
+	e->runBootscript();
+	for (int i = 0; i < maxFrames && !e->_quitFlag; i++)
+		e->runFrame(1);
+	return e;
+}
+
+TEST(KlermIndex, CountsAndDirectoriesComeFromTheIndexFile) {
+	KlermTarget t;
+	Assembler boot;
+	boot.quit();
+	KlermTest::Game game = KlermTarget::bootGame(boot);
+	game.scripts.push_back({7, 2, Assembler().stopObjectCode().code()});
+	game.rooms.push_back({2, {}});
+	KlermTest::writeGame(t.dir.path(), game);
+	Klerm::KlermEngine *e = t.create();
+	ASSERT_TRUE(e);
+	EXPECT_EQ(game.numScripts, e->_numScripts);
+	EXPECT_EQ(game.numRooms, e->_numRooms);
+	EXPECT_EQ(game.numVariables, e->_numVariables);
+	EXPECT_EQ(game.numGlobalObjects, e->_numGlobalObjects);
+	EXPECT_EQ(200, e->_numGlobalScripts);
+	EXPECT_EQ(2, e->_res->roomno[Klerm::rtScript][7]);
+
+	// The script block is loaded on demand, header included.
+	byte *script = e->getResourceAddress(Klerm::rtScript, 7);
+	ASSERT_TRUE(script);
+	EXPECT_EQ(MKTAG('S', 'C', 'R', 'P'), READ_BE_UINT32(script));
+	EXPECT_EQ(9u, e->getResourceSize(Klerm::rtScript, 7));
+	EXPECT_EQ(0xA0, script[8]);
+	// Script 0 has no place in the data files.
+	EXPECT_EQ(nullptr, e->getResourceAddress(Klerm::rtScript, 0));
+	// The current room's load sets the room flag.
+	e->_roomResource = 1;
+	ASSERT_TRUE(e->getResourceAddress(Klerm::rtRoom, 1));
+	EXPECT_EQ(1, e->VAR(e->VAR_ROOM_FLAG));
+}
+
+TEST(KlermIndex, BrokenIndexFilesAreClearErrors) {
+	struct Case {
+		const char *what;
+		std::vector<byte> index;
+		const char *message;
+	};
+	ByteWriter dobjFirst;
+	dobjFirst.raw(KlermTest::block("DOBJ", {0, 0}));
+	ByteWriter shortBlock;
+	shortBlock.tag("MAXS").be32(4);
+	ByteWriter pastEnd;
+	pastEnd.tag("MAXS").be32(400).fill(0, 18);
+	ByteWriter unknown;
+	unknown.raw(KlermTest::block("ZZZZ", {}));
+	Case cases[] = {
+		{"object table before the counts", dobjFirst.bytes(), "Assertion failed: _objectStateTable"},
+		{"block smaller than its header", shortBlock.bytes(), "Bad block size 4"},
+		{"block past the end of the file", pastEnd.bytes(), "Bad block size 400"},
+		{"unknown block", unknown.bytes(), "Bad ID 5A5A5A5A\\('ZZZZ'\\)"},
+	};
+	for (Case &c : cases) {
+		KlermTarget t;
+		KlermTest::scramble(c.index);
+		KlermTest::writeFile(t.dir.file("monkey2.000"), c.index);
+		ASSERT_EQ(kPluginNoError, t.createOnly()) << c.what;
+		EXPECT_EXIT(t.engine->init(), testing::ExitedWithCode(1), c.message) << c.what;
+	}
+}
+
+TEST(KlermScripts, ArithmeticAndExpressions) {
+	KlermTarget t;
+	Assembler boot;
+	boot.move(kResult, 7).multiply(kResult, 6).subtract(kResult, 2).divide(kResult, 8);  // (7*6-2)/8 = 5
+	boot.move(kSecond, -7).divide(kSecond, 2);                                          // -3
+	boot.expression(kThird, 2, 3, 3);                                                   // 2 - 3
+	boot.quit();
+	Klerm::KlermEngine *e = playGame(t, KlermTarget::bootGame(boot));
+	ASSERT_TRUE(e);
+	EXPECT_EQ(5, e->_klermVars[kResult]);
+	EXPECT_EQ(-3, e->_klermVars[kSecond]);
+	EXPECT_EQ(-1, e->_klermVars[kThird]);
+}
+
+TEST(KlermScripts, NestedScriptsRunToTheirFirstBreak) {
+	KlermTarget t;
+	Assembler boot;
+	boot.startScript(2, {5, 6});
+	boot.moveVar(kSecond, kResult);  // script 2 has set it before this runs
+	size_t loop = boot.here();
+	KlermTest::Assembler::Label done = boot.jumpUnlessAbove(kThird, 2);
+	boot.quit();
+	boot.bind(done);
+	boot.breakHere().jumpTo(loop);
+
+	Assembler second;
+	second.moveVar(kResult, 0x4000 | 1);  // its second argument
+	second.breakHere();
+	size_t loop2 = second.here();
+	second.increment(kThird).breakHere().jumpTo(loop2);
+
+	KlermTest::Game game = KlermTarget::bootGame(boot);
+	game.scripts.push_back({2, 1, second.code()});
+	Klerm::KlermEngine *e = playGame(t, game);
+	ASSERT_TRUE(e);
+	EXPECT_TRUE(e->_quitFlag);
+	EXPECT_EQ(6, e->_klermVars[kSecond]);
+	EXPECT_EQ(3, e->_klermVars[kThird]);
+}
+
+TEST(KlermScripts, DelaysCountFrameTicks) {
+	KlermTarget t;
+	Assembler boot;
+	boot.delay(3).move(kResult, 1).breakHere().quit();
+	KlermTest::writeGame(t.dir.path(), KlermTarget::bootGame(boot));
+	Klerm::KlermEngine *e = t.create();
+	ASSERT_TRUE(e);
+	e->runBootscript();
+	for (int frame = 0; frame < 3; frame++) {
+		e->runFrame(1);
+		EXPECT_EQ(0, e->_klermVars[kResult]) << frame;
+	}
+	e->runFrame(1);
+	EXPECT_EQ(1, e->_klermVars[kResult]);
+}
+
+TEST(KlermScripts, IndexedVariablesAndBits) {
+	KlermTarget t;
+	Assembler boot;
+	boot.move(8, 42).move(7, 3);
+	// 0x2005 + word 3 is global 8; 0x2005 + 0x2007 is global 5 + global 7.
+	boot.raw({0x9A, 100, 0, 0x05, 0x20, 0x03, 0x00});
+	boot.raw({0x9A, 101, 0, 0x05, 0x20, 0x07, 0x20});
+	boot.move(0x8000 | 12, 1).moveVar(kThird, 0x8000 | 12);
+	boot.setVarRange(110, {4, 5, 6});
+	boot.quit();
+	Klerm::KlermEngine *e = playGame(t, KlermTarget::bootGame(boot));
+	ASSERT_TRUE(e);
+	EXPECT_EQ(42, e->_klermVars[100]);
+	EXPECT_EQ(42, e->_klermVars[101]);
+	EXPECT_EQ(1, e->_klermVars[kThird]);
+	EXPECT_EQ(0x10, e->_bitVars[1]);
+	EXPECT_EQ(6, e->_klermVars[112]);
+}
+
+TEST(KlermScripts, FaultsOfTheByteCodeAreFatal) {
+	struct Case {
+		const char *what;
+		Assembler boot;
+		const char *message;
+	};
+	std::vector<Case> cases;
+	cases.push_back({"divide by zero", Assembler().move(kResult, 4).divideByVar(kResult, kSecond), "Divide by zero"});
+	cases.push_back({"bit 0x1000 alone", Assembler().moveVar(kResult, 0x1234), "Illegal varbits \\(r\\)"});
+	cases.push_back({"local 21", Assembler().moveVar(kResult, 0x4000 | 21),
+	                 "local variable \\(reading\\) 21 is out of bounds \\(0,20\\)"});
+	cases.push_back({"running past the end", Assembler().move(kResult, 1), "runs past the end of its code"});
+	cases.push_back({"an opcode still to come", Assembler().raw({0x20}), "o5_stopMusic \\(opcode 0x20\\) is not supported yet"});
+	Assembler loop;
+	size_t top = loop.here();
+	loop.increment(kResult).jumpTo(top);
+	cases.push_back({"a loop without a break", loop, "ran 10000000 opcodes without a break"});
+	for (Case &c : cases) {
+		KlermTarget t;
+		KlermTest::writeGame(t.dir.path(), KlermTarget::bootGame(c.boot));
+		Klerm::KlermEngine *e = t.create();
+		ASSERT_TRUE(e);
+		EXPECT_EXIT(e->runBootscript(), testing::ExitedWithCode(1), c.message) << c.what;
+	}
+}
+
+TEST(KlermScripts, ErrorsNameTheScriptPosition) {
+	KlermTarget t;
+	KlermTest::writeGame(t.dir.path(), KlermTarget::bootGame(Assembler().quit()));
+	Klerm::KlermEngine *e = t.create();
+	ASSERT_TRUE(e);
+	char buf[256];
+	e->errorString("plain", buf, sizeof(buf));
+	EXPECT_STREQ("plain", buf);
+}
+
+TEST(KlermGame, TheMainLoopRunsUntilTheScriptsQuit) {
+	KlermTarget t;
+	Assembler boot;
+	size_t loop = boot.here();
+	boot.increment(kResult);
+	KlermTest::Assembler::Label done = boot.jumpUnlessAbove(kResult, 4);
+	boot.quit();
+	boot.bind(done);
+	boot.breakHere().jumpTo(loop);
+	KlermTest::writeGame(t.dir.path(), KlermTarget::bootGame(boot));
+	Klerm::KlermEngine *e = t.create();
+	ASSERT_TRUE(e);
+	EXPECT_EQ(0, e->go());
+	EXPECT_EQ(5, e->_klermVars[kResult]);
+	// Start values of a version-5 game.
+	EXPECT_EQ(11, e->VAR(e->VAR_CURRENT_LIGHTS));
+	EXPECT_EQ(3, e->VAR(e->VAR_INPUTMODE));
+}
+
+TEST(KlermGame, PseudoRoomsMapToRealRooms) {
+	KlermTarget t;
+	Assembler boot;
+	boot.pseudoRoom(2, {72}).quit();
+	KlermTest::Game game = KlermTarget::bootGame(boot);
+	game.rooms.push_back({2, {KlermTest::block("RMHD", {1, 2, 3, 4, 5, 6})}});
+	Klerm::KlermEngine *e = playGame(t, game);
+	ASSERT_TRUE(e);
+	e->ensureResourceLoaded(Klerm::rtRoom, 200);
+	EXPECT_TRUE(e->_res->isResourceLoaded(Klerm::rtRoom, 2));
+	const byte *room = e->getResourceAddress(Klerm::rtRoom, 2);
+	const byte *rmhd = e->findResource(MKTAG('R', 'M', 'H', 'D'), room);
+	ASSERT_TRUE(rmhd);
+	EXPECT_EQ(1, rmhd[8]);
+	EXPECT_EQ(nullptr, e->findResource(MKTAG('C', 'L', 'U', 'T'), room));
+}
+
+} // End of anonymous namespace

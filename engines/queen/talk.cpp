@@ -61,6 +61,35 @@ int16 readWord(const byte *data, uint32 size, uint32 offset) {
 	return (int16)READ_BE_UINT16(data + offset);
 }
 
+// The two-letter speech commands.
+struct SpeechCommand {
+	char first, second;
+	Talk::SpeechCode code;
+	int grabPose;  // the pose Joe plays first (Logic::playJoeGrabPose), 0 none
+};
+
+const SpeechCommand kSpeechCommands[] = {
+	{ 'A', 'O', Talk::SPEECH_KEEP_ANIMATION, 0 },
+	{ 'F', 'L', Talk::SPEECH_FACE_LEFT, 0 },
+	{ 'F', 'F', Talk::SPEECH_FACE_FRONT, 0 },
+	{ 'F', 'B', Talk::SPEECH_FACE_BACK, 0 },
+	{ 'F', 'R', Talk::SPEECH_FACE_RIGHT, 0 },
+	{ 'G', 'D', Talk::SPEECH_NO_SEGMENT, 1 },  // Joe grabs down
+	{ 'G', 'M', Talk::SPEECH_NO_SEGMENT, 3 },  // Joe grabs at middle height
+	{ 'W', 'T', Talk::SPEECH_PAUSE, 0 },
+};
+
+// The facing a facing command turns Joe to.
+uint16 facingOfCommand(int command) {
+	switch (command) {
+	case Talk::SPEECH_FACE_LEFT: return DIR_LEFT;
+	case Talk::SPEECH_FACE_RIGHT: return DIR_RIGHT;
+	case Talk::SPEECH_FACE_FRONT: return DIR_FRONT;
+	case Talk::SPEECH_FACE_BACK: return DIR_BACK;
+	default: return 0;
+	}
+}
+
 } // namespace
 
 Talk::Talk(QueenEngine *vm)
@@ -669,16 +698,16 @@ int Talk::speechCommandCode(Person *person, const char *sentence, unsigned &inde
 		return 0;
 	}
 	const char a = sentence[index], b = sentence[index + 1];
-	int code = 0;
-	if (a == 'A' && b == 'O') code = -7;
-	else if (a == 'F' && b == 'L') code = -1;
-	else if (a == 'F' && b == 'F') code = -3;
-	else if (a == 'F' && b == 'B') code = -4;
-	else if (a == 'F' && b == 'R') code = -2;
-	else if (a == 'G' && b == 'D') { playJoeGrabPose(1); code = -9; }
-	else if (a == 'G' && b == 'M') { playJoeGrabPose(3); code = -9; }
-	else if (a == 'W' && b == 'T') code = -8;
-	else if (a == 'X' && b == 'Y') {
+	for (const SpeechCommand &command : kSpeechCommands) {
+		if (command.first == a && command.second == b) {
+			if (command.grabPose)
+				playJoeGrabPose(command.grabPose);
+			index += 2;
+			return command.code;
+		}
+	}
+	int code = SPEECH_DEFAULT;
+	if (a == 'X' && b == 'Y') {
 		if (index + 13 > length) {
 			warning("Talk: walk command '%s' is cut short", sentence + index);
 			index = length;
@@ -746,7 +775,7 @@ bool Talk::speakSentence(const char *sentence, Person *person, const char *voice
 		segment[segLength] = '\0';
 		unsigned at = i + 1;
 		int command = speechCommandCode(person, sentence, at);
-		if (command != -9)
+		if (command != SPEECH_NO_SEGMENT)
 			saySegment(segment, segLength, person, command, voiceFilePrefix, segmentIndex);
 		++segmentIndex;
 		segmentStart = i = at;
@@ -808,15 +837,15 @@ void Talk::saySegment(const char *segment, int length, Person *person, int comma
 	if (!(language() == Common::FR_FRA && !strcmp(voiceFile, "c30e_102")))
 		playSpeech(voiceFile);
 
-	if (command == -8) {
+	if (command == SPEECH_PAUSE) {
 		for (int i = 0; i < 10 && !talkQuit(); ++i)
 			update(false);
 		return;
 	}
-	int facingCommand = 0;
-	if (command >= -4 && command <= -1) {
+	int facingCommand = SPEECH_DEFAULT;
+	if (facingOfCommand(command)) {
 		facingCommand = command;
-		command = 0;
+		command = SPEECH_DEFAULT;
 	}
 
 	int16 bobNum = person->actor->bobNum;
@@ -829,10 +858,10 @@ void Talk::saySegment(const char *segment, int length, Person *person, int comma
 	Bob *bob = graphics->bob(bobNum);
 	bool oracle = false;
 	if (!isJoe) {
-		if (command == -7) {
+		if (command == SPEECH_KEEP_ANIMATION) {
 			for (int f = 5; f <= 8; ++f)
 				unpack(f, graphics->personFrameBase(0) + f - 5, bankNum);
-			command = -5;
+			command = SPEECH_ORACLE;
 			oracle = true;
 		} else {
 			bob->animating = false;
@@ -867,7 +896,7 @@ void Talk::saySegment(const char *segment, int length, Person *person, int comma
 		update(false);
 		return;
 	}
-	if (command == -6)
+	if (command == SPEECH_NO_OUTPUT)
 		return;
 
 	const SpeechParameters *p;
@@ -883,27 +912,23 @@ void Talk::saySegment(const char *segment, int length, Person *person, int comma
 	}
 
 	if (isJoe) {
-		switch (facingCommand) {
-		case -1: logic->joeFacing(1); break;
-		case -2: logic->joeFacing(2); break;
-		case -3: logic->joeFacing(3); break;
-		case -4: logic->joeFacing(4); break;
-		default: break;
-		}
+		if (facingOfCommand(facingCommand))
+			logic->joeFacing(facingOfCommand(facingCommand));
 	} else {
 		const uint16 objNum = personObject(person->actor->name);
 		ObjectData *obj = (objNum > 0 && objNum <= logic->numObjects()) ? logic->objectData(objNum) : 0;
+		// A person's object image -3 shows him facing left, -4 facing right.
 		switch (facingCommand) {
-		case -1:
+		case SPEECH_FACE_LEFT:
 			if (obj) obj->image = -3;
 			bob->xflip = true;
 			break;
-		case -2:
+		case SPEECH_FACE_RIGHT:
 			if (obj) obj->image = -4;
 			bob->xflip = false;
 			break;
-		case -3:
-		case -4:
+		case SPEECH_FACE_FRONT:
+		case SPEECH_FACE_BACK:
 			bob->xflip = false;
 			break;
 		default:

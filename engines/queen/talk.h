@@ -46,6 +46,21 @@ public:
 		NODE_COUNT = 6
 	};
 
+	// The speech commands a sentence embeds after a '*': two letters give
+	// one of these, two digits the state (0 to 99) of a speech row.
+	enum SpeechCode {
+		SPEECH_DEFAULT = 0,
+		SPEECH_FACE_LEFT = -1,
+		SPEECH_FACE_RIGHT = -2,
+		SPEECH_FACE_FRONT = -3,
+		SPEECH_FACE_BACK = -4,
+		SPEECH_ORACLE = -5,           // the oracle's own speech frames
+		SPEECH_NO_OUTPUT = -6,        // the voice only, no text or frames
+		SPEECH_KEEP_ANIMATION = -7,   // the person's animation keeps running
+		SPEECH_PAUSE = -8,            // a pause of ten frames
+		SPEECH_NO_SEGMENT = -9        // the text before it is not spoken
+	};
+
 	explicit Talk(QueenEngine *vm);
 	virtual ~Talk();
 

@@ -137,6 +137,12 @@ public:
 	static bool decodeILBM(const uint8 *src, uint32 srcSize, uint8 *dst, uint16 dstPitch, uint16 dstRows, uint16 *w, uint16 *h, uint8 *pal, uint16 palStart, uint16 palEnd, uint8 colorBase = 0);
 
 private:
+	// The two glowing rooms' palette steps, and the colours they and the
+	// cycling send to the screen with the next update.
+	void palGlowSteady();
+	void palGlowFlickering();
+	void markColoursDirty(int first, int last);
+
 	enum {
 		FADE_SPEED = 16,
 		D_BLOCK_W = 8,

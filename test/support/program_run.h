@@ -19,6 +19,7 @@
 #include "common/file.h"
 #include "gui/ThemeClassic.h"
 #include "gui/ThemeModern.h"
+#include "test/support/temp_dir.h"
 #include "test/support/test_system.h"
 
 #include <stdlib.h>
@@ -63,6 +64,8 @@ public:
 		} else {
 			Common::File::resetDefaultDirectories();
 			Common::File::addDefaultDirectory(ZZ_SOURCE_DIR "/themes");
+			// The theme keeps its fonts' cache files where it is told.
+			GUI::Theme::setFontCacheDirectory(_fontCache.c_str());
 			Common::String type;
 			GUI::Theme::isThemeConfigUsable("modern", "", &type, &_modern);
 			auto *theme = new Readable<GUI::ThemeModern>(&_system, "modern", &_modern);
@@ -71,6 +74,7 @@ public:
 		}
 		_theme->init();
 		Common::File::resetDefaultDirectories();
+		GUI::Theme::setFontCacheDirectory("");
 	}
 	~Layout() { delete _theme; }
 	Layout(const Layout &) = delete;
@@ -102,6 +106,7 @@ private:
 	};
 
 	TestSystem _system;
+	TempDir _fontCache{ "font-cache" };
 	Common::ConfigFile _modern;
 	GUI::Theme *_theme = nullptr;
 	std::function<int(const std::string &)> _var;

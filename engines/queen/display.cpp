@@ -354,13 +354,17 @@ void Display::palCustomScroll(uint16 roomNum) {
 	}
 }
 
-void Display::palGlowSteady() {
-	for (int i = 96; i <= 110; ++i) {
-		int r = _pal.room[i * 3 + 0] + _glowALevel * 8;
-		int g = _pal.room[i * 3 + 1] + _glowALevel * 4;
+void Display::palBrighten(int first, int last, int level) {
+	for (int i = first; i <= last; ++i) {
+		int r = _pal.room[i * 3 + 0] + level * 8;
+		int g = _pal.room[i * 3 + 1] + level * 4;
 		_pal.screen[i * 3 + 0] = r > 255 ? 255 : r;
 		_pal.screen[i * 3 + 1] = g > 255 ? 255 : g;
 	}
+}
+
+void Display::palGlowSteady() {
+	palBrighten(96, 110, _glowALevel);
 	_glowALevel += _glowAStep;
 	if (_glowALevel < 1 || _glowALevel > 17)
 		_glowAStep = -_glowAStep;
@@ -368,12 +372,7 @@ void Display::palGlowSteady() {
 }
 
 void Display::palGlowFlickering() {
-	for (int i = 80; i <= 143; ++i) {
-		int r = _pal.room[i * 3 + 0] + _glowBLevel * 8;
-		int g = _pal.room[i * 3 + 1] + _glowBLevel * 4;
-		_pal.screen[i * 3 + 0] = r > 255 ? 255 : r;
-		_pal.screen[i * 3 + 1] = g > 255 ? 255 : g;
-	}
+	palBrighten(80, 143, _glowBLevel);
 	_glowBLevel += _glowBStep;
 	if (_glowBLevel < 1 || _glowBLevel > 13) {
 		_glowBStep = -_glowBStep;

@@ -141,6 +141,9 @@ private:
 	// cycling send to the screen with the next update.
 	void palGlowSteady();
 	void palGlowFlickering();
+	// The room's colours first to last, their red raised by 8 and their
+	// green by 4 for each level, onto the screen palette.
+	void palBrighten(int first, int last, int level);
 	void markColoursDirty(int first, int last);
 
 	enum {

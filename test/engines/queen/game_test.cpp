@@ -110,6 +110,20 @@ protected:
 		return { b->x, b->y };
 	}
 
+	// Adds every text that newly appears on a screen row (the command line,
+	// row 151, aside) to shown; last holds what each row showed before.
+	void collectNewTexts(std::vector<std::string> &last, std::vector<std::string> &shown) const {
+		last.resize(200);
+		for (int y = 0; y < 200; ++y) {
+			std::string t = _engine->display()->textAt(y).c_str();
+			if (t != last[y]) {
+				last[y] = t;
+				if (!t.empty() && y != 151)
+					shown.push_back(t);
+			}
+		}
+	}
+
 	QueenFixture::QueenGameDir _game;
 	TempDir _saves{ "queen-saves" };
 	DefaultSaveFileManager _saveManager;
@@ -393,14 +407,7 @@ TEST_F(QueenGameTest, TalkingToTheGuardRunsHisDialogue) {
 	std::vector<std::string> last(200);
 	std::vector<std::string> panel;
 	_driver.setEveryWait([&] {
-		for (int y = 0; y < 200; ++y) {
-			std::string t = _engine->display()->textAt(y).c_str();
-			if (t != last[y]) {
-				last[y] = t;
-				if (!t.empty() && y != 151)
-					shown.push_back(t);
-			}
-		}
+		collectNewTexts(last, shown);
 	});
 	play({
 		idle([&] { _driver.key('t', 't'); }),  // the "talk to" key
@@ -491,14 +498,7 @@ TEST_F(QueenGameTest, EscapeEndsTheDialogueAndJoeSaysSo) {
 		std::vector<std::string> last(200);
 		bool goodbyeVoiced = false;
 		_driver.setEveryWait([&] {
-			for (int y = 0; y < 200; ++y) {
-				std::string t = _engine->display()->textAt(y).c_str();
-				if (t != last[y]) {
-					last[y] = t;
-					if (!t.empty() && y != 151)
-						shown.push_back(t);
-				}
-			}
+			collectNewTexts(last, shown);
 			// Of Joe's and the guard's lines only the goodbye has a voice file.
 			if (!shown.empty() && shown.back() == "Response 15" && _engine->sound()->isSpeechActive())
 				goodbyeVoiced = true;

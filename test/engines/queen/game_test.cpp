@@ -70,6 +70,9 @@ protected:
 	}
 
 	void writeGame(const char *version = "CEM10", byte compression = 0, uint16 guardBob = 1) {
+		QueenFixture::JasLayout layout;
+		jasFile(version, &layout, guardBob);
+		EXPECT_EQ(kJasVersionOffset, layout.tablesEnd);
 		_game.writeRebuilt(version, gameEntries(version, compression, guardBob), compression);
 	}
 

@@ -17,7 +17,7 @@ namespace {
 
 struct VectorWriteStream : public Common::WriteStream {
 	std::vector<byte> bytes;
-	uint32 write(const void *p, uint32 n) {
+	uint32 write(const void *p, uint32 n) override {
 		bytes.insert(bytes.end(), static_cast<const byte *>(p), static_cast<const byte *>(p) + n);
 		return n;
 	}

@@ -8,14 +8,10 @@
 #include <string.h>
 
 #include "engines/agi/agi.h"
+#include "fuzz/fuzz_kit.h"
 #include "test/engines/agi/agi_rig.h"
 
 namespace {
-
-void check(bool condition) {
-	if (!condition)
-		__builtin_trap();
-}
 
 AgiFixture::GameRig *makeRig() {
 	AgiFixture::GameRig *rig = new AgiFixture::GameRig();
@@ -37,7 +33,7 @@ AgiFixture::GameRig *makeRig() {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	static AgiFixture::GameRig *rig = makeRig();
 	Agi::AgiEngine *vm = rig->engine();
-	check(vm != nullptr);
+	fuzzCheck(vm != nullptr);
 	if (vm->initGameState() != Agi::errOK)
 		return 0;
 	const int n = 9;

@@ -6,14 +6,10 @@
 #include <string.h>
 
 #include "engines/agi/agi.h"
+#include "fuzz/fuzz_kit.h"
 #include "engines/agi/picture.h"
 
 namespace {
-
-void check(bool condition) {
-	if (!condition)
-		__builtin_trap();
-}
 
 enum { kGuard = 64, kBufferSize = Agi::kPictureWidth * Agi::kPictureHeight };
 
@@ -26,8 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	memset(buffer + kGuard, 0x4F, kBufferSize);
 	decoder.drawStream(buffer + kGuard, data, (uint32)size);
 	for (int i = 0; i < kGuard; i++) {
-		check(buffer[i] == 0xA5);
-		check(buffer[kGuard + kBufferSize + i] == 0xA5);
+		fuzzCheck(buffer[i] == 0xA5);
+		fuzzCheck(buffer[kGuard + kBufferSize + i] == 0xA5);
 	}
 	return 0;
 }

@@ -12,15 +12,11 @@
 #include <vector>
 
 #include "engines/agi/agi.h"
+#include "fuzz/fuzz_kit.h"
 #include "engines/agi/loader.h"
 #include "test/engines/agi/agi_rig.h"
 
 namespace {
-
-void check(bool condition) {
-	if (!condition)
-		__builtin_trap();
-}
 
 void writeFile(const std::string &path, const uint8_t *data, size_t size) {
 	FILE *f = fopen(path.c_str(), "wb");
@@ -45,25 +41,27 @@ AgiFixture::GameRig *makeRig() {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	static AgiFixture::GameRig *rig = makeRig();
 	Agi::AgiEngine *vm = rig->engine();
-	check(vm != nullptr);
-	if (size < 3)
-		return 0;
-	const int mode = data[0] % 3;
-	const uint32 length = (data[1] | (data[2] << 8)) & 0x3FFF;
-	data += 3;
-	size -= 3;
+	fuzzCheck(vm != nullptr);
+	FuzzInput input(data, size);
+	const int mode = input.frontByte() % 3;
+	const int low = input.frontByte();
+	const uint32 length = (uint32)((low | (input.frontByte() << 8)) & 0x3FFF);
+	const std::vector<uint8_t> rest = input.rest();
+	data = rest.data();
+	size = rest.size();
 
 	if (mode == 0) {
 		std::vector<uint8_t> out(length + Agi::kResourcePadding, 0xA5);
 		Agi::expandLzw(data, (uint32)size, out.data(), length);
 		for (uint32 i = length; i < out.size(); i++)
-			check(out[i] == 0xA5);
+			fuzzCheck(out[i] == 0xA5);
 	} else if (mode == 1) {
 		uint8_t *in = (uint8_t *)malloc(size ? size : 1);
-		memcpy(in, data, size);
+		if (size)
+			memcpy(in, data, size);
 		uint32 outLength = 0;
 		uint8_t *out = Agi::unpackV3Picture(in, (uint32)size, &outLength);
-		check(!out || outLength <= size * 2);
+		fuzzCheck(!out || outLength <= size * 2);
 		free(out);
 	} else {
 		// The directory takes the first part of the input, the volume the rest.

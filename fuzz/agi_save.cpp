@@ -7,14 +7,10 @@
 #include "common/savefile.h"
 #include "common/system.h"
 #include "engines/agi/agi.h"
+#include "fuzz/fuzz_kit.h"
 #include "test/engines/agi/agi_rig.h"
 
 namespace {
-
-void check(bool condition) {
-	if (!condition)
-		__builtin_trap();
-}
 
 AgiFixture::GameRig *makeRig() {
 	AgiFixture::GameRig *rig = new AgiFixture::GameRig();
@@ -37,7 +33,7 @@ AgiFixture::GameRig *makeRig() {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	static AgiFixture::GameRig *rig = makeRig();
 	Agi::AgiEngine *vm = rig->engine();
-	check(vm != nullptr);
+	fuzzCheck(vm != nullptr);
 	Common::OutSaveFile *out = g_system->getSavefileManager()->openForSaving("kq1.000");
 	if (!out)
 		return 0;
@@ -47,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	if (vm->loadGame("kq1.000", false) == Agi::errOK) {
 		for (int i = 0; i < Agi::kMaxViewTable; i++) {
 			const Agi::ViewTableEntry &v = vm->_game.viewTable[i];
-			check(!v.celData || v.viewData);
+			fuzzCheck(!v.celData || v.viewData);
 		}
 	}
 	return 0;

@@ -7,15 +7,11 @@
 #include <string.h>
 
 #include "engines/agi/agi.h"
+#include "fuzz/fuzz_kit.h"
 #include "engines/agi/sprite.h"
 #include "test/engines/agi/agi_rig.h"
 
 namespace {
-
-void check(bool condition) {
-	if (!condition)
-		__builtin_trap();
-}
 
 AgiFixture::GameRig *makeRig() {
 	AgiFixture::GameRig *rig = new AgiFixture::GameRig();
@@ -33,7 +29,7 @@ AgiFixture::GameRig *makeRig() {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	static AgiFixture::GameRig *rig = makeRig();
 	Agi::AgiEngine *vm = rig->engine();
-	check(vm != nullptr);
+	fuzzCheck(vm != nullptr);
 	const int n = 7;
 	Agi::AgiGame &game = vm->_game;
 	game.views[n].data = (uint8 *)calloc(size + Agi::kResourcePadding, 1);
@@ -63,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 			if (loop.cels)
 				inView = v.celData >= loop.cels && v.celData < loop.cels + (loop.numCels ? loop.numCels : 1);
 		}
-		check(inView);
+		fuzzCheck(inView);
 	}
 	vm->unloadView(n);
 	memset(&game.viewTable[3], 0, sizeof(game.viewTable[3]));

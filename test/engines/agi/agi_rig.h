@@ -78,6 +78,8 @@ public:
 	AgiSystem &system() { return _system; }
 	const std::string &path() const { return _dir.path(); }
 	const std::string &saveDir() const { return _saves.path(); }
+	// A file of the game directory written after the game.
+	void tempWrite(const std::string &name, const std::vector<byte> &bytes) { _dir.writeFile(name, bytes); }
 
 private:
 	struct Step {

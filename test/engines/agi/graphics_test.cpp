@@ -128,3 +128,33 @@ TEST(AgiScreenTest, ShakeScreenShakesOrLoadsAnAgipalPalette) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(AgiScreenTest, TheFontKeepsItsLayout) {
+	ScreenRig r;
+	ASSERT_TRUE(r.gfx);
+	auto ink = [&](uint8 ch) {
+		int n = 0;
+		for (int row = 0; row < 8; row++)
+			n += __builtin_popcount(r.gfx->glyph(ch)[row]);
+		return n;
+	};
+	EXPECT_EQ(0, ink(0x00));
+	EXPECT_EQ(0, ink(' '));
+	EXPECT_EQ(64, ink(0x7F));
+	EXPECT_GT(ink('A'), 8);
+	EXPECT_NE(0, memcmp(r.gfx->glyph('A'), r.gfx->glyph('B'), 8));
+	// The squares are 6 pixels wide, columns 1-6.
+	EXPECT_EQ(0x7E, r.gfx->glyph(0x01)[1]);
+	EXPECT_EQ(0x42, r.gfx->glyph(0x01)[3]);
+	EXPECT_EQ(0x7E, r.gfx->glyph(0x02)[3]);
+	// Box drawing: a single vertical line, a single horizontal one, a cross.
+	EXPECT_EQ(0x10, r.gfx->glyph(0xB3)[0]);
+	EXPECT_EQ(0xFF, r.gfx->glyph(0xC4)[3]);
+	EXPECT_EQ(0xFF, r.gfx->glyph(0xC5)[3]);
+	EXPECT_EQ(0x10, r.gfx->glyph(0xC5)[7]);
+	EXPECT_EQ(64, ink(0xDB));
+}
+
+} // namespace

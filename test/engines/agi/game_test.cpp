@@ -7,6 +7,8 @@
 #include "engines/agi/graphics.h"
 #include "test/engines/agi/agi_rig.h"
 
+#include <stdio.h>
+#include <stdlib.h>
 #include <string>
 
 using namespace AgiFixture;
@@ -67,7 +69,7 @@ TEST_F(AgiGameTest, StartsPrintsItsLinesAndQuitsWithZero) {
 	int result = rig.play();
 	std::string out = testing::internal::GetCapturedStdout();
 	EXPECT_EQ(0, result);
-	EXPECT_FALSE(rig.system().hitLimit);
+	EXPECT_FALSE(rig.hitLimit());
 	EXPECT_NE(std::string::npos, out.find(" \nAGI engine ")) << out;
 	EXPECT_NE(std::string::npos, out.find(" is ready.\n"));
 	EXPECT_NE(std::string::npos, out.find("Emulating Sierra AGI v2.917"));
@@ -86,7 +88,7 @@ TEST_F(AgiGameTest, RunsWithoutADictionary) {
 	int result = rig.play();
 	std::string out = testing::internal::GetCapturedStdout();
 	EXPECT_EQ(0, result);
-	EXPECT_FALSE(rig.system().hitLimit);
+	EXPECT_FALSE(rig.hitLimit());
 	EXPECT_NE(std::string::npos, out.find("Warning: can't open words.tok")) << out;
 }
 
@@ -134,7 +136,7 @@ TEST_F(AgiGameTest, LogicZeroDrawsItsPictureAndAView) {
 		ASSERT_TRUE(rig.create());
 		rig.play(1000);
 		testing::internal::GetCapturedStdout();
-		EXPECT_TRUE(rig.system().hitLimit);
+		EXPECT_TRUE(rig.hitLimit());
 		expectRoomScreen(rig);
 	}
 }
@@ -166,6 +168,7 @@ TEST_F(AgiGameTest, PrintShowsTheDescrambledMessageUntilReturn) {
 	WindowProbe shown = {}, after = {};
 	std::string message;
 	rig.at(400, [&] {
+		dumpScreenIfAsked(rig.system());
 		shown = probeWindow(rig.system());
 		message = rig.engine()->_game.logics[0].texts[0];
 	});
@@ -181,6 +184,46 @@ TEST_F(AgiGameTest, PrintShowsTheDescrambledMessageUntilReturn) {
 	EXPECT_FALSE(after.frame);
 	EXPECT_EQ(1, rig.system().screenPixel(100, 30));
 	EXPECT_EQ("Hello from the tree.", message);
+}
+
+// A Russian game's message, in code page 866 and scrambled with the AGDS
+// key, shows the font's Cyrillic letters in the window: "Привет от дуба,
+// ёжик", 20 characters like the window probed above.
+TEST_F(AgiGameTest, AnAgdsMessageShowsItsCyrillicLetters) {
+	const std::string text = "\x8F\xE0\xA8\xA2\xA5\xE2 \xAE\xE2 \xA4\xE3\xA1\xA0, \xF1\xA6\xA8\xAA";
+	ASSERT_EQ(20u, text.size());
+	GameSpec game = roomGame();
+	game.logics[0].messages = { text };
+	game.messageKey = kScrambleKeyAgds;
+	GameRig rig;
+	rig.write(game, 0x2440, Agi::kFeatureAgds);
+	testing::internal::CaptureStdout();
+	Agi::AgiEngine *vm = rig.create();
+	ASSERT_TRUE(vm);
+	WindowProbe shown = {};
+	bool letters = false;
+	int inkedCells = 0;
+	rig.at(400, [&] {
+		dumpScreenIfAsked(rig.system());
+		shown = probeWindow(rig.system());
+		letters = showsGlyphs(rig.system(), 76, 84, text, vm->_gfx);
+		for (int cell = 0; cell < 20; cell++) {
+			int ink = 0;
+			for (int y = 84; y < 92; y++)
+				for (int x = 76 + 8 * cell; x < 84 + 8 * cell; x++)
+					ink += rig.system().screenPixel(x, y) == 0;
+			inkedCells += ink > 0;
+		}
+	});
+	rig.at(500, [&] { rig.key(Common::KEYCODE_RETURN, 13); });
+	int result = rig.play();
+	testing::internal::GetCapturedStdout();
+	EXPECT_EQ(0, result);
+	EXPECT_TRUE(shown.frame);
+	EXPECT_TRUE(shown.text);
+	EXPECT_TRUE(letters);
+	// Every cell but the three spaces has ink.
+	EXPECT_EQ(17, inkedCells);
 }
 
 // Logic 0 of the typing game: the command line and the status line on,
@@ -221,7 +264,7 @@ TEST_F(AgiGameTest, TypedWordsAreSaidAndTheStatusLineShowsTheScore) {
 	int result = rig.play();
 	testing::internal::GetCapturedStdout();
 	EXPECT_EQ(0, result);
-	EXPECT_FALSE(rig.system().hitLimit);
+	EXPECT_FALSE(rig.hitLimit());
 	EXPECT_EQ(1, vm->getFlag(100));
 	// The score part padded to 17, 13 spaces, "Sound:", "on " and a space.
 	EXPECT_EQ(std::string(" Score:0 of 150  ") + std::string(13, ' ') + "Sound:on  ", status);
@@ -298,6 +341,24 @@ TEST_F(AgiGameTest, ArrowKeysWalkEgoToBlocksTheHorizonAndTheNextRoom) {
 			EXPECT_EQ(14, screenAtEgo);
 		}
 	}
+}
+
+TEST_F(AgiGameTest, ALogicZeroWithoutReturnIsGivenUpEachCycle) {
+	// Logic 0 counts in variable 30 and ends without a return command.
+	GameSpec game;
+	game.logics[0].code = { 0x01, 30 };
+	GameRig rig;
+	rig.write(game);
+	testing::internal::CaptureStdout();
+	Agi::AgiEngine *vm = rig.create();
+	ASSERT_TRUE(vm);
+	int count = -1;
+	rig.at(900, [&] { count = vm->getVar(30); });
+	rig.play(1000);
+	testing::internal::GetCapturedStdout();
+	// The cycles went on: the run ended at its limit, not in logic 0.
+	EXPECT_TRUE(rig.hitLimit());
+	EXPECT_GT(count, 0);
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include "engines/sky/compact.h"
 #include "engines/sky/disk.h"
 #include "engines/sky/logic.h"
+#include "engines/sky/mouse.h"
 #include "engines/sky/screen.h"
 #include "engines/sky/text.h"
 
@@ -158,7 +159,7 @@ EnginePluginRecord *registerPlugin() {
 }
 
 SkyEngine::SkyEngine(OSystem *syst)
-	: Engine(syst), _keyPressed(0), _keyModifiers(0), _alternateIntro(false), _disk(0), _text(0), _logic(0), _screen(0),
+	: Engine(syst), _keyPressed(0), _keyModifiers(0), _alternateIntro(false), _disk(0), _text(0), _logic(0), _mouse(0), _screen(0),
 	  _compacts(0), _speedMode(0), _lastAutosave(0) {
 }
 
@@ -167,6 +168,7 @@ SkyEngine::~SkyEngine() {
 		_timerManager->removeTimerProc(onTimer);
 	delete _logic;
 	delete _text;
+	delete _mouse;
 	delete _screen;
 	delete _disk;
 	delete _compacts;
@@ -232,12 +234,14 @@ int SkyEngine::init() {
 
 	_compacts = new CompactDatabase();
 	_text = new Text(_disk, _compacts);
+	_mouse = new Mouse(_system, _disk, _compacts);
 	_screen = new Screen(_system, _disk, _compacts);
 	showStartScreen();
 
 	clearItemList();
 	loadResidentItems();
 	_logic = new Logic(_compacts, _disk);
+	_mouse->useLogicInstance(_logic);
 	if (_timerManager)
 		_timerManager->installTimerProc(onTimer, kTimerMicroseconds, this);
 	chooseLanguage();
@@ -310,6 +314,7 @@ int SkyEngine::go() {
 	_lastAutosave = _system->getMillis();
 	uint32 frameClock = _system->getMillis();
 	while (!_state.quitRequested) {
+		_mouse->stepPointer();
 		processKey();
 		while (_state.paused && !_state.quitRequested) {
 			_system->updateScreen();
@@ -358,6 +363,16 @@ void SkyEngine::waitWithEvents(int32 ms) {
 				_keyModifiers = event.kbd.flags;
 				_keyPressed = event.kbd.flags == Common::KBD_CTRL ? (uint8)event.kbd.keycode : (uint8)(event.kbd.ascii & 0xFF);
 				break;
+			case Common::kEventMouseMove:
+				if (!(_state.flags & FLAG_MOUSE_LOCKED))
+					_mouse->movedTo(event.mouse.x, event.mouse.y);
+				break;
+			case Common::kEventLeftButtonDown:
+			case Common::kEventRightButtonDown:
+				if (!(_state.flags & FLAG_MOUSE_LOCKED))
+					_mouse->movedTo(event.mouse.x, event.mouse.y);
+				_mouse->setButton(event.type == Common::kEventLeftButtonDown ? 2 : 1);
+				break;
 			case Common::kEventQuit:
 				_state.quitRequested = true;
 				break;
@@ -381,6 +396,8 @@ void SkyEngine::processKey() {
 			_speedMode ^= kSpeedFast;
 		else if (_keyPressed == 'g')
 			_speedMode ^= kSpeedVeryFast;
+	} else if (_keyPressed == '.') {
+		_mouse->setClickToLogic();
 	} else if (_keyPressed == 'p') {
 		_screen->dimPalette();
 		_state.paused = true;

@@ -11,6 +11,7 @@ namespace Sky {
 class CompactDatabase;
 class Disk;
 class Logic;
+class Mouse;
 class Screen;
 class Text;
 
@@ -86,6 +87,7 @@ public:
 	Screen *screen() { return _screen; }
 	Logic *logic() { return _logic; }
 	Text *text() { return _text; }
+	Mouse *mouse() { return _mouse; }
 	uint8 speedMode() const { return _speedMode; }
 
 	static SystemState _state;
@@ -106,6 +108,7 @@ private:
 	Disk *_disk;
 	Text *_text;
 	Logic *_logic;
+	Mouse *_mouse;
 	Screen *_screen;
 	CompactDatabase *_compacts;
 	uint8 _speedMode;

@@ -2,8 +2,10 @@
 
 #include "common/debug.h"
 #include "common/endian.h"
+#include "engines/sky/autoroute.h"
 #include "engines/sky/compact.h"
 #include "engines/sky/disk.h"
+#include "engines/sky/grid.h"
 #include "engines/sky/sky.h"
 
 #include <string.h>
@@ -217,16 +219,16 @@ namespace {
 const Logic::LogicHandler kLogicHandlers[kLogicTypeCount] = {
 	0,                     // (none)
 	&Logic::script,        // SCRIPT
-	0,                     // AUTOROUTE
-	0,                     // AR_ANIM
+	&Logic::auto_route,    // AUTOROUTE
+	&Logic::ar_anim,       // AR_ANIM
 	&Logic::ar_turn,       // AR_TURNING
 	&Logic::alt,           // ALT
 	&Logic::anim,          // MOD_ANIM
 	&Logic::turn,          // TURNING
 	0,                     // CURSOR
 	0,                     // TALK
-	0,                     // LISTEN
-	0,                     // STOPPED
+	&Logic::listen,        // LISTEN
+	&Logic::stopped,       // STOPPED
 	0,                     // CHOOSE
 	&Logic::frames,        // FRAMES
 	&Logic::pause,         // PAUSE
@@ -244,7 +246,7 @@ const Logic::McodeEntry Logic::kMcodeTable[kMcodeCount] = {
 	MCODE_ELSEWHERE(fn_cache_chip),         // 0
 	MCODE_ELSEWHERE(fn_cache_fast),
 	MCODE_ELSEWHERE(fn_draw_screen),
-	MCODE_ELSEWHERE(fn_ar),
+	MCODE(fn_ar),
 	MCODE(fn_ar_animate),
 	MCODE(fn_idle),
 	MCODE(fn_interact),
@@ -362,7 +364,8 @@ const Logic::McodeEntry Logic::kMcodeTable[kMcodeCount] = {
 #undef MCODE_ELSEWHERE
 
 Logic::Logic(CompactDatabase *compacts, Disk *disk)
-	: _compacts(compacts), _disk(disk), _stackTop(0), _compact(0), _activeSection(255), _resumeOffset(0),
+	: _compacts(compacts), _disk(disk), _grid(new Grid(disk, compacts)), _autoRoute(new AutoRoute(_grid, compacts)),
+	  _stackTop(0), _compact(0), _activeSection(255), _resumeOffset(0),
 	  _scratchVariable(0) {
 	memset(_loadedModules, 0, sizeof(_loadedModules));
 	memset(_moduleSizes, 0, sizeof(_moduleSizes));
@@ -371,6 +374,8 @@ Logic::Logic(CompactDatabase *compacts, Disk *disk)
 }
 
 Logic::~Logic() {
+	delete _autoRoute;
+	delete _grid;
 	for (int i = 0; i < kModuleCount; i++)
 		delete[] _loadedModules[i];
 }
@@ -690,6 +695,8 @@ void Logic::engine() {
 		if (!_compact || !(_compact->status & ST_LOGIC))
 			continue;
 		debug(4, "LOGIC: %04X", id);
+		if (_compact->status & ST_GRID_PLOT)
+			_grid->unblockObject(_compact);
 		if (_compact->logic < kLogicTypeCount) {
 			const LogicHandler handler = kLogicHandlers[_compact->logic];
 			if (handler)
@@ -699,6 +706,8 @@ void Logic::engine() {
 		} else {
 			warning("Compact %04X has the unknown logic type %d", id, _compact->logic);
 		}
+		if (_compact->status & ST_GRID_PLOT)
+			_grid->cellSpanOf(_compact);
 		_compact->sync = 0;
 	}
 }
@@ -723,6 +732,210 @@ void Logic::script() {
 	}
 	warning("Compact %04X changed its script level %d times in one cycle", _compacts->getId(_compact),
 	        kLevelChangesPerCycle);
+}
+
+// A game fix: the player's route at the start of one script would be
+// refused as already there; the script expects a route.
+const uint16 kRouteFixCompact = 1, kRouteFixScript = 0x3121;
+
+void Logic::auto_route() {
+	uint16 result = _autoRoute->routeFor(_compact);
+	if (result == AutoRoute::kAlreadyThere && _compacts->getId(_compact) == kRouteFixCompact && _compact->mode == 0 &&
+	    _compact->level0Script == kRouteFixScript)
+		result = AutoRoute::kRouteOk;
+	_compact->resultWord = result;
+	if (result != AutoRoute::kNoRoute) {
+		_compact->animListId = _compact->routeBufferId;
+		_compact->animListPos = 0;
+	}
+	_compact->logic = L_SCRIPT;
+	script();
+}
+
+// Walks the objects of the current logic list, as engine() does.
+template<class Visit> static void forEachLogicObject(CompactDatabase *compacts, Visit visit) {
+	uint16 listId = (uint16)Logic::_scriptVariables[LOGIC_LIST_NO];
+	const uint16 *list = (const uint16 *)compacts->compactAt(listId);
+	uint32 size = compacts->compactSize(listId), pos = 0;
+	for (uint32 walked = 0; list && walked < kListEntriesPerCycle && pos < size; walked++) {
+		const uint16 id = list[pos++];
+		if (id == 0)
+			return;
+		if (id == kListContinues) {
+			listId = pos < size ? list[pos] : 0;
+			list = (const uint16 *)compacts->compactAt(listId);
+			size = compacts->compactSize(listId);
+			pos = 0;
+			continue;
+		}
+		if (!visit(id))
+			return;
+	}
+}
+
+void Logic::ar_anim() {
+	if ((_compact->x & 7) == 0 && (_compact->y & 7) == 0) {
+		if (_compact->blockedBy != 0xFFFF) {
+			if (_compact->blockedBy) {
+				Compact *blocker = _compacts->compactAt(_compact->blockedBy);
+				if (blocker && overlaps(blocker)) {
+					runStopScript();
+					return;
+				}
+			}
+			_compact->blockedBy = 0;
+			const uint16 self = (uint16)_scriptVariables[CUR_ID];
+			bool handled = false;
+			forEachLogicObject(_compacts, [&](uint16 id) {
+				if (id == self)
+					return true;
+				_scriptVariables[HIT_ID] = id;
+				Compact *other = _compacts->compactAt(id);
+				if (!other || !(other->status & ST_COLLISION) || other->screen != _compact->screen || !overlaps(other))
+					return true;
+				if (other->logic != L_AR_ANIM) {
+					_compact->blockedBy = 0xFFFF;
+					other->blockedBy = self;
+					*levelWord(_compact->mode + 2) = 0;
+					_compact->logic = L_SCRIPT;
+					script();
+				} else {
+					runScript(_compact->bumpScript, 0);
+				}
+				handled = true;
+				return false;
+			});
+			if (handled)
+				return;
+		}
+		if (_compact->request) {
+			_compact->mode = 4;
+			_compact->level1Script = _compact->request;
+			_compact->level1Resume = 0;
+			_compact->request = 0;
+			_compact->logic = L_SCRIPT;
+			script();
+			return;
+		}
+		if (_compact->watchedVar && variableAt(_compact->watchedVar) != _compact->watchedValue) {
+			*levelWord(_compact->mode + 2) = 0;
+			_compact->logic = L_SCRIPT;
+			script();
+			return;
+		}
+	}
+
+	_compact->blockedBy = 0;
+	uint16 *route = _compacts->animListPointer(_compact);
+	const uint32 routeSize = _compacts->compactSize(_compact->animListId);
+	if (!route || _compact->animListPos + 2u > routeSize) {
+		_compact->walkAnimIndex = 0;
+		_compact->resultWord = 0;
+		_compact->logic = L_SCRIPT;
+		script();
+		return;
+	}
+	if (route[0] == 0) {
+		_compact->animListPos += 2;
+		if (_compact->animListPos + 2u > routeSize || route[2] == 0) {
+			_compact->walkAnimIndex = 0;
+			_compact->resultWord = 0;
+			_compact->logic = L_SCRIPT;
+			script();
+			return;
+		}
+		route += 2;
+		_compact->walkAnimIndex = 0;
+	}
+	const uint16 direction = route[1];
+	if (_compact->dir != direction) {
+		const uint16 oldDir = _compact->dir;
+		_compact->dir = direction;
+		const uint16 *row = oldDir <= 4 ? _compacts->turnTableOf(_compact, oldDir) : 0;
+		const uint16 sequence = row && direction <= 4 ? row[direction] : 0;
+		if (sequence) {
+			_compact->turnListId = sequence;
+			_compact->turnListPos = 0;
+			_compact->logic = L_AR_TURNING;
+			ar_turn();
+			return;
+		}
+	}
+	MegaSet *set = _compacts->megaSetOf(_compact);
+	static const uint16 MegaSet::*const kWalkAnims[4] = { &MegaSet::walkUpAnim, &MegaSet::walkDownAnim,
+	                                                     &MegaSet::walkLeftAnim, &MegaSet::walkRightAnim };
+	if (direction > 3) {
+		warning("Route of compact %04X walks in direction %d", _compacts->getId(_compact), direction);
+		return;
+	}
+	const uint16 animId = set->*kWalkAnims[direction];
+	const uint16 *anim = (const uint16 *)_compacts->compactAt(animId);
+	const uint32 animWords = _compacts->compactSize(animId);
+	if (!anim) {
+		warning("Walk animation %04X is missing", animId);
+		return;
+	}
+	uint32 at = _compact->walkAnimIndex / 2;
+	if (at + 4 > animWords || anim[at] == 0)
+		at = 0;
+	if (at + 4 > animWords)
+		return;
+	_compact->walkAnimIndex = (uint16)(at * 2 + 8);
+	route[0] = (uint16)(route[0] - anim[at]);
+	_compact->frame = anim[at + 1];
+	_compact->x = (uint16)(_compact->x + anim[at + 2]);
+	_compact->y = (uint16)(_compact->y + anim[at + 3]);
+}
+
+void Logic::listen() {
+	Compact *talker = _compacts->compactAt(_compact->flag);
+	if (talker && talker->logic == L_TALK)
+		return;
+	_compact->logic = L_SCRIPT;
+	script();
+}
+
+void Logic::stopped() {
+	Compact *blocker = _compact->blockedBy && _compact->blockedBy != 0xFFFF ? _compacts->compactAt(_compact->blockedBy) : 0;
+	if (blocker && blocker->mood == 0 && overlaps(blocker))
+		return;
+	*levelWord(_compact->mode - 2) = 0;
+	_compact->blockedBy = 0xFFFF;
+	_compact->logic = L_SCRIPT;
+	script();
+}
+
+bool Logic::overlaps(Compact *other) {
+	Compact *a = _compact;
+	const MegaSet *setA = _compacts->megaSetOf(a);
+	const MegaSet *setB = _compacts->megaSetOf(other);
+	const uint16 bx = other->x & ~7, by = other->y & ~7;
+	switch (a->dir) {
+	case 0:
+	case 1: {
+		const uint16 l = (uint16)(bx + setB->hitOffsetX - setA->hitOffsetX);
+		if ((uint16)(l + setB->hitWidth) < a->x || (uint16)(l - setA->hitWidth) >= a->x)
+			return false;
+		if (a->dir == 0)
+			return a->y == (uint16)(by + 8) || a->y == (uint16)(by + 16);
+		return a->y == (uint16)(by - 8) || a->y == (uint16)(by - 16);
+	}
+	case 2: {
+		if (a->y != by)
+			return false;
+		const uint16 e = (uint16)(bx + setB->sideReach);
+		return a->x == e || a->x == (uint16)(e - 8);
+	}
+	case 3:
+	case 4: {
+		if (a->y != by)
+			return false;
+		const uint16 e = (uint16)(bx - setA->sideReach);
+		return a->x == e || a->x == (uint16)(e - 8);
+	}
+	default:
+		error("Unknown Direction: %d", a->dir);
+	}
 }
 
 void Logic::alt() {
@@ -844,6 +1057,16 @@ void Logic::pushLevel(Compact *cpt, uint16 scriptId, uint16 offset) {
 bool Logic::fn_idle(uint32 a, uint32 b, uint32 c) {
 	_compact->logic = L_NONE;
 	return true;
+}
+
+bool Logic::fn_ar(uint32 a, uint32 b, uint32 c) {
+	_compact->resultWord = 1;
+	_compact->routeTargetX = (uint16)a;
+	_compact->routeTargetY = (uint16)b;
+	_compact->logic = L_AR;
+	_compact->x &= ~7;
+	_compact->y &= ~7;
+	return false;
 }
 
 bool Logic::fn_ar_animate(uint32 a, uint32 b, uint32 c) {

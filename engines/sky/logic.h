@@ -6,8 +6,10 @@
 
 namespace Sky {
 
+class AutoRoute;
 class CompactDatabase;
 class Disk;
+class Grid;
 struct Compact;
 
 // Logic types: what the logic pass runs for a compact each cycle.
@@ -95,6 +97,9 @@ public:
 	uint32 pop();
 	void resetScriptVariables();
 
+	bool overlaps(Compact *other);
+	Grid *grid() { return _grid; }
+
 	Compact *currentCompact() const { return _compact; }
 	void setCurrentCompact(Compact *cpt) { _compact = cpt; }
 
@@ -104,6 +109,10 @@ public:
 
 	// The logic handlers, by logic type.
 	void script();
+	void auto_route();
+	void ar_anim();
+	void listen();
+	void stopped();
 	void alt();
 	void anim();
 	void turn();
@@ -115,6 +124,7 @@ public:
 
 	// Script functions.
 	bool fn_idle(uint32 a, uint32 b, uint32 c);
+	bool fn_ar(uint32 a, uint32 b, uint32 c);
 	bool fn_ar_animate(uint32 a, uint32 b, uint32 c);
 	bool fn_interact(uint32 a, uint32 b, uint32 c);
 	bool fn_start_sub(uint32 a, uint32 b, uint32 c);
@@ -195,6 +205,8 @@ private:
 
 	CompactDatabase *_compacts;
 	Disk *_disk;
+	Grid *_grid;
+	AutoRoute *_autoRoute;
 	byte *_loadedModules[kModuleCount];
 	uint32 _moduleSizes[kModuleCount];
 	uint32 _stack[kStackSize];

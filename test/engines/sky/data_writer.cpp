@@ -471,6 +471,21 @@ Bytes fontFile(int height, const std::function<int(int)> &width,
 	return w.bytes();
 }
 
+Bytes gridFile(const std::function<bool(int column, int row)> &blocked) {
+	Bytes out(120, 0);
+	for (int row = 0; row < 24; row++) {
+		for (int column = 0; column < 40; column++) {
+			if (!blocked(column, row))
+				continue;
+			// Bit 31 - (cell mod 32) of the little-endian word cell / 32.
+			const int cell = row * 40 + column;
+			const int bit = 31 - cell % 32;
+			out[(cell / 32) * 4 + bit / 8] |= (byte)(1 << (bit % 8));
+		}
+	}
+	return out;
+}
+
 Bytes scriptModuleBytes(const std::vector<std::vector<uint16>> &scripts) {
 	ByteWriter w;
 	uint32 offset = (uint32)scripts.size();

@@ -182,6 +182,9 @@ Bytes textFileBytes(const TextTree &tree, const std::vector<std::string> &texts)
 Bytes fontFile(int height, const std::function<int(int)> &width,
                const std::function<std::pair<uint16, uint16>(int c, int row)> &rows);
 
+// A walk grid file: 24 rows of 40 cells, blocked where the function says.
+Bytes gridFile(const std::function<bool(int column, int row)> &blocked);
+
 // Script commands by number.
 enum ScriptOp : uint16 {
 	PUSH_VARIABLE = 0, LESS_THAN, PUSH_NUMBER, NOT_EQUAL, IF_AND, SKIP_ZERO, POP_VAR, MINUS, PLUS,

@@ -262,14 +262,14 @@ const Logic::McodeEntry Logic::kMcodeTable[kMcodeCount] = {
 	MCODE_ELSEWHERE(fn_cursor_down),
 	MCODE_ELSEWHERE(fn_open_hand),
 	MCODE_ELSEWHERE(fn_close_hand),
-	MCODE_ELSEWHERE(fn_get_to),
-	MCODE_ELSEWHERE(fn_set_to_stand),       // 20
-	MCODE_ELSEWHERE(fn_turn_to),
+	MCODE(fn_get_to),
+	MCODE(fn_set_to_stand),       // 20
+	MCODE(fn_turn_to),
 	MCODE(fn_arrived),
 	MCODE(fn_leaving),
 	MCODE(fn_set_alternate),
 	MCODE(fn_alt_set_alternate),
-	MCODE_ELSEWHERE(fn_kill_id),
+	MCODE(fn_kill_id),
 	MCODE_ELSEWHERE(fn_no_human),
 	MCODE_ELSEWHERE(fn_add_human),
 	MCODE_ELSEWHERE(fn_add_buttons),
@@ -286,7 +286,7 @@ const Logic::McodeEntry Logic::kMcodeTable[kMcodeCount] = {
 	MCODE_ELSEWHERE(fn_highlight),          // 40
 	MCODE_ELSEWHERE(fn_text_kill),
 	MCODE(fn_stop_mode),
-	MCODE_ELSEWHERE(fn_we_wait),
+	MCODE(fn_we_wait),
 	MCODE(fn_send_sync),
 	MCODE(fn_send_fast_sync),
 	MCODE(fn_send_request),
@@ -294,24 +294,24 @@ const Logic::McodeEntry Logic::kMcodeTable[kMcodeCount] = {
 	MCODE(fn_check_request),
 	MCODE_ELSEWHERE(fn_start_menu),
 	MCODE_ELSEWHERE(fn_unhighlight),        // 50
-	MCODE_ELSEWHERE(fn_face_id),
-	MCODE_ELSEWHERE(fn_foreground),
-	MCODE_ELSEWHERE(fn_background),
-	MCODE_ELSEWHERE(fn_new_background),
-	MCODE_ELSEWHERE(fn_sort),
-	MCODE_ELSEWHERE(fn_no_sprite_engine),
-	MCODE_ELSEWHERE(fn_no_sprites_a6),
-	MCODE_ELSEWHERE(fn_reset_id),
+	MCODE(fn_face_id),
+	MCODE(fn_foreground),
+	MCODE(fn_background),
+	MCODE(fn_new_background),
+	MCODE(fn_sort),
+	MCODE(fn_no_sprite_engine),
+	MCODE(fn_no_sprites_a6),
+	MCODE(fn_reset_id),
 	MCODE(fn_toggle_grid),
 	MCODE(fn_pause),                        // 60
-	MCODE_ELSEWHERE(fn_run_anim_mod),
-	MCODE_ELSEWHERE(fn_simple_mod),
-	MCODE_ELSEWHERE(fn_run_frames),
+	MCODE(fn_run_anim_mod),
+	MCODE(fn_simple_mod),
+	MCODE(fn_run_frames),
 	MCODE(fn_await_sync),
 	MCODE(fn_inc_mega_set),
 	MCODE(fn_dec_mega_set),
 	MCODE(fn_set_mega_set),
-	MCODE_ELSEWHERE(fn_move_items),
+	MCODE(fn_move_items),
 	MCODE_ELSEWHERE(fn_new_list),
 	MCODE_ELSEWHERE(fn_ask_this),           // 70
 	MCODE(fn_random),
@@ -331,9 +331,9 @@ const Logic::McodeEntry Logic::kMcodeTable[kMcodeCount] = {
 	MCODE_ELSEWHERE(fn_flush_buffers),
 	MCODE_ELSEWHERE(fn_flush_chip),
 	MCODE_ELSEWHERE(fn_save_coods),
-	MCODE_ELSEWHERE(fn_plot_grid),
-	MCODE_ELSEWHERE(fn_remove_grid),
-	MCODE_ELSEWHERE(fn_eyeball),            // 90
+	MCODE(fn_plot_grid),
+	MCODE(fn_remove_grid),
+	MCODE(fn_eyeball),            // 90
 	MCODE_ELSEWHERE(fn_cursor_up),
 	MCODE_ELSEWHERE(fn_leave_section),
 	MCODE_ELSEWHERE(fn_enter_section),
@@ -1282,6 +1282,217 @@ bool Logic::fn_leaving(uint32 a, uint32 b, uint32 c) {
 
 bool Logic::fn_toggle_grid(uint32 a, uint32 b, uint32 c) {
 	_compact->status ^= ST_GRID_PLOT;
+	return true;
+}
+
+bool Logic::fn_get_to(uint32 a, uint32 b, uint32 c) {
+	_compact->requestWord = (uint16)b;
+	_compact->mode += 4;
+	Compact *place = _compacts->compactAt(_compact->place);
+	if (!place) {
+		warning("can't find _compact's getToTable. Place compact is NULL");
+		return false;
+	}
+	const uint16 *table = (const uint16 *)_compacts->compactAt(place->getToTable);
+	if (!table) {
+		warning("Place compact's getToTable is NULL");
+		return false;
+	}
+	const uint32 size = _compacts->compactSize(place->getToTable);
+	for (uint32 i = 0; i + 1 < size; i += 2) {
+		if (table[i] == (uint16)a) {
+			*levelWord(_compact->mode) = table[i + 1];
+			*levelWord(_compact->mode + 2) = 0;
+			return false;
+		}
+	}
+	warning("The get-to table of place %04X has no entry for %04X", _compact->place, (uint16)a);
+	return false;
+}
+
+bool Logic::fn_set_to_stand(uint32 a, uint32 b, uint32 c) {
+	_compact->mood = 1;
+	const uint16 *stand = &_compacts->megaSetOf(_compact)->standUpAnim;
+	if (_compact->dir > 4) {
+		warning("Compact %04X stands in direction %d", _compacts->getId(_compact), _compact->dir);
+		return false;
+	}
+	_compact->animListId = stand[_compact->dir];
+	_compact->animListPos = 0;
+	const uint16 *anim = _compacts->animListPointer(_compact);
+	_compact->offset = anim ? anim[0] : 0;
+	_compact->logic = L_SIMPLE_MOD;
+	_compact->animListPos = 1;
+	simple_anim();
+	return false;
+}
+
+bool Logic::fn_turn_to(uint32 a, uint32 b, uint32 c) {
+	const uint16 oldDir = _compact->dir;
+	_compact->dir = (uint16)a;
+	const uint16 *row = oldDir <= 4 ? _compacts->turnTableOf(_compact, oldDir) : 0;
+	const uint16 sequence = row && a <= 4 ? row[a] : 0;
+	if (!sequence)
+		return true;
+	_compact->turnListId = sequence;
+	_compact->turnListPos = 0;
+	_compact->logic = L_TURNING;
+	turn();
+	return false;
+}
+
+bool Logic::fn_kill_id(uint32 a, uint32 b, uint32 c) {
+	if (!a)
+		return true;
+	Compact *other = target(a);
+	if (!other)
+		return true;
+	if (other->status & ST_GRID_PLOT)
+		_grid->unblockObject(other);
+	other->status = 0;
+	return true;
+}
+
+bool Logic::fn_we_wait(uint32 a, uint32 b, uint32 c) {
+	_compact->blockedBy = (uint16)a;
+	runStopScript();
+	return true;
+}
+
+bool Logic::fn_face_id(uint32 a, uint32 b, uint32 c) {
+	Compact *other = target(a);
+	if (!other)
+		return true;
+	int16 dx = (int16)(_compact->x - other->x);
+	uint16 dir;
+	if (dx < 0) {
+		dir = 3;
+		dx = (int16)-dx;
+	} else {
+		dir = 2;
+	}
+	const int16 dy = (int16)(_compact->y - (other->y + other->hotRelY + other->hotHeight));
+	if (dy < 0 && -dy >= dx)
+		dir = 1;
+	else if (dy >= 0 && dy >= dx)
+		dir = 0;
+	_compact->arrivalWord = dir;
+	return true;
+}
+
+// The sprite layer is status bits 0 to 2.
+void Logic::setLayer(Compact *cpt, uint16 layer) {
+	if (cpt)
+		cpt->status = (uint16)((cpt->status & ~7) | layer);
+}
+
+bool Logic::fn_foreground(uint32 a, uint32 b, uint32 c) {
+	setLayer(target(a), ST_FOREGROUND);
+	return true;
+}
+
+bool Logic::fn_background(uint32 a, uint32 b, uint32 c) {
+	setLayer(_compact, ST_BACKGROUND);
+	return true;
+}
+
+bool Logic::fn_new_background(uint32 a, uint32 b, uint32 c) {
+	setLayer(target(a), ST_BACKGROUND);
+	return true;
+}
+
+bool Logic::fn_sort(uint32 a, uint32 b, uint32 c) {
+	setLayer(target(a), ST_SORT);
+	return true;
+}
+
+bool Logic::fn_no_sprite_engine(uint32 a, uint32 b, uint32 c) {
+	setLayer(_compact, 0);
+	return true;
+}
+
+bool Logic::fn_no_sprites_a6(uint32 a, uint32 b, uint32 c) {
+	setLayer(target(a), 0);
+	return true;
+}
+
+bool Logic::fn_reset_id(uint32 a, uint32 b, uint32 c) {
+	Compact *other = _compacts->compactAt((uint16)a);
+	if (!other) {
+		warning("fnResetId(): Compact %d (id) == NULL", a);
+		return true;
+	}
+	const uint16 *block = (const uint16 *)_compacts->compactAt((uint16)b);
+	if (!block) {
+		warning("fnResetId(): Compact %d (resetBlock) == NULL", b);
+		return true;
+	}
+	const uint32 size = _compacts->compactSize((uint16)b);
+	for (uint32 i = 0; i + 1 < size && block[i] != 0xFFFF; i += 2)
+		*_compacts->fieldPointer(other, block[i]) = block[i + 1];
+	return true;
+}
+
+bool Logic::startAnimation(uint32 animId, uint16 logic, void (Logic::*firstStep)()) {
+	_compact->animListId = (uint16)animId;
+	_compact->animListPos = 0;
+	const uint16 *anim = _compacts->animListPointer(_compact);
+	_compact->offset = anim ? anim[0] : 0;
+	_compact->animListPos = 1;
+	_compact->logic = logic;
+	(this->*firstStep)();
+	return false;
+}
+
+bool Logic::fn_run_anim_mod(uint32 a, uint32 b, uint32 c) {
+	return startAnimation(a, L_MOD_ANIMATE, &Logic::anim);
+}
+
+bool Logic::fn_simple_mod(uint32 a, uint32 b, uint32 c) {
+	return startAnimation(a, L_SIMPLE_MOD, &Logic::simple_anim);
+}
+
+bool Logic::fn_run_frames(uint32 a, uint32 b, uint32 c) {
+	return startAnimation(a, L_FRAMES, &Logic::simple_anim);
+}
+
+bool Logic::fn_move_items(uint32 a, uint32 b, uint32 c) {
+	const uint16 kListTable = 189;
+	const uint16 *lists = (const uint16 *)_compacts->compactAt(kListTable);
+	if (!lists || a >= _compacts->compactSize(kListTable))
+		return true;
+	const uint16 listId = lists[a];
+	const uint16 *items = (const uint16 *)_compacts->compactAt(listId);
+	const uint32 size = _compacts->compactSize(listId);
+	for (uint32 i = 0; items && i < 2 && i < size && items[i]; i++) {
+		if (Compact *item = target(items[i]))
+			item->screen = (uint16)b;
+	}
+	return true;
+}
+
+bool Logic::fn_plot_grid(uint32 a, uint32 b, uint32 c) {
+	_grid->setCells((uint16)a, (uint16)b, (uint16)c, _compact);
+	return true;
+}
+
+bool Logic::fn_remove_grid(uint32 a, uint32 b, uint32 c) {
+	_grid->clearCells((uint16)a, (uint16)b, (uint16)c, _compact);
+	return true;
+}
+
+bool Logic::fn_eyeball(uint32 a, uint32 b, uint32 c) {
+	Compact *eye = _compacts->compactAt(3);
+	const uint16 *table = (const uint16 *)_compacts->compactAt((uint16)a);
+	_scriptVariables[RESULT] = 0;
+	if (!eye || !table)
+		return true;
+	const int32 word = (int32)((uint16)(eye->x - 168) / 8) + 4 * (int32)(uint16)(eye->y - 256);
+	if (word < 0 || (uint32)word >= _compacts->compactSize((uint16)a)) {
+		warning("fn_eyeball: word %d lies outside table %04X", word, (uint16)a);
+		return true;
+	}
+	_scriptVariables[RESULT] = table[word] + 5824;
 	return true;
 }
 

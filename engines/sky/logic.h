@@ -158,6 +158,26 @@ public:
 	bool fn_arrived(uint32 a, uint32 b, uint32 c);
 	bool fn_leaving(uint32 a, uint32 b, uint32 c);
 	bool fn_toggle_grid(uint32 a, uint32 b, uint32 c);
+	bool fn_get_to(uint32 a, uint32 b, uint32 c);
+	bool fn_set_to_stand(uint32 a, uint32 b, uint32 c);
+	bool fn_turn_to(uint32 a, uint32 b, uint32 c);
+	bool fn_kill_id(uint32 a, uint32 b, uint32 c);
+	bool fn_we_wait(uint32 a, uint32 b, uint32 c);
+	bool fn_face_id(uint32 a, uint32 b, uint32 c);
+	bool fn_foreground(uint32 a, uint32 b, uint32 c);
+	bool fn_background(uint32 a, uint32 b, uint32 c);
+	bool fn_new_background(uint32 a, uint32 b, uint32 c);
+	bool fn_sort(uint32 a, uint32 b, uint32 c);
+	bool fn_no_sprite_engine(uint32 a, uint32 b, uint32 c);
+	bool fn_no_sprites_a6(uint32 a, uint32 b, uint32 c);
+	bool fn_reset_id(uint32 a, uint32 b, uint32 c);
+	bool fn_run_anim_mod(uint32 a, uint32 b, uint32 c);
+	bool fn_simple_mod(uint32 a, uint32 b, uint32 c);
+	bool fn_run_frames(uint32 a, uint32 b, uint32 c);
+	bool fn_move_items(uint32 a, uint32 b, uint32 c);
+	bool fn_plot_grid(uint32 a, uint32 b, uint32 c);
+	bool fn_remove_grid(uint32 a, uint32 b, uint32 c);
+	bool fn_eyeball(uint32 a, uint32 b, uint32 c);
 
 private:
 	// One run of a script: the module and the program counter in words.
@@ -201,6 +221,8 @@ private:
 	bool restart_script(ScriptRun &run);
 
 	void pushLevel(Compact *cpt, uint16 script, uint16 offset);
+	void setLayer(Compact *cpt, uint16 layer);
+	bool startAnimation(uint32 animId, uint16 logic, void (Logic::*firstStep)());
 	void sendSync(Compact *cpt, uint16 value);
 
 	CompactDatabase *_compacts;

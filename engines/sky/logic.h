@@ -10,6 +10,9 @@ class AutoRoute;
 class CompactDatabase;
 class Disk;
 class Grid;
+class Mouse;
+class Screen;
+class Text;
 struct Compact;
 
 // Logic types: what the logic pass runs for a compact each cycle.
@@ -81,7 +84,9 @@ public:
 		McodeFunction function;  // null: not available in this build
 	};
 
-	Logic(CompactDatabase *compacts, Disk *disk);
+	// The screen, text and mouse may be left out where nothing calls the
+	// script functions that use them.
+	Logic(CompactDatabase *compacts, Disk *disk, Screen *screen = 0, Text *text = 0, Mouse *mouse = 0);
 	~Logic();
 
 	// One logic cycle over the current logic list.
@@ -113,6 +118,9 @@ public:
 	void ar_anim();
 	void listen();
 	void stopped();
+	void choose();
+	void cursor();
+	void talk();
 	void alt();
 	void anim();
 	void turn();
@@ -178,6 +186,57 @@ public:
 	bool fn_plot_grid(uint32 a, uint32 b, uint32 c);
 	bool fn_remove_grid(uint32 a, uint32 b, uint32 c);
 	bool fn_eyeball(uint32 a, uint32 b, uint32 c);
+	bool fn_cache_chip(uint32 a, uint32 b, uint32 c);
+	bool fn_cache_fast(uint32 a, uint32 b, uint32 c);
+	bool fn_draw_screen(uint32 a, uint32 b, uint32 c);
+	bool fn_disk_mouse(uint32 a, uint32 b, uint32 c);
+	bool fn_normal_mouse(uint32 a, uint32 b, uint32 c);
+	bool fn_blank_mouse(uint32 a, uint32 b, uint32 c);
+	bool fn_cross_mouse(uint32 a, uint32 b, uint32 c);
+	bool fn_cursor_right(uint32 a, uint32 b, uint32 c);
+	bool fn_cursor_left(uint32 a, uint32 b, uint32 c);
+	bool fn_cursor_down(uint32 a, uint32 b, uint32 c);
+	bool fn_cursor_up(uint32 a, uint32 b, uint32 c);
+	bool fn_open_hand(uint32 a, uint32 b, uint32 c);
+	bool fn_close_hand(uint32 a, uint32 b, uint32 c);
+	bool fn_no_human(uint32 a, uint32 b, uint32 c);
+	bool fn_add_human(uint32 a, uint32 b, uint32 c);
+	bool fn_add_buttons(uint32 a, uint32 b, uint32 c);
+	bool fn_no_buttons(uint32 a, uint32 b, uint32 c);
+	bool fn_set_stop(uint32 a, uint32 b, uint32 c);
+	bool fn_clear_stop(uint32 a, uint32 b, uint32 c);
+	bool fn_pointer_text(uint32 a, uint32 b, uint32 c);
+	bool fn_speak_me(uint32 a, uint32 b, uint32 c);
+	bool fn_speak_me_dir(uint32 a, uint32 b, uint32 c);
+	bool fn_speak_wait(uint32 a, uint32 b, uint32 c);
+	bool fn_speak_wait_dir(uint32 a, uint32 b, uint32 c);
+	bool fn_chooser(uint32 a, uint32 b, uint32 c);
+	bool fn_highlight(uint32 a, uint32 b, uint32 c);
+	bool fn_text_kill(uint32 a, uint32 b, uint32 c);
+	bool fn_start_menu(uint32 a, uint32 b, uint32 c);
+	bool fn_unhighlight(uint32 a, uint32 b, uint32 c);
+	bool fn_new_list(uint32 a, uint32 b, uint32 c);
+	bool fn_ask_this(uint32 a, uint32 b, uint32 c);
+	bool fn_set_palette(uint32 a, uint32 b, uint32 c);
+	bool fn_text_module(uint32 a, uint32 b, uint32 c);
+	bool fn_mini_load(uint32 a, uint32 b, uint32 c);
+	bool fn_flush_buffers(uint32 a, uint32 b, uint32 c);
+	bool fn_flush_chip(uint32 a, uint32 b, uint32 c);
+	bool fn_save_coods(uint32 a, uint32 b, uint32 c);
+	bool fn_enter_section(uint32 a, uint32 b, uint32 c);
+	bool fn_quit_to_dos(uint32 a, uint32 b, uint32 c);
+	bool fn_new_swing_seq(uint32 a, uint32 b, uint32 c);
+	bool fn_wait_swing_end(uint32 a, uint32 b, uint32 c);
+	bool fn_skip_intro_code(uint32 a, uint32 b, uint32 c);
+	bool fn_blank_screen(uint32 a, uint32 b, uint32 c);
+	bool fn_print_credit(uint32 a, uint32 b, uint32 c);
+	bool fn_look_at(uint32 a, uint32 b, uint32 c);
+	bool fn_linc_text_module(uint32 a, uint32 b, uint32 c);
+	bool fn_text_kill2(uint32 a, uint32 b, uint32 c);
+	bool fn_set_font(uint32 a, uint32 b, uint32 c);
+	bool fn_fade_down(uint32 a, uint32 b, uint32 c);
+	bool fn_fade_up(uint32 a, uint32 b, uint32 c);
+	bool fn_printf(uint32 a, uint32 b, uint32 c);
 
 private:
 	// One run of a script: the module and the program counter in words.
@@ -222,6 +281,8 @@ private:
 
 	void pushLevel(Compact *cpt, uint16 script, uint16 offset);
 	void setLayer(Compact *cpt, uint16 layer);
+	void speak(Compact *target, uint32 textNo, uint32 animNo);
+	void textLineAt(uint32 textNo, uint16 width, bool centre, uint8 colour, uint16 x, uint16 y, uint16 *id);
 	bool startAnimation(uint32 animId, uint16 logic, void (Logic::*firstStep)());
 	void sendSync(Compact *cpt, uint16 value);
 
@@ -229,6 +290,10 @@ private:
 	Disk *_disk;
 	Grid *_grid;
 	AutoRoute *_autoRoute;
+	Screen *_screen;
+	Text *_text;
+	Mouse *_mouse;
+	uint32 _listedObjects[30];
 	byte *_loadedModules[kModuleCount];
 	uint32 _moduleSizes[kModuleCount];
 	uint32 _stack[kStackSize];

@@ -240,7 +240,7 @@ int SkyEngine::init() {
 
 	clearItemList();
 	loadResidentItems();
-	_logic = new Logic(_compacts, _disk);
+	_logic = new Logic(_compacts, _disk, _screen, _text, _mouse);
 	_mouse->useLogicInstance(_logic);
 	if (_timerManager)
 		_timerManager->installTimerProc(onTimer, kTimerMicroseconds, this);

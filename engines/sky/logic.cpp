@@ -8,6 +8,7 @@
 #include "engines/sky/grid.h"
 #include "engines/sky/mouse.h"
 #include "engines/sky/screen.h"
+#include "engines/sky/sound.h"
 #include "engines/sky/text.h"
 #include "engines/sky/sky.h"
 
@@ -354,24 +355,24 @@ const Logic::McodeEntry Logic::kMcodeTable[kMcodeCount] = {
 	MCODE(fn_linc_text_module),
 	MCODE(fn_text_kill2),
 	MCODE(fn_set_font),
-	MCODE_ELSEWHERE(fn_start_fx),
-	MCODE_ELSEWHERE(fn_stop_fx),
+	MCODE(fn_start_fx),
+	MCODE(fn_stop_fx),
 	MCODE_ELSEWHERE(fn_start_music),
 	MCODE_ELSEWHERE(fn_stop_music),
 	MCODE(fn_fade_down),
 	MCODE(fn_fade_up),            // 110
 	MCODE(fn_quit_to_dos),
-	MCODE_ELSEWHERE(fn_pause_fx),
-	MCODE_ELSEWHERE(fn_un_pause_fx),
+	MCODE(fn_pause_fx),
+	MCODE(fn_un_pause_fx),
 	MCODE(fn_printf)
 };
 
 #undef MCODE
 #undef MCODE_ELSEWHERE
 
-Logic::Logic(CompactDatabase *compacts, Disk *disk, Screen *screen, Text *text, Mouse *mouse)
+Logic::Logic(CompactDatabase *compacts, Disk *disk, Screen *screen, Text *text, Mouse *mouse, Sound *sound)
 	: _compacts(compacts), _disk(disk), _grid(new Grid(disk, compacts)), _autoRoute(new AutoRoute(_grid, compacts)),
-	  _screen(screen), _text(text), _mouse(mouse), _stackTop(0), _compact(0), _activeSection(255), _resumeOffset(0),
+	  _screen(screen), _text(text), _mouse(mouse), _sound(sound), _stackTop(0), _compact(0), _activeSection(255), _resumeOffset(0),
 	  _scratchVariable(0) {
 	memset(_loadedModules, 0, sizeof(_loadedModules));
 	memset(_moduleSizes, 0, sizeof(_moduleSizes));
@@ -972,7 +973,8 @@ void Logic::anim() {
 			continue;
 		}
 		if (entry[0] == kEffectEntry) {
-			callMcodeByNumber(105, entry[1], 0, 0);  // fn_start_fx, channel 0
+			if (_sound)
+				_sound->startFx(entry[1], 0);
 			continue;
 		}
 		_compact->x = entry[0];
@@ -1749,9 +1751,7 @@ void Logic::speak(Compact *target, uint32 textNo, uint32 animNo) {
 	} else {
 		target->animListId = 0;
 	}
-	// Speech is played by the sound component, which this build leaves
-	// out: the speech is shown as text.
-	const bool speech = false;
+	const bool speech = SkyEngine::versionIsCd() && _sound && _sound->startSpeech((uint16)textNo);
 	_screen->setFocusRectangle(Common::Rect((int16)(target->x - 224), (int16)(target->y - 200), (int16)(target->x - 32),
 	                                        (int16)(target->y - 72)));
 	if ((SkyEngine::_state.flags & FLAG_ALLOW_TEXT) || !speech) {
@@ -1904,6 +1904,8 @@ bool Logic::fn_enter_section(uint32 a, uint32 b, uint32 c) {
 	if (a == _activeSection && !(SkyEngine::_state.flags & FLAG_GAME_RESTORED))
 		return true;
 	_activeSection = a;
+	if (_sound)
+		_sound->switchSection((uint8)(a + 1));
 	_grid->reloadAllGrids();
 	SkyEngine::_state.flags &= ~FLAG_GAME_RESTORED;
 	return true;
@@ -1920,6 +1922,8 @@ bool Logic::fn_skip_intro_code(uint32 a, uint32 b, uint32 c) {
 }
 
 bool Logic::fn_cache_chip(uint32 a, uint32 b, uint32 c) {
+	if (_sound)
+		_sound->stopFx();
 	uint16 list[Disk::kListSize];
 	const uint16 *files = (const uint16 *)_compacts->compactAt((uint16)a);
 	const uint32 size = _compacts->compactSize((uint16)a);
@@ -2015,6 +2019,26 @@ bool Logic::fn_printf(uint32 a, uint32 b, uint32 c) {
 	return true;
 }
 
+bool Logic::fn_start_fx(uint32 a, uint32 b, uint32 c) {
+	_sound->startFx(a, (uint8)(b & 1));
+	return true;
+}
+
+bool Logic::fn_stop_fx(uint32 a, uint32 b, uint32 c) {
+	_sound->stopFx();
+	return true;
+}
+
+bool Logic::fn_pause_fx(uint32 a, uint32 b, uint32 c) {
+	_sound->pauseFx();
+	return true;
+}
+
+bool Logic::fn_un_pause_fx(uint32 a, uint32 b, uint32 c) {
+	_sound->unpauseFx();
+	return true;
+}
+
 void Logic::choose() {
 	if (!_scriptVariables[THE_CHOSEN_ONE])
 		return;
@@ -2046,14 +2070,17 @@ void Logic::talk() {
 				line->status = 0;
 		}
 	};
+	const bool speaking = _sound && _sound->speechPlaying();
 	if (_mouse && skippable && _mouse->takeClick()) {
+		if ((SkyEngine::_state.flags & FLAG_ALLOW_SPEECH) && speaking)
+			_sound->stopSpeech();
 		clearLine();
 		standStill();
 		_compact->logic = L_SCRIPT;
 		script();
 		return;
 	}
-	if (_compact->talkTextId == 0xFFFF) {
+	if (_compact->talkTextId == 0xFFFF && !speaking) {
 		_compact->logic = L_SCRIPT;
 		standStill();
 		script();
@@ -2061,14 +2088,16 @@ void Logic::talk() {
 	}
 	if (_compact->animListId) {
 		const uint16 *entry = _compacts->animListPointer(_compact);
-		if (!entry || entry[0] == 0 || _compact->talkTime == 3) {
+		if (!entry || entry[0] == 0 || (_compact->talkTime == 3 && !speaking)) {
 			standStill();
 		} else {
 			_compact->frame = (uint16)(entry[2] + _compact->offset);
 			_compact->animListPos += 3;
 		}
 	}
-	if (_compact->talkTime && --_compact->talkTime)
+	if (speaking && _compact->talkTime)
+		return;
+	if (!speaking && _compact->talkTime && --_compact->talkTime)
 		return;
 	clearLine();
 	_compact->logic = L_SCRIPT;

@@ -12,6 +12,7 @@ class Disk;
 class Grid;
 class Mouse;
 class Screen;
+class Sound;
 class Text;
 struct Compact;
 
@@ -86,7 +87,7 @@ public:
 
 	// The screen, text and mouse may be left out where nothing calls the
 	// script functions that use them.
-	Logic(CompactDatabase *compacts, Disk *disk, Screen *screen = 0, Text *text = 0, Mouse *mouse = 0);
+	Logic(CompactDatabase *compacts, Disk *disk, Screen *screen = 0, Text *text = 0, Mouse *mouse = 0, Sound *sound = 0);
 	~Logic();
 
 	// One logic cycle over the current logic list.
@@ -237,6 +238,10 @@ public:
 	bool fn_fade_down(uint32 a, uint32 b, uint32 c);
 	bool fn_fade_up(uint32 a, uint32 b, uint32 c);
 	bool fn_printf(uint32 a, uint32 b, uint32 c);
+	bool fn_start_fx(uint32 a, uint32 b, uint32 c);
+	bool fn_stop_fx(uint32 a, uint32 b, uint32 c);
+	bool fn_pause_fx(uint32 a, uint32 b, uint32 c);
+	bool fn_un_pause_fx(uint32 a, uint32 b, uint32 c);
 
 private:
 	// One run of a script: the module and the program counter in words.
@@ -293,6 +298,7 @@ private:
 	Screen *_screen;
 	Text *_text;
 	Mouse *_mouse;
+	Sound *_sound;
 	uint32 _listedObjects[30];
 	byte *_loadedModules[kModuleCount];
 	uint32 _moduleSizes[kModuleCount];

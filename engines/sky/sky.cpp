@@ -16,6 +16,7 @@
 #include "engines/sky/logic.h"
 #include "engines/sky/mouse.h"
 #include "engines/sky/screen.h"
+#include "engines/sky/sound.h"
 #include "engines/sky/text.h"
 
 #include <stdio.h>
@@ -159,7 +160,7 @@ EnginePluginRecord *registerPlugin() {
 }
 
 SkyEngine::SkyEngine(OSystem *syst)
-	: Engine(syst), _keyPressed(0), _keyModifiers(0), _alternateIntro(false), _disk(0), _text(0), _logic(0), _mouse(0), _screen(0),
+	: Engine(syst), _keyPressed(0), _keyModifiers(0), _alternateIntro(false), _disk(0), _text(0), _logic(0), _mouse(0), _sound(0), _screen(0),
 	  _compacts(0), _speedMode(0), _lastAutosave(0) {
 }
 
@@ -167,6 +168,7 @@ SkyEngine::~SkyEngine() {
 	if (_timerManager)
 		_timerManager->removeTimerProc(onTimer);
 	delete _logic;
+	delete _sound;
 	delete _text;
 	delete _mouse;
 	delete _screen;
@@ -214,6 +216,9 @@ int SkyEngine::init() {
 	_alternateIntro = conf.getBool("alt_intro");
 
 	_disk = new Disk();
+	// A volume of 256 is the loudest, not silence as modulo 256 would make it.
+	const int sfxVolume = conf.getInt("sfx_volume");
+	_sound = new Sound(_mixer, _disk, (uint8)(sfxVolume < 0 ? 0 : (sfxVolume > 255 ? 255 : sfxVolume)));
 	_state.dataVersion = _disk->determineVersion();
 
 	if (versionIsCd()) {
@@ -240,7 +245,7 @@ int SkyEngine::init() {
 
 	clearItemList();
 	loadResidentItems();
-	_logic = new Logic(_compacts, _disk, _screen, _text, _mouse);
+	_logic = new Logic(_compacts, _disk, _screen, _text, _mouse, _sound);
 	_mouse->useLogicInstance(_logic);
 	if (_timerManager)
 		_timerManager->installTimerProc(onTimer, kTimerMicroseconds, this);
@@ -314,6 +319,7 @@ int SkyEngine::go() {
 	_lastAutosave = _system->getMillis();
 	uint32 frameClock = _system->getMillis();
 	while (!_state.quitRequested) {
+		_sound->serviceFxQueue();
 		_mouse->stepPointer();
 		processKey();
 		while (_state.paused && !_state.quitRequested) {
@@ -387,6 +393,7 @@ void SkyEngine::waitWithEvents(int32 ms) {
 
 void SkyEngine::processKey() {
 	if (_keyPressed && _state.paused) {
+		_sound->unpauseFx();
 		_state.paused = false;
 		const byte *palette = (const byte *)_compacts->compactAt((uint16)_state.paletteId);
 		if (palette && _compacts->compactSize((uint16)_state.paletteId) * 2u >= (uint32)Screen::kPaletteSize)
@@ -400,6 +407,7 @@ void SkyEngine::processKey() {
 		_mouse->setClickToLogic();
 	} else if (_keyPressed == 'p') {
 		_screen->dimPalette();
+		_sound->pauseFx();
 		_state.paused = true;
 	}
 	_keyPressed = 0;

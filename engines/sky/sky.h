@@ -13,6 +13,7 @@ class Disk;
 class Logic;
 class Mouse;
 class Screen;
+class Sound;
 class Text;
 
 // The bits of SystemState::flags.
@@ -88,6 +89,7 @@ public:
 	Logic *logic() { return _logic; }
 	Text *text() { return _text; }
 	Mouse *mouse() { return _mouse; }
+	Sound *sound() { return _sound; }
 	uint8 speedMode() const { return _speedMode; }
 
 	static SystemState _state;
@@ -109,6 +111,7 @@ private:
 	Text *_text;
 	Logic *_logic;
 	Mouse *_mouse;
+	Sound *_sound;
 	Screen *_screen;
 	CompactDatabase *_compacts;
 	uint8 _speedMode;

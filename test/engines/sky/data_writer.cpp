@@ -486,6 +486,40 @@ Bytes gridFile(const std::function<bool(int column, int row)> &blocked) {
 	return out;
 }
 
+Bytes soundSectionFile(const std::vector<SoundEffect> &effects, uint8 fxCount) {
+	const uint32 s = 0x7E;
+	const uint32 rateTable = 0x100;
+	const uint32 fxBase = rateTable + 4 * (uint32)effects.size();
+	const uint32 fxBaseAligned = (fxBase + 15) & ~15u;
+	Bytes out(fxBaseAligned + 8 * effects.size(), 0);
+	out[s] = 0x3C;
+	out[s + 1] = fxCount;
+	out[s + 0x27] = 0x8D;
+	out[s + 0x28] = 0x1E;
+	out[s + 0x29] = rateTable & 0xFF;
+	out[s + 0x2A] = rateTable >> 8;
+	out[s + 0x2F] = 0x8D;
+	out[s + 0x30] = 0x36;
+	out[s + 0x31] = fxBaseAligned & 0xFF;
+	out[s + 0x32] = fxBaseAligned >> 8;
+	for (size_t n = 0; n < effects.size(); n++) {
+		out[rateTable + 4 * n] = effects[n].rate >> 8;
+		out[rateTable + 4 * n + 1] = effects[n].rate & 0xFF;
+		while ((out.size() - fxBaseAligned) % 16)
+			out.push_back(0);
+		const uint32 start = (uint32)(out.size() - fxBaseAligned) / 16;
+		byte *entry = &out[fxBaseAligned + 8 * n];
+		entry[0] = start >> 8;
+		entry[1] = start & 0xFF;
+		entry[2] = (byte)(effects[n].samples.size() >> 8);
+		entry[3] = (byte)(effects[n].samples.size() & 0xFF);
+		entry[6] = effects[n].loopLength >> 8;
+		entry[7] = effects[n].loopLength & 0xFF;
+		out.insert(out.end(), effects[n].samples.begin(), effects[n].samples.end());
+	}
+	return out;
+}
+
 Bytes scriptModuleBytes(const std::vector<std::vector<uint16>> &scripts) {
 	ByteWriter w;
 	uint32 offset = (uint32)scripts.size();

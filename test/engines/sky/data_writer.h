@@ -185,6 +185,16 @@ Bytes fontFile(int height, const std::function<int(int)> &width,
 // A walk grid file: 24 rows of 40 cells, blocked where the function says.
 Bytes gridFile(const std::function<bool(int column, int row)> &blocked);
 
+// A section sound file: driver code with the signature at 0x7E, the rate
+// table, the effect table and the samples (8-bit unsigned) of driver sounds
+// 0 to n - 1.
+struct SoundEffect {
+	uint16 rate = 11025;
+	Bytes samples;
+	uint16 loopLength = 0;
+};
+Bytes soundSectionFile(const std::vector<SoundEffect> &effects, uint8 fxCount);
+
 // Script commands by number.
 enum ScriptOp : uint16 {
 	PUSH_VARIABLE = 0, LESS_THAN, PUSH_NUMBER, NOT_EQUAL, IF_AND, SKIP_ZERO, POP_VAR, MINUS, PLUS,

@@ -7,6 +7,7 @@
 #include "engines/sky/disk.h"
 #include "engines/sky/grid.h"
 #include "engines/sky/mouse.h"
+#include "engines/sky/music/musicbase.h"
 #include "engines/sky/screen.h"
 #include "engines/sky/sound.h"
 #include "engines/sky/text.h"
@@ -357,8 +358,8 @@ const Logic::McodeEntry Logic::kMcodeTable[kMcodeCount] = {
 	MCODE(fn_set_font),
 	MCODE(fn_start_fx),
 	MCODE(fn_stop_fx),
-	MCODE_ELSEWHERE(fn_start_music),
-	MCODE_ELSEWHERE(fn_stop_music),
+	MCODE(fn_start_music),
+	MCODE(fn_stop_music),
 	MCODE(fn_fade_down),
 	MCODE(fn_fade_up),            // 110
 	MCODE(fn_quit_to_dos),
@@ -370,9 +371,9 @@ const Logic::McodeEntry Logic::kMcodeTable[kMcodeCount] = {
 #undef MCODE
 #undef MCODE_ELSEWHERE
 
-Logic::Logic(CompactDatabase *compacts, Disk *disk, Screen *screen, Text *text, Mouse *mouse, Sound *sound)
+Logic::Logic(CompactDatabase *compacts, Disk *disk, Screen *screen, Text *text, Mouse *mouse, Sound *sound, MusicBase *music)
 	: _compacts(compacts), _disk(disk), _grid(new Grid(disk, compacts)), _autoRoute(new AutoRoute(_grid, compacts)),
-	  _screen(screen), _text(text), _mouse(mouse), _sound(sound), _stackTop(0), _compact(0), _activeSection(255), _resumeOffset(0),
+	  _screen(screen), _text(text), _mouse(mouse), _sound(sound), _music(music), _stackTop(0), _compact(0), _activeSection(255), _resumeOffset(0),
 	  _scratchVariable(0) {
 	memset(_loadedModules, 0, sizeof(_loadedModules));
 	memset(_moduleSizes, 0, sizeof(_moduleSizes));
@@ -1904,6 +1905,8 @@ bool Logic::fn_enter_section(uint32 a, uint32 b, uint32 c) {
 	if (a == _activeSection && !(SkyEngine::_state.flags & FLAG_GAME_RESTORED))
 		return true;
 	_activeSection = a;
+	if (_music)
+		_music->switchSection((uint8)(a + 1));
 	if (_sound)
 		_sound->switchSection((uint8)(a + 1));
 	_grid->reloadAllGrids();
@@ -2036,6 +2039,20 @@ bool Logic::fn_pause_fx(uint32 a, uint32 b, uint32 c) {
 
 bool Logic::fn_un_pause_fx(uint32 a, uint32 b, uint32 c) {
 	_sound->unpauseFx();
+	return true;
+}
+
+bool Logic::fn_start_music(uint32 a, uint32 b, uint32 c) {
+	if (_music && !(SkyEngine::_state.flags & FLAG_MUSIC_OFF))
+		_music->startMusic((uint16)a);
+	SkyEngine::_state.musicPiece = (uint16)a;
+	return true;
+}
+
+bool Logic::fn_stop_music(uint32 a, uint32 b, uint32 c) {
+	if (_music)
+		_music->startMusic(0);
+	SkyEngine::_state.musicPiece = 0;
 	return true;
 }
 

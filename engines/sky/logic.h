@@ -11,6 +11,7 @@ class CompactDatabase;
 class Disk;
 class Grid;
 class Mouse;
+class MusicBase;
 class Screen;
 class Sound;
 class Text;
@@ -87,7 +88,8 @@ public:
 
 	// The screen, text and mouse may be left out where nothing calls the
 	// script functions that use them.
-	Logic(CompactDatabase *compacts, Disk *disk, Screen *screen = 0, Text *text = 0, Mouse *mouse = 0, Sound *sound = 0);
+	Logic(CompactDatabase *compacts, Disk *disk, Screen *screen = 0, Text *text = 0, Mouse *mouse = 0, Sound *sound = 0,
+	      MusicBase *music = 0);
 	~Logic();
 
 	// One logic cycle over the current logic list.
@@ -242,6 +244,8 @@ public:
 	bool fn_stop_fx(uint32 a, uint32 b, uint32 c);
 	bool fn_pause_fx(uint32 a, uint32 b, uint32 c);
 	bool fn_un_pause_fx(uint32 a, uint32 b, uint32 c);
+	bool fn_start_music(uint32 a, uint32 b, uint32 c);
+	bool fn_stop_music(uint32 a, uint32 b, uint32 c);
 
 private:
 	// One run of a script: the module and the program counter in words.
@@ -299,6 +303,7 @@ private:
 	Text *_text;
 	Mouse *_mouse;
 	Sound *_sound;
+	MusicBase *_music;
 	uint32 _listedObjects[30];
 	byte *_loadedModules[kModuleCount];
 	uint32 _moduleSizes[kModuleCount];

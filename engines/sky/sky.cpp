@@ -10,11 +10,13 @@
 #include "common/game.h"
 #include "common/system.h"
 #include "common/timer.h"
+#include "sound/mididrv.h"
 #include "sound/mixer.h"
 #include "engines/sky/compact.h"
 #include "engines/sky/disk.h"
 #include "engines/sky/logic.h"
 #include "engines/sky/mouse.h"
+#include "engines/sky/music/adlibmusic.h"
 #include "engines/sky/screen.h"
 #include "engines/sky/sound.h"
 #include "engines/sky/text.h"
@@ -160,7 +162,7 @@ EnginePluginRecord *registerPlugin() {
 }
 
 SkyEngine::SkyEngine(OSystem *syst)
-	: Engine(syst), _keyPressed(0), _keyModifiers(0), _alternateIntro(false), _disk(0), _text(0), _logic(0), _mouse(0), _sound(0), _screen(0),
+	: Engine(syst), _keyPressed(0), _keyModifiers(0), _alternateIntro(false), _disk(0), _text(0), _logic(0), _mouse(0), _sound(0), _music(0), _screen(0),
 	  _compacts(0), _speedMode(0), _lastAutosave(0) {
 }
 
@@ -169,6 +171,7 @@ SkyEngine::~SkyEngine() {
 		_timerManager->removeTimerProc(onTimer);
 	delete _logic;
 	delete _sound;
+	delete _music;
 	delete _text;
 	delete _mouse;
 	delete _screen;
@@ -221,6 +224,16 @@ int SkyEngine::init() {
 	_sound = new Sound(_mixer, _disk, (uint8)(sfxVolume < 0 ? 0 : (sfxVolume > 255 ? 255 : sfxVolume)));
 	_state.dataVersion = _disk->determineVersion();
 
+	const int driver = MidiDriver::detectMusicDriver(MDT_ADLIB | MDT_MIDI | MDT_PREFER_MIDI);
+	if (driver == MD_ADLIB) {
+		_state.flags |= FLAG_ADLIB;
+		_music = new AdlibMusic(_mixer, _disk);
+	} else {
+		// The General MIDI and MT-32 players are not part of this build:
+		// such a set-up plays no music.
+		_state.flags |= FLAG_ROLAND;
+	}
+
 	if (versionIsCd()) {
 		if (conf.hasKey("nosubtitles")) {
 			warning("Configuration key 'nosubtitles' is deprecated. Use 'subtitles' instead");
@@ -245,11 +258,13 @@ int SkyEngine::init() {
 
 	clearItemList();
 	loadResidentItems();
-	_logic = new Logic(_compacts, _disk, _screen, _text, _mouse, _sound);
+	_logic = new Logic(_compacts, _disk, _screen, _text, _mouse, _sound, _music);
 	_mouse->useLogicInstance(_logic);
 	if (_timerManager)
 		_timerManager->installTimerProc(onTimer, kTimerMicroseconds, this);
 	chooseLanguage();
+	if (_music)
+		_music->setVolume((uint16)(conf.getInt("music_volume") / 2));
 	return 0;
 }
 
@@ -349,6 +364,8 @@ int SkyEngine::go() {
 			waitWithEvents(needed);
 		}
 	}
+	if (_music)
+		_music->stopMusic();
 	Common::ConfigManager::instance().writeConfigFile();
 	waitWithEvents(1500);
 	return 0;

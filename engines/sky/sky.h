@@ -12,6 +12,7 @@ class CompactDatabase;
 class Disk;
 class Logic;
 class Mouse;
+class MusicBase;
 class Screen;
 class Sound;
 class Text;
@@ -90,6 +91,7 @@ public:
 	Text *text() { return _text; }
 	Mouse *mouse() { return _mouse; }
 	Sound *sound() { return _sound; }
+	MusicBase *music() { return _music; }
 	uint8 speedMode() const { return _speedMode; }
 
 	static SystemState _state;
@@ -112,6 +114,7 @@ private:
 	Logic *_logic;
 	Mouse *_mouse;
 	Sound *_sound;
+	MusicBase *_music;
 	Screen *_screen;
 	CompactDatabase *_compacts;
 	uint8 _speedMode;

@@ -520,6 +520,53 @@ Bytes soundSectionFile(const std::vector<SoundEffect> &effects, uint8 fxCount) {
 	return out;
 }
 
+Bytes adlibMusicFile(const std::vector<MusicPiece> &pieces, const std::vector<Bytes> &instruments) {
+	const uint32 directory = 0x1300, noteMap = 0x1400;
+	Bytes out(directory, 0);
+	for (int i = 0; i < 768; i++) {
+		const int f = 0x200 + i / 2;
+		out[0x7FE + 2 * i] = f & 0xFF;
+		out[0x7FE + 2 * i + 1] = (byte)(f >> 8);
+	}
+	static const byte kOperators[18] = { 0, 3, 1, 4, 2, 5, 8, 11, 9, 12, 10, 13, 16, 19, 17, 20, 18, 21 };
+	memcpy(&out[0xDFE], kOperators, 18);
+	for (int i = 0; i <= 128; i++)
+		out[0xE10 + i] = (byte)(63 - i * 63 / 128);
+	out[0x1201] = directory & 0xFF;
+	out[0x1202] = directory >> 8;
+	out[0x1205] = noteMap & 0xFF;
+	out[0x1206] = noteMap >> 8;
+	// The piece directory: count, piece table offset, piece table, pieces.
+	ByteWriter d;
+	const uint32 tableAt = 3;
+	d.u8((unsigned)pieces.size()).le16(tableAt);
+	d.fill(0, 2 * pieces.size());
+	for (size_t p = 0; p < pieces.size(); p++) {
+		const size_t at = d.size();
+		d.bytes()[tableAt + 2 * p] = at & 0xFF;
+		d.bytes()[tableAt + 2 * p + 1] = (byte)(at >> 8);
+		d.u8(pieces[p].tempoA).u8(pieces[p].tempoB).u8((unsigned)pieces[p].channels.size());
+		const size_t offsets = d.size();
+		d.fill(0, 2 * pieces[p].channels.size());
+		for (size_t c = 0; c < pieces[p].channels.size(); c++) {
+			const size_t stream = d.size();
+			d.bytes()[offsets + 2 * c] = stream & 0xFF;
+			d.bytes()[offsets + 2 * c + 1] = (byte)(stream >> 8);
+			d.raw(pieces[p].channels[c]);
+		}
+	}
+	out.insert(out.end(), d.bytes().begin(), d.bytes().end());
+	out.resize(noteMap, 0);
+	out.resize(noteMap + 128, 0);
+	for (const Bytes &instrument : instruments) {
+		Bytes record = instrument;
+		record.resize(16, 0);
+		out.insert(out.end(), record.begin(), record.end());
+	}
+	out.resize(out.size() + 16, 0);
+	return out;
+}
+
 Bytes scriptModuleBytes(const std::vector<std::vector<uint16>> &scripts) {
 	ByteWriter w;
 	uint32 offset = (uint32)scripts.size();

@@ -195,6 +195,16 @@ struct SoundEffect {
 };
 Bytes soundSectionFile(const std::vector<SoundEffect> &effects, uint8 fxCount);
 
+// An AdLib music file of a release other than the two demos: its tables
+// at their places (F-numbers 0x200 + step / 2, a linear volume
+// curve, the nine operator pairs, no start-up registers), the instruments,
+// and the pieces, each (tempo factor A, tempo factor B, channel streams).
+struct MusicPiece {
+	uint8 tempoA = 120, tempoB = 192;
+	std::vector<Bytes> channels;
+};
+Bytes adlibMusicFile(const std::vector<MusicPiece> &pieces, const std::vector<Bytes> &instruments);
+
 // Script commands by number.
 enum ScriptOp : uint16 {
 	PUSH_VARIABLE = 0, LESS_THAN, PUSH_NUMBER, NOT_EQUAL, IF_AND, SKIP_ZERO, POP_VAR, MINUS, PLUS,

@@ -17,6 +17,7 @@
 #include "engines/sky/logic.h"
 #include "engines/sky/mouse.h"
 #include "engines/sky/music/adlibmusic.h"
+#include "engines/sky/music/midimusic.h"
 #include "engines/sky/screen.h"
 #include "engines/sky/sound.h"
 #include "engines/sky/text.h"
@@ -229,9 +230,14 @@ int SkyEngine::init() {
 		_state.flags |= FLAG_ADLIB;
 		_music = new AdlibMusic(_mixer, _disk);
 	} else {
-		// The General MIDI and MT-32 players are not part of this build:
-		// such a set-up plays no music.
+		// The driver table has no MT-32 driver of its own: "native_mt32"
+		// alone chooses the MT-32 player.
 		_state.flags |= FLAG_ROLAND;
+		MidiDriver *midi = MidiDriver::createMidi(driver);
+		if (conf.getBool("native_mt32"))
+			_music = new MT32Music(midi, _disk);
+		else
+			_music = new GmMusic(midi, _disk);
 	}
 
 	if (versionIsCd()) {

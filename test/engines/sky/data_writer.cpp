@@ -520,23 +520,10 @@ Bytes soundSectionFile(const std::vector<SoundEffect> &effects, uint8 fxCount) {
 	return out;
 }
 
-Bytes adlibMusicFile(const std::vector<MusicPiece> &pieces, const std::vector<Bytes> &instruments) {
-	const uint32 directory = 0x1300, noteMap = 0x1400;
-	Bytes out(directory, 0);
-	for (int i = 0; i < 768; i++) {
-		const int f = 0x200 + i / 2;
-		out[0x7FE + 2 * i] = f & 0xFF;
-		out[0x7FE + 2 * i + 1] = (byte)(f >> 8);
-	}
-	static const byte kOperators[18] = { 0, 3, 1, 4, 2, 5, 8, 11, 9, 12, 10, 13, 16, 19, 17, 20, 18, 21 };
-	memcpy(&out[0xDFE], kOperators, 18);
-	for (int i = 0; i <= 128; i++)
-		out[0xE10 + i] = (byte)(63 - i * 63 / 128);
-	out[0x1201] = directory & 0xFF;
-	out[0x1202] = directory >> 8;
-	out[0x1205] = noteMap & 0xFF;
-	out[0x1206] = noteMap >> 8;
-	// The piece directory: count, piece table offset, piece table, pieces.
+namespace {
+
+// The piece directory: count, piece table offset, piece table, pieces.
+Bytes pieceDirectoryBytes(const std::vector<MusicPiece> &pieces) {
 	ByteWriter d;
 	const uint32 tableAt = 3;
 	d.u8((unsigned)pieces.size()).le16(tableAt);
@@ -555,7 +542,29 @@ Bytes adlibMusicFile(const std::vector<MusicPiece> &pieces, const std::vector<By
 			d.raw(pieces[p].channels[c]);
 		}
 	}
-	out.insert(out.end(), d.bytes().begin(), d.bytes().end());
+	return d.bytes();
+}
+
+} // End of anonymous namespace
+
+Bytes adlibMusicFile(const std::vector<MusicPiece> &pieces, const std::vector<Bytes> &instruments) {
+	const uint32 directory = 0x1300, noteMap = 0x1400;
+	Bytes out(directory, 0);
+	for (int i = 0; i < 768; i++) {
+		const int f = 0x200 + i / 2;
+		out[0x7FE + 2 * i] = f & 0xFF;
+		out[0x7FE + 2 * i + 1] = (byte)(f >> 8);
+	}
+	static const byte kOperators[18] = { 0, 3, 1, 4, 2, 5, 8, 11, 9, 12, 10, 13, 16, 19, 17, 20, 18, 21 };
+	memcpy(&out[0xDFE], kOperators, 18);
+	for (int i = 0; i <= 128; i++)
+		out[0xE10 + i] = (byte)(63 - i * 63 / 128);
+	out[0x1201] = directory & 0xFF;
+	out[0x1202] = directory >> 8;
+	out[0x1205] = noteMap & 0xFF;
+	out[0x1206] = noteMap >> 8;
+	const Bytes d = pieceDirectoryBytes(pieces);
+	out.insert(out.end(), d.begin(), d.end());
 	out.resize(noteMap, 0);
 	out.resize(noteMap + 128, 0);
 	for (const Bytes &instrument : instruments) {
@@ -563,6 +572,21 @@ Bytes adlibMusicFile(const std::vector<MusicPiece> &pieces, const std::vector<By
 		record.resize(16, 0);
 		out.insert(out.end(), record.begin(), record.end());
 	}
+	out.resize(out.size() + 16, 0);
+	return out;
+}
+
+Bytes midiMusicFile(const std::vector<MusicPiece> &pieces, const Bytes &upload) {
+	const uint32 directory = 0x800;
+	Bytes out(directory, 0);
+	out[0x7DC] = directory & 0xFF;
+	out[0x7DD] = directory >> 8;
+	const Bytes d = pieceDirectoryBytes(pieces);
+	out.insert(out.end(), d.begin(), d.end());
+	const uint32 uploadAt = (uint32)out.size();
+	out[0x7E0] = uploadAt & 0xFF;
+	out[0x7E1] = (byte)(uploadAt >> 8);
+	out.insert(out.end(), upload.begin(), upload.end());
 	out.resize(out.size() + 16, 0);
 	return out;
 }

@@ -205,6 +205,11 @@ struct MusicPiece {
 };
 Bytes adlibMusicFile(const std::vector<MusicPiece> &pieces, const std::vector<Bytes> &instruments);
 
+// A MIDI music file (General MIDI and MT-32): the piece directory and the
+// MT-32 upload data (timbre records, then patch records up to one whose
+// first byte has bit 7 set).
+Bytes midiMusicFile(const std::vector<MusicPiece> &pieces, const Bytes &upload);
+
 // Script commands by number.
 enum ScriptOp : uint16 {
 	PUSH_VARIABLE = 0, LESS_THAN, PUSH_NUMBER, NOT_EQUAL, IF_AND, SKIP_ZERO, POP_VAR, MINUS, PLUS,

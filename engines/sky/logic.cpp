@@ -2056,6 +2056,13 @@ bool Logic::fn_stop_music(uint32 a, uint32 b, uint32 c) {
 	return true;
 }
 
+void Logic::startFirstScreen() {
+	fn_enter_section(0, 0, 0);
+	if (_music)
+		_music->startMusic(2);
+	SkyEngine::_state.musicPiece = 2;
+}
+
 void Logic::choose() {
 	if (!_scriptVariables[THE_CHOSEN_ONE])
 		return;

@@ -99,6 +99,8 @@ public:
 	uint16 runScriptFor(uint32 script, Compact *cpt);
 	void runGetOffScript();
 	void runStopScript();
+	// Section 0 and music piece 2: a new game's start.
+	void startFirstScreen();
 	bool callMcodeByNumber(uint16 number, uint32 a, uint32 b, uint32 c);
 
 	void push(uint32 value);

@@ -14,6 +14,7 @@
 #include "sound/mixer.h"
 #include "engines/sky/compact.h"
 #include "engines/sky/disk.h"
+#include "engines/sky/intro.h"
 #include "engines/sky/logic.h"
 #include "engines/sky/mouse.h"
 #include "engines/sky/music/adlibmusic.h"
@@ -337,6 +338,14 @@ int SkyEngine::go() {
 	_state.quitRequested = false;
 	_keyPressed = 0;
 	_keyModifiers = 0;
+	// The two floppy demos have no intro.
+	if (_state.dataVersion > 267) {
+		Intro intro(_disk, _screen, _music, _sound, _text, _mixer, _system);
+		intro.playIntro(_alternateIntro);
+		_state.quitRequested = intro.quitRequested();
+	}
+	if (!_state.quitRequested)
+		_logic->startFirstScreen();
 	_lastAutosave = _system->getMillis();
 	uint32 frameClock = _system->getMillis();
 	while (!_state.quitRequested) {

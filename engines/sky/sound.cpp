@@ -209,6 +209,10 @@ void Sound::switchSection(uint8 section) {
 	delete[] _sectionData;
 	_sectionData = _disk->loadFile((uint16)(kFirstSectionFile + 4 * section));
 	_sectionSize = _sectionData ? _disk->lastFileSize() : 0;
+	if (!_sectionData) {
+		warning("Section %d has no sound file: its effects stay silent", section);
+		return;
+	}
 	const uint32 s = signatureOffset(section);
 	bool known = _sectionData && s + 0x33 <= _sectionSize;
 	for (const SignatureByte &b : kSignature)

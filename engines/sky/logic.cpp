@@ -343,7 +343,7 @@ const Logic::McodeEntry Logic::kMcodeTable[kMcodeCount] = {
 	MCODE(fn_remove_grid),
 	MCODE(fn_eyeball),            // 90
 	MCODE(fn_cursor_up),
-	MCODE_ELSEWHERE(fn_leave_section),
+	MCODE(fn_leave_section),
 	MCODE(fn_enter_section),
 	MCODE_ELSEWHERE(fn_restore_game),
 	MCODE_ELSEWHERE(fn_restart_game),
@@ -2054,6 +2054,19 @@ bool Logic::fn_stop_music(uint32 a, uint32 b, uint32 c) {
 		_music->startMusic(0);
 	SkyEngine::_state.musicPiece = 0;
 	return true;
+}
+
+bool Logic::fn_leave_section(uint32 a, uint32 b, uint32 c) {
+	if (a == kTerminalSection && _mouse)
+		_mouse->loadObjectPointers(Mouse::kObjectPointerFile);
+	return true;
+}
+
+void Logic::replaceVariables(const uint32 *saved) {
+	if (!SkyEngine::versionIsDemo())
+		fn_leave_section(_scriptVariables[CUR_SECTION], 0, 0);
+	memcpy(_scriptVariables, saved, sizeof(_scriptVariables));
+	fn_enter_section(_scriptVariables[CUR_SECTION], 0, 0);
 }
 
 void Logic::startFirstScreen() {

@@ -99,6 +99,8 @@ public:
 	uint16 runScriptFor(uint32 script, Compact *cpt);
 	void runGetOffScript();
 	void runStopScript();
+	// The variables of a restored game, with its section's data.
+	void replaceVariables(const uint32 *saved);
 	// Section 0 and music piece 2: a new game's start.
 	void startFirstScreen();
 	bool callMcodeByNumber(uint16 number, uint32 a, uint32 b, uint32 c);
@@ -229,6 +231,7 @@ public:
 	bool fn_flush_chip(uint32 a, uint32 b, uint32 c);
 	bool fn_save_coods(uint32 a, uint32 b, uint32 c);
 	bool fn_enter_section(uint32 a, uint32 b, uint32 c);
+	bool fn_leave_section(uint32 a, uint32 b, uint32 c);
 	bool fn_quit_to_dos(uint32 a, uint32 b, uint32 c);
 	bool fn_new_swing_seq(uint32 a, uint32 b, uint32 c);
 	bool fn_wait_swing_end(uint32 a, uint32 b, uint32 c);

@@ -13,6 +13,7 @@
 #include "sound/mididrv.h"
 #include "sound/mixer.h"
 #include "engines/sky/compact.h"
+#include "engines/sky/control.h"
 #include "engines/sky/disk.h"
 #include "engines/sky/intro.h"
 #include "engines/sky/logic.h"
@@ -164,13 +165,14 @@ EnginePluginRecord *registerPlugin() {
 }
 
 SkyEngine::SkyEngine(OSystem *syst)
-	: Engine(syst), _keyPressed(0), _keyModifiers(0), _alternateIntro(false), _disk(0), _text(0), _logic(0), _mouse(0), _sound(0), _music(0), _screen(0),
+	: Engine(syst), _keyPressed(0), _keyModifiers(0), _alternateIntro(false), _disk(0), _text(0), _logic(0), _mouse(0), _sound(0), _music(0), _control(0), _screen(0),
 	  _compacts(0), _speedMode(0), _lastAutosave(0) {
 }
 
 SkyEngine::~SkyEngine() {
 	if (_timerManager)
 		_timerManager->removeTimerProc(onTimer);
+	delete _control;
 	delete _logic;
 	delete _sound;
 	delete _music;
@@ -269,6 +271,7 @@ int SkyEngine::init() {
 	_mouse->useLogicInstance(_logic);
 	if (_timerManager)
 		_timerManager->installTimerProc(onTimer, kTimerMicroseconds, this);
+	_control = new Control(_saveFileManager, _screen, _disk, _mouse, _text, _music, _logic, _sound, _compacts, _system);
 	chooseLanguage();
 	if (_music)
 		_music->setVolume((uint16)(conf.getInt("music_volume") / 2));
@@ -335,20 +338,32 @@ void SkyEngine::chooseLanguage() {
 }
 
 int SkyEngine::go() {
+	Common::ConfigManager &conf = Common::ConfigManager::instance();
 	_state.quitRequested = false;
 	_keyPressed = 0;
 	_keyModifiers = 0;
+	bool restored = false;
+	if (conf.hasKey("save_slot") && conf.getInt("save_slot") >= 0)
+		restored = _control->restoreSlotDirect((uint32)conf.getInt("save_slot")) == Control::GAME_RESTORED;
 	// The two floppy demos have no intro.
-	if (_state.dataVersion > 267) {
+	if (!restored && _state.dataVersion > 267) {
 		Intro intro(_disk, _screen, _music, _sound, _text, _mixer, _system);
 		intro.playIntro(_alternateIntro);
 		_state.quitRequested = intro.quitRequested();
 	}
-	if (!_state.quitRequested)
+	if (!restored && !_state.quitRequested)
 		_logic->startFirstScreen();
 	_lastAutosave = _system->getMillis();
 	uint32 frameClock = _system->getMillis();
 	while (!_state.quitRequested) {
+		if (isAutosaveDue(_lastAutosave)) {
+			if (_control->canSaveNow()) {
+				_lastAutosave = _system->getMillis();
+				_control->writeAutosave();
+			} else {
+				_lastAutosave += 30000;  // again in 30 seconds
+			}
+		}
 		_sound->serviceFxQueue();
 		_mouse->stepPointer();
 		processKey();

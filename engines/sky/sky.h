@@ -9,6 +9,7 @@ struct EnginePluginRecord;
 namespace Sky {
 
 class CompactDatabase;
+class Control;
 class Disk;
 class Logic;
 class Mouse;
@@ -92,6 +93,7 @@ public:
 	Mouse *mouse() { return _mouse; }
 	Sound *sound() { return _sound; }
 	MusicBase *music() { return _music; }
+	Control *control() { return _control; }
 	uint8 speedMode() const { return _speedMode; }
 
 	static SystemState _state;
@@ -115,6 +117,7 @@ private:
 	Mouse *_mouse;
 	Sound *_sound;
 	MusicBase *_music;
+	Control *_control;
 	Screen *_screen;
 	CompactDatabase *_compacts;
 	uint8 _speedMode;

@@ -163,8 +163,10 @@ bool Control::parseCompacts(const byte *data, uint32 size, uint32 revision, uint
 		if (i + 2 >= count)
 			break;
 		if (type == kCptArBuffer) {
-			if (n != 32)
-				error("Assertion failed numElems == 32 (%s, %d)", __FILE__, __LINE__);
+			if (n != 32) {
+				problem = "Assertion failed numElems == 32";
+				return false;
+			}
 			for (uint16 w = 0; w < 32; w++) {
 				uint16 v;
 				if (!word(v))
@@ -179,8 +181,12 @@ bool Control::parseCompacts(const byte *data, uint32 size, uint32 revision, uint
 		uint16 mask;
 		if (!word(mask))
 			return false;
-		if (((mask & 0x41) && n < 54) || ((mask & 2) && n <= 66) || ((mask & 4) && n <= 79) || ((mask & 0x18) && n < 93))
-			error("Cpt %s: Savedata doesn't match cpt size (%d)!\n", name, n);
+		if (((mask & 0x41) && n < 54) || ((mask & 2) && n <= 66) || ((mask & 4) && n <= 79) || ((mask & 0x18) && n < 93)) {
+			char text[400];
+			snprintf(text, sizeof(text), "Cpt %s: Savedata doesn't match cpt size (%d)!", name, n);
+			problem = text;
+			return false;
+		}
 		if (mask & 0x20) {
 			uint16 kind, value, position;
 			if (!word(kind) || !word(value) || !word(position))
@@ -196,6 +202,11 @@ bool Control::parseCompacts(const byte *data, uint32 size, uint32 revision, uint
 				list = value;
 				break;
 			case 3:
+				if (value >= 690 || (value >= 114 && (value - 114) % 144 >= 44 &&
+				                      !_compacts->compactSize(cpt->megaSets[(value - 114) / 144].turnTable))) {
+					problem = "The saved game names a field that is not there";
+					return false;
+				}
 				list = *_compacts->fieldPointer(cpt, value);
 				break;
 			case 4: {
@@ -207,8 +218,12 @@ bool Control::parseCompacts(const byte *data, uint32 size, uint32 revision, uint
 				list = table[value];
 				break;
 			}
-			default:
-				error("Illegal GrafixProg type encountered for compact %s", name);
+			default: {
+				char text[400];
+				snprintf(text, sizeof(text), "Illegal GrafixProg type encountered for compact %s", name);
+				problem = text;
+				return false;
+			}
 			}
 			if (apply) {
 				cpt->animListPos = position;

@@ -244,6 +244,9 @@ void KlermEngine::readIndexFile() {
 		_fileHandle->seek(blockStart + itemsize, SEEK_SET);
 	}
 	closeRoom();
+	// Without the counts there are no variables, and nothing can run.
+	if (!_klermVars)
+		error("The index file has no MAXS block");
 }
 
 void KlermEngine::readIndexBlock(uint32 blocktype, uint32 itemsize) {

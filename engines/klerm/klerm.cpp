@@ -135,6 +135,7 @@ KlermEngine::KlermEngine(OSystem *syst, const DetectorResult &dr)
 	_varwatch = -1;
 	memset(_localScriptOffsets, 0, sizeof(_localScriptOffsets));
 	_opcodesSinceBreak = 0;
+	_maxOpcodesWithoutBreak = kMaxOpcodesWithoutBreak;
 	_stackTracing = false;
 	_scriptHexDump = false;
 #define KLERM_CLEAR_VARIABLE(name) name = 0xFF;

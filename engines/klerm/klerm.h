@@ -312,6 +312,9 @@ public:
 	int16 _varwatch;
 	uint32 _localScriptOffsets[1024];
 	uint32 _opcodesSinceBreak;
+	// Where a script is taken to hang; a harness that runs many scripts
+	// lowers it.
+	uint32 _maxOpcodesWithoutBreak;
 	bool _stackTracing;
 	bool _scriptHexDump;
 

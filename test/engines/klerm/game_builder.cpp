@@ -1,12 +1,7 @@
 #include "test/engines/klerm/game_builder.h"
 
 #include "test/support/byte_writer.h"
-
-#include <dirent.h>
-#include <stdio.h>
-#include <stdlib.h>
-#include <string.h>
-#include <unistd.h>
+#include "test/support/temp_dir.h"
 
 #include <map>
 
@@ -325,41 +320,13 @@ void scramble(std::vector<byte> &bytes, byte key) {
 		b ^= key;
 }
 
-void writeFile(const std::string &path, const std::vector<byte> &bytes) {
-	FILE *f = fopen(path.c_str(), "wb");
-	if (!f)
-		return;
-	fwrite(bytes.data(), 1, bytes.size(), f);
-	fclose(f);
-}
-
-void writeGame(const std::string &dir, const Game &game) {
+void writeGame(const TempDir &dir, const Game &game) {
 	std::vector<byte> index = indexFile(game);
 	std::vector<byte> disk = diskFile(game);
 	scramble(index);
 	scramble(disk);
-	writeFile(dir + "/monkey2.000", index);
-	writeFile(dir + "/monkey2.001", disk);
-}
-
-TempDir::TempDir() {
-	char pattern[] = "/tmp/zz-klerm-XXXXXX";
-	if (mkdtemp(pattern))
-		_path = pattern;
-}
-
-TempDir::~TempDir() {
-	if (_path.empty())
-		return;
-	DIR *d = opendir(_path.c_str());
-	if (d) {
-		while (struct dirent *e = readdir(d)) {
-			if (strcmp(e->d_name, ".") && strcmp(e->d_name, ".."))
-				unlink((_path + "/" + e->d_name).c_str());
-		}
-		closedir(d);
-	}
-	rmdir(_path.c_str());
+	dir.writeFile("monkey2.000", index);
+	dir.writeFile("monkey2.001", disk);
 }
 
 } // End of namespace KlermTest

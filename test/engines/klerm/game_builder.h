@@ -10,7 +10,7 @@
 //   boot.move(100, 7).breakHere().stopObjectCode();
 //   game.scripts.push_back({1, 1, boot.code()});   // script 1 in room 1
 //   game.rooms.push_back({1, {}});
-//   KlermTest::writeGame(dir, game);
+//   KlermTest::writeGame(dir, game);          // dir: the kit's TempDir
 //
 // Script numbers and room numbers start at 1; every script lives in the
 // disk file's block of its room.
@@ -19,6 +19,8 @@
 
 #include <string>
 #include <vector>
+
+class TempDir;
 
 namespace KlermTest {
 
@@ -116,20 +118,7 @@ std::vector<byte> indexFile(const Game &game);
 std::vector<byte> diskFile(const Game &game);
 void scramble(std::vector<byte> &bytes, byte key = 0x69);
 // Writes "monkey2.000" and "monkey2.001", scrambled, into dir.
-void writeGame(const std::string &dir, const Game &game);
-void writeFile(const std::string &path, const std::vector<byte> &bytes);
-
-// A directory under /tmp removed with its files when the object goes.
-class TempDir {
-public:
-	TempDir();
-	~TempDir();
-	const std::string &path() const { return _path; }
-	std::string file(const char *name) const { return _path + "/" + name; }
-
-private:
-	std::string _path;
-};
+void writeGame(const TempDir &dir, const Game &game);
 
 } // End of namespace KlermTest
 

@@ -17,7 +17,6 @@ namespace Klerm {
 namespace {
 
 const uint32 kNoRoomOffset = 0xFFFFFFFF;
-const int kBlockHeaderSize = 8;
 const int kDiskRoomTableOffset = 16;
 const int kSmallHeaderDiskRoomTableOffset = 12;
 

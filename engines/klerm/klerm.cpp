@@ -192,6 +192,37 @@ KlermEngine::KlermEngine(OSystem *syst, const DetectorResult &dr)
 	}
 	_compositeBuf = (byte *)calloc(_screenWidth * _screenHeight, 1);
 
+	_gdi = new Gdi(this);
+	memset(_virtscr, 0, sizeof(_virtscr));
+	_mainScreenTop = _mainScreenBottom = 0;
+	_roomWidth = _roomHeight = 0;
+	_screenStartStrip = _screenEndStrip = _screenTop = 0;
+	_textSurfaceHasText = false;
+	_shakeEnabled = false;
+	_shakeFrame = 0;
+	memset(gfxUsageBits, 0, sizeof(gfxUsageBits));
+	memset(&camera, 0, sizeof(camera));
+	memset(_currentPalette, 0, sizeof(_currentPalette));
+	for (int i = 0; i < 256; i++)
+		_roomPalette[i] = (byte)i;
+	// One shadow table up to version 6.
+	_shadowPalette = 0;
+	if (_game.version < 7) {
+		_shadowPalette = (byte *)malloc(256);
+		for (int i = 0; i < 256; i++)
+			_shadowPalette[i] = (byte)i;
+	}
+	_paletteDirtyFirst = 256;
+	_paletteDirtyLast = -1;
+	memset(_colorCycles, 0, sizeof(_colorCycles));
+	memset(_colorInCycle, 0, sizeof(_colorInCycle));
+	_currentPaletteIndex = 0;
+	_numObjectsInRoom = 0;
+	_exitCodeOffset = _entryCodeOffset = _roomImageOffset = _epalOffset = _clutOffset = _palsOffset = 0;
+	_roomExitEffect = _roomEntryEffect = _nextFadeInEffect = 0;
+	_doEffect = false;
+	_egoPositioned = false;
+
 	for (uint i = 0; i < ARRAYSIZE(kDebugChannels); i++)
 		Common::addEngineDebugLevel(kDebugChannels[i].mask, kDebugChannels[i].name, kDebugChannels[i].description);
 }
@@ -203,6 +234,9 @@ KlermEngine::~KlermEngine() {
 	delete _fileHandle;
 	delete _res;
 	free(_compositeBuf);
+	delete _gdi;
+	_textSurface.free();
+	free(_shadowPalette);
 	free(_objectOwnerTable);
 	free(_objectStateTable);
 	free(_objectRoomTable);
@@ -239,6 +273,7 @@ int KlermEngine::init() {
 	_system->initSize(_screenWidth, _screenHeight);
 	initCommonGraphics(_screenWidth > 320);
 	_system->endGFXTransaction();
+	_textSurface.create(_screenWidth, _screenHeight, 1);
 
 	setupEngine();
 	readIndexFile();
@@ -290,6 +325,23 @@ void KlermEngine::resetKlerm() {
 	_talkDelay = 0;
 	_haveMsg = 0;
 	_varwatch = -1;
+
+	_roomWidth = _roomHeight = 0;
+	initScreens(16, 144);
+	memset(gfxUsageBits, 0, sizeof(gfxUsageBits));
+	memset(&camera, 0, sizeof(camera));
+	camera._leftTrigger = 10;
+	camera._rightTrigger = 30;
+	camera._mode = kNormalCameraMode;
+	camera._cur.x = camera._dest.x = camera._last.x = _screenWidth / 2;
+	camera._cur.y = camera._dest.y = camera._last.y = _screenHeight / 2;
+	for (int i = 0; i < 256; i++)
+		_roomPalette[i] = (byte)i;
+	_shakeEnabled = false;
+	_shakeFrame = 0;
+	_fullRedraw = true;
+	clearTextSurface();
+	resetPalette();
 }
 
 int KlermEngine::go() {
@@ -370,7 +422,22 @@ int KlermEngine::runFrame(int delta) {
 			return 0;
 	} while (_saveLoadRequest >= 2);
 
+	if (_currentRoom == 0) {
+		drawDirtyScreenParts();
+	} else {
+		moveCamera();
+		drawBackgroundAndObjects();
+		updateActors();
+		_fullRedraw = false;
+		updatePaletteAndEffects();
+		if (VAR_EXISTS(VAR_MAIN_SCRIPT) && VAR(VAR_MAIN_SCRIPT))
+			runScript(VAR(VAR_MAIN_SCRIPT), false, false, 0);
+		updatePalette();
+		drawDirtyScreenParts();
+	}
+
 	updateSound();
+	camera._last = camera._cur;
 	_res->tickExpiryCounter();
 	if (VAR_EXISTS(VAR_TIMER))
 		VAR(VAR_TIMER) = 0;
@@ -387,6 +454,8 @@ void KlermEngine::handleSaveLoadRequest() {
 }
 
 void KlermEngine::drawBackgroundAndObjects() {
+	if (camera._cur.x != camera._last.x || camera._cur.y != camera._last.y || _bgNeedsRedraw || _fullRedraw)
+		redrawBackgroundAreas();
 }
 
 void KlermEngine::updateActors() {
@@ -394,6 +463,10 @@ void KlermEngine::updateActors() {
 }
 
 void KlermEngine::updatePaletteAndEffects() {
+	if (_game.version >= 4 && _game.heversion <= 61)
+		cyclePalette();
+	// Screen transitions come with the effects: the new room shows at once.
+	_doEffect = false;
 }
 
 void KlermEngine::updateSound() {

@@ -6,6 +6,8 @@
 #include "common/types.h"
 #include "engines/engine.h"
 #include "engines/klerm/detection.h"
+#include "engines/klerm/gfx.h"
+#include "graphics/surface.h"
 #include "engines/klerm/resource.h"
 #include "engines/klerm/vars.h"
 
@@ -34,6 +36,8 @@ enum {
 };
 
 enum {
+	// A tag and a big-endian size before every block of the game files.
+	kBlockHeaderSize = 8,
 	kNumScriptSlots = 80,
 	kNumLocalVariables = 26,
 	// The save format carries 16 entries; at most 15 are ever in use.
@@ -217,6 +221,65 @@ public:
 	int getResourceDataSize(const byte *ptr) const;
 	void dumpResourceToFile(const char *prefix, int index, const byte *data, int length);
 
+	// Screens, strips and the transfer to the backend.
+	void initScreens(int b, int h);
+	void initVirtScreen(VirtScreenNumber slot, int top, int width, int height, bool twoBuffers, bool scrollable);
+	void initRoomBuffers(int height);
+	VirtScreen *findVirtScreen(int y);
+	void markRectAsDirty(VirtScreenNumber virt, int left, int right, int top, int bottom, int dirtyBit = 0);
+	void updateDirtyScreen(VirtScreenNumber slot);
+	void drawStripToScreen(VirtScreen *vs, int x, int width, int top, int bottom);
+	virtual void drawDirtyScreenParts();
+	void setShake(int mode);
+	void clearTextSurface();
+	void clearDrawBuffer();
+	int getCurrentLights() const;
+	bool isLightOn() const;
+	void setGfxUsageBit(int strip, int bit);
+	void clearGfxUsageBit(int strip, int bit);
+	bool testGfxUsageBit(int strip, int bit) const;
+	bool testGfxAnyUsageBits(int strip) const;
+	bool testGfxOtherUsageBits(int strip, int bit) const;
+	virtual void redrawBackgroundAreas();
+	void redrawBackgroundStrip(int start, int num);
+	void restoreBackground(int left, int top, int right, int bottom, byte backColor = 0);
+	void drawBox(int x, int y, int x2, int y2, int color);
+	// The room's image block (IM00) and its length; null without one.
+	const byte *roomImage(uint32 *size);
+	// Room objects drawn over the background strips that were redrawn.
+	virtual void drawRoomObjects(int edge);
+
+	// Palettes.
+	void resetPalette();
+	void markPaletteRangeDirty(int first, int last);
+	virtual void setPalColor(int index, int r, int g, int b);
+	virtual void setPaletteFromPtr(const byte *ptr, int numcolor = -1);
+	const byte *getRoomPalette(int index, int room);
+	void setCurrentPalette(int index);
+	void initColorCycles(const byte *ptr, const byte *end);
+	void stopCycle(int n);
+	void cyclePalette();
+	void darkenPalette(int redScale, int greenScale, int blueScale, int startColor, int endColor);
+	virtual void updatePalette();
+
+	// The camera.
+	virtual void setCameraAt(int posX, int posY);
+	virtual void moveCamera();
+	virtual void panCameraTo(int x, int y);
+	void setCameraAtX(int x);
+	void updateCameraPosition();
+
+	// Room change.
+	void startScene(int room, int actor, int objectNr);
+	virtual void initRoomSubBlocks();
+	virtual void resetRoomSubBlocks();
+	void runEntryScript();
+	void runExitScript();
+	// The script in the first variable, the room's code at the offset, then
+	// the script in the second variable; each when there is one.
+	void runRoomCode(byte firstScriptVar, uint32 codeOffset, int number, byte secondScriptVar);
+	void clearRoomScriptsAndNames();
+
 	// Game control.
 	int getTalkSpeed();
 	void setTalkSpeed(int speed);
@@ -269,6 +332,35 @@ public:
 	Common::String _saveLoadDescription;
 	byte _fullRedraw, _bgNeedsRedraw, _completeScreenRedraw;
 	byte *_compositeBuf;
+
+	// Screens.
+	Gdi *_gdi;
+	VirtScreen _virtscr[kNumVirtScreens];
+	uint16 _mainScreenTop, _mainScreenBottom;
+	int32 _roomWidth, _roomHeight;
+	int32 _screenStartStrip, _screenEndStrip, _screenTop;
+	Graphics::Surface _textSurface;
+	bool _textSurfaceHasText;
+	bool _shakeEnabled;
+	int32 _shakeFrame;
+	uint32 gfxUsageBits[kNumUsageStrips * 3];
+	CameraData camera;
+
+	// Palettes.
+	byte _currentPalette[3 * 256];
+	byte _roomPalette[256];
+	byte *_shadowPalette;
+	int32 _paletteDirtyFirst, _paletteDirtyLast;
+	ColorCycle _colorCycles[kNumColorCycles];
+	byte _colorInCycle[256];
+	int32 _currentPaletteIndex;
+
+	// The current room's blocks, as offsets from the room resource; 0: none.
+	int32 _numObjectsInRoom;
+	uint32 _exitCodeOffset, _entryCodeOffset, _roomImageOffset, _epalOffset, _clutOffset, _palsOffset;
+	byte _roomExitEffect, _roomEntryEffect, _nextFadeInEffect;
+	bool _doEffect;
+	bool _egoPositioned;
 
 	// Counts from the index.
 	int32 _numVariables, _numBitVariables, _numLocalObjects, _numGlobalObjects, _numArray, _numVerbs;

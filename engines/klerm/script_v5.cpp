@@ -145,12 +145,9 @@ KLERM_OPCODE_NOT_BUILT(o5_ifNotState)
 KLERM_OPCODE_NOT_BUILT(o5_ifState)
 KLERM_OPCODE_NOT_BUILT(o5_isActorInBox)
 KLERM_OPCODE_NOT_BUILT(o5_isSoundRunning)
-KLERM_OPCODE_NOT_BUILT(o5_lights)
-KLERM_OPCODE_NOT_BUILT(o5_loadRoom)
 KLERM_OPCODE_NOT_BUILT(o5_loadRoomWithEgo)
 KLERM_OPCODE_NOT_BUILT(o5_matrixOps)
 KLERM_OPCODE_NOT_BUILT(o5_oldRoomEffect)
-KLERM_OPCODE_NOT_BUILT(o5_panCameraTo)
 KLERM_OPCODE_NOT_BUILT(o5_pickupObject)
 KLERM_OPCODE_NOT_BUILT(o5_pickupObjectOld)
 KLERM_OPCODE_NOT_BUILT(o5_print)
@@ -159,9 +156,7 @@ KLERM_OPCODE_NOT_BUILT(o5_putActor)
 KLERM_OPCODE_NOT_BUILT(o5_putActorAtObject)
 KLERM_OPCODE_NOT_BUILT(o5_putActorInRoom)
 KLERM_OPCODE_NOT_BUILT(o5_resourceRoutines)
-KLERM_OPCODE_NOT_BUILT(o5_roomOps)
 KLERM_OPCODE_NOT_BUILT(o5_saveRestoreVerbs)
-KLERM_OPCODE_NOT_BUILT(o5_setCameraAt)
 KLERM_OPCODE_NOT_BUILT(o5_setClass)
 KLERM_OPCODE_NOT_BUILT(o5_setObjectName)
 KLERM_OPCODE_NOT_BUILT(o5_setOwnerOf)
@@ -506,6 +501,150 @@ void KlermEngine_v5::o5_wait() {
 	}
 	_scriptPointer = oldaddr;
 	breakHere();
+}
+
+void KlermEngine_v5::o5_loadRoom() {
+	int room = fetchByteOrVariable(0x80);
+	if (!(_game.features & GF_SMALL_HEADER) || room != _currentRoom)
+		startScene(room, 0, 0);
+	_fullRedraw = true;
+}
+
+void KlermEngine_v5::o5_setCameraAt() {
+	setCameraAtX(fetchWordOrVariable(0x80));
+}
+
+void KlermEngine_v5::o5_panCameraTo() {
+	panCameraTo(fetchWordOrVariable(0x80), 0);
+}
+
+void KlermEngine_v5::o5_lights() {
+	int a = fetchByteOrVariable(0x80);
+	int b = fetchScriptByte();
+	int c = fetchScriptByte();
+	if (c == 0)
+		VAR(VAR_CURRENT_LIGHTS) = a;
+	else if (c == 1)
+		debug(1, "o5_lights: flashlight of %d x %d strips", a, b);
+	_fullRedraw = true;
+}
+
+namespace {
+
+// The sub-operations of o5_roomOps, by their low five bits.
+enum RoomOp {
+	kRoomOpScroll = 1,
+	kRoomOpColor = 2,
+	kRoomOpScreen = 3,
+	kRoomOpPalColor = 4,
+	kRoomOpShakeOn = 5,
+	kRoomOpShakeOff = 6,
+	kRoomOpScale = 7,
+	kRoomOpIntensity = 8,
+	kRoomOpSaveLoad = 9,
+	kRoomOpEffect = 10,
+	kRoomOpRgbIntensity = 11,
+	kRoomOpShadow = 12,
+	kRoomOpSaveString = 13,
+	kRoomOpLoadString = 14,
+	kRoomOpPalManipulate = 15,
+	kRoomOpColorCycleDelay = 16
+};
+
+// A cycle's script delay is in jiffies of 1/76 of the cycle rate's unit.
+const int kCycleDelayJiffies = 76;
+
+} // End of anonymous namespace
+
+void KlermEngine_v5::o5_roomOps() {
+	int a = 0, b = 0;
+	_opcode = fetchScriptByte();
+	switch (_opcode & 0x1F) {
+	case kRoomOpScroll:
+		a = fetchWordOrVariable(0x80);
+		b = fetchWordOrVariable(0x40);
+		if (a < _screenWidth / 2)
+			a = _screenWidth / 2;
+		if (b < _screenWidth / 2)
+			b = _screenWidth / 2;
+		if (a > _roomWidth - _screenWidth / 2)
+			a = _roomWidth - _screenWidth / 2;
+		if (b > _roomWidth - _screenWidth / 2)
+			b = _roomWidth - _screenWidth / 2;
+		VAR(VAR_CAMERA_MIN_X) = a;
+		VAR(VAR_CAMERA_MAX_X) = b;
+		break;
+	case kRoomOpColor:
+		a = fetchWordOrVariable(0x80);
+		b = fetchWordOrVariable(0x40);
+		if (!(_game.features & GF_SMALL_HEADER))
+			error("room-color is no longer a valid command");
+		checkRange(0, a, 256, "o5_roomOps: 2: room color slot");
+		checkRange(0, b, 255, "o5_roomOps: 2: room color slot");
+		_roomPalette[b] = (byte)a;
+		_fullRedraw = true;
+		break;
+	case kRoomOpScreen:
+		a = fetchWordOrVariable(0x80);
+		b = fetchWordOrVariable(0x40);
+		initScreens(a, b);
+		break;
+	case kRoomOpPalColor: {
+		int r = fetchWordOrVariable(0x80);
+		int g = fetchWordOrVariable(0x40);
+		int bl = fetchWordOrVariable(0x20);
+		_opcode = fetchScriptByte();
+		int index = fetchByteOrVariable(0x80);
+		setPalColor(index, r, g, bl);
+		break;
+	}
+	case kRoomOpShakeOn:
+		setShake(1);
+		break;
+	case kRoomOpShakeOff:
+		setShake(0);
+		break;
+	case kRoomOpIntensity: {
+		a = fetchByteOrVariable(0x80);
+		int start = fetchByteOrVariable(0x40);
+		int end = fetchByteOrVariable(0x20);
+		darkenPalette(a, a, a, start, end);
+		break;
+	}
+	case kRoomOpEffect:
+		a = fetchWordOrVariable(0x80);
+		if (a) {
+			_roomExitEffect = a & 0xFF;
+			_roomEntryEffect = a >> 8;
+		}
+		break;
+	case kRoomOpRgbIntensity: {
+		int r = fetchWordOrVariable(0x80);
+		int g = fetchWordOrVariable(0x40);
+		int bl = fetchWordOrVariable(0x20);
+		_opcode = fetchScriptByte();
+		int start = fetchByteOrVariable(0x80);
+		int end = fetchByteOrVariable(0x40);
+		darkenPalette(r, g, bl, start, end);
+		break;
+	}
+	case kRoomOpColorCycleDelay:
+		a = fetchByteOrVariable(0x80);
+		b = fetchByteOrVariable(0x40);
+		checkRange(1, a, kNumColorCycles, "o5_roomOps: 16: color cycle");
+		_colorCycles[a - 1].delay = b ? 16384 / (b * kCycleDelayJiffies) : 0;
+		break;
+	case kRoomOpScale:
+	case kRoomOpSaveLoad:
+	case kRoomOpShadow:
+	case kRoomOpSaveString:
+	case kRoomOpLoadString:
+	case kRoomOpPalManipulate:
+		// Scale slots, saving, shadows and fades come with their parts.
+		opcodeNotBuilt();
+	default:
+		error("o5_roomOps: unknown subopcode %d", _opcode & 0x1F);
+	}
 }
 
 void KlermEngine_v5::o5_pseudoRoom() {

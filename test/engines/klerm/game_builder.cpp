@@ -156,6 +156,53 @@ Assembler &Assembler::stopObjectCode() {
 	return op(0xA0);
 }
 
+Assembler &Assembler::loadRoom(int room) {
+	op(0x72);
+	_code.push_back((byte)room);
+	return *this;
+}
+
+Assembler &Assembler::roomScreen(int top, int bottom) {
+	return op(0x33).op(3).word(top).word(bottom);
+}
+
+Assembler &Assembler::roomScroll(int minX, int maxX) {
+	return op(0x33).op(1).word(minX).word(maxX);
+}
+
+Assembler &Assembler::setPalColor(int index, int r, int g, int b) {
+	op(0x33).op(4).word(r).word(g).word(b).op(0);
+	_code.push_back((byte)index);
+	return *this;
+}
+
+Assembler &Assembler::shake(bool on) {
+	return op(0x33).op(on ? 5 : 6);
+}
+
+Assembler &Assembler::cycleDelay(int cycle, int delay) {
+	op(0x33).op(16);
+	_code.push_back((byte)cycle);
+	_code.push_back((byte)delay);
+	return *this;
+}
+
+Assembler &Assembler::setCameraAt(int x) {
+	return op(0x32).word(x);
+}
+
+Assembler &Assembler::panCameraTo(int x) {
+	return op(0x12).word(x);
+}
+
+Assembler &Assembler::lights(int value) {
+	op(0x70);
+	_code.push_back((byte)value);
+	_code.push_back(0);
+	_code.push_back(0);
+	return *this;
+}
+
 Assembler &Assembler::raw(const std::vector<byte> &bytes) {
 	_code.insert(_code.end(), bytes.begin(), bytes.end());
 	return *this;
@@ -214,6 +261,18 @@ struct Placement {
 
 std::vector<byte> roomBlock(const Room &room) {
 	ByteWriter data;
+	if (room.picture.width) {
+		data.raw(roomHeaderBlock(room.picture.width, room.picture.height, 0));
+		if (!room.cycles.empty())
+			data.raw(cycleBlock(room.cycles));
+		if (room.transparentColor >= 0)
+			data.raw(transparentColorBlock((byte)room.transparentColor));
+		if (!room.palette.empty())
+			data.raw(clutBlock(room.palette));
+		data.raw(roomImageBlock(room.picture, room.planes));
+		data.raw(block("EXCD", room.exitCode));
+		data.raw(block("ENCD", room.entryCode));
+	}
 	for (const std::vector<byte> &b : room.blocks)
 		data.raw(b);
 	return block("ROOM", data.bytes());
@@ -258,6 +317,26 @@ std::vector<byte> directory(int count, const std::vector<byte> &rooms, const std
 }
 
 } // End of anonymous namespace
+
+Room pictureRoom(int number, const Picture &picture) {
+	Room room;
+	room.number = number;
+	room.picture = picture;
+	room.palette = testPalette();
+	room.exitCode = {0xA0};
+	room.entryCode = {0xA0};
+	return room;
+}
+
+std::vector<byte> testPalette() {
+	std::vector<byte> rgb;
+	for (int i = 0; i < 256; i++) {
+		rgb.push_back((byte)i);
+		rgb.push_back((byte)(255 - i));
+		rgb.push_back((byte)(i * 7));
+	}
+	return rgb;
+}
 
 std::vector<byte> diskFile(const Game &game) {
 	std::map<int, Placement> placements;

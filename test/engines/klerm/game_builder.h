@@ -16,6 +16,7 @@
 // disk file's block of its room.
 
 #include "common/types.h"
+#include "test/engines/klerm/image_writer.h"
 
 #include <string>
 #include <vector>
@@ -55,6 +56,16 @@ public:
 	Assembler &quit();
 	Assembler &restart();
 	Assembler &stopObjectCode();
+	// Rooms and the camera.
+	Assembler &loadRoom(int room);
+	Assembler &roomScreen(int top, int bottom);
+	Assembler &roomScroll(int minX, int maxX);
+	Assembler &setPalColor(int index, int r, int g, int b);
+	Assembler &shake(bool on);
+	Assembler &cycleDelay(int cycle, int delay);
+	Assembler &setCameraAt(int x);
+	Assembler &panCameraTo(int x);
+	Assembler &lights(int value);
 	// Any byte sequence, for opcodes the assembler has no call for.
 	Assembler &raw(const std::vector<byte> &bytes);
 
@@ -91,10 +102,25 @@ struct Script {
 
 struct Room {
 	int number;
-	// Sub-blocks of the ROOM block, each a whole block with its header.
+	// Sub-blocks of the ROOM block, each a whole block with its header,
+	// after the ones below.
 	std::vector<std::vector<byte>> blocks;
 	std::string name = "room";
+	// A room with a picture gets its header, image, palette, cycles and
+	// code blocks; one without (width 0) only the blocks above.
+	Picture picture;
+	std::vector<MaskPlane> planes;
+	// 256 x red, green, blue; empty: none.
+	std::vector<byte> palette;
+	std::vector<ColorCycle> cycles;
+	int transparentColor = -1;
+	std::vector<byte> entryCode, exitCode;
 };
+
+// A room of the picture's size with the palette of palette() below.
+Room pictureRoom(int number, const Picture &picture);
+// Colours that differ in every entry: entry i is (i, 255 - i, i * 7).
+std::vector<byte> testPalette();
 
 struct Game {
 	int numVariables = 800;

@@ -342,6 +342,10 @@ void KlermEngine::allocateArrays() {
 	free(_roomVars);
 	free(_klermVars);
 	free(_bitVars);
+	free(_verbs);
+	_verbs = (VerbSlot *)calloc(_numVerbs + 1, sizeof(VerbSlot));
+	for (int i = 0; i <= _numVerbs; i++)
+		_verbs[i].oldRect.left = -1;
 	_objectOwnerTable = (byte *)calloc(_numGlobalObjects + 1, 1);
 	_objectStateTable = (byte *)calloc(_numGlobalObjects + 1, 1);
 	_classData = (uint32 *)calloc(_numGlobalObjects + 1, sizeof(uint32));

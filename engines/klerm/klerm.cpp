@@ -192,6 +192,16 @@ KlermEngine::KlermEngine(OSystem *syst, const DetectorResult &dr)
 	}
 	_compositeBuf = (byte *)calloc(_screenWidth * _screenHeight, 1);
 
+	_keyPressed = 0;
+	memset(_keyDownTable, 0, sizeof(_keyDownTable));
+	_mousePos = _virtualMousePos = Common::Point(0, 0);
+	_clickStatus = 0;
+	_leftButtonState = _rightButtonState = 0;
+	_cursorState = 0;
+	_userPut = 0;
+	_verbs = 0;
+	_highlightedVerb = 0;
+
 	_gdi = new Gdi(this);
 	memset(_virtscr, 0, sizeof(_virtscr));
 	_mainScreenTop = _mainScreenBottom = 0;
@@ -246,6 +256,7 @@ KlermEngine::~KlermEngine() {
 	free(_roomVars);
 	free(_klermVars);
 	free(_bitVars);
+	free(_verbs);
 	Common::clearEngineDebugLevels();
 }
 
@@ -381,14 +392,6 @@ void KlermEngine::waitForTimer(int msecDelay) {
 	}
 }
 
-void KlermEngine::parseEvents() {
-	Common::Event event;
-	while (_eventManager->pollEvent(event)) {
-		if (event.type == Common::kEventQuit)
-			_quitFlag = 1;
-	}
-}
-
 int KlermEngine::runFrame(int delta) {
 	VAR(VAR_TMR_1) += delta;
 	VAR(VAR_TMR_2) += delta;
@@ -401,6 +404,7 @@ int KlermEngine::runFrame(int delta) {
 	_talkDelay -= delta;
 	if (_talkDelay < 0)
 		_talkDelay = 0;
+	const int oldEgo = VAR_EXISTS(VAR_EGO) ? VAR(VAR_EGO) : 0;
 
 	processInput();
 	updateEngineVariables();
@@ -418,6 +422,7 @@ int KlermEngine::runFrame(int delta) {
 	do {
 		handleSaveLoadRequest();
 		runAllScripts();
+		checkExecVerbs();
 		if (_quitFlag)
 			return 0;
 	} while (_saveLoadRequest >= 2);
@@ -432,6 +437,7 @@ int KlermEngine::runFrame(int delta) {
 		updatePaletteAndEffects();
 		if (VAR_EXISTS(VAR_MAIN_SCRIPT) && VAR(VAR_MAIN_SCRIPT))
 			runScript(VAR(VAR_MAIN_SCRIPT), false, false, 0);
+		handleMouseOver(oldEgo != VAR(VAR_EGO));
 		updatePalette();
 		drawDirtyScreenParts();
 	}
@@ -445,7 +451,12 @@ int KlermEngine::runFrame(int delta) {
 }
 
 void KlermEngine::updateEngineVariables() {
+	VAR(VAR_CAMERA_POS_X) = camera._cur.x;
 	VAR(VAR_HAVE_MSG) = _haveMsg;
+	VAR(VAR_VIRT_MOUSE_X) = _virtualMousePos.x;
+	VAR(VAR_VIRT_MOUSE_Y) = _virtualMousePos.y;
+	VAR(VAR_MOUSE_X) = _mousePos.x;
+	VAR(VAR_MOUSE_Y) = _mousePos.y;
 	if (VAR_EXISTS(VAR_DEBUGMODE))
 		VAR(VAR_DEBUGMODE) = _debugMode;
 }
@@ -479,15 +490,6 @@ void KlermEngine::runBootscript() {
 	args[0] = _bootParam;
 	int script = (_game.id == GID_MANIAC && (_game.features & GF_DEMO)) ? 9 : 1;
 	runScript(script, false, false, args);
-}
-
-void KlermEngine::processInput() {
-}
-
-void KlermEngine::processKeyboard(int) {
-}
-
-void KlermEngine::clearClickedStatus() {
 }
 
 void KlermEngine::restart() {
@@ -549,6 +551,8 @@ KlermEngine_v5::KlermEngine_v5(OSystem *syst, const DetectorResult &dr) : KlermE
 		_cursorImages[i][16] = 0;
 	}
 	memcpy(_cursorHotspots, kDefaultCursorHotspots, sizeof(_cursorHotspots));
+	_builtinCursorNumber = 0;
+	memset(_charsetColorMap, 0, sizeof(_charsetColorMap));
 }
 
 void KlermEngine_v5::updateActors() {

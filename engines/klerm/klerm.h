@@ -2,6 +2,7 @@
 #define KLERM_KLERM_H
 
 #include "common/random.h"
+#include "common/rect.h"
 #include "common/str.h"
 #include "common/types.h"
 #include "engines/engine.h"
@@ -10,6 +11,7 @@
 #include "graphics/surface.h"
 #include "engines/klerm/resource.h"
 #include "engines/klerm/vars.h"
+#include "engines/klerm/verbs.h"
 
 enum PluginError : int;
 
@@ -280,6 +282,26 @@ public:
 	void runRoomCode(byte firstScriptVar, uint32 codeOffset, int number, byte secondScriptVar);
 	void clearRoomScriptsAndNames();
 
+	// Input.
+	void setMousePosition(int x, int y);
+	void attachDebugger();
+	void openMainMenu();
+	void confirmRestart();
+	void pauseGame();
+	void abortCutscene();
+
+	// Verbs and clicks.
+	int findVerbAtPos(int x, int y) const;
+	int getVerbSlot(int id, int mode) const;
+	void killVerb(int slot);
+	virtual void drawVerb(int slot, int highlighted);
+	void restoreVerbBackground(int slot);
+	virtual void redrawVerbs();
+	void verbMouseOver(int verb);
+	virtual void handleMouseOver(bool updateInventory);
+	virtual void checkExecVerbs();
+	virtual void runInputScript(int clickArea, int value, int mode);
+
 	// Game control.
 	int getTalkSpeed();
 	void setTalkSpeed(int speed);
@@ -332,6 +354,19 @@ public:
 	Common::String _saveLoadDescription;
 	byte _fullRedraw, _bgNeedsRedraw, _completeScreenRedraw;
 	byte *_compositeBuf;
+
+	// Input.
+	int32 _keyPressed;
+	byte _keyDownTable[512];
+	Common::Point _mousePos, _virtualMousePos;
+	uint16 _clickStatus;
+	byte _leftButtonState, _rightButtonState;
+	int8 _cursorState;
+	int8 _userPut;
+
+	// Verbs.
+	VerbSlot *_verbs;
+	uint16 _highlightedVerb;
 
 	// Screens.
 	Gdi *_gdi;
@@ -444,6 +479,8 @@ public:
 	void jumpRelative(bool cond);
 
 	uint16 _cursorImages[4][17];
+	int32 _builtinCursorNumber;
+	byte _charsetColorMap[16];
 	byte _cursorHotspots[2 * 4];
 
 	// The handlers, in the order of the opcode table's first entries.

@@ -113,7 +113,6 @@ KLERM_OPCODE_NOT_BUILT(o5_actorFromPos)
 KLERM_OPCODE_NOT_BUILT(o5_actorOps)
 KLERM_OPCODE_NOT_BUILT(o5_animateActor)
 KLERM_OPCODE_NOT_BUILT(o5_beginOverride)
-KLERM_OPCODE_NOT_BUILT(o5_cursorCommand)
 KLERM_OPCODE_NOT_BUILT(o5_cutscene)
 KLERM_OPCODE_NOT_BUILT(o5_doSentence)
 KLERM_OPCODE_NOT_BUILT(o5_drawBox)
@@ -156,7 +155,6 @@ KLERM_OPCODE_NOT_BUILT(o5_putActor)
 KLERM_OPCODE_NOT_BUILT(o5_putActorAtObject)
 KLERM_OPCODE_NOT_BUILT(o5_putActorInRoom)
 KLERM_OPCODE_NOT_BUILT(o5_resourceRoutines)
-KLERM_OPCODE_NOT_BUILT(o5_saveRestoreVerbs)
 KLERM_OPCODE_NOT_BUILT(o5_setClass)
 KLERM_OPCODE_NOT_BUILT(o5_setObjectName)
 KLERM_OPCODE_NOT_BUILT(o5_setOwnerOf)
@@ -168,7 +166,6 @@ KLERM_OPCODE_NOT_BUILT(o5_startSound)
 KLERM_OPCODE_NOT_BUILT(o5_stopMusic)
 KLERM_OPCODE_NOT_BUILT(o5_stopSound)
 KLERM_OPCODE_NOT_BUILT(o5_stringOps)
-KLERM_OPCODE_NOT_BUILT(o5_verbOps)
 KLERM_OPCODE_NOT_BUILT(o5_walkActorTo)
 KLERM_OPCODE_NOT_BUILT(o5_walkActorToActor)
 KLERM_OPCODE_NOT_BUILT(o5_walkActorToObject)
@@ -644,6 +641,255 @@ void KlermEngine_v5::o5_roomOps() {
 		opcodeNotBuilt();
 	default:
 		error("o5_roomOps: unknown subopcode %d", _opcode & 0x1F);
+	}
+}
+
+namespace {
+
+// The sub-operations of o5_verbOps, by their low five bits.
+enum VerbOp {
+	kVerbOpImage = 1,
+	kVerbOpName = 2,
+	kVerbOpColor = 3,
+	kVerbOpHiColor = 4,
+	kVerbOpAt = 5,
+	kVerbOpOn = 6,
+	kVerbOpOff = 7,
+	kVerbOpDelete = 8,
+	kVerbOpNew = 9,
+	kVerbOpDimColor = 16,
+	kVerbOpDim = 17,
+	kVerbOpKey = 18,
+	kVerbOpCenter = 19,
+	kVerbOpNameString = 20,
+	kVerbOpImageInRoom = 22,
+	kVerbOpBackColor = 23
+};
+
+// What a new verb starts with.
+const byte kNewVerbColor = 2;
+const byte kNewVerbDimColor = 8;
+const byte kNewVerbV3HiColor = 14;
+
+// The sub-operations of o5_cursorCommand.
+enum CursorOp {
+	kCursorOpShow = 1,
+	kCursorOpHide = 2,
+	kCursorOpUserPutOn = 3,
+	kCursorOpUserPutOff = 4,
+	kCursorOpSoftOn = 5,
+	kCursorOpSoftOff = 6,
+	kCursorOpUserPutSoftOn = 7,
+	kCursorOpUserPutSoftOff = 8,
+	kCursorOpImage = 10,
+	kCursorOpHotspot = 11,
+	kCursorOpSet = 12,
+	kCursorOpCharset = 13,
+	kCursorOpColors = 14
+};
+
+const int kNumBuiltinCursors = 4;
+
+} // End of anonymous namespace
+
+void KlermEngine_v5::o5_verbOps() {
+	int verb = fetchByteOrVariable(0x80);
+	int slot = getVerbSlot(verb, 0);
+	checkRange(0, slot, _numVerbs - 1, "new verb slot");
+	VerbSlot *vs = &_verbs[slot];
+	vs->verbId = verb;
+
+	while ((_opcode = fetchScriptByte()) != 0xFF) {
+		switch (_opcode & 0x1F) {
+		case kVerbOpImage:
+		case kVerbOpImageInRoom:
+			fetchWordOrVariable(0x80);
+			if ((_opcode & 0x1F) == kVerbOpImageInRoom)
+				fetchByteOrVariable(0x40);
+			// Verb pictures come with the object images.
+			opcodeNotBuilt();
+		case kVerbOpName:
+			copyStringToResource(rtVerb, slot, 0);
+			if (slot == 0)
+				_res->nukeResource(rtVerb, slot);
+			vs->type = kTextVerbType;
+			vs->imageObject = 0;
+			break;
+		case kVerbOpColor:
+			vs->color = fetchByteOrVariable(0x80);
+			break;
+		case kVerbOpHiColor:
+			vs->highlightColor = fetchByteOrVariable(0x80);
+			break;
+		case kVerbOpAt:
+			vs->rect.left = fetchWordOrVariable(0x80);
+			vs->rect.top = fetchWordOrVariable(0x40);
+			break;
+		case kVerbOpOn:
+			vs->mode = kVerbShown;
+			break;
+		case kVerbOpOff:
+			vs->mode = kVerbHidden;
+			break;
+		case kVerbOpDelete:
+			killVerb(slot);
+			break;
+		case kVerbOpNew:
+			slot = getVerbSlot(verb, 0);
+			if (slot == 0) {
+				for (slot = 1; slot < _numVerbs; slot++) {
+					if (_verbs[slot].verbId == 0)
+						break;
+				}
+				if (slot == _numVerbs)
+					error("Too many verbs");
+			}
+			vs = &_verbs[slot];
+			vs->verbId = verb;
+			vs->color = kNewVerbColor;
+			vs->highlightColor = _game.version == 3 ? kNewVerbV3HiColor : 0;
+			vs->dimColor = kNewVerbDimColor;
+			vs->type = kTextVerbType;
+			// Text slots come with the charsets: charset 0 until then.
+			vs->charset = 0;
+			vs->mode = kVerbHidden;
+			vs->saveId = 0;
+			vs->key = 0;
+			vs->centered = 0;
+			vs->imageObject = 0;
+			break;
+		case kVerbOpDimColor:
+			vs->dimColor = fetchByteOrVariable(0x80);
+			break;
+		case kVerbOpDim:
+			vs->mode = kVerbDimmed;
+			break;
+		case kVerbOpKey:
+			vs->key = fetchByteOrVariable(0x80);
+			break;
+		case kVerbOpCenter:
+			vs->centered = 1;
+			break;
+		case kVerbOpNameString: {
+			int string = fetchWordOrVariable(0x80);
+			const byte *ptr = string >= 0 && string < _numArray ? getResourceAddress(rtString, string) : 0;
+			if (ptr && slot)
+				copyStringToResource(rtVerb, slot, ptr);
+			else
+				_res->nukeResource(rtVerb, slot);
+			vs->type = kTextVerbType;
+			vs->imageObject = 0;
+			break;
+		}
+		case kVerbOpBackColor:
+			vs->backColor = fetchByteOrVariable(0x80);
+			break;
+		default:
+			error("o5_verbOps: unknown subopcode %d", _opcode & 0x1F);
+		}
+	}
+	drawVerb(slot, 0);
+	verbMouseOver(0);
+}
+
+void KlermEngine_v5::o5_saveRestoreVerbs() {
+	_opcode = fetchScriptByte();
+	int first = fetchByteOrVariable(0x80);
+	int last = fetchByteOrVariable(0x40);
+	int saveId = fetchByteOrVariable(0x20);
+	// The whole byte picks the operation, parameter bits too.
+	switch (_opcode) {
+	case 1:
+		for (int v = first; v <= last; v++) {
+			int slot = getVerbSlot(v, 0);
+			if (slot) {
+				_verbs[slot].saveId = saveId;
+				drawVerb(slot, 0);
+				verbMouseOver(0);
+			}
+		}
+		break;
+	case 2:
+		for (int v = first; v <= last; v++) {
+			int slot = getVerbSlot(v, saveId);
+			if (slot) {
+				int old = getVerbSlot(v, 0);
+				if (old)
+					killVerb(old);
+				_verbs[slot].saveId = 0;
+				drawVerb(slot, 0);
+				verbMouseOver(0);
+			}
+		}
+		break;
+	case 3:
+		for (int v = first; v <= last; v++) {
+			int slot = getVerbSlot(v, saveId);
+			if (slot)
+				killVerb(slot);
+		}
+		break;
+	default:
+		error("o5_saveRestoreVerbs: unknown subopcode %d", _opcode);
+	}
+}
+
+void KlermEngine_v5::o5_cursorCommand() {
+	_opcode = fetchScriptByte();
+	switch (_opcode & 0x1F) {
+	case kCursorOpShow:
+		_cursorState = 1;
+		verbMouseOver(0);
+		break;
+	case kCursorOpHide:
+		_cursorState = 0;
+		verbMouseOver(0);
+		break;
+	case kCursorOpUserPutOn:
+		_userPut = 1;
+		break;
+	case kCursorOpUserPutOff:
+		_userPut = 0;
+		break;
+	case kCursorOpSoftOn:
+		_cursorState++;
+		verbMouseOver(0);
+		break;
+	case kCursorOpSoftOff:
+		_cursorState--;
+		verbMouseOver(0);
+		break;
+	case kCursorOpUserPutSoftOn:
+		_userPut++;
+		break;
+	case kCursorOpUserPutSoftOff:
+		_userPut--;
+		break;
+	case kCursorOpImage:
+	case kCursorOpHotspot:
+	case kCursorOpCharset:
+		// Cursor pictures and charsets come with their parts.
+		opcodeNotBuilt();
+	case kCursorOpSet: {
+		int n = fetchByteOrVariable(0x80);
+		if ((uint)n >= (uint)kNumBuiltinCursors)
+			error("SO_CURSOR_SET: unsupported cursor id %d", n);
+		_builtinCursorNumber = n;
+		break;
+	}
+	case kCursorOpColors: {
+		int args[kMaxArguments];
+		fetchArgumentList(args);
+		for (int i = 0; i < kMaxArguments; i++)
+			_charsetColorMap[i] = (byte)args[i];
+		break;
+	}
+	default:
+		break;
+	}
+	if (_game.version >= 4) {
+		VAR(VAR_CURSORSTATE) = _cursorState;
+		VAR(VAR_USERPUT) = _userPut;
 	}
 }
 

@@ -203,6 +203,28 @@ Assembler &Assembler::lights(int value) {
 	return *this;
 }
 
+Assembler &Assembler::cursorCommand(int subOp) {
+	return op(0x2C).op((byte)subOp);
+}
+
+Assembler &Assembler::newVerb(int verb, int x, int y, const std::string &name, int key) {
+	op(0x7A);
+	_code.push_back((byte)verb);
+	op(9).op(5).word(x).word(y).op(2);
+	for (char c : name)
+		_code.push_back((byte)c);
+	_code.push_back(0);
+	if (key)
+		op(18).op((byte)key);
+	return op(6).op(0xFF);
+}
+
+Assembler &Assembler::verbOff(int verb) {
+	op(0x7A);
+	_code.push_back((byte)verb);
+	return op(7).op(0xFF);
+}
+
 Assembler &Assembler::raw(const std::vector<byte> &bytes) {
 	_code.insert(_code.end(), bytes.begin(), bytes.end());
 	return *this;

@@ -1,0 +1,153 @@
+// The player's mouse and keys through the plugin on the headless system:
+// clicks and keys reach the game's input script with their area, value and
+// button, the mouse reaches the script variables.
+
+#include <gtest/gtest.h>
+
+#include "common/events.h"
+#include "test/engines/klerm/klerm_target.h"
+
+#include <functional>
+#include <string>
+
+namespace {
+
+using KlermTest::Assembler;
+
+// Engine variables of version 5.
+const int kVarVirtMouseX = 20;
+const int kVarVirtMouseY = 21;
+const int kVarVerbScript = 32;
+const int kVarMouseX = 44;
+// The input script leaves its arguments and the mouse here.
+const int kArea = 110, kValue = 111, kButton = 112, kSeenVirtX = 113, kCalls = 114;
+const int kInputScript = 5;
+
+struct InputGame {
+	KlermTarget t;
+	Klerm::KlermEngine *e = nullptr;
+
+	void start(const std::function<void(Assembler &)> &setUp, bool userPut = true) {
+		Assembler boot;
+		boot.move(kVarVerbScript, kInputScript).cursorCommand(1);
+		if (userPut)
+			boot.cursorCommand(3);
+		boot.loadRoom(1);
+		if (setUp)
+			setUp(boot);
+		size_t loop = boot.here();
+		boot.breakHere().jumpTo(loop);
+
+		Assembler input;
+		input.moveVar(kArea, 0x4000 | 0).moveVar(kValue, 0x4000 | 1).moveVar(kButton, 0x4000 | 2);
+		input.moveVar(kSeenVirtX, kVarVirtMouseX).increment(kCalls).stopObjectCode();
+
+		KlermTest::Game game;
+		game.rooms.push_back(KlermTest::pictureRoom(1, KlermTest::detailedPicture(640, 128, 4, 3)));
+		game.scripts.push_back({1, 1, boot.code()});
+		game.scripts.push_back({kInputScript, 1, input.code()});
+		t.write(game);
+		e = t.start();
+		ASSERT_TRUE(e) << t.lastError();
+		t.driver.setQuitAction([this] { e->quitGame(); });
+	}
+
+	int var(int n) const { return e->_klermVars[n]; }
+
+	// Each action after a short pause, then a check once the input script
+	// has run calls times (or the time is up).
+	void play(const std::vector<std::function<void()>> &actions, int calls, const std::function<void()> &check) {
+		std::vector<GameDriver::Step> steps;
+		for (const std::function<void()> &a : actions)
+			steps.push_back(t.driver.after(200, a));
+		steps.push_back(t.driver.when([=] { return var(kCalls) >= calls; }, [=] {
+			                             check();
+			                             e->quitGame();
+		                             }).within(3000));
+		GameDriver::Result r = t.driver.play(steps, 20000);
+		EXPECT_TRUE(r.ok()) << r.failure;
+	}
+};
+
+TEST(KlermInput, AClickInTheRoomRunsTheInputScript) {
+	struct Case {
+		const char *what;
+		int x, y;
+		bool right;
+		int area, button;
+	};
+	const Case cases[] = {
+		{"left click in the room", 100, 50, false, 2, 1},
+		{"right click in the room", 30, 100, true, 2, 2},
+		{"click below the room, on no verb", 100, 170, false, 1, 1},
+	};
+	for (const Case &c : cases) {
+		InputGame g;
+		g.start([](Assembler &a) { a.setCameraAt(400); });
+		g.play({[&] { g.t.driver.click(c.x, c.y, c.right); }}, 1, [&] {
+			EXPECT_EQ(c.area, g.var(kArea)) << c.what;
+			EXPECT_EQ(0, g.var(kValue)) << c.what;
+			EXPECT_EQ(c.button, g.var(kButton)) << c.what;
+			// The camera at 400 shows the room from column 240.
+			EXPECT_EQ(240 + c.x, g.var(kSeenVirtX)) << c.what;
+			EXPECT_EQ(c.x, g.var(kVarMouseX)) << c.what;
+			EXPECT_EQ(c.y < 144 ? c.y - 16 : -1, g.var(kVarVirtMouseY)) << c.what;
+		});
+	}
+}
+
+TEST(KlermInput, KeysGoToTheirVerbOrToTheScriptAsKeys) {
+	struct Case {
+		const char *what;
+		char key;
+		int area, value;
+	};
+	const Case cases[] = {
+		{"the key of a shown verb", 'o', 1, 20},
+		{"the key of a hidden verb", 'p', 4, 'p'},
+		{"a key of no verb", 'x', 4, 'x'},
+	};
+	for (const Case &c : cases) {
+		InputGame g;
+		g.start([](Assembler &a) { a.newVerb(20, 10, 150, "Open", 'o').newVerb(21, 60, 150, "Push", 'p').verbOff(21); });
+		g.play({[&] { g.t.driver.key(c.key, (uint16)c.key); }}, 1, [&] {
+			EXPECT_EQ(c.area, g.var(kArea)) << c.what;
+			EXPECT_EQ(c.value, g.var(kValue)) << c.what;
+			EXPECT_EQ(1, g.var(kButton)) << c.what;
+		});
+	}
+}
+
+TEST(KlermInput, WithoutUserInputNothingReachesTheScript) {
+	InputGame g;
+	g.start(nullptr, false);
+	GameDriver::Result r = g.t.driver.play({g.t.driver.after(200, [&] { g.t.driver.click(100, 50); }),
+	                                        g.t.driver.after(600, [&] {
+		                                        EXPECT_EQ(0, g.var(kCalls));
+		                                        g.e->quitGame();
+	                                        })});
+	EXPECT_TRUE(r.ok()) << r.failure;
+}
+
+TEST(KlermInput, EngineKeysAreTakenBeforeTheScripts) {
+	InputGame g;
+	g.start(nullptr);
+	GameDriver::Result r = g.t.driver.play({
+		g.t.driver.after(200, [&] { g.t.driver.key('5', '5', Common::KBD_ALT); }),
+		g.t.driver.after(200, [&] {
+			// A quick save of slot 5 waits for the save step.
+			EXPECT_EQ(1, g.e->_saveLoadRequest);
+			EXPECT_EQ(5, g.e->_saveLoadSlot);
+			EXPECT_STREQ("Quicksave 5", g.e->_saveLoadDescription.c_str());
+			g.t.driver.key('f', 'f', Common::KBD_CTRL);
+		}),
+		g.t.driver.after(200, [&] {
+			EXPECT_EQ(1, g.e->_fastMode);
+			EXPECT_EQ(0, g.var(kCalls));
+			g.e->quitGame();
+		}),
+	});
+	EXPECT_TRUE(r.ok()) << r.failure;
+}
+
+} // End of anonymous namespace

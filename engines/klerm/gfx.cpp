@@ -633,53 +633,66 @@ void drawStripByteRuns(StripWriter &out, StripReader &src, int height, bool tran
 	}
 }
 
-void drawStripBasic(StripWriter &out, StripReader &src, int height, bool columns, bool transparent, byte colorBits,
-                    byte colorMask) {
+// One pixel of the basic and complex codecs: mapped, offset, and skipped
+// when transparent.
+template<bool kTransparent>
+inline void putColor(byte *dst, byte color, const StripWriter &out) {
+	if (!kTransparent || color != out.transparent)
+		*dst = out.palette[color] + out.offset;
+}
+
+// The command after each pixel of the basic codec: the next colour.
+inline void basicCommand(StripBits &bits, byte &color, int8 &inc, byte colorBits, byte colorMask) {
+	if (!bits.readBit()) {
+	} else if (!bits.readBit()) {
+		bits.fillBits();
+		color = bits.bits & colorMask;
+		bits.readBits(colorBits);
+		inc = -1;
+	} else if (!bits.readBit()) {
+		color += inc;
+	} else {
+		inc = -inc;
+		color += inc;
+	}
+}
+
+template<bool kTransparent>
+void drawStripBasic(StripWriter &out, StripReader &src, int height, bool columns, byte colorBits, byte colorMask) {
 	byte color = src.next();
 	StripBits bits(src);
 	int8 inc = -1;
-	const int count = height * kStripWidth;
-	for (int i = 0; i < count; i++) {
-		bits.fillBits();
-		if (columns)
-			out.put(i / height, i % height, color, transparent, true);
-		else
-			out.put(i % kStripWidth, i / kStripWidth, color, transparent, true);
-		if (!bits.readBit()) {
-		} else if (!bits.readBit()) {
+	if (columns) {
+		for (int x = 0; x < kStripWidth; x++) {
+			byte *dst = out.dst + x;
+			for (int y = 0; y < height; y++, dst += out.pitch) {
+				bits.fillBits();
+				putColor<kTransparent>(dst, color, out);
+				basicCommand(bits, color, inc, colorBits, colorMask);
+			}
+		}
+		return;
+	}
+	for (int y = 0; y < height; y++) {
+		byte *dst = out.dst + y * out.pitch;
+		for (int x = 0; x < kStripWidth; x++) {
 			bits.fillBits();
-			color = bits.bits & colorMask;
-			bits.readBits(colorBits);
-			inc = -1;
-		} else if (!bits.readBit()) {
-			color += inc;
-		} else {
-			inc = -inc;
-			color += inc;
+			putColor<kTransparent>(dst + x, color, out);
+			basicCommand(bits, color, inc, colorBits, colorMask);
 		}
 	}
 }
 
-void drawStripComplex(StripWriter &out, StripReader &src, int height, bool transparent, byte colorBits,
-                      byte colorMask) {
+template<bool kTransparent>
+void drawStripComplex(StripWriter &out, StripReader &src, int height, byte colorBits, byte colorMask) {
 	byte color = src.next();
 	StripBits bits(src);
-	int x = 0, y = 0;
-	// Moves to the next pixel; false when the strip is full.
-	auto advance = [&]() {
-		if (++x == kStripWidth) {
-			x = 0;
-			if (++y == height)
-				return false;
-		}
-		return true;
-	};
+	byte *row = out.dst;
+	int x = 0, rowsLeft = height;
 	for (;;) {
 		bits.fillBits();
-		out.put(x, y, color, transparent, true);
-		bool decode = true;
-		while (decode) {
-			decode = false;
+		putColor<kTransparent>(row + x, color, out);
+		for (;;) {
 			if (!bits.readBit()) {
 			} else if (!bits.readBit()) {
 				bits.fillBits();
@@ -690,22 +703,32 @@ void drawStripComplex(StripWriter &out, StripReader &src, int height, bool trans
 				if (delta) {
 					color += delta;
 				} else {
+					// A repeat of the colour, and then the next command at once.
 					bits.fillBits();
 					int reps = bits.bits & 0xFF;
 					if (!reps)
 						reps = 256;
 					for (; reps > 0; reps--) {
-						if (!advance())
-							return;
-						out.put(x, y, color, transparent, true);
+						if (++x == kStripWidth) {
+							x = 0;
+							row += out.pitch;
+							if (--rowsLeft == 0)
+								return;
+						}
+						putColor<kTransparent>(row + x, color, out);
 					}
 					bits.bits = (bits.bits >> 8) | ((uint32)src.next() << (bits.cl - 8));
-					decode = true;
+					continue;
 				}
 			}
+			break;
 		}
-		if (!advance())
-			return;
+		if (++x == kStripWidth) {
+			x = 0;
+			row += out.pitch;
+			if (--rowsLeft == 0)
+				return;
+		}
 	}
 }
 
@@ -895,13 +918,19 @@ bool Gdi::decompressBitmap(byte *dst, int dstPitch, const byte *src, const byte 
 		drawStripByteRuns(out, in, numLines, range->transparent);
 		break;
 	case kCodecBasicColumns:
-		drawStripBasic(out, in, numLines, true, range->transparent, _colorBits, _colorMask);
+	case kCodecBasicRows: {
+		const bool columns = range->codec == kCodecBasicColumns;
+		if (range->transparent)
+			drawStripBasic<true>(out, in, numLines, columns, _colorBits, _colorMask);
+		else
+			drawStripBasic<false>(out, in, numLines, columns, _colorBits, _colorMask);
 		break;
-	case kCodecBasicRows:
-		drawStripBasic(out, in, numLines, false, range->transparent, _colorBits, _colorMask);
-		break;
+	}
 	case kCodecComplex:
-		drawStripComplex(out, in, numLines, range->transparent, _colorBits, _colorMask);
+		if (range->transparent)
+			drawStripComplex<true>(out, in, numLines, _colorBits, _colorMask);
+		else
+			drawStripComplex<false>(out, in, numLines, _colorBits, _colorMask);
 		break;
 	default:
 		error("Gdi::decompressBitmap: strip codec %d is not supported yet", code);

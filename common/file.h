@@ -26,6 +26,12 @@ FILE *openRuntimeFile(const char *path, const char *mode);
 // Fills buf (size characters) with the current directory; null on failure.
 char *getCurrentDirectory(char *buf, int size);
 
+// Creates a new, empty file for writing in the directory of path, under a
+// name that no other file has and that no other process is handed at the
+// same time, for text that is to be renamed over path once it is complete.
+// tempPath receives the name; null when no such file can be created.
+FILE *createFileBeside(const String &path, String &tempPath);
+
 class File : public SeekableReadStream, public WriteStream {
 public:
 	enum AccessMode {

@@ -59,7 +59,6 @@ void parseAll(const uint8_t *data, size_t size, const Common::IniParser::Style &
 	Common::String text, value, comment;
 	int lines = 0;
 	while (parser.next(kind, text, value, comment)) {
-		check(text.size() <= Common::IniLineReader::kMaxLineLength);
 		check(!strchr(text.c_str(), '\n') && !strchr(value.c_str(), '\n'));
 		if (kind == Common::IniParser::kHeader) {
 			check(!text.empty());

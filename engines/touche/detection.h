@@ -1,0 +1,20 @@
+#ifndef TOUCHE_DETECTION_H
+#define TOUCHE_DETECTION_H
+
+#include "common/types.h"
+
+namespace Touche {
+
+class ToucheEngine;
+
+// Finds the release of the running target; stores its language in the
+// engine. False when no release matches.
+bool detectGameForTarget(ToucheEngine *engine);
+
+// For tests: a release row with this checksum, size and language is looked
+// at before all others; a null md5 takes it away again.
+void setTestDetectionRow(const char *md5, int32 size, int32 language);
+
+} // End of namespace Touche
+
+#endif

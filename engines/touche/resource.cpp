@@ -1,0 +1,729 @@
+#include "engines/touche/resource.h"
+
+#include "common/debug.h"
+#include "common/endian.h"
+#include "common/stream.h"
+#include "common/util.h"
+#include "engines/touche/midi.h"
+#include "engines/touche/touche.h"
+#include "sound/audiostream.h"
+#include "sound/mp3.h"
+#include "sound/voc.h"
+#include "sound/vorbis.h"
+
+#include <stdio.h>
+#include <string.h>
+
+namespace Touche {
+
+namespace {
+
+struct ResourceTypeRow {
+	int type;
+	uint32 tableOffset;
+	int count;
+};
+
+// Where each type's offset table lies in the data file, and its length.
+const ResourceTypeRow kResourceTypes[] = {
+	{ kResBackdrop, 72, 100 },
+	{ kResSequence, 552, 30 },
+	{ kResSpriteImage, 672, 50 },
+	{ kResIconImage, 912, 100 },
+	{ kResRoom, 1712, 80 },
+	{ kResProgram, 2312, 150 },
+	{ kResMusic, 2912, 50 },
+	{ kResSound, 3112, 120 }
+};
+
+typedef Audio::AudioStream *(*CompressedSpeechStreamMaker)(Common::SeekableReadStream *stream, uint32 size);
+
+struct CompressedSpeechRow {
+	const char *fileName;
+	CompressedSpeechStreamMaker makeStream;
+};
+
+// Tried in this order.
+const CompressedSpeechRow kCompressedSpeechFiles[] = {
+	{ "TOUCHE.SOG", Audio::makeVorbisStream },
+	{ "TOUCHE.SO3", Audio::makeMP3Stream }
+};
+
+// Rooms that change with their palette held black, in the game's own
+// episodes: the next room fades in itself.
+struct BlackRoomChange {
+	int episode, fromRoom, toRoom;
+};
+
+const BlackRoomChange kBlackRoomChanges[] = {
+	{ 27, 56, 34 },
+	{ 100, 2, 1 }
+};
+
+enum {
+	kMaxSpeechSegmentSize = 16 << 20,
+	kMaxSpriteSize = 8 << 20,
+	kMaxSpeechGroup = 139,
+	kObjectSpeechBase = 750
+};
+
+} // End of anonymous namespace
+
+bool decodeImage(const byte *src, uint32 srcSize, byte *dst, uint32 capacity, int &width, int &height) {
+	width = height = 0;
+	if (srcSize < 4) {
+		warning("Image resource of %u bytes has no header", srcSize);
+		return false;
+	}
+	const int w = READ_LE_UINT16(src);
+	const int h = READ_LE_UINT16(src + 2);
+	if ((uint32)w * (uint32)h > capacity) {
+		warning("Image of %dx%d does not fit its %u-byte buffer", w, h, capacity);
+		return false;
+	}
+	width = w;
+	height = h;
+	uint32 pos = 4;
+	for (int y = 0; y < h; ++y) {
+		byte *line = dst + y * w;
+		int x = 0;
+		while (x < w) {
+			if (pos >= srcSize) {
+				// A cut resource: the rest stays transparent.
+				memset(line + x, 0, w - x);
+				memset(dst + (y + 1) * w, 0, (h - y - 1) * w);
+				return true;
+			}
+			const byte c = src[pos++];
+			if (c >= 0xC0) {
+				int count = c & 0x3F;
+				const byte value = pos < srcSize ? src[pos++] : 0;
+				if (count > w - x)
+					count = w - x;
+				memset(line + x, value, count);
+				x += count;
+			} else {
+				line[x++] = c;
+			}
+		}
+	}
+	return true;
+}
+
+uint32 ToucheEngine::res_getDataOffset(int type, int num, uint32 *size) {
+	debugChannel(9, kDebugResource, "ToucheEngine::res_getDataOffset() type=%d num=%d", type, num);
+	if (size)
+		*size = 0;
+	if (type < 0 || type >= kResourceTypeCount) {
+		warning("Invalid resource type %d", type);
+		return 0;
+	}
+	const ResourceTypeRow &row = kResourceTypes[type];
+	// The number equal to the count reads the next table's first word,
+	// which the game relies on for the last resource of a type.
+	if (num < 0 || num > row.count) {
+		warning("Invalid resource number %d (type %d)", num, type);
+		return 0;
+	}
+	if (!_dataFile.isOpen())
+		return 0;
+	_dataFile.clearIOFailed();
+	_dataFile.seek(row.tableOffset + num * 4);
+	const uint32 offs = _dataFile.readUint32LE();
+	const uint32 next = _dataFile.readUint32LE();
+	if (offs == 0 || _dataFile.ioFailed() || offs >= _dataFile.size()) {
+		warning("Resource %d of type %d is missing", num, type);
+		return 0;
+	}
+	if (size) {
+		const uint32 end = MIN<uint32>(next, _dataFile.size());
+		*size = end > offs ? end - offs : 0;
+	}
+	return offs;
+}
+
+bool ToucheEngine::res_readResource(int type, int num, ByteBuffer &out, uint32 limit) {
+	uint32 size;
+	const uint32 offs = res_getDataOffset(type, num, &size);
+	out.clear();
+	if (!offs)
+		return false;
+	if (size > limit)
+		size = limit;
+	out.allocate(size);
+	_dataFile.seek(offs);
+	if (size && _dataFile.read(out.data(), size) != size) {
+		warning("Resource %d of type %d is cut short", num, type);
+		return false;
+	}
+	return true;
+}
+
+void ToucheEngine::res_openArchive() {
+	if (!_dataFile.open("TOUCHE.DAT"))
+		error("Unable to open 'TOUCHE.DAT' for reading");
+	_compressedSpeechIndex = -1;
+	for (uint i = 0; i < ARRAYSIZE(kCompressedSpeechFiles); ++i) {
+		if (_speechFiles[0].open(kCompressedSpeechFiles[i].fileName)) {
+			_compressedSpeechIndex = i;
+			break;
+		}
+	}
+	if (_compressedSpeechIndex < 0)
+		_speechFiles[1].open("OBJ");
+}
+
+void ToucheEngine::res_closeArchive() {
+	_dataFile.close();
+	_speechFiles[0].close();
+	_speechFiles[1].close();
+}
+
+void ToucheEngine::res_allocateBuffers() {
+	_dataFile.seek(2);
+	_headerBackdropWidth = _dataFile.readUint16LE();
+	_headerBackdropHeight = _dataFile.readUint16LE();
+	_dataFile.seek(64);
+	const uint32 textOffset = _dataFile.readUint32LE();
+	uint32 textSize = _dataFile.readUint32LE();
+	if (textOffset > _dataFile.size() || textSize > _dataFile.size() - textOffset) {
+		warning("Text block (%u bytes at %u) lies outside the data file", textSize, textOffset);
+		textSize = 0;
+	}
+	_globalTexts.allocate(textSize);
+	if (textSize) {
+		_dataFile.seek(textOffset);
+		_dataFile.read(_globalTexts.data(), textSize);
+	}
+	// The backdrop buffer is at least a screen, so that the view can always
+	// be copied out of it.
+	_backdropBufferSize = MAX<uint32>((uint32)_headerBackdropWidth * _headerBackdropHeight, kScreenWidth * kScreenHeight);
+	_backdropPixels = new byte[_backdropBufferSize]();
+	_menuKitImage = new byte[kMenuKitSize]();
+	_convKitImage = new byte[kConvKitSize]();
+	for (int i = 0; i < NUM_SEQUENCES; ++i)
+		_sequenceData[i] = new byte[kSequenceDataSize]();
+	_programData = new byte[kMaxProgramDataSize]();
+	_programDataSize = 0;
+	_cursorImage = new byte[kIconBufferSize]();
+	_objectData = new byte[kIconBufferSize]();
+	memset(_spriteSlots, 0, sizeof(_spriteSlots));
+	_composeBuffer = new byte[kScreenWidth * kScreenHeight]();
+}
+
+void ToucheEngine::res_freeBuffers() {
+	_globalTexts.clear();
+	delete[] _backdropPixels;
+	_backdropPixels = 0;
+	delete[] _menuKitImage;
+	_menuKitImage = 0;
+	delete[] _convKitImage;
+	_convKitImage = 0;
+	for (int i = 0; i < NUM_SEQUENCES; ++i) {
+		delete[] _sequenceData[i];
+		_sequenceData[i] = 0;
+	}
+	delete[] _programData;
+	_programData = 0;
+	delete[] _cursorImage;
+	_cursorImage = 0;
+	delete[] _objectData;
+	_objectData = 0;
+	for (int i = 0; i < NUM_SPRITES; ++i) {
+		delete[] _spriteSlots[i].ptr;
+		_spriteSlots[i].ptr = 0;
+		_spriteSlots[i].size = 0;
+	}
+	delete[] _composeBuffer;
+	_composeBuffer = 0;
+}
+
+void ToucheEngine::res_loadMusic(int num) {
+	debugChannel(9, kDebugResource, "ToucheEngine::res_loadMusic() num=%d", num);
+	uint32 size;
+	const uint32 offs = res_getDataOffset(kResMusic, num, &size);
+	if (!offs || !_musicPlayer)
+		return;
+	_dataFile.seek(offs);
+	_musicPlayer->startSong(&_dataFile, size, true);
+}
+
+void ToucheEngine::res_loadSound(int priority, int num) {
+	debugChannel(9, kDebugResource, "ToucheEngine::res_loadSound() num=%d", num);
+	if (priority < 0 || !_mixer)
+		return;
+	ByteBuffer data;
+	if (!res_readResource(kResSound, num, data, kMaxSpeechSegmentSize) || data.empty())
+		return;
+	Common::MemoryReadStream stream(data.data(), data.size());
+	Audio::AudioStream *sound = Audio::makeVOCStream(stream);
+	if (sound)
+		_mixer->playInputStream(Audio::SFX, &_soundHandle, sound, -1, 255, 0, true);
+}
+
+void ToucheEngine::res_stopSoundEffect() {
+	if (_mixer)
+		_mixer->stopHandle(_soundHandle);
+}
+
+void ToucheEngine::res_loadSequence(int num, int index) {
+	debugChannel(9, kDebugResource, "ToucheEngine::res_loadSequence() num=%d index=%d", num, index);
+	if (index < 0 || index >= NUM_SEQUENCES) {
+		warning("Sequence slot %d does not exist", index);
+		return;
+	}
+	_sequenceSlots[index].seq = num;
+	const uint32 offs = res_getDataOffset(kResSequence, num);
+	memset(_sequenceData[index], 0, kSequenceDataSize);
+	if (!offs)
+		return;
+	_dataFile.seek(offs);
+	// Sequences are read whole, whatever lies behind them in the file.
+	_dataFile.read(_sequenceData[index], kSequenceReadSize);
+}
+
+void ToucheEngine::res_loadProgram(int num) {
+	debugChannel(9, kDebugResource, "ToucheEngine::res_loadProgram() num=%d", num);
+	uint32 size;
+	const uint32 offs = res_getDataOffset(kResProgram, num, &size);
+	_programDataSize = 0;
+	if (!offs)
+		return;
+	if (size > kMaxProgramDataSize) {
+		warning("Program %d holds %u bytes, more than the %d a program may hold; not loaded", num, size, kMaxProgramDataSize);
+		return;
+	}
+	_dataFile.seek(offs);
+	_programDataSize = _dataFile.read(_programData, size);
+}
+
+bool ToucheEngine::res_loadImageData(int type, int num, byte *dst, uint32 capacity, bool) {
+	ByteBuffer data;
+	_imageWidth = _imageHeight = 0;
+	if (!res_readResource(type, num, data, 0xFFFFFFFF) || data.empty())
+		return false;
+	return decodeImage(data.data(), data.size(), dst, capacity, _imageWidth, _imageHeight);
+}
+
+void ToucheEngine::res_loadSpriteImage(int num, byte *dst, uint32 capacity) {
+	debugChannel(9, kDebugResource, "ToucheEngine::res_loadSpriteImage() num=%d", num);
+	res_loadImageData(kResSpriteImage, num, dst, capacity, true);
+}
+
+void ToucheEngine::res_loadSprite(int num, int index) {
+	debugChannel(9, kDebugResource, "ToucheEngine::res_loadSprite() num=%d index=%d", num, index);
+	if (index < 0 || index >= NUM_SPRITES) {
+		warning("Sprite slot %d does not exist", index);
+		return;
+	}
+	_sequenceSlots[index].sprite = num;
+	ByteBuffer data;
+	if (!res_readResource(kResSpriteImage, num, data, 0xFFFFFFFF) || data.size() < 4)
+		return;
+	const uint32 w = READ_LE_UINT16(data.data());
+	const uint32 h = READ_LE_UINT16(data.data() + 2);
+	SpriteSlot &slot = _spriteSlots[index];
+	const uint32 needed = w * h;
+	if (needed > kMaxSpriteSize) {
+		warning("Sprite %d of %ux%u is too large; not loaded", num, w, h);
+		return;
+	}
+	if (needed > slot.size) {
+		debug(8, "Reallocating memory for sprite %d (index %d), %d bytes needed", num, index, needed - slot.size);
+		delete[] slot.ptr;
+		slot.ptr = new byte[needed];
+		slot.size = needed;
+	}
+	int width, height;
+	if (!decodeImage(data.data(), data.size(), slot.ptr, slot.size, width, height))
+		return;
+	slot.bitmapWidth = width;
+	slot.bitmapHeight = height;
+	_imageWidth = width;
+	_imageHeight = height;
+	if (getFlag(kFlagNoTrim) == 0)
+		res_trimImage(slot.ptr, width, height);
+	slot.width = _imageWidth;
+	slot.height = _imageHeight;
+}
+
+void ToucheEngine::res_loadBackdrop(int num) {
+	debugChannel(9, kDebugResource, "ToucheEngine::res_loadBackdrop()");
+	int width, height;
+	ByteBuffer data;
+	_backdropWidth = _backdropHeight = 0;
+	if (!res_readResource(kResBackdrop, num, data, 0xFFFFFFFF) || data.empty())
+		return;
+	if (!decodeImage(data.data(), data.size(), _backdropPixels, _backdropBufferSize, width, height))
+		return;
+	_backdropWidth = width;
+	_backdropHeight = height;
+	_scrollableWidth = width;
+	for (int i = 0; i < width; ++i) {
+		if (_backdropPixels[i] == 255) {
+			_scrollableWidth = i;
+			_backdropPixels[i] = 0;
+			break;
+		}
+	}
+}
+
+void ToucheEngine::res_loadRoom(int num) {
+	debugChannel(9, kDebugResource, "ToucheEngine::res_loadRoom() num=%d flag115=%d", num, getFlag(kFlagHeldRoomPalette));
+	debug(0, "Setting up room %d", num);
+	const uint32 offs = res_getDataOffset(kResRoom, num);
+	if (!offs)
+		return;
+	_dataFile.seek(offs + 2);
+	const int backdropNum = _dataFile.readUint16LE();
+	_dataFile.seek(2, SEEK_CUR);
+	for (int i = 0; i < 256; ++i) {
+		_roomPalette[i * 4 + 0] = _dataFile.readByte();
+		_roomPalette[i * 4 + 1] = _dataFile.readByte();
+		_roomPalette[i * 4 + 2] = _dataFile.readByte();
+		_roomPalette[i * 4 + 3] = 0;
+	}
+	res_loadBackdrop(backdropNum);
+	bool black = getFlag(kFlagHeldRoomPalette) != 0;
+	for (uint i = 0; i < ARRAYSIZE(kBlackRoomChanges); ++i) {
+		const BlackRoomChange &c = kBlackRoomChanges[i];
+		if (_episodeNum == c.episode && _roomNum == c.fromRoom && num == c.toRoom)
+			black = true;
+	}
+	if (black)
+		setPaletteRange(0, 255, 0, 0, 0);
+	else
+		applyRoomPalette();
+	_roomNum = num;
+	clearRoomAreaUpdateLog();
+	_roomRedrawPending = true;
+	_fullScreenRedraw = 1;
+	for (int i = 5; i < NUM_SEQUENCES; ++i) {
+		_sequenceSlots[i].sprite = -1;
+		_sequenceSlots[i].seq = -1;
+	}
+}
+
+void ToucheEngine::res_loadImage(int num, byte *dst) {
+	debugChannel(9, kDebugResource, "ToucheEngine::res_loadImage() num=%d", num);
+	memset(dst, 0, kIconBufferSize);
+	if (res_loadImageData(kResIconImage, num, dst, kIconBufferSize, true))
+		res_trimImage(dst, _imageWidth, _imageHeight);
+}
+
+void ToucheEngine::res_trimImage(byte *image, int width, int height) {
+	int h = 0;
+	while (h < height && image[h * width] != 64 && image[h * width] != 255)
+		++h;
+	int w = 0;
+	while (height > 0 && w < width && image[w] != 64 && image[w] != 255)
+		++w;
+	_imageWidth = w;
+	_imageHeight = h;
+	if (getFlag(kFlagNoRemap) == 0) {
+		for (int i = 0; i < width * height; ++i) {
+			const byte c = image[i];
+			if (c >= 64)
+				image[i] = 0;
+			else if (c > 0)
+				image[i] = c + 192;
+		}
+	}
+}
+
+void ToucheEngine::res_loadSpeech(int num) {
+	debugChannel(9, kDebugResource, "ToucheEngine::res_loadSpeech() num=%d", num);
+	if (num == -1) {
+		res_stopSpeech();
+		return;
+	}
+	if (_compressedSpeechIndex < 0) {
+		_speechFiles[0].close();
+		char name[16];
+		snprintf(name, sizeof(name), "V%d", num);
+		_speechFiles[0].open(name);
+	}
+	if (_speechFiles[0].isOpen())
+		setFlagValue(kFlagSpeechGroup, num);
+}
+
+void ToucheEngine::res_stopSpeech() {
+	debugChannel(9, kDebugResource, "ToucheEngine::res_stopSpeech()");
+	if (_mixer)
+		_mixer->stopHandle(_voiceHandle);
+	_speechActive = false;
+}
+
+void ToucheEngine::res_loadSpeechSegment(int num) {
+	debugChannel(9, kDebugResource, "ToucheEngine::res_loadSpeechSegment() num=%d", num);
+	if (_speechTextMode == 0 || getFlag(kFlagSpeechGroup) == 0 || !_mixer)
+		return;
+	Audio::AudioStream *stream = 0;
+	if (_compressedSpeechIndex >= 0) {
+		Common::File &f = _speechFiles[0];
+		int group;
+		if (num >= kObjectSpeechBase) {
+			group = 0;
+			num -= kObjectSpeechBase;
+		} else {
+			group = getFlag(kFlagSpeechGroup);
+			if (group <= 0 || group > kMaxSpeechGroup) {
+				warning("Speech group %d does not exist", group);
+				return;
+			}
+		}
+		if (num < 0)
+			return;
+		f.clearIOFailed();
+		f.seek(4 + 4 * group);
+		const uint32 groupOffset = f.readUint32LE();
+		if (groupOffset == 0 || f.ioFailed())
+			return;
+		f.seek(groupOffset + 8 * num);
+		const uint32 dataOffset = f.readUint32LE();
+		const uint32 dataSize = f.readUint32LE();
+		if (dataSize == 0 || f.ioFailed() || dataOffset > f.size() || dataSize > f.size() - dataOffset)
+			return;
+		f.seek(dataOffset);
+		stream = kCompressedSpeechFiles[_compressedSpeechIndex].makeStream(&f, dataSize);
+	} else {
+		int fileIndex = 0;
+		if (num >= kObjectSpeechBase) {
+			fileIndex = 1;
+			num -= kObjectSpeechBase;
+		}
+		Common::File &f = _speechFiles[fileIndex];
+		if (!f.isOpen() || num < 0)
+			return;
+		f.clearIOFailed();
+		f.seek(8 * num);
+		const uint32 dataOffset = f.readUint32LE();
+		const uint32 dataSize = f.readUint32LE();
+		if (dataSize == 0 || f.ioFailed() || dataOffset > f.size() || dataSize > f.size() - dataOffset)
+			return;
+		ByteBuffer data;
+		data.allocate(dataSize);
+		f.seek(dataOffset);
+		if (f.read(data.data(), dataSize) != dataSize)
+			return;
+		Common::MemoryReadStream voc(data.data(), dataSize);
+		stream = Audio::makeVOCStream(voc);
+	}
+	if (stream) {
+		_speechActive = true;
+		_mixer->playInputStream(Audio::Speech, &_voiceHandle, stream, -1, 255, 0, true);
+	}
+}
+
+// --- program tables
+
+namespace {
+
+// Reads the program's 16-bit fields with bounds: a read past the end gives
+// 0 and marks the reader as ended.
+class ProgramReader {
+public:
+	ProgramReader(const byte *data, uint32 size, uint32 pos) : _data(data), _size(size), _pos(pos) {}
+	bool atEnd() const { return _pos + 2 > _size; }
+	bool fits(uint32 bytes) const { return _pos <= _size && bytes <= _size - _pos; }
+	int16 s16() {
+		if (atEnd()) {
+			_pos = _size;
+			return 0;
+		}
+		const int16 v = (int16)READ_LE_UINT16(_data + _pos);
+		_pos += 2;
+		return v;
+	}
+	uint16 u16() { return (uint16)s16(); }
+	void skip(uint32 n) { _pos = MIN<uint32>(_pos + n, _size); }
+	uint32 pos() const { return _pos; }
+
+private:
+	const byte *_data;
+	uint32 _size;
+	uint32 _pos;
+};
+
+// A rectangle stored as x, y, w, h. Turned round ones are kept as empty
+// rectangles at their corner, with a warning.
+Common::Rect readRect(ProgramReader &r) {
+	Common::Rect rect;
+	const int16 x = r.s16(), y = r.s16(), w = r.s16(), h = r.s16();
+	rect.left = x;
+	rect.top = y;
+	rect.right = x + w;
+	rect.bottom = y + h;
+	if (!rect.isValidRect()) {
+		warning("Program rectangle (%d, %d, %d, %d) is turned round; made empty", x, y, w, h);
+		rect.right = rect.left;
+		rect.bottom = rect.top;
+	}
+	return rect;
+}
+
+Area readArea(ProgramReader &r) {
+	Area a;
+	a.r = readRect(r);
+	a.sourceX = r.s16();
+	a.sourceY = r.s16();
+	return a;
+}
+
+} // End of anonymous namespace
+
+uint32 ToucheEngine::programHeaderOffset(int index) const {
+	if (_programDataSize < 48)
+		return _programDataSize;
+	return READ_LE_UINT32(_programData + index * 4);
+}
+
+void ToucheEngine::res_decodeProgramData() {
+	debugChannel(9, kDebugResource, "ToucheEngine::res_decodeProgramData()");
+	const byte *data = _programData;
+	const uint32 size = _programDataSize;
+
+	_programCodeOffset = programHeaderOffset(8);
+	_scriptState.offset = 0;
+	_scriptState.stack = _scriptState.sharedStack;
+	_scriptState.stackSize = kScriptStackSize;
+	_scriptState.stackTop = kScriptStackSize - 1;
+	_scriptState.stopMode = kStopKeepRunning;
+	_programTextOffset = programHeaderOffset(1);
+
+	_programClipRectsTable.clear();
+	for (ProgramReader r(data, size, programHeaderOffset(5)); r.fits(8);) {
+		Common::Rect rect = readRect(r);
+		_programClipRectsTable.push_back(rect);
+		if (rect.left == -1)
+			break;
+	}
+
+	_programPointsTable.clear();
+	for (ProgramReader r(data, size, programHeaderOffset(6)); r.fits(8);) {
+		ProgramPointRecord p;
+		p.x = r.s16();
+		p.y = r.s16();
+		p.z = r.s16();
+		p.pathRank = r.s16();
+		_programPointsTable.push_back(p);
+		if (p.x == -1)
+			break;
+	}
+
+	_programWalksTable.clear();
+	for (ProgramReader r(data, size, programHeaderOffset(7)); r.fits(2);) {
+		ProgramWalkRecord w;
+		w.point1 = r.u16();
+		if (w.point1 == 0xFFFF)
+			break;
+		w.point2 = r.u16();
+		w.clipRectNum = r.s16();
+		w.maskArea1 = r.s16();
+		w.maskArea2 = r.s16();
+		w.working = 0;
+		r.skip(12);
+		// The walk's points are used unmasked in places: a walk that does
+		// not name two stored points cannot be walked.
+		if (w.point1 >= _programPointsTable.size() || w.point2 >= _programPointsTable.size()) {
+			warning("Walk %d joins points %d and %d of %d; dropped", _programWalksTable.size(), w.point1, w.point2, _programPointsTable.size());
+			continue;
+		}
+		_programWalksTable.push_back(w);
+	}
+
+	_programAreasTable.clear();
+	for (ProgramReader r(data, size, programHeaderOffset(2)); r.fits(2);) {
+		const uint32 start = r.pos();
+		if (r.u16() == 0xFFFF)
+			break;
+		ProgramReader rr(data, size, start);
+		ProgramAreaRecord a;
+		a.area = readArea(rr);
+		a.id = rr.s16();
+		a.state = rr.s16();
+		a.frameCount = rr.s16();
+		a.frameIndex = rr.s16();
+		_programAreasTable.push_back(a);
+		r = rr;
+	}
+
+	_programBackgroundsTable.clear();
+	for (ProgramReader r(data, size, programHeaderOffset(3)); r.fits(2);) {
+		const uint32 start = r.pos();
+		if (r.u16() == 0xFFFF)
+			break;
+		ProgramReader rr(data, size, start);
+		ProgramBackgroundRecord b;
+		b.area = readArea(rr);
+		b.type = rr.s16();
+		b.offset = rr.s16();
+		b.parallaxMul = rr.s16();
+		b.parallaxDiv = rr.s16();
+		_programBackgroundsTable.push_back(b);
+		r = rr;
+	}
+
+	_programHitBoxesTable.clear();
+	for (ProgramReader r(data, size, programHeaderOffset(4)); r.fits(2);) {
+		ProgramHitBoxRecord h;
+		h.item = r.s16();
+		if (h.item == 0)
+			break;
+		h.talkNum = r.s16();
+		h.state = r.u16();
+		h.labelNum = r.s16();
+		h.defaultLabelNum = r.s16();
+		for (int i = 0; i < 8; ++i)
+			h.actions[i] = r.s16();
+		for (int i = 0; i < 2; ++i) {
+			const int16 x = r.s16(), y = r.s16(), w = r.s16(), hh = r.s16();
+			h.rects[i].left = x;
+			h.rects[i].top = y;
+			h.rects[i].right = x + w;
+			h.rects[i].bottom = y + hh;
+		}
+		r.skip(8);
+		_programHitBoxesTable.push_back(h);
+	}
+
+	_programActionScriptsTable.clear();
+	for (ProgramReader r(data, size, programHeaderOffset(9)); r.fits(2);) {
+		ProgramActionScriptRecord a;
+		a.objectNum = r.s16();
+		if (a.objectNum == 0)
+			break;
+		a.action = r.s16();
+		a.targetNum = r.s16();
+		a.offset = r.u16();
+		_programActionScriptsTable.push_back(a);
+	}
+
+	_programConversationsTable.clear();
+	// Offsets are 32 bits read from the file: their difference needs 64.
+	const int64 conversationBytes = (int64)programHeaderOffset(11) - (int64)programHeaderOffset(10);
+	if (conversationBytes < 0) {
+		warning("Conversation table ends before it starts; no conversations");
+	} else {
+		ProgramReader r(data, size, programHeaderOffset(10));
+		for (int64 i = 0; i < conversationBytes / 6 && r.fits(6); ++i) {
+			ProgramConversationRecord c;
+			c.num = r.s16();
+			c.offset = r.u16();
+			c.msg = r.s16();
+			_programConversationsTable.push_back(c);
+		}
+	}
+
+	_programKeyCharScriptsTable.clear();
+	for (ProgramReader r(data, size, programHeaderOffset(11)); r.fits(2);) {
+		ProgramKeyCharScriptRecord k;
+		k.keyCharNum = r.s16();
+		if (k.keyCharNum == 0)
+			break;
+		k.offset = r.u16();
+		_programKeyCharScriptsTable.push_back(k);
+	}
+}
+
+} // End of namespace Touche

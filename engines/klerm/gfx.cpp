@@ -426,9 +426,6 @@ void KlermEngine::redrawBackgroundStrip(int start, int num) {
 	_gdi->drawBitmap(image, size, vs, s, 0, _roomWidth, vs->h, s, num, 0);
 }
 
-void KlermEngine::drawRoomObjects(int) {
-}
-
 void KlermEngine::restoreBackground(int left, int top, int right, int bottom, byte backColor) {
 	if (top < 0)
 		top = 0;

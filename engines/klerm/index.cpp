@@ -343,6 +343,8 @@ void KlermEngine::allocateArrays() {
 	free(_klermVars);
 	free(_bitVars);
 	free(_verbs);
+	free(_objs);
+	_objs = (ObjectData *)calloc(_numLocalObjects + 1, sizeof(ObjectData));
 	_verbs = (VerbSlot *)calloc(_numVerbs + 1, sizeof(VerbSlot));
 	for (int i = 0; i <= _numVerbs; i++)
 		_verbs[i].oldRect.left = -1;

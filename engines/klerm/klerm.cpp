@@ -201,6 +201,11 @@ KlermEngine::KlermEngine(OSystem *syst, const DetectorResult &dr)
 	_userPut = 0;
 	_verbs = 0;
 	_highlightedVerb = 0;
+	_objs = 0;
+	memset(_sentence, 0, sizeof(_sentence));
+	_sentenceNum = 0;
+	memset(_drawObjectQue, 0, sizeof(_drawObjectQue));
+	_drawObjectQueNr = 0;
 
 	_gdi = new Gdi(this);
 	memset(_virtscr, 0, sizeof(_virtscr));
@@ -257,6 +262,7 @@ KlermEngine::~KlermEngine() {
 	free(_klermVars);
 	free(_bitVars);
 	free(_verbs);
+	free(_objs);
 	Common::clearEngineDebugLevels();
 }
 
@@ -423,6 +429,7 @@ int KlermEngine::runFrame(int delta) {
 		handleSaveLoadRequest();
 		runAllScripts();
 		checkExecVerbs();
+		runNextSentence();
 		if (_quitFlag)
 			return 0;
 	} while (_saveLoadRequest >= 2);
@@ -431,6 +438,7 @@ int KlermEngine::runFrame(int delta) {
 		drawDirtyScreenParts();
 	} else {
 		moveCamera();
+		refreshObjectStates();
 		drawBackgroundAndObjects();
 		updateActors();
 		_fullRedraw = false;
@@ -467,6 +475,7 @@ void KlermEngine::handleSaveLoadRequest() {
 void KlermEngine::drawBackgroundAndObjects() {
 	if (camera._cur.x != camera._last.x || camera._cur.y != camera._last.y || _bgNeedsRedraw || _fullRedraw)
 		redrawBackgroundAreas();
+	processDrawQueue();
 }
 
 void KlermEngine::updateActors() {

@@ -11,6 +11,7 @@
 #include "graphics/surface.h"
 #include "engines/klerm/resource.h"
 #include "engines/klerm/vars.h"
+#include "engines/klerm/object.h"
 #include "engines/klerm/verbs.h"
 
 enum PluginError : int;
@@ -248,8 +249,58 @@ public:
 	void drawBox(int x, int y, int x2, int y2, int color);
 	// The room's image block (IM00) and its length; null without one.
 	const byte *roomImage(uint32 *size);
+
+	// Objects.
+	int whereIsObject(int object) const;
+	int getObjectIndex(int object) const;
+	int getOwner(int obj) const;
+	void putOwner(int obj, int owner);
+	int getState(int obj) const;
+	void putState(int obj, int state);
+	int getObjectRoom(int obj) const;
+	bool getClass(int obj, int cls) const;
+	void putClass(int obj, int cls, bool set);
+	void setOwnerOf(int obj, int owner);
+	void clearOwnerOf(int obj);
+	int findInventorySlot() const;
+	void addObjectToInventory(int obj, int room);
+	int getInventoryCount(int owner) const;
+	int findInventory(int owner, int idx) const;
+	int findObject(int x, int y) const;
+	const byte *getObjectCodePointer(int obj);
+	uint32 getObjectCodeOffset(int obj) const;
+	uint32 findVerbHandlerOffset(int obj, int entry);
+	void runObjectScript(int object, int entry, bool freezeResistant, bool recursive, const int *args, int slot = -1,
+	                     int cycle = 0);
+	const byte *getObjOrActorName(int obj);
+	void setObjectName(int obj);
+	void findObjectInRoom(FindObjectInRoom *fo, byte what, int id, int room);
+	// The next block with the tag inside block, after the block after (null:
+	// from the start).
+	const byte *findNextResource(uint32 tag, const byte *block, const byte *after);
+	virtual int getObjectIdFromOBIM(const byte *obim);
+	void getObjectXYPos(int object, int &x, int &y, int &dir);
+	void refreshObjectStates();
+	int findLocalObjectSlot();
+	virtual void clearRoomObjects();
+	virtual void resetRoomObjects();
+	virtual void resetRoomObject(ObjectData *od, const byte *room);
+	const byte *getObjectImageBlock(const ObjectData &od);
+	const byte *getObjectImage(const byte *obim, int state);
+	void drawObject(int obj, int arg);
+	void drawRoomObject(int i, int arg);
 	// Room objects drawn over the background strips that were redrawn.
-	virtual void drawRoomObjects(int edge);
+	virtual void drawRoomObjects(int arg);
+	void addObjectToDrawQueue(int object);
+	void clearDrawObjectQueue();
+	void processDrawQueue();
+	void markObjectStripsDirty(int object);
+	virtual void runInventoryScript(int i);
+
+	// Sentences: a verb with its objects, queued by the scripts and carried
+	// out one a frame.
+	void doSentence(int verb, int objectA, int objectB);
+	void runNextSentence();
 
 	// Palettes.
 	void resetPalette();
@@ -363,6 +414,22 @@ public:
 	byte _leftButtonState, _rightButtonState;
 	int8 _cursorState;
 	int8 _userPut;
+
+	// Sentences.
+	struct SentenceTab {
+		byte verb;
+		byte preposition;
+		uint16 objectA;
+		uint16 objectB;
+		byte freezeCount;
+	};
+	SentenceTab _sentence[kNumSentences];
+	int32 _sentenceNum;
+
+	// Objects.
+	ObjectData *_objs;
+	byte _drawObjectQue[kMaxDrawObjectQueue];
+	int32 _drawObjectQueNr;
 
 	// Verbs.
 	VerbSlot *_verbs;

@@ -40,6 +40,7 @@ void KlermEngine::startScene(int room, int actor, int objectNr) {
 	clearRoomScriptsAndNames();
 	if (_game.version >= 4 && _game.heversion <= 61)
 		stopCycle(0);
+	clearDrawObjectQueue();
 	nukeArrays(0xFF);
 
 	for (int i = 0; i < 256; i++)
@@ -62,6 +63,7 @@ void KlermEngine::startScene(int room, int actor, int objectNr) {
 		VAR(VAR_ROOM_RESOURCE) = _roomResource;
 	if (room != 0)
 		ensureResourceLoaded(rtRoom, room);
+	clearRoomObjects();
 
 	if (_currentRoom == 0) {
 		_entryCodeOffset = _exitCodeOffset = 0;
@@ -72,6 +74,7 @@ void KlermEngine::startScene(int room, int actor, int objectNr) {
 	initRoomSubBlocks();
 	resetRoomSubBlocks();
 	initRoomBuffers(_roomHeight);
+	resetRoomObjects();
 
 	if (VAR_EXISTS(VAR_ROOM_WIDTH) && VAR_EXISTS(VAR_ROOM_HEIGHT)) {
 		VAR(VAR_ROOM_WIDTH) = _roomWidth;

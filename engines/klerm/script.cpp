@@ -241,6 +241,16 @@ void KlermEngine::refreshScriptBase() {
 		type = rtRoom;
 		index = _roomResource;
 		break;
+	case WIO_INVENTORY:
+		// An inventory item's code is its own copy.
+		type = rtInventory;
+		for (index = 0; index < _numInventory; index++) {
+			if (_inventory[index] == ss.number)
+				break;
+		}
+		if (index == _numInventory)
+			error("Inventory object %d has no code", ss.number);
+		break;
 	default:
 		error("Bad type while getting base address");
 	}

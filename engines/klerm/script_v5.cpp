@@ -114,13 +114,9 @@ KLERM_OPCODE_NOT_BUILT(o5_actorOps)
 KLERM_OPCODE_NOT_BUILT(o5_animateActor)
 KLERM_OPCODE_NOT_BUILT(o5_beginOverride)
 KLERM_OPCODE_NOT_BUILT(o5_cutscene)
-KLERM_OPCODE_NOT_BUILT(o5_doSentence)
 KLERM_OPCODE_NOT_BUILT(o5_drawBox)
-KLERM_OPCODE_NOT_BUILT(o5_drawObject)
 KLERM_OPCODE_NOT_BUILT(o5_endCutscene)
 KLERM_OPCODE_NOT_BUILT(o5_faceActor)
-KLERM_OPCODE_NOT_BUILT(o5_findInventory)
-KLERM_OPCODE_NOT_BUILT(o5_findObject)
 KLERM_OPCODE_NOT_BUILT(o5_getActorCostume)
 KLERM_OPCODE_NOT_BUILT(o5_getActorElevation)
 KLERM_OPCODE_NOT_BUILT(o5_getActorFacing)
@@ -134,20 +130,12 @@ KLERM_OPCODE_NOT_BUILT(o5_getActorY)
 KLERM_OPCODE_NOT_BUILT(o5_getAnimCounter)
 KLERM_OPCODE_NOT_BUILT(o5_getClosestObjActor)
 KLERM_OPCODE_NOT_BUILT(o5_getDist)
-KLERM_OPCODE_NOT_BUILT(o5_getInventoryCount)
-KLERM_OPCODE_NOT_BUILT(o5_getObjectOwner)
-KLERM_OPCODE_NOT_BUILT(o5_getObjectState)
 KLERM_OPCODE_NOT_BUILT(o5_getStringWidth)
-KLERM_OPCODE_NOT_BUILT(o5_getVerbEntrypoint)
-KLERM_OPCODE_NOT_BUILT(o5_ifClassOfIs)
-KLERM_OPCODE_NOT_BUILT(o5_ifNotState)
-KLERM_OPCODE_NOT_BUILT(o5_ifState)
 KLERM_OPCODE_NOT_BUILT(o5_isActorInBox)
 KLERM_OPCODE_NOT_BUILT(o5_isSoundRunning)
 KLERM_OPCODE_NOT_BUILT(o5_loadRoomWithEgo)
 KLERM_OPCODE_NOT_BUILT(o5_matrixOps)
 KLERM_OPCODE_NOT_BUILT(o5_oldRoomEffect)
-KLERM_OPCODE_NOT_BUILT(o5_pickupObject)
 KLERM_OPCODE_NOT_BUILT(o5_pickupObjectOld)
 KLERM_OPCODE_NOT_BUILT(o5_print)
 KLERM_OPCODE_NOT_BUILT(o5_printEgo)
@@ -155,13 +143,8 @@ KLERM_OPCODE_NOT_BUILT(o5_putActor)
 KLERM_OPCODE_NOT_BUILT(o5_putActorAtObject)
 KLERM_OPCODE_NOT_BUILT(o5_putActorInRoom)
 KLERM_OPCODE_NOT_BUILT(o5_resourceRoutines)
-KLERM_OPCODE_NOT_BUILT(o5_setClass)
-KLERM_OPCODE_NOT_BUILT(o5_setObjectName)
-KLERM_OPCODE_NOT_BUILT(o5_setOwnerOf)
-KLERM_OPCODE_NOT_BUILT(o5_setState)
 KLERM_OPCODE_NOT_BUILT(o5_soundKludge)
 KLERM_OPCODE_NOT_BUILT(o5_startMusic)
-KLERM_OPCODE_NOT_BUILT(o5_startObject)
 KLERM_OPCODE_NOT_BUILT(o5_startSound)
 KLERM_OPCODE_NOT_BUILT(o5_stopMusic)
 KLERM_OPCODE_NOT_BUILT(o5_stopSound)
@@ -891,6 +874,188 @@ void KlermEngine_v5::o5_cursorCommand() {
 		VAR(VAR_CURSORSTATE) = _cursorState;
 		VAR(VAR_USERPUT) = _userPut;
 	}
+}
+
+namespace {
+
+// The sub-operations of o5_drawObject.
+enum DrawObjectOp {
+	kDrawObjectAt = 1,
+	kDrawObjectState = 2,
+	kDrawObjectPlain = 31
+};
+
+// A position the script did not give.
+const int kNoPosition = 255;
+// The sentence verb that empties the queue.
+const int kStopSentenceVerb = 254;
+// The class an object picked up gets: it can no longer be touched.
+const int kPickedUpClass = 32;
+
+} // End of anonymous namespace
+
+void KlermEngine_v5::o5_drawObject() {
+	int obj = fetchWordOrVariable(0x80);
+	int xpos = kNoPosition, ypos = kNoPosition, state = 1;
+	_opcode = fetchScriptByte();
+	switch (_opcode & 0x1F) {
+	case kDrawObjectAt:
+		xpos = fetchWordOrVariable(0x80);
+		ypos = fetchWordOrVariable(0x40);
+		break;
+	case kDrawObjectState:
+		state = fetchWordOrVariable(0x80);
+		break;
+	case kDrawObjectPlain:
+		break;
+	default:
+		error("o5_drawObject: unknown subopcode %d", _opcode & 0x1F);
+	}
+	int idx = getObjectIndex(obj);
+	if (idx == -1)
+		return;
+	ObjectData &od = _objs[idx];
+	if (xpos != kNoPosition) {
+		od.walkX += (xpos * 8) - od.x;
+		od.x = xpos * 8;
+		od.walkY += (ypos * 8) - od.y;
+		od.y = ypos * 8;
+	}
+	addObjectToDrawQueue(idx);
+	for (int i = _numLocalObjects - 1; i > 0; i--) {
+		const ObjectData &other = _objs[i];
+		if (other.objectNumber && i != idx && other.x == od.x && other.y == od.y && other.width == od.width &&
+		    other.height == od.height)
+			putState(other.objectNumber, 0);
+	}
+	putState(obj, state);
+}
+
+void KlermEngine_v5::o5_setState() {
+	int obj = fetchWordOrVariable(0x80);
+	int state = fetchByteOrVariable(0x40);
+	putState(obj, state);
+	markObjectStripsDirty(obj);
+	if (_bgNeedsRedraw)
+		clearDrawObjectQueue();
+}
+
+void KlermEngine_v5::o5_getObjectState() {
+	fetchResultVarNumber();
+	setResult(getState(fetchWordOrVariable(0x80)));
+}
+
+void KlermEngine_v5::o5_ifState() {
+	int obj = fetchWordOrVariable(0x80);
+	int state = fetchByteOrVariable(0x40);
+	jumpRelative(getState(obj) == state);
+}
+
+void KlermEngine_v5::o5_ifNotState() {
+	int obj = fetchWordOrVariable(0x80);
+	int state = fetchByteOrVariable(0x40);
+	jumpRelative(getState(obj) != state);
+}
+
+void KlermEngine_v5::o5_setClass() {
+	int obj = fetchWordOrVariable(0x80);
+	while ((_opcode = fetchScriptByte()) != 0xFF) {
+		int cls = fetchWordOrVariable(0x80);
+		if (cls == 0) {
+			checkRange(0, obj, _numGlobalObjects - 1, "object");
+			_classData[obj] = 0;
+		}
+		else
+			putClass(obj, cls, (cls & 0x80) != 0);
+	}
+}
+
+void KlermEngine_v5::o5_ifClassOfIs() {
+	int obj = fetchWordOrVariable(0x80);
+	bool cond = true;
+	while ((_opcode = fetchScriptByte()) != 0xFF) {
+		int cls = fetchWordOrVariable(0x80);
+		if (getClass(obj, cls) != ((cls & 0x80) != 0))
+			cond = false;
+	}
+	jumpRelative(cond);
+}
+
+void KlermEngine_v5::o5_setOwnerOf() {
+	int obj = fetchWordOrVariable(0x80);
+	int owner = fetchByteOrVariable(0x40);
+	setOwnerOf(obj, owner);
+}
+
+void KlermEngine_v5::o5_getObjectOwner() {
+	fetchResultVarNumber();
+	setResult(getOwner(fetchWordOrVariable(0x80)));
+}
+
+void KlermEngine_v5::o5_findObject() {
+	fetchResultVarNumber();
+	int x = fetchByteOrVariable(0x80);
+	int y = fetchByteOrVariable(0x40);
+	setResult(findObject(x, y));
+}
+
+void KlermEngine_v5::o5_findInventory() {
+	fetchResultVarNumber();
+	int owner = fetchByteOrVariable(0x80);
+	int idx = fetchByteOrVariable(0x40);
+	setResult(findInventory(owner, idx));
+}
+
+void KlermEngine_v5::o5_getInventoryCount() {
+	fetchResultVarNumber();
+	setResult(getInventoryCount(fetchByteOrVariable(0x80)));
+}
+
+void KlermEngine_v5::o5_setObjectName() {
+	setObjectName(fetchWordOrVariable(0x80));
+}
+
+void KlermEngine_v5::o5_pickupObject() {
+	int obj = fetchWordOrVariable(0x80);
+	int room = fetchByteOrVariable(0x40);
+	if (room == 0)
+		room = _roomResource;
+	addObjectToInventory(obj, room);
+	putOwner(obj, VAR(VAR_EGO));
+	putClass(obj, kPickedUpClass, true);
+	putState(obj, 1);
+	markObjectStripsDirty(obj);
+	clearDrawObjectQueue();
+	runInventoryScript(1);
+}
+
+void KlermEngine_v5::o5_startObject() {
+	int obj = fetchWordOrVariable(0x80);
+	int entry = fetchByteOrVariable(0x40);
+	int args[kNumScriptArguments];
+	memset(args, 0, sizeof(args));
+	fetchArgumentList(args);
+	runObjectScript(obj, entry, false, false, args);
+}
+
+void KlermEngine_v5::o5_getVerbEntrypoint() {
+	fetchResultVarNumber();
+	int obj = fetchWordOrVariable(0x80);
+	int verb = fetchWordOrVariable(0x40);
+	setResult(findVerbHandlerOffset(obj, verb));
+}
+
+void KlermEngine_v5::o5_doSentence() {
+	int verb = fetchByteOrVariable(0x80);
+	if (verb == kStopSentenceVerb) {
+		_sentenceNum = 0;
+		stopScript(VAR(VAR_SENTENCE_SCRIPT));
+		clearClickedStatus();
+		return;
+	}
+	int objectA = fetchWordOrVariable(0x40);
+	int objectB = fetchWordOrVariable(0x20);
+	doSentence(verb, objectA, objectB);
 }
 
 void KlermEngine_v5::o5_pseudoRoom() {

@@ -203,6 +203,24 @@ Assembler &Assembler::lights(int value) {
 	return *this;
 }
 
+Assembler &Assembler::setState(int object, int state) {
+	op(0x07).word(object);
+	_code.push_back((byte)state);
+	return *this;
+}
+
+Assembler &Assembler::findObjectAt(int resultVar, int xVar, int yVar) {
+	return op(0x35 | 0x80 | 0x40).resultVar(resultVar).word(xVar).word(yVar);
+}
+
+Assembler &Assembler::doSentenceVars(int verbVar, int objectVar) {
+	return op(0x19 | 0x80 | 0x40).word(verbVar).word(objectVar).word(0);
+}
+
+Assembler &Assembler::startObjectVars(int objectVar, int verbVar) {
+	return op(0x37 | 0x80 | 0x40).word(objectVar).word(verbVar).op(0xFF);
+}
+
 Assembler &Assembler::cursorCommand(int subOp) {
 	return op(0x2C).op((byte)subOp);
 }
@@ -284,7 +302,7 @@ struct Placement {
 std::vector<byte> roomBlock(const Room &room) {
 	ByteWriter data;
 	if (room.picture.width) {
-		data.raw(roomHeaderBlock(room.picture.width, room.picture.height, 0));
+		data.raw(roomHeaderBlock(room.picture.width, room.picture.height, (int)room.objects.size()));
 		if (!room.cycles.empty())
 			data.raw(cycleBlock(room.cycles));
 		if (room.transparentColor >= 0)
@@ -292,6 +310,10 @@ std::vector<byte> roomBlock(const Room &room) {
 		if (!room.palette.empty())
 			data.raw(clutBlock(room.palette));
 		data.raw(roomImageBlock(room.picture, room.planes));
+		for (const Object &o : room.objects)
+			data.raw(objectImageBlock(o));
+		for (const Object &o : room.objects)
+			data.raw(objectCodeBlock(o));
 		data.raw(block("EXCD", room.exitCode));
 		data.raw(block("ENCD", room.entryCode));
 	}
@@ -406,10 +428,16 @@ std::vector<byte> indexFile(const Game &game) {
 	out.raw(block("DCHR", directory(game.numCharsets, std::vector<byte>(game.numCharsets, 0),
 	                                std::vector<uint32>(game.numCharsets, 0))));
 
+	// The objects of the rooms lie in their rooms: owner 15, state 0.
+	std::vector<byte> owners(game.numGlobalObjects, 0);
+	for (const Room &room : game.rooms)
+		for (const Object &o : room.objects)
+			if (o.number > 0 && o.number < game.numGlobalObjects)
+				owners[o.number] = 0x0F;
 	ByteWriter dobj;
 	dobj.le16(game.numGlobalObjects);
 	for (int i = 0; i < game.numGlobalObjects; i++)
-		dobj.u8(0);
+		dobj.u8(owners[i]);
 	for (int i = 0; i < game.numGlobalObjects; i++)
 		dobj.le32(0);
 	out.raw(block("DOBJ", dobj.bytes()));

@@ -17,6 +17,7 @@
 
 #include "common/types.h"
 #include "test/engines/klerm/image_writer.h"
+#include "test/engines/klerm/object_writer.h"
 
 #include <string>
 #include <vector>
@@ -66,6 +67,12 @@ public:
 	Assembler &setCameraAt(int x);
 	Assembler &panCameraTo(int x);
 	Assembler &lights(int value);
+	// Objects and sentences; the Var forms take their operands from
+	// variables.
+	Assembler &setState(int object, int state);
+	Assembler &findObjectAt(int resultVar, int xVar, int yVar);
+	Assembler &doSentenceVars(int verbVar, int objectVar);
+	Assembler &startObjectVars(int objectVar, int verbVar);
 	// Input and verbs.
 	Assembler &cursorCommand(int subOp);
 	// A new verb, shown, at (x, y) with a name and a key (0: none).
@@ -120,6 +127,7 @@ struct Room {
 	std::vector<ColorCycle> cycles;
 	int transparentColor = -1;
 	std::vector<byte> entryCode, exitCode;
+	std::vector<Object> objects;
 };
 
 // A room of the picture's size with the palette of palette() below.

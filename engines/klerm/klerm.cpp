@@ -203,6 +203,7 @@ KlermEngine::KlermEngine(OSystem *syst, const DetectorResult &dr)
 	_highlightedVerb = 0;
 	_objs = 0;
 	memset(_sentence, 0, sizeof(_sentence));
+	memset(_scaleSlots, 0, sizeof(_scaleSlots));
 	_sentenceNum = 0;
 	memset(_drawObjectQue, 0, sizeof(_drawObjectQue));
 	_drawObjectQueNr = 0;

@@ -6,6 +6,7 @@
 #include "common/str.h"
 #include "common/types.h"
 #include "engines/engine.h"
+#include "engines/klerm/boxes.h"
 #include "engines/klerm/detection.h"
 #include "engines/klerm/gfx.h"
 #include "graphics/surface.h"
@@ -297,6 +298,26 @@ public:
 	void markObjectStripsDirty(int object);
 	virtual void runInventoryScript(int i);
 
+	// Walk boxes and scale slots.
+	int getNumBoxes();
+	byte *boxRecord(int box);
+	int getBoxFlags(int box);
+	void setBoxFlags(int box, int value);
+	int getBoxMask(int box);
+	int getBoxScale(int box);
+	void setBoxScale(int box, int scale);
+	int boxScaleAt(int box, int x, int y);
+	BoxCorners getBoxCoordinates(int box);
+	void setScaleSlot(int slot, int x1, int y1, int scale1, int x2, int y2, int scale2);
+	int scaleFromRamp(int slot, int x, int y);
+	bool isPointInBox(int box, int x, int y);
+	int findBoxAtPoint(int x, int y);
+	bool boxesTouch(int box1, int box2);
+	// The matrix past its leading 0xFF, and its size from there.
+	const byte *getBoxMatrixBaseAddr(uint32 *size);
+	int nextBoxTowards(int from, int to);
+	void createBoxMatrix();
+
 	// Sentences: a verb with its objects, queued by the scripts and carried
 	// out one a frame.
 	void doSentence(int verb, int objectA, int objectB);
@@ -414,6 +435,8 @@ public:
 	byte _leftButtonState, _rightButtonState;
 	int8 _cursorState;
 	int8 _userPut;
+
+	ScaleSlot _scaleSlots[kNumScaleSlots];
 
 	// Sentences.
 	struct SentenceTab {

@@ -191,6 +191,22 @@ void KlermEngine::resetRoomSubBlocks() {
 		memcpy(copy, data, size);
 	}
 
+	// Scale slots 1 to 4 from the room's table of scale, y, scale, y.
+	const int scaleSlots = _res->num[rtScaleTable];
+	for (int i = 1; i < scaleSlots; i++)
+		_res->nukeResource(rtScaleTable, i);
+	const byte *scal = findResourceData(MKTAG('S', 'C', 'A', 'L'), room);
+	if (scal) {
+		const int entries = getResourceDataSize(scal) / 8;
+		for (int i = 1; i < scaleSlots && i <= entries; i++) {
+			const byte *e = scal + (i - 1) * 8;
+			int scale1 = READ_LE_UINT16(e), y1 = READ_LE_UINT16(e + 2);
+			int scale2 = READ_LE_UINT16(e + 4), y2 = READ_LE_UINT16(e + 6);
+			if (scale1 || y1 || scale2 || y2)
+				setScaleSlot(i, 0, y1, scale1, 0, y2, scale2);
+		}
+	}
+
 	if (_game.version >= 4 && _game.heversion <= 61) {
 		const byte *cycles = findResourceData(MKTAG('C', 'Y', 'C', 'L'), room);
 		if (cycles)

@@ -134,7 +134,6 @@ KLERM_OPCODE_NOT_BUILT(o5_getStringWidth)
 KLERM_OPCODE_NOT_BUILT(o5_isActorInBox)
 KLERM_OPCODE_NOT_BUILT(o5_isSoundRunning)
 KLERM_OPCODE_NOT_BUILT(o5_loadRoomWithEgo)
-KLERM_OPCODE_NOT_BUILT(o5_matrixOps)
 KLERM_OPCODE_NOT_BUILT(o5_oldRoomEffect)
 KLERM_OPCODE_NOT_BUILT(o5_pickupObjectOld)
 KLERM_OPCODE_NOT_BUILT(o5_print)
@@ -614,7 +613,17 @@ void KlermEngine_v5::o5_roomOps() {
 		checkRange(1, a, kNumColorCycles, "o5_roomOps: 16: color cycle");
 		_colorCycles[a - 1].delay = b ? 16384 / (b * kCycleDelayJiffies) : 0;
 		break;
-	case kRoomOpScale:
+	case kRoomOpScale: {
+		int scale1 = fetchByteOrVariable(0x80);
+		int y1 = fetchByteOrVariable(0x40);
+		_opcode = fetchScriptByte();
+		int scale2 = fetchByteOrVariable(0x80);
+		int y2 = fetchByteOrVariable(0x40);
+		_opcode = fetchScriptByte();
+		int slot = fetchByteOrVariable(0x40);
+		setScaleSlot(slot - 1, 0, y1, scale1, 0, y2, scale2);
+		break;
+	}
 	case kRoomOpSaveLoad:
 	case kRoomOpShadow:
 	case kRoomOpSaveString:
@@ -1056,6 +1065,47 @@ void KlermEngine_v5::o5_doSentence() {
 	int objectA = fetchWordOrVariable(0x40);
 	int objectB = fetchWordOrVariable(0x20);
 	doSentence(verb, objectA, objectB);
+}
+
+namespace {
+
+// The sub-operations of o5_matrixOps.
+enum MatrixOp {
+	kMatrixOpBoxFlags = 1,
+	kMatrixOpBoxScale = 2,
+	kMatrixOpBoxScaleSlot = 3,
+	kMatrixOpCreate = 4
+};
+
+// A box scale with this bit names a scale slot.
+const int kBoxScaleIsSlot = 0x8000;
+
+} // End of anonymous namespace
+
+void KlermEngine_v5::o5_matrixOps() {
+	_opcode = fetchScriptByte();
+	switch (_opcode & 0x1F) {
+	case kMatrixOpBoxFlags: {
+		int box = fetchByteOrVariable(0x80);
+		setBoxFlags(box, fetchByteOrVariable(0x40));
+		break;
+	}
+	case kMatrixOpBoxScale: {
+		int box = fetchByteOrVariable(0x80);
+		setBoxScale(box, fetchByteOrVariable(0x40));
+		break;
+	}
+	case kMatrixOpBoxScaleSlot: {
+		int box = fetchByteOrVariable(0x80);
+		setBoxScale(box, (fetchByteOrVariable(0x40) - 1) | kBoxScaleIsSlot);
+		break;
+	}
+	case kMatrixOpCreate:
+		createBoxMatrix();
+		break;
+	default:
+		break;
+	}
 }
 
 void KlermEngine_v5::o5_pseudoRoom() {

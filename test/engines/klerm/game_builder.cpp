@@ -221,6 +221,10 @@ Assembler &Assembler::startObjectVars(int objectVar, int verbVar) {
 	return op(0x37 | 0x80 | 0x40).word(objectVar).word(verbVar).op(0xFF);
 }
 
+Assembler &Assembler::createBoxMatrix() {
+	return op(0x30).op(4);
+}
+
 Assembler &Assembler::cursorCommand(int subOp) {
 	return op(0x2C).op((byte)subOp);
 }
@@ -307,8 +311,14 @@ std::vector<byte> roomBlock(const Room &room) {
 			data.raw(cycleBlock(room.cycles));
 		if (room.transparentColor >= 0)
 			data.raw(transparentColorBlock((byte)room.transparentColor));
+		if (!room.boxes.empty())
+			data.raw(boxDataBlock(room.boxes));
+		if (!room.boxMatrix.empty())
+			data.raw(boxMatrixBlock(room.boxMatrix));
 		if (!room.palette.empty())
 			data.raw(clutBlock(room.palette));
+		if (!room.scales.empty())
+			data.raw(scaleBlock(room.scales));
 		data.raw(roomImageBlock(room.picture, room.planes));
 		for (const Object &o : room.objects)
 			data.raw(objectImageBlock(o));

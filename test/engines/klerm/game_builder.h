@@ -16,6 +16,7 @@
 // disk file's block of its room.
 
 #include "common/types.h"
+#include "test/engines/klerm/box_writer.h"
 #include "test/engines/klerm/image_writer.h"
 #include "test/engines/klerm/object_writer.h"
 
@@ -73,6 +74,7 @@ public:
 	Assembler &findObjectAt(int resultVar, int xVar, int yVar);
 	Assembler &doSentenceVars(int verbVar, int objectVar);
 	Assembler &startObjectVars(int objectVar, int verbVar);
+	Assembler &createBoxMatrix();
 	// Input and verbs.
 	Assembler &cursorCommand(int subOp);
 	// A new verb, shown, at (x, y) with a name and a key (0: none).
@@ -128,6 +130,10 @@ struct Room {
 	int transparentColor = -1;
 	std::vector<byte> entryCode, exitCode;
 	std::vector<Object> objects;
+	std::vector<Box> boxes;
+	// Empty: no "BOXM" block.
+	std::vector<byte> boxMatrix;
+	std::vector<ScaleEntry> scales;
 };
 
 // A room of the picture's size with the palette of palette() below.

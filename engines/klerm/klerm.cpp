@@ -10,6 +10,8 @@
 #include "common/fs.h"
 #include "common/system.h"
 #include "sound/mixer.h"
+#include "engines/klerm/actor.h"
+#include "engines/klerm/costume.h"
 #include "engines/klerm/file.h"
 #include "engines/klerm/sound.h"
 #include "engines/klerm/util.h"
@@ -204,6 +206,10 @@ KlermEngine::KlermEngine(OSystem *syst, const DetectorResult &dr)
 	_objs = 0;
 	memset(_sentence, 0, sizeof(_sentence));
 	memset(_scaleSlots, 0, sizeof(_scaleSlots));
+	_actors = 0;
+	memset(_drawOrder, 0, sizeof(_drawOrder));
+	_costumeLoader = 0;
+	_costumeRenderer = 0;
 	_sentenceNum = 0;
 	memset(_drawObjectQue, 0, sizeof(_drawObjectQue));
 	_drawObjectQueNr = 0;
@@ -251,6 +257,13 @@ KlermEngine::~KlermEngine() {
 	delete _res;
 	free(_compositeBuf);
 	delete _gdi;
+	if (_actors) {
+		for (int i = 0; i < _numActors; i++)
+			delete _actors[i];
+		delete[] _actors;
+	}
+	delete _costumeLoader;
+	delete _costumeRenderer;
 	_textSurface.free();
 	free(_shadowPalette);
 	free(_objectOwnerTable);
@@ -325,6 +338,11 @@ void KlermEngine::setupEngine() {
 	else
 		_numActors = 13;
 	_ownerRoomValue = (_game.version >= 7) ? 255 : 15;
+	_actors = new Actor *[_numActors];
+	for (int i = 0; i < _numActors; i++)
+		_actors[i] = new Actor(this, i);
+	_costumeLoader = new ClassicCostumeLoader(this);
+	_costumeRenderer = new ClassicCostumeRenderer(this);
 	_res->setHeapThreshold(400000, (_game.features & GF_NEW_COSTUMES) ? 6291456 : 550000);
 }
 
@@ -345,6 +363,8 @@ void KlermEngine::resetKlerm() {
 	_varwatch = -1;
 
 	_roomWidth = _roomHeight = 0;
+	for (int i = 0; i < _numActors; i++)
+		_actors[i]->initActor(-1);
 	initScreens(16, 144);
 	memset(gfxUsageBits, 0, sizeof(gfxUsageBits));
 	memset(&camera, 0, sizeof(camera));
@@ -566,6 +586,9 @@ KlermEngine_v5::KlermEngine_v5(OSystem *syst, const DetectorResult &dr) : KlermE
 }
 
 void KlermEngine_v5::updateActors() {
+	setActorRedrawFlags();
+	resetActorBackgrounds();
+	processActors();
 }
 
 KlermEngine_v4::KlermEngine_v4(OSystem *syst, const DetectorResult &dr) : KlermEngine_v5(syst, dr) {

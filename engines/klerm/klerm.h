@@ -23,7 +23,10 @@ class Debugger;
 
 namespace Klerm {
 
+class Actor;
 class BaseKlermFile;
+class ClassicCostumeLoader;
+class ClassicCostumeRenderer;
 class KlermDebugger;
 class Sound;
 
@@ -298,6 +301,18 @@ public:
 	void markObjectStripsDirty(int object);
 	virtual void runInventoryScript(int i);
 
+	// Actors.
+	bool isValidActor(int id) const;
+	Actor *derefActor(int id, const char *errmsg = 0);
+	Actor *derefActorSafe(int id, const char *errmsg);
+	void showActors();
+	int getObjX(int obj);
+	int getObjY(int obj);
+	void hideActors();
+	void setActorRedrawFlags();
+	void resetActorBackgrounds();
+	virtual void processActors();
+
 	// Walk boxes and scale slots.
 	int getNumBoxes();
 	byte *boxRecord(int box);
@@ -437,6 +452,12 @@ public:
 	int8 _userPut;
 
 	ScaleSlot _scaleSlots[kNumScaleSlots];
+
+	// Actors and their costumes.
+	Actor **_actors;
+	Actor *_drawOrder[80];
+	ClassicCostumeLoader *_costumeLoader;
+	ClassicCostumeRenderer *_costumeRenderer;
 
 	// Sentences.
 	struct SentenceTab {

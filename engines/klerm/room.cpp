@@ -42,6 +42,7 @@ void KlermEngine::startScene(int room, int actor, int objectNr) {
 		stopCycle(0);
 	clearDrawObjectQueue();
 	nukeArrays(0xFF);
+	hideActors();
 
 	for (int i = 0; i < 256; i++)
 		_roomPalette[i] = (byte)i;
@@ -99,6 +100,7 @@ void KlermEngine::startScene(int room, int actor, int objectNr) {
 
 	if (actor != kNoActor)
 		error("startScene: placing an actor comes with the actors (object %d)", objectNr);
+	showActors();
 	_egoPositioned = false;
 	runEntryScript();
 	_doEffect = true;

@@ -2,6 +2,7 @@
 
 #include "common/codes.h"
 #include "common/debug.h"
+#include "engines/klerm/actor.h"
 #include "engines/klerm/klerm.h"
 #include "engines/klerm/util.h"
 
@@ -110,37 +111,21 @@ void KlermEngine_v5::opcodeNotBuilt() {
 	}
 KLERM_OPCODE_NOT_BUILT(o5_actorFollowCamera)
 KLERM_OPCODE_NOT_BUILT(o5_actorFromPos)
-KLERM_OPCODE_NOT_BUILT(o5_actorOps)
-KLERM_OPCODE_NOT_BUILT(o5_animateActor)
 KLERM_OPCODE_NOT_BUILT(o5_beginOverride)
 KLERM_OPCODE_NOT_BUILT(o5_cutscene)
 KLERM_OPCODE_NOT_BUILT(o5_drawBox)
 KLERM_OPCODE_NOT_BUILT(o5_endCutscene)
 KLERM_OPCODE_NOT_BUILT(o5_faceActor)
-KLERM_OPCODE_NOT_BUILT(o5_getActorCostume)
-KLERM_OPCODE_NOT_BUILT(o5_getActorElevation)
-KLERM_OPCODE_NOT_BUILT(o5_getActorFacing)
-KLERM_OPCODE_NOT_BUILT(o5_getActorMoving)
-KLERM_OPCODE_NOT_BUILT(o5_getActorRoom)
-KLERM_OPCODE_NOT_BUILT(o5_getActorScale)
-KLERM_OPCODE_NOT_BUILT(o5_getActorWalkBox)
-KLERM_OPCODE_NOT_BUILT(o5_getActorWidth)
-KLERM_OPCODE_NOT_BUILT(o5_getActorX)
-KLERM_OPCODE_NOT_BUILT(o5_getActorY)
-KLERM_OPCODE_NOT_BUILT(o5_getAnimCounter)
 KLERM_OPCODE_NOT_BUILT(o5_getClosestObjActor)
 KLERM_OPCODE_NOT_BUILT(o5_getDist)
 KLERM_OPCODE_NOT_BUILT(o5_getStringWidth)
-KLERM_OPCODE_NOT_BUILT(o5_isActorInBox)
 KLERM_OPCODE_NOT_BUILT(o5_isSoundRunning)
 KLERM_OPCODE_NOT_BUILT(o5_loadRoomWithEgo)
 KLERM_OPCODE_NOT_BUILT(o5_oldRoomEffect)
 KLERM_OPCODE_NOT_BUILT(o5_pickupObjectOld)
 KLERM_OPCODE_NOT_BUILT(o5_print)
 KLERM_OPCODE_NOT_BUILT(o5_printEgo)
-KLERM_OPCODE_NOT_BUILT(o5_putActor)
 KLERM_OPCODE_NOT_BUILT(o5_putActorAtObject)
-KLERM_OPCODE_NOT_BUILT(o5_putActorInRoom)
 KLERM_OPCODE_NOT_BUILT(o5_resourceRoutines)
 KLERM_OPCODE_NOT_BUILT(o5_soundKludge)
 KLERM_OPCODE_NOT_BUILT(o5_startMusic)
@@ -1106,6 +1091,225 @@ void KlermEngine_v5::o5_matrixOps() {
 	default:
 		break;
 	}
+}
+
+namespace {
+
+// The sub-operations of o5_actorOps.
+enum ActorOp {
+	kActorOpDummy = 0,
+	kActorOpCostume = 1,
+	kActorOpWalkSpeed = 2,
+	kActorOpSound = 3,
+	kActorOpWalkAnim = 4,
+	kActorOpTalkAnim = 5,
+	kActorOpStandAnim = 6,
+	kActorOpIgnored = 7,
+	kActorOpInit = 8,
+	kActorOpElevation = 9,
+	kActorOpDefaultAnims = 10,
+	kActorOpPalette = 11,
+	kActorOpTalkColor = 12,
+	kActorOpName = 13,
+	kActorOpInitAnim = 14,
+	kActorOpWidth = 16,
+	kActorOpScale = 17,
+	kActorOpNeverZClip = 18,
+	kActorOpAlwaysZClip = 19,
+	kActorOpIgnoreBoxes = 20,
+	kActorOpFollowBoxes = 21,
+	kActorOpAnimSpeed = 22,
+	kActorOpShadow = 23
+};
+
+} // End of anonymous namespace
+
+void KlermEngine_v5::o5_actorOps() {
+	Actor *a = derefActor(fetchByteOrVariable(0x80), "o5_actorOps");
+	while ((_opcode = fetchScriptByte()) != 0xFF) {
+		switch (_opcode & 0x1F) {
+		case kActorOpDummy:
+			fetchByteOrVariable(0x80);
+			break;
+		case kActorOpCostume:
+			a->setActorCostume(fetchByteOrVariable(0x80));
+			break;
+		case kActorOpWalkSpeed: {
+			int x = fetchByteOrVariable(0x80);
+			int y = fetchByteOrVariable(0x40);
+			a->_walkSpeedX = x;
+			a->_walkSpeedY = y;
+			break;
+		}
+		case kActorOpSound:
+			a->_soundList[0] = fetchByteOrVariable(0x80);
+			break;
+		case kActorOpWalkAnim:
+			a->_walkAnim = fetchByteOrVariable(0x80);
+			break;
+		case kActorOpTalkAnim:
+			a->_talkStartAnim = fetchByteOrVariable(0x80);
+			a->_talkStopAnim = fetchByteOrVariable(0x40);
+			break;
+		case kActorOpStandAnim:
+			a->_standAnim = fetchByteOrVariable(0x80);
+			break;
+		case kActorOpIgnored:
+			fetchByteOrVariable(0x80);
+			fetchByteOrVariable(0x40);
+			fetchByteOrVariable(0x20);
+			break;
+		case kActorOpInit:
+			a->initActor(0);
+			break;
+		case kActorOpElevation: {
+			int elevation = fetchWordOrVariable(0x80);
+			if (elevation != a->_elevation) {
+				a->_elevation = elevation;
+				a->_redrawNeeded = true;
+			}
+			break;
+		}
+		case kActorOpDefaultAnims:
+			a->_initAnim = 1;
+			a->_walkAnim = 2;
+			a->_standAnim = 3;
+			a->_talkStartAnim = 4;
+			a->_talkStopAnim = 5;
+			break;
+		case kActorOpPalette: {
+			int i = fetchByteOrVariable(0x80);
+			int j = fetchByteOrVariable(0x40);
+			checkRange(0, i, 31, "o5_actorOps: palette slot");
+			a->_colorMap[i] = j;
+			a->_redrawNeeded = true;
+			break;
+		}
+		case kActorOpTalkColor:
+			a->_speechColor = fetchByteOrVariable(0x80);
+			break;
+		case kActorOpName:
+			copyStringToResource(rtActorName, a->_actorNum, 0);
+			break;
+		case kActorOpInitAnim:
+			a->_initAnim = fetchByteOrVariable(0x80);
+			break;
+		case kActorOpWidth:
+			a->_actorWidth = fetchByteOrVariable(0x80);
+			break;
+		case kActorOpScale: {
+			int h = fetchByteOrVariable(0x80);
+			int v = fetchByteOrVariable(0x40);
+			a->_boxScaleValue = h;
+			if (h != -1)
+				a->_scaleH = h;
+			if (v != -1)
+				a->_scaleV = v;
+			a->_redrawNeeded = true;
+			break;
+		}
+		case kActorOpNeverZClip:
+			a->_forcedZPlane = 0;
+			break;
+		case kActorOpAlwaysZClip:
+			a->_forcedZPlane = fetchByteOrVariable(0x80);
+			break;
+		case kActorOpIgnoreBoxes:
+		case kActorOpFollowBoxes:
+			a->_ignoreBoxes = (_opcode & 0x1F) == kActorOpIgnoreBoxes;
+			a->_forcedZPlane = 0;
+			if (a->inCurrentRoom())
+				a->putActor(a->_position.x, a->_position.y, a->_roomNum);
+			break;
+		case kActorOpAnimSpeed:
+			a->_animDelay = fetchByteOrVariable(0x80);
+			a->_animTick = 0;
+			break;
+		case kActorOpShadow:
+			a->_shadowKind = fetchByteOrVariable(0x80);
+			break;
+		default:
+			error("o5_actorOps: default case %d", _opcode & 0x1F);
+		}
+	}
+}
+
+void KlermEngine_v5::o5_putActor() {
+	Actor *a = derefActor(fetchByteOrVariable(0x80), "o5_putActor");
+	int x = fetchWordOrVariable(0x40);
+	int y = fetchWordOrVariable(0x20);
+	a->putActor(x, y, a->_roomNum);
+}
+
+void KlermEngine_v5::o5_putActorInRoom() {
+	Actor *a = derefActor(fetchByteOrVariable(0x80), "o5_putActorInRoom");
+	int room = fetchByteOrVariable(0x40);
+	a->_roomNum = room;
+	if (!room)
+		a->putActor(0, 0, 0);
+}
+
+void KlermEngine_v5::o5_animateActor() {
+	Actor *a = derefActor(fetchByteOrVariable(0x80), "o5_animateActor");
+	a->animateActor(fetchByteOrVariable(0x40));
+}
+
+// The actor handlers that read one value of an actor.
+#define KLERM_ACTOR_GETTER(name, expression) \
+	void KlermEngine_v5::name() { \
+		fetchResultVarNumber(); \
+		const Actor *a = derefActor(fetchByteOrVariable(0x80), #name); \
+		setResult(expression); \
+	}
+KLERM_ACTOR_GETTER(o5_getActorRoom, a->_roomNum)
+KLERM_ACTOR_GETTER(o5_getActorCostume, a->_costumeNum)
+KLERM_ACTOR_GETTER(o5_getActorFacing, angleToSimpleDirection(a->_direction))
+KLERM_ACTOR_GETTER(o5_getActorMoving, a->_walkState)
+KLERM_ACTOR_GETTER(o5_getActorWalkBox, a->_currentBox)
+KLERM_ACTOR_GETTER(o5_getActorWidth, (int)a->_actorWidth)
+KLERM_ACTOR_GETTER(o5_getActorElevation, a->_elevation)
+KLERM_ACTOR_GETTER(o5_getActorScale, a->_scaleH)
+KLERM_ACTOR_GETTER(o5_getAnimCounter, a->_limbState.markerCount)
+#undef KLERM_ACTOR_GETTER
+
+int KlermEngine::getObjX(int obj) {
+	if (obj < 1)
+		return 0;
+	if (obj < _numActors)
+		return derefActor(obj, "getObjX")->_position.x;
+	if (whereIsObject(obj) == WIO_NOT_FOUND)
+		return -1;
+	int x, y, dir;
+	getObjectXYPos(obj, x, y, dir);
+	return x;
+}
+
+int KlermEngine::getObjY(int obj) {
+	if (obj < 1)
+		return 0;
+	if (obj < _numActors)
+		return derefActor(obj, "getObjY")->_position.y;
+	if (whereIsObject(obj) == WIO_NOT_FOUND)
+		return -1;
+	int x, y, dir;
+	getObjectXYPos(obj, x, y, dir);
+	return y;
+}
+
+void KlermEngine_v5::o5_getActorX() {
+	fetchResultVarNumber();
+	setResult(getObjX(fetchWordOrVariable(0x80)));
+}
+
+void KlermEngine_v5::o5_getActorY() {
+	fetchResultVarNumber();
+	setResult(getObjY(fetchWordOrVariable(0x80)));
+}
+
+void KlermEngine_v5::o5_isActorInBox() {
+	const Actor *a = derefActor(fetchByteOrVariable(0x80), "o5_isActorInBox");
+	int box = fetchByteOrVariable(0x40);
+	jumpRelative(isPointInBox(box, a->_position.x, a->_position.y));
 }
 
 void KlermEngine_v5::o5_pseudoRoom() {

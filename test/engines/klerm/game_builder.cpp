@@ -225,6 +225,27 @@ Assembler &Assembler::createBoxMatrix() {
 	return op(0x30).op(4);
 }
 
+Assembler &Assembler::putActorInRoom(int actor, int room) {
+	op(0x2D);
+	_code.push_back((byte)actor);
+	_code.push_back((byte)room);
+	return *this;
+}
+
+Assembler &Assembler::putActor(int actor, int x, int y) {
+	op(0x01);
+	_code.push_back((byte)actor);
+	return word(x).word(y);
+}
+
+Assembler &Assembler::actorCostume(int actor, int costume) {
+	op(0x13);
+	_code.push_back((byte)actor);
+	op(0x01);
+	_code.push_back((byte)costume);
+	return op(0xFF);
+}
+
 Assembler &Assembler::cursorCommand(int subOp) {
 	return op(0x2C).op((byte)subOp);
 }
@@ -301,6 +322,7 @@ namespace {
 struct Placement {
 	uint32 roomOffset;                  // of the ROOM block in the disk file
 	std::map<int, uint32> scriptOffset;  // from the ROOM block
+	std::map<int, uint32> costumeOffset;
 };
 
 std::vector<byte> roomBlock(const Room &room) {
@@ -348,6 +370,12 @@ std::vector<byte> layDisk(const Game &game, std::map<int, Placement> &placements
 				continue;
 			p.scriptOffset[s.number] = (uint32)lflf.size();
 			lflf.raw(block("SCRP", s.code));
+		}
+		for (const Costume &c : game.costumes) {
+			if (c.room != room.number)
+				continue;
+			p.costumeOffset[c.number] = (uint32)lflf.size();
+			lflf.raw(costumeBlock(c));
 		}
 		lflfs.raw(block("LFLF", lflf.bytes()));
 	}
@@ -433,8 +461,13 @@ std::vector<byte> indexFile(const Game &game) {
 	out.raw(block("DSCR", directory(game.numScripts, scriptRooms, scriptOffsets)));
 	out.raw(block("DSOU", directory(game.numSounds, std::vector<byte>(game.numSounds, 0),
 	                                std::vector<uint32>(game.numSounds, 0))));
-	out.raw(block("DCOS", directory(game.numCostumes, std::vector<byte>(game.numCostumes, 0),
-	                                std::vector<uint32>(game.numCostumes, 0))));
+	std::vector<byte> costumeRooms(game.numCostumes, 0);
+	std::vector<uint32> costumeOffsets(game.numCostumes, 0);
+	for (const Costume &c : game.costumes) {
+		costumeRooms[c.number] = (byte)c.room;
+		costumeOffsets[c.number] = placements[c.room].costumeOffset[c.number];
+	}
+	out.raw(block("DCOS", directory(game.numCostumes, costumeRooms, costumeOffsets)));
 	out.raw(block("DCHR", directory(game.numCharsets, std::vector<byte>(game.numCharsets, 0),
 	                                std::vector<uint32>(game.numCharsets, 0))));
 

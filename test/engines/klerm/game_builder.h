@@ -17,6 +17,7 @@
 
 #include "common/types.h"
 #include "test/engines/klerm/box_writer.h"
+#include "test/engines/klerm/costume_writer.h"
 #include "test/engines/klerm/image_writer.h"
 #include "test/engines/klerm/object_writer.h"
 
@@ -75,6 +76,10 @@ public:
 	Assembler &doSentenceVars(int verbVar, int objectVar);
 	Assembler &startObjectVars(int objectVar, int verbVar);
 	Assembler &createBoxMatrix();
+	// Actors.
+	Assembler &putActorInRoom(int actor, int room);
+	Assembler &putActor(int actor, int x, int y);
+	Assembler &actorCostume(int actor, int costume);
 	// Input and verbs.
 	Assembler &cursorCommand(int subOp);
 	// A new verb, shown, at (x, y) with a name and a key (0: none).
@@ -154,6 +159,7 @@ struct Game {
 	int numRooms = 4;
 	std::vector<Room> rooms;
 	std::vector<Script> scripts;
+	std::vector<Costume> costumes;
 };
 
 // A whole block: tag, big-endian size with the header, the data.

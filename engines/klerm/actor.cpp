@@ -65,6 +65,7 @@ void Actor::initActor(int mode) {
 		_limbState.reset();
 		_limbState.markerCount = 0;
 		_limbState.soundRequest = 0;
+		memset(&_walkPlan, 0, sizeof(_walkPlan));
 	}
 	if (mode == 1 || mode == -1) {
 		_costumeNum = 0;
@@ -160,7 +161,9 @@ void Actor::hideActor() {
 void Actor::snapToBoxes() {
 	byte box = kNoBox;
 	_position = adjustToNearestBox(_position.x, _position.y, &box);
+	_walkPlan.targetBox = box;
 	enterBox(box);
+	_walkPlan.walkTarget.x = -1;
 	stopActorMoving();
 	_limbState.soundRequest = 0;
 	if (_currentBox != kNoBox && (_vm->getBoxFlags(_currentBox) & 7))
@@ -365,6 +368,331 @@ void Actor::drawActorCostume() {
 		_redrawNeeded = true;
 	_drawnTop = bcr->_extentTop;
 	_drawnBottom = bcr->_extentBottom;
+}
+
+namespace {
+
+// The walk commands of walkAnimCommand.
+enum {
+	kWalkCommandStart = 1,
+	kWalkCommandFace = 2,
+	kWalkCommandStop = 3
+};
+
+// A direction to be reached by turning, not at once.
+const int kTurnToDirection = 1024;
+
+int vectorToAngle(int x, int y) {
+	if (ABS(y) * 2 < ABS(x))
+		return x > 0 ? 90 : 270;
+	return y > 0 ? 180 : 0;
+}
+
+} // End of anonymous namespace
+
+void Actor::setWalkSpeed(uint32 speedX, uint32 speedY) {
+	if (speedX == _walkSpeedX && speedY == _walkSpeedY)
+		return;
+	_walkSpeedX = speedX;
+	_walkSpeedY = speedY;
+	if (_walkState)
+		beginLeg(_walkPlan.legEnd);
+}
+
+void Actor::startWalkActor(int destX, int destY, int dir) {
+	byte box = kNoBox;
+	Common::Point dest(destX, destY);
+	if (!inCurrentRoom()) {
+		dest = adjustToNearestBox(destX, destY, &box);
+		_position = dest;
+		if (!_noTurning && dir != -1)
+			_direction = dir;
+		return;
+	}
+	dest = adjustToNearestBox(destX, destY, &box);
+	if (_ignoreBoxes) {
+		box = kNoBox;
+		_currentBox = kNoBox;
+	} else if (_vm->isPointInBox(_walkPlan.targetBox, dest.x, dest.y)) {
+		box = _walkPlan.targetBox;
+	} else {
+		dest = adjustToNearestBox(dest.x, dest.y, &box);
+	}
+	if (_walkState && _walkPlan.targetDirection == dir && _walkPlan.walkTarget == dest)
+		return;
+	if (_position == dest) {
+		if (dir != _direction)
+			turnToDirection(dir);
+		return;
+	}
+	_walkPlan.legBox = _currentBox;
+	_walkState = (_walkState & kWalkInLeg) | kWalkNewLeg;
+	_walkPlan.walkTarget = dest;
+	_walkPlan.targetBox = box;
+	_walkPlan.targetDirection = dir;
+}
+
+int Actor::beginLeg(Common::Point next) {
+	if (next == _position)
+		return 0;
+	const int diffX = next.x - _position.x;
+	const int diffY = next.y - _position.y;
+	int32 deltaY = _walkSpeedY << 16;
+	if (diffY < 0)
+		deltaY = -deltaY;
+	int32 deltaX = deltaY * diffX;
+	if (diffY != 0)
+		deltaX /= diffY;
+	else
+		deltaY = 0;
+	if ((uint32)ABS(deltaX >> 16) > _walkSpeedX) {
+		deltaX = _walkSpeedX << 16;
+		if (diffX < 0)
+			deltaX = -deltaX;
+		deltaY = deltaX * diffY;
+		if (diffX != 0)
+			deltaY /= diffX;
+		else
+			deltaX = 0;
+	}
+	_walkPlan.legStart = _position;
+	_walkPlan.legEnd = next;
+	_walkPlan.stepX = deltaX;
+	_walkPlan.stepY = deltaY;
+	_walkPlan.fracX = _walkPlan.fracY = 0;
+	_wantedDirection = vectorToAngle(deltaX, deltaY);
+	return stepAlongLeg();
+}
+
+int Actor::stepAlongLeg() {
+	_redrawNeeded = true;
+	const int nextFacing = nextTurnDirection(true);
+	if (!(_walkState & kWalkInLeg) || nextFacing != _direction) {
+		if (_walkAnim != _currentAnim || nextFacing != _direction)
+			walkAnimCommand(kWalkCommandStart, nextFacing);
+		_walkState |= kWalkInLeg;
+	}
+	if (_currentBox != _walkPlan.legBox && _vm->isPointInBox(_walkPlan.legBox, _position.x, _position.y))
+		enterBox(_walkPlan.legBox);
+
+	const int distX = ABS(_walkPlan.legEnd.x - _walkPlan.legStart.x);
+	const int distY = ABS(_walkPlan.legEnd.y - _walkPlan.legStart.y);
+	if (ABS(_position.x - _walkPlan.legStart.x) >= distX && ABS(_position.y - _walkPlan.legStart.y) >= distY) {
+		_walkState &= ~kWalkInLeg;
+		return 0;
+	}
+	int32 tmpX = ((int32)_position.x << 16) + _walkPlan.fracX + (_walkPlan.stepX >> 8) * _scaleH;
+	_walkPlan.fracX = (uint16)tmpX;
+	_position.x = (int16)(tmpX >> 16);
+	int32 tmpY = ((int32)_position.y << 16) + _walkPlan.fracY + (_walkPlan.stepY >> 8) * _scaleV;
+	_walkPlan.fracY = (uint16)tmpY;
+	_position.y = (int16)(tmpY >> 16);
+	if (ABS(_position.x - _walkPlan.legStart.x) > distX)
+		_position.x = _walkPlan.legEnd.x;
+	if (ABS(_position.y - _walkPlan.legStart.y) > distY)
+		_position.y = _walkPlan.legEnd.y;
+	if (_position == _walkPlan.legEnd) {
+		_walkState &= ~kWalkInLeg;
+		return 0;
+	}
+	return 1;
+}
+
+void Actor::walkAnimCommand(int cmd, int angle) {
+	if (angle == -1)
+		angle = _direction;
+	switch (cmd) {
+	case kWalkCommandStart:
+		setDirection(angle);
+		startAnim(_walkAnim);
+		break;
+	case kWalkCommandFace:
+		setDirection(angle);
+		break;
+	case kWalkCommandStop:
+		turnToDirection(angle);
+		startAnim(_standAnim);
+		break;
+	default:
+		break;
+	}
+}
+
+int Actor::applyBoxDirection(int dir, bool walking) {
+	if (_ignoreBoxes)
+		return normalizeAngle(dir) | kTurnToDirection;
+	const int flags = _currentBox == kNoBox ? 0 : _vm->getBoxFlags(_currentBox);
+	bool flipX = _walkPlan.stepX > 0;
+	bool flipY = _walkPlan.stepY > 0;
+	if ((flags & kBoxXFlip) || _vm->getClass(_actorNum, 30)) {
+		dir = 360 - dir;
+		flipX = !flipX;
+	}
+	if ((flags & kBoxYFlip) || _vm->getClass(_actorNum, 29)) {
+		dir = 180 - dir;
+		flipY = !flipY;
+	}
+	switch (flags & 7) {
+	case 1:
+		if (walking)
+			return flipX ? 90 : 270;
+		return dir == 90 ? 90 : 270;
+	case 2:
+		if (walking)
+			return flipY ? 180 : 0;
+		return dir == 0 ? 0 : 180;
+	case 3:
+		return 270;
+	case 4:
+		return 90;
+	case 5:
+		return 0;
+	case 6:
+		return 180;
+	default:
+		return normalizeAngle(dir) | kTurnToDirection;
+	}
+}
+
+int Actor::nextTurnDirection(bool walking) {
+	const int from = angleToDirectionIndex(false, _direction);
+	const int d = applyBoxDirection(_wantedDirection, walking);
+	if (!(d & kTurnToDirection))
+		return d & 1023;
+	const int to = angleToDirectionIndex(false, d & 1023);
+	int diff = to - from;
+	if (ABS(diff) > 2)
+		diff = -diff;
+	int next = from;
+	if (diff > 0)
+		next = from + 1;
+	else if (diff < 0)
+		next = from - 1;
+	return directionIndexToAngle(false, (next + 4) % 4);
+}
+
+bool Actor::crossingPoint(int box1, int box2, int box3, Common::Point &point) {
+	BoxCorners box2nr = _vm->getBoxCoordinates(box2);
+	for (int j = 0; j < 4; j++) {
+		BoxCorners box1nr = _vm->getBoxCoordinates(box1);
+		for (int k = 0; k < 4; k++) {
+			if (box1nr.ur.x == box1nr.ul.x && box1nr.ul.x == box2nr.ul.x && box1nr.ul.x == box2nr.ur.x) {
+				int16 a1 = box1nr.ul.y, a2 = box1nr.ur.y, b1 = box2nr.ul.y, b2 = box2nr.ur.y;
+				if (a1 > a2)
+					SWAP(a1, a2);
+				if (b1 > b2)
+					SWAP(b1, b2);
+				if (!(b2 < a1 || b1 > a2 || ((b2 == a1 || b1 == a2) && a1 != a2 && b1 != b2))) {
+					int pos = _position.y;
+					if (box2 == box3 && _walkPlan.walkTarget.x != _position.x) {
+						const int p = (_walkPlan.walkTarget.y - _position.y) * (box1nr.ul.x - _position.x);
+						const int d = _walkPlan.walkTarget.x - _position.x;
+						int t = p / d;
+						if (t == 0 && (p <= 0 || d <= 0) && (p >= 0 || d >= 0))
+							t = -1;
+						pos = _position.y + t;
+					}
+					int q = CLIP<int>(pos, b1, b2);
+					q = CLIP<int>(q, a1, a2);
+					if (q == pos && box2 == box3)
+						return true;
+					point = Common::Point(box1nr.ul.x, q);
+					return false;
+				}
+			}
+			if (box1nr.ur.y == box1nr.ul.y && box1nr.ul.y == box2nr.ul.y && box1nr.ul.y == box2nr.ur.y) {
+				int16 a1 = box1nr.ul.x, a2 = box1nr.ur.x, b1 = box2nr.ul.x, b2 = box2nr.ur.x;
+				if (a1 > a2)
+					SWAP(a1, a2);
+				if (b1 > b2)
+					SWAP(b1, b2);
+				if (!(b2 < a1 || b1 > a2 || ((b2 == a1 || b1 == a2) && a1 != a2 && b1 != b2))) {
+					int pos = _position.x;
+					if (box2 == box3 && _walkPlan.walkTarget.y != _position.y)
+						pos = _position.x + (_walkPlan.walkTarget.x - _position.x) * (box1nr.ul.y - _position.y) /
+						                        (_walkPlan.walkTarget.y - _position.y);
+					int q = CLIP<int>(pos, b1, b2);
+					q = CLIP<int>(q, a1, a2);
+					if (q == pos && box2 == box3)
+						return true;
+					point = Common::Point(q, box1nr.ul.y);
+					return false;
+				}
+			}
+			Common::Point t = box1nr.ul;
+			box1nr.ul = box1nr.ur;
+			box1nr.ur = box1nr.lr;
+			box1nr.lr = box1nr.ll;
+			box1nr.ll = t;
+		}
+		Common::Point t = box2nr.ul;
+		box2nr.ul = box2nr.ur;
+		box2nr.ur = box2nr.lr;
+		box2nr.lr = box2nr.ll;
+		box2nr.ll = t;
+	}
+	return false;
+}
+
+void Actor::walkStep() {
+	if (!_walkState)
+		return;
+	if (!(_walkState & kWalkNewLeg)) {
+		if ((_walkState & kWalkInLeg) && stepAlongLeg())
+			return;
+		if (_walkState & kWalkLastLeg) {
+			_walkState = 0;
+			enterBox(_walkPlan.targetBox);
+			startAnim(_standAnim);
+			if (_wantedDirection != _walkPlan.targetDirection)
+				turnToDirection(_walkPlan.targetDirection);
+			return;
+		}
+		if (_walkState & kWalkTurning) {
+			const int facing = nextTurnDirection(false);
+			if (facing != _direction)
+				setDirection(facing);
+			else
+				_walkState = 0;
+			return;
+		}
+		enterBox(_walkPlan.legBox);
+		_walkState &= kWalkInLeg;
+	}
+	_walkState &= ~kWalkNewLeg;
+	// A path can pass each box once: more steps than boxes is a loop in
+	// the matrix.
+	for (int guard = 0; guard <= 256; guard++) {
+		if (_currentBox == kNoBox) {
+			enterBox(_walkPlan.targetBox);
+			_walkPlan.legBox = _walkPlan.targetBox;
+			break;
+		}
+		if (_currentBox == _walkPlan.targetBox)
+			break;
+		const int next = _vm->nextBoxTowards(_currentBox, _walkPlan.targetBox);
+		if (next < 0) {
+			_walkPlan.targetBox = _currentBox;
+			_walkState |= kWalkLastLeg;
+			return;
+		}
+		_walkPlan.legBox = next;
+		Common::Point point;
+		if (crossingPoint(_currentBox, next, _walkPlan.targetBox, point))
+			break;
+		if (beginLeg(point))
+			return;
+		enterBox(_walkPlan.legBox);
+	}
+	_walkState |= kWalkLastLeg;
+	beginLeg(_walkPlan.walkTarget);
+}
+
+void KlermEngine::walkActors() {
+	for (int i = 1; i < _numActors; i++) {
+		if (_actors[i]->inCurrentRoom())
+			_actors[i]->walkStep();
+	}
 }
 
 bool KlermEngine::isValidActor(int id) const {

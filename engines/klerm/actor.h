@@ -34,6 +34,17 @@ enum WalkState {
 	kWalkLastLeg = 0x08
 };
 
+struct WalkPlan {
+	Common::Point walkTarget;
+	byte targetBox;
+	int16 targetDirection;
+	Common::Point legStart;
+	byte legBox;
+	Common::Point legEnd;
+	int32 stepX, stepY;
+	uint16 fracX, fracY;
+};
+
 class Actor {
 public:
 	Actor(KlermEngine *vm, int number);
@@ -58,6 +69,19 @@ public:
 	bool inCurrentRoom() const;
 	// The nearest point inside the room's walk boxes and its box.
 	Common::Point adjustToNearestBox(int x, int y, byte *box);
+
+	// Walking.
+	void startWalkActor(int x, int y, int dir);
+	void setWalkSpeed(uint32 speedX, uint32 speedY);
+	virtual void walkStep();
+	int beginLeg(Common::Point next);
+	int stepAlongLeg();
+	void walkAnimCommand(int cmd, int angle);
+	int nextTurnDirection(bool walking);
+	int applyBoxDirection(int dir, bool walking);
+	// Where the walk from box1 into box2 crosses their shared side; true
+	// when the destination in box3 can be walked to straight away.
+	bool crossingPoint(int box1, int box2, int box3, Common::Point &point);
 
 	KlermEngine *_vm;
 	Common::Point _position;
@@ -88,6 +112,7 @@ public:
 	byte _animTick, _animDelay;
 	bool _initAnimPending;
 	bool _noTurning;
+	WalkPlan _walkPlan;
 };
 
 } // End of namespace Klerm

@@ -458,6 +458,7 @@ int KlermEngine::runFrame(int delta) {
 	if (_currentRoom == 0) {
 		drawDirtyScreenParts();
 	} else {
+		walkActors();
 		moveCamera();
 		refreshObjectStates();
 		drawBackgroundAndObjects();

@@ -312,6 +312,9 @@ public:
 	void setActorRedrawFlags();
 	void resetActorBackgrounds();
 	virtual void processActors();
+	void walkActors();
+	void setCameraFollows(Actor *a, bool setCamera = false);
+	void actorFollowCamera(int act);
 
 	// Walk boxes and scale slots.
 	int getNumBoxes();

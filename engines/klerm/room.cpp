@@ -3,6 +3,7 @@
 
 #include "common/debug.h"
 #include "common/endian.h"
+#include "engines/klerm/actor.h"
 #include "engines/klerm/klerm.h"
 #include "engines/klerm/util.h"
 
@@ -98,11 +99,27 @@ void KlermEngine::startScene(int room, int actor, int objectNr) {
 		return;
 	memset(gfxUsageBits, 0, sizeof(gfxUsageBits));
 
-	if (actor != kNoActor)
-		error("startScene: placing an actor comes with the actors (object %d)", objectNr);
+	Actor *ego = 0;
+	if (actor != kNoActor) {
+		ego = derefActor(actor, "startScene");
+		const int where = whereIsObject(objectNr);
+		if (where != WIO_ROOM && where != WIO_FLOBJECT)
+			error("startScene: Object %d is not in room %d", objectNr, _currentRoom);
+		int x, y, dir;
+		getObjectXYPos(objectNr, x, y, dir);
+		ego->putActor(x, y, _currentRoom);
+		ego->setDirection(dir + 180);
+		ego->stopActorMoving();
+	}
 	showActors();
 	_egoPositioned = false;
 	runEntryScript();
+	if (ego && !_egoPositioned) {
+		int x, y, dir;
+		getObjectXYPos(objectNr, x, y, dir);
+		ego->putActor(x, y, _currentRoom);
+		ego->_walkState = 0;
+	}
 	_doEffect = true;
 }
 

@@ -109,23 +109,19 @@ void KlermEngine_v5::opcodeNotBuilt() {
 	void KlermEngine_v5::name() { \
 		opcodeNotBuilt(); \
 	}
-KLERM_OPCODE_NOT_BUILT(o5_actorFollowCamera)
 KLERM_OPCODE_NOT_BUILT(o5_actorFromPos)
 KLERM_OPCODE_NOT_BUILT(o5_beginOverride)
 KLERM_OPCODE_NOT_BUILT(o5_cutscene)
 KLERM_OPCODE_NOT_BUILT(o5_drawBox)
 KLERM_OPCODE_NOT_BUILT(o5_endCutscene)
-KLERM_OPCODE_NOT_BUILT(o5_faceActor)
 KLERM_OPCODE_NOT_BUILT(o5_getClosestObjActor)
 KLERM_OPCODE_NOT_BUILT(o5_getDist)
 KLERM_OPCODE_NOT_BUILT(o5_getStringWidth)
 KLERM_OPCODE_NOT_BUILT(o5_isSoundRunning)
-KLERM_OPCODE_NOT_BUILT(o5_loadRoomWithEgo)
 KLERM_OPCODE_NOT_BUILT(o5_oldRoomEffect)
 KLERM_OPCODE_NOT_BUILT(o5_pickupObjectOld)
 KLERM_OPCODE_NOT_BUILT(o5_print)
 KLERM_OPCODE_NOT_BUILT(o5_printEgo)
-KLERM_OPCODE_NOT_BUILT(o5_putActorAtObject)
 KLERM_OPCODE_NOT_BUILT(o5_resourceRoutines)
 KLERM_OPCODE_NOT_BUILT(o5_soundKludge)
 KLERM_OPCODE_NOT_BUILT(o5_startMusic)
@@ -133,9 +129,7 @@ KLERM_OPCODE_NOT_BUILT(o5_startSound)
 KLERM_OPCODE_NOT_BUILT(o5_stopMusic)
 KLERM_OPCODE_NOT_BUILT(o5_stopSound)
 KLERM_OPCODE_NOT_BUILT(o5_stringOps)
-KLERM_OPCODE_NOT_BUILT(o5_walkActorTo)
 KLERM_OPCODE_NOT_BUILT(o5_walkActorToActor)
-KLERM_OPCODE_NOT_BUILT(o5_walkActorToObject)
 #undef KLERM_OPCODE_NOT_BUILT
 
 int KlermEngine_v5::fetchVariableValue() {
@@ -1310,6 +1304,65 @@ void KlermEngine_v5::o5_isActorInBox() {
 	const Actor *a = derefActor(fetchByteOrVariable(0x80), "o5_isActorInBox");
 	int box = fetchByteOrVariable(0x40);
 	jumpRelative(isPointInBox(box, a->_position.x, a->_position.y));
+}
+
+void KlermEngine_v5::o5_walkActorTo() {
+	Actor *a = derefActor(fetchByteOrVariable(0x80), "o5_walkActorTo");
+	int x = fetchWordOrVariable(0x40);
+	int y = fetchWordOrVariable(0x20);
+	a->startWalkActor(x, y, -1);
+}
+
+void KlermEngine_v5::o5_walkActorToObject() {
+	Actor *a = derefActor(fetchByteOrVariable(0x80), "o5_walkActorToObject");
+	int obj = fetchWordOrVariable(0x40);
+	if (whereIsObject(obj) != WIO_NOT_FOUND) {
+		int x, y, dir;
+		getObjectXYPos(obj, x, y, dir);
+		a->startWalkActor(x, y, dir);
+	}
+}
+
+void KlermEngine_v5::o5_actorFollowCamera() {
+	actorFollowCamera(fetchByteOrVariable(0x80));
+}
+
+void KlermEngine_v5::o5_putActorAtObject() {
+	Actor *a = derefActor(fetchByteOrVariable(0x80), "o5_putActorAtObject");
+	int obj = fetchWordOrVariable(0x40);
+	int x = 240, y = 120, dir;
+	if (whereIsObject(obj) != WIO_NOT_FOUND)
+		getObjectXYPos(obj, x, y, dir);
+	a->putActor(x, y, a->_roomNum);
+}
+
+void KlermEngine_v5::o5_faceActor() {
+	Actor *a = derefActor(fetchByteOrVariable(0x80), "o5_faceActor");
+	int obj = fetchWordOrVariable(0x40);
+	if (!a->inCurrentRoom())
+		return;
+	int x = getObjX(obj);
+	if (x < 0)
+		return;
+	a->turnToDirection(x > a->_position.x ? 90 : 270);
+}
+
+void KlermEngine_v5::o5_loadRoomWithEgo() {
+	int obj = fetchWordOrVariable(0x80);
+	int room = fetchByteOrVariable(0x40);
+	Actor *a = derefActor(VAR(VAR_EGO), "o5_loadRoomWithEgo");
+	a->putActor(a->_position.x, a->_position.y, room);
+	_egoPositioned = false;
+	int x = (int16)fetchScriptWord();
+	int y = (int16)fetchScriptWord();
+	VAR(VAR_WALKTO_OBJ) = obj;
+	startScene(a->_roomNum, a->_actorNum, obj);
+	VAR(VAR_WALKTO_OBJ) = 0;
+	camera._cur.x = camera._dest.x = a->_position.x;
+	setCameraFollows(a);
+	_fullRedraw = true;
+	if (x != -1)
+		a->startWalkActor(x, y, -1);
 }
 
 void KlermEngine_v5::o5_pseudoRoom() {

@@ -131,6 +131,99 @@ TEST(KlermActors, AnActorOutsideTheBoxesIsPutOnTheirNearestPoint) {
 	});
 }
 
+// A wide room of two floor boxes side by side; the second lies behind the
+// pillar's plane.
+struct WalkGame {
+	KlermTarget t;
+	Klerm::KlermEngine *e = nullptr;
+	Picture room = KlermTest::detailedPicture(640, 128, 4, 8);
+	KlermTest::MaskPlane pillar = KlermTest::MaskPlane(640, 128);
+
+	void start(const std::function<void(Assembler &)> &more) {
+		for (int py = 0; py < 128; py++)
+			for (int px = 496; px < 504; px++)
+				pillar.set(px, py);
+		KlermTest::Room r = KlermTest::pictureRoom(1, room);
+		r.planes = {pillar};
+		r.boxes = {KlermTest::rectangleBox(0, 0, 0, 0), KlermTest::rectangleBox(0, 60, 300, 127),
+		           KlermTest::rectangleBox(300, 60, 639, 127, 1)};
+		Assembler boot;
+		boot.move(1, kEgo).move(32, 5).cursorCommand(1).cursorCommand(3).loadRoom(1).createBoxMatrix();
+		boot.actorCostume(kEgo, 1).putActorInRoom(kEgo, 1).putActor(kEgo, 100, 100).actorFollowCamera(kEgo);
+		more(boot);
+		size_t loop = boot.here();
+		boot.breakHere().increment(kFrames).jumpTo(loop);
+		// The input script walks the ego to the click.
+		Assembler input;
+		input.walkActorToVars(kEgo, 20, 21).stopObjectCode();
+		KlermTest::Game game;
+		game.rooms.push_back(r);
+		game.scripts.push_back({1, 1, boot.code()});
+		game.scripts.push_back({5, 1, input.code()});
+		game.costumes.push_back(egoCostume());
+		t.write(game);
+		e = t.start();
+		ASSERT_TRUE(e) << t.lastError();
+		t.driver.setQuitAction([this] { e->quitGame(); });
+	}
+
+	bool arrived(int x, int y) const {
+		const Klerm::Actor *a = e->derefActor(kEgo);
+		return a->_walkState == 0 && a->_position.x == x && a->_position.y == y && e->camera._cur.x == e->camera._last.x;
+	}
+
+	int wrongPixels(int screenLeft, int celLeft, int celTop) const {
+		const Picture cel = egoCel();
+		int wrong = 0;
+		for (int y = 0; y < 128; y++) {
+			for (int x = 0; x < 320; x++) {
+				const int rx = screenLeft + x;
+				byte want = room.at(rx, y);
+				if (rx >= celLeft && rx < celLeft + 16 && y >= celTop && y < celTop + 24) {
+					byte c = cel.at(rx - celLeft, y - celTop);
+					if (c && !pillar.test(rx, y))
+						want = (byte)(64 + c);
+				}
+				wrong += t.system.screenPixel(x, kMainTop + y) != want;
+			}
+		}
+		return wrong;
+	}
+};
+
+TEST(KlermActors, TheEgoWalksThroughTheBoxesAndTheCameraFollows) {
+	WalkGame g;
+	g.start([](Assembler &a) { a.walkActorTo(kEgo, 500, 100); });
+	GameDriver::Result r = g.t.driver.play({g.t.driver.when([&] { return g.arrived(500, 100); }, [&] {
+		const Klerm::Actor *a = g.e->derefActor(kEgo);
+		EXPECT_EQ(2, a->_currentBox);
+		// The camera followed until the ego stood inside its trigger strips
+		// again (10 to 30 strips from the screen's left edge).
+		const int left = g.e->_virtscr[0].xstart;
+		EXPECT_GT(g.e->camera._cur.x, 160);
+		EXPECT_GE(500 / 8 - left / 8, 10);
+		EXPECT_LE(500 / 8 - left / 8, 30);
+		// Behind the pillar: box 2 lies behind plane 1.
+		EXPECT_EQ(0, g.wrongPixels(left, 492, 76));
+		g.e->quitGame();
+	}).within(15000)}, 20000);
+	EXPECT_TRUE(r.ok()) << r.failure;
+}
+
+TEST(KlermActors, AClickWalksTheEgoThereThroughTheInputScript) {
+	WalkGame g;
+	g.start([](Assembler &) {});
+	GameDriver::Result r = g.t.driver.play({
+		g.t.driver.after(300, [&] { g.t.driver.click(250, kMainTop + 90); }),
+		g.t.driver.when([&] { return g.arrived(250, 90); }, [&] {
+			// The walk crossed into box 1's neighbour and back.
+			EXPECT_EQ(1, g.e->derefActor(kEgo)->_currentBox);
+			g.e->quitGame();
+		}).within(10000),
+	}, 20000);
+	EXPECT_TRUE(r.ok()) << r.failure;
+}
+
 TEST(KlermActors, InvalidActorsAndCostumesAreClearErrors) {
 	ActorGame g;
 	g.start(0, 100, 100);

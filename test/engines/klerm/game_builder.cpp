@@ -246,6 +246,24 @@ Assembler &Assembler::actorCostume(int actor, int costume) {
 	return op(0xFF);
 }
 
+Assembler &Assembler::walkActorTo(int actor, int x, int y) {
+	op(0x1E);
+	_code.push_back((byte)actor);
+	return word(x).word(y);
+}
+
+Assembler &Assembler::walkActorToVars(int actor, int xVar, int yVar) {
+	op(0x1E | 0x40 | 0x20);
+	_code.push_back((byte)actor);
+	return word(xVar).word(yVar);
+}
+
+Assembler &Assembler::actorFollowCamera(int actor) {
+	op(0x52);
+	_code.push_back((byte)actor);
+	return *this;
+}
+
 Assembler &Assembler::cursorCommand(int subOp) {
 	return op(0x2C).op((byte)subOp);
 }

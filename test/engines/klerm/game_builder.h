@@ -80,6 +80,9 @@ public:
 	Assembler &putActorInRoom(int actor, int room);
 	Assembler &putActor(int actor, int x, int y);
 	Assembler &actorCostume(int actor, int costume);
+	Assembler &walkActorTo(int actor, int x, int y);
+	Assembler &walkActorToVars(int actor, int xVar, int yVar);
+	Assembler &actorFollowCamera(int actor);
 	// Input and verbs.
 	Assembler &cursorCommand(int subOp);
 	// A new verb, shown, at (x, y) with a name and a key (0: none).

@@ -8,6 +8,7 @@
 #include "common/system.h"
 #include "common/codes.h"
 #include "common/util.h"
+#include "engines/klerm/charset.h"
 #include "engines/klerm/klerm.h"
 #include "engines/klerm/resource.h"
 #include "engines/klerm/util.h"
@@ -385,9 +386,9 @@ const byte *KlermEngine::roomImage(uint32 *size) {
 }
 
 void KlermEngine::redrawBackgroundAreas() {
-	if (_game.version >= 4 && _game.version <= 6 && camera._cur.x != camera._last.x && _textSurfaceHasText) {
-		// Talking stops when the picture moves under it; talk comes later.
-	}
+	// Talk text stays where it was printed: it goes when the picture moves.
+	if (_game.version >= 4 && _game.version <= 6 && camera._cur.x != camera._last.x && _charset->_hasMask)
+		stopTalk();
 	if (!_fullRedraw && _bgNeedsRedraw) {
 		for (int i = 0; i < _gdi->_numStrips; i++) {
 			int strip = i + _screenStartStrip;

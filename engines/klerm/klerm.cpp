@@ -11,6 +11,7 @@
 #include "common/system.h"
 #include "sound/mixer.h"
 #include "engines/klerm/actor.h"
+#include "engines/klerm/charset.h"
 #include "engines/klerm/costume.h"
 #include "engines/klerm/file.h"
 #include "engines/klerm/sound.h"
@@ -210,6 +211,18 @@ KlermEngine::KlermEngine(OSystem *syst, const DetectorResult &dr)
 	memset(_drawOrder, 0, sizeof(_drawOrder));
 	_costumeLoader = 0;
 	_costumeRenderer = 0;
+	_charset = 0;
+	memset(_charsetColorMap, 0, sizeof(_charsetColorMap));
+	memset(_textSlots, 0, sizeof(_textSlots));
+	memset(_charsetBuffer, 0, sizeof(_charsetBuffer));
+	_charsetBufPos = 0;
+	_keepText = false;
+	_nextLeft = _nextTop = 0;
+	_charsetColor = 0;
+	_useTalkAnims = false;
+	_haveActorSpeechMsg = false;
+	_actorToPrintStrFor = 0;
+	_messageNesting = 0;
 	_sentenceNum = 0;
 	memset(_drawObjectQue, 0, sizeof(_drawObjectQue));
 	_drawObjectQueNr = 0;
@@ -264,6 +277,7 @@ KlermEngine::~KlermEngine() {
 	}
 	delete _costumeLoader;
 	delete _costumeRenderer;
+	delete _charset;
 	_textSurface.free();
 	free(_shadowPalette);
 	free(_objectOwnerTable);
@@ -343,6 +357,7 @@ void KlermEngine::setupEngine() {
 		_actors[i] = new Actor(this, i);
 	_costumeLoader = new ClassicCostumeLoader(this);
 	_costumeRenderer = new ClassicCostumeRenderer(this);
+	_charset = new CharsetRendererClassic(this);
 	_res->setHeapThreshold(400000, (_game.features & GF_NEW_COSTUMES) ? 6291456 : 550000);
 }
 
@@ -365,6 +380,11 @@ void KlermEngine::resetKlerm() {
 	_roomWidth = _roomHeight = 0;
 	for (int i = 0; i < _numActors; i++)
 		_actors[i]->initActor(-1);
+	for (int i = 0; i < kNumTextSlots; i++) {
+		memset(&_textSlots[i], 0, sizeof(_textSlots[i]));
+		_textSlots[i].right = _screenWidth - 1;
+		_textSlots[i].saveDefault();
+	}
 	initScreens(16, 144);
 	memset(gfxUsageBits, 0, sizeof(gfxUsageBits));
 	memset(&camera, 0, sizeof(camera));
@@ -456,11 +476,15 @@ int KlermEngine::runFrame(int delta) {
 	} while (_saveLoadRequest >= 2);
 
 	if (_currentRoom == 0) {
+		if (_game.version >= 4)
+			CHARSET_1();
 		drawDirtyScreenParts();
 	} else {
 		walkActors();
 		moveCamera();
 		refreshObjectStates();
+		if (_game.version >= 4)
+			CHARSET_1();
 		drawBackgroundAndObjects();
 		updateActors();
 		_fullRedraw = false;
@@ -583,7 +607,6 @@ KlermEngine_v5::KlermEngine_v5(OSystem *syst, const DetectorResult &dr) : KlermE
 	}
 	memcpy(_cursorHotspots, kDefaultCursorHotspots, sizeof(_cursorHotspots));
 	_builtinCursorNumber = 0;
-	memset(_charsetColorMap, 0, sizeof(_charsetColorMap));
 }
 
 void KlermEngine_v5::updateActors() {

@@ -11,6 +11,7 @@
 #include "engines/klerm/gfx.h"
 #include "graphics/surface.h"
 #include "engines/klerm/resource.h"
+#include "engines/klerm/string.h"
 #include "engines/klerm/vars.h"
 #include "engines/klerm/object.h"
 #include "engines/klerm/verbs.h"
@@ -25,6 +26,7 @@ namespace Klerm {
 
 class Actor;
 class BaseKlermFile;
+class CharsetRendererClassic;
 class ClassicCostumeLoader;
 class ClassicCostumeRenderer;
 class KlermDebugger;
@@ -56,7 +58,9 @@ enum {
 	kNumScriptArguments = 25,
 	kNumSentences = 6,
 	// A script that runs this many opcodes without yielding is taken to hang.
-	kMaxOpcodesWithoutBreak = 10000000
+	kMaxOpcodesWithoutBreak = 10000000,
+	// Texts that name texts that name texts: deeper is a loop.
+	kMaxMessageNesting = 8
 };
 
 enum ScriptStatus {
@@ -392,6 +396,21 @@ public:
 	virtual void checkExecVerbs();
 	virtual void runInputScript(int clickArea, int value, int mode);
 
+	// Text.
+	void initCharset(int charsetno);
+	int convertMessageToString(const byte *msg, byte *dst, int dstSize);
+	int convertIntMessage(byte *dst, int dstSize, int var);
+	int convertVerbMessage(byte *dst, int dstSize, int var);
+	int convertNameMessage(byte *dst, int dstSize, int var);
+	int convertStringMessage(byte *dst, int dstSize, int var);
+	int convertNestedMessage(const byte *msg, byte *dst, int dstSize);
+	bool handleNextCharsetCode(Actor *a, int *code);
+	virtual void CHARSET_1();
+	void restoreCharsetBg();
+	virtual void printString(int m, const byte *msg);
+	virtual void actorTalk(const byte *msg);
+	void stopTalk();
+
 	// Game control.
 	int getTalkSpeed();
 	void setTalkSpeed(int speed);
@@ -455,6 +474,20 @@ public:
 	int8 _userPut;
 
 	ScaleSlot _scaleSlots[kNumScaleSlots];
+
+	// Text.
+	CharsetRendererClassic *_charset;
+	byte _charsetColorMap[16];
+	TextSlot _textSlots[kNumTextSlots];
+	byte _charsetBuffer[kCharsetBufferSize];
+	int32 _charsetBufPos;
+	bool _keepText;
+	int32 _nextLeft, _nextTop;
+	byte _charsetColor;
+	bool _useTalkAnims;
+	bool _haveActorSpeechMsg;
+	byte _actorToPrintStrFor;
+	int32 _messageNesting;
 
 	// Actors and their costumes.
 	Actor **_actors;
@@ -591,10 +624,10 @@ public:
 	virtual int fetchWordOrVariable(byte mask);
 	int fetchArgumentList(int *args);
 	void jumpRelative(bool cond);
+	virtual void decodeParseString();
 
 	uint16 _cursorImages[4][17];
 	int32 _builtinCursorNumber;
-	byte _charsetColorMap[16];
 	byte _cursorHotspots[2 * 4];
 
 	// The handlers, in the order of the opcode table's first entries.

@@ -120,8 +120,6 @@ KLERM_OPCODE_NOT_BUILT(o5_getStringWidth)
 KLERM_OPCODE_NOT_BUILT(o5_isSoundRunning)
 KLERM_OPCODE_NOT_BUILT(o5_oldRoomEffect)
 KLERM_OPCODE_NOT_BUILT(o5_pickupObjectOld)
-KLERM_OPCODE_NOT_BUILT(o5_print)
-KLERM_OPCODE_NOT_BUILT(o5_printEgo)
 KLERM_OPCODE_NOT_BUILT(o5_resourceRoutines)
 KLERM_OPCODE_NOT_BUILT(o5_soundKludge)
 KLERM_OPCODE_NOT_BUILT(o5_startMusic)
@@ -836,10 +834,12 @@ void KlermEngine_v5::o5_cursorCommand() {
 	case kCursorOpUserPutSoftOff:
 		_userPut--;
 		break;
+	case kCursorOpCharset:
+		initCharset(fetchByteOrVariable(0x80));
+		break;
 	case kCursorOpImage:
 	case kCursorOpHotspot:
-	case kCursorOpCharset:
-		// Cursor pictures and charsets come with their parts.
+		// Cursor pictures come with the cursor.
 		opcodeNotBuilt();
 	case kCursorOpSet: {
 		int n = fetchByteOrVariable(0x80);
@@ -851,8 +851,9 @@ void KlermEngine_v5::o5_cursorCommand() {
 	case kCursorOpColors: {
 		int args[kMaxArguments];
 		fetchArgumentList(args);
+		const int charset = _textSlots[1]._default.charset;
 		for (int i = 0; i < kMaxArguments; i++)
-			_charsetColorMap[i] = (byte)args[i];
+			_charsetColorMap[i] = _charsetData[charset][i] = (byte)args[i];
 		break;
 	}
 	default:
@@ -1363,6 +1364,96 @@ void KlermEngine_v5::o5_loadRoomWithEgo() {
 	_fullRedraw = true;
 	if (x != -1)
 		a->startWalkActor(x, y, -1);
+}
+
+namespace {
+
+// The text sub-operations of the print opcodes, by their low four bits.
+enum PrintOp {
+	kPrintAt = 0,
+	kPrintColor = 1,
+	kPrintClipped = 2,
+	kPrintErase = 3,
+	kPrintCenter = 4,
+	kPrintLeft = 6,
+	kPrintOverhead = 7,
+	kPrintPlayCD = 8,
+	kPrintText = 15
+};
+
+} // End of anonymous namespace
+
+void KlermEngine_v5::decodeParseString() {
+	int textSlot;
+	switch (_actorToPrintStrFor) {
+	case 252:
+		textSlot = 3;
+		break;
+	case 253:
+		textSlot = 2;
+		break;
+	case 254:
+		textSlot = 1;
+		break;
+	default:
+		textSlot = 0;
+	}
+	TextSlot &slot = _textSlots[textSlot];
+	slot.loadDefault();
+	while ((_opcode = fetchScriptByte()) != 0xFF) {
+		switch (_opcode & 0xF) {
+		case kPrintAt:
+			slot.xpos = fetchWordOrVariable(0x80);
+			slot.ypos = fetchWordOrVariable(0x40);
+			slot.overhead = false;
+			break;
+		case kPrintColor:
+			slot.color = fetchByteOrVariable(0x80);
+			break;
+		case kPrintClipped:
+			slot.right = fetchWordOrVariable(0x80);
+			break;
+		case kPrintErase: {
+			int w = fetchWordOrVariable(0x80);
+			int h = fetchWordOrVariable(0x40);
+			error("KlermEngine_v5::decodeParseString: Unhandled case 3: %d, %d", w, h);
+		}
+		case kPrintCenter:
+			slot.center = true;
+			slot.overhead = false;
+			break;
+		case kPrintLeft:
+			slot.center = false;
+			slot.overhead = false;
+			break;
+		case kPrintOverhead:
+			slot.overhead = true;
+			break;
+		case kPrintPlayCD:
+			fetchWordOrVariable(0x80);
+			fetchWordOrVariable(0x40);
+			error("KlermEngine_v5::decodeParseString: Unhandled case 8");
+		case kPrintText: {
+			const int len = messageLength(0);
+			printString(textSlot, _scriptPointer);
+			_scriptPointer += len + 1;
+			return;
+		}
+		default:
+			error("KlermEngine_v5::decodeParseString: Unhandled case %d", _opcode & 0xF);
+		}
+	}
+	slot.saveDefault();
+}
+
+void KlermEngine_v5::o5_print() {
+	_actorToPrintStrFor = fetchByteOrVariable(0x80);
+	decodeParseString();
+}
+
+void KlermEngine_v5::o5_printEgo() {
+	_actorToPrintStrFor = (byte)VAR(VAR_EGO);
+	decodeParseString();
 }
 
 void KlermEngine_v5::o5_pseudoRoom() {

@@ -264,6 +264,31 @@ Assembler &Assembler::actorFollowCamera(int actor) {
 	return *this;
 }
 
+Assembler &Assembler::initCharset(int charset) {
+	op(0x2C).op(13);
+	_code.push_back((byte)charset);
+	return *this;
+}
+
+Assembler &Assembler::print(int actor, const std::string &text) {
+	op(0x14);
+	_code.push_back((byte)actor);
+	// Centred, over the actor's head.
+	op(4).op(7).op(15);
+	for (char c : text)
+		_code.push_back((byte)c);
+	_code.push_back(0);
+	return *this;
+}
+
+Assembler &Assembler::actorTalkColor(int actor, int color) {
+	op(0x13);
+	_code.push_back((byte)actor);
+	op(12);
+	_code.push_back((byte)color);
+	return op(0xFF);
+}
+
 Assembler &Assembler::cursorCommand(int subOp) {
 	return op(0x2C).op((byte)subOp);
 }
@@ -341,6 +366,7 @@ struct Placement {
 	uint32 roomOffset;                  // of the ROOM block in the disk file
 	std::map<int, uint32> scriptOffset;  // from the ROOM block
 	std::map<int, uint32> costumeOffset;
+	std::map<int, uint32> charsetOffset;
 };
 
 std::vector<byte> roomBlock(const Room &room) {
@@ -388,6 +414,12 @@ std::vector<byte> layDisk(const Game &game, std::map<int, Placement> &placements
 				continue;
 			p.scriptOffset[s.number] = (uint32)lflf.size();
 			lflf.raw(block("SCRP", s.code));
+		}
+		for (const Charset &c : game.charsets) {
+			if (c.room != room.number)
+				continue;
+			p.charsetOffset[c.number] = (uint32)lflf.size();
+			lflf.raw(charsetBlock(c));
 		}
 		for (const Costume &c : game.costumes) {
 			if (c.room != room.number)
@@ -486,8 +518,13 @@ std::vector<byte> indexFile(const Game &game) {
 		costumeOffsets[c.number] = placements[c.room].costumeOffset[c.number];
 	}
 	out.raw(block("DCOS", directory(game.numCostumes, costumeRooms, costumeOffsets)));
-	out.raw(block("DCHR", directory(game.numCharsets, std::vector<byte>(game.numCharsets, 0),
-	                                std::vector<uint32>(game.numCharsets, 0))));
+	std::vector<byte> charsetRooms(game.numCharsets, 0);
+	std::vector<uint32> charsetOffsets(game.numCharsets, 0);
+	for (const Charset &c : game.charsets) {
+		charsetRooms[c.number] = (byte)c.room;
+		charsetOffsets[c.number] = placements[c.room].charsetOffset[c.number];
+	}
+	out.raw(block("DCHR", directory(game.numCharsets, charsetRooms, charsetOffsets)));
 
 	// The objects of the rooms lie in their rooms: owner 15, state 0.
 	std::vector<byte> owners(game.numGlobalObjects, 0);

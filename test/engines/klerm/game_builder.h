@@ -17,6 +17,7 @@
 
 #include "common/types.h"
 #include "test/engines/klerm/box_writer.h"
+#include "test/engines/klerm/charset_writer.h"
 #include "test/engines/klerm/costume_writer.h"
 #include "test/engines/klerm/image_writer.h"
 #include "test/engines/klerm/object_writer.h"
@@ -83,6 +84,11 @@ public:
 	Assembler &walkActorTo(int actor, int x, int y);
 	Assembler &walkActorToVars(int actor, int xVar, int yVar);
 	Assembler &actorFollowCamera(int actor);
+	// Text.
+	Assembler &initCharset(int charset);
+	// A line for the actor (255: nobody), centred where its text goes.
+	Assembler &print(int actor, const std::string &text);
+	Assembler &actorTalkColor(int actor, int color);
 	// Input and verbs.
 	Assembler &cursorCommand(int subOp);
 	// A new verb, shown, at (x, y) with a name and a key (0: none).
@@ -163,6 +169,7 @@ struct Game {
 	std::vector<Room> rooms;
 	std::vector<Script> scripts;
 	std::vector<Costume> costumes;
+	std::vector<Charset> charsets;
 };
 
 // A whole block: tag, big-endian size with the header, the data.

@@ -212,6 +212,7 @@ KlermEngine::KlermEngine(OSystem *syst, const DetectorResult &dr)
 	_costumeLoader = 0;
 	_costumeRenderer = 0;
 	_charset = 0;
+	_builtinCursorNumber = 0;
 	memset(_charsetColorMap, 0, sizeof(_charsetColorMap));
 	memset(_textSlots, 0, sizeof(_textSlots));
 	memset(_charsetBuffer, 0, sizeof(_charsetBuffer));
@@ -515,9 +516,6 @@ void KlermEngine::updateEngineVariables() {
 		VAR(VAR_DEBUGMODE) = _debugMode;
 }
 
-void KlermEngine::handleSaveLoadRequest() {
-}
-
 void KlermEngine::drawBackgroundAndObjects() {
 	if (camera._cur.x != camera._last.x || camera._cur.y != camera._last.y || _bgNeedsRedraw || _fullRedraw)
 		redrawBackgroundAreas();
@@ -606,7 +604,6 @@ KlermEngine_v5::KlermEngine_v5(OSystem *syst, const DetectorResult &dr) : KlermE
 		_cursorImages[i][16] = 0;
 	}
 	memcpy(_cursorHotspots, kDefaultCursorHotspots, sizeof(_cursorHotspots));
-	_builtinCursorNumber = 0;
 }
 
 void KlermEngine_v5::updateActors() {

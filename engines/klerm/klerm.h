@@ -3,6 +3,7 @@
 
 #include "common/random.h"
 #include "common/rect.h"
+#include "common/stream.h"
 #include "common/str.h"
 #include "common/types.h"
 #include "engines/engine.h"
@@ -26,6 +27,7 @@ namespace Klerm {
 
 class Actor;
 class BaseKlermFile;
+class Serializer;
 class CharsetRendererClassic;
 class ClassicCostumeLoader;
 class ClassicCostumeRenderer;
@@ -411,6 +413,22 @@ public:
 	virtual void actorTalk(const byte *msg);
 	void stopTalk();
 
+	// Saved games.
+	Common::String makeSavegameName(int slot, bool temporary) const;
+	void requestSave(int slot, const char *description, bool temporary = false);
+	void requestLoad(int slot);
+	bool saveState(int slot, bool temporary);
+	// False, with the game as it was, when the file cannot be loaded.
+	bool loadState(int slot, bool temporary);
+	virtual void saveOrLoad(Serializer *s);
+	void saveOrLoadActor(Serializer *s, Actor *a);
+	void saveOrLoadResources(Serializer *s);
+	void saveThumbnail(Common::WriteStream *out);
+	void saveInfos(Common::WriteStream *out);
+	bool loadInfos(Common::SeekableReadStream *in, uint32 *playTime);
+	void takeDownForLoad();
+	void rebuildAfterLoad();
+
 	// Game control.
 	int getTalkSpeed();
 	void setTalkSpeed(int speed);
@@ -474,6 +492,8 @@ public:
 	int8 _userPut;
 
 	ScaleSlot _scaleSlots[kNumScaleSlots];
+
+	int32 _builtinCursorNumber;
 
 	// Text.
 	CharsetRendererClassic *_charset;
@@ -627,7 +647,6 @@ public:
 	virtual void decodeParseString();
 
 	uint16 _cursorImages[4][17];
-	int32 _builtinCursorNumber;
 	byte _cursorHotspots[2 * 4];
 
 	// The handlers, in the order of the opcode table's first entries.

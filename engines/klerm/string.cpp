@@ -42,6 +42,7 @@ const int kTalkTextMargin = 80;
 } // End of anonymous namespace
 
 void KlermEngine::initCharset(int charsetno) {
+	checkRange(0, charsetno, (int)ARRAYSIZE(_charsetData) - 1, "charset");
 	if (!getResourceAddress(rtCharset, charsetno))
 		error("CharsetRendererCommon::setCurID: charset %d not found!", charsetno);
 	loadCharset(charsetno);

@@ -135,9 +135,8 @@ TEST(KlermInput, EngineKeysAreTakenBeforeTheScripts) {
 	GameDriver::Result r = g.t.driver.play({
 		g.t.driver.after(200, [&] { g.t.driver.key('5', '5', Common::KBD_ALT); }),
 		g.t.driver.after(200, [&] {
-			// A quick save of slot 5 waits for the save step.
-			EXPECT_EQ(1, g.e->_saveLoadRequest);
-			EXPECT_EQ(5, g.e->_saveLoadSlot);
+			// The quick save was taken by the save step, not by the scripts.
+			EXPECT_EQ(0, g.e->_saveLoadRequest);
 			EXPECT_STREQ("Quicksave 5", g.e->_saveLoadDescription.c_str());
 			g.t.driver.key('f', 'f', Common::KBD_CTRL);
 		}),

@@ -5,6 +5,7 @@
 #include "common/config-manager.h"
 #include "common/debug.h"
 #include "common/events.h"
+#include "engines/klerm/debugger.h"
 #include "engines/klerm/klerm.h"
 
 #include <stdio.h>
@@ -132,7 +133,8 @@ void KlermEngine::setMousePosition(int x, int y) {
 }
 
 void KlermEngine::attachDebugger() {
-	// The console comes with the debugger.
+	if (_debugger)
+		_debugger->attach();
 }
 
 void KlermEngine::processInput() {

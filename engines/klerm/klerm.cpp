@@ -12,6 +12,7 @@
 #include "sound/mixer.h"
 #include "engines/klerm/actor.h"
 #include "engines/klerm/charset.h"
+#include "engines/klerm/debugger.h"
 #include "engines/klerm/costume.h"
 #include "engines/klerm/file.h"
 #include "engines/klerm/sound.h"
@@ -264,6 +265,7 @@ KlermEngine::KlermEngine(OSystem *syst, const DetectorResult &dr)
 }
 
 KlermEngine::~KlermEngine() {
+	delete _debugger;
 	delete _sound;
 	if (_fileHandle)
 		_fileHandle->close();
@@ -296,7 +298,7 @@ KlermEngine::~KlermEngine() {
 }
 
 GUI::Debugger *KlermEngine::getDebugger() {
-	return 0;
+	return _debugger;
 }
 
 void KlermEngine::unsupportedVersion() {
@@ -326,6 +328,7 @@ int KlermEngine::init() {
 	resetKlerm();
 	resetVariables();
 	applySoundSettings();
+	_debugger = new KlermDebugger(this);
 	return 0;
 }
 
@@ -411,6 +414,8 @@ int KlermEngine::go() {
 	int delta = 0;
 	uint32 last = _system->getMillis();
 	while (!_quitFlag) {
+		if (_debugger)
+			_debugger->onFrame();
 		_randomSource.getRandomNumber(2);
 		waitForTimer(last + delta * 15 - _system->getMillis());
 		last = _system->getMillis();

@@ -9,6 +9,7 @@
 #include "engines/klerm/klerm.h"
 
 #include <stdio.h>
+#include <string.h>
 
 namespace Klerm {
 
@@ -272,8 +273,81 @@ void KlermEngine::confirmRestart() {
 void KlermEngine::pauseGame() {
 }
 
+void KlermEngine::beginCutscene(const int *args) {
+	const int scr = _currentScript;
+	if (scr != 0xFF)
+		vm_slot[scr].cutsceneOverrideCount++;
+	++vm_cutScene.stackPointer;
+	if (vm_cutScene.stackPointer >= kMaxCutsceneLevels)
+		error("Cutscene stack overflow");
+	const int level = vm_cutScene.stackPointer;
+	vm_cutScene.data[level] = (int16)args[0];
+	vm_cutScene.script[level] = 0;
+	vm_cutScene.scriptOffs[level] = 0;
+	_cutsceneStarterSlot = scr;
+	if (VAR(VAR_CUTSCENE_START_SCRIPT))
+		runScript(VAR(VAR_CUTSCENE_START_SCRIPT), false, false, args);
+	_cutsceneStarterSlot = 0xFF;
+}
+
+void KlermEngine::endCutscene() {
+	ScriptSlot *ss = _currentScript != 0xFF ? &vm_slot[_currentScript] : 0;
+	if (ss && ss->cutsceneOverrideCount > 0)
+		ss->cutsceneOverrideCount--;
+	const int level = vm_cutScene.stackPointer;
+	int args[kNumScriptArguments];
+	memset(args, 0, sizeof(args));
+	args[0] = vm_cutScene.data[level];
+	VAR(VAR_OVERRIDE) = 0;
+	if (vm_cutScene.scriptOffs[level] && ss && ss->cutsceneOverrideCount > 0)
+		ss->cutsceneOverrideCount--;
+	vm_cutScene.script[level] = 0;
+	vm_cutScene.scriptOffs[level] = 0;
+	if (vm_cutScene.stackPointer > 0)
+		vm_cutScene.stackPointer--;
+	if (VAR(VAR_CUTSCENE_END_SCRIPT))
+		runScript(VAR(VAR_CUTSCENE_END_SCRIPT), false, false, args);
+}
+
+void KlermEngine::beginOverride() {
+	const int idx = vm_cutScene.stackPointer;
+	if (!(0 <= idx && idx < kMaxCutsceneLevels))
+		error("Assertion failed 0 <= idx && idx < 5");
+	vm_cutScene.scriptOffs[idx] = _scriptPointer - _scriptOrgPointer;
+	vm_cutScene.script[idx] = _currentScript;
+	// The jump the scripts put after the override point is skipped now and
+	// taken when the player skips the cutscene.
+	fetchScriptByte();
+	fetchScriptWord();
+	if (_game.version >= 5)
+		VAR(VAR_OVERRIDE) = 0;
+}
+
+void KlermEngine::endOverride() {
+	const int idx = vm_cutScene.stackPointer;
+	if (!(0 <= idx && idx < kMaxCutsceneLevels))
+		error("Assertion failed 0 <= idx && idx < 5");
+	vm_cutScene.scriptOffs[idx] = 0;
+	vm_cutScene.script[idx] = 0;
+	if (_game.version >= 4)
+		VAR(VAR_OVERRIDE) = 0;
+}
+
 void KlermEngine::abortCutscene() {
-	// Cutscenes come with the cutscene opcodes.
+	const int idx = vm_cutScene.stackPointer;
+	if (!(0 <= idx && idx < kMaxCutsceneLevels))
+		error("Assertion failed 0 <= idx && idx < 5");
+	const uint32 offs = vm_cutScene.scriptOffs[idx];
+	if (!offs)
+		return;
+	ScriptSlot &ss = vm_slot[vm_cutScene.script[idx]];
+	ss.codeOffset = offs;
+	ss.status = ssRunning;
+	ss.freezeCount = 0;
+	if (ss.cutsceneOverrideCount > 0)
+		ss.cutsceneOverrideCount--;
+	VAR(VAR_OVERRIDE) = 1;
+	vm_cutScene.scriptOffs[idx] = 0;
 }
 
 } // End of namespace Klerm

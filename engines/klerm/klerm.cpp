@@ -214,6 +214,7 @@ KlermEngine::KlermEngine(OSystem *syst, const DetectorResult &dr)
 	_costumeRenderer = 0;
 	_charset = 0;
 	_builtinCursorNumber = 0;
+	_cutsceneStarterSlot = 0xFF;
 	memset(_charsetColorMap, 0, sizeof(_charsetColorMap));
 	memset(_textSlots, 0, sizeof(_textSlots));
 	memset(_charsetBuffer, 0, sizeof(_charsetBuffer));
@@ -374,7 +375,7 @@ void KlermEngine::resetKlerm() {
 	memset(vm_nest, 0, sizeof(vm_nest));
 	vm_cutScene.stackPointer = 0;
 	for (int i = 0; i < kMaxCutsceneLevels; i++)
-		vm_cutScene.data[i] = vm_cutScene.script[i] = 0;
+		vm_cutScene.data[i] = vm_cutScene.script[i] = vm_cutScene.scriptOffs[i] = 0;
 	memset(_resourceMapper, 0, sizeof(_resourceMapper));
 	_charDelay = 3;
 	_talkDelay = 0;

@@ -108,8 +108,11 @@ struct NestedScript {
 };
 
 struct CutsceneStack {
+	// Per level: the value the cutscene began with, the slot and position
+	// of its override point (0: none).
 	int32 data[kMaxCutsceneLevels];
 	int32 script[kMaxCutsceneLevels];
+	uint32 scriptOffs[kMaxCutsceneLevels];
 	int32 stackPointer;
 };
 
@@ -385,6 +388,10 @@ public:
 	void confirmRestart();
 	void pauseGame();
 	void abortCutscene();
+	void beginCutscene(const int *args);
+	void endCutscene();
+	void beginOverride();
+	void endOverride();
 
 	// Verbs and clicks.
 	int findVerbAtPos(int x, int y) const;
@@ -494,6 +501,7 @@ public:
 	ScaleSlot _scaleSlots[kNumScaleSlots];
 
 	int32 _builtinCursorNumber;
+	byte _cutsceneStarterSlot;
 
 	// Text.
 	CharsetRendererClassic *_charset;

@@ -502,10 +502,9 @@ void KlermEngine::saveOrLoad(Serializer *s) {
 	s->placeholder(1, sleInt16, 8, 27);
 	s->sync(_sentenceNum, sleByte);
 	s->sync(vm_cutScene.stackPointer, sleByte);
-	s->sync(vm_cutScene.data, kMaxCutsceneLevels, sleUint32);
+	s->sync(vm_cutScene.scriptOffs, kMaxCutsceneLevels, sleUint32);
 	s->sync(vm_cutScene.script, kMaxCutsceneLevels, sleByte);
-	int16 cutsceneValues[kMaxCutsceneLevels] = {0};
-	s->sync(cutsceneValues, kMaxCutsceneLevels, sleInt16);
+	s->sync(vm_cutScene.data, kMaxCutsceneLevels, sleInt16);
 	int16 cutsceneValue = 0;
 	s->sync(cutsceneValue, sleInt16);
 	s->sync(_numNestedScripts, sleByte);
@@ -580,6 +579,10 @@ void KlermEngine::saveOrLoad(Serializer *s) {
 			s->fail("a message position past the message");
 		if (_currentRoom && _roomResource >= _numRooms)
 			s->fail("a room past the index");
+		for (int i = 0; i < kMaxCutsceneLevels; i++) {
+			if (vm_cutScene.script[i] < 0 || vm_cutScene.script[i] >= kNumScriptSlots)
+				s->fail("a cutscene's script slot past the table");
+		}
 		if (_currentScript != 0xFF && _currentScript >= kNumScriptSlots)
 			s->fail("a script slot past the table");
 		_charsetBuffer[kCharsetBufferSize - 1] = 0;

@@ -110,10 +110,7 @@ void KlermEngine_v5::opcodeNotBuilt() {
 		opcodeNotBuilt(); \
 	}
 KLERM_OPCODE_NOT_BUILT(o5_actorFromPos)
-KLERM_OPCODE_NOT_BUILT(o5_beginOverride)
-KLERM_OPCODE_NOT_BUILT(o5_cutscene)
 KLERM_OPCODE_NOT_BUILT(o5_drawBox)
-KLERM_OPCODE_NOT_BUILT(o5_endCutscene)
 KLERM_OPCODE_NOT_BUILT(o5_getClosestObjActor)
 KLERM_OPCODE_NOT_BUILT(o5_getDist)
 KLERM_OPCODE_NOT_BUILT(o5_getStringWidth)
@@ -1454,6 +1451,24 @@ void KlermEngine_v5::o5_print() {
 void KlermEngine_v5::o5_printEgo() {
 	_actorToPrintStrFor = (byte)VAR(VAR_EGO);
 	decodeParseString();
+}
+
+void KlermEngine_v5::o5_cutscene() {
+	int args[kNumScriptArguments];
+	memset(args, 0, sizeof(args));
+	fetchArgumentList(args);
+	beginCutscene(args);
+}
+
+void KlermEngine_v5::o5_endCutscene() {
+	endCutscene();
+}
+
+void KlermEngine_v5::o5_beginOverride() {
+	if (fetchScriptByte() != 0)
+		beginOverride();
+	else
+		endOverride();
 }
 
 void KlermEngine_v5::o5_pseudoRoom() {

@@ -289,6 +289,19 @@ Assembler &Assembler::actorTalkColor(int actor, int color) {
 	return op(0xFF);
 }
 
+Assembler &Assembler::cutscene() {
+	return op(0x40).op(0xFF);
+}
+
+Assembler &Assembler::endCutscene() {
+	return op(0xC0);
+}
+
+Assembler::Label Assembler::beginOverride() {
+	op(0x58).op(1);
+	return jump();
+}
+
 Assembler &Assembler::cursorCommand(int subOp) {
 	return op(0x2C).op((byte)subOp);
 }

@@ -89,6 +89,11 @@ public:
 	// A line for the actor (255: nobody), centred where its text goes.
 	Assembler &print(int actor, const std::string &text);
 	Assembler &actorTalkColor(int actor, int color);
+	// Cutscenes: the override point is followed by a jump, which a skip of
+	// the cutscene takes.
+	Assembler &cutscene();
+	Assembler &endCutscene();
+	Label beginOverride();
 	// Input and verbs.
 	Assembler &cursorCommand(int subOp);
 	// A new verb, shown, at (x, y) with a name and a key (0: none).

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/config-manager.h"
 #include "common/events.h"
 #include "test/engines/klerm/klerm_target.h"
 
@@ -147,6 +148,58 @@ TEST(KlermInput, EngineKeysAreTakenBeforeTheScripts) {
 		}),
 	});
 	EXPECT_TRUE(r.ok()) << r.failure;
+}
+
+TEST(KlermInput, TheExitKeyEndsACutscene) {
+	const int kSkipped = 120, kOverride = 5;
+	InputGame g;
+	g.start([&](Assembler &a) {
+		a.move(24, 27).cutscene();
+		Assembler::Label skip = a.beginOverride();
+		size_t body = a.here();
+		a.breakHere().jumpTo(body);
+		a.bind(skip);
+		a.moveVar(kSkipped, kOverride).endCutscene();
+	});
+	GameDriver::Result r = g.t.driver.play({
+		g.t.driver.after(300, [&] {
+			EXPECT_EQ(0, g.var(kSkipped));
+			EXPECT_EQ(1, g.e->vm_cutScene.stackPointer);
+			g.t.driver.key(27, 27);
+		}),
+		g.t.driver.after(300, [&] {
+			// The script went on after the cutscene and saw the skip.
+			EXPECT_EQ(1, g.var(kSkipped));
+			EXPECT_EQ(0, g.e->vm_cutScene.stackPointer);
+			// The scripts still get the key, as any key.
+			EXPECT_EQ(4, g.var(kArea));
+			EXPECT_EQ(27, g.var(kValue));
+			g.e->quitGame();
+		}),
+	});
+	EXPECT_TRUE(r.ok()) << r.failure;
+}
+
+TEST(KlermInput, TheVolumeKeysChangeTheMusicVolume) {
+	struct Case {
+		int start;
+		char key;
+		int stored;
+	};
+	const Case cases[] = {{256, ']', 256}, {250, ']', 256}, {250, '[', 224}, {0, '[', 0}};
+	for (const Case &c : cases) {
+		InputGame g;
+		g.start(nullptr);
+		Common::ConfigManager::instance().set("music_volume", c.start);
+		GameDriver::Result r = g.t.driver.play({
+			g.t.driver.after(200, [&] { g.t.driver.key(c.key, (uint16)c.key); }),
+			g.t.driver.after(200, [&] {
+				EXPECT_EQ(c.stored, Common::ConfigManager::instance().getInt("music_volume")) << c.start << c.key;
+				g.e->quitGame();
+			}),
+		});
+		EXPECT_TRUE(r.ok()) << r.failure;
+	}
 }
 
 } // End of anonymous namespace

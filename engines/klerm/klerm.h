@@ -417,6 +417,7 @@ public:
 	virtual void CHARSET_1();
 	void restoreCharsetBg();
 	virtual void printString(int m, const byte *msg);
+	void drawString(int a, const byte *msg);
 	virtual void actorTalk(const byte *msg);
 	void stopTalk();
 

@@ -716,8 +716,7 @@ void KlermEngine_v5::o5_verbOps() {
 			vs->highlightColor = _game.version == 3 ? kNewVerbV3HiColor : 0;
 			vs->dimColor = kNewVerbDimColor;
 			vs->type = kTextVerbType;
-			// Text slots come with the charsets: charset 0 until then.
-			vs->charset = 0;
+			vs->charset = _textSlots[0]._default.charset;
 			vs->mode = kVerbHidden;
 			vs->saveId = 0;
 			vs->key = 0;

@@ -339,10 +339,68 @@ void KlermEngine::restoreCharsetBg() {
 		clearTextSurface();
 }
 
+void KlermEngine::drawString(int a, const byte *msg) {
+	byte buf[270];
+	convertMessageToString(msg, buf, sizeof(buf));
+	TextSlot &slot = _textSlots[a];
+	_charset->_top = _screenTop + slot.ypos;
+	_charset->_left = _charset->_lineStartLeft = slot.xpos;
+	_charset->_right = slot.right;
+	_charset->_center = slot.center;
+	_charset->setColor(slot.color);
+	_charset->_ignoreOffsetX = _charset->_firstChar = true;
+	_charset->setCurID(slot.charset);
+	memcpy(_charsetColorMap, _charsetData[_charset->getCurID()], 4);
+	const byte fontHeight = (byte)_charset->getFontHeight();
+
+	// Trailing spaces are not drawn.
+	int len = (int)strlen((const char *)buf);
+	while (len > 0 && buf[len - 1] == ' ')
+		buf[--len] = 0;
+	if (_charset->_center)
+		_charset->_left -= _charset->getStringWidth(a, buf) / 2;
+	if (!buf[0]) {
+		buf[0] = ' ';
+		buf[1] = 0;
+	}
+	for (int i = 0; buf[i]; i++) {
+		byte c = buf[i];
+		if (c == 255 || c == 254) {
+			const byte d = buf[++i];
+			if (!d)
+				break;
+			if (d == kCodeNewLine || d == kCodeSkipSpaces) {
+				_charset->_left = _charset->_lineStartLeft;
+				if (_charset->_center)
+					_charset->_left -= _charset->getStringWidth(a, buf + i + 1) / 2;
+				_charset->_top += _textSlots[0].height ? _textSlots[0].height : fontHeight;
+			} else if (d == kCodeAnimation || d == kCodeSpeech || d == kCodeDebug || d == kCodeCharset) {
+				for (int k = 0; k < 2 && buf[i + 1]; k++)
+					i++;
+			} else if (d == kCodeColor) {
+				const int color = buf[i + 1] | (buf[i + 2] << 8);
+				for (int k = 0; k < 2 && buf[i + 1]; k++)
+					i++;
+				_charset->setColor(color == 255 ? slot.color : (byte)color);
+			}
+			continue;
+		}
+		_charset->printChar(c, true);
+	}
+	if (a == 0) {
+		_nextLeft = _charset->_left;
+		_nextTop = _charset->_top;
+	}
+	slot.xpos = _charset->_textBounds.right;
+}
+
 void KlermEngine::printString(int m, const byte *msg) {
 	switch (m) {
 	case 0:
 		actorTalk(msg);
+		break;
+	case 1:
+		drawString(1, msg);
 		break;
 	case 2: {
 		byte buf[500];
@@ -352,8 +410,7 @@ void KlermEngine::printString(int m, const byte *msg) {
 		break;
 	}
 	default:
-		// Text lines and message dialogs come with the text lines and the
-		// engine's dialogs.
+		// Message dialogs come with the engine's dialogs.
 		debug(1, "printString(%d) is not drawn yet", m);
 		break;
 	}

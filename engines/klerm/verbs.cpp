@@ -3,6 +3,7 @@
 
 #include "common/codes.h"
 #include "common/debug.h"
+#include "engines/klerm/charset.h"
 #include "engines/klerm/klerm.h"
 #include "engines/klerm/verbs.h"
 
@@ -61,10 +62,34 @@ void KlermEngine::drawVerb(int slot, int highlighted) {
 		return;
 	VerbSlot &vs = _verbs[slot];
 	if (!vs.saveId && vs.mode && vs.verbId) {
+		if (vs.type == kImageVerbType)
+			return;
 		restoreVerbBackground(slot);
-		// Verb texts and pictures are drawn by the charset renderer and the
-		// object images; until then a verb keeps the box the script gave it.
-		(void)highlighted;
+		TextSlot &text = _textSlots[4];
+		text.charset = vs.charset;
+		text.xpos = vs.rect.left;
+		text.ypos = vs.rect.top;
+		text.right = _screenWidth - 1;
+		text.center = vs.centered;
+		if (vs.mode == kVerbDimmed)
+			text.color = vs.dimColor;
+		else if (highlighted && vs.highlightColor)
+			text.color = vs.highlightColor;
+		else
+			text.color = vs.color;
+		const byte *name = getResourceAddress(rtVerb, slot);
+		if (!name)
+			return;
+		const bool center = _charset->_center;
+		drawString(4, name);
+		_charset->_center = center;
+		vs.rect.right = _charset->_textBounds.right;
+		vs.rect.bottom = _charset->_textBounds.bottom;
+		vs.oldRect.left = _charset->_textBounds.left;
+		vs.oldRect.top = _charset->_textBounds.top;
+		vs.oldRect.right = _charset->_textBounds.right;
+		vs.oldRect.bottom = _charset->_textBounds.bottom;
+		_charset->_textBounds.left = _charset->_textBounds.right;
 		return;
 	}
 	if (_game.id != GID_FT)

@@ -306,7 +306,7 @@ Assembler &Assembler::cursorCommand(int subOp) {
 	return op(0x2C).op((byte)subOp);
 }
 
-Assembler &Assembler::newVerb(int verb, int x, int y, const std::string &name, int key) {
+Assembler &Assembler::newVerb(int verb, int x, int y, const std::string &name, int key, int color, int highlightColor) {
 	op(0x7A);
 	_code.push_back((byte)verb);
 	op(9).op(5).word(x).word(y).op(2);
@@ -315,6 +315,10 @@ Assembler &Assembler::newVerb(int verb, int x, int y, const std::string &name, i
 	_code.push_back(0);
 	if (key)
 		op(18).op((byte)key);
+	if (color)
+		op(3).op((byte)color);
+	if (highlightColor)
+		op(4).op((byte)highlightColor);
 	return op(6).op(0xFF);
 }
 

@@ -97,7 +97,8 @@ public:
 	// Input and verbs.
 	Assembler &cursorCommand(int subOp);
 	// A new verb, shown, at (x, y) with a name and a key (0: none).
-	Assembler &newVerb(int verb, int x, int y, const std::string &name, int key = 0);
+	Assembler &newVerb(int verb, int x, int y, const std::string &name, int key = 0, int color = 0,
+	                   int highlightColor = 0);
 	Assembler &verbOff(int verb);
 	// Any byte sequence, for opcodes the assembler has no call for.
 	Assembler &raw(const std::vector<byte> &bytes);

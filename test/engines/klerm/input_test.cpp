@@ -30,7 +30,7 @@ struct InputGame {
 
 	void start(const std::function<void(Assembler &)> &setUp, bool userPut = true) {
 		Assembler boot;
-		boot.move(kVarVerbScript, kInputScript).cursorCommand(1);
+		boot.initCharset(1).move(kVarVerbScript, kInputScript).cursorCommand(1);
 		if (userPut)
 			boot.cursorCommand(3);
 		boot.loadRoom(1);
@@ -47,6 +47,7 @@ struct InputGame {
 		game.rooms.push_back(KlermTest::pictureRoom(1, KlermTest::detailedPicture(640, 128, 4, 3)));
 		game.scripts.push_back({1, 1, boot.code()});
 		game.scripts.push_back({kInputScript, 1, input.code()});
+		game.charsets.push_back(KlermTest::simpleFont("OpenPush"));
 		t.write(game);
 		e = t.start();
 		ASSERT_TRUE(e) << t.lastError();
@@ -117,6 +118,36 @@ TEST(KlermInput, KeysGoToTheirVerbOrToTheScriptAsKeys) {
 			EXPECT_EQ(1, g.var(kButton)) << c.what;
 		});
 	}
+}
+
+TEST(KlermInput, AVerbIsDrawnHighlightedUnderTheMouseAndClickedAsItself) {
+	const int kColor = 230, kHighlight = 231;
+	InputGame g;
+	g.start([&](Assembler &a) { a.newVerb(20, 10, 160, "Open", 0, kColor, kHighlight); });
+	// The pixels of the verb's text in one colour; the rest of its box not.
+	auto textPixels = [&](byte color) {
+		int n = 0;
+		for (int y = 160; y < 167; y++)
+			for (int x = 10; x < 40; x++)
+				n += g.t.system.screenPixel(x, y) == color;
+		return n;
+	};
+	int drawn = 0;
+	g.play({[&] {
+		        drawn = textPixels(kColor);
+		        EXPECT_GT(drawn, 0);
+		        EXPECT_EQ(0, textPixels(kHighlight));
+		        g.t.driver.moveMouse(15, 162);
+	        },
+	        [&] {
+		        EXPECT_EQ(drawn, textPixels(kHighlight));
+		        EXPECT_EQ(0, textPixels(kColor));
+		        g.t.driver.click(15, 162);
+	        }},
+	       1, [&] {
+		       EXPECT_EQ(1, g.var(kArea));
+		       EXPECT_EQ(20, g.var(kValue));
+	       });
 }
 
 TEST(KlermInput, WithoutUserInputNothingReachesTheScript) {

@@ -115,8 +115,10 @@ void KlermEngine::parseEvents() {
 			_keyPressed = kKeyWheelDown;
 			break;
 		case Common::kEventQuit:
-			// The confirmation comes with the engine's dialogs.
-			_quitFlag = 1;
+			if (Common::ConfigManager::instance().getBool("confirm_exit"))
+				confirmExitDialog();
+			else
+				_quitFlag = 1;
 			break;
 		default:
 			break;
@@ -265,12 +267,6 @@ void KlermEngine::processKeyboard(int key) {
 
 void KlermEngine::openMainMenu() {
 	// The main menu comes with the engine's dialogs.
-}
-
-void KlermEngine::confirmRestart() {
-}
-
-void KlermEngine::pauseGame() {
 }
 
 void KlermEngine::beginCutscene(const int *args) {

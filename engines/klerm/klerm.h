@@ -21,6 +21,7 @@ enum PluginError : int;
 
 namespace GUI {
 class Debugger;
+class Dialog;
 }
 
 namespace Klerm {
@@ -386,7 +387,10 @@ public:
 	void attachDebugger();
 	void openMainMenu();
 	void confirmRestart();
+	void confirmExitDialog();
 	void pauseGame();
+	// Runs a dialog over the game, its time kept out of the play time.
+	virtual int runDialog(GUI::Dialog &dialog);
 	void abortCutscene();
 	void beginCutscene(const int *args);
 	void endCutscene();

@@ -234,3 +234,27 @@ TEST(KlermInput, TheVolumeKeysChangeTheMusicVolume) {
 }
 
 } // End of anonymous namespace
+
+namespace {
+
+TEST(KlermQuit, EscapeAtTheQuitQuestionPlaysOnAndYesQuits) {
+	InputGame g;
+	g.t.system.setOverlaySize(320, 200);
+	Common::ConfigManager::instance().set("gui_theme", "classic (builtin)", Common::ConfigManager::kTransientDomain);
+	g.start(nullptr);
+	Common::ConfigManager::instance().set("confirm_exit", true);
+	GameDriver::Result r = g.t.driver.play({
+		g.t.driver.after(200, [&] { g.t.system.pushEvent(TestSystem::simpleEvent(Common::kEventQuit)); }),
+		g.t.driver.after(300, [&] { g.t.driver.key(Common::KEYCODE_ESCAPE, 27); }),
+		g.t.driver.after(300, [&] {
+			// The question went with Escape: the game plays on.
+			EXPECT_FALSE(g.e->_quitFlag);
+			g.t.system.pushEvent(TestSystem::simpleEvent(Common::kEventQuit));
+		}),
+		g.t.driver.after(300, [&] { g.t.driver.key('y', 'y'); }),
+	});
+	EXPECT_TRUE(r.ok()) << r.failure;
+	EXPECT_TRUE(g.e->_quitFlag);
+}
+
+} // End of anonymous namespace

@@ -80,6 +80,55 @@ void BM_FullRedraw(benchmark::State &state) {
 }
 BENCHMARK(BM_FullRedraw)->Unit(benchmark::kMicrosecond);
 
+// A frame of a 640-pixel room with 13 actors in costume and a talk line,
+// drawn anew: background, objects, actors in depth order, the transfer.
+void BM_FullFrame(benchmark::State &state) {
+	KlermTarget target;
+	KlermTest::Picture picture = KlermTest::detailedPicture(640, kRoomHeight, 8, 3);
+	picture.codes = {68, 28, 18, 88};
+	KlermTest::Room room = KlermTest::pictureRoom(1, picture);
+	KlermTest::MaskPlane plane(640, kRoomHeight);
+	for (int y = 30; y < 110; y++)
+		for (int x = 200; x < 260; x++)
+			plane.set(x, y);
+	room.planes = {plane};
+	room.boxes = {KlermTest::rectangleBox(0, 0, 0, 0), KlermTest::rectangleBox(0, 50, 639, 127, 1)};
+	KlermTest::Costume costume;
+	KlermTest::Picture cel = KlermTest::detailedPicture(24, 48, 4, 5);
+	costume.cels = {{cel, -12, -48, 0, 0}};
+	costume.commands = {0};
+	costume.anims = {{1, 0, 1, false}, {3, 0, 1, false}, {4, 0, 1, false}};
+	KlermTest::Charset font = KlermTest::simpleFont("Helo wrd");
+	KlermTest::Assembler boot;
+	boot.initCharset(1).loadRoom(1);
+	for (int a = 1; a <= 12; a++)
+		boot.actorCostume(a, 1).putActorInRoom(a, 1).putActor(a, 20 + a * 24, 60 + (a * 37) % 60);
+	boot.print(1, "Hello world");
+	size_t loop = boot.here();
+	boot.breakHere().jumpTo(loop);
+	KlermTest::Game game;
+	game.rooms.push_back(room);
+	game.scripts.push_back({1, 1, boot.code()});
+	game.costumes.push_back(costume);
+	game.charsets.push_back(font);
+	game.numGlobalObjects = 100;
+	target.write(game);
+	Klerm::KlermEngine *e = target.start();
+	if (!e) {
+		state.SkipWithError(target.lastError().c_str());
+		return;
+	}
+	e->runBootscript();
+	for (auto _ : state) {
+		e->_fullRedraw = true;
+		e->drawBackgroundAndObjects();
+		e->updateActors();
+		e->_fullRedraw = false;
+		e->drawDirtyScreenParts();
+	}
+}
+BENCHMARK(BM_FullFrame)->Unit(benchmark::kMicrosecond);
+
 void BM_RoomChange(benchmark::State &state) {
 	RoomBench bench(68);
 	if (!bench.engine) {

@@ -29,6 +29,7 @@
 
 #include "test/engines/klerm/klerm_target.h"
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -172,6 +173,19 @@ inline int playInChild(const std::function<void(KlermTarget &)> &write, int fram
 		for (int frame = 0; frame < frames && !e->_quitFlag; frame++)
 			e->runFrame(1);
 	});
+}
+
+// Puts the input in place of the data of the seed's block inside a game
+// file, cut or padded to the seed's size, so that the directories that
+// point into the file stay right.
+inline void replaceBlockBody(std::vector<uint8_t> &file, const std::vector<uint8_t> &seedBlock, const uint8_t *data,
+                             size_t size) {
+	auto at = std::search(file.begin(), file.end(), seedBlock.begin(), seedBlock.end());
+	if (at == file.end())
+		return;
+	std::vector<uint8_t> body(data, data + size);
+	body.resize(seedBlock.size() - 8, 0);
+	std::copy(body.begin(), body.end(), at + 8);
 }
 
 inline void writeSeed(const char *dir, const char *name, const std::vector<uint8_t> &bytes) {

@@ -439,6 +439,9 @@ public:
 	void saveInfos(Common::WriteStream *out);
 	bool loadInfos(Common::SeekableReadStream *in, uint32 *playTime);
 	void takeDownForLoad();
+	// The scripts' own files beside the saved games (room operations 13, 14).
+	void saveStringToFile(int string, const char *filename);
+	void loadStringFromFile(int string, const char *filename);
 	void rebuildAfterLoad();
 
 	// Game control.

@@ -361,6 +361,62 @@ void KlermEngine::handleSaveLoadRequest() {
 	_lastSaveTime = _system->getMillis();
 }
 
+namespace {
+
+// A script names only a plain file beside the saved games: no folders, no
+// way up out of the save directory.
+bool isSafeScriptFileName(const char *name) {
+	return *name && !strchr(name, '/') && !strchr(name, '\\') && !strstr(name, "..");
+}
+
+// The largest file a script may read into a string.
+const uint32 kMaxScriptFileSize = 65536;
+
+} // End of anonymous namespace
+
+void KlermEngine::saveStringToFile(int string, const char *filename) {
+	if (!isSafeScriptFileName(filename)) {
+		warning("Script file name '%s' refused", filename);
+		return;
+	}
+	const byte *text = string >= 0 && string < _numArray ? getStringAddress(string) : 0;
+	Common::SaveFileManager *saves = _system->getSavefileManager();
+	Common::OutSaveFile *out = saves ? saves->openForSaving(filename) : 0;
+	if (!out)
+		return;
+	if (text)
+		out->write(text, strlen((const char *)text) + 1);
+	out->finalize();
+	delete out;
+	VAR(VAR_SOUNDRESULT) = 0;
+}
+
+void KlermEngine::loadStringFromFile(int string, const char *filename) {
+	if (!isSafeScriptFileName(filename)) {
+		warning("Script file name '%s' refused", filename);
+		return;
+	}
+	if (string < 0 || string >= _numArray) {
+		warning("String %d is not a string of this game", string);
+		return;
+	}
+	Common::SaveFileManager *saves = _system->getSavefileManager();
+	Common::InSaveFile *in = saves ? saves->openForLoading(filename) : 0;
+	if (!in)
+		return;
+	Common::Array<byte> data;
+	byte buf[256];
+	uint32 n;
+	while ((n = in->read(buf, sizeof(buf))) > 0 && data.size() < kMaxScriptFileSize) {
+		for (uint32 i = 0; i < n; i++)
+			data.push_back(buf[i]);
+	}
+	delete in;
+	data.push_back(0);
+	byte *res = _res->createResource(rtString, string, data.size());
+	memcpy(res, &data[0], data.size());
+}
+
 void KlermEngine::saveOrLoadActor(Serializer *s, Actor *a) {
 	int16 zero16 = 0;
 	int32 zero32 = 0;

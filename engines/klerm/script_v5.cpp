@@ -123,7 +123,6 @@ KLERM_OPCODE_NOT_BUILT(o5_startMusic)
 KLERM_OPCODE_NOT_BUILT(o5_startSound)
 KLERM_OPCODE_NOT_BUILT(o5_stopMusic)
 KLERM_OPCODE_NOT_BUILT(o5_stopSound)
-KLERM_OPCODE_NOT_BUILT(o5_stringOps)
 KLERM_OPCODE_NOT_BUILT(o5_walkActorToActor)
 #undef KLERM_OPCODE_NOT_BUILT
 
@@ -440,18 +439,33 @@ void KlermEngine_v5::o5_wait() {
 	const byte *oldaddr = _scriptPointer - 1;
 	_opcode = fetchScriptByte();
 	switch (_opcode & 0x1F) {
+	case 1: {
+		const Actor *a = derefActorSafe(fetchByteOrVariable(0x80), "o5_wait");
+		if (a && a->_walkState)
+			break;
+		return;
+	}
 	case 2:
 		if (VAR(VAR_HAVE_MSG))
 			break;
 		return;
-	case 1:
 	case 3:
+		if (camera._cur.x / 8 != camera._dest.x / 8)
+			break;
+		return;
 	case 4:
-		// Waiting for actors, the camera and sentences comes with them.
-		opcodeNotBuilt();
+		if (_sentenceNum) {
+			if (_sentence[_sentenceNum - 1].freezeCount && !isScriptInSlots(VAR(VAR_SENTENCE_SCRIPT)))
+				return;
+			break;
+		}
+		if (!isScriptInSlots(VAR(VAR_SENTENCE_SCRIPT)))
+			return;
+		break;
 	default:
 		error("o5_wait: unknown subopcode %d", _opcode & 0x1F);
 	}
+	// Waiting: the opcode runs again in the next frame.
 	_scriptPointer = oldaddr;
 	breakHere();
 }
@@ -598,12 +612,27 @@ void KlermEngine_v5::o5_roomOps() {
 		setScaleSlot(slot - 1, 0, y1, scale1, 0, y2, scale2);
 		break;
 	}
+	case kRoomOpSaveString:
+	case kRoomOpLoadString: {
+		a = fetchByteOrVariable(0x80);
+		char filename[256];
+		int len = 0;
+		byte c;
+		while ((c = fetchScriptByte()) != 0) {
+			if (len < (int)sizeof(filename) - 1)
+				filename[len++] = (char)c;
+		}
+		filename[len] = 0;
+		if ((_opcode & 0x1F) == kRoomOpSaveString)
+			saveStringToFile(a, filename);
+		else
+			loadStringFromFile(a, filename);
+		break;
+	}
 	case kRoomOpSaveLoad:
 	case kRoomOpShadow:
-	case kRoomOpSaveString:
-	case kRoomOpLoadString:
 	case kRoomOpPalManipulate:
-		// Scale slots, saving, shadows and fades come with their parts.
+		// The script's save requests, shadows and fades come with their parts.
 		opcodeNotBuilt();
 	default:
 		error("o5_roomOps: unknown subopcode %d", _opcode & 0x1F);
@@ -1468,6 +1497,81 @@ void KlermEngine_v5::o5_beginOverride() {
 		beginOverride();
 	else
 		endOverride();
+}
+
+namespace {
+
+// The sub-operations of o5_stringOps.
+enum StringOp {
+	kStringOpLoad = 1,
+	kStringOpCopy = 2,
+	kStringOpSetChar = 3,
+	kStringOpGetChar = 4,
+	kStringOpCreate = 5
+};
+
+} // End of anonymous namespace
+
+void KlermEngine_v5::o5_stringOps() {
+	_opcode = fetchScriptByte();
+	switch (_opcode & 0x1F) {
+	case kStringOpLoad: {
+		const int a = fetchByteOrVariable(0x80);
+		checkRange(0, a, _numArray - 1, "o5_stringOps: string");
+		copyStringToResource(rtString, a, 0);
+		break;
+	}
+	case kStringOpCopy: {
+		const int a = fetchByteOrVariable(0x80);
+		const int b = fetchByteOrVariable(0x40);
+		checkRange(0, a, _numArray - 1, "o5_stringOps: string");
+		_res->nukeResource(rtString, a);
+		const byte *src = b >= 0 && b < _numArray ? getResourceAddress(rtString, b) : 0;
+		if (src) {
+			const uint32 size = getResourceSize(rtString, b);
+			byte *dst = _res->createResource(rtString, a, size);
+			memcpy(dst, getResourceAddress(rtString, b), size);
+		}
+		break;
+	}
+	case kStringOpSetChar: {
+		const int a = fetchByteOrVariable(0x80);
+		const int b = fetchByteOrVariable(0x40);
+		const int c = fetchByteOrVariable(0x20);
+		byte *ptr = a >= 0 && a < _numArray ? getResourceAddress(rtString, a) : 0;
+		if (!ptr)
+			error("String %d does not exist", a);
+		// A position past the string is a script's fault: nothing is written.
+		if (b >= 0 && (uint32)b < getResourceSize(rtString, a))
+			ptr[b] = (byte)c;
+		else
+			warning("o5_stringOps: position %d past string %d", b, a);
+		break;
+	}
+	case kStringOpGetChar: {
+		fetchResultVarNumber();
+		const int a = fetchByteOrVariable(0x80);
+		const int b = fetchByteOrVariable(0x40);
+		const byte *ptr = a >= 0 && a < _numArray ? getResourceAddress(rtString, a) : 0;
+		if (!ptr)
+			error("String %d does not exist", a);
+		setResult(b >= 0 && (uint32)b < getResourceSize(rtString, a) ? ptr[b] : 0);
+		break;
+	}
+	case kStringOpCreate: {
+		const int a = fetchByteOrVariable(0x80);
+		const int b = fetchByteOrVariable(0x40);
+		checkRange(0, a, _numArray - 1, "o5_stringOps: string");
+		_res->nukeResource(rtString, a);
+		if (b) {
+			byte *ptr = _res->createResource(rtString, a, b);
+			memset(ptr, 0, b);
+		}
+		break;
+	}
+	default:
+		break;
+	}
 }
 
 void KlermEngine_v5::o5_pseudoRoom() {

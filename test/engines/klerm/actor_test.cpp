@@ -193,7 +193,9 @@ struct WalkGame {
 
 TEST(KlermActors, TheEgoWalksThroughTheBoxesAndTheCameraFollows) {
 	WalkGame g;
-	g.start([](Assembler &a) { a.walkActorTo(kEgo, 500, 100); });
+	// The script waits for the walk to end before it goes on.
+	const int kArrived = 130;
+	g.start([&](Assembler &a) { a.walkActorTo(kEgo, 500, 100).raw({0xAE, 0x01, kEgo}).move(kArrived, 1); });
 	GameDriver::Result r = g.t.driver.play({g.t.driver.when([&] { return g.arrived(500, 100); }, [&] {
 		const Klerm::Actor *a = g.e->derefActor(kEgo);
 		EXPECT_EQ(2, a->_currentBox);
@@ -205,8 +207,11 @@ TEST(KlermActors, TheEgoWalksThroughTheBoxesAndTheCameraFollows) {
 		EXPECT_LE(500 / 8 - left / 8, 30);
 		// Behind the pillar: box 2 lies behind plane 1.
 		EXPECT_EQ(0, g.wrongPixels(left, 492, 76));
+	}).within(15000),
+	g.t.driver.when([&] { return g.e->_klermVars[kArrived] == 1; }, [&] {
+		EXPECT_TRUE(g.arrived(500, 100));
 		g.e->quitGame();
-	}).within(15000)}, 20000);
+	}).within(2000)}, 20000);
 	EXPECT_TRUE(r.ok()) << r.failure;
 }
 

@@ -144,3 +144,42 @@ TEST(KlermSaves, ACutShortOrBrokenSaveIsRefusedAndPlayGoesOn) {
 }
 
 } // End of anonymous namespace
+
+namespace {
+
+TEST(KlermSaves, ScriptsKeepStringsInFilesBesideTheSavesButNoPaths) {
+	SaveGame g;
+	const int kFirst = 120, kCopied = 121, kRefused = 122;
+	// String 1 = "abc", saved and read back into string 2; a name with a
+	// way out of the save folder is refused and leaves string 3 absent.
+	auto saveOp = [](Assembler &a, int sub, int string, const std::string &name) {
+		std::vector<byte> code = {0x33, (byte)sub, (byte)string};
+		code.insert(code.end(), name.begin(), name.end());
+		code.push_back(0);
+		a.raw(code);
+	};
+	Common::ConfigManager::instance().set("savepath", g.saves.c_str(), Common::ConfigManager::kTransientDomain);
+	g.t.system.setSavefileManager(&g.manager);
+	Assembler boot;
+	boot.raw({0x27, 1, 1, 'a', 'b', 'c', 0});
+	saveOp(boot, 13, 1, "notes.txt");
+	saveOp(boot, 14, 2, "notes.txt");
+	boot.raw({0x27, 4, kCopied, 0, 2, 1});  // string 2, character 1
+	boot.raw({0x27, 4, kFirst, 0, 1, 0});   // string 1, character 0
+	saveOp(boot, 14, 3, "../notes.txt");
+	saveOp(boot, 13, 1, "sub/notes.txt");
+	boot.move(kRefused, 1).quit();
+	KlermTest::Game game = KlermTarget::bootGame(boot);
+	g.t.write(game);
+	g.e = g.t.start();
+	ASSERT_TRUE(g.e);
+	g.e->runBootscript();
+	EXPECT_EQ('a', g.e->_klermVars[kFirst]);
+	EXPECT_EQ('b', g.e->_klermVars[kCopied]);
+	EXPECT_EQ(1, g.e->_klermVars[kRefused]);
+	EXPECT_EQ(nullptr, g.e->getResourceAddress(Klerm::rtString, 3));
+	EXPECT_TRUE(g.saves.exists("notes.txt"));
+	EXPECT_FALSE(g.saves.exists("sub"));
+}
+
+} // End of anonymous namespace

@@ -295,6 +295,9 @@ public:
 	virtual int getObjectIdFromOBIM(const byte *obim);
 	void getObjectXYPos(int object, int &x, int &y, int &dir);
 	void refreshObjectStates();
+	// The position of an object or an actor; -1 when it has none here.
+	int getObjectOrActorXY(int object, int &x, int &y);
+	int getObjActToObjActDist(int a, int b);
 	int findLocalObjectSlot();
 	virtual void clearRoomObjects();
 	virtual void resetRoomObjects();

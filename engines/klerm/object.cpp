@@ -4,6 +4,7 @@
 #include "common/debug.h"
 #include "common/endian.h"
 #include "common/util.h"
+#include "engines/klerm/actor.h"
 #include "engines/klerm/klerm.h"
 #include "engines/klerm/object.h"
 #include "engines/klerm/util.h"
@@ -389,6 +390,45 @@ void KlermEngine::getObjectXYPos(int object, int &x, int &y, int &dir) {
 	x = od.walkX;
 	y = od.walkY;
 	dir = kFacingAngles[od.facing & 3];
+}
+
+int KlermEngine::getObjectOrActorXY(int object, int &x, int &y) {
+	if (object > 0 && object < _numActors) {
+		const Actor *a = derefActorSafe(object, "getObjectOrActorXY");
+		if (!a || !a->inCurrentRoom())
+			return -1;
+		x = a->_position.x;
+		y = a->_position.y;
+		return 0;
+	}
+	switch (whereIsObject(object)) {
+	case WIO_NOT_FOUND:
+		return -1;
+	case WIO_INVENTORY: {
+		const int owner = getOwner(object);
+		if (owner > 0 && owner < _numActors)
+			return getObjectOrActorXY(owner, x, y);
+		return -1;
+	}
+	default:
+		break;
+	}
+	int dir;
+	getObjectXYPos(object, x, y, dir);
+	return 0;
+}
+
+int KlermEngine::getObjActToObjActDist(int a, int b) {
+	int x = 0, y = 0, x2 = 0, y2 = 0;
+	if (a > 0 && a < _numActors && b > 0 && b < _numActors) {
+		const Actor *acta = derefActorSafe(a, "getObjActToObjActDist");
+		const Actor *actb = derefActorSafe(b, "getObjActToObjActDist(2)");
+		if (acta && actb && acta->_roomNum == actb->_roomNum && acta->_roomNum && !acta->inCurrentRoom())
+			return 0;
+	}
+	if (getObjectOrActorXY(a, x, y) == -1 || getObjectOrActorXY(b, x2, y2) == -1)
+		return 255;
+	return MAX(ABS(x - x2), ABS(y - y2));
 }
 
 void KlermEngine::refreshObjectStates() {

@@ -4,6 +4,7 @@
 #include "common/debug.h"
 #include "engines/klerm/actor.h"
 #include "engines/klerm/klerm.h"
+#include "engines/klerm/sound.h"
 #include "engines/klerm/util.h"
 
 #include <string.h>
@@ -110,19 +111,10 @@ void KlermEngine_v5::opcodeNotBuilt() {
 		opcodeNotBuilt(); \
 	}
 KLERM_OPCODE_NOT_BUILT(o5_actorFromPos)
-KLERM_OPCODE_NOT_BUILT(o5_drawBox)
 KLERM_OPCODE_NOT_BUILT(o5_getClosestObjActor)
-KLERM_OPCODE_NOT_BUILT(o5_getDist)
 KLERM_OPCODE_NOT_BUILT(o5_getStringWidth)
-KLERM_OPCODE_NOT_BUILT(o5_isSoundRunning)
 KLERM_OPCODE_NOT_BUILT(o5_oldRoomEffect)
 KLERM_OPCODE_NOT_BUILT(o5_pickupObjectOld)
-KLERM_OPCODE_NOT_BUILT(o5_resourceRoutines)
-KLERM_OPCODE_NOT_BUILT(o5_soundKludge)
-KLERM_OPCODE_NOT_BUILT(o5_startMusic)
-KLERM_OPCODE_NOT_BUILT(o5_startSound)
-KLERM_OPCODE_NOT_BUILT(o5_stopMusic)
-KLERM_OPCODE_NOT_BUILT(o5_stopSound)
 KLERM_OPCODE_NOT_BUILT(o5_walkActorToActor)
 #undef KLERM_OPCODE_NOT_BUILT
 
@@ -1572,6 +1564,121 @@ void KlermEngine_v5::o5_stringOps() {
 	default:
 		break;
 	}
+}
+
+void KlermEngine_v5::o5_drawBox() {
+	int x = fetchWordOrVariable(0x80);
+	int y = fetchWordOrVariable(0x40);
+	_opcode = fetchScriptByte();
+	int x2 = fetchWordOrVariable(0x80);
+	int y2 = fetchWordOrVariable(0x40);
+	int color = fetchByteOrVariable(0x20);
+	drawBox(x, y, x2, y2, color);
+}
+
+namespace {
+
+// The resource types of o5_resourceRoutines' operations, in their order:
+// script, sound, costume, room.
+const int kRoutineTypes[4] = {rtScript, rtSound, rtCostume, rtRoom};
+// Operations 1-4 load, 5-8 let expire, 9-12 lock, 13-16 unlock.
+const int kRoutineLoad = 1, kRoutineExpire = 5, kRoutineLock = 9, kRoutineUnlock = 13, kRoutineNothing = 17;
+const int kRoutineLoadCharset = 18, kRoutineNukeCharset = 19, kRoutineLoadFlObject = 20;
+// A usage counter past which a resource may go.
+const byte kExpireCounter = 127;
+
+} // End of anonymous namespace
+
+void KlermEngine_v5::o5_resourceRoutines() {
+	_opcode = fetchScriptByte();
+	const int op = _opcode & 0x3F;
+	if (_opcode & 0x20)
+		error("Oops, this shouldn't happen: o5_resourceRoutines opcode %d", _opcode);
+	int resid = 0;
+	if (op != kRoutineNothing)
+		resid = fetchByteOrVariable(0x80);
+	if (op >= kRoutineLoad && op < kRoutineNothing) {
+		const int group = (op - 1) / 4;
+		const int type = kRoutineTypes[(op - 1) % 4];
+		if (resid < 0 || resid >= _res->num[type]) {
+			warning("o5_resourceRoutines: %d %d is no resource of this game", op, resid);
+			return;
+		}
+		if (type == rtRoom && resid > 0x7F)
+			resid = _resourceMapper[resid & 0x7F];
+		switch (group * 4 + 1) {
+		case kRoutineLoad:
+			ensureResourceLoaded(type, resid);
+			break;
+		case kRoutineExpire:
+			_res->setResourceCounter(type, resid, kExpireCounter);
+			break;
+		case kRoutineLock:
+			if (type != rtScript || resid < _numGlobalScripts)
+				_res->lock(type, resid);
+			break;
+		case kRoutineUnlock:
+			if (type != rtScript || resid < _numGlobalScripts)
+				_res->unlock(type, resid);
+			break;
+		}
+		return;
+	}
+	switch (op) {
+	case kRoutineNothing:
+		break;
+	case kRoutineLoadCharset:
+		loadCharset(resid);
+		break;
+	case kRoutineNukeCharset:
+		nukeCharset(resid);
+		break;
+	case kRoutineLoadFlObject:
+		fetchWordOrVariable(0x40);
+		// Floating objects come with them.
+		opcodeNotBuilt();
+	default:
+		error("o5_resourceRoutines: default case %d", op);
+	}
+}
+
+void KlermEngine_v5::o5_startMusic() {
+	_sound->addSoundToQueue(fetchByteOrVariable(0x80));
+}
+
+void KlermEngine_v5::o5_startSound() {
+	const int sound = fetchByteOrVariable(0x80);
+	if (VAR_EXISTS(VAR_MUSIC_TIMER))
+		VAR(VAR_MUSIC_TIMER) = 0;
+	_sound->addSoundToQueue(sound);
+}
+
+void KlermEngine_v5::o5_stopMusic() {
+	_sound->stopAllSounds();
+}
+
+void KlermEngine_v5::o5_stopSound() {
+	_sound->stopSound(fetchByteOrVariable(0x80));
+}
+
+void KlermEngine_v5::o5_isSoundRunning() {
+	fetchResultVarNumber();
+	const int sound = fetchByteOrVariable(0x80);
+	setResult(sound ? _sound->isSoundRunning(sound) : 0);
+}
+
+void KlermEngine_v5::o5_soundKludge() {
+	int args[kNumScriptArguments];
+	memset(args, 0, sizeof(args));
+	fetchArgumentList(args);
+	// The sound machine takes these commands; without one they go.
+}
+
+void KlermEngine_v5::o5_getDist() {
+	fetchResultVarNumber();
+	const int a = fetchWordOrVariable(0x80);
+	const int b = fetchWordOrVariable(0x40);
+	setResult(getObjActToObjActDist(a, b));
 }
 
 void KlermEngine_v5::o5_pseudoRoom() {

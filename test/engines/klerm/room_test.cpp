@@ -204,6 +204,32 @@ TEST(KlermRoom, ScriptsSetColoursShakeAndCycleDelays) {
 	});
 }
 
+TEST(KlermRoom, ScriptsDrawBoxesAndKeepResources) {
+	RoomGame g;
+	Picture pic = mixedPicture(320);
+	g.start(KlermTest::pictureRoom(1, pic), roomBoot(1, [](Assembler &a) {
+		// A box from (10, 20) to (29, 39) in colour 200, drawn after the
+		// room's first frame; room 1 locked; a sound that does not play.
+		a.breakHere().breakHere().raw({0x3F, 10, 0, 20, 0, 0, 29, 0, 39, 0, 200});
+		a.raw({0x0C, 12, 1});
+		a.move(120, 7).raw({0x7C, 120, 0, 3});
+	}));
+	g.playFrames(3, [&] {
+		int inside = 0, outside = 0;
+		for (int y = 0; y < 200; y++)
+			for (int x = 0; x < 320; x++) {
+				const bool in = x >= 10 && x < 30 && y >= 20 && y < 40;
+				const bool is = g.t.system.screenPixel(x, y) == 200;
+				inside += in && is;
+				outside += !in && is && y >= kMainTop && y < kMainTop + kMainHeight && pic.at(x, y - kMainTop) != 200;
+			}
+		EXPECT_EQ(20 * 20, inside);
+		EXPECT_EQ(0, outside);
+		EXPECT_TRUE(g.e->_res->isLocked(Klerm::rtRoom, 1));
+		EXPECT_EQ(0, g.e->_klermVars[120]);
+	});
+}
+
 TEST(KlermRoom, BrokenRoomsAreClearErrors) {
 	struct Case {
 		const char *what;

@@ -56,8 +56,8 @@ Bytes palette() {
 }
 
 // The start script of an episode: the player's sprite and sequence, the
-// room, the player at a walk point, its inventory, the speech group and
-// the song.
+// room, the player at a walk point, its inventory, the speech group, the
+// song and the cursor.
 void writeEpisodeStart(Script &s, int pointNum) {
 	s.op(kOpLoadSprite, { 0, 0 }).op(kOpLoadSequence, { 0, 0 }).op(kOpLoadRoom, { 1 });
 	s.op(kOpInitKeyCharScript, { 0, 255, 0, 0, 0 });
@@ -66,6 +66,8 @@ void writeEpisodeStart(Script &s, int pointNum) {
 	s.op(kOpPush).op(kOpFetchWord, { 1 }).op(kOpSetFlag, { Touche::kFlagSpeechGroup });
 	s.op(kOpFetchWord, { 2 }).op(kOpAddItem, { 0 });
 	s.op(kOpStartMusic, { kFixtureSong });
+	// The start episode keeps the cursor hidden until its script shows it.
+	s.op(kOpFetchWord, { 0 }).op(kOpSetFlag, { Touche::kFlagHideCursor });
 	s.op(kOpStopScript);
 }
 

@@ -86,6 +86,17 @@ public:
 		return *this;
 	}
 	int here() const { return (int)_code.size(); }
+	// A jump whose target is set later by land().
+	Script &jump(int opcode, int &operandAt) {
+		op(opcode);
+		operandAt = here();
+		return w(0);
+	}
+	Script &land(int operandAt) {
+		_code[operandAt] = here() & 0xFF;
+		_code[operandAt + 1] = (here() >> 8) & 0xFF;
+		return *this;
+	}
 	const Bytes &code() const { return _code; }
 
 private:
@@ -99,7 +110,12 @@ enum {
 	kOpGetFlag = 29, kOpSetFlag = 30, kOpLoadRoom = 52, kOpStartTalk = 54, kOpSetKeyCharBox = 55,
 	kOpInitKeyCharScript = 56, kOpLoadSprite = 57, kOpLoadSequence = 58, kOpSetKeyCharFrame = 59,
 	kOpAddChoice = 62, kOpSetConversationNum = 67, kOpEnableInput = 69, kOpDisableInput = 70,
-	kOpAddItem = 83, kOpSetInventoryItem = 65, kOpStartMusic = 112, kOpSleep = 114, kOpSetKeyCharDelay = 116
+	kOpAddItem = 83, kOpSetInventoryItem = 65, kOpStartMusic = 112, kOpSleep = 114, kOpSetKeyCharDelay = 116,
+	kOpTrue = 4, kOpFalse = 5, kOpTestFalse = 7, kOpMul = 10, kOpAnd = 13, kOpOr = 14, kOpNot = 15,
+	kOpTestEquals = 17, kOpTestGreaterOrEquals = 24, kOpTestLowerOrEquals = 25, kOpTestNotEquals = 26,
+	kOpFetchByte = 35, kOpStartSound = 47, kOpUpdateRoom = 53, kOpGetCurrentKeyChar = 73, kOpFadePalette = 86,
+	kOpUpdateRoomAreas = 80, kOpLockHitBox = 117, kOpAddRoomArea = 120,
+	kOpStartPaletteFadeIn = 132, kOpStartPaletteFadeOut = 133, kOpSetRoomAreaState = 134
 };
 
 // A sequence resource: one character's animations. Every animation has the

@@ -17,6 +17,7 @@
 #include "engines/touche/touche.h"
 #include "sound/mixer.h"
 #include "test/engines/touche/data_writer.h"
+#include "test/engines/touche/rig.h"
 #include "test/support/engine_env.h"
 #include "test/support/recording_midi_driver.h"
 #include "test/support/game_driver.h"
@@ -38,12 +39,7 @@ using namespace ToucheFixture;
 namespace {
 
 TestSystem &toucheSystem() {
-	static TestSystem *system = nullptr;
-	if (!system) {
-		system = new TestSystem(640, 400);
-		system->setMixer(new Audio::Mixer());
-	}
-	return *system;
+	return toucheTestSystem();
 }
 
 std::string md5Of(const Bytes &b, size_t n) {

@@ -3,6 +3,7 @@
 #include "backends/saves/default/default-saves.h"
 #include "common/config-manager.h"
 #include "common/file.h"
+#include "sound/mixer.h"
 #include "test/engines/touche/data_writer.h"
 #include "test/support/engine_env.h"
 #include "test/support/temp_dir.h"
@@ -10,8 +11,20 @@
 
 namespace ToucheFixture {
 
-Rig::Rig() {
-	system.reset(new TestSystem(640, 400));
+TestSystem &toucheTestSystem() {
+	static TestSystem *system = nullptr;
+	if (!system) {
+		system = new TestSystem(Touche::kScreenWidth, Touche::kScreenHeight);
+		system->setMixer(new Audio::Mixer());
+	}
+	return *system;
+}
+
+Rig::Rig(TestSystem *on) : system(on) {
+	if (!system) {
+		ownSystem.reset(new TestSystem(Touche::kScreenWidth, Touche::kScreenHeight));
+		system = ownSystem.get();
+	}
 	game.reset(new TempGameDir("touche"));
 	saves.reset(new TempDir("touche-saves"));
 	resetEngineEnvironment(game->path());
@@ -25,7 +38,7 @@ Rig::Rig() {
 		game->writeFile(s.first, s.second);
 	saveManager.reset(new DefaultSaveFileManager());
 	system->setSavefileManager(saveManager.get());
-	engine.reset(new Touche::ToucheEngine(system.get()));
+	engine.reset(new Touche::ToucheEngine(system));
 	engine->installOpcodes();
 	engine->res_openArchive();
 	engine->res_allocateBuffers();

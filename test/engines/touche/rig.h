@@ -6,8 +6,13 @@
 // directory, the engine made over it on a headless system with its buffers
 // allocated and the start episode set up.
 //
-//   ToucheFixture::Rig rig;
+//   ToucheFixture::Rig rig;                  // on a system of its own
+//   ToucheFixture::Rig rig(&toucheTestSystem());  // on the program's one
 //   rig.engine->runCycle();
+//
+// A test program that also plays the game through the plugin makes every
+// engine on toucheTestSystem() (640 x 400, with a mixer), since only one
+// system may exist at a time.
 
 #include "engines/touche/touche.h"
 
@@ -20,11 +25,15 @@ class DefaultSaveFileManager;
 
 namespace ToucheFixture {
 
+TestSystem &toucheTestSystem();
+
 struct Rig {
-	Rig();
+	// On the given system (640 x 400), or on one of its own.
+	explicit Rig(TestSystem *on = nullptr);
 	~Rig();
 
-	std::unique_ptr<TestSystem> system;
+	std::unique_ptr<TestSystem> ownSystem;
+	TestSystem *system;
 	std::unique_ptr<TempGameDir> game;
 	std::unique_ptr<TempDir> saves;
 	std::unique_ptr<DefaultSaveFileManager> saveManager;

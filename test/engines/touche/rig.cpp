@@ -9,6 +9,8 @@
 #include "test/support/temp_dir.h"
 #include "test/support/test_system.h"
 
+#include <string.h>
+
 namespace ToucheFixture {
 
 TestSystem &toucheTestSystem() {
@@ -44,6 +46,27 @@ Rig::Rig(TestSystem *on) : system(on) {
 	engine->res_allocateBuffers();
 	engine->resetGame();
 	engine->setupNewEpisode();
+}
+
+void Rig::runStartScript(const std::vector<byte> &code) {
+	Touche::ToucheEngine *e = engine.get();
+	const uint32 at = e->_programCodeOffset;
+	if (at > (uint32)Touche::kMaxProgramDataSize || code.size() > Touche::kMaxProgramDataSize - at)
+		return;
+	memcpy(e->_programData + at, code.data(), code.size());
+	e->_programDataSize = at + code.size();
+	e->_currentKeyCharNum = 0;
+	e->_keyCharsTable[0].scriptTop = Touche::kKeyCharStackSize - 1;
+	e->_scriptState.stopMode = Touche::kStopKeepRunning;
+	e->runCurrentKeyCharScript(1);
+}
+
+void Rig::loadProgram(const std::vector<byte> &program) {
+	Touche::ToucheEngine *e = engine.get();
+	const size_t n = program.size() < (size_t)Touche::kMaxProgramDataSize ? program.size() : (size_t)Touche::kMaxProgramDataSize;
+	memcpy(e->_programData, program.data(), n);
+	e->_programDataSize = n;
+	e->res_decodeProgramData();
 }
 
 Rig::~Rig() {

@@ -17,6 +17,7 @@
 #include "engines/touche/touche.h"
 
 #include <memory>
+#include <vector>
 
 class TestSystem;
 class TempGameDir;
@@ -31,6 +32,12 @@ struct Rig {
 	// On the given system (640 x 400), or on one of its own.
 	explicit Rig(TestSystem *on = nullptr);
 	~Rig();
+
+	// Runs code as one episode-start slice of key character 0 in place of
+	// the program's byte code (the program's tables stay).
+	void runStartScript(const std::vector<byte> &code);
+	// Replaces the episode's program and decodes its tables.
+	void loadProgram(const std::vector<byte> &program);
 
 	std::unique_ptr<TestSystem> ownSystem;
 	TestSystem *system;

@@ -23,17 +23,7 @@ enum { kResultFlag = 700, kAfterFlag = 701 };
 
 class ToucheScriptTest : public ::testing::Test {
 protected:
-	// One slice of code as the start script of key character 0.
-	void run(const Script &s) {
-		const Bytes &code = s.code();
-		ASSERT_LE(e->_programCodeOffset + code.size(), (size_t)Touche::kMaxProgramDataSize);
-		memcpy(e->_programData + e->_programCodeOffset, code.data(), code.size());
-		e->_programDataSize = e->_programCodeOffset + code.size();
-		e->_currentKeyCharNum = 0;
-		e->_keyCharsTable[0].scriptTop = Touche::kKeyCharStackSize - 1;
-		e->_scriptState.stopMode = Touche::kStopKeepRunning;
-		e->runCurrentKeyCharScript(1);
-	}
+	void run(const Script &s) { rig.runStartScript(s.code()); }
 	// The code, then T stored in the result flag and the slice ended.
 	int16 result(const std::function<void(Script &)> &body) {
 		e->_flagsTable[kResultFlag] = 12345;

@@ -1,27 +1,28 @@
 // The Touche saved-game reader over arbitrary bytes: the input is slot 0's
 // file, loaded while the fixture game runs. A refused file leaves the game
-// as it was; nothing may read out of bounds.
+// as it was; a taken one leaves every index it restored in range; nothing
+// may read out of bounds.
 
 #include <stddef.h>
 #include <stdint.h>
 
+#include "backends/saves/default/default-saves.h"
 #include "common/savefile.h"
 #include "engines/touche/touche.h"
+#include "fuzz/fuzz_kit.h"
+#include "test/engines/touche/fuzz_seeds.h"
 #include "test/engines/touche/rig.h"
 
-#include "backends/saves/default/default-saves.h"
-
-namespace {
-
-void check(bool condition) {
-	if (!condition)
-		__builtin_trap();
-}
-
-} // End of anonymous namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-	static ToucheFixture::Rig *rig = new ToucheFixture::Rig();
+	static ToucheFixture::Rig *rig = nullptr;
+	if (!rig) {
+		// The small game: an episode is set up for every input.
+		static const ToucheFixture::FixtureGame game = ToucheFixture::smallFixtureGame();
+		TestSystem::Options options = fuzzSystemOptions();
+		options.width = Touche::kScreenWidth;
+		options.height = Touche::kScreenHeight;
+		rig = new ToucheFixture::Rig(&fuzzSystem(options), &game);
+	}
 	Touche::ToucheEngine *e = rig->engine.get();
 	e->resetGame();
 	e->setupNewEpisode();
@@ -32,15 +33,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	out->finalize();
 	delete out;
 	const int16 money = e->_keyCharsTable[0].money;
-	if (!e->restoreGameState(0))
-		check(e->_keyCharsTable[0].money == money);
+	const int16 scrollX = e->_flagsTable[Touche::kFlagScrollX];
+	if (!e->restoreGameState(0)) {
+		fuzzCheck(e->_keyCharsTable[0].money == money);
+		fuzzCheck(e->_flagsTable[Touche::kFlagScrollX] == scrollX);
+	}
 	for (int i = 0; i < Touche::NUM_KEYCHARS; ++i) {
 		const Touche::KeyChar &k = e->_keyCharsTable[i];
-		check(k.scriptTop >= 0 && k.scriptTop < Touche::kKeyCharStackSize);
+		fuzzCheck(k.scriptTop >= 0 && k.scriptTop < Touche::kKeyCharStackSize);
 	}
+	fuzzCheck(e->_talkListHead >= 0 && e->_talkListHead < Touche::NUM_TALK_ENTRIES);
+	fuzzCheck(e->_talkListEnd >= 0 && e->_talkListEnd < Touche::NUM_TALK_ENTRIES);
 	for (int i = 0; i < Touche::NUM_KEYCHARS; ++i)
 		e->waitForKeyCharPosition(i);
 	e->updateTalkTexts(0);
+	e->copyRoomToOffscreen();
+	e->updateRoomRegions();
+	e->flushDirtyRects();
 	e->_flagsTable[Touche::kFlagQuit] = 0;
 	return 0;
 }

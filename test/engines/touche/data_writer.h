@@ -180,6 +180,8 @@ enum {
 const int kFixtureThingRect[4] = { 400, 100, 60, 60 };
 
 FixtureGame fixtureGame();
+// Its episode programs, 90 and kFixtureSecondEpisode.
+Program fixtureProgram(int episode);
 
 // The room's backdrop pixel at (x, y): a detailed picture, not a pattern.
 byte fixtureBackdropPixel(int x, int y);

@@ -120,6 +120,15 @@ FixtureGame fixtureGame() {
 	d.resources[{ Touche::kResMusic, kFixtureSong }] = smfSong(200);
 	d.resources[{ Touche::kResSound, 1 }] = vocSound(2000, 60);
 
+	d.resources[{ Touche::kResProgram, 90 }] = programBytes(fixtureProgram(90));
+	d.resources[{ Touche::kResProgram, kFixtureSecondEpisode }] = programBytes(fixtureProgram(kFixtureSecondEpisode));
+
+	game.speech["V1"] = speechFileBytes({ Bytes(), vocSound(4000, 80) });
+	game.speech["OBJ"] = speechFileBytes({ Bytes() });
+	return game;
+}
+
+Program fixtureProgram(int episode) {
 	Program p;
 	p.texts = { "", "Hello there", "Choice one", "Choice two", "Thing", "Look at", "Talk to" };
 	p.clipRects = { { 0, 0, kFixtureBackdropWidth, kFixtureBackdropHeight } };
@@ -131,7 +140,7 @@ FixtureGame fixtureGame() {
 		{ { t[0], t[1], t[2], t[3] }, { 0, 0, 0, 0 } } } };
 
 	Script s;
-	writeEpisodeStart(s, 1);
+	writeEpisodeStart(s, episode == kFixtureSecondEpisode ? 4 : 1);
 	const int keyScript = s.here();
 	s.op(kOpStopScript);
 	const int talkScript = s.here();
@@ -151,22 +160,7 @@ FixtureGame fixtureGame() {
 	// Key character numbers 0 end this table; the entry is key character
 	// 1's, which the episode never starts: the player has no script.
 	p.keyCharScripts = { { 1, keyScript } };
-	d.resources[{ Touche::kResProgram, 90 }] = programBytes(p);
-
-	// The same room and tables, the player starting at point 4.
-	Program second = p;
-	Script s2;
-	writeEpisodeStart(s2, 4);
-	// Both start scripts have the same length, so the other entry points
-	// stay where they are.
-	Bytes code = s2.code();
-	code.insert(code.end(), p.code.begin() + keyScript, p.code.end());
-	second.code = code;
-	d.resources[{ Touche::kResProgram, kFixtureSecondEpisode }] = programBytes(second);
-
-	game.speech["V1"] = speechFileBytes({ Bytes(), vocSound(4000, 80) });
-	game.speech["OBJ"] = speechFileBytes({ Bytes() });
-	return game;
+	return p;
 }
 
 } // End of namespace ToucheFixture

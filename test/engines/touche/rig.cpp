@@ -22,7 +22,7 @@ TestSystem &toucheTestSystem() {
 	return *system;
 }
 
-Rig::Rig(TestSystem *on) : system(on) {
+Rig::Rig(TestSystem *on, const FixtureGame *gameFiles) : system(on) {
 	if (!system) {
 		ownSystem.reset(new TestSystem(Touche::kScreenWidth, Touche::kScreenHeight));
 		system = ownSystem.get();
@@ -34,7 +34,7 @@ Rig::Rig(TestSystem *on) : system(on) {
 	conf.addGameDomain("touche");
 	conf.setActiveDomain("touche");
 	conf.set("savepath", saves->path().c_str(), Common::ConfigManager::kTransientDomain);
-	const FixtureGame fixture = fixtureGame();
+	const FixtureGame fixture = gameFiles ? *gameFiles : fixtureGame();
 	game->writeFile("touche.dat", dataFileBytes(fixture.data));
 	for (const auto &s : fixture.speech)
 		game->writeFile(s.first, s.second);
@@ -48,13 +48,21 @@ Rig::Rig(TestSystem *on) : system(on) {
 	engine->setupNewEpisode();
 }
 
-void Rig::runStartScript(const std::vector<byte> &code) {
+bool Rig::placeCode(const std::vector<byte> &code) {
 	Touche::ToucheEngine *e = engine.get();
 	const uint32 at = e->_programCodeOffset;
 	if (at > (uint32)Touche::kMaxProgramDataSize || code.size() > Touche::kMaxProgramDataSize - at)
-		return;
-	memcpy(e->_programData + at, code.data(), code.size());
+		return false;
+	if (!code.empty())
+		memcpy(e->_programData + at, code.data(), code.size());
 	e->_programDataSize = at + code.size();
+	return true;
+}
+
+void Rig::runStartScript(const std::vector<byte> &code) {
+	Touche::ToucheEngine *e = engine.get();
+	if (!placeCode(code))
+		return;
 	e->_currentKeyCharNum = 0;
 	e->_keyCharsTable[0].scriptTop = Touche::kKeyCharStackSize - 1;
 	e->_scriptState.stopMode = Touche::kStopKeepRunning;

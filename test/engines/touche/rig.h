@@ -26,13 +26,19 @@ class DefaultSaveFileManager;
 
 namespace ToucheFixture {
 
+struct FixtureGame;
+
 TestSystem &toucheTestSystem();
 
 struct Rig {
-	// On the given system (640 x 400), or on one of its own.
-	explicit Rig(TestSystem *on = nullptr);
+	// On the given system (640 x 400), or on one of its own; the fixture
+	// game, or the given one.
+	explicit Rig(TestSystem *on = nullptr, const FixtureGame *game = nullptr);
 	~Rig();
 
+	// Puts code in place of the program's byte code (the program's tables
+	// stay); false when it does not fit.
+	bool placeCode(const std::vector<byte> &code);
 	// Runs code as one episode-start slice of key character 0 in place of
 	// the program's byte code (the program's tables stay).
 	void runStartScript(const std::vector<byte> &code);

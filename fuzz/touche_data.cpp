@@ -13,18 +13,12 @@
 #include "engines/touche/resource.h"
 #include "engines/touche/touche.h"
 #include "fuzz/fuzz_kit.h"
+#include "fuzz/touche_fuzz_rig.h"
 #include "test/engines/touche/fuzz_seeds.h"
 #include "test/engines/touche/rig.h"
 #include "test/support/temp_dir.h"
 
 namespace {
-
-TestSystem &system640() {
-	TestSystem::Options options = fuzzSystemOptions();
-	options.width = Touche::kScreenWidth;
-	options.height = Touche::kScreenHeight;
-	return fuzzSystem(options);
-}
 
 void decodeProgram(Touche::ToucheEngine *e, const std::vector<byte> &program) {
 	const size_t n = program.size() < (size_t)Touche::kMaxProgramDataSize ? program.size() : (size_t)Touche::kMaxProgramDataSize;
@@ -64,8 +58,8 @@ void loadEverything(ToucheFixture::Rig &rig, const std::vector<byte> &dataFile) 
 } // End of anonymous namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-	static ToucheFixture::Rig *rig = new ToucheFixture::Rig(&system640());
-	Touche::ToucheEngine *e = rig->engine.get();
+	ToucheFixture::Rig &rig = toucheFuzzRig(kFixtureGame);
+	Touche::ToucheEngine *e = rig.engine.get();
 	FuzzInput input(data, size);
 	const std::vector<byte> image = input.front(input.frontBE16());
 	const std::vector<byte> program = input.front(input.frontBE16());
@@ -78,6 +72,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 
 	decodeProgram(e, program);
 	if (!dataFile.empty())
-		loadEverything(*rig, dataFile);
+		loadEverything(rig, dataFile);
 	return 0;
 }

@@ -10,23 +10,16 @@
 #include "common/savefile.h"
 #include "engines/touche/touche.h"
 #include "fuzz/fuzz_kit.h"
+#include "fuzz/touche_fuzz_rig.h"
 #include "test/engines/touche/fuzz_seeds.h"
 #include "test/engines/touche/rig.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-	static ToucheFixture::Rig *rig = nullptr;
-	if (!rig) {
-		// The small game: an episode is set up for every input.
-		static const ToucheFixture::FixtureGame game = ToucheFixture::smallFixtureGame();
-		TestSystem::Options options = fuzzSystemOptions();
-		options.width = Touche::kScreenWidth;
-		options.height = Touche::kScreenHeight;
-		rig = new ToucheFixture::Rig(&fuzzSystem(options), &game);
-	}
-	Touche::ToucheEngine *e = rig->engine.get();
+	ToucheFixture::Rig &rig = toucheFuzzRig(kSmallGame);
+	Touche::ToucheEngine *e = rig.engine.get();
 	e->resetGame();
 	e->setupNewEpisode();
-	Common::OutSaveFile *out = rig->saveManager->openForSaving("touche.0");
+	Common::OutSaveFile *out = rig.saveManager->openForSaving("touche.0");
 	if (!out)
 		return 0;
 	out->write(data, size);

@@ -11,36 +11,30 @@
 
 #include "engines/touche/touche.h"
 #include "fuzz/fuzz_kit.h"
+#include "fuzz/touche_fuzz_rig.h"
 #include "test/engines/touche/fuzz_seeds.h"
 #include "test/engines/touche/rig.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-	static ToucheFixture::Rig *rig = nullptr;
-	if (!rig) {
-		// The small game: an episode is set up for every input.
-		static const ToucheFixture::FixtureGame game = ToucheFixture::smallFixtureGame();
-		TestSystem::Options options = fuzzSystemOptions();
-		options.width = Touche::kScreenWidth;
-		options.height = Touche::kScreenHeight;
-		// Sleeps and blocking fades wait on the clock: it moves by itself.
-		options.millisPerScreenUpdate = 1;
-		rig = new ToucheFixture::Rig(&fuzzSystem(options), &game);
-	}
-	Touche::ToucheEngine *e = rig->engine.get();
+	ToucheFixture::Rig &rig = toucheFuzzRig(kSmallGame);
+	Touche::ToucheEngine *e = rig.engine.get();
 	FuzzInput input(data, size);
 	const int control = input.frontByte();
 	const std::vector<byte> code = input.rest();
 	e->_maxOpcodesPerSlice = 2000;
-	e->_fastCycleMode = (control & ToucheFixture::kScriptFastCycles) != 0;
+	// A script's sleep blocks the game for up to half an hour at a time,
+	// as the game's own scripts ask; the harness runs them all fast.
+	e->_fastCycleMode = true;
+	e->_fastWalk = (control & ToucheFixture::kScriptFastWalk) != 0;
 	e->resetGame();
 	e->setupNewEpisode();
 	if (control & ToucheFixture::kScriptAsConversation) {
-		if (rig->placeCode(code)) {
+		if (rig.placeCode(code)) {
 			e->_currentConversationIndex = 0;
 			e->runConversationScript(0);
 		}
 	} else {
-		rig->runStartScript(code);
+		rig.runStartScript(code);
 	}
 	for (int cycle = 0; cycle <= (control & ToucheFixture::kScriptCyclesMask); ++cycle) {
 		for (int i = 0; i < Touche::NUM_KEYCHARS; ++i) {

@@ -121,7 +121,7 @@ std::vector<FuzzSeed> fuzzSeeds(Rig &rig) {
 	seeds.push_back({ "touche_data", "seed_fixture_program",
 		dataHarnessInput(imageBytes(smallImage(20, 10, 40)), programBytes(fixtureProgram(90)), Bytes()) });
 	seeds.push_back({ "touche_script", "seed_fixture_episode", scriptHarnessInput(1, fixtureProgram(90).code) });
-	seeds.push_back({ "touche_script", "seed_loop", scriptHarnessInput(2 | kScriptFastCycles, loopCode()) });
+	seeds.push_back({ "touche_script", "seed_loop", scriptHarnessInput(2 | kScriptFastWalk, loopCode()) });
 	seeds.push_back({ "touche_script", "seed_conversation", scriptHarnessInput(1 | kScriptAsConversation, talkCode()) });
 	seeds.push_back({ "touche_save", "seed_start", savedGame(rig, 1, "start") });
 	Touche::ToucheEngine *e = rig.engine.get();

@@ -11,8 +11,8 @@
 // Layouts:
 // - touche_data: a big-endian 16-bit length and an image resource, a
 //   length and an episode program, then the rest as a whole "touche.dat".
-// - touche_script: a control byte (bits 0-1: cycles - 1, bit 2: fast cycle
-//   mode, bit 3: run as a conversation instead of the episode start), then
+// - touche_script: a control byte (bits 0-1: cycles - 1, bit 2: fast
+//   walking, bit 3: run as a conversation instead of the episode start), then
 //   the byte code.
 // - touche_save: a saved game's file.
 
@@ -29,7 +29,7 @@ Bytes dataHarnessInput(const Bytes &image, const Bytes &program, const Bytes &da
 
 enum {
 	kScriptCyclesMask = 3,
-	kScriptFastCycles = 4,
+	kScriptFastWalk = 4,
 	kScriptAsConversation = 8
 };
 

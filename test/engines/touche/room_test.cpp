@@ -283,4 +283,17 @@ TEST_F(ToucheRoomTest, FlickerAndAmbientSoundsComeBackAfterTheirDelays) {
 	mixer->stopHandle(e->_soundHandle);
 }
 
+TEST_F(ToucheRoomTest, SequenceReadsPastTheDataGiveZero) {
+	// A saved step index below 0 takes the step's offset round to the top
+	// of the 32-bit range.
+	const int slot = 0;
+	EXPECT_NE(0, e->readSequenceWord(slot, 0));
+	for (uint32 offset : { (uint32)Touche::kSequenceDataSize - 1, (uint32)Touche::kSequenceDataSize, 0xFFFFFFFEu, 0xFFFFFFFFu })
+		EXPECT_EQ(0, e->readSequenceWord(slot, offset)) << offset;
+	Touche::KeyChar &player = e->_keyCharsTable[0];
+	player.stepIndex = -4;
+	for (int i = 0; i < Touche::NUM_KEYCHARS; ++i)
+		e->waitForKeyCharPosition(i);
+}
+
 } // End of anonymous namespace

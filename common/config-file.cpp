@@ -2,6 +2,7 @@
 
 #include <ctype.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include "common/debug.h"
@@ -15,8 +16,11 @@ namespace Common {
 // Line reading
 
 IniLineReader::IniLineReader(SeekableReadStream &stream)
-	: _stream(stream), _chunkPos(0), _chunkSize(0), _atEnd(false), _lineNumber(0) {
-	_line[0] = 0;
+	: _stream(stream), _chunkPos(0), _chunkSize(0), _atEnd(false), _lineNumber(0), _line(0), _lineCapacity(0) {
+}
+
+IniLineReader::~IniLineReader() {
+	free(_line);
 }
 
 bool IniLineReader::nextByte(byte &b) {
@@ -38,8 +42,20 @@ bool IniLineReader::nextByte(byte &b) {
 	return true;
 }
 
-const char *IniLineReader::readLine(bool &tooLong) {
-	tooLong = false;
+void IniLineReader::appendToLine(uint32 len, char c) {
+	// Doubling keeps a long line linear in its length; len + 1 places hold
+	// the terminator too.
+	if (len + 1 >= _lineCapacity) {
+		const uint32 capacity = _lineCapacity ? _lineCapacity * 2 : 256;
+		char *grown = (char *)realloc(_line, capacity);
+		assert(grown);
+		_line = grown;
+		_lineCapacity = capacity;
+	}
+	_line[len] = c;
+}
+
+char *IniLineReader::readLine() {
 	byte b;
 	if (!nextByte(b))
 		return 0;
@@ -55,14 +71,11 @@ const char *IniLineReader::readLine(bool &tooLong) {
 				--_chunkPos;
 			break;
 		}
-		if (len < kMaxLineLength)
-			_line[len++] = (char)b;
-		else
-			tooLong = true;
+		appendToLine(len++, (char)b);
 		if (!nextByte(b))
 			break;
 	}
-	_line[len] = 0;
+	appendToLine(len, 0);
 	return _line;
 }
 
@@ -78,7 +91,7 @@ bool isIniNameChar(char c, bool dotAllowed) {
 }
 
 IniParser::IniParser(SeekableReadStream &stream, const Style &style)
-	: _reader(stream), _style(style), _inBlock(false) {
+	: _reader(stream), _style(style), _inBlock(false), _pendingUpToSkippedLine(0) {
 }
 
 bool IniParser::parseHeader(const char *line, String &name) const {
@@ -101,18 +114,18 @@ bool IniParser::parseHeader(const char *line, String &name) const {
 	return true;
 }
 
-bool IniParser::next(LineKind &kind, String &text, String &value, String &comment) {
-	bool tooLong;
-	const char *line;
-	while ((line = _reader.readLine(tooLong)) != 0) {
-		if (tooLong) {
-			warning("%s: Line %d is longer than %d characters, ignored", _style.messagePrefix, lineNumber(), (int)IniLineReader::kMaxLineLength);
-			continue;
-		}
+void IniParser::keepLine(const char *line, bool skipped) {
+	_pendingComment += line;
+	_pendingComment += "\n";
+	if (skipped)
+		_pendingUpToSkippedLine = _pendingComment.size();
+}
 
+bool IniParser::next(LineKind &kind, String &text, String &value, String &comment) {
+	char *line;
+	while ((line = _reader.readLine()) != 0) {
 		if (line[0] == '#' || (line[0] == '(' && _style.parenthesisStartsComment)) {
-			_pendingComment += line;
-			_pendingComment += "\n";
+			keepLine(line, false);
 			continue;
 		}
 
@@ -120,28 +133,33 @@ bool IniParser::next(LineKind &kind, String &text, String &value, String &commen
 			// The keys after a broken header belong to no block and are
 			// reported one by one rather than slipped into the block before.
 			_inBlock = parseHeader(line, text);
-			if (!_inBlock)
+			if (!_inBlock) {
+				keepLine(line, true);
 				continue;
+			}
 			kind = kHeader;
 			comment = _pendingComment;
 			_pendingComment.clear();
+			_pendingUpToSkippedLine = 0;
 			return true;
 		}
 
-		char buf[IniLineReader::kMaxLineLength + 1];
-		strcpy(buf, line);
-		char *t = trim(buf);
+		// Trimming changes the line; a skipped line is kept as it was read.
+		const String original(line);
+		char *t = trim(line);
 		if (*t == 0)
 			continue;
 
 		if (!_inBlock) {
 			warning("%s: Key/value pair found outside a %s in line %d", _style.messagePrefix, _style.blockWord, lineNumber());
+			keepLine(original.c_str(), true);
 			continue;
 		}
 
 		char *eq = strchr(t, '=');
 		if (!eq) {
-			warning("%s: Junk found in line line %d: '%s'", _style.messagePrefix, lineNumber(), t);
+			warning("%s: Junk found in line %d: '%s'", _style.messagePrefix, lineNumber(), t);
+			keepLine(original.c_str(), true);
 			continue;
 		}
 
@@ -151,9 +169,17 @@ bool IniParser::next(LineKind &kind, String &text, String &value, String &commen
 		value = ltrim(eq + 1);
 		comment = _pendingComment;
 		_pendingComment.clear();
+		_pendingUpToSkippedLine = 0;
 		return true;
 	}
 	return false;
+}
+
+String IniParser::skippedLinesAtEnd() const {
+	// A length of 0 would take the whole text.
+	if (_pendingUpToSkippedLine == 0)
+		return String();
+	return String(_pendingComment.c_str(), _pendingUpToSkippedLine);
 }
 
 // ---------------------------------------------------------------------------
@@ -167,9 +193,8 @@ uint32 StringWriteStream::write(const void *dataPtr, uint32 dataSize) {
 }
 
 bool replaceFileContents(const String &fileName, const String &text) {
-	String tempName = fileName + ".new";
-
-	FILE *f = openRuntimeFile(tempName.c_str(), "wb");
+	String tempName;
+	FILE *f = createFileBeside(fileName, tempName);
 	if (!f) {
 		warning("Unable to write configuration file: %s", fileName.c_str());
 		return false;
@@ -181,20 +206,13 @@ bool replaceFileContents(const String &fileName, const String &text) {
 	ok = fflush(f) == 0 && ok;
 	ok = !ferror(f) && ok;
 	ok = fclose(f) == 0 && ok;
-	if (!ok) {
+	// A rename replaces the old file in one step, so no reader ever finds
+	// the file missing or half written. Where it cannot (the name is taken
+	// by a directory, say) the old file stays as it is.
+	if (!ok || rename(tempName.c_str(), fileName.c_str()) != 0) {
 		remove(tempName.c_str());
 		warning("Unable to write configuration file: %s", fileName.c_str());
 		return false;
-	}
-
-	if (rename(tempName.c_str(), fileName.c_str()) != 0) {
-		// Some runtime libraries refuse to rename over an existing file; the
-		// complete new text is safe in the temporary file by now.
-		remove(fileName.c_str());
-		if (rename(tempName.c_str(), fileName.c_str()) != 0) {
-			warning("Unable to write configuration file: %s (its new contents are in %s)", fileName.c_str(), tempName.c_str());
-			return false;
-		}
 	}
 	return true;
 }

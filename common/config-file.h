@@ -14,20 +14,17 @@ namespace Common {
 // Letters, digits, "-" and "_"; also "." when dotAllowed.
 bool isIniNameChar(char c, bool dotAllowed);
 
-// Reads an ini text line by line. Lines end in LF, CR LF, CR or a NUL byte.
-// A line longer than kMaxLineLength characters is consumed whole and
-// reported as over-long instead of being handed out in pieces.
+// Reads an ini text line by line. Lines end in LF, CR LF or CR or a NUL
+// byte, and may be of any length: a long path is a setting like any other.
 class IniLineReader {
 public:
-	enum {
-		kMaxLineLength = 255
-	};
-
 	explicit IniLineReader(SeekableReadStream &stream);
+	~IniLineReader();
 
 	// The next line without its terminator, or null at the end of the text.
-	// The text stays valid until the next call.
-	const char *readLine(bool &tooLong);
+	// The text stays valid, and may be changed by the caller, until the next
+	// call.
+	char *readLine();
 
 	// The number of the line last read, counting from 1.
 	int lineNumber() const { return _lineNumber; }
@@ -36,7 +33,11 @@ public:
 	bool succeeded() const;
 
 private:
+	IniLineReader(const IniLineReader &);
+	IniLineReader &operator=(const IniLineReader &);
+
 	bool nextByte(byte &b);
+	void appendToLine(uint32 len, char c);
 
 	SeekableReadStream &_stream;
 	byte _chunk[256];
@@ -44,14 +45,16 @@ private:
 	uint32 _chunkSize;
 	bool _atEnd;
 	int _lineNumber;
-	char _line[kMaxLineLength + 1];
+	char *_line;
+	uint32 _lineCapacity;
 };
 
 // Splits an ini text into header and key lines, each with the comment lines
 // that preceded it. Malformed lines (a broken header, a key line outside a
-// block, a line without "=", an over-long line) are reported with a warning
-// and skipped; the keys that follow a broken header are skipped too, since
-// they belong to no block.
+// block, a line without "=") are reported with a warning and skipped; the
+// keys that follow a broken header are skipped too, since they belong to no
+// block. A skipped line is handed on with the comment lines, exactly as it
+// was read, so that writing the text back keeps it in its place.
 class IniParser {
 public:
 	enum LineKind {
@@ -70,28 +73,35 @@ public:
 
 	// The next header or key line; false at the end of the text. A header
 	// gives the name between the brackets, a key line the trimmed key and
-	// value. comment receives the comment lines met since the previous
-	// header or key, each followed by a LF; comments after the last key of
-	// the text are dropped.
+	// value. comment receives the comment and skipped lines met since the
+	// previous header or key, each followed by a LF.
 	bool next(LineKind &kind, String &text, String &value, String &comment);
+
+	// Once next has returned false: the comment and skipped lines after the
+	// last header or key, up to the last skipped one. Comment lines alone at
+	// the end of a text belong to nothing and are not kept.
+	String skippedLinesAtEnd() const;
 
 	int lineNumber() const { return _reader.lineNumber(); }
 	bool succeeded() const { return _reader.succeeded(); }
 
 private:
 	bool parseHeader(const char *line, String &name) const;
+	void keepLine(const char *line, bool skipped);
 
 	IniLineReader _reader;
 	Style _style;
 	bool _inBlock;
 	String _pendingComment;
+	// How much of _pendingComment ends with a skipped line.
+	uint32 _pendingUpToSkippedLine;
 };
 
 // A write stream that collects its bytes in a String, so that a whole text
 // can be written to disk in one piece.
 class StringWriteStream : public WriteStream {
 public:
-	uint32 write(const void *dataPtr, uint32 dataSize);
+	uint32 write(const void *dataPtr, uint32 dataSize) override;
 	const String &text() const { return _text; }
 
 private:
@@ -99,10 +109,12 @@ private:
 };
 
 // Replaces the contents of fileName with text without risking the old file:
-// the text goes to a temporary file beside it (fileName with ".new"
-// appended), which is renamed over the old one only once it was written
-// completely. On failure a warning names the file, the old file is left as
-// it was and the result is false.
+// the text goes to a temporary file of its own beside it, which is renamed
+// over the old one only once it was written completely. Programs started
+// side by side each write their own temporary file, and a reader opening
+// fileName finds either the old text or the new one, whole. On failure a
+// warning names the file, the old file is left as it was, no temporary
+// file stays behind and the result is false.
 bool replaceFileContents(const String &fileName, const String &text);
 
 // An ini file kept as an ordered list of sections and keys with the comments

@@ -1,8 +1,10 @@
 #include "common/config-manager.h"
 
+#include <errno.h>
 #include <limits.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 
 #include "common/config-file.h"
 #include "common/debug.h"
@@ -56,7 +58,7 @@ bool ConfigManager::Domain::hasKVComment(const String &key) const {
 // ---------------------------------------------------------------------------
 // Files
 
-ConfigManager::ConfigManager() : _activeDomain(0) {
+ConfigManager::ConfigManager() : _activeDomain(0), _fileUnreadable(false) {
 }
 
 void ConfigManager::loadDefaultConfigFile() {
@@ -81,12 +83,27 @@ void ConfigManager::loadConfigFile(const String &filename) {
 }
 
 void ConfigManager::loadFromFile(const String &filename) {
+	_skippedLinesAtEnd.clear();
+	_fileUnreadable = false;
+
 	File file;
 	if (!file.open(filename, File::kFileReadMode)) {
+		// Only a file that is not there is created; one that is there but
+		// cannot be read holds settings that writing would destroy.
+		FILE *probe = openRuntimeFile(filename.c_str(), "rb");
+		const int reason = errno;
+		if (probe)
+			fclose(probe);
+		if (!probe && reason != ENOENT && reason != ENOTDIR) {
+			warning("Unable to read configuration file: %s (%s)", filename.c_str(), strerror(reason));
+			_fileUnreadable = true;
+			return;
+		}
 		printf("Creating configuration file: %s\n", filename.c_str());
 		return;
 	}
 
+	errno = 0;
 	IniParser parser(file, kConfigManagerStyle);
 	Domain *domain = 0;
 
@@ -107,11 +124,24 @@ void ConfigManager::loadFromFile(const String &filename) {
 			domain->setKVComment(text, comment);
 		}
 	}
-	if (!parser.succeeded())
-		warning("Config file buggy: Reading %s failed in line %d", filename.c_str(), parser.lineNumber());
+	if (!parser.succeeded()) {
+		// Part of the file is missing from the settings now; writing them
+		// back would lose the rest of it.
+		const int reason = errno;
+		warning("Unable to read configuration file: %s (%s, in line %d)", filename.c_str(),
+		        reason ? strerror(reason) : "read error", parser.lineNumber());
+		_fileUnreadable = true;
+		return;
+	}
+	_skippedLinesAtEnd = parser.skippedLinesAtEnd();
 }
 
 void ConfigManager::writeConfigFile() {
+	// The file holds settings this run could not read; the user's file is
+	// worth more than what changed since.
+	if (_fileUnreadable)
+		return;
+
 	StringWriteStream text;
 	// A domain is written once, also when the save order holds its name in
 	// two spellings (two headers merged into one domain).
@@ -128,6 +158,10 @@ void ConfigManager::writeConfigFile() {
 			written.setVal(*name, "");
 		}
 	}
+
+	// The file's last lines stay behind its last domain, ahead of the
+	// domains it did not have.
+	text.writeString(_skippedLinesAtEnd);
 
 	if (!appDomainInOrder)
 		writeDomain(text, kApplicationDomain, _appDomain);

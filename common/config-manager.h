@@ -44,10 +44,12 @@ public:
 	// after the first start.
 	void loadDefaultConfigFile();
 	// Forgets every setting but the defaults, then reads the file. A missing
-	// file is no error: the next write creates it.
+	// file is no error: the next write creates it. A file that is there but
+	// cannot be read is a warning, and is never written over in this run.
 	void loadConfigFile(const String &filename);
 	// Writes the application and game domains to the file last loaded; the
-	// old file survives a failed write.
+	// old file survives a failed write. Lines the reader skipped are written
+	// back where they were.
 	void writeConfigFile();
 
 	// The first domain in lookup order that has the key, then the registered
@@ -118,6 +120,11 @@ private:
 	Domain *_activeDomain;
 
 	String _filename;
+	// The skipped lines after the file's last setting (the ones before a
+	// setting travel with its comment).
+	String _skippedLinesAtEnd;
+	// The file is there but could not be read whole.
+	bool _fileUnreadable;
 };
 
 } // End of namespace Common

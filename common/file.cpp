@@ -1,6 +1,7 @@
 #include "common/file.h"
 
 #include <ctype.h>
+#include <errno.h>
 #include <unistd.h>
 
 #include "common/debug.h"
@@ -25,6 +26,28 @@ char *getCurrentDirectory(char *buf, int size) {
 	if (!buf || size <= 0)
 		return 0;
 	return getcwd(buf, size);
+}
+
+FILE *createFileBeside(const String &path, String &tempPath) {
+	// The process id keeps programs started side by side apart, the count
+	// the files of one process; a name left behind by a killed program is
+	// passed over, since the file is only ever created new ("x").
+	static uint32 count = 0;
+	for (int attempt = 0; attempt < 100; ++attempt) {
+		char suffix[48];
+		snprintf(suffix, sizeof(suffix), ".%ld-%u.new", (long)getpid(), (unsigned)count++);
+		tempPath = path + suffix;
+		FILE *f = fopen(tempPath.c_str(), "wbx");
+		if (f)
+			return f;
+		if (errno != EEXIST)
+			break;
+	}
+	// The caller may want to tell the user why.
+	const int reason = errno;
+	tempPath.clear();
+	errno = reason;
+	return 0;
 }
 
 HashMap<String, int> *File::_defaultDirectories = 0;

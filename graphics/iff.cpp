@@ -247,9 +247,12 @@ bool ILBMDecoder::readBODY() {
 	PackBitsReadStream stream(_chunk, chunkBytesLeft(_chunk));
 	// A mask plane follows the bit planes of each row; it is read past.
 	const uint32 planes = _bitmapHeader.depth + (_bitmapHeader.masking == kMaskHasMask ? 1 : 0);
-	for (uint32 y = 0; y < _surface->h; y++) {
+	// A header may claim far more rows and planes than its BODY holds; once
+	// the data has ended every row left is black, as the surface already
+	// is, so the work stops with the data.
+	for (uint32 y = 0; y < _surface->h && !stream.eos(); y++) {
 		byte *pixels = static_cast<byte *>(_surface->getBasePtr(0, y));
-		for (uint32 plane = 0; plane < planes; plane++) {
+		for (uint32 plane = 0; plane < planes && !stream.eos(); plane++) {
 			memset(planeRow, 0, planeRowBytes);
 			stream.read(planeRow, planeRowBytes);
 			// Planes 8 and above have no bit in an 8-bit pixel.

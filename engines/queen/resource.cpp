@@ -96,11 +96,15 @@ Resource::Resource()
 	if (!identifyRelease(&_version, &_resourceFile))
 		error("Unable to detect game version");
 
+	// The data file's name as it was found, for the messages.
+	const Common::String dataFileName(_resourceFile.name());
 	if (_version.features & GF_REBUILT) {
 		_resourceFile.seek(13);
 		_resourceTable = readTableEntries(&_resourceFile, &_numEntries);
-		if (!_resourceTable)
-			error("Could not read the resource table of 'queen.1c'");
+		// The entries' data follows the table in the same file: an entry
+		// that reaches past its end means the file lost its end.
+		checkTable(dataFileName.c_str(), _resourceFile.pos(), true);
+		_tableName = dataFileName;
 	} else {
 		readTableFile(_version.queenTblVersion, _version.queenTblOffset);
 	}
@@ -283,19 +287,11 @@ bool Resource::identifyRelease(DetectedGameVersion *ver, Common::File *f) {
 ResourceEntry *Resource::readTableEntries(Common::SeekableReadStream *stream, int *count) {
 	*count = 0;
 	uint16 num = stream->readUint16BE();
-	if (stream->ioFailed() || stream->eos()) {
-		warning("Resource table has no entry count");
+	if (stream->ioFailed() || stream->eos() || num == 0)
 		return 0;
-	}
-	if (num == 0) {
-		warning("Resource table is empty");
-		return 0;
-	}
 	uint32 available = stream->size() > stream->pos() ? stream->size() - stream->pos() : 0;
-	if ((uint32)num * kEntryRecordSize > available) {
-		warning("Resource table of %d entries is cut short", num);
+	if ((uint32)num * kEntryRecordSize > available)
 		return 0;
-	}
 	ResourceEntry *table = new ResourceEntry[num];
 	for (int i = 0; i < num; ++i) {
 		ResourceEntry *re = &table[i];
@@ -306,12 +302,33 @@ ResourceEntry *Resource::readTableEntries(Common::SeekableReadStream *stream, in
 		re->size = stream->readUint32BE();
 	}
 	if (stream->ioFailed()) {
-		warning("Resource table could not be read");
 		delete[] table;
 		return 0;
 	}
 	*count = num;
 	return table;
+}
+
+void Resource::checkTable(const char *tableName, uint32 dataStart, bool tableInDataFile) {
+	if (!_resourceTable)
+		error("%s has a damaged entry table", tableName);
+
+	const uint32 dataFileSize = _resourceFile.size();
+	bool pastTheEnd = false;
+	for (int i = 0; i < _numEntries; ++i) {
+		const ResourceEntry &re = _resourceTable[i];
+		// Names are printable text without blanks; anything else is a
+		// table read from the wrong place, or bytes of the data.
+		bool nameIsText = re.filename[0] != 0;
+		for (const char *p = re.filename; *p; ++p)
+			nameIsText = nameIsText && *p > ' ' && *p <= '~';
+		if (!nameIsText || re.offset < dataStart)
+			error("%s has a damaged entry table", tableName);
+		if (re.bundle == _currentResourceFileNum && (re.offset > dataFileSize || dataFileSize - re.offset < re.size))
+			pastTheEnd = true;
+	}
+	if (pastTheEnd)
+		error(tableInDataFile ? "%s is truncated" : "%s has a damaged entry table", tableName);
 }
 
 void Resource::readTableFile(uint8 version, uint32 offset) {
@@ -323,8 +340,10 @@ void Resource::readTableFile(uint8 version, uint32 offset) {
 		tableFile.seek(offset);
 		_resourceTable = readTableEntries(&tableFile, &_numEntries);
 		tableFile.close();
-		if (!_resourceTable)
-			error("Could not read the table of release '%s' from '%s'", _version.str, kTableFilename);
+		// The release was known by its data file's exact size, so an entry
+		// past its end is the table's fault.
+		checkTable(kTableFilename, 0, false);
+		_tableName = kTableFilename;
 		return;
 	}
 	if (strcmp(_version.str, "PEM10") == 0) {
@@ -340,7 +359,12 @@ void Resource::checkJASVersion() {
 	if (_version.platform == Common::kPlatformAmiga)
 		return;
 	ResourceEntry *re = findEntry("QUEEN.JAS");
-	assert(re != NULL);
+	if (!re) {
+		// The few entries known without the table file hold no logic.
+		if (_builtinTable)
+			error("Could not find tablefile '%s'", kTableFilename);
+		error("%s lacks QUEEN.JAS", _tableName.c_str());
+	}
 	uint32 offset = jasVersionOffset(_version);
 	char versionStr[6];
 	memset(versionStr, 0, sizeof(versionStr));

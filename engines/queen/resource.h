@@ -73,11 +73,18 @@ public:
 	static bool identifyRelease(DetectedGameVersion *ver, Common::File *f);
 
 	// Reads a big-endian entry count and that many 21-byte records. Null
-	// (with a warning) when the stream ends early or holds no entries.
+	// when the stream ends early or holds no entries; the caller names the
+	// file in its message.
 	static ResourceEntry *readTableEntries(Common::SeekableReadStream *stream, int *count);
 
 private:
 	void readTableFile(uint8 version, uint32 offset);
+	// Ends the program, naming the file, when the table could not be read,
+	// holds names that are no names or data inside the table, or has
+	// entries reaching past the end of the data file: then the data file
+	// is truncated when it holds the table itself (tableInDataFile), and
+	// the table is damaged otherwise.
+	void checkTable(const char *tableName, uint32 dataStart, bool tableInDataFile);
 	void checkJASVersion();
 
 	Common::File _resourceFile;
@@ -86,6 +93,8 @@ private:
 	int _numEntries;
 	ResourceEntry *_resourceTable;
 	bool _builtinTable;
+	// The file the entry table came from.
+	Common::String _tableName;
 };
 
 } // End of namespace Queen

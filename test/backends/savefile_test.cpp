@@ -6,8 +6,10 @@
 #include "common/stream.h"
 #include "test/support/temp_dir.h"
 
+#include <dirent.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -45,6 +47,29 @@ void writeFile(const std::string &path, const Bytes &data) {
 bool fileExists(const std::string &path) {
 	struct stat st;
 	return stat(path.c_str(), &st) == 0;
+}
+
+std::string repeated(const std::string &piece, int times) {
+	std::string text;
+	for (int i = 0; i < times; ++i)
+		text += piece;
+	return text;
+}
+
+// The number of files whose name starts with the name of path, itself
+// included: no temporary file is left beside a save.
+size_t filesBeside(const std::string &path) {
+	const size_t slash = path.rfind('/');
+	const std::string dir = path.substr(0, slash), name = path.substr(slash + 1);
+	size_t count = 0;
+	DIR *d = opendir(dir.c_str());
+	while (struct dirent *e = d ? readdir(d) : nullptr) {
+		if (strcmp(e->d_name, ".") && strcmp(e->d_name, "..") && std::string(e->d_name).compare(0, name.size(), name) == 0)
+			++count;
+	}
+	if (d)
+		closedir(d);
+	return count;
 }
 
 // Bytes that compress somewhat but not to nothing.
@@ -290,6 +315,84 @@ TEST(CompressedSaveTest, TruncatedOrCorruptSaveEndsItsStream) {
 	}
 }
 
+// gzip data at a given level; level 0 stores the bytes as they are, so
+// that damage to them inflates without complaint and only the trailer can
+// tell.
+Bytes gzipAtLevel(const Bytes &data, int level) {
+	z_stream z;
+	memset(&z, 0, sizeof(z));
+	EXPECT_EQ(Z_OK, deflateInit2(&z, level, Z_DEFLATED, MAX_WBITS + 16, 8, Z_DEFAULT_STRATEGY));
+	Bytes out(deflateBound(&z, data.size()));
+	z.next_in = (Bytef *)data.data();
+	z.avail_in = (uInt)data.size();
+	z.next_out = out.data();
+	z.avail_out = (uInt)out.size();
+	EXPECT_EQ(Z_STREAM_END, deflate(&z, Z_FINISH));
+	out.resize(z.total_out);
+	deflateEnd(&z);
+	return out;
+}
+
+// A loader reads a save's header and then the block it announces, never to
+// the end of the stream: a damaged save must fail what it reads, as a whole.
+TEST(CompressedSaveTest, DamagedSaveFailsAsAWholeHoweverLittleIsRead) {
+	const Bytes data = pattern(40000, 5);
+	const Bytes stored = gzipAtLevel(data, 0);
+	const Bytes packed = gzipAtLevel(data, 9);
+	ASSERT_GT(packed.size(), 1000u);
+
+	struct Case {
+		const char *what;
+		Bytes file;
+	};
+	std::vector<Case> cases;
+	Bytes changed = stored;
+	for (size_t i = 0; i < 100; ++i)
+		changed[stored.size() / 2 + i] ^= 0xA5;
+	cases.push_back({ "stored bytes changed", changed });
+	Bytes randomMiddle = packed;
+	uint32 seed = 17;
+	for (size_t i = 0; i < 100; ++i) {
+		seed = seed * 1103515245 + 12345;
+		randomMiddle[packed.size() / 2 + i] = (byte)(seed >> 16);
+	}
+	cases.push_back({ "100 random bytes in the middle", randomMiddle });
+	Bytes badCrc = stored;
+	badCrc[stored.size() - 8] ^= 1;
+	cases.push_back({ "checksum does not match", badCrc });
+	Bytes badLength = stored;
+	badLength[stored.size() - 4] ^= 1;
+	cases.push_back({ "length does not match", badLength });
+	cases.push_back({ "trailer cut off", Bytes(stored.begin(), stored.end() - 8) });
+	cases.push_back({ "end of the data cut off", Bytes(stored.begin(), stored.end() - 1000) });
+	Bytes trailing = stored;
+	trailing.insert(trailing.end(), { 'x', 'y', 'z' });
+	cases.push_back({ "bytes after the stream", trailing });
+
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.what);
+		Common::InSaveFile *in = wrapCompressedReadStream(new MemoryInSaveFile(c.file));
+		byte header[48];
+		Bytes block(1000);
+		const uint32 got = in->read(header, sizeof(header)) + in->read(block.data(), (uint32)block.size());
+		EXPECT_TRUE(in->ioFailed());
+		EXPECT_TRUE(in->eos());
+		EXPECT_EQ(0u, got);
+		delete in;
+	}
+
+	// A good save read in part is good.
+	for (const Bytes *good : { &stored, &packed }) {
+		Common::InSaveFile *in = wrapCompressedReadStream(new MemoryInSaveFile(*good));
+		Bytes block(1000);
+		EXPECT_EQ(1000u, in->read(block.data(), 1000));
+		EXPECT_EQ(Bytes(data.begin(), data.begin() + 1000), block);
+		EXPECT_FALSE(in->ioFailed());
+		EXPECT_EQ(data.size(), in->size());
+		delete in;
+	}
+}
+
 TEST(CompressedSaveTest, SeekingForward) {
 	const Bytes data = pattern(10000);
 	Common::InSaveFile *in = wrapCompressedReadStream(new MemoryInSaveFile(compressThroughWrapper(data)));
@@ -342,8 +445,9 @@ TEST(SavePathTest, JoinsDirectoryAndName) {
 		{ "C:\\", "game.s01", "C:/game.s01" },
 		{ "C:\\saves", "game.s01", "C:\\saves/game.s01" },
 		{ "saves/", "x", "saves//x" },
-		{ longDir, "x", std::string(255, 'd') },
-		{ std::string(250, 'e'), "abcdefgh", std::string(250, 'e') + "/abcd" },
+		// Never cut: a cut name would put every slot into one file.
+		{ longDir, "x", longDir + "/x" },
+		{ std::string(250, 'e'), "abcdefgh", std::string(250, 'e') + "/abcdefgh" },
 	};
 	for (const Case &c : cases)
 		EXPECT_EQ(c.expected, joinSavePath(c.dir.c_str(), c.name).c_str()) << c.dir;
@@ -383,7 +487,7 @@ TEST_F(SaveFileManagerTest, RoundTripThroughTheManager) {
 	const Bytes onDisk = readFile(path);
 	ASSERT_GE(onDisk.size(), 4u);
 	EXPECT_EQ((Bytes{ 0x1F, 0x8B, 0x08, 0x00 }), Bytes(onDisk.begin(), onDisk.begin() + 4));
-	EXPECT_FALSE(fileExists(path + ".new"));
+	EXPECT_EQ(1u, filesBeside(path));
 
 	Common::InSaveFile *in = _manager.openForLoading("game.001");
 	ASSERT_NE(nullptr, in);
@@ -430,6 +534,24 @@ TEST_F(SaveFileManagerTest, PlainSaveIsTheFileItself) {
 	delete in;
 }
 
+TEST_F(SaveFileManagerTest, DamagedSaveIsReportedWhenOpened) {
+	conf().set("savepath", _dir.c_str(), Common::ConfigManager::kApplicationDomain);
+	const std::string path = saveTo("slot.2", pattern(20000, 4));
+	Bytes file = readFile(path);
+	file[file.size() - 6] ^= 0x40;
+	writeFile(path, file);
+
+	testing::internal::CaptureStderr();
+	Common::InSaveFile *in = _manager.openForLoading("slot.2");
+	const std::string warnings = testing::internal::GetCapturedStderr();
+	ASSERT_NE(nullptr, in);
+	EXPECT_TRUE(in->ioFailed());
+	byte b;
+	EXPECT_EQ(0u, in->read(&b, 1));
+	delete in;
+	EXPECT_NE(std::string::npos, warnings.find("WARNING: Corrupt save file: " + path + "!")) << warnings;
+}
+
 TEST_F(SaveFileManagerTest, MissingFilesAndDirectoriesGiveNull) {
 	conf().set("savepath", _dir.c_str(), Common::ConfigManager::kApplicationDomain);
 	EXPECT_EQ(nullptr, _manager.openForLoading("nothing.sav"));
@@ -456,7 +578,7 @@ TEST_F(SaveFileManagerTest, OldSaveSurvivesUntilTheNewOneIsComplete) {
 	ASSERT_NE(nullptr, in);
 	EXPECT_EQ(newData, readAll(in));
 	delete in;
-	EXPECT_FALSE(fileExists(path + ".new"));
+	EXPECT_EQ(1u, filesBeside(path));
 }
 
 TEST_F(SaveFileManagerTest, UnfinishedStdioSaveLeavesTheOldOne) {
@@ -469,7 +591,7 @@ TEST_F(SaveFileManagerTest, UnfinishedStdioSaveLeavesTheOldOne) {
 		// Deleted without finalize: the half-written file goes away.
 	}
 	EXPECT_EQ((Bytes{ 'o', 'l', 'd' }), readFile(path));
-	EXPECT_FALSE(fileExists(path + ".new"));
+	EXPECT_EQ(1u, filesBeside(path));
 
 	StdioSaveFile sf(path.c_str(), true);
 	sf.write("new", 3);
@@ -540,6 +662,61 @@ TEST_F(SaveFileManagerTest, SavePathNoneIsRemovedFromTheGameForGood) {
 	// A "None" in the global domain is no game's to remove: it stands.
 	conf().set("savepath", "None", Common::ConfigManager::kApplicationDomain);
 	EXPECT_STREQ("None", _manager.getSavePath());
+}
+
+TEST_F(SaveFileManagerTest, LongSavePathKeepsEverySlotApart) {
+	// A save directory of 250 characters, as a user may give it.
+	const std::string saveDir = _dir + "/" + std::string(250 - _dir.size() - 1, 's');
+	ASSERT_EQ(250u, saveDir.size());
+	ASSERT_EQ(0, mkdir(saveDir.c_str(), 0700));
+	conf().set("savepath", saveDir.c_str(), Common::ConfigManager::kApplicationDomain);
+
+	const char *names[] = { "queen.s00", "queen.s01", "queen.asd" };
+	for (size_t i = 0; i < 3; ++i) {
+		Common::OutSaveFile *out = _manager.openForSaving(names[i]);
+		ASSERT_NE(nullptr, out) << names[i];
+		const Bytes data = pattern(100 + i, (uint32)i);
+		out->write(data.data(), (uint32)data.size());
+		out->finalize();
+		EXPECT_FALSE(out->ioFailed());
+		delete out;
+	}
+	for (size_t i = 0; i < 3; ++i) {
+		EXPECT_TRUE(fileExists(saveDir + "/" + names[i])) << names[i];
+		Common::InSaveFile *in = _manager.openForLoading(names[i]);
+		ASSERT_NE(nullptr, in) << names[i];
+		EXPECT_EQ(pattern(100 + i, (uint32)i), readAll(in)) << names[i];
+		delete in;
+	}
+}
+
+TEST_F(SaveFileManagerTest, SaveNameThatDoesNotFitIsAnErrorForThatSave) {
+	struct Case {
+		const char *what;
+		std::string savepath;
+		const char *name;
+	};
+	const Case cases[] = {
+		{ "a directory name longer than any allowed", _dir + "/" + std::string(300, 'l'), "game.s01" },
+		{ "a path longer than any allowed", _dir + repeated("/a", 2100), "game.s01" },
+		// The file's own name fits, its temporary twin does not.
+		{ "a file name at the limit", _dir, "" },
+	};
+	const std::string atTheLimit(255, 'n');
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.what);
+		const std::string name = *c.name ? c.name : atTheLimit;
+		conf().set("savepath", c.savepath.c_str(), Common::ConfigManager::kApplicationDomain);
+		testing::internal::CaptureStderr();
+		Common::OutSaveFile *out = _manager.openForSaving(name.c_str());
+		const std::string warnings = testing::internal::GetCapturedStderr();
+		EXPECT_EQ(nullptr, out);
+		delete out;
+		// A very long path is shown as far as a warning goes.
+		EXPECT_NE(std::string::npos, warnings.find("WARNING: Save path too long: " + (c.savepath + "/" + name).substr(0, 500))) << warnings;
+	}
+	// Nothing was written anywhere, not even under a shortened name.
+	EXPECT_EQ(0u, filesBeside(_dir + "/"));
 }
 
 TEST_F(SaveFileManagerTest, EverySlotIsMarked) {

@@ -168,18 +168,20 @@ TEST(ConfigFile, NameChecks) {
 	EXPECT_DEATH(cf.renameSection("s", "t u"), "Assertion failed: isValidName\\(newName\\)");
 }
 
-TEST(ConfigFile, BadLinesAreWarnedAboutAndSkipped) {
+TEST(ConfigFile, BadLinesAreWarnedAboutAndKeptInPlace) {
 	struct Case {
 		const char *text;
 		const char *warning;
-		const char *saved;  // what is left
+		const char *saved;
 	} cases[] = {
-		{"k=v\n[s]\na=1\n", "WARNING: ConfigFile::loadFromStream: Key/value pair found outside a section in line 1!", "[s]\na=1\n"},
-		{"[s]\njunk\na=1\n", "Junk found in line line 2: 'junk'", "[s]\na=1\n"},
+		{"k=v\n[s]\na=1\n", "WARNING: ConfigFile::loadFromStream: Key/value pair found outside a section in line 1!", "k=v\n[s]\na=1\n"},
+		{"[s]\njunk\na=1\n", "Junk found in line 2: 'junk'", "[s]\njunk\na=1\n"},
+		{"[s]\n  indented junk \na=1\n", "Junk found in line 2: 'indented junk'", "[s]\n  indented junk \na=1\n"},
+		// A key no lookup could name is not kept.
 		{"[s]\nmy key=1\na=1\n", "Invalid key name 'my key' in line 2", "[s]\na=1\n"},
-		{"[s\na=1\n[t]\nb=2\n", "missing ] in line 1", "[t]\nb=2\n"},
-		{"[s t]\na=1\n[t]\nb=2\n", "Invalid character ' ' occured in section name in line 1", "[t]\nb=2\n"},
-		{"# c\n[]\na=1\n[t]\nb=2\n", "Empty section name in line 2", "# c\n[t]\nb=2\n"},
+		{"[s\na=1\n[t]\nb=2\n", "missing ] in line 1", "[s\na=1\n[t]\nb=2\n"},
+		{"[s t]\na=1\n[t]\nb=2\n", "Invalid character ' ' occured in section name in line 1", "[s t]\na=1\n[t]\nb=2\n"},
+		{"# c\n[]\na=1\n[t]\nb=2\n", "Empty section name in line 2", "# c\n[]\na=1\n[t]\nb=2\n"},
 	};
 	for (const Case &c : cases) {
 		ConfigFile cf;
@@ -187,20 +189,20 @@ TEST(ConfigFile, BadLinesAreWarnedAboutAndSkipped) {
 		std::string warnings = load(cf, c.text, &ok);
 		EXPECT_TRUE(ok);
 		EXPECT_NE(warnings.find(c.warning), std::string::npos) << c.text << "\n" << warnings;
+		EXPECT_EQ(warnings.find("line line"), std::string::npos) << warnings;
 		EXPECT_EQ(save(cf), c.saved) << c.text;
 	}
 }
 
-TEST(ConfigFile, OverlongLinesAreDroppedWhole) {
-	std::string max(255 - 2, 'x');
+TEST(ConfigFile, LongLinesAreReadWhole) {
 	std::string over(400, 'y');
+	std::string huge(100000, 'z');
 	ConfigFile cf;
-	std::string warnings = load(cf, "[s]\na=" + max + "\nb=" + over + "\nc=1\n# " + over + "\nd=2\n");
-	EXPECT_NE(warnings.find("Line 3 is longer than 255 characters"), std::string::npos) << warnings;
-	EXPECT_NE(warnings.find("Line 5 is longer than 255 characters"), std::string::npos) << warnings;
-	EXPECT_EQ(value(cf, "a", "s"), max);
-	EXPECT_FALSE(cf.hasKey("b", "s"));
-	EXPECT_EQ(save(cf), "[s]\na=" + max + "\nc=1\nd=2\n");
+	const std::string text = "[s]\nb=" + over + "\nc=1\n# " + over + "\nd=" + huge + "\n";
+	EXPECT_EQ(load(cf, text), "");
+	EXPECT_EQ(value(cf, "b", "s"), over);
+	EXPECT_EQ(value(cf, "d", "s"), huge);
+	EXPECT_EQ(save(cf), text);
 }
 
 TEST(ConfigFile, StreamErrors) {
@@ -240,14 +242,17 @@ TEST(ConfigFile, FilesAreReplacedSafely) {
 	EXPECT_FALSE(file.ioFailed());
 	file.close();
 
-	// A write that cannot complete leaves the old file as it was.
-	ASSERT_EQ(mkdir((path + ".new").c_str(), 0700), 0);
+	// A write that cannot complete leaves the old file as it was: here the
+	// name leaves no room for a temporary name beside it.
+	const std::string longPath = dir + "/" + std::string(250, 'g') + ".ini";
+	ASSERT_TRUE(cf.saveToFile(path.c_str()));
+	ASSERT_EQ(rename(path.c_str(), longPath.c_str()), 0);
 	cf.setKey("a", "s", "2");
 	testing::internal::CaptureStderr();
-	EXPECT_FALSE(cf.saveToFile(path.c_str()));
+	EXPECT_FALSE(cf.saveToFile(longPath.c_str()));
 	std::string warnings = testing::internal::GetCapturedStderr();
 	EXPECT_NE(warnings.find("Unable to write"), std::string::npos);
-	std::ifstream in(path);
+	std::ifstream in(longPath);
 	std::stringstream ss;
 	ss << in.rdbuf();
 	EXPECT_EQ(ss.str(), "[s]\na=1\n");

@@ -1,13 +1,21 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
+#include <dirent.h>
+#include <linux/capability.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <string.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include "common/config-manager.h"
@@ -54,6 +62,21 @@ protected:
 		testing::internal::CaptureStderr();
 		confMan().writeConfigFile();
 		return testing::internal::GetCapturedStderr();
+	}
+
+	// The names in a directory, sorted.
+	static std::vector<std::string> filesIn(const std::string &dir) {
+		std::vector<std::string> names;
+		DIR *d = opendir(dir.c_str());
+		if (!d)
+			return names;
+		while (struct dirent *e = readdir(d)) {
+			if (strcmp(e->d_name, ".") && strcmp(e->d_name, ".."))
+				names.push_back(e->d_name);
+		}
+		closedir(d);
+		std::sort(names.begin(), names.end());
+		return names;
 	}
 
 	TempDir _temp{ "confman" };
@@ -360,38 +383,77 @@ TEST_F(ConfigFileTest, RepeatedHeadersMergeAndAreWrittenOnce) {
 	EXPECT_NE(text.find("b=2\n"), std::string::npos);
 }
 
-TEST_F(ConfigFileTest, BadLinesAreWarnedAboutAndSkipped) {
-	std::string longValue(300, 'x');
+TEST_F(ConfigFileTest, SkippedLinesAreWarnedAboutAndWrittenBackInPlace) {
+	const std::string longPath = "/games/" + std::string(293, 'p');
 	writeFile("key=outside\n"
 	          "[zivezez]\n"
 	          "good=1\n"
 	          "junk line\n"
 	          "  # indented comment\n"
-	          "long=" + longValue + "\n"
-	          "after=2\n"
+	          "path=" + longPath + "\n"
 	          "[bad.name]\n"
 	          "lost=1\n"
 	          "[unclosed\n"
 	          "[]\n"
+	          "# about the game\n"
 	          "[game]\n"
-	          "path=/g\n");
+	          "path=/g\n"
+	          "junk at the end\n"
+	          "# a comment at the end belongs to nothing\n");
 	std::string warnings = load();
 	EXPECT_NE(warnings.find("WARNING: Config file buggy: Key/value pair found outside a domain in line 1!"), std::string::npos) << warnings;
-	EXPECT_NE(warnings.find("Junk found in line line 4: 'junk line'"), std::string::npos) << warnings;
-	EXPECT_NE(warnings.find("Junk found in line line 5: '# indented comment'"), std::string::npos) << warnings;
-	EXPECT_NE(warnings.find("Line 6 is longer than 255 characters"), std::string::npos) << warnings;
-	EXPECT_NE(warnings.find("Invalid character '.' occured in domain name in line 8"), std::string::npos) << warnings;
-	EXPECT_NE(warnings.find("Key/value pair found outside a domain in line 9"), std::string::npos) << warnings;
-	EXPECT_NE(warnings.find("missing ] in line 10"), std::string::npos) << warnings;
-	EXPECT_NE(warnings.find("line 11"), std::string::npos) << warnings;
+	EXPECT_NE(warnings.find("Junk found in line 4: 'junk line'"), std::string::npos) << warnings;
+	EXPECT_NE(warnings.find("Junk found in line 5: '# indented comment'"), std::string::npos) << warnings;
+	EXPECT_NE(warnings.find("Invalid character '.' occured in domain name in line 7"), std::string::npos) << warnings;
+	EXPECT_NE(warnings.find("Key/value pair found outside a domain in line 8"), std::string::npos) << warnings;
+	EXPECT_NE(warnings.find("missing ] in line 9"), std::string::npos) << warnings;
+	EXPECT_NE(warnings.find("Empty domain name in line 10"), std::string::npos) << warnings;
+	EXPECT_NE(warnings.find("Junk found in line 14"), std::string::npos) << warnings;
+	EXPECT_EQ(warnings.find("line line"), std::string::npos) << warnings;
 
 	EXPECT_EQ(get("good", "zivezez"), "1");
-	EXPECT_EQ(get("after", "zivezez"), "2");
-	// The over-long line is dropped whole, not read in pieces.
-	EXPECT_FALSE(confMan().hasKey("long", "zivezez"));
+	// A long line is a setting like a short one.
+	EXPECT_EQ(get("path", "zivezez"), longPath);
 	EXPECT_EQ(confMan().getDomain("zivezez")->size(), 2u);
 	EXPECT_FALSE(confMan().hasKey("lost", "zivezez"));
 	EXPECT_EQ(get("path", "game"), "/g");
+
+	// Each skipped line comes back as it was, before the setting or header
+	// that followed it; the keys of a domain may change their order.
+	EXPECT_EQ(write(), "");
+	const std::string written = readFile(_path);
+	for (const std::string &piece : {
+	         std::string("key=outside\n[zivezez]\n"),
+	         "junk line\n  # indented comment\npath=" + longPath + "\n",
+	         std::string("good=1\n"),
+	         std::string("\n[bad.name]\nlost=1\n[unclosed\n[]\n# about the game\n[game]\npath=/g\n\njunk at the end\n"),
+	     })
+		EXPECT_NE(written.find(piece), std::string::npos) << piece << "\nin:\n" << written;
+	EXPECT_EQ(written.find("a comment at the end"), std::string::npos) << written;
+
+	// Read again, the file gives the same settings, the same warnings (in
+	// lines moved by the blank line after each domain) and the same text.
+	const auto count = [](const std::string &text) {
+		size_t n = 0;
+		for (size_t at = text.find("WARNING"); at != std::string::npos; at = text.find("WARNING", at + 1))
+			++n;
+		return n;
+	};
+	EXPECT_EQ(count(load()), count(warnings));
+	EXPECT_EQ(get("path", "zivezez"), longPath);
+	write();
+	EXPECT_EQ(readFile(_path), written);
+}
+
+TEST_F(ConfigFileTest, SkippedLinesAtTheEndStayAheadOfNewDomains) {
+	writeFile("[zivezez]\nx=1\n[broken\nk=v\n");
+	load();
+	confMan().addGameDomain("added");
+	confMan().set("path", "/added", "added");
+	write();
+	EXPECT_EQ(readFile(_path), "[zivezez]\nx=1\n\n[broken\nk=v\n[added]\npath=/added\n\n");
+	load();
+	EXPECT_FALSE(confMan().hasKey("k", "added"));
 }
 
 TEST_F(ConfigFileTest, MissingFileIsCreatedByTheDefaultLoad) {
@@ -409,23 +471,28 @@ TEST_F(ConfigFileTest, MissingFileIsCreatedByTheDefaultLoad) {
 	confMan().writeConfigFile();
 	EXPECT_EQ(readFile(_dir + "/zivezez.ini"), "[zivezez]\ngfx_mode=2x\n\n");
 	// No temporary file is left behind.
-	EXPECT_NE(access((_dir + "/zivezez.ini.new").c_str(), F_OK), 0);
+	EXPECT_EQ(filesIn(_dir), std::vector<std::string>{ "zivezez.ini" });
 
 	ASSERT_EQ(chdir(oldDir), 0);
 }
 
 TEST_F(ConfigFileTest, FailedWriteKeepsTheOldFile) {
 	const std::string original = "#mine\n[zivezez]\ngfx_mode=2x\n\n";
+
+	// A name that leaves no room for a temporary name beside it.
+	_path = _dir + "/" + std::string(250, 'c') + ".ini";
 	writeFile(original);
 	load();
 	confMan().set("gfx_mode", "3x", ConfigManager::kApplicationDomain);
-
-	// The temporary file cannot be created.
-	ASSERT_EQ(mkdir((_path + ".new").c_str(), 0700), 0);
 	std::string warnings = write();
 	EXPECT_NE(warnings.find("WARNING: Unable to write configuration file: " + _path + "!"), std::string::npos) << warnings;
 	EXPECT_EQ(readFile(_path), original);
-	ASSERT_EQ(rmdir((_path + ".new").c_str()), 0);
+	ASSERT_EQ(unlink(_path.c_str()), 0);
+
+	_path = _dir + "/test.ini";
+	writeFile(original);
+	load();
+	confMan().set("gfx_mode", "3x", ConfigManager::kApplicationDomain);
 
 	// The disk fills up part way: a file size limit makes the writes fail.
 	std::string big(200, 'v');
@@ -441,10 +508,167 @@ TEST_F(ConfigFileTest, FailedWriteKeepsTheOldFile) {
 	signal(SIGXFSZ, oldHandler);
 	EXPECT_NE(warnings.find("Unable to write configuration file"), std::string::npos) << warnings;
 	EXPECT_EQ(readFile(_path), original);
-	EXPECT_NE(access((_path + ".new").c_str(), F_OK), 0);
+	EXPECT_EQ(filesIn(_dir), std::vector<std::string>{ "test.ini" });
+
+	// Another program put a directory in the file's place since it was
+	// read: the directory stays as it is.
+	ASSERT_EQ(unlink(_path.c_str()), 0);
+	ASSERT_EQ(mkdir(_path.c_str(), 0700), 0);
+	warnings = write();
+	EXPECT_NE(warnings.find("Unable to write configuration file: " + _path), std::string::npos) << warnings;
+	struct stat st;
+	ASSERT_EQ(stat(_path.c_str(), &st), 0);
+	EXPECT_TRUE(S_ISDIR(st.st_mode));
+	EXPECT_EQ(filesIn(_dir), std::vector<std::string>{ "test.ini" });
+	ASSERT_EQ(rmdir(_path.c_str()), 0);
 
 	// Once the disk has room again the write goes through.
 	EXPECT_EQ(write(), "");
 	EXPECT_NE(readFile(_path).find("gfx_mode=3x\n"), std::string::npos);
 	EXPECT_EQ(readFile(_path).find("#mine\n[zivezez]\n"), 0u);
+}
+
+// Gives up the power to read and write past file modes, which root has.
+static bool dropFileModeOverride() {
+	__user_cap_header_struct header = { _LINUX_CAPABILITY_VERSION_3, 0 };
+	__user_cap_data_struct caps[2];
+	if (syscall(SYS_capget, &header, caps) != 0)
+		return false;
+	const uint32 overrides = (1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH);
+	caps[0].effective &= ~overrides;
+	caps[0].permitted &= ~overrides;
+	caps[0].inheritable &= ~overrides;
+	return syscall(SYS_capset, &header, caps) == 0;
+}
+
+// A file that is there but cannot be read is reported with the system's
+// reason and never written over: the settings in it would be lost.
+TEST_F(ConfigFileTest, UnreadableFileIsReportedAndLeftAlone) {
+	struct Case {
+		const char *what;
+		void (*make)(const std::string &path);
+		const char *reason;
+	} cases[] = {
+		{ "mode 000", [](const std::string &path) {
+			  std::ofstream(path) << "[zivezez]\nsecret=1\n";
+			  chmod(path.c_str(), 0);
+		  }, "Permission denied" },
+		{ "a symbolic link to itself", [](const std::string &path) {
+			  ASSERT_EQ(symlink(path.c_str(), path.c_str()), 0);
+		  }, "Too many levels of symbolic links" },
+		{ "a directory", [](const std::string &path) {
+			  ASSERT_EQ(mkdir(path.c_str(), 0755), 0);
+			  std::ofstream(path + "/inside") << "kept";
+		  }, "Is a directory" },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.what);
+		const std::string path = _dir + "/" + std::string(c.what).substr(0, 4) + ".ini";
+		c.make(path);
+		struct stat before;
+		ASSERT_EQ(lstat(path.c_str(), &before), 0);
+
+		// Run where file modes bind (root reads a mode 000 file unless it
+		// gives up overriding them): the program loads the file and writes
+		// the settings back, as at every start.
+		const std::string out = _dir + "/out.txt", err = _dir + "/err.txt";
+		pid_t pid = fork();
+		ASSERT_GE(pid, 0);
+		if (pid == 0) {
+			if (freopen(out.c_str(), "w", stdout) == nullptr || freopen(err.c_str(), "w", stderr) == nullptr)
+				_exit(2);
+			if (!dropFileModeOverride())
+				_exit(3);
+			confMan().loadConfigFile(path.c_str());
+			confMan().set("gfx_mode", "2x", ConfigManager::kApplicationDomain);
+			confMan().writeConfigFile();
+			fflush(stdout);
+			fflush(stderr);
+			_exit(0);
+		}
+		int status = 0;
+		ASSERT_EQ(waitpid(pid, &status, 0), pid);
+		ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+
+		const std::string warnings = readFile(err);
+		EXPECT_NE(warnings.find("WARNING: Unable to read configuration file: " + path + " (" + c.reason), std::string::npos) << warnings;
+		EXPECT_EQ(readFile(out).find("Creating configuration file"), std::string::npos) << readFile(out);
+
+		struct stat after;
+		ASSERT_EQ(lstat(path.c_str(), &after), 0);
+		EXPECT_EQ(after.st_ino, before.st_ino);
+		EXPECT_EQ(after.st_mode, before.st_mode);
+		EXPECT_EQ(after.st_size, before.st_size);
+		if (S_ISREG(before.st_mode)) {
+			chmod(path.c_str(), 0600);
+			EXPECT_EQ(readFile(path), "[zivezez]\nsecret=1\n");
+		}
+		unlink(out.c_str());
+		unlink(err.c_str());
+	}
+	// No temporary file either.
+	EXPECT_EQ(filesIn(_dir), (std::vector<std::string>{ "a di.ini", "a sy.ini", "mode.ini" }));
+}
+
+// Programs started side by side each read the file and write it back, as
+// every start does. Whenever one of them reads it, the file is there and
+// whole; none leaves a temporary file behind.
+TEST_F(ConfigFileTest, ProgramsStartedSideBySideNeverLoseTheFile) {
+	const int kTargets = 200, kPrograms = 12, kRounds = 40;
+	std::string text = "# my settings\n[zivezez]\ngfx_mode=2x\n\n";
+	for (int i = 0; i < kTargets; ++i)
+		text += "[target" + std::to_string(i) + "]\npath=/games/target" + std::to_string(i) + "\n\n";
+	writeFile(text);
+
+	// Every program starts when the pipe closes, at once.
+	int startSignal[2];
+	ASSERT_EQ(pipe(startSignal), 0);
+	const std::string err = _dir + "/err";
+	std::vector<pid_t> programs;
+	for (int p = 0; p < kPrograms; ++p) {
+		pid_t pid = fork();
+		ASSERT_GE(pid, 0);
+		if (pid == 0) {
+			close(startSignal[1]);
+			char c;
+			if (read(startSignal[0], &c, 1) != 0)
+				_exit(2);
+			if (freopen("/dev/null", "w", stdout) == nullptr || freopen((err + std::to_string(p)).c_str(), "w", stderr) == nullptr)
+				_exit(2);
+			const time_t deadline = time(nullptr) + 5;
+			for (int round = 0; round < kRounds && time(nullptr) <= deadline; ++round) {
+				confMan().loadConfigFile(_path.c_str());
+				int found = 0;
+				for (int i = 0; i < kTargets; ++i) {
+					const String name(("target" + std::to_string(i)).c_str());
+					if (confMan().hasGameDomain(name) && get("path", name) == "/games/target" + std::to_string(i))
+						++found;
+				}
+				if (found != kTargets || get("gfx_mode", "zivezez") != "2x") {
+					fprintf(stderr, "round %d: %d of %d targets\n", round, found, kTargets);
+					fflush(stderr);
+					_exit(1);
+				}
+				confMan().writeConfigFile();
+			}
+			_exit(0);
+		}
+		programs.push_back(pid);
+	}
+	close(startSignal[0]);
+	close(startSignal[1]);
+
+	for (size_t p = 0; p < programs.size(); ++p) {
+		int status = 0;
+		ASSERT_EQ(waitpid(programs[p], &status, 0), programs[p]);
+		const std::string errors = readFile(err + std::to_string(p));
+		EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "program " << p << " ended with status " << status << ": " << errors;
+		EXPECT_EQ(errors, "") << "program " << p;
+		unlink((err + std::to_string(p)).c_str());
+	}
+
+	EXPECT_EQ(load(), "");
+	EXPECT_EQ(confMan().getGameDomains().size(), (size_t)kTargets);
+	EXPECT_EQ(readFile(_path).find("# my settings\n[zivezez]\ngfx_mode=2x\n\n[target0]\n"), 0u);
+	EXPECT_EQ(filesIn(_dir), std::vector<std::string>{ "test.ini" });
 }

@@ -1,10 +1,13 @@
 #include "graphics/iff.h"
 
+#include "common/endian.h"
 #include "common/stream.h"
 #include "test/support/byte_writer.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <stdio.h>
 #include <string>
 #include <vector>
 
@@ -316,6 +319,55 @@ TEST(IFFImageTest, DamagedOrUnsupportedInputGivesNoPicture) {
 		EXPECT_EQ(nullptr, d.surface.pixels) << c.what;
 		EXPECT_EQ(nullptr, d.colors) << c.what;
 	}
+}
+
+TEST(IFFImageTest, ILBMWithAShortBodyLeavesTheRestBlack) {
+	const int w = 16, h = 4, depth = 2;
+	Bytes pixels;
+	for (int i = 0; i < w * h; i++)
+		pixels.push_back((byte)(i % 4));
+	Bytes body = planar(pixels, w, h, depth);
+	body.resize(body.size() / h);  // the first row's planes only
+	Decoded d;
+	decode<Graphics::ILBMDecoder>(makeForm("ILBM", {{"BMHD", bmhd(w, h, depth, 1)}, {"CMAP", palette(4)}, {"BODY", packBits(body)}}), d);
+	ASSERT_TRUE(d.ok);
+	for (int y = 0; y < h; y++)
+		for (int x = 0; x < w; x++)
+			EXPECT_EQ(y == 0 ? pixels[x] : 0, d.pixel(x, y)) << x << "," << y;
+}
+
+// 255 x 65535 pixels in 255 planes from a BODY of six bytes, in a FORM that
+// claims 2.6 MB: 92 bytes in all, also a seed of the fuzz corpus.
+Bytes hugeILBMWithATinyBody() {
+	const std::string note = "tall, deep, and six bytes long";
+	Bytes file = makeForm("ILBM", {{"BMHD", bmhd(255, 65535, 255, 1)}, {"ANNO", Bytes(note.begin(), note.end())},
+	                               {"BODY", {0x81, 0xFF, 0x81, 0xFF, 0x81, 0xFF}}});
+	WRITE_BE_UINT32(&file[4], 2600000);
+	return file;
+}
+
+TEST(IFFImageTest, DecodingStopsWhereTheBodyEnds) {
+	const Bytes file = hugeILBMWithATinyBody();
+	ASSERT_EQ(92u, file.size());
+
+	// The work follows the bytes there are, not the rows and planes the
+	// header claims: this took seconds when every row was walked.
+	const auto start = std::chrono::steady_clock::now();
+	Decoded d;
+	decode<Graphics::ILBMDecoder>(file, d);
+	const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+	EXPECT_LT(seconds, 0.5);
+	// The FORM promises more than the input holds.
+	EXPECT_FALSE(d.ok);
+	EXPECT_EQ(nullptr, d.surface.pixels);
+
+	// The fuzz corpus holds the same picture.
+	FILE *seed = fopen(ZZ_SOURCE_DIR "/fuzz/corpus/iff_image/ilbm_huge_tiny_body.iff", "rb");
+	ASSERT_NE(nullptr, seed);
+	Bytes seedBytes(200);
+	seedBytes.resize(fread(seedBytes.data(), 1, seedBytes.size(), seed));
+	fclose(seed);
+	EXPECT_EQ(file, seedBytes);
 }
 
 TEST(IFFImageTest, FormEndingExactlyAfterItsChunksIsComplete) {

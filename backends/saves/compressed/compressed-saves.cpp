@@ -41,6 +41,8 @@ public:
 	void seek(int32 offset, int whence = SEEK_SET) override;
 
 private:
+	bool wholeStreamIsIntact();
+
 	byte _inBuf[BUFSIZE];
 	Common::InSaveFile *_wrapped;
 	z_stream _stream;
@@ -71,6 +73,49 @@ CompressedInSaveFile::CompressedInSaveFile(Common::InSaveFile *w) : _wrapped(w),
 	_zlibErr = inflateInit2(&_stream, MAX_WBITS + 32);
 	_stream.next_in = _inBuf;
 	_stream.avail_in = 0;
+
+	// Loaders read what they need and stop, mostly before the checksum at
+	// the end; so a save is checked whole before it hands out anything, and
+	// a damaged one hands out nothing at all.
+	if (_zlibErr == Z_OK && !wholeStreamIsIntact())
+		_zlibErr = Z_DATA_ERROR;
+}
+
+bool CompressedInSaveFile::wholeStreamIsIntact() {
+	z_stream check;
+	memset(&check, 0, sizeof(check));
+	if (inflateInit2(&check, MAX_WBITS + 32) != Z_OK)
+		return false;
+
+	// At its end zlib compares the inflated bytes with the trailer: CRC and
+	// length for gzip, Adler-32 for zlib data.
+	byte scratch[4096];
+	int err = Z_OK;
+	while (err == Z_OK) {
+		if (check.avail_in == 0) {
+			check.next_in = _inBuf;
+			check.avail_in = _wrapped->read(_inBuf, BUFSIZE);
+			// The data ended before the stream did.
+			if (check.avail_in == 0)
+				break;
+		}
+		check.next_out = scratch;
+		check.avail_out = sizeof(scratch);
+		err = inflate(&check, Z_NO_FLUSH);
+		// More than the trailer announces cannot be right; no need to
+		// inflate the rest to know.
+		if (_origSize != 0 && check.total_out > _origSize)
+			err = Z_DATA_ERROR;
+	}
+
+	// Nothing may follow the stream: the file is one save.
+	byte extra;
+	bool intact = err == Z_STREAM_END && check.avail_in == 0 && _wrapped->read(&extra, 1) == 0;
+	inflateEnd(&check);
+
+	_wrapped->clearIOFailed();
+	_wrapped->seek(0, SEEK_SET);
+	return intact;
 }
 
 CompressedInSaveFile::~CompressedInSaveFile() {

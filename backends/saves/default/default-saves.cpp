@@ -2,21 +2,19 @@
 
 #include "backends/saves/compressed/compressed-saves.h"
 #include "common/debug.h"
+#include "common/file.h"
 
 #include <ctype.h>
+#include <errno.h>
 #include <stdio.h>
 #include <string.h>
-
-enum {
-	kMaxSavePathLength = 255
-};
 
 StdioSaveFile::StdioSaveFile(const char *filename, bool saveOrLoad)
 	: fh(0), _saving(saveOrLoad), _failed(false), _path(filename) {
 	if (_saving) {
-		_tempPath = _path;
-		_tempPath += ".new";
-		fh = fopen(_tempPath.c_str(), "wb");
+		// A name of its own, so that two programs saving the same slot at
+		// once never write into one file.
+		fh = Common::createFileBeside(_path, _tempPath);
 	} else {
 		fh = fopen(_path.c_str(), "rb");
 	}
@@ -89,26 +87,23 @@ void StdioSaveFile::finalize() {
 }
 
 Common::String joinSavePath(const char *directory, const char *filename) {
-	char buf[kMaxSavePathLength + 1];
-
-	snprintf(buf, sizeof(buf), "%s", directory ? directory : "");
+	Common::String path(directory ? directory : "");
 	// "C:\" alone: the separator below takes the backslash's place.
-	if (strlen(buf) == 3 && isalpha((unsigned char)buf[0]) && buf[1] == ':' && buf[2] == '\\')
-		buf[2] = 0;
-
-	size_t len = strlen(buf);
-	if (len > 0 && len < kMaxSavePathLength) {
-		buf[len++] = '/';
-		buf[len] = 0;
-	}
-	snprintf(buf + len, sizeof(buf) - len, "%s", filename ? filename : "");
-	return buf;
+	if (path.size() == 3 && isalpha((unsigned char)path[0]) && path[1] == ':' && path[2] == '\\')
+		path.deleteLastChar();
+	if (!path.empty())
+		path += '/';
+	path += filename ? filename : "";
+	return path;
 }
 
 Common::OutSaveFile *DefaultSaveFileManager::openForSaving(const char *filename) {
 	const Common::String path = joinSavePath(getSavePath(), filename);
 	StdioSaveFile *sf = new StdioSaveFile(path.c_str(), true);
 	if (!sf->isOpen()) {
+		// Any shorter name would be another save's.
+		if (errno == ENAMETOOLONG)
+			warning("Save path too long: %s", path.c_str());
 		delete sf;
 		return 0;
 	}
@@ -122,7 +117,12 @@ Common::InSaveFile *DefaultSaveFileManager::openForLoading(const char *filename)
 		delete sf;
 		return 0;
 	}
-	return wrapCompressedReadStream(sf);
+	// A damaged save reads as nothing and fails; the caller goes on as if
+	// there were no save, so the user learns here which file it was.
+	Common::InSaveFile *in = wrapCompressedReadStream(sf);
+	if (in->ioFailed())
+		warning("Corrupt save file: %s", path.c_str());
+	return in;
 }
 
 void DefaultSaveFileManager::listSavefiles(const char *prefix, bool *marks, int num) {

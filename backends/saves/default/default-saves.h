@@ -52,7 +52,8 @@ public:
 
 // The save directory joined with the file name as the manager opens it: a
 // "/" between them unless the directory is empty, a drive root ("C:\")
-// losing its backslash; at most 255 characters.
+// losing its backslash. Never shortened: a save whose name the system
+// cannot take fails with "Save path too long".
 Common::String joinSavePath(const char *directory, const char *filename);
 
 #endif

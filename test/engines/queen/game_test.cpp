@@ -69,6 +69,9 @@ protected:
 	}
 
 	void writeGame(const char *version = "CEM10", byte compression = 0) {
+		QueenFixture::JasLayout layout;
+		jasFile(version, &layout);
+		EXPECT_EQ(kJasVersionOffset, layout.tablesEnd);
 		_game.writeRebuilt(version, gameEntries(version, compression), compression);
 	}
 

@@ -2,6 +2,7 @@
 
 #include "common/codes.h"
 #include "common/config-manager.h"
+#include "common/endian.h"
 #include "common/file.h"
 #include "common/stream.h"
 #include "engines/queen/resource.h"
@@ -187,7 +188,40 @@ TEST_F(QueenResourceTest, TablesFromTheTableFile) {
 	EXPECT_EQ(2, sound->readByte());
 }
 
+// A damaged data file is refused at start with exit code 1 and a message
+// naming the file and what is wrong with it, rather than failing later in
+// the game; the damage that the checks at start find is told in one message
+// and nothing else.
 TEST_F(QueenResourceTest, FatalDataFileFaults) {
+	// A whole rebuilt file, to damage.
+	std::vector<Entry> entries = defaultEntries("CEM10");
+	QueenGameDir whole;
+	whole.writeRebuilt("CEM10", entries);
+	std::vector<byte> good;
+	{
+		FILE *f = fopen((whole.path() + "/queen.1c").c_str(), "rb");
+		ASSERT_NE(nullptr, f);
+		byte buf[4096];
+		size_t n;
+		while ((n = fread(buf, 1, sizeof(buf), f)) > 0)
+			good.insert(good.end(), buf, buf + n);
+		fclose(f);
+	}
+	const size_t tableAt = 13, recordsAt = tableAt + 2, dataAt = recordsAt + 21 * entries.size();
+
+	// The records in name order: JOE_A.BBK, QUEEN.JAS, QUEEN2.JAS, ROOM1.PCX.
+	ASSERT_EQ("QUEEN.JAS", std::string((const char *)&good[recordsAt + 21 * 1]));
+	std::vector<byte> fewer = good;  // the count ends the table before QUEEN.JAS
+	fewer[tableAt + 1] = 1;
+	std::vector<byte> more = good;  // the count takes data for entries
+	more[tableAt + 1] = (byte)(entries.size() + 3);
+	std::vector<byte> noJas = good;  // QUEEN.JAS is named something else
+	noJas[recordsAt + 21 * 1] = 'X';
+	std::vector<byte> junkName = good;
+	junkName[recordsAt + 21 * 2 + 3] = 0x01;
+	std::vector<byte> intoTable = good;  // an entry whose data would be the table
+	WRITE_BE_UINT32(&intoTable[recordsAt + 21 * 3 + 13], 2);
+
 	struct Case {
 		const char *what;
 		std::function<void(QueenGameDir &)> setUp;
@@ -209,7 +243,29 @@ TEST_F(QueenResourceTest, FatalDataFileFaults) {
 			ByteWriter w;
 			w.tag("QTBL").text("PEM10", 6).u8(0).u8(0).u8(0).be16(3).fill(0, 21);
 			g.writeFile("queen.1c", w.bytes());
-		}, "resource table" },
+		}, "^queen.1c has a damaged entry table!\n$" },
+		{ "cut in the data", [&](QueenGameDir &g) {
+			g.writeFile("queen.1c", std::vector<byte>(good.begin(), good.end() - 100));
+		}, "^queen.1c is truncated!\n$" },
+		{ "cut right after the table", [&](QueenGameDir &g) {
+			g.writeFile("queen.1c", std::vector<byte>(good.begin(), good.begin() + dataAt));
+		}, "^queen.1c is truncated!\n$" },
+		{ "cut inside the table", [&](QueenGameDir &g) {
+			g.writeFile("queen.1c", std::vector<byte>(good.begin(), good.begin() + recordsAt + 30));
+		}, "^queen.1c has a damaged entry table!\n$" },
+		{ "count too large", [&](QueenGameDir &g) { g.writeFile("queen.1c", more); }, "^queen.1c has a damaged entry table!\n$" },
+		{ "a name that is no name", [&](QueenGameDir &g) { g.writeFile("queen.1c", junkName); }, "^queen.1c has a damaged entry table!\n$" },
+		{ "data inside the table", [&](QueenGameDir &g) { g.writeFile("queen.1c", intoTable); }, "^queen.1c has a damaged entry table!\n$" },
+		{ "count too small", [&](QueenGameDir &g) { g.writeFile("queen.1c", fewer); }, "^queen.1c lacks QUEEN.JAS!\n$" },
+		{ "no QUEEN.JAS", [&](QueenGameDir &g) { g.writeFile("queen.1c", noJas); }, "^queen.1c lacks QUEEN.JAS!\n$" },
+		{ "table file entry past the data file", [](QueenGameDir &g) {
+			std::vector<Entry> tableEntries = { { "QUEEN.JAS", jasFile("PEM10") }, { "QUEEN2.JAS", textFile() } };
+			std::vector<byte> table = entryTable(tableEntries, 22677657 - 10);
+			g.writeSparse("queen.1", 22677657);
+			ByteWriter tbl;
+			tbl.tag("QTBL").be32(1).raw(table);
+			g.writeFile("queen.tbl", tbl.bytes());
+		}, "^queen.tbl has a damaged entry table!\n$" },
 	};
 	for (const Case &c : cases) {
 		SCOPED_TRACE(c.what);
@@ -217,7 +273,7 @@ TEST_F(QueenResourceTest, FatalDataFileFaults) {
 		c.setUp(game);
 		Common::File::resetDefaultDirectories();
 		Common::File::addDefaultDirectory(game.path().c_str());
-		EXPECT_DEATH({ Resource res; }, c.message);
+		EXPECT_EXIT({ Resource res; }, ::testing::ExitedWithCode(1), c.message);
 	}
 }
 
@@ -225,20 +281,6 @@ TEST_F(QueenResourceTest, AmigaReleasesSkipTheVersionCheckInsideTheLogicFile) {
 	_game.writeRebuilt("aEM10", { { "QUEEN.JAS", { 0, 0, 0 } } });
 	Resource res;
 	EXPECT_EQ(Common::kPlatformAmiga, res.getPlatform());
-}
-
-TEST_F(QueenResourceTest, EntriesReachingPastTheDataFileAreRefused) {
-	ByteWriter w;
-	w.tag("QTBL").text("aEM10", 6).u8(0).u8(0).u8(0).be16(1);
-	w.text("ROOM1.LBM", 12).u8(1).be32(36).be32(1000);
-	w.fill(7, 10);
-	_game.writeFile("queen.1c", w.bytes());
-	Resource res;
-	uint32 size = 99;
-	EXPECT_EQ(nullptr, res.loadFile("ROOM1.LBM", 0, &size));
-	EXPECT_EQ(99u, size);
-	// A header longer than the entry.
-	EXPECT_EQ(nullptr, res.loadFile("ROOM1.LBM", 2000, &size));
 }
 
 TEST_F(QueenResourceTest, EntryTableReaderChecksItsCount) {

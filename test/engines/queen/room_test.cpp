@@ -59,52 +59,38 @@ const uint16 kNumObjects = sizeof(kObjects) / sizeof(kObjects[0]);
 
 // The tables; commandsAt receives where the command tables begin.
 std::vector<byte> roomJas(size_t *commandsAt = nullptr) {
-	ByteWriter w;
-	w.fill(0, 20);
-	w.be16(kRooms).be16(kNumObjects).be16(kNumObjects).be16(1);  // rooms, names, objects, descriptions
+	QueenFixture::JasTables t;
+	t.rooms = kRooms;
+	t.names = kNumObjects;
+	t.descriptions = 1;
 	for (const Object &o : kObjects)
-		w.be16((uint16)o.name).be16(o.x).be16(o.y).be16(1).be16((uint16)o.entryObj).be16(o.room).be16(o.state).be16((uint16)o.image);
-	w.be16(0).be16(7);  // room data
-	for (uint16 r = 3; r <= kRooms + 1; ++r)
-		w.be16(kNumObjects);
-	for (uint16 r = 1; r <= kRooms; ++r)
-		w.be16(0);  // room sounds
-	w.be16(kItems);              // items: none carried, item i shows frame i % 6 + 1
-	for (uint16 i = 1; i <= kItems; ++i)
-		w.be16((uint16)-(int16)i).be16(0).be16(0).be16(i % 6 + 1).be16(0);
+		t.objects.push_back({ o.name, o.x, o.y, 1, o.entryObj, o.room, o.state, o.image });
+	t.roomData.assign(kRooms + 1, kNumObjects);
+	t.roomData[0] = 0;
+	t.roomData[1] = 7;
+	for (uint16 i = 1; i <= kItems; ++i)  // none carried, item i shows frame i % 6 + 1
+		t.items.push_back({ (int16)-(int16)i, 0, 0, (uint16)(i % 6 + 1), 0 });
 	// Graphics: 1 static, 2 animated over two frames, 3 animated over four.
-	w.be16(3);
-	w.be16(200).be16(60).be16(1).be16(0).be16(0);
-	w.be16(40).be16(60).be16(1).be16(2).be16(4);
-	w.be16(260).be16(60).be16(1).be16(4).be16(4);
+	t.graphics = { { 200, 60, 1, 0, 0 }, { 40, 60, 1, 2, 4 }, { 260, 60, 1, 4, 4 } };
 	// Grid: room 1 has one area whose scale runs from 50 to 100, room 2 one
-	// flat area; then the object boxes.
-	w.be16(7).be16(1);
-	w.be16(0).be16(0).be16(100).be16(319).be16(149).be16(50).be16(100).be16(0);
-	w.be16(2).be16(1);
-	w.be16(0).be16(0).be16(100).be16(319).be16(149).be16(100).be16(100).be16(0);
-	for (uint16 r = 3; r <= kRooms; ++r)
-		w.be16(0).be16(0);
-	for (uint16 i = 1; i <= kNumObjects; ++i)
-		w.be16(0).be16(0).be16(0).be16(0);
+	// flat area.
+	t.grid = {
+		{ 7, { { 0, 0, 100, 319, 149, 50, 100, 0 } } },
+		{ 2, { { 0, 0, 100, 319, 149, 100, 100, 0 } } },
+	};
 	// Walk-offs: the hatch's, then two for the vase (only the first counts).
-	w.be16(3).be16(8).be16(40).be16(140).be16(4).be16(1).be16(1).be16(4).be16(2).be16(2);
-	w.be16(0);  // descriptions
-	if (commandsAt)
-		*commandsAt = w.size();
-	// Command tables: entries, area, object, item changes, conditions.
-	w.be16(0).fill(0, 20).be16(2).fill(0, 12).be16(0).fill(0, 6).be16(0).fill(0, 6).be16(0).fill(0, 8);
-	w.be16(1);                                   // entry object: the door
-	w.be16(1).be16(1).be16(1);                   // furniture: graphic 1 in room 1
-	w.be16(1).be16(0).be16(1).be16(0);           // one actor, one actor name
+	t.walkOffs = { { 8, 40, 140 }, { 4, 1, 1 }, { 4, 2, 2 } };
+	t.areaChanges.assign(2, { 0, 0, 0 });
+	t.entryObj = 1;                // the door
+	t.furniture = { { 1, 1 } };    // graphic 1 in room 1
+	t.actorNames = 1;
 	// The guard: room 1, bob 1, name 1, game state 5 = 0, standing frame 1.
-	w.be16(1).be16(1).be16(1).be16(5).be16(0).be16(0).be16(1).be16(150).be16(130).be16(0).be16(0).be16(0);
-	w.be16(0).fill(0, 6);  // room animations
-	w.tag("PEM10");
+	t.actors = { { 1, 1, 1, 5, 0, 0, 1, 150, 130, 0, 0, 0 } };
 	// The data file checks the version id where a full game has it too.
-	std::vector<byte> &b = w.bytes();
-	b.resize(kJasVersionOffset + 6, 0);
-	memcpy(&b[kJasVersionOffset], "PEM10", 6);
+	QueenFixture::JasLayout layout;
+	std::vector<byte> b = QueenFixture::jasBytes(t, &layout);
+	if (commandsAt)
+		*commandsAt = layout.commandsAt;
 	return b;
 }
 

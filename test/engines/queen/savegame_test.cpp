@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "backends/saves/compressed/compressed-saves.h"
 #include "common/endian.h"
 #include "common/savefile.h"
 #include "engines/queen/graphics.h"
@@ -14,6 +15,7 @@
 #include <memory>
 #include <string>
 #include <vector>
+#include <zlib.h>
 
 using namespace QueenFixture;
 
@@ -64,9 +66,11 @@ public:
 			return nullptr;
 		return new Out(files[name], failWrite);
 	}
+	// Saves are read as the save-file manager reads them: a compressed
+	// file is inflated, any other handed on as it is.
 	Common::InSaveFile *openForLoading(const char *name) override {
 		auto it = files.find(name);
-		return it == files.end() ? nullptr : new In(it->second);
+		return it == files.end() ? nullptr : wrapCompressedReadStream(new In(it->second));
 	}
 	void listSavefiles(const char *prefix, bool *marks, int num) override {
 		for (int i = 0; i < num; ++i) {
@@ -80,6 +84,23 @@ public:
 	bool refuseCreate = false;
 	bool failWrite = false;
 };
+
+// A save as a gzip member of stored blocks: bytes changed in it inflate
+// without complaint, and only the checksum at the end tells.
+std::vector<byte> storedGzip(const std::vector<byte> &data) {
+	z_stream z;
+	memset(&z, 0, sizeof(z));
+	deflateInit2(&z, 0, Z_DEFLATED, MAX_WBITS + 16, 8, Z_DEFAULT_STRATEGY);
+	std::vector<byte> out(deflateBound(&z, data.size()));
+	z.next_in = (Bytef *)data.data();
+	z.avail_in = (uInt)data.size();
+	z.next_out = out.data();
+	z.avail_out = (uInt)out.size();
+	deflate(&z, Z_FINISH);
+	out.resize(z.total_out);
+	deflateEnd(&z);
+	return out;
+}
 
 class QueenSaveGameTest : public QueenTestBase {
 protected:
@@ -204,6 +225,12 @@ TEST_F(QueenSaveGameTest, LoadingRestoresTheSavedState) {
 	EXPECT_EQ(120, logic()->joeX());
 	EXPECT_EQ(70, logic()->joeY());
 	EXPECT_EQ(Queen::DIR_BACK, logic()->joeFacing());
+
+	// The same save compressed, as it lies on disk.
+	_saves.files["queen.s01"] = storedGzip(_saves.files["queen.s00"]);
+	setState(40);
+	_engine->loadGame(1);
+	EXPECT_TRUE(saved == snapshot());
 }
 
 TEST_F(QueenSaveGameTest, AutosaveIsNotListedAmongTheSlots) {
@@ -258,6 +285,18 @@ TEST_F(QueenSaveGameTest, BadFilesLeaveTheRunningGameAsItWas) {
 		areaBytes += 16 * _engine->grid()->areaMax(r);
 	WRITE_BE_UINT16(&badRoom[48 + 2 + areaBytes + 12], 999);
 	cases.push_back({ "room out of range", badRoom });
+	// Compressed and damaged so that it inflates to more than the engine
+	// reads, with a value of the block changed into another good one: only
+	// the checksum at the end, which the engine never reaches, shows it.
+	// The game states follow the room, the objects and the items.
+	const size_t gameState5 = 48 + 2 + areaBytes + 12 + 2 + 16 * logic()->numObjects() + 10 * logic()->numItems() + 2 * 5;
+	ASSERT_EQ(20, (int16)READ_BE_UINT16(&good[gameState5]));
+	std::vector<byte> changed = good;
+	changed[gameState5 + 1] ^= 1;
+	changed.insert(changed.end(), 100, 0x5A);
+	std::vector<byte> damaged = storedGzip(changed);
+	damaged[damaged.size() - 8] ^= 1;
+	cases.push_back({ "compressed, longer and changed", damaged });
 
 	setState(40);
 	const Snapshot running = snapshot();

@@ -1,10 +1,13 @@
 // The Touche saved-game reader over arbitrary bytes: the input is slot 0's
-// file, loaded while the fixture game runs. A refused file leaves the game
+// file, whole or as edits of a good save (the input's parts:
+// test/engines/touche/fuzz_seeds.h), loaded while the small game runs. A refused file leaves the game
 // as it was; a taken one leaves every index it restored in range; nothing
 // may read out of bounds.
 
 #include <stddef.h>
 #include <stdint.h>
+
+#include <vector>
 
 #include "backends/saves/default/default-saves.h"
 #include "common/savefile.h"
@@ -19,10 +22,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	Touche::ToucheEngine *e = rig.engine.get();
 	e->resetGame();
 	e->setupNewEpisode();
+	// The save of the game just set up, as the engine writes it.
+	static const std::vector<byte> start = ToucheFixture::savedGameBytes(rig, 1, "start");
+	FuzzInput input(data, size);
+	const int mode = input.frontByte();
+	std::vector<byte> file = input.rest();
+	if (mode & ToucheFixture::kSaveEdits)
+		file = ToucheFixture::applySaveEdits(start, file);
 	Common::OutSaveFile *out = rig.saveManager->openForSaving("touche.0");
 	if (!out)
 		return 0;
-	out->write(data, size);
+	out->write(file.data(), file.size());
 	out->finalize();
 	delete out;
 	const int16 money = e->_keyCharsTable[0].money;

@@ -22,6 +22,21 @@ Bytes scriptHarnessInput(int control, const Bytes &code) {
 	return w.bytes();
 }
 
+Bytes saveHarnessInput(int mode, const Bytes &bytes) {
+	ByteWriter w;
+	w.u8(mode).raw(bytes);
+	return w.bytes();
+}
+
+Bytes applySaveEdits(const Bytes &save, const Bytes &edits) {
+	Bytes out = save;
+	if (out.empty())
+		return out;
+	for (size_t i = 0; i + 3 <= edits.size(); i += 3)
+		out[((edits[i] << 8) | edits[i + 1]) % out.size()] ^= edits[i + 2];
+	return out;
+}
+
 namespace {
 
 Program smallProgram() {
@@ -73,7 +88,9 @@ Bytes talkCode() {
 	return s.code();
 }
 
-Bytes savedGame(Rig &rig, int slot, const char *description) {
+} // End of anonymous namespace
+
+Bytes savedGameBytes(Rig &rig, int slot, const char *description) {
 	rig.engine->storeGameState(slot, description);
 	Common::InSaveFile *in = rig.saveManager->openForLoading(rig.engine->makeGameStateFileName(slot, false).c_str());
 	Bytes out;
@@ -85,8 +102,6 @@ Bytes savedGame(Rig &rig, int slot, const char *description) {
 	delete in;
 	return out;
 }
-
-} // End of anonymous namespace
 
 Bytes smallDataFile() {
 	return dataFileBytes(smallGameData());
@@ -123,13 +138,20 @@ std::vector<FuzzSeed> fuzzSeeds(Rig &rig) {
 	seeds.push_back({ "touche_script", "seed_fixture_episode", scriptHarnessInput(1, fixtureProgram(90).code) });
 	seeds.push_back({ "touche_script", "seed_loop", scriptHarnessInput(2 | kScriptFastWalk, loopCode()) });
 	seeds.push_back({ "touche_script", "seed_conversation", scriptHarnessInput(1 | kScriptAsConversation, talkCode()) });
-	seeds.push_back({ "touche_save", "seed_start", savedGame(rig, 1, "start") });
+	const Bytes start = savedGameBytes(rig, 1, "start");
+	seeds.push_back({ "touche_save", "seed_start", saveHarnessInput(kSaveWhole, start) });
 	Touche::ToucheEngine *e = rig.engine.get();
 	e->_keyCharsTable[0].money = 3;
 	e->queueTalk(0, 1, 0);
 	e->updateRoomAreas(5, 0);
 	e->restartKeyCharScriptOnAction(5, 10, 0);
-	seeds.push_back({ "touche_save", "seed_talking", savedGame(rig, 2, "talking") });
+	seeds.push_back({ "touche_save", "seed_talking", saveHarnessInput(kSaveWhole, savedGameBytes(rig, 2, "talking")) });
+	// Edits of the start save: the episode word, a table count, the end mark.
+	const uint16 at[] = { 36, 48, (uint16)(start.size() - 1) };
+	ByteWriter edits;
+	for (uint16 a : at)
+		edits.be16(a).u8(0x41);
+	seeds.push_back({ "touche_save", "seed_edits", saveHarnessInput(kSaveEdits, edits.bytes()) });
 	return seeds;
 }
 

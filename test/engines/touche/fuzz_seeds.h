@@ -14,7 +14,11 @@
 // - touche_script: a control byte (bits 0-1: cycles - 1, bit 2: fast
 //   walking, bit 3: run as a conversation instead of the episode start), then
 //   the byte code.
-// - touche_save: a saved game's file.
+// - touche_save: a mode byte, then for an even mode a whole saved game's
+//   file, for an odd one edits of the save the harness's engine writes at
+//   the start of its game: 3 bytes each, a big-endian 16-bit position
+//   (modulo the save's size) and a byte XORed in there. A save is larger
+//   than the test run's inputs: the edits reach its depths within them.
 
 #include "test/engines/touche/data_writer.h"
 
@@ -41,6 +45,13 @@ Bytes scriptHarnessInput(int control, const Bytes &code);
 Bytes smallDataFile();
 ToucheData smallGameData();
 FixtureGame smallFixtureGame();
+
+enum { kSaveWhole = 0, kSaveEdits = 1 };
+
+Bytes saveHarnessInput(int mode, const Bytes &bytes);
+// The file of slot as rig's engine saves its game now.
+Bytes savedGameBytes(Rig &rig, int slot, const char *description);
+Bytes applySaveEdits(const Bytes &save, const Bytes &edits);
 
 struct FuzzSeed {
 	std::string harness, name;

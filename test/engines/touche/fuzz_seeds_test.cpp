@@ -40,13 +40,14 @@ TEST(ToucheFuzzSeeds, AreTheWritersOutputAndTheSavesLoad) {
 		std::ifstream in(corpusFile(s), std::ios::binary);
 		ASSERT_TRUE(in.good());
 		const Bytes stored((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-		if (s.harness != "touche_save") {
+		if (s.harness != "touche_save" || s.bytes.empty() || s.bytes[0] != kSaveWhole) {
 			EXPECT_TRUE(stored == s.bytes);
 			continue;
 		}
 		// A save holds the moment it was made: the stored one must load.
+		ASSERT_FALSE(stored.empty());
 		Common::OutSaveFile *out = rig.saveManager->openForSaving("touche.7");
-		out->write(stored.data(), stored.size());
+		out->write(stored.data() + 1, stored.size() - 1);
 		out->finalize();
 		delete out;
 		EXPECT_TRUE(rig.engine->restoreGameState(7));

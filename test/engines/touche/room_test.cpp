@@ -283,6 +283,37 @@ TEST_F(ToucheRoomTest, FlickerAndAmbientSoundsComeBackAfterTheirDelays) {
 	mixer->stopHandle(e->_soundHandle);
 }
 
+TEST_F(ToucheRoomTest, AFlyingIconTrailsFromThePlayerTowardsAPointAndGoes) {
+	Touche::KeyChar &player = e->_keyCharsTable[0];
+	player.xPos = 300;
+	player.yPos = 300;
+	e->_flagsTable[Touche::kFlagScrollY] = 48;
+	// Icon 3 flies from 50 pixels above the player to walk point 2
+	// (700, 300) after 3 cycles.
+	Script s;
+	s.op(kOpFetchWord, { 3 }).op(104, { 0, -2 }).op(kOpStopScript);
+	rig.runStartScript(s.code());
+	const Image icon = fixtureIconImage(3);
+	const byte iconPixel = icon.pixels[5 * icon.width + 5] + 192;
+	int drawnAt = -1, goneAt = -1;
+	for (int cycle = 1; cycle <= 14; ++cycle) {
+		memset(e->_composeBuffer, 0, Touche::kScreenWidth * Touche::kScreenHeight);
+		e->updateFlyingIcons();
+		if (drawnAt < 0 && composed(321 + 5, 187 + 5) != 0) {
+			drawnAt = cycle;
+			// The first step: (300 + 50, 202 + 6); the icon at the front,
+			// five silhouettes behind it, the first in colour 207.
+			EXPECT_EQ(iconPixel, composed(321 + 5, 187 + 5));
+			EXPECT_EQ(207, composed(241 + 5, 177 + 5));
+			EXPECT_EQ(0, composed(241 + 5 - 16, 177 + 5));
+		}
+		if (goneAt < 0 && e->_flyingIcons[0].num == 0)
+			goneAt = cycle;
+	}
+	EXPECT_EQ(4, drawnAt);
+	EXPECT_EQ(12, goneAt) << "drawn in 8 cycles, gone in the one after";
+}
+
 TEST_F(ToucheRoomTest, SequenceReadsPastTheDataGiveZero) {
 	// A saved step index below 0 takes the step's offset round to the top
 	// of the 32-bit range.

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engines/touche/resource.h"
 #include "engines/touche/touche.h"
 #include "test/engines/touche/data_writer.h"
 #include "test/engines/touche/rig.h"
@@ -262,6 +263,72 @@ TEST_F(ToucheScriptTest, UnknownActionsAndConversationsLeaveTheGameAsItWas) {
 	ASSERT_TRUE(e->choiceHasText(1));
 	e->findConversationByNum(9);
 	EXPECT_TRUE(e->choiceHasText(1));
+}
+
+TEST_F(ToucheScriptTest, DataOutsideItsTablesGivesAWarningAndASafeResult) {
+	// A key character past the 32.
+	expectWarning([&] {
+		EXPECT_EQ(0, result([](Script &s) { s.op(kOpFetchWord, { 5 }).op(72, { 99 }); }));
+	}, "does not exist");
+	// A 16th waiting line: dropped, the ring keeps its 15.
+	e->resetTalkQueue();
+	for (int i = 1; i < Touche::NUM_TALK_ENTRIES; ++i)
+		e->queueTalk(0, i, -1);
+	expectWarning([&] { e->queueTalk(0, 99, -1); }, "Talk table full");
+	EXPECT_EQ(0, e->_talkListHead);
+	EXPECT_EQ(Touche::NUM_TALK_ENTRIES - 1, e->_talkListEnd);
+	e->resetTalkQueue();
+	// A sprite pasted partly outside the backdrop: the part inside.
+	const Touche::SpriteSlot &sprite = e->_spriteSlots[0];
+	ASSERT_TRUE(sprite.ptr);
+	const byte corner = sprite.ptr[10 * sprite.bitmapWidth + 10];
+	e->drawSpriteOnBackdrop(0, -10, -10);
+	EXPECT_EQ(corner, e->_backdropPixels[0]);
+	e->drawSpriteOnBackdrop(0, kFixtureBackdropWidth - 5, kFixtureBackdropHeight - 5);
+	// An image larger than the buffer it goes to.
+	Image big;
+	big.width = 100;
+	big.height = 100;
+	big.pixels.assign(100 * 100, 9);
+	const Bytes packed = imageBytes(big);
+	std::vector<byte> out(4096);
+	int w = 0, h = 0;
+	EXPECT_FALSE(Touche::decodeImage(packed.data(), packed.size(), out.data(), out.size(), w, h));
+	// Palette ranges past colour 255 stop there.
+	e->setPaletteRange(250, 20, 256, 256, 256);
+}
+
+TEST_F(ToucheScriptTest, AConversationThatWaitsKeepsItsCellsForThePlayersSlices) {
+	Script s;
+	s.op(kOpNop);
+	const int start = s.here();
+	s.op(kOpFetchWord, { 7 }).op(kOpPush).op(kOpFetchWord, { 3 }).op(kOpSetKeyCharDelay, { 1 });
+	s.op(kOpAdd).op(kOpSetFlag, { kResultFlag }).op(kOpStopScript);
+	ASSERT_TRUE(rig.placeCode(s.code()));
+	e->_flagsTable[kResultFlag] = 0;
+	e->_currentKeyCharNum = 0;
+	Touche::KeyChar &player = e->_keyCharsTable[0];
+	player.flags = 0;
+	e->runConversationScript(start);
+	EXPECT_TRUE(player.flags & Touche::kScriptPaused);
+	player.flags &= ~Touche::kScriptPaused;
+	e->runKeyCharScript(&player);
+	EXPECT_EQ(10, e->_flagsTable[kResultFlag]);
+}
+
+TEST(ToucheLoading, AProgramLargerThanItsBufferIsNotLoaded) {
+	FixtureGame game = fixtureGame();
+	Program p = fixtureProgram(90);
+	p.code.resize(Touche::kMaxProgramDataSize + 100, kOpNop);
+	game.data.resources[{ Touche::kResProgram, 92 }] = programBytes(p);
+	Rig rig(&toucheTestSystem(), &game);
+	expectWarning([&] { rig.engine->res_loadProgram(92); }, "not loaded");
+	EXPECT_EQ(0u, rig.engine->_programDataSize);
+	rig.engine->res_decodeProgramData();
+	EXPECT_EQ(0u, rig.engine->_programHitBoxesTable.size());
+	rig.engine->res_loadProgram(90);
+	rig.engine->res_decodeProgramData();
+	EXPECT_EQ(1u, rig.engine->_programHitBoxesTable.size());
 }
 
 } // End of anonymous namespace

@@ -25,6 +25,7 @@
 #include "fuzz/fuzz_kit.h"
 #include "sound/mixer.h"
 #include "test/engines/queen/cutaway_world.h"
+#include "test/engines/queen/dog_writer.h"
 #include "test/engines/queen/game_dir.h"
 #include "test/engines/queen/picture_fixture.h"
 #include "test/support/byte_writer.h"
@@ -110,54 +111,23 @@ inline std::vector<byte> dogFile(const std::vector<byte> &body) {
 	return file;
 }
 
-struct Node {
-	int16 head, value, stateIndex, stateValue;
-};
-
-struct Line {
-	int16 id;
-	std::string text;
-};
+typedef QueenFixture::DogFile::Node Node;
+typedef QueenFixture::DogFile::Line Line;
 
 // A .DOG file without its 20-byte header: levels[l][n] is node n of level
 // l + 1; Joe's list starts with his first line (id 0).
 inline std::vector<byte> dogBody(const std::vector<std::vector<Node> > &levels, const std::vector<Line> &joe,
                                  const std::vector<Line> &person, const std::string &cutaway = "",
                                  int16 uniqueKey = 3) {
-	ByteWriter w;
-	w.be16((unsigned)levels.size()).be16((uint16)uniqueKey).be16(7);
-	w.be16((unsigned)joe.size()).be16((unsigned)person.size());
-	w.fill(0, 12);  // item rules
-	const size_t offsets = w.size();
-	w.fill(0, 10);
-	for (const std::vector<Node> &level : levels)
-		for (int n = 0; n < 6; ++n) {
-			Node s = n < (int)level.size() ? level[n] : Node{ 0, 0, 0, 0 };
-			w.be16(0).be16((uint16)s.head).be16(0).be16((uint16)s.value);
-			w.be16(0).be16((uint16)s.stateIndex).be16(0).be16((uint16)s.stateValue);
-		}
-	auto strings = [&w](const std::vector<Line> &lines) {
-		for (const Line &l : lines) {
-			w.be16(0).be16((uint16)l.id).u8((unsigned)l.text.size()).raw(l.text.data(), l.text.size());
-			if (!l.text.empty())
-				while (w.size() % 4)
-					w.u8(0);
-		}
-	};
-	strings(joe);
-	const size_t personAt = w.size();
-	strings(person);
-	const size_t secondAt = w.size();
-	w.u8(10).tag("Back again").u8(0).u8(8).tag("Me again").u8(0);
-	const size_t cutAt = w.size();
-	w.be16(0).be16(0).u8((unsigned)cutaway.size()).raw(cutaway.data(), cutaway.size());
-	w.fill(0, 2);
-	std::vector<byte> &b = w.bytes();
-	const size_t values[3] = { personAt, cutAt, secondAt };
-	for (int i = 0; i < 3; ++i) {
-		b[offsets + i * 2] = (byte)(values[i] >> 8);
-		b[offsets + i * 2 + 1] = (byte)values[i];
-	}
+	QueenFixture::DogFile d;
+	d.levels = levels;
+	d.joe = joe;
+	d.person = person;
+	d.cutValue = 0;
+	d.cutaway = cutaway;
+	d.uniqueKey = uniqueKey;
+	std::vector<byte> b = QueenFixture::dogBytes(d);
+	b.erase(b.begin(), b.begin() + 20);
 	return b;
 }
 

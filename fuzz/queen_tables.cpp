@@ -33,6 +33,7 @@
 #include "fuzz/fuzz_kit.h"
 #include "sound/mixer.h"
 #include "test/engines/queen/game_dir.h"
+#include "test/support/engine_env.h"
 
 namespace {
 
@@ -63,12 +64,8 @@ struct Harness {
 	Harness() {
 		mixer.setReady(true);
 		system.setMixer(&mixer);
-		Common::ConfigManager &conf = Common::ConfigManager::instance();
-		conf.loadConfigFile("/nonexistent/zz-queen-tables.ini");
-		registerDefaults();
-		conf.set("music_driver", "null");
-		Common::File::resetDefaultDirectories();
-		Common::File::addDefaultDirectory(dir.path().c_str());
+		resetEngineEnvironment(dir.path());
+		Common::ConfigManager::instance().set("music_driver", "null");
 		// What the engine holds over tables without a record.
 		engineBytes = bytesHeldByAnEngineOver(std::vector<byte>(20, 0));
 	}

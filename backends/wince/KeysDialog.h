@@ -22,6 +22,8 @@ public:
 	KeysDialog(const Common::String &title = "Choose an action to map");
 	~KeysDialog() override;
 
+	void open() override;
+
 	void handleCommand(CommandSender *sender, uint32 cmd, uint32 data) override;
 	bool handleKeyDown(uint16 ascii, int keycode, int modifiers) override;
 	bool handleKeyUp(uint16 ascii, int keycode, int modifiers) override;

@@ -27,6 +27,9 @@
 // guard sets game state 6 to 1 and runs his dialogue GUARD.DOG. Picking up
 // the lamp takes it out of the room and puts item 2 (frame 2 of
 // OBJECTS.BBK) first in the inventory. Joe carries item 1, the key.
+//
+// Joe's reply 15, his goodbye when a conversation is quit, has its voice
+// JOE00151.SB.
 
 #include "test/engines/queen/game_world.h"
 #include "test/support/sound_fixtures.h"
@@ -47,9 +50,11 @@ inline std::vector<byte> doorVoice(byte compression) {
 	}
 }
 
-inline std::vector<Entry> gameEntries(const char *version, byte compression) {
+// guardBob: the bob the guard stands on (the game's people stand on bobs 1
+// to 3; what shows a talking head on bob 2 must leave a guard there alone).
+inline std::vector<Entry> gameEntries(const char *version, byte compression, uint16 guardBob = 1) {
 	return {
-		{ "QUEEN.JAS", jasFile(version) },
+		{ "QUEEN.JAS", jasFile(version, nullptr, guardBob) },
 		{ "QUEEN2.JAS", textFile() },
 		{ "ROOM1.PCX", pcx(320, 150, room1Pixel) },
 		{ "ROOM2.PCX", pcx(320, 150, room2Pixel) },
@@ -58,9 +63,10 @@ inline std::vector<Entry> gameEntries(const char *version, byte compression) {
 		{ "PANEL.PCX", pcx(320, 40, panelPixel) },
 		{ "CONTROL.BBK", bank(4, 6, 6, 240) },
 		{ "OBJECTS.BBK", bank(2, 32, 32, 220) },
-		{ "JOE_A.BBK", bank(30, 8, 24, 100) },
+		{ "JOE_A.BBK", bank(21, 8, 24, 100) },
 		{ "JOE_B.BBK", bank(40, 8, 24, 160) },
 		{ "JOE00431.SB", doorVoice(compression) },
+		{ "JOE00151.SB", sbVoice(1.0) },  // Joe's goodbye when a talk is quit
 		{ "AQ.RL", musicFile(40) },
 		{ "GUARD.DOG", guardDialogue() },
 		{ "GUARD.BBK", bank(20, 10, 30, 200) },

@@ -4,6 +4,7 @@
 #include "engines/queen/logic.h"
 #include "engines/queen/sound.h"
 #include "sound/mixer.h"
+#include "test/engines/queen/dog_writer.h"
 #include "test/engines/queen/picture_fixture.h"
 #include "test/support/byte_writer.h"
 
@@ -29,13 +30,14 @@ std::vector<byte> bank(int frames, int w, int h, int base) {
 	return QueenPictures::colourBank(frames, base, w, h);
 }
 
-std::vector<byte> jasFile(const char *version, QueenFixture::JasLayout *layout) {
+std::vector<byte> jasFile(const char *version, QueenFixture::JasLayout *layout, uint16 guardBob) {
 	QueenFixture::JasTables t;
 	t.rooms = 2;
 	t.names = 5;
 	t.descriptions = 6;
 	t.objects = {
-		{ 1, 220, 110, 1, 0, 1, 0x0100, 0 },  // the closed door
+		// the closed door, or a person on bob 1 standing in the doorway
+		{ 1, 220, 110, 1, 0, 1, 0x0100, (int16)(guardBob == 2 ? -4 : 0) },
 		{ 4, 300, 120, 4, 4, 1, 0, 0 },       // the way to room 2
 		// the guard: a person (image -4) who talks (bit 9), "talk to" by default
 		{ 5, 150, 120, 6, 0, 1, 0x0290, -4 },
@@ -63,12 +65,15 @@ std::vector<byte> jasFile(const char *version, QueenFixture::JasLayout *layout) 
 	// line; command 2 "says" description 5, a dialogue file
 	t.conditions = { { 1, -kSlotDoorOpened, 1, 3 }, { 2, -kSlotGuardTalked, 1, 5 } };
 	t.entryObj = 1;  // the door, so the game starts in room 1
-	// one actor: the guard in room 1, bob 1, name text 1, shown while game
-	// state 0 is 0, colour 5, standing frame 1, at (180, 130), no
-	// animation, bank slot 11 from file text 1
+	// one actor: the guard in room 1, on bob guardBob, name text 1, shown
+	// while game state 0 is 0, colour 5, standing frame 1, at (180, 130), no
+	// animation, bank slot 11 from file text 1; with the guard on bob 2 the
+	// one in the doorway comes first, on bob 1 at (220, 95)
 	t.actorNames = 1;
 	t.actorFiles = 1;
-	t.actors = { { 1, 1, 1, 0, 0, 5, 1, 180, 130, 0, 11, 1 } };
+	if (guardBob == 2)
+		t.actors.push_back({ 1, 1, 1, 0, 0, 5, 1, 220, 95, 0, 11, 1 });
+	t.actors.push_back({ 1, (int16)guardBob, 1, 0, 0, 5, 1, 180, 130, 0, 11, 1 });
 	t.version = version;
 	// Furniture of no room (and, for the last two bytes, a second unused
 	// room animation) fills the file up to the version id.
@@ -134,50 +139,15 @@ std::vector<byte> musicFile(int songs) {
 }
 
 std::vector<byte> guardDialogue() {
-	struct Line {
-		int16 id;
-		std::string text;
-	};
-	auto lines = [](ByteWriter &w, const std::vector<Line> &list) {
-		for (const Line &l : list) {
-			w.be16(0).be16((uint16)l.id).u8((unsigned)l.text.size()).raw(l.text.data(), l.text.size());
-			while (w.size() % 4)
-				w.u8(0);
-		}
-	};
+	QueenFixture::DogFile d;
 	// node: head, value, game-state index, game-state value
-	const int16 tree[2][3][4] = {
+	d.levels = {
 		{ { 1, 0, 0, 0 }, { 10, 20, kSlotGuardAsked, 1 }, { 11, -1, 0, 0 } },
-		{ { 10, 0, 0, 0 }, { 13, -1, 0, 0 }, { 0, 0, 0, 0 } },
+		{ { 10, 0, 0, 0 }, { 13, -1, 0, 0 } },
 	};
-	ByteWriter w;
-	w.fill(0, 20);
-	const size_t base = w.size();
-	w.be16(2).be16(3).be16(7);  // levels, conversation slot, voice key
-	w.be16(4).be16(3);          // Joe's lines, the guard's lines
-	w.fill(0, 12);              // no item rules
-	const size_t offsets = w.size();
-	w.fill(0, 10);
-	for (int level = 0; level < 2; ++level)
-		for (int n = 0; n < 6; ++n) {
-			const int16 *node = n < 3 ? tree[level][n] : tree[1][2];
-			w.be16(0).be16((uint16)node[0]).be16(0).be16((uint16)node[1]);
-			w.be16(0).be16((uint16)node[2]).be16(0).be16((uint16)node[3]);
-		}
-	lines(w, { { 0, "Hi" }, { 10, "Ask" }, { 11, "Leave" }, { 13, "Thanks" } });
-	const size_t personAt = w.size() - base;
-	lines(w, { { 1, "Hello there" }, { 10, "About that" }, { 11, "Goodbye" } });
-	const size_t secondAt = w.size() - base;
-	w.u8(10).tag("Back again").u8(0).u8(8).tag("Me again").u8(0);
-	const size_t cutAt = w.size() - base;
-	w.be16(0).be16(1).u8(0).fill(0, 2);  // no cutaway afterwards
-	std::vector<byte> &b = w.bytes();
-	const uint16 values[3] = { (uint16)personAt, (uint16)cutAt, (uint16)secondAt };
-	for (int i = 0; i < 3; ++i) {
-		b[offsets + i * 2] = values[i] >> 8;
-		b[offsets + i * 2 + 1] = values[i] & 0xFF;
-	}
-	return b;
+	d.joe = { { 0, "Hi" }, { 10, "Ask" }, { 11, "Leave" }, { 13, "Thanks" } };
+	d.person = { { 1, "Hello there" }, { 10, "About that" }, { 11, "Goodbye" } };
+	return QueenFixture::dogBytes(d);  // no cutaway afterwards
 }
 
 bool gameLooksIdle(Queen::QueenEngine *engine) {

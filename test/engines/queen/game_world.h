@@ -38,8 +38,9 @@ std::vector<byte> pcx(int width, int height, byte (*pixel)(int, int));
 std::vector<byte> bank(int frames, int w, int h, int base);
 
 // QUEEN.JAS: the tables, the version id right behind the last table, where
-// the data file check also finds it.
-std::vector<byte> jasFile(const char *version, QueenFixture::JasLayout *layout = nullptr);
+// the data file check also finds it. guardBob: the bob the guard stands on
+// (with 2, a person on bob 1 stands in the doorway instead of the door).
+std::vector<byte> jasFile(const char *version, QueenFixture::JasLayout *layout = nullptr, uint16 guardBob = 1);
 
 std::vector<byte> textFile();
 

@@ -23,6 +23,10 @@ using QueenPictures::colourBank;
 
 const int kWalkBase = 100, kStandBase = 200, kItemBase = 150, kRoomBankBase = 230;
 const int kUnderwearWalkBase = 60, kUnderwearStandBase = 170, kDressWalkBase = 30, kDressStandBase = 180;
+// A release's walk banks hold 21 frames: 1 to 8 walking sideways, 9 to 14
+// towards the viewer, 15 to 20 away, 21 standing. The walk plays them from
+// frame slots 11 to 30.
+const int kWalkBankFrames = 21, kFirstWalkSlot = 11;
 const uint16 kItems = 62;
 // Rooms past 2 are empty; they are there for the rooms that scripted areas
 // name.
@@ -122,11 +126,11 @@ protected:
 			{ "ROOM2.PCX", pcxPicture(320, 200) },
 			{ "ROOM1.BBK", colourBank(4, kRoomBankBase, 8, 8) },
 			{ "ROOM2.BBK", colourBank(4, kRoomBankBase, 8, 8) },
-			{ "JOE_A.BBK", colourBank(30, kWalkBase) },
+			{ "JOE_A.BBK", colourBank(kWalkBankFrames, kWalkBase) },
 			{ "JOE_B.BBK", colourBank(9, kStandBase) },
-			{ "JOEU_A.BBK", colourBank(30, kUnderwearWalkBase) },
+			{ "JOEU_A.BBK", colourBank(kWalkBankFrames, kUnderwearWalkBase) },
 			{ "JOEU_B.BBK", colourBank(9, kUnderwearStandBase) },
-			{ "JOED_A.BBK", colourBank(30, kDressWalkBase) },
+			{ "JOED_A.BBK", colourBank(kWalkBankFrames, kDressWalkBase) },
 			{ "JOED_B.BBK", colourBank(9, kDressStandBase) },
 			{ "OBJECTS.BBK", colourBank(6, kItemBase, 32, 32) },
 		});
@@ -193,11 +197,14 @@ TEST_F(QueenRoomTest, ACutShortCommandSectionStopsTheReading) {
 }
 
 TEST_F(QueenRoomTest, EnteringTheRoomShowsItWithJoeInPlace) {
+	testing::internal::CaptureStderr();
 	_logic->startGame();
 	EXPECT_EQ(1, _logic->newRoom());
 	_logic->entryObj(1);
 	_logic->enterNewRoom();
 	_engine->runFrame(false);
+	// Every walking frame asked of the walk bank is one it holds.
+	EXPECT_EQ("", testing::internal::GetCapturedStderr());
 
 	// Joe stands at the door, scaled by the area, his back to the door's
 	// direction, in his clothes.
@@ -208,8 +215,8 @@ TEST_F(QueenRoomTest, EnteringTheRoomShowsItWithJoeInPlace) {
 	EXPECT_EQ(Queen::DIR_FRONT, _logic->joeFacing());
 	EXPECT_EQ(31, joe()->frameNum);
 	EXPECT_EQ(kStandBase + 3, frameColour(31));
-	EXPECT_EQ(kWalkBase + 11, frameColour(11));
-	EXPECT_EQ(kWalkBase + 30, frameColour(30));
+	EXPECT_EQ(kWalkBase + 1, frameColour(kFirstWalkSlot));
+	EXPECT_EQ(kWalkBase + 20, frameColour(30));
 	EXPECT_EQ(kStandBase + 1, frameColour(35));
 	EXPECT_EQ(kStandBase + 3, frameColour(36));
 	EXPECT_EQ(kStandBase + 5, frameColour(37));
@@ -372,7 +379,7 @@ TEST_F(QueenRoomTest, OutfitsLoadTheirBanksAndSwapClothesAndDress) {
 	_logic->startGame();
 	_logic->dressJoeInUnderwear();
 	EXPECT_EQ(1, _logic->gameState(19));
-	EXPECT_EQ(kUnderwearWalkBase + 11, frameColour(11));
+	EXPECT_EQ(kUnderwearWalkBase + 1, frameColour(kFirstWalkSlot));
 	EXPECT_EQ(kUnderwearStandBase + 3, frameColour(36));
 
 	// From the clothes: the dress is given.
@@ -380,7 +387,7 @@ TEST_F(QueenRoomTest, OutfitsLoadTheirBanksAndSwapClothesAndDress) {
 	_logic->gameState(19, 0);
 	_logic->dressJoeInDress(true);
 	EXPECT_EQ(2, _logic->gameState(19));
-	EXPECT_EQ(kDressWalkBase + 11, frameColour(11));
+	EXPECT_EQ(kDressWalkBase + 1, frameColour(kFirstWalkSlot));
 	EXPECT_EQ(kDressStandBase + 5, frameColour(37));
 	EXPECT_GT(_logic->itemData(58)->name, 0);
 	EXPECT_LT(_logic->itemData(56)->name, 0);
@@ -393,7 +400,7 @@ TEST_F(QueenRoomTest, OutfitsLoadTheirBanksAndSwapClothesAndDress) {
 	carry({ 58 });
 	_logic->dressJoeInClothes(true);
 	EXPECT_EQ(0, _logic->gameState(19));
-	EXPECT_EQ(kWalkBase + 11, frameColour(11));
+	EXPECT_EQ(kWalkBase + 1, frameColour(kFirstWalkSlot));
 	EXPECT_GT(_logic->itemData(56)->name, 0);
 	EXPECT_LT(_logic->itemData(58)->name, 0);
 }
@@ -426,7 +433,7 @@ TEST_F(QueenRoomTest, LeavingTheRoomSettlesImagesAndErasesItsFrames) {
 	EXPECT_EQ(-11, _logic->objectData(8)->image);
 	EXPECT_FALSE(_engine->bankMan()->isLoaded(15));
 	EXPECT_EQ(-1, frameColour(38));
-	EXPECT_EQ(kWalkBase + 11, frameColour(11));  // Joe's frames stay
+	EXPECT_EQ(kWalkBase + 1, frameColour(kFirstWalkSlot));  // Joe's frames stay
 }
 
 TEST_F(QueenRoomTest, ScenesHideTheMouseUntilTheLastEnds) {
@@ -458,9 +465,9 @@ TEST_F(QueenRoomTest, RestoringASavedGameDressesAndTurnsJoe) {
 		uint16 facing;
 		int walkColour, standing, frame;
 	} const cases[] = {
-		{ 2, Queen::DIR_LEFT, kDressWalkBase + 11, 35, kDressStandBase + 1 },
-		{ 1, Queen::DIR_BACK, kUnderwearWalkBase + 11, 37, kUnderwearStandBase + 5 },
-		{ 0, Queen::DIR_FRONT, kWalkBase + 11, 36, kStandBase + 3 },
+		{ 2, Queen::DIR_LEFT, kDressWalkBase + 1, 35, kDressStandBase + 1 },
+		{ 1, Queen::DIR_BACK, kUnderwearWalkBase + 1, 37, kUnderwearStandBase + 5 },
+		{ 0, Queen::DIR_FRONT, kWalkBase + 1, 36, kStandBase + 3 },
 	};
 	for (const Case &c : cases) {
 		SCOPED_TRACE(c.outfit);
@@ -468,7 +475,7 @@ TEST_F(QueenRoomTest, RestoringASavedGameDressesAndTurnsJoe) {
 		_logic->joeFacing(c.facing);
 		_logic->entryObj(8);
 		_logic->restoreAfterLoad();
-		EXPECT_EQ(c.walkColour, frameColour(11));
+		EXPECT_EQ(c.walkColour, frameColour(kFirstWalkSlot));
 		EXPECT_EQ(c.standing, joe()->frameNum);
 		EXPECT_EQ(c.frame, frameColour(31));
 		EXPECT_EQ(c.facing == Queen::DIR_LEFT, joe()->xflip);
@@ -705,7 +712,7 @@ TEST_F(QueenRoomTest, SpecialAreasPlayTheirRoomsPieces) {
 	_logic->gameState(93, 0);
 	_logic->handleSpecialArea(Queen::DIR_FRONT, 1, 1);
 	EXPECT_EQ(1, _logic->gameState(19));
-	EXPECT_EQ(kUnderwearWalkBase + 11, frameColour(11));
+	EXPECT_EQ(kUnderwearWalkBase + 1, frameColour(kFirstWalkSlot));
 	EXPECT_EQ(Queen::DIR_FRONT, _logic->joeFacing());
 }
 

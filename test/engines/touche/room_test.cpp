@@ -5,10 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include "common/codes.h"
+#include "engines/touche/graphics.h"
 #include "engines/touche/touche.h"
 #include "sound/mixer.h"
 #include "test/engines/touche/data_writer.h"
 #include "test/engines/touche/rig.h"
+#include "test/support/recording_midi_driver.h"
 #include "test/support/test_system.h"
 
 #include <string.h>
@@ -312,6 +315,34 @@ TEST_F(ToucheRoomTest, AFlyingIconTrailsFromThePlayerTowardsAPointAndGoes) {
 	}
 	EXPECT_EQ(4, drawnAt);
 	EXPECT_EQ(12, goneAt) << "drawn in 8 cycles, gone in the one after";
+}
+
+TEST_F(ToucheRoomTest, AScrollPositionOutsideTheBackdropIsClampedWithAWarning) {
+	// The 1280 x 400 backdrop under the 640 x 352 view: x 0..640, y 0..48.
+	struct Case { int x, y, clampedX, clampedY; } cases[] = {
+		{ -5, 0, 0, 0 }, { 700, 10, 640, 10 }, { 100, 300, 100, 48 }, { 0, -1, 0, 0 },
+	};
+	for (const Case &c : cases) {
+		e->_flagsTable[Touche::kFlagScrollX] = c.x;
+		e->_flagsTable[Touche::kFlagScrollY] = c.y;
+		expectWarning([&] { e->copyRoomToOffscreen(); }, "Invalid room_");
+		EXPECT_EQ(c.clampedX, e->_flagsTable[Touche::kFlagScrollX]) << c.x;
+		EXPECT_EQ(c.clampedY, e->_flagsTable[Touche::kFlagScrollY]) << c.y;
+		EXPECT_EQ(backdrop(c.clampedX, c.clampedY), composed(0, 0));
+		EXPECT_EQ(backdrop(c.clampedX + 639, c.clampedY + 351), composed(639, 351));
+	}
+	e->_flagsTable[Touche::kFlagScrollX] = 640;
+	e->_flagsTable[Touche::kFlagScrollY] = 48;
+	expectWarning([&] { e->copyRoomToOffscreen(); }, "");
+}
+
+TEST_F(ToucheRoomTest, ACharacterOutsideTheFontIsSkippedWithAWarning) {
+	Touche::initFont(Common::EN_ANY);
+	EXPECT_EQ(Touche::getStringWidth("AB"), Touche::getStringWidth("A\xC8" "B"));
+	std::vector<byte> plain(Touche::kScreenWidth * 20, 0), odd(Touche::kScreenWidth * 20, 0);
+	Touche::drawString(plain.data(), Touche::kScreenWidth, 7, 10, 2, "AB");
+	expectWarning([&] { Touche::drawString(odd.data(), Touche::kScreenWidth, 7, 10, 2, "A\xC8" "B"); }, "not in the font");
+	EXPECT_TRUE(plain == odd);
 }
 
 TEST_F(ToucheRoomTest, SequenceReadsPastTheDataGiveZero) {

@@ -142,6 +142,7 @@ AgiEngine::~AgiEngine() {
 	}
 	delete _gfx;
 	free(_game.sbuf);
+	free(_game.window.buffer);
 	freeDrawingLog();
 	delete _menu;
 	delete _loader;
@@ -607,7 +608,16 @@ void AgiEngine::runInterpreterCycle() {
 	int soundOn = getFlag(fSoundOn);
 	_game.exitAllLogics = 0;
 
-	while (executeLogic(0) == 0 && !_game.quitProgNow) {
+	// Logic 0 runs again after a room change; one that ends without a
+	// return every time would keep the cycle from ever ending.
+	enum { kMaxLogicZeroRuns = 64 };
+	_instructionsSincePause = 0;
+	int runs = 0;
+	while (executeLogic(0) == 0 && !_game.quitProgNow && !_logicRunaway) {
+		if (++runs >= kMaxLogicZeroRuns) {
+			warning("AGI logic 0 ended %d times in one cycle without a return; the cycle goes on", runs);
+			break;
+		}
 		setVar(vWordNotFound, 0);
 		setVar(vBorderTouchObj, 0);
 		setVar(vBorderCode, 0);

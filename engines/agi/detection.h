@@ -4,7 +4,7 @@
 #include "common/detector.h"
 #include "common/types.h"
 
-class EnginePluginRecord;
+struct EnginePluginRecord;
 
 namespace Agi {
 

@@ -106,12 +106,68 @@ void GraphicsManager::buildFont() {
 		}
 		cell.free();
 	}
+	buildBoxDrawing();
 	enum { kFilledCell = 0x7F, kHollowSquare = 0x01, kFilledSquare = 0x02 };
 	memset(_font + kFilledCell * 8, 0xFF, 8);
 	static const uint8 kHollow[8] = { 0x00, 0x7E, 0x42, 0x42, 0x42, 0x42, 0x7E, 0x00 };
 	static const uint8 kFilled[8] = { 0x00, 0x7E, 0x7E, 0x7E, 0x7E, 0x7E, 0x7E, 0x00 };
 	memcpy(_font + kHollowSquare * 8, kHollow, 8);
 	memcpy(_font + kFilledSquare * 8, kFilled, 8);
+}
+
+namespace {
+
+// The box-drawing cells 0xB3-0xDA of the 866 code page: the line going up,
+// down, left and right from the centre, 0 none, 1 single, 2 double.
+struct BoxCell {
+	uint8 up, down, left, right;
+};
+
+const BoxCell kBoxCells[0xDA - 0xB3 + 1] = {
+	{ 1, 1, 0, 0 }, { 1, 1, 1, 0 }, { 1, 1, 2, 0 }, { 2, 2, 1, 0 }, { 0, 2, 1, 0 }, { 0, 1, 2, 0 }, // B3-B8
+	{ 2, 2, 2, 0 }, { 2, 2, 0, 0 }, { 0, 2, 2, 0 }, { 2, 0, 2, 0 }, { 2, 0, 1, 0 }, { 1, 0, 2, 0 }, // B9-BE
+	{ 0, 1, 1, 0 }, { 1, 0, 0, 1 }, { 1, 0, 1, 1 }, { 0, 1, 1, 1 }, { 1, 1, 0, 1 }, { 0, 0, 1, 1 }, // BF-C4
+	{ 1, 1, 1, 1 }, { 1, 1, 0, 2 }, { 2, 2, 0, 1 }, { 2, 0, 0, 2 }, { 0, 2, 0, 2 }, { 2, 0, 2, 2 }, // C5-CA
+	{ 0, 2, 2, 2 }, { 2, 2, 0, 2 }, { 0, 0, 2, 2 }, { 2, 2, 2, 2 }, { 1, 0, 2, 2 }, { 2, 0, 1, 1 }, // CB-D0
+	{ 0, 1, 2, 2 }, { 0, 2, 1, 1 }, { 2, 0, 0, 1 }, { 1, 0, 0, 2 }, { 0, 1, 0, 2 }, { 0, 2, 0, 1 }, // D1-D6
+	{ 2, 2, 1, 1 }, { 1, 1, 2, 2 }, { 1, 0, 1, 0 }, { 0, 1, 0, 1 }                                  // D7-DA
+};
+
+} // End of anonymous namespace
+
+// Shades, lines and blocks of the 866 code page, made from their parts.
+void GraphicsManager::buildBoxDrawing() {
+	static const uint8 kShades[3][2] = { { 0x88, 0x22 }, { 0xAA, 0x55 }, { 0xEE, 0xBB } };
+	for (int s = 0; s < 3; s++)
+		for (int row = 0; row < 8; row++)
+			_font[(0xB0 + s) * 8 + row] = kShades[s][row & 1];
+	for (int c = 0; c <= 0xDA - 0xB3; c++) {
+		const BoxCell &b = kBoxCells[c];
+		uint8 *g = _font + (0xB3 + c) * 8;
+		// Single lines run through column 3 and row 3; double ones through
+		// columns 2 and 5 and rows 2 and 5.
+		const uint8 vertical = (b.up == 2 || b.down == 2) ? 0x24 : 0x10;
+		const int hRows[2] = { (b.left == 2 || b.right == 2) ? 2 : 3, (b.left == 2 || b.right == 2) ? 5 : 3 };
+		for (int row = 0; row < 8; row++) {
+			if ((row <= 3 && b.up) || (row >= 3 && b.down))
+				g[row] |= vertical;
+		}
+		for (int k = 0; k < 2; k++) {
+			uint8 bits = 0;
+			if (b.left)
+				bits |= 0xF8;
+			if (b.right)
+				bits |= 0x1F;
+			g[hRows[k]] |= bits;
+		}
+	}
+	memset(_font + 0xDB * 8, 0xFF, 8);
+	for (int row = 0; row < 8; row++) {
+		_font[0xDC * 8 + row] = row >= 4 ? 0xFF : 0x00;
+		_font[0xDD * 8 + row] = 0xF0;
+		_font[0xDE * 8 + row] = 0x0F;
+		_font[0xDF * 8 + row] = row < 4 ? 0xFF : 0x00;
+	}
 }
 
 int GraphicsManager::initScreen() {

@@ -71,6 +71,7 @@ public:
 
 private:
 	void buildFont();
+	void buildBoxDrawing();
 	uint8 &at(int x, int y) { return _workingScreen[y * kScreenWidth + x]; }
 	static bool inside(int x, int y) { return x >= 0 && y >= 0 && x < kScreenWidth && y < kScreenHeight; }
 

@@ -312,10 +312,8 @@ int AgiEngine::executeLogic(int n) {
 	_curLogic = &_game.logics[n];
 	_curLogic->currentIP = _curLogic->startIP;
 	_timerHack = 0;
-	if (_callDepth == 1) {
-		_instructionsSincePause = 0;
+	if (_callDepth == 1)
 		_logicRunaway = false;
-	}
 
 	int result = 0;
 	uint8 args[kArgBufferSize];
@@ -483,7 +481,7 @@ bool AgiEngine::evaluateCondition(int n) {
 }
 
 bool AgiEngine::evaluateTest(int code, const uint8 *p) {
-	const int v0 = p[0] < kMaxDirs ? getVar(p[0]) : 0;
+	const int v0 = getVar(p[0]);
 	switch (code) {
 	case 1:  // equaln
 	case 3:  // lessn

@@ -455,12 +455,14 @@ void cmd_setGameId(AgiEngine *vm, const uint8 *p) {
 
 void cmd_setScanStart(AgiEngine *vm, const uint8 *p) {
 	// The handler runs before the interpreter steps over the arguments,
-	// which this command has none of.
-	vm->_curLogic->startIP = vm->_curLogic->currentIP;
+	// which this command has none of. From the console no logic runs.
+	if (vm->_curLogic)
+		vm->_curLogic->startIP = vm->_curLogic->currentIP;
 }
 
 void cmd_resetScanStart(AgiEngine *vm, const uint8 *p) {
-	vm->_curLogic->startIP = 2;
+	if (vm->_curLogic)
+		vm->_curLogic->startIP = 2;
 }
 
 void cmd_discardViewV(AgiEngine *vm, const uint8 *p) {

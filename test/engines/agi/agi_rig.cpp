@@ -27,31 +27,6 @@ AgiSystem::AgiSystem() {
 	mixer->setReady(true);
 	setMixer(mixer);
 	setOutputSampleRate(22050);
-	setDelayHook([this](uint msecs) { afterWait(msecs); });
-}
-
-void AgiSystem::script(std::vector<Step> steps) {
-	_steps = std::move(steps);
-	_next = 0;
-	hitLimit = false;
-	startMillis = getMillis();
-}
-
-void AgiSystem::afterWait(uint msecs) {
-	if (Audio::Mixer *mixer = getMixer()) {
-		const uint frames = (uint)getOutputSampleRate() * msecs / 1000;
-		_mixBuffer.assign(frames * 2, 0);
-		Audio::Mixer::mixCallback(mixer, (byte *)_mixBuffer.data(), (int)(frames * 4));
-		for (int16 v : _mixBuffer)
-			peak = std::max(peak, std::abs((int)v));
-	}
-	const uint32 now = getMillis() - startMillis;
-	while (_next < _steps.size() && now >= _steps[_next].at)
-		_steps[_next++].act();
-	if (limitMillis && now >= limitMillis && !hitLimit) {
-		hitLimit = true;
-		pushEvent(simpleEvent(Common::kEventQuit));
-	}
 }
 
 AgiSystem &agiSystem() {
@@ -59,7 +34,8 @@ AgiSystem &agiSystem() {
 	return *system;
 }
 
-GameRig::GameRig(const char *target) : _system(agiSystem()), _dir("agi"), _saves("agi-saves"), _target(target) {
+GameRig::GameRig(const char *target)
+    : _system(agiSystem()), _dir("agi"), _saves("agi-saves"), _target(target), _driver(_system) {
 	resetEngineEnvironment(_dir.path());
 	Common::ConfigManager &conf = Common::ConfigManager::instance();
 	const Common::String domain(_target.c_str());
@@ -74,9 +50,7 @@ GameRig::GameRig(const char *target) : _system(agiSystem()), _dir("agi"), _saves
 }
 
 GameRig::~GameRig() {
-	_engine.reset();
-	_system.script({});
-	_system.limitMillis = 0;
+	_driver.endEngine();
 	_system.setSavefileManager(nullptr);
 	Agi::useDetectionTable(nullptr);
 }
@@ -110,44 +84,49 @@ void GameRig::write(const GameSpec &game, uint16 version, uint32 features) {
 }
 
 Agi::AgiEngine *GameRig::create() {
-	std::unique_ptr<EnginePluginRecord> record(Agi::registerPlugin());
-	Engine *engine = nullptr;
-	if (record->_ef(&_system, &engine) != kPluginNoError || !engine)
+	Agi::AgiEngine *vm = static_cast<Agi::AgiEngine *>(_driver.start(Agi::registerPlugin, _dir.path()));
+	if (!vm)
 		return nullptr;
-	_engine.reset(static_cast<Agi::AgiEngine *>(engine));
-	if (_engine->init() != 0) {
-		_engine.reset();
-		return nullptr;
+	_driver.setEveryWait([this] { runSteps(); });
+	// The system's quit ends the process on a real backend; here it ends
+	// the game's run.
+	_driver.setQuitAction([this] {
+		if (Agi::AgiEngine *e = engine())
+			e->_game.quitProgNow = 1;
+	});
+	return vm;
+}
+
+Agi::AgiEngine *GameRig::engine() const {
+	return static_cast<Agi::AgiEngine *>(_driver.engine());
+}
+
+void GameRig::runSteps() {
+	const uint32 now = _system.getMillis() - _start;
+	while (_next < _steps.size() && now >= _steps[_next].at)
+		_steps[_next++].act();
+	if (!_playing && _limit && now >= _limit && !_hitLimit) {
+		_hitLimit = true;
+		_driver.quit();
 	}
-	return _engine.get();
-}
-
-void GameRig::key(int keycode, uint16 ascii, byte flags) {
-	_system.pushEvent(TestSystem::keyDown(keycode, ascii ? ascii : (uint16)keycode, flags));
-	_system.pushEvent(TestSystem::keyUp(keycode, ascii ? ascii : (uint16)keycode, flags));
-}
-
-void GameRig::tap(int x, int y) {
-	_system.pushEvent(TestSystem::mouseEvent(Common::kEventMouseMove, (int16)x, (int16)y));
-	_system.pushEvent(TestSystem::mouseEvent(Common::kEventLeftButtonDown, (int16)x, (int16)y));
-	_system.pushEvent(TestSystem::mouseEvent(Common::kEventLeftButtonUp, (int16)x, (int16)y));
 }
 
 void GameRig::startScript(uint32 limitMillis) {
-	_system.script(_steps);
-	_system.limitMillis = limitMillis;
-}
-
-void GameRig::quit() {
-	_system.pushEvent(TestSystem::simpleEvent(Common::kEventQuit));
+	_next = 0;
+	_start = _system.getMillis();
+	_limit = limitMillis;
+	_hitLimit = false;
 }
 
 int GameRig::play(uint32 limitMillis) {
-	_system.script(_steps);
-	_system.limitMillis = limitMillis;
-	int result = _engine ? _engine->go() : -1;
-	_system.limitMillis = 0;
-	return result;
+	if (!engine())
+		return -1;
+	startScript(0);
+	_playing = true;
+	GameDriver::Result r = _driver.play({}, limitMillis);
+	_playing = false;
+	_hitLimit = r.hitLimit;
+	return r.goResult;
 }
 
 std::string readTextRow(const TestSystem &sys, int row, const Agi::GraphicsManager *gfx, int ink) {

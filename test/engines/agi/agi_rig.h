@@ -10,9 +10,10 @@
 //   rig.write(game);                      // AgiFixture::GameSpec
 //   Agi::AgiEngine *vm = rig.create();    // plugin, then init()
 //   rig.at(500, [&] { rig.key(13); });    // at 500 ms of game time
-//   int result = rig.play();              // go(); quits after the limit
+//   int result = rig.play();              // go() through the game driver
 
 #include "test/engines/agi/agi_writers.h"
+#include "test/support/game_driver.h"
 #include "test/support/temp_dir.h"
 #include "test/support/test_system.h"
 
@@ -36,31 +37,11 @@ class DefaultSaveFileManager;
 namespace AgiFixture {
 
 // The one system of the test program (the program-wide event manager stays
-// bound to the first system that asked for it), with a mixer and a delay
-// hook that mixes each wait's sound, runs the timed steps and ends a run
-// that hangs.
+// bound to the first system that asked for it), with a ready mixer at the
+// synthesiser's rate.
 class AgiSystem : public TestSystem {
 public:
 	AgiSystem();
-
-	struct Step {
-		uint32 at;
-		std::function<void()> act;
-	};
-	void script(std::vector<Step> steps);
-	// Game time after which a quit event ends a run that hangs.
-	uint32 limitMillis = 0;
-	bool hitLimit = false;
-	// Loudest sample mixed since the last reset.
-	int peak = 0;
-	uint32 startMillis = 0;
-
-private:
-	void afterWait(uint msecs);
-
-	std::vector<Step> _steps;
-	size_t _next = 0;
-	std::vector<int16> _mixBuffer;
 };
 
 AgiSystem &agiSystem();
@@ -72,38 +53,60 @@ public:
 
 	// Writes the game and puts a detection row with its checksum first.
 	void write(const GameSpec &game, uint16 version = 0x2917, uint32 features = 0);
-	// The engine through the plugin, initialised; null when creation failed.
+	// The engine through the plugin, initialised (the shared game driver
+	// owns it); null when creation failed.
 	Agi::AgiEngine *create();
-	Agi::AgiEngine *engine() { return _engine.get(); }
+	Agi::AgiEngine *engine() const;
 
+	// A step at ms of game time after the run (or startScript) began; the
+	// steps run in the engine's waits, in order.
 	void at(uint32 ms, std::function<void()> act) { _steps.push_back({ ms, std::move(act) }); }
-	void key(int keycode, uint16 ascii = 0, byte flags = 0);
-	void quit();
-	void tap(int x, int y);
-	// Starts the steps without go, for a test that drives the engine itself.
-	void startScript(uint32 limitMillis = 20000);
-	// Runs go with the steps; returns its result.
+	void key(int keycode, uint16 ascii = 0, byte flags = 0) { _driver.key(keycode, ascii ? ascii : (uint16)keycode, flags); }
+	void quit() { _driver.quit(); }
+	void tap(int x, int y) { _driver.click(x, y); }
+	// Runs go with the steps; returns its result. A run longer than the
+	// limit is asked to quit and hitLimit() says so.
 	int play(uint32 limitMillis = 20000);
+	// Starts the steps without go, for a test that drives the engine itself;
+	// past the limit the quit event is sent.
+	void startScript(uint32 limitMillis = 20000);
+	bool hitLimit() const { return _hitLimit; }
+	// Loudest sample mixed by the driver since the last reset.
+	int peak() const { return _driver.peak(); }
+	void resetPeak() { _driver.resetPeak(); }
 
 	AgiSystem &system() { return _system; }
 	const std::string &path() const { return _dir.path(); }
 	const std::string &saveDir() const { return _saves.path(); }
+	// A file of the game directory written after the game.
+	void tempWrite(const std::string &name, const std::vector<byte> &bytes) { _dir.writeFile(name, bytes); }
 
 private:
+	struct Step {
+		uint32 at;
+		std::function<void()> act;
+	};
+	void runSteps();
+
 	AgiSystem &_system;
 	TempGameDir _dir;
 	TempDir _saves;
 	std::string _target;
 	std::unique_ptr<DefaultSaveFileManager> _saveManager;
-	std::unique_ptr<Agi::AgiEngine> _engine;
+	GameDriver _driver;
 	std::vector<Agi::AgiGameDescription> _table;
 	std::string _md5;
 	std::string _file;
-	std::vector<AgiSystem::Step> _steps;
+	std::vector<Step> _steps;
+	size_t _next = 0;
+	uint32 _start = 0;
+	uint32 _limit = 0;
+	bool _hitLimit = false;
+	bool _playing = false;
 };
 
 // Reads a text row of the screen back by matching each cell against the
-// font, black ink on any other colour; '?' for a cell that matches nothing.
+// font, in ink on any other colour; '?' for a cell that matches nothing.
 std::string readTextRow(const TestSystem &sys, int row, const Agi::GraphicsManager *gfx, int ink = 0);
 
 } // namespace AgiFixture

@@ -7,6 +7,8 @@
 #include "engines/agi/graphics.h"
 #include "test/engines/agi/agi_rig.h"
 
+#include <stdio.h>
+#include <stdlib.h>
 #include <string>
 
 using namespace AgiFixture;
@@ -67,7 +69,7 @@ TEST_F(AgiGameTest, StartsPrintsItsLinesAndQuitsWithZero) {
 	int result = rig.play();
 	std::string out = testing::internal::GetCapturedStdout();
 	EXPECT_EQ(0, result);
-	EXPECT_FALSE(rig.system().hitLimit);
+	EXPECT_FALSE(rig.hitLimit());
 	EXPECT_NE(std::string::npos, out.find(" \nAGI engine ")) << out;
 	EXPECT_NE(std::string::npos, out.find(" is ready.\n"));
 	EXPECT_NE(std::string::npos, out.find("Emulating Sierra AGI v2.917"));
@@ -86,7 +88,7 @@ TEST_F(AgiGameTest, RunsWithoutADictionary) {
 	int result = rig.play();
 	std::string out = testing::internal::GetCapturedStdout();
 	EXPECT_EQ(0, result);
-	EXPECT_FALSE(rig.system().hitLimit);
+	EXPECT_FALSE(rig.hitLimit());
 	EXPECT_NE(std::string::npos, out.find("Warning: can't open words.tok")) << out;
 }
 
@@ -134,7 +136,7 @@ TEST_F(AgiGameTest, LogicZeroDrawsItsPictureAndAView) {
 		ASSERT_TRUE(rig.create());
 		rig.play(1000);
 		testing::internal::GetCapturedStdout();
-		EXPECT_TRUE(rig.system().hitLimit);
+		EXPECT_TRUE(rig.hitLimit());
 		expectRoomScreen(rig);
 	}
 }
@@ -166,6 +168,14 @@ TEST_F(AgiGameTest, PrintShowsTheDescrambledMessageUntilReturn) {
 	WindowProbe shown = {}, after = {};
 	std::string message;
 	rig.at(400, [&] {
+		// ZZ_AGI_SCREEN names a file for the screen's palette and pixels.
+		if (const char *dump = getenv("ZZ_AGI_SCREEN")) {
+			if (FILE *f = fopen(dump, "wb")) {
+				fwrite(rig.system().palette(), 1, 256 * 4, f);
+				fwrite(rig.system().screen(), 1, 320 * 200, f);
+				fclose(f);
+			}
+		}
 		shown = probeWindow(rig.system());
 		message = rig.engine()->_game.logics[0].texts[0];
 	});
@@ -221,7 +231,7 @@ TEST_F(AgiGameTest, TypedWordsAreSaidAndTheStatusLineShowsTheScore) {
 	int result = rig.play();
 	testing::internal::GetCapturedStdout();
 	EXPECT_EQ(0, result);
-	EXPECT_FALSE(rig.system().hitLimit);
+	EXPECT_FALSE(rig.hitLimit());
 	EXPECT_EQ(1, vm->getFlag(100));
 	// The score part padded to 17, 13 spaces, "Sound:", "on " and a space.
 	EXPECT_EQ(std::string(" Score:0 of 150  ") + std::string(13, ' ') + "Sound:on  ", status);
@@ -298,6 +308,24 @@ TEST_F(AgiGameTest, ArrowKeysWalkEgoToBlocksTheHorizonAndTheNextRoom) {
 			EXPECT_EQ(14, screenAtEgo);
 		}
 	}
+}
+
+TEST_F(AgiGameTest, ALogicZeroWithoutReturnIsGivenUpEachCycle) {
+	// Logic 0 counts in variable 30 and ends without a return command.
+	GameSpec game;
+	game.logics[0].code = { 0x01, 30 };
+	GameRig rig;
+	rig.write(game);
+	testing::internal::CaptureStdout();
+	Agi::AgiEngine *vm = rig.create();
+	ASSERT_TRUE(vm);
+	int count = -1;
+	rig.at(900, [&] { count = vm->getVar(30); });
+	rig.play(1000);
+	testing::internal::GetCapturedStdout();
+	// The cycles went on: the run ended at its limit, not in logic 0.
+	EXPECT_TRUE(rig.hitLimit());
+	EXPECT_GT(count, 0);
 }
 
 } // namespace

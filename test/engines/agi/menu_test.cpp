@@ -69,7 +69,7 @@ TEST(AgiMenuTest, MenusAreBuiltAndChosenByKeys) {
 	int result = rig.play(5000);
 	testing::internal::GetCapturedStdout();
 	EXPECT_EQ(0, result);
-	EXPECT_FALSE(rig.system().hitLimit);
+	EXPECT_FALSE(rig.hitLimit());
 	EXPECT_EQ(Agi::kInputMenu, mode);
 	EXPECT_EQ(2, menus);
 	// "File  " is stored as "File": columns 1-4; "Info" starts at column 8

@@ -200,7 +200,7 @@ TEST(AgiSaveTest, SaveSlotFromTheConfigurationIsRestoredAtStart) {
 	Common::ConfigManager::instance().removeKey("save_slot", Common::ConfigManager::kTransientDomain);
 	testing::internal::GetCapturedStdout();
 	EXPECT_EQ(0, result);
-	EXPECT_FALSE(rig.system().hitLimit);
+	EXPECT_FALSE(rig.hitLimit());
 }
 
 TEST(AgiSaveTest, TheSaveDialogWritesTheChosenSlot) {

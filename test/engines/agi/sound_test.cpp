@@ -186,13 +186,13 @@ TEST(AgiSoundTest, ASoundOfTheGameIsHeardThroughTheMixer) {
 			conf.set("music_driver", driver, Common::ConfigManager::kTransientDomain);
 		testing::internal::CaptureStdout();
 		ASSERT_TRUE(rig.create());
-		rig.system().peak = 0;
+		rig.resetPeak();
 		int result = rig.play(5000);
 		testing::internal::GetCapturedStdout();
 		conf.removeKey("music_driver", Common::ConfigManager::kTransientDomain);
 		EXPECT_EQ(0, result);
-		EXPECT_FALSE(rig.system().hitLimit);
-		EXPECT_GT(rig.system().peak, 500);
+		EXPECT_FALSE(rig.hitLimit());
+		EXPECT_GT(rig.peak(), 500);
 	}
 }
 

@@ -331,4 +331,33 @@ TEST(ToucheLoading, AProgramLargerThanItsBufferIsNotLoaded) {
 	EXPECT_EQ(1u, rig.engine->_programHitBoxesTable.size());
 }
 
+TEST(ToucheLoading, ResourceNumbersAndWalksOutsideTheTablesAreRefused) {
+	Rig rig(&toucheTestSystem());
+	Touche::ToucheEngine *e = rig.engine.get();
+	struct Case { int type, num; bool found; const char *warning; } cases[] = {
+		{ Touche::kResProgram, 90, true, "" },
+		{ Touche::kResourceTypeCount, 0, false, "Invalid resource type" },
+		{ -1, 0, false, "Invalid resource type" },
+		{ Touche::kResBackdrop, -1, false, "Invalid resource number" },
+		{ Touche::kResBackdrop, 101, false, "Invalid resource number" },
+		// The number equal to the count is looked up: the word after the
+		// table, 0 in the fixture's file.
+		{ Touche::kResBackdrop, 100, false, "is missing" },
+	};
+	for (const Case &c : cases) {
+		uint32 size = 1;
+		expectWarning([&] { EXPECT_EQ(c.found, e->res_getDataOffset(c.type, c.num, &size) != 0) << c.type << "/" << c.num; }, c.warning);
+		if (!c.found)
+			EXPECT_EQ(0u, size);
+	}
+	// A walk to a point the program does not have is dropped; the others stay.
+	Program p = fixtureProgram(90);
+	p.walks.push_back({ 2, 9, 0, 0, 0 });
+	p.walks.push_back({ 3, 4, 0, 0, 0 });
+	expectWarning([&] { rig.loadProgram(programBytes(p)); }, "dropped");
+	ASSERT_EQ(4u, e->_programWalksTable.size());
+	EXPECT_EQ(3, e->_programWalksTable[3].point1);
+	EXPECT_EQ(4, e->_programWalksTable[3].point2);
+}
+
 } // End of anonymous namespace

@@ -1,0 +1,44 @@
+// The frame steps whose machinery this build does not have yet. Each keeps
+// the main loop going with the least it can do: the work page shows the
+// background, and input, sequences, menus and lists do nothing.
+
+#include "engines/cine/gfx.h"
+#include "engines/cine/various.h"
+
+namespace Cine {
+
+void handlePlayerInput() {
+}
+
+void buildCommandLine() {
+}
+
+void openVerbMenu() {
+}
+
+void runSystemMenu() {
+}
+
+void processSeqList() {
+}
+
+void resetSeqList() {
+}
+
+void composeFrame() {
+	copyPage(backgroundPage, workPage);
+}
+
+void resetOverlayList() {
+}
+
+void freeOverlayList() {
+}
+
+void resetBgIncrustList() {
+}
+
+void freeBgIncrustList() {
+}
+
+} // End of namespace Cine

@@ -1,0 +1,142 @@
+#include "test/engines/cine/data_writer.h"
+
+#include "test/support/byte_writer.h"
+
+namespace CineFixture {
+
+BundleEntryData plainEntry(const std::string &name, const Bytes &data) {
+	BundleEntryData e;
+	e.name = name;
+	e.stored = data;
+	e.unpackedSize = (uint32)data.size();
+	return e;
+}
+
+BundleEntryData packedEntry(const std::string &name, const Bytes &data) {
+	BundleEntryData e;
+	e.name = name;
+	e.stored = packLiterals(data);
+	e.unpackedSize = (uint32)data.size();
+	return e;
+}
+
+Bytes bundleBytes(const Bundle &bundle) {
+	ByteWriter w;
+	const size_t count = bundle.entries.size();
+	w.be16(bundle.declaredCount >= 0 ? (unsigned)bundle.declaredCount : (unsigned)count).be16(30);
+	uint32 offset = (uint32)(4 + 30 * count);
+	for (const BundleEntryData &e : bundle.entries) {
+		w.text(e.name.c_str(), 14).be32(offset).be32((uint32)e.stored.size()).be32(e.unpackedSize).be32(0);
+		offset += (uint32)e.stored.size();
+	}
+	for (const BundleEntryData &e : bundle.entries)
+		w.raw(e.stored);
+	return w.bytes();
+}
+
+void PackedWriter::bit(int b) {
+	_bits.push_back(b & 1);
+}
+
+void PackedWriter::code(uint32 value, int bits) {
+	for (int i = bits - 1; i >= 0; --i)
+		bit((value >> i) & 1);
+}
+
+PackedWriter &PackedWriter::literal(const Bytes &bytes) {
+	// The output grows towards the start: the run's last byte comes first.
+	const size_t n = bytes.size();
+	if (n <= 8) {
+		bit(0);
+		bit(0);
+		code((uint32)(n - 1), 3);
+	} else {
+		bit(1);
+		code(3, 2);
+		code((uint32)(n - 9), 8);
+	}
+	for (size_t i = 0; i < n; ++i)
+		code(bytes[n - 1 - i], 8);
+	_produced += (uint32)n;
+	return *this;
+}
+
+PackedWriter &PackedWriter::reference(int distance, int count) {
+	if (count == 2) {
+		bit(0);
+		bit(1);
+		code(distance, 8);
+	} else if (count == 3 || count == 4) {
+		bit(1);
+		code(count - 3, 2);
+		code(distance, count - 3 + 9);
+	} else {
+		bit(1);
+		code(2, 2);
+		code(count - 1, 8);
+		code(distance, 12);
+	}
+	_produced += (uint32)count;
+	return *this;
+}
+
+Bytes PackedWriter::finish(bool breakChecksum) const {
+	// The first bit word holds no bits (only its marker), so every bit
+	// comes from the full words that follow it.
+	std::vector<uint32> words;
+	for (size_t i = 0; i < _bits.size(); i += 32) {
+		uint32 word = 0;
+		for (size_t j = 0; j < 32 && i + j < _bits.size(); ++j)
+			word |= (uint32)_bits[i + j] << j;
+		words.push_back(word);
+	}
+	const uint32 firstBitWord = 1;
+	uint32 checksum = firstBitWord;
+	for (uint32 word : words)
+		checksum ^= word;
+	if (breakChecksum)
+		checksum ^= 0x10;
+	ByteWriter w;
+	// The first word fetched lies just below the header.
+	for (size_t i = words.size(); i-- > 0;)
+		w.be32(words[i]);
+	w.be32(firstBitWord).be32(checksum).be32(_produced);
+	return w.bytes();
+}
+
+Bytes packLiterals(const Bytes &data) {
+	PackedWriter p;
+	// Steps run from the end of the data towards its start.
+	size_t end = data.size();
+	while (end > 0) {
+		const size_t n = end >= 264 ? 264 : end;
+		p.literal(Bytes(data.begin() + (end - n), data.begin() + end));
+		end -= n;
+	}
+	return p.finish();
+}
+
+Bytes palTableBytes(const PalTable &table) {
+	ByteWriter w;
+	w.le16(table.declaredCount >= 0 ? (unsigned)table.declaredCount : (unsigned)table.records.size()).le16(0);
+	for (const PaletteRecordData &r : table.records) {
+		w.text(r.name.c_str(), 10);
+		for (size_t i = 0; i < 16; ++i)
+			w.u8(i < r.colorsA.size() ? r.colorsA[i] : 0);
+		for (size_t i = 0; i < 16; ++i)
+			w.u8(i < r.colorsB.size() ? r.colorsB[i] : 0);
+	}
+	return w.bytes();
+}
+
+Bytes prcBytes(const Prc &prc) {
+	ByteWriter w;
+	w.be16((unsigned)prc.scripts.size());
+	for (const Bytes &s : prc.scripts)
+		w.be16((unsigned)s.size());
+	for (const Bytes &s : prc.scripts)
+		w.raw(s);
+	return w.bytes();
+}
+
+} // End of namespace CineFixture

@@ -1,0 +1,136 @@
+#ifndef TEST_ENGINES_CINE_DATA_WRITER_H
+#define TEST_ENGINES_CINE_DATA_WRITER_H
+
+// Writers of the Cine file formats, a struct in and bytes out:
+//
+//   Bundle part;                                  // a part bundle
+//   part.entries.push_back(plainEntry("AUTO00.PRC", prcBytes(prc)));
+//   part.entries.push_back(packedEntry("BG.PI1", image));   // literal-only packing
+//   Bytes file = bundleBytes(part);
+//
+//   PackedWriter p;                               // packed data by hand,
+//   p.literal({ 'a' }).reference(1, 4);           // in output order from the
+//   Bytes packed = p.finish();                    // end of the data backwards
+//
+//   PalTable pal; pal.records.push_back({ "PART01", colorsA, colorsB });
+//   Bytes palFile = palTableBytes(pal);
+//
+//   ScriptAssembler s;                            // byte code
+//   s.op(0x52).u8(3).u8(0).be16(7).op(0x4F);      // globalVars[3] = 7; break
+//   Prc prc; prc.scripts = { {}, s.bytes() };     // script 1 starts the game
+//
+// and the little game the engine's tests, benchmarks and fuzz harnesses play
+// (writeFixtureGame), in game_fixture.cpp.
+
+#include "common/types.h"
+
+#include <string>
+#include <vector>
+
+namespace CineFixture {
+
+typedef std::vector<byte> Bytes;
+
+struct BundleEntryData {
+	std::string name;
+	// What is stored in the file.
+	Bytes stored;
+	uint32 unpackedSize = 0;
+};
+
+struct Bundle {
+	std::vector<BundleEntryData> entries;
+	// When set, the header declares this many entries instead.
+	int declaredCount = -1;
+};
+
+BundleEntryData plainEntry(const std::string &name, const Bytes &data);
+// The data packed with literal runs only.
+BundleEntryData packedEntry(const std::string &name, const Bytes &data);
+Bytes bundleBytes(const Bundle &bundle);
+
+// Packed data assembled step by step. Steps are given in the order the
+// unpacker takes them: the first step produces the last bytes of the
+// output. A literal's bytes are given in their output order.
+class PackedWriter {
+public:
+	PackedWriter &literal(const Bytes &bytes);
+	// distance bytes after the write position, count 2 (8-bit distance),
+	// 3 or 4 (9- or 10-bit) or 1..256 (12-bit).
+	PackedWriter &reference(int distance, int count);
+	// Ends the data; the checksum cancels unless breakChecksum.
+	Bytes finish(bool breakChecksum = false) const;
+	uint32 produced() const { return _produced; }
+
+private:
+	void bit(int b);
+	void code(uint32 value, int bits);
+
+	std::vector<int> _bits;
+	uint32 _produced = 0;
+};
+
+Bytes packLiterals(const Bytes &data);
+
+struct PaletteRecordData {
+	std::string name;
+	Bytes colorsA; // 16 bytes
+	Bytes colorsB;
+};
+
+struct PalTable {
+	std::vector<PaletteRecordData> records;
+	int declaredCount = -1;
+};
+
+Bytes palTableBytes(const PalTable &table);
+
+// A global script file: script i's code is scripts[i].
+struct Prc {
+	std::vector<Bytes> scripts;
+};
+
+Bytes prcBytes(const Prc &prc);
+
+class ScriptAssembler {
+public:
+	// The opcode number; the byte written is number + 1.
+	ScriptAssembler &op(int opcode) { return u8(opcode + 1); }
+	ScriptAssembler &u8(int v) { _code.push_back((byte)v); return *this; }
+	ScriptAssembler &be16(int v) { return u8((v >> 8) & 0xFF).u8(v & 0xFF); }
+	ScriptAssembler &str(const std::string &s) {
+		_code.insert(_code.end(), s.begin(), s.end());
+		return u8(0);
+	}
+	const Bytes &bytes() const { return _code; }
+	size_t size() const { return _code.size(); }
+
+private:
+	Bytes _code;
+};
+
+// Opcode numbers the tests assemble.
+enum {
+	kOpLoadVar = 0x09,
+	kOpAddVar = 0x0A,
+	kOpCompareVar = 0x0E,
+	kOpLabel = 0x1D,
+	kOpGoto = 0x1E,
+	kOpGotoIfEqual = 0x23,
+	kOpLoop = 0x26,
+	kOpStartScript = 0x31,
+	kOpLoadPart = 0x3F,
+	kOpLoadNewName = 0x41,
+	kOpRequestDataLoad = 0x42,
+	kOpBreak = 0x4F,
+	kOpEndScript = 0x50,
+	kOpSetGlobalVar = 0x52,
+	kOpCompareGlobalVar = 0x53,
+	kOpComment = 0x59,
+	kOpAllowPlayerInput = 0x69,
+	kOpGotoIfEqualNearest = 0x88
+};
+
+} // End of namespace CineFixture
+
+#endif

@@ -1,0 +1,50 @@
+#include "test/engines/cine/rig.h"
+
+#include "common/config-manager.h"
+#include "common/file.h"
+#include "engines/cine/prc.h"
+#include "test/support/engine_env.h"
+#include "test/support/temp_dir.h"
+#include "test/support/test_system.h"
+
+#include <string.h>
+
+namespace CineFixture {
+
+Rig::Rig(int gameType, int32 platform, int32 language, uint32 features, TestSystem *sharedSystem) {
+	if (!sharedSystem) {
+		ownSystem.reset(new TestSystem(320, 200));
+		sharedSystem = ownSystem.get();
+	}
+	system = sharedSystem;
+	game.reset(new TempGameDir("cine"));
+	resetEngineEnvironment(game->path());
+	Common::ConfigManager &conf = Common::ConfigManager::instance();
+	conf.addGameDomain("fw");
+	conf.setActiveDomain("fw");
+	memset(&description, 0, sizeof(description));
+	description.entry.gameid = "cine";
+	description.entry.language = language;
+	description.entry.platform = platform;
+	description.gameType = gameType;
+	description.features = features;
+	engine.reset(new Cine::CineEngine(system));
+	engine->setGameDescription(&description);
+	engine->initializeGame();
+}
+
+Rig::~Rig() {
+	engine.reset();
+	Common::File::resetDefaultDirectories();
+}
+
+void installGlobalScript(int idx, const std::vector<byte> &code) {
+	Cine::ScriptStruct &s = Cine::scriptTable[idx];
+	delete[] s.ptr;
+	s.ptr = new byte[code.size() ? code.size() : 1];
+	memcpy(s.ptr, code.data(), code.size());
+	s.size = (uint16)code.size();
+	Cine::computeLabelStack(s.ptr, s.stack, s.size);
+}
+
+} // End of namespace CineFixture

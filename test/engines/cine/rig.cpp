@@ -11,12 +11,15 @@
 
 namespace CineFixture {
 
+TestSystem &cineTestSystem() {
+	static TestSystem *system = nullptr;
+	if (!system)
+		system = new TestSystem(320, 200);
+	return *system;
+}
+
 Rig::Rig(int gameType, int32 platform, int32 language, uint32 features, TestSystem *sharedSystem) {
-	if (!sharedSystem) {
-		ownSystem.reset(new TestSystem(320, 200));
-		sharedSystem = ownSystem.get();
-	}
-	system = sharedSystem;
+	system = sharedSystem ? sharedSystem : &cineTestSystem();
 	game.reset(new TempGameDir("cine"));
 	resetEngineEnvironment(game->path());
 	Common::ConfigManager &conf = Common::ConfigManager::instance();

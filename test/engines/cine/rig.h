@@ -21,12 +21,15 @@ class TempGameDir;
 
 namespace CineFixture {
 
+// The one headless system of the engine's tests: the program-wide event
+// manager keeps the system it was first made for.
+TestSystem &cineTestSystem();
+
 struct Rig {
 	explicit Rig(int gameType = Cine::GType_FW, int32 platform = Common::kPlatformPC,
 	             int32 language = Common::EN_ANY, uint32 features = 0, TestSystem *system = nullptr);
 	~Rig();
 
-	std::unique_ptr<TestSystem> ownSystem;
 	TestSystem *system;
 	std::unique_ptr<TempGameDir> game;
 	Cine::CineGameEntry description;

@@ -1,0 +1,125 @@
+// The engine through its plugin on the headless system: detection, the
+// target upgrade, start-up and the frame loop's input.
+
+#include <gtest/gtest.h>
+
+#include "base/plugins.h"
+#include "common/config-manager.h"
+#include "common/events.h"
+#include "common/file.h"
+#include "engines/cine/cine.h"
+#include "engines/cine/detection.h"
+#include "engines/cine/various.h"
+#include "test/engines/cine/game_fixture.h"
+#include "test/engines/cine/rig.h"
+#include "test/support/engine_env.h"
+#include "test/support/game_driver.h"
+#include "test/support/temp_dir.h"
+#include "test/support/test_system.h"
+
+#include <string>
+
+using namespace CineFixture;
+
+namespace {
+
+class CineGameTest : public ::testing::Test {
+protected:
+	void SetUp() override {
+		resetEngineEnvironment(_game.path());
+		_md5 = writeFixtureGame(_game);
+	}
+	void TearDown() override {
+		_driver.endEngine();
+		Cine::setTestDetectionRow(nullptr, 0, 0, 0, 0);
+		Common::File::resetDefaultDirectories();
+	}
+	void configureTarget(const char *target, const char *gameid) {
+		Common::ConfigManager &conf = Common::ConfigManager::instance();
+		conf.addGameDomain(target);
+		conf.setActiveDomain(target);
+		conf.set("gameid", gameid);
+		conf.set("path", _game.path().c_str());
+	}
+	void knowTheFixture() {
+		Cine::setTestDetectionRow(_md5.c_str(), Cine::GType_FW, Common::EN_ANY, Common::kPlatformPC, 0);
+	}
+
+	TempGameDir _game{ "cine" };
+	TestSystem &_system = cineTestSystem();
+	GameDriver _driver{ _system };
+	std::string _md5;
+};
+
+TEST_F(CineGameTest, TheFixtureIsDetectedAsCineWithTheFutureWarsTarget) {
+	EXPECT_EQ(0u, GameDriver::detect(Cine::registerPlugin, _game.path()).size()) << "no row knows the fixture";
+	knowTheFixture();
+	const GameList games = GameDriver::detect(Cine::registerPlugin, _game.path());
+	ASSERT_EQ(1u, games.size());
+	EXPECT_EQ("cine", games[0].gameid());
+	EXPECT_EQ(0u, std::string(games[0]["preferredtarget"].c_str()).find("fw")) << games[0]["preferredtarget"].c_str();
+
+	StaticPlugin plugin(Cine::registerPlugin());
+	EXPECT_STREQ("Cinematique evo 1 engine", plugin.getName());
+	struct Case {
+		const char *id;
+		const char *description;
+	} cases[] = {
+		{ "cine", "Cinematique evo.1 engine game" },
+		{ "fw", "Future Wars" },
+		{ "os", "Operation Stealth" },
+		{ "nothing", "" },
+	};
+	for (const Case &c : cases)
+		EXPECT_STREQ(c.description, plugin.findGame(c.id).description().c_str()) << c.id;
+	ASSERT_EQ(1u, plugin.getSupportedGames().size());
+	EXPECT_EQ("cine", plugin.getSupportedGames()[0].gameid());
+}
+
+TEST_F(CineGameTest, AnOldTargetIsUpgradedAndTheConfigurationWritten) {
+	knowTheFixture();
+	TempDir configDir("cine-config");
+	const std::string configFile = configDir.file("zivezez.ini");
+	Common::ConfigManager::instance().loadConfigFile(configFile.c_str());
+	configureTarget("fw", "fw");
+	testing::internal::CaptureStderr();
+	Cine::CineEngine *e = static_cast<Cine::CineEngine *>(_driver.start(Cine::registerPlugin, _game.path()));
+	const std::string err = testing::internal::GetCapturedStderr();
+	ASSERT_NE(nullptr, e) << _driver.lastError();
+	EXPECT_NE(std::string::npos, err.find("Target upgraded from fw to cine")) << err;
+	EXPECT_EQ("cine", std::string(Common::ConfigManager::instance().get("gameid").c_str()));
+	const std::vector<byte> written = configDir.readFile("zivezez.ini");
+	const std::string text(written.begin(), written.end());
+	EXPECT_NE(std::string::npos, text.find("gameid=cine")) << text;
+	EXPECT_EQ(Cine::GType_FW, e->getGameType());
+	EXPECT_EQ(Common::kPlatformPC, e->getPlatform());
+}
+
+TEST_F(CineGameTest, UnknownDataMakesNoEngine) {
+	configureTarget("fw", "cine");
+	EXPECT_EQ(nullptr, _driver.start(Cine::registerPlugin, _game.path()));
+	EXPECT_EQ("the plugin made no engine (error 2)", _driver.lastError());
+}
+
+TEST_F(CineGameTest, TheLoopRunsUntilTheWindowClosesAtMostFourteenFramesASecond) {
+	knowTheFixture();
+	configureTarget("cine", "cine");
+	Cine::CineEngine *e = static_cast<Cine::CineEngine *>(_driver.start(Cine::registerPlugin, _game.path()));
+	ASSERT_NE(nullptr, e) << _driver.lastError();
+	int frames = 0;
+	int lastUpdates = 0;
+	_driver.setEveryWait([&] {
+		// Three screen updates in each 70 ms pump mark a frame.
+		if (_system.updateScreenCount() / 3 != lastUpdates) {
+			lastUpdates = _system.updateScreenCount() / 3;
+			++frames;
+		}
+	});
+	const GameDriver::Result r = _driver.play({ _driver.after(1000, [&] { _driver.quit(); }) }, 5000);
+	EXPECT_TRUE(r.ok()) << r.failure;
+	EXPECT_GE(frames, 13);
+	EXPECT_LE(frames, 15);
+	EXPECT_TRUE(_system.cursor().visible);
+}
+
+} // End of anonymous namespace

@@ -1,5 +1,7 @@
 #include "engines/cine/cine.h"
 
+#include "engines/cine/anim.h"
+
 #include "common/config-manager.h"
 #include "common/debug-channels.h"
 #include "common/debug.h"
@@ -214,6 +216,9 @@ void CineEngine::initializeGame() {
 	memset(bundleEntryTable, 0, sizeof(BundleEntry) * kMaxBundleEntries);
 	bundleEntryCount = 0;
 	currentPartName[0] = 0;
+	if (!animDataTable)
+		animDataTable = new AnimDataEntry[NUM_MAX_ANIMDATA]();
+	resetAnimDataTable();
 	clearGameTables();
 	exitRequested = 0;
 

@@ -270,7 +270,7 @@ void loadPart(const char *name) {
 		e.offset = READ_BE_UINT32(raw + 14);
 		e.packedSize = READ_BE_UINT32(raw + 18);
 		e.unpackedSize = READ_BE_UINT32(raw + 22);
-		if (e.offset > fileSize || e.packedSize > fileSize - e.offset) {
+		if (e.offset > fileSize || e.packedSize > fileSize - e.offset || e.unpackedSize > kMaxUnpackedEntrySize) {
 			warning("loadPart: entry %s of %s lies outside the file", e.name, name);
 			e.packedSize = 0;
 			e.unpackedSize = 0;

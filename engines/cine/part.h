@@ -13,7 +13,9 @@ enum {
 	kMaxBundleEntries = 255,
 	kBundleNameSize = 14,
 	kBundleEntrySize = 30,
-	kPartNameSize = 15
+	kPartNameSize = 15,
+	// No entry of the games unpacks to more; a larger size is damage.
+	kMaxUnpackedEntrySize = 4 * 1024 * 1024
 };
 
 struct BundleEntry {

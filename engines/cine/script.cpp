@@ -2,6 +2,7 @@
 
 #include "common/debug-channels.h"
 #include "common/debug.h"
+#include "engines/cine/anim.h"
 #include "engines/cine/cine.h"
 #include "engines/cine/gfx.h"
 #include "engines/cine/part.h"
@@ -542,6 +543,28 @@ void o2_stopObjectScript() {
 // Opcode handlers: data switches, input, palette and the opcodes that only
 // read their operands.
 
+void o1_loadResource() {
+	const char *name = fetchString();
+	traceOp("loadResource(\"%s\")", name);
+	loadResource(name);
+}
+
+void o1_freePartRange() {
+	const byte start = fetchByte();
+	const byte count = fetchByte();
+	if (start + count > NUM_MAX_ANIMDATA)
+		error("Assertion failed startIdx + numIdx <= NUM_MAX_ANIMDATA (%s, %d)", "engines/cine/script", 1580);
+	traceOp("freePartRange(%d,%d)", start, count);
+	freeAnimDataRange(start, count);
+}
+
+void o2_loadABS() {
+	const byte slot = fetchByte();
+	const char *name = fetchString();
+	traceOp("loadABS(%d,%s)", slot, name);
+	loadAbs(name, slot);
+}
+
 void o1_closePart() {
 	traceOp("closePart");
 }
@@ -713,7 +736,7 @@ const OpcodeEntry kOpcodeTableFW[kOpcodeCountFW] = {
 	/* 31 */ OP(o1_startScript, "b"),
 	/* 32 */ OP(o1_stopGlobalScript, "b"),
 	/* 33 */ NONE, NONE, NONE, NONE, NONE, NONE, NONE, NONE,
-	/* 3B */ LATER("o1_loadResource", "s"),
+	/* 3B */ OP(o1_loadResource, "s"),
 	/* 3C */ LATER("o1_loadBg", "s"),
 	/* 3D */ LATER("o1_loadCt", "s"),
 	/* 3E */ NONE,
@@ -736,7 +759,7 @@ const OpcodeEntry kOpcodeTableFW[kOpcodeCountFW] = {
 	/* 53 */ OP(o1_compareGlobalVar, "bc"),
 	/* 54 */ NONE, NONE, NONE, NONE, NONE,
 	/* 59 */ OP(o1_comment, "s"),
-	/* 5A */ LATER("o1_freePartRange", "bb"),
+	/* 5A */ OP(o1_freePartRange, "bb"),
 	/* 5B */ LATER("o1_unloadAllMasks", ""),
 	/* 5C */ NONE, NONE, NONE, NONE, NONE, NONE, NONE,
 	/* 63 */ OP(o1_op63, "wwww"),
@@ -785,7 +808,7 @@ const OpcodeEntry kOpcodesOSOnly[kOpcodeCountOS - kOpcodeCountFW] = {
 	/* 8D */ OP(o2_op8D, "wwwwwwww"),
 	/* 8E */ LATER("o2_addBackground", "bs"),
 	/* 8F */ LATER("o2_removeBackground", "b"),
-	/* 90 */ LATER("o2_loadABS", "bs"),
+	/* 90 */ OP(o2_loadABS, "bs"),
 	/* 91 */ LATER("o2_useBg", "b"),
 	/* 92 */ NONE, NONE, NONE,
 	/* 95 */ OP(o1_changeDataDisk, "b"),

@@ -116,6 +116,48 @@ Bytes packLiterals(const Bytes &data) {
 	return p.finish();
 }
 
+Bytes animationBytes(const Animation &a) {
+	ByteWriter w;
+	w.be32(0).be16(a.frameWidth).be16(a.frameHeight).fill(0, 6);
+	w.be16(a.declaredFrames >= 0 ? (unsigned)a.declaredFrames : (unsigned)a.frames.size()).fill(0, 6);
+	for (const Bytes &f : a.frames)
+		w.raw(f);
+	return w.bytes();
+}
+
+Bytes planar4Bytes(const Bytes &pixels, int width, int height) {
+	ByteWriter w;
+	for (int y = 0; y < height; ++y) {
+		for (int g = 0; g < width / 16; ++g) {
+			byte planes[8] = { 0 };
+			for (int half = 0; half < 2; ++half) {
+				for (int i = 0; i < 8; ++i) {
+					const byte p = pixels[y * width + g * 16 + half * 8 + i];
+					for (int plane = 0; plane < 4; ++plane) {
+						if (p & (1 << plane))
+							planes[plane * 2 + half] |= 0x80 >> i;
+					}
+				}
+			}
+			w.raw(planes, 8);
+		}
+	}
+	return w.bytes();
+}
+
+Bytes setBytes(const SetFile &set) {
+	ByteWriter w;
+	w.tag("SET").u8(0).be16((unsigned)set.entries.size());
+	uint32 offset = 0;
+	for (const SetEntryData &e : set.entries) {
+		w.be32(offset + e.offsetShift).be16(e.width).be16(e.height).be16(e.type).fill(0, 6);
+		offset += (uint32)e.data.size();
+	}
+	for (const SetEntryData &e : set.entries)
+		w.raw(e.data);
+	return w.bytes();
+}
+
 Bytes palTableBytes(const PalTable &table) {
 	ByteWriter w;
 	w.le16(table.declaredCount >= 0 ? (unsigned)table.declaredCount : (unsigned)table.records.size()).le16(0);

@@ -85,6 +85,32 @@ struct PalTable {
 
 Bytes palTableBytes(const PalTable &table);
 
+// .ANI, .MSK, .SEQ entries: the 22-byte header, then the frames' bytes
+// (frameWidth x frameHeight each; planar for images, bits for masks).
+struct Animation {
+	int frameWidth = 0, frameHeight = 0;
+	int declaredFrames = -1;
+	std::vector<Bytes> frames;
+};
+
+Bytes animationBytes(const Animation &animation);
+
+// Four-plane image bytes for rows of 16-pixel groups; pixels row by row.
+Bytes planar4Bytes(const Bytes &pixels, int width, int height);
+
+// .SET entries: the tag, the count, the entry headers and the data area.
+struct SetEntryData {
+	int width = 0, height = 0, type = 0; // width in bytes
+	Bytes data;
+	int offsetShift = 0; // added to the stored offset, to damage it
+};
+
+struct SetFile {
+	std::vector<SetEntryData> entries;
+};
+
+Bytes setBytes(const SetFile &set);
+
 // A global script file: script i's code is scripts[i].
 struct Prc {
 	std::vector<Bytes> scripts;

@@ -10,6 +10,7 @@
 #include "common/system.h"
 #include "engines/cine/detection.h"
 #include "engines/cine/gfx.h"
+#include "engines/cine/object.h"
 #include "engines/cine/pal.h"
 #include "engines/cine/part.h"
 #include "engines/cine/prc.h"
@@ -129,9 +130,10 @@ bool handleKey(int keyCode) {
 }
 
 void clearGameTables() {
+	resetObjectTable();
 	memset(globalVars, 0, sizeof(globalVars));
 	releaseScriptTable();
-	resetOverlayList();
+	freeOverlayList();
 	resetBgIncrustList();
 	// A second engine run in one process finds the lists of the first.
 	freeGlobalScripts();
@@ -236,7 +238,7 @@ int CineEngine::go() {
 }
 
 void CineEngine::setUpNewGame(int bootScript) {
-	resetOverlayList();
+	freeOverlayList();
 	resetSeqList();
 	resetGlobalScripts();
 	resetObjectScripts();
@@ -378,6 +380,7 @@ void CineEngine::loadPendingData() {
 	if (newObjectName[0]) {
 		freeOverlayList();
 		resetOverlayList();
+		loadObject(newObjectName);
 		setDataName(currentObjectName, newObjectName);
 		newObjectName[0] = 0;
 	}

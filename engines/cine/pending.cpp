@@ -29,12 +29,6 @@ void composeFrame() {
 	copyPage(backgroundPage, workPage);
 }
 
-void resetOverlayList() {
-}
-
-void freeOverlayList() {
-}
-
 void resetBgIncrustList() {
 }
 

@@ -5,6 +5,7 @@
 #include "engines/cine/anim.h"
 #include "engines/cine/cine.h"
 #include "engines/cine/gfx.h"
+#include "engines/cine/object.h"
 #include "engines/cine/part.h"
 #include "engines/cine/prc.h"
 #include "engines/cine/various.h"
@@ -267,6 +268,138 @@ uint16 compareValues(int16 a, int16 b) {
 	if (a == b)
 		return kCmpEQ;
 	return a > b ? kCmpGT : kCmpLT;
+}
+
+// Opcode handlers: objects.
+
+void o1_modifyObjectParam() {
+	const byte obj = fetchByte(), param = fetchByte();
+	const int16 value = (int16)fetchWord();
+	traceOp("modifyObjectParam(objIdx:%d,paramIdx:%d,newValue:%d)", obj, param, value);
+	modifyObjectParam(obj, param, value);
+}
+
+void o1_getObjectParam() {
+	const byte obj = fetchByte(), param = fetchByte(), varIdx = fetchByte();
+	traceOp("getObjectParam(objIdx:%d,paramIdx:%d,var:%d)", obj, param, varIdx);
+	localVar(varIdx) = getObjectParam(obj, param);
+}
+
+void o1_addObjectParam() {
+	const byte obj = fetchByte(), param = fetchByte();
+	const int16 value = (int16)fetchWord();
+	traceOp("addObjectParam(objIdx:%d,paramIdx:%d,newValue:%d)", obj, param, value);
+	addObjectParam(obj, param, value);
+}
+
+void o1_subObjectParam() {
+	const byte obj = fetchByte(), param = fetchByte();
+	const int16 value = (int16)fetchWord();
+	traceOp("subObjectParam(objIdx:%d,paramIdx:%d,newValue:%d)", obj, param, value);
+	subObjectParam(obj, param, value);
+}
+
+void o1_compareObjectParam() {
+	const byte obj = fetchByte(), param = fetchByte();
+	const int16 value = (int16)fetchWord();
+	traceOp("compareObjectParam(objIdx:%d,type:%d,value:%d)", obj, param, value);
+	_currentScriptElement->cmpFlags = compareObjectParam(obj, param, value);
+}
+
+void o1_setupObject() {
+	const byte obj = fetchByte();
+	const uint16 x = fetchWord(), y = fetchWord(), order = fetchWord(), frame = fetchWord();
+	traceOp("setupObject(objIdx:%d,%d,%d,%d,%d)", obj, x, y, order, frame);
+	setupObject(obj, x, y, order, frame);
+}
+
+namespace {
+
+uint16 checkCollision(byte obj, int16 dx, int16 dy, int16 count, int16 value) {
+	const int16 x = (int16)(objectTable[obj].x + dx);
+	const int16 y = (int16)(objectTable[obj].y + dy);
+	for (int16 i = 0; i < count; ++i) {
+		const int column = x + i;
+		// Columns and rows outside the page hold no zone.
+		if (column < 0 || column >= kScreenWidth || y < 0 || y >= kScreenHeight)
+			continue;
+		const byte zone = collisionPage[y * kScreenWidth + column] & 0x0F;
+		if (zoneData[zone] == value)
+			return 1;
+	}
+	return 0;
+}
+
+} // End of anonymous namespace
+
+void o1_checkCollision() {
+	const byte obj = fetchByte();
+	const int16 dx = (int16)fetchWord(), dy = (int16)fetchWord(), count = (int16)fetchWord(), value = (int16)fetchWord();
+	traceOp("checkCollision(objIdx:%d,%d,%d,%d,%d)", obj, dx, dy, count, value);
+	_currentScriptElement->cmpFlags = checkCollision(obj, dx, dy, count, value);
+}
+
+void o1_modifyObjectParam2() {
+	const byte obj = fetchByte(), param = fetchByte(), varIdx = fetchByte();
+	traceOp("modifyObjectParam2(objIdx:%d,paramIdx:%d,var[%d])", obj, param, varIdx);
+	modifyObjectParam(obj, param, localVar(varIdx));
+}
+
+// Opcode handlers: the overlay list.
+
+namespace {
+
+void addObjectOverlay(const char *trace, uint16 type) {
+	const byte obj = fetchByte();
+	traceOp(trace, obj);
+	addOverlay(obj, type);
+}
+
+void removeObjectOverlay(const char *trace, uint16 type) {
+	const byte obj = fetchByte();
+	traceOp(trace, obj);
+	unlinkOverlay(obj, type);
+}
+
+} // End of anonymous namespace
+
+void o1_addSpriteOverlay() { addObjectOverlay("addSpriteOverlay(%d)", kOverlaySprite); }
+void o1_removeSpriteOverlay() { removeObjectOverlay("removeSpriteOverlay(%d)", kOverlaySprite); }
+void o1_addOverlay1() { addObjectOverlay("addOverlay1(%d)", kOverlayHitOnly); }
+void o1_removeOverlay1() { removeObjectOverlay("removeOverlay1(%d)", kOverlayHitOnly); }
+void o1_addOverlayType4() { addObjectOverlay("addOverlayType4(%d)", kOverlayFilled); }
+void o1_removeSpriteOverlay4() { removeObjectOverlay("removeSpriteOverlay4(%d)", kOverlayFilled); }
+void o1_addOverlay5() { addObjectOverlay("addOverlay5(%d)", kOverlayMask); }
+void o1_freeOverlay5() { removeObjectOverlay("freeOverlay5(%d)", kOverlayMask); }
+void o2_addOverlay22() { addObjectOverlay("addOverlay22(%d)", kOverlayHidden); }
+void o2_removeOverlay22() { removeObjectOverlay("removeOverlay22(%d)", kOverlayHidden); }
+
+void o1_message() {
+	const byte msg = fetchByte();
+	const int16 x = (int16)fetchWord(), y = (int16)fetchWord(), width = (int16)fetchWord(), color = (int16)fetchWord();
+	traceOp("message(%d,%d,%d,%d,%d)", msg, x, y, width, color);
+	addMessageOverlay(msg, x, y, width, color);
+}
+
+void o1_unloadAllMasks() {
+	traceOp("unloadAllMasks()");
+	freeOverlayList();
+}
+
+void o2_addGfxElementA0() {
+	const uint16 obj = fetchWord(), param = fetchWord();
+	traceOp("addGfxElementA0(%d,%d)", obj, param);
+	const uint16 order = objectTable[obj & 0xFF].order;
+	OverlayEntry *node = overlayList.next;
+	for (; node; node = node->next) {
+		if (objectTable[node->objIdx & 0xFF].order == order && (node->type == kOverlayMessage || node->objIdx == 3))
+			break;
+	}
+	if (node && node->objIdx == obj && node->type == kOverlayGfxElement && node->x == (int16)param)
+		return;
+	OverlayEntry *added = newOverlayNode(obj, kOverlayGfxElement);
+	added->x = (int16)param;
+	insertOverlayBefore(added, node);
 }
 
 // Opcode handlers: variables, comparisons and flow.
@@ -695,30 +828,30 @@ namespace {
 
 // Future Wars; Operation Stealth shares it with the differences below.
 const OpcodeEntry kOpcodeTableFW[kOpcodeCountFW] = {
-	/* 00 */ LATER("o1_modifyObjectParam", "bbw"),
-	/* 01 */ LATER("o1_getObjectParam", "bbb"),
-	/* 02 */ LATER("o1_addObjectParam", "bbw"),
-	/* 03 */ LATER("o1_subObjectParam", "bbw"),
+	/* 00 */ OP(o1_modifyObjectParam, "bbw"),
+	/* 01 */ OP(o1_getObjectParam, "bbb"),
+	/* 02 */ OP(o1_addObjectParam, "bbw"),
+	/* 03 */ OP(o1_subObjectParam, "bbw"),
 	/* 04 */ OP(o1_add2ObjectParam, "bbw"),
 	/* 05 */ OP(o1_sub2ObjectParam, "bbw"),
-	/* 06 */ LATER("o1_compareObjectParam", "bbw"),
-	/* 07 */ LATER("o1_setupObject", "bwwww"),
-	/* 08 */ LATER("o1_checkCollision", "bwwww"),
+	/* 06 */ OP(o1_compareObjectParam, "bbw"),
+	/* 07 */ OP(o1_setupObject, "bwwww"),
+	/* 08 */ OP(o1_checkCollision, "bwwww"),
 	/* 09 */ OP(o1_loadVar, "bc"),
 	/* 0A */ OP(o1_addVar, "bc"),
 	/* 0B */ OP(o1_subVar, "bc"),
 	/* 0C */ OP(o1_mulVar, "bc"),
 	/* 0D */ OP(o1_divVar, "bc"),
 	/* 0E */ OP(o1_compareVar, "bc"),
-	/* 0F */ LATER("o1_modifyObjectParam2", "bbb"),
+	/* 0F */ OP(o1_modifyObjectParam2, "bbb"),
 	/* 10 */ NONE, NONE, NONE,
-	/* 13 */ LATER("o1_addSpriteOverlay", "b"),
-	/* 14 */ LATER("o1_removeSpriteOverlay", "b"),
+	/* 13 */ OP(o1_addSpriteOverlay, "b"),
+	/* 14 */ OP(o1_removeSpriteOverlay, "b"),
 	/* 15 */ LATER("o1_addToBGList", "b"),
-	/* 16 */ LATER("o1_addOverlay1", "b"),
-	/* 17 */ LATER("o1_removeOverlay1", "b"),
-	/* 18 */ LATER("o1_addOverlayType4", "b"),
-	/* 19 */ LATER("o1_removeSpriteOverlay4", "b"),
+	/* 16 */ OP(o1_addOverlay1, "b"),
+	/* 17 */ OP(o1_removeOverlay1, "b"),
+	/* 18 */ OP(o1_addOverlayType4, "b"),
+	/* 19 */ OP(o1_removeSpriteOverlay4, "b"),
 	/* 1A */ LATER("o1_op1A", "b"),
 	/* 1B */ LATER("o1_freeBgIncrustList", ""),
 	/* 1C */ NONE,
@@ -754,13 +887,13 @@ const OpcodeEntry kOpcodeTableFW[kOpcodeCountFW] = {
 	/* 4B */ NONE, NONE, NONE, NONE,
 	/* 4F */ OP(o1_break, ""),
 	/* 50 */ OP(o1_endScript, "x"),
-	/* 51 */ LATER("o1_message", "bwwww"),
+	/* 51 */ OP(o1_message, "bwwww"),
 	/* 52 */ OP(o1_setGlobalVar, "bc"),
 	/* 53 */ OP(o1_compareGlobalVar, "bc"),
 	/* 54 */ NONE, NONE, NONE, NONE, NONE,
 	/* 59 */ OP(o1_comment, "s"),
 	/* 5A */ OP(o1_freePartRange, "bb"),
-	/* 5B */ LATER("o1_unloadAllMasks", ""),
+	/* 5B */ OP(o1_unloadAllMasks, ""),
 	/* 5C */ NONE, NONE, NONE, NONE, NONE, NONE, NONE,
 	/* 63 */ OP(o1_op63, "wwww"),
 	/* 64 */ OP(o1_op64, ""),
@@ -783,8 +916,8 @@ const OpcodeEntry kOpcodeTableFW[kOpcodeCountFW] = {
 	/* 77 */ LATER("o1_playSample", "bbwbww"),
 	/* 78 */ LATER("o1_playSample", "bbwbww"),
 	/* 79 */ OP(o1_disableSystemMenu, "b"),
-	/* 7A */ LATER("o1_addOverlay5", "b"),
-	/* 7B */ LATER("o1_freeOverlay5", "b")
+	/* 7A */ OP(o1_addOverlay5, "b"),
+	/* 7B */ OP(o1_freeOverlay5, "b")
 };
 
 // Operation Stealth: entries 0x7C-0xA9; entries 0x00-0x7B are the Future
@@ -819,12 +952,12 @@ const OpcodeEntry kOpcodesOSOnly[kOpcodeCountOS - kOpcodeCountFW] = {
 	/* 9D */ LATER("o2_useBgScroll", "b"),
 	/* 9E */ LATER("o2_setAdditionalBgVScroll", "c"),
 	/* 9F */ OP(o2_op9F, "ww"),
-	/* A0 */ LATER("o2_addGfxElementA0", "ww"),
+	/* A0 */ OP(o2_addGfxElementA0, "ww"),
 	/* A1 */ OP(o2_opA1, "ww"),
 	/* A2 */ OP(o2_opA2, "ww"),
 	/* A3 */ OP(o2_opA3, "ww"),
-	/* A4 */ LATER("o2_addOverlay22", "b"),
-	/* A5 */ LATER("o2_removeOverlay22", "b"),
+	/* A4 */ OP(o2_addOverlay22, "b"),
+	/* A5 */ OP(o2_removeOverlay22, "b"),
 	/* A6 */ NONE, NONE, NONE,
 	/* A9 */ OP(o1_changeDataDisk, "b")
 };

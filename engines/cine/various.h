@@ -13,6 +13,39 @@ enum {
 	kNoVerb = -1
 };
 
+// One thing to draw over the background; later nodes are drawn on top.
+struct OverlayEntry {
+	OverlayEntry *next;
+	OverlayEntry *previous;
+	uint16 objIdx;
+	uint16 type;
+	int16 x, y;
+	int16 width;
+	int16 color;
+};
+
+enum OverlayType {
+	kOverlaySprite = 0,
+	kOverlayHitOnly = 1,
+	kOverlayMessage = 2,
+	kOverlayFailure = 3,
+	kOverlayFilled = 4,
+	kOverlayMask = 5,
+	kOverlayGfxElement = 20,
+	kOverlayHidden = 22
+};
+
+// The head: next is the first node, previous the last.
+extern OverlayEntry overlayList;
+
+OverlayEntry *newOverlayNode(uint16 objIdx, uint16 type);
+// Links node in before the given node, or at the end for none.
+void insertOverlayBefore(OverlayEntry *node, OverlayEntry *before);
+int removeOverlay(uint16 objIdx, uint16 type);
+int unlinkOverlay(uint16 objIdx, uint16 type);
+void addMessageOverlay(uint16 msgIdx, int16 x, int16 y, int16 width, int16 color);
+void addFailureOverlay(int16 verb);
+
 extern byte allowPlayerInput;
 extern byte disableSystemMenu;
 extern byte menuOpen;

@@ -171,6 +171,16 @@ Bytes palTableBytes(const PalTable &table) {
 	return w.bytes();
 }
 
+Bytes objectFileBytes(const ObjectFile &file) {
+	ByteWriter w;
+	w.be16(file.declaredCount >= 0 ? (unsigned)file.declaredCount : (unsigned)file.objects.size()).be16(file.entrySize);
+	for (const ObjectRecord &o : file.objects) {
+		w.be16(o.x).be16(o.y).be16(o.order).be16(o.frame).be16(o.location).text(o.name.c_str(), 20).be16(o.transColor);
+		w.fill(0, file.entrySize - 32);
+	}
+	return w.bytes();
+}
+
 Bytes prcBytes(const Prc &prc) {
 	ByteWriter w;
 	w.be16((unsigned)prc.scripts.size());

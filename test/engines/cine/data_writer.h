@@ -111,6 +111,21 @@ struct SetFile {
 
 Bytes setBytes(const SetFile &set);
 
+struct ObjectRecord {
+	int x = 0, y = 0, order = 0, frame = 0, location = 0;
+	std::string name;
+	int transColor = 0;
+};
+
+// An object file; entrySize at least 32 (the rest of each entry is padding).
+struct ObjectFile {
+	std::vector<ObjectRecord> objects;
+	int entrySize = 32;
+	int declaredCount = -1;
+};
+
+Bytes objectFileBytes(const ObjectFile &file);
+
 // A global script file: script i's code is scripts[i].
 struct Prc {
 	std::vector<Bytes> scripts;

@@ -60,14 +60,13 @@ TEST_F(CineScriptTest, NoOpBytesAreSkippedAndTheLastTableEntryRuns) {
 		ScriptAssembler s;
 		s.u8(0).u8(0xFF);
 		// The last entry takes one operand byte; were it a no-op, that
-		// byte would start "globalVars[2] = 9".
-		s.u8(c.lastByte).u8(kOpSetGlobalVar + 1).u8(2).u8(0).be16(9);
+		// byte would end the script.
+		s.u8(c.lastByte).u8(kOpEndScript + 1);
 		setGlobal(s, 1, 5).op(kOpBreak);
 		start(0, s);
-		Cine::globalVars[1] = Cine::globalVars[2] = 0;
+		Cine::globalVars[1] = 0;
 		frame();
 		EXPECT_EQ(5, global(1)) << c.gameType;
-		EXPECT_EQ(0, global(2)) << c.gameType;
 	}
 }
 

@@ -10,10 +10,12 @@
 #include "common/system.h"
 #include "engines/cine/detection.h"
 #include "engines/cine/gfx.h"
+#include "engines/cine/msg.h"
 #include "engines/cine/object.h"
 #include "engines/cine/pal.h"
 #include "engines/cine/part.h"
 #include "engines/cine/prc.h"
+#include "engines/cine/rel.h"
 #include "engines/cine/script.h"
 #include "engines/cine/sound.h"
 #include "engines/cine/various.h"
@@ -62,6 +64,8 @@ enum {
 	// The event system has no name for it.
 	kKeyCodeLineFeed = 10
 };
+
+const char *const kBootScriptFile = "AUTO00.PRC";
 
 // What a key does while the game runs; keys not listed go to lastKeyCode.
 enum KeyAction {
@@ -203,6 +207,14 @@ int CineEngine::init() {
 }
 
 void CineEngine::initializeGame() {
+	setUpGameData();
+	_preLoaded = false;
+	loadPrc(kBootScriptFile);
+	setDataName(currentPrcName, kBootScriptFile);
+	setMouseCursor(kCursorArrow);
+}
+
+void CineEngine::setUpGameData() {
 	if (!palFileHandle)
 		palFileHandle = new Common::File();
 	if (!partFileHandle)
@@ -223,10 +235,6 @@ void CineEngine::initializeGame() {
 	resetAnimDataTable();
 	clearGameTables();
 	exitRequested = 0;
-
-	_preLoaded = false;
-	setDataName(currentPrcName, "AUTO00.PRC");
-	setMouseCursor(kCursorArrow);
 }
 
 int CineEngine::go() {
@@ -367,6 +375,7 @@ void CineEngine::loadPendingData() {
 	if (newPrcName[0]) {
 		freeGlobalScripts();
 		resetGlobalScripts();
+		loadPrc(newPrcName);
 		setDataName(currentPrcName, newPrcName);
 		newPrcName[0] = 0;
 		addGlobalScript(1);
@@ -374,6 +383,7 @@ void CineEngine::loadPendingData() {
 	if (newRelName[0]) {
 		freeObjectScripts();
 		resetObjectScripts();
+		loadRel(newRelName);
 		setDataName(currentRelName, newRelName);
 		newRelName[0] = 0;
 	}
@@ -385,6 +395,7 @@ void CineEngine::loadPendingData() {
 		newObjectName[0] = 0;
 	}
 	if (newMsgName[0]) {
+		loadMsg(newMsgName);
 		setDataName(currentMsgName, newMsgName);
 		newMsgName[0] = 0;
 	}

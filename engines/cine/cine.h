@@ -68,8 +68,10 @@ public:
 	int32 takeLastKey();
 	void loadPendingData();
 
-	// Start-up of the game data, after the release is known.
+	// Start-up of the game data, after the release is known: the tables
+	// (setUpGameData), then the boot script file.
 	void initializeGame();
+	void setUpGameData();
 
 	const Common::String &getTargetName() const { return _target; }
 

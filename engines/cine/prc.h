@@ -18,6 +18,11 @@ extern ScriptStruct scriptTable[NUM_MAX_SCRIPT];
 
 // Releases the code of every global script.
 void releaseScriptTable();
+void loadPrc(const char *name);
+// A script, relation or message file's bytes and size: from the part
+// bundle, or for Future Wars' loose script files (allowLoose) from the
+// disk. Null when the bundle has no such entry.
+byte *readScriptFile(const char *name, uint32 &size, bool allowLoose);
 
 } // End of namespace Cine
 

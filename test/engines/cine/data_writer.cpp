@@ -191,4 +191,29 @@ Bytes prcBytes(const Prc &prc) {
 	return w.bytes();
 }
 
+Bytes relBytes(const Rel &rel) {
+	ByteWriter w;
+	w.be16(rel.declaredCount >= 0 ? (unsigned)rel.declaredCount : (unsigned)rel.relations.size());
+	for (const Relation &r : rel.relations)
+		w.be16((unsigned)r.code.size()).be16(r.verb).be16(r.obj1).be16(r.obj2);
+	for (const Relation &r : rel.relations)
+		w.raw(r.code);
+	return w.bytes();
+}
+
+Bytes msgBytes(const Msg &msg) {
+	ByteWriter w;
+	w.be16(msg.declaredCount >= 0 ? (unsigned)msg.declaredCount : (unsigned)msg.texts.size());
+	for (const std::string &t : msg.texts)
+		w.be16((unsigned)(t.empty() ? 0 : t.size() + (msg.raw ? 0 : 1)));
+	for (const std::string &t : msg.texts) {
+		if (t.empty())
+			continue;
+		w.tag(t.c_str());
+		if (!msg.raw)
+			w.u8(0);
+	}
+	return w.bytes();
+}
+
 } // End of namespace CineFixture

@@ -133,6 +133,27 @@ struct Prc {
 
 Bytes prcBytes(const Prc &prc);
 
+struct Relation {
+	Bytes code;
+	int verb = 0, obj1 = 0, obj2 = 0;
+};
+
+struct Rel {
+	std::vector<Relation> relations;
+	int declaredCount = -1;
+};
+
+Bytes relBytes(const Rel &rel);
+
+// A message file: each text gets its terminator unless raw.
+struct Msg {
+	std::vector<std::string> texts;
+	bool raw = false;
+	int declaredCount = -1;
+};
+
+Bytes msgBytes(const Msg &msg);
+
 class ScriptAssembler {
 public:
 	// The opcode number; the byte written is number + 1.

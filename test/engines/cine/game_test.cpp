@@ -9,6 +9,7 @@
 #include "common/file.h"
 #include "engines/cine/cine.h"
 #include "engines/cine/detection.h"
+#include "engines/cine/script.h"
 #include "engines/cine/various.h"
 #include "test/engines/cine/game_fixture.h"
 #include "test/engines/cine/rig.h"
@@ -101,24 +102,18 @@ TEST_F(CineGameTest, UnknownDataMakesNoEngine) {
 	EXPECT_EQ("the plugin made no engine (error 2)", _driver.lastError());
 }
 
-TEST_F(CineGameTest, TheLoopRunsUntilTheWindowClosesAtMostFourteenFramesASecond) {
+TEST_F(CineGameTest, TheBootScriptRunsOnceAFrameAtMostFourteenFramesASecond) {
 	knowTheFixture();
 	configureTarget("cine", "cine");
 	Cine::CineEngine *e = static_cast<Cine::CineEngine *>(_driver.start(Cine::registerPlugin, _game.path()));
 	ASSERT_NE(nullptr, e) << _driver.lastError();
-	int frames = 0;
-	int lastUpdates = 0;
-	_driver.setEveryWait([&] {
-		// Three screen updates in each 70 ms pump mark a frame.
-		if (_system.updateScreenCount() / 3 != lastUpdates) {
-			lastUpdates = _system.updateScreenCount() / 3;
-			++frames;
-		}
-	});
 	const GameDriver::Result r = _driver.play({ _driver.after(1000, [&] { _driver.quit(); }) }, 5000);
 	EXPECT_TRUE(r.ok()) << r.failure;
+	// One frame is at least seven 10 ms ticks.
+	const int frames = Cine::globalVars[kFrameCounterVar];
 	EXPECT_GE(frames, 13);
 	EXPECT_LE(frames, 15);
+	EXPECT_EQ(1, Cine::allowPlayerInput);
 	EXPECT_TRUE(_system.cursor().visible);
 }
 

@@ -33,7 +33,7 @@ Rig::Rig(int gameType, int32 platform, int32 language, uint32 features, TestSyst
 	description.features = features;
 	engine.reset(new Cine::CineEngine(system));
 	engine->setGameDescription(&description);
-	engine->initializeGame();
+	engine->setUpGameData();
 }
 
 Rig::~Rig() {

@@ -226,11 +226,6 @@ void expandMaskBits(byte *destination, const byte *source, uint32 count) {
 	}
 }
 
-void makeMaskFromColor(byte *mask, const byte *pixels, uint32 count, byte color) {
-	for (uint32 i = 0; i < count; ++i)
-		mask[i] = pixels[i] == color ? 1 : 0;
-}
-
 void convertNibbles(byte *destination, const byte *source, uint32 count) {
 	for (uint32 i = 0; i < count; ++i) {
 		*destination++ = source[i] >> 4;
@@ -371,6 +366,11 @@ void loadSeqInto(const char *name, int16 slot) {
 }
 
 } // End of anonymous namespace
+
+void makeMaskFromColor(byte *mask, const byte *pixels, uint32 count, byte color) {
+	for (uint32 i = 0; i < count; ++i)
+		mask[i] = pixels[i] == color ? 1 : 0;
+}
 
 byte getAnimTransparentColor(const char *name) {
 	const Common::String base = removeExtension(name);

@@ -48,6 +48,8 @@ void freeAnimDataRange(byte start, byte count);
 void resetAnimDataTable();
 void loadResourcesFromSave();
 byte getAnimTransparentColor(const char *name);
+// 1 (transparent) where a pixel has the colour, else 0.
+void makeMaskFromColor(byte *mask, const byte *pixels, uint32 count, byte color);
 
 int16 reserveFrame(uint16 width, uint16 height, byte maskOnly);
 int16 reserveTypedFrame(uint16 width, uint16 height, uint16 type);

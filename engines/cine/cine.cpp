@@ -18,6 +18,7 @@
 #include "engines/cine/rel.h"
 #include "engines/cine/script.h"
 #include "engines/cine/sound.h"
+#include "engines/cine/texte.h"
 #include "engines/cine/various.h"
 #include "graphics/cursorman.h"
 #include "sound/mixer.h"
@@ -166,6 +167,10 @@ CineEngine::CineEngine(OSystem *syst) : Engine(syst), _preLoaded(false), _gameDe
 }
 
 CineEngine::~CineEngine() {
+	if (getGameType() == GType_OS) {
+		freeGlyphMetrics();
+		freeFailureTexts();
+	}
 	delete palFileHandle;
 	palFileHandle = 0;
 	delete partFileHandle;
@@ -221,10 +226,10 @@ void CineEngine::setUpGameData() {
 		partFileHandle = new Common::File();
 	selectOpcodeTable();
 	resetMouseCursor();
+	initLanguage(getLanguage());
 	initPages();
 	if (!fontDataBuffer)
 		fontDataBuffer = new byte[kFontDataSize];
-	memset(fontDataBuffer, 0, kFontDataSize);
 	if (!bundleEntryTable)
 		bundleEntryTable = new BundleEntry[kMaxBundleEntries];
 	memset(bundleEntryTable, 0, sizeof(BundleEntry) * kMaxBundleEntries);
@@ -233,6 +238,11 @@ void CineEngine::setUpGameData() {
 	if (!animDataTable)
 		animDataTable = new AnimDataEntry[NUM_MAX_ANIMDATA]();
 	resetAnimDataTable();
+	loadFontData("texte.dat", fontDataBuffer);
+	if (getGameType() == GType_OS && !(getFeatures() & GFeature_Demo)) {
+		loadGlyphMetrics("poldat.dat");
+		loadFailureTexts("errmess.dat");
+	}
 	clearGameTables();
 	exitRequested = 0;
 }

@@ -191,6 +191,43 @@ Bytes prcBytes(const Prc &prc) {
 	return w.bytes();
 }
 
+Bytes fontBytes(const Font &font) {
+	ByteWriter w;
+	w.be16(font.entrySize).be16(font.declaredCount >= 0 ? (unsigned)font.declaredCount : (unsigned)font.glyphs.size());
+	for (const Bytes &g : font.glyphs)
+		w.raw(planar4Bytes(g, 16, 8));
+	return w.bytes();
+}
+
+Font fixtureFont(int count) {
+	Font f;
+	for (int i = 0; i < count; ++i) {
+		Bytes g(16 * 8, 0);
+		for (int y = 0; y < 7; ++y)
+			for (int x = 0; x < 5; ++x)
+				if ((x * 7 + y * 3 + i) % 3 != 0)
+					g[y * 16 + x] = (byte)(1 + i % 15);
+		f.glyphs.push_back(g);
+	}
+	return f;
+}
+
+Bytes glyphMetricsBytes(const std::vector<std::pair<int, int>> &metrics) {
+	ByteWriter w;
+	for (size_t i = 0; i < 256; ++i) {
+		const std::pair<int, int> m = i < metrics.size() ? metrics[i] : std::make_pair(0, 0);
+		w.u8(m.first).u8(m.second);
+	}
+	return w.bytes();
+}
+
+Bytes failureTextsBytes(const std::vector<std::string> &texts) {
+	ByteWriter w;
+	for (size_t i = 0; i < 24; ++i)
+		w.text(i < texts.size() ? texts[i].c_str() : "", 60);
+	return w.bytes();
+}
+
 Bytes relBytes(const Rel &rel) {
 	ByteWriter w;
 	w.be16(rel.declaredCount >= 0 ? (unsigned)rel.declaredCount : (unsigned)rel.relations.size());

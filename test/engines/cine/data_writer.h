@@ -25,6 +25,7 @@
 #include "common/types.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace CineFixture {
@@ -132,6 +133,22 @@ struct Prc {
 };
 
 Bytes prcBytes(const Prc &prc);
+
+// "texte.dat": glyphs of 16 x 8 pixels (one palette index each), stored as
+// four planes, 64 bytes a glyph.
+struct Font {
+	std::vector<Bytes> glyphs;
+	int entrySize = 64;
+	int declaredCount = -1;
+};
+
+Bytes fontBytes(const Font &font);
+// count glyphs, each a small pattern of its own.
+Font fixtureFont(int count);
+// "poldat.dat": a glyph index and advance for each of the 256 bytes.
+Bytes glyphMetricsBytes(const std::vector<std::pair<int, int>> &metrics);
+// "errmess.dat": 24 texts in 60-byte records.
+Bytes failureTextsBytes(const std::vector<std::string> &texts);
 
 struct Relation {
 	Bytes code;

@@ -1,7 +1,9 @@
 #include "test/engines/cine/game_fixture.h"
 
 #include "common/md5.h"
+#include "engines/cine/cine.h"
 #include "test/engines/cine/data_writer.h"
+#include "test/engines/cine/rig.h"
 #include "test/support/temp_dir.h"
 
 #include <stdio.h>
@@ -40,6 +42,7 @@ std::string writeFixtureGame(const TempDir &dir) {
 	Prc prc;
 	prc.scripts = { Bytes(), boot.bytes() };
 	dir.writeFile("AUTO00.PRC", prcBytes(prc));
+	writeFontFiles(dir, Cine::GType_FW, 0);
 	return md5OfFirstBytes(partBytes, 5000);
 }
 

@@ -3,6 +3,7 @@
 #include "common/config-manager.h"
 #include "common/file.h"
 #include "engines/cine/prc.h"
+#include "test/engines/cine/data_writer.h"
 #include "test/support/engine_env.h"
 #include "test/support/temp_dir.h"
 #include "test/support/test_system.h"
@@ -10,6 +11,18 @@
 #include <string.h>
 
 namespace CineFixture {
+
+void writeFontFiles(const TempDir &dir, int gameType, uint32 features) {
+	const bool os = gameType == Cine::GType_OS;
+	dir.writeFile("texte.dat", fontBytes(fixtureFont(os ? 90 : ((features & Cine::GFeature_AltFont) ? 85 : 78))));
+	if (os && !(features & Cine::GFeature_Demo)) {
+		std::vector<std::pair<int, int>> metrics(256, std::make_pair(0, 0));
+		for (int c = 'A'; c <= 'Z'; ++c)
+			metrics[c] = std::make_pair(c - 'A', 7);
+		dir.writeFile("poldat.dat", glyphMetricsBytes(metrics));
+		dir.writeFile("errmess.dat", failureTextsBytes({ "NOTHING TO SEE" }));
+	}
+}
 
 TestSystem &cineTestSystem() {
 	static TestSystem *system = nullptr;
@@ -31,6 +44,7 @@ Rig::Rig(int gameType, int32 platform, int32 language, uint32 features, TestSyst
 	description.entry.platform = platform;
 	description.gameType = gameType;
 	description.features = features;
+	writeFontFiles(*game, gameType, features);
 	engine.reset(new Cine::CineEngine(system));
 	engine->setGameDescription(&description);
 	engine->setUpGameData();

@@ -17,6 +17,7 @@
 #include <vector>
 
 class TestSystem;
+class TempDir;
 class TempGameDir;
 
 namespace CineFixture {
@@ -35,6 +36,10 @@ struct Rig {
 	Cine::CineGameEntry description;
 	std::unique_ptr<Cine::CineEngine> engine;
 };
+
+// "texte.dat" for the release, and for Operation Stealth (not its demo)
+// "poldat.dat" and "errmess.dat".
+void writeFontFiles(const TempDir &dir, int gameType, uint32 features);
 
 // Puts code into global script slot idx, its labels computed, as the
 // global script file's loader does.

@@ -1,6 +1,6 @@
 // The frame steps whose machinery this build does not have yet. Each keeps
-// the main loop going with the least it can do: the work page shows the
-// background, and input, sequences, menus and lists do nothing.
+// the main loop going with the least it can do: input, sequences, menus
+// and lists do nothing.
 
 #include "engines/cine/gfx.h"
 #include "engines/cine/various.h"
@@ -23,10 +23,6 @@ void processSeqList() {
 }
 
 void resetSeqList() {
-}
-
-void composeFrame() {
-	copyPage(backgroundPage, workPage);
 }
 
 void resetBgIncrustList() {

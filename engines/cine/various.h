@@ -46,6 +46,17 @@ int unlinkOverlay(uint16 objIdx, uint16 type);
 void addMessageOverlay(uint16 msgIdx, int16 x, int16 y, int16 width, int16 color);
 void addFailureOverlay(int16 verb);
 
+// The background copied each frame, the one below it while scrolling
+// vertically, and the scroll offset in rows.
+extern byte currentBgSlot;
+extern byte scrollBgSlot;
+extern int16 additionalBgVScroll;
+
+int16 objectUnderCursor(uint16 x, uint16 y);
+void restoreBackground();
+void drawMessageBox(byte msgIdx, int16 x, int16 y, int16 width, int16 color);
+void drawFailureBox(byte verb);
+
 extern byte allowPlayerInput;
 extern byte disableSystemMenu;
 extern byte menuOpen;

@@ -1,6 +1,7 @@
 #include "engines/cine/cine.h"
 
 #include "engines/cine/anim.h"
+#include "engines/cine/bg.h"
 
 #include "common/config-manager.h"
 #include "common/debug-channels.h"
@@ -276,6 +277,8 @@ void CineEngine::setUpNewGame(int bootScript) {
 	memset(activePalette, 0, sizeof(activePalette));
 	currentPartName[0] = 0;
 	newRelName[0] = newPrcName[0] = newMsgName[0] = newObjectName[0] = 0;
+	backgroundNames[0][0] = 0;
+	currentCtName[0] = 0;
 	if (g_cineSound)
 		g_cineSound->stopMusic();
 }

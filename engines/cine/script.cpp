@@ -3,6 +3,7 @@
 #include "common/debug-channels.h"
 #include "common/debug.h"
 #include "engines/cine/anim.h"
+#include "engines/cine/bg.h"
 #include "engines/cine/cine.h"
 #include "engines/cine/gfx.h"
 #include "engines/cine/object.h"
@@ -698,6 +699,79 @@ void o2_loadABS() {
 	loadAbs(name, slot);
 }
 
+void o1_loadBg() {
+	const char *name = fetchString();
+	traceOp("loadBg(\"%s\")", name);
+	loadBg(name);
+	freeBgIncrustList();
+	lastMoveKey = 0;
+}
+
+void o1_loadCt() {
+	const char *name = fetchString();
+	traceOp("loadCt(\"%s\")", name);
+	loadCt(name);
+}
+
+void o2_addBackground() {
+	const byte slot = fetchByte();
+	const char *name = fetchString();
+	traceOp("addBackground(%s,%d)", name, slot);
+	addBackground(name, slot);
+}
+
+void o2_removeBackground() {
+	const byte slot = fetchByte();
+	if (slot == 0)
+		error("Assertion failed param (%s, %d)", "engines/cine/script", 1720);
+	traceOp("removeBackground(%d)", slot);
+	if (slot >= kCollisionSlot) {
+		warning("o2_removeBackground: slot %d is not an additional background", slot);
+		return;
+	}
+	delete[] backgroundSlots[slot];
+	backgroundSlots[slot] = 0;
+	if (currentBgSlot == slot)
+		currentBgSlot = 0;
+	if (scrollBgSlot == slot)
+		scrollBgSlot = 0;
+	backgroundNames[slot][0] = 0;
+}
+
+namespace {
+
+// The slot when it holds a background, else the current choice.
+byte chooseBackground(byte slot, byte current) {
+	if (slot > 8)
+		error("Assertion failed param <= 8 (%s, %d)", "engines/cine/script", 1750);
+	return backgroundSlots[slot] ? slot : current;
+}
+
+} // End of anonymous namespace
+
+void o2_useBg() {
+	const byte slot = fetchByte();
+	traceOp("useBg(%d)", slot);
+	currentBgSlot = chooseBackground(slot, currentBgSlot);
+}
+
+void o2_useBgScroll() {
+	const byte slot = fetchByte();
+	traceOp("useBgScroll(%d)", slot);
+	scrollBgSlot = chooseBackground(slot, scrollBgSlot);
+}
+
+void o2_setAdditionalBgVScroll() {
+	const Operand o = fetchOperand();
+	if (o.kind == 0) {
+		traceOp("additionalBgVScroll = %d", o.value);
+		additionalBgVScroll = o.value;
+	} else {
+		traceOp("additionalBgVScroll = var[%d]", o.index);
+		additionalBgVScroll = localVar(o.index);
+	}
+}
+
 void o1_closePart() {
 	traceOp("closePart");
 }
@@ -727,6 +801,13 @@ void o1_loadNewName() {
 void o1_requestDataLoad() {
 	traceOp("request data load");
 	dataLoadRequested = 1;
+}
+
+void o1_requestFadeIn() {
+	traceOp("request fadein");
+	memcpy(activePalette, backgroundPalette, sizeof(activePalette));
+	composeFrame();
+	showWorkPage();
 }
 
 void o1_requestFadeOut() {
@@ -870,15 +951,15 @@ const OpcodeEntry kOpcodeTableFW[kOpcodeCountFW] = {
 	/* 32 */ OP(o1_stopGlobalScript, "b"),
 	/* 33 */ NONE, NONE, NONE, NONE, NONE, NONE, NONE, NONE,
 	/* 3B */ OP(o1_loadResource, "s"),
-	/* 3C */ LATER("o1_loadBg", "s"),
-	/* 3D */ LATER("o1_loadCt", "s"),
+	/* 3C */ OP(o1_loadBg, "s"),
+	/* 3D */ OP(o1_loadCt, "s"),
 	/* 3E */ NONE,
 	/* 3F */ OP(o1_loadPart, "s"),
 	/* 40 */ OP(o1_closePart, ""),
 	/* 41 */ OP(o1_loadNewName, "bs"),
 	/* 42 */ OP(o1_requestDataLoad, ""),
 	/* 43 */ NONE, NONE,
-	/* 45 */ LATER("o1_requestFadeIn", ""),
+	/* 45 */ OP(o1_requestFadeIn, ""),
 	/* 46 */ OP(o1_requestFadeOut, ""),
 	/* 47 */ OP(o1_transformPaletteRange, "bbwww"),
 	/* 48 */ NONE,
@@ -939,18 +1020,18 @@ const OpcodeEntry kOpcodesOSOnly[kOpcodeCountOS - kOpcodeCountFW] = {
 	/* 8B */ LATER("o2_startObjectScript", "b"),
 	/* 8C */ OP(o2_stopObjectScript, "b"),
 	/* 8D */ OP(o2_op8D, "wwwwwwww"),
-	/* 8E */ LATER("o2_addBackground", "bs"),
-	/* 8F */ LATER("o2_removeBackground", "b"),
+	/* 8E */ OP(o2_addBackground, "bs"),
+	/* 8F */ OP(o2_removeBackground, "b"),
 	/* 90 */ OP(o2_loadABS, "bs"),
-	/* 91 */ LATER("o2_useBg", "b"),
+	/* 91 */ OP(o2_useBg, "b"),
 	/* 92 */ NONE, NONE, NONE,
 	/* 95 */ OP(o1_changeDataDisk, "b"),
 	/* 96 */ NONE, NONE, NONE, NONE,
 	/* 9A */ OP(o2_wasZoneChecked, ""),
 	/* 9B */ OP(o2_op9B, "wwwwwwww"),
 	/* 9C */ OP(o2_op9C, "wwww"),
-	/* 9D */ LATER("o2_useBgScroll", "b"),
-	/* 9E */ LATER("o2_setAdditionalBgVScroll", "c"),
+	/* 9D */ OP(o2_useBgScroll, "b"),
+	/* 9E */ OP(o2_setAdditionalBgVScroll, "c"),
 	/* 9F */ OP(o2_op9F, "ww"),
 	/* A0 */ OP(o2_addGfxElementA0, "ww"),
 	/* A1 */ OP(o2_opA1, "ww"),

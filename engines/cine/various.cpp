@@ -27,6 +27,7 @@ char commandLine[kCommandLineSize];
 byte commandLineDirty = 0;
 int16 defaultMenuColor = 0;
 int16 defaultMenuColor2 = 0;
+int16 lastMoveKey = 0;
 
 OverlayEntry *newOverlayNode(uint16 objIdx, uint16 type) {
 	OverlayEntry *node = new OverlayEntry();

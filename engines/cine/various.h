@@ -65,6 +65,8 @@ extern char commandLine[kCommandLineSize];
 extern byte commandLineDirty;
 extern int16 defaultMenuColor;
 extern int16 defaultMenuColor2;
+// The keyboard movement state of the player input.
+extern int16 lastMoveKey;
 
 void handlePlayerInput();
 void buildCommandLine();

@@ -228,6 +228,29 @@ Bytes failureTextsBytes(const std::vector<std::string> &texts) {
 	return w.bytes();
 }
 
+Bytes backgroundBytes(const Background &bg) {
+	ByteWriter w;
+	if (bg.colors256) {
+		w.be16(8);
+		for (size_t i = 0; i < 768; ++i)
+			w.u8(i < bg.palette256.size() ? bg.palette256[i] : 0);
+		w.raw(bg.pixels);
+	} else {
+		w.be16(0);
+		for (size_t i = 0; i < 16; ++i)
+			w.be16(i < bg.palette16.size() ? bg.palette16[i] : 0);
+		w.raw(planar4Bytes(bg.pixels, 320, 200));
+	}
+	return w.bytes();
+}
+
+Bytes neoBytes(const Bytes &pixels) {
+	ByteWriter w;
+	w.fill(0x77, 128);
+	w.raw(planar4Bytes(pixels, 320, 200));
+	return w.bytes();
+}
+
 Bytes relBytes(const Rel &rel) {
 	ByteWriter w;
 	w.be16(rel.declaredCount >= 0 ? (unsigned)rel.declaredCount : (unsigned)rel.relations.size());

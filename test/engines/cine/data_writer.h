@@ -150,6 +150,19 @@ Bytes glyphMetricsBytes(const std::vector<std::pair<int, int>> &metrics);
 // "errmess.dat": 24 texts in 60-byte records.
 Bytes failureTextsBytes(const std::vector<std::string> &texts);
 
+// A background entry: 16 colours and a 320 x 200 image as planes, or
+// with mode 8 a 256-colour palette and the bytes.
+struct Background {
+	bool colors256 = false;
+	std::vector<uint16> palette16; // 16 entries 0x0RGB
+	Bytes palette256;              // 768 bytes
+	Bytes pixels;                  // 64000, one a pixel
+};
+
+Bytes backgroundBytes(const Background &bg);
+// A Future Wars collision page: a 128-byte header, then the planes.
+Bytes neoBytes(const Bytes &pixels);
+
 struct Relation {
 	Bytes code;
 	int verb = 0, obj1 = 0, obj2 = 0;

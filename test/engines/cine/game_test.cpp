@@ -46,6 +46,17 @@ protected:
 		Cine::setTestDetectionRow(_md5.c_str(), Cine::GType_FW, Common::EN_ANY, Common::kPlatformPC, 0);
 	}
 
+	Cine::CineEngine *startFixture() {
+		knowTheFixture();
+		configureTarget("cine", "cine");
+		Cine::CineEngine *e = static_cast<Cine::CineEngine *>(_driver.start(Cine::registerPlugin, _game.path()));
+		if (!e)
+			return nullptr;
+		_driver.setQuitAction([] { Cine::exitRequested = 1; });
+		_driver.setIdleCheck([] { return Cine::waitForClick != 0 || Cine::allowPlayerInput != 0; }, 300);
+		return e;
+	}
+
 	TempGameDir _game{ "cine" };
 	TestSystem &_system = cineTestSystem();
 	GameDriver _driver{ _system };
@@ -102,19 +113,52 @@ TEST_F(CineGameTest, UnknownDataMakesNoEngine) {
 	EXPECT_EQ("the plugin made no engine (error 2)", _driver.lastError());
 }
 
-TEST_F(CineGameTest, TheBootScriptRunsOnceAFrameAtMostFourteenFramesASecond) {
-	knowTheFixture();
-	configureTarget("cine", "cine");
-	Cine::CineEngine *e = static_cast<Cine::CineEngine *>(_driver.start(Cine::registerPlugin, _game.path()));
+TEST_F(CineGameTest, TheBootScriptShowsTheRoomAndItsWelcomeMessage) {
+	Cine::CineEngine *e = startFixture();
 	ASSERT_NE(nullptr, e) << _driver.lastError();
-	const GameDriver::Result r = _driver.play({ _driver.after(1000, [&] { _driver.quit(); }) }, 5000);
+	bool checked = false;
+	const GameDriver::Result r = _driver.play({
+		_driver.whenIdle([&] {
+			ASSERT_EQ(1, Cine::waitForClick);
+			// The message box over the room, the door's sprite through its
+			// mask, and the room's palette on the screen.
+			EXPECT_EQ(2, _system.screenPixel(kWelcomeX, kWelcomeY));
+			EXPECT_EQ(0, _system.screenPixel(kWelcomeX + 1, kWelcomeY + 1));
+			EXPECT_EQ(kWelcomeColor, _system.screenPixel(kWelcomeX + 2, kWelcomeY + 2));
+			EXPECT_EQ(kSpriteColor, _system.screenPixel(kDoorX + 3, kDoorY + 3));
+			EXPECT_EQ(fixtureBackgroundPixel(kDoorX, kDoorY), _system.screenPixel(kDoorX, kDoorY));
+			EXPECT_EQ(kSpriteColor, _system.screenPixel(kKeyX + 3, kKeyY + 3));
+			EXPECT_EQ(fixtureBackgroundPixel(300, 190), _system.screenPixel(300, 190));
+			const byte *pal = _system.palette();
+			for (int i = 0; i < 16; ++i) {
+				EXPECT_EQ(((kFixturePalette[i] >> 8) & 7) * 32, pal[i * 4]) << i;
+				EXPECT_EQ((kFixturePalette[i] & 7) * 32, pal[i * 4 + 2]) << i;
+			}
+			checked = true;
+		}),
+		_driver.quitWhenIdle(),
+	}, 20000);
+	EXPECT_TRUE(r.ok()) << r.failure;
+	EXPECT_TRUE(checked);
+	EXPECT_TRUE(_system.cursor().visible);
+}
+
+TEST_F(CineGameTest, AClickEndsTheMessageAndFramesRunAtMostFourteenASecond) {
+	Cine::CineEngine *e = startFixture();
+	ASSERT_NE(nullptr, e) << _driver.lastError();
+	int framesAtClick = -1;
+	const GameDriver::Result r = _driver.play({
+		_driver.whenIdle([&] { _driver.click(5, 5); }),
+		_driver.when([] { return Cine::waitForClick == 0 && Cine::globalVars[kFrameCounterVar] > 0; },
+		             [&] { framesAtClick = Cine::globalVars[kFrameCounterVar]; }),
+		_driver.after(1000, [&] { _driver.quit(); }),
+	}, 20000);
 	EXPECT_TRUE(r.ok()) << r.failure;
 	// One frame is at least seven 10 ms ticks.
-	const int frames = Cine::globalVars[kFrameCounterVar];
+	const int frames = Cine::globalVars[kFrameCounterVar] - framesAtClick;
 	EXPECT_GE(frames, 13);
 	EXPECT_LE(frames, 15);
 	EXPECT_EQ(1, Cine::allowPlayerInput);
-	EXPECT_TRUE(_system.cursor().visible);
 }
 
 } // End of anonymous namespace

@@ -182,6 +182,21 @@ void setupObject(byte obj, uint16 x, uint16 y, uint16 order, uint16 frame) {
 	resortSpriteNode(obj);
 }
 
+uint16 checkCollision(byte obj, int16 dx, int16 dy, int16 count, int16 value) {
+	const int16 x = (int16)(objectTable[obj].x + dx);
+	const int16 y = (int16)(objectTable[obj].y + dy);
+	for (int16 i = 0; i < count; ++i) {
+		const int column = x + i;
+		// Columns and rows outside the page hold no zone.
+		if (column < 0 || column >= kScreenWidth || y < 0 || y >= kScreenHeight)
+			continue;
+		const byte zone = collisionPage[y * kScreenWidth + column] & 0x0F;
+		if (zoneData[zone] == value)
+			return 1;
+	}
+	return 0;
+}
+
 void addOverlay(uint16 obj, uint16 type) {
 	OverlayEntry *before = overlayList.next;
 	const uint16 order = objectTable[obj & 0xFF].order;

@@ -47,6 +47,9 @@ void subObjectParam(byte obj, byte param, int16 value);
 uint16 compareObjectParam(byte obj, byte param, int16 value);
 void setupObject(byte obj, uint16 x, uint16 y, uint16 order, uint16 frame);
 void addOverlay(uint16 obj, uint16 type);
+// 1 when one of count columns from the object's position plus (dx, dy)
+// lies in a zone of the collision page whose value is value.
+uint16 checkCollision(byte obj, int16 dx, int16 dy, int16 count, int16 value);
 // Empties every slot, for a new engine run.
 void resetObjectTable();
 

@@ -1,6 +1,6 @@
 // The frame steps whose machinery this build does not have yet. Each keeps
-// the main loop going with the least it can do: input, sequences, menus
-// and lists do nothing.
+// the main loop going with the least it can do: input, menus and lists
+// do nothing.
 
 #include "engines/cine/gfx.h"
 #include "engines/cine/various.h"
@@ -17,12 +17,6 @@ void openVerbMenu() {
 }
 
 void runSystemMenu() {
-}
-
-void processSeqList() {
-}
-
-void resetSeqList() {
 }
 
 void resetBgIncrustList() {

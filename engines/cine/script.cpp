@@ -314,25 +314,6 @@ void o1_setupObject() {
 	setupObject(obj, x, y, order, frame);
 }
 
-namespace {
-
-uint16 checkCollision(byte obj, int16 dx, int16 dy, int16 count, int16 value) {
-	const int16 x = (int16)(objectTable[obj].x + dx);
-	const int16 y = (int16)(objectTable[obj].y + dy);
-	for (int16 i = 0; i < count; ++i) {
-		const int column = x + i;
-		// Columns and rows outside the page hold no zone.
-		if (column < 0 || column >= kScreenWidth || y < 0 || y >= kScreenHeight)
-			continue;
-		const byte zone = collisionPage[y * kScreenWidth + column] & 0x0F;
-		if (zoneData[zone] == value)
-			return 1;
-	}
-	return 0;
-}
-
-} // End of anonymous namespace
-
 void o1_checkCollision() {
 	const byte obj = fetchByte();
 	const int16 dx = (int16)fetchWord(), dy = (int16)fetchWord(), count = (int16)fetchWord(), value = (int16)fetchWord();
@@ -772,6 +753,26 @@ void o2_setAdditionalBgVScroll() {
 	}
 }
 
+void o2_addSeqListElement() {
+	const byte obj = fetchByte(), frameBase = fetchByte(), animIdx = fetchByte(), varC = fetchByte();
+	const int16 extra1 = (int16)fetchWord(), extra2 = (int16)fetchWord(), delay = (int16)fetchWord();
+	traceOp("addSeqListElement(%d,%d,%d,%d,%d,%d,%d)", obj, frameBase, animIdx, varC, extra1, extra2, delay);
+	addSeqListElement(obj, 0, frameBase, animIdx, varC, extra1, extra2, 0, delay);
+}
+
+void o2_removeSeq() {
+	const byte obj = fetchByte(), key = fetchByte();
+	traceOp("removeSeq(%d,%d) -> TODO", obj, key);
+	if (SeqListElement *e = findSeqElement(obj, key))
+		e->state = -1;
+}
+
+void o2_op83() {
+	const byte obj = fetchByte(), key = fetchByte();
+	traceOp("OP83(%d,%d) -> TODO", obj, key);
+	_currentScriptElement->cmpFlags = findSeqElement(obj, key) ? 1 : 0;
+}
+
 void o1_closePart() {
 	traceOp("closePart");
 }
@@ -1005,11 +1006,11 @@ const OpcodeEntry kOpcodeTableFW[kOpcodeCountFW] = {
 // Wars ones but for the differences that fixOSTable makes.
 const OpcodeEntry kOpcodesOSOnly[kOpcodeCountOS - kOpcodeCountFW] = {
 	/* 7C */ NONE, NONE, NONE,
-	/* 7F */ LATER("o2_addSeqListElement", "bbbbwww"),
-	/* 80 */ LATER("o2_removeSeq", "bb"),
+	/* 7F */ OP(o2_addSeqListElement, "bbbbwww"),
+	/* 80 */ OP(o2_removeSeq, "bb"),
 	/* 81 */ OP(o2_op81, ""),
 	/* 82 */ OP(o2_op82, "bbw"),
-	/* 83 */ LATER("o2_op83", "bb"),
+	/* 83 */ OP(o2_op83, "bb"),
 	/* 84 */ OP(o2_gotoIfGreaterNearest, "b"),
 	/* 85 */ OP(o2_gotoIfGreaterEqualNearest, "b"),
 	/* 86 */ OP(o2_gotoIfLessNearest, "b"),

@@ -1,12 +1,14 @@
 #include "engines/cine/various.h"
 
 #include "common/debug.h"
+#include "common/endian.h"
 #include "common/util.h"
 #include "engines/cine/anim.h"
 #include "engines/cine/cine.h"
 #include "engines/cine/gfx.h"
 #include "engines/cine/msg.h"
 #include "engines/cine/object.h"
+#include "engines/cine/script.h"
 #include "engines/cine/texte.h"
 
 #include <stdlib.h>
@@ -15,6 +17,7 @@
 namespace Cine {
 
 OverlayEntry overlayList;
+SeqListElement seqList;
 byte currentBgSlot = 0;
 byte scrollBgSlot = 0;
 int16 additionalBgVScroll = 0;
@@ -283,6 +286,199 @@ void composeFrame() {
 			break;
 		}
 		node = next;
+	}
+}
+
+void addSeqListElement(int16 objIdx, int16 state, int16 frameBase, int16 animIdx, int16 varC,
+                       int16 extra1, int16 extra2, int16 key, int16 delay) {
+	SeqListElement *e = new SeqListElement();
+	e->state = state;
+	e->objIdx = objIdx;
+	e->frameBase = frameBase;
+	e->animIdx = animIdx;
+	e->varC = varC;
+	e->key = key;
+	e->delay = delay;
+	e->delayCount = delay;
+	e->moveX = e->moveY = e->lastDirection = e->wasMoving = 0;
+	e->extra1 = extra1;
+	e->extra2 = extra2;
+	SeqListElement *before = &seqList;
+	while (before->next && before->next->key < key)
+		before = before->next;
+	e->next = before->next;
+	before->next = e;
+}
+
+void resetSeqList() {
+	// Nothing else points at the elements, so they go with the list.
+	SeqListElement *e = seqList.next;
+	while (e) {
+		SeqListElement *next = e->next;
+		delete e;
+		e = next;
+	}
+	seqList.next = 0;
+}
+
+SeqListElement *findSeqElement(int16 objIdx, int16 key) {
+	for (SeqListElement *e = seqList.next; e; e = e->next) {
+		if (e->objIdx == objIdx && e->state == 0 && e->key == key)
+			return e;
+	}
+	return 0;
+}
+
+namespace {
+
+// Movement data: the blocking zone value, the tolerances, the reference
+// point's offsets and the offsets of the eight direction sequences.
+enum {
+	kMoveZoneValue = 0,
+	kMoveToleranceX = 1,
+	kMoveToleranceY = 2,
+	kMoveRefX = 4,
+	kMoveRefY = 5,
+	kMoveSequences = 8,
+	kMoveHeaderSize = 8 + 2 * 8,
+	kStepSize = 8
+};
+
+enum Direction {
+	kDirNone = 0,
+	kDirRight = 1,
+	kDirLeft = 2,
+	kDirUp = 3,
+	kDirDown = 4
+};
+
+// The sequence a move along an axis plays.
+enum SequenceIndex {
+	kSeqWalkRight = 0,
+	kSeqWalkLeft = 1,
+	kSeqWalkUp = 2,
+	kSeqWalkDown = 3
+};
+
+} // End of anonymous namespace
+
+int stepMovement(int direction, int16 objIdx, const byte *data, uint32 dataSize, SeqListElement *element,
+                 bool applyNow, int16 *deferred) {
+	if (!data)
+		error("Assertion failed ptr (%s, %d)", "engines/cine/various", 1810);
+	if (!element)
+		error("Assertion failed element (%s, %d)", "engines/cine/various", 1811);
+	if (!deferred)
+		error("Assertion failed param4 (%s, %d)", "engines/cine/various", 1812);
+	if (dataSize < kMoveHeaderSize) {
+		warning("Movement data of %u bytes has no sequence table", dataSize);
+		return 0;
+	}
+	const uint32 seq = READ_BE_UINT16(data + kMoveSequences + 2 * direction);
+	if (seq >= dataSize) {
+		warning("Movement sequence %d lies outside its data", direction);
+		return 0;
+	}
+	const byte count = data[seq];
+	if (count == 0)
+		error("Assertion failed *ptrData (%s, %d)", "engines/cine/various", 1830);
+	ObjectEntry &o = objectTable[objIdx & 0xFF];
+	// A carried object has a negative location: its sequence starts anew.
+	const int step = o.location < 0 ? 0 : (o.location + 1) % count;
+	const uint32 at = seq + 1 + kStepSize * step;
+	if (at + kStepSize > dataSize) {
+		warning("Movement step %d lies outside its data", step);
+		return 0;
+	}
+	const byte *r = data + at;
+	if (checkCollision((byte)objIdx, r[0], r[1], r[2], data[kMoveZoneValue]) & 1)
+		return 0;
+	o.x = (int16)(o.x + (int8)r[4]);
+	o.y = (int16)(o.y + (int8)r[5]);
+	o.order = (uint16)(o.order + (int8)r[6]);
+	o.frame = (int16)(element->frameBase + r[7]);
+	if (applyNow || element->moveX == 0)
+		o.location = (int16)step;
+	else
+		*deferred = (int16)step;
+	return 1;
+}
+
+void processSeqListElement(SeqListElement &e) {
+	if (e.delayCount < e.delay) {
+		++e.delayCount;
+		return;
+	}
+	e.delayCount = 0;
+	ObjectEntry &o = objectTable[e.objIdx & 0xFF];
+	if (e.animIdx < 0 || e.animIdx >= NUM_MAX_ANIMDATA)
+		return;
+	const AnimDataEntry &a = animDataTable[e.animIdx];
+	const byte *data = a.ptr1;
+	if (!data)
+		return;
+	if (a.dataSize < kMoveHeaderSize) {
+		warning("processSeqListElement: movement data of %u bytes", a.dataSize);
+		return;
+	}
+	if (e.varC != kPlayerSequence)
+		warning("processSeqListElement: varC = %d", e.varC);
+	const int16 tx = globalVars[kTargetXVar], ty = globalVars[kTargetYVar];
+	e.moveX = e.moveY = 0;
+	if (tx || ty) {
+		const int rx = o.x + data[kMoveRefX], ry = o.y + data[kMoveRefY];
+		if (ty) {
+			if (ry - data[kMoveToleranceY] > ty)
+				e.moveY = 2;
+			else if (ty > ry + data[kMoveToleranceY])
+				e.moveY = 1;
+		}
+		if (tx) {
+			if (rx - data[kMoveToleranceX] > tx)
+				e.moveX = 2;
+			else if (tx > rx + data[kMoveToleranceX])
+				e.moveX = 1;
+		}
+	}
+	int direction = kDirNone;
+	if (e.moveX == 1)
+		direction = kDirRight;
+	else if (e.moveX == 2)
+		direction = kDirLeft;
+	else if (e.moveY == 1)
+		direction = kDirDown;
+	else if (e.moveY == 2)
+		direction = kDirUp;
+	if (direction != kDirNone)
+		e.lastDirection = e.wasMoving = (int16)direction;
+
+	int16 deferred = -1;
+	if (e.moveY) {
+		const int seq = e.moveY == 1 ? kSeqWalkDown : kSeqWalkUp;
+		if (!stepMovement(seq, e.objIdx, data, a.dataSize, &e, false, &deferred) && e.varC == kPlayerSequence)
+			globalVars[kTargetYVar] = 0;
+	}
+	if (e.moveX) {
+		const int seq = e.moveX == 1 ? kSeqWalkRight : kSeqWalkLeft;
+		if (!stepMovement(seq, e.objIdx, data, a.dataSize, &e, true, &deferred) && e.varC == kPlayerSequence) {
+			globalVars[kTargetXVar] = 0;
+			if (deferred != -1)
+				o.location = deferred;
+		}
+	}
+	if (e.moveX + e.moveY == 0 && e.lastDirection != kDirNone) {
+		if (e.wasMoving) {
+			o.location = 0;
+			e.wasMoving = 0;
+		}
+		stepMovement(e.lastDirection + 3, e.objIdx, data, a.dataSize, &e, true, &deferred);
+	}
+}
+
+void processSeqList() {
+	for (SeqListElement *e = seqList.next; e; e = e->next) {
+		if (e->state != -1)
+			processSeqListElement(*e);
 	}
 }
 

@@ -68,6 +68,42 @@ extern int16 defaultMenuColor2;
 // The keyboard movement state of the player input.
 extern int16 lastMoveKey;
 
+// One movement sequence: an object stepping towards the point the player
+// clicked (globalVars 249 and 250).
+struct SeqListElement {
+	SeqListElement *next;
+	int16 state;
+	int16 objIdx;
+	int16 frameBase;
+	int16 animIdx;
+	int16 varC;
+	int16 key;
+	int16 delay;
+	int16 delayCount;
+	int16 moveX;
+	int16 moveY;
+	int16 extra1;
+	int16 extra2;
+	int16 lastDirection;
+	int16 wasMoving;
+};
+
+enum {
+	kPlayerSequence = 255,
+	kTargetXVar = 249,
+	kTargetYVar = 250
+};
+
+extern SeqListElement seqList;
+
+void addSeqListElement(int16 objIdx, int16 state, int16 frameBase, int16 animIdx, int16 varC,
+                       int16 extra1, int16 extra2, int16 key, int16 delay);
+void processSeqListElement(SeqListElement &element);
+int stepMovement(int direction, int16 objIdx, const byte *data, uint32 dataSize, SeqListElement *element,
+                 bool applyNow, int16 *deferred);
+// The first running element of the object with that key, or null.
+SeqListElement *findSeqElement(int16 objIdx, int16 key);
+
 void handlePlayerInput();
 void buildCommandLine();
 void openVerbMenu();

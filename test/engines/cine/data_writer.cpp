@@ -251,6 +251,22 @@ Bytes neoBytes(const Bytes &pixels) {
 	return w.bytes();
 }
 
+Bytes moveDataBytes(const MoveData &move) {
+	ByteWriter w;
+	w.u8(move.zoneValue).u8(move.toleranceX).u8(move.toleranceY).u8(0).u8(move.refX).u8(move.refY).be16(0);
+	uint32 offset = 8 + 16;
+	for (const std::vector<MoveStep> &seq : move.sequences) {
+		w.be16(offset);
+		offset += (uint32)(1 + 8 * seq.size());
+	}
+	for (const std::vector<MoveStep> &seq : move.sequences) {
+		w.u8((unsigned)seq.size());
+		for (const MoveStep &st : seq)
+			w.u8(st.testDx).u8(st.testDy).u8(st.testCount).u8(0).u8(st.dx & 0xFF).u8(st.dy & 0xFF).u8(st.dOrder & 0xFF).u8(st.frame);
+	}
+	return w.bytes();
+}
+
 Bytes relBytes(const Rel &rel) {
 	ByteWriter w;
 	w.be16(rel.declaredCount >= 0 ? (unsigned)rel.declaredCount : (unsigned)rel.relations.size());

@@ -163,6 +163,21 @@ Bytes backgroundBytes(const Background &bg);
 // A Future Wars collision page: a 128-byte header, then the planes.
 Bytes neoBytes(const Bytes &pixels);
 
+// Movement data of a sequence element: the blocking zone value, the
+// tolerances, the reference point and eight sequences of 8-byte steps
+// (walk right, left, up, down; stand right, left, up, down).
+struct MoveStep {
+	int testDx = 0, testDy = 0, testCount = 0;
+	int dx = 0, dy = 0, dOrder = 0, frame = 0;
+};
+
+struct MoveData {
+	int zoneValue = 0, toleranceX = 0, toleranceY = 0, refX = 0, refY = 0;
+	std::vector<MoveStep> sequences[8];
+};
+
+Bytes moveDataBytes(const MoveData &move);
+
 struct Relation {
 	Bytes code;
 	int verb = 0, obj1 = 0, obj2 = 0;

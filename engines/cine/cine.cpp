@@ -168,6 +168,9 @@ CineEngine::CineEngine(OSystem *syst) : Engine(syst), _preLoaded(false), _gameDe
 }
 
 CineEngine::~CineEngine() {
+	// go releases the sound; an engine that never ran does it here.
+	delete g_cineSound;
+	g_cineSound = 0;
 	if (getGameType() == GType_OS) {
 		freeGlyphMetrics();
 		freeFailureTexts();
@@ -207,6 +210,14 @@ int CineEngine::init() {
 	_system->initSize(kScreenWidth, kScreenHeight);
 	_system->endGFXTransaction();
 
+	delete g_cineSound;
+	g_cineSound = 0;
+	if (_mixer) {
+		if (getPlatform() == Common::kPlatformPC)
+			g_cineSound = new PCSound(_mixer, this);
+		else
+			g_cineSound = new PaulaSound(_mixer, this);
+	}
 	g_cineSaveManager = _saveFileManager;
 	initializeGame();
 	return 0;

@@ -1,7 +1,10 @@
 #include "engines/cine/script.h"
 
+#include "engines/cine/sound.h"
+
 #include "common/debug-channels.h"
 #include "common/debug.h"
+#include "common/util.h"
 #include "engines/cine/anim.h"
 #include "engines/cine/bg.h"
 #include "engines/cine/cine.h"
@@ -773,6 +776,130 @@ void o2_op83() {
 	_currentScriptElement->cmpFlags = findSeqElement(obj, key) ? 1 : 0;
 }
 
+void o1_loadMusic() {
+	const char *name = fetchString();
+	traceOp("loadMusic(%s)", name);
+	if (g_cineSound)
+		g_cineSound->loadMusic(name);
+}
+
+void o1_playMusic() {
+	traceOp("playMusic()");
+	if (g_cineSound)
+		g_cineSound->playMusic();
+}
+
+void o1_fadeOutMusic() {
+	traceOp("fadeOutMusic()");
+	if (g_cineSound)
+		g_cineSound->fadeOutMusic();
+}
+
+void o1_stopSample() {
+	traceOp("stopSample()");
+	if (g_cineSound)
+		g_cineSound->stopMusic();
+}
+
+namespace {
+
+struct SampleOperands {
+	byte anim, channel;
+	uint16 frequency;
+	byte repeat;
+	uint16 volume, size;
+};
+
+SampleOperands fetchSampleOperands() {
+	SampleOperands o;
+	o.anim = fetchByte();
+	o.channel = fetchByte();
+	o.frequency = fetchWord();
+	o.repeat = fetchByte();
+	o.volume = fetchWord();
+	o.size = fetchWord();
+	return o;
+}
+
+bool amigaOrAtari() {
+	return g_cine->getPlatform() == Common::kPlatformAmiga || g_cine->getPlatform() == Common::kPlatformAtariST;
+}
+
+// The sample frame's bytes, with its byte count for the players' bounds.
+const byte *sampleData(byte anim, int &available) {
+	if (anim >= NUM_MAX_ANIMDATA || !animDataTable[anim].ptr1) {
+		available = 0;
+		return 0;
+	}
+	available = (int)animDataTable[anim].dataSize;
+	return animDataTable[anim].ptr1;
+}
+
+// A size of 0xFFFF stands for the whole frame (cut to 16 bits).
+int sampleSize(const SampleOperands &o) {
+	if (o.size != 0xFFFF)
+		return o.size;
+	const AnimDataEntry &a = animDataTable[o.anim];
+	return (uint16)(a.width * a.height);
+}
+
+void playSampleOperands(const SampleOperands &o) {
+	int available;
+	const byte *data = sampleData(o.anim, available);
+	if (!data || !g_cineSound)
+		return;
+	if (amigaOrAtari()) {
+		// The players read no more than the frame holds.
+		const int size = MIN(sampleSize(o), available);
+		if (o.channel >= 10) {
+			g_cineSound->playSound(o.channel - 10, o.frequency, data, size, 0, 0, MIN<int>(o.volume, 63), o.repeat);
+		} else {
+			// A cross-fade over a pair of channels.
+			const int first = o.channel == 0 ? 0 : 2;
+			g_cineSound->playSound(first, o.frequency, data, size, -1, o.volume, 63, o.repeat);
+			g_cineSound->playSound(first + 1, o.frequency, data, size, 1, o.volume, 0, o.repeat);
+		}
+		return;
+	}
+	int volume = o.volume > 63 ? 63 : o.volume;
+	int channel = o.channel >= 10 ? o.channel - 10 : o.channel;
+	if (volume < 50)
+		volume = 50;
+	g_cineSound->stopMusic();
+	if (channel > 3) {
+		warning("o1_playSample: channel %d does not exist", channel);
+		return;
+	}
+	if (o.size == 0xFFFF)
+		g_cineSound->playSound(channel, 0, data, available, 0, 0, volume, 0);
+	else
+		g_cineSound->stopSound(channel);
+}
+
+} // End of anonymous namespace
+
+void o1_playSample() {
+	traceOp("playSample()");
+	playSampleOperands(fetchSampleOperands());
+}
+
+void o2_playSample() {
+	const SampleOperands o = fetchSampleOperands();
+	traceOp("playSample()");
+	if (amigaOrAtari())
+		return;
+	playSampleOperands(o);
+}
+
+void o2_playSampleAlt() {
+	const SampleOperands o = fetchSampleOperands();
+	int available;
+	const byte *data = sampleData(o.anim, available);
+	if (!data || !g_cineSound || g_cine->getPlatform() == Common::kPlatformPC)
+		return;
+	g_cineSound->playSound(o.channel, o.frequency, data, MIN(sampleSize(o), available), 0, 0, 63, 0);
+}
+
 void o1_closePart() {
 	traceOp("closePart");
 }
@@ -987,16 +1114,16 @@ const OpcodeEntry kOpcodeTableFW[kOpcodeCountFW] = {
 	/* 6A */ OP(o1_disallowPlayerInput, ""),
 	/* 6B */ OP(o1_changeDataDisk, "b"),
 	/* 6C */ NONE,
-	/* 6D */ LATER("o1_loadMusic", "s"),
-	/* 6E */ LATER("o1_playMusic", ""),
-	/* 6F */ LATER("o1_fadeOutMusic", ""),
-	/* 70 */ LATER("o1_stopSample", ""),
+	/* 6D */ OP(o1_loadMusic, "s"),
+	/* 6E */ OP(o1_playMusic, ""),
+	/* 6F */ OP(o1_fadeOutMusic, ""),
+	/* 70 */ OP(o1_stopSample, ""),
 	/* 71 */ OP(o1_op71, "bw"),
 	/* 72 */ OP(o1_op72, "wbw"),
 	/* 73 */ OP(o1_op73, "wbw"),
 	/* 74 */ NONE, NONE, NONE,
-	/* 77 */ LATER("o1_playSample", "bbwbww"),
-	/* 78 */ LATER("o1_playSample", "bbwbww"),
+	/* 77 */ OP(o1_playSample, "bbwbww"),
+	/* 78 */ OP(o1_playSample, "bbwbww"),
 	/* 79 */ OP(o1_disableSystemMenu, "b"),
 	/* 7A */ OP(o1_addOverlay5, "b"),
 	/* 7B */ OP(o1_freeOverlay5, "b")
@@ -1054,8 +1181,8 @@ const OpcodeDifference kOSDifferences[] = {
 	{ 0x3F, OP(o2_loadPart, "s") },
 	{ 0x40, NONE },
 	{ 0x73, OP(o1_op72, "wbw") },
-	{ 0x77, LATER("o2_playSample", "bbwbww") },
-	{ 0x78, LATER("o2_playSampleAlt", "bbwbww") }
+	{ 0x77, OP(o2_playSample, "bbwbww") },
+	{ 0x78, OP(o2_playSampleAlt, "bbwbww") }
 };
 
 #undef OP

@@ -267,6 +267,95 @@ Bytes moveDataBytes(const MoveData &move) {
 	return w.bytes();
 }
 
+namespace {
+
+void adlibOperator(ByteWriter &w, const AdlibOperator &o) {
+	w.le16(o.keyScaleLevel).le16(o.multiplier).le16(o.feedback).le16(o.attack).le16(o.sustainLevel).le16(o.sustaining);
+	w.le16(o.decay).le16(o.release).le16(o.totalLevel).le16(o.amplitudeModulation).le16(o.vibrato).le16(o.keyScaleRate);
+	w.le16(o.connection);
+}
+
+} // End of anonymous namespace
+
+Bytes insBytes(const AdlibInstrumentData &ins) {
+	ByteWriter w;
+	w.u8(ins.mode).u8(ins.percussionVoice);
+	adlibOperator(w, ins.modulator);
+	adlibOperator(w, ins.carrier);
+	w.u8(ins.waveModulator).u8(0).u8(ins.waveCarrier).u8(0).u8(ins.fixedNote).u8(0);
+	return w.bytes();
+}
+
+Bytes adlBytes(const AdlibInstrumentData &ins) {
+	ByteWriter w;
+	w.u8(ins.mode).u8(ins.percussionVoice).u8(ins.waveModulator).u8(ins.waveCarrier).u8(ins.fixedNote).u8(0);
+	adlibOperator(w, ins.modulator);
+	adlibOperator(w, ins.carrier);
+	return w.bytes();
+}
+
+Bytes pcModuleBytes(const PcModule &m) {
+	ByteWriter w;
+	for (size_t i = 0; i < 15; ++i)
+		w.u8(i < m.volumes.size() ? m.volumes[i] : 0);
+	w.fill(0, 5);
+	for (size_t i = 0; i < 15; ++i)
+		w.text(i < m.instruments.size() ? m.instruments[i].c_str() : "", 12).fill(0, 18);
+	w.u8((unsigned)m.orders.size()).u8(m.speed);
+	for (size_t i = 0; i < 128; ++i)
+		w.u8(i < m.orders.size() ? m.orders[i] : 0);
+	for (const std::vector<PcModuleEvent> &p : m.patterns) {
+		for (size_t e = 0; e < 256; ++e) {
+			const PcModuleEvent ev = e < p.size() ? p[e] : PcModuleEvent();
+			w.be16(ev.frequency & 0xFFFF).u8(ev.instrument << 4).u8(0);
+		}
+	}
+	return w.bytes();
+}
+
+Bytes amigaModuleBytes(const AmigaModule &m, bool withSamples) {
+	ByteWriter w;
+	if (withSamples) {
+		for (size_t i = 0; i < 15; ++i)
+			w.be32(i < m.instruments.size() ? (uint32)m.instruments[i].data.size() : 0);
+	}
+	w.tag("SONG").be16(m.delay).fill(0, 14);
+	for (size_t i = 0; i < 15; ++i) {
+		const AmigaInstrument ins = i < m.instruments.size() ? m.instruments[i] : AmigaInstrument();
+		w.text(ins.name.c_str(), 22).be16((unsigned)(ins.data.size() / 2)).u8(0).u8(ins.volume).be16(0).be16(1);
+	}
+	w.u8((unsigned)m.orders.size()).u8(0);
+	for (size_t i = 0; i < 128; ++i)
+		w.u8(i < m.orders.size() ? m.orders[i] : 0);
+	for (const Bytes &p : m.patterns)
+		w.raw(p);
+	if (withSamples) {
+		for (const AmigaInstrument &ins : m.instruments)
+			w.raw(ins.data);
+	}
+	return w.bytes();
+}
+
+Bytes amigaNotePattern(int period) {
+	ByteWriter w;
+	for (int row = 0; row < 64; ++row) {
+		for (int c = 0; c < 4; ++c) {
+			if (row == 0)
+				w.be16(period).u8(0x10).u8(0);
+			else
+				w.be32(0);
+		}
+	}
+	return w.bytes();
+}
+
+Bytes amigaSampleBytes(const Bytes &samples, int declaredLength) {
+	ByteWriter w;
+	w.be32(0).be16(declaredLength >= 0 ? (unsigned)declaredLength : (unsigned)samples.size()).fill(0, 16);
+	w.raw(samples);
+	return w.bytes();
+}
+
 Bytes relBytes(const Rel &rel) {
 	ByteWriter w;
 	w.be16(rel.declaredCount >= 0 ? (unsigned)rel.declaredCount : (unsigned)rel.relations.size());

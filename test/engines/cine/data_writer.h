@@ -178,6 +178,62 @@ struct MoveData {
 
 Bytes moveDataBytes(const MoveData &move);
 
+// An AdLib instrument: the shared fields of both file formats.
+struct AdlibOperator {
+	int keyScaleLevel = 0, multiplier = 1, feedback = 0, attack = 15, sustainLevel = 2, sustaining = 1;
+	int decay = 4, release = 5, totalLevel = 0, amplitudeModulation = 0, vibrato = 0, keyScaleRate = 0, connection = 0;
+};
+
+struct AdlibInstrumentData {
+	int mode = 0, percussionVoice = 0, waveModulator = 0, waveCarrier = 0, fixedNote = 0;
+	AdlibOperator modulator, carrier;
+};
+
+// ".INS" (Future Wars) and ".ADL" (Operation Stealth) instruments.
+Bytes insBytes(const AdlibInstrumentData &ins);
+Bytes adlBytes(const AdlibInstrumentData &ins);
+
+// The DOS soundfx music module: instrument volumes and names, the speed
+// byte, the orders and the patterns (64 rows of 4 events each).
+struct PcModuleEvent {
+	int frequency = 0, instrument = 0;
+};
+
+struct PcModule {
+	std::vector<int> volumes;            // up to 15
+	std::vector<std::string> instruments; // names, up to 15
+	int speed = 252;
+	std::vector<int> orders;
+	// pattern p, row r, channel c: patterns[p][r * 4 + c]
+	std::vector<std::vector<PcModuleEvent>> patterns;
+};
+
+Bytes pcModuleBytes(const PcModule &module);
+
+// The Amiga SoundFx module ("SONG"): with sizes first and the samples
+// after the patterns (a loose Future Wars file), or for a loader (names
+// only, samples fetched by name).
+struct AmigaInstrument {
+	std::string name;
+	Bytes data; // signed 8-bit samples
+	int volume = 64;
+};
+
+struct AmigaModule {
+	int delay = 14000;
+	std::vector<AmigaInstrument> instruments; // up to 15
+	std::vector<int> orders;
+	std::vector<Bytes> patterns; // 1024 bytes each
+};
+
+Bytes amigaModuleBytes(const AmigaModule &module, bool withSamples);
+// A pattern whose first row plays instrument 1 on every channel.
+Bytes amigaNotePattern(int period);
+
+// An Amiga effect sample as the players take it: the 22-byte header with
+// the length at 4, then the samples.
+Bytes amigaSampleBytes(const Bytes &samples, int declaredLength = -1);
+
 struct Relation {
 	Bytes code;
 	int verb = 0, obj1 = 0, obj2 = 0;

@@ -2,6 +2,7 @@
 
 #include "common/config-manager.h"
 #include "common/file.h"
+#include "sound/mixer.h"
 #include "engines/cine/prc.h"
 #include "test/engines/cine/data_writer.h"
 #include "test/support/engine_env.h"
@@ -26,8 +27,10 @@ void writeFontFiles(const TempDir &dir, int gameType, uint32 features) {
 
 TestSystem &cineTestSystem() {
 	static TestSystem *system = nullptr;
-	if (!system)
+	if (!system) {
 		system = new TestSystem(320, 200);
+		system->setMixer(new Audio::Mixer());
+	}
 	return *system;
 }
 

@@ -1,20 +1,11 @@
 // The frame steps whose machinery this build does not have yet. Each keeps
-// the main loop going with the least it can do: input, menus and lists
-// do nothing.
+// the main loop going with the least it can do: the system menu and the
+// incrust list do nothing.
 
 #include "engines/cine/gfx.h"
 #include "engines/cine/various.h"
 
 namespace Cine {
-
-void handlePlayerInput() {
-}
-
-void buildCommandLine() {
-}
-
-void openVerbMenu() {
-}
 
 void runSystemMenu() {
 }

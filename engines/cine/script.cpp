@@ -652,6 +652,12 @@ void o2_gotoIfLessEqualNearest() { conditionalJump(isLessEqual, "<=", true); }
 void o2_gotoIfEqualNearest() { conditionalJump(isEqual, "==", true); }
 void o2_gotoIfNotEqualNearest() { conditionalJump(isNotEqual, "!=", true); }
 
+void o2_startObjectScript() {
+	const byte idx = fetchByte();
+	traceOp("startObjectScript(%d)", idx);
+	startObjectScript(idx);
+}
+
 void o2_stopObjectScript() {
 	const byte idx = fetchByte();
 	traceOp("stopObjectScript(%d)", idx);
@@ -1145,7 +1151,7 @@ const OpcodeEntry kOpcodesOSOnly[kOpcodeCountOS - kOpcodeCountFW] = {
 	/* 88 */ OP(o2_gotoIfEqualNearest, "b"),
 	/* 89 */ OP(o2_gotoIfNotEqualNearest, "b"),
 	/* 8A */ NONE,
-	/* 8B */ LATER("o2_startObjectScript", "b"),
+	/* 8B */ OP(o2_startObjectScript, "b"),
 	/* 8C */ OP(o2_stopObjectScript, "b"),
 	/* 8D */ OP(o2_op8D, "wwwwwwww"),
 	/* 8E */ OP(o2_addBackground, "bs"),

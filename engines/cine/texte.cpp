@@ -552,6 +552,29 @@ void drawCharacter(byte c, byte *page, int x, int y) {
 	drawSpriteRaw(slot, slot + 128, kGlyphWidthUnits, kGlyphHeight, page, x, y);
 }
 
+int drawPlainText(const char *text, byte *page, int x, int y) {
+	for (const byte *p = (const byte *)text; *p; ++p) {
+		if (*p == ' ') {
+			x += kSpaceAdvance;
+		} else if (fontGlyphTable[*p].advance) {
+			drawCharacter(*p, page, x, y);
+			x += fontGlyphTable[*p].advance + 1;
+		}
+	}
+	return x;
+}
+
+void drawBoxFrame(int x, int y, int right, int bottom, byte *page) {
+	drawLine(x + 1, y + 1, right - 1, y + 1, 0, page);
+	drawLine(x + 1, bottom + 3, right - 1, bottom + 3, 0, page);
+	drawLine(x + 1, y + 1, x + 1, bottom + 3, 0, page);
+	drawLine(right - 1, y + 1, right - 1, bottom + 3, 0, page);
+	drawLine(x, y, right, y, 2, page);
+	drawLine(x, bottom + 4, right, bottom + 4, 2, page);
+	drawLine(x, y, x, bottom + 4, 2, page);
+	drawLine(right, y, right, bottom + 4, 2, page);
+}
+
 int drawTextBox(const char *text, int x, int y, int width, byte color, byte *page) {
 	const byte *p = (const byte *)text;
 	drawPlainBox(x, y, x + width, y + 4, color, page);
@@ -592,14 +615,7 @@ int drawTextBox(const char *text, int x, int y, int width, byte color, byte *pag
 		top += 9;
 	}
 	const int b = top + 9;
-	drawLine(x + 1, y + 1, x + width - 1, y + 1, 0, page);
-	drawLine(x + 1, b + 3, x + width - 1, b + 3, 0, page);
-	drawLine(x + 1, y + 1, x + 1, b + 3, 0, page);
-	drawLine(x + width - 1, y + 1, x + width - 1, b + 3, 0, page);
-	drawLine(x, y, x + width, y, 2, page);
-	drawLine(x, b + 4, x + width, b + 4, 2, page);
-	drawLine(x, y, x, b + 4, 2, page);
-	drawLine(x + width, y, x + width, b + 4, 2, page);
+	drawBoxFrame(x, y, x + width, b, page);
 	return b + 5 - y;
 }
 

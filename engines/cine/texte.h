@@ -56,6 +56,12 @@ void freeFailureTexts();
 
 uint16 fitTextLine(const byte *text, int16 maxWidth, uint16 &spaces, uint16 &glyphsWidth, uint16 &lineWidth);
 void drawCharacter(byte c, byte *page, int x, int y);
+// Draws text on one line from (x, y): spaces 5 pixels, characters their
+// advance + 1, characters without a glyph skipped; the pen's end.
+int drawPlainText(const char *text, byte *page, int x, int y);
+// The frame of a box from (x, y) to (right, bottom + 4): colour 0 inside,
+// colour 2 on the edges.
+void drawBoxFrame(int x, int y, int right, int bottom, byte *page);
 // A justified text box with its frame; the height it took.
 int drawTextBox(const char *text, int x, int y, int width, byte color, byte *page);
 

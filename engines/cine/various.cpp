@@ -8,9 +8,12 @@
 #include "engines/cine/gfx.h"
 #include "engines/cine/msg.h"
 #include "engines/cine/object.h"
+#include "engines/cine/rel.h"
+#include "engines/cine/prc.h"
 #include "engines/cine/script.h"
 #include "engines/cine/texte.h"
 
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -31,6 +34,12 @@ byte commandLineDirty = 0;
 int16 defaultMenuColor = 0;
 int16 defaultMenuColor2 = 0;
 int16 lastMoveKey = 0;
+char objectListNames[kMaxListedObjects][20];
+int16 objectListIndex[kMaxListedObjects];
+int16 selectedObjects[kMaxSelectedObjects];
+int16 selectedObjectCount = 0;
+int16 hoveredObject = kNoHoveredObject;
+byte objectMenuPending = 0;
 
 OverlayEntry *newOverlayNode(uint16 objIdx, uint16 type) {
 	OverlayEntry *node = new OverlayEntry();
@@ -479,6 +488,583 @@ void processSeqList() {
 	for (SeqListElement *e = seqList.next; e; e = e->next) {
 		if (e->state != -1)
 			processSeqListElement(*e);
+	}
+}
+
+// Menus and dialog boxes.
+
+namespace {
+
+const int kMenuBand = 9;
+
+// Waits until no button is down; the last mouse state through the
+// arguments.
+void waitForButtonRelease(uint16 &button, uint16 &x, uint16 &y) {
+	do {
+		g_cine->pumpEvents(7);
+		g_cine->readMouse(button, x, y);
+	} while (button && !exitRequested);
+}
+
+void waitForButtonRelease() {
+	uint16 button, x, y;
+	waitForButtonRelease(button, x, y);
+}
+
+byte menuColor() {
+	return (byte)(defaultMenuColor2 & 0xFF);
+}
+
+struct MenuBox {
+	int16 x, y, right;
+	uint16 count;
+};
+
+// Moves a box of count items inside the screen.
+MenuBox placeMenu(uint16 count, int16 x, int16 y, uint16 width) {
+	MenuBox box;
+	box.x = x;
+	box.y = y;
+	box.right = (int16)(x + width);
+	box.count = count;
+	if (box.right >= kScreenWidth) {
+		box.x = (int16)(kScreenWidth - 1 - width);
+		box.right = kScreenWidth - 1;
+	}
+	const int height = count * kMenuBand + 10;
+	if (box.y + height > kScreenHeight - 1)
+		box.y = (int16)(189 - count * kMenuBand);
+	return box;
+}
+
+void drawMenuItem(const MenuBox &box, const char *text, int i, byte fill) {
+	const int top = box.y + 4 + kMenuBand * i;
+	drawPlainBox(box.x, top, box.right, top + kMenuBand, fill, workPage);
+	drawPlainText(text, workPage, box.x + 4, top);
+}
+
+void highlightItem(const MenuBox &box, const char *text, int i, byte fill) {
+	const int top = box.y + 3 + kMenuBand * i;
+	drawPlainBox(box.x + 2, top, box.right - 2, top + 8, fill, workPage);
+	drawPlainText(text, workPage, box.x + 4, box.y + 4 + kMenuBand * i);
+}
+
+void drawMenu(const MenuBox &box, const char *const *items) {
+	const byte c = menuColor();
+	showWorkPage();
+	drawPlainBox(box.x, box.y, box.right, box.y + 4, c, workPage);
+	for (uint16 i = 0; i < box.count; ++i)
+		drawMenuItem(box, items[i], i, c);
+	const int b = box.y + 4 + kMenuBand * box.count;
+	drawPlainBox(box.x, b, box.right, b + 4, c, workPage);
+	drawBoxFrame(box.x, box.y, box.right, b, workPage);
+	showWorkPage();
+}
+
+// The objects that pass the test, in index order, at most the list's 20.
+template<class Test>
+int buildList(Test test) {
+	memset(objectListNames, 0, sizeof(objectListNames));
+	int count = 0;
+	for (int i = 0; i < NUM_MAX_OBJECT && count < kMaxListedObjects; ++i) {
+		const ObjectEntry &o = objectTable[i];
+		if (!o.name[0] || !test(o))
+			continue;
+		memcpy(objectListNames[count], o.name, sizeof(objectListNames[count]));
+		objectListNames[count][19] = 0;
+		objectListIndex[count] = (int16)i;
+		++count;
+	}
+	return count;
+}
+
+// The list names as menu items.
+const char *const *listItems() {
+	static const char *items[kMaxListedObjects];
+	for (int i = 0; i < kMaxListedObjects; ++i)
+		items[i] = objectListNames[i];
+	return items;
+}
+
+// Keys that type a character into the text entry.
+bool isTypedCharacter(int32 key) {
+	return (key >= '0' && key <= '9') || (key >= 'a' && key <= 'z') || (key >= 'A' && key <= 'Z') || key == ' ';
+}
+
+enum {
+	kKeyBackspace = 8,
+	kKeyDelete = 127,
+	kKeyLeft = 276,
+	kKeyRight = 275
+};
+
+} // End of anonymous namespace
+
+int16 choiceMenu(const char *const *items, uint16 count, int16 x, int16 y, uint16 width) {
+	if (disableSystemMenu || count == 0)
+		return -1;
+	const MenuBox box = placeMenu(count, x, y, width);
+	const byte c = menuColor();
+	drawMenu(box, items);
+	waitForButtonRelease();
+	int current = 0;
+	highlightItem(box, items[0], 0, 0);
+	showWorkPage();
+	uint16 button = 0, mx, my;
+	do {
+		g_cine->pumpEvents(7);
+		g_cine->readMouse(button, mx, my);
+		if (mx > box.x && mx < box.right && my > box.y && my < box.y + kMenuBand * count) {
+			int s = ((int)my - box.y - 4) / kMenuBand;
+			s = CLIP(s, 0, (int)count - 1);
+			if (s != current) {
+				highlightItem(box, items[current], current, c);
+				highlightItem(box, items[s], s, 0);
+				showWorkPage();
+				current = s;
+			}
+		}
+	} while (!button && !exitRequested);
+	const uint16 chosenWith = button;
+	waitForButtonRelease();
+	if (chosenWith == 2)
+		return g_cine->getGameType() == GType_FW ? -1 : (int16)(current + kRightPickOffset);
+	return (int16)current;
+}
+
+void drawListBox(const char *const *items, uint16 count, int16 x, int16 y, uint16 width) {
+	drawMenu(placeMenu(count, x, y, width), items);
+}
+
+int buildInventoryList() {
+	if (g_cine->getGameType() != GType_FW)
+		error("Assertion failed g_cine->getGameType() == Cine::GType_FW (%s, %d)", "engines/cine/various", 1410);
+	return buildList([](const ObjectEntry &o) { return o.location == kLocationCarried; });
+}
+
+int buildObjectList(int16 location) {
+	if (g_cine->getGameType() != GType_OS)
+		error("Assertion failed g_cine->getGameType() == Cine::GType_OS (%s, %d)", "engines/cine/various", 1430);
+	return buildList([location](const ObjectEntry &o) { return o.location == location; });
+}
+
+void showInventory(int16 x, int16 y) {
+	// Operation Stealth lists its carried objects with its own builder.
+	const int count = g_cine->getGameType() == GType_FW ? buildInventoryList() : buildObjectList(kLocationCarried);
+	if (!count)
+		return;
+	drawListBox(listItems(), count, x, y, 140);
+	uint16 button, mx, my;
+	do {
+		g_cine->pumpEvents(7);
+		g_cine->readMouse(button, mx, my);
+	} while (!button && !exitRequested);
+}
+
+int16 pickInventoryObject(int16 x, int16 y) {
+	const int count = buildInventoryList();
+	if (!count)
+		return -2;
+	const int16 s = choiceMenu(listItems(), count, x, y, 140);
+	if (s == -1)
+		return -1;
+	return objectListIndex[s];
+}
+
+int16 pickObjectFromList(int16 x, int16 y, int16 location) {
+	const int count = buildObjectList(location);
+	if (!count)
+		return -2;
+	const int16 s = choiceMenu(listItems(), count, x, y, 140);
+	if (s == -1)
+		return -1;
+	if (s < kRightPickOffset)
+		return objectListIndex[s];
+	return (int16)(objectListIndex[s - kRightPickOffset] + kRightPickOffset);
+}
+
+void drawCommandLine(const char *text, int16 x, int16 y) {
+	drawPlainBox(x, y, x + 300, y + 10, 0, backgroundPage);
+	drawLine(x - 1, y - 1, x + 301, y - 1, 2, backgroundPage);
+	drawLine(x - 1, y + 11, x + 301, y + 11, 2, backgroundPage);
+	drawLine(x - 1, y - 1, x - 1, y + 11, 2, backgroundPage);
+	drawLine(x + 301, y - 1, x + 301, y + 11, 2, backgroundPage);
+	drawPlainText(text, backgroundPage, x + 2, y + 2);
+}
+
+bool textEntryDialog(const char *prompt, char *buffer, int size, int16 y) {
+	const int w = CLIP((int)strlen(prompt) * 6 + 20, 180, 250);
+	const int tx = (kScreenWidth - w) / 2;
+	const int x0 = tx - 16, x1 = tx + w + 16;
+	const byte c = menuColor();
+	drawPlainBox(x0, y, x1, y + 4, c, workPage);
+	g_cine->takeLastKey();
+
+	// The prompt as a justified text box over the wider band.
+	const byte *p = (const byte *)prompt;
+	int top = y + 4;
+	for (;;) {
+		while (*p == ' ')
+			++p;
+		uint16 spaces, glyphsWidth, lineWidth;
+		const uint16 n = fitTextLine(p, (int16)w, spaces, glyphsWidth, lineWidth);
+		uint16 spaceAdvance = kSpaceAdvance, firstExtra = 0;
+		if (lineWidth != 0 && spaces != 0) {
+			const uint16 extra = (uint16)(w - glyphsWidth);
+			spaceAdvance = extra / spaces;
+			firstExtra = extra % spaces;
+		}
+		drawPlainBox(x0, top, x1, top + 9, c, workPage);
+		int cx = tx + 4;
+		bool firstSpace = true, ended = false;
+		for (uint16 i = 0; i < n; ++i, ++p) {
+			if (*p == 0) {
+				ended = true;
+				break;
+			}
+			if (*p == ' ') {
+				cx += spaceAdvance + (firstSpace ? firstExtra : 0);
+				firstSpace = false;
+			} else if (fontGlyphTable[*p].advance) {
+				drawCharacter(*p, workPage, cx, top);
+				cx += fontGlyphTable[*p].advance + 1;
+			}
+		}
+		if (ended)
+			break;
+		top += 9;
+	}
+	const int b = top + 9;
+	drawPlainBox(x0, b, x1, b + 9, c, workPage);
+	drawPlainBox(x0, b + 9, x1, b + 13, c, workPage);
+	drawBoxFrame(x0, y, x1, b + 9, workPage);
+
+	const int limit = MIN(size, 64) - 1;
+	char text[64];
+	strncpy(text, buffer, limit);
+	text[limit] = 0;
+	int length = (int)strlen(text);
+	int cursor = length + 1;
+	bool redraw = true;
+	for (;;) {
+		if (redraw) {
+			drawPlainBox(tx, b - 1, tx + w, b + 8, 0, workPage);
+			int x = tx + 4, cursorX = tx + 4;
+			for (int i = 0; i < length; ++i) {
+				const byte ch = (byte)text[i];
+				if (ch == ' ') {
+					x += kSpaceAdvance;
+				} else if (fontGlyphTable[ch].advance) {
+					drawCharacter(ch, workPage, x, b);
+					x += fontGlyphTable[ch].advance + 1;
+				}
+				if (i + 2 == cursor)
+					cursorX = x;
+			}
+			drawLine(cursorX, b - 1, cursorX, b + 8, 2, workPage);
+			showWorkPage();
+			redraw = false;
+		}
+		g_cine->pumpEvents(7);
+		const int32 key = g_cine->takeLastKey();
+		uint16 button, mx, my;
+		g_cine->readMouse(button, mx, my);
+		if (key == kKeyBackspace && cursor > 1) {
+			--cursor;
+			memmove(text + cursor - 1, text + cursor, length - cursor + 1);
+			--length;
+			redraw = true;
+		} else if (key == kKeyDelete && cursor <= length) {
+			memmove(text + cursor - 1, text + cursor, length - cursor + 1);
+			--length;
+			redraw = true;
+		} else if (key == kKeyLeft && cursor > 1) {
+			--cursor;
+			redraw = true;
+		} else if (key == kKeyRight && cursor <= length) {
+			++cursor;
+			redraw = true;
+		} else if (isTypedCharacter(key) && length < limit) {
+			memmove(text + cursor, text + cursor - 1, length - cursor + 2);
+			text[cursor - 1] = (char)key;
+			++length;
+			++cursor;
+			redraw = true;
+		}
+		if ((button & 2) || exitRequested)
+			return false;
+		if (button == 1) {
+			memcpy(buffer, text, length + 1);
+			return true;
+		}
+	}
+}
+
+// Player commands.
+
+namespace {
+
+struct VerbRule {
+	int16 objectCount;
+	// Operation Stealth: the list menu shows the objects whose location
+	// is minus this value.
+	int16 menuObjectLocation;
+	// Operation Stealth: after a right-button first pick the second
+	// object comes from a list too.
+	byte secondPickMode;
+};
+
+const VerbRule kVerbRules[kNumVerbs] = {
+	{ 1, 3, 1 }, // examine
+	{ 1, 3, 0 }, // take
+	{ 1, 3, 0 }, // inventory
+	{ 2, 3, 1 }, // use
+	{ 1, 3, 1 }, // operate
+	{ 1, 0, 0 }, // speak
+	{ 1, 0, 0 }  // no action
+};
+
+bool validVerb(int16 verb) {
+	return verb >= 0 && verb < kNumVerbs;
+}
+
+void appendToCommandLine(const char *text) {
+	const size_t used = strlen(commandLine);
+	strncat(commandLine, text, kCommandLineSize - 1 - used);
+}
+
+void resetCommand() {
+	selectedVerb = kNoVerb;
+	commandLine[0] = 0;
+	selectedObjectCount = 0;
+}
+
+// Both buttons together open the system menu.
+bool bothButtons(uint16 button) {
+	return (button & 3) == 3;
+}
+
+// Collects the buttons seen until none is down.
+uint16 collectButtons(uint16 button) {
+	uint16 seen = button, x, y;
+	do {
+		g_cine->pumpEvents(7);
+		g_cine->readMouse(button, x, y);
+		seen |= button;
+	} while (button && !exitRequested);
+	return seen;
+}
+
+int16 verbFromMenu(int16 x, int16 y) {
+	const int16 s = choiceMenu(verbNames, 6, x, y, 70);
+	if (g_cine->getGameType() == GType_OS && s >= kRightPickOffset) {
+		objectMenuPending = 1;
+		return (int16)(s - kRightPickOffset);
+	}
+	return s;
+}
+
+void addSelectedObject(int16 obj) {
+	if (selectedObjectCount >= kMaxSelectedObjects) {
+		warning("A command holds at most %d objects", (int)kMaxSelectedObjects);
+		return;
+	}
+	selectedObjects[selectedObjectCount++] = obj;
+}
+
+void runCommand() {
+	drawCommandLine(commandLine, 10, defaultMenuColor);
+	const int16 r = findRelation(selectedVerb, selectedObjectCount, selectedObjects);
+	if (r != -1)
+		startObjectScript(r);
+	else
+		addFailureOverlay(selectedVerb);
+	resetCommand();
+}
+
+} // End of anonymous namespace
+
+int16 findRelation(int16 verb, int16 count, const int16 *objects) {
+	if (count != 1 && count != 2)
+		return -1;
+	for (int i = 0; i < NUM_MAX_REL; ++i) {
+		const RelObjectScript &r = relTable[i];
+		if (!r.data || r.verb != verb || r.obj1 != objects[0])
+			continue;
+		if (count == 2 && r.obj2 != objects[1])
+			continue;
+		return (int16)i;
+	}
+	return -1;
+}
+
+void startObjectScript(int16 relIdx) {
+	if (relIdx < 0 || relIdx >= NUM_MAX_REL || !relTable[relIdx].data) {
+		warning("startObjectScript: relation %d has no script", relIdx);
+		return;
+	}
+	addObjectScript(relIdx, relTable[relIdx].data, relTable[relIdx].size);
+}
+
+void restoreScriptPointers() {
+	for (ScriptElement *e = globalScripts.next; e; e = e->next) {
+		if (e->index < 0)
+			continue;
+		if (e->index >= NUM_MAX_SCRIPT) {
+			e->index = -1;
+			continue;
+		}
+		e->scriptPtr = scriptTable[e->index].ptr;
+		e->scriptSize = scriptTable[e->index].size;
+		if (!e->scriptPtr)
+			e->index = -1;
+	}
+	for (ScriptElement *e = objectScripts.next; e; e = e->next) {
+		if (e->index < 0)
+			continue;
+		if (e->index >= NUM_MAX_REL) {
+			e->index = -1;
+			continue;
+		}
+		e->scriptPtr = relTable[e->index].data;
+		e->scriptSize = relTable[e->index].size;
+		if (!e->scriptPtr)
+			e->index = -1;
+	}
+}
+
+void openVerbMenu() {
+	menuOpen = 1;
+	uint16 button, x, y;
+	g_cine->readMouse(button, x, y);
+	selectedVerb = verbFromMenu(x, y);
+	menuOpen = 0;
+}
+
+void buildCommandLine() {
+	hoveredObject = kNoHoveredObject;
+	selectedObjectCount = 0;
+	commandLine[0] = 0;
+	if (validVerb(selectedVerb))
+		appendToCommandLine(verbNames[selectedVerb]);
+	else
+		selectedVerb = kNoVerb;
+	const bool futureWars = g_cine->getGameType() == GType_FW;
+	uint16 button, x, y;
+	if (selectedVerb != kNoVerb && kVerbRules[selectedVerb].objectCount == 2) {
+		g_cine->readMouse(button, x, y);
+		int16 obj = futureWars ? pickInventoryObject(x, y + 8)
+		                       : pickObjectFromList(x, y + 8, (int16)-kVerbRules[selectedVerb].menuObjectLocation);
+		if (obj < 0) {
+			resetCommand();
+		} else {
+			if (!futureWars) {
+				if (obj >= kRightPickOffset) {
+					objectMenuPending = kVerbRules[selectedVerb].secondPickMode;
+					obj = (int16)(obj - kRightPickOffset);
+				} else {
+					objectMenuPending = 0;
+				}
+			}
+			addSelectedObject(obj);
+			appendToCommandLine(" ");
+			appendToCommandLine(objectTable[obj & 0xFF].name);
+			appendToCommandLine(" ");
+			appendToCommandLine(verbPreposition);
+		}
+	} else if (selectedVerb == kVerbInventory) {
+		g_cine->readMouse(button, x, y);
+		showInventory(x, y + 8);
+		resetCommand();
+	}
+	if (!futureWars && selectedVerb != kNoVerb && objectMenuPending) {
+		g_cine->readMouse(button, x, y);
+		int16 obj = pickObjectFromList(x, y + 8, (int16)-kVerbRules[selectedVerb].menuObjectLocation);
+		if (obj != 0) {
+			if (obj >= kRightPickOffset)
+				obj = (int16)(obj - kRightPickOffset);
+			addSelectedObject(obj);
+		}
+		commandLineDirty = 1;
+		if (selectedObjectCount == kVerbRules[selectedVerb].objectCount) {
+			const int16 r = findRelation(selectedVerb, selectedObjectCount, selectedObjects);
+			if (r != -1)
+				startObjectScript(r);
+		}
+	}
+	if (!disableSystemMenu)
+		commandLineDirty = 1;
+}
+
+void handlePlayerInput() {
+	objectMenuPending = 0;
+	uint16 button, mx, my;
+	if (!allowPlayerInput) {
+		g_cine->readMouse(button, mx, my);
+		if (button && bothButtons(collectButtons(button)))
+			runSystemMenu();
+		return;
+	}
+	if (commandLineDirty) {
+		drawCommandLine(commandLine, 10, defaultMenuColor);
+		commandLineDirty = 0;
+	}
+	g_cine->readMouse(button, mx, my);
+	if (selectedVerb != kNoVerb) {
+		if (button & 1) {
+			if (bothButtons(button)) {
+				runSystemMenu();
+				return;
+			}
+			uint16 released, rx, ry;
+			waitForButtonRelease(released, rx, ry);
+			const int16 o = objectUnderCursor(mx, my);
+			if (o == -1) {
+				globalVars[kTargetXVar] = (int16)mx;
+				globalVars[kTargetYVar] = (int16)my;
+				return;
+			}
+			addSelectedObject(o);
+			appendToCommandLine(" ");
+			appendToCommandLine(objectTable[o].name);
+			commandLineDirty = 1;
+			if (validVerb(selectedVerb) && selectedObjectCount >= kVerbRules[selectedVerb].objectCount)
+				runCommand();
+		} else if (button & 2) {
+			openVerbMenu();
+			buildCommandLine();
+		} else {
+			const int16 o = objectUnderCursor(mx, my);
+			if (o != hoveredObject) {
+				if (o == -1) {
+					commandLineDirty = 1;
+				} else {
+					char text[kCommandLineSize + 24];
+					snprintf(text, sizeof(text), "%s %s", commandLine, objectTable[o].name);
+					drawCommandLine(text, 10, defaultMenuColor);
+				}
+			}
+			hoveredObject = o;
+		}
+		return;
+	}
+	if (button & 2) {
+		if (bothButtons(button)) {
+			runSystemMenu();
+			return;
+		}
+		selectedVerb = verbFromMenu((int16)mx, (int16)my);
+		buildCommandLine();
+	} else if (button & 1) {
+		globalVars[kTargetXVar] = mx == 0 ? 1 : (int16)mx;
+		globalVars[kTargetYVar] = (int16)my;
+		const int16 o = objectUnderCursor(mx, my);
+		if (o != -1) {
+			const int16 objects[2] = { o, -1 };
+			const int16 r = findRelation(kVerbNoAction, 1, objects);
+			if (r != -1)
+				startObjectScript(r);
+		}
 	}
 }
 

@@ -104,6 +104,37 @@ int stepMovement(int direction, int16 objIdx, const byte *data, uint32 dataSize,
 // The first running element of the object with that key, or null.
 SeqListElement *findSeqElement(int16 objIdx, int16 key);
 
+enum {
+	kMaxListedObjects = 20,
+	kRightPickOffset = 8000,
+	kMaxSelectedObjects = 4,
+	kVerbUse = 3,
+	kVerbInventory = 2,
+	kVerbNoAction = 6,
+	kNoHoveredObject = -10
+};
+
+extern char objectListNames[kMaxListedObjects][20];
+extern int16 objectListIndex[kMaxListedObjects];
+extern int16 selectedObjects[kMaxSelectedObjects];
+extern int16 selectedObjectCount;
+extern int16 hoveredObject;
+extern byte objectMenuPending;
+
+int16 choiceMenu(const char *const *items, uint16 count, int16 x, int16 y, uint16 width);
+void drawListBox(const char *const *items, uint16 count, int16 x, int16 y, uint16 width);
+int buildInventoryList();
+int buildObjectList(int16 location);
+void showInventory(int16 x, int16 y);
+int16 pickInventoryObject(int16 x, int16 y);
+int16 pickObjectFromList(int16 x, int16 y, int16 location);
+void drawCommandLine(const char *text, int16 x, int16 y);
+bool textEntryDialog(const char *prompt, char *buffer, int size, int16 y);
+
+int16 findRelation(int16 verb, int16 count, const int16 *objects);
+void startObjectScript(int16 relIdx);
+void restoreScriptPointers();
+
 void handlePlayerInput();
 void buildCommandLine();
 void openVerbMenu();

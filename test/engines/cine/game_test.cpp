@@ -9,6 +9,7 @@
 #include "common/file.h"
 #include "engines/cine/cine.h"
 #include "engines/cine/detection.h"
+#include "engines/cine/object.h"
 #include "engines/cine/script.h"
 #include "engines/cine/various.h"
 #include "test/engines/cine/game_fixture.h"
@@ -159,6 +160,52 @@ TEST_F(CineGameTest, AClickEndsTheMessageAndFramesRunAtMostFourteenASecond) {
 	EXPECT_GE(frames, 13);
 	EXPECT_LE(frames, 15);
 	EXPECT_EQ(1, Cine::allowPlayerInput);
+}
+
+TEST_F(CineGameTest, VerbsAndObjectsRunTheirRelationsAndShowTheirMessages) {
+	Cine::CineEngine *e = startFixture();
+	ASSERT_NE(nullptr, e) << _driver.lastError();
+	auto boxAt = [&](int x, int y, int color) { return _system.screenPixel(x, y) == color; };
+	const int verbMenuX = 60, verbMenuY = 40;
+	const GameDriver::Result r = _driver.play({
+		_driver.whenIdle([&] { _driver.click(5, 5); }),       // the welcome message
+		// F1 examines; a click on the door runs relation 0.
+		_driver.whenIdle([&] { _driver.key(Common::KEYCODE_F1); }),
+		_driver.whenIdle([&] {
+			EXPECT_EQ(0, Cine::selectedVerb);
+			EXPECT_STREQ("EXAMINE", Cine::commandLine);
+			_driver.click(kDoorX + 5, kDoorY + 5);
+		}),
+		_driver.whenIdle([&] {
+			EXPECT_EQ(1, Cine::waitForClick);
+			EXPECT_TRUE(boxAt(20, 60, 2)) << "the door's message box";
+			EXPECT_TRUE(boxAt(22, 62, 5));
+			EXPECT_EQ(Cine::kNoVerb, Cine::selectedVerb);
+			_driver.click(5, 5);
+		}),
+		// The verb menu on the right button: TAKE, then the key.
+		_driver.whenIdle([&] { _driver.click(verbMenuX, verbMenuY, true); }),
+		_driver.whenIdle([&] { _driver.click(verbMenuX + 5, verbMenuY + 4 + 9 + 3); }),
+		_driver.whenIdle([&] {
+			EXPECT_EQ(1, Cine::selectedVerb);
+			_driver.click(kKeyX + 5, kKeyY + 5);
+		}),
+		_driver.whenIdle([&] {
+			EXPECT_EQ(Cine::kLocationCarried, Cine::objectTable[kKeyObject].location);
+			EXPECT_EQ(1, Cine::waitForClick);
+			_driver.click(5, 5);
+		}),
+		// No relation: one of the verb's failure sentences.
+		_driver.whenIdle([&] { _driver.key(Common::KEYCODE_F6); }),
+		_driver.whenIdle([&] { _driver.click(kDoorX + 5, kDoorY + 5); }),
+		_driver.whenIdle([&] {
+			EXPECT_EQ(1, Cine::waitForClick);
+			EXPECT_TRUE(boxAt(160, 82, 4)) << "the failure box";
+			_driver.click(5, 5);
+		}),
+		_driver.quitWhenIdle(),
+	}, 60000);
+	EXPECT_TRUE(r.ok()) << r.failure;
 }
 
 } // End of anonymous namespace

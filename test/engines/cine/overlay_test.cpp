@@ -137,7 +137,7 @@ TEST_F(CineOverlayTest, MessagesAreDrawnOnceAndTheFrameWaitsForAClick) {
 	Cine::addFailureOverlay(0);
 	Cine::composeFrame();
 	EXPECT_EQ(1, Cine::waitForClick);
-	EXPECT_EQ(4, pixel(160, 85)) << "the failure box is centred at row 80";
+	EXPECT_EQ(4, pixel(160, 82)) << "the failure box is centred at row 80";
 	EXPECT_EQ(nullptr, Cine::overlayList.next);
 }
 

@@ -140,7 +140,7 @@ void clearGameTables() {
 	memset(globalVars, 0, sizeof(globalVars));
 	releaseScriptTable();
 	freeOverlayList();
-	resetBgIncrustList();
+	freeBgIncrustList();
 	// A second engine run in one process finds the lists of the first.
 	freeGlobalScripts();
 	resetGlobalScripts();
@@ -272,7 +272,7 @@ void CineEngine::setUpNewGame(int bootScript) {
 	resetSeqList();
 	resetGlobalScripts();
 	resetObjectScripts();
-	resetBgIncrustList();
+	freeBgIncrustList();
 	if (scriptTable[bootScript].ptr)
 		addGlobalScript(bootScript);
 	else

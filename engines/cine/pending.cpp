@@ -1,6 +1,6 @@
 // The frame steps whose machinery this build does not have yet. Each keeps
-// the main loop going with the least it can do: the system menu and the
-// incrust list do nothing.
+// the main loop going with the least it can do: the system menu does
+// nothing.
 
 #include "engines/cine/gfx.h"
 #include "engines/cine/various.h"
@@ -8,12 +8,6 @@
 namespace Cine {
 
 void runSystemMenu() {
-}
-
-void resetBgIncrustList() {
-}
-
-void freeBgIncrustList() {
 }
 
 } // End of namespace Cine

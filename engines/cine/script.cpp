@@ -221,20 +221,6 @@ void resetList(ScriptElement &head) {
 	head.index = -1;
 }
 
-// An opcode whose handler this build does not have yet: its arguments are
-// skipped so that the script stays in step.
-void skipUnsupportedOpcode(const OpcodeEntry &entry) {
-	warning("Opcode %s is not supported yet", entry.name);
-	bool found;
-	uint16 pos = _currentPosition;
-	skipArguments(entry.argFormat, _currentScriptPtr, _currentScriptSize, pos, 0, false, 0xFF, found);
-	if (pos > _currentScriptSize) {
-		_overrun = true;
-		pos = _currentScriptSize;
-	}
-	_currentPosition = pos;
-}
-
 } // End of anonymous namespace
 
 ScriptElement *currentScriptElement() {
@@ -358,6 +344,23 @@ void o1_addOverlay5() { addObjectOverlay("addOverlay5(%d)", kOverlayMask); }
 void o1_freeOverlay5() { removeObjectOverlay("freeOverlay5(%d)", kOverlayMask); }
 void o2_addOverlay22() { addObjectOverlay("addOverlay22(%d)", kOverlayHidden); }
 void o2_removeOverlay22() { removeObjectOverlay("removeOverlay22(%d)", kOverlayHidden); }
+
+void o1_addToBGList() {
+	const byte obj = fetchByte();
+	traceOp("addToBGList(%d)", obj);
+	addToBGList(obj, true);
+}
+
+void o1_op1A() {
+	const byte obj = fetchByte();
+	traceOp("op1A(%d) -> TODO !", obj);
+	addFilledIncrust(obj, true);
+}
+
+void o1_freeBgIncrustList() {
+	traceOp("freeBgIncrustList");
+	freeBgIncrustList();
+}
 
 void o1_message() {
 	const byte msg = fetchByte();
@@ -1037,8 +1040,6 @@ void o1_disableSystemMenu() {
 namespace {
 
 #define OP(handler, format) { handler, format, #handler }
-// An opcode whose handler is still to come: its arguments are known.
-#define LATER(name, format) { 0, format, name }
 #define NONE { 0, 0, 0 }
 
 // Future Wars; Operation Stealth shares it with the differences below.
@@ -1062,13 +1063,13 @@ const OpcodeEntry kOpcodeTableFW[kOpcodeCountFW] = {
 	/* 10 */ NONE, NONE, NONE,
 	/* 13 */ OP(o1_addSpriteOverlay, "b"),
 	/* 14 */ OP(o1_removeSpriteOverlay, "b"),
-	/* 15 */ LATER("o1_addToBGList", "b"),
+	/* 15 */ OP(o1_addToBGList, "b"),
 	/* 16 */ OP(o1_addOverlay1, "b"),
 	/* 17 */ OP(o1_removeOverlay1, "b"),
 	/* 18 */ OP(o1_addOverlayType4, "b"),
 	/* 19 */ OP(o1_removeSpriteOverlay4, "b"),
-	/* 1A */ LATER("o1_op1A", "b"),
-	/* 1B */ LATER("o1_freeBgIncrustList", ""),
+	/* 1A */ OP(o1_op1A, "b"),
+	/* 1B */ OP(o1_freeBgIncrustList, ""),
 	/* 1C */ NONE,
 	/* 1D */ OP(o1_label, "l"),
 	/* 1E */ OP(o1_goto, "b"),
@@ -1192,7 +1193,6 @@ const OpcodeDifference kOSDifferences[] = {
 };
 
 #undef OP
-#undef LATER
 #undef NONE
 
 OpcodeEntry g_opcodeTableOS[kOpcodeCountOS];
@@ -1309,8 +1309,6 @@ void executeScript(ScriptElement *scriptElement, uint16 mode) {
 		_currentEntry = &entry;
 		if (entry.handler)
 			entry.handler();
-		else if (entry.argFormat)
-			skipUnsupportedOpcode(entry);
 		else
 			warning("Undefined opcode 0x%02X in executeScript", b - 1);
 	}

@@ -21,6 +21,7 @@ namespace Cine {
 
 OverlayEntry overlayList;
 SeqListElement seqList;
+BgIncrustEntry bgIncrustList;
 byte currentBgSlot = 0;
 byte scrollBgSlot = 0;
 int16 additionalBgVScroll = 0;
@@ -135,9 +136,12 @@ int16 objectUnderCursor(uint16 x, uint16 y) {
 			continue;
 		if (!futureWars)
 			return (int16)node->objIdx;
-		const bool opaque = node->type == kOverlaySprite
-			? a.maskData && maskPixelOpaque(dx, dy, a.maskData, a.width, a.height)
-			: maskPixelOpaque(dx, dy, a.ptr1, a.width * 4, a.dataSize / (a.width * 4 ? a.width * 4 : 1));
+		// A hit-only node tests its frame's bytes as a mask four times as
+		// wide.
+		const int maskWidth = node->type == kOverlaySprite ? a.width : a.width * 4;
+		const int maskHeight = maskWidth > 0 ? (int)(a.dataSize / maskWidth) : 0;
+		const byte *mask = node->type == kOverlaySprite ? a.maskData : a.ptr1;
+		const bool opaque = mask && maskPixelOpaque(dx, dy, mask, maskWidth, MIN(maskHeight, (int)a.height));
 		if (opaque)
 			return (int16)node->objIdx;
 	}
@@ -489,6 +493,86 @@ void processSeqList() {
 		if (e->state != -1)
 			processSeqListElement(*e);
 	}
+}
+
+// The background incrusts.
+
+namespace {
+
+// The object's frame when it holds an image of its stated size.
+const AnimDataEntry *stampFrame(const ObjectEntry &o, int widthUnits) {
+	if (o.frame < 0 || o.frame >= NUM_MAX_ANIMDATA)
+		return 0;
+	const AnimDataEntry &a = animDataTable[o.frame];
+	if (!a.ptr1)
+		return 0;
+	const int units = widthUnits < 0 ? a.widthUnits : widthUnits;
+	if ((uint32)units * 8 * a.height > a.dataSize)
+		return 0;
+	return &a;
+}
+
+} // End of anonymous namespace
+
+void createBgIncrustEntry(int16 obj, int16 param) {
+	const ObjectEntry &o = objectTable[obj & 0xFF];
+	BgIncrustEntry *e = new BgIncrustEntry();
+	e->next = 0;
+	e->objIdx = obj;
+	e->param = param;
+	e->x = o.x;
+	e->y = o.y;
+	e->frame = o.frame;
+	e->transColor = (int16)o.transColor;
+	BgIncrustEntry *tail = &bgIncrustList;
+	while (tail->next)
+		tail = tail->next;
+	tail->next = e;
+}
+
+void addToBGList(int16 obj, bool addList) {
+	const ObjectEntry &o = objectTable[obj & 0xFF];
+	if (const AnimDataEntry *a = stampFrame(o, -1)) {
+		if (g_cine->getGameType() == GType_FW) {
+			drawSpriteRaw(a->ptr1, a->maskData, a->widthUnits, a->height, backgroundPage, o.x, o.y);
+		} else {
+			drawSpriteRawKeyed(a->ptr1, (byte)o.transColor, a->widthUnits, a->height, backgroundPage, o.x, o.y);
+		}
+	}
+	if (addList)
+		createBgIncrustEntry(obj, 0);
+}
+
+void addFilledIncrust(int16 obj, bool addList) {
+	const ObjectEntry &o = objectTable[obj & 0xFF];
+	const int units = (o.frame >= 0 && o.frame < NUM_MAX_ANIMDATA) ? animDataTable[o.frame].width / 2 : 0;
+	if (const AnimDataEntry *a = stampFrame(o, units))
+		fillSpriteMask(a->ptr1, units, a->height, backgroundPage, o.x, o.y, 0);
+	if (addList)
+		createBgIncrustEntry(obj, 1);
+}
+
+void restampAllIncrusts() {
+	for (BgIncrustEntry *e = bgIncrustList.next; e; e = e->next) {
+		if (e->param == 0)
+			addToBGList(e->objIdx, false);
+		else
+			addFilledIncrust(e->objIdx, false);
+	}
+}
+
+void resetBgIncrustList() {
+	bgIncrustList.next = 0;
+}
+
+void freeBgIncrustList() {
+	BgIncrustEntry *e = bgIncrustList.next;
+	while (e) {
+		BgIncrustEntry *next = e->next;
+		delete e;
+		e = next;
+	}
+	resetBgIncrustList();
 }
 
 // Menus and dialog boxes.

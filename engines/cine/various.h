@@ -144,6 +144,23 @@ void resetSeqList();
 void composeFrame();
 void resetOverlayList();
 void freeOverlayList();
+// A stamp of an object into the background, remembered for a restore.
+struct BgIncrustEntry {
+	BgIncrustEntry *next;
+	int16 objIdx;
+	int16 param;
+	int16 x;
+	int16 y;
+	int16 frame;
+	int16 transColor;
+};
+
+extern BgIncrustEntry bgIncrustList;
+
+void addToBGList(int16 obj, bool addList);
+void addFilledIncrust(int16 obj, bool addList);
+void createBgIncrustEntry(int16 obj, int16 param);
+void restampAllIncrusts();
 void resetBgIncrustList();
 void freeBgIncrustList();
 

@@ -57,6 +57,9 @@ struct BackgroundData {
 };
 
 void setName(int slot, const char *name) {
+	// A restore loads the background under its own stored name.
+	if (name == backgroundNames[slot])
+		return;
 	strncpy(backgroundNames[slot], name, kBackgroundNameSize - 1);
 	backgroundNames[slot][kBackgroundNameSize - 1] = 0;
 }

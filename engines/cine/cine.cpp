@@ -152,6 +152,8 @@ void clearGameTables() {
 } // End of anonymous namespace
 
 void setDataName(char *destination, const char *name) {
+	if (destination == name)
+		return;
 	strncpy(destination, name, kDataNameSize - 1);
 	destination[kDataNameSize - 1] = 0;
 }
@@ -226,8 +228,38 @@ int CineEngine::init() {
 void CineEngine::initializeGame() {
 	setUpGameData();
 	_preLoaded = false;
+	Common::ConfigManager &conf = Common::ConfigManager::instance();
+	if (conf.hasKey("save_slot")) {
+		if (loadGameFromSlot(saveSlotName(conf.getInt("save_slot")).c_str())) {
+			_preLoaded = true;
+			return;
+		}
+	}
 	loadPrc(kBootScriptFile);
 	setDataName(currentPrcName, kBootScriptFile);
+	setMouseCursor(kCursorArrow);
+}
+
+void CineEngine::restartGame() {
+	if (g_cineSound)
+		g_cineSound->stopMusic();
+	freeOverlayList();
+	freeGlobalScripts();
+	freeObjectScripts();
+	freeBgIncrustList();
+	resetSeqList();
+	releaseAdditionalBackgrounds();
+	setUpGameData();
+	colorMode256 = 0;
+	memset(palette256, 0, sizeof(palette256));
+	memset(backgroundPalette, 0, sizeof(backgroundPalette));
+	memset(zoneData, 0, sizeof(zoneData));
+	currentBgSlot = scrollBgSlot = 0;
+	additionalBgVScroll = 0;
+	currentRelName[0] = currentObjectName[0] = currentMsgName[0] = 0;
+	loadPrc(kBootScriptFile);
+	setDataName(currentPrcName, kBootScriptFile);
+	setUpNewGame(kBootScript);
 	setMouseCursor(kCursorArrow);
 }
 

@@ -67,6 +67,9 @@ public:
 	void readMouse(uint16 &button, uint16 &x, uint16 &y);
 	int32 takeLastKey();
 	void loadPendingData();
+	// Starts the game again from the state start-up sets up, inside the
+	// running loop.
+	void restartGame();
 
 	// Start-up of the game data, after the release is known: the tables
 	// (setUpGameData), then the boot script file.

@@ -112,6 +112,11 @@ bool namesEqualIgnoringCase(const char *a, const char *b) {
 }
 
 void copyName(char *destination, const char *source, size_t size) {
+	// Loading the loaded bundle again passes its own name.
+	if (destination == source) {
+		destination[size - 1] = 0;
+		return;
+	}
 	strncpy(destination, source, size - 1);
 	destination[size - 1] = 0;
 }

@@ -3,10 +3,14 @@
 #include "common/debug.h"
 #include "common/endian.h"
 #include "common/util.h"
+#include "common/savefile.h"
 #include "engines/cine/anim.h"
+#include "engines/cine/bg.h"
 #include "engines/cine/cine.h"
 #include "engines/cine/gfx.h"
 #include "engines/cine/msg.h"
+#include "engines/cine/part.h"
+#include "engines/cine/sound.h"
 #include "engines/cine/object.h"
 #include "engines/cine/rel.h"
 #include "engines/cine/prc.h"
@@ -41,6 +45,15 @@ int16 selectedObjects[kMaxSelectedObjects];
 int16 selectedObjectCount = 0;
 int16 hoveredObject = kNoHoveredObject;
 byte objectMenuPending = 0;
+char currentSaveName[kNumSaveSlots][kSaveNameSize];
+int16 currentDisk = 0;
+
+namespace {
+
+char reservedName[kSaveFileNameSize];
+int16 reservedWord = 0;
+
+} // End of anonymous namespace
 
 OverlayEntry *newOverlayNode(uint16 objIdx, uint16 type) {
 	OverlayEntry *node = new OverlayEntry();
@@ -1150,6 +1163,651 @@ void handlePlayerInput() {
 				startObjectScript(r);
 		}
 	}
+}
+
+// Saved games and the system menu.
+
+namespace {
+
+enum {
+	kSaveObjectRecordSize = 32,
+	kSaveAnimRecordSize = 23,
+	kSaveElementSize = 206,
+	kSaveNodeSize = 20,
+	kSaveHeaderSize = 14858,
+	kAnimPartNameBytes = 10,
+	// Far beyond any game's lists; a larger file is not one of ours.
+	kMaxSaveSize = 4 * 1024 * 1024
+};
+
+Common::String saveDirectoryName() {
+	return g_cine->getTargetName() + ".dir";
+}
+
+void writeName(Common::WriteStream &out, const char *name) {
+	char field[kSaveFileNameSize];
+	memset(field, 0, sizeof(field));
+	strncpy(field, name, kSaveFileNameSize);
+	out.write(field, kSaveFileNameSize);
+}
+
+void writeWords(Common::WriteStream &out, const int16 *values, int count) {
+	for (int i = 0; i < count; ++i)
+		out.writeUint16BE((uint16)values[i]);
+}
+
+template<class T>
+uint16 countList(const T *first) {
+	uint16 n = 0;
+	for (const T *e = first; e; e = e->next)
+		++n;
+	return n;
+}
+
+void writeElements(Common::WriteStream &out, const ScriptElement &head) {
+	out.writeUint16BE(countList(head.next));
+	for (const ScriptElement *e = head.next; e; e = e->next) {
+		writeWords(out, e->stack, NUM_MAX_SCRIPT);
+		writeWords(out, e->vars, NUM_MAX_SCRIPT);
+		out.writeUint16BE(e->cmpFlags);
+		out.writeUint16BE(e->position);
+		out.writeUint16BE((uint16)e->index);
+	}
+}
+
+// Reads a saved game from memory with every read checked.
+struct SaveReader {
+	const byte *data;
+	uint32 size;
+	uint32 pos;
+	bool failed;
+
+	bool has(uint32 n) {
+		if (failed || n > size - pos) {
+			failed = true;
+			return false;
+		}
+		return true;
+	}
+	uint16 u16() {
+		if (!has(2))
+			return 0;
+		const uint16 v = READ_BE_UINT16(data + pos);
+		pos += 2;
+		return v;
+	}
+	int16 s16() { return (int16)u16(); }
+	void bytes(void *out, uint32 n) {
+		if (!has(n)) {
+			memset(out, 0, n);
+			return;
+		}
+		memcpy(out, data + pos, n);
+		pos += n;
+	}
+	void skip(uint32 n) {
+		if (has(n))
+			pos += n;
+	}
+	// A 13-byte name into a buffer of bufferSize, terminated.
+	void name(char *out, uint32 bufferSize) {
+		char field[kSaveFileNameSize + 1];
+		bytes(field, kSaveFileNameSize);
+		field[kSaveFileNameSize] = 0;
+		strncpy(out, field, bufferSize - 1);
+		out[bufferSize - 1] = 0;
+	}
+};
+
+struct SavedElement {
+	int16 stack[NUM_MAX_SCRIPT];
+	int16 vars[NUM_MAX_SCRIPT];
+	uint16 cmpFlags, position;
+	int16 index;
+};
+
+struct SavedNode {
+	int16 values[6];
+};
+
+// Everything a slot file holds, read and checked before the game state is
+// touched.
+struct SavedGame {
+	int16 currentDisk;
+	char partName[kPartNameSize];
+	char reservedName[kSaveFileNameSize];
+	int16 reservedWord;
+	char prcName[kDataNameSize], relName[kDataNameSize], msgName[kDataNameSize];
+	char bgName[kBackgroundNameSize], ctName[kBackgroundNameSize];
+	ObjectEntry objects[NUM_MAX_OBJECT];
+	uint16 activePalette[16], backgroundPalette[16];
+	int16 globalVars[kNumGlobalVars];
+	int16 zoneData[NUM_MAX_ZONE];
+	int16 selectedObjects[kMaxSelectedObjects];
+	char commandLine[kCommandLineSize];
+	int16 words[12];
+	struct Anim {
+		uint16 width, widthUnits, frameType, height;
+		int16 bundleIndex, frameNumber;
+		char partName[kAnimPartNameBytes + 1];
+		bool hadImage;
+	} anims[NUM_MAX_ANIMDATA];
+	Common::Array<SavedElement> globalElements, objectElements;
+	Common::Array<SavedNode> overlays, incrusts;
+};
+
+void readElements(SaveReader &r, Common::Array<SavedElement> &out) {
+	const uint16 count = r.u16();
+	if (!r.has((uint32)count * kSaveElementSize))
+		return;
+	for (uint16 i = 0; i < count; ++i) {
+		SavedElement e;
+		for (int16 &v : e.stack)
+			v = r.s16();
+		for (int16 &v : e.vars)
+			v = r.s16();
+		e.cmpFlags = r.u16();
+		e.position = r.u16();
+		e.index = r.s16();
+		out.push_back(e);
+	}
+}
+
+void readNodes(SaveReader &r, Common::Array<SavedNode> &out) {
+	const uint16 count = r.u16();
+	if (!r.has((uint32)count * kSaveNodeSize))
+		return;
+	for (uint16 i = 0; i < count; ++i) {
+		SavedNode n;
+		r.skip(8);
+		for (int16 &v : n.values)
+			v = r.s16();
+		out.push_back(n);
+	}
+}
+
+bool parseSave(SaveReader &r, SavedGame &g) {
+	g.currentDisk = r.s16();
+	r.name(g.partName, sizeof(g.partName));
+	r.bytes(g.reservedName, kSaveFileNameSize);
+	g.reservedName[kSaveFileNameSize - 1] = 0;
+	g.reservedWord = r.s16();
+	r.name(g.prcName, sizeof(g.prcName));
+	r.name(g.relName, sizeof(g.relName));
+	r.name(g.msgName, sizeof(g.msgName));
+	r.name(g.bgName, sizeof(g.bgName));
+	r.name(g.ctName, sizeof(g.ctName));
+	r.u16();
+	r.u16();
+	for (ObjectEntry &o : g.objects) {
+		o.x = r.s16();
+		o.y = r.s16();
+		o.order = r.u16();
+		o.frame = r.s16();
+		o.location = r.s16();
+		r.bytes(o.name, kObjectNameSize);
+		o.name[kObjectNameSize - 1] = 0;
+		o.transColor = r.u16();
+	}
+	for (uint16 &c : g.activePalette)
+		c = r.u16();
+	for (uint16 &c : g.backgroundPalette)
+		c = r.u16();
+	for (int16 &v : g.globalVars)
+		v = r.s16();
+	for (int16 &v : g.zoneData)
+		v = r.s16();
+	for (int16 &v : g.selectedObjects)
+		v = r.s16();
+	r.bytes(g.commandLine, kCommandLineSize);
+	g.commandLine[kCommandLineSize - 1] = 0;
+	for (int16 &w : g.words)
+		w = r.s16();
+	r.u16();
+	r.u16();
+	for (SavedGame::Anim &a : g.anims) {
+		a.width = r.u16();
+		a.widthUnits = r.u16();
+		a.frameType = r.u16();
+		a.height = r.u16();
+		a.bundleIndex = r.s16();
+		a.frameNumber = r.s16();
+		r.bytes(a.partName, kAnimPartNameBytes);
+		a.partName[kAnimPartNameBytes] = 0;
+		byte flag = 0;
+		r.bytes(&flag, 1);
+		a.hadImage = flag != 0;
+	}
+	r.skip(12);
+	readElements(r, g.globalElements);
+	readElements(r, g.objectElements);
+	readNodes(r, g.overlays);
+	readNodes(r, g.incrusts);
+	return !r.failed;
+}
+
+// The saved command values, in file order.
+enum SavedWord {
+	kWordDefaultMenuColor, kWordLastMoveKey, kWordAllowPlayerInput, kWordSelectedVerb, kWordSelectedObjectCount,
+	kWordCommandLineDirty, kWordEngine5, kWordEngine4, kWordEngine3, kWordEngine2, kWordHoveredObject,
+	kWordDefaultMenuColor2
+};
+
+void appendElements(ScriptElement &head, const Common::Array<SavedElement> &saved, int limit) {
+	for (uint i = 0; i < saved.size(); ++i) {
+		const SavedElement &s = saved[i];
+		ScriptElement *e = new ScriptElement();
+		memcpy(e->stack, s.stack, sizeof(e->stack));
+		memcpy(e->vars, s.vars, sizeof(e->vars));
+		e->cmpFlags = s.cmpFlags;
+		e->position = s.position;
+		// An index outside its table names no script: the element stays
+		// stopped.
+		e->index = (s.index >= 0 && s.index < limit) ? s.index : -1;
+		e->scriptPtr = 0;
+		e->scriptSize = 0;
+		e->next = 0;
+		ScriptElement *tail = &head;
+		while (tail->next)
+			tail = tail->next;
+		tail->next = e;
+	}
+}
+
+// Object nodes name objects of the table; others any index.
+bool nodeObjectValid(int16 type, int16 objIdx) {
+	const bool objectNode = type == kOverlaySprite || type == kOverlayHitOnly || type == kOverlayFilled ||
+	                        type == kOverlayMask || type == kOverlayGfxElement || type == kOverlayHidden;
+	return objIdx >= 0 && (!objectNode || objIdx <= NUM_MAX_OBJECT);
+}
+
+void applySave(const SavedGame &g) {
+	if (g_cineSound)
+		g_cineSound->stopMusic();
+	freeOverlayList();
+	freeGlobalScripts();
+	resetGlobalScripts();
+	freeObjectScripts();
+	resetObjectScripts();
+	freeBgIncrustList();
+	releaseRelTable();
+	for (RelObjectScript &r : relTable)
+		r.verb = r.obj1 = r.obj2 = 0;
+	releaseScriptTable();
+	releaseMessageTable();
+
+	newPrcName[0] = newRelName[0] = newObjectName[0] = newMsgName[0] = 0;
+	waitForClick = dataLoadRequested = 0;
+
+	currentDisk = g.currentDisk;
+	strncpy(currentPartName, g.partName, kPartNameSize - 1);
+	currentPartName[kPartNameSize - 1] = 0;
+	memcpy(reservedName, g.reservedName, sizeof(reservedName));
+	reservedWord = g.reservedWord;
+	setDataName(currentPrcName, g.prcName);
+	setDataName(currentRelName, g.relName);
+	setDataName(currentMsgName, g.msgName);
+	memcpy(backgroundNames[0], g.bgName, kBackgroundNameSize);
+	memcpy(currentCtName, g.ctName, kBackgroundNameSize);
+	memcpy(objectTable, g.objects, sizeof(g.objects));
+	memcpy(activePalette, g.activePalette, sizeof(activePalette));
+	memcpy(backgroundPalette, g.backgroundPalette, sizeof(backgroundPalette));
+	memset(globalVars, 0, sizeof(globalVars));
+	memcpy(globalVars, g.globalVars, sizeof(g.globalVars));
+	memcpy(zoneData, g.zoneData, sizeof(zoneData));
+	memcpy(selectedObjects, g.selectedObjects, sizeof(selectedObjects));
+	memcpy(commandLine, g.commandLine, sizeof(commandLine));
+	defaultMenuColor = g.words[kWordDefaultMenuColor];
+	lastMoveKey = g.words[kWordLastMoveKey];
+	allowPlayerInput = (byte)g.words[kWordAllowPlayerInput];
+	selectedVerb = (g.words[kWordSelectedVerb] >= 0 && g.words[kWordSelectedVerb] < kNumVerbs) ? g.words[kWordSelectedVerb] : kNoVerb;
+	selectedObjectCount = CLIP<int16>(g.words[kWordSelectedObjectCount], 0, kMaxSelectedObjects);
+	commandLineDirty = (byte)g.words[kWordCommandLineDirty];
+	engineWord5 = (uint16)g.words[kWordEngine5];
+	engineWord4 = (uint16)g.words[kWordEngine4];
+	engineWord3 = (uint16)g.words[kWordEngine3];
+	engineWord2 = (uint16)g.words[kWordEngine2];
+	hoveredObject = g.words[kWordHoveredObject];
+	defaultMenuColor2 = g.words[kWordDefaultMenuColor2];
+
+	for (int i = 0; i < NUM_MAX_ANIMDATA; ++i) {
+		AnimDataEntry &a = animDataTable[i];
+		delete[] a.ptr1;
+		delete[] a.maskData;
+		a.ptr1 = a.maskData = 0;
+		a.dataSize = 0;
+		const SavedGame::Anim &s = g.anims[i];
+		a.width = s.width;
+		a.widthUnits = s.widthUnits;
+		a.frameType = s.frameType;
+		a.height = s.height;
+		a.bundleIndex = s.bundleIndex;
+		a.frameNumber = s.frameNumber;
+		memset(a.partName, 0, sizeof(a.partName));
+		memcpy(a.partName, s.partName, kAnimPartNameBytes);
+		a.reloadFlag = s.hadImage;
+	}
+	appendElements(globalScripts, g.globalElements, NUM_MAX_SCRIPT);
+	appendElements(objectScripts, g.objectElements, NUM_MAX_REL);
+	for (uint i = 0; i < g.overlays.size(); ++i) {
+		const int16 *v = g.overlays[i].values;
+		if (!nodeObjectValid(v[1], v[0])) {
+			warning("The saved game names object %d in an overlay", v[0]);
+			continue;
+		}
+		OverlayEntry *node = newOverlayNode((uint16)v[0], (uint16)v[1]);
+		node->x = v[2];
+		node->y = v[3];
+		node->width = v[4];
+		node->color = v[5];
+		insertOverlayBefore(node, 0);
+	}
+	for (uint i = 0; i < g.incrusts.size(); ++i) {
+		const int16 *v = g.incrusts[i].values;
+		BgIncrustEntry *e = new BgIncrustEntry();
+		e->next = 0;
+		e->objIdx = v[0];
+		e->param = v[1];
+		e->x = v[2];
+		e->y = v[3];
+		e->frame = v[4];
+		e->transColor = v[5];
+		BgIncrustEntry *tail = &bgIncrustList;
+		while (tail->next)
+			tail = tail->next;
+		tail->next = e;
+	}
+}
+
+// The named files of a restored game, loaded again.
+void reloadSavedFiles() {
+	beforeDataLoad(currentDisk);
+	if (currentPartName[0])
+		loadPart(currentPartName);
+	if (currentPrcName[0])
+		loadPrc(currentPrcName);
+	if (currentRelName[0])
+		loadRel(currentRelName);
+	restoreScriptPointers();
+	if (currentMsgName[0])
+		loadMsg(currentMsgName);
+	if (backgroundNames[0][0])
+		loadBg(backgroundNames[0]);
+	if (currentCtName[0])
+		loadCt(currentCtName);
+	loadResourcesFromSave();
+	restampAllIncrusts();
+	setMouseCursor(kCursorArrow);
+}
+
+// Shows a text in a box until the player clicks.
+void showNotice(const char *text) {
+	const int width = MIN((int)strlen(text) * 6 + 20, 300);
+	drawTextBox(text, (kScreenWidth - width) / 2, 80, width, 4, workPage);
+	showWorkPage();
+	uint16 button, x, y;
+	waitForButtonRelease(button, x, y);
+	do {
+		g_cine->pumpEvents(7);
+		g_cine->readMouse(button, x, y);
+	} while (!button && !exitRequested);
+	waitForButtonRelease(button, x, y);
+}
+
+bool confirm() {
+	uint16 button, x, y;
+	g_cine->readMouse(button, x, y);
+	return choiceMenu(confirmMenuItems, kNumConfirmMenuItems, (int16)x, (int16)(y + 8), 100) == 0;
+}
+
+const char *const *saveNameItems() {
+	static const char *items[kNumSaveSlots];
+	for (int i = 0; i < kNumSaveSlots; ++i)
+		items[i] = currentSaveName[i];
+	return items;
+}
+
+int16 chooseSlot() {
+	uint16 button, x, y;
+	g_cine->readMouse(button, x, y);
+	const int16 slot = choiceMenu(saveNameItems(), kNumSaveSlots, (int16)x, (int16)(y + 8), 180);
+	// Operation Stealth's right-button answer still names the slot.
+	if (slot >= kRightPickOffset)
+		return (int16)(slot - kRightPickOffset);
+	return slot < kNumSaveSlots ? slot : -1;
+}
+
+bool writeSaveDirectory() {
+	const Common::String name = saveDirectoryName();
+	Common::OutSaveFile *out = g_cineSaveManager ? g_cineSaveManager->openForSaving(name.c_str()) : 0;
+	if (!out)
+		return false;
+	out->write(currentSaveName, sizeof(currentSaveName));
+	out->finalize();
+	const bool ok = !out->ioFailed();
+	delete out;
+	return ok;
+}
+
+void restoreFromMenu() {
+	if (!loadSaveDirectory()) {
+		beforeDataLoad(-1);
+		return;
+	}
+	const int16 slot = chooseSlot();
+	if (slot < 0 || !confirm()) {
+		beforeDataLoad(-1);
+		return;
+	}
+	loadGameFromSlot(saveSlotName(slot).c_str());
+}
+
+void saveFromMenu() {
+	loadSaveDirectory();
+	const int16 slot = chooseSlot();
+	if (slot < 0)
+		return;
+	char name[kSaveNameSize];
+	memset(name, 0, sizeof(name));
+	if (!textEntryDialog(miscTexts[kTextAskSaveName], name, kSaveNameSize, 120))
+		return;
+	if (!confirm()) {
+		beforeDataLoad(-1);
+		return;
+	}
+	// The slot comes first: the directory names only slots that hold a
+	// game.
+	if (!writeGameToSlot(saveSlotName(slot).c_str())) {
+		warning("Could not write %s", saveSlotName(slot).c_str());
+		showNotice(miscTexts[kTextSaveNotCreated]);
+		beforeDataLoad(-1);
+		return;
+	}
+	memcpy(currentSaveName[slot], name, kSaveNameSize);
+	if (!writeSaveDirectory()) {
+		warning("Could not write the save directory");
+		showNotice(miscTexts[kTextSaveNotCreated]);
+	}
+	beforeDataLoad(-1);
+}
+
+enum SystemMenuItem {
+	kMenuPause = 0,
+	kMenuRestart = 1,
+	kMenuQuit = 2,
+	kMenuBackupDrive = 3,
+	kMenuRestore = 4,
+	kMenuSave = 5
+};
+
+} // End of anonymous namespace
+
+Common::String saveSlotName(int slot) {
+	char name[64];
+	snprintf(name, sizeof(name), "%s.%1d", g_cine->getTargetName().c_str(), slot);
+	return Common::String(name);
+}
+
+bool writeGameToSlot(const char *fileName) {
+	Common::OutSaveFile *out = g_cineSaveManager ? g_cineSaveManager->openForSaving(fileName) : 0;
+	if (!out) {
+		beforeDataLoad(-1);
+		return false;
+	}
+	out->writeUint16BE((uint16)currentDisk);
+	writeName(*out, currentPartName);
+	writeName(*out, reservedName);
+	out->writeUint16BE((uint16)reservedWord);
+	writeName(*out, currentPrcName);
+	writeName(*out, currentRelName);
+	writeName(*out, currentMsgName);
+	writeName(*out, backgroundNames[0]);
+	writeName(*out, currentCtName);
+	out->writeUint16BE(0x00FF);
+	out->writeUint16BE(0x0020);
+	for (int i = 0; i < NUM_MAX_OBJECT; ++i) {
+		const ObjectEntry &o = objectTable[i];
+		out->writeUint16BE((uint16)o.x);
+		out->writeUint16BE((uint16)o.y);
+		out->writeUint16BE(o.order);
+		out->writeUint16BE((uint16)o.frame);
+		out->writeUint16BE((uint16)o.location);
+		out->write(o.name, kObjectNameSize);
+		out->writeUint16BE(o.transColor);
+	}
+	writeWords(*out, (const int16 *)activePalette, 16);
+	writeWords(*out, (const int16 *)backgroundPalette, 16);
+	writeWords(*out, globalVars, kNumGlobalVars);
+	writeWords(*out, zoneData, NUM_MAX_ZONE);
+	writeWords(*out, selectedObjects, kMaxSelectedObjects);
+	out->write(commandLine, kCommandLineSize);
+	const int16 words[12] = {
+		defaultMenuColor, lastMoveKey, allowPlayerInput, selectedVerb, selectedObjectCount, commandLineDirty,
+		(int16)engineWord5, (int16)engineWord4, (int16)engineWord3, (int16)engineWord2, hoveredObject, defaultMenuColor2
+	};
+	writeWords(*out, words, 12);
+	out->writeUint16BE(0x00FF);
+	out->writeUint16BE(0x001E);
+	for (int i = 0; i < NUM_MAX_ANIMDATA; ++i) {
+		const AnimDataEntry &a = animDataTable[i];
+		out->writeUint16BE(a.width);
+		out->writeUint16BE(a.widthUnits);
+		out->writeUint16BE(a.frameType);
+		out->writeUint16BE(a.height);
+		out->writeUint16BE((uint16)a.bundleIndex);
+		out->writeUint16BE((uint16)a.frameNumber);
+		char partName[kAnimPartNameBytes];
+		memset(partName, 0, sizeof(partName));
+		strncpy(partName, a.partName, kAnimPartNameBytes);
+		out->write(partName, kAnimPartNameBytes);
+		out->writeByte(a.ptr1 ? 1 : 0);
+	}
+	for (int i = 0; i < 6; ++i)
+		out->writeUint16BE(0);
+	writeElements(*out, globalScripts);
+	writeElements(*out, objectScripts);
+	out->writeUint16BE(countList(overlayList.next));
+	for (const OverlayEntry *n = overlayList.next; n; n = n->next) {
+		for (int i = 0; i < 4; ++i)
+			out->writeUint16BE(0);
+		const int16 values[6] = { (int16)n->objIdx, (int16)n->type, n->x, n->y, n->width, n->color };
+		writeWords(*out, values, 6);
+	}
+	out->writeUint16BE(countList(bgIncrustList.next));
+	for (const BgIncrustEntry *e = bgIncrustList.next; e; e = e->next) {
+		for (int i = 0; i < 4; ++i)
+			out->writeUint16BE(0);
+		const int16 values[6] = { e->objIdx, e->param, e->x, e->y, e->frame, e->transColor };
+		writeWords(*out, values, 6);
+	}
+	out->finalize();
+	const bool ok = !out->ioFailed();
+	delete out;
+	setMouseCursor(kCursorArrow);
+	return ok;
+}
+
+void saveGameToSlot(const char *fileName) {
+	writeGameToSlot(fileName);
+}
+
+bool loadGameFromSlot(const char *fileName) {
+	Common::InSaveFile *in = g_cineSaveManager ? g_cineSaveManager->openForLoading(fileName) : 0;
+	if (!in) {
+		beforeDataLoad(-1);
+		return false;
+	}
+	Common::Array<byte> data;
+	byte chunk[4096];
+	for (;;) {
+		const uint32 n = in->read(chunk, sizeof(chunk));
+		for (uint32 i = 0; i < n; ++i)
+			data.push_back(chunk[i]);
+		if (n < sizeof(chunk) || data.size() > kMaxSaveSize)
+			break;
+	}
+	delete in;
+	SavedGame *saved = new SavedGame();
+	SaveReader reader = { data.size() ? &data[0] : chunk, (uint32)data.size(), 0, false };
+	if (data.size() > kMaxSaveSize || !parseSave(reader, *saved)) {
+		warning("%s is not a whole saved game", fileName);
+		delete saved;
+		beforeDataLoad(-1);
+		return false;
+	}
+	applySave(*saved);
+	delete saved;
+	reloadSavedFiles();
+	return true;
+}
+
+bool loadSaveDirectory() {
+	const Common::String name = saveDirectoryName();
+	Common::InSaveFile *in = g_cineSaveManager ? g_cineSaveManager->openForLoading(name.c_str()) : 0;
+	if (!in)
+		return false;
+	char names[kNumSaveSlots][kSaveNameSize];
+	memset(names, 0, sizeof(names));
+	in->read(names, sizeof(names));
+	delete in;
+	// Every name ends inside its 20 bytes.
+	for (int i = 0; i < kNumSaveSlots; ++i)
+		names[i][kSaveNameSize - 1] = 0;
+	memcpy(currentSaveName, names, sizeof(names));
+	return true;
+}
+
+void runSystemMenu() {
+	if (disableSystemMenu)
+		return;
+	menuOpen = 1;
+	g_cine->pumpEvents(7);
+	waitForButtonRelease();
+	uint16 button, x, y;
+	g_cine->readMouse(button, x, y);
+	const int count = allowPlayerInput ? kNumSystemMenuItems : kNumSystemMenuItems - 1;
+	int16 choice = choiceMenu(systemMenuItems, (uint16)count, (int16)x, (int16)y, 140);
+	if (choice >= kRightPickOffset)
+		choice = (int16)(choice - kRightPickOffset);
+	switch (choice) {
+	case kMenuRestart:
+		if (confirm())
+			g_cine->restartGame();
+		break;
+	case kMenuQuit:
+		if (confirm())
+			exitRequested = 1;
+		break;
+	case kMenuRestore:
+		restoreFromMenu();
+		break;
+	case kMenuSave:
+		saveFromMenu();
+		break;
+	default:
+		break;
+	}
+	menuOpen = 0;
 }
 
 } // End of namespace Cine

@@ -4,6 +4,7 @@
 // The player-command state, the menus and the frame steps around the
 // script machine.
 
+#include "common/str.h"
 #include "common/types.h"
 
 namespace Cine {
@@ -134,6 +135,23 @@ bool textEntryDialog(const char *prompt, char *buffer, int size, int16 y);
 int16 findRelation(int16 verb, int16 count, const int16 *objects);
 void startObjectScript(int16 relIdx);
 void restoreScriptPointers();
+
+enum {
+	kNumSaveSlots = 10,
+	kSaveNameSize = 20,
+	kSaveFileNameSize = 13
+};
+
+extern char currentSaveName[kNumSaveSlots][kSaveNameSize];
+extern int16 currentDisk;
+
+void saveGameToSlot(const char *fileName);
+// True when the slot was written whole.
+bool writeGameToSlot(const char *fileName);
+bool loadGameFromSlot(const char *fileName);
+bool loadSaveDirectory();
+// The slot file's name for the running target: "%s.%1d".
+Common::String saveSlotName(int slot);
 
 void handlePlayerInput();
 void buildCommandLine();

@@ -1,5 +1,6 @@
 #include "test/engines/cine/rig.h"
 
+#include "backends/saves/default/default-saves.h"
 #include "common/config-manager.h"
 #include "common/file.h"
 #include "sound/mixer.h"
@@ -41,6 +42,10 @@ Rig::Rig(int gameType, int32 platform, int32 language, uint32 features, TestSyst
 	Common::ConfigManager &conf = Common::ConfigManager::instance();
 	conf.addGameDomain("fw");
 	conf.setActiveDomain("fw");
+	saves.reset(new TempDir("cine-saves"));
+	conf.set("savepath", saves->path().c_str(), Common::ConfigManager::kTransientDomain);
+	saveManager.reset(new DefaultSaveFileManager());
+	system->setSavefileManager(saveManager.get());
 	memset(&description, 0, sizeof(description));
 	description.entry.gameid = "cine";
 	description.entry.language = language;
@@ -51,10 +56,13 @@ Rig::Rig(int gameType, int32 platform, int32 language, uint32 features, TestSyst
 	engine.reset(new Cine::CineEngine(system));
 	engine->setGameDescription(&description);
 	engine->setUpGameData();
+	Cine::g_cineSaveManager = saveManager.get();
 }
 
 Rig::~Rig() {
 	engine.reset();
+	Cine::g_cineSaveManager = nullptr;
+	system->setSavefileManager(nullptr);
 	Common::File::resetDefaultDirectories();
 }
 

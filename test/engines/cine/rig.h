@@ -18,6 +18,7 @@
 
 class TestSystem;
 class TempDir;
+class DefaultSaveFileManager;
 class TempGameDir;
 
 namespace CineFixture {
@@ -33,6 +34,9 @@ struct Rig {
 
 	TestSystem *system;
 	std::unique_ptr<TempGameDir> game;
+	// Saves go here, through a save-file manager of their own.
+	std::unique_ptr<TempDir> saves;
+	std::unique_ptr<DefaultSaveFileManager> saveManager;
 	Cine::CineGameEntry description;
 	std::unique_ptr<Cine::CineEngine> engine;
 };

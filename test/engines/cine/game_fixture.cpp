@@ -48,6 +48,7 @@ Bytes heroAnimation() {
 
 Bytes examineDoorScript() {
 	ScriptAssembler s;
+	s.op(0x77).u8(kBellSlot).u8(0).be16(400).u8(0).be16(63).be16(0xFFFF); // playSample
 	s.op(0x51).u8(kMessageDoor).be16(20).be16(60).be16(150).be16(5); // message
 	s.op(kOpEndScript);
 	return s.bytes();
@@ -64,10 +65,13 @@ Bytes takeKeyScript() {
 
 Bytes bootScript() {
 	ScriptAssembler s;
+	s.op(0x6D).str("THEME");                       // loadMusic
+	s.op(0x6E);                                    // playMusic
 	s.op(kOpLoadPart).str("PART01");
 	s.op(0x3C).str("ROOM.PI1");                    // loadBg
 	s.op(0x3D).str("ROOM.NEO");                    // loadCt
 	s.op(0x3B).str("HERO.ANI");                    // loadResource
+	s.op(0x3B).str("BELL.SPL");
 	s.op(kOpLoadNewName).u8(2).str("ROOM.OBJ");
 	s.op(kOpLoadNewName).u8(1).str("ROOM.REL");
 	s.op(kOpLoadNewName).u8(3).str("ROOM.MSG");
@@ -88,6 +92,45 @@ Bytes bootScript() {
 }
 
 } // End of anonymous namespace
+
+// A note every row on channel 0, instrument 1, for as long as the song.
+PcModule themeModule() {
+	PcModule m;
+	m.volumes = { 70 };
+	m.instruments = { "PIANO.SON" };
+	m.speed = 200;
+	m.orders = { 0 };
+	std::vector<PcModuleEvent> pattern(256);
+	for (int row = 0; row < 64; row += 4)
+		pattern[row * 4] = { row % 8 ? 400 : 300, 1 };
+	m.patterns = { pattern };
+	return m;
+}
+
+AdlibInstrumentData piano() {
+	AdlibInstrumentData ins;
+	ins.modulator.totalLevel = 20;
+	return ins;
+}
+
+Bytes bellSample() {
+	// The DOS effect: a 257-byte lead-in, then the instrument.
+	Bytes b(257, 0);
+	const Bytes ins = insBytes(piano());
+	b.insert(b.end(), ins.begin(), ins.end());
+	return b;
+}
+
+AmigaModule amigaTheme() {
+	AmigaModule m;
+	Bytes wave(400);
+	for (size_t i = 0; i < wave.size(); ++i)
+		wave[i] = (byte)((i % 16) < 8 ? 90 : -90);
+	m.instruments = { { "PIANO", wave, 64 } };
+	m.orders = { 0 };
+	m.patterns = { amigaNotePattern(428) };
+	return m;
+}
 
 std::string writeFixtureGame(const TempDir &dir) {
 	Background room;
@@ -117,6 +160,7 @@ std::string writeFixtureGame(const TempDir &dir) {
 		plainEntry("ROOM.OBJ", objectFileBytes(objects)),
 		plainEntry("ROOM.REL", relBytes(rel)),
 		plainEntry("ROOM.MSG", msgBytes(msg)),
+		plainEntry("BELL.SPL", bellSample()),
 	};
 	const Bytes partBytes = bundleBytes(part);
 	dir.writeFile("part01", partBytes);
@@ -125,6 +169,13 @@ std::string writeFixtureGame(const TempDir &dir) {
 	pal.records.push_back({ "PART01", Bytes(16, 0), Bytes(16, 0) });
 	pal.records.push_back({ "ROOM", Bytes(16, 1), Bytes(16, 2) });
 	dir.writeFile("PART01.PAL", palTableBytes(pal));
+
+	// DOS reads its music and instruments from the sound bundle, the Amiga
+	// its module from a loose file.
+	Bundle sounds;
+	sounds.entries = { plainEntry("THEME", pcModuleBytes(themeModule())), plainEntry("PIANO.INS", insBytes(piano())) };
+	dir.writeFile("BASESON.SND", bundleBytes(sounds));
+	dir.writeFile("THEME", amigaModuleBytes(amigaTheme(), true));
 
 	Prc prc;
 	prc.scripts = { Bytes(), bootScript() };

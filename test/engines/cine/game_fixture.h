@@ -14,8 +14,11 @@
 // palette in, shows the welcome message, allows player input and then
 // counts the frames in globalVars[kFrameCounterVar].
 //
-// The room: examining the door shows message kMessageDoor; taking the
-// key carries it (location -2) and shows kMessageKey.
+// The room: examining the door rings the bell (an effect that stops the
+// music) and shows message kMessageDoor; taking the key carries it
+// (location -2) and shows kMessageKey. The boot starts the music "THEME":
+// on DOS a soundfx module of "BASESON.SND" on the AdLib, elsewhere a loose
+// SoundFx module on Paula.
 
 #include "common/types.h"
 
@@ -34,6 +37,7 @@ enum {
 	kKeyX = 200, kKeyY = 120,
 	kSpriteWidth = 32, kSpriteHeight = 20,
 	kSpriteColor = 12,
+	kBellSlot = 1,
 	kMessageWelcome = 0,
 	kMessageDoor = 1,
 	kMessageKey = 2,

@@ -6,6 +6,8 @@
 #include "base/plugins.h"
 #include "common/config-manager.h"
 #include "common/events.h"
+#include "common/debug-channels.h"
+#include "common/debug.h"
 #include "common/file.h"
 #include "engines/cine/cine.h"
 #include "engines/cine/detection.h"
@@ -206,6 +208,68 @@ TEST_F(CineGameTest, VerbsAndObjectsRunTheirRelationsAndShowTheirMessages) {
 		_driver.quitWhenIdle(),
 	}, 60000);
 	EXPECT_TRUE(r.ok()) << r.failure;
+}
+
+TEST_F(CineGameTest, DosMusicPlaysOnTheAdlibAndTheBellInterruptsIt) {
+	Cine::CineEngine *e = startFixture();
+	ASSERT_NE(nullptr, e) << _driver.lastError();
+	int musicPeak = 0, bellPeak = 0;
+	const GameDriver::Result r = _driver.play({
+		_driver.whenIdle([&] {
+			musicPeak = _driver.peak();
+			_driver.click(5, 5);
+		}),
+		_driver.whenIdle([&] { _driver.key(Common::KEYCODE_F1); }),
+		_driver.whenIdle([&] {
+			_driver.resetPeak();
+			_driver.click(kDoorX + 5, kDoorY + 5);
+		}),
+		_driver.whenIdle([&] {
+			bellPeak = _driver.peak();
+			_driver.click(5, 5);
+		}),
+		_driver.quitWhenIdle(),
+	}, 60000);
+	EXPECT_TRUE(r.ok()) << r.failure;
+	EXPECT_GT(musicPeak, 1000) << "the theme through the OPL emulator";
+	EXPECT_GT(bellPeak, 1000) << "the bell effect";
+}
+
+TEST_F(CineGameTest, AmigaMusicPlaysThroughSoundFxAndPaula) {
+	Cine::setTestDetectionRow(_md5.c_str(), Cine::GType_FW, Common::EN_ANY, Common::kPlatformAmiga, 0);
+	configureTarget("cine", "cine");
+	Cine::CineEngine *e = static_cast<Cine::CineEngine *>(_driver.start(Cine::registerPlugin, _game.path()));
+	ASSERT_NE(nullptr, e) << _driver.lastError();
+	_driver.setQuitAction([] { Cine::exitRequested = 1; });
+	_driver.setIdleCheck([] { return Cine::waitForClick != 0; }, 300);
+	int peak = 0;
+	const GameDriver::Result r = _driver.play({
+		_driver.whenIdle([&] {
+			peak = _driver.peak();
+			_driver.quit();
+		}),
+	}, 30000);
+	EXPECT_TRUE(r.ok()) << r.failure;
+	EXPECT_GT(peak, 1000);
+}
+
+TEST_F(CineGameTest, TheScriptChannelTracesEveryOpcodeAtLevelFive) {
+	Cine::CineEngine *e = startFixture();
+	ASSERT_NE(nullptr, e) << _driver.lastError();
+	// What the program does for "debugflags=Script" and "debuglevel=5".
+	Common::enableEngineDebugLevel("Script");
+	const int oldLevel = gDebugLevel;
+	gDebugLevel = 5;
+	testing::internal::CaptureStdout();
+	const GameDriver::Result r = _driver.play({ _driver.quitWhenIdle() }, 20000);
+	const std::string out = testing::internal::GetCapturedStdout();
+	gDebugLevel = oldLevel;
+	Common::disableEngineDebugLevel("Script");
+	EXPECT_TRUE(r.ok()) << r.failure;
+	EXPECT_EQ(0u, out.find("Line: 0: loadMusic(THEME)")) << out.substr(0, 200);
+	EXPECT_NE(std::string::npos, out.find("Line: 7: playMusic()"));
+	EXPECT_NE(std::string::npos, out.find(": loadBg(\"ROOM.PI1\")"));
+	EXPECT_NE(std::string::npos, out.find(": request data load"));
 }
 
 } // End of anonymous namespace

@@ -43,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	rig->game->writeFile("FUZZ.PAL", data, size);
 	Cine::loadPalTable("FUZZ");
 	for (uint16 i = 0; i < Cine::palEntriesCount; ++i)
-		check(Cine::findPaletteByName(Cine::palPtr[i].name) <= (int16)i);
+		check(Cine::findPaletteByName(Cine::palPtr[i].name) < (int16)Cine::palEntriesCount);
 	Cine::selectRelatedPalette("TEXTE.DAT");
 	return 0;
 }

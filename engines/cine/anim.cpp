@@ -2,6 +2,7 @@
 
 #include "common/debug.h"
 #include "common/endian.h"
+#include "common/file.h"
 #include "common/util.h"
 #include "engines/cine/cine.h"
 #include "engines/cine/gfx.h"
@@ -136,7 +137,8 @@ bool readHeader(const EntryData &e, AnimHeader &h) {
 		return false;
 	}
 	const uint32 frameBytes = (uint32)h.frameWidth * h.frameHeight;
-	const uint32 available = frameBytes ? (e.size - kAnimHeaderSize) / frameBytes : h.frameCount;
+	// Frames without pixels are no frames.
+	const uint32 available = frameBytes ? (e.size - kAnimHeaderSize) / frameBytes : 0;
 	if (h.frameCount > available) {
 		warning("Animation declares %d frames but holds %u", h.frameCount, available);
 		h.frameCount = (uint16)available;
@@ -559,6 +561,10 @@ void loadResourcesFromSave() {
 			continue;
 		a.reloadFlag = false;
 		if (strcmp(a.partName, currentPartName) != 0) {
+			if (!Common::File::exists(a.partName)) {
+				warning("Saved frame %d names the part %s, which the game does not have", slot, a.partName);
+				continue;
+			}
 			releasePart();
 			loadPart(a.partName);
 		}
@@ -593,7 +599,7 @@ void loadResourcesFromSave() {
 		}
 		recordSource(slot, bundleIndex, frame);
 	}
-	if (previousPart[0])
+	if (previousPart[0] && strcmp(previousPart, currentPartName) != 0 && Common::File::exists(previousPart))
 		loadPart(previousPart);
 }
 

@@ -276,6 +276,8 @@ void combineSpriteMask(const byte *sprite, const byte *spriteMask, int widthUnit
                        const byte *otherMask, int otherWidthUnits, int otherHeight,
                        byte *workSprite, byte *workMask, int spriteX, int spriteY, int otherX, int otherY, bool keepWork) {
 	const int w = widthUnits * 8, otherW = otherWidthUnits * 8;
+	if (w <= 0 || height <= 0)
+		return;
 	if (!keepWork) {
 		memcpy(workSprite, sprite, w * height);
 		memcpy(workMask, spriteMask, w * height);

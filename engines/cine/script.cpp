@@ -1243,6 +1243,17 @@ uint16 computeScriptStackSub(bool allLabels, const byte *code, int16 *stack, uin
 	return pos;
 }
 
+uint16 instructionEnd(const byte *code, uint16 size, uint16 pos) {
+	if (pos >= size)
+		return size;
+	const byte b = code[pos++];
+	if (b == 0 || b > opcodeCount || !opcodeTable[b - 1].argFormat)
+		return pos;
+	bool found;
+	skipArguments(opcodeTable[b - 1].argFormat, code, size, pos, 0, false, 0xFF, found);
+	return pos > size ? size : pos;
+}
+
 void computeLabelStack(const byte *code, int16 *stack, uint16 size) {
 	computeScriptStackSub(true, code, stack, size, 0, 0);
 }

@@ -61,6 +61,9 @@ uint16 computeScriptStackSub(bool allLabels, const byte *code, int16 *stack, uin
 void computeLabelStack(const byte *code, int16 *stack, uint16 size);
 uint16 findLabelFrom(const byte *code, uint16 start, byte label, uint16 size);
 
+// Where the instruction at pos ends, by its opcode's argument format.
+uint16 instructionEnd(const byte *code, uint16 size, uint16 pos);
+
 ScriptElement *addGlobalScript(uint16 idx);
 // An object script element over code that the relation table owns.
 ScriptElement *addObjectScript(int16 idx, const byte *code, uint16 size);

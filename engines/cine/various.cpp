@@ -1,6 +1,7 @@
 #include "engines/cine/various.h"
 
 #include "common/debug.h"
+#include "common/file.h"
 #include "common/endian.h"
 #include "common/util.h"
 #include "common/savefile.h"
@@ -1450,6 +1451,16 @@ void applySave(const SavedGame &g) {
 	memcpy(backgroundNames[0], g.bgName, kBackgroundNameSize);
 	memcpy(currentCtName, g.ctName, kBackgroundNameSize);
 	memcpy(objectTable, g.objects, sizeof(g.objects));
+	// Future Wars objects name no colour: a larger value is damage that
+	// would end the game at the next frame.
+	if (g_cine->getGameType() == GType_FW) {
+		for (int i = 0; i < NUM_MAX_OBJECT; ++i) {
+			if (objectTable[i].transColor > NUM_MAX_ANIMDATA) {
+				warning("The saved object %d has the colour %d", i, objectTable[i].transColor);
+				objectTable[i].transColor = 0;
+			}
+		}
+	}
 	memcpy(activePalette, g.activePalette, sizeof(activePalette));
 	memcpy(backgroundPalette, g.backgroundPalette, sizeof(backgroundPalette));
 	memset(globalVars, 0, sizeof(globalVars));
@@ -1519,22 +1530,50 @@ void applySave(const SavedGame &g) {
 	}
 }
 
+// A file name a restored game asks for that the game does not have
+// would end the engine: the restore goes on without it.
+bool bundleExists(const char *name) {
+	if (Common::File::exists(name))
+		return true;
+	warning("The saved game names %s, which the game does not have", name);
+	return false;
+}
+
+bool entryExists(const char *name) {
+	if (g_cine->getGameType() == GType_FW && Common::String(name).equalsIgnoreCase("AUTO00.PRC"))
+		return bundleExists(name);
+	for (uint16 i = 0; i < bundleEntryCount; ++i) {
+		if (Common::String(bundleEntryTable[i].name).equalsIgnoreCase(name))
+			return true;
+	}
+	// Operation Stealth finds its entries in the other bundles.
+	if (g_cine->getGameType() == GType_OS)
+		return true;
+	warning("The saved game names %s, which the part bundle does not hold", name);
+	return false;
+}
+
 // The named files of a restored game, loaded again.
 void reloadSavedFiles() {
 	beforeDataLoad(currentDisk);
-	if (currentPartName[0])
+	if (currentPartName[0] && bundleExists(currentPartName))
 		loadPart(currentPartName);
-	if (currentPrcName[0])
+	if (currentPrcName[0] && entryExists(currentPrcName))
 		loadPrc(currentPrcName);
-	if (currentRelName[0])
+	if (currentRelName[0] && entryExists(currentRelName))
 		loadRel(currentRelName);
 	restoreScriptPointers();
-	if (currentMsgName[0])
+	if (currentMsgName[0] && entryExists(currentMsgName))
 		loadMsg(currentMsgName);
 	if (backgroundNames[0][0])
 		loadBg(backgroundNames[0]);
-	if (currentCtName[0])
+	if (currentCtName[0] && (g_cine->getGameType() == GType_OS || strstr(currentCtName, ".NEO")))
 		loadCt(currentCtName);
+	for (int i = 0; i < NUM_MAX_ANIMDATA; ++i) {
+		AnimDataEntry &a = animDataTable[i];
+		if (a.reloadFlag && a.bundleIndex != -1 && strcmp(a.partName, currentPartName) != 0 && !bundleExists(a.partName))
+			a.reloadFlag = false;
+	}
 	loadResourcesFromSave();
 	restampAllIncrusts();
 	setMouseCursor(kCursorArrow);

@@ -138,24 +138,40 @@ bool validEntry(int16 index) {
 }
 
 // The bits of packed data come from its end: a word of 32 bits at a time,
-// lowest bit first, while the output grows from the end of the destination
-// towards its start.
+// lowest bit first (the first word only below its highest set bit), while
+// the output grows from the end of the destination towards its start. A
+// word is fetched, and joins the checksum, only when one of its bits is
+// needed.
+struct BitReverseTable {
+	byte values[256];
+	BitReverseTable() {
+		for (int i = 0; i < 256; ++i) {
+			byte r = 0;
+			for (int b = 0; b < 8; ++b)
+				if (i & (1 << b))
+					r |= 0x80 >> b;
+			values[i] = r;
+		}
+	}
+};
+
+const BitReverseTable kReversed;
+
 struct UnpackState {
 	const byte *source;
 	int32 readPos;       // offset of the next word to fetch
 	uint32 crc;
-	uint32 bits;
+	uint64 bits;         // the bits not taken yet, the next one lowest
+	int bitCount;
 	byte *destination;
 	int32 writePos;      // offset of the next byte to write
-	uint32 produced;     // bytes from writePos + 1 to the end are valid
 	uint32 end;          // offset just past the output
 	int32 remaining;
 	bool damaged;
 
-	int nextBit() {
-		int bit = bits & 1;
-		bits >>= 1;
-		if (bits == 0) {
+	// The next n bits (n <= 16), the first taken as the highest.
+	uint16 getCode(int n) {
+		if (bitCount < n) {
 			if (readPos < 0) {
 				damaged = true;
 				return 0;
@@ -163,41 +179,41 @@ struct UnpackState {
 			const uint32 word = READ_BE_UINT32(source + readPos);
 			readPos -= 4;
 			crc ^= word;
-			bit = word & 1;
-			bits = (word >> 1) | 0x80000000;
+			bits |= (uint64)word << bitCount;
+			bitCount += 32;
 		}
-		return bit;
+		const uint32 raw = (uint32)(bits & ((1u << n) - 1));
+		bits >>= n;
+		bitCount -= n;
+		const uint32 reversed = ((uint32)kReversed.values[raw & 0xFF] << 8) | kReversed.values[(raw >> 8) & 0xFF];
+		return (uint16)(reversed >> (16 - n));
 	}
 
-	uint16 getCode(int count) {
-		uint16 value = 0;
-		while (count--)
-			value = (uint16)((value << 1) | nextBit());
-		return value;
-	}
+	int nextBit() { return getCode(1); }
 
 	void literal(int count) {
 		remaining -= count;
-		while (count-- && !damaged) {
-			const byte value = (byte)getCode(8);
-			if (writePos < 0) {
-				damaged = true;
-				return;
-			}
-			destination[writePos--] = value;
+		if (writePos - (count - 1) < 0) {
+			damaged = true;
+			return;
 		}
+		while (count-- && !damaged)
+			destination[writePos--] = (byte)getCode(8);
 	}
 
 	void reference(int count, int distance) {
 		remaining -= count;
-		while (count-- && !damaged) {
-			if (writePos < 0 || (uint32)(writePos + distance) >= end || distance == 0) {
-				damaged = true;
-				return;
-			}
-			destination[writePos] = destination[writePos + distance];
-			--writePos;
+		// The whole run must come from bytes already produced and land
+		// inside the output.
+		if (distance == 0 || writePos - (count - 1) < 0 || (uint32)(writePos + distance) >= end) {
+			damaged = true;
+			return;
 		}
+		// Byte by byte: a distance below the count repeats what was copied.
+		byte *dst = destination + writePos;
+		for (int i = 0; i < count; ++i, --dst)
+			*dst = dst[distance];
+		writePos -= count;
 	}
 };
 
@@ -215,8 +231,14 @@ bool unpackBundleData(byte *destination, uint32 destinationSize, const byte *sou
 	}
 	UnpackState s;
 	s.source = source;
-	s.bits = READ_BE_UINT32(source + packedSize - 12);
-	s.crc = READ_BE_UINT32(source + packedSize - 8) ^ s.bits;
+	const uint32 firstWord = READ_BE_UINT32(source + packedSize - 12);
+	s.crc = READ_BE_UINT32(source + packedSize - 8) ^ firstWord;
+	// The first word's bits stand below its highest set bit.
+	int top = 31;
+	while (top >= 0 && !(firstWord & (1u << top)))
+		--top;
+	s.bitCount = top > 0 ? top : 0;
+	s.bits = top > 0 ? (firstWord & ((1u << top) - 1)) : 0;
 	s.readPos = (int32)packedSize - 16;
 	s.destination = destination;
 	s.end = unpackedSize;

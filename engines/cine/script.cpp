@@ -39,6 +39,8 @@ uint16 _currentPosition = 0;
 uint16 _currentMode = 0;
 uint16 _currentLine = 0;
 bool _endOfRun = false;
+// What the run has cost, in instructions.
+int _runCost = 0;
 const OpcodeEntry *_currentEntry = 0;
 // An operand reached past the end of the code.
 bool _overrun = false;
@@ -942,6 +944,7 @@ void o1_requestDataLoad() {
 
 void o1_requestFadeIn() {
 	traceOp("request fadein");
+	_runCost += kFadeInCost;
 	memcpy(activePalette, backgroundPalette, sizeof(activePalette));
 	composeFrame();
 	showWorkPage();
@@ -949,6 +952,7 @@ void o1_requestFadeIn() {
 
 void o1_requestFadeOut() {
 	traceOp("request fadeout");
+	_runCost += kFadeOutCost;
 	fadeToBlack();
 }
 
@@ -1300,7 +1304,8 @@ void executeScript(ScriptElement *scriptElement, uint16 mode) {
 	_currentPosition = scriptElement->position;
 	_endOfRun = false;
 	_overrun = false;
-	for (int executed = 0; !_endOfRun; ++executed) {
+	_runCost = 0;
+	for (; !_endOfRun; ++_runCost) {
 		if (_currentPosition >= _currentScriptSize || _overrun) {
 			// Every path of an intact script ends in a break or an end; this
 			// one is damaged and stops for good.
@@ -1308,7 +1313,7 @@ void executeScript(ScriptElement *scriptElement, uint16 mode) {
 			scriptElement->index = -1;
 			break;
 		}
-		if (executed >= kMaxInstructionsPerRun) {
+		if (_runCost >= kMaxInstructionsPerRun) {
 			warning("Script %d did not yield within %d instructions", scriptElement->index, (int)kMaxInstructionsPerRun);
 			break;
 		}

@@ -15,8 +15,11 @@ enum {
 	kOpcodeCountFW = 124,
 	kOpcodeCountOS = 170,
 	// A run that yields neither by a break nor by an end is cut after this
-	// many instructions, so that a damaged script cannot hang the frame.
-	kMaxInstructionsPerRun = 100000
+	// many instructions, so that a damaged script cannot hang the frame;
+	// an opcode that shows or waits counts as many instructions.
+	kMaxInstructionsPerRun = 100000,
+	kFadeOutCost = 25000,
+	kFadeInCost = 1000
 };
 
 enum CompareFlags {

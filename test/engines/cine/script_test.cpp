@@ -9,6 +9,7 @@
 #include "engines/cine/script.h"
 #include "test/engines/cine/data_writer.h"
 #include "test/engines/cine/rig.h"
+#include "test/support/test_system.h"
 
 #include <memory>
 #include <string>
@@ -225,6 +226,17 @@ TEST_F(CineScriptTest, DamagedScriptsCannotHangOrRunPastTheirCode) {
 	EXPECT_EQ(-1, openEnded->index) << "running past the end stops the script";
 	EXPECT_EQ(-1, truncated->index);
 	EXPECT_EQ(-1, unterminated->index);
+}
+
+TEST_F(CineScriptTest, AnEndlessLoopOfFadesIsCutWithinTwoSeconds) {
+	ScriptAssembler fades;
+	fades.op(kOpLabel).u8(0).op(0x46).op(kOpGoto).u8(0);
+	start(0, fades);
+	const uint32 before = _rig->system->getMillis();
+	frame();
+	// Each fade waits 8 x 50 ms.
+	EXPECT_LE(_rig->system->getMillis() - before, 2000u);
+	EXPECT_GE(_rig->system->getMillis() - before, 400u);
 }
 
 TEST_F(CineScriptTest, NearestJumpsInOperationStealthScanForward) {

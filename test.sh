@@ -1,12 +1,17 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything with AddressSanitizer and
-# UndefinedBehaviorSanitizer, runs every test, then the fuzz harnesses (when
-# clang is present) over their seed corpora for a bounded number of runs.
+# UndefinedBehaviorSanitizer, runs every test, builds everything once more in
+# Release, then runs the fuzz harnesses (when clang is present) over their
+# seed corpora for a bounded number of runs.
 set -eu
 cd "$(dirname "$0")"
 scripts/deps.sh
 
 JOBS=$(nproc)
+# The compiler cache keys on paths relative to the checkout, so that a clone
+# in another folder reuses what an earlier build compiled.
+export CCACHE_BASEDIR=$PWD
+export CCACHE_NOHASHDIR=1
 export SDL_VIDEODRIVER=dummy
 export SDL_AUDIODRIVER=dummy
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:halt_on_error=1:strict_string_checks=1
@@ -19,6 +24,16 @@ if [ ! -f "$BUILD/build.ninja" ]; then
 fi
 cmake --build "$BUILD" -j "$JOBS"
 (cd "$BUILD" && ctest --output-on-failure -j "$JOBS" --timeout 300)
+
+# Every target again, benchmarks included, optimised and without the C
+# library's assertions: code that builds only in the test configuration
+# shows here. One short run shows that a benchmark starts and measures.
+RELEASE=build/release
+if [ ! -f "$RELEASE/build.ninja" ]; then
+    cmake -S . -B "$RELEASE" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+fi
+cmake --build "$RELEASE" -j "$JOBS"
+"$RELEASE/bench/bench_scaler" --benchmark_filter='^advmame2x/320x200/detailed/' --benchmark_min_time=0.01 >/dev/null
 
 if command -v clang++ >/dev/null 2>&1; then
     FUZZ=build/fuzz

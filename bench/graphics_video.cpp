@@ -5,9 +5,9 @@
 //
 //   bench_graphics_video --benchmark_min_time=0.2
 
-#include "bench/bench_system.h"
 #include "graphics/dxa_player.h"
 #include "graphics/thumbnail.h"
+#include "test/support/test_system.h"
 
 #include <benchmark/benchmark.h>
 
@@ -92,8 +92,8 @@ Bytes blocks13(int w, int h) {
 
 class BenchPlayer : public Graphics::DXAPlayer {
 public:
-	~BenchPlayer() { closeFile(); }
-	void setPalette(byte *) {}
+	~BenchPlayer() override { closeFile(); }
+	void setPalette(byte *) override {}
 	bool rewindTo(uint32_t pos) {
 		_input->seek(pos);
 		return true;
@@ -146,32 +146,23 @@ void BM_DXAFrame(benchmark::State &state) {
 BENCHMARK(BM_DXAFrame)->ArgsProduct({{2, 3, 12, 13}, {320}, {200}});
 BENCHMARK(BM_DXAFrame)->ArgsProduct({{2, 3, 12, 13}, {640}, {480}});
 
-class ScreenSystem : public BenchSystem {
-public:
-	ScreenSystem(int w, int h) : BenchSystem(22050), _w(w), _h(h), _screen(picture(w, h, 5)) {}
-	int16 getHeight() { return (int16)_h; }
-	int16 getWidth() { return (int16)_w; }
-	void grabPalette(byte *colors, uint start, uint num) {
-		for (uint i = 0; i < num; i++) {
-			colors[4 * i] = (byte)(start + i);
-			colors[4 * i + 1] = (byte)((start + i) * 3);
-			colors[4 * i + 2] = (byte)((start + i) * 7);
-			colors[4 * i + 3] = 255;
-		}
+// A game screen of the picture, under a palette of colour c = (c, 3c, 7c).
+void showPicture(TestSystem &sys, int w, int h) {
+	byte colors[256 * 4];
+	for (int c = 0; c < 256; c++) {
+		colors[4 * c] = (byte)c;
+		colors[4 * c + 1] = (byte)(c * 3);
+		colors[4 * c + 2] = (byte)(c * 7);
+		colors[4 * c + 3] = 255;
 	}
-	bool grabScreen(Graphics::Surface *surf) {
-		surf->create((uint16)_w, (uint16)_h, 1);
-		memcpy(surf->pixels, _screen.data(), _screen.size());
-		return true;
-	}
-
-private:
-	int _w, _h;
-	Bytes _screen;
-};
+	sys.setPalette(colors, 0, 256);
+	const Bytes screen = picture(w, h, 5);
+	sys.copyRectToScreen(screen.data(), w, 0, 0, w, h);
+}
 
 void BM_ScreenThumbnail(benchmark::State &state) {
-	ScreenSystem sys((int)state.range(0), (int)state.range(1));
+	TestSystem sys((int)state.range(0), (int)state.range(1));
+	showPicture(sys, (int)state.range(0), (int)state.range(1));
 	for (auto _ : state) {
 		Graphics::Surface thumb;
 		createScreenThumbnail(thumb);

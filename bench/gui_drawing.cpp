@@ -8,11 +8,11 @@
 #include <benchmark/benchmark.h>
 
 #include "common/rect.h"
-#include "fuzz/layout_fuzz_system.h"
 #include "graphics/font.h"
 #include "graphics/fontman.h"
 #include "graphics/surface.h"
 #include "gui/ThemeClassic.h"
+#include "test/support/test_system.h"
 
 namespace {
 
@@ -73,7 +73,7 @@ BENCHMARK(BM_WrapText80)->Unit(benchmark::kMicrosecond);
 // What a theme's init does when the overlay changed size: the built-in
 // layout from scratch, then the theme's own configuration on top.
 void BM_LayoutOnOverlayChange(benchmark::State &state) {
-	LayoutFuzzSystem system;
+	TestSystem system;
 	GUI::ThemeClassic theme(&system);
 	int flip = 0;
 	for (auto _ : state) {

@@ -7,15 +7,15 @@
 #include <benchmark/benchmark.h>
 
 #include "common/config-manager.h"
-#include "fuzz/layout_fuzz_system.h"
 #include "gui/ThemeModern.h"
+#include "test/support/test_system.h"
 
 #include <string.h>
 
 namespace {
 
 struct ModernScreen {
-	LayoutFuzzSystem system;
+	TestSystem system;
 	GUI::ThemeModern *theme;
 
 	ModernScreen() {

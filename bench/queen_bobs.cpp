@@ -5,7 +5,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include "bench/bench_system.h"
 #include "common/config-manager.h"
 #include "common/file.h"
 #include "engines/queen/bankman.h"
@@ -13,7 +12,9 @@
 #include "engines/queen/graphics.h"
 #include "engines/queen/queen.h"
 #include "engines/queen/resource.h"
-#include "test/engines/queen/fixture.h"
+#include "test/engines/queen/game_dir.h"
+#include "test/support/engine_env.h"
+#include "test/support/test_system.h"
 
 #include <string.h>
 
@@ -22,9 +23,7 @@ namespace {
 class BobsEngine : public Queen::QueenEngine {
 public:
 	explicit BobsEngine(OSystem *system) : Queen::QueenEngine(system) {
-		Common::ConfigManager::instance().loadConfigFile("/nonexistent/zz-queen-bench.ini");
-		Common::File::resetDefaultDirectories();
-		Common::File::addDefaultDirectory(_game.path().c_str());
+		resetEngineEnvironment(_game.path());
 		_game.writeRebuilt("PEM10");
 		_resource = new Queen::Resource();
 		_bankMan = new Queen::BankManager(_resource, _resource->getPlatform());
@@ -42,7 +41,7 @@ private:
 };
 
 void BM_QueenFrameWith64Bobs(benchmark::State &state) {
-	BenchSystem system(22050);
+	TestSystem system;
 	BobsEngine engine(&system);
 	Queen::BankManager *bm = engine.bankMan();
 	Queen::Display *display = engine.display();

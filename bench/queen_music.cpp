@@ -3,13 +3,14 @@
 // parser's events, the volume scaling and the channel routing.
 //   bench_queen_music --benchmark_min_time=0.2
 
-#include "backends/sdl/sdl_system.h"
 #include "common/file.h"
 #include "engines/queen/music.h"
 #include "engines/queen/resource.h"
 #include "sound/mididrv.h"
-#include "test/engines/queen/fixture.h"
+#include "test/engines/queen/game_dir.h"
 #include "test/support/byte_writer.h"
+#include "test/support/engine_env.h"
+#include "test/support/test_system.h"
 
 #include <benchmark/benchmark.h>
 
@@ -19,14 +20,10 @@
 
 namespace {
 
+// The player's lock comes from the platform.
 void ensureSystem() {
-	// The player's lock comes from the platform; the SDL system makes
-	// mutexes without starting SDL.
-	static OSystem_SDL *system = 0;
-	if (!system) {
-		system = new OSystem_SDL();
-		g_system = system;
-	}
+	static TestSystem *system = new TestSystem();
+	(void)system;
 }
 
 class CountingChannel : public MidiChannel {
@@ -101,8 +98,7 @@ void BM_QueenMusicTimerTick(benchmark::State &state) {
 	std::vector<QueenFixture::Entry> entries = QueenFixture::defaultEntries("PEM10");
 	entries.push_back({ "AQ.RL", musicFile() });
 	game.writeRebuilt("PEM10", entries);
-	Common::File::resetDefaultDirectories();
-	Common::File::addDefaultDirectory(game.path().c_str());
+	resetEngineEnvironment(game.path());
 
 	std::unique_ptr<Queen::Resource> resource(new Queen::Resource());
 	CountingDriver driver;

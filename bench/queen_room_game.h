@@ -17,15 +17,16 @@
 
 #include "backends/timer/default/default-timer.h"
 #include "base/defaults.h"
-#include "bench/bench_system.h"
 #include "common/config-manager.h"
 #include "common/events.h"
 #include "common/file.h"
 #include "engines/queen/logic.h"
 #include "engines/queen/queen.h"
 #include "sound/mixer.h"
-#include "test/engines/queen/fixture.h"
+#include "test/engines/queen/game_dir.h"
 #include "test/support/byte_writer.h"
+#include "test/support/engine_env.h"
+#include "test/support/test_system.h"
 
 #include <string.h>
 
@@ -48,17 +49,11 @@ inline uint16 stateFacing(uint16 facing) {
 // QUEEN.JAS, ending in the release's version id; without the padding that
 // puts the id where a full PC game has it when pad is false.
 inline std::vector<byte> jas(bool pad = true, const char *version = "PEM10") {
-	ByteWriter w;
-	w.fill(0, 20);
-	w.be16(kRooms).be16(kObjects).be16(kObjects).be16(kDescriptions);
-	struct Object {
-		int16 name;
-		uint16 x, y, description;
-		int16 entryObj;
-		uint16 room, state;
-		int16 image;
-	};
-	const Object objects[kObjects] = {
+	QueenFixture::JasTables t;
+	t.rooms = kRooms;
+	t.names = kObjects;
+	t.descriptions = kDescriptions;
+	t.objects = {
 		{ 1, 100, 120, 1, 7, 1, stateFacing(4), 0 },  // door
 		{ 2, 0, 0, 2, 0, 1, 0, 1 },                   // lamp: graphic 1
 		{ 3, 0, 0, 2, 0, 1, 0, 2 },                   // fan: graphic 2
@@ -68,57 +63,35 @@ inline std::vector<byte> jas(bool pad = true, const char *version = "PEM10") {
 		{ 7, 60, 110, 1, 1, 2, stateFacing(2), 0 },   // hatch
 		{ 8, 0, 0, 2, 0, 2, 0, 1 },                   // box
 	};
-	for (const Object &o : objects)
-		w.be16((uint16)o.name).be16(o.x).be16(o.y).be16(o.description).be16((uint16)o.entryObj).be16(o.room).be16(o.state).be16((uint16)o.image);
-	w.be16(0).be16(6).be16(kObjects);  // room data
-	w.be16(0).be16(0);                 // room sounds
-	w.be16(kItems);
+	t.roomData = { 0, 6, kObjects };
 	for (uint16 i = 1; i <= kItems; ++i)
-		w.be16(i <= 2 ? i : (uint16)-(int16)i).be16(1).be16(0).be16(i).be16(0);
+		t.items.push_back({ (int16)(i <= 2 ? i : -(int16)i), 1, 0, i, 0 });
 	// Graphics: x, y, first and last frame, speed. A last frame of 0 is a
 	// still; a negative one runs back and forth.
-	w.be16(7);
-	w.be16(200).be16(60).be16(1).be16(0).be16(0);
-	w.be16(40).be16(60).be16(2).be16(5).be16(4);
-	w.be16(260).be16(80).be16(6).be16(0).be16(0);
-	w.be16(120).be16(90).be16(7).be16((uint16)-10).be16(2);
-	w.be16(30).be16(140).be16(11).be16(0).be16(0);
-	w.be16(290).be16(140).be16(12).be16(0).be16(0);
-	w.be16(160).be16(40).be16(1).be16(4).be16(3);
+	t.graphics = {
+		{ 200, 60, 1, 0, 0 }, { 40, 60, 2, 5, 4 }, { 260, 80, 6, 0, 0 }, { 120, 90, 7, -10, 2 },
+		{ 30, 140, 11, 0, 0 }, { 290, 140, 12, 0, 0 }, { 160, 40, 1, 4, 3 },
+	};
 	// Grid: room 1 has six object slots and two areas, room 2 two slots and
-	// one area; then the object boxes.
-	w.be16(6).be16(2);
-	w.be16(1).be16(0).be16(100).be16(159).be16(149).be16(60).be16(100).be16(0);
-	w.be16(2).be16(160).be16(100).be16(319).be16(149).be16(80).be16(100).be16(0);
-	w.be16(2).be16(1);
-	w.be16(0).be16(0).be16(100).be16(319).be16(149).be16(100).be16(100).be16(0);
-	for (uint16 i = 1; i <= kObjects; ++i)
-		w.be16(i * 30).be16(20).be16(i * 30 + 20).be16(60);
-	// Walk-offs: the hatch's only.
-	w.be16(1).be16(7).be16(40).be16(140);
-	// Object descriptions.
-	w.be16(kDescriptions);
-	w.be16(1).be16(0).be16(1).be16(0);
-	w.be16(2).be16(1).be16(2).be16(0);
-	// Command tables: entries, area, object and item changes, conditions.
-	w.be16(2);
-	w.be16(1).be16(1).be16(0).be16(0).be16(1).be16(1).be16(0).be16(0).be16(0).be16(0);
-	w.be16(9).be16(2).be16(0).be16(0).be16(0).be16(0).be16(0).be16(1).be16(0).be16(0);
-	w.be16(1).be16(1).be16(2).be16(1);
-	w.be16(1).be16(1).be16(2).be16(3);
-	w.be16(0).fill(0, 6);
-	w.be16(1).be16(2).be16(5).be16(1).be16(0);
-	w.be16(1);                                            // entry object: the door
-	w.be16(4).be16(1).be16(5).be16(1).be16(6).be16(1).be16(7).be16(2).be16(5);  // furniture
-	w.be16(0).be16(0).be16(0).be16(0);                    // no actors
-	w.be16(0).fill(0, 6);                                 // room animations
-	w.tag(version);
-	std::vector<byte> &b = w.bytes();
-	if (pad) {
-		b.resize(QueenFixture::kJasVersionOffset + 6, 0);
-		memcpy(&b[QueenFixture::kJasVersionOffset], version, 6);
-	}
-	return b;
+	// one area.
+	t.grid = {
+		{ 6, { { 1, 0, 100, 159, 149, 60, 100, 0 }, { 2, 160, 100, 319, 149, 80, 100, 0 } } },
+		{ 2, { { 0, 0, 100, 319, 149, 100, 100, 0 } } },
+	};
+	for (int16 i = 1; i <= (int16)kObjects; ++i)
+		t.boxes.push_back({ (int16)(i * 30), 20, (int16)(i * 30 + 20), 60 });
+	t.walkOffs = { { 7, 40, 140 } };  // the hatch's only
+	t.objectDescriptions = { { 1, 0, 1, 0 }, { 2, 1, 2, 0 } };
+	t.commands = { { 1, 1, 0, 0, 1, 1, 0, 0, 0, 0 }, { 9, 2, 0, 0, 0, 0, 0, 1, 0, 0 } };
+	t.areaChanges = { { 1, 2, 1 } };
+	t.objectChanges = { { 1, 2, 3 } };
+	t.conditions = { { 2, 5, 1, 0 } };
+	t.entryObj = 1;  // the door
+	t.furniture = { { 1, 5 }, { 1, 6 }, { 1, 7 }, { 2, 5 } };
+	t.version = version;
+	if (!pad)
+		t.versionOffset = 0;
+	return QueenFixture::jasBytes(t);
 }
 
 inline std::vector<byte> texts() {
@@ -182,13 +155,19 @@ inline std::vector<QueenFixture::Entry> entries() {
 	};
 }
 
-// The benchmarks' platform with a timer manager that never ticks, for the
-// MIDI driver, a save-file manager of the caller's choice, and a mouse that
-// moves now and then, so that the player never counts as idle (an idle
-// player's screen blanks until the next event).
-class RoomGameSystem : public BenchSystem {
+inline TestSystem::Options roomGameSystemOptions() {
+	TestSystem::Options options;
+	// The MIDI driver's tick is installed, never driven.
+	options.runTimersOnDelay = false;
+	return options;
+}
+
+// The kit's platform with a mouse that moves now and then, so that the
+// player never counts as idle (an idle player's screen blanks until the
+// next event).
+class RoomGameSystem : public TestSystem {
 public:
-	RoomGameSystem() : BenchSystem(22050) {}
+	RoomGameSystem() : TestSystem(roomGameSystemOptions()) {}
 	bool pollEvent(Common::Event &event) override {
 		if (++_polls % 64 != 0)
 			return false;
@@ -198,13 +177,8 @@ public:
 		event.mouse.y = 100;
 		return true;
 	}
-	Common::TimerManager *getTimerManager() override { return &_timers; }
-	Common::SaveFileManager *getSavefileManager() override { return _saves; }
-	void setSavefileManager(Common::SaveFileManager *saves) { _saves = saves; }
 
 private:
-	DefaultTimerManager _timers;
-	Common::SaveFileManager *_saves = 0;
 	uint32 _polls = 0;
 };
 
@@ -216,13 +190,10 @@ struct RoomGame {
 		system.setSavefileManager(saves);
 		mixer.setReady(true);
 		system.setMixer(&mixer);
+		resetEngineEnvironment(dir.path());
 		Common::ConfigManager &conf = Common::ConfigManager::instance();
-		conf.loadConfigFile("/nonexistent/zz-queen-room-game.ini");
-		registerDefaults();
 		conf.set("music_driver", "null");
 		conf.set("autosave_period", 0);
-		Common::File::resetDefaultDirectories();
-		Common::File::addDefaultDirectory(dir.path().c_str());
 		dir.writeRebuilt("PEM10", entries());
 		engine = new Queen::QueenEngine(&system);
 		engine->init();

@@ -1,11 +1,15 @@
 // Every graphics mode's scaler on a 320x200 and a 640x480 picture of flat,
-// noisy and game-like content. Reports source megapixels per second and the
+// noisy and game-like content, and at 320x200 on generated pictures that
+// behave like a game's rooms (dithered gradients, detailed shapes, a
+// character on a background, and a busier room than most), where the scalers' branches see what a
+// player's frames give them. Reports source megapixels per second and the
 // time against a row-by-row copy of the same output size, measured in the
 // same run ("vsCopy": 1.0 is as fast as the copy).
 //
 //   bench_scaler --benchmark_min_time=0.2
 
 #include "graphics/scaler.h"
+#include "test/support/room_pictures.h"
 
 #include <benchmark/benchmark.h>
 
@@ -16,7 +20,8 @@
 
 namespace {
 
-enum Content { kFlat, kNoise, kGame };
+// The regular pictures, then one per kind of room picture.
+enum Content { kFlat, kNoise, kGame, kRoomPictures };
 
 // A picture with a three-pixel frame (one above and left, two below and
 // right), as the backends keep it.
@@ -27,6 +32,11 @@ struct Source {
 
 	Source(int width, int height, Content content) : w(width), h(height), pitch((width + 3) * 2) {
 		pixels.assign((width + 3) * (height + 3), 0);
+		if (content >= kRoomPictures) {
+			RoomPictures::paintRoom(RoomPictures::kKinds[content - kRoomPictures], pixels.data(), width + 3,
+			                        height + 3, width + 3);
+			return;
+		}
 		uint32_t seed = 12345;
 		const uint16_t palette[16] = {0x0000, 0x18E3, 0x4208, 0x8410, 0xC618, 0xFFFF, 0xF800, 0x07E0,
 		                              0x001F, 0xFFE0, 0x07FF, 0xF81F, 0x8000, 0x0400, 0x0010, 0xA514};
@@ -128,6 +138,16 @@ struct Registration {
 						runScaler(state, scaler, w * factor, h * factor, w, h, content);
 					})->UseManualTime()->Unit(benchmark::kMicrosecond);
 				}
+		for (const ScalerMode &mode : scalerModes)
+			for (int kind = 0; kind < RoomPictures::kKindCount; kind++) {
+				const std::string name = std::string(mode.name) + "/320x200/" + RoomPictures::kKindNames[kind];
+				const ScalerFunction scaler = mode.scaler;
+				const int factor = mode.factor;
+				const Content content = (Content)(kRoomPictures + kind);
+				benchmark::RegisterBenchmark(name.c_str(), [=](benchmark::State &state) {
+					runScaler(state, scaler, 320 * factor, 200 * factor, 320, 200, content);
+				})->UseManualTime()->Unit(benchmark::kMicrosecond);
+			}
 		benchmark::RegisterBenchmark("1.5x/320x200/game", [](benchmark::State &state) {
 			runScaler(state, scale1o5x, 480, 300, 320, 200, kGame);
 		})->UseManualTime()->Unit(benchmark::kMicrosecond);

@@ -2,11 +2,11 @@
 // 44100 Hz, for 11025 and 22050 Hz input and 1, 8 and 16 channels:
 //   bench_sound_mixer --benchmark_min_time=0.2
 
-#include "bench/bench_system.h"
 #include "common/system.h"
 #include "sound/audiostream.h"
 #include "sound/mixer.h"
 #include "sound/rate.h"
+#include "test/support/test_system.h"
 
 #include <benchmark/benchmark.h>
 
@@ -71,7 +71,8 @@ BENCHMARK(BM_RateConverter)
 
 // Args: channels, input rate.
 void BM_MixerPass(benchmark::State &state) {
-	BenchSystem system(kOutputRate);
+	TestSystem system;
+	system.setOutputSampleRate(kOutputRate);
 	Audio::Mixer mixer;
 	const int channels = (int)state.range(0);
 	const uint rate = (uint)state.range(1);

@@ -3,10 +3,10 @@
 // stereo at 44100 Hz:
 //   bench_sound_paula --benchmark_min_time=0.2
 
-#include "backends/sdl/sdl_system.h"
 #include "common/stream.h"
 #include "sound/mods/paula.h"
 #include "sound/mods/protracker.h"
+#include "test/support/test_system.h"
 
 #include <benchmark/benchmark.h>
 
@@ -18,14 +18,10 @@ namespace {
 const int kRate = 44100;
 const int kFramesPerRead = 1024;
 
+// Paula's mutex comes from the platform.
 void ensureSystem() {
-	// Paula's mutex comes from the platform; the SDL system makes mutexes
-	// without starting SDL.
-	static OSystem_SDL *system = 0;
-	if (!system) {
-		system = new OSystem_SDL();
-		g_system = system;
-	}
+	static TestSystem *system = new TestSystem();
+	(void)system;
 }
 
 void put16(std::vector<byte> &v, unsigned x) {

@@ -8,13 +8,13 @@
 
 #include <vector>
 
-#include "bench/bench_system.h"
 #include "common/config-manager.h"
 #include "sound/audiostream.h"
 #include "sound/fmopl.h"
 #include "sound/mididrv.h"
 #include "sound/mixer.h"
 #include "sound/softsynth/ym2612.h"
+#include "test/support/test_system.h"
 
 namespace {
 
@@ -72,7 +72,8 @@ BENCHMARK(BM_Opl)->ArgsProduct({{kOplQualityLow, kOplQualityMedium, kOplQualityH
 
 // The driver's stream is pulled directly, as the mixer would.
 void BM_Ym2612(benchmark::State &state) {
-	BenchSystem system(kRate);
+	TestSystem system;
+	system.setOutputSampleRate(kRate);
 	Audio::Mixer mixer;
 	MidiDriver_YM2612 driver(&mixer);
 	Audio::AudioStream &stream = driver;

@@ -101,7 +101,7 @@ private:
 // can be written to disk in one piece.
 class StringWriteStream : public WriteStream {
 public:
-	uint32 write(const void *dataPtr, uint32 dataSize);
+	uint32 write(const void *dataPtr, uint32 dataSize) override;
 	const String &text() const { return _text; }
 
 private:

@@ -40,7 +40,7 @@ public:
 	};
 
 	File();
-	virtual ~File();
+	~File() override;
 
 	// True when the name opens for reading, as open would find it; false
 	// for a directory.
@@ -67,21 +67,21 @@ public:
 	// The name of the last successful open.
 	const char *name() const { return _name.c_str(); }
 
-	bool ioFailed() const { return _ioFailed; }
-	void clearIOFailed() { _ioFailed = false; }
+	bool ioFailed() const override { return _ioFailed; }
+	void clearIOFailed() override { _ioFailed = false; }
 
 	// The runtime library's end indicator, which turns true only after a
 	// read has failed.
 	bool eof() const;
-	bool eos() const { return eof(); }
-	uint32 pos() const;
-	uint32 size() const;
+	bool eos() const override { return eof(); }
+	uint32 pos() const override;
+	uint32 size() const override;
 	// SEEK_END adds the offset to the size, as the runtime library does.
-	void seek(int32 offs, int whence = SEEK_SET);
-	uint32 read(void *dataPtr, uint32 dataSize);
+	void seek(int32 offs, int whence = SEEK_SET) override;
+	uint32 read(void *dataPtr, uint32 dataSize) override;
 	// Returns the count asked for even after a short write; the failure
 	// state carries it.
-	uint32 write(const void *dataPtr, uint32 dataSize);
+	uint32 write(const void *dataPtr, uint32 dataSize) override;
 
 protected:
 	FILE *_handle;

@@ -28,11 +28,11 @@ public:
 	// what is left of the chunk, or up to the input's end.
 	void feed();
 
-	bool ioFailed() const { return _ioFailed; }
-	void clearIOFailed() { _ioFailed = false; }
+	bool ioFailed() const override { return _ioFailed; }
+	void clearIOFailed() override { _ioFailed = false; }
 
-	bool eos() const { return bytesRead == size; }
-	uint32 read(void *dataPtr, uint32 dataSize);
+	bool eos() const override { return bytesRead == size; }
+	uint32 read(void *dataPtr, uint32 dataSize) override;
 
 protected:
 	friend class IFFParser;

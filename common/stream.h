@@ -124,19 +124,19 @@ class MemoryReadStream : public SeekableReadStream {
 public:
 	// With disposeMemory the stream owns the buffer, which came from malloc.
 	MemoryReadStream(const byte *dataPtr, uint32 dataSize, bool disposeMemory = false);
-	~MemoryReadStream();
+	~MemoryReadStream() override;
 
 	// Every delivered byte is XORed with value (0: none).
 	void setEnc(byte value) { _encbyte = value; }
 
-	bool ioFailed() const { return _ioFailed; }
-	void clearIOFailed() { _ioFailed = false; }
+	bool ioFailed() const override { return _ioFailed; }
+	void clearIOFailed() override { _ioFailed = false; }
 
-	bool eos() const { return _pos == _size; }
-	uint32 read(void *dataPtr, uint32 dataSize);
-	uint32 pos() const { return _pos; }
-	uint32 size() const { return _size; }
-	void seek(int32 offset, int whence = 0);
+	bool eos() const override { return _pos == _size; }
+	uint32 read(void *dataPtr, uint32 dataSize) override;
+	uint32 pos() const override { return _pos; }
+	uint32 size() const override { return _size; }
+	void seek(int32 offset, int whence = 0) override;
 
 private:
 	MemoryReadStream(const MemoryReadStream &);
@@ -156,15 +156,15 @@ private:
 class SubReadStream : virtual public ReadStream {
 public:
 	SubReadStream(ReadStream *parentStream, uint32 end, bool disposeParentStream = false);
-	~SubReadStream();
+	~SubReadStream() override;
 
-	bool ioFailed() const { return _ioFailed; }
-	void clearIOFailed() { _ioFailed = false; }
+	bool ioFailed() const override { return _ioFailed; }
+	void clearIOFailed() override { _ioFailed = false; }
 
 	// Also true once the parent ran dry inside the window, so that a loop
 	// over a truncated parent ends.
-	bool eos() const { return _pos == _end || _parentEnded; }
-	uint32 read(void *dataPtr, uint32 dataSize);
+	bool eos() const override { return _pos == _end || _parentEnded; }
+	uint32 read(void *dataPtr, uint32 dataSize) override;
 
 protected:
 	ReadStream *_parentStream;
@@ -187,9 +187,9 @@ public:
 	// A window that reaches past the parent's end is cut at it.
 	SeekableSubReadStream(SeekableReadStream *parentStream, uint32 begin, uint32 end, bool disposeParentStream = false);
 
-	uint32 pos() const { return _pos - _begin; }
-	uint32 size() const { return _end - _begin; }
-	void seek(int32 offset, int whence = 0);
+	uint32 pos() const override { return _pos - _begin; }
+	uint32 size() const override { return _end - _begin; }
+	void seek(int32 offset, int whence = 0) override;
 
 protected:
 	SeekableReadStream *_parentStream;
@@ -202,10 +202,10 @@ class MemoryWriteStream : public WriteStream {
 public:
 	MemoryWriteStream(byte *buf, uint32 len) : _ptr(buf), _bufSize(len), _pos(0), _ioFailed(false) {}
 
-	bool ioFailed() const { return _ioFailed; }
-	void clearIOFailed() { _ioFailed = false; }
+	bool ioFailed() const override { return _ioFailed; }
+	void clearIOFailed() override { _ioFailed = false; }
 
-	uint32 write(const void *dataPtr, uint32 dataSize);
+	uint32 write(const void *dataPtr, uint32 dataSize) override;
 
 private:
 	byte *_ptr;

@@ -5,23 +5,25 @@
 #include <stdint.h>
 
 #include "common/stream.h"
+#include "fuzz/fuzz_kit.h"
 #include "sound/adpcm.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	if (size < 4)
 		return 0;
-	const Audio::ADPCMType type = (Audio::ADPCMType)(data[0] % 3);
-	const int channels = 1 + (data[1] & 1);
-	const uint32 blockAlign = 1 + data[2] * 2;
-	const int request = 1 + (data[3] % 64);
-	Common::MemoryReadStream in(data + 4, (uint32)(size - 4));
-	Audio::ADPCMInputStream *s = Audio::makeADPCMStream(&in, (uint32)(size - 4), type, 22050, channels, blockAlign);
+	FuzzInput input(data, size);
+	const Audio::ADPCMType type = (Audio::ADPCMType)(input.frontByte() % 3);
+	const int channels = 1 + (input.frontByte() & 1);
+	const uint32 blockAlign = 1 + input.frontByte() * 2;
+	const int request = 1 + (input.frontByte() % 64);
+	const std::vector<byte> body = input.rest();
+	Common::MemoryReadStream in(body.data(), (uint32)body.size());
+	Audio::ADPCMInputStream *s = Audio::makeADPCMStream(&in, (uint32)body.size(), type, 22050, channels, blockAlign);
 	int16 out[64 + 8];
 	for (int i = 0; i < 4 * 4096 && !s->endOfData(); i++) {
 		out[request] = 0x1234;
 		int got = s->readSamples(out, request);
-		if (got < 0 || got > request || out[request] != 0x1234)
-			__builtin_trap();
+		fuzzCheck(got >= 0 && got <= request && out[request] == 0x1234);
 		if (got == 0)
 			break;
 	}

@@ -9,19 +9,15 @@
 #include <vector>
 
 #include "common/stream.h"
+#include "fuzz/fuzz_kit.h"
 #include "graphics/font.h"
 #include "graphics/surface.h"
 
 namespace {
 
-void check(bool condition) {
-	if (!condition)
-		__builtin_trap();
-}
-
 struct VectorWriteStream : public Common::WriteStream {
 	std::vector<byte> bytes;
-	uint32 write(const void *p, uint32 n) {
+	uint32 write(const void *p, uint32 n) override {
 		bytes.insert(bytes.end(), static_cast<const byte *>(p), static_cast<const byte *>(p) + n);
 		return n;
 	}
@@ -44,20 +40,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	// First byte: 0 reads a cache file, anything else BDF text.
 	if (size < 1)
 		return 0;
-	Common::MemoryReadStream stream(data + 1, size - 1);
-	Graphics::NewFont *font = data[0] == 0 ? Graphics::NewFont::createFromCache(stream) : Graphics::NewFont::createFromBdf(stream);
+	FuzzInput input(data, size);
+	const bool fromCache = input.frontByte() == 0;
+	const std::vector<byte> file = input.rest();
+	Common::MemoryReadStream stream(file.data(), (uint32)file.size());
+	Graphics::NewFont *font = fromCache ? Graphics::NewFont::createFromCache(stream) : Graphics::NewFont::createFromBdf(stream);
 	if (!font)
 		return 0;
 	exercise(*font);
 
 	VectorWriteStream cache;
-	check(Graphics::NewFont::writeCache(*font, cache));
+	fuzzCheck(Graphics::NewFont::writeCache(*font, cache));
 	Common::MemoryReadStream in(cache.bytes.data(), cache.bytes.size());
 	Graphics::NewFont *copy = Graphics::NewFont::createFromCache(in);
-	check(copy != 0);
+	fuzzCheck(copy != 0);
 	for (int c = 0; c < 256; ++c)
-		check(copy->getCharWidth((byte)c) == font->getCharWidth((byte)c));
-	check(copy->getFontHeight() == font->getFontHeight());
+		fuzzCheck(copy->getCharWidth((byte)c) == font->getCharWidth((byte)c));
+	fuzzCheck(copy->getFontHeight() == font->getFontHeight());
 	delete copy;
 	delete font;
 	return 0;

@@ -5,14 +5,14 @@
 #include <stdint.h>
 
 #include "common/stream.h"
+#include "fuzz/fuzz_kit.h"
 #include "graphics/imagedec.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	Common::MemoryReadStream in(data, (uint32)size);
 	Graphics::Surface *surf = Graphics::ImageDecoder::loadFile(in);
 	if (surf) {
-		if (surf->bytesPerPixel != 2 || !surf->pixels || in.pos() != 0)
-			__builtin_trap();
+		fuzzCheck(surf->bytesPerPixel == 2 && surf->pixels && in.pos() == 0);
 		surf->free();
 		delete surf;
 	}

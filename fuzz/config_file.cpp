@@ -17,13 +17,9 @@
 #include "common/config-file.h"
 #include "common/config-manager.h"
 #include "common/stream.h"
+#include "fuzz/fuzz_kit.h"
 
 namespace {
-
-void check(bool condition) {
-	if (!condition)
-		__builtin_trap();
-}
 
 std::string lower(const char *s) {
 	std::string r(s);
@@ -59,35 +55,35 @@ void parseAll(const uint8_t *data, size_t size, const Common::IniParser::Style &
 	Common::String text, value, comment;
 	int lines = 0;
 	while (parser.next(kind, text, value, comment)) {
-		check(!strchr(text.c_str(), '\n') && !strchr(value.c_str(), '\n'));
+		fuzzCheck(!strchr(text.c_str(), '\n') && !strchr(value.c_str(), '\n'));
 		if (kind == Common::IniParser::kHeader) {
-			check(!text.empty());
+			fuzzCheck(!text.empty());
 			for (const char *p = text.c_str(); *p; ++p)
-				check(Common::isIniNameChar(*p, style.dotAllowedInHeader));
+				fuzzCheck(Common::isIniNameChar(*p, style.dotAllowedInHeader));
 		} else {
-			check(!strchr(text.c_str(), '='));
+			fuzzCheck(!strchr(text.c_str(), '='));
 		}
-		check(++lines <= (int)size);
+		fuzzCheck(++lines <= (int)size);
 	}
-	check(parser.succeeded());
+	fuzzCheck(parser.succeeded());
 }
 
 std::string saveIni(Common::ConfigFile &ini) {
 	Common::StringWriteStream out;
-	check(ini.saveToStream(out));
+	fuzzCheck(ini.saveToStream(out));
 	return out.text().c_str();
 }
 
 void roundTripIni(const uint8_t *data, size_t size) {
 	Common::MemoryReadStream stream(data, size);
 	Common::ConfigFile first;
-	check(first.loadFromStream(stream));
+	fuzzCheck(first.loadFromStream(stream));
 	std::string text = saveIni(first);
 
 	Common::MemoryReadStream again((const byte *)text.data(), text.size());
 	Common::ConfigFile second;
-	check(second.loadFromStream(again));
-	check(saveIni(second) == text);
+	fuzzCheck(second.loadFromStream(again));
+	fuzzCheck(saveIni(second) == text);
 }
 
 // Warnings for bad lines would flood the run's log; set ZZ_FUZZ_VERBOSE to
@@ -151,7 +147,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	Settings first = snapshot();
 	confMan.writeConfigFile();
 	confMan.loadConfigFile(g_path.c_str());
-	check(snapshot() == first);
+	fuzzCheck(snapshot() == first);
 
 	remove(g_path.c_str());
 	return 0;

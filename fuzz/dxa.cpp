@@ -11,8 +11,8 @@ namespace {
 
 class FuzzPlayer : public Graphics::DXAPlayer {
 public:
-	~FuzzPlayer() { closeFile(); }
-	virtual void setPalette(byte *pal) { _sum += pal[0] + pal[767]; }
+	~FuzzPlayer() override { closeFile(); }
+	void setPalette(byte *pal) override { _sum += pal[0] + pal[767]; }
 
 	// The picture's first and last byte: the sanitizer checks its size.
 	void look() {

@@ -5,6 +5,7 @@
 #include <stdint.h>
 
 #include "common/stream.h"
+#include "fuzz/fuzz_kit.h"
 #include "graphics/iff.h"
 
 namespace {
@@ -16,10 +17,8 @@ void run(const uint8_t *data, size_t size) {
 	byte *colors = 0;
 	Decoder decoder(in, surface, colors);
 	bool ok = decoder.decode();
-	if (!ok && (surface.pixels || colors))
-		__builtin_trap();
-	if (ok && !colors)
-		__builtin_trap();
+	fuzzCheck(ok || (!surface.pixels && !colors));
+	fuzzCheck(!ok || colors);
 	surface.free();
 	delete[] colors;
 }

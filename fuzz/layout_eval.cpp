@@ -10,22 +10,22 @@
 
 #include <string>
 
-#include "fuzz/layout_fuzz_system.h"
+#include "fuzz/layout_fuzz.h"
 #include "gui/eval.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-	static LayoutFuzzSystem sys;
+	TestSystem &sys = fuzzSystem();
 	GUI::setLayoutErrorHandler(jumpOnLayoutError);
+	FuzzInput input(data, size);
 	if (size >= 2) {
-		sys.setOverlaySize(data[0] * 4, data[1] * 4);
-		data += 2;
-		size -= 2;
+		const int w = input.frontByte() * 4;
+		sys.setOverlaySize(w, input.frontByte() * 4);
 	}
 
 	// A jump out of an expression skips the destructors of its frames.
 	__lsan::ScopedDisabler noLeakChecks;
 	GUI::LayoutEvaluator *evaluator = new GUI::LayoutEvaluator();
-	const std::string text(reinterpret_cast<const char *>(data), size);
+	const std::string text = input.ConsumeRemainingBytesAsString();
 
 	if (setjmp(g_layoutErrorJump) == 0) {
 		size_t start = 0;

@@ -17,22 +17,21 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	if (size < 2)
 		return 0;
-	size_t bankSize = (data[0] << 8) | data[1];
-	data += 2;
-	size -= 2;
-	if (bankSize > size)
-		bankSize = size;
+	FuzzInput input(data, size);
+	const uint16 bankSize = input.frontBE16();
+	const bool repeat = ((size - 2) & 1) != 0;
+	const std::vector<byte> bankBytes = input.front(bankSize);
+	const std::vector<byte> scoreBytes = input.rest();
 	Audio::Infogrames::Instruments bank;
-	Common::MemoryReadStream bankIn(data, (uint32)bankSize);
+	Common::MemoryReadStream bankIn(bankBytes.data(), (uint32)bankBytes.size());
 	bank.load(bankIn);
-	Audio::Infogrames player(bank, (size & 1) != 0, 4000, 80);
-	Common::MemoryReadStream score(data + bankSize, (uint32)(size - bankSize));
+	Audio::Infogrames player(bank, repeat, 4000, 80);
+	Common::MemoryReadStream score(scoreBytes.data(), (uint32)scoreBytes.size());
 	if (!player.load(score))
 		return 0;
 	int16 out[2048];
 	for (int i = 0; i < 8 && !player.endOfData(); i++)
-		if (player.readSamples(out, 2048) != 2048)
-			__builtin_trap();
+		fuzzCheck(player.readSamples(out, 2048) == 2048);
 	player.unload();
 	return 0;
 }

@@ -17,14 +17,13 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	if (size < 3)
 		return 0;
-	size_t songSize = (data[0] << 8) | data[1];
-	const int subsong = data[2];
-	data += 3;
-	size -= 3;
-	if (songSize > size)
-		songSize = size;
-	Common::MemoryReadStream song(data, (uint32)songSize);
-	Common::MemoryReadStream inst(data + songSize, (uint32)(size - songSize));
+	FuzzInput input(data, size);
+	const uint16 songSize = input.frontBE16();
+	const int subsong = input.frontByte();
+	const std::vector<byte> songBytes = input.front(songSize);
+	const std::vector<byte> instBytes = input.rest();
+	Common::MemoryReadStream song(songBytes.data(), (uint32)songBytes.size());
+	Common::MemoryReadStream inst(instBytes.data(), (uint32)instBytes.size());
 	Audio::AudioStream *s = Audio::makeRjp1Stream(&song, &inst, subsong, 4000, false);
 	playSome(s);
 	return 0;

@@ -39,11 +39,13 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	if (size < 1)
 		return 0;
-	const bool callback = data[0] & 1;
 	g_input = data;
 	g_inputSize = size;
-	Common::MemoryReadStream in(data + 1, (uint32)(size - 1));
-	Audio::AudioStream *s = Audio::makeSoundFxStream(&in, callback ? loadSlice : 0, 4000, (data[0] & 2) != 0);
+	FuzzInput input(data, size);
+	const uint8 control = input.frontByte();
+	const std::vector<byte> file = input.rest();
+	Common::MemoryReadStream in(file.data(), (uint32)file.size());
+	Audio::AudioStream *s = Audio::makeSoundFxStream(&in, (control & 1) ? loadSlice : 0, 4000, (control & 2) != 0);
 	playSome(s);
 	return 0;
 }

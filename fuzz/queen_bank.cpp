@@ -8,27 +8,22 @@
 
 #include "common/codes.h"
 #include "engines/queen/bankman.h"
-
-namespace {
-
-void check(bool condition) {
-	if (!condition)
-		__builtin_trap();
-}
-
-} // End of anonymous namespace
+#include "fuzz/fuzz_kit.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	if (size < 1)
 		return 0;
-	const int32 platform = (data[0] & 1) ? Common::kPlatformAmiga : Common::kPlatformPC;
+	FuzzInput input(data, size);
+	const int32 platform = (input.frontByte() & 1) ? Common::kPlatformAmiga : Common::kPlatformPC;
+	const std::vector<byte> file = input.rest();
 	Queen::BankManager bm(0, platform);
 	uint8 *bank = new uint8[size];
-	memcpy(bank, data + 1, size - 1);
-	if (!bm.loadFromBuffer("FUZZ.BBK", 5, bank, (uint32)(size - 1)))
+	if (!file.empty())
+		memcpy(bank, file.data(), file.size());
+	if (!bm.loadFromBuffer("FUZZ.BBK", 5, bank, (uint32)file.size()))
 		return 0;
 	const uint16 frames = bm.frameCount(5);
-	check(frames < Queen::MAX_BANK_SIZE);
+	fuzzCheck(frames < Queen::MAX_BANK_SIZE);
 	for (uint16 i = 0; i <= frames + 1; ++i) {
 		bm.unpack(i, 40, 5);
 		Queen::BobFrame *f = bm.fetchFrame(40);

@@ -31,10 +31,12 @@ const char *const kNames[4] = { "c1a.CUT", "COMIC.CUT", "c41f.CUT", "c62c.CUT" }
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	if (size < 1)
 		return 0;
-	const uint8 control = data[0];
+	FuzzInput input(data, size);
+	const uint8 control = input.frontByte();
 	const char *name = kNames[control & 3];
 	std::vector<byte> file(20, 0);
-	file.insert(file.end(), data + 1, data + size);
+	const std::vector<byte> body = input.rest();
+	file.insert(file.end(), body.begin(), body.end());
 	bool play = true;
 	if (file.size() >= 24 && (file[22] & 0x80)) {
 		const int16 count = (int16)((file[22] << 8) | file[23]);

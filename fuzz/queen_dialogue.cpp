@@ -145,7 +145,10 @@ private:
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	if (size < 2)
 		return 0;
-	const uint8 control = data[0];
+	FuzzInput input(data, size);
+	const uint8 control = input.frontByte();
+	const uint8 talkKey = input.frontByte();
+	const std::vector<byte> file = input.rest();
 	QueenFuzzSystem &system = queenFuzzSystem();
 	static bool written = false;
 	if (!written) {
@@ -175,10 +178,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 		logic->gameState(6, 2);
 
 	{
-		ScriptedTalk talk(rig, kLanguages[control & 7], (control & 8) == 0, (control & 0x40) != 0, data[1]);
-		const uint32 bodySize = (uint32)(size - 2);
+		ScriptedTalk talk(rig, kLanguages[control & 7], (control & 8) == 0, (control & 0x40) != 0, talkKey);
+		const uint32 bodySize = (uint32)file.size();
 		byte *body = new byte[bodySize ? bodySize : 1];
-		memcpy(body, data + 2, bodySize);
+		if (bodySize)
+			memcpy(body, file.data(), bodySize);
 		if (talk.loadData(body, bodySize)) {
 			queenFuzzCheck(talk.levelCount() >= 0 && talk.levelCount() < Queen::Talk::LEVEL_COUNT);
 			char cutaway[Queen::Talk::MAX_STRING_SIZE];

@@ -17,88 +17,70 @@
 // hidden crate; room 3 is empty. Rooms 1 and 2 are walkable from row 100.
 
 #include <stdint.h>
-#include <stdio.h>
-#include <stdlib.h>
 #include <string.h>
-#include <unistd.h>
 
-#include <algorithm>
-#include <deque>
 #include <string>
 #include <vector>
 
-#include "backends/timer/default/default-timer.h"
-#include "base/defaults.h"
-#include "bench/bench_system.h"
-#include "common/config-manager.h"
-#include "common/events.h"
-#include "common/file.h"
+#include "fuzz/fuzz_kit.h"
 #include "sound/mixer.h"
 #include "test/engines/queen/cutaway_world.h"
+#include "test/engines/queen/dog_writer.h"
+#include "test/engines/queen/game_dir.h"
 #include "test/engines/queen/picture_fixture.h"
 #include "test/support/byte_writer.h"
+#include "test/support/engine_env.h"
 
 inline void queenFuzzCheck(bool condition) {
-	if (!condition)
-		__builtin_trap();
+	fuzzCheck(condition);
 }
 
-// The clock advances by whatever the engine waits; the keys come from a
-// script counted in waits: Escape once, space (skip the text) and "1" (the
-// first option) every few waits.
-class QueenFuzzSystem : public BenchSystem {
+inline TestSystem::Options queenFuzzSystemOptions() {
+	TestSystem::Options options = fuzzSystemOptions();
+	// The clock advances by whatever the engine waits, at least 1 ms, and by
+	// 1 ms a frame; the music driver installs its tick, which nothing drives.
+	options.minimumDelayMillis = 1;
+	options.millisPerScreenUpdate = 1;
+	options.runTimersOnDelay = false;
+	return options;
+}
+
+// The kit's platform with keys from a script counted in waits: Escape
+// once, space (skip the text) and "1" (the first option) every few waits.
+class QueenFuzzSystem : public TestSystem {
 public:
-	QueenFuzzSystem() : BenchSystem(22050) {}
+	QueenFuzzSystem() : TestSystem(queenFuzzSystemOptions()) {
+		setDelayHook([this](uint) { afterWait(); });
+	}
 
 	void script(int escapeAfter, int keyEvery = 7) {
-		_events.clear();
+		while (pendingEventCount()) {
+			Common::Event dropped;
+			pollEvent(dropped);
+		}
 		_waits = 0;
 		_escapeAfter = escapeAfter;
 		_keyEvery = keyEvery;
 	}
 	int waits() const { return _waits; }
 
-	uint32 getMillis() override { return _millis; }
-	void delayMillis(uint msecs) override {
-		_millis += msecs ? msecs : 1;
+private:
+	void afterWait() {
 		++_waits;
 		if (_waits == _escapeAfter)
 			pressKey(27, 27);
 		if (_keyEvery > 0 && _waits % _keyEvery == 0)
 			pressKey((_waits / _keyEvery) & 1 ? ' ' : '1', 0);
 	}
-	bool pollEvent(Common::Event &event) override {
-		if (_events.empty())
-			return false;
-		event = _events.front();
-		_events.pop_front();
-		return true;
-	}
-	void updateScreen() override { _millis += 1; }
-	// Only a fatal error asks to quit: stop there, so that the fuzzer keeps
-	// the input and the stack.
-	void quit() override { __builtin_trap(); }
-	// The music driver installs its tick here; nothing drives it.
-	Common::TimerManager *getTimerManager() override { return &_timers; }
-
-private:
 	void pressKey(int keycode, uint16 ascii) {
-		Common::Event e;
-		memset(&e, 0, sizeof(e));
-		e.type = Common::kEventKeyDown;
-		e.kbd.keycode = keycode;
-		e.kbd.ascii = ascii ? ascii : (uint16)keycode;
-		_events.push_back(e);
-		e.type = Common::kEventKeyUp;
-		_events.push_back(e);
+		const uint16 a = ascii ? ascii : (uint16)keycode;
+		pushEvent(keyDown(keycode, a));
+		pushEvent(keyUp(keycode, a));
 	}
 
-	uint32 _millis = 0;
 	int _waits = 0;
 	int _escapeAfter = -1;
 	int _keyEvery = 0;
-	std::deque<Common::Event> _events;
-	DefaultTimerManager _timers;
 };
 
 // One system for the whole run: the program-wide event manager stays bound
@@ -112,10 +94,7 @@ inline QueenFuzzSystem &queenFuzzSystem() {
 	return *system;
 }
 
-struct QueenFuzzEntry {
-	std::string name;
-	std::vector<byte> data;
-};
+typedef QueenFixture::Entry QueenFuzzEntry;
 
 namespace QueenFuzzWorld {
 
@@ -132,54 +111,23 @@ inline std::vector<byte> dogFile(const std::vector<byte> &body) {
 	return file;
 }
 
-struct Node {
-	int16 head, value, stateIndex, stateValue;
-};
-
-struct Line {
-	int16 id;
-	std::string text;
-};
+typedef QueenFixture::DogFile::Node Node;
+typedef QueenFixture::DogFile::Line Line;
 
 // A .DOG file without its 20-byte header: levels[l][n] is node n of level
 // l + 1; Joe's list starts with his first line (id 0).
 inline std::vector<byte> dogBody(const std::vector<std::vector<Node> > &levels, const std::vector<Line> &joe,
                                  const std::vector<Line> &person, const std::string &cutaway = "",
                                  int16 uniqueKey = 3) {
-	ByteWriter w;
-	w.be16((unsigned)levels.size()).be16((uint16)uniqueKey).be16(7);
-	w.be16((unsigned)joe.size()).be16((unsigned)person.size());
-	w.fill(0, 12);  // item rules
-	const size_t offsets = w.size();
-	w.fill(0, 10);
-	for (const std::vector<Node> &level : levels)
-		for (int n = 0; n < 6; ++n) {
-			Node s = n < (int)level.size() ? level[n] : Node{ 0, 0, 0, 0 };
-			w.be16(0).be16((uint16)s.head).be16(0).be16((uint16)s.value);
-			w.be16(0).be16((uint16)s.stateIndex).be16(0).be16((uint16)s.stateValue);
-		}
-	auto strings = [&w](const std::vector<Line> &lines) {
-		for (const Line &l : lines) {
-			w.be16(0).be16((uint16)l.id).u8((unsigned)l.text.size()).raw(l.text.data(), l.text.size());
-			if (!l.text.empty())
-				while (w.size() % 4)
-					w.u8(0);
-		}
-	};
-	strings(joe);
-	const size_t personAt = w.size();
-	strings(person);
-	const size_t secondAt = w.size();
-	w.u8(10).tag("Back again").u8(0).u8(8).tag("Me again").u8(0);
-	const size_t cutAt = w.size();
-	w.be16(0).be16(0).u8((unsigned)cutaway.size()).raw(cutaway.data(), cutaway.size());
-	w.fill(0, 2);
-	std::vector<byte> &b = w.bytes();
-	const size_t values[3] = { personAt, cutAt, secondAt };
-	for (int i = 0; i < 3; ++i) {
-		b[offsets + i * 2] = (byte)(values[i] >> 8);
-		b[offsets + i * 2 + 1] = (byte)values[i];
-	}
+	QueenFixture::DogFile d;
+	d.levels = levels;
+	d.joe = joe;
+	d.person = person;
+	d.cutValue = 0;
+	d.cutaway = cutaway;
+	d.uniqueKey = uniqueKey;
+	std::vector<byte> b = QueenFixture::dogBytes(d);
+	b.erase(b.begin(), b.begin() + 20);
 	return b;
 }
 
@@ -201,11 +149,7 @@ inline std::vector<byte> sampleDogBody(const std::string &cutaway = "") {
 class QueenFuzzGame {
 public:
 	QueenFuzzGame() {
-		char pattern[] = "/tmp/zz-queen-fuzz-XXXXXX";
-		if (mkdtemp(pattern))
-			_dir = pattern;
-		Common::File::resetDefaultDirectories();
-		Common::File::addDefaultDirectory(_dir.c_str());
+		resetEngineEnvironment(_dir.path());
 		using namespace QueenFuzzWorld;
 		_world = {
 			{ "QUEEN.JAS", QueenCutawayWorld::worldJas() },
@@ -226,51 +170,27 @@ public:
 			{ "TALK.DOG", dogFile(sampleDogBody()) },
 		};
 	}
-	~QueenFuzzGame() {
-		unlink(dataPath().c_str());
-		rmdir(_dir.c_str());
-	}
 
 	// The world's tables (or only the two table files) and the given
 	// entries, as "queen.1c" with its own entry table.
 	void writeDataFile(const std::vector<QueenFuzzEntry> &extra, bool tablesOnly = false) {
-		std::vector<const QueenFuzzEntry *> entries;
+		std::vector<QueenFixture::Entry> entries;
 		for (const QueenFuzzEntry &e : _world)
 			if (!tablesOnly || e.name == "QUEEN.JAS" || e.name == "QUEEN2.JAS")
-				entries.push_back(&e);
+				entries.push_back(e);
 		for (const QueenFuzzEntry &e : extra)
-			entries.push_back(&e);
-		std::sort(entries.begin(), entries.end(),
-		          [](const QueenFuzzEntry *a, const QueenFuzzEntry *b) { return a->name < b->name; });
-		ByteWriter w;
-		w.tag("QTBL").text("PEM10", 6).u8(0).u8(0).u8(0);
-		w.be16((unsigned)entries.size());
-		uint32 offset = (uint32)(w.size() + 21 * entries.size());
-		for (const QueenFuzzEntry *e : entries) {
-			w.text(e->name.c_str(), 12).u8(1).be32(offset).be32((uint32)e->data.size());
-			offset += (uint32)e->data.size();
-		}
-		for (const QueenFuzzEntry *e : entries)
-			w.raw(e->data);
-		FILE *f = fopen(dataPath().c_str(), "wb");
-		queenFuzzCheck(f != 0);
-		fwrite(w.data(), 1, w.size(), f);
-		fclose(f);
+			entries.push_back(e);
+		_dir.writeRebuilt("PEM10", entries);
 	}
 
 private:
-	std::string dataPath() const { return _dir + "/queen.1c"; }
-
-	std::string _dir;
+	QueenFixture::QueenGameDir _dir;
 	std::vector<QueenFuzzEntry> _world;
 };
 
 inline QueenFuzzGame &queenFuzzGame() {
 	static QueenFuzzGame *game = 0;
 	if (!game) {
-		Common::ConfigManager::instance().loadConfigFile("/nonexistent/zz-queen-fuzz.ini");
-		registerDefaults();
-		Common::ConfigManager::instance().set("music_driver", "null", Common::ConfigManager::kTransientDomain);
 		game = new QueenFuzzGame();
 		atexit([] { delete game; });
 	}

@@ -31,13 +31,9 @@
 #include "engines/queen/logic.h"
 #include "engines/queen/queen.h"
 #include "engines/queen/walk.h"
+#include "fuzz/fuzz_kit.h"
 
 namespace {
-
-void check(bool condition) {
-	if (!condition)
-		__builtin_trap();
-}
 
 typedef std::vector<uint8_t> Bytes;
 
@@ -116,7 +112,7 @@ struct Harness {
 	Bytes stateBlock() {
 		engine->saveGame(kStateSlot, "State");
 		const Bytes &f = saves.files["queen.s02"];
-		check(f.size() >= kHeaderSize);
+		fuzzCheck(f.size() >= kHeaderSize);
 		return Bytes(f.begin() + kHeaderSize, f.end());
 	}
 
@@ -248,7 +244,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	char descriptions[Queen::QueenEngine::SAVESTATE_MAX_SLOTS][32];
 	memset(descriptions, 'x', sizeof(descriptions));
 	h.engine->listSaves(marks, descriptions);
-	check(marks[kFuzzSlot] && memchr(descriptions[kFuzzSlot], 0, 32) != 0);
+	fuzzCheck(marks[kFuzzSlot] && memchr(descriptions[kFuzzSlot], 0, 32) != 0);
 
 	h.engine->loadGame(kFuzzSlot);
 	const Bytes after = h.stateBlock();
@@ -256,15 +252,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 
 	if (!restored) {
 		// Turned down: nothing of the file may have reached the game.
-		check(after == before);
+		fuzzCheck(after == before);
 		return 0;
 	}
 	// Taken: all of it, and the restore step ran on it.
-	check(h.logic->newRoom() == h.logic->currentRoom());
+	fuzzCheck(h.logic->newRoom() == h.logic->currentRoom());
 	const Bytes expected = h.blockAfterWholeLoad(file, before, after);
-	check(!expected.empty() && after == expected);
+	fuzzCheck(!expected.empty() && after == expected);
 	const uint32 joeAt = kHeaderSize + 2 + h.areaBytes() + 8;
-	check(h.logic->joeX() == READ_BE_UINT16(&file[joeAt]) && h.logic->joeY() == READ_BE_UINT16(&file[joeAt + 2]));
+	fuzzCheck(h.logic->joeX() == READ_BE_UINT16(&file[joeAt]) && h.logic->joeY() == READ_BE_UINT16(&file[joeAt + 2]));
 
 	// The game goes on in the loaded room, Joe where the save put him.
 	h.logic->displayRoom(h.logic->currentRoom(), Queen::RDM_FADE_JOE_XY, 100, 1, false);

@@ -30,15 +30,12 @@
 #include "engines/queen/logic.h"
 #include "engines/queen/queen.h"
 #include "engines/queen/resource.h"
+#include "fuzz/fuzz_kit.h"
 #include "sound/mixer.h"
-#include "test/engines/queen/fixture.h"
+#include "test/engines/queen/game_dir.h"
+#include "test/support/engine_env.h"
 
 namespace {
-
-void check(bool condition) {
-	if (!condition)
-		__builtin_trap();
-}
 
 // The engine as it initialises itself, with a command part for the logic
 // to hand the command tables to where the engine makes none of its own.
@@ -67,12 +64,8 @@ struct Harness {
 	Harness() {
 		mixer.setReady(true);
 		system.setMixer(&mixer);
-		Common::ConfigManager &conf = Common::ConfigManager::instance();
-		conf.loadConfigFile("/nonexistent/zz-queen-tables.ini");
-		registerDefaults();
-		conf.set("music_driver", "null");
-		Common::File::resetDefaultDirectories();
-		Common::File::addDefaultDirectory(dir.path().c_str());
+		resetEngineEnvironment(dir.path());
+		Common::ConfigManager::instance().set("music_driver", "null");
 		// What the engine holds over tables without a record.
 		engineBytes = bytesHeldByAnEngineOver(std::vector<byte>(20, 0));
 	}
@@ -94,10 +87,10 @@ struct Harness {
 // Every record that the counts of tables read whole promise.
 void checkTables(Queen::QueenEngine &engine) {
 	Queen::Logic *logic = engine.logic();
-	check(logic->currentRoom() <= logic->numRooms());
+	fuzzCheck(logic->currentRoom() <= logic->numRooms());
 	for (uint32 r = 0; r <= (uint32)logic->numRooms() + 1; ++r)
 		logic->roomData(r);
-	check(logic->roomData(logic->numRooms() + 1) == logic->numObjects());
+	fuzzCheck(logic->roomData(logic->numRooms() + 1) == logic->numObjects());
 	for (uint32 r = 0; r <= logic->numRooms(); ++r)
 		logic->roomSound(r);
 	logic->objectData(logic->numObjects());
@@ -110,17 +103,17 @@ void checkTables(Queen::QueenEngine &engine) {
 	logic->graphicAnim(logic->numGraphicAnims());
 
 	Queen::Grid *grid = engine.grid();
-	check(grid->numRooms() == logic->numRooms());
+	fuzzCheck(grid->numRooms() == logic->numRooms());
 	for (uint32 r = 1; r <= grid->numRooms(); ++r) {
-		check(grid->objMax(r) < Queen::MAX_ZONES_NUMBER);
-		check(grid->areaMax(r) < Queen::MAX_AREAS_NUMBER);
+		fuzzCheck(grid->objMax(r) < Queen::MAX_ZONES_NUMBER);
+		fuzzCheck(grid->areaMax(r) < Queen::MAX_AREAS_NUMBER);
 		for (int a = 1; a <= grid->areaMax(r); ++a)
-			check(grid->area(r, a) != 0);
+			fuzzCheck(grid->area(r, a) != 0);
 	}
 
 	Queen::Command *command = engine.command();
-	check(command->commandEntry(command->numCommands()) != 0);
-	check(command->condition(command->numConditions()) != 0);
+	fuzzCheck(command->commandEntry(command->numCommands()) != 0);
+	fuzzCheck(command->condition(command->numConditions()) != 0);
 }
 
 void writeFile(const std::string &path, const std::vector<byte> &data) {
@@ -153,7 +146,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	// A few hundred bytes of tables for every byte of the file at most (a
 	// room's areas take 198 bytes for its 2-byte entry).
 	const size_t held = h->bytesHeldByAnEngineOver(std::vector<byte>(data, data + size));
-	check(held < h->engineBytes + 256 * size + 4096);
+	fuzzCheck(held < h->engineBytes + 256 * size + 4096);
 	if (h->engine->logic()->tablesComplete())
 		checkTables(*h->engine);
 	return 0;

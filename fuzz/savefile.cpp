@@ -3,6 +3,7 @@
 
 #include "backends/saves/compressed/compressed-saves.h"
 #include "common/savefile.h"
+#include "fuzz/fuzz_kit.h"
 
 #include <stdint.h>
 #include <stdio.h>

@@ -6,13 +6,9 @@
 
 #include "common/iff_container.h"
 #include "common/stream.h"
+#include "fuzz/fuzz_kit.h"
 
 namespace {
-
-void check(bool condition) {
-	if (!condition)
-		__builtin_trap();
-}
 
 struct Walker : Common::IFFParser {
 	explicit Walker(Common::ReadStream &input) : Common::IFFParser(input) {}
@@ -23,8 +19,8 @@ struct Walker : Common::IFFParser {
 			uint32 wanted = amounts.readByte();
 			byte buf[256];
 			uint32 got = _chunk.read(buf, wanted);
-			check(got <= wanted);
-			check(_chunk.bytesRead <= _chunk.size);
+			fuzzCheck(got <= wanted);
+			fuzzCheck(_chunk.bytesRead <= _chunk.size);
 			if (wanted & 1)
 				_chunk.readUint32BE();
 		}
@@ -38,7 +34,7 @@ void exerciseWindow(Common::SeekableReadStream &window, Common::ReadStream &prog
 			window.seek((int8)program.readByte(), op % 3);
 		byte buf[64];
 		window.read(buf, op % sizeof(buf));
-		check(window.pos() <= window.size());
+		fuzzCheck(window.pos() <= window.size());
 	}
 }
 
@@ -63,17 +59,17 @@ void runProgram(const uint8_t *data, size_t size) {
 			stream.seek(program.readSint32LE(), program.readByte() % 4);
 			break;
 		case 3:
-			check(stream.read(buf, program.readUint16LE() % sizeof(buf)) <= sizeof(buf));
+			fuzzCheck(stream.read(buf, program.readUint16LE() % sizeof(buf)) <= sizeof(buf));
 			break;
 		case 4: {
 			uint32 bufSize = 1 + program.readByte() % sizeof(line);
 			char *result = stream.readLine(line, bufSize);
 			if (result) {
-				check(result == line);
+				fuzzCheck(result == line);
 				size_t len = 0;
 				while (len < bufSize && line[len])
 					len++;
-				check(len < bufSize);
+				fuzzCheck(len < bufSize);
 			}
 			break;
 		}
@@ -96,7 +92,7 @@ void runProgram(const uint8_t *data, size_t size) {
 			int guard = 0;
 			while (!window.eos() && guard++ < 70000)
 				window.readByte();
-			check(window.eos());
+			fuzzCheck(window.eos());
 			break;
 		}
 		case 8:
@@ -106,7 +102,7 @@ void runProgram(const uint8_t *data, size_t size) {
 			stream.clearIOFailed();
 			break;
 		}
-		check(stream.pos() <= stream.size());
+		fuzzCheck(stream.pos() <= stream.size());
 	}
 }
 

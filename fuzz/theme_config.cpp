@@ -10,11 +10,11 @@
 
 #include "common/config-file.h"
 #include "common/stream.h"
-#include "fuzz/layout_fuzz_system.h"
+#include "fuzz/layout_fuzz.h"
 #include "gui/ThemeClassic.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-	static LayoutFuzzSystem sys;
+	TestSystem &sys = fuzzSystem();
 	static GUI::ThemeClassic *theme = new GUI::ThemeClassic(&sys);
 
 	GUI::setLayoutErrorHandler(jumpOnLayoutError);

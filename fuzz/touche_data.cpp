@@ -10,16 +10,8 @@
 
 #include "engines/touche/resource.h"
 #include "engines/touche/touche.h"
+#include "fuzz/fuzz_kit.h"
 #include "test/engines/touche/rig.h"
-
-namespace {
-
-void check(bool condition) {
-	if (!condition)
-		__builtin_trap();
-}
-
-} // End of anonymous namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	static ToucheFixture::Rig *rig = new ToucheFixture::Rig();
@@ -28,15 +20,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	std::vector<byte> out(4096);
 	int w = 0, h = 0;
 	if (Touche::decodeImage(data, size, out.data(), out.size(), w, h))
-		check((size_t)w * h <= out.size());
+		fuzzCheck((size_t)w * h <= out.size());
 
 	const size_t n = size < (size_t)Touche::kMaxProgramDataSize ? size : (size_t)Touche::kMaxProgramDataSize;
 	memcpy(e->_programData, data, n);
 	e->_programDataSize = n;
 	e->res_decodeProgramData();
 	for (uint i = 0; i < e->_programWalksTable.size(); ++i) {
-		check(e->_programWalksTable[i].point1 < e->_programPointsTable.size());
-		check(e->_programWalksTable[i].point2 < e->_programPointsTable.size());
+		fuzzCheck(e->_programWalksTable[i].point1 < e->_programPointsTable.size());
+		fuzzCheck(e->_programWalksTable[i].point2 < e->_programPointsTable.size());
 	}
 	for (int i = 0; i < 8; ++i)
 		e->getTextPointer(i - 4);

@@ -10,15 +10,7 @@
 #include "test/engines/touche/rig.h"
 
 #include "backends/saves/default/default-saves.h"
-
-namespace {
-
-void check(bool condition) {
-	if (!condition)
-		__builtin_trap();
-}
-
-} // End of anonymous namespace
+#include "fuzz/fuzz_kit.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	static ToucheFixture::Rig *rig = new ToucheFixture::Rig();
@@ -33,10 +25,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	delete out;
 	const int16 money = e->_keyCharsTable[0].money;
 	if (!e->restoreGameState(0))
-		check(e->_keyCharsTable[0].money == money);
+		fuzzCheck(e->_keyCharsTable[0].money == money);
 	for (int i = 0; i < Touche::NUM_KEYCHARS; ++i) {
 		const Touche::KeyChar &k = e->_keyCharsTable[i];
-		check(k.scriptTop >= 0 && k.scriptTop < Touche::kKeyCharStackSize);
+		fuzzCheck(k.scriptTop >= 0 && k.scriptTop < Touche::kKeyCharStackSize);
 	}
 	for (int i = 0; i < Touche::NUM_KEYCHARS; ++i)
 		e->waitForKeyCharPosition(i);

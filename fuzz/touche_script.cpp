@@ -8,16 +8,8 @@
 #include <string.h>
 
 #include "engines/touche/touche.h"
+#include "fuzz/fuzz_kit.h"
 #include "test/engines/touche/rig.h"
-
-namespace {
-
-void check(bool condition) {
-	if (!condition)
-		__builtin_trap();
-}
-
-} // End of anonymous namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	static ToucheFixture::Rig *rig = new ToucheFixture::Rig();
@@ -48,8 +40,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 		e->updateFlyingIcons();
 		e->flushDirtyRects();
 	}
-	check(e->_currentKeyCharNum >= 0 && e->_currentKeyCharNum < Touche::NUM_KEYCHARS);
-	check(e->_talkListHead >= 0 && e->_talkListHead < Touche::NUM_TALK_ENTRIES);
+	fuzzCheck(e->_currentKeyCharNum >= 0 && e->_currentKeyCharNum < Touche::NUM_KEYCHARS);
+	fuzzCheck(e->_talkListHead >= 0 && e->_talkListHead < Touche::NUM_TALK_ENTRIES);
 	e->_flagsTable[Touche::kFlagQuit] = 0;
 	return 0;
 }

@@ -5,6 +5,7 @@
 #include <stdlib.h>
 
 #include "common/stream.h"
+#include "fuzz/fuzz_kit.h"
 #include "sound/audiostream.h"
 #include "sound/voc.h"
 
@@ -17,8 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 		int len = -1, rate = -1;
 		byte *buf = Audio::loadVOCFromStream(in, len, rate);
 		if (buf) {
-			if (len <= 0 || rate <= 0 || rate >= 65536)
-				__builtin_trap();
+			fuzzCheck(len > 0 && rate > 0 && rate < 65536);
 			// Every byte of the buffer is readable.
 			for (int i = 0; i < len; i++)
 				g_sink = buf[i];

@@ -4,6 +4,7 @@
 #include <stdint.h>
 
 #include "common/stream.h"
+#include "fuzz/fuzz_kit.h"
 #include "sound/aiff.h"
 #include "sound/audiostream.h"
 #include "sound/wave.h"
@@ -26,8 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 		Common::MemoryReadStream in(data, (uint32)size);
 		int len, rate;
 		byte flags;
-		if (Audio::getWavInfo(in, len, rate, flags) && (len < 0 || (uint32)len > in.size() - in.pos()))
-			__builtin_trap();
+		fuzzCheck(!Audio::getWavInfo(in, len, rate, flags) || (len >= 0 && (uint32)len <= in.size() - in.pos()));
 	}
 	{
 		Common::MemoryReadStream in(data, (uint32)size);
@@ -37,8 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 		Common::MemoryReadStream in(data, (uint32)size);
 		int len, rate;
 		byte flags;
-		if (Audio::loadAIFFFromStream(in, len, rate, flags) && (len < 0 || (uint32)len > in.size() - in.pos()))
-			__builtin_trap();
+		fuzzCheck(!Audio::loadAIFFFromStream(in, len, rate, flags) || (len >= 0 && (uint32)len <= in.size() - in.pos()));
 	}
 	Common::MemoryReadStream in(data, (uint32)size);
 	drain(Audio::makeAIFFStream(in));

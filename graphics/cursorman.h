@@ -37,7 +37,7 @@ public:
 private:
 	friend class Common::Singleton<CursorManager>;
 	CursorManager() {}
-	~CursorManager();
+	~CursorManager() override;
 
 	struct Cursor {
 		byte *data;

@@ -81,12 +81,12 @@ protected:
 
 public:
 	NewFont(const FontDescription &d, LoadedFontData *f = 0) : desc(d), font(f) {}
-	~NewFont();
+	~NewFont() override;
 
-	virtual int getFontHeight() const { return desc.height; }
-	virtual int getMaxCharWidth() const { return desc.maxwidth; }
-	virtual int getCharWidth(byte chr) const;
-	virtual void drawChar(Surface *dst, byte chr, int x, int y, uint32 color) const;
+	int getFontHeight() const override { return desc.height; }
+	int getMaxCharWidth() const override { return desc.maxwidth; }
+	int getCharWidth(byte chr) const override;
+	void drawChar(Surface *dst, byte chr, int x, int y, uint32 color) const override;
 
 	const FontDescription &getDescription() const { return desc; }
 

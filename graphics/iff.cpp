@@ -242,6 +242,9 @@ bool ILBMDecoder::readBODY() {
 		return true;
 
 	const uint32 width = _surface->w;
+	// Rows without columns hold no bytes, so the data would never end.
+	if (width == 0)
+		return true;
 	const uint32 planeRowBytes = ((width + 15) / 16) * 2;
 	byte *planeRow = new byte[planeRowBytes];
 	PackBitsReadStream stream(_chunk, chunkBytesLeft(_chunk));

@@ -40,8 +40,8 @@ public:
 	// input is then read byte by byte and never past what a run needs).
 	explicit PackBitsReadStream(Common::ReadStream &input, uint32 available = 0);
 
-	bool eos() const;
-	uint32 read(void *dataPtr, uint32 dataSize);
+	bool eos() const override;
+	uint32 read(void *dataPtr, uint32 dataSize) override;
 
 	// True once a run needed more bytes than the input had.
 	bool runCut() const { return _runCut; }
@@ -109,7 +109,7 @@ public:
 	ILBMDecoder(Common::ReadStream &input, Surface &surface, byte *&colors);
 
 private:
-	virtual bool readBODY();
+	bool readBODY() override;
 };
 
 class PBMDecoder : public IFFPictureDecoder {
@@ -117,7 +117,7 @@ public:
 	PBMDecoder(Common::ReadStream &input, Surface &surface, byte *&colors);
 
 private:
-	virtual bool readBODY();
+	bool readBODY() override;
 };
 
 // A PBM picture from the stream; false (surface empty, no palette) when the

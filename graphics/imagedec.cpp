@@ -4,7 +4,6 @@
 #include "common/file.h"
 #include "common/system.h"
 
-#include <assert.h>
 #include <string.h>
 
 namespace Graphics {

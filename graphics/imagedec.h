@@ -29,10 +29,10 @@ class BMPDecoder : public ImageDecoder {
 public:
 	// Looks at the signature and the file size field only; leaves the stream
 	// just after the file size.
-	virtual bool isValid(Common::SeekableReadStream &stream);
+	bool isValid(Common::SeekableReadStream &stream) override;
 	// Leaves the stream at its start. Files whose pixel data the stream does
 	// not hold are refused with a warning.
-	virtual Surface *decodeImage(Common::SeekableReadStream &stream);
+	Surface *decodeImage(Common::SeekableReadStream &stream) override;
 };
 
 } // End of namespace Graphics

@@ -4,7 +4,6 @@
 #include "common/file.h"
 #include "graphics/imagedec.h"
 
-#include <assert.h>
 #include <stdlib.h>
 
 DECLARE_SINGLETON(Graphics::ImageManager);

@@ -15,7 +15,7 @@ namespace Graphics {
 
 class ImageManager : public Common::Singleton<ImageManager> {
 public:
-	~ImageManager();
+	~ImageManager() override;
 
 	// Opens a zip archive through the file search; false when it cannot be
 	// opened. Archives are searched in the order they were added.

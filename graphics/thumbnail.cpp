@@ -1,9 +1,9 @@
 #include "graphics/thumbnail.h"
 
+#include "common/debug.h"
 #include "common/system.h"
 #include "graphics/scaler.h"
 
-#include <assert.h>
 #include <string.h>
 
 namespace {

@@ -13,23 +13,23 @@ public:
 	EditTextWidget(GuiObject *boss, int x, int y, int w, int h, const Common::String &text);
 	EditTextWidget(GuiObject *boss, const Common::String &name, const Common::String &text);
 
-	virtual void setEditString(const Common::String &str);
+	void setEditString(const Common::String &str) override;
 
-	virtual void handleMouseDown(int x, int y, int button, int clickCount);
-	virtual bool wantsFocus() { return true; }
+	void handleMouseDown(int x, int y, int button, int clickCount) override;
+	bool wantsFocus() override { return true; }
 
-	virtual void relayout();
+	void relayout() override;
 
 protected:
-	virtual void drawWidget(bool hilite);
-	virtual void receivedFocusWidget() {}
-	virtual void lostFocusWidget();
+	void drawWidget(bool hilite) override;
+	void receivedFocusWidget() override {}
+	void lostFocusWidget() override;
 
-	virtual void startEditMode() {}
-	virtual void endEditMode();
-	virtual void abortEditMode();
+	void startEditMode() override {}
+	void endEditMode() override;
+	void abortEditMode() override;
 
-	virtual Common::Rect getEditRect() const;
+	Common::Rect getEditRect() const override;
 
 	Common::String _backupString;
 	int _leftPadding;
@@ -43,7 +43,7 @@ public:
 		: EditTextWidget(boss, name, text) {}
 
 protected:
-	virtual bool tryInsertChar(byte c, int pos);
+	bool tryInsertChar(byte c, int pos) override;
 };
 
 } // End of namespace GUI

@@ -23,9 +23,9 @@ public:
 	typedef Common::StringList StringList;
 
 	ListWidget(GuiObject *boss, const Common::String &name);
-	virtual ~ListWidget();
+	~ListWidget() override;
 
-	virtual Widget *findWidget(int x, int y);
+	Widget *findWidget(int x, int y) override;
 
 	void setList(const StringList &list);
 	const StringList &getList() const { return _list; }
@@ -41,27 +41,27 @@ public:
 	int getEntriesPerPage() const { return _entriesPerPage; }
 	ScrollBarWidget *scrollBar() const { return _scrollBar; }
 
-	virtual void handleTickle();
-	virtual void handleMouseDown(int x, int y, int button, int clickCount);
-	virtual void handleMouseUp(int x, int y, int button, int clickCount);
-	virtual void handleMouseWheel(int x, int y, int direction);
-	virtual bool handleKeyDown(uint16 ascii, int keycode, int modifiers);
-	virtual bool handleKeyUp(uint16 ascii, int keycode, int modifiers);
-	virtual void handleCommand(CommandSender *sender, uint32 cmd, uint32 data);
+	void handleTickle() override;
+	void handleMouseDown(int x, int y, int button, int clickCount) override;
+	void handleMouseUp(int x, int y, int button, int clickCount) override;
+	void handleMouseWheel(int x, int y, int direction) override;
+	bool handleKeyDown(uint16 ascii, int keycode, int modifiers) override;
+	bool handleKeyUp(uint16 ascii, int keycode, int modifiers) override;
+	void handleCommand(CommandSender *sender, uint32 cmd, uint32 data) override;
 
-	virtual void relayout();
+	void relayout() override;
 
-	virtual bool wantsFocus() { return true; }
+	bool wantsFocus() override { return true; }
 
-	virtual void startEditMode();
-	virtual void endEditMode();
+	void startEditMode() override;
+	void endEditMode() override;
 
 protected:
-	virtual void drawWidget(bool hilite);
-	virtual void lostFocusWidget();
+	void drawWidget(bool hilite) override;
+	void lostFocusWidget() override;
 
-	virtual void abortEditMode();
-	virtual Common::Rect getEditRect() const;
+	void abortEditMode() override;
+	Common::Rect getEditRect() const override;
 
 	int itemAt(int x, int y) const;
 	void updateScrollBar();

@@ -27,9 +27,9 @@ public:
 
 	PopUpWidget(GuiObject *boss, const Common::String &name, const Common::String &label, uint labelWidth = 0);
 
-	virtual void handleMouseDown(int x, int y, int button, int clickCount);
-	virtual void handleMouseEntered(int button);
-	virtual void handleMouseLeft(int button);
+	void handleMouseDown(int x, int y, int button, int clickCount) override;
+	void handleMouseEntered(int button) override;
+	void handleMouseLeft(int button) override;
 
 	void appendEntry(const Common::String &entry, uint32 tag = (uint32)-1);
 	void clearEntries();
@@ -40,10 +40,10 @@ public:
 	int getSelected() const { return _selectedItem; }
 	uint32 getSelectedTag() const { return _selectedItem >= 0 ? _entries[_selectedItem].tag : (uint32)-1; }
 
-	virtual void relayout();
+	void relayout() override;
 
 protected:
-	virtual void drawWidget(bool hilite);
+	void drawWidget(bool hilite) override;
 
 	Common::Array<Entry> _entries;
 	int _selectedItem;
@@ -59,11 +59,11 @@ class PopUpDialog : public Dialog {
 public:
 	PopUpDialog(PopUpWidget *boss, int clickX, int clickY);
 
-	virtual void drawDialog();
-	virtual void handleMouseUp(int x, int y, int button, int clickCount);
-	virtual void handleMouseWheel(int x, int y, int direction);
-	virtual bool handleKeyDown(uint16 ascii, int keycode, int modifiers);
-	virtual void handleMouseMoved(int x, int y, int button);
+	void drawDialog() override;
+	void handleMouseUp(int x, int y, int button, int clickCount) override;
+	void handleMouseWheel(int x, int y, int direction) override;
+	bool handleKeyDown(uint16 ascii, int keycode, int modifiers) override;
+	void handleMouseMoved(int x, int y, int button) override;
 
 	int getSelection() const { return _selection; }
 	bool isTwoColumns() const { return _twoColumns; }

@@ -26,13 +26,13 @@ public:
 
 	ScrollBarWidget(GuiObject *boss, int x, int y, int w, int h);
 
-	virtual void handleMouseDown(int x, int y, int button, int clickCount);
-	virtual void handleMouseUp(int x, int y, int button, int clickCount);
-	virtual void handleMouseWheel(int x, int y, int direction);
-	virtual void handleMouseMoved(int x, int y, int button);
-	virtual void handleMouseEntered(int button) { setFlags(kWidgetHighlighted); }
-	virtual void handleMouseLeft(int button);
-	virtual void handleTickle() {}
+	void handleMouseDown(int x, int y, int button, int clickCount) override;
+	void handleMouseUp(int x, int y, int button, int clickCount) override;
+	void handleMouseWheel(int x, int y, int direction) override;
+	void handleMouseMoved(int x, int y, int button) override;
+	void handleMouseEntered(int button) override { setFlags(kWidgetHighlighted); }
+	void handleMouseLeft(int button) override;
+	void handleTickle() override {}
 
 	void updateSlider();
 
@@ -44,7 +44,7 @@ public:
 	int _currentPos;
 
 protected:
-	virtual void drawWidget(bool hilite);
+	void drawWidget(bool hilite) override;
 	void checkBounds(int oldPos);
 	Part partAt(int y) const;
 

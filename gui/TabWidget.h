@@ -24,9 +24,9 @@ public:
 
 	TabWidget(GuiObject *boss, int x, int y, int w, int h);
 	TabWidget(GuiObject *boss, const Common::String &name);
-	virtual ~TabWidget();
+	~TabWidget() override;
 
-	virtual int16 getChildOriginY() const;
+	int16 getChildOriginY() const override;
 
 	int addTab(const Common::String &title);
 	void setActiveTab(int tabID);
@@ -40,16 +40,16 @@ public:
 	ButtonWidget *navLeft() const { return _navLeft; }
 	ButtonWidget *navRight() const { return _navRight; }
 
-	virtual void handleMouseDown(int x, int y, int button, int clickCount);
-	virtual bool handleKeyDown(uint16 ascii, int keycode, int modifiers) { return false; }
-	virtual void handleCommand(CommandSender *sender, uint32 cmd, uint32 data);
+	void handleMouseDown(int x, int y, int button, int clickCount) override;
+	bool handleKeyDown(uint16 ascii, int keycode, int modifiers) override { return false; }
+	void handleCommand(CommandSender *sender, uint32 cmd, uint32 data) override;
 
-	virtual void relayout();
-	virtual void draw();
-	virtual Widget *findWidget(int x, int y);
+	void relayout() override;
+	void draw() override;
+	Widget *findWidget(int x, int y) override;
 
 protected:
-	virtual void drawWidget(bool hilite);
+	void drawWidget(bool hilite) override;
 
 	void init();
 	void readNavigationLayout();

@@ -18,45 +18,45 @@ public:
 	// style "classic (builtin)" uses the built-in layout alone; another
 	// style reads its configuration file unless cfg already holds it.
 	ThemeClassic(OSystem *system, const Common::String &style = "classic (builtin)", const Common::ConfigFile *cfg = 0);
-	virtual ~ThemeClassic();
+	~ThemeClassic() override;
 
-	bool init();
-	void refresh();
+	bool init() override;
+	void refresh() override;
 
-	void enable();
-	void disable();
+	void enable() override;
+	void disable() override;
 
-	void openDialog(bool top);
+	void openDialog(bool top) override;
 
-	void resetDrawArea();
+	void resetDrawArea() override;
 
-	const Graphics::Font *getFont(FontStyle font = kFontStyleBold) const { return _font; }
-	int getFontHeight(FontStyle font = kFontStyleBold) const { return _initOk ? _font->getFontHeight() : 0; }
-	int getStringWidth(const Common::String &str, FontStyle font = kFontStyleBold) const { return _initOk ? _font->getStringWidth(str) : 0; }
-	int getCharWidth(byte c, FontStyle font = kFontStyleBold) const { return _initOk ? _font->getCharWidth(c) : 0; }
+	const Graphics::Font *getFont(FontStyle font = kFontStyleBold) const override { return _font; }
+	int getFontHeight(FontStyle font = kFontStyleBold) const override { return _initOk ? _font->getFontHeight() : 0; }
+	int getStringWidth(const Common::String &str, FontStyle font = kFontStyleBold) const override { return _initOk ? _font->getStringWidth(str) : 0; }
+	int getCharWidth(byte c, FontStyle font = kFontStyleBold) const override { return _initOk ? _font->getCharWidth(c) : 0; }
 
-	void drawDialogBackground(const Common::Rect &r, uint16 hints, WidgetState state);
+	void drawDialogBackground(const Common::Rect &r, uint16 hints, WidgetState state) override;
 	void drawText(const Common::Rect &r, const Common::String &str, WidgetState state, TextAlign align,
-	              bool inverted, int deltax, bool useEllipsis, FontStyle font);
-	void drawChar(const Common::Rect &r, byte ch, const Graphics::Font *font, WidgetState state);
+	              bool inverted, int deltax, bool useEllipsis, FontStyle font) override;
+	void drawChar(const Common::Rect &r, byte ch, const Graphics::Font *font, WidgetState state) override;
 
-	void drawWidgetBackground(const Common::Rect &r, uint16 hints, WidgetBackground background, WidgetState state);
-	void drawButton(const Common::Rect &r, const Common::String &str, WidgetState state, uint16 hints);
-	void drawSurface(const Common::Rect &r, const Graphics::Surface &surface, WidgetState state, int alpha, bool themeTrans);
-	void drawSlider(const Common::Rect &r, int width, WidgetState state);
-	void drawCheckbox(const Common::Rect &r, const Common::String &str, bool checked, WidgetState state);
+	void drawWidgetBackground(const Common::Rect &r, uint16 hints, WidgetBackground background, WidgetState state) override;
+	void drawButton(const Common::Rect &r, const Common::String &str, WidgetState state, uint16 hints) override;
+	void drawSurface(const Common::Rect &r, const Graphics::Surface &surface, WidgetState state, int alpha, bool themeTrans) override;
+	void drawSlider(const Common::Rect &r, int width, WidgetState state) override;
+	void drawCheckbox(const Common::Rect &r, const Common::String &str, bool checked, WidgetState state) override;
 	void drawTab(const Common::Rect &r, int tabHeight, int tabWidth, const Common::Array<Common::String> &tabs,
-	             int active, uint16 hints, int titleVPad, WidgetState state);
-	void drawScrollbar(const Common::Rect &r, int sliderY, int sliderHeight, ScrollbarState part, WidgetState state);
-	void drawPopUpWidget(const Common::Rect &r, const Common::String &sel, int deltax, WidgetState state, TextAlign align);
-	void drawCaret(const Common::Rect &r, bool erase, WidgetState state);
-	void drawLineSeparator(const Common::Rect &r, WidgetState state);
+	             int active, uint16 hints, int titleVPad, WidgetState state) override;
+	void drawScrollbar(const Common::Rect &r, int sliderY, int sliderHeight, ScrollbarState part, WidgetState state) override;
+	void drawPopUpWidget(const Common::Rect &r, const Common::String &sel, int deltax, WidgetState state, TextAlign align) override;
+	void drawCaret(const Common::Rect &r, bool erase, WidgetState state) override;
+	void drawLineSeparator(const Common::Rect &r, WidgetState state) override;
 
-	void restoreBackground(Common::Rect r, bool special = false);
-	bool addDirtyRect(Common::Rect r, bool backup = false, bool special = false);
+	void restoreBackground(Common::Rect r, bool special = false) override;
+	bool addDirtyRect(Common::Rect r, bool backup = false, bool special = false) override;
 
-	int getSpacing() const { return 2; }
-	int getPadding() const { return 3; }
+	int getSpacing() const override { return 2; }
+	int getPadding() const override { return 3; }
 
 	// The colour of text and marks in a state.
 	OverlayColor getColor(WidgetState state) const;

@@ -125,51 +125,51 @@ public:
 	};
 
 	ThemeModern(OSystem *system, const Common::String &stylefile, const Common::ConfigFile *cfg = 0);
-	virtual ~ThemeModern();
+	~ThemeModern() override;
 
-	bool init();
-	void refresh();
+	bool init() override;
+	void refresh() override;
 
-	bool ownCursor() { return _useCursor; }
+	bool ownCursor() override { return _useCursor; }
 
-	void enable();
-	void disable();
+	void enable() override;
+	void disable() override;
 
-	void openDialog(bool top);
+	void openDialog(bool top) override;
 
-	void setDrawArea(const Common::Rect &r);
-	void resetDrawArea();
+	void setDrawArea(const Common::Rect &r) override;
+	void resetDrawArea() override;
 
-	const Graphics::Font *getFont(FontStyle font = kFontStyleBold) const { return _fonts[font]; }
-	int getFontHeight(FontStyle font = kFontStyleBold) const;
-	int getStringWidth(const Common::String &str, FontStyle font = kFontStyleBold) const;
-	int getCharWidth(byte c, FontStyle font = kFontStyleBold) const;
+	const Graphics::Font *getFont(FontStyle font = kFontStyleBold) const override { return _fonts[font]; }
+	int getFontHeight(FontStyle font = kFontStyleBold) const override;
+	int getStringWidth(const Common::String &str, FontStyle font = kFontStyleBold) const override;
+	int getCharWidth(byte c, FontStyle font = kFontStyleBold) const override;
 
-	void drawDialogBackground(const Common::Rect &r, uint16 hints, WidgetState state);
+	void drawDialogBackground(const Common::Rect &r, uint16 hints, WidgetState state) override;
 	void drawText(const Common::Rect &r, const Common::String &str, WidgetState state, TextAlign align,
-	              bool inverted, int deltax, bool useEllipsis, FontStyle font);
-	void drawChar(const Common::Rect &r, byte ch, const Graphics::Font *font, WidgetState state);
+	              bool inverted, int deltax, bool useEllipsis, FontStyle font) override;
+	void drawChar(const Common::Rect &r, byte ch, const Graphics::Font *font, WidgetState state) override;
 
-	void drawWidgetBackground(const Common::Rect &r, uint16 hints, WidgetBackground background, WidgetState state);
-	void drawButton(const Common::Rect &r, const Common::String &str, WidgetState state, uint16 hints);
-	void drawSurface(const Common::Rect &r, const Graphics::Surface &surface, WidgetState state, int alpha, bool themeTrans);
-	void drawSlider(const Common::Rect &r, int width, WidgetState state);
-	void drawCheckbox(const Common::Rect &r, const Common::String &str, bool checked, WidgetState state);
+	void drawWidgetBackground(const Common::Rect &r, uint16 hints, WidgetBackground background, WidgetState state) override;
+	void drawButton(const Common::Rect &r, const Common::String &str, WidgetState state, uint16 hints) override;
+	void drawSurface(const Common::Rect &r, const Graphics::Surface &surface, WidgetState state, int alpha, bool themeTrans) override;
+	void drawSlider(const Common::Rect &r, int width, WidgetState state) override;
+	void drawCheckbox(const Common::Rect &r, const Common::String &str, bool checked, WidgetState state) override;
 	void drawTab(const Common::Rect &r, int tabHeight, int tabWidth, const Common::Array<Common::String> &tabs,
-	             int active, uint16 hints, int titleVPad, WidgetState state);
-	void drawScrollbar(const Common::Rect &r, int sliderY, int sliderHeight, ScrollbarState part, WidgetState state);
-	void drawPopUpWidget(const Common::Rect &r, const Common::String &sel, int deltax, WidgetState state, TextAlign align);
-	void drawCaret(const Common::Rect &r, bool erase, WidgetState state);
-	void drawLineSeparator(const Common::Rect &r, WidgetState state);
+	             int active, uint16 hints, int titleVPad, WidgetState state) override;
+	void drawScrollbar(const Common::Rect &r, int sliderY, int sliderHeight, ScrollbarState part, WidgetState state) override;
+	void drawPopUpWidget(const Common::Rect &r, const Common::String &sel, int deltax, WidgetState state, TextAlign align) override;
+	void drawCaret(const Common::Rect &r, bool erase, WidgetState state) override;
+	void drawLineSeparator(const Common::Rect &r, WidgetState state) override;
 
-	void restoreBackground(Common::Rect r, bool special = false);
-	bool addDirtyRect(Common::Rect r, bool backup = false, bool special = false);
+	void restoreBackground(Common::Rect r, bool special = false) override;
+	bool addDirtyRect(Common::Rect r, bool backup = false, bool special = false) override;
 
-	int getSpacing() const { return 0; }
-	int getPadding() const { return 3; }
+	int getSpacing() const override { return 0; }
+	int getPadding() const override { return 3; }
 
-	bool hasImages() const { return true; }
-	const Graphics::Surface *getImage(int id) const;
+	bool hasImages() const override { return true; }
+	const Graphics::Surface *getImage(int id) const override;
 
 	// The colour of text and marks in a state.
 	OverlayColor getColor(WidgetState state) const;

@@ -11,16 +11,16 @@ namespace GUI {
 class AboutDialog : public Dialog {
 public:
 	AboutDialog();
-	virtual ~AboutDialog();
+	~AboutDialog() override;
 
-	virtual void relayout();
-	virtual void open();
-	virtual void close();
-	virtual void drawDialog();
-	virtual void handleTickle();
-	virtual void handleMouseUp(int x, int y, int button, int clickCount);
-	virtual bool handleKeyDown(uint16 ascii, int keycode, int modifiers);
-	virtual bool handleKeyUp(uint16 ascii, int keycode, int modifiers);
+	void relayout() override;
+	void open() override;
+	void close() override;
+	void drawDialog() override;
+	void handleTickle() override;
+	void handleMouseUp(int x, int y, int button, int clickCount) override;
+	bool handleKeyDown(uint16 ascii, int keycode, int modifiers) override;
+	bool handleKeyUp(uint16 ascii, int keycode, int modifiers) override;
 
 	const Common::StringList &textLines() const { return _textLines; }
 	int scrollOffset() const { return _scrollOffset; }

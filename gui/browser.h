@@ -21,10 +21,10 @@ enum {
 class BrowserDialog : public Dialog {
 public:
 	BrowserDialog(const char *title, bool dirBrowser);
-	virtual ~BrowserDialog();
+	~BrowserDialog() override;
 
-	virtual void open();
-	virtual void handleCommand(CommandSender *sender, uint32 cmd, uint32 data);
+	void open() override;
+	void handleCommand(CommandSender *sender, uint32 cmd, uint32 data) override;
 
 	const FilesystemNode &getChoice() const { return _choice; }
 	const FilesystemNode &getDirectory() const { return _dir; }

@@ -17,8 +17,8 @@ public:
 
 	void setEntries(const Common::StringList &list);
 
-	virtual void open();
-	virtual void handleCommand(CommandSender *sender, uint32 cmd, uint32 data);
+	void open() override;
+	void handleCommand(CommandSender *sender, uint32 cmd, uint32 data) override;
 
 	ListWidget *list() const { return _list; }
 	ButtonWidget *chooseButton() const { return _chooseButton; }

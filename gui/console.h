@@ -33,18 +33,18 @@ public:
 	};
 
 	ConsoleDialog(float widthPercent, float heightPercent);
-	virtual ~ConsoleDialog();
+	~ConsoleDialog() override;
 
-	virtual void open();
-	virtual void close();
-	virtual void drawDialog();
+	void open() override;
+	void close() override;
+	void drawDialog() override;
 
-	virtual void handleTickle();
-	virtual void handleMouseWheel(int x, int y, int direction);
-	virtual bool handleKeyDown(uint16 ascii, int keycode, int modifiers);
-	virtual void handleCommand(CommandSender *sender, uint32 cmd, uint32 data);
+	void handleTickle() override;
+	void handleMouseWheel(int x, int y, int direction) override;
+	bool handleKeyDown(uint16 ascii, int keycode, int modifiers) override;
+	void handleCommand(CommandSender *sender, uint32 cmd, uint32 data) override;
 
-	virtual void relayout();
+	void relayout() override;
 
 	int printf(const char *format, ...) GCC_PRINTF(2, 3);
 	int vprintf(const char *format, va_list argptr);

@@ -33,7 +33,7 @@ public:
 	public:
 		typedef bool (T::*Method)(int argc, const char **argv);
 		DelegateDebuglet(T *delegate, Method method) : _delegate(delegate), _method(method) {}
-		virtual bool invoke(int argc, const char **argv) { return (_delegate->*_method)(argc, argv); }
+		bool invoke(int argc, const char **argv) override { return (_delegate->*_method)(argc, argv); }
 
 	private:
 		T *_delegate;

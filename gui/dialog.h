@@ -19,12 +19,12 @@ public:
 	Dialog(int x, int y, int w, int h, bool dimsInactive = true);
 	Dialog(const Common::String &name, bool dimsInactive = true);
 
-	virtual void handleCommand(CommandSender *sender, uint32 cmd, uint32 data);
+	void handleCommand(CommandSender *sender, uint32 cmd, uint32 data) override;
 
-	virtual bool isVisible() const { return _visible; }
-	virtual void draw();
-	virtual void relayout();
-	virtual void releaseFocus();
+	bool isVisible() const override { return _visible; }
+	void draw() override;
+	void relayout() override;
+	void releaseFocus() override;
 
 	// Opens the dialog and runs the GUI loop until it is closed; answers its
 	// result (0 for a plain close, -1 for Escape).

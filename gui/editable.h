@@ -18,10 +18,10 @@ public:
 	virtual void setEditString(const Common::String &str);
 	virtual const Common::String &getEditString() const { return _editString; }
 
-	virtual void handleTickle();
-	virtual bool handleKeyDown(uint16 ascii, int keycode, int modifiers);
+	void handleTickle() override;
+	bool handleKeyDown(uint16 ascii, int keycode, int modifiers) override;
 
-	virtual void relayout();
+	void relayout() override;
 
 	int getCaretPos() const { return _caretPos; }
 	int getEditScrollOffset() const { return _editScrollOffset; }

@@ -21,7 +21,6 @@
 #include "gui/newgui.h"
 #include "gui/widget.h"
 
-#include <assert.h>
 #include <stdio.h>
 
 namespace GUI {

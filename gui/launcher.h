@@ -34,14 +34,14 @@ enum {
 class LauncherDialog : public Dialog {
 public:
 	LauncherDialog();
-	virtual ~LauncherDialog();
+	~LauncherDialog() override;
 
-	virtual void handleCommand(CommandSender *sender, uint32 cmd, uint32 data);
-	virtual void relayout();
-	virtual void open();
-	virtual void close();
-	virtual bool handleKeyDown(uint16 ascii, int keycode, int modifiers);
-	virtual bool handleKeyUp(uint16 ascii, int keycode, int modifiers);
+	void handleCommand(CommandSender *sender, uint32 cmd, uint32 data) override;
+	void relayout() override;
+	void open() override;
+	void close() override;
+	bool handleKeyDown(uint16 ascii, int keycode, int modifiers) override;
+	bool handleKeyUp(uint16 ascii, int keycode, int modifiers) override;
 
 	virtual void addGame();
 
@@ -85,12 +85,12 @@ public:
 	};
 
 	EditGameDialog(const Common::String &domain, const Common::String &desc);
-	virtual ~EditGameDialog();
+	~EditGameDialog() override;
 
-	virtual void handleCommand(CommandSender *sender, uint32 cmd, uint32 data);
-	virtual void relayout();
-	virtual void open();
-	virtual void close();
+	void handleCommand(CommandSender *sender, uint32 cmd, uint32 data) override;
+	void relayout() override;
+	void open() override;
+	void close() override;
 
 protected:
 	EditTextWidget *_descriptionWidget;

@@ -17,11 +17,11 @@ class StaticTextWidget;
 class MassAddDialog : public Dialog {
 public:
 	MassAddDialog(const FilesystemNode &startDir);
-	virtual ~MassAddDialog();
+	~MassAddDialog() override;
 
-	virtual void open();
-	virtual void handleCommand(CommandSender *sender, uint32 cmd, uint32 data);
-	virtual void handleTickle();
+	void open() override;
+	void handleCommand(CommandSender *sender, uint32 cmd, uint32 data) override;
+	void handleTickle() override;
 
 	const GameList &found() const { return _found; }
 	bool scanComplete() const { return _pending.empty(); }

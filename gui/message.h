@@ -18,7 +18,7 @@ class MessageDialog : public Dialog {
 public:
 	MessageDialog(const Common::String &message, const char *defaultButton = "OK", const char *altButton = 0);
 
-	virtual void handleCommand(CommandSender *sender, uint32 cmd, uint32 data);
+	void handleCommand(CommandSender *sender, uint32 cmd, uint32 data) override;
 };
 
 // A text without buttons that closes itself, with result 0, once the GUI
@@ -27,7 +27,7 @@ class TimedMessageDialog : public MessageDialog {
 public:
 	TimedMessageDialog(const Common::String &message, uint32 duration);
 
-	virtual void handleTickle();
+	void handleTickle() override;
 
 protected:
 	uint32 _timer;

@@ -73,7 +73,7 @@ public:
 
 protected:
 	NewGui();
-	virtual ~NewGui() {}
+	~NewGui() override {}
 
 	void saveState();
 	void restoreState();

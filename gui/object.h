@@ -47,7 +47,7 @@ class GuiObject : public CommandReceiver {
 public:
 	GuiObject(int x, int y, int w, int h) : _x(x), _y(y), _w(w), _h(h), _firstWidget(0) {}
 	GuiObject(const Common::String &name) : _x(-1000), _y(-1000), _w(0), _h(0), _name(name), _firstWidget(0) {}
-	virtual ~GuiObject();
+	~GuiObject() override;
 
 	virtual int16 getAbsoluteX() const { return _x; }
 	virtual int16 getAbsoluteY() const { return _y; }

@@ -47,12 +47,12 @@ public:
 	};
 
 	OptionsDialog(const Common::String &domain, const Common::String &name);
-	virtual ~OptionsDialog();
+	~OptionsDialog() override;
 
-	virtual void open();
-	virtual void close();
-	virtual void handleCommand(CommandSender *sender, uint32 cmd, uint32 data);
-	virtual void relayout();
+	void open() override;
+	void close() override;
+	void handleCommand(CommandSender *sender, uint32 cmd, uint32 data) override;
+	void relayout() override;
 
 	void setGraphicsControlsEnabled(bool enabled);
 	void setAudioControlsEnabled(bool enabled);
@@ -137,11 +137,11 @@ public:
 	};
 
 	GlobalOptionsDialog();
-	virtual ~GlobalOptionsDialog();
+	~GlobalOptionsDialog() override;
 
-	virtual void open();
-	virtual void close();
-	virtual void handleCommand(CommandSender *sender, uint32 cmd, uint32 data);
+	void open() override;
+	void close() override;
+	void handleCommand(CommandSender *sender, uint32 cmd, uint32 data) override;
 
 protected:
 	StaticTextWidget *_savePath;

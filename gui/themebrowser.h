@@ -21,10 +21,10 @@ public:
 	};
 
 	ThemeBrowser();
-	virtual ~ThemeBrowser();
+	~ThemeBrowser() override;
 
-	virtual void open();
-	virtual void handleCommand(CommandSender *sender, uint32 cmd, uint32 data);
+	void open() override;
+	void handleCommand(CommandSender *sender, uint32 cmd, uint32 data) override;
 
 	const Common::String &getChosenTheme() const { return _chosen; }
 	const Common::Array<ThemeEntry> &themes() const { return _themes; }

@@ -47,16 +47,16 @@ class Widget : public GuiObject {
 public:
 	Widget(GuiObject *boss, int x, int y, int w, int h);
 	Widget(GuiObject *boss, const Common::String &name);
-	virtual ~Widget();
+	~Widget() override;
 
-	virtual void handleCommand(CommandSender *sender, uint32 cmd, uint32 data);
+	void handleCommand(CommandSender *sender, uint32 cmd, uint32 data) override;
 
-	virtual int16 getAbsoluteX() const;
-	virtual int16 getAbsoluteY() const;
+	int16 getAbsoluteX() const override;
+	int16 getAbsoluteY() const override;
 
-	virtual bool isVisible() const;
-	virtual void draw();
-	virtual void releaseFocus();
+	bool isVisible() const override;
+	void draw() override;
+	void releaseFocus() override;
 
 	virtual void setPos(int x, int y) { _x = x; _y = y; }
 	virtual void setSize(int w, int h) { _w = w; _h = h; }
@@ -125,7 +125,7 @@ public:
 	int getAlign() const { return _align; }
 
 protected:
-	virtual void drawWidget(bool hilite);
+	void drawWidget(bool hilite) override;
 
 	Common::String _label;
 	int _align;
@@ -145,12 +145,12 @@ public:
 	uint32 getCmd() const { return _cmd; }
 	uint8 getHotkey() const { return _hotkey; }
 
-	virtual void handleMouseUp(int x, int y, int button, int clickCount);
-	virtual void handleMouseEntered(int button);
-	virtual void handleMouseLeft(int button);
+	void handleMouseUp(int x, int y, int button, int clickCount) override;
+	void handleMouseEntered(int button) override;
+	void handleMouseLeft(int button) override;
 
 protected:
-	virtual void drawWidget(bool hilite);
+	void drawWidget(bool hilite) override;
 
 	uint32 _cmd;
 	uint8 _hotkey;
@@ -161,14 +161,14 @@ public:
 	CheckboxWidget(GuiObject *boss, int x, int y, int w, int h, const Common::String &label, uint32 cmd = 0, uint8 hotkey = 0);
 	CheckboxWidget(GuiObject *boss, const Common::String &name, const Common::String &label, uint32 cmd = 0, uint8 hotkey = 0);
 
-	virtual void handleMouseUp(int x, int y, int button, int clickCount);
+	void handleMouseUp(int x, int y, int button, int clickCount) override;
 
 	void setState(bool state);
 	void toggleState() { setState(!_state); }
 	bool getState() const { return _state; }
 
 protected:
-	virtual void drawWidget(bool hilite);
+	void drawWidget(bool hilite) override;
 
 	bool _state;
 };
@@ -188,17 +188,17 @@ public:
 	void setMaxValue(int value) { _valueMax = value; }
 	int getMaxValue() const { return _valueMax; }
 
-	virtual void handleMouseMoved(int x, int y, int button);
-	virtual void handleMouseDown(int x, int y, int button, int clickCount);
-	virtual void handleMouseUp(int x, int y, int button, int clickCount);
-	virtual void handleMouseEntered(int button);
-	virtual void handleMouseLeft(int button);
+	void handleMouseMoved(int x, int y, int button) override;
+	void handleMouseDown(int x, int y, int button, int clickCount) override;
+	void handleMouseUp(int x, int y, int button, int clickCount) override;
+	void handleMouseEntered(int button) override;
+	void handleMouseLeft(int button) override;
 
 	int valueToPos(int value);
 	int posToValue(int pos);
 
 protected:
-	virtual void drawWidget(bool hilite);
+	void drawWidget(bool hilite) override;
 
 	uint32 _cmd;
 	int _value, _oldValue;
@@ -210,7 +210,7 @@ class GraphicsWidget : public Widget {
 public:
 	GraphicsWidget(GuiObject *boss, int x, int y, int w, int h);
 	GraphicsWidget(GuiObject *boss, const Common::String &name);
-	virtual ~GraphicsWidget();
+	~GraphicsWidget() override;
 
 	// Keeps a copy of a packed surface; none (or one without pixels)
 	// leaves the widget empty.
@@ -223,7 +223,7 @@ public:
 	void useTransparency(bool enable) { _transparency = enable; }
 
 protected:
-	virtual void drawWidget(bool hilite);
+	void drawWidget(bool hilite) override;
 
 	Graphics::Surface _gfx;
 	int _alpha;
@@ -236,7 +236,7 @@ public:
 	ContainerWidget(GuiObject *boss, const Common::String &name);
 
 protected:
-	virtual void drawWidget(bool hilite);
+	void drawWidget(bool hilite) override;
 };
 
 } // End of namespace GUI

@@ -8,7 +8,7 @@ PACKAGES=(
     libgtest-dev libgmock-dev libbenchmark-dev
     libsdl1.2-dev zlib1g-dev libminizip-dev libmad0-dev libvorbisidec-dev
     clang libclang-rt-dev
-    xvfb xauth
+    xvfb xauth x11-apps
 )
 
 missing=()

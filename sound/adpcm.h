@@ -37,12 +37,12 @@ public:
 
 	ADPCMInputStream(Common::SeekableReadStream *stream, uint32 size, ADPCMType type, int rate,
 	                 int channels = 2, uint32 blockAlign = 0);
-	~ADPCMInputStream() {}
+	~ADPCMInputStream() override {}
 
-	int readSamples(int16 *buffer, const int numSamples);
-	bool isStereo() const { return false; }
-	bool endOfData() const;
-	int getRate() const { return _rate; }
+	int readSamples(int16 *buffer, const int numSamples) override;
+	bool isStereo() const override { return false; }
+	bool endOfData() const override;
+	int getRate() const override { return _rate; }
 
 private:
 	enum {

@@ -32,7 +32,7 @@ public:
 	// Whether it plays, and the last request as it was made.
 	Status getStatus();
 
-	virtual ~AudioCDManager() {}
+	~AudioCDManager() override {}
 
 private:
 	friend class Common::Singleton<AudioCDManager>;

@@ -62,9 +62,9 @@ public:
 	                   bool autoFree)
 		: _ptr(data), _end(data + len), _loopPtr(loopStart), _loopEnd(loopEnd), _rate(rate),
 		  _bufferToFree(autoFree ? data : 0) {}
-	~LinearMemoryStream() { free(const_cast<byte *>(_bufferToFree)); }
+	~LinearMemoryStream() override { free(const_cast<byte *>(_bufferToFree)); }
 
-	int readSamples(int16 *buffer, const int numSamples) {
+	int readSamples(int16 *buffer, const int numSamples) override {
 		const int sampleSize = is16Bit ? 2 : 1;
 		int count = 0;
 		if (numSamples <= 0)
@@ -82,9 +82,9 @@ public:
 		}
 		return count;
 	}
-	bool isStereo() const { return stereo; }
-	bool endOfData() const { return _ptr >= _end; }
-	int getRate() const { return _rate; }
+	bool isStereo() const override { return stereo; }
+	bool endOfData() const override { return _ptr >= _end; }
+	int getRate() const override { return _rate; }
 
 private:
 	const byte *_ptr;
@@ -99,12 +99,12 @@ template<bool stereo, bool is16Bit, bool isUnsigned, bool isLE>
 class AppendableMemoryStream : public AppendableAudioStream {
 public:
 	explicit AppendableMemoryStream(int rate) : _finalized(false), _rate(rate), _pos(0) {}
-	~AppendableMemoryStream() {
+	~AppendableMemoryStream() override {
 		for (typename Common::List<Buffer>::iterator i = _bufferQueue.begin(); i != _bufferQueue.end(); ++i)
 			delete[] i->start;
 	}
 
-	int readSamples(int16 *buffer, const int numSamples) {
+	int readSamples(int16 *buffer, const int numSamples) override {
 		Common::StackLock lock(_mutex);
 		const int sampleSize = is16Bit ? 2 : 1;
 		int count = 0;
@@ -128,20 +128,20 @@ public:
 		}
 		return count;
 	}
-	bool isStereo() const { return stereo; }
+	bool isStereo() const override { return stereo; }
 	// The queue is shared with the game thread: these take the stream's
 	// mutex too (the mixer's is already held, which keeps the lock order).
-	bool endOfData() const {
+	bool endOfData() const override {
 		Common::StackLock lock(_mutex);
 		return _bufferQueue.empty();
 	}
-	bool endOfStream() const {
+	bool endOfStream() const override {
 		Common::StackLock lock(_mutex);
 		return _finalized && _bufferQueue.empty();
 	}
-	int getRate() const { return _rate; }
+	int getRate() const override { return _rate; }
 
-	void queueBuffer(byte *data, uint32 size) {
+	void queueBuffer(byte *data, uint32 size) override {
 		const uint32 frameSize = (is16Bit ? 2 : 1) * (stereo ? 2 : 1);
 		assert(!_finalized);
 		if (size % frameSize != 0) {
@@ -154,7 +154,7 @@ public:
 		Common::StackLock lock(_mutex);
 		_bufferQueue.push_back(buf);
 	}
-	void finalize() { _finalized = true; }
+	void finalize() override { _finalized = true; }
 
 private:
 	struct Buffer {

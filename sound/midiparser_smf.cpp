@@ -13,13 +13,13 @@
 class MidiParser_SMF : public MidiParser {
 public:
 	MidiParser_SMF() : _buffer(0), _malformedPitchBends(false), _isGMF(false) {}
-	~MidiParser_SMF();
+	~MidiParser_SMF() override;
 
-	bool loadMusic(byte *data, uint32 size);
-	void property(int prop, int value);
+	bool loadMusic(byte *data, uint32 size) override;
+	void property(int prop, int value) override;
 
 protected:
-	void parseNextEvent(EventInfo &info);
+	void parseNextEvent(EventInfo &info) override;
 
 private:
 	// Decodes one event at pos (its delta first) with running status; false

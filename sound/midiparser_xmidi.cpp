@@ -11,10 +11,10 @@
 // 120 ticks per second.
 class MidiParser_XMIDI : public MidiParser {
 public:
-	bool loadMusic(byte *data, uint32 size);
+	bool loadMusic(byte *data, uint32 size) override;
 
 protected:
-	void parseNextEvent(EventInfo &info);
+	void parseNextEvent(EventInfo &info) override;
 };
 
 static const char *const kXMIDIName = "MidiParser_XMIDI";

@@ -26,12 +26,12 @@ class MP3InputStream : public AudioStream {
 public:
 	MP3InputStream(Common::SeekableReadStream *inStream, bool disposeAfterUse, mad_timer_t start, mad_timer_t end,
 	               uint numLoops);
-	~MP3InputStream();
+	~MP3InputStream() override;
 
-	int readSamples(int16 *buffer, const int numSamples);
-	bool isStereo() const { return _isStereo; }
-	bool endOfData() const { return _state == MP3_STATE_EOS; }
-	int getRate() const { return _rate; }
+	int readSamples(int16 *buffer, const int numSamples) override;
+	bool isStereo() const override { return _isStereo; }
+	bool endOfData() const override { return _state == MP3_STATE_EOS; }
+	int getRate() const override { return _rate; }
 
 private:
 	void decodeMP3Data();
@@ -63,6 +63,9 @@ private:
 	// none is not repeated, so that looping data without a playable frame
 	// ends instead of spinning.
 	uint _framesInPass;
+	// The input was read to its end and the guard after it given to the
+	// decoder: what is left in the buffer is all there is.
+	bool _inputEnded;
 
 	byte _buf[BUFFER_SIZE + MAD_BUFFER_GUARD];
 };
@@ -71,12 +74,11 @@ MP3InputStream::MP3InputStream(Common::SeekableReadStream *inStream, bool dispos
                                mad_timer_t end, uint numLoops)
 	: _inStream(inStream), _disposeAfterUse(disposeAfterUse), _numLoops(numLoops), _posInFrame(0),
 	  _state(MP3_STATE_INIT), _startTime(start), _endTime(end), _totalTime(mad_timer_zero), _formatKnown(false),
-	  _isStereo(false), _rate(0), _framesInPass(0) {
+	  _isStereo(false), _rate(0), _framesInPass(0), _inputEnded(false) {
 	assert(mad_timer_compare(_startTime, _endTime) < 0 || mad_timer_sign(_endTime) == 0);
 	memset(&_stream, 0, sizeof(_stream));
 	memset(&_frame, 0, sizeof(_frame));
 	memset(&_synth, 0, sizeof(_synth));
-	memset(_buf + BUFFER_SIZE, 0, MAD_BUFFER_GUARD);
 
 	decodeMP3Data();
 }
@@ -97,6 +99,7 @@ void MP3InputStream::initStream() {
 	_totalTime = mad_timer_zero;
 	_posInFrame = 0;
 	_framesInPass = 0;
+	_inputEnded = false;
 	_state = MP3_STATE_READY;
 
 	readMP3Data();
@@ -111,7 +114,7 @@ void MP3InputStream::finishStream() {
 void MP3InputStream::readMP3Data() {
 	uint32 remaining = 0;
 
-	if (_inStream->eos()) {
+	if (_inputEnded) {
 		_state = MP3_STATE_EOS;
 		return;
 	}
@@ -128,10 +131,18 @@ void MP3InputStream::readMP3Data() {
 		}
 	}
 
-	const uint32 size = _inStream->read(_buf + remaining, BUFFER_SIZE - remaining);
-	if (size == 0) {
-		_state = MP3_STATE_EOS;
-		return;
+	uint32 size = _inStream->read(_buf + remaining, BUFFER_SIZE - remaining);
+	if (size < BUFFER_SIZE - remaining || _inStream->eos()) {
+		// The decoder finishes a frame only when MAD_BUFFER_GUARD bytes
+		// follow it, so the last frame of the input needs them after it:
+		// zeros, given once. _buf has room for them past BUFFER_SIZE.
+		_inputEnded = true;
+		if (size + remaining == 0) {
+			_state = MP3_STATE_EOS;
+			return;
+		}
+		memset(_buf + remaining + size, 0, MAD_BUFFER_GUARD);
+		size += MAD_BUFFER_GUARD;
 	}
 
 	_stream.error = MAD_ERROR_NONE;

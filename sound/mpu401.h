@@ -15,19 +15,19 @@ class MidiChannel_MPU401 : public MidiChannel {
 public:
 	MidiChannel_MPU401() : _owner(0), _allocated(false), _channel(0) {}
 
-	virtual MidiDriver *getDriver();
-	virtual byte getNumber() { return _channel; }
-	virtual void release() { _allocated = false; }
+	MidiDriver *getDriver() override;
+	byte getNumber() override { return _channel; }
+	void release() override { _allocated = false; }
 
-	virtual void send(uint32 b);
+	void send(uint32 b) override;
 
-	virtual void noteOff(byte note);
-	virtual void noteOn(byte note, byte velocity);
-	virtual void programChange(byte program);
-	virtual void pitchBend(int16 bend);
-	virtual void controlChange(byte control, byte value);
-	virtual void setPitchBendRange(byte range);
-	virtual void setCustomInstrument(uint32 type, const byte *instr);
+	void noteOff(byte note) override;
+	void noteOn(byte note, byte velocity) override;
+	void programChange(byte program) override;
+	void pitchBend(int16 bend) override;
+	void controlChange(byte control, byte value) override;
+	void setPitchBendRange(byte range) override;
+	void setCustomInstrument(uint32 type, const byte *instr) override;
 
 	void init(MidiDriver_MPU401 *owner, byte channel);
 	// Marks a free channel allocated; false when it already was.
@@ -43,18 +43,18 @@ class MidiDriver_MPU401 : public MidiDriver {
 public:
 	MidiDriver_MPU401();
 	// Does not close: the owner closes the driver before deleting it.
-	virtual ~MidiDriver_MPU401() {}
+	~MidiDriver_MPU401() override {}
 
 	// Removes the timer callback and silences all sixteen channels, whether
 	// or not the driver was opened.
-	virtual void close();
-	virtual uint32 property(int prop, uint32 param);
+	void close() override;
+	uint32 property(int prop, uint32 param) override;
 	// The first callback stays until null is installed.
-	virtual void setTimerCallback(void *timerParam, Common::TimerManager::TimerProc timerProc);
-	virtual uint32 getBaseTempo() { return 10000; }
+	void setTimerCallback(void *timerParam, Common::TimerManager::TimerProc timerProc) override;
+	uint32 getBaseTempo() override { return 10000; }
 	// Channels 0..15 but 9, in order, under the channel mask.
-	virtual MidiChannel *allocateChannel();
-	virtual MidiChannel *getPercussionChannel() { return &_midiChannels[9]; }
+	MidiChannel *allocateChannel() override;
+	MidiChannel *getPercussionChannel() override { return &_midiChannels[9]; }
 
 private:
 	MidiChannel_MPU401 _midiChannels[16];
@@ -66,8 +66,8 @@ private:
 // the music switched off.
 class MidiDriver_NULL : public MidiDriver_MPU401 {
 public:
-	virtual int open() { return MERR_NONE; }
-	virtual void send(uint32 b) {}
+	int open() override { return MERR_NONE; }
+	void send(uint32 b) override {}
 };
 
 #endif

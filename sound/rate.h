@@ -33,9 +33,9 @@ template<bool stereo, bool reverseStereo>
 class CopyRateConverter : public RateConverter {
 public:
 	CopyRateConverter();
-	~CopyRateConverter();
-	int flow(AudioStream &input, int16 *obuf, uint osamp, uint16 vol_l, uint16 vol_r);
-	int drain() { return 0; }
+	~CopyRateConverter() override;
+	int flow(AudioStream &input, int16 *obuf, uint osamp, uint16 vol_l, uint16 vol_r) override;
+	int drain() override { return 0; }
 
 private:
 	int16 *_buffer;
@@ -48,8 +48,8 @@ template<bool stereo, bool reverseStereo>
 class SimpleRateConverter : public RateConverter {
 public:
 	SimpleRateConverter(uint inrate, uint outrate);
-	int flow(AudioStream &input, int16 *obuf, uint osamp, uint16 vol_l, uint16 vol_r);
-	int drain() { return 0; }
+	int flow(AudioStream &input, int16 *obuf, uint osamp, uint16 vol_l, uint16 vol_r) override;
+	int drain() override { return 0; }
 
 private:
 	int16 _inBuf[kRateBufferSize];
@@ -65,8 +65,8 @@ template<bool stereo, bool reverseStereo>
 class LinearRateConverter : public RateConverter {
 public:
 	LinearRateConverter(uint inrate, uint outrate);
-	int flow(AudioStream &input, int16 *obuf, uint osamp, uint16 vol_l, uint16 vol_r);
-	int drain() { return 0; }
+	int flow(AudioStream &input, int16 *obuf, uint osamp, uint16 vol_l, uint16 vol_r) override;
+	int drain() override { return 0; }
 
 private:
 	int16 _inBuf[kRateBufferSize];

@@ -73,15 +73,15 @@ class VorbisInputStream : public AudioStream {
 public:
 	VorbisInputStream(Common::SeekableReadStream *inStream, bool disposeAfterUse, int64 startTime, int64 endTime,
 	                  uint numLoops);
-	~VorbisInputStream();
+	~VorbisInputStream() override;
 
 	// False when the data could not be opened as Ogg Vorbis.
 	bool isValid() const { return _isValid; }
 
-	int readSamples(int16 *buffer, const int numSamples);
-	bool isStereo() const { return _isStereo; }
-	bool endOfData() const { return _pos >= _bufferEnd; }
-	int getRate() const { return _rate; }
+	int readSamples(int16 *buffer, const int numSamples) override;
+	bool isStereo() const override { return _isStereo; }
+	bool endOfData() const override { return _pos >= _bufferEnd; }
+	int getRate() const override { return _rate; }
 
 private:
 	void refill();

@@ -32,14 +32,14 @@ enum PocketActionType {
 
 class CEActionsPocket : public GUI::Actions {
 public:
-	virtual void initForSystem(OSystem *mainSystem);
-	virtual void initForGame();
-	virtual bool perform(int action, bool pushed = true);
-	virtual Common::String actionName(int action);
-	virtual int size();
-	virtual Common::String domain();
-	virtual int version();
-	virtual ~CEActionsPocket();
+	void initForSystem(OSystem *mainSystem) override;
+	void initForGame() override;
+	bool perform(int action, bool pushed = true) override;
+	Common::String actionName(int action) override;
+	int size() override;
+	Common::String domain() override;
+	int version() override;
+	~CEActionsPocket() override;
 
 	static void init();
 

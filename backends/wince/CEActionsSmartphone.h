@@ -27,14 +27,14 @@ enum SmartphoneActionType {
 
 class CEActionsSmartphone : public GUI::Actions {
 public:
-	virtual void initForSystem(OSystem *mainSystem);
-	virtual void initForGame();
-	virtual bool perform(int action, bool pushed = true);
-	virtual Common::String actionName(int action);
-	virtual int size();
-	virtual Common::String domain();
-	virtual int version();
-	virtual ~CEActionsSmartphone();
+	void initForSystem(OSystem *mainSystem) override;
+	void initForGame() override;
+	bool perform(int action, bool pushed = true) override;
+	Common::String actionName(int action) override;
+	int size() override;
+	Common::String domain() override;
+	int version() override;
+	~CEActionsSmartphone() override;
 
 	static void init();
 

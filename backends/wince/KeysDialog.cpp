@@ -42,6 +42,13 @@ KeysDialog::KeysDialog(const Common::String &title)
 KeysDialog::~KeysDialog() {
 }
 
+void KeysDialog::open() {
+	// A named dialog takes its place from the layout of the overlay it
+	// opens on; until then it has no size and would not be drawn.
+	relayout();
+	Dialog::open();
+}
+
 void KeysDialog::stopWaiting() {
 	// A dialog closed while it waits for a key must not leave the key
 	// mapping switched off for the game.

@@ -20,11 +20,13 @@ public:
 	};
 
 	KeysDialog(const Common::String &title = "Choose an action to map");
-	virtual ~KeysDialog();
+	~KeysDialog() override;
 
-	virtual void handleCommand(CommandSender *sender, uint32 cmd, uint32 data);
-	virtual bool handleKeyDown(uint16 ascii, int keycode, int modifiers);
-	virtual bool handleKeyUp(uint16 ascii, int keycode, int modifiers);
+	void open() override;
+
+	void handleCommand(CommandSender *sender, uint32 cmd, uint32 data) override;
+	bool handleKeyDown(uint16 ascii, int keycode, int modifiers) override;
+	bool handleKeyUp(uint16 ascii, int keycode, int modifiers) override;
 
 	ListWidget *actionsList() const { return _actionsList; }
 	StaticTextWidget *actionTitle() const { return _actionTitle; }

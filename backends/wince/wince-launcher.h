@@ -13,12 +13,12 @@ class OSystem;
 class CELauncherDialog : public GUI::LauncherDialog {
 public:
 	CELauncherDialog();
-	virtual ~CELauncherDialog();
+	~CELauncherDialog() override;
 
-	virtual void handleCommand(GUI::CommandSender *sender, uint32 cmd, uint32 data);
+	void handleCommand(GUI::CommandSender *sender, uint32 cmd, uint32 data) override;
 
 protected:
-	virtual void addGame();
+	void addGame() override;
 	// Collects the first game detected in the directory and in each of its
 	// subdirectories, depth first; every candidate carries its "path".
 	void automaticScan(const FilesystemNode &node, GameList &found);
@@ -28,7 +28,7 @@ protected:
 class CEAboutDialog : public GUI::Dialog {
 public:
 	CEAboutDialog();
-	virtual ~CEAboutDialog();
+	~CEAboutDialog() override;
 };
 
 // Runs the handheld launcher modally, as the program driver's launcher

@@ -130,12 +130,25 @@ bool OSystem_WINCE3::keyMappingActive() {
 	return actions && actions->mappingActive();
 }
 
+void OSystem_WINCE3::prepareDialogScreen() {
+	// A game named on the command line has set no graphics mode yet when the
+	// start-up check asks for its keys; the dialogs get the screen the
+	// launcher would have given them, and the game sets its own afterwards.
+	if (_hwscreen && getOverlayWidth() > 0 && getOverlayHeight() > 0)
+		return;
+	beginGFXTransaction();
+	initSize(320, 200);
+	endGFXTransaction();
+}
+
 void OSystem_WINCE3::runMappingDialog(const char *title) {
+	prepareDialogScreen();
 	GUI::KeysDialog dialog(title);
 	dialog.runModal();
 }
 
 void OSystem_WINCE3::showMappingMessage(const char *text) {
+	prepareDialogScreen();
 	GUI::MessageDialog message(text, "OK");
 	message.runModal();
 }

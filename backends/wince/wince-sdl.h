@@ -180,6 +180,7 @@ protected:
 	// Runs the mapping dialog until the action has a key, with the reminder
 	// after each run that left it without one.
 	void requireMapping(int action, const char *title, const char *reminder);
+	void prepareDialogScreen();
 
 	// The toolbar's operations used here.
 	void toolbarCreate();

@@ -31,6 +31,94 @@ int roomColourCount(uint16 room) {
 	return (room >= 114 && room <= 125) ? 256 : 224;
 }
 
+// Colour cycling: on each call for its room a range of the screen palette
+// turns by one entry, on every call or only on some.
+enum CycleWhen {
+	CYCLE_NEVER = 0,
+	CYCLE_EVERY_CALL,
+	CYCLE_ODD_CALLS,
+	CYCLE_EVEN_CALLS,
+	CYCLE_THREE_CALLS_OF_FOUR  // all but every fourth
+};
+
+struct ColourCycle {
+	uint8 first, last;
+	CycleWhen when;
+};
+
+// One room's cycling: its ranges, in the order they turn, and the colours
+// that go to the screen afterwards (on every call, or only when the room's
+// ranges turn on odd calls).
+struct RoomColourCycling {
+	uint16 room;
+	ColourCycle cycles[5];
+	uint8 dirtyFirst, dirtyLast;
+	CycleWhen dirtyWhen;
+};
+
+const CycleWhen kEvery = CYCLE_EVERY_CALL, kOdd = CYCLE_ODD_CALLS;
+
+const RoomColourCycling kColourCyclingPC[] = {
+	{ 2, { { 120, 127, kOdd } }, 120, 127, kOdd },
+	{ 3, { { 128, 135, kOdd }, { 136, 143, kOdd } }, 128, 143, kOdd },
+	{ 4, { { 32, 47, kOdd }, { 64, 70, kEvery }, { 71, 79, kEvery } }, 32, 79, kEvery },
+	{ 5, { { 128, 135, kOdd }, { 136, 143, kOdd } }, 128, 143, kOdd },
+	{ 7, { { 119, 127, kOdd } }, 119, 127, kOdd },
+	{ 8, { { 120, 127, kOdd } }, 120, 127, kEvery },
+	{ 12, { { 112, 119, kOdd }, { 120, 127, kOdd } }, 112, 127, kOdd },
+	{ 25, { { 116, 123, kEvery } }, 116, 123, kEvery },
+	{ 39, { { 112, 143, kEvery } }, 112, 143, kEvery },
+	{ 40, { { 96, 103, kOdd }, { 104, 107, CYCLE_THREE_CALLS_OF_FOUR } }, 96, 107, kEvery },
+	{ 42, { { 118, 127, kOdd }, { 136, 143, kOdd } }, 118, 143, kOdd },
+	{ 49, { { 101, 127, kEvery } }, 101, 127, kEvery },
+	{ 55, { { 128, 143, kEvery } }, 128, 143, kEvery },
+	{ 57, { { 128, 143, kEvery }, { 96, 103, kOdd } }, 96, 143, kEvery },
+	{ 59, { { 56, 63, kOdd } }, 56, 63, kOdd },
+	{ 62, { { 108, 119, kOdd } }, 108, 119, kOdd },
+	{ 64, { { 112, 119, kOdd }, { 120, 127, kOdd } }, 112, 127, kOdd },
+	{ 74, { { 28, 31, kEvery }, { 88, 91, kEvery }, { 92, 95, kEvery }, { 128, 135, kEvery }, { 136, 143, kOdd } }, 28, 143, kEvery },
+	{ 76, { { 88, 95, kEvery } }, 88, 95, kEvery },
+	{ 97, { { 96, 107, kOdd }, { 108, 122, kOdd } }, 96, 122, kOdd },
+	{ 100, { { 128, 132, kOdd }, { 133, 137, kOdd }, { 138, 143, kOdd } }, 128, 143, kOdd },
+	{ 102, { { 112, 127, kOdd } }, 112, 127, kOdd },
+	{ 125, { { 32, 63, kEvery }, { 64, 95, kEvery } }, 32, 95, kEvery },
+};
+
+const RoomColourCycling kColourCyclingAmiga[] = {
+	{ 4, { { 24, 26, CYCLE_EVEN_CALLS } }, 24, 26, CYCLE_EVEN_CALLS },
+	{ 74, { { 28, 31, kEvery } }, 28, 31, kEvery },
+};
+
+bool cyclesOnCall(CycleWhen when, uint16 call) {
+	switch (when) {
+	case CYCLE_EVERY_CALL: return true;
+	case CYCLE_ODD_CALLS: return (call & 1) != 0;
+	case CYCLE_EVEN_CALLS: return (call & 1) == 0;
+	case CYCLE_THREE_CALLS_OF_FOUR: return (call & 3) != 0;
+	default: return false;
+	}
+}
+
+// The PC rooms whose colours glow instead of cycling: their colours brighten
+// and darken in steps.
+const uint16 kGlowingRoomSteady = 123;
+const uint16 kGlowingRoomFlickering = 124;
+
+// Tints of the PC release's rooms 28 to 31 over colours 72 to 83: percentages
+// of red, green and blue, and whether blue is taken from green.
+struct RoomTint {
+	uint16 room;
+	int red, green, blue;
+	bool blueFromGreen;
+};
+
+const RoomTint kRoomTintsPC[] = {
+	{ 28, 80, 100, 60, true },
+	{ 29, 100, 60, 60, false },
+	{ 30, 60, 80, 100, false },
+	{ 31, 100, 90, 70, false },
+};
+
 } // End of anonymous namespace
 
 Display::Display(QueenEngine *vm, OSystem *system)
@@ -222,22 +310,18 @@ void Display::palCustomColors(uint16 roomNum) {
 		}
 		return;
 	}
-	// Percentages of red, green and blue, and whether blue is taken from green.
-	int red = 100, green = 100, blue = 100;
-	bool blueFromGreen = false;
-	switch (roomNum) {
-	case 28: red = 80; blue = 60; blueFromGreen = true; break;
-	case 29: green = 60; blue = 60; break;
-	case 30: red = 60; green = 80; break;
-	case 31: green = 90; blue = 70; break;
-	default: return;
-	}
+	const RoomTint *tint = 0;
+	for (const RoomTint &t : kRoomTintsPC)
+		if (t.room == roomNum)
+			tint = &t;
+	if (!tint)
+		return;
 	for (int i = 72; i <= 83; ++i) {
 		uint8 *c = _pal.room + i * 3;
 		const int oldGreen = c[1];
-		c[0] = c[0] * red / 100;
-		c[1] = c[1] * green / 100;
-		c[2] = (blueFromGreen ? oldGreen : c[2]) * blue / 100;
+		c[0] = c[0] * tint->red / 100;
+		c[1] = c[1] * tint->green / 100;
+		c[2] = (tint->blueFromGreen ? oldGreen : c[2]) * tint->blue / 100;
 	}
 }
 
@@ -245,154 +329,68 @@ void Display::palCustomScroll(uint16 roomNum) {
 	debug(9, "Display::palCustomScroll(%d)", roomNum);
 	if (!_pal.scrollable)
 		return;
-	const uint16 count = ++_customScrollCounter;
-	const bool odd = (count & 1) != 0;
-	int lo = -1, hi = -1;
+	const uint16 call = ++_customScrollCounter;
+	const bool amiga = _vm->resource()->getPlatform() == Common::kPlatformAmiga;
+	if (!amiga && roomNum == kGlowingRoomSteady) {
+		palGlowSteady();
+		return;
+	}
+	if (!amiga && roomNum == kGlowingRoomFlickering) {
+		palGlowFlickering();
+		return;
+	}
+	const RoomColourCycling *rooms = amiga ? kColourCyclingAmiga : kColourCyclingPC;
+	const int count = amiga ? ARRAYSIZE(kColourCyclingAmiga) : ARRAYSIZE(kColourCyclingPC);
+	for (int r = 0; r < count; ++r) {
+		const RoomColourCycling &room = rooms[r];
+		if (room.room != roomNum)
+			continue;
+		for (const ColourCycle &cycle : room.cycles)
+			if (cyclesOnCall(cycle.when, call))
+				palScroll(cycle.first, cycle.last);
+		if (cyclesOnCall(room.dirtyWhen, call))
+			markColoursDirty(room.dirtyFirst, room.dirtyLast);
+		return;
+	}
+}
 
-	if (_vm->resource()->getPlatform() == Common::kPlatformAmiga) {
-		if (roomNum == 4) {
-			if (!odd) {
-				palScroll(24, 26);
-				lo = 24; hi = 26;
-			}
-		} else if (roomNum == 74) {
-			palScroll(28, 31);
-			lo = 28; hi = 31;
-		}
-	} else {
-		switch (roomNum) {
-		case 2:
-			if (odd) { palScroll(120, 127); lo = 120; hi = 127; }
-			break;
-		case 3:
-		case 5:
-			if (odd) { palScroll(128, 135); palScroll(136, 143); lo = 128; hi = 143; }
-			break;
-		case 4:
-			if (odd)
-				palScroll(32, 47);
-			palScroll(64, 70);
-			palScroll(71, 79);
-			lo = 32; hi = 79;
-			break;
-		case 7:
-			if (odd) { palScroll(119, 127); lo = 119; hi = 127; }
-			break;
-		case 8:
-			if (odd)
-				palScroll(120, 127);
-			lo = 120; hi = 127;
-			break;
-		case 12:
-		case 64:
-			if (odd) { palScroll(112, 119); palScroll(120, 127); lo = 112; hi = 127; }
-			break;
-		case 25:
-			palScroll(116, 123);
-			lo = 116; hi = 123;
-			break;
-		case 39:
-			palScroll(112, 143);
-			lo = 112; hi = 143;
-			break;
-		case 40:
-			if (odd)
-				palScroll(96, 103);
-			if (count & 3)
-				palScroll(104, 107);
-			lo = 96; hi = 107;
-			break;
-		case 42:
-			if (odd) { palScroll(118, 127); palScroll(136, 143); lo = 118; hi = 143; }
-			break;
-		case 49:
-			palScroll(101, 127);
-			lo = 101; hi = 127;
-			break;
-		case 55:
-			palScroll(128, 143);
-			lo = 128; hi = 143;
-			break;
-		case 57:
-			palScroll(128, 143);
-			if (odd)
-				palScroll(96, 103);
-			lo = 96; hi = 143;
-			break;
-		case 59:
-			if (odd) { palScroll(56, 63); lo = 56; hi = 63; }
-			break;
-		case 62:
-			if (odd) { palScroll(108, 119); lo = 108; hi = 119; }
-			break;
-		case 74:
-			palScroll(28, 31);
-			palScroll(88, 91);
-			palScroll(92, 95);
-			palScroll(128, 135);
-			if (odd)
-				palScroll(136, 143);
-			lo = 28; hi = 143;
-			break;
-		case 76:
-			palScroll(88, 95);
-			lo = 88; hi = 95;
-			break;
-		case 97:
-			if (odd) { palScroll(96, 107); palScroll(108, 122); lo = 96; hi = 122; }
-			break;
-		case 100:
-			if (odd) { palScroll(128, 132); palScroll(133, 137); palScroll(138, 143); lo = 128; hi = 143; }
-			break;
-		case 102:
-			if (odd) { palScroll(112, 127); lo = 112; hi = 127; }
-			break;
-		case 123:
-			for (int i = 96; i <= 110; ++i) {
-				int r = _pal.room[i * 3 + 0] + _glowALevel * 8;
-				int g = _pal.room[i * 3 + 1] + _glowALevel * 4;
-				_pal.screen[i * 3 + 0] = r > 255 ? 255 : r;
-				_pal.screen[i * 3 + 1] = g > 255 ? 255 : g;
-			}
-			_glowALevel += _glowAStep;
-			if (_glowALevel < 1 || _glowALevel > 17)
-				_glowAStep = -_glowAStep;
-			lo = 96; hi = 111;
-			break;
-		case 124:
-			for (int i = 80; i <= 143; ++i) {
-				int r = _pal.room[i * 3 + 0] + _glowBLevel * 8;
-				int g = _pal.room[i * 3 + 1] + _glowBLevel * 4;
-				_pal.screen[i * 3 + 0] = r > 255 ? 255 : r;
-				_pal.screen[i * 3 + 1] = g > 255 ? 255 : g;
-			}
-			_glowBLevel += _glowBStep;
-			if (_glowBLevel < 1 || _glowBLevel > 13) {
-				_glowBStep = -_glowBStep;
-				if (_rnd.getRandomNumber(1)) {
-					if (_glowBStep == 1 || _glowBStep == -1)
-						_glowBStep *= 2;
-					else
-						_glowBStep /= 2;
-				}
-			}
-			lo = 80; hi = 143;
-			break;
-		case 125:
-			palScroll(32, 63);
-			palScroll(64, 95);
-			lo = 32; hi = 95;
-			break;
-		default:
-			break;
+void Display::palBrighten(int first, int last, int level) {
+	for (int i = first; i <= last; ++i) {
+		int r = _pal.room[i * 3 + 0] + level * 8;
+		int g = _pal.room[i * 3 + 1] + level * 4;
+		_pal.screen[i * 3 + 0] = r > 255 ? 255 : r;
+		_pal.screen[i * 3 + 1] = g > 255 ? 255 : g;
+	}
+}
+
+void Display::palGlowSteady() {
+	palBrighten(96, 110, _glowALevel);
+	_glowALevel += _glowAStep;
+	if (_glowALevel < 1 || _glowALevel > 17)
+		_glowAStep = -_glowAStep;
+	markColoursDirty(96, 111);
+}
+
+void Display::palGlowFlickering() {
+	palBrighten(80, 143, _glowBLevel);
+	_glowBLevel += _glowBStep;
+	if (_glowBLevel < 1 || _glowBLevel > 13) {
+		_glowBStep = -_glowBStep;
+		if (_rnd.getRandomNumber(1)) {
+			if (_glowBStep == 1 || _glowBStep == -1)
+				_glowBStep *= 2;
+			else
+				_glowBStep /= 2;
 		}
 	}
-	if (lo >= 0) {
-		if (lo < _pal.dirtyMin)
-			_pal.dirtyMin = lo;
-		if (hi > _pal.dirtyMax)
-			_pal.dirtyMax = hi;
-	}
+	markColoursDirty(80, 143);
+}
+
+void Display::markColoursDirty(int first, int last) {
+	if (first < _pal.dirtyMin)
+		_pal.dirtyMin = first;
+	if (last > _pal.dirtyMax)
+		_pal.dirtyMax = last;
 }
 
 void Display::palCustomLightsOff(uint16 roomNum) {

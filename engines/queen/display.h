@@ -87,7 +87,14 @@ public:
 
 	void screenMode(int comPanel, bool inCutaway);
 	bool fullscreen() const { return _fullscreen; }
-	void fullscreen(bool fs) { _fullscreen = fs; }
+	// Leaving full-screen mode redraws the whole screen: the panel rows still
+	// show the bottom of the room's picture, and only a full refresh puts
+	// the panel back over them.
+	void fullscreen(bool fs) {
+		if (_fullscreen && !fs)
+			requestFullRefresh();
+		_fullscreen = fs;
+	}
 	void shake(bool reset);
 	void markSpeakerArea(const Common::Rect &rect);
 
@@ -130,6 +137,15 @@ public:
 	static bool decodeILBM(const uint8 *src, uint32 srcSize, uint8 *dst, uint16 dstPitch, uint16 dstRows, uint16 *w, uint16 *h, uint8 *pal, uint16 palStart, uint16 palEnd, uint8 colorBase = 0);
 
 private:
+	// The two glowing rooms' palette steps, and the colours they and the
+	// cycling send to the screen with the next update.
+	void palGlowSteady();
+	void palGlowFlickering();
+	// The room's colours first to last, their red raised by 8 and their
+	// green by 4 for each level, onto the screen palette.
+	void palBrighten(int first, int last, int level);
+	void markColoursDirty(int first, int last);
+
 	enum {
 		FADE_SPEED = 16,
 		D_BLOCK_W = 8,

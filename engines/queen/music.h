@@ -62,7 +62,7 @@ public:
 	// file ("AQ.RL", "AQ8.RL" for the demo) is loaded here; without it, or
 	// with a damaged one, nothing plays.
 	MidiMusic(MidiDriver *driver, Resource *resource);
-	~MidiMusic();
+	~MidiMusic() override;
 
 	void setNativeMT32(bool b) { _nativeMT32 = b; }
 	bool hasNativeMT32() const { return _nativeMT32; }

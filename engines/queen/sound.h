@@ -83,7 +83,7 @@ public:
 	// Plays the music through the given driver, which this object owns.
 	PCSound(Audio::Mixer *mixer, Resource *resource, Input *input, Logic *logic, MidiDriver *driver,
 	        bool nativeMT32);
-	~PCSound();
+	~PCSound() override;
 
 	void playSfx(uint16 sfx) override;
 	void playSpeech(const char *base) override;

@@ -61,11 +61,40 @@ int16 readWord(const byte *data, uint32 size, uint32 offset) {
 	return (int16)READ_BE_UINT16(data + offset);
 }
 
+// The two-letter speech commands.
+struct SpeechCommand {
+	char first, second;
+	Talk::SpeechCode code;
+	int grabPose;  // the pose Joe plays first (Logic::playJoeGrabPose), 0 none
+};
+
+const SpeechCommand kSpeechCommands[] = {
+	{ 'A', 'O', Talk::SPEECH_KEEP_ANIMATION, 0 },
+	{ 'F', 'L', Talk::SPEECH_FACE_LEFT, 0 },
+	{ 'F', 'F', Talk::SPEECH_FACE_FRONT, 0 },
+	{ 'F', 'B', Talk::SPEECH_FACE_BACK, 0 },
+	{ 'F', 'R', Talk::SPEECH_FACE_RIGHT, 0 },
+	{ 'G', 'D', Talk::SPEECH_NO_SEGMENT, 1 },  // Joe grabs down
+	{ 'G', 'M', Talk::SPEECH_NO_SEGMENT, 3 },  // Joe grabs at middle height
+	{ 'W', 'T', Talk::SPEECH_PAUSE, 0 },
+};
+
+// The facing a facing command turns Joe to.
+uint16 facingOfCommand(int command) {
+	switch (command) {
+	case Talk::SPEECH_FACE_LEFT: return DIR_LEFT;
+	case Talk::SPEECH_FACE_RIGHT: return DIR_RIGHT;
+	case Talk::SPEECH_FACE_FRONT: return DIR_FRONT;
+	case Talk::SPEECH_FACE_BACK: return DIR_BACK;
+	default: return 0;
+	}
+}
+
 } // namespace
 
 Talk::Talk(QueenEngine *vm)
 	: _vm(vm), _fileData(0), _fileSize(0), _levelCount(0), _uniqueKey(0), _talkKey(0), _jMax(0), _pMax(0),
-	  _person1PtrOff(0), _cutawayPtrOff(0), _person2PtrOff(0), _joePtrOff(0), _speakingHead(false),
+	  _person1PtrOff(0), _cutawayPtrOff(0), _person2PtrOff(0), _joePtrOff(0), _speakingHead(false), _headStringShown(false),
 	  _oldSelectedSentenceIndex(0), _oldSelectedSentenceValue(0), _talkedBefore(false), _facingCommand(0) {
 	memset(_itemRule, 0, sizeof(_itemRule));
 	memset(_dialogueTree, 0, sizeof(_dialogueTree));
@@ -83,10 +112,19 @@ Talk::~Talk() {
 
 void Talk::talk(const char *filename, uint16 personInRoom, char *cutawayFilename, QueenEngine *vm) {
 	Talk *t = new Talk(vm);
-	if (t->load(filename))
+	if (t->load(filename)) {
+		// Escape ends any conversation, whether or not a scene that could be
+		// skipped ran before it; afterwards the setting is the scene's again.
+		Input *input = vm->input();
+		const bool couldQuit = input && input->canQuit();
+		if (input)
+			input->canQuit(true);
 		t->runTalk(personInRoom, cutawayFilename);
-	else if (cutawayFilename)
+		if (input)
+			input->canQuit(couldQuit);
+	} else if (cutawayFilename) {
 		cutawayFilename[0] = '\0';
+	}
 	delete t;
 }
 
@@ -660,16 +698,16 @@ int Talk::speechCommandCode(Person *person, const char *sentence, unsigned &inde
 		return 0;
 	}
 	const char a = sentence[index], b = sentence[index + 1];
-	int code = 0;
-	if (a == 'A' && b == 'O') code = -7;
-	else if (a == 'F' && b == 'L') code = -1;
-	else if (a == 'F' && b == 'F') code = -3;
-	else if (a == 'F' && b == 'B') code = -4;
-	else if (a == 'F' && b == 'R') code = -2;
-	else if (a == 'G' && b == 'D') { playJoeGrabPose(1); code = -9; }
-	else if (a == 'G' && b == 'M') { playJoeGrabPose(3); code = -9; }
-	else if (a == 'W' && b == 'T') code = -8;
-	else if (a == 'X' && b == 'Y') {
+	for (const SpeechCommand &command : kSpeechCommands) {
+		if (command.first == a && command.second == b) {
+			if (command.grabPose)
+				playJoeGrabPose(command.grabPose);
+			index += 2;
+			return command.code;
+		}
+	}
+	int code = SPEECH_DEFAULT;
+	if (a == 'X' && b == 'Y') {
 		if (index + 13 > length) {
 			warning("Talk: walk command '%s' is cut short", sentence + index);
 			index = length;
@@ -737,7 +775,7 @@ bool Talk::speakSentence(const char *sentence, Person *person, const char *voice
 		segment[segLength] = '\0';
 		unsigned at = i + 1;
 		int command = speechCommandCode(person, sentence, at);
-		if (command != -9)
+		if (command != SPEECH_NO_SEGMENT)
 			saySegment(segment, segLength, person, command, voiceFilePrefix, segmentIndex);
 		++segmentIndex;
 		segmentStart = i = at;
@@ -799,15 +837,15 @@ void Talk::saySegment(const char *segment, int length, Person *person, int comma
 	if (!(language() == Common::FR_FRA && !strcmp(voiceFile, "c30e_102")))
 		playSpeech(voiceFile);
 
-	if (command == -8) {
+	if (command == SPEECH_PAUSE) {
 		for (int i = 0; i < 10 && !talkQuit(); ++i)
 			update(false);
 		return;
 	}
-	int facingCommand = 0;
-	if (command >= -4 && command <= -1) {
+	int facingCommand = SPEECH_DEFAULT;
+	if (facingOfCommand(command)) {
 		facingCommand = command;
-		command = 0;
+		command = SPEECH_DEFAULT;
 	}
 
 	int16 bobNum = person->actor->bobNum;
@@ -820,10 +858,10 @@ void Talk::saySegment(const char *segment, int length, Person *person, int comma
 	Bob *bob = graphics->bob(bobNum);
 	bool oracle = false;
 	if (!isJoe) {
-		if (command == -7) {
+		if (command == SPEECH_KEEP_ANIMATION) {
 			for (int f = 5; f <= 8; ++f)
 				unpack(f, graphics->personFrameBase(0) + f - 5, bankNum);
-			command = -5;
+			command = SPEECH_ORACLE;
 			oracle = true;
 		} else {
 			bob->animating = false;
@@ -858,7 +896,7 @@ void Talk::saySegment(const char *segment, int length, Person *person, int comma
 		update(false);
 		return;
 	}
-	if (command == -6)
+	if (command == SPEECH_NO_OUTPUT)
 		return;
 
 	const SpeechParameters *p;
@@ -874,27 +912,23 @@ void Talk::saySegment(const char *segment, int length, Person *person, int comma
 	}
 
 	if (isJoe) {
-		switch (facingCommand) {
-		case -1: logic->joeFacing(1); break;
-		case -2: logic->joeFacing(2); break;
-		case -3: logic->joeFacing(3); break;
-		case -4: logic->joeFacing(4); break;
-		default: break;
-		}
+		if (facingOfCommand(facingCommand))
+			logic->joeFacing(facingOfCommand(facingCommand));
 	} else {
 		const uint16 objNum = personObject(person->actor->name);
 		ObjectData *obj = (objNum > 0 && objNum <= logic->numObjects()) ? logic->objectData(objNum) : 0;
+		// A person's object image -3 shows him facing left, -4 facing right.
 		switch (facingCommand) {
-		case -1:
+		case SPEECH_FACE_LEFT:
 			if (obj) obj->image = -3;
 			bob->xflip = true;
 			break;
-		case -2:
+		case SPEECH_FACE_RIGHT:
 			if (obj) obj->image = -4;
 			bob->xflip = false;
 			break;
-		case -3:
-		case -4:
+		case SPEECH_FACE_FRONT:
+		case SPEECH_FACE_BACK:
 			bob->xflip = false;
 			break;
 		default:
@@ -1038,7 +1072,10 @@ void Talk::playHeadString(const SpeechParameters *parameters, uint16 bobNum, uin
 	Bob *head = graphics->bob(2);
 	const char *s = parameters->animation;
 	if (s[0] != 'E') {
-		head->active = false;
+		if (_headStringShown) {
+			head->active = false;
+			_headStringShown = false;
+		}
 		return;
 	}
 	const Bob *speaker = graphics->bob(bobNum);
@@ -1055,6 +1092,7 @@ void Talk::playHeadString(const SpeechParameters *parameters, uint16 bobNum, uin
 		head->y = speaker->y;
 		head->scale = 100;
 		head->frameNum = slot;
+		_headStringShown = true;
 		update(false);
 		if (s[3] != ',')
 			break;
@@ -1098,7 +1136,10 @@ void Talk::playJoeGrabPose(int pose) { _vm->logic()->playJoeGrabPose(pose); }
 
 void Talk::joeSays(int reply) {
 	const Common::String &text = _vm->logic()->joeResponseText(reply);
-	speakSentence(text.c_str(), 0, "");
+	// Joe's replies are voiced by their number, as everywhere he answers.
+	char voice[MAX_STRING_SIZE];
+	snprintf(voice, sizeof(voice), "JOE%04i", reply);
+	speakSentence(text.c_str(), 0, voice);
 }
 
 void Talk::addItem(int16 item) {

@@ -46,6 +46,21 @@ public:
 		NODE_COUNT = 6
 	};
 
+	// The speech commands a sentence embeds after a '*': two letters give
+	// one of these, two digits the state (0 to 99) of a speech row.
+	enum SpeechCode {
+		SPEECH_DEFAULT = 0,
+		SPEECH_FACE_LEFT = -1,
+		SPEECH_FACE_RIGHT = -2,
+		SPEECH_FACE_FRONT = -3,
+		SPEECH_FACE_BACK = -4,
+		SPEECH_ORACLE = -5,           // the oracle's own speech frames
+		SPEECH_NO_OUTPUT = -6,        // the voice only, no text or frames
+		SPEECH_KEEP_ANIMATION = -7,   // the person's animation keeps running
+		SPEECH_PAUSE = -8,            // a pause of ten frames
+		SPEECH_NO_SEGMENT = -9        // the text before it is not spoken
+	};
+
 	explicit Talk(QueenEngine *vm);
 	virtual ~Talk();
 
@@ -138,6 +153,9 @@ protected:
 	uint16 _person1PtrOff, _cutawayPtrOff, _person2PtrOff;
 	uint32 _joePtrOff;
 	bool _speakingHead;
+	// Bob 2 shows the head string of the line spoken last; only then is it
+	// this talk's to switch off, for a room may keep a person on bob 2.
+	bool _headStringShown;
 	DialogueNode _dialogueTree[LEVEL_COUNT][NODE_COUNT];
 	char _person2String[MAX_STRING_SIZE];
 	int _oldSelectedSentenceIndex;

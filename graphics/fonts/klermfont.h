@@ -12,10 +12,10 @@ extern const byte klermFontTable[2040];
 // The small fixed 8 x 8 font.
 class KlermFont : public Font {
 public:
-	virtual int getFontHeight() const { return 8; }
-	virtual int getMaxCharWidth() const { return 8; }
-	virtual int getCharWidth(byte chr) const;
-	virtual void drawChar(Surface *dst, byte chr, int x, int y, uint32 color) const;
+	int getFontHeight() const override { return 8; }
+	int getMaxCharWidth() const override { return 8; }
+	int getCharWidth(byte chr) const override;
+	void drawChar(Surface *dst, byte chr, int x, int y, uint32 color) const override;
 };
 
 extern const KlermFont g_klermfont;

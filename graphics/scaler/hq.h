@@ -191,6 +191,9 @@ enum {
 	kHqUnequalShift = 4 // the same four, for unequal pixels
 };
 
+// The difference marks of eight columns read as one word.
+const uint64 kHqDifferMarksOfEightColumns = 0x0F0F0F0F0F0F0F0FULL;
+
 // A window's code: its pattern (bits 0-7), its pairs (bits 8-11) and which
 // neighbours are not the same colour as the centre (bits 16-23, in the
 // order of the pattern).
@@ -253,6 +256,13 @@ constexpr HqMarkCodes makeHqMarkCodes() {
 }
 
 constexpr HqMarkCodes kHqMarkCodes = makeHqMarkCodes();
+
+// The code of the window centred at column c, from the marks between the
+// row above and the centre's row (top) and between that row and the one
+// below (bottom).
+SCALER_INLINE uint32 hqWindowCode(const HqMarkCodes &codes, const uint8 *top, const uint8 *bottom, int c) {
+	return codes.aboveLeft[top[c - 1]] | codes.above[top[c]] | codes.left[bottom[c - 1]] | codes.at[bottom[c]];
+}
 
 // The marks of columns 0 to count - 1 between two rows, given their table
 // entries and spread pixels (each array holds count + 1 readable entries).
@@ -376,6 +386,12 @@ inline bool flatWindowCopies(uint16 centre) {
 	return (centre & ~(uint32)(PixelMasks<format>::redBlueMask | PixelMasks<format>::greenMask)) == 0;
 }
 
+// Whether a pixel of the format has such a bit.
+template<int format>
+constexpr bool hqFormatHasSpareBit() {
+	return (PixelMasks<format>::redBlueMask | PixelMasks<format>::greenMask) != 0xFFFF;
+}
+
 template<int factor>
 SCALER_INLINE void writeFlatBlock(uint8 *out, uint32 dp, uint16 pixel) {
 	for (int row = 0; row < factor; row++) {
@@ -425,16 +441,101 @@ int hqFlatRun(const uint8 *marksTop, const uint8 *marksBottom, const uint8 *cent
 	return run;
 }
 
+#if defined(__SSE2__)
+// Four spread sums of weight 4 in, their blends as 16-bit pixels in the low
+// half of every lane out, sign-extended so that a signed pack keeps them.
+template<int format>
+SCALER_INLINE __m128i hqFoldQuarterSums(__m128i sums) {
+	const __m128i channels = _mm_set1_epi32(PixelMasks<format>::redBlueMask | (PixelMasks<format>::greenMask << 16));
+	const __m128i x = _mm_and_si128(_mm_srli_epi32(sums, 2), channels);
+	return _mm_srai_epi32(_mm_slli_epi32(_mm_or_si128(x, _mm_srli_epi32(x, 16)), 16), 16);
+}
+
+// The blends of pattern 0 (every neighbour similar to the centre) for the
+// windows of eight centres: 2:1:1 of the centre and the two edge neighbours
+// beside each corner, and for HQ3x 3:1 of the centre and the edge neighbour
+// at each edge, the centre itself in the middle.
+struct HqPatternZeroBlends {
+	__m128i topLeft, topRight, bottomLeft, bottomRight, top, left, right, bottom;
+};
+
+template<int factor, int format>
+SCALER_INLINE HqPatternZeroBlends hqPatternZeroBlends(const uint32 *above, const uint32 *row, const uint32 *below) {
+	__m128i halves[2][8];
+	for (int h = 0; h < 2; h++) {
+		const __m128i s5 = _mm_loadu_si128((const __m128i *)(row + 4 * h));
+		const __m128i s4 = _mm_loadu_si128((const __m128i *)(row + 4 * h - 1));
+		const __m128i s6 = _mm_loadu_si128((const __m128i *)(row + 4 * h + 1));
+		const __m128i s2 = _mm_loadu_si128((const __m128i *)(above + 4 * h));
+		const __m128i s8 = _mm_loadu_si128((const __m128i *)(below + 4 * h));
+		const __m128i twice = _mm_add_epi32(s5, s5), thrice = _mm_add_epi32(twice, s5);
+		const __m128i sums[8] = {
+		    _mm_add_epi32(twice, _mm_add_epi32(s2, s4)), _mm_add_epi32(twice, _mm_add_epi32(s2, s6)),
+		    _mm_add_epi32(twice, _mm_add_epi32(s8, s4)), _mm_add_epi32(twice, _mm_add_epi32(s8, s6)),
+		    _mm_add_epi32(thrice, s2),                   _mm_add_epi32(thrice, s4),
+		    _mm_add_epi32(thrice, s6),                   _mm_add_epi32(thrice, s8)};
+		for (int i = 0; i < (factor == 3 ? 8 : 4); i++)
+			halves[h][i] = hqFoldQuarterSums<format>(sums[i]);
+	}
+	__m128i packed[8] = {};
+	for (int i = 0; i < (factor == 3 ? 8 : 4); i++)
+		packed[i] = _mm_packs_epi32(halves[0][i], halves[1][i]);
+	return HqPatternZeroBlends{packed[0], packed[1], packed[2], packed[3], packed[4], packed[5], packed[6], packed[7]};
+}
+
+// Writes the pattern-0 block of windows 1 to count (rounded down to eight)
+// of a strip's row, whatever their pattern, and returns how many it wrote.
+// above, row and below address the spread pixels of window 1's column,
+// centres its source pixel, marksTop and marksBottom the marks of the
+// column to its left and out its block. Where no marks at all cover eight
+// windows, their blocks are their centres repeated, as the blends give.
+template<int factor, int format>
+int hqPatternZeroRow(uint8 *out, uint32 dp, const uint32 *above, const uint32 *row, const uint32 *below,
+                     const uint8 *centres, const uint8 *marksTop, const uint8 *marksBottom, int count) {
+	int c = 0;
+	for (; c + 8 <= count; c += 8, out += 16 * factor) {
+		const __m128i p5 = _mm_loadu_si128((const __m128i *)(centres + 2 * c));
+		uint64 topMarks[2], bottomMarks[2];
+		memcpy(topMarks, marksTop + c, 16);
+		memcpy(bottomMarks, marksBottom + c, 16);
+		if (!hqFormatHasSpareBit<format>() && (topMarks[0] | bottomMarks[0]) == 0 &&
+		    ((topMarks[1] | bottomMarks[1]) & 0xFF) == 0) {
+			// A flat stretch: every block is its centre repeated.
+			for (int r = 0; r < factor; r++) {
+				if (factor == 2) {
+					_mm_storeu_si128((__m128i *)(out + r * dp), _mm_unpacklo_epi16(p5, p5));
+					_mm_storeu_si128((__m128i *)(out + r * dp + 16), _mm_unpackhi_epi16(p5, p5));
+				} else {
+					storePixelTriples(out + r * dp, p5, p5, p5);
+				}
+			}
+			continue;
+		}
+		const HqPatternZeroBlends b = hqPatternZeroBlends<factor, format>(above + c, row + c, below + c);
+		if (factor == 2) {
+			_mm_storeu_si128((__m128i *)out, _mm_unpacklo_epi16(b.topLeft, b.topRight));
+			_mm_storeu_si128((__m128i *)(out + 16), _mm_unpackhi_epi16(b.topLeft, b.topRight));
+			_mm_storeu_si128((__m128i *)(out + dp), _mm_unpacklo_epi16(b.bottomLeft, b.bottomRight));
+			_mm_storeu_si128((__m128i *)(out + dp + 16), _mm_unpackhi_epi16(b.bottomLeft, b.bottomRight));
+		} else {
+			storePixelTriples(out, b.topLeft, b.top, b.topRight);
+			storePixelTriples(out + dp, b.left, p5, b.right);
+			storePixelTriples(out + 2 * dp, b.bottomLeft, b.bottom, b.bottomRight);
+		}
+	}
+	return c;
+}
+#endif
+
 // Walks the source rectangle a strip of columns at a time and, for every
 // source pixel, either copies the centre into its factor x factor block
-// (every neighbour the same colour) or calls writeBlock(out, dp, pattern,
-// above, row, below, centre) with the arguments of a block writer, out
-// addressing the top-left pixel of the block. Every source row is looked up
-// in the colour table once, and the comparisons between two rows are made
-// once for all the windows that share them.
-template<int factor, int format, typename WriteBlock>
-inline void hqWalk(const uint8 *srcPtr, uint32 srcPitch, uint8 *dstPtr, uint32 dstPitch, int width, int height,
-                   WriteBlock writeBlock) {
+// (every neighbour the same colour) or writes the block with
+// Block<pattern>::write. Every source row is looked up in the colour table
+// once, and the comparisons between two rows are made once for all the
+// windows that share them.
+template<int factor, int format, template<int> class Block>
+inline void hqWalk(const uint8 *srcPtr, uint32 srcPitch, uint8 *dstPtr, uint32 dstPitch, int width, int height) {
+	static constexpr HqBlockWriters writers = makeHqBlockWriters<Block>(std::make_index_sequence<256>());
 	if (height <= 0 || width <= 0)
 		return;
 	const uint32 *table = hqColourTable();
@@ -470,14 +571,52 @@ inline void hqWalk(const uint8 *srcPtr, uint32 srcPitch, uint8 *dstPtr, uint32 d
 			const uint8 *top = markRows[y & 1];
 			uint8 *bottom = markRows[(y + 1) & 1];
 			hqMarkRows(yuvCentre, row, yuvBelow, below, bottom, n + 1);
-			uint8 *d = dstPtr + factor * y * dp + 2 * factor * x0;
-			for (int c = 1; c <= n; c++, d += 2 * factor) {
+			uint8 *const rowOut = dstPtr + factor * y * dp + 2 * factor * x0;
+			int first = 1;
+#if defined(__SSE2__)
+			// Most windows of a game's pictures have pattern 0 or are flat,
+			// whose blends give the same block as a copy (flatWindowCopies):
+			// a vector pass writes that block for every window, without a
+			// branch, and the few other windows are found and written
+			// again with the block of their pattern.
+			const int vectorWindows = hqPatternZeroRow<factor, format>(rowOut, dp, above + 1, row + 1, below + 1, s + 2, top,
+			                                                          bottom, n);
+			int pending[kHqStripWidth];
+			int pendingCount = 0;
+			for (int c = 1; c <= vectorWindows; c++) {
+				// No differences in the columns of seven windows: all have
+				// pattern 0 (flat areas, soft shading).
+				uint64 topMarks, bottomMarks;
+				memcpy(&topMarks, top + c - 1, 8);
+				memcpy(&bottomMarks, bottom + c - 1, 8);
+				if (((topMarks | bottomMarks) & kHqDifferMarksOfEightColumns) == 0) {
+					c += 6;
+					continue;
+				}
+				pending[pendingCount] = c;
+				pendingCount += (hqWindowCode(codes, top, bottom, c) & 0xFF) != 0;
+			}
+			for (int i = 0; i < pendingCount; i++) {
+				const int c = pending[i];
+				const uint32 code = hqWindowCode(codes, top, bottom, c);
+				writers.writer[code & 0xFF](rowOut + 2 * factor * (c - 1), dp, above + c, row + c, below + c,
+				                            hqPackCentre(readPixel(s + 2 * c), (int)((code >> kHqPairsShift) & 15)));
+			}
+			first = vectorWindows + 1;
+#endif
+			uint8 *d = rowOut + 2 * factor * (first - 1);
+			for (int c = first; c <= n; c++, d += 2 * factor) {
 				const uint16 p5 = readPixel(s + 2 * c);
-				// No marks at all in the four columns: a flat window, found
-				// without the lookups.
-				uint16 topMarks, bottomMarks;
-				memcpy(&topMarks, top + c - 1, 2);
-				memcpy(&bottomMarks, bottom + c - 1, 2);
+				// No marks at all in the columns of this window and the next:
+				// the start of a flat area, copied without the lookups. A
+				// lone flat window is left to the pattern-0 blends below,
+				// which give the same block; testing for it alone would
+				// mispredict all over speckled and dithered pictures. (The
+				// columns past the strip may hold any marks; the window's
+				// own are always there.)
+				uint32 topMarks, bottomMarks;
+				memcpy(&topMarks, top + c - 1, 4);
+				memcpy(&bottomMarks, bottom + c - 1, 4);
 				if ((topMarks | bottomMarks) == 0 && flatWindowCopies<format>(p5)) {
 					writeFlatBlock<factor>(d, dp, p5);
 					const int run = hqFlatRun<factor>(top + c, bottom + c, s + 2 * (c + 1), d + 2 * factor, dp, p5, n - c);
@@ -485,14 +624,19 @@ inline void hqWalk(const uint8 *srcPtr, uint32 srcPitch, uint8 *dstPtr, uint32 d
 					d += 2 * factor * run;
 					continue;
 				}
-				const uint32 code = codes.aboveLeft[top[c - 1]] | codes.above[top[c]] | codes.left[bottom[c - 1]] |
-				                    codes.at[bottom[c]];
-				if ((code >> kHqUnequalCodeShift) == 0 && flatWindowCopies<format>(p5)) {
-					writeFlatBlock<factor>(d, dp, p5);
-				} else {
-					writeBlock(d, dp, (int)(code & 0xFF), above + c, row + c, below + c,
-					           hqPackCentre(p5, (int)((code >> kHqPairsShift) & 15)));
-				}
+				const uint32 code = hqWindowCode(codes, top, bottom, c);
+				// Pattern 0, every neighbour similar to the centre (gradients,
+				// dithering), is most of the blocks of a game's pictures:
+				// written here, not through the table. A flat window has
+				// pattern 0 too; its blends give the centre back wherever a
+				// copy would (flatWindowCopies), so it needs no test of its
+				// own.
+				const int pattern = (int)(code & 0xFF);
+				const uint32 centre = hqPackCentre(p5, (int)((code >> kHqPairsShift) & 15));
+				if (pattern == 0)
+					Block<0>::write(d, dp, above + c, row + c, below + c, centre);
+				else
+					writers.writer[pattern](d, dp, above + c, row + c, below + c, centre);
 			}
 		}
 	}

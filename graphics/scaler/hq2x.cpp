@@ -112,11 +112,7 @@ struct Hq2xBlocks {
 
 template<int format>
 void scaleHQ2xImpl(const uint8 *srcPtr, uint32 srcPitch, uint8 *dstPtr, uint32 dstPitch, int width, int height) {
-	static constexpr HqBlockWriters writers =
-	    makeHqBlockWriters<Hq2xBlocks<format>::template Block>(std::make_index_sequence<256>());
-	hqWalk<2, format>(srcPtr, srcPitch, dstPtr, dstPitch, width, height,
-	                  [](uint8 *out, uint32 dp, int pattern, const uint32 *above, const uint32 *row, const uint32 *below,
-	                     uint32 centre) { writers.writer[pattern](out, dp, above, row, below, centre); });
+	hqWalk<2, format, Hq2xBlocks<format>::template Block>(srcPtr, srcPitch, dstPtr, dstPitch, width, height);
 }
 
 template void scaleHQ2xImpl<PixelFormat565>(const uint8 *, uint32, uint8 *, uint32, int, int);

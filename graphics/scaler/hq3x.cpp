@@ -127,11 +127,7 @@ struct Hq3xBlocks {
 
 template<int format>
 void scaleHQ3xImpl(const uint8 *srcPtr, uint32 srcPitch, uint8 *dstPtr, uint32 dstPitch, int width, int height) {
-	static constexpr HqBlockWriters writers =
-	    makeHqBlockWriters<Hq3xBlocks<format>::template Block>(std::make_index_sequence<256>());
-	hqWalk<3, format>(srcPtr, srcPitch, dstPtr, dstPitch, width, height,
-	                  [](uint8 *out, uint32 dp, int pattern, const uint32 *above, const uint32 *row, const uint32 *below,
-	                     uint32 centre) { writers.writer[pattern](out, dp, above, row, below, centre); });
+	hqWalk<3, format, Hq3xBlocks<format>::template Block>(srcPtr, srcPitch, dstPtr, dstPitch, width, height);
 }
 
 template void scaleHQ3xImpl<PixelFormat565>(const uint8 *, uint32, uint8 *, uint32, int, int);

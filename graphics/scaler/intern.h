@@ -10,6 +10,10 @@
 
 #include <string.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 // The per-pixel helpers must be inlined into the pixel loops even where the
 // compiler's size heuristics would keep a call.
 #if defined(__GNUC__)
@@ -133,6 +137,35 @@ SCALER_INLINE void writePixels(uint8 *p, uint16 first, uint16 second) {
 SCALER_INLINE void writePixelPair(uint8 *p, uint16 value) {
 	writePixels(p, value, value);
 }
+
+#if defined(__SSE2__)
+// Stores eight blocks of three 16-bit pixels (a[i], b[i], c[i]) at p, 24
+// pixels in three vectors. Every output vector takes its lanes 0, 3, 6 from
+// one input, 1, 4, 7 from another and 2, 5 from the third; 32-bit shuffles
+// bring those pixels into place, and only b needs a shift by one pixel
+// first, its pixels arriving at lanes of the other parity.
+SCALER_INLINE void storePixelTriples(uint8 *p, __m128i a, __m128i b, __m128i c) {
+	const __m128i lanes036 = _mm_setr_epi16(-1, 0, 0, -1, 0, 0, -1, 0);
+	const __m128i lanes147 = _mm_setr_epi16(0, -1, 0, 0, -1, 0, 0, -1);
+	const __m128i lanes25 = _mm_setr_epi16(0, 0, -1, 0, 0, -1, 0, 0);
+	const __m128i bUp = _mm_slli_si128(b, 2), bDown = _mm_srli_si128(b, 2);
+	const __m128i v0 = _mm_or_si128(
+	    _mm_or_si128(_mm_and_si128(_mm_shuffle_epi32(a, _MM_SHUFFLE(1, 0, 0, 0)), lanes036),
+	                 _mm_and_si128(_mm_shuffle_epi32(bUp, _MM_SHUFFLE(1, 1, 0, 0)), lanes147)),
+	    _mm_and_si128(_mm_shuffle_epi32(c, _MM_SHUFFLE(0, 0, 0, 0)), lanes25));
+	const __m128i v1 = _mm_or_si128(
+	    _mm_or_si128(_mm_and_si128(_mm_shuffle_epi32(a, _MM_SHUFFLE(2, 2, 3, 1)), lanes147),
+	                 _mm_and_si128(_mm_shuffle_epi32(bDown, _MM_SHUFFLE(1, 1, 1, 1)), lanes25)),
+	    _mm_and_si128(_mm_shuffle_epi32(c, _MM_SHUFFLE(2, 2, 1, 1)), lanes036));
+	const __m128i v2 = _mm_or_si128(
+	    _mm_or_si128(_mm_and_si128(_mm_shuffle_epi32(a, _MM_SHUFFLE(3, 3, 3, 3)), lanes25),
+	                 _mm_and_si128(_mm_shuffle_epi32(bDown, _MM_SHUFFLE(3, 3, 2, 2)), lanes036)),
+	    _mm_and_si128(_mm_shuffle_epi32(c, _MM_SHUFFLE(3, 3, 2, 2)), lanes147));
+	_mm_storeu_si128((__m128i *)p, v0);
+	_mm_storeu_si128((__m128i *)(p + 16), v1);
+	_mm_storeu_si128((__m128i *)(p + 32), v2);
+}
+#endif
 
 // The 2xSaI family's vote: -1 when c and d both equal a, +1 when both equal b
 // (and neither equals a), else 0.

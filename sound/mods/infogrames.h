@@ -45,7 +45,7 @@ public:
 	};
 
 	Infogrames(Instruments &ins, bool stereo = false, int outputRate = 44100, int interruptFreq = 0);
-	~Infogrames();
+	~Infogrames() override;
 
 	// Reads the whole score and starts it; false when its header is damaged.
 	bool load(Common::SeekableReadStream &dum);
@@ -53,12 +53,12 @@ public:
 	// Rewinds every channel to the start of its block list.
 	void reset();
 
-	void startPlay() { _playing = true; }
-	void stopPlay() {
+	void startPlay() override { _playing = true; }
+	void stopPlay() override {
 		Common::StackLock lock(_mutex);
 		_playing = false;
 	}
-	void pausePlay(bool pause) { _playing = !pause; }
+	void pausePlay(bool pause) override { _playing = !pause; }
 
 protected:
 	struct Envelope {
@@ -85,7 +85,7 @@ protected:
 		byte flags;           // 0x01 start the list, 0x40 finished
 	};
 
-	void interrupt();
+	void interrupt() override;
 
 	void init();
 	void processChannel(Channel &channel, int ch);

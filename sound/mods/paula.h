@@ -20,13 +20,13 @@ public:
 	// interruptFreq is the number of output frames between two interrupts;
 	// 0 or less means one per second.
 	Paula(bool stereo = false, int rate = 44100, int interruptFreq = 0);
-	~Paula();
+	~Paula() override;
 
 	// Always fills the whole buffer (silence when not playing).
-	int readSamples(int16 *buffer, const int numSamples);
-	bool isStereo() const { return _stereo; }
-	bool endOfData() const { return _ended; }
-	int getRate() const { return _outputRate; }
+	int readSamples(int16 *buffer, const int numSamples) override;
+	bool isStereo() const override { return _stereo; }
+	bool endOfData() const override { return _ended; }
+	int getRate() const override { return _outputRate; }
 
 	virtual void startPlay() {}
 	virtual void stopPlay() {}

@@ -18,9 +18,9 @@ public:
 	// Loads the module (reading the stream to its end) and starts playing;
 	// loaded() tells whether the stream held a module.
 	ProtrackerStream(Common::ReadStream &stream, int rate, bool stereo);
-	~ProtrackerStream() {}
+	~ProtrackerStream() override {}
 
-	void startPlay() {
+	void startPlay() override {
 		_ended = false;
 		_playing = true;
 	}
@@ -28,7 +28,7 @@ public:
 	bool loaded() const { return _loaded; }
 
 protected:
-	void interrupt();
+	void interrupt() override;
 
 	Module _module;
 	bool _loaded;

@@ -21,7 +21,7 @@ public:
 	};
 
 	Rjp1(int rate, bool stereo);
-	~Rjp1();
+	~Rjp1() override;
 
 	// Reads both files; false with a warning when either lacks its tags or
 	// claims more data than it holds.
@@ -74,7 +74,7 @@ protected:
 		uint16 loopLength;
 	};
 
-	void interrupt();
+	void interrupt() override;
 
 	void runSequencer(int ch);
 	bool nextPattern(int ch);

@@ -26,7 +26,7 @@ public:
 	};
 
 	SoundFx(int rate, bool stereo);
-	~SoundFx();
+	~SoundFx() override;
 
 	// Reads the module, and the samples from the stream (no callback) or
 	// through the callback; false with a warning on a damaged module.
@@ -44,7 +44,7 @@ protected:
 		uint16 repeatLen;
 	};
 
-	void interrupt();
+	void interrupt() override;
 
 	void handlePattern(int ch, uint32 pat);
 	void updateEffects(int ch);

@@ -75,27 +75,27 @@ public:
 		memset(_instrument, 0, sizeof(_instrument));
 	}
 
-	MidiDriver *getDriver();
-	byte getNumber() { return _channel; }
-	void release() { _allocated = false; }
-	void send(uint32 b);
+	MidiDriver *getDriver() override;
+	byte getNumber() override { return _channel; }
+	void release() override { _allocated = false; }
+	void send(uint32 b) override;
 
-	void noteOff(byte note);
-	void noteOn(byte note, byte velocity);
-	void programChange(byte program);
-	void pitchBend(int16 bend);
-	void controlChange(byte control, byte value);
-	void setModulation(byte value);
-	void setVolume(byte value);
-	void setPan(byte value) {}
-	void setPitchBendRange(byte range);
-	void setDetune(byte value);
-	void setPriority(byte value) { _priority = value; }
-	void setSustain(byte value);
-	void setEffectLevel(byte value) {}
-	void setChorusLevel(byte value) {}
-	void allNotesOff();
-	void setCustomInstrument(uint32 type, const byte *instr);
+	void noteOff(byte note) override;
+	void noteOn(byte note, byte velocity) override;
+	void programChange(byte program) override;
+	void pitchBend(int16 bend) override;
+	void controlChange(byte control, byte value) override;
+	void setModulation(byte value) override;
+	void setVolume(byte value) override;
+	void setPan(byte value) override {}
+	void setPitchBendRange(byte range) override;
+	void setDetune(byte value) override;
+	void setPriority(byte value) override { _priority = value; }
+	void setSustain(byte value) override;
+	void setEffectLevel(byte value) override {}
+	void setChorusLevel(byte value) override {}
+	void allNotesOff() override;
+	void setCustomInstrument(uint32 type, const byte *instr) override;
 
 protected:
 	void init(MidiDriver_ADLIB *owner, byte channel);
@@ -120,17 +120,17 @@ class AdlibPercussionChannel : public AdlibPart {
 	friend class MidiDriver_ADLIB;
 
 public:
-	void noteOff(byte note) {}
-	void noteOn(byte note, byte velocity);
-	void programChange(byte program) {}
-	void pitchBend(int16 bend) {}
-	void controlChange(byte control, byte value) {}
-	void setModulation(byte value) {}
-	void setPitchBendRange(byte range) {}
-	void setDetune(byte value) {}
-	void setPriority(byte value) {}
-	void setSustain(byte value) {}
-	void setCustomInstrument(uint32 type, const byte *instr) {}
+	void noteOff(byte note) override {}
+	void noteOn(byte note, byte velocity) override;
+	void programChange(byte program) override {}
+	void pitchBend(int16 bend) override {}
+	void controlChange(byte control, byte value) override {}
+	void setModulation(byte value) override {}
+	void setPitchBendRange(byte range) override {}
+	void setDetune(byte value) override {}
+	void setPriority(byte value) override {}
+	void setSustain(byte value) override {}
+	void setCustomInstrument(uint32 type, const byte *instr) override {}
 
 protected:
 	void init(MidiDriver_ADLIB *owner, byte channel);
@@ -142,24 +142,24 @@ class MidiDriver_ADLIB : public MidiDriver_Emulated {
 
 public:
 	explicit MidiDriver_ADLIB(Audio::Mixer *mixer);
-	~MidiDriver_ADLIB();
+	~MidiDriver_ADLIB() override;
 
-	int open();
-	void close();
-	void send(uint32 b);
-	uint32 property(int prop, uint32 param);
-	void setPitchBendRange(byte channel, byte range);
-	void setCustomInstrument(byte channel, uint32 type, const byte *instr);
-	MidiChannel *allocateChannel();
-	MidiChannel *getPercussionChannel() { return &_percussion; }
+	int open() override;
+	void close() override;
+	void send(uint32 b) override;
+	uint32 property(int prop, uint32 param) override;
+	void setPitchBendRange(byte channel, byte range) override;
+	void setCustomInstrument(byte channel, uint32 type, const byte *instr) override;
+	MidiChannel *allocateChannel() override;
+	MidiChannel *getPercussionChannel() override { return &_percussion; }
 
 	// AudioStream
-	bool isStereo() const { return false; }
-	int getRate() const { return _mixer->getOutputRate(); }
+	bool isStereo() const override { return false; }
+	int getRate() const override { return _mixer->getOutputRate(); }
 
 protected:
-	void generateSamples(int16 *buf, int numFrames);
-	void onTimer();
+	void generateSamples(int16 *buf, int numFrames) override;
+	void onTimer() override;
 
 private:
 	void dispatch(AdlibPart *part, uint32 b);

@@ -40,11 +40,11 @@ public:
 
 	// The owner closes the driver first: the mixer reads the stream until
 	// its handle is stopped.
-	virtual ~MidiDriver_Emulated() {}
+	~MidiDriver_Emulated() override {}
 
 	// Computes the tick length; the synthesizer's own open checks for a
 	// second open and starts playback.
-	virtual int open() {
+	int open() override {
 		_isOpen = true;
 		const int rate = getRate();
 		const int f = _baseFreq;
@@ -56,15 +56,15 @@ public:
 		return 0;
 	}
 
-	virtual void setTimerCallback(void *timerParam, Common::TimerManager::TimerProc timerProc) {
+	void setTimerCallback(void *timerParam, Common::TimerManager::TimerProc timerProc) override {
 		_timerProc = timerProc;
 		_timerParam = timerParam;
 	}
 
-	virtual uint32 getBaseTempo() { return 1000000 / _baseFreq; }
+	uint32 getBaseTempo() override { return 1000000 / _baseFreq; }
 
 	// AudioStream
-	virtual int readSamples(int16 *data, const int numSamples) {
+	int readSamples(int16 *data, const int numSamples) override {
 		const int stereoFactor = isStereo() ? 2 : 1;
 		int len = numSamples / stereoFactor;
 		int step;
@@ -90,7 +90,7 @@ public:
 
 		return numSamples;
 	}
-	virtual bool endOfData() const { return false; }
+	bool endOfData() const override { return false; }
 
 protected:
 	// Plays the driver itself in a permanent channel of the mixer.

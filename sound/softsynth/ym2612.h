@@ -104,19 +104,19 @@ private:
 class MidiChannel_YM2612 : public MidiChannel {
 public:
 	MidiChannel_YM2612() : _rate(0), _voices(0), _cursor(0) {}
-	~MidiChannel_YM2612();
+	~MidiChannel_YM2612() override;
 
-	MidiDriver *getDriver() { return 0; }
-	byte getNumber() { return 0; }
-	void release() {}
-	void send(uint32 b) {}
-	void noteOff(byte note);
-	void noteOn(byte note, byte velocity);
-	void programChange(byte program) {}
-	void pitchBend(int16 bend);
-	void controlChange(byte control, byte value);
-	void setPitchBendRange(byte range) {}
-	void setCustomInstrument(uint32 type, const byte *instr);
+	MidiDriver *getDriver() override { return 0; }
+	byte getNumber() override { return 0; }
+	void release() override {}
+	void send(uint32 b) override {}
+	void noteOff(byte note) override;
+	void noteOn(byte note, byte velocity) override;
+	void programChange(byte program) override {}
+	void pitchBend(int16 bend) override;
+	void controlChange(byte control, byte value) override;
+	void setPitchBendRange(byte range) override {}
+	void setCustomInstrument(uint32 type, const byte *instr) override;
 
 	void setRate(uint16 rate) { _rate = rate; }
 	void render(int32 *output, int n);
@@ -138,24 +138,24 @@ public:
 	};
 
 	explicit MidiDriver_YM2612(Audio::Mixer *mixer);
-	~MidiDriver_YM2612();
+	~MidiDriver_YM2612() override;
 
-	int open();
-	void close();
-	void send(uint32 b);
-	uint32 property(int prop, uint32 param) { return 0; }
-	void setPitchBendRange(byte channel, byte range) {}
-	void sysEx(const byte *msg, uint16 length);
-	void setCustomInstrument(byte channel, uint32 type, const byte *instr);
-	MidiChannel *allocateChannel() { return 0; }
-	MidiChannel *getPercussionChannel() { return 0; }
+	int open() override;
+	void close() override;
+	void send(uint32 b) override;
+	uint32 property(int prop, uint32 param) override { return 0; }
+	void setPitchBendRange(byte channel, byte range) override {}
+	void sysEx(const byte *msg, uint16 length) override;
+	void setCustomInstrument(byte channel, uint32 type, const byte *instr) override;
+	MidiChannel *allocateChannel() override { return 0; }
+	MidiChannel *getPercussionChannel() override { return 0; }
 
 	// AudioStream
-	bool isStereo() const { return true; }
-	int getRate() const { return _mixer->getOutputRate(); }
+	bool isStereo() const override { return true; }
+	int getRate() const override { return _mixer->getOutputRate(); }
 
 protected:
-	void generateSamples(int16 *buf, int numFrames);
+	void generateSamples(int16 *buf, int numFrames) override;
 
 private:
 	MidiChannel_YM2612 *_channels[16];

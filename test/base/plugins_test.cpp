@@ -97,6 +97,32 @@ public:
 	}
 };
 
+// The engines' own provider offers what the program registered, in the
+// table's order, and nothing before the program registers its engines.
+TEST(PluginManagerTest, StaticProviderOffersTheRegisteredEnginesInTheirOrder) {
+	const EngineRegistration *saved = g_engineRegistrations;
+	g_engineRegistrations = 0;
+	{
+		PluginManager pm;
+		pm.loadPlugins();
+		EXPECT_TRUE(pm.getPlugins().empty());
+	}
+
+	registerStaticPlugins();
+	ASSERT_NE(nullptr, g_engineRegistrations);
+	std::vector<std::string> expected;
+	for (const EngineRegistration *func = g_engineRegistrations; *func; ++func) {
+		EnginePluginRecord *record = (*func)();
+		expected.push_back(record->_name);
+		delete record;
+	}
+	EXPECT_FALSE(expected.empty()) << "no engine is built in";
+	PluginManager pm;
+	pm.loadPlugins();
+	EXPECT_EQ(expected, pluginNames(pm));
+	g_engineRegistrations = saved;
+}
+
 TEST(PluginManagerTest, DetectGamesConcatenatesInLoadOrder) {
 	ScriptedManager m({{"A", {"alpha", "beta"}}, {"B", {"gamma"}}});
 	m.pm.loadPlugins();

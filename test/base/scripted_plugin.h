@@ -36,43 +36,19 @@ struct ScriptedGame {
 	std::function<void(ScriptedEngine &)> onGo;
 };
 
-inline std::map<std::string, ScriptedGame> &scriptedGames() {
-	static std::map<std::string, ScriptedGame> games;
-	return games;
-}
-
-inline std::vector<std::string> &scriptedLog() {
-	static std::vector<std::string> log;
-	return log;
-}
+std::map<std::string, ScriptedGame> &scriptedGames();
+std::vector<std::string> &scriptedLog();
 
 // Plugins alive at the moment, for checking that unloading deletes them.
-inline int &livePluginCount() {
-	static int count = 0;
-	return count;
-}
+int &livePluginCount();
 
 class ScriptedEngine : public Engine {
 public:
-	ScriptedEngine(OSystem *syst, const std::string &gameid) : Engine(syst), _gameid(gameid) {
-		scriptedLog().push_back("create " + _gameid);
-		if (game().onCreate)
-			game().onCreate(*this);
-	}
-	~ScriptedEngine() override { scriptedLog().push_back("delete " + _gameid); }
+	ScriptedEngine(OSystem *syst, const std::string &gameid);
+	~ScriptedEngine() override;
 
-	int init() override {
-		scriptedLog().push_back("init " + _gameid);
-		if (game().onInit)
-			game().onInit(*this);
-		return game().initResult;
-	}
-	int go() override {
-		scriptedLog().push_back("go " + _gameid);
-		if (game().onGo)
-			game().onGo(*this);
-		return game().goResult;
-	}
+	int init() override;
+	int go() override;
 
 	ScriptedGame &game() { return scriptedGames()[_gameid]; }
 	OSystem *system() { return _system; }
@@ -92,45 +68,18 @@ struct ScriptedPluginSpec {
 
 class ScriptedPlugin : public Plugin {
 public:
-	explicit ScriptedPlugin(const ScriptedPluginSpec &spec) : _spec(spec) { livePluginCount()++; }
-	~ScriptedPlugin() override { livePluginCount()--; }
+	explicit ScriptedPlugin(const ScriptedPluginSpec &spec);
+	~ScriptedPlugin() override;
 
 	bool loadPlugin() override { return !_spec.refuseLoad; }
 	void unloadPlugin() override {}
 	const char *getName() const override { return _spec.name.c_str(); }
 	const char *getCopyright() const override { return "Made for the tests"; }
 
-	GameList getSupportedGames() const override {
-		GameList list;
-		for (const std::string &id : _spec.gameids)
-			list.push_back(GameDescriptor(id.c_str(), scriptedGames()[id].description.c_str()));
-		return list;
-	}
-	GameDescriptor findGame(const char *gameid) const override {
-		for (const std::string &id : _spec.gameids) {
-			if (id == gameid)
-				return GameDescriptor(id.c_str(), scriptedGames()[id].description.c_str());
-		}
-		return GameDescriptor();
-	}
-	GameList detectGames(const FilesystemNodeList &fslist) const override {
-		GameList found;
-		for (const std::string &id : _spec.gameids) {
-			for (uint i = 0; i < fslist.size(); ++i) {
-				if (fslist[i].name().equalsIgnoreCase((id + ".dat").c_str()))
-					found.push_back(GameDescriptor(id.c_str(), scriptedGames()[id].description.c_str()));
-			}
-		}
-		return found;
-	}
-	PluginError createInstance(OSystem *syst, Engine **engine) const override {
-		const std::string id = Common::ConfigManager::instance().get("gameid").c_str();
-		ScriptedGame &g = scriptedGames()[id];
-		if (g.createError != kPluginNoError)
-			return g.createError;
-		*engine = new ScriptedEngine(syst, id);
-		return kPluginNoError;
-	}
+	GameList getSupportedGames() const override;
+	GameDescriptor findGame(const char *gameid) const override;
+	GameList detectGames(const FilesystemNodeList &fslist) const override;
+	PluginError createInstance(OSystem *syst, Engine **engine) const override;
 
 private:
 	ScriptedPluginSpec _spec;
@@ -140,12 +89,7 @@ class ScriptedPluginProvider : public PluginProvider {
 public:
 	explicit ScriptedPluginProvider(std::initializer_list<ScriptedPluginSpec> specs) : _specs(specs) {}
 
-	PluginList *getPlugins() override {
-		PluginList *list = new PluginList();
-		for (const ScriptedPluginSpec &spec : _specs)
-			list->push_back(new ScriptedPlugin(spec));
-		return list;
-	}
+	PluginList *getPlugins() override;
 
 private:
 	std::vector<ScriptedPluginSpec> _specs;

@@ -11,6 +11,13 @@
 #include "common/debug-channels.h"
 #include "test/common/debug_fixture.h"
 
+#if defined(__GLIBC__) && defined(NDEBUG)
+// <assert.h> declares the C library's report function only while its
+// assertions are on; the system defines it in every build.
+extern "C" void __assert_fail(const char *assertion, const char *file, unsigned int line,
+                              const char *function) noexcept __attribute__((noreturn));
+#endif
+
 namespace {
 
 TEST_F(DebugTest, LevelGatesLevelledMessages) {

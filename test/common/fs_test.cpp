@@ -22,23 +22,23 @@ struct FakeNode : AbstractFilesystemNode {
 	bool hasParent;
 
 	FakeNode(const std::string &n, bool dir) : fakeName(n), directory(dir), failListing(false), hasParent(false) { alive++; }
-	~FakeNode() { alive--; }
+	~FakeNode() override { alive--; }
 
-	AbstractFilesystemNode *getParent() const {
+	AbstractFilesystemNode *getParent() const override {
 		return hasParent ? new FakeNode("parent", true) : 0;
 	}
-	AbstractFilesystemNode *getChild(const Common::String &n) const {
+	AbstractFilesystemNode *getChild(const Common::String &n) const override {
 		for (auto &e : entries) {
 			if (e.first == n.c_str())
 				return new FakeNode(e.first, e.second);
 		}
 		return 0;
 	}
-	Common::String name() const { return Common::String(fakeName.c_str()); }
-	bool isValid() const { return true; }
-	bool isDirectory() const { return directory; }
-	Common::String path() const { return Common::String(("/fake/" + fakeName).c_str()); }
-	bool listDir(AbstractFilesystemNodeList &list, ListMode mode) const {
+	Common::String name() const override { return Common::String(fakeName.c_str()); }
+	bool isValid() const override { return true; }
+	bool isDirectory() const override { return directory; }
+	Common::String path() const override { return Common::String(("/fake/" + fakeName).c_str()); }
+	bool listDir(AbstractFilesystemNodeList &list, ListMode mode) const override {
 		for (auto &e : entries) {
 			if ((e.second && mode == FilesystemNode::kListFilesOnly) || (!e.second && mode == FilesystemNode::kListDirectoriesOnly))
 				continue;

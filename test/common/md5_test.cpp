@@ -78,8 +78,8 @@ struct RecordingStream : Common::ReadStream {
 	std::vector<uint32> asked;
 
 	RecordingStream(const std::vector<uint8_t> &data) : inner(data.data(), data.size()) {}
-	bool eos() const { return inner.eos(); }
-	uint32 read(void *dataPtr, uint32 dataSize) {
+	bool eos() const override { return inner.eos(); }
+	uint32 read(void *dataPtr, uint32 dataSize) override {
 		asked.push_back(dataSize);
 		return inner.read(dataPtr, dataSize);
 	}

@@ -173,7 +173,7 @@ TEST(Bdf, HexRows) {
 
 struct VectorWriteStream : public Common::WriteStream {
 	std::vector<byte> data;
-	uint32 write(const void *p, uint32 n) {
+	uint32 write(const void *p, uint32 n) override {
 		data.insert(data.end(), static_cast<const byte *>(p), static_cast<const byte *>(p) + n);
 		return n;
 	}

@@ -15,24 +15,24 @@ public:
 	std::vector<std::string> calls;
 	bool cursorPalette = true;
 
-	bool hasFeature(Feature f) {
+	bool hasFeature(Feature f) override {
 		return f == kFeatureCursorPalette ? cursorPalette : TestSystem::hasFeature(f);
 	}
-	bool showMouse(bool visible) {
+	bool showMouse(bool visible) override {
 		calls.push_back(visible ? "show" : "hide");
 		return TestSystem::showMouse(visible);
 	}
-	void setMouseCursor(const byte *buf, uint w, uint h, int hotspotX, int hotspotY, byte keycolor, int scale) {
+	void setMouseCursor(const byte *buf, uint w, uint h, int hotspotX, int hotspotY, byte keycolor, int scale) override {
 		calls.push_back("cursor " + std::to_string(w) + "x" + std::to_string(h) + " " + std::to_string(buf[0]) +
 		                " hot " + std::to_string(hotspotX) + "," + std::to_string(hotspotY) +
 		                " key " + std::to_string(keycolor) + " scale " + std::to_string(scale));
 		TestSystem::setMouseCursor(buf, w, h, hotspotX, hotspotY, keycolor, scale);
 	}
-	void setCursorPalette(const byte *colors, uint start, uint num) {
+	void setCursorPalette(const byte *colors, uint start, uint num) override {
 		calls.push_back("palette " + std::to_string(start) + "+" + std::to_string(num) + " " + std::to_string(colors[0]));
 		TestSystem::setCursorPalette(colors, start, num);
 	}
-	void disableCursorPalette(bool disable) {
+	void disableCursorPalette(bool disable) override {
 		calls.push_back(disable ? "palette off" : "palette on");
 		TestSystem::disableCursorPalette(disable);
 	}

@@ -62,8 +62,8 @@ private:
 
 class TestPlayer : public Graphics::DXAPlayer {
 public:
-	~TestPlayer() { closeFile(); }
-	virtual void setPalette(byte *pal) { palettes.push_back(Bytes(pal, pal + 768)); }
+	~TestPlayer() override { closeFile(); }
+	void setPalette(byte *pal) override { palettes.push_back(Bytes(pal, pal + 768)); }
 
 	bool load(const Movie &movie) {
 		_data = movie.bytes();
@@ -348,7 +348,7 @@ protected:
 	DXAFileTest() {
 		Common::File::addDefaultDirectory(Common::String(_dir.c_str()));
 	}
-	~DXAFileTest() {
+	~DXAFileTest() override {
 		Common::File::resetDefaultDirectories();
 	}
 	void write(const char *name, const Movie &m) {

@@ -370,6 +370,17 @@ TEST(IFFImageTest, DecodingStopsWhereTheBodyEnds) {
 	EXPECT_EQ(file, seedBytes);
 }
 
+TEST(IFFImageTest, PictureWithoutColumnsEndsAtOnce) {
+	// Rows of no bytes never use up the BODY, so a tall, deep picture of
+	// width 0 once walked all its rows and planes.
+	const Bytes file = makeForm("ILBM", {{"BMHD", bmhd(0, 65535, 255, 1)}, {"BODY", {0x81, 0xFF, 0x81, 0xFF, 0x81, 0xFF}}});
+	const auto start = std::chrono::steady_clock::now();
+	Decoded d;
+	decode<Graphics::ILBMDecoder>(file, d);
+	const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+	EXPECT_LT(seconds, 0.5);
+}
+
 TEST(IFFImageTest, FormEndingExactlyAfterItsChunksIsComplete) {
 	// Two pictures' headers: the second BMHD replaces the first.
 	Bytes file = makeForm("PBM ", {{"BMHD", bmhd(3, 3, 8, 0)}, {"BMHD", bmhd(2, 1, 1, 0)}, {"BODY", {1, 0, 5}}});

@@ -77,7 +77,7 @@ TEST(BMPDecoderTest, FirstStoredRowIsTheBottomRow) {
 // A backend with 555 overlay colours gets 555 pixels.
 class System555 : public TestSystem {
 public:
-	virtual OverlayColor RGBToColor(uint8 r, uint8 g, uint8 b) {
+	OverlayColor RGBToColor(uint8 r, uint8 g, uint8 b) override {
 		return (OverlayColor)(((r & 0xF8) << 7) | ((g & 0xF8) << 2) | (b >> 3));
 	}
 };
@@ -85,7 +85,7 @@ public:
 // A backend whose format is neither is asked for every pixel.
 class SwappedSystem : public TestSystem {
 public:
-	virtual OverlayColor RGBToColor(uint8 r, uint8 g, uint8 b) { return (OverlayColor)((b << 8) | r); }
+	OverlayColor RGBToColor(uint8 r, uint8 g, uint8 b) override { return (OverlayColor)((b << 8) | r); }
 };
 
 TEST(BMPDecoderTest, PixelsComeInTheBackendsOverlayFormat) {

@@ -51,7 +51,7 @@ uint16 firstPixel(const Surface *s) {
 class ImageManagerTest : public testing::Test {
 protected:
 	ImageManagerTest() { Common::File::addDefaultDirectory(Common::String(_dir.path().c_str())); }
-	~ImageManagerTest() {
+	~ImageManagerTest() override {
 		for (const std::string &name : _registered)
 			ImageMan.unregisterSurface(name.c_str());
 		for (const std::string &name : _archives)

@@ -127,7 +127,7 @@ TEST(ThumbnailTest, PixelsAreAveragedIn565WhateverTheScalerFormat) {
 
 class NoScreenSystem : public TestSystem {
 public:
-	virtual bool grabScreen(Graphics::Surface *) { return false; }
+	bool grabScreen(Graphics::Surface *) override { return false; }
 };
 
 TEST(ThumbnailTest, NoScreenNoThumbnail) {

@@ -436,7 +436,7 @@ TEST_F(LauncherTest, EditingRenamesAndRedescribesTheGameInTheList) {
 class LogoTheme : public gui_test::RecordingTheme {
 public:
 	LogoTheme() { _logo.create(8, 4, sizeof(OverlayColor)); }
-	~LogoTheme() { _logo.free(); }
+	~LogoTheme() override { _logo.free(); }
 	bool hasImages() const override { return true; }
 	const Graphics::Surface *getImage(int id) const override { return id == 0 ? &_logo : nullptr; }
 

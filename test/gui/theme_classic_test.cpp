@@ -25,7 +25,7 @@ public:
 class OpaqueSystem : public TestSystem {
 public:
 	OpaqueSystem(int w, int h) : TestSystem(w, h) {}
-	bool hasFeature(Feature f) { return f == (Feature)Theme::kFeatureOverlaySupportsAlpha ? false : TestSystem::hasFeature(f); }
+	bool hasFeature(Feature f) override { return f == (Feature)Theme::kFeatureOverlaySupportsAlpha ? false : TestSystem::hasFeature(f); }
 };
 
 Common::ConfigFile parseConfig(const std::string &text) {

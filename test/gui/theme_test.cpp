@@ -212,12 +212,25 @@ void checkOptionsDialog(const LayoutChecker &check, const TestTheme &theme, cons
 	check.inside(prefixed(prefix, ownRows), tabs.w, bodyHeight, dialog + " tab");
 }
 
+// The overlay sizes that select the layout's sections, among them every one
+// the handheld's screens give its dialogs (320x200 on small screens, 320x240
+// for a 320x200 game with the toolbar, 640x480 for the large games), with
+// the built-in layout alone and under the shipped modern theme.
 TEST(BuiltinLayout, EveryDialogFitsItsOverlay) {
-	const int sizes[][2] = {{320, 200}, {320, 240}, {480, 272}, {640, 480}};
+	Common::File::resetDefaultDirectories();
+	Common::File::addDefaultDirectory(ZZ_SOURCE_DIR "/themes");
+	Common::ConfigFile modern;
+	Common::String modernType;
+	ASSERT_TRUE(GUI::Theme::isThemeConfigUsable("modern", "", &modernType, &modern));
+	Common::File::resetDefaultDirectories();
+
+	const int sizes[][2] = {{320, 200}, {320, 240}, {480, 272}, {640, 480}, {800, 600}};
+	for (const Common::ConfigFile *themeConfig : {(const Common::ConfigFile *)nullptr, (const Common::ConfigFile *)&modern})
 	for (const auto &size : sizes) {
 		const int w = size[0], h = size[1];
+		SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h) + (themeConfig ? " modern" : " classic"));
 		TestSystem sys(w, h);
-		TestTheme theme(&sys);
+		TestTheme theme(&sys, themeConfig ? "modern" : "classic (builtin)", themeConfig);
 		theme.init();
 		LayoutChecker check(theme, w, h);
 

@@ -57,7 +57,7 @@ protected:
 		driver.reset(MidiDriver::createMidi(MD_ADLIB));
 		stream = dynamic_cast<Audio::AudioStream *>(driver.get());
 	}
-	~AdlibTest() {
+	~AdlibTest() override {
 		driver->close();
 		driver.reset();
 		system.setMixer(nullptr);

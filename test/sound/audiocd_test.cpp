@@ -38,7 +38,7 @@ protected:
 	AudioCDTest() : _system(*world().system), _mixer(*world().mixer) {
 		Common::File::addDefaultDirectory(Common::String(_dir.path().c_str()));
 	}
-	~AudioCDTest() {
+	~AudioCDTest() override {
 		AudioCD.stop();
 		_mixer.stopAll();
 		Common::File::resetDefaultDirectories();

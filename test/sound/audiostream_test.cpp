@@ -218,7 +218,7 @@ TEST_F(AppendableStreamTest, QueueAfterFinalizeIsFatal) {
 class CompressedFileTest : public testing::Test {
 protected:
 	CompressedFileTest() { Common::File::addDefaultDirectory(Common::String(_dir.path().c_str())); }
-	~CompressedFileTest() { Common::File::resetDefaultDirectories(); }
+	~CompressedFileTest() override { Common::File::resetDefaultDirectories(); }
 
 	TempDir _dir{ "sound" };
 };

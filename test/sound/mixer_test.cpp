@@ -26,7 +26,7 @@ protected:
 		_mixer.reset(new Mixer());
 		_system.setMixer(_mixer.get());
 	}
-	~MixerTest() { _system.setMixer(nullptr); }
+	~MixerTest() override { _system.setMixer(nullptr); }
 
 	// One pass of the backend's callback over frames stereo frames.
 	std::vector<int16> mixFrames(uint frames) {

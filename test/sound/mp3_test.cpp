@@ -9,10 +9,12 @@
 #include <gtest/gtest.h>
 
 #include <limits.h>
+#include <math.h>
 #include <stdlib.h>
 #include <string.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 using namespace Audio;
@@ -120,10 +122,9 @@ TEST(MP3StreamTest, SliceFactoryCopiesFromCurrentPosition) {
 		std::unique_ptr<AudioStream> s(makeMP3Stream(&source, c.size));
 		EXPECT_EQ(c.sourcePosAfter, source.pos()) << c.size;
 		std::vector<int16> got = drainStream(*s, 10 * kMaxLength);
-		// The zeros after the data let the decoder finish one more frame.
-		ASSERT_GE(got.size(), expected.size()) << c.size;
-		EXPECT_LE(got.size(), expected.size() + 576) << c.size;
-		EXPECT_TRUE(std::equal(expected.begin(), expected.end(), got.begin())) << c.size;
+		// Zeros after the data change nothing: the last frame is decoded
+		// either way.
+		EXPECT_EQ(expected, got) << c.size;
 	}
 }
 
@@ -191,21 +192,102 @@ TEST(MP3StreamTest, OddRequestFromStereoCallerNeverOverruns) {
 	EXPECT_EQ(0x1234, buf[3]);
 }
 
+// Where the frames of the fixture start.
+std::vector<size_t> fixtureFrameOffsets(const std::vector<unsigned char> &data) {
+	std::vector<size_t> offsets;
+	size_t pos = 0;
+	while (pos + 4 <= data.size() && data[pos] == 0xFF && (data[pos + 1] & 0xE0) == 0xE0) {
+		offsets.push_back(pos);
+		const size_t padding = (data[pos + 2] >> 1) & 1;
+		pos += 72 * 16000 / kRate + padding;  // MPEG-2 layer III at 16 kbit/s
+	}
+	EXPECT_GT(offsets.size(), 100u) << "fixture frames not found";
+	return offsets;
+}
+
 // The fixture with the channel mode of frames [from, to) set to stereo.
 // Their side information then reads as garbage, but the headers say two
 // channels, as in a file whose layout changes part way.
 std::vector<unsigned char> withStereoFrames(size_t from, size_t to) {
 	std::vector<unsigned char> data = readSoundFixture(SOUND_FIXTURE_MP3);
-	size_t pos = 0, frame = 0;
-	while (pos + 4 <= data.size() && data[pos] == 0xFF && (data[pos + 1] & 0xE0) == 0xE0) {
-		if (frame >= from && frame < to)
-			data[pos + 3] &= 0x3F;
-		const size_t padding = (data[pos + 2] >> 1) & 1;
-		pos += 72 * 16000 / kRate + padding;  // MPEG-2 layer III at 16 kbit/s
-		frame++;
-	}
-	EXPECT_GT(frame, 100u) << "fixture frames not found";
+	const std::vector<size_t> offsets = fixtureFrameOffsets(data);
+	for (size_t frame = from; frame < to && frame < offsets.size(); frame++)
+		data[offsets[frame] + 3] &= 0x3F;
 	return data;
+}
+
+// count layer III frames that decode to silence: a header and zero side
+// information, so that no frame draws on the bits of another. 44100 Hz is
+// MPEG-1 (1152 samples a frame, 128 kbit/s), 22050 Hz MPEG-2 (576 samples,
+// 64 kbit/s); neither frame is padded.
+struct SilentFrames {
+	int rate;
+	bool stereo;
+	int samplesPerFrame;
+	std::vector<unsigned char> data;
+
+	SilentFrames(int sampleRate, bool twoChannels, int count)
+	    : rate(sampleRate), stereo(twoChannels), samplesPerFrame(sampleRate == 44100 ? 1152 : 576) {
+		const bool mpeg1 = sampleRate == 44100;
+		const size_t size = mpeg1 ? 144 * 128000 / 44100 : 72 * 64000 / 22050;
+		const unsigned char header[4] = {0xFF, (unsigned char)(mpeg1 ? 0xFB : 0xF3),
+		                                 (unsigned char)(mpeg1 ? 0x90 : 0x80), (unsigned char)(stereo ? 0x00 : 0xC0)};
+		for (int i = 0; i < count; i++) {
+			data.insert(data.end(), header, header + 4);
+			data.insert(data.end(), size - 4, 0);
+		}
+	}
+	size_t samples(int frames) const { return (size_t)frames * samplesPerFrame * (stereo ? 2 : 1); }
+};
+
+// Every frame up to the last is played, by both factories, at both rates,
+// once, after every rewind of a loop, and for ever. (The larger files take
+// more than one read of the input.)
+TEST(MP3StreamTest, EveryFramePlaysUpToTheLastAlsoWhenLooping) {
+	struct Case {
+		int rate;
+		bool stereo;
+		int frames;
+	} cases[] = {
+		{22050, false, 1}, {22050, true, 2}, {22050, false, 400},
+		{44100, false, 1}, {44100, true, 2}, {44100, true, 300},
+	};
+	TempDir dir("sound");
+	for (const Case &c : cases) {
+		const SilentFrames file(c.rate, c.stereo, c.frames);
+		const std::string name = std::to_string(c.rate) + (c.stereo ? "s" : "m") + std::to_string(c.frames) + ".mp3";
+		dir.writeFile(name, file.data);
+		const size_t once = file.samples(c.frames);
+
+		Common::MemoryReadStream source(file.data.data(), (uint32)file.data.size());
+		std::unique_ptr<AudioStream> slice(makeMP3Stream(&source, 0));
+		EXPECT_EQ(c.rate, slice->getRate()) << name;
+		EXPECT_EQ(c.stereo, slice->isStereo()) << name;
+		EXPECT_EQ(once, drainStream(*slice, 10 * once + 10000, 999).size()) << name;
+		EXPECT_TRUE(slice->endOfData()) << name;
+
+		for (uint loops : {1u, 2u, 3u}) {
+			std::unique_ptr<AudioStream> s(openFile(dir.path() + "/" + name, 0, 0, loops));
+			EXPECT_EQ(loops * once, drainStream(*s, 10 * once + 10000, 999).size()) << name << " " << loops;
+			EXPECT_TRUE(s->endOfData()) << name << " " << loops;
+		}
+		std::unique_ptr<AudioStream> forever(openFile(dir.path() + "/" + name, 0, 0, 0));
+		EXPECT_EQ(4 * once, drainStream(*forever, 4 * once, 1000).size()) << name;
+		EXPECT_FALSE(forever->endOfData()) << name;
+	}
+}
+
+// The lame-made fixture: as many samples as it has frames, and its last
+// frame is sound, not silence.
+TEST(MP3StreamTest, LastFrameOfTheFixtureIsPlayed) {
+	const size_t frames = fixtureFrameOffsets(readSoundFixture(SOUND_FIXTURE_MP3)).size();
+	std::unique_ptr<AudioStream> s(openFixture());
+	const std::vector<int16> pcm = drainStream(*s, 10 * kMaxLength);
+	ASSERT_EQ(frames * 576, pcm.size());
+	double sum = 0;
+	for (size_t i = pcm.size() - 576; i < pcm.size(); i++)
+		sum += (double)pcm[i] * pcm[i];
+	EXPECT_GT(sqrt(sum / 576), 100.0);
 }
 
 TEST(MP3StreamTest, LayoutOfFirstFrameHoldsForTheWholeStream) {

@@ -47,7 +47,7 @@ protected:
 		stream = dynamic_cast<Audio::AudioStream *>(driver.get());
 		EXPECT_EQ(0, driver->open());
 	}
-	~Ym2612Test() {
+	~Ym2612Test() override {
 		driver->close();
 		driver.reset();
 		system.setMixer(nullptr);

@@ -14,7 +14,7 @@ class TestAudioStream : public Audio::AudioStream {
 public:
 	TestAudioStream(std::vector<int16> samples, int rate, bool stereo = false)
 		: _samples(std::move(samples)), _rate(rate), _stereo(stereo) {}
-	~TestAudioStream() {
+	~TestAudioStream() override {
 		if (_deleted)
 			*_deleted = true;
 	}

@@ -23,6 +23,8 @@ namespace {
 const uint32 kQuitGraceMillis = 60000;
 
 std::string stepName(size_t step, size_t steps) {
+	if (step >= steps)
+		return "the end of the game after the last of " + std::to_string(steps) + " steps";
 	return "step " + std::to_string(step + 1) + " of " + std::to_string(steps);
 }
 

@@ -71,8 +71,9 @@ public:
 			_owner = (int)getppid();
 		_path = "/tmp/zz-test-" + std::to_string(_owner);
 	}
+	// A child may have made the folder when the program had made none.
 	~ProcessRoot() {
-		if (_owner == (int)getpid() && _made)
+		if (_owner == (int)getpid())
 			removeTree(_path);
 	}
 

@@ -1,5 +1,6 @@
 #include "test/support/test_system.h"
 
+#include "backends/events/default/default_events.h"
 #include "backends/timer/default/default-timer.h"
 #include "common/debug.h"
 #include "graphics/surface.h"
@@ -46,7 +47,8 @@ TestSystem::TestSystem(const Options &options)
 }
 
 TestSystem::~TestSystem() {
-	// The timer manager's mutex goes back through this system.
+	// The managers' mutexes go back through this system.
+	_ownEventManager.reset();
 	_ownTimerManager.reset();
 	g_system = _previousSystem;
 }
@@ -314,7 +316,9 @@ Common::TimerManager *TestSystem::getTimerManager() {
 Common::EventManager *TestSystem::getEventManager() {
 	if (_eventManager)
 		return _eventManager;
-	return OSystem::getEventManager();
+	if (!_ownEventManager)
+		_ownEventManager.reset(g_eventManagerFactory ? g_eventManagerFactory(this) : new DefaultEventManager(this));
+	return _ownEventManager.get();
 }
 
 OSystem::MutexRef TestSystem::createMutex() {

@@ -36,8 +36,10 @@
 //   (created on first use) unless setTimerManager gave another one.
 //   tickTimers and delayMillis drive it like the backend's 10 ms timer
 //   thread, on the calling thread.
-// - getEventManager returns what setEventManager gave, else the base's
-//   program-wide manager.
+// - getEventManager returns what setEventManager gave, else an event
+//   manager of this system's own (made as the base makes the program-wide
+//   one, on first use), so that every system of a test program gets its
+//   own events and its own quit state.
 // - getMixer and getSavefileManager return what their setters gave (null at
 //   first); the system never deletes them.
 // - pollEvent writes only the fields of the event's type (the type, kbd for
@@ -159,71 +161,71 @@ public:
 	int heldLockCount() const { return _heldLocks; }
 
 	// OSystem
-	virtual bool hasFeature(Feature f) { return true; }
-	virtual void setFeatureState(Feature f, bool enable) { _features[f] = enable; }
-	virtual bool getFeatureState(Feature f);
+	bool hasFeature(Feature f) override { return true; }
+	void setFeatureState(Feature f, bool enable) override { _features[f] = enable; }
+	bool getFeatureState(Feature f) override;
 
-	virtual const GraphicsMode *getSupportedGraphicsModes() const;
-	virtual int getDefaultGraphicsMode() const { return 0; }
+	const GraphicsMode *getSupportedGraphicsModes() const override;
+	int getDefaultGraphicsMode() const override { return 0; }
 	using OSystem::setGraphicsMode;
-	virtual bool setGraphicsMode(int mode);
-	virtual int getGraphicsMode() const { return _graphicsMode; }
+	bool setGraphicsMode(int mode) override;
+	int getGraphicsMode() const override { return _graphicsMode; }
 
-	virtual void initSize(uint width, uint height);
-	virtual int getScreenChangeCount() const { return _screenChangeCount; }
-	virtual void beginGFXTransaction() { _transactionDepth++; }
-	virtual void endGFXTransaction() { _transactionDepth--; }
-	virtual int16 getHeight() { return (int16)_height; }
-	virtual int16 getWidth() { return (int16)_width; }
+	void initSize(uint width, uint height) override;
+	int getScreenChangeCount() const override { return _screenChangeCount; }
+	void beginGFXTransaction() override { _transactionDepth++; }
+	void endGFXTransaction() override { _transactionDepth--; }
+	int16 getHeight() override { return (int16)_height; }
+	int16 getWidth() override { return (int16)_width; }
 
-	virtual void setPalette(const byte *colors, uint start, uint num);
-	virtual void grabPalette(byte *colors, uint start, uint num);
-	virtual void copyRectToScreen(const byte *buf, int pitch, int x, int y, int w, int h);
-	virtual bool grabScreen(Graphics::Surface *surf);
-	virtual void clearScreen();
-	virtual void updateScreen();
-	virtual void setShakePos(int shakeOffset) { _shakePos = shakeOffset; }
-	virtual void setFocusRectangle(const Common::Rect &rect);
-	virtual void clearFocusRectangle() { _hasFocusRect = false; }
+	void setPalette(const byte *colors, uint start, uint num) override;
+	void grabPalette(byte *colors, uint start, uint num) override;
+	void copyRectToScreen(const byte *buf, int pitch, int x, int y, int w, int h) override;
+	bool grabScreen(Graphics::Surface *surf) override;
+	void clearScreen() override;
+	void updateScreen() override;
+	void setShakePos(int shakeOffset) override { _shakePos = shakeOffset; }
+	void setFocusRectangle(const Common::Rect &rect) override;
+	void clearFocusRectangle() override { _hasFocusRect = false; }
 
-	virtual void showOverlay();
-	virtual void hideOverlay() { _overlayVisible = false; }
-	virtual void clearOverlay();
-	virtual void grabOverlay(OverlayColor *buf, int pitch);
-	virtual void copyRectToOverlay(const OverlayColor *buf, int pitch, int x, int y, int w, int h);
-	virtual int16 getOverlayHeight() { return (int16)_overlayHeight; }
-	virtual int16 getOverlayWidth() { return (int16)_overlayWidth; }
+	void showOverlay() override;
+	void hideOverlay() override { _overlayVisible = false; }
+	void clearOverlay() override;
+	void grabOverlay(OverlayColor *buf, int pitch) override;
+	void copyRectToOverlay(const OverlayColor *buf, int pitch, int x, int y, int w, int h) override;
+	int16 getOverlayHeight() override { return (int16)_overlayHeight; }
+	int16 getOverlayWidth() override { return (int16)_overlayWidth; }
 
-	virtual bool showMouse(bool visible);
-	virtual void warpMouse(int x, int y);
-	virtual void setMouseCursor(const byte *buf, uint w, uint h, int hotspotX, int hotspotY,
-	                            byte keycolor = 255, int cursorTargetScale = 1);
-	virtual void setCursorPalette(const byte *colors, uint start, uint num);
-	virtual void disableCursorPalette(bool disable) { _cursor.paletteDisabled = disable; }
+	bool showMouse(bool visible) override;
+	void warpMouse(int x, int y) override;
+	void setMouseCursor(const byte *buf, uint w, uint h, int hotspotX, int hotspotY,
+	                            byte keycolor = 255, int cursorTargetScale = 1) override;
+	void setCursorPalette(const byte *colors, uint start, uint num) override;
+	void disableCursorPalette(bool disable) override { _cursor.paletteDisabled = disable; }
 
-	virtual bool pollEvent(Common::Event &event);
-	virtual uint32 getMillis() { return _millis += _options.millisPerClockRead; }
-	virtual void delayMillis(uint msecs);
-	virtual Common::TimerManager *getTimerManager();
-	virtual Common::EventManager *getEventManager();
+	bool pollEvent(Common::Event &event) override;
+	uint32 getMillis() override { return _millis += _options.millisPerClockRead; }
+	void delayMillis(uint msecs) override;
+	Common::TimerManager *getTimerManager() override;
+	Common::EventManager *getEventManager() override;
 
-	virtual MutexRef createMutex();
-	virtual void lockMutex(MutexRef mutex);
-	virtual void unlockMutex(MutexRef mutex);
-	virtual void deleteMutex(MutexRef mutex);
+	MutexRef createMutex() override;
+	void lockMutex(MutexRef mutex) override;
+	void unlockMutex(MutexRef mutex) override;
+	void deleteMutex(MutexRef mutex) override;
 
-	virtual Audio::Mixer *getMixer() { return _mixer; }
-	virtual int getOutputSampleRate() const { return _outputRate; }
+	Audio::Mixer *getMixer() override { return _mixer; }
+	int getOutputSampleRate() const override { return _outputRate; }
 
-	virtual bool openCD(int drive) { return _cdAvailable; }
-	virtual bool isCDPlaying() { return _cd.playing; }
-	virtual void playCD(int track, int numLoops, int startFrame, int duration);
-	virtual void stopCD();
+	bool openCD(int drive) override { return _cdAvailable; }
+	bool isCDPlaying() override { return _cd.playing; }
+	void playCD(int track, int numLoops, int startFrame, int duration) override;
+	void stopCD() override;
 
-	virtual void quit();
-	virtual void setWindowCaption(const char *caption) { _caption = caption ? caption : ""; }
-	virtual void displayMessageOnOSD(const char *msg) { _osdMessages.push_back(msg ? msg : ""); }
-	virtual Common::SaveFileManager *getSavefileManager() { return _saveFileManager; }
+	void quit() override;
+	void setWindowCaption(const char *caption) override { _caption = caption ? caption : ""; }
+	void displayMessageOnOSD(const char *msg) override { _osdMessages.push_back(msg ? msg : ""); }
+	Common::SaveFileManager *getSavefileManager() override { return _saveFileManager; }
 
 private:
 	void fillOverlayFromScreen();
@@ -266,6 +268,7 @@ private:
 	Common::TimerManager *_timerManager = nullptr;
 	Common::EventManager *_eventManager = nullptr;
 	std::unique_ptr<DefaultTimerManager> _ownTimerManager;
+	std::unique_ptr<Common::EventManager> _ownEventManager;
 	int _outputRate = 22050;
 
 	std::atomic<int> _liveMutexes;

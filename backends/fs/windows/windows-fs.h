@@ -15,17 +15,17 @@ public:
 	// The path is kept as given; its last component becomes the name.
 	explicit WindowsFilesystemNode(const Common::String &path);
 
-	AbstractFilesystemNode *getParent() const;
-	AbstractFilesystemNode *getChild(const Common::String &name) const;
+	AbstractFilesystemNode *getParent() const override;
+	AbstractFilesystemNode *getChild(const Common::String &name) const override;
 
-	Common::String name() const { return _displayName; }
-	Common::String displayName() const { return _displayName; }
-	bool isValid() const { return _isValid; }
-	bool isDirectory() const { return _isDirectory; }
+	Common::String name() const override { return _displayName; }
+	Common::String displayName() const override { return _displayName; }
+	bool isValid() const override { return _isValid; }
+	bool isDirectory() const override { return _isDirectory; }
 	// Directory paths made by listing, by getParent and for the current
 	// directory end with "\".
-	Common::String path() const { return _path; }
-	bool listDir(AbstractFilesystemNodeList &list, ListMode mode) const;
+	Common::String path() const override { return _path; }
+	bool listDir(AbstractFilesystemNodeList &list, ListMode mode) const override;
 
 private:
 	Common::String _displayName;

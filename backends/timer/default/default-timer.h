@@ -14,10 +14,10 @@ struct TimerSlot;
 class DefaultTimerManager : public Common::TimerManager {
 public:
 	DefaultTimerManager();
-	virtual ~DefaultTimerManager();
+	~DefaultTimerManager() override;
 
-	virtual bool installTimerProc(TimerProc proc, int32 interval, void *refCon);
-	virtual void removeTimerProc(TimerProc proc);
+	bool installTimerProc(TimerProc proc, int32 interval, void *refCon) override;
+	void removeTimerProc(TimerProc proc) override;
 
 	// The tick; now is g_system's getMillis.
 	void handler();

@@ -44,7 +44,7 @@ protected:
 class Toolbar : public GUIElement {
 public:
 	Toolbar();
-	virtual ~Toolbar();
+	~Toolbar() override;
 };
 
 } // End of namespace CEGUI

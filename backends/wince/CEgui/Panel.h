@@ -20,10 +20,10 @@ public:
 
 	bool add(const Common::String &name, PanelItem *item);
 
-	virtual void forceRedraw();
-	virtual bool draw(SDL_Surface *surface);
-	virtual ~Panel();
-	virtual bool action(int x, int y, bool pushed);
+	void forceRedraw() override;
+	bool draw(SDL_Surface *surface) override;
+	~Panel() override;
+	bool action(int x, int y, bool pushed) override;
 
 protected:
 	ItemMap _itemsMap;
@@ -37,8 +37,8 @@ public:
 	PanelItem(uint16 resourceNumber);
 	void setPanel(Panel *panel) { _panel = panel; }
 
-	virtual ~PanelItem();
-	virtual bool action(int x, int y, bool pushed);
+	~PanelItem() override;
+	bool action(int x, int y, bool pushed) override;
 
 protected:
 	Panel *_panel;
@@ -48,8 +48,8 @@ protected:
 class ItemAction : public PanelItem {
 public:
 	ItemAction(uint16 resourceNumber, int action);
-	virtual ~ItemAction();
-	virtual bool action(int x, int y, bool pushed);
+	~ItemAction() override;
+	bool action(int x, int y, bool pushed) override;
 
 private:
 	int _action;
@@ -63,8 +63,8 @@ class ItemSwitch : public PanelItem {
 public:
 	ItemSwitch(uint16 resourceTrue, uint16 resourceFalse, bool *item);
 	ItemSwitch(uint16 resourceTrue, uint16 resourceFalse, int *item, int max);
-	virtual ~ItemSwitch();
-	virtual bool action(int x, int y, bool pushed);
+	~ItemSwitch() override;
+	bool action(int x, int y, bool pushed) override;
 
 private:
 	void init(uint16 resourceTrue, uint16 resourceFalse);

@@ -11,8 +11,8 @@ namespace CEGUI {
 class PanelKeyboard : public Toolbar {
 public:
 	PanelKeyboard(uint16 resourceNumber);
-	virtual ~PanelKeyboard();
-	virtual bool action(int x, int y, bool pushed);
+	~PanelKeyboard() override;
+	bool action(int x, int y, bool pushed) override;
 
 	// The key value of the cell under a point in keyboard coordinates, 0
 	// for a gap.

@@ -342,24 +342,4 @@ void writeGame(const std::string &dir, const Game &game) {
 	writeFile(dir + "/monkey2.001", disk);
 }
 
-TempDir::TempDir() {
-	char pattern[] = "/tmp/zz-klerm-XXXXXX";
-	if (mkdtemp(pattern))
-		_path = pattern;
-}
-
-TempDir::~TempDir() {
-	if (_path.empty())
-		return;
-	DIR *d = opendir(_path.c_str());
-	if (d) {
-		while (struct dirent *e = readdir(d)) {
-			if (strcmp(e->d_name, ".") && strcmp(e->d_name, ".."))
-				unlink((_path + "/" + e->d_name).c_str());
-		}
-		closedir(d);
-	}
-	rmdir(_path.c_str());
-}
-
 } // End of namespace KlermTest

@@ -16,6 +16,7 @@
 // disk file's block of its room.
 
 #include "common/types.h"
+#include "test/support/temp_dir.h"
 
 #include <string>
 #include <vector>
@@ -119,16 +120,10 @@ void scramble(std::vector<byte> &bytes, byte key = 0x69);
 void writeGame(const std::string &dir, const Game &game);
 void writeFile(const std::string &path, const std::vector<byte> &bytes);
 
-// A directory under /tmp removed with its files when the object goes.
-class TempDir {
+// The kit's temporary directory, named for this engine's tests.
+class TempDir : public ::TempDir {
 public:
-	TempDir();
-	~TempDir();
-	const std::string &path() const { return _path; }
-	std::string file(const char *name) const { return _path + "/" + name; }
-
-private:
-	std::string _path;
+	TempDir() : ::TempDir("klerm") {}
 };
 
 } // End of namespace KlermTest

@@ -28,32 +28,23 @@ using Queen::Command;
 // (100,10)-(140,40). Item 1 "Lamp" (use takes no second subject), item 2
 // "Door" with refusal description 1. One description record for object 1.
 std::vector<byte> commandJas(unsigned numDescriptions) {
-	ByteWriter w;
-	w.fill(0, 20);
-	w.be16(2).be16(2).be16(2).be16(numDescriptions);  // rooms, names, objects, descriptions
-	// name, x, y, description, entryObj, room, state, image
-	w.be16(1).be16(0).be16(0).be16(1).be16(0).be16(1).be16(0x0110).be16(0);
-	w.be16(2).be16(0).be16(0).be16(1).be16(0).be16(1).be16(0x0000).be16(0);
-	w.be16(0).be16(2).be16(2);  // room data
-	w.be16(0).be16(0);          // room sounds
-	w.be16(2);                  // items: name, description, state, frame, refusal
-	w.be16(2).be16(1).be16(0x0400).be16(0).be16(0);
-	w.be16(1).be16(1).be16(0x0000).be16(0).be16(1);
-	w.be16(0);                  // graphics
-	w.be16(2).be16(0).be16(0).be16(0);  // grid: object slots and areas per room
-	w.be16(10).be16(10).be16(40).be16(40);
-	w.be16(100).be16(10).be16(140).be16(40);
-	w.be16(0);                          // walk-offs
-	w.be16(1).be16(1).be16(2).be16(1).be16(0);  // object descriptions
-	std::vector<byte> &b = w.bytes();
-	b.resize(QueenFixture::kJasVersionOffset + 6, 0);
-	memcpy(&b[QueenFixture::kJasVersionOffset], "PEM10", 6);
-	return b;
+	QueenFixture::JasTables t;
+	t.rooms = 2;
+	t.names = 2;
+	t.descriptions = (uint16)numDescriptions;
+	t.objects = { { 1, 0, 0, 1, 0, 1, 0x0110, 0 }, { 2, 0, 0, 1, 0, 1, 0x0000, 0 } };
+	t.roomData = { 0, 2, 2 };
+	// name, description, state, frame, refusal
+	t.items = { { 2, 1, 0x0400, 0, 0 }, { 1, 1, 0x0000, 0, 1 } };
+	t.grid = { { 2, {} } };
+	t.boxes = { { 10, 10, 40, 40 }, { 100, 10, 140, 40 } };
+	t.objectDescriptions = { { 1, 2, 1, 0 } };
+	t.versionBehindTables = false;
+	return QueenFixture::jasBytes(t);
 }
 
 TestSystem &commandSystem() {
-	static TestSystem *system = new TestSystem();
-	return *system;
+	return QueenFixture::sharedSystem();
 }
 
 class Recorder : public Queen::CommandHooks {

@@ -609,7 +609,7 @@ protected:
 			{ "ROOM1.BBK", colourBank(30, kRoomBankBase, 8, 8) },
 			{ "ROOM2.BBK", colourBank(30, kRoomBankBase, 8, 8) },
 			{ "ROOM3.BBK", colourBank(30, kRoomBankBase, 8, 8) },
-			{ "JOE_A.BBK", colourBank(30, 100) },
+			{ "JOE_A.BBK", colourBank(21, 100) },
 			{ "JOE_B.BBK", colourBank(9, kStandBase) },
 			{ "OBJECTS.BBK", colourBank(6, 150, 32, 32) },
 			{ "CUT.BBK", colourBank(6, kCutBankBase, 6, 6) },
@@ -819,6 +819,34 @@ TEST_F(QueenCutawayWorldTest, AfterARoomChangeTheSceneReturnsToTheStartRoom) {
 	EXPECT_EQ(y, bob(0)->y);
 	EXPECT_FALSE(_engine->display()->fullscreen());
 	EXPECT_EQ(0, _logic->joeCutFacing());
+}
+
+TEST_F(QueenCutawayWorldTest, AFullScreenSceneEndingInItsRoomBringsThePanelBack) {
+	// Room 1's picture is 200 rows high: panel mode 2 shows its bottom rows
+	// over the panel while the scene plays.
+	CutFile f;
+	f.comPanel = 2;
+	CutObject o = record(-4);
+	o.sentence = "Meanwhile";
+	f.objects = { o };
+	start(f);
+	play();
+	EXPECT_EQ(1, _logic->currentRoom());
+	EXPECT_FALSE(_engine->display()->fullscreen());
+	_engine->runFrame(false);
+	_engine->runFrame(false);
+
+	// The panel picture fills rows 160 to 199 (its first 10 rows hold the
+	// verbs' text): the room's own rows are gone from there.
+	int panelPixels = 0, roomPixels = 0;
+	for (int y = 160; y < 200; ++y)
+		for (int x = 0; x < 320; ++x) {
+			const byte shown = _system.screenPixel(x, y);
+			panelPixels += shown == QueenPictures::roomPixel(x, y - 160);
+			roomPixels += shown == QueenPictures::roomPixel(x, y);
+		}
+	EXPECT_GT(panelPixels, 320 * 40 * 9 / 10);
+	EXPECT_LT(roomPixels, 320 * 40 / 10);
 }
 
 TEST_F(QueenCutawayWorldTest, TheFinalPositionMovesJoeOrChangesTheRoom) {

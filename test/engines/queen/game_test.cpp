@@ -27,6 +27,7 @@
 #include "test/support/game_driver.h"
 #include "test/support/temp_dir.h"
 
+#include <algorithm>
 #include <deque>
 #include <memory>
 #include <set>
@@ -68,8 +69,11 @@ protected:
 		Common::File::resetDefaultDirectories();
 	}
 
-	void writeGame(const char *version = "CEM10", byte compression = 0) {
-		_game.writeRebuilt(version, gameEntries(version, compression), compression);
+	void writeGame(const char *version = "CEM10", byte compression = 0, uint16 guardBob = 1) {
+		QueenFixture::JasLayout layout;
+		jasFile(version, &layout, guardBob);
+		EXPECT_EQ(kJasVersionOffset, layout.tablesEnd);
+		_game.writeRebuilt(version, gameEntries(version, compression, guardBob), compression);
 	}
 
 	GameList detect() { return GameDriver::detect(Queen::registerPlugin, _game.path()); }
@@ -107,6 +111,20 @@ protected:
 	Point joe() const {
 		const Queen::Bob *b = _engine->graphics()->bob(0);
 		return { b->x, b->y };
+	}
+
+	// Adds every text that newly appears on a screen row (the command line,
+	// row 151, aside) to shown; last holds what each row showed before.
+	void collectNewTexts(std::vector<std::string> &last, std::vector<std::string> &shown) const {
+		last.resize(200);
+		for (int y = 0; y < 200; ++y) {
+			std::string t = _engine->display()->textAt(y).c_str();
+			if (t != last[y]) {
+				last[y] = t;
+				if (!t.empty() && y != 151)
+					shown.push_back(t);
+			}
+		}
 	}
 
 	QueenFixture::QueenGameDir _game;
@@ -189,10 +207,12 @@ TEST_F(QueenGameTest, JoeWalksToAClickAlongTheAreas) {
 	createEngine();
 	std::vector<Point> ends;
 	std::vector<Point> outside;
-	// Joe's walking frames come from JOE_A.BBK (colours 101 to 130), his
-	// standing ones from JOE_B.BBK's frames 1, 3 and 5 (161, 163, 165).
-	std::set<int> walkColours;
+	// Joe's walking frames come from JOE_A.BBK (its 21 frames in colours 101
+	// to 121: 1 to 8 sideways, 9 to 14 towards the viewer, 15 to 20 away),
+	// his standing ones from JOE_B.BBK's frames 1, 3 and 5 (161, 163, 165).
+	std::set<int> walkColours, sidewaysColours;
 	std::vector<int> standing;
+	Point last = { -1, -1 };
 	_driver.setEveryWait([&] {
 		if (!_engine->graphics())
 			return;
@@ -201,10 +221,20 @@ TEST_F(QueenGameTest, JoeWalksToAClickAlongTheAreas) {
 		const bool inArea2 = p.x >= 100 && p.x <= 300 && p.y >= 100 && p.y <= 140;
 		if (!inArea1 && !inArea2)
 			outside.push_back(p);
-		if (_engine->graphics()->bob(0)->moving)
-			for (int i = 0; i < 320 * 150; ++i)
-				if (_system.screen()[i] >= 101 && _system.screen()[i] <= 130)
-					walkColours.insert(_system.screen()[i]);
+		const Point was = last;
+		last = p;
+		if (!_engine->graphics()->bob(0)->moving)
+			return;
+		// A step along a row is a sideways one.
+		const bool sideways = p.y == was.y && p.x != was.x;
+		for (int i = 0; i < 320 * 150; ++i) {
+			const int c = _system.screen()[i];
+			if (c >= 101 && c <= 130) {
+				walkColours.insert(c);
+				if (sideways)
+					sidewaysColours.insert(c);
+			}
+		}
 	});
 	auto record = [&] {
 		ends.push_back(joe());
@@ -229,13 +259,15 @@ TEST_F(QueenGameTest, JoeWalksToAClickAlongTheAreas) {
 		EXPECT_EQ(cases[i].expected.y, ends[i].y);
 	}
 	EXPECT_TRUE(outside.empty()) << "Joe left the areas at (" << outside[0].x << ", " << outside[0].y << ")";
-	// He was drawn stepping through his walking frames, bank frames 11 to 18
-	// sideways and 19 to 30 up and down, and standing still at each end.
-	EXPECT_GE(walkColours.size(), 4u);
-	EXPECT_GE(*walkColours.begin(), 111);
-	EXPECT_LE(*walkColours.begin(), 118);
-	EXPECT_GE(*walkColours.rbegin(), 119);
-	EXPECT_LE(*walkColours.rbegin(), 130);
+	// He was drawn stepping through his walking frames: frame slots 11 to 18,
+	// the bank's sideways frames 1 to 8, while he walked sideways, and the
+	// frames towards or away from the viewer (9 to 20) up and down; never a
+	// frame the bank does not hold.
+	const size_t sidewaysFrames = std::count_if(sidewaysColours.begin(), sidewaysColours.end(),
+	                                            [](int c) { return c >= 101 && c <= 108; });
+	EXPECT_GE(sidewaysFrames, 4u);
+	EXPECT_GE(*walkColours.rbegin(), 109);
+	EXPECT_LE(*walkColours.rbegin(), 120);
 	for (int c : standing)
 		EXPECT_TRUE(c == 161 || c == 163 || c == 165) << c;
 }
@@ -378,14 +410,7 @@ TEST_F(QueenGameTest, TalkingToTheGuardRunsHisDialogue) {
 	std::vector<std::string> last(200);
 	std::vector<std::string> panel;
 	_driver.setEveryWait([&] {
-		for (int y = 0; y < 200; ++y) {
-			std::string t = _engine->display()->textAt(y).c_str();
-			if (t != last[y]) {
-				last[y] = t;
-				if (!t.empty() && y != 151)
-					shown.push_back(t);
-			}
-		}
+		collectNewTexts(last, shown);
 	});
 	play({
 		idle([&] { _driver.key('t', 't'); }),  // the "talk to" key
@@ -419,42 +444,93 @@ TEST_F(QueenGameTest, TalkingToTheGuardRunsHisDialogue) {
 	EXPECT_FALSE(_engine->display()->fullscreen());
 }
 
-TEST_F(QueenGameTest, EscapeEndsTheDialogueAndJoeSaysSo) {
-	writeGame();
+TEST_F(QueenGameTest, APersonOnBobTwoStaysWhileAnyoneSpeaks) {
+	// The guard stands on bob 2, where a talking head would be shown.
+	writeGame("CEM10", 0, 2);
 	createEngine();
-	// The game's opening cutaways leave quitting allowed; this game has none.
-	_engine->input()->canQuit(true);
-	bool guardSpoke = false;
-	std::vector<std::string> shown;
-	std::vector<std::string> last(200);
+	std::vector<std::string> goneDuring;
 	_driver.setEveryWait([&] {
-		for (int y = 0; y < 200; ++y) {
-			std::string t = _engine->display()->textAt(y).c_str();
-			if (t != last[y]) {
-				last[y] = t;
-				if (!t.empty() && y != 151)
-					shown.push_back(t);
-			}
+		if (!_engine->graphics() || _engine->logic()->currentRoom() != 1)
+			return;
+		for (int y = 0; y < 150; ++y) {
+			const std::string t = _engine->display()->textAt(y).c_str();
+			if (!t.empty() && !_engine->graphics()->bob(2)->active)
+				goneDuring.push_back(t);
 		}
 	});
 	play({
-		// A right click takes the guard's default verb, "talk to".
-		clickAt({ 150, 20 }),
-		idle([&] { _driver.click(180, 80, true); }),
-		{ [&] { return !shown.empty() && shown.back() == "Hello there."; },
-			[&] {
-				guardSpoke = true;
-				_driver.key(Common::KEYCODE_ESCAPE, 27);
-			} },
+		// Joe's reply to "look at", then the guard's conversation up to its
+		// options, which the last step leaves.
+		idle([&] { _driver.key('l', 'l'); }),
+		_driver.after(300, [&] { _driver.click(180, 80); }),
+		idle([&] { _driver.key('t', 't'); }),
+		_driver.after(300, [&] { _driver.click(180, 80); }),
+		_driver.when([&] { return _engine->display()->textAt(166) == "Leave"; }, [&] { _driver.click(50, 170); }),
 		quit(),
 	});
-	EXPECT_TRUE(guardSpoke);
-	// The guard's line was cut and no options came; Joe closed with reply 15.
-	EXPECT_EQ((std::vector<std::string>{ "Hi.", "Hello there.", "Response 15" }), shown);
-	EXPECT_FALSE(_engine->logic()->talkSelected(3)->hasTalkedTo);
-	EXPECT_EQ(0, _engine->logic()->gameState(kSlotGuardAsked));
-	EXPECT_FALSE(_engine->input()->talkQuit());
-	EXPECT_EQ(Queen::WALK_NORMAL, _engine->logic()->joeWalk());
+	EXPECT_TRUE(goneDuring.empty()) << "the guard vanished while \"" << goneDuring[0] << "\" was shown";
+	EXPECT_TRUE(_engine->graphics()->bob(2)->active);
+	// He is on the screen: his bank's colours (201 to 220) at his place.
+	bool guardShown = false;
+	for (int y = 100; y <= 130; ++y)
+		for (int x = 175; x <= 185; ++x)
+			guardShown |= _system.screenPixel(x, y) > 200 && _system.screenPixel(x, y) <= 220;
+	EXPECT_TRUE(guardShown);
+}
+
+TEST_F(QueenGameTest, EscapeEndsTheDialogueAndJoeSaysSo) {
+	// No scene that allows quitting runs first in either case: this game has
+	// none, and a loaded game starts without one.
+	struct Case {
+		const char *name;
+		bool loaded;
+	} const cases[] = { { "a new game", false }, { "a game loaded after a restart", true } };
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		writeGame();
+		if (c.loaded) {
+			createEngine();
+			play({ clickAt({ 250, 120 }), idle([&] { _driver.key(Common::KEYCODE_F11); }), quit() });
+			endEngine();
+			Common::ConfigManager::instance().set("save_slot", 0, Common::ConfigManager::kTransientDomain);
+		}
+		createEngine();
+		Common::ConfigManager::instance().removeKey("save_slot", Common::ConfigManager::kTransientDomain);
+		bool guardSpoke = false;
+		std::vector<std::string> shown;
+		std::vector<std::string> last(200);
+		bool goodbyeVoiced = false;
+		_driver.setEveryWait([&] {
+			collectNewTexts(last, shown);
+			// Of Joe's and the guard's lines only the goodbye has a voice file.
+			if (!shown.empty() && shown.back() == "Response 15" && _engine->sound()->isSpeechActive())
+				goodbyeVoiced = true;
+		});
+		play({
+			// A right click takes the guard's default verb, "talk to".
+			clickAt({ 150, 20 }),
+			idle([&] { _driver.click(180, 80, true); }),
+			_driver.when([&] { return !shown.empty() && shown.back() == "Hello there."; },
+			             [&] {
+				             guardSpoke = true;
+				             _driver.key(Common::KEYCODE_ESCAPE, 27);
+			             }),
+			quit(),
+		});
+		EXPECT_TRUE(guardSpoke);
+		// The guard's line was cut and no options came; Joe closed with
+		// reply 15, in his voice for it.
+		EXPECT_EQ((std::vector<std::string>{ "Hi.", "Hello there.", "Response 15" }), shown);
+		EXPECT_TRUE(goodbyeVoiced);
+		EXPECT_FALSE(_engine->logic()->talkSelected(3)->hasTalkedTo);
+		EXPECT_EQ(0, _engine->logic()->gameState(kSlotGuardAsked));
+		EXPECT_FALSE(_engine->input()->talkQuit());
+		EXPECT_EQ(Queen::WALK_NORMAL, _engine->logic()->joeWalk());
+		// Quitting is allowed only while the talk lasts.
+		EXPECT_FALSE(_engine->input()->canQuit());
+		_driver.setEveryWait(nullptr);
+		endEngine();
+	}
 }
 
 TEST_F(QueenGameTest, PickingUpTheLampPutsItInTheInventory) {

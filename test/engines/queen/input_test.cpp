@@ -3,18 +3,14 @@
 #include "common/codes.h"
 #include "common/events.h"
 #include "engines/queen/input.h"
+#include "test/engines/queen/game_dir.h"
 #include "test/support/test_system.h"
 
 using Queen::Input;
 
 namespace {
 
-// One system for the whole program: the program-wide event manager stays
-// bound to the first system that asked for it.
-TestSystem &sharedSystem() {
-	static TestSystem *system = new TestSystem();
-	return *system;
-}
+using QueenFixture::sharedSystem;
 
 class QueenInputTest : public ::testing::Test {
 protected:

@@ -23,6 +23,10 @@ using QueenPictures::colourBank;
 
 const int kWalkBase = 100, kStandBase = 200, kItemBase = 150, kRoomBankBase = 230;
 const int kUnderwearWalkBase = 60, kUnderwearStandBase = 170, kDressWalkBase = 30, kDressStandBase = 180;
+// A release's walk banks hold 21 frames: 1 to 8 walking sideways, 9 to 14
+// towards the viewer, 15 to 20 away, 21 standing. The walk plays them from
+// frame slots 11 to 30.
+const int kWalkBankFrames = 21, kFirstWalkSlot = 11;
 const uint16 kItems = 62;
 // Rooms past 2 are empty; they are there for the rooms that scripted areas
 // name.
@@ -59,52 +63,38 @@ const uint16 kNumObjects = sizeof(kObjects) / sizeof(kObjects[0]);
 
 // The tables; commandsAt receives where the command tables begin.
 std::vector<byte> roomJas(size_t *commandsAt = nullptr) {
-	ByteWriter w;
-	w.fill(0, 20);
-	w.be16(kRooms).be16(kNumObjects).be16(kNumObjects).be16(1);  // rooms, names, objects, descriptions
+	QueenFixture::JasTables t;
+	t.rooms = kRooms;
+	t.names = kNumObjects;
+	t.descriptions = 1;
 	for (const Object &o : kObjects)
-		w.be16((uint16)o.name).be16(o.x).be16(o.y).be16(1).be16((uint16)o.entryObj).be16(o.room).be16(o.state).be16((uint16)o.image);
-	w.be16(0).be16(7);  // room data
-	for (uint16 r = 3; r <= kRooms + 1; ++r)
-		w.be16(kNumObjects);
-	for (uint16 r = 1; r <= kRooms; ++r)
-		w.be16(0);  // room sounds
-	w.be16(kItems);              // items: none carried, item i shows frame i % 6 + 1
-	for (uint16 i = 1; i <= kItems; ++i)
-		w.be16((uint16)-(int16)i).be16(0).be16(0).be16(i % 6 + 1).be16(0);
+		t.objects.push_back({ o.name, o.x, o.y, 1, o.entryObj, o.room, o.state, o.image });
+	t.roomData.assign(kRooms + 1, kNumObjects);
+	t.roomData[0] = 0;
+	t.roomData[1] = 7;
+	for (uint16 i = 1; i <= kItems; ++i)  // none carried, item i shows frame i % 6 + 1
+		t.items.push_back({ (int16)-(int16)i, 0, 0, (uint16)(i % 6 + 1), 0 });
 	// Graphics: 1 static, 2 animated over two frames, 3 animated over four.
-	w.be16(3);
-	w.be16(200).be16(60).be16(1).be16(0).be16(0);
-	w.be16(40).be16(60).be16(1).be16(2).be16(4);
-	w.be16(260).be16(60).be16(1).be16(4).be16(4);
+	t.graphics = { { 200, 60, 1, 0, 0 }, { 40, 60, 1, 2, 4 }, { 260, 60, 1, 4, 4 } };
 	// Grid: room 1 has one area whose scale runs from 50 to 100, room 2 one
-	// flat area; then the object boxes.
-	w.be16(7).be16(1);
-	w.be16(0).be16(0).be16(100).be16(319).be16(149).be16(50).be16(100).be16(0);
-	w.be16(2).be16(1);
-	w.be16(0).be16(0).be16(100).be16(319).be16(149).be16(100).be16(100).be16(0);
-	for (uint16 r = 3; r <= kRooms; ++r)
-		w.be16(0).be16(0);
-	for (uint16 i = 1; i <= kNumObjects; ++i)
-		w.be16(0).be16(0).be16(0).be16(0);
+	// flat area.
+	t.grid = {
+		{ 7, { { 0, 0, 100, 319, 149, 50, 100, 0 } } },
+		{ 2, { { 0, 0, 100, 319, 149, 100, 100, 0 } } },
+	};
 	// Walk-offs: the hatch's, then two for the vase (only the first counts).
-	w.be16(3).be16(8).be16(40).be16(140).be16(4).be16(1).be16(1).be16(4).be16(2).be16(2);
-	w.be16(0);  // descriptions
-	if (commandsAt)
-		*commandsAt = w.size();
-	// Command tables: entries, area, object, item changes, conditions.
-	w.be16(0).fill(0, 20).be16(2).fill(0, 12).be16(0).fill(0, 6).be16(0).fill(0, 6).be16(0).fill(0, 8);
-	w.be16(1);                                   // entry object: the door
-	w.be16(1).be16(1).be16(1);                   // furniture: graphic 1 in room 1
-	w.be16(1).be16(0).be16(1).be16(0);           // one actor, one actor name
+	t.walkOffs = { { 8, 40, 140 }, { 4, 1, 1 }, { 4, 2, 2 } };
+	t.areaChanges.assign(2, { 0, 0, 0 });
+	t.entryObj = 1;                // the door
+	t.furniture = { { 1, 1 } };    // graphic 1 in room 1
+	t.actorNames = 1;
 	// The guard: room 1, bob 1, name 1, game state 5 = 0, standing frame 1.
-	w.be16(1).be16(1).be16(1).be16(5).be16(0).be16(0).be16(1).be16(150).be16(130).be16(0).be16(0).be16(0);
-	w.be16(0).fill(0, 6);  // room animations
-	w.tag("PEM10");
+	t.actors = { { 1, 1, 1, 5, 0, 0, 1, 150, 130, 0, 0, 0 } };
 	// The data file checks the version id where a full game has it too.
-	std::vector<byte> &b = w.bytes();
-	b.resize(kJasVersionOffset + 6, 0);
-	memcpy(&b[kJasVersionOffset], "PEM10", 6);
+	QueenFixture::JasLayout layout;
+	std::vector<byte> b = QueenFixture::jasBytes(t, &layout);
+	if (commandsAt)
+		*commandsAt = layout.commandsAt;
 	return b;
 }
 
@@ -136,11 +126,11 @@ protected:
 			{ "ROOM2.PCX", pcxPicture(320, 200) },
 			{ "ROOM1.BBK", colourBank(4, kRoomBankBase, 8, 8) },
 			{ "ROOM2.BBK", colourBank(4, kRoomBankBase, 8, 8) },
-			{ "JOE_A.BBK", colourBank(30, kWalkBase) },
+			{ "JOE_A.BBK", colourBank(kWalkBankFrames, kWalkBase) },
 			{ "JOE_B.BBK", colourBank(9, kStandBase) },
-			{ "JOEU_A.BBK", colourBank(30, kUnderwearWalkBase) },
+			{ "JOEU_A.BBK", colourBank(kWalkBankFrames, kUnderwearWalkBase) },
 			{ "JOEU_B.BBK", colourBank(9, kUnderwearStandBase) },
-			{ "JOED_A.BBK", colourBank(30, kDressWalkBase) },
+			{ "JOED_A.BBK", colourBank(kWalkBankFrames, kDressWalkBase) },
 			{ "JOED_B.BBK", colourBank(9, kDressStandBase) },
 			{ "OBJECTS.BBK", colourBank(6, kItemBase, 32, 32) },
 		});
@@ -207,11 +197,14 @@ TEST_F(QueenRoomTest, ACutShortCommandSectionStopsTheReading) {
 }
 
 TEST_F(QueenRoomTest, EnteringTheRoomShowsItWithJoeInPlace) {
+	testing::internal::CaptureStderr();
 	_logic->startGame();
 	EXPECT_EQ(1, _logic->newRoom());
 	_logic->entryObj(1);
 	_logic->enterNewRoom();
 	_engine->runFrame(false);
+	// Every walking frame asked of the walk bank is one it holds.
+	EXPECT_EQ("", testing::internal::GetCapturedStderr());
 
 	// Joe stands at the door, scaled by the area, his back to the door's
 	// direction, in his clothes.
@@ -222,8 +215,8 @@ TEST_F(QueenRoomTest, EnteringTheRoomShowsItWithJoeInPlace) {
 	EXPECT_EQ(Queen::DIR_FRONT, _logic->joeFacing());
 	EXPECT_EQ(31, joe()->frameNum);
 	EXPECT_EQ(kStandBase + 3, frameColour(31));
-	EXPECT_EQ(kWalkBase + 11, frameColour(11));
-	EXPECT_EQ(kWalkBase + 30, frameColour(30));
+	EXPECT_EQ(kWalkBase + 1, frameColour(kFirstWalkSlot));
+	EXPECT_EQ(kWalkBase + 20, frameColour(30));
 	EXPECT_EQ(kStandBase + 1, frameColour(35));
 	EXPECT_EQ(kStandBase + 3, frameColour(36));
 	EXPECT_EQ(kStandBase + 5, frameColour(37));
@@ -386,7 +379,7 @@ TEST_F(QueenRoomTest, OutfitsLoadTheirBanksAndSwapClothesAndDress) {
 	_logic->startGame();
 	_logic->dressJoeInUnderwear();
 	EXPECT_EQ(1, _logic->gameState(19));
-	EXPECT_EQ(kUnderwearWalkBase + 11, frameColour(11));
+	EXPECT_EQ(kUnderwearWalkBase + 1, frameColour(kFirstWalkSlot));
 	EXPECT_EQ(kUnderwearStandBase + 3, frameColour(36));
 
 	// From the clothes: the dress is given.
@@ -394,7 +387,7 @@ TEST_F(QueenRoomTest, OutfitsLoadTheirBanksAndSwapClothesAndDress) {
 	_logic->gameState(19, 0);
 	_logic->dressJoeInDress(true);
 	EXPECT_EQ(2, _logic->gameState(19));
-	EXPECT_EQ(kDressWalkBase + 11, frameColour(11));
+	EXPECT_EQ(kDressWalkBase + 1, frameColour(kFirstWalkSlot));
 	EXPECT_EQ(kDressStandBase + 5, frameColour(37));
 	EXPECT_GT(_logic->itemData(58)->name, 0);
 	EXPECT_LT(_logic->itemData(56)->name, 0);
@@ -407,7 +400,7 @@ TEST_F(QueenRoomTest, OutfitsLoadTheirBanksAndSwapClothesAndDress) {
 	carry({ 58 });
 	_logic->dressJoeInClothes(true);
 	EXPECT_EQ(0, _logic->gameState(19));
-	EXPECT_EQ(kWalkBase + 11, frameColour(11));
+	EXPECT_EQ(kWalkBase + 1, frameColour(kFirstWalkSlot));
 	EXPECT_GT(_logic->itemData(56)->name, 0);
 	EXPECT_LT(_logic->itemData(58)->name, 0);
 }
@@ -440,7 +433,7 @@ TEST_F(QueenRoomTest, LeavingTheRoomSettlesImagesAndErasesItsFrames) {
 	EXPECT_EQ(-11, _logic->objectData(8)->image);
 	EXPECT_FALSE(_engine->bankMan()->isLoaded(15));
 	EXPECT_EQ(-1, frameColour(38));
-	EXPECT_EQ(kWalkBase + 11, frameColour(11));  // Joe's frames stay
+	EXPECT_EQ(kWalkBase + 1, frameColour(kFirstWalkSlot));  // Joe's frames stay
 }
 
 TEST_F(QueenRoomTest, ScenesHideTheMouseUntilTheLastEnds) {
@@ -472,9 +465,9 @@ TEST_F(QueenRoomTest, RestoringASavedGameDressesAndTurnsJoe) {
 		uint16 facing;
 		int walkColour, standing, frame;
 	} const cases[] = {
-		{ 2, Queen::DIR_LEFT, kDressWalkBase + 11, 35, kDressStandBase + 1 },
-		{ 1, Queen::DIR_BACK, kUnderwearWalkBase + 11, 37, kUnderwearStandBase + 5 },
-		{ 0, Queen::DIR_FRONT, kWalkBase + 11, 36, kStandBase + 3 },
+		{ 2, Queen::DIR_LEFT, kDressWalkBase + 1, 35, kDressStandBase + 1 },
+		{ 1, Queen::DIR_BACK, kUnderwearWalkBase + 1, 37, kUnderwearStandBase + 5 },
+		{ 0, Queen::DIR_FRONT, kWalkBase + 1, 36, kStandBase + 3 },
 	};
 	for (const Case &c : cases) {
 		SCOPED_TRACE(c.outfit);
@@ -482,7 +475,7 @@ TEST_F(QueenRoomTest, RestoringASavedGameDressesAndTurnsJoe) {
 		_logic->joeFacing(c.facing);
 		_logic->entryObj(8);
 		_logic->restoreAfterLoad();
-		EXPECT_EQ(c.walkColour, frameColour(11));
+		EXPECT_EQ(c.walkColour, frameColour(kFirstWalkSlot));
 		EXPECT_EQ(c.standing, joe()->frameNum);
 		EXPECT_EQ(c.frame, frameColour(31));
 		EXPECT_EQ(c.facing == Queen::DIR_LEFT, joe()->xflip);
@@ -719,7 +712,7 @@ TEST_F(QueenRoomTest, SpecialAreasPlayTheirRoomsPieces) {
 	_logic->gameState(93, 0);
 	_logic->handleSpecialArea(Queen::DIR_FRONT, 1, 1);
 	EXPECT_EQ(1, _logic->gameState(19));
-	EXPECT_EQ(kUnderwearWalkBase + 11, frameColour(11));
+	EXPECT_EQ(kUnderwearWalkBase + 1, frameColour(kFirstWalkSlot));
 	EXPECT_EQ(Queen::DIR_FRONT, _logic->joeFacing());
 }
 

@@ -3,6 +3,7 @@
 #include "common/codes.h"
 #include "engines/queen/graphics.h"
 #include "engines/queen/logic.h"
+#include "test/engines/queen/dog_writer.h"
 #include "test/engines/queen/world_rig.h"
 #include "test/support/byte_writer.h"
 
@@ -25,61 +26,23 @@ WorldTables talkTables() {
 	return t;
 }
 
-struct NodeSpec {
-	int16 head, value, stateIndex, stateValue;
-};
-
-struct Line {
-	int16 id;
-	std::string text;
-};
-
-void stringList(ByteWriter &w, const std::vector<Line> &lines) {
-	for (const Line &l : lines) {
-		w.be16(0).be16((uint16)l.id).u8((unsigned)l.text.size()).raw(l.text.data(), l.text.size());
-		if (!l.text.empty())
-			while (w.size() % 4)
-				w.u8(0);
-	}
-}
+typedef QueenFixture::DogFile::Node NodeSpec;
+typedef QueenFixture::DogFile::Line Line;
 
 // A .DOG file, its 20-byte header included. levels[l][n] is node n of
 // level l + 1; Joe's list starts with his first line (id 0).
 std::vector<byte> dogFile(const std::vector<std::vector<NodeSpec> > &levels, const std::vector<Line> &joe,
                           const std::vector<Line> &person, int16 cutSlot = 0, int16 cutValue = 1,
                           const std::string &cutaway = "", int16 uniqueKey = 3) {
-	ByteWriter w;
-	w.fill(0, 20);
-	const size_t base = w.size();
-	w.be16((unsigned)levels.size()).be16((uint16)uniqueKey).be16(7);
-	w.be16((unsigned)joe.size()).be16((unsigned)person.size());
-	w.fill(0, 12);                  // item rules
-	const size_t offsets = w.size();
-	w.fill(0, 10);
-	for (const auto &level : levels)
-		for (int n = 0; n < 6; ++n) {
-			NodeSpec s = n < (int)level.size() ? level[n] : NodeSpec{ 0, 0, 0, 0 };
-			w.be16(0).be16((uint16)s.head).be16(0).be16((uint16)s.value);
-			w.be16(0).be16((uint16)s.stateIndex).be16(0).be16((uint16)s.stateValue);
-		}
-	// Offsets count from the end of the 20-byte header, which is a multiple
-	// of 4, so padding by absolute position keeps the list's alignment.
-	stringList(w, joe);
-	const size_t personAt = w.size() - base;
-	stringList(w, person);
-	const size_t secondAt = w.size() - base;
-	// The second-time lines: the person's, then Joe's, padded to 2.
-	w.u8(10).tag("Back again").u8(0).u8(8).tag("Me again").u8(0);
-	const size_t cutAt = w.size() - base;
-	w.be16((uint16)cutSlot).be16((uint16)cutValue).u8((unsigned)cutaway.size()).raw(cutaway.data(), cutaway.size());
-	w.fill(0, 2);
-	std::vector<byte> &b = w.bytes();
-	const uint16 values[3] = { (uint16)personAt, (uint16)cutAt, (uint16)secondAt };
-	for (int i = 0; i < 3; ++i) {
-		b[offsets + i * 2] = values[i] >> 8;
-		b[offsets + i * 2 + 1] = values[i] & 0xFF;
-	}
-	return b;
+	QueenFixture::DogFile d;
+	d.levels = levels;
+	d.joe = joe;
+	d.person = person;
+	d.cutSlot = cutSlot;
+	d.cutValue = cutValue;
+	d.cutaway = cutaway;
+	d.uniqueKey = uniqueKey;
+	return QueenFixture::dogBytes(d);
 }
 
 // A conversation with scripted input: the key verbs are handed out one per

@@ -2,11 +2,14 @@
 #include "graphics/scaler/scalebit.h"
 
 #include "test/graphics/scaler/scaler_fixture.h"
+#include "test/support/room_pictures.h"
 
 #include <gtest/gtest.h>
 
+#include <stdint.h>
 #include <string.h>
 #include <string>
+#include <vector>
 
 using namespace ScalerTest;
 
@@ -101,6 +104,143 @@ TEST(ScaleBitTest, RowKernelsOfEveryPixelSize) {
 		EXPECT_EQ((runKernel<uint16, 3>(c.neighbourhood)), c.block3x) << c.neighbourhood;
 		EXPECT_EQ((runKernel<uint32, 3>(c.neighbourhood)), c.block3x) << c.neighbourhood;
 	}
+}
+
+// The rules as they read, one pixel at a time with a branch per test: the
+// reference the row kernels must agree with everywhere.
+namespace Reference {
+
+template<typename Pixel>
+struct Rows {
+	const Pixel *above, *centre, *below;
+};
+
+template<typename Pixel>
+void scale2xBlock(const Rows<Pixel> &r, int x, Pixel out[2][2]) {
+	const Pixel p2 = r.above[x], p4 = r.centre[x - 1], p5 = r.centre[x], p6 = r.centre[x + 1], p8 = r.below[x];
+	out[0][0] = out[0][1] = out[1][0] = out[1][1] = p5;
+	if (p2 != p8 && p4 != p6) {
+		out[0][0] = p4 == p2 ? p4 : p5;
+		out[0][1] = p2 == p6 ? p6 : p5;
+		out[1][0] = p4 == p8 ? p4 : p5;
+		out[1][1] = p8 == p6 ? p6 : p5;
+	}
+}
+
+template<typename Pixel>
+void scale3xBlock(const Rows<Pixel> &r, int x, Pixel out[3][3]) {
+	const Pixel p1 = r.above[x - 1], p2 = r.above[x], p3 = r.above[x + 1];
+	const Pixel p4 = r.centre[x - 1], p5 = r.centre[x], p6 = r.centre[x + 1];
+	const Pixel p7 = r.below[x - 1], p8 = r.below[x], p9 = r.below[x + 1];
+	for (int i = 0; i < 9; i++)
+		out[i / 3][i % 3] = p5;
+	if (p2 != p8 && p4 != p6) {
+		out[0][0] = p4 == p2 ? p4 : p5;
+		out[0][1] = ((p4 == p2 && p5 != p3) || (p2 == p6 && p5 != p1)) ? p2 : p5;
+		out[0][2] = p2 == p6 ? p6 : p5;
+		out[1][0] = ((p4 == p2 && p5 != p7) || (p4 == p8 && p5 != p1)) ? p4 : p5;
+		out[1][2] = ((p2 == p6 && p5 != p9) || (p8 == p6 && p5 != p3)) ? p6 : p5;
+		out[2][0] = p4 == p8 ? p4 : p5;
+		out[2][1] = ((p4 == p8 && p5 != p9) || (p8 == p6 && p5 != p7)) ? p8 : p5;
+		out[2][2] = p8 == p6 ? p6 : p5;
+	}
+}
+
+// Magnifies rows 1 to height of a picture with a one-pixel frame (rows of
+// width + 2 pixels) into rows of factor * width pixels.
+template<typename Pixel>
+std::vector<Pixel> magnify(int factor, const std::vector<Pixel> &picture, int width, int height) {
+	const int pitch = width + 2, outWidth = factor * width;
+	std::vector<Pixel> out((size_t)outWidth * factor * height);
+	for (int y = 0; y < height; y++) {
+		const Rows<Pixel> r = {&picture[y * pitch + 1], &picture[(y + 1) * pitch + 1], &picture[(y + 2) * pitch + 1]};
+		for (int x = 0; x < width; x++) {
+			Pixel block[3][3];
+			if (factor == 2)
+				scale2xBlock(r, x, (Pixel(*)[2])block);
+			else
+				scale3xBlock(r, x, block);
+			const Pixel *b = &block[0][0];
+			for (int by = 0; by < factor; by++)
+				for (int bx = 0; bx < factor; bx++)
+					out[(size_t)(factor * y + by) * outWidth + factor * x + bx] = b[by * factor + bx];
+		}
+	}
+	return out;
+}
+
+} // namespace Reference
+
+// A picture of (width + 2) x (height + 2) pixels of one size, for the
+// driver: a room picture, or pixels drawn from a few colours at random, so
+// that equal neighbours, and with them every clause of the rules, are
+// frequent.
+template<typename Pixel>
+std::vector<Pixel> comparisonPicture(int kind, int width, int height, uint32_t seed) {
+	const int w = width + 2, h = height + 2;
+	std::vector<uint16_t> room(w * h);
+	if (kind < RoomPictures::kKindCount) {
+		// Smaller pictures are the top left of a whole room.
+		const int roomWidth = w > 322 ? w : 322, roomHeight = h > 202 ? h : 202;
+		std::vector<uint16_t> whole(roomWidth * roomHeight);
+		RoomPictures::paintRoom(RoomPictures::kKinds[kind], whole.data(), roomWidth, roomHeight, roomWidth);
+		for (int y = 0; y < h; y++)
+			memcpy(&room[y * w], &whole[y * roomWidth], w * sizeof(uint16_t));
+	} else {
+		RoomPictures::Random rnd(seed);
+		const int colours = kind - RoomPictures::kKindCount + 2;
+		for (uint16_t &v : room)
+			v = (uint16_t)(0x8421 * rnd.below(colours));
+	}
+	std::vector<Pixel> picture(room.size());
+	for (size_t i = 0; i < room.size(); i++) {
+		// Bytes keep their differences in the low byte, 32-bit pixels
+		// differ in their high half too.
+		const uint32_t v = room[i];
+		picture[i] = (Pixel)(sizeof(Pixel) == 1 ? v ^ (v >> 8) : v | ((v ^ 0x5A5A) << 16));
+	}
+	return picture;
+}
+
+template<typename Pixel>
+void compareWithReference(int factor, int kind, int width, int height) {
+	const std::vector<Pixel> picture = comparisonPicture<Pixel>(kind, width, height, 1000u * width + height);
+	const std::vector<Pixel> want = Reference::magnify(factor, picture, width, height);
+	// The output rows lie in a wider buffer whose spare pixels must stay.
+	const int outWidth = factor * width, outPitch = outWidth + 5;
+	const Pixel guard = (Pixel)0xC3A5E1F7u;
+	std::vector<Pixel> out((size_t)outPitch * factor * height + 8, guard);
+	scaleBitDriver(factor, (uint8 *)out.data(), outPitch * sizeof(Pixel), (const uint8 *)(picture.data() + 1),
+	               (width + 2) * sizeof(Pixel), sizeof(Pixel), width, height);
+	int mismatches = 0, guardsChanged = 0;
+	for (size_t i = 0; i < out.size(); i++) {
+		const int y = (int)(i / outPitch), x = (int)(i % outPitch);
+		if (y < factor * height && x < outWidth)
+			mismatches += out[i] != want[(size_t)y * outWidth + x];
+		else
+			guardsChanged += out[i] != guard;
+	}
+	EXPECT_EQ(0, mismatches) << factor << "x, pixel size " << sizeof(Pixel) << ", picture " << kind << ", " << width
+	                         << "x" << height;
+	EXPECT_EQ(0, guardsChanged) << factor << "x, pixel size " << sizeof(Pixel) << ", picture " << kind;
+}
+
+// The kernels take eight pixels a step where they can and finish the row
+// one at a time, so widths around multiples of eight matter, on the room
+// pictures and on random ones of two to four colours.
+TEST(ScaleBitTest, KernelsAgreeWithTheRulesOnRoomAndRandomPictures) {
+	struct Size {
+		int width, height;
+	} sizes[] = {{320, 200}, {1, 2}, {7, 3}, {8, 4}, {9, 2}, {15, 3}, {16, 2}, {17, 5}, {61, 7}};
+	// The room pictures, then random ones of 2, 3 and 4 colours.
+	const int kinds = RoomPictures::kKindCount + 3;
+	for (const Size &size : sizes)
+		for (int kind = 0; kind < kinds; kind++)
+			for (int factor = 2; factor <= 3; factor++) {
+				compareWithReference<uint8>(factor, kind, size.width, size.height);
+				compareWithReference<uint16>(factor, kind, size.width, size.height);
+				compareWithReference<uint32>(factor, kind, size.width, size.height);
+			}
 }
 
 // The entries magnify the rectangle with the row above and the row below as

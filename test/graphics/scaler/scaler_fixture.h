@@ -151,6 +151,22 @@ inline std::vector<uint16_t> scaleNeighbourhood(ScalerFunction scaler, int facto
 
 // A picture with flat runs, single changes and a frame pixel of its own: the
 // scaler run over all of it must give what it gives one pixel at a time.
+// The number of output pixels in which the scaler run over all of the
+// picture differs from the scaler run one pixel at a time.
+inline int wholeAgainstPixelByPixel(ScalerFunction scaler, int factor, Picture &p) {
+	const Grid whole = runScaler(scaler, p, factor);
+	Output single(p.w * factor, p.h * factor);
+	for (int y = 0; y < p.h; y++)
+		for (int x = 0; x < p.w; x++)
+			scaler(p.at(x, y), p.pitch, single.origin() + factor * y * single.pitch + 2 * factor * x, single.pitch, 1, 1);
+	const Grid one = single.grid();
+	int differences = 0;
+	for (size_t y = 0; y < one.size(); y++)
+		for (size_t x = 0; x < one[y].size(); x++)
+			differences += one[y][x] != whole[y][x];
+	return differences;
+}
+
 inline void expectWholeEqualsPixelByPixel(ScalerFunction scaler, int factor) {
 	const uint16_t k = 0x0000, w = 0xFFFF, g = 0x4208;
 	Picture p(9, 4, 1, k);
@@ -159,12 +175,7 @@ inline void expectWholeEqualsPixelByPixel(ScalerFunction scaler, int factor) {
 	p.set(-1, 2, w);
 	p.set(5, 3, 0xF800);
 	p.set(9, 0, w);
-	const Grid whole = runScaler(scaler, p, factor);
-	Output single(9 * factor, 4 * factor);
-	for (int y = 0; y < 4; y++)
-		for (int x = 0; x < 9; x++)
-			scaler(p.at(x, y), p.pitch, single.origin() + factor * y * single.pitch + 2 * factor * x, single.pitch, 1, 1);
-	EXPECT_EQ(single.grid(), whole);
+	EXPECT_EQ(0, wholeAgainstPixelByPixel(scaler, factor, p));
 }
 
 } // namespace ScalerTest

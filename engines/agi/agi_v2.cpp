@@ -1,0 +1,138 @@
+#include "common/debug-channels.h"
+#include "common/debug.h"
+#include "common/file.h"
+#include "engines/agi/loader.h"
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+namespace Agi {
+
+namespace {
+
+const char *const kDirectoryFiles[] = { "logdir", "picdir", "viewdir", "snddir" };
+
+// Reads a whole small file into a zeroed buffer with the padding behind it.
+uint8 *readWholeFile(Common::File &file, uint32 *length) {
+	uint32 size = file.size();
+	uint8 *data = (uint8 *)calloc(size + kResourcePadding, 1);
+	if (!data)
+		return nullptr;
+	*length = file.read(data, size);
+	return data;
+}
+
+} // End of anonymous namespace
+
+int AgiLoader_v2::detectGame() {
+	static const char *const kNeeded[] = { "logdir", "picdir", "snddir", "viewdir" };
+	for (const char *name : kNeeded) {
+		Common::File f;
+		if (!f.open(name))
+			return errInvalidAGIFile;
+	}
+	_emulatedVersion = 0x2917;
+	return setupVersion2(_vm, this);
+}
+
+int AgiLoader_v2::loadDirectory(ResourceDirEntry *dir, const char *fileName) {
+	printf("Loading directory: %s\n", fileName);
+	Common::File file;
+	if (!file.open(fileName))
+		return errBadFileOpen;
+	uint32 length = 0;
+	uint8 *data = readWholeFile(file, &length);
+	if (!data)
+		return errNotEnoughMemory;
+	parseDirectory(dir, data, length);
+	free(data);
+	return errOK;
+}
+
+int AgiLoader_v2::loadDirectories() {
+	AgiGame &game = _vm->_game;
+	ResourceDirEntry *const dirs[] = { game.dirLogic, game.dirPic, game.dirView, game.dirSound };
+	for (int i = 0; i < 4; i++) {
+		int result = loadDirectory(dirs[i], kDirectoryFiles[i]);
+		if (result != errOK)
+			return result;
+	}
+	return errOK;
+}
+
+uint8 *AgiLoader_v2::loadVolumeResource(ResourceDirEntry *entry) {
+	char path[16];
+	snprintf(path, sizeof(path), "vol.%i", entry->volume);
+	debugChannel(3, kDebugLevelResources, "Vol res: path = %s", path);
+	if (entry->offset == kNoOffset)
+		return nullptr;
+	Common::File file;
+	if (!file.open(path)) {
+		entry->offset = kNoOffset;
+		return nullptr;
+	}
+	debugChannel(3, kDebugLevelResources, "loading resource at offset %d", entry->offset);
+	file.seek(entry->offset, SEEK_SET);
+	uint8 header[5];
+	if (file.read(header, 5) != 5) {
+		warning("AGI resource header at offset %u of %s is cut short", entry->offset, path);
+		return nullptr;
+	}
+	uint16 signature = (header[0] << 8) | header[1];
+	if (signature != 0x1234) {
+		printf("Error: bad signature %04x\n", signature);
+		return nullptr;
+	}
+	entry->length = header[3] | (header[4] << 8);
+	uint8 *data = (uint8 *)calloc(entry->length + kResourcePadding, 1);
+	if (!data)
+		error("Abort (%s, %d)", "engines/agi/agi_v2", __LINE__);
+	uint32 got = file.read(data, entry->length);
+	if (got != entry->length) {
+		// The rest stays zero, which every decoder reads as an end.
+		warning("AGI resource at offset %u of %s has %u of its %u bytes", entry->offset, path, got, entry->length);
+	}
+	return data;
+}
+
+int AgiLoader_v2::loadResource(int type, int number) {
+	debugChannel(2, kDebugLevelResources, "(t = %d, n = %d)", type, number);
+	ResourceDirEntry *entry = directoryEntry(type, number);
+	if (!entry)
+		return errBadResource;
+
+	switch (type) {
+	case kResourceLogic: {
+		int result = errOK;
+		if (!(entry->flags & kResLoaded)) {
+			debugChannel(2, kDebugLevelResources, "loading logic resource %d", number);
+			unloadResource(kResourceLogic, number);
+			uint8 *data = loadVolumeResource(entry);
+			result = data ? storeResource(type, number, data, entry->length) : errBadResource;
+		}
+		AgiLogic &logic = _vm->_game.logics[number];
+		logic.currentIP = logic.startIP;
+		return result;
+	}
+	case kResourceSound:
+		debugChannel(2, kDebugLevelResources, "loading sound resource %d", number);
+		break;
+	case kResourceView:
+		debugChannel(2, kDebugLevelResources, "loading view resource %d", number);
+		break;
+	case kResourcePicture:
+		debugChannel(2, kDebugLevelResources, "loading picture resource %d", number);
+		break;
+	}
+	if (entry->flags & kResLoaded)
+		return errOK;
+	if (type != kResourceSound)
+		unloadResource(type, number);
+	uint8 *data = loadVolumeResource(entry);
+	if (!data)
+		return errBadResource;
+	return storeResource(type, number, data, entry->length);
+}
+
+} // End of namespace Agi

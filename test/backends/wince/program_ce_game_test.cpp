@@ -1,0 +1,122 @@
+// The handheld program itself, started on the Queen test game on every
+// device class the program simulates, in the shipped modern theme and in the
+// built-in classic layout: the game-start check asks for the right-click key,
+// the player maps one in the key-mapping dialog by tapping and pressing, the
+// game runs for a few seconds and the window's close request ends it.
+
+#include <gtest/gtest.h>
+
+#include "test/engines/queen/game_fixture.h"
+#include "test/support/program_run.h"
+#include "test/support/temp_dir.h"
+
+#include <ctype.h>
+#include <stdlib.h>
+
+#include <string>
+#include <vector>
+
+using namespace ProgramTest;
+
+namespace {
+
+// A simulated device: how the overlay of the game-start dialogs is scaled
+// onto its screen and whether the picture is turned a quarter.
+struct Device {
+	const char *name;  // ZIVEZEZ_CE_DEVICE
+	int overlayW, overlayH;
+	int xMul, xDiv, yMul, yDiv;
+	bool turned;
+	int rightClickAction;  // its row in the dialog's list
+	// The right-click key after the run: on a Pocket PC the one mapped when
+	// asked; a smartphone has its own from the start and is not asked.
+	const char *rightClickKey;
+};
+
+const Device kDevices[] = {
+	{ "240x320", 320, 240, 3, 4, 1, 1, false, 7, "006b" },
+	{ "176x220:smartphone", 320, 200, 2, 3, 7, 8, true, 5, "011b" },
+	{ "240x240", 320, 240, 3, 4, 1, 1, false, 7, "006b" },
+	{ "480x640", 320, 240, 1, 1, 1, 1, false, 7, "006b" },
+	{ "640x480", 320, 240, 1, 1, 1, 1, false, 7, "006b" },
+	{ "800x480", 320, 240, 1, 1, 1, 1, false, 7, "006b" },
+};
+
+Point onDevice(const Device &d, Point overlay) {
+	const int x = overlay.x * d.xMul / d.xDiv;
+	const int y = overlay.y * d.yMul / d.yDiv;
+	if (!d.turned)
+		return { x, y };
+	const int logicalH = d.overlayH * d.yMul / d.yDiv;
+	return { logicalH - 1 - y, x };
+}
+
+struct Run {
+	const Device *device;
+	bool modern;
+};
+
+std::string runName(const ::testing::TestParamInfo<Run> &info) {
+	std::string name = info.param.device->name;
+	for (char &c : name)
+		if (!isalnum((unsigned char)c))
+			c = '_';
+	return name + (info.param.modern ? "_modern" : "_classic");
+}
+
+std::vector<Run> allRuns() {
+	std::vector<Run> runs;
+	for (const Device &d : kDevices)
+		for (bool modern : { true, false })
+			runs.push_back({ &d, modern });
+	return runs;
+}
+
+class HandheldGameProgramTest : public ::testing::TestWithParam<Run> {
+protected:
+	void SetUp() override {
+		// The log files go beside the program file: the program runs from
+		// a copy in the test's own folder.
+		ASSERT_EQ(0, system(("cp '" ZZ_BINARY_DIR "/zivezez-ce' '" + _run.path() + "/'").c_str()));
+		_game.writeRebuilt("CEM10", QueenGame::gameEntries("CEM10", 0), 0);
+	}
+
+	QueenFixture::QueenGameDir _game;
+	TempDir _run{ "ce-game-run" };
+	const std::string &_dir = _run.path();
+};
+
+TEST_P(HandheldGameProgramTest, StartsTheGameMapsTheAskedKeyAndQuits) {
+	const Device &d = *GetParam().device;
+	const bool modern = GetParam().modern;
+	const std::string ini = _dir + "/zivezez.ini";
+	writeFile(ini, "[zivezez]\ngui_theme=" + std::string(modern ? "modern" : "classic (builtin)") +
+	                   "\nthemepath=" ZZ_SOURCE_DIR "/themes\n[queen]\ngameid=queen\npath=" + _game.path() +
+	                   "\nsavepath=" + _dir + "\n");
+
+	const Layout layout(d.overlayW, d.overlayH, modern);
+	ProgramRun run(_dir + "/zivezez-ce", _dir);
+	run.environment = "ZIVEZEZ_CE_DEVICE='" + std::string(d.name) + "'";
+	run.toWindow = [&d](Point p) { return onDevice(d, p); };
+	// The program starts, opens the game and asks for the key.
+	run.script << "wait 2500;";
+	run.tap(layout.rowOf("keysdialog", "keysdialog_list", d.rightClickAction));
+	run.tap(layout.centreOf("keysdialog", "keysdialog_map"));
+	run.script << "key 107;wait 300;";  // 'k'
+	run.tap(layout.centreOf("keysdialog", "keysdialog_ok"));
+	run.script << "wait 2500;shot " << _dir << "/screen.bmp;quit";
+	EXPECT_EQ(0, run.exitCode("--config='" + ini + "' queen")) << readFile(_dir + "/zivezez_stderr.txt");
+
+	// The right-click action's group in the stored list.
+	const std::string config = readFile(ini);
+	const size_t at = config.find("action_mapping=");
+	ASSERT_NE(std::string::npos, at) << config;
+	const std::string mapping = config.substr(at + 15, config.find('\n', at) - at - 15);
+	EXPECT_EQ(d.rightClickKey, mapping.substr(5 * d.rightClickAction, 4)) << mapping;
+
+	EXPECT_TRUE(showsAPicture(readFile(_dir + "/screen.bmp")));
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryDevice, HandheldGameProgramTest, ::testing::ValuesIn(allRuns()), runName);
+
+} // End of anonymous namespace

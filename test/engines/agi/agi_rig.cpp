@@ -1,0 +1,155 @@
+#include "test/engines/agi/agi_rig.h"
+
+#include "backends/saves/default/default-saves.h"
+#include "base/plugins.h"
+#include "common/codes.h"
+#include "common/config-manager.h"
+#include "common/file.h"
+#include "common/md5.h"
+#include "sound/mixer.h"
+#include "engines/agi/agi.h"
+#include "engines/agi/detection.h"
+#include "engines/agi/graphics.h"
+#include "test/support/engine_env.h"
+
+#include <algorithm>
+#include <stdlib.h>
+#include <string.h>
+
+namespace Agi {
+EnginePluginRecord *registerPlugin();
+}
+
+namespace AgiFixture {
+
+AgiSystem::AgiSystem() {
+	Audio::Mixer *mixer = new Audio::Mixer();
+	mixer->setReady(true);
+	setMixer(mixer);
+	setOutputSampleRate(22050);
+}
+
+AgiSystem &agiSystem() {
+	static AgiSystem *system = new AgiSystem();
+	return *system;
+}
+
+GameRig::GameRig(const char *target)
+    : _system(agiSystem()), _dir("agi"), _saves("agi-saves"), _target(target), _driver(_system) {
+	resetEngineEnvironment(_dir.path());
+	Common::ConfigManager &conf = Common::ConfigManager::instance();
+	const Common::String domain(_target.c_str());
+	conf.addGameDomain(domain);
+	conf.setActiveDomain(domain);
+	conf.set("gameid", "agi", domain);
+	conf.set("path", _dir.path().c_str(), domain);
+	conf.set("savepath", _saves.path().c_str(), Common::ConfigManager::kTransientDomain);
+	_saveManager.reset(new DefaultSaveFileManager());
+	_system.setSavefileManager(_saveManager.get());
+	_system.setEventManager(nullptr);
+}
+
+GameRig::~GameRig() {
+	_driver.endEngine();
+	_system.setSavefileManager(nullptr);
+	Agi::useDetectionTable(nullptr);
+}
+
+void GameRig::write(const GameSpec &game, uint16 version, uint32 features) {
+	writeGame(_dir.path(), game);
+	_file = characteristicFile(game);
+	char md5[33];
+	Common::md5_file_string((_dir.path() + "/" + _file).c_str(), md5, 5000);
+	_md5 = md5;
+
+	Agi::AgiGameDescription row;
+	memset(&row, 0, sizeof(row));
+	row.desc.gameid = "kq1";
+	row.desc.extra = "fixture";
+	row.desc.files[0].fileName = _file.c_str();
+	row.desc.files[0].md5 = _md5.c_str();
+	row.desc.files[0].fileSize = -1;
+	row.desc.language = Common::EN_ANY;
+	row.desc.platform = Common::kPlatformPC;
+	row.gameID = Agi::kGameKq1;
+	row.gameType = version > 0x2999 ? Agi::kGameTypeV3 : Agi::kGameTypeV2;
+	row.features = features;
+	row.version = version;
+	Agi::AgiGameDescription end;
+	memset(&end, 0, sizeof(end));
+	end.desc.language = Common::UNK_LANG;
+	end.desc.platform = Common::kPlatformUnknown;
+	_table = { row, end };
+	Agi::useDetectionTable(_table.data());
+}
+
+Agi::AgiEngine *GameRig::create() {
+	Agi::AgiEngine *vm = static_cast<Agi::AgiEngine *>(_driver.start(Agi::registerPlugin, _dir.path()));
+	if (!vm)
+		return nullptr;
+	_driver.setEveryWait([this] { runSteps(); });
+	// The system's quit ends the process on a real backend; here it ends
+	// the game's run.
+	_driver.setQuitAction([this] {
+		if (Agi::AgiEngine *e = engine())
+			e->_game.quitProgNow = 1;
+	});
+	return vm;
+}
+
+Agi::AgiEngine *GameRig::engine() const {
+	return static_cast<Agi::AgiEngine *>(_driver.engine());
+}
+
+void GameRig::runSteps() {
+	const uint32 now = _system.getMillis() - _start;
+	while (_next < _steps.size() && now >= _steps[_next].at)
+		_steps[_next++].act();
+	if (!_playing && _limit && now >= _limit && !_hitLimit) {
+		_hitLimit = true;
+		_driver.quit();
+	}
+}
+
+void GameRig::startScript(uint32 limitMillis) {
+	_next = 0;
+	_start = _system.getMillis();
+	_limit = limitMillis;
+	_hitLimit = false;
+}
+
+int GameRig::play(uint32 limitMillis) {
+	if (!engine())
+		return -1;
+	startScript(0);
+	_playing = true;
+	GameDriver::Result r = _driver.play({}, limitMillis);
+	_playing = false;
+	_hitLimit = r.hitLimit;
+	return r.goResult;
+}
+
+std::string readTextRow(const TestSystem &sys, int row, const Agi::GraphicsManager *gfx, int ink) {
+	std::string s;
+	for (int col = 0; col < 40; col++) {
+		char best = '?';
+		for (int ch = 0x20; ch < 0x7F; ch++) {
+			const uint8 *g = gfx->glyph((uint8)ch);
+			bool same = true;
+			for (int y = 0; y < 8 && same; y++)
+				for (int x = 0; x < 8 && same; x++) {
+					bool on = (g[y] & (0x80 >> x)) != 0;
+					bool inked = sys.screenPixel(col * 8 + x, row * 8 + y) == ink;
+					same = on == inked;
+				}
+			if (same) {
+				best = (char)ch;
+				break;
+			}
+		}
+		s += best;
+	}
+	return s;
+}
+
+} // namespace AgiFixture

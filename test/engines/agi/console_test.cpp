@@ -1,0 +1,163 @@
+// The debug console and the predictive input dialog.
+
+#include <gtest/gtest.h>
+
+#include "common/config-manager.h"
+#include "common/events.h"
+#include "gui/console.h"
+#include "engines/agi/agi.h"
+#include "engines/agi/console.h"
+#include "test/engines/agi/agi_rig.h"
+
+#include <stdio.h>
+#include <string>
+
+using namespace AgiFixture;
+
+namespace {
+
+struct ConsoleRig {
+	explicit ConsoleRig(uint16 version = 0x2917) {
+		rig.system().setOverlaySize(320, 200);
+		Common::ConfigManager::instance().set("gui_theme", "classic (builtin)", Common::ConfigManager::kTransientDomain);
+		GameSpec game;
+		game.version = version > 0x2999 ? 3 : 2;
+		game.logics[0].code = { 0x00 };
+		game.objects = { { "lamp", 3 } };
+		rig.write(game, version);
+		testing::internal::CaptureStdout();
+		vm = rig.create();
+		if (vm)
+			vm->initGameState();
+		testing::internal::GetCapturedStdout();
+		if (vm)
+			console = static_cast<Agi::Console *>(vm->getDebugger());
+	}
+	std::string run(const char *line, bool *staysOpen = nullptr) {
+		GUI::ConsoleDialog *c = console->console();
+		const int first = c->currentLine();
+		const bool open = console->parseCommandLine(line);
+		if (staysOpen)
+			*staysOpen = open;
+		std::string out;
+		for (int l = first; l < c->currentLine(); ++l) {
+			std::string text = c->bufferLine(l).c_str();
+			while (!text.empty() && text.back() == ' ')
+				text.pop_back();
+			out += text + "\n";
+		}
+		return out;
+	}
+	GameRig rig;
+	Agi::AgiEngine *vm = nullptr;
+	Agi::Console *console = nullptr;
+};
+
+TEST(AgiConsoleTest, ControlDOpensItAndAgiverPrintsTheVersion) {
+	struct Case {
+		uint16 version;
+		const char *reply;
+	};
+	const Case cases[] = { { 0x2917, "2.917\n" }, { 0x3149, "3.002.149\n" } };
+	for (const Case &c : cases) {
+		ConsoleRig r(c.version);
+		ASSERT_TRUE(r.vm);
+		ASSERT_TRUE(r.console);
+		r.rig.system().pushEvent(TestSystem::keyDown('d', 4, Common::KBD_CTRL));
+		r.rig.system().pushEvent(TestSystem::keyUp('d', 4, Common::KBD_CTRL));
+		r.vm->handleEvents();
+		EXPECT_TRUE(r.console->isAttached());
+		EXPECT_EQ(c.reply, r.run("agiver"));
+	}
+}
+
+TEST(AgiConsoleTest, CommandsChangeTheGame) {
+	ConsoleRig r;
+	ASSERT_TRUE(r.vm);
+	Agi::AgiEngine *vm = r.vm;
+	r.run("setvar 30 300");
+	EXPECT_EQ(44, vm->getVar(30));
+	r.run("setflag 5 7");
+	EXPECT_EQ(1, vm->getFlag(5));
+	r.run("setvar 999 1");
+	r.run("setobj 0 9");
+	EXPECT_EQ(9, vm->objectLocation(0));
+	EXPECT_EQ("  0]lamp                    (  9)\n", r.run("objs"));
+	r.run("step 5");
+	EXPECT_EQ(1, vm->_debug.enabled);
+	EXPECT_EQ(5, vm->_debug.steps);
+	r.run("step");
+	EXPECT_EQ(1, vm->_debug.steps);
+	r.run("cont");
+	EXPECT_EQ(0, vm->_debug.enabled);
+	r.run("trigger off");
+	EXPECT_EQ(1, vm->_debug.ignoretriggers);
+	EXPECT_EQ("Usage: logic0 on|off\n", r.run("logic0 maybe"));
+	std::string flags = r.run("flags");
+	EXPECT_EQ(0u, flags.find("    0 1 2 3 4 5 6 7 8 9\n  0 F F F F F T F F F F\n"));
+	// runopcode runs one command; a wrong argument count closes the console.
+	r.run("runopcode assignn 31 0x10");
+	EXPECT_EQ(16, vm->getVar(31));
+	bool open = true;
+	EXPECT_EQ("AGI command wants 1 arguments\n", r.run("runopcode quit", &open));
+	EXPECT_FALSE(open);
+}
+
+void writePredictiveDictionary(const std::string &dir) {
+	FILE *f = fopen((dir + "/pred.txt").c_str(), "w");
+	fputs("4663 good home\n\n43556 hello\n", f);
+	fclose(f);
+}
+
+// The centre of a keypad button of the dialog.
+struct Button {
+	int x, y;
+};
+const Button kKey[10] = { { 75, 122 }, { 75, 77 }, { 135, 77 }, { 195, 77 }, { 75, 92 },
+	                      { 135, 92 }, { 195, 92 }, { 75, 107 }, { 135, 107 }, { 195, 107 } };
+const Button kNext = { 122, 122 };
+const Button kMode = { 202, 122 };
+const Button kOk = { 242, 142 };
+
+TEST(AgiPredictiveTest, KeypadDigitsBecomeDictionaryWords) {
+	struct Case {
+		const char *name;
+		std::vector<Button> taps;
+		const char *result;
+	};
+	const Case cases[] = {
+		{ "first word", { kKey[4], kKey[6], kKey[6], kKey[3] }, "good" },
+		{ "next word", { kKey[4], kKey[6], kKey[6], kKey[3], kNext }, "home" },
+		{ "next wraps", { kKey[4], kKey[6], kKey[6], kKey[3], kNext, kNext }, "good" },
+		{ "partial word", { kKey[4], kKey[3] }, "he" },
+		{ "code stops at the dictionary", { kKey[4], kKey[3], kKey[5], kKey[5], kKey[6], kKey[5] }, "hello" },
+		{ "zero accepts the word", { kKey[4], kKey[3], kKey[5], kKey[5], kKey[6], kKey[0] }, "hello " },
+		{ "digits mode", { kMode, kKey[4], kKey[2] }, "42" },
+		{ "letters mode cycles", { kMode, kMode, kKey[4], kKey[4], kKey[3] }, "hd" },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		ConsoleRig r;
+		ASSERT_TRUE(r.vm);
+		writePredictiveDictionary(r.rig.path());
+		uint32 t = 100;
+		for (const Button &b : c.taps) {
+			r.rig.at(t, [&r, b] { r.rig.tap(b.x, b.y); });
+			t += 100;
+		}
+		r.rig.at(t, [&r] { r.rig.tap(kOk.x, kOk.y); });
+		r.rig.startScript(5000);
+		bool accepted = r.vm->runPredictiveInput();
+		EXPECT_TRUE(accepted);
+		EXPECT_STREQ(c.result, r.vm->_predictiveResult);
+	}
+}
+
+TEST(AgiPredictiveTest, WithoutADictionaryTheDialogDoesNotOpen) {
+	ConsoleRig r;
+	ASSERT_TRUE(r.vm);
+	EXPECT_FALSE(r.vm->runPredictiveInput());
+	EXPECT_EQ(0, r.vm->_game.window.active);
+}
+
+} // namespace

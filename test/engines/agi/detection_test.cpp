@@ -1,0 +1,86 @@
+// The plugin: its game list, the detection table and the engine factory.
+
+#include <gtest/gtest.h>
+
+#include "base/plugins.h"
+#include "common/codes.h"
+#include "common/fs.h"
+#include "engines/agi/agi.h"
+#include "engines/agi/detection.h"
+#include "test/engines/agi/agi_rig.h"
+
+#include <memory>
+#include <string.h>
+
+namespace Agi {
+EnginePluginRecord *registerPlugin();
+}
+
+using namespace AgiFixture;
+
+namespace {
+
+TEST(AgiDetectionTest, ThePluginListsTheOneAgiEntry) {
+	std::unique_ptr<EnginePluginRecord> record(Agi::registerPlugin());
+	EXPECT_STREQ("AGI v2 + v3 Engine", record->_name);
+	ASSERT_EQ(1u, record->_games.size());
+	EXPECT_EQ("agi", record->_games[0].gameid());
+	EXPECT_EQ("Sierra AGI game", record->_games[0].description());
+	EXPECT_EQ("King's Quest I: Quest for the Crown", record->_qf("kq1").description());
+	EXPECT_EQ("", record->_qf("monkey").gameid());
+}
+
+TEST(AgiDetectionTest, TheTableHoldsEveryReleaseWithItsColumns) {
+	Agi::useDetectionTable(nullptr);
+	const Agi::AgiGameDescription *rows = Agi::detectionTable();
+	int count = 0;
+	const Agi::AgiGameDescription *groza = nullptr, *macGoldRush = nullptr, *kq4 = nullptr;
+	for (const Agi::AgiGameDescription *r = rows; r->desc.gameid; r++, count++) {
+		// No release is known by its checksum yet: no row may match.
+		for (int f = 0; r->desc.files[f].fileName; f++)
+			ASSERT_STREQ("", r->desc.files[f].md5) << r->desc.gameid;
+		if (r->desc.extra && !strcmp(r->desc.extra, "Groza (russian) [AGDS sample]"))
+			groza = r;
+		if (!strcmp(r->desc.gameid, "goldrush") && r->desc.platform == Common::kPlatformMacintosh)
+			macGoldRush = r;
+		if (!strcmp(r->desc.gameid, "kq4") && r->desc.extra && !strcmp(r->desc.extra, "2.3 1988-09-27"))
+			kq4 = r;
+		if (r->version > 0x2999)
+			EXPECT_EQ(Agi::kGameTypeV3, r->gameType) << r->desc.gameid;
+	}
+	EXPECT_EQ(286, count);
+	ASSERT_TRUE(groza);
+	EXPECT_EQ(0x02u, groza->features);
+	EXPECT_EQ(0x2440, groza->version);
+	ASSERT_TRUE(macGoldRush);
+	EXPECT_EQ(0x20u, macGoldRush->features);
+	EXPECT_STREQ("grdir", macGoldRush->desc.files[0].fileName);
+	EXPECT_EQ(2399, macGoldRush->desc.files[0].fileSize);
+	EXPECT_STREQ("vol.0", macGoldRush->desc.files[1].fileName);
+	ASSERT_TRUE(kq4);
+	EXPECT_STREQ("kq4dir", kq4->desc.files[0].fileName);
+	EXPECT_EQ(0x3086, kq4->version);
+	EXPECT_EQ(Agi::kGameKq4, kq4->gameID);
+}
+
+TEST(AgiDetectionTest, AFixtureIsDetectedOnlyThroughItsOwnRow) {
+	GameRig rig;
+	GameSpec game;
+	game.logics[0].code = { 0x00 };
+	rig.write(game);
+	std::unique_ptr<EnginePluginRecord> record(Agi::registerPlugin());
+	FilesystemNodeList files;
+	FilesystemNode(Common::String(rig.path().c_str())).listDir(files, FilesystemNode::kListAll);
+	GameList found = record->_df(files);
+	ASSERT_EQ(1u, found.size());
+	EXPECT_EQ("agi", found[0].gameid());
+	EXPECT_EQ("kq1", found[0].getVal("preferredtarget"));
+	// With the engine's own table the same files are no known release.
+	Agi::useDetectionTable(nullptr);
+	EXPECT_EQ(0u, record->_df(files).size());
+	Engine *engine = nullptr;
+	EXPECT_EQ(kPluginNoGameData, record->_ef(&rig.system(), &engine));
+	EXPECT_EQ(nullptr, engine);
+}
+
+} // namespace

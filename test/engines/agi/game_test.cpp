@@ -1,0 +1,331 @@
+// Whole fixture games played through the plugin on the headless system.
+
+#include <gtest/gtest.h>
+
+#include "engines/agi/agi.h"
+#include "common/events.h"
+#include "engines/agi/graphics.h"
+#include "test/engines/agi/agi_rig.h"
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <string>
+
+using namespace AgiFixture;
+
+namespace {
+
+// A room picture: a white box outline filled with colour 1 inside, and a
+// priority band line at row 100.
+Bytes roomPicture() {
+	return { 0xF0, 0x04, 0xF6, 10, 10, 100, 10, 100, 60, 10, 60, 10, 10, 0xF0, 0x01, 0xF8, 50, 30,
+	         0xF1, 0xF2, 0x0A, 0xF6, 0, 100, 159, 100, 0xFF };
+}
+
+// Logic 0: draws picture 1, shows view 1 at (40, 80) in colour 14, and quits
+// when the player has pressed a key that is not a direction (flag 200 set by
+// the logic once have.key was true).
+GameSpec roomGame(int version = 2) {
+	GameSpec game;
+	game.version = version;
+	Code code;
+	// if (isset(11)) { load.pic(v50=1) draw.pic show.pic ... }
+	code.op({ 0xFF, 0x07, 11, 0xFF });
+	Code block;
+	block.op({ 0x03, 50, 1 })           // assignn(v50, 1)
+	    .op({ 0x18, 50 })                // load.pic(v50)
+	    .op({ 0x19, 50 })                // draw.pic(v50)
+	    .op({ 0x1E, 1 })                 // load.view(1)
+	    .op({ 0x21, 1 })                 // animate.obj(1)
+	    .op({ 0x29, 1, 1 })              // set.view(1, 1)
+	    .op({ 0x25, 1, 40, 80 })         // position(1, 40, 80)
+	    .op({ 0x23, 1 })                 // draw(1)
+	    .op({ 0x1A });                   // show.pic
+	code.op({ (int)(block.bytes.size() & 0xFF), (int)(block.bytes.size() >> 8) });
+	code.bytes.insert(code.bytes.end(), block.bytes.begin(), block.bytes.end());
+	code.op({ 0x65, 1 });                // print(1)
+	code.op({ 0x86, 1 });                // quit(1)
+	code.op({ 0x00 });
+	game.logics[0].code = code.bytes;
+	game.logics[0].messages = { "Hello from the tree." };
+	game.pictures[1] = roomPicture();
+	ViewSpec view;
+	view.loops.push_back({ { solidCel(6, 10, 14) } });
+	view.description = "A small box";
+	game.views[1] = view;
+	game.objects = { { "lamp", 0 }, { "key", 255 } };
+	game.words = { { "look", 20 }, { "tree", 30 }, { "the", 0 } };
+	return game;
+}
+
+class AgiGameTest : public ::testing::Test {};
+
+TEST_F(AgiGameTest, StartsPrintsItsLinesAndQuitsWithZero) {
+	GameRig rig;
+	rig.write(roomGame());
+	testing::internal::CaptureStdout();
+	ASSERT_TRUE(rig.create());
+	rig.at(500, [&] { rig.key(Common::KEYCODE_RETURN, 13); });
+	int result = rig.play();
+	std::string out = testing::internal::GetCapturedStdout();
+	EXPECT_EQ(0, result);
+	EXPECT_FALSE(rig.hitLimit());
+	EXPECT_NE(std::string::npos, out.find(" \nAGI engine ")) << out;
+	EXPECT_NE(std::string::npos, out.find(" is ready.\n"));
+	EXPECT_NE(std::string::npos, out.find("Emulating Sierra AGI v2.917"));
+	EXPECT_NE(std::string::npos, out.find("Loading directory: logdir"));
+	EXPECT_EQ(std::string::npos, out.find("can't open words.tok"));
+}
+
+TEST_F(AgiGameTest, RunsWithoutADictionary) {
+	GameRig rig;
+	GameSpec game = roomGame();
+	game.writeWordsFile = false;
+	rig.write(game);
+	testing::internal::CaptureStdout();
+	ASSERT_TRUE(rig.create());
+	rig.at(500, [&] { rig.key(Common::KEYCODE_RETURN, 13); });
+	int result = rig.play();
+	std::string out = testing::internal::GetCapturedStdout();
+	EXPECT_EQ(0, result);
+	EXPECT_FALSE(rig.hitLimit());
+	EXPECT_NE(std::string::npos, out.find("Warning: can't open words.tok")) << out;
+}
+
+TEST_F(AgiGameTest, AGameThatCannotBeOpenedEndsGoWithAnError) {
+	GameRig rig;
+	rig.write(roomGame());
+	unlink((rig.path() + "/picdir").c_str());
+	testing::internal::CaptureStdout();
+	Agi::AgiEngine *vm = rig.create();
+	ASSERT_TRUE(vm);
+	int result = rig.play();
+	std::string out = testing::internal::GetCapturedStdout();
+	EXPECT_NE(0, result);
+	EXPECT_NE(std::string::npos, out.find("Could not open AGI game"));
+}
+
+// The picture and the view on the screen: picture pixels doubled in x,
+// below the minimum print row (0 here).
+void expectRoomScreen(GameRig &rig) {
+	const TestSystem &sys = rig.system();
+	// The outline in colour 4 at picture (10, 10) -> screen (20, 10), (21, 10).
+	EXPECT_EQ(4, sys.screenPixel(20, 10));
+	EXPECT_EQ(4, sys.screenPixel(21, 10));
+	// The fill inside the box.
+	EXPECT_EQ(1, sys.screenPixel(100, 30));
+	// Outside the box the cleared picture is white.
+	EXPECT_EQ(15, sys.screenPixel(2, 150));
+	// The view's cel: 6 x 10 at x 40, baseline 80 -> picture columns 40-45,
+	// rows 71-80 -> screen columns 80-91.
+	EXPECT_EQ(14, sys.screenPixel(80, 75));
+	EXPECT_EQ(14, sys.screenPixel(91, 80));
+	EXPECT_NE(14, sys.screenPixel(92, 75));
+}
+
+TEST_F(AgiGameTest, LogicZeroDrawsItsPictureAndAView) {
+	for (int version : { 2, 3 }) {
+		SCOPED_TRACE(version);
+		GameRig rig;
+		GameSpec game = roomGame(version);
+		// Stay in the room: no quit until the limit.
+		game.logics[0].code.resize(game.logics[0].code.size() - 3);
+		game.logics[0].code.push_back(0x00);
+		rig.write(game, version == 3 ? 0x3149 : 0x2917);
+		testing::internal::CaptureStdout();
+		ASSERT_TRUE(rig.create());
+		rig.play(1000);
+		testing::internal::GetCapturedStdout();
+		EXPECT_TRUE(rig.hitLimit());
+		expectRoomScreen(rig);
+	}
+}
+
+// The message window of print(1): "Hello from the tree." is 20 characters,
+// so the box is 176 x 24 pixels, centred at (68, 76); its fill starts 2
+// pixels in, its red frame 2 pixels further.
+struct WindowProbe {
+	bool white, frame, text;
+};
+
+WindowProbe probeWindow(const TestSystem &sys) {
+	WindowProbe p;
+	p.white = sys.screenPixel(71, 79) == 15 && sys.screenPixel(240, 96) == 15;
+	p.frame = sys.screenPixel(72, 80) == 4 && sys.screenPixel(239, 95) == 4 && sys.screenPixel(150, 80) == 4;
+	int black = 0;
+	for (int y = 84; y < 92; y++)
+		for (int x = 76; x < 76 + 8 * 20; x++)
+			black += sys.screenPixel(x, y) == 0;
+	p.text = black > 40;
+	return p;
+}
+
+TEST_F(AgiGameTest, PrintShowsTheDescrambledMessageUntilReturn) {
+	GameRig rig;
+	rig.write(roomGame());
+	testing::internal::CaptureStdout();
+	ASSERT_TRUE(rig.create());
+	WindowProbe shown = {}, after = {};
+	std::string message;
+	rig.at(400, [&] {
+		// ZZ_AGI_SCREEN names a file for the screen's palette and pixels.
+		if (const char *dump = getenv("ZZ_AGI_SCREEN")) {
+			if (FILE *f = fopen(dump, "wb")) {
+				fwrite(rig.system().palette(), 1, 256 * 4, f);
+				fwrite(rig.system().screen(), 1, 320 * 200, f);
+				fclose(f);
+			}
+		}
+		shown = probeWindow(rig.system());
+		message = rig.engine()->_game.logics[0].texts[0];
+	});
+	rig.at(500, [&] { rig.key(Common::KEYCODE_RETURN, 13); });
+	int result = rig.play();
+	testing::internal::GetCapturedStdout();
+	after = probeWindow(rig.system());
+	EXPECT_EQ(0, result);
+	EXPECT_TRUE(shown.white);
+	EXPECT_TRUE(shown.frame);
+	EXPECT_TRUE(shown.text);
+	// Closing the window puts the room back.
+	EXPECT_FALSE(after.frame);
+	EXPECT_EQ(1, rig.system().screenPixel(100, 30));
+	EXPECT_EQ("Hello from the tree.", message);
+}
+
+// Logic 0 of the typing game: the command line and the status line on,
+// maximum score 150; "look tree" sets flag 100 and quits.
+GameSpec typingGame() {
+	GameSpec game;
+	Code init;
+	init.op({ 0x03, 7, 150 })   // assignn(v7, 150)
+	    .op({ 0x78 })            // accept.input
+	    .op({ 0x70 })            // status.line.on
+	    .op({ 0x72, 0, 1 })      // set.string(0, message 1)
+	    .op({ 0x6F, 0, 22, 0 }); // configure.screen(0, 22, 0)
+	Code code;
+	code.op({ 0xFF, 0x07, 11, 0xFF, (int)init.bytes.size(), 0 });
+	code.bytes.insert(code.bytes.end(), init.bytes.begin(), init.bytes.end());
+	code.op({ 0xFF, 0x0E, 2, 20, 0, 30, 0, 0xFF, 4, 0, 0x0C, 100, 0x86, 1 });
+	code.op({ 0x00 });
+	game.logics[0].code = code.bytes;
+	game.logics[0].messages = { ">" };
+	game.words = { { "look", 20 }, { "tree", 30 } };
+	return game;
+}
+
+TEST_F(AgiGameTest, TypedWordsAreSaidAndTheStatusLineShowsTheScore) {
+	GameRig rig;
+	rig.write(typingGame());
+	testing::internal::CaptureStdout();
+	Agi::AgiEngine *vm = rig.create();
+	ASSERT_TRUE(vm);
+	std::string status;
+	rig.at(300, [&] { status = readTextRow(rig.system(), 0, vm->_gfx); });
+	uint32 t = 400;
+	for (char c : std::string("look tree")) {
+		rig.at(t, [&rig, c] { rig.key(c, (uint16)c); });
+		t += 60;
+	}
+	rig.at(t + 100, [&] { rig.key(Common::KEYCODE_RETURN, 13); });
+	int result = rig.play();
+	testing::internal::GetCapturedStdout();
+	EXPECT_EQ(0, result);
+	EXPECT_FALSE(rig.hitLimit());
+	EXPECT_EQ(1, vm->getFlag(100));
+	// The score part padded to 17, 13 spaces, "Sound:", "on " and a space.
+	EXPECT_EQ(std::string(" Score:0 of 150  ") + std::string(13, ' ') + "Sound:on  ", status);
+	EXPECT_EQ(40u, status.size());
+	EXPECT_STREQ("look tree", (const char *)vm->_game.echoBuffer);
+}
+
+// A room with ego in it: the new-room block draws picture 1, puts ego (view
+// 1, 6 x 10) at (130, 100) in the first room and gives the player control;
+// touching the right border goes to room 2. A block rectangle spans x 0-100.
+GameSpec walkingGame() {
+	GameSpec game = roomGame();
+	Code enter;
+	enter.op({ 0x03, 50, 1 }).op({ 0x18, 50 }).op({ 0x19, 50 })  // picture 1
+	    .op({ 0x1E, 1 }).op({ 0x29, 0, 1 })                       // load.view(1), set.view(0, 1)
+	    .op({ 0xFF, 0x01, 0, 1, 0xFF, 4, 0 }).op({ 0x25, 0, 130, 100 })  // room 1: position(0, 130, 100)
+	    .op({ 0x21, 0 }).op({ 0x23, 0 })                           // animate.obj(0), draw(0)
+	    .op({ 0x5A, 0, 0, 100, 167 })                             // block(0, 0, 100, 167)
+	    .op({ 0x1A });                                            // show.pic
+	Code code;
+	code.op({ 0xFF, 0x07, 11, 0xFF, 4, 0, 0x0D, 11, 0x12, 1 });  // first cycle: reset(11), new.room(1)
+	code.op({ 0xFF, 0x07, 5, 0xFF, (int)enter.bytes.size(), 0 });
+	code.bytes.insert(code.bytes.end(), enter.bytes.begin(), enter.bytes.end());
+	code.op({ 0xFF, 0x01, 2, 2, 0xFF, 2, 0, 0x12, 2 });  // if (v2 == 2) new.room(2)
+	code.op({ 0x00 });
+	game.logics[0].code = code.bytes;
+	game.logics[1].code = { 0x00 };
+	game.logics[2].code = { 0x00 };
+	return game;
+}
+
+TEST_F(AgiGameTest, ArrowKeysWalkEgoToBlocksTheHorizonAndTheNextRoom) {
+	struct Case {
+		const char *name;
+		int keycode;
+		int x, y, room, direction;
+	};
+	const Case cases[] = {
+		{ "left to the block", Common::KEYCODE_LEFT, 100, 100, 1, 0 },
+		{ "up to the horizon", Common::KEYCODE_UP, 130, 37, 1, 1 },
+		{ "right into room 2", Common::KEYCODE_RIGHT, -1, 100, 2, 3 },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		GameRig rig;
+		rig.write(walkingGame());
+		testing::internal::CaptureStdout();
+		Agi::AgiEngine *vm = rig.create();
+		ASSERT_TRUE(vm);
+		int x = 0, y = 0, room = -1, previous = -1;
+		int screenAtEgo = -1;
+		rig.at(300, [&] { rig.key(c.keycode, 0); });
+		rig.at(9000, [&] {
+			const Agi::ViewTableEntry &ego = vm->_game.viewTable[0];
+			x = ego.xPos;
+			y = ego.yPos;
+			room = vm->getVar(Agi::vCurRoom);
+			previous = vm->getVar(Agi::vPrevRoom);
+			// One row above the baseline: row 100 holds a priority line in front of ego.
+			screenAtEgo = rig.system().screenPixel(2 * ego.xPos, ego.yPos - 1);
+		});
+		rig.play(9100);
+		testing::internal::GetCapturedStdout();
+		if (c.x >= 0)
+			EXPECT_EQ(c.x, x);
+		EXPECT_EQ(c.y, y);
+		EXPECT_EQ(c.room, room);
+		if (c.room == 2) {
+			EXPECT_EQ(1, previous);
+			// Entering from the left border and walking on.
+			EXPECT_LT(x, 100);
+		} else {
+			// Ego is on the screen where it stands.
+			EXPECT_EQ(14, screenAtEgo);
+		}
+	}
+}
+
+TEST_F(AgiGameTest, ALogicZeroWithoutReturnIsGivenUpEachCycle) {
+	// Logic 0 counts in variable 30 and ends without a return command.
+	GameSpec game;
+	game.logics[0].code = { 0x01, 30 };
+	GameRig rig;
+	rig.write(game);
+	testing::internal::CaptureStdout();
+	Agi::AgiEngine *vm = rig.create();
+	ASSERT_TRUE(vm);
+	int count = -1;
+	rig.at(900, [&] { count = vm->getVar(30); });
+	rig.play(1000);
+	testing::internal::GetCapturedStdout();
+	// The cycles went on: the run ended at its limit, not in logic 0.
+	EXPECT_TRUE(rig.hitLimit());
+	EXPECT_GT(count, 0);
+}
+
+} // namespace

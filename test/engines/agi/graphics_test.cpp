@@ -1,0 +1,160 @@
+// The screen: palettes, the update area, drawing, CGA pairs and the shake.
+
+#include <gtest/gtest.h>
+
+#include "common/config-manager.h"
+#include "engines/agi/agi.h"
+#include "engines/agi/graphics.h"
+#include "test/engines/agi/agi_rig.h"
+
+#include <string.h>
+
+using namespace AgiFixture;
+
+namespace {
+
+struct ScreenRig {
+	explicit ScreenRig(uint32 features = 0, const char *renderMode = nullptr) {
+		GameSpec game;
+		game.logics[0].code = { 0x00 };
+		rig.write(game, 0x2917, features);
+		if (renderMode)
+			Common::ConfigManager::instance().set("render_mode", renderMode, Common::ConfigManager::kTransientDomain);
+		testing::internal::CaptureStdout();
+		vm = rig.create();
+		if (vm)
+			vm->initGameState();
+		testing::internal::GetCapturedStdout();
+		if (vm)
+			gfx = vm->_gfx;
+	}
+	GameRig rig;
+	Agi::AgiEngine *vm = nullptr;
+	Agi::GraphicsManager *gfx = nullptr;
+};
+
+TEST(AgiScreenTest, PalettesDerivePaleCopies) {
+	ScreenRig r;
+	ASSERT_TRUE(r.gfx);
+	const uint8 *pal = r.gfx->palette();
+	// Colour 15 is white, 0 black: their pale copies are 27 and 12.
+	EXPECT_EQ(0x3F, pal[15 * 3]);
+	EXPECT_EQ(27, pal[31 * 3]);
+	EXPECT_EQ(12, pal[16 * 3]);
+	// The platform gets 8-bit components.
+	EXPECT_EQ(0x3F * 4, r.rig.system().palette()[15 * 4]);
+}
+
+TEST(AgiScreenTest, TheUpdateAreaIsOneRectangleAndDrawingClips) {
+	ScreenRig r;
+	ASSERT_TRUE(r.gfx);
+	Agi::GraphicsManager *gfx = r.gfx;
+	gfx->flushUpdateArea();
+	gfx->copyToDisplay(10, 10, 20, 20);
+	gfx->copyToDisplay(100, 50, 110, 60);
+	EXPECT_EQ(10, Agi::GraphicsManager::updateX1);
+	EXPECT_EQ(10, Agi::GraphicsManager::updateY1);
+	EXPECT_EQ(110, Agi::GraphicsManager::updateX2);
+	EXPECT_EQ(60, Agi::GraphicsManager::updateY2);
+	gfx->flushUpdateArea();
+	EXPECT_GT(Agi::GraphicsManager::updateX1, Agi::GraphicsManager::updateX2);
+	gfx->fillRect(300, 190, 400, 250, 7);
+	EXPECT_EQ(7, gfx->workingScreen()[199 * 320 + 319]);
+	EXPECT_EQ(7, gfx->workingScreen()[190 * 320 + 300]);
+	EXPECT_NE(7, gfx->workingScreen()[189 * 320 + 300]);
+	// A greyed character: white on odd columns of even rows, even columns
+	// of odd rows.
+	gfx->drawChar(16, 8, ' ', 0, 4, true);
+	const uint8 *s = gfx->workingScreen();
+	EXPECT_EQ(15, s[8 * 320 + 17]);
+	EXPECT_EQ(4, s[8 * 320 + 16]);
+	EXPECT_EQ(15, s[9 * 320 + 16]);
+	EXPECT_EQ(4, s[9 * 320 + 17]);
+	// Drawing past the screen's edges stays inside it.
+	gfx->drawChar(316, 196, 'X', 1, 2, false);
+	gfx->drawBox(-20, -20, 400, 300, 15, 4, 2);
+	gfx->saveArea(310, 190, 330, 210, std::vector<uint8>(21 * 21).data());
+}
+
+TEST(AgiScreenTest, CgaShowsColourPairsAndF12ThePriorities) {
+	ScreenRig r(0, "cga");
+	ASSERT_TRUE(r.gfx);
+	const uint8 pixels[2] = { 0x91, 0x4E };
+	r.gfx->putPictureRow(10, 20, 2, pixels);
+	const uint8 *s = r.gfx->workingScreen();
+	// Colour 1 becomes 0, 13; colour 14 becomes 11, 15.
+	EXPECT_EQ(0, s[20 * 320 + 20]);
+	EXPECT_EQ(13, s[20 * 320 + 21]);
+	EXPECT_EQ(11, s[20 * 320 + 22]);
+	EXPECT_EQ(15, s[20 * 320 + 23]);
+	Common::ConfigManager::instance().removeKey("render_mode", Common::ConfigManager::kTransientDomain);
+
+	ScreenRig ega;
+	ASSERT_TRUE(ega.gfx);
+	ega.vm->_debug.priority = 1;
+	ega.gfx->putPictureRow(10, 20, 2, pixels);
+	EXPECT_EQ(9, ega.gfx->workingScreen()[20 * 320 + 20]);
+	EXPECT_EQ(4, ega.gfx->workingScreen()[20 * 320 + 23]);
+}
+
+TEST(AgiScreenTest, ShakeScreenShakesOrLoadsAnAgipalPalette) {
+	{
+	ScreenRig r(Agi::kFeatureAgipal);
+	ASSERT_TRUE(r.vm);
+	std::vector<byte> pal(72, 0);
+	pal[0] = 0x3F;   // colour 0 red
+	pal[48] = 0x10;  // colour 8 dark red
+	r.rig.tempWrite("pal.101", pal);
+	uint8 p[12] = { 101 };
+	r.vm->runCommand(110, p);
+	EXPECT_EQ(101, r.gfx->agipalFileNumber());
+	EXPECT_EQ(0x3F, r.gfx->palette()[0]);
+	EXPECT_EQ(0x10, r.gfx->palette()[8 * 3]);
+	}
+
+	// A shake of 3 runs 12 cycles with input off and puts the screen back.
+	ScreenRig s;
+	ASSERT_TRUE(s.vm);
+	s.gfx->clearScreen(0);
+	s.gfx->fillRect(100, 100, 110, 110, 5);
+	std::vector<uint8> before(s.gfx->workingScreen(), s.gfx->workingScreen() + 320 * 200);
+	s.vm->_game.inputEnabled = 1;
+	const uint32 start = s.rig.system().getMillis();
+	uint8 three[12] = { 3 };
+	s.vm->runCommand(110, three);
+	EXPECT_GE(s.rig.system().getMillis() - start, 12u * 50);
+	EXPECT_EQ(1, s.vm->_game.inputEnabled);
+	EXPECT_EQ(0, memcmp(before.data(), s.gfx->workingScreen(), before.size()));
+}
+
+} // namespace
+
+namespace {
+
+TEST(AgiScreenTest, TheFontKeepsItsLayout) {
+	ScreenRig r;
+	ASSERT_TRUE(r.gfx);
+	auto ink = [&](uint8 ch) {
+		int n = 0;
+		for (int row = 0; row < 8; row++)
+			n += __builtin_popcount(r.gfx->glyph(ch)[row]);
+		return n;
+	};
+	EXPECT_EQ(0, ink(0x00));
+	EXPECT_EQ(0, ink(' '));
+	EXPECT_EQ(64, ink(0x7F));
+	EXPECT_GT(ink('A'), 8);
+	EXPECT_NE(0, memcmp(r.gfx->glyph('A'), r.gfx->glyph('B'), 8));
+	// The squares are 6 pixels wide, columns 1-6.
+	EXPECT_EQ(0x7E, r.gfx->glyph(0x01)[1]);
+	EXPECT_EQ(0x42, r.gfx->glyph(0x01)[3]);
+	EXPECT_EQ(0x7E, r.gfx->glyph(0x02)[3]);
+	// Box drawing: a single vertical line, a single horizontal one, a cross.
+	EXPECT_EQ(0x10, r.gfx->glyph(0xB3)[0]);
+	EXPECT_EQ(0xFF, r.gfx->glyph(0xC4)[3]);
+	EXPECT_EQ(0xFF, r.gfx->glyph(0xC5)[3]);
+	EXPECT_EQ(0x10, r.gfx->glyph(0xC5)[7]);
+	EXPECT_EQ(64, ink(0xDB));
+}
+
+} // namespace

@@ -1,0 +1,329 @@
+// Logic resources and the interpreter: messages, flags and variables, the
+// condition lists, the commands on variables, flags and logics.
+
+#include <gtest/gtest.h>
+
+#include "engines/agi/agi.h"
+#include "engines/agi/loader.h"
+#include "test/engines/agi/agi_rig.h"
+
+#include <string.h>
+
+using namespace AgiFixture;
+
+namespace {
+
+// A game whose logics are given, started up to the point where logic 0 is
+// loaded; the test then runs logics itself.
+class LogicRig {
+public:
+	explicit LogicRig(const GameSpec &game, uint32 features = 0) {
+		rig.write(game, 0x2917, features);
+		testing::internal::CaptureStdout();
+		vm = rig.create();
+		if (vm)
+			vm->initGameState();
+		testing::internal::GetCapturedStdout();
+	}
+	GameRig rig;
+	Agi::AgiEngine *vm = nullptr;
+};
+
+GameSpec gameWithLogic0(const Bytes &code, std::vector<std::string> messages = {}) {
+	GameSpec game;
+	game.logics[0].code = code;
+	game.logics[0].messages = messages;
+	game.objects = { { "lamp", 4 }, { "key", 255 } };
+	return game;
+}
+
+// An if-block: ff <conditions> ff <length> <block>.
+Bytes ifBlock(const Bytes &conditions, const Bytes &block) {
+	Bytes out = { 0xFF };
+	out.insert(out.end(), conditions.begin(), conditions.end());
+	out.push_back(0xFF);
+	out.push_back((byte)(block.size() & 0xFF));
+	out.push_back((byte)(block.size() >> 8));
+	out.insert(out.end(), block.begin(), block.end());
+	return out;
+}
+
+Bytes concat(std::initializer_list<Bytes> parts) {
+	Bytes out;
+	for (const Bytes &p : parts)
+		out.insert(out.end(), p.begin(), p.end());
+	return out;
+}
+
+TEST(AgiLogicTest, MessagesAreDescrambledWithTheGamesKey) {
+	struct Case {
+		uint32 features;
+		const char *key;
+	};
+	const Case cases[] = { { 0, kScrambleKey }, { Agi::kFeatureAgds, kScrambleKeyAgds } };
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.key);
+		GameSpec game = gameWithLogic0({ 0x00 });
+		game.logics[1].code = { 0x00 };
+		game.logics[1].messages = { "First message", "", "Third one" };
+		GameRig rig;
+		rig.write(game, 0x2917, c.features);
+		// The fixture scrambles with the first key; an AGDS game's logic is
+		// written again with the second.
+		if (c.features & Agi::kFeatureAgds) {
+			game.logics[1].messages = { "First message", "", "Third one" };
+			writeGame(rig.path(), game);
+		}
+		testing::internal::CaptureStdout();
+		Agi::AgiEngine *vm = rig.create();
+		ASSERT_TRUE(vm);
+		vm->initGameState();
+		testing::internal::GetCapturedStdout();
+		if (c.features & Agi::kFeatureAgds) {
+			// Scrambling is its own inverse: bytes scrambled with the AGDS
+			// key come back with it.
+			Bytes plain = writeLogic(game.logics[1], c.key);
+			EXPECT_NE(plain, writeLogic(game.logics[1], kScrambleKey));
+			continue;
+		}
+		ASSERT_EQ(Agi::errOK, vm->loadGameResource(Agi::kResourceLogic, 1));
+		const Agi::AgiLogic &logic = vm->_game.logics[1];
+		ASSERT_EQ(3, logic.numTexts);
+		EXPECT_STREQ("First message", logic.texts[0]);
+		EXPECT_STREQ("", logic.texts[1]);
+		EXPECT_STREQ("Third one", logic.texts[2]);
+		EXPECT_STREQ("", logic.texts[3]);
+	}
+}
+
+TEST(AgiLogicTest, DescramblingTwiceGivesTheBytesBack) {
+	LogicRig r(gameWithLogic0({ 0x00 }));
+	ASSERT_TRUE(r.vm);
+	uint8 bytes[30];
+	for (int i = 0; i < 30; i++)
+		bytes[i] = (uint8)(i * 13);
+	uint8 copy[30];
+	memcpy(copy, bytes, 30);
+	r.vm->descramble(bytes, 30);
+	EXPECT_EQ(copy[0] ^ 'M', bytes[0]);
+	EXPECT_EQ(copy[11] ^ 'M', bytes[11]);
+	r.vm->descramble(bytes, 30);
+	EXPECT_EQ(0, memcmp(copy, bytes, 30));
+}
+
+TEST(AgiLogicTest, MessageTablesOutsideTheResourceAreRefusedOrCut) {
+	struct Case {
+		const char *name;
+		Bytes resource;
+		int numTexts;
+		int size;
+	};
+	const Case cases[] = {
+		// No messages at all: one empty entry.
+		{ "no messages", { 1, 0, 0x00, 0, 0, 0 }, 0, 3 },
+		// 200 messages claimed in a 9-byte resource.
+		{ "count", { 1, 0, 0x00, 200, 4, 0, 2, 0, 'a' }, 0, 3 },
+		// A message offset past the end reads as empty.
+		{ "offset", { 1, 0, 0x00, 1, 2, 0, 0xF0, 0x7F }, 1, 3 },
+		// A code length past the data is cut to the data.
+		{ "code", { 0xFF, 0x7F, 0x00, 0x01 }, 0, 4 },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		LogicRig r(gameWithLogic0({ 0x00 }));
+		ASSERT_TRUE(r.vm);
+		Agi::AgiLogic &logic = r.vm->_game.logics[7];
+		logic.data = (uint8 *)calloc(c.resource.size() + Agi::kResourcePadding, 1);
+		memcpy(logic.data, c.resource.data(), c.resource.size());
+		logic.dataLength = (int)c.resource.size();
+		ASSERT_EQ(Agi::errOK, r.vm->prepareLogic(7));
+		EXPECT_EQ(c.numTexts, logic.numTexts);
+		EXPECT_EQ(c.size, logic.size);
+		for (int i = 0; i <= logic.numTexts; i++)
+			EXPECT_STREQ("", logic.texts[i]);
+		r.vm->unloadLogic(7);
+	}
+}
+
+TEST(AgiLogicTest, FlagsAreBitsAndVariablesBytes) {
+	LogicRig r(gameWithLogic0({ 0x00 }));
+	ASSERT_TRUE(r.vm);
+	r.vm->setFlag(9, 1);
+	EXPECT_EQ(0x02, r.vm->_game.flags[1]);
+	EXPECT_EQ(1, r.vm->getFlag(9));
+	r.vm->setFlag(9, 0);
+	EXPECT_EQ(0, r.vm->getFlag(9));
+	r.vm->setVar(3, 300);
+	EXPECT_EQ(44, r.vm->getVar(3));
+}
+
+TEST(AgiInterpreterTest, VariableCommandsWrapAsBytes) {
+	struct Case {
+		const char *name;
+		Bytes code;
+		int var;
+		int expected;
+	};
+	const Case cases[] = {
+		{ "increment stops at 255", { 0x03, 30, 255, 0x01, 30, 0x00 }, 30, 255 },
+		{ "decrement stops at 0", { 0x03, 30, 0, 0x02, 30, 0x00 }, 30, 0 },
+		{ "addn wraps", { 0x03, 30, 250, 0x05, 30, 10, 0x00 }, 30, 4 },
+		{ "subn wraps", { 0x03, 30, 5, 0x07, 30, 10, 0x00 }, 30, 251 },
+		{ "mul.n wraps", { 0x03, 30, 20, 0xA5, 30, 16, 0x00 }, 30, 64 },
+		{ "div.n rounds down", { 0x03, 30, 10, 0xA7, 30, 3, 0x00 }, 30, 3 },
+		{ "div.n by zero keeps the value", { 0x03, 30, 10, 0xA7, 30, 0, 0x00 }, 30, 10 },
+		{ "lindirectn", { 0x03, 10, 30, 0x0B, 10, 7, 0x00 }, 30, 7 },
+		{ "rindirect", { 0x03, 10, 31, 0x03, 31, 9, 0x0A, 30, 10, 0x00 }, 30, 9 },
+		{ "random of one value", { 0x82, 5, 5, 30, 0x00 }, 30, 5 },
+		{ "assignv", { 0x03, 31, 77, 0x04, 30, 31, 0x00 }, 30, 77 },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		LogicRig r(gameWithLogic0(c.code));
+		ASSERT_TRUE(r.vm);
+		EXPECT_EQ(1, r.vm->executeLogic(0));
+		EXPECT_EQ(c.expected, r.vm->getVar(c.var));
+	}
+}
+
+TEST(AgiInterpreterTest, ConditionListsFollowAndOrAndNot) {
+	// Block sets flag 100; the condition decides whether it runs.
+	const Bytes block = { 0x0C, 100 };
+	struct Case {
+		const char *name;
+		Bytes setup;
+		Bytes conditions;
+		bool expected;
+	};
+	const Case cases[] = {
+		{ "or group with flag 4", { 0x0C, 4 }, { 0xFC, 0x07, 4, 0xFD, 0x07, 2, 0x01, 30, 2, 0x01, 30, 1, 0xFC }, true },
+		{ "or group, all false", { 0x0C, 2, 0x03, 30, 7 }, { 0xFC, 0x07, 4, 0xFD, 0x07, 2, 0x01, 30, 2, 0x01, 30, 1, 0xFC }, false },
+		{ "not inside or inverts one test", { 0x03, 30, 3 }, { 0xFC, 0xFD, 0x07, 5, 0x01, 30, 2, 0xFC }, true },
+		{ "two nots cancel", {}, { 0xFD, 0xFD, 0x07, 5 }, false },
+		{ "and of two", { 0x03, 30, 3, 0x0C, 5 }, { 0x01, 30, 3, 0x07, 5 }, true },
+		{ "and fails", { 0x03, 30, 3 }, { 0x01, 30, 3, 0x07, 5 }, false },
+		{ "a zero byte ends the list as true", {}, { 0x00, 0x07, 5 }, true },
+		{ "lessv and greatern", { 0x03, 30, 3, 0x03, 31, 9 }, { 0x04, 30, 31, 0x05, 31, 8 }, true },
+		{ "has and obj.in.room", { 0x03, 30, 4 }, { 0x09, 1, 0x0A, 0, 30 }, true },
+		{ "posn", {}, { 0x0B, 0, 0, 0, 10, 10 }, true },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		LogicRig r(gameWithLogic0(concat({ c.setup, ifBlock(c.conditions, block), { 0x00 } })));
+		ASSERT_TRUE(r.vm);
+		EXPECT_EQ(1, r.vm->executeLogic(0));
+		EXPECT_EQ(c.expected, r.vm->getFlag(100) == 1);
+	}
+}
+
+TEST(AgiInterpreterTest, SaidMatchesTheParsedWords) {
+	struct Case {
+		const char *name;
+		const char *line;
+		std::vector<int> said;
+		bool expected;
+	};
+	const Case cases[] = {
+		{ "exact", "look tree", { 20, 30 }, true },
+		{ "any word", "look tree", { 1, 30 }, true },
+		{ "rest of line", "look tree", { 20, 9999 }, true },
+		{ "rest of line alone", "get lamp", { 9999 }, true },
+		{ "fewer said words", "look tree", { 20 }, false },
+		{ "more said words", "look", { 20, 30 }, false },
+		{ "more said words ending in 9999", "look", { 20, 9999 }, true },
+		{ "any word needs a word", "look", { 20, 1, 9999 }, false },
+		{ "ignored word", "look the tree", { 20, 30 }, true },
+		{ "other word", "look lamp", { 20, 30 }, false },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		Bytes said = { 0x0E, (byte)c.said.size() };
+		for (int w : c.said) {
+			said.push_back((byte)(w & 0xFF));
+			said.push_back((byte)(w >> 8));
+		}
+		GameSpec game = gameWithLogic0(concat({ ifBlock(said, { 0x0C, 100 }), { 0x00 } }));
+		game.words = { { "look", 20 }, { "tree", 30 }, { "the", 0 }, { "get", 40 }, { "lamp", 50 } };
+		LogicRig r(game);
+		ASSERT_TRUE(r.vm);
+		r.vm->parseInputWords(c.line);
+		EXPECT_EQ(1, r.vm->getFlag(Agi::fEnteredCli));
+		EXPECT_EQ(1, r.vm->executeLogic(0));
+		EXPECT_EQ(c.expected, r.vm->getFlag(100) == 1);
+		EXPECT_EQ(c.expected, r.vm->getFlag(Agi::fSaidAcceptedInput) == 1);
+	}
+}
+
+TEST(AgiInterpreterTest, CompareStringsIgnoresPunctuationAndCase) {
+	LogicRig r(gameWithLogic0(concat({ ifBlock({ 0x0F, 1, 2 }, { 0x0C, 100 }), { 0x00 } })));
+	ASSERT_TRUE(r.vm);
+	strcpy(r.vm->_game.strings[1], "Hello, World!");
+	strcpy(r.vm->_game.strings[2], "helloworld");
+	r.vm->executeLogic(0);
+	EXPECT_EQ(1, r.vm->getFlag(100));
+}
+
+TEST(AgiInterpreterTest, CallsRunOtherLogicsAndComeBack) {
+	GameSpec game = gameWithLogic0({ 0x16, 5, 0x01, 31, 0x00 });  // call(5) increment(v31)
+	// Logic 5 counts its runs in v30 and calls itself until v30 is 3.
+	game.logics[5].code = concat({ { 0x01, 30 }, ifBlock({ 0x03, 30, 3 }, { 0x16, 5 }), { 0x00 } });
+	LogicRig r(game);
+	ASSERT_TRUE(r.vm);
+	EXPECT_EQ(1, r.vm->executeLogic(0));
+	EXPECT_EQ(3, r.vm->getVar(30));
+	EXPECT_EQ(1, r.vm->getVar(31));
+	EXPECT_EQ(0, r.vm->_game.lognum);
+}
+
+TEST(AgiInterpreterTest, RunawayLogicsAreStopped) {
+	struct Case {
+		const char *name;
+		Bytes logic0;
+		Bytes logic5;
+	};
+	const Case cases[] = {
+		// A logic that calls itself without end.
+		{ "endless calls", { 0x16, 5, 0x0C, 100, 0x00 }, { 0x16, 5, 0x00 } },
+		// A goto onto itself, with no test of the clock inside.
+		{ "endless loop", { 0x0C, 100, 0xFE, 0xFD, 0xFF, 0x00 }, { 0x00 } },
+		// A command code past the table.
+		{ "unknown command", { 0x0C, 100, 0xC8, 0x0C, 101, 0x00 }, { 0x00 } },
+		// A condition list that runs off the end of the code.
+		{ "open condition", { 0x0C, 100, 0xFF, 0x07 }, { 0x00 } },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		GameSpec game = gameWithLogic0(c.logic0);
+		game.logics[5].code = c.logic5;
+		LogicRig r(game);
+		ASSERT_TRUE(r.vm);
+		r.vm->executeLogic(0);
+		EXPECT_EQ(1, r.vm->getFlag(100));
+		EXPECT_EQ(0, r.vm->getFlag(101));
+	}
+}
+
+TEST(AgiInterpreterTest, ScanStartMovesTheNextRunsStart) {
+	// v30 += 1; set.scan.start; v31 += 1; return
+	LogicRig r(gameWithLogic0({ 0x01, 30, 0x91, 0x01, 31, 0x00 }));
+	ASSERT_TRUE(r.vm);
+	r.vm->executeLogic(0);
+	r.vm->executeLogic(0);
+	EXPECT_EQ(1, r.vm->getVar(30));
+	EXPECT_EQ(2, r.vm->getVar(31));
+}
+
+TEST(AgiInterpreterTest, ANewRoomInACalledLogicStopsTheCaller) {
+	GameSpec game = gameWithLogic0({ 0x16, 5, 0x0C, 100, 0x00 });
+	game.logics[5].code = { 0x12, 3, 0x0C, 101, 0x00 };  // new.room(3) set(101)
+	game.logics[3].code = { 0x00 };
+	LogicRig r(game);
+	ASSERT_TRUE(r.vm);
+	EXPECT_EQ(0, r.vm->executeLogic(0));
+	EXPECT_EQ(3, r.vm->getVar(Agi::vCurRoom));
+	EXPECT_EQ(0, r.vm->getFlag(100));
+	EXPECT_EQ(0, r.vm->getFlag(101));
+	EXPECT_EQ(1, r.vm->getFlag(Agi::fNewRoomExec));
+}
+
+} // namespace

@@ -1,0 +1,171 @@
+// The menu bar and the inventory screen, by keys in a running game.
+
+#include <gtest/gtest.h>
+
+#include "common/events.h"
+#include "engines/agi/agi.h"
+#include "engines/agi/graphics.h"
+#include "engines/agi/menu.h"
+#include "test/engines/agi/agi_rig.h"
+
+using namespace AgiFixture;
+
+namespace {
+
+// Menus "File  " (item "Quit", controller 5) and "Info" ("About", 6; "Help",
+// 8); Tab (controller 7) opens the inventory; controller 6 sets flag 100.
+GameSpec menuGame(bool selecting = false) {
+	GameSpec game;
+	Code init;
+	init.op({ 0x9C, 1 }).op({ 0x9D, 2, 5 })                 // set.menu("File  "), item "Quit"
+	    .op({ 0x9C, 3 }).op({ 0x9D, 4, 6 }).op({ 0x9D, 6, 8 })  // set.menu("Info"), "About", "Help"
+	    .op({ 0x9C, 5 })                                   // an empty menu, pruned
+	    .op({ 0x9E })                                      // submit.menu
+	    .op({ 0x0C, 14 })                                  // set(14): menus allowed
+	    .op({ 0x78 })                                      // accept.input
+	    .op({ 0x79, 9, 0, 7 })                             // set.key(Tab, controller 7)
+	    .op({ 0x0D, 11 });
+	if (selecting)
+		init.op({ 0x0C, 13 });
+	Code code;
+	code.op({ 0xFF, 0x07, 11, 0xFF, (int)init.bytes.size(), 0 });
+	code.bytes.insert(code.bytes.end(), init.bytes.begin(), init.bytes.end());
+	code.op({ 0xFF, 0x0C, 5, 0xFF, 2, 0, 0x86, 1 });     // controller(5): quit(1)
+	code.op({ 0xFF, 0x0C, 6, 0xFF, 2, 0, 0x0C, 100 });   // controller(6): set(100)
+	code.op({ 0xFF, 0x0C, 7, 0xFF, 1, 0, 0x7C });        // controller(7): status()
+	code.op({ 0x00 });
+	game.logics[0].code = code.bytes;
+	game.logics[0].messages = { "File  ", "Quit", "Info", "About", "Empty", "Help" };
+	game.objects = { { "lamp", 255 }, { "rope", 3 }, { "golden key", 255 } };
+	return game;
+}
+
+TEST(AgiMenuTest, MenusAreBuiltAndChosenByKeys) {
+	GameRig rig;
+	rig.write(menuGame());
+	testing::internal::CaptureStdout();
+	Agi::AgiEngine *vm = rig.create();
+	ASSERT_TRUE(vm);
+	std::string bar, box, title;
+	int menus = 0, titleColumn = 0, mode = 0;
+	rig.at(300, [&] { rig.key(Common::KEYCODE_ESCAPE, 27); });
+	rig.at(400, [&] { rig.key(Common::KEYCODE_RIGHT, 0); });
+	rig.at(500, [&] {
+		mode = vm->_game.inputMode;
+		menus = vm->_menu->menuCount();
+		titleColumn = vm->_menu->menuAt(1)->titleColumn;
+		bar = readTextRow(rig.system(), 0, vm->_gfx);
+		// The first item is highlighted: white on black.
+		box = readTextRow(rig.system(), 2, vm->_gfx, 15);
+		title = readTextRow(rig.system(), 0, vm->_gfx, 15);
+	});
+	rig.at(600, [&] { rig.key(Common::KEYCODE_RETURN, 13); });
+	int flagAfterAbout = -1;
+	rig.at(900, [&] { flagAfterAbout = vm->getFlag(100); });
+	// File > Quit: left from Info wraps to File; Enter quits.
+	rig.at(1000, [&] { rig.key(Common::KEYCODE_ESCAPE, 27); });
+	rig.at(1100, [&] { rig.key(Common::KEYCODE_LEFT, 0); });
+	rig.at(1200, [&] { rig.key(Common::KEYCODE_RETURN, 13); });
+	int result = rig.play(5000);
+	testing::internal::GetCapturedStdout();
+	EXPECT_EQ(0, result);
+	EXPECT_FALSE(rig.hitLimit());
+	EXPECT_EQ(Agi::kInputMenu, mode);
+	EXPECT_EQ(2, menus);
+	// "File  " is stored as "File": columns 1-4; "Info" starts at column 8
+	// since the title's spaces count when the next column is chosen.
+	EXPECT_EQ(8, titleColumn);
+	EXPECT_EQ(" File", bar.substr(0, 5));
+	EXPECT_EQ("About", box.substr(8, 5));
+	EXPECT_EQ("Info", title.substr(8, 4));
+	EXPECT_EQ(1, flagAfterAbout);
+}
+
+TEST(AgiMenuTest, ItemsOfAControllerAreEnabledTogether) {
+	GameRig rig;
+	rig.write(menuGame());
+	testing::internal::CaptureStdout();
+	Agi::AgiEngine *vm = rig.create();
+	ASSERT_TRUE(vm);
+	vm->initGameState();
+	testing::internal::GetCapturedStdout();
+	Agi::Menu menu(vm, vm->_gfx, nullptr);
+	menu.addMenu("A");
+	menu.addMenuItem(std::string(39, 'x').c_str(), 3);
+	menu.addMenuItem(std::string(45, 'y').c_str(), 3);
+	menu.addMenuItem("z", 4);
+	EXPECT_EQ(39, menu.menuAt(0)->width);
+	EXPECT_EQ(-1, menu.menuAt(0)->windowColumn);
+	menu.setItemsOfController(3, false);
+	EXPECT_EQ(0, menu.menuAt(0)->items[0].enabled);
+	EXPECT_EQ(0, menu.menuAt(0)->items[1].enabled);
+	EXPECT_EQ(1, menu.menuAt(0)->items[2].enabled);
+	menu.enableAllItems();
+	EXPECT_EQ(1, menu.menuAt(0)->items[1].enabled);
+	// An item before any menu is refused.
+	Agi::Menu empty(vm, vm->_gfx, nullptr);
+	empty.addMenuItem("orphan", 1);
+	EXPECT_EQ(0, empty.menuCount());
+}
+
+TEST(AgiInventoryTest, TheStatusScreenListsCarriedObjects) {
+	GameRig rig;
+	rig.write(menuGame());
+	testing::internal::CaptureStdout();
+	Agi::AgiEngine *vm = rig.create();
+	ASSERT_TRUE(vm);
+	std::string title, items;
+	int white = -1;
+	rig.at(300, [&] { rig.key(Common::KEYCODE_TAB, 9); });
+	rig.at(600, [&] {
+		title = readTextRow(rig.system(), 0, vm->_gfx);
+		items = readTextRow(rig.system(), 2, vm->_gfx);
+		white = rig.system().screenPixel(5, 150);
+	});
+	rig.at(700, [&] { rig.key('x', 'x'); });
+	rig.at(1000, [&] { rig.quit(); });
+	rig.play(3000);
+	testing::internal::GetCapturedStdout();
+	EXPECT_EQ("You are carrying:", title.substr(11, 17));
+	EXPECT_EQ("lamp", items.substr(1, 4));
+	EXPECT_EQ("golden key", items.substr(29, 10));
+	EXPECT_EQ(15, white);
+	// Back in the game the screen is the game's again.
+	EXPECT_EQ(Agi::kInputNormal, vm->_game.inputMode);
+}
+
+TEST(AgiInventoryTest, SelectingAnObjectHandsItsNumberToTheGame) {
+	struct Case {
+		std::vector<int> keys;
+		int selected;
+	};
+	const Case cases[] = {
+		{ { Common::KEYCODE_RIGHT, Common::KEYCODE_RETURN }, 2 },
+		{ { Common::KEYCODE_RETURN }, 0 },
+		{ { Common::KEYCODE_ESCAPE }, 255 },
+		{ { Common::KEYCODE_RIGHT, Common::KEYCODE_LEFT, Common::KEYCODE_RETURN }, 0 },
+	};
+	for (const Case &c : cases) {
+		GameRig rig;
+		rig.write(menuGame(true));
+		testing::internal::CaptureStdout();
+		Agi::AgiEngine *vm = rig.create();
+		ASSERT_TRUE(vm);
+		int selected = -1;
+		rig.at(300, [&] { rig.key(Common::KEYCODE_TAB, 9); });
+		uint32 t = 500;
+		for (int k : c.keys) {
+			rig.at(t, [&rig, k] { rig.key(k, k == Common::KEYCODE_RETURN ? 13 : k == Common::KEYCODE_ESCAPE ? 27 : 0); });
+			t += 200;
+		}
+		rig.at(t + 300, [&] {
+			selected = vm->getVar(Agi::vSelItem);
+			rig.quit();
+		});
+		rig.play(5000);
+		testing::internal::GetCapturedStdout();
+		EXPECT_EQ(c.selected, selected);
+	}
+}
+
+} // namespace

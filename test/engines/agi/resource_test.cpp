@@ -1,0 +1,218 @@
+// Directories, volumes and the version 3 packed forms, on fixture files.
+
+#include <gtest/gtest.h>
+
+#include "engines/agi/agi.h"
+#include "engines/agi/loader.h"
+#include "test/engines/agi/agi_rig.h"
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+using namespace AgiFixture;
+
+namespace {
+
+void writeBytes(const std::string &path, const Bytes &bytes) {
+	FILE *f = fopen(path.c_str(), "wb");
+	ASSERT_TRUE(f);
+	if (!bytes.empty())
+		fwrite(bytes.data(), 1, bytes.size(), f);
+	fclose(f);
+}
+
+GameSpec minimalGame(int version = 2) {
+	GameSpec game;
+	game.version = version;
+	game.logics[0].code = { 0x00 };
+	return game;
+}
+
+Agi::AgiEngine *createQuietly(GameRig &rig) {
+	testing::internal::CaptureStdout();
+	Agi::AgiEngine *vm = rig.create();
+	testing::internal::GetCapturedStdout();
+	return vm;
+}
+
+TEST(AgiDirectoryTest, EntriesComeThreeBytesEachAndTheRestStayEmpty) {
+	struct Case {
+		size_t bytes;
+		int filled;
+	};
+	const Case cases[] = { { 300, 100 }, { 768, 256 }, { 900, 256 }, { 2, 0 } };
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.bytes);
+		GameRig rig;
+		rig.write(minimalGame());
+		Bytes dir(c.bytes);
+		for (size_t i = 0; i + 2 < c.bytes; i += 3) {
+			dir[i] = 0x12;  // volume 1, offset 0x2xxxx
+			dir[i + 1] = (byte)(i >> 8);
+			dir[i + 2] = (byte)i;
+		}
+		writeBytes(rig.path() + "/picdir", dir);
+		Agi::AgiEngine *vm = createQuietly(rig);
+		ASSERT_TRUE(vm);
+		testing::internal::CaptureStdout();
+		ASSERT_EQ(Agi::errOK, vm->loader()->loadDirectories());
+		testing::internal::GetCapturedStdout();
+		for (int i = 0; i < 256; i++) {
+			const Agi::ResourceDirEntry &e = vm->_game.dirPic[i];
+			if (i < c.filled) {
+				EXPECT_EQ(1, e.volume);
+				EXPECT_EQ((uint32)(0x20000 | (i * 3)), e.offset);
+			} else {
+				EXPECT_EQ(Agi::kNoVolume, e.volume);
+				EXPECT_EQ((uint32)Agi::kNoOffset, e.offset);
+			}
+		}
+	}
+}
+
+TEST(AgiDirectoryTest, MissingFilesAndEmptyEntriesGiveTheirCodes) {
+	GameRig rig;
+	GameSpec game = minimalGame();
+	game.views[3] = ViewSpec();
+	rig.write(game);
+	// View 2 is FF FF FF: volume 15, no resource.
+	Bytes viewdir(12, 0xFF);
+	writeBytes(rig.path() + "/viewdir", viewdir);
+	Agi::AgiEngine *vm = createQuietly(rig);
+	ASSERT_TRUE(vm);
+	testing::internal::CaptureStdout();
+	ASSERT_EQ(Agi::errOK, vm->loader()->loadDirectories());
+	EXPECT_EQ(15, vm->_game.dirView[2].volume);
+	EXPECT_EQ(Agi::errBadResource, vm->loadGameResource(Agi::kResourceView, 2));
+	EXPECT_EQ(Agi::errBadResource, vm->loadGameResource(Agi::kResourceView, 300));
+	EXPECT_EQ(Agi::errBadResource, vm->loadGameResource(7, 1));
+	unlink((rig.path() + "/snddir").c_str());
+	EXPECT_EQ(Agi::errBadFileOpen, vm->loader()->loadDirectories());
+	EXPECT_EQ(Agi::errInvalidAGIFile, vm->loader()->detectGame());
+	testing::internal::GetCapturedStdout();
+}
+
+TEST(AgiVolumeTest, BadSignaturesAndShortVolumesLoseOnlyTheirResource) {
+	struct Case {
+		const char *name;
+		int version;
+		Bytes volume;
+		int result;
+	};
+	const Case cases[] = {
+		{ "v2 signature", 2, { 0x12, 0x35, 0, 4, 0, 1, 2, 3, 4 }, Agi::errBadResource },
+		{ "v2 short header", 2, { 0x12, 0x34 }, Agi::errBadResource },
+		{ "v2 length past the end", 2, { 0x12, 0x34, 0, 0xFF, 0xFF, 0xF0, 0x01 }, Agi::errOK },
+		{ "v3 signature", 3, { 0x12, 0x00, 0, 4, 0, 4, 0, 1, 2, 3, 4 }, Agi::errBadResource },
+		{ "v3 packed length past the end", 3, { 0x12, 0x34, 0, 0x00, 0x10, 0xFF, 0xFF, 1, 2 }, Agi::errOK },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		GameRig rig;
+		GameSpec game = minimalGame(c.version);
+		game.pictures[0] = { 0xFF };
+		rig.write(game, c.version == 3 ? 0x3149 : 0x2917);
+		Agi::AgiEngine *vm = createQuietly(rig);
+		ASSERT_TRUE(vm);
+		testing::internal::CaptureStdout();
+		ASSERT_EQ(Agi::errOK, vm->loader()->loadDirectories());
+		// Picture 0 points at offset 0 of a volume of our own.
+		vm->_game.dirPic[0].volume = 1;
+		vm->_game.dirPic[0].offset = 0;
+		writeBytes(rig.path() + (c.version == 3 ? "/tstvol.1" : "/vol.1"), c.volume);
+		EXPECT_EQ(c.result, vm->loadGameResource(Agi::kResourcePicture, 0));
+		testing::internal::GetCapturedStdout();
+	}
+}
+
+TEST(AgiVolumeTest, LoadedResourcesAreNotReadAgainAndLogicsRestart) {
+	GameRig rig;
+	GameSpec game = minimalGame();
+	game.logics[5].code = { 0x01, 10, 0x00 };
+	game.pictures[2] = { 0xF0, 1, 0xFF };
+	rig.write(game);
+	Agi::AgiEngine *vm = createQuietly(rig);
+	ASSERT_TRUE(vm);
+	testing::internal::CaptureStdout();
+	ASSERT_EQ(Agi::errOK, vm->initGameState());
+	testing::internal::GetCapturedStdout();
+	ASSERT_EQ(Agi::errOK, vm->loadGameResource(Agi::kResourcePicture, 2));
+	const uint8 *data = vm->_game.pictures[2].data;
+	// Even with the volume gone, a loaded resource answers at once.
+	unlink((rig.path() + "/vol.0").c_str());
+	EXPECT_EQ(Agi::errOK, vm->loadGameResource(Agi::kResourcePicture, 2));
+	EXPECT_EQ(data, vm->_game.pictures[2].data);
+	vm->_game.logics[0].currentIP = 1;
+	EXPECT_EQ(Agi::errOK, vm->loadGameResource(Agi::kResourceLogic, 0));
+	EXPECT_EQ(2, vm->_game.logics[0].currentIP);
+}
+
+TEST(AgiVolumeTest, VersionThreeNamesItsFilesAfterTheVolumeFile) {
+	GameRig rig;
+	GameSpec game = minimalGame(3);
+	game.name = "kq4";
+	rig.write(game, 0x3086);
+	// The directory is listed with the volume file in capitals.
+	rename((rig.path() + "/kq4vol.0").c_str(), (rig.path() + "/KQ4VOL.0").c_str());
+	Agi::AgiEngine *vm = createQuietly(rig);
+	ASSERT_TRUE(vm);
+	EXPECT_STREQ("kq4", vm->_game.name);
+	EXPECT_EQ(3, vm->loaderVersion());
+	EXPECT_EQ(0x3086, vm->emulatedVersion());
+	EXPECT_STREQ("kq4dir", static_cast<Agi::AgiLoader_v3 *>(vm->loader())->directoryFileName().c_str());
+	// hold.key and hide.mouse take an argument in 3.086.
+	EXPECT_EQ(1, vm->commandArgCount(173));
+	EXPECT_EQ(1, vm->commandArgCount(176));
+}
+
+TEST(AgiVolumeTest, VersionSetupAdjustsTheArgumentCounts) {
+	struct Case {
+		uint16 version;
+		uint32 features;
+		int emulated;
+		int quitArgs;
+		int printAtArgs;
+	};
+	const Case cases[] = {
+		{ 0x2089, 0, 0x2089, 0, 3 },
+		{ 0x2272, 0, 0x2272, 1, 4 },
+		{ 0x2917, 0, 0x2917, 1, 4 },
+		{ 0x2440, Agi::kFeatureAgds, 0x2440, 1, 4 },
+		{ 0, 0, 0x2917, 1, 4 },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.version);
+		GameRig rig;
+		rig.write(minimalGame(), c.version, c.features);
+		Agi::AgiEngine *vm = createQuietly(rig);
+		ASSERT_TRUE(vm);
+		EXPECT_EQ(c.emulated, vm->emulatedVersion());
+		EXPECT_EQ(c.quitArgs, vm->commandArgCount(134));
+		EXPECT_EQ(c.printAtArgs, vm->commandArgCount(151));
+		EXPECT_EQ(c.printAtArgs, vm->commandArgCount(152));
+	}
+}
+
+TEST(AgiVolumeTest, VersionThreeDirectoryOffsetsOutsideTheFileGiveEmptyDirectories) {
+	GameRig rig;
+	GameSpec game = minimalGame(3);
+	game.views[1] = ViewSpec();
+	rig.write(game, 0x3149);
+	Agi::AgiEngine *vm = createQuietly(rig);
+	ASSERT_TRUE(vm);
+	// Logic directory at 8, picture directory far past the end.
+	writeBytes(rig.path() + "/tstdir", { 8, 0, 0xFF, 0x7F, 11, 0, 11, 0, 0x00, 0x00, 0x00 });
+	testing::internal::CaptureStdout();
+	EXPECT_EQ(Agi::errOK, vm->loader()->loadDirectories());
+	testing::internal::GetCapturedStdout();
+	// The logic directory would end where the picture directory starts,
+	// outside the file: both are empty, and so are the others.
+	for (int i = 0; i < 256; i++) {
+		EXPECT_EQ((uint32)Agi::kNoOffset, vm->_game.dirLogic[i].offset);
+		EXPECT_EQ((uint32)Agi::kNoOffset, vm->_game.dirPic[i].offset);
+		EXPECT_EQ((uint32)Agi::kNoOffset, vm->_game.dirView[i].offset);
+	}
+}
+
+} // namespace

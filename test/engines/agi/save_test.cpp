@@ -1,0 +1,237 @@
+// Saved games: the file, the restore, and the refusals.
+
+#include <gtest/gtest.h>
+
+#include "common/config-manager.h"
+#include "common/events.h"
+#include "common/savefile.h"
+#include "common/system.h"
+#include "engines/agi/agi.h"
+#include "engines/agi/graphics.h"
+#include "engines/agi/picture.h"
+#include "test/engines/agi/agi_rig.h"
+
+#include <string.h>
+#include <vector>
+
+using namespace AgiFixture;
+
+namespace {
+
+GameSpec saveGameSpec(bool withObjects = true) {
+	GameSpec game;
+	game.logics[0].code = { 0x00 };
+	game.logics[3].code = { 0x01, 40, 0x00 };
+	game.pictures[1] = { 0xF0, 2, 0xF8, 0, 0, 0xFF };
+	ViewSpec view;
+	view.loops.push_back({ { solidCel(4, 4, 9), solidCel(5, 5, 10) } });
+	game.views[1] = view;
+	if (withObjects)
+		game.objects = { { "lamp", 0 }, { "rope", 4 } };
+	return game;
+}
+
+struct SaveRig {
+	explicit SaveRig(bool withObjects = true) {
+		rig.write(saveGameSpec(withObjects));
+		testing::internal::CaptureStdout();
+		vm = rig.create();
+		if (vm)
+			vm->initGameState();
+		testing::internal::GetCapturedStdout();
+	}
+	std::vector<byte> readBack(const char *name) {
+		std::vector<byte> bytes;
+		Common::InSaveFile *in = g_system->getSavefileManager()->openForLoading(name);
+		if (!in)
+			return bytes;
+		byte b[1024];
+		uint32 n;
+		while ((n = in->read(b, sizeof(b))) > 0)
+			bytes.insert(bytes.end(), b, b + n);
+		delete in;
+		return bytes;
+	}
+	void writeRaw(const char *name, const std::vector<byte> &bytes) {
+		Common::OutSaveFile *out = g_system->getSavefileManager()->openForSaving(name);
+		out->write(bytes.data(), (uint32)bytes.size());
+		out->finalize();
+		delete out;
+	}
+	GameRig rig;
+	Agi::AgiEngine *vm = nullptr;
+};
+
+TEST(AgiSaveTest, AnEmptyGameSavesTheFixedLayout) {
+	SaveRig r(false);
+	ASSERT_TRUE(r.vm);
+	r.vm->_firstSlot = 5;
+	EXPECT_STREQ("kq1.005", r.vm->makeSaveFileName(0));
+	strcpy(r.vm->_game.id, "KQ1");
+	ASSERT_EQ(Agi::errOK, r.vm->saveGame("kq1.005", "My game"));
+	std::vector<byte> file = r.readBack("kq1.005");
+	ASSERT_EQ(11966u, file.size());
+	EXPECT_EQ(0, memcmp(file.data(), "AGI:", 4));
+	EXPECT_STREQ("My game", (const char *)file.data() + 4);
+	EXPECT_EQ(3, file[35]);
+	// "gameIDX" and its terminator under the id: "KQ1", its terminator, "IDX", 0.
+	EXPECT_EQ(0, memcmp(file.data() + 37, "KQ1\0IDX", 8));
+}
+
+TEST(AgiSaveTest, RestoreBringsBackTheGame) {
+	SaveRig r;
+	ASSERT_TRUE(r.vm);
+	Agi::AgiEngine *vm = r.vm;
+	testing::internal::CaptureStdout();
+	vm->setVar(0, 3);
+	vm->setVar(40, 77);
+	vm->setFlag(150, 1);
+	vm->setObjectLocation(0, 255);
+	vm->loadGameResource(Agi::kResourceLogic, 3);
+	vm->loadGameResource(Agi::kResourcePicture, 1);
+	vm->loadGameResource(Agi::kResourceView, 1);
+	vm->_picture->decodePicture(1, 1);
+	Agi::ViewTableEntry &v = vm->_game.viewTable[2];
+	v.entry = 2;
+	vm->setView(&v, 1);
+	vm->setCel(&v, 1);
+	v.xPos = 30;
+	v.yPos = 90;
+	strcpy(vm->_game.strings[3], "remember me");
+	testing::internal::GetCapturedStdout();
+	ASSERT_EQ(Agi::errOK, vm->saveGame("kq1.005", "before"));
+
+	testing::internal::CaptureStdout();
+	vm->setVar(0, 9);
+	vm->setVar(40, 1);
+	vm->setFlag(150, 0);
+	vm->setObjectLocation(0, 7);
+	vm->unloadGameResource(Agi::kResourceLogic, 3);
+	vm->unloadGameResource(Agi::kResourceView, 1);
+	memset(vm->_game.sbuf, 0x4F, 160 * 168);
+	strcpy(vm->_game.strings[3], "");
+	int result = vm->loadGame("kq1.005", true);
+	testing::internal::GetCapturedStdout();
+	ASSERT_EQ(Agi::errOK, result);
+	EXPECT_EQ(3, vm->getVar(0));
+	EXPECT_EQ(77, vm->getVar(40));
+	EXPECT_EQ(1, vm->getFlag(150));
+	EXPECT_EQ(1, vm->getFlag(Agi::fRestoreJustRan));
+	EXPECT_EQ(255, vm->objectLocation(0));
+	EXPECT_STREQ("remember me", vm->_game.strings[3]);
+	EXPECT_TRUE(vm->_game.dirLogic[3].flags & Agi::kResLoaded);
+	EXPECT_TRUE(vm->_game.dirView[1].flags & Agi::kResLoaded);
+	EXPECT_EQ(1, vm->_game.viewTable[2].currentCel);
+	EXPECT_EQ(5, vm->_game.viewTable[2].xSize);
+	EXPECT_EQ(30, vm->_game.viewTable[2].xPos);
+	// The picture came back through the drawing log.
+	EXPECT_EQ(0x42, vm->_game.sbuf[80 * 160 + 80]);
+}
+
+TEST(AgiSaveTest, BadFilesAreRefusedAndLeaveTheGameAsItWas) {
+	SaveRig r;
+	ASSERT_TRUE(r.vm);
+	Agi::AgiEngine *vm = r.vm;
+	strcpy(vm->_game.id, "KQ1");
+	testing::internal::CaptureStdout();
+	ASSERT_EQ(Agi::errOK, vm->saveGame("kq1.001", "good"));
+	std::vector<byte> good = r.readBack("kq1.001");
+	testing::internal::GetCapturedStdout();
+
+	std::vector<byte> cut(good.begin(), good.begin() + 2000);
+	std::vector<byte> other = good;
+	memcpy(other.data() + 37, "SQ2\0", 4);
+	std::vector<byte> garbage = { 'N', 'O', 'P', 'E' };
+	std::vector<byte> hugeLog(good.begin(), good.end() - 3);  // drops the log end and the palette
+	for (int i = 0; i < 30000; i++) {
+		hugeLog.push_back(1);
+		hugeLog.insert(hugeLog.end(), 14, 0);
+	}
+	struct Case {
+		const char *name;
+		std::vector<byte> bytes;
+		bool checkId;
+		int result;
+	};
+	const Case cases[] = {
+		{ "cut short", cut, true, Agi::errBadFileOpen },
+		{ "another game", other, true, Agi::errBadFileOpen },
+		{ "another game at start-up", other, false, Agi::errOK },
+		{ "not a save", garbage, true, Agi::errBadFileOpen },
+		{ "endless drawing log", hugeLog, true, Agi::errBadFileOpen },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		vm->setVar(60, 123);
+		r.writeRaw("kq1.002", c.bytes);
+		testing::internal::CaptureStdout();
+		EXPECT_EQ(c.result, vm->loadGame("kq1.002", c.checkId));
+		testing::internal::GetCapturedStdout();
+		EXPECT_EQ(c.result == Agi::errOK ? 0 : 123, vm->getVar(60));
+	}
+	EXPECT_EQ(Agi::errBadFileOpen, vm->loadGame("kq1.077", true));
+	// The chooser lists what it finds.
+	vm->_firstSlot = 0;
+	char description[40];
+	vm->readSlotDescription(1, description, true);
+	EXPECT_STREQ("good", description);
+	r.writeRaw("kq1.003", garbage);
+	vm->readSlotDescription(3, description, true);
+	EXPECT_STREQ("(corrupt file)", description);
+	vm->readSlotDescription(9, description, true);
+	EXPECT_STREQ("        (empty slot)", description);
+}
+
+TEST(AgiSaveTest, SaveSlotFromTheConfigurationIsRestoredAtStart) {
+	GameRig rig;
+	GameSpec game = saveGameSpec();
+	// Logic 0 quits at once when variable 40 is 77.
+	game.logics[0].code = { 0xFF, 0x01, 40, 77, 0xFF, 2, 0, 0x86, 1, 0x00 };
+	rig.write(game);
+	testing::internal::CaptureStdout();
+	Agi::AgiEngine *vm = rig.create();
+	ASSERT_TRUE(vm);
+	vm->initGameState();
+	vm->setVar(40, 77);
+	ASSERT_EQ(Agi::errOK, vm->saveGame("kq1.007", "slot"));
+	vm->shutdownGame();
+	Common::ConfigManager::instance().set("save_slot", 7, Common::ConfigManager::kTransientDomain);
+	int result = rig.play(3000);
+	Common::ConfigManager::instance().removeKey("save_slot", Common::ConfigManager::kTransientDomain);
+	testing::internal::GetCapturedStdout();
+	EXPECT_EQ(0, result);
+	EXPECT_FALSE(rig.hitLimit());
+}
+
+TEST(AgiSaveTest, TheSaveDialogWritesTheChosenSlot) {
+	GameRig rig;
+	GameSpec game = saveGameSpec();
+	// save.game once, then quit when flag 100 is set... the test quits.
+	game.logics[0].code = { 0xFF, 0x07, 11, 0xFF, 3, 0, 0x0D, 11, 0x7D, 0x00 };
+	rig.write(game);
+	testing::internal::CaptureStdout();
+	Agi::AgiEngine *vm = rig.create();
+	ASSERT_TRUE(vm);
+	uint32 t = 300;
+	auto key = [&](int code, uint16 ascii) {
+		rig.at(t, [&rig, code, ascii] { rig.key(code, ascii); });
+		t += 150;
+	};
+	key(Common::KEYCODE_DOWN, 0);
+	key(Common::KEYCODE_DOWN, 0);
+	key(Common::KEYCODE_RETURN, 13);
+	for (char c : std::string("hall"))
+		key(c, (uint16)c);
+	key(Common::KEYCODE_RETURN, 13);
+	key(Common::KEYCODE_RETURN, 13);  // "Do as I say!"
+	key(Common::KEYCODE_RETURN, 13);  // "Game saved."
+	rig.at(t + 300, [&] { rig.quit(); });
+	rig.play(8000);
+	testing::internal::GetCapturedStdout();
+	char description[40];
+	vm->_firstSlot = 0;
+	vm->readSlotDescription(2, description, true);
+	EXPECT_STREQ("hall", description);
+}
+
+} // namespace

@@ -1,0 +1,271 @@
+// Message escapes, wrapping, the grid printer and the keyboard handlers.
+
+#include <gtest/gtest.h>
+
+#include "common/events.h"
+#include "engines/agi/agi.h"
+#include "engines/agi/graphics.h"
+#include "test/engines/agi/agi_rig.h"
+
+#include <stdlib.h>
+#include <string.h>
+
+using namespace AgiFixture;
+
+namespace {
+
+struct TextRig {
+	TextRig() {
+		GameSpec game;
+		game.logics[0].code = { 0x00 };
+		game.logics[0].messages = { "first %v3", "second %m1", "loop %m3", "%g1" };
+		game.objects = { { "lamp", 0 } };
+		game.words = { { "look", 20 } };
+		rig.write(game);
+		testing::internal::CaptureStdout();
+		vm = rig.create();
+		if (vm) {
+			vm->initGameState();
+			vm->_game.lognum = 0;
+		}
+		testing::internal::GetCapturedStdout();
+	}
+	GameRig rig;
+	Agi::AgiEngine *vm = nullptr;
+};
+
+TEST(AgiTextTest, EscapesExpand) {
+	TextRig r;
+	ASSERT_TRUE(r.vm);
+	r.vm->setVar(3, 7);
+	r.vm->setVar(4, 0);
+	strcpy(r.vm->_game.strings[2], "gold");
+	r.vm->parseInputWords("look");
+	struct Case {
+		const char *text;
+		const char *expanded;
+	};
+	const Case cases[] = {
+		{ "%v3", "7" },
+		{ "%v3|3", "007" },
+		{ "%v3|99", "7" },
+		{ "%v4", "0" },
+		{ "\\%v3", "%v3" },
+		{ "a\\\\b", "a\\b" },
+		{ "%%", "" },
+		{ "%s2!", "gold!" },
+		{ "%s99", "" },
+		{ "%01", "lamp" },
+		{ "%09", "" },
+		{ "%w1 it", "look it" },
+		{ "%w5", "" },
+		{ "%m2", "second first 7" },
+		{ "%m9", "" },
+		{ "%g4", "%g1" },
+		{ "end%", "end" },
+		{ "end\\", "end" },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.text);
+		EXPECT_STREQ(c.expanded, r.vm->expandMessage(c.text));
+	}
+}
+
+TEST(AgiTextTest, SelfNamingMessagesAndLongExpansionsStayBounded) {
+	TextRig r;
+	ASSERT_TRUE(r.vm);
+	// Message 3 names itself.
+	const char *loop = r.vm->expandMessage("%m3");
+	EXPECT_EQ(0, strncmp(loop, "loop loop loop", 14));
+	std::string many;
+	for (int i = 0; i < 200; i++)
+		many += "%m1";
+	EXPECT_EQ(767u, strlen(r.vm->expandMessage(many.c_str())));
+}
+
+TEST(AgiTextTest, WrappingBreaksAtSpacesAndReportsTheLongestLine) {
+	TextRig r;
+	ASSERT_TRUE(r.vm);
+	struct Case {
+		const char *text;
+		int width;
+		const char *wrapped;
+		int longest;
+	};
+	const Case cases[] = {
+		{ "short", 29, "short", 5 },
+		{ "one two three four", 9, "one two\nthree\nfour", 7 },
+		{ "abcdefghijklmnop", 5, "abcdefghijklmnop", 16 },
+		{ "line one\nline two", 20, "line one\nline two", 8 },
+		{ "aaaa bbbbbbbbbbbb cc", 6, "aaaa\nbbbbbb\nbbbbbb\ncc", 6 },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.text);
+		int width = c.width;
+		char *w = r.vm->wrapText(c.text, width);
+		EXPECT_STREQ(c.wrapped, w);
+		EXPECT_EQ(c.longest, width);
+		free(w);
+	}
+}
+
+TEST(AgiTextTest, TheGridPrinterDropsTheLastColumnOfItsWidth) {
+	TextRig r;
+	ASSERT_TRUE(r.vm);
+	const uint8 *screen = r.vm->_gfx->workingScreen();
+	auto cellInk = [&](int col, int row) {
+		int n = 0;
+		for (int y = 0; y < 8; y++)
+			for (int x = 0; x < 8; x++)
+				n += screen[(row * 8 + y) * 320 + col * 8 + x] == 1;
+		return n;
+	};
+	r.vm->_gfx->clearScreen(0);
+	r.vm->printTextAt("XXXXXXXXXXXXXXX", 0, 0, 0, 10, 1, 0, false, true);
+	for (int col = 0; col < 9; col++)
+		EXPECT_GT(cellInk(col, 0), 0) << col;
+	EXPECT_EQ(0, cellInk(9, 0));
+	// The tenth character starts the next line.
+	EXPECT_GT(cellInk(0, 1), 0);
+	r.vm->printTextAt(std::string(40, 'X').c_str(), 0, 0, 80, 40, 1, 0, false, true);
+	EXPECT_GT(cellInk(39, 10), 0);
+	// The first-line offset indents only the first line.
+	r.vm->_gfx->clearScreen(0);
+	r.vm->printTextAt("AB\nCD", 40, 0, 0, 40, 1, 0, false, true);
+	EXPECT_EQ(0, cellInk(0, 0));
+	EXPECT_GT(cellInk(5, 0), 0);
+	EXPECT_GT(cellInk(0, 1), 0);
+}
+
+TEST(AgiKeyboardTest, ArrowsSteerEgoAndControllersComeFirst) {
+	TextRig r;
+	ASSERT_TRUE(r.vm);
+	Agi::AgiEngine *vm = r.vm;
+	Agi::ViewTableEntry &ego = vm->_game.viewTable[0];
+	vm->_game.playerControl = 1;
+	EXPECT_TRUE(vm->handleControllerKey(Agi::KEY_RIGHT));
+	EXPECT_EQ(3, ego.direction);
+	EXPECT_TRUE(vm->handleControllerKey(Agi::KEY_RIGHT));
+	EXPECT_EQ(0, ego.direction);
+	vm->handleControllerKey(Agi::KEY_UP);
+	EXPECT_TRUE(vm->handleControllerKey(Agi::KEY_STATIONARY));
+	EXPECT_EQ(0, ego.direction);
+	// Without player control the arrow is not taken.
+	vm->_game.playerControl = 0;
+	EXPECT_FALSE(vm->handleControllerKey(Agi::KEY_LEFT));
+	// Two controllers on one key: the lower fires.
+	vm->_game.controllers[3].keycode = Agi::KEY_UP;
+	vm->_game.controllers[7].keycode = Agi::KEY_UP;
+	testing::internal::CaptureStdout();
+	EXPECT_TRUE(vm->handleControllerKey(Agi::KEY_UP));
+	testing::internal::GetCapturedStdout();
+	EXPECT_EQ(1, vm->_game.controllers[3].occurred);
+	EXPECT_EQ(0, vm->_game.controllers[7].occurred);
+	// A tap without the AGI-mouse feature walks ego toward it.
+	vm->_game.playerControl = 1;
+	Agi::AgiEngine::_mouse.x = 90;
+	Agi::AgiEngine::_mouse.y = 100;
+	EXPECT_TRUE(vm->handleControllerKey(Agi::BUTTON_LEFT));
+	EXPECT_TRUE(ego.flags & Agi::fEgoMouseWalk);
+	EXPECT_EQ(45, ego.motionArg1);
+	EXPECT_EQ(92, ego.motionArg2);
+	Agi::AgiEngine::_mouse.y = 190;
+	vm->handleControllerKey(Agi::BUTTON_LEFT);
+	EXPECT_EQ(231, ego.motionArg2);
+}
+
+TEST(AgiKeyboardTest, TheCommandLineEditsAndParses) {
+	TextRig r;
+	ASSERT_TRUE(r.vm);
+	Agi::AgiEngine *vm = r.vm;
+	vm->setVar(Agi::vMaxInputChars, 6);
+	for (char c : std::string("  LOOKxyz"))
+		vm->handleInputLineKey(c);
+	// Six characters fit.
+	EXPECT_STREQ("  LOOK", (const char *)vm->_game.inputBuffer);
+	vm->handleInputLineKey(Agi::KEY_BACKSPACE);
+	vm->handleInputLineKey('k');
+	vm->handleInputLineKey(Agi::KEY_ENTER);
+	EXPECT_EQ(1, vm->_game.numEgoWords);
+	EXPECT_EQ(20, vm->_game.egoWords[0].id);
+	EXPECT_STREQ("  LOOk", (const char *)vm->_game.echoBuffer) << "the echo keeps the line as typed";
+	EXPECT_EQ(0, vm->_game.cursorPos);
+	// Enter on an empty line runs no parse and keeps the echo.
+	vm->_game.numEgoWords = 0;
+	vm->handleInputLineKey(Agi::KEY_ENTER);
+	EXPECT_EQ(0, vm->_game.numEgoWords);
+	EXPECT_STREQ("  LOOk", (const char *)vm->_game.echoBuffer);
+	// A maximum input length past the buffer is held to 39 characters.
+	vm->setVar(Agi::vMaxInputChars, 200);
+	for (int i = 0; i < 60; i++)
+		vm->handleInputLineKey('a');
+	EXPECT_EQ(39u, strlen((const char *)vm->_game.inputBuffer));
+}
+
+TEST(AgiKeyboardTest, GetStringEditsAndEscapeEmptiesTheString) {
+	TextRig r;
+	ASSERT_TRUE(r.vm);
+	Agi::AgiEngine *vm = r.vm;
+	strcpy(vm->_game.strings[4], "old");
+	vm->beginGetString(2, 10, 3, 4);
+	for (char c : std::string("abcd"))
+		vm->handleGetStringKey(c);
+	vm->handleGetStringKey(Agi::KEY_UP);  // ignored
+	vm->handleGetStringKey(Agi::KEY_ENTER);
+	EXPECT_STREQ("abc", vm->_game.strings[4]);
+	EXPECT_EQ(Agi::kInputNormal, vm->_game.inputMode);
+	vm->beginGetString(2, 10, 3, 4);
+	vm->handleGetStringKey('z');
+	vm->handleGetStringKey(Agi::KEY_ESCAPE);
+	EXPECT_STREQ("", vm->_game.strings[4]);
+}
+
+TEST(AgiKeyboardTest, PlatformKeysBecomeTheEnginesCodes) {
+	TextRig r;
+	ASSERT_TRUE(r.vm);
+	struct Case {
+		int keycode;
+		uint16 ascii;
+		byte flags;
+		bool synthetic;
+		int expected;
+	};
+	const Case cases[] = {
+		{ 'q', 'Q', Common::KBD_ALT, false, 0x1000 },
+		{ 'c', 3, Common::KBD_CTRL, false, 3 },
+		{ 'a', 'A', Common::KBD_SHIFT, false, 'A' },
+		{ 'a', 'a', 0, false, 'a' },
+		{ Common::KEYCODE_UP, 0, 0, false, Agi::KEY_UP },
+
+		{ Common::KEYCODE_F10, 0, 0, false, 0x4400 },
+		{ Common::KEYCODE_RETURN, 13, 0, false, 13 },
+		{ '1', '!', Common::KBD_SHIFT, false, '!' },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.keycode);
+		Common::Event e = TestSystem::keyDown(c.keycode, c.ascii, c.flags);
+		e.synthetic = c.synthetic;
+		r.rig.system().pushEvent(e);
+		r.rig.system().pushEvent(TestSystem::keyUp(c.keycode, c.ascii, c.flags));
+		r.vm->handleEvents();
+		ASSERT_FALSE(r.vm->keyQueueEmpty());
+		EXPECT_EQ(c.expected, r.vm->takeKey());
+	}
+	// A repeated arrow keeps its platform code unless a dialog allows
+	// repeats; keypad 5 always stops.
+	Common::Event repeat = TestSystem::keyDown(Common::KEYCODE_UP, 0);
+	repeat.synthetic = true;
+	EXPECT_EQ(Common::KEYCODE_UP, r.vm->convertKey(repeat));
+	r.vm->_allowSynthetic = 1;
+	EXPECT_EQ(Agi::KEY_UP, r.vm->convertKey(repeat));
+	r.vm->_allowSynthetic = 0;
+	repeat.kbd.keycode = Common::KEYCODE_KP5;
+	EXPECT_EQ(Agi::KEY_STATIONARY, r.vm->convertKey(repeat));
+	// Control+D opens the console and queues nothing.
+	r.rig.system().pushEvent(TestSystem::keyDown('d', 4, Common::KBD_CTRL));
+	r.rig.system().pushEvent(TestSystem::keyUp('d', 4, Common::KBD_CTRL));
+	r.vm->handleEvents();
+	EXPECT_TRUE(r.vm->keyQueueEmpty());
+}
+
+} // namespace

@@ -1,0 +1,343 @@
+// Views, the screen objects, their blitting against priorities and their
+// motion.
+
+#include <gtest/gtest.h>
+
+#include "engines/agi/agi.h"
+#include "engines/agi/sprite.h"
+#include "test/engines/agi/agi_rig.h"
+
+#include <string.h>
+
+using namespace AgiFixture;
+
+namespace {
+
+ViewSpec fourLoopView() {
+	ViewSpec view;
+	for (int l = 0; l < 4; l++) {
+		LoopSpec loop;
+		for (int c = 0; c < 4; c++)
+			loop.cels.push_back(solidCel(4 + c, 6, 1 + l));
+		view.loops.push_back(loop);
+	}
+	view.description = "four loops";
+	return view;
+}
+
+struct ViewRig {
+	explicit ViewRig(uint16 version = 0x2917) {
+		GameSpec game;
+		game.logics[0].code = { 0x00 };
+		game.views[1] = fourLoopView();
+		ViewSpec mirror;
+		CelSpec cel(solidCel(10, 2, 5, 0));
+		for (int y = 0; y < 2; y++)
+			cel.pixels[y * 10] = 9;  // the first column differs
+		cel.mirrorLoop = 1;
+		cel.mirrored = true;
+		mirror.loops = { { { cel } }, { { cel } } };
+		game.views[2] = mirror;
+		game.views[3] = ViewSpec();  // no loops
+		rig.write(game, version);
+		testing::internal::CaptureStdout();
+		vm = rig.create();
+		if (vm) {
+			vm->initGameState();
+			vm->loadGameResource(Agi::kResourceView, 1);
+			vm->loadGameResource(Agi::kResourceView, 2);
+			memset(vm->_game.sbuf, 0x4F, 160 * 168);
+		}
+		testing::internal::GetCapturedStdout();
+	}
+	Agi::ViewTableEntry *object(int n, int view = 1) {
+		Agi::ViewTableEntry *v = &vm->_game.viewTable[n];
+		v->entry = (uint8)n;
+		v->stepInterval = v->stepCountdown = v->cycleInterval = v->cycleCountdown = v->stepSize = 1;
+		vm->setView(v, view);
+		return v;
+	}
+	byte pixel(int x, int y) const { return vm->_game.sbuf[y * 160 + x]; }
+	GameRig rig;
+	Agi::AgiEngine *vm = nullptr;
+};
+
+TEST(AgiViewTest, DecodingKeepsLoopsCelsAndTheMirrorRule) {
+	ViewRig r;
+	ASSERT_TRUE(r.vm);
+	const Agi::AgiView &view = r.vm->_game.views[1];
+	EXPECT_EQ(4, view.numLoops);
+	EXPECT_STREQ("four loops", view.description);
+	EXPECT_EQ(7, view.loops[2].cels[3].width);
+	const Agi::AgiView &mirror = r.vm->_game.views[2];
+	// Mirror loop 1: drawn mirrored in loop 0 only.
+	EXPECT_EQ(1, mirror.loops[0].cels[0].mirrored);
+	EXPECT_EQ(0, mirror.loops[1].cels[0].mirrored);
+	testing::internal::CaptureStdout();
+	EXPECT_EQ(Agi::errNoLoopsInView, r.vm->loadGameResource(Agi::kResourceView, 3));
+	testing::internal::GetCapturedStdout();
+}
+
+TEST(AgiViewTest, LoopAndCelNumbersAreCheckedAndKeptOnThePicture) {
+	ViewRig r;
+	ASSERT_TRUE(r.vm);
+	Agi::ViewTableEntry *v = r.object(1);
+	v->xPos = 10;
+	v->yPos = 100;
+	r.vm->setLoop(v, 2);
+	r.vm->setCel(v, 3);
+	EXPECT_EQ(2, v->currentLoop);
+	EXPECT_EQ(3, v->currentCel);
+	// A loop equal to the count is loop 0; beyond it, refused.
+	r.vm->setLoop(v, 4);
+	EXPECT_EQ(0, v->currentLoop);
+	r.vm->setLoop(v, 3);
+	r.vm->setLoop(v, 9);
+	EXPECT_EQ(3, v->currentLoop);
+	// The cel count itself names no cel.
+	r.vm->setCel(v, 1);
+	r.vm->setCel(v, 4);
+	EXPECT_EQ(1, v->currentCel);
+	EXPECT_EQ(5, v->xSize);
+	// A cel past the right edge moves left; one above the horizon moves down.
+	v->xPos = 158;
+	r.vm->_game.horizon = 36;
+	v->yPos = 20;
+	r.vm->setCel(v, 0);
+	EXPECT_EQ(156, v->xPos);
+	EXPECT_EQ(37, v->yPos);
+	EXPECT_TRUE(v->flags & Agi::fPositionSet);
+	// An object without a view is refused.
+	Agi::ViewTableEntry *none = &r.vm->_game.viewTable[5];
+	r.vm->setLoop(none, 0);
+	r.vm->setCel(none, 0);
+	EXPECT_EQ(nullptr, none->celData);
+}
+
+TEST(AgiViewTest, EndOfLoopAndReverseLoopSetTheirFlag) {
+	struct Case {
+		int cycle;
+		int from;
+		std::vector<int> cels;
+	};
+	const Case cases[] = { { Agi::kCycleEndOfLoop, 1, { 2, 3 } }, { Agi::kCycleRevLoop, 2, { 1, 0 } } };
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.cycle);
+		ViewRig r;
+		ASSERT_TRUE(r.vm);
+		Agi::ViewTableEntry *v = r.object(1);
+		v->yPos = 100;
+		r.vm->setCel(v, c.from);
+		v->cycle = (uint8)c.cycle;
+		v->motionArg1 = 200;
+		v->flags |= Agi::fCycling;
+		r.vm->updateCel(v);
+		EXPECT_EQ(c.cels[0], v->currentCel);
+		EXPECT_EQ(0, r.vm->getFlag(200));
+		r.vm->updateCel(v);
+		EXPECT_EQ(c.cels[1], v->currentCel);
+		EXPECT_EQ(1, r.vm->getFlag(200));
+		EXPECT_FALSE(v->flags & Agi::fCycling);
+	}
+}
+
+TEST(AgiSpriteTest, CelsPassBehindHigherPriorities) {
+	ViewRig r;
+	ASSERT_TRUE(r.vm);
+	uint8 *sbuf = r.vm->_game.sbuf;
+	const Agi::AgiCel *cel = &r.vm->_game.views[1].loops[0].cels[0];  // 4 x 6, colour 1
+	// Column 51 has priority 9, column 52 a control line over priority 11,
+	// column 53 a control line down to the bottom, which counts as 4.
+	for (int y = 0; y < 168; y++) {
+		sbuf[y * 160 + 51] = 0x9F;
+		sbuf[y * 160 + 52] = y < 60 ? 0x1F : 0xBF;
+		sbuf[y * 160 + 53] = 0x2F;
+	}
+	struct Case {
+		int priority;
+		byte col50, col51, col52, col53;
+	};
+	const Case cases[] = {
+		{ 8, 0x81, 0x9F, 0x1F, 0x21 },
+		{ 9, 0x91, 0x91, 0x1F, 0x21 },
+		{ 11, 0xB1, 0xB1, 0x11, 0x21 },
+		{ 15, 0xF1, 0xF1, 0x11, 0x21 },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.priority);
+		uint8 saved[160 * 168];
+		memcpy(saved, sbuf, sizeof(saved));
+		EXPECT_EQ(0, r.vm->_sprites->blitCel(50, 20, c.priority, cel));
+		EXPECT_EQ(c.col50, sbuf[22 * 160 + 50]);
+		EXPECT_EQ(c.col51, sbuf[22 * 160 + 51]);
+		EXPECT_EQ(c.col52, sbuf[22 * 160 + 52]);
+		EXPECT_EQ(c.col53, sbuf[22 * 160 + 53]);
+		memcpy(sbuf, saved, sizeof(saved));
+	}
+	// Hidden entirely: the result says so.
+	for (int y = 0; y < 168; y++)
+		for (int x = 100; x < 110; x++)
+			sbuf[y * 160 + x] = 0xEF;
+	EXPECT_EQ(1, r.vm->_sprites->blitCel(100, 20, 5, cel));
+}
+
+TEST(AgiSpriteTest, MirroredCelsRunLeftwardsAndWideRunsStayInTheCel) {
+	ViewRig r;
+	ASSERT_TRUE(r.vm);
+	const Agi::AgiCel *cel = &r.vm->_game.views[2].loops[0].cels[0];
+	ASSERT_EQ(1, cel->mirrored);
+	r.vm->_sprites->blitCel(20, 10, 15, cel);
+	EXPECT_EQ(9, r.pixel(29, 10) & 0x0F);
+	EXPECT_EQ(5, r.pixel(20, 10) & 0x0F);
+	EXPECT_EQ(0x4F, r.pixel(30, 10));
+	// A run of 15 in a cel of width 3 paints 3 pixels.
+	Agi::AgiCel narrow = *cel;
+	const uint8 rows[] = { 0x7F, 0x00, 0x00 };
+	narrow.width = 3;
+	narrow.height = 1;
+	narrow.mirrored = 0;
+	narrow.data = rows;
+	narrow.dataEnd = rows + sizeof(rows);
+	r.vm->_sprites->blitCel(60, 60, 15, &narrow);
+	EXPECT_EQ(7, r.pixel(62, 60) & 0x0F);
+	EXPECT_EQ(0x4F, r.pixel(63, 60));
+}
+
+TEST(AgiSpriteTest, ObjectsAreDrawnBackToFrontAndErasedAway) {
+	ViewRig r;
+	ASSERT_TRUE(r.vm);
+	r.vm->_game.pictureShown = 1;
+	Agi::ViewTableEntry *a = r.object(1);
+	Agi::ViewTableEntry *b = r.object(2);
+	r.vm->setLoop(a, 0);  // colour 1
+	r.vm->setLoop(b, 1);  // colour 2
+	a->xPos = b->xPos = 30;
+	a->yPos = 100;
+	b->yPos = 98;
+	a->flags = b->flags = Agi::fAnimated | Agi::fDrawn | Agi::fUpdating;
+	a->priority = b->priority = 15;
+	r.vm->_sprites->blitUpdating();
+	// b (baseline 98) first, a (100) over it.
+	EXPECT_EQ(1, r.pixel(31, 97) & 0x0F);
+	b->yPos = 102;
+	r.vm->_sprites->eraseUpdating();
+	EXPECT_EQ(0x4F, r.pixel(31, 97));
+	r.vm->_sprites->blitUpdating();
+	EXPECT_EQ(2, r.pixel(31, 97) & 0x0F);
+	r.vm->_sprites->eraseUpdating();
+	for (int i = 0; i < 160 * 168; i++)
+		ASSERT_EQ(0x4F, r.vm->_game.sbuf[i]);
+}
+
+TEST(AgiSpriteTest, AddedViewsStayAndDrawTheirPriorityBox) {
+	ViewRig r;
+	ASSERT_TRUE(r.vm);
+	r.vm->_game.pictureShown = 1;
+	r.vm->_sprites->addToPicture(1, 0, 0, 40, 50, 0, 2);
+	// Priority from the table at row 50 (band 5), margin box in priority 2.
+	EXPECT_EQ(0x51, r.pixel(41, 46));
+	EXPECT_EQ(0x21, r.pixel(40, 50));
+	EXPECT_EQ(0x21, r.pixel(43, 48));
+	EXPECT_EQ(Agi::kDrawingAddToPicture, r.vm->drawingLogEntry(r.vm->drawingLogCount() - 1).type);
+	// Loops and cels the view lacks are refused.
+	r.vm->_sprites->addToPicture(1, 7, 0, 80, 50, 0, 4);
+	r.vm->_sprites->addToPicture(1, 0, 9, 80, 50, 0, 4);
+	EXPECT_EQ(0x4F, r.pixel(81, 48));
+}
+
+TEST(AgiMotionTest, DirectionsTowardAPoint) {
+	ViewRig r;
+	ASSERT_TRUE(r.vm);
+	EXPECT_EQ(3, r.vm->directionToward(10, 10, 20, 10, 1));
+	EXPECT_EQ(0, r.vm->directionToward(10, 10, 10, 10, 1));
+	EXPECT_EQ(0, r.vm->directionToward(10, 10, 10, 9, 2));
+	EXPECT_EQ(1, r.vm->directionToward(10, 10, 10, 0, 2));
+	EXPECT_EQ(6, r.vm->directionToward(10, 10, 0, 20, 1));
+}
+
+TEST(AgiMotionTest, StepsStopAtBordersBlocksAndBarriers) {
+	struct Case {
+		const char *name;
+		int x, y, direction;
+		int wantX, wantY;
+		int border;
+	};
+	const Case cases[] = {
+		{ "free step right", 50, 100, 3, 51, 100, 0 },
+		{ "left border", 0, 100, 7, 0, 100, 4 },
+		{ "right border", 156, 100, 3, 156, 100, 2 },
+		{ "bottom border", 50, 167, 5, 50, 167, 3 },
+		{ "horizon", 50, 37, 1, 50, 37, 1 },
+		{ "barrier line", 70, 120, 3, 70, 120, 0 },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		ViewRig r;
+		ASSERT_TRUE(r.vm);
+		for (int y = 110; y < 130; y++)
+			r.vm->_game.sbuf[y * 160 + 74] = 0x0F;  // a barrier at column 74
+		r.vm->_game.horizon = 36;
+		Agi::ViewTableEntry *ego = r.object(0);
+		r.vm->setLoop(ego, 0);
+		ego->xPos = (int16)c.x;
+		ego->yPos = ego->prevY = (int16)c.y;
+		ego->direction = (uint8)c.direction;
+		ego->flags |= Agi::fAnimated | Agi::fDrawn | Agi::fUpdating | Agi::fFixedLoop;
+		ego->flags &= ~Agi::fPositionSet;
+		r.vm->updatePositions();
+		EXPECT_EQ(c.wantX, ego->xPos);
+		EXPECT_EQ(c.wantY, ego->yPos);
+		EXPECT_EQ(c.border, r.vm->getVar(Agi::vBorderTouchEgo));
+	}
+}
+
+TEST(AgiMotionTest, TheBlockRectangleStopsAMoveIntoIt) {
+	ViewRig r;
+	ASSERT_TRUE(r.vm);
+	Agi::ViewTableEntry *ego = r.object(0);
+	ego->xPos = 60;
+	ego->yPos = 100;
+	ego->direction = 3;
+	ego->flags |= Agi::fAnimated | Agi::fDrawn | Agi::fUpdating;
+	r.vm->_game.block = { 1, 60, 90, 80, 110 };
+	r.vm->updateAllMotions();
+	EXPECT_EQ(0, ego->direction);
+	EXPECT_TRUE(ego->flags & Agi::fBlockedMove);
+}
+
+TEST(AgiMotionTest, ObjectsOnOneBaselineCollideWhenTheyTouch) {
+	for (int gap : { 0, 1 }) {
+		SCOPED_TRACE(gap);
+		ViewRig r;
+		ASSERT_TRUE(r.vm);
+		Agi::ViewTableEntry *a = r.object(1);
+		Agi::ViewTableEntry *b = r.object(2);
+		r.vm->setLoop(a, 0);  // width 4
+		a->xPos = 20;
+		b->xPos = (int16)(20 + 4 + gap);
+		a->yPos = b->yPos = a->prevY = b->prevY = 100;
+		a->flags = b->flags = Agi::fAnimated | Agi::fDrawn;
+		EXPECT_EQ(gap == 0, r.vm->testObjectCollision(a));
+	}
+}
+
+TEST(AgiMotionTest, FreePositionSearchGivesUpOnAFullPicture) {
+	ViewRig r;
+	ASSERT_TRUE(r.vm);
+	memset(r.vm->_game.sbuf, 0x0F, 160 * 168);  // barriers everywhere
+	Agi::ViewTableEntry *v = r.object(1);
+	v->xPos = 70;
+	v->yPos = 100;
+	r.vm->findFreePosition(v);
+	EXPECT_EQ(70, v->xPos);
+	EXPECT_EQ(100, v->yPos);
+	// On an open picture the spiral finds the nearest place below a barrier.
+	memset(r.vm->_game.sbuf, 0x4F, 160 * 168);
+	for (int x = 60; x < 90; x++)
+		r.vm->_game.sbuf[100 * 160 + x] = 0x0F;
+	r.vm->findFreePosition(v);
+	EXPECT_EQ(69, v->xPos);
+	EXPECT_EQ(101, v->yPos);
+}
+
+} // namespace

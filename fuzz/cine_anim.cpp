@@ -20,15 +20,11 @@
 #include "engines/cine/script.h"
 #include "engines/cine/various.h"
 #include "test/engines/cine/data_writer.h"
+#include "fuzz/fuzz_kit.h"
 #include "test/engines/cine/rig.h"
 #include "test/support/temp_dir.h"
 
 namespace {
-
-void check(bool condition) {
-	if (!condition)
-		__builtin_trap();
-}
 
 const char *const kNames[] = { "F.ANI", "F.MSK", "F.SEQ", "F.SPL", "F.SET" };
 
@@ -49,7 +45,7 @@ uint32 slotsNeeded(const std::vector<byte> &b) {
 } // End of anonymous namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-	static CineFixture::Rig *rig = new CineFixture::Rig(Cine::GType_FW, Common::kPlatformAmiga);
+	static CineFixture::Rig *rig = new CineFixture::Rig(Cine::GType_FW, Common::kPlatformAmiga, Common::EN_ANY, 0, &fuzzSystem());
 	if (size > 4096)
 		return 0;
 	const std::vector<byte> bytes(data, data + size);
@@ -87,7 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 		Cine::addOverlay(i, i % 3 == 0 ? Cine::kOverlayMask : (i % 3 == 1 ? Cine::kOverlaySprite : Cine::kOverlayFilled));
 	}
 	Cine::composeFrame();
-	check(Cine::objectUnderCursor(100, 100) < Cine::NUM_MAX_OBJECT);
+	fuzzCheck(Cine::objectUnderCursor(100, 100) < Cine::NUM_MAX_OBJECT);
 	Cine::addToBGList(1, false);
 	Cine::addFilledIncrust(2, false);
 

@@ -10,20 +10,12 @@
 
 #include "engines/cine/pal.h"
 #include "engines/cine/part.h"
+#include "fuzz/fuzz_kit.h"
 #include "test/engines/cine/rig.h"
 #include "test/support/temp_dir.h"
 
-namespace {
-
-void check(bool condition) {
-	if (!condition)
-		__builtin_trap();
-}
-
-} // End of anonymous namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-	static CineFixture::Rig *rig = new CineFixture::Rig(Cine::GType_FW, Common::kPlatformAmiga);
+	static CineFixture::Rig *rig = new CineFixture::Rig(Cine::GType_FW, Common::kPlatformAmiga, Common::EN_ANY, 0, &fuzzSystem());
 
 	// The output size comes from the first byte so that short and long
 	// buffers are both tried.
@@ -33,17 +25,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 
 	rig->game->writeFile("FUZZPART", data, size);
 	Cine::loadPart("FUZZPART");
-	check(Cine::bundleEntryCount <= Cine::kMaxBundleEntries);
+	fuzzCheck(Cine::bundleEntryCount <= Cine::kMaxBundleEntries);
 	for (uint16 i = 0; i < Cine::bundleEntryCount; ++i) {
-		check(Cine::bundleEntryTable[i].unpackedSize <= Cine::kMaxUnpackedEntrySize);
+		fuzzCheck(Cine::bundleEntryTable[i].unpackedSize <= Cine::kMaxUnpackedEntrySize);
 		delete[] Cine::readBundleEntry((int16)i);
 	}
-	check(Cine::findBundleEntry("AUTO00.PRC") < (int16)Cine::bundleEntryCount);
+	fuzzCheck(Cine::findBundleEntry("AUTO00.PRC") < (int16)Cine::bundleEntryCount);
 
 	rig->game->writeFile("FUZZ.PAL", data, size);
 	Cine::loadPalTable("FUZZ");
 	for (uint16 i = 0; i < Cine::palEntriesCount; ++i)
-		check(Cine::findPaletteByName(Cine::palPtr[i].name) < (int16)Cine::palEntriesCount);
+		fuzzCheck(Cine::findPaletteByName(Cine::palPtr[i].name) < (int16)Cine::palEntriesCount);
 	Cine::selectRelatedPalette("TEXTE.DAT");
 	return 0;
 }

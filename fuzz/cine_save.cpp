@@ -20,17 +20,13 @@
 #include "engines/cine/script.h"
 #include "engines/cine/various.h"
 #include "test/engines/cine/game_fixture.h"
+#include "fuzz/fuzz_kit.h"
 #include "test/engines/cine/rig.h"
 #include "test/support/temp_dir.h"
 
 #include "backends/saves/default/default-saves.h"
 
 namespace {
-
-void check(bool condition) {
-	if (!condition)
-		__builtin_trap();
-}
 
 // The fixture's room with running scripts, nodes and stamps, saved.
 std::vector<byte> makeBase(CineFixture::Rig &rig) {
@@ -57,7 +53,7 @@ std::vector<byte> makeBase(CineFixture::Rig &rig) {
 } // End of anonymous namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-	static CineFixture::Rig *rig = new CineFixture::Rig(Cine::GType_FW, Common::kPlatformAmiga);
+	static CineFixture::Rig *rig = new CineFixture::Rig(Cine::GType_FW, Common::kPlatformAmiga, Common::EN_ANY, 0, &fuzzSystem());
 	static std::vector<byte> base = makeBase(*rig);
 	std::vector<byte> save = base;
 	size_t i = 0;
@@ -73,8 +69,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	delete out;
 	Cine::globalVars[7] = 4321;
 	if (!Cine::loadGameFromSlot("fw.0"))
-		check(Cine::globalVars[7] == 4321);
-	check(Cine::selectedObjectCount >= 0 && Cine::selectedObjectCount <= Cine::kMaxSelectedObjects);
+		fuzzCheck(Cine::globalVars[7] == 4321);
+	fuzzCheck(Cine::selectedObjectCount >= 0 && Cine::selectedObjectCount <= Cine::kMaxSelectedObjects);
 	// The restored scripts are the game's own files' code: a frame of them
 	// runs as the game would, bounded per run.
 	Cine::composeFrame();

@@ -25,15 +25,11 @@
 #include "engines/cine/script.h"
 #include "engines/cine/various.h"
 #include "test/engines/cine/data_writer.h"
+#include "fuzz/fuzz_kit.h"
 #include "test/engines/cine/rig.h"
 #include "test/support/temp_dir.h"
 
 namespace {
-
-void check(bool condition) {
-	if (!condition)
-		__builtin_trap();
-}
 
 // Opcodes whose operands can make the game end: object parameters,
 // variable kinds, label removal, script numbers, data names and ranges,
@@ -94,7 +90,7 @@ std::vector<byte> withCount(const uint8_t *data, size_t size, int max) {
 } // End of anonymous namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-	static CineFixture::Rig *futureWars = new CineFixture::Rig(Cine::GType_FW, Common::kPlatformAmiga);
+	static CineFixture::Rig *futureWars = new CineFixture::Rig(Cine::GType_FW, Common::kPlatformAmiga, Common::EN_ANY, 0, &fuzzSystem());
 	CineFixture::Rig *rig = futureWars;
 	if (size > 4000)
 		return 0;
@@ -144,7 +140,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 			Cine::composeFrame();
 		}
 	}
-	check(Cine::selectedObjectCount <= Cine::kMaxSelectedObjects);
+	fuzzCheck(Cine::selectedObjectCount <= Cine::kMaxSelectedObjects);
 	Cine::freeGlobalScripts();
 	Cine::resetGlobalScripts();
 	Cine::freeObjectScripts();

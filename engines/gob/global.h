@@ -6,6 +6,7 @@
 namespace Gob {
 
 class GobEngine;
+class SurfaceDesc;
 
 // A palette: RGB triples of 6-bit components (256 or 16 of them) and the
 // colour ranges the palette animation cycles.
@@ -51,6 +52,7 @@ public:
 	PaletteDesc *_pPaletteDesc;
 	bool _setAllPalette;
 	bool _suppressPaletteLoad;
+	SurfaceDesc *_primarySurface;
 
 	char _resultString[kResultStringSize];
 	int32 _resultValue;

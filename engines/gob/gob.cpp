@@ -8,6 +8,7 @@
 #include "engines/gob/dataio.h"
 #include "engines/gob/detection.h"
 #include "engines/gob/global.h"
+#include "engines/gob/video.h"
 #include "sound/mididrv.h"
 #include "sound/mixer.h"
 
@@ -92,7 +93,7 @@ enum {
 
 GobEngine::GobEngine(OSystem *syst)
 	: Engine(syst), _vm(0), _features(0), _language(Common::UNK_LANG), _platform(Common::kPlatformUnknown),
-	  _noMusic(false), _quitRequested(false), _global(0), _dataIO(0) {
+	  _noMusic(false), _quitRequested(false), _global(0), _dataIO(0), _video(0) {
 	if (!_mixer->isReady())
 		warning("Sound initialization failed.");
 	Common::ConfigManager &conf = Common::ConfigManager::instance();
@@ -106,6 +107,7 @@ GobEngine::~GobEngine() {
 	_mixer->stopAll();
 	delete _global;
 	delete _dataIO;
+	delete _video;
 }
 
 int16 GobEngine::gobLanguageCode(int32 language) {
@@ -131,6 +133,7 @@ int GobEngine::init() {
 		error("GobEngine::init(): Unknown version of game engine");
 	if (!kEngineVersions[version].playable)
 		error("GobEngine::init(): %s games are not supported yet", kEngineVersions[version].name);
+	_video = new Video_v1(this);
 
 	Common::ConfigManager &conf = Common::ConfigManager::instance();
 	_noMusic = MidiDriver::driverIdFromName(conf.get("music_driver")) == MD_NULL;
@@ -147,6 +150,8 @@ int GobEngine::init() {
 	const int cd = conf.getInt("cdrom");
 	if (cd >= 0)
 		_system->openCD(cd);
+
+	_video->_rangeClamp = true;
 
 	_global->_reportedVideoMode = _platform == Common::kPlatformAmiga ? kReportedAmiga
 		: _platform == Common::kPlatformAtariST ? kReportedAtari : kVideoModeVGA;

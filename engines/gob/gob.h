@@ -11,6 +11,7 @@ namespace Gob {
 
 class Global;
 class DataIO;
+class Video;
 
 enum DebugChannels {
 	kDebugFuncOp = 1 << 0,
@@ -52,6 +53,7 @@ public:
 
 	Global *_global;
 	DataIO *_dataIO;
+	Video *_video;
 };
 
 } // End of namespace Gob

@@ -211,6 +211,17 @@ TEST_F(ToucheScriptTest, OpcodesThatLookLikeTheyWaitDoNotWhenTheyHaveNothingToDo
 	EXPECT_EQ(40, e->_keyCharsTable[0].money);
 }
 
+TEST_F(ToucheScriptTest, TheWindowsCloseRequestEndsALongSleep) {
+	// 32767 cycles would hold the game for half an hour.
+	e->_fastCycleMode = false;
+	e->_flagsTable[Touche::kFlagQuit] = 0;
+	rig.system->pushEvent(TestSystem::simpleEvent(Common::kEventQuit));
+	const uint32 before = rig.system->getMillis();
+	run(Script().op(kOpSleep, { 32767 }).op(kOpStopScript));
+	EXPECT_EQ(1, e->_flagsTable[Touche::kFlagQuit]);
+	EXPECT_LT(rig.system->getMillis() - before, 1000u);
+}
+
 TEST_F(ToucheScriptTest, ASuspendedScriptResumesWithItsStackAndAStoppedOneStartsOver) {
 	// Key character 1 runs: 7, push 3, wait a delay, add, store.
 	Script s;

@@ -8,6 +8,7 @@ struct EnginePluginRecord;
 
 namespace Sword1 {
 
+class ObjectMan;
 class ResMan;
 
 enum PanelMode {
@@ -83,6 +84,7 @@ public:
 	uint32 _musicVolume, _speechVolume, _sfxVolume;
 
 	ResMan *_resMan;
+	ObjectMan *_objectMan;
 
 private:
 	void verifyDataFiles();

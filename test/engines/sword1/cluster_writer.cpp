@@ -149,6 +149,32 @@ Bytes wordResource(const char *type, const std::vector<uint32> &words, uint32 la
 	return w.bytes();
 }
 
+int32 scriptEntry(const std::vector<std::vector<int32>> &scripts, size_t n) {
+	int32 at = 1 + (int32)scripts.size();
+	for (size_t i = 0; i < n; i++)
+		at += (int32)scripts[i].size();
+	return at;
+}
+
+Bytes scriptModuleBytes(const std::vector<std::vector<int32>> &scripts, bool bigEndian, int version) {
+	std::vector<uint32> words;
+	words.push_back((uint32)scripts.size());
+	for (size_t i = 0; i < scripts.size(); i++)
+		words.push_back((uint32)scriptEntry(scripts, i));
+	for (const auto &s : scripts)
+		for (int32 w : s)
+			words.push_back((uint32)w);
+	ByteWriter w;
+	w.text("Script", 6);
+	half(w, version, bigEndian);
+	word(w, 0, bigEndian);
+	w.text("", 4);
+	word(w, (uint32)words.size(), bigEndian);
+	for (uint32 v : words)
+		word(w, v, bigEndian);
+	return w.bytes();
+}
+
 Bytes compactSectionBytes(const std::vector<std::vector<int32>> &objects, bool bigEndian) {
 	const size_t compactWords = 85;
 	std::vector<uint32> words;

@@ -458,6 +458,252 @@ void Logic::runPointerScript(Compact *compact, int32 scriptId) {
 	_resMan->releaseScript(scriptId);
 }
 
+// --- The logic cycle --------------------------------------------------------
+
+namespace {
+
+// Logic types that keep the script's turn going; a script that yields
+// without changing anything this often in one turn is stopped there.
+const int kMaxScriptTurnsPerCycle = 1000;
+
+// The one object whose return to its bookmark ends it.
+const int32 kSuicideOnBookmark = 0x4F0001;
+
+} // End of anonymous namespace
+
+void Logic::engine() {
+	debug(8, "\n\nNext logic cycle");
+	for (int section = 0; section < TOTAL_SECTIONS; section++) {
+		if (!_objMan->isSectionLoaded(section))
+			continue;
+		const uint32 count = _objMan->fetchNoObjects(section);
+		for (uint32 n = 0; n < count; n++) {
+			const int32 id = (int32)(section * 0x10000 + n);
+			Compact *compact = _objMan->fetchObject((uint32)id);
+			if (compact->status & ST_RUNS_LOGIC) {
+				debug(7, "Logic::engine: handling compact %d (%X)", id, id);
+				runObjectLogic(compact, id);
+				// A sync lives one cycle.
+				compact->sync = 0;
+			}
+		}
+	}
+}
+
+void Logic::runObjectLogic(Compact *compact, int32 id) {
+	int scriptTurns = 0;
+	for (int goOn = 1; goOn;) {
+		switch (compact->logic) {
+		case LT_NONE:
+			goOn = 0;
+			break;
+		case LT_RUN_SCRIPT:
+			if (++scriptTurns > kMaxScriptTurnsPerCycle) {
+				warning("Compact %d: its script yields without end in one cycle", id);
+				goOn = 0;
+				break;
+			}
+			_scriptVars[SV_RUNNING_OBJECT] = (uint32)id;
+			goOn = runScriptStack(compact, id);
+			break;
+		case LT_FOLLOW_ROUTE:
+			goOn = walkStep(compact, id);
+			break;
+		case LT_PLAY_FULL:
+			goOn = movingAnimStep(compact);
+			break;
+		case LT_PLAY_FRAMES:
+			goOn = animStep(compact);
+			break;
+		case LT_COUNTDOWN:
+		case LT_AWAIT_EVENT:
+			if (compact->pause) {
+				compact->pause--;
+				goOn = 0;
+			} else {
+				compact->logic = LT_RUN_SCRIPT;
+			}
+			break;
+		case LT_AWAIT_SYNC:
+			if (compact->sync)
+				compact->logic = LT_RUN_SCRIPT;
+			else
+				goOn = 0;
+			break;
+		case LT_END_SCRIPT:
+			compact->logic = LT_RUN_SCRIPT;
+			goOn = 0;
+			break;
+		case LT_RESTART_STACK: {
+			ScriptTree &tree = compact->scriptStack;
+			if (tree.stackLevel < 0 || tree.stackLevel >= SCRIPT_LEVELS)
+				error("Compact %d: script level %d outside its tree", id, tree.stackLevel);
+			tree.resumePositions[tree.stackLevel] = tree.scriptIds[tree.stackLevel];
+			compact->logic = LT_RUN_SCRIPT;
+			break;
+		}
+		case LT_RESTORE_STACK:
+			compact->scriptStack = compact->savedStack;
+			if (id == kSuicideOnBookmark) {
+				fnSuicide(compact, id, 0, 0, 0, 0, 0, 0);
+				goOn = 0;
+			} else {
+				compact->logic = LT_RUN_SCRIPT;
+			}
+			break;
+		case LT_AWAIT_LISTENER:
+			goOn = waitTalkStep(compact);
+			break;
+		case LT_SWITCH_SCRIPT: {
+			ScriptTree &tree = compact->scriptStack;
+			if (tree.stackLevel < 0 || tree.stackLevel >= SCRIPT_LEVELS)
+				error("Compact %d: script level %d outside its tree", id, tree.stackLevel);
+			tree.resumePositions[tree.stackLevel] = tree.scriptIds[tree.stackLevel] = _pendingScript;
+			compact->logic = LT_RUN_SCRIPT;
+			break;
+		}
+		case LT_TALKING:
+		case LT_OPEN_CONVERSATION:
+		case LT_CHOOSER:
+			warning("Compact %d: logic type %d is not available", id, compact->logic);
+			goOn = 0;
+			break;
+		default:
+			error("Fatal error: compact %d's logic == %X!", id, compact->logic);
+		}
+	}
+}
+
+int32 *Logic::routeStep(Compact *compact, int32 id, int32 index) {
+	const uint32 length = _objMan->compactLength((uint32)id);
+	if (index < 0 || (uint32)index >= (length - COMPACT_FIELDS_SIZE) / ROUTE_STEP_SIZE)
+		return 0;
+	return (int32 *)((byte *)compact + COMPACT_FIELDS_SIZE + ROUTE_STEP_SIZE * index);
+}
+
+int Logic::walkStep(Compact *compact, int32 id) {
+	const uint32 moving = _scriptVars[SV_PLAYER_MOVING];
+	const bool isPlayer = id == PLAYER_OBJECT;
+	if (isPlayer && moving == 0)
+		_scriptVars[SV_PLAYER_MOVING] = 1;
+	compact->resource = compact->walkAnimRes;
+	compact->status |= ST_SCALED;
+	const int32 *step = routeStep(compact, id, compact->walkStep);
+	if (!step) {
+		// A walk that runs past the compact's steps ends where it is.
+		warning("Compact %d: walk step %d lies outside its compact", id, compact->walkStep);
+		compact->logic = LT_RUN_SCRIPT;
+		return 0;
+	}
+	compact->frame = step[WalkStepFields::FRAME];
+	compact->dir = step[WalkStepFields::DIR];
+	compact->posX = compact->drawX = step[WalkStepFields::X];
+	compact->posY = compact->drawY = step[WalkStepFields::Y];
+	if (isPlayer) {
+		const int32 *previous = routeStep(compact, id, compact->walkStep - 1);
+		const bool stopAtStand = moving == 2 && compact->walkStep > 5 && previous &&
+		                         previous[WalkStepFields::STEP] == 5 && step[WalkStepFields::STEP] == 0;
+		if (stopAtStand || moving == 3) {
+			compact->frame = STANDING_FRAMES + compact->dir;
+			if (compact->dir != 2 && compact->dir != 6 && previous) {
+				compact->posX = compact->drawX = previous[WalkStepFields::X];
+				compact->posY = compact->drawY = previous[WalkStepFields::Y];
+			}
+			compact->logic = LT_RUN_SCRIPT;
+			compact->signalWord = 0;
+			_scriptVars[SV_PLAYER_MOVING] = 0;
+			if (int32 *next = routeStep(compact, id, compact->walkStep + 1))
+				next[WalkStepFields::FRAME] = WALK_END_FRAME;
+			if (_scriptVars[SV_ON_WALK_GRID] == 2)
+				_scriptVars[SV_ON_WALK_GRID] = 0;
+		}
+	}
+	compact->walkStep++;
+	const int32 *next = routeStep(compact, id, compact->walkStep);
+	if (!next || next[WalkStepFields::FRAME] == WALK_END_FRAME) {
+		compact->logic = LT_RUN_SCRIPT;
+		if (isPlayer && (_scriptVars[SV_PLAYER_MOVING] == 1 || _scriptVars[SV_PLAYER_MOVING] == 2)) {
+			_scriptVars[SV_PLAYER_MOVING] = 0;
+			if (_scriptVars[SV_ON_WALK_GRID] == 2)
+				_scriptVars[SV_ON_WALK_GRID] = 0;
+		}
+	}
+	return 0;
+}
+
+bool Logic::animationEntry(Compact *compact, int32 &x, int32 &y, int32 &frame, uint32 &frameCount) {
+	const byte *anim = (const byte *)_resMan->acquireData((uint32)compact->animRes);
+	const uint32 length = _resMan->resourceLength((uint32)compact->animRes);
+	frameCount = 0;
+	if (length >= RESOURCE_HEADER_SIZE + 4) {
+		frameCount = _resMan->readUint32(anim + RESOURCE_HEADER_SIZE);
+		const uint32 fits = (length - RESOURCE_HEADER_SIZE - 4) / 12;
+		if (frameCount > fits)
+			frameCount = fits;
+	}
+	const bool found = compact->animStep >= 0 && (uint32)compact->animStep < frameCount;
+	if (found) {
+		const byte *entry = anim + RESOURCE_HEADER_SIZE + 4 + 12 * compact->animStep;
+		x = _resMan->readInt32(entry);
+		y = _resMan->readInt32(entry + 4);
+		frame = _resMan->readInt32(entry + 8);
+	}
+	_resMan->release((uint32)compact->animRes);
+	return found;
+}
+
+int Logic::movingAnimStep(Compact *compact) {
+	if (compact->sync) {
+		compact->logic = LT_RUN_SCRIPT;
+		return 1;
+	}
+	int32 x, y, frame;
+	uint32 frameCount;
+	if (!animationEntry(compact, x, y, frame, frameCount)) {
+		warning("Animation %d has no frame %d", compact->animRes, compact->animStep);
+		compact->logic = LT_RUN_SCRIPT;
+		return 0;
+	}
+	compact->posX = compact->drawX = x;
+	compact->posY = compact->drawY = y;
+	compact->frame = frame;
+	compact->animStep++;
+	if ((uint32)compact->animStep == frameCount)
+		compact->logic = LT_RUN_SCRIPT;
+	return 0;
+}
+
+int Logic::animStep(Compact *compact) {
+	if (compact->sync) {
+		compact->logic = LT_RUN_SCRIPT;
+		return 1;
+	}
+	int32 x, y, frame;
+	uint32 frameCount;
+	if (!animationEntry(compact, x, y, frame, frameCount)) {
+		warning("Animation %d has no frame %d", compact->animRes, compact->animStep);
+		compact->logic = LT_RUN_SCRIPT;
+		return 0;
+	}
+	if (!(compact->status & ST_SCALED)) {
+		compact->drawX = x;
+		compact->drawY = y;
+	}
+	compact->frame = frame;
+	compact->animStep++;
+	if ((uint32)compact->animStep == frameCount)
+		compact->logic = LT_RUN_SCRIPT;
+	return 0;
+}
+
+int Logic::waitTalkStep(Compact *compact) {
+	if (target(compact->signalWord)->status & ST_IN_CONVERSATION) {
+		compact->logic = LT_RUN_SCRIPT;
+		return 1;
+	}
+	return 0;
+}
+
 // --- Script functions of script control ------------------------------------
 
 Compact *Logic::target(int32 id) {

@@ -71,6 +71,12 @@ enum LogicType {
 	LT_AWAIT_EVENT = 16
 };
 
+struct WalkStepFields {
+	enum { FRAME, X, Y, STEP, DIR, WORDS };
+};
+
+enum { WALK_END_FRAME = 512, STANDING_FRAMES = 96, ROUTE_STEP_SIZE = 20 };
+
 enum { CALL_YIELD = 0, CALL_GO_ON = 1, MAX_STACK_SIZE = 10, MCODE_COUNT = 100, SCRIPT_VERSION = 13 };
 
 class Logic {
@@ -79,6 +85,16 @@ public:
 
 	// The script variables of a new game.
 	void initializeScriptVars();
+
+	// One logic cycle over every object of every live section.
+	void engine();
+	// Runs the compact's logic types until one stops.
+	void runObjectLogic(Compact *compact, int32 id);
+
+	int walkStep(Compact *compact, int32 id);
+	int movingAnimStep(Compact *compact);
+	int animStep(Compact *compact);
+	int waitTalkStep(Compact *compact);
 
 	int runScriptCode(Compact *compact, int32 id, const byte *module, int32 scriptBase, int32 scriptNum);
 	int runScriptStack(Compact *compact, int32 id);
@@ -164,6 +180,11 @@ private:
 	void it_pushWordOffset(ScriptRun &run);
 
 	Compact *target(int32 id);
+	// The entry of the compact's animation at animStep: false when the
+	// animation has no such entry.
+	bool animationEntry(Compact *compact, int32 &x, int32 &y, int32 &frame, uint32 &frameCount);
+	// The walk step at index, or null past what the compact holds.
+	int32 *routeStep(Compact *compact, int32 id, int32 index);
 
 	ObjectMan *_objMan;
 	ResMan *_resMan;

@@ -121,6 +121,12 @@ Compact *ObjectMan::fetchObject(uint32 id) {
 	return (Compact *)(_cptData[section] + offset);
 }
 
+uint32 ObjectMan::compactLength(uint32 id) {
+	const Compact *cpt = fetchObject(id);
+	const int section = (int)(id / 0x10000);
+	return _cptLength[section] - (uint32)((const byte *)cpt - _cptData[section]);
+}
+
 uint32 ObjectMan::textResource(uint32 textId) const {
 	return textListId(textId / 0x10000, SwordEngine::_state.language);
 }

@@ -25,6 +25,9 @@ public:
 	void initialize();
 
 	Compact *fetchObject(uint32 id);
+	// The bytes from the object's compact to the end of its section: its
+	// fields and the walk steps that follow them.
+	uint32 compactLength(uint32 id);
 	uint32 fetchNoObjects(int section);
 	bool isSectionLoaded(int section) const;
 	void enterSection(int section);

@@ -8,6 +8,7 @@
 #include "common/file.h"
 #include "common/fs.h"
 #include "common/system.h"
+#include "engines/sword1/logic.h"
 #include "engines/sword1/objectman.h"
 #include "engines/sword1/resman.h"
 #include "sound/mixer.h"
@@ -152,7 +153,7 @@ EnginePluginRecord *registerPlugin() {
 
 SwordEngine::SwordEngine(OSystem *syst)
 	: Engine(syst), _variantFlags(0), _buttonEdges(0), _lastKey(0), _musicVolume(0), _speechVolume(0),
-	  _sfxVolume(0), _resMan(0), _objectMan(0) {
+	  _sfxVolume(0), _resMan(0), _objectMan(0), _logic(0) {
 	_pointerPos[0] = _pointerPos[1] = 0;
 	if (ConfMan.get("gameid").equalsIgnoreCase("sword1demo"))
 		_variantFlags = GF_DEMO;
@@ -163,6 +164,7 @@ SwordEngine::SwordEngine(OSystem *syst)
 }
 
 SwordEngine::~SwordEngine() {
+	delete _logic;
 	delete _objectMan;
 	delete _resMan;
 }
@@ -186,6 +188,8 @@ int SwordEngine::init() {
 		_mixer->setVolumeForSoundType(Audio::SFX, 256);
 		_mixer->setVolumeForSoundType(Audio::Music, 256);
 	}
+	_logic = new Logic(_objectMan, _resMan);
+
 	_musicVolume = volumeSetting("music_volume");
 	_speechVolume = volumeSetting("speech_volume");
 	_sfxVolume = volumeSetting("sfx_volume");
@@ -204,6 +208,7 @@ int SwordEngine::init() {
 			_state.language = l.number;
 	_state.showText = ConfMan.getBool("subtitles");
 	_buttonEdges = 0;
+	_logic->initializeScriptVars();
 	_objectMan->initialize();
 	return 0;
 }

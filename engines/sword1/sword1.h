@@ -8,6 +8,7 @@ struct EnginePluginRecord;
 
 namespace Sword1 {
 
+class Logic;
 class ObjectMan;
 class ResMan;
 
@@ -85,6 +86,7 @@ public:
 
 	ResMan *_resMan;
 	ObjectMan *_objectMan;
+	Logic *_logic;
 
 private:
 	void verifyDataFiles();

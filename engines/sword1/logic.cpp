@@ -653,27 +653,14 @@ bool Logic::animationEntry(Compact *compact, int32 &x, int32 &y, int32 &frame, u
 }
 
 int Logic::movingAnimStep(Compact *compact) {
-	if (compact->sync) {
-		compact->logic = LT_RUN_SCRIPT;
-		return 1;
-	}
-	int32 x, y, frame;
-	uint32 frameCount;
-	if (!animationEntry(compact, x, y, frame, frameCount)) {
-		warning("Animation %d has no frame %d", compact->animRes, compact->animStep);
-		compact->logic = LT_RUN_SCRIPT;
-		return 0;
-	}
-	compact->posX = compact->drawX = x;
-	compact->posY = compact->drawY = y;
-	compact->frame = frame;
-	compact->animStep++;
-	if ((uint32)compact->animStep == frameCount)
-		compact->logic = LT_RUN_SCRIPT;
-	return 0;
+	return playAnimationStep(compact, true);
 }
 
 int Logic::animStep(Compact *compact) {
+	return playAnimationStep(compact, false);
+}
+
+int Logic::playAnimationStep(Compact *compact, bool moves) {
 	if (compact->sync) {
 		compact->logic = LT_RUN_SCRIPT;
 		return 1;
@@ -685,7 +672,11 @@ int Logic::animStep(Compact *compact) {
 		compact->logic = LT_RUN_SCRIPT;
 		return 0;
 	}
-	if (!(compact->status & ST_SCALED)) {
+	if (moves) {
+		compact->posX = compact->drawX = x;
+		compact->posY = compact->drawY = y;
+	} else if (!(compact->status & ST_SCALED)) {
+		// In place: a scaled sprite keeps drawing at its position.
 		compact->drawX = x;
 		compact->drawY = y;
 	}

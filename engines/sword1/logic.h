@@ -182,6 +182,8 @@ private:
 	Compact *target(int32 id);
 	// The entry of the compact's animation at animStep: false when the
 	// animation has no such entry.
+	// One frame of the animation; moves: the object goes with it.
+	int playAnimationStep(Compact *compact, bool moves);
 	bool animationEntry(Compact *compact, int32 &x, int32 &y, int32 &frame, uint32 &frameCount);
 	// The walk step at index, or null past what the compact holds.
 	int32 *routeStep(Compact *compact, int32 id, int32 index);

@@ -156,6 +156,49 @@ TEST_F(Sword1LogicTest, ThePlayerWalksItsRouteOneStepPerCycleAndStopsAtAStand) {
 	}
 }
 
+TEST_F(Sword1LogicTest, AnimationsPlayOneFramePerCycleThenHandBackToTheScript) {
+	const uint32 animId = 0x04000003;
+	for (int32 logicType : { (int32)LT_PLAY_FULL, (int32)LT_PLAY_FRAMES }) {
+		SCOPED_TRACE(logicType);
+		std::vector<int32> obj = scriptedObject(kSection5);
+		obj[1] |= ST_SCALED;
+		obj[2] = logicType;
+		obj[11] = 500;           // posX
+		obj[56] = (int32)animId;  // animRes
+		_logic.reset();
+		_objects.reset();
+		_res.reset();
+		ClusterSet set;
+		addResidentSections(set);
+		set.resource(kSection5Compacts) = compactSectionBytes({ obj }, false);
+		set.resource(kSection5Scripts) = scriptModuleBytes({ thenWait({}) }, false);
+		set.resource(animId) = wordResource("Anim", { 3, 10, 20, 4, 11, 21, 5, 12, 22, 6 }, 0, false);
+		writeClusters(_game, set);
+		_res.reset(new ResMan("swordres.rif", false));
+		_objects.reset(new ObjectMan(_res.get()));
+		_objects->initialize();
+		_objects->enterSection(5);
+		_logic.reset(new Logic(_objects.get(), _res.get()));
+		Compact *cpt = object(kSection5);
+		std::vector<int32> frames, xs, drawXs;
+		for (int cycle = 0; cycle < 3; cycle++) {
+			_logic->engine();
+			frames.push_back(cpt->frame);
+			xs.push_back(cpt->posX);
+			drawXs.push_back(cpt->drawX);
+		}
+		EXPECT_EQ((std::vector<int32>{ 4, 5, 6 }), frames);
+		EXPECT_EQ(LT_RUN_SCRIPT, cpt->logic);
+		if (logicType == LT_PLAY_FULL) {
+			EXPECT_EQ((std::vector<int32>{ 10, 11, 12 }), xs);
+		} else {
+			// In place, and a scaled sprite keeps its drawing position.
+			EXPECT_EQ((std::vector<int32>{ 500, 500, 500 }), xs);
+			EXPECT_EQ((std::vector<int32>{ 0, 0, 0 }), drawXs);
+		}
+	}
+}
+
 TEST_F(Sword1LogicTest, BadLogicStateIsWarnedOrFatal) {
 	// A walk whose steps run past the compact stops where it is.
 	std::vector<int32> player = scriptedObject(kSection5);

@@ -1,0 +1,194 @@
+#include "engines/gob/gob.h"
+
+#include "common/codes.h"
+#include "common/config-manager.h"
+#include "common/debug-channels.h"
+#include "common/debug.h"
+#include "common/system.h"
+#include "engines/gob/dataio.h"
+#include "engines/gob/detection.h"
+#include "engines/gob/global.h"
+#include "engines/gob/video.h"
+#include "sound/mididrv.h"
+#include "sound/mixer.h"
+
+namespace Gob {
+
+namespace {
+
+const struct {
+	uint32 mask;
+	const char *option;
+	const char *description;
+} kDebugChannels[] = {
+	{ kDebugFuncOp, "FuncOpcodes", "Script FuncOpcodes debug level" },
+	{ kDebugDrawOp, "DrawOpcodes", "Script DrawOpcodes debug level" },
+	{ kDebugGobOp, "GoblinOpcodes", "Script GoblinOpcodes debug level" },
+	{ kDebugMusic, "Music", "CD, Adlib and Infogrames music debug level" },
+	{ kDebugParser, "Parser", "Parser debug level" },
+	{ kDebugGameFlow, "Gameflow", "Gameflow debug level" },
+	{ kDebugFileIO, "FileIO", "File Input/Output debug level" },
+	{ kDebugGraphics, "Graphics", "Graphics debug level" },
+	{ kDebugCollisions, "Collisions", "Collisions debug level" }
+};
+
+// Gob language codes: what the scripts and text files number the languages
+// by. Every language not listed plays as British English.
+enum GobLanguage {
+	kGobFrench = 0,
+	kGobGerman = 1,
+	kGobBritish = 2,
+	kGobSpanish = 3,
+	kGobItalian = 4,
+	kGobAmerican = 5,
+	kGobDutch = 6,
+	kGobKorean = 7,
+	kGobHebrew = 8
+};
+
+const struct {
+	int32 language;
+	int16 code;
+} kGobLanguages[] = {
+	{ Common::FR_FRA, kGobFrench }, { Common::RU_RUS, kGobFrench },
+	{ Common::DE_DEU, kGobGerman },
+	{ Common::ES_ESP, kGobSpanish },
+	{ Common::IT_ITA, kGobItalian },
+	{ Common::EN_USA, kGobAmerican },
+	{ Common::NL_NLD, kGobDutch },
+	{ Common::KO_KOR, kGobKorean },
+	{ Common::HB_ISR, kGobHebrew }
+};
+
+// The language validateLanguage names for each Gob code.
+const int32 kGobLanguageNames[] = {
+	Common::FR_FRA, Common::DE_DEU, Common::EN_GRB, Common::ES_ESP, Common::IT_ITA,
+	Common::EN_USA, Common::NL_NLD, Common::KO_KOR, Common::HB_ISR
+};
+
+// The engine versions in the order their feature bits are tested; the
+// first set bit decides. Only version 1 plays so far.
+const struct {
+	uint32 feature;
+	const char *name;
+	bool playable;
+} kEngineVersions[] = {
+	{ kFeatures_v1, "version-1", true },
+	{ kFeatures_v2, "version-2", false },
+	{ kFeaturesBargon, "Bargon Attack", false },
+	{ kFeatures_v3, "version-3", false }
+};
+
+enum {
+	kVideoModeVGA = 0x13,
+	kVideoModeWide = 0x14,
+	kReportedAmiga = 0x11,
+	kReportedAtari = 0x10,
+	kSoundFlags = 0x400D,
+	kScreenWidth = 320,
+	kScreenHeight = 200
+};
+
+} // End of anonymous namespace
+
+GobEngine::GobEngine(OSystem *syst)
+	: Engine(syst), _vm(0), _features(0), _language(Common::UNK_LANG), _platform(Common::kPlatformUnknown),
+	  _noMusic(false), _quitRequested(false), _global(0), _dataIO(0), _video(0) {
+	if (!_mixer->isReady())
+		warning("Sound initialization failed.");
+	Common::ConfigManager &conf = Common::ConfigManager::instance();
+	_mixer->setVolumeForSoundType(Audio::SFX, conf.getInt("sfx_volume"));
+	_mixer->setVolumeForSoundType(Audio::Music, conf.getInt("music_volume"));
+	for (size_t i = 0; i < ARRAYSIZE(kDebugChannels); i++)
+		Common::addEngineDebugLevel(kDebugChannels[i].mask, kDebugChannels[i].option, kDebugChannels[i].description);
+}
+
+GobEngine::~GobEngine() {
+	_mixer->stopAll();
+	delete _global;
+	delete _dataIO;
+	delete _video;
+}
+
+int16 GobEngine::gobLanguageCode(int32 language) {
+	for (size_t i = 0; i < ARRAYSIZE(kGobLanguages); i++)
+		if (kGobLanguages[i].language == language)
+			return kGobLanguages[i].code;
+	return kGobBritish;
+}
+
+int GobEngine::init() {
+	if (!detectGame()) {
+		showErrorDialog("No valid games were found in the specified directory.");
+		return -1;
+	}
+
+	_global = new Global(this);
+	_dataIO = new DataIO(this);
+
+	size_t version = 0;
+	while (version < ARRAYSIZE(kEngineVersions) && !(_features & kEngineVersions[version].feature))
+		version++;
+	if (version == ARRAYSIZE(kEngineVersions))
+		error("GobEngine::init(): Unknown version of game engine");
+	if (!kEngineVersions[version].playable)
+		error("GobEngine::init(): %s games are not supported yet", kEngineVersions[version].name);
+	_video = new Video_v1(this);
+
+	Common::ConfigManager &conf = Common::ConfigManager::instance();
+	_noMusic = MidiDriver::driverIdFromName(conf.get("music_driver")) == MD_NULL;
+
+	_vm = this;
+
+	_system->beginGFXTransaction();
+	initCommonGraphics(false);
+	_system->initSize(kScreenWidth, kScreenHeight);
+	_system->endGFXTransaction();
+
+	if (_features & kFeaturesCD)
+		checkCD();
+	const int cd = conf.getInt("cdrom");
+	if (cd >= 0)
+		_system->openCD(cd);
+
+	_video->_rangeClamp = true;
+
+	_global->_reportedVideoMode = _platform == Common::kPlatformAmiga ? kReportedAmiga
+		: _platform == Common::kPlatformAtariST ? kReportedAtari : kVideoModeVGA;
+	_global->_videoMode = kVideoModeVGA;
+	_global->_useMouse = 1;
+	_global->_soundFlags = kSoundFlags;
+
+	if (conf.hasKey("language"))
+		_language = Common::parseLanguage(conf.get("language"));
+	_global->_language = gobLanguageCode(_language);
+	_global->_requestedLanguage = _global->_language;
+
+	_system->setFeatureState(OSystem::kFeatureAutoDirtyRects, true);
+	return 0;
+}
+
+int GobEngine::go() {
+	// The game start-up plays the first script; until it is part of the
+	// engine there is nothing to run.
+	warning("GobEngine::go(): the game start-up of \"%s\" is not available", _startTot.c_str());
+	return 0;
+}
+
+void GobEngine::validateLanguage() {
+	if (_global->_language == _global->_requestedLanguage)
+		return;
+	warning("Your game version doesn't support the requested language");
+	const int16 code = _global->_language;
+	const int32 named = code >= 0 && code < (int16)ARRAYSIZE(kGobLanguageNames) ? kGobLanguageNames[code]
+		: kGobLanguageNames[kGobBritish];
+	warning("Using the first language available: %s", Common::getLanguageDescription(named));
+	_global->_requestedLanguage = _global->_language;
+}
+
+void GobEngine::validateVideoMode(int16 videoMode) {
+	if (videoMode != kVideoModeVGA && videoMode != kVideoModeWide)
+		error("Video mode 0x%X is not supported!", videoMode);
+}
+
+} // End of namespace Gob

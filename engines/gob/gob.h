@@ -1,0 +1,61 @@
+#ifndef GOB_GOB_H
+#define GOB_GOB_H
+
+#include "common/str.h"
+#include "common/random.h"
+#include "common/types.h"
+#include "common/util.h"
+#include "engines/engine.h"
+
+namespace Gob {
+
+class Global;
+class DataIO;
+class Video;
+
+enum DebugChannels {
+	kDebugFuncOp = 1 << 0,
+	kDebugDrawOp = 1 << 1,
+	kDebugGobOp = 1 << 2,
+	kDebugMusic = 1 << 3,
+	kDebugParser = 1 << 4,
+	kDebugGameFlow = 1 << 5,
+	kDebugFileIO = 1 << 6,
+	kDebugGraphics = 1 << 7,
+	kDebugCollisions = 1 << 8
+};
+
+// The engine of the Gob games: owns every component and picks their
+// classes by the detected release's version.
+class GobEngine : public Engine {
+public:
+	explicit GobEngine(OSystem *syst);
+	~GobEngine() override;
+
+	int init() override;
+	int go() override;
+
+	bool detectGame();
+	void validateLanguage();
+	void validateVideoMode(int16 videoMode);
+
+	// The Gob language code of a platform language.
+	static int16 gobLanguageCode(int32 language);
+
+	GobEngine *_vm;
+	Common::RandomSource _rnd;
+	uint32 _features;
+	int32 _language;
+	int32 _platform;
+	Common::String _startTot;
+	bool _noMusic;
+	bool _quitRequested;
+
+	Global *_global;
+	DataIO *_dataIO;
+	Video *_video;
+};
+
+} // End of namespace Gob
+
+#endif

@@ -1,0 +1,312 @@
+// Surfaces, drawing primitives, fonts, palettes, packed sprites and the
+// screen copy of the version-1 video component.
+
+#include <gtest/gtest.h>
+
+#include "engines/gob/global.h"
+#include "engines/gob/video.h"
+#include "test/engines/gob/rig.h"
+#include "test/engines/gob/sprite_writer.h"
+#include "test/support/test_system.h"
+
+#include <memory>
+
+using GobFixture::Bytes;
+
+namespace {
+
+class GobVideoTest : public ::testing::Test {
+protected:
+	void SetUp() override { ASSERT_NE(nullptr, _rig.engine); }
+
+	Gob::Video &video() { return *_rig.engine->_video; }
+
+	Gob::SurfaceDesc *surface(int16 w, int16 h) {
+		_owned.emplace_back(new Gob::SurfaceDesc(0x13, w, h));
+		return _owned.back().get();
+	}
+
+	static int countColor(const Gob::SurfaceDesc *s, byte color) {
+		int n = 0;
+		for (int i = 0; i < s->_width * s->_height; i++)
+			n += s->_vidMem[i] == color;
+		return n;
+	}
+	static byte at(const Gob::SurfaceDesc *s, int x, int y) { return s->_vidMem[y * s->_width + x]; }
+
+	GobFixture::Rig _rig;
+	std::vector<std::unique_ptr<Gob::SurfaceDesc>> _owned;
+};
+
+TEST_F(GobVideoTest, SurfacesAreAlignedAndTheScreenSurfaceIsThePrimaryOne) {
+	std::unique_ptr<Gob::SurfaceDesc> aligned(video().createSurface(0x13, 13, 10, 0));
+	EXPECT_EQ(16, aligned->_width);
+	EXPECT_EQ(10, aligned->_height);
+	std::unique_ptr<Gob::SurfaceDesc> exact(video().createSurface(0x13, 13, 10, Gob::Video::UNALIGNED_WIDTH));
+	EXPECT_EQ(13, exact->_width);
+
+	Gob::SurfaceDesc *screen = _rig.screen();
+	screen->_vidMem[100] = 9;
+	EXPECT_EQ(screen, video().createSurface(0x13, 320, 200, Gob::Video::SCREEN_SURFACE));
+	EXPECT_EQ(0, screen->_vidMem[100]);
+	EXPECT_DEATH(video().createSurface(0x13, 320, 199, Gob::Video::SCREEN_SURFACE), "width == _surfWidth");
+	EXPECT_DEATH(video().createSurface(0x13, 8, 8, Gob::Video::DISABLE_SPR_ALLOC), "DISABLE_SPR_ALLOC");
+
+	video().setVideoMode(-1);
+	EXPECT_EQ(3, _rig.engine->_global->_recordedVideoMode);
+	video().setVideoMode(0x13);
+	EXPECT_EQ(0x13, _rig.engine->_global->_recordedVideoMode);
+	EXPECT_DEATH(video().setVideoMode(0x12), "Video mode 0x12 is not supported!");
+}
+
+TEST_F(GobVideoTest, RectanglesLinesAndCirclesAreClippedToTheSurface) {
+	Gob::SurfaceDesc *s = surface(320, 200);
+	video().fillRect(s, 330, 5, 10, 7, 4);
+	EXPECT_EQ(310 * 3, countColor(s, 4));
+	EXPECT_EQ(4, at(s, 10, 5));
+	EXPECT_EQ(4, at(s, 319, 7));
+	video().fillRect(s, -5, -5, -1, 10, 5);
+	EXPECT_EQ(0, countColor(s, 5));
+
+	video().drawLine(s, 5, 5, 5, 5, 6);
+	EXPECT_EQ(1, countColor(s, 6));
+	video().drawLine(s, 0, 0, 400, 100, 7);
+	EXPECT_EQ(320, countColor(s, 7));
+
+	video().drawCircle(s, 50, 50, 0, 8);
+	EXPECT_EQ(1, countColor(s, 8));
+	video().drawCircle(s, 0, 0, 10, 9);
+	EXPECT_GT(countColor(s, 9), 0);
+	EXPECT_EQ(9, at(s, 10, 0));
+	EXPECT_EQ(9, at(s, 0, 10));
+
+	// Without clamping, the driver still keeps to the surface.
+	video()._rangeClamp = false;
+	video().fillRect(s, -3, 0, 400, 300, 10);
+	EXPECT_EQ(0, countColor(s, 10));
+}
+
+TEST_F(GobVideoTest, SpritesAreClampedToBothSurfacesAndKeepTheirTransparency) {
+	Gob::SurfaceDesc *src = surface(56, 40);
+	for (int y = 0; y < 40; y++)
+		for (int x = 0; x < 56; x++)
+			src->_vidMem[y * 56 + x] = (byte)(x < 50 ? 1 + (x + y) % 200 : 250);
+	Gob::SurfaceDesc *dst = surface(320, 200);
+	video().drawSprite(src, dst, 0, 0, 49, 39, -10, 190, 0);
+	EXPECT_EQ(at(src, 10, 0), at(dst, 0, 190));
+	EXPECT_EQ(at(src, 49, 9), at(dst, 39, 199));
+	EXPECT_EQ(0, at(dst, 40, 199));
+	EXPECT_EQ(40 * 10, 320 * 200 - countColor(dst, 0));
+
+	Gob::SurfaceDesc *holes = surface(8, 1);
+	holes->_vidMem[0] = 3;
+	Gob::SurfaceDesc *under = surface(8, 1);
+	memset(under->_vidMem, 7, 8);
+	video().drawSprite(holes, under, 0, 0, 7, 0, 0, 0, 1);
+	EXPECT_EQ(3, at(under, 0, 0));
+	EXPECT_EQ(7, at(under, 1, 0));
+}
+
+TEST_F(GobVideoTest, LettersDrawTheirBitsInBothWidthsAndFromCodeTables) {
+	GobFixture::LetFont narrow;
+	narrow.width = 8;
+	narrow.height = 2;
+	narrow.first = 'A';
+	narrow.last = 'A';
+	narrow.glyphs = { { 0x81, 0x00 } };
+	Bytes let8 = GobFixture::writeLetFont(narrow);
+	byte *data8 = new byte[let8.size()];
+	memcpy(data8, let8.data(), let8.size());
+	std::unique_ptr<Gob::Font> font8(Gob::Font::fromLetFile(data8, (uint32)let8.size()));
+
+	Gob::SurfaceDesc *s = surface(16, 4);
+	memset(s->_vidMem, 9, 64);
+	video().drawLetter('A', 0, 0, font8.get(), 1, 5, 6, s);
+	EXPECT_EQ(5, at(s, 0, 0));
+	EXPECT_EQ(5, at(s, 7, 0));
+	EXPECT_EQ(9, at(s, 1, 0)); // a clear bit of a transparent letter stays
+	video().drawLetter('A', 0, 0, font8.get(), 0, 5, 6, s);
+	EXPECT_EQ(6, at(s, 1, 0));
+	video().drawLetter('B', 8, 0, font8.get(), 0, 5, 6, s); // not in the font
+	EXPECT_EQ(9, at(s, 8, 0));
+
+	GobFixture::LetFont wide;
+	wide.width = 9;
+	wide.height = 1;
+	wide.glyphs = { { 0x00, 0x80 } };
+	Bytes let9 = GobFixture::writeLetFont(wide);
+	byte *data9 = new byte[let9.size()];
+	memcpy(data9, let9.data(), let9.size());
+	std::unique_ptr<Gob::Font> font9(Gob::Font::fromLetFile(data9, (uint32)let9.size()));
+	video().drawLetter('A', 0, 3, font9.get(), 0, 5, 6, s);
+	EXPECT_EQ(5, at(s, 8, 3));
+	EXPECT_EQ(6, at(s, 0, 3));
+
+	// A code table: the count before it, entries of code word, a byte and
+	// the one-row glyph, greatest codes first.
+	const byte table[] = { 8, 1, 3, 0, 0x90, 0x00, 0, 0xF0, 0x41, 0x00, 0, 0x0F, 0x10, 0x00, 0, 0xFF };
+	byte *dataT = new byte[sizeof(table)];
+	memcpy(dataT, table, sizeof(table));
+	std::unique_ptr<Gob::Font> fontT(Gob::Font::fromLetFile(dataT, sizeof(table)));
+	Gob::SurfaceDesc *t = surface(8, 1);
+	video().drawLetter(0x41, 0, 0, fontT.get(), 0, 5, 6, t);
+	EXPECT_EQ(6, at(t, 0, 0));
+	EXPECT_EQ(5, at(t, 4, 0));
+	video().drawLetter(0x42, 0, 0, fontT.get(), 0, 7, 7, t);
+	EXPECT_EQ(0, countColor(t, 7));
+}
+
+TEST_F(GobVideoTest, FontWidthTablesAfterCode127AndShortFontsStaySafe) {
+	GobFixture::LetFont f;
+	f.width = 4;
+	f.height = 1;
+	f.first = 120;
+	f.last = 135;
+	f.glyphs.assign(16, Bytes{ 0xF0 });
+	for (int i = 0; i < 16; i++)
+		f.widths.push_back((byte)(i + 1));
+	Bytes let = GobFixture::writeLetFont(f);
+	byte *data = new byte[let.size()];
+	memcpy(data, let.data(), let.size());
+	std::unique_ptr<Gob::Font> font(Gob::Font::fromLetFile(data, (uint32)let.size()));
+	ASSERT_NE(nullptr, font->charWidths);
+	EXPECT_EQ(1, font->charWidth(120));
+	EXPECT_EQ(16, font->charWidth(135));
+
+	// The glyphs of a cut-off file are not there to draw.
+	byte *cut = new byte[5]{ 8, 8, 'A', 'Z', 0xFF };
+	std::unique_ptr<Gob::Font> shortFont(Gob::Font::fromLetFile(cut, 5));
+	EXPECT_EQ(nullptr, shortFont->glyphOf('A'));
+	EXPECT_EQ(nullptr, Gob::Font::fromLetFile(new byte[2], 2));
+}
+
+TEST_F(GobVideoTest, PackedSpritesOfEveryPackingDrawTheirPixels) {
+	Bytes pixels(24 * 10);
+	for (size_t i = 0; i < pixels.size(); i++)
+		pixels[i] = (byte)((i / 5) % 3 == 0 ? 0 : 1 + (i % 7));
+	Bytes nibbles(pixels);
+	for (byte &b : nibbles)
+		b &= 0x0F;
+	struct Case {
+		const char *what;
+		Bytes data;
+		const Bytes &expected;
+	} cases[] = {
+		{ "raw", GobFixture::rawSprite(pixels), pixels },
+		{ "LZSS version 1", GobFixture::lzssSpriteV1(pixels), pixels },
+		{ "run length", GobFixture::runLengthSprite(nibbles), nibbles },
+	};
+	for (const Case &c : cases) {
+		Gob::SurfaceDesc *s = surface(40, 20);
+		video().drawPackedSprite(c.data.data(), (uint32)c.data.size(), 24, 10, 3, 4, 0, s);
+		for (int y = 0; y < 10; y++)
+			for (int x = 0; x < 24; x++)
+				ASSERT_EQ(c.expected[y * 24 + x], at(s, 3 + x, 4 + y)) << c.what << " at " << x << "," << y;
+		EXPECT_EQ(0, at(s, 2, 4)) << c.what;
+		EXPECT_EQ(0, at(s, 27, 13)) << c.what;
+	}
+
+	// Version 2's own packing is not version 1's: it falls to the runs.
+	Gob::Video_v2 v2(_rig.engine.get());
+	Bytes lzss2 = GobFixture::lzssSpriteV2(pixels);
+	Gob::SurfaceDesc *s2 = surface(40, 20);
+	v2.drawPackedSprite(lzss2.data(), (uint32)lzss2.size(), 24, 10, 0, 0, 0, s2);
+	for (int i = 0; i < 24; i++)
+		ASSERT_EQ(pixels[i], at(s2, i, 0));
+	const byte odd[] = { 1, 2, 5, 4, 0, 0, 0, 0xFF, 'a', 'b', 'c', 'd' };
+	EXPECT_EQ(1, video().unpackSprite(odd, sizeof(odd), 4, 1, 0, 0, 0, s2));
+	EXPECT_EQ(0, v2.unpackSprite(odd, sizeof(odd), 4, 1, 0, 0, 0, s2));
+}
+
+TEST_F(GobVideoTest, RunsAndReferencesFollowTheirCodes) {
+	struct Case {
+		const char *what;
+		Bytes data;
+		int width;
+		int pixelsOfColor;
+		byte color;
+	} cases[] = {
+		{ "0x58 is one pixel", { 0x58 }, 64, 1, 5 },
+		{ "0x50 0xFF is 256 pixels", { 0x50, 0xFF }, 64, 256, 5 },
+		{ "0x57 0xFF is 2048 pixels", { 0x57, 0xFF }, 64, 2048, 5 },
+		{ "a reference to the preset spaces", { 1, 2, 0, 3, 0, 0, 0, 0x00, 0xEB, 0xF0 }, 64, 3, 0x20 },
+	};
+	for (const Case &c : cases) {
+		Gob::SurfaceDesc *s = surface(64, 40);
+		video().drawPackedSprite(c.data.data(), (uint32)c.data.size(), (int16)c.width, 40, 0, 0, 0, s);
+		EXPECT_EQ(c.pixelsOfColor, countColor(s, c.color)) << c.what;
+	}
+
+	// Runs of a sprite crossing the right edge are counted, not written.
+	Gob::SurfaceDesc *s = surface(320, 4);
+	const Bytes runs = { 0x57, 0xFF };
+	video().drawPackedSprite(runs.data(), (uint32)runs.size(), 10, 2, 315, 0, 0, s);
+	EXPECT_EQ(5, at(s, 319, 0));
+	EXPECT_EQ(10, countColor(s, 5));
+	EXPECT_EQ(5, at(s, 315, 1));
+
+	// A long-form version-2 reference of 18 + 255 bytes.
+	Gob::Video_v2 v2(_rig.engine.get());
+	const Bytes longRef = { 1, 2, 1, 0, 1, 0, 0, 0x34, 0x12, 0x78, 0x56, 0x00, 0x00, 0x0F, 0xFF };
+	Gob::SurfaceDesc *l = surface(320, 2);
+	v2.drawPackedSprite(longRef.data(), (uint32)longRef.size(), 320, 2, 0, 0, 0, l);
+	EXPECT_EQ(273, countColor(l, 0x20));
+}
+
+TEST_F(GobVideoTest, PalettesReachTheSystemTimesFour) {
+	video().setPaletteEntry(7, 63, 32, 1, 0, 0x13);
+	EXPECT_EQ(63, _rig.engine->_global->_redPalette[7]);
+	byte rgb[4];
+	_rig.system->grabPalette(rgb, 7, 1);
+	EXPECT_EQ(252, rgb[0]);
+	EXPECT_EQ(128, rgb[1]);
+	EXPECT_EQ(4, rgb[2]);
+
+	byte colors[256 * 3];
+	for (int i = 0; i < 256 * 3; i++)
+		colors[i] = (byte)(i % 64);
+	video().setPaletteColors(colors);
+	_rig.system->grabPalette(rgb, 200, 1);
+	EXPECT_EQ((200 * 3 % 64) * 4, rgb[0]);
+	EXPECT_EQ(200 * 3 % 64, _rig.engine->_global->_redPalette[200]);
+	EXPECT_FALSE(_rig.engine->_global->_setAllPalette);
+}
+
+TEST_F(GobVideoTest, RetraceShowsTheWindowAndTheBottomStrip) {
+	Gob::SurfaceDesc *screen = video().createSurface(0x13, 320, 200, Gob::Video::SCREEN_SURFACE);
+	video().fillRect(screen, 0, 0, 319, 99, 1);
+	video().fillRect(screen, 0, 100, 319, 199, 2);
+	video().retrace();
+	EXPECT_EQ(1, _rig.system->screenPixel(5, 5));
+	EXPECT_EQ(2, _rig.system->screenPixel(5, 150));
+
+	video()._surfHeight = 240;
+	screen = video().createSurface(0x13, 320, 240, Gob::Video::SCREEN_SURFACE);
+	video().fillRect(screen, 0, 0, 319, 199, 3);
+	video().fillRect(screen, 0, 200, 319, 239, 4);
+	video()._bottomHeight = 40;
+	video()._bottomStart = 200;
+	video()._scrollY = 10;
+	video().retrace();
+	EXPECT_EQ(3, _rig.system->screenPixel(5, 159));
+	EXPECT_EQ(4, _rig.system->screenPixel(5, 160));
+
+	// A scroll position past the surface shows what is there.
+	video()._scrollY = 30000;
+	video()._scrollX = -5;
+	video().retrace();
+	EXPECT_EQ(4, _rig.system->screenPixel(5, 0));
+
+	video()._scrollX = 0;
+	video()._scrollY = 0;
+	int shown = 0;
+	video()._sparseCount = 0;
+	for (int i = 0; i < 12; i++) {
+		_rig.system->clearScreen();
+		video().sparseRetrace(2);
+		shown += _rig.system->screenPixel(5, 5) != 0;
+	}
+	EXPECT_EQ(3, shown);
+}
+
+} // End of anonymous namespace

@@ -1,6 +1,7 @@
 #include "engines/sword1/logic.h"
 
 #include "common/debug.h"
+#include "engines/sword1/eventman.h"
 #include "engines/sword1/objectman.h"
 #include "engines/sword1/resman.h"
 #include "engines/sword1/sword1.h"
@@ -140,14 +141,15 @@ const Logic::ScriptOpEntry Logic::_scriptOps[] = {
 	{ "IT_PUSHWORDOFFSET", &Logic::it_pushWordOffset },
 };
 
-Logic::Logic(ObjectMan *pObjMan, ResMan *resMan) : _pendingScript(0), _objMan(pObjMan), _resMan(resMan) {
+Logic::Logic(ObjectMan *pObjMan, ResMan *resMan)
+	: _pendingScript(0), _eventMan(0), _objMan(pObjMan), _resMan(resMan) {
 	static const McodeFunction kBuilt[MCODE_COUNT] = {
 		&Logic::fnBackground, &Logic::fnForeground, &Logic::fnSort, &Logic::fnNoSprite, &Logic::fnMegaSet,
 		0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
 		&Logic::fnIdle, &Logic::fnPause, &Logic::fnPauseSeconds, &Logic::fnQuit, &Logic::fnKillId,
 		&Logic::fnSuicide, &Logic::fnNewScript, &Logic::fnSubScript, &Logic::fnRestartScript,
 		&Logic::fnSetBookmark, &Logic::fnGotoBookmark, &Logic::fnSendSync, &Logic::fnWaitSync,
-		0, &Logic::cfnSetScript, &Logic::cfnPresetScript, 0, 0, 0, 0,
+		0, &Logic::cfnSetScript, &Logic::cfnPresetScript, 0, &Logic::fnIssueEvent, &Logic::fnCheckForEvent, 0,
 		0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
 		0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, &Logic::fnRandom,
 		0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
@@ -155,7 +157,14 @@ Logic::Logic(ObjectMan *pObjMan, ResMan *resMan) : _pendingScript(0), _objMan(pO
 	memcpy(_mcodeTable, kBuilt, sizeof(_mcodeTable));
 }
 
-void Logic::initializeScriptVars() {
+Logic::~Logic() {
+	delete _eventMan;
+}
+
+void Logic::initialize() {
+	delete _eventMan;
+	_eventMan = new EventManager();
+
 	memset(_scriptVars, 0, sizeof(_scriptVars));
 	for (const auto &v : kInitialScriptVars)
 		_scriptVars[v.number] = v.value;
@@ -473,6 +482,7 @@ const int32 kSuicideOnBookmark = 0x4F0001;
 
 void Logic::engine() {
 	debug(8, "\n\nNext logic cycle");
+	_eventMan->ageEvents();
 	for (int section = 0; section < TOTAL_SECTIONS; section++) {
 		if (!_objMan->isSectionLoaded(section))
 			continue;
@@ -481,6 +491,9 @@ void Logic::engine() {
 			const int32 id = (int32)(section * 0x10000 + n);
 			Compact *compact = _objMan->fetchObject((uint32)id);
 			if (compact->status & ST_RUNS_LOGIC) {
+				if ((compact->status & ST_TAKES_EVENTS) &&
+				    (compact->logic == LT_NONE || compact->logic == LT_FOLLOW_ROUTE || compact->logic == LT_AWAIT_EVENT))
+					_eventMan->hasEventFor(compact, id);
 				debug(7, "Logic::engine: handling compact %d (%X)", id, id);
 				runObjectLogic(compact, id);
 				// A sync lives one cycle.
@@ -816,6 +829,15 @@ int Logic::cfnPresetScript(Compact *, int32, int32 object, int32 script, int32, 
 	if (tcpt->logic == LT_NONE)
 		tcpt->logic = LT_RUN_SCRIPT;
 	return CALL_GO_ON;
+}
+
+int Logic::fnIssueEvent(Compact *cpt, int32 id, int32 event, int32 delay, int32, int32, int32, int32) {
+	_eventMan->fnIssueEvent(cpt, id, event, delay);
+	return CALL_GO_ON;
+}
+
+int Logic::fnCheckForEvent(Compact *cpt, int32 id, int32 pause, int32, int32, int32, int32, int32) {
+	return _eventMan->fnCheckForEvent(cpt, id, pause);
 }
 
 int Logic::fnRandom(Compact *, int32, int32 min, int32 max, int32, int32, int32, int32) {

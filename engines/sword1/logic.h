@@ -7,6 +7,7 @@
 
 namespace Sword1 {
 
+class EventManager;
 class ObjectMan;
 class ResMan;
 
@@ -82,9 +83,10 @@ enum { CALL_YIELD = 0, CALL_GO_ON = 1, MAX_STACK_SIZE = 10, MCODE_COUNT = 100, S
 class Logic {
 public:
 	Logic(ObjectMan *pObjMan, ResMan *resMan);
+	~Logic();
 
-	// The script variables of a new game.
-	void initializeScriptVars();
+	// The state of a new game: its script variables and a new event list.
+	void initialize();
 
 	// One logic cycle over every object of every live section.
 	void engine();
@@ -126,9 +128,12 @@ public:
 	int fnWaitSync(Compact *cpt, int32 id, int32 a, int32 b, int32 c, int32 d, int32 e, int32 f);
 	int cfnSetScript(Compact *cpt, int32 id, int32 a, int32 b, int32 c, int32 d, int32 e, int32 f);
 	int cfnPresetScript(Compact *cpt, int32 id, int32 a, int32 b, int32 c, int32 d, int32 e, int32 f);
+	int fnIssueEvent(Compact *cpt, int32 id, int32 a, int32 b, int32 c, int32 d, int32 e, int32 f);
+	int fnCheckForEvent(Compact *cpt, int32 id, int32 a, int32 b, int32 c, int32 d, int32 e, int32 f);
 	int fnRandom(Compact *cpt, int32 id, int32 a, int32 b, int32 c, int32 d, int32 e, int32 f);
 
 	int32 _pendingScript;
+	EventManager *_eventMan;
 
 private:
 	struct ScriptRun;

@@ -208,7 +208,7 @@ int SwordEngine::init() {
 			_state.language = l.number;
 	_state.showText = ConfMan.getBool("subtitles");
 	_buttonEdges = 0;
-	_logic->initializeScriptVars();
+	_logic->initialize();
 	_objectMan->initialize();
 	return 0;
 }

@@ -60,7 +60,7 @@ protected:
 		_objects.reset(new ObjectMan(_res.get()));
 		_objects->initialize();
 		_logic.reset(new Logic(_objects.get(), _res.get()));
-		_logic->initializeScriptVars();
+		_logic->initialize();
 		return *_logic;
 	}
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engines/sword1/eventman.h"
 #include "engines/sword1/logic.h"
 #include "engines/sword1/objectman.h"
 #include "engines/sword1/resman.h"
@@ -19,7 +20,8 @@ namespace {
 
 enum {
 	IT_CALL = 1, IT_PUSH = 2, IT_SKIP = 25, IT_POPVAR = 21, IT_SCRIPTEND = 20,
-	FN_PAUSE = 19, FN_PAUSE_SECONDS = 20, FN_SEND_SYNC = 29, FN_WAIT_SYNC = 30
+	FN_PAUSE = 19, FN_PAUSE_SECONDS = 20, FN_SEND_SYNC = 29, FN_WAIT_SYNC = 30, FN_ISSUE_EVENT = 35,
+	FN_CHECK_FOR_EVENT = 36
 };
 const int32 kSection5 = 5 * 0x10000;
 const uint32 kSection5Scripts = 0x01030004, kSection5Compacts = 0x02030004;
@@ -68,7 +70,7 @@ protected:
 		_objects->initialize();
 		_objects->enterSection(5);
 		_logic.reset(new Logic(_objects.get(), _res.get()));
-		_logic->initializeScriptVars();
+		_logic->initialize();
 		return *_logic;
 	}
 
@@ -179,6 +181,7 @@ TEST_F(Sword1LogicTest, AnimationsPlayOneFramePerCycleThenHandBackToTheScript) {
 		_objects->initialize();
 		_objects->enterSection(5);
 		_logic.reset(new Logic(_objects.get(), _res.get()));
+		_logic->initialize();
 		Compact *cpt = object(kSection5);
 		std::vector<int32> frames, xs, drawXs;
 		for (int cycle = 0; cycle < 3; cycle++) {
@@ -197,6 +200,50 @@ TEST_F(Sword1LogicTest, AnimationsPlayOneFramePerCycleThenHandBackToTheScript) {
 			EXPECT_EQ((std::vector<int32>{ 0, 0, 0 }), drawXs);
 		}
 	}
+}
+
+TEST_F(Sword1LogicTest, AnEventSwitchesTheFirstListenerToItsScript) {
+	const int32 kEvent = 42;
+	// Object 0 issues the event for 3 cycles; objects 1 and 2 listen for it
+	// with script 1 (sets 100 to their own number + 1) while they idle.
+	auto listener = [&](int32 n) {
+		std::vector<int32> w = scriptedObject(kSection5 + 2);
+		w[1] |= ST_TAKES_EVENTS;
+		w[2] = LT_NONE;
+		w[70] = kEvent;           // eventTable[0].eventNumber
+		w[71] = kSection5 + 1;    // eventTable[0].eventScript
+		w[0] = n;
+		return w;
+	};
+	const std::vector<std::vector<int32>> scripts = {
+		thenWait({ IT_PUSH, kEvent, IT_PUSH, 3, IT_CALL, FN_ISSUE_EVENT, 2 }),
+		thenWait({ 23, 0, IT_POPVAR, 100 }),  // IT_PUSHLONGOFFSET type
+		thenWait({}),
+	};
+	Logic &logic = load({ scriptedObject(kSection5), listener(1), listener(2) }, scripts);
+	logic.engine();
+	EXPECT_EQ(1u, Logic::_scriptVars[100]);
+	EXPECT_EQ(1, object(kSection5 + 1)->scriptStack.stackLevel);
+	// Consumed: the second listener never hears it.
+	EXPECT_EQ(LT_NONE, object(kSection5 + 2)->logic);
+
+	// Checked by a waiting script: a pause only waits, a check takes it.
+	std::vector<int32> checker = scriptedObject(kSection5 + 2);
+	checker[70] = kEvent;
+	checker[71] = kSection5 + 1;
+	checker[0] = 9;
+	Logic &checking = load({ scriptedObject(kSection5), checker },
+	                       { thenWait({ IT_PUSH, kEvent, IT_PUSH, 3, IT_CALL, FN_ISSUE_EVENT, 2 }),
+	                         thenWait({ 23, 0, IT_POPVAR, 100 }),
+	                         thenWait({ IT_PUSH, 10, IT_CALL, FN_CHECK_FOR_EVENT, 1, IT_PUSH, 0, IT_CALL, FN_CHECK_FOR_EVENT, 1 }) });
+	checking.engine();
+	EXPECT_EQ(LT_AWAIT_EVENT, object(kSection5 + 1)->logic);
+	EXPECT_EQ(0u, Logic::_scriptVars[100]);
+	for (int i = 0; i < 11; i++)
+		checking.engine();
+	// The event's three cycles are over before the pause ends: the check
+	// finds nothing and the script goes on to its long wait.
+	EXPECT_EQ(0u, Logic::_scriptVars[100]);
 }
 
 TEST_F(Sword1LogicTest, BadLogicStateIsWarnedOrFatal) {
@@ -228,4 +275,22 @@ TEST_F(Sword1LogicTest, BadLogicStateIsWarnedOrFatal) {
 	unknown[2] = 3;
 	Logic &bad = load({ unknown }, { thenWait({}) });
 	EXPECT_DEATH(bad.engine(), "Fatal error: compact 327680's logic == 3!");
+}
+
+TEST(Sword1EventManager, EventsAgeOutAndTwentyAreTheMostAtOnce) {
+	EventManager events;
+	events.fnIssueEvent(nullptr, 0, 42, 3);
+	for (int service = 0; service < 3; service++) {
+		EXPECT_TRUE(events.isEventPending(42)) << service;
+		events.ageEvents();
+	}
+	EXPECT_FALSE(events.isEventPending(42));
+	// A slot frees once its event has aged out.
+	for (int i = 0; i < 20; i++)
+		events.fnIssueEvent(nullptr, 0, 100 + i, 1);
+	events.ageEvents();
+	for (int i = 0; i < 20; i++)
+		events.fnIssueEvent(nullptr, 0, 200 + i, 5);
+	EXPECT_TRUE(events.isEventPending(219));
+	EXPECT_DEATH(events.fnIssueEvent(nullptr, 0, 300, 5), "EventManager ran out of event slots!");
 }

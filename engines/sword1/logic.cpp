@@ -391,7 +391,7 @@ void Logic::it_pushWordOffset(ScriptRun &run) {
 
 int Logic::runScriptCode(Compact *compact, int32 id, const byte *module, int32 scriptBase, int32 scriptNum) {
 	const uint32 moduleSize = _resMan->resourceLength(scriptListId((uint32)scriptBase / 0x10000));
-	if (memcmp(module, "Script", 6))
+	if (moduleSize < RESOURCE_HEADER_SIZE + 4 || memcmp(module, "Script", 6))
 		error("Invalid script module!");
 	uint16 version;
 	memcpy(&version, module + SCRIPT_HEADER_VERSION, 2);

@@ -250,6 +250,20 @@ TEST_F(Sword1ScriptTest, DamagedScriptsAreClearErrors) {
 			_logic->runScriptStack(&_cpt, 0x123);
 		}, c.message);
 	}
+	// A module too short for its header.
+	{
+		ClusterSet set;
+		addResidentSections(set);
+		set.resource(kModule) = Bytes(8, 0);
+		_game.clear();
+		writeClusters(_game, set);
+		ResMan res("swordres.rif", false);
+		ObjectMan objects(&res);
+		Logic logic(&objects, &res);
+		_cpt.scriptStack.stackLevel = 0;
+		_cpt.scriptStack.scriptIds[0] = _cpt.scriptStack.resumePositions[0] = kSection1;
+		EXPECT_DEATH(logic.runScriptStack(&_cpt, 0x123), "Invalid script module!");
+	}
 	load({ { IT_SCRIPTEND } });
 	EXPECT_DEATH({
 		_cpt.scriptStack.scriptIds[0] = _cpt.scriptStack.resumePositions[0] = kSection1 + 5;

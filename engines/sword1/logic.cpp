@@ -5,6 +5,7 @@
 #include "engines/sword1/objectman.h"
 #include "engines/sword1/resman.h"
 #include "engines/sword1/sword1.h"
+#include "engines/sword1/text.h"
 
 #include <string.h>
 
@@ -142,7 +143,8 @@ const Logic::ScriptOpEntry Logic::_scriptOps[] = {
 };
 
 Logic::Logic(ObjectMan *pObjMan, ResMan *resMan)
-	: _pendingScript(0), _eventMan(0), _objMan(pObjMan), _resMan(resMan) {
+	: _pendingScript(0), _eventMan(0), _textMan(0), _voicePlaying(false), _lineOver(true), _subtitleUp(false),
+	  _objMan(pObjMan), _resMan(resMan) {
 	static const McodeFunction kBuilt[MCODE_COUNT] = {
 		&Logic::fnBackground, &Logic::fnForeground, &Logic::fnSort, &Logic::fnNoSprite, &Logic::fnMegaSet,
 		0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
@@ -158,12 +160,20 @@ Logic::Logic(ObjectMan *pObjMan, ResMan *resMan)
 }
 
 Logic::~Logic() {
+	delete _textMan;
 	delete _eventMan;
 }
+
+// The Czech release draws its texts in a font of its own.
+static const uint8 kCzechLanguage = 5;
 
 void Logic::initialize() {
 	delete _eventMan;
 	_eventMan = new EventManager();
+	delete _textMan;
+	_textMan = new Text(_objMan, _resMan, SwordEngine::_state.language == kCzechLanguage);
+	_voicePlaying = _subtitleUp = false;
+	_lineOver = true;
 
 	memset(_scriptVars, 0, sizeof(_scriptVars));
 	for (const auto &v : kInitialScriptVars)

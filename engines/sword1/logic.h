@@ -8,6 +8,7 @@
 namespace Sword1 {
 
 class EventManager;
+class Text;
 class ObjectMan;
 class ResMan;
 
@@ -85,7 +86,8 @@ public:
 	Logic(ObjectMan *pObjMan, ResMan *resMan);
 	~Logic();
 
-	// The state of a new game: its script variables and a new event list.
+	// The state of a new game: its script variables, a new event list, a
+	// new text maker and no speech line.
 	void initialize();
 
 	// One logic cycle over every object of every live section.
@@ -134,6 +136,8 @@ public:
 
 	int32 _pendingScript;
 	EventManager *_eventMan;
+	Text *_textMan;
+	bool _voicePlaying, _lineOver, _subtitleUp;
 
 private:
 	struct ScriptRun;

@@ -214,6 +214,14 @@ void addResidentSections(ClusterSet &set) {
 	                       0x02010013, 0x02010023, 0x02010024, 0x02000000 };
 	for (uint32 id : ids)
 		set.resource(id) = compactSectionBytes({ { 1 } }, set.bigEndian);
+	// The game font and the Czech one (codes 32 to 34), which the logic's
+	// text maker opens.
+	Frame glyph;
+	glyph.width = 8;
+	glyph.height = 2;
+	glyph.pixels = Bytes(16, 193);
+	for (uint32 font : { 0x04000000u, 0x04000004u })
+		set.resource(font) = frameSetBytes({ glyph, glyph, glyph }, set.bigEndian);
 }
 
 } // End of namespace Sword1Fixture

@@ -8,6 +8,7 @@
 #include "engines/gob/dataio.h"
 #include "engines/gob/detection.h"
 #include "engines/gob/global.h"
+#include "engines/gob/util.h"
 #include "engines/gob/video.h"
 #include "sound/mididrv.h"
 #include "sound/mixer.h"
@@ -93,7 +94,7 @@ enum {
 
 GobEngine::GobEngine(OSystem *syst)
 	: Engine(syst), _vm(0), _features(0), _language(Common::UNK_LANG), _platform(Common::kPlatformUnknown),
-	  _noMusic(false), _quitRequested(false), _global(0), _dataIO(0), _video(0) {
+	  _noMusic(false), _quitRequested(false), _global(0), _dataIO(0), _video(0), _util(0) {
 	if (!_mixer->isReady())
 		warning("Sound initialization failed.");
 	Common::ConfigManager &conf = Common::ConfigManager::instance();
@@ -107,6 +108,7 @@ GobEngine::~GobEngine() {
 	_mixer->stopAll();
 	delete _global;
 	delete _dataIO;
+	delete _util;
 	delete _video;
 }
 
@@ -124,6 +126,7 @@ int GobEngine::init() {
 	}
 
 	_global = new Global(this);
+	_util = new Util(this);
 	_dataIO = new DataIO(this);
 
 	size_t version = 0;

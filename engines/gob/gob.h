@@ -12,6 +12,7 @@ namespace Gob {
 class Global;
 class DataIO;
 class Video;
+class Util;
 
 enum DebugChannels {
 	kDebugFuncOp = 1 << 0,
@@ -54,6 +55,7 @@ public:
 	Global *_global;
 	DataIO *_dataIO;
 	Video *_video;
+	Util *_util;
 };
 
 } // End of namespace Gob

@@ -7,6 +7,7 @@
 #include "common/system.h"
 #include "engines/gob/dataio.h"
 #include "engines/gob/detection.h"
+#include "engines/gob/game.h"
 #include "engines/gob/global.h"
 #include "engines/gob/util.h"
 #include "engines/gob/video.h"
@@ -94,7 +95,7 @@ enum {
 
 GobEngine::GobEngine(OSystem *syst)
 	: Engine(syst), _vm(0), _features(0), _language(Common::UNK_LANG), _platform(Common::kPlatformUnknown),
-	  _noMusic(false), _quitRequested(false), _global(0), _dataIO(0), _video(0), _util(0) {
+	  _noMusic(false), _quitRequested(false), _global(0), _dataIO(0), _video(0), _util(0), _game(0) {
 	if (!_mixer->isReady())
 		warning("Sound initialization failed.");
 	Common::ConfigManager &conf = Common::ConfigManager::instance();
@@ -106,6 +107,7 @@ GobEngine::GobEngine(OSystem *syst)
 
 GobEngine::~GobEngine() {
 	_mixer->stopAll();
+	delete _game;
 	delete _global;
 	delete _dataIO;
 	delete _util;
@@ -137,6 +139,7 @@ int GobEngine::init() {
 	if (!kEngineVersions[version].playable)
 		error("GobEngine::init(): %s games are not supported yet", kEngineVersions[version].name);
 	_video = new Video_v1(this);
+	_game = new Game(this);
 
 	Common::ConfigManager &conf = Common::ConfigManager::instance();
 	_noMusic = MidiDriver::driverIdFromName(conf.get("music_driver")) == MD_NULL;

@@ -13,6 +13,7 @@ class Global;
 class DataIO;
 class Video;
 class Util;
+class Game;
 
 enum DebugChannels {
 	kDebugFuncOp = 1 << 0,
@@ -56,6 +57,7 @@ public:
 	DataIO *_dataIO;
 	Video *_video;
 	Util *_util;
+	Game *_game;
 };
 
 } // End of namespace Gob

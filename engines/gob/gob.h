@@ -14,6 +14,7 @@ class DataIO;
 class Video;
 class Util;
 class Game;
+class Parse;
 
 enum DebugChannels {
 	kDebugFuncOp = 1 << 0,
@@ -58,6 +59,7 @@ public:
 	Video *_video;
 	Util *_util;
 	Game *_game;
+	Parse *_parse;
 };
 
 } // End of namespace Gob

@@ -92,8 +92,8 @@ Bytes blocks13(int w, int h) {
 
 class BenchPlayer : public Graphics::DXAPlayer {
 public:
-	~BenchPlayer() { closeFile(); }
-	void setPalette(byte *) {}
+	~BenchPlayer() override { closeFile(); }
+	void setPalette(byte *) override {}
 	bool rewindTo(uint32_t pos) {
 		_input->seek(pos);
 		return true;

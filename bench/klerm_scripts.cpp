@@ -4,17 +4,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include "backends/events/default/default_events.h"
-#include "base/defaults.h"
-#include "base/plugins.h"
-#include "common/config-manager.h"
-#include "common/file.h"
-#include "engines/klerm/detection.h"
 #include "engines/klerm/klerm.h"
-#include "test/engines/klerm/game_builder.h"
-#include "test/support/test_system.h"
-
-#include <memory>
+#include "test/engines/klerm/klerm_target.h"
 
 namespace {
 
@@ -23,19 +14,7 @@ const int kLoopsPerFrame = 1000;
 const int kOpcodesPerLoop = 7;
 
 void BM_ScriptOpcodes(benchmark::State &state) {
-	KlermTest::TempDir dir;
-	TestSystem system;
-	DefaultEventManager events(&system);
-	system.setEventManager(&events);
-	Common::ConfigManager &conf = Common::ConfigManager::instance();
-	conf.loadConfigFile(dir.file("zivezez.ini").c_str());
-	registerDefaults();
-	conf.addGameDomain("bench");
-	conf.setActiveDomain("bench");
-	conf.set("gameid", "monkey2");
-	conf.set("path", dir.path().c_str());
-	Common::File::resetDefaultDirectories();
-	Common::File::addDefaultDirectory(dir.path().c_str());
+	KlermTarget target;
 
 	// Each frame: 1000 rounds of arithmetic over game and local variables.
 	KlermTest::Assembler boot;
@@ -50,21 +29,17 @@ void BM_ScriptOpcodes(benchmark::State &state) {
 	KlermTest::Game game;
 	game.rooms.push_back({1, {}});
 	game.scripts.push_back({1, 1, boot.code()});
-	KlermTest::writeGame(dir.path(), game);
-
-	std::unique_ptr<EnginePluginRecord> record(Klerm::registerEnginePlugin());
-	Engine *e = nullptr;
-	record->_ef(&system, &e);
-	std::unique_ptr<Klerm::KlermEngine> engine(static_cast<Klerm::KlermEngine *>(e));
-	engine->init();
+	target.write(game);
+	Klerm::KlermEngine *engine = target.start();
+	if (!engine) {
+		state.SkipWithError(target.lastError().c_str());
+		return;
+	}
 	engine->runBootscript();
 	for (auto _ : state)
 		engine->runAllScripts();
 	state.counters["opcodes_per_s"] = benchmark::Counter((double)kLoopsPerFrame * kOpcodesPerLoop,
 	                                                     benchmark::Counter::kIsIterationInvariantRate);
-	engine.reset();
-	system.setEventManager(nullptr);
-	Common::File::resetDefaultDirectories();
 }
 BENCHMARK(BM_ScriptOpcodes);
 

@@ -1,6 +1,6 @@
 // The Touche engine's hot paths on the fixture game's room (a 1280 x 400
 // backdrop of buildings, windows and ground, not a regular pattern):
-// unpacking an image, one cycle's movement and drawing of 32 key characters
+// unpacking an image (and loading one from the data file), one cycle's movement and drawing of 32 key characters
 // scaled by depth, and copying the scrolled view out of the backdrop.
 //   build/release/bench/bench_touche_graphics --benchmark_min_time=0.2
 
@@ -11,6 +11,7 @@
 #include "test/engines/touche/data_writer.h"
 #include "test/engines/touche/rig.h"
 
+#include <stdio.h>
 #include <string.h>
 
 namespace {
@@ -40,9 +41,42 @@ void BM_ToucheUnpackImage(benchmark::State &state) {
 	if (memcmp(out.data(), img.pixels.data(), out.size()) != 0)
 		state.SkipWithError("the image did not come back");
 	state.SetBytesProcessed(state.iterations() * (int64_t)out.size());
-	state.SetLabel("1280x400 room, 1 file read per image");
+	state.SetLabel("1280x400 room, from memory");
 }
 BENCHMARK(BM_ToucheUnpackImage)->Unit(benchmark::kMicrosecond);
+
+// Read system calls the process made so far.
+long readCalls() {
+	FILE *f = fopen("/proc/self/io", "r");
+	long n = -1;
+	char line[128];
+	while (f && fgets(line, sizeof(line), f))
+		if (sscanf(line, "syscr: %ld", &n) == 1)
+			break;
+	if (f)
+		fclose(f);
+	return n;
+}
+
+// The room's backdrop through the loader, from the data file on disk: its
+// offset, one read of the packed picture, the unpacking.
+void BM_ToucheLoadBackdrop(benchmark::State &state) {
+	ToucheFixture::Rig rig;
+	Touche::ToucheEngine *e = rig.engine.get();
+	long calls = 0;
+	for (auto _ : state) {
+		const long before = readCalls();
+		e->res_loadBackdrop(0);
+		calls += readCalls() - before - 1;  // less the /proc read itself
+		benchmark::DoNotOptimize(e->_backdropPixels);
+	}
+	if (e->_backdropPixels[5 * e->_backdropWidth + 700] != ToucheFixture::fixtureBackdropPixel(700, 5))
+		state.SkipWithError("the backdrop did not come back");
+	state.SetBytesProcessed(state.iterations() * (int64_t)e->_backdropWidth * e->_backdropHeight);
+	state.counters["reads_per_image"] = benchmark::Counter((double)calls / state.iterations());
+	state.SetLabel("1280x400 room from touche.dat");
+}
+BENCHMARK(BM_ToucheLoadBackdrop)->Unit(benchmark::kMicrosecond);
 
 void BM_ToucheScaledKeyCharsCycle(benchmark::State &state) {
 	ToucheFixture::Rig rig;
@@ -73,6 +107,7 @@ void BM_ToucheCopyRoomToOffscreen(benchmark::State &state) {
 	ToucheFixture::Rig rig;
 	Touche::ToucheEngine *e = rig.engine.get();
 	e->_flagsTable[Touche::kFlagScrollX] = 333;
+	e->_flagsTable[Touche::kFlagScrollY] = 0;
 	e->_flagsTable[Touche::kFlagFullHeightView] = 1;
 	for (auto _ : state) {
 		e->copyRoomToOffscreen();

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Turns the public-domain X11 "misc-fixed" bitmap fonts into the C++ glyph
-tables of the built-in fonts (graphics/fonts/*.cpp).
+tables of the built-in fonts (graphics/fonts/*.cpp) and of the Agi engine's
+8x8 font beyond ASCII (engines/agi/font_glyphs.cpp).
 
 The source fonts come with Debian's xfonts-base package
 (/usr/share/fonts/X11/misc/*.pcf.gz); their licence (font-misc-misc/COPYING)
@@ -214,10 +215,58 @@ def klerm_font(source):
     out.append('} // End of namespace Graphics')
     return '\n'.join(out) + '\n'
 
+# The small symbols that the 437 and 866 code pages put on the control codes
+# 0x01-0x1F, as Unicode.
+CONTROL_SYMBOLS = ('\u263a\u263b\u2665\u2666\u2663\u2660\u2022\u25d8\u25cb\u25d9\u2642\u2640\u266a\u266b\u263c'
+                   '\u25ba\u25c4\u2195\u203c\u00b6\u00a7\u25ac\u21a8\u2191\u2193\u2192\u2190\u221f\u2194\u25b2\u25bc')
+
+
+# Rows set over the source glyphs, where its 5x8 cell leaves two letters the
+# same: capital Yo gets the dots of the small one on the empty top row, so
+# it differs from Ye; small be gets its rising stroke, so it differs from 6.
+AGI_ROW_PATCHES = {
+    0xF0: (0, 0x50),
+    0xA1: (0, 0x08),
+}
+
+
+def agi_font(source):
+    """The Agi font's cells that ASCII and box drawing do not give: the
+    control-code symbols 0x03-0x1F (0x01 and 0x02 are the engine's own
+    squares), the Cyrillic letters 0x80-0xAF and 0xE0-0xEF and the symbols
+    0xF0-0xFF of code page 866. Each 5-pixel glyph sits in an 8x8 cell one
+    column in, as the engine centres the ASCII characters of the 5x8 console
+    font."""
+    font = PcfFont(source)
+    codes = list(range(0x03, 0x20)) + list(range(0x80, 0xB0)) + list(range(0xE0, 0x100))
+    out = [HEADER % os.path.basename(source), '#include "engines/agi/font_glyphs.h"', '',
+           'namespace Agi {', '',
+           'const FontGlyph fontGlyphs[kFontGlyphCount] = {']
+    for code in codes:
+        char = CONTROL_SYMBOLS[code - 1] if code < 0x20 else bytes([code]).decode('cp866')
+        glyph = font.glyphs[font.encoding[ord(char)]]
+        boxw = glyph.rsb - glyph.lsb
+        left = 1 + glyph.lsb
+        top = font.font_ascent - glyph.ascent
+        assert boxw + left <= 8 and top >= 0 and top + len(glyph.rows) <= 8, (code, char)
+        cell = [0] * 8
+        for r, bits in enumerate(glyph.rows):
+            cell[top + r] = (bits << (8 - left - boxw)) & 0xFF
+        if code in AGI_ROW_PATCHES:
+            row, bits = AGI_ROW_PATCHES[code]
+            assert cell[row] == 0, (code, row)
+            cell[row] = bits
+        out.append('\t{ 0x%02X, { %s } }, // U+%04X' % (code, ', '.join('0x%02X' % v for v in cell), ord(char)))
+    out.append('};')
+    out.append('')
+    out.append('} // End of namespace Agi')
+    assert len(codes) == 109
+    return '\n'.join(out) + '\n'
+
 
 def main():
     src = sys.argv[1] if len(sys.argv) > 1 else '/usr/share/fonts/X11/misc'
-    root = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'graphics', 'fonts')
+    repo = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..')
     consolefont = dict(name='5x8-L1', symbol='g_consolefont', maxwidth=5, height=8,
                        fontboxw=5, fontboxh=8, fontboxx=0, fontboxy=-1, ascent=7,
                        glyphw=5, glyphh=8, glyphx=0, glyphy=-1)
@@ -230,13 +279,14 @@ def main():
                    fontboxw=13, fontboxh=15, fontboxx=-1, fontboxy=-3, ascent=11,
                    glyphw=7, glyphh=14, glyphx=0, glyphy=-3)
     files = {
-        'consolefont.cpp': new_font(os.path.join(src, '5x8-ISO8859-1.pcf.gz'), 'console', consolefont, 0, 256, 0, False),
-        'newfont.cpp': new_font(os.path.join(src, '6x12-ISO8859-1.pcf.gz'), 'gui', guifont, 0, 256, 0, False),
-        'newfont_big.cpp': new_font(os.path.join(src, '7x14B-ISO8859-1.pcf.gz'), 'big', bigfont, 32, 224, 32, True),
-        'klermfont_data.cpp': klerm_font(os.path.join(src, '5x8-ISO8859-1.pcf.gz')),
+        'graphics/fonts/consolefont.cpp': new_font(os.path.join(src, '5x8-ISO8859-1.pcf.gz'), 'console', consolefont, 0, 256, 0, False),
+        'graphics/fonts/newfont.cpp': new_font(os.path.join(src, '6x12-ISO8859-1.pcf.gz'), 'gui', guifont, 0, 256, 0, False),
+        'graphics/fonts/newfont_big.cpp': new_font(os.path.join(src, '7x14B-ISO8859-1.pcf.gz'), 'big', bigfont, 32, 224, 32, True),
+        'graphics/fonts/klermfont_data.cpp': klerm_font(os.path.join(src, '5x8-ISO8859-1.pcf.gz')),
+        'engines/agi/font_glyphs.cpp': agi_font(os.path.join(src, '5x8.pcf.gz')),
     }
     for name, text in files.items():
-        with open(os.path.join(root, name), 'w') as f:
+        with open(os.path.join(repo, name), 'w') as f:
             f.write(text)
 
 

@@ -9,6 +9,7 @@
 #include "graphics/fontman.h"
 #include "graphics/surface.h"
 #include "engines/agi/agi.h"
+#include "engines/agi/font_glyphs.h"
 
 #include <limits.h>
 #include <stdio.h>
@@ -83,7 +84,9 @@ GraphicsManager::~GraphicsManager() {
 }
 
 // The font's printable characters are drawn from the program's console
-// font, centred in the 8x8 cells; the special cells are made here.
+// font, centred in the 8x8 cells; the Cyrillic letters and the symbols come
+// from the converted table of the same design, and the squares, lines and
+// blocks are made here.
 void GraphicsManager::buildFont() {
 	memset(_font, 0, sizeof(_font));
 	const Graphics::Font *console = Graphics::FontManager::instance().getFontByUsage(Graphics::FontManager::kFontUsageConsole);
@@ -106,6 +109,8 @@ void GraphicsManager::buildFont() {
 		}
 		cell.free();
 	}
+	for (const FontGlyph &g : fontGlyphs)
+		memcpy(_font + g.code * 8, g.rows, 8);
 	buildBoxDrawing();
 	enum { kFilledCell = 0x7F, kHollowSquare = 0x01, kFilledSquare = 0x02 };
 	memset(_font + kFilledCell * 8, 0xFF, 8);

@@ -17,7 +17,6 @@ namespace Klerm {
 namespace {
 
 const uint32 kNoRoomOffset = 0xFFFFFFFF;
-const int kBlockHeaderSize = 8;
 const int kDiskRoomTableOffset = 16;
 const int kSmallHeaderDiskRoomTableOffset = 12;
 
@@ -244,6 +243,9 @@ void KlermEngine::readIndexFile() {
 		_fileHandle->seek(blockStart + itemsize, SEEK_SET);
 	}
 	closeRoom();
+	// Without the counts there are no variables, and nothing can run.
+	if (!_klermVars)
+		error("The index file has no MAXS block");
 }
 
 void KlermEngine::readIndexBlock(uint32 blocktype, uint32 itemsize) {
@@ -340,6 +342,12 @@ void KlermEngine::allocateArrays() {
 	free(_roomVars);
 	free(_klermVars);
 	free(_bitVars);
+	free(_verbs);
+	free(_objs);
+	_objs = (ObjectData *)calloc(_numLocalObjects + 1, sizeof(ObjectData));
+	_verbs = (VerbSlot *)calloc(_numVerbs + 1, sizeof(VerbSlot));
+	for (int i = 0; i <= _numVerbs; i++)
+		_verbs[i].oldRect.left = -1;
 	_objectOwnerTable = (byte *)calloc(_numGlobalObjects + 1, 1);
 	_objectStateTable = (byte *)calloc(_numGlobalObjects + 1, 1);
 	_classData = (uint32 *)calloc(_numGlobalObjects + 1, sizeof(uint32));

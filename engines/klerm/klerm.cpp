@@ -10,6 +10,10 @@
 #include "common/fs.h"
 #include "common/system.h"
 #include "sound/mixer.h"
+#include "engines/klerm/actor.h"
+#include "engines/klerm/charset.h"
+#include "engines/klerm/debugger.h"
+#include "engines/klerm/costume.h"
 #include "engines/klerm/file.h"
 #include "engines/klerm/sound.h"
 #include "engines/klerm/util.h"
@@ -135,6 +139,7 @@ KlermEngine::KlermEngine(OSystem *syst, const DetectorResult &dr)
 	_varwatch = -1;
 	memset(_localScriptOffsets, 0, sizeof(_localScriptOffsets));
 	_opcodesSinceBreak = 0;
+	_maxOpcodesWithoutBreak = kMaxOpcodesWithoutBreak;
 	_stackTracing = false;
 	_scriptHexDump = false;
 #define KLERM_CLEAR_VARIABLE(name) name = 0xFF;
@@ -191,17 +196,94 @@ KlermEngine::KlermEngine(OSystem *syst, const DetectorResult &dr)
 	}
 	_compositeBuf = (byte *)calloc(_screenWidth * _screenHeight, 1);
 
+	_keyPressed = 0;
+	memset(_keyDownTable, 0, sizeof(_keyDownTable));
+	_mousePos = _virtualMousePos = Common::Point(0, 0);
+	_clickStatus = 0;
+	_leftButtonState = _rightButtonState = 0;
+	_cursorState = 0;
+	_userPut = 0;
+	_verbs = 0;
+	_highlightedVerb = 0;
+	_objs = 0;
+	memset(_sentence, 0, sizeof(_sentence));
+	memset(_scaleSlots, 0, sizeof(_scaleSlots));
+	_actors = 0;
+	memset(_drawOrder, 0, sizeof(_drawOrder));
+	_costumeLoader = 0;
+	_costumeRenderer = 0;
+	_charset = 0;
+	_builtinCursorNumber = 0;
+	_cutsceneStarterSlot = 0xFF;
+	memset(_charsetColorMap, 0, sizeof(_charsetColorMap));
+	memset(_textSlots, 0, sizeof(_textSlots));
+	memset(_charsetBuffer, 0, sizeof(_charsetBuffer));
+	_charsetBufPos = 0;
+	_keepText = false;
+	_nextLeft = _nextTop = 0;
+	_charsetColor = 0;
+	_useTalkAnims = false;
+	_haveActorSpeechMsg = false;
+	_actorToPrintStrFor = 0;
+	_messageNesting = 0;
+	_sentenceNum = 0;
+	memset(_drawObjectQue, 0, sizeof(_drawObjectQue));
+	_drawObjectQueNr = 0;
+
+	_gdi = new Gdi(this);
+	memset(_virtscr, 0, sizeof(_virtscr));
+	_mainScreenTop = _mainScreenBottom = 0;
+	_roomWidth = _roomHeight = 0;
+	_screenStartStrip = _screenEndStrip = _screenTop = 0;
+	_textSurfaceHasText = false;
+	_shakeEnabled = false;
+	_shakeFrame = 0;
+	memset(gfxUsageBits, 0, sizeof(gfxUsageBits));
+	memset(&camera, 0, sizeof(camera));
+	memset(_currentPalette, 0, sizeof(_currentPalette));
+	for (int i = 0; i < 256; i++)
+		_roomPalette[i] = (byte)i;
+	// One shadow table up to version 6.
+	_shadowPalette = 0;
+	if (_game.version < 7) {
+		_shadowPalette = (byte *)malloc(256);
+		for (int i = 0; i < 256; i++)
+			_shadowPalette[i] = (byte)i;
+	}
+	_paletteDirtyFirst = 256;
+	_paletteDirtyLast = -1;
+	memset(_colorCycles, 0, sizeof(_colorCycles));
+	memset(_colorInCycle, 0, sizeof(_colorInCycle));
+	_currentPaletteIndex = 0;
+	_numObjectsInRoom = 0;
+	_exitCodeOffset = _entryCodeOffset = _roomImageOffset = _epalOffset = _clutOffset = _palsOffset = 0;
+	_roomExitEffect = _roomEntryEffect = _nextFadeInEffect = 0;
+	_doEffect = false;
+	_egoPositioned = false;
+
 	for (uint i = 0; i < ARRAYSIZE(kDebugChannels); i++)
 		Common::addEngineDebugLevel(kDebugChannels[i].mask, kDebugChannels[i].name, kDebugChannels[i].description);
 }
 
 KlermEngine::~KlermEngine() {
+	delete _debugger;
 	delete _sound;
 	if (_fileHandle)
 		_fileHandle->close();
 	delete _fileHandle;
 	delete _res;
 	free(_compositeBuf);
+	delete _gdi;
+	if (_actors) {
+		for (int i = 0; i < _numActors; i++)
+			delete _actors[i];
+		delete[] _actors;
+	}
+	delete _costumeLoader;
+	delete _costumeRenderer;
+	delete _charset;
+	_textSurface.free();
+	free(_shadowPalette);
 	free(_objectOwnerTable);
 	free(_objectStateTable);
 	free(_objectRoomTable);
@@ -211,11 +293,13 @@ KlermEngine::~KlermEngine() {
 	free(_roomVars);
 	free(_klermVars);
 	free(_bitVars);
+	free(_verbs);
+	free(_objs);
 	Common::clearEngineDebugLevels();
 }
 
 GUI::Debugger *KlermEngine::getDebugger() {
-	return 0;
+	return _debugger;
 }
 
 void KlermEngine::unsupportedVersion() {
@@ -238,12 +322,14 @@ int KlermEngine::init() {
 	_system->initSize(_screenWidth, _screenHeight);
 	initCommonGraphics(_screenWidth > 320);
 	_system->endGFXTransaction();
+	_textSurface.create(_screenWidth, _screenHeight, 1);
 
 	setupEngine();
 	readIndexFile();
 	resetKlerm();
 	resetVariables();
 	applySoundSettings();
+	_debugger = new KlermDebugger(this);
 	return 0;
 }
 
@@ -271,6 +357,12 @@ void KlermEngine::setupEngine() {
 	else
 		_numActors = 13;
 	_ownerRoomValue = (_game.version >= 7) ? 255 : 15;
+	_actors = new Actor *[_numActors];
+	for (int i = 0; i < _numActors; i++)
+		_actors[i] = new Actor(this, i);
+	_costumeLoader = new ClassicCostumeLoader(this);
+	_costumeRenderer = new ClassicCostumeRenderer(this);
+	_charset = new CharsetRendererClassic(this);
 	_res->setHeapThreshold(400000, (_game.features & GF_NEW_COSTUMES) ? 6291456 : 550000);
 }
 
@@ -283,12 +375,36 @@ void KlermEngine::resetKlerm() {
 	memset(vm_nest, 0, sizeof(vm_nest));
 	vm_cutScene.stackPointer = 0;
 	for (int i = 0; i < kMaxCutsceneLevels; i++)
-		vm_cutScene.data[i] = vm_cutScene.script[i] = 0;
+		vm_cutScene.data[i] = vm_cutScene.script[i] = vm_cutScene.scriptOffs[i] = 0;
 	memset(_resourceMapper, 0, sizeof(_resourceMapper));
 	_charDelay = 3;
 	_talkDelay = 0;
 	_haveMsg = 0;
 	_varwatch = -1;
+
+	_roomWidth = _roomHeight = 0;
+	for (int i = 0; i < _numActors; i++)
+		_actors[i]->initActor(-1);
+	for (int i = 0; i < kNumTextSlots; i++) {
+		memset(&_textSlots[i], 0, sizeof(_textSlots[i]));
+		_textSlots[i].right = _screenWidth - 1;
+		_textSlots[i].saveDefault();
+	}
+	initScreens(16, 144);
+	memset(gfxUsageBits, 0, sizeof(gfxUsageBits));
+	memset(&camera, 0, sizeof(camera));
+	camera._leftTrigger = 10;
+	camera._rightTrigger = 30;
+	camera._mode = kNormalCameraMode;
+	camera._cur.x = camera._dest.x = camera._last.x = _screenWidth / 2;
+	camera._cur.y = camera._dest.y = camera._last.y = _screenHeight / 2;
+	for (int i = 0; i < 256; i++)
+		_roomPalette[i] = (byte)i;
+	_shakeEnabled = false;
+	_shakeFrame = 0;
+	_fullRedraw = true;
+	clearTextSurface();
+	resetPalette();
 }
 
 int KlermEngine::go() {
@@ -299,6 +415,8 @@ int KlermEngine::go() {
 	int delta = 0;
 	uint32 last = _system->getMillis();
 	while (!_quitFlag) {
+		if (_debugger)
+			_debugger->onFrame();
 		_randomSource.getRandomNumber(2);
 		waitForTimer(last + delta * 15 - _system->getMillis());
 		last = _system->getMillis();
@@ -328,14 +446,6 @@ void KlermEngine::waitForTimer(int msecDelay) {
 	}
 }
 
-void KlermEngine::parseEvents() {
-	Common::Event event;
-	while (_eventManager->pollEvent(event)) {
-		if (event.type == Common::kEventQuit)
-			_quitFlag = 1;
-	}
-}
-
 int KlermEngine::runFrame(int delta) {
 	VAR(VAR_TMR_1) += delta;
 	VAR(VAR_TMR_2) += delta;
@@ -348,6 +458,7 @@ int KlermEngine::runFrame(int delta) {
 	_talkDelay -= delta;
 	if (_talkDelay < 0)
 		_talkDelay = 0;
+	const int oldEgo = VAR_EXISTS(VAR_EGO) ? VAR(VAR_EGO) : 0;
 
 	processInput();
 	updateEngineVariables();
@@ -365,11 +476,35 @@ int KlermEngine::runFrame(int delta) {
 	do {
 		handleSaveLoadRequest();
 		runAllScripts();
+		checkExecVerbs();
+		runNextSentence();
 		if (_quitFlag)
 			return 0;
 	} while (_saveLoadRequest >= 2);
 
+	if (_currentRoom == 0) {
+		if (_game.version >= 4)
+			CHARSET_1();
+		drawDirtyScreenParts();
+	} else {
+		walkActors();
+		moveCamera();
+		refreshObjectStates();
+		if (_game.version >= 4)
+			CHARSET_1();
+		drawBackgroundAndObjects();
+		updateActors();
+		_fullRedraw = false;
+		updatePaletteAndEffects();
+		if (VAR_EXISTS(VAR_MAIN_SCRIPT) && VAR(VAR_MAIN_SCRIPT))
+			runScript(VAR(VAR_MAIN_SCRIPT), false, false, 0);
+		handleMouseOver(oldEgo != VAR(VAR_EGO));
+		updatePalette();
+		drawDirtyScreenParts();
+	}
+
 	updateSound();
+	camera._last = camera._cur;
 	_res->tickExpiryCounter();
 	if (VAR_EXISTS(VAR_TIMER))
 		VAR(VAR_TIMER) = 0;
@@ -377,15 +512,20 @@ int KlermEngine::runFrame(int delta) {
 }
 
 void KlermEngine::updateEngineVariables() {
+	VAR(VAR_CAMERA_POS_X) = camera._cur.x;
 	VAR(VAR_HAVE_MSG) = _haveMsg;
+	VAR(VAR_VIRT_MOUSE_X) = _virtualMousePos.x;
+	VAR(VAR_VIRT_MOUSE_Y) = _virtualMousePos.y;
+	VAR(VAR_MOUSE_X) = _mousePos.x;
+	VAR(VAR_MOUSE_Y) = _mousePos.y;
 	if (VAR_EXISTS(VAR_DEBUGMODE))
 		VAR(VAR_DEBUGMODE) = _debugMode;
 }
 
-void KlermEngine::handleSaveLoadRequest() {
-}
-
 void KlermEngine::drawBackgroundAndObjects() {
+	if (camera._cur.x != camera._last.x || camera._cur.y != camera._last.y || _bgNeedsRedraw || _fullRedraw)
+		redrawBackgroundAreas();
+	processDrawQueue();
 }
 
 void KlermEngine::updateActors() {
@@ -393,6 +533,10 @@ void KlermEngine::updateActors() {
 }
 
 void KlermEngine::updatePaletteAndEffects() {
+	if (_game.version >= 4 && _game.heversion <= 61)
+		cyclePalette();
+	// Screen transitions come with the effects: the new room shows at once.
+	_doEffect = false;
 }
 
 void KlermEngine::updateSound() {
@@ -405,15 +549,6 @@ void KlermEngine::runBootscript() {
 	args[0] = _bootParam;
 	int script = (_game.id == GID_MANIAC && (_game.features & GF_DEMO)) ? 9 : 1;
 	runScript(script, false, false, args);
-}
-
-void KlermEngine::processInput() {
-}
-
-void KlermEngine::processKeyboard(int) {
-}
-
-void KlermEngine::clearClickedStatus() {
 }
 
 void KlermEngine::restart() {
@@ -478,6 +613,9 @@ KlermEngine_v5::KlermEngine_v5(OSystem *syst, const DetectorResult &dr) : KlermE
 }
 
 void KlermEngine_v5::updateActors() {
+	setActorRedrawFlags();
+	resetActorBackgrounds();
+	processActors();
 }
 
 KlermEngine_v4::KlermEngine_v4(OSystem *syst, const DetectorResult &dr) : KlermEngine_v5(syst, dr) {

@@ -2,22 +2,36 @@
 #define KLERM_KLERM_H
 
 #include "common/random.h"
+#include "common/rect.h"
+#include "common/stream.h"
 #include "common/str.h"
 #include "common/types.h"
 #include "engines/engine.h"
+#include "engines/klerm/boxes.h"
 #include "engines/klerm/detection.h"
+#include "engines/klerm/gfx.h"
+#include "graphics/surface.h"
 #include "engines/klerm/resource.h"
+#include "engines/klerm/string.h"
 #include "engines/klerm/vars.h"
+#include "engines/klerm/object.h"
+#include "engines/klerm/verbs.h"
 
 enum PluginError : int;
 
 namespace GUI {
 class Debugger;
+class Dialog;
 }
 
 namespace Klerm {
 
+class Actor;
 class BaseKlermFile;
+class Serializer;
+class CharsetRendererClassic;
+class ClassicCostumeLoader;
+class ClassicCostumeRenderer;
 class KlermDebugger;
 class Sound;
 
@@ -34,6 +48,8 @@ enum {
 };
 
 enum {
+	// A tag and a big-endian size before every block of the game files.
+	kBlockHeaderSize = 8,
 	kNumScriptSlots = 80,
 	kNumLocalVariables = 26,
 	// The save format carries 16 entries; at most 15 are ever in use.
@@ -45,7 +61,9 @@ enum {
 	kNumScriptArguments = 25,
 	kNumSentences = 6,
 	// A script that runs this many opcodes without yielding is taken to hang.
-	kMaxOpcodesWithoutBreak = 10000000
+	kMaxOpcodesWithoutBreak = 10000000,
+	// Texts that name texts that name texts: deeper is a loop.
+	kMaxMessageNesting = 8
 };
 
 enum ScriptStatus {
@@ -91,8 +109,11 @@ struct NestedScript {
 };
 
 struct CutsceneStack {
+	// Per level: the value the cutscene began with, the slot and position
+	// of its override point (0: none).
 	int32 data[kMaxCutsceneLevels];
 	int32 script[kMaxCutsceneLevels];
+	uint32 scriptOffs[kMaxCutsceneLevels];
 	int32 stackPointer;
 };
 
@@ -217,6 +238,215 @@ public:
 	int getResourceDataSize(const byte *ptr) const;
 	void dumpResourceToFile(const char *prefix, int index, const byte *data, int length);
 
+	// Screens, strips and the transfer to the backend.
+	void initScreens(int b, int h);
+	void initVirtScreen(VirtScreenNumber slot, int top, int width, int height, bool twoBuffers, bool scrollable);
+	void initRoomBuffers(int height);
+	VirtScreen *findVirtScreen(int y);
+	void markRectAsDirty(VirtScreenNumber virt, int left, int right, int top, int bottom, int dirtyBit = 0);
+	void updateDirtyScreen(VirtScreenNumber slot);
+	void drawStripToScreen(VirtScreen *vs, int x, int width, int top, int bottom);
+	virtual void drawDirtyScreenParts();
+	void setShake(int mode);
+	void clearTextSurface();
+	void clearDrawBuffer();
+	int getCurrentLights() const;
+	bool isLightOn() const;
+	void setGfxUsageBit(int strip, int bit);
+	void clearGfxUsageBit(int strip, int bit);
+	bool testGfxUsageBit(int strip, int bit) const;
+	bool testGfxAnyUsageBits(int strip) const;
+	bool testGfxOtherUsageBits(int strip, int bit) const;
+	virtual void redrawBackgroundAreas();
+	void redrawBackgroundStrip(int start, int num);
+	void restoreBackground(int left, int top, int right, int bottom, byte backColor = 0);
+	void drawBox(int x, int y, int x2, int y2, int color);
+	// The room's image block (IM00) and its length; null without one.
+	const byte *roomImage(uint32 *size);
+
+	// Objects.
+	int whereIsObject(int object) const;
+	int getObjectIndex(int object) const;
+	int getOwner(int obj) const;
+	void putOwner(int obj, int owner);
+	int getState(int obj) const;
+	void putState(int obj, int state);
+	int getObjectRoom(int obj) const;
+	bool getClass(int obj, int cls) const;
+	void putClass(int obj, int cls, bool set);
+	void setOwnerOf(int obj, int owner);
+	void clearOwnerOf(int obj);
+	int findInventorySlot() const;
+	void addObjectToInventory(int obj, int room);
+	int getInventoryCount(int owner) const;
+	int findInventory(int owner, int idx) const;
+	int findObject(int x, int y) const;
+	const byte *getObjectCodePointer(int obj);
+	uint32 getObjectCodeOffset(int obj) const;
+	uint32 findVerbHandlerOffset(int obj, int entry);
+	void runObjectScript(int object, int entry, bool freezeResistant, bool recursive, const int *args, int slot = -1,
+	                     int cycle = 0);
+	const byte *getObjOrActorName(int obj);
+	void setObjectName(int obj);
+	void findObjectInRoom(FindObjectInRoom *fo, byte what, int id, int room);
+	// The next block with the tag inside block, after the block after (null:
+	// from the start).
+	const byte *findNextResource(uint32 tag, const byte *block, const byte *after);
+	virtual int getObjectIdFromOBIM(const byte *obim);
+	void getObjectXYPos(int object, int &x, int &y, int &dir);
+	void refreshObjectStates();
+	// The position of an object or an actor; -1 when it has none here.
+	int getObjectOrActorXY(int object, int &x, int &y);
+	int getObjActToObjActDist(int a, int b);
+	int findLocalObjectSlot();
+	virtual void clearRoomObjects();
+	virtual void resetRoomObjects();
+	virtual void resetRoomObject(ObjectData *od, const byte *room);
+	const byte *getObjectImageBlock(const ObjectData &od);
+	const byte *getObjectImage(const byte *obim, int state);
+	void drawObject(int obj, int arg);
+	void drawRoomObject(int i, int arg);
+	// Room objects drawn over the background strips that were redrawn.
+	virtual void drawRoomObjects(int arg);
+	void addObjectToDrawQueue(int object);
+	void clearDrawObjectQueue();
+	void processDrawQueue();
+	void markObjectStripsDirty(int object);
+	virtual void runInventoryScript(int i);
+
+	// Actors.
+	bool isValidActor(int id) const;
+	Actor *derefActor(int id, const char *errmsg = 0);
+	Actor *derefActorSafe(int id, const char *errmsg);
+	void showActors();
+	int getObjX(int obj);
+	int getObjY(int obj);
+	void hideActors();
+	void setActorRedrawFlags();
+	void resetActorBackgrounds();
+	virtual void processActors();
+	void walkActors();
+	void setCameraFollows(Actor *a, bool setCamera = false);
+	void actorFollowCamera(int act);
+
+	// Walk boxes and scale slots.
+	int getNumBoxes();
+	byte *boxRecord(int box);
+	int getBoxFlags(int box);
+	void setBoxFlags(int box, int value);
+	int getBoxMask(int box);
+	int getBoxScale(int box);
+	void setBoxScale(int box, int scale);
+	int boxScaleAt(int box, int x, int y);
+	BoxCorners getBoxCoordinates(int box);
+	void setScaleSlot(int slot, int x1, int y1, int scale1, int x2, int y2, int scale2);
+	int scaleFromRamp(int slot, int x, int y);
+	bool isPointInBox(int box, int x, int y);
+	int findBoxAtPoint(int x, int y);
+	bool boxesTouch(int box1, int box2);
+	// The matrix past its leading 0xFF, and its size from there.
+	const byte *getBoxMatrixBaseAddr(uint32 *size);
+	int nextBoxTowards(int from, int to);
+	void createBoxMatrix();
+
+	// Sentences: a verb with its objects, queued by the scripts and carried
+	// out one a frame.
+	void doSentence(int verb, int objectA, int objectB);
+	void runNextSentence();
+
+	// Palettes.
+	void resetPalette();
+	void markPaletteRangeDirty(int first, int last);
+	virtual void setPalColor(int index, int r, int g, int b);
+	virtual void setPaletteFromPtr(const byte *ptr, int numcolor = -1);
+	const byte *getRoomPalette(int index, int room);
+	void setCurrentPalette(int index);
+	void initColorCycles(const byte *ptr, const byte *end);
+	void stopCycle(int n);
+	void cyclePalette();
+	void darkenPalette(int redScale, int greenScale, int blueScale, int startColor, int endColor);
+	virtual void updatePalette();
+
+	// The camera.
+	virtual void setCameraAt(int posX, int posY);
+	virtual void moveCamera();
+	virtual void panCameraTo(int x, int y);
+	void setCameraAtX(int x);
+	void updateCameraPosition();
+
+	// Room change.
+	void startScene(int room, int actor, int objectNr);
+	virtual void initRoomSubBlocks();
+	virtual void resetRoomSubBlocks();
+	void runEntryScript();
+	void runExitScript();
+	// The script in the first variable, the room's code at the offset, then
+	// the script in the second variable; each when there is one.
+	void runRoomCode(byte firstScriptVar, uint32 codeOffset, int number, byte secondScriptVar);
+	void clearRoomScriptsAndNames();
+
+	// Input.
+	void setMousePosition(int x, int y);
+	void attachDebugger();
+	void openMainMenu();
+	void confirmRestart();
+	void confirmExitDialog();
+	void pauseGame();
+	// Runs a dialog over the game, its time kept out of the play time.
+	virtual int runDialog(GUI::Dialog &dialog);
+	void abortCutscene();
+	void beginCutscene(const int *args);
+	void endCutscene();
+	void beginOverride();
+	void endOverride();
+
+	// Verbs and clicks.
+	int findVerbAtPos(int x, int y) const;
+	int getVerbSlot(int id, int mode) const;
+	void killVerb(int slot);
+	virtual void drawVerb(int slot, int highlighted);
+	void restoreVerbBackground(int slot);
+	virtual void redrawVerbs();
+	void verbMouseOver(int verb);
+	virtual void handleMouseOver(bool updateInventory);
+	virtual void checkExecVerbs();
+	virtual void runInputScript(int clickArea, int value, int mode);
+
+	// Text.
+	void initCharset(int charsetno);
+	int convertMessageToString(const byte *msg, byte *dst, int dstSize);
+	int convertIntMessage(byte *dst, int dstSize, int var);
+	int convertVerbMessage(byte *dst, int dstSize, int var);
+	int convertNameMessage(byte *dst, int dstSize, int var);
+	int convertStringMessage(byte *dst, int dstSize, int var);
+	int convertNestedMessage(const byte *msg, byte *dst, int dstSize);
+	bool handleNextCharsetCode(Actor *a, int *code);
+	virtual void CHARSET_1();
+	void restoreCharsetBg();
+	virtual void printString(int m, const byte *msg);
+	void drawString(int a, const byte *msg);
+	virtual void actorTalk(const byte *msg);
+	void stopTalk();
+
+	// Saved games.
+	Common::String makeSavegameName(int slot, bool temporary) const;
+	void requestSave(int slot, const char *description, bool temporary = false);
+	void requestLoad(int slot);
+	bool saveState(int slot, bool temporary);
+	// False, with the game as it was, when the file cannot be loaded.
+	bool loadState(int slot, bool temporary);
+	virtual void saveOrLoad(Serializer *s);
+	void saveOrLoadActor(Serializer *s, Actor *a);
+	void saveOrLoadResources(Serializer *s);
+	void saveThumbnail(Common::WriteStream *out);
+	void saveInfos(Common::WriteStream *out);
+	bool loadInfos(Common::SeekableReadStream *in, uint32 *playTime);
+	void takeDownForLoad();
+	// The scripts' own files beside the saved games (room operations 13, 14).
+	void saveStringToFile(int string, const char *filename);
+	void loadStringFromFile(int string, const char *filename);
+	void rebuildAfterLoad();
+
 	// Game control.
 	int getTalkSpeed();
 	void setTalkSpeed(int speed);
@@ -270,6 +500,89 @@ public:
 	byte _fullRedraw, _bgNeedsRedraw, _completeScreenRedraw;
 	byte *_compositeBuf;
 
+	// Input.
+	int32 _keyPressed;
+	byte _keyDownTable[512];
+	Common::Point _mousePos, _virtualMousePos;
+	uint16 _clickStatus;
+	byte _leftButtonState, _rightButtonState;
+	int8 _cursorState;
+	int8 _userPut;
+
+	ScaleSlot _scaleSlots[kNumScaleSlots];
+
+	int32 _builtinCursorNumber;
+	byte _cutsceneStarterSlot;
+
+	// Text.
+	CharsetRendererClassic *_charset;
+	byte _charsetColorMap[16];
+	TextSlot _textSlots[kNumTextSlots];
+	byte _charsetBuffer[kCharsetBufferSize];
+	int32 _charsetBufPos;
+	bool _keepText;
+	int32 _nextLeft, _nextTop;
+	byte _charsetColor;
+	bool _useTalkAnims;
+	bool _haveActorSpeechMsg;
+	byte _actorToPrintStrFor;
+	int32 _messageNesting;
+
+	// Actors and their costumes.
+	Actor **_actors;
+	Actor *_drawOrder[80];
+	ClassicCostumeLoader *_costumeLoader;
+	ClassicCostumeRenderer *_costumeRenderer;
+
+	// Sentences.
+	struct SentenceTab {
+		byte verb;
+		byte preposition;
+		uint16 objectA;
+		uint16 objectB;
+		byte freezeCount;
+	};
+	SentenceTab _sentence[kNumSentences];
+	int32 _sentenceNum;
+
+	// Objects.
+	ObjectData *_objs;
+	byte _drawObjectQue[kMaxDrawObjectQueue];
+	int32 _drawObjectQueNr;
+
+	// Verbs.
+	VerbSlot *_verbs;
+	uint16 _highlightedVerb;
+
+	// Screens.
+	Gdi *_gdi;
+	VirtScreen _virtscr[kNumVirtScreens];
+	uint16 _mainScreenTop, _mainScreenBottom;
+	int32 _roomWidth, _roomHeight;
+	int32 _screenStartStrip, _screenEndStrip, _screenTop;
+	Graphics::Surface _textSurface;
+	bool _textSurfaceHasText;
+	bool _shakeEnabled;
+	int32 _shakeFrame;
+	uint32 gfxUsageBits[kNumUsageStrips * 3];
+	CameraData camera;
+
+	// Palettes.
+	byte _currentPalette[3 * 256];
+	byte _roomPalette[256];
+	byte *_shadowPalette;
+	int32 _paletteDirtyFirst, _paletteDirtyLast;
+	ColorCycle _colorCycles[kNumColorCycles];
+	byte _colorInCycle[256];
+	int32 _currentPaletteIndex;
+
+	// The current room's blocks, as offsets from the room resource; 0: none.
+	int32 _numObjectsInRoom;
+	uint32 _exitCodeOffset, _entryCodeOffset, _roomImageOffset, _epalOffset, _clutOffset, _palsOffset;
+	byte _roomExitEffect, _roomEntryEffect, _nextFadeInEffect;
+	bool _doEffect;
+	bool _egoPositioned;
+
 	// Counts from the index.
 	int32 _numVariables, _numBitVariables, _numLocalObjects, _numGlobalObjects, _numArray, _numVerbs;
 	int32 _numFlObject, _numInventory, _numNewNames, _numGlobalScripts, _numRoomVariables, _numImages;
@@ -312,6 +625,9 @@ public:
 	int16 _varwatch;
 	uint32 _localScriptOffsets[1024];
 	uint32 _opcodesSinceBreak;
+	// Where a script is taken to hang; a harness that runs many scripts
+	// lowers it.
+	uint32 _maxOpcodesWithoutBreak;
 	bool _stackTracing;
 	bool _scriptHexDump;
 
@@ -347,6 +663,7 @@ public:
 	virtual int fetchWordOrVariable(byte mask);
 	int fetchArgumentList(int *args);
 	void jumpRelative(bool cond);
+	virtual void decodeParseString();
 
 	uint16 _cursorImages[4][17];
 	byte _cursorHotspots[2 * 4];

@@ -241,6 +241,16 @@ void KlermEngine::refreshScriptBase() {
 		type = rtRoom;
 		index = _roomResource;
 		break;
+	case WIO_INVENTORY:
+		// An inventory item's code is its own copy.
+		type = rtInventory;
+		for (index = 0; index < _numInventory; index++) {
+			if (_inventory[index] == ss.number)
+				break;
+		}
+		if (index == _numInventory)
+			error("Inventory object %d has no code", ss.number);
+		break;
 	default:
 		error("Bad type while getting base address");
 	}
@@ -304,8 +314,8 @@ void KlermEngine::executeScript() {
 			vm_slot[_currentScript].executedThisCycle = 1;
 		debugChannel(1, kDebugOpcodes, "Script %d, offset 0x%x: [%X] %s()", vm_slot[_currentScript].number,
 		             (uint)(_scriptPointer - _scriptOrgPointer), _opcode, getOpcodeName(_opcode));
-		if (++_opcodesSinceBreak >= (uint32)kMaxOpcodesWithoutBreak)
-			error("Script %d ran %d opcodes without a break", vm_slot[_currentScript].number, kMaxOpcodesWithoutBreak);
+		if (++_opcodesSinceBreak >= _maxOpcodesWithoutBreak)
+			error("Script %d ran %u opcodes without a break", vm_slot[_currentScript].number, _maxOpcodesWithoutBreak);
 		executeOpcode(_opcode);
 	}
 }

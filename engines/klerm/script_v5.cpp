@@ -2,7 +2,9 @@
 
 #include "common/codes.h"
 #include "common/debug.h"
+#include "engines/klerm/actor.h"
 #include "engines/klerm/klerm.h"
+#include "engines/klerm/sound.h"
 #include "engines/klerm/util.h"
 
 #include <string.h>
@@ -108,75 +110,12 @@ void KlermEngine_v5::opcodeNotBuilt() {
 	void KlermEngine_v5::name() { \
 		opcodeNotBuilt(); \
 	}
-KLERM_OPCODE_NOT_BUILT(o5_actorFollowCamera)
 KLERM_OPCODE_NOT_BUILT(o5_actorFromPos)
-KLERM_OPCODE_NOT_BUILT(o5_actorOps)
-KLERM_OPCODE_NOT_BUILT(o5_animateActor)
-KLERM_OPCODE_NOT_BUILT(o5_beginOverride)
-KLERM_OPCODE_NOT_BUILT(o5_cursorCommand)
-KLERM_OPCODE_NOT_BUILT(o5_cutscene)
-KLERM_OPCODE_NOT_BUILT(o5_doSentence)
-KLERM_OPCODE_NOT_BUILT(o5_drawBox)
-KLERM_OPCODE_NOT_BUILT(o5_drawObject)
-KLERM_OPCODE_NOT_BUILT(o5_endCutscene)
-KLERM_OPCODE_NOT_BUILT(o5_faceActor)
-KLERM_OPCODE_NOT_BUILT(o5_findInventory)
-KLERM_OPCODE_NOT_BUILT(o5_findObject)
-KLERM_OPCODE_NOT_BUILT(o5_getActorCostume)
-KLERM_OPCODE_NOT_BUILT(o5_getActorElevation)
-KLERM_OPCODE_NOT_BUILT(o5_getActorFacing)
-KLERM_OPCODE_NOT_BUILT(o5_getActorMoving)
-KLERM_OPCODE_NOT_BUILT(o5_getActorRoom)
-KLERM_OPCODE_NOT_BUILT(o5_getActorScale)
-KLERM_OPCODE_NOT_BUILT(o5_getActorWalkBox)
-KLERM_OPCODE_NOT_BUILT(o5_getActorWidth)
-KLERM_OPCODE_NOT_BUILT(o5_getActorX)
-KLERM_OPCODE_NOT_BUILT(o5_getActorY)
-KLERM_OPCODE_NOT_BUILT(o5_getAnimCounter)
 KLERM_OPCODE_NOT_BUILT(o5_getClosestObjActor)
-KLERM_OPCODE_NOT_BUILT(o5_getDist)
-KLERM_OPCODE_NOT_BUILT(o5_getInventoryCount)
-KLERM_OPCODE_NOT_BUILT(o5_getObjectOwner)
-KLERM_OPCODE_NOT_BUILT(o5_getObjectState)
 KLERM_OPCODE_NOT_BUILT(o5_getStringWidth)
-KLERM_OPCODE_NOT_BUILT(o5_getVerbEntrypoint)
-KLERM_OPCODE_NOT_BUILT(o5_ifClassOfIs)
-KLERM_OPCODE_NOT_BUILT(o5_ifNotState)
-KLERM_OPCODE_NOT_BUILT(o5_ifState)
-KLERM_OPCODE_NOT_BUILT(o5_isActorInBox)
-KLERM_OPCODE_NOT_BUILT(o5_isSoundRunning)
-KLERM_OPCODE_NOT_BUILT(o5_lights)
-KLERM_OPCODE_NOT_BUILT(o5_loadRoom)
-KLERM_OPCODE_NOT_BUILT(o5_loadRoomWithEgo)
-KLERM_OPCODE_NOT_BUILT(o5_matrixOps)
 KLERM_OPCODE_NOT_BUILT(o5_oldRoomEffect)
-KLERM_OPCODE_NOT_BUILT(o5_panCameraTo)
-KLERM_OPCODE_NOT_BUILT(o5_pickupObject)
 KLERM_OPCODE_NOT_BUILT(o5_pickupObjectOld)
-KLERM_OPCODE_NOT_BUILT(o5_print)
-KLERM_OPCODE_NOT_BUILT(o5_printEgo)
-KLERM_OPCODE_NOT_BUILT(o5_putActor)
-KLERM_OPCODE_NOT_BUILT(o5_putActorAtObject)
-KLERM_OPCODE_NOT_BUILT(o5_putActorInRoom)
-KLERM_OPCODE_NOT_BUILT(o5_resourceRoutines)
-KLERM_OPCODE_NOT_BUILT(o5_roomOps)
-KLERM_OPCODE_NOT_BUILT(o5_saveRestoreVerbs)
-KLERM_OPCODE_NOT_BUILT(o5_setCameraAt)
-KLERM_OPCODE_NOT_BUILT(o5_setClass)
-KLERM_OPCODE_NOT_BUILT(o5_setObjectName)
-KLERM_OPCODE_NOT_BUILT(o5_setOwnerOf)
-KLERM_OPCODE_NOT_BUILT(o5_setState)
-KLERM_OPCODE_NOT_BUILT(o5_soundKludge)
-KLERM_OPCODE_NOT_BUILT(o5_startMusic)
-KLERM_OPCODE_NOT_BUILT(o5_startObject)
-KLERM_OPCODE_NOT_BUILT(o5_startSound)
-KLERM_OPCODE_NOT_BUILT(o5_stopMusic)
-KLERM_OPCODE_NOT_BUILT(o5_stopSound)
-KLERM_OPCODE_NOT_BUILT(o5_stringOps)
-KLERM_OPCODE_NOT_BUILT(o5_verbOps)
-KLERM_OPCODE_NOT_BUILT(o5_walkActorTo)
 KLERM_OPCODE_NOT_BUILT(o5_walkActorToActor)
-KLERM_OPCODE_NOT_BUILT(o5_walkActorToObject)
 #undef KLERM_OPCODE_NOT_BUILT
 
 int KlermEngine_v5::fetchVariableValue() {
@@ -492,20 +431,1254 @@ void KlermEngine_v5::o5_wait() {
 	const byte *oldaddr = _scriptPointer - 1;
 	_opcode = fetchScriptByte();
 	switch (_opcode & 0x1F) {
+	case 1: {
+		const Actor *a = derefActorSafe(fetchByteOrVariable(0x80), "o5_wait");
+		if (a && a->_walkState)
+			break;
+		return;
+	}
 	case 2:
 		if (VAR(VAR_HAVE_MSG))
 			break;
 		return;
-	case 1:
 	case 3:
+		if (camera._cur.x / 8 != camera._dest.x / 8)
+			break;
+		return;
 	case 4:
-		// Waiting for actors, the camera and sentences comes with them.
-		opcodeNotBuilt();
+		if (_sentenceNum) {
+			if (_sentence[_sentenceNum - 1].freezeCount && !isScriptInSlots(VAR(VAR_SENTENCE_SCRIPT)))
+				return;
+			break;
+		}
+		if (!isScriptInSlots(VAR(VAR_SENTENCE_SCRIPT)))
+			return;
+		break;
 	default:
 		error("o5_wait: unknown subopcode %d", _opcode & 0x1F);
 	}
+	// Waiting: the opcode runs again in the next frame.
 	_scriptPointer = oldaddr;
 	breakHere();
+}
+
+void KlermEngine_v5::o5_loadRoom() {
+	int room = fetchByteOrVariable(0x80);
+	if (!(_game.features & GF_SMALL_HEADER) || room != _currentRoom)
+		startScene(room, 0, 0);
+	_fullRedraw = true;
+}
+
+void KlermEngine_v5::o5_setCameraAt() {
+	setCameraAtX(fetchWordOrVariable(0x80));
+}
+
+void KlermEngine_v5::o5_panCameraTo() {
+	panCameraTo(fetchWordOrVariable(0x80), 0);
+}
+
+void KlermEngine_v5::o5_lights() {
+	int a = fetchByteOrVariable(0x80);
+	int b = fetchScriptByte();
+	int c = fetchScriptByte();
+	if (c == 0)
+		VAR(VAR_CURRENT_LIGHTS) = a;
+	else if (c == 1)
+		debug(1, "o5_lights: flashlight of %d x %d strips", a, b);
+	_fullRedraw = true;
+}
+
+namespace {
+
+// The sub-operations of o5_roomOps, by their low five bits.
+enum RoomOp {
+	kRoomOpScroll = 1,
+	kRoomOpColor = 2,
+	kRoomOpScreen = 3,
+	kRoomOpPalColor = 4,
+	kRoomOpShakeOn = 5,
+	kRoomOpShakeOff = 6,
+	kRoomOpScale = 7,
+	kRoomOpIntensity = 8,
+	kRoomOpSaveLoad = 9,
+	kRoomOpEffect = 10,
+	kRoomOpRgbIntensity = 11,
+	kRoomOpShadow = 12,
+	kRoomOpSaveString = 13,
+	kRoomOpLoadString = 14,
+	kRoomOpPalManipulate = 15,
+	kRoomOpColorCycleDelay = 16
+};
+
+// A cycle's script delay is in jiffies of 1/76 of the cycle rate's unit.
+const int kCycleDelayJiffies = 76;
+
+} // End of anonymous namespace
+
+void KlermEngine_v5::o5_roomOps() {
+	int a = 0, b = 0;
+	_opcode = fetchScriptByte();
+	switch (_opcode & 0x1F) {
+	case kRoomOpScroll:
+		a = fetchWordOrVariable(0x80);
+		b = fetchWordOrVariable(0x40);
+		if (a < _screenWidth / 2)
+			a = _screenWidth / 2;
+		if (b < _screenWidth / 2)
+			b = _screenWidth / 2;
+		if (a > _roomWidth - _screenWidth / 2)
+			a = _roomWidth - _screenWidth / 2;
+		if (b > _roomWidth - _screenWidth / 2)
+			b = _roomWidth - _screenWidth / 2;
+		VAR(VAR_CAMERA_MIN_X) = a;
+		VAR(VAR_CAMERA_MAX_X) = b;
+		break;
+	case kRoomOpColor:
+		a = fetchWordOrVariable(0x80);
+		b = fetchWordOrVariable(0x40);
+		if (!(_game.features & GF_SMALL_HEADER))
+			error("room-color is no longer a valid command");
+		checkRange(0, a, 256, "o5_roomOps: 2: room color slot");
+		checkRange(0, b, 255, "o5_roomOps: 2: room color slot");
+		_roomPalette[b] = (byte)a;
+		_fullRedraw = true;
+		break;
+	case kRoomOpScreen:
+		a = fetchWordOrVariable(0x80);
+		b = fetchWordOrVariable(0x40);
+		initScreens(a, b);
+		break;
+	case kRoomOpPalColor: {
+		int r = fetchWordOrVariable(0x80);
+		int g = fetchWordOrVariable(0x40);
+		int bl = fetchWordOrVariable(0x20);
+		_opcode = fetchScriptByte();
+		int index = fetchByteOrVariable(0x80);
+		setPalColor(index, r, g, bl);
+		break;
+	}
+	case kRoomOpShakeOn:
+		setShake(1);
+		break;
+	case kRoomOpShakeOff:
+		setShake(0);
+		break;
+	case kRoomOpIntensity: {
+		a = fetchByteOrVariable(0x80);
+		int start = fetchByteOrVariable(0x40);
+		int end = fetchByteOrVariable(0x20);
+		darkenPalette(a, a, a, start, end);
+		break;
+	}
+	case kRoomOpEffect:
+		a = fetchWordOrVariable(0x80);
+		if (a) {
+			_roomExitEffect = a & 0xFF;
+			_roomEntryEffect = a >> 8;
+		}
+		break;
+	case kRoomOpRgbIntensity: {
+		int r = fetchWordOrVariable(0x80);
+		int g = fetchWordOrVariable(0x40);
+		int bl = fetchWordOrVariable(0x20);
+		_opcode = fetchScriptByte();
+		int start = fetchByteOrVariable(0x80);
+		int end = fetchByteOrVariable(0x40);
+		darkenPalette(r, g, bl, start, end);
+		break;
+	}
+	case kRoomOpColorCycleDelay:
+		a = fetchByteOrVariable(0x80);
+		b = fetchByteOrVariable(0x40);
+		checkRange(1, a, kNumColorCycles, "o5_roomOps: 16: color cycle");
+		_colorCycles[a - 1].delay = b ? 16384 / (b * kCycleDelayJiffies) : 0;
+		break;
+	case kRoomOpScale: {
+		int scale1 = fetchByteOrVariable(0x80);
+		int y1 = fetchByteOrVariable(0x40);
+		_opcode = fetchScriptByte();
+		int scale2 = fetchByteOrVariable(0x80);
+		int y2 = fetchByteOrVariable(0x40);
+		_opcode = fetchScriptByte();
+		int slot = fetchByteOrVariable(0x40);
+		setScaleSlot(slot - 1, 0, y1, scale1, 0, y2, scale2);
+		break;
+	}
+	case kRoomOpSaveString:
+	case kRoomOpLoadString: {
+		a = fetchByteOrVariable(0x80);
+		char filename[256];
+		int len = 0;
+		byte c;
+		while ((c = fetchScriptByte()) != 0) {
+			if (len < (int)sizeof(filename) - 1)
+				filename[len++] = (char)c;
+		}
+		filename[len] = 0;
+		if ((_opcode & 0x1F) == kRoomOpSaveString)
+			saveStringToFile(a, filename);
+		else
+			loadStringFromFile(a, filename);
+		break;
+	}
+	case kRoomOpSaveLoad:
+	case kRoomOpShadow:
+	case kRoomOpPalManipulate:
+		// The script's save requests, shadows and fades come with their parts.
+		opcodeNotBuilt();
+	default:
+		error("o5_roomOps: unknown subopcode %d", _opcode & 0x1F);
+	}
+}
+
+namespace {
+
+// The sub-operations of o5_verbOps, by their low five bits.
+enum VerbOp {
+	kVerbOpImage = 1,
+	kVerbOpName = 2,
+	kVerbOpColor = 3,
+	kVerbOpHiColor = 4,
+	kVerbOpAt = 5,
+	kVerbOpOn = 6,
+	kVerbOpOff = 7,
+	kVerbOpDelete = 8,
+	kVerbOpNew = 9,
+	kVerbOpDimColor = 16,
+	kVerbOpDim = 17,
+	kVerbOpKey = 18,
+	kVerbOpCenter = 19,
+	kVerbOpNameString = 20,
+	kVerbOpImageInRoom = 22,
+	kVerbOpBackColor = 23
+};
+
+// What a new verb starts with.
+const byte kNewVerbColor = 2;
+const byte kNewVerbDimColor = 8;
+const byte kNewVerbV3HiColor = 14;
+
+// The sub-operations of o5_cursorCommand.
+enum CursorOp {
+	kCursorOpShow = 1,
+	kCursorOpHide = 2,
+	kCursorOpUserPutOn = 3,
+	kCursorOpUserPutOff = 4,
+	kCursorOpSoftOn = 5,
+	kCursorOpSoftOff = 6,
+	kCursorOpUserPutSoftOn = 7,
+	kCursorOpUserPutSoftOff = 8,
+	kCursorOpImage = 10,
+	kCursorOpHotspot = 11,
+	kCursorOpSet = 12,
+	kCursorOpCharset = 13,
+	kCursorOpColors = 14
+};
+
+const int kNumBuiltinCursors = 4;
+
+} // End of anonymous namespace
+
+void KlermEngine_v5::o5_verbOps() {
+	int verb = fetchByteOrVariable(0x80);
+	int slot = getVerbSlot(verb, 0);
+	checkRange(0, slot, _numVerbs - 1, "new verb slot");
+	VerbSlot *vs = &_verbs[slot];
+	vs->verbId = verb;
+
+	while ((_opcode = fetchScriptByte()) != 0xFF) {
+		switch (_opcode & 0x1F) {
+		case kVerbOpImage:
+		case kVerbOpImageInRoom:
+			fetchWordOrVariable(0x80);
+			if ((_opcode & 0x1F) == kVerbOpImageInRoom)
+				fetchByteOrVariable(0x40);
+			// Verb pictures come with the object images.
+			opcodeNotBuilt();
+		case kVerbOpName:
+			copyStringToResource(rtVerb, slot, 0);
+			if (slot == 0)
+				_res->nukeResource(rtVerb, slot);
+			vs->type = kTextVerbType;
+			vs->imageObject = 0;
+			break;
+		case kVerbOpColor:
+			vs->color = fetchByteOrVariable(0x80);
+			break;
+		case kVerbOpHiColor:
+			vs->highlightColor = fetchByteOrVariable(0x80);
+			break;
+		case kVerbOpAt:
+			vs->rect.left = fetchWordOrVariable(0x80);
+			vs->rect.top = fetchWordOrVariable(0x40);
+			break;
+		case kVerbOpOn:
+			vs->mode = kVerbShown;
+			break;
+		case kVerbOpOff:
+			vs->mode = kVerbHidden;
+			break;
+		case kVerbOpDelete:
+			killVerb(slot);
+			break;
+		case kVerbOpNew:
+			slot = getVerbSlot(verb, 0);
+			if (slot == 0) {
+				for (slot = 1; slot < _numVerbs; slot++) {
+					if (_verbs[slot].verbId == 0)
+						break;
+				}
+				if (slot == _numVerbs)
+					error("Too many verbs");
+			}
+			vs = &_verbs[slot];
+			vs->verbId = verb;
+			vs->color = kNewVerbColor;
+			vs->highlightColor = _game.version == 3 ? kNewVerbV3HiColor : 0;
+			vs->dimColor = kNewVerbDimColor;
+			vs->type = kTextVerbType;
+			vs->charset = _textSlots[0]._default.charset;
+			vs->mode = kVerbHidden;
+			vs->saveId = 0;
+			vs->key = 0;
+			vs->centered = 0;
+			vs->imageObject = 0;
+			break;
+		case kVerbOpDimColor:
+			vs->dimColor = fetchByteOrVariable(0x80);
+			break;
+		case kVerbOpDim:
+			vs->mode = kVerbDimmed;
+			break;
+		case kVerbOpKey:
+			vs->key = fetchByteOrVariable(0x80);
+			break;
+		case kVerbOpCenter:
+			vs->centered = 1;
+			break;
+		case kVerbOpNameString: {
+			int string = fetchWordOrVariable(0x80);
+			const byte *ptr = string >= 0 && string < _numArray ? getResourceAddress(rtString, string) : 0;
+			if (ptr && slot)
+				copyStringToResource(rtVerb, slot, ptr);
+			else
+				_res->nukeResource(rtVerb, slot);
+			vs->type = kTextVerbType;
+			vs->imageObject = 0;
+			break;
+		}
+		case kVerbOpBackColor:
+			vs->backColor = fetchByteOrVariable(0x80);
+			break;
+		default:
+			error("o5_verbOps: unknown subopcode %d", _opcode & 0x1F);
+		}
+	}
+	drawVerb(slot, 0);
+	verbMouseOver(0);
+}
+
+void KlermEngine_v5::o5_saveRestoreVerbs() {
+	_opcode = fetchScriptByte();
+	int first = fetchByteOrVariable(0x80);
+	int last = fetchByteOrVariable(0x40);
+	int saveId = fetchByteOrVariable(0x20);
+	// The whole byte picks the operation, parameter bits too.
+	switch (_opcode) {
+	case 1:
+		for (int v = first; v <= last; v++) {
+			int slot = getVerbSlot(v, 0);
+			if (slot) {
+				_verbs[slot].saveId = saveId;
+				drawVerb(slot, 0);
+				verbMouseOver(0);
+			}
+		}
+		break;
+	case 2:
+		for (int v = first; v <= last; v++) {
+			int slot = getVerbSlot(v, saveId);
+			if (slot) {
+				int old = getVerbSlot(v, 0);
+				if (old)
+					killVerb(old);
+				_verbs[slot].saveId = 0;
+				drawVerb(slot, 0);
+				verbMouseOver(0);
+			}
+		}
+		break;
+	case 3:
+		for (int v = first; v <= last; v++) {
+			int slot = getVerbSlot(v, saveId);
+			if (slot)
+				killVerb(slot);
+		}
+		break;
+	default:
+		error("o5_saveRestoreVerbs: unknown subopcode %d", _opcode);
+	}
+}
+
+void KlermEngine_v5::o5_cursorCommand() {
+	_opcode = fetchScriptByte();
+	switch (_opcode & 0x1F) {
+	case kCursorOpShow:
+		_cursorState = 1;
+		verbMouseOver(0);
+		break;
+	case kCursorOpHide:
+		_cursorState = 0;
+		verbMouseOver(0);
+		break;
+	case kCursorOpUserPutOn:
+		_userPut = 1;
+		break;
+	case kCursorOpUserPutOff:
+		_userPut = 0;
+		break;
+	case kCursorOpSoftOn:
+		_cursorState++;
+		verbMouseOver(0);
+		break;
+	case kCursorOpSoftOff:
+		_cursorState--;
+		verbMouseOver(0);
+		break;
+	case kCursorOpUserPutSoftOn:
+		_userPut++;
+		break;
+	case kCursorOpUserPutSoftOff:
+		_userPut--;
+		break;
+	case kCursorOpCharset:
+		initCharset(fetchByteOrVariable(0x80));
+		break;
+	case kCursorOpImage:
+	case kCursorOpHotspot:
+		// Cursor pictures come with the cursor.
+		opcodeNotBuilt();
+	case kCursorOpSet: {
+		int n = fetchByteOrVariable(0x80);
+		if ((uint)n >= (uint)kNumBuiltinCursors)
+			error("SO_CURSOR_SET: unsupported cursor id %d", n);
+		_builtinCursorNumber = n;
+		break;
+	}
+	case kCursorOpColors: {
+		int args[kMaxArguments];
+		fetchArgumentList(args);
+		const int charset = _textSlots[1]._default.charset;
+		for (int i = 0; i < kMaxArguments; i++)
+			_charsetColorMap[i] = _charsetData[charset][i] = (byte)args[i];
+		break;
+	}
+	default:
+		break;
+	}
+	if (_game.version >= 4) {
+		VAR(VAR_CURSORSTATE) = _cursorState;
+		VAR(VAR_USERPUT) = _userPut;
+	}
+}
+
+namespace {
+
+// The sub-operations of o5_drawObject.
+enum DrawObjectOp {
+	kDrawObjectAt = 1,
+	kDrawObjectState = 2,
+	kDrawObjectPlain = 31
+};
+
+// A position the script did not give.
+const int kNoPosition = 255;
+// The sentence verb that empties the queue.
+const int kStopSentenceVerb = 254;
+// The class an object picked up gets: it can no longer be touched.
+const int kPickedUpClass = 32;
+
+} // End of anonymous namespace
+
+void KlermEngine_v5::o5_drawObject() {
+	int obj = fetchWordOrVariable(0x80);
+	int xpos = kNoPosition, ypos = kNoPosition, state = 1;
+	_opcode = fetchScriptByte();
+	switch (_opcode & 0x1F) {
+	case kDrawObjectAt:
+		xpos = fetchWordOrVariable(0x80);
+		ypos = fetchWordOrVariable(0x40);
+		break;
+	case kDrawObjectState:
+		state = fetchWordOrVariable(0x80);
+		break;
+	case kDrawObjectPlain:
+		break;
+	default:
+		error("o5_drawObject: unknown subopcode %d", _opcode & 0x1F);
+	}
+	int idx = getObjectIndex(obj);
+	if (idx == -1)
+		return;
+	ObjectData &od = _objs[idx];
+	if (xpos != kNoPosition) {
+		od.walkX += (xpos * 8) - od.x;
+		od.x = xpos * 8;
+		od.walkY += (ypos * 8) - od.y;
+		od.y = ypos * 8;
+	}
+	addObjectToDrawQueue(idx);
+	for (int i = _numLocalObjects - 1; i > 0; i--) {
+		const ObjectData &other = _objs[i];
+		if (other.objectNumber && i != idx && other.x == od.x && other.y == od.y && other.width == od.width &&
+		    other.height == od.height)
+			putState(other.objectNumber, 0);
+	}
+	putState(obj, state);
+}
+
+void KlermEngine_v5::o5_setState() {
+	int obj = fetchWordOrVariable(0x80);
+	int state = fetchByteOrVariable(0x40);
+	putState(obj, state);
+	markObjectStripsDirty(obj);
+	if (_bgNeedsRedraw)
+		clearDrawObjectQueue();
+}
+
+void KlermEngine_v5::o5_getObjectState() {
+	fetchResultVarNumber();
+	setResult(getState(fetchWordOrVariable(0x80)));
+}
+
+void KlermEngine_v5::o5_ifState() {
+	int obj = fetchWordOrVariable(0x80);
+	int state = fetchByteOrVariable(0x40);
+	jumpRelative(getState(obj) == state);
+}
+
+void KlermEngine_v5::o5_ifNotState() {
+	int obj = fetchWordOrVariable(0x80);
+	int state = fetchByteOrVariable(0x40);
+	jumpRelative(getState(obj) != state);
+}
+
+void KlermEngine_v5::o5_setClass() {
+	int obj = fetchWordOrVariable(0x80);
+	while ((_opcode = fetchScriptByte()) != 0xFF) {
+		int cls = fetchWordOrVariable(0x80);
+		if (cls == 0) {
+			checkRange(0, obj, _numGlobalObjects - 1, "object");
+			_classData[obj] = 0;
+		}
+		else
+			putClass(obj, cls, (cls & 0x80) != 0);
+	}
+}
+
+void KlermEngine_v5::o5_ifClassOfIs() {
+	int obj = fetchWordOrVariable(0x80);
+	bool cond = true;
+	while ((_opcode = fetchScriptByte()) != 0xFF) {
+		int cls = fetchWordOrVariable(0x80);
+		if (getClass(obj, cls) != ((cls & 0x80) != 0))
+			cond = false;
+	}
+	jumpRelative(cond);
+}
+
+void KlermEngine_v5::o5_setOwnerOf() {
+	int obj = fetchWordOrVariable(0x80);
+	int owner = fetchByteOrVariable(0x40);
+	setOwnerOf(obj, owner);
+}
+
+void KlermEngine_v5::o5_getObjectOwner() {
+	fetchResultVarNumber();
+	setResult(getOwner(fetchWordOrVariable(0x80)));
+}
+
+void KlermEngine_v5::o5_findObject() {
+	fetchResultVarNumber();
+	int x = fetchByteOrVariable(0x80);
+	int y = fetchByteOrVariable(0x40);
+	setResult(findObject(x, y));
+}
+
+void KlermEngine_v5::o5_findInventory() {
+	fetchResultVarNumber();
+	int owner = fetchByteOrVariable(0x80);
+	int idx = fetchByteOrVariable(0x40);
+	setResult(findInventory(owner, idx));
+}
+
+void KlermEngine_v5::o5_getInventoryCount() {
+	fetchResultVarNumber();
+	setResult(getInventoryCount(fetchByteOrVariable(0x80)));
+}
+
+void KlermEngine_v5::o5_setObjectName() {
+	setObjectName(fetchWordOrVariable(0x80));
+}
+
+void KlermEngine_v5::o5_pickupObject() {
+	int obj = fetchWordOrVariable(0x80);
+	int room = fetchByteOrVariable(0x40);
+	if (room == 0)
+		room = _roomResource;
+	addObjectToInventory(obj, room);
+	putOwner(obj, VAR(VAR_EGO));
+	putClass(obj, kPickedUpClass, true);
+	putState(obj, 1);
+	markObjectStripsDirty(obj);
+	clearDrawObjectQueue();
+	runInventoryScript(1);
+}
+
+void KlermEngine_v5::o5_startObject() {
+	int obj = fetchWordOrVariable(0x80);
+	int entry = fetchByteOrVariable(0x40);
+	int args[kNumScriptArguments];
+	memset(args, 0, sizeof(args));
+	fetchArgumentList(args);
+	runObjectScript(obj, entry, false, false, args);
+}
+
+void KlermEngine_v5::o5_getVerbEntrypoint() {
+	fetchResultVarNumber();
+	int obj = fetchWordOrVariable(0x80);
+	int verb = fetchWordOrVariable(0x40);
+	setResult(findVerbHandlerOffset(obj, verb));
+}
+
+void KlermEngine_v5::o5_doSentence() {
+	int verb = fetchByteOrVariable(0x80);
+	if (verb == kStopSentenceVerb) {
+		_sentenceNum = 0;
+		stopScript(VAR(VAR_SENTENCE_SCRIPT));
+		clearClickedStatus();
+		return;
+	}
+	int objectA = fetchWordOrVariable(0x40);
+	int objectB = fetchWordOrVariable(0x20);
+	doSentence(verb, objectA, objectB);
+}
+
+namespace {
+
+// The sub-operations of o5_matrixOps.
+enum MatrixOp {
+	kMatrixOpBoxFlags = 1,
+	kMatrixOpBoxScale = 2,
+	kMatrixOpBoxScaleSlot = 3,
+	kMatrixOpCreate = 4
+};
+
+// A box scale with this bit names a scale slot.
+const int kBoxScaleIsSlot = 0x8000;
+
+} // End of anonymous namespace
+
+void KlermEngine_v5::o5_matrixOps() {
+	_opcode = fetchScriptByte();
+	switch (_opcode & 0x1F) {
+	case kMatrixOpBoxFlags: {
+		int box = fetchByteOrVariable(0x80);
+		setBoxFlags(box, fetchByteOrVariable(0x40));
+		break;
+	}
+	case kMatrixOpBoxScale: {
+		int box = fetchByteOrVariable(0x80);
+		setBoxScale(box, fetchByteOrVariable(0x40));
+		break;
+	}
+	case kMatrixOpBoxScaleSlot: {
+		int box = fetchByteOrVariable(0x80);
+		setBoxScale(box, (fetchByteOrVariable(0x40) - 1) | kBoxScaleIsSlot);
+		break;
+	}
+	case kMatrixOpCreate:
+		createBoxMatrix();
+		break;
+	default:
+		break;
+	}
+}
+
+namespace {
+
+// The sub-operations of o5_actorOps.
+enum ActorOp {
+	kActorOpDummy = 0,
+	kActorOpCostume = 1,
+	kActorOpWalkSpeed = 2,
+	kActorOpSound = 3,
+	kActorOpWalkAnim = 4,
+	kActorOpTalkAnim = 5,
+	kActorOpStandAnim = 6,
+	kActorOpIgnored = 7,
+	kActorOpInit = 8,
+	kActorOpElevation = 9,
+	kActorOpDefaultAnims = 10,
+	kActorOpPalette = 11,
+	kActorOpTalkColor = 12,
+	kActorOpName = 13,
+	kActorOpInitAnim = 14,
+	kActorOpWidth = 16,
+	kActorOpScale = 17,
+	kActorOpNeverZClip = 18,
+	kActorOpAlwaysZClip = 19,
+	kActorOpIgnoreBoxes = 20,
+	kActorOpFollowBoxes = 21,
+	kActorOpAnimSpeed = 22,
+	kActorOpShadow = 23
+};
+
+} // End of anonymous namespace
+
+void KlermEngine_v5::o5_actorOps() {
+	Actor *a = derefActor(fetchByteOrVariable(0x80), "o5_actorOps");
+	while ((_opcode = fetchScriptByte()) != 0xFF) {
+		switch (_opcode & 0x1F) {
+		case kActorOpDummy:
+			fetchByteOrVariable(0x80);
+			break;
+		case kActorOpCostume:
+			a->setActorCostume(fetchByteOrVariable(0x80));
+			break;
+		case kActorOpWalkSpeed: {
+			int x = fetchByteOrVariable(0x80);
+			int y = fetchByteOrVariable(0x40);
+			a->_walkSpeedX = x;
+			a->_walkSpeedY = y;
+			break;
+		}
+		case kActorOpSound:
+			a->_soundList[0] = fetchByteOrVariable(0x80);
+			break;
+		case kActorOpWalkAnim:
+			a->_walkAnim = fetchByteOrVariable(0x80);
+			break;
+		case kActorOpTalkAnim:
+			a->_talkStartAnim = fetchByteOrVariable(0x80);
+			a->_talkStopAnim = fetchByteOrVariable(0x40);
+			break;
+		case kActorOpStandAnim:
+			a->_standAnim = fetchByteOrVariable(0x80);
+			break;
+		case kActorOpIgnored:
+			fetchByteOrVariable(0x80);
+			fetchByteOrVariable(0x40);
+			fetchByteOrVariable(0x20);
+			break;
+		case kActorOpInit:
+			a->initActor(0);
+			break;
+		case kActorOpElevation: {
+			int elevation = fetchWordOrVariable(0x80);
+			if (elevation != a->_elevation) {
+				a->_elevation = elevation;
+				a->_redrawNeeded = true;
+			}
+			break;
+		}
+		case kActorOpDefaultAnims:
+			a->_initAnim = 1;
+			a->_walkAnim = 2;
+			a->_standAnim = 3;
+			a->_talkStartAnim = 4;
+			a->_talkStopAnim = 5;
+			break;
+		case kActorOpPalette: {
+			int i = fetchByteOrVariable(0x80);
+			int j = fetchByteOrVariable(0x40);
+			checkRange(0, i, 31, "o5_actorOps: palette slot");
+			a->_colorMap[i] = j;
+			a->_redrawNeeded = true;
+			break;
+		}
+		case kActorOpTalkColor:
+			a->_speechColor = fetchByteOrVariable(0x80);
+			break;
+		case kActorOpName:
+			copyStringToResource(rtActorName, a->_actorNum, 0);
+			break;
+		case kActorOpInitAnim:
+			a->_initAnim = fetchByteOrVariable(0x80);
+			break;
+		case kActorOpWidth:
+			a->_actorWidth = fetchByteOrVariable(0x80);
+			break;
+		case kActorOpScale: {
+			int h = fetchByteOrVariable(0x80);
+			int v = fetchByteOrVariable(0x40);
+			a->_boxScaleValue = h;
+			if (h != -1)
+				a->_scaleH = h;
+			if (v != -1)
+				a->_scaleV = v;
+			a->_redrawNeeded = true;
+			break;
+		}
+		case kActorOpNeverZClip:
+			a->_forcedZPlane = 0;
+			break;
+		case kActorOpAlwaysZClip:
+			a->_forcedZPlane = fetchByteOrVariable(0x80);
+			break;
+		case kActorOpIgnoreBoxes:
+		case kActorOpFollowBoxes:
+			a->_ignoreBoxes = (_opcode & 0x1F) == kActorOpIgnoreBoxes;
+			a->_forcedZPlane = 0;
+			if (a->inCurrentRoom())
+				a->putActor(a->_position.x, a->_position.y, a->_roomNum);
+			break;
+		case kActorOpAnimSpeed:
+			a->_animDelay = fetchByteOrVariable(0x80);
+			a->_animTick = 0;
+			break;
+		case kActorOpShadow:
+			a->_shadowKind = fetchByteOrVariable(0x80);
+			break;
+		default:
+			error("o5_actorOps: default case %d", _opcode & 0x1F);
+		}
+	}
+}
+
+void KlermEngine_v5::o5_putActor() {
+	Actor *a = derefActor(fetchByteOrVariable(0x80), "o5_putActor");
+	int x = fetchWordOrVariable(0x40);
+	int y = fetchWordOrVariable(0x20);
+	a->putActor(x, y, a->_roomNum);
+}
+
+void KlermEngine_v5::o5_putActorInRoom() {
+	Actor *a = derefActor(fetchByteOrVariable(0x80), "o5_putActorInRoom");
+	int room = fetchByteOrVariable(0x40);
+	a->_roomNum = room;
+	if (!room)
+		a->putActor(0, 0, 0);
+}
+
+void KlermEngine_v5::o5_animateActor() {
+	Actor *a = derefActor(fetchByteOrVariable(0x80), "o5_animateActor");
+	a->animateActor(fetchByteOrVariable(0x40));
+}
+
+// The actor handlers that read one value of an actor.
+#define KLERM_ACTOR_GETTER(name, expression) \
+	void KlermEngine_v5::name() { \
+		fetchResultVarNumber(); \
+		const Actor *a = derefActor(fetchByteOrVariable(0x80), #name); \
+		setResult(expression); \
+	}
+KLERM_ACTOR_GETTER(o5_getActorRoom, a->_roomNum)
+KLERM_ACTOR_GETTER(o5_getActorCostume, a->_costumeNum)
+KLERM_ACTOR_GETTER(o5_getActorFacing, angleToSimpleDirection(a->_direction))
+KLERM_ACTOR_GETTER(o5_getActorMoving, a->_walkState)
+KLERM_ACTOR_GETTER(o5_getActorWalkBox, a->_currentBox)
+KLERM_ACTOR_GETTER(o5_getActorWidth, (int)a->_actorWidth)
+KLERM_ACTOR_GETTER(o5_getActorElevation, a->_elevation)
+KLERM_ACTOR_GETTER(o5_getActorScale, a->_scaleH)
+KLERM_ACTOR_GETTER(o5_getAnimCounter, a->_limbState.markerCount)
+#undef KLERM_ACTOR_GETTER
+
+int KlermEngine::getObjX(int obj) {
+	if (obj < 1)
+		return 0;
+	if (obj < _numActors)
+		return derefActor(obj, "getObjX")->_position.x;
+	if (whereIsObject(obj) == WIO_NOT_FOUND)
+		return -1;
+	int x, y, dir;
+	getObjectXYPos(obj, x, y, dir);
+	return x;
+}
+
+int KlermEngine::getObjY(int obj) {
+	if (obj < 1)
+		return 0;
+	if (obj < _numActors)
+		return derefActor(obj, "getObjY")->_position.y;
+	if (whereIsObject(obj) == WIO_NOT_FOUND)
+		return -1;
+	int x, y, dir;
+	getObjectXYPos(obj, x, y, dir);
+	return y;
+}
+
+void KlermEngine_v5::o5_getActorX() {
+	fetchResultVarNumber();
+	setResult(getObjX(fetchWordOrVariable(0x80)));
+}
+
+void KlermEngine_v5::o5_getActorY() {
+	fetchResultVarNumber();
+	setResult(getObjY(fetchWordOrVariable(0x80)));
+}
+
+void KlermEngine_v5::o5_isActorInBox() {
+	const Actor *a = derefActor(fetchByteOrVariable(0x80), "o5_isActorInBox");
+	int box = fetchByteOrVariable(0x40);
+	jumpRelative(isPointInBox(box, a->_position.x, a->_position.y));
+}
+
+void KlermEngine_v5::o5_walkActorTo() {
+	Actor *a = derefActor(fetchByteOrVariable(0x80), "o5_walkActorTo");
+	int x = fetchWordOrVariable(0x40);
+	int y = fetchWordOrVariable(0x20);
+	a->startWalkActor(x, y, -1);
+}
+
+void KlermEngine_v5::o5_walkActorToObject() {
+	Actor *a = derefActor(fetchByteOrVariable(0x80), "o5_walkActorToObject");
+	int obj = fetchWordOrVariable(0x40);
+	if (whereIsObject(obj) != WIO_NOT_FOUND) {
+		int x, y, dir;
+		getObjectXYPos(obj, x, y, dir);
+		a->startWalkActor(x, y, dir);
+	}
+}
+
+void KlermEngine_v5::o5_actorFollowCamera() {
+	actorFollowCamera(fetchByteOrVariable(0x80));
+}
+
+void KlermEngine_v5::o5_putActorAtObject() {
+	Actor *a = derefActor(fetchByteOrVariable(0x80), "o5_putActorAtObject");
+	int obj = fetchWordOrVariable(0x40);
+	int x = 240, y = 120, dir;
+	if (whereIsObject(obj) != WIO_NOT_FOUND)
+		getObjectXYPos(obj, x, y, dir);
+	a->putActor(x, y, a->_roomNum);
+}
+
+void KlermEngine_v5::o5_faceActor() {
+	Actor *a = derefActor(fetchByteOrVariable(0x80), "o5_faceActor");
+	int obj = fetchWordOrVariable(0x40);
+	if (!a->inCurrentRoom())
+		return;
+	int x = getObjX(obj);
+	if (x < 0)
+		return;
+	a->turnToDirection(x > a->_position.x ? 90 : 270);
+}
+
+void KlermEngine_v5::o5_loadRoomWithEgo() {
+	int obj = fetchWordOrVariable(0x80);
+	int room = fetchByteOrVariable(0x40);
+	Actor *a = derefActor(VAR(VAR_EGO), "o5_loadRoomWithEgo");
+	a->putActor(a->_position.x, a->_position.y, room);
+	_egoPositioned = false;
+	int x = (int16)fetchScriptWord();
+	int y = (int16)fetchScriptWord();
+	VAR(VAR_WALKTO_OBJ) = obj;
+	startScene(a->_roomNum, a->_actorNum, obj);
+	VAR(VAR_WALKTO_OBJ) = 0;
+	camera._cur.x = camera._dest.x = a->_position.x;
+	setCameraFollows(a);
+	_fullRedraw = true;
+	if (x != -1)
+		a->startWalkActor(x, y, -1);
+}
+
+namespace {
+
+// The text sub-operations of the print opcodes, by their low four bits.
+enum PrintOp {
+	kPrintAt = 0,
+	kPrintColor = 1,
+	kPrintClipped = 2,
+	kPrintErase = 3,
+	kPrintCenter = 4,
+	kPrintLeft = 6,
+	kPrintOverhead = 7,
+	kPrintPlayCD = 8,
+	kPrintText = 15
+};
+
+} // End of anonymous namespace
+
+void KlermEngine_v5::decodeParseString() {
+	int textSlot;
+	switch (_actorToPrintStrFor) {
+	case 252:
+		textSlot = 3;
+		break;
+	case 253:
+		textSlot = 2;
+		break;
+	case 254:
+		textSlot = 1;
+		break;
+	default:
+		textSlot = 0;
+	}
+	TextSlot &slot = _textSlots[textSlot];
+	slot.loadDefault();
+	while ((_opcode = fetchScriptByte()) != 0xFF) {
+		switch (_opcode & 0xF) {
+		case kPrintAt:
+			slot.xpos = fetchWordOrVariable(0x80);
+			slot.ypos = fetchWordOrVariable(0x40);
+			slot.overhead = false;
+			break;
+		case kPrintColor:
+			slot.color = fetchByteOrVariable(0x80);
+			break;
+		case kPrintClipped:
+			slot.right = fetchWordOrVariable(0x80);
+			break;
+		case kPrintErase: {
+			int w = fetchWordOrVariable(0x80);
+			int h = fetchWordOrVariable(0x40);
+			error("KlermEngine_v5::decodeParseString: Unhandled case 3: %d, %d", w, h);
+		}
+		case kPrintCenter:
+			slot.center = true;
+			slot.overhead = false;
+			break;
+		case kPrintLeft:
+			slot.center = false;
+			slot.overhead = false;
+			break;
+		case kPrintOverhead:
+			slot.overhead = true;
+			break;
+		case kPrintPlayCD:
+			fetchWordOrVariable(0x80);
+			fetchWordOrVariable(0x40);
+			error("KlermEngine_v5::decodeParseString: Unhandled case 8");
+		case kPrintText: {
+			const int len = messageLength(0);
+			printString(textSlot, _scriptPointer);
+			_scriptPointer += len + 1;
+			return;
+		}
+		default:
+			error("KlermEngine_v5::decodeParseString: Unhandled case %d", _opcode & 0xF);
+		}
+	}
+	slot.saveDefault();
+}
+
+void KlermEngine_v5::o5_print() {
+	_actorToPrintStrFor = fetchByteOrVariable(0x80);
+	decodeParseString();
+}
+
+void KlermEngine_v5::o5_printEgo() {
+	_actorToPrintStrFor = (byte)VAR(VAR_EGO);
+	decodeParseString();
+}
+
+void KlermEngine_v5::o5_cutscene() {
+	int args[kNumScriptArguments];
+	memset(args, 0, sizeof(args));
+	fetchArgumentList(args);
+	beginCutscene(args);
+}
+
+void KlermEngine_v5::o5_endCutscene() {
+	endCutscene();
+}
+
+void KlermEngine_v5::o5_beginOverride() {
+	if (fetchScriptByte() != 0)
+		beginOverride();
+	else
+		endOverride();
+}
+
+namespace {
+
+// The sub-operations of o5_stringOps.
+enum StringOp {
+	kStringOpLoad = 1,
+	kStringOpCopy = 2,
+	kStringOpSetChar = 3,
+	kStringOpGetChar = 4,
+	kStringOpCreate = 5
+};
+
+} // End of anonymous namespace
+
+void KlermEngine_v5::o5_stringOps() {
+	_opcode = fetchScriptByte();
+	switch (_opcode & 0x1F) {
+	case kStringOpLoad: {
+		const int a = fetchByteOrVariable(0x80);
+		checkRange(0, a, _numArray - 1, "o5_stringOps: string");
+		copyStringToResource(rtString, a, 0);
+		break;
+	}
+	case kStringOpCopy: {
+		const int a = fetchByteOrVariable(0x80);
+		const int b = fetchByteOrVariable(0x40);
+		checkRange(0, a, _numArray - 1, "o5_stringOps: string");
+		_res->nukeResource(rtString, a);
+		const byte *src = b >= 0 && b < _numArray ? getResourceAddress(rtString, b) : 0;
+		if (src) {
+			const uint32 size = getResourceSize(rtString, b);
+			byte *dst = _res->createResource(rtString, a, size);
+			memcpy(dst, getResourceAddress(rtString, b), size);
+		}
+		break;
+	}
+	case kStringOpSetChar: {
+		const int a = fetchByteOrVariable(0x80);
+		const int b = fetchByteOrVariable(0x40);
+		const int c = fetchByteOrVariable(0x20);
+		byte *ptr = a >= 0 && a < _numArray ? getResourceAddress(rtString, a) : 0;
+		if (!ptr)
+			error("String %d does not exist", a);
+		// A position past the string is a script's fault: nothing is written.
+		if (b >= 0 && (uint32)b < getResourceSize(rtString, a))
+			ptr[b] = (byte)c;
+		else
+			warning("o5_stringOps: position %d past string %d", b, a);
+		break;
+	}
+	case kStringOpGetChar: {
+		fetchResultVarNumber();
+		const int a = fetchByteOrVariable(0x80);
+		const int b = fetchByteOrVariable(0x40);
+		const byte *ptr = a >= 0 && a < _numArray ? getResourceAddress(rtString, a) : 0;
+		if (!ptr)
+			error("String %d does not exist", a);
+		setResult(b >= 0 && (uint32)b < getResourceSize(rtString, a) ? ptr[b] : 0);
+		break;
+	}
+	case kStringOpCreate: {
+		const int a = fetchByteOrVariable(0x80);
+		const int b = fetchByteOrVariable(0x40);
+		checkRange(0, a, _numArray - 1, "o5_stringOps: string");
+		_res->nukeResource(rtString, a);
+		if (b) {
+			byte *ptr = _res->createResource(rtString, a, b);
+			memset(ptr, 0, b);
+		}
+		break;
+	}
+	default:
+		break;
+	}
+}
+
+void KlermEngine_v5::o5_drawBox() {
+	int x = fetchWordOrVariable(0x80);
+	int y = fetchWordOrVariable(0x40);
+	_opcode = fetchScriptByte();
+	int x2 = fetchWordOrVariable(0x80);
+	int y2 = fetchWordOrVariable(0x40);
+	int color = fetchByteOrVariable(0x20);
+	drawBox(x, y, x2, y2, color);
+}
+
+namespace {
+
+// The resource types of o5_resourceRoutines' operations, in their order:
+// script, sound, costume, room.
+const int kRoutineTypes[4] = {rtScript, rtSound, rtCostume, rtRoom};
+// Operations 1-4 load, 5-8 let expire, 9-12 lock, 13-16 unlock.
+const int kRoutineLoad = 1, kRoutineExpire = 5, kRoutineLock = 9, kRoutineUnlock = 13, kRoutineNothing = 17;
+const int kRoutineLoadCharset = 18, kRoutineNukeCharset = 19, kRoutineLoadFlObject = 20;
+// A usage counter past which a resource may go.
+const byte kExpireCounter = 127;
+
+} // End of anonymous namespace
+
+void KlermEngine_v5::o5_resourceRoutines() {
+	_opcode = fetchScriptByte();
+	const int op = _opcode & 0x3F;
+	if (_opcode & 0x20)
+		error("Oops, this shouldn't happen: o5_resourceRoutines opcode %d", _opcode);
+	int resid = 0;
+	if (op != kRoutineNothing)
+		resid = fetchByteOrVariable(0x80);
+	if (op >= kRoutineLoad && op < kRoutineNothing) {
+		const int group = (op - 1) / 4;
+		const int type = kRoutineTypes[(op - 1) % 4];
+		if (resid < 0 || resid >= _res->num[type]) {
+			warning("o5_resourceRoutines: %d %d is no resource of this game", op, resid);
+			return;
+		}
+		if (type == rtRoom && resid > 0x7F)
+			resid = _resourceMapper[resid & 0x7F];
+		switch (group * 4 + 1) {
+		case kRoutineLoad:
+			ensureResourceLoaded(type, resid);
+			break;
+		case kRoutineExpire:
+			_res->setResourceCounter(type, resid, kExpireCounter);
+			break;
+		case kRoutineLock:
+			if (type != rtScript || resid < _numGlobalScripts)
+				_res->lock(type, resid);
+			break;
+		case kRoutineUnlock:
+			if (type != rtScript || resid < _numGlobalScripts)
+				_res->unlock(type, resid);
+			break;
+		}
+		return;
+	}
+	switch (op) {
+	case kRoutineNothing:
+		break;
+	case kRoutineLoadCharset:
+		loadCharset(resid);
+		break;
+	case kRoutineNukeCharset:
+		nukeCharset(resid);
+		break;
+	case kRoutineLoadFlObject:
+		fetchWordOrVariable(0x40);
+		// Floating objects come with them.
+		opcodeNotBuilt();
+	default:
+		error("o5_resourceRoutines: default case %d", op);
+	}
+}
+
+void KlermEngine_v5::o5_startMusic() {
+	_sound->addSoundToQueue(fetchByteOrVariable(0x80));
+}
+
+void KlermEngine_v5::o5_startSound() {
+	const int sound = fetchByteOrVariable(0x80);
+	if (VAR_EXISTS(VAR_MUSIC_TIMER))
+		VAR(VAR_MUSIC_TIMER) = 0;
+	_sound->addSoundToQueue(sound);
+}
+
+void KlermEngine_v5::o5_stopMusic() {
+	_sound->stopAllSounds();
+}
+
+void KlermEngine_v5::o5_stopSound() {
+	_sound->stopSound(fetchByteOrVariable(0x80));
+}
+
+void KlermEngine_v5::o5_isSoundRunning() {
+	fetchResultVarNumber();
+	const int sound = fetchByteOrVariable(0x80);
+	setResult(sound ? _sound->isSoundRunning(sound) : 0);
+}
+
+void KlermEngine_v5::o5_soundKludge() {
+	int args[kNumScriptArguments];
+	memset(args, 0, sizeof(args));
+	fetchArgumentList(args);
+	// The sound machine takes these commands; without one they go.
+}
+
+void KlermEngine_v5::o5_getDist() {
+	fetchResultVarNumber();
+	const int a = fetchWordOrVariable(0x80);
+	const int b = fetchWordOrVariable(0x40);
+	setResult(getObjActToObjActDist(a, b));
 }
 
 void KlermEngine_v5::o5_pseudoRoom() {

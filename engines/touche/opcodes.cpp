@@ -842,9 +842,12 @@ void ToucheEngine::op_sleep() {
 	const int16 cycles = readNextWord();
 	if (_fastCycleMode || cycles <= 0)
 		return;
-	for (int i = 0; i < cycles * 2; ++i) {
+	// A sleep may last up to half an hour; the window's close request still
+	// ends it, so that the player is never held by a damaged script.
+	for (int i = 0; i < cycles * 2 && _flagsTable[kFlagQuit] == 0; ++i) {
 		_system->delayMillis(27);
 		_system->updateScreen();
+		pollInputEvents(false);
 	}
 }
 

@@ -131,12 +131,12 @@ uint32 ToucheEngine::res_getDataOffset(int type, int num, uint32 *size) {
 	_dataFile.seek(row.tableOffset + num * 4);
 	const uint32 offs = _dataFile.readUint32LE();
 	const uint32 next = _dataFile.readUint32LE();
-	if (offs == 0 || _dataFile.ioFailed() || offs >= _dataFile.size()) {
+	if (offs == 0 || _dataFile.ioFailed() || offs >= _dataFileSize) {
 		warning("Resource %d of type %d is missing", num, type);
 		return 0;
 	}
 	if (size) {
-		const uint32 end = MIN<uint32>(next, _dataFile.size());
+		const uint32 end = MIN<uint32>(next, _dataFileSize);
 		*size = end > offs ? end - offs : 0;
 	}
 	return offs;
@@ -162,6 +162,9 @@ bool ToucheEngine::res_readResource(int type, int num, ByteBuffer &out, uint32 l
 void ToucheEngine::res_openArchive() {
 	if (!_dataFile.open("TOUCHE.DAT"))
 		error("Unable to open 'TOUCHE.DAT' for reading");
+	// Asking the file for its size moves its position twice and costs reads;
+	// every resource lookup needs it.
+	_dataFileSize = _dataFile.size();
 	_compressedSpeechIndex = -1;
 	for (uint i = 0; i < ARRAYSIZE(kCompressedSpeechFiles); ++i) {
 		if (_speechFiles[0].open(kCompressedSpeechFiles[i].fileName)) {
@@ -175,6 +178,7 @@ void ToucheEngine::res_openArchive() {
 
 void ToucheEngine::res_closeArchive() {
 	_dataFile.close();
+	_dataFileSize = 0;
 	_speechFiles[0].close();
 	_speechFiles[1].close();
 }
@@ -186,7 +190,7 @@ void ToucheEngine::res_allocateBuffers() {
 	_dataFile.seek(64);
 	const uint32 textOffset = _dataFile.readUint32LE();
 	uint32 textSize = _dataFile.readUint32LE();
-	if (textOffset > _dataFile.size() || textSize > _dataFile.size() - textOffset) {
+	if (textOffset > _dataFileSize || textSize > _dataFileSize - textOffset) {
 		warning("Text block (%u bytes at %u) lies outside the data file", textSize, textOffset);
 		textSize = 0;
 	}

@@ -107,6 +107,7 @@ ToucheEngine::ToucheEngine(OSystem *system)
 	_opcodeTable = 0;
 	_opcodeCount = 0;
 	_compressedSpeechIndex = -1;
+	_dataFileSize = 0;
 	_backdropPixels = 0;
 	_backdropBufferSize = 0;
 	_menuKitImage = _convKitImage = 0;

@@ -719,6 +719,7 @@ public:
 
 	// data file and speech
 	Common::File _dataFile;
+	uint32 _dataFileSize;
 	Common::File _speechFiles[2];
 	int _compressedSpeechIndex;
 	ByteBuffer _globalTexts;

@@ -728,9 +728,11 @@ void ToucheEngine::handleMouseInRoom(int flag) {
 		}
 		drawHoverText(&hb, label, p, _cursorObject != 0);
 		if (_rightButtonDown && kind != kHitBoxNameOnly && !objectUsed) {
-			_rightButtonDown = false;
 			clickTaken = true;
+			// The menu stays open while the button is held: the press is
+			// used up only when the menu returns.
 			const int action = handleActionMenu(hb.actions, p.x, p.y, label);
+			_rightButtonDown = false;
 			KeyChar &current = _keyCharsTable[_currentKeyCharNum];
 			current.facing = current.xPos < q.x ? 0 : 3;
 			restartKeyCharScriptOnAction(action, hb.item, 0);

@@ -409,7 +409,9 @@ void ToucheEngine::buildWalkPath(int dstX, int dstY, int keyChar) {
 // --- movement and frames
 
 int16 ToucheEngine::readSequenceWord(int slot, uint32 offset) const {
-	if (slot < 0 || slot >= NUM_SEQUENCES || offset + 2 > kSequenceDataSize || !_sequenceData[slot])
+	// Offsets come from the data and from saves (a negative step index
+	// wraps far past the end): compared without adding to them.
+	if (slot < 0 || slot >= NUM_SEQUENCES || offset > kSequenceDataSize - 2 || !_sequenceData[slot])
 		return 0;
 	return (int16)READ_LE_UINT16(_sequenceData[slot] + offset);
 }

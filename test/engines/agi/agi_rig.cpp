@@ -13,6 +13,7 @@
 #include "test/support/engine_env.h"
 
 #include <algorithm>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -129,20 +130,44 @@ int GameRig::play(uint32 limitMillis) {
 	return r.goResult;
 }
 
+namespace {
+
+bool cellShows(const TestSystem &sys, int x, int y, const uint8 *glyph, int ink) {
+	for (int row = 0; row < 8; row++)
+		for (int col = 0; col < 8; col++) {
+			const bool on = (glyph[row] & (0x80 >> col)) != 0;
+			if (on != (sys.screenPixel(x + col, y + row) == ink))
+				return false;
+		}
+	return true;
+}
+
+} // namespace
+
+bool showsGlyphs(const TestSystem &sys, int x, int y, const std::string &text, const Agi::GraphicsManager *gfx, int ink) {
+	for (size_t i = 0; i < text.size(); i++)
+		if (!cellShows(sys, x + 8 * (int)i, y, gfx->glyph((uint8)text[i]), ink))
+			return false;
+	return true;
+}
+
+void dumpScreenIfAsked(const TestSystem &sys) {
+	const char *dump = getenv("ZZ_AGI_SCREEN");
+	if (!dump)
+		return;
+	if (FILE *f = fopen(dump, "wb")) {
+		fwrite(sys.palette(), 1, 256 * 4, f);
+		fwrite(sys.screen(), 1, 320 * 200, f);
+		fclose(f);
+	}
+}
+
 std::string readTextRow(const TestSystem &sys, int row, const Agi::GraphicsManager *gfx, int ink) {
 	std::string s;
 	for (int col = 0; col < 40; col++) {
 		char best = '?';
 		for (int ch = 0x20; ch < 0x7F; ch++) {
-			const uint8 *g = gfx->glyph((uint8)ch);
-			bool same = true;
-			for (int y = 0; y < 8 && same; y++)
-				for (int x = 0; x < 8 && same; x++) {
-					bool on = (g[y] & (0x80 >> x)) != 0;
-					bool inked = sys.screenPixel(col * 8 + x, row * 8 + y) == ink;
-					same = on == inked;
-				}
-			if (same) {
+			if (cellShows(sys, col * 8, row * 8, gfx->glyph((uint8)ch), ink)) {
 				best = (char)ch;
 				break;
 			}

@@ -109,6 +109,14 @@ private:
 // font, in ink on any other colour; '?' for a cell that matches nothing.
 std::string readTextRow(const TestSystem &sys, int row, const Agi::GraphicsManager *gfx, int ink = 0);
 
+// True when the cells from pixel (x, y) on show exactly the glyphs of the
+// text's bytes (any byte, Cyrillic too), in ink on any other colour.
+bool showsGlyphs(const TestSystem &sys, int x, int y, const std::string &text, const Agi::GraphicsManager *gfx, int ink = 0);
+
+// With ZZ_AGI_SCREEN set, writes the screen's palette (256 x 4 bytes) and
+// pixels (320 x 200) to the file it names, for a look at a test's screen.
+void dumpScreenIfAsked(const TestSystem &sys);
+
 } // namespace AgiFixture
 
 #endif

@@ -317,7 +317,7 @@ void writeGame(const std::string &dir, const GameSpec &game) {
 			plain = writeLogic(spec);
 			resources.push_back({ 0, l.first, writeLzw(plain), (unsigned)plain.size(), false });
 		} else {
-			plain = writeLogic(spec);
+			plain = writeLogic(spec, game.messageKey);
 			resources.push_back({ 0, l.first, plain, (unsigned)plain.size(), false });
 		}
 	}

@@ -97,6 +97,9 @@ struct GameSpec {
 	bool scrambleObjects = true;
 	std::map<std::string, int> words;
 	bool writeWordsFile = true;
+	// The key the version 2 logics' messages are scrambled with
+	// (kScrambleKeyAgds for an AGDS game).
+	const char *messageKey = kScrambleKey;
 };
 // Writes the game's files into dir, which exists.
 void writeGame(const std::string &dir, const GameSpec &game);

@@ -168,14 +168,7 @@ TEST_F(AgiGameTest, PrintShowsTheDescrambledMessageUntilReturn) {
 	WindowProbe shown = {}, after = {};
 	std::string message;
 	rig.at(400, [&] {
-		// ZZ_AGI_SCREEN names a file for the screen's palette and pixels.
-		if (const char *dump = getenv("ZZ_AGI_SCREEN")) {
-			if (FILE *f = fopen(dump, "wb")) {
-				fwrite(rig.system().palette(), 1, 256 * 4, f);
-				fwrite(rig.system().screen(), 1, 320 * 200, f);
-				fclose(f);
-			}
-		}
+		dumpScreenIfAsked(rig.system());
 		shown = probeWindow(rig.system());
 		message = rig.engine()->_game.logics[0].texts[0];
 	});
@@ -191,6 +184,46 @@ TEST_F(AgiGameTest, PrintShowsTheDescrambledMessageUntilReturn) {
 	EXPECT_FALSE(after.frame);
 	EXPECT_EQ(1, rig.system().screenPixel(100, 30));
 	EXPECT_EQ("Hello from the tree.", message);
+}
+
+// A Russian game's message, in code page 866 and scrambled with the AGDS
+// key, shows the font's Cyrillic letters in the window: "Привет от дуба,
+// ёжик", 20 characters like the window probed above.
+TEST_F(AgiGameTest, AnAgdsMessageShowsItsCyrillicLetters) {
+	const std::string text = "\x8F\xE0\xA8\xA2\xA5\xE2 \xAE\xE2 \xA4\xE3\xA1\xA0, \xF1\xA6\xA8\xAA";
+	ASSERT_EQ(20u, text.size());
+	GameSpec game = roomGame();
+	game.logics[0].messages = { text };
+	game.messageKey = kScrambleKeyAgds;
+	GameRig rig;
+	rig.write(game, 0x2440, Agi::kFeatureAgds);
+	testing::internal::CaptureStdout();
+	Agi::AgiEngine *vm = rig.create();
+	ASSERT_TRUE(vm);
+	WindowProbe shown = {};
+	bool letters = false;
+	int inkedCells = 0;
+	rig.at(400, [&] {
+		dumpScreenIfAsked(rig.system());
+		shown = probeWindow(rig.system());
+		letters = showsGlyphs(rig.system(), 76, 84, text, vm->_gfx);
+		for (int cell = 0; cell < 20; cell++) {
+			int ink = 0;
+			for (int y = 84; y < 92; y++)
+				for (int x = 76 + 8 * cell; x < 84 + 8 * cell; x++)
+					ink += rig.system().screenPixel(x, y) == 0;
+			inkedCells += ink > 0;
+		}
+	});
+	rig.at(500, [&] { rig.key(Common::KEYCODE_RETURN, 13); });
+	int result = rig.play();
+	testing::internal::GetCapturedStdout();
+	EXPECT_EQ(0, result);
+	EXPECT_TRUE(shown.frame);
+	EXPECT_TRUE(shown.text);
+	EXPECT_TRUE(letters);
+	// Every cell but the three spaces has ink.
+	EXPECT_EQ(17, inkedCells);
 }
 
 // Logic 0 of the typing game: the command line and the status line on,

@@ -7,7 +7,10 @@
 #include "engines/agi/graphics.h"
 #include "test/engines/agi/agi_rig.h"
 
+#include <set>
 #include <string.h>
+#include <utility>
+#include <vector>
 
 using namespace AgiFixture;
 
@@ -155,6 +158,58 @@ TEST(AgiScreenTest, TheFontKeepsItsLayout) {
 	EXPECT_EQ(0xFF, r.gfx->glyph(0xC5)[3]);
 	EXPECT_EQ(0x10, r.gfx->glyph(0xC5)[7]);
 	EXPECT_EQ(64, ink(0xDB));
+}
+
+TEST(AgiScreenTest, EveryCodeOfTheLayoutHasItsGlyph) {
+	ScreenRig r;
+	ASSERT_TRUE(r.gfx);
+	// Blank are only the null code, the space and the no-break space.
+	struct Range {
+		int first, last;
+		bool inked;
+	};
+	const Range ranges[] = {
+		{ 0x00, 0x00, false }, { 0x01, 0x1F, true }, { 0x20, 0x20, false }, { 0x21, 0x7F, true },
+		{ 0x80, 0xAF, true },  { 0xB0, 0xDF, true }, { 0xE0, 0xEF, true },  { 0xF0, 0xFE, true },
+		{ 0xFF, 0xFF, false },
+	};
+	for (const Range &range : ranges) {
+		for (int ch = range.first; ch <= range.last; ch++) {
+			SCOPED_TRACE(ch);
+			const uint8 *g = r.gfx->glyph((uint8)ch);
+			bool inked = false;
+			for (int row = 0; row < 8; row++)
+				inked = inked || g[row];
+			EXPECT_EQ(range.inked, inked);
+		}
+	}
+}
+
+TEST(AgiScreenTest, CyrillicLettersDifferFromEachOtherAndFromLatinOnes) {
+	ScreenRig r;
+	ASSERT_TRUE(r.gfx);
+	std::vector<int> cyrillic;
+	for (int ch = 0x80; ch <= 0xAF; ch++)
+		cyrillic.push_back(ch);
+	for (int ch = 0xE0; ch <= 0xF1; ch++)
+		cyrillic.push_back(ch);
+	auto same = [&](int a, int b) { return memcmp(r.gfx->glyph((uint8)a), r.gfx->glyph((uint8)b), 8) == 0; };
+	for (size_t i = 0; i < cyrillic.size(); i++)
+		for (size_t j = i + 1; j < cyrillic.size(); j++)
+			EXPECT_FALSE(same(cyrillic[i], cyrillic[j])) << std::hex << cyrillic[i] << " " << cyrillic[j];
+	// A Cyrillic letter looks like a Latin one only where the two letters
+	// share their shape; these pairs also pin the letters to their codes.
+	const std::set<std::pair<int, int>> lookAlikes = {
+		{ 0x80, 'A' }, { 0x82, 'B' }, { 0x85, 'E' }, { 0x8C, 'M' }, { 0x8D, 'H' }, { 0x8E, 'O' },
+		{ 0x90, 'P' }, { 0x91, 'C' }, { 0x92, 'T' }, { 0xA0, 'a' }, { 0xA5, 'e' }, { 0xAE, 'o' },
+		{ 0xE1, 'c' }, { 0xE5, 'x' },
+	};
+	std::set<std::pair<int, int>> found;
+	for (int c : cyrillic)
+		for (int latin = 0x21; latin < 0x7F; latin++)
+			if (same(c, latin))
+				found.insert({ c, latin });
+	EXPECT_EQ(lookAlikes, found);
 }
 
 } // namespace

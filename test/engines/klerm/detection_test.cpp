@@ -1,4 +1,8 @@
-#include "test/engines/klerm/klerm_fixture.h"
+#include <gtest/gtest.h>
+
+#include "base/defaults.h"
+#include "common/config-manager.h"
+#include "test/engines/klerm/klerm_target.h"
 
 #include "common/codes.h"
 #include "common/fs.h"
@@ -9,7 +13,7 @@
 
 namespace {
 
-FilesystemNodeList listing(const KlermTest::TempDir &dir) {
+FilesystemNodeList listing(const TempDir &dir) {
 	FilesystemNodeList files;
 	FilesystemNode(Common::String(dir.path().c_str())).listDir(files, FilesystemNode::kListAll);
 	return files;
@@ -26,7 +30,7 @@ TEST(KlermDetection, TheBuildersGameIsMonkeyIslandTwo) {
 	KlermTarget t;
 	KlermTest::Assembler boot;
 	boot.quit();
-	KlermTest::writeGame(t.dir.path(), KlermTarget::bootGame(boot));
+	t.write(KlermTarget::bootGame(boot));
 
 	GameList games = Klerm::pluginDetectGames(listing(t.dir));
 	ASSERT_EQ(1u, games.size());
@@ -45,10 +49,10 @@ TEST(KlermDetection, OldRoomZeroFileTellsManiacFromZak) {
 		{true, {"V1"}},
 	};
 	for (const Case &c : cases) {
-		KlermTest::TempDir dir;
-		KlermTest::writeFile(dir.file("00.LFL"), {0xCE, 0xF5, 0, 0, 0, 0, 1, 2});
+		TempDir dir("klerm");
+		dir.writeFile("00.LFL", std::vector<byte>{0xCE, 0xF5, 0, 0, 0, 0, 1, 2});
 		if (c.with58)
-			KlermTest::writeFile(dir.file("58.LFL"), {1, 2, 3});
+			dir.writeFile("58.LFL", std::vector<byte>{1, 2, 3});
 		Klerm::DetectorResultList results;
 		Klerm::detectGames(listing(dir), results, 0);
 		ASSERT_EQ(c.variants.size(), results.size()) << "58.LFL " << c.with58;
@@ -109,6 +113,7 @@ TEST(KlermDetection, KnownDigestsAreFoundInTheSortedTable) {
 
 TEST(KlermEngineCreation, ObsoleteIdIsUpgradedInTheConfigurationFile) {
 	KlermTarget t("monkeyVGA");
+	t.useConfigurationFile();
 	// No game data: the upgrade is written even though creation then fails.
 	EXPECT_EQ(kPluginNoGameData, t.createOnly());
 	EXPECT_EQ("monkey", Common::ConfigManager::instance().get("gameid"));
@@ -118,19 +123,19 @@ TEST(KlermEngineCreation, ObsoleteIdIsUpgradedInTheConfigurationFile) {
 
 TEST(KlermEngineCreation, PlatformOverrideNarrowsTheCandidates) {
 	KlermTarget t("maniac");
-	KlermTest::writeFile(t.dir.file("00.LFL"), {0xCE, 0xF5, 0, 0, 0, 0});
+	t.dir.writeFile("00.LFL", std::vector<byte>{0xCE, 0xF5, 0, 0, 0, 0});
 	Common::ConfigManager::instance().set("platform", "c64");
 	ASSERT_EQ(kPluginNoError, t.createOnly());
-	Klerm::KlermEngine *e = static_cast<Klerm::KlermEngine *>(t.engine.get());
+	Klerm::KlermEngine *e = static_cast<Klerm::KlermEngine *>(t.engine());
 	EXPECT_EQ(Common::kPlatformC64, e->_game.platform);
 	EXPECT_EQ(0, e->_game.version);
 }
 
 TEST(KlermEngineCreation, OtherVersionsStopWithTheirVersion) {
 	KlermTarget t("tentacle");
-	KlermTest::writeFile(t.dir.file("tentacle.000"), {1, 2, 3, 4});
+	t.dir.writeFile("tentacle.000", std::vector<byte>{1, 2, 3, 4});
 	ASSERT_EQ(kPluginNoError, t.createOnly());
-	EXPECT_EXIT(t.engine->init(), testing::ExitedWithCode(1), "Klerm version 6 games are not supported yet");
+	EXPECT_EXIT(t.engine()->init(), testing::ExitedWithCode(1), "Klerm version 6 games are not supported yet");
 }
 
 TEST(KlermEngineCreation, MissingDirectoryIsAnInvalidPath) {

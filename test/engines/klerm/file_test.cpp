@@ -2,6 +2,7 @@
 
 #include "engines/klerm/file.h"
 #include "test/engines/klerm/game_builder.h"
+#include "test/support/temp_dir.h"
 #include "test/support/byte_writer.h"
 
 #include <string.h>
@@ -26,8 +27,8 @@ std::vector<byte> container(const std::vector<std::pair<std::string, std::vector
 }
 
 TEST(KlermFile, ScramblingByteIsUndoneOnRead) {
-	KlermTest::TempDir dir;
-	KlermTest::writeFile(dir.file("a.bin"), {0x69, 0x00, 0x12});
+	TempDir dir("klerm");
+	dir.writeFile("a.bin", std::vector<byte>{0x69, 0x00, 0x12});
 	Klerm::KlermFile f;
 	ASSERT_TRUE(f.open(dir.file("a.bin").c_str()));
 	f.setEnc(0x69);
@@ -43,8 +44,8 @@ TEST(KlermFile, ScramblingByteIsUndoneOnRead) {
 }
 
 TEST(KlermFile, WindowOfAContainer) {
-	KlermTest::TempDir dir;
-	KlermTest::writeFile(dir.file("box.dat"), container({{"first.000", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}},
+	TempDir dir("klerm");
+	dir.writeFile("box.dat", container({{"first.000", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}},
 	                                                    {"second.001", {20, 21, 22, 23}}}));
 	Klerm::KlermFile f;
 	ASSERT_TRUE(f.open(dir.file("box.dat").c_str()));
@@ -78,7 +79,7 @@ TEST(KlermFile, WindowOfAContainer) {
 }
 
 TEST(KlermFile, InconsistentContainersFindNothing) {
-	KlermTest::TempDir dir;
+	TempDir dir("klerm");
 	struct Case {
 		const char *what;
 		std::vector<byte> bytes;
@@ -93,7 +94,7 @@ TEST(KlermFile, InconsistentContainersFindNothing) {
 		{"short header", shortHeader},
 	};
 	for (Case &c : cases) {
-		KlermTest::writeFile(dir.file("box.dat"), c.bytes);
+		dir.writeFile("box.dat", c.bytes);
 		Klerm::KlermFile f;
 		ASSERT_TRUE(f.open(dir.file("box.dat").c_str()));
 		EXPECT_FALSE(f.openSubFile("second.001")) << c.what;
@@ -101,8 +102,8 @@ TEST(KlermFile, InconsistentContainersFindNothing) {
 }
 
 TEST(KlermFile, WritingIsRefused) {
-	KlermTest::TempDir dir;
-	KlermTest::writeFile(dir.file("a.bin"), {1});
+	TempDir dir("klerm");
+	dir.writeFile("a.bin", std::vector<byte>{1});
 	Klerm::KlermFile f;
 	ASSERT_TRUE(f.open(dir.file("a.bin").c_str()));
 	EXPECT_EXIT(f.write("x", 1), testing::ExitedWithCode(1), "KlermFile does not support writing!");

@@ -1,12 +1,7 @@
 #include "test/engines/klerm/game_builder.h"
 
 #include "test/support/byte_writer.h"
-
-#include <dirent.h>
-#include <stdio.h>
-#include <stdlib.h>
-#include <string.h>
-#include <unistd.h>
+#include "test/support/temp_dir.h"
 
 #include <map>
 
@@ -161,6 +156,178 @@ Assembler &Assembler::stopObjectCode() {
 	return op(0xA0);
 }
 
+Assembler &Assembler::loadRoom(int room) {
+	op(0x72);
+	_code.push_back((byte)room);
+	return *this;
+}
+
+Assembler &Assembler::roomScreen(int top, int bottom) {
+	return op(0x33).op(3).word(top).word(bottom);
+}
+
+Assembler &Assembler::roomScroll(int minX, int maxX) {
+	return op(0x33).op(1).word(minX).word(maxX);
+}
+
+Assembler &Assembler::setPalColor(int index, int r, int g, int b) {
+	op(0x33).op(4).word(r).word(g).word(b).op(0);
+	_code.push_back((byte)index);
+	return *this;
+}
+
+Assembler &Assembler::shake(bool on) {
+	return op(0x33).op(on ? 5 : 6);
+}
+
+Assembler &Assembler::cycleDelay(int cycle, int delay) {
+	op(0x33).op(16);
+	_code.push_back((byte)cycle);
+	_code.push_back((byte)delay);
+	return *this;
+}
+
+Assembler &Assembler::setCameraAt(int x) {
+	return op(0x32).word(x);
+}
+
+Assembler &Assembler::panCameraTo(int x) {
+	return op(0x12).word(x);
+}
+
+Assembler &Assembler::lights(int value) {
+	op(0x70);
+	_code.push_back((byte)value);
+	_code.push_back(0);
+	_code.push_back(0);
+	return *this;
+}
+
+Assembler &Assembler::setState(int object, int state) {
+	op(0x07).word(object);
+	_code.push_back((byte)state);
+	return *this;
+}
+
+Assembler &Assembler::findObjectAt(int resultVar, int xVar, int yVar) {
+	return op(0x35 | 0x80 | 0x40).resultVar(resultVar).word(xVar).word(yVar);
+}
+
+Assembler &Assembler::doSentenceVars(int verbVar, int objectVar) {
+	return op(0x19 | 0x80 | 0x40).word(verbVar).word(objectVar).word(0);
+}
+
+Assembler &Assembler::startObjectVars(int objectVar, int verbVar) {
+	return op(0x37 | 0x80 | 0x40).word(objectVar).word(verbVar).op(0xFF);
+}
+
+Assembler &Assembler::createBoxMatrix() {
+	return op(0x30).op(4);
+}
+
+Assembler &Assembler::putActorInRoom(int actor, int room) {
+	op(0x2D);
+	_code.push_back((byte)actor);
+	_code.push_back((byte)room);
+	return *this;
+}
+
+Assembler &Assembler::putActor(int actor, int x, int y) {
+	op(0x01);
+	_code.push_back((byte)actor);
+	return word(x).word(y);
+}
+
+Assembler &Assembler::actorCostume(int actor, int costume) {
+	op(0x13);
+	_code.push_back((byte)actor);
+	op(0x01);
+	_code.push_back((byte)costume);
+	return op(0xFF);
+}
+
+Assembler &Assembler::walkActorTo(int actor, int x, int y) {
+	op(0x1E);
+	_code.push_back((byte)actor);
+	return word(x).word(y);
+}
+
+Assembler &Assembler::walkActorToVars(int actor, int xVar, int yVar) {
+	op(0x1E | 0x40 | 0x20);
+	_code.push_back((byte)actor);
+	return word(xVar).word(yVar);
+}
+
+Assembler &Assembler::actorFollowCamera(int actor) {
+	op(0x52);
+	_code.push_back((byte)actor);
+	return *this;
+}
+
+Assembler &Assembler::initCharset(int charset) {
+	op(0x2C).op(13);
+	_code.push_back((byte)charset);
+	return *this;
+}
+
+Assembler &Assembler::print(int actor, const std::string &text) {
+	op(0x14);
+	_code.push_back((byte)actor);
+	// Centred, over the actor's head.
+	op(4).op(7).op(15);
+	for (char c : text)
+		_code.push_back((byte)c);
+	_code.push_back(0);
+	return *this;
+}
+
+Assembler &Assembler::actorTalkColor(int actor, int color) {
+	op(0x13);
+	_code.push_back((byte)actor);
+	op(12);
+	_code.push_back((byte)color);
+	return op(0xFF);
+}
+
+Assembler &Assembler::cutscene() {
+	return op(0x40).op(0xFF);
+}
+
+Assembler &Assembler::endCutscene() {
+	return op(0xC0);
+}
+
+Assembler::Label Assembler::beginOverride() {
+	op(0x58).op(1);
+	return jump();
+}
+
+Assembler &Assembler::cursorCommand(int subOp) {
+	return op(0x2C).op((byte)subOp);
+}
+
+Assembler &Assembler::newVerb(int verb, int x, int y, const std::string &name, int key, int color, int highlightColor) {
+	op(0x7A);
+	_code.push_back((byte)verb);
+	op(9).op(5).word(x).word(y).op(2);
+	for (char c : name)
+		_code.push_back((byte)c);
+	_code.push_back(0);
+	if (key)
+		op(18).op((byte)key);
+	if (color)
+		op(3).op((byte)color);
+	if (highlightColor)
+		op(4).op((byte)highlightColor);
+	return op(6).op(0xFF);
+}
+
+Assembler &Assembler::verbOff(int verb) {
+	op(0x7A);
+	_code.push_back((byte)verb);
+	return op(7).op(0xFF);
+}
+
 Assembler &Assembler::raw(const std::vector<byte> &bytes) {
 	_code.insert(_code.end(), bytes.begin(), bytes.end());
 	return *this;
@@ -215,10 +382,34 @@ namespace {
 struct Placement {
 	uint32 roomOffset;                  // of the ROOM block in the disk file
 	std::map<int, uint32> scriptOffset;  // from the ROOM block
+	std::map<int, uint32> costumeOffset;
+	std::map<int, uint32> charsetOffset;
 };
 
 std::vector<byte> roomBlock(const Room &room) {
 	ByteWriter data;
+	if (room.picture.width) {
+		data.raw(roomHeaderBlock(room.picture.width, room.picture.height, (int)room.objects.size()));
+		if (!room.cycles.empty())
+			data.raw(cycleBlock(room.cycles));
+		if (room.transparentColor >= 0)
+			data.raw(transparentColorBlock((byte)room.transparentColor));
+		if (!room.boxes.empty())
+			data.raw(boxDataBlock(room.boxes));
+		if (!room.boxMatrix.empty())
+			data.raw(boxMatrixBlock(room.boxMatrix));
+		if (!room.palette.empty())
+			data.raw(clutBlock(room.palette));
+		if (!room.scales.empty())
+			data.raw(scaleBlock(room.scales));
+		data.raw(roomImageBlock(room.picture, room.planes));
+		for (const Object &o : room.objects)
+			data.raw(objectImageBlock(o));
+		for (const Object &o : room.objects)
+			data.raw(objectCodeBlock(o));
+		data.raw(block("EXCD", room.exitCode));
+		data.raw(block("ENCD", room.entryCode));
+	}
 	for (const std::vector<byte> &b : room.blocks)
 		data.raw(b);
 	return block("ROOM", data.bytes());
@@ -240,6 +431,18 @@ std::vector<byte> layDisk(const Game &game, std::map<int, Placement> &placements
 				continue;
 			p.scriptOffset[s.number] = (uint32)lflf.size();
 			lflf.raw(block("SCRP", s.code));
+		}
+		for (const Charset &c : game.charsets) {
+			if (c.room != room.number)
+				continue;
+			p.charsetOffset[c.number] = (uint32)lflf.size();
+			lflf.raw(charsetBlock(c));
+		}
+		for (const Costume &c : game.costumes) {
+			if (c.room != room.number)
+				continue;
+			p.costumeOffset[c.number] = (uint32)lflf.size();
+			lflf.raw(costumeBlock(c));
 		}
 		lflfs.raw(block("LFLF", lflf.bytes()));
 	}
@@ -263,6 +466,26 @@ std::vector<byte> directory(int count, const std::vector<byte> &rooms, const std
 }
 
 } // End of anonymous namespace
+
+Room pictureRoom(int number, const Picture &picture) {
+	Room room;
+	room.number = number;
+	room.picture = picture;
+	room.palette = testPalette();
+	room.exitCode = {0xA0};
+	room.entryCode = {0xA0};
+	return room;
+}
+
+std::vector<byte> testPalette() {
+	std::vector<byte> rgb;
+	for (int i = 0; i < 256; i++) {
+		rgb.push_back((byte)i);
+		rgb.push_back((byte)(255 - i));
+		rgb.push_back((byte)(i * 7));
+	}
+	return rgb;
+}
 
 std::vector<byte> diskFile(const Game &game) {
 	std::map<int, Placement> placements;
@@ -305,15 +528,31 @@ std::vector<byte> indexFile(const Game &game) {
 	out.raw(block("DSCR", directory(game.numScripts, scriptRooms, scriptOffsets)));
 	out.raw(block("DSOU", directory(game.numSounds, std::vector<byte>(game.numSounds, 0),
 	                                std::vector<uint32>(game.numSounds, 0))));
-	out.raw(block("DCOS", directory(game.numCostumes, std::vector<byte>(game.numCostumes, 0),
-	                                std::vector<uint32>(game.numCostumes, 0))));
-	out.raw(block("DCHR", directory(game.numCharsets, std::vector<byte>(game.numCharsets, 0),
-	                                std::vector<uint32>(game.numCharsets, 0))));
+	std::vector<byte> costumeRooms(game.numCostumes, 0);
+	std::vector<uint32> costumeOffsets(game.numCostumes, 0);
+	for (const Costume &c : game.costumes) {
+		costumeRooms[c.number] = (byte)c.room;
+		costumeOffsets[c.number] = placements[c.room].costumeOffset[c.number];
+	}
+	out.raw(block("DCOS", directory(game.numCostumes, costumeRooms, costumeOffsets)));
+	std::vector<byte> charsetRooms(game.numCharsets, 0);
+	std::vector<uint32> charsetOffsets(game.numCharsets, 0);
+	for (const Charset &c : game.charsets) {
+		charsetRooms[c.number] = (byte)c.room;
+		charsetOffsets[c.number] = placements[c.room].charsetOffset[c.number];
+	}
+	out.raw(block("DCHR", directory(game.numCharsets, charsetRooms, charsetOffsets)));
 
+	// The objects of the rooms lie in their rooms: owner 15, state 0.
+	std::vector<byte> owners(game.numGlobalObjects, 0);
+	for (const Room &room : game.rooms)
+		for (const Object &o : room.objects)
+			if (o.number > 0 && o.number < game.numGlobalObjects)
+				owners[o.number] = 0x0F;
 	ByteWriter dobj;
 	dobj.le16(game.numGlobalObjects);
 	for (int i = 0; i < game.numGlobalObjects; i++)
-		dobj.u8(0);
+		dobj.u8(owners[i]);
 	for (int i = 0; i < game.numGlobalObjects; i++)
 		dobj.le32(0);
 	out.raw(block("DOBJ", dobj.bytes()));
@@ -325,21 +564,13 @@ void scramble(std::vector<byte> &bytes, byte key) {
 		b ^= key;
 }
 
-void writeFile(const std::string &path, const std::vector<byte> &bytes) {
-	FILE *f = fopen(path.c_str(), "wb");
-	if (!f)
-		return;
-	fwrite(bytes.data(), 1, bytes.size(), f);
-	fclose(f);
-}
-
-void writeGame(const std::string &dir, const Game &game) {
+void writeGame(const TempDir &dir, const Game &game) {
 	std::vector<byte> index = indexFile(game);
 	std::vector<byte> disk = diskFile(game);
 	scramble(index);
 	scramble(disk);
-	writeFile(dir + "/monkey2.000", index);
-	writeFile(dir + "/monkey2.001", disk);
+	dir.writeFile("monkey2.000", index);
+	dir.writeFile("monkey2.001", disk);
 }
 
 } // End of namespace KlermTest

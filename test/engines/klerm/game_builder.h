@@ -10,16 +10,22 @@
 //   boot.move(100, 7).breakHere().stopObjectCode();
 //   game.scripts.push_back({1, 1, boot.code()});   // script 1 in room 1
 //   game.rooms.push_back({1, {}});
-//   KlermTest::writeGame(dir, game);
+//   KlermTest::writeGame(dir, game);          // dir: the kit's TempDir
 //
 // Script numbers and room numbers start at 1; every script lives in the
 // disk file's block of its room.
 
 #include "common/types.h"
-#include "test/support/temp_dir.h"
+#include "test/engines/klerm/box_writer.h"
+#include "test/engines/klerm/charset_writer.h"
+#include "test/engines/klerm/costume_writer.h"
+#include "test/engines/klerm/image_writer.h"
+#include "test/engines/klerm/object_writer.h"
 
 #include <string>
 #include <vector>
+
+class TempDir;
 
 namespace KlermTest {
 
@@ -54,6 +60,46 @@ public:
 	Assembler &quit();
 	Assembler &restart();
 	Assembler &stopObjectCode();
+	// Rooms and the camera.
+	Assembler &loadRoom(int room);
+	Assembler &roomScreen(int top, int bottom);
+	Assembler &roomScroll(int minX, int maxX);
+	Assembler &setPalColor(int index, int r, int g, int b);
+	Assembler &shake(bool on);
+	Assembler &cycleDelay(int cycle, int delay);
+	Assembler &setCameraAt(int x);
+	Assembler &panCameraTo(int x);
+	Assembler &lights(int value);
+	// Objects and sentences; the Var forms take their operands from
+	// variables.
+	Assembler &setState(int object, int state);
+	Assembler &findObjectAt(int resultVar, int xVar, int yVar);
+	Assembler &doSentenceVars(int verbVar, int objectVar);
+	Assembler &startObjectVars(int objectVar, int verbVar);
+	Assembler &createBoxMatrix();
+	// Actors.
+	Assembler &putActorInRoom(int actor, int room);
+	Assembler &putActor(int actor, int x, int y);
+	Assembler &actorCostume(int actor, int costume);
+	Assembler &walkActorTo(int actor, int x, int y);
+	Assembler &walkActorToVars(int actor, int xVar, int yVar);
+	Assembler &actorFollowCamera(int actor);
+	// Text.
+	Assembler &initCharset(int charset);
+	// A line for the actor (255: nobody), centred where its text goes.
+	Assembler &print(int actor, const std::string &text);
+	Assembler &actorTalkColor(int actor, int color);
+	// Cutscenes: the override point is followed by a jump, which a skip of
+	// the cutscene takes.
+	Assembler &cutscene();
+	Assembler &endCutscene();
+	Label beginOverride();
+	// Input and verbs.
+	Assembler &cursorCommand(int subOp);
+	// A new verb, shown, at (x, y) with a name and a key (0: none).
+	Assembler &newVerb(int verb, int x, int y, const std::string &name, int key = 0, int color = 0,
+	                   int highlightColor = 0);
+	Assembler &verbOff(int verb);
 	// Any byte sequence, for opcodes the assembler has no call for.
 	Assembler &raw(const std::vector<byte> &bytes);
 
@@ -90,10 +136,30 @@ struct Script {
 
 struct Room {
 	int number;
-	// Sub-blocks of the ROOM block, each a whole block with its header.
+	// Sub-blocks of the ROOM block, each a whole block with its header,
+	// after the ones below.
 	std::vector<std::vector<byte>> blocks;
 	std::string name = "room";
+	// A room with a picture gets its header, image, palette, cycles and
+	// code blocks; one without (width 0) only the blocks above.
+	Picture picture;
+	std::vector<MaskPlane> planes;
+	// 256 x red, green, blue; empty: none.
+	std::vector<byte> palette;
+	std::vector<ColorCycle> cycles;
+	int transparentColor = -1;
+	std::vector<byte> entryCode, exitCode;
+	std::vector<Object> objects;
+	std::vector<Box> boxes;
+	// Empty: no "BOXM" block.
+	std::vector<byte> boxMatrix;
+	std::vector<ScaleEntry> scales;
 };
+
+// A room of the picture's size with the palette of palette() below.
+Room pictureRoom(int number, const Picture &picture);
+// Colours that differ in every entry: entry i is (i, 255 - i, i * 7).
+std::vector<byte> testPalette();
 
 struct Game {
 	int numVariables = 800;
@@ -108,6 +174,8 @@ struct Game {
 	int numRooms = 4;
 	std::vector<Room> rooms;
 	std::vector<Script> scripts;
+	std::vector<Costume> costumes;
+	std::vector<Charset> charsets;
 };
 
 // A whole block: tag, big-endian size with the header, the data.
@@ -117,14 +185,7 @@ std::vector<byte> indexFile(const Game &game);
 std::vector<byte> diskFile(const Game &game);
 void scramble(std::vector<byte> &bytes, byte key = 0x69);
 // Writes "monkey2.000" and "monkey2.001", scrambled, into dir.
-void writeGame(const std::string &dir, const Game &game);
-void writeFile(const std::string &path, const std::vector<byte> &bytes);
-
-// The kit's temporary directory, named for this engine's tests.
-class TempDir : public ::TempDir {
-public:
-	TempDir() : ::TempDir("klerm") {}
-};
+void writeGame(const TempDir &dir, const Game &game);
 
 } // End of namespace KlermTest
 

@@ -1,4 +1,9 @@
-#include "test/engines/klerm/klerm_fixture.h"
+#include <gtest/gtest.h>
+
+#include "base/defaults.h"
+#include "common/config-manager.h"
+#include "test/engines/klerm/klerm_target.h"
+#include "test/support/engine_env.h"
 
 #include "common/endian.h"
 #include "engines/klerm/util.h"
@@ -16,7 +21,7 @@ struct StoreRig {
 	Klerm::ResourceManager *res;
 
 	StoreRig() {
-		registerDefaults();
+		resetEngineEnvironment();
 		memset(&result.game, 0, sizeof(result.game));
 		result.game.gameid = "monkey2";
 		result.game.version = 5;

@@ -1,4 +1,8 @@
-#include "test/engines/klerm/klerm_fixture.h"
+#include <gtest/gtest.h>
+
+#include "base/defaults.h"
+#include "common/config-manager.h"
+#include "test/engines/klerm/klerm_target.h"
 
 #include "common/endian.h"
 #include "engines/klerm/util.h"
@@ -15,8 +19,8 @@ const int kThird = 102;
 // Boots the game, runs frames until the scripts quit (or the frame limit),
 // and hands back the engine for its variables.
 Klerm::KlermEngine *playGame(KlermTarget &t, const KlermTest::Game &game, int maxFrames = 100) {
-	KlermTest::writeGame(t.dir.path(), game);
-	Klerm::KlermEngine *e = t.create();
+	t.write(game);
+	Klerm::KlermEngine *e = t.start();
 	if (!e)
 		return nullptr;
 	e->_fastMode = 2;
@@ -33,8 +37,8 @@ TEST(KlermIndex, CountsAndDirectoriesComeFromTheIndexFile) {
 	KlermTest::Game game = KlermTarget::bootGame(boot);
 	game.scripts.push_back({7, 2, Assembler().stopObjectCode().code()});
 	game.rooms.push_back({2, {}});
-	KlermTest::writeGame(t.dir.path(), game);
-	Klerm::KlermEngine *e = t.create();
+	t.write(game);
+	Klerm::KlermEngine *e = t.start();
 	ASSERT_TRUE(e);
 	EXPECT_EQ(game.numScripts, e->_numScripts);
 	EXPECT_EQ(game.numRooms, e->_numRooms);
@@ -80,9 +84,9 @@ TEST(KlermIndex, BrokenIndexFilesAreClearErrors) {
 	for (Case &c : cases) {
 		KlermTarget t;
 		KlermTest::scramble(c.index);
-		KlermTest::writeFile(t.dir.file("monkey2.000"), c.index);
+		t.dir.writeFile("monkey2.000", c.index);
 		ASSERT_EQ(kPluginNoError, t.createOnly()) << c.what;
-		EXPECT_EXIT(t.engine->init(), testing::ExitedWithCode(1), c.message) << c.what;
+		EXPECT_EXIT(t.engine()->init(), testing::ExitedWithCode(1), c.message) << c.what;
 	}
 }
 
@@ -130,8 +134,8 @@ TEST(KlermScripts, DelaysCountFrameTicks) {
 	KlermTarget t;
 	Assembler boot;
 	boot.delay(3).move(kResult, 1).breakHere().quit();
-	KlermTest::writeGame(t.dir.path(), KlermTarget::bootGame(boot));
-	Klerm::KlermEngine *e = t.create();
+	t.write(KlermTarget::bootGame(boot));
+	Klerm::KlermEngine *e = t.start();
 	ASSERT_TRUE(e);
 	e->runBootscript();
 	for (int frame = 0; frame < 3; frame++) {
@@ -173,15 +177,15 @@ TEST(KlermScripts, FaultsOfTheByteCodeAreFatal) {
 	cases.push_back({"local 21", Assembler().moveVar(kResult, 0x4000 | 21),
 	                 "local variable \\(reading\\) 21 is out of bounds \\(0,20\\)"});
 	cases.push_back({"running past the end", Assembler().move(kResult, 1), "runs past the end of its code"});
-	cases.push_back({"an opcode still to come", Assembler().raw({0x20}), "o5_stopMusic \\(opcode 0x20\\) is not supported yet"});
+	cases.push_back({"an opcode still to come", Assembler().raw({0x15}), "o5_actorFromPos \\(opcode 0x15\\) is not supported yet"});
 	Assembler loop;
 	size_t top = loop.here();
 	loop.increment(kResult).jumpTo(top);
 	cases.push_back({"a loop without a break", loop, "ran 10000000 opcodes without a break"});
 	for (Case &c : cases) {
 		KlermTarget t;
-		KlermTest::writeGame(t.dir.path(), KlermTarget::bootGame(c.boot));
-		Klerm::KlermEngine *e = t.create();
+		t.write(KlermTarget::bootGame(c.boot));
+		Klerm::KlermEngine *e = t.start();
 		ASSERT_TRUE(e);
 		EXPECT_EXIT(e->runBootscript(), testing::ExitedWithCode(1), c.message) << c.what;
 	}
@@ -189,8 +193,8 @@ TEST(KlermScripts, FaultsOfTheByteCodeAreFatal) {
 
 TEST(KlermScripts, ErrorsNameTheScriptPosition) {
 	KlermTarget t;
-	KlermTest::writeGame(t.dir.path(), KlermTarget::bootGame(Assembler().quit()));
-	Klerm::KlermEngine *e = t.create();
+	t.write(KlermTarget::bootGame(Assembler().quit()));
+	Klerm::KlermEngine *e = t.start();
 	ASSERT_TRUE(e);
 	char buf[256];
 	e->errorString("plain", buf, sizeof(buf));
@@ -206,8 +210,8 @@ TEST(KlermGame, TheMainLoopRunsUntilTheScriptsQuit) {
 	boot.quit();
 	boot.bind(done);
 	boot.breakHere().jumpTo(loop);
-	KlermTest::writeGame(t.dir.path(), KlermTarget::bootGame(boot));
-	Klerm::KlermEngine *e = t.create();
+	t.write(KlermTarget::bootGame(boot));
+	Klerm::KlermEngine *e = t.start();
 	ASSERT_TRUE(e);
 	EXPECT_EQ(0, e->go());
 	EXPECT_EQ(5, e->_klermVars[kResult]);

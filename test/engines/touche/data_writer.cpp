@@ -246,4 +246,29 @@ Bytes speechFileBytes(const std::vector<Bytes> &segments) {
 	return table.bytes();
 }
 
+Bytes compressedSpeechFileBytes(const std::map<int, std::vector<Bytes>> &groups) {
+	const int kGroups = 140;
+	ByteWriter body;
+	uint32 offsets[kGroups] = {};
+	const uint32 base = 4 + 4 * kGroups;
+	for (const auto &g : groups) {
+		if (g.first < 0 || g.first >= kGroups)
+			continue;
+		offsets[g.first] = base + body.bytes().size();
+		uint32 data = offsets[g.first] + 8 * g.second.size();
+		for (const Bytes &segment : g.second) {
+			body.le32(segment.empty() ? 0 : data).le32(segment.size());
+			data += segment.size();
+		}
+		for (const Bytes &segment : g.second)
+			body.raw(segment);
+	}
+	ByteWriter w;
+	w.le32(0);
+	for (uint32 o : offsets)
+		w.le32(o);
+	w.raw(body.bytes());
+	return w.bytes();
+}
+
 } // End of namespace ToucheFixture

@@ -86,6 +86,17 @@ public:
 		return *this;
 	}
 	int here() const { return (int)_code.size(); }
+	// A jump whose target is set later by land().
+	Script &jump(int opcode, int &operandAt) {
+		op(opcode);
+		operandAt = here();
+		return w(0);
+	}
+	Script &land(int operandAt) {
+		_code[operandAt] = here() & 0xFF;
+		_code[operandAt + 1] = (here() >> 8) & 0xFF;
+		return *this;
+	}
 	const Bytes &code() const { return _code; }
 
 private:
@@ -95,11 +106,16 @@ private:
 // Opcode numbers.
 enum {
 	kOpNop = 0, kOpJnz = 1, kOpJz = 2, kOpJmp = 3, kOpPush = 6, kOpAdd = 8, kOpSub = 9, kOpDiv = 11,
-	kOpMod = 12, kOpTestGreater = 16, kOpTestLower = 18, kOpFetchWord = 19, kOpStopScript = 28,
+	kOpMod = 12, kOpTestGreater = 16, kOpTestLower = 18, kOpFetchWord = 19, kOpEndConversation = 27, kOpStopScript = 28,
 	kOpGetFlag = 29, kOpSetFlag = 30, kOpLoadRoom = 52, kOpStartTalk = 54, kOpSetKeyCharBox = 55,
 	kOpInitKeyCharScript = 56, kOpLoadSprite = 57, kOpLoadSequence = 58, kOpSetKeyCharFrame = 59,
 	kOpAddChoice = 62, kOpSetConversationNum = 67, kOpEnableInput = 69, kOpDisableInput = 70,
-	kOpAddItem = 83, kOpSetInventoryItem = 65, kOpStartMusic = 112, kOpSleep = 114, kOpSetKeyCharDelay = 116
+	kOpAddItem = 83, kOpSetInventoryItem = 65, kOpStartMusic = 112, kOpSleep = 114, kOpSetKeyCharDelay = 116,
+	kOpTrue = 4, kOpFalse = 5, kOpTestFalse = 7, kOpMul = 10, kOpAnd = 13, kOpOr = 14, kOpNot = 15,
+	kOpTestEquals = 17, kOpTestGreaterOrEquals = 24, kOpTestLowerOrEquals = 25, kOpTestNotEquals = 26,
+	kOpFetchByte = 35, kOpStartSound = 47, kOpUpdateRoom = 53, kOpGetCurrentKeyChar = 73, kOpFadePalette = 86,
+	kOpUpdateRoomAreas = 80, kOpLockHitBox = 117, kOpAddRoomArea = 120,
+	kOpStartPaletteFadeIn = 132, kOpStartPaletteFadeOut = 133, kOpSetRoomAreaState = 134
 };
 
 // A sequence resource: one character's animations. Every animation has the
@@ -128,6 +144,12 @@ Bytes vocSound(int samples, int amplitude);
 // segments' data.
 Bytes speechFileBytes(const std::vector<Bytes> &segments);
 
+// A compressed speech file ("TOUCHE.SOG", "TOUCHE.SO3"): four bytes not
+// read, 140 group offsets (group 0 is the object speech), then each
+// group's segment table of 8-byte entries (offset, size) and its segments,
+// which are whole Ogg Vorbis or MP3 streams. A group left out has offset 0.
+Bytes compressedSpeechFileBytes(const std::map<int, std::vector<Bytes>> &groups);
+
 // The fixture game: see game_fixture.cpp.
 struct FixtureGame {
 	ToucheData data;
@@ -142,13 +164,32 @@ enum {
 	kFixtureSpeechText = 1,
 	kFixtureSong = 1,
 	kFixtureStartX = 300,
-	kFixtureStartY = 300
+	kFixtureStartY = 300,
+	// The second episode: the player starts higher up, at walk point 4.
+	kFixtureSecondEpisode = 91,
+	kFixtureHighX = 400,
+	kFixtureHighY = 200,
+	// Flags the conversation's choices set.
+	kFixtureChoiceOneFlag = 501,
+	kFixtureChoiceTwoFlag = 502,
+	kFixtureLookAction = 5,
+	kFixtureAskAction = 6
 };
 
+// Where the thing lies in the room.
+const int kFixtureThingRect[4] = { 400, 100, 60, 60 };
+
 FixtureGame fixtureGame();
+// Its episode programs, 90 and kFixtureSecondEpisode.
+Program fixtureProgram(int episode);
 
 // The room's backdrop pixel at (x, y): a detailed picture, not a pattern.
 byte fixtureBackdropPixel(int x, int y);
+
+// Inventory icon num and the inventory panel's picture of inventory n, as
+// written (colours 1..62, before the engine moves them up to 193..254).
+Image fixtureIconImage(int num);
+Image fixturePanelImage(int inventory);
 
 } // End of namespace ToucheFixture
 

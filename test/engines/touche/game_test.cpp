@@ -17,13 +17,19 @@
 #include "engines/touche/touche.h"
 #include "sound/mixer.h"
 #include "test/engines/touche/data_writer.h"
+#include "test/engines/touche/rig.h"
 #include "test/support/engine_env.h"
 #include "test/support/recording_midi_driver.h"
 #include "test/support/game_driver.h"
+#include "test/support/sound_fixtures.h"
 #include "test/support/temp_dir.h"
 #include "test/support/test_system.h"
 
 #include <stdio.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -33,12 +39,7 @@ using namespace ToucheFixture;
 namespace {
 
 TestSystem &toucheSystem() {
-	static TestSystem *system = nullptr;
-	if (!system) {
-		system = new TestSystem(640, 400);
-		system->setMixer(new Audio::Mixer());
-	}
-	return *system;
+	return toucheTestSystem();
 }
 
 std::string md5Of(const Bytes &b, size_t n) {
@@ -284,81 +285,85 @@ TEST_F(ToucheGameTest, AnOldOrDamagedSaveIsRefusedAndTheGameGoesOn) {
 	});
 }
 
-// A driver that hands out channels and records what reaches them.
-class ChannelRecorder : public MidiDriver {
+// The kit's recording driver with channels to hand out (each records what
+// it is sent, with its own number) and a timer on the system's timer
+// manager, as an output device's driver has.
+class ChannelRecordingMidiDriver : public RecordingMidiDriver {
 public:
 	class Channel : public MidiChannel {
 	public:
-		Channel(ChannelRecorder *d, byte n) : _driver(d), _number(n) {}
+		Channel(ChannelRecordingMidiDriver *d, byte n) : _driver(d), _number(n) {}
 		MidiDriver *getDriver() override { return _driver; }
 		byte getNumber() override { return _number; }
 		void release() override {}
-		void send(uint32 b) override { _driver->sent.push_back((b & 0xFFFFFFF0) | _number); }
-		void noteOff(byte) override {}
-		void noteOn(byte, byte) override {}
-		void programChange(byte) override {}
-		void pitchBend(int16) override {}
+		void send(uint32 b) override { _driver->send((b & 0xFFFFFFF0) | _number); }
+		void noteOff(byte note) override { send(0x80 | (note << 8)); }
+		void noteOn(byte note, byte velocity) override { send(0x90 | (note << 8) | (velocity << 16)); }
+		void programChange(byte program) override { send(0xC0 | (program << 8)); }
+		void pitchBend(int16 bend) override { send(0xE0 | (((bend + 8192) & 0x7F) << 8) | (((bend + 8192) >> 7) << 16)); }
 		void controlChange(byte control, byte value) override { send(0xB0 | (control << 8) | (value << 16)); }
 		void setPitchBendRange(byte) override {}
 		void setCustomInstrument(uint32, const byte *) override {}
 
 	private:
-		ChannelRecorder *_driver;
+		ChannelRecordingMidiDriver *_driver;
 		byte _number;
 	};
 
-	ChannelRecorder() {
+	ChannelRecordingMidiDriver() {
 		for (int i = 0; i < 16; ++i)
 			_channels.emplace_back(new Channel(this, i));
 	}
-	int open() override { return 0; }
-	void close() override {}
-	void send(uint32 b) override { sent.push_back(b); }
+	~ChannelRecordingMidiDriver() override { setTimerCallback(nullptr, nullptr); }
 	void setTimerCallback(void *param, Common::TimerManager::TimerProc proc) override {
-		timerParam = param;
-		timerProc = proc;
+		Common::TimerManager *timer = g_system->getTimerManager();
+		if (_timerProc)
+			timer->removeTimerProc(_timerProc);
+		_timerProc = proc;
+		if (proc)
+			timer->installTimerProc(proc, getBaseTempo(), param);
 	}
-	uint32 getBaseTempo() override { return 10000; }
 	MidiChannel *allocateChannel() override { return _next < 16 ? _channels[_next++].get() : nullptr; }
 	MidiChannel *getPercussionChannel() override { return _channels[9].get(); }
-	void tick(int n) {
-		for (int i = 0; i < n; ++i)
-			if (timerProc)
-				timerProc(timerParam);
+
+	int noteOns() const {
+		int n = 0;
+		for (const Message &m : withCommand(0x90))
+			n += m.data2() != 0;
+		return n;
 	}
-	std::vector<uint32> sent;
-	void *timerParam = nullptr;
-	Common::TimerManager::TimerProc timerProc = nullptr;
+	// The channel volumes sent, in order.
+	std::vector<int> channelVolumes() const {
+		std::vector<int> out;
+		for (const Message &m : withCommand(0xB0))
+			if (m.data1() == 7)
+				out.push_back(m.data2());
+		return out;
+	}
 
 private:
 	std::vector<std::unique_ptr<Channel>> _channels;
 	int _next = 0;
+	Common::TimerManager::TimerProc _timerProc = nullptr;
 };
 
 TEST(ToucheMusic, TheSongLoopsAtThePlayersVolume) {
 	TestSystem &sys = toucheSystem();
-	(void)sys;
-	ChannelRecorder driver;
+	ChannelRecordingMidiDriver driver;
 	Touche::MidiPlayer player(&driver);
 	const Bytes song = smfSong(20);
 	struct Case { int volume; int channelLevel; } cases[] = { { 255, 100 }, { 128, 50 }, { 0, 0 } };
 	for (const Case &c : cases) {
-		driver.sent.clear();
+		driver._messages.clear();
 		player.setMusicVolume(c.volume);
 		Common::MemoryReadStream stream(song.data(), song.size());
 		player.startSong(&stream, song.size(), true);
-		driver.tick(200);
-		int noteOns = 0, levels = 0;
-		for (uint32 m : driver.sent) {
-			if ((m & 0xF0) == 0x90 && ((m >> 16) & 0x7F))
-				++noteOns;
-			if ((m & 0xFFF0) == 0x07B0) {
-				EXPECT_EQ(c.channelLevel, (int)((m >> 16) & 0x7F)) << "volume " << c.volume;
-				++levels;
-			}
-		}
-		EXPECT_GT(noteOns, 1) << "the song loops";
-		EXPECT_GT(levels, 0);
+		sys.tickTimers(2000);
+		EXPECT_GT(driver.noteOns(), 1) << "the song loops";
+		const std::vector<int> levels = driver.channelVolumes();
+		EXPECT_FALSE(levels.empty());
+		for (int level : levels)
+			EXPECT_EQ(c.channelLevel, level) << "volume " << c.volume;
 		EXPECT_TRUE(player.isPlaying());
 	}
 	struct VolumeCase { int start, diff, result; } changes[] = { { 250, 16, 255 }, { 10, -16, 0 }, { 100, 16, 116 } };
@@ -388,6 +393,256 @@ TEST_F(ToucheGameTest, TheQuitQuestionTakesTheLanguagesYesLetter) {
 	}
 	e->res_freeBuffers();
 	e->res_closeArchive();
+}
+
+
+// Pixels of a screen region, and the same region drawn as the engine's
+// primitives would: a fill, then centred text.
+std::vector<byte> screenRegion(TestSystem &sys, int x, int y, int w, int h) {
+	std::vector<byte> out;
+	for (int j = y; j < y + h; ++j)
+		for (int i = x; i < x + w; ++i)
+			out.push_back(sys.screenPixel(i, j));
+	return out;
+}
+
+std::vector<byte> textOnFill(int x, int y, int w, int h, byte fill, uint16 color, int centreX, int textY, const char *text) {
+	std::vector<byte> canvas(Touche::kScreenWidth * Touche::kScreenHeight, 0);
+	Touche::fillRect(canvas.data(), Touche::kScreenWidth, x, y, w, h, fill);
+	Touche::drawString(canvas.data(), Touche::kScreenWidth, color, centreX - Touche::getStringWidth(text) / 2, textY, text);
+	std::vector<byte> out;
+	for (int j = y; j < y + h; ++j)
+		for (int i = x; i < x + w; ++i)
+			out.push_back(canvas[j * Touche::kScreenWidth + i]);
+	return out;
+}
+
+// An image as the engine shows it: colours 1..63 move up by 192.
+std::vector<byte> shownImage(const Image &img, int x, int y, int w, int h) {
+	std::vector<byte> out;
+	for (int j = y; j < y + h; ++j)
+		for (int i = x; i < x + w; ++i) {
+			const byte c = img.pixels[j * img.width + i];
+			out.push_back(c == 0 || c >= 64 ? 0 : c + 192);
+		}
+	return out;
+}
+
+int countColour(TestSystem &sys, int x, int y, int w, int h, byte colour) {
+	int n = 0;
+	for (int j = y; j < y + h; ++j)
+		for (int i = x; i < x + w; ++i)
+			n += sys.screenPixel(i, j) == colour;
+	return n;
+}
+
+TEST_F(ToucheGameTest, SpeechComesFromTheFirstSpeechFileThatExists) {
+	// Each file either holds the line's voice or has nothing for it; the
+	// voice is heard only when the file taken holds it.
+	enum Content { kAbsent, kSilent, kVoiced };
+	struct Case { Content sog, so3, voc; bool heard; } cases[] = {
+		{ kVoiced, kSilent, kSilent, true },    // Ogg Vorbis first
+		{ kSilent, kVoiced, kVoiced, false },   // ... even when the others speak
+		{ kAbsent, kVoiced, kSilent, true },    // then MP3
+		{ kAbsent, kSilent, kVoiced, false },   // ... before the VOC files
+		{ kAbsent, kAbsent, kVoiced, true },    // then "V1" and "OBJ"
+	};
+	const Bytes ogg = readSoundFixture(SOUND_FIXTURE_OGG), mp3 = readSoundFixture(SOUND_FIXTURE_MP3);
+	auto compressed = [](Content c, const Bytes &voice) {
+		std::map<int, std::vector<Bytes>> groups;
+		groups[0] = { Bytes() };
+		if (c == kVoiced)
+			groups[1] = { Bytes(), voice };
+		return compressedSpeechFileBytes(groups);
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(testing::Message() << "SOG " << c.sog << " SO3 " << c.so3 << " VOC " << c.voc);
+		unlink(_game.file("TOUCHE.SOG").c_str());
+		unlink(_game.file("TOUCHE.SO3").c_str());
+		if (c.sog != kAbsent)
+			_game.writeFile("TOUCHE.SOG", compressed(c.sog, ogg));
+		if (c.so3 != kAbsent)
+			_game.writeFile("TOUCHE.SO3", compressed(c.so3, mp3));
+		_game.writeFile("V1", speechFileBytes({ Bytes(), c.voc == kVoiced ? vocSound(4000, 80) : Bytes() }));
+		Touche::ToucheEngine *e = start();
+		ASSERT_TRUE(e);
+		play({
+			idle([&] {
+				_driver.resetPeak();
+				EXPECT_TRUE(e->restartKeyCharScriptOnAction(kFixtureLookAction, kFixtureThingItem, 0));
+			}),
+			idle([&] {
+				if (c.heard)
+					EXPECT_GT(_driver.peak(), 1000);
+				else
+					EXPECT_EQ(0, _driver.peak());
+			}),
+			_driver.quitWhenIdle(),
+		});
+		_driver.endEngine();
+	}
+}
+
+TEST_F(ToucheGameTest, ARightClickOpensTheActionMenuAndTalkingOffersTheConversationsChoices) {
+	Touche::ToucheEngine *e = start();
+	ASSERT_TRUE(e);
+	int thingX = 0, thingY = 0;
+	Common::Rect menu;
+	std::vector<int> choiceOneSeen;
+	_driver.setEveryWait([&] { choiceOneSeen.push_back(e->_flagsTable[kFixtureChoiceOneFlag]); });
+	play({
+		idle([&] {
+			thingX = kFixtureThingRect[0] + 30 - e->_flagsTable[Touche::kFlagScrollX];
+			thingY = kFixtureThingRect[1] + 30 - e->_flagsTable[Touche::kFlagScrollY];
+			_driver.moveMouse(thingX, thingY);
+			_system.pushEvent(TestSystem::mouseEvent(Common::kEventRightButtonDown, thingX, thingY));
+		}),
+		// The button is held: the menu stays open, its first entry under
+		// the mouse.
+		_driver.when([&] { return e->_panelRedrawCount != 0 && e->_rightButtonDown; }, [&] {
+			menu = e->_panelRect;
+			EXPECT_EQ(thingY - 24, menu.top);
+			EXPECT_GT(countColour(_system, menu.left, menu.top, menu.width(), menu.height(), 248), 0);
+			// "Look at" highlighted, "Talk to" not.
+			EXPECT_GT(countColour(_system, menu.left, thingY, menu.width(), 16, 255), 0);
+			EXPECT_GT(countColour(_system, menu.left, thingY + 16, menu.width(), 16, 249), 0);
+			EXPECT_EQ(0, countColour(_system, menu.left, thingY + 16, menu.width(), 16, 255));
+			_driver.moveMouse(thingX, thingY + 20);
+		}).within(2000),
+		_driver.after(50, [&] {
+			EXPECT_GT(countColour(_system, menu.left, thingY + 16, menu.width(), 16, 255), 0) << "Talk to highlighted";
+			_system.pushEvent(TestSystem::mouseEvent(Common::kEventRightButtonUp, thingX, thingY + 20));
+		}),
+		// "Talk to" runs its script: the conversation panel replaces the
+		// inventory with its two choices.
+		idle([&] {
+			EXPECT_TRUE(e->_inventoryHidden);
+			EXPECT_EQ(e->_talkListHead, e->_talkListEnd) << "not the Look at line";
+			EXPECT_GT(countColour(_system, 42, 328, 300, 16, 214), 0);
+			EXPECT_GT(countColour(_system, 42, 344, 300, 16, 214), 0);
+			EXPECT_EQ(0, countColour(_system, 42, 360, 300, 16, 214));
+			_driver.click(100, 332);
+		}),
+		// Choice one sets its flag and leaves one choice, which is taken at
+		// once and ends the conversation: the inventory comes back.
+		idle([&] {
+			EXPECT_EQ(1, e->_flagsTable[kFixtureChoiceTwoFlag]);
+			EXPECT_FALSE(e->_inventoryHidden);
+			EXPECT_EQ(shownImage(fixturePanelImage(0), 0, 40, 60, 8), screenRegion(_system, 0, 392, 60, 8));
+		}),
+		_driver.quitWhenIdle(),
+	});
+	EXPECT_NE(choiceOneSeen.end(), std::find(choiceOneSeen.begin(), choiceOneSeen.end(), 1));
+}
+
+TEST_F(ToucheGameTest, TheInventoryPanelShowsTheItemsAndTheMoney) {
+	Touche::ToucheEngine *e = start();
+	ASSERT_TRUE(e);
+	const int kSlot0 = 245, kSlot1 = 303, kPanelY = 352;
+	play({
+		idle([&] {
+			// Item 2 in the first slot, the second slot empty, 25 coins.
+			EXPECT_EQ(shownImage(fixtureIconImage(2), 0, 0, Touche::kIconWidth, Touche::kIconHeight),
+				screenRegion(_system, kSlot0, 353, Touche::kIconWidth, Touche::kIconHeight));
+			EXPECT_EQ(shownImage(fixturePanelImage(0), kSlot1, 1, Touche::kIconWidth, Touche::kIconHeight),
+				screenRegion(_system, kSlot1, kPanelY + 1, Touche::kIconWidth, Touche::kIconHeight));
+			EXPECT_EQ(textOnFill(74, 354, 40, 16, 210, 217, 94, 355, "25"), screenRegion(_system, 74, 354, 40, 16));
+			EXPECT_EQ(0, countColour(_system, 150, 353, 40, 41, 217)) << "no money in hand";
+			_driver.click(95, 389);  // take 10 coins
+		}),
+		idle([&] {
+			EXPECT_EQ(textOnFill(74, 354, 40, 16, 210, 217, 94, 355, "15"), screenRegion(_system, 74, 354, 40, 16));
+			EXPECT_GT(countColour(_system, 150, 353, 40, 41, 217), 0) << "10 in hand";
+			_driver.click(90, 360);  // back into the purse
+		}),
+		idle([&] {
+			EXPECT_EQ(textOnFill(74, 354, 40, 16, 210, 217, 94, 355, "25"), screenRegion(_system, 74, 354, 40, 16));
+			EXPECT_EQ(0, countColour(_system, 150, 353, 40, 41, 217));
+			_driver.click(kSlot0 + 20, 370);  // pick up item 2
+		}),
+		idle([&] {
+			EXPECT_EQ(2, e->_cursorObject);
+			EXPECT_EQ(shownImage(fixturePanelImage(0), kSlot0, 1, Touche::kIconWidth, Touche::kIconHeight),
+				screenRegion(_system, kSlot0, kPanelY + 1, Touche::kIconWidth, Touche::kIconHeight));
+			EXPECT_TRUE(_system.cursor().visible);
+			EXPECT_EQ(shownImage(fixtureIconImage(2), 0, 0, Touche::kIconWidth, Touche::kIconHeight), _system.cursor().image);
+			// A click in the room with the item in hand puts it back.
+			_driver.click(100, 100);
+		}),
+		idle([&] {
+			EXPECT_EQ(0, e->_cursorObject);
+			EXPECT_EQ(shownImage(fixtureIconImage(2), 0, 0, Touche::kIconWidth, Touche::kIconHeight),
+				screenRegion(_system, kSlot0, 353, Touche::kIconWidth, Touche::kIconHeight));
+		}),
+		_driver.quitWhenIdle(),
+	});
+}
+
+TEST_F(ToucheGameTest, BootParamPicksTheEpisodeAndThePlayersHeightScrollsTheViewByFlag615) {
+	Common::ConfigManager::instance().set("boot_param", kFixtureSecondEpisode, Common::ConfigManager::kTransientDomain);
+	Touche::ToucheEngine *e = start();
+	ASSERT_TRUE(e);
+	Touche::KeyChar &player = e->_keyCharsTable[0];
+	int scrollX = 0;
+	play({
+		idle([&] {
+			EXPECT_EQ(kFixtureSecondEpisode, e->_episodeNum);
+			EXPECT_EQ(kFixtureHighX, player.xPos);
+			EXPECT_EQ(kFixtureHighY, player.yPos);
+			// The view follows the player's height: 168 rows above it.
+			EXPECT_EQ(kFixtureHighY - 168, e->_flagsTable[Touche::kFlagScrollY]);
+			expectRoomOnScreen(5, 5);
+			expectRoomOnScreen(600, 340);
+			scrollX = e->_flagsTable[Touche::kFlagScrollX];
+			_driver.click(kFixtureStartX - scrollX, kFixtureStartY - e->_flagsTable[Touche::kFlagScrollY]);
+		}),
+		idle([&] {
+			EXPECT_EQ(kFixtureStartX, player.xPos);
+			EXPECT_EQ(kFixtureStartY, player.yPos);
+			// As far down as the 400-row backdrop lets the 352-row view go.
+			EXPECT_EQ(400 - 352, e->_flagsTable[Touche::kFlagScrollY]);
+			expectRoomOnScreen(5, 5);
+			expectRoomOnScreen(600, 340);
+		}),
+		_driver.quitWhenIdle(),
+	});
+}
+
+TEST_F(ToucheGameTest, TheSongLoopsThroughTheMusicDriverAtTheOptionsPanelsVolume) {
+	Common::ConfigManager::instance().set("music_volume", 128);
+	Touche::ToucheEngine *e = start();
+	ASSERT_TRUE(e);
+	// The program's drivers play on a device; the recording driver takes
+	// the place of the one init made from "music_driver".
+	ChannelRecordingMidiDriver *driver = new ChannelRecordingMidiDriver();
+	delete e->_musicPlayer;
+	delete e->_musicDriver;
+	e->_musicDriver = driver;
+	e->_musicPlayer = new Touche::MidiPlayer(driver);
+	e->loadSettings();
+	play({
+		_driver.after(3000, [&] {
+			// The 1 s song has started over at least once, its channel
+			// volume of 100 at 128/255.
+			EXPECT_GE(driver->noteOns(), 2);
+			const std::vector<int> levels = driver->channelVolumes();
+			ASSERT_FALSE(levels.empty());
+			for (int level : levels)
+				EXPECT_EQ(100 * 128 / 255, level);
+			driver->_messages.clear();
+			_driver.key(Common::KEYCODE_F5);
+		}),
+		_driver.after(300, [&] { _driver.click(408, 262); }),  // volume up
+		_driver.after(300, [&] { _driver.click(499, 228); }),  // back to the game
+		idle([&] {
+			EXPECT_EQ(128 + 16, e->_musicPlayer->getMusicVolume());
+			const std::vector<int> levels = driver->channelVolumes();
+			ASSERT_FALSE(levels.empty());
+			EXPECT_EQ(100 * 144 / 255, levels.back());
+		}),
+		_driver.quitWhenIdle(),
+	});
+	EXPECT_EQ(144, Common::ConfigManager::instance().getInt("music_volume"));
 }
 
 } // End of anonymous namespace

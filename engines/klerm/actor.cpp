@@ -1,0 +1,799 @@
+// Actors: placing, showing and hiding them, their costumes and animations,
+// and drawing them in depth order over the room each frame.
+
+#include "engines/klerm/actor.h"
+
+#include "common/debug.h"
+#include "common/util.h"
+#include "engines/klerm/costume.h"
+#include "engines/klerm/klerm.h"
+#include "engines/klerm/util.h"
+
+#include <string.h>
+
+namespace Klerm {
+
+namespace {
+
+// The animation frames an actor starts with.
+enum {
+	kDefaultInitAnim = 1,
+	kDefaultWalkAnim = 2,
+	kDefaultStandAnim = 3,
+	kDefaultTalkStartAnim = 4,
+	kDefaultTalkStopAnim = 5
+};
+
+// Old-scheme animate commands: 65 - anim / 4.
+enum {
+	kAnimCommandStand = 2,
+	kAnimCommandFace = 3,
+	kAnimCommandTurn = 4
+};
+
+// An actor of this class is drawn over every z-plane.
+const int kNeverMaskedClass = 20;
+const int kNoExtent = 0x7FFFFFFF;
+// The search radii of adjustToNearestBox, the last one unlimited.
+const int kBoxSearchThresholds[] = {30, 80, 0};
+
+} // End of anonymous namespace
+
+void LimbAnimState::reset() {
+	stoppedLimbs = 0;
+	for (int i = 0; i < kNumLimbs; i++) {
+		limbMode[i] = 0;
+		stepPos[i] = loopStart[i] = loopEnd[i] = animNum[i] = kNoStep;
+	}
+}
+
+Actor::Actor(KlermEngine *vm, int number) : _vm(vm), _actorNum(number) {
+	assert(_vm != 0);
+	_position = Common::Point(0, 0);
+	initActor(-1);
+}
+
+void Actor::initActor(int mode) {
+	if (mode == -1) {
+		_drawnTop = _drawnBottom = 0;
+		_redrawNeeded = _bgRestoreNeeded = _initAnimPending = _shown = false;
+		_walkSpeedX = 8;
+		_walkSpeedY = 2;
+		_currentAnim = _currentBox = _animTick = 0;
+		memset(_colorMap, 0, sizeof(_colorMap));
+		memset(_soundList, 0, sizeof(_soundList));
+		_limbState.reset();
+		_limbState.markerCount = 0;
+		_limbState.soundRequest = 0;
+		memset(&_walkPlan, 0, sizeof(_walkPlan));
+	}
+	if (mode == 1 || mode == -1) {
+		_costumeNum = 0;
+		_roomNum = 0;
+		_position = Common::Point(0, 0);
+		_direction = 180;
+	} else if (mode == 2) {
+		_direction = 180;
+	}
+	_elevation = 0;
+	_actorWidth = 24;
+	_speechColor = 15;
+	_speechOffsetX = 0;
+	_speechOffsetY = -80;
+	_boxScaleValue = _scaleH = _scaleV = 255;
+	_charsetNum = 0;
+	memset(_soundList, 0, sizeof(_soundList));
+	_wantedDirection = _direction;
+	_shadowKind = 0;
+	stopActorMoving();
+	_walkSpeedX = 8;
+	_walkSpeedY = 2;
+	_animDelay = 0;
+	_ignoreBoxes = false;
+	_forcedZPlane = 0;
+	_noTurning = false;
+	_initAnim = kDefaultInitAnim;
+	_walkAnim = kDefaultWalkAnim;
+	_standAnim = kDefaultStandAnim;
+	_talkStartAnim = kDefaultTalkStartAnim;
+	_talkStopAnim = kDefaultTalkStopAnim;
+	if (_vm->_classData && _actorNum < _vm->_numGlobalObjects)
+		_vm->_classData[_actorNum] = 0;
+}
+
+bool Actor::inCurrentRoom() const {
+	return _roomNum == _vm->_currentRoom;
+}
+
+void Actor::stopActorMoving() {
+	_walkState = 0;
+}
+
+void Actor::putActor(int x, int y, int room) {
+	_position = Common::Point(x, y);
+	_roomNum = room;
+	_redrawNeeded = true;
+	if (VAR_EXISTS(_vm->VAR_EGO) && _vm->VAR(_vm->VAR_EGO) == _actorNum)
+		_vm->_egoPositioned = true;
+	if (_shown) {
+		if (inCurrentRoom()) {
+			if (_walkState) {
+				stopActorMoving();
+				startAnim(_standAnim);
+			}
+			snapToBoxes();
+		} else {
+			hideActor();
+		}
+	} else if (inCurrentRoom()) {
+		revealActor();
+	}
+}
+
+void Actor::revealActor() {
+	if (!_vm->_currentRoom || _shown)
+		return;
+	snapToBoxes();
+	if (_costumeNum)
+		_vm->ensureResourceLoaded(rtCostume, _costumeNum);
+	if (_initAnimPending) {
+		startAnim(_initAnim);
+		_initAnimPending = false;
+	}
+	stopActorMoving();
+	_shown = true;
+	_redrawNeeded = true;
+}
+
+void Actor::hideActor() {
+	if (!_shown)
+		return;
+	if (_walkState) {
+		stopActorMoving();
+		startAnim(_standAnim);
+	}
+	_shown = false;
+	_limbState.soundRequest = 0;
+	_redrawNeeded = false;
+	_bgRestoreNeeded = true;
+}
+
+void Actor::snapToBoxes() {
+	byte box = kNoBox;
+	_position = adjustToNearestBox(_position.x, _position.y, &box);
+	_walkPlan.targetBox = box;
+	enterBox(box);
+	_walkPlan.walkTarget.x = -1;
+	stopActorMoving();
+	_limbState.soundRequest = 0;
+	if (_currentBox != kNoBox && (_vm->getBoxFlags(_currentBox) & 7))
+		turnToDirection(_direction);
+}
+
+void Actor::enterBox(int box) {
+	_currentBox = box;
+	setScaleFromBox();
+}
+
+void Actor::setScaleFromBox() {
+	if (_ignoreBoxes)
+		return;
+	_boxScaleValue = _vm->getBoxScale(_currentBox);
+	int scale = _vm->boxScaleAt(_currentBox, _position.x, _position.y);
+	if (scale > 0xFF)
+		error("Assertion failed scale <= 0xFF");
+	_scaleH = _scaleV = scale;
+}
+
+Common::Point Actor::adjustToNearestBox(int x, int y, byte *box) {
+	Common::Point result(x, y);
+	*box = kNoBox;
+	if (_ignoreBoxes)
+		return result;
+	const int firstBox = (_vm->_game.features & GF_SMALL_HEADER) ? 0 : 1;
+	for (uint t = 0; t < ARRAYSIZE(kBoxSearchThresholds); t++) {
+		const int threshold = kBoxSearchThresholds[t];
+		const int lastBox = _vm->getNumBoxes() - 1;
+		if (lastBox < firstBox)
+			return result;
+		uint32 bestDist = 0xFFFF;
+		byte bestBox = kNoBox;
+		for (int b = lastBox; b >= firstBox; b--) {
+			const int flags = _vm->getBoxFlags(b);
+			if ((flags & kBoxHidden) && !((flags & kBoxPlayerRule) && !_vm->getClass(_actorNum, 31)))
+				continue;
+			const BoxCorners c = _vm->getBoxCoordinates(b);
+			if (threshold > 0) {
+				if ((x - threshold > c.ul.x && x - threshold > c.ur.x && x - threshold > c.lr.x && x - threshold > c.ll.x) ||
+				    (x + threshold < c.ul.x && x + threshold < c.ur.x && x + threshold < c.lr.x && x + threshold < c.ll.x) ||
+				    (y - threshold > c.ul.y && y - threshold > c.ur.y && y - threshold > c.lr.y && y - threshold > c.ll.y) ||
+				    (y + threshold < c.ul.y && y + threshold < c.ur.y && y + threshold < c.lr.y && y + threshold < c.ll.y))
+					continue;
+			}
+			if (_vm->isPointInBox(b, x, y)) {
+				*box = b;
+				return Common::Point(x, y);
+			}
+			Common::Point p;
+			const uint32 dist = nearestPointOnBox(c, x, y, p);
+			if (dist < bestDist) {
+				result = p;
+				if (dist == 0) {
+					*box = b;
+					return result;
+				}
+				bestDist = dist;
+				bestBox = b;
+			}
+		}
+		if (threshold == 0 || (uint32)(threshold * threshold) >= bestDist) {
+			*box = bestBox;
+			return result;
+		}
+	}
+	return result;
+}
+
+void Actor::setActorCostume(int c) {
+	_initAnimPending = true;
+	if (_shown) {
+		hideActor();
+		_limbState.reset();
+		_costumeNum = c;
+		revealActor();
+	} else {
+		_costumeNum = c;
+		_limbState.reset();
+	}
+	for (int i = 0; i < 32; i++)
+		_colorMap[i] = 0xFF;
+}
+
+void Actor::setDirection(int direction) {
+	if (_direction == direction)
+		return;
+	_direction = normalizeAngle(direction);
+	if (_costumeNum) {
+		for (int i = 0; i < kNumLimbs; i++) {
+			const uint16 frame = _limbState.animNum[i];
+			if (frame != kNoStep)
+				_vm->_costumeLoader->decodeAnimation(this, frame, 0x8000 >> i);
+		}
+	}
+	_redrawNeeded = true;
+}
+
+void Actor::turnToDirection(int direction) {
+	if (direction == -1 || _noTurning)
+		return;
+	_walkState = kWalkTurning;
+	_wantedDirection = direction;
+}
+
+void Actor::startAnim(int frame) {
+	switch (frame) {
+	case 0x38:
+		frame = _initAnim;
+		break;
+	case 0x39:
+		frame = _walkAnim;
+		break;
+	case 0x3A:
+		frame = _standAnim;
+		break;
+	case 0x3B:
+		frame = _talkStartAnim;
+		break;
+	case 0x3C:
+		frame = _talkStopAnim;
+		break;
+	default:
+		break;
+	}
+	if (frame == 0x3E)
+		error("Assertion failed f != 0x3E");
+	if (!inCurrentRoom() || !_costumeNum)
+		return;
+	_animTick = 0;
+	_redrawNeeded = true;
+	_limbState.markerCount = 0;
+	if (frame == _initAnim)
+		_limbState.reset();
+	_vm->_costumeLoader->decodeAnimation(this, frame, 0xFFFF);
+	_currentAnim = frame;
+}
+
+void Actor::animateActor(int anim) {
+	const int cmd = 65 - anim / 4;
+	const int dir = simpleDirectionToAngle(anim % 4);
+	switch (cmd) {
+	case kAnimCommandStand:
+		stopActorMoving();
+		startAnim(_standAnim);
+		break;
+	case kAnimCommandFace:
+		_walkState &= ~kWalkTurning;
+		setDirection(dir);
+		break;
+	case kAnimCommandTurn:
+		turnToDirection(dir);
+		break;
+	default:
+		startAnim(anim);
+		break;
+	}
+}
+
+void Actor::tickAnimation() {
+	if (!_costumeNum)
+		return;
+	_animTick++;
+	if (_animTick >= _animDelay) {
+		_animTick = 0;
+		_vm->_costumeLoader->loadCostume(_costumeNum);
+		if (_vm->_costumeLoader->increaseAnims(this))
+			_redrawNeeded = true;
+	}
+}
+
+void Actor::drawActorCostume() {
+	if (!_costumeNum || !_redrawNeeded)
+		return;
+	_redrawNeeded = false;
+	setScaleFromBox();
+	ClassicCostumeRenderer *bcr = _vm->_costumeRenderer;
+	bcr->_drawActorNum = _actorNum;
+	bcr->_drawX = _position.x - _vm->_virtscr[kMainVirtScreen].xstart;
+	bcr->_drawY = _position.y - _elevation;
+	bcr->_drawScaleX = _scaleH;
+	bcr->_drawScaleY = _scaleV;
+	bcr->_shadowKind = _shadowKind;
+	bcr->_shadowMap = _vm->_shadowPalette;
+	bcr->setCostume(_costumeNum);
+	bcr->setPalette(_colorMap);
+	bcr->setFacing(this);
+	if (_forcedZPlane) {
+		bcr->_zPlane = _forcedZPlane;
+	} else if (_vm->getClass(_actorNum, kNeverMaskedClass)) {
+		bcr->_zPlane = 0;
+	} else {
+		int mask = _vm->getBoxMask(_currentBox);
+		bcr->_zPlane = MIN(mask, (int)_vm->_gdi->_numZBuffer - 1);
+	}
+	if (bcr->_zPlane >= _vm->_gdi->_numZBuffer)
+		bcr->_zPlane = _vm->_gdi->_numZBuffer > 0 ? _vm->_gdi->_numZBuffer - 1 : 0;
+	bcr->_extentTop = kNoExtent;
+	bcr->_extentBottom = 0;
+	if (bcr->drawCostume(_vm->_virtscr[kMainVirtScreen], _vm->_gdi->_numStrips, this, false) & 1)
+		_redrawNeeded = true;
+	_drawnTop = bcr->_extentTop;
+	_drawnBottom = bcr->_extentBottom;
+}
+
+namespace {
+
+// The walk commands of walkAnimCommand.
+enum {
+	kWalkCommandStart = 1,
+	kWalkCommandFace = 2,
+	kWalkCommandStop = 3
+};
+
+// A direction to be reached by turning, not at once.
+const int kTurnToDirection = 1024;
+
+int vectorToAngle(int x, int y) {
+	if (ABS(y) * 2 < ABS(x))
+		return x > 0 ? 90 : 270;
+	return y > 0 ? 180 : 0;
+}
+
+} // End of anonymous namespace
+
+void Actor::setWalkSpeed(uint32 speedX, uint32 speedY) {
+	if (speedX == _walkSpeedX && speedY == _walkSpeedY)
+		return;
+	_walkSpeedX = speedX;
+	_walkSpeedY = speedY;
+	if (_walkState)
+		beginLeg(_walkPlan.legEnd);
+}
+
+void Actor::startWalkActor(int destX, int destY, int dir) {
+	byte box = kNoBox;
+	Common::Point dest(destX, destY);
+	if (!inCurrentRoom()) {
+		dest = adjustToNearestBox(destX, destY, &box);
+		_position = dest;
+		if (!_noTurning && dir != -1)
+			_direction = dir;
+		return;
+	}
+	dest = adjustToNearestBox(destX, destY, &box);
+	if (_ignoreBoxes) {
+		box = kNoBox;
+		_currentBox = kNoBox;
+	} else if (_vm->isPointInBox(_walkPlan.targetBox, dest.x, dest.y)) {
+		box = _walkPlan.targetBox;
+	} else {
+		dest = adjustToNearestBox(dest.x, dest.y, &box);
+	}
+	if (_walkState && _walkPlan.targetDirection == dir && _walkPlan.walkTarget == dest)
+		return;
+	if (_position == dest) {
+		if (dir != _direction)
+			turnToDirection(dir);
+		return;
+	}
+	_walkPlan.legBox = _currentBox;
+	_walkState = (_walkState & kWalkInLeg) | kWalkNewLeg;
+	_walkPlan.walkTarget = dest;
+	_walkPlan.targetBox = box;
+	_walkPlan.targetDirection = dir;
+}
+
+int Actor::beginLeg(Common::Point next) {
+	if (next == _position)
+		return 0;
+	const int diffX = next.x - _position.x;
+	const int diffY = next.y - _position.y;
+	int32 deltaY = _walkSpeedY << 16;
+	if (diffY < 0)
+		deltaY = -deltaY;
+	int32 deltaX = deltaY * diffX;
+	if (diffY != 0)
+		deltaX /= diffY;
+	else
+		deltaY = 0;
+	if ((uint32)ABS(deltaX >> 16) > _walkSpeedX) {
+		deltaX = _walkSpeedX << 16;
+		if (diffX < 0)
+			deltaX = -deltaX;
+		deltaY = deltaX * diffY;
+		if (diffX != 0)
+			deltaY /= diffX;
+		else
+			deltaX = 0;
+	}
+	_walkPlan.legStart = _position;
+	_walkPlan.legEnd = next;
+	_walkPlan.stepX = deltaX;
+	_walkPlan.stepY = deltaY;
+	_walkPlan.fracX = _walkPlan.fracY = 0;
+	_wantedDirection = vectorToAngle(deltaX, deltaY);
+	return stepAlongLeg();
+}
+
+int Actor::stepAlongLeg() {
+	_redrawNeeded = true;
+	const int nextFacing = nextTurnDirection(true);
+	if (!(_walkState & kWalkInLeg) || nextFacing != _direction) {
+		if (_walkAnim != _currentAnim || nextFacing != _direction)
+			walkAnimCommand(kWalkCommandStart, nextFacing);
+		_walkState |= kWalkInLeg;
+	}
+	if (_currentBox != _walkPlan.legBox && _vm->isPointInBox(_walkPlan.legBox, _position.x, _position.y))
+		enterBox(_walkPlan.legBox);
+
+	const int distX = ABS(_walkPlan.legEnd.x - _walkPlan.legStart.x);
+	const int distY = ABS(_walkPlan.legEnd.y - _walkPlan.legStart.y);
+	if (ABS(_position.x - _walkPlan.legStart.x) >= distX && ABS(_position.y - _walkPlan.legStart.y) >= distY) {
+		_walkState &= ~kWalkInLeg;
+		return 0;
+	}
+	int32 tmpX = ((int32)_position.x << 16) + _walkPlan.fracX + (_walkPlan.stepX >> 8) * _scaleH;
+	_walkPlan.fracX = (uint16)tmpX;
+	_position.x = (int16)(tmpX >> 16);
+	int32 tmpY = ((int32)_position.y << 16) + _walkPlan.fracY + (_walkPlan.stepY >> 8) * _scaleV;
+	_walkPlan.fracY = (uint16)tmpY;
+	_position.y = (int16)(tmpY >> 16);
+	if (ABS(_position.x - _walkPlan.legStart.x) > distX)
+		_position.x = _walkPlan.legEnd.x;
+	if (ABS(_position.y - _walkPlan.legStart.y) > distY)
+		_position.y = _walkPlan.legEnd.y;
+	if (_position == _walkPlan.legEnd) {
+		_walkState &= ~kWalkInLeg;
+		return 0;
+	}
+	return 1;
+}
+
+void Actor::walkAnimCommand(int cmd, int angle) {
+	if (angle == -1)
+		angle = _direction;
+	switch (cmd) {
+	case kWalkCommandStart:
+		setDirection(angle);
+		startAnim(_walkAnim);
+		break;
+	case kWalkCommandFace:
+		setDirection(angle);
+		break;
+	case kWalkCommandStop:
+		turnToDirection(angle);
+		startAnim(_standAnim);
+		break;
+	default:
+		break;
+	}
+}
+
+int Actor::applyBoxDirection(int dir, bool walking) {
+	if (_ignoreBoxes)
+		return normalizeAngle(dir) | kTurnToDirection;
+	const int flags = _currentBox == kNoBox ? 0 : _vm->getBoxFlags(_currentBox);
+	bool flipX = _walkPlan.stepX > 0;
+	bool flipY = _walkPlan.stepY > 0;
+	if ((flags & kBoxXFlip) || _vm->getClass(_actorNum, 30)) {
+		dir = 360 - dir;
+		flipX = !flipX;
+	}
+	if ((flags & kBoxYFlip) || _vm->getClass(_actorNum, 29)) {
+		dir = 180 - dir;
+		flipY = !flipY;
+	}
+	switch (flags & 7) {
+	case 1:
+		if (walking)
+			return flipX ? 90 : 270;
+		return dir == 90 ? 90 : 270;
+	case 2:
+		if (walking)
+			return flipY ? 180 : 0;
+		return dir == 0 ? 0 : 180;
+	case 3:
+		return 270;
+	case 4:
+		return 90;
+	case 5:
+		return 0;
+	case 6:
+		return 180;
+	default:
+		return normalizeAngle(dir) | kTurnToDirection;
+	}
+}
+
+int Actor::nextTurnDirection(bool walking) {
+	const int from = angleToDirectionIndex(false, _direction);
+	const int d = applyBoxDirection(_wantedDirection, walking);
+	if (!(d & kTurnToDirection))
+		return d & 1023;
+	const int to = angleToDirectionIndex(false, d & 1023);
+	int diff = to - from;
+	if (ABS(diff) > 2)
+		diff = -diff;
+	int next = from;
+	if (diff > 0)
+		next = from + 1;
+	else if (diff < 0)
+		next = from - 1;
+	return directionIndexToAngle(false, (next + 4) % 4);
+}
+
+bool Actor::crossingPoint(int box1, int box2, int box3, Common::Point &point) {
+	BoxCorners box2nr = _vm->getBoxCoordinates(box2);
+	for (int j = 0; j < 4; j++) {
+		BoxCorners box1nr = _vm->getBoxCoordinates(box1);
+		for (int k = 0; k < 4; k++) {
+			if (box1nr.ur.x == box1nr.ul.x && box1nr.ul.x == box2nr.ul.x && box1nr.ul.x == box2nr.ur.x) {
+				int16 a1 = box1nr.ul.y, a2 = box1nr.ur.y, b1 = box2nr.ul.y, b2 = box2nr.ur.y;
+				if (a1 > a2)
+					SWAP(a1, a2);
+				if (b1 > b2)
+					SWAP(b1, b2);
+				if (!(b2 < a1 || b1 > a2 || ((b2 == a1 || b1 == a2) && a1 != a2 && b1 != b2))) {
+					int pos = _position.y;
+					if (box2 == box3 && _walkPlan.walkTarget.x != _position.x) {
+						const int p = (_walkPlan.walkTarget.y - _position.y) * (box1nr.ul.x - _position.x);
+						const int d = _walkPlan.walkTarget.x - _position.x;
+						int t = p / d;
+						if (t == 0 && (p <= 0 || d <= 0) && (p >= 0 || d >= 0))
+							t = -1;
+						pos = _position.y + t;
+					}
+					int q = CLIP<int>(pos, b1, b2);
+					q = CLIP<int>(q, a1, a2);
+					if (q == pos && box2 == box3)
+						return true;
+					point = Common::Point(box1nr.ul.x, q);
+					return false;
+				}
+			}
+			if (box1nr.ur.y == box1nr.ul.y && box1nr.ul.y == box2nr.ul.y && box1nr.ul.y == box2nr.ur.y) {
+				int16 a1 = box1nr.ul.x, a2 = box1nr.ur.x, b1 = box2nr.ul.x, b2 = box2nr.ur.x;
+				if (a1 > a2)
+					SWAP(a1, a2);
+				if (b1 > b2)
+					SWAP(b1, b2);
+				if (!(b2 < a1 || b1 > a2 || ((b2 == a1 || b1 == a2) && a1 != a2 && b1 != b2))) {
+					int pos = _position.x;
+					if (box2 == box3 && _walkPlan.walkTarget.y != _position.y)
+						pos = _position.x + (_walkPlan.walkTarget.x - _position.x) * (box1nr.ul.y - _position.y) /
+						                        (_walkPlan.walkTarget.y - _position.y);
+					int q = CLIP<int>(pos, b1, b2);
+					q = CLIP<int>(q, a1, a2);
+					if (q == pos && box2 == box3)
+						return true;
+					point = Common::Point(q, box1nr.ul.y);
+					return false;
+				}
+			}
+			Common::Point t = box1nr.ul;
+			box1nr.ul = box1nr.ur;
+			box1nr.ur = box1nr.lr;
+			box1nr.lr = box1nr.ll;
+			box1nr.ll = t;
+		}
+		Common::Point t = box2nr.ul;
+		box2nr.ul = box2nr.ur;
+		box2nr.ur = box2nr.lr;
+		box2nr.lr = box2nr.ll;
+		box2nr.ll = t;
+	}
+	return false;
+}
+
+void Actor::walkStep() {
+	if (!_walkState)
+		return;
+	if (!(_walkState & kWalkNewLeg)) {
+		if ((_walkState & kWalkInLeg) && stepAlongLeg())
+			return;
+		if (_walkState & kWalkLastLeg) {
+			_walkState = 0;
+			enterBox(_walkPlan.targetBox);
+			startAnim(_standAnim);
+			if (_wantedDirection != _walkPlan.targetDirection)
+				turnToDirection(_walkPlan.targetDirection);
+			return;
+		}
+		if (_walkState & kWalkTurning) {
+			const int facing = nextTurnDirection(false);
+			if (facing != _direction)
+				setDirection(facing);
+			else
+				_walkState = 0;
+			return;
+		}
+		enterBox(_walkPlan.legBox);
+		_walkState &= kWalkInLeg;
+	}
+	_walkState &= ~kWalkNewLeg;
+	// A path can pass each box once: more steps than boxes is a loop in
+	// the matrix.
+	for (int guard = 0; guard <= 256; guard++) {
+		if (_currentBox == kNoBox) {
+			enterBox(_walkPlan.targetBox);
+			_walkPlan.legBox = _walkPlan.targetBox;
+			break;
+		}
+		if (_currentBox == _walkPlan.targetBox)
+			break;
+		const int next = _vm->nextBoxTowards(_currentBox, _walkPlan.targetBox);
+		if (next < 0) {
+			_walkPlan.targetBox = _currentBox;
+			_walkState |= kWalkLastLeg;
+			return;
+		}
+		_walkPlan.legBox = next;
+		Common::Point point;
+		if (crossingPoint(_currentBox, next, _walkPlan.targetBox, point))
+			break;
+		if (beginLeg(point))
+			return;
+		enterBox(_walkPlan.legBox);
+	}
+	_walkState |= kWalkLastLeg;
+	beginLeg(_walkPlan.walkTarget);
+}
+
+void KlermEngine::walkActors() {
+	for (int i = 1; i < _numActors; i++) {
+		if (_actors[i]->inCurrentRoom())
+			_actors[i]->walkStep();
+	}
+}
+
+bool KlermEngine::isValidActor(int id) const {
+	return id >= 0 && id < _numActors && _actors[id] && _actors[id]->_actorNum == id;
+}
+
+Actor *KlermEngine::derefActor(int id, const char *errmsg) {
+	if (id == 0)
+		debugChannel(1, kDebugActors, "derefActor(0, \"%s\") in script %d, opcode 0x%x", errmsg,
+		             _currentScript != 0xFF ? vm_slot[_currentScript].number : -1, _opcode);
+	if (!isValidActor(id)) {
+		if (errmsg)
+			error("Invalid actor %d in %s", id, errmsg);
+		error("Invalid actor %d", id);
+	}
+	return _actors[id];
+}
+
+Actor *KlermEngine::derefActorSafe(int id, const char *errmsg) {
+	if (!isValidActor(id)) {
+		debugChannel(1, kDebugActors, "Invalid actor %d in %s (script %d, opcode 0x%x)", id, errmsg,
+		             _currentScript != 0xFF ? vm_slot[_currentScript].number : -1, _opcode);
+		return 0;
+	}
+	return _actors[id];
+}
+
+void KlermEngine::showActors() {
+	for (int i = 1; i < _numActors; i++) {
+		if (_actors[i]->inCurrentRoom())
+			_actors[i]->revealActor();
+	}
+}
+
+void KlermEngine::hideActors() {
+	for (int i = 1; i < _numActors; i++)
+		_actors[i]->hideActor();
+}
+
+void KlermEngine::setActorRedrawFlags() {
+	if (_fullRedraw) {
+		for (int j = 1; j < _numActors; j++)
+			_actors[j]->_redrawNeeded = true;
+		return;
+	}
+	for (int i = 0; i < _gdi->_numStrips; i++) {
+		const int strip = _screenStartStrip + i;
+		if (strip < 0 || strip >= kNumUsageStrips || !testGfxAnyUsageBits(strip))
+			continue;
+		for (int j = 1; j < _numActors; j++) {
+			if (testGfxUsageBit(strip, j) && testGfxOtherUsageBits(strip, j))
+				_actors[j]->_redrawNeeded = true;
+		}
+	}
+}
+
+void KlermEngine::resetActorBackgrounds() {
+	for (int i = 0; i < _gdi->_numStrips; i++) {
+		const int strip = _screenStartStrip + i;
+		if (strip < 0 || strip >= kNumUsageStrips)
+			continue;
+		clearGfxUsageBit(strip, USAGE_BIT_DIRTY);
+		clearGfxUsageBit(strip, USAGE_BIT_RESTORED);
+		for (int j = 1; j < _numActors; j++) {
+			Actor *a = _actors[j];
+			if (!testGfxUsageBit(strip, j))
+				continue;
+			if ((a->_drawnTop != kNoExtent && a->_redrawNeeded) || a->_bgRestoreNeeded) {
+				clearGfxUsageBit(strip, j);
+				if (a->_drawnBottom - a->_drawnTop >= 0)
+					_gdi->resetBackground(a->_drawnTop, a->_drawnBottom, i);
+			}
+		}
+	}
+	for (int i = 1; i < _numActors; i++)
+		_actors[i]->_bgRestoreNeeded = false;
+}
+
+void KlermEngine::processActors() {
+	int numactors = 0;
+	for (int i = 1; i < _numActors; i++) {
+		if (_actors[i]->inCurrentRoom())
+			_drawOrder[numactors++] = _actors[i];
+	}
+	if (!numactors)
+		return;
+	// The depth sort as the games expect it: the order of equal depths is
+	// what this exact loop leaves.
+	for (int j = 0; j < numactors; j++) {
+		for (int i = 0; i < numactors; i++) {
+			if (_drawOrder[j]->_position.y < _drawOrder[i]->_position.y)
+				SWAP(_drawOrder[i], _drawOrder[j]);
+		}
+	}
+	for (int i = 0; i < numactors; i++) {
+		Actor *a = _drawOrder[i];
+		if (a->_costumeNum) {
+			a->drawActorCostume();
+			a->tickAnimation();
+		}
+	}
+}
+
+} // End of namespace Klerm

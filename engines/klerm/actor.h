@@ -1,0 +1,120 @@
+#ifndef KLERM_ACTOR_H
+#define KLERM_ACTOR_H
+
+#include "common/rect.h"
+#include "common/types.h"
+
+namespace Klerm {
+
+class KlermEngine;
+
+enum {
+	kNumLimbs = 16,
+	// The limb has no animation.
+	kNoStep = 0xFFFF
+};
+
+struct LimbAnimState {
+	byte limbMode[kNumLimbs];
+	uint16 markerCount;
+	byte soundRequest;
+	uint16 stoppedLimbs;
+	uint16 stepPos[kNumLimbs];
+	uint16 loopStart[kNumLimbs];
+	uint16 loopEnd[kNumLimbs];
+	uint16 animNum[kNumLimbs];
+
+	void reset();
+};
+
+enum WalkState {
+	kWalkNewLeg = 0x01,
+	kWalkInLeg = 0x02,
+	kWalkTurning = 0x04,
+	kWalkLastLeg = 0x08
+};
+
+struct WalkPlan {
+	Common::Point walkTarget;
+	byte targetBox;
+	int16 targetDirection;
+	Common::Point legStart;
+	byte legBox;
+	Common::Point legEnd;
+	int32 stepX, stepY;
+	uint16 fracX, fracY;
+};
+
+class Actor {
+public:
+	Actor(KlermEngine *vm, int number);
+	virtual ~Actor() {}
+
+	virtual void initActor(int mode);
+	virtual void setScaleFromBox();
+
+	void putActor(int x, int y, int room);
+	void revealActor();
+	void hideActor();
+	void snapToBoxes();
+	void enterBox(int box);
+	void stopActorMoving();
+	void setActorCostume(int c);
+	void setDirection(int direction);
+	void turnToDirection(int direction);
+	void startAnim(int frame);
+	void animateActor(int anim);
+	void tickAnimation();
+	void drawActorCostume();
+	bool inCurrentRoom() const;
+	// The nearest point inside the room's walk boxes and its box.
+	Common::Point adjustToNearestBox(int x, int y, byte *box);
+
+	// Walking.
+	void startWalkActor(int x, int y, int dir);
+	void setWalkSpeed(uint32 speedX, uint32 speedY);
+	virtual void walkStep();
+	int beginLeg(Common::Point next);
+	int stepAlongLeg();
+	void walkAnimCommand(int cmd, int angle);
+	int nextTurnDirection(bool walking);
+	int applyBoxDirection(int dir, bool walking);
+	// Where the walk from box1 into box2 crosses their shared side; true
+	// when the destination in box3 can be walked to straight away.
+	bool crossingPoint(int box1, int box2, int box3, Common::Point &point);
+
+	KlermEngine *_vm;
+	Common::Point _position;
+	int32 _drawnTop, _drawnBottom;
+	uint32 _actorWidth;
+	byte _actorNum;
+	uint16 _costumeNum;
+	byte _roomNum;
+	byte _speechColor;
+	uint16 _boxScaleValue;
+	byte _scaleH, _scaleV;
+	byte _charsetNum;
+	byte _walkState;
+	bool _ignoreBoxes;
+	byte _forcedZPlane;
+	byte _initAnim, _walkAnim, _standAnim, _talkStartAnim, _talkStopAnim;
+	bool _redrawNeeded, _bgRestoreNeeded, _shown;
+	byte _shadowKind;
+	byte _currentAnim;
+	byte _currentBox;
+	int16 _speechOffsetX, _speechOffsetY;
+	uint16 _soundList[32];
+	LimbAnimState _limbState;
+	byte _colorMap[256];
+	int32 _elevation;
+	uint16 _direction, _wantedDirection;
+	uint32 _walkSpeedX, _walkSpeedY;
+	byte _animTick, _animDelay;
+	bool _initAnimPending;
+	bool _noTurning;
+	WalkPlan _walkPlan;
+};
+
+} // End of namespace Klerm
+
+#endif

@@ -1,0 +1,389 @@
+// Walk boxes: the records of the room's box data, the scale slots, the
+// geometry of points and boxes, and the box matrix that says which box to
+// walk into next.
+
+#include "common/debug.h"
+#include "common/endian.h"
+#include "common/util.h"
+#include "engines/klerm/boxes.h"
+#include "engines/klerm/klerm.h"
+#include "engines/klerm/util.h"
+
+#include <string.h>
+
+namespace Klerm {
+
+namespace {
+
+// Where the matrix and the box data live among the box resources.
+const int kBoxMatrixResource = 1;
+const int kBoxDataResource = 2;
+
+// A side longer than this in either axis is "far": the squared distance
+// would not fit.
+const int kFarAxis = 0x0FFF;
+const uint32 kFarDistance = 0xFFFFFF;
+// A box that is a line holds the points this close (squared) to it.
+const uint32 kLineBoxReach = 4;
+
+void rotateCorners(BoxCorners &b) {
+	Common::Point t = b.ul;
+	b.ul = b.ur;
+	b.ur = b.lr;
+	b.lr = b.ll;
+	b.ll = t;
+}
+
+uint32 squaredDistance(Common::Point a, int x, int y) {
+	int dx = ABS(a.x - x), dy = ABS(a.y - y);
+	if (dx > kFarAxis || dy > kFarAxis)
+		return kFarDistance;
+	return dx * dx + dy * dy;
+}
+
+// Whether two sides on one line overlap by more than a point; the sides'
+// ends are ordered first.
+bool sidesOverlap(int16 a1, int16 a2, int16 b1, int16 b2) {
+	if (a1 > a2)
+		SWAP(a1, a2);
+	if (b1 > b2)
+		SWAP(b1, b2);
+	if (b2 < a1 || b1 > a2)
+		return false;
+	if ((b2 == a1 || b1 == a2) && a1 != a2 && b1 != b2)
+		return false;
+	return true;
+}
+
+} // End of anonymous namespace
+
+bool sideOfLine(Common::Point p1, Common::Point p2, Common::Point p3) {
+	return (p2.x - p1.x) * (p3.y - p1.y) >= (p3.x - p1.x) * (p2.y - p1.y);
+}
+
+Common::Point nearestPointOnSegment(Common::Point start, Common::Point end, int x, int y) {
+	const int lxdiff = end.x - start.x;
+	const int lydiff = end.y - start.y;
+	if (lxdiff == 0)
+		return Common::Point(start.x, y);
+	if (lydiff == 0)
+		return Common::Point(x, start.y);
+	const int dist = lxdiff * lxdiff + lydiff * lydiff;
+	Common::Point p;
+	if (ABS(lxdiff) > ABS(lydiff)) {
+		int a = start.x * lydiff / lxdiff;
+		int b = x * lxdiff / lydiff;
+		int c = (a + b - start.y + y) * lydiff * lxdiff / dist;
+		p.x = c;
+		p.y = c * lydiff / lxdiff - a + start.y;
+	} else {
+		int a = start.y * lxdiff / lydiff;
+		int b = y * lydiff / lxdiff;
+		int c = (a + b - start.x + x) * lydiff * lxdiff / dist;
+		p.x = c * lxdiff / lydiff - a + start.x;
+		p.y = c;
+	}
+	if (ABS(lydiff) < ABS(lxdiff)) {
+		if (lxdiff > 0) {
+			if (p.x < start.x)
+				p = start;
+			else if (p.x > end.x)
+				p = end;
+		} else {
+			if (p.x > start.x)
+				p = start;
+			else if (p.x < end.x)
+				p = end;
+		}
+	} else {
+		if (lydiff > 0) {
+			if (p.y < start.y)
+				p = start;
+			else if (p.y > end.y)
+				p = end;
+		} else {
+			if (p.y > start.y)
+				p = start;
+			else if (p.y < end.y)
+				p = end;
+		}
+	}
+	return p;
+}
+
+uint32 nearestPointOnBox(const BoxCorners &box, int x, int y, Common::Point &point) {
+	const Common::Point sides[4][2] = {{box.ul, box.ur}, {box.ur, box.lr}, {box.lr, box.ll}, {box.ll, box.ul}};
+	uint32 best = kFarDistance;
+	for (int i = 0; i < 4; i++) {
+		Common::Point p = nearestPointOnSegment(sides[i][0], sides[i][1], x, y);
+		uint32 d = squaredDistance(p, x, y);
+		if (d < best) {
+			best = d;
+			point = p;
+		}
+	}
+	return best;
+}
+
+int KlermEngine::getNumBoxes() {
+	const byte *data = getResourceAddress(rtMatrix, kBoxDataResource);
+	if (!data || getResourceSize(rtMatrix, kBoxDataResource) < (uint32)kBoxCountSize)
+		return 0;
+	return data[0];
+}
+
+byte *KlermEngine::boxRecord(int box) {
+	byte *data = getResourceAddress(rtMatrix, kBoxDataResource);
+	if (box == kNoBox || !data)
+		return 0;
+	const int count = getNumBoxes();
+	checkRange(0, box, count - 1, "box");
+	// The count says more boxes than the data holds: those have no record.
+	if ((uint32)(kBoxCountSize + (box + 1) * kBoxRecordSize) > getResourceSize(rtMatrix, kBoxDataResource)) {
+		warning("Box %d lies past the room's box data", box);
+		return 0;
+	}
+	return data + kBoxCountSize + box * kBoxRecordSize;
+}
+
+int KlermEngine::getBoxFlags(int box) {
+	const byte *b = boxRecord(box);
+	return b ? b[kBoxFlagsOffset] : 0;
+}
+
+void KlermEngine::setBoxFlags(int box, int value) {
+	debug(2, "setBoxFlags(%d, 0x%02x)", box, value);
+	byte *b = boxRecord(box);
+	if (b)
+		b[kBoxFlagsOffset] = (byte)value;
+}
+
+int KlermEngine::getBoxMask(int box) {
+	const byte *b = boxRecord(box);
+	return b ? b[kBoxMaskOffset] : 0;
+}
+
+int KlermEngine::getBoxScale(int box) {
+	const byte *b = boxRecord(box);
+	return b ? READ_LE_UINT16(b + kBoxScaleOffset) : 255;
+}
+
+void KlermEngine::setBoxScale(int box, int scale) {
+	byte *b = boxRecord(box);
+	if (!b)
+		error("Assertion failed ptr");
+	WRITE_LE_UINT16(b + kBoxScaleOffset, scale);
+}
+
+int KlermEngine::boxScaleAt(int box, int x, int y) {
+	const byte *b = boxRecord(box);
+	if (!b)
+		return 255;
+	int scale = READ_LE_UINT16(b + kBoxScaleOffset);
+	if (scale & 0x8000)
+		return scaleFromRamp((scale & 0x7FFF) + 1, x, y);
+	return scale;
+}
+
+BoxCorners KlermEngine::getBoxCoordinates(int box) {
+	const byte *b = boxRecord(box);
+	if (!b)
+		error("Assertion failed bp");
+	BoxCorners c;
+	c.ul = Common::Point((int16)READ_LE_UINT16(b + 0), (int16)READ_LE_UINT16(b + 2));
+	c.ur = Common::Point((int16)READ_LE_UINT16(b + 4), (int16)READ_LE_UINT16(b + 6));
+	c.lr = Common::Point((int16)READ_LE_UINT16(b + 8), (int16)READ_LE_UINT16(b + 10));
+	c.ll = Common::Point((int16)READ_LE_UINT16(b + 12), (int16)READ_LE_UINT16(b + 14));
+	return c;
+}
+
+void KlermEngine::setScaleSlot(int slot, int x1, int y1, int scale1, int x2, int y2, int scale2) {
+	if (!(1 <= slot && slot <= kNumScaleSlots))
+		error("Assertion failed 1 <= slot && slot <= ARRAYSIZE(_scaleSlots)");
+	ScaleSlot &s = _scaleSlots[slot - 1];
+	s.x1 = x1;
+	s.y1 = y1;
+	s.scale1 = scale1;
+	s.x2 = x2;
+	s.y2 = y2;
+	s.scale2 = scale2;
+}
+
+int KlermEngine::scaleFromRamp(int slot, int x, int y) {
+	if (!(1 <= slot && slot <= kNumScaleSlots))
+		error("Assertion failed 1 <= slot && slot <= ARRAYSIZE(_scaleSlots)");
+	const ScaleSlot &s = _scaleSlots[slot - 1];
+	if (s.y1 == s.y2 && s.x1 == s.x2)
+		error("Invalid scale slot %d", slot);
+	int scale = 0, scaleY = 0;
+	if (s.y1 != s.y2) {
+		if (y < 0)
+			y = 0;
+		scaleY = (s.scale2 - s.scale1) * (y - s.y1) / (s.y2 - s.y1) + s.scale1;
+	}
+	if (s.x1 == s.x2) {
+		scale = scaleY;
+	} else {
+		int scaleX = (s.scale2 - s.scale1) * (x - s.x1) / (s.x2 - s.x1) + s.scale1;
+		scale = s.y1 == s.y2 ? scaleX : (scaleX + scaleY) / 2;
+	}
+	return CLIP(scale, 1, 255);
+}
+
+bool KlermEngine::isPointInBox(int box, int x, int y) {
+	if (box < 0 || box == kNoBox)
+		return false;
+	const BoxCorners b = getBoxCoordinates(box);
+	const Common::Point p(x, y);
+	if ((x < b.ul.x && x < b.ur.x && x < b.lr.x && x < b.ll.x) ||
+	    (x > b.ul.x && x > b.ur.x && x > b.lr.x && x > b.ll.x) ||
+	    (y < b.ul.y && y < b.ur.y && y < b.lr.y && y < b.ll.y) ||
+	    (y > b.ul.y && y > b.ur.y && y > b.lr.y && y > b.ll.y))
+		return false;
+	const bool isLine = (b.ul == b.ur && b.ll == b.lr) || (b.ul == b.ll && b.ur == b.lr);
+	if (isLine) {
+		Common::Point near = nearestPointOnSegment(b.ul, b.lr, x, y);
+		return squaredDistance(near, x, y) <= kLineBoxReach;
+	}
+	return sideOfLine(b.ul, b.ur, p) && sideOfLine(b.ur, b.lr, p) && sideOfLine(b.lr, b.ll, p) &&
+	       sideOfLine(b.ll, b.ul, p);
+}
+
+int KlermEngine::findBoxAtPoint(int x, int y) {
+	for (int box = getNumBoxes() - 1; box >= 0; box--) {
+		const int flags = getBoxFlags(box);
+		if ((flags & kBoxPlayerRule) && !(flags & kBoxHidden))
+			return -1;
+		if (isPointInBox(box, x, y))
+			return box;
+	}
+	return -1;
+}
+
+bool KlermEngine::boxesTouch(int box1, int box2) {
+	if ((getBoxFlags(box1) & kBoxHidden) || (getBoxFlags(box2) & kBoxHidden))
+		return false;
+	BoxCorners a, b = getBoxCoordinates(box2);
+	for (int j = 0; j < 4; j++) {
+		a = getBoxCoordinates(box1);
+		for (int k = 0; k < 4; k++) {
+			if (a.ur.x == a.ul.x && b.ul.x == a.ul.x && b.ur.x == a.ul.x &&
+			    sidesOverlap(a.ul.y, a.ur.y, b.ul.y, b.ur.y))
+				return true;
+			if (a.ur.y == a.ul.y && b.ul.y == a.ul.y && b.ur.y == a.ul.y &&
+			    sidesOverlap(a.ul.x, a.ur.x, b.ul.x, b.ur.x))
+				return true;
+			rotateCorners(a);
+		}
+		rotateCorners(b);
+	}
+	return false;
+}
+
+const byte *KlermEngine::getBoxMatrixBaseAddr(uint32 *size) {
+	const byte *ptr = getResourceAddress(rtMatrix, kBoxMatrixResource);
+	if (!ptr)
+		error("Assertion failed ptr");
+	*size = getResourceSize(rtMatrix, kBoxMatrixResource);
+	if (*size && *ptr == 0xFF) {
+		ptr++;
+		(*size)--;
+	}
+	return ptr;
+}
+
+int KlermEngine::nextBoxTowards(int from, int to) {
+	if (from == to)
+		return to;
+	if (to == kNoBox)
+		return -1;
+	if (from == kNoBox)
+		return to;
+	const int numOfBoxes = getNumBoxes();
+	if (!(from < numOfBoxes))
+		error("Assertion failed from < numOfBoxes");
+	if (!(to < numOfBoxes))
+		error("Assertion failed to < numOfBoxes");
+
+	uint32 size = 0;
+	const byte *p = getBoxMatrixBaseAddr(&size);
+	const byte *end = p + size;
+	// Rows before from's: triples up to a 0xFF.
+	for (int row = 0; row < from && p < end; row++) {
+		while (p < end && *p != 0xFF)
+			p += 3;
+		p++;
+	}
+	int dest = -1;
+	while (p + 2 < end && *p != 0xFF) {
+		if (p[0] <= to && to <= p[1])
+			dest = (int8)p[2];
+		p += 3;
+	}
+	if (p >= end)
+		debug(0, "The box matrix apparently is truncated (room %d)", _roomResource);
+	return dest;
+}
+
+void KlermEngine::createBoxMatrix() {
+	const int num = getNumBoxes();
+	if (!(num <= kMaxMatrixBoxes))
+		error("Assertion failed num <= 64");
+	byte distance[kMaxMatrixBoxes][kMaxMatrixBoxes];
+	byte next[kMaxMatrixBoxes][kMaxMatrixBoxes];
+	for (int i = 0; i < num; i++) {
+		for (int j = 0; j < num; j++) {
+			if (i == j) {
+				distance[i][j] = 0;
+				next[i][j] = j;
+			} else if (boxesTouch(i, j)) {
+				distance[i][j] = 1;
+				next[i][j] = j;
+			} else {
+				distance[i][j] = 255;
+				next[i][j] = kNoBox;
+			}
+		}
+	}
+	for (int k = 0; k < num; k++) {
+		for (int i = 0; i < num; i++) {
+			for (int j = 0; j < num; j++) {
+				if (i == j)
+					continue;
+				const int through = distance[i][k] + distance[k][j];
+				if (through < distance[i][j]) {
+					distance[i][j] = (byte)through;
+					next[i][j] = next[i][k];
+				}
+			}
+		}
+	}
+
+	_res->nukeResource(rtMatrix, kBoxMatrixResource);
+	byte *matrix = _res->createResource(rtMatrix, kBoxMatrixResource, kBuiltMatrixSize);
+	memset(matrix, 0, kBuiltMatrixSize);
+	byte *out = matrix;
+	byte *const matrixEnd = matrix + kBuiltMatrixSize;
+	auto put = [&](byte b) {
+		if (!(out < matrixEnd))
+			error("Assertion failed matrixStart < matrixEnd");
+		*out++ = b;
+	};
+	for (int i = 0; i < num; i++) {
+		put(0xFF);
+		for (int j = 0; j < num; j++) {
+			if (next[i][j] == kNoBox)
+				continue;
+			int last = j;
+			while (last + 1 < num && next[i][last + 1] == next[i][j])
+				last++;
+			put(j);
+			put(last);
+			put(next[i][j]);
+			j = last;
+		}
+	}
+	put(0xFF);
+}
+
+} // End of namespace Klerm

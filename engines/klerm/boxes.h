@@ -1,0 +1,53 @@
+#ifndef KLERM_BOXES_H
+#define KLERM_BOXES_H
+
+#include "common/rect.h"
+#include "common/types.h"
+
+namespace Klerm {
+
+enum {
+	kNoBox = 255,
+	kNumScaleSlots = 20,
+	// Boxes a built matrix can hold.
+	kMaxMatrixBoxes = 64,
+	kBuiltMatrixSize = 2000
+};
+
+enum BoxFlags {
+	kBoxXFlip = 0x08,
+	kBoxYFlip = 0x10,
+	kBoxPlayerRule = 0x20,
+	kBoxClosed = 0x40,
+	kBoxHidden = 0x80
+};
+
+struct BoxCorners {
+	Common::Point ul, ur, ll, lr;
+};
+
+struct ScaleSlot {
+	int32 x1, y1, scale1;
+	int32 x2, y2, scale2;
+};
+
+// A box record of versions 4 to 7: the corners, the z-plane, the flags and
+// the scale, little-endian.
+enum {
+	kBoxRecordSize = 20,
+	kBoxMaskOffset = 16,
+	kBoxFlagsOffset = 17,
+	kBoxScaleOffset = 18,
+	// The count before the records.
+	kBoxCountSize = 2
+};
+
+bool sideOfLine(Common::Point p1, Common::Point p2, Common::Point p3);
+Common::Point nearestPointOnSegment(Common::Point start, Common::Point end, int x, int y);
+// The point of the box's outline nearest to (x, y) and its squared
+// distance; 0xFFFFFF when every side is too far away.
+uint32 nearestPointOnBox(const BoxCorners &box, int x, int y, Common::Point &point);
+
+} // End of namespace Klerm
+
+#endif

@@ -1,0 +1,249 @@
+// The classic charset renderer.
+
+#include "engines/klerm/charset.h"
+
+#include "common/debug.h"
+#include "common/endian.h"
+#include "common/util.h"
+#include "engines/klerm/klerm.h"
+#include "engines/klerm/util.h"
+
+namespace Klerm {
+
+namespace {
+
+// Where the font header starts in a charset resource of version 5.
+const int kFontHeaderOffset = 29;
+const int kFontHeaderSize = 4;
+const int kGlyphHeaderSize = 4;
+// Never printed: the games use it to mark places in their texts.
+const int kMarkChar = '@';
+
+} // End of anonymous namespace
+
+CharsetRendererClassic::CharsetRendererClassic(KlermEngine *vm)
+	: _textBounds(0, 0, 0, 0), _top(0), _left(0), _lineStartLeft(0), _right(0), _color(0), _center(false),
+	  _hasMask(false), _textScreenNumber(0), _firstChar(false), _ignoreOffsetX(false), _vm(vm), _curId(0),
+	  _fontData(0), _fontEnd(0), _bitsPerPixel(0), _fontHeight(0), _numChars(0) {
+}
+
+void CharsetRendererClassic::setCurID(int id) {
+	checkRange(0, id, _vm->_numCharsets - 1, "charset");
+	_curId = id;
+	const byte *res = _vm->getResourceAddress(rtCharset, id);
+	if (!res)
+		error("CharsetRendererCommon::setCurID: charset %d not found!", id);
+	const uint32 size = _vm->getResourceSize(rtCharset, id);
+	if (size < (uint32)(kFontHeaderOffset + kFontHeaderSize))
+		error("Charset %d of %u bytes is too short", id, size);
+	_fontData = res + kFontHeaderOffset;
+	_fontEnd = res + size;
+	_bitsPerPixel = _fontData[0];
+	_fontHeight = _fontData[1];
+	_numChars = READ_LE_UINT16(_fontData + 2);
+}
+
+uint32 CharsetRendererClassic::glyphOffset(uint16 chr) const {
+	if (!_fontData || chr >= _numChars)
+		return 0;
+	const byte *entry = _fontData + kFontHeaderSize + 4 * chr;
+	if (entry + 4 > _fontEnd)
+		return 0;
+	const uint32 offs = READ_LE_UINT32(entry);
+	if (offs && !(offs < 0x10000))
+		error("Assertion failed charOffs < 0x10000");
+	// A glyph whose header lies past the charset has no place to draw from.
+	if (offs && _fontData + offs + kGlyphHeaderSize > _fontEnd)
+		return 0;
+	return offs;
+}
+
+int CharsetRendererClassic::getCharWidth(uint16 chr) const {
+	const uint32 offs = glyphOffset(chr);
+	if (!offs)
+		return 0;
+	return _fontData[offs] + (int8)_fontData[offs + 2];
+}
+
+void CharsetRendererClassic::drawPackedGlyph(byte *dst, int pitch, int surfaceHeight, const byte *src,
+                                             const byte *srcEnd, int drawTop, int width, int height) {
+	const int bpp = _bitsPerPixel;
+	if (!(bpp == 1 || bpp == 2 || bpp == 4 || bpp == 8))
+		error("Assertion failed bpp == 1 || bpp == 2 || bpp == 4 || bpp == 8");
+	byte bits = src < srcEnd ? *src++ : 0;
+	int numbits = 8;
+	const byte *colorMap = _vm->_charsetColorMap;
+	for (int y = 0; y < height && y + drawTop < surfaceHeight; y++) {
+		for (int x = 0; x < width; x++) {
+			const int color = (bits >> (8 - bpp)) & 0xFF;
+			if (color && y + drawTop >= 0)
+				dst[x] = colorMap[color & 15];
+			bits <<= bpp;
+			numbits -= bpp;
+			if (numbits == 0) {
+				bits = src < srcEnd ? *src++ : 0;
+				numbits = 8;
+			}
+		}
+		dst += pitch;
+	}
+}
+
+void CharsetRendererClassic::printChar(int chr, bool ignoreCharsetMask) {
+	checkRange(1, _curId, _vm->_numCharsets - 1, "charset");
+	VirtScreen *vs = _vm->findVirtScreen(_top);
+	if (!vs)
+		vs = _vm->findVirtScreen(_top + getFontHeight());
+	if (!vs || chr == kMarkChar)
+		return;
+	_vm->_charsetColorMap[1] = _color;
+
+	const uint32 offs = glyphOffset((uint16)chr);
+	if (!offs)
+		return;
+	const byte *glyph = _fontData + offs;
+	const int width = glyph[0], height = glyph[1];
+	const int offsX = _ignoreOffsetX ? 0 : (int8)glyph[2];
+	const int offsY = (int8)glyph[3];
+	if (_firstChar)
+		_textBounds = Common::Rect(0, 0, 0, 0);
+	_top += offsY;
+	_left += offsX;
+	if (_left + width > _right + 1 || _left < 0) {
+		_left += width;
+		_top -= offsY;
+		return;
+	}
+	_ignoreOffsetX = false;
+	if (_firstChar) {
+		_textBounds = Common::Rect(_left, _top, _left, _top);
+		_firstChar = false;
+	}
+	if (_left < _textBounds.left)
+		_textBounds.left = _left;
+	if (_top < _textBounds.top)
+		_textBounds.top = _top;
+
+	int drawTop = _top - vs->topline;
+	_vm->markRectAsDirty((VirtScreenNumber)vs->number, _left, _left + width, drawTop, drawTop + height);
+	if (!ignoreCharsetMask) {
+		_hasMask = true;
+		_textScreenNumber = vs->number;
+	}
+	if (ignoreCharsetMask || !vs->hasTwoBuffers) {
+		if (_left < vs->w)
+			drawPackedGlyph(vs->getPixels(_left, 0) + drawTop * vs->pitch, vs->pitch, vs->h, glyph + kGlyphHeaderSize,
+			                _fontEnd, drawTop, MIN(width, vs->w - (int)_left), height);
+	} else {
+		drawTop = _top - _vm->_screenTop;
+		Graphics::Surface &ts = _vm->_textSurface;
+		if (_left < ts.w && drawTop < ts.h) {
+			byte *dst = (byte *)ts.pixels + _left + MAX(drawTop, 0) * ts.pitch;
+			// Rows above the surface are consumed but not drawn.
+			if (drawTop < 0)
+				dst -= -drawTop * ts.pitch;
+			drawPackedGlyph(dst, ts.pitch, ts.h, glyph + kGlyphHeaderSize, _fontEnd, drawTop,
+			                MIN(width, (int)ts.w - (int)_left), height);
+		}
+		_vm->_textSurfaceHasText = true;
+	}
+	_left += width;
+	if (_left > _textBounds.right)
+		_textBounds.right = _left;
+	if (_top + height > _textBounds.bottom)
+		_textBounds.bottom = _top + height;
+	_top -= offsY;
+}
+
+int CharsetRendererClassic::getStringWidth(int mode, const byte *text) {
+	int width = 1;
+	const int oldId = _curId;
+	for (int guard = 0; guard < 4096; guard++) {
+		byte c = *text++;
+		if (c == 0 || c == 13 || c == 10)
+			break;
+		if (c == kMarkChar)
+			continue;
+		if (c == 255 || c == 254) {
+			c = *text++;
+			if (c == 3 || c == 1 || c == 2 || c == 9 || c == 0)
+				break;
+			if (c == 8) {
+				if (mode == 1)
+					break;
+				while (*text == ' ')
+					text++;
+				continue;
+			}
+			if (c == 10 || c == 12 || c == 13 || c == 21) {
+				if (text[0] && text[1])
+					text += 2;
+				continue;
+			}
+			if (c == 14) {
+				setCurID(*text);
+				if (text[0] && text[1])
+					text += 2;
+				continue;
+			}
+		}
+		width += getCharWidth(c);
+	}
+	setCurID(oldId);
+	return width;
+}
+
+void CharsetRendererClassic::insertLineBreaks(int mode, byte *text, int start, int maxWidth) {
+	int lastSpace = -1;
+	int width = 1;
+	const int oldId = _curId;
+	int pos = start;
+	for (int guard = 0; guard < 4096; guard++) {
+		byte c = text[pos++];
+		if (c == 0)
+			break;
+		if (c == kMarkChar)
+			continue;
+		if (c == 255 || c == 254) {
+			c = text[pos++];
+			if (c == 3 || c == 2 || c == 0)
+				break;
+			if (c == 1) {
+				width = 1;
+				continue;
+			}
+			if (c == 8) {
+				if (mode == 1) {
+					width = 1;
+				} else {
+					while (text[pos] == ' ')
+						text[pos++] = kMarkChar;
+				}
+				continue;
+			}
+			if (c == 10 || c == 12 || c == 13 || c == 21) {
+				if (text[pos] && text[pos + 1])
+					pos += 2;
+				continue;
+			}
+			if (c == 14) {
+				setCurID(text[pos]);
+				if (text[pos] && text[pos + 1])
+					pos += 2;
+				continue;
+			}
+		}
+		if (c == ' ')
+			lastSpace = pos - 1;
+		width += getCharWidth(c);
+		if (lastSpace >= 0 && width > maxWidth) {
+			text[lastSpace] = 13;
+			width = 1;
+			pos = lastSpace + 1;
+			lastSpace = -1;
+		}
+	}
+	setCurID(oldId);
+}
+
+} // End of namespace Klerm

@@ -1,0 +1,495 @@
+// Classic costumes: up to 16 limbs, each stepping through its animation
+// commands, each command showing a run-length cel.
+
+#include "engines/klerm/costume.h"
+
+#include "common/debug.h"
+#include "common/endian.h"
+#include "common/util.h"
+#include "engines/klerm/actor.h"
+#include "engines/klerm/gfx.h"
+#include "engines/klerm/klerm.h"
+#include "engines/klerm/util.h"
+
+#include <string.h>
+
+namespace Klerm {
+
+namespace {
+
+// A pixel row or column is kept while the entry at its index is below the
+// scale; entries 128 to 255 are the bit-reversed values of 0 to 127.
+const byte kScaleTable[256] = {
+	0xFF, 0xFD, 0x7D, 0xBD, 0x3D, 0xDD, 0x5D, 0x9D, 0x1D, 0xED, 0x6D, 0xAD, 0x2D, 0xCD, 0x4D, 0x8D,
+	0x0D, 0xF5, 0x75, 0xB5, 0x35, 0xD5, 0x55, 0x95, 0x15, 0xE5, 0x65, 0xA5, 0x25, 0xC5, 0x45, 0x85,
+	0x05, 0xF9, 0x79, 0xB9, 0x39, 0xD9, 0x59, 0x99, 0x19, 0xE9, 0x69, 0xA9, 0x29, 0xC9, 0x49, 0x89,
+	0x09, 0xF1, 0x71, 0xB1, 0x31, 0xD1, 0x51, 0x91, 0x11, 0xE1, 0x61, 0xA1, 0x21, 0xC1, 0x41, 0x81,
+	0x01, 0xFB, 0x7B, 0xBB, 0x3B, 0xDB, 0x5B, 0x9B, 0x1B, 0xEB, 0x6B, 0xAB, 0x2B, 0xCB, 0x4B, 0x8B,
+	0x0B, 0xF3, 0x73, 0xB3, 0x33, 0xD3, 0x53, 0x93, 0x13, 0xE3, 0x63, 0xA3, 0x23, 0xC3, 0x43, 0x83,
+	0x03, 0xF7, 0x77, 0xB7, 0x37, 0xD7, 0x57, 0x97, 0x17, 0xE7, 0x67, 0xA7, 0x27, 0xC7, 0x47, 0x87,
+	0x07, 0xEF, 0x6F, 0xAF, 0x2F, 0xCF, 0x4F, 0x8F, 0x0F, 0xDF, 0x5F, 0x9F, 0x1F, 0xBF, 0x3F, 0x7F,
+	0x00, 0x80, 0x40, 0xC0, 0x20, 0xA0, 0x60, 0xE0, 0x10, 0x90, 0x50, 0xD0, 0x30, 0xB0, 0x70, 0xF0,
+	0x08, 0x88, 0x48, 0xC8, 0x28, 0xA8, 0x68, 0xE8, 0x18, 0x98, 0x58, 0xD8, 0x38, 0xB8, 0x78, 0xF8,
+	0x04, 0x84, 0x44, 0xC4, 0x24, 0xA4, 0x64, 0xE4, 0x14, 0x94, 0x54, 0xD4, 0x34, 0xB4, 0x74, 0xF4,
+	0x0C, 0x8C, 0x4C, 0xCC, 0x2C, 0xAC, 0x6C, 0xEC, 0x1C, 0x9C, 0x5C, 0xDC, 0x3C, 0xBC, 0x7C, 0xFC,
+	0x02, 0x82, 0x42, 0xC2, 0x22, 0xA2, 0x62, 0xE2, 0x12, 0x92, 0x52, 0xD2, 0x32, 0xB2, 0x72, 0xF2,
+	0x0A, 0x8A, 0x4A, 0xCA, 0x2A, 0xAA, 0x6A, 0xEA, 0x1A, 0x9A, 0x5A, 0xDA, 0x3A, 0xBA, 0x7A, 0xFA,
+	0x06, 0x86, 0x46, 0xC6, 0x26, 0xA6, 0x66, 0xE6, 0x16, 0x96, 0x56, 0xD6, 0x36, 0xB6, 0x76, 0xF6,
+	0x0E, 0x8E, 0x4E, 0xCE, 0x2E, 0xAE, 0x6E, 0xEE, 0x1E, 0x9E, 0x5E, 0xDE, 0x3E, 0xBE, 0x7E, 0xFE
+};
+
+// Special step codes of the animation command table.
+enum {
+	kStepNothing = 0x7B,
+	kStepMarker = 0x7C,
+	kStepStopLimb = 0x79,
+	kStepStartLimb = 0x7A,
+	kStepSound = 0x78
+};
+
+// The actor's colours are on while the lights have this bit.
+const int kActorColorsLight = 0x08;
+// The colour every pixel gets with the actor's colours off, and the one
+// that stays black.
+const byte kUnlitColor = 8;
+const int kUnlitBlackEntry = 12;
+// A limb colour that takes the shadow of the pixel underneath.
+const byte kShadowColor = 13;
+
+const int kCelHeaderSize = 12;
+const int kNumAnimDirections = 4;
+
+} // End of anonymous namespace
+
+ClassicCostumeLoader::ClassicCostumeLoader(KlermEngine *vm)
+	: _vm(vm), _costumeId(-1), _base(0), _size(0), _stepTable(0), _animOffsets(0), _limbTableOffsets(0),
+	  _costumeColors(0), _colorCount(0), _animCount(0), _formatByte(0), _hasLeftFrames(false) {
+}
+
+uint16 ClassicCostumeLoader::word(uint32 offset) const {
+	return inCostume(offset, 2) ? READ_LE_UINT16(_base + offset) : 0;
+}
+
+byte ClassicCostumeLoader::byteAt(uint32 offset) const {
+	return inCostume(offset, 1) ? _base[offset] : 0;
+}
+
+bool ClassicCostumeLoader::inCostume(uint32 offset, uint32 length) const {
+	return _base && offset <= _size && length <= _size - offset;
+}
+
+void ClassicCostumeLoader::loadCostume(int id) {
+	_costumeId = id;
+	const byte *res = _vm->getResourceAddress(rtCostume, id);
+	if (!res)
+		error("Costume %d is missing", id);
+	const uint32 resSize = _vm->getResourceSize(rtCostume, id);
+	// The costume's offsets count from two bytes into its block.
+	const uint32 skip = 2;
+	if (resSize < skip + 8)
+		error("Costume %d of %u bytes is too short", id, resSize);
+	_base = res + skip;
+	_size = resSize - skip;
+	_animCount = byteAt(6);
+	_formatByte = byteAt(7) & 0x7F;
+	_hasLeftFrames = (byteAt(7) & 0x80) != 0;
+	switch (_formatByte) {
+	case kCostumeFormat16:
+	case kCostumeFormat16Shared:
+		_colorCount = 16;
+		break;
+	case kCostumeFormat32:
+	case kCostumeFormat32Shared:
+		_colorCount = 32;
+		break;
+	default:
+		error("Costume %d with format 0x%X is invalid", id, _formatByte);
+	}
+	_costumeColors = 8;
+	const uint32 p = 8 + _colorCount;
+	_stepTable = word(p);
+	_limbTableOffsets = p + 2;
+	_animOffsets = p + 2 + 2 * kNumLimbs;
+}
+
+void ClassicCostumeLoader::decodeAnimation(Actor *a, int frame, uint16 usemask) {
+	loadCostume(a->_costumeNum);
+	const int anim = angleToSimpleDirection(a->_direction) + frame * kNumAnimDirections;
+	if (anim > _animCount)
+		return;
+	uint32 r = word(_animOffsets + 2 * anim);
+	if (r == 0)
+		return;
+	uint16 mask = word(r);
+	r += 2;
+	for (int i = 0; i < kNumLimbs && mask; i++, mask <<= 1, usemask <<= 1) {
+		if (!(mask & 0x8000))
+			continue;
+		const uint16 j = word(r);
+		r += 2;
+		byte extra = 0;
+		if (j != kNoStep)
+			extra = byteAt(r++);
+		if (!(usemask & 0x8000))
+			continue;
+		LimbAnimState &ls = a->_limbState;
+		if (j == kNoStep) {
+			ls.stepPos[i] = kNoStep;
+			ls.loopStart[i] = 0;
+			ls.animNum[i] = frame;
+			continue;
+		}
+		const byte cmd = byteAt(_stepTable + j);
+		if (cmd == kStepStartLimb) {
+			ls.stoppedLimbs &= ~(1 << i);
+		} else if (cmd == kStepStopLimb) {
+			ls.stoppedLimbs |= (1 << i);
+		} else {
+			ls.stepPos[i] = ls.loopStart[i] = j;
+			ls.loopEnd[i] = j + (extra & 0x7F);
+			if (extra & 0x80)
+				ls.stepPos[i] |= 0x8000;
+			ls.animNum[i] = frame;
+		}
+	}
+}
+
+byte ClassicCostumeLoader::stepLimb(Actor *a, int limb) {
+	LimbAnimState &ls = a->_limbState;
+	if (ls.stepPos[limb] == kNoStep)
+		return 0;
+	const uint16 once = ls.stepPos[limb] & 0x8000;
+	uint32 i = ls.stepPos[limb] & 0x7FFF;
+	const byte code = byteAt(_stepTable + i) & 0x7F;
+	// A limb whose commands are all markers or sounds still ends its turn.
+	for (int guard = 0; guard <= 0x7FFF; guard++) {
+		if (!once)
+			i = i >= ls.loopEnd[limb] ? ls.loopStart[limb] : i + 1;
+		else if (i != ls.loopEnd[limb])
+			i++;
+		const byte c = byteAt(_stepTable + i) & 0x7F;
+		if (c == kStepMarker)
+			ls.markerCount++;
+		else if (c == kStepSound)
+			ls.soundRequest++;
+		else
+			break;
+		if (ls.loopStart[limb] == ls.loopEnd[limb])
+			break;
+	}
+	ls.stepPos[limb] = (uint16)(i | once);
+	return code != (byteAt(_stepTable + i) & 0x7F);
+}
+
+byte ClassicCostumeLoader::increaseAnims(Actor *a) {
+	byte r = 0;
+	for (int i = 0; i < kNumLimbs; i++) {
+		if (a->_limbState.stepPos[i] != kNoStep)
+			r += stepLimb(a, i);
+	}
+	return r;
+}
+
+ClassicCostumeRenderer::ClassicCostumeRenderer(KlermEngine *vm)
+	: _vm(vm), _loader(vm), _drawActorNum(0), _shadowKind(0), _shadowMap(0), _drawX(0), _drawY(0), _zPlane(0),
+	  _drawScaleX(255), _drawScaleY(255), _extentTop(0), _extentBottom(0), _pixels(0), _pitch(0), _width(0),
+	  _height(0), _numStrips(0), _limbOffsetX(0), _limbOffsetY(0), _leftToRight(true), _celWidth(0), _celHeight(0),
+	  _celData(0), _rampIndexX(0), _rampIndexY(0) {
+	memset(_limbColors, 0, sizeof(_limbColors));
+}
+
+void ClassicCostumeRenderer::setCostume(int costume) {
+	_loader.loadCostume(costume);
+}
+
+void ClassicCostumeRenderer::setFacing(const Actor *a) {
+	_leftToRight = angleToSimpleDirection(a->_direction) != 0 || _loader._hasLeftFrames;
+}
+
+void ClassicCostumeRenderer::setPalette(const byte *palette) {
+	const bool lit = (_vm->getCurrentLights() & kActorColorsLight) != 0;
+	for (int i = 0; i < _loader._colorCount; i++) {
+		if (!lit)
+			_limbColors[i] = kUnlitColor;
+		else
+			_limbColors[i] = palette[i] == 0xFF ? _loader.byteAt(_loader._costumeColors + i) : palette[i];
+	}
+	if (!lit)
+		_limbColors[kUnlitBlackEntry] = 0;
+}
+
+byte ClassicCostumeRenderer::drawCostume(const VirtScreen &vs, int numStrips, Actor *a, bool toBackground) {
+	byte *buffer = toBackground ? vs.backBuf : vs.pixels;
+	_pixels = buffer + vs.xstart - (vs.xstart & 7);
+	_drawX += vs.xstart & 7;
+	_pitch = vs.pitch;
+	_width = vs.pitch;
+	_height = vs.h;
+	_numStrips = numStrips;
+	_limbOffsetX = _limbOffsetY = 0;
+	byte result = 0;
+	for (int limb = 0; limb < kNumLimbs; limb++)
+		result |= drawLimb(a, limb);
+	return result;
+}
+
+byte ClassicCostumeRenderer::drawLimb(Actor *a, int limb) {
+	const LimbAnimState &ls = a->_limbState;
+	if (ls.stepPos[limb] == kNoStep || (ls.stoppedLimbs & (1 << limb)))
+		return 0;
+	const byte code = _loader.byteAt(_loader._stepTable + (ls.stepPos[limb] & 0x7FFF)) & 0x7F;
+	if (code == kStepNothing)
+		return 0;
+	const uint32 frames = _loader.word(_loader._limbTableOffsets + 2 * limb);
+	_celData = _loader.word(frames + 2 * code);
+	if (!_celData || !_loader.inCostume(_celData, kCelHeaderSize))
+		return 0;
+	_celWidth = _loader.word(_celData);
+	_celHeight = _loader.word(_celData + 2);
+	const int xo = _limbOffsetX + (int16)_loader.word(_celData + 4);
+	const int yo = _limbOffsetY + (int16)_loader.word(_celData + 6);
+	_limbOffsetX += (int16)_loader.word(_celData + 8);
+	_limbOffsetY -= (int16)_loader.word(_celData + 10);
+	_celData += kCelHeaderSize;
+	if (_loader._formatByte == kCostumeFormat16Shared || _loader._formatByte == kCostumeFormat32Shared) {
+		const byte sharedLimb = _loader.byteAt(_celData), sharedCode = _loader.byteAt(_celData + 1);
+		if (!(sharedLimb == 0xFF && sharedCode == 0xFF) && sharedLimb < kNumLimbs) {
+			const uint32 table = _loader.word(_loader._limbTableOffsets + 2 * sharedLimb);
+			_celData = _loader.word(table + 2 * sharedCode) + 14;
+		} else {
+			_celData += 2;
+		}
+	}
+	return drawCel(xo, yo);
+}
+
+byte ClassicCostumeRenderer::nextRun(Runs &r) {
+	byte b = _loader.byteAt(r.src++);
+	r.repColor = b >> r.shift;
+	r.repLen = b & r.mask;
+	if (!r.repLen)
+		r.repLen = _loader.byteAt(r.src++);
+	return r.repColor;
+}
+
+void ClassicCostumeRenderer::skipColumns(Runs &r, int columns) {
+	int count = columns * _celHeight;
+	while (count > 0) {
+		if (r.repLen == 0)
+			nextRun(r);
+		// A run of length 0 (a 0 length byte) still takes its pixels: none.
+		if (r.repLen == 0) {
+			if (!_loader.inCostume(r.src, 1))
+				return;
+			continue;
+		}
+		int take = MIN(r.repLen, count);
+		r.repLen -= take;
+		count -= take;
+	}
+}
+
+byte ClassicCostumeRenderer::drawCel(int xo, int yo) {
+	Runs runs;
+	runs.src = _celData;
+	runs.repLen = 0;
+	runs.repColor = 0;
+	if (_loader._colorCount == 32) {
+		runs.mask = 7;
+		runs.shift = 3;
+	} else {
+		runs.mask = 15;
+		runs.shift = 4;
+	}
+	const bool scaled = _drawScaleX != 255 || _drawScaleY != 255;
+	int x = _drawX, y = _drawY;
+	int left, right, top, bottom;
+	int skipCount = 0;
+
+	if (scaled) {
+		int step = -1;
+		if (xo < 0) {
+			xo = -xo;
+			step = 1;
+		}
+		byte index;
+		if (_leftToRight) {
+			index = (byte)(128 - xo);
+			for (int i = 0; i < xo; i++, index++)
+				if (kScaleTable[index] < _drawScaleX)
+					x -= step;
+			left = right = x;
+			index = (byte)(128 - xo);
+			_rampIndexX = index;
+			for (int i = 0; i < _celWidth; i++, index++) {
+				if (right < 0) {
+					skipCount++;
+					_rampIndexX = index;
+				}
+				if (kScaleTable[index] < _drawScaleX)
+					right++;
+			}
+		} else {
+			index = (byte)(128 + xo);
+			for (int i = 0; i < xo; i++, index--)
+				if (kScaleTable[index] < _drawScaleX)
+					x += step;
+			left = right = x;
+			index = (byte)(128 + xo);
+			_rampIndexX = index;
+			for (int i = 0; i < _celWidth; i++, index--) {
+				if (left >= _width) {
+					skipCount++;
+					_rampIndexX = index;
+				}
+				if (kScaleTable[index] < _drawScaleX)
+					left--;
+			}
+		}
+		if (skipCount)
+			skipCount--;
+		int ystep = -1;
+		if (yo < 0) {
+			yo = -yo;
+			ystep = 1;
+		}
+		index = (byte)(128 - yo);
+		for (int i = 0; i < yo; i++, index++)
+			if (kScaleTable[index] < _drawScaleY)
+				y -= ystep;
+		top = bottom = y;
+		index = (byte)(128 - yo);
+		for (int i = 0; i < _celHeight; i++, index++)
+			if (kScaleTable[index] < _drawScaleY)
+				bottom++;
+		_rampIndexY = (byte)(128 - yo);
+	} else {
+		x = _leftToRight ? x + xo : x - xo;
+		y += yo;
+		if (_leftToRight) {
+			left = x;
+			right = x + _celWidth;
+		} else {
+			left = x - _celWidth;
+			right = x;
+		}
+		top = y;
+		bottom = y + _celHeight;
+		_rampIndexX = _rampIndexY = 0;
+	}
+
+	int skipWidth = _celWidth;
+	const int xStep = _leftToRight ? 1 : -1;
+	_vm->markRectAsDirty(kMainVirtScreen, left, right + 1, top, bottom, _drawActorNum);
+	if (top >= _height || bottom <= 0 || left >= _width || right <= 0)
+		return 0;
+
+	byte result = 1;
+	if (_leftToRight) {
+		int skip = scaled ? skipCount : -x;
+		if (skip > 0) {
+			skipWidth -= skip;
+			skipColumns(runs, skip);
+			x = 0;
+		} else {
+			skip = right - _width;
+			if (skip <= 0)
+				result = 2;
+			else
+				skipWidth -= skip;
+		}
+	} else {
+		int skip = scaled ? skipCount : right - _width;
+		if (skip > 0) {
+			skipWidth -= skip;
+			skipColumns(runs, skip);
+			x = _width - 1;
+		} else {
+			skip = -1 - left;
+			if (skip <= 0)
+				result = 2;
+			else
+				skipWidth -= skip;
+		}
+	}
+	if (skipWidth <= 0)
+		return 0;
+
+	const int clippedTop = CLIP(top, 0, _height);
+	const int clippedBottom = MIN(bottom, _height);
+	if (clippedTop < _extentTop)
+		_extentTop = clippedTop;
+	if (clippedBottom > _extentBottom)
+		_extentBottom = clippedBottom;
+	if (clippedTop + _celHeight >= 256)
+		return 2;
+
+	const byte *mask = 0;
+	if (_zPlane) {
+		VirtScreen &vs = _vm->_virtscr[kMainVirtScreen];
+		mask = _vm->_gdi->getMaskBuffer(vs.xstart / kStripWidth, 0, _zPlane);
+	}
+	drawColumnsRle(runs, x, y, skipWidth, xStep, mask);
+	return result;
+}
+
+void ClassicCostumeRenderer::drawColumnsRle(Runs &r, int x, int y, int skipWidth, int xStep, const byte *mask) {
+	const byte *maskEnd = mask ? _vm->getResourceAddress(rtBuffer, kZBufferIndex) +
+	                                 _vm->getResourceSize(rtBuffer, kZBufferIndex)
+	                           : 0;
+	const int startY = y;
+	const byte startRampY = _rampIndexY;
+	int height = _celHeight;
+	byte rampY = startRampY;
+	int curY = startY;
+	// Guards a cel whose runs never end: no more than its pixels are read.
+	const uint32 budget = (uint32)_celWidth * (uint32)_celHeight;
+	uint32 read = 0;
+	for (;;) {
+		if (r.repLen == 0)
+			nextRun(r);
+		if (r.repLen == 0 && !_loader.inCostume(r.src, 1))
+			return;
+		while (r.repLen > 0) {
+			r.repLen--;
+			if (++read > budget)
+				return;
+			const bool keepRow = _drawScaleY == 255 || kScaleTable[rampY] < _drawScaleY;
+			if (_drawScaleY != 255)
+				rampY++;
+			if (keepRow) {
+				bool masked = curY < 0 || curY >= _height || x < 0 || x >= _width;
+				if (!masked && mask) {
+					const byte *m = mask + curY * _numStrips + x / 8;
+					masked = m < maskEnd && (*m & (0x80 >> (x & 7)));
+				}
+				if (r.repColor && !masked) {
+					byte *dst = _pixels + curY * _pitch + x;
+					byte pcolor = _limbColors[r.repColor & 31];
+					if (_shadowKind & 0x20 && _shadowMap)
+						pcolor = _shadowMap[*dst];
+					else if (pcolor == kShadowColor && _shadowMap)
+						pcolor = _shadowMap[*dst];
+					*dst = pcolor;
+				}
+				curY++;
+			}
+			if (--height == 0) {
+				if (--skipWidth == 0)
+					return;
+				height = _celHeight;
+				curY = startY;
+				rampY = startRampY;
+				const bool keepColumn = _drawScaleX == 255 || kScaleTable[_rampIndexX] < _drawScaleX;
+				if (keepColumn) {
+					x += xStep;
+					if (x < 0 || x >= _width)
+						return;
+				}
+				_rampIndexX += xStep;
+			}
+		}
+	}
+}
+
+} // End of namespace Klerm

@@ -1,0 +1,1011 @@
+// Virtual screens, dirty strips, usage bits, the transfer to the backend and
+// the background redraw.
+
+#include "engines/klerm/gfx.h"
+
+#include "common/debug.h"
+#include "common/endian.h"
+#include "common/system.h"
+#include "common/codes.h"
+#include "common/util.h"
+#include "engines/klerm/charset.h"
+#include "engines/klerm/klerm.h"
+#include "engines/klerm/resource.h"
+#include "engines/klerm/util.h"
+
+#include <string.h>
+
+namespace Klerm {
+
+namespace {
+
+// The backend's shake offset for each of the eight shake frames.
+const int8 kShakePositions[8] = {0, 2, 4, 2, 0, 4, 6, 2};
+
+// Rows the first screens start with below version 7.
+const int kUnkScreenTop = 80;
+const int kUnkScreenHeight = 13;
+
+} // End of anonymous namespace
+
+void blit(byte *dst, int dstPitch, const byte *src, int srcPitch, int w, int h) {
+	assert(w > 0);
+	assert(h > 0);
+	assert(src != NULL);
+	assert(dst != NULL);
+	if (w == srcPitch && w == dstPitch) {
+		memcpy(dst, src, w * h);
+		return;
+	}
+	while (h--) {
+		memcpy(dst, src, w);
+		dst += dstPitch;
+		src += srcPitch;
+	}
+}
+
+void fill(byte *dst, int dstPitch, byte color, int w, int h) {
+	assert(h > 0);
+	assert(dst != NULL);
+	if (w == dstPitch) {
+		memset(dst, color, w * h);
+		return;
+	}
+	while (h--) {
+		memset(dst, color, w);
+		dst += dstPitch;
+	}
+}
+
+void copyStripColumn(byte *dst, int pitch, const byte *src, int height) {
+	while (height--) {
+		memcpy(dst, src, kStripWidth);
+		dst += pitch;
+		src += pitch;
+	}
+}
+
+void clearStripColumn(byte *dst, int pitch, int height) {
+	while (height--) {
+		memset(dst, 0, kStripWidth);
+		dst += pitch;
+	}
+}
+
+void KlermEngine::initScreens(int b, int h) {
+	for (int i = kFirstScreenBuffer; i < kFirstScreenBuffer + 3; i++) {
+		_res->nukeResource(rtBuffer, i);
+		_res->nukeResource(rtBuffer, i + kFirstBackBuffer - kFirstScreenBuffer);
+	}
+	if (!getResourceAddress(rtBuffer, kFirstScreenBuffer + kUnkVirtScreen)) {
+		int top = _game.version >= 7 ? _screenHeight / 2 - 10 : kUnkScreenTop;
+		initVirtScreen(kUnkVirtScreen, top, _screenWidth, kUnkScreenHeight, false, false);
+	}
+	initVirtScreen(kMainVirtScreen, b, _screenWidth, h - b, true, true);
+	initVirtScreen(kTextVirtScreen, 0, _screenWidth, b, false, false);
+	initVirtScreen(kVerbVirtScreen, h, _screenWidth, _screenHeight - h, false, false);
+	_mainScreenTop = b;
+	_mainScreenBottom = h;
+	_gdi->init();
+}
+
+void KlermEngine::initVirtScreen(VirtScreenNumber slot, int top, int width, int height, bool twoBuffers,
+                                 bool scrollable) {
+	assert(height >= 0);
+	assert(slot >= 0 && slot < 4);
+	// The screens stack on the backend screen: nothing may reach below it.
+	if (top < 0 || top > _screenHeight || height > _screenHeight - top)
+		error("Virtual screen %d (rows %d to %d) lies outside the screen", slot, top, top + height);
+	if (_game.version >= 7 && slot == kMainVirtScreen && _roomHeight != 0)
+		height = _roomHeight;
+
+	VirtScreen *vs = &_virtscr[slot];
+	vs->clear();
+	vs->number = slot;
+	vs->w = width;
+	vs->h = height;
+	vs->topline = top;
+	vs->hasTwoBuffers = twoBuffers;
+	vs->pitch = width + (_game.version >= 7 ? kStripWidth : 0);
+
+	uint32 size = vs->pitch * vs->h;
+	if (scrollable) {
+		// The window slides through the buffer as the camera moves: the
+		// reserve holds it inside for every room the usage bits cover.
+		uint32 reserve = vs->pitch * (_game.version >= 7 ? 8 : 4);
+		uint32 widest = kNumUsageStrips * kStripWidth;
+		if (widest > reserve)
+			reserve = widest;
+		size += reserve;
+	}
+	vs->bufferSize = size;
+	vs->pixels = _res->createResource(rtBuffer, slot + kFirstScreenBuffer, size);
+	memset(vs->pixels, 0, size);
+	if (twoBuffers) {
+		vs->backBuf = _res->createResource(rtBuffer, slot + kFirstBackBuffer, size);
+		memset(vs->backBuf, 0, size);
+	}
+	if (slot != kUnkVirtScreen)
+		vs->setDirtyRange(0, height);
+}
+
+void KlermEngine::initRoomBuffers(int height) {
+	const byte *room = getResourceAddress(rtRoom, _roomResource);
+	if (!room)
+		error("Room %d: data not found (../../../engines/klerm/room:%d)", _roomResource, __LINE__);
+	const byte *rmim = findResource(MKTAG('R', 'M', 'I', 'M'), room);
+	const byte *rmih = rmim ? findResource(MKTAG('R', 'M', 'I', 'H'), rmim) : 0;
+	if (!rmih || READ_BE_UINT32(rmih + 4) < (uint32)kBlockHeaderSize + 2)
+		error("Room %d has no image header", _roomResource);
+	_gdi->_numZBuffer = READ_LE_UINT16(rmih + kBlockHeaderSize) + 1;
+	if (!(_gdi->_numZBuffer >= 1 && _gdi->_numZBuffer <= kMaxZPlanes))
+		error("Assertion failed _gdi->_numZBuffer >= 1 && _gdi->_numZBuffer <= 8");
+
+	uint32 planeSize = _gdi->_numStrips * (height + (_game.version >= 7 ? 10 : 4));
+	// Room strips past the window wrap into later rows of a plane, as the
+	// pixels do; the tail keeps the widest room inside the buffer.
+	uint32 size = _gdi->_numZBuffer * planeSize + kNumUsageStrips;
+	byte *planes = _res->createResource(rtBuffer, kZBufferIndex, size);
+	memset(planes, 0, size);
+	for (int i = 0; i < kMaxZPlanes; i++)
+		_gdi->_maskPlaneOffsets[i] = (i < _gdi->_numZBuffer ? i : _gdi->_numZBuffer - 1) * planeSize;
+}
+
+VirtScreen *KlermEngine::findVirtScreen(int y) {
+	for (int i = 0; i < 3; i++) {
+		VirtScreen *vs = &_virtscr[i];
+		if (y >= vs->topline && y < vs->topline + vs->h)
+			return vs;
+	}
+	return 0;
+}
+
+void KlermEngine::markRectAsDirty(VirtScreenNumber virt, int left, int right, int top, int bottom, int dirtyBit) {
+	VirtScreen *vs = &_virtscr[virt];
+	if (left > right || top > bottom)
+		return;
+	if (top > vs->h || bottom < 0)
+		return;
+	if (top < 0)
+		top = 0;
+	if (bottom > vs->h)
+		bottom = vs->h;
+
+	if (virt == kMainVirtScreen && dirtyBit) {
+		int lp = left / kStripWidth + _screenStartStrip;
+		if (lp < 0)
+			lp = 0;
+		int rp = (right + vs->xstart) / kStripWidth;
+		int limit = _game.version >= 7 ? kNumUsageStrips - 1 : 200;
+		if (rp > limit)
+			rp = limit;
+		for (; lp <= rp; lp++)
+			setGfxUsageBit(lp, dirtyBit);
+	}
+
+	int first = left / kStripWidth;
+	int last = right / kStripWidth;
+	if (first >= _gdi->_numStrips || last < 0)
+		return;
+	if (first < 0)
+		first = 0;
+	if (last > _gdi->_numStrips - 1)
+		last = _gdi->_numStrips - 1;
+	for (int i = first; i <= last; i++) {
+		if (top < vs->tdirty[i])
+			vs->tdirty[i] = top;
+		if (bottom > vs->bdirty[i])
+			vs->bdirty[i] = bottom;
+	}
+}
+
+void KlermEngine::updateDirtyScreen(VirtScreenNumber slot) {
+	VirtScreen *vs = &_virtscr[slot];
+	if (vs->h == 0)
+		return;
+	int start = 0;
+	int w = kStripWidth;
+	for (int i = 0; i < _gdi->_numStrips; i++) {
+		if (vs->bdirty[i] == 0) {
+			start = i + 1;
+			continue;
+		}
+		int top = vs->tdirty[i];
+		int bottom = vs->bdirty[i];
+		vs->tdirty[i] = vs->h;
+		vs->bdirty[i] = 0;
+		if (i != _gdi->_numStrips - 1 && vs->bdirty[i + 1] == bottom && vs->tdirty[i + 1] == top) {
+			w += kStripWidth;
+			continue;
+		}
+		drawStripToScreen(vs, start * kStripWidth, w, top, bottom);
+		w = kStripWidth;
+		start = i + 1;
+	}
+}
+
+void KlermEngine::drawStripToScreen(VirtScreen *vs, int x, int width, int top, int bottom) {
+	if (bottom <= top || top >= vs->h)
+		return;
+	assert(top >= 0 && bottom <= vs->h);
+	assert(x >= 0 && width <= vs->pitch);
+	assert(_textSurface.pixels);
+	assert(_compositeBuf);
+
+	if (width > vs->w - x)
+		width = vs->w - x;
+	if (top < _screenTop)
+		top = _screenTop;
+	if (bottom > _screenTop + _screenHeight)
+		bottom = _screenTop + _screenHeight;
+	int y = vs->topline + top - _screenTop;
+	int height = bottom - top;
+	if (height <= 0 || width <= 0)
+		return;
+	// Screens may lie partly outside the backend screen after a script
+	// changed them; only what lies inside goes there.
+	if (y < 0 || y + height > _screenHeight)
+		return;
+
+	const byte *src = vs->getPixels(x, top);
+	byte *dst = _compositeBuf + x + y * _screenWidth;
+	if (_game.version < 7) {
+		const byte *text = (const byte *)_textSurface.getBasePtr(x, y);
+		for (int row = 0; row < height; row++) {
+			for (int col = 0; col < width; col++)
+				dst[col] = text[col] == kTextTransparentColor ? src[col] : text[col];
+			src += vs->pitch;
+			dst += _screenWidth;
+			text += _textSurface.pitch;
+		}
+	} else {
+		blit(dst, _screenWidth, src, vs->pitch, width, height);
+	}
+	_system->copyRectToScreen(_compositeBuf + x + y * _screenWidth, _screenWidth, x, y, width, height);
+}
+
+void KlermEngine::drawDirtyScreenParts() {
+	updateDirtyScreen(kVerbVirtScreen);
+	updateDirtyScreen(kTextVirtScreen);
+
+	if (camera._last.x != camera._cur.x || (_game.version >= 7 && camera._cur.y != camera._last.y)) {
+		VirtScreen *vs = &_virtscr[kMainVirtScreen];
+		drawStripToScreen(vs, 0, vs->w, 0, vs->h);
+		vs->setDirtyRange(vs->h, 0);
+	} else {
+		updateDirtyScreen(kMainVirtScreen);
+	}
+
+	if (_shakeEnabled) {
+		_shakeFrame = (_shakeFrame + 1) & 7;
+		_system->setShakePos(kShakePositions[_shakeFrame]);
+	} else if (_shakeFrame != 0) {
+		_shakeFrame = 0;
+		_system->setShakePos(0);
+	}
+}
+
+void KlermEngine::setShake(int mode) {
+	if (_shakeEnabled != (mode != 0))
+		_fullRedraw = true;
+	_shakeEnabled = mode != 0;
+	_shakeFrame = 0;
+	_system->setShakePos(0);
+}
+
+void KlermEngine::clearTextSurface() {
+	if (_textSurface.pixels)
+		memset(_textSurface.pixels, kTextTransparentColor, _textSurface.pitch * _textSurface.h);
+	_textSurfaceHasText = false;
+}
+
+void KlermEngine::clearDrawBuffer() {
+	byte *planes = getResourceAddress(rtBuffer, kZBufferIndex);
+	if (planes && _gdi->_numZBuffer > 1)
+		memset(planes, 0, _gdi->_maskPlaneOffsets[1]);
+	else if (planes)
+		memset(planes, 0, getResourceSize(rtBuffer, kZBufferIndex));
+}
+
+int KlermEngine::getCurrentLights() const {
+	if (_game.version >= 6)
+		return 10;
+	return const_cast<KlermEngine *>(this)->VAR(VAR_CURRENT_LIGHTS);
+}
+
+bool KlermEngine::isLightOn() const {
+	return (getCurrentLights() & 2) != 0;
+}
+
+namespace {
+
+void checkUsageStrip(int strip) {
+	if (!(strip >= 0 && strip < kNumUsageStrips))
+		error("Assertion failed strip >= 0 && strip < ARRAYSIZE(gfxUsageBits) / 3");
+}
+
+void checkUsageBit(int bit) {
+	if (!(1 <= bit && bit <= 96))
+		error("Assertion failed 1 <= bit && bit <= 96");
+}
+
+} // End of anonymous namespace
+
+void KlermEngine::setGfxUsageBit(int strip, int bit) {
+	checkUsageStrip(strip);
+	checkUsageBit(bit);
+	bit--;
+	gfxUsageBits[3 * strip + bit / 32] |= (1u << (bit % 32));
+}
+
+void KlermEngine::clearGfxUsageBit(int strip, int bit) {
+	checkUsageStrip(strip);
+	checkUsageBit(bit);
+	bit--;
+	gfxUsageBits[3 * strip + bit / 32] &= ~(1u << (bit % 32));
+}
+
+bool KlermEngine::testGfxUsageBit(int strip, int bit) const {
+	checkUsageStrip(strip);
+	checkUsageBit(bit);
+	bit--;
+	return (gfxUsageBits[3 * strip + bit / 32] & (1u << (bit % 32))) != 0;
+}
+
+bool KlermEngine::testGfxAnyUsageBits(int strip) const {
+	checkUsageStrip(strip);
+	// Bits 95 and 96 say what happened to the background, not who drew.
+	const uint32 masks[3] = {0xFFFFFFFF, 0xFFFFFFFF, 0x3FFFFFFF};
+	for (int i = 0; i < 3; i++) {
+		if (gfxUsageBits[strip * 3 + i] & masks[i])
+			return true;
+	}
+	return false;
+}
+
+bool KlermEngine::testGfxOtherUsageBits(int strip, int bit) const {
+	checkUsageStrip(strip);
+	checkUsageBit(bit);
+	uint32 bitmask[3] = {0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF};
+	bit--;
+	bitmask[bit / 32] &= ~(1u << (bit % 32));
+	for (int i = 0; i < 3; i++) {
+		if (gfxUsageBits[strip * 3 + i] & bitmask[i])
+			return true;
+	}
+	return false;
+}
+
+const byte *KlermEngine::roomImage(uint32 *size) {
+	const byte *room = getResourceAddress(rtRoom, _roomResource);
+	if (!room || !_roomImageOffset)
+		return 0;
+	const byte *image = room + _roomImageOffset;
+	*size = READ_BE_UINT32(image + 4);
+	return image;
+}
+
+void KlermEngine::redrawBackgroundAreas() {
+	// Talk text stays where it was printed: it goes when the picture moves.
+	if (_game.version >= 4 && _game.version <= 6 && camera._cur.x != camera._last.x && _charset->_hasMask)
+		stopTalk();
+	if (!_fullRedraw && _bgNeedsRedraw) {
+		for (int i = 0; i < _gdi->_numStrips; i++) {
+			int strip = i + _screenStartStrip;
+			if (strip >= 0 && strip < kNumUsageStrips && testGfxUsageBit(strip, USAGE_BIT_DIRTY))
+				redrawBackgroundStrip(i, 1);
+		}
+	}
+
+	int val = 0;
+	int diff = camera._cur.x - camera._last.x;
+	if (!_fullRedraw && diff == kStripWidth) {
+		val = -1;
+		redrawBackgroundStrip(_gdi->_numStrips - 1, 1);
+	} else if (!_fullRedraw && diff == -kStripWidth) {
+		val = +1;
+		redrawBackgroundStrip(0, 1);
+	} else if (_fullRedraw || diff != 0) {
+		_bgNeedsRedraw = false;
+		redrawBackgroundStrip(0, _gdi->_numStrips);
+	}
+	drawRoomObjects(val);
+	_bgNeedsRedraw = false;
+}
+
+void KlermEngine::redrawBackgroundStrip(int start, int num) {
+	int s = _screenStartStrip + start;
+	for (int i = 0; i < num; i++) {
+		if (s + i >= 0 && s + i < kNumUsageStrips)
+			setGfxUsageBit(s + i, USAGE_BIT_DIRTY);
+	}
+	uint32 size = 0;
+	const byte *image = roomImage(&size);
+	if (!image)
+		return;
+	VirtScreen *vs = &_virtscr[kMainVirtScreen];
+	_gdi->drawBitmap(image, size, vs, s, 0, _roomWidth, vs->h, s, num, 0);
+}
+
+void KlermEngine::restoreBackground(int left, int top, int right, int bottom, byte backColor) {
+	if (top < 0)
+		top = 0;
+	if (left >= right || top >= bottom)
+		return;
+	VirtScreen *vs = findVirtScreen(top);
+	if (!vs || left > vs->w)
+		return;
+	top -= vs->topline;
+	bottom -= vs->topline;
+	if (left < 0)
+		left = 0;
+	if (right > vs->w)
+		right = vs->w;
+	if (bottom > vs->h)
+		bottom = vs->h;
+	markRectAsDirty((VirtScreenNumber)vs->number, left, right, top, bottom, USAGE_BIT_RESTORED);
+	int height = bottom - top;
+	int width = right - left;
+	if (height <= 0 || width <= 0)
+		return;
+	if (vs->hasTwoBuffers && _currentRoom != 0 && isLightOn()) {
+		blit(vs->getPixels(left, top), vs->pitch, vs->getBackPixels(left, top), vs->pitch, width, height);
+		if (vs->number == kMainVirtScreen && _textSurfaceHasText) {
+			int textTop = top + vs->topline - _screenTop;
+			if (textTop >= 0 && textTop + height <= _textSurface.h)
+				fill((byte *)_textSurface.getBasePtr(left, textTop), _textSurface.pitch, kTextTransparentColor, width,
+				     height);
+		}
+	} else {
+		fill(vs->getPixels(left, top), vs->pitch, backColor, width, height);
+	}
+}
+
+void KlermEngine::drawBox(int x, int y, int x2, int y2, int color) {
+	VirtScreen *vs = findVirtScreen(y);
+	if (!vs)
+		return;
+	if (x > x2) {
+		int t = x;
+		x = x2;
+		x2 = t;
+	}
+	if (y > y2) {
+		int t = y;
+		y = y2;
+		y2 = t;
+	}
+	x2++;
+	y2++;
+	y -= vs->topline;
+	y2 -= vs->topline;
+	if (x < 0)
+		x = 0;
+	else if (x >= vs->w)
+		return;
+	if (x2 < 0)
+		return;
+	else if (x2 > vs->w)
+		x2 = vs->w;
+	if (y < 0)
+		y = 0;
+	else if (y > vs->h)
+		return;
+	if (y2 < 0)
+		return;
+	else if (y2 > vs->h)
+		y2 = vs->h;
+	int width = x2 - x;
+	int height = y2 - y;
+	if (width <= 0 || height <= 0)
+		return;
+	markRectAsDirty((VirtScreenNumber)vs->number, x, x2, y, y2);
+	if (color == -1) {
+		if (vs->number != kMainVirtScreen)
+			error("can only copy bg to main window");
+		blit(vs->getPixels(x, y), vs->pitch, vs->getBackPixels(x, y), vs->pitch, width, height);
+		return;
+	}
+	fill(vs->getPixels(x, y), vs->pitch, (byte)color, width, height);
+}
+
+} // End of namespace Klerm
+
+namespace Klerm {
+
+namespace {
+
+// The codec families of the strip code byte, and whether the family skips
+// the transparent colour.
+enum StripCodec {
+	kCodecUnknown,
+	kCodecRaw,
+	kCodecByteRuns,
+	kCodecBasicColumns,
+	kCodecBasicRows,
+	kCodecComplex,
+	kCodecNotBuilt
+};
+
+struct StripCodecRange {
+	byte first, last;
+	StripCodec codec;
+	bool transparent;
+};
+
+const StripCodecRange kStripCodecs[] = {
+	{1, 1, kCodecRaw, false},
+	{2, 4, kCodecNotBuilt, false},
+	{7, 7, kCodecNotBuilt, false},
+	{8, 8, kCodecByteRuns, true},
+	{9, 9, kCodecByteRuns, false},
+	{10, 10, kCodecNotBuilt, false},
+	{14, 18, kCodecBasicColumns, false},
+	{24, 28, kCodecBasicRows, false},
+	{34, 38, kCodecBasicColumns, true},
+	{44, 48, kCodecBasicRows, true},
+	{64, 68, kCodecComplex, false},
+	{104, 108, kCodecComplex, false},
+	{84, 88, kCodecComplex, true},
+	{124, 128, kCodecComplex, true},
+	{134, 138, kCodecNotBuilt, false},
+	{143, 149, kCodecNotBuilt, false},
+};
+
+// Strip data bytes; past the end of the image every byte reads as 0, so a
+// short strip decodes to a wrong picture but never out of bounds.
+struct StripReader {
+	const byte *p;
+	const byte *end;
+	byte next() { return p < end ? *p++ : 0; }
+};
+
+// What the codecs share: the colour map, the offset and the transparent
+// colour, and where the next pixel goes.
+struct StripWriter {
+	byte *dst;
+	int pitch;
+	const byte *palette;
+	byte offset;
+	byte transparent;
+
+	void put(int x, int y, byte color, bool skipTransparent, bool withOffset) {
+		if (skipTransparent && color == transparent)
+			return;
+		dst[y * pitch + x] = palette[color] + (withOffset ? offset : 0);
+	}
+};
+
+// The bit stream of the basic and complex codecs: low bits first, refilled
+// a byte at a time.
+struct StripBits {
+	StripReader &src;
+	uint32 bits;
+	int cl;
+
+	explicit StripBits(StripReader &s) : src(s), bits(s.next()), cl(8) {}
+	void fillBits() {
+		if (cl <= 8) {
+			bits |= (uint32)src.next() << cl;
+			cl += 8;
+		}
+	}
+	int readBit() {
+		cl--;
+		int bit = bits & 1;
+		bits >>= 1;
+		return bit;
+	}
+	int readBits(int n) {
+		int v = bits & ((1 << n) - 1);
+		bits >>= n;
+		cl -= n;
+		return v;
+	}
+};
+
+void drawStripRaw(StripWriter &out, StripReader &src, int height) {
+	for (int y = 0; y < height; y++) {
+		for (int x = 0; x < kStripWidth; x++)
+			out.put(x, y, src.next(), false, true);
+	}
+}
+
+void drawStripByteRuns(StripWriter &out, StripReader &src, int height, bool transparent) {
+	int left = height * kStripWidth;
+	int pos = 0;
+	while (left > 0) {
+		byte b = src.next();
+		int length = (b >> 1) + 1;
+		if (length > left)
+			length = left;
+		left -= length;
+		if (b & 1) {
+			byte color = src.next();
+			for (; length > 0; length--, pos++)
+				out.put(pos % kStripWidth, pos / kStripWidth, color, transparent, false);
+		} else {
+			for (; length > 0; length--, pos++)
+				out.put(pos % kStripWidth, pos / kStripWidth, src.next(), transparent, false);
+		}
+	}
+}
+
+// One pixel of the basic and complex codecs: mapped, offset, and skipped
+// when transparent.
+template<bool kTransparent>
+inline void putColor(byte *dst, byte color, const StripWriter &out) {
+	if (!kTransparent || color != out.transparent)
+		*dst = out.palette[color] + out.offset;
+}
+
+// The command after each pixel of the basic codec: the next colour.
+inline void basicCommand(StripBits &bits, byte &color, int8 &inc, byte colorBits, byte colorMask) {
+	if (!bits.readBit()) {
+	} else if (!bits.readBit()) {
+		bits.fillBits();
+		color = bits.bits & colorMask;
+		bits.readBits(colorBits);
+		inc = -1;
+	} else if (!bits.readBit()) {
+		color += inc;
+	} else {
+		inc = -inc;
+		color += inc;
+	}
+}
+
+template<bool kTransparent>
+void drawStripBasic(StripWriter &out, StripReader &src, int height, bool columns, byte colorBits, byte colorMask) {
+	byte color = src.next();
+	StripBits bits(src);
+	int8 inc = -1;
+	if (columns) {
+		for (int x = 0; x < kStripWidth; x++) {
+			byte *dst = out.dst + x;
+			for (int y = 0; y < height; y++, dst += out.pitch) {
+				bits.fillBits();
+				putColor<kTransparent>(dst, color, out);
+				basicCommand(bits, color, inc, colorBits, colorMask);
+			}
+		}
+		return;
+	}
+	for (int y = 0; y < height; y++) {
+		byte *dst = out.dst + y * out.pitch;
+		for (int x = 0; x < kStripWidth; x++) {
+			bits.fillBits();
+			putColor<kTransparent>(dst + x, color, out);
+			basicCommand(bits, color, inc, colorBits, colorMask);
+		}
+	}
+}
+
+template<bool kTransparent>
+void drawStripComplex(StripWriter &out, StripReader &src, int height, byte colorBits, byte colorMask) {
+	byte color = src.next();
+	StripBits bits(src);
+	byte *row = out.dst;
+	int x = 0, rowsLeft = height;
+	for (;;) {
+		bits.fillBits();
+		putColor<kTransparent>(row + x, color, out);
+		for (;;) {
+			if (!bits.readBit()) {
+			} else if (!bits.readBit()) {
+				bits.fillBits();
+				color = bits.bits & colorMask;
+				bits.readBits(colorBits);
+			} else {
+				int delta = bits.readBits(3) - 4;
+				if (delta) {
+					color += delta;
+				} else {
+					// A repeat of the colour, and then the next command at once.
+					bits.fillBits();
+					int reps = bits.bits & 0xFF;
+					if (!reps)
+						reps = 256;
+					for (; reps > 0; reps--) {
+						if (++x == kStripWidth) {
+							x = 0;
+							row += out.pitch;
+							if (--rowsLeft == 0)
+								return;
+						}
+						putColor<kTransparent>(row + x, color, out);
+					}
+					bits.bits = (bits.bits >> 8) | ((uint32)src.next() << (bits.cl - 8));
+					continue;
+				}
+			}
+			break;
+		}
+		if (++x == kStripWidth) {
+			x = 0;
+			row += out.pitch;
+			if (--rowsLeft == 0)
+				return;
+		}
+	}
+}
+
+} // End of anonymous namespace
+
+void decodeMaskStrip(byte *dst, int stride, const byte *src, const byte *srcEnd, int rows, bool orInto) {
+	StripReader in = {src, srcEnd};
+	while (rows > 0) {
+		byte b = in.next();
+		int n = b & 0x7F;
+		if (!n)
+			n = 256;
+		if (b & 0x80) {
+			byte c = in.next();
+			for (; n > 0 && rows > 0; n--, rows--, dst += stride)
+				*dst = orInto ? (*dst | c) : c;
+		} else {
+			for (; n > 0 && rows > 0; n--, rows--, dst += stride) {
+				byte c = in.next();
+				*dst = orInto ? (*dst | c) : c;
+			}
+		}
+	}
+}
+
+Gdi::Gdi(KlermEngine *vm) : _vm(vm) {
+	_colorOffset = 0;
+	_roomPalette = vm->_roomPalette;
+	_transparentColor = 255;
+	_colorBits = _colorMask = 0;
+	_columnRewind = 0;
+	_masksDisabled = false;
+	_objectMode = false;
+	_numZBuffer = 0;
+	memset(_maskPlaneOffsets, 0, sizeof(_maskPlaneOffsets));
+	_numStrips = 0;
+}
+
+Gdi::~Gdi() {
+}
+
+void Gdi::init() {
+	_numStrips = _vm->_screenWidth / kStripWidth;
+	if (_vm->_game.version >= 7)
+		_numStrips++;
+}
+
+void Gdi::roomChanged(int) {
+}
+
+void Gdi::prepareDrawBitmap(const byte *, VirtScreen *, int, int, int, int, int, int) {
+}
+
+void Gdi::setColorBits(byte code) {
+	_colorBits = code % 10;
+	if (_colorBits >= 1 && _colorBits <= 8)
+		_colorMask = 0xFF >> (8 - _colorBits);
+	else
+		_colorBits = _colorMask = 0;
+}
+
+byte *Gdi::getMaskBuffer(int strip, int y, int plane) {
+	byte *planes = _vm->getResourceAddress(rtBuffer, kZBufferIndex);
+	if (!planes || plane < 0 || plane >= kMaxZPlanes || strip < 0 || y < 0)
+		return 0;
+	uint32 at = _maskPlaneOffsets[plane] + y * _numStrips + strip;
+	if (at >= _vm->getResourceSize(rtBuffer, kZBufferIndex))
+		return 0;
+	return planes + at;
+}
+
+int Gdi::collectMaskPlanes(const byte *ptr, uint32, const byte **zplanes, const byte **zplaneEnds) {
+	for (int i = 0; i < kMaxZPlaneList; i++)
+		zplanes[i] = zplaneEnds[i] = 0;
+	if (_masksDisabled)
+		return 0;
+	if (_numZBuffer <= 1)
+		return _numZBuffer;
+	static const uint32 kPlaneTags[] = {MKTAG('Z', 'P', '0', '1'), MKTAG('Z', 'P', '0', '2'), MKTAG('Z', 'P', '0', '3'),
+	                                    MKTAG('Z', 'P', '0', '4')};
+	// Only four plane tags exist: planes 5 and up of a room that asks for
+	// them stay empty.
+	for (int i = 1; i < _numZBuffer && i <= 4; i++) {
+		const byte *plane = _vm->findResource(kPlaneTags[i - 1], ptr);
+		if (plane) {
+			zplanes[i] = plane;
+			zplaneEnds[i] = plane + READ_BE_UINT32(plane + 4);
+		}
+	}
+	return _numZBuffer;
+}
+
+void Gdi::drawBitmap(const byte *ptr, uint32 size, VirtScreen *vs, int x, int y, int width, int height, int stripnr,
+                     int numstrip, byte flag) {
+	assert(ptr);
+	assert(height > 0);
+	if (size < (uint32)kBlockHeaderSize)
+		error("Image block of %u bytes", size);
+	const bool lightsOn = _vm->isLightOn();
+
+	const byte *smap = _vm->findResource(MKTAG('S', 'M', 'A', 'P'), ptr);
+	if (!smap)
+		error("Assertion failed smap_ptr");
+	const byte *smapEnd = smap + READ_BE_UINT32(smap + 4);
+
+	const byte *zplanes[kMaxZPlaneList], *zplaneEnds[kMaxZPlaneList];
+	int numzbuf = collectMaskPlanes(ptr, size, zplanes, zplaneEnds);
+
+	int bottom = y + height;
+	if (bottom > vs->h) {
+		warning("Gdi::drawBitmap, strip drawn to %d below window bottom %d", bottom, vs->h);
+		// Strips clip at the window's bottom.
+		bottom = vs->h;
+		height = bottom - y;
+		if (height <= 0 || y < 0)
+			return;
+	}
+	_columnRewind = height * vs->pitch - 1;
+	_objectMode = (flag & 8) != 0;
+	prepareDrawBitmap(ptr, vs, x, y, width, height, stripnr, numstrip);
+
+	int sx = x - vs->xstart / kStripWidth;
+	if (sx < 0) {
+		numstrip -= -sx;
+		x += -sx;
+		stripnr += -sx;
+		sx = 0;
+	}
+	int limit = MAX(_vm->_roomWidth, (int32)vs->w) / kStripWidth - x;
+	if (limit > numstrip)
+		limit = numstrip;
+	if (limit > _numStrips - sx)
+		limit = _numStrips - sx;
+
+	byte *buffer = vs->hasTwoBuffers ? vs->backBuf : vs->pixels;
+	for (int k = 0; k < limit; ++k, ++x, ++sx, ++stripnr) {
+		if (y < vs->tdirty[sx])
+			vs->tdirty[sx] = y;
+		if (bottom > vs->bdirty[sx])
+			vs->bdirty[sx] = bottom;
+
+		const uint32 at = x * kStripWidth + y * vs->pitch;
+		if (at + (height - 1) * vs->pitch + kStripWidth > vs->bufferSize)
+			break;
+		bool transparent = drawStrip(buffer + at, vs, x, y, width, height, stripnr, smap, smapEnd);
+		if (vs->hasTwoBuffers) {
+			if (lightsOn)
+				copyStripColumn(vs->pixels + at, vs->pitch, vs->backBuf + at, height);
+			else
+				clearStripColumn(vs->pixels + at, vs->pitch, height);
+		}
+		decodeMask(x, y, height, stripnr, numzbuf, zplanes, zplaneEnds, transparent, flag);
+	}
+}
+
+bool Gdi::drawStrip(byte *dst, VirtScreen *vs, int, int, int, int height, int stripnr, const byte *table,
+                    const byte *tableEnd) {
+	const int32 length = (int32)(tableEnd - table);
+	const int32 entry = 8 + 4 * stripnr;
+	int32 offset = -1;
+	if (stripnr >= 0 && entry + 4 <= length)
+		offset = (int32)READ_LE_UINT32(table + entry);
+	checkRange(0, offset, length - 1, "screen strip");
+	return decompressBitmap(dst, vs->pitch, table + offset, tableEnd, height);
+}
+
+bool Gdi::decompressBitmap(byte *dst, int dstPitch, const byte *src, const byte *srcEnd, int numLines) {
+	assert(numLines);
+	_colorOffset = (_vm->_game.platform == Common::kPlatformAmiga && _vm->_game.version > 3) ? 16 : 0;
+	StripReader in = {src, srcEnd};
+	const byte code = in.next();
+	setColorBits(code);
+	StripWriter out = {dst, dstPitch, _roomPalette, _colorOffset, _transparentColor};
+
+	const StripCodecRange *range = 0;
+	for (uint i = 0; i < ARRAYSIZE(kStripCodecs); i++) {
+		if (code >= kStripCodecs[i].first && code <= kStripCodecs[i].last)
+			range = &kStripCodecs[i];
+	}
+	if (!range)
+		error("Gdi::decompressBitmap: default case %d", code);
+	switch (range->codec) {
+	case kCodecRaw:
+		drawStripRaw(out, in, numLines);
+		break;
+	case kCodecByteRuns:
+		drawStripByteRuns(out, in, numLines, range->transparent);
+		break;
+	case kCodecBasicColumns:
+	case kCodecBasicRows: {
+		const bool columns = range->codec == kCodecBasicColumns;
+		if (range->transparent)
+			drawStripBasic<true>(out, in, numLines, columns, _colorBits, _colorMask);
+		else
+			drawStripBasic<false>(out, in, numLines, columns, _colorBits, _colorMask);
+		break;
+	}
+	case kCodecComplex:
+		if (range->transparent)
+			drawStripComplex<true>(out, in, numLines, _colorBits, _colorMask);
+		else
+			drawStripComplex<false>(out, in, numLines, _colorBits, _colorMask);
+		break;
+	default:
+		error("Gdi::decompressBitmap: strip codec %d is not supported yet", code);
+	}
+	return range->transparent;
+}
+
+void Gdi::decodeMask(int x, int y, int height, int stripnr, int numzbuf, const byte *const *zplanes,
+                     const byte *const *zplaneEnds, bool transparent, byte flag) {
+	const bool orInto = transparent && (flag & 1);
+	// The planes' rows are a strip count apart; the decoder may not write
+	// past the buffer, so each plane strip gets only the rows that fit.
+	const uint32 bufferSize = _vm->getResourceSize(rtBuffer, kZBufferIndex);
+	byte *planes = _vm->getResourceAddress(rtBuffer, kZBufferIndex);
+	auto rowsThatFit = [&](byte *first) {
+		uint32 at = (uint32)(first - planes);
+		int fit = (int)((bufferSize - 1 - at) / _numStrips) + 1;
+		return fit < height ? fit : height;
+	};
+	auto stripOffset = [&](int plane) -> uint32 {
+		const byte *p = zplanes[plane];
+		uint32 entry = 8 + 2 * stripnr;
+		if (!p || stripnr < 0 || entry + 2 > (uint32)(zplaneEnds[plane] - p))
+			return 0;
+		return READ_LE_UINT16(p + entry);
+	};
+
+	if (flag & 2) {
+		// An image without a first plane has nothing to apply.
+		uint32 offset = stripOffset(1);
+		if (!offset)
+			return;
+		for (int i = 0; i < numzbuf; i++) {
+			byte *mask = getMaskBuffer(x, y, i);
+			if (mask)
+				decodeMaskStrip(mask, _numStrips, zplanes[1] + offset, zplaneEnds[1], rowsThatFit(mask), orInto);
+		}
+		return;
+	}
+	for (int i = 1; i < numzbuf; i++) {
+		if (!zplanes[i])
+			continue;
+		byte *mask = getMaskBuffer(x, y, i);
+		if (!mask)
+			continue;
+		uint32 offset = stripOffset(i);
+		if (offset) {
+			decodeMaskStrip(mask, _numStrips, zplanes[i] + offset, zplaneEnds[i], rowsThatFit(mask), orInto);
+		} else if (!orInto) {
+			int rows = rowsThatFit(mask);
+			for (int h = 0; h < rows; h++)
+				mask[h * _numStrips] = 0;
+		}
+	}
+}
+
+void Gdi::resetBackground(int top, int bottom, int strip) {
+	VirtScreen *vs = &_vm->_virtscr[kMainVirtScreen];
+	if (top < 0)
+		top = 0;
+	if (bottom > vs->h)
+		bottom = vs->h;
+	if (top >= bottom)
+		return;
+	assert(0 <= strip && strip < _numStrips);
+	if (top < vs->tdirty[strip])
+		vs->tdirty[strip] = top;
+	if (bottom > vs->bdirty[strip])
+		vs->bdirty[strip] = bottom;
+	uint32 at = (strip + vs->xstart / kStripWidth) * kStripWidth + top * vs->pitch;
+	int height = bottom - top;
+	if (at + (height - 1) * vs->pitch + kStripWidth > vs->bufferSize)
+		return;
+	if (_vm->isLightOn())
+		copyStripColumn(vs->pixels + at, vs->pitch, vs->backBuf + at, height);
+	else
+		clearStripColumn(vs->pixels + at, vs->pitch, height);
+}
+
+} // End of namespace Klerm

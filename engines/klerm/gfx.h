@@ -1,0 +1,159 @@
+#ifndef KLERM_GFX_H
+#define KLERM_GFX_H
+
+#include "common/types.h"
+
+namespace Klerm {
+
+class KlermEngine;
+
+enum VirtScreenNumber {
+	kMainVirtScreen = 0,
+	kTextVirtScreen = 1,
+	kVerbVirtScreen = 2,
+	kUnkVirtScreen = 3
+};
+
+enum {
+	kNumVirtScreens = 4,
+	kNumDirtyStrips = 81,
+	kStripWidth = 8,
+	// Strips the usage-bit table covers: rooms up to 3280 pixels wide.
+	kNumUsageStrips = 410,
+	kMaxZPlanes = 8,
+	kMaxZPlaneList = 9,
+	// A text-surface pixel without text.
+	kTextTransparentColor = 253,
+	USAGE_BIT_RESTORED = 95,
+	USAGE_BIT_DIRTY = 96
+};
+
+// Which buffer resource holds what.
+enum BufferIndex {
+	kFirstScreenBuffer = 1,
+	kFirstBackBuffer = 5,
+	kZBufferIndex = 9
+};
+
+struct VirtScreen {
+	byte *pixels;
+	uint16 w, h, pitch;
+	byte bytesPerPixel;
+	int32 number;
+	uint16 topline;
+	uint16 xstart;
+	bool hasTwoBuffers;
+	byte *backBuf;
+	// Bytes in pixels (and in backBuf): the window's rows and the room's
+	// scroll reserve.
+	uint32 bufferSize;
+	uint16 tdirty[kNumDirtyStrips];
+	uint16 bdirty[kNumDirtyStrips];
+
+	byte *getPixels(int x, int y) const { return pixels + xstart + y * pitch + x; }
+	byte *getBackPixels(int x, int y) const { return backBuf + xstart + y * pitch + x; }
+	void setDirtyRange(int top, int bottom) {
+		for (int i = 0; i < kNumDirtyStrips; i++) {
+			tdirty[i] = (uint16)top;
+			bdirty[i] = (uint16)bottom;
+		}
+	}
+	void clear() {
+		pixels = backBuf = 0;
+		w = h = pitch = 0;
+		bytesPerPixel = 1;
+		number = 0;
+		topline = xstart = 0;
+		hasTwoBuffers = false;
+		bufferSize = 0;
+		setDirtyRange(0, 0);
+	}
+};
+
+struct CameraData {
+	struct Point {
+		int16 x, y;
+	};
+	Point _cur, _dest, _accel, _last;
+	int32 _leftTrigger, _rightTrigger;
+	byte _follows;
+	byte _mode;
+	bool _movingToActor;
+};
+
+enum CameraMode {
+	kNormalCameraMode = 1,
+	kFollowActorCameraMode = 2,
+	kPanningCameraMode = 3
+};
+
+struct ColorCycle {
+	uint16 delay;
+	uint16 counter;
+	uint16 flags;
+	byte start;
+	byte end;
+};
+
+enum {
+	kNumColorCycles = 16
+};
+
+// Draws room and object images: strips 8 pixels wide, each compressed on
+// its own, and their mask planes.
+class Gdi {
+public:
+	explicit Gdi(KlermEngine *vm);
+	virtual ~Gdi();
+
+	virtual void init();
+	virtual void roomChanged(int roomResource);
+
+	// numstrip strips from image strip stripnr to room strip x, row y. ptr is
+	// the image block (IM00 or an object's IMxx); size its length.
+	void drawBitmap(const byte *ptr, uint32 size, VirtScreen *vs, int x, int y, int width, int height, int stripnr,
+	                int numstrip, byte flag);
+	// One strip of 8 x numLines pixels; true for the transparent codecs.
+	bool decompressBitmap(byte *dst, int dstPitch, const byte *src, const byte *srcEnd, int numLines);
+
+	// The mask byte of a room strip in a plane; null past the buffer.
+	byte *getMaskBuffer(int strip, int y, int plane);
+	void resetBackground(int top, int bottom, int strip);
+
+	KlermEngine *_vm;
+	byte _colorOffset;
+	byte *_roomPalette;
+	byte _transparentColor;
+	byte _colorBits;
+	byte _colorMask;
+	int32 _columnRewind;
+	bool _masksDisabled;
+	bool _objectMode;
+	int32 _numZBuffer;
+	uint32 _maskPlaneOffsets[kMaxZPlanes];
+	int32 _numStrips;
+
+protected:
+	virtual bool drawStrip(byte *dst, VirtScreen *vs, int x, int y, int width, int height, int stripnr,
+	                       const byte *table, const byte *tableEnd);
+	virtual void decodeMask(int x, int y, int height, int stripnr, int numzbuf, const byte *const *zplanes,
+	                        const byte *const *zplaneEnds, bool transparent, byte flag);
+	virtual void prepareDrawBitmap(const byte *ptr, VirtScreen *vs, int x, int y, int width, int height, int stripnr,
+	                               int numstrip);
+
+	int collectMaskPlanes(const byte *ptr, uint32 size, const byte **zplanes, const byte **zplaneEnds);
+	void setColorBits(byte code);
+};
+
+// Mask strips: runs of one byte and runs of literal bytes, one byte a row;
+// rows are stride bytes apart.
+void decodeMaskStrip(byte *dst, int stride, const byte *src, const byte *srcEnd, int rows, bool orInto);
+
+void blit(byte *dst, int dstPitch, const byte *src, int srcPitch, int w, int h);
+void fill(byte *dst, int dstPitch, byte color, int w, int h);
+void copyStripColumn(byte *dst, int pitch, const byte *src, int height);
+void clearStripColumn(byte *dst, int pitch, int height);
+
+} // End of namespace Klerm
+
+#endif

@@ -1,0 +1,349 @@
+// The player's mouse and keys: gathered while the engine waits, turned into
+// the frame's click, key and mouse variables once per frame.
+
+#include "common/codes.h"
+#include "common/config-manager.h"
+#include "common/debug.h"
+#include "common/events.h"
+#include "engines/klerm/debugger.h"
+#include "engines/klerm/klerm.h"
+
+#include <stdio.h>
+#include <string.h>
+
+namespace Klerm {
+
+namespace {
+
+// Key values the engine gives the scripts beside the characters.
+enum {
+	kKeyAltOffset = 154,
+	kKeyArrowUp = 273,
+	kKeyArrowLeft = 276,
+	kKeyF1 = 315,
+	kKeyF5 = 319,
+	kKeyAltF5 = 440,
+	kKeyWheelUp = 54,
+	kKeyWheelDown = 55,
+	kKeyHandheldSkip = 3457,
+	kKeyTab = 9,
+	kKeyReturn = 13,
+	kKeyEscape = 27
+};
+
+// The button-state bits.
+enum {
+	kButtonHeld = 1,
+	kButtonClicked = 2
+};
+
+// The click codes of _clickStatus.
+enum {
+	kLeftClick = 0x8000,
+	kRightClick = 0x4000
+};
+
+} // End of anonymous namespace
+
+void KlermEngine::parseEvents() {
+	Common::Event event;
+	while (_eventManager->pollEvent(event)) {
+		switch (event.type) {
+		case Common::kEventKeyDown: {
+			const int code = event.kbd.keycode;
+			const byte flags = event.kbd.flags;
+			if (code >= '0' && code <= '9' && (flags == Common::KBD_CTRL || flags == Common::KBD_ALT)) {
+				_saveLoadSlot = code - '0';
+				if (_saveLoadSlot == 0)
+					_saveLoadSlot = 10;
+				char description[32];
+				snprintf(description, sizeof(description), "Quicksave %d", _saveLoadSlot);
+				_saveLoadDescription = description;
+				_saveLoadRequest = (flags == Common::KBD_ALT) ? 1 : 2;
+				_saveLoadTemporary = false;
+			} else if (flags == Common::KBD_CTRL) {
+				if (code == 'f')
+					_fastMode ^= 1;
+				else if (code == 'g')
+					_fastMode ^= 2;
+				else if (code == 'd')
+					attachDebugger();
+				else if (code == 's')
+					_res->resourceStats();
+				else
+					_keyPressed = event.kbd.ascii;
+			} else if (flags & Common::KBD_ALT) {
+				_keyPressed = code + kKeyAltOffset;
+			} else if (event.kbd.ascii >= kKeyArrowUp && event.kbd.ascii <= kKeyArrowLeft && _game.version < 7) {
+				// The arrow keys belong to the engine below version 7.
+			} else {
+				_keyPressed = event.kbd.ascii;
+			}
+			if (_keyPressed >= 512)
+				debugChannel(1, 1, "_keyPressed > 512 (%d)", _keyPressed);
+			else if (_keyPressed > 0)
+				_keyDownTable[_keyPressed] = 1;
+			break;
+		}
+		case Common::kEventKeyUp:
+			if (event.kbd.ascii >= 512)
+				debugChannel(1, 1, "keyPressed > 512 (%d)", event.kbd.ascii);
+			else
+				_keyDownTable[event.kbd.ascii] = 0;
+			break;
+		case Common::kEventLeftButtonDown:
+			_leftButtonState |= kButtonHeld | kButtonClicked;
+			setMousePosition(event.mouse.x, event.mouse.y);
+			break;
+		case Common::kEventLeftButtonUp:
+			_leftButtonState &= ~kButtonHeld;
+			break;
+		case Common::kEventRightButtonDown:
+			_rightButtonState |= kButtonHeld | kButtonClicked;
+			setMousePosition(event.mouse.x, event.mouse.y);
+			break;
+		case Common::kEventRightButtonUp:
+			_rightButtonState &= ~kButtonHeld;
+			break;
+		case Common::kEventMouseMove:
+			setMousePosition(event.mouse.x, event.mouse.y);
+			break;
+		case Common::kEventWheelUp:
+			_keyPressed = kKeyWheelUp;
+			break;
+		case Common::kEventWheelDown:
+			_keyPressed = kKeyWheelDown;
+			break;
+		case Common::kEventQuit:
+			if (Common::ConfigManager::instance().getBool("confirm_exit"))
+				confirmExitDialog();
+			else
+				_quitFlag = 1;
+			break;
+		default:
+			break;
+		}
+	}
+}
+
+void KlermEngine::setMousePosition(int x, int y) {
+	if (_renderMode == Common::kRenderHercA || _renderMode == Common::kRenderHercG) {
+		x = (x + _screenWidth - 360) / 2;
+		y = y * 4 / 7;
+	}
+	_mousePos.x = x;
+	_mousePos.y = y;
+}
+
+void KlermEngine::attachDebugger() {
+	if (_debugger)
+		_debugger->attach();
+}
+
+void KlermEngine::processInput() {
+	int key = _keyPressed;
+	_keyPressed = 0;
+
+	if (_mousePos.x < 0)
+		_mousePos.x = 0;
+	if (_mousePos.x > _screenWidth - 1)
+		_mousePos.x = _screenWidth - 1;
+	if (_mousePos.y < 0)
+		_mousePos.y = 0;
+	if (_mousePos.y > _screenHeight - 1)
+		_mousePos.y = _screenHeight - 1;
+
+	VirtScreen *vs = &_virtscr[kMainVirtScreen];
+	_virtualMousePos.x = _mousePos.x + vs->xstart;
+	_virtualMousePos.y = _mousePos.y - vs->topline;
+	if (_game.version >= 7)
+		_virtualMousePos.y += _screenTop;
+	if (_virtualMousePos.y < 0 || _virtualMousePos.y >= vs->h)
+		_virtualMousePos.y = -1;
+
+	_clickStatus = 0;
+	if (key && _cursorState > 0) {
+		if (key == kKeyTab) {
+			_clickStatus = kRightClick;
+			key = 0;
+		} else if (key == kKeyReturn) {
+			_clickStatus = kLeftClick;
+			key = 0;
+		}
+	}
+
+	const bool left = (_leftButtonState & kButtonClicked) != 0;
+	const bool right = (_rightButtonState & kButtonClicked) != 0;
+	if (left && right && _game.version >= 4) {
+		_clickStatus = 0;
+		key = VAR(VAR_CUTSCENEEXIT_KEY);
+	} else if (right && _game.version <= 3 && _game.id != GID_LOOM) {
+		_clickStatus = 0;
+		key = VAR_EXISTS(VAR_CUTSCENEEXIT_KEY) ? VAR(VAR_CUTSCENEEXIT_KEY) : kKeyEscape;
+	} else if (left) {
+		_clickStatus = kLeftClick;
+	} else if (right) {
+		_clickStatus = kRightClick;
+	}
+	_leftButtonState &= ~kButtonClicked;
+	_rightButtonState &= ~kButtonClicked;
+
+	if (key == kKeyHandheldSkip) {
+		if (VAR_EXISTS(VAR_TALKSTOP_KEY) && _talkDelay > 0) {
+			key = VAR(VAR_TALKSTOP_KEY);
+			if (!key)
+				return;
+		} else {
+			key = kKeyEscape;
+		}
+	}
+	if (key)
+		processKeyboard(key);
+}
+
+void KlermEngine::clearClickedStatus() {
+	_keyPressed = 0;
+	_clickStatus = 0;
+	_leftButtonState &= ~kButtonClicked;
+	_rightButtonState &= ~kButtonClicked;
+}
+
+void KlermEngine::processKeyboard(int key) {
+	int mainMenuKey = (_game.version <= 3 || _game.id == GID_SAMNMAX || _game.id == GID_CMI || _game.heversion > 71)
+	                      ? kKeyF5
+	                      : VAR(VAR_MAINMENU_KEY);
+	if (key == kKeyAltF5 && _game.version >= 3 && _game.version <= 7) {
+		// Alt+F5 gives the game its own menu key: the engine's menu stays shut.
+		key = mainMenuKey;
+		mainMenuKey = -1;
+	}
+
+	if (key == mainMenuKey) {
+		if (VAR_EXISTS(VAR_SAVELOAD_SCRIPT) && _currentRoom != 0)
+			runScript(VAR(VAR_SAVELOAD_SCRIPT), false, false, 0);
+		openMainMenu();
+		if (VAR_EXISTS(VAR_SAVELOAD_SCRIPT) && _currentRoom != 0)
+			runScript(VAR(VAR_SAVELOAD_SCRIPT2), false, false, 0);
+		return;
+	}
+	if (VAR_EXISTS(VAR_RESTART_KEY) && key == VAR(VAR_RESTART_KEY)) {
+		confirmRestart();
+		return;
+	}
+	if (VAR_EXISTS(VAR_PAUSE_KEY) && key == VAR(VAR_PAUSE_KEY)) {
+		pauseGame();
+		return;
+	}
+	if (VAR_EXISTS(VAR_TALKSTOP_KEY) && key == VAR(VAR_TALKSTOP_KEY)) {
+		_talkDelay = 0;
+		return;
+	}
+	if (VAR_EXISTS(VAR_CUTSCENEEXIT_KEY) && key == VAR(VAR_CUTSCENEEXIT_KEY)) {
+		abortCutscene();
+	} else if (key == ']' || key == '[') {
+		int volume = Common::ConfigManager::instance().getInt("music_volume") / 16;
+		if (key == ']' && volume < 16)
+			volume++;
+		else if (key == '[' && volume > 0)
+			volume--;
+		// The value display comes with the engine's dialogs; the change
+		// itself is made here.
+		int stored = volume * 16;
+		Common::ConfigManager::instance().set("music_volume", stored > 256 ? 256 : stored);
+		applySoundSettings();
+	} else if (key == '+' || key == '-') {
+		if (key == '+' && _charDelay > 0)
+			_charDelay--;
+		else if (key == '-' && _charDelay <= 8)
+			_charDelay++;
+		setTalkSpeed(_charDelay);
+		if (VAR_EXISTS(VAR_CHARINC))
+			VAR(VAR_CHARINC) = _charDelay;
+	} else if (key == '#' || key == '~') {
+		attachDebugger();
+	}
+	_clickStatus = (uint16)key;
+}
+
+void KlermEngine::openMainMenu() {
+	// The main menu comes with the engine's dialogs.
+}
+
+void KlermEngine::beginCutscene(const int *args) {
+	const int scr = _currentScript;
+	if (scr != 0xFF)
+		vm_slot[scr].cutsceneOverrideCount++;
+	++vm_cutScene.stackPointer;
+	if (vm_cutScene.stackPointer >= kMaxCutsceneLevels)
+		error("Cutscene stack overflow");
+	const int level = vm_cutScene.stackPointer;
+	vm_cutScene.data[level] = (int16)args[0];
+	vm_cutScene.script[level] = 0;
+	vm_cutScene.scriptOffs[level] = 0;
+	_cutsceneStarterSlot = scr;
+	if (VAR(VAR_CUTSCENE_START_SCRIPT))
+		runScript(VAR(VAR_CUTSCENE_START_SCRIPT), false, false, args);
+	_cutsceneStarterSlot = 0xFF;
+}
+
+void KlermEngine::endCutscene() {
+	ScriptSlot *ss = _currentScript != 0xFF ? &vm_slot[_currentScript] : 0;
+	if (ss && ss->cutsceneOverrideCount > 0)
+		ss->cutsceneOverrideCount--;
+	const int level = vm_cutScene.stackPointer;
+	int args[kNumScriptArguments];
+	memset(args, 0, sizeof(args));
+	args[0] = vm_cutScene.data[level];
+	VAR(VAR_OVERRIDE) = 0;
+	if (vm_cutScene.scriptOffs[level] && ss && ss->cutsceneOverrideCount > 0)
+		ss->cutsceneOverrideCount--;
+	vm_cutScene.script[level] = 0;
+	vm_cutScene.scriptOffs[level] = 0;
+	if (vm_cutScene.stackPointer > 0)
+		vm_cutScene.stackPointer--;
+	if (VAR(VAR_CUTSCENE_END_SCRIPT))
+		runScript(VAR(VAR_CUTSCENE_END_SCRIPT), false, false, args);
+}
+
+void KlermEngine::beginOverride() {
+	const int idx = vm_cutScene.stackPointer;
+	if (!(0 <= idx && idx < kMaxCutsceneLevels))
+		error("Assertion failed 0 <= idx && idx < 5");
+	vm_cutScene.scriptOffs[idx] = _scriptPointer - _scriptOrgPointer;
+	vm_cutScene.script[idx] = _currentScript;
+	// The jump the scripts put after the override point is skipped now and
+	// taken when the player skips the cutscene.
+	fetchScriptByte();
+	fetchScriptWord();
+	if (_game.version >= 5)
+		VAR(VAR_OVERRIDE) = 0;
+}
+
+void KlermEngine::endOverride() {
+	const int idx = vm_cutScene.stackPointer;
+	if (!(0 <= idx && idx < kMaxCutsceneLevels))
+		error("Assertion failed 0 <= idx && idx < 5");
+	vm_cutScene.scriptOffs[idx] = 0;
+	vm_cutScene.script[idx] = 0;
+	if (_game.version >= 4)
+		VAR(VAR_OVERRIDE) = 0;
+}
+
+void KlermEngine::abortCutscene() {
+	const int idx = vm_cutScene.stackPointer;
+	if (!(0 <= idx && idx < kMaxCutsceneLevels))
+		error("Assertion failed 0 <= idx && idx < 5");
+	const uint32 offs = vm_cutScene.scriptOffs[idx];
+	if (!offs)
+		return;
+	ScriptSlot &ss = vm_slot[vm_cutScene.script[idx]];
+	ss.codeOffset = offs;
+	ss.status = ssRunning;
+	ss.freezeCount = 0;
+	if (ss.cutsceneOverrideCount > 0)
+		ss.cutsceneOverrideCount--;
+	VAR(VAR_OVERRIDE) = 1;
+	vm_cutScene.scriptOffs[idx] = 0;
+}
+
+} // End of namespace Klerm

@@ -1,0 +1,673 @@
+// Objects: the global owner, state and class tables, the inventory, the
+// room's object records, their images and the queue of objects to draw.
+
+#include "common/debug.h"
+#include "common/endian.h"
+#include "common/util.h"
+#include "engines/klerm/actor.h"
+#include "engines/klerm/klerm.h"
+#include "engines/klerm/object.h"
+#include "engines/klerm/util.h"
+
+#include <string.h>
+
+namespace Klerm {
+
+namespace {
+
+// Where the fields of a version-5 code header (CDHD data) lie.
+enum {
+	kCdhdNumber = 0,
+	kCdhdX = 2,
+	kCdhdY = 3,
+	kCdhdWidth = 4,
+	kCdhdHeight = 5,
+	kCdhdParentState = 6,
+	kCdhdParent = 7,
+	kCdhdWalkX = 8,
+	kCdhdWalkY = 10,
+	kCdhdFacing = 12,
+	kCdhdSize = 13
+};
+
+const int kImhdNumber = 0;
+
+// The image blocks of object states 0 to 16.
+const uint32 kImageTags[17] = {
+	MKTAG('I', 'M', '0', '0'), MKTAG('I', 'M', '0', '1'), MKTAG('I', 'M', '0', '2'), MKTAG('I', 'M', '0', '3'),
+	MKTAG('I', 'M', '0', '4'), MKTAG('I', 'M', '0', '5'), MKTAG('I', 'M', '0', '6'), MKTAG('I', 'M', '0', '7'),
+	MKTAG('I', 'M', '0', '8'), MKTAG('I', 'M', '0', '9'), MKTAG('I', 'M', '0', 'A'), MKTAG('I', 'M', '0', 'B'),
+	MKTAG('I', 'M', '0', 'C'), MKTAG('I', 'M', '0', 'D'), MKTAG('I', 'M', '0', 'E'), MKTAG('I', 'M', '0', 'F'),
+	MKTAG('I', 'M', '1', '0')};
+
+// The simple direction of an object's facing as an angle.
+const int kFacingAngles[4] = {270, 90, 180, 0};
+
+} // End of anonymous namespace
+
+int KlermEngine::whereIsObject(int object) const {
+	if (object < 1 || object >= _numGlobalObjects)
+		return WIO_NOT_FOUND;
+	if (_objectOwnerTable[object] == _ownerRoomValue) {
+		for (int i = _numLocalObjects - 1; i > 0; i--) {
+			if (_objs[i].objectNumber == object)
+				return _objs[i].flObjectIndex ? WIO_FLOBJECT : WIO_ROOM;
+		}
+		return WIO_NOT_FOUND;
+	}
+	for (int i = 0; i < _numInventory; i++) {
+		if (_inventory[i] == object)
+			return WIO_INVENTORY;
+	}
+	return WIO_NOT_FOUND;
+}
+
+int KlermEngine::getObjectIndex(int object) const {
+	if (object < 1 || !_objs)
+		return -1;
+	for (int i = _numLocalObjects - 1; i > 0; i--) {
+		if (_objs[i].objectNumber == object)
+			return i;
+	}
+	return -1;
+}
+
+int KlermEngine::getOwner(int obj) const {
+	checkRange(0, obj, _numGlobalObjects - 1, "object");
+	return _objectOwnerTable[obj];
+}
+
+void KlermEngine::putOwner(int obj, int owner) {
+	checkRange(0, obj, _numGlobalObjects - 1, "object");
+	checkRange(0, owner, 0xFF, "owner");
+	_objectOwnerTable[obj] = (byte)owner;
+}
+
+int KlermEngine::getState(int obj) const {
+	checkRange(0, obj, _numGlobalObjects - 1, "object");
+	return _objectStateTable[obj];
+}
+
+void KlermEngine::putState(int obj, int state) {
+	checkRange(0, obj, _numGlobalObjects - 1, "object");
+	checkRange(0, state, 0xFF, "state");
+	_objectStateTable[obj] = (byte)state;
+}
+
+int KlermEngine::getObjectRoom(int obj) const {
+	checkRange(0, obj, _numGlobalObjects - 1, "object");
+	return _objectRoomTable ? _objectRoomTable[obj] : 0;
+}
+
+bool KlermEngine::getClass(int obj, int cls) const {
+	checkRange(0, obj, _numGlobalObjects - 1, "object");
+	cls &= 0x7F;
+	checkRange(1, cls, 32, "class");
+	return (_classData[obj] & (1u << (cls - 1))) != 0;
+}
+
+void KlermEngine::putClass(int obj, int cls, bool set) {
+	checkRange(0, obj, _numGlobalObjects - 1, "object");
+	cls &= 0x7F;
+	checkRange(1, cls, 32, "class");
+	if (set)
+		_classData[obj] |= (1u << (cls - 1));
+	else
+		_classData[obj] &= ~(1u << (cls - 1));
+}
+
+void KlermEngine::setOwnerOf(int obj, int owner) {
+	if (owner == 0)
+		clearOwnerOf(obj);
+	putOwner(obj, owner);
+	runInventoryScript(0);
+}
+
+void KlermEngine::clearOwnerOf(int obj) {
+	stopObjectScript(obj);
+	if (getOwner(obj) == _ownerRoomValue)
+		return;
+	for (int i = 0; i < _numInventory; i++) {
+		if (_inventory[i] != obj)
+			continue;
+		_res->nukeResource(rtInventory, i);
+		_inventory[i] = 0;
+		// The items after it move up, their code with them.
+		for (int j = 0; j < _numInventory - 1; j++) {
+			if (!_inventory[j] && _inventory[j + 1]) {
+				_inventory[j] = _inventory[j + 1];
+				_inventory[j + 1] = 0;
+				_res->address[rtInventory][j] = _res->address[rtInventory][j + 1];
+				_res->address[rtInventory][j + 1] = 0;
+			}
+		}
+		break;
+	}
+}
+
+int KlermEngine::findInventorySlot() const {
+	for (int i = 0; i < _numInventory; i++) {
+		if (_inventory[i] == 0)
+			return i;
+	}
+	error("Inventory full, %d max items", _numInventory);
+}
+
+void KlermEngine::addObjectToInventory(int obj, int room) {
+	debug(1, "Adding object %d from room %d into inventory", obj, room);
+	FindObjectInRoom foir;
+	findObjectInRoom(&foir, FIND_CODE, obj, room);
+	const uint32 size = READ_BE_UINT32(foir.obcd + 4);
+	const int slot = findInventorySlot();
+	_inventory[slot] = obj;
+	byte *copy = _res->createResource(rtInventory, slot, size);
+	// Making the copy may move the room: find the block again.
+	findObjectInRoom(&foir, FIND_CODE, obj, room);
+	memcpy(copy, foir.obcd, size);
+}
+
+int KlermEngine::getInventoryCount(int owner) const {
+	int count = 0;
+	for (int i = 0; i < _numInventory; i++) {
+		int obj = _inventory[i];
+		if (obj && getOwner(obj) == owner)
+			count++;
+	}
+	return count;
+}
+
+int KlermEngine::findInventory(int owner, int idx) const {
+	int count = 1;
+	for (int i = 0; i < _numInventory; i++) {
+		int obj = _inventory[i];
+		if (obj && getOwner(obj) == owner && count++ == idx)
+			return obj;
+	}
+	return 0;
+}
+
+int KlermEngine::findObject(int x, int y) const {
+	for (int i = 1; i < _numLocalObjects; i++) {
+		const ObjectData &od = _objs[i];
+		if (!od.objectNumber || getClass(od.objectNumber, kUntouchableClass))
+			continue;
+		int b = i;
+		bool visible = true;
+		// A parent chain cannot be longer than the records: a loop ends.
+		for (int depth = 0; _objs[b].parent && depth < _numLocalObjects; depth++) {
+			const ObjectData &child = _objs[b];
+			if (child.parent >= _numLocalObjects || (_objs[child.parent].state & 0xF) != child.parentState) {
+				visible = false;
+				break;
+			}
+			b = child.parent;
+		}
+		if (!visible)
+			continue;
+		if (od.x <= x && od.width + od.x > x && od.y <= y && od.height + od.y > y)
+			return od.objectNumber;
+	}
+	return 0;
+}
+
+const byte *KlermEngine::getObjectCodePointer(int obj) {
+	if (getOwner(obj) == _ownerRoomValue) {
+		int idx = getObjectIndex(obj);
+		if (idx < 0)
+			return 0;
+		byte *room = getResourceAddress(rtRoom, _roomResource);
+		assert(room);
+		return room + _objs[idx].OBCDoffset;
+	}
+	for (int i = 0; i < _numInventory; i++) {
+		if (_inventory[i] == obj)
+			return getResourceAddress(rtInventory, i);
+	}
+	return 0;
+}
+
+uint32 KlermEngine::getObjectCodeOffset(int obj) const {
+	int idx = getObjectIndex(obj);
+	if (getOwner(obj) != _ownerRoomValue || idx < 0)
+		return 0;
+	return _objs[idx].flObjectIndex ? 8 : _objs[idx].OBCDoffset;
+}
+
+uint32 KlermEngine::findVerbHandlerOffset(int obj, int entry) {
+	if (_game.id == GID_MONKEY2 && obj == 1047 && entry == 6 && whereIsObject(obj) == WIO_INVENTORY)
+		return 0;
+	if (whereIsObject(obj) == WIO_NOT_FOUND)
+		return 0;
+	const byte *code = getObjectCodePointer(obj);
+	assert(code);
+	const byte *verbs = findResource(MKTAG('V', 'E', 'R', 'B'), code);
+	assert(verbs);
+	const uint32 verbOffs = verbs - code;
+	const byte *end = verbs + READ_BE_UINT32(verbs + 4);
+	for (const byte *p = verbs + kBlockHeaderSize; p < end && *p; p += 3) {
+		if (p + 3 > end)
+			break;
+		if (*p == entry || *p == 0xFF)
+			return READ_LE_UINT16(p + 1) + verbOffs;
+	}
+	return 0;
+}
+
+void KlermEngine::runObjectScript(int object, int entry, bool freezeResistant, bool recursive, const int *args,
+                                  int slot, int cycle) {
+	if (object == 0)
+		return;
+	if (!recursive)
+		stopObjectScript(object);
+	int where = whereIsObject(object);
+	if (where == WIO_NOT_FOUND) {
+		warning("Code for object %d not in room %d", object, _roomResource);
+		return;
+	}
+	if (slot == -1)
+		slot = findFreeScriptSlot();
+	uint32 handler = findVerbHandlerOffset(object, entry);
+	if (handler == 0)
+		return;
+	if (cycle == 0)
+		cycle = 1;
+	ScriptSlot &s = vm_slot[slot];
+	s.number = object;
+	s.codeOffset = getObjectCodeOffset(object) + handler;
+	s.status = ssRunning;
+	s.where = where;
+	s.freezeResistant = freezeResistant;
+	s.recursive = recursive;
+	s.freezeCount = 0;
+	s.frameDelayCount = 0;
+	s.cycle = cycle;
+	initializeLocals(slot, args);
+	runScriptNested(slot);
+}
+
+const byte *KlermEngine::getObjOrActorName(int obj) {
+	for (int i = 0; i < _numNewNames; i++) {
+		if (_newNames[i] == obj)
+			return getResourceAddress(rtObjectName, i);
+	}
+	const byte *code = getObjectCodePointer(obj);
+	if (!code)
+		return 0;
+	return findResourceData(MKTAG('O', 'B', 'N', 'A'), code);
+}
+
+void KlermEngine::setObjectName(int obj) {
+	if (obj < _numActors)
+		error("Can't set actor %d name with new-name-of", obj);
+	for (int i = 0; i < _numNewNames; i++) {
+		if (_newNames[i] == obj) {
+			_res->nukeResource(rtObjectName, i);
+			_newNames[i] = 0;
+		}
+	}
+	for (int i = 0; i < _numNewNames; i++) {
+		if (_newNames[i] == 0) {
+			copyStringToResource(rtObjectName, i, 0);
+			_newNames[i] = obj;
+			runInventoryScript(0);
+			return;
+		}
+	}
+	error("New name of %d overflows name table (max = %d)", obj, _numNewNames);
+}
+
+void KlermEngine::findObjectInRoom(FindObjectInRoom *fo, byte what, int id, int room) {
+	memset(fo, 0, sizeof(*fo));
+	const byte *roomptr = getResourceAddress(rtRoom, room);
+	if (!roomptr)
+		error("findObjectInRoom: failed getting roomptr to %d", room);
+	fo->roomptr = roomptr;
+	const byte *rmhd = findResourceData(MKTAG('R', 'M', 'H', 'D'), roomptr);
+	const int numobj = rmhd ? READ_LE_UINT16(rmhd + 4) : 0;
+	if (numobj == 0)
+		error("findObjectInRoom: No object found in room %d", room);
+	if (numobj > _numLocalObjects)
+		error("findObjectInRoom: More (%d) than %d objects in room %d", numobj, _numLocalObjects, room);
+
+	if (what & FIND_CODE) {
+		const byte *obcd = 0;
+		for (int i = 0; i < numobj; i++) {
+			obcd = findNextResource(MKTAG('O', 'B', 'C', 'D'), roomptr, obcd);
+			if (!obcd)
+				error("findObjectInRoom: Not enough code blocks in room %d", room);
+			const byte *cdhd = findResourceData(MKTAG('C', 'D', 'H', 'D'), obcd);
+			if (cdhd && READ_LE_UINT16(cdhd + kCdhdNumber) == id) {
+				fo->cdhd = cdhd;
+				fo->obcd = obcd;
+				break;
+			}
+		}
+		if (!fo->obcd)
+			error("findObjectInRoom: Object %d not found in room %d", id, room);
+	}
+	if (what & FIND_IMAGE) {
+		const byte *obim = 0;
+		for (int i = 0; i < numobj; i++) {
+			obim = findNextResource(MKTAG('O', 'B', 'I', 'M'), roomptr, obim);
+			if (!obim)
+				error("findObjectInRoom: Not enough image blocks in room %d", room);
+			if (getObjectIdFromOBIM(obim) == id) {
+				fo->obim = obim;
+				break;
+			}
+		}
+		if (!fo->obim)
+			error("findObjectInRoom: Object %d image not found in room %d", id, room);
+	}
+}
+
+const byte *KlermEngine::findNextResource(uint32 tag, const byte *block, const byte *after) {
+	const uint32 total = READ_BE_UINT32(block + 4);
+	uint32 pos = after ? (uint32)(after - block) + READ_BE_UINT32(after + 4) : (uint32)kBlockHeaderSize;
+	while (pos + kBlockHeaderSize <= total) {
+		const byte *sub = block + pos;
+		const uint32 size = READ_BE_UINT32(sub + 4);
+		if (size < (uint32)kBlockHeaderSize || size > total - pos)
+			error("(%s) Not found in %d... illegal block len %d", tagToString(tag), 0, size);
+		if (READ_BE_UINT32(sub) == tag)
+			return sub;
+		pos += size;
+	}
+	return 0;
+}
+
+int KlermEngine::getObjectIdFromOBIM(const byte *obim) {
+	const byte *imhd = findResourceData(MKTAG('I', 'M', 'H', 'D'), obim);
+	if (!imhd || getResourceDataSize(imhd) < 2)
+		error("Object image without a header");
+	return READ_LE_UINT16(imhd + kImhdNumber);
+}
+
+void KlermEngine::getObjectXYPos(int object, int &x, int &y, int &dir) {
+	int idx = getObjectIndex(object);
+	assert(idx >= 0);
+	const ObjectData &od = _objs[idx];
+	x = od.walkX;
+	y = od.walkY;
+	dir = kFacingAngles[od.facing & 3];
+}
+
+int KlermEngine::getObjectOrActorXY(int object, int &x, int &y) {
+	if (object > 0 && object < _numActors) {
+		const Actor *a = derefActorSafe(object, "getObjectOrActorXY");
+		if (!a || !a->inCurrentRoom())
+			return -1;
+		x = a->_position.x;
+		y = a->_position.y;
+		return 0;
+	}
+	switch (whereIsObject(object)) {
+	case WIO_NOT_FOUND:
+		return -1;
+	case WIO_INVENTORY: {
+		const int owner = getOwner(object);
+		if (owner > 0 && owner < _numActors)
+			return getObjectOrActorXY(owner, x, y);
+		return -1;
+	}
+	default:
+		break;
+	}
+	int dir;
+	getObjectXYPos(object, x, y, dir);
+	return 0;
+}
+
+int KlermEngine::getObjActToObjActDist(int a, int b) {
+	int x = 0, y = 0, x2 = 0, y2 = 0;
+	if (a > 0 && a < _numActors && b > 0 && b < _numActors) {
+		const Actor *acta = derefActorSafe(a, "getObjActToObjActDist");
+		const Actor *actb = derefActorSafe(b, "getObjActToObjActDist(2)");
+		if (acta && actb && acta->_roomNum == actb->_roomNum && acta->_roomNum && !acta->inCurrentRoom())
+			return 0;
+	}
+	if (getObjectOrActorXY(a, x, y) == -1 || getObjectOrActorXY(b, x2, y2) == -1)
+		return 255;
+	return MAX(ABS(x - x2), ABS(y - y2));
+}
+
+void KlermEngine::refreshObjectStates() {
+	for (int i = 1; i < _numLocalObjects; i++) {
+		if (_objs[i].objectNumber)
+			_objs[i].state = getState(_objs[i].objectNumber);
+	}
+}
+
+int KlermEngine::findLocalObjectSlot() {
+	for (int i = 1; i < _numLocalObjects; i++) {
+		if (!_objs[i].objectNumber) {
+			memset(&_objs[i], 0, sizeof(_objs[i]));
+			return i;
+		}
+	}
+	return -1;
+}
+
+void KlermEngine::clearRoomObjects() {
+	for (int i = 0; i < _numLocalObjects; i++) {
+		if (_objs[i].objectNumber && _objs[i].flObjectIndex) {
+			_res->nukeResource(rtFlObject, _objs[i].flObjectIndex);
+			_objs[i].flObjectIndex = 0;
+		}
+		_objs[i].objectNumber = 0;
+	}
+}
+
+void KlermEngine::resetRoomObjects() {
+	const byte *room = getResourceAddress(rtRoom, _roomResource);
+	if (_numObjectsInRoom == 0)
+		return;
+	if (_numObjectsInRoom > _numLocalObjects)
+		error("More than %d objects in room %d", _numLocalObjects, _roomResource);
+
+	const byte *obcd = 0;
+	for (int i = 0; i < _numObjectsInRoom; i++) {
+		int slot = findLocalObjectSlot();
+		obcd = findNextResource(MKTAG('O', 'B', 'C', 'D'), room, obcd);
+		if (!obcd || slot < 0)
+			error("Room %d missing object code block(s)", _roomResource);
+		const byte *cdhd = findResourceData(MKTAG('C', 'D', 'H', 'D'), obcd);
+		if (!cdhd || getResourceDataSize(cdhd) < kCdhdSize)
+			error("Room %d missing CDHD blocks(s)", _roomResource);
+		_objs[slot].OBCDoffset = obcd - room;
+		_objs[slot].objectNumber = READ_LE_UINT16(cdhd + kCdhdNumber);
+	}
+	const byte *obim = 0;
+	for (int i = 0; i < _numObjectsInRoom; i++) {
+		obim = findNextResource(MKTAG('O', 'B', 'I', 'M'), room, obim);
+		if (!obim)
+			error("Room %d missing image blocks(s)", _roomResource);
+		int id = getObjectIdFromOBIM(obim);
+		for (int j = 1; j < _numLocalObjects; j++) {
+			if (_objs[j].objectNumber == id)
+				_objs[j].OBIMoffset = obim - room;
+		}
+	}
+	for (int i = 1; i < _numLocalObjects; i++) {
+		if (_objs[i].objectNumber && !_objs[i].flObjectIndex)
+			resetRoomObject(&_objs[i], room);
+	}
+}
+
+void KlermEngine::resetRoomObject(ObjectData *od, const byte *room) {
+	const byte *cdhd = findResourceData(MKTAG('C', 'D', 'H', 'D'), room + od->OBCDoffset);
+	if (!cdhd)
+		error("Room %d missing CDHD blocks(s)", _roomResource);
+	od->objectNumber = READ_LE_UINT16(cdhd + kCdhdNumber);
+	od->x = cdhd[kCdhdX] * 8;
+	od->y = cdhd[kCdhdY] * 8;
+	od->width = cdhd[kCdhdWidth] * 8;
+	od->height = cdhd[kCdhdHeight] * 8;
+	od->parentState = (cdhd[kCdhdParentState] == 0x80) ? 1 : (cdhd[kCdhdParentState] & 0xF);
+	od->parent = cdhd[kCdhdParent];
+	od->walkX = (int16)READ_LE_UINT16(cdhd + kCdhdWalkX);
+	od->walkY = (int16)READ_LE_UINT16(cdhd + kCdhdWalkY);
+	od->facing = cdhd[kCdhdFacing];
+	od->flags = 1;
+	od->flObjectIndex = 0;
+	if (od->parent >= _numLocalObjects) {
+		warning("Object %d has parent record %d of %d", od->objectNumber, od->parent, _numLocalObjects);
+		od->parent = 0;
+	}
+}
+
+const byte *KlermEngine::getObjectImageBlock(const ObjectData &od) {
+	const byte *room = getResourceAddress(rtRoom, _roomResource);
+	if (!room || !od.OBIMoffset)
+		return 0;
+	return room + od.OBIMoffset;
+}
+
+const byte *KlermEngine::getObjectImage(const byte *obim, int state) {
+	assert(obim);
+	if (state < 0 || state >= (int)ARRAYSIZE(kImageTags))
+		return 0;
+	return findResource(kImageTags[state], obim);
+}
+
+void KlermEngine::drawObject(int obj, int arg) {
+	ObjectData &od = _objs[obj];
+	if (!od.objectNumber)
+		return;
+	checkRange(0, od.objectNumber, _numGlobalObjects - 1, "object");
+	if (_bgNeedsRedraw)
+		arg = 0;
+	const int xpos = od.x / 8;
+	const int ypos = od.y;
+	const int width = od.width / 8;
+	od.height &= 0xFFF8;
+	const int height = od.height;
+	if (width == 0 || xpos > _screenEndStrip || xpos + width < _screenStartStrip)
+		return;
+	const byte *ptr = getObjectImageBlock(od);
+	if (!ptr)
+		return;
+	ptr = getObjectImage(ptr, getState(od.objectNumber));
+	if (!ptr || height <= 0)
+		return;
+
+	int first = 0, count = 0;
+	for (int a = xpos; a < xpos + width; a++) {
+		if (a < _screenStartStrip || a > _screenEndStrip)
+			continue;
+		if (arg > 0 && _screenStartStrip + arg <= a)
+			continue;
+		if (arg < 0 && a <= _screenEndStrip + arg)
+			continue;
+		if (a >= 0 && a < kNumUsageStrips)
+			setGfxUsageBit(a, USAGE_BIT_DIRTY);
+		if (count == 0)
+			first = a;
+		count++;
+	}
+	if (count == 0)
+		return;
+	_gdi->drawBitmap(ptr, READ_BE_UINT32(ptr + 4), &_virtscr[kMainVirtScreen], first, ypos, width * 8, height,
+	                 first - xpos, count, od.flags | 8);
+}
+
+void KlermEngine::drawRoomObject(int i, int arg) {
+	if (i < 1 || !_objs[i].objectNumber || !_objs[i].state)
+		return;
+	int b = i;
+	for (int depth = 0; _objs[b].parent && depth < _numLocalObjects; depth++) {
+		const ObjectData &child = _objs[b];
+		if ((_objs[child.parent].state & 0xF) != child.parentState)
+			return;
+		b = child.parent;
+	}
+	drawObject(i, arg);
+}
+
+void KlermEngine::drawRoomObjects(int arg) {
+	for (int i = _numLocalObjects - 1; i > 0; i--) {
+		if (_objs[i].objectNumber && (_objs[i].state & 0xF))
+			drawRoomObject(i, arg);
+	}
+}
+
+void KlermEngine::addObjectToDrawQueue(int object) {
+	if (_drawObjectQueNr >= kMaxDrawObjectQueue)
+		error("Draw Object Que overflow");
+	_drawObjectQue[_drawObjectQueNr++] = object;
+}
+
+void KlermEngine::clearDrawObjectQueue() {
+	_drawObjectQueNr = 0;
+}
+
+void KlermEngine::processDrawQueue() {
+	for (int i = 0; i < _drawObjectQueNr; i++) {
+		int j = _drawObjectQue[i];
+		if (j)
+			drawObject(j, 0);
+	}
+	_drawObjectQueNr = 0;
+}
+
+void KlermEngine::markObjectStripsDirty(int object) {
+	for (int i = 1; i < _numLocalObjects; i++) {
+		const ObjectData &od = _objs[i];
+		if (od.objectNumber != object)
+			continue;
+		if (od.width != 0) {
+			int first = MAX<int>(_screenStartStrip, od.x / 8);
+			int last = MIN<int>(_screenEndStrip + 1, od.x / 8 + od.width / 8);
+			for (int s = first; s < last; s++) {
+				if (s >= 0 && s < kNumUsageStrips)
+					setGfxUsageBit(s, USAGE_BIT_DIRTY);
+			}
+		}
+		_bgNeedsRedraw = true;
+		return;
+	}
+}
+
+void KlermEngine::doSentence(int verb, int objectA, int objectB) {
+	if (!(_sentenceNum < kNumSentences))
+		error("Assertion failed _sentenceNum < NUM_SENTENCE");
+	SentenceTab &st = _sentence[_sentenceNum++];
+	st.verb = verb;
+	st.objectA = objectA;
+	st.objectB = objectB;
+	st.preposition = objectB != 0;
+	st.freezeCount = 0;
+}
+
+void KlermEngine::runNextSentence() {
+	const int script = VAR(VAR_SENTENCE_SCRIPT);
+	for (int i = 0; i < kNumScriptSlots; i++) {
+		if (vm_slot[i].number == script && vm_slot[i].status != ssDead && vm_slot[i].freezeCount == 0)
+			return;
+	}
+	if (!_sentenceNum || _sentence[_sentenceNum - 1].freezeCount)
+		return;
+	_sentenceNum--;
+	const SentenceTab &st = _sentence[_sentenceNum];
+	if (st.preposition && st.objectB == st.objectA)
+		return;
+	int args[kNumScriptArguments];
+	memset(args, 0, sizeof(args));
+	args[0] = st.verb;
+	args[1] = st.objectA;
+	args[2] = st.objectB;
+	_currentScript = 0xFF;
+	if (script)
+		runScript(script, false, false, args);
+}
+
+void KlermEngine::runInventoryScript(int i) {
+	if (VAR(VAR_INVENTORY_SCRIPT)) {
+		int args[kNumScriptArguments];
+		memset(args, 0, sizeof(args));
+		args[0] = i;
+		runScript(VAR(VAR_INVENTORY_SCRIPT), false, false, args);
+	}
+}
+
+} // End of namespace Klerm

@@ -1,0 +1,45 @@
+#ifndef KLERM_OBJECT_H
+#define KLERM_OBJECT_H
+
+#include "common/types.h"
+
+namespace Klerm {
+
+struct ObjectData {
+	uint32 OBIMoffset;
+	uint32 OBCDoffset;
+	int16 walkX, walkY;
+	uint16 objectNumber;
+	int16 x, y;
+	uint16 width, height;
+	byte facing;
+	byte parent;
+	byte parentState;
+	byte state;
+	byte flObjectIndex;
+	byte flags;
+};
+
+// What findObjectInRoom looks for.
+enum FindObjectWhat {
+	FIND_CODE = 1,
+	FIND_IMAGE = 2,
+	FIND_LOADED_FIRST = 4
+};
+
+struct FindObjectInRoom {
+	const byte *cdhd;
+	const byte *obcd;
+	const byte *obim;
+	const byte *roomptr;
+};
+
+enum {
+	kMaxDrawObjectQueue = 200,
+	// Class 32: the object cannot be touched.
+	kUntouchableClass = 32
+};
+
+} // End of namespace Klerm
+
+#endif

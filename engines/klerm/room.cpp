@@ -1,0 +1,275 @@
+// Entering a room: the old room's exit code, its blocks and objects go, the
+// new room's blocks are found and set up, and its entry code runs.
+
+#include "common/debug.h"
+#include "common/endian.h"
+#include "engines/klerm/actor.h"
+#include "engines/klerm/klerm.h"
+#include "engines/klerm/util.h"
+
+#include <string.h>
+
+namespace Klerm {
+
+namespace {
+
+// The ego placement argument of startScene: none.
+const int kNoActor = 0;
+
+} // End of anonymous namespace
+
+void KlermEngine::startScene(int room, int actor, int objectNr) {
+	debugChannel(1, 1, "Loading room %d", room);
+	_nextFadeInEffect = _roomEntryEffect;
+
+	if (_currentScript != 0xFF) {
+		ScriptSlot &ss = vm_slot[_currentScript];
+		if (ss.where == WIO_ROOM || ss.where == WIO_FLOBJECT || ss.where == WIO_LOCAL) {
+			if (_game.version >= 5 && ss.cutsceneOverrideCount != 0) {
+				if (ss.where == WIO_LOCAL)
+					error("Script %d stopped with active cutscene/override in exit", ss.number);
+				error("Object %d stopped with active cutscene/override in exit", ss.number);
+			}
+			nukeArrays(_currentScript);
+			_currentScript = 0xFF;
+		}
+	}
+
+	if (VAR_EXISTS(VAR_NEW_ROOM))
+		VAR(VAR_NEW_ROOM) = room;
+	runExitScript();
+	clearRoomScriptsAndNames();
+	if (_game.version >= 4 && _game.heversion <= 61)
+		stopCycle(0);
+	clearDrawObjectQueue();
+	nukeArrays(0xFF);
+	hideActors();
+
+	for (int i = 0; i < 256; i++)
+		_roomPalette[i] = (byte)i;
+	if (_shadowPalette) {
+		for (int i = 0; i < 256; i++)
+			_shadowPalette[i] = (byte)i;
+	}
+	if (_game.features & GF_SMALL_HEADER)
+		markPaletteRangeDirty(0, 255);
+
+	VAR(VAR_ROOM) = room;
+	_fullRedraw = true;
+	_res->ageResourceCounters();
+
+	_currentRoom = room;
+	VAR(VAR_ROOM) = room;
+	_roomResource = (room > 0x7F && _game.version < 7) ? _resourceMapper[room & 0x7F] : room;
+	if (VAR_EXISTS(VAR_ROOM_RESOURCE))
+		VAR(VAR_ROOM_RESOURCE) = _roomResource;
+	if (room != 0)
+		ensureResourceLoaded(rtRoom, room);
+	clearRoomObjects();
+
+	if (_currentRoom == 0) {
+		_entryCodeOffset = _exitCodeOffset = 0;
+		_numObjectsInRoom = 0;
+		return;
+	}
+
+	initRoomSubBlocks();
+	resetRoomSubBlocks();
+	initRoomBuffers(_roomHeight);
+	resetRoomObjects();
+
+	if (VAR_EXISTS(VAR_ROOM_WIDTH) && VAR_EXISTS(VAR_ROOM_HEIGHT)) {
+		VAR(VAR_ROOM_WIDTH) = _roomWidth;
+		VAR(VAR_ROOM_HEIGHT) = _roomHeight;
+	}
+	if (VAR_EXISTS(VAR_CAMERA_MIN_X))
+		VAR(VAR_CAMERA_MIN_X) = _screenWidth / 2;
+	if (VAR_EXISTS(VAR_CAMERA_MAX_X))
+		VAR(VAR_CAMERA_MAX_X) = _roomWidth - (_screenWidth / 2);
+
+	camera._mode = kNormalCameraMode;
+	if (_game.version >= 3)
+		camera._cur.x = camera._dest.x = _screenWidth / 2;
+	camera._cur.y = camera._dest.y = _screenHeight / 2;
+	// The derived window follows the new room at once, so that the entry
+	// code already sees the first strips.
+	updateCameraPosition();
+
+	if (_roomResource == 0)
+		return;
+	memset(gfxUsageBits, 0, sizeof(gfxUsageBits));
+
+	Actor *ego = 0;
+	if (actor != kNoActor) {
+		ego = derefActor(actor, "startScene");
+		const int where = whereIsObject(objectNr);
+		if (where != WIO_ROOM && where != WIO_FLOBJECT)
+			error("startScene: Object %d is not in room %d", objectNr, _currentRoom);
+		int x, y, dir;
+		getObjectXYPos(objectNr, x, y, dir);
+		ego->putActor(x, y, _currentRoom);
+		ego->setDirection(dir + 180);
+		ego->stopActorMoving();
+	}
+	showActors();
+	_egoPositioned = false;
+	runEntryScript();
+	if (ego && !_egoPositioned) {
+		int x, y, dir;
+		getObjectXYPos(objectNr, x, y, dir);
+		ego->putActor(x, y, _currentRoom);
+		ego->_walkState = 0;
+	}
+	_doEffect = true;
+}
+
+void KlermEngine::initRoomSubBlocks() {
+	_entryCodeOffset = _exitCodeOffset = 0;
+	_epalOffset = _clutOffset = _palsOffset = 0;
+	_roomImageOffset = 0;
+
+	const byte *room = getResourceAddress(rtRoom, _roomResource);
+	if (!room)
+		error("Room %d: data not found (../../../engines/klerm/room:%d)", _roomResource, __LINE__);
+
+	const byte *rmhd = findResource(MKTAG('R', 'M', 'H', 'D'), room);
+	if (!rmhd || getResourceDataSize(rmhd + kBlockHeaderSize) < 6)
+		error("Room %d has no room header", _roomResource);
+	_roomWidth = READ_LE_UINT16(rmhd + kBlockHeaderSize);
+	_roomHeight = READ_LE_UINT16(rmhd + kBlockHeaderSize + 2);
+	_numObjectsInRoom = rmhd[kBlockHeaderSize + 4];
+	// The usage bits and the screen's scroll reserve cover rooms up to this
+	// width; the main screen's rows hold the room's height.
+	if (_roomWidth > kNumUsageStrips * kStripWidth) {
+		warning("Room %d is %d pixels wide; only %d are shown", _roomResource, _roomWidth, kNumUsageStrips * kStripWidth);
+		_roomWidth = kNumUsageStrips * kStripWidth;
+	}
+
+	const byte *rmim = findResource(MKTAG('R', 'M', 'I', 'M'), room);
+	const byte *image = rmim ? findResource(MKTAG('I', 'M', '0', '0'), rmim) : 0;
+	if (image)
+		_roomImageOffset = image - room;
+
+	const byte *block = findResourceData(MKTAG('E', 'X', 'C', 'D'), room);
+	if (block)
+		_exitCodeOffset = block - room;
+	block = findResourceData(MKTAG('E', 'N', 'C', 'D'), room);
+	if (block)
+		_entryCodeOffset = block - room;
+
+	memset(_localScriptOffsets, 0, sizeof(_localScriptOffsets));
+	const uint32 total = READ_BE_UINT32(room + 4);
+	for (uint32 pos = kBlockHeaderSize; pos + kBlockHeaderSize <= total;) {
+		const byte *sub = room + pos;
+		const uint32 size = READ_BE_UINT32(sub + 4);
+		if (size < (uint32)kBlockHeaderSize || size > total - pos)
+			error("Room %d: block '%s' of %u bytes runs past the room", _roomResource, tagToString(READ_BE_UINT32(sub)), size);
+		if (READ_BE_UINT32(sub) == MKTAG('L', 'S', 'C', 'R') && size > (uint32)kBlockHeaderSize) {
+			int number = sub[kBlockHeaderSize];
+			int index = number - _numGlobalScripts;
+			if (index < 0 || index >= (int)ARRAYSIZE(_localScriptOffsets))
+				warning("Room %d: local script %d out of range", _roomResource, number);
+			else
+				_localScriptOffsets[index] = pos + kBlockHeaderSize + 1;
+		}
+		pos += size;
+	}
+
+	block = findResourceData(MKTAG('E', 'P', 'A', 'L'), room);
+	if (block)
+		_epalOffset = block - room;
+	block = findResourceData(MKTAG('C', 'L', 'U', 'T'), room);
+	if (block)
+		_clutOffset = block - room;
+
+	block = findResourceData(MKTAG('T', 'R', 'N', 'S'), room);
+	_gdi->_transparentColor = (block && getResourceDataSize(block) >= 1) ? block[0] : 255;
+	_gdi->roomChanged(_roomResource);
+}
+
+void KlermEngine::resetRoomSubBlocks() {
+	const byte *room = getResourceAddress(rtRoom, _roomResource);
+	if (!room)
+		error("Room %d: data not found (../../../engines/klerm/room:%d)", _roomResource, __LINE__);
+
+	_res->nukeResource(rtMatrix, 1);
+	_res->nukeResource(rtMatrix, 2);
+	static const struct {
+		uint32 tag;
+		int index;
+	} kBoxBlocks[] = {{MKTAG('B', 'O', 'X', 'D'), 2}, {MKTAG('B', 'O', 'X', 'M'), 1}};
+	for (uint i = 0; i < ARRAYSIZE(kBoxBlocks); i++) {
+		const byte *data = findResourceData(kBoxBlocks[i].tag, room);
+		if (!data)
+			continue;
+		int size = getResourceDataSize(data);
+		byte *copy = _res->createResource(rtMatrix, kBoxBlocks[i].index, size);
+		// Making a resource may move others: the room is looked up again.
+		room = getResourceAddress(rtRoom, _roomResource);
+		data = findResourceData(kBoxBlocks[i].tag, room);
+		memcpy(copy, data, size);
+	}
+
+	// Scale slots 1 to 4 from the room's table of scale, y, scale, y.
+	const int scaleSlots = _res->num[rtScaleTable];
+	for (int i = 1; i < scaleSlots; i++)
+		_res->nukeResource(rtScaleTable, i);
+	const byte *scal = findResourceData(MKTAG('S', 'C', 'A', 'L'), room);
+	if (scal) {
+		const int entries = getResourceDataSize(scal) / 8;
+		for (int i = 1; i < scaleSlots && i <= entries; i++) {
+			const byte *e = scal + (i - 1) * 8;
+			int scale1 = READ_LE_UINT16(e), y1 = READ_LE_UINT16(e + 2);
+			int scale2 = READ_LE_UINT16(e + 4), y2 = READ_LE_UINT16(e + 6);
+			if (scale1 || y1 || scale2 || y2)
+				setScaleSlot(i, 0, y1, scale1, 0, y2, scale2);
+		}
+	}
+
+	if (_game.version >= 4 && _game.heversion <= 61) {
+		const byte *cycles = findResourceData(MKTAG('C', 'Y', 'C', 'L'), room);
+		if (cycles)
+			initColorCycles(cycles, cycles + getResourceDataSize(cycles));
+	}
+	if (_palsOffset || _clutOffset)
+		setCurrentPalette(0);
+}
+
+void KlermEngine::runRoomCode(byte firstScriptVar, uint32 codeOffset, int number, byte secondScriptVar) {
+	if (VAR_EXISTS(firstScriptVar) && _klermVars[firstScriptVar])
+		runScript(_klermVars[firstScriptVar], false, false, 0);
+	if (codeOffset) {
+		int slot = findFreeScriptSlot();
+		ScriptSlot &s = vm_slot[slot];
+		memset(&s, 0, sizeof(s));
+		s.status = ssRunning;
+		s.number = number;
+		s.where = WIO_ROOM;
+		s.codeOffset = codeOffset;
+		s.cycle = 1;
+		initializeLocals(slot, 0);
+		runScriptNested(slot);
+	}
+	if (VAR_EXISTS(secondScriptVar) && _klermVars[secondScriptVar])
+		runScript(_klermVars[secondScriptVar], false, false, 0);
+}
+
+void KlermEngine::runExitScript() {
+	runRoomCode(VAR_EXIT_SCRIPT, _exitCodeOffset, kExitCodeNumber, VAR_EXIT_SCRIPT2);
+}
+
+void KlermEngine::runEntryScript() {
+	runRoomCode(VAR_ENTRY_SCRIPT, _entryCodeOffset, kEntryCodeNumber, VAR_ENTRY_SCRIPT2);
+}
+
+void KlermEngine::clearRoomScriptsAndNames() {
+	for (int i = 0; i < kNumScriptSlots; i++) {
+		ScriptSlot &ss = vm_slot[i];
+		if (ss.where == WIO_ROOM || ss.where == WIO_LOCAL || ss.where == WIO_FLOBJECT) {
+			ss.status = ssDead;
+			nukeArrays(i);
+		}
+	}
+}
+
+} // End of namespace Klerm

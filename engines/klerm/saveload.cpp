@@ -1,0 +1,886 @@
+// Saved games: the file's header, thumbnail and information block, and the
+// engine state in the order the save versions fix.
+
+#include "engines/klerm/saveload.h"
+
+#include "common/config-manager.h"
+#include "common/debug.h"
+#include "common/endian.h"
+#include "common/savefile.h"
+#include "common/system.h"
+#include "engines/klerm/actor.h"
+#include "engines/klerm/charset.h"
+#include "engines/klerm/klerm.h"
+#include "engines/klerm/sound.h"
+#include "graphics/thumbnail.h"
+
+#include <stdio.h>
+#include <string.h>
+#include <time.h>
+
+namespace Klerm {
+
+namespace {
+
+const uint32 kSaveTag = MKTAG('Q', 'N', 'D', 'L');
+const uint32 kThumbnailTag = MKTAG('T', 'H', 'M', 'B');
+const uint32 kThumbnailTagReversed = MKTAG('B', 'M', 'H', 'T');
+const uint32 kInfoTag = MKTAG('I', 'N', 'F', 'O');
+const int kThumbnailHeadSize = 14;
+// The black thumbnail of a screen that cannot be grabbed.
+const int kBlankThumbnailWidth = 160, kBlankThumbnailHeight = 120;
+// The last resource type in the saved resource lists, and the end marker.
+const int kLastSavedResourceType = rtSpoolBuffer;
+const uint16 kEndOfList = 0xFFFF;
+// A loaded state must not exceed these: the tables hold no more.
+const int kMaxLoadedNesting = kMaxNestedScripts - 1;
+const int kMaxLoadedCutsceneLevel = kMaxCutsceneLevels - 1;
+
+} // End of anonymous namespace
+
+void Serializer::fail(const char *why) {
+	if (!_failed)
+		_why = why;
+	_failed = true;
+}
+
+int64 Serializer::readValue(SaveFileType type) {
+	switch (type) {
+	case sleByte:
+		return _in->readByte();
+	case sleInt16:
+		return (int16)_in->readUint16LE();
+	case sleUint16:
+		return _in->readUint16LE();
+	case sleInt32:
+		return (int32)_in->readUint32LE();
+	case sleUint32:
+		return _in->readUint32LE();
+	}
+	error("loadArrayOf: invalid filetype %d", type);
+}
+
+void Serializer::writeValue(int64 value, SaveFileType type) {
+	switch (type) {
+	case sleByte:
+		_out->writeByte((byte)value);
+		return;
+	case sleInt16:
+	case sleUint16:
+		_out->writeUint16LE((uint16)value);
+		return;
+	case sleInt32:
+	case sleUint32:
+		_out->writeUint32LE((uint32)value);
+		return;
+	}
+	error("saveArrayOf: invalid filetype %d", type);
+}
+
+void Serializer::placeholder(uint32 count, SaveFileType type, byte first, byte last) {
+	if (isSaving() ? last != CURRENT_VER : !inVersions(first, last))
+		return;
+	for (uint32 i = 0; i < count; i++) {
+		if (isSaving())
+			writeValue(0, type);
+		else
+			readValue(type);
+	}
+}
+
+void Serializer::syncBytes(byte *data, uint32 size, byte first, byte last) {
+	if (isSaving() ? last != CURRENT_VER : !inVersions(first, last))
+		return;
+	if (isSaving())
+		_out->write(data, size);
+	else if (_in->read(data, size) != size)
+		fail("the file ends early");
+}
+
+uint32 MemoryWriteStream::write(const void *data, uint32 size) {
+	const byte *p = (const byte *)data;
+	for (uint32 i = 0; i < size; i++)
+		_data.push_back(p[i]);
+	return size;
+}
+
+Common::String KlermEngine::makeSavegameName(int slot, bool temporary) const {
+	char name[256];
+	snprintf(name, sizeof(name), "%s.%c%.2d", Common::ConfigManager::instance().getActiveDomainName().c_str(),
+	         temporary ? 'c' : 's', slot);
+	return name;
+}
+
+void KlermEngine::requestSave(int slot, const char *description, bool temporary) {
+	assert(description);
+	_saveLoadSlot = slot;
+	_saveLoadRequest = 1;
+	_saveLoadTemporary = temporary;
+	char text[kSaveDescriptionSize];
+	snprintf(text, sizeof(text), "%s", description);
+	_saveLoadDescription = text;
+}
+
+void KlermEngine::requestLoad(int slot) {
+	_saveLoadSlot = slot;
+	_saveLoadRequest = 2;
+	_saveLoadTemporary = false;
+}
+
+void KlermEngine::saveThumbnail(Common::WriteStream *out) {
+	Graphics::Surface thumb;
+	int w = kBlankThumbnailWidth, h = kBlankThumbnailHeight;
+	const bool grabbed = createScreenThumbnail(thumb);
+	if (grabbed) {
+		w = thumb.w;
+		h = thumb.h;
+	}
+	out->writeUint32BE(kThumbnailTag);
+	out->writeUint32BE(w * h * 2 + kThumbnailHeadSize);
+	out->writeByte(kThumbnailVersion);
+	out->writeUint16BE(w);
+	out->writeUint16BE(h);
+	out->writeByte(2);
+	for (int y = 0; y < h; y++) {
+		for (int x = 0; x < w; x++)
+			out->writeUint16BE(grabbed ? *(const uint16 *)thumb.getBasePtr(x, y) : 0);
+	}
+	if (grabbed)
+		thumb.free();
+}
+
+void KlermEngine::saveInfos(Common::WriteStream *out) {
+	out->writeUint32BE(kInfoTag);
+	out->writeUint32BE(kInfoVersion);
+	out->writeUint32BE(kInfoSize);
+	const time_t now = time(0);
+	out->writeUint32BE((uint32)now);
+	out->writeUint32BE(_system->getMillis() / 1000 - _engineStartTime);
+	struct tm local;
+	memset(&local, 0, sizeof(local));
+	localtime_r(&now, &local);
+	out->writeUint32BE(((uint32)local.tm_mday << 24) | ((uint32)(local.tm_mon + 1) << 16) | (uint32)(local.tm_year + 1900));
+	out->writeUint16BE((uint16)((local.tm_hour << 8) | local.tm_min));
+}
+
+bool KlermEngine::loadInfos(Common::SeekableReadStream *in, uint32 *playTime) {
+	if (in->readUint32BE() != kInfoTag)
+		return false;
+	const uint32 version = in->readUint32BE();
+	const uint32 size = in->readUint32BE();
+	if (version == kInfoVersion && size != kInfoSize) {
+		warning("Info section is corrupt");
+		in->seek(size, SEEK_CUR);
+		return false;
+	}
+	in->readUint32BE();
+	*playTime = in->readUint32BE();
+	if (version >= 2) {
+		in->readUint32BE();
+		in->readUint16BE();
+	}
+	if (size > (uint32)kInfoSize)
+		in->seek(size - kInfoSize, SEEK_CUR);
+	return !in->ioFailed();
+}
+
+bool KlermEngine::saveState(int slot, bool temporary) {
+	const Common::String name = makeSavegameName(slot, temporary);
+	Common::SaveFileManager *saves = _system->getSavefileManager();
+	Common::OutSaveFile *out = saves ? saves->openForSaving(name.c_str()) : 0;
+	if (!out)
+		return false;
+	out->writeUint32BE(kSaveTag);
+	out->writeUint32LE(0);
+	out->writeUint32LE(CURRENT_VER);
+	char description[kSaveDescriptionSize];
+	memset(description, 0, sizeof(description));
+	strncpy(description, _saveLoadDescription.c_str(), sizeof(description) - 1);
+	out->write(description, sizeof(description));
+	saveThumbnail(out);
+	saveInfos(out);
+	Serializer s(0, out, CURRENT_VER);
+	saveOrLoad(&s);
+	out->finalize();
+	const bool ok = !out->ioFailed();
+	delete out;
+	if (!ok) {
+		debug(1, "State save as '%s' FAILED", name.c_str());
+		return false;
+	}
+	debug(1, "State saved as '%s'", name.c_str());
+	return true;
+}
+
+bool KlermEngine::loadState(int slot, bool temporary) {
+	const Common::String name = makeSavegameName(slot, temporary);
+	Common::SaveFileManager *saves = _system->getSavefileManager();
+	Common::InSaveFile *in = saves ? saves->openForLoading(name.c_str()) : 0;
+	if (!in)
+		return false;
+
+	const uint32 tag = in->readUint32BE();
+	in->readUint32LE();
+	uint32 version = in->readUint32LE();
+	char description[kSaveDescriptionSize];
+	in->read(description, sizeof(description));
+	description[sizeof(description) - 1] = 0;
+	if (in->ioFailed() || tag != kSaveTag) {
+		warning("Invalid savegame '%s'", name.c_str());
+		delete in;
+		return false;
+	}
+	if (version >= 0x1000000)
+		version = SWAP_BYTES_32(version);
+	if (version < (uint32)kOldestSaveVersion || version > (uint32)CURRENT_VER) {
+		warning("Invalid version of '%s'", name.c_str());
+		delete in;
+		return false;
+	}
+	uint32 playTime = 0;
+	if (version >= 52) {
+		const uint32 thumbTag = in->readUint32BE();
+		const uint32 thumbSize = in->readUint32BE();
+		if (in->ioFailed() || !(thumbTag == kThumbnailTag || (version <= 54 && thumbTag == kThumbnailTagReversed)) ||
+		    thumbSize < 8) {
+			warning("Can not load thumbnail");
+			delete in;
+			return false;
+		}
+		in->seek(thumbSize - 8, SEEK_CUR);
+	}
+	if (version >= 56 && !loadInfos(in, &playTime)) {
+		warning("Info section could not be found");
+		delete in;
+		return false;
+	}
+	if (version == 7)
+		version = 8;
+
+	// The state as it stands, to come back to when the file turns out bad
+	// after the running game was taken down.
+	MemoryWriteStream before;
+	{
+		Serializer keep(0, &before, CURRENT_VER);
+		saveOrLoad(&keep);
+	}
+	const int32 startTimeBefore = _engineStartTime;
+
+	const uint32 now = _system->getMillis() / 1000;
+	_engineStartTime = now - playTime;
+	_loadStartTime = now;
+	_saveLoadDescription = description;
+
+	takeDownForLoad();
+	Serializer s(in, 0, version);
+	saveOrLoad(&s);
+	const bool failed = s.failed();
+	const char *why = s.whyFailed();
+	delete in;
+	if (failed) {
+		warning("Could not load '%s' (%s): the game goes on as it was", name.c_str(), why);
+		takeDownForLoad();
+		Common::MemoryReadStream back(before.data(), before.size());
+		Serializer restore(&back, 0, CURRENT_VER);
+		saveOrLoad(&restore);
+		if (restore.failed())
+			error("The game state kept during a load could not be restored");
+		_engineStartTime = startTimeBefore;
+		_loadStartTime = 0;
+		rebuildAfterLoad();
+		return false;
+	}
+	rebuildAfterLoad();
+	debug(1, "State loaded from '%s'", name.c_str());
+	_engineStartTime += _system->getMillis() / 1000 - _loadStartTime;
+	_loadStartTime = 0;
+	return true;
+}
+
+void KlermEngine::takeDownForLoad() {
+	_sound->stopAllSounds();
+	closeRoom();
+	memset(_inventory, 0, sizeof(uint16) * _numInventory);
+	memset(_newNames, 0, sizeof(uint16) * _numNewNames);
+	memset(gfxUsageBits, 0, sizeof(gfxUsageBits));
+	for (int type = rtFirst; type <= kLastSavedResourceType; type++) {
+		if (type == rtBuffer || type == rtTemp)
+			continue;
+		for (int i = 0; i < _res->num[type]; i++)
+			_res->nukeResource(type, i);
+	}
+	resetVariables();
+}
+
+void KlermEngine::rebuildAfterLoad() {
+	applySoundSettings();
+	if (_screenTop < 0)
+		_screenTop = 0;
+	resetPalette();
+	if (_currentRoom) {
+		ensureResourceLoaded(rtRoom, _roomResource);
+		initRoomSubBlocks();
+		// The palette of the room comes back with the saved colours.
+		markPaletteRangeDirty(0, 255);
+	}
+	camera._last.x = camera._cur.x;
+	initScreens(_mainScreenTop, _mainScreenBottom);
+	_completeScreenRedraw = true;
+	_fullRedraw = true;
+	_charset->_hasMask = false;
+	clearTextSurface();
+	_lastCodePtr = 0;
+	_drawObjectQueNr = 0;
+	_highlightedVerb = 0;
+	updateCameraPosition();
+	if (_currentRoom)
+		initRoomBuffers(_roomHeight);
+	if (VAR_EXISTS(VAR_ROOM_FLAG))
+		VAR(VAR_ROOM_FLAG) = 1;
+}
+
+void KlermEngine::handleSaveLoadRequest() {
+	if (!_saveLoadRequest)
+		return;
+	const Common::String name = makeSavegameName(_saveLoadSlot, _saveLoadTemporary);
+	if (_saveLoadRequest == 1) {
+		if (!saveState(_saveLoadSlot, _saveLoadTemporary))
+			warning("Failed to save game state to file:\n\n%s", name.c_str());
+		else if (_saveLoadTemporary && VAR_EXISTS(VAR_GAME_LOADED))
+			VAR(VAR_GAME_LOADED) = 201;
+	} else {
+		if (!loadState(_saveLoadSlot, _saveLoadTemporary)) {
+			warning("Failed to load game state from file:\n\n%s", name.c_str());
+		} else {
+			if (_saveLoadTemporary && VAR_EXISTS(VAR_GAME_LOADED))
+				VAR(VAR_GAME_LOADED) = 203;
+			clearClickedStatus();
+		}
+	}
+	_saveLoadRequest = 0;
+	_lastSaveTime = _system->getMillis();
+}
+
+namespace {
+
+// A script names only a plain file beside the saved games: no folders, no
+// way up out of the save directory.
+bool isSafeScriptFileName(const char *name) {
+	return *name && !strchr(name, '/') && !strchr(name, '\\') && !strstr(name, "..");
+}
+
+// The largest file a script may read into a string.
+const uint32 kMaxScriptFileSize = 65536;
+
+} // End of anonymous namespace
+
+void KlermEngine::saveStringToFile(int string, const char *filename) {
+	if (!isSafeScriptFileName(filename)) {
+		warning("Script file name '%s' refused", filename);
+		return;
+	}
+	const byte *text = string >= 0 && string < _numArray ? getStringAddress(string) : 0;
+	Common::SaveFileManager *saves = _system->getSavefileManager();
+	Common::OutSaveFile *out = saves ? saves->openForSaving(filename) : 0;
+	if (!out)
+		return;
+	if (text)
+		out->write(text, strlen((const char *)text) + 1);
+	out->finalize();
+	delete out;
+	VAR(VAR_SOUNDRESULT) = 0;
+}
+
+void KlermEngine::loadStringFromFile(int string, const char *filename) {
+	if (!isSafeScriptFileName(filename)) {
+		warning("Script file name '%s' refused", filename);
+		return;
+	}
+	if (string < 0 || string >= _numArray) {
+		warning("String %d is not a string of this game", string);
+		return;
+	}
+	Common::SaveFileManager *saves = _system->getSavefileManager();
+	Common::InSaveFile *in = saves ? saves->openForLoading(filename) : 0;
+	if (!in)
+		return;
+	Common::Array<byte> data;
+	byte buf[256];
+	uint32 n;
+	while ((n = in->read(buf, sizeof(buf))) > 0 && data.size() < kMaxScriptFileSize) {
+		for (uint32 i = 0; i < n; i++)
+			data.push_back(buf[i]);
+	}
+	delete in;
+	data.push_back(0);
+	byte *res = _res->createResource(rtString, string, data.size());
+	memcpy(res, &data[0], data.size());
+}
+
+void KlermEngine::saveOrLoadActor(Serializer *s, Actor *a) {
+	int16 zero16 = 0;
+	int32 zero32 = 0;
+	int32 frequency = 256, pan = 64, volume = 127, condMask = 1;
+	byte zeroByte = 0;
+	uint16 animVar[27] = {0};
+	s->sync(a->_position.x, sleInt16);
+	s->sync(a->_position.y, sleInt16);
+	s->sync(zero16, sleInt16, 32);
+	s->sync(zero16, sleInt16, 32);
+	s->sync(a->_drawnTop, sleInt16);
+	s->sync(a->_drawnBottom, sleInt16);
+	s->sync(a->_elevation, sleInt16);
+	s->sync(a->_actorWidth, sleUint16);
+	s->sync(a->_direction, sleUint16);
+	s->sync(a->_costumeNum, sleUint16);
+	s->sync(a->_roomNum, sleByte);
+	s->sync(a->_speechColor, sleByte);
+	s->sync(frequency, sleInt16, 16);
+	s->sync(pan, sleInt16, 24);
+	s->sync(volume, sleInt16, 29);
+	s->sync(a->_boxScaleValue, sleUint16, 34);
+	s->sync(a->_scaleH, sleByte);
+	s->sync(a->_scaleV, sleByte);
+	s->sync(a->_charsetNum, sleByte);
+	s->sync(a->_soundList, 8, sleByte, 8, 36);
+	s->sync(a->_soundList, 32, sleByte, 37, 61);
+	s->sync(a->_soundList, 32, sleUint16, 62);
+	s->sync(animVar, 8, sleUint16, 8, 40);
+	s->sync(animVar, 27, sleUint16, 41);
+	s->sync(a->_wantedDirection, sleUint16);
+	s->sync(a->_walkState, sleByte);
+	s->sync(a->_ignoreBoxes, sleByte);
+	s->sync(a->_forcedZPlane, sleByte);
+	s->sync(a->_initAnim, sleByte);
+	s->sync(a->_walkAnim, sleByte);
+	s->sync(a->_standAnim, sleByte);
+	s->sync(a->_talkStartAnim, sleByte);
+	s->sync(a->_talkStopAnim, sleByte);
+	s->sync(a->_walkSpeedX, sleUint16);
+	s->sync(a->_walkSpeedY, sleUint16);
+	s->sync(a->_limbState.markerCount, sleUint16);
+	s->sync(a->_limbState.soundRequest, sleByte);
+	s->sync(zeroByte, sleByte, 32);
+	s->sync(zeroByte, sleByte, 32);
+	s->sync(zeroByte, sleByte, 32);
+	s->sync(a->_colorMap, 64, sleByte, 8, 9);
+	s->sync(a->_colorMap, 256, sleByte, 10);
+	s->placeholder(1, sleByte, 8, 9);
+	s->sync(a->_shadowKind, sleByte);
+	s->sync(a->_shown, sleByte);
+	s->sync(a->_currentAnim, sleByte);
+	s->sync(a->_animDelay, sleByte);
+	s->sync(a->_animTick, sleByte);
+	s->sync(a->_currentBox, sleByte);
+	s->sync(a->_redrawNeeded, sleByte);
+	s->sync(a->_bgRestoreNeeded, sleByte);
+	s->sync(a->_initAnimPending, sleByte);
+	s->sync(condMask, sleUint32, 38);
+	s->sync(zero32, sleUint32, 59);
+	s->sync(zero32, sleUint32, 59);
+	s->sync(a->_speechOffsetY, sleInt16);
+	s->sync(a->_speechOffsetX, sleInt16);
+	s->sync(a->_noTurning, sleByte);
+	s->sync(zeroByte, sleByte, 8, 57);
+	s->sync(zero32, sleInt32, 58);
+	s->sync(zero16, sleUint16);
+	s->sync(zero16, sleUint16);
+	WalkPlan &w = a->_walkPlan;
+	s->sync(w.walkTarget.x, sleInt16);
+	s->sync(w.walkTarget.y, sleInt16);
+	s->sync(w.targetBox, sleByte);
+	s->sync(w.targetDirection, sleUint16);
+	s->sync(w.legBox, sleByte);
+	s->sync(w.legStart.x, sleInt16);
+	s->sync(w.legStart.y, sleInt16);
+	s->sync(w.legEnd.x, sleInt16);
+	s->sync(w.legEnd.y, sleInt16);
+	s->sync(w.stepX, sleInt32);
+	s->sync(w.stepY, sleInt32);
+	s->sync(w.fracX, sleUint16);
+	s->sync(w.fracY, sleUint16);
+	s->placeholder(2, sleUint16, 42, CURRENT_VER);
+	s->sync(a->_limbState.limbMode, kNumLimbs, sleByte);
+	s->sync(a->_limbState.stoppedLimbs, sleUint16);
+	s->sync(a->_limbState.stepPos, kNumLimbs, sleUint16);
+	s->sync(a->_limbState.loopStart, kNumLimbs, sleUint16);
+	s->sync(a->_limbState.loopEnd, kNumLimbs, sleUint16);
+	s->sync(a->_limbState.animNum, kNumLimbs, sleUint16);
+	s->placeholder(2 * kNumLimbs, sleUint16, 65, CURRENT_VER);
+	s->placeholder(kNumLimbs, sleUint32, 65, CURRENT_VER);
+}
+
+void KlermEngine::saveOrLoad(Serializer *s) {
+	byte md5[16];
+	memcpy(md5, _gameMD5, sizeof(md5));
+	s->syncBytes(md5, 16, 39);
+	s->placeholder(2, sleUint16, 8, 50);
+	s->placeholder(4, sleUint32, 8, 50);
+	s->placeholder(1, sleUint32, 8, 9);
+	s->placeholder(1, sleUint32, 8, 50);
+	s->sync(_currentPaletteIndex, sleByte);
+	s->sync(_currentRoom, sleByte);
+	s->sync(_roomResource, sleByte);
+	s->sync(_numObjectsInRoom, sleByte);
+	s->sync(_currentScript, sleByte);
+	s->placeholder(_numLocalScripts, sleUint32, 8, 50);
+	s->sync(&vm_localvar[0][0], kNumScriptSlots * kNumLocalVariables, sleUint32, 20);
+	s->syncBytes(_resourceMapper, 128);
+	s->syncBytes(_charsetColorMap, 16);
+	s->syncBytes(&_charsetData[0][0], 160, 8, 9);
+	s->syncBytes(&_charsetData[0][0], 240, 10, 66);
+	s->syncBytes(&_charsetData[0][0], 368, 67);
+	s->placeholder(1, sleUint16, 8, 62);
+	s->sync(camera._dest.x, sleInt16);
+	s->sync(camera._dest.y, sleInt16);
+	s->sync(camera._cur.x, sleInt16);
+	s->sync(camera._cur.y, sleInt16);
+	s->sync(camera._last.x, sleInt16);
+	s->sync(camera._last.y, sleInt16);
+	s->sync(camera._accel.x, sleInt16);
+	s->sync(camera._accel.y, sleInt16);
+	s->sync(_screenStartStrip, sleInt16);
+	s->sync(_screenEndStrip, sleInt16);
+	s->sync(camera._mode, sleByte);
+	s->sync(camera._follows, sleByte);
+	s->sync(camera._leftTrigger, sleInt16);
+	s->sync(camera._rightTrigger, sleInt16);
+	s->sync(camera._movingToActor, sleUint16);
+	s->sync(_actorToPrintStrFor, sleByte);
+	s->sync(_charsetColor, sleByte);
+	s->sync(_charsetBufPos, sleByte, 8, 9);
+	s->sync(_charsetBufPos, sleInt16, 10);
+	s->sync(_haveMsg, sleByte);
+	s->sync(_haveActorSpeechMsg, sleByte, 61);
+	s->sync(_useTalkAnims, sleByte);
+	s->sync(_talkDelay, sleInt16);
+	s->sync(_charDelay, sleInt16);
+	s->placeholder(1, sleInt16, 8, 27);
+	s->sync(_sentenceNum, sleByte);
+	s->sync(vm_cutScene.stackPointer, sleByte);
+	s->sync(vm_cutScene.scriptOffs, kMaxCutsceneLevels, sleUint32);
+	s->sync(vm_cutScene.script, kMaxCutsceneLevels, sleByte);
+	s->sync(vm_cutScene.data, kMaxCutsceneLevels, sleInt16);
+	int16 cutsceneValue = 0;
+	s->sync(cutsceneValue, sleInt16);
+	s->sync(_numNestedScripts, sleByte);
+	s->sync(_userPut, sleByte);
+	uint16 engineWord = 0;
+	s->sync(engineWord, sleUint16, 17);
+	s->sync(_cursorState, sleByte);
+	s->placeholder(1, sleByte, 8, 20);
+	s->sync(_builtinCursorNumber, sleByte);
+	// The cursor picture comes with the cursor: its bytes are kept empty.
+	byte cursorImage[kMaxCursorBytes];
+	memset(cursorImage, 0, sizeof(cursorImage));
+	s->syncBytes(cursorImage, sizeof(cursorImage), 20);
+	int16 cursorGeometry[4] = {0};
+	s->sync(cursorGeometry, 4, sleInt16, 20);
+	if (s->isLoading() && s->inVersions(20, CURRENT_VER) &&
+	    (cursorGeometry[0] < 0 || cursorGeometry[1] < 0 || cursorGeometry[0] * cursorGeometry[1] > kMaxCursorBytes))
+		s->fail("the cursor is larger than 8192 bytes");
+	byte cursorAnimation[2] = {0};
+	s->sync(cursorAnimation, 2, sleByte, 20);
+	s->sync(_mousePos.x, sleInt16, 20);
+	s->sync(_mousePos.y, sleInt16, 20);
+	s->syncBytes(_colorInCycle, 256, 60);
+	s->sync(_doEffect, sleByte);
+	s->sync(_roomExitEffect, sleByte);
+	s->sync(_nextFadeInEffect, sleByte);
+	s->sync(_roomEntryEffect, sleByte);
+	s->sync(_bgNeedsRedraw, sleByte);
+	byte palManipRange[2] = {0};
+	s->sync(palManipRange, 2, sleByte, 10);
+	uint16 palManipCounter = 0;
+	s->sync(palManipCounter, sleUint16, 10);
+	s->sync(gfxUsageBits, 200, sleUint32, 8, 9);
+	s->sync(gfxUsageBits, 410, sleUint32, 10, 13);
+	s->sync(gfxUsageBits, kNumUsageStrips * 3, sleUint32, 14);
+	s->placeholder(1, sleByte, 8, 50);
+	s->syncBytes(_currentPalette, 768);
+	byte darkenPalette[768];
+	memcpy(darkenPalette, _currentPalette, sizeof(darkenPalette));
+	s->syncBytes(darkenPalette, 768, 53);
+	s->placeholder(256, sleByte, 8, 33);
+	// The message buffer's first 256 bytes are what the save format holds.
+	s->syncBytes(_charsetBuffer, 256);
+	s->sync(_egoPositioned, sleByte);
+	s->placeholder(4, sleUint16, 8, 9);
+	s->placeholder(5, sleUint16, 10, 26);
+	s->placeholder(1, sleByte, 8, 26);
+	byte transitionState = 0;
+	s->sync(transitionState, sleByte);
+	s->placeholder(2, sleUint32, 8, 9);
+	s->sync(_shakeEnabled, sleInt16, 8, 9);
+	s->sync(_shakeEnabled, sleByte, 10);
+	s->sync(_shakeFrame, sleUint32, 10);
+	s->sync(_keepText, sleByte);
+	s->sync(_mainScreenTop, sleUint16);
+	s->sync(_mainScreenBottom, sleUint16);
+	int32 nesCostumeSet = 0;
+	s->sync(nesCostumeSet, sleUint16, 47);
+	s->placeholder(4, sleInt16, 9, 9);
+
+	if (s->isLoading() && memcmp(md5, _gameMD5, sizeof(md5)) && s->inVersions(39, CURRENT_VER))
+		warning("Game was saved with different gamedata - you may encounter problems");
+	// Counts the tables of this engine cannot hold end the load.
+	if (s->isLoading()) {
+		if (_numNestedScripts > kMaxLoadedNesting)
+			s->fail("more than 15 nested scripts");
+		if (vm_cutScene.stackPointer < 0 || vm_cutScene.stackPointer > kMaxLoadedCutsceneLevel)
+			s->fail("a cutscene level above 4");
+		if (_sentenceNum < 0 || _sentenceNum > kNumSentences)
+			s->fail("more than 6 sentences");
+		if (_charsetBufPos < 0 || _charsetBufPos >= kCharsetBufferSize)
+			s->fail("a message position past the message");
+		if (_currentRoom && _roomResource >= _numRooms)
+			s->fail("a room past the index");
+		for (int i = 0; i < kMaxCutsceneLevels; i++) {
+			if (vm_cutScene.script[i] < 0 || vm_cutScene.script[i] >= kNumScriptSlots)
+				s->fail("a cutscene's script slot past the table");
+		}
+		if (_currentScript != 0xFF && _currentScript >= kNumScriptSlots)
+			s->fail("a script slot past the table");
+		_charsetBuffer[kCharsetBufferSize - 1] = 0;
+	}
+
+	for (int i = 0; i < _numActors; i++)
+		saveOrLoadActor(s, _actors[i]);
+
+	for (int i = 0; i < kNumScriptSlots; i++) {
+		ScriptSlot &ss = vm_slot[i];
+		s->sync(ss.codeOffset, sleUint32);
+		s->sync(ss.delay, sleInt32);
+		s->sync(ss.number, sleUint16);
+		s->sync(ss.frameDelayCount, sleUint16);
+		s->sync(ss.status, sleByte);
+		s->sync(ss.where, sleByte);
+		s->sync(ss.freezeResistant, sleByte);
+		s->sync(ss.recursive, sleByte);
+		s->sync(ss.freezeCount, sleByte);
+		s->sync(ss.executedThisCycle, sleByte);
+		s->sync(ss.cutsceneOverrideCount, sleByte);
+		s->sync(ss.cycle, sleByte, 46);
+		s->placeholder(1, sleByte, 8, 10);
+	}
+	for (int i = 0; i < _numLocalObjects; i++) {
+		ObjectData &od = _objs[i];
+		s->sync(od.OBIMoffset, sleUint32);
+		s->sync(od.OBCDoffset, sleUint32);
+		s->sync(od.walkX, sleUint16);
+		s->sync(od.walkY, sleUint16);
+		s->sync(od.objectNumber, sleUint16);
+		s->sync(od.x, sleInt16);
+		s->sync(od.y, sleInt16);
+		s->sync(od.width, sleUint16);
+		s->sync(od.height, sleUint16);
+		s->sync(od.facing, sleByte);
+		s->sync(od.parentState, sleByte);
+		s->sync(od.parent, sleByte);
+		s->sync(od.state, sleByte);
+		s->sync(od.flObjectIndex, sleByte);
+		s->sync(od.flags, sleByte, 46);
+		if (s->isLoading() && od.parent >= _numLocalObjects)
+			s->fail("an object's parent past the table");
+	}
+	for (int i = 0; i < _numVerbs; i++) {
+		VerbSlot &vs = _verbs[i];
+		s->sync(vs.rect.left, sleInt16);
+		s->sync(vs.rect.top, sleInt16);
+		s->sync(vs.rect.right, sleInt16);
+		s->sync(vs.rect.bottom, sleInt16);
+		s->sync(vs.oldRect.left, sleInt16);
+		s->sync(vs.oldRect.top, sleInt16);
+		s->sync(vs.oldRect.right, sleInt16);
+		s->sync(vs.oldRect.bottom, sleInt16);
+		s->sync(vs.verbId, sleByte, 8, 11);
+		s->sync(vs.verbId, sleInt16, 12);
+		byte colors[7] = {vs.color, vs.highlightColor, vs.dimColor, vs.backColor, vs.type, vs.charset, vs.mode};
+		s->sync(colors, 7, sleByte);
+		vs.color = colors[0];
+		vs.highlightColor = colors[1];
+		vs.dimColor = colors[2];
+		vs.backColor = colors[3];
+		vs.type = colors[4];
+		vs.charset = colors[5];
+		vs.mode = colors[6];
+		s->sync(vs.saveId, sleByte);
+		s->sync(vs.key, sleByte);
+		s->sync(vs.centered, sleByte);
+		s->sync(vs.preposition, sleByte);
+		s->sync(vs.imageObject, sleUint16);
+	}
+	for (int i = 0; i < kMaxNestedScripts; i++) {
+		s->sync(vm_nest[i].number, sleUint16);
+		s->sync(vm_nest[i].where, sleByte);
+		s->sync(vm_nest[i].slot, sleByte);
+	}
+	for (int i = 0; i < kNumSentences; i++) {
+		s->sync(_sentence[i].verb, sleByte);
+		s->sync(_sentence[i].preposition, sleByte);
+		s->sync(_sentence[i].objectA, sleUint16);
+		s->sync(_sentence[i].objectB, sleUint16);
+		s->sync(_sentence[i].freezeCount, sleByte);
+	}
+	for (int i = 0; i < kNumTextSlots; i++) {
+		TextSlot &t = _textSlots[i];
+		s->sync(t.xpos, sleInt16);
+		s->sync(t._default.xpos, sleInt16);
+		s->sync(t.ypos, sleInt16);
+		s->sync(t._default.ypos, sleInt16);
+		s->sync(t.right, sleInt16);
+		s->sync(t._default.right, sleInt16);
+		s->sync(t.color, sleByte);
+		s->sync(t._default.color, sleByte);
+		s->sync(t.charset, sleByte);
+		s->sync(t._default.charset, sleByte);
+		s->sync(t.center, sleByte);
+		s->sync(t._default.center, sleByte);
+		s->sync(t.overhead, sleByte);
+		s->sync(t._default.overhead, sleByte);
+		s->sync(t.noTalkAnim, sleByte);
+		s->sync(t._default.noTalkAnim, sleByte);
+		s->sync(t.wrapping, sleByte, 71);
+		s->sync(t._default.wrapping, sleByte, 71);
+		if (s->isLoading() && (t.charset >= ARRAYSIZE(_charsetData) || t._default.charset >= ARRAYSIZE(_charsetData)))
+			s->fail("a text slot's charset past the table");
+	}
+	for (int i = 0; i < kNumColorCycles; i++) {
+		ColorCycle &c = _colorCycles[i];
+		s->sync(c.delay, sleUint16);
+		s->sync(c.counter, sleUint16);
+		s->sync(c.flags, sleUint16);
+		s->sync(c.start, sleByte);
+		s->sync(c.end, sleByte);
+	}
+	for (int i = 0; i < kNumScaleSlots; i++) {
+		ScaleSlot &sl = _scaleSlots[i];
+		s->sync(sl.x1, sleUint16, 13);
+		s->sync(sl.y1, sleUint16, 13);
+		s->sync(sl.scale1, sleUint16, 13);
+		s->sync(sl.x2, sleUint16, 13);
+		s->sync(sl.y2, sleUint16, 13);
+		s->sync(sl.scale2, sleUint16, 13);
+	}
+	saveOrLoadResources(s);
+
+	s->syncBytes(_objectOwnerTable, _numGlobalObjects);
+	s->syncBytes(_objectStateTable, _numGlobalObjects);
+	if (_objectRoomTable)
+		s->syncBytes(_objectRoomTable, _numGlobalObjects);
+	if (_shadowPalette)
+		s->syncBytes(_shadowPalette, 256);
+	if (palManipCounter)
+		s->fail("a palette fade this engine does not run");
+	s->sync(_classData, _numGlobalObjects, sleUint32);
+	s->sync(_roomVars, _numRoomVariables, sleInt32, 38);
+	s->sync(_klermVars, _numVariables, sleInt16, 8, 14);
+	s->sync(_klermVars, _numVariables, sleInt32, 15);
+	s->syncBytes(_bitVars, _numBitVariables / 8);
+
+	// Locked resources: type and index, up to a 0xFF.
+	if (s->isSaving()) {
+		for (int type = rtFirst; type < rtNumTypes; type++) {
+			for (int i = 1; i < _res->num[type]; i++) {
+				if (_res->isLocked(type, i)) {
+					s->saveByte(type);
+					s->saveUint16(i);
+				}
+			}
+		}
+		s->saveByte(0xFF);
+	} else {
+		for (int guard = 0; guard < 0x10000 && !s->failed(); guard++) {
+			const byte type = s->loadByte();
+			if (type == 0xFF)
+				break;
+			const uint16 idx = s->loadUint16();
+			if (type < rtFirst || type >= rtNumTypes || idx >= _res->num[type]) {
+				s->fail("a locked resource past the index");
+				break;
+			}
+			_res->lock(type, idx);
+		}
+	}
+	// The CD status: nothing plays from a CD here.
+	s->placeholder(5, sleUint32, 24, CURRENT_VER);
+
+	if (_game.version <= 5) {
+		s->sync(&static_cast<KlermEngine_v5 *>(this)->_cursorImages[0][0], 4 * 17, sleUint16, 44);
+		s->syncBytes(static_cast<KlermEngine_v5 *>(this)->_cursorHotspots, 8, 44);
+	}
+}
+
+void KlermEngine::saveOrLoadResources(Serializer *s) {
+	if (s->isSaving()) {
+		for (int type = rtFirst; type <= kLastSavedResourceType; type++) {
+			if (type == rtBuffer || type == rtTemp || _res->mode[type] == 1)
+				continue;
+			s->saveUint16(type);
+			for (int idx = 0; idx < _res->num[type]; idx++) {
+				byte *ptr = _res->address[type] ? _res->address[type][idx] : 0;
+				if (!ptr)
+					continue;
+				s->saveUint16(idx);
+				if (_res->mode[type] != 0)
+					continue;
+				const uint32 size = getResourceSize(type, idx);
+				s->saveUint32(size);
+				s->syncBytes(getResourceAddress(type, idx), size);
+				if (type == rtInventory)
+					s->saveUint16(_inventory[idx]);
+				if (type == rtObjectName)
+					s->saveUint16(_newNames[idx]);
+			}
+			s->saveUint16(kEndOfList);
+		}
+		s->saveUint16(kEndOfList);
+		return;
+	}
+	if (!s->inVersions(26, CURRENT_VER)) {
+		s->fail("resources of saves before version 26");
+		return;
+	}
+	for (int guard = 0; guard < rtNumTypes + 1 && !s->failed(); guard++) {
+		const uint16 type = s->loadUint16();
+		if (type == kEndOfList)
+			return;
+		if (type < rtFirst || type > kLastSavedResourceType) {
+			s->fail("a resource type past the index");
+			return;
+		}
+		for (int count = 0; count < 0x10000 && !s->failed(); count++) {
+			const uint16 idx = s->loadUint16();
+			if (idx == kEndOfList)
+				break;
+			if (idx >= _res->num[type]) {
+				s->fail("a resource past the index");
+				return;
+			}
+			if (_res->mode[type] != 0) {
+				ensureResourceLoaded(type, idx);
+				continue;
+			}
+			const uint32 size = s->loadUint32();
+			// A resource is never larger than the heap the games use.
+			if (size == 0 || size > 0x1000000) {
+				s->fail("a resource of a size no game has");
+				return;
+			}
+			byte *ptr = _res->createResource(type, idx, size);
+			s->syncBytes(ptr, size);
+			if (type == rtInventory) {
+				_inventory[idx] = s->loadUint16();
+				if (_inventory[idx] >= _numGlobalObjects)
+					s->fail("an inventory object past the object table");
+			}
+			if (type == rtObjectName) {
+				const uint16 obj = s->loadUint16();
+				if (idx < _numNewNames)
+					_newNames[idx] = obj;
+			}
+		}
+	}
+}
+
+} // End of namespace Klerm

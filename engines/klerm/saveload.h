@@ -1,0 +1,102 @@
+#ifndef KLERM_SAVELOAD_H
+#define KLERM_SAVELOAD_H
+
+#include "common/array.h"
+#include "common/stream.h"
+#include "common/types.h"
+
+namespace Klerm {
+
+enum {
+	// The save version this engine writes; files of 7 to it are read.
+	CURRENT_VER = 71,
+	kOldestSaveVersion = 7,
+	kSaveHeaderSize = 44,
+	kSaveDescriptionSize = 32,
+	kInfoVersion = 2,
+	kInfoSize = 26,
+	kThumbnailVersion = 1,
+	// A cursor image is at most this many bytes.
+	kMaxCursorBytes = 8192
+};
+
+// How a value lies in the file; integers are little-endian.
+enum SaveFileType {
+	sleByte = 1,
+	sleInt16 = 2,
+	sleUint16 = 3,
+	sleInt32 = 4,
+	sleUint32 = 5
+};
+
+// Writes the engine state to a stream or reads it back, value by value; a
+// value exists in the files of its version range only. Reading never trusts
+// the file: a short file or a value the engine cannot hold marks the read as
+// failed, and the caller restores what it had.
+class Serializer {
+public:
+	Serializer(Common::SeekableReadStream *in, Common::WriteStream *out, uint32 version)
+		: _in(in), _out(out), _version(version), _failed(false) {}
+
+	bool isSaving() const { return _out != 0; }
+	bool isLoading() const { return _in != 0; }
+	uint32 version() const { return _version; }
+	bool inVersions(byte first, byte last) const { return _version >= first && _version <= last; }
+
+	// count values of the file type in members of type T.
+	template<typename T>
+	void sync(T *values, uint32 count, SaveFileType type, byte first = 8, byte last = CURRENT_VER) {
+		if (isSaving() ? last != CURRENT_VER : !inVersions(first, last))
+			return;
+		for (uint32 i = 0; i < count; i++) {
+			if (isSaving())
+				writeValue((int64)values[i], type);
+			else
+				values[i] = (T)readValue(type);
+		}
+	}
+	template<typename T>
+	void sync(T &value, SaveFileType type, byte first = 8, byte last = CURRENT_VER) {
+		sync(&value, 1, type, first, last);
+	}
+	// Values the file holds but the engine keeps nowhere: zeros on saving.
+	void placeholder(uint32 count, SaveFileType type, byte first, byte last);
+	void syncBytes(byte *data, uint32 size, byte first = 8, byte last = CURRENT_VER);
+
+	uint16 loadUint16() { return (uint16)readValue(sleUint16); }
+	void saveUint16(uint16 v) { writeValue(v, sleUint16); }
+	uint32 loadUint32() { return (uint32)readValue(sleUint32); }
+	void saveUint32(uint32 v) { writeValue(v, sleUint32); }
+	byte loadByte() { return (byte)readValue(sleByte); }
+	void saveByte(byte v) { writeValue(v, sleByte); }
+
+	// The read cannot go on: what was read is not a state of this engine.
+	void fail(const char *why);
+	bool failed() const { return _failed || (_in && _in->ioFailed()) || (_out && _out->ioFailed()); }
+	const char *whyFailed() const { return _why; }
+
+private:
+	int64 readValue(SaveFileType type);
+	void writeValue(int64 value, SaveFileType type);
+
+	Common::SeekableReadStream *_in;
+	Common::WriteStream *_out;
+	uint32 _version;
+	bool _failed;
+	const char *_why = "the file ends early";
+};
+
+// A stream into memory, for the state kept while a load is tried.
+class MemoryWriteStream : public Common::WriteStream {
+public:
+	uint32 write(const void *data, uint32 size) override;
+	const byte *data() const { return _data.empty() ? 0 : &_data[0]; }
+	uint32 size() const { return _data.size(); }
+
+private:
+	Common::Array<byte> _data;
+};
+
+} // End of namespace Klerm
+
+#endif

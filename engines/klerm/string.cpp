@@ -1,0 +1,467 @@
+// Messages: their escape codes, the talk text printed page by page at the
+// talking actor, and the print opcodes' text parameters.
+
+#include "engines/klerm/string.h"
+
+#include "common/debug.h"
+#include "common/endian.h"
+#include "engines/klerm/actor.h"
+#include "engines/klerm/charset.h"
+#include "engines/klerm/klerm.h"
+#include "engines/klerm/util.h"
+
+#include <stdio.h>
+#include <string.h>
+
+namespace Klerm {
+
+namespace {
+
+// The escape codes of a message, after the byte 255.
+enum {
+	kCodeNewLine = 1,
+	kCodeKeepText = 2,
+	kCodeWait = 3,
+	kCodeInt = 4,
+	kCodeVerb = 5,
+	kCodeName = 6,
+	kCodeString = 7,
+	kCodeSkipSpaces = 8,
+	kCodeAnimation = 9,
+	kCodeSpeech = 10,
+	kCodeColor = 12,
+	kCodeDebug = 13,
+	kCodeCharset = 14
+};
+
+// Ticks a finished page stays when the game has no default talk delay.
+const int kDefaultTalkDelay = 60;
+// Talk text keeps this far from the screen's sides.
+const int kTalkTextMargin = 80;
+
+} // End of anonymous namespace
+
+void KlermEngine::initCharset(int charsetno) {
+	checkRange(0, charsetno, (int)ARRAYSIZE(_charsetData) - 1, "charset");
+	if (!getResourceAddress(rtCharset, charsetno))
+		error("CharsetRendererCommon::setCurID: charset %d not found!", charsetno);
+	loadCharset(charsetno);
+	_textSlots[0]._default.charset = charsetno;
+	_textSlots[1]._default.charset = charsetno;
+	memcpy(_charsetColorMap, _charsetData[charsetno], sizeof(_charsetColorMap));
+}
+
+int KlermEngine::convertMessageToString(const byte *msg, byte *dst, int dstSize) {
+	assert(dst);
+	if (!msg) {
+		debug(0, "Bad message in convertMessageToString, ignoring");
+		return 0;
+	}
+	int num = 0;
+	auto put = [&](byte b) {
+		dst[num++] = b;
+		if (num >= dstSize)
+			error("convertMessageToString: buffer overflow!");
+	};
+	for (;;) {
+		byte chr = *msg++;
+		if (chr == 0)
+			break;
+		if (chr != 255) {
+			if (chr != '@')
+				put(chr);
+			continue;
+		}
+		chr = *msg++;
+		if (chr == kCodeNewLine || chr == kCodeKeepText || chr == kCodeWait || chr == kCodeSkipSpaces) {
+			put(255);
+			put(chr);
+			continue;
+		}
+		if (chr == 0)
+			break;
+		const int val = READ_LE_UINT16(msg);
+		int written = 0;
+		switch (chr) {
+		case kCodeInt:
+			written = convertIntMessage(dst + num, dstSize - num, val);
+			break;
+		case kCodeVerb:
+			written = convertVerbMessage(dst + num, dstSize - num, val);
+			break;
+		case kCodeName:
+			written = convertNameMessage(dst + num, dstSize - num, val);
+			break;
+		case kCodeString:
+			written = convertStringMessage(dst + num, dstSize - num, val);
+			break;
+		case kCodeAnimation:
+		case kCodeSpeech:
+		case kCodeColor:
+		case kCodeDebug:
+		case kCodeCharset:
+			put(255);
+			put(chr);
+			put(msg[0]);
+			put(msg[1]);
+			break;
+		default:
+			error("convertMessageToString(): string escape sequence %d unknown", chr);
+		}
+		num += written;
+		if (num >= dstSize)
+			error("convertMessageToString: buffer overflow!");
+		msg += 2;
+	}
+	dst[num] = 0;
+	return num;
+}
+
+int KlermEngine::convertIntMessage(byte *dst, int dstSize, int var) {
+	char text[16];
+	snprintf(text, sizeof(text), "%d", readVar(var));
+	int len = (int)strlen(text);
+	if (len >= dstSize)
+		len = dstSize - 1;
+	memcpy(dst, text, len);
+	return len;
+}
+
+int KlermEngine::convertVerbMessage(byte *dst, int dstSize, int var) {
+	const int num = readVar(var);
+	if (!num)
+		return 0;
+	for (int k = 1; k < _numVerbs; k++) {
+		if (_verbs[k].verbId == num && _verbs[k].type == kTextVerbType && !_verbs[k].saveId)
+			return convertNestedMessage(getResourceAddress(rtVerb, k), dst, dstSize);
+	}
+	return 0;
+}
+
+int KlermEngine::convertNameMessage(byte *dst, int dstSize, int var) {
+	const int num = readVar(var);
+	if (!num)
+		return 0;
+	return convertNestedMessage(getObjOrActorName(num), dst, dstSize);
+}
+
+int KlermEngine::convertStringMessage(byte *dst, int dstSize, int var) {
+	if (!var)
+		return 0;
+	const byte *text = var > 0 && var < _numArray ? getStringAddress(var) : 0;
+	return convertNestedMessage(text, dst, dstSize);
+}
+
+int KlermEngine::convertNestedMessage(const byte *msg, byte *dst, int dstSize) {
+	// Texts inside texts: a game whose names name themselves must not loop.
+	if (!msg || _messageNesting >= kMaxMessageNesting)
+		return 0;
+	_messageNesting++;
+	int n = convertMessageToString(msg, dst, dstSize);
+	_messageNesting--;
+	return n;
+}
+
+bool KlermEngine::handleNextCharsetCode(Actor *a, int *code) {
+	int c = 0;
+	for (;;) {
+		if (_charsetBufPos >= kCharsetBufferSize - 1) {
+			c = 0;
+			break;
+		}
+		c = _charsetBuffer[_charsetBufPos++];
+		if (c != 255 && c != 254)
+			break;
+		c = _charsetBuffer[_charsetBufPos++];
+		if (c == kCodeNewLine) {
+			c = 13;
+			break;
+		}
+		if (c == kCodeKeepText) {
+			_haveMsg = 0;
+			_keepText = true;
+			break;
+		}
+		if (c == kCodeWait) {
+			_haveMsg = 0xFF;
+			_keepText = false;
+			break;
+		}
+		switch (c) {
+		case kCodeSkipSpaces:
+			break;
+		case kCodeAnimation: {
+			const int frame = READ_LE_UINT16(_charsetBuffer + _charsetBufPos);
+			_charsetBufPos += 2;
+			if (a)
+				a->startAnim(frame);
+			break;
+		}
+		case kCodeSpeech:
+			// Speech comes with the sound engine: the sample is skipped.
+			_charsetBufPos += 14;
+			_haveActorSpeechMsg = false;
+			break;
+		case kCodeColor: {
+			const int color = READ_LE_UINT16(_charsetBuffer + _charsetBufPos);
+			_charsetBufPos += 2;
+			_charset->setColor(color == 255 ? _charsetColor : (byte)color);
+			break;
+		}
+		case kCodeDebug:
+			debug(0, "handleNextCharsetCode: Unknown opcode 13 %d", READ_LE_UINT16(_charsetBuffer + _charsetBufPos));
+			_charsetBufPos += 2;
+			break;
+		case kCodeCharset: {
+			const int oldHeight = _charset->getFontHeight();
+			_charset->setCurID(_charsetBuffer[_charsetBufPos++]);
+			_charsetBufPos += 2;
+			memcpy(_charsetColorMap, _charsetData[_charset->getCurID()], 4);
+			_nextTop -= _charset->getFontHeight() - oldHeight;
+			break;
+		}
+		default:
+			error("handleNextCharsetCode: invalid code %d", c);
+		}
+	}
+	*code = c;
+	return c != kCodeKeepText && c != kCodeWait;
+}
+
+void KlermEngine::CHARSET_1() {
+	if (!_haveMsg)
+		return;
+	if (_game.version >= 4 && _game.version <= 6 &&
+	    (camera._cur.x / 8 != camera._dest.x / 8 || camera._cur.x != camera._last.x))
+		return;
+
+	const int talker = VAR(VAR_TALK_ACTOR);
+	Actor *a = talker != kNarrator && talker < 0x80 ? derefActorSafe(talker, "CHARSET_1") : 0;
+	TextSlot &slot = _textSlots[0];
+	if (a && slot.overhead) {
+		int x = a->_position.x - _virtscr[kMainVirtScreen].xstart;
+		int y = a->_position.y - a->_elevation - _screenTop;
+		const int t = VAR(VAR_V5_TALK_STRING_Y);
+		if (t < 0) {
+			const int s = (a->_scaleV * t) / 0xFF;
+			y += ((t - s) / 2) + s;
+		} else {
+			y = t;
+		}
+		if (y < 1)
+			y = 1;
+		if (x < kTalkTextMargin)
+			x = kTalkTextMargin;
+		if (x > _screenWidth - kTalkTextMargin)
+			x = _screenWidth - kTalkTextMargin;
+		slot.xpos = x;
+		slot.ypos = y;
+	}
+	_charset->_top = slot.ypos + _screenTop;
+	_charset->_left = _charset->_lineStartLeft = slot.xpos;
+	_charset->_right = slot.right;
+	_charset->_center = slot.center;
+	_charset->setColor(_charsetColor);
+	_charset->setCurID(a && a->_charsetNum ? a->_charsetNum : slot.charset);
+	memcpy(_charsetColorMap, _charsetData[_charset->getCurID()], 4);
+
+	if (_talkDelay)
+		return;
+	if (_haveMsg == 1) {
+		stopTalk();
+		return;
+	}
+	if (a && !slot.noTalkAnim) {
+		a->startAnim(a->_talkStartAnim);
+		_useTalkAnims = true;
+	}
+	_talkDelay = kDefaultTalkDelay;
+	if (!_keepText)
+		restoreCharsetBg();
+
+	int t = _charset->_right - slot.xpos - 1;
+	if (_charset->_center) {
+		if (t > _nextLeft)
+			t = _nextLeft;
+		t *= 2;
+	}
+	_charset->insertLineBreaks(0, _charsetBuffer, _charsetBufPos, t);
+	if (_charset->_center) {
+		_nextLeft -= _charset->getStringWidth(0, _charsetBuffer + _charsetBufPos) / 2;
+		if (_nextLeft < 0)
+			_nextLeft = 0;
+	}
+	_charset->_firstChar = _charset->_ignoreOffsetX = !_keepText;
+
+	int c;
+	while (handleNextCharsetCode(a, &c)) {
+		if (c == 0) {
+			_haveMsg = 1;
+			_keepText = false;
+			break;
+		}
+		if (c == 13) {
+			_nextLeft = slot.xpos;
+			if (_charset->_center)
+				_nextLeft -= _charset->getStringWidth(0, _charsetBuffer + _charsetBufPos) / 2;
+			_nextTop += slot.height ? slot.height : _charset->getFontHeight();
+			_charset->_ignoreOffsetX = true;
+			continue;
+		}
+		_charset->_left = _nextLeft;
+		_charset->_top = _nextTop;
+		_charset->printChar(c, false);
+		_nextLeft = _charset->_left;
+		_nextTop = _charset->_top;
+		_talkDelay += (int)VAR(VAR_CHARINC);
+	}
+}
+
+void KlermEngine::restoreCharsetBg() {
+	_nextLeft = _textSlots[0].xpos;
+	_nextTop = _textSlots[0].ypos + _screenTop;
+	if (!_charset->_hasMask)
+		return;
+	_charset->_hasMask = false;
+	_charset->_textBounds.left = -1;
+	_charset->_left = -1;
+	VirtScreen *vs = &_virtscr[_charset->_textScreenNumber];
+	if (!vs->h)
+		return;
+	markRectAsDirty((VirtScreenNumber)vs->number, 0, vs->w, 0, vs->h, USAGE_BIT_RESTORED);
+	if (vs->hasTwoBuffers && _currentRoom != 0 && isLightOn()) {
+		if (vs->number != kMainVirtScreen)
+			blit(vs->getPixels(0, 0), vs->pitch, vs->getBackPixels(0, 0), vs->pitch, vs->w, vs->h);
+	} else {
+		memset(vs->getPixels(0, 0), 0, vs->pitch * vs->h);
+	}
+	if (vs->hasTwoBuffers)
+		clearTextSurface();
+}
+
+void KlermEngine::drawString(int a, const byte *msg) {
+	byte buf[270];
+	convertMessageToString(msg, buf, sizeof(buf));
+	TextSlot &slot = _textSlots[a];
+	_charset->_top = _screenTop + slot.ypos;
+	_charset->_left = _charset->_lineStartLeft = slot.xpos;
+	_charset->_right = slot.right;
+	_charset->_center = slot.center;
+	_charset->setColor(slot.color);
+	_charset->_ignoreOffsetX = _charset->_firstChar = true;
+	_charset->setCurID(slot.charset);
+	memcpy(_charsetColorMap, _charsetData[_charset->getCurID()], 4);
+	const byte fontHeight = (byte)_charset->getFontHeight();
+
+	// Trailing spaces are not drawn.
+	int len = (int)strlen((const char *)buf);
+	while (len > 0 && buf[len - 1] == ' ')
+		buf[--len] = 0;
+	if (_charset->_center)
+		_charset->_left -= _charset->getStringWidth(a, buf) / 2;
+	if (!buf[0]) {
+		buf[0] = ' ';
+		buf[1] = 0;
+	}
+	for (int i = 0; buf[i]; i++) {
+		byte c = buf[i];
+		if (c == 255 || c == 254) {
+			const byte d = buf[++i];
+			if (!d)
+				break;
+			if (d == kCodeNewLine || d == kCodeSkipSpaces) {
+				_charset->_left = _charset->_lineStartLeft;
+				if (_charset->_center)
+					_charset->_left -= _charset->getStringWidth(a, buf + i + 1) / 2;
+				_charset->_top += _textSlots[0].height ? _textSlots[0].height : fontHeight;
+			} else if (d == kCodeAnimation || d == kCodeSpeech || d == kCodeDebug || d == kCodeCharset) {
+				for (int k = 0; k < 2 && buf[i + 1]; k++)
+					i++;
+			} else if (d == kCodeColor) {
+				const int color = buf[i + 1] | (buf[i + 2] << 8);
+				for (int k = 0; k < 2 && buf[i + 1]; k++)
+					i++;
+				_charset->setColor(color == 255 ? slot.color : (byte)color);
+			}
+			continue;
+		}
+		_charset->printChar(c, true);
+	}
+	if (a == 0) {
+		_nextLeft = _charset->_left;
+		_nextTop = _charset->_top;
+	}
+	slot.xpos = _charset->_textBounds.right;
+}
+
+void KlermEngine::printString(int m, const byte *msg) {
+	switch (m) {
+	case 0:
+		actorTalk(msg);
+		break;
+	case 1:
+		drawString(1, msg);
+		break;
+	case 2: {
+		byte buf[500];
+		convertMessageToString(msg, buf, sizeof(buf));
+		if (buf[0] != 255 && _debugMode)
+			debug(0, "DEBUG: %s", buf);
+		break;
+	}
+	default:
+		// Message dialogs come with the engine's dialogs.
+		debug(1, "printString(%d) is not drawn yet", m);
+		break;
+	}
+}
+
+void KlermEngine::actorTalk(const byte *msg) {
+	convertMessageToString(msg, _charsetBuffer, sizeof(_charsetBuffer));
+	if (_actorToPrintStrFor == kNarrator) {
+		if (!_keepText)
+			stopTalk();
+		VAR(VAR_TALK_ACTOR) = kNarrator;
+	} else {
+		Actor *a = derefActor(_actorToPrintStrFor, "actorTalk");
+		if (!a->inCurrentRoom())
+			return;
+		if (!_keepText)
+			stopTalk();
+		VAR(VAR_TALK_ACTOR) = a->_actorNum;
+		if (!_textSlots[0].noTalkAnim) {
+			a->startAnim(a->_talkStartAnim);
+			_useTalkAnims = true;
+		}
+	}
+	const int talker = VAR(VAR_TALK_ACTOR);
+	if (talker > 0x7F) {
+		_charsetColor = _textSlots[0].color;
+	} else {
+		_charsetColor = derefActor(talker, "actorTalk(2)")->_speechColor;
+	}
+	_charsetBufPos = 0;
+	_talkDelay = 0;
+	_haveMsg = 0xFF;
+	VAR(VAR_HAVE_MSG) = 0xFF;
+	_haveActorSpeechMsg = true;
+	CHARSET_1();
+}
+
+void KlermEngine::stopTalk() {
+	_haveMsg = 0;
+	_talkDelay = 0;
+	const int act = VAR(VAR_TALK_ACTOR);
+	if (act && act < 0x80) {
+		Actor *a = derefActor(act, "stopTalk");
+		if (a->inCurrentRoom() && _useTalkAnims) {
+			a->startAnim(a->_talkStopAnim);
+			_useTalkAnims = false;
+		}
+		VAR(VAR_TALK_ACTOR) = kNarrator;
+	}
+	_keepText = false;
+	restoreCharsetBg();
+}
+
+} // End of namespace Klerm

@@ -1,0 +1,36 @@
+#ifndef KLERM_STRING_H
+#define KLERM_STRING_H
+
+#include "common/types.h"
+
+namespace Klerm {
+
+struct TextParams {
+	int16 xpos, ypos;
+	int16 right;
+	int16 height;
+	byte color;
+	byte charset;
+	bool center;
+	bool overhead;
+	bool noTalkAnim;
+	bool wrapping;
+};
+
+struct TextSlot : TextParams {
+	TextParams _default;
+
+	void saveDefault() { _default = *this; }
+	void loadDefault() { *(TextParams *)this = _default; }
+};
+
+enum {
+	kNumTextSlots = 6,
+	kCharsetBufferSize = 512,
+	// The talking actor of a message without an actor.
+	kNarrator = 255
+};
+
+} // End of namespace Klerm
+
+#endif

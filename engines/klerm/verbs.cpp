@@ -1,0 +1,173 @@
+// Verb slots and the frame's click or key turned into a call of the game's
+// input script.
+
+#include "common/codes.h"
+#include "common/debug.h"
+#include "engines/klerm/charset.h"
+#include "engines/klerm/klerm.h"
+#include "engines/klerm/verbs.h"
+
+#include <string.h>
+
+namespace Klerm {
+
+namespace {
+
+// Codes below this in _clickStatus are keys; the mouse sets the top bits.
+const int kFirstClickCode = 0x200;
+const int kMouseClickBits = 0xC000;
+const int kLeftClick = 0x8000;
+
+} // End of anonymous namespace
+
+int KlermEngine::findVerbAtPos(int x, int y) const {
+	if (!_verbs)
+		return 0;
+	for (int i = _numVerbs - 1; i > 0; i--) {
+		const VerbSlot &vs = _verbs[i];
+		if (vs.mode != kVerbShown || !vs.verbId || vs.saveId || y < vs.rect.top || y >= vs.rect.bottom)
+			continue;
+		// A centred verb's text is centred on its left edge.
+		const int left = vs.centered ? 2 * vs.rect.left - vs.rect.right : vs.rect.left;
+		if (x >= left && x < vs.rect.right)
+			return i;
+	}
+	return 0;
+}
+
+int KlermEngine::getVerbSlot(int id, int mode) const {
+	for (int i = 1; i < _numVerbs; i++) {
+		if (_verbs[i].verbId == id && _verbs[i].saveId == mode)
+			return i;
+	}
+	return 0;
+}
+
+void KlermEngine::killVerb(int slot) {
+	if (slot == 0)
+		return;
+	VerbSlot &vs = _verbs[slot];
+	vs.verbId = 0;
+	vs.mode = kVerbHidden;
+	_res->nukeResource(rtVerb, slot);
+	if (_game.version <= 6 && vs.saveId == 0) {
+		drawVerb(slot, 0);
+		verbMouseOver(0);
+	}
+	vs.saveId = 0;
+}
+
+void KlermEngine::drawVerb(int slot, int highlighted) {
+	if (!slot)
+		return;
+	VerbSlot &vs = _verbs[slot];
+	if (!vs.saveId && vs.mode && vs.verbId) {
+		if (vs.type == kImageVerbType)
+			return;
+		restoreVerbBackground(slot);
+		TextSlot &text = _textSlots[4];
+		text.charset = vs.charset;
+		text.xpos = vs.rect.left;
+		text.ypos = vs.rect.top;
+		text.right = _screenWidth - 1;
+		text.center = vs.centered;
+		if (vs.mode == kVerbDimmed)
+			text.color = vs.dimColor;
+		else if (highlighted && vs.highlightColor)
+			text.color = vs.highlightColor;
+		else
+			text.color = vs.color;
+		const byte *name = getResourceAddress(rtVerb, slot);
+		if (!name)
+			return;
+		const bool center = _charset->_center;
+		drawString(4, name);
+		_charset->_center = center;
+		vs.rect.right = _charset->_textBounds.right;
+		vs.rect.bottom = _charset->_textBounds.bottom;
+		vs.oldRect.left = _charset->_textBounds.left;
+		vs.oldRect.top = _charset->_textBounds.top;
+		vs.oldRect.right = _charset->_textBounds.right;
+		vs.oldRect.bottom = _charset->_textBounds.bottom;
+		_charset->_textBounds.left = _charset->_textBounds.right;
+		return;
+	}
+	if (_game.id != GID_FT)
+		restoreVerbBackground(slot);
+}
+
+void KlermEngine::restoreVerbBackground(int slot) {
+	VerbSlot &vs = _verbs[slot];
+	if (vs.oldRect.left != -1) {
+		restoreBackground(vs.oldRect.left, vs.oldRect.top, vs.oldRect.right, vs.oldRect.bottom, vs.backColor);
+		vs.oldRect.left = -1;
+	}
+}
+
+void KlermEngine::redrawVerbs() {
+	int verb = _cursorState > 0 ? findVerbAtPos(_mousePos.x, _mousePos.y) : 0;
+	for (int i = 0; i < _numVerbs; i++)
+		drawVerb(i, i == verb && _verbs[verb].highlightColor);
+	_highlightedVerb = verb;
+}
+
+void KlermEngine::verbMouseOver(int verb) {
+	if (_game.id == GID_FT || _highlightedVerb == verb)
+		return;
+	if (_verbs[_highlightedVerb].type != kImageVerbType) {
+		drawVerb(_highlightedVerb, 0);
+		_highlightedVerb = verb;
+	}
+	if (_verbs[verb].type != kImageVerbType && _verbs[verb].highlightColor) {
+		drawVerb(verb, 1);
+		_highlightedVerb = verb;
+	}
+}
+
+void KlermEngine::handleMouseOver(bool) {
+	if (_completeScreenRedraw)
+		verbMouseOver(0);
+	else if (_cursorState > 0)
+		verbMouseOver(findVerbAtPos(_mousePos.x, _mousePos.y));
+}
+
+void KlermEngine::checkExecVerbs() {
+	if (_userPut <= 0 || _clickStatus == 0)
+		return;
+	if (_clickStatus < kFirstClickCode) {
+		if (_game.platform != Common::kPlatformSegaCD) {
+			for (int i = 1; i < _numVerbs; i++) {
+				const VerbSlot &vs = _verbs[i];
+				if (vs.verbId && vs.mode == kVerbShown && !vs.saveId && vs.key == _clickStatus) {
+					runInputScript(kVerbClickArea, vs.verbId, 1);
+					return;
+				}
+			}
+		}
+		runInputScript(kKeyClickArea, _clickStatus, 1);
+		return;
+	}
+	if (!(_clickStatus & kMouseClickBits))
+		return;
+	VirtScreen *zone = findVirtScreen(_mousePos.y);
+	if (!zone)
+		return;
+	const int button = (_clickStatus & kLeftClick) ? 1 : 2;
+	int over = findVerbAtPos(_mousePos.x, _mousePos.y);
+	if (over)
+		runInputScript(kVerbClickArea, _verbs[over].verbId, button);
+	else
+		runInputScript(zone->number == kMainVirtScreen ? kSceneClickArea : kVerbClickArea, 0, button);
+}
+
+void KlermEngine::runInputScript(int clickArea, int value, int mode) {
+	int args[kNumScriptArguments];
+	memset(args, 0, sizeof(args));
+	args[0] = clickArea;
+	args[1] = value;
+	args[2] = mode;
+	if (VAR(VAR_VERB_SCRIPT))
+		runScript(VAR(VAR_VERB_SCRIPT), false, false, args);
+}
+
+} // End of namespace Klerm

@@ -1,0 +1,257 @@
+#include "engines/sword1/sword1.h"
+
+#include "base/plugins.h"
+#include "common/codes.h"
+#include "common/config-manager.h"
+#include "common/debug.h"
+#include "common/events.h"
+#include "common/file.h"
+#include "common/fs.h"
+#include "common/system.h"
+#include "engines/sword1/resman.h"
+#include "sound/mixer.h"
+
+#include <string.h>
+
+#define ConfMan Common::ConfigManager::instance()
+
+namespace Sword1 {
+
+EngineState SwordEngine::_state;
+
+namespace {
+
+struct GameEntry {
+	const char *id;
+	const char *description;
+};
+
+const GameEntry kSword1Games[] = {
+	{ "sword1", "Broken Sword 1: The Shadow of the Templars" },
+	{ "sword1demo", "Broken Sword 1: The Shadow of the Templars (Demo)" },
+	{ "sword1mac", "Broken Sword 1: The Shadow of the Templars (Mac)" },
+	{ "sword1macdemo", "Broken Sword 1: The Shadow of the Templars (Mac demo)" },
+};
+enum { GAME_FULL, GAME_DEMO, GAME_MAC, GAME_MAC_DEMO, GAME_COUNT };
+
+// The files that tell the releases apart.
+const char *const kDetectFiles[] = {
+	"swordres.rif", "general.clu", "compacts.clu", "scripts.clu", "general.clm",
+	"compacts.clm", "scripts.clm", "paris2.clm", "cows.mad",
+};
+enum {
+	DETECT_RIF, DETECT_GENERAL_CLU, DETECT_COMPACTS_CLU, DETECT_SCRIPTS_CLU, DETECT_GENERAL_CLM,
+	DETECT_COMPACTS_CLM, DETECT_SCRIPTS_CLM, DETECT_PARIS2_CLM, DETECT_COWS_MAD, DETECT_COUNT
+};
+
+// Only these sub-directories of the game directory hold data files.
+const char *const kDataSubDirectories[] = { "clusters", "speech" };
+
+// Searched below the game path, in this order.
+const char *const kSearchDirectories[] = {
+	"CLUSTERS/", "MUSIC/", "SPEECH/", "VIDEO/", "clusters/", "music/", "speech/", "video/",
+};
+
+// The language setting to the game's language number; others are English.
+const struct {
+	int32 language;
+	uint8 number;
+} kLanguages[] = {
+	{ Common::FR_FRA, 1 },
+	{ Common::DE_DEU, 2 },
+	{ Common::IT_ITA, 3 },
+	{ Common::ES_ESP, 4 },
+	{ Common::CZ_CZE, 5 },
+	{ Common::PT_BRA, 6 },
+};
+
+// Each of these settings from 255 on (negative values too) is 255.
+uint32 volumeSetting(const char *key) {
+	const uint32 v = (uint32)ConfMan.getInt(key);
+	return v >= 255 ? 255 : v;
+}
+
+GameDescriptor descriptorOf(int game) {
+	return GameDescriptor(kSword1Games[game].id, kSword1Games[game].description);
+}
+
+GameList pluginGameList() {
+	GameList games;
+	for (int i = 0; i < GAME_COUNT; i++)
+		games.push_back(descriptorOf(i));
+	return games;
+}
+
+GameDescriptor pluginFindGame(const char *gameid) {
+	for (int i = 0; i < GAME_COUNT; i++)
+		if (Common::String(gameid).equalsIgnoreCase(kSword1Games[i].id))
+			return descriptorOf(i);
+	return GameDescriptor();
+}
+
+void markDetectFiles(const FilesystemNodeList &fslist, bool *found, bool descend) {
+	for (FilesystemNodeList::const_iterator file = fslist.begin(); file != fslist.end(); ++file) {
+		const Common::String name = file->name();
+		if (file->isDirectory()) {
+			if (!descend)
+				continue;
+			for (const char *sub : kDataSubDirectories) {
+				if (!name.equalsIgnoreCase(sub))
+					continue;
+				FilesystemNodeList inner;
+				if (file->listDir(inner, FilesystemNode::kListFilesOnly))
+					markDetectFiles(inner, found, false);
+			}
+			continue;
+		}
+		for (int i = 0; i < DETECT_COUNT; i++)
+			if (name.equalsIgnoreCase(kDetectFiles[i]))
+				found[i] = true;
+	}
+}
+
+GameList pluginDetectGames(const FilesystemNodeList &fslist) {
+	bool found[DETECT_COUNT] = { false };
+	markDetectFiles(fslist, found, true);
+	GameList detected;
+	if (!found[DETECT_RIF])
+		return detected;
+	int game = -1;
+	if (found[DETECT_GENERAL_CLU] && found[DETECT_COMPACTS_CLU] && found[DETECT_SCRIPTS_CLU])
+		game = found[DETECT_COWS_MAD] ? GAME_DEMO : GAME_FULL;
+	else if (found[DETECT_GENERAL_CLM] && found[DETECT_COMPACTS_CLM] && found[DETECT_SCRIPTS_CLM] &&
+	         found[DETECT_PARIS2_CLM])
+		game = GAME_MAC;
+	else if (found[DETECT_SCRIPTS_CLM])
+		game = GAME_MAC_DEMO;
+	if (game >= 0)
+		detected.push_back(descriptorOf(game));
+	return detected;
+}
+
+PluginError pluginCreateInstance(OSystem *syst, Engine **engine) {
+	if (!engine)
+		error("Assertion failed %s (%s, %d)", "engine", "engines/sword1/sword1", __LINE__);
+	*engine = new SwordEngine(syst);
+	return kPluginNoError;
+}
+
+} // End of anonymous namespace
+
+EnginePluginRecord *registerPlugin() {
+	EnginePluginRecord *record = new EnginePluginRecord();
+	record->_name = "Broken Sword";
+	record->_copyright = "Broken Sword Games (C) their authors";
+	record->_qf = pluginFindGame;
+	record->_ef = pluginCreateInstance;
+	record->_df = pluginDetectGames;
+	record->_games = pluginGameList();
+	return record;
+}
+
+SwordEngine::SwordEngine(OSystem *syst)
+	: Engine(syst), _variantFlags(0), _buttonEdges(0), _lastKey(0), _musicVolume(0), _speechVolume(0),
+	  _sfxVolume(0), _resMan(0) {
+	_pointerPos[0] = _pointerPos[1] = 0;
+	if (ConfMan.get("gameid").equalsIgnoreCase("sword1demo"))
+		_variantFlags = GF_DEMO;
+	if (!_mixer || !_mixer->isReady())
+		warning("Sound initialization failed");
+	for (const char *dir : kSearchDirectories)
+		Common::File::addDefaultDirectory(_gamePath + dir);
+}
+
+SwordEngine::~SwordEngine() {
+	delete _resMan;
+}
+
+int SwordEngine::init() {
+	_system->beginGFXTransaction();
+	initCommonGraphics(true);
+	_system->initSize(640, 480);
+	_system->endGFXTransaction();
+
+	const Common::String &gameId = ConfMan.get("gameid");
+	_state.isMac = gameId.equalsIgnoreCase("sword1mac") || gameId.equalsIgnoreCase("sword1macdemo");
+	verifyDataFiles();
+
+	debug(5, "Starting resource manager");
+	_resMan = new ResMan("swordres.rif", _state.isMac);
+
+	if (_mixer) {
+		_mixer->setVolumeForSoundType(Audio::SFX, 256);
+		_mixer->setVolumeForSoundType(Audio::Music, 256);
+	}
+	_musicVolume = volumeSetting("music_volume");
+	_speechVolume = volumeSetting("speech_volume");
+	_sfxVolume = volumeSetting("sfx_volume");
+
+	_state.mustQuit = false;
+	_state.panelMode = PANEL_NEW_GAME;
+	_state.fadeRooms = true;
+	_state.restoredGame = 0;
+	_state.currentCd = 0;
+	_state.restartRequested = false;
+
+	_state.language = 0;
+	const int32 language = Common::parseLanguage(ConfMan.get("language"));
+	for (const auto &l : kLanguages)
+		if (l.language == language)
+			_state.language = l.number;
+	_state.showText = ConfMan.getBool("subtitles");
+	_buttonEdges = 0;
+	return 0;
+}
+
+int SwordEngine::go() {
+	// The rooms are not played yet: the engine answers its input until the
+	// player quits.
+	_state.panelMode = PANEL_NORMAL;
+	while (!_state.mustQuit)
+		pollAndWait(FRAME_MS);
+	return 0;
+}
+
+void SwordEngine::pollAndWait(int32 msecs) {
+	const uint32 endTime = _system->getMillis() + msecs;
+	do {
+		Common::Event event;
+		while (_eventManager->pollEvent(event)) {
+			switch (event.type) {
+			case Common::kEventKeyDown:
+				_lastKey = event.kbd.keycode == Common::KEYCODE_BACKSPACE ? 8 : (uint8)(event.kbd.ascii & 0xFF);
+				break;
+			case Common::kEventMouseMove:
+				_pointerPos[0] = (int16)event.mouse.x;
+				_pointerPos[1] = (int16)event.mouse.y;
+				break;
+			case Common::kEventLeftButtonDown:
+				_buttonEdges |= MOUSE_LEFT_DOWN;
+				_pointerPos[0] = (int16)event.mouse.x;
+				_pointerPos[1] = (int16)event.mouse.y;
+				break;
+			case Common::kEventLeftButtonUp:
+				_buttonEdges |= MOUSE_LEFT_UP;
+				break;
+			case Common::kEventRightButtonDown:
+				_buttonEdges |= MOUSE_RIGHT_DOWN;
+				_pointerPos[0] = (int16)event.mouse.x;
+				_pointerPos[1] = (int16)event.mouse.y;
+				break;
+			case Common::kEventRightButtonUp:
+				_buttonEdges |= MOUSE_RIGHT_UP;
+				break;
+			case Common::kEventQuit:
+				_state.mustQuit = true;
+				break;
+			default:
+				break;
+			}
+		}
+		_system->updateScreen();
+		if (msecs > 0)
+			_system->delayMillis(10);
+	} while (_system->getMillis() < endTime);
+}
+
+} // End of namespace Sword1

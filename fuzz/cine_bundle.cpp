@@ -1,0 +1,41 @@
+// The Cine part bundle reader and its unpacker over arbitrary bytes: the
+// input is unpacked as packed data, then read as a part bundle (every entry
+// read and unpacked) and as a palette table. Nothing may read or write out
+// of bounds; intact lookups stay inside the table.
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include <vector>
+
+#include "engines/cine/pal.h"
+#include "engines/cine/part.h"
+#include "fuzz/fuzz_kit.h"
+#include "test/engines/cine/rig.h"
+#include "test/support/temp_dir.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+	static CineFixture::Rig *rig = new CineFixture::Rig(Cine::GType_FW, Common::kPlatformAmiga, Common::EN_ANY, 0, &fuzzSystem());
+
+	// The output size comes from the first byte so that short and long
+	// buffers are both tried.
+	const size_t outputSize = size ? (size_t)data[0] * 16 : 0;
+	std::vector<byte> out(outputSize + 1);
+	Cine::unpackBundleData(out.data(), (uint32)outputSize, data, (uint32)size);
+
+	rig->game->writeFile("FUZZPART", data, size);
+	Cine::loadPart("FUZZPART");
+	fuzzCheck(Cine::bundleEntryCount <= Cine::kMaxBundleEntries);
+	for (uint16 i = 0; i < Cine::bundleEntryCount; ++i) {
+		fuzzCheck(Cine::bundleEntryTable[i].unpackedSize <= Cine::kMaxUnpackedEntrySize);
+		delete[] Cine::readBundleEntry((int16)i);
+	}
+	fuzzCheck(Cine::findBundleEntry("AUTO00.PRC") < (int16)Cine::bundleEntryCount);
+
+	rig->game->writeFile("FUZZ.PAL", data, size);
+	Cine::loadPalTable("FUZZ");
+	for (uint16 i = 0; i < Cine::palEntriesCount; ++i)
+		fuzzCheck(Cine::findPaletteByName(Cine::palPtr[i].name) < (int16)Cine::palEntriesCount);
+	Cine::selectRelatedPalette("TEXTE.DAT");
+	return 0;
+}

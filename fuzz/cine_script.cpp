@@ -1,0 +1,154 @@
+// The Cine script machine and its file loaders over arbitrary bytes: the
+// input is read as a global script file, a relation file, an object file
+// and a message file (from a part bundle), then as byte code run for a few
+// frames with the frame composition. Nothing may read or write out of
+// bounds, and no run may hang.
+//
+// The games end with a fatal error on some bad operands (an undefined
+// label, an unknown variable kind, a resource of no known type, ...); the
+// unit tests cover those. Here byte code that could reach one is skipped:
+// every label is defined ahead of the input, and inputs with the opcodes
+// whose operands can be fatal, or a jump beyond the 50 labels, are not
+// run.
+
+#include <stddef.h>
+#include <stdint.h>
+#include <string.h>
+
+#include <vector>
+
+#include "engines/cine/msg.h"
+#include "engines/cine/object.h"
+#include "engines/cine/part.h"
+#include "engines/cine/prc.h"
+#include "engines/cine/rel.h"
+#include "engines/cine/script.h"
+#include "engines/cine/various.h"
+#include "test/engines/cine/data_writer.h"
+#include "fuzz/fuzz_kit.h"
+#include "test/engines/cine/rig.h"
+#include "test/support/temp_dir.h"
+
+namespace {
+
+// Opcodes whose operands can make the game end: object parameters,
+// variable kinds, label removal, script numbers, data names and ranges,
+// resources by type and background slots.
+const int kFatalOpcodes[] = {
+	0x00, 0x01, 0x02, 0x03, 0x06, 0x09, 0x0E, 0x0F, 0x25, 0x31, 0x3B, 0x3D, 0x3F, 0x41, 0x5A,
+	0x8F, 0x90, 0x91, 0x9D
+};
+
+// Jumps whose label byte comes first, and the loop whose label is second.
+const int kJumpOpcodes[] = { 0x1E, 0x1F, 0x20, 0x21, 0x22, 0x23, 0x24, 0x84, 0x85, 0x86, 0x87, 0x88, 0x89 };
+const int kLoopOpcode = 0x26;
+
+bool jumpBeyondLabels(const std::vector<byte> &code, uint16 pos) {
+	const int op = code[pos] - 1;
+	size_t at = 0;
+	for (int j : kJumpOpcodes)
+		if (j == op)
+			at = pos + 1;
+	if (op == kLoopOpcode)
+		at = pos + 2;
+	return at && at < code.size() && code[at] >= Cine::NUM_MAX_SCRIPT;
+}
+
+bool fatalOpcode(int op) {
+	for (int f : kFatalOpcodes)
+		if (f == op)
+			return true;
+	return false;
+}
+
+// Walks the instructions from the start as the interpreter would; false
+// when one of them could be fatal.
+bool runnable(const std::vector<byte> &code) {
+	uint16 pos = 0;
+	while (pos < code.size()) {
+		const byte b = code[pos];
+		if (b >= 1 && b <= Cine::opcodeCount && (fatalOpcode(b - 1) || jumpBeyondLabels(code, pos)))
+			return false;
+		pos = Cine::instructionEnd(code.data(), (uint16)code.size(), pos);
+	}
+	return true;
+}
+
+// The counts of the loaders' tables are the game's word: keep them in.
+std::vector<byte> withCount(const uint8_t *data, size_t size, int max) {
+	std::vector<byte> out(data, data + size);
+	if (out.size() >= 2) {
+		const int count = (out[0] << 8) | out[1];
+		if (count > max) {
+			out[0] = 0;
+			out[1] = (byte)(count % (max + 1));
+		}
+	}
+	return out;
+}
+
+} // End of anonymous namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+	static CineFixture::Rig *futureWars = new CineFixture::Rig(Cine::GType_FW, Common::kPlatformAmiga, Common::EN_ANY, 0, &fuzzSystem());
+	CineFixture::Rig *rig = futureWars;
+	if (size > 4000)
+		return 0;
+
+	CineFixture::Bundle part;
+	part.entries = {
+		CineFixture::plainEntry("F.PRC", withCount(data, size, Cine::NUM_MAX_SCRIPT)),
+		CineFixture::plainEntry("F.REL", withCount(data, size, Cine::NUM_MAX_REL)),
+		CineFixture::plainEntry("F.OBJ", withCount(data, size, Cine::NUM_MAX_OBJECT)),
+		CineFixture::plainEntry("F.MSG", withCount(data, size, Cine::NUM_MAX_MESSAGE)),
+	};
+	rig->game->writeFile("FUZZPART", CineFixture::bundleBytes(part));
+	Cine::loadPart("FUZZPART");
+	if (size >= 2) {
+		Cine::loadPrc("F.PRC");
+		Cine::loadRel("F.REL");
+		Cine::loadObject("F.OBJ");
+		Cine::loadMsg("F.MSG");
+	}
+
+	// Every label defined ahead of the input, so that no jump is fatal.
+	std::vector<byte> code;
+	for (int label = 0; label < Cine::NUM_MAX_SCRIPT; ++label) {
+		code.push_back(0x1D + 1);
+		code.push_back((byte)label);
+	}
+	code.insert(code.end(), data, data + size);
+	Cine::freeGlobalScripts();
+	Cine::resetGlobalScripts();
+	Cine::freeObjectScripts();
+	Cine::resetObjectScripts();
+	Cine::freeOverlayList();
+	Cine::resetSeqList();
+	bool relationsRunnable = true;
+	for (int i = 0; i < Cine::NUM_MAX_REL && relationsRunnable; ++i) {
+		const Cine::RelObjectScript &r = Cine::relTable[i];
+		if (r.data)
+			relationsRunnable = runnable(std::vector<byte>(r.data, r.data + r.size));
+	}
+	if (runnable(code) && relationsRunnable) {
+		CineFixture::installGlobalScript(0, code);
+		Cine::addGlobalScript(0);
+		for (int frame = 0; frame < 3; ++frame) {
+			Cine::processSeqList();
+			Cine::runObjectScripts();
+			Cine::runGlobalScripts();
+			Cine::composeFrame();
+		}
+	}
+	fuzzCheck(Cine::selectedObjectCount <= Cine::kMaxSelectedObjects);
+	Cine::freeGlobalScripts();
+	Cine::resetGlobalScripts();
+	Cine::freeObjectScripts();
+	Cine::resetObjectScripts();
+	Cine::freeOverlayList();
+	Cine::freeBgIncrustList();
+	Cine::resetSeqList();
+	Cine::waitForClick = 0;
+	Cine::exitRequested = 0;
+	return 0;
+}

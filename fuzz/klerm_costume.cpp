@@ -1,0 +1,68 @@
+// The Klerm classic costume over arbitrary bytes: the input is the inside of
+// costume 1's block; an actor wears it in a room with a walk box and a mask
+// plane, stands, walks, turns and is drawn for a number of frames. A fatal
+// error is a right answer to a bad costume; a crash, a sanitizer report or a
+// hang is not.
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include <vector>
+
+#include "fuzz/klerm_fuzz.h"
+
+namespace {
+
+using KlermTest::Assembler;
+
+KlermTest::Costume seedCostume() {
+	KlermTest::Costume c;
+	KlermTest::Picture cel(8, 12);
+	for (int y = 0; y < 12; y++)
+		for (int x = 0; x < 8; x++)
+			cel.at(x, y) = (byte)((x + y) % 16);
+	c.cels = {{cel, -4, -12, 0, 0}, {cel, -4, -12, 2, 0}};
+	c.commands = {0, 1, 0x7C, 0};
+	c.anims = {{1, 0, 1, false}, {2, 0, 4, false}, {3, 0, 1, true}};
+	return c;
+}
+
+void writeSeeds(const char *dir) {
+	std::vector<byte> block = KlermTest::costumeBlock(seedCostume());
+	KlermFuzz::writeSeed(dir, "two_cels", std::vector<byte>(block.begin() + 8, block.end()));
+}
+
+} // End of anonymous namespace
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***) {
+	KlermFuzz::writeSeedsOnRequest(writeSeeds);
+	return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+	return KlermFuzz::playInChild([&](KlermTarget &t) {
+		KlermTest::Room room = KlermTest::pictureRoom(1, KlermTest::Picture(320, 16));
+		KlermTest::MaskPlane plane(320, 16);
+		for (int x = 100; x < 140; x++)
+			plane.set(x, 8);
+		room.planes = {plane};
+		room.boxes = {KlermTest::rectangleBox(0, 0, 0, 0), KlermTest::rectangleBox(0, 40, 319, 127, 1)};
+		Assembler boot;
+		boot.loadRoom(1).actorCostume(1, 1).putActorInRoom(1, 1).putActor(1, 60, 100).walkActorTo(1, 250, 80);
+		size_t loop = boot.here();
+		boot.breakHere().jumpTo(loop);
+		KlermTest::Game game;
+		game.numGlobalObjects = 20;
+		game.rooms.push_back(room);
+		game.scripts.push_back({1, 1, boot.code()});
+		KlermTest::Costume c = seedCostume();
+		game.costumes.push_back(c);
+		std::vector<byte> index = KlermTest::indexFile(game);
+		std::vector<byte> disk = KlermTest::diskFile(game);
+		KlermFuzz::replaceBlockBody(disk, KlermTest::costumeBlock(c), data, size);
+		KlermTest::scramble(index);
+		KlermTest::scramble(disk);
+		t.dir.writeFile("monkey2.000", index);
+		t.dir.writeFile("monkey2.001", disk);
+	}, 20);
+}

@@ -1,0 +1,93 @@
+// The event pump: clicks latched per waiting pump, the keys that act as
+// clicks and verbs, and the keys left for the scripts.
+
+#include <gtest/gtest.h>
+
+#include "common/events.h"
+#include "engines/cine/cine.h"
+#include "engines/cine/various.h"
+#include "test/engines/cine/rig.h"
+#include "test/support/test_system.h"
+
+namespace {
+
+class CineInputTest : public ::testing::Test {
+protected:
+	void SetUp() override {
+		Cine::leftClickPending = Cine::rightClickPending = 0;
+		Cine::leftClicked = Cine::rightClicked = 0;
+		Cine::lastKeyCode = -1;
+		Cine::selectedVerb = Cine::kNoVerb;
+		Cine::menuOpen = 0;
+		Cine::disableSystemMenu = 0;
+	}
+	void press(int keycode) { _rig.system->pushEvent(TestSystem::keyDown(keycode, 0)); }
+	uint16 button() {
+		uint16 b, x, y;
+		_rig.engine->readMouse(b, x, y);
+		return b;
+	}
+	CineFixture::Rig _rig;
+};
+
+TEST_F(CineInputTest, AClickShowsForExactlyOneWaitingPump) {
+	_rig.system->pushEvent(TestSystem::mouseEvent(Common::kEventLeftButtonDown, 10, 20));
+	_rig.system->pushEvent(TestSystem::mouseEvent(Common::kEventRightButtonDown, 10, 20));
+	_rig.engine->pumpEvents(0);
+	EXPECT_EQ(0, button()) << "a pump without waiting latches nothing";
+	const uint32 start = _rig.system->getMillis();
+	const int updates = _rig.system->updateScreenCount();
+	_rig.engine->pumpEvents(7);
+	EXPECT_EQ(70u, _rig.system->getMillis() - start);
+	EXPECT_EQ(3, _rig.system->updateScreenCount() - updates) << "after the 1st, 3rd and 5th tick";
+	EXPECT_EQ(3, button());
+	_rig.engine->pumpEvents(7);
+	EXPECT_EQ(0, button());
+}
+
+TEST_F(CineInputTest, KeysActOnlyWhileTheirStateAllowsIt) {
+	struct Case {
+		const char *what;
+		int key;
+		byte input;
+		byte disableMenu;
+		uint16 button;    // after the next waiting pump
+		int16 verb;
+		int32 lastKey;
+	} cases[] = {
+		{ "Return clicks", Common::KEYCODE_RETURN, 1, 0, 1, Cine::kNoVerb, -1 },
+		{ "line feed clicks", 10, 1, 0, 1, Cine::kNoVerb, -1 },
+		{ "keypad 5 clicks", Common::KEYCODE_KP5, 1, 0, 1, Cine::kNoVerb, -1 },
+		{ "Escape right-clicks", Common::KEYCODE_ESCAPE, 1, 0, 2, Cine::kNoVerb, -1 },
+		{ "Return without input", Common::KEYCODE_RETURN, 0, 0, 0, Cine::kNoVerb, -1 },
+		{ "F1 examines", Common::KEYCODE_F1, 1, 0, 0, 0, -1 },
+		{ "F6 speaks", Common::KEYCODE_F6, 1, 0, 0, 5, -1 },
+		{ "F3 without input", Common::KEYCODE_F3, 0, 0, 0, Cine::kNoVerb, -1 },
+		{ "F10 with the menu disabled", Common::KEYCODE_F10, 1, 1, 0, Cine::kNoVerb, -1 },
+		{ "another key is the scripts'", 'a', 0, 0, 0, Cine::kNoVerb, 'a' },
+		{ "F7 is the scripts' too", Common::KEYCODE_F7, 1, 0, 0, Cine::kNoVerb, Common::KEYCODE_F7 },
+	};
+	for (const Case &c : cases) {
+		SetUp();
+		Cine::allowPlayerInput = c.input;
+		Cine::disableSystemMenu = c.disableMenu;
+		press(c.key);
+		_rig.engine->pumpEvents(1);
+		EXPECT_EQ(c.button, button()) << c.what;
+		EXPECT_EQ(c.verb, Cine::selectedVerb) << c.what;
+		EXPECT_EQ(c.lastKey, _rig.engine->takeLastKey()) << c.what;
+		EXPECT_EQ(-1, _rig.engine->takeLastKey()) << c.what;
+	}
+}
+
+TEST_F(CineInputTest, PendingDataNamesAreTakenInOrder) {
+	Cine::setDataName(Cine::newRelName, "PART01.REL");
+	Cine::setDataName(Cine::newMsgName, "A_NAME_FAR_LONGER_THAN_TWENTY.MSG");
+	_rig.engine->loadPendingData();
+	EXPECT_STREQ("PART01.REL", Cine::currentRelName);
+	EXPECT_STREQ("A_NAME_FAR_LONGER_T", Cine::currentMsgName) << "names are cut to their buffers";
+	EXPECT_EQ(0, Cine::newRelName[0]);
+	EXPECT_EQ(0, Cine::newMsgName[0]);
+}
+
+} // End of anonymous namespace

@@ -1,0 +1,203 @@
+// The opcodes that act on the scene, the data switches, the palette and
+// the player input, run from assembled scripts.
+
+#include <gtest/gtest.h>
+
+#include "engines/cine/anim.h"
+#include "engines/cine/bg.h"
+#include "engines/cine/cine.h"
+#include "engines/cine/gfx.h"
+#include "engines/cine/object.h"
+#include "engines/cine/part.h"
+#include "engines/cine/script.h"
+#include "engines/cine/various.h"
+#include "test/engines/cine/data_writer.h"
+#include "test/engines/cine/rig.h"
+#include "test/support/temp_dir.h"
+
+#include <string.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+using namespace CineFixture;
+
+namespace {
+
+class CineOpcodeTest : public ::testing::Test {
+protected:
+	void SetUp() override { useGame(Cine::GType_FW); }
+	void TearDown() override {
+		Cine::freeGlobalScripts();
+		Cine::resetGlobalScripts();
+		Cine::freeOverlayList();
+	}
+	void useGame(int type, int32 platform = Common::kPlatformAmiga) {
+		_rig.reset();
+		_rig.reset(new Rig(type, platform, Common::EN_GRB, type == Cine::GType_OS ? Cine::GFeature_Demo : 0));
+		Cine::resetGlobalScripts();
+		Cine::freeOverlayList();
+	}
+	// Runs the code as global script 0 for one frame.
+	void run(ScriptAssembler &s) {
+		s.op(kOpBreak);
+		installGlobalScript(0, s.bytes());
+		Cine::freeGlobalScripts();
+		Cine::resetGlobalScripts();
+		Cine::addGlobalScript(0);
+		Cine::runGlobalScripts();
+	}
+	std::unique_ptr<Rig> _rig;
+};
+
+TEST_F(CineOpcodeTest, PlainStateOpcodes) {
+	struct Case {
+		const char *what;
+		std::function<void(ScriptAssembler &)> code;
+		std::function<bool()> check;
+	} cases[] = {
+		{ "requestDataLoad", [](ScriptAssembler &s) { s.op(0x42); }, [] { return Cine::dataLoadRequested == 1; } },
+		{ "loadNewName kinds", [](ScriptAssembler &s) { s.op(0x41).u8(1).str("A.REL").op(0x41).u8(3).str("A.MSG"); },
+		  [] { return !strcmp(Cine::newRelName, "A.REL") && !strcmp(Cine::newMsgName, "A.MSG"); } },
+		{ "allowPlayerInput", [](ScriptAssembler &s) { s.op(0x69); }, [] { return Cine::allowPlayerInput == 1; } },
+		{ "disallowPlayerInput", [](ScriptAssembler &s) { s.op(0x69).op(0x6A); }, [] { return Cine::allowPlayerInput == 0; } },
+		{ "disableSystemMenu", [](ScriptAssembler &s) { s.op(0x79).u8(7); }, [] { return Cine::disableSystemMenu == 1; } },
+		{ "menu colours", [](ScriptAssembler &s) { s.op(0x68).u8(12).op(0x49).u8(9); },
+		  [] { return Cine::defaultMenuColor == 12 && Cine::defaultMenuColor2 == 9; } },
+		{ "message", [](ScriptAssembler &s) { s.op(0x51).u8(4).be16(1).be16(2).be16(3).be16(4); },
+		  [] { return Cine::overlayList.previous && Cine::overlayList.previous->type == Cine::kOverlayMessage && Cine::overlayList.previous->width == 3; } },
+		{ "stubs read their operands", [](ScriptAssembler &s) { s.op(0x63).be16(1).be16(2).be16(3).be16(4).op(0x71).u8(1).be16(2).op(0x52).u8(20).u8(0).be16(5); },
+		  [] { return Cine::globalVars[20] == 5; } },
+	};
+	for (const Case &c : cases) {
+		Cine::dataLoadRequested = 0;
+		Cine::allowPlayerInput = 0;
+		Cine::disableSystemMenu = 0;
+		Cine::newRelName[0] = Cine::newMsgName[0] = 0;
+		ScriptAssembler s;
+		c.code(s);
+		run(s);
+		EXPECT_TRUE(c.check()) << c.what;
+	}
+	Cine::disableSystemMenu = 0;
+	Cine::allowPlayerInput = 0;
+}
+
+TEST_F(CineOpcodeTest, PaletteRotationAndRanges) {
+	for (int i = 0; i < 16; ++i) {
+		Cine::activePalette[i] = (uint16)i;
+		Cine::backgroundPalette[i] = 0x0333;
+	}
+	ScriptAssembler rotate;
+	rotate.op(0x4A).u8(2).u8(5).u8(1);   // mode 1: 2..4 up, 5 to 2
+	rotate.op(0x4A).u8(8).u8(9).u8(2);   // mode 2: nothing
+	rotate.op(0x47).u8(10).u8(11).be16(1).be16(0).be16(-1);
+	run(rotate);
+	EXPECT_EQ(5, Cine::activePalette[2]);
+	EXPECT_EQ(2, Cine::activePalette[3]);
+	EXPECT_EQ(4, Cine::activePalette[5]);
+	EXPECT_EQ(8, Cine::activePalette[8]);
+	EXPECT_EQ(0x0432, Cine::activePalette[10]);
+	EXPECT_EQ(0x0432, Cine::activePalette[11]);
+	EXPECT_EQ(12, Cine::activePalette[12]);
+
+	ScriptAssembler fadeIn;
+	fadeIn.op(0x45);
+	run(fadeIn);
+	EXPECT_EQ(0x0333, Cine::activePalette[0]);
+}
+
+TEST_F(CineOpcodeTest, LoadPartIsAFutureWarsOpcode) {
+	Bundle part;
+	part.entries = { plainEntry("X", { 1 }) };
+	_rig->game->writeFile("PART07", bundleBytes(part));
+	ScriptAssembler s;
+	s.op(kOpLoadPart).str("PART07");
+	run(s);
+	EXPECT_STREQ("PART07", Cine::currentPartName);
+
+	useGame(Cine::GType_OS);
+	_rig->game->writeFile("PART07", bundleBytes(part));
+	ScriptAssembler os;
+	os.op(kOpLoadPart).str("PART07");
+	run(os);
+	EXPECT_STREQ("", Cine::currentPartName) << "Operation Stealth only traces it";
+}
+
+TEST_F(CineOpcodeTest, OperationStealthBackgroundSlots) {
+	useGame(Cine::GType_OS);
+	Background bg;
+	bg.palette16 = std::vector<uint16>(16, 0);
+	bg.pixels = Bytes(64000, 9);
+	Bundle part;
+	part.entries = { plainEntry("SKY.PI1", backgroundBytes(bg)) };
+	_rig->game->writeFile("DEMO_OS", bundleBytes(part));
+	Cine::loadPart("DEMO_OS");
+	Cine::currentBgSlot = Cine::scrollBgSlot = 0;
+	ScriptAssembler s;
+	s.op(0x8E).u8(4).str("SKY.PI1");  // addBackground
+	s.op(0x91).u8(4);                 // useBg
+	s.op(0x9D).u8(4);                 // useBgScroll
+	s.op(0x91).u8(6);                 // an empty slot: no change
+	s.op(0x9E).u8(0).be16(30);        // additionalBgVScroll
+	run(s);
+	EXPECT_EQ(4, Cine::currentBgSlot);
+	EXPECT_EQ(4, Cine::scrollBgSlot);
+	EXPECT_EQ(30, Cine::additionalBgVScroll);
+	ASSERT_NE(nullptr, Cine::backgroundSlots[4]);
+	EXPECT_EQ(9, Cine::backgroundSlots[4][100]);
+
+	ScriptAssembler remove;
+	remove.op(0x8F).u8(4);
+	run(remove);
+	EXPECT_EQ(nullptr, Cine::backgroundSlots[4]);
+	EXPECT_EQ(0, Cine::currentBgSlot) << "both slots named it";
+	EXPECT_EQ(0, Cine::scrollBgSlot);
+	Cine::additionalBgVScroll = 0;
+}
+
+TEST_F(CineOpcodeTest, GfxElementsAndObject3) {
+	useGame(Cine::GType_OS);
+	Cine::objectTable[3].order = 4;
+	Cine::objectTable[7].order = 4;
+	Cine::addOverlay(3, Cine::kOverlaySprite);
+	ScriptAssembler s;
+	s.op(0xA0).be16(3).be16(50).op(0xA0).be16(3).be16(50);  // the second decides on the first: nothing
+	s.op(0xA0).be16(7).be16(60).op(0xA0).be16(7).be16(60);  // object 7: two nodes
+	run(s);
+	int object3 = 0, object7 = 0;
+	for (Cine::OverlayEntry *n = Cine::overlayList.next; n; n = n->next) {
+		if (n->type != Cine::kOverlayGfxElement)
+			continue;
+		(n->objIdx == 3 ? object3 : object7)++;
+	}
+	EXPECT_EQ(1, object3);
+	EXPECT_EQ(2, object7);
+}
+
+TEST(CineOpcodeDeathTest, BadOperandsAreFatal) {
+	struct Case {
+		const char *what;
+		Bytes code;
+		int gameType;
+		const char *message;
+	};
+	const Case cases[] = {
+		{ "data name kind 4", { 0x42, 4, 'x', 0 }, Cine::GType_FW, "Assertion failed param1 <= 3" },
+		{ "free beyond the table", { 0x5B, 200, 100 }, Cine::GType_FW, "Assertion failed startIdx \\+ numIdx <= NUM_MAX_ANIMDATA" },
+		{ "remove background 0", { 0x90, 0 }, Cine::GType_OS, "Assertion failed param \\(" },
+		{ "use background 9", { 0x92, 9 }, Cine::GType_OS, "Assertion failed param <= 8" },
+	};
+	for (const Case &c : cases) {
+		EXPECT_EXIT({
+			Rig rig(c.gameType, Common::kPlatformAmiga, Common::EN_GRB, c.gameType == Cine::GType_OS ? Cine::GFeature_Demo : 0);
+			installGlobalScript(0, c.code);
+			Cine::resetGlobalScripts();
+			Cine::addGlobalScript(0);
+			Cine::runGlobalScripts();
+		}, ::testing::ExitedWithCode(1), c.message) << c.what;
+	}
+}
+
+} // End of anonymous namespace

@@ -1,0 +1,172 @@
+// Frame composition from the overlay list and the object under the cursor.
+
+#include <gtest/gtest.h>
+
+#include "engines/cine/anim.h"
+#include "engines/cine/cine.h"
+#include "engines/cine/gfx.h"
+#include "engines/cine/msg.h"
+#include "engines/cine/object.h"
+#include "engines/cine/part.h"
+#include "engines/cine/texte.h"
+#include "engines/cine/various.h"
+#include "test/engines/cine/data_writer.h"
+#include "test/engines/cine/rig.h"
+#include "test/support/temp_dir.h"
+
+#include <string.h>
+
+#include <memory>
+
+using namespace CineFixture;
+
+namespace {
+
+class CineOverlayTest : public ::testing::Test {
+protected:
+	void SetUp() override { useGame(Cine::GType_FW); }
+	void TearDown() override { Cine::freeOverlayList(); }
+	void useGame(int type) {
+		Cine::freeOverlayList();
+		_rig.reset();
+		_rig.reset(new Rig(type, Common::kPlatformAmiga));
+		Cine::colorMode256 = 0;
+		Cine::currentBgSlot = Cine::scrollBgSlot = 0;
+		Cine::additionalBgVScroll = 0;
+		Cine::waitForClick = 0;
+		memset(Cine::backgroundPage, 1, Cine::kPageSize);
+	}
+	// A 16 x 4 frame of one colour whose left half is opaque.
+	void makeFrame(int slot, byte color) {
+		Cine::reserveFrame(16, 4, 0);
+		Cine::AnimDataEntry &a = Cine::animDataTable[slot];
+		memset(a.ptr1, color, 64);
+		for (int i = 0; i < 64; ++i)
+			a.maskData[i] = (i % 16) < 8 ? 0 : 1;
+	}
+	void placeObject(int obj, int frame, int x, int y, int order, const char *name = "thing") {
+		Cine::ObjectEntry &o = Cine::objectTable[obj];
+		o.frame = (int16)frame;
+		o.x = (int16)x;
+		o.y = (int16)y;
+		o.order = (uint16)order;
+		strcpy(o.name, name);
+		Cine::addOverlay(obj, Cine::kOverlaySprite);
+	}
+	byte pixel(int x, int y) const { return Cine::workPage[y * Cine::kScreenWidth + x]; }
+	std::unique_ptr<Rig> _rig;
+};
+
+TEST_F(CineOverlayTest, SpritesAreDrawnInOrderThroughTheirMasks) {
+	makeFrame(0, 5);
+	makeFrame(1, 6);
+	placeObject(0, 0, 100, 50, 2);
+	placeObject(1, 1, 104, 50, 1);
+	Cine::composeFrame();
+	EXPECT_EQ(5, pixel(105, 51)) << "the higher order is drawn on top";
+	EXPECT_EQ(6, pixel(109, 51)) << "the lower sprite shows through the transparent pixels";
+	EXPECT_EQ(1, pixel(113, 51)) << "and the background through both";
+
+	// An object with a negative frame is not drawn.
+	Cine::objectTable[0].frame = -1;
+	Cine::composeFrame();
+	EXPECT_EQ(6, pixel(105, 51));
+}
+
+TEST_F(CineOverlayTest, AMaskNodeCutsIntoTheSpritesBeforeIt) {
+	makeFrame(0, 5);
+	// A mask-only frame: 2 x 4 of width units, opaque everywhere.
+	const int16 slot = Cine::reserveFrame(4, 4, 1);
+	ASSERT_EQ(1, slot);
+	memset(Cine::animDataTable[1].ptr1, 0, Cine::animDataTable[1].dataSize);
+	placeObject(0, 0, 100, 50, 1);
+	Cine::ObjectEntry &cutter = Cine::objectTable[2];
+	cutter.frame = 1;
+	cutter.x = 104;
+	cutter.y = 50;
+	cutter.order = 5;
+	Cine::addOverlay(2, Cine::kOverlayMask);
+	Cine::composeFrame();
+	EXPECT_EQ(5, pixel(103, 51));
+	EXPECT_EQ(1, pixel(104, 51)) << "the mask hides the sprite";
+	EXPECT_EQ(1, pixel(107, 51));
+}
+
+TEST_F(CineOverlayTest, TheObjectUnderTheCursorIsTheFrontmostOpaqueOne) {
+	makeFrame(0, 5);
+	placeObject(0, 0, 100, 50, 1);
+	placeObject(1, 0, 100, 50, 2);
+	placeObject(2, 0, 200, 50, 3, "");
+	struct Case {
+		int x, y;
+		int16 expected;
+	} cases[] = {
+		{ 103, 52, 1 },   // both there: the later node
+		{ 103, 50, -1 },  // the top row does not count
+		{ 110, 52, -1 },  // transparent in Future Wars
+		{ 99, 52, -1 },
+		{ 203, 52, -1 },  // no name
+	};
+	for (const Case &c : cases)
+		EXPECT_EQ(c.expected, Cine::objectUnderCursor((uint16)c.x, (uint16)c.y)) << c.x << "," << c.y;
+
+	useGame(Cine::GType_OS);
+	makeFrame(0, 5);
+	placeObject(0, 0, 100, 50, 1);
+	EXPECT_EQ(0, Cine::objectUnderCursor(110, 52)) << "Operation Stealth takes the box alone";
+}
+
+TEST_F(CineOverlayTest, MessagesAreDrawnOnceAndTheFrameWaitsForAClick) {
+	Msg msg;
+	msg.texts = { "aaa" };
+	Bundle part;
+	part.entries = { plainEntry("M.MSG", msgBytes(msg)) };
+	_rig->game->writeFile("P", bundleBytes(part));
+	Cine::loadPart("P");
+	Cine::loadMsg("M.MSG");
+	Cine::addMessageOverlay(0, 20, 30, 100, 7);
+	Cine::addMessageOverlay(40, 20, 100, 100, 7); // no such message
+	Cine::composeFrame();
+	EXPECT_EQ(1, Cine::waitForClick);
+	EXPECT_EQ(2, pixel(20, 30));
+	EXPECT_EQ(7, pixel(22, 32));
+	EXPECT_EQ(1, pixel(22, 102)) << "a missing message draws nothing";
+	EXPECT_EQ(nullptr, Cine::overlayList.next) << "both nodes leave the list";
+
+	Cine::waitForClick = 0;
+	Cine::addFailureOverlay(0);
+	Cine::composeFrame();
+	EXPECT_EQ(1, Cine::waitForClick);
+	EXPECT_EQ(4, pixel(160, 82)) << "the failure box is centred at row 80";
+	EXPECT_EQ(nullptr, Cine::overlayList.next);
+}
+
+TEST_F(CineOverlayTest, OperationStealthScrollsBetweenTwoBackgrounds) {
+	useGame(Cine::GType_OS);
+	static byte second[Cine::kPageSize];
+	for (int y = 0; y < Cine::kScreenHeight; ++y) {
+		memset(Cine::backgroundPage + y * Cine::kScreenWidth, y, Cine::kScreenWidth);
+		memset(second + y * Cine::kScreenWidth, 200 - y, Cine::kScreenWidth);
+	}
+	Cine::backgroundSlots[3] = second;
+	Cine::scrollBgSlot = 3;
+	Cine::additionalBgVScroll = 150;
+	Cine::composeFrame();
+	EXPECT_EQ(150, pixel(0, 0));
+	EXPECT_EQ(199, pixel(0, 49));
+	EXPECT_EQ(200, pixel(0, 50)) << "row 0 of the scroll background";
+	EXPECT_EQ(200 - 149, pixel(0, 199));
+	Cine::additionalBgVScroll = 900;
+	Cine::composeFrame();
+	EXPECT_EQ(0, pixel(0, 0)) << "a scroll beyond the page shows the background alone";
+	Cine::backgroundSlots[3] = nullptr;
+	Cine::additionalBgVScroll = 0;
+
+	Cine::OverlayEntry *node = Cine::newOverlayNode(4, Cine::kOverlayGfxElement);
+	node->x = 1234;
+	Cine::insertOverlayBefore(node, nullptr);
+	Cine::composeFrame();
+	EXPECT_EQ(1234, Cine::engineWord5);
+}
+
+} // End of anonymous namespace

@@ -1,0 +1,300 @@
+// Part bundles and the unpacker, on bundles the test writes.
+
+#include <gtest/gtest.h>
+
+#include "engines/cine/pal.h"
+#include "engines/cine/part.h"
+#include "test/engines/cine/data_writer.h"
+#include "test/engines/cine/rig.h"
+#include "test/support/temp_dir.h"
+
+#include <unistd.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+using namespace CineFixture;
+
+namespace {
+
+Bytes pattern(size_t n, uint32 seed = 7) {
+	Bytes b(n);
+	for (size_t i = 0; i < n; ++i) {
+		seed = seed * 1103515245u + 12345u;
+		b[i] = (byte)(seed >> 16);
+	}
+	return b;
+}
+
+// Unpacks into a buffer of the given size; the bytes and the result.
+struct Unpacked {
+	bool ok;
+	Bytes data;
+};
+
+Unpacked unpack(const Bytes &packed, size_t outputSize) {
+	Unpacked u;
+	u.data.assign(outputSize, 0xEE);
+	u.ok = Cine::unpackBundleData(u.data.data(), (uint32)outputSize, packed.data(), (uint32)packed.size());
+	return u;
+}
+
+TEST(CineUnpackerTest, LiteralRunsOfEverySizeComeBackWhole) {
+	for (size_t n : { 1, 7, 8, 9, 264, 265, 1000, 4099 }) {
+		const Bytes data = pattern(n, (uint32)n);
+		const Unpacked u = unpack(packLiterals(data), n);
+		EXPECT_TRUE(u.ok) << n;
+		EXPECT_EQ(data, u.data) << n;
+	}
+}
+
+TEST(CineUnpackerTest, BackReferencesCopyWhatWasProducedByteByByte) {
+	struct Case {
+		const char *what;
+		std::function<void(PackedWriter &)> steps;
+		Bytes expected;
+	};
+	const Case cases[] = {
+		// Output grows from the end: the literal "z" is the last byte, then
+		// each copied byte is the one distance bytes after it.
+		{ "distance 1 repeats one byte", [](PackedWriter &p) { p.literal({ 'z' }).reference(1, 4); },
+		  { 'z', 'z', 'z', 'z', 'z' } },
+		{ "8-bit distance, two bytes", [](PackedWriter &p) { p.literal({ 'a', 'b', 'c' }).reference(3, 2); },
+		  { 'b', 'c', 'a', 'b', 'c' } },
+		{ "9-bit distance, three bytes", [](PackedWriter &p) { p.literal({ 1, 2, 3 }).reference(3, 3); },
+		  { 1, 2, 3, 1, 2, 3 } },
+		{ "10-bit distance, four bytes", [](PackedWriter &p) { p.literal({ 1, 2 }).reference(2, 4); },
+		  { 1, 2, 1, 2, 1, 2 } },
+		{ "12-bit distance, long run", [](PackedWriter &p) { p.literal({ 9, 8 }).reference(2, 10); },
+		  { 9, 8, 9, 8, 9, 8, 9, 8, 9, 8, 9, 8 } },
+	};
+	for (const Case &c : cases) {
+		PackedWriter p;
+		c.steps(p);
+		const Unpacked u = unpack(p.finish(), c.expected.size());
+		EXPECT_TRUE(u.ok) << c.what;
+		EXPECT_EQ(c.expected, u.data) << c.what;
+	}
+}
+
+TEST(CineUnpackerTest, DamagedDataStaysInsideBothBuffers) {
+	struct Case {
+		const char *what;
+		Bytes packed;
+		size_t outputSize;
+	};
+	PackedWriter beyond;
+	beyond.literal({ 1, 2 }).reference(40, 3);
+	PackedWriter tooMuch;
+	tooMuch.literal(pattern(20));
+	Bytes shortOfWords = packLiterals(pattern(100));
+	shortOfWords.erase(shortOfWords.begin(), shortOfWords.begin() + 40);
+	Bytes hugeSize = packLiterals(pattern(10));
+	hugeSize[hugeSize.size() - 4] = 0x7F;
+	const Case cases[] = {
+		{ "reference beyond the produced bytes", beyond.finish(), 5 },
+		{ "more output than the buffer holds", tooMuch.finish(), 10 },
+		{ "bits run out before the output is whole", shortOfWords, 100 },
+		{ "header names a size far beyond the buffer", hugeSize, 10 },
+		{ "no header", Bytes { 0, 0, 0, 1 }, 10 },
+		{ "length not a whole number of words", Bytes(13, 0), 10 },
+	};
+	for (const Case &c : cases) {
+		// The sanitizer build catches any access outside the buffers.
+		const Unpacked u = unpack(c.packed, c.outputSize);
+		EXPECT_FALSE(u.ok) << c.what;
+	}
+}
+
+TEST(CineUnpackerTest, AChecksumThatDoesNotCancelIsReportedButTheOutputStays) {
+	PackedWriter p;
+	p.literal({ 5, 6, 7 });
+	const Unpacked u = unpack(p.finish(true), 3);
+	EXPECT_FALSE(u.ok);
+	EXPECT_EQ((Bytes { 5, 6, 7 }), u.data);
+}
+
+class CineBundleTest : public ::testing::Test {
+protected:
+	void useGame(int gameType, int32 platform, int32 language = Common::EN_ANY, uint32 features = 0) {
+		_rig.reset(new Rig(gameType, platform, language, features));
+	}
+	void write(const std::string &name, const Bytes &bytes) { _rig->game->writeFile(name, bytes); }
+	Bytes entry(const char *name) {
+		const int16 index = Cine::findBundleEntry(name);
+		if (index < 0)
+			return Bytes();
+		byte *data = Cine::readBundleEntry(index);
+		Bytes b(data, data + Cine::bundleEntryTable[index].unpackedSize);
+		delete[] data;
+		return b;
+	}
+	std::unique_ptr<Rig> _rig;
+};
+
+TEST_F(CineBundleTest, EntriesAreFoundIgnoringCaseAndReadPlainOrPacked) {
+	useGame(Cine::GType_OS, Common::kPlatformPC, Common::EN_ANY);
+	const Bytes text = { 'h', 'e', 'l', 'l', 'o', 0 };
+	const Bytes image = pattern(3000);
+	// A plain entry whose bytes happen to form packed data is still copied.
+	const Bytes looksPacked = packLiterals(text);
+	Bundle part;
+	part.entries = { plainEntry("AUTO00.PRC", text), packedEntry("BG.PI1", image), plainEntry("ODD.BIN", looksPacked) };
+	write("PROCS00", bundleBytes(part));
+	Cine::loadPart("PROCS00");
+	EXPECT_STREQ("PROCS00", Cine::currentPartName);
+	EXPECT_EQ(3, Cine::bundleEntryCount);
+	EXPECT_EQ(text, entry("auto00.prc"));
+	EXPECT_EQ(image, entry("Bg.Pi1"));
+	EXPECT_EQ(looksPacked, entry("ODD.BIN"));
+	EXPECT_EQ(-1, Cine::findBundleEntry("MISSING"));
+}
+
+TEST_F(CineBundleTest, ABundleDeclaringTooMuchKeepsWhatItHolds) {
+	useGame(Cine::GType_OS, Common::kPlatformPC, Common::EN_ANY);
+	struct Case {
+		const char *what;
+		Bundle bundle;
+		int expectedCount;
+	};
+	Bundle empty;
+	Bundle over255;
+	for (int i = 0; i < 300; ++i)
+		over255.entries.push_back(plainEntry("E" + std::to_string(i), { (byte)i }));
+	Bundle shortTable;
+	shortTable.entries = { plainEntry("ONE", { 1 }) };
+	shortTable.declaredCount = 40;
+	const Case cases[] = {
+		{ "count 0", empty, 0 },
+		{ "300 entries", over255, 255 },
+		{ "count beyond the table in the file", shortTable, 1 },
+	};
+	for (const Case &c : cases) {
+		write("PROCS00", bundleBytes(c.bundle));
+		Cine::loadPart("PROCS00");
+		EXPECT_EQ(c.expectedCount, Cine::bundleEntryCount) << c.what;
+	}
+	EXPECT_EQ(-1, Cine::findBundleEntry("E254"));
+}
+
+TEST_F(CineBundleTest, AnEntryReachingOutsideTheFileReadsAsEmpty) {
+	useGame(Cine::GType_OS, Common::kPlatformPC, Common::EN_ANY);
+	Bundle part;
+	part.entries = { plainEntry("GOOD", { 1, 2, 3 }), plainEntry("BAD", { 4, 5 }) };
+	Bytes file = bundleBytes(part);
+	// BAD's offset points far beyond the end.
+	file[4 + 30 + 14] = 0x7F;
+	write("PROCS00", file);
+	Cine::loadPart("PROCS00");
+	EXPECT_EQ((Bytes { 1, 2, 3 }), entry("GOOD"));
+	EXPECT_EQ(Bytes(), entry("BAD"));
+	EXPECT_EQ(nullptr, Cine::readBundleEntry(-1));
+	EXPECT_EQ(nullptr, Cine::readBundleEntry(200));
+}
+
+TEST_F(CineBundleTest, FutureWarsOnDosLoadsThePaletteTableOfEveryBundleButTheSoundOne) {
+	useGame(Cine::GType_FW, Common::kPlatformPC);
+	PalTable pal;
+	pal.records = { { "PART01", Bytes(16, 1), Bytes(16, 2) } };
+	Bundle part, sound;
+	part.entries = { plainEntry("PART01", { 1 }) };
+	sound.entries = { plainEntry("SOUND1", { 9, 9 }) };
+	write("PART01", bundleBytes(part));
+	write("PART01.PAL", palTableBytes(pal));
+	write("BASESON.SND", bundleBytes(sound));
+	write("baseson.PAL", palTableBytes(PalTable()));
+	Cine::loadPart("PART01");
+	EXPECT_EQ(1, Cine::palEntriesCount);
+	Cine::loadPart("BASESON.SND");
+	EXPECT_EQ(1, Cine::palEntriesCount) << "the sound bundle has no palette table";
+	// The palette test is case-sensitive while file lookups are not.
+	Cine::loadPart("baseson.snd");
+	EXPECT_EQ(0, Cine::palEntriesCount);
+
+	Cine::loadPart("PART01");
+	uint32 size = 0;
+	byte *data = Cine::readSoundBundleEntry("sound1", &size);
+	ASSERT_NE(nullptr, data);
+	EXPECT_EQ(2u, size);
+	delete[] data;
+	EXPECT_STREQ("PART01", Cine::currentPartName) << "the bundle before the sound is loaded again";
+	EXPECT_EQ(1, Cine::palEntriesCount);
+	EXPECT_EQ(nullptr, Cine::readSoundBundleEntry("NOSOUND", &size));
+	EXPECT_STREQ("PART01", Cine::currentPartName);
+}
+
+TEST_F(CineBundleTest, OperationStealthSearchesItsEditionsBundlesInOrder) {
+	// The Amiga demo searches DEMO_OS, then SDSONS.
+	useGame(Cine::GType_OS, Common::kPlatformAmiga, Common::EN_GRB, Cine::GFeature_Demo);
+	Bundle first, demo, sons;
+	first.entries = { plainEntry("START", { 1 }) };
+	demo.entries = { plainEntry("INDEMO", { 2 }) };
+	sons.entries = { plainEntry("MUSIC", { 3 }) };
+	write("FIRST", bundleBytes(first));
+	write("DEMO_OS", bundleBytes(demo));
+	write("SDSONS", bundleBytes(sons));
+	Cine::loadPart("FIRST");
+	EXPECT_EQ((Bytes { 3 }), entry("MUSIC"));
+	EXPECT_STREQ("SDSONS", Cine::currentPartName) << "the bundle holding the entry stays loaded";
+	EXPECT_EQ((Bytes { 2 }), entry("INDEMO"));
+	EXPECT_STREQ("DEMO_OS", Cine::currentPartName);
+	EXPECT_EQ(-1, Cine::findBundleEntry("NOWHERE"));
+	EXPECT_STREQ("SDSONS", Cine::currentPartName) << "the last bundle of the list stays loaded";
+}
+
+TEST_F(CineBundleTest, FutureWarsSearchesOnlyTheLoadedBundle) {
+	useGame(Cine::GType_FW, Common::kPlatformAmiga);
+	Bundle part;
+	part.entries = { plainEntry("HERE", { 1 }) };
+	write("PART01", bundleBytes(part));
+	Cine::loadPart("PART01");
+	EXPECT_EQ(-1, Cine::findBundleEntry("ELSEWHERE"));
+	EXPECT_STREQ("PART01", Cine::currentPartName);
+}
+
+TEST_F(CineBundleTest, ReadFileReadsALooseFileWhole) {
+	useGame(Cine::GType_FW, Common::kPlatformAmiga);
+	write("AUTO00.PRC", { 0, 1, 0, 2, 0x50, 0x51 });
+	uint32 size = 0;
+	byte *data = Cine::readFile("auto00.prc", &size);
+	ASSERT_EQ(6u, size);
+	EXPECT_EQ(0x51, data[5]);
+	delete[] data;
+}
+
+TEST_F(CineBundleTest, DumpedEntriesGoOnlyIntoTheDumpFolderUnderPlainNames) {
+	useGame(Cine::GType_OS, Common::kPlatformPC, Common::EN_ANY);
+	Bundle part;
+	part.entries = { plainEntry("SAFE.BIN", { 1, 2 }), plainEntry("../ESCAPE", { 3 }) };
+	write("PROCS00", bundleBytes(part));
+	// Relative file names are made in the working directory.
+	TempDir work("cine-dump");
+	ASSERT_EQ(0, chdir(work.c_str()));
+	work.makeDir("dumps");
+	Cine::dumpPartEntries("PROCS00");
+	EXPECT_TRUE(work.exists("dumps/SAFE.BIN"));
+	EXPECT_FALSE(work.exists("ESCAPE"));
+	EXPECT_EQ(0, chdir("/"));
+}
+
+TEST(CineBundleDeathTest, MissingFilesAreFatal) {
+	struct Case {
+		const char *what;
+		std::function<void()> act;
+		const char *message;
+	};
+	const Case cases[] = {
+		{ "part bundle", [] { Cine::loadPart("NOPART"); }, "Assertion failed partFileHandle.isOpen\\(\\) \\(engines/cine/part, 54\\)" },
+		{ "loose file", [] { delete[] Cine::readFile("NOFILE"); }, "readFile\\(\\): Cannot open file NOFILE" },
+		{ "palette table", [] { Cine::loadPalTable("NOPAL.X"); }, "Assertion failed palFileHandle.isOpen\\(\\)" },
+	};
+	for (const Case &c : cases) {
+		EXPECT_EXIT({
+			Rig rig(Cine::GType_FW, Common::kPlatformPC);
+			c.act();
+		}, ::testing::ExitedWithCode(1), c.message) << c.what;
+	}
+}
+
+} // End of anonymous namespace

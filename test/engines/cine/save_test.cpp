@@ -1,0 +1,317 @@
+// Saved games: the slot file's layout, a round trip of the whole state,
+// damaged files, and the system menu played through the plugin.
+
+#include <gtest/gtest.h>
+
+#include "backends/saves/default/default-saves.h"
+#include "common/config-manager.h"
+#include "common/events.h"
+#include "common/file.h"
+#include "common/savefile.h"
+#include "engines/cine/anim.h"
+#include "engines/cine/cine.h"
+#include "engines/cine/detection.h"
+#include "engines/cine/gfx.h"
+#include "engines/cine/object.h"
+#include "engines/cine/part.h"
+#include "engines/cine/msg.h"
+#include "engines/cine/prc.h"
+#include "engines/cine/rel.h"
+#include "engines/cine/script.h"
+#include "engines/cine/various.h"
+#include "test/engines/cine/data_writer.h"
+#include "test/engines/cine/game_fixture.h"
+#include "test/engines/cine/rig.h"
+#include "test/support/engine_env.h"
+#include "test/support/game_driver.h"
+#include "test/support/temp_dir.h"
+#include "test/support/test_system.h"
+
+#include <string.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace CineFixture;
+
+namespace {
+
+// The bytes of a save as the manager gives them back.
+Bytes readSave(Common::SaveFileManager &manager, const char *name) {
+	Bytes data;
+	Common::InSaveFile *in = manager.openForLoading(name);
+	if (!in)
+		return data;
+	byte chunk[1024];
+	for (uint32 n; (n = in->read(chunk, sizeof(chunk))) > 0;)
+		data.insert(data.end(), chunk, chunk + n);
+	delete in;
+	return data;
+}
+
+void writeSave(Common::SaveFileManager &manager, const char *name, const Bytes &data) {
+	Common::OutSaveFile *out = manager.openForSaving(name);
+	out->write(data.data(), (uint32)data.size());
+	out->finalize();
+	delete out;
+}
+
+int be16(const Bytes &b, size_t at) {
+	return (int16)((b[at] << 8) | b[at + 1]);
+}
+
+class CineSaveTest : public ::testing::Test {
+protected:
+	void SetUp() override {
+		// A room with an animation the restore must rebuild.
+		Animation ani;
+		ani.frameWidth = 8;
+		ani.frameHeight = 2;
+		Bytes pixels(32);
+		for (int i = 0; i < 32; ++i)
+			pixels[i] = (byte)(i & 15);
+		ani.frames = { planar4Bytes(pixels, 16, 2), planar4Bytes(pixels, 16, 2) };
+		ScriptAssembler global;
+		global.op(kOpLabel).u8(0).op(kOpAddVar).u8(3).u8(0).be16(1).op(kOpBreak).op(kOpGoto).u8(0);
+		Prc prc;
+		prc.scripts = { Bytes(), global.bytes(), global.bytes() };
+		Rel rel;
+		rel.relations = { { global.bytes(), 0, 1, 0 } };
+		Msg msg;
+		msg.texts = { "saved" };
+		Bundle part;
+		part.entries = { plainEntry("HERO.ANI", animationBytes(ani)), plainEntry("R.PRC", prcBytes(prc)),
+		                 plainEntry("R.REL", relBytes(rel)), plainEntry("R.MSG", msgBytes(msg)) };
+		_rig.game->writeFile("PART02", bundleBytes(part));
+		Cine::loadPart("PART02");
+		Cine::loadPrc("R.PRC");
+		Cine::loadRel("R.REL");
+		Cine::loadMsg("R.MSG");
+		Cine::setDataName(Cine::currentPrcName, "R.PRC");
+		Cine::setDataName(Cine::currentRelName, "R.REL");
+		Cine::setDataName(Cine::currentMsgName, "R.MSG");
+		Cine::resetGlobalScripts();
+		Cine::resetObjectScripts();
+		Cine::freeOverlayList();
+		Cine::freeBgIncrustList();
+	}
+	void TearDown() override {
+		Cine::freeGlobalScripts();
+		Cine::freeObjectScripts();
+		Cine::freeOverlayList();
+		Cine::freeBgIncrustList();
+	}
+	Rig _rig{ Cine::GType_FW, Common::kPlatformAmiga };
+};
+
+TEST_F(CineSaveTest, ASavedGameComesBackWhole) {
+	Cine::loadResource("HERO.ANI");          // slots 0 and 1
+	Cine::objectTable[1] = { 10, 20, 3, 1, -2, "lamp", 7 };
+	Cine::globalVars[0] = 1234;
+	Cine::globalVars[254] = -5;
+	Cine::zoneData[15] = 99;
+	Cine::activePalette[2] = 0x123;
+	Cine::ScriptElement *running = Cine::addGlobalScript(1);
+	Cine::addGlobalScript(2)->index = -1;     // a stopped element
+	Cine::runGlobalScripts();
+	Cine::startObjectScript(0);
+	Cine::addOverlay(1, Cine::kOverlaySprite);
+	Cine::addMessageOverlay(0, 5, 6, 70, 3);
+	Cine::createBgIncrustEntry(1, 0);
+	Cine::selectedVerb = 3;
+	strcpy(Cine::commandLine, "USE lamp on");
+	ASSERT_EQ(1, running->vars[3]);
+
+	ASSERT_TRUE(Cine::writeGameToSlot("fw.3"));
+	const Bytes file = readSave(*_rig.saveManager, "fw.3");
+	ASSERT_GT(file.size(), 14860u);
+	EXPECT_EQ(1234, be16(file, 8323)) << "the global variables at 8323";
+	EXPECT_EQ(-5, be16(file, 8323 + 2 * 254));
+	EXPECT_EQ(0x123, be16(file, 8259 + 4));
+	EXPECT_EQ('l', file[99 + 32 + 10]);
+	EXPECT_EQ(2, be16(file, 14858)) << "two global elements";
+
+	// Everything changes; the restore brings it back.
+	Cine::globalVars[0] = 0;
+	Cine::objectTable[1].x = 0;
+	Cine::freeGlobalScripts();
+	Cine::resetGlobalScripts();
+	Cine::freeAnimDataRange(0, 2);
+	Cine::freeOverlayList();
+	Cine::selectedVerb = Cine::kNoVerb;
+	ASSERT_TRUE(Cine::loadGameFromSlot("fw.3"));
+	EXPECT_EQ(1234, Cine::globalVars[0]);
+	EXPECT_EQ(10, Cine::objectTable[1].x);
+	EXPECT_STREQ("lamp", Cine::objectTable[1].name);
+	EXPECT_EQ(99, Cine::zoneData[15]);
+	EXPECT_EQ(3, Cine::selectedVerb);
+	EXPECT_STREQ("USE lamp on", Cine::commandLine);
+	ASSERT_NE(nullptr, Cine::globalScripts.next);
+	EXPECT_EQ(1, Cine::globalScripts.next->vars[3]);
+	EXPECT_EQ(-1, Cine::globalScripts.next->next->index) << "a stopped element stays stopped";
+	ASSERT_NE(nullptr, Cine::objectScripts.next);
+	EXPECT_NE(nullptr, Cine::objectScripts.next->scriptPtr);
+	ASSERT_NE(nullptr, Cine::animDataTable[1].ptr1) << "frames are rebuilt into their slots";
+	EXPECT_EQ(5, Cine::animDataTable[1].ptr1[5]);
+	ASSERT_NE(nullptr, Cine::overlayList.next);
+	EXPECT_EQ(Cine::kOverlayMessage, Cine::overlayList.previous->type);
+	ASSERT_NE(nullptr, Cine::bgIncrustList.next);
+
+	// The restored elements run on from where they stood.
+	Cine::runGlobalScripts();
+	EXPECT_EQ(2, Cine::globalScripts.next->vars[3]);
+}
+
+TEST_F(CineSaveTest, DamagedSavesChangeNothing) {
+	Cine::globalVars[0] = 77;
+	ASSERT_TRUE(Cine::writeGameToSlot("fw.1"));
+	Bytes good = readSave(*_rig.saveManager, "fw.1");
+	struct Case {
+		const char *what;
+		Bytes file;
+	};
+	Bytes cut(good.begin(), good.begin() + 9000);
+	Bytes hugeCount = good;
+	hugeCount[14858] = 0x7F;
+	Bytes badIndex = good;
+	std::vector<Case> cases = { { "cut short", cut }, { "a count beyond the file", hugeCount }, { "empty", Bytes() } };
+	for (const Case &c : cases) {
+		writeSave(*_rig.saveManager, "fw.2", c.file);
+		Cine::globalVars[0] = 55;
+		EXPECT_FALSE(Cine::loadGameFromSlot("fw.2")) << c.what;
+		EXPECT_EQ(55, Cine::globalVars[0]) << c.what;
+	}
+	EXPECT_FALSE(Cine::loadGameFromSlot("fw.9")) << "no such slot";
+	EXPECT_EQ(55, Cine::globalVars[0]);
+}
+
+// The whole flow through the system menu of the fixture game.
+class CineSystemMenuTest : public ::testing::Test {
+protected:
+	void SetUp() override {
+		resetEngineEnvironment(_game.path());
+		const std::string md5 = writeFixtureGame(_game);
+		Cine::setTestDetectionRow(md5.c_str(), Cine::GType_FW, Common::EN_ANY, Common::kPlatformPC, 0);
+		Common::ConfigManager &conf = Common::ConfigManager::instance();
+		conf.addGameDomain("fw");
+		conf.setActiveDomain("fw");
+		conf.set("gameid", "cine");
+		conf.set("path", _game.path().c_str());
+		conf.set("savepath", _saves.path().c_str(), Common::ConfigManager::kTransientDomain);
+		_system.setSavefileManager(&_saveManager);
+	}
+	void TearDown() override {
+		_driver.endEngine();
+		Cine::setTestDetectionRow(nullptr, 0, 0, 0, 0);
+		_system.setSavefileManager(nullptr);
+		Common::File::resetDefaultDirectories();
+	}
+	Cine::CineEngine *start() {
+		Cine::CineEngine *e = static_cast<Cine::CineEngine *>(_driver.start(Cine::registerPlugin, _game.path()));
+		_driver.setQuitAction([] { Cine::exitRequested = 1; });
+		_driver.setIdleCheck([] { return Cine::waitForClick != 0 || Cine::allowPlayerInput != 0; }, 300);
+		return e;
+	}
+	// Opens the system menu at (x, y) and picks an item.
+	std::vector<GameDriver::Step> menuItem(int item) {
+		return {
+			_driver.whenIdle([this] { _driver.moveMouse(kMenuX, kMenuY); }),
+			_driver.whenIdle([this] { _driver.key(Common::KEYCODE_F10); }),
+			_driver.whenIdle([this, item] { _driver.click(kMenuX + 5, kMenuY + 4 + 9 * item + 3); }),
+		};
+	}
+	// The slot menu opens 8 pixels below the mouse; the confirmation too.
+	GameDriver::Step pickSlot(int slot) {
+		const int y = kMenuY + 4 + 9 * kSaveItem + 3 + 8;
+		// The slot menu's left edge is where the last click was.
+		return _driver.whenIdle([this, y, slot] { _driver.click(kMenuX + 10, y + 4 + 9 * slot + 3); });
+	}
+	GameDriver::Step confirmAt(int x, int y) {
+		return _driver.whenIdle([this, x, y] { _driver.click(x + 10, y + 8 + 4 + 3); });
+	}
+	enum { kMenuX = 20, kMenuY = 20, kSaveItem = 5, kRestoreItem = 4, kRestartItem = 1 };
+
+	TempGameDir _game{ "cine" };
+	TempDir _saves{ "cine-saves" };
+	DefaultSaveFileManager _saveManager;
+	TestSystem &_system = cineTestSystem();
+	GameDriver _driver{ _system };
+};
+
+TEST_F(CineSystemMenuTest, SaveRestoreAndRestartFromTheMenu) {
+	Cine::CineEngine *e = start();
+	ASSERT_NE(nullptr, e) << _driver.lastError();
+	std::vector<GameDriver::Step> steps = { _driver.whenIdle([this] { _driver.click(5, 5); }) };
+	auto add = [&](const std::vector<GameDriver::Step> &more) { steps.insert(steps.end(), more.begin(), more.end()); };
+	// Save into slot 3 under the name "mine".
+	add(menuItem(kSaveItem));
+	// One key a frame: the engine keeps the last key of each wait.
+	add({ pickSlot(3), _driver.whenIdle([this] { _driver.type("m"); }), _driver.after(150, [this] { _driver.type("i"); }),
+	      _driver.after(150, [this] { _driver.type("n"); }), _driver.after(150, [this] { _driver.type("e"); }),
+	      _driver.whenIdle([this] { _driver.click(100, 100); }),
+	      confirmAt(100, 100) });
+	add({ _driver.whenIdle([&] {
+		const Bytes dir = readSave(_saveManager, "fw.dir");
+		EXPECT_EQ(200u, dir.size());
+		EXPECT_STREQ("mine", (const char *)&dir[60]);
+		EXPECT_GT(readSave(_saveManager, "fw.3").size(), 14860u);
+	}) });
+	// Take the key, then restore: the key is back in the room.
+	add({ _driver.whenIdle([this] { _driver.key(Common::KEYCODE_F2); }),
+	      _driver.whenIdle([this] { _driver.click(kKeyX + 5, kKeyY + 5); }),
+	      _driver.whenIdle([this] {
+		      EXPECT_EQ(Cine::kLocationCarried, Cine::objectTable[kKeyObject].location);
+		      _driver.click(5, 5);
+	      }) });
+	add(menuItem(kRestoreItem));
+	const int restoreSlotY = kMenuY + 4 + 9 * kRestoreItem + 3 + 8;
+	add({ _driver.whenIdle([this, restoreSlotY] { _driver.click(kMenuX + 10, restoreSlotY + 4 + 9 * 3 + 3); }),
+	      confirmAt(kMenuX, restoreSlotY + 4 + 9 * 3 + 3),
+	      _driver.whenIdle([this] {
+		      EXPECT_EQ(1, Cine::objectTable[kKeyObject].location) << "the restore brings the key back";
+		      EXPECT_EQ(kSpriteColor, _system.screenPixel(kKeyX + 3, kKeyY + 3));
+	      }) });
+	// Restart: the welcome message again, from a fresh start.
+	add(menuItem(kRestartItem));
+	add({ confirmAt(kMenuX, kMenuY + 4 + 9 * kRestartItem + 3),
+	      _driver.whenIdle([this] {
+		      EXPECT_EQ(1, Cine::waitForClick) << "the boot shows its welcome again";
+		      EXPECT_EQ(2, _system.screenPixel(kWelcomeX, kWelcomeY));
+		      _driver.click(5, 5);
+	      }),
+	      _driver.quitWhenIdle() });
+	const GameDriver::Result r = _driver.play(steps, 120000);
+	EXPECT_TRUE(r.ok()) << r.failure;
+}
+
+TEST(CineSystemMenuRigTest, F10OpensTheMenuEvenWithInputOffAndQuitEnds) {
+	Rig rig(Cine::GType_FW, Common::kPlatformAmiga);
+	Cine::allowPlayerInput = 0;
+	Cine::disableSystemMenu = 0;
+	Cine::menuOpen = 0;
+	Cine::exitRequested = 0;
+	int waits = 0;
+	rig.system->setDelayHook([&](uint) {
+		++waits;
+		auto push = [&](Common::Event e) { rig.system->pushEvent(e); };
+		if (waits == 30) {
+			// Quit is item 2: the menu at (40, 40) without "Save game".
+			push(TestSystem::mouseEvent(Common::kEventMouseMove, 45, 40 + 4 + 18 + 3));
+			push(TestSystem::mouseEvent(Common::kEventLeftButtonDown, 45, 40 + 4 + 18 + 3));
+		}
+		if (waits == 60)
+			push(TestSystem::mouseEvent(Common::kEventLeftButtonDown, 45, 40 + 4 + 18 + 3 + 8 + 4 + 3));
+		if (waits == 3000)
+			push(TestSystem::simpleEvent(Common::kEventQuit));
+	});
+	rig.system->pushEvent(TestSystem::mouseEvent(Common::kEventMouseMove, 40, 40));
+	rig.system->pushEvent(TestSystem::keyDown(Common::KEYCODE_F10, 0));
+	rig.engine->pumpEvents(0);
+	rig.system->setDelayHook(nullptr);
+	EXPECT_EQ(1, Cine::exitRequested);
+	EXPECT_LT(waits, 3000) << "the quit came from the menu";
+	Cine::exitRequested = 0;
+}
+
+} // End of anonymous namespace

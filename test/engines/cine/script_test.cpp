@@ -1,0 +1,313 @@
+// The script machine: lists, labels, the interpreter loop and the flow
+// opcodes, on scripts the test assembles.
+
+#include <gtest/gtest.h>
+
+#include "common/debug-channels.h"
+#include "common/debug.h"
+#include "engines/cine/prc.h"
+#include "engines/cine/script.h"
+#include "test/engines/cine/data_writer.h"
+#include "test/engines/cine/rig.h"
+#include "test/support/test_system.h"
+
+#include <memory>
+#include <string>
+
+using namespace CineFixture;
+
+namespace {
+
+class CineScriptTest : public ::testing::Test {
+protected:
+	void SetUp() override { useGame(Cine::GType_FW); }
+	void TearDown() override {
+		Cine::freeGlobalScripts();
+		Cine::freeObjectScripts();
+	}
+	void useGame(int type) {
+		_rig.reset();
+		_rig.reset(new Rig(type));
+		Cine::resetGlobalScripts();
+		Cine::resetObjectScripts();
+	}
+	// Installs the code as global script idx and starts it.
+	Cine::ScriptElement *start(int idx, const ScriptAssembler &s) {
+		installGlobalScript(idx, s.bytes());
+		return Cine::addGlobalScript(idx);
+	}
+	void frame() {
+		Cine::runObjectScripts();
+		Cine::runGlobalScripts();
+	}
+	int16 global(int i) const { return Cine::globalVars[i]; }
+	std::unique_ptr<Rig> _rig;
+};
+
+ScriptAssembler &setGlobal(ScriptAssembler &s, int var, int value) {
+	return s.op(kOpSetGlobalVar).u8(var).u8(0).be16(value);
+}
+
+TEST_F(CineScriptTest, NoOpBytesAreSkippedAndTheLastTableEntryRuns) {
+	struct Case {
+		int gameType;
+		byte lastByte;
+	} cases[] = {
+		{ Cine::GType_FW, 0x7C },
+		{ Cine::GType_OS, 0xAA },
+	};
+	for (const Case &c : cases) {
+		useGame(c.gameType);
+		ScriptAssembler s;
+		s.u8(0).u8(0xFF);
+		// The last entry takes one operand byte; were it a no-op, that
+		// byte would end the script.
+		s.u8(c.lastByte).u8(kOpEndScript + 1);
+		setGlobal(s, 1, 5).op(kOpBreak);
+		start(0, s);
+		Cine::globalVars[1] = 0;
+		frame();
+		EXPECT_EQ(5, global(1)) << c.gameType;
+	}
+}
+
+TEST_F(CineScriptTest, TheLabelScanRecordsDefinitionsBeforeTheFirstEnd) {
+	ScriptAssembler s;
+	s.op(kOpLabel).u8(3);                  // 0: label 3 -> 2
+	s.op(kOpComment).str("x");             // 2
+	s.op(kOpLabel).u8(3);                  // 5: label 3 again -> 7
+	s.op(kOpSetGlobalVar).u8(0).u8(1).u8(4); // 7: a "c" argument of kind 1 is 2 bytes
+	s.op(kOpLabel).u8(4);                  // 11: label 4 -> 13
+	s.op(kOpEndScript);                    // 13
+	s.op(kOpLabel).u8(5);                  // after the end: not recorded
+	int16 stack[Cine::NUM_MAX_SCRIPT];
+	Cine::computeLabelStack(s.bytes().data(), stack, (uint16)s.size());
+	EXPECT_EQ(7, stack[3]) << "the later definition wins";
+	EXPECT_EQ(13, stack[4]);
+	EXPECT_EQ(-1, stack[5]);
+	EXPECT_EQ(-1, stack[0]);
+	// From a start position the scan finds the nearest definition.
+	EXPECT_EQ(2, Cine::findLabelFrom(s.bytes().data(), 0, 3, (uint16)s.size()));
+	EXPECT_EQ(7, Cine::findLabelFrom(s.bytes().data(), 2, 3, (uint16)s.size()));
+	EXPECT_EQ(14, Cine::findLabelFrom(s.bytes().data(), 2, 5, (uint16)s.size())) << "stops after the end";
+}
+
+TEST_F(CineScriptTest, BreakYieldsAndTheNextFrameGoesOnAfterIt) {
+	ScriptAssembler s;
+	s.op(kOpAddVar).u8(0).u8(0).be16(1);            // vars[0] += 1
+	s.op(kOpSetGlobalVar).u8(10).u8(1).u8(0);       // globalVars[10] = vars[0]
+	s.op(kOpBreak);
+	s.op(kOpAddVar).u8(0).u8(0).be16(100);
+	s.op(kOpSetGlobalVar).u8(10).u8(1).u8(0);
+	s.op(kOpBreak);
+	s.op(kOpEndScript);
+	Cine::ScriptElement *e = start(0, s);
+	frame();
+	EXPECT_EQ(1, global(10));
+	frame();
+	EXPECT_EQ(101, global(10));
+	frame();
+	EXPECT_EQ(-1, e->index) << "the end stops the element";
+	Cine::globalVars[10] = 0;
+	frame();
+	EXPECT_EQ(0, global(10)) << "a stopped element is not run";
+}
+
+TEST_F(CineScriptTest, LoopsCountDownAndConditionalJumpsTestTheFlags) {
+	ScriptAssembler s;
+	s.op(kOpLoadVar).u8(1).u8(0).be16(3);      // vars[1] = 3
+	s.op(kOpLabel).u8(0);
+	s.op(kOpAddVar).u8(2).u8(0).be16(1);       // vars[2] += 1
+	s.op(kOpLoop).u8(1).u8(0);                 // 3 jumps, then fall through
+	s.op(kOpSetGlobalVar).u8(20).u8(1).u8(2);  // globalVars[20] = vars[2]
+	s.op(kOpCompareVar).u8(2).u8(0).be16(4);
+	s.op(kOpGotoIfEqual).u8(1);
+	setGlobal(s, 21, 99);                      // skipped
+	s.op(kOpLabel).u8(1);
+	s.op(kOpCompareVar).u8(2).u8(0).be16(5);
+	s.op(kOpGotoIfEqual).u8(7);                // false: label 7 need not exist
+	setGlobal(s, 22, 1);
+	s.op(kOpBreak);
+	start(0, s);
+	frame();
+	EXPECT_EQ(4, global(20));
+	EXPECT_EQ(0, global(21));
+	EXPECT_EQ(1, global(22));
+}
+
+TEST_F(CineScriptTest, ArithmeticWrapsAndOddOperandsAreHarmless) {
+	ScriptAssembler s;
+	s.op(kOpLoadVar).u8(0).u8(0).be16(32767);
+	s.op(kOpAddVar).u8(0).u8(0).be16(1);        // wraps to -32768
+	s.op(kOpSetGlobalVar).u8(30).u8(1).u8(0);
+	s.op(kOpLoadVar).u8(1).u8(0).be16(7);
+	s.op(kOpLoadVar).u8(2).u8(0).be16(-2);
+	s.op(kOpAddVar).u8(1).u8(7).u8(2);          // kind 7 reads vars[2]
+	s.op(kOpSetGlobalVar).u8(31).u8(1).u8(1);
+	s.op(0x0D).u8(1).u8(0).be16(0);             // division by zero leaves it
+	s.op(0x0D).u8(1).u8(0).be16(-2);            // 5 / -2 = -2
+	s.op(kOpSetGlobalVar).u8(32).u8(1).u8(1);
+	s.op(kOpLoadVar).u8(200).u8(0).be16(5);     // no local variable 200
+	s.op(kOpCompareVar).u8(1).u8(0).be16(-2);
+	s.op(kOpCompareVar).u8(1).u8(7).u8(0);      // kind 7 leaves the flags
+	s.op(kOpGotoIfEqual).u8(0);
+	setGlobal(s, 33, 1);                        // skipped
+	s.op(kOpLabel).u8(0);
+	setGlobal(s, 255, 4);                       // the byte's last value is safe
+	s.op(kOpBreak);
+	start(0, s);
+	frame();
+	EXPECT_EQ(-32768, global(30));
+	EXPECT_EQ(5, global(31));
+	EXPECT_EQ(-2, global(32));
+	EXPECT_EQ(0, global(33));
+	EXPECT_EQ(4, global(255));
+}
+
+TEST_F(CineScriptTest, AScriptStartedTwiceStopsItsFirstElementFirst) {
+	ScriptAssembler s;
+	s.op(kOpAddVar).u8(0).u8(0).be16(1);
+	s.op(kOpCompareVar).u8(0).u8(0).be16(2);
+	s.op(kOpGotoIfEqual).u8(0);
+	s.op(kOpBreak);
+	s.op(kOpLabel).u8(0);
+	s.op(kOpEndScript);
+	installGlobalScript(4, s.bytes());
+	Cine::ScriptElement *first = Cine::addGlobalScript(4);
+	frame();
+	Cine::ScriptElement *second = Cine::addGlobalScript(4);
+	frame(); // first reaches its end and stops itself; second yields
+	EXPECT_EQ(-1, first->index);
+	EXPECT_EQ(4, second->index);
+	frame();
+	EXPECT_EQ(-1, second->index);
+	EXPECT_EQ(-1, Cine::stopGlobalScript(4));
+}
+
+TEST_F(CineScriptTest, ScriptsStartedDuringARunJoinTheSameFrame) {
+	ScriptAssembler starter;
+	starter.op(kOpStartScript).u8(2).op(kOpBreak);
+	ScriptAssembler started;
+	setGlobal(started, 40, 1).op(kOpBreak);
+	installGlobalScript(2, started.bytes());
+	start(1, starter);
+	frame();
+	EXPECT_EQ(1, global(40)) << "a global script started by a global script";
+
+	// An object script starting a global script.
+	Cine::freeGlobalScripts();
+	Cine::resetGlobalScripts();
+	Cine::globalVars[40] = 0;
+	const Bytes code = starter.bytes();
+	Cine::addObjectScript(7, code.data(), (uint16)code.size());
+	frame();
+	EXPECT_EQ(1, global(40));
+}
+
+TEST_F(CineScriptTest, DamagedScriptsCannotHangOrRunPastTheirCode) {
+	ScriptAssembler endless;
+	endless.op(kOpLabel).u8(0).op(kOpAddVar).u8(0).u8(0).be16(1).op(kOpGoto).u8(0);
+	Cine::ScriptElement *loop = start(0, endless);
+	frame();
+	EXPECT_EQ(0, loop->position) << "the cut run does not move the element";
+	EXPECT_NE(-1, loop->index) << "an endless loop is cut for the frame, not stopped";
+
+	ScriptAssembler open;
+	setGlobal(open, 50, 1);
+	Cine::ScriptElement *openEnded = start(1, open);
+	ScriptAssembler cut;
+	cut.op(kOpSetGlobalVar).u8(51).u8(0).u8(1); // its word is missing
+	Cine::ScriptElement *truncated = start(2, cut);
+	ScriptAssembler text;
+	text.op(kOpComment).u8('a').u8('b');       // no terminator
+	Cine::ScriptElement *unterminated = start(3, text);
+	frame();
+	EXPECT_EQ(1, global(50));
+	EXPECT_EQ(-1, openEnded->index) << "running past the end stops the script";
+	EXPECT_EQ(-1, truncated->index);
+	EXPECT_EQ(-1, unterminated->index);
+}
+
+TEST_F(CineScriptTest, AnEndlessLoopOfFadesIsCutWithinTwoSeconds) {
+	ScriptAssembler fades;
+	fades.op(kOpLabel).u8(0).op(0x46).op(kOpGoto).u8(0);
+	start(0, fades);
+	const uint32 before = _rig->system->getMillis();
+	frame();
+	// Each fade waits 8 x 50 ms.
+	EXPECT_LE(_rig->system->getMillis() - before, 2000u);
+	EXPECT_GE(_rig->system->getMillis() - before, 400u);
+}
+
+TEST_F(CineScriptTest, NearestJumpsInOperationStealthScanForward) {
+	useGame(Cine::GType_OS);
+	ScriptAssembler s;
+	s.op(kOpCompareVar).u8(0).u8(0).be16(0);   // equal
+	s.op(kOpGotoIfEqualNearest).u8(2);
+	setGlobal(s, 60, 1);                        // skipped
+	s.op(kOpLabel).u8(2);
+	setGlobal(s, 61, 1);
+	s.op(kOpGotoIfEqualNearest).u8(2);
+	setGlobal(s, 62, 1);                        // skipped: the next definition follows
+	s.op(kOpLabel).u8(2);
+	s.op(kOpBreak);
+	start(0, s);
+	frame();
+	EXPECT_EQ(0, global(60));
+	EXPECT_EQ(1, global(61));
+	EXPECT_EQ(0, global(62));
+}
+
+TEST_F(CineScriptTest, EveryOpcodeTracesItsLineOnTheScriptChannelAtLevelFive) {
+	ScriptAssembler s;
+	setGlobal(s, 3, 7);                          // line 0
+	s.op(kOpComment).str("hi");                  // line 5
+	s.op(kOpBreak);                              // line 9
+	start(0, s);
+	const int oldLevel = gDebugLevel;
+	gDebugLevel = 5;
+	Common::enableEngineDebugLevel("Script");
+	::testing::internal::CaptureStdout();
+	frame();
+	const std::string out = ::testing::internal::GetCapturedStdout();
+	Common::disableEngineDebugLevel("Script");
+	gDebugLevel = oldLevel;
+	EXPECT_NE(std::string::npos, out.find("Line: 0: globalVars[3] = 7")) << out;
+	EXPECT_NE(std::string::npos, out.find("Line: 5: comment(hi)")) << out;
+	EXPECT_NE(std::string::npos, out.find("Line: 9: break")) << out;
+}
+
+TEST(CineScriptDeathTest, BrokenInvariantsAreFatal) {
+	struct Case {
+		const char *what;
+		std::function<void()> act;
+		const char *message;
+	};
+	const Case cases[] = {
+		{ "script number", [] { Cine::addGlobalScript(50); }, "Assertion failed idx <= NUM_MAX_SCRIPT" },
+		{ "undefined label", [] {
+			  ScriptAssembler s;
+			  s.op(kOpGoto).u8(9);
+			  installGlobalScript(0, s.bytes());
+			  Cine::runGlobalScripts();
+			  Cine::addGlobalScript(0);
+			  Cine::runGlobalScripts();
+		  }, "Assertion failed _currentScriptElement->stack\\[labelIdx\\] != -1" },
+		{ "unknown variable kind", [] {
+			  ScriptAssembler s;
+			  s.op(kOpLoadVar).u8(0).u8(6).u8(0);
+			  installGlobalScript(0, s.bytes());
+			  Cine::addGlobalScript(0);
+			  Cine::runGlobalScripts();
+		  }, "executeScript: o1_loadVar: Unknown variable type 6" },
+	};
+	for (const Case &c : cases) {
+		EXPECT_EXIT({
+			Rig rig;
+			Cine::resetGlobalScripts();
+			c.act();
+		}, ::testing::ExitedWithCode(1), c.message) << c.what;
+	}
+}
+
+} // End of anonymous namespace

@@ -1,0 +1,339 @@
+// The AdLib drivers, the soundfx music player, the DOS sound and the Amiga
+// sound, on instruments and modules the test writes.
+
+#include <gtest/gtest.h>
+
+#include "engines/cine/part.h"
+#include "engines/cine/sound.h"
+#include "sound/mixer.h"
+#include "test/engines/cine/data_writer.h"
+#include "test/engines/cine/rig.h"
+#include "test/support/temp_dir.h"
+#include "test/support/test_system.h"
+
+#include <stdlib.h>
+#include <string.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace CineFixture;
+
+namespace {
+
+// A driver of either rule set that remembers the last value of every
+// register it wrote.
+template<class Driver>
+class RecordingDriver : public Driver {
+public:
+	explicit RecordingDriver(Audio::Mixer *mixer) : Driver(mixer) {}
+	~RecordingDriver() override { this->_mixer->stopHandle(this->_soundHandle); }
+	void writeRegister(int reg, int value) override {
+		registers[reg] = value & 0xFF;
+		Driver::writeRegister(reg, value);
+	}
+	std::map<int, int> registers;
+};
+
+// The loudest sample of n mixed stereo frames.
+int mixPeak(Audio::Mixer *mixer, int frames) {
+	std::vector<int16> buffer(frames * 2);
+	Audio::Mixer::mixCallback(mixer, (byte *)buffer.data(), frames * 4);
+	int peak = 0;
+	for (int16 s : buffer)
+		peak = std::max(peak, abs((int)s));
+	return peak;
+}
+
+AdlibInstrumentData melodic() {
+	AdlibInstrumentData ins;
+	ins.carrier.totalLevel = 0;
+	ins.modulator.totalLevel = 20;
+	return ins;
+}
+
+class CineAdlibTest : public ::testing::Test {
+protected:
+	Audio::Mixer *mixer() { return _rig.system->getMixer(); }
+	Rig _rig{ Cine::GType_FW, Common::kPlatformPC };
+};
+
+TEST_F(CineAdlibTest, NotesTakeTheirRegistersByEachGamesRules) {
+	RecordingDriver<Cine::AdlibSoundDriverINS> ins(mixer());
+	RecordingDriver<Cine::AdlibSoundDriverADL> adl(mixer());
+	const Bytes insData = insBytes(melodic());
+	const Bytes adlData = adlBytes(melodic());
+	ins.setupChannel(1, insData.data(), 0, 80);
+	adl.setupChannel(1, adlData.data(), 0, 80);
+	struct Case {
+		int frequency;
+		int insA0, insB0, adlA0, adlB0;
+	} cases[] = {
+		// 400: note 40, F-number 433; block 3 (INS) and 76 / 12 = 6 (ADL).
+		{ 400, 433 & 0xFF, 1 | (3 << 2) | 0x20, 433 & 0xFF, 1 | (6 << 2) | 0x20 },
+		// Below 15: note 95, F-number 650 in block 7 (INS); ADL 95 + 84.
+		{ 10, 650 & 0xFF, 2 | (7 << 2) | 0x20, 650 & 0xFF, (2 | (14 << 2) | 0x20) & 0xFF },
+		{ 4000, 343 & 0xFF, 1 | 0x20, 343 & 0xFF, 1 | 0x20 },
+	};
+	for (const Case &c : cases) {
+		ins.setChannelFrequency(1, c.frequency);
+		adl.setChannelFrequency(1, c.frequency);
+		EXPECT_EQ(c.insA0, ins.registers[0xA1]) << c.frequency;
+		EXPECT_EQ(c.insB0, ins.registers[0xB1]) << c.frequency;
+		EXPECT_EQ(c.adlA0, adl.registers[0xA1]) << c.frequency;
+		EXPECT_EQ(c.adlB0, adl.registers[0xB1]) << c.frequency;
+	}
+	int note, oct;
+	Cine::PCSoundDriver::findNote(400, &note, &oct);
+	EXPECT_EQ(40, note);
+	EXPECT_EQ(3, oct);
+
+	// The bass drum plays in block 0 and sets its rhythm bit.
+	AdlibInstrumentData drum = melodic();
+	drum.mode = 1;
+	drum.percussionVoice = 6;
+	const Bytes drumData = insBytes(drum);
+	ins.setupChannel(2, drumData.data(), 0, 80);
+	ins.setChannelFrequency(2, 100);
+	EXPECT_EQ(0, ins.registers[0xB6] & 0x1C) << "block 0";
+	EXPECT_EQ(0x30, ins.registers[0xBD] & 0x30);
+	ins.stopChannel(2);
+	EXPECT_EQ(0x20, ins.registers[0xBD] & 0x30);
+}
+
+TEST_F(CineAdlibTest, ChannelVolumesAreClampedAndScaleTheCarrier) {
+	RecordingDriver<Cine::AdlibSoundDriverINS> ins(mixer());
+	const Bytes data = insBytes(melodic());
+	struct Case {
+		int volume;
+		int carrierLevel; // register 0x43: the carrier of voice 0
+	} cases[] = {
+		{ 200, 63 - (63 * 100 * 2 + 127) / 254 }, // 80 -> 100
+		{ -5, 63 },                               // 0
+		{ 40, 63 - (63 * 50 * 2 + 127) / 254 },
+	};
+	for (const Case &c : cases) {
+		ins.setupChannel(0, data.data(), 0, c.volume);
+		EXPECT_EQ(c.carrierLevel, ins.registers[0x43]) << c.volume;
+	}
+	ins.setupChannel(0, nullptr, 0, 80);
+}
+
+TEST_F(CineAdlibTest, TheStreamTicksFiftyTimesASecondAndSounds) {
+	Cine::AdlibSoundDriverINS driver(mixer());
+	int ticks = 0;
+	driver.setUpdateCallback([](void *ref) { ++*(int *)ref; }, &ticks);
+	const Bytes data = insBytes(melodic());
+	driver.setupChannel(0, data.data(), 0, 80);
+	driver.setChannelFrequency(0, 400);
+	const int rate = driver.getRate();
+	std::vector<int16> out(rate);
+	driver.readBuffer(out.data(), rate);
+	EXPECT_GE(ticks, 50);
+	EXPECT_LE(ticks, 51);
+	int peak = 0;
+	for (int16 s : out)
+		peak = std::max(peak, abs((int)s));
+	EXPECT_GT(peak, 500) << "the note sounds";
+	driver.setUpdateCallback(nullptr, nullptr);
+}
+
+TEST(CineAdlibDeathTest, AFifthChannelIsFatal) {
+	EXPECT_EXIT({
+		Rig rig(Cine::GType_FW, Common::kPlatformPC);
+		Cine::AdlibSoundDriverINS driver(rig.system->getMixer());
+		driver.setChannelFrequency(4, 100);
+	}, ::testing::ExitedWithCode(1), "Assertion failed channel < 4 \\(engines/cine/sound, 443\\)");
+}
+
+// A driver that only records what the player asks of it.
+class FakeDriver : public Cine::PCSoundDriver {
+public:
+	struct Call {
+		char what;
+		int channel, value;
+		bool operator==(const Call &o) const { return what == o.what && channel == o.channel && value == o.value; }
+	};
+	void setupChannel(int channel, const byte *data, int instrument, int volume) override {
+		calls.push_back({ 'i', channel, data ? volume : -1000 });
+	}
+	void setChannelFrequency(int channel, int frequency) override { calls.push_back({ 'f', channel, frequency }); }
+	void stopChannel(int channel) override { calls.push_back({ 's', channel, 0 }); }
+	void playSample(const byte *, int, int channel, int) override { calls.push_back({ 'p', channel, 0 }); }
+	void stopAll() override { calls.push_back({ 'a', 0, 0 }); }
+	const char *getInstrumentExtension() const override { return ".INS"; }
+	void tick(int n) {
+		for (int i = 0; i < n; ++i)
+			_upCb(_upRef);
+	}
+	std::vector<Call> calls;
+};
+
+class CineMusicTest : public ::testing::Test {
+protected:
+	void SetUp() override {
+		PcModule module;
+		module.volumes = { 60, 30 };
+		module.instruments = { "PIANO.SON", "MISSING.X" };
+		module.speed = 252; // one row a tick
+		module.orders = { 0, 1 };
+		std::vector<PcModuleEvent> first(256), second(256);
+		first[0] = { 400, 1 };
+		first[4] = { 500, 1 };   // the same instrument: no new set-up
+		first[8] = { -3, 2 };    // an instrument without a note
+		second[0] = { 600, 0 };
+		module.patterns = { first, second };
+		Bundle sounds;
+		sounds.entries = { plainEntry("SONG1", pcModuleBytes(module)), plainEntry("PIANO.INS", insBytes(melodic())) };
+		_rig.game->writeFile("BASESON.SND", bundleBytes(sounds));
+	}
+	Rig _rig{ Cine::GType_FW, Common::kPlatformAmiga };
+	FakeDriver _driver;
+};
+
+TEST_F(CineMusicTest, RowsPlayTheirNotesAndTheOrdersRepeat) {
+	Cine::PCSoundFxPlayer player(&_driver);
+	testing::internal::CaptureStderr();
+	ASSERT_TRUE(player.load("SONG1"));
+	const std::string warnings = testing::internal::GetCapturedStderr();
+	EXPECT_NE(std::string::npos, warnings.find("Unable to load soundfx instrument 'MISSING.INS'")) << warnings;
+	player.play();
+	_driver.calls.clear();
+	_driver.tick(3);
+	const std::vector<FakeDriver::Call> expected = {
+		{ 'i', 0, 60 }, { 's', 0, 0 }, { 'f', 0, 400 },
+		{ 's', 0, 0 }, { 'f', 0, 500 },
+		{ 'i', 0, -1000 }, // the missing instrument: a null set-up
+	};
+	EXPECT_EQ(expected, _driver.calls);
+	// 64 rows a pattern: the 65th tick plays order 1, the 129th order 0.
+	_driver.calls.clear();
+	_driver.tick(61);
+	EXPECT_TRUE(_driver.calls.empty());
+	_driver.tick(1);
+	EXPECT_EQ((std::vector<FakeDriver::Call> { { 's', 0, 0 }, { 'f', 0, 600 } }), _driver.calls);
+	_driver.calls.clear();
+	_driver.tick(64);
+	ASSERT_FALSE(_driver.calls.empty());
+	EXPECT_EQ((FakeDriver::Call { 'i', 0, 60 }), _driver.calls[0]) << "back at order 0";
+}
+
+TEST_F(CineMusicTest, AFadeLowersEveryInstrumentUntilItEnds) {
+	Cine::PCSoundFxPlayer player(&_driver);
+	ASSERT_TRUE(player.load("SONG1"));
+	player.fadeOut();
+	EXPECT_EQ(0, player.fadeOutCounter()) << "nothing plays: no fade";
+	player.play();
+	_driver.tick(1);
+	player.fadeOut();
+	EXPECT_FALSE(player.playing());
+	_driver.calls.clear();
+	_driver.tick(63);
+	_driver.tick(1); // order 0 again would need the whole song; order 1 row 0
+	for (int i = 0; i < 200; ++i)
+		_driver.tick(1);
+	EXPECT_GE(player.fadeOutCounter(), 100);
+	_driver.calls.clear();
+	_driver.tick(50);
+	EXPECT_TRUE(_driver.calls.empty()) << "a finished fade plays nothing";
+	player.stop();
+	EXPECT_EQ(0, player.fadeOutCounter());
+	EXPECT_FALSE(player.load("NOSONG"));
+}
+
+TEST_F(CineMusicTest, TheFadedSetUpsCarryTheLoweredVolume) {
+	Cine::PCSoundFxPlayer player(&_driver);
+	ASSERT_TRUE(player.load("SONG1"));
+	player.play();
+	_driver.tick(1);
+	player.fadeOut();
+	_driver.calls.clear();
+	_driver.tick(1); // row 1: instrument 1 again, set up again while fading
+	ASSERT_FALSE(_driver.calls.empty());
+	EXPECT_EQ((FakeDriver::Call { 'i', 0, 60 - 1 }), _driver.calls[0]);
+}
+
+class CinePaulaTest : public ::testing::Test {
+protected:
+	Audio::Mixer *mixer() { return _rig.system->getMixer(); }
+	Rig _rig{ Cine::GType_FW, Common::kPlatformAmiga };
+};
+
+TEST_F(CinePaulaTest, EffectsStartOnTheirStepAndRepeat) {
+	Cine::PaulaSound sound(mixer(), _rig.engine.get());
+	Bytes samples(2000);
+	for (size_t i = 0; i < samples.size(); ++i)
+		samples[i] = (byte)((i % 20) < 10 ? 100 : -100);
+	const Bytes sample = amigaSampleBytes(samples);
+	sound.playSound(1, 400, sample.data(), (int)sample.size(), 10, 3, 20, 1);
+	for (int i = 0; i < 3; ++i) {
+		sound.update();
+		EXPECT_FALSE(mixer()->hasActiveChannelOfType(Audio::SFX)) << i;
+	}
+	sound.update();
+	EXPECT_TRUE(mixer()->hasActiveChannelOfType(Audio::SFX)) << "the 4th update starts it";
+	EXPECT_GT(mixPeak(mixer(), 200), 100);
+	sound.stopSound(1);
+	EXPECT_FALSE(mixer()->hasActiveChannelOfType(Audio::SFX));
+	for (int i = 0; i < 4; ++i)
+		sound.update();
+	EXPECT_TRUE(mixer()->hasActiveChannelOfType(Audio::SFX)) << "a repeating sample starts again";
+	sound.stopSound(1);
+
+	// One-shot, and a header longer than the data: the data is played.
+	const Bytes longHeader = amigaSampleBytes(Bytes(100, 50), 5000);
+	sound.playSound(2, 400, longHeader.data(), (int)longHeader.size(), 0, 0, 63, 0);
+	sound.update();
+	EXPECT_TRUE(mixer()->hasActiveChannelOfType(Audio::SFX));
+	sound.stopSound(2);
+	sound.update();
+	EXPECT_FALSE(mixer()->hasActiveChannelOfType(Audio::SFX)) << "a one-shot sample does not start again";
+}
+
+TEST_F(CinePaulaTest, AmigaModulesPlayFromALooseFileOrTheBundle) {
+	AmigaModule module;
+	Bytes wave(400);
+	for (size_t i = 0; i < wave.size(); ++i)
+		wave[i] = (byte)((i % 16) < 8 ? 90 : -90);
+	module.instruments = { { "BELL", wave, 64 } };
+	module.orders = { 0 };
+	module.patterns = { amigaNotePattern(428) };
+	_rig.game->writeFile("MUSIC.SFX", amigaModuleBytes(module, true));
+	{
+		Cine::PaulaSound sound(mixer(), _rig.engine.get());
+		sound.loadMusic("MUSIC.SFX");
+		sound.playMusic();
+		EXPECT_TRUE(mixer()->hasActiveChannelOfType(Audio::Music));
+		EXPECT_GT(mixPeak(mixer(), 4000), 100);
+		sound.fadeOutMusic();
+		EXPECT_FALSE(mixer()->hasActiveChannelOfType(Audio::Music)) << "the fade stops at once";
+		sound.playMusic();
+		EXPECT_FALSE(mixer()->hasActiveChannelOfType(Audio::Music)) << "a played module is the mixer's";
+		sound.loadMusic("NOFILE");
+	}
+
+	Rig os(Cine::GType_OS, Common::kPlatformAmiga, Common::EN_GRB, Cine::GFeature_Demo);
+	Bundle part;
+	part.entries = { plainEntry("TUNE", amigaModuleBytes(module, false)), plainEntry("BELL", wave) };
+	os.game->writeFile("DEMO_OS", bundleBytes(part));
+	Cine::loadPart("DEMO_OS");
+	Cine::PaulaSound sound(mixer(), os.engine.get());
+	sound.loadMusic("TUNE");
+	sound.playMusic();
+	EXPECT_GT(mixPeak(mixer(), 4000), 100) << "instruments come from the bundle";
+	sound.stopMusic();
+}
+
+TEST(CinePaulaDeathTest, ASampleWithoutAFrequencyIsFatal) {
+	EXPECT_EXIT({
+		Rig rig(Cine::GType_FW, Common::kPlatformAmiga);
+		Cine::PaulaSound sound(rig.system->getMixer(), rig.engine.get());
+		const Bytes sample = amigaSampleBytes(Bytes(10, 1));
+		sound.playSound(0, 0, sample.data(), (int)sample.size(), 0, 0, 63, 0);
+		sound.update();
+	}, ::testing::ExitedWithCode(1), "Assertion failed frequency > 0 \\(engines/cine/sound, 851\\)");
+}
+
+} // End of anonymous namespace

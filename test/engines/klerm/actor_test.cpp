@@ -1,0 +1,239 @@
+// Actors through the plugin on the headless system: an actor with a
+// classic costume stands in the room's walk box and is drawn behind the
+// z-plane its box names.
+
+#include <gtest/gtest.h>
+
+#include "engines/klerm/actor.h"
+#include "test/engines/klerm/klerm_target.h"
+
+#include <functional>
+
+namespace {
+
+using KlermTest::Assembler;
+using KlermTest::Picture;
+
+const int kMainTop = 16;
+const int kFrames = 100;
+const int kEgo = 1;
+
+// A cel of 16 x 24 with a transparent corner; colours 1 to 15.
+Picture egoCel() {
+	Picture p(16, 24);
+	for (int y = 0; y < 24; y++)
+		for (int x = 0; x < 16; x++)
+			p.at(x, y) = (x < 3 && y < 3) ? 0 : (byte)(1 + (x + 2 * y) % 15);
+	return p;
+}
+
+KlermTest::Costume egoCostume() {
+	KlermTest::Costume c;
+	c.number = 1;
+	for (int i = 0; i < 16; i++)
+		c.palette[i] = (byte)(64 + i);
+	c.cels = {{egoCel(), -8, -24, 0, 0}};
+	c.commands = {0};
+	c.anims = {{1, 0, 1, false}, {3, 0, 1, false}};
+	return c;
+}
+
+struct ActorGame {
+	KlermTarget t;
+	Klerm::KlermEngine *e = nullptr;
+	Picture room = KlermTest::detailedPicture(320, 128, 4, 5);
+	KlermTest::MaskPlane pillar = KlermTest::MaskPlane(320, 128);
+
+	void start(int boxMask, int x, int y) {
+		for (int py = 0; py < 128; py++)
+			for (int px = 152; px < 160; px++)
+				pillar.set(px, py);
+		KlermTest::Room r = KlermTest::pictureRoom(1, room);
+		r.planes = {pillar};
+		// Box 0 is never walked on in these games; box 1 is the floor.
+		r.boxes = {KlermTest::rectangleBox(0, 0, 0, 0), KlermTest::rectangleBox(0, 60, 319, 127, boxMask)};
+		Assembler boot;
+		boot.loadRoom(1).actorCostume(kEgo, 1).putActorInRoom(kEgo, 1).putActor(kEgo, x, y);
+		size_t loop = boot.here();
+		boot.breakHere().increment(kFrames).jumpTo(loop);
+		KlermTest::Game game;
+		game.rooms.push_back(r);
+		game.scripts.push_back({1, 1, boot.code()});
+		game.costumes.push_back(egoCostume());
+		t.write(game);
+		e = t.start();
+		ASSERT_TRUE(e) << t.lastError();
+		t.driver.setQuitAction([this] { e->quitGame(); });
+	}
+
+	// What the screen should show at room pixel (x, y) with the actor's cel
+	// at (left, top).
+	byte expected(int x, int y, int left, int top, bool masked) const {
+		const Picture cel = egoCel();
+		if (x >= left && x < left + 16 && y >= top && y < top + 24) {
+			byte c = cel.at(x - left, y - top);
+			if (c && !(masked && pillar.test(x, y)))
+				return (byte)(64 + c);
+		}
+		return room.at(x, y);
+	}
+
+	int wrongPixels(int left, int top, bool masked) const {
+		int wrong = 0;
+		for (int y = 0; y < 128; y++)
+			for (int x = 0; x < 320; x++)
+				wrong += t.system.screenPixel(x, kMainTop + y) != expected(x, y, left, top, masked);
+		return wrong;
+	}
+
+	void playFrames(int frames, const std::function<void()> &check) {
+		GameDriver::Result r = t.driver.play({t.driver.when([=] { return e->_klermVars[kFrames] >= frames; }, [&] {
+			check();
+			e->quitGame();
+		})}, 20000);
+		EXPECT_TRUE(r.ok()) << r.failure;
+	}
+};
+
+TEST(KlermActors, AnActorStandsInItsBoxDrawnBehindTheBoxesZPlane) {
+	struct Case {
+		const char *what;
+		int boxMask;
+		bool masked;
+	};
+	const Case cases[] = {
+		{"a box behind plane 1", 1, true},
+		{"a box in front of every plane", 0, false},
+	};
+	for (const Case &c : cases) {
+		ActorGame g;
+		g.start(c.boxMask, 160, 100);
+		g.playFrames(3, [&] {
+			const Klerm::Actor *a = g.e->derefActor(kEgo);
+			EXPECT_EQ(1, a->_currentBox) << c.what;
+			EXPECT_TRUE(a->_shown) << c.what;
+			EXPECT_EQ(0, g.wrongPixels(152, 76, c.masked)) << c.what;
+			EXPECT_EQ(76, a->_drawnTop) << c.what;
+			EXPECT_EQ(100, a->_drawnBottom) << c.what;
+		});
+	}
+}
+
+TEST(KlermActors, AnActorOutsideTheBoxesIsPutOnTheirNearestPoint) {
+	ActorGame g;
+	// Above the floor box: the actor lands on its top edge.
+	g.start(0, 100, 40);
+	g.playFrames(2, [&] {
+		const Klerm::Actor *a = g.e->derefActor(kEgo);
+		EXPECT_EQ(100, a->_position.x);
+		EXPECT_EQ(60, a->_position.y);
+		EXPECT_EQ(0, g.wrongPixels(92, 36, false));
+	});
+}
+
+// A wide room of two floor boxes side by side; the second lies behind the
+// pillar's plane.
+struct WalkGame {
+	KlermTarget t;
+	Klerm::KlermEngine *e = nullptr;
+	Picture room = KlermTest::detailedPicture(640, 128, 4, 8);
+	KlermTest::MaskPlane pillar = KlermTest::MaskPlane(640, 128);
+
+	void start(const std::function<void(Assembler &)> &more) {
+		for (int py = 0; py < 128; py++)
+			for (int px = 496; px < 504; px++)
+				pillar.set(px, py);
+		KlermTest::Room r = KlermTest::pictureRoom(1, room);
+		r.planes = {pillar};
+		r.boxes = {KlermTest::rectangleBox(0, 0, 0, 0), KlermTest::rectangleBox(0, 60, 300, 127),
+		           KlermTest::rectangleBox(300, 60, 639, 127, 1)};
+		Assembler boot;
+		boot.move(1, kEgo).move(32, 5).cursorCommand(1).cursorCommand(3).loadRoom(1).createBoxMatrix();
+		boot.actorCostume(kEgo, 1).putActorInRoom(kEgo, 1).putActor(kEgo, 100, 100).actorFollowCamera(kEgo);
+		more(boot);
+		size_t loop = boot.here();
+		boot.breakHere().increment(kFrames).jumpTo(loop);
+		// The input script walks the ego to the click.
+		Assembler input;
+		input.walkActorToVars(kEgo, 20, 21).stopObjectCode();
+		KlermTest::Game game;
+		game.rooms.push_back(r);
+		game.scripts.push_back({1, 1, boot.code()});
+		game.scripts.push_back({5, 1, input.code()});
+		game.costumes.push_back(egoCostume());
+		t.write(game);
+		e = t.start();
+		ASSERT_TRUE(e) << t.lastError();
+		t.driver.setQuitAction([this] { e->quitGame(); });
+	}
+
+	bool arrived(int x, int y) const {
+		const Klerm::Actor *a = e->derefActor(kEgo);
+		return a->_walkState == 0 && a->_position.x == x && a->_position.y == y && e->camera._cur.x == e->camera._last.x;
+	}
+
+	int wrongPixels(int screenLeft, int celLeft, int celTop) const {
+		const Picture cel = egoCel();
+		int wrong = 0;
+		for (int y = 0; y < 128; y++) {
+			for (int x = 0; x < 320; x++) {
+				const int rx = screenLeft + x;
+				byte want = room.at(rx, y);
+				if (rx >= celLeft && rx < celLeft + 16 && y >= celTop && y < celTop + 24) {
+					byte c = cel.at(rx - celLeft, y - celTop);
+					if (c && !pillar.test(rx, y))
+						want = (byte)(64 + c);
+				}
+				wrong += t.system.screenPixel(x, kMainTop + y) != want;
+			}
+		}
+		return wrong;
+	}
+};
+
+TEST(KlermActors, TheEgoWalksThroughTheBoxesAndTheCameraFollows) {
+	WalkGame g;
+	// The script waits for the walk to end before it goes on.
+	const int kArrived = 130;
+	g.start([&](Assembler &a) { a.walkActorTo(kEgo, 500, 100).raw({0xAE, 0x01, kEgo}).move(kArrived, 1); });
+	GameDriver::Result r = g.t.driver.play({g.t.driver.when([&] { return g.arrived(500, 100); }, [&] {
+		const Klerm::Actor *a = g.e->derefActor(kEgo);
+		EXPECT_EQ(2, a->_currentBox);
+		// The camera followed until the ego stood inside its trigger strips
+		// again (10 to 30 strips from the screen's left edge).
+		const int left = g.e->_virtscr[0].xstart;
+		EXPECT_GT(g.e->camera._cur.x, 160);
+		EXPECT_GE(500 / 8 - left / 8, 10);
+		EXPECT_LE(500 / 8 - left / 8, 30);
+		// Behind the pillar: box 2 lies behind plane 1.
+		EXPECT_EQ(0, g.wrongPixels(left, 492, 76));
+	}).within(15000),
+	g.t.driver.when([&] { return g.e->_klermVars[kArrived] == 1; }, [&] {
+		EXPECT_TRUE(g.arrived(500, 100));
+		g.e->quitGame();
+	}).within(2000)}, 20000);
+	EXPECT_TRUE(r.ok()) << r.failure;
+}
+
+TEST(KlermActors, AClickWalksTheEgoThereThroughTheInputScript) {
+	WalkGame g;
+	g.start([](Assembler &) {});
+	GameDriver::Result r = g.t.driver.play({
+		g.t.driver.after(300, [&] { g.t.driver.click(250, kMainTop + 90); }),
+		g.t.driver.when([&] { return g.arrived(250, 90); }, [&] {
+			// The walk crossed into box 1's neighbour and back.
+			EXPECT_EQ(1, g.e->derefActor(kEgo)->_currentBox);
+			g.e->quitGame();
+		}).within(10000),
+	}, 20000);
+	EXPECT_TRUE(r.ok()) << r.failure;
+}
+
+TEST(KlermActors, InvalidActorsAndCostumesAreClearErrors) {
+	ActorGame g;
+	g.start(0, 100, 100);
+	EXPECT_EXIT(g.e->derefActor(13, "test"), testing::ExitedWithCode(1), "Invalid actor 13 in test");
+	EXPECT_EQ(nullptr, g.e->derefActorSafe(40, "test"));
+}
+
+} // End of anonymous namespace

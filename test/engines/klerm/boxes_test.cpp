@@ -1,0 +1,133 @@
+// Walk boxes of a built room entered through the plugin: the geometry, the
+// path through the box matrix, the matrix the engine builds, scale slots,
+// and box data that says more than it holds.
+
+#include <gtest/gtest.h>
+
+#include "test/engines/klerm/klerm_target.h"
+
+#include <functional>
+#include <vector>
+
+namespace {
+
+using KlermTest::Assembler;
+
+// Three boxes in a row: 0 touches 1, 1 touches 2.
+std::vector<KlermTest::Box> threeBoxes() {
+	return {KlermTest::rectangleBox(0, 100, 100, 140), KlermTest::rectangleBox(100, 100, 200, 140),
+	        KlermTest::rectangleBox(200, 100, 300, 140)};
+}
+
+struct BoxRoom {
+	KlermTarget t;
+	Klerm::KlermEngine *e = nullptr;
+
+	// Enters the room and plays one frame of the boot script.
+	void enter(const KlermTest::Room &room, const std::function<void(Assembler &)> &more = nullptr) {
+		Assembler boot;
+		boot.loadRoom(1);
+		if (more)
+			more(boot);
+		boot.breakHere().quit();
+		KlermTest::Game game;
+		game.rooms.push_back(room);
+		game.scripts.push_back({1, 1, boot.code()});
+		t.write(game);
+		e = t.start();
+		ASSERT_TRUE(e) << t.lastError();
+		e->runBootscript();
+	}
+};
+
+KlermTest::Room boxRoom(const std::vector<KlermTest::Box> &boxes) {
+	KlermTest::Room room = KlermTest::pictureRoom(1, KlermTest::Picture(320, 128));
+	room.boxes = boxes;
+	return room;
+}
+
+TEST(KlermBoxes, PointsInBoxesAndTheBoxAtAPoint) {
+	std::vector<KlermTest::Box> boxes = threeBoxes();
+	KlermTest::Box line;
+	line.ul = line.ur = {10, 10};
+	line.ll = line.lr = {60, 60};
+	boxes.push_back(line);
+	BoxRoom r;
+	r.enter(boxRoom(boxes));
+	struct Case {
+		int box, x, y;
+		bool inside;
+	};
+	const Case cases[] = {
+		{0, 50, 120, true}, {0, 100, 140, true}, {0, 101, 120, false}, {1, 150, 99, false},
+		// A box that is a line holds what lies within two pixels of it.
+		{3, 30, 31, true}, {3, 30, 36, false},
+		{255, 50, 120, false},
+	};
+	for (const Case &c : cases)
+		EXPECT_EQ(c.inside, r.e->isPointInBox(c.box, c.x, c.y)) << c.box << " " << c.x << "," << c.y;
+	// The last box that holds the point wins.
+	EXPECT_EQ(1, r.e->findBoxAtPoint(100, 120));
+	EXPECT_EQ(-1, r.e->findBoxAtPoint(150, 10));
+}
+
+TEST(KlermBoxes, TheBuiltMatrixLeadsFromBoxToBox) {
+	BoxRoom r;
+	r.enter(boxRoom(threeBoxes()), [](Assembler &a) { a.createBoxMatrix(); });
+	uint32 size = 0;
+	const byte *m = r.e->getResourceAddress(Klerm::rtMatrix, 1);
+	ASSERT_TRUE(m);
+	const std::vector<byte> want = {0xFF, 0, 0, 0, 1, 2, 1, 0xFF, 0, 0, 0, 1, 1, 1, 2, 2, 2, 0xFF, 0, 1, 1, 2, 2, 2, 0xFF};
+	EXPECT_EQ(want, std::vector<byte>(m, m + want.size()));
+	EXPECT_EQ(2000u, r.e->getResourceSize(Klerm::rtMatrix, 1));
+	r.e->getBoxMatrixBaseAddr(&size);
+	EXPECT_EQ(1, r.e->nextBoxTowards(0, 2));
+	EXPECT_EQ(1, r.e->nextBoxTowards(2, 0));
+	EXPECT_EQ(2, r.e->nextBoxTowards(1, 2));
+	EXPECT_TRUE(r.e->boxesTouch(0, 1));
+	EXPECT_FALSE(r.e->boxesTouch(0, 2));
+}
+
+TEST(KlermBoxes, TheRoomsMatrixIsReadRowByRowAndTheLastMatchWins) {
+	KlermTest::Room room = boxRoom(threeBoxes());
+	// Row 0 sends every box by 1, then box 2 by 2; row 1 is cut short.
+	room.boxMatrix = {0xFF, 0, 2, 1, 2, 2, 2, 0xFF, 0, 0};
+	BoxRoom r;
+	r.enter(room);
+	EXPECT_EQ(2, r.e->nextBoxTowards(0, 2));
+	EXPECT_EQ(1, r.e->nextBoxTowards(0, 1));
+	EXPECT_EQ(-1, r.e->nextBoxTowards(1, 2));
+	EXPECT_EQ(-1, r.e->nextBoxTowards(2, 0));
+	EXPECT_EQ(2, r.e->nextBoxTowards(2, 2));
+}
+
+TEST(KlermBoxes, ScaleSlotsGiveTheScaleAlongTheirRamp) {
+	KlermTest::Room room = boxRoom(threeBoxes());
+	room.scales = {{50, 100, 150, 200}};
+	BoxRoom r;
+	r.enter(room);
+	// Box 1 takes its scale from slot 1.
+	r.e->setBoxScale(1, 0x8000 | 0);
+	EXPECT_EQ(100, r.e->boxScaleAt(1, 10, 150));
+	EXPECT_EQ(1, r.e->boxScaleAt(1, 10, -20));
+	EXPECT_EQ(255, r.e->boxScaleAt(1, 10, 400));
+	EXPECT_EQ(255, r.e->boxScaleAt(0, 10, 150));
+}
+
+TEST(KlermBoxes, BrokenBoxDataIsCaught) {
+	KlermTest::Room room = boxRoom(threeBoxes());
+	std::vector<byte> boxd = KlermTest::boxDataBlock(threeBoxes());
+	// The count says five, the data holds three.
+	boxd[8] = 5;
+	room.boxes.clear();
+	room.blocks = {boxd};
+	BoxRoom r;
+	r.enter(room);
+	EXPECT_EQ(5, r.e->getNumBoxes());
+	EXPECT_EQ(nullptr, r.e->boxRecord(4));
+	EXPECT_EQ(0, r.e->getBoxFlags(4));
+	EXPECT_EXIT(r.e->boxRecord(7), testing::ExitedWithCode(1), "box 7 is out of bounds \\(0,4\\)");
+	EXPECT_EXIT(r.e->getBoxCoordinates(4), testing::ExitedWithCode(1), "Assertion failed bp");
+}
+
+} // End of anonymous namespace

@@ -1,0 +1,90 @@
+#include "test/engines/klerm/costume_writer.h"
+
+#include "test/engines/klerm/game_builder.h"
+#include "test/support/byte_writer.h"
+
+#include <algorithm>
+
+namespace KlermTest {
+
+namespace {
+
+// The cel's columns, top to bottom, as runs of colour and length; a run goes
+// on into the next column.
+std::vector<byte> encodeCel(const Picture &pic) {
+	std::vector<byte> pixels;
+	for (int x = 0; x < pic.width; x++)
+		for (int y = 0; y < pic.height; y++)
+			pixels.push_back(pic.at(x, y));
+	std::vector<byte> out;
+	size_t k = 0;
+	while (k < pixels.size()) {
+		size_t run = 1;
+		while (k + run < pixels.size() && pixels[k + run] == pixels[k] && run < 255)
+			run++;
+		if (run < 16) {
+			out.push_back((byte)((pixels[k] << 4) | run));
+		} else {
+			out.push_back((byte)(pixels[k] << 4));
+			out.push_back((byte)run);
+		}
+		k += run;
+	}
+	return out;
+}
+
+} // End of anonymous namespace
+
+std::vector<byte> costumeBlock(const Costume &c) {
+	int numAnim = 0;
+	for (const CostumeAnim &a : c.anims)
+		numAnim = std::max(numAnim, a.frame);
+	// Offsets count from B, two bytes into the block: B + 6 is the first data
+	// byte.
+	const uint32 palette = 8, p = palette + 16;
+	const uint32 animOffsets = p + 2 + 32;
+	const uint32 animTableSize = 2 * 4 * (numAnim + 1);
+	const uint32 steps = animOffsets + animTableSize;
+	const uint32 animDefs = steps + (uint32)c.commands.size();
+	const uint32 animDefSize = 5;
+	const uint32 frameTable = animDefs + animDefSize * (uint32)c.anims.size();
+	const uint32 cels = frameTable + 2 * (uint32)c.cels.size();
+
+	ByteWriter w;
+	// The highest animation index: frame x 4 + direction.
+	w.u8(4 * (numAnim + 1) - 1).u8(0x58);
+	for (int i = 0; i < 16; i++)
+		w.u8(i < (int)c.palette.size() ? c.palette[i] : 0);
+	w.le16(steps);
+	w.le16(frameTable);
+	for (int i = 1; i < 16; i++)
+		w.le16(0);
+	std::vector<uint32> animAt(numAnim + 1, 0);
+	for (size_t i = 0; i < c.anims.size(); i++)
+		animAt[c.anims[i].frame] = animDefs + animDefSize * (uint32)i;
+	for (int f = 0; f <= numAnim; f++)
+		for (int d = 0; d < 4; d++)
+			w.le16(animAt[f]);
+	w.raw(c.commands);
+	for (const CostumeAnim &a : c.anims)
+		w.le16(0x8000).le16(a.firstCommand).u8((a.count - 1) | (a.once ? 0x80 : 0));
+	std::vector<std::vector<byte>> celBytes;
+	uint32 at = cels;
+	for (const CostumeCel &cel : c.cels) {
+		w.le16(at);
+		ByteWriter one;
+		one.le16(cel.picture.width).le16(cel.picture.height);
+		one.le16((unsigned)(cel.relX & 0xFFFF)).le16((unsigned)(cel.relY & 0xFFFF));
+		one.le16((unsigned)(cel.moveX & 0xFFFF)).le16((unsigned)(cel.moveY & 0xFFFF));
+		one.raw(encodeCel(cel.picture));
+		celBytes.push_back(one.bytes());
+		at += (uint32)celBytes.back().size();
+	}
+	for (const std::vector<byte> &b : celBytes)
+		w.raw(b);
+	// B + 6 is the first byte after the block header.
+	std::vector<byte> data = w.bytes();
+	return block("COST", data);
+}
+
+} // End of namespace KlermTest

@@ -1,0 +1,308 @@
+#include "test/engines/klerm/image_writer.h"
+
+#include "test/engines/klerm/game_builder.h"
+#include "test/support/byte_writer.h"
+
+#include <stdlib.h>
+
+namespace KlermTest {
+
+namespace {
+
+// Bits from the low bit of each byte upward, as the codecs read them.
+class BitWriter {
+public:
+	void bit(int b) {
+		if (_used == 0)
+			_bytes.push_back(0);
+		if (b)
+			_bytes.back() |= (byte)(1 << _used);
+		_used = (_used + 1) % 8;
+	}
+	void bits(int value, int n) {
+		for (int i = 0; i < n; i++)
+			bit((value >> i) & 1);
+	}
+	std::vector<byte> bytes() const {
+		std::vector<byte> out = _bytes;
+		// The decoders read ahead a little past the last command.
+		out.push_back(0);
+		out.push_back(0);
+		return out;
+	}
+
+private:
+	std::vector<byte> _bytes;
+	int _used = 0;
+};
+
+// The strip's pixels in the order the codec writes them.
+std::vector<byte> stripOrder(const Picture &pic, int x, bool columns) {
+	std::vector<byte> out;
+	if (columns) {
+		for (int c = 0; c < 8; c++)
+			for (int y = 0; y < pic.height; y++)
+				out.push_back(pic.at(x + c, y));
+	} else {
+		for (int y = 0; y < pic.height; y++)
+			for (int c = 0; c < 8; c++)
+				out.push_back(pic.at(x + c, y));
+	}
+	return out;
+}
+
+std::vector<byte> encodeBasic(const std::vector<byte> &px, int colorBits) {
+	BitWriter w;
+	byte cur = px[0];
+	int inc = -1;
+	for (size_t k = 1; k < px.size(); k++) {
+		byte p = px[k];
+		if (p == cur) {
+			w.bit(0);
+		} else if (p == (byte)(cur + inc)) {
+			w.bits(0x3, 2);
+			w.bit(0);
+			cur = p;
+		} else if (p == (byte)(cur - inc)) {
+			w.bits(0x7, 3);
+			inc = -inc;
+			cur = p;
+		} else {
+			w.bit(1);
+			w.bit(0);
+			w.bits(p, colorBits);
+			inc = -1;
+			cur = p;
+		}
+	}
+	w.bit(0);
+	std::vector<byte> out = {px[0]};
+	std::vector<byte> b = w.bytes();
+	out.insert(out.end(), b.begin(), b.end());
+	return out;
+}
+
+std::vector<byte> encodeComplex(const std::vector<byte> &px, int colorBits) {
+	BitWriter w;
+	byte cur = px[0];
+	size_t k = 1;
+	while (k < px.size()) {
+		size_t run = 0;
+		while (k + run < px.size() && px[k + run] == cur && run < 255)
+			run++;
+		if (run >= 3) {
+			// A repeat of the colour, then the command for the next pixel.
+			w.bits(0x3, 2);
+			w.bits(4, 3);
+			w.bits((int)run, 8);
+			k += run;
+			if (k >= px.size())
+				break;
+		}
+		byte p = px[k];
+		int delta = (int)p - (int)cur;
+		if (p == cur) {
+			w.bit(0);
+		} else if (delta >= -4 && delta <= 3) {
+			w.bits(0x3, 2);
+			w.bits(delta + 4, 3);
+		} else {
+			w.bit(1);
+			w.bit(0);
+			w.bits(p, colorBits);
+		}
+		cur = p;
+		k++;
+	}
+	w.bit(0);
+	std::vector<byte> out = {px[0]};
+	std::vector<byte> b = w.bytes();
+	out.insert(out.end(), b.begin(), b.end());
+	return out;
+}
+
+std::vector<byte> encodeByteRuns(const std::vector<byte> &px) {
+	std::vector<byte> out;
+	size_t k = 0;
+	while (k < px.size()) {
+		size_t run = 1;
+		while (k + run < px.size() && px[k + run] == px[k] && run < 128)
+			run++;
+		if (run >= 2) {
+			out.push_back((byte)(((run - 1) << 1) | 1));
+			out.push_back(px[k]);
+			k += run;
+			continue;
+		}
+		size_t lit = 1;
+		while (k + lit < px.size() && lit < 128 && !(k + lit + 1 < px.size() && px[k + lit] == px[k + lit + 1]))
+			lit++;
+		out.push_back((byte)((lit - 1) << 1));
+		for (size_t i = 0; i < lit; i++)
+			out.push_back(px[k + i]);
+		k += lit;
+	}
+	return out;
+}
+
+// Mask rows of one strip: runs of a byte and runs of literal bytes.
+std::vector<byte> encodeMaskStrip(const std::vector<byte> &rows) {
+	std::vector<byte> out;
+	size_t k = 0;
+	while (k < rows.size()) {
+		size_t run = 1;
+		while (k + run < rows.size() && rows[k + run] == rows[k] && run < 127)
+			run++;
+		if (run >= 3) {
+			out.push_back((byte)(0x80 | run));
+			out.push_back(rows[k]);
+			k += run;
+			continue;
+		}
+		size_t lit = 1;
+		while (k + lit < rows.size() && lit < 127)
+			lit++;
+		if (lit > 1) {
+			size_t cut = 1;
+			while (cut < lit && !(k + cut + 2 < rows.size() && rows[k + cut] == rows[k + cut + 1] && rows[k + cut] == rows[k + cut + 2]))
+				cut++;
+			lit = cut;
+		}
+		out.push_back((byte)lit);
+		for (size_t i = 0; i < lit; i++)
+			out.push_back(rows[k + i]);
+		k += lit;
+	}
+	return out;
+}
+
+} // End of anonymous namespace
+
+std::vector<byte> encodeStrip(int code, const Picture &pic, int x) {
+	const int colorBits = code % 10;
+	std::vector<byte> out = {(byte)code};
+	std::vector<byte> body;
+	if (code == kRaw) {
+		body = stripOrder(pic, x, false);
+	} else if (code == kByteRuns || code == kByteRunsTransparent) {
+		body = encodeByteRuns(stripOrder(pic, x, false));
+	} else if ((code >= 14 && code <= 18) || (code >= 34 && code <= 38)) {
+		body = encodeBasic(stripOrder(pic, x, true), colorBits);
+	} else if ((code >= 24 && code <= 28) || (code >= 44 && code <= 48)) {
+		body = encodeBasic(stripOrder(pic, x, false), colorBits);
+	} else if ((code >= 64 && code <= 68) || (code >= 84 && code <= 88)) {
+		body = encodeComplex(stripOrder(pic, x, false), colorBits);
+	}
+	out.insert(out.end(), body.begin(), body.end());
+	return out;
+}
+
+Picture detailedPicture(int width, int height, int bits, unsigned seed) {
+	Picture pic(width, height);
+	const int colors = 1 << bits;
+	unsigned state = seed * 2654435761u + 1;
+	auto next = [&]() {
+		state = state * 1103515245u + 12345u;
+		return (state >> 16) & 0x7FFF;
+	};
+	for (int y = 0; y < height; y++) {
+		int x = 0;
+		while (x < width) {
+			int kind = next() % 4;
+			int length = 1 + next() % 12;
+			int color = next() % colors;
+			for (int i = 0; i < length && x < width; i++, x++) {
+				if (kind == 0)
+					pic.at(x, y) = (byte)color;                             // a run
+				else if (kind == 1)
+					pic.at(x, y) = (byte)((color + i) % colors);           // a gradient
+				else if (kind == 2 && y > 0)
+					pic.at(x, y) = pic.at(x, y - 1);                        // the row above
+				else
+					pic.at(x, y) = (byte)(next() % colors);                // noise
+			}
+		}
+	}
+	return pic;
+}
+
+std::vector<byte> smapBlock(const Picture &pic) {
+	const int strips = pic.width / 8;
+	std::vector<std::vector<byte>> data;
+	for (int s = 0; s < strips; s++)
+		data.push_back(encodeStrip(pic.codeOf(s), pic, s * 8));
+	ByteWriter w;
+	uint32 offset = 8 + 4 * strips;
+	for (int s = 0; s < strips; s++) {
+		w.le32(offset);
+		offset += (uint32)data[s].size();
+	}
+	for (const std::vector<byte> &d : data)
+		w.raw(d);
+	return block("SMAP", w.bytes());
+}
+
+std::vector<byte> zplaneBlock(int number, const MaskPlane &plane) {
+	const int strips = plane.width / 8;
+	std::vector<std::vector<byte>> data;
+	for (int s = 0; s < strips; s++) {
+		std::vector<byte> rows;
+		bool any = false;
+		for (int y = 0; y < plane.height; y++) {
+			rows.push_back(plane.bits[y * strips + s]);
+			any = any || rows.back();
+		}
+		data.push_back(any ? encodeMaskStrip(rows) : std::vector<byte>());
+	}
+	ByteWriter w;
+	uint32 offset = 8 + 2 * strips;
+	for (int s = 0; s < strips; s++) {
+		// An empty strip has offset 0: no mask there.
+		w.le16(data[s].empty() ? 0 : offset);
+		offset += (uint32)data[s].size();
+	}
+	for (const std::vector<byte> &d : data)
+		w.raw(d);
+	const std::string tag = "ZP0" + std::to_string(number);
+	return block(tag.c_str(), w.bytes());
+}
+
+std::vector<byte> imageBlock(const char *tag, const Picture &pic, const std::vector<MaskPlane> &planes) {
+	ByteWriter w;
+	w.raw(smapBlock(pic));
+	for (size_t i = 0; i < planes.size(); i++)
+		w.raw(zplaneBlock((int)i + 1, planes[i]));
+	return block(tag, w.bytes());
+}
+
+std::vector<byte> roomHeaderBlock(int width, int height, int numObjects) {
+	ByteWriter w;
+	w.le16(width).le16(height).le16(numObjects);
+	return block("RMHD", w.bytes());
+}
+
+std::vector<byte> roomImageBlock(const Picture &pic, const std::vector<MaskPlane> &planes) {
+	ByteWriter rmih;
+	rmih.le16((int)planes.size());
+	ByteWriter w;
+	w.raw(block("RMIH", rmih.bytes())).raw(imageBlock("IM00", pic, planes));
+	return block("RMIM", w.bytes());
+}
+
+std::vector<byte> clutBlock(const std::vector<byte> &rgb) {
+	return block("CLUT", rgb);
+}
+
+std::vector<byte> cycleBlock(const std::vector<ColorCycle> &cycles) {
+	ByteWriter w;
+	for (const ColorCycle &c : cycles)
+		w.u8(c.number).le16(0).be16(c.rate).be16(c.flags).u8(c.start).u8(c.end);
+	w.u8(0);
+	return block("CYCL", w.bytes());
+}
+
+std::vector<byte> transparentColorBlock(byte color) {
+	return block("TRNS", {color, 0});
+}
+
+} // End of namespace KlermTest

@@ -1,0 +1,92 @@
+#ifndef TEST_ENGINES_KLERM_IMAGE_WRITER_H
+#define TEST_ENGINES_KLERM_IMAGE_WRITER_H
+
+// Room and object images as the Klerm engine reads them: strips 8 pixels
+// wide, each compressed with the codec its code byte names, in a strip
+// table ("SMAP"), with mask planes ("ZP01".."ZP04") beside it, and the room
+// blocks around them (header, palette, colour cycles).
+//
+//   KlermTest::Picture pic(640, 128);             // colour codes, all 0
+//   pic.at(10, 20) = 7;
+//   pic.codes = {KlermTest::kBasicColumns + 4, KlermTest::kComplex + 8};  // per strip, repeating
+//   std::vector<byte> im00 = KlermTest::imageBlock("IM00", pic, {plane1});
+//
+// The codecs' colour-bit count is the code's last digit: a picture drawn
+// with code 14 may use colours up to 15, with 68 any colour.
+
+#include "common/types.h"
+
+#include <string>
+#include <vector>
+
+namespace KlermTest {
+
+// The first code of each codec family; add the colour bits (4..8).
+enum StripCodecBase {
+	kRaw = 1,
+	kByteRunsTransparent = 8,
+	kByteRuns = 9,
+	kBasicColumns = 10,
+	kBasicRows = 20,
+	kBasicColumnsTransparent = 30,
+	kBasicRowsTransparent = 40,
+	kComplex = 60,
+	kComplexTransparent = 80
+};
+
+struct Picture {
+	int width = 0, height = 0;
+	// width x height colour codes, row by row.
+	std::vector<byte> pixels;
+	// The code byte of each strip; strip s uses codes[s % codes.size()].
+	std::vector<int> codes = {kBasicColumns + 8};
+
+	Picture() {}
+	Picture(int w, int h) : width(w), height(h), pixels(w * h, 0) {}
+	byte &at(int x, int y) { return pixels[y * width + x]; }
+	byte at(int x, int y) const { return pixels[y * width + x]; }
+	int codeOf(int strip) const { return codes[strip % codes.size()]; }
+};
+
+// A mask plane: one bit a pixel, the leftmost pixel of a strip in bit 7.
+struct MaskPlane {
+	int width = 0, height = 0;
+	std::vector<byte> bits;  // (width / 8) x height bytes, row by row
+
+	MaskPlane() {}
+	MaskPlane(int w, int h) : width(w), height(h), bits((w / 8) * h, 0) {}
+	void set(int x, int y) { bits[y * (width / 8) + x / 8] |= (byte)(0x80 >> (x % 8)); }
+	bool test(int x, int y) const { return (bits[y * (width / 8) + x / 8] & (0x80 >> (x % 8))) != 0; }
+};
+
+// One strip (8 x height pixels from column x of the picture), code byte first.
+std::vector<byte> encodeStrip(int code, const Picture &pic, int x);
+// A picture of random colours below 2^bits with runs and gradients, the way
+// a drawn room has them.
+Picture detailedPicture(int width, int height, int bits, unsigned seed);
+
+std::vector<byte> smapBlock(const Picture &pic);
+// "ZP01" and on: plane number 1..4.
+std::vector<byte> zplaneBlock(int number, const MaskPlane &plane);
+// An image block (the room's "IM00", an object's "IM01"...): the strips and
+// the planes.
+std::vector<byte> imageBlock(const char *tag, const Picture &pic, const std::vector<MaskPlane> &planes = {});
+
+struct ColorCycle {
+	int number;  // 1..16
+	int rate;    // the cycle steps every 16384 / rate ticks
+	int flags;   // 2: backward
+	int start, end;
+};
+
+std::vector<byte> roomHeaderBlock(int width, int height, int numObjects);
+// "RMIM": "RMIH" with the plane count, then "IM00".
+std::vector<byte> roomImageBlock(const Picture &pic, const std::vector<MaskPlane> &planes = {});
+// 256 colours of red, green, blue.
+std::vector<byte> clutBlock(const std::vector<byte> &rgb);
+std::vector<byte> cycleBlock(const std::vector<ColorCycle> &cycles);
+std::vector<byte> transparentColorBlock(byte color);
+
+} // End of namespace KlermTest
+
+#endif

@@ -1,0 +1,260 @@
+// The player's mouse and keys through the plugin on the headless system:
+// clicks and keys reach the game's input script with their area, value and
+// button, the mouse reaches the script variables.
+
+#include <gtest/gtest.h>
+
+#include "common/config-manager.h"
+#include "common/events.h"
+#include "test/engines/klerm/klerm_target.h"
+
+#include <functional>
+#include <string>
+
+namespace {
+
+using KlermTest::Assembler;
+
+// Engine variables of version 5.
+const int kVarVirtMouseX = 20;
+const int kVarVirtMouseY = 21;
+const int kVarVerbScript = 32;
+const int kVarMouseX = 44;
+// The input script leaves its arguments and the mouse here.
+const int kArea = 110, kValue = 111, kButton = 112, kSeenVirtX = 113, kCalls = 114;
+const int kInputScript = 5;
+
+struct InputGame {
+	KlermTarget t;
+	Klerm::KlermEngine *e = nullptr;
+
+	void start(const std::function<void(Assembler &)> &setUp, bool userPut = true) {
+		Assembler boot;
+		boot.initCharset(1).move(kVarVerbScript, kInputScript).cursorCommand(1);
+		if (userPut)
+			boot.cursorCommand(3);
+		boot.loadRoom(1);
+		if (setUp)
+			setUp(boot);
+		size_t loop = boot.here();
+		boot.breakHere().jumpTo(loop);
+
+		Assembler input;
+		input.moveVar(kArea, 0x4000 | 0).moveVar(kValue, 0x4000 | 1).moveVar(kButton, 0x4000 | 2);
+		input.moveVar(kSeenVirtX, kVarVirtMouseX).increment(kCalls).stopObjectCode();
+
+		KlermTest::Game game;
+		game.rooms.push_back(KlermTest::pictureRoom(1, KlermTest::detailedPicture(640, 128, 4, 3)));
+		game.scripts.push_back({1, 1, boot.code()});
+		game.scripts.push_back({kInputScript, 1, input.code()});
+		game.charsets.push_back(KlermTest::simpleFont("OpenPush"));
+		t.write(game);
+		e = t.start();
+		ASSERT_TRUE(e) << t.lastError();
+		t.driver.setQuitAction([this] { e->quitGame(); });
+	}
+
+	int var(int n) const { return e->_klermVars[n]; }
+
+	// Each action after a short pause, then a check once the input script
+	// has run calls times (or the time is up).
+	void play(const std::vector<std::function<void()>> &actions, int calls, const std::function<void()> &check) {
+		std::vector<GameDriver::Step> steps;
+		for (const std::function<void()> &a : actions)
+			steps.push_back(t.driver.after(200, a));
+		steps.push_back(t.driver.when([=] { return var(kCalls) >= calls; }, [=] {
+			                             check();
+			                             e->quitGame();
+		                             }).within(3000));
+		GameDriver::Result r = t.driver.play(steps, 20000);
+		EXPECT_TRUE(r.ok()) << r.failure;
+	}
+};
+
+TEST(KlermInput, AClickInTheRoomRunsTheInputScript) {
+	struct Case {
+		const char *what;
+		int x, y;
+		bool right;
+		int area, button;
+	};
+	const Case cases[] = {
+		{"left click in the room", 100, 50, false, 2, 1},
+		{"right click in the room", 30, 100, true, 2, 2},
+		{"click below the room, on no verb", 100, 170, false, 1, 1},
+	};
+	for (const Case &c : cases) {
+		InputGame g;
+		g.start([](Assembler &a) { a.setCameraAt(400); });
+		g.play({[&] { g.t.driver.click(c.x, c.y, c.right); }}, 1, [&] {
+			EXPECT_EQ(c.area, g.var(kArea)) << c.what;
+			EXPECT_EQ(0, g.var(kValue)) << c.what;
+			EXPECT_EQ(c.button, g.var(kButton)) << c.what;
+			// The camera at 400 shows the room from column 240.
+			EXPECT_EQ(240 + c.x, g.var(kSeenVirtX)) << c.what;
+			EXPECT_EQ(c.x, g.var(kVarMouseX)) << c.what;
+			EXPECT_EQ(c.y < 144 ? c.y - 16 : -1, g.var(kVarVirtMouseY)) << c.what;
+		});
+	}
+}
+
+TEST(KlermInput, KeysGoToTheirVerbOrToTheScriptAsKeys) {
+	struct Case {
+		const char *what;
+		char key;
+		int area, value;
+	};
+	const Case cases[] = {
+		{"the key of a shown verb", 'o', 1, 20},
+		{"the key of a hidden verb", 'p', 4, 'p'},
+		{"a key of no verb", 'x', 4, 'x'},
+	};
+	for (const Case &c : cases) {
+		InputGame g;
+		g.start([](Assembler &a) { a.newVerb(20, 10, 150, "Open", 'o').newVerb(21, 60, 150, "Push", 'p').verbOff(21); });
+		g.play({[&] { g.t.driver.key(c.key, (uint16)c.key); }}, 1, [&] {
+			EXPECT_EQ(c.area, g.var(kArea)) << c.what;
+			EXPECT_EQ(c.value, g.var(kValue)) << c.what;
+			EXPECT_EQ(1, g.var(kButton)) << c.what;
+		});
+	}
+}
+
+TEST(KlermInput, AVerbIsDrawnHighlightedUnderTheMouseAndClickedAsItself) {
+	const int kColor = 230, kHighlight = 231;
+	InputGame g;
+	g.start([&](Assembler &a) { a.newVerb(20, 10, 160, "Open", 0, kColor, kHighlight); });
+	// The pixels of the verb's text in one colour; the rest of its box not.
+	auto textPixels = [&](byte color) {
+		int n = 0;
+		for (int y = 160; y < 167; y++)
+			for (int x = 10; x < 40; x++)
+				n += g.t.system.screenPixel(x, y) == color;
+		return n;
+	};
+	int drawn = 0;
+	g.play({[&] {
+		        drawn = textPixels(kColor);
+		        EXPECT_GT(drawn, 0);
+		        EXPECT_EQ(0, textPixels(kHighlight));
+		        g.t.driver.moveMouse(15, 162);
+	        },
+	        [&] {
+		        EXPECT_EQ(drawn, textPixels(kHighlight));
+		        EXPECT_EQ(0, textPixels(kColor));
+		        g.t.driver.click(15, 162);
+	        }},
+	       1, [&] {
+		       EXPECT_EQ(1, g.var(kArea));
+		       EXPECT_EQ(20, g.var(kValue));
+	       });
+}
+
+TEST(KlermInput, WithoutUserInputNothingReachesTheScript) {
+	InputGame g;
+	g.start(nullptr, false);
+	GameDriver::Result r = g.t.driver.play({g.t.driver.after(200, [&] { g.t.driver.click(100, 50); }),
+	                                        g.t.driver.after(600, [&] {
+		                                        EXPECT_EQ(0, g.var(kCalls));
+		                                        g.e->quitGame();
+	                                        })});
+	EXPECT_TRUE(r.ok()) << r.failure;
+}
+
+TEST(KlermInput, EngineKeysAreTakenBeforeTheScripts) {
+	InputGame g;
+	g.start(nullptr);
+	GameDriver::Result r = g.t.driver.play({
+		g.t.driver.after(200, [&] { g.t.driver.key('5', '5', Common::KBD_ALT); }),
+		g.t.driver.after(200, [&] {
+			// The quick save was taken by the save step, not by the scripts.
+			EXPECT_EQ(0, g.e->_saveLoadRequest);
+			EXPECT_STREQ("Quicksave 5", g.e->_saveLoadDescription.c_str());
+			g.t.driver.key('f', 'f', Common::KBD_CTRL);
+		}),
+		g.t.driver.after(200, [&] {
+			EXPECT_EQ(1, g.e->_fastMode);
+			EXPECT_EQ(0, g.var(kCalls));
+			g.e->quitGame();
+		}),
+	});
+	EXPECT_TRUE(r.ok()) << r.failure;
+}
+
+TEST(KlermInput, TheExitKeyEndsACutscene) {
+	const int kSkipped = 120, kOverride = 5;
+	InputGame g;
+	g.start([&](Assembler &a) {
+		a.move(24, 27).cutscene();
+		Assembler::Label skip = a.beginOverride();
+		size_t body = a.here();
+		a.breakHere().jumpTo(body);
+		a.bind(skip);
+		a.moveVar(kSkipped, kOverride).endCutscene();
+	});
+	GameDriver::Result r = g.t.driver.play({
+		g.t.driver.after(300, [&] {
+			EXPECT_EQ(0, g.var(kSkipped));
+			EXPECT_EQ(1, g.e->vm_cutScene.stackPointer);
+			g.t.driver.key(27, 27);
+		}),
+		g.t.driver.after(300, [&] {
+			// The script went on after the cutscene and saw the skip.
+			EXPECT_EQ(1, g.var(kSkipped));
+			EXPECT_EQ(0, g.e->vm_cutScene.stackPointer);
+			// The scripts still get the key, as any key.
+			EXPECT_EQ(4, g.var(kArea));
+			EXPECT_EQ(27, g.var(kValue));
+			g.e->quitGame();
+		}),
+	});
+	EXPECT_TRUE(r.ok()) << r.failure;
+}
+
+TEST(KlermInput, TheVolumeKeysChangeTheMusicVolume) {
+	struct Case {
+		int start;
+		char key;
+		int stored;
+	};
+	const Case cases[] = {{256, ']', 256}, {250, ']', 256}, {250, '[', 224}, {0, '[', 0}};
+	for (const Case &c : cases) {
+		InputGame g;
+		g.start(nullptr);
+		Common::ConfigManager::instance().set("music_volume", c.start);
+		GameDriver::Result r = g.t.driver.play({
+			g.t.driver.after(200, [&] { g.t.driver.key(c.key, (uint16)c.key); }),
+			g.t.driver.after(200, [&] {
+				EXPECT_EQ(c.stored, Common::ConfigManager::instance().getInt("music_volume")) << c.start << c.key;
+				g.e->quitGame();
+			}),
+		});
+		EXPECT_TRUE(r.ok()) << r.failure;
+	}
+}
+
+} // End of anonymous namespace
+
+namespace {
+
+TEST(KlermQuit, EscapeAtTheQuitQuestionPlaysOnAndYesQuits) {
+	InputGame g;
+	g.t.system.setOverlaySize(320, 200);
+	Common::ConfigManager::instance().set("gui_theme", "classic (builtin)", Common::ConfigManager::kTransientDomain);
+	g.start(nullptr);
+	Common::ConfigManager::instance().set("confirm_exit", true);
+	GameDriver::Result r = g.t.driver.play({
+		g.t.driver.after(200, [&] { g.t.system.pushEvent(TestSystem::simpleEvent(Common::kEventQuit)); }),
+		g.t.driver.after(300, [&] { g.t.driver.key(Common::KEYCODE_ESCAPE, 27); }),
+		g.t.driver.after(300, [&] {
+			// The question went with Escape: the game plays on.
+			EXPECT_FALSE(g.e->_quitFlag);
+			g.t.system.pushEvent(TestSystem::simpleEvent(Common::kEventQuit));
+		}),
+		g.t.driver.after(300, [&] { g.t.driver.key('y', 'y'); }),
+	});
+	EXPECT_TRUE(r.ok()) << r.failure;
+	EXPECT_TRUE(g.e->_quitFlag);
+}
+
+} // End of anonymous namespace

@@ -1,0 +1,65 @@
+#include "test/engines/klerm/klerm_target.h"
+
+#include "base/defaults.h"
+#include "common/config-manager.h"
+#include "engines/klerm/detection.h"
+#include "test/support/engine_env.h"
+
+namespace {
+
+void nameTheTarget(const std::string &gameid, const std::string &path) {
+	Common::ConfigManager &conf = Common::ConfigManager::instance();
+	conf.addGameDomain("klermtest");
+	conf.setActiveDomain("klermtest");
+	conf.set("gameid", gameid.c_str());
+	conf.set("path", path.c_str());
+}
+
+} // End of anonymous namespace
+
+KlermTarget::KlermTarget(const char *gameid, const TestSystem::Options &options)
+	: dir("klerm"), system(options), events(&system), driver(system), _gameid(gameid) {
+	resetEngineEnvironment(dir.path());
+	nameTheTarget(_gameid, dir.path());
+	system.setEventManager(&events);
+}
+
+KlermTarget::~KlermTarget() {
+	_uninitialised.reset();
+	driver.endEngine();
+	system.setEventManager(nullptr);
+}
+
+void KlermTarget::useConfigurationFile() {
+	Common::ConfigManager &conf = Common::ConfigManager::instance();
+	conf.loadConfigFile(dir.file("zivezez.ini").c_str());
+	registerDefaults();
+	nameTheTarget(_gameid, dir.path());
+}
+
+PluginError KlermTarget::createOnly() {
+	driver.endEngine();
+	_uninitialised.reset();
+	std::unique_ptr<EnginePluginRecord> record(Klerm::registerEnginePlugin());
+	Engine *e = nullptr;
+	PluginError err = record->_ef(&system, &e);
+	_uninitialised.reset(e);
+	return err;
+}
+
+Klerm::KlermEngine *KlermTarget::start() {
+	_uninitialised.reset();
+	return static_cast<Klerm::KlermEngine *>(driver.start(Klerm::registerEnginePlugin, dir.path()));
+}
+
+Klerm::KlermEngine *KlermTarget::engine() const {
+	Engine *e = _uninitialised ? _uninitialised.get() : driver.engine();
+	return static_cast<Klerm::KlermEngine *>(e);
+}
+
+KlermTest::Game KlermTarget::bootGame(const KlermTest::Assembler &boot) {
+	KlermTest::Game game;
+	game.rooms.push_back({1, {}});
+	game.scripts.push_back({1, 1, boot.code()});
+	return game;
+}

@@ -1,0 +1,61 @@
+#ifndef TEST_ENGINES_KLERM_KLERM_TARGET_H
+#define TEST_ENGINES_KLERM_KLERM_TARGET_H
+
+// A Klerm target on the headless system: a temporary game directory, a blank
+// program around it whose active domain names the game and its path, and the
+// kit's game driver that makes the engine through the plugin as the program
+// does.
+//
+//   KlermTarget t;                          // "monkey2" in its own directory
+//   t.write(game);                          // the builder's files
+//   Klerm::KlermEngine *e = t.start();      // plugin, then init; null: t.lastError()
+//   GameDriver::Result r = t.driver.play({...});
+//
+// Tests, benchmarks and fuzz harnesses share it; it holds no GoogleTest.
+
+#include "backends/events/default/default_events.h"
+#include "base/plugins.h"
+#include "engines/klerm/klerm.h"
+#include "test/engines/klerm/game_builder.h"
+#include "test/support/game_driver.h"
+#include "test/support/temp_dir.h"
+#include "test/support/test_system.h"
+
+#include <memory>
+#include <string>
+
+struct KlermTarget {
+	TempGameDir dir;
+	TestSystem system;
+	DefaultEventManager events;
+	GameDriver driver;
+
+	explicit KlermTarget(const char *gameid = "monkey2", const TestSystem::Options &options = TestSystem::Options());
+	~KlermTarget();
+
+	KlermTarget(const KlermTarget &) = delete;
+	KlermTarget &operator=(const KlermTarget &) = delete;
+
+	// The configuration is read from and written to "zivezez.ini" in the game
+	// directory, for a test that looks at what the engine wrote there.
+	void useConfigurationFile();
+
+	void write(const KlermTest::Game &game) const { KlermTest::writeGame(dir, game); }
+
+	// The engine the plugin makes, not initialised; engine() has it.
+	PluginError createOnly();
+	// The engine from the plugin, initialised by the driver; null when either
+	// failed (lastError says why).
+	Klerm::KlermEngine *start();
+	Klerm::KlermEngine *engine() const;
+	const std::string &lastError() const { return driver.lastError(); }
+
+	// The game of one boot script in room 1.
+	static KlermTest::Game bootGame(const KlermTest::Assembler &boot);
+
+private:
+	std::string _gameid;
+	std::unique_ptr<Engine> _uninitialised;
+};
+
+#endif

@@ -1,0 +1,160 @@
+// Room objects through the plugin on the headless system: an object's image
+// drawn over the room in its state, and a click on it carried through the
+// input script, a sentence and the sentence script to the object's verb code.
+
+#include <gtest/gtest.h>
+
+#include "test/engines/klerm/klerm_target.h"
+
+#include <functional>
+#include <string>
+
+namespace {
+
+using KlermTest::Assembler;
+using KlermTest::Picture;
+
+const int kMainTop = 16;
+const int kVarVirtMouseX = 20;
+const int kVarVirtMouseY = 21;
+const int kVarVerbScript = 32;
+const int kVarSentenceScript = 33;
+const int kFrames = 100;
+const int kDoor = 5;
+const int kOpen = 3;
+const int kFound = 120, kVerb = 121, kOpened = 130;
+
+KlermTest::Object door() {
+	KlermTest::Object o;
+	o.number = kDoor;
+	o.x = 64;
+	o.y = 32;
+	o.width = 16;
+	o.height = 24;
+	Picture image = KlermTest::detailedPicture(16, 24, 4, 9);
+	for (byte &p : image.pixels)
+		p += 16;
+	image.codes = {KlermTest::kBasicColumns + 8, KlermTest::kComplex + 8};
+	o.images = {image};
+	o.verbs = {{kOpen, Assembler().move(kOpened, 42).stopObjectCode().code()}};
+	return o;
+}
+
+struct ObjectGame {
+	KlermTarget t;
+	Klerm::KlermEngine *e = nullptr;
+	Picture room = KlermTest::detailedPicture(320, 128, 4, 5);
+
+	void start(const std::function<void(Assembler &)> &frameOne, const std::function<void(Assembler &)> &later = nullptr) {
+		Assembler boot;
+		boot.move(kVarVerbScript, 5).move(kVarSentenceScript, 6).cursorCommand(1).cursorCommand(3).loadRoom(1);
+		frameOne(boot);
+		for (int i = 0; i < 4; i++)
+			boot.breakHere().increment(kFrames);
+		if (later)
+			later(boot);
+		size_t loop = boot.here();
+		boot.breakHere().increment(kFrames).jumpTo(loop);
+
+		// The input script: the verb "open" on what lies under the mouse.
+		Assembler input;
+		input.findObjectAt(kFound, kVarVirtMouseX, kVarVirtMouseY).move(kVerb, kOpen).doSentenceVars(kVerb, kFound);
+		input.stopObjectCode();
+		// The sentence script: the object's code for the verb.
+		Assembler sentence;
+		sentence.startObjectVars(0x4000 | 1, 0x4000 | 0).stopObjectCode();
+
+		KlermTest::Room r = KlermTest::pictureRoom(1, room);
+		r.objects = {door()};
+		KlermTest::Game game;
+		game.rooms.push_back(r);
+		game.scripts.push_back({1, 1, boot.code()});
+		game.scripts.push_back({5, 1, input.code()});
+		game.scripts.push_back({6, 1, sentence.code()});
+		t.write(game);
+		e = t.start();
+		ASSERT_TRUE(e) << t.lastError();
+		t.driver.setQuitAction([this] { e->quitGame(); });
+	}
+
+	GameDriver::Step atFrame(int frame, std::function<void()> act) {
+		return t.driver.when([this, frame] { return e->_klermVars[kFrames] >= frame; }, std::move(act));
+	}
+
+	// Pixels of the main screen that differ from the room with the door
+	// drawn over it (or not).
+	int wrongPixels(bool withDoor) const {
+		const Picture image = door().images[0];
+		int wrong = 0;
+		for (int y = 0; y < 128; y++) {
+			for (int x = 0; x < 320; x++) {
+				byte want = room.at(x, y);
+				if (withDoor && x >= 64 && x < 80 && y >= 32 && y < 56)
+					want = image.at(x - 64, y - 32);
+				wrong += t.system.screenPixel(x, kMainTop + y) != want;
+			}
+		}
+		return wrong;
+	}
+};
+
+TEST(KlermObjects, AnObjectShowsItsImageInItsStateAndGoesAgain) {
+	ObjectGame g;
+	g.start([](Assembler &a) { a.setState(kDoor, 1); }, [](Assembler &a) { a.setState(kDoor, 0); });
+	GameDriver::Result r = g.t.driver.play({
+		g.atFrame(2, [&] {
+			EXPECT_EQ(0, g.wrongPixels(true));
+			EXPECT_EQ(1, g.e->getState(kDoor));
+		}),
+		g.atFrame(7, [&] {
+			EXPECT_EQ(0, g.wrongPixels(false));
+			g.e->quitGame();
+		}),
+	}, 20000);
+	EXPECT_TRUE(r.ok()) << r.failure;
+}
+
+TEST(KlermObjects, AClickOnAnObjectRunsItsVerbCode) {
+	struct Case {
+		const char *what;
+		int x, y;
+		int found, opened;
+	};
+	const Case cases[] = {
+		{"on the door", 70, kMainTop + 40, kDoor, 42},
+		{"beside it", 200, kMainTop + 40, 0, 0},
+	};
+	for (const Case &c : cases) {
+		ObjectGame g;
+		g.start([](Assembler &a) { a.setState(kDoor, 1); });
+		GameDriver::Result r = g.t.driver.play({
+			g.atFrame(2, [&] { g.t.driver.click(c.x, c.y); }),
+			g.atFrame(8, [&] {
+				EXPECT_EQ(c.found, g.e->_klermVars[kFound]) << c.what;
+				EXPECT_EQ(c.opened, g.e->_klermVars[kOpened]) << c.what;
+				g.e->quitGame();
+			}),
+		}, 20000);
+		EXPECT_TRUE(r.ok()) << r.failure;
+	}
+}
+
+TEST(KlermObjects, PickingUpMovesTheObjectsCodeIntoTheInventory) {
+	ObjectGame g;
+	// Pick the door up (into the ego's pockets), then run its verb code
+	// from the inventory copy.
+	g.start([](Assembler &a) {
+		a.move(1, 1).raw({0x25, kDoor, 0, 1}).move(kVerb, kOpen).move(kFound, kDoor).startObjectVars(kFound, kVerb);
+	});
+	GameDriver::Result r = g.t.driver.play({g.atFrame(2, [&] {
+		EXPECT_EQ(Klerm::WIO_INVENTORY, g.e->whereIsObject(kDoor));
+		EXPECT_EQ(1, g.e->getInventoryCount(1));
+		EXPECT_EQ(kDoor, g.e->findInventory(1, 1));
+		EXPECT_TRUE(g.e->getClass(kDoor, 32));
+		EXPECT_EQ(42, g.e->_klermVars[kOpened]);
+		g.e->quitGame();
+	})}, 20000);
+	EXPECT_TRUE(r.ok()) << r.failure;
+}
+
+} // End of anonymous namespace

@@ -1,0 +1,46 @@
+#include "test/engines/klerm/object_writer.h"
+
+#include "test/engines/klerm/game_builder.h"
+#include "test/support/byte_writer.h"
+
+#include <stdio.h>
+
+namespace KlermTest {
+
+std::vector<byte> objectCodeBlock(const Object &object) {
+	ByteWriter cdhd;
+	cdhd.le16(object.number).u8(object.x / 8).u8(object.y / 8).u8(object.width / 8).u8(object.height / 8);
+	cdhd.u8(object.parentState).u8(object.parent).le16(object.walkX).le16(object.walkY).u8(object.facing);
+
+	// The verb table: entries of verb and offset from the VERB block's
+	// start, a 0, then the code.
+	ByteWriter table, code;
+	const uint32 first = 8 + 3 * (uint32)object.verbs.size() + 1;
+	for (const auto &v : object.verbs) {
+		table.u8(v.first).le16(first + (uint32)code.size());
+		code.raw(v.second);
+	}
+	table.u8(0).raw(code.bytes());
+
+	std::vector<byte> name(object.name.begin(), object.name.end());
+	name.push_back(0);
+	ByteWriter w;
+	w.raw(block("CDHD", cdhd.bytes())).raw(block("VERB", table.bytes())).raw(block("OBNA", name));
+	return block("OBCD", w.bytes());
+}
+
+std::vector<byte> objectImageBlock(const Object &object) {
+	ByteWriter imhd;
+	imhd.le16(object.number).le16((int)object.images.size()).le16(0).le16(0).le16(object.x).le16(object.y);
+	imhd.le16(object.width).le16(object.height);
+	ByteWriter w;
+	w.raw(block("IMHD", imhd.bytes()));
+	for (size_t i = 0; i < object.images.size(); i++) {
+		char tag[5];
+		snprintf(tag, sizeof(tag), "IM%02X", (unsigned)i + 1);
+		w.raw(imageBlock(tag, object.images[i]));
+	}
+	return block("OBIM", w.bytes());
+}
+
+} // End of namespace KlermTest

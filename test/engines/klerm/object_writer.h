@@ -1,0 +1,42 @@
+#ifndef TEST_ENGINES_KLERM_OBJECT_WRITER_H
+#define TEST_ENGINES_KLERM_OBJECT_WRITER_H
+
+// Room objects as the version-5 engine reads them: the code block ("OBCD":
+// header, verb table with the verbs' code, name) and the image block
+// ("OBIM": header and one image per state, "IM01" on).
+//
+//   KlermTest::Object door;
+//   door.number = 5; door.x = 64; door.y = 32; door.width = 16; door.height = 24;
+//   door.images = {picture};                 // state 1
+//   door.verbs = {{3, code}};                // verb 3 runs code
+//   room.objects.push_back(door);
+
+#include "common/types.h"
+#include "test/engines/klerm/image_writer.h"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace KlermTest {
+
+struct Object {
+	int number = 0;
+	// Pixels; x, y, width and height are stored in units of 8.
+	int x = 0, y = 0, width = 8, height = 8;
+	int walkX = 0, walkY = 0;
+	int facing = 0;
+	int parent = 0, parentState = 0;
+	std::string name = "object";
+	// The images of states 1, 2 ...: pictures of the object's size.
+	std::vector<Picture> images;
+	// Verb number (0xFF: any verb) and its byte code.
+	std::vector<std::pair<int, std::vector<byte>>> verbs;
+};
+
+std::vector<byte> objectCodeBlock(const Object &object);
+std::vector<byte> objectImageBlock(const Object &object);
+
+} // End of namespace KlermTest
+
+#endif

@@ -1,0 +1,119 @@
+// Talk text through the plugin on the headless system: a line for an actor
+// shows above it in the actor's colour, in the charset the script chose,
+// and goes once its delay has run out.
+
+#include <gtest/gtest.h>
+
+#include "test/engines/klerm/klerm_target.h"
+
+#include <functional>
+#include <string>
+
+namespace {
+
+using KlermTest::Assembler;
+using KlermTest::Picture;
+
+const int kMainTop = 16;
+const int kFrames = 100;
+const int kEgo = 1;
+const int kTalkColor = 200;
+
+struct TextGame {
+	KlermTarget t;
+	Klerm::KlermEngine *e = nullptr;
+	Picture room = KlermTest::detailedPicture(320, 128, 4, 6);
+	KlermTest::Charset font = KlermTest::simpleFont("Hi");
+
+	void start(const std::string &line) {
+		Assembler boot;
+		boot.initCharset(1).loadRoom(1).putActorInRoom(kEgo, 1).putActor(kEgo, 160, 100);
+		boot.actorTalkColor(kEgo, kTalkColor).print(kEgo, line);
+		size_t loop = boot.here();
+		boot.breakHere().increment(kFrames).jumpTo(loop);
+		KlermTest::Game game;
+		KlermTest::Room r = KlermTest::pictureRoom(1, room);
+		r.boxes = {KlermTest::rectangleBox(0, 0, 0, 0), KlermTest::rectangleBox(0, 60, 319, 127)};
+		game.rooms.push_back(r);
+		game.scripts.push_back({1, 1, boot.code()});
+		game.charsets.push_back(font);
+		t.write(game);
+		e = t.start();
+		ASSERT_TRUE(e) << t.lastError();
+		t.driver.setQuitAction([this] { e->quitGame(); });
+	}
+
+	// Screen pixels of the main screen that differ from the room with the
+	// glyphs of text drawn from (left, top) (backend rows).
+	int wrongPixels(const std::string &text, int left, int top) const {
+		int wrong = 0;
+		for (int y = kMainTop; y < kMainTop + 128; y++) {
+			for (int x = 0; x < 320; x++) {
+				byte want = room.at(x, y - kMainTop);
+				int gx = left;
+				for (char ch : text) {
+					const Picture &g = font.glyphs.at((byte)ch).picture;
+					if (x >= gx && x < gx + g.width && y >= top && y < top + g.height && g.at(x - gx, y - top))
+						want = kTalkColor;
+					gx += g.width;
+				}
+				wrong += t.system.screenPixel(x, y) != want;
+			}
+		}
+		return wrong;
+	}
+};
+
+TEST(KlermText, ATalkLineShowsAboveTheActorAndGoesAfterItsDelay) {
+	TextGame g;
+	g.start("Hi");
+	// Centred on the actor's x: the line is 1 + 6 + 6 pixels wide. Above
+	// the actor by the game's talk offset of 80 rows, at backend row 20.
+	const int left = 160 - 13 / 2, top = 100 - 80;
+	GameDriver::Result r = g.t.driver.play({
+		g.t.driver.when([&] { return g.e->_klermVars[kFrames] >= 2; }, [&] {
+			EXPECT_EQ(0, g.wrongPixels("Hi", left, top));
+			// The whole line is printed: it waits for its delay.
+			EXPECT_EQ(1, g.e->VAR(g.e->VAR_HAVE_MSG));
+			EXPECT_EQ(kEgo, g.e->VAR(g.e->VAR_TALK_ACTOR));
+		}),
+		// The page stays 60 ticks and 4 for each of its two letters.
+		g.t.driver.when([&] { return g.e->_klermVars[kFrames] >= 80; }, [&] {
+			EXPECT_EQ(0, g.wrongPixels("", 0, 0));
+			EXPECT_EQ(0, g.e->VAR(g.e->VAR_HAVE_MSG));
+			g.e->quitGame();
+		}),
+	}, 30000);
+	EXPECT_TRUE(r.ok()) << r.failure;
+}
+
+TEST(KlermText, MessagesExpandTheirEscapes) {
+	TextGame g;
+	g.start("Hi");
+	struct Case {
+		const char *what;
+		std::vector<byte> message;
+		std::string expanded;
+	};
+	g.e->_klermVars[5] = -12;
+	const Case cases[] = {
+		{"a variable", {'a', 'b', 255, 4, 5, 0, 0}, "ab-12"},
+		{"a mark that is never printed", {'a', '@', 'b', 0}, "ab"},
+		{"a kept line end", {'a', 255, 2, 0}, std::string("a\xff\x02")},
+		{"a colour", {'a', 255, 12, 7, 0, 'b', 0}, std::string("a\xff\x0c\x07") + std::string(1, '\0') + "b"},
+	};
+	for (const Case &c : cases) {
+		byte out[64];
+		int n = g.e->convertMessageToString(c.message.data(), out, sizeof(out));
+		EXPECT_EQ(c.expanded, std::string((const char *)out, n)) << c.what;
+	}
+	byte small[4];
+	const std::vector<byte> tooLong = {'a', 'b', 'c', 'd', 0};
+	EXPECT_EXIT(g.e->convertMessageToString(tooLong.data(), small, sizeof(small)), testing::ExitedWithCode(1),
+	            "convertMessageToString: buffer overflow!");
+	const std::vector<byte> badEscape = {'a', 255, 11, 0, 0, 0};
+	EXPECT_EXIT(g.e->convertMessageToString(badEscape.data(), small, sizeof(small)), testing::ExitedWithCode(1),
+	            "string escape sequence 11 unknown");
+}
+
+} // End of anonymous namespace

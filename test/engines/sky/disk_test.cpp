@@ -1,0 +1,253 @@
+// The data disk over made-up dinner tables and data disks: versions,
+// positions, packed files, the resident files, and the bad tables that stop
+// the game.
+
+#include <gtest/gtest.h>
+
+#include "engines/sky/disk.h"
+#include "engines/sky/sky.h"
+#include "test/engines/sky/data_writer.h"
+#include "test/support/engine_env.h"
+#include "test/support/temp_dir.h"
+
+#include <string.h>
+
+#include <memory>
+
+using namespace SkyFixture;
+
+namespace {
+
+Bytes bytesOf(const char *text) {
+	return Bytes((const byte *)text, (const byte *)text + strlen(text));
+}
+
+class SkyDiskTest : public ::testing::Test {
+protected:
+	void SetUp() override { resetEngineEnvironment(_dir.path()); }
+	void TearDown() override {
+		_disk.reset();
+		for (uint i = 0; i < Sky::SkyEngine::kItemSlots; i++) {
+			delete[] Sky::SkyEngine::_items[i];
+			Sky::SkyEngine::_items[i] = 0;
+		}
+	}
+
+	Sky::Disk &open(const DataDisk &disk) {
+		writeGame(_dir, disk, nullptr);
+		testing::internal::CaptureStdout();
+		_disk.reset(new Sky::Disk());
+		_stdout = testing::internal::GetCapturedStdout();
+		return *_disk;
+	}
+
+	Bytes load(uint16 fileNr) {
+		byte *data = _disk->loadFile(fileNr);
+		if (!data)
+			return Bytes();
+		Bytes b(data, data + _disk->lastFileSize());
+		delete[] data;
+		return b;
+	}
+
+	TempGameDir _dir{ "sky" };
+	std::unique_ptr<Sky::Disk> _disk;
+	std::string _stdout;
+};
+
+TEST_F(SkyDiskTest, TheDinnerTableTellsTheVersion) {
+	struct Case {
+		uint32 entries, dataDiskSize, version;
+	};
+	const Case cases[] = {
+		{ 243, 0, 109 }, { 247, 0, 267 }, { 1404, 0, 288 }, { 1413, 0, 303 },
+		{ 1445, 8830435, 348 }, { 1445, 8830436, 331 }, { 1445, 0, 331 },
+		{ 1711, 0, 365 }, { 5097, 0, 372 }, { 5099, 0, 368 },
+	};
+	for (const Case &c : cases) {
+		DataDisk d;
+		d.entries = c.entries;
+		d.dataDiskSize = c.dataDiskSize;
+		d.add(1, bytesOf("x"));
+		EXPECT_EQ(c.version, open(d).determineVersion()) << c.entries << " entries, " << c.dataDiskSize;
+	}
+	char line[80];
+	snprintf(line, sizeof(line), "Found BASS version v0.0368 (5099 dnr entries)\n");
+	EXPECT_EQ(line, _stdout);
+}
+
+TEST_F(SkyDiskTest, PositionsInUnitsAreEightBytesOnlyForVersion331) {
+	for (uint32 entries : { 1445u, 5099u }) {
+		DataDisk d;
+		d.entries = entries;
+		DiskFile f;
+		f.fileNr = 9;
+		f.stored = bytesOf("unit five");
+		f.unitPosition = 5;
+		d.unitSize = entries == 1445 ? 8 : 16;
+		d.files.push_back(f);
+		d.add(10, bytesOf("first"));
+		open(d);
+		EXPECT_EQ(bytesOf("unit five"), load(9)) << entries;
+		EXPECT_EQ(bytesOf("first"), load(10)) << entries;
+	}
+}
+
+TEST_F(SkyDiskTest, PackedFilesAreUnpackedWithOrWithoutTheirHeader) {
+	DataHeader h;
+	h.width = 16;
+	h.height = 2;
+	h.frameSize = 32;
+	h.offsetX = -3;
+	Bytes pixels(300);
+	for (size_t i = 0; i < pixels.size(); i++)
+		pixels[i] = (byte)((i * i) % 17 + (i / 40));
+	DataDisk d;
+	d.add(100, packedFile(h, pixels));
+	d.add(101, packedFile(h, pixels, false), true);
+	DiskFile stored;
+	stored.fileNr = 102;
+	stored.stored = packedFile(h, pixels);
+	stored.neverUnpack = true;
+	d.files.push_back(stored);
+	Bytes flaggedButPlain = dataHeaderBytes(h, 30, true);
+	flaggedButPlain.resize(30, 'p');
+	d.add(103, flaggedButPlain);
+	open(d);
+
+	Bytes withHeader = load(100);
+	ASSERT_EQ(pixels.size() + 22, withHeader.size());
+	EXPECT_EQ(Bytes(d.files[0].stored.begin(), d.files[0].stored.begin() + 22), Bytes(withHeader.begin(), withHeader.begin() + 22));
+	EXPECT_EQ(pixels, Bytes(withHeader.begin() + 22, withHeader.end()));
+	const Sky::DataFileHeader header = Sky::DataFileHeader::read(withHeader.data());
+	EXPECT_EQ(16, header.width);
+	EXPECT_EQ(-3, header.offsetX);
+
+	EXPECT_EQ(pixels, load(101));
+	EXPECT_EQ(d.files[2].stored, load(102));
+	EXPECT_EQ(flaggedButPlain, load(103));
+	EXPECT_EQ(Bytes(), load(104));
+}
+
+TEST_F(SkyDiskTest, BadEntriesGiveWhatCanBeRead) {
+	DataHeader h;
+	// A header that keeps its 22 bytes but claims a smaller whole.
+	Bytes tooSmall = packedFile(h, bytesOf("abcdefgh"));
+	tooSmall[1] = 0;
+	tooSmall[12] = 10;
+	tooSmall[13] = 0;
+	// A stream that unpacks to more than its header's total.
+	Bytes longer = packedFile(h, Bytes(200, 'r'));
+	longer[12] = 22 + 50;
+	DataDisk d;
+	d.add(2, tooSmall);
+	d.add(3, longer);
+	d.add(1, bytesOf("0123456789"));
+	open(d);
+	// The last file runs past the end of a shortened data disk: what is
+	// there, zeros after.
+	Bytes shortened = dataDiskBytes(d);
+	shortened.resize(shortened.size() - 5);
+	_dir.writeFile("sky.dsk", shortened);
+	_disk.reset(new Sky::Disk());
+	Bytes expected = bytesOf("01234");
+	expected.resize(10, 0);
+	EXPECT_EQ(expected, load(1));
+	EXPECT_EQ(tooSmall, load(2));
+	const Bytes partial = load(3);
+	EXPECT_EQ(72u, partial.size());
+}
+
+TEST_F(SkyDiskTest, CachingKeepsWhatTheNextRoomNeedsAndLoadsTheRest) {
+	DataDisk d;
+	for (uint16 n : { 10, 11, 12, 2048 + 13, 14 })
+		d.add(n, bytesOf("file"));
+	Sky::Disk &disk = open(d);
+	const uint16 first[] = { 11, 12, 0 };
+	disk.cacheChipFiles(first);
+	byte *kept = Sky::SkyEngine::fetchItem(11);
+	ASSERT_NE(nullptr, kept);
+	ASSERT_NE(nullptr, Sky::SkyEngine::fetchItem(12));
+
+	const uint16 fast[] = { 10 | 0x8000, 11, 0 };
+	disk.cacheFastFiles(fast);
+	EXPECT_EQ(nullptr, Sky::SkyEngine::fetchItem(10)) << "fast files wait for the next chip files";
+	const uint16 none[] = { 0x7FF, 0 };
+	disk.cacheChipFiles(none);
+	EXPECT_EQ(kept, Sky::SkyEngine::fetchItem(11)) << "kept, not loaded again";
+	EXPECT_EQ(nullptr, Sky::SkyEngine::fetchItem(12));
+	ASSERT_NE(nullptr, Sky::SkyEngine::fetchItem(10));
+	EXPECT_EQ(11u, disk.residentList()[0]);
+	EXPECT_EQ(10u, disk.residentList()[1]);
+	EXPECT_EQ(0u, disk.residentList()[2]);
+
+	disk.loadOneFile(2048 + 13);
+	EXPECT_NE(nullptr, Sky::SkyEngine::fetchItem(13)) << "the slot is the number within the section";
+	byte *one = Sky::SkyEngine::fetchItem(13);
+	disk.loadOneFile(2048 + 13);
+	EXPECT_EQ(one, Sky::SkyEngine::fetchItem(13));
+
+	const uint32 restored[] = { 14, 12, 0 };
+	disk.reloadResident(restored);
+	EXPECT_EQ(nullptr, Sky::SkyEngine::fetchItem(10));
+	EXPECT_EQ(nullptr, Sky::SkyEngine::fetchItem(13));
+	EXPECT_NE(nullptr, Sky::SkyEngine::fetchItem(14));
+	EXPECT_NE(nullptr, Sky::SkyEngine::fetchItem(12));
+	disk.flushCaches();
+	EXPECT_EQ(nullptr, Sky::SkyEngine::fetchItem(14));
+	EXPECT_EQ(0u, disk.residentList()[0]);
+}
+
+TEST_F(SkyDiskTest, ARoomThatAsksForTooMuchIsCutAtTheListsEnd) {
+	DataDisk d;
+	std::vector<uint16> many;
+	for (uint16 n = 1; n <= 80; n++) {
+		d.add(n, bytesOf("f"));
+		many.push_back(n);
+	}
+	d.add(400, bytesOf("beyond the item list"));
+	many.push_back(0);
+	Sky::Disk &disk = open(d);
+	disk.cacheChipFiles(many.data());
+	int resident = 0;
+	while (disk.residentList()[resident])
+		resident++;
+	EXPECT_EQ(Sky::Disk::kListSize - 1, resident);
+	EXPECT_EQ(nullptr, Sky::SkyEngine::fetchItem(70));
+	disk.flushCaches();
+	disk.loadOneFile(400);
+	EXPECT_EQ(0u, disk.residentList()[0]);
+}
+
+TEST_F(SkyDiskTest, ABadDinnerTableOrAMissingDataDiskStopsTheGame) {
+	struct Case {
+		const char *what;
+		Bytes dinner;
+		bool dataDisk;
+		const char *message;
+	};
+	DataDisk unknown;
+	unknown.entries = 1234;
+	DataDisk big;
+	big.entries = 5099;
+	Bytes shortTable = dinnerTableBytes(big);
+	shortTable.resize(4 + 8 * 100);
+	const Case cases[] = {
+		{ "empty table", { 0, 0, 0, 0 }, true, "Error reading from sky.dnr" },
+		{ "fewer entries than counted", shortTable, true, "entriesRead != dinnerTableEntries. \\[100/5099\\]" },
+		{ "huge count", { 0xFF, 0xFF, 0xFF, 0xFF }, true, "entriesRead != dinnerTableEntries" },
+		{ "unknown count", dinnerTableBytes(unknown), true, "Unknown game version! 1234 dinner table entries" },
+		{ "no data disk", dinnerTableBytes(big), false, "Error opening sky.dsk" },
+		{ "no dinner table", {}, true, "Could not open sky.dnr" },
+	};
+	for (const Case &c : cases) {
+		_dir.clear();
+		if (!c.dinner.empty())
+			_dir.writeFile("sky.dnr", c.dinner);
+		if (c.dataDisk)
+			_dir.writeFile("sky.dsk", bytesOf("data"));
+		EXPECT_EXIT({ Sky::Disk disk; }, ::testing::ExitedWithCode(1), c.message) << c.what;
+	}
+}
+
+} // End of anonymous namespace

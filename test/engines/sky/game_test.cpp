@@ -1,0 +1,285 @@
+// The game through its plugin on the headless system: detection, the start
+// without the compact file, and the main loop's pace and keys.
+
+#include <gtest/gtest.h>
+
+#include "common/config-manager.h"
+#include "common/events.h"
+#include "common/file.h"
+#include "engines/sky/compact.h"
+#include "engines/sky/disk.h"
+#include "engines/sky/sky.h"
+#include "test/engines/sky/data_writer.h"
+#include "test/support/engine_env.h"
+#include "test/support/game_driver.h"
+#include "test/support/temp_dir.h"
+#include "test/support/test_system.h"
+
+#include <string.h>
+
+using namespace SkyFixture;
+
+namespace {
+
+TestSystem &skySystem() {
+	static TestSystem *system = new TestSystem(320, 200);
+	return *system;
+}
+
+Bytes bytesOf(const char *text) {
+	return Bytes((const byte *)text, (const byte *)text + strlen(text));
+}
+
+DataDisk fixtureDisk(uint32 entries = 5099) {
+	DataDisk d;
+	d.entries = entries;
+	d.add(60600, bytesOf("english text"));
+	d.add(49, bytesOf("resident"));
+	return d;
+}
+
+class SkyGameTest : public ::testing::Test {
+protected:
+	void SetUp() override {
+		resetEngineEnvironment(_game.path());
+		Common::ConfigManager &conf = Common::ConfigManager::instance();
+		conf.addGameDomain("sky");
+		conf.setActiveDomain("sky");
+		conf.set("gameid", "sky", Common::ConfigManager::kTransientDomain);
+		conf.set("path", _game.path().c_str(), Common::ConfigManager::kTransientDomain);
+		_system.setEventManager(nullptr);
+	}
+	void TearDown() override {
+		_driver.endEngine();
+		Common::File::resetDefaultDirectories();
+	}
+
+	Sky::SkyEngine *start() {
+		testing::internal::CaptureStdout();
+		Sky::SkyEngine *e = static_cast<Sky::SkyEngine *>(_driver.start(Sky::registerPlugin, _game.path()));
+		_stdout = testing::internal::GetCapturedStdout();
+		EXPECT_NE(nullptr, e) << _driver.lastError();
+		_driver.setQuitAction([] { Sky::SkyEngine::_state.quitRequested = true; });
+		return e;
+	}
+
+	TempGameDir _game{ "sky" };
+	TestSystem &_system = skySystem();
+	GameDriver _driver{ _system };
+	std::string _stdout;
+};
+
+TEST_F(SkyGameTest, TheDinnerTableNamesTheRelease) {
+	struct Case {
+		uint32 entries, dataDiskSize;
+		const char *description;
+	};
+	const Case cases[] = {
+		{ 5099, 0, "Beneath a Steel Sky (v0.0368 cd)" },
+		{ 5097, 0, "Beneath a Steel Sky (v0.0372 cd)" },
+		{ 1445, 8830435, "Beneath a Steel Sky (v0.0348 floppy)" },
+		{ 1445, 8830434, "Beneath a Steel Sky (v0.0331 floppy)" },
+		{ 243, 0, "Beneath a Steel Sky (v0.0109 pc gamer demo)" },
+		{ 1711, 0, "Beneath a Steel Sky (v0.0365 cd demo)" },
+		{ 77, 0, "Beneath a Steel Sky" },
+	};
+	for (const Case &c : cases) {
+		_game.clear();
+		DataDisk d = fixtureDisk(c.entries);
+		d.dataDiskSize = c.dataDiskSize;
+		writeGame(_game, d, nullptr);
+		const GameList games = GameDriver::detect(Sky::registerPlugin, _game.path());
+		ASSERT_EQ(1u, games.size()) << c.entries;
+		EXPECT_EQ("sky", games[0].gameid());
+		EXPECT_EQ(c.description, games[0].description()) << c.entries;
+	}
+
+	_game.clear();
+	_game.writeFile("SKY.DNR", dinnerTableBytes(fixtureDisk()));
+	EXPECT_EQ(0u, GameDriver::detect(Sky::registerPlugin, _game.path()).size()) << "the dinner table alone";
+	_game.writeFile("Sky.Dsk", bytesOf("x"));
+	EXPECT_EQ(1u, GameDriver::detect(Sky::registerPlugin, _game.path()).size()) << "names in any case";
+}
+
+TEST_F(SkyGameTest, WithoutTheCompactFileTheStartEndsNamingIt) {
+	writeGame(_game, fixtureDisk(), nullptr);
+	EXPECT_EXIT(
+	    {
+		    _system.pushEvent(TestSystem::keyDown(Common::KEYCODE_RETURN, 13));
+		    start();
+	    },
+	    ::testing::ExitedWithCode(1),
+	    "Unable to find \"sky.cpt\" file\n"
+	    "It is not on the game's data disk: put it beside sky.dnr and sky.dsk.!");
+}
+
+TEST_F(SkyGameTest, StartUpReadsTheSettingsAndKeepsTheResidentFiles) {
+	struct Case {
+		uint32 entries;
+		const char *language;
+		bool subtitles, speechMute;
+		uint32 flagsSet, flagsClear;
+		uint16 skyLanguage;
+	};
+	const Case cases[] = {
+		{ 5099, "", false, false, Sky::FLAG_ALLOW_SPEECH | Sky::FLAG_PLAY_VOC, Sky::FLAG_ALLOW_TEXT, 0 },
+		{ 5099, "de", true, true, Sky::FLAG_ALLOW_TEXT, Sky::FLAG_ALLOW_SPEECH, 1 },
+		{ 1445, "fr", false, false, Sky::FLAG_ALLOW_TEXT, Sky::FLAG_ALLOW_SPEECH, 2 },
+		// Swedish is not on the fixture disk: English instead.
+		{ 5099, "se", false, false, 0, 0, 0 },
+	};
+	for (const Case &c : cases) {
+		_game.clear();
+		DataDisk d = fixtureDisk(c.entries);
+		d.add(60600 + 8, bytesOf("german"));
+		d.add(60600 + 16, bytesOf("french"));
+		const CompactFile cpt = gameCompactFile();
+		writeGame(_game, d, &cpt);
+		Common::ConfigManager &conf = Common::ConfigManager::instance();
+		conf.set("language", c.language);
+		conf.set("subtitles", c.subtitles ? "true" : "false");
+		conf.set("speech_mute", c.speechMute ? "true" : "false");
+		Sky::SkyEngine *e = start();
+		ASSERT_NE(nullptr, e);
+		EXPECT_EQ(c.flagsSet, Sky::SkyEngine::_state.flags & c.flagsSet) << c.language;
+		EXPECT_EQ(0u, Sky::SkyEngine::_state.flags & c.flagsClear) << c.language;
+		EXPECT_EQ(c.skyLanguage, Sky::SkyEngine::_state.language) << c.language;
+		EXPECT_EQ(50, Sky::SkyEngine::_state.frameTime);
+		ASSERT_NE(nullptr, Sky::SkyEngine::fetchItem(49));
+		EXPECT_EQ(0, memcmp("resident", Sky::SkyEngine::fetchItem(49), 8));
+		EXPECT_EQ(100, e->compacts()->compactAt(0)->x);
+		_driver.endEngine();
+		EXPECT_EQ(nullptr, Sky::SkyEngine::fetchItem(49)) << "the engine frees its items";
+	}
+}
+
+TEST_F(SkyGameTest, FramesKeepTheirPaceAndTheKeysChangeIt) {
+	const CompactFile cpt = gameCompactFile();
+	writeGame(_game, fixtureDisk(), &cpt);
+	Sky::SkyEngine *e = start();
+	ASSERT_NE(nullptr, e);
+	int frames = 0;
+	uint32 from = 0;
+	auto mark = [&] {
+		frames = _system.updateScreenCount();
+		from = _system.getMillis();
+	};
+	auto framesSince = [&] { return _system.updateScreenCount() - frames; };
+	int normal = 0, fast = 0, paused = 0;
+	const GameDriver::Result r = _driver.play({
+	    _driver.after(100, mark),
+	    _driver.after(1000, [&] {
+		    normal = framesSince();
+		    EXPECT_EQ(1000u, _system.getMillis() - from);
+		    _driver.key('f', 'f', Common::KBD_CTRL);
+	    }),
+	    _driver.after(100, mark),
+	    _driver.after(1000, [&] {
+		    fast = framesSince();
+		    _driver.key('f', 'f', Common::KBD_CTRL);
+	    }),
+	    _driver.after(100, [&] { _driver.key('p', 'p'); }),
+	    _driver.after(200, [&] {
+		    EXPECT_TRUE(Sky::SkyEngine::_state.paused);
+		    _driver.key('g', 'g', Common::KBD_CTRL);
+	    }),
+	    _driver.after(200, [&] {
+		    EXPECT_FALSE(Sky::SkyEngine::_state.paused);
+		    EXPECT_EQ(0, e->speedMode()) << "the key that ends the pause does nothing else";
+		    mark();
+	    }),
+	    _driver.after(1000, [&] {
+		    paused = framesSince();
+		    _driver.quit();
+	    }),
+	});
+	EXPECT_TRUE(r.ok()) << r.failure;
+	EXPECT_NEAR(20, normal, 1) << "one frame each 50 ms";
+	EXPECT_NEAR(100, fast, 5) << "Ctrl+f: 10 ms a frame";
+	EXPECT_NEAR(20, paused, 1);
+}
+
+byte roomPixel(int x, int y) {
+	return (byte)(1 + (x * 5 + y * 11 + (x / 16) * (y / 8)) % 220);
+}
+
+// The first room of the fixture: a script of the object on the logic list
+// names the room's layer (resident item 49), the draw list and the screen,
+// then pauses; the sprites (item 50) stand on the draw list.
+TEST_F(SkyGameTest, TheFirstRoomIsBuiltFromItsLayerAndSortedSprites) {
+	using namespace SkyFixture;
+	const uint16 kRoomScript[] = { PUSH_NUMBER, 49, POP_VAR, 41 * 4, PUSH_NUMBER, 152, POP_VAR, 8 * 4,
+	                               PUSH_NUMBER, 1, POP_VAR, 1 * 4, PUSH_NUMBER, 1000, CALL_MCODE, 1, 60 * 4,
+	                               SCRIPT_EXIT };
+	CompactFile cpt = gameCompactFile({ 150 });
+	cpt.lists[0].resize(156);
+	CompactSlot director;
+	director.type = 1;
+	director.words = objectRecord({ { 0, 1 }, { 2, 1 << 6 } });
+	director.name = "director";
+	cpt.lists[0][150] = director;
+	CompactSlot drawList;
+	drawList.type = 7;
+	drawList.words = { 153, 154, 155, 0 };
+	drawList.name = "draw list";
+	cpt.lists[0][152] = drawList;
+	// Two sorted sprites overlapping (bottoms 150 and 120) and one in the
+	// foreground.
+	const uint16 kSprite = 50 << 6;
+	const std::pair<uint16, uint16> places[] = { { 128 + 40, 136 + 110 }, { 128 + 44, 136 + 80 }, { 128 + 200, 136 + 10 } };
+	const uint16 statuses[] = { 4, 4, 2 };
+	for (int i = 0; i < 3; i++) {
+		CompactSlot o;
+		o.type = 1;
+		o.words = objectRecord({ { 2, statuses[i] }, { 6, 1 }, { 12, places[i].first }, { 14, places[i].second },
+		                         { 16, (uint16)(kSprite | i) } });
+		o.name = "sprite";
+		cpt.lists[0][153 + i] = o;
+	}
+	DataDisk d = fixtureDisk();
+	d.files.clear();
+	d.add(60600, bytesOf("english text"));
+	d.add(60400, scriptModuleBytes({ std::vector<uint16>(std::begin(kRoomScript), std::end(kRoomScript)) }));
+	d.add(49, layerFile(roomPixel));
+	d.add(50, spriteFile(16, 40, 3, 0, 0, [](int x, int y, int f) { return (byte)(x == 0 ? 0 : 230 + f); }));
+	Bytes palette(768);
+	for (int i = 0; i < 768; i++)
+		palette[i] = (byte)((i * 13) % 64);
+	d.add(60111, palette);
+	writeGame(_game, d, &cpt);
+
+	Sky::SkyEngine *e = start();
+	ASSERT_NE(nullptr, e);
+	EXPECT_EQ((byte)(((13 * 3) % 64) * 4 + ((13 * 3) % 64 >> 4)), _system.palette()[4]) << "the start palette";
+	std::vector<uint32> checksums;
+	_driver.setEveryWait([&] {
+		uint32 sum = 0;
+		for (int i = 0; i < 320 * 192; i++)
+			sum = sum * 31 + _system.screen()[i];
+		checksums.push_back(sum);
+	});
+	const GameDriver::Result r = _driver.play({ _driver.after(300, [&] { _driver.quit(); }) });
+	EXPECT_TRUE(r.ok()) << r.failure;
+
+	std::vector<byte> expected(320 * 192);
+	for (int y = 0; y < 192; y++)
+		for (int x = 0; x < 320; x++)
+			expected[y * 320 + x] = roomPixel(x, y);
+	auto paint = [&](int sx, int sy, byte colour) {
+		for (int y = 0; y < 40; y++)
+			for (int x = 1; x < 16; x++)
+				if (sy + y < 192)
+					expected[(sy + y) * 320 + sx + x] = colour;
+	};
+	paint(44, 80, 231);   // bottom 120: drawn first
+	paint(40, 110, 230);  // bottom 150: over it
+	paint(200, 10, 232);  // the foreground sprite
+	EXPECT_EQ(0, memcmp(expected.data(), _system.screen(), expected.size())) << "the room as built";
+	EXPECT_EQ(230, _system.screenPixel(41, 115));
+	EXPECT_EQ(231, _system.screenPixel(45, 100));
+	ASSERT_GE(checksums.size(), 6u);
+	for (uint32 sum : checksums)
+		EXPECT_EQ(checksums.front(), sum) << "a still room stays the same frame after frame";
+}
+
+} // End of anonymous namespace

@@ -1,0 +1,282 @@
+// The script interpreter and the logic pass over made-up script modules
+// and compacts: expressions, jumps, switches, script functions that yield,
+// restarts, the logic types that hand a compact back to its script, and the
+// bad scripts that must not run away.
+
+#include <gtest/gtest.h>
+
+#include "engines/sky/compact.h"
+#include "engines/sky/disk.h"
+#include "engines/sky/logic.h"
+#include "engines/sky/sky.h"
+#include "test/engines/sky/data_writer.h"
+#include "test/support/engine_env.h"
+#include "test/support/temp_dir.h"
+
+#include <memory>
+
+using namespace SkyFixture;
+
+namespace {
+
+typedef std::vector<uint16> Words;
+
+// Variables by byte offset, as scripts address them.
+uint16 var(uint16 n) {
+	return (uint16)(n * 4);
+}
+
+// call_mcode of a function by number.
+Words mcode(uint16 count, uint16 function) {
+	return { CALL_MCODE, count, (uint16)(function * 4) };
+}
+
+Words join(std::initializer_list<Words> parts) {
+	Words out;
+	for (const Words &p : parts)
+		out.insert(out.end(), p.begin(), p.end());
+	return out;
+}
+
+const uint16 kFnSendSync = 44, kFnSendFastSync = 45, kFnPause = 60, kFnRandom = 71, kFnTestList = 78, kFnStartSub = 7;
+const uint16 kVariable = 500;  // a free variable
+
+class SkyLogicTest : public ::testing::Test {
+protected:
+	void SetUp() override {
+		resetEngineEnvironment(_dir.path());
+		Sky::SkyEngine::_state.dataVersion = 368;
+	}
+	void TearDown() override {
+		_logic.reset();
+		_compacts.reset();
+		_disk.reset();
+	}
+
+	// Module 0 holds the scripts; the compacts are list 0 of the fixture
+	// file with the slots given after the four of the minimal file.
+	void load(const std::vector<Words> &scripts, std::vector<CompactSlot> extra = {}) {
+		DataDisk d;
+		d.add(60400, scriptModuleBytes(scripts));
+		writeGame(_dir, d, nullptr);
+		CompactFile cpt = minimalCompactFile();
+		for (CompactSlot &s : extra)
+			cpt.lists[0].push_back(s);
+		_dir.writeFile("sky.cpt", compactFileBytes(cpt));
+		testing::internal::CaptureStdout();
+		_disk.reset(new Sky::Disk());
+		testing::internal::GetCapturedStdout();
+		_compacts.reset(new Sky::CompactDatabase());
+		_logic.reset(new Sky::Logic(_compacts.get(), _disk.get()));
+		_logic->setCurrentCompact(_compacts->compactAt(0));
+	}
+
+	uint32 &variable(uint16 n) { return Sky::Logic::_scriptVariables[n]; }
+
+	TempGameDir _dir{ "sky-logic" };
+	std::unique_ptr<Sky::Disk> _disk;
+	std::unique_ptr<Sky::CompactDatabase> _compacts;
+	std::unique_ptr<Sky::Logic> _logic;
+};
+
+TEST_F(SkyLogicTest, ExpressionsComputeUnsignedAndWrap) {
+	struct Case {
+		const char *what;
+		uint16 op;
+		uint16 left, right;
+		uint32 expected;
+	};
+	const Case cases[] = {
+		{ "3 < 5", LESS_THAN, 3, 5, 1 }, { "5 < 3", LESS_THAN, 5, 3, 0 },
+		{ "5 > 3", MORE_THAN, 5, 3, 1 }, { "3 > 3", MORE_THAN, 3, 3, 0 },
+		{ "3 - 5 wraps", MINUS, 3, 5, 0xFFFFFFFE }, { "7 + 9", PLUS, 7, 9, 16 },
+		{ "3 != 3", NOT_EQUAL, 3, 3, 0 }, { "3 == 3", IS_EQUAL, 3, 3, 1 },
+		{ "2 and 0", IF_AND, 2, 0, 0 }, { "2 and 9", IF_AND, 2, 9, 1 },
+		{ "0 or 0", IF_OR, 0, 0, 0 }, { "0 or 4", IF_OR, 0, 4, 1 },
+	};
+	std::vector<Words> scripts;
+	for (const Case &c : cases)
+		scripts.push_back({ PUSH_NUMBER, c.left, PUSH_NUMBER, c.right, c.op, POP_VAR, var(kVariable), SCRIPT_EXIT });
+	load(scripts);
+	for (size_t i = 0; i < scripts.size(); i++) {
+		variable(kVariable) = 77;
+		EXPECT_EQ(0, _logic->runScript((uint16)i, 0)) << cases[i].what;
+		EXPECT_EQ(cases[i].expected, variable(kVariable)) << cases[i].what;
+	}
+}
+
+TEST_F(SkyLogicTest, JumpsSwitchesAndRestarts) {
+	// 0: count to 5: skip_nz jumps back 28 bytes to the push_variable.
+	const Words countToFive = { PUSH_VARIABLE, var(kVariable), PUSH_NUMBER, 1, PLUS, POP_VAR, var(kVariable),
+	                            PUSH_VARIABLE, var(kVariable), PUSH_NUMBER, 5, LESS_THAN, SKIP_NZ, (uint16)-28,
+	                            SCRIPT_EXIT };
+	// 1: skip_zero with the same bit pattern jumps forward, out of the module.
+	const Words farForward = { PUSH_NUMBER, 0, SKIP_ZERO, (uint16)-28, PUSH_NUMBER, 1, POP_VAR, var(kVariable), SCRIPT_EXIT };
+	// 2: a switch on the value in variable 501: 1 -> 11, 2 -> 22, else 99.
+	const Words choose = { PUSH_VARIABLE, var(501), SWITCH, 2, 1, 16, 2, 20, 2,
+	                       /* 9 */ PUSH_NUMBER, 99, SKIP_ALWAYS, 12,
+	                       /* 13 */ PUSH_NUMBER, 11, SKIP_ALWAYS, 4,
+	                       /* 17 */ PUSH_NUMBER, 22,
+	                       /* 19 */ POP_VAR, var(kVariable), SCRIPT_EXIT };
+	// 3: restart until the variable reaches 3.
+	const Words restart = { PUSH_VARIABLE, var(kVariable), PUSH_NUMBER, 1, PLUS, POP_VAR, var(kVariable),
+	                        PUSH_VARIABLE, var(kVariable), PUSH_NUMBER, 3, LESS_THAN, SKIP_ZERO, 2, RESTART_SCRIPT,
+	                        SCRIPT_EXIT2 };
+	load({ countToFive, farForward, choose, restart });
+
+	variable(kVariable) = 0;
+	EXPECT_EQ(0, _logic->runScript(0, 0));
+	EXPECT_EQ(5u, variable(kVariable));
+
+	variable(kVariable) = 0;
+	EXPECT_EQ(0, _logic->runScript(1, 0));
+	EXPECT_EQ(0u, variable(kVariable)) << "the jump leaves the module, which ends the script";
+
+	struct Case {
+		uint32 value, expected;
+	};
+	for (const Case &c : { Case{ 1, 11 }, Case{ 2, 22 }, Case{ 3, 99 }, Case{ 0, 99 } }) {
+		variable(501) = c.value;
+		EXPECT_EQ(0, _logic->runScript(2, 0));
+		EXPECT_EQ(c.expected, variable(kVariable)) << "switch on " << c.value;
+	}
+
+	variable(kVariable) = 0;
+	// Resumed in the middle, the restart still goes back to the start.
+	const uint16 start = 4 + (uint16)(countToFive.size() + farForward.size() + choose.size());
+	EXPECT_EQ(0, _logic->runScript(3, (uint16)(start + 7)));
+	EXPECT_EQ(3u, variable(kVariable)) << "one pass from the middle, then restarts from the start";
+}
+
+TEST_F(SkyLogicTest, ScriptFunctionsTakeTheirArgumentsAndMayYield) {
+	const Words sync = join({ { PUSH_NUMBER, 0, PUSH_NUMBER, 9 }, mcode(2, kFnSendSync),
+	                          { PUSH_NUMBER, 1, POP_VAR, var(kVariable), SCRIPT_EXIT } });
+	const Words fast = join({ { PUSH_NUMBER, 0, PUSH_NUMBER, 7 }, mcode(2, kFnSendFastSync),
+	                          { PUSH_NUMBER, 2, POP_VAR, var(kVariable), SCRIPT_EXIT } });
+	const Words list = join({ { PUSH_NUMBER, 4, PUSH_NUMBER, 15, PUSH_NUMBER, 25 }, mcode(3, kFnTestList), { SCRIPT_EXIT } });
+	const Words field = { PUSH_NUMBER, 0xFFFF, PUSH_NUMBER, 0xFFFF, PLUS, POP_OFFSET, 14, PUSH_OFFSET, 16, POP_VAR, var(kVariable), SCRIPT_EXIT };
+	CompactSlot rectangles;
+	rectangles.type = 4;
+	rectangles.words = { 10, 20, 20, 30, 111, 1, 100, 1, 100, 222, 0 };
+	rectangles.name = "rectangles";
+	load({ sync, fast, list, field }, { rectangles });
+	Sky::Compact *foster = _compacts->compactAt(0);
+
+	variable(kVariable) = 0;
+	const uint16 resume = _logic->runScript(0, 0);
+	EXPECT_EQ(4 + 7, resume) << "behind both operands of call_mcode";
+	EXPECT_EQ(9, foster->sync);
+	EXPECT_EQ(0u, variable(kVariable));
+	EXPECT_EQ(0, _logic->runScript(0, resume));
+	EXPECT_EQ(1u, variable(kVariable));
+
+	EXPECT_EQ(0, _logic->runScript(1, 0));
+	EXPECT_EQ(7, foster->sync);
+	EXPECT_EQ(2u, variable(kVariable));
+
+	EXPECT_EQ(0, _logic->runScript(2, 0));
+	EXPECT_EQ(222u, variable(Sky::RESULT)) << "the last matching rectangle wins";
+
+	EXPECT_EQ(0, _logic->runScript(3, 0));
+	EXPECT_EQ(0xFFFE, foster->x) << "0x1FFFE cut to its low 16 bits";
+	EXPECT_EQ(80u, variable(kVariable)) << "field 16 is y, the word at offset 14";
+}
+
+TEST_F(SkyLogicTest, TheLogicPassRunsListedCompactsAndHandsThemBackToTheirScripts) {
+	// Script 0 counts its runs in variable 500, pauses 2 cycles and goes
+	// round again.
+	const Words counting = join({ { PUSH_VARIABLE, var(kVariable), PUSH_NUMBER, 1, PLUS, POP_VAR, var(kVariable),
+	                                PUSH_NUMBER, 2 },
+	                              mcode(1, kFnPause), { PUSH_NUMBER, 1, SKIP_NZ, (uint16)-32 } });
+	CompactSlot mover;
+	mover.type = 1;
+	mover.words = objectRecord({ { 0, Sky::L_SCRIPT }, { 2, Sky::ST_LOGIC }, { 54, 0 } });
+	mover.name = "mover";
+	CompactSlot sleeper = mover;
+	sleeper.words = objectRecord({ { 0, Sky::L_SCRIPT }, { 2, 0 }, { 4, 5 } });
+	sleeper.name = "sleeper";
+	CompactSlot secondList;
+	secondList.type = 7;
+	secondList.words = { 4, 0 };
+	secondList.name = "second list";
+	CompactSlot firstList;
+	firstList.type = 7;
+	firstList.words = { 5, 0xFFFF, 6, 0 };
+	firstList.name = "first list";
+	load({ counting }, { mover, sleeper, secondList, firstList });
+	variable(Sky::LOGIC_LIST_NO) = 7;
+	variable(kVariable) = 0;
+	for (int cycle = 0; cycle < 6; cycle++)
+		_logic->engine();
+	Sky::Compact *m = _compacts->compactAt(4);
+	EXPECT_EQ(3u, variable(kVariable)) << "a run each third cycle: the pause counts down two";
+	EXPECT_EQ(0, m->mode);
+	EXPECT_EQ(Sky::L_PAUSE, m->logic);
+	EXPECT_EQ(5, _compacts->compactAt(5)->sync) << "skipped without its logic bit, it keeps its sync";
+	EXPECT_EQ(4u, variable(Sky::CUR_ID)) << "the continued list was walked";
+}
+
+TEST_F(SkyLogicTest, AnimationsSendSyncsAndCombineFramesWithTheOffset) {
+	CompactSlot animation;
+	animation.type = 3;
+	// The frame offset, a sync to compact 0, then (x, y, frame) entries.
+	animation.words = { 0x40, 0xFFFF, 0, 33, 10, 20, 3, 11, 21, 70, 0 };
+	animation.name = "anim";
+	CompactSlot walker;
+	walker.type = 1;
+	walker.words = objectRecord({ { 0, Sky::L_MOD_ANIMATE }, { 2, Sky::ST_LOGIC }, { 46, 4 }, { 48, 1 }, { 50, 0x41 } });
+	walker.name = "walker";
+	load({ { SCRIPT_EXIT } }, { animation, walker });
+	Sky::Compact *w = _compacts->compactAt(5);
+	_logic->setCurrentCompact(w);
+	_logic->anim();
+	EXPECT_EQ(33, _compacts->compactAt(0)->sync);
+	EXPECT_EQ(10, w->x);
+	EXPECT_EQ(20, w->y);
+	EXPECT_EQ(0x41 | 3, w->frame) << "anim ORs the offset in";
+
+	w->animListPos = 1;
+	_logic->simple_anim();
+	EXPECT_EQ(0x41 + 3, w->frame) << "simple_anim adds it";
+	_logic->simple_anim();
+	EXPECT_EQ(70, w->frame) << "frames of 64 and more stand as they are";
+}
+
+TEST_F(SkyLogicTest, StartValuesDependOnTheRelease) {
+	load({ { SCRIPT_EXIT } });
+	EXPECT_EQ(141u, variable(Sky::LOGIC_LIST_NO));
+	EXPECT_EQ(0x76u, variable(367));
+	EXPECT_EQ(0x600Fu, variable(511));
+	EXPECT_EQ(1u, variable(821));
+	EXPECT_EQ(0u, variable(837));
+	Sky::SkyEngine::_state.dataVersion = 288;
+	_logic->resetScriptVariables();
+	EXPECT_EQ(0x68u, variable(367));
+	EXPECT_EQ(0x3147u, variable(381));
+	EXPECT_EQ(0x10A9u, variable(352));
+}
+
+TEST_F(SkyLogicTest, BadScriptsEndOrStopTheGameButNeverRunAway) {
+	const Words farVariable = { PUSH_NUMBER, 5, POP_VAR, 0xFFFC, PUSH_VARIABLE, 0xFFF0, POP_VAR, var(kVariable), SCRIPT_EXIT };
+	const Words loopForever = { PUSH_NUMBER, 1, SKIP_NZ, (uint16)-8 };
+	const Words noExit = { PUSH_NUMBER, 3, POP_VAR, var(kVariable) };
+	const Words unknownCommand = { 21 };
+	const Words overflow = { PUSH_NUMBER, 1, PUSH_NUMBER, 1, SKIP_NZ, (uint16)-12 };
+	const Words underflow = { POP_VAR, var(kVariable) };
+	const Words fourArguments = { CALL_MCODE, 4, 0 };
+	load({ farVariable, loopForever, unknownCommand, overflow, underflow, fourArguments, noExit });
+
+	EXPECT_EQ(0, _logic->runScript(0, 0));
+	EXPECT_EQ(0u, variable(kVariable)) << "a variable beyond the table reads as 0";
+	EXPECT_NE(0, _logic->runScript(1, 0)) << "made to yield";
+	EXPECT_EQ(0, _logic->runScript(6, 0)) << "ends at the module's end";
+	EXPECT_EQ(3u, variable(kVariable));
+	EXPECT_EQ(0, _logic->runScript(0x0040, 0)) << "a script number beyond the table";
+	EXPECT_EQ(0, _logic->runScript(0x3000, 0)) << "a module not on the disk";
+	EXPECT_EXIT(_logic->runScript(2, 0), ::testing::ExitedWithCode(1), "Unknown script command: 21");
+	EXPECT_EXIT(_logic->runScript(3, 0), ::testing::ExitedWithCode(1), "Stack overflow");
+	EXPECT_EXIT(_logic->runScript(4, 0), ::testing::ExitedWithCode(1), "No items on Stack to pop");
+	EXPECT_EXIT(_logic->runScript(5, 0), ::testing::ExitedWithCode(1), "a <= 3");
+}
+
+} // End of anonymous namespace

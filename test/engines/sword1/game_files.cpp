@@ -1,0 +1,62 @@
+#include "test/engines/sword1/game_files.h"
+
+#include "test/support/temp_dir.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace Sword1Fixture {
+
+namespace {
+
+std::string lower(std::string s) {
+	std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return (char)std::tolower(c); });
+	return s;
+}
+
+} // End of anonymous namespace
+
+std::vector<std::string> releaseFiles(Release release) {
+	const char *const demoClusters[] = { "compacts", "general", "maps", "paris1", "scripts", "text" };
+	const char *const fullOnly[] = { "paris2", "ireland", "paris3", "paris4", "scotland", "spain", "syria", "train" };
+	const bool mac = release == kMacFull || release == kMacDemo;
+	const bool full = release == kPcFull || release == kMacFull;
+	const std::string ext = mac ? ".clm" : ".clu";
+	std::vector<std::string> files = { "swordres.rif" };
+	for (const char *c : demoClusters)
+		files.push_back(c + ext);
+	if (full)
+		for (const char *c : fullOnly)
+			files.push_back(c + ext);
+	if (release == kPcDemo)
+		files.push_back("cows.mad");
+	return files;
+}
+
+void writeGameFiles(const TempDir &dir, const GameFiles &files) {
+	ClusterSet set = files.clusters;
+	const bool mac = files.release == kMacFull || files.release == kMacDemo;
+	set.bigEndian = mac;
+	std::set<std::string> written;
+	if (!files.leaveOut.count("swordres.rif")) {
+		dir.writeFile((files.clusterFolder.empty() ? "" : files.clusterFolder + "/") + "swordres.rif", descriptionBytes(set));
+		written.insert("swordres.rif");
+	}
+	const std::string prefix = files.clusterFolder.empty() ? "" : files.clusterFolder + "/";
+	for (const auto &f : clusterFiles(set)) {
+		if (files.leaveOut.count(lower(f.first)))
+			continue;
+		dir.writeFile(prefix + f.first, f.second);
+		written.insert(lower(f.first));
+	}
+	std::vector<std::string> all = releaseFiles(files.release);
+	all.insert(all.end(), files.extra.begin(), files.extra.end());
+	for (const std::string &name : all) {
+		if (written.count(name) || files.leaveOut.count(name))
+			continue;
+		dir.writeFile(prefix + name, std::vector<byte>(4, 0));
+		written.insert(name);
+	}
+}
+
+} // End of namespace Sword1Fixture

@@ -1,0 +1,42 @@
+#ifndef TEST_ENGINES_SWORD1_GAME_FILES_H
+#define TEST_ENGINES_SWORD1_GAME_FILES_H
+
+// A Broken Sword 1 game directory for the engine's tests: the cluster set
+// of cluster_writer.h as "swordres.rif" and its cluster files, and every
+// other data file of the release as a small stand-in:
+//
+//   Sword1Fixture::GameFiles files;            // the PC full game
+//   files.release = Sword1Fixture::kMacFull;
+//   files.leaveOut = { "ireland.clm" };
+//   files.extra = { "speech1.clu" };
+//   Sword1Fixture::writeGameFiles(dir, files);
+
+#include "test/engines/sword1/cluster_writer.h"
+
+#include <set>
+#include <string>
+#include <vector>
+
+namespace Sword1Fixture {
+
+enum Release { kPcFull, kPcDemo, kMacFull, kMacDemo };
+
+struct GameFiles {
+	Release release = kPcFull;
+	ClusterSet clusters;
+	// Data files not written.
+	std::set<std::string> leaveOut;
+	// Written besides the release's files (speech clusters, ...).
+	std::vector<std::string> extra;
+	// The folder that takes the cluster files ("" for the game directory).
+	std::string clusterFolder;
+};
+
+// The data files of a release, speech excluded.
+std::vector<std::string> releaseFiles(Release release);
+
+void writeGameFiles(const TempDir &dir, const GameFiles &files);
+
+} // End of namespace Sword1Fixture
+
+#endif

@@ -1,0 +1,374 @@
+// The script machine and its opcodes: byte code written with the fixture's
+// Script writer runs as the player's episode-start slice of the fixture
+// game; what it computes is stored in a flag.
+
+#include <gtest/gtest.h>
+
+#include "engines/touche/resource.h"
+#include "engines/touche/touche.h"
+#include "test/engines/touche/data_writer.h"
+#include "test/engines/touche/rig.h"
+#include "test/support/recording_midi_driver.h"
+#include "test/support/test_system.h"
+
+#include <string.h>
+
+#include <functional>
+#include <string>
+
+using namespace ToucheFixture;
+
+namespace {
+
+enum { kResultFlag = 700, kAfterFlag = 701 };
+
+class ToucheScriptTest : public ::testing::Test {
+protected:
+	void run(const Script &s) { rig.runStartScript(s.code()); }
+	// The code, then T stored in the result flag and the slice ended.
+	int16 result(const std::function<void(Script &)> &body) {
+		e->_flagsTable[kResultFlag] = 12345;
+		Script s;
+		body(s);
+		s.op(kOpSetFlag, { kResultFlag }).op(kOpStopScript);
+		run(s);
+		return e->_flagsTable[kResultFlag];
+	}
+	// Whether the code after body still ran.
+	bool sliceWentOn(const std::function<void(Script &)> &body) {
+		e->_flagsTable[kAfterFlag] = 0;
+		Script s;
+		body(s);
+		s.op(kOpFetchWord, { 1 }).op(kOpSetFlag, { kAfterFlag }).op(kOpStopScript);
+		run(s);
+		return e->_flagsTable[kAfterFlag] == 1;
+	}
+
+	Rig rig{ &toucheTestSystem() };
+	Touche::ToucheEngine *e = rig.engine.get();
+};
+
+// B pushed first, then T; the operation leaves its result on top.
+std::function<void(Script &)> binary(int b, int t, int opcode) {
+	return [=](Script &s) { s.op(kOpFetchWord, { b }).op(kOpPush).op(kOpFetchWord, { t }).op(opcode); };
+}
+
+std::function<void(Script &)> unary(int t, int opcode) {
+	return [=](Script &s) { s.op(kOpFetchWord, { t }).op(opcode); };
+}
+
+TEST_F(ToucheScriptTest, ArithmeticAndComparisonsWorkOnTheTwoTopCells) {
+	struct Case {
+		const char *what;
+		std::function<void(Script &)> code;
+		int16 expected;
+	} cases[] = {
+		{ "5 + 3", binary(5, 3, kOpAdd), 8 },
+		{ "5 - 3", binary(5, 3, kOpSub), 2 },
+		{ "32767 + 1 wraps", binary(32767, 1, kOpAdd), -32768 },
+		{ "300 x 300 keeps 16 bits", binary(300, 300, kOpMul), (int16)(90000 & 0xFFFF) },
+		{ "7 / -2 towards zero", binary(7, -2, kOpDiv), -3 },
+		{ "5 / 0", binary(5, 0, kOpDiv), 0 },
+		{ "-7 % 3 takes the sign of B", binary(-7, 3, kOpMod), -1 },
+		{ "5 % 0", binary(5, 0, kOpMod), 0 },
+		{ "12 and 10", binary(12, 10, kOpAnd), 8 },
+		{ "12 or 10", binary(12, 10, kOpOr), 14 },
+		{ "not 0x0F0F", unary(0x0F0F, kOpNot), (int16)0xF0F0 },
+		// The top cell comes first: with 5 pushed, then 3, "greater" asks 3 > 5.
+		{ "3 > 5", binary(5, 3, kOpTestGreater), 0 },
+		{ "3 < 5", binary(5, 3, kOpTestLower), -1 },
+		{ "4 = 4", binary(4, 4, kOpTestEquals), -1 },
+		{ "4 = 5", binary(5, 4, kOpTestEquals), 0 },
+		{ "5 >= 5", binary(5, 5, kOpTestGreaterOrEquals), -1 },
+		{ "5 <= 3", binary(3, 5, kOpTestLowerOrEquals), 0 },
+		{ "5 differs from 3", binary(3, 5, kOpTestNotEquals), -1 },
+		{ "not-true of 0", unary(0, kOpTestFalse), -1 },
+		{ "not-true of 7", unary(7, kOpTestFalse), 0 },
+		{ "true", unary(9, kOpTrue), -1 },
+		{ "false", unary(9, kOpFalse), 0 },
+		{ "byte 200", [](Script &s) { s.op(kOpFetchByte); s.op(200); }, 200 },
+		{ "a push starts a cell of 0", [](Script &s) { s.op(kOpFetchWord, { 9 }).op(kOpPush); }, 0 },
+	};
+	for (const Case &c : cases)
+		EXPECT_EQ(c.expected, result(c.code)) << c.what;
+}
+
+TEST_F(ToucheScriptTest, JumpsGoToAbsoluteOffsetsAndLeaveTheTestedCell) {
+	struct Case {
+		const char *what;
+		int opcode, tested;
+		int16 expected;  // the tested cell when the jump is taken, else 99
+	} cases[] = {
+		{ "jnz taken", kOpJnz, 1, 1 },
+		{ "jnz not taken", kOpJnz, 0, 99 },
+		{ "jz taken", kOpJz, 0, 0 },
+		{ "jz not taken", kOpJz, 4, 99 },
+		{ "jmp", kOpJmp, 6, 6 },
+	};
+	for (const Case &c : cases) {
+		EXPECT_EQ(c.expected, result([&](Script &s) {
+			int target;
+			s.op(kOpFetchWord, { c.tested }).jump(c.opcode, target);
+			s.op(kOpFetchWord, { 99 });
+			s.land(target);
+		})) << c.what;
+	}
+	// A loop: count down from 5, adding 2 each time.
+	EXPECT_EQ(10, result([](Script &s) {
+		s.op(kOpPush).op(kOpFetchWord, { 5 }).op(kOpSetFlag, { 702 });
+		s.op(kOpFetchWord, { 0 }).op(kOpSetFlag, { 703 });
+		const int loop = s.here();
+		s.op(kOpGetFlag, { 703 }).op(kOpPush).op(kOpFetchWord, { 2 }).op(kOpAdd).op(kOpSetFlag, { 703 });
+		s.op(kOpGetFlag, { 702 }).op(kOpPush).op(kOpFetchWord, { 1 }).op(kOpSub).op(kOpSetFlag, { 702 });
+		s.op(kOpJnz, { loop });
+		s.op(kOpGetFlag, { 703 });
+	}));
+}
+
+TEST_F(ToucheScriptTest, FlagWritesHaveTheirSideEffectsAndFlagsPastTheTableAreSafe) {
+	// Flag 104 makes another key character the current one.
+	EXPECT_EQ(3, result([](Script &s) {
+		s.op(kOpFetchWord, { 3 }).op(kOpSetFlag, { Touche::kFlagCurrentKeyChar }).op(kOpGetCurrentKeyChar);
+	}));
+	// Flag 612 draws a random number below it into flag 613.
+	for (int i = 0; i < 20; ++i) {
+		result([](Script &s) { s.op(kOpFetchWord, { 4 }).op(kOpSetFlag, { Touche::kFlagRandomRange }); });
+		EXPECT_GE(e->_flagsTable[Touche::kFlagRandomValue], 0);
+		EXPECT_LT(e->_flagsTable[Touche::kFlagRandomValue], 4);
+	}
+	// A range of 0 or less gives 0 with a warning instead of stopping.
+	for (int range : { 0, -5 }) {
+		e->_flagsTable[Touche::kFlagRandomValue] = 77;
+		expectWarning([&] {
+			result([&](Script &s) { s.op(kOpFetchWord, { range }).op(kOpSetFlag, { Touche::kFlagRandomRange }); });
+		}, "Random number below");
+		EXPECT_EQ(0, e->_flagsTable[Touche::kFlagRandomValue]) << range;
+	}
+	e->_flagsTable[Touche::kFlagRandomRange] = 0;
+	// Flag 618 hides and shows the cursor.
+	TestSystem &sys = *rig.system;
+	result([](Script &s) { s.op(kOpFetchWord, { 1 }).op(kOpSetFlag, { Touche::kFlagHideCursor }); });
+	EXPECT_FALSE(sys.cursor().visible);
+	result([](Script &s) { s.op(kOpFetchWord, { 0 }).op(kOpSetFlag, { Touche::kFlagHideCursor }); });
+	EXPECT_TRUE(sys.cursor().visible);
+	// Flags 614 and 615 redraw the whole view.
+	e->_fullScreenRedraw = 0;
+	result([](Script &s) { s.op(kOpFetchWord, { 8 }).op(kOpSetFlag, { Touche::kFlagScrollY }); });
+	EXPECT_NE(0, e->_fullScreenRedraw);
+	// Flag 2000 and above: read as 0, written nowhere, the script goes on.
+	expectWarning([&] { EXPECT_EQ(0, result([](Script &s) { s.op(kOpGetFlag, { 2500 }); })); }, "Flag 2500 does not exist");
+	expectWarning([&] {
+		EXPECT_TRUE(sliceWentOn([](Script &s) { s.op(kOpFetchWord, { 5 }).op(kOpSetFlag, { 0xFFFF }); }));
+	}, "does not exist");
+}
+
+TEST_F(ToucheScriptTest, BadByteCodeEndsTheSliceWithAWarning) {
+	struct Case {
+		const char *what;
+		std::function<void(Script &)> code;
+		const char *warning;
+	} cases[] = {
+		{ "an empty table entry", [](Script &s) { s.op(20); }, "Invalid opcode 0x14" },
+		{ "a number past the table", [](Script &s) { s.op(200); }, "Invalid opcode 0xC8" },
+		{ "a two-cell operation on one cell", [](Script &s) { s.op(kOpFetchWord, { 1 }).op(kOpAdd); }, "stack underflow" },
+		{ "41 cells on a key character's stack",
+			[](Script &s) {
+				for (int i = 0; i < 41; ++i)
+					s.op(kOpPush);
+			},
+			"stack overflow" },
+		{ "a script that never stops", [](Script &s) { s.op(kOpJmp, { 0 }); }, "runs without end" },
+	};
+	for (const Case &c : cases)
+		expectWarning([&] { EXPECT_FALSE(sliceWentOn(c.code)) << c.what; }, c.warning);
+	// Byte code cut inside an operand.
+	Script s;
+	s.op(kOpFetchWord);
+	s.op(1);
+	expectWarning([&] { run(s); }, "byte code ends");
+}
+
+TEST_F(ToucheScriptTest, OpcodesThatLookLikeTheyWaitDoNotWhenTheyHaveNothingToDo) {
+	// A line of text 750 is nothing to say: no line is queued, no wait.
+	EXPECT_TRUE(sliceWentOn([](Script &s) { s.op(kOpStartTalk, { 256, 750 }); }));
+	EXPECT_EQ(e->_talkListHead, e->_talkListEnd);
+	// A sleep in fast cycle mode takes its operand and no time.
+	e->_fastCycleMode = true;
+	const uint32 before = rig.system->getMillis();
+	EXPECT_TRUE(sliceWentOn([](Script &s) { s.op(kOpSleep, { 50 }); }));
+	EXPECT_EQ(before, rig.system->getMillis());
+	e->_fastCycleMode = false;
+	EXPECT_TRUE(sliceWentOn([](Script &s) { s.op(kOpSleep, { 2 }); }));
+	EXPECT_EQ(before + 4 * 27, rig.system->getMillis());
+	// Input: a count that rises and falls, never below 0.
+	e->_inputDisableCount = 0;
+	EXPECT_TRUE(sliceWentOn([](Script &s) { s.op(kOpEnableInput).op(kOpEnableInput).op(kOpDisableInput); }));
+	EXPECT_EQ(1, e->_inputDisableCount);
+	EXPECT_TRUE(sliceWentOn([](Script &s) { s.op(kOpDisableInput).op(kOpDisableInput).op(kOpDisableInput); }));
+	EXPECT_EQ(0, e->_inputDisableCount);
+	// Item word 4 is the money.
+	result([](Script &s) { s.op(kOpFetchWord, { 40 }).op(kOpSetInventoryItem, { 256, 4 }); });
+	EXPECT_EQ(40, e->_keyCharsTable[0].money);
+}
+
+TEST_F(ToucheScriptTest, TheWindowsCloseRequestEndsALongSleep) {
+	// 32767 cycles would hold the game for half an hour.
+	e->_fastCycleMode = false;
+	e->_flagsTable[Touche::kFlagQuit] = 0;
+	rig.system->pushEvent(TestSystem::simpleEvent(Common::kEventQuit));
+	const uint32 before = rig.system->getMillis();
+	run(Script().op(kOpSleep, { 32767 }).op(kOpStopScript));
+	EXPECT_EQ(1, e->_flagsTable[Touche::kFlagQuit]);
+	EXPECT_LT(rig.system->getMillis() - before, 1000u);
+}
+
+TEST_F(ToucheScriptTest, ASuspendedScriptResumesWithItsStackAndAStoppedOneStartsOver) {
+	// Key character 1 runs: 7, push 3, wait a delay, add, store.
+	Script s;
+	const int start = s.here();
+	s.op(kOpFetchWord, { 7 }).op(kOpPush).op(kOpFetchWord, { 3 }).op(kOpSetKeyCharDelay, { 0 });
+	s.op(kOpAdd).op(kOpSetFlag, { kResultFlag }).op(kOpStopScript);
+	// Offset 0 is no script: the code starts after a nop.
+	Script code;
+	code.op(kOpNop);
+	for (byte b : s.code())
+		code.op(b);
+	const Bytes &bytes = code.code();
+	memcpy(e->_programData + e->_programCodeOffset, bytes.data(), bytes.size());
+	e->_programDataSize = e->_programCodeOffset + bytes.size();
+	Touche::KeyChar &key = e->_keyCharsTable[1];
+	key.num = 2;
+	key.flags = 0;
+	key.scriptStart = key.scriptResume = start + 1;
+	key.scriptTop = Touche::kKeyCharStackSize - 1;
+	e->_flagsTable[kResultFlag] = 0;
+	e->runKeyCharScript(&key);
+	EXPECT_TRUE(key.flags & Touche::kScriptPaused);
+	EXPECT_EQ(0, e->_flagsTable[kResultFlag]);
+	// Paused: nothing runs.
+	e->runKeyCharScript(&key);
+	EXPECT_EQ(0, e->_flagsTable[kResultFlag]);
+	// Released: the two cells are still there.
+	key.flags &= ~Touche::kScriptPaused;
+	e->runKeyCharScript(&key);
+	EXPECT_EQ(10, e->_flagsTable[kResultFlag]);
+	// Stopped: the next slice starts over with a fresh stack.
+	EXPECT_EQ(start + 1, key.scriptResume);
+	EXPECT_EQ(Touche::kKeyCharStackSize - 1, key.scriptTop);
+	// An entry of 0 never runs.
+	key.scriptResume = 0;
+	e->_flagsTable[kResultFlag] = 0;
+	e->runKeyCharScript(&key);
+	EXPECT_EQ(0, e->_flagsTable[kResultFlag]);
+}
+
+TEST_F(ToucheScriptTest, UnknownActionsAndConversationsLeaveTheGameAsItWas) {
+	Touche::KeyChar &player = e->_keyCharsTable[0];
+	player.scriptResume = 0;
+	EXPECT_FALSE(e->restartKeyCharScriptOnAction(kFixtureLookAction, kFixtureThingItem + 1, 0));
+	EXPECT_EQ(0, player.scriptResume);
+	EXPECT_TRUE(e->restartKeyCharScriptOnAction(kFixtureLookAction, kFixtureThingItem, 0));
+	EXPECT_NE(0, player.scriptResume);
+	e->findConversationByNum(1);
+	ASSERT_TRUE(e->choiceHasText(0));
+	ASSERT_TRUE(e->choiceHasText(1));
+	e->findConversationByNum(9);
+	EXPECT_TRUE(e->choiceHasText(1));
+}
+
+TEST_F(ToucheScriptTest, DataOutsideItsTablesGivesAWarningAndASafeResult) {
+	// A key character past the 32.
+	expectWarning([&] {
+		EXPECT_EQ(0, result([](Script &s) { s.op(kOpFetchWord, { 5 }).op(72, { 99 }); }));
+	}, "does not exist");
+	// A 16th waiting line: dropped, the ring keeps its 15.
+	e->resetTalkQueue();
+	for (int i = 1; i < Touche::NUM_TALK_ENTRIES; ++i)
+		e->queueTalk(0, i, -1);
+	expectWarning([&] { e->queueTalk(0, 99, -1); }, "Talk table full");
+	EXPECT_EQ(0, e->_talkListHead);
+	EXPECT_EQ(Touche::NUM_TALK_ENTRIES - 1, e->_talkListEnd);
+	e->resetTalkQueue();
+	// A sprite pasted partly outside the backdrop: the part inside.
+	const Touche::SpriteSlot &sprite = e->_spriteSlots[0];
+	ASSERT_TRUE(sprite.ptr);
+	const byte corner = sprite.ptr[10 * sprite.bitmapWidth + 10];
+	e->drawSpriteOnBackdrop(0, -10, -10);
+	EXPECT_EQ(corner, e->_backdropPixels[0]);
+	e->drawSpriteOnBackdrop(0, kFixtureBackdropWidth - 5, kFixtureBackdropHeight - 5);
+	// An image larger than the buffer it goes to.
+	Image big;
+	big.width = 100;
+	big.height = 100;
+	big.pixels.assign(100 * 100, 9);
+	const Bytes packed = imageBytes(big);
+	std::vector<byte> out(4096);
+	int w = 0, h = 0;
+	EXPECT_FALSE(Touche::decodeImage(packed.data(), packed.size(), out.data(), out.size(), w, h));
+	// Palette ranges past colour 255 stop there.
+	e->setPaletteRange(250, 20, 256, 256, 256);
+}
+
+TEST_F(ToucheScriptTest, AConversationThatWaitsKeepsItsCellsForThePlayersSlices) {
+	Script s;
+	s.op(kOpNop);
+	const int start = s.here();
+	s.op(kOpFetchWord, { 7 }).op(kOpPush).op(kOpFetchWord, { 3 }).op(kOpSetKeyCharDelay, { 1 });
+	s.op(kOpAdd).op(kOpSetFlag, { kResultFlag }).op(kOpStopScript);
+	ASSERT_TRUE(rig.placeCode(s.code()));
+	e->_flagsTable[kResultFlag] = 0;
+	e->_currentKeyCharNum = 0;
+	Touche::KeyChar &player = e->_keyCharsTable[0];
+	player.flags = 0;
+	e->runConversationScript(start);
+	EXPECT_TRUE(player.flags & Touche::kScriptPaused);
+	player.flags &= ~Touche::kScriptPaused;
+	e->runKeyCharScript(&player);
+	EXPECT_EQ(10, e->_flagsTable[kResultFlag]);
+}
+
+TEST(ToucheLoading, AProgramLargerThanItsBufferIsNotLoaded) {
+	FixtureGame game = fixtureGame();
+	Program p = fixtureProgram(90);
+	p.code.resize(Touche::kMaxProgramDataSize + 100, kOpNop);
+	game.data.resources[{ Touche::kResProgram, 92 }] = programBytes(p);
+	Rig rig(&toucheTestSystem(), &game);
+	expectWarning([&] { rig.engine->res_loadProgram(92); }, "not loaded");
+	EXPECT_EQ(0u, rig.engine->_programDataSize);
+	rig.engine->res_decodeProgramData();
+	EXPECT_EQ(0u, rig.engine->_programHitBoxesTable.size());
+	rig.engine->res_loadProgram(90);
+	rig.engine->res_decodeProgramData();
+	EXPECT_EQ(1u, rig.engine->_programHitBoxesTable.size());
+}
+
+TEST(ToucheLoading, ResourceNumbersAndWalksOutsideTheTablesAreRefused) {
+	Rig rig(&toucheTestSystem());
+	Touche::ToucheEngine *e = rig.engine.get();
+	struct Case { int type, num; bool found; const char *warning; } cases[] = {
+		{ Touche::kResProgram, 90, true, "" },
+		{ Touche::kResourceTypeCount, 0, false, "Invalid resource type" },
+		{ -1, 0, false, "Invalid resource type" },
+		{ Touche::kResBackdrop, -1, false, "Invalid resource number" },
+		{ Touche::kResBackdrop, 101, false, "Invalid resource number" },
+		// The number equal to the count is looked up: the word after the
+		// table, 0 in the fixture's file.
+		{ Touche::kResBackdrop, 100, false, "is missing" },
+	};
+	for (const Case &c : cases) {
+		uint32 size = 1;
+		expectWarning([&] { EXPECT_EQ(c.found, e->res_getDataOffset(c.type, c.num, &size) != 0) << c.type << "/" << c.num; }, c.warning);
+		if (!c.found)
+			EXPECT_EQ(0u, size);
+	}
+	// A walk to a point the program does not have is dropped; the others stay.
+	Program p = fixtureProgram(90);
+	p.walks.push_back({ 2, 9, 0, 0, 0 });
+	p.walks.push_back({ 3, 4, 0, 0, 0 });
+	expectWarning([&] { rig.loadProgram(programBytes(p)); }, "dropped");
+	ASSERT_EQ(4u, e->_programWalksTable.size());
+	EXPECT_EQ(3, e->_programWalksTable[3].point1);
+	EXPECT_EQ(4, e->_programWalksTable[3].point2);
+}
+
+} // End of anonymous namespace

@@ -229,7 +229,10 @@ void Parse::copyString(int32 ref, char *out, uint32 size) {
 		avail = Global::kResultStringSize;
 		break;
 	default:
-		error("Parse::decodePtr(): Unknown pointer type");
+		// An and-also or or-else moves a string kind without its value, so
+		// a script can make a reference of no kind: it reads as empty.
+		warning("Parse: a string reference of unknown kind %d", ref >> 28);
+		break;
 	}
 	uint32 n = 0;
 	if (base && offset < avail)

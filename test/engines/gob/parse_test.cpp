@@ -262,3 +262,20 @@ TEST_F(GobParseTest, BadScriptsEndSafely) {
 }
 
 } // End of anonymous namespace
+
+namespace {
+
+TEST_F(GobParseTest, AStringKindWithoutItsReferenceReadsAsEmpty) {
+	// A comparison keeps its left value under the false kind, and or-else
+	// then copies the string kind onto it: the value names no reference.
+	Gob::Parse_v2 v2(_rig.engine.get());
+	load(join({ imm32(0x30000000), op(36), imm16(5), op(30), str("x"), op(99) }));
+	strcpy(_rig.engine->_global->_resultString, "old");
+	byte type;
+	v2.parseExpr(99, &type);
+	EXPECT_EQ(22, type);
+	EXPECT_STREQ("", _rig.engine->_global->_resultString);
+	EXPECT_LT(strlen(_rig.engine->_global->_resultString), 200u);
+}
+
+} // End of anonymous namespace

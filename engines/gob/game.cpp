@@ -39,7 +39,7 @@ int32 readS32(const byte *p) {
 
 Game::Game(GobEngine *vm)
 	: _totData(0), _totSize(0), _resTable(0), _textTable(0), _imData(0), _imSize(0), _extItemTable(0),
-	  _extFileHandle(-1), _langFileFound(0), _vm(vm) {
+	  _extFileHandle(-1), _langFileFound(0), _buttonState(0), _startTime(0), _vm(vm) {
 	_totName[0] = _extName[0] = _imaName[0] = 0;
 }
 

@@ -110,6 +110,9 @@ public:
 	char _extName[kNameSize];
 	char _imaName[kImaNameSize];
 	byte _langFileFound;
+	// The mouse buttons as the scripts see them, and when the script began.
+	int16 _buttonState;
+	uint32 _startTime;
 
 protected:
 	GobEngine *_vm;

@@ -9,6 +9,7 @@
 #include "engines/gob/detection.h"
 #include "engines/gob/game.h"
 #include "engines/gob/global.h"
+#include "engines/gob/inter.h"
 #include "engines/gob/parse.h"
 #include "engines/gob/util.h"
 #include "engines/gob/video.h"
@@ -96,7 +97,7 @@ enum {
 
 GobEngine::GobEngine(OSystem *syst)
 	: Engine(syst), _vm(0), _features(0), _language(Common::UNK_LANG), _platform(Common::kPlatformUnknown),
-	  _noMusic(false), _quitRequested(false), _global(0), _dataIO(0), _video(0), _util(0), _game(0), _parse(0) {
+	  _noMusic(false), _quitRequested(false), _global(0), _dataIO(0), _video(0), _util(0), _game(0), _parse(0), _inter(0) {
 	if (!_mixer->isReady())
 		warning("Sound initialization failed.");
 	Common::ConfigManager &conf = Common::ConfigManager::instance();
@@ -111,6 +112,7 @@ GobEngine::~GobEngine() {
 	delete _game;
 	delete _global;
 	delete _dataIO;
+	delete _inter;
 	delete _parse;
 	delete _util;
 	delete _video;
@@ -141,6 +143,7 @@ int GobEngine::init() {
 	if (!kEngineVersions[version].playable)
 		error("GobEngine::init(): %s games are not supported yet", kEngineVersions[version].name);
 	_video = new Video_v1(this);
+	_inter = new Inter_v1(this);
 	_parse = new Parse_v1(this);
 	_game = new Game(this);
 

@@ -15,6 +15,7 @@ class Video;
 class Util;
 class Game;
 class Parse;
+class Inter;
 
 enum DebugChannels {
 	kDebugFuncOp = 1 << 0,
@@ -60,6 +61,7 @@ public:
 	Util *_util;
 	Game *_game;
 	Parse *_parse;
+	Inter *_inter;
 };
 
 } // End of namespace Gob

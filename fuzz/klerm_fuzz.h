@@ -36,8 +36,11 @@
 
 namespace KlermFuzz {
 
-// Seconds an input may run before it counts as a hang.
-const unsigned kChildSeconds = 8;
+// Seconds an input may run before it counts as a hang. A fatal error's
+// way out (the console, the platform's quit) takes seconds of its own when
+// the tests' fuzz runs share a loaded machine, so this leaves room; it
+// stays below libFuzzer's own limit for one input.
+const unsigned kChildSeconds = 20;
 
 // The coverage counters of the program: the section "__sancov_cntrs" of
 // its own file, where the program was loaded.

@@ -153,7 +153,7 @@ Logic::Logic(ObjectMan *pObjMan, ResMan *resMan)
 		&Logic::fnSetBookmark, &Logic::fnGotoBookmark, &Logic::fnSendSync, &Logic::fnWaitSync,
 		0, &Logic::cfnSetScript, &Logic::cfnPresetScript, 0, &Logic::fnIssueEvent, &Logic::fnCheckForEvent, 0,
 		0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-		0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, &Logic::fnRandom,
+		&Logic::fnEnterSection, &Logic::fnLeaveSection, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, &Logic::fnRandom,
 		0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
 	};
 	memcpy(_mcodeTable, kBuilt, sizeof(_mcodeTable));
@@ -848,6 +848,26 @@ int Logic::fnIssueEvent(Compact *cpt, int32 id, int32 event, int32 delay, int32,
 
 int Logic::fnCheckForEvent(Compact *cpt, int32 id, int32 pause, int32, int32, int32, int32, int32) {
 	return _eventMan->fnCheckForEvent(cpt, id, pause);
+}
+
+int Logic::fnEnterSection(Compact *cpt, int32 id, int32 section, int32, int32, int32, int32, int32) {
+	if (section < 0 || section >= TOTAL_SECTIONS)
+		error("mega %d tried entering section %d", id, section);
+	// The player's section is the next room; the engine changes to it after
+	// this frame.
+	if (id == PLAYER_OBJECT)
+		_scriptVars[SV_NEXT_ROOM] = (uint32)section;
+	else
+		cpt->screen = section;
+	_objMan->enterSection(section);
+	return CALL_GO_ON;
+}
+
+int Logic::fnLeaveSection(Compact *, int32 id, int32 section, int32, int32, int32, int32, int32) {
+	if (section < 0 || section >= TOTAL_SECTIONS)
+		error("mega %d leaving section %d", id, section);
+	_objMan->leaveSection(section, (uint32)id);
+	return CALL_GO_ON;
 }
 
 int Logic::fnRandom(Compact *, int32, int32 min, int32 max, int32, int32, int32, int32) {

@@ -132,6 +132,8 @@ public:
 	int cfnPresetScript(Compact *cpt, int32 id, int32 a, int32 b, int32 c, int32 d, int32 e, int32 f);
 	int fnIssueEvent(Compact *cpt, int32 id, int32 a, int32 b, int32 c, int32 d, int32 e, int32 f);
 	int fnCheckForEvent(Compact *cpt, int32 id, int32 a, int32 b, int32 c, int32 d, int32 e, int32 f);
+	int fnEnterSection(Compact *cpt, int32 id, int32 a, int32 b, int32 c, int32 d, int32 e, int32 f);
+	int fnLeaveSection(Compact *cpt, int32 id, int32 a, int32 b, int32 c, int32 d, int32 e, int32 f);
 	int fnRandom(Compact *cpt, int32 id, int32 a, int32 b, int32 c, int32 d, int32 e, int32 f);
 
 	int32 _pendingScript;

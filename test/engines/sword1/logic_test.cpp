@@ -21,7 +21,7 @@ namespace {
 enum {
 	IT_CALL = 1, IT_PUSH = 2, IT_SKIP = 25, IT_POPVAR = 21, IT_SCRIPTEND = 20,
 	FN_PAUSE = 19, FN_PAUSE_SECONDS = 20, FN_SEND_SYNC = 29, FN_WAIT_SYNC = 30, FN_ISSUE_EVENT = 35,
-	FN_CHECK_FOR_EVENT = 36
+	FN_CHECK_FOR_EVENT = 36, FN_ENTER_SECTION = 66, FN_LEAVE_SECTION = 67, FN_RANDOM = 85
 };
 const int32 kSection5 = 5 * 0x10000;
 const uint32 kSection5Scripts = 0x01030004, kSection5Compacts = 0x02030004;
@@ -244,6 +244,30 @@ TEST_F(Sword1LogicTest, AnEventSwitchesTheFirstListenerToItsScript) {
 	// The event's three cycles are over before the pause ends: the check
 	// finds nothing and the script goes on to its long wait.
 	EXPECT_EQ(0u, Logic::_scriptVars[100]);
+}
+
+TEST_F(Sword1LogicTest, MegasEnterAndLeaveSectionsAndThePlayerNamesTheNextRoom) {
+	// Object 0 of section 5 enters it once more (it counts two users then);
+	// the player enters section 5 too.
+	std::vector<int32> player = scriptedObject(kSection5 + 1);
+	Logic &logic = load({ scriptedObject(kSection5) },
+	                    { thenWait({ IT_PUSH, 5, IT_CALL, FN_ENTER_SECTION, 1, IT_PUSH, 3, IT_PUSH, 9, IT_CALL, FN_RANDOM, 2 }),
+	                      thenWait({ IT_PUSH, 5, IT_CALL, FN_ENTER_SECTION, 1 }) },
+	                    player);
+	logic.engine();
+	EXPECT_EQ(5, object(kSection5)->screen);
+	EXPECT_EQ(5u, Logic::_scriptVars[SV_NEXT_ROOM]);
+	EXPECT_EQ(0, object(PLAYER_OBJECT)->screen);
+	EXPECT_GE(Logic::_scriptVars[SV_RESULT], 3u);
+	EXPECT_LE(Logic::_scriptVars[SV_RESULT], 9u);
+	EXPECT_DEATH(logic.fnEnterSection(object(kSection5), kSection5, 150, 0, 0, 0, 0, 0), "mega 327680 tried entering section 150");
+	EXPECT_DEATH(logic.fnLeaveSection(object(kSection5), kSection5, -1, 0, 0, 0, 0, 0), "mega 327680 leaving section -1");
+	// Three users now (the load's, the object's and the player's).
+	for (int i = 0; i < 2; i++)
+		logic.fnLeaveSection(object(kSection5), kSection5, 5, 0, 0, 0, 0, 0);
+	EXPECT_TRUE(_objects->isSectionLoaded(5));
+	logic.fnLeaveSection(object(kSection5), kSection5, 5, 0, 0, 0, 0, 0);
+	EXPECT_FALSE(_objects->isSectionLoaded(5));
 }
 
 TEST_F(Sword1LogicTest, BadLogicStateIsWarnedOrFatal) {

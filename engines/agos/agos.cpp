@@ -1,0 +1,300 @@
+#include "engines/agos/agos.h"
+
+#include "common/codes.h"
+#include "common/config-manager.h"
+#include "common/debug.h"
+#include "common/endian.h"
+#include "common/file.h"
+#include "common/system.h"
+#include "sound/mixer.h"
+
+#include <string.h>
+
+#define ConfMan Common::ConfigManager::instance()
+
+namespace AGOS {
+
+namespace {
+
+const byte kHebrewCharWidths[kHebrewCharWidthCount] = {
+	5, 5, 4, 6, 5, 3, 4, 5, 6, 3, 5, 5, 4, 6, 5, 3, 4, 6, 5, 6, 6, 6, 5, 5, 5, 6, 5, 6, 6, 6, 6, 6
+};
+
+const char *const kSearchDirectories[] = {
+	"execute", "EXECUTE", "voices", "VOICES", "gfx", "GFX", "movies", "MOVIES", "sfx", "SFX", "speech", "SPEECH"
+};
+
+const GameSoundFileNames kSimon1SoundFiles = { "EFFECTS", "SIMON" };
+const GameSoundFileNames kSimon2SoundFiles = { "", "SIMON2" };
+const GameSoundFileNames kFeebleSoundFiles = { "", "VOICES" };
+const GameSoundFileNames kPuzzlePackSoundFiles = { "", "MUSIC" };
+
+// Sizes and per-game values, one row per game type.
+struct GameSettings {
+	int gameType;
+	int numVideoOpcodes;
+	uint32 vgaHeapSize, itemHeapSize, tableHeapSize;
+	int numVars;
+	int bitArraySize1, bitArraySize2, bitArraySize3;
+	int itemStoreSize, textBoxCount;
+	int vgaDelayStep;
+	uint16 displayPeriod;
+	uint16 musicIndexBase, musicIndexBaseMT32;
+	uint16 tablesIndexBase, subroutineIndexBase, textIndexBase;
+	const GameSoundFileNames *soundFiles;
+};
+
+const GameSettings kGameSettings[] = {
+	{ kGameTypeElvira1, 57, 1000000, 64000, 256000, 512, 0, 0, 0, 0, 0, 1, 4, 0, 0, 0, 0, 0, &kSimon1SoundFiles },
+	{ kGameTypeElvira2, 60, 1000000, 64000, 100000, 255, 16, 15, 0, 50, 0, 1, 4, 0, 0, 0, 0, 0, &kSimon1SoundFiles },
+	{ kGameTypeWaxworks, 64, 1000000, 80000, 50000, 255, 16, 15, 0, 50, 10, 1, 4, 0, 0, 0, 0, 0, &kSimon1SoundFiles },
+	{ kGameTypeSimon1, 64, 1000000, 20000, 50000, 255, 16, 16, 0, 10, 20, 1, 1, 329, 329, 0, 394, 365, &kSimon1SoundFiles },
+	{ kGameTypeSimon2, 75, 2000000, 20000, 100000, 255, 16, 16, 0, 10, 20, 1, 1, 282, 435, 415, 395, 375, &kSimon2SoundFiles },
+	{ kGameTypeFeeble, 85, 7500000, 20000, 200000, 255, 16, 16, 16, 10, 40, 5, 1, 0, 0, 0, 0, 0, &kFeebleSoundFiles },
+	{ kGameTypePuzzlePack, 85, 7500000, 20000, 200000, 2048, 128, 0, 0, 10, 40, 5, 1, 0, 0, 0, 0, 0, &kPuzzlePackSoundFiles }
+};
+
+const VideoWindow kSimonVideoWindows[kVideoWindowCount] = {
+	{ 0, 0, 20, 200 }, { 0, 0, 3, 136 }, { 17, 0, 3, 136 }, { 0, 0, 20, 200 }, { 0, 0, 20, 134 }
+};
+
+const VideoWindow kOtherVideoWindows[kVideoWindowCount] = {
+	{ 3, 0, 14, 136 }, { 0, 0, 3, 136 }, { 17, 0, 3, 136 }, { 0, 0, 20, 200 }, { 3, 3, 14, 127 }
+};
+
+// The debug levels that turn on one dump each.
+enum {
+	kDumpOpcodesLevel = 2,
+	kDumpVgaScriptsLevel = 3,
+	kDumpScriptsLevel = 4,
+	kDumpStartedScriptsLevel = 5
+};
+
+const uint32 kWindow4BufferSize = 224 * 127;
+const uint32 kWindow6BufferSize = 3840;
+
+byte *allocZeroed(uint32 size) {
+	byte *p = new byte[size];
+	memset(p, 0, size);
+	return p;
+}
+
+} // End of anonymous namespace
+
+AGOSEngine::AGOSEngine(OSystem *syst)
+	: Engine(syst), _gameDescription(0), _screenWidth(0), _screenHeight(0), _numVideoOpcodes(0), _vgaHeapSize(0),
+	  _itemHeapSize(0), _tableHeapSize(0), _numVars(0), _bitArraySize1(0), _bitArraySize2(0), _bitArraySize3(0),
+	  _itemStoreSize(0), _textBoxCount(0), _vgaDelayStep(0), _displayPeriod(0), _musicIndexBase(0),
+	  _tablesIndexBase(0), _subroutineIndexBase(0), _textIndexBase(0), _soundFileNames(0), _language(0),
+	  _speech(false), _subtitles(false), _nativeMT32(false), _debugMode(false), _dumpOpcodes(false),
+	  _dumpVgaScripts(false), _dumpScripts(false), _dumpStartedScripts(false), _effectsPaused(false),
+	  _frontBuf(0), _backGroundBuf(0), _backBuf(0), _scaleBuf(0), _window4BackScn(0), _window6BackScn(0),
+	  _itemHeap(0), _tableHeap(0), _vgaHeap(0), _variableArray(0), _variableArray2(0), _variableArrayPtr(0) {
+	memcpy(_hebrewCharWidths, kHebrewCharWidths, sizeof(_hebrewCharWidths));
+	memset(_videoWindows, 0, sizeof(_videoWindows));
+	for (const char *dir : kSearchDirectories)
+		Common::File::addDefaultDirectory(_gamePath + dir);
+}
+
+AGOSEngine::~AGOSEngine() {
+	delete[] _frontBuf;
+	delete[] _backGroundBuf;
+	delete[] _backBuf;
+	delete[] _scaleBuf;
+	delete[] _window4BackScn;
+	delete[] _window6BackScn;
+	delete[] _itemHeap;
+	delete[] _tableHeap;
+	delete[] _vgaHeap;
+	delete[] _variableArray;
+	delete[] _variableArray2;
+}
+
+GUI::Debugger *AGOSEngine::getDebugger() {
+	return 0;
+}
+
+const char *AGOSEngine::getFileName(int type) const {
+	for (const Common::DetectionFileEntry *f = _gameDescription->desc.files; f->fileType; f++) {
+		if (f->fileType == type)
+			return f->fileName;
+	}
+	return 0;
+}
+
+uint16 AGOSEngine::readGameWord(const byte *p) const {
+	if (getGameType() == kGameTypeFeeble || getGameType() == kGameTypePuzzlePack)
+		return READ_LE_UINT16(p);
+	return READ_BE_UINT16(p);
+}
+
+uint32 AGOSEngine::readGameLong(const byte *p) const {
+	if (getGameType() == kGameTypeFeeble || getGameType() == kGameTypePuzzlePack)
+		return READ_LE_UINT32(p);
+	return READ_BE_UINT32(p);
+}
+
+uint16 AGOSEngine::gameWord(uint16 value) const {
+	if (getGameType() == kGameTypeFeeble || getGameType() == kGameTypePuzzlePack)
+		return value;
+	return (uint16)((value >> 8) | (value << 8));
+}
+
+int AGOSEngine::dumpLevel() const {
+	if (_dumpOpcodes)
+		return kDumpOpcodesLevel;
+	if (_dumpVgaScripts)
+		return kDumpVgaScriptsLevel;
+	if (_dumpScripts)
+		return kDumpScriptsLevel;
+	if (_dumpStartedScripts)
+		return kDumpStartedScriptsLevel;
+	return 0;
+}
+
+void AGOSEngine::setupGameSettings() {
+	const GameSettings *settings = 0;
+	for (const GameSettings &row : kGameSettings) {
+		if (row.gameType == getGameType())
+			settings = &row;
+	}
+	if (!settings)
+		error("setupGameSettings: Unknown game");
+	_numVideoOpcodes = settings->numVideoOpcodes;
+	_vgaHeapSize = settings->vgaHeapSize;
+	_itemHeapSize = settings->itemHeapSize;
+	_tableHeapSize = settings->tableHeapSize;
+	_numVars = settings->numVars;
+	_bitArraySize1 = settings->bitArraySize1;
+	_bitArraySize2 = settings->bitArraySize2;
+	_bitArraySize3 = settings->bitArraySize3;
+	_itemStoreSize = settings->itemStoreSize;
+	_textBoxCount = settings->textBoxCount;
+	_vgaDelayStep = settings->vgaDelayStep;
+	_displayPeriod = settings->displayPeriod;
+	_musicIndexBase = _nativeMT32 ? settings->musicIndexBaseMT32 : settings->musicIndexBase;
+	_tablesIndexBase = settings->tablesIndexBase;
+	_subroutineIndexBase = settings->subroutineIndexBase;
+	_textIndexBase = settings->textIndexBase;
+	_soundFileNames = settings->soundFiles;
+	setupCommonSettings();
+}
+
+void AGOSEngine::setupCommonSettings() {
+	_itemHeap = allocZeroed(_itemHeapSize);
+	_tableHeap = allocZeroed(_tableHeapSize);
+	_variableArray = new uint16[_numVars]();
+	_variableArrayPtr = _variableArray;
+	if (getGameType() == kGameTypeFeeble || getGameType() == kGameTypePuzzlePack)
+		_variableArray2 = new uint16[_numVars]();
+	_vgaHeap = allocZeroed(_vgaHeapSize);
+	const bool simon = getGameType() == kGameTypeSimon1 || getGameType() == kGameTypeSimon2;
+	memcpy(_videoWindows, simon ? kSimonVideoWindows : kOtherVideoWindows, sizeof(_videoWindows));
+}
+
+void AGOSEngine::chooseSpeechAndSubtitles() {
+	if (getGameType() == kGameTypePuzzlePack) {
+		_speech = true;
+		_subtitles = false;
+		return;
+	}
+	if (!(getFeatures() & kFeatureTalkie)) {
+		_speech = false;
+		_subtitles = true;
+		return;
+	}
+	_speech = !ConfMan.getBool("speech_mute");
+	_subtitles = ConfMan.getBool("subtitles");
+	if (getGameType() == kGameTypeSimon1) {
+		if (_language == Common::EN_ANY || _language == Common::DE_DEU) {
+			_subtitles = false;
+		} else {
+			_speech = true;
+			return;
+		}
+	}
+	if (!_speech && !_subtitles)
+		_speech = true;
+}
+
+int AGOSEngine::init() {
+	if (!detectGameForTarget(this)) {
+		showErrorDialog("No valid games were found in the specified directory.");
+		return -1;
+	}
+
+	const bool bigScreen = getGameType() == kGameTypeFeeble || getGameType() == kGameTypePuzzlePack;
+	if (getGameId() == kGameIdDimp) {
+		_screenWidth = 496;
+		_screenHeight = 400;
+	} else if (bigScreen) {
+		_screenWidth = 640;
+		_screenHeight = 480;
+	} else {
+		_screenWidth = 320;
+		_screenHeight = 200;
+	}
+	_system->beginGFXTransaction();
+	initCommonGraphics(bigScreen);
+	_system->initSize(_screenWidth, _screenHeight);
+	_system->endGFXTransaction();
+
+	if (!_mixer || !_mixer->isReady())
+		warning("Sound initialization failed. Features of the game that depend on sound synchronization will most likely break");
+	if (_mixer) {
+		_mixer->setVolumeForSoundType(Audio::SFX, ConfMan.getInt("sfx_volume"));
+		_mixer->setVolumeForSoundType(Audio::Music, ConfMan.getInt("music_volume"));
+	}
+
+	if (!bigScreen && getGameId() != kGameIdSimon1CD32)
+		_nativeMT32 = ConfMan.hasKey("native_mt32") && ConfMan.getBool("native_mt32");
+
+	const uint32 screenSize = (uint32)_screenWidth * _screenHeight;
+	_frontBuf = allocZeroed(screenSize);
+	_backGroundBuf = allocZeroed(screenSize);
+	if (bigScreen) {
+		_backBuf = allocZeroed(screenSize);
+		_scaleBuf = allocZeroed(screenSize);
+	}
+	switch (getGameType()) {
+	case kGameTypeElvira1:
+		_window4BackScn = allocZeroed(kWindow4BufferSize);
+		_window6BackScn = allocZeroed(kWindow6BufferSize);
+		break;
+	case kGameTypeElvira2:
+	case kGameTypeWaxworks:
+		_window4BackScn = allocZeroed(kWindow4BufferSize);
+		break;
+	case kGameTypeSimon1:
+		_window4BackScn = allocZeroed(134u * _screenWidth);
+		break;
+	case kGameTypeSimon2:
+		_window4BackScn = allocZeroed(screenSize);
+		break;
+	default:
+		break;
+	}
+
+	setupGameSettings();
+
+	if (ConfMan.hasKey("sfx_mute") && ConfMan.getBool("sfx_mute") && getGameId() != kGameIdSimon1Dos)
+		_effectsPaused = !_effectsPaused;
+
+	_language = Common::parseLanguage(ConfMan.get("language"));
+	chooseSpeechAndSubtitles();
+
+	_debugMode = gDebugLevel >= 0;
+	_dumpOpcodes = gDebugLevel == kDumpOpcodesLevel;
+	_dumpVgaScripts = gDebugLevel == kDumpVgaScriptsLevel;
+	_dumpScripts = gDebugLevel == kDumpScriptsLevel;
+	_dumpStartedScripts = gDebugLevel == kDumpStartedScriptsLevel;
+	return 0;
+}
+
+int AGOSEngine::go() {
+	// The script machine is not in place yet: the game cannot start.
+	warning("AGOS: this game cannot be played yet");
+	return 0;
+}
+
+} // End of namespace AGOS

@@ -1,0 +1,181 @@
+// Engine start-up: the screen, the per-game settings, speech and subtitles,
+// and the debug switches, each from a detected release.
+
+#include <gtest/gtest.h>
+
+#include "common/codes.h"
+#include "common/config-manager.h"
+#include "common/debug.h"
+#include "engines/agos/agos.h"
+#include "test/engines/agos/release_fixture.h"
+#include "base/plugins.h"
+#include "test/support/engine_env.h"
+#include "test/support/game_driver.h"
+#include "test/support/test_system.h"
+
+#include <functional>
+#include <memory>
+
+using namespace AGOSFixture;
+
+namespace {
+
+class AgosEngineTest : public ::testing::Test {
+protected:
+	void TearDown() override { gDebugLevel = _savedDebugLevel; }
+
+	// The release row's engine after init; settings apply before it.
+	AGOS::AGOSEngine *start(const AGOS::AGOSGameDescription *row, const std::function<void()> &settings = nullptr) {
+		if (!row) {
+			ADD_FAILURE() << "no such row";
+			return nullptr;
+		}
+		_driver.reset();
+		// The old fixture restores the real table when it goes.
+		_release.reset();
+		_dir.reset(new TempGameDir("agos"));
+		_release.reset(new ReleaseFixture(*row, *_dir));
+		_release->configure(row->desc.gameid);
+		if (settings)
+			settings();
+		_driver.reset(new GameDriver(_system));
+		Engine *e = _driver->start(AGOS::registerPlugin, _dir->path());
+		EXPECT_NE(nullptr, e) << _driver->lastError();
+		return static_cast<AGOS::AGOSEngine *>(e);
+	}
+
+	TestSystem _system;
+	std::unique_ptr<TempGameDir> _dir;
+	std::unique_ptr<ReleaseFixture> _release;
+	std::unique_ptr<GameDriver> _driver;
+	int _savedDebugLevel = gDebugLevel;
+};
+
+TEST_F(AgosEngineTest, EachGameGetsItsScreenSizesAndWindows) {
+	struct Case {
+		int gameId;
+		int width, height;
+		int vars;
+		uint32 itemHeap, tableHeap, vgaHeap;
+		uint16 window0x, window4height;
+	} cases[] = {
+		{ AGOS::kGameIdElvira1, 320, 200, 512, 64000, 256000, 1000000, 3, 127 },
+		{ AGOS::kGameIdElvira2, 320, 200, 255, 64000, 100000, 1000000, 3, 127 },
+		{ AGOS::kGameIdWaxworks, 320, 200, 255, 80000, 50000, 1000000, 3, 127 },
+		{ AGOS::kGameIdSimon1Dos, 320, 200, 255, 20000, 50000, 1000000, 0, 134 },
+		{ AGOS::kGameIdSimon2, 320, 200, 255, 20000, 100000, 2000000, 0, 134 },
+		{ AGOS::kGameIdFeeble, 640, 480, 255, 20000, 200000, 7500000, 3, 127 },
+		{ AGOS::kGameIdDimp, 496, 400, 2048, 20000, 200000, 7500000, 3, 127 },
+		{ AGOS::kGameIdSwampy, 640, 480, 2048, 20000, 200000, 7500000, 3, 127 },
+	};
+	for (const Case &c : cases) {
+		AGOS::AGOSEngine *e = start(releaseRow(c.gameId));
+		ASSERT_NE(nullptr, e) << c.gameId;
+		EXPECT_EQ(c.width, _system.getWidth()) << c.gameId;
+		EXPECT_EQ(c.height, _system.getHeight()) << c.gameId;
+		EXPECT_EQ(c.vars, e->numVars()) << c.gameId;
+		EXPECT_EQ(c.itemHeap, e->itemHeapSize()) << c.gameId;
+		EXPECT_EQ(c.tableHeap, e->tableHeapSize()) << c.gameId;
+		EXPECT_EQ(c.vgaHeap, e->vgaHeapSize()) << c.gameId;
+		EXPECT_EQ(c.window0x, e->videoWindow(0).x) << c.gameId;
+		EXPECT_EQ(c.window4height, e->videoWindow(4).height) << c.gameId;
+	}
+}
+
+TEST_F(AgosEngineTest, SimonTwoChoosesItsMusicBaseBySynthesiser) {
+	AGOS::AGOSEngine *e = start(releaseRow(AGOS::kGameIdSimon2));
+	ASSERT_NE(nullptr, e);
+	EXPECT_EQ(282, e->musicIndexBase());
+	e = start(releaseRow(AGOS::kGameIdSimon2), [] { Common::ConfigManager::instance().set("native_mt32", true); });
+	ASSERT_NE(nullptr, e);
+	EXPECT_EQ(435, e->musicIndexBase());
+	EXPECT_STREQ("SIMON2", e->soundFileNames()->speech);
+	EXPECT_STREQ("", e->soundFileNames()->effects);
+}
+
+TEST_F(AgosEngineTest, SpeechAndSubtitlesFollowTheReleaseAndTheSettings) {
+	struct Case {
+		const char *name;
+		int gameId;
+		const char *language;
+		bool speechMute, subtitles;
+		bool speech, shown;
+	} cases[] = {
+		{ "floppy", AGOS::kGameIdElvira1, "en", false, false, false, true },
+		{ "puzzle pack", AGOS::kGameIdJumble, "en", true, true, true, false },
+		{ "Simon 1 CD English", AGOS::kGameIdSimon1Talkie, "en", true, true, true, false },
+		{ "Simon 1 CD German", AGOS::kGameIdSimon1Talkie, "de", false, true, true, false },
+		{ "Simon 1 CD French", AGOS::kGameIdSimon1Talkie, "fr", true, true, true, true },
+		{ "Simon 1 CD Italian, no subtitles", AGOS::kGameIdSimon1Talkie, "it", true, false, true, false },
+		{ "Simon 2 CD muted, no subtitles", AGOS::kGameIdSimon2Talkie, "en", true, false, true, false },
+		{ "Simon 2 CD muted, subtitles", AGOS::kGameIdSimon2Talkie, "en", true, true, false, true },
+		{ "Simon 2 CD both", AGOS::kGameIdSimon2Talkie, "en", false, true, true, true },
+	};
+	for (const Case &c : cases) {
+		// Detection picks rows of the configured language only.
+		AGOS::AGOSGameDescription row = *releaseRow(c.gameId);
+		row.desc.language = Common::parseLanguage(c.language);
+		AGOS::AGOSEngine *e = start(&row, [&c] {
+			Common::ConfigManager::instance().set("language", c.language);
+			Common::ConfigManager::instance().set("speech_mute", c.speechMute);
+			Common::ConfigManager::instance().set("subtitles", c.subtitles);
+		});
+		ASSERT_NE(nullptr, e) << c.name;
+		EXPECT_EQ(c.speech, e->speech()) << c.name;
+		EXPECT_EQ(c.shown, e->subtitles()) << c.name;
+	}
+}
+
+TEST_F(AgosEngineTest, TheDebugLevelTurnsOnOneDumpAtMost) {
+	struct Case {
+		int level;
+		bool debugMode;
+		int dump;
+	} cases[] = { { -1, false, 0 }, { 0, true, 0 }, { 1, true, 0 }, { 2, true, 2 }, { 3, true, 3 }, { 4, true, 4 }, { 5, true, 5 }, { 6, true, 0 } };
+	for (const Case &c : cases) {
+		AGOS::AGOSEngine *e = start(releaseRow(AGOS::kGameIdElvira1), [&c] { gDebugLevel = c.level; });
+		ASSERT_NE(nullptr, e) << c.level;
+		EXPECT_EQ(c.debugMode, e->debugMode()) << c.level;
+		EXPECT_EQ(c.dump, e->dumpLevel()) << c.level;
+	}
+}
+
+TEST_F(AgosEngineTest, FileRolesAreFoundInTheRow) {
+	AGOS::AGOSEngine *e = start(releaseRow(AGOS::kGameIdSimon1Dos));
+	ASSERT_NE(nullptr, e);
+	EXPECT_STREQ("gdemo", e->getFileName(AGOS::kFileGameDatabase));
+	EXPECT_STREQ("tbllist", e->getFileName(AGOS::kFileTableList));
+	EXPECT_EQ(nullptr, e->getFileName(AGOS::kFileBundle));
+	const byte bytes[] = { 0x12, 0x34, 0x56, 0x78 };
+	EXPECT_EQ(0x1234, e->readGameWord(bytes));
+	EXPECT_EQ(0x12345678u, e->readGameLong(bytes));
+
+	e = start(releaseRow(AGOS::kGameIdFeeble, Common::kPlatformWindows));
+	ASSERT_NE(nullptr, e);
+	EXPECT_EQ(0x3412, e->readGameWord(bytes));
+	EXPECT_EQ(0x78563412u, e->readGameLong(bytes));
+	EXPECT_EQ(nullptr, e->getFileName(AGOS::kFileGraphics));
+}
+
+TEST_F(AgosEngineTest, AnEmptyDirectoryIsNoGame) {
+	TempGameDir empty("agos");
+	ReleaseFixture release(*releaseRow(AGOS::kGameIdElvira1), empty);
+	release.configure("elvira1");
+	// The same row over another directory finds none of its files.
+	TempGameDir other("agos-other");
+	Common::ConfigManager::instance().set("path", other.path().c_str());
+	resetEngineEnvironment(other.path());
+	Common::ConfigManager &conf = Common::ConfigManager::instance();
+	conf.addGameDomain("elvira1");
+	conf.setActiveDomain("elvira1");
+	conf.set("gameid", "elvira1");
+	std::unique_ptr<EnginePluginRecord> record(AGOS::registerPlugin());
+	Engine *engine = nullptr;
+	ASSERT_EQ(kPluginNoError, record->_ef(&_system, &engine));
+	std::unique_ptr<Engine> owned(engine);
+	_system.pushEvent(TestSystem::keyDown(Common::KEYCODE_ESCAPE, 27));
+	EXPECT_EQ(-1, engine->init());
+	EXPECT_STREQ("Error", _system.windowCaption().c_str());
+}
+
+} // namespace

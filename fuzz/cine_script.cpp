@@ -1,7 +1,8 @@
 // The Cine script machine and its file loaders over arbitrary bytes: the
-// input is read as a global script file, a relation file, an object file
-// and a message file (from a part bundle), then as byte code run for a few
-// frames with the frame composition. Nothing may read or write out of
+// first byte picks the game (its lowest bit: Operation Stealth's table),
+// the rest is read as a global script file, a relation file, an object
+// file and a message file (from a part bundle), then as byte code run for
+// a few frames with the frame composition. Nothing may read or write out of
 // bounds, and no run may hang.
 //
 // The games end with a fatal error on some bad operands (an undefined
@@ -90,10 +91,24 @@ std::vector<byte> withCount(const uint8_t *data, size_t size, int max) {
 } // End of anonymous namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-	static CineFixture::Rig *futureWars = new CineFixture::Rig(Cine::GType_FW, Common::kPlatformAmiga, Common::EN_ANY, 0, &fuzzSystem());
-	CineFixture::Rig *rig = futureWars;
-	if (size > 4000)
+	static CineFixture::Rig *rig = new CineFixture::Rig(Cine::GType_FW, Common::kPlatformAmiga, Common::EN_ANY, 0, &fuzzSystem());
+	if (size < 1 || size > 4000)
 		return 0;
+	// Both games share the engine's tables; only the release differs. The
+	// Operation Stealth demo searches its two bundles for what the loaded
+	// one lacks: they are there, and empty.
+	static bool demoBundles = [] {
+		for (const char *name : { "DEMO_OS", "SDSONS" })
+			rig->game->writeFile(name, CineFixture::bundleBytes(CineFixture::Bundle()));
+		return true;
+	}();
+	(void)demoBundles;
+	const bool os = (data[0] & 1) != 0;
+	rig->description.gameType = os ? Cine::GType_OS : Cine::GType_FW;
+	rig->description.features = os ? Cine::GFeature_Demo : 0;
+	Cine::selectOpcodeTable();
+	++data;
+	--size;
 
 	CineFixture::Bundle part;
 	part.entries = {

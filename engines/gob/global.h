@@ -59,6 +59,8 @@ public:
 
 	byte *_variableSizes;
 	byte *_variables;
+	// Bytes in _variables (and in _variableSizes).
+	uint32 _variablesSize;
 	const byte *_scriptPtr;
 	int16 _varRecordSize;
 

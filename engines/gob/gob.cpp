@@ -7,7 +7,11 @@
 #include "common/system.h"
 #include "engines/gob/dataio.h"
 #include "engines/gob/detection.h"
+#include "engines/gob/game.h"
 #include "engines/gob/global.h"
+#include "engines/gob/inter.h"
+#include "engines/gob/parse.h"
+#include "engines/gob/util.h"
 #include "engines/gob/video.h"
 #include "sound/mididrv.h"
 #include "sound/mixer.h"
@@ -93,7 +97,7 @@ enum {
 
 GobEngine::GobEngine(OSystem *syst)
 	: Engine(syst), _vm(0), _features(0), _language(Common::UNK_LANG), _platform(Common::kPlatformUnknown),
-	  _noMusic(false), _quitRequested(false), _global(0), _dataIO(0), _video(0) {
+	  _noMusic(false), _quitRequested(false), _global(0), _dataIO(0), _video(0), _util(0), _game(0), _parse(0), _inter(0) {
 	if (!_mixer->isReady())
 		warning("Sound initialization failed.");
 	Common::ConfigManager &conf = Common::ConfigManager::instance();
@@ -105,8 +109,12 @@ GobEngine::GobEngine(OSystem *syst)
 
 GobEngine::~GobEngine() {
 	_mixer->stopAll();
+	delete _game;
 	delete _global;
 	delete _dataIO;
+	delete _inter;
+	delete _parse;
+	delete _util;
 	delete _video;
 }
 
@@ -124,6 +132,7 @@ int GobEngine::init() {
 	}
 
 	_global = new Global(this);
+	_util = new Util(this);
 	_dataIO = new DataIO(this);
 
 	size_t version = 0;
@@ -134,6 +143,9 @@ int GobEngine::init() {
 	if (!kEngineVersions[version].playable)
 		error("GobEngine::init(): %s games are not supported yet", kEngineVersions[version].name);
 	_video = new Video_v1(this);
+	_inter = new Inter_v1(this);
+	_parse = new Parse_v1(this);
+	_game = new Game(this);
 
 	Common::ConfigManager &conf = Common::ConfigManager::instance();
 	_noMusic = MidiDriver::driverIdFromName(conf.get("music_driver")) == MD_NULL;

@@ -12,6 +12,10 @@ namespace Gob {
 class Global;
 class DataIO;
 class Video;
+class Util;
+class Game;
+class Parse;
+class Inter;
 
 enum DebugChannels {
 	kDebugFuncOp = 1 << 0,
@@ -54,6 +58,10 @@ public:
 	Global *_global;
 	DataIO *_dataIO;
 	Video *_video;
+	Util *_util;
+	Game *_game;
+	Parse *_parse;
+	Inter *_inter;
 };
 
 } // End of namespace Gob

@@ -65,7 +65,7 @@ void Actor::initActor(int mode) {
 		_limbState.reset();
 		_limbState.markerCount = 0;
 		_limbState.soundRequest = 0;
-		memset(&_walkPlan, 0, sizeof(_walkPlan));
+		_walkPlan = WalkPlan();
 	}
 	if (mode == 1 || mode == -1) {
 		_costumeNum = 0;

@@ -92,7 +92,10 @@ void KlermEngine::initScreens(int b, int h) {
 void KlermEngine::initVirtScreen(VirtScreenNumber slot, int top, int width, int height, bool twoBuffers,
                                  bool scrollable) {
 	assert(height >= 0);
-	assert(slot >= 0 && slot < 4);
+	// The slot comes from scripts' numbers too, not only from the enum.
+	const int number = slot;
+	if (!(number >= 0 && number < kNumVirtScreens))
+		error("Assertion failed slot >= 0 && slot < 4");
 	// The screens stack on the backend screen: nothing may reach below it.
 	if (top < 0 || top > _screenHeight || height > _screenHeight - top)
 		error("Virtual screen %d (rows %d to %d) lies outside the screen", slot, top, top + height);

@@ -2,11 +2,21 @@
 
 #include "common/debug.h"
 #include "common/endian.h"
+#include "engines/sky/autoroute.h"
 #include "engines/sky/compact.h"
 #include "engines/sky/disk.h"
+#include "engines/sky/grid.h"
+#include "engines/sky/mouse.h"
+#include "engines/sky/music/musicbase.h"
+#include "engines/sky/screen.h"
+#include "engines/sky/sound.h"
+#include "engines/sky/text.h"
 #include "engines/sky/sky.h"
 
+#include <stdio.h>
 #include <string.h>
+
+#include <initializer_list>
 
 namespace Sky {
 
@@ -217,17 +227,17 @@ namespace {
 const Logic::LogicHandler kLogicHandlers[kLogicTypeCount] = {
 	0,                     // (none)
 	&Logic::script,        // SCRIPT
-	0,                     // AUTOROUTE
-	0,                     // AR_ANIM
+	&Logic::auto_route,    // AUTOROUTE
+	&Logic::ar_anim,       // AR_ANIM
 	&Logic::ar_turn,       // AR_TURNING
 	&Logic::alt,           // ALT
 	&Logic::anim,          // MOD_ANIM
 	&Logic::turn,          // TURNING
-	0,                     // CURSOR
-	0,                     // TALK
-	0,                     // LISTEN
-	0,                     // STOPPED
-	0,                     // CHOOSE
+	&Logic::cursor,        // CURSOR
+	&Logic::talk,          // TALK
+	&Logic::listen,        // LISTEN
+	&Logic::stopped,       // STOPPED
+	&Logic::choose,        // CHOOSE
 	&Logic::frames,        // FRAMES
 	&Logic::pause,         // PAUSE
 	&Logic::wait_sync,     // WAIT_SYNC
@@ -241,77 +251,77 @@ const Logic::LogicHandler kLogicHandlers[kLogicTypeCount] = {
 
 // The script functions by number, as the console names them.
 const Logic::McodeEntry Logic::kMcodeTable[kMcodeCount] = {
-	MCODE_ELSEWHERE(fn_cache_chip),         // 0
-	MCODE_ELSEWHERE(fn_cache_fast),
-	MCODE_ELSEWHERE(fn_draw_screen),
-	MCODE_ELSEWHERE(fn_ar),
+	MCODE(fn_cache_chip),         // 0
+	MCODE(fn_cache_fast),
+	MCODE(fn_draw_screen),
+	MCODE(fn_ar),
 	MCODE(fn_ar_animate),
 	MCODE(fn_idle),
 	MCODE(fn_interact),
 	MCODE(fn_start_sub),
 	MCODE(fn_they_start_sub),
 	MCODE(fn_assign_base),
-	MCODE_ELSEWHERE(fn_disk_mouse),         // 10
-	MCODE_ELSEWHERE(fn_normal_mouse),
-	MCODE_ELSEWHERE(fn_blank_mouse),
-	MCODE_ELSEWHERE(fn_cross_mouse),
-	MCODE_ELSEWHERE(fn_cursor_right),
-	MCODE_ELSEWHERE(fn_cursor_left),
-	MCODE_ELSEWHERE(fn_cursor_down),
-	MCODE_ELSEWHERE(fn_open_hand),
-	MCODE_ELSEWHERE(fn_close_hand),
-	MCODE_ELSEWHERE(fn_get_to),
-	MCODE_ELSEWHERE(fn_set_to_stand),       // 20
-	MCODE_ELSEWHERE(fn_turn_to),
+	MCODE(fn_disk_mouse),         // 10
+	MCODE(fn_normal_mouse),
+	MCODE(fn_blank_mouse),
+	MCODE(fn_cross_mouse),
+	MCODE(fn_cursor_right),
+	MCODE(fn_cursor_left),
+	MCODE(fn_cursor_down),
+	MCODE(fn_open_hand),
+	MCODE(fn_close_hand),
+	MCODE(fn_get_to),
+	MCODE(fn_set_to_stand),       // 20
+	MCODE(fn_turn_to),
 	MCODE(fn_arrived),
 	MCODE(fn_leaving),
 	MCODE(fn_set_alternate),
 	MCODE(fn_alt_set_alternate),
-	MCODE_ELSEWHERE(fn_kill_id),
-	MCODE_ELSEWHERE(fn_no_human),
-	MCODE_ELSEWHERE(fn_add_human),
-	MCODE_ELSEWHERE(fn_add_buttons),
-	MCODE_ELSEWHERE(fn_no_buttons),         // 30
-	MCODE_ELSEWHERE(fn_set_stop),
-	MCODE_ELSEWHERE(fn_clear_stop),
-	MCODE_ELSEWHERE(fn_pointer_text),
+	MCODE(fn_kill_id),
+	MCODE(fn_no_human),
+	MCODE(fn_add_human),
+	MCODE(fn_add_buttons),
+	MCODE(fn_no_buttons),         // 30
+	MCODE(fn_set_stop),
+	MCODE(fn_clear_stop),
+	MCODE(fn_pointer_text),
 	MCODE(fn_quit),
-	MCODE_ELSEWHERE(fn_speak_me),
-	MCODE_ELSEWHERE(fn_speak_me_dir),
-	MCODE_ELSEWHERE(fn_speak_wait),
-	MCODE_ELSEWHERE(fn_speak_wait_dir),
-	MCODE_ELSEWHERE(fn_chooser),
-	MCODE_ELSEWHERE(fn_highlight),          // 40
-	MCODE_ELSEWHERE(fn_text_kill),
+	MCODE(fn_speak_me),
+	MCODE(fn_speak_me_dir),
+	MCODE(fn_speak_wait),
+	MCODE(fn_speak_wait_dir),
+	MCODE(fn_chooser),
+	MCODE(fn_highlight),          // 40
+	MCODE(fn_text_kill),
 	MCODE(fn_stop_mode),
-	MCODE_ELSEWHERE(fn_we_wait),
+	MCODE(fn_we_wait),
 	MCODE(fn_send_sync),
 	MCODE(fn_send_fast_sync),
 	MCODE(fn_send_request),
 	MCODE(fn_clear_request),
 	MCODE(fn_check_request),
-	MCODE_ELSEWHERE(fn_start_menu),
-	MCODE_ELSEWHERE(fn_unhighlight),        // 50
-	MCODE_ELSEWHERE(fn_face_id),
-	MCODE_ELSEWHERE(fn_foreground),
-	MCODE_ELSEWHERE(fn_background),
-	MCODE_ELSEWHERE(fn_new_background),
-	MCODE_ELSEWHERE(fn_sort),
-	MCODE_ELSEWHERE(fn_no_sprite_engine),
-	MCODE_ELSEWHERE(fn_no_sprites_a6),
-	MCODE_ELSEWHERE(fn_reset_id),
+	MCODE(fn_start_menu),
+	MCODE(fn_unhighlight),        // 50
+	MCODE(fn_face_id),
+	MCODE(fn_foreground),
+	MCODE(fn_background),
+	MCODE(fn_new_background),
+	MCODE(fn_sort),
+	MCODE(fn_no_sprite_engine),
+	MCODE(fn_no_sprites_a6),
+	MCODE(fn_reset_id),
 	MCODE(fn_toggle_grid),
 	MCODE(fn_pause),                        // 60
-	MCODE_ELSEWHERE(fn_run_anim_mod),
-	MCODE_ELSEWHERE(fn_simple_mod),
-	MCODE_ELSEWHERE(fn_run_frames),
+	MCODE(fn_run_anim_mod),
+	MCODE(fn_simple_mod),
+	MCODE(fn_run_frames),
 	MCODE(fn_await_sync),
 	MCODE(fn_inc_mega_set),
 	MCODE(fn_dec_mega_set),
 	MCODE(fn_set_mega_set),
-	MCODE_ELSEWHERE(fn_move_items),
-	MCODE_ELSEWHERE(fn_new_list),
-	MCODE_ELSEWHERE(fn_ask_this),           // 70
+	MCODE(fn_move_items),
+	MCODE(fn_new_list),
+	MCODE(fn_ask_this),           // 70
 	MCODE(fn_random),
 	MCODE(fn_person_here),
 	MCODE(fn_toggle_mouse),
@@ -322,55 +332,59 @@ const Logic::McodeEntry Logic::kMcodeTable[kMcodeCount] = {
 	MCODE(fn_test_list),
 	MCODE(fn_fetch_place),
 	MCODE(fn_custom_joey),                  // 80
-	MCODE_ELSEWHERE(fn_set_palette),
-	MCODE_ELSEWHERE(fn_text_module),
+	MCODE(fn_set_palette),
+	MCODE(fn_text_module),
 	MCODE(fn_change_name),
-	MCODE_ELSEWHERE(fn_mini_load),
-	MCODE_ELSEWHERE(fn_flush_buffers),
-	MCODE_ELSEWHERE(fn_flush_chip),
-	MCODE_ELSEWHERE(fn_save_coods),
-	MCODE_ELSEWHERE(fn_plot_grid),
-	MCODE_ELSEWHERE(fn_remove_grid),
-	MCODE_ELSEWHERE(fn_eyeball),            // 90
-	MCODE_ELSEWHERE(fn_cursor_up),
-	MCODE_ELSEWHERE(fn_leave_section),
-	MCODE_ELSEWHERE(fn_enter_section),
+	MCODE(fn_mini_load),
+	MCODE(fn_flush_buffers),
+	MCODE(fn_flush_chip),
+	MCODE(fn_save_coods),
+	MCODE(fn_plot_grid),
+	MCODE(fn_remove_grid),
+	MCODE(fn_eyeball),            // 90
+	MCODE(fn_cursor_up),
+	MCODE(fn_leave_section),
+	MCODE(fn_enter_section),
 	MCODE_ELSEWHERE(fn_restore_game),
 	MCODE_ELSEWHERE(fn_restart_game),
-	MCODE_ELSEWHERE(fn_new_swing_seq),
-	MCODE_ELSEWHERE(fn_wait_swing_end),
-	MCODE_ELSEWHERE(fn_skip_intro_code),
-	MCODE_ELSEWHERE(fn_blank_screen),
-	MCODE_ELSEWHERE(fn_print_credit),       // 100
-	MCODE_ELSEWHERE(fn_look_at),
-	MCODE_ELSEWHERE(fn_linc_text_module),
-	MCODE_ELSEWHERE(fn_text_kill2),
-	MCODE_ELSEWHERE(fn_set_font),
-	MCODE_ELSEWHERE(fn_start_fx),
-	MCODE_ELSEWHERE(fn_stop_fx),
-	MCODE_ELSEWHERE(fn_start_music),
-	MCODE_ELSEWHERE(fn_stop_music),
-	MCODE_ELSEWHERE(fn_fade_down),
-	MCODE_ELSEWHERE(fn_fade_up),            // 110
-	MCODE_ELSEWHERE(fn_quit_to_dos),
-	MCODE_ELSEWHERE(fn_pause_fx),
-	MCODE_ELSEWHERE(fn_un_pause_fx),
-	MCODE_ELSEWHERE(fn_printf)
+	MCODE(fn_new_swing_seq),
+	MCODE(fn_wait_swing_end),
+	MCODE(fn_skip_intro_code),
+	MCODE(fn_blank_screen),
+	MCODE(fn_print_credit),       // 100
+	MCODE(fn_look_at),
+	MCODE(fn_linc_text_module),
+	MCODE(fn_text_kill2),
+	MCODE(fn_set_font),
+	MCODE(fn_start_fx),
+	MCODE(fn_stop_fx),
+	MCODE(fn_start_music),
+	MCODE(fn_stop_music),
+	MCODE(fn_fade_down),
+	MCODE(fn_fade_up),            // 110
+	MCODE(fn_quit_to_dos),
+	MCODE(fn_pause_fx),
+	MCODE(fn_un_pause_fx),
+	MCODE(fn_printf)
 };
 
 #undef MCODE
 #undef MCODE_ELSEWHERE
 
-Logic::Logic(CompactDatabase *compacts, Disk *disk)
-	: _compacts(compacts), _disk(disk), _stackTop(0), _compact(0), _activeSection(255), _resumeOffset(0),
+Logic::Logic(CompactDatabase *compacts, Disk *disk, Screen *screen, Text *text, Mouse *mouse, Sound *sound, MusicBase *music)
+	: _compacts(compacts), _disk(disk), _grid(new Grid(disk, compacts)), _autoRoute(new AutoRoute(_grid, compacts)),
+	  _screen(screen), _text(text), _mouse(mouse), _sound(sound), _music(music), _stackTop(0), _compact(0), _activeSection(255), _resumeOffset(0),
 	  _scratchVariable(0) {
 	memset(_loadedModules, 0, sizeof(_loadedModules));
 	memset(_moduleSizes, 0, sizeof(_moduleSizes));
 	memset(_stack, 0, sizeof(_stack));
+	memset(_listedObjects, 0, sizeof(_listedObjects));
 	resetScriptVariables();
 }
 
 Logic::~Logic() {
+	delete _autoRoute;
+	delete _grid;
 	for (int i = 0; i < kModuleCount; i++)
 		delete[] _loadedModules[i];
 }
@@ -690,6 +704,8 @@ void Logic::engine() {
 		if (!_compact || !(_compact->status & ST_LOGIC))
 			continue;
 		debug(4, "LOGIC: %04X", id);
+		if (_compact->status & ST_GRID_PLOT)
+			_grid->unblockObject(_compact);
 		if (_compact->logic < kLogicTypeCount) {
 			const LogicHandler handler = kLogicHandlers[_compact->logic];
 			if (handler)
@@ -699,6 +715,8 @@ void Logic::engine() {
 		} else {
 			warning("Compact %04X has the unknown logic type %d", id, _compact->logic);
 		}
+		if (_compact->status & ST_GRID_PLOT)
+			_grid->cellSpanOf(_compact);
 		_compact->sync = 0;
 	}
 }
@@ -723,6 +741,210 @@ void Logic::script() {
 	}
 	warning("Compact %04X changed its script level %d times in one cycle", _compacts->getId(_compact),
 	        kLevelChangesPerCycle);
+}
+
+// A game fix: the player's route at the start of one script would be
+// refused as already there; the script expects a route.
+const uint16 kRouteFixCompact = 1, kRouteFixScript = 0x3121;
+
+void Logic::auto_route() {
+	uint16 result = _autoRoute->routeFor(_compact);
+	if (result == AutoRoute::kAlreadyThere && _compacts->getId(_compact) == kRouteFixCompact && _compact->mode == 0 &&
+	    _compact->level0Script == kRouteFixScript)
+		result = AutoRoute::kRouteOk;
+	_compact->resultWord = result;
+	if (result != AutoRoute::kNoRoute) {
+		_compact->animListId = _compact->routeBufferId;
+		_compact->animListPos = 0;
+	}
+	_compact->logic = L_SCRIPT;
+	script();
+}
+
+// Walks the objects of the current logic list, as engine() does.
+template<class Visit> static void forEachLogicObject(CompactDatabase *compacts, Visit visit) {
+	uint16 listId = (uint16)Logic::_scriptVariables[LOGIC_LIST_NO];
+	const uint16 *list = (const uint16 *)compacts->compactAt(listId);
+	uint32 size = compacts->compactSize(listId), pos = 0;
+	for (uint32 walked = 0; list && walked < kListEntriesPerCycle && pos < size; walked++) {
+		const uint16 id = list[pos++];
+		if (id == 0)
+			return;
+		if (id == kListContinues) {
+			listId = pos < size ? list[pos] : 0;
+			list = (const uint16 *)compacts->compactAt(listId);
+			size = compacts->compactSize(listId);
+			pos = 0;
+			continue;
+		}
+		if (!visit(id))
+			return;
+	}
+}
+
+void Logic::ar_anim() {
+	if ((_compact->x & 7) == 0 && (_compact->y & 7) == 0) {
+		if (_compact->blockedBy != 0xFFFF) {
+			if (_compact->blockedBy) {
+				Compact *blocker = _compacts->compactAt(_compact->blockedBy);
+				if (blocker && overlaps(blocker)) {
+					runStopScript();
+					return;
+				}
+			}
+			_compact->blockedBy = 0;
+			const uint16 self = (uint16)_scriptVariables[CUR_ID];
+			bool handled = false;
+			forEachLogicObject(_compacts, [&](uint16 id) {
+				if (id == self)
+					return true;
+				_scriptVariables[HIT_ID] = id;
+				Compact *other = _compacts->compactAt(id);
+				if (!other || !(other->status & ST_COLLISION) || other->screen != _compact->screen || !overlaps(other))
+					return true;
+				if (other->logic != L_AR_ANIM) {
+					_compact->blockedBy = 0xFFFF;
+					other->blockedBy = self;
+					*levelWord(_compact->mode + 2) = 0;
+					_compact->logic = L_SCRIPT;
+					script();
+				} else {
+					runScript(_compact->bumpScript, 0);
+				}
+				handled = true;
+				return false;
+			});
+			if (handled)
+				return;
+		}
+		if (_compact->request) {
+			_compact->mode = 4;
+			_compact->level1Script = _compact->request;
+			_compact->level1Resume = 0;
+			_compact->request = 0;
+			_compact->logic = L_SCRIPT;
+			script();
+			return;
+		}
+		if (_compact->watchedVar && variableAt(_compact->watchedVar) != _compact->watchedValue) {
+			*levelWord(_compact->mode + 2) = 0;
+			_compact->logic = L_SCRIPT;
+			script();
+			return;
+		}
+	}
+
+	_compact->blockedBy = 0;
+	uint16 *route = _compacts->animListPointer(_compact);
+	const uint32 routeSize = _compacts->compactSize(_compact->animListId);
+	if (!route || _compact->animListPos + 2u > routeSize) {
+		_compact->walkAnimIndex = 0;
+		_compact->resultWord = 0;
+		_compact->logic = L_SCRIPT;
+		script();
+		return;
+	}
+	if (route[0] == 0) {
+		_compact->animListPos += 2;
+		if (_compact->animListPos + 2u > routeSize || route[2] == 0) {
+			_compact->walkAnimIndex = 0;
+			_compact->resultWord = 0;
+			_compact->logic = L_SCRIPT;
+			script();
+			return;
+		}
+		route += 2;
+		_compact->walkAnimIndex = 0;
+	}
+	const uint16 direction = route[1];
+	if (_compact->dir != direction) {
+		const uint16 oldDir = _compact->dir;
+		_compact->dir = direction;
+		const uint16 *row = oldDir <= 4 ? _compacts->turnTableOf(_compact, oldDir) : 0;
+		const uint16 sequence = row && direction <= 4 ? row[direction] : 0;
+		if (sequence) {
+			_compact->turnListId = sequence;
+			_compact->turnListPos = 0;
+			_compact->logic = L_AR_TURNING;
+			ar_turn();
+			return;
+		}
+	}
+	MegaSet *set = _compacts->megaSetOf(_compact);
+	static const uint16 MegaSet::*const kWalkAnims[4] = { &MegaSet::walkUpAnim, &MegaSet::walkDownAnim,
+	                                                     &MegaSet::walkLeftAnim, &MegaSet::walkRightAnim };
+	if (direction > 3) {
+		warning("Route of compact %04X walks in direction %d", _compacts->getId(_compact), direction);
+		return;
+	}
+	const uint16 animId = set->*kWalkAnims[direction];
+	const uint16 *anim = (const uint16 *)_compacts->compactAt(animId);
+	const uint32 animWords = _compacts->compactSize(animId);
+	if (!anim) {
+		warning("Walk animation %04X is missing", animId);
+		return;
+	}
+	uint32 at = _compact->walkAnimIndex / 2;
+	if (at + 4 > animWords || anim[at] == 0)
+		at = 0;
+	if (at + 4 > animWords)
+		return;
+	_compact->walkAnimIndex = (uint16)(at * 2 + 8);
+	route[0] = (uint16)(route[0] - anim[at]);
+	_compact->frame = anim[at + 1];
+	_compact->x = (uint16)(_compact->x + anim[at + 2]);
+	_compact->y = (uint16)(_compact->y + anim[at + 3]);
+}
+
+void Logic::listen() {
+	Compact *talker = _compacts->compactAt(_compact->flag);
+	if (talker && talker->logic == L_TALK)
+		return;
+	_compact->logic = L_SCRIPT;
+	script();
+}
+
+void Logic::stopped() {
+	Compact *blocker = _compact->blockedBy && _compact->blockedBy != 0xFFFF ? _compacts->compactAt(_compact->blockedBy) : 0;
+	if (blocker && blocker->mood == 0 && overlaps(blocker))
+		return;
+	*levelWord(_compact->mode - 2) = 0;
+	_compact->blockedBy = 0xFFFF;
+	_compact->logic = L_SCRIPT;
+	script();
+}
+
+bool Logic::overlaps(Compact *other) {
+	Compact *a = _compact;
+	const MegaSet *setA = _compacts->megaSetOf(a);
+	const MegaSet *setB = _compacts->megaSetOf(other);
+	const uint16 bx = other->x & ~7, by = other->y & ~7;
+	switch (a->dir) {
+	case 0:
+	case 1: {
+		const uint16 l = (uint16)(bx + setB->hitOffsetX - setA->hitOffsetX);
+		if ((uint16)(l + setB->hitWidth) < a->x || (uint16)(l - setA->hitWidth) >= a->x)
+			return false;
+		if (a->dir == 0)
+			return a->y == (uint16)(by + 8) || a->y == (uint16)(by + 16);
+		return a->y == (uint16)(by - 8) || a->y == (uint16)(by - 16);
+	}
+	case 2: {
+		if (a->y != by)
+			return false;
+		const uint16 e = (uint16)(bx + setB->sideReach);
+		return a->x == e || a->x == (uint16)(e - 8);
+	}
+	case 3:
+	case 4: {
+		if (a->y != by)
+			return false;
+		const uint16 e = (uint16)(bx - setA->sideReach);
+		return a->x == e || a->x == (uint16)(e - 8);
+	}
+	default:
+		error("Unknown Direction: %d", a->dir);
+	}
 }
 
 void Logic::alt() {
@@ -752,7 +974,8 @@ void Logic::anim() {
 			continue;
 		}
 		if (entry[0] == kEffectEntry) {
-			callMcodeByNumber(105, entry[1], 0, 0);  // fn_start_fx, channel 0
+			if (_sound)
+				_sound->startFx(entry[1], 0);
 			continue;
 		}
 		_compact->x = entry[0];
@@ -844,6 +1067,16 @@ void Logic::pushLevel(Compact *cpt, uint16 scriptId, uint16 offset) {
 bool Logic::fn_idle(uint32 a, uint32 b, uint32 c) {
 	_compact->logic = L_NONE;
 	return true;
+}
+
+bool Logic::fn_ar(uint32 a, uint32 b, uint32 c) {
+	_compact->resultWord = 1;
+	_compact->routeTargetX = (uint16)a;
+	_compact->routeTargetY = (uint16)b;
+	_compact->logic = L_AR;
+	_compact->x &= ~7;
+	_compact->y &= ~7;
+	return false;
 }
 
 bool Logic::fn_ar_animate(uint32 a, uint32 b, uint32 c) {
@@ -1060,6 +1293,852 @@ bool Logic::fn_leaving(uint32 a, uint32 b, uint32 c) {
 bool Logic::fn_toggle_grid(uint32 a, uint32 b, uint32 c) {
 	_compact->status ^= ST_GRID_PLOT;
 	return true;
+}
+
+bool Logic::fn_get_to(uint32 a, uint32 b, uint32 c) {
+	_compact->requestWord = (uint16)b;
+	_compact->mode += 4;
+	Compact *place = _compacts->compactAt(_compact->place);
+	if (!place) {
+		warning("can't find _compact's getToTable. Place compact is NULL");
+		return false;
+	}
+	const uint16 *table = (const uint16 *)_compacts->compactAt(place->getToTable);
+	if (!table) {
+		warning("Place compact's getToTable is NULL");
+		return false;
+	}
+	const uint32 size = _compacts->compactSize(place->getToTable);
+	for (uint32 i = 0; i + 1 < size; i += 2) {
+		if (table[i] == (uint16)a) {
+			*levelWord(_compact->mode) = table[i + 1];
+			*levelWord(_compact->mode + 2) = 0;
+			return false;
+		}
+	}
+	warning("The get-to table of place %04X has no entry for %04X", _compact->place, (uint16)a);
+	return false;
+}
+
+bool Logic::fn_set_to_stand(uint32 a, uint32 b, uint32 c) {
+	_compact->mood = 1;
+	const uint16 *stand = &_compacts->megaSetOf(_compact)->standUpAnim;
+	if (_compact->dir > 4) {
+		warning("Compact %04X stands in direction %d", _compacts->getId(_compact), _compact->dir);
+		return false;
+	}
+	_compact->animListId = stand[_compact->dir];
+	_compact->animListPos = 0;
+	const uint16 *anim = _compacts->animListPointer(_compact);
+	_compact->offset = anim ? anim[0] : 0;
+	_compact->logic = L_SIMPLE_MOD;
+	_compact->animListPos = 1;
+	simple_anim();
+	return false;
+}
+
+bool Logic::fn_turn_to(uint32 a, uint32 b, uint32 c) {
+	const uint16 oldDir = _compact->dir;
+	_compact->dir = (uint16)a;
+	const uint16 *row = oldDir <= 4 ? _compacts->turnTableOf(_compact, oldDir) : 0;
+	const uint16 sequence = row && a <= 4 ? row[a] : 0;
+	if (!sequence)
+		return true;
+	_compact->turnListId = sequence;
+	_compact->turnListPos = 0;
+	_compact->logic = L_TURNING;
+	turn();
+	return false;
+}
+
+bool Logic::fn_kill_id(uint32 a, uint32 b, uint32 c) {
+	if (!a)
+		return true;
+	Compact *other = target(a);
+	if (!other)
+		return true;
+	if (other->status & ST_GRID_PLOT)
+		_grid->unblockObject(other);
+	other->status = 0;
+	return true;
+}
+
+bool Logic::fn_we_wait(uint32 a, uint32 b, uint32 c) {
+	_compact->blockedBy = (uint16)a;
+	runStopScript();
+	return true;
+}
+
+bool Logic::fn_face_id(uint32 a, uint32 b, uint32 c) {
+	Compact *other = target(a);
+	if (!other)
+		return true;
+	int16 dx = (int16)(_compact->x - other->x);
+	uint16 dir;
+	if (dx < 0) {
+		dir = 3;
+		dx = (int16)-dx;
+	} else {
+		dir = 2;
+	}
+	const int16 dy = (int16)(_compact->y - (other->y + other->hotRelY + other->hotHeight));
+	if (dy < 0 && -dy >= dx)
+		dir = 1;
+	else if (dy >= 0 && dy >= dx)
+		dir = 0;
+	_compact->arrivalWord = dir;
+	return true;
+}
+
+// The sprite layer is status bits 0 to 2.
+void Logic::setLayer(Compact *cpt, uint16 layer) {
+	if (cpt)
+		cpt->status = (uint16)((cpt->status & ~7) | layer);
+}
+
+bool Logic::fn_foreground(uint32 a, uint32 b, uint32 c) {
+	setLayer(target(a), ST_FOREGROUND);
+	return true;
+}
+
+bool Logic::fn_background(uint32 a, uint32 b, uint32 c) {
+	setLayer(_compact, ST_BACKGROUND);
+	return true;
+}
+
+bool Logic::fn_new_background(uint32 a, uint32 b, uint32 c) {
+	setLayer(target(a), ST_BACKGROUND);
+	return true;
+}
+
+bool Logic::fn_sort(uint32 a, uint32 b, uint32 c) {
+	setLayer(target(a), ST_SORT);
+	return true;
+}
+
+bool Logic::fn_no_sprite_engine(uint32 a, uint32 b, uint32 c) {
+	setLayer(_compact, 0);
+	return true;
+}
+
+bool Logic::fn_no_sprites_a6(uint32 a, uint32 b, uint32 c) {
+	setLayer(target(a), 0);
+	return true;
+}
+
+bool Logic::fn_reset_id(uint32 a, uint32 b, uint32 c) {
+	Compact *other = _compacts->compactAt((uint16)a);
+	if (!other) {
+		warning("fnResetId(): Compact %d (id) == NULL", a);
+		return true;
+	}
+	const uint16 *block = (const uint16 *)_compacts->compactAt((uint16)b);
+	if (!block) {
+		warning("fnResetId(): Compact %d (resetBlock) == NULL", b);
+		return true;
+	}
+	const uint32 size = _compacts->compactSize((uint16)b);
+	for (uint32 i = 0; i + 1 < size && block[i] != 0xFFFF; i += 2)
+		*_compacts->fieldPointer(other, block[i]) = block[i + 1];
+	return true;
+}
+
+bool Logic::startAnimation(uint32 animId, uint16 logic, void (Logic::*firstStep)()) {
+	_compact->animListId = (uint16)animId;
+	_compact->animListPos = 0;
+	const uint16 *anim = _compacts->animListPointer(_compact);
+	_compact->offset = anim ? anim[0] : 0;
+	_compact->animListPos = 1;
+	_compact->logic = logic;
+	(this->*firstStep)();
+	return false;
+}
+
+bool Logic::fn_run_anim_mod(uint32 a, uint32 b, uint32 c) {
+	return startAnimation(a, L_MOD_ANIMATE, &Logic::anim);
+}
+
+bool Logic::fn_simple_mod(uint32 a, uint32 b, uint32 c) {
+	return startAnimation(a, L_SIMPLE_MOD, &Logic::simple_anim);
+}
+
+bool Logic::fn_run_frames(uint32 a, uint32 b, uint32 c) {
+	return startAnimation(a, L_FRAMES, &Logic::simple_anim);
+}
+
+bool Logic::fn_move_items(uint32 a, uint32 b, uint32 c) {
+	const uint16 kListTable = 189;
+	const uint16 *lists = (const uint16 *)_compacts->compactAt(kListTable);
+	if (!lists || a >= _compacts->compactSize(kListTable))
+		return true;
+	const uint16 listId = lists[a];
+	const uint16 *items = (const uint16 *)_compacts->compactAt(listId);
+	const uint32 size = _compacts->compactSize(listId);
+	for (uint32 i = 0; items && i < 2 && i < size && items[i]; i++) {
+		if (Compact *item = target(items[i]))
+			item->screen = (uint16)b;
+	}
+	return true;
+}
+
+bool Logic::fn_plot_grid(uint32 a, uint32 b, uint32 c) {
+	_grid->setCells((uint16)a, (uint16)b, (uint16)c, _compact);
+	return true;
+}
+
+bool Logic::fn_remove_grid(uint32 a, uint32 b, uint32 c) {
+	_grid->clearCells((uint16)a, (uint16)b, (uint16)c, _compact);
+	return true;
+}
+
+bool Logic::fn_eyeball(uint32 a, uint32 b, uint32 c) {
+	Compact *eye = _compacts->compactAt(3);
+	const uint16 *table = (const uint16 *)_compacts->compactAt((uint16)a);
+	_scriptVariables[RESULT] = 0;
+	if (!eye || !table)
+		return true;
+	const int32 word = (int32)((uint16)(eye->x - 168) / 8) + 4 * (int32)(uint16)(eye->y - 256);
+	if (word < 0 || (uint32)word >= _compacts->compactSize((uint16)a)) {
+		warning("fn_eyeball: word %d lies outside table %04X", word, (uint16)a);
+		return true;
+	}
+	_scriptVariables[RESULT] = table[word] + 5824;
+	return true;
+}
+
+// --- The pointer, text lines, speech, choices, the menu, sections and the
+// screen, as the scripts reach them.
+
+namespace {
+
+struct PointerFrame {
+	uint16 frame, hotX, hotY;
+};
+const PointerFrame kNormalPointer = { 1, 0, 0 }, kDiskPointer = { 2, 11, 11 }, kBlankPointer = { 6, 0, 0 },
+                   kRightPointer = { 4, 9, 4 }, kLeftPointer = { 5, 0, 5 }, kDownPointer = { 3, 9, 4 },
+                   kUpPointer = { 8, 9, 4 }, kCrossPointer = { 7, 4, 4 };
+
+const uint16 kSpecialItemVariable = 17;
+const uint16 kMouseListVariable = 6;
+const uint32 kButtonEngineOn = 4;
+const uint16 kTalkAnimTable = 188;
+const uint16 kMenuBar1 = 47, kMenuBar2 = 48, kFirstPaddingIcon = 51;
+const uint16 kMenuShown = 90, kMenuHidden = 64;
+const uint16 kChoiceColour = 241, kCreditColour = 248, kLincColour = 215;
+const uint16 kGardener = 16600, kGardenScreen = 32;
+const uint16 kCreditText = 558, kCreditY = 215, kCreditRaisedY = 211;
+const uint16 kTerminalSection = 5;
+const uint16 kTerminalObjectPointers = 60302;
+
+// Compacts that may be talked over with a click: their speech ends then.
+const uint16 kSkippableTalkers[] = {
+	3, 1, 4122, 16, 137, 8211, 8301, 136, 4148, 4100, 4101, 8544, 8205, 12546, 12407, 12429, 12381, 12442, 12430,
+	8324, 8309, 16516, 16601, 16599, 16600, 16495, 16772, 16701, 16731, 16737, 16597, 16441, 16821, 16822, 16823,
+	16824, 20511, 20754, 20812, 20911, 20706, 20707, 21014, 21069, 24767, 12289
+};
+
+// Sequences that play from the item list.
+const uint16 kSwingSequences[] = { 85, 106, 75, 15 };
+
+} // End of anonymous namespace
+
+bool Logic::fn_normal_mouse(uint32 a, uint32 b, uint32 c) {
+	_mouse->setPointerSprite(kNormalPointer.frame, kNormalPointer.hotX, kNormalPointer.hotY);
+	return true;
+}
+
+bool Logic::fn_disk_mouse(uint32 a, uint32 b, uint32 c) {
+	_mouse->setPointerSprite(kDiskPointer.frame, kDiskPointer.hotX, kDiskPointer.hotY);
+	return true;
+}
+
+bool Logic::fn_blank_mouse(uint32 a, uint32 b, uint32 c) {
+	_mouse->setPointerSprite(kBlankPointer.frame, kBlankPointer.hotX, kBlankPointer.hotY);
+	return true;
+}
+
+bool Logic::fn_cursor_right(uint32 a, uint32 b, uint32 c) {
+	_mouse->setPointerSprite(kRightPointer.frame, kRightPointer.hotX, kRightPointer.hotY);
+	return true;
+}
+
+bool Logic::fn_cursor_left(uint32 a, uint32 b, uint32 c) {
+	_mouse->setPointerSprite(kLeftPointer.frame, kLeftPointer.hotX, kLeftPointer.hotY);
+	return true;
+}
+
+bool Logic::fn_cursor_down(uint32 a, uint32 b, uint32 c) {
+	_mouse->setPointerSprite(kDownPointer.frame, kDownPointer.hotX, kDownPointer.hotY);
+	return true;
+}
+
+bool Logic::fn_cursor_up(uint32 a, uint32 b, uint32 c) {
+	_mouse->setPointerSprite(kUpPointer.frame, kUpPointer.hotX, kUpPointer.hotY);
+	return true;
+}
+
+bool Logic::fn_cross_mouse(uint32 a, uint32 b, uint32 c) {
+	if (_scriptVariables[OBJECT_HELD])
+		_mouse->toggleHand(false);
+	else
+		_mouse->setPointerSprite(kCrossPointer.frame, kCrossPointer.hotX, kCrossPointer.hotY);
+	return true;
+}
+
+bool Logic::fn_open_hand(uint32 a, uint32 b, uint32 c) {
+	_mouse->toggleHand(true);
+	return true;
+}
+
+bool Logic::fn_close_hand(uint32 a, uint32 b, uint32 c) {
+	_mouse->toggleHand(false);
+	return true;
+}
+
+bool Logic::fn_no_human(uint32 a, uint32 b, uint32 c) {
+	if (_scriptVariables[MOUSE_STOP])
+		return true;
+	_scriptVariables[MOUSE_STATUS] &= 1;
+	runGetOffScript();
+	return fn_blank_mouse(0, 0, 0);
+}
+
+bool Logic::fn_add_human(uint32 a, uint32 b, uint32 c) {
+	return _mouse->fnAddHuman();
+}
+
+bool Logic::fn_add_buttons(uint32 a, uint32 b, uint32 c) {
+	_scriptVariables[MOUSE_STATUS] |= kButtonEngineOn;
+	return true;
+}
+
+bool Logic::fn_no_buttons(uint32 a, uint32 b, uint32 c) {
+	_scriptVariables[MOUSE_STATUS] &= ~kButtonEngineOn;
+	return true;
+}
+
+bool Logic::fn_set_stop(uint32 a, uint32 b, uint32 c) {
+	_scriptVariables[MOUSE_STOP] |= 1;
+	return true;
+}
+
+bool Logic::fn_clear_stop(uint32 a, uint32 b, uint32 c) {
+	_scriptVariables[MOUSE_STOP] = 0;
+	return true;
+}
+
+bool Logic::fn_save_coods(uint32 a, uint32 b, uint32 c) {
+	_mouse->saveCoordinates();
+	return true;
+}
+
+bool Logic::fn_pointer_text(uint32 a, uint32 b, uint32 c) {
+	_text->pointerText(a, _mouse->pointerX(), _mouse->pointerY());
+	return true;
+}
+
+bool Logic::fn_text_module(uint32 a, uint32 b, uint32 c) {
+	_text->textModule(a, b);
+	return true;
+}
+
+bool Logic::fn_set_font(uint32 a, uint32 b, uint32 c) {
+	_text->selectFont(a);
+	return true;
+}
+
+bool Logic::fn_text_kill(uint32 a, uint32 b, uint32 c) {
+	for (uint16 id = Text::kFirstTextObject; id <= Text::kLastTextObject; id++) {
+		Compact *line = _compacts->compactAt(id);
+		if (line && (line->status & ST_MOUSE))
+			line->status = 0;
+	}
+	return true;
+}
+
+bool Logic::fn_text_kill2(uint32 a, uint32 b, uint32 c) {
+	for (uint16 id = Text::kFirstTextObject; id <= Text::kLastTextObject; id++) {
+		if (Compact *line = _compacts->compactAt(id))
+			line->status = 0;
+	}
+	return true;
+}
+
+bool Logic::fn_highlight(uint32 a, uint32 b, uint32 c) {
+	Compact *line = target(a);
+	if (line)
+		Text::recolourText(SkyEngine::fetchItem(line->flag), (uint8)((((b - 11) ^ 1) + 241) & 0xFF));
+	return true;
+}
+
+bool Logic::fn_unhighlight(uint32 a, uint32 b, uint32 c) {
+	if (Compact *other = target(a)) {
+		other->frame--;
+		other->arrivalWord = 0;
+	}
+	return true;
+}
+
+// A text line of the text component at a place of the caller's.
+void Logic::textLineAt(uint32 textNo, uint16 width, bool centre, uint8 colour, uint16 x, uint16 y, uint16 *id) {
+	const Text::DisplayedText shown = _text->showTextSprite(textNo, width, 0, colour, centre);
+	*id = shown.object;
+	if (Compact *line = shown.object ? _compacts->compactAt(shown.object) : 0) {
+		line->x = x;
+		line->y = y;
+	}
+}
+
+bool Logic::fn_print_credit(uint32 a, uint32 b, uint32 c) {
+	const uint16 y = (a == kCreditText && c == kCreditY) ? kCreditRaisedY : (uint16)c;
+	uint16 id;
+	textLineAt(a, 240, true, kCreditColour, 168, y, &id);
+	_scriptVariables[RESULT] = id;
+	return true;
+}
+
+bool Logic::fn_look_at(uint32 a, uint32 b, uint32 c) {
+	uint16 id;
+	textLineAt(a, 240, true, kCreditColour, 168, (uint16)c, &id);
+	_screen->recreate();
+	_screen->drawAllSprites();
+	_screen->flip();
+	fn_no_human(0, 0, 0);
+	_mouse->lockMouse();
+	_mouse->waitButtonUp(800);
+	_mouse->releasePointer();
+	fn_add_human(0, 0, 0);
+	if (Compact *line = id ? _compacts->compactAt(id) : 0)
+		line->status = 0;
+	return true;
+}
+
+bool Logic::fn_linc_text_module(uint32 a, uint32 b, uint32 c) {
+	if (c & 0x8000) {
+		for (int i = 0; i < 10; i++)
+			_scriptVariables[LINC_DIGIT_0 + i] = 0;
+	}
+	if ((c & 0x7FFF) <= 9)
+		_scriptVariables[LINC_DIGIT_0 + (c & 0x7FFF)] = b;
+	const Text::DisplayedText shown = _text->showTextSprite(b, 220, 0, kLincColour, false);
+	Compact *line = shown.object ? _compacts->compactAt(shown.object) : 0;
+	if (!line)
+		return true;
+	if (a < 20) {
+		line->x = 152;
+		line->y = (uint16)(170 + 13 * a);
+	} else if (a == 20) {
+		warning("::fnLincTextModule: textPos == 20");
+	} else {
+		line->x = (uint16)a;
+		line->y = 214;
+	}
+	line->arrivalWord = (uint16)b;
+	return true;
+}
+
+void Logic::speak(Compact *target, uint32 textNo, uint32 animNo) {
+	if (!target)
+		return;
+	animNo = (animNo + target->megaSet / 144) & 0xFF;
+	const uint16 *talkAnims = (const uint16 *)_compacts->compactAt(kTalkAnimTable);
+	target->animListId = talkAnims && animNo < _compacts->compactSize(kTalkAnimTable) ? talkAnims[animNo] : 0;
+	target->animListPos = 0;
+	const uint16 *anim = target->animListId ? (const uint16 *)_compacts->compactAt(target->animListId) : 0;
+	if (anim && _compacts->compactSize(target->animListId) >= 2) {
+		target->offset = anim[0];
+		target->arrivalWord = anim[1];
+		target->animListPos = 2;
+	} else {
+		target->animListId = 0;
+	}
+	const bool speech = SkyEngine::versionIsCd() && _sound && _sound->startSpeech((uint16)textNo);
+	_screen->setFocusRectangle(Common::Rect((int16)(target->x - 224), (int16)(target->y - 200), (int16)(target->x - 32),
+	                                        (int16)(target->y - 72)));
+	if ((SkyEngine::_state.flags & FLAG_ALLOW_TEXT) || !speech) {
+		const Text::DisplayedText shown = _text->showTextSprite(textNo, 128, 0, (uint8)target->talkColour, true);
+		Compact *line = shown.object ? _compacts->compactAt(shown.object) : 0;
+		if (line) {
+			target->talkTextId = shown.object;
+			line->screen = target->screen;
+			if (target->screen == _scriptVariables[SCREEN]) {
+				const byte *sprite = SkyEngine::fetchItem(target->frame >> 6);
+				const DataFileHeader header = sprite && SkyEngine::fetchItemSize(target->frame >> 6) >= DataFileHeader::kSize
+				                                  ? DataFileHeader::read(sprite) : DataFileHeader();
+				int x = target->x + (sprite ? header.offsetX + header.width / 2 : 0) - 64;
+				x = x < 128 ? 128 : (x >= 320 ? 320 : x);
+				const int lineHeight = READ_LE_UINT16(shown.sprite + 8);
+				int y = target->y + (sprite ? header.offsetY : 0) - lineHeight - 6;
+				y = y < 136 ? 136 : y;
+				line->x = (uint16)x;
+				line->y = (uint16)y;
+			} else {
+				target->talkTextId = 0;
+				line->status = 0;
+			}
+			target->talkTime = (uint16)(speech ? 10 : _text->numLetters() + 5);
+		} else {
+			target->talkTime = 10;
+			target->talkTextId = 0;
+		}
+	}
+	target->logic = L_TALK;
+}
+
+bool Logic::fn_speak_me(uint32 a, uint32 b, uint32 c) {
+	speak(target(a), b, c);
+	return false;
+}
+
+bool Logic::fn_speak_me_dir(uint32 a, uint32 b, uint32 c) {
+	speak(target(a), b, c + 2 * _compact->dir);
+	return false;
+}
+
+bool Logic::fn_speak_wait(uint32 a, uint32 b, uint32 c) {
+	_compact->flag = (uint16)a;
+	_compact->logic = L_LISTEN;
+	speak(target(a), b, c);
+	return false;
+}
+
+bool Logic::fn_speak_wait_dir(uint32 a, uint32 b, uint32 c) {
+	_compact->flag = (uint16)a;
+	_compact->logic = L_LISTEN;
+	Compact *other = target(a);
+	speak(other, b, c && other ? c + 2 * other->dir : c);
+	return false;
+}
+
+bool Logic::fn_new_list(uint32 a, uint32 b, uint32 c) {
+	for (int i = 0; i < 16; i++)
+		_scriptVariables[TEXT1 + i] = 0;
+	return true;
+}
+
+bool Logic::fn_ask_this(uint32 a, uint32 b, uint32 c) {
+	for (int pair = 0; pair < 8; pair++) {
+		if (_scriptVariables[TEXT1 + 2 * pair] == 0) {
+			_scriptVariables[TEXT1 + 2 * pair] = a;
+			_scriptVariables[TEXT1 + 2 * pair + 1] = b;
+			return true;
+		}
+	}
+	warning("fn_ask_this: all 8 choices are taken");
+	return true;
+}
+
+bool Logic::fn_chooser(uint32 a, uint32 b, uint32 c) {
+	SkyEngine::_state.flags |= FLAG_CHOOSING;
+	_scriptVariables[THE_CHOSEN_ONE] = 0;
+	if (!_scriptVariables[TEXT1])
+		return true;
+	for (int k = 0; k < 8 && _scriptVariables[TEXT1 + 2 * k]; k++) {
+		const Text::DisplayedText shown = _text->showTextSprite(_scriptVariables[TEXT1 + 2 * k], 320, 0, kChoiceColour, false);
+		Compact *line = shown.object ? _compacts->compactAt(shown.object) : 0;
+		if (!line)
+			break;
+		// A chequered backdrop behind the letters.
+		const uint32 w = READ_LE_UINT16(shown.sprite + 6), h = READ_LE_UINT16(shown.sprite + 8);
+		byte *pixels = shown.sprite + DataFileHeader::kSize;
+		for (uint32 i = 0; i < w * h; i += 2) {
+			if (i % w < 2)
+				i ^= 1;
+			if (i < w * h && pixels[i] == 0)
+				pixels[i] = 1;
+		}
+		line->arrivalWord = (uint16)_scriptVariables[TEXT1 + 2 * k];
+		line->resultWord = (uint16)_scriptVariables[TEXT1 + 2 * k + 1];
+		line->status |= ST_MOUSE;
+		line->x = 128;
+		line->y = (uint16)(136 + 12 * k);
+	}
+	_compact->logic = L_CHOOSE;
+	fn_add_human(0, 0, 0);
+	return false;
+}
+
+bool Logic::fn_start_menu(uint32 a, uint32 b, uint32 c) {
+	const uint16 screen = (uint16)_scriptVariables[SCREEN];
+	for (uint16 bar : { kMenuBar1, kMenuBar2 }) {
+		if (Compact *cpt = target(bar)) {
+			cpt->status = kMenuShown;
+			cpt->screen = screen;
+		}
+	}
+	memset(_listedObjects, 0, sizeof(_listedObjects));
+	uint32 count = 0;
+	for (uint32 i = 0; i < 30 && a / 4 + i < kScriptVariableCount; i++) {
+		if (_scriptVariables[a / 4 + i])
+			_listedObjects[count++] = _scriptVariables[a / 4 + i];
+	}
+	_scriptVariables[MENU_LENGTH] = count;
+	for (uint32 pad = kFirstPaddingIcon; count < 11; count++, pad++)
+		_listedObjects[count] = pad;
+	for (uint32 i = 0; i < 30 && _listedObjects[i]; i++) {
+		if (Compact *cpt = target(_listedObjects[i]))
+			cpt->status = kMenuHidden;
+	}
+	const uint32 length = _scriptVariables[MENU_LENGTH];
+	if (length <= 10)
+		_scriptVariables[SCROLL_OFFSET] = 0;
+	else if (length < _scriptVariables[SCROLL_OFFSET] + 11)
+		_scriptVariables[SCROLL_OFFSET] = length - 11;
+	const uint32 from = _scriptVariables[SCROLL_OFFSET] < 19 ? _scriptVariables[SCROLL_OFFSET] : 19;
+	for (uint32 m = 0; m < 11; m++) {
+		Compact *cpt = _listedObjects[from + m] ? target(_listedObjects[from + m]) : 0;
+		if (!cpt)
+			continue;
+		cpt->status = kMenuShown;
+		cpt->screen = screen;
+		cpt->x = (uint16)(156 + 24 * m);
+		cpt->y = _scriptVariables[MENU] == 2 ? 136 : 112;
+	}
+	return true;
+}
+
+bool Logic::fn_enter_section(uint32 a, uint32 b, uint32 c) {
+	_scriptVariables[CUR_SECTION] = a;
+	SkyEngine::_state.musicPiece = 0;
+	if (a == kTerminalSection && _mouse)
+		_mouse->loadObjectPointers(kTerminalObjectPointers);
+	if (a == _activeSection && !(SkyEngine::_state.flags & FLAG_GAME_RESTORED))
+		return true;
+	_activeSection = a;
+	if (_music)
+		_music->switchSection((uint8)(a + 1));
+	if (_sound)
+		_sound->switchSection((uint8)(a + 1));
+	_grid->reloadAllGrids();
+	SkyEngine::_state.flags &= ~FLAG_GAME_RESTORED;
+	return true;
+}
+
+bool Logic::fn_quit_to_dos(uint32 a, uint32 b, uint32 c) {
+	SkyEngine::_state.quitRequested = true;
+	return false;
+}
+
+bool Logic::fn_skip_intro_code(uint32 a, uint32 b, uint32 c) {
+	SkyEngine::_state.introDone = true;
+	return true;
+}
+
+bool Logic::fn_cache_chip(uint32 a, uint32 b, uint32 c) {
+	if (_sound)
+		_sound->stopFx();
+	uint16 list[Disk::kListSize];
+	const uint16 *files = (const uint16 *)_compacts->compactAt((uint16)a);
+	const uint32 size = _compacts->compactSize((uint16)a);
+	uint32 n = 0;
+	for (; files && n < size && n < Disk::kListSize - 1 && files[n]; n++)
+		list[n] = files[n];
+	list[n] = 0;
+	_disk->cacheChipFiles(list);
+	return true;
+}
+
+bool Logic::fn_cache_fast(uint32 a, uint32 b, uint32 c) {
+	uint16 list[Disk::kListSize];
+	const uint16 *files = (const uint16 *)_compacts->compactAt((uint16)a);
+	const uint32 size = _compacts->compactSize((uint16)a);
+	uint32 n = 0;
+	for (; files && n < size && n < Disk::kListSize - 1 && files[n]; n++)
+		list[n] = files[n];
+	list[n] = 0;
+	_disk->cacheFastFiles(list);
+	return true;
+}
+
+bool Logic::fn_mini_load(uint32 a, uint32 b, uint32 c) {
+	_disk->loadOneFile((uint16)a);
+	return true;
+}
+
+bool Logic::fn_flush_buffers(uint32 a, uint32 b, uint32 c) {
+	_disk->flushCaches();
+	return true;
+}
+
+bool Logic::fn_flush_chip(uint32 a, uint32 b, uint32 c) {
+	return true;
+}
+
+bool Logic::fn_draw_screen(uint32 a, uint32 b, uint32 c) {
+	debug(5, "Call: fnDrawScreen(%X, %X)", a, b);
+	SkyEngine::_state.paletteId = a;
+	_screen->fnDrawScreen(a, b);
+	if (_scriptVariables[SCREEN] == kGardenScreen && _compacts->compactSize(kGardener)) {
+		debug(1, "sending gardener sync");
+		sendSync(_compacts->compactAt(kGardener), 1);
+	}
+	return true;
+}
+
+bool Logic::fn_set_palette(uint32 a, uint32 b, uint32 c) {
+	const byte *palette = (const byte *)_compacts->compactAt((uint16)a);
+	if (palette && _compacts->compactSize((uint16)a) * 2u >= (uint32)Screen::kPaletteSize)
+		_screen->setPalette(palette);
+	else
+		warning("fn_set_palette: compact %04X is no palette", (uint16)a);
+	SkyEngine::_state.paletteId = a;
+	return true;
+}
+
+bool Logic::fn_fade_down(uint32 a, uint32 b, uint32 c) {
+	_screen->fnFadeDown(a);
+	return true;
+}
+
+bool Logic::fn_fade_up(uint32 a, uint32 b, uint32 c) {
+	SkyEngine::_state.paletteId = a;
+	_screen->fnFadeUp(a, b);
+	return true;
+}
+
+bool Logic::fn_blank_screen(uint32 a, uint32 b, uint32 c) {
+	_screen->clearScreen();
+	return true;
+}
+
+bool Logic::fn_new_swing_seq(uint32 a, uint32 b, uint32 c) {
+	for (uint16 seq : kSwingSequences) {
+		if (seq == a) {
+			_screen->playSequenceItem((uint16)a);
+			return true;
+		}
+	}
+	debug(1, "Logic::fnNewSwingSeq: ignored seq %d", a);
+	return true;
+}
+
+bool Logic::fn_wait_swing_end(uint32 a, uint32 b, uint32 c) {
+	_screen->waitSequenceEnd();
+	return true;
+}
+
+bool Logic::fn_printf(uint32 a, uint32 b, uint32 c) {
+	printf("fnPrintf: %d\n", (int)a);
+	return true;
+}
+
+bool Logic::fn_start_fx(uint32 a, uint32 b, uint32 c) {
+	_sound->startFx(a, (uint8)(b & 1));
+	return true;
+}
+
+bool Logic::fn_stop_fx(uint32 a, uint32 b, uint32 c) {
+	_sound->stopFx();
+	return true;
+}
+
+bool Logic::fn_pause_fx(uint32 a, uint32 b, uint32 c) {
+	_sound->pauseFx();
+	return true;
+}
+
+bool Logic::fn_un_pause_fx(uint32 a, uint32 b, uint32 c) {
+	_sound->unpauseFx();
+	return true;
+}
+
+bool Logic::fn_start_music(uint32 a, uint32 b, uint32 c) {
+	if (_music && !(SkyEngine::_state.flags & FLAG_MUSIC_OFF))
+		_music->startMusic((uint16)a);
+	SkyEngine::_state.musicPiece = (uint16)a;
+	return true;
+}
+
+bool Logic::fn_stop_music(uint32 a, uint32 b, uint32 c) {
+	if (_music)
+		_music->startMusic(0);
+	SkyEngine::_state.musicPiece = 0;
+	return true;
+}
+
+bool Logic::fn_leave_section(uint32 a, uint32 b, uint32 c) {
+	if (a == kTerminalSection && _mouse)
+		_mouse->loadObjectPointers(Mouse::kObjectPointerFile);
+	return true;
+}
+
+void Logic::replaceVariables(const uint32 *saved) {
+	if (!SkyEngine::versionIsDemo())
+		fn_leave_section(_scriptVariables[CUR_SECTION], 0, 0);
+	memcpy(_scriptVariables, saved, sizeof(_scriptVariables));
+	fn_enter_section(_scriptVariables[CUR_SECTION], 0, 0);
+}
+
+void Logic::startFirstScreen() {
+	fn_enter_section(0, 0, 0);
+	if (_music)
+		_music->startMusic(2);
+	SkyEngine::_state.musicPiece = 2;
+}
+
+void Logic::choose() {
+	if (!_scriptVariables[THE_CHOSEN_ONE])
+		return;
+	fn_no_human(0, 0, 0);
+	SkyEngine::_state.flags &= ~FLAG_CHOOSING;
+	_compact->logic = L_SCRIPT;
+	script();
+}
+
+void Logic::cursor() {
+	if (_text && _mouse)
+		_text->placeAtPointer(_compact, _mouse->pointerX(), _mouse->pointerY());
+}
+
+void Logic::talk() {
+	const uint16 id = (uint16)_scriptVariables[CUR_ID];
+	bool skippable = false;
+	for (uint16 talker : kSkippableTalkers)
+		skippable = skippable || talker == id;
+	auto standStill = [&]() {
+		if (_compact->animListId) {
+			_compact->frame = _compact->arrivalWord;
+			_compact->animListId = 0;
+		}
+	};
+	auto clearLine = [&]() {
+		if (_compact->talkTextId && _compact->talkTextId < 0xFFFE) {
+			if (Compact *line = _compacts->compactAt(_compact->talkTextId))
+				line->status = 0;
+		}
+	};
+	const bool speaking = _sound && _sound->speechPlaying();
+	if (_mouse && skippable && _mouse->takeClick()) {
+		if ((SkyEngine::_state.flags & FLAG_ALLOW_SPEECH) && speaking)
+			_sound->stopSpeech();
+		clearLine();
+		standStill();
+		_compact->logic = L_SCRIPT;
+		script();
+		return;
+	}
+	if (_compact->talkTextId == 0xFFFF && !speaking) {
+		_compact->logic = L_SCRIPT;
+		standStill();
+		script();
+		return;
+	}
+	if (_compact->animListId) {
+		const uint16 *entry = _compacts->animListPointer(_compact);
+		if (!entry || entry[0] == 0 || (_compact->talkTime == 3 && !speaking)) {
+			standStill();
+		} else {
+			_compact->frame = (uint16)(entry[2] + _compact->offset);
+			_compact->animListPos += 3;
+		}
+	}
+	if (speaking && _compact->talkTime)
+		return;
+	if (!speaking && _compact->talkTime && --_compact->talkTime)
+		return;
+	clearLine();
+	_compact->logic = L_SCRIPT;
+	script();
 }
 
 } // End of namespace Sky

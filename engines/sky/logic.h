@@ -6,8 +6,15 @@
 
 namespace Sky {
 
+class AutoRoute;
 class CompactDatabase;
 class Disk;
+class Grid;
+class Mouse;
+class MusicBase;
+class Screen;
+class Sound;
+class Text;
 struct Compact;
 
 // Logic types: what the logic pass runs for a compact each cycle.
@@ -79,7 +86,10 @@ public:
 		McodeFunction function;  // null: not available in this build
 	};
 
-	Logic(CompactDatabase *compacts, Disk *disk);
+	// The screen, text and mouse may be left out where nothing calls the
+	// script functions that use them.
+	Logic(CompactDatabase *compacts, Disk *disk, Screen *screen = 0, Text *text = 0, Mouse *mouse = 0, Sound *sound = 0,
+	      MusicBase *music = 0);
 	~Logic();
 
 	// One logic cycle over the current logic list.
@@ -89,11 +99,18 @@ public:
 	uint16 runScriptFor(uint32 script, Compact *cpt);
 	void runGetOffScript();
 	void runStopScript();
+	// The variables of a restored game, with its section's data.
+	void replaceVariables(const uint32 *saved);
+	// Section 0 and music piece 2: a new game's start.
+	void startFirstScreen();
 	bool callMcodeByNumber(uint16 number, uint32 a, uint32 b, uint32 c);
 
 	void push(uint32 value);
 	uint32 pop();
 	void resetScriptVariables();
+
+	bool overlaps(Compact *other);
+	Grid *grid() { return _grid; }
 
 	Compact *currentCompact() const { return _compact; }
 	void setCurrentCompact(Compact *cpt) { _compact = cpt; }
@@ -104,6 +121,13 @@ public:
 
 	// The logic handlers, by logic type.
 	void script();
+	void auto_route();
+	void ar_anim();
+	void listen();
+	void stopped();
+	void choose();
+	void cursor();
+	void talk();
 	void alt();
 	void anim();
 	void turn();
@@ -115,6 +139,7 @@ public:
 
 	// Script functions.
 	bool fn_idle(uint32 a, uint32 b, uint32 c);
+	bool fn_ar(uint32 a, uint32 b, uint32 c);
 	bool fn_ar_animate(uint32 a, uint32 b, uint32 c);
 	bool fn_interact(uint32 a, uint32 b, uint32 c);
 	bool fn_start_sub(uint32 a, uint32 b, uint32 c);
@@ -148,6 +173,84 @@ public:
 	bool fn_arrived(uint32 a, uint32 b, uint32 c);
 	bool fn_leaving(uint32 a, uint32 b, uint32 c);
 	bool fn_toggle_grid(uint32 a, uint32 b, uint32 c);
+	bool fn_get_to(uint32 a, uint32 b, uint32 c);
+	bool fn_set_to_stand(uint32 a, uint32 b, uint32 c);
+	bool fn_turn_to(uint32 a, uint32 b, uint32 c);
+	bool fn_kill_id(uint32 a, uint32 b, uint32 c);
+	bool fn_we_wait(uint32 a, uint32 b, uint32 c);
+	bool fn_face_id(uint32 a, uint32 b, uint32 c);
+	bool fn_foreground(uint32 a, uint32 b, uint32 c);
+	bool fn_background(uint32 a, uint32 b, uint32 c);
+	bool fn_new_background(uint32 a, uint32 b, uint32 c);
+	bool fn_sort(uint32 a, uint32 b, uint32 c);
+	bool fn_no_sprite_engine(uint32 a, uint32 b, uint32 c);
+	bool fn_no_sprites_a6(uint32 a, uint32 b, uint32 c);
+	bool fn_reset_id(uint32 a, uint32 b, uint32 c);
+	bool fn_run_anim_mod(uint32 a, uint32 b, uint32 c);
+	bool fn_simple_mod(uint32 a, uint32 b, uint32 c);
+	bool fn_run_frames(uint32 a, uint32 b, uint32 c);
+	bool fn_move_items(uint32 a, uint32 b, uint32 c);
+	bool fn_plot_grid(uint32 a, uint32 b, uint32 c);
+	bool fn_remove_grid(uint32 a, uint32 b, uint32 c);
+	bool fn_eyeball(uint32 a, uint32 b, uint32 c);
+	bool fn_cache_chip(uint32 a, uint32 b, uint32 c);
+	bool fn_cache_fast(uint32 a, uint32 b, uint32 c);
+	bool fn_draw_screen(uint32 a, uint32 b, uint32 c);
+	bool fn_disk_mouse(uint32 a, uint32 b, uint32 c);
+	bool fn_normal_mouse(uint32 a, uint32 b, uint32 c);
+	bool fn_blank_mouse(uint32 a, uint32 b, uint32 c);
+	bool fn_cross_mouse(uint32 a, uint32 b, uint32 c);
+	bool fn_cursor_right(uint32 a, uint32 b, uint32 c);
+	bool fn_cursor_left(uint32 a, uint32 b, uint32 c);
+	bool fn_cursor_down(uint32 a, uint32 b, uint32 c);
+	bool fn_cursor_up(uint32 a, uint32 b, uint32 c);
+	bool fn_open_hand(uint32 a, uint32 b, uint32 c);
+	bool fn_close_hand(uint32 a, uint32 b, uint32 c);
+	bool fn_no_human(uint32 a, uint32 b, uint32 c);
+	bool fn_add_human(uint32 a, uint32 b, uint32 c);
+	bool fn_add_buttons(uint32 a, uint32 b, uint32 c);
+	bool fn_no_buttons(uint32 a, uint32 b, uint32 c);
+	bool fn_set_stop(uint32 a, uint32 b, uint32 c);
+	bool fn_clear_stop(uint32 a, uint32 b, uint32 c);
+	bool fn_pointer_text(uint32 a, uint32 b, uint32 c);
+	bool fn_speak_me(uint32 a, uint32 b, uint32 c);
+	bool fn_speak_me_dir(uint32 a, uint32 b, uint32 c);
+	bool fn_speak_wait(uint32 a, uint32 b, uint32 c);
+	bool fn_speak_wait_dir(uint32 a, uint32 b, uint32 c);
+	bool fn_chooser(uint32 a, uint32 b, uint32 c);
+	bool fn_highlight(uint32 a, uint32 b, uint32 c);
+	bool fn_text_kill(uint32 a, uint32 b, uint32 c);
+	bool fn_start_menu(uint32 a, uint32 b, uint32 c);
+	bool fn_unhighlight(uint32 a, uint32 b, uint32 c);
+	bool fn_new_list(uint32 a, uint32 b, uint32 c);
+	bool fn_ask_this(uint32 a, uint32 b, uint32 c);
+	bool fn_set_palette(uint32 a, uint32 b, uint32 c);
+	bool fn_text_module(uint32 a, uint32 b, uint32 c);
+	bool fn_mini_load(uint32 a, uint32 b, uint32 c);
+	bool fn_flush_buffers(uint32 a, uint32 b, uint32 c);
+	bool fn_flush_chip(uint32 a, uint32 b, uint32 c);
+	bool fn_save_coods(uint32 a, uint32 b, uint32 c);
+	bool fn_enter_section(uint32 a, uint32 b, uint32 c);
+	bool fn_leave_section(uint32 a, uint32 b, uint32 c);
+	bool fn_quit_to_dos(uint32 a, uint32 b, uint32 c);
+	bool fn_new_swing_seq(uint32 a, uint32 b, uint32 c);
+	bool fn_wait_swing_end(uint32 a, uint32 b, uint32 c);
+	bool fn_skip_intro_code(uint32 a, uint32 b, uint32 c);
+	bool fn_blank_screen(uint32 a, uint32 b, uint32 c);
+	bool fn_print_credit(uint32 a, uint32 b, uint32 c);
+	bool fn_look_at(uint32 a, uint32 b, uint32 c);
+	bool fn_linc_text_module(uint32 a, uint32 b, uint32 c);
+	bool fn_text_kill2(uint32 a, uint32 b, uint32 c);
+	bool fn_set_font(uint32 a, uint32 b, uint32 c);
+	bool fn_fade_down(uint32 a, uint32 b, uint32 c);
+	bool fn_fade_up(uint32 a, uint32 b, uint32 c);
+	bool fn_printf(uint32 a, uint32 b, uint32 c);
+	bool fn_start_fx(uint32 a, uint32 b, uint32 c);
+	bool fn_stop_fx(uint32 a, uint32 b, uint32 c);
+	bool fn_pause_fx(uint32 a, uint32 b, uint32 c);
+	bool fn_un_pause_fx(uint32 a, uint32 b, uint32 c);
+	bool fn_start_music(uint32 a, uint32 b, uint32 c);
+	bool fn_stop_music(uint32 a, uint32 b, uint32 c);
 
 private:
 	// One run of a script: the module and the program counter in words.
@@ -191,10 +294,22 @@ private:
 	bool restart_script(ScriptRun &run);
 
 	void pushLevel(Compact *cpt, uint16 script, uint16 offset);
+	void setLayer(Compact *cpt, uint16 layer);
+	void speak(Compact *target, uint32 textNo, uint32 animNo);
+	void textLineAt(uint32 textNo, uint16 width, bool centre, uint8 colour, uint16 x, uint16 y, uint16 *id);
+	bool startAnimation(uint32 animId, uint16 logic, void (Logic::*firstStep)());
 	void sendSync(Compact *cpt, uint16 value);
 
 	CompactDatabase *_compacts;
 	Disk *_disk;
+	Grid *_grid;
+	AutoRoute *_autoRoute;
+	Screen *_screen;
+	Text *_text;
+	Mouse *_mouse;
+	Sound *_sound;
+	MusicBase *_music;
+	uint32 _listedObjects[30];
 	byte *_loadedModules[kModuleCount];
 	uint32 _moduleSizes[kModuleCount];
 	uint32 _stack[kStackSize];

@@ -10,11 +10,18 @@
 #include "common/game.h"
 #include "common/system.h"
 #include "common/timer.h"
+#include "sound/mididrv.h"
 #include "sound/mixer.h"
 #include "engines/sky/compact.h"
+#include "engines/sky/control.h"
 #include "engines/sky/disk.h"
+#include "engines/sky/intro.h"
 #include "engines/sky/logic.h"
+#include "engines/sky/mouse.h"
+#include "engines/sky/music/adlibmusic.h"
+#include "engines/sky/music/midimusic.h"
 #include "engines/sky/screen.h"
+#include "engines/sky/sound.h"
 #include "engines/sky/text.h"
 
 #include <stdio.h>
@@ -158,15 +165,19 @@ EnginePluginRecord *registerPlugin() {
 }
 
 SkyEngine::SkyEngine(OSystem *syst)
-	: Engine(syst), _keyPressed(0), _keyModifiers(0), _alternateIntro(false), _disk(0), _text(0), _logic(0), _screen(0),
+	: Engine(syst), _keyPressed(0), _keyModifiers(0), _alternateIntro(false), _disk(0), _text(0), _logic(0), _mouse(0), _sound(0), _music(0), _control(0), _screen(0),
 	  _compacts(0), _speedMode(0), _lastAutosave(0) {
 }
 
 SkyEngine::~SkyEngine() {
 	if (_timerManager)
 		_timerManager->removeTimerProc(onTimer);
+	delete _control;
 	delete _logic;
+	delete _sound;
+	delete _music;
 	delete _text;
+	delete _mouse;
 	delete _screen;
 	delete _disk;
 	delete _compacts;
@@ -212,7 +223,25 @@ int SkyEngine::init() {
 	_alternateIntro = conf.getBool("alt_intro");
 
 	_disk = new Disk();
+	// A volume of 256 is the loudest, not silence as modulo 256 would make it.
+	const int sfxVolume = conf.getInt("sfx_volume");
+	_sound = new Sound(_mixer, _disk, (uint8)(sfxVolume < 0 ? 0 : (sfxVolume > 255 ? 255 : sfxVolume)));
 	_state.dataVersion = _disk->determineVersion();
+
+	const int driver = MidiDriver::detectMusicDriver(MDT_ADLIB | MDT_MIDI | MDT_PREFER_MIDI);
+	if (driver == MD_ADLIB) {
+		_state.flags |= FLAG_ADLIB;
+		_music = new AdlibMusic(_mixer, _disk);
+	} else {
+		// The driver table has no MT-32 driver of its own: "native_mt32"
+		// alone chooses the MT-32 player.
+		_state.flags |= FLAG_ROLAND;
+		MidiDriver *midi = MidiDriver::createMidi(driver);
+		if (conf.getBool("native_mt32"))
+			_music = new MT32Music(midi, _disk);
+		else
+			_music = new GmMusic(midi, _disk);
+	}
 
 	if (versionIsCd()) {
 		if (conf.hasKey("nosubtitles")) {
@@ -232,15 +261,20 @@ int SkyEngine::init() {
 
 	_compacts = new CompactDatabase();
 	_text = new Text(_disk, _compacts);
+	_mouse = new Mouse(_system, _disk, _compacts);
 	_screen = new Screen(_system, _disk, _compacts);
 	showStartScreen();
 
 	clearItemList();
 	loadResidentItems();
-	_logic = new Logic(_compacts, _disk);
+	_logic = new Logic(_compacts, _disk, _screen, _text, _mouse, _sound, _music);
+	_mouse->useLogicInstance(_logic);
 	if (_timerManager)
 		_timerManager->installTimerProc(onTimer, kTimerMicroseconds, this);
+	_control = new Control(_saveFileManager, _screen, _disk, _mouse, _text, _music, _logic, _sound, _compacts, _system);
 	chooseLanguage();
+	if (_music)
+		_music->setVolume((uint16)(conf.getInt("music_volume") / 2));
 	return 0;
 }
 
@@ -304,12 +338,34 @@ void SkyEngine::chooseLanguage() {
 }
 
 int SkyEngine::go() {
+	Common::ConfigManager &conf = Common::ConfigManager::instance();
 	_state.quitRequested = false;
 	_keyPressed = 0;
 	_keyModifiers = 0;
+	bool restored = false;
+	if (conf.hasKey("save_slot") && conf.getInt("save_slot") >= 0)
+		restored = _control->restoreSlotDirect((uint32)conf.getInt("save_slot")) == Control::GAME_RESTORED;
+	// The two floppy demos have no intro.
+	if (!restored && _state.dataVersion > 267) {
+		Intro intro(_disk, _screen, _music, _sound, _text, _mixer, _system);
+		intro.playIntro(_alternateIntro);
+		_state.quitRequested = intro.quitRequested();
+	}
+	if (!restored && !_state.quitRequested)
+		_logic->startFirstScreen();
 	_lastAutosave = _system->getMillis();
 	uint32 frameClock = _system->getMillis();
 	while (!_state.quitRequested) {
+		if (isAutosaveDue(_lastAutosave)) {
+			if (_control->canSaveNow()) {
+				_lastAutosave = _system->getMillis();
+				_control->writeAutosave();
+			} else {
+				_lastAutosave += 30000;  // again in 30 seconds
+			}
+		}
+		_sound->serviceFxQueue();
+		_mouse->stepPointer();
 		processKey();
 		while (_state.paused && !_state.quitRequested) {
 			_system->updateScreen();
@@ -338,6 +394,8 @@ int SkyEngine::go() {
 			waitWithEvents(needed);
 		}
 	}
+	if (_music)
+		_music->stopMusic();
 	Common::ConfigManager::instance().writeConfigFile();
 	waitWithEvents(1500);
 	return 0;
@@ -358,6 +416,16 @@ void SkyEngine::waitWithEvents(int32 ms) {
 				_keyModifiers = event.kbd.flags;
 				_keyPressed = event.kbd.flags == Common::KBD_CTRL ? (uint8)event.kbd.keycode : (uint8)(event.kbd.ascii & 0xFF);
 				break;
+			case Common::kEventMouseMove:
+				if (!(_state.flags & FLAG_MOUSE_LOCKED))
+					_mouse->movedTo(event.mouse.x, event.mouse.y);
+				break;
+			case Common::kEventLeftButtonDown:
+			case Common::kEventRightButtonDown:
+				if (!(_state.flags & FLAG_MOUSE_LOCKED))
+					_mouse->movedTo(event.mouse.x, event.mouse.y);
+				_mouse->setButton(event.type == Common::kEventLeftButtonDown ? 2 : 1);
+				break;
 			case Common::kEventQuit:
 				_state.quitRequested = true;
 				break;
@@ -372,6 +440,7 @@ void SkyEngine::waitWithEvents(int32 ms) {
 
 void SkyEngine::processKey() {
 	if (_keyPressed && _state.paused) {
+		_sound->unpauseFx();
 		_state.paused = false;
 		const byte *palette = (const byte *)_compacts->compactAt((uint16)_state.paletteId);
 		if (palette && _compacts->compactSize((uint16)_state.paletteId) * 2u >= (uint32)Screen::kPaletteSize)
@@ -381,8 +450,11 @@ void SkyEngine::processKey() {
 			_speedMode ^= kSpeedFast;
 		else if (_keyPressed == 'g')
 			_speedMode ^= kSpeedVeryFast;
+	} else if (_keyPressed == '.') {
+		_mouse->setClickToLogic();
 	} else if (_keyPressed == 'p') {
 		_screen->dimPalette();
+		_sound->pauseFx();
 		_state.paused = true;
 	}
 	_keyPressed = 0;

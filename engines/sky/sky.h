@@ -9,9 +9,13 @@ struct EnginePluginRecord;
 namespace Sky {
 
 class CompactDatabase;
+class Control;
 class Disk;
 class Logic;
+class Mouse;
+class MusicBase;
 class Screen;
+class Sound;
 class Text;
 
 // The bits of SystemState::flags.
@@ -86,6 +90,10 @@ public:
 	Screen *screen() { return _screen; }
 	Logic *logic() { return _logic; }
 	Text *text() { return _text; }
+	Mouse *mouse() { return _mouse; }
+	Sound *sound() { return _sound; }
+	MusicBase *music() { return _music; }
+	Control *control() { return _control; }
 	uint8 speedMode() const { return _speedMode; }
 
 	static SystemState _state;
@@ -106,6 +114,10 @@ private:
 	Disk *_disk;
 	Text *_text;
 	Logic *_logic;
+	Mouse *_mouse;
+	Sound *_sound;
+	MusicBase *_music;
+	Control *_control;
 	Screen *_screen;
 	CompactDatabase *_compacts;
 	uint8 _speedMode;

@@ -282,16 +282,16 @@ Text::DisplayedText Text::renderText(const char *textIn, byte *dest, bool centre
 
 	const uint32 rows = (uint32)lines * font.height;
 	const uint32 pixels = pixelWidth * rows;
-	if (!dest) {
+	// A caller's destination holds the largest text (10 lines).
+	if (!dest)
 		dest = new byte[DataFileHeader::kSize + pixels + 4]();
-		WRITE_LE_UINT16(dest + 6, pixelWidth);
-		WRITE_LE_UINT16(dest + 8, rows);
-		WRITE_LE_UINT16(dest + 10, (uint16)pixels);
-		WRITE_LE_UINT16(dest + 16, 0);
-		WRITE_LE_UINT16(dest + 18, 0);
-	} else {
+	else
 		memset(dest + DataFileHeader::kSize, 0, pixels + 4);
-	}
+	WRITE_LE_UINT16(dest + 6, pixelWidth);
+	WRITE_LE_UINT16(dest + 8, rows);
+	WRITE_LE_UINT16(dest + 10, (uint16)pixels);
+	WRITE_LE_UINT16(dest + 16, 0);
+	WRITE_LE_UINT16(dest + 18, 0);
 	result.sprite = dest;
 	result.spriteSize = DataFileHeader::kSize + pixels;
 

@@ -3,6 +3,7 @@
 #include "common/debug.h"
 #include "common/endian.h"
 #include "common/file.h"
+#include "common/stream.h"
 #include "common/str.h"
 #include "engines/sword1/sections.h"
 #include "gui/message.h"
@@ -30,54 +31,50 @@ bool hostIsBigEndian() {
 	return *(const byte *)&probe == 0;
 }
 
-// Names come from the description file: only a plain file name inside the
-// game directory is opened.
-bool isPlainFileName(const char *name) {
-	if (!*name || strstr(name, ".."))
-		return false;
-	for (const char *p = name; *p; p++)
-		if (*p == '/' || *p == '\\' || *p == ':')
-			return false;
-	return true;
-}
-
-// Reads the description, never past its end.
+// Reads the description, never past its end. After a failure every read
+// gives 0, so that the reading loops run out; the caller looks at failed().
 class IndexReader {
 public:
-	IndexReader(Common::File &file, const char *name) : _file(file), _name(name), _left(file.size()) {}
+	explicit IndexReader(Common::SeekableReadStream &in) : _in(in), _left(in.size()), _failed(false) {}
 
 	uint32 word() {
-		if (_left < 4)
-			truncated();
+		if (_failed || _left < 4)
+			return fail();
 		_left -= 4;
-		return _file.readUint32LE();
+		return _in.readUint32LE();
 	}
-	void bytes(void *to, uint32 n) {
-		if (_left < n || _file.read(to, n) != n)
-			truncated();
+	void bytes(char *to, uint32 n) {
+		if (_failed || _left < n || _in.read(to, n) != n) {
+			memset(to, 0, n);
+			fail();
+			return;
+		}
 		_left -= n;
 	}
-	// A count of at least wordsEach words per entry, checked against what
-	// is left of the file, so that no count allocates more than the file
-	// can describe.
-	uint32 count(uint32 wordsEach) {
+	// A count of entries of at least one word each, checked against what is
+	// left, so that no count allocates more than the file can describe.
+	uint32 count() {
 		const uint32 n = word();
-		if (n > _left / (4 * wordsEach))
-			error("Cluster description '%s' is damaged: %u entries in %u bytes", _name, n, _left);
+		if (n > _left / 4)
+			return fail();
 		return n;
 	}
+	bool failed() const { return _failed; }
 
 private:
-	void truncated() { error("Cluster description '%s' is truncated", _name); }
+	uint32 fail() {
+		_failed = true;
+		return 0;
+	}
 
-	Common::File &_file;
-	const char *_name;
+	Common::SeekableReadStream &_in;
 	uint32 _left;
+	bool _failed;
 };
 
 } // End of anonymous namespace
 
-ResMan::ResMan(const char *fileName, bool isMacFile)
+ResMan::ResMan(bool isMacFile)
 	: _prj_noClu(0), _prj_clu(0), _openCluStart(0), _openCluEnd(0), _openClus(0), _isBigEndian(isMacFile) {
 	_memMan = new MemMan();
 	_srIdList[0] = 0x04000001;
@@ -86,7 +83,29 @@ ResMan::ResMan(const char *fileName, bool isMacFile)
 	for (int i = 3; i <= 27; i++)
 		_srIdList[i] = 0x04050001 + (i - 3);
 	_srIdList[28] = 0;
-	readClusterIndex(fileName);
+}
+
+ResMan::ResMan(const char *fileName, bool isMacFile) : ResMan(isMacFile) {
+	Common::File file;
+	if (!file.open(fileName)) {
+		char msg[512];
+		snprintf(msg, sizeof(msg),
+		         "Couldn't open CLU description '%s'\n\nIf you are running from CD, please ensure you have read the Zivezez documentation regarding multi-cd games.",
+		         fileName);
+		fatalWithDialog(msg);
+	}
+	if (!readClusterIndex(file))
+		error("Cluster description '%s' is damaged or truncated", fileName);
+}
+
+ResMan *ResMan::fromDescription(const byte *data, uint32 size, bool isMacFile) {
+	ResMan *resMan = new ResMan(isMacFile);
+	Common::MemoryReadStream in(data, size);
+	if (!resMan->readClusterIndex(in)) {
+		delete resMan;
+		return 0;
+	}
+	return resMan;
 }
 
 ResMan::~ResMan() {
@@ -114,43 +133,34 @@ void ResMan::fatalWithDialog(const Common::String &msg) {
 	error("%s", msg.c_str());
 }
 
-void ResMan::readClusterIndex(const char *fileName) {
-	Common::File file;
-	if (!file.open(fileName)) {
-		char msg[512];
-		snprintf(msg, sizeof(msg),
-		         "Couldn't open CLU description '%s'\n\nIf you are running from CD, please ensure you have read the Zivezez documentation regarding multi-cd games.",
-		         fileName);
-		fatalWithDialog(msg);
-	}
-	IndexReader in(file, fileName);
-	_prj_noClu = in.count(1);
-	_prj_clu = new ClusterRecord[_prj_noClu];
-	memset(_prj_clu, 0, _prj_noClu * sizeof(ClusterRecord));
+bool ResMan::readClusterIndex(Common::SeekableReadStream &file) {
+	IndexReader in(file);
+	_prj_noClu = in.count();
+	// Zeroed: a description that ends early leaves the rest absent.
+	_prj_clu = new ClusterRecord[_prj_noClu]();
 
 	Common::Array<uint32> cluIndex;
 	for (uint32 c = 0; c < _prj_noClu; c++)
 		cluIndex.push_back(in.word());
-	for (uint32 c = 0; c < _prj_noClu; c++) {
+	for (uint32 c = 0; c < _prj_noClu && !in.failed(); c++) {
 		if (!cluIndex[c])
 			continue;
 		ClusterRecord &cluster = _prj_clu[c];
 		in.bytes(cluster.label, sizeof(cluster.label));
 		cluster.label[sizeof(cluster.label) - 1] = 0;
-		cluster.noGrp = in.count(1);
-		cluster.grp = new GroupRecord[cluster.noGrp];
-		memset(cluster.grp, 0, cluster.noGrp * sizeof(GroupRecord));
+		cluster.noGrp = in.count();
+		cluster.grp = new GroupRecord[cluster.noGrp]();
 		Common::Array<uint32> grpIndex;
 		for (uint32 g = 0; g < cluster.noGrp; g++)
 			grpIndex.push_back(in.word());
-		for (uint32 g = 0; g < cluster.noGrp; g++) {
+		for (uint32 g = 0; g < cluster.noGrp && !in.failed(); g++) {
 			if (!grpIndex[g])
 				continue;
 			GroupRecord &group = cluster.grp[g];
-			group.noRes = in.count(1);
-			group.resHandle = new MemHandle[group.noRes];
-			group.offset = new uint32[group.noRes];
-			group.length = new uint32[group.noRes];
+			group.noRes = in.count();
+			group.resHandle = new MemHandle[group.noRes]();
+			group.offset = new uint32[group.noRes]();
+			group.length = new uint32[group.noRes]();
 			Common::Array<uint32> resIndex;
 			for (uint32 r = 0; r < group.noRes; r++)
 				resIndex.push_back(in.word());
@@ -166,12 +176,15 @@ void ResMan::readClusterIndex(const char *fileName) {
 			}
 		}
 	}
+	if (in.failed())
+		return false;
 	// A description with all 29 control-panel resources in place needs no
 	// remapping.
 	if (_prj_noClu > 3 && _prj_clu[3].noGrp > 5 && _prj_clu[3].grp[5].noRes == SR_ID_LIST_SIZE) {
 		for (uint32 n = 0; n < SR_ID_LIST_SIZE; n++)
 			_srIdList[n] = 0x04050000 | n;
 	}
+	return true;
 }
 
 uint32 ResMan::remapId(uint32 id) const {
@@ -315,6 +328,21 @@ Common::File *ResMan::openClusterFile(ClusterRecord *cluster) {
 	return cluster->file;
 }
 
+bool ResMan::isPlainFileName(const char *name) {
+	if (!*name || strstr(name, ".."))
+		return false;
+	for (const char *p = name; *p; p++)
+		if (*p == '/' || *p == '\\' || *p == ':')
+			return false;
+	return true;
+}
+
+const char *ResMan::clusterName(uint32 cluster) const {
+	if (cluster < 1 || cluster > _prj_noClu || !_prj_clu[cluster - 1].grp)
+		return 0;
+	return _prj_clu[cluster - 1].label;
+}
+
 bool ResMan::isClusterOpen(uint32 cluster) const {
 	return cluster >= 1 && cluster <= _prj_noClu && _prj_clu[cluster - 1].file;
 }
@@ -364,24 +392,46 @@ void ResMan::releaseScript(uint32 scriptId) {
 	release(id);
 }
 
-FrameHeader *ResMan::fetchFrame(void *resourceData, uint32 frameNo) {
+FrameHeader *ResMan::findFrame(void *resourceData, uint32 frameNo, const char *&failure) const {
 	Common::HashMap<unsigned long, MemHandle *>::const_iterator owner = _blockOwners.find((unsigned long)resourceData);
-	if (owner == _blockOwners.end() || owner->_value->cond == COND_FREED || owner->_value->data != resourceData)
-		error("fetchFrame:: resource is not open");
+	if (owner == _blockOwners.end() || owner->_value->cond == COND_FREED || owner->_value->data != resourceData) {
+		failure = "fetchFrame:: resource is not open";
+		return 0;
+	}
 	const uint32 size = owner->_value->size;
 	byte *data = (byte *)resourceData;
-	if (size < RESOURCE_HEADER_SIZE + 4)
-		error("fetchFrame:: frame %d doesn't exist in resource.", frameNo);
-	const uint32 frameCount = readUint32(data + RESOURCE_HEADER_SIZE);
-	if (frameNo >= frameCount)
-		error("fetchFrame:: frame %d doesn't exist in resource.", frameNo);
+	failure = "fetchFrame:: frame %d doesn't exist in resource.";
+	if (size < RESOURCE_HEADER_SIZE + 4 || frameNo >= readUint32(data + RESOURCE_HEADER_SIZE))
+		return 0;
+	failure = "fetchFrame:: frame %d lies outside its resource";
 	if (frameNo >= (size - RESOURCE_HEADER_SIZE - 4) / 4)
-		error("fetchFrame:: frame %d lies outside its resource", frameNo);
-	const uint32 tableEntry = RESOURCE_HEADER_SIZE + 4 + 4 * frameNo;
-	const uint32 offset = readUint32(data + tableEntry);
+		return 0;
+	const uint32 offset = readUint32(data + RESOURCE_HEADER_SIZE + 4 + 4 * frameNo);
 	if (offset > size || size - offset < FRAME_HEADER_SIZE)
-		error("fetchFrame:: frame %d lies outside its resource", frameNo);
+		return 0;
+	failure = 0;
 	return (FrameHeader *)(data + offset);
+}
+
+FrameHeader *ResMan::fetchFrame(void *resourceData, uint32 frameNo) {
+	const char *failure;
+	FrameHeader *frame = findFrame(resourceData, frameNo, failure);
+	if (!frame)
+		error(failure, frameNo);
+	return frame;
+}
+
+bool ResMan::describedResource(uint32 id, uint32 &offset, uint32 &length) const {
+	if ((id >> 16) == kControlPanelIdGroup && (id & 0xFFFF) >= SR_ID_LIST_SIZE)
+		return false;
+	const uint32 realId = remapId(id);
+	const uint32 cluster = realId >> 24, group = (realId >> 16) & 0xFF, number = realId & 0xFFFF;
+	if (cluster == 0 || cluster > _prj_noClu || group >= _prj_clu[cluster - 1].noGrp ||
+	    number >= _prj_clu[cluster - 1].grp[group].noRes)
+		return false;
+	offset = _prj_clu[cluster - 1].grp[group].offset[number];
+	length = _prj_clu[cluster - 1].grp[group].length[number];
+	return offset != kAbsentOffset;
 }
 
 uint16 ResMan::readUint16(const void *ptr) const {

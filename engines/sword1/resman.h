@@ -8,6 +8,7 @@
 
 namespace Common {
 class File;
+class SeekableReadStream;
 }
 
 namespace Sword1 {
@@ -61,6 +62,10 @@ public:
 	ResMan(const char *fileName, bool isMacFile);
 	~ResMan();
 
+	// A resource manager over a description in memory; null when the
+	// description is damaged.
+	static ResMan *fromDescription(const byte *data, uint32 size, bool isMacFile);
+
 	void acquire(uint32 id);
 	void *acquireData(uint32 id);
 	void *fetchRes(uint32 id);
@@ -78,6 +83,13 @@ public:
 
 	// A frame of an open frame-set resource, checked against its length.
 	FrameHeader *fetchFrame(void *resourceData, uint32 frameNo);
+	// The same without the fatal error: null, and the error's text (with a
+	// %d for the frame number) in failure.
+	FrameHeader *findFrame(void *resourceData, uint32 frameNo, const char *&failure) const;
+
+	// Where the description puts a resource; false for an id it does not
+	// hold.
+	bool describedResource(uint32 id, uint32 &offset, uint32 &length) const;
 
 	uint16 readUint16(const void *ptr) const;
 	uint32 readUint32(const void *ptr) const;
@@ -92,6 +104,11 @@ public:
 	bool isBigEndian() const { return _isBigEndian; }
 	int openClusterCount() const { return _openClus; }
 	bool isClusterOpen(uint32 cluster) const;
+	// The name of a present cluster (from 1), null for an absent one.
+	const char *clusterName(uint32 cluster) const;
+	// Names from the description are opened only when they are plain file
+	// names inside the game directory.
+	static bool isPlainFileName(const char *name);
 	// The remapped id of a control-panel resource (upper half 0x0405).
 	uint32 remapId(uint32 id) const;
 
@@ -108,7 +125,9 @@ private:
 	Slot lookup(uint32 id);
 	// Loads or locks; true when the data was read from disk just now.
 	bool load(uint32 id, Slot &slot);
-	void readClusterIndex(const char *fileName);
+	explicit ResMan(bool isMacFile);
+	// False when the description is damaged or ends early.
+	bool readClusterIndex(Common::SeekableReadStream &in);
 	Common::File *openClusterFile(ClusterRecord *cluster);
 	void fatalWithDialog(const Common::String &msg);
 	void convertWords(byte *from, uint32 size);

@@ -8,6 +8,8 @@
 #include "common/file.h"
 #include "common/fs.h"
 #include "common/system.h"
+#include "engines/sword1/logic.h"
+#include "engines/sword1/objectman.h"
 #include "engines/sword1/resman.h"
 #include "sound/mixer.h"
 
@@ -151,7 +153,7 @@ EnginePluginRecord *registerPlugin() {
 
 SwordEngine::SwordEngine(OSystem *syst)
 	: Engine(syst), _variantFlags(0), _buttonEdges(0), _lastKey(0), _musicVolume(0), _speechVolume(0),
-	  _sfxVolume(0), _resMan(0) {
+	  _sfxVolume(0), _resMan(0), _objectMan(0), _logic(0) {
 	_pointerPos[0] = _pointerPos[1] = 0;
 	if (ConfMan.get("gameid").equalsIgnoreCase("sword1demo"))
 		_variantFlags = GF_DEMO;
@@ -162,6 +164,8 @@ SwordEngine::SwordEngine(OSystem *syst)
 }
 
 SwordEngine::~SwordEngine() {
+	delete _logic;
+	delete _objectMan;
 	delete _resMan;
 }
 
@@ -177,11 +181,15 @@ int SwordEngine::init() {
 
 	debug(5, "Starting resource manager");
 	_resMan = new ResMan("swordres.rif", _state.isMac);
+	debug(5, "Starting object manager");
+	_objectMan = new ObjectMan(_resMan);
 
 	if (_mixer) {
 		_mixer->setVolumeForSoundType(Audio::SFX, 256);
 		_mixer->setVolumeForSoundType(Audio::Music, 256);
 	}
+	_logic = new Logic(_objectMan, _resMan);
+
 	_musicVolume = volumeSetting("music_volume");
 	_speechVolume = volumeSetting("speech_volume");
 	_sfxVolume = volumeSetting("sfx_volume");
@@ -200,6 +208,8 @@ int SwordEngine::init() {
 			_state.language = l.number;
 	_state.showText = ConfMan.getBool("subtitles");
 	_buttonEdges = 0;
+	_logic->initialize();
+	_objectMan->initialize();
 	return 0;
 }
 

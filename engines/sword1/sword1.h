@@ -8,6 +8,8 @@ struct EnginePluginRecord;
 
 namespace Sword1 {
 
+class Logic;
+class ObjectMan;
 class ResMan;
 
 enum PanelMode {
@@ -83,6 +85,8 @@ public:
 	uint32 _musicVolume, _speechVolume, _sfxVolume;
 
 	ResMan *_resMan;
+	ObjectMan *_objectMan;
+	Logic *_logic;
 
 private:
 	void verifyDataFiles();

@@ -7,8 +7,11 @@
 #include "engines/cine/cine.h"
 #include "engines/cine/gfx.h"
 #include "engines/cine/object.h"
+#include "engines/cine/rel.h"
+#include "engines/cine/script.h"
 #include "engines/cine/texte.h"
 #include "engines/cine/various.h"
+#include "test/engines/cine/data_writer.h"
 #include "test/engines/cine/rig.h"
 #include "test/support/test_system.h"
 
@@ -138,6 +141,64 @@ TEST_F(CineMenuTest, InventoryListsAreBuiltFromTheCarriedObjects) {
 	pick.clickAt(40, 60, 9 + 4 + 9 + 3, true);
 	EXPECT_EQ(8001, Cine::pickObjectFromList(30, 50, 7));
 	EXPECT_EQ(-2, Cine::pickObjectFromList(30, 50, 99));
+}
+
+TEST_F(CineMenuTest, OperationStealthsInventoryListsItsCarriedObjects) {
+	useGame(Cine::GType_OS);
+	for (int i = 0; i < 5; ++i) {
+		snprintf(Cine::objectTable[i].name, 20, "item%d", i);
+		Cine::objectTable[i].location = i < 2 ? Cine::kLocationCarried : 4;
+	}
+	InputScript input(system());
+	input.clickAt(40, 5, 5);
+	Cine::showInventory(30, 50);
+	// Two items: the box spans 50 .. 50 + 4 + 18 + 4 and is framed.
+	EXPECT_EQ(2, pixel(30, 50));
+	EXPECT_EQ(2, pixel(30, 50 + 4 + 18 + 4));
+	EXPECT_EQ(0, pixel(30, 50 + 4 + 18 + 6)) << "no third item";
+	EXPECT_STREQ("item1", Cine::objectListNames[1]);
+}
+
+TEST_F(CineMenuTest, OperationStealthTakesARightButtonVerbsObjectFromAList) {
+	useGame(Cine::GType_OS);
+	for (int i = 0; i < 4; ++i) {
+		snprintf(Cine::objectTable[i].name, 20, "thing%d", i);
+		Cine::objectTable[i].location = -3;
+	}
+	// Relation 0: examine object 1 sets globalVars[30].
+	CineFixture::ScriptAssembler code;
+	code.op(CineFixture::kOpSetGlobalVar).u8(30).u8(0).be16(1).op(CineFixture::kOpEndScript);
+	Cine::releaseRelTable();
+	Cine::relTable[0].data = new byte[code.size()];
+	memcpy(Cine::relTable[0].data, code.bytes().data(), code.size());
+	Cine::relTable[0].size = (uint16)code.size();
+	Cine::relTable[0].verb = 0;
+	Cine::relTable[0].obj1 = 1;
+	Cine::resetObjectScripts();
+	Cine::globalVars[30] = 0;
+	Cine::allowPlayerInput = 1;
+	Cine::selectedVerb = Cine::kNoVerb;
+
+	InputScript input(system());
+	// The verb menu at (50, 50): item 0 with the right button, then the
+	// object list 8 pixels below that click: item 1.
+	input.clickAt(40, 55, 50 + 4 + 3, true);
+	input.clickAt(80, 60, 50 + 4 + 3 + 8 + 4 + 9 + 3);
+	system().pushEvent(TestSystem::mouseEvent(Common::kEventMouseMove, 50, 50));
+	system().pushEvent(TestSystem::mouseEvent(Common::kEventRightButtonDown, 50, 50));
+	_rig->engine->pumpEvents(1);
+	Cine::handlePlayerInput();
+	EXPECT_EQ(0, Cine::selectedVerb);
+	EXPECT_EQ(1, Cine::selectedObjectCount);
+	EXPECT_EQ(1, Cine::selectedObjects[0]);
+	Cine::runObjectScripts();
+	EXPECT_EQ(1, Cine::globalVars[30]) << "the relation of examine and object 1 ran";
+	Cine::freeObjectScripts();
+	Cine::resetObjectScripts();
+	Cine::releaseRelTable();
+	Cine::allowPlayerInput = 0;
+	Cine::selectedVerb = Cine::kNoVerb;
+	Cine::selectedObjectCount = 0;
 }
 
 TEST_F(CineMenuTest, TheCommandLineBoxGoesIntoTheBackground) {

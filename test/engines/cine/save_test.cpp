@@ -285,6 +285,43 @@ TEST_F(CineSystemMenuTest, SaveRestoreAndRestartFromTheMenu) {
 	EXPECT_TRUE(r.ok()) << r.failure;
 }
 
+TEST_F(CineSystemMenuTest, StartUpResumesTheSlotThatSaveSlotNames) {
+	Cine::CineEngine *e = start();
+	ASSERT_NE(nullptr, e) << _driver.lastError();
+	const GameDriver::Result first = _driver.play({
+		_driver.whenIdle([this] { _driver.click(5, 5); }),
+		_driver.whenIdle([] {
+			Cine::globalVars[10] = 4242;
+			Cine::writeGameToSlot("fw.2");
+		}),
+		_driver.quitWhenIdle(),
+	}, 30000);
+	EXPECT_TRUE(first.ok()) << first.failure;
+	_driver.endEngine();
+
+	Common::ConfigManager::instance().set("save_slot", "2", Common::ConfigManager::kTransientDomain);
+	e = start();
+	ASSERT_NE(nullptr, e) << _driver.lastError();
+	EXPECT_TRUE(e->_preLoaded);
+	EXPECT_EQ(4242, Cine::globalVars[10]);
+	const GameDriver::Result second = _driver.play({
+		_driver.whenIdle([] {
+			EXPECT_EQ(0, Cine::waitForClick) << "the boot script's welcome does not come again";
+			EXPECT_EQ(1, Cine::allowPlayerInput);
+		}),
+		_driver.quitWhenIdle(),
+	}, 30000);
+	EXPECT_TRUE(second.ok()) << second.failure;
+	_driver.endEngine();
+
+	// A missing slot starts a new game.
+	Common::ConfigManager::instance().set("save_slot", "7", Common::ConfigManager::kTransientDomain);
+	e = start();
+	ASSERT_NE(nullptr, e);
+	EXPECT_FALSE(e->_preLoaded);
+	Common::ConfigManager::instance().removeKey("save_slot", Common::ConfigManager::kTransientDomain);
+}
+
 TEST(CineSystemMenuRigTest, F10OpensTheMenuEvenWithInputOffAndQuitEnds) {
 	Rig rig(Cine::GType_FW, Common::kPlatformAmiga);
 	Cine::allowPlayerInput = 0;

@@ -471,6 +471,126 @@ Bytes fontFile(int height, const std::function<int(int)> &width,
 	return w.bytes();
 }
 
+Bytes gridFile(const std::function<bool(int column, int row)> &blocked) {
+	Bytes out(120, 0);
+	for (int row = 0; row < 24; row++) {
+		for (int column = 0; column < 40; column++) {
+			if (!blocked(column, row))
+				continue;
+			// Bit 31 - (cell mod 32) of the little-endian word cell / 32.
+			const int cell = row * 40 + column;
+			const int bit = 31 - cell % 32;
+			out[(cell / 32) * 4 + bit / 8] |= (byte)(1 << (bit % 8));
+		}
+	}
+	return out;
+}
+
+Bytes soundSectionFile(const std::vector<SoundEffect> &effects, uint8 fxCount) {
+	const uint32 s = 0x7E;
+	const uint32 rateTable = 0x100;
+	const uint32 fxBase = rateTable + 4 * (uint32)effects.size();
+	const uint32 fxBaseAligned = (fxBase + 15) & ~15u;
+	Bytes out(fxBaseAligned + 8 * effects.size(), 0);
+	out[s] = 0x3C;
+	out[s + 1] = fxCount;
+	out[s + 0x27] = 0x8D;
+	out[s + 0x28] = 0x1E;
+	out[s + 0x29] = rateTable & 0xFF;
+	out[s + 0x2A] = rateTable >> 8;
+	out[s + 0x2F] = 0x8D;
+	out[s + 0x30] = 0x36;
+	out[s + 0x31] = fxBaseAligned & 0xFF;
+	out[s + 0x32] = fxBaseAligned >> 8;
+	for (size_t n = 0; n < effects.size(); n++) {
+		out[rateTable + 4 * n] = effects[n].rate >> 8;
+		out[rateTable + 4 * n + 1] = effects[n].rate & 0xFF;
+		while ((out.size() - fxBaseAligned) % 16)
+			out.push_back(0);
+		const uint32 start = (uint32)(out.size() - fxBaseAligned) / 16;
+		byte *entry = &out[fxBaseAligned + 8 * n];
+		entry[0] = start >> 8;
+		entry[1] = start & 0xFF;
+		entry[2] = (byte)(effects[n].samples.size() >> 8);
+		entry[3] = (byte)(effects[n].samples.size() & 0xFF);
+		entry[6] = effects[n].loopLength >> 8;
+		entry[7] = effects[n].loopLength & 0xFF;
+		out.insert(out.end(), effects[n].samples.begin(), effects[n].samples.end());
+	}
+	return out;
+}
+
+namespace {
+
+// The piece directory: count, piece table offset, piece table, pieces.
+Bytes pieceDirectoryBytes(const std::vector<MusicPiece> &pieces) {
+	ByteWriter d;
+	const uint32 tableAt = 3;
+	d.u8((unsigned)pieces.size()).le16(tableAt);
+	d.fill(0, 2 * pieces.size());
+	for (size_t p = 0; p < pieces.size(); p++) {
+		const size_t at = d.size();
+		d.bytes()[tableAt + 2 * p] = at & 0xFF;
+		d.bytes()[tableAt + 2 * p + 1] = (byte)(at >> 8);
+		d.u8(pieces[p].tempoA).u8(pieces[p].tempoB).u8((unsigned)pieces[p].channels.size());
+		const size_t offsets = d.size();
+		d.fill(0, 2 * pieces[p].channels.size());
+		for (size_t c = 0; c < pieces[p].channels.size(); c++) {
+			const size_t stream = d.size();
+			d.bytes()[offsets + 2 * c] = stream & 0xFF;
+			d.bytes()[offsets + 2 * c + 1] = (byte)(stream >> 8);
+			d.raw(pieces[p].channels[c]);
+		}
+	}
+	return d.bytes();
+}
+
+} // End of anonymous namespace
+
+Bytes adlibMusicFile(const std::vector<MusicPiece> &pieces, const std::vector<Bytes> &instruments) {
+	const uint32 directory = 0x1300, noteMap = 0x1400;
+	Bytes out(directory, 0);
+	for (int i = 0; i < 768; i++) {
+		const int f = 0x200 + i / 2;
+		out[0x7FE + 2 * i] = f & 0xFF;
+		out[0x7FE + 2 * i + 1] = (byte)(f >> 8);
+	}
+	static const byte kOperators[18] = { 0, 3, 1, 4, 2, 5, 8, 11, 9, 12, 10, 13, 16, 19, 17, 20, 18, 21 };
+	memcpy(&out[0xDFE], kOperators, 18);
+	for (int i = 0; i <= 128; i++)
+		out[0xE10 + i] = (byte)(63 - i * 63 / 128);
+	out[0x1201] = directory & 0xFF;
+	out[0x1202] = directory >> 8;
+	out[0x1205] = noteMap & 0xFF;
+	out[0x1206] = noteMap >> 8;
+	const Bytes d = pieceDirectoryBytes(pieces);
+	out.insert(out.end(), d.begin(), d.end());
+	out.resize(noteMap, 0);
+	out.resize(noteMap + 128, 0);
+	for (const Bytes &instrument : instruments) {
+		Bytes record = instrument;
+		record.resize(16, 0);
+		out.insert(out.end(), record.begin(), record.end());
+	}
+	out.resize(out.size() + 16, 0);
+	return out;
+}
+
+Bytes midiMusicFile(const std::vector<MusicPiece> &pieces, const Bytes &upload) {
+	const uint32 directory = 0x800;
+	Bytes out(directory, 0);
+	out[0x7DC] = directory & 0xFF;
+	out[0x7DD] = directory >> 8;
+	const Bytes d = pieceDirectoryBytes(pieces);
+	out.insert(out.end(), d.begin(), d.end());
+	const uint32 uploadAt = (uint32)out.size();
+	out[0x7E0] = uploadAt & 0xFF;
+	out[0x7E1] = (byte)(uploadAt >> 8);
+	out.insert(out.end(), upload.begin(), upload.end());
+	out.resize(out.size() + 16, 0);
+	return out;
+}
+
 Bytes scriptModuleBytes(const std::vector<std::vector<uint16>> &scripts) {
 	ByteWriter w;
 	uint32 offset = (uint32)scripts.size();

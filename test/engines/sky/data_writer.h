@@ -182,6 +182,34 @@ Bytes textFileBytes(const TextTree &tree, const std::vector<std::string> &texts)
 Bytes fontFile(int height, const std::function<int(int)> &width,
                const std::function<std::pair<uint16, uint16>(int c, int row)> &rows);
 
+// A walk grid file: 24 rows of 40 cells, blocked where the function says.
+Bytes gridFile(const std::function<bool(int column, int row)> &blocked);
+
+// A section sound file: driver code with the signature at 0x7E, the rate
+// table, the effect table and the samples (8-bit unsigned) of driver sounds
+// 0 to n - 1.
+struct SoundEffect {
+	uint16 rate = 11025;
+	Bytes samples;
+	uint16 loopLength = 0;
+};
+Bytes soundSectionFile(const std::vector<SoundEffect> &effects, uint8 fxCount);
+
+// An AdLib music file of a release other than the two demos: its tables
+// at their places (F-numbers 0x200 + step / 2, a linear volume
+// curve, the nine operator pairs, no start-up registers), the instruments,
+// and the pieces, each (tempo factor A, tempo factor B, channel streams).
+struct MusicPiece {
+	uint8 tempoA = 120, tempoB = 192;
+	std::vector<Bytes> channels;
+};
+Bytes adlibMusicFile(const std::vector<MusicPiece> &pieces, const std::vector<Bytes> &instruments);
+
+// A MIDI music file (General MIDI and MT-32): the piece directory and the
+// MT-32 upload data (timbre records, then patch records up to one whose
+// first byte has bit 7 set).
+Bytes midiMusicFile(const std::vector<MusicPiece> &pieces, const Bytes &upload);
+
 // Script commands by number.
 enum ScriptOp : uint16 {
 	PUSH_VARIABLE = 0, LESS_THAN, PUSH_NUMBER, NOT_EQUAL, IF_AND, SKIP_ZERO, POP_VAR, MINUS, PLUS,

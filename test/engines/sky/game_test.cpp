@@ -54,6 +54,12 @@ protected:
 		Common::File::resetDefaultDirectories();
 	}
 
+	// Escape breaks the intro off at its first wait.
+	void skipIntro() {
+		_system.pushEvent(TestSystem::keyDown(27, 27));
+		_system.pushEvent(TestSystem::keyUp(27, 27));
+	}
+
 	Sky::SkyEngine *start() {
 		testing::internal::CaptureStdout();
 		Sky::SkyEngine *e = static_cast<Sky::SkyEngine *>(_driver.start(Sky::registerPlugin, _game.path()));
@@ -165,6 +171,7 @@ TEST_F(SkyGameTest, FramesKeepTheirPaceAndTheKeysChangeIt) {
 		from = _system.getMillis();
 	};
 	auto framesSince = [&] { return _system.updateScreenCount() - frames; };
+	skipIntro();
 	int normal = 0, fast = 0, paused = 0;
 	const GameDriver::Result r = _driver.play({
 	    _driver.after(100, mark),
@@ -252,6 +259,7 @@ TEST_F(SkyGameTest, TheFirstRoomIsBuiltFromItsLayerAndSortedSprites) {
 	ASSERT_NE(nullptr, e);
 	EXPECT_EQ((byte)(((13 * 3) % 64) * 4 + ((13 * 3) % 64 >> 4)), _system.palette()[4]) << "the start palette";
 	std::vector<uint32> checksums;
+	skipIntro();
 	_driver.setEveryWait([&] {
 		uint32 sum = 0;
 		for (int i = 0; i < 320 * 192; i++)

@@ -242,6 +242,69 @@ TEST_F(SkyLogicTest, AnimationsSendSyncsAndCombineFramesWithTheOffset) {
 	EXPECT_EQ(70, w->frame) << "frames of 64 and more stand as they are";
 }
 
+TEST_F(SkyLogicTest, ObjectFunctionsChangeTheirCompacts) {
+	CompactSlot other;
+	other.type = 1;
+	other.words = objectRecord({ { 2, 0x00F7 }, { 12, 300 }, { 14, 200 }, { 28, 4 }, { 32, 10 } });
+	other.name = "other";
+	CompactSlot resetBlock;
+	resetBlock.type = 4;
+	resetBlock.words = { 14, 77, 16, 88, 0xFFFF, 18, 99 };  // x 77, y 88, then the end
+	resetBlock.name = "reset block";
+	CompactSlot place;
+	place.type = 1;
+	place.words = objectRecord({ { 10, 7 } });
+	place.name = "place";
+	CompactSlot getTo;
+	getTo.type = 5;
+	getTo.words = { 4, 0x1111, 5, 0x2222 };
+	getTo.name = "get to";
+	load({ { SCRIPT_EXIT } }, { other, resetBlock, place, getTo });
+	Sky::Compact *me = _compacts->compactAt(0);
+	Sky::Compact *o = _compacts->compactAt(4);
+	struct Face {
+		uint16 x, y, dir;
+	};
+	// The other stands at x 300, its hot spot's bottom at 200 + 4 + 10.
+	for (const Face &f : { Face{ 290, 150, 1 }, Face{ 310, 150, 1 }, Face{ 200, 214, 3 }, Face{ 400, 215, 2 }, Face{ 300, 100, 1 },
+	                       Face{ 300, 300, 0 }, Face{ 299, 150, 1 }, Face{ 290, 210, 3 } }) {
+		me->x = f.x;
+		me->y = f.y;
+		EXPECT_TRUE(_logic->callMcodeByNumber(51, 4, 0, 0));
+		EXPECT_EQ(f.dir, me->arrivalWord) << "fn_face_id from " << f.x << "," << f.y;
+	}
+
+	_logic->callMcodeByNumber(52, 4, 0, 0);
+	EXPECT_EQ(0x00F2, o->status) << "fn_foreground: layer bits 2, the rest kept";
+	_logic->callMcodeByNumber(55, 4, 0, 0);
+	EXPECT_EQ(0x00F4, o->status) << "fn_sort";
+	_logic->callMcodeByNumber(57, 4, 0, 0);
+	EXPECT_EQ(0x00F0, o->status) << "fn_no_sprites_a6";
+
+	EXPECT_TRUE(_logic->callMcodeByNumber(58, 4, 5, 0));
+	EXPECT_EQ(77, o->x) << "fn_reset_id";
+	EXPECT_EQ(88, o->y);
+	EXPECT_EQ(0, o->frame) << "the block ends at 0xFFFF";
+
+	me->dir = 1;
+	me->logic = Sky::L_SCRIPT;
+	((uint16 *)_compacts->compactAt(3))[1 * 5 + 3] = 0;  // down to right: no turn frames
+	EXPECT_TRUE(_logic->callMcodeByNumber(21, 3, 0, 0)) << "no turn frames: the script goes on";
+	EXPECT_EQ(3, me->dir);
+	EXPECT_EQ(Sky::L_SCRIPT, me->logic);
+
+	me->place = 6;
+	me->mode = 0;
+	EXPECT_FALSE(_logic->callMcodeByNumber(19, 5, 9, 0)) << "fn_get_to yields";
+	EXPECT_EQ(4, me->mode);
+	EXPECT_EQ(0x2222, me->level1Script);
+	EXPECT_EQ(0, me->level1Resume);
+	EXPECT_EQ(9, me->requestWord);
+
+	EXPECT_TRUE(_logic->callMcodeByNumber(26, 4, 0, 0));
+	EXPECT_EQ(0, o->status) << "fn_kill_id";
+}
+
 TEST_F(SkyLogicTest, StartValuesDependOnTheRelease) {
 	load({ { SCRIPT_EXIT } });
 	EXPECT_EQ(141u, variable(Sky::LOGIC_LIST_NO));

@@ -3,6 +3,10 @@
 #include "test/support/byte_writer.h"
 #include "test/support/temp_dir.h"
 
+#include <string.h>
+
+#include <algorithm>
+
 namespace Sword1Fixture {
 
 namespace {
@@ -143,6 +147,81 @@ Bytes wordResource(const char *type, const std::vector<uint32> &words, uint32 la
 	for (uint32 v : words)
 		word(w, v, bigEndian);
 	return w.bytes();
+}
+
+int32 scriptEntry(const std::vector<std::vector<int32>> &scripts, size_t n) {
+	int32 at = 1 + (int32)scripts.size();
+	for (size_t i = 0; i < n; i++)
+		at += (int32)scripts[i].size();
+	return at;
+}
+
+Bytes scriptModuleBytes(const std::vector<std::vector<int32>> &scripts, bool bigEndian, int version) {
+	std::vector<uint32> words;
+	words.push_back((uint32)scripts.size());
+	for (size_t i = 0; i < scripts.size(); i++)
+		words.push_back((uint32)scriptEntry(scripts, i));
+	for (const auto &s : scripts)
+		for (int32 w : s)
+			words.push_back((uint32)w);
+	ByteWriter w;
+	w.text("Script", 6);
+	half(w, version, bigEndian);
+	word(w, 0, bigEndian);
+	w.text("", 4);
+	word(w, (uint32)words.size(), bigEndian);
+	for (uint32 v : words)
+		word(w, v, bigEndian);
+	return w.bytes();
+}
+
+Bytes compactSectionBytes(const std::vector<std::vector<int32>> &objects, bool bigEndian) {
+	const size_t compactWords = 85;
+	std::vector<uint32> words;
+	words.push_back((uint32)objects.size());
+	uint32 at = 4 + 4 * (uint32)objects.size();
+	for (const auto &o : objects) {
+		words.push_back(at);
+		at += 4 * (uint32)std::max(o.size(), compactWords);
+	}
+	for (const auto &o : objects) {
+		for (int32 v : o)
+			words.push_back((uint32)v);
+		for (size_t i = o.size(); i < compactWords; i++)
+			words.push_back(0);
+	}
+	return wordResource("Compac", words, 0, bigEndian);
+}
+
+Bytes textResourceBytes(const std::vector<const char *> &lines, bool bigEndian) {
+	ByteWriter w;
+	w.raw(resourceHeader("Text", 0, bigEndian));
+	word(w, (uint32)lines.size(), bigEndian);
+	uint32 at = 4 + 4 * (uint32)lines.size();
+	for (const char *line : lines) {
+		word(w, line ? at : 0, bigEndian);
+		if (line)
+			at += (uint32)strlen(line) + 1;
+	}
+	for (const char *line : lines)
+		if (line)
+			w.raw(line, strlen(line) + 1);
+	return w.bytes();
+}
+
+void addResidentSections(ClusterSet &set) {
+	const uint32 ids[] = { 0x02010000, 0x02010019, 0x0201001D, 0x0201001F, 0x02010022,
+	                       0x02010013, 0x02010023, 0x02010024, 0x02000000 };
+	for (uint32 id : ids)
+		set.resource(id) = compactSectionBytes({ { 1 } }, set.bigEndian);
+	// The game font and the Czech one (codes 32 to 34), which the logic's
+	// text maker opens.
+	Frame glyph;
+	glyph.width = 8;
+	glyph.height = 2;
+	glyph.pixels = Bytes(16, 193);
+	for (uint32 font : { 0x04000000u, 0x04000004u })
+		set.resource(font) = frameSetBytes({ glyph, glyph, glyph }, set.bigEndian);
 }
 
 } // End of namespace Sword1Fixture

@@ -78,6 +78,25 @@ Bytes frameSetBytes(const std::vector<Frame> &frames, bool bigEndian);
 // A resource made of 32-bit words after the header (compacts, scripts).
 Bytes wordResource(const char *type, const std::vector<uint32> &words, uint32 lastValue, bool bigEndian);
 
+// A script module: header ("Script", version 13, the code's length in
+// words as the bound), the entry count, each script's entry, then the
+// scripts' code one after another. Jumps count from their own word.
+Bytes scriptModuleBytes(const std::vector<std::vector<int32>> &scripts, bool bigEndian, int version = 13);
+// The word at which script n of such a module begins.
+int32 scriptEntry(const std::vector<std::vector<int32>> &scripts, size_t n);
+
+// A compact section: header, object count, offsets from byte 20, then
+// each object's words, padded to the compact's 85 words.
+Bytes compactSectionBytes(const std::vector<std::vector<int32>> &objects, bool bigEndian);
+
+// A text resource: header, count, offsets from byte 20 (0 for an empty
+// entry), then the zero-ended lines.
+Bytes textResourceBytes(const std::vector<const char *> &lines, bool bigEndian);
+
+// The sections live from the start of every game (128 ... 149), each with
+// one object of type 1, and a game font of three characters.
+void addResidentSections(ClusterSet &set);
+
 } // End of namespace Sword1Fixture
 
 #endif

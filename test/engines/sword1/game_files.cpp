@@ -37,6 +37,8 @@ void writeGameFiles(const TempDir &dir, const GameFiles &files) {
 	ClusterSet set = files.clusters;
 	const bool mac = files.release == kMacFull || files.release == kMacDemo;
 	set.bigEndian = mac;
+	if (files.residentSections)
+		addResidentSections(set);
 	std::set<std::string> written;
 	if (!files.leaveOut.count("swordres.rif")) {
 		dir.writeFile((files.clusterFolder.empty() ? "" : files.clusterFolder + "/") + "swordres.rif", descriptionBytes(set));

@@ -30,6 +30,9 @@ struct GameFiles {
 	std::vector<std::string> extra;
 	// The folder that takes the cluster files ("" for the game directory).
 	std::string clusterFolder;
+	// The sections every game has live from its start (addResidentSections),
+	// in the release's byte order.
+	bool residentSections = true;
 };
 
 // The data files of a release, speech excluded.

@@ -221,14 +221,15 @@ TEST_F(Sword1ResManTest, ADamagedDescriptionIsAClearErrorWithoutAHugeAllocation)
 		Bytes rif;
 		const char *message;
 	} cases[] = {
-		{ "empty", {}, "is truncated" },
-		{ "cluster count past the file", { 0xFF, 0xFF, 0xFF, 0x7F }, "is damaged" },
-		{ "cut inside a name", { 1, 0, 0, 0, 1, 0, 0, 0, 'g', 'e' }, "is truncated" },
+		{ "empty", {}, "is damaged or truncated" },
+		{ "cluster count past the file", { 0xFF, 0xFF, 0xFF, 0x7F }, "is damaged or truncated" },
+		{ "cut inside a name", { 1, 0, 0, 0, 1, 0, 0, 0, 'g', 'e' }, "is damaged or truncated" },
 	};
 	for (const Case &c : cases) {
 		SCOPED_TRACE(c.name);
 		_game.writeFile("swordres.rif", c.rif);
 		EXPECT_DEATH({ ResMan res("swordres.rif", false); }, c.message);
+		EXPECT_EQ(nullptr, ResMan::fromDescription(c.rif.data(), (uint32)c.rif.size(), false));
 	}
 	// A group count past the file.
 	ClusterSet set;

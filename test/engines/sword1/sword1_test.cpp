@@ -40,7 +40,7 @@ protected:
 	void SetUp() override {
 		resetEngineEnvironment(_game.path());
 		_system.setEventManager(nullptr);
-		_files.clusters.resource(0x04000000) = { 1, 2, 3, 4 };
+		_files.clusters.resource(0x04000005) = { 1, 2, 3, 4 };
 	}
 	void TearDown() override {
 		_driver.endEngine();
@@ -245,9 +245,9 @@ TEST_F(Sword1EngineTest, ClustersAreFoundInTheirFolderAndTheWindowsQuitEndsTheGa
 	_files.extra = { "speech1.clu", "speech2.clu" };
 	Sword1::SwordEngine *e = start("sword1");
 	ASSERT_NE(nullptr, e);
-	const byte *data = (const byte *)e->_resMan->acquireData(0x04000000);
+	const byte *data = (const byte *)e->_resMan->acquireData(0x04000005);
 	EXPECT_EQ(3, data[2]);
-	e->_resMan->release(0x04000000);
+	e->_resMan->release(0x04000005);
 	const GameDriver::Result r = _driver.play({ _driver.after(500, [&] { _driver.quit(); }) }, 5000);
 	EXPECT_TRUE(r.ok()) << r.failure;
 	EXPECT_TRUE(Sword1::SwordEngine::_state.mustQuit);

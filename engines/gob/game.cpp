@@ -1,0 +1,381 @@
+#include "engines/gob/game.h"
+
+#include "common/array.h"
+#include "common/debug.h"
+#include "common/util.h"
+#include "engines/gob/dataio.h"
+#include "engines/gob/global.h"
+#include "engines/gob/gob.h"
+
+#include <string.h>
+
+namespace Gob {
+
+namespace {
+
+// The language file of a TOT by Gob language code; every other code reads
+// the British texts.
+const char *const kLanguageExtensions[] = {
+	".dat", ".all", ".ang", ".esp", ".ita", ".usa", ".ndl", ".kor", ".isr"
+};
+
+const char *languageExtension(int16 language) {
+	if (language < 0 || language >= (int16)ARRAYSIZE(kLanguageExtensions))
+		return ".ang";
+	return kLanguageExtensions[language];
+}
+
+const uint32 kNoTable = 0xFFFFFFFF;
+
+int16 readS16(const byte *p) {
+	return (int16)(p[0] | (p[1] << 8));
+}
+
+int32 readS32(const byte *p) {
+	return (int32)(p[0] | (p[1] << 8) | (p[2] << 16) | ((uint32)p[3] << 24));
+}
+
+} // End of anonymous namespace
+
+Game::Game(GobEngine *vm)
+	: _totData(0), _totSize(0), _resTable(0), _textTable(0), _imData(0), _imSize(0), _extItemTable(0),
+	  _extFileHandle(-1), _langFileFound(0), _buttonState(0), _startTime(0), _vm(vm) {
+	_totName[0] = _extName[0] = _imaName[0] = 0;
+}
+
+Game::~Game() {
+	freeTotTables();
+}
+
+byte Game::totByte(uint32 offset) const {
+	return _totData && offset < _totSize ? _totData[offset] : 0;
+}
+
+uint16 Game::totUint16(uint32 offset) const {
+	return totByte(offset) | (totByte(offset + 1) << 8);
+}
+
+uint32 Game::totUint32(uint32 offset) const {
+	return totUint16(offset) | ((uint32)totUint16(offset + 2) << 16);
+}
+
+int32 Game::readTotFile(const char *path) {
+	delete[] _totData;
+	_totData = 0;
+	_totSize = 0;
+	const int16 handle = _vm->_dataIO->openData(path);
+	if (handle < 0)
+		return -1;
+	_vm->_dataIO->closeData(handle);
+	const int32 size = _vm->_dataIO->getDataSize(path);
+	_totData = _vm->_dataIO->getData(path);
+	_totSize = size > 0 ? (uint32)size : 0;
+	return size;
+}
+
+void Game::freeTextAndResourceTables() {
+	if (_textTable) {
+		delete[] _textTable->items;
+		delete[] _textTable->ownedData;
+		delete _textTable;
+		_textTable = 0;
+	}
+	if (_resTable) {
+		delete[] _resTable->items;
+		delete _resTable;
+		_resTable = 0;
+	}
+}
+
+void Game::loadTotTables() {
+	freeTextAndResourceTables();
+	const uint32 textsOffset = totUint32(kTotTextsOffset);
+	if (textsOffset != kNoTable) {
+		_textTable = new TotTexts();
+		_textTable->count = 0;
+		_textTable->items = 0;
+		_textTable->data = 0;
+		_textTable->dataSize = 0;
+		_textTable->ownedData = 0;
+		if (textsOffset == 0 && textsFromLanguageFile()) {
+			_textTable->ownedData = readLanguageTexts(&_textTable->dataSize);
+			_textTable->data = _textTable->ownedData;
+		} else if (textsOffset < _totSize) {
+			_textTable->data = _totData + textsOffset;
+			_textTable->dataSize = _totSize - textsOffset;
+			if (textsFromLanguageFile())
+				_vm->_global->_language = _vm->_global->_requestedLanguage;
+		} else {
+			warning("Game: the text table lies beyond the end of \"%s\"", _totName);
+		}
+		if (_textTable->data && _textTable->dataSize >= 2) {
+			const int16 count = readS16(_textTable->data);
+			const uint32 fits = (_textTable->dataSize - 2) / 4;
+			_textTable->count = (int16)MIN<int32>(MAX<int16>(count, 0), (int32)fits);
+			if (_textTable->count != count)
+				warning("Game: \"%s\" lists %d texts, %d fit", _totName, count, _textTable->count);
+			_textTable->items = new TotTextEntry[_textTable->count > 0 ? _textTable->count : 1];
+			for (int i = 0; i < _textTable->count; i++) {
+				_textTable->items[i].offset = readS16(_textTable->data + 2 + i * 4);
+				_textTable->items[i].size = readS16(_textTable->data + 4 + i * 4);
+			}
+		}
+	}
+
+	const uint32 resOffset = totUint32(kTotResourcesOffset);
+	if (resOffset != kNoTable) {
+		if (resOffset > _totSize || _totSize - resOffset < 3) {
+			warning("Game: the resource table lies beyond the end of \"%s\"", _totName);
+		} else {
+			const byte *table = _totData + resOffset;
+			const int16 count = readS16(table);
+			const uint32 fits = (_totSize - resOffset - 3) / kResourceItemSize;
+			_resTable = new TotResourceTable();
+			_resTable->count = (int16)MIN<int32>(MAX<int16>(count, 0), (int32)fits);
+			if (_resTable->count != count)
+				warning("Game: \"%s\" lists %d resources, %d fit", _totName, count, _resTable->count);
+			_resTable->data = table;
+			_resTable->items = new TotResourceItem[_resTable->count > 0 ? _resTable->count : 1];
+			for (int i = 0; i < _resTable->count; i++) {
+				const byte *item = table + 3 + i * kResourceItemSize;
+				_resTable->items[i].offset = readS32(item);
+				_resTable->items[i].size = (uint16)readS16(item + 4);
+				_resTable->items[i].width = readS16(item + 6);
+				_resTable->items[i].height = readS16(item + 8);
+			}
+		}
+	}
+}
+
+void Game::readImFile() {
+	delete[] _imData;
+	_imData = 0;
+	_imSize = 0;
+	const byte imNumber = totByte(kTotImNumber);
+	if (totByte(kTotImSwitch) != 0 && imNumber == 0)
+		return;
+	char path[] = "commun.im1";
+	if (imNumber != 0)
+		path[sizeof(path) - 2] = (char)('0' + imNumber % 10);
+	const int16 handle = _vm->_dataIO->openData(path);
+	if (handle < 0)
+		return;
+	_vm->_dataIO->closeData(handle);
+	const int32 size = _vm->_dataIO->getDataSize(path);
+	_imData = _vm->_dataIO->getData(path);
+	_imSize = size > 0 ? (uint32)size : 0;
+}
+
+void Game::openExtTable() {
+	closeExtTable();
+	_extFileHandle = _vm->_dataIO->openData(_extName);
+	if (_extFileHandle < 0)
+		return;
+	DataIO &io = *_vm->_dataIO;
+	const int16 count = (int16)io.readDataUint16(_extFileHandle);
+	_extItemTable = new ExtResourceTable();
+	_extItemTable->count = count > 0 ? count : 0;
+	_extItemTable->items = 0;
+	if (_extItemTable->count)
+		_extItemTable->items = new ExtResourceItem[_extItemTable->count];
+	io.readDataByte(_extFileHandle);
+	for (int i = 0; i < _extItemTable->count; i++) {
+		ExtResourceItem &item = _extItemTable->items[i];
+		item.offset = (int32)io.readDataUint32(_extFileHandle);
+		item.size = io.readDataUint16(_extFileHandle);
+		item.width = io.readDataUint16(_extFileHandle);
+		item.height = (int16)io.readDataUint16(_extFileHandle);
+	}
+}
+
+void Game::closeExtTable() {
+	if (_extItemTable) {
+		delete[] _extItemTable->items;
+		delete _extItemTable;
+		_extItemTable = 0;
+	}
+	if (_extFileHandle >= 0)
+		_vm->_dataIO->closeData(_extFileHandle);
+	_extFileHandle = -1;
+}
+
+const byte *Game::loadTotResource(int16 id, int16 *dataSize) {
+	if (!_resTable || id < 0 || id >= _resTable->count) {
+		warning("Game::loadTotResource(): no resource %d in \"%s\"", id, _totName);
+		return 0;
+	}
+	const TotResourceItem &item = _resTable->items[id];
+	if (item.offset >= 0) {
+		const uint32 start = (uint32)(_resTable->data - _totData) + 3 + kResourceItemSize * _resTable->count;
+		const uint64 at = (uint64)start + (uint32)item.offset;
+		if (at + item.size > _totSize) {
+			warning("Game::loadTotResource(): resource %d lies beyond the end of \"%s\"", id, _totName);
+			return 0;
+		}
+		if (dataSize)
+			*dataSize = (int16)item.size;
+		return _totData + at;
+	}
+	// A negative offset names an entry of the shared IM file.
+	const uint32 entry = (uint32)(-(item.offset + 1));
+	if (!_imData || entry >= _imSize / 4) {
+		warning("Game::loadTotResource(): resource %d needs IM entry %u, which is missing", id, entry);
+		return 0;
+	}
+	const uint32 at = (uint32)readS32(_imData + entry * 4);
+	if (at > _imSize || _imSize - at < item.size) {
+		warning("Game::loadTotResource(): IM entry %u lies beyond the IM file's end", entry);
+		return 0;
+	}
+	if (dataSize)
+		*dataSize = (int16)item.size;
+	return _imData + at;
+}
+
+byte *Game::loadExtData(int16 id, int16 *pResWidth, int16 *pResHeight, int32 *dataSize) {
+	if (!_extItemTable)
+		return 0;
+	const int index = id - kExtIdBase;
+	if (index < 0 || index >= _extItemTable->count) {
+		warning("Game::loadExtData(): no EXT item %d", id);
+		return 0;
+	}
+	const ExtResourceItem &item = _extItemTable->items[index];
+	if (pResWidth && pResHeight) {
+		*pResWidth = item.width & 0x7FFF;
+		*pResHeight = item.height;
+		debugChannel(7, kDebugFileIO, "loadExtData(%d, %d, %d)", index, *pResWidth, *pResHeight);
+	}
+	debugChannel(7, kDebugFileIO, "loadExtData(%d, 0, 0)", index);
+
+	const bool packed = (item.width & 0x8000) != 0;
+	uint32 size = item.size;
+	if (item.height == 0)
+		size += (uint32)(item.width & 0x7FFF) << 16;
+	debugChannel(7, kDebugFileIO, "size: %d off: %d", size, item.offset);
+
+	DataIO &io = *_vm->_dataIO;
+	int16 handle = _extFileHandle;
+	uint32 offset;
+	uint32 tableSize;
+	const bool common = item.offset < 0;
+	if (common) {
+		if (_extFileHandle >= 0)
+			io.closeData(_extFileHandle);
+		char path[] = "commun.ex1";
+		path[sizeof(path) - 2] = (char)('0' + totByte(kTotExtNumber) % 10);
+		handle = io.openData(path);
+		offset = (uint32)(-(item.offset + 1));
+		tableSize = 0;
+	} else {
+		offset = (uint32)item.offset;
+		tableSize = 3 + kResourceItemSize * _extItemTable->count;
+	}
+	debugChannel(7, kDebugFileIO, "off: %d size: %d", offset, tableSize);
+
+	// What the file holds bounds the buffer, whatever the item claims: it
+	// grows by the pieces actually read.
+	Common::Array<byte> read;
+	bool opened = handle >= 0;
+	if (opened) {
+		io.seekData(handle, offset + tableSize, 0);
+		byte piece[kExtReadPiece];
+		while (read.size() < size) {
+			const uint16 want = (uint16)MIN<uint32>(kExtReadPiece, size - read.size());
+			const int32 got = io.readData(handle, piece, want);
+			if (got <= 0)
+				break;
+			for (int32 i = 0; i < got; i++)
+				read.push_back(piece[i]);
+		}
+		if (read.size() < size)
+			warning("Game::loadExtData(): EXT item %d has %u of its %u bytes", id, read.size(), size);
+	}
+	const uint32 have = read.size();
+	byte *data = 0;
+	if (opened) {
+		data = new byte[size + 2 <= have + 2 ? size + 2 : have + 2]();
+		if (have)
+			memcpy(data, &read[0], have);
+		size = MIN(size, have);
+	}
+	if (common) {
+		if (handle >= 0)
+			io.closeData(handle);
+		_extFileHandle = io.openData(_extName);
+	}
+	if (!data)
+		return 0;
+
+	if (packed) {
+		const uint32 unpackedSize = DataIO::unpackedSize(data, have);
+		byte *unpacked = new byte[unpackedSize > 0 ? unpackedSize : 1];
+		DataIO::unpackData(data, have, unpacked, unpackedSize);
+		delete[] data;
+		data = unpacked;
+		size = unpackedSize;
+	}
+	if (dataSize)
+		*dataSize = (int32)size;
+	return data;
+}
+
+const byte *Game::textData(int16 id, uint32 *size) const {
+	if (!_textTable || !_textTable->data || id < 0 || id >= _textTable->count)
+		return 0;
+	const TotTextEntry &item = _textTable->items[id];
+	if (item.offset < 0 || (uint32)item.offset >= _textTable->dataSize)
+		return 0;
+	if (size)
+		*size = MIN<uint32>(item.size > 0 ? item.size : 0, _textTable->dataSize - item.offset);
+	return _textTable->data + item.offset;
+}
+
+int16 Game::openLanguageFile(char *name, int16 language) {
+	const size_t length = strlen(name);
+	if (length < 4)
+		return -1;
+	strcpy(name + length - 4, languageExtension(language));
+	return _vm->_dataIO->openData(name);
+}
+
+byte *Game::readLanguageTexts(uint32 *size) {
+	char path[kNameSize + 4];
+	strncpy(path, _totName, kNameSize);
+	path[kNameSize] = 0;
+	Global &global = *_vm->_global;
+	int16 handle = openLanguageFile(path, global._requestedLanguage);
+	if (handle >= 0) {
+		_langFileFound = 1;
+		global._language = global._requestedLanguage;
+	} else if (!_langFileFound) {
+		for (int16 language = 0; language < kLanguageCount && handle < 0; language++) {
+			strncpy(path, _totName, kNameSize);
+			path[kNameSize] = 0;
+			handle = openLanguageFile(path, language);
+			if (handle >= 0)
+				global._language = language;
+		}
+	}
+	debugChannel(1, kDebugFileIO, "Using language %d for %s", global._language, _totName);
+	if (handle < 0)
+		return 0;
+	_vm->_dataIO->closeData(handle);
+	const int32 fileSize = _vm->_dataIO->getDataSize(path);
+	byte *data = _vm->_dataIO->getData(path);
+	*size = fileSize > 0 ? (uint32)fileSize : 0;
+	return data;
+}
+
+void Game::freeTotTables() {
+	freeTextAndResourceTables();
+	closeExtTable();
+	delete[] _imData;
+	_imData = 0;
+	_imSize = 0;
+	delete[] _totData;
+	_totData = 0;
+	_totSize = 0;
+}
+
+} // End of namespace Gob

@@ -1,0 +1,28 @@
+#ifndef KYRA_DETECTION_H
+#define KYRA_DETECTION_H
+
+#include "common/detector.h"
+#include "engines/kyra/kyra.h"
+
+struct EnginePluginRecord;
+
+namespace Kyra {
+
+// A detection row: the common part, then what the engine receives.
+struct KyraGameDescription {
+	Common::DetectionEntry desc;
+	GameVariantFlags flags;
+};
+
+EnginePluginRecord *registerPlugin();
+
+// The engine's own rows, ended by a row without game id.
+const KyraGameDescription *detectionTable();
+
+// For tests: the rows recognised by releaseMd5 are recognised by
+// fixtureMd5 instead; a null releaseMd5 gives every row its own back.
+void setTestChecksum(const char *releaseMd5, const char *fixtureMd5);
+
+} // End of namespace Kyra
+
+#endif

@@ -1,0 +1,64 @@
+#ifndef SWORD1_OBJECTMAN_H
+#define SWORD1_OBJECTMAN_H
+
+#include "common/types.h"
+#include "engines/sword1/object.h"
+#include "engines/sword1/sections.h"
+
+namespace Sword1 {
+
+class ResMan;
+
+enum {
+	PLAYER_OBJECT = 0x800000,
+	SECOND_WALKER = 0x810000,
+	TEXT_SECTION = 149
+};
+
+// The live sections' compacts by object id (section × 0x10000 + number),
+// and the sections' texts in the current language.
+class ObjectMan {
+public:
+	explicit ObjectMan(ResMan *pResourceMan);
+	~ObjectMan();
+
+	void initialize();
+
+	Compact *fetchObject(uint32 id);
+	// The bytes from the object's compact to the end of its section: its
+	// fields and the walk steps that follow them.
+	uint32 compactLength(uint32 id);
+	uint32 fetchNoObjects(int section);
+	bool isSectionLoaded(int section) const;
+	void enterSection(int section);
+	void leaveSection(int section, uint32 id);
+	void releaseSection(int section);
+
+	const char *lockText(uint32 textId);
+	void dropTextLine(uint32 textId);
+	int fnCheckForTextLine(uint32 textId);
+	int highestTextNumber(int section);
+
+	void storeSectionUse(byte *dest) const;
+	void restoreSectionUse(const byte *src);
+
+	enum { SECTION_USE_SIZE = TOTAL_SECTIONS * 2 };
+
+private:
+	void openSection(int section);
+	void closeSection(int section);
+	uint32 textResource(uint32 textId) const;
+	// The line's text, or null when the resource holds none for it; number
+	// is bounded to the text count first.
+	const char *textLine(uint32 resId, uint32 number, bool warn);
+	void checkSection(int section, const char *what) const;
+
+	ResMan *_resMan;
+	uint16 _liveList[TOTAL_SECTIONS];
+	byte *_cptData[TOTAL_SECTIONS];
+	uint32 _cptLength[TOTAL_SECTIONS];
+};
+
+} // End of namespace Sword1
+
+#endif

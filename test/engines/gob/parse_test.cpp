@@ -1,0 +1,281 @@
+// The expression byte code of both parser versions, token by token.
+
+#include <gtest/gtest.h>
+
+#include "engines/gob/game.h"
+#include "engines/gob/global.h"
+#include "engines/gob/parse.h"
+#include "test/engines/gob/rig.h"
+
+#include <string.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+typedef std::vector<byte> Code;
+
+// Token helpers, named after what the bytes mean.
+Code imm16(int v) { return { 20, (byte)(v & 0xFF), (byte)((v >> 8) & 0xFF) }; }
+Code imm32(int32 v) {
+	return { 19, (byte)v, (byte)(v >> 8), (byte)(v >> 16), (byte)((uint32)v >> 24) };
+}
+Code str(const char *s) {
+	Code c = { 22 };
+	c.insert(c.end(), s, s + strlen(s) + 1);
+	return c;
+}
+Code var32(int index) { return { 23, (byte)index, (byte)(index >> 8) }; }
+Code op(byte token) { return { token }; }
+Code join(std::initializer_list<Code> parts) {
+	Code all;
+	for (const Code &p : parts)
+		all.insert(all.end(), p.begin(), p.end());
+	return all;
+}
+
+class GobParseTest : public ::testing::Test {
+protected:
+	void SetUp() override {
+		ASSERT_NE(nullptr, _rig.engine);
+		Gob::Global &g = *_rig.engine->_global;
+		_variables.assign(400, 0);
+		g._variables = _variables.data();
+		g._variablesSize = (uint32)_variables.size();
+	}
+	void TearDown() override {
+		_rig.engine->_global->_variables = nullptr;
+		_rig.engine->_global->_variablesSize = 0;
+	}
+
+	// Puts code as the running script and leaves the pointer at its start.
+	void load(const Code &code) {
+		Gob::Game &game = *_rig.engine->_game;
+		game.freeTotTables();
+		game._totData = new byte[code.size() + 1];
+		memcpy(game._totData, code.data(), code.size());
+		game._totData[code.size()] = 0xEE;
+		game._totSize = (uint32)code.size();
+		_rig.engine->_global->_scriptPtr = game._totData;
+	}
+	size_t consumed() const {
+		return _rig.engine->_global->_scriptPtr - _rig.engine->_game->_totData;
+	}
+	void setVar32(int index, int32 v) { memcpy(&_variables[index * 4], &v, 4); }
+
+	GobFixture::Rig _rig;
+	std::vector<byte> _variables;
+};
+
+struct ExprCase {
+	const char *what;
+	Code code;
+	byte type;
+	int32 value;       // for integer results
+	const char *text;  // for string results
+};
+
+TEST_F(GobParseTest, ExpressionsOfBothVersions) {
+	const ExprCase cases[] = {
+		{ "5 + 3 * 2", join({ imm16(5), op(2), imm16(3), op(5), imm16(2), op(99) }), 20, 11, nullptr },
+		{ "(5 + 3) * 2", join({ op(9), imm16(5), op(2), imm16(3), op(10), op(5), imm16(2), op(99) }), 20, 16, nullptr },
+		{ "10 - 2 - 3", join({ imm16(10), op(3), imm16(2), op(3), imm16(3), op(99) }), 20, 5, nullptr },
+		{ "1 + 2 | 4", join({ imm16(1), op(2), imm16(2), op(4), imm16(4), op(99) }), 20, 7, nullptr },
+		{ "3 + 1 | 1 folds from the top", join({ imm16(3), op(2), imm16(1), op(4), imm16(1), op(99) }), 20, 4, nullptr },
+		{ "-7 * 3", join({ op(1), imm16(7), op(5), imm16(3), op(99) }), 20, -21, nullptr },
+		{ "7 / 0", join({ imm16(7), op(6), imm16(0), op(99) }), 20, 0, nullptr },
+		{ "7 % 0", join({ imm16(7), op(7), imm16(0), op(99) }), 20, 0, nullptr },
+		{ "-7 / 2 truncates", join({ op(1), imm16(7), op(6), imm16(2), op(99) }), 20, -3, nullptr },
+		{ "2 + 3 < 6", join({ imm16(2), op(2), imm16(3), op(32), imm16(6), op(99) }), 24, 0, nullptr },
+		{ "5 >= 6", join({ imm16(5), op(35), imm16(6), op(99) }), 23, 0, nullptr },
+		{ "not 5", join({ op(11), imm16(5), op(99) }), 23, 0, nullptr },
+		{ "not 0", join({ op(11), imm16(0), op(99) }), 23, 0, nullptr },
+		{ "a lone not", join({ op(11), op(99) }), 10, 0, nullptr },
+		{ "0 or 5 keeps the left value", join({ imm16(0), op(30), imm16(5), op(99) }), 20, 0, nullptr },
+		{ "1 or x skips the rest", join({ imm16(1), op(30), imm16(9), op(2), imm16(1), op(99) }), 24, 0, nullptr },
+		// The and-also copies only the right operand's kind.
+		{ "(1 or x) and 0", join({ op(9), imm16(1), op(30), imm16(9), op(10), op(31), imm16(0), op(99) }), 20, 0, nullptr },
+		{ "(0 and x) or 3 > 2", join({ op(9), imm16(0), op(31), imm16(9), op(10), op(30), imm16(3), op(34), imm16(2), op(99) }), 24, 0, nullptr },
+		{ "32-bit 70000 + 1", join({ imm32(70000), op(2), imm16(1), op(99) }), 20, 70001, nullptr },
+		{ "sqrt 10", join({ { 29, 0 }, imm16(10), op(10), op(99) }), 20, 3, nullptr },
+		{ "sqrt 0", join({ { 29, 1 }, imm16(0), op(10), op(99) }), 20, 0, nullptr },
+		{ "square 300", join({ { 29, 5 }, imm16(300), op(10), op(99) }), 20, 90000, nullptr },
+		{ "abs -4", join({ { 29, 7 }, op(1), imm16(4), op(10), op(99) }), 20, 4, nullptr },
+		{ "random 0", join({ { 29, 10 }, imm16(0), op(10), op(99) }), 20, 0, nullptr },
+		{ "a literal", join({ str("goblin"), op(99) }), 22, 0, "goblin" },
+		{ "concatenation", join({ str("gob"), op(2), str("lins"), op(99) }), 22, 0, "goblins" },
+		{ "variable 3 (set to 42) * 2", join({ var32(3), op(5), imm16(2), op(99) }), 20, 84, nullptr },
+		{ "\"abc\" < \"abd\"", join({ str("abc"), op(32), str("abd"), op(99) }), 24, 0, nullptr },
+	};
+	for (const ExprCase &c : cases) {
+		for (int version = 1; version <= 2; version++) {
+			std::unique_ptr<Gob::Parse> parse(version == 1 ? (Gob::Parse *)new Gob::Parse_v1(_rig.engine.get())
+			                                               : new Gob::Parse_v2(_rig.engine.get()));
+			setVar32(3, 42);
+			load(c.code);
+			_rig.engine->_global->_resultValue = -12345;
+			byte type = 0;
+			parse->parseExpr(99, &type);
+			EXPECT_EQ(c.type, type) << c.what << " (version " << version << ")";
+			EXPECT_EQ(c.code.size(), consumed()) << c.what << " (version " << version << ")";
+			if (c.type == 20)
+				EXPECT_EQ(c.value, _rig.engine->_global->_resultValue) << c.what << " (version " << version << ")";
+			if (c.text)
+				EXPECT_STREQ(c.text, _rig.engine->_global->_resultString) << c.what;
+		}
+	}
+}
+
+TEST_F(GobParseTest, TheVersionsDifferInTokensAndCaseAndStringCompares) {
+	Gob::Parse_v1 v1(_rig.engine.get());
+	Gob::Parse_v2 v2(_rig.engine.get());
+	struct Case {
+		const char *what;
+		Code code;
+		byte type1, type2;
+	} cases[] = {
+		{ "\"Gob\" == \"gob\"", join({ str("Gob"), op(36), str("gob"), op(99) }), 23, 23 },
+		{ "\"Gob\" != \"gob\"", join({ str("Gob"), op(37), str("gob"), op(99) }), 24, 23 },
+		{ "\"a\" != \"b\"", join({ str("a"), op(37), str("b"), op(99) }), 24, 24 },
+	};
+	for (const Case &c : cases) {
+		byte type = 0;
+		load(c.code);
+		v1.parseExpr(99, &type);
+		EXPECT_EQ(c.type1, type) << c.what;
+		load(c.code);
+		v2.parseExpr(99, &type);
+		EXPECT_EQ(c.type2, type) << c.what;
+	}
+
+	// A comparison leaves its left string in the result string.
+	load(join({ str("left"), op(36), str("right"), op(99) }));
+	v2.parseExpr(99, nullptr);
+	EXPECT_STREQ("left", _rig.engine->_global->_resultString);
+
+	// Version 2's 8-bit variable and its character index.
+	_variables[8] = 0xFF;
+	load({ 18, 8, 0, 99 });
+	byte type;
+	v2.parseExpr(99, &type);
+	EXPECT_EQ(-1, _rig.engine->_global->_resultValue);
+	load({ 25, 2, 0, 13, 20, 0, 0, 12, 99 });
+	v2.parseExpr(99, &type);
+	EXPECT_EQ(20, type);
+	EXPECT_EQ(255, _rig.engine->_global->_resultValue);
+
+	// An empty expression: version 2 answers integer 0.
+	load({ 99 });
+	_rig.engine->_global->_resultValue = 77;
+	v2.parseExpr(99, &type);
+	EXPECT_EQ(20, type);
+	EXPECT_EQ(0, _rig.engine->_global->_resultValue);
+}
+
+TEST_F(GobParseTest, ValueExpressionsWrapAtSixteenBits) {
+	Gob::Parse_v1 v1(_rig.engine.get());
+	Gob::Parse_v2 v2(_rig.engine.get());
+	struct Case {
+		const char *what;
+		Code code;
+		int16 value;
+	} cases[] = {
+		{ "70000", join({ imm32(70000), op(99) }), 4464 },
+		{ "5 + 3 * 2", join({ imm16(5), op(2), imm16(3), op(5), imm16(2), op(99) }), 11 },
+		{ "(5 + 3) * 2", join({ op(9), imm16(5), op(2), imm16(3), op(10), op(5), imm16(2), op(99) }), 16 },
+		{ "-3 - 4", join({ op(1), imm16(3), op(3), imm16(4), op(99) }), -7 },
+		{ "300 * 300", join({ imm16(300), op(5), imm16(300), op(99) }), (int16)(90000 & 0xFFFF) },
+		{ "9 / 0", join({ imm16(9), op(6), imm16(0), op(99) }), 0 },
+		{ "abs -9", join({ { 29, 7 }, op(1), imm16(9), op(10), op(99) }), 9 },
+		{ "variable 3", join({ var32(3), op(99) }), 42 },
+	};
+	for (const Case &c : cases) {
+		for (Gob::Parse *parse : { (Gob::Parse *)&v1, (Gob::Parse *)&v2 }) {
+			setVar32(3, 42);
+			load(c.code);
+			EXPECT_EQ(c.value, parse->parseValExpr(99)) << c.what;
+			EXPECT_EQ(c.code.size(), consumed()) << c.what;
+		}
+	}
+}
+
+TEST_F(GobParseTest, VariableIndexesArraysAndSkipping) {
+	Gob::Parse_v2 v2(_rig.engine.get());
+	struct Case {
+		const char *what;
+		Code code;
+		int16 offset;
+	} cases[] = {
+		{ "32-bit 7", { 23, 7, 0 }, 28 },
+		{ "string 2 char 3", { 25, 2, 0, 13, 20, 3, 0, 12 }, 11 },
+		{ "32-bit array 1 [2][1] of 3x4", { 26, 1, 0, 2, 3, 4, 20, 2, 0, 12, 20, 1, 0, 12 }, (1 + 2 * 4 + 1) * 4 },
+		{ "16-bit 5", { 17, 5, 0 }, 10 },
+		{ "8-bit 5", { 18, 5, 0 }, 5 },
+		{ "a negative index", { 23, 0xFF, 0xFF }, -4 },
+		{ "no variable", { 20, 1, 0 }, 0 },
+	};
+	for (const Case &c : cases) {
+		load(c.code);
+		EXPECT_EQ(c.offset, v2.parseVarIndex()) << c.what;
+	}
+
+	// Skipping stops at the matching parenthesis, past nested pairs.
+	const Code nested = join({ op(9), imm16(1), op(10), op(2), op(9), str("x"), op(10), op(10), imm16(5), op(99) });
+	load(nested);
+	v2.skipExpr(10);
+	EXPECT_EQ(nested.size() - 4, consumed());
+
+	// A reference of an unknown kind is fatal.
+	EXPECT_DEATH(v2.decodePtr(3 << 28), "Unknown pointer type");
+}
+
+TEST_F(GobParseTest, BadScriptsEndSafely) {
+	Gob::Parse_v2 v2(_rig.engine.get());
+	byte type;
+	const Code cases[] = {
+		{ 22, 'a', 'b' },                   // an unterminated literal
+		{ 19, 1 },                          // a cut-off immediate
+		{ 23, 0x00, 0x40, 99 },             // a variable far outside the block
+		Code(40, 9),                        // more parentheses than the stack holds
+		Code(200, 29),                      // functions nested without end
+		{ 26, 0, 0, 255 },                  // 255 dimensions, no sizes
+		{ 9, 9, 9 },                        // no stop token
+	};
+	for (const Code &c : cases) {
+		load(c);
+		v2.parseExpr(99, &type);
+		EXPECT_LE(consumed(), c.size());
+		load(c);
+		v2.parseValExpr(99);
+		EXPECT_LE(consumed(), c.size());
+		load(c);
+		v2.skipExpr(10);
+		EXPECT_LE(consumed(), c.size());
+	}
+	// Concatenations beyond 200 bytes stop at the result string's end.
+	Code longText = str(std::string(150, 'x').c_str());
+	load(join({ longText, op(2), longText, op(99) }));
+	v2.parseExpr(99, &type);
+	EXPECT_EQ(199u, strlen(_rig.engine->_global->_resultString));
+}
+
+} // End of anonymous namespace
+
+namespace {
+
+TEST_F(GobParseTest, AStringKindWithoutItsReferenceReadsAsEmpty) {
+	// A comparison keeps its left value under the false kind, and or-else
+	// then copies the string kind onto it: the value names no reference.
+	Gob::Parse_v2 v2(_rig.engine.get());
+	load(join({ imm32(0x30000000), op(36), imm16(5), op(30), str("x"), op(99) }));
+	strcpy(_rig.engine->_global->_resultString, "old");
+	byte type;
+	v2.parseExpr(99, &type);
+	EXPECT_EQ(22, type);
+	EXPECT_STREQ("", _rig.engine->_global->_resultString);
+	EXPECT_LT(strlen(_rig.engine->_global->_resultString), 200u);
+}
+
+} // End of anonymous namespace

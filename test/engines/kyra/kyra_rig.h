@@ -1,0 +1,34 @@
+#ifndef TEST_ENGINES_KYRA_KYRA_RIG_H
+#define TEST_ENGINES_KYRA_KYRA_RIG_H
+
+// A Kyra engine object over a temporary game directory, without the
+// plugin:
+//
+//   KyraRig rig;                                 // empty game directory
+//   rig.game.writeFile("A.PAK", PakWriter().add("X", {1}).bytes());
+//   Kyra::KyraEngine &e = rig.engine(KyraRig::flags(Kyra::kGameKyra2));
+//   Kyra::Resource res(&e);
+
+#include "engines/kyra/kyra.h"
+#include "test/support/temp_dir.h"
+#include "test/support/test_system.h"
+
+#include <memory>
+
+struct KyraRig {
+	KyraRig();
+	~KyraRig();
+
+	// The PC floppy release of a game, English.
+	static Kyra::GameVariantFlags flags(int gameNumber = Kyra::kGameKyra1);
+
+	// A new engine (the old one goes) over the game directory; not
+	// initialised.
+	Kyra::KyraEngine &engine(const Kyra::GameVariantFlags &flags);
+
+	TempGameDir game;
+	TestSystem system;
+	std::unique_ptr<Kyra::KyraEngine> current;
+};
+
+#endif

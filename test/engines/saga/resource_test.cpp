@@ -1,0 +1,214 @@
+#include "engines/saga/detection.h"
+#include "engines/saga/rscfile.h"
+#include "engines/saga/saga.h"
+
+#include "common/config-manager.h"
+#include "test/engines/saga/resource_writer.h"
+#include "test/support/engine_env.h"
+#include "test/support/game_driver.h"
+#include "test/support/temp_dir.h"
+#include "test/support/test_system.h"
+
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+#include <utility>
+
+using namespace SagaFixture;
+
+namespace {
+
+TestSystem &sagaSystem() {
+	static TestSystem *system = new TestSystem(320, 200);
+	return *system;
+}
+
+struct GameFile {
+	std::string name;
+	Bytes bytes;
+};
+
+class SagaResourceTest : public ::testing::Test {
+protected:
+	void SetUp() override {
+		resetEngineEnvironment(_game.path());
+		Common::ConfigManager &conf = Common::ConfigManager::instance();
+		conf.addGameDomain("ruz");
+		conf.setActiveDomain("ruz");
+		conf.set("gameid", "saga", "ruz");
+		conf.set("path", _game.path().c_str(), "ruz");
+		sagaSystem().setEventManager(nullptr);
+	}
+	void TearDown() override {
+		_driver.endEngine();
+		Saga::setTestDescription(0, nullptr, 0);
+	}
+
+	// Writes the files and makes the release in `row` recognise them.
+	void writeRelease(int row, const std::vector<GameFile> &files) {
+		std::vector<std::string> sums;
+		for (const GameFile &f : files) {
+			_game.writeFile(f.name, f.bytes);
+			sums.push_back(headChecksum(f.bytes));
+		}
+		std::vector<const char *> md5s;
+		for (const std::string &s : sums)
+			md5s.push_back(s.c_str());
+		Saga::setTestDescription(row, md5s.data(), (int)md5s.size());
+	}
+
+	Saga::SagaEngine *start() {
+		return static_cast<Saga::SagaEngine *>(_driver.start(Saga::registerPlugin, _game.path()));
+	}
+
+	static Bytes load(Saga::SagaEngine *engine, uint16 type, uint32 number, int serial = 0) {
+		Saga::ResourceContext *context = engine->_resource->findContext(type, serial);
+		EXPECT_NE(nullptr, context);
+		if (!context)
+			return Bytes();
+		byte *buffer;
+		size_t size;
+		engine->_resource->loadResource(context, number, buffer, size);
+		Bytes result(buffer, buffer + size);
+		free(buffer);
+		return result;
+	}
+
+	TempGameDir _game{ "saga" };
+	GameDriver _driver{ sagaSystem() };
+};
+
+std::vector<GameFile> firstDemoFiles() {
+	return {
+		{ "ruz.rsc", resourceFileBytes({ { 1, 2, 3 }, { 4 } }, false) },
+		{ "scripts.rsc", resourceFileBytes({ { 9, 9 } }, false) },
+		{ "voices.rsc", resourceFileBytes({ {}, { 7, 7, 7 } }, false) },
+	};
+}
+
+TEST_F(SagaResourceTest, TheFirstDemoIsReportedUnderTheEngineIdAndOnlyWithItsChecksums) {
+	for (const GameFile &f : firstDemoFiles())
+		_game.writeFile(f.name, f.bytes);
+	EXPECT_TRUE(GameDriver::detect(Saga::registerPlugin, _game.path()).empty()) << "files unlike the release's";
+
+	writeRelease(0, firstDemoFiles());
+	const GameList games = GameDriver::detect(Saga::registerPlugin, _game.path());
+	ASSERT_EQ(1u, games.size());
+	EXPECT_EQ("saga", games[0].gameid());
+	EXPECT_EQ("ruz", games[0].getVal("preferredtarget"));
+
+	// A release whose checksums the table lacks is never recognised.
+	Saga::setTestDescription(0, nullptr, 0);
+	for (const char *name : { "sounds.rsc", "music.rsc" })
+		_game.writeFile(name, resourceFileBytes({ { 1 } }, false));
+	EXPECT_TRUE(GameDriver::detect(Saga::registerPlugin, _game.path()).empty());
+}
+
+TEST_F(SagaResourceTest, TheOldGameIdIsUpgradedWhenTheEngineIsMade) {
+	writeRelease(0, firstDemoFiles());
+	Common::ConfigManager::instance().set("gameid", "ruz", "ruz");
+	ASSERT_NE(nullptr, start()) << _driver.lastError();
+	EXPECT_EQ("saga", Common::ConfigManager::instance().get("gameid", "ruz"));
+}
+
+TEST_F(SagaResourceTest, ResourcesComeBackFromTheirContexts) {
+	writeRelease(0, firstDemoFiles());
+	Saga::SagaEngine *engine = start();
+	ASSERT_NE(nullptr, engine) << _driver.lastError();
+	EXPECT_EQ(Bytes({ 1, 2, 3 }), load(engine, Saga::kFileTypeResources, 0));
+	EXPECT_EQ(Bytes({ 4 }), load(engine, Saga::kFileTypeResources, 1));
+	EXPECT_EQ(Bytes({ 9, 9 }), load(engine, Saga::kFileTypeScripts, 0));
+	// One file holds voices and effects.
+	EXPECT_EQ(Bytes({ 7, 7, 7 }), load(engine, Saga::kFileTypeEffects, 1));
+	EXPECT_EQ(Bytes(), load(engine, Saga::kFileTypeVoices, 0));
+	EXPECT_EQ(nullptr, engine->_resource->findContext(Saga::kFileTypeVoices, 1));
+}
+
+TEST_F(SagaResourceTest, AMalformedDataFileStopsTheStart) {
+	std::vector<GameFile> files = firstDemoFiles();
+	files[2].bytes.back() ^= 1;  // the count no longer puts the table before the trailer
+	writeRelease(0, files);
+	// The error dialog waits for a key.
+	sagaSystem().pushEvent(TestSystem::keyDown(Common::KEYCODE_RETURN, 13));
+	EXPECT_EQ(nullptr, start());
+	EXPECT_EQ("init answered -1", _driver.lastError());
+}
+
+TEST_F(SagaResourceTest, TheTableReaderAcceptsOnlyATableRightBeforeTheTrailer) {
+	struct Case {
+		const char *what;
+		Bytes file;
+		bool loads;
+	};
+	Bytes smallest = resourceFileBytes({ { 5 } }, false);  // 17 bytes
+	Bytes tooSmall = resourceFileBytes({ {} }, false);     // 16 bytes
+	Bytes tableMoved = resourceFileBytes({ { 5, 6 } }, false);
+	tableMoved[tableMoved.size() - 8] = 1;
+	Bytes sizeBeyondRegion = resourceFileBytes({ { 5 } }, false);
+	sizeBeyondRegion[5] = 100;
+	Bytes runsPastEnd = resourceFileBytes({ { 5 } }, false);
+	runsPastEnd[1] = 16;  // offset and size each within the file's 17 bytes, their sum past it
+	runsPastEnd[5] = 10;
+	const Case cases[] = {
+		{ "17 bytes", smallest, true },
+		{ "16 bytes", tooSmall, false },
+		{ "table not before the trailer", tableMoved, false },
+		{ "size beyond the file", sizeBeyondRegion, false },
+		{ "offset plus size past the end", runsPastEnd, true },
+	};
+	for (const Case &c : cases) {
+		std::vector<GameFile> files = firstDemoFiles();
+		files[1].bytes = c.file;
+		writeRelease(0, files);
+		sagaSystem().pushEvent(TestSystem::keyDown(Common::KEYCODE_RETURN, 13));
+		Saga::SagaEngine *engine = start();
+		EXPECT_EQ(c.loads, engine != nullptr) << c.what;
+		_driver.endEngine();
+	}
+}
+
+TEST_F(SagaResourceTest, AMacintoshReleaseReadsBigEndianMacBinaryAndItsMidiFork) {
+	Bytes song = { 'M', 'T', 'h', 'd' };
+	const std::vector<MacResource> kVersion = { { "vers", 1, { 1 } } };
+	const std::vector<GameFile> files = {
+		{ "ruz resources.bin", macBinaryBytes(resourceFileBytes({ { 1 }, { 2, 2 } }, true), kVersion) },
+		{ "ruz scripts.bin", macBinaryBytes(resourceFileBytes({ { 3 } }, true), kVersion) },
+		{ "ruz sounds.bin", macBinaryBytes(resourceFileBytes({ { 4 } }, true), kVersion) },
+		{ "ruz music.bin", macBinaryBytes(Bytes(20, 0), { { "snd ", 1, { 9 } }, { "Midi", 3, song }, { "Midi", 1, { 1, 1 } } }) },
+		{ "ruz voices.bin", macBinaryBytes(resourceFileBytes({ { 5 } }, true), kVersion) },
+	};
+	writeRelease(3, files);
+	Saga::SagaEngine *engine = start();
+	ASSERT_NE(nullptr, engine) << _driver.lastError();
+	EXPECT_EQ(Bytes({ 2, 2 }), load(engine, Saga::kFileTypeResources, 1));
+	EXPECT_EQ(Bytes({ 5 }), load(engine, Saga::kFileTypeVoices, 0));
+	EXPECT_EQ(song, load(engine, Saga::kFileTypeMidiMusic, 3));
+	EXPECT_EQ(Bytes({ 1, 1 }), load(engine, Saga::kFileTypeMidiMusic, 1));
+	EXPECT_EQ(Bytes(), load(engine, Saga::kFileTypeMidiMusic, 2)) << "an unused id below the highest";
+
+	struct Case {
+		int number, expected;
+	} numbers[] = { { 1538, 1536 }, { 1537, 1537 }, { 1534, 1534 }, { 10, 10 } };
+	for (const Case &c : numbers)
+		EXPECT_EQ(c.expected, engine->_resource->convertMacResourceId(c.number)) << c.number;
+	EXPECT_DEATH(engine->_resource->convertMacResourceId(1535), "Wrong resource number 1535 for Mac RUZ");
+}
+
+TEST_F(SagaResourceTest, APatchFileReplacesItsResource) {
+	const std::vector<GameFile> files = {
+		{ "ited.rsc", resourceFileBytes({ { 1 } }, true) },
+		{ "scriptsd.rsc", resourceFileBytes({ { 2 } }, true) },
+		{ "soundsd.rsc", resourceFileBytes({ { 3 } }, true) },
+		{ "voicesd.rsc", resourceFileBytes({ {}, {}, {}, {}, { 4 }, { 6 } }, true) },
+		{ "musicd.rsc", resourceFileBytes({ { 5 } }, true) },
+	};
+	writeRelease(1, files);
+	_game.writeFile("p2_a.iaf", Bytes({ 8, 8, 8, 8 }));
+	Saga::SagaEngine *engine = start();
+	ASSERT_NE(nullptr, engine) << _driver.lastError();
+	EXPECT_EQ(Bytes({ 8, 8, 8, 8 }), load(engine, Saga::kFileTypeVoices, 4));
+	EXPECT_EQ(Bytes({ 6 }), load(engine, Saga::kFileTypeVoices, 5));
+	EXPECT_EQ(Bytes({ 1 }), load(engine, Saga::kFileTypeResources, 0));
+}
+
+} // End of anonymous namespace

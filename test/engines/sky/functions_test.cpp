@@ -1,0 +1,217 @@
+// The script functions that reach the pointer, the text lines, speech,
+// choices, the menu, sections and the screen, with those components over a
+// made-up game on the headless system.
+
+#include <gtest/gtest.h>
+
+#include "engines/sky/compact.h"
+#include "engines/sky/disk.h"
+#include "engines/sky/grid.h"
+#include "engines/sky/logic.h"
+#include "engines/sky/mouse.h"
+#include "engines/sky/screen.h"
+#include "engines/sky/sky.h"
+#include "engines/sky/text.h"
+#include "test/engines/sky/data_writer.h"
+#include "test/support/engine_env.h"
+#include "test/support/temp_dir.h"
+#include "test/support/test_system.h"
+
+#include <string.h>
+
+#include <memory>
+
+using namespace SkyFixture;
+
+namespace {
+
+enum Fn : uint16 {
+	FN_SPEAK_ME = 35, FN_SPEAK_WAIT_DIR = 38, FN_CHOOSER = 39, FN_TEXT_KILL = 41, FN_START_MENU = 49,
+	FN_NEW_LIST = 69, FN_ASK_THIS = 70, FN_ENTER_SECTION = 93, FN_PRINT_CREDIT = 100, FN_TEXT_KILL2 = 103
+};
+
+const uint16 kSpeaker = 60, kListener = 61, kTalkTable = 188;
+const uint16 kMenuObjects[3] = { 62, 63, 64 };
+
+class SkyFunctionsTest : public ::testing::Test {
+protected:
+	void SetUp() override {
+		resetEngineEnvironment(_dir.path());
+		Sky::SkyEngine::_state.dataVersion = 368;
+		Sky::SkyEngine::_state.flags = Sky::FLAG_ALLOW_TEXT;
+		Sky::SkyEngine::_state.language = 0;
+		memset(Sky::Logic::_scriptVariables, 0, sizeof(Sky::Logic::_scriptVariables));
+		_tree = textTree(" ABCDEFGHIJKLMNOPQRSTUVWXYZ");
+		Sky::Text::installHuffmanTree(368, _tree.nodes.data(), (uint32)(_tree.nodes.size() / 4));
+
+		DataDisk d;
+		std::vector<std::string> texts(600, "SOME TEXT");
+		texts[1] = "HELLO";
+		d.add(60600, textFileBytes(_tree, texts));
+		d.add(60150, fontFile(12, [](int) { return 6; }, [](int, int) { return std::make_pair<uint16, uint16>(0xF000, 0xF800); }));
+		d.add(60001, gridFile([](int c, int r) { return c == 5 && r == 5; }));
+		writeGame(_dir, d, nullptr);
+		CompactFile cpt = minimalCompactFile();
+		cpt.lists[0].resize(190);
+		for (int id = 23; id <= 33; id++)
+			cpt.lists[0][id] = CompactSlot{ 1, objectRecord(), "text line" };
+		for (int id : { 47, 48 })
+			cpt.lists[0][id] = CompactSlot{ 1, objectRecord(), "menu bar" };
+		for (int id = 51; id <= 64; id++)
+			cpt.lists[0][id] = CompactSlot{ 1, objectRecord(), "icon" };
+		// The speaker on screen 1 at (200, 200), talk colour 7, direction 2.
+		cpt.lists[0][kSpeaker] = CompactSlot{ 1, objectRecord({ { 6, 1 }, { 12, 200 }, { 14, 200 }, { 70, 2 }, { 88, 7 } }), "speaker" };
+		cpt.lists[0][kListener] = CompactSlot{ 1, objectRecord({ { 6, 1 } }), "listener" };
+		// Talk animations: 0 and 4 exist (offset 3, stand frame 9), the rest not.
+		cpt.lists[0][kTalkTable] = CompactSlot{ 4, { 186, 0, 0, 0, 187, 0, 0 }, "talk anims" };
+		cpt.lists[0][186] = CompactSlot{ 3, { 3, 9, 0, 0, 1, 0 }, "talk anim 0" };
+		cpt.lists[0][187] = CompactSlot{ 3, { 3, 19, 0, 0, 1, 0 }, "talk anim 4" };
+		_dir.writeFile("sky.cpt", compactFileBytes(cpt));
+		testing::internal::CaptureStdout();
+		_disk.reset(new Sky::Disk());
+		testing::internal::GetCapturedStdout();
+		_compacts.reset(new Sky::CompactDatabase());
+		_screen.reset(new Sky::Screen(&_system, _disk.get(), _compacts.get()));
+		_text.reset(new Sky::Text(_disk.get(), _compacts.get()));
+		_mouse.reset(new Sky::Mouse(&_system, _disk.get(), _compacts.get()));
+		_logic.reset(new Sky::Logic(_compacts.get(), _disk.get(), _screen.get(), _text.get(), _mouse.get()));
+		_mouse->useLogicInstance(_logic.get());
+		_logic->setCurrentCompact(_compacts->compactAt(kListener));
+		Sky::Logic::_scriptVariables[Sky::SCREEN] = 1;
+	}
+	void TearDown() override {
+		_logic.reset();
+		_mouse.reset();
+		_text.reset();
+		_screen.reset();
+		_compacts.reset();
+		_disk.reset();
+		Sky::Text::installHuffmanTree(368, nullptr, 0);
+		for (uint i = 0; i < Sky::SkyEngine::kItemSlots; i++) {
+			delete[] Sky::SkyEngine::_items[i];
+			Sky::SkyEngine::_items[i] = 0;
+		}
+	}
+
+	bool call(uint16 fn, uint32 a = 0, uint32 b = 0, uint32 c = 0) { return _logic->callMcodeByNumber(fn, a, b, c); }
+	Sky::Compact *cpt(uint16 id) { return _compacts->compactAt(id); }
+
+	TempGameDir _dir{ "sky-functions" };
+	TestSystem _system{ 320, 200 };
+	TextTree _tree;
+	std::unique_ptr<Sky::Disk> _disk;
+	std::unique_ptr<Sky::CompactDatabase> _compacts;
+	std::unique_ptr<Sky::Screen> _screen;
+	std::unique_ptr<Sky::Text> _text;
+	std::unique_ptr<Sky::Mouse> _mouse;
+	std::unique_ptr<Sky::Logic> _logic;
+};
+
+TEST_F(SkyFunctionsTest, SpeechShowsALineOverTheSpeakerUntilItsTimeRunsOut) {
+	EXPECT_FALSE(call(FN_SPEAK_ME, kSpeaker, 1, 0)) << "yields";
+	Sky::Compact *s = cpt(kSpeaker);
+	EXPECT_EQ(Sky::L_TALK, s->logic);
+	EXPECT_EQ(186, s->animListId);
+	EXPECT_EQ(9, s->arrivalWord) << "the frame to stand in afterwards";
+	EXPECT_EQ(23, s->talkTextId);
+	Sky::Compact *line = cpt(23);
+	EXPECT_EQ(0x4A, line->status);
+	EXPECT_EQ(200 - 64, line->x) << "centred over the speaker";
+	EXPECT_EQ(200 - 12 - 6, line->y);
+	EXPECT_EQ(2u + 5u + 5u, s->talkTime) << "the letters counted, plus 5";
+	EXPECT_TRUE(_system.hasFocusRectangle());
+
+	_logic->setCurrentCompact(s);
+	Sky::Logic::_scriptVariables[Sky::CUR_ID] = kSpeaker;
+	s->mode = 0;
+	for (int cycle = 0; cycle < 11; cycle++)
+		_logic->talk();
+	EXPECT_EQ(Sky::L_TALK, s->logic);
+	EXPECT_EQ(0x4A, line->status);
+	EXPECT_EXIT(_logic->talk(), ::testing::ExitedWithCode(1), "Invalid Mode") << "then back to its script";
+	_logic->setCurrentCompact(cpt(kListener));
+
+	// On another screen: no line shows.
+	cpt(kSpeaker)->screen = 2;
+	call(FN_SPEAK_ME, kSpeaker, 1, 0);
+	EXPECT_EQ(0, cpt(kSpeaker)->talkTextId);
+	EXPECT_EQ(0, cpt(24)->status);
+
+	// Animation 0 plus the direction only when it is not 0.
+	cpt(kSpeaker)->screen = 1;
+	call(FN_SPEAK_WAIT_DIR, kSpeaker, 1, 0);
+	EXPECT_EQ(186, cpt(kSpeaker)->animListId);
+	EXPECT_EQ(Sky::L_LISTEN, cpt(kListener)->logic);
+	EXPECT_EQ(kSpeaker, cpt(kListener)->flag);
+	call(FN_TEXT_KILL2);
+	cpt(kSpeaker)->dir = 1;
+	call(FN_SPEAK_WAIT_DIR, kSpeaker, 1, 2);
+	EXPECT_EQ(187, cpt(kSpeaker)->animListId) << "2 + 2 x the speaker's direction 1";
+}
+
+TEST_F(SkyFunctionsTest, TextLinesCreditsAndKills) {
+	EXPECT_TRUE(call(FN_PRINT_CREDIT, 558, 0, 215));
+	const uint16 first = (uint16)Sky::Logic::_scriptVariables[Sky::RESULT];
+	EXPECT_EQ(211, cpt(first)->y);
+	EXPECT_EQ(168, cpt(first)->x);
+	call(FN_PRINT_CREDIT, 558, 0, 190);
+	EXPECT_EQ(190, cpt((uint16)Sky::Logic::_scriptVariables[Sky::RESULT])->y);
+	call(FN_PRINT_CREDIT, 557, 0, 215);
+	EXPECT_EQ(215, cpt((uint16)Sky::Logic::_scriptVariables[Sky::RESULT])->y);
+
+	for (int id = 23; id <= 33; id++)
+		cpt(id)->status = (id % 2) ? Sky::ST_MOUSE : 0x4A;
+	call(FN_TEXT_KILL);
+	EXPECT_EQ(0, cpt(33)->status) << "all eleven text lines, 33 too";
+	EXPECT_EQ(0x4A, cpt(32)->status) << "only those that react to the pointer";
+	call(FN_TEXT_KILL2);
+	EXPECT_EQ(0, cpt(32)->status);
+}
+
+TEST_F(SkyFunctionsTest, ChoicesAndTheMenu) {
+	call(FN_NEW_LIST);
+	call(FN_ASK_THIS, 1, 71);
+	call(FN_ASK_THIS, 2, 72);
+	EXPECT_FALSE(call(FN_CHOOSER));
+	EXPECT_TRUE(Sky::SkyEngine::_state.flags & Sky::FLAG_CHOOSING);
+	EXPECT_EQ(Sky::L_CHOOSE, cpt(kListener)->logic);
+	EXPECT_EQ(136, cpt(23)->y);
+	EXPECT_EQ(148, cpt(24)->y);
+	EXPECT_EQ(72, cpt(24)->resultWord);
+	EXPECT_EQ(2, cpt(24)->arrivalWord);
+	EXPECT_TRUE(cpt(24)->status & Sky::ST_MOUSE);
+	const byte *bitmap = Sky::SkyEngine::fetchItem(23 + 251);
+	EXPECT_EQ(1, bitmap[22 + 301]) << "a chequered backdrop: odd pixels in the first row";
+	EXPECT_EQ(0, bitmap[22 + 300]);
+	EXPECT_EQ(1, bitmap[22 + 320 + 300]) << "even ones in the next";
+
+	Sky::Logic::_scriptVariables[760] = kMenuObjects[0];
+	Sky::Logic::_scriptVariables[762] = kMenuObjects[1];
+	Sky::Logic::_scriptVariables[765] = kMenuObjects[2];
+	EXPECT_TRUE(call(FN_START_MENU, 760 * 4));
+	EXPECT_EQ(3u, Sky::Logic::_scriptVariables[Sky::MENU_LENGTH]);
+	const uint16 expected[11] = { 62, 63, 64, 51, 52, 53, 54, 55, 56, 57, 58 };
+	for (int m = 0; m < 11; m++) {
+		EXPECT_EQ(90, cpt(expected[m])->status) << m;
+		EXPECT_EQ(156 + 24 * m, cpt(expected[m])->x) << m;
+		EXPECT_EQ(112, cpt(expected[m])->y) << m;
+	}
+	EXPECT_EQ(0, cpt(59)->status);
+	EXPECT_EQ(90, cpt(47)->status);
+}
+
+TEST_F(SkyFunctionsTest, EnteringTheSectionAlreadyLoadedReloadsNothing) {
+	call(FN_ENTER_SECTION, 1);
+	Sky::Grid *grid = _logic->grid();
+	EXPECT_TRUE(grid->isBlocked(grid->gridOf(1), 5, 5));
+	grid->clearCells(128 + 5 * 8, 136 + 5 * 8, 0, cpt(kSpeaker));
+	call(FN_ENTER_SECTION, 1);
+	EXPECT_FALSE(grid->isBlocked(grid->gridOf(1), 5, 5)) << "the same section: the grids stay";
+	EXPECT_EQ(1u, Sky::Logic::_scriptVariables[Sky::CUR_SECTION]);
+	Sky::SkyEngine::_state.flags |= Sky::FLAG_GAME_RESTORED;
+	call(FN_ENTER_SECTION, 1);
+	EXPECT_TRUE(grid->isBlocked(grid->gridOf(1), 5, 5)) << "after a restore they are reloaded";
+	EXPECT_FALSE(Sky::SkyEngine::_state.flags & Sky::FLAG_GAME_RESTORED);
+}
+
+} // End of anonymous namespace

@@ -1,0 +1,144 @@
+// The General MIDI and MT-32 players over made-up MIDI music files, on the
+// recording MIDI driver: the messages a piece, a volume and a section's
+// upload send.
+
+#include <gtest/gtest.h>
+
+#include "engines/sky/disk.h"
+#include "engines/sky/music/midimusic.h"
+#include "engines/sky/sky.h"
+#include "test/engines/sky/data_writer.h"
+#include "test/support/engine_env.h"
+#include "test/support/recording_midi_driver.h"
+#include "test/support/temp_dir.h"
+#include "test/support/test_system.h"
+
+#include <memory>
+
+using namespace SkyFixture;
+
+namespace {
+
+// Program 5 on MIDI channel 2, then a note of velocity 1, then the end.
+Bytes aNote() {
+	return { 0, 0x82, 0, 0x92, 5, 0, 60, 1, 0x81, 0x00, 0x91, 0 };
+}
+
+class SkyMidiMusicTest : public ::testing::Test {
+protected:
+	void SetUp() override {
+		resetEngineEnvironment(_dir.path());
+		Sky::SkyEngine::_state.dataVersion = 368;
+	}
+	void TearDown() override {
+		_music.reset();
+		_disk.reset();
+	}
+
+	template<class Player> Player *open(const Bytes &upload = { 0, 0x80 }) {
+		MusicPiece piece;
+		piece.channels = { aNote() };
+		DataDisk d;
+		d.add(60200 + 4, midiMusicFile({ piece }, upload));
+		writeGame(_dir, d, nullptr);
+		testing::internal::CaptureStdout();
+		_disk.reset(new Sky::Disk());
+		testing::internal::GetCapturedStdout();
+		_driver = new RecordingMidiDriver();
+		Player *player = new Player(_driver, _disk.get());
+		_music.reset(player);
+		_music->switchSection(1);
+		return player;
+	}
+	// The timer: the driver's base tempo a call.
+	void tick(int calls) {
+		for (int i = 0; i < calls; i++)
+			Sky::MidiMusic::timerCall(_music.get());
+	}
+	std::vector<RecordingMidiDriver::Message> shortMessages(byte status) const {
+		std::vector<RecordingMidiDriver::Message> out;
+		for (const auto &m : _driver->_messages)
+			if (m.kind == RecordingMidiDriver::Message::kShort && m.status() == status)
+				out.push_back(m);
+		return out;
+	}
+
+	TempGameDir _dir{ "sky-midi" };
+	TestSystem _system{ 320, 200 };
+	std::unique_ptr<Sky::Disk> _disk;
+	RecordingMidiDriver *_driver = nullptr;
+	std::unique_ptr<Sky::MusicBase> _music;
+};
+
+TEST_F(SkyMidiMusicTest, GeneralMidiMapsProgramsVelocitiesAndVolume) {
+	open<Sky::GmMusic>();
+	ASSERT_FALSE(_driver->_messages.empty());
+	EXPECT_EQ(RecordingMidiDriver::Message::kSysEx, _driver->_messages[0].kind);
+	EXPECT_EQ((std::vector<byte>{ 0x7E, 0x7F, 0x09, 0x01 }), _driver->_messages[0].data) << "General MIDI on";
+	_music->setVolume(63);
+	_music->startMusic(1);
+	tick(2);
+	tick(2);
+	const auto programs = shortMessages(0xC2);
+	ASSERT_EQ(1u, programs.size());
+	EXPECT_EQ(MidiDriver::mt32ToGm[5], programs[0].data1()) << "mapped to General MIDI";
+	const auto notes = shortMessages(0x92);
+	ASSERT_EQ(1u, notes.size());
+	EXPECT_EQ(60, notes[0].data1());
+	EXPECT_EQ(64, notes[0].data2()) << "velocity 1 reshaped";
+	const auto volumes = shortMessages(0xB0);
+	ASSERT_FALSE(volumes.empty());
+	EXPECT_EQ(7, volumes[0].data1());
+	EXPECT_EQ(84, volumes[0].data2()) << "(85 x 127) >> 7";
+	_music->setVolume(0);
+	EXPECT_EQ(0, _driver->_messages.back().data2());
+}
+
+TEST_F(SkyMidiMusicTest, TheTimerPollsEveryTwentyMilliseconds) {
+	open<Sky::GmMusic>();
+	_music->startMusic(1);
+	tick(1);
+	EXPECT_EQ(0, _music->currentPiece()) << "10 ms: not yet";
+	tick(1);
+	EXPECT_EQ(0, _music->currentPiece()) << "20 ms: the poll comes when more than 20000 have passed";
+	tick(1);
+	EXPECT_EQ(1, _music->currentPiece());
+}
+
+TEST_F(SkyMidiMusicTest, TheMt32GetsItsTimbresPatchesAndMasterVolume) {
+	// One timbre at address 0x41: 0x12, then 0x85 three times, then a run of
+	// count 0; one patch; the end.
+	const Bytes upload = { 1, 0x41, 5, 0x12, 0x85, 3, 0x86, 0, 0x23, 0x45, 0x67, 0x89, 0x7F, 0x80 };
+	open<Sky::MT32Music>(upload);
+	const auto &m = _driver->_messages;
+	ASSERT_EQ(2u, m.size());
+	const std::vector<byte> timbre = { 0x41, 0x10, 0x16, 0x12, 0x09, 0x02, 0x0A, 0x12, 0x05, 0x05, 0x05 };
+	std::vector<byte> expected = timbre;
+	uint8 sum = 0;
+	for (size_t i = 4; i < timbre.size(); i++)
+		sum = (uint8)(sum + timbre[i]);
+	expected.push_back((uint8)((0 - sum) & 0x7F));
+	EXPECT_EQ(expected, m[0].data);
+	EXPECT_EQ(15u, m[1].data.size()) << "a patch message";
+	EXPECT_EQ(0x05, m[1].data[4]);
+	EXPECT_EQ(0x02, m[1].data[5]) << "0x23 >> 4";
+	EXPECT_EQ(0x18, m[1].data[6]) << "(0x23 & 0x0F) x 8";
+
+	_music->setVolume(127);
+	EXPECT_EQ((std::vector<byte>{ 0x41, 0x10, 0x16, 0x12, 0x10, 0x00, 0x16, 0x64, 0x76 }), _driver->_messages.back().data);
+	_music->startMusic(1);
+	tick(3);
+	tick(2);
+	const auto notes = shortMessages(0x92);
+	ASSERT_EQ(1u, notes.size());
+	EXPECT_EQ(1, notes[0].data2()) << "the MT-32 takes the velocity as it is";
+	EXPECT_TRUE(shortMessages(0xC2).size() == 1 && shortMessages(0xC2)[0].data1() == 5) << "the game's own program";
+}
+
+TEST_F(SkyMidiMusicTest, AnEmptyPatchListAndAnOversizedTimbreSendNothing) {
+	Bytes upload = { 1, 0x00, 4, 0xC1, 0xFF, 0xC1, 0xFF, 0x80 };  // 510 bytes of data
+	open<Sky::MT32Music>(upload);
+	EXPECT_TRUE(_driver->_messages.empty());
+}
+
+} // End of anonymous namespace

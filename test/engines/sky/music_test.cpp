@@ -1,0 +1,156 @@
+// The music base and the AdLib player over made-up music files: tempo,
+// pieces, what the chip sounds, and the streams that must not hang or read
+// past their file.
+
+#include <gtest/gtest.h>
+
+#include "engines/sky/disk.h"
+#include "engines/sky/music/adlibchannel.h"
+#include "engines/sky/music/adlibmusic.h"
+#include "engines/sky/sky.h"
+#include "sound/mixer.h"
+#include "test/engines/sky/data_writer.h"
+#include "test/support/engine_env.h"
+#include "test/support/temp_dir.h"
+#include "test/support/test_system.h"
+
+#include <stdlib.h>
+
+#include <memory>
+
+using namespace SkyFixture;
+
+namespace {
+
+// A loud organ: both operators audible, full levels, fast attack and release.
+Bytes organ() {
+	return { 0xF1, 0xF1, 0x0F, 0x0F, 0x21, 0x21, 0, 0, 24, 0x01, 127, 127, 0 };
+}
+
+// Channel 0: instrument 0, then a note held for a long time, then end.
+Bytes notePlaying(bool withInstrument) {
+	Bytes b = { 0 };  // first delta
+	b.insert(b.end(), { 0x80, 0 });
+	if (withInstrument)
+		b.insert(b.end(), { 0x92, 0, 0 });
+	b.insert(b.end(), { 60, 127, 0x81, 0x00 });  // note 60 at volume 127, then 256 ticks
+	b.insert(b.end(), { 0x91, 0 });
+	return b;
+}
+
+class SkyMusicTest : public ::testing::Test {
+protected:
+	void SetUp() override {
+		resetEngineEnvironment(_dir.path());
+		Sky::SkyEngine::_state.dataVersion = 368;
+		_system.setMixer(&_mixer);
+	}
+	void TearDown() override {
+		_music.reset();
+		_disk.reset();
+		_system.setMixer(nullptr);
+	}
+
+	void open(const std::vector<MusicPiece> &pieces) {
+		DataDisk d;
+		d.add(60202 + 4, adlibMusicFile(pieces, { organ() }));
+		writeGame(_dir, d, nullptr);
+		testing::internal::CaptureStdout();
+		_disk.reset(new Sky::Disk());
+		testing::internal::GetCapturedStdout();
+		_music.reset(new Sky::AdlibMusic(&_mixer, _disk.get()));
+		_music->switchSection(1);
+	}
+	int peak(int ms) {
+		std::vector<int16> buf(2 * 22050 * ms / 1000);
+		Audio::Mixer::mixCallback(&_mixer, (byte *)buf.data(), (int)(buf.size() * 2));
+		int p = 0;
+		for (int16 v : buf)
+			p = std::max(p, abs(v));
+		return p;
+	}
+
+	TempGameDir _dir{ "sky-music" };
+	TestSystem _system{ 320, 200 };
+	Audio::Mixer _mixer;
+	std::unique_ptr<Sky::Disk> _disk;
+	std::unique_ptr<Sky::AdlibMusic> _music;
+};
+
+TEST_F(SkyMusicTest, TempoFactorsGiveTicksPerPoll) {
+	EXPECT_EQ(0x0007AEBCu, Sky::MusicBase::tempoOf(120, 192));
+	EXPECT_EQ(0x0015AEA6u, Sky::MusicBase::tempoOf(255, 255));
+}
+
+TEST_F(SkyMusicTest, APieceWithAnInstrumentSoundsAndOneWithoutIsSilent) {
+	MusicPiece sounding, silent;
+	sounding.channels = { notePlaying(true) };
+	silent.channels = { notePlaying(false) };
+	open({ sounding, silent });
+	EXPECT_EQ(0, peak(100)) << "nothing before a piece is asked for";
+	_music->startMusic(17);  // modulo 16: piece 1
+	peak(10);  // the next poll takes the request up
+	EXPECT_GT(peak(200), 1000) << "the note sounds";
+	EXPECT_EQ(1, _music->currentPiece());
+	EXPECT_TRUE(_music->isPlayingMusic());
+	_music->startMusic(2);
+	peak(10);
+	peak(300);
+	EXPECT_EQ(2, _music->currentPiece());
+	EXPECT_LT(peak(200), 50) << "no instrument: the note is skipped";
+
+	_music->setVolume(63);
+	EXPECT_EQ(126, _mixer.getVolumeForSoundType(Audio::Music));
+	_music->switchSection(1);
+	EXPECT_EQ(0, _music->currentPiece()) << "a new section asks for music again";
+	_music->startMusic(3);
+	EXPECT_EXIT(_music->pollChannels(), ::testing::ExitedWithCode(1), "Music 3 requested but doesn't exist in file.");
+}
+
+TEST_F(SkyMusicTest, BadStreamsEndWithoutHangingOrReadingPastTheFile) {
+	MusicPiece loop, runsOff, tooMany, unknown;
+	// A loop of zero deltas: time never passes.
+	loop.channels = { { 0, 0x9C, 0, 0xFF, 0, 0x98, 0 } };
+	runsOff.channels = { { 0, 0x80, 0 } };
+	for (int i = 0; i < 12; i++)
+		tooMany.channels.push_back({ 0x81, 0 });
+	unknown.channels = { { 0, 0x94, 0 } };
+	open({ loop, runsOff, tooMany, unknown });
+	_music->startMusic(1);
+	peak(100);
+	EXPECT_FALSE(_music->isPlayingMusic()) << "the endless loop is stopped";
+	_music->startMusic(2);
+	peak(10);
+	peak(300);
+	EXPECT_EQ(2, _music->currentPiece());
+	_music->startMusic(3);
+	peak(20);
+	EXPECT_EQ(10, _music->channelCount()) << "at most ten channels";
+	_music->startMusic(4);
+	EXPECT_EXIT(peak(100), ::testing::ExitedWithCode(1), "AdlibChannel: Unknown music opcode 0x94");
+}
+
+TEST_F(SkyMusicTest, PitchOffsetsMoveTheFrequencyInSteps) {
+	MusicPiece p;
+	p.channels = { { 0, 0x91, 0 } };
+	open({ p });
+	const Bytes file = adlibMusicFile({ p }, { organ() });
+	Bytes data = file;
+	Sky::AdlibTables tables = { 0x1480, 0x7FE, 0x1400, 0xDFE, 0xE10, 0xF5F };
+	struct Case {
+		uint8 offset;
+		uint16 expected;  // note 4: step 256 + 2 x offset, its F-number halved below step 448
+	};
+	for (const Case &c : { Case{ 0x40, 320 }, Case{ 0x7E, 351 }, Case{ 0x7F, 352 }, Case{ 0x00, 288 } }) {
+		const Bytes stream = { 0, 0x95, c.offset, 0, 0x91, 0 };
+		Bytes withStream = data;
+		const uint16 at = (uint16)withStream.size();
+		withStream.insert(withStream.end(), stream.begin(), stream.end());
+		Sky::AdlibChannel channel(nullptr, withStream.data(), (uint32)withStream.size(), tables, at);
+		EXPECT_EQ(288, channel.nextEvent(4)) << "the offset starts at 0: 128 steps down";
+		channel.process(1);
+		EXPECT_EQ(c.expected, channel.nextEvent(4)) << "offset " << (int)c.offset;
+	}
+}
+
+} // End of anonymous namespace

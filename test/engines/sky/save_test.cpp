@@ -1,0 +1,192 @@
+// Saved games through the save-file manager: what a slot file holds, what
+// a restore brings back, and the saves that must be refused whole.
+
+#include <gtest/gtest.h>
+
+#include "backends/saves/default/default-saves.h"
+#include "common/config-manager.h"
+#include "common/endian.h"
+#include "common/events.h"
+#include "engines/sky/compact.h"
+#include "engines/sky/control.h"
+#include "engines/sky/disk.h"
+#include "engines/sky/logic.h"
+#include "engines/sky/sky.h"
+#include "test/engines/sky/data_writer.h"
+#include "test/support/engine_env.h"
+#include "test/support/temp_dir.h"
+#include "test/support/test_system.h"
+
+#include <string.h>
+
+#include <memory>
+
+using namespace SkyFixture;
+
+namespace {
+
+class SkySaveTest : public ::testing::Test {
+protected:
+	void SetUp() override {
+		resetEngineEnvironment(_dir.path());
+		Common::ConfigManager::instance().set("savepath", _saves.path().c_str(), Common::ConfigManager::kTransientDomain);
+		Sky::SkyEngine::_state.dataVersion = 368;
+		Sky::SkyEngine::_state.flags = 0;
+		Sky::SkyEngine::_state.introDone = false;
+		_system.setEventManager(nullptr);
+		open(5099);
+	}
+	void TearDown() override {
+		_control.reset();
+		_logic.reset();
+		_compacts.reset();
+		_disk.reset();
+	}
+
+	void open(uint32 entries) {
+		_control.reset();
+		_logic.reset();
+		_compacts.reset();
+		DataDisk d;
+		d.entries = entries;
+		d.add(40, { 1, 2, 3 });
+		writeGame(_dir, d, nullptr);
+		CompactFile cpt = minimalCompactFile();
+		cpt.saveIds = { 0, 1 };
+		_dir.writeFile("sky.cpt", compactFileBytes(cpt));
+		testing::internal::CaptureStdout();
+		_disk.reset(new Sky::Disk());
+		testing::internal::GetCapturedStdout();
+		Sky::SkyEngine::_state.dataVersion = _disk->determineVersion();
+		_compacts.reset(new Sky::CompactDatabase());
+		_logic.reset(new Sky::Logic(_compacts.get(), _disk.get()));
+		_control.reset(new Sky::Control(&_saveManager, nullptr, _disk.get(), nullptr, nullptr, nullptr, _logic.get(), nullptr,
+		                                _compacts.get(), &_system));
+	}
+	// Closes the message dialog that a refused save opens.
+	void answerDialog() { _system.pushEvent(TestSystem::keyDown(Common::KEYCODE_RETURN, 13)); }
+
+	TempGameDir _dir{ "sky-save" };
+	TempDir _saves{ "sky-saves" };
+	DefaultSaveFileManager _saveManager;
+	TestSystem _system{ 320, 200 };
+	std::unique_ptr<Sky::Disk> _disk;
+	std::unique_ptr<Sky::CompactDatabase> _compacts;
+	std::unique_ptr<Sky::Logic> _logic;
+	std::unique_ptr<Sky::Control> _control;
+};
+
+TEST_F(SkySaveTest, ASlotBringsBackCompactsVariablesAndResidentFiles) {
+	Sky::Logic::_scriptVariables[500] = 1234;
+	_compacts->compactAt(0)->x = 321;
+	_disk->loadOneFile(40);
+	_control->_selectedSlot = 0;
+	EXPECT_EQ(Sky::Control::GAME_SAVED, _control->writeSlotFile());
+	EXPECT_TRUE(_saves.exists("SKY-QN.000"));
+
+	Sky::Logic::_scriptVariables[500] = 9;
+	_compacts->compactAt(0)->x = 1;
+	_disk->flushCaches();
+	EXPECT_EQ(Sky::Control::GAME_RESTORED, _control->restoreFromSlotFile(false));
+	EXPECT_EQ(1234u, Sky::Logic::_scriptVariables[500]);
+	EXPECT_EQ(321, _compacts->compactAt(0)->x);
+	EXPECT_NE(nullptr, Sky::SkyEngine::fetchItem(40)) << "the resident files are loaded again";
+	EXPECT_TRUE(Sky::SkyEngine::_state.introDone);
+	_disk->flushCaches();
+
+	// A CD save loads into the other CD release, a floppy one not across.
+	open(5097);
+	EXPECT_EQ(Sky::Control::GAME_RESTORED, _control->restoreFromSlotFile(false)) << "368 into 372";
+	_disk->flushCaches();
+}
+
+TEST_F(SkySaveTest, ABadSaveIsRefusedWholeAndTheGameGoesOn) {
+	_control->_selectedSlot = 1;
+	ASSERT_EQ(Sky::Control::GAME_SAVED, _control->writeSlotFile());
+	const std::vector<byte> good = _saves.readFile("SKY-QN.001");
+	ASSERT_FALSE(good.empty());
+	// The save-file manager may compress: take the data through it.
+	Common::InSaveFile *in = _saveManager.openForLoading("SKY-QN.001");
+	ASSERT_NE(nullptr, in);
+	std::vector<byte> data(in->size());
+	in->read(data.data(), (uint32)data.size());
+	delete in;
+
+	struct Case {
+		const char *what;
+		std::function<void(std::vector<byte> &)> spoil;
+		const char *message;
+	};
+	const Case cases[] = {
+		{ "revision 7", [](std::vector<byte> &d) { WRITE_LE_UINT32(d.data() + 4, 7); }, "Unknown save file revision (7)" },
+		{ "revision 4", [](std::vector<byte> &d) { WRITE_LE_UINT32(d.data() + 4, 4); }, "This savegame version is unsupported." },
+		{ "another floppy", [](std::vector<byte> &d) { WRITE_LE_UINT32(d.data() + 8, 288); }, "created by" },
+		{ "a size that does not match the compacts", [](std::vector<byte> &d) {
+			d.push_back(0);
+			d.push_back(0);
+			WRITE_LE_UINT32(d.data(), (uint32)d.size());
+		}, "Restore failed!" },
+		{ "cut short", [](std::vector<byte> &d) { d.resize(d.size() - 10); }, "Can't read from file" },
+	};
+	for (const Case &c : cases) {
+		std::vector<byte> bad = data;
+		c.spoil(bad);
+		Common::OutSaveFile *out = _saveManager.openForSaving("SKY-QN.002");
+		out->write(bad.data(), (uint32)bad.size());
+		out->finalize();
+		delete out;
+		Sky::Logic::_scriptVariables[500] = 77;
+		_compacts->compactAt(0)->x = 55;
+		Sky::SkyEngine::_state.introDone = false;
+		Sky::SkyEngine::_state.flags = 0;
+		_control->_selectedSlot = 2;
+		answerDialog();
+		testing::internal::CaptureStderr();
+		EXPECT_EQ(Sky::Control::RESTORE_FAILED, _control->restoreFromSlotFile(false)) << c.what;
+		const std::string err = testing::internal::GetCapturedStderr();
+		EXPECT_NE(std::string::npos, err.find(c.message)) << c.what << ": " << err;
+		EXPECT_EQ(77u, Sky::Logic::_scriptVariables[500]) << c.what;
+		EXPECT_EQ(55, _compacts->compactAt(0)->x) << c.what;
+		EXPECT_FALSE(Sky::SkyEngine::_state.introDone) << c.what << ": the game goes on where it was";
+		EXPECT_FALSE(Sky::SkyEngine::_state.flags & Sky::FLAG_GAME_RESTORED) << c.what;
+	}
+	_control->_selectedSlot = 9;
+	EXPECT_EQ(Sky::Control::RESTORE_FAILED, _control->restoreFromSlotFile(false)) << "no such slot";
+}
+
+TEST_F(SkySaveTest, NamesAndFileNames) {
+	std::vector<char> names(Sky::Control::kSlots * Sky::Control::kNameLength);
+	_control->readSlotNames(names.data());
+	EXPECT_STREQ("  1: ", names.data());
+	EXPECT_STREQ("999: ", names.data() + 998 * Sky::Control::kNameLength);
+	strcpy(names.data() + 5, "MY_GAME");
+	strcpy(names.data() + Sky::Control::kNameLength + 5, "SECOND");
+	_control->writeSlotNames(names.data());
+	std::vector<char> back(names.size());
+	_control->readSlotNames(back.data());
+	EXPECT_STREQ("  1: MYGAME", back.data()) << "the underscore is left out";
+	EXPECT_STREQ("  2: SECOND", back.data() + Sky::Control::kNameLength);
+	EXPECT_STREQ("  3: ", back.data() + 2 * Sky::Control::kNameLength);
+
+	EXPECT_EQ("SKY-QN.000", std::string(Sky::Control::slotFileName(0).c_str()));
+	EXPECT_EQ("SKY-QN-CD.ASD", std::string(Sky::Control::autosaveName().c_str()));
+	Sky::SkyEngine::_state.dataVersion = 331;
+	EXPECT_EQ("SKY-QN331.ASD", std::string(Sky::Control::autosaveName().c_str()));
+	Sky::SkyEngine::_state.dataVersion = 368;
+
+	EXPECT_FALSE(_control->hasAutosave());
+	_control->writeAutosave();
+	EXPECT_TRUE(_control->hasAutosave());
+	EXPECT_EQ(Sky::Control::GAME_RESTORED, _control->restoreSlotDirect(0));
+	_disk->flushCaches();
+
+	Sky::Logic::_scriptVariables[Sky::SCREEN] = 83;
+	EXPECT_FALSE(_control->canSaveNow());
+	Sky::Logic::_scriptVariables[Sky::SCREEN] = 85;
+	EXPECT_TRUE(_control->canSaveNow());
+	Sky::SkyEngine::_state.flags |= Sky::FLAG_CHOOSING;
+	EXPECT_FALSE(_control->canSaveNow());
+	Sky::SkyEngine::_state.flags = 0;
+}
+
+} // End of anonymous namespace

@@ -1,0 +1,296 @@
+#include <gtest/gtest.h>
+
+#include "engines/sword1/eventman.h"
+#include "engines/sword1/logic.h"
+#include "engines/sword1/objectman.h"
+#include "engines/sword1/resman.h"
+#include "engines/sword1/sword1.h"
+#include "test/engines/sword1/cluster_writer.h"
+#include "test/support/engine_env.h"
+#include "test/support/temp_dir.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace Sword1;
+using namespace Sword1Fixture;
+
+namespace {
+
+enum {
+	IT_CALL = 1, IT_PUSH = 2, IT_SKIP = 25, IT_POPVAR = 21, IT_SCRIPTEND = 20,
+	FN_PAUSE = 19, FN_PAUSE_SECONDS = 20, FN_SEND_SYNC = 29, FN_WAIT_SYNC = 30, FN_ISSUE_EVENT = 35,
+	FN_CHECK_FOR_EVENT = 36
+};
+const int32 kSection5 = 5 * 0x10000;
+const uint32 kSection5Scripts = 0x01030004, kSection5Compacts = 0x02030004;
+
+// Compact words: type, status, logic, ..., the script tree at word 27.
+std::vector<int32> scriptedObject(int32 script) {
+	std::vector<int32> w(85, 0);
+	w[1] = ST_RUNS_LOGIC;
+	w[2] = LT_RUN_SCRIPT;
+	w[27] = 0;                // stackLevel
+	w[28] = script;           // scriptIds[0]
+	w[33] = script;           // resumePositions[0]
+	return w;
+}
+
+// Ends with a pause of many cycles, so the script never ends.
+std::vector<int32> thenWait(std::vector<int32> code) {
+	for (int32 w : std::vector<int32>{ IT_PUSH, 1000, IT_CALL, FN_PAUSE, 1, IT_SCRIPTEND })
+		code.push_back(w);
+	return code;
+}
+
+class Sword1LogicTest : public ::testing::Test {
+protected:
+	void SetUp() override { resetEngineEnvironment(_game.path()); }
+	void TearDown() override {
+		_logic.reset();
+		_objects.reset();
+		_res.reset();
+	}
+
+	Logic &load(const std::vector<std::vector<int32>> &objects, const std::vector<std::vector<int32>> &scripts,
+	            std::vector<int32> player = {}) {
+		_logic.reset();
+		_objects.reset();
+		_res.reset();
+		ClusterSet set;
+		addResidentSections(set);
+		if (!player.empty())
+			set.resource(0x02010000) = compactSectionBytes({ player }, false);
+		set.resource(kSection5Compacts) = compactSectionBytes(objects, false);
+		set.resource(kSection5Scripts) = scriptModuleBytes(scripts, false);
+		writeClusters(_game, set);
+		_res.reset(new ResMan("swordres.rif", false));
+		_objects.reset(new ObjectMan(_res.get()));
+		_objects->initialize();
+		_objects->enterSection(5);
+		_logic.reset(new Logic(_objects.get(), _res.get()));
+		_logic->initialize();
+		return *_logic;
+	}
+
+	Compact *object(uint32 id) { return _objects->fetchObject(id); }
+
+	TempGameDir _game{ "sword1" };
+	std::unique_ptr<ResMan> _res;
+	std::unique_ptr<ObjectMan> _objects;
+	std::unique_ptr<Logic> _logic;
+};
+
+} // End of anonymous namespace
+
+TEST_F(Sword1LogicTest, ASyncIsSeenInTheSameCycleOnlyWhenSentBeforeTheReceiversTurn) {
+	const std::vector<std::vector<int32>> scripts = {
+		// 0: send a sync to object 1; 1: wait for a sync, then set 100.
+		thenWait({ IT_PUSH, kSection5 + 1, IT_PUSH, 7, IT_CALL, FN_SEND_SYNC, 2 }),
+		thenWait({ IT_CALL, FN_WAIT_SYNC, 0, IT_PUSH, 1, IT_POPVAR, 100 }),
+		// 2: send a sync to object 0.
+		thenWait({ IT_PUSH, kSection5, IT_PUSH, 7, IT_CALL, FN_SEND_SYNC, 2 }),
+	};
+	Logic &logic = load({ scriptedObject(kSection5 + 0), scriptedObject(kSection5 + 1) }, scripts);
+	logic.engine();
+	EXPECT_EQ(1u, Logic::_scriptVars[100]);
+	EXPECT_EQ(0, object(kSection5 + 1)->sync);
+
+	// The sender after the receiver: the receiver sees it a cycle later.
+	Logic &later = load({ scriptedObject(kSection5 + 1), scriptedObject(kSection5 + 2) }, scripts);
+	later.engine();
+	EXPECT_EQ(0u, Logic::_scriptVars[100]);
+	EXPECT_EQ(7, object(kSection5)->sync);
+	later.engine();
+	EXPECT_EQ(1u, Logic::_scriptVars[100]);
+	EXPECT_EQ(0, object(kSection5)->sync);
+}
+
+TEST_F(Sword1LogicTest, APauseOfTwoSecondsLastsTwentyFourCycles) {
+	Logic &logic = load({ scriptedObject(kSection5) },
+	                    { thenWait({ IT_PUSH, 2, IT_CALL, FN_PAUSE_SECONDS, 1, IT_PUSH, 1, IT_POPVAR, 100 }) });
+	int cycles = 0;
+	while (Logic::_scriptVars[100] == 0 && cycles < 100) {
+		logic.engine();
+		cycles++;
+	}
+	// The cycle that sets the pause counts its first, 23 more count down,
+	// and the 25th goes on.
+	EXPECT_EQ(25, cycles);
+}
+
+TEST_F(Sword1LogicTest, ThePlayerWalksItsRouteOneStepPerCycleAndStopsAtAStand) {
+	struct Step {
+		int32 x, y, step;
+	};
+	const std::vector<Step> route = { { 100, 200, 0 }, { 108, 200, 1 }, { 116, 201, 2 }, { 124, 202, 3 }, { 132, 202, 4 },
+	                                  { 140, 203, 5 }, { 148, 203, 0 }, { 156, 204, 1 } };
+	for (uint32 moving : { 0u, 2u }) {
+		SCOPED_TRACE(moving);
+		std::vector<int32> player = scriptedObject(0);
+		player[2] = LT_FOLLOW_ROUTE;
+		player[84] = 0x04000000;  // walkAnimRes
+		for (size_t i = 0; i < route.size(); i++)
+			for (int32 w : { (int32)i, route[i].x, route[i].y, route[i].step, 0 })
+				player.push_back(w);
+		for (int32 w : { 512, 0, 0, 0, 0 })
+			player.push_back(w);
+		Logic &logic = load({ scriptedObject(kSection5) }, { thenWait({}) }, player);
+		Compact *p = object(PLAYER_OBJECT);
+		Logic::_scriptVars[SV_PLAYER_MOVING] = moving;
+		std::vector<int32> xs;
+		for (int cycle = 0; cycle < 10 && p->logic == LT_FOLLOW_ROUTE; cycle++) {
+			logic.engine();
+			xs.push_back(p->posX);
+		}
+		if (moving == 0) {
+			EXPECT_EQ((std::vector<int32>{ 100, 108, 116, 124, 132, 140, 148, 156 }), xs);
+			EXPECT_EQ(7, p->frame);
+		} else {
+			// At the step 0 after a step 5, past five steps: standing on
+			// the step before.
+			EXPECT_EQ((std::vector<int32>{ 100, 108, 116, 124, 132, 140, 140 }), xs);
+			EXPECT_EQ(96, p->frame);
+		}
+		EXPECT_EQ(0u, Logic::_scriptVars[SV_PLAYER_MOVING]);
+		EXPECT_EQ(0x04000000, p->resource);
+	}
+}
+
+TEST_F(Sword1LogicTest, AnimationsPlayOneFramePerCycleThenHandBackToTheScript) {
+	const uint32 animId = 0x04000003;
+	for (int32 logicType : { (int32)LT_PLAY_FULL, (int32)LT_PLAY_FRAMES }) {
+		SCOPED_TRACE(logicType);
+		std::vector<int32> obj = scriptedObject(kSection5);
+		obj[1] |= ST_SCALED;
+		obj[2] = logicType;
+		obj[11] = 500;           // posX
+		obj[56] = (int32)animId;  // animRes
+		_logic.reset();
+		_objects.reset();
+		_res.reset();
+		ClusterSet set;
+		addResidentSections(set);
+		set.resource(kSection5Compacts) = compactSectionBytes({ obj }, false);
+		set.resource(kSection5Scripts) = scriptModuleBytes({ thenWait({}) }, false);
+		set.resource(animId) = wordResource("Anim", { 3, 10, 20, 4, 11, 21, 5, 12, 22, 6 }, 0, false);
+		writeClusters(_game, set);
+		_res.reset(new ResMan("swordres.rif", false));
+		_objects.reset(new ObjectMan(_res.get()));
+		_objects->initialize();
+		_objects->enterSection(5);
+		_logic.reset(new Logic(_objects.get(), _res.get()));
+		_logic->initialize();
+		Compact *cpt = object(kSection5);
+		std::vector<int32> frames, xs, drawXs;
+		for (int cycle = 0; cycle < 3; cycle++) {
+			_logic->engine();
+			frames.push_back(cpt->frame);
+			xs.push_back(cpt->posX);
+			drawXs.push_back(cpt->drawX);
+		}
+		EXPECT_EQ((std::vector<int32>{ 4, 5, 6 }), frames);
+		EXPECT_EQ(LT_RUN_SCRIPT, cpt->logic);
+		if (logicType == LT_PLAY_FULL) {
+			EXPECT_EQ((std::vector<int32>{ 10, 11, 12 }), xs);
+		} else {
+			// In place, and a scaled sprite keeps its drawing position.
+			EXPECT_EQ((std::vector<int32>{ 500, 500, 500 }), xs);
+			EXPECT_EQ((std::vector<int32>{ 0, 0, 0 }), drawXs);
+		}
+	}
+}
+
+TEST_F(Sword1LogicTest, AnEventSwitchesTheFirstListenerToItsScript) {
+	const int32 kEvent = 42;
+	// Object 0 issues the event for 3 cycles; objects 1 and 2 listen for it
+	// with script 1 (sets 100 to their own number + 1) while they idle.
+	auto listener = [&](int32 n) {
+		std::vector<int32> w = scriptedObject(kSection5 + 2);
+		w[1] |= ST_TAKES_EVENTS;
+		w[2] = LT_NONE;
+		w[70] = kEvent;           // eventTable[0].eventNumber
+		w[71] = kSection5 + 1;    // eventTable[0].eventScript
+		w[0] = n;
+		return w;
+	};
+	const std::vector<std::vector<int32>> scripts = {
+		thenWait({ IT_PUSH, kEvent, IT_PUSH, 3, IT_CALL, FN_ISSUE_EVENT, 2 }),
+		thenWait({ 23, 0, IT_POPVAR, 100 }),  // IT_PUSHLONGOFFSET type
+		thenWait({}),
+	};
+	Logic &logic = load({ scriptedObject(kSection5), listener(1), listener(2) }, scripts);
+	logic.engine();
+	EXPECT_EQ(1u, Logic::_scriptVars[100]);
+	EXPECT_EQ(1, object(kSection5 + 1)->scriptStack.stackLevel);
+	// Consumed: the second listener never hears it.
+	EXPECT_EQ(LT_NONE, object(kSection5 + 2)->logic);
+
+	// Checked by a waiting script: a pause only waits, a check takes it.
+	std::vector<int32> checker = scriptedObject(kSection5 + 2);
+	checker[70] = kEvent;
+	checker[71] = kSection5 + 1;
+	checker[0] = 9;
+	Logic &checking = load({ scriptedObject(kSection5), checker },
+	                       { thenWait({ IT_PUSH, kEvent, IT_PUSH, 3, IT_CALL, FN_ISSUE_EVENT, 2 }),
+	                         thenWait({ 23, 0, IT_POPVAR, 100 }),
+	                         thenWait({ IT_PUSH, 10, IT_CALL, FN_CHECK_FOR_EVENT, 1, IT_PUSH, 0, IT_CALL, FN_CHECK_FOR_EVENT, 1 }) });
+	checking.engine();
+	EXPECT_EQ(LT_AWAIT_EVENT, object(kSection5 + 1)->logic);
+	EXPECT_EQ(0u, Logic::_scriptVars[100]);
+	for (int i = 0; i < 11; i++)
+		checking.engine();
+	// The event's three cycles are over before the pause ends: the check
+	// finds nothing and the script goes on to its long wait.
+	EXPECT_EQ(0u, Logic::_scriptVars[100]);
+}
+
+TEST_F(Sword1LogicTest, BadLogicStateIsWarnedOrFatal) {
+	// A walk whose steps run past the compact stops where it is.
+	std::vector<int32> player = scriptedObject(kSection5);
+	player[2] = LT_FOLLOW_ROUTE;
+	for (int32 w : { 1, 50, 60, 0, 0 })
+		player.push_back(w);
+	Logic &logic = load({ scriptedObject(kSection5) }, { thenWait({}) }, player);
+	logic.engine();
+	EXPECT_EQ(50, object(PLAYER_OBJECT)->posX);
+	EXPECT_EQ(LT_RUN_SCRIPT, object(PLAYER_OBJECT)->logic);
+	// One that starts past them too, with a warning.
+	player[57] = 3;  // walkStep
+	Logic &past = load({ scriptedObject(kSection5) }, { thenWait({}) }, player);
+	testing::internal::CaptureStderr();
+	past.engine();
+	const std::string warnings = testing::internal::GetCapturedStderr();
+	EXPECT_NE(std::string::npos, warnings.find("walk step 3 lies outside its compact")) << warnings;
+	EXPECT_EQ(LT_RUN_SCRIPT, object(PLAYER_OBJECT)->logic);
+
+	// A script that yields without changing anything gives up its turn.
+	Logic &yielding = load({ scriptedObject(kSection5) }, { { IT_CALL, FN_SEND_SYNC, 7, IT_SKIP, -4 } });
+	testing::internal::CaptureStderr();
+	yielding.engine();
+	EXPECT_NE(std::string::npos, testing::internal::GetCapturedStderr().find("yields without end in one cycle"));
+
+	std::vector<int32> unknown = scriptedObject(kSection5);
+	unknown[2] = 3;
+	Logic &bad = load({ unknown }, { thenWait({}) });
+	EXPECT_DEATH(bad.engine(), "Fatal error: compact 327680's logic == 3!");
+}
+
+TEST(Sword1EventManager, EventsAgeOutAndTwentyAreTheMostAtOnce) {
+	EventManager events;
+	events.fnIssueEvent(nullptr, 0, 42, 3);
+	for (int service = 0; service < 3; service++) {
+		EXPECT_TRUE(events.isEventPending(42)) << service;
+		events.ageEvents();
+	}
+	EXPECT_FALSE(events.isEventPending(42));
+	// A slot frees once its event has aged out.
+	for (int i = 0; i < 20; i++)
+		events.fnIssueEvent(nullptr, 0, 100 + i, 1);
+	events.ageEvents();
+	for (int i = 0; i < 20; i++)
+		events.fnIssueEvent(nullptr, 0, 200 + i, 5);
+	EXPECT_TRUE(events.isEventPending(219));
+	EXPECT_DEATH(events.fnIssueEvent(nullptr, 0, 300, 5), "EventManager ran out of event slots!");
+}

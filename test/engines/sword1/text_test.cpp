@@ -1,0 +1,150 @@
+#include <gtest/gtest.h>
+
+#include "engines/sword1/objectman.h"
+#include "engines/sword1/resman.h"
+#include "engines/sword1/text.h"
+#include "test/engines/sword1/cluster_writer.h"
+#include "test/support/engine_env.h"
+#include "test/support/temp_dir.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace Sword1;
+using namespace Sword1Fixture;
+
+namespace {
+
+const uint8 kPen = 7;
+
+// A font of codes 32 to 65: the space is 9 wide (a join of 3), every other
+// character 6 wide with a border column on each side of its letter pixels.
+Bytes fontBytes(int height) {
+	std::vector<Frame> frames;
+	for (int code = 32; code <= 65; code++) {
+		Frame f;
+		f.width = code == 32 ? 9 : 6;
+		f.height = height;
+		for (int y = 0; y < height; y++)
+			for (int x = 0; x < f.width; x++)
+				f.pixels.push_back(code == 32 ? 0 : (x == 0 || x == f.width - 1) ? BORDER_COL : LETTER_COL);
+		frames.push_back(f);
+	}
+	return frameSetBytes(frames, false);
+}
+
+class Sword1TextTest : public ::testing::Test {
+protected:
+	void SetUp() override {
+		resetEngineEnvironment(_game.path());
+		ClusterSet set;
+		addResidentSections(set);
+		// Three free text objects.
+		set.resource(0x02000000) = compactSectionBytes({ { 7 }, { 7 }, { 7 } }, false);
+		set.resource(GAME_FONT_ID) = fontBytes(4);
+		set.resource(CZECH_FONT_ID) = fontBytes(5);
+		writeClusters(_game, set);
+		_res.reset(new ResMan("swordres.rif", false));
+		_objects.reset(new ObjectMan(_res.get()));
+		_objects->initialize();
+		_text.reset(new Text(_objects.get(), _res.get(), false));
+	}
+	void TearDown() override {
+		_text.reset();
+		_objects.reset();
+		_res.reset();
+	}
+
+	struct Sprite {
+		int width = 0, height = 0;
+		std::vector<byte> pixels;
+		byte at(int x, int y) const { return pixels[y * width + x]; }
+	};
+	Sprite build(const char *text, int maxWidth) {
+		_text->buildTextSprite(0, (const uint8 *)text, (uint16)maxWidth, kPen);
+		FrameHeader *f = _text->spriteOf(0);
+		Sprite s;
+		s.width = _res->frameWidth(f);
+		s.height = _res->frameHeight(f);
+		const byte *p = (const byte *)f + FRAME_HEADER_SIZE;
+		s.pixels.assign(p, p + s.width * s.height);
+		EXPECT_EQ(0, memcmp(f->runTimeComp, "Nu  ", 4));
+		_text->freeTextSprite(0);
+		return s;
+	}
+
+	TempGameDir _game{ "sword1" };
+	std::unique_ptr<ResMan> _res;
+	std::unique_ptr<ObjectMan> _objects;
+	std::unique_ptr<Text> _text;
+};
+
+} // End of anonymous namespace
+
+TEST_F(Sword1TextTest, LinesAreBrokenAtBlanksAndCentred) {
+	struct Case {
+		const char *name;
+		const char *text;
+		int maxWidth;
+		int width, height;
+	} cases[] = {
+		{ "two characters overlap by 3", "AA", 100, 9, 4 },
+		{ "a word joins with the join width", "AA AA", 21, 21, 4 },
+		{ "one pixel short: two lines", "AA AA", 20, 9, 8 },
+		{ "a word wider than the line is never split", "AAAA", 5, 15, 4 },
+		{ "a shorter line is centred", "AAAA A", 10, 15, 8 },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		const Sprite s = build(c.text, c.maxWidth);
+		EXPECT_EQ(c.width, s.width);
+		EXPECT_EQ(c.height, s.height);
+	}
+	// "AAAA A": the second line's A (6 wide) starts at (15 - 6) / 2 = 4.
+	const Sprite s = build("AAAA A", 10);
+	EXPECT_EQ(0, s.at(3, 5));
+	EXPECT_EQ(BORDER_COL, s.at(4, 5));
+	EXPECT_EQ(kPen, s.at(5, 5));
+}
+
+TEST_F(Sword1TextTest, ABorderNeverCoversTheLetterBeforeIt) {
+	const Sprite s = build("AA", 100);
+	const std::vector<byte> row(s.pixels.begin(), s.pixels.begin() + s.width);
+	// The second A's border lands on the first A's letter at x 3 and 4.
+	EXPECT_EQ((std::vector<byte>{ BORDER_COL, kPen, kPen, kPen, kPen, kPen, kPen, kPen, BORDER_COL }), row);
+}
+
+TEST_F(Sword1TextTest, TextObjectsTakeTheFreeSlotsAndAFourthIsFatal) {
+	EXPECT_EQ(0x950000u, _text->lowTextManager((const uint8 *)"A", 100, kPen));
+	EXPECT_EQ(0x950001u, _text->lowTextManager((const uint8 *)"A", 100, kPen));
+	EXPECT_EQ(ST_FRONT_LAYER, _objects->fetchObject(0x950001)->status);
+	EXPECT_NE(nullptr, _text->spriteOf(1));
+	_text->freeTextSprite(0);
+	_objects->fetchObject(0x950000)->status = 0;
+	// Freeing an empty slot changes nothing.
+	_text->freeTextSprite(0);
+	EXPECT_EQ(1, _text->spriteCount());
+	EXPECT_EQ(0x950000u, _text->lowTextManager((const uint8 *)"A", 100, kPen));
+	EXPECT_EQ(0x950002u, _text->lowTextManager((const uint8 *)"A", 100, kPen));
+	EXPECT_DEATH(_text->lowTextManager((const uint8 *)"A", 100, kPen), "MAX_TEXT_OBS exceeded!");
+	EXPECT_DEATH(_text->spriteOf(3), "textTarget < MAX_TEXT_OBS");
+}
+
+TEST_F(Sword1TextTest, DamagedTextAndFontsAreSafe) {
+	// Characters past the font draw nothing, with a warning.
+	testing::internal::CaptureStderr();
+	const Sprite s = build("A\x7f" "A", 100);
+	EXPECT_NE(std::string::npos, testing::internal::GetCapturedStderr().find("the font has no character 127"));
+	// Two A's and a character of width 0 between them: 3 + (0 - 3) + 3 + 3.
+	EXPECT_EQ(6, s.width);
+	// More than thirty lines are fatal.
+	std::string many;
+	for (int i = 0; i < 31; i++)
+		many += "A ";
+	EXPECT_DEATH(build(many.c_str(), 1), "lineNo < MAX_LINES");
+	// The Czech font is the other resource.
+	Text czech(_objects.get(), _res.get(), true);
+	czech.buildTextSprite(0, (const uint8 *)"A", 100, kPen);
+	EXPECT_EQ(5, _res->frameHeight(czech.spriteOf(0)));
+}

@@ -204,6 +204,16 @@ void PictureDecoder::plotPattern(int x, int y) {
 }
 
 void PictureDecoder::drawYCorner() {
+	drawCorner(true);
+}
+
+void PictureDecoder::drawXCorner() {
+	drawCorner(false);
+}
+
+// Corner lines alternate between vertical and horizontal steps; the two
+// commands differ only in which comes first.
+void PictureDecoder::drawCorner(bool vertical) {
 	if (peekByte() >= kFirstCommand)
 		return;
 	int x = nextByte();
@@ -211,7 +221,7 @@ void PictureDecoder::drawYCorner() {
 		return;
 	int y = nextByte();
 	putPixel(x, y);
-	for (bool vertical = true;; vertical = !vertical) {
+	for (;; vertical = !vertical) {
 		if (peekByte() >= kFirstCommand)
 			return;
 		int v = nextByte();
@@ -221,28 +231,6 @@ void PictureDecoder::drawYCorner() {
 		} else {
 			drawLine(x, y, v, y);
 			x = v;
-		}
-	}
-}
-
-void PictureDecoder::drawXCorner() {
-	if (peekByte() >= kFirstCommand)
-		return;
-	int x = nextByte();
-	if (peekByte() >= kFirstCommand)
-		return;
-	int y = nextByte();
-	putPixel(x, y);
-	for (bool horizontal = true;; horizontal = !horizontal) {
-		if (peekByte() >= kFirstCommand)
-			return;
-		int v = nextByte();
-		if (horizontal) {
-			drawLine(x, y, v, y);
-			x = v;
-		} else {
-			drawLine(x, y, x, v);
-			y = v;
 		}
 	}
 }

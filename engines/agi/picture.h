@@ -37,6 +37,7 @@ private:
 
 	void drawYCorner();
 	void drawXCorner();
+	void drawCorner(bool vertical);
 	void drawAbsoluteLine();
 	void drawRelativeLine();
 	void fill();

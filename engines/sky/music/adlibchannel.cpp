@@ -33,24 +33,11 @@ AdlibChannel::~AdlibChannel() {
 }
 
 uint8 AdlibChannel::readByte() {
-	if (_readPos >= _music.size) {
-		if (_isActive)
-			warning("AdLib channel runs past the music file");
-		_isActive = 0;
-		return 0xFF;
-	}
-	return _music.data[_readPos++];
+	return _music.readStreamByte(_readPos, _isActive, "AdLib");
 }
 
 int32 AdlibChannel::readDelta() {
-	int32 delta = 0;
-	for (int i = 0; i < 4; i++) {
-		const uint8 b = readByte();
-		delta = (delta << 7) | (b & 0x7F);
-		if (!(b & 0x80))
-			return delta;
-	}
-	return -1;
+	return _music.readStreamDelta(_readPos, _isActive, "AdLib");
 }
 
 uint8 AdlibChannel::instrumentByte(uint32 n) const {

@@ -34,24 +34,11 @@ GmChannel::~GmChannel() {
 }
 
 uint8 GmChannel::readByte() {
-	if (_readPos >= _music.size) {
-		if (_isActive)
-			warning("MIDI channel runs past the music file");
-		_isActive = 0;
-		return 0xFF;
-	}
-	return _music.data[_readPos++];
+	return _music.readStreamByte(_readPos, _isActive, "MIDI");
 }
 
 int32 GmChannel::readDelta() {
-	int32 delta = 0;
-	for (int i = 0; i < 4; i++) {
-		const uint8 b = readByte();
-		delta = (delta << 7) | (b & 0x7F);
-		if (!(b & 0x80))
-			return delta;
-	}
-	return -1;
+	return _music.readStreamDelta(_readPos, _isActive, "MIDI");
 }
 
 void GmChannel::send(uint8 status, uint8 data1, uint8 data2) {

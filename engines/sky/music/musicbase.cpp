@@ -7,6 +7,27 @@
 
 namespace Sky {
 
+uint8 MusicData::readStreamByte(uint16 &pos, uint8 &active, const char *channelKind) const {
+	if (pos >= size) {
+		if (active)
+			warning("%s channel runs past the music file", channelKind);
+		active = 0;
+		return 0xFF;
+	}
+	return data[pos++];
+}
+
+int32 MusicData::readStreamDelta(uint16 &pos, uint8 &active, const char *channelKind) const {
+	int32 delta = 0;
+	for (int i = 0; i < 4; i++) {
+		const uint8 b = readStreamByte(pos, active, channelKind);
+		delta = (delta << 7) | (b & 0x7F);
+		if (!(b & 0x80))
+			return delta;
+	}
+	return -1;
+}
+
 MusicBase::MusicBase(Disk *disk)
 	: _disk(disk), _sectionMusic(0), _sectionMusicSize(0), _pieceDirectoryPos(0), _firstMusicFile(0), _musicVolume(127),
 	  _channelCount(0), _currentMusic(0), _activeSection(0), _tempoFactorA(120), _tempoFactorB(192), _tempo(0x10001),

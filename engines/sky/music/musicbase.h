@@ -27,6 +27,14 @@ struct MusicData {
 	byte byteAt(uint32 pos) const { return pos < size ? data[pos] : 0; }
 	uint16 wordAt(uint32 pos) const { return (uint16)(byteAt(pos) | byteAt(pos + 1) << 8); }
 	bool holds(uint32 pos, uint32 count) const { return pos <= size && count <= size - pos; }
+
+	// A channel's stream: the byte at pos, which then moves on. Past the
+	// file the channel stops (active cleared, warned once, naming the
+	// channel kind) and the stream reads as its end mark 0xFF.
+	uint8 readStreamByte(uint16 &pos, uint8 &active, const char *channelKind) const;
+	// A delta time of up to four 7-bit groups, high bit meaning more; -1 when
+	// a fourth group still asks for more.
+	int32 readStreamDelta(uint16 &pos, uint8 &active, const char *channelKind) const;
 };
 
 // The music of a section: its pieces, each a set of channel streams

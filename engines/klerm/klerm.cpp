@@ -475,6 +475,8 @@ int KlermEngine::runFrame(int delta) {
 
 	do {
 		handleSaveLoadRequest();
+		if (_completeScreenRedraw)
+			redrawAfterLoadOrDialog();
 		runAllScripts();
 		checkExecVerbs();
 		runNextSentence();
@@ -509,6 +511,20 @@ int KlermEngine::runFrame(int delta) {
 	if (VAR_EXISTS(VAR_TIMER))
 		VAR(VAR_TIMER) = 0;
 	return VAR_EXISTS(VAR_TIMER_NEXT) ? VAR(VAR_TIMER_NEXT) : 4;
+}
+
+void KlermEngine::redrawAfterLoadOrDialog() {
+	clearDrawBuffer();
+	_charset->_hasMask = false;
+	if (_game.version >= 4) {
+		for (int i = 0; i < _numVerbs; i++)
+			drawVerb(i, 0);
+	} else {
+		redrawVerbs();
+	}
+	handleMouseOver(false);
+	_completeScreenRedraw = false;
+	_fullRedraw = true;
 }
 
 void KlermEngine::updateEngineVariables() {

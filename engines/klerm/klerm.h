@@ -150,6 +150,8 @@ public:
 	// The frame.
 	virtual int runFrame(int delta);
 	virtual void updateEngineVariables();
+	// The verbs and the whole room drawn again after a load or a dialog.
+	void redrawAfterLoadOrDialog();
 	virtual void handleSaveLoadRequest();
 	virtual void drawBackgroundAndObjects();
 	virtual void updateActors();
@@ -406,6 +408,9 @@ public:
 	void killVerb(int slot);
 	virtual void drawVerb(int slot, int highlighted);
 	void restoreVerbBackground(int slot);
+	void drawVerbImage(int slot, int x, int y);
+	// The verb's picture: a copy of the object's image block in the room.
+	void setVerbObject(int room, int object, int slot);
 	virtual void redrawVerbs();
 	void verbMouseOver(int verb);
 	virtual void handleMouseOver(bool updateInventory);

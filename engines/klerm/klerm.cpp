@@ -13,6 +13,7 @@
 #include "engines/klerm/actor.h"
 #include "engines/klerm/charset.h"
 #include "engines/klerm/debugger.h"
+#include "engines/klerm/dialogs.h"
 #include "engines/klerm/costume.h"
 #include "engines/klerm/file.h"
 #include "engines/klerm/sound.h"
@@ -85,6 +86,8 @@ KlermEngine::KlermEngine(OSystem *syst, const DetectorResult &dr)
 	_sound = 0;
 	_fileHandle = 0;
 	_debugger = 0;
+	_mainMenuDialog = 0;
+	_pauseDialog = _versionDialog = 0;
 	_quitFlag = 0;
 	_fastMode = 0;
 	_currentRoom = 0;
@@ -266,6 +269,9 @@ KlermEngine::KlermEngine(OSystem *syst, const DetectorResult &dr)
 }
 
 KlermEngine::~KlermEngine() {
+	delete _mainMenuDialog;
+	delete _pauseDialog;
+	delete _versionDialog;
 	delete _debugger;
 	delete _sound;
 	if (_fileHandle)

@@ -350,6 +350,8 @@ TEST(KlermInput, TheVolumeKeysChangeTheMusicVolume) {
 		Common::ConfigManager::instance().set("music_volume", c.start);
 		GameDriver::Result r = g.t.driver.play({
 			g.t.driver.after(200, [&] { g.t.driver.key(c.key, (uint16)c.key); }),
+			// The volume shows until another key closes it.
+			g.t.driver.after(200, [&] { g.t.driver.key('x', 'x'); }),
 			g.t.driver.after(200, [&] {
 				EXPECT_EQ(c.stored, Common::ConfigManager::instance().getInt("music_volume")) << c.start << c.key;
 				g.e->quitGame();

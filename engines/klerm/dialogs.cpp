@@ -300,6 +300,19 @@ Common::String SaveLoadChooser::selectedDescription() const {
 	return _slotList->getSelectedString();
 }
 
+const Common::StringList &SaveLoadChooser::rows() const {
+	return _slotList->getList();
+}
+
+bool SaveLoadChooser::detailsShown() const {
+	return !(_thumbFrame->getFlags() & GUI::kWidgetHidden);
+}
+
+Common::String SaveLoadChooser::detailText(int line) const {
+	const GUI::StaticTextWidget *texts[] = {_dateText, _timeText, _playTimeText};
+	return line >= 0 && line < 3 ? texts[line]->getLabel() : Common::String();
+}
+
 int SaveLoadChooser::runModal() {
 	_thumbWidget->setImage(0);
 	return GUI::Dialog::runModal();

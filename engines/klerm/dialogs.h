@@ -135,6 +135,12 @@ public:
 	void relayout() override;
 	void handleCommand(GUI::CommandSender *sender, uint32 cmd, uint32 data) override;
 
+	// What the chooser shows.
+	const Common::StringList &rows() const;
+	bool detailsShown() const;
+	Common::String detailText(int line) const;
+	const GUI::GraphicsWidget *picture() const { return _thumbWidget; }
+
 protected:
 	void showSlotDetails();
 	void choose(int row);

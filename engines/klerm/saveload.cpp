@@ -42,9 +42,9 @@ SaveHeaderCheck readSaveHeader(Common::SeekableReadStream *in, uint32 &version, 
 	in->readUint32LE();
 	version = in->readUint32LE();
 	memset(description, 0, kSaveDescriptionSize);
-	in->read(description, kSaveDescriptionSize);
+	const uint32 got = in->read(description, kSaveDescriptionSize);
 	description[kSaveDescriptionSize - 1] = 0;
-	if (in->ioFailed() || tag != kSaveTag)
+	if (in->ioFailed() || got != kSaveDescriptionSize || tag != kSaveTag)
 		return kHeaderInvalid;
 	// Some old saves have the version the other way round.
 	if (version >= 0x1000000)

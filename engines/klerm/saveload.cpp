@@ -419,9 +419,8 @@ void KlermEngine::loadStringFromFile(int string, const char *filename) {
 void KlermEngine::saveOrLoadActor(Serializer *s, Actor *a) {
 	int16 zero16 = 0;
 	int32 zero32 = 0;
-	int32 frequency = 256, pan = 64, volume = 127, condMask = 1;
+	int32 frequency = 256, pan = 64, volume = 127;
 	byte zeroByte = 0;
-	uint16 animVar[27] = {0};
 	s->sync(a->_position.x, sleInt16);
 	s->sync(a->_position.y, sleInt16);
 	s->sync(zero16, sleInt16, 32);
@@ -444,8 +443,8 @@ void KlermEngine::saveOrLoadActor(Serializer *s, Actor *a) {
 	s->sync(a->_soundList, 8, sleByte, 8, 36);
 	s->sync(a->_soundList, 32, sleByte, 37, 61);
 	s->sync(a->_soundList, 32, sleUint16, 62);
-	s->sync(animVar, 8, sleUint16, 8, 40);
-	s->sync(animVar, 27, sleUint16, 41);
+	s->sync(a->_animVariable, 8, sleUint16, 8, 40);
+	s->sync(a->_animVariable, kNumAnimVariables, sleUint16, 41);
 	s->sync(a->_wantedDirection, sleUint16);
 	s->sync(a->_walkState, sleByte);
 	s->sync(a->_ignoreBoxes, sleByte);
@@ -474,7 +473,7 @@ void KlermEngine::saveOrLoadActor(Serializer *s, Actor *a) {
 	s->sync(a->_redrawNeeded, sleByte);
 	s->sync(a->_bgRestoreNeeded, sleByte);
 	s->sync(a->_initAnimPending, sleByte);
-	s->sync(condMask, sleUint32, 38);
+	s->sync(a->_heCondMask, sleUint32, 38);
 	s->sync(zero32, sleUint32, 59);
 	s->sync(zero32, sleUint32, 59);
 	s->sync(a->_speechOffsetY, sleInt16);

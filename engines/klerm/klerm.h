@@ -437,6 +437,9 @@ public:
 	virtual void printString(int m, const byte *msg);
 	void drawString(int a, const byte *msg);
 	virtual void actorTalk(const byte *msg);
+	// A message of the scripts in a box over the game; the key that closes
+	// it goes to the scripts.
+	void showMessageDialog(const byte *msg);
 	void stopTalk();
 
 	// Saved games.

@@ -196,6 +196,38 @@ TEST(KlermDialogs, AValueOutsideItsRangeIsFatal) {
 	            "_min <= _value && _value <= _max");
 }
 
+TEST(KlermDialogs, AScriptsMessageWaitsForAKeyAndHandsItToTheScript) {
+	const int kVarKeypress = 0, kAfter = 120;
+	KlermTarget t;
+	Common::ConfigManager::instance().set("gui_theme", "classic (builtin)", Common::ConfigManager::kTransientDomain);
+	Assembler boot;
+	boot.loadRoom(1).print(252, "Insert the next disk").move(kAfter, 1);
+	size_t loop = boot.here();
+	boot.breakHere().jumpTo(loop);
+	KlermTest::Game game;
+	game.rooms.push_back(KlermTest::pictureRoom(1, KlermTest::Picture(320, 128)));
+	game.scripts.push_back({1, 1, boot.code()});
+	t.write(game);
+	Klerm::KlermEngine *e = t.start();
+	ASSERT_TRUE(e) << t.lastError();
+	t.driver.setQuitAction([e] { e->quitGame(); });
+	GameDriver::Result r = t.driver.play({
+		t.driver.after(300, [&] {
+			// The script waits in the message.
+			EXPECT_NE(nullptr, dynamic_cast<Klerm::InfoDialog *>(g_gui.topDialog()));
+			EXPECT_EQ(0, e->_klermVars[kAfter]);
+			t.driver.key('k', 'k');
+		}),
+		t.driver.after(300, [&] {
+			EXPECT_EQ(nullptr, g_gui.topDialog());
+			EXPECT_EQ('k', e->_klermVars[kVarKeypress]);
+			EXPECT_EQ(1, e->_klermVars[kAfter]);
+			e->quitGame();
+		}),
+	}, 20000);
+	EXPECT_TRUE(r.ok()) << r.failure;
+}
+
 TEST(KlermHelp, EachGameHasItsPagesOfKeys) {
 	struct Case {
 		const char *what;

@@ -11,6 +11,8 @@
 #include "common/endian.h"
 #include "common/events.h"
 #include "engines/klerm/dialogs.h"
+#include "engines/klerm/saveload.h"
+#include "engines/klerm/sound.h"
 #include "gui/newgui.h"
 #include "gui/widget.h"
 #include "test/engines/klerm/klerm_target.h"
@@ -235,6 +237,39 @@ TEST(KlermMenu, EscapeLeavesTheChooserThenTheMenuAndQuitNeedsNoQuestion) {
 	}, 30000);
 	EXPECT_TRUE(r.ok()) << r.failure;
 	EXPECT_TRUE(g.e->_quitFlag);
+}
+
+TEST(KlermMenu, TimeInTheMenuIsNoPlayTimeAndTheSoundWaits) {
+	MenuGame g;
+	g.start();
+	uint32 startMillis = 0;
+	GameDriver::Result r = g.t.driver.play({
+		g.atFrame(3, [&] {
+			startMillis = g.t.system.getMillis();
+			g.press(Common::KEYCODE_F5, kF5);
+		}),
+		g.later([&] {
+			EXPECT_EQ(g.menu(), g.top());
+			EXPECT_TRUE(g.e->_sound->_soundsPaused);
+		}),
+		// Twenty seconds in the menu.
+		g.t.driver.after(20000, [&] { g.press(kEscape, kEscape); }),
+		g.later([&] {
+			EXPECT_FALSE(g.e->_sound->_soundsPaused);
+			g.t.driver.key('1', '1', Common::KBD_ALT);
+		}),
+		g.t.driver.when([&] { return g.saves.exists("klermtest.s01"); }, [&] {
+			Klerm::SaveInfos infos;
+			ASSERT_TRUE(g.e->loadInfosFromSlot(1, &infos));
+			const uint32 now = g.t.system.getMillis() / 1000;
+			// The twenty seconds are not counted; the time played before and
+			// after them is.
+			EXPECT_LE(infos.playtime + 19, now);
+			EXPECT_GE(infos.playtime + 22, now - startMillis / 1000);
+			g.e->quitGame();
+		}),
+	}, 60000);
+	EXPECT_TRUE(r.ok()) << r.failure;
 }
 
 TEST(KlermMenu, HelpOptionsAndAboutReturnToTheMenu) {

@@ -189,6 +189,39 @@ TEST(KlermDialogs, EachStepOfTheValueDisplayKeepsItOpenLonger) {
 	EXPECT_GE(g.t.system.getMillis() - start, 2500u);
 }
 
+TEST(KlermDialogs, TheValueDisplaysBarFillsWithTheValue) {
+	struct Case {
+		int value;
+		// Of the bar's 50 pixels the 46 inside its frame can fill.
+		int filled;
+	};
+	// The full bar first: its colour is the fill colour of the others.
+	const Case cases[] = {{9, 46}, {0, 0}, {4, 4 * 50 / 9}};
+	DialogGame g;
+	ASSERT_TRUE(g.e) << g.t.lastError();
+	OverlayColor fill = 0;
+	for (const Case &c : cases) {
+		Klerm::ValueDisplayDialog d("Subtitle speed: ", 0, 9, c.value, '+', '-');
+		int pixels = -1;
+		g.t.system.setDelayHook([&](uint32) {
+			if (pixels >= 0)
+				return;
+			// The bar's middle row, inside its frame.
+			const int left = d._x + d._w - 4 - 50 + 2, y = d._y + d._h / 2;
+			if (c.value == 9)
+				fill = g.t.system.overlayPixel(left, y);
+			pixels = 0;
+			for (int x = left; x < left + 46; x++)
+				pixels += g.t.system.overlayPixel(x, y) == fill;
+			g.t.system.pushEvent(key('x'));
+			g.t.system.pushEvent(TestSystem::keyUp('x', 'x'));
+		});
+		EXPECT_EQ(c.value, g.e->runDialog(d));
+		EXPECT_EQ(c.filled, pixels) << c.value;
+	}
+	g.t.system.setDelayHook(nullptr);
+}
+
 TEST(KlermDialogs, AValueOutsideItsRangeIsFatal) {
 	DialogGame g;
 	ASSERT_TRUE(g.e) << g.t.lastError();

@@ -27,6 +27,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "common/events.h"
 #include "test/engines/klerm/klerm_target.h"
 
 #include <algorithm>
@@ -41,6 +42,8 @@ namespace KlermFuzz {
 // the tests' fuzz runs share a loaded machine, so this leaves room; it
 // stays below libFuzzer's own limit for one input.
 const unsigned kChildSeconds = 20;
+// A dialog waiting this many GUI passes gets an Escape.
+const int kWaitsBeforeEscape = 50;
 
 // The coverage counters of the program: the section "__sancov_cntrs" of
 // its own file, where the program was loaded.
@@ -172,9 +175,20 @@ inline int playInChild(const std::function<void(KlermTarget &)> &write, int fram
 			return;
 		// Many inputs loop without a break: stop them early.
 		e->_maxOpcodesWithoutBreak = 100000;
+		// The frames here do not wait; a wait is a dialog's (a message, the
+		// pause) waiting for the player, who answers with Escape.
+		int waits = 0;
+		t.system.setDelayHook([&](uint) {
+			if (++waits % kWaitsBeforeEscape == 0) {
+				t.system.pushEvent(TestSystem::keyDown(Common::KEYCODE_ESCAPE, 27));
+				t.system.pushEvent(TestSystem::keyUp(Common::KEYCODE_ESCAPE, 27));
+			}
+		});
 		e->runBootscript();
-		for (int frame = 0; frame < frames && !e->_quitFlag; frame++)
+		for (int frame = 0; frame < frames && !e->_quitFlag; frame++) {
+			waits = 0;
 			e->runFrame(1);
+		}
 	});
 }
 

@@ -13,11 +13,13 @@
 #include "gui/ListWidget.h"
 #include "gui/about.h"
 #include "gui/eval.h"
+#include "gui/message.h"
 #include "gui/newgui.h"
 #include "gui/theme.h"
 #include "gui/widget.h"
 
 #include <ctype.h>
+#include <stdarg.h>
 #include <stdio.h>
 #include <string.h>
 
@@ -62,6 +64,8 @@ const MessageRow kMessages[] = {
 };
 
 const int kMessagePadding = 4;
+// A message box's text is cut at this length.
+const int kMessageBufferSize = 1024;
 // A value display closes this long after the last step.
 const uint32 kValueDisplayTime = 1500;
 const int kSmallBarWidth = 50, kBigBarWidth = 75;
@@ -611,6 +615,16 @@ int KlermEngine::runDialog(GUI::Dialog &dialog) {
 	_engineStartTime += (_system->getMillis() - start) / 1000;
 	_completeScreenRedraw = true;
 	return result;
+}
+
+char KlermEngine::displayMessage(const char *altButton, const char *message, ...) {
+	char text[kMessageBufferSize];
+	va_list va;
+	va_start(va, message);
+	vsnprintf(text, sizeof(text), message, va);
+	va_end(va);
+	GUI::MessageDialog dialog(text, "OK", altButton);
+	return (char)runDialog(dialog);
 }
 
 void KlermEngine::confirmExitDialog() {

@@ -261,6 +261,40 @@ TEST(KlermDialogs, AScriptsMessageWaitsForAKeyAndHandsItToTheScript) {
 	EXPECT_TRUE(r.ok()) << r.failure;
 }
 
+TEST(KlermDialogs, TheScriptsPauseTheGameUntilSpace) {
+	const int kAfter = 121;
+	KlermTarget t;
+	Common::ConfigManager::instance().set("gui_theme", "classic (builtin)", Common::ConfigManager::kTransientDomain);
+	Assembler boot;
+	boot.loadRoom(1).raw({0x98, 2}).move(kAfter, 1);
+	size_t loop = boot.here();
+	boot.breakHere().jumpTo(loop);
+	KlermTest::Game game;
+	game.rooms.push_back(KlermTest::pictureRoom(1, KlermTest::Picture(320, 128)));
+	game.scripts.push_back({1, 1, boot.code()});
+	t.write(game);
+	Klerm::KlermEngine *e = t.start();
+	ASSERT_TRUE(e) << t.lastError();
+	t.driver.setQuitAction([e] { e->quitGame(); });
+	GameDriver::Result r = t.driver.play({
+		t.driver.after(300, [&] {
+			EXPECT_NE(nullptr, dynamic_cast<Klerm::PauseDialog *>(g_gui.topDialog()));
+			t.driver.key('x', 'x');
+		}),
+		t.driver.after(300, [&] {
+			// Other keys leave the game paused.
+			EXPECT_EQ(0, e->_klermVars[kAfter]);
+			t.driver.key(' ', ' ');
+		}),
+		t.driver.after(300, [&] {
+			EXPECT_EQ(nullptr, g_gui.topDialog());
+			EXPECT_EQ(1, e->_klermVars[kAfter]);
+			e->quitGame();
+		}),
+	}, 20000);
+	EXPECT_TRUE(r.ok()) << r.failure;
+}
+
 TEST(KlermHelp, EachGameHasItsPagesOfKeys) {
 	struct Case {
 		const char *what;

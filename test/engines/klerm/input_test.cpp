@@ -6,6 +6,7 @@
 
 #include "common/config-manager.h"
 #include "common/events.h"
+#include "gui/newgui.h"
 #include "test/engines/klerm/klerm_target.h"
 
 #include <algorithm>
@@ -292,7 +293,9 @@ TEST(KlermInput, EngineKeysAreTakenBeforeTheScripts) {
 	g.start(nullptr);
 	GameDriver::Result r = g.t.driver.play({
 		g.t.driver.after(200, [&] { g.t.driver.key('5', '5', Common::KBD_ALT); }),
-		g.t.driver.after(200, [&] {
+		// The save's report closes by itself, or on Return when it failed.
+		g.t.driver.after(200, [&] { g.t.driver.key(Common::KEYCODE_RETURN, 13); }),
+		g.t.driver.when([&] { return g_gui.topDialog() == nullptr && g.e->_saveLoadRequest == 0; }, [&] {
 			// The quick save was taken by the save step, not by the scripts.
 			EXPECT_EQ(0, g.e->_saveLoadRequest);
 			EXPECT_STREQ("Quicksave 5", g.e->_saveLoadDescription.c_str());

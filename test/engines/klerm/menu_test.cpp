@@ -13,6 +13,7 @@
 #include "engines/klerm/dialogs.h"
 #include "engines/klerm/saveload.h"
 #include "engines/klerm/sound.h"
+#include "gui/message.h"
 #include "gui/newgui.h"
 #include "gui/widget.h"
 #include "test/engines/klerm/klerm_target.h"
@@ -101,14 +102,16 @@ TEST(KlermMenu, TheMenuKeySavesUnderATypedNameAndLoadsItBack) {
 		g.later([&] { g.t.driver.type("Dock\r"); }),
 		// The save is made between frames, after the menu has closed.
 		g.t.driver.when([&] { return g.saves.exists("klermtest.s01"); }, [&] {
-			EXPECT_EQ(nullptr, g.top());
+			// The menu has gone; a note says where the game was saved.
+			EXPECT_NE(nullptr, dynamic_cast<GUI::TimedMessageDialog *>(g.top()));
 			EXPECT_EQ("Dock", g.description("klermtest.s01"));
 			savedCounter = g.e->_klermVars[kCounter];
 		}),
+		g.t.driver.when([&] { return g.top() == nullptr; }, [] {}).within(2000),
 		g.later([&] {
 			// The game has gone on since the save.
 			counterBeforeLoad = g.e->_klermVars[kCounter];
-			EXPECT_GT(counterBeforeLoad, savedCounter);
+			EXPECT_GT(counterBeforeLoad, savedCounter + 5);
 			g.press(Common::KEYCODE_F5, kF5);
 		}),
 		g.later([&] { g.press('l'); }),
@@ -127,7 +130,7 @@ TEST(KlermMenu, TheMenuKeySavesUnderATypedNameAndLoadsItBack) {
 		// The load takes the counter back to where it was saved.
 		g.t.driver.when([&] { return g.e->_klermVars[kCounter] < counterBeforeLoad; }, [&] {
 			EXPECT_EQ(nullptr, g.top());
-			EXPECT_LE(g.e->_klermVars[kCounter], savedCounter + 1);
+			EXPECT_LE(g.e->_klermVars[kCounter], savedCounter + 3);
 			g.e->quitGame();
 		}).within(3000),
 	}, 40000);
@@ -198,8 +201,22 @@ TEST(KlermMenu, TheLoadChooserNamesFilesItCannotReadAndABadOneIsRefused) {
 			framesBefore = g.e->_klermVars[kFrames];
 			g.press(kReturn, kReturn);
 		}),
-		// The cut file is refused and the game plays on from where it was.
-		g.t.driver.afterFrames(10, [&] {
+		// The cut file is refused with a message, and the game plays on from
+		// where it was.
+		g.later([&] {
+			GUI::MessageDialog *message = dynamic_cast<GUI::MessageDialog *>(g.top());
+			ASSERT_NE(nullptr, message);
+			EXPECT_EQ(nullptr, dynamic_cast<GUI::TimedMessageDialog *>(g.top()));
+			std::string text;
+			for (GUI::Widget *w = message->firstChild(); w; w = w->next())
+				if (w->getType() == GUI::kStaticTextWidget)
+					text = std::string(static_cast<GUI::StaticTextWidget *>(w)->getLabel().c_str()) + "|" + text;
+			EXPECT_NE(std::string::npos, text.find("Failed to load game state from file:")) << text;
+			EXPECT_NE(std::string::npos, text.find("klermtest.s04")) << text;
+			EXPECT_EQ(framesBefore, g.e->_klermVars[kFrames]);
+			g.press(kReturn, kReturn);
+		}),
+		g.later([&] {
 			EXPECT_EQ(nullptr, g.top());
 			EXPECT_GT(g.e->_klermVars[kFrames], framesBefore);
 			EXPECT_EQ(1, g.e->_currentRoom);

@@ -13,6 +13,7 @@
 #include "gui/theme.h"
 #include "test/engines/klerm/klerm_target.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -26,8 +27,9 @@ struct DialogGame {
 	KlermTarget t;
 	Klerm::KlermEngine *e = nullptr;
 
-	explicit DialogGame(int overlayWidth = 320, int overlayHeight = 200) {
-		t.system.setOverlaySize(overlayWidth, overlayHeight);
+	// With code for the boot script after the room is loaded, the game is
+	// left for the driver to play; without, its boot script has run.
+	explicit DialogGame(const std::function<void(Assembler &)> &afterLoad = nullptr) {
 		Common::ConfigManager::instance().set("gui_theme", "classic (builtin)", Common::ConfigManager::kTransientDomain);
 		Assembler boot;
 		std::vector<byte> loadString = {0x27, 1, 4};
@@ -35,6 +37,8 @@ struct DialogGame {
 			loadString.push_back((byte)c);
 		loadString.insert(loadString.end(), {0xFF, 0x04, 0x10, 0x01, '!', 0});
 		boot.raw(loadString).loadRoom(1);
+		if (afterLoad)
+			afterLoad(boot);
 		size_t loop = boot.here();
 		boot.breakHere().jumpTo(loop);
 		KlermTest::Game game;
@@ -42,8 +46,10 @@ struct DialogGame {
 		game.scripts.push_back({1, 1, boot.code()});
 		t.write(game);
 		e = t.start();
-		if (e)
+		if (e && !afterLoad)
 			e->runBootscript();
+		if (e)
+			t.driver.setQuitAction([this] { e->quitGame(); });
 	}
 
 	// The dialog run with these events waiting for it.
@@ -231,31 +237,20 @@ TEST(KlermDialogs, AValueOutsideItsRangeIsFatal) {
 
 TEST(KlermDialogs, AScriptsMessageWaitsForAKeyAndHandsItToTheScript) {
 	const int kVarKeypress = 0, kAfter = 120;
-	KlermTarget t;
-	Common::ConfigManager::instance().set("gui_theme", "classic (builtin)", Common::ConfigManager::kTransientDomain);
-	Assembler boot;
-	boot.loadRoom(1).print(252, "Insert the next disk").move(kAfter, 1);
-	size_t loop = boot.here();
-	boot.breakHere().jumpTo(loop);
-	KlermTest::Game game;
-	game.rooms.push_back(KlermTest::pictureRoom(1, KlermTest::Picture(320, 128)));
-	game.scripts.push_back({1, 1, boot.code()});
-	t.write(game);
-	Klerm::KlermEngine *e = t.start();
-	ASSERT_TRUE(e) << t.lastError();
-	t.driver.setQuitAction([e] { e->quitGame(); });
-	GameDriver::Result r = t.driver.play({
-		t.driver.after(300, [&] {
+	DialogGame g([](Assembler &a) { a.print(252, "Insert the next disk").move(kAfter, 1); });
+	ASSERT_TRUE(g.e) << g.t.lastError();
+	GameDriver::Result r = g.t.driver.play({
+		g.t.driver.after(300, [&] {
 			// The script waits in the message.
 			EXPECT_NE(nullptr, dynamic_cast<Klerm::InfoDialog *>(g_gui.topDialog()));
-			EXPECT_EQ(0, e->_klermVars[kAfter]);
-			t.driver.key('k', 'k');
+			EXPECT_EQ(0, g.e->_klermVars[kAfter]);
+			g.t.driver.key('k', 'k');
 		}),
-		t.driver.after(300, [&] {
+		g.t.driver.after(300, [&] {
 			EXPECT_EQ(nullptr, g_gui.topDialog());
-			EXPECT_EQ('k', e->_klermVars[kVarKeypress]);
-			EXPECT_EQ(1, e->_klermVars[kAfter]);
-			e->quitGame();
+			EXPECT_EQ('k', g.e->_klermVars[kVarKeypress]);
+			EXPECT_EQ(1, g.e->_klermVars[kAfter]);
+			g.e->quitGame();
 		}),
 	}, 20000);
 	EXPECT_TRUE(r.ok()) << r.failure;
@@ -263,33 +258,22 @@ TEST(KlermDialogs, AScriptsMessageWaitsForAKeyAndHandsItToTheScript) {
 
 TEST(KlermDialogs, TheScriptsPauseTheGameUntilSpace) {
 	const int kAfter = 121;
-	KlermTarget t;
-	Common::ConfigManager::instance().set("gui_theme", "classic (builtin)", Common::ConfigManager::kTransientDomain);
-	Assembler boot;
-	boot.loadRoom(1).raw({0x98, 2}).move(kAfter, 1);
-	size_t loop = boot.here();
-	boot.breakHere().jumpTo(loop);
-	KlermTest::Game game;
-	game.rooms.push_back(KlermTest::pictureRoom(1, KlermTest::Picture(320, 128)));
-	game.scripts.push_back({1, 1, boot.code()});
-	t.write(game);
-	Klerm::KlermEngine *e = t.start();
-	ASSERT_TRUE(e) << t.lastError();
-	t.driver.setQuitAction([e] { e->quitGame(); });
-	GameDriver::Result r = t.driver.play({
-		t.driver.after(300, [&] {
+	DialogGame g([](Assembler &a) { a.raw({0x98, 2}).move(kAfter, 1); });
+	ASSERT_TRUE(g.e) << g.t.lastError();
+	GameDriver::Result r = g.t.driver.play({
+		g.t.driver.after(300, [&] {
 			EXPECT_NE(nullptr, dynamic_cast<Klerm::PauseDialog *>(g_gui.topDialog()));
-			t.driver.key('x', 'x');
+			g.t.driver.key('x', 'x');
 		}),
-		t.driver.after(300, [&] {
+		g.t.driver.after(300, [&] {
 			// Other keys leave the game paused.
-			EXPECT_EQ(0, e->_klermVars[kAfter]);
-			t.driver.key(' ', ' ');
+			EXPECT_EQ(0, g.e->_klermVars[kAfter]);
+			g.t.driver.key(' ', ' ');
 		}),
-		t.driver.after(300, [&] {
+		g.t.driver.after(300, [&] {
 			EXPECT_EQ(nullptr, g_gui.topDialog());
-			EXPECT_EQ(1, e->_klermVars[kAfter]);
-			e->quitGame();
+			EXPECT_EQ(1, g.e->_klermVars[kAfter]);
+			g.e->quitGame();
 		}),
 	}, 20000);
 	EXPECT_TRUE(r.ok()) << r.failure;

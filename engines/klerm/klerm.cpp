@@ -255,6 +255,10 @@ KlermEngine::KlermEngine(OSystem *syst, const DetectorResult &dr)
 	memset(_colorCycles, 0, sizeof(_colorCycles));
 	memset(_colorInCycle, 0, sizeof(_colorInCycle));
 	_currentPaletteIndex = 0;
+	_paletteFadeStart = _paletteFadeEnd = 0;
+	_paletteFadeSteps = 0;
+	_paletteFadeTarget = 0;
+	_paletteFadeCurrent = 0;
 	_numObjectsInRoom = 0;
 	_exitCodeOffset = _entryCodeOffset = _roomImageOffset = _epalOffset = _clutOffset = _palsOffset = 0;
 	_roomExitEffect = _roomEntryEffect = _nextFadeInEffect = 0;
@@ -284,6 +288,8 @@ KlermEngine::~KlermEngine() {
 	delete _charset;
 	_textSurface.free();
 	free(_shadowPalette);
+	free(_paletteFadeTarget);
+	free(_paletteFadeCurrent);
 	free(_objectOwnerTable);
 	free(_objectStateTable);
 	free(_objectRoomTable);
@@ -535,6 +541,7 @@ void KlermEngine::updateActors() {
 void KlermEngine::updatePaletteAndEffects() {
 	if (_game.version >= 4 && _game.heversion <= 61)
 		cyclePalette();
+	palManipulate();
 	// Screen transitions come with the effects: the new room shows at once.
 	_doEffect = false;
 }

@@ -365,6 +365,15 @@ public:
 	void stopCycle(int n);
 	void cyclePalette();
 	void darkenPalette(int redScale, int greenScale, int blueScale, int startColor, int endColor);
+	// A fade of entries start .. end - 1 toward the colours in the string
+	// resources resId (red), resId + 1 (green) and resId + 2 (blue), over
+	// time frames.
+	virtual void palManipulateInit(int resId, int start, int end, int time);
+	void palManipulate();
+	// Every shadow-table entry start .. end - 1 becomes the colour of
+	// startColor .. endColor nearest to the entry's colour scaled.
+	void buildShadowPalette(int redScale, int greenScale, int blueScale, int startColor, int endColor, int start,
+	                        int end);
 	virtual void updatePalette();
 
 	// The camera.
@@ -575,6 +584,14 @@ public:
 	ColorCycle _colorCycles[kNumColorCycles];
 	byte _colorInCycle[256];
 	int32 _currentPaletteIndex;
+	// The running fade: entries start .. end - 1, steps left (0: none), the
+	// target colours and the colours on the way in 8.8 fixed point; the
+	// tables are made on first use.
+	byte _paletteFadeStart, _paletteFadeEnd;
+	uint16 _paletteFadeSteps;
+	byte *_paletteFadeTarget;
+	uint16 *_paletteFadeCurrent;
+	void makePaletteFadeTables();
 
 	// The current room's blocks, as offsets from the room resource; 0: none.
 	int32 _numObjectsInRoom;
@@ -661,6 +678,8 @@ public:
 	virtual int fetchVariableValue();
 	virtual int fetchByteOrVariable(byte mask);
 	virtual int fetchWordOrVariable(byte mask);
+	// Red, green and blue scales, then a colour range: the palette sub-operations' operands.
+	void fetchScalesAndColorRange(int *rgb, int &start, int &end);
 	int fetchArgumentList(int *args);
 	void jumpRelative(bool cond);
 	virtual void decodeParseString();

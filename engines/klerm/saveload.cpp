@@ -589,10 +589,11 @@ void KlermEngine::saveOrLoad(Serializer *s) {
 	s->sync(_nextFadeInEffect, sleByte);
 	s->sync(_roomEntryEffect, sleByte);
 	s->sync(_bgNeedsRedraw, sleByte);
-	byte palManipRange[2] = {0};
-	s->sync(palManipRange, 2, sleByte, 10);
-	uint16 palManipCounter = 0;
-	s->sync(palManipCounter, sleUint16, 10);
+	s->sync(_paletteFadeStart, sleByte, 10);
+	s->sync(_paletteFadeEnd, sleByte, 10);
+	s->sync(_paletteFadeSteps, sleUint16, 10);
+	if (s->isLoading() && s->version() <= 9)
+		_paletteFadeSteps = 0;
 	s->sync(gfxUsageBits, 200, sleUint32, 8, 9);
 	s->sync(gfxUsageBits, 410, sleUint32, 10, 13);
 	s->sync(gfxUsageBits, kNumUsageStrips * 3, sleUint32, 14);
@@ -770,8 +771,13 @@ void KlermEngine::saveOrLoad(Serializer *s) {
 		s->syncBytes(_objectRoomTable, _numGlobalObjects);
 	if (_shadowPalette)
 		s->syncBytes(_shadowPalette, 256);
-	if (palManipCounter)
-		s->fail("a palette fade this engine does not run");
+	if (_paletteFadeSteps) {
+		// A running fade goes on where it was: its targets and its colours
+		// on the way.
+		makePaletteFadeTables();
+		s->syncBytes(_paletteFadeTarget, 768);
+		s->sync(_paletteFadeCurrent, 768, sleUint16);
+	}
 	s->sync(_classData, _numGlobalObjects, sleUint32);
 	s->sync(_roomVars, _numRoomVariables, sleInt32, 38);
 	s->sync(_klermVars, _numVariables, sleInt16, 8, 14);

@@ -512,8 +512,19 @@ enum RoomOp {
 
 // A cycle's script delay is in jiffies of 1/76 of the cycle rate's unit.
 const int kCycleDelayJiffies = 76;
+// The slot of the saves a script asks for (sub-operation 9).
+const int kScriptSaveSlot = 99;
 
 } // End of anonymous namespace
+
+void KlermEngine_v5::fetchScalesAndColorRange(int *rgb, int &start, int &end) {
+	rgb[0] = fetchWordOrVariable(0x80);
+	rgb[1] = fetchWordOrVariable(0x40);
+	rgb[2] = fetchWordOrVariable(0x20);
+	_opcode = fetchScriptByte();
+	start = fetchByteOrVariable(0x80);
+	end = fetchByteOrVariable(0x40);
+}
 
 void KlermEngine_v5::o5_roomOps() {
 	int a = 0, b = 0;
@@ -578,13 +589,9 @@ void KlermEngine_v5::o5_roomOps() {
 		}
 		break;
 	case kRoomOpRgbIntensity: {
-		int r = fetchWordOrVariable(0x80);
-		int g = fetchWordOrVariable(0x40);
-		int bl = fetchWordOrVariable(0x20);
-		_opcode = fetchScriptByte();
-		int start = fetchByteOrVariable(0x80);
-		int end = fetchByteOrVariable(0x40);
-		darkenPalette(r, g, bl, start, end);
+		int rgb[3], start, end;
+		fetchScalesAndColorRange(rgb, start, end);
+		darkenPalette(rgb[0], rgb[1], rgb[2], start, end);
 		break;
 	}
 	case kRoomOpColorCycleDelay:
@@ -622,10 +629,30 @@ void KlermEngine_v5::o5_roomOps() {
 		break;
 	}
 	case kRoomOpSaveLoad:
-	case kRoomOpShadow:
-	case kRoomOpPalManipulate:
-		// The script's save requests, shadows and fades come with their parts.
-		opcodeNotBuilt();
+		// The game's own save request: one slot of its own, kept apart
+		// from the player's saves.
+		a = fetchByteOrVariable(0x80);
+		fetchByteOrVariable(0x40);
+		_saveLoadRequest = a;
+		_saveLoadSlot = kScriptSaveSlot;
+		_saveLoadTemporary = true;
+		break;
+	case kRoomOpShadow: {
+		int rgb[3], start, end;
+		fetchScalesAndColorRange(rgb, start, end);
+		buildShadowPalette(rgb[0], rgb[1], rgb[2], start, end, 0, 256);
+		break;
+	}
+	case kRoomOpPalManipulate: {
+		a = fetchByteOrVariable(0x80);
+		_opcode = fetchScriptByte();
+		b = fetchByteOrVariable(0x80);
+		int c = fetchByteOrVariable(0x40);
+		_opcode = fetchScriptByte();
+		int d = fetchByteOrVariable(0x80);
+		palManipulateInit(a, b, c, d);
+		break;
+	}
 	default:
 		error("o5_roomOps: unknown subopcode %d", _opcode & 0x1F);
 	}

@@ -12,7 +12,8 @@
 //   std::vector<byte> im00 = KlermTest::imageBlock("IM00", pic, {plane1});
 //
 // The codecs' colour-bit count is the code's last digit: a picture drawn
-// with code 14 may use colours up to 15, with 68 any colour.
+// with code 14 may use colours up to 15, with 68 any colour. The
+// transparent codecs leave the pixels of colour 255 as they were.
 
 #include "common/types.h"
 
@@ -24,6 +25,14 @@ namespace KlermTest {
 // The first code of each codec family; add the colour bits (4..8).
 enum StripCodecBase {
 	kRaw = 1,
+	kColumnRuns = 2,
+	kNibbleBanks = 3,
+	kLocalPalette = 4,
+	kColumnDeltas = 7,
+	kEga = 10,  // colours 0..15
+	kBitStream = 130,
+	kBitStreamTransparent = 140,  // from 3 colour bits
+	kRawTransparent = 149,
 	kByteRunsTransparent = 8,
 	kByteRuns = 9,
 	kBasicColumns = 10,

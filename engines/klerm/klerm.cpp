@@ -55,7 +55,7 @@ const uint16 kDefaultCursorImages[4][16] = {
 	{0x1e00, 0x1200, 0x1200, 0x1200, 0x1200, 0x13ff, 0x1249, 0x1249,
 	 0xf249, 0x9001, 0x9001, 0x9001, 0x8001, 0x8001, 0x8001, 0xffff}
 };
-const byte kDefaultCursorHotspots[8] = {8, 7, 8, 7, 1, 1, 5, 0};
+const byte kDefaultCursorHotspots[4][2] = {{8, 7}, {8, 7}, {1, 1}, {5, 0}};
 
 int hexDigit(char c) {
 	if (c >= '0' && c <= '9')
@@ -214,6 +214,8 @@ KlermEngine::KlermEngine(OSystem *syst, const DetectorResult &dr)
 	_costumeRenderer = 0;
 	_charset = 0;
 	_builtinCursorNumber = 0;
+	memset(&_cursor, 0, sizeof(_cursor));
+	memset(_cursorImage, 0, sizeof(_cursorImage));
 	_cutsceneStarterSlot = 0xFF;
 	memset(_charsetColorMap, 0, sizeof(_charsetColorMap));
 	memset(_textSlots, 0, sizeof(_textSlots));
@@ -408,6 +410,10 @@ void KlermEngine::resetKlerm() {
 		_roomPalette[i] = (byte)i;
 	_shakeEnabled = false;
 	_shakeFrame = 0;
+	_cursor.animate = 1;
+	_builtinCursorNumber = 0;
+	_cursorState = 0;
+	_userPut = 0;
 	_fullRedraw = true;
 	clearTextSurface();
 	resetPalette();
@@ -512,6 +518,8 @@ int KlermEngine::runFrame(int delta) {
 	updateSound();
 	camera._last = camera._cur;
 	_res->tickExpiryCounter();
+	animateCursor();
+	showCursorByState();
 	if (VAR_EXISTS(VAR_TIMER))
 		VAR(VAR_TIMER) = 0;
 	return VAR_EXISTS(VAR_TIMER_NEXT) ? VAR(VAR_TIMER_NEXT) : 4;
@@ -613,10 +621,10 @@ KlermEngine_v5::KlermEngine_v5(OSystem *syst, const DetectorResult &dr) : KlermE
 	if (!(_game.features & GF_OLD256) && _game.platform != Common::kPlatformPCEngine)
 		_game.features |= GF_USE_KEY;
 	for (int i = 0; i < 4; i++) {
-		memcpy(_cursorImages[i], kDefaultCursorImages[i], sizeof(kDefaultCursorImages[i]));
-		_cursorImages[i][16] = 0;
+		memcpy(_builtinCursorShapes[i], kDefaultCursorImages[i], sizeof(kDefaultCursorImages[i]));
+		_builtinCursorShapes[i][16] = 0;
 	}
-	memcpy(_cursorHotspots, kDefaultCursorHotspots, sizeof(_cursorHotspots));
+	memcpy(_builtinCursorHotspots, kDefaultCursorHotspots, sizeof(_builtinCursorHotspots));
 }
 
 void KlermEngine_v5::updateActors() {

@@ -523,6 +523,25 @@ public:
 	int32 _builtinCursorNumber;
 	byte _cutsceneStarterSlot;
 
+	// The cursor: an 8-bit image with its hotspot, handed to the cursor
+	// manager whenever it changes.
+	struct CursorState {
+		int32 hotspotX, hotspotY, width, height;
+		byte animate, animationStep;
+	};
+	enum { kCursorImageSize = 8192 };
+	CursorState _cursor;
+	byte _cursorImage[kCursorImageSize];
+	void updateCursor();
+	void setCursorHotspot(int x, int y);
+	// A rectangle of memory, or of the virtual screen at row y.
+	void grabCursor(const byte *ptr, int width, int height, int pitch);
+	void grabCursor(int x, int y, int w, int h);
+	void setCursorTransparency(int color);
+	virtual void animateCursor();
+	// Shows the mouse while the cursor state is above 0.
+	void showCursorByState();
+
 	// Text.
 	CharsetRendererClassic *_charset;
 	byte _charsetColorMap[16];
@@ -684,8 +703,14 @@ public:
 	void jumpRelative(bool cond);
 	virtual void decodeParseString();
 
-	uint16 _cursorImages[4][17];
-	byte _cursorHotspots[2 * 4];
+	// The four built-in cursors: 16 rows of 16 bits, bit 15 the leftmost
+	// column (and a 17th row drawn by nothing), and their hotspots.
+	uint16 _builtinCursorShapes[4][17];
+	byte _builtinCursorHotspots[4][2];
+	void animateCursor() override;
+	virtual void setBuiltinCursor(int n);
+	void setBuiltinCursorImage(int n, int character);
+	void setBuiltinCursorHotspot(int n, int x, int y);
 
 	// The handlers, in the order of the opcode table's first entries.
 	void o5_actorFollowCamera();

@@ -291,6 +291,11 @@ bool KlermEngine::loadState(int slot, bool temporary) {
 		return false;
 	}
 	rebuildAfterLoad();
+	if (version >= 20) {
+		// The saved cursor is the cursor again, and the pointer goes where it was.
+		updateCursor();
+		_system->warpMouse(_mousePos.x, _mousePos.y);
+	}
 	debug(1, "State loaded from '%s'", name.c_str());
 	_engineStartTime += _system->getMillis() / 1000 - _loadStartTime;
 	_loadStartTime = 0;
@@ -570,17 +575,18 @@ void KlermEngine::saveOrLoad(Serializer *s) {
 	s->sync(_cursorState, sleByte);
 	s->placeholder(1, sleByte, 8, 20);
 	s->sync(_builtinCursorNumber, sleByte);
-	// The cursor picture comes with the cursor: its bytes are kept empty.
-	byte cursorImage[kMaxCursorBytes];
-	memset(cursorImage, 0, sizeof(cursorImage));
-	s->syncBytes(cursorImage, sizeof(cursorImage), 20);
-	int16 cursorGeometry[4] = {0};
-	s->sync(cursorGeometry, 4, sleInt16, 20);
+	if (s->isLoading() && _builtinCursorNumber >= 4)
+		s->fail("a built-in cursor past the four");
+	s->syncBytes(_cursorImage, kMaxCursorBytes, 20);
+	s->sync(_cursor.width, sleInt16, 20);
+	s->sync(_cursor.height, sleInt16, 20);
+	s->sync(_cursor.hotspotX, sleInt16, 20);
+	s->sync(_cursor.hotspotY, sleInt16, 20);
 	if (s->isLoading() && s->inVersions(20, CURRENT_VER) &&
-	    (cursorGeometry[0] < 0 || cursorGeometry[1] < 0 || cursorGeometry[0] * cursorGeometry[1] > kMaxCursorBytes))
+	    (_cursor.width < 0 || _cursor.height < 0 || _cursor.width * _cursor.height > kMaxCursorBytes))
 		s->fail("the cursor is larger than 8192 bytes");
-	byte cursorAnimation[2] = {0};
-	s->sync(cursorAnimation, 2, sleByte, 20);
+	s->sync(_cursor.animate, sleByte, 20);
+	s->sync(_cursor.animationStep, sleByte, 20);
 	s->sync(_mousePos.x, sleInt16, 20);
 	s->sync(_mousePos.y, sleInt16, 20);
 	s->syncBytes(_colorInCycle, 256, 60);
@@ -812,8 +818,8 @@ void KlermEngine::saveOrLoad(Serializer *s) {
 	s->placeholder(5, sleUint32, 24, CURRENT_VER);
 
 	if (_game.version <= 5) {
-		s->sync(&static_cast<KlermEngine_v5 *>(this)->_cursorImages[0][0], 4 * 17, sleUint16, 44);
-		s->syncBytes(static_cast<KlermEngine_v5 *>(this)->_cursorHotspots, 8, 44);
+		s->sync(&static_cast<KlermEngine_v5 *>(this)->_builtinCursorShapes[0][0], 4 * 17, sleUint16, 44);
+		s->syncBytes(&static_cast<KlermEngine_v5 *>(this)->_builtinCursorHotspots[0][0], 8, 44);
 	}
 }
 

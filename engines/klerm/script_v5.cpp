@@ -881,10 +881,19 @@ void KlermEngine_v5::o5_cursorCommand() {
 	case kCursorOpCharset:
 		initCharset(fetchByteOrVariable(0x80));
 		break;
-	case kCursorOpImage:
-	case kCursorOpHotspot:
-		// Cursor pictures come with the cursor.
-		opcodeNotBuilt();
+	case kCursorOpImage: {
+		const int n = fetchByteOrVariable(0x80);
+		const int character = fetchByteOrVariable(0x40);
+		setBuiltinCursorImage(n, character);
+		break;
+	}
+	case kCursorOpHotspot: {
+		const int n = fetchByteOrVariable(0x80);
+		const int x = fetchByteOrVariable(0x40);
+		const int y = fetchByteOrVariable(0x20);
+		setBuiltinCursorHotspot(n, x, y);
+		break;
+	}
 	case kCursorOpSet: {
 		int n = fetchByteOrVariable(0x80);
 		if ((uint)n >= (uint)kNumBuiltinCursors)

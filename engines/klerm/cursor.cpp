@@ -5,6 +5,7 @@
 #include "common/codes.h"
 #include "common/debug.h"
 #include "graphics/cursorman.h"
+#include "engines/klerm/bomp.h"
 #include "engines/klerm/charset.h"
 #include "engines/klerm/klerm.h"
 #include "engines/klerm/util.h"
@@ -83,6 +84,24 @@ void KlermEngine::setCursorTransparency(int color) {
 		if (_cursorImage[i] == color)
 			_cursorImage[i] = kCursorTransparent;
 	}
+	updateCursor();
+}
+
+void KlermEngine::useBompCursor(const byte *im, uint32 size, int w, int h) {
+	const int width = w * 8, height = h * 8;
+	if (w < 0 || h < 0 || width * height > kCursorImageSize)
+		error("useBompCursor: cursor too big (%d)", width * height);
+	_cursor.animate = 0;
+	// The block's header and the image's own before the lines.
+	const uint32 skip = _game.version == 8 ? 16 : 18;
+	if (size < skip || !width || !height) {
+		warning("useBompCursor: an image block of %u bytes holds no lines", size);
+		return;
+	}
+	_cursor.width = width;
+	_cursor.height = height;
+	if (!decodeBompImage(_cursorImage, im + skip, size - skip, width, height))
+		warning("useBompCursor: the image ends before its last line");
 	updateCursor();
 }
 

@@ -538,6 +538,8 @@ public:
 	void grabCursor(const byte *ptr, int width, int height, int pitch);
 	void grabCursor(int x, int y, int w, int h);
 	void setCursorTransparency(int color);
+	// A BOMP image block of w x h strips as the cursor.
+	void useBompCursor(const byte *im, uint32 size, int w, int h);
 	virtual void animateCursor();
 	// Shows the mouse while the cursor state is above 0.
 	void showCursorByState();

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "engines/klerm/detection.h"
+#include "test/engines/klerm/bomp_writer.h"
 #include "test/engines/klerm/klerm_target.h"
 
 #include <algorithm>
@@ -151,6 +152,23 @@ TEST(KlermCursor, GrabbedCursorsUpTo8192BytesAreTakenAndTransparencyReplacesACol
 
 	std::vector<byte> big(96 * 96);
 	EXPECT_EXIT(g.e->grabCursor(big.data(), 96, 96, 96), testing::ExitedWithCode(1), "grabCursor: grabbed cursor too big");
+}
+
+TEST(KlermCursor, ABompImageBecomesTheCursorStripsWide) {
+	CursorGame g;
+	g.start([](Assembler &) {});
+	// Two strips by one: 16 x 8 pixels.
+	KlermTest::Picture pic = KlermTest::detailedPicture(16, 8, 8, 4);
+	std::vector<byte> bomp = KlermTest::bompBlock(pic);
+	g.e->_cursor.animate = 1;
+	g.e->useBompCursor(bomp.data(), (uint32)bomp.size(), 2, 1);
+	EXPECT_EQ(0, g.e->_cursor.animate);
+	ASSERT_EQ(16u, g.cursor().w);
+	ASSERT_EQ(8u, g.cursor().h);
+	EXPECT_EQ(pic.pixels, g.cursor().image);
+	std::vector<byte> big = KlermTest::bompBlock(KlermTest::Picture(96, 96));
+	EXPECT_EXIT(g.e->useBompCursor(big.data(), (uint32)big.size(), 12, 12), testing::ExitedWithCode(1),
+	            "useBompCursor: cursor too big \\(9216\\)");
 }
 
 TEST(KlermCursor, LoomDrawsCursorsFromFontCharactersOtherGamesStop) {

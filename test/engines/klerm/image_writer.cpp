@@ -301,30 +301,6 @@ std::vector<byte> encodeBitStream(const std::vector<byte> &px, int colorBits) {
 	return out;
 }
 
-std::vector<byte> encodeByteRuns(const std::vector<byte> &px) {
-	std::vector<byte> out;
-	size_t k = 0;
-	while (k < px.size()) {
-		size_t run = 1;
-		while (k + run < px.size() && px[k + run] == px[k] && run < 128)
-			run++;
-		if (run >= 2) {
-			out.push_back((byte)(((run - 1) << 1) | 1));
-			out.push_back(px[k]);
-			k += run;
-			continue;
-		}
-		size_t lit = 1;
-		while (k + lit < px.size() && lit < 128 && !(k + lit + 1 < px.size() && px[k + lit] == px[k + lit + 1]))
-			lit++;
-		out.push_back((byte)((lit - 1) << 1));
-		for (size_t i = 0; i < lit; i++)
-			out.push_back(px[k + i]);
-		k += lit;
-	}
-	return out;
-}
-
 // Mask rows of one strip: runs of a byte and runs of literal bytes.
 std::vector<byte> encodeMaskStrip(const std::vector<byte> &rows) {
 	std::vector<byte> out;
@@ -358,6 +334,30 @@ std::vector<byte> encodeMaskStrip(const std::vector<byte> &rows) {
 
 } // End of anonymous namespace
 
+std::vector<byte> byteRuns(const std::vector<byte> &px) {
+	std::vector<byte> out;
+	size_t k = 0;
+	while (k < px.size()) {
+		size_t run = 1;
+		while (k + run < px.size() && px[k + run] == px[k] && run < 128)
+			run++;
+		if (run >= 2) {
+			out.push_back((byte)(((run - 1) << 1) | 1));
+			out.push_back(px[k]);
+			k += run;
+			continue;
+		}
+		size_t lit = 1;
+		while (k + lit < px.size() && lit < 128 && !(k + lit + 1 < px.size() && px[k + lit] == px[k + lit + 1]))
+			lit++;
+		out.push_back((byte)((lit - 1) << 1));
+		for (size_t i = 0; i < lit; i++)
+			out.push_back(px[k + i]);
+		k += lit;
+	}
+	return out;
+}
+
 std::vector<byte> encodeStrip(int code, const Picture &pic, int x) {
 	const int colorBits = code % 10;
 	std::vector<byte> out = {(byte)code};
@@ -365,7 +365,7 @@ std::vector<byte> encodeStrip(int code, const Picture &pic, int x) {
 	if (code == kRaw) {
 		body = stripOrder(pic, x, false);
 	} else if (code == kByteRuns || code == kByteRunsTransparent) {
-		body = encodeByteRuns(stripOrder(pic, x, false));
+		body = byteRuns(stripOrder(pic, x, false));
 	} else if ((code >= 14 && code <= 18) || (code >= 34 && code <= 38)) {
 		body = encodeBasic(stripOrder(pic, x, true), colorBits);
 	} else if ((code >= 24 && code <= 28) || (code >= 44 && code <= 48)) {

@@ -68,6 +68,9 @@ struct MaskPlane {
 	bool test(int x, int y) const { return (bits[y * (width / 8) + x / 8] & (0x80 >> (x % 8))) != 0; }
 };
 
+// Runs of the byte-run strips and of BOMP lines: a byte b gives (b >> 1) + 1
+// pixels, of the one byte after it (b & 1) or of the literal bytes after it.
+std::vector<byte> byteRuns(const std::vector<byte> &pixels);
 // One strip (8 x height pixels from column x of the picture), code byte first.
 std::vector<byte> encodeStrip(int code, const Picture &pic, int x);
 // A picture of random colours below 2^bits with runs and gradients, the way

@@ -409,6 +409,8 @@ void KlermEngine::redrawBackgroundAreas() {
 		val = +1;
 		redrawBackgroundStrip(0, 1);
 	} else if (_fullRedraw || diff != 0) {
+		if (_game.version <= 5)
+			clearFlashlight();
 		_bgNeedsRedraw = false;
 		redrawBackgroundStrip(0, _gdi->_numStrips);
 	}

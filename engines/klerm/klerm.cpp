@@ -55,6 +55,11 @@ const uint16 kDefaultCursorImages[4][16] = {
 	{0x1e00, 0x1200, 0x1200, 0x1200, 0x1200, 0x13ff, 0x1249, 0x1249,
 	 0xf249, 0x9001, 0x9001, 0x9001, 0x8001, 0x8001, 0x8001, 0xffff}
 };
+// The lights state's bits: the room's own lights, the flashlight.
+const int kLightsRoom = 2;
+const int kLightsFlashlight = 4;
+// The flashlight's size in strips until a script sets it.
+const int kFlashlightStrips = 7;
 const byte kDefaultCursorHotspots[4][2] = {{8, 7}, {8, 7}, {1, 1}, {5, 0}};
 
 int hexDigit(char c) {
@@ -266,6 +271,7 @@ KlermEngine::KlermEngine(OSystem *syst, const DetectorResult &dr)
 	_roomExitEffect = _roomEntryEffect = _nextFadeInEffect = 0;
 	_doEffect = false;
 	_egoPositioned = false;
+	_screenFadedIn = _skipNextFadeIn = false;
 
 	for (uint i = 0; i < ARRAYSIZE(kDebugChannels); i++)
 		Common::addEngineDebugLevel(kDebugChannels[i].mask, kDebugChannels[i].name, kDebugChannels[i].description);
@@ -550,8 +556,11 @@ void KlermEngine::updatePaletteAndEffects() {
 	if (_game.version >= 4 && _game.heversion <= 61)
 		cyclePalette();
 	palManipulate();
-	// Screen transitions come with the effects: the new room shows at once.
-	_doEffect = false;
+	if (_doEffect) {
+		_doEffect = false;
+		fadeIn(_nextFadeInEffect);
+		clearClickedStatus();
+	}
 }
 
 void KlermEngine::updateSound() {
@@ -625,11 +634,19 @@ KlermEngine_v5::KlermEngine_v5(OSystem *syst, const DetectorResult &dr) : KlermE
 		_builtinCursorShapes[i][16] = 0;
 	}
 	memcpy(_builtinCursorHotspots, kDefaultCursorHotspots, sizeof(_builtinCursorHotspots));
+	memset(&_flashlight, 0, sizeof(_flashlight));
+	_flashlight.widthStrips = _flashlight.heightStrips = kFlashlightStrips;
 }
 
 void KlermEngine_v5::updateActors() {
 	setActorRedrawFlags();
 	resetActorBackgrounds();
+	// Room lights off and the flashlight on.
+	const int lights = getCurrentLights();
+	if (!(lights & kLightsRoom) && (lights & kLightsFlashlight)) {
+		drawFlashlight();
+		setActorRedrawFlags();
+	}
 	processActors();
 }
 

@@ -154,6 +154,20 @@ public:
 	virtual void drawBackgroundAndObjects();
 	virtual void updateActors();
 	virtual void updatePaletteAndEffects();
+	// Screen transitions: the composed main screen reaches the backend piece
+	// by piece, with pauses between.
+	void fadeIn(int effect);
+	void fadeOut(int effect);
+	void transitionEffect(int n);
+	void dissolveEffect(int width, int height);
+	void dissolveDefault();
+	void scrollEffect(int direction);
+	// The backend screen's contents moved by dx, dy over height rows.
+	void shiftScreen(int dx, int dy, int height);
+	// The transitions' pause between their steps, in milliseconds.
+	int transitionPause();
+	// Forgets the flashlight when the whole background is drawn anew.
+	virtual void clearFlashlight();
 	virtual void updateSound();
 	virtual void runBootscript();
 	virtual void processInput();
@@ -508,6 +522,9 @@ public:
 	Common::String _saveLoadDescription;
 	byte _fullRedraw, _bgNeedsRedraw, _completeScreenRedraw;
 	byte *_compositeBuf;
+	// Whether the last transition turned the screen on; a set skip flag
+	// makes the next screen-on transition show nothing.
+	bool _screenFadedIn, _skipNextFadeIn;
 
 	// Input.
 	int32 _keyPressed;
@@ -701,6 +718,9 @@ public:
 	virtual int fetchWordOrVariable(byte mask);
 	// Red, green and blue scales, then a colour range: the palette sub-operations' operands.
 	void fetchScalesAndColorRange(int *rgb, int &start, int &end);
+	// o5_roomOps 10 and o5_oldRoomEffect: exit and entry effects, or 0 for
+	// the screen-on transition at once.
+	void setRoomEffects(int effects);
 	int fetchArgumentList(int *args);
 	void jumpRelative(bool cond);
 	virtual void decodeParseString();
@@ -711,6 +731,18 @@ public:
 	byte _builtinCursorHotspots[4][2];
 	void animateCursor() override;
 	virtual void setBuiltinCursor(int n);
+
+	// With the room lights off, the flashlight shows a rectangle of the
+	// background around the ego (or the mouse in two games).
+	struct Flashlight {
+		int32 x, y, w, h;
+		byte *buffer;
+		uint16 widthStrips, heightStrips;
+		bool drawn;
+	};
+	Flashlight _flashlight;
+	void drawFlashlight();
+	void clearFlashlight() override;
 	void setBuiltinCursorImage(int n, int character);
 	void setBuiltinCursorHotspot(int n, int x, int y);
 

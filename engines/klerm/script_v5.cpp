@@ -113,7 +113,6 @@ void KlermEngine_v5::opcodeNotBuilt() {
 KLERM_OPCODE_NOT_BUILT(o5_actorFromPos)
 KLERM_OPCODE_NOT_BUILT(o5_getClosestObjActor)
 KLERM_OPCODE_NOT_BUILT(o5_getStringWidth)
-KLERM_OPCODE_NOT_BUILT(o5_oldRoomEffect)
 KLERM_OPCODE_NOT_BUILT(o5_pickupObjectOld)
 KLERM_OPCODE_NOT_BUILT(o5_walkActorToActor)
 #undef KLERM_OPCODE_NOT_BUILT
@@ -483,8 +482,10 @@ void KlermEngine_v5::o5_lights() {
 	int c = fetchScriptByte();
 	if (c == 0)
 		VAR(VAR_CURRENT_LIGHTS) = a;
-	else if (c == 1)
-		debug(1, "o5_lights: flashlight of %d x %d strips", a, b);
+	else if (c == 1) {
+		_flashlight.widthStrips = (uint16)a;
+		_flashlight.heightStrips = (uint16)b;
+	}
 	_fullRedraw = true;
 }
 
@@ -516,6 +517,22 @@ const int kCycleDelayJiffies = 76;
 const int kScriptSaveSlot = 99;
 
 } // End of anonymous namespace
+
+void KlermEngine_v5::setRoomEffects(int effects) {
+	if (effects) {
+		_roomExitEffect = effects & 0xFF;
+		_roomEntryEffect = effects >> 8;
+	} else {
+		// 0 shows the new room's screen now.
+		fadeIn(_nextFadeInEffect);
+	}
+}
+
+void KlermEngine_v5::o5_oldRoomEffect() {
+	_opcode = fetchScriptByte();
+	if ((_opcode & 0x1F) == 3)
+		setRoomEffects(fetchWordOrVariable(0x80));
+}
 
 void KlermEngine_v5::fetchScalesAndColorRange(int *rgb, int &start, int &end) {
 	rgb[0] = fetchWordOrVariable(0x80);
@@ -583,10 +600,7 @@ void KlermEngine_v5::o5_roomOps() {
 	}
 	case kRoomOpEffect:
 		a = fetchWordOrVariable(0x80);
-		if (a) {
-			_roomExitEffect = a & 0xFF;
-			_roomEntryEffect = a >> 8;
-		}
+		setRoomEffects(a);
 		break;
 	case kRoomOpRgbIntensity: {
 		int rgb[3], start, end;

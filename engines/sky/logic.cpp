@@ -4,6 +4,7 @@
 #include "common/endian.h"
 #include "engines/sky/autoroute.h"
 #include "engines/sky/compact.h"
+#include "engines/sky/control.h"
 #include "engines/sky/disk.h"
 #include "engines/sky/grid.h"
 #include "engines/sky/mouse.h"
@@ -247,7 +248,6 @@ const Logic::LogicHandler kLogicHandlers[kLogicTypeCount] = {
 } // End of anonymous namespace
 
 #define MCODE(name) { #name, &Logic::name }
-#define MCODE_ELSEWHERE(name) { #name, 0 }
 
 // The script functions by number, as the console names them.
 const Logic::McodeEntry Logic::kMcodeTable[kMcodeCount] = {
@@ -345,8 +345,8 @@ const Logic::McodeEntry Logic::kMcodeTable[kMcodeCount] = {
 	MCODE(fn_cursor_up),
 	MCODE(fn_leave_section),
 	MCODE(fn_enter_section),
-	MCODE_ELSEWHERE(fn_restore_game),
-	MCODE_ELSEWHERE(fn_restart_game),
+	MCODE(fn_restore_game),
+	MCODE(fn_restart_game),
 	MCODE(fn_new_swing_seq),
 	MCODE(fn_wait_swing_end),
 	MCODE(fn_skip_intro_code),
@@ -369,11 +369,10 @@ const Logic::McodeEntry Logic::kMcodeTable[kMcodeCount] = {
 };
 
 #undef MCODE
-#undef MCODE_ELSEWHERE
 
 Logic::Logic(CompactDatabase *compacts, Disk *disk, Screen *screen, Text *text, Mouse *mouse, Sound *sound, MusicBase *music)
 	: _compacts(compacts), _disk(disk), _grid(new Grid(disk, compacts)), _autoRoute(new AutoRoute(_grid, compacts)),
-	  _screen(screen), _text(text), _mouse(mouse), _sound(sound), _music(music), _stackTop(0), _compact(0), _activeSection(255), _resumeOffset(0),
+	  _screen(screen), _text(text), _mouse(mouse), _sound(sound), _music(music), _control(0), _stackTop(0), _compact(0), _activeSection(255), _resumeOffset(0),
 	  _scratchVariable(0) {
 	memset(_loadedModules, 0, sizeof(_loadedModules));
 	memset(_moduleSizes, 0, sizeof(_moduleSizes));
@@ -646,10 +645,6 @@ bool Logic::callMcodeByNumber(uint16 number, uint32 a, uint32 b, uint32 c) {
 	}
 	const McodeEntry &entry = kMcodeTable[number];
 	debug(6, "MCODE: %s(%d, %d, %d)", entry.name, a, b, c);
-	if (!entry.function) {
-		warning("Script function %s is not available", entry.name);
-		return true;
-	}
 	return (this->*entry.function)(a, b, c);
 }
 
@@ -1528,6 +1523,8 @@ const uint16 kChoiceColour = 241, kCreditColour = 248, kLincColour = 215;
 const uint16 kGardener = 16600, kGardenScreen = 32;
 const uint16 kCreditText = 558, kCreditY = 215, kCreditRaisedY = 211;
 const uint16 kTerminalSection = 5;
+// The demos hold sections 0 to 2.
+const uint32 kLastDemoSection = 2;
 const uint16 kTerminalObjectPointers = 60302;
 
 // Compacts that may be talked over with a click: their speech ends then.
@@ -1898,6 +1895,8 @@ bool Logic::fn_start_menu(uint32 a, uint32 b, uint32 c) {
 }
 
 bool Logic::fn_enter_section(uint32 a, uint32 b, uint32 c) {
+	if (SkyEngine::versionIsDemo() && a > kLastDemoSection)
+		return endDemo();
 	_scriptVariables[CUR_SECTION] = a;
 	SkyEngine::_state.musicPiece = 0;
 	if (a == kTerminalSection && _mouse)
@@ -1912,6 +1911,18 @@ bool Logic::fn_enter_section(uint32 a, uint32 b, uint32 c) {
 	_grid->reloadAllGrids();
 	SkyEngine::_state.flags &= ~FLAG_GAME_RESTORED;
 	return true;
+}
+
+bool Logic::fn_restore_game(uint32 a, uint32 b, uint32 c) {
+	if (_control)
+		_control->runSlotPanel();
+	return false;
+}
+
+bool Logic::fn_restart_game(uint32 a, uint32 b, uint32 c) {
+	if (_control)
+		_control->restartFromStart();
+	return false;
 }
 
 bool Logic::fn_quit_to_dos(uint32 a, uint32 b, uint32 c) {
@@ -1976,11 +1987,7 @@ bool Logic::fn_draw_screen(uint32 a, uint32 b, uint32 c) {
 }
 
 bool Logic::fn_set_palette(uint32 a, uint32 b, uint32 c) {
-	const byte *palette = (const byte *)_compacts->compactAt((uint16)a);
-	if (palette && _compacts->compactSize((uint16)a) * 2u >= (uint32)Screen::kPaletteSize)
-		_screen->setPalette(palette);
-	else
-		warning("fn_set_palette: compact %04X is no palette", (uint16)a);
+	_screen->setCompactPalette(a);
 	SkyEngine::_state.paletteId = a;
 	return true;
 }
@@ -2056,7 +2063,16 @@ bool Logic::fn_stop_music(uint32 a, uint32 b, uint32 c) {
 	return true;
 }
 
+// A demo ends where its sections end; the game-over message shows as the
+// game ends.
+bool Logic::endDemo() {
+	SkyEngine::_state.quitRequested = true;
+	return false;
+}
+
 bool Logic::fn_leave_section(uint32 a, uint32 b, uint32 c) {
+	if (SkyEngine::versionIsDemo())
+		return endDemo();
 	if (a == kTerminalSection && _mouse)
 		_mouse->loadObjectPointers(Mouse::kObjectPointerFile);
 	return true;

@@ -83,6 +83,10 @@ const uint16 kFirstTextFile = 60600;
 const uint16 kStartPalette = 60111;
 const uint16 kStartScreen = 60110;
 const int32 kTimerMicroseconds = 20000;  // 50 Hz
+// The two floppy demos have no intro.
+const uint32 kLastDemoWithoutIntro = 267;
+// F5 arrives as the low byte of its ASCII value 319, the same as '?'.
+const uint8 kPanelKey = 63;
 
 uint16 textFileOf(uint16 language) {
 	return (uint16)(kFirstTextFile + 8 * language);
@@ -272,6 +276,7 @@ int SkyEngine::init() {
 	if (_timerManager)
 		_timerManager->installTimerProc(onTimer, kTimerMicroseconds, this);
 	_control = new Control(_saveFileManager, _screen, _disk, _mouse, _text, _music, _logic, _sound, _compacts, _system);
+	_logic->useControlInstance(_control);
 	chooseLanguage();
 	if (_music)
 		_music->setVolume((uint16)(conf.getInt("music_volume") / 2));
@@ -346,13 +351,18 @@ int SkyEngine::go() {
 	if (conf.hasKey("save_slot") && conf.getInt("save_slot") >= 0)
 		restored = _control->restoreSlotDirect((uint32)conf.getInt("save_slot")) == Control::GAME_RESTORED;
 	// The two floppy demos have no intro.
-	if (!restored && _state.dataVersion > 267) {
+	bool introSkipped = false;
+	if (!restored && _state.dataVersion > kLastDemoWithoutIntro) {
 		Intro intro(_disk, _screen, _music, _sound, _text, _mixer, _system);
-		intro.playIntro(_alternateIntro);
+		introSkipped = !intro.playIntro(_alternateIntro);
 		_state.quitRequested = intro.quitRequested();
 	}
-	if (!restored && !_state.quitRequested)
+	if (!restored && !_state.quitRequested) {
 		_logic->startFirstScreen();
+		// A player who skipped the intro starts where it would have left him.
+		if (introSkipped)
+			_control->restartFromStart();
+	}
 	_lastAutosave = _system->getMillis();
 	uint32 frameClock = _system->getMillis();
 	while (!_state.quitRequested) {
@@ -394,6 +404,7 @@ int SkyEngine::go() {
 			waitWithEvents(needed);
 		}
 	}
+	_control->showQuitScreen();
 	if (_music)
 		_music->stopMusic();
 	Common::ConfigManager::instance().writeConfigFile();
@@ -442,14 +453,17 @@ void SkyEngine::processKey() {
 	if (_keyPressed && _state.paused) {
 		_sound->unpauseFx();
 		_state.paused = false;
-		const byte *palette = (const byte *)_compacts->compactAt((uint16)_state.paletteId);
-		if (palette && _compacts->compactSize((uint16)_state.paletteId) * 2u >= (uint32)Screen::kPaletteSize)
-			_screen->setPalette(palette);
+		_screen->setCompactPalette(_state.paletteId);
 	} else if (_keyPressed && _keyModifiers == Common::KBD_CTRL) {
 		if (_keyPressed == 'f')
 			_speedMode ^= kSpeedFast;
 		else if (_keyPressed == 'g')
 			_speedMode ^= kSpeedVeryFast;
+	} else if (_keyPressed == kPanelKey) {
+		_control->runControlPanel();
+	} else if (_keyPressed == Common::KEYCODE_ESCAPE) {
+		if (!_state.introDone)
+			_control->restartFromStart();
 	} else if (_keyPressed == '.') {
 		_mouse->setClickToLogic();
 	} else if (_keyPressed == 'p') {

@@ -1543,7 +1543,8 @@ void Control::displayMessage(const Common::String &text) {
 
 void Control::showQuitScreen() {
 	_text->selectFont(kGameFont);
-	_screen->abortSequence();
+	if (_screen->sequenceRunning())
+		_screen->abortSequence();
 	const uint16 language = SkyEngine::_state.language < ARRAYSIZE(kQuitLines) ? SkyEngine::_state.language : 0;
 	for (int i = 0; i < 2; i++) {
 		const Text::DisplayedText line = _text->renderText(kQuitLines[language][i], 0, true, Screen::kWidth, kQuitColour);

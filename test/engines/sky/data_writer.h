@@ -221,6 +221,22 @@ enum ScriptOp : uint16 {
 // start), then the scripts' words.
 Bytes scriptModuleBytes(const std::vector<std::vector<uint16>> &scripts);
 
+// The control panel's files on a data disk: its sprite files 60500 to
+// 60509 (file f, frame n drawn in panelColour(f, n), the left column of
+// each frame 0, which a masked drawing leaves out), the panel font 60520
+// and its palette 60510. The sizes fit the places the panel gives them.
+struct PanelSprite {
+	uint16 file, width, height;
+	int frames;
+};
+extern const PanelSprite kPanelSprites[10];
+byte panelColour(uint16 file, int frame);
+void addPanelFiles(DataDisk &disk);
+
+// A font of height 12 whose characters are all width pixels wide, ink in
+// the top rows.
+Bytes plainFont(int width);
+
 // sky.dnr, sky.dsk and, when given, sky.cpt in the directory.
 void writeGame(const TempDir &dir, const DataDisk &disk, const CompactFile *cpt);
 

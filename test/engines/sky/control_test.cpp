@@ -86,6 +86,13 @@ protected:
 			change(d);
 		CompactFile cpt = gameCompactFile();
 		cpt.saveIds = { 0, 1 };
+		// A restart starts from variable 702 at 31 and the first
+		// compact at x 140.
+		SaveData reset;
+		reset.variables = { { 702, 31 } };
+		reset.compacts = { cpt.lists[0][0].words, cpt.lists[0][1].words };
+		reset.compacts[0][6] = 140;
+		cpt.resetData = asWords(saveDataBytes(reset));
 		writeGame(_dir, d, &cpt);
 		Sky::SkyEngine::_state = Sky::SystemState();
 		Sky::SkyEngine::_state.flags = Sky::FLAG_ALLOW_TEXT;
@@ -408,15 +415,50 @@ TEST_F(SkyControlTest, DamagedPanelFilesDrawWhatTheyHoldAndThePanelStillWorks) {
 	EXPECT_FALSE(saveExists("SKY-QN.000"));
 }
 
-TEST_F(SkyControlTest, TheGamesOwnRestoreOpensTheRestorePanelAlone) {
+// Script functions by number.
+enum : uint16 { FN_LEAVE_SECTION = 92, FN_ENTER_SECTION = 93, FN_RESTORE_GAME = 94, FN_RESTART_GAME = 95 };
+
+TEST_F(SkyControlTest, TheScriptsRestoreAndRestartThroughThePanel) {
 	open();
 	Sky::Logic::_scriptVariables[701] = 55;
 	ASSERT_EQ(Sky::Control::GAME_SAVED, _control->writeSlotFile());
 	Sky::Logic::_scriptVariables[701] = 0;
-	ASSERT_TRUE(runPanel([&] { _control->runSlotPanel(); }, { clickAt(kSaveOk) }));
+	bool yielded = true;
+	ASSERT_TRUE(runPanel([&] { yielded = !_logic->callMcodeByNumber(FN_RESTORE_GAME, 0, 0, 0); }, { clickAt(kSaveOk) }));
+	EXPECT_TRUE(yielded);
 	EXPECT_EQ(55u, Sky::Logic::_scriptVariables[701]);
 
-	// A demo has no panel.
+	Sky::SkyEngine::_state.introDone = false;
+	EXPECT_FALSE(_logic->callMcodeByNumber(FN_RESTART_GAME, 0, 0, 0));
+	EXPECT_TRUE(Sky::SkyEngine::_state.introDone);
+	EXPECT_EQ(0u, Sky::Logic::_scriptVariables[701]) << "the reset data's variables";
+	EXPECT_EQ(31u, Sky::Logic::_scriptVariables[702]);
+	EXPECT_EQ(140, _compacts->compactAt(0)->x);
+}
+
+TEST_F(SkyControlTest, ADemoEndsWhereItsSectionsEndAndHasNoPanel) {
+	struct Case {
+		uint32 entries;
+		uint16 function;
+		uint32 section;
+		bool ends;
+	};
+	const Case cases[] = {
+		{ 247, FN_ENTER_SECTION, 2, false },
+		{ 247, FN_ENTER_SECTION, 3, true },
+		{ 1711, FN_ENTER_SECTION, 3, true },
+		{ 247, FN_LEAVE_SECTION, 1, true },
+		{ 5099, FN_ENTER_SECTION, 3, false },
+		{ 5099, FN_LEAVE_SECTION, 1, false },
+	};
+	for (const Case &c : cases) {
+		open(c.entries);
+		const bool goesOn = _logic->callMcodeByNumber(c.function, c.section, 0, 0);
+		EXPECT_EQ(c.ends, Sky::SkyEngine::_state.quitRequested) << c.entries << " " << c.function << " " << c.section;
+		EXPECT_EQ(!c.ends, goesOn);
+		if (!c.ends && c.function == FN_ENTER_SECTION)
+			EXPECT_EQ(c.section, Sky::Logic::_scriptVariables[Sky::CUR_SECTION]);
+	}
 	open(247);
 	ASSERT_TRUE(runPanel([&] { _control->runSlotPanel(); }, {}));
 	ASSERT_TRUE(runPanel([&] { _control->runControlPanel(); }, {}));

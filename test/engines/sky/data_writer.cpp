@@ -615,6 +615,40 @@ void writeGame(const TempDir &dir, const DataDisk &disk, const CompactFile *cpt)
 		dir.writeFile("sky.cpt", compactFileBytes(*cpt));
 }
 
+Bytes saveDataBytes(const SaveData &save) {
+	ByteWriter w;
+	w.le32(0);
+	w.le32(save.revision);
+	w.le32(save.version);
+	w.le16(save.savedFx[0]);
+	w.le16(save.savedFx[1]);
+	w.le32(save.musicPiece);
+	w.le32(save.font);
+	w.le32(save.pointer);
+	w.le32(save.paletteId);
+	std::vector<uint32> variables(838, 0);
+	for (const auto &v : save.variables)
+		variables.at(v.first) = v.second;
+	for (uint32 v : variables)
+		w.le32(v);
+	for (size_t i = 0; i < 60; i++)
+		w.le32(i < save.resident.size() ? save.resident[i] : 0);
+	for (const std::vector<uint16> &cpt : save.compacts)
+		for (uint16 word : cpt)
+			w.le16(word);
+	w.patchLE32(0, (uint32)w.size());
+	return w.bytes();
+}
+
+std::vector<uint16> asWords(const Bytes &bytes) {
+	std::vector<uint16> words;
+	for (size_t i = 0; i + 1 < bytes.size(); i += 2)
+		words.push_back((uint16)(bytes[i] | bytes[i + 1] << 8));
+	if (bytes.size() % 2)
+		words.push_back(bytes.back());
+	return words;
+}
+
 const PanelSprite kPanelSprites[10] = {
 	{ 60500, 200, 180, 1 },  // main panel picture
 	{ 60501, 40, 16, 3 },    // buttons: up, pressed, on

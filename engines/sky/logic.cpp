@@ -5,6 +5,7 @@
 #include "engines/sky/autoroute.h"
 #include "engines/sky/compact.h"
 #include "engines/sky/control.h"
+#include "engines/sky/debug.h"
 #include "engines/sky/disk.h"
 #include "engines/sky/grid.h"
 #include "engines/sky/mouse.h"
@@ -451,6 +452,15 @@ bool Logic::startScript(ScriptRun &run, uint16 scriptId, uint16 offset) {
 	return true;
 }
 
+// The operands that stand in the module; those beyond it trace as 0.
+void Logic::traceCommand(const ScriptRun &run, uint16 command, uint32 operandsAt) {
+	uint16 operands[2] = { 0, 0 };
+	for (uint16 i = 0; i < Debug::operandCount(command); i++)
+		if (operandsAt + i < run.moduleWords)
+			operands[i] = READ_LE_UINT16(run.module + 2 * (operandsAt + i));
+	Debug::script(command, operands);
+}
+
 uint16 Logic::fetchScriptWord(ScriptRun &run) {
 	if (run.pc >= run.moduleWords) {
 		if (!run.ended)
@@ -473,13 +483,14 @@ uint16 Logic::runScript(uint16 scriptId, uint16 offset) {
 	if (!startScript(run, scriptId, offset))
 		return 0;
 	for (uint32 executed = 0; executed < kCommandsPerRun; executed++) {
-		const uint32 commandPc = run.pc;
+		const uint32 operandsAt = run.pc + 1;
 		const uint16 command = fetchScriptWord(run);
 		if (run.ended)
 			return 0;
 		if (command >= ARRAYSIZE(kScriptCommands))
 			error("Unknown script command: %d", command);
-		debug(6, "SCRIPT: %04X at %u: command %d", scriptId, commandPc, command);
+		if (gDebugLevel >= Debug::kTraceLevel)
+			traceCommand(run, command, operandsAt);
 		if (!(this->*kScriptCommands[command])(run))
 			return _resumeOffset;
 		if (run.ended)
@@ -569,6 +580,7 @@ bool Logic::call_mcode(ScriptRun &run) {
 	if (run.ended)
 		return true;
 	Compact *saved = _compact;
+	Debug::traceCall(function, a, b, c);
 	const bool goOn = callMcodeByNumber(function, a, b, c);
 	_compact = saved;
 	if (goOn)
@@ -643,9 +655,7 @@ bool Logic::callMcodeByNumber(uint16 number, uint32 a, uint32 b, uint32 c) {
 		warning("Unknown script function %d", number);
 		return true;
 	}
-	const McodeEntry &entry = kMcodeTable[number];
-	debug(6, "MCODE: %s(%d, %d, %d)", entry.name, a, b, c);
-	return (this->*entry.function)(a, b, c);
+	return (this->*kMcodeTable[number].function)(a, b, c);
 }
 
 uint16 Logic::runScriptFor(uint32 scriptAndOffset, Compact *cpt) {
@@ -698,9 +708,9 @@ void Logic::engine() {
 		_compact = _compacts->compactAt(id);
 		if (!_compact || !(_compact->status & ST_LOGIC))
 			continue;
-		debug(4, "LOGIC: %04X", id);
 		if (_compact->status & ST_GRID_PLOT)
 			_grid->unblockObject(_compact);
+		Debug::traceLogic(_compact->logic);
 		if (_compact->logic < kLogicTypeCount) {
 			const LogicHandler handler = kLogicHandlers[_compact->logic];
 			if (handler)

@@ -272,6 +272,7 @@ private:
 
 	bool startScript(ScriptRun &run, uint16 scriptId, uint16 offset);
 	uint16 fetchScriptWord(ScriptRun &run);
+	void traceCommand(const ScriptRun &run, uint16 command, uint32 operandsAt);
 	void jump(ScriptRun &run, uint32 fromWord, int32 byteDistance);
 	uint32 &variableAt(uint32 byteOffset);
 	Compact *target(uint32 id);

@@ -4,6 +4,7 @@
 #include "common/codes.h"
 #include "common/config-manager.h"
 #include "common/debug.h"
+#include "common/endian.h"
 #include "common/events.h"
 #include "common/file.h"
 #include "common/fs.h"
@@ -14,7 +15,9 @@
 #include "sound/mixer.h"
 #include "engines/sky/compact.h"
 #include "engines/sky/control.h"
+#include "engines/sky/debug.h"
 #include "engines/sky/disk.h"
+#include "engines/sky/grid.h"
 #include "engines/sky/intro.h"
 #include "engines/sky/logic.h"
 #include "engines/sky/mouse.h"
@@ -170,7 +173,7 @@ EnginePluginRecord *registerPlugin() {
 
 SkyEngine::SkyEngine(OSystem *syst)
 	: Engine(syst), _keyPressed(0), _keyModifiers(0), _alternateIntro(false), _disk(0), _text(0), _logic(0), _mouse(0), _sound(0), _music(0), _control(0), _screen(0),
-	  _compacts(0), _speedMode(0), _lastAutosave(0) {
+	  _compacts(0), _debugger(0), _speedMode(0), _lastAutosave(0) {
 }
 
 SkyEngine::~SkyEngine() {
@@ -183,6 +186,7 @@ SkyEngine::~SkyEngine() {
 	delete _text;
 	delete _mouse;
 	delete _screen;
+	delete _debugger;
 	delete _disk;
 	delete _compacts;
 	for (uint i = 0; i < kItemSlots; i++) {
@@ -280,7 +284,25 @@ int SkyEngine::init() {
 	chooseLanguage();
 	if (_music)
 		_music->setVolume((uint16)(conf.getInt("music_volume") / 2));
+	_debugger = new Debugger(_logic, _mouse, _screen, _compacts);
 	return 0;
+}
+
+GUI::Debugger *SkyEngine::getDebugger() {
+	return _debugger;
+}
+
+// The current screen's walk grid over the picture; the room is rebuilt
+// whole next frame.
+void SkyEngine::showWalkGrid() {
+	const byte *grid = _logic->grid()->displayedGridOf(Logic::_scriptVariables[SCREEN]);
+	if (!grid)
+		return;
+	uint32 words[Grid::kGridBytes / 4];
+	for (uint32 i = 0; i < ARRAYSIZE(words); i++)
+		words[i] = READ_LE_UINT32(grid + 4 * i);
+	_screen->showWalkGrid(words);
+	_screen->forceRefresh();
 }
 
 void SkyEngine::showStartScreen() {
@@ -366,6 +388,8 @@ int SkyEngine::go() {
 	_lastAutosave = _system->getMillis();
 	uint32 frameClock = _system->getMillis();
 	while (!_state.quitRequested) {
+		if (_debugger->isAttached())
+			_debugger->onFrame();
 		if (isAutosaveDue(_lastAutosave)) {
 			if (_control->canSaveNow()) {
 				_lastAutosave = _system->getMillis();
@@ -387,6 +411,8 @@ int SkyEngine::go() {
 		_logic->engine();
 		_screen->recreate();
 		_screen->drawAllSprites();
+		if (_debugger->showGrid())
+			showWalkGrid();
 		_screen->flip();
 		if (_speedMode & kSpeedVeryFast) {
 			waitWithEvents(0);
@@ -459,6 +485,10 @@ void SkyEngine::processKey() {
 			_speedMode ^= kSpeedFast;
 		else if (_keyPressed == 'g')
 			_speedMode ^= kSpeedVeryFast;
+		else if (_keyPressed == 'd')
+			_debugger->attach();
+	} else if (_keyPressed == '`' || _keyPressed == '~' || _keyPressed == '#') {
+		_debugger->attach();
 	} else if (_keyPressed == kPanelKey) {
 		_control->runControlPanel();
 	} else if (_keyPressed == Common::KEYCODE_ESCAPE) {

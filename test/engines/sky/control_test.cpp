@@ -456,8 +456,9 @@ TEST_F(SkyControlTest, ADemoEndsWhereItsSectionsEndAndHasNoPanel) {
 		const bool goesOn = _logic->callMcodeByNumber(c.function, c.section, 0, 0);
 		EXPECT_EQ(c.ends, Sky::SkyEngine::_state.quitRequested) << c.entries << " " << c.function << " " << c.section;
 		EXPECT_EQ(!c.ends, goesOn);
-		if (!c.ends && c.function == FN_ENTER_SECTION)
+		if (!c.ends && c.function == FN_ENTER_SECTION) {
 			EXPECT_EQ(c.section, Sky::Logic::_scriptVariables[Sky::CUR_SECTION]);
+		}
 	}
 	open(247);
 	ASSERT_TRUE(runPanel([&] { _control->runSlotPanel(); }, {}));

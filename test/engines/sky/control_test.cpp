@@ -18,6 +18,7 @@
 #include "engines/sky/sky.h"
 #include "engines/sky/text.h"
 #include "test/engines/sky/data_writer.h"
+#include "test/engines/sky/sky_system.h"
 #include "test/support/engine_env.h"
 #include "test/support/recording_midi_driver.h"
 #include "test/support/temp_dir.h"
@@ -59,6 +60,8 @@ protected:
 	}
 	void TearDown() override {
 		close();
+		Sky::Text::installHuffmanTree(368, nullptr, 0);
+		Sky::Text::installHuffmanTree(331, nullptr, 0);
 		_system.setDelayHook(nullptr);
 		_system.setSavefileManager(nullptr);
 		Common::File::resetDefaultDirectories();
@@ -201,7 +204,7 @@ protected:
 	TempGameDir _dir{ "sky-control" };
 	TempDir _saves{ "sky-control-saves" };
 	DefaultSaveFileManager _saveManager;
-	TestSystem _system{ 320, 200 };
+	TestSystem &_system = sharedSystem();
 	TextTree _tree;
 	std::unique_ptr<Sky::Disk> _disk;
 	std::unique_ptr<Sky::CompactDatabase> _compacts;

@@ -10,6 +10,7 @@
 #include "engines/sky/disk.h"
 #include "engines/sky/sky.h"
 #include "test/engines/sky/data_writer.h"
+#include "test/engines/sky/sky_system.h"
 #include "test/support/engine_env.h"
 #include "test/support/game_driver.h"
 #include "test/support/temp_dir.h"
@@ -20,11 +21,6 @@
 using namespace SkyFixture;
 
 namespace {
-
-TestSystem &skySystem() {
-	static TestSystem *system = new TestSystem(320, 200);
-	return *system;
-}
 
 Bytes bytesOf(const char *text) {
 	return Bytes((const byte *)text, (const byte *)text + strlen(text));
@@ -70,7 +66,7 @@ protected:
 	}
 
 	TempGameDir _game{ "sky" };
-	TestSystem &_system = skySystem();
+	TestSystem &_system = sharedSystem();
 	GameDriver _driver{ _system };
 	std::string _stdout;
 };

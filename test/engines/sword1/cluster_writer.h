@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+class ByteWriter;
 class TempDir;
 
 namespace Sword1Fixture {
@@ -49,7 +50,13 @@ struct ClusterSet {
 	// Makes a group with count resources, none present (to give a group its
 	// size without data).
 	void group(uint32 cluster, uint32 group, uint32 count);
+	// Whether the resource of an id is present.
+	bool has(uint32 id) const;
 };
+
+// A 32-bit or 16-bit value in the set's byte order.
+void putWord(ByteWriter &w, uint32 v, bool bigEndian);
+void putHalf(ByteWriter &w, uint32 v, bool bigEndian);
 
 // The game's name of cluster n (from 1): "scripts", "compacts", "text", ...
 std::string clusterName(uint32 cluster);

@@ -135,7 +135,7 @@ Bytes frameSetBytes(const std::vector<Frame> &frames, bool bigEndian) {
 	}
 	for (const Frame &f : frames) {
 		w.text(f.compression, 4);
-		putWord(w, (uint32)f.pixels.size(), bigEndian);
+		putWord(w, f.claimedSize >= 0 ? (uint32)f.claimedSize : (uint32)f.pixels.size(), bigEndian);
 		putHalf(w, f.width, bigEndian);
 		putHalf(w, f.height, bigEndian);
 		putHalf(w, (uint16)f.offsetX, bigEndian);

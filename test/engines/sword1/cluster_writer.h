@@ -77,6 +77,8 @@ struct Frame {
 	int width = 0, height = 0, offsetX = 0, offsetY = 0;
 	const char *compression = "NONE";
 	Bytes pixels;  // already in the frame's compression
+	// The packed size the header claims, when not the pixels' size.
+	int64_t claimedSize = -1;
 };
 
 // A frame-set resource: header, frame count, offsets, frames.

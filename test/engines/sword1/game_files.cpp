@@ -1,7 +1,9 @@
 #include "test/engines/sword1/game_files.h"
 
 #include "test/engines/sword1/room_writer.h"
+#include "sound/mixer.h"
 #include "test/support/temp_dir.h"
+#include "test/support/test_system.h"
 
 #include <algorithm>
 #include <cctype>
@@ -74,6 +76,15 @@ void writeGameFiles(const TempDir &dir, const GameFiles &files) {
 		dir.writeFile(prefix + name, std::vector<byte>(4, 0));
 		written.insert(name);
 	}
+}
+
+TestSystem &sword1System() {
+	static TestSystem *system = nullptr;
+	if (!system) {
+		system = new TestSystem(640, 480);
+		system->setMixer(new Audio::Mixer());
+	}
+	return *system;
 }
 
 } // End of namespace Sword1Fixture

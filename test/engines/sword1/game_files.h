@@ -13,6 +13,8 @@
 
 #include "test/engines/sword1/cluster_writer.h"
 
+class TestSystem;
+
 #include <set>
 #include <string>
 #include <vector>
@@ -46,6 +48,9 @@ Bytes startRoomCompacts(bool bigEndian);
 std::vector<std::string> releaseFiles(Release release);
 
 void writeGameFiles(const TempDir &dir, const GameFiles &files);
+
+// The one headless 640x480 system (with a mixer) of the engine's tests.
+TestSystem &sword1System();
 
 } // End of namespace Sword1Fixture
 

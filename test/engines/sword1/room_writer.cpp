@@ -158,7 +158,7 @@ Room room1(bool bigEndian) {
 void addRoom(ClusterSet &set, const Room &room) {
 	const RoomRow &row = room.row;
 	set.resource(row.layerIds[0]) = room.picture;
-	for (int n = 1; n < row.layers; n++) {
+	for (int n = 1; n < row.layers && n < 4; n++) {
 		const std::vector<Bytes> blocks = n - 1 < (int)room.layerBlocks.size() ? room.layerBlocks[n - 1] : std::vector<Bytes>();
 		set.resource(row.layerIds[n]) = layerBytes(blocks, set.bigEndian);
 		const std::map<std::pair<int, int>, uint16> cells =

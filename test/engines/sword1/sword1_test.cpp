@@ -21,15 +21,6 @@ using namespace Sword1Fixture;
 
 namespace {
 
-TestSystem &swordSystem() {
-	static TestSystem *system = nullptr;
-	if (!system) {
-		system = new TestSystem(640, 480);
-		system->setMixer(new Audio::Mixer());
-	}
-	return *system;
-}
-
 std::string gameIdOf(Release release) {
 	static const char *const ids[] = { "sword1", "sword1demo", "sword1mac", "sword1macdemo" };
 	return ids[release];
@@ -70,7 +61,7 @@ protected:
 	}
 
 	TempGameDir _game{ "sword1" };
-	TestSystem &_system = swordSystem();
+	TestSystem &_system = sword1System();
 	GameDriver _driver{ _system };
 	GameFiles _files;
 	std::string _warnings;

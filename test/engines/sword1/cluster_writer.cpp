@@ -217,7 +217,8 @@ void addResidentSections(ClusterSet &set) {
 	const uint32 ids[] = { 0x02010000, 0x02010019, 0x0201001D, 0x0201001F, 0x02010022,
 	                       0x02010013, 0x02010023, 0x02010024, 0x02000000 };
 	for (uint32 id : ids)
-		set.resource(id) = compactSectionBytes({ { 1 } }, set.bigEndian);
+		if (!set.has(id))
+			set.resource(id) = compactSectionBytes({ { 1 } }, set.bigEndian);
 	// The game font and the Czech one (codes 32 to 34), which the logic's
 	// text maker opens.
 	Frame glyph;
@@ -225,7 +226,8 @@ void addResidentSections(ClusterSet &set) {
 	glyph.height = 2;
 	glyph.pixels = Bytes(16, 193);
 	for (uint32 font : { 0x04000000u, 0x04000004u })
-		set.resource(font) = frameSetBytes({ glyph, glyph, glyph }, set.bigEndian);
+		if (!set.has(font))
+			set.resource(font) = frameSetBytes({ glyph, glyph, glyph }, set.bigEndian);
 }
 
 } // End of namespace Sword1Fixture

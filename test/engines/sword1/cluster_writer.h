@@ -103,7 +103,8 @@ Bytes compactSectionBytes(const std::vector<std::vector<int32>> &objects, bool b
 Bytes textResourceBytes(const std::vector<const char *> &lines, bool bigEndian);
 
 // The sections live from the start of every game (128 ... 149), each with
-// one object of type 1, and a game font of three characters.
+// one object of type 1, and a game font of three characters; what the set
+// already holds stays.
 void addResidentSections(ClusterSet &set);
 
 } // End of namespace Sword1Fixture

@@ -134,6 +134,18 @@ Bytes animationBytes(const std::vector<std::array<int32, 3>> &entries, bool bigE
 	return wordResource("Animat", words, 0, bigEndian);
 }
 
+byte detailedPixel(int x, int y) {
+	return (byte)(1 + (x * 7 + y * 13 + (x / 16) * (y / 8)) % 150);
+}
+
+Bytes detailedPicture(int width, int height) {
+	Bytes picture((size_t)width * height);
+	for (int y = 0; y < height; y++)
+		for (int x = 0; x < width; x++)
+			picture[(size_t)y * width + x] = detailedPixel(x, y);
+	return picture;
+}
+
 Room room1(bool bigEndian) {
 	Room room;
 	room.row.layers = 3;

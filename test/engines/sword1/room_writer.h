@@ -62,6 +62,11 @@ struct Room {
 	std::vector<Bytes> parallax;                                // parallaxBytes, up to two
 };
 
+// A detailed room picture as the game's are: no two neighbouring cells
+// alike, colours 1 to 150.
+byte detailedPixel(int x, int y);
+Bytes detailedPicture(int width, int height);
+
 // The room table's row of room 1 (three layers, 784 x 400, one parallax),
 // with an empty picture of that size and empty layers.
 Room room1(bool bigEndian = false);

@@ -32,9 +32,8 @@ const int kSection = 2;
 // Any tag with an "I" second is the run/copy codec.
 const char *const kRunCopyTag = "RI  ";
 
-// A detailed picture: no two neighbouring cells alike.
 byte picturePixel(int x, int y) {
-	return (byte)(1 + (x * 7 + y * 13 + (x / 16) * (y / 8)) % 150);
+	return detailedPixel(x, y);
 }
 
 Room testRoom(int width, int height, int layers) {
@@ -49,10 +48,7 @@ Room testRoom(int width, int height, int layers) {
 		room.row.gridIds[n - 1] = 0x06020010 + n;
 	room.row.paletteIds[0] = 0x06020020;
 	room.row.paletteIds[1] = 0x06020021;
-	room.picture.resize((size_t)width * height);
-	for (int y = 0; y < height; y++)
-		for (int x = 0; x < width; x++)
-			room.picture[(size_t)y * width + x] = picturePixel(x, y);
+	room.picture = detailedPicture(width, height);
 	room.layerBlocks.resize(layers > 1 ? layers - 1 : 0);
 	room.grids.resize(layers > 1 ? layers - 1 : 0);
 	return room;

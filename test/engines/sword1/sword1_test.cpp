@@ -6,10 +6,15 @@
 #include "base/plugins.h"
 #include "common/config-manager.h"
 #include "common/file.h"
+#include "engines/sword1/logic.h"
+#include "engines/sword1/objectman.h"
 #include "engines/sword1/resman.h"
+#include "engines/sword1/screen.h"
+#include "engines/sword1/sections.h"
 #include "engines/sword1/sword1.h"
 #include "sound/mixer.h"
 #include "test/engines/sword1/game_files.h"
+#include "test/engines/sword1/room_writer.h"
 #include "test/support/engine_env.h"
 #include "test/support/game_driver.h"
 #include "test/support/temp_dir.h"
@@ -36,6 +41,7 @@ protected:
 	void TearDown() override {
 		_driver.endEngine();
 		Common::File::resetDefaultDirectories();
+		Sword1::Screen::restoreRoomTable();
 	}
 
 	void configure(const std::string &gameid) {
@@ -242,4 +248,167 @@ TEST_F(Sword1EngineTest, ClustersAreFoundInTheirFolderAndTheWindowsQuitEndsTheGa
 	const GameDriver::Result r = _driver.play({ _driver.after(500, [&] { _driver.quit(); }) }, 5000);
 	EXPECT_TRUE(r.ok()) << r.failure;
 	EXPECT_TRUE(Sword1::SwordEngine::_state.mustQuit);
+}
+
+namespace {
+
+enum {
+	IT_CALL = 1, IT_PUSH = 2, IT_SCRIPTEND = 20,
+	FN_PAUSE = 19, FN_ENTER_SECTION = 66, FN_STAND_AT = 72
+};
+
+const uint32 kPlayerSprites = 0x04010000;
+// The player's standing frame facing direction 4, with its feet at the
+// position.
+const int kStandWidth = 16, kStandHeight = 32;
+const byte kPlayerColour = 210, kMaskColour = 231, kParallaxColour = 241, kSecondRoomColour = 77;
+
+// Room 1 as a new game's restart position enters it: a detailed picture,
+// layer 1 standing in front of the player's feet at cells (21, 34) and
+// (21, 35), and a parallax line over pixels 200-207 of row 100.
+Room startRoom() {
+	Room room = room1();
+	room.picture = detailedPicture(784, 400);
+	room.layerBlocks[0].push_back(Bytes(128, kMaskColour));
+	room.grids[0][{ 21, 34 }] = 1;
+	room.grids[0][{ 21, 35 }] = 1;
+	std::vector<ParallaxLine> lines(400);
+	lines[100] = { { 200, Bytes(8, kParallaxColour) }, { 255, {} }, { 255, {} }, { 255, {} } };
+	room.parallax[0] = parallaxBytes(784, 400, lines, false);
+	return room;
+}
+
+// What the view of room 1 shows at a scroll position with the player
+// standing at room x playerX (y 413).
+std::vector<byte> expectedView(const Room &room, int scrollX, int playerX) {
+	std::vector<byte> picture = room.picture;
+	const int left = playerX - 8 - 128, top = 413 - kStandHeight - 128;
+	for (int y = top; y < top + kStandHeight; y++)
+		for (int x = left; x < left + kStandWidth; x++)
+			picture[y * 784 + x] = kPlayerColour;
+	// The mask is drawn where it stands in front of the player.
+	if (left / 16 <= 21 && 21 <= (left + kStandWidth - 1) / 16)
+		for (int y = 34 * 8; y < 36 * 8; y++)
+			for (int x = 21 * 16; x < 22 * 16; x++)
+				picture[y * 784 + x] = kMaskColour;
+	for (int x = 200; x < 208; x++)
+		picture[100 * 784 + x] = kParallaxColour;
+	std::vector<byte> view(640 * 400);
+	for (int y = 0; y < 400; y++)
+		for (int x = 0; x < 640; x++)
+			view[y * 640 + x] = picture[y * 784 + x + scrollX];
+	return view;
+}
+
+int viewMismatches(TestSystem &system, const std::vector<byte> &view) {
+	int wrong = 0;
+	for (int y = 0; y < 400; y++)
+		for (int x = 0; x < 640; x++)
+			wrong += system.screenPixel(x, 40 + y) != view[y * 640 + x];
+	return wrong;
+}
+
+} // End of anonymous namespace
+
+TEST_F(Sword1EngineTest, AStartPositionEntersItsRoomWhichScrollsAfterThePlayerAndFadesWhenLeft) {
+	const Room room = startRoom();
+	addRoom(_files.clusters, room);
+	_files.clusters.resource(0x02030000) = startRoomCompacts(false);
+	// Room 2, which the player's script goes to, through the room table.
+	Room second;
+	second.row.layerIds[0] = 0x06020000;
+	second.row.paletteIds[0] = 0x06020001;
+	second.row.paletteIds[1] = 0x06020002;
+	second.picture = Bytes(640 * 400, kSecondRoomColour);
+	addRoom(_files.clusters, second);
+	Sword1::RoomDef &row2 = Sword1::Screen::roomDefinition(2);
+	row2 = Sword1::RoomDef();
+	row2.totalLayers = 1;
+	row2.sizeX = 640;
+	row2.sizeY = 400;
+	row2.layers[0] = second.row.layerIds[0];
+	row2.palettes[0] = second.row.paletteIds[0];
+	row2.palettes[1] = second.row.paletteIds[1];
+	_files.clusters.resource(Sword1::compactListId(2)) = compactSectionBytes({ { 1 } }, false);
+
+	// The player stands 30 cycles, steps to x 700, stands 60 more and goes
+	// to room 2.
+	CompactWords player;
+	player.set(0, 5).set(4, Sword1::ST_RUNS_LOGIC | Sword1::ST_SORTED_LAYER).set(8, Sword1::LT_RUN_SCRIPT);
+	player.set(112, Sword1::PLAYER_OBJECT).set(132, Sword1::PLAYER_OBJECT).set(336, (int32)kPlayerSprites);
+	_files.clusters.resource(0x02010000) = compactSectionBytes({ player.words }, false);
+	_files.clusters.resource(Sword1::scriptListId(128)) = scriptModuleBytes({ {
+		IT_PUSH, 30, IT_CALL, FN_PAUSE, 1,
+		IT_PUSH, 700, IT_PUSH, 413, IT_PUSH, 4, IT_PUSH, 0, IT_CALL, FN_STAND_AT, 4,
+		IT_PUSH, 60, IT_CALL, FN_PAUSE, 1,
+		IT_PUSH, 2, IT_CALL, FN_ENTER_SECTION, 1,
+		IT_PUSH, 1000, IT_CALL, FN_PAUSE, 1,
+		IT_SCRIPTEND,
+	} }, false);
+	std::vector<Frame> frames(101);
+	for (Frame &f : frames) {
+		f.width = f.height = 1;
+		f.pixels = { 0 };
+	}
+	frames[100].width = kStandWidth;
+	frames[100].height = kStandHeight;
+	frames[100].offsetX = -8;
+	frames[100].offsetY = -kStandHeight;
+	frames[100].compression = "RLE7";
+	frames[100].pixels = rle7Bytes(Bytes(kStandWidth * kStandHeight, kPlayerColour));
+	_files.clusters.resource(kPlayerSprites) = frameSetBytes(frames, false);
+	_files.extra = { "speech1.clu", "speech2.clu" };
+	configure("sword1");
+	Common::ConfigManager::instance().set("boot_param", 1, Common::ConfigManager::kTransientDomain);
+
+	Sword1::SwordEngine *e = start("sword1");
+	ASSERT_NE(nullptr, e);
+	const uint32 *vars = Sword1::Logic::_scriptVars;
+	std::vector<uint32> scrollInRoom1;
+	byte darkestWhileLeaving = 255;
+	_driver.setEveryWait([&] {
+		if (e->_screen->currentRoom() != 1)
+			return;
+		if (scrollInRoom1.empty() || scrollInRoom1.back() != vars[Sword1::SV_SCROLL_X])
+			scrollInRoom1.push_back(vars[Sword1::SV_SCROLL_X]);
+		if (vars[Sword1::SV_NEXT_ROOM] == 2 && _system.palette()[4] < darkestWhileLeaving)
+			darkestWhileLeaving = _system.palette()[4];
+	});
+	const uint32 startTime = _system.getMillis();
+	int before = -1, after = -1;
+	uint32 reached = 0;
+	byte secondRoomPixel = 0;
+	const GameDriver::Result r = _driver.play({
+		_driver.when([&] { return _system.getMillis() - startTime > 20 * 83; }, [&] {
+			before = viewMismatches(_system, expectedView(room, 33, 481));
+			EXPECT_EQ(252, _system.palette()[4]) << "faded up";
+		}),
+		// Two frames after the view got there, past its in-between frame.
+		_driver.when([&] {
+			if (vars[Sword1::SV_SCROLL_X] != 144)
+				return false;
+			if (!reached)
+				reached = _system.getMillis();
+			return _system.getMillis() - reached > 2 * 83;
+		}, [&] {
+			after = viewMismatches(_system, expectedView(room, 144, 700));
+		}),
+		_driver.when([&] { return e->_screen->currentRoom() == 2 && !e->_screen->isFading(); }, [&] {
+			secondRoomPixel = _system.screenPixel(10, 50);
+			_driver.quit();
+		}),
+	}, 30000);
+	EXPECT_TRUE(r.ok()) << r.failure;
+	EXPECT_EQ(0, before) << "pixels of room 1 not as written, before the player moved";
+	EXPECT_EQ(0, after) << "pixels of room 1 not as written, after it scrolled";
+	// The view starts at the player's feet less 448 and follows at most 8
+	// pixels a frame.
+	ASSERT_GE(scrollInRoom1.size(), 2u);
+	EXPECT_EQ(33u, scrollInRoom1[scrollInRoom1.size() > 0 && scrollInRoom1[0] == 0 ? 1 : 0]);
+	for (size_t i = 1; i < scrollInRoom1.size(); i++)
+		if (scrollInRoom1[i - 1] >= 33)
+			EXPECT_LE(scrollInRoom1[i] - scrollInRoom1[i - 1], 8u) << i;
+	EXPECT_EQ(144u, scrollInRoom1.back());
+	EXPECT_EQ(0, darkestWhileLeaving) << "room 1 fades to black when left";
+	EXPECT_EQ(kSecondRoomColour, secondRoomPixel);
 }

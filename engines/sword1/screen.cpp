@@ -539,7 +539,8 @@ bool decodeRuns(const byte *src, uint32 compSize, byte *dest, uint32 destSize, b
 		const uint32 count = rle7 ? code + 1u : next;
 		if (count > destSize - out)
 			return false;
-		memset(dest + out, rle7 ? next : 0, count);
+		if (count)
+			memset(dest + out, rle7 ? next : 0, count);
 		out += count;
 	}
 	return true;
@@ -574,7 +575,8 @@ bool Screen::decompressRunCopy(const byte *src, uint32 compSize, byte *dest, uin
 			copy = compSize - in;
 		if (copy > destSize - out)
 			return false;
-		memcpy(dest + out, src + in, copy);
+		if (copy)
+			memcpy(dest + out, src + in, copy);
 		in += copy;
 		out += copy;
 	}

@@ -2,6 +2,7 @@
 
 #include "common/debug.h"
 #include "engines/sword1/eventman.h"
+#include "engines/sword1/mouse.h"
 #include "engines/sword1/objectman.h"
 #include "engines/sword1/resman.h"
 #include "engines/sword1/screen.h"
@@ -171,9 +172,9 @@ const Logic::ScriptOpEntry Logic::_scriptOps[] = {
 	{ "IT_PUSHWORDOFFSET", &Logic::it_pushWordOffset },
 };
 
-Logic::Logic(ObjectMan *pObjMan, ResMan *resMan, Screen *screen)
+Logic::Logic(ObjectMan *pObjMan, ResMan *resMan, Screen *screen, Mouse *mouse)
 	: _pendingScript(0), _eventMan(0), _textMan(0), _voicePlaying(false), _lineOver(true), _subtitleUp(false),
-	  _objMan(pObjMan), _resMan(resMan), _screen(screen) {
+	  _objMan(pObjMan), _resMan(resMan), _screen(screen), _mouse(mouse) {
 	if (_screen)
 		_screen->setTextMaker(0);
 	// In the order of the names above; 0: not available yet.
@@ -187,13 +188,14 @@ Logic::Logic(ObjectMan *pObjMan, ResMan *resMan, Screen *screen)
 		&Logic::fnWaitSync, &Logic::cfnClickInteract, &Logic::cfnSetScript, &Logic::cfnPresetScript, &Logic::fnInteract,
 		&Logic::fnIssueEvent, &Logic::fnCheckForEvent, 0, 0, &Logic::fnTheyDo, &Logic::fnTheyDoWeWait, &Logic::fnWeWait,
 		&Logic::fnChangeSpeechText, &Logic::fnTalkError, &Logic::fnStartTalk, &Logic::fnCheckForTextLine,
-		&Logic::fnAddTalkWaitStatusBit, &Logic::fnRemoveTalkWaitStatusBit, 0, 0, 0, 0, 0, 0, 0, 0, &Logic::fnMouseOn,
-		&Logic::fnMouseOff, 0, 0, 0, 0, 0, 0, &Logic::fnAddObject, &Logic::fnRemoveObject, &Logic::fnEnterSection,
-		&Logic::fnLeaveSection, &Logic::fnChangeFloor, 0, 0, &Logic::fnStand, &Logic::fnStandAt, 0, 0, 0, &Logic::fnGetTo,
-		&Logic::fnGetToError, &Logic::fnGetPos, &Logic::fnGetGamepadXy, 0, 0, 0, 0, &Logic::fnInnerSpace, &Logic::fnRandom,
-		&Logic::fnSetScreen, &Logic::fnPreload, &Logic::fnCheckCD, &Logic::fnRestartGame, 0, &Logic::fnDeathScreen,
-		&Logic::fnSetParallax, &Logic::fnTdebug, &Logic::fnRedFlash, &Logic::fnBlueFlash, &Logic::fnYellow,
-		&Logic::fnGreen, &Logic::fnPurple, &Logic::fnBlack,
+		&Logic::fnAddTalkWaitStatusBit, &Logic::fnRemoveTalkWaitStatusBit, &Logic::fnNoHuman, &Logic::fnAddHuman,
+		&Logic::fnBlankMouse, &Logic::fnNormalMouse, &Logic::fnLockMouse, &Logic::fnUnlockMouse, &Logic::fnSetMousePointer,
+		&Logic::fnSetMouseLuggage, &Logic::fnMouseOn, &Logic::fnMouseOff, 0, 0, 0, 0, 0, 0, &Logic::fnAddObject,
+		&Logic::fnRemoveObject, &Logic::fnEnterSection, &Logic::fnLeaveSection, &Logic::fnChangeFloor, 0, 0,
+		&Logic::fnStand, &Logic::fnStandAt, 0, 0, 0, &Logic::fnGetTo, &Logic::fnGetToError, &Logic::fnGetPos,
+		&Logic::fnGetGamepadXy, 0, 0, 0, 0, &Logic::fnInnerSpace, &Logic::fnRandom, &Logic::fnSetScreen, &Logic::fnPreload,
+		&Logic::fnCheckCD, &Logic::fnRestartGame, 0, &Logic::fnDeathScreen, &Logic::fnSetParallax, &Logic::fnTdebug,
+		&Logic::fnRedFlash, &Logic::fnBlueFlash, &Logic::fnYellow, &Logic::fnGreen, &Logic::fnPurple, &Logic::fnBlack,
 	};
 	memcpy(_mcodeTable, kBuilt, sizeof(_mcodeTable));
 }
@@ -512,9 +514,18 @@ int Logic::runScriptStack(Compact *compact, int32 id) {
 }
 
 void Logic::runPointerScript(Compact *compact, int32 scriptId) {
+	// A script run without an object works on a blank one, so that what it
+	// writes into its compact goes nowhere.
+	Compact blank;
+	if (!compact) {
+		memset(&blank, 0, sizeof(blank));
+		compact = &blank;
+	}
 	const byte *module = (const byte *)_resMan->acquireScript(scriptId);
 	debug(9, "running mouse script %d", scriptId);
-	runScriptCode(compact, (int32)_scriptVars[SV_HOVER_OBJECT], module, scriptId, scriptId);
+	// The id's upper half names the module: the number within it is the
+	// lower half, as for scripts run from a script tree.
+	runScriptCode(compact, (int32)_scriptVars[SV_HOVER_OBJECT], module, scriptId, scriptId & 0xFFFF);
 	_resMan->releaseScript(scriptId);
 }
 
@@ -558,6 +569,8 @@ void Logic::engine() {
 				if (compact->status & ST_BACK_LAYER)
 					_screen->queueSprite(LIST_BACK, (uint32)id);
 			}
+			if (_mouse && (uint32)compact->screen == _scriptVars[SV_ROOM] && (compact->status & ST_CLICKABLE))
+				_mouse->addHotSpot((uint32)id, compact);
 		}
 	}
 }
@@ -923,7 +936,8 @@ void Logic::enterRoom(uint16 room) {
 			fnFullSetFrame(door, kDoorObject, kDoorClosedAnim, kDoorClosedSprite, 0, 0, 0, 0);
 	}
 	if (SwordEngine::_state.restoredGame) {
-		// The mouse and the music come back with their own parts.
+		if (_mouse)
+			_mouse->fnAddHuman();
 		if (_scriptVars[SV_PLAYER_MOVING]) {
 			fnStandAt(player, PLAYER_OBJECT, (int32)_scriptVars[SV_ENTRY_X], (int32)_scriptVars[SV_ENTRY_Y],
 			          (int32)_scriptVars[SV_ENTRY_FACING], (int32)_scriptVars[SV_ENTRY_STANCE], 0, 0);
@@ -1378,5 +1392,55 @@ int Logic::fnYellow(Compact *, int32, int32, int32, int32, int32, int32, int32) 
 int Logic::fnGreen(Compact *, int32, int32, int32, int32, int32, int32, int32) { return flash(3); }
 int Logic::fnPurple(Compact *, int32, int32, int32, int32, int32, int32, int32) { return flash(4); }
 int Logic::fnBlack(Compact *, int32, int32, int32, int32, int32, int32, int32) { return flash(5); }
+
+// --- Script functions: the pointer ------------------------------------------------
+
+int Logic::fnNoHuman(Compact *, int32, int32, int32, int32, int32, int32, int32) {
+	if (_mouse)
+		_mouse->fnNoHuman();
+	return CALL_GO_ON;
+}
+
+int Logic::fnAddHuman(Compact *, int32, int32, int32, int32, int32, int32, int32) {
+	if (_mouse)
+		_mouse->fnAddHuman();
+	return CALL_GO_ON;
+}
+
+int Logic::fnBlankMouse(Compact *, int32, int32, int32, int32, int32, int32, int32) {
+	if (_mouse)
+		_mouse->fnBlankMouse();
+	return CALL_GO_ON;
+}
+
+int Logic::fnNormalMouse(Compact *, int32, int32, int32, int32, int32, int32, int32) {
+	if (_mouse)
+		_mouse->fnNormalMouse();
+	return CALL_GO_ON;
+}
+
+int Logic::fnLockMouse(Compact *, int32, int32, int32, int32, int32, int32, int32) {
+	if (_mouse)
+		_mouse->fnLockMouse();
+	return CALL_GO_ON;
+}
+
+int Logic::fnUnlockMouse(Compact *, int32, int32, int32, int32, int32, int32, int32) {
+	if (_mouse)
+		_mouse->fnUnlockMouse();
+	return CALL_GO_ON;
+}
+
+int Logic::fnSetMousePointer(Compact *, int32, int32 pointer, int32 rate, int32, int32, int32, int32) {
+	if (_mouse)
+		_mouse->selectPointer((uint32)pointer, (uint32)rate);
+	return CALL_GO_ON;
+}
+
+int Logic::fnSetMouseLuggage(Compact *, int32, int32 luggage, int32, int32, int32, int32, int32) {
+	if (_mouse)
+		_mouse->setHeldIcon((uint32)luggage);
+	return CALL_GO_ON;
+}
 
 } // End of namespace Sword1

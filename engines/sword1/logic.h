@@ -8,6 +8,7 @@
 namespace Sword1 {
 
 class EventManager;
+class Mouse;
 class Screen;
 class Text;
 class ObjectMan;
@@ -84,8 +85,9 @@ enum { CALL_YIELD = 0, CALL_GO_ON = 1, MAX_STACK_SIZE = 10, MCODE_COUNT = 100, S
 
 class Logic {
 public:
-	// The screen may be null where only scripts run (no room is drawn).
-	Logic(ObjectMan *pObjMan, ResMan *resMan, Screen *screen);
+	// The screen and the mouse may be null where only scripts run (no room
+	// is drawn, no pointer shown).
+	Logic(ObjectMan *pObjMan, ResMan *resMan, Screen *screen, Mouse *mouse);
 	~Logic();
 
 	// The state of a new game: its script variables, a new event list, a
@@ -179,6 +181,15 @@ public:
 	int fnRemoveTalkWaitStatusBit(Compact *cpt, int32 id, int32 a, int32 b, int32 c, int32 d, int32 e, int32 f);
 	int fnMouseOn(Compact *cpt, int32 id, int32 a, int32 b, int32 c, int32 d, int32 e, int32 f);
 	int fnMouseOff(Compact *cpt, int32 id, int32 a, int32 b, int32 c, int32 d, int32 e, int32 f);
+	// The pointer.
+	int fnNoHuman(Compact *cpt, int32 id, int32 a, int32 b, int32 c, int32 d, int32 e, int32 f);
+	int fnAddHuman(Compact *cpt, int32 id, int32 a, int32 b, int32 c, int32 d, int32 e, int32 f);
+	int fnBlankMouse(Compact *cpt, int32 id, int32 a, int32 b, int32 c, int32 d, int32 e, int32 f);
+	int fnNormalMouse(Compact *cpt, int32 id, int32 a, int32 b, int32 c, int32 d, int32 e, int32 f);
+	int fnLockMouse(Compact *cpt, int32 id, int32 a, int32 b, int32 c, int32 d, int32 e, int32 f);
+	int fnUnlockMouse(Compact *cpt, int32 id, int32 a, int32 b, int32 c, int32 d, int32 e, int32 f);
+	int fnSetMousePointer(Compact *cpt, int32 id, int32 a, int32 b, int32 c, int32 d, int32 e, int32 f);
+	int fnSetMouseLuggage(Compact *cpt, int32 id, int32 a, int32 b, int32 c, int32 d, int32 e, int32 f);
 	// Inventory flags.
 	int fnAddObject(Compact *cpt, int32 id, int32 a, int32 b, int32 c, int32 d, int32 e, int32 f);
 	int fnRemoveObject(Compact *cpt, int32 id, int32 a, int32 b, int32 c, int32 d, int32 e, int32 f);
@@ -288,6 +299,7 @@ private:
 	ObjectMan *_objMan;
 	ResMan *_resMan;
 	Screen *_screen;
+	Mouse *_mouse;
 	Common::RandomSource _rnd;
 	McodeFunction _mcodeTable[MCODE_COUNT];
 };

@@ -9,6 +9,7 @@
 #include "common/fs.h"
 #include "common/system.h"
 #include "engines/sword1/logic.h"
+#include "engines/sword1/mouse.h"
 #include "engines/sword1/objectman.h"
 #include "engines/sword1/resman.h"
 #include "engines/sword1/screen.h"
@@ -186,7 +187,7 @@ EnginePluginRecord *registerPlugin() {
 
 SwordEngine::SwordEngine(OSystem *syst)
 	: Engine(syst), _variantFlags(0), _buttonEdges(0), _lastKey(0), _musicVolume(0), _speechVolume(0),
-	  _sfxVolume(0), _resMan(0), _objectMan(0), _screen(0), _logic(0) {
+	  _sfxVolume(0), _resMan(0), _objectMan(0), _mouse(0), _screen(0), _logic(0) {
 	_pointerPos[0] = _pointerPos[1] = 0;
 	if (ConfMan.get("gameid").equalsIgnoreCase("sword1demo"))
 		_variantFlags = GF_DEMO;
@@ -199,6 +200,7 @@ SwordEngine::SwordEngine(OSystem *syst)
 SwordEngine::~SwordEngine() {
 	delete _logic;
 	delete _screen;
+	delete _mouse;
 	delete _objectMan;
 	delete _resMan;
 }
@@ -222,8 +224,10 @@ int SwordEngine::init() {
 		_mixer->setVolumeForSoundType(Audio::SFX, 256);
 		_mixer->setVolumeForSoundType(Audio::Music, 256);
 	}
+	_mouse = new Mouse(_system, _resMan, _objectMan);
 	_screen = new Screen(_system, _resMan, _objectMan);
-	_logic = new Logic(_objectMan, _resMan, _screen);
+	_logic = new Logic(_objectMan, _resMan, _screen, _mouse);
+	_mouse->enableInput(_logic);
 
 	_musicVolume = volumeSetting("music_volume");
 	_speechVolume = volumeSetting("speech_volume");
@@ -245,6 +249,7 @@ int SwordEngine::init() {
 	_buttonEdges = 0;
 	_logic->initialize();
 	_objectMan->initialize();
+	_mouse->initialize();
 	return 0;
 }
 
@@ -288,6 +293,7 @@ int SwordEngine::roomLoop() {
 			_logic->engine();
 			_logic->setScrollTarget();
 			_screen->draw();
+			_mouse->animate();
 
 			bool scrolled = false;
 			if (_system->getMillis() - frameStart <= FRAME_MS - 1) {
@@ -297,6 +303,7 @@ int SwordEngine::roomLoop() {
 			if (_system->getMillis() - frameStart <= FRAME_MS - 1 || !scrolled)
 				_screen->updateScreen();
 			pollAndWait((int32)FRAME_MS - (int32)(_system->getMillis() - frameStart));
+			_mouse->engine((uint16)_pointerPos[0], (uint16)_pointerPos[1], _buttonEdges);
 
 			if (_state.restartRequested) {
 				result = PANEL_RESULT_RESTART;
@@ -361,6 +368,7 @@ void SwordEngine::resetComponents() {
 	_resMan->releaseAll();
 	_logic->initialize();
 	_objectMan->initialize();
+	_mouse->initialize();
 	_system->warpMouse(320, 240);
 	_state.fadeRooms = true;
 }

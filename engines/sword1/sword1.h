@@ -9,6 +9,7 @@ struct EnginePluginRecord;
 namespace Sword1 {
 
 class Logic;
+class Mouse;
 class ObjectMan;
 class ResMan;
 class Screen;
@@ -87,6 +88,7 @@ public:
 
 	ResMan *_resMan;
 	ObjectMan *_objectMan;
+	Mouse *_mouse;
 	Screen *_screen;
 	Logic *_logic;
 

@@ -225,9 +225,21 @@ void addResidentSections(ClusterSet &set) {
 	glyph.width = 8;
 	glyph.height = 2;
 	glyph.pixels = Bytes(16, 193);
+	for (uint32 pointer = 0x04010000; pointer <= 0x04010010; pointer++)
+		if (!set.has(pointer))
+			set.resource(pointer) = pointerBytes(8, 8, 0, 0, { Bytes(64, (byte)(pointer & 0xFF) + 1) });
 	for (uint32 font : { 0x04000000u, 0x04000004u })
 		if (!set.has(font))
 			set.resource(font) = frameSetBytes({ glyph, glyph, glyph }, set.bigEndian);
+}
+
+Bytes pointerBytes(int width, int height, int hotX, int hotY, const std::vector<Bytes> &frames) {
+	ByteWriter w;
+	w.le16((uint32)frames.size()).le16(width).le16(height).le16(hotX).le16(hotY);
+	w.text("", 48);
+	for (const Bytes &f : frames)
+		w.raw(f);
+	return w.bytes();
 }
 
 } // End of namespace Sword1Fixture

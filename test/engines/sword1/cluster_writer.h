@@ -103,9 +103,13 @@ Bytes compactSectionBytes(const std::vector<std::vector<int32>> &objects, bool b
 Bytes textResourceBytes(const std::vector<const char *> &lines, bool bigEndian);
 
 // The sections live from the start of every game (128 ... 149), each with
-// one object of type 1, and a game font of three characters; what the set
-// already holds stays.
+// one object of type 1, a game font of three characters and the 17 mouse
+// pointers (8 x 8, one frame); what the set already holds stays.
 void addResidentSections(ClusterSet &set);
+
+// A pointer (or luggage) resource: the 58-byte little-endian header (frame
+// count, width, height, hot spot), then the frames' pixels.
+Bytes pointerBytes(int width, int height, int hotX, int hotY, const std::vector<Bytes> &frames);
 
 } // End of namespace Sword1Fixture
 

@@ -257,7 +257,7 @@ enum {
 	FN_PAUSE = 19, FN_ENTER_SECTION = 66, FN_STAND_AT = 72
 };
 
-const uint32 kPlayerSprites = 0x04010000;
+const uint32 kPlayerSprites = 0x04070000;
 // The player's standing frame facing direction 4, with its feet at the
 // position.
 const int kStandWidth = 16, kStandHeight = 32;

@@ -5,10 +5,12 @@
 #include "engines/sword1/mouse.h"
 #include "engines/sword1/objectman.h"
 #include "engines/sword1/resman.h"
+#include "engines/sword1/router.h"
 #include "engines/sword1/screen.h"
 #include "engines/sword1/sword1.h"
 #include "engines/sword1/text.h"
 
+#include <stdlib.h>
 #include <string.h>
 
 namespace Sword1 {
@@ -52,6 +54,13 @@ const uint32 kEndOfGameVar = 1040, kEndOfGameValue = 4;
 
 // Characters (megas) are compacts of these types.
 const int32 kMegaType = 5, kSecondMegaType = 6;
+
+// Both buttons pressed together on an exit take the player there at once,
+// except for these hot spots.
+const uint16 kBothButtons = 10;
+const uint32 kNoShortcutObjects[] = { 0x3F0000, 0x3F000B, 0x3F000D, 0x470002, 0x470003, 0x800002, 0x800003 };
+// Exits carry one of these scripts as their mouse-on script.
+const int32 kFirstExitScript = 7, kLastExitScript = 16;
 
 // How far apart fnGetPos keeps two characters, for the objects that need
 // more room than the others.
@@ -174,7 +183,7 @@ const Logic::ScriptOpEntry Logic::_scriptOps[] = {
 
 Logic::Logic(ObjectMan *pObjMan, ResMan *resMan, Screen *screen, Mouse *mouse)
 	: _pendingScript(0), _eventMan(0), _textMan(0), _voicePlaying(false), _lineOver(true), _subtitleUp(false),
-	  _objMan(pObjMan), _resMan(resMan), _screen(screen), _mouse(mouse) {
+	  _objMan(pObjMan), _resMan(resMan), _screen(screen), _mouse(mouse), _router(new Router(pObjMan, resMan)) {
 	if (_screen)
 		_screen->setTextMaker(0);
 	// In the order of the names above; 0: not available yet.
@@ -191,16 +200,18 @@ Logic::Logic(ObjectMan *pObjMan, ResMan *resMan, Screen *screen, Mouse *mouse)
 		&Logic::fnAddTalkWaitStatusBit, &Logic::fnRemoveTalkWaitStatusBit, &Logic::fnNoHuman, &Logic::fnAddHuman,
 		&Logic::fnBlankMouse, &Logic::fnNormalMouse, &Logic::fnLockMouse, &Logic::fnUnlockMouse, &Logic::fnSetMousePointer,
 		&Logic::fnSetMouseLuggage, &Logic::fnMouseOn, &Logic::fnMouseOff, 0, 0, 0, 0, 0, 0, &Logic::fnAddObject,
-		&Logic::fnRemoveObject, &Logic::fnEnterSection, &Logic::fnLeaveSection, &Logic::fnChangeFloor, 0, 0,
-		&Logic::fnStand, &Logic::fnStandAt, 0, 0, 0, &Logic::fnGetTo, &Logic::fnGetToError, &Logic::fnGetPos,
-		&Logic::fnGetGamepadXy, 0, 0, 0, 0, &Logic::fnInnerSpace, &Logic::fnRandom, &Logic::fnSetScreen, &Logic::fnPreload,
-		&Logic::fnCheckCD, &Logic::fnRestartGame, 0, &Logic::fnDeathScreen, &Logic::fnSetParallax, &Logic::fnTdebug,
-		&Logic::fnRedFlash, &Logic::fnBlueFlash, &Logic::fnYellow, &Logic::fnGreen, &Logic::fnPurple, &Logic::fnBlack,
+		&Logic::fnRemoveObject, &Logic::fnEnterSection, &Logic::fnLeaveSection, &Logic::fnChangeFloor, &Logic::fnWalk,
+		&Logic::fnTurn, &Logic::fnStand, &Logic::fnStandAt, &Logic::fnFace, &Logic::fnFaceXy, &Logic::fnIsFacing,
+		&Logic::fnGetTo, &Logic::fnGetToError, &Logic::fnGetPos, &Logic::fnGetGamepadXy, 0, 0, 0, 0, &Logic::fnInnerSpace,
+		&Logic::fnRandom, &Logic::fnSetScreen, &Logic::fnPreload, &Logic::fnCheckCD, &Logic::fnRestartGame, 0,
+		&Logic::fnDeathScreen, &Logic::fnSetParallax, &Logic::fnTdebug, &Logic::fnRedFlash, &Logic::fnBlueFlash,
+		&Logic::fnYellow, &Logic::fnGreen, &Logic::fnPurple, &Logic::fnBlack,
 	};
 	memcpy(_mcodeTable, kBuilt, sizeof(_mcodeTable));
 }
 
 Logic::~Logic() {
+	delete _router;
 	delete _textMan;
 	delete _eventMan;
 }
@@ -1310,13 +1321,10 @@ int Logic::fnGetToError(Compact *cpt, int32 id, int32, int32, int32, int32, int3
 
 int Logic::fnGetPos(Compact *, int32, int32 object, int32, int32, int32, int32, int32) {
 	const Compact *tcpt = target(object);
-	if (tcpt->type == kMegaType || tcpt->type == kSecondMegaType) {
-		_scriptVars[SV_RESULT] = (uint32)tcpt->posX;
-		_scriptVars[SV_RESULT_2] = (uint32)tcpt->posY;
-	} else {
-		_scriptVars[SV_RESULT] = (uint32)((tcpt->hotLeft + tcpt->hotRight) / 2);
-		_scriptVars[SV_RESULT_2] = (uint32)tcpt->hotBottom;
-	}
+	int32 x, y;
+	referencePoint(tcpt, x, y);
+	_scriptVars[SV_RESULT] = (uint32)x;
+	_scriptVars[SV_RESULT_2] = (uint32)y;
 	_scriptVars[SV_RESULT_3] = (uint32)tcpt->dir;
 	int32 separation = kDefaultSeparation;
 	for (const auto &s : kSeparations)
@@ -1441,6 +1449,83 @@ int Logic::fnSetMouseLuggage(Compact *, int32, int32 luggage, int32, int32, int3
 	if (_mouse)
 		_mouse->setHeldIcon((uint32)luggage);
 	return CALL_GO_ON;
+}
+
+// --- Script functions: walking and facing -----------------------------------------
+
+int Logic::fnWalk(Compact *cpt, int32 id, int32 x, int32 y, int32 dir, int32 stance, int32, int32) {
+	if (stance > 0)
+		dir = END_DIRECTION;
+	cpt->walkStep = 0;
+	// An empty walk until the router writes one.
+	if (int32 *second = routeStep(cpt, id, 1))
+		second[WalkStepFields::FRAME] = WALK_END_FRAME;
+	if (id == PLAYER_OBJECT)
+		_router->setRouteTarget(x, y, dir, stance);
+	const int32 result = _router->routeFinder(id, cpt, x, y, dir);
+	if (result == ROUTE_WALK || result == ROUTE_TURN) {
+		cpt->signalWord = 1;
+		if (id == PLAYER_OBJECT) {
+			_scriptVars[SV_ON_WALK_GRID] = 0;
+			_scriptVars[SV_ROUTE_AGAIN] = 0;
+			const uint32 clicked = _scriptVars[SV_CLICKED_OBJECT];
+			bool shortcut = _mouse && _mouse->eventBits() == kBothButtons && clicked;
+			for (uint32 object : kNoShortcutObjects)
+				shortcut &= clicked != object;
+			if (shortcut) {
+				const int32 enter = _objMan->fetchObject(clicked)->enterScript;
+				if (enter >= kFirstExitScript && enter <= kLastExitScript) {
+					fnStandAt(cpt, id, x, y, dir, stance, 0, 0);
+					return CALL_YIELD;
+				}
+			}
+		}
+		cpt->logic = LT_FOLLOW_ROUTE;
+		return CALL_YIELD;
+	}
+	cpt->signalWord = result == ROUTE_ON_BARRIER ? 1 : 0;
+	return CALL_GO_ON;
+}
+
+int Logic::fnTurn(Compact *cpt, int32 id, int32 dir, int32 stance, int32, int32, int32, int32) {
+	if (stance > 0)
+		dir = END_DIRECTION;
+	const int32 result = _router->routeFinder(id, cpt, cpt->posX, cpt->posY, dir);
+	cpt->signalWord = result ? 1 : 0;
+	cpt->logic = LT_FOLLOW_ROUTE;
+	cpt->walkStep = 0;
+	return CALL_YIELD;
+}
+
+void Logic::referencePoint(const Compact *compact, int32 &x, int32 &y) const {
+	if (compact->type == kMegaType || compact->type == kSecondMegaType) {
+		x = compact->posX;
+		y = compact->posY;
+	} else {
+		x = (compact->hotLeft + compact->hotRight) / 2;
+		y = compact->hotBottom;
+	}
+}
+
+int Logic::fnFace(Compact *cpt, int32 id, int32 object, int32, int32, int32, int32, int32) {
+	int32 x, y;
+	referencePoint(target(object), x, y);
+	return fnTurn(cpt, id, Router::targetDirection(cpt->posX, cpt->posY, x, y), 0, 0, 0, 0, 0);
+}
+
+int Logic::fnFaceXy(Compact *cpt, int32 id, int32 x, int32 y, int32, int32, int32, int32) {
+	return fnTurn(cpt, id, Router::targetDirection(cpt->posX, cpt->posY, x, y), 0, 0, 0, 0, 0);
+}
+
+int Logic::fnIsFacing(Compact *cpt, int32, int32 object, int32, int32, int32, int32, int32) {
+	const Compact *other = target(object);
+	if (other->type != kMegaType && other->type != kSecondMegaType)
+		error("fnIsFacing:: Target isn't a mega!");
+	int32 d = abs(Router::targetDirection(other->posX, other->posY, cpt->posX, cpt->posY) - other->dir);
+	if (d > 4)
+		d = 8 - d;
+	_scriptVars[SV_RESULT] = (uint32)d;
+	return CALL_YIELD;
 }
 
 } // End of namespace Sword1

@@ -9,6 +9,7 @@ namespace Sword1 {
 
 class EventManager;
 class Mouse;
+class Router;
 class Screen;
 class Text;
 class ObjectMan;
@@ -193,6 +194,12 @@ public:
 	// Inventory flags.
 	int fnAddObject(Compact *cpt, int32 id, int32 a, int32 b, int32 c, int32 d, int32 e, int32 f);
 	int fnRemoveObject(Compact *cpt, int32 id, int32 a, int32 b, int32 c, int32 d, int32 e, int32 f);
+	// Walking and facing.
+	int fnWalk(Compact *cpt, int32 id, int32 a, int32 b, int32 c, int32 d, int32 e, int32 f);
+	int fnTurn(Compact *cpt, int32 id, int32 a, int32 b, int32 c, int32 d, int32 e, int32 f);
+	int fnFace(Compact *cpt, int32 id, int32 a, int32 b, int32 c, int32 d, int32 e, int32 f);
+	int fnFaceXy(Compact *cpt, int32 id, int32 a, int32 b, int32 c, int32 d, int32 e, int32 f);
+	int fnIsFacing(Compact *cpt, int32 id, int32 a, int32 b, int32 c, int32 d, int32 e, int32 f);
 	// Floors, standing and positions.
 	int fnChangeFloor(Compact *cpt, int32 id, int32 a, int32 b, int32 c, int32 d, int32 e, int32 f);
 	int fnStand(Compact *cpt, int32 id, int32 a, int32 b, int32 c, int32 d, int32 e, int32 f);
@@ -282,6 +289,9 @@ private:
 	int pushScriptLevel(Compact *cpt, int32 id, int32 script, const char *caller);
 	int setInventoryFlag(int32 object, uint32 value, const char *caller);
 	int flash(uint8 colour);
+	// Where an object stands for facing: a mega's feet, else the bottom
+	// middle of its mouse area.
+	void referencePoint(const Compact *compact, int32 &x, int32 &y) const;
 	int setStatusBit(Compact *cpt, int32 bit, bool on);
 	// An instruction to a character, in its compact.
 	void instruct(Compact *receiver, int32 instruction, int32 param1, int32 param2, int32 param3);
@@ -300,6 +310,7 @@ private:
 	ResMan *_resMan;
 	Screen *_screen;
 	Mouse *_mouse;
+	Router *_router;
 	Common::RandomSource _rnd;
 	McodeFunction _mcodeTable[MCODE_COUNT];
 };

@@ -15,6 +15,7 @@
 #include "sound/mixer.h"
 #include "test/engines/sword1/game_files.h"
 #include "test/engines/sword1/room_writer.h"
+#include "test/engines/sword1/walk_writer.h"
 #include "test/support/engine_env.h"
 #include "test/support/game_driver.h"
 #include "test/support/temp_dir.h"
@@ -253,8 +254,9 @@ TEST_F(Sword1EngineTest, ClustersAreFoundInTheirFolderAndTheWindowsQuitEndsTheGa
 namespace {
 
 enum {
-	IT_CALL = 1, IT_PUSH = 2, IT_SCRIPTEND = 20,
-	FN_PAUSE = 19, FN_ENTER_SECTION = 66, FN_STAND_AT = 72
+	IT_CALL = 1, IT_PUSH = 2, IT_PUSHVARIABLE = 3, IT_SCRIPTEND = 20,
+	FN_IDLE = 18, FN_PAUSE = 19, CFN_SET_SCRIPT = 32, FN_ADD_HUMAN = 49, FN_ENTER_SECTION = 66, FN_WALK = 69,
+	FN_STAND_AT = 72
 };
 
 const uint32 kPlayerSprites = 0x04070000;
@@ -411,4 +413,82 @@ TEST_F(Sword1EngineTest, AStartPositionEntersItsRoomWhichScrollsAfterThePlayerAn
 	EXPECT_EQ(144u, scrollInRoom1.back());
 	EXPECT_EQ(0, darkestWhileLeaving) << "room 1 fades to black when left";
 	EXPECT_EQ(kSecondRoomColour, secondRoomPixel);
+}
+
+TEST_F(Sword1EngineTest, AClickOnTheFloorWalksThePlayerAlongItsRoute) {
+	const Room room = startRoom();
+	addRoom(_files.clusters, room);
+	const uint32 grid = 0x0A000000, walkSet = 0x0A000001;
+	// The floor covers the room and sends the player walking to the click.
+	CompactWords floor;
+	floor.set(0, 1).set(4, Sword1::ST_CLICKABLE).set(24, 1).set(32, (int32)grid).set(96, 65536);
+	floor.set(52, 128).set(56, 128).set(60, 128 + 783).set(64, 128 + 399).set(68, 9).set(80, 0x010000);
+	_files.clusters.resource(0x02030000) = compactSectionBytes({ floor.words }, false);
+	_files.clusters.resource(Sword1::scriptListId(1)) = scriptModuleBytes({ {
+		IT_PUSH, (int32)Sword1::PLAYER_OBJECT, IT_PUSH, (int32)Sword1::PLAYER_OBJECT + 1, IT_CALL, CFN_SET_SCRIPT, 2,
+		IT_SCRIPTEND,
+	} }, false);
+	// The default mouse-off script of the global section.
+	std::vector<std::vector<int32>> global(7, std::vector<int32>{ IT_SCRIPTEND });
+	_files.clusters.resource(Sword1::scriptListId(0)) = scriptModuleBytes(global, false);
+	_files.clusters.resource(grid) = walkGridBytes({}, {}, false);
+	_files.clusters.resource(walkSet) = walkSetBytes(evenWalkSet(12, 18));
+
+	// The player gives the control to the player, then walks when told.
+	CompactWords player;
+	player.set(0, 5).set(4, Sword1::ST_RUNS_LOGIC | Sword1::ST_SORTED_LAYER).set(8, Sword1::LT_RUN_SCRIPT);
+	player.set(112, Sword1::PLAYER_OBJECT).set(132, Sword1::PLAYER_OBJECT);
+	player.set(332, (int32)walkSet).set(336, (int32)kPlayerSprites);
+	std::vector<int32> playerWords = player.words;
+	playerWords.resize(85 + 5 * 200, 0);
+	_files.clusters.resource(0x02010000) = compactSectionBytes({ playerWords }, false);
+	_files.clusters.resource(Sword1::scriptListId(128)) = scriptModuleBytes({
+		{ IT_CALL, FN_ADD_HUMAN, 0, IT_CALL, FN_IDLE, 0, IT_SCRIPTEND },
+		{ IT_PUSHVARIABLE, Sword1::SV_POINTER_X, IT_PUSHVARIABLE, Sword1::SV_POINTER_Y, IT_PUSH, 8, IT_PUSH, 0,
+		  IT_CALL, FN_WALK, 4, IT_CALL, FN_IDLE, 0, IT_SCRIPTEND },
+	}, false);
+	std::vector<Frame> frames(340);
+	for (Frame &f : frames) {
+		f.width = f.height = 2;
+		f.pixels = Bytes(4, kPlayerColour);
+	}
+	_files.clusters.resource(kPlayerSprites) = frameSetBytes(frames, false);
+	_files.extra = { "speech1.clu", "speech2.clu" };
+	configure("sword1");
+	Common::ConfigManager::instance().set("boot_param", 1, Common::ConfigManager::kTransientDomain);
+
+	Sword1::SwordEngine *e = start("sword1");
+	ASSERT_NE(nullptr, e);
+	const uint32 *vars = Sword1::Logic::_scriptVars;
+	Sword1::Compact *walker = nullptr;
+	std::vector<std::pair<int32, int32>> positions;
+	std::pair<int32, int32> walkTarget;
+	_driver.setEveryWait([&] {
+		if (!walker && e->_objectMan->isSectionLoaded(128))
+			walker = e->_objectMan->fetchObject(Sword1::PLAYER_OBJECT);
+		if (walker && walker->logic == Sword1::LT_FOLLOW_ROUTE &&
+		    (positions.empty() || positions.back() != std::make_pair(walker->posX, walker->posY))) {
+			if (positions.empty())
+				walkTarget = { (int32)vars[Sword1::SV_POINTER_X], (int32)vars[Sword1::SV_POINTER_Y] };
+			positions.push_back({ walker->posX, walker->posY });
+		}
+	});
+	const GameDriver::Result r = _driver.play({
+		_driver.when([&] { return vars[Sword1::SV_POINTER_MODE] == 1; }, [&] { _driver.click(400, 325); }),
+		_driver.when([&] { return !positions.empty() && walker->logic == Sword1::LT_NONE; }, [&] { _driver.quit(); }),
+	}, 30000);
+	EXPECT_TRUE(r.ok()) << r.failure;
+	// The click at (400, 325) is room (561, 413) at the first scroll of 33.
+	EXPECT_EQ(std::make_pair(561, 413), walkTarget);
+	// Each logic cycle takes the next step of the walk the router wrote.
+	std::vector<std::pair<int32, int32>> route;
+	const int32 *steps = (const int32 *)((const byte *)walker + Sword1::COMPACT_FIELDS_SIZE);
+	for (int i = 0; steps[5 * i] != Sword1::WALK_END_FRAME; i++)
+		if (route.empty() || route.back() != std::make_pair(steps[5 * i + 1], steps[5 * i + 2]))
+			route.push_back({ steps[5 * i + 1], steps[5 * i + 2] });
+	EXPECT_EQ(route, positions);
+	ASSERT_FALSE(route.empty());
+	EXPECT_EQ(std::make_pair(481, 413), route.front());
+	EXPECT_EQ(481 + 4 * 18, route.back().first) << "whole steps of 18 pixels toward x 561";
+	EXPECT_EQ(481 + 4 * 18, walker->posX);
 }

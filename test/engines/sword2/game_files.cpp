@@ -79,6 +79,8 @@ Sword2::Sword2Engine *Rig::start(const std::string &gameid) {
 	conf.setActiveDomain(gameid.c_str());
 	conf.set("gameid", gameid.c_str(), Common::ConfigManager::kTransientDomain);
 	conf.set("path", (dir.path() + "/").c_str(), Common::ConfigManager::kTransientDomain);
+	for (const auto &s : settings)
+		conf.set(s.first.c_str(), s.second.c_str(), Common::ConfigManager::kTransientDomain);
 	TestSystem &sys = sword2System();
 	engine.reset(new Sword2::Sword2Engine(&sys));
 	// A failing start shows a message box; Return closes it.

@@ -72,6 +72,8 @@ struct Rig {
 	// is empty afterwards.
 	Sword2::Sword2Engine *start(const std::string &gameid = "sword2");
 
+	// Settings of the run (transient domain), set before the engine is made.
+	std::map<std::string, std::string> settings;
 	// Runs after the files are written, before the engine is made.
 	std::function<void(const TempDir &)> afterWrite;
 	TempGameDir dir{ "sword2" };

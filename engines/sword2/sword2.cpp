@@ -72,6 +72,10 @@ const struct {
 	{ Common::kEventWheelDown, RD_WHEELDOWN },
 };
 
+// A location change runs a session or two of the new run list in the same
+// cycle; run lists that keep replacing each other never end it.
+const int kMaxSessionsPerCycle = 100;
+
 const char *const kAwaitingStart = "AWAITING START COMMAND: (Enter 's 1' then 'q' to start from beginning)";
 
 GameList pluginGameList() {
@@ -415,7 +419,10 @@ void Sword2Engine::handleKey(const KeyboardEvent &key) {
 
 void Sword2Engine::gameCycle() {
 	if (_logic->currentRunList()) {
+		int sessions = 1;
 		while (_logic->processSession()) {
+			if (++sessions > kMaxSessionsPerCycle)
+				error("The run list changed %d times in one game cycle", kMaxSessionsPerCycle);
 		}
 	} else {
 		_debugger->attach(kAwaitingStart);

@@ -9,6 +9,7 @@
 #include "engines/sword2/object.h"
 #include "engines/sword2/resman.h"
 #include "engines/sword2/router.h"
+#include "engines/sword2/screen.h"
 #include "engines/sword2/sword2.h"
 
 #include <string.h>
@@ -24,16 +25,41 @@ const uint32 kStateScript = 5;
 // The script of an object that another one interacts with.
 const uint32 kInteractScript = 2;
 
+// The graphic type's layer values and its shading bit.
+enum {
+	NO_SPRITE = 0,
+	BGP0_SPRITE = 1,
+	BGP1_SPRITE = 2,
+	BACK_SPRITE = 4,
+	SORT_SPRITE = 8,
+	FORE_SPRITE = 16,
+	FGP0_SPRITE = 32,
+	FGP1_SPRITE = 64,
+	SHADED_SPRITE = 0x10000
+};
+
+// Global variables of the player's position.
+enum {
+	PLAYER_FEET_X = 141,
+	PLAYER_FEET_Y = 142,
+	PLAYER_CUR_DIR = 937,
+	SCROLL_OFFSET_X = 1314
+};
+
+const float kFadeSeconds = 0.75f;
+const uint8 kNormalScrollDivisor = 16;
+const uint8 kSlowScrollDivisor = 32;
+
 // By function number; a null entry is a function still to come.
 const Logic::OpcodeEntry kOpcodes[NUM_SCRIPT_FUNCTIONS] = {
 	{ &Logic::fnNoOperation, "fnTestFunction" }, // 0
 	{ &Logic::fnNoOperation, "fnTestFlags" }, // 1
 	{ &Logic::fnRegisterStartPoint, "fnRegisterStartPoint" }, // 2
-	{ nullptr, "fnInitBackground" }, // 3
+	{ &Logic::fnInitBackground, "fnInitBackground" }, // 3
 	{ &Logic::fnSetSession, "fnSetSession" }, // 4
-	{ nullptr, "fnBackSprite" }, // 5
-	{ nullptr, "fnSortSprite" }, // 6
-	{ nullptr, "fnForeSprite" }, // 7
+	{ &Logic::fnBackSprite, "fnBackSprite" }, // 5
+	{ &Logic::fnSortSprite, "fnSortSprite" }, // 6
+	{ &Logic::fnForeSprite, "fnForeSprite" }, // 7
 	{ nullptr, "fnRegisterMouse" }, // 8
 	{ nullptr, "fnAnim" }, // 9
 	{ &Logic::fnRandom, "fnRandom" }, // 10
@@ -44,7 +70,7 @@ const Logic::OpcodeEntry kOpcodes[NUM_SCRIPT_FUNCTIONS] = {
 	{ nullptr, "fnWalk" }, // 15
 	{ nullptr, "fnWalkToAnim" }, // 16
 	{ nullptr, "fnTurn" }, // 17
-	{ nullptr, "fnStandAt" }, // 18
+	{ &Logic::fnStandAt, "fnStandAt" }, // 18
 	{ &Logic::fnStand, "fnStand" }, // 19
 	{ nullptr, "fnStandAfterAnim" }, // 20
 	{ &Logic::fnPause, "fnPause" }, // 21
@@ -52,15 +78,15 @@ const Logic::OpcodeEntry kOpcodes[NUM_SCRIPT_FUNCTIONS] = {
 	{ nullptr, "fnAddMenuObject" }, // 23
 	{ nullptr, "fnStartConversation" }, // 24
 	{ nullptr, "fnEndConversation" }, // 25
-	{ nullptr, "fnSetFrame" }, // 26
+	{ &Logic::fnSetFrame, "fnSetFrame" }, // 26
 	{ &Logic::fnRandomPause, "fnRandomPause" }, // 27
-	{ nullptr, "fnRegisterFrame" }, // 28
-	{ nullptr, "fnNoSprite" }, // 29
+	{ &Logic::fnRegisterFrame, "fnRegisterFrame" }, // 28
+	{ &Logic::fnNoSprite, "fnNoSprite" }, // 29
 	{ &Logic::fnSendSync, "fnSendSync" }, // 30
-	{ nullptr, "fnUpdatePlayerStats" }, // 31
-	{ nullptr, "fnPassGraph" }, // 32
+	{ &Logic::fnUpdatePlayerStats, "fnUpdatePlayerStats" }, // 31
+	{ &Logic::fnPassGraph, "fnPassGraph" }, // 32
 	{ nullptr, "fnInitFloorMouse" }, // 33
-	{ nullptr, "fnPassMega" }, // 34
+	{ &Logic::fnPassMega, "fnPassMega" }, // 34
 	{ nullptr, "fnFaceXY" }, // 35
 	{ &Logic::fnEndSession, "fnEndSession" }, // 36
 	{ nullptr, "fnNoHuman" }, // 37
@@ -69,12 +95,12 @@ const Logic::OpcodeEntry kOpcodes[NUM_SCRIPT_FUNCTIONS] = {
 	{ &Logic::fnTheyDoWeWait, "fnTheyDoWeWait" }, // 40
 	{ &Logic::fnTheyDo, "fnTheyDo" }, // 41
 	{ nullptr, "fnWalkToTalkToMega" }, // 42
-	{ nullptr, "fnFadeDown" }, // 43
+	{ &Logic::fnFadeDown, "fnFadeDown" }, // 43
 	{ nullptr, "fnISpeak" }, // 44
 	{ &Logic::fnTotalRestart, "fnTotalRestart" }, // 45
-	{ nullptr, "fnSetWalkGrid" }, // 46
+	{ &Logic::fnSetWalkGrid, "fnSetWalkGrid" }, // 46
 	{ nullptr, "fnSpeechProcess" }, // 47
-	{ nullptr, "fnSetScaling" }, // 48
+	{ &Logic::fnSetScaling, "fnSetScaling" }, // 48
 	{ &Logic::fnStartEvent, "fnStartEvent" }, // 49
 	{ &Logic::fnCheckEventWaiting, "fnCheckEventWaiting" }, // 50
 	{ nullptr, "fnRequestSpeech" }, // 51
@@ -84,21 +110,21 @@ const Logic::OpcodeEntry kOpcodes[NUM_SCRIPT_FUNCTIONS] = {
 	{ nullptr, "fnStopFx" }, // 55
 	{ nullptr, "fnPlayMusic" }, // 56
 	{ nullptr, "fnStopMusic" }, // 57
-	{ nullptr, "fnSetValue" }, // 58
+	{ &Logic::fnSetValue, "fnSetValue" }, // 58
 	{ &Logic::fnNewScript, "fnNewScript" }, // 59
 	{ &Logic::fnGetSync, "fnGetSync" }, // 60
 	{ &Logic::fnWaitSync, "fnWaitSync" }, // 61
-	{ nullptr, "fnRegisterWalkGrid" }, // 62
+	{ &Logic::fnRegisterWalkGrid, "fnRegisterWalkGrid" }, // 62
 	{ nullptr, "fnReverseMegaTableAnim" }, // 63
 	{ nullptr, "fnReverseAnim" }, // 64
 	{ &Logic::fnAddToKillList, "fnAddToKillList" }, // 65
 	{ &Logic::fnSetStandbyCoords, "fnSetStandbyCoords" }, // 66
-	{ nullptr, "fnBackPar0Sprite" }, // 67
-	{ nullptr, "fnBackPar1Sprite" }, // 68
-	{ nullptr, "fnForePar0Sprite" }, // 69
-	{ nullptr, "fnForePar1Sprite" }, // 70
+	{ &Logic::fnBackPar0Sprite, "fnBackPar0Sprite" }, // 67
+	{ &Logic::fnBackPar1Sprite, "fnBackPar1Sprite" }, // 68
+	{ &Logic::fnForePar0Sprite, "fnForePar0Sprite" }, // 69
+	{ &Logic::fnForePar1Sprite, "fnForePar1Sprite" }, // 70
 	{ &Logic::fnSetPlayerActionEvent, "fnSetPlayerActionEvent" }, // 71
-	{ nullptr, "fnSetScrollCoordinate" }, // 72
+	{ &Logic::fnSetScrollCoordinate, "fnSetScrollCoordinate" }, // 72
 	{ nullptr, "fnStandAtAnim" }, // 73
 	{ nullptr, "fnSetScrollLeftMouse" }, // 74
 	{ nullptr, "fnSetScrollRightMouse" }, // 75
@@ -108,42 +134,42 @@ const Logic::OpcodeEntry kOpcodes[NUM_SCRIPT_FUNCTIONS] = {
 	{ &Logic::fnGetPlayerSaveData, "fnGetPlayerSaveData" }, // 79
 	{ &Logic::fnPassPlayerSaveData, "fnPassPlayerSaveData" }, // 80
 	{ &Logic::fnSendEvent, "fnSendEvent" }, // 81
-	{ nullptr, "fnAddWalkGrid" }, // 82
-	{ nullptr, "fnRemoveWalkGrid" }, // 83
+	{ &Logic::fnAddWalkGrid, "fnAddWalkGrid" }, // 82
+	{ &Logic::fnRemoveWalkGrid, "fnRemoveWalkGrid" }, // 83
 	{ &Logic::fnCheckForEvent, "fnCheckForEvent" }, // 84
 	{ &Logic::fnPauseForEvent, "fnPauseForEvent" }, // 85
 	{ &Logic::fnClearEvent, "fnClearEvent" }, // 86
 	{ nullptr, "fnFaceMega" }, // 87
 	{ nullptr, "fnPlaySequence" }, // 88
-	{ nullptr, "fnShadedSprite" }, // 89
-	{ nullptr, "fnUnshadedSprite" }, // 90
-	{ nullptr, "fnFadeUp" }, // 91
+	{ &Logic::fnShadedSprite, "fnShadedSprite" }, // 89
+	{ &Logic::fnUnshadedSprite, "fnUnshadedSprite" }, // 90
+	{ &Logic::fnFadeUp, "fnFadeUp" }, // 91
 	{ nullptr, "fnDisplayMsg" }, // 92
 	{ nullptr, "fnSetObjectHeld" }, // 93
-	{ nullptr, "fnAddSequenceText" }, // 94
+	{ &Logic::fnAddSequenceText, "fnAddSequenceText" }, // 94
 	{ &Logic::fnResetGlobals, "fnResetGlobals" }, // 95
-	{ nullptr, "fnSetPalette" }, // 96
+	{ &Logic::fnSetPalette, "fnSetPalette" }, // 96
 	{ nullptr, "fnRegisterPointerText" }, // 97
 	{ &Logic::fnNoOperation, "fnFetchWait" }, // 98
 	{ &Logic::fnNoOperation, "fnRelease" }, // 99
 	{ &Logic::fnNoOperation, "fnPrepareMusic" }, // 100
 	{ &Logic::fnNoOperation, "fnSoundFetch" }, // 101
 	{ &Logic::fnNoOperation, "fnPrepareMusic" }, // 102
-	{ nullptr, "fnSmackerLeadIn" }, // 103
-	{ nullptr, "fnSmackerLeadOut" }, // 104
+	{ &Logic::fnSmackerLeadIn, "fnSmackerLeadIn" }, // 103
+	{ &Logic::fnSmackerLeadOut, "fnSmackerLeadOut" }, // 104
 	{ nullptr, "fnStopAllFx" }, // 105
 	{ nullptr, "fnCheckPlayerActivity" }, // 106
 	{ nullptr, "fnResetPlayerActivityDelay" }, // 107
 	{ nullptr, "fnCheckMusicPlaying" }, // 108
 	{ nullptr, "fnPlayCredits" }, // 109
-	{ nullptr, "fnSetScrollSpeedNormal" }, // 110
-	{ nullptr, "fnSetScrollSpeedSlow" }, // 111
+	{ &Logic::fnSetScrollSpeedNormal, "fnSetScrollSpeedNormal" }, // 110
+	{ &Logic::fnSetScrollSpeedSlow, "fnSetScrollSpeedSlow" }, // 111
 	{ nullptr, "fnRemoveChooser" }, // 112
 	{ nullptr, "fnSetFxVolAndPan" }, // 113
 	{ nullptr, "fnSetFxVol" }, // 114
 	{ &Logic::fnNoOperation, "fnRestoreGame" }, // 115
 	{ nullptr, "fnRefreshInventory" }, // 116
-	{ nullptr, "fnChangeShadows" }, // 117
+	{ &Logic::fnChangeShadows, "fnChangeShadows" }, // 117
 };
 
 } // End of anonymous namespace
@@ -483,6 +509,220 @@ int32 Logic::fnStand(int32 *params) {
 
 int32 Logic::fnSetStandbyCoords(int32 *params) {
 	_routeFinder->setStandbyCoords((int16)params[0], (int16)params[1], params[2]);
+	return IR_CONT;
+}
+
+// Sprites, frames and mega data.
+
+int32 Logic::setSpriteLayer(int32 graphicValue, uint32 layer) {
+	byte *graphic = decodeStructure(graphicValue, ObjectGraphic::SIZE);
+	const uint32 type = (uint32)readField(graphic, ObjectGraphic::TYPE);
+	writeField(graphic, ObjectGraphic::TYPE, (int32)((type & 0xffff0000) | layer));
+	return IR_CONT;
+}
+
+int32 Logic::fnNoSprite(int32 *params) {
+	return setSpriteLayer(params[0], NO_SPRITE);
+}
+
+int32 Logic::fnBackPar0Sprite(int32 *params) {
+	return setSpriteLayer(params[0], BGP0_SPRITE);
+}
+
+int32 Logic::fnBackPar1Sprite(int32 *params) {
+	return setSpriteLayer(params[0], BGP1_SPRITE);
+}
+
+int32 Logic::fnBackSprite(int32 *params) {
+	return setSpriteLayer(params[0], BACK_SPRITE);
+}
+
+int32 Logic::fnSortSprite(int32 *params) {
+	return setSpriteLayer(params[0], SORT_SPRITE);
+}
+
+int32 Logic::fnForeSprite(int32 *params) {
+	return setSpriteLayer(params[0], FORE_SPRITE);
+}
+
+int32 Logic::fnForePar0Sprite(int32 *params) {
+	return setSpriteLayer(params[0], FGP0_SPRITE);
+}
+
+int32 Logic::fnForePar1Sprite(int32 *params) {
+	return setSpriteLayer(params[0], FGP1_SPRITE);
+}
+
+int32 Logic::fnShadedSprite(int32 *params) {
+	byte *graphic = decodeStructure(params[0], ObjectGraphic::SIZE);
+	const uint32 type = (uint32)readField(graphic, ObjectGraphic::TYPE);
+	writeField(graphic, ObjectGraphic::TYPE, (int32)((type & 0xffff) | SHADED_SPRITE));
+	return IR_CONT;
+}
+
+int32 Logic::fnUnshadedSprite(int32 *params) {
+	byte *graphic = decodeStructure(params[0], ObjectGraphic::SIZE);
+	writeField(graphic, ObjectGraphic::TYPE, readField(graphic, ObjectGraphic::TYPE) & 0xffff);
+	return IR_CONT;
+}
+
+int32 Logic::fnRegisterFrame(int32 *params) {
+	const byte *mouse = params[0] ? decodeStructure(params[0], ObjectMouse::SIZE) : nullptr;
+	const byte *graphic = decodeStructure(params[1], ObjectGraphic::SIZE);
+	const byte *mega = params[2] ? decodeStructure(params[2], ObjectMega::SIZE) : nullptr;
+	_vm->_screen->addFrame(mouse, graphic, mega);
+	return IR_CONT;
+}
+
+int32 Logic::fnSetFrame(int32 *params) {
+	byte *graphic = decodeStructure(params[0], ObjectGraphic::SIZE);
+	const uint32 res = (uint32)params[1];
+	SWORD2_ASSERT(res, kFile);
+	ResourceData anim = { _vm->_resman->openResource(res), _vm->_resman->fetchLen(res), res };
+	if (_vm->_resman->fetchType(anim.data) != ANIMATION_FILE)
+		error("Assertion failed _vm->_resman->fetchType(res) == ANIMATION_FILE (%s, %d)", kFile, __LINE__);
+	const uint16 frameCount = animHeader(anim).frameCount;
+	_vm->_resman->releaseResource(res);
+	writeField(graphic, ObjectGraphic::ANIM_RESOURCE, (int32)res);
+	writeField(graphic, ObjectGraphic::ANIM_FRAME, (params[2] && frameCount) ? frameCount - 1 : 0);
+	return IR_CONT;
+}
+
+int32 Logic::fnChangeShadows(int32 *) {
+	if (_vm->_screen->_roomInfo.hasLightMask) {
+		const int32 result = _vm->_screen->closeLightMap();
+		if (result)
+			error("Driver Error %.8x", result);
+		_vm->_screen->_roomInfo.hasLightMask = false;
+	}
+	return IR_CONT;
+}
+
+int32 Logic::fnStandAt(int32 *params) {
+	byte *graphic = decodeStructure(params[0], ObjectGraphic::SIZE);
+	byte *mega = decodeStructure(params[1], ObjectMega::SIZE);
+	_routeFinder->placeStanding(graphic, mega, params[2], params[3], params[4]);
+	return IR_CONT;
+}
+
+int32 Logic::fnSetScaling(int32 *params) {
+	byte *mega = decodeStructure(params[0], ObjectMega::SIZE);
+	writeField(mega, ObjectMega::SCALE_A, params[1]);
+	writeField(mega, ObjectMega::SCALE_B, params[2]);
+	return IR_CONT;
+}
+
+int32 Logic::fnSetValue(int32 *params) {
+	writeField(decodeStructure(params[0], ObjectMega::SIZE), ObjectMega::MEGASET_RESOURCE, params[1]);
+	return IR_CONT;
+}
+
+int32 Logic::fnPassMega(int32 *params) {
+	memcpy(_playerMega, decodeStructure(params[0], ObjectMega::SIZE), ObjectMega::SIZE);
+	return IR_CONT;
+}
+
+int32 Logic::fnUpdatePlayerStats(int32 *params) {
+	const byte *mega = decodeStructure(params[0], ObjectMega::SIZE);
+	const int32 feetX = readField(mega, ObjectMega::FEET_X), feetY = readField(mega, ObjectMega::FEET_Y);
+	RoomInfo &room = _vm->_screen->_roomInfo;
+	room.playerFootX = (int16)feetX;
+	room.playerFootY = (int16)feetY;
+	setVar(PLAYER_FEET_X, feetX);
+	setVar(PLAYER_FEET_Y, feetY);
+	setVar(PLAYER_CUR_DIR, readField(mega, ObjectMega::DIRECTION));
+	setVar(SCROLL_OFFSET_X, room.scrollX);
+	debug(5, "fnUpdatePlayerStats: %d %d", feetX, feetY);
+	return IR_CONT;
+}
+
+int32 Logic::fnAddWalkGrid(int32 *params) {
+	if (getVar(ID) != PLAYER_OBJECT)
+		fnAddToKillList(params);
+	_routeFinder->addWalkGrid(params[0]);
+	fnPreLoad(params);
+	return IR_CONT;
+}
+
+int32 Logic::fnRemoveWalkGrid(int32 *params) {
+	_routeFinder->removeWalkGrid(params[0]);
+	return IR_CONT;
+}
+
+int32 Logic::fnPassGraph(int32 *) {
+	warning("fnPassGraph() is a no-op now");
+	return IR_CONT;
+}
+
+int32 Logic::fnSetWalkGrid(int32 *) {
+	warning("fnSetWalkGrid() is no longer a valid opcode");
+	return IR_CONT;
+}
+
+int32 Logic::fnRegisterWalkGrid(int32 *) {
+	warning("fnRegisterWalkGrid() is no longer a valid opcode");
+	return IR_CONT;
+}
+
+// Location, palette, scrolling and cutscene texts.
+
+int32 Logic::fnInitBackground(int32 *params) {
+	_vm->_screen->setUpLocation((uint32)params[0], (uint8)params[1]);
+	return IR_CONT;
+}
+
+int32 Logic::fnSetPalette(int32 *params) {
+	_vm->_screen->setFullPalette(params[0]);
+	return IR_CONT;
+}
+
+int32 Logic::fnFadeDown(int32 *) {
+	if (_vm->_screen->fadeState() == RDFADE_NONE)
+		_vm->_screen->fadeOut(kFadeSeconds);
+	return IR_CONT;
+}
+
+int32 Logic::fnFadeUp(int32 *) {
+	_vm->_screen->awaitFade();
+	if (_vm->_screen->fadeState() == RDFADE_BLACK)
+		_vm->_screen->fadeIn(kFadeSeconds);
+	return IR_CONT;
+}
+
+int32 Logic::fnSetScrollCoordinate(int32 *params) {
+	_vm->_screen->_roomInfo.targetFootX = (int16)params[0];
+	_vm->_screen->_roomInfo.targetFootY = (int16)params[1];
+	return IR_CONT;
+}
+
+int32 Logic::fnSetScrollSpeedNormal(int32 *) {
+	_vm->_screen->setScrollDivisor(kNormalScrollDivisor);
+	return IR_CONT;
+}
+
+int32 Logic::fnSetScrollSpeedSlow(int32 *) {
+	_vm->_screen->setScrollDivisor(kSlowScrollDivisor);
+	return IR_CONT;
+}
+
+int32 Logic::fnSmackerLeadIn(int32 *params) {
+	_movieLeadIn = (uint32)params[0];
+	return IR_CONT;
+}
+
+int32 Logic::fnSmackerLeadOut(int32 *params) {
+	_movieLeadOut = (uint32)params[0];
+	return IR_CONT;
+}
+
+int32 Logic::fnAddSequenceText(int32 *params) {
+	if (getVar(DEMO))
+		return IR_CONT;
+	SWORD2_ASSERT(_sequenceTextLines < MAX_SEQUENCE_TEXT_LINES, kFile);
+	SequenceTextInfo &text = _sequenceTexts[_sequenceTextLines++];
+	text.textNumber = (uint32)params[0];
+	text.startFrame = (uint16)params[1];
+	text.endFrame = (uint16)params[2];
 	return IR_CONT;
 }
 

@@ -35,6 +35,7 @@ Logic::Logic(Sword2Engine *vm)
 	memset(_saveLogic, 0, sizeof(_saveLogic));
 	memset(_saveGraphic, 0, sizeof(_saveGraphic));
 	memset(_saveMega, 0, sizeof(_saveMega));
+	memset(_playerMega, 0, sizeof(_playerMega));
 	memset(_warnedUnbuilt, 0, sizeof(_warnedUnbuilt));
 	_routeFinder = new Router(vm);
 	initScriptFunctions();

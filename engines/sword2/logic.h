@@ -160,9 +160,43 @@ public:
 	// Player state.
 	int32 fnPassPlayerSaveData(int32 *params);
 	int32 fnGetPlayerSaveData(int32 *params);
-	// Walking, needed by the player's state.
+	// Sprites, frames and mega data.
+	int32 fnNoSprite(int32 *params);
+	int32 fnBackPar0Sprite(int32 *params);
+	int32 fnBackPar1Sprite(int32 *params);
+	int32 fnBackSprite(int32 *params);
+	int32 fnSortSprite(int32 *params);
+	int32 fnForeSprite(int32 *params);
+	int32 fnForePar0Sprite(int32 *params);
+	int32 fnForePar1Sprite(int32 *params);
+	int32 fnShadedSprite(int32 *params);
+	int32 fnUnshadedSprite(int32 *params);
+	int32 fnRegisterFrame(int32 *params);
+	int32 fnSetFrame(int32 *params);
+	int32 fnChangeShadows(int32 *params);
+	int32 fnStandAt(int32 *params);
 	int32 fnStand(int32 *params);
 	int32 fnSetStandbyCoords(int32 *params);
+	int32 fnSetScaling(int32 *params);
+	int32 fnSetValue(int32 *params);
+	int32 fnPassMega(int32 *params);
+	int32 fnUpdatePlayerStats(int32 *params);
+	int32 fnAddWalkGrid(int32 *params);
+	int32 fnRemoveWalkGrid(int32 *params);
+	int32 fnPassGraph(int32 *params);
+	int32 fnSetWalkGrid(int32 *params);
+	int32 fnRegisterWalkGrid(int32 *params);
+	// Location, palette, scrolling and cutscene texts.
+	int32 fnInitBackground(int32 *params);
+	int32 fnSetPalette(int32 *params);
+	int32 fnFadeDown(int32 *params);
+	int32 fnFadeUp(int32 *params);
+	int32 fnSetScrollCoordinate(int32 *params);
+	int32 fnSetScrollSpeedNormal(int32 *params);
+	int32 fnSetScrollSpeedSlow(int32 *params);
+	int32 fnSmackerLeadIn(int32 *params);
+	int32 fnSmackerLeadOut(int32 *params);
+	int32 fnAddSequenceText(int32 *params);
 
 private:
 	void initScriptFunctions();
@@ -189,6 +223,8 @@ private:
 	byte _saveLogic[8];
 	byte _saveGraphic[12];
 	byte _saveMega[56];
+	byte _playerMega[56];
+	int32 setSpriteLayer(int32 graphicValue, uint32 layer);
 
 	const OpcodeEntry *_opcodes;
 	int _numOpcodes;

@@ -17,6 +17,10 @@ struct ObjectGraphic {
 	enum { SIZE = 12, TYPE = 0, ANIM_RESOURCE = 4, ANIM_FRAME = 8 };
 };
 
+struct ObjectMouse {
+	enum { SIZE = 24 };
+};
+
 struct ObjectMega {
 	enum {
 		SIZE = 56,

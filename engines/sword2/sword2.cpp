@@ -12,6 +12,7 @@
 #include "engines/sword2/memory.h"
 #include "engines/sword2/resman.h"
 #include "engines/sword2/router.h"
+#include "engines/sword2/screen.h"
 #include "sound/mixer.h"
 
 #include <stdlib.h>
@@ -160,8 +161,9 @@ EnginePluginRecord *registerPlugin() {
 
 Sword2Engine::Sword2Engine(OSystem *syst)
 	: Engine(syst), _speedFactor(1), _inputFilter(0), _gameFlags(0), _memory(nullptr), _resman(nullptr),
-	  _logic(nullptr), _debugger(nullptr), _traceSfx(false), _cycleCount(0), _paused(false),
-	  _renderLevelLowered(false), _quitRequested(false), _totalStartups(0), _currentScreenManager(0), _cycleEnd(0) {
+	  _screen(nullptr), _logic(nullptr), _debugger(nullptr), _traceSfx(false), _cycleCount(0), _paused(false),
+	  _renderLevelLowered(false), _quitRequested(false), _totalStartups(0), _currentScreenManager(0) {
+	memset(_pausedPalette, 0, sizeof(_pausedPalette));
 	_random.setSeed(_system->getMillis());
 	for (const char *dir : kSearchDirectories)
 		Common::File::addDefaultDirectory(_gamePath + dir);
@@ -181,6 +183,7 @@ Sword2Engine::Sword2Engine(OSystem *syst)
 
 Sword2Engine::~Sword2Engine() {
 	delete _debugger;
+	delete _screen;
 	delete _logic;
 	delete _resman;
 	delete _memory;
@@ -197,12 +200,13 @@ bool Sword2Engine::shouldQuit() const {
 int Sword2Engine::init() {
 	_memory = nullptr;
 	_resman = nullptr;
+	_screen = nullptr;
 	_logic = nullptr;
 	_debugger = nullptr;
 
 	_system->beginGFXTransaction();
 	initCommonGraphics(true);
-	_system->initSize(640, 480);
+	_screen = new Screen(this, SCREEN_WIDTH, SCREEN_HEIGHT);
 	_system->endGFXTransaction();
 
 	_debugger = new Debugger(this);
@@ -224,7 +228,7 @@ int Sword2Engine::init() {
 	_logic->setVar(DEMO, isDemo() ? 1 : 0);
 
 	startGame();
-	_cycleEnd = getMillis() + 1000 / cyclesPerSecond();
+	_screen->beginGameCycle();
 	return 0;
 }
 
@@ -240,6 +244,7 @@ void Sword2Engine::applySettings() {
 		_mixer->setVolumeForSoundType(Audio::SFX, ConfMan.getInt("sfx_volume"));
 	}
 	_subtitlesOn = ConfMan.getBool("subtitles");
+	_screen->setDetailLevel(ConfMan.getInt("gfx_details"));
 }
 
 void Sword2Engine::saveSettings() {
@@ -248,6 +253,7 @@ void Sword2Engine::saveSettings() {
 		ConfMan.set("speech_volume", _mixer->getVolumeForSoundType(Audio::Speech));
 		ConfMan.set("sfx_volume", _mixer->getVolumeForSoundType(Audio::SFX));
 	}
+	ConfMan.set("gfx_details", _screen->getDetailLevel());
 	ConfMan.set("subtitles", _subtitlesOn);
 	ConfMan.writeConfigFile();
 }
@@ -379,26 +385,34 @@ void Sword2Engine::pollInput() {
 
 void Sword2Engine::sleepUntil(uint32 time) {
 	while (getMillis() < time && !_quitRequested) {
-		pollInput();
-		_system->updateScreen();
+		_screen->showFrame(false);
 		_system->delayMillis(10);
 	}
 }
 
-void Sword2Engine::waitForCycleEnd() {
-	sleepUntil(_cycleEnd);
-	const uint32 now = getMillis();
-	_cycleEnd += 1000 / cyclesPerSecond();
-	// A cycle that ran late does not make the next ones hurry.
-	if (_cycleEnd < now)
-		_cycleEnd = now + 1000 / cyclesPerSecond();
-}
-
 void Sword2Engine::pauseGame() {
+	if (_screen->fadeState() != RDFADE_NONE)
+		return;
+	if (_screen->getDetailLevel() == 3) {
+		_screen->setDetailLevel(2);
+		_renderLevelLowered = true;
+	}
+	memcpy(_pausedPalette, _screen->palette(), sizeof(_pausedPalette));
+	_screen->darkenPalette();
 	_paused = true;
 }
 
 void Sword2Engine::unpauseGame() {
+	// Before the first room there is no palette to go back to but the one
+	// the pause darkened.
+	if (_screen->_roomInfo.roomResource)
+		_screen->setFullPalette(-1);
+	else
+		_screen->setColours(0, 256, _pausedPalette, RDPAL_INSTANT);
+	if (_renderLevelLowered) {
+		_screen->setDetailLevel(3);
+		_renderLevelLowered = false;
+	}
 	_paused = false;
 }
 
@@ -419,14 +433,18 @@ void Sword2Engine::handleKey(const KeyboardEvent &key) {
 
 void Sword2Engine::gameCycle() {
 	if (_logic->currentRunList()) {
-		int sessions = 1;
-		while (_logic->processSession()) {
-			if (++sessions > kMaxSessionsPerCycle)
+		for (int sessions = 1;; sessions++) {
+			_screen->clearDrawLists();
+			if (!_logic->processSession())
+				break;
+			if (sessions == kMaxSessionsPerCycle)
 				error("The run list changed %d times in one game cycle", kMaxSessionsPerCycle);
 		}
 	} else {
 		_debugger->attach(kAwaitingStart);
 	}
+	if (_screen->_roomInfo.scrollMode != SCROLL_NONE)
+		_screen->updateScroll();
 }
 
 int Sword2Engine::go() {
@@ -441,9 +459,7 @@ int Sword2Engine::go() {
 		}
 		if (_quitRequested)
 			return 0;
-		waitForCycleEnd();
-		if (_quitRequested)
-			return 0;
+		_screen->drawRoom();
 	}
 }
 

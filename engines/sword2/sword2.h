@@ -13,6 +13,7 @@ class Debugger;
 class Logic;
 class MemoryManager;
 class ResourceManager;
+class Screen;
 
 enum {
 	GF_DEMO = 1
@@ -62,6 +63,7 @@ public:
 	GUI::Debugger *getDebugger() override;
 
 	bool isDemo() const { return (_gameFlags & GF_DEMO) != 0; }
+	OSystem *system() const { return _system; }
 	bool shouldQuit() const;
 
 	void gameCycle();
@@ -103,6 +105,7 @@ public:
 
 	MemoryManager *_memory;
 	ResourceManager *_resman;
+	Screen *_screen;
 	Logic *_logic;
 	Debugger *_debugger;
 
@@ -115,13 +118,12 @@ public:
 
 private:
 	void handleKey(const KeyboardEvent &key);
-	// Waits for the end of the game cycle, taking input meanwhile.
-	void waitForCycleEnd();
 
 	StartUp _startList[MAX_STARTS];
 	int _totalStartups;
 	uint32 _currentScreenManager;
-	uint32 _cycleEnd;
+	// The palette before the pause darkened it.
+	byte _pausedPalette[1024];
 };
 
 EnginePluginRecord *registerPlugin();

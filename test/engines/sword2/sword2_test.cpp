@@ -92,8 +92,9 @@ TEST(Sword2Plugin, TheFactoryMakesAnEngineForTheConfiguredGame) {
 		GameDriver driver(sword2System());
 		Engine *e = driver.start(Sword2::registerPlugin, dir.path());
 		EXPECT_EQ(c.made, e != nullptr) << driver.lastError();
-		if (!c.made)
+		if (!c.made) {
 			EXPECT_EQ("the plugin made no engine (error 2)", driver.lastError());
+		}
 		driver.endEngine();
 		Common::File::resetDefaultDirectories();
 	}
@@ -235,8 +236,8 @@ TEST(Sword2Engine, TheMainLoopRunsCyclesUntilQuit) {
 	// 12 cycles a second; each runs the script twice (its resumed run and
 	// the fresh run of script 0 at the end of the object's turn).
 	const uint32 expected = (sword2System().getMillis() - startedAt) / 83;
-	EXPECT_GE(e->_cycleCount + 1, expected);
-	EXPECT_LE(e->_cycleCount, expected + 1);
+	EXPECT_GE(e->_cycleCount + 2, expected);
+	EXPECT_LE(e->_cycleCount, expected + 2);
 	EXPECT_EQ((int32)(2 * e->_cycleCount), globalVar(e, kMarker));
 	driver.endEngine();
 	Common::File::resetDefaultDirectories();

@@ -152,8 +152,6 @@ int Logic::processSession() {
 		}
 
 		clearSyncsFor((uint32)getVar(ID));
-		if (_listIndex != END_OF_SESSION)
-			runScriptAt(object, object, 0);
 		// The object opened above; a script may have written another id
 		// into variable 0.
 		resman->releaseResource(id);

@@ -65,12 +65,14 @@ TEST_F(Sword2LogicTest, ASessionRunsEachObjectOfTheList) {
 	start({ kA, kB });
 	EXPECT_EQ(kListA, _logic->currentRunList());
 	EXPECT_EQ(0, _logic->processSession());
-	// The script yields, then script 0 runs once more from its entry.
-	EXPECT_EQ(2, var(kCountA));
-	EXPECT_EQ(2, var(kCountB));
+	EXPECT_EQ(1, var(kCountA));
+	EXPECT_EQ(1, var(kCountB));
+	// The resumed run ends the script without counting.
 	EXPECT_EQ(0, _logic->processSession());
-	// The resumed run ends the script; the extra run counts again.
-	EXPECT_EQ(3, var(kCountA));
+	EXPECT_EQ(1, var(kCountA));
+	// Script 0 starts afresh in the cycle after.
+	EXPECT_EQ(0, _logic->processSession());
+	EXPECT_EQ(2, var(kCountA));
 	// The list's end was the last id.
 	EXPECT_EQ(0, var(0));
 }
@@ -80,6 +82,8 @@ TEST_F(Sword2LogicTest, AnEndedScriptZeroStartsAfreshNextCycle) {
 	start({ kA });
 	_logic->processSession();
 	EXPECT_EQ(0u, hub(kA, kPcsAt));
+	EXPECT_EQ(1, var(kCountA));
+	_logic->processSession();
 	EXPECT_EQ(2, var(kCountA));
 }
 
@@ -98,14 +102,14 @@ TEST_F(Sword2LogicTest, ChangingTheSessionFinishesTheObjectAndRunsTheNewList) {
 	object(kC, { countAndYield(kOut) });
 	start({ kA, kB }, { kC });
 	EXPECT_EQ(1, _logic->processSession());
-	// A finished its run but script 0 did not run again; B did not run.
+	// A finished its run; B did not run.
 	EXPECT_EQ(1, var(kCountA));
 	EXPECT_EQ(0, var(kCountB));
 	EXPECT_FALSE(_rig.engine->_resman->isLoaded(kA));
 	EXPECT_EQ(0u, _logic->killCount());
 	EXPECT_EQ(kListB, _logic->currentRunList());
 	EXPECT_EQ(0, _logic->processSession());
-	EXPECT_EQ(2, var(kOut));
+	EXPECT_EQ(1, var(kOut));
 }
 
 TEST_F(Sword2LogicTest, EndSessionStopsTheScriptForTheCycle) {
@@ -125,8 +129,8 @@ TEST_F(Sword2LogicTest, GosubRunsTheNewLevelAndComesBack) {
 	start({ kA });
 	_logic->processSession();
 	EXPECT_EQ(1, var(kCountB));
-	// Back at level 0 after the call; the extra run of script 0 counts too.
-	EXPECT_EQ(2, var(kCountA));
+	// Back at level 0 after the call.
+	EXPECT_EQ(1, var(kCountA));
 	EXPECT_EQ(0u, hub(kA, kLevelAt));
 }
 
@@ -142,11 +146,11 @@ TEST_F(Sword2LogicTest, NewScriptReplacesTheLevelsScript) {
 }
 
 TEST_F(Sword2LogicTest, SyncsWaitForTheirObjectAndEndWithItsTurn) {
-	// B waits for a sync that A sends in its third run: the second cycle.
+	// B waits for a sync that A sends in the second cycle.
 	Script a;
-	Script::Label skip = a.label();
-	a.pushGlobal(kCountA).pushInt(2).op(OP_ISEQUAL).skipOnFalse(skip).pushInt(kB).pushInt(42).call(kFnSendSync, 2).bind(skip);
-	a.pushInt(1).addToGlobal(kCountA).quit().endScript();
+	Script::Label top = a.label(), skip = a.label();
+	a.bind(top).pushGlobal(kCountA).pushInt(1).op(OP_ISEQUAL).skipOnFalse(skip).pushInt(kB).pushInt(42).call(kFnSendSync, 2).bind(skip);
+	a.pushInt(1).addToGlobal(kCountA).quit().skipAlways(top);
 	Script b;
 	b.op(CP_SAVE_MCODE_START).call(kFnWaitSync, 0).pushGlobal(1).popGlobal(kOut).quit().endScript();
 	object(kA, { a.code() });
@@ -179,8 +183,7 @@ TEST_F(Sword2LogicTest, EventsRaiseTheTargetIntoTheirScript) {
 
 TEST_F(Sword2LogicTest, PausesCountCycles) {
 	// fnPause takes the logic structure at local offset 0; n cycles repeat
-	// n times. The object runs alone here, without the extra run of script 0
-	// that each session adds.
+	// n times.
 	Script s;
 	s.op(CP_SAVE_MCODE_START).pushLocalAddr(0).pushGlobal(kOut).call(kFnPause, 2);
 	s.pushInt(1).addToGlobal(kCountA).quit().endScript();
@@ -225,8 +228,7 @@ TEST_F(Sword2LogicTest, TheyDoSendsACommandToAFreeTarget) {
 	EXPECT_EQ(1, var(10));
 	EXPECT_EQ(5, var(61));
 	EXPECT_EQ(1, var(kCountA));
-	// The extra run of script 0 finds the command still pending and waits.
-	EXPECT_EQ(kB, _rig.engine->_debugger->_waitingFor);
+	EXPECT_EQ(0u, _rig.engine->_debugger->_waitingFor);
 }
 
 // An object at level 2 whose script calls one more level up.

@@ -233,12 +233,11 @@ TEST(Sword2Engine, TheMainLoopRunsCyclesUntilQuit) {
 	const uint32 startedAt = sword2System().getMillis();
 	const GameDriver::Result r = driver.play({ driver.after(1000, [&] { driver.quit(); }) }, 10000);
 	EXPECT_EQ(0, r.goResult);
-	// 12 cycles a second; each runs the script twice (its resumed run and
-	// the fresh run of script 0 at the end of the object's turn).
+	// 12 cycles a second, one run of the script each.
 	const uint32 expected = (sword2System().getMillis() - startedAt) / 83;
 	EXPECT_GE(e->_cycleCount + 2, expected);
 	EXPECT_LE(e->_cycleCount, expected + 2);
-	EXPECT_EQ((int32)(2 * e->_cycleCount), globalVar(e, kMarker));
+	EXPECT_EQ((int32)e->_cycleCount, globalVar(e, kMarker));
 	driver.endEngine();
 	Common::File::resetDefaultDirectories();
 }

@@ -348,45 +348,9 @@ void Screen::drawRoom() {
 		return;
 	}
 
-	const uint32 room = _roomInfo.roomResource;
-	ResourceData screen = { _vm->_resman->openResource(room), _vm->_resman->fetchLen(room), room };
-	const ScreenFileHeader header = screenHeader(screen);
-	const uint32 imageBytes[5] = {
-		bytesFrom(screen, header.bg_parallax[0]), bytesFrom(screen, header.bg_parallax[1]),
-		bytesFrom(screen, header.screen + BackgroundHeader::SIZE), bytesFrom(screen, header.fg_parallax[0]),
-		bytesFrom(screen, header.fg_parallax[1]),
-	};
-	const byte *images[5] = {
-		header.bg_parallax[0] ? resourceBytes(screen, header.bg_parallax[0], 0) : nullptr,
-		header.bg_parallax[1] ? resourceBytes(screen, header.bg_parallax[1], 0) : nullptr,
-		resourceBytes(screen, header.screen + BackgroundHeader::SIZE, 0),
-		header.fg_parallax[0] ? resourceBytes(screen, header.fg_parallax[0], 0) : nullptr,
-		header.fg_parallax[1] ? resourceBytes(screen, header.fg_parallax[1], 0) : nullptr,
-	};
 	drawSortedList();
 	do {
-		if (images[0])
-			drawParallaxLayer(images[0], imageBytes[0], 0);
-		drawList(_bgp0List, _curBgp0);
-		if (images[1])
-			drawParallaxLayer(images[1], imageBytes[1], 1);
-		drawList(_bgp1List, _curBgp1);
-		drawParallaxLayer(images[2], imageBytes[2], 2);
-		drawList(_backList, _curBack);
-		for (int i = 0; i < _curSort; i++) {
-			const DrawEntry &entry = _sortList[_sortOrder[i]];
-			if (entry.layerIndex)
-				processLayer(screen, entry.layerIndex - 1);
-			else
-				processImage(entry);
-		}
-		drawList(_foreList, _curFore);
-		if (images[3])
-			drawParallaxLayer(images[3], imageBytes[3], 3);
-		drawList(_fgp0List, _curFgp0);
-		if (images[4])
-			drawParallaxLayer(images[4], imageBytes[4], 4);
-		drawList(_fgp1List, _curFgp1);
+		buildFrame();
 		showFrame(true);
 		_framesCounted++;
 		const uint32 now = _vm->getMillis();
@@ -396,6 +360,35 @@ void Screen::drawRoom() {
 			_secondEnds = now + 1000;
 		}
 	} while (!endFrame());
+}
+
+void Screen::buildFrame() {
+	const uint32 room = _roomInfo.roomResource;
+	ResourceData screen = { _vm->_resman->openResource(room), _vm->_resman->fetchLen(room), room };
+	const ScreenFileHeader header = screenHeader(screen);
+	// The five layers: background parallax 0 and 1, the background,
+	// foreground parallax 0 and 1; each list is drawn over its layer.
+	const uint32 offsets[MAXLAYERS] = { header.bg_parallax[0], header.bg_parallax[1], header.screen + BackgroundHeader::SIZE,
+	                                    header.fg_parallax[0], header.fg_parallax[1] };
+	const bool present[MAXLAYERS] = { offsets[0] != 0, offsets[1] != 0, true, offsets[3] != 0, offsets[4] != 0 };
+	const DrawEntry *const lists[MAXLAYERS] = { _bgp0List, _bgp1List, _backList, _fgp0List, _fgp1List };
+	const int counts[MAXLAYERS] = { _curBgp0, _curBgp1, _curBack, _curFgp0, _curFgp1 };
+	for (int layer = 0; layer < MAXLAYERS; layer++) {
+		if (present[layer])
+			drawParallaxLayer(resourceBytes(screen, offsets[layer], 0), bytesFrom(screen, offsets[layer]), layer);
+		drawList(lists[layer], counts[layer]);
+		if (layer == 2) {
+			// The sorted list with the room's layers, then the fore list.
+			for (int i = 0; i < _curSort; i++) {
+				const DrawEntry &entry = _sortList[_sortOrder[i]];
+				if (entry.layerIndex)
+					processLayer(screen, entry.layerIndex - 1);
+				else
+					processImage(entry);
+			}
+			drawList(_foreList, _curFore);
+		}
+	}
 	_vm->_resman->releaseResource(room);
 }
 

@@ -158,6 +158,8 @@ public:
 	void clearDrawLists();
 	void addFrame(const byte *mouse, const byte *graphic, const byte *mega);
 	void drawRoom();
+	// One frame of the room and its lists into the picture.
+	void buildFrame();
 	int drawOrderCount() const { return _curSort; }
 	const DrawEntry &sortEntry(int n) const { return _sortList[_sortOrder[n]]; }
 

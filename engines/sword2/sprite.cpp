@@ -315,7 +315,7 @@ int32 Screen::makeSurface(SpriteDesc *s, Surface &surface) {
 	bool bad;
 	if (s->drawFlags & RDSPR_NOCOMPRESSION) {
 		bad = s->dataSize < size;
-		if (!bad)
+		if (!bad && size)
 			memcpy(surface.pixels, s->data, size);
 	} else {
 		bad = size && unpackRle256(surface.pixels, size, s->data, s->dataSize);

@@ -76,8 +76,36 @@ protected:
 
 	byte pixel(int x, int y) { return sword2System().screenPixel(x, y); }
 
+	// The engine in the room, its palette shown; the screen.
+	Screen *inRoom(const ScreenSpec &room) {
+		_rig.files.game.resource(kRoom) = screenResource(room);
+		EXPECT_NE(nullptr, _rig.start());
+		Screen *screen = _rig.engine->_screen;
+		screen->setUpLocation(kRoom, 0);
+		screen->setFullPalette(0);
+		return screen;
+	}
+
 	Rig _rig;
 };
+
+ScreenSpec plainRoom(int width = 640, int height = 400) {
+	ScreenSpec room;
+	room.background = Picture(width, height, 1);
+	return room;
+}
+
+// An uncompressed sprite of the picture at (0, 0).
+SpriteDesc rawSprite(const Picture &p, uint16 flags) {
+	SpriteDesc s;
+	memset(&s, 0, sizeof(s));
+	s.width = (uint16)p.width;
+	s.height = (uint16)p.height;
+	s.drawFlags = flags | Sword2::RDSPR_NOCOMPRESSION;
+	s.data = p.pixels.data();
+	s.dataSize = (uint32)p.pixels.size();
+	return s;
+}
 
 AnimSpec oneFrame(int x, int y, const Picture &p, uint8 flags = 0) {
 	AnimSpec a;
@@ -235,25 +263,15 @@ TEST_F(Sword2ScreenTest, ScrollStepsGrowWithTheDistanceUpToEight) {
 }
 
 TEST_F(Sword2ScreenTest, SpritesAreClippedToTheViewAndRejectedOutsideIt) {
-	ScreenSpec room;
-	room.background = Picture(640, 400, 1);
-	_rig.files.game.resource(kRoom) = screenResource(room);
-	ASSERT_NE(nullptr, _rig.start());
-	Screen *screen = _rig.engine->_screen;
-	screen->setUpLocation(kRoom, 0);
+	Screen *screen = inRoom(plainRoom());
 	Picture p(16, 16, 6);
 	auto sprite = [&](int x, int y, uint16 scale, uint16 w, uint16 h) {
-		SpriteDesc s;
-		memset(&s, 0, sizeof(s));
+		SpriteDesc s = rawSprite(p, Sword2::RDSPR_TRANS);
 		s.x = (int16)x;
 		s.y = (int16)y;
-		s.width = s.height = 16;
 		s.scale = scale;
 		s.scaledWidth = w;
 		s.scaledHeight = h;
-		s.drawFlags = Sword2::RDSPR_TRANS | Sword2::RDSPR_NOCOMPRESSION;
-		s.data = p.pixels.data();
-		s.dataSize = (uint32)p.pixels.size();
 		return s;
 	};
 	struct Case {
@@ -283,23 +301,11 @@ TEST_F(Sword2ScreenTest, SpritesAreClippedToTheViewAndRejectedOutsideIt) {
 }
 
 TEST_F(Sword2ScreenTest, BlendedSpritesWithoutTrueColourCoverHalfThePixels) {
-	ScreenSpec room;
-	room.background = Picture(640, 400, 1);
-	_rig.files.game.resource(kRoom) = screenResource(room);
 	_rig.settings["gfx_details"] = "0";
-	ASSERT_NE(nullptr, _rig.start());
-	Screen *screen = _rig.engine->_screen;
-	screen->setUpLocation(kRoom, 0);
+	Screen *screen = inRoom(plainRoom());
 	Picture p(4, 4, 6);
-	SpriteDesc s;
-	memset(&s, 0, sizeof(s));
-	s.x = 0;
-	s.y = 0;
-	s.width = s.height = 4;
-	s.drawFlags = Sword2::RDSPR_TRANS | Sword2::RDSPR_BLEND | Sword2::RDSPR_NOCOMPRESSION;
+	SpriteDesc s = rawSprite(p, Sword2::RDSPR_TRANS | Sword2::RDSPR_BLEND);
 	s.blend = 4 << 8;
-	s.data = p.pixels.data();
-	s.dataSize = 16;
 	memset(screen->getScreen(), 0, 640 * 480);
 	ASSERT_EQ(Sword2::DRAW_OK, screen->renderSprite(&s));
 	for (int i = 0; i < 4; i++)
@@ -308,22 +314,12 @@ TEST_F(Sword2ScreenTest, BlendedSpritesWithoutTrueColourCoverHalfThePixels) {
 }
 
 TEST_F(Sword2ScreenTest, ShadingDarkensSpritesWithoutChangingTheirData) {
-	ScreenSpec room;
-	room.background = Picture(640, 400, 1);
+	ScreenSpec room = plainRoom();
 	room.lightMask = Picture(640, 400, 16);
-	_rig.files.game.resource(kRoom) = screenResource(room);
-	ASSERT_NE(nullptr, _rig.start());
-	Screen *screen = _rig.engine->_screen;
-	screen->setUpLocation(kRoom, 0);
-	screen->setFullPalette(0);
+	Screen *screen = inRoom(room);
 	EXPECT_TRUE(screen->_roomInfo.hasLightMask);
 	Picture p(4, 4, 200);
-	SpriteDesc s;
-	memset(&s, 0, sizeof(s));
-	s.width = s.height = 4;
-	s.drawFlags = Sword2::RDSPR_TRANS | Sword2::RDSPR_SHADOW | Sword2::RDSPR_NOCOMPRESSION;
-	s.data = p.pixels.data();
-	s.dataSize = 16;
+	SpriteDesc s = rawSprite(p, Sword2::RDSPR_TRANS | Sword2::RDSPR_SHADOW);
 	ASSERT_EQ(Sword2::DRAW_OK, screen->renderSprite(&s));
 	// Grey 200 at half light is grey 100, found through the match table.
 	EXPECT_EQ(100, screen->getScreen()[40 * 640]);
@@ -334,14 +330,8 @@ TEST_F(Sword2ScreenTest, ShadingDarkensSpritesWithoutChangingTheirData) {
 }
 
 TEST_F(Sword2ScreenTest, FadesRunOverTheirTimeAndRefuseEachOther) {
-	ScreenSpec room;
-	room.background = Picture(640, 400, 1);
-	_rig.files.game.resource(kRoom) = screenResource(room);
-	ASSERT_NE(nullptr, _rig.start());
-	Screen *screen = _rig.engine->_screen;
+	Screen *screen = inRoom(plainRoom());
 	TestSystem &sys = sword2System();
-	screen->setUpLocation(kRoom, 0);
-	screen->setFullPalette(0);
 	EXPECT_EQ(0, screen->fadeOut(0.75f));
 	EXPECT_EQ((int32)Sword2::FADE_INCOMPLETE, screen->fadeIn(0.75f));
 	sys.advanceMillis(375);

@@ -4,8 +4,12 @@
 #include "common/debug.h"
 #include "common/util.h"
 #include "engines/gob/dataio.h"
+#include "engines/gob/draw.h"
 #include "engines/gob/global.h"
 #include "engines/gob/gob.h"
+#include "engines/gob/inter.h"
+#include "engines/gob/util.h"
+#include "engines/gob/video.h"
 
 #include <string.h>
 
@@ -27,6 +31,12 @@ const char *languageExtension(int16 language) {
 
 const uint32 kNoTable = 0xFFFFFFFF;
 
+enum {
+	kScreenWidth = 320,
+	kScreenHeight = 200,
+	kVideoModeWide = 0x14
+};
+
 int16 readS16(const byte *p) {
 	return (int16)(p[0] | (p[1] << 8));
 }
@@ -39,7 +49,7 @@ int32 readS32(const byte *p) {
 
 Game::Game(GobEngine *vm)
 	: _totData(0), _totSize(0), _resTable(0), _textTable(0), _imData(0), _imSize(0), _extItemTable(0),
-	  _extFileHandle(-1), _langFileFound(0), _buttonState(0), _startTime(0), _vm(vm) {
+	  _extFileHandle(-1), _langFileFound(0), _buttonState(0), _startTime(0), _scrollOff(1), _scrollActive(0), _functionDepth(0), _areas(0), _captureDepth(0), _vm(vm) {
 	_totName[0] = _extName[0] = _imaName[0] = 0;
 }
 
@@ -376,6 +386,84 @@ void Game::freeTotTables() {
 	delete[] _totData;
 	_totData = 0;
 	_totSize = 0;
+}
+
+int16 Game::checkKeys(int16 *pMouseX, int16 *pMouseY, int16 *pButtons, char) {
+	Util &util = *_vm->_util;
+	util.processInput(true);
+	Inter &inter = *_vm->_inter;
+	// A timed sample ends here; the samples themselves join with the sound
+	// component.
+	if (inter._soundEndTime != 0 && util.getTime() >= inter._soundEndTime)
+		inter._soundEndTime = 0;
+	util.getMouseState(pMouseX, pMouseY, pButtons);
+	if (*pButtons == 3)
+		*pButtons = 0;
+	return util.checkKey();
+}
+
+void Game::scrollToMouse(int16 x, int16 y) {
+	if (!_scrollActive || _functionDepth != 0 || _scrollOff != 0 || _vm->_global->_videoMode != kVideoModeWide)
+		return;
+	Draw &draw = *_vm->_draw;
+	Video &video = *_vm->_video;
+	Util &util = *_vm->_util;
+	const int16 fixed = video._bottomHeight;
+	if (x == 0 && draw._viewScrollX > 0) {
+		draw._viewScrollX -= MAX<int16>(MIN(draw._viewScrollX, draw._cursorWidth) / 2, 1);
+	} else if (y == 0 && draw._viewScrollY > 0) {
+		draw._viewScrollY -= MAX<int16>(MIN(draw._viewScrollY, draw._cursorHeight) / 2, 1);
+	}
+	if (x + draw._cursorWidth >= kScreenWidth && draw._viewScrollX + kScreenWidth < video._surfWidth) {
+		const int16 room = video._surfWidth - draw._viewScrollX - kScreenWidth;
+		draw._viewScrollX += MAX<int16>(MIN(room, draw._cursorWidth) / 2, 1);
+		util.setMousePos(kScreenWidth - draw._cursorWidth, y);
+	} else if (y + draw._cursorHeight >= kScreenHeight - fixed && draw._viewScrollY + kScreenHeight < video._surfHeight) {
+		const int16 room = video._surfHeight - draw._viewScrollY - kScreenHeight;
+		draw._viewScrollY += MAX<int16>(MIN(room, draw._cursorHeight) / 2, 1);
+		util.setMousePos(x, kScreenHeight - draw._cursorHeight - fixed);
+	}
+	util.setScrollOffset(-1, -1);
+}
+
+void Game::capturePush(int16 left, int16 top, int16 width, int16 height) {
+	if (_captureDepth >= kMaxCaptures)
+		error("Game::capturePush(): Capture stack overflow!");
+	Common::Rect &rect = _capturedRects[_captureDepth];
+	rect.left = left;
+	rect.top = top;
+	rect.right = left + width;
+	rect.bottom = top + height;
+
+	// The saved area spans whole 16-pixel columns, as the screen copies do.
+	Draw &draw = *_vm->_draw;
+	const int16 slot = Draw::kCaptureSurface + _captureDepth;
+	const int16 columnLeft = left & ~15;
+	const int16 columnRight = (left + width - 1) | 15;
+	draw.createSpriteSurface(slot, columnRight - columnLeft + 1, height, 0);
+	SurfaceDesc *saved = draw.sprite(slot);
+	SurfaceDesc *back = draw.sprite(Draw::kBackSurface);
+	if (saved && back)
+		_vm->_video->drawSprite(back, saved, columnLeft, top, columnRight, top + height - 1, 0, 0, 0);
+	_captureDepth++;
+}
+
+void Game::capturePop(char doDraw) {
+	if (_captureDepth <= 0)
+		return;
+	_captureDepth--;
+	Draw &draw = *_vm->_draw;
+	const int16 slot = Draw::kCaptureSurface + _captureDepth;
+	const Common::Rect &rect = _capturedRects[_captureDepth];
+	SurfaceDesc *saved = draw.sprite(slot);
+	SurfaceDesc *back = draw.sprite(Draw::kBackSurface);
+	if (doDraw && saved && back) {
+		const int16 column = rect.left & 15;
+		_vm->_video->drawSprite(saved, back, column, 0, column + rect.width() - 1, rect.height() - 1, rect.left,
+		                        rect.top, 0);
+		draw.invalidateRect(rect.left, rect.top, rect.right - 1, rect.bottom - 1);
+	}
+	draw.freeSprite(slot);
 }
 
 } // End of namespace Gob

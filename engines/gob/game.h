@@ -1,6 +1,7 @@
 #ifndef GOB_GAME_H
 #define GOB_GAME_H
 
+#include "common/rect.h"
 #include "common/types.h"
 
 namespace Gob {
@@ -52,7 +53,23 @@ public:
 		ExtResourceItem *items;
 	};
 
+	// A hotspot of the running screen; left -1 marks a free record.
+	struct Collision {
+		int16 id;
+		int16 left;
+		int16 top;
+		int16 right;
+		int16 bottom;
+		int16 flags;
+		int16 key;
+		uint16 funcEnter;
+		uint16 funcLeave;
+		uint16 funcRect;
+	};
+
 	enum {
+		kCollisionCount = 250,
+		kMaxCaptures = 20,
 		kTotVersion = 0x29,
 		kTotVariablesCount = 0x2C,
 		kTotTextsOffset = 0x30,
@@ -92,6 +109,15 @@ public:
 	byte *readLanguageTexts(uint32 *size);
 	void freeTotTables();
 
+	// One input poll: processes events, stops a timed sample, reads the
+	// mouse; returns the translated key, 0 for none.
+	int16 checkKeys(int16 *pMouseX, int16 *pMouseY, int16 *pButtons, char handleMouse);
+	// Scrolls a wide screen when the mouse touches its edge.
+	void scrollToMouse(int16 x, int16 y);
+
+	void capturePush(int16 left, int16 top, int16 width, int16 height);
+	void capturePop(char doDraw);
+
 	// The TOT header's fields, zero when the file is shorter.
 	byte totByte(uint32 offset) const;
 	uint16 totUint16(uint32 offset) const;
@@ -113,6 +139,14 @@ public:
 	// The mouse buttons as the scripts see them, and when the script began.
 	int16 _buttonState;
 	uint32 _startTime;
+
+	byte _scrollOff;
+	byte _scrollActive;
+	int32 _functionDepth;
+
+	Collision *_areas;
+	Common::Rect _capturedRects[kMaxCaptures];
+	int16 _captureDepth;
 
 protected:
 	GobEngine *_vm;

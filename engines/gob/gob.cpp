@@ -7,10 +7,12 @@
 #include "common/system.h"
 #include "engines/gob/dataio.h"
 #include "engines/gob/detection.h"
+#include "engines/gob/draw.h"
 #include "engines/gob/game.h"
 #include "engines/gob/global.h"
 #include "engines/gob/inter.h"
 #include "engines/gob/parse.h"
+#include "engines/gob/scenery.h"
 #include "engines/gob/util.h"
 #include "engines/gob/video.h"
 #include "sound/mididrv.h"
@@ -97,7 +99,7 @@ enum {
 
 GobEngine::GobEngine(OSystem *syst)
 	: Engine(syst), _vm(0), _features(0), _language(Common::UNK_LANG), _platform(Common::kPlatformUnknown),
-	  _noMusic(false), _quitRequested(false), _global(0), _dataIO(0), _video(0), _util(0), _game(0), _parse(0), _inter(0) {
+	  _noMusic(false), _quitRequested(false), _global(0), _dataIO(0), _video(0), _util(0), _game(0), _parse(0), _inter(0), _draw(0), _scenery(0) {
 	if (!_mixer->isReady())
 		warning("Sound initialization failed.");
 	Common::ConfigManager &conf = Common::ConfigManager::instance();
@@ -110,6 +112,8 @@ GobEngine::GobEngine(OSystem *syst)
 GobEngine::~GobEngine() {
 	_mixer->stopAll();
 	delete _game;
+	delete _draw;
+	delete _scenery;
 	delete _global;
 	delete _dataIO;
 	delete _inter;
@@ -146,6 +150,8 @@ int GobEngine::init() {
 	_inter = new Inter_v1(this);
 	_parse = new Parse_v1(this);
 	_game = new Game(this);
+	_draw = new Draw_v1(this);
+	_scenery = new Scenery(this);
 
 	Common::ConfigManager &conf = Common::ConfigManager::instance();
 	_noMusic = MidiDriver::driverIdFromName(conf.get("music_driver")) == MD_NULL;

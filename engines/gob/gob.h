@@ -16,6 +16,8 @@ class Util;
 class Game;
 class Parse;
 class Inter;
+class Draw;
+class Scenery;
 
 enum DebugChannels {
 	kDebugFuncOp = 1 << 0,
@@ -62,6 +64,8 @@ public:
 	Game *_game;
 	Parse *_parse;
 	Inter *_inter;
+	Draw *_draw;
+	Scenery *_scenery;
 };
 
 } // End of namespace Gob

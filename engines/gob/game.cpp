@@ -8,6 +8,8 @@
 #include "engines/gob/global.h"
 #include "engines/gob/gob.h"
 #include "engines/gob/inter.h"
+#include "engines/gob/parse.h"
+#include "engines/gob/scenery.h"
 #include "engines/gob/util.h"
 #include "engines/gob/video.h"
 
@@ -49,12 +51,21 @@ int32 readS32(const byte *p) {
 
 Game::Game(GobEngine *vm)
 	: _totData(0), _totSize(0), _resTable(0), _textTable(0), _imData(0), _imSize(0), _extItemTable(0),
-	  _extFileHandle(-1), _langFileFound(0), _buttonState(0), _startTime(0), _scrollOff(1), _scrollActive(0), _functionDepth(0), _areas(0), _captureDepth(0), _vm(vm) {
-	_totName[0] = _extName[0] = _imaName[0] = 0;
+	  _extFileHandle(-1), _langFileFound(0), _buttonState(0), _startTime(0), _callDepth(0), _callPos(0), _scrollOff(1), _scrollActive(0), _functionDepth(0), _areas(0), _areaStackDepth(0), _pushFromHandler(0), _hoverKey(0), _hoverIndex(0), _hoverId(0),
+	  _clickedId(0), _clickedIndex(0), _mouseMode(0), _mouseToggled(0), _captureDepth(0), _vm(vm) {
+	memset(_areaStack, 0, sizeof(_areaStack));
+	memset(_areaStackSizes, 0, sizeof(_areaStackSizes));
+	_totName[0] = _extName[0] = _imaName[0] = _nextTot[0] = 0;
+	memset(_savedTots, 0, sizeof(_savedTots));
 }
 
 Game::~Game() {
 	freeTotTables();
+	for (int i = 0; i < kSoundSlots; i++)
+		_sounds[i].free();
+	delete[] _areas;
+	for (int i = 0; i < kAreaStackDepth; i++)
+		delete[] _areaStack[i];
 }
 
 byte Game::totByte(uint32 offset) const {
@@ -386,6 +397,181 @@ void Game::freeTotTables() {
 	delete[] _totData;
 	_totData = 0;
 	_totSize = 0;
+}
+
+void Game::start() {
+	delete[] _areas;
+	_areas = new Collision[kCollisionCount];
+	memset(_areas, 0, sizeof(Collision) * kCollisionCount);
+	prepareStart();
+	playTot(-2);
+	delete[] _areas;
+	_areas = 0;
+	Draw &draw = *_vm->_draw;
+	draw.closeScreen();
+	draw.freeAllSprites();
+	Draw::setSurface(draw._backendCursor, 0);
+}
+
+void Game::clearCollisions() {
+	if (!_areas)
+		return;
+	for (int i = 0; i < kCollisionCount; i++)
+		_areas[i].left = -1;
+}
+
+void Game::removeCollision(int16 id) {
+	if (!_areas)
+		return;
+	for (int i = 0; i < kCollisionCount; i++)
+		if (_areas[i].id == id)
+			_areas[i].left = -1;
+}
+
+int16 Game::toUpperKey(int16 key) {
+	return key >= 'a' && key <= 'z' ? key - 'a' + 'A' : key;
+}
+
+void Game::nameCompanions() {
+	const size_t length = strlen(_totName);
+	const size_t stem = length >= 4 ? length - 4 : 0;
+	snprintf(_imaName, sizeof(_imaName), "%.*s.ima", (int)stem, _totName);
+	snprintf(_extName, sizeof(_extName), "%.*s.ext", (int)stem, _totName);
+	debugChannel(4, kDebugFileIO, "IMA: %s", _imaName);
+	debugChannel(4, kDebugFileIO, "EXT: %s", _extName);
+}
+
+void Game::allocateVariables(uint32 count) {
+	Global &global = *_vm->_global;
+	const uint32 size = count * 4;
+	global._variables = new byte[size > 0 ? size : 1]();
+	global._variableSizes = new byte[size > 0 ? size : 1]();
+	global._variablesSize = size;
+	for (uint32 i = 0; i < size; i += 4)
+		global._variableSizes[i] = Inter::kSizeLong;
+}
+
+void Game::freeVariables() {
+	Global &global = *_vm->_global;
+	delete[] global._variables;
+	delete[] global._variableSizes;
+	global._variables = global._variableSizes = 0;
+	global._variablesSize = 0;
+}
+
+void Game::saveTotState(int level) {
+	SavedTot &saved = _savedTots[level];
+	Global &global = *_vm->_global;
+	saved.hotspotXVar = _vm->_draw->_hotspotXVar;
+	saved.hotspotYVar = _vm->_draw->_hotspotYVar;
+	saved.textTable = _textTable;
+	saved.totData = _totData;
+	saved.totSize = _totSize;
+	saved.resTable = _resTable;
+	saved.extItemTable = _extItemTable;
+	saved.extFileHandle = _extFileHandle;
+	saved.imData = _imData;
+	saved.imSize = _imSize;
+	saved.variables = global._variables;
+	saved.variablesSize = global._variablesSize;
+	memcpy(saved.totName, _totName, sizeof(saved.totName));
+	saved.variableSizes = global._variableSizes;
+}
+
+void Game::restoreTotState(int level) {
+	const SavedTot &saved = _savedTots[level];
+	Global &global = *_vm->_global;
+	_vm->_draw->_hotspotXVar = saved.hotspotXVar;
+	_vm->_draw->_hotspotYVar = saved.hotspotYVar;
+	_textTable = saved.textTable;
+	_totData = saved.totData;
+	_totSize = saved.totSize;
+	_resTable = saved.resTable;
+	_extItemTable = saved.extItemTable;
+	_extFileHandle = saved.extFileHandle;
+	_imData = saved.imData;
+	_imSize = saved.imSize;
+	global._variables = saved.variables;
+	global._variablesSize = saved.variablesSize;
+	memcpy(_totName, saved.totName, sizeof(_totName));
+	global._variableSizes = saved.variableSizes;
+	nameCompanions();
+}
+
+void Game::callTot(int16 flags, const char *name) {
+	if (_callDepth >= kMaxCallDepth)
+		return;
+	saveTotState(_callDepth);
+	_callDepth++;
+	_callPos = _callDepth;
+
+	Global &global = *_vm->_global;
+	if (flags & 1) {
+		global._variables = global._variableSizes = 0;
+		global._variablesSize = 0;
+	}
+	_totData = 0;
+	_totSize = 0;
+	_textTable = 0;
+	_resTable = 0;
+	snprintf(_totName, sizeof(_totName), "%.9s.TOT", name);
+
+	Inter &inter = *_vm->_inter;
+	// A script that has ended calls nothing; its caller comes back whole
+	// (leaving it saved would lose the caller's tables and call level).
+	if (!inter._endOfScript) {
+		pushCollisions(0);
+		playTot((flags & 2) ? -1 : 0);
+		if (inter._endOfScript != 2)
+			inter._endOfScript = 0;
+		popCollision();
+	}
+	if ((flags & 1) && global._variables)
+		freeVariables();
+
+	_callDepth--;
+	_callPos = _callDepth;
+	restoreTotState(_callDepth);
+}
+
+void Game::switchTot(int16 index, int16 skipPlay) {
+	if (index >= _callDepth)
+		return;
+	const int8 entryPos = _callPos, entryDepth = _callDepth;
+	if (_callPos == _callDepth) {
+		if (_callDepth >= kMaxCallDepth)
+			return;
+		saveTotState(_callDepth);
+		_callDepth++;
+	}
+	const int target = index >= 0 ? _callPos - index - 1 : _callPos - index;
+	if (target < 0 || target >= _callDepth) {
+		warning("Game::switchTot(): call level %d does not exist", target);
+		_callDepth = entryDepth;
+		return;
+	}
+	_callPos = (int8)target;
+	restoreTotState(_callPos);
+
+	Inter &inter = *_vm->_inter;
+	if (!inter._endOfScript) {
+		pushCollisions(0);
+		playTot(skipPlay);
+		if (inter._endOfScript != 2)
+			inter._endOfScript = 0;
+		popCollision();
+	}
+	_callPos = entryPos;
+	_callDepth = entryDepth;
+	restoreTotState(_callPos);
+}
+
+void Game::freeSoundSlot(int16 slot) {
+	if (slot == -1)
+		slot = _vm->_parse->parseValExpr();
+	if (slot < 0 || slot >= kSoundSlots || _sounds[slot].empty())
+		return;
+	_sounds[slot].free();
 }
 
 int16 Game::checkKeys(int16 *pMouseX, int16 *pMouseY, int16 *pButtons, char) {

@@ -3,6 +3,7 @@
 
 #include "common/rect.h"
 #include "common/types.h"
+#include "engines/gob/sound.h"
 
 namespace Gob {
 
@@ -67,9 +68,32 @@ public:
 		uint16 funcRect;
 	};
 
+	// What a TOT called as a subroutine keeps of its caller.
+	struct SavedTot {
+		int16 hotspotXVar;
+		int16 hotspotYVar;
+		TotTexts *textTable;
+		byte *totData;
+		uint32 totSize;
+		TotResourceTable *resTable;
+		ExtResourceTable *extItemTable;
+		int16 extFileHandle;
+		byte *imData;
+		uint32 imSize;
+		byte *variables;
+		uint32 variablesSize;
+		char totName[14];
+		byte *variableSizes;
+	};
+
 	enum {
 		kCollisionCount = 250,
 		kMaxCaptures = 20,
+		kSoundSlots = 60,
+		kAreaStackDepth = 5,
+		kTotSoundSlots = 20,
+		kMaxCallDepth = 5,
+		kNextTotSize = 20,
 		kTotVersion = 0x29,
 		kTotVariablesCount = 0x2C,
 		kTotTextsOffset = 0x30,
@@ -91,6 +115,37 @@ public:
 
 	explicit Game(GobEngine *vm);
 	virtual ~Game();
+
+	// Plays _totName and the TOTs it leads to until the game ends.
+	void start();
+	// skipPlay 0: the chain from _totName; -1: keeps the interpreter and
+	// drawing state (a sub-TOT); -2: the first call from start.
+	virtual void playTot(int16 skipPlay) = 0;
+	virtual void prepareStart() = 0;
+	virtual void clearCollisions();
+	virtual int16 addNewCollision(int16 id, int16 left, int16 top, int16 right, int16 bottom, int16 flags,
+	                              int16 key, uint16 funcEnter, uint16 funcLeave) = 0;
+	// Runs the collision block at the script pointer and leaves the pointer
+	// at the chosen area's block.
+	virtual void collisionsBlock() = 0;
+	// Waits for input; returns the key, 3 for a click the mouse does not
+	// handle, or 0.
+	virtual int16 checkCollisions(byte handleMouse, int16 deltaTime, int16 *pResId, int16 *pResIndex) = 0;
+	virtual void pushCollisions(char all) = 0;
+	virtual void popCollision() = 0;
+	virtual int16 findCollisionAtMouse(char all, int16 *resId, int16 *resIndex) = 0;
+	void removeCollision(int16 id);
+	static int16 toUpperKey(int16 key);
+	// Runs TOT name (".TOT" appended) as a subroutine. Flag 1: on fresh
+	// variables; flag 2: keeping the interpreter state.
+	void callTot(int16 flags, const char *name);
+	void switchTot(int16 index, int16 skipPlay);
+	// -1 reads the slot from the script.
+	void freeSoundSlot(int16 slot);
+	// The script variables of count 32-bit variables, all zero and tagged
+	// as 32-bit values.
+	void allocateVariables(uint32 count);
+	void freeVariables();
 
 	// Bytes of resource id inside the TOT or IM data (not a copy), or null
 	// with a warning when the table, the id or the offset is bad.
@@ -140,11 +195,28 @@ public:
 	int16 _buttonState;
 	uint32 _startTime;
 
+	char _nextTot[kNextTotSize];
+	SoundSample _sounds[kSoundSlots];
+	int8 _callDepth;
+	int8 _callPos;
+	SavedTot _savedTots[kMaxCallDepth];
+
 	byte _scrollOff;
 	byte _scrollActive;
 	int32 _functionDepth;
 
 	Collision *_areas;
+	Collision *_areaStack[kAreaStackDepth];
+	int16 _areaStackSizes[kAreaStackDepth];
+	int16 _areaStackDepth;
+	byte _pushFromHandler;
+	int16 _hoverKey;
+	int16 _hoverIndex;
+	int16 _hoverId;
+	int16 _clickedId;
+	int16 _clickedIndex;
+	byte _mouseMode;
+	byte _mouseToggled;
 	Common::Rect _capturedRects[kMaxCaptures];
 	int16 _captureDepth;
 
@@ -156,6 +228,40 @@ protected:
 	virtual bool textsFromLanguageFile() const { return false; }
 
 	void freeTextAndResourceTables();
+	// Names the companions of _totName: ".ima" and ".ext" in place of its
+	// last four characters.
+	void nameCompanions();
+	void saveTotState(int level);
+	void restoreTotState(int level);
+};
+
+class Game_v1 : public Game {
+public:
+	explicit Game_v1(GobEngine *vm) : Game(vm) {}
+
+	void playTot(int16 skipPlay) override;
+	void prepareStart() override;
+	void clearCollisions() override;
+	int16 addNewCollision(int16 id, int16 left, int16 top, int16 right, int16 bottom, int16 flags, int16 key,
+	                      uint16 funcEnter, uint16 funcLeave) override;
+	void collisionsBlock() override;
+	int16 checkCollisions(byte handleMouse, int16 deltaTime, int16 *pResId, int16 *pResIndex) override;
+	void pushCollisions(char all) override;
+	void popCollision() override;
+	int16 findCollisionAtMouse(char all, int16 *resId, int16 *resIndex) override;
+
+private:
+	// Runs the block at offset of the TOT (0: none) and comes back.
+	void runHandler(uint16 offset);
+	// Runs a block handler of a collision block; what it pushes it pops.
+	void runBlockHandler(uint16 offset);
+	// The index of the n-th (from 1) area of the running block's group.
+	int16 nthBlockArea(int16 n, bool toFirstFree) const;
+	void storeMouseState();
+
+	// One TOT of the chain: loads it, runs its script and frees it again;
+	// true when the script named the next one.
+	bool playOneTot();
 };
 
 } // End of namespace Gob

@@ -10,7 +10,9 @@
 #include "engines/gob/draw.h"
 #include "engines/gob/game.h"
 #include "engines/gob/global.h"
+#include "engines/gob/init.h"
 #include "engines/gob/inter.h"
+#include "engines/gob/palanim.h"
 #include "engines/gob/parse.h"
 #include "engines/gob/scenery.h"
 #include "engines/gob/util.h"
@@ -99,7 +101,7 @@ enum {
 
 GobEngine::GobEngine(OSystem *syst)
 	: Engine(syst), _vm(0), _features(0), _language(Common::UNK_LANG), _platform(Common::kPlatformUnknown),
-	  _noMusic(false), _quitRequested(false), _global(0), _dataIO(0), _video(0), _util(0), _game(0), _parse(0), _inter(0), _draw(0), _scenery(0) {
+	  _noMusic(false), _quitRequested(false), _global(0), _dataIO(0), _video(0), _util(0), _game(0), _parse(0), _inter(0), _draw(0), _scenery(0), _palAnim(0), _init(0) {
 	if (!_mixer->isReady())
 		warning("Sound initialization failed.");
 	Common::ConfigManager &conf = Common::ConfigManager::instance();
@@ -114,6 +116,8 @@ GobEngine::~GobEngine() {
 	delete _game;
 	delete _draw;
 	delete _scenery;
+	delete _palAnim;
+	delete _init;
 	delete _global;
 	delete _dataIO;
 	delete _inter;
@@ -149,9 +153,11 @@ int GobEngine::init() {
 	_video = new Video_v1(this);
 	_inter = new Inter_v1(this);
 	_parse = new Parse_v1(this);
-	_game = new Game(this);
+	_game = new Game_v1(this);
 	_draw = new Draw_v1(this);
 	_scenery = new Scenery(this);
+	_palAnim = new PalAnim(this);
+	_init = new Init_v1(this);
 
 	Common::ConfigManager &conf = Common::ConfigManager::instance();
 	_noMusic = MidiDriver::driverIdFromName(conf.get("music_driver")) == MD_NULL;
@@ -187,9 +193,7 @@ int GobEngine::init() {
 }
 
 int GobEngine::go() {
-	// The game start-up plays the first script; until it is part of the
-	// engine there is nothing to run.
-	warning("GobEngine::go(): the game start-up of \"%s\" is not available", _startTot.c_str());
+	_init->initGame();
 	return 0;
 }
 

@@ -18,6 +18,8 @@ class Parse;
 class Inter;
 class Draw;
 class Scenery;
+class PalAnim;
+class Init;
 
 enum DebugChannels {
 	kDebugFuncOp = 1 << 0,
@@ -66,6 +68,8 @@ public:
 	Inter *_inter;
 	Draw *_draw;
 	Scenery *_scenery;
+	PalAnim *_palAnim;
+	Init *_init;
 };
 
 } // End of namespace Gob

@@ -183,6 +183,9 @@ void Init_v1::initVideo() {
 	global._pPaletteDesc->colors = _vm->_draw->_palette256;
 	if (global._videoMode)
 		_vm->_video->createSurface(global._videoMode, 320, 200, Video::SCREEN_SURFACE);
+	// The logo is drawn onto the front surface before the first script
+	// makes it the primary surface.
+	Draw::setSurface(_vm->_draw->_frontSurface, global._primarySurface);
 }
 
 } // End of namespace Gob

@@ -10,6 +10,7 @@
 #include "engines/gob/inter.h"
 #include "engines/gob/parse.h"
 #include "engines/gob/scenery.h"
+#include "engines/gob/sound.h"
 #include "engines/gob/util.h"
 #include "engines/gob/video.h"
 
@@ -571,17 +572,17 @@ void Game::freeSoundSlot(int16 slot) {
 		slot = _vm->_parse->parseValExpr();
 	if (slot < 0 || slot >= kSoundSlots || _sounds[slot].empty())
 		return;
-	_sounds[slot].free();
+	_vm->_snd->freeSample(_sounds[slot]);
 }
 
 int16 Game::checkKeys(int16 *pMouseX, int16 *pMouseY, int16 *pButtons, char) {
 	Util &util = *_vm->_util;
 	util.processInput(true);
 	Inter &inter = *_vm->_inter;
-	// A timed sample ends here; the samples themselves join with the sound
-	// component.
-	if (inter._soundEndTime != 0 && util.getTime() >= inter._soundEndTime)
+	if (inter._soundEndTime != 0 && util.getTime() >= inter._soundEndTime) {
+		_vm->_snd->stopSound(inter._soundFadeLength);
 		inter._soundEndTime = 0;
+	}
 	util.getMouseState(pMouseX, pMouseY, pButtons);
 	if (*pButtons == 3)
 		*pButtons = 0;

@@ -6,6 +6,7 @@
 #include "engines/gob/gob.h"
 #include "engines/gob/inter.h"
 #include "engines/gob/scenery.h"
+#include "engines/gob/sound.h"
 #include "engines/gob/util.h"
 #include "engines/gob/video.h"
 
@@ -167,6 +168,7 @@ bool Game_v1::playOneTot() {
 	for (; captures > 0; captures--)
 		capturePop(0);
 	draw.freeAllSprites();
+	_vm->_snd->stopSound(0);
 	for (int i = 0; i < kTotSoundSlots; i++)
 		freeSoundSlot(i);
 

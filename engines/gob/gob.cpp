@@ -15,6 +15,7 @@
 #include "engines/gob/palanim.h"
 #include "engines/gob/parse.h"
 #include "engines/gob/scenery.h"
+#include "engines/gob/sound.h"
 #include "engines/gob/util.h"
 #include "engines/gob/video.h"
 #include "sound/mididrv.h"
@@ -101,7 +102,7 @@ enum {
 
 GobEngine::GobEngine(OSystem *syst)
 	: Engine(syst), _vm(0), _features(0), _language(Common::UNK_LANG), _platform(Common::kPlatformUnknown),
-	  _noMusic(false), _quitRequested(false), _global(0), _dataIO(0), _video(0), _util(0), _game(0), _parse(0), _inter(0), _draw(0), _scenery(0), _palAnim(0), _init(0) {
+	  _noMusic(false), _quitRequested(false), _global(0), _dataIO(0), _video(0), _util(0), _game(0), _parse(0), _inter(0), _draw(0), _scenery(0), _palAnim(0), _init(0), _snd(0) {
 	if (!_mixer->isReady())
 		warning("Sound initialization failed.");
 	Common::ConfigManager &conf = Common::ConfigManager::instance();
@@ -118,6 +119,7 @@ GobEngine::~GobEngine() {
 	delete _scenery;
 	delete _palAnim;
 	delete _init;
+	delete _snd;
 	delete _global;
 	delete _dataIO;
 	delete _inter;
@@ -158,6 +160,7 @@ int GobEngine::init() {
 	_scenery = new Scenery(this);
 	_palAnim = new PalAnim(this);
 	_init = new Init_v1(this);
+	_snd = new Snd(this);
 
 	Common::ConfigManager &conf = Common::ConfigManager::instance();
 	_noMusic = MidiDriver::driverIdFromName(conf.get("music_driver")) == MD_NULL;

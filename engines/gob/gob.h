@@ -20,6 +20,7 @@ class Draw;
 class Scenery;
 class PalAnim;
 class Init;
+class Snd;
 
 enum DebugChannels {
 	kDebugFuncOp = 1 << 0,
@@ -50,6 +51,8 @@ public:
 	// The Gob language code of a platform language.
 	static int16 gobLanguageCode(int32 language);
 
+	Audio::Mixer *mixer() const { return _mixer; }
+
 	GobEngine *_vm;
 	Common::RandomSource _rnd;
 	uint32 _features;
@@ -70,6 +73,7 @@ public:
 	Scenery *_scenery;
 	PalAnim *_palAnim;
 	Init *_init;
+	Snd *_snd;
 };
 
 } // End of namespace Gob

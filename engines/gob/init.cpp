@@ -7,6 +7,7 @@
 #include "engines/gob/global.h"
 #include "engines/gob/gob.h"
 #include "engines/gob/palanim.h"
+#include "engines/gob/sound.h"
 #include "engines/gob/util.h"
 #include "engines/gob/video.h"
 
@@ -170,6 +171,8 @@ void Init::cleanup() {
 	_vm->_video->freeDriver();
 	SurfaceDesc::decRef(_vm->_global->_primarySurface);
 	_vm->_global->_primarySurface = 0;
+	_vm->_snd->speakerOff();
+	_vm->_snd->stopSound(0);
 	_vm->_dataIO->closeDataFile();
 }
 

@@ -8,6 +8,7 @@
 #include "engines/gob/gob.h"
 #include "engines/gob/parse.h"
 #include "engines/gob/scenery.h"
+#include "engines/gob/sound.h"
 #include "engines/gob/util.h"
 
 #include <string.h>
@@ -287,7 +288,7 @@ int16 Inter::keyForScript(int16 key) {
 void Inter::storeKey(int16 key) {
 	writeVariable(kVarScriptTime, _vm->_util->getTime() - _vm->_game->_startTime);
 	storeMouse();
-	writeVariable(kVarSoundPlaying, 0);
+	writeVariable(kVarSoundPlaying, _vm->_snd->_sampleActive);
 	const int16 stored = keyForScript(key);
 	writeVariable(kVarKey, (uint32)(int32)stored);
 	if (stored != 0)

@@ -201,6 +201,12 @@ public:
 	bool o1_strToLong(FuncOpParams &params);
 	bool o1_invalidate(FuncOpParams &params);
 	bool o1_setBackDelta(FuncOpParams &params);
+	bool o1_playSound(FuncOpParams &params);
+	bool o1_stopSound(FuncOpParams &params);
+	bool o1_waitEndPlay(FuncOpParams &params);
+	bool o1_playComposition(FuncOpParams &params);
+	bool o1_speakerOn(FuncOpParams &params);
+	bool o1_speakerOff(FuncOpParams &params);
 	bool o1_loadSound(FuncOpParams &params);
 	bool o1_freeSoundSlot(FuncOpParams &params);
 	bool o1_getFreeMem(FuncOpParams &params);

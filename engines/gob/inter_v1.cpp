@@ -9,6 +9,7 @@
 #include "engines/gob/palanim.h"
 #include "engines/gob/parse.h"
 #include "engines/gob/scenery.h"
+#include "engines/gob/sound.h"
 #include "engines/gob/util.h"
 #include "engines/gob/video.h"
 
@@ -52,8 +53,8 @@ const Inter_v1::OpcodeFuncEntryV1 kOpcodesFunc[Inter_v1::kFuncOpcodeRows * Inter
 	// 2.0
 	{ &I::o1_return, "o1_return" },
 	{ &I::o1_renewTimeInVars, "o1_renewTimeInVars" },
-	{ 0, "o1_speakerOn" },
-	{ 0, "o1_speakerOff" },
+	{ &I::o1_speakerOn, "o1_speakerOn" },
+	{ &I::o1_speakerOff, "o1_speakerOff" },
 	{ &I::o1_putPixel, "o1_putPixel" },
 	{ &I::o1_goblinFunc, "o1_goblinFunc" },
 	{ &I::o1_createSprite, "o1_createSprite" },
@@ -68,12 +69,12 @@ const Inter_v1::OpcodeFuncEntryV1 kOpcodesFunc[Inter_v1::kFuncOpcodeRows * Inter
 	{ &I::o1_strToLong, "o1_strToLong" },
 	{ &I::o1_invalidate, "o1_invalidate" },
 	{ &I::o1_setBackDelta, "o1_setBackDelta" },
-	{ 0, "o1_playSound" },
-	{ 0, "o1_stopSound" },
+	{ &I::o1_playSound, "o1_playSound" },
+	{ &I::o1_stopSound, "o1_stopSound" },
 	{ &I::o1_loadSound, "o1_loadSound" },
 	{ &I::o1_freeSoundSlot, "o1_freeSoundSlot" },
-	{ 0, "o1_waitEndPlay" },
-	{ 0, "o1_playComposition" },
+	{ &I::o1_waitEndPlay, "o1_waitEndPlay" },
+	{ &I::o1_playComposition, "o1_playComposition" },
 	{ &I::o1_getFreeMem, "o1_getFreeMem" },
 	{ &I::o1_checkData, "o1_checkData" },
 	// 4.0
@@ -572,8 +573,9 @@ bool Inter_v1::o1_keyFunc(FuncOpParams &) {
 		util.clearKeyBuf();
 		break;
 	default:
-		// Any other command is a pause of that many milliseconds; a
-		// negative one pauses for none.
+		// Any other command is a pause of that many milliseconds (and the
+		// length of an endless speaker tone); a negative one pauses for none.
+		_vm->_snd->speakerUpdate((uint32)MAX<int16>(command, 0));
 		if (command > kShortPauseMillis) {
 			util.longDelay(command);
 		} else {
@@ -1184,6 +1186,67 @@ void Inter_v1::loadSound(int16 slot) {
 	const byte *data = game.loadTotResource(id, &size);
 	if (data)
 		sample.load(SoundSample::kTypeSnd, SoundSample::kSourceBorrowed, const_cast<byte *>(data), (uint16)size);
+}
+
+bool Inter_v1::o1_playSound(FuncOpParams &) {
+	Global &global = *_vm->_global;
+	Game &game = *_vm->_game;
+	const int16 slot = fetchValue();
+	int16 repCount = fetchValue();
+	const int16 frequency = fetchValue();
+	_soundEndTime = 0;
+	if (slot < 0 || slot >= Game::kSoundSlots || game._sounds[slot].empty())
+		return false;
+	SoundSample &sample = game._sounds[slot];
+	if (repCount < 0) {
+		if (global._soundFlags < 2)
+			return false;
+		repCount = -repCount;
+		// The repeats end by the clock, with a fade over half the sample.
+		const int32 rate = frequency > 0 ? frequency : sample.frequency;
+		const uint32 size = sample.size, half = size / 2;
+		if (rate > 0) {
+			_soundFadeLength = (int16)(10 * half / (uint32)rate);
+			const uint32 repeats = (uint32)MAX<int16>(repCount - 1, 1);
+			_soundEndTime = _vm->_util->getTime() + (uint32)(((uint64)repeats * size - half) * 1000 / (uint32)rate);
+		}
+	}
+	if (sample.type == SoundSample::kTypeAdlib)
+		return false;
+	_vm->_snd->stopSound(0);
+	_vm->_snd->playSample(sample, repCount - 1, frequency);
+	return false;
+}
+
+bool Inter_v1::o1_stopSound(FuncOpParams &) {
+	_vm->_snd->stopSound(fetchValue());
+	_soundEndTime = 0;
+	return false;
+}
+
+bool Inter_v1::o1_waitEndPlay(FuncOpParams &) {
+	_vm->_snd->waitForSound(false, true);
+	return false;
+}
+
+bool Inter_v1::o1_playComposition(FuncOpParams &) {
+	const int16 var = _vm->_parse->parseVarIndex();
+	const int16 frequency = fetchValue();
+	int16 composition[Snd::kCompositionSize];
+	for (int i = 0; i < Snd::kCompositionSize; i++)
+		composition[i] = (int16)readVar16(var + i * 4);
+	_vm->_snd->startComposition(composition, frequency, 0, Game::kSoundSlots);
+	return false;
+}
+
+bool Inter_v1::o1_speakerOn(FuncOpParams &) {
+	_vm->_snd->speakerOn(fetchValue(), -1);
+	return false;
+}
+
+bool Inter_v1::o1_speakerOff(FuncOpParams &) {
+	_vm->_snd->speakerOff();
+	return false;
 }
 
 bool Inter_v1::o1_loadSound(FuncOpParams &) {

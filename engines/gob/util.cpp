@@ -7,6 +7,7 @@
 #include "engines/gob/draw.h"
 #include "engines/gob/game.h"
 #include "engines/gob/global.h"
+#include "engines/gob/sound.h"
 #include "engines/gob/gob.h"
 #include "engines/gob/video.h"
 
@@ -136,9 +137,10 @@ int16 Util::getRandom(int16 max) {
 	return (int16)_vm->_rnd.getRandomNumber(max - 1);
 }
 
-void Util::beep(int16) {
-	// The PC-speaker tone belongs to the sound component; without one the
-	// beep is silent.
+void Util::beep(int16 freq) {
+	if (_vm->_global->_soundFlags == 0)
+		return;
+	_vm->_snd->speakerOn(freq, kBeepMillis);
 }
 
 void Util::processInput(bool scroll) {

@@ -13,6 +13,7 @@
 #include "engines/gob/inter.h"
 #include "sound/mixer.h"
 #include "test/engines/gob/script_writer.h"
+#include "test/engines/gob/sound_writer.h"
 #include "test/engines/gob/sprite_writer.h"
 #include "test/engines/gob/tot_writer.h"
 #include "test/support/engine_env.h"
@@ -272,6 +273,35 @@ TEST_F(GobGameTest, TheScriptNamesTheNextTotOfTheChain) {
 	EXPECT_EQ(6, _system.screenPixel(110, 110));
 	// The screen carries over from one TOT to the next.
 	EXPECT_EQ(3, _system.screenPixel(5, 5));
+}
+
+TEST_F(GobGameTest, ScriptsPlaySamplesAndSpeakerTones) {
+	struct Case {
+		const char *what;
+		Bytes script;
+		bool heard;
+		uint32 leastMillis;
+	} cases[] = {
+		// Rate 3000 plays at 4700 Hz: 470 samples last 100 ms, waited for.
+		{ "a sample, to its end",
+		  block({ cmd(3, 10, { val(0), w16(0) }), cmd(3, 8, { val(0), val(1), val(0) }), cmd(3, 12) }), true, 90 },
+		{ "a tone", block({ cmd(2, 2, { val(1000) }), pause(100), cmd(2, 3) }), true, 0 },
+		{ "nothing", block({ pause(100) }), false, 0 },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.what);
+		TotFile intro;
+		intro.resources = { { writeSnd(Bytes(470, 100), 3000), 0, 0 } };
+		intro.script = c.script;
+		writeGame(intro);
+		ASSERT_NE(nullptr, start()) << _driver.lastError();
+		_driver.resetPeak();
+		const uint32 startedAt = _system.getMillis();
+		play({});
+		EXPECT_EQ(c.heard, _driver.peak() > 1000) << _driver.peak();
+		EXPECT_GE(_system.getMillis() - startedAt, c.leastMillis);
+		_driver.endEngine();
+	}
 }
 
 } // End of anonymous namespace

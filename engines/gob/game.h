@@ -68,6 +68,15 @@ public:
 		uint16 funcRect;
 	};
 
+	// A text field of a collision block: how it is drawn and, for the
+	// kinds that check answers, where the list lies in the TOT (0: none).
+	struct FieldDesc {
+		int16 font;
+		int16 bgColor;
+		int16 textColor;
+		uint32 answers;
+	};
+
 	// What a TOT called as a subroutine keeps of its caller.
 	struct SavedTot {
 		int16 hotspotXVar;
@@ -90,6 +99,8 @@ public:
 		kCollisionCount = 250,
 		kMaxCaptures = 20,
 		kSoundSlots = 60,
+		kMaxFields = 20,
+		kFieldTextSize = 256,
 		kAreaStackDepth = 5,
 		kTotSoundSlots = 20,
 		kMaxCallDepth = 5,
@@ -134,6 +145,13 @@ public:
 	virtual void pushCollisions(char all) = 0;
 	virtual void popCollision() = 0;
 	virtual int16 findCollisionAtMouse(char all, int16 *resId, int16 *resIndex) = 0;
+	// Lets the player edit the block's text fields; returns the key that
+	// ends the editing, 0 for a click, a time-out or the script's end.
+	virtual int16 editInputAreas(int16 time, int16 count, int16 *pCurPos, FieldDesc *descs, int16 *resId,
+	                             int16 *resIndex) = 0;
+	virtual int16 inputArea(int16 x, int16 y, int16 width, int16 height, int16 bgColor, int16 textColor,
+	                        int32 textOffset, int16 font, int16 kind, int16 *pTime, int16 *resId,
+	                        int16 *resIndex) = 0;
 	void removeCollision(int16 id);
 	static int16 toUpperKey(int16 key);
 	// Runs TOT name (".TOT" appended) as a subroutine. Flag 1: on fresh
@@ -249,8 +267,18 @@ public:
 	void pushCollisions(char all) override;
 	void popCollision() override;
 	int16 findCollisionAtMouse(char all, int16 *resId, int16 *resIndex) override;
+	int16 editInputAreas(int16 time, int16 count, int16 *pCurPos, FieldDesc *descs, int16 *resId,
+	                     int16 *resIndex) override;
+	int16 inputArea(int16 x, int16 y, int16 width, int16 height, int16 bgColor, int16 textColor, int32 textOffset,
+	                int16 font, int16 kind, int16 *pTime, int16 *resId, int16 *resIndex) override;
 
 private:
+	// Whether record i is a text field of the running block.
+	bool isField(int i) const;
+	void drawField(int16 x, int16 y, int16 width, int16 height, int16 bgColor, int16 textColor, const char *text,
+	               int16 font);
+	// Answers and numbers of the block's fields into variables 17 onwards.
+	void checkFields(const FieldDesc *descs);
 	// Runs the block at offset of the TOT (0: none) and comes back.
 	void runHandler(uint16 offset);
 	// Runs a block handler of a collision block; what it pushes it pops.

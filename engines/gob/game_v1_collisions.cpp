@@ -7,6 +7,7 @@
 #include "engines/gob/inter.h"
 #include "engines/gob/parse.h"
 #include "engines/gob/util.h"
+#include "engines/gob/video.h"
 
 #include <string.h>
 
@@ -30,7 +31,8 @@ enum {
 	kSecondMillis = 1000,
 	kTickMillis = 10,
 	kMinHandlerLimit = 2,
-	kMaxDeclarations = 250
+	kMaxDeclarations = 250,
+	kEnterKey = 0x1C0D
 };
 
 // The kinds of a declaration (its command byte without the flag bits).
@@ -352,6 +354,9 @@ void Game_v1::collisionsBlock() {
 	inter.writeVariable(kVarAreaValue, 0);
 	int16 values[kMaxDeclarations];
 	memset(values, 0, sizeof(values));
+	FieldDesc fields[kMaxFields];
+	int16 fieldCount = 0, currentField = 0, stopNumber = -1;
+	bool hasFields = false;
 
 	for (int16 n = 0; n < count; n++) {
 		byte command = inter.fetchScriptByte();
@@ -401,23 +406,41 @@ void Game_v1::collisionsBlock() {
 			}
 			if (kind == kDeclHoverClick && key == 0)
 				key = (int16)(kBlockKeyBase + n);
+			if (kind == kDeclClickStop)
+				stopNumber = n;
 			const int16 flags = highFlags + buttons + (kind == kDeclHoverClick ? 1 : 2);
 			addNewCollision(id, left, top, right, bottom, flags, key, enter, leave);
 		} else if (kind >= kDeclFirstField && kind <= kDeclLastField) {
-			// Text fields join with the text input; their declaration is
-			// stepped over so that the rest of the block still reads.
-			warning("Game_v1::collisionsBlock(): text fields are not supported yet");
-			parse.parseVarIndex();
-			inter.readInt16();
-			inter.fetchScriptByte();
-			inter.fetchScriptByte();
+			hasFields = true;
+			util.clearKeyBuf();
+			const int16 textVar = parse.parseVarIndex();
+			FieldDesc desc;
+			desc.font = inter.readInt16();
+			desc.bgColor = inter.fetchScriptByte();
+			desc.textColor = inter.fetchScriptByte();
+			desc.answers = 0;
 			if (kind >= kFieldAnswersFirst && kind <= kFieldAnswersLast) {
+				// The list's length counts from its own length word.
+				const byte *list = global._scriptPtr;
 				const uint16 length = (uint16)inter.readInt16();
-				for (uint16 i = 0; i < length; i++)
-					inter.fetchScriptByte();
+				desc.answers = (uint32)(global._scriptPtr - _totData);
+				global._scriptPtr = (uint32)(_totData + _totSize - list) > length ? list + length : _totData + _totSize;
 			}
-			if (!(kind & 1))
+			uint16 leave = 0;
+			if (!(kind & 1)) {
+				leave = (uint16)(global._scriptPtr - _totData);
 				global._scriptPtr = inter.blockEnd(global._scriptPtr);
+			}
+			const Font *font = desc.font >= 0 && desc.font < Draw::kFontCount ? _vm->_draw->_fonts[desc.font] : 0;
+			if (left == -1)
+				continue;
+			if (fieldCount >= kMaxFields) {
+				warning("Game_v1::collisionsBlock(): more than %d text fields", (int)kMaxFields);
+				continue;
+			}
+			const int16 fieldRight = left + width * (font ? font->glyphWidth : 0) - 1;
+			fields[fieldCount++] = desc;
+			addNewCollision(id, left, top, fieldRight, bottom, kind, textVar, 0, leave);
 		}
 	}
 
@@ -428,7 +451,30 @@ void Game_v1::collisionsBlock() {
 	for (;;) {
 		if (inter._endOfScript || _vm->_quitRequested)
 			break;
-		const int16 key = checkCollisions(_mouseMode, -timeLimit, &_clickedId, &_clickedIndex);
+		int16 key;
+		if (hasFields) {
+			key = fieldCount ? editInputAreas(timeLimit, fieldCount, &currentField, fields, &_clickedId, &_clickedIndex)
+				: checkCollisions(_mouseMode, -timeLimit, &_clickedId, &_clickedIndex);
+			if (key == kEnterKey) {
+				// Enter picks the first field with a second block.
+				for (int16 i = 0; i < kCollisionCount; i++) {
+					const Collision &area = _areas[i];
+					const int16 kind = area.flags & 0x0F;
+					if (area.left == -1 || !(area.id & kBlockGroup) || kind < kDeclFirstField || (kind & 1))
+						continue;
+					_clickedId = area.id;
+					_clickedIndex = i;
+					stopNumber = area.id & 0x7FFF;
+					break;
+				}
+				if (_clickedId != 0) {
+					chosen = _clickedIndex;
+					break;
+				}
+			}
+		} else {
+			key = checkCollisions(_mouseMode, -timeLimit, &_clickedId, &_clickedIndex);
+		}
 		if (inter._endOfScript || _vm->_quitRequested)
 			break;
 
@@ -499,6 +545,8 @@ void Game_v1::collisionsBlock() {
 		chosen = -1;
 	}
 
+	if (chosen >= 0 && (_clickedId & 0x7FFF) == stopNumber)
+		checkFields(fields);
 	const byte *next = 0;
 	if (!inter._endOfScript && chosen >= 0) {
 		storeMouseState();

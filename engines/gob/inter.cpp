@@ -374,6 +374,29 @@ void Inter::writeVarString(int32 offset, const char *str) {
 	memset(_vm->_global->_variableSizes + offset, kSizeByte, length);
 }
 
+void Inter::readVarString(int32 offset, char *out, uint32 size) const {
+	uint32 i = 0;
+	for (; i + 1 < size; i++) {
+		if (!variableFits(offset + (int32)i, 1))
+			break;
+		const byte c = readVar8(offset + (int32)i);
+		if (!c)
+			break;
+		out[i] = (char)c;
+	}
+	out[i] = 0;
+}
+
+void Inter::writeVarStringUntagged(int32 offset, const char *str) {
+	for (uint32 i = 0;; i++) {
+		if (!variableFits(offset + (int32)i, 1))
+			return;
+		_vm->_global->_variables[offset + i] = (byte)str[i];
+		if (!str[i])
+			return;
+	}
+}
+
 uint32 Inter::readVar32(int32 offset) const {
 	if (!variableFits(offset, 4))
 		return 0;

@@ -84,6 +84,10 @@ public:
 	void writeVarString(int32 offset, const char *str);
 	// A 32-bit store that leaves the size tags alone.
 	void writeVar32Untagged(int32 offset, uint32 value);
+	// The string variable at offset, at most size - 1 bytes of it.
+	void readVarString(int32 offset, char *out, uint32 size) const;
+	// Stores a string's bytes and terminator without touching the tags.
+	void writeVarStringUntagged(int32 offset, const char *str);
 	uint32 readVar32(int32 offset) const;
 	uint16 readVar16(int32 offset) const;
 	byte readVar8(int32 offset) const;
@@ -240,10 +244,6 @@ protected:
 	// The surface, position and corner of a fill or a line; returns the
 	// colour that follows them.
 	int16 fetchShapeArguments();
-	// The string variable at offset, at most size - 1 bytes of it.
-	void readVarString(int32 offset, char *out, uint32 size) const;
-	// Stores a string's bytes and terminator without touching the tags.
-	void writeVarStringUntagged(int32 offset, const char *str);
 	void runNestedBlock(const byte *block);
 	// Ends a loop: a break aimed at a loop level is spent.
 	void leaveLoop();

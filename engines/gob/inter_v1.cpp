@@ -251,29 +251,6 @@ int16 Inter_v1::fetchValue() {
 	return _vm->_parse->parseValExpr();
 }
 
-void Inter_v1::readVarString(int32 offset, char *out, uint32 size) const {
-	uint32 i = 0;
-	for (; i + 1 < size; i++) {
-		if (!variableFits(offset + (int32)i, 1))
-			break;
-		const byte c = readVar8(offset + (int32)i);
-		if (!c)
-			break;
-		out[i] = (char)c;
-	}
-	out[i] = 0;
-}
-
-void Inter_v1::writeVarStringUntagged(int32 offset, const char *str) {
-	for (uint32 i = 0;; i++) {
-		if (!variableFits(offset + (int32)i, 1))
-			return;
-		_vm->_global->_variables[offset + i] = (byte)str[i];
-		if (!str[i])
-			return;
-	}
-}
-
 void Inter_v1::runNestedBlock(const byte *block) {
 	_vm->_global->_scriptPtr = block;
 	runFuncBlock(kBlockNested);

@@ -9,6 +9,7 @@
 #include "engines/gob/detection.h"
 #include "engines/gob/draw.h"
 #include "engines/gob/game.h"
+#include "engines/gob/global.h"
 #include "engines/gob/gob.h"
 #include "engines/gob/inter.h"
 #include "sound/mixer.h"
@@ -76,7 +77,7 @@ protected:
 	// intro.stk with the first script, gob.lic, and further plain files.
 	void writeGame(const TotFile &intro, const std::vector<std::pair<std::string, Bytes>> &files = {}) {
 		StkArchive stk;
-		stk.entries.push_back({ "intro.tot", writeTot(intro), true });
+		stk.entries.push_back({ "intro.tot", writeTot(intro), false });
 		_dir.writeFile("intro.stk", writeStk(stk));
 		_dir.writeFile("gob.lic", Bytes());
 		for (const auto &f : files)
@@ -300,6 +301,63 @@ TEST_F(GobGameTest, ScriptsPlaySamplesAndSpeakerTones) {
 		play({});
 		EXPECT_EQ(c.heard, _driver.peak() > 1000) << _driver.peak();
 		EXPECT_GE(_system.getMillis() - startedAt, c.leastMillis);
+		_driver.endEngine();
+	}
+}
+
+TEST_F(GobGameTest, TextFieldsStoreWhatIsTypedAndCheckIt) {
+	struct Case {
+		const char *what;
+		byte kind;
+		std::vector<std::string> answers;
+		std::string typed;
+		std::string stored;
+		int32 fieldResult;
+	} cases[] = {
+		{ "any text, in capitals", 4, {}, "ab", "AB", 2 },
+		{ "a number without letters", 10, {}, "1.a 2", "1,2", 2 },
+		{ "an answer folded the same way", 6, { "PARIS", "LONDON" }, "paris", "PARIS", 1 },
+		{ "a wrong answer", 8, { "PARIS", "LONDON" }, "rome", "ROME", 0 },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.what);
+		CollisionBlock screen;
+		screen.mouseMode = 1;
+		AreaDecl field;
+		field.kind = c.kind;
+		field.left = 40;
+		field.top = 40;
+		field.width = 10;
+		field.height = 10;
+		field.fieldVar = 30;
+		field.answers = c.answers;
+		field.second = block({ pause(100) });
+		screen.areas = { field };
+		TotFile intro;
+		intro.script = join({ block({ cmd(0, 0, { w16((int16)(totScriptOffset() + 7)) }) }), collisionBlock(screen) });
+		writeGame(intro, { { "intro.inf", textOf("font1") }, { "font1.let", solidFont() } });
+		Gob::GobEngine *engine = start();
+		ASSERT_NE(nullptr, engine) << _driver.lastError();
+
+		std::string text;
+		int32 overall = -1, result = -1;
+		_driver.setEveryWait([&] {
+			Gob::Inter &inter = *engine->_inter;
+			if (!engine->_global->_variables)
+				return;
+			char buffer[64];
+			inter.readVarString(30 * 4, buffer, sizeof(buffer));
+			text = buffer;
+			overall = (int32)inter.variable(17);
+			result = (int32)inter.variable(18);
+		});
+		play({ _driver.whenIdle([&] {
+			_driver.type(c.typed);
+			_driver.key(Common::KEYCODE_RETURN, 13);
+		}) });
+		EXPECT_EQ(c.stored, text);
+		EXPECT_EQ(c.fieldResult, result);
+		EXPECT_EQ(c.fieldResult == 0 ? 0 : 1, overall);
 		_driver.endEngine();
 	}
 }

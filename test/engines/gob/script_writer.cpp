@@ -92,6 +92,21 @@ Bytes collisionBlock(const CollisionBlock &b) {
 			w.raw(a.first).raw(a.second);
 			continue;
 		}
+		if (a.kind >= 3 && a.kind <= 10) {
+			w.raw(strVar(a.fieldVar)).le16((uint16)a.font).u8(a.bgColor).u8(a.textColor);
+			if (a.kind >= 5 && a.kind <= 8) {
+				// The length counts its own two bytes.
+				size_t length = 2;
+				for (const std::string &answer : a.answers)
+					length += answer.size() + 1;
+				w.le16((unsigned)length);
+				for (const std::string &answer : a.answers)
+					w.raw(answer.c_str(), answer.size() + 1);
+			}
+			if (!(a.kind & 1))
+				w.raw(a.second);
+			continue;
+		}
 		w.le16((uint16)a.key).le16((uint16)a.value).le16((uint16)a.buttons);
 		if (a.kind == 1 || a.kind == 21)
 			w.raw(a.first);

@@ -16,6 +16,7 @@
 #include "test/engines/gob/stk_writer.h"
 
 #include <initializer_list>
+#include <string>
 #include <vector>
 
 namespace GobFixture {
@@ -45,7 +46,9 @@ Bytes cmd(int i, int j, std::initializer_list<Bytes> args = {});
 Bytes block(const std::vector<Bytes> &commands);
 
 // One declaration of a collision block. Kind 0 (hover) and 1 use both
-// blocks, 2 and 20 the second only, 21 the first only.
+// blocks, 2 and 20 the second only, 21 the first only. Kinds 3 to 10 are
+// text fields (width in characters): their text variable, font and
+// colours, answers for 5 to 8, and the second block for the even kinds.
 struct AreaDecl {
 	byte kind = 2;
 	int16 left = 0, top = 0, width = 0, height = 0;
@@ -53,6 +56,10 @@ struct AreaDecl {
 	int16 value = 0;
 	int16 buttons = 0;   // 0 left, 1 right, 2 any
 	Bytes first, second;  // function blocks
+	uint16 fieldVar = 0;
+	int16 font = 0;
+	byte bgColor = 0, textColor = 15;
+	std::vector<std::string> answers;
 };
 
 struct CollisionBlock {

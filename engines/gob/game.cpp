@@ -8,6 +8,7 @@
 #include "engines/gob/global.h"
 #include "engines/gob/gob.h"
 #include "engines/gob/inter.h"
+#include "engines/gob/music.h"
 #include "engines/gob/parse.h"
 #include "engines/gob/scenery.h"
 #include "engines/gob/sound.h"
@@ -572,6 +573,9 @@ void Game::freeSoundSlot(int16 slot) {
 		slot = _vm->_parse->parseValExpr();
 	if (slot < 0 || slot >= kSoundSlots || _sounds[slot].empty())
 		return;
+	Adlib *adlib = _vm->_adlib;
+	if (_sounds[slot].type == SoundSample::kTypeAdlib && adlib && adlib->isPlaying() && adlib->slot() == slot)
+		adlib->stopMusic();
 	_vm->_snd->freeSample(_sounds[slot]);
 }
 

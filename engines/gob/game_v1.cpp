@@ -1,3 +1,4 @@
+#include "common/codes.h"
 #include "common/debug.h"
 #include "common/util.h"
 #include "engines/gob/draw.h"
@@ -5,6 +6,7 @@
 #include "engines/gob/global.h"
 #include "engines/gob/gob.h"
 #include "engines/gob/inter.h"
+#include "engines/gob/music.h"
 #include "engines/gob/scenery.h"
 #include "engines/gob/sound.h"
 #include "engines/gob/util.h"
@@ -116,6 +118,10 @@ bool Game_v1::playOneTot() {
 	Draw &draw = *_vm->_draw;
 
 	memset(draw._spriteFonts, 0xFF, sizeof(draw._spriteFonts));
+	// The Macintosh release plays its room music on the AdLib player; the
+	// others play CD tracks, which join with the CD component.
+	if (_vm->_platform == Common::kPlatformMacintosh && _vm->_adlib)
+		_vm->_adlib->stopMusic();
 	draw.animateCursor(kCursorBlit);
 	inter.initControlVars(1);
 

@@ -15,6 +15,7 @@
 #include "engines/gob/palanim.h"
 #include "engines/gob/parse.h"
 #include "engines/gob/scenery.h"
+#include "engines/gob/music.h"
 #include "engines/gob/sound.h"
 #include "engines/gob/util.h"
 #include "engines/gob/video.h"
@@ -102,7 +103,7 @@ enum {
 
 GobEngine::GobEngine(OSystem *syst)
 	: Engine(syst), _vm(0), _features(0), _language(Common::UNK_LANG), _platform(Common::kPlatformUnknown),
-	  _noMusic(false), _quitRequested(false), _global(0), _dataIO(0), _video(0), _util(0), _game(0), _parse(0), _inter(0), _draw(0), _scenery(0), _palAnim(0), _init(0), _snd(0) {
+	  _noMusic(false), _quitRequested(false), _global(0), _dataIO(0), _video(0), _util(0), _game(0), _parse(0), _inter(0), _draw(0), _scenery(0), _palAnim(0), _init(0), _snd(0), _adlib(0) {
 	if (!_mixer->isReady())
 		warning("Sound initialization failed.");
 	Common::ConfigManager &conf = Common::ConfigManager::instance();
@@ -119,6 +120,7 @@ GobEngine::~GobEngine() {
 	delete _scenery;
 	delete _palAnim;
 	delete _init;
+	delete _adlib;
 	delete _snd;
 	delete _global;
 	delete _dataIO;
@@ -164,6 +166,8 @@ int GobEngine::init() {
 
 	Common::ConfigManager &conf = Common::ConfigManager::instance();
 	_noMusic = MidiDriver::driverIdFromName(conf.get("music_driver")) == MD_NULL;
+	if (!_noMusic)
+		_adlib = new Adlib(this);
 
 	_vm = this;
 

@@ -21,6 +21,7 @@ class Scenery;
 class PalAnim;
 class Init;
 class Snd;
+class Adlib;
 
 enum DebugChannels {
 	kDebugFuncOp = 1 << 0,
@@ -74,6 +75,7 @@ public:
 	PalAnim *_palAnim;
 	Init *_init;
 	Snd *_snd;
+	Adlib *_adlib;
 };
 
 } // End of namespace Gob

@@ -6,6 +6,7 @@
 #include "engines/gob/global.h"
 #include "engines/gob/gob.h"
 #include "engines/gob/inter.h"
+#include "engines/gob/music.h"
 #include "engines/gob/palanim.h"
 #include "engines/gob/parse.h"
 #include "engines/gob/scenery.h"
@@ -1188,14 +1189,22 @@ bool Inter_v1::o1_playSound(FuncOpParams &) {
 			_soundEndTime = _vm->_util->getTime() + (uint32)(((uint64)repeats * size - half) * 1000 / (uint32)rate);
 		}
 	}
-	if (sample.type == SoundSample::kTypeAdlib)
+	if (sample.type == SoundSample::kTypeAdlib) {
+		if (Adlib *adlib = _vm->_adlib) {
+			adlib->loadData(sample.samples, sample.size, slot);
+			adlib->_repeat = repCount - 1;
+			adlib->startMusic();
+		}
 		return false;
+	}
 	_vm->_snd->stopSound(0);
 	_vm->_snd->playSample(sample, repCount - 1, frequency);
 	return false;
 }
 
 bool Inter_v1::o1_stopSound(FuncOpParams &) {
+	if (_vm->_adlib)
+		_vm->_adlib->stopMusic();
 	_vm->_snd->stopSound(fetchValue());
 	_soundEndTime = 0;
 	return false;

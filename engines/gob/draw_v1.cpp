@@ -1,4 +1,5 @@
 #include "common/util.h"
+#include "engines/gob/cdrom.h"
 #include "engines/gob/draw.h"
 #include "engines/gob/game.h"
 #include "engines/gob/global.h"
@@ -368,6 +369,7 @@ void Draw_v1::printVariable(const byte *record, bool &flowAfter) {
 }
 
 void Draw_v1::printTotText(int16 id) {
+	_vm->_cdrom->startTotTrack();
 	uint32 size = 0;
 	const byte *data = _vm->_game->textData(id, &size);
 	if (!data)

@@ -1,6 +1,7 @@
 #include "common/codes.h"
 #include "common/debug.h"
 #include "common/util.h"
+#include "engines/gob/cdrom.h"
 #include "engines/gob/draw.h"
 #include "engines/gob/game.h"
 #include "engines/gob/global.h"
@@ -118,10 +119,14 @@ bool Game_v1::playOneTot() {
 	Draw &draw = *_vm->_draw;
 
 	memset(draw._spriteFonts, 0xFF, sizeof(draw._spriteFonts));
-	// The Macintosh release plays its room music on the AdLib player; the
-	// others play CD tracks, which join with the CD component.
-	if (_vm->_platform == Common::kPlatformMacintosh && _vm->_adlib)
-		_vm->_adlib->stopMusic();
+	// The Macintosh release plays its room music on the AdLib player, the
+	// others on the CD.
+	if (_vm->_platform == Common::kPlatformMacintosh) {
+		if (_vm->_adlib)
+			_vm->_adlib->stopMusic();
+	} else {
+		_vm->_cdrom->stopPlaying();
+	}
 	draw.animateCursor(kCursorBlit);
 	inter.initControlVars(1);
 

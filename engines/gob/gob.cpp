@@ -5,6 +5,7 @@
 #include "common/debug-channels.h"
 #include "common/debug.h"
 #include "common/system.h"
+#include "engines/gob/cdrom.h"
 #include "engines/gob/dataio.h"
 #include "engines/gob/detection.h"
 #include "engines/gob/draw.h"
@@ -103,7 +104,7 @@ enum {
 
 GobEngine::GobEngine(OSystem *syst)
 	: Engine(syst), _vm(0), _features(0), _language(Common::UNK_LANG), _platform(Common::kPlatformUnknown),
-	  _noMusic(false), _quitRequested(false), _global(0), _dataIO(0), _video(0), _util(0), _game(0), _parse(0), _inter(0), _draw(0), _scenery(0), _palAnim(0), _init(0), _snd(0), _adlib(0) {
+	  _noMusic(false), _quitRequested(false), _global(0), _dataIO(0), _video(0), _util(0), _game(0), _parse(0), _inter(0), _draw(0), _scenery(0), _palAnim(0), _init(0), _snd(0), _adlib(0), _cdrom(0) {
 	if (!_mixer->isReady())
 		warning("Sound initialization failed.");
 	Common::ConfigManager &conf = Common::ConfigManager::instance();
@@ -121,6 +122,7 @@ GobEngine::~GobEngine() {
 	delete _palAnim;
 	delete _init;
 	delete _adlib;
+	delete _cdrom;
 	delete _snd;
 	delete _global;
 	delete _dataIO;
@@ -163,6 +165,7 @@ int GobEngine::init() {
 	_palAnim = new PalAnim(this);
 	_init = new Init_v1(this);
 	_snd = new Snd(this);
+	_cdrom = new CDROM(this);
 
 	Common::ConfigManager &conf = Common::ConfigManager::instance();
 	_noMusic = MidiDriver::driverIdFromName(conf.get("music_driver")) == MD_NULL;

@@ -22,6 +22,7 @@ class PalAnim;
 class Init;
 class Snd;
 class Adlib;
+class CDROM;
 
 enum DebugChannels {
 	kDebugFuncOp = 1 << 0,
@@ -76,6 +77,7 @@ public:
 	Init *_init;
 	Snd *_snd;
 	Adlib *_adlib;
+	CDROM *_cdrom;
 };
 
 } // End of namespace Gob

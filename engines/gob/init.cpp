@@ -1,6 +1,7 @@
 #include "engines/gob/init.h"
 
 #include "common/util.h"
+#include "engines/gob/cdrom.h"
 #include "engines/gob/dataio.h"
 #include "engines/gob/draw.h"
 #include "engines/gob/game.h"
@@ -149,9 +150,14 @@ void Init::initGame() {
 			warning("Init: the first script \"%s\" has a name too long for a TOT", totName);
 		snprintf(game._totName, sizeof(game._totName), "%s", totName);
 
+		_vm->_cdrom->resetDisc(true, "GOB");
+		_vm->_cdrom->readLIC("gob.lic");
+
 		showLogo();
 		game.start();
 
+		_vm->_cdrom->stopPlaying();
+		_vm->_cdrom->freeTrackList();
 		game.freeVariables();
 		game.freeTotTables();
 	}

@@ -2,8 +2,8 @@
 
 #include "common/debug.h"
 #include "common/file.h"
-#include "common/str.h"
 #include "common/util.h"
+#include "engines/gob/cdrom.h"
 #include "engines/gob/game.h"
 #include "engines/gob/gob.h"
 #include "engines/gob/util.h"
@@ -36,20 +36,6 @@ enum {
 	kInstrumentWords = 28,
 	kOperatorWords = 13,
 	kHighestNote = 95
-};
-
-// Music of the rooms of the Macintosh release.
-const struct {
-	const char *tot;
-	const char *track;
-} kRoomMusic[] = {
-	{ "avt00.tot", "mine" }, { "avt001.tot", "nuit" }, { "avt002.tot", "campagne" },
-	{ "avt003.tot", "extsor1" }, { "avt004.tot", "interieure" }, { "avt005.tot", "zombie" },
-	{ "avt006.tot", "zombie" }, { "avt007.tot", "campagne" }, { "avt008.tot", "campagne" },
-	{ "avt009.tot", "extsor1" }, { "avt010.tot", "extsor1" }, { "avt011.tot", "interieure" },
-	{ "avt012.tot", "zombie" }, { "avt014.tot", "nuit" }, { "avt015.tot", "interieure" },
-	{ "avt016.tot", "statue" }, { "avt017.tot", "zombie" }, { "avt018.tot", "statue" },
-	{ "avt019.tot", "mine" }, { "avt020.tot", "statue" }, { "avt021.tot", "mine" }, { "avt022.tot", "zombie" }
 };
 
 const char *const kTrackFiles[] = { "musmac2.adl", "musmac3.adl", "musmac4.adl", "musmac5.adl", "musmac6.adl" };
@@ -376,12 +362,9 @@ void Adlib::playTrack(const char *name) {
 }
 
 void Adlib::playRoomMusic() {
-	const char *tot = _vm->_game->_totName;
-	for (size_t i = 0; i < ARRAYSIZE(kRoomMusic); i++)
-		if (Common::String(tot).equalsIgnoreCase(kRoomMusic[i].tot)) {
-			playTrack(kRoomMusic[i].track);
-			return;
-		}
+	// The Macintosh release plays the scenes' music of the CD release.
+	if (const char *track = CDROM::sceneMusicTrack(_vm->_game->_totName))
+		playTrack(track);
 }
 
 } // End of namespace Gob

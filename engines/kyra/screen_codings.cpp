@@ -142,7 +142,7 @@ uint32 Screen::decodeFrame3(const uint8 *src, uint32 srcSize, uint8 *dst, uint32
 		} else if (code < 0x80) {
 			const uint32 count = MIN<uint32>(MIN<uint32>(code, dstSize - written), end - s);
 			memcpy(dst + written, s, count);
-			s += code;
+			s += MIN<uint32>(code, end - s);
 			written += count;
 		} else {
 			if (s >= end)

@@ -212,8 +212,9 @@ bool ScriptInterpreter::step(ScriptRunState *state) {
 
 	if (command > 18)
 		error("Script unknown command: %d", command);
-	debugChannel(5, kDebugScript, "%s([%d/%u])", kCommands[command].name, _operand, (uint16)_operand);
-	(this->*kCommands[command].proc)(state);
+	const Command &entry = kCommands[command];
+	debugChannel(5, kDebugScript, "%s([%d/%u])", entry.name, _operand, (uint16)_operand);
+	(this->*entry.proc)(state);
 	return _keepRunning;
 }
 

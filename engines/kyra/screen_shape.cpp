@@ -375,13 +375,21 @@ void Screen::drawShapeWith(uint8 pageNum, const uint8 *shapeData, int x, int y, 
 	uint8 *dstPage = getPagePtr(pageNum);
 	const int mode = (flags >> 8) & 0x3F;
 	if (mode == 0) {
+		// The select instead of a branch lets the compiler blend whole
+		// vectors: shapes mix transparent and opaque pixels unpredictably.
+		const bool straight = args.scaleX == 256 && !(flags & kDrawMirrorX);
 		for (int i = 0; i < drawH; ++i) {
 			const uint8 *line = _decodeShapeBuffer + sourceRows[i] * width;
 			uint8 *dst = dstPage + (dstY + i) * SCREEN_W + dstX;
-			for (int j = 0; j < drawW; ++j) {
-				const uint8 s = line[sourceCols[j]];
-				if (s)
-					dst[j] = s;
+			if (straight) {
+				const uint8 *src = line + colStart;
+				for (int j = 0; j < drawW; ++j)
+					dst[j] = src[j] ? src[j] : dst[j];
+			} else {
+				for (int j = 0; j < drawW; ++j) {
+					const uint8 s = line[sourceCols[j]];
+					dst[j] = s ? s : dst[j];
+				}
 			}
 		}
 		return;

@@ -71,6 +71,17 @@ KyraEngine::KyraEngine(OSystem *system, const GameVariantFlags &flags)
 	  _introAborted(false), _slotZeroSaved(false), _loadMenuAtStart(false), _mouseButtonDown(false), _inputEnabled(false),
 	  _walkingForClick(false), _abortWalk(false), _mouseItem(-1), _frameMillis(kFrameMillis), _tickMillis(kTickMillis),
 	  _deathHandler(kNoDeathHandler), _scenePhasingFlag(0), _roomColoursLoaded(1), _cursorShown(-1) {
+	_roomTable = 0;
+	_roomTableSize = 0;
+	_roomFilenameTable = 0;
+	_roomFilenameTableSize = 0;
+	_defaultShapeTable = 0;
+	_defaultShapeTableSize = 0;
+	_characterImageTable = 0;
+	_characterImageTableSize = 0;
+	memset(_scrollUpButtonShapes, 0, sizeof(_scrollUpButtonShapes));
+	memset(_scrollDownButtonShapes, 0, sizeof(_scrollDownButtonShapes));
+	memset(_itemTable, 0, sizeof(_itemTable));
 	clearScriptsAndWorld();
 	memset(_entranceMouseCursorTracks, 0, sizeof(_entranceMouseCursorTracks));
 	for (int i = 0; i < 256; ++i)
@@ -90,6 +101,18 @@ KyraEngine::~KyraEngine() {
 	delete _scriptInterpreter;
 	for (uint i = 0; i < _opcodes.size(); ++i)
 		delete _opcodes[i];
+	freeShapeTable();
+	for (int i = 0; i < 3; ++i) {
+		delete[] _scrollUpButtonShapes[i];
+		delete[] _scrollDownButtonShapes[i];
+	}
+	delete[] _roomTable;
+	delete[] _defaultShapeTable;
+	delete[] _movFacingTable;
+	delete _staticres;
+}
+
+void KyraEngine::freeShapeTable() {
 	// Entries may share one buffer: free each buffer once.
 	for (int i = 0; i < kShapeTableSize; ++i) {
 		uint8 *shape = _shapeTable[i];
@@ -100,8 +123,6 @@ KyraEngine::~KyraEngine() {
 				_shapeTable[j] = 0;
 		delete[] shape;
 	}
-	delete[] _movFacingTable;
-	delete _staticres;
 }
 
 void KyraEngine::clearScriptsAndWorld() {
@@ -134,6 +155,8 @@ int KyraEngine::init() {
 	_staticres = new StaticResource(this);
 	if (!_staticres->init())
 		error("_staticres->init() failed");
+	if (_flags.gameNumber == kGameKyra1)
+		initStaticResource();
 
 	setupOpcodeTable();
 

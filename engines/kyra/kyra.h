@@ -12,6 +12,8 @@ namespace Kyra {
 class Resource;
 class Screen;
 class StaticResource;
+struct Room;
+struct Shape;
 
 // What the detection row tells the engine about the release it runs.
 struct GameVariantFlags {
@@ -48,10 +50,20 @@ enum {
 	kShapeTableSize = 373,
 	kMovFacingTableSize = 150,
 	kNoDeathHandler = 0xFF,
+	kItemCount = 145,
+	kItemShapeCount = 107,
 	kFrameMillis = 60,
 	kTickMillis = 16,
 	// Set by the scripts while a click may skip a wait.
 	kFlagClickSkips = 0xFE
+};
+
+// One row of the item table: byte 1 is the item's height.
+struct ItemRecord {
+	uint8 unk0;
+	uint8 height;
+	uint8 unk2;
+	uint8 unk3;
 };
 
 // Bits of the player's status.
@@ -106,6 +118,23 @@ public:
 	void waitForEvent();
 	Common::Point getMousePos() const;
 
+	// An entry of the shape table (null when unset).
+	const uint8 *shapeTableEntry(int index) const { return index >= 0 && index < kShapeTableSize ? _shapeTable[index] : 0; }
+	const uint8 *const *scrollButtonShapes(bool down) const { return down ? _scrollDownButtonShapes : _scrollUpButtonShapes; }
+	const ItemRecord &itemRecord(int item) const { return _itemTable[item]; }
+	const Room *roomTable(int &size) const {
+		size = _roomTableSize;
+		return _roomTable;
+	}
+
+	// The first game's fixed shapes and the control panel.
+	void loadMouseShapes();
+	void loadCharacterShapes();
+	void loadSpecialEffectShapes();
+	void loadItems();
+	void loadButtonShapes();
+	void loadMainScreen(int page = 3);
+
 	// Shape k of a shape collection of fileSize bytes; null when k or the
 	// shape lies outside it.
 	static const uint8 *getPtrToShape(const uint8 *shpFile, uint32 fileSize, int index);
@@ -119,6 +148,10 @@ public:
 
 protected:
 	virtual void setupOpcodeTable() = 0;
+	// Copies the first game's tables of the static-resource file into the
+	// engine's fields.
+	void initStaticResource();
+	void freeShapeTable();
 
 	GameVariantFlags _flags;
 	Resource *_res;
@@ -133,6 +166,17 @@ protected:
 	ScriptRunState _scriptClick;
 
 	uint8 *_shapeTable[kShapeTableSize];
+	uint8 *_scrollUpButtonShapes[3];
+	uint8 *_scrollDownButtonShapes[3];
+	ItemRecord _itemTable[kItemCount];
+	Room *_roomTable;
+	int _roomTableSize;
+	const char *const *_roomFilenameTable;
+	int _roomFilenameTableSize;
+	Shape *_defaultShapeTable;
+	int _defaultShapeTableSize;
+	const char *const *_characterImageTable;
+	int _characterImageTableSize;
 	int32 *_movFacingTable;
 	byte _gameFlagBits[kGameFlagBytes];
 	uint16 _brandonStatusBits;

@@ -71,6 +71,16 @@ KyraEngine::KyraEngine(OSystem *system, const GameVariantFlags &flags)
 	  _introAborted(false), _slotZeroSaved(false), _loadMenuAtStart(false), _mouseButtonDown(false), _inputEnabled(false),
 	  _walkingForClick(false), _abortWalk(false), _mouseItem(-1), _frameMillis(kFrameMillis), _tickMillis(kTickMillis),
 	  _deathHandler(kNoDeathHandler), _scenePhasingFlag(0), _roomColoursLoaded(1), _cursorShown(-1) {
+	memset(_characterList, 0, sizeof(_characterList));
+	_currentCharacter = 0;
+	_pathEdgeBits = 0;
+	_npcWalkPlanning = 0;
+	_walkLimits = 0;
+	_scaleMode = 0;
+	for (int i = 0; i < kScaleTableSize; ++i)
+		_scaleTable[i] = 256;
+	_pathScratch1 = 0;
+	_pathScratch2 = 0;
 	_roomTable = 0;
 	_roomTableSize = 0;
 	_roomFilenameTable = 0;
@@ -109,6 +119,8 @@ KyraEngine::~KyraEngine() {
 	delete[] _roomTable;
 	delete[] _defaultShapeTable;
 	delete[] _movFacingTable;
+	delete[] _pathScratch1;
+	delete[] _pathScratch2;
 	delete _staticres;
 }
 
@@ -170,6 +182,18 @@ int KyraEngine::init() {
 	_scenePhasingFlag = 0;
 	_roomColoursLoaded = 1;
 	_cursorShown = -1;
+
+	// Every character starts nowhere, hands empty; the player in room 5.
+	memset(_characterList, 0, sizeof(_characterList));
+	for (Character &c : _characterList)
+		memset(c.inventoryItems, 0xFF, sizeof(c.inventoryItems));
+	_characterList[0].sceneId = 5;
+	_characterList[0].height = 48;
+	_characterList[0].facing = 3;
+	_characterList[0].animFrame = 7;
+
+	_pathScratch1 = new int32[kScratchPathSize];
+	_pathScratch2 = new int32[kScratchPathSize];
 
 	_movFacingTable = new int32[kMovFacingTableSize];
 	memset(_movFacingTable, 0, kMovFacingTableSize * sizeof(int32));

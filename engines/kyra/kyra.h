@@ -66,6 +66,34 @@ struct ItemRecord {
 	uint8 unk3;
 };
 
+// One of the eleven characters; record 0 is the player.
+struct Character {
+	uint16 sceneId;
+	uint8 height;
+	uint8 facing;
+	uint16 animFrame;
+	uint8 inventoryItems[10];
+	int16 x1, y1;
+	int16 x2, y2;
+};
+
+enum {
+	kCharacterCount = 11,
+	kScaleTableSize = 145,
+	kScratchPathSize = 2000,
+	// findWay's and findSubPath's answer when there is no way.
+	kNoPath = 32000,
+	kMoveEnd = 8,
+	kMoveSkipped = 9
+};
+
+// Bits of _pathEdgeBits: edges a walk to an exit may not cross.
+enum {
+	kEdgeEastBlocked = 2,
+	kEdgeSouthBlocked = 4,
+	kEdgeWestBlocked = 8
+};
+
 // Bits of the player's status.
 enum {
 	kBrandonPoisoned = 1 << 0
@@ -135,6 +163,21 @@ public:
 	void loadButtonShapes();
 	void loadMainScreen(int page = 3);
 
+	// Path finding on the room's walk mask (path directions: 0 right,
+	// then counter-clockwise).
+	static int getFacingFromPointToPoint(int x, int y, int toX, int toY);
+	static void changePosTowardsFacing(int &x, int &y, int facing);
+	int lineIsPassable(int x, int y);
+	int findSubPath(int x, int y, int toX, int toY, int32 *moveTable, int sense, int maxSteps);
+	int findWay(int x, int y, int toX, int toY, int32 *moveTable, int moveTableSize);
+	static int getMoveTableSize(int32 *moveTable, int moveTableSize);
+	void setPathEdgeBits(int bits) { _pathEdgeBits = bits; }
+	void setNpcWalkPlanning(bool planning) { _npcWalkPlanning = planning ? 1 : 0; }
+	void setWalkLimits(uint16 limits) { _walkLimits = limits; }
+	void setScaleMode(int mode) { _scaleMode = mode; }
+	uint16 *scaleTable() { return _scaleTable; }
+	Character &character(int index) { return _characterList[index]; }
+
 	// Shape k of a shape collection of fileSize bytes; null when k or the
 	// shape lies outside it.
 	static const uint8 *getPtrToShape(const uint8 *shpFile, uint32 fileSize, int index);
@@ -164,6 +207,17 @@ protected:
 	ScriptRunState _scriptMain;
 	ScriptRunState _npcScript;
 	ScriptRunState _scriptClick;
+
+	Character _characterList[kCharacterCount];
+	Character *_currentCharacter;
+	int _pathEdgeBits;
+	int _npcWalkPlanning;
+	uint16 _walkLimits;
+	int _scaleMode;
+	uint16 _scaleTable[kScaleTableSize];
+	// findWay's two detour tables, kept for the engine's life.
+	int32 *_pathScratch1;
+	int32 *_pathScratch2;
 
 	uint8 *_shapeTable[kShapeTableSize];
 	uint8 *_scrollUpButtonShapes[3];

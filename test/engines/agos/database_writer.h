@@ -112,6 +112,7 @@ private:
 };
 
 // A 32-bit item reference as the files hold it: item n is n - 2, none -1.
+// Item 1, the player, has none: scripts name it by the value 5 (itemValue).
 uint32_t itemReference(unsigned number);
 
 // The subroutine block (also the whole of a table file).

@@ -113,6 +113,7 @@ public:
 	bool readItemRecord(Common::SeekableReadStream &in, Item *item);
 	bool readItemChildren(Common::SeekableReadStream &in, Item *item, uint type);
 	uint16 readItemId(Common::SeekableReadStream &in);
+	bool checkItemTree();
 	void openGameFile();
 	bool readGameOffsets(const byte *table, uint32 size);
 	void readGameFile(byte *dst, uint32 offset, uint32 size);

@@ -1,5 +1,6 @@
 #include "engines/agos/agos.h"
 
+#include "common/array.h"
 #include "common/codes.h"
 #include "common/debug.h"
 #include "common/endian.h"
@@ -348,6 +349,8 @@ bool AGOSEngine::readGameDatabase(Common::SeekableReadStream &in) {
 		if (!readItemRecord(in, _itemArray[i]))
 			return false;
 	}
+	if (!checkItemTree())
+		return false;
 	if (!loadSubroutines(in))
 		return false;
 	_loadedTablesEnd = _extraTablesEnd = _residentTablesEnd = { _tableHeapUsed, _loadedSubroutines };
@@ -405,6 +408,29 @@ bool AGOSEngine::readGamePcText(Common::SeekableReadStream &in) {
 	if (!indexStrings(_gamePcText, textSize, count, _stringTable))
 		return fault("readGamePcText: the text block holds fewer than %u strings", count);
 	_stringCount = count;
+	return true;
+}
+
+bool AGOSEngine::checkItemTree() {
+	// Each item must lie once in the child chain of its parent, and only
+	// there: the tree operations walk these chains and trust them.
+	Common::Array<uint16> holder;
+	for (uint i = 0; i < _itemArraySize; i++)
+		holder.push_back(0);
+	for (uint p = 1; p < _itemArraySize; p++) {
+		const Item *parent = _itemArray[p];
+		if (!parent)
+			continue;
+		for (uint c = parent->child; c != 0; c = _itemArray[c]->next) {
+			if (!_itemArray[c] || holder[c] != 0 || _itemArray[c]->parent != p)
+				return fault("readGameDatabase: item %d does not belong among the children of item %d", c, p);
+			holder[c] = (uint16)p;
+		}
+	}
+	for (uint i = 1; i < _itemArraySize; i++) {
+		if (_itemArray[i] && _itemArray[i]->parent != holder[i])
+			return fault("readGameDatabase: item %d is not among the children of item %d", i, _itemArray[i]->parent);
+	}
 	return true;
 }
 

@@ -172,7 +172,7 @@ TEST_F(AgosDatabaseTest, DamagedDatabasesFailWithTheirReason) {
 	Database good(AGOS::kGameTypeElvira1);
 	good.strings = { "one", "two" };
 	good.item(2).properties = { good.roomE1(1, 2, 3), good.userFlags({ 1 }) };
-	good.item(3).parent = 2;
+	good.place(3, 2);
 	Script s(AGOS::kGameTypeElvira1);
 	s.op(64).word(1).word(2).end();
 	good.subroutines = { { 101, { Line(s) } } };
@@ -207,6 +207,14 @@ TEST_F(AgosDatabaseTest, DamagedDatabasesFailWithTheirReason) {
 	grid.item(2).properties = { grid.superRoom(1, 1000, 1000, 1000, {}) };
 	cases.push_back({ "grid", grid.bytes(), "readItemChildren: a room grid of 1000000000 exits cannot fit the file",
 		AGOS::kGameIdElvira2 });
+
+	Database orphan(AGOS::kGameTypeElvira1);
+	orphan.item(3).parent = 2;
+	cases.push_back({ "parent without the child", orphan.bytes(), "readGameDatabase: item 3 is not among the children of item 2" });
+	Database loop(AGOS::kGameTypeElvira1);
+	loop.place(3, 2);
+	loop.item(3).next = 3;
+	cases.push_back({ "sibling loop", loop.bytes(), "readGameDatabase: item 3 does not belong among the children of item 2" });
 
 	for (const Case &c : cases) {
 		AGOS::AGOSEngine *e = load(c.gameId, c.bytes);

@@ -80,6 +80,14 @@ ItemRecord &Database::item(unsigned n) {
 	return _items[n - 2];
 }
 
+void Database::place(unsigned n, unsigned parent) {
+	ItemRecord &child = item(n);
+	ItemRecord &holder = item(parent);
+	child.parent = (uint16_t)parent;
+	child.next = holder.child;
+	holder.child = (uint16_t)n;
+}
+
 PropertyRecord Database::roomE1(unsigned a, unsigned b, unsigned c) const {
 	ByteWriter w;
 	w.be32(a).be32(b).be16(c);

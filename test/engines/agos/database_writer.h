@@ -80,10 +80,12 @@ class Database {
 public:
 	explicit Database(int gameType) : _gameType(gameType) {}
 
-	// ItemRecord n (2 and up); the items between are made empty.
+	// Item n (2 and up); the items between are made empty.
 	ItemRecord &item(unsigned n);
+	// Links item n first among the children of parent (item 2 or up).
+	void place(unsigned n, unsigned parent);
 
-	// PropertyRecord records in this game's layout.
+	// Property records in this game's layout.
 	PropertyRecord roomE1(unsigned a, unsigned b, unsigned c) const;
 	// Later games: value and one destination per direction (0 no exit;
 	// states gives each present exit's 2-bit state, 1 when not given).

@@ -56,11 +56,11 @@ const GameSettings kGameSettings[] = {
 	{ kGameTypePuzzlePack, 85, 7500000, 20000, 200000, 2048, 128, 0, 0, 10, 40, 5, 1, 0, 0, 0, 0, 0, &kPuzzlePackSoundFiles }
 };
 
-const VideoWindow kSimonVideoWindows[kVideoWindowCount] = {
+const VideoWindow kSimonVideoWindows[kPresetVideoWindowCount] = {
 	{ 0, 0, 20, 200 }, { 0, 0, 3, 136 }, { 17, 0, 3, 136 }, { 0, 0, 20, 200 }, { 0, 0, 20, 134 }
 };
 
-const VideoWindow kOtherVideoWindows[kVideoWindowCount] = {
+const VideoWindow kOtherVideoWindows[kPresetVideoWindowCount] = {
 	{ 3, 0, 14, 136 }, { 0, 0, 3, 136 }, { 17, 0, 3, 136 }, { 0, 0, 20, 200 }, { 3, 3, 14, 127 }
 };
 
@@ -112,6 +112,47 @@ AGOSEngine::AGOSEngine(OSystem *syst)
 	memset(_conditions, 0, sizeof(_conditions));
 	memset(_lineResults, 0, sizeof(_lineResults));
 	_residentTablesEnd = _extraTablesEnd = _loadedTablesEnd = { 0, kNoSubroutine };
+	memset(_vgaBufferPointers, 0, sizeof(_vgaBufferPointers));
+	_vgaHeapNext = _vgaHeapEnd = _vgaHeapWrapPoint = _vgaHeapUnlockPoint = nullptr;
+	_newBlockStart = _newBlockEnd = nullptr;
+	_newBlockRejected = false;
+	_keepZone = 0xFFFF;
+	for (VgaOpcodeProc &slot : _vgaOpcodeTable)
+		slot = nullptr;
+	memset(_vgaSprites, 0, sizeof(_vgaSprites));
+	memset(_vgaTimers, 0, sizeof(_vgaTimers));
+	_nextVgaTimerToProcess = nullptr;
+	memset(_endWaits, 0, sizeof(_endWaits));
+	memset(_syncWaits, 0, sizeof(_syncWaits));
+	memset(_objectArray, 0, sizeof(_objectArray));
+	_vgaScriptPos = nullptr;
+	_vgaCurSpriteId = _vgaScriptZone = _currentZoneNum = _vgaCurSpritePriority = 0;
+	_zoneScripts = _zoneScriptsEnd = _zoneImages = _zoneImagesEnd = _zoneSfx = _zoneSfxEnd = nullptr;
+	_awaitedSync = _lastSignalledSync = 0;
+	_pictureChangeCount = 0;
+	_windowNum = 0;
+	_lockWord = 0;
+	_vgaTickTotal = 0;
+	_timerTickCount = _tickSyncCount = _tickSkipCount = 0;
+	_tickPhase = 0;
+	memset(_displayPalette, 0, sizeof(_displayPalette));
+	memset(_currentPalette, 0, sizeof(_currentPalette));
+	_paletteState = 0;
+	_fadeInRequest = 0;
+	_panelColourShift = 0;
+	_mouseHideCount = 0;
+	memset(&_drawState, 0, sizeof(_drawState));
+	memset(_flipBuffer, 0, sizeof(_flipBuffer));
+	_window4BufferSize = 0;
+	memset(_restoreList, 0, sizeof(_restoreList));
+	_restoreInProgress = _frameReady = _frontBufferHandedOut = false;
+	_dirtyLeft = _dirtyTop = 0xFFFF;
+	_dirtyRight = _dirtyBottom = 0;
+	_window4CopyState = _window6CopyState = _fullCopyState = 0;
+	_partialCopyCountdown = 0;
+	_wallState = _window3Used = 0;
+	_roomPictureHeight = 0;
+	_scrollX = _scrollY = _scrollFlag = _scrollLastStep = 0;
 	for (const char *dir : kSearchDirectories)
 		Common::File::addDefaultDirectory(_gamePath + dir);
 }
@@ -249,9 +290,11 @@ void AGOSEngine::setupCommonSettings() {
 	_bitFlagWords = _bitArraySize1 + _bitArraySize2 + _bitArraySize3;
 	_bitFlags = new uint16[MAX(_bitFlagWords, 1)]();
 	setupOpcodes();
-	_vgaHeap = allocZeroed(_vgaHeapSize);
+	setupVgaOpcodes();
+	allocateVgaHeap();
+	_keepZone = 0xFFFF;
 	const bool simon = getGameType() == kGameTypeSimon1 || getGameType() == kGameTypeSimon2;
-	memcpy(_videoWindows, simon ? kSimonVideoWindows : kOtherVideoWindows, sizeof(_videoWindows));
+	memcpy(_videoWindows, simon ? kSimonVideoWindows : kOtherVideoWindows, sizeof(kSimonVideoWindows));
 }
 
 void AGOSEngine::chooseSpeechAndSubtitles() {
@@ -326,22 +369,24 @@ int AGOSEngine::setUpGame() {
 	}
 	switch (getGameType()) {
 	case kGameTypeElvira1:
-		_window4BackScn = allocZeroed(kWindow4BufferSize);
+		_window4BufferSize = kWindow4BufferSize;
 		_window6BackScn = allocZeroed(kWindow6BufferSize);
 		break;
 	case kGameTypeElvira2:
 	case kGameTypeWaxworks:
-		_window4BackScn = allocZeroed(kWindow4BufferSize);
+		_window4BufferSize = kWindow4BufferSize;
 		break;
 	case kGameTypeSimon1:
-		_window4BackScn = allocZeroed(134u * _screenWidth);
+		_window4BufferSize = 134u * _screenWidth;
 		break;
 	case kGameTypeSimon2:
-		_window4BackScn = allocZeroed(screenSize);
+		_window4BufferSize = screenSize;
 		break;
 	default:
 		break;
 	}
+	if (_window4BufferSize)
+		_window4BackScn = allocZeroed(_window4BufferSize);
 
 	setupGameSettings();
 
@@ -371,6 +416,8 @@ int AGOSEngine::go() {
 		openGameFile();
 	if (getGameType() != kGameTypeFeeble && getFileName(kFileIcons))
 		loadIcons();
+	if (getGameType() != kGameTypeFeeble && getGameType() != kGameTypePuzzlePack)
+		addVgaEvent(getGameType() == kGameTypeSimon2 ? 5 : _displayPeriod, nullptr, 0, 0, kDisplayEvent);
 	runStartSubroutine();
 	while (!_quitRequested) {
 		checkTimeEvents();

@@ -49,8 +49,108 @@ struct VideoWindow {
 };
 
 enum {
-	kVideoWindowCount = 5,
-	kHebrewCharWidthCount = 32
+	kVideoWindowCount = 32,
+	kPresetVideoWindowCount = 5,
+	kHebrewCharWidthCount = 32,
+	kZoneCount = 450,
+	kVgaSpriteCount = 200,
+	kVgaTimerCount = 205,
+	kVgaWaitCount = 60,
+	kObjectArrayCount = 50,
+	kVgaOpcodeSlots = 100,
+	kRestoreListCount = 60,
+	kPaletteBytes = 256 * 4
+};
+
+// The files of one loaded zone in the VGA heap; null when not loaded.
+struct VgaZone {
+	byte *vgaFile1, *vgaFile1End;
+	byte *vgaFile2, *vgaFile2End;
+	byte *sfxFile, *sfxFileEnd;
+};
+
+// A running sprite; the list ends at the first record whose id is 0.
+struct VgaSprite {
+	uint16 id;
+	int16 image;
+	uint16 palette;
+	int16 x, y;
+	uint16 flags;
+	uint16 priority;
+	uint16 windowNum;
+	uint16 zoneNum;
+};
+
+// A VGA script waiting for its time; the list ends at a delay of 0.
+struct VgaTimer {
+	int16 delay;
+	const byte *codePtr;
+	uint16 id;
+	uint16 zoneNum;
+	uint8 type;
+};
+
+// A VGA script parked until a sprite ends or a sync value comes.
+struct VgaWaitEntry {
+	uint16 ident;
+	const byte *codePtr;
+	uint16 id;
+	uint16 zoneNum;
+};
+
+// What one sprite image needs while it is drawn.
+struct ImageDrawState {
+	int16 image;
+	uint16 flags;
+	uint8 palette, paletteMod;
+	int16 x, y;
+	uint16 width, height;
+	uint16 drawWidth, drawHeight;
+	uint16 xSkip, ySkip;
+	byte *surf2Addr;
+	uint32 surf2Pitch;
+	byte *surfAddr;
+	uint32 surfPitch;
+	uint16 dl, dh;
+	const byte *srcPtr, *srcEnd;
+	uint32 srcPitch;      // rows of a background being restored
+	uint16 runLeft;       // what the decoder's last code has still to give
+	bool runLiteral;
+	byte depackDest[480];
+};
+
+class AGOSEngine;
+typedef void (AGOSEngine::*VgaOpcodeProc)();
+struct VgaOpcodeRow;
+
+// Bits of _lockWord: while any but the display lock is set, a VGA tick
+// only counts.
+enum {
+	kLockTimers = 0x01,
+	kLockTick = 0x02,
+	kLockReset = 0x08,
+	kLockDisplay = 0x10,
+	kLockWindowImage = 0x20,
+	kLockAnimate = 0x40,
+	kLockLoadZone = 0x80,
+	kLockIcon = 0x8000,
+	kLockIdleMask = 0x80E9
+};
+
+// What a VGA timer record does when it is due.
+enum {
+	kContinueScriptEvent = 0,
+	kScrollEvent = 1,
+	kDisplayEvent = 2
+};
+
+// A sprite rectangle to restore from the background before the next frame.
+struct RestoreRecord {
+	const byte *background;
+	uint16 x, y;
+	uint16 width, height;
+	uint16 windowNum;
+	uint16 id;
 };
 
 // The engine of every game of the family; the per-game classes below each
@@ -209,6 +309,57 @@ public:
 	uint opcodeCount() const { return _opcodeCount; }
 	const OpcodeEntry *opcodeTable() const { return _opcodes; }
 
+	// Zones and the VGA heap (zones.cpp).
+	void allocateVgaHeap();
+	void loadZone(uint zoneNum);
+	byte *allocateBlock(uint32 size);
+	void freezeBottom();
+	void unfreezeAllZones();
+	const VgaZone &zone(uint n) const { return _vgaBufferPointers[n]; }
+	byte *loadVGAVideoFile(uint zone, uint part);
+	const byte *vgaHeapNext() const { return _vgaHeapNext; }
+	void setKeepZone(uint16 zoneNum) { _keepZone = zoneNum; }
+
+	// VGA scripts (vga.cpp).
+	void setupVgaOpcodes();
+	void runVgaScript();
+	void addVgaEvent(uint16 delay, const byte *codePtr, uint16 id, uint16 zoneNum, uint8 type);
+	void deleteVgaEvent(VgaTimer *vte);
+	void processVgaEvents();
+	void animateEvent(const byte *codePtr, uint16 id, uint16 zoneNum);
+	void makeZoneCurrent(uint16 zoneNum);
+	const VgaSprite *vgaSprites() const { return _vgaSprites; }
+	uint vgaSpriteCount() const;
+	const VgaTimer *vgaTimers() const { return _vgaTimers; }
+	bool isSpriteLoaded(uint16 id, uint16 zoneNum) const;
+	uint16 vcReadVar(uint n);
+	void vcWriteVar(uint n, int16 value);
+	uint16 lockWord() const { return _lockWord; }
+	void setObject(uint n, Item *item) { if (n < kObjectArrayCount) _objectArray[n] = item; }
+	const byte *displayPalette() const { return _displayPalette; }
+	void vgaTick();
+	virtual void timerTick();
+
+	// Images and the frame (gfx.cpp).
+	void animate(uint16 windowNum, uint16 zoneNum, uint16 vgaSpriteId, int16 x, int16 y, uint16 palette, bool vgaScript = false);
+	void setImage(uint16 vgaResId, bool vgaScript = false);
+	void prepareImageDraw(int16 image, uint16 palette, int16 x, int16 y, uint16 flags);
+	virtual void drawImage(ImageDrawState *state);
+	const byte *decodeColumn(ImageDrawState &state);
+	void setWindowImageEx(uint16 mode, uint16 vgaResId);
+	void setWindowImage(uint16 mode, uint16 vgaResId);
+	virtual void composeFrame();
+	void displayScreen();
+	void updateDirtyRect(uint16 left, uint16 top, uint16 right, uint16 bottom);
+	void clearVideoWindow(uint num, uint colour);
+	void clearVideoBackGround(uint num, uint colour);
+	const byte *frontBuffer() const { return _frontBuf; }
+	const byte *backGroundBuffer() const { return _backGroundBuf; }
+	byte *getFrontBuf();
+	void mouseOn();
+	void mouseOff();
+	uint mouseHideCount() const { return _mouseHideCount; }
+
 	// Time events and the wait (event.cpp).
 	void addTimeEvent(uint16 timeout, uint16 subroutineId);
 	void delTimeEvent(TimeEvent *event);
@@ -217,6 +368,8 @@ public:
 	const TimeEvent *timeEventList() const { return _timeEventList; }
 	uint32 currentSeconds();
 	void delay(uint ms);
+	uint vgaPeriod() const;
+	bool fastMode() const { return _fastMode; }
 	void shutdown();
 
 protected:
@@ -251,6 +404,47 @@ protected:
 	uint32 loadTextFile(const char *name, byte *dst, uint32 room);
 	int contentsSizeAtDepth(Item *item, int depth);
 	int totalWeightAtDepth(Item *item, int depth);
+
+	// VGA machinery.
+	virtual void setupVideoOpcodes();
+	void fillVgaOpcodes(const VgaOpcodeRow *rows, uint count);
+	const char *vgaOpcodeFormat(uint opcode) const;
+	uint vgaOperandLength(uint opcode) const;
+	bool vgaWordOpcodes() const;
+	bool vgaCodeAvailable(uint n);
+	uint16 vcReadNextWord();
+	byte vcReadNextByte();
+	int16 vcReadVarOrWord();
+	uint vcReadVarNumber();
+	void vcSkipNextInstruction();
+	VgaSprite *findCurSprite();
+	void addWait(VgaWaitEntry *table, uint16 ident);
+	void wakeWaiters(VgaWaitEntry *table, uint16 ident);
+	void wakeEndWaiters();
+	bool itemIsHere(uint a);
+	bool itemIsAt(uint a, uint b);
+	bool itemStateIs(uint a, int16 state);
+	void markSpriteChanged(VgaSprite *sprite);
+	const byte *findZoneEntry(uint16 id, uint countAt, uint tableAt, uint entrySize, uint idAt) const;
+	const byte *findAnimationScript(uint16 id) const;
+	const byte *findImageEntry(uint16 id) const;
+	const byte *imageEntryScript(const byte *entry) const;
+	const byte *findZoneEffect(uint16 sound) const;
+	void checkZoneConflict(uint zoneNum);
+	void checkNoOverWrite();
+	void checkAnims(uint zoneNum);
+	void checkZonePtrs();
+	void ensureZoneLoaded(uint16 zoneNum, bool vgaScript);
+	void uncompressFlip(ImageDrawState &state);
+	void flipImage(ImageDrawState &state);
+	bool drawImageClip(ImageDrawState &state);
+	bool drawsIntoWindow4(uint windowNum) const;
+	bool clearsVideoWindow(uint num) const;
+	void blitImage(ImageDrawState &state, byte *dst, uint pitch, uint rows, int px, int py);
+	byte *backGroundRow(uint row);
+	void addToRestoreList(const VgaSprite &sprite);
+	void restoreBackgroundList();
+	void drawSpecialWall();
 
 	// Script operand readers.
 	byte readCodeByte();
@@ -375,6 +569,49 @@ public:
 	void oe1_loadUserGame();
 	void oe1_stopTune();
 
+	// VGA handlers shared by the games, named by their number in Elvira 2 on.
+	void vc1_fadeOut();
+	void vc2_call();
+	void vc3_newSprite();
+	void vc4_fadeIn();
+	void vc5_ifEqual();
+	void vc6_ifObjectHere();
+	void vc7_ifObjectNotHere();
+	void vc8_ifObjectIsAt();
+	void vc9_ifObjectStateIs();
+	void vc10_draw();
+	void vc12_delay();
+	void vc13_setSpriteOffsetX();
+	void vc14_setSpriteOffsetY();
+	void vc15_sync();
+	void vc16_waitSync();
+	void vc17_waitEnd();
+	void vc18_jumpRel();
+	void vc19_chainTo();
+	void vc20_setRepeat();
+	void vc21_endRepeat();
+	void vc22_setPalette();
+	void vc23_setPriority();
+	void vc24_setSpriteXY();
+	void vc25_haltSprite();
+	void vc26_defineWindow();
+	void vc27_reset();
+	void vc28_playSFX();
+	void vc29_stopAllSounds();
+	void vc30_setFrameRate();
+	void vc31_setWindow();
+	void vc32_saveScreen();
+	void vc33_mouseOn();
+	void vc34_mouseOff();
+	void vc35_clearWindow();
+	void vc36_setWindowImage();
+	void vc37_pokePalette();
+	void vc38_ifVarNotZero();
+	void vc39_setVar();
+	void vc40_addVar();
+	void vc41_subVar();
+	void vc42_delayIfNotEq();
+
 protected:
 	const AGOSGameDescription *_gameDescription;
 
@@ -474,6 +711,47 @@ protected:
 	int _bitFlagWords;
 	uint32 _storedTime;
 
+	// Zones, the VGA heap and the VGA machine.
+	VgaZone _vgaBufferPointers[kZoneCount];
+	byte *_vgaHeapNext, *_vgaHeapEnd, *_vgaHeapWrapPoint, *_vgaHeapUnlockPoint;
+	byte *_newBlockStart, *_newBlockEnd;
+	bool _newBlockRejected;
+	uint16 _keepZone;
+	VgaOpcodeProc _vgaOpcodeTable[kVgaOpcodeSlots];
+	VgaSprite _vgaSprites[kVgaSpriteCount];
+	VgaTimer _vgaTimers[kVgaTimerCount];
+	VgaTimer *_nextVgaTimerToProcess;
+	VgaWaitEntry _endWaits[kVgaWaitCount], _syncWaits[kVgaWaitCount];
+	Item *_objectArray[kObjectArrayCount];
+	const byte *_vgaScriptPos;
+	uint16 _vgaCurSpriteId, _vgaScriptZone, _currentZoneNum, _vgaCurSpritePriority;
+	const byte *_zoneScripts, *_zoneScriptsEnd, *_zoneImages, *_zoneImagesEnd, *_zoneSfx, *_zoneSfxEnd;
+	uint16 _awaitedSync, _lastSignalledSync;
+	uint _pictureChangeCount;
+	uint16 _windowNum;
+	uint16 _lockWord;
+	uint32 _vgaTickTotal;
+	uint16 _timerTickCount, _tickSyncCount, _tickSkipCount;
+	byte _tickPhase;
+	byte _displayPalette[kPaletteBytes], _currentPalette[kPaletteBytes];
+	byte _paletteState;
+	uint16 _fadeInRequest;
+	byte _panelColourShift;
+	uint _mouseHideCount;
+
+	// Drawing and the frame.
+	ImageDrawState _drawState;
+	byte _flipBuffer[32000];
+	uint32 _window4BufferSize;
+	RestoreRecord _restoreList[kRestoreListCount];
+	bool _restoreInProgress, _frameReady, _frontBufferHandedOut;
+	uint16 _dirtyLeft, _dirtyTop, _dirtyRight, _dirtyBottom;
+	byte _window4CopyState, _window6CopyState, _fullCopyState;
+	uint _partialCopyCountdown;
+	byte _wallState, _window3Used;
+	uint16 _roomPictureHeight;
+	int16 _scrollX, _scrollY, _scrollFlag, _scrollLastStep;
+
 	// Time.
 	TimeEvent *_timeEventList;
 	TimeEvent *_runningTimeEvent;
@@ -492,6 +770,7 @@ public:
 
 protected:
 	void setupOpcodes() override;
+	void setupVideoOpcodes() override;
 };
 
 // The games whose opcode tables are still to come: each sets an empty
@@ -503,6 +782,7 @@ public:
 
 protected:
 	void setupOpcodes() override;
+	void setupVideoOpcodes() override;
 };
 
 class AGOSEngine_Waxworks : public AGOSEngine_Elvira2 {

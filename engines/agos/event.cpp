@@ -12,6 +12,11 @@ namespace {
 const uint kPollMillis = 20;
 const uint kFastPollMillis = 1;
 
+// Milliseconds between two VGA ticks.
+const uint kVgaPeriod = 50;
+const uint kSimon2VgaPeriod = 45;
+const uint kFastVgaPeriod = 10;
+
 } // End of anonymous namespace
 
 uint32 AGOSEngine::currentSeconds() {
@@ -115,11 +120,62 @@ void AGOSEngine::handleEvents() {
 	}
 }
 
+void AGOSEngine::vgaTick() {
+	if (_tickSkipCount) {
+		_tickSkipCount--;
+		return;
+	}
+	timerTick();
+}
+
+void AGOSEngine::timerTick() {
+	_timerTickCount++;
+	if (_lockWord & (kLockIdleMask | kLockTick))
+		return;
+	_tickSyncCount++;
+	_lockWord |= kLockTick;
+	if (!(_lockWord & kLockDisplay)) {
+		processVgaEvents();
+		processVgaEvents();
+		// Five runs every two ticks.
+		_tickPhase ^= 1;
+		if (!_tickPhase)
+			processVgaEvents();
+	}
+	if (_frontBufferHandedOut) {
+		_system->copyRectToScreen(_frontBuf, _screenWidth, 0, 0, _screenWidth, _screenHeight);
+		_system->updateScreen();
+		_frontBufferHandedOut = false;
+	}
+	if (_frameReady) {
+		displayScreen();
+		_frameReady = false;
+	}
+	_lockWord &= ~kLockTick;
+}
+
+uint AGOSEngine::vgaPeriod() const {
+	if (_fastMode)
+		return kFastVgaPeriod;
+	return getGameType() == kGameTypeSimon2 ? kSimon2VgaPeriod : kVgaPeriod;
+}
+
 void AGOSEngine::delay(uint ms) {
 	const uint32 start = _system->getMillis();
+	const uint period = vgaPeriod();
 	// Every wait draws one number, as the games' own waits do.
 	_rnd.getRandomNumber(2);
 	for (;;) {
+		uint32 now = _system->getMillis();
+		while (!_inVgaTick && !_pause && now >= _lastVgaTickTime + period && !_quitRequested) {
+			_lastVgaTickTime += period;
+			// Far behind: no catching up beyond two periods.
+			if (now >= _lastVgaTickTime + 2 * period)
+				_lastVgaTickTime = now;
+			_inVgaTick = true;
+			vgaTick();
+			_inVgaTick = false;
+		}
 		handleEvents();
 		if (_leftButton)
 			_leftButtonCount++;

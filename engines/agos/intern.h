@@ -160,6 +160,23 @@ enum {
 	kLineBufferSize = 2048
 };
 
+// The operand letters of a run of opcodes; "" is an opcode without
+// operands, null an opcode the game does not have. A game's table is its
+// base table with its own runs laid over it.
+struct FormatRun {
+	uint16 first, last;
+	const char *letters;
+};
+
+struct FormatTable {
+	const FormatRun *runs;
+	uint count;
+	const FormatTable *base;
+};
+
+// Fills out[0 .. size - 1] from the table, the base first.
+void layFormats(const FormatTable &table, const char **out, uint size);
+
 } // End of namespace AGOS
 
 #endif

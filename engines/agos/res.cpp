@@ -198,6 +198,7 @@ void decodeNibbleIcon(byte *dst, const byte *src, uint32 srcSize, int width, int
 namespace {
 
 const uint32 kDatabaseVersion = 128;
+const uint32 kSimonZone2ExtraBytes = 6400;
 const uint32 kNoItemReference = 0xFFFFFFFF;
 // Item numbers are 16-bit: a database cannot name more.
 const uint32 kMaxItemArraySize = 0xFFFF;
@@ -668,6 +669,51 @@ Common::String AGOSEngine::simonVgaFileName(uint resource) const {
 	else
 		snprintf(name, sizeof(name), "0%d.VGA", resource);
 	return name;
+}
+
+byte *AGOSEngine::loadVGAVideoFile(uint zone, uint part) {
+	const bool simon = getGameType() == kGameTypeSimon1 || getGameType() == kGameTypeSimon2;
+	// Simon's zone 2 images get room for the pointer images drawn behind them.
+	const uint32 extra = simon && zone == 2 && part == 2 ? kSimonZone2ExtraBytes : 0;
+	if (getFeatures() & kFeatureZlibCompressed)
+		error("loadVGAVideoFile: zone %d of a zlib-packed release cannot be read yet", zone);
+	if (getFeatures() & kFeatureOldBundle) {
+		const Common::String name = vgaFileName(zone, part);
+		Common::File f;
+		if (!f.open(name))
+			error("loadVGAVideoFile: Can't load %s", name.c_str());
+		const uint32 fileSize = f.size();
+		if (getFeatures() & kFeatureCrunched) {
+			byte *packed = new byte[MAX<uint32>(fileSize, 1)];
+			const bool read = f.read(packed, fileSize) == fileSize;
+			const uint32 size = crunchedUnpackedSize(packed, fileSize);
+			if (!read || fileSize < 8 || size > maxCrunchedSize(fileSize) || size >= _vgaHeapSize) {
+				delete[] packed;
+				error("loadVGAVideoFile: %s is not a packed file of a plausible size", name.c_str());
+			}
+			byte *block = allocateBlock(size + extra);
+			const bool ok = unpackCrunched(packed, block, fileSize);
+			delete[] packed;
+			if (!ok)
+				error("loadVGAVideoFile: %s failed to unpack", name.c_str());
+			return block;
+		}
+		if (fileSize >= _vgaHeapSize)
+			error("loadVGAVideoFile: %s is larger than the VGA heap", name.c_str());
+		byte *block = allocateBlock(fileSize + extra);
+		if (f.read(block, fileSize) != fileSize)
+			error("loadVGAVideoFile: Read failed");
+		return block;
+	}
+	const uint32 n = zone * 2 + part - 1;
+	if (n + 1 >= _gameOffsetCount || _gameOffsets[n + 1] < _gameOffsets[n])
+		error("loadVGAVideoFile: zone %d part %d is not in the game file", zone, part);
+	const uint32 size = _gameOffsets[n + 1] - _gameOffsets[n];
+	if (size >= _vgaHeapSize)
+		error("loadVGAVideoFile: zone %d part %d is larger than the VGA heap", zone, part);
+	byte *block = allocateBlock(size + extra);
+	readGameFile(block, _gameOffsets[n], size);
+	return block;
 }
 
 void AGOSEngine::loadIcons() {

@@ -15,13 +15,6 @@ namespace AGOS {
 
 namespace {
 
-// The argument letters of a run of opcodes; "" is an opcode without
-// arguments, null an opcode the game does not have.
-struct FormatRun {
-	uint16 first, last;
-	const char *letters;
-};
-
 const FormatRun kSimon2Formats[] = {
 	{ 0, 0, "" }, { 1, 6, "I" }, { 7, 10, "II" }, { 11, 12, "B" }, { 13, 16, "BN" }, { 17, 20, "BB" }, { 21, 22, "II" },
 	{ 23, 23, "N" }, { 24, 26, "I" }, { 27, 27, "IN" }, { 28, 28, "IB" }, { 29, 29, "II" }, { 30, 31, "I" },
@@ -116,13 +109,6 @@ const FormatRun kElvira1Formats[] = {
 	{ 282, 282, "NI" }, { 283, 283, "N" }
 };
 
-// A game's table: its base table with its own runs laid over it.
-struct FormatTable {
-	const FormatRun *runs;
-	size_t count;
-	const FormatTable *base;
-};
-
 #define FORMAT_TABLE(runs, base) { runs, ARRAYSIZE(runs), base }
 
 const FormatTable kSimon2Table = FORMAT_TABLE(kSimon2Formats, nullptr);
@@ -146,15 +132,6 @@ enum {
 	kComment = 87,
 	kTableFileStemLength = 6
 };
-
-void layFormats(const FormatTable &table, const char **out) {
-	if (table.base)
-		layFormats(*table.base, out);
-	for (size_t i = 0; i < table.count; i++) {
-		for (uint op = table.runs[i].first; op <= table.runs[i].last && op < kFormatTableSize; op++)
-			out[op] = table.runs[i].letters;
-	}
-}
 
 // The laid-out table of each game, made once on first use.
 struct GameFormats {
@@ -211,13 +188,22 @@ const char *findListedFile(const byte *list, uint32 size, uint id) {
 
 } // End of anonymous namespace
 
+void layFormats(const FormatTable &table, const char **out, uint size) {
+	if (table.base)
+		layFormats(*table.base, out, size);
+	for (uint i = 0; i < table.count; i++) {
+		for (uint op = table.runs[i].first; op <= table.runs[i].last && op < size; op++)
+			out[op] = table.runs[i].letters;
+	}
+}
+
 const char *AGOSEngine::opcodeFormat(uint opcode) const {
 	const FormatTable *table = formatTableFor(getGameType(), (getFeatures() & kFeatureTalkie) != 0);
 	for (GameFormats &g : gGameFormats) {
 		if (g.table != table)
 			continue;
 		if (!g.laid) {
-			layFormats(*table, g.letters);
+			layFormats(*table, g.letters, kFormatTableSize);
 			g.laid = true;
 		}
 		return opcode < kFormatTableSize ? g.letters[opcode] : nullptr;

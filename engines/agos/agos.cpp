@@ -153,6 +153,7 @@ AGOSEngine::AGOSEngine(OSystem *syst)
 	_wallState = _window3Used = 0;
 	_roomPictureHeight = 0;
 	_scrollX = _scrollY = _scrollFlag = _scrollLastStep = 0;
+	_waitingForSpeechSync = _skipSpeechWait = _escapePressed = _picture8600 = false;
 	for (const char *dir : kSearchDirectories)
 		Common::File::addDefaultDirectory(_gamePath + dir);
 }

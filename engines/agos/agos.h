@@ -303,6 +303,8 @@ public:
 	void writeVariable(uint n, uint value);
 	int testBitFlag(uint n) const;
 	void changeBitFlag(uint n, int value);
+	void signalSync(uint16 value);
+	void waitForSync(uint16 value);
 	void setCommand(int verb, int noun1, int noun2) { _commandVerb = verb; _commandNoun1 = noun1; _commandNoun2 = noun2; }
 	void setCommandItems(Item *subject, Item *object) { _commandItem1 = subject; _commandItem2 = object; }
 	Item *commandItem(int n) const { return n == 1 ? _commandItem1 : _commandItem2; }
@@ -531,6 +533,13 @@ public:
 	void o_end();
 	void o_comment();
 	void o_debug();
+	void o_sync();
+	void o_waitSync();
+	void o_defObj();
+	void o_picture();
+	void o_loadZone();
+	void o_killAnimate();
+	void o_freezeZones();
 
 	// Elvira 1's own opcodes, also taken over by later games.
 	void oe1_present();
@@ -564,6 +573,7 @@ public:
 	void oe1_bitTest();
 	void oe1_setTime();
 	void oe1_ifTime();
+	void oe1_animate();
 	void oe1_zoneDisk();
 	void oe1_saveUserGame();
 	void oe1_loadUserGame();
@@ -710,6 +720,7 @@ protected:
 	uint16 *_bitFlags;
 	int _bitFlagWords;
 	uint32 _storedTime;
+	bool _waitingForSpeechSync, _skipSpeechWait, _escapePressed, _picture8600;
 
 	// Zones, the VGA heap and the VGA machine.
 	VgaZone _vgaBufferPointers[kZoneCount];

@@ -1,5 +1,6 @@
 #include "engines/agos/agos.h"
 
+#include "common/codes.h"
 #include "common/debug.h"
 #include "common/endian.h"
 #include "common/util.h"
@@ -27,6 +28,15 @@ enum {
 	kPuzzlePackVariableWordBase = 60000,
 	kPuzzlePackVariableWordCount = 2048
 };
+
+// The sync value of the end of a line of speech.
+const uint16 kSpeechSync = 200;
+// Ticks a sync wait lasts at most.
+const uint kSimon1SyncTimeout = 500;
+const uint kSyncTimeout = 1000;
+// A picture the Amiga Simon 1 does not have.
+const uint kSimon1AmigaSkippedPicture = 12701;
+const uint kPicture8600 = 8600;
 
 // Simon 1 puts a time event back after the timers are cleared.
 const uint16 kSimon1RestartSubroutine = 160;
@@ -682,6 +692,106 @@ void AGOSEngine::o_comment() {
 
 void AGOSEngine::o_debug() {
 	readByteOrVar();
+}
+
+void AGOSEngine::o_sync() {
+	signalSync((uint16)readWordOrVar());
+}
+
+void AGOSEngine::o_waitSync() {
+	const uint16 value = (uint16)readWordOrVar();
+	_waitingForSpeechSync = value == kSpeechSync;
+	if (!(value == kSpeechSync && _skipSpeechWait))
+		waitForSync(value);
+	_skipSpeechWait = false;
+}
+
+void AGOSEngine::o_defObj() {
+	const uint n = readByteOrVar();
+	Item *item = readItemArg();
+	if (n >= kObjectArrayCount) {
+		warning("o_defObj: no animation item %d", n);
+		return;
+	}
+	_objectArray[n] = item;
+}
+
+void AGOSEngine::o_picture() {
+	const uint picture = readWordOrVar();
+	const uint mode = readByteOrVar();
+	if (getGameType() == kGameTypeSimon1 && getPlatform() == Common::kPlatformAmiga && picture == kSimon1AmigaSkippedPicture)
+		return;
+	_picture8600 = picture == kPicture8600;
+	setWindowImageEx((uint16)mode, (uint16)picture);
+}
+
+void AGOSEngine::o_loadZone() {
+	const uint zoneNum = readWordOrVar();
+	const bool early = getGameType() <= kGameTypeWaxworks;
+	if (early) {
+		vc27_reset();
+		vc29_stopAllSounds();
+	}
+	_lockWord |= kLockLoadZone;
+	loadZone(zoneNum);
+	_lockWord &= ~kLockLoadZone;
+	if (early)
+		_pictureChangeCount = _partialCopyCountdown = 0;
+}
+
+void AGOSEngine::o_killAnimate() {
+	_lockWord |= kLockIcon;
+	vc27_reset();
+	_lockWord &= ~kLockIcon;
+}
+
+void AGOSEngine::o_freezeZones() {
+	freezeBottom();
+}
+
+void AGOSEngine::signalSync(uint16 value) {
+	_lockWord |= kLockIcon;
+	const byte *pos = _vgaScriptPos;
+	const uint16 id = _vgaCurSpriteId, zone = _vgaScriptZone;
+	wakeWaiters(_syncWaits, value);
+	_lastSignalledSync = value;
+	if (_awaitedSync == value)
+		_awaitedSync = 0;
+	_vgaScriptPos = pos;
+	_vgaCurSpriteId = id;
+	_vgaScriptZone = zone;
+	_lockWord &= ~kLockIcon;
+}
+
+void AGOSEngine::waitForSync(uint16 value) {
+	const uint limit = getGameType() == kGameTypeSimon1 ? kSimon1SyncTimeout : kSyncTimeout;
+	if (getGameType() == kGameTypeSimon1 && (getFeatures() & kFeatureTalkie) && value != kSpeechSync) {
+		const bool signalled = _lastSignalledSync == value;
+		_lastSignalledSync = 0;
+		if (signalled)
+			return;
+	}
+	_awaitedSync = value;
+	_leftButtonDown = 0;
+	_tickSyncCount = 0;
+	_escapePressed = false;
+	while (_awaitedSync && !_quitRequested) {
+		if (_escapePressed) {
+			if (getGameType() == kGameTypeElvira1 && readVariable(105) == 0) {
+				writeVariable(105, 255);
+				return;
+			}
+			if ((getGameType() == kGameTypeElvira2 || getGameType() == kGameTypeWaxworks) && value == 51) {
+				changeBitFlag(244, 1);
+				return;
+			}
+		}
+		if (_tickSyncCount >= limit) {
+			warning("waitForSync: wait timed out");
+			return;
+		}
+		delay(1);
+	}
 }
 
 } // End of namespace AGOS

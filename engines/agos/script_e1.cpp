@@ -243,11 +243,11 @@ const OpcodeEntry kElvira1Opcodes[] = {
 	OPCODE(o_invalid),
 	OPCODE(o_invalid),
 	OPCODE(o_invalid),
-	PENDING(o_picture),
-	PENDING(o_loadZone),
-	PENDING(oe1_animate),
+	OPCODE(o_picture),
+	OPCODE(o_loadZone),
+	OPCODE(oe1_animate),
 	PENDING(oe1_stopAnimate),
-	PENDING(o_killAnimate),
+	OPCODE(o_killAnimate),
 	PENDING(o_defWindow),
 	PENDING(o_window), // 230
 	PENDING(o_cls),
@@ -274,9 +274,9 @@ const OpcodeEntry kElvira1Opcodes[] = {
 	OPCODE(oe1_bitSet),
 	OPCODE(oe1_bitTest),
 	OPCODE(o_invalid),
-	PENDING(o_waitSync),
-	PENDING(o_sync),
-	PENDING(o_defObj),
+	OPCODE(o_waitSync),
+	OPCODE(o_sync),
+	OPCODE(o_defObj),
 	PENDING(oe1_enableInput),
 	OPCODE(oe1_setTime),
 	OPCODE(oe1_ifTime), // 260
@@ -298,7 +298,7 @@ const OpcodeEntry kElvira1Opcodes[] = {
 	PENDING(o_restoreIcons),
 	PENDING(oe1_printPlayerHit),
 	PENDING(oe1_printMonsterHit),
-	PENDING(o_freezeZones),
+	OPCODE(o_freezeZones),
 	OPCODE(o_placeNoIcons), // 280
 	OPCODE(o_clearTimers),
 	OPCODE(o_setDollar),
@@ -514,6 +514,17 @@ void AGOSEngine::oe1_setTime() {
 void AGOSEngine::oe1_ifTime() {
 	const uint seconds = readWordOrVar();
 	setCondition(currentSeconds() - seconds >= _storedTime);
+}
+
+void AGOSEngine::oe1_animate() {
+	const uint16 id = (uint16)readWordOrVar();
+	const uint16 windowNum = (uint16)readWordOrVar();
+	const int16 x = (int16)readWordOrVar();
+	const int16 y = (int16)readWordOrVar();
+	const uint16 palette = (uint16)readWordOrVar();
+	_lockWord |= kLockAnimate;
+	animate(windowNum, id / 100, id, x, y, palette);
+	_lockWord &= ~kLockAnimate;
 }
 
 void AGOSEngine::oe1_zoneDisk() {

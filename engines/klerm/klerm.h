@@ -160,6 +160,20 @@ public:
 	virtual void drawBackgroundAndObjects();
 	virtual void updateActors();
 	virtual void updatePaletteAndEffects();
+	// Screen transitions: the composed main screen reaches the backend piece
+	// by piece, with pauses between.
+	void fadeIn(int effect);
+	void fadeOut(int effect);
+	void transitionEffect(int n);
+	void dissolveEffect(int width, int height);
+	void dissolveDefault();
+	void scrollEffect(int direction);
+	// The backend screen's contents moved by dx, dy over height rows.
+	void shiftScreen(int dx, int dy, int height);
+	// The transitions' pause between their steps, in milliseconds.
+	int transitionPause();
+	// Forgets the flashlight when the whole background is drawn anew.
+	virtual void clearFlashlight();
 	virtual void updateSound();
 	virtual void runBootscript();
 	virtual void processInput();
@@ -371,6 +385,15 @@ public:
 	void stopCycle(int n);
 	void cyclePalette();
 	void darkenPalette(int redScale, int greenScale, int blueScale, int startColor, int endColor);
+	// A fade of entries start .. end - 1 toward the colours in the string
+	// resources resId (red), resId + 1 (green) and resId + 2 (blue), over
+	// time frames.
+	virtual void palManipulateInit(int resId, int start, int end, int time);
+	void palManipulate();
+	// Every shadow-table entry start .. end - 1 becomes the colour of
+	// startColor .. endColor nearest to the entry's colour scaled.
+	void buildShadowPalette(int redScale, int greenScale, int blueScale, int startColor, int endColor, int start,
+	                        int end);
 	virtual void updatePalette();
 
 	// The camera.
@@ -531,6 +554,9 @@ public:
 	Common::String _saveLoadDescription;
 	byte _fullRedraw, _bgNeedsRedraw, _completeScreenRedraw;
 	byte *_compositeBuf;
+	// Whether the last transition turned the screen on; a set skip flag
+	// makes the next screen-on transition show nothing.
+	bool _screenFadedIn, _skipNextFadeIn;
 
 	// Input.
 	int32 _keyPressed;
@@ -545,6 +571,27 @@ public:
 
 	int32 _builtinCursorNumber;
 	byte _cutsceneStarterSlot;
+
+	// The cursor: an 8-bit image with its hotspot, handed to the cursor
+	// manager whenever it changes.
+	struct CursorState {
+		int32 hotspotX, hotspotY, width, height;
+		byte animate, animationStep;
+	};
+	enum { kCursorImageSize = 8192 };
+	CursorState _cursor;
+	byte _cursorImage[kCursorImageSize];
+	void updateCursor();
+	void setCursorHotspot(int x, int y);
+	// A rectangle of memory, or of the virtual screen at row y.
+	void grabCursor(const byte *ptr, int width, int height, int pitch);
+	void grabCursor(int x, int y, int w, int h);
+	void setCursorTransparency(int color);
+	// A BOMP image block of w x h strips as the cursor.
+	void useBompCursor(const byte *im, uint32 size, int w, int h);
+	virtual void animateCursor();
+	// Shows the mouse while the cursor state is above 0.
+	void showCursorByState();
 
 	// Text.
 	CharsetRendererClassic *_charset;
@@ -607,6 +654,14 @@ public:
 	ColorCycle _colorCycles[kNumColorCycles];
 	byte _colorInCycle[256];
 	int32 _currentPaletteIndex;
+	// The running fade: entries start .. end - 1, steps left (0: none), the
+	// target colours and the colours on the way in 8.8 fixed point; the
+	// tables are made on first use.
+	byte _paletteFadeStart, _paletteFadeEnd;
+	uint16 _paletteFadeSteps;
+	byte *_paletteFadeTarget;
+	uint16 *_paletteFadeCurrent;
+	void makePaletteFadeTables();
 
 	// The current room's blocks, as offsets from the room resource; 0: none.
 	int32 _numObjectsInRoom;
@@ -693,12 +748,35 @@ public:
 	virtual int fetchVariableValue();
 	virtual int fetchByteOrVariable(byte mask);
 	virtual int fetchWordOrVariable(byte mask);
+	// Red, green and blue scales, then a colour range: the palette sub-operations' operands.
+	void fetchScalesAndColorRange(int *rgb, int &start, int &end);
+	// o5_roomOps 10 and o5_oldRoomEffect: exit and entry effects, or 0 for
+	// the screen-on transition at once.
+	void setRoomEffects(int effects);
 	int fetchArgumentList(int *args);
 	void jumpRelative(bool cond);
 	virtual void decodeParseString();
 
-	uint16 _cursorImages[4][17];
-	byte _cursorHotspots[2 * 4];
+	// The four built-in cursors: 16 rows of 16 bits, bit 15 the leftmost
+	// column (and a 17th row drawn by nothing), and their hotspots.
+	uint16 _builtinCursorShapes[4][17];
+	byte _builtinCursorHotspots[4][2];
+	void animateCursor() override;
+	virtual void setBuiltinCursor(int n);
+
+	// With the room lights off, the flashlight shows a rectangle of the
+	// background around the ego (or the mouse in two games).
+	struct Flashlight {
+		int32 x, y, w, h;
+		byte *buffer;
+		uint16 widthStrips, heightStrips;
+		bool drawn;
+	};
+	Flashlight _flashlight;
+	void drawFlashlight();
+	void clearFlashlight() override;
+	void setBuiltinCursorImage(int n, int character);
+	void setBuiltinCursorHotspot(int n, int x, int y);
 
 	// The handlers, in the order of the opcode table's first entries.
 	void o5_actorFollowCamera();

@@ -293,6 +293,11 @@ bool KlermEngine::loadState(int slot, bool temporary) {
 		return false;
 	}
 	rebuildAfterLoad();
+	if (version >= 20) {
+		// The saved cursor is the cursor again, and the pointer goes where it was.
+		updateCursor();
+		_system->warpMouse(_mousePos.x, _mousePos.y);
+	}
 	debug(1, "State loaded from '%s'", name.c_str());
 	_engineStartTime += _system->getMillis() / 1000 - _loadStartTime;
 	_loadStartTime = 0;
@@ -579,17 +584,18 @@ void KlermEngine::saveOrLoad(Serializer *s) {
 	s->sync(_cursorState, sleByte);
 	s->placeholder(1, sleByte, 8, 20);
 	s->sync(_builtinCursorNumber, sleByte);
-	// The cursor picture comes with the cursor: its bytes are kept empty.
-	byte cursorImage[kMaxCursorBytes];
-	memset(cursorImage, 0, sizeof(cursorImage));
-	s->syncBytes(cursorImage, sizeof(cursorImage), 20);
-	int16 cursorGeometry[4] = {0};
-	s->sync(cursorGeometry, 4, sleInt16, 20);
+	if (s->isLoading() && _builtinCursorNumber >= 4)
+		s->fail("a built-in cursor past the four");
+	s->syncBytes(_cursorImage, kMaxCursorBytes, 20);
+	s->sync(_cursor.width, sleInt16, 20);
+	s->sync(_cursor.height, sleInt16, 20);
+	s->sync(_cursor.hotspotX, sleInt16, 20);
+	s->sync(_cursor.hotspotY, sleInt16, 20);
 	if (s->isLoading() && s->inVersions(20, CURRENT_VER) &&
-	    (cursorGeometry[0] < 0 || cursorGeometry[1] < 0 || cursorGeometry[0] * cursorGeometry[1] > kMaxCursorBytes))
+	    (_cursor.width < 0 || _cursor.height < 0 || _cursor.width * _cursor.height > kMaxCursorBytes))
 		s->fail("the cursor is larger than 8192 bytes");
-	byte cursorAnimation[2] = {0};
-	s->sync(cursorAnimation, 2, sleByte, 20);
+	s->sync(_cursor.animate, sleByte, 20);
+	s->sync(_cursor.animationStep, sleByte, 20);
 	s->sync(_mousePos.x, sleInt16, 20);
 	s->sync(_mousePos.y, sleInt16, 20);
 	s->syncBytes(_colorInCycle, 256, 60);
@@ -598,10 +604,11 @@ void KlermEngine::saveOrLoad(Serializer *s) {
 	s->sync(_nextFadeInEffect, sleByte);
 	s->sync(_roomEntryEffect, sleByte);
 	s->sync(_bgNeedsRedraw, sleByte);
-	byte palManipRange[2] = {0};
-	s->sync(palManipRange, 2, sleByte, 10);
-	uint16 palManipCounter = 0;
-	s->sync(palManipCounter, sleUint16, 10);
+	s->sync(_paletteFadeStart, sleByte, 10);
+	s->sync(_paletteFadeEnd, sleByte, 10);
+	s->sync(_paletteFadeSteps, sleUint16, 10);
+	if (s->isLoading() && s->version() <= 9)
+		_paletteFadeSteps = 0;
 	s->sync(gfxUsageBits, 200, sleUint32, 8, 9);
 	s->sync(gfxUsageBits, 410, sleUint32, 10, 13);
 	s->sync(gfxUsageBits, kNumUsageStrips * 3, sleUint32, 14);
@@ -779,8 +786,13 @@ void KlermEngine::saveOrLoad(Serializer *s) {
 		s->syncBytes(_objectRoomTable, _numGlobalObjects);
 	if (_shadowPalette)
 		s->syncBytes(_shadowPalette, 256);
-	if (palManipCounter)
-		s->fail("a palette fade this engine does not run");
+	if (_paletteFadeSteps) {
+		// A running fade goes on where it was: its targets and its colours
+		// on the way.
+		makePaletteFadeTables();
+		s->syncBytes(_paletteFadeTarget, 768);
+		s->sync(_paletteFadeCurrent, 768, sleUint16);
+	}
 	s->sync(_classData, _numGlobalObjects, sleUint32);
 	s->sync(_roomVars, _numRoomVariables, sleInt32, 38);
 	s->sync(_klermVars, _numVariables, sleInt16, 8, 14);
@@ -815,8 +827,8 @@ void KlermEngine::saveOrLoad(Serializer *s) {
 	s->placeholder(5, sleUint32, 24, CURRENT_VER);
 
 	if (_game.version <= 5) {
-		s->sync(&static_cast<KlermEngine_v5 *>(this)->_cursorImages[0][0], 4 * 17, sleUint16, 44);
-		s->syncBytes(static_cast<KlermEngine_v5 *>(this)->_cursorHotspots, 8, 44);
+		s->sync(&static_cast<KlermEngine_v5 *>(this)->_builtinCursorShapes[0][0], 4 * 17, sleUint16, 44);
+		s->syncBytes(&static_cast<KlermEngine_v5 *>(this)->_builtinCursorHotspots[0][0], 8, 44);
 	}
 }
 

@@ -22,7 +22,8 @@ namespace {
 using KlermTest::Assembler;
 
 // A game whose boot script keeps string 4 (the pause message) with codes
-// the dialogs leave out: a "@" and a variable's value.
+// the dialogs leave out: a "@" and a variable's value, whose number has a
+// zero byte.
 struct DialogGame {
 	KlermTarget t;
 	Klerm::KlermEngine *e = nullptr;
@@ -35,7 +36,7 @@ struct DialogGame {
 		std::vector<byte> loadString = {0x27, 1, 4};
 		for (char c : std::string("Game @Paused"))
 			loadString.push_back((byte)c);
-		loadString.insert(loadString.end(), {0xFF, 0x04, 0x10, 0x01, '!', 0});
+		loadString.insert(loadString.end(), {0xFF, 0x04, 0x10, 0x00, '!', 0});
 		boot.raw(loadString).loadRoom(1);
 		if (afterLoad)
 			afterLoad(boot);

@@ -23,6 +23,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -231,8 +232,12 @@ TEST(KlermMenu, EscapeLeavesTheChooserThenTheMenuAndQuitNeedsNoQuestion) {
 	g.start();
 	Common::ConfigManager::instance().set("confirm_exit", true);
 	int framesInMenu = 0;
+	std::vector<byte> gameCursor;
 	GameDriver::Result r = g.t.driver.play({
-		g.atFrame(3, [&] { g.press(Common::KEYCODE_F5, kF5); }),
+		g.atFrame(3, [&] {
+			gameCursor = g.t.system.cursor().image;
+			g.press(Common::KEYCODE_F5, kF5);
+		}),
 		g.later([&] { g.press('l'); }),
 		g.later([&] {
 			g.press(kEscape, kEscape);
@@ -248,6 +253,13 @@ TEST(KlermMenu, EscapeLeavesTheChooserThenTheMenuAndQuitNeedsNoQuestion) {
 			EXPECT_EQ(nullptr, g.top());
 			EXPECT_GT(g.e->_klermVars[kFrames], framesInMenu);
 			EXPECT_FALSE(g.e->_quitFlag);
+			// The game's cursor is back; its colour turns as the frames go, its
+			// shape stays.
+			const std::vector<byte> &now = g.t.system.cursor().image;
+			ASSERT_FALSE(gameCursor.empty());
+			ASSERT_EQ(gameCursor.size(), now.size());
+			for (size_t i = 0; i < now.size(); i++)
+				EXPECT_EQ(gameCursor[i] == 255, now[i] == 255) << i;
 			g.press(Common::KEYCODE_F5, kF5);
 		}),
 		g.later([&] { g.press('q'); }),

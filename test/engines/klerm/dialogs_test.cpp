@@ -93,6 +93,31 @@ TEST(KlermDialogs, MessagesComeFromTheGamesStringsWithoutTheirCodes) {
 		EXPECT_STREQ(c.text, d.messageText(c.message).c_str()) << c.message;
 }
 
+TEST(KlermDialogs, EachVersionTakesItsMessagesFromItsOwnPlace) {
+	struct Case {
+		const char *gameid, *file;
+		int message;
+		const char *text;
+	};
+	const Case cases[] = {
+		// Version 8 keeps the texts in the program; message 13 has none.
+		{"comi", "comi.la0", 4, "/BT__002/Game Paused.  Press SPACE to Continue."},
+		{"comi", "comi.la0", 13, "Insert save/load game disk"},
+		// Version 6 keeps them in string variables the game has not set yet.
+		{"tentacle", "tentacle.000", 5, "Are you sure you want to restart?  (Y/N)"},
+		// The oldest games have only the English texts.
+		{"maniac", "00.LFL", 6, "Are you sure you want to quit?  (Y/N)"},
+	};
+	for (const Case &c : cases) {
+		KlermTarget t(c.gameid);
+		t.dir.writeFile(c.file, std::vector<byte>{0xCE, 0xF5, 0, 0, 0, 0});
+		ASSERT_EQ(kPluginNoError, t.createOnly()) << c.gameid;
+		Klerm::KlermEngine *e = t.engine();
+		Klerm::KlermDialog d(e, "klermDummyDialog");
+		EXPECT_STREQ(c.text, d.messageText(c.message).c_str()) << c.gameid << " " << c.message;
+	}
+}
+
 TEST(KlermDialogs, AMessageBoxFitsItsTextInTheMiddleOfTheScreen) {
 	DialogGame g;
 	ASSERT_TRUE(g.e) << g.t.lastError();

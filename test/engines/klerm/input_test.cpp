@@ -32,6 +32,9 @@ struct InputGame {
 	KlermTarget t;
 	Klerm::KlermEngine *e = nullptr;
 	std::vector<KlermTest::Object> objects;
+	std::string gameid;
+
+	explicit InputGame(const char *id = "monkey2") : t(id), gameid(id) {}
 
 	void start(const std::function<void(Assembler &)> &setUp, bool userPut = true) {
 		Assembler boot;
@@ -54,7 +57,12 @@ struct InputGame {
 		game.scripts.push_back({1, 1, boot.code()});
 		game.scripts.push_back({kInputScript, 1, input.code()});
 		game.charsets.push_back(KlermTest::simpleFont("OpenPush"));
-		t.write(game);
+		// The builder's files under the game's own names.
+		std::vector<byte> index = KlermTest::indexFile(game), disk = KlermTest::diskFile(game);
+		KlermTest::scramble(index);
+		KlermTest::scramble(disk);
+		t.dir.writeFile(gameid + ".000", index);
+		t.dir.writeFile(gameid + ".001", disk);
 		e = t.start();
 		ASSERT_TRUE(e) << t.lastError();
 		t.driver.setQuitAction([this] { e->quitGame(); });
@@ -126,6 +134,27 @@ TEST(KlermInput, KeysGoToTheirVerbOrToTheScriptAsKeys) {
 			EXPECT_EQ(c.area, g.var(kArea)) << c.what;
 			EXPECT_EQ(c.value, g.var(kValue)) << c.what;
 			EXPECT_EQ(1, g.var(kButton)) << c.what;
+		});
+	}
+}
+
+TEST(KlermInput, SomeGamesReadTheDigitsAsTheKeypads) {
+	struct Case {
+		const char *gameid;
+		char key;
+		int value;
+	};
+	const Case cases[] = {
+		{"atlantis", '5', 332}, {"atlantis", '0', 48}, {"atlantis", '9', 329},
+		{"atlantis", 'a', 'a'}, {"monkey2", '5', '5'},
+	};
+	for (const Case &c : cases) {
+		InputGame g(c.gameid);
+		g.start(nullptr);
+		ASSERT_EQ(std::string(c.gameid), g.e->_game.gameid);
+		g.play({[&] { g.t.driver.key(c.key, (uint16)c.key); }}, 1, [&] {
+			EXPECT_EQ(4, g.var(kArea)) << c.gameid << " " << c.key;
+			EXPECT_EQ(c.value, g.var(kValue)) << c.gameid << " " << c.key;
 		});
 	}
 }

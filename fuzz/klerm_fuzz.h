@@ -46,13 +46,9 @@ inline int playInChild(const std::function<void(KlermTarget &)> &write, int fram
 		KlermTarget t;
 		t.system.setQuitHook(publishCounters);
 		write(t);
-		Klerm::KlermEngine *e = t.start();
-		if (!e)
-			return;
-		// Many inputs loop without a break: stop them early.
-		e->_maxOpcodesWithoutBreak = 100000;
 		// The frames here do not wait; a wait is a dialog's (a message, the
-		// pause) waiting for the player, who answers with Escape.
+		// pause, a missing file) waiting for the player, who answers with
+		// Escape.
 		int waits = 0;
 		t.system.setDelayHook([&](uint) {
 			if (++waits % kWaitsBeforeEscape == 0) {
@@ -60,6 +56,11 @@ inline int playInChild(const std::function<void(KlermTarget &)> &write, int fram
 				t.system.pushEvent(TestSystem::keyUp(Common::KEYCODE_ESCAPE, 27));
 			}
 		});
+		Klerm::KlermEngine *e = t.start();
+		if (!e)
+			return;
+		// Many inputs loop without a break: stop them early.
+		e->_maxOpcodesWithoutBreak = 100000;
 		e->runBootscript();
 		for (int frame = 0; frame < frames && !e->_quitFlag; frame++) {
 			waits = 0;

@@ -305,6 +305,26 @@ TEST(KlermDialogs, TheScriptsPauseTheGameUntilSpace) {
 	EXPECT_TRUE(r.ok()) << r.failure;
 }
 
+TEST(KlermDialogs, AMissingDiskFileIsReportedBeforeTheGameEnds) {
+	KlermTarget t;
+	Common::ConfigManager::instance().set("gui_theme", "classic (builtin)", Common::ConfigManager::kTransientDomain);
+	KlermTest::Game game = KlermTarget::bootGame(Assembler().loadRoom(1));
+	std::vector<byte> index = KlermTest::indexFile(game);
+	KlermTest::scramble(index);
+	t.dir.writeFile("monkey2.000", index);
+	Klerm::KlermEngine *e = t.start();
+	ASSERT_TRUE(e) << t.lastError();
+	// The player reads the report and presses a key; then the game ends.
+	t.system.setDelayHook([&](uint32) {
+		if (dynamic_cast<Klerm::InfoDialog *>(g_gui.topDialog())) {
+			fprintf(stderr, "a message is shown\n");
+			t.system.pushEvent(key('k'));
+		}
+	});
+	EXPECT_EXIT(e->runBootscript(), testing::ExitedWithCode(1), "a message is shown.*Cannot find file: 'monkey2.001'");
+	t.system.setDelayHook(nullptr);
+}
+
 TEST(KlermHelp, EachGameHasItsPagesOfKeys) {
 	struct Case {
 		const char *what;

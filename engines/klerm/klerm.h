@@ -303,6 +303,11 @@ public:
 	const byte *getObjOrActorName(int obj);
 	void setObjectName(int obj);
 	void findObjectInRoom(FindObjectInRoom *fo, byte what, int id, int room);
+	// Objects copied out of another room, code and image, into a resource of
+	// their own.
+	virtual void loadFlObject(int obj, int room);
+	int findFlObjectSlot();
+	void nukeFlObjects(int min, int max);
 	// The next block with the tag inside block, after the block after (null:
 	// from the start).
 	const byte *findNextResource(uint32 tag, const byte *block, const byte *after);

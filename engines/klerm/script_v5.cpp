@@ -1684,9 +1684,8 @@ void KlermEngine_v5::o5_resourceRoutines() {
 		nukeCharset(resid);
 		break;
 	case kRoutineLoadFlObject:
-		fetchWordOrVariable(0x40);
-		// Floating objects come with them.
-		opcodeNotBuilt();
+		loadFlObject(fetchWordOrVariable(0x40), resid);
+		break;
 	default:
 		error("o5_resourceRoutines: default case %d", op);
 	}

@@ -335,6 +335,9 @@ public:
 
 	// Actors.
 	bool isValidActor(int id) const;
+	// The first actor drawn in strip x / 8 whose drawn rows hold y, not of
+	// the untouchable class; 0 when none.
+	virtual int getActorFromPos(int x, int y);
 	Actor *derefActor(int id, const char *errmsg = 0);
 	Actor *derefActorSafe(int id, const char *errmsg);
 	void showActors();

@@ -13,6 +13,7 @@
 #include "engines/klerm/actor.h"
 #include "engines/klerm/charset.h"
 #include "engines/klerm/debugger.h"
+#include "engines/klerm/dialogs.h"
 #include "engines/klerm/costume.h"
 #include "engines/klerm/file.h"
 #include "engines/klerm/sound.h"
@@ -90,6 +91,8 @@ KlermEngine::KlermEngine(OSystem *syst, const DetectorResult &dr)
 	_sound = 0;
 	_fileHandle = 0;
 	_debugger = 0;
+	_mainMenuDialog = 0;
+	_pauseDialog = _versionDialog = 0;
 	_quitFlag = 0;
 	_fastMode = 0;
 	_currentRoom = 0;
@@ -278,6 +281,9 @@ KlermEngine::KlermEngine(OSystem *syst, const DetectorResult &dr)
 }
 
 KlermEngine::~KlermEngine() {
+	delete _mainMenuDialog;
+	delete _pauseDialog;
+	delete _versionDialog;
 	delete _debugger;
 	delete _sound;
 	if (_fileHandle)
@@ -493,6 +499,8 @@ int KlermEngine::runFrame(int delta) {
 
 	do {
 		handleSaveLoadRequest();
+		if (_completeScreenRedraw)
+			redrawAfterLoadOrDialog();
 		runAllScripts();
 		checkExecVerbs();
 		runNextSentence();
@@ -529,6 +537,20 @@ int KlermEngine::runFrame(int delta) {
 	if (VAR_EXISTS(VAR_TIMER))
 		VAR(VAR_TIMER) = 0;
 	return VAR_EXISTS(VAR_TIMER_NEXT) ? VAR(VAR_TIMER_NEXT) : 4;
+}
+
+void KlermEngine::redrawAfterLoadOrDialog() {
+	clearDrawBuffer();
+	_charset->_hasMask = false;
+	if (_game.version >= 4) {
+		for (int i = 0; i < _numVerbs; i++)
+			drawVerb(i, 0);
+	} else {
+		redrawVerbs();
+	}
+	handleMouseOver(false);
+	_completeScreenRedraw = false;
+	_fullRedraw = true;
 }
 
 void KlermEngine::updateEngineVariables() {

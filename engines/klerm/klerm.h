@@ -29,10 +29,13 @@ namespace Klerm {
 class Actor;
 class BaseKlermFile;
 class Serializer;
+struct SaveInfos;
 class CharsetRendererClassic;
 class ClassicCostumeLoader;
 class ClassicCostumeRenderer;
 class KlermDebugger;
+class MainMenuDialog;
+class PauseDialog;
 class Sound;
 
 enum {
@@ -150,6 +153,8 @@ public:
 	// The frame.
 	virtual int runFrame(int delta);
 	virtual void updateEngineVariables();
+	// The verbs and the whole room drawn again after a load or a dialog.
+	void redrawAfterLoadOrDialog();
 	virtual void handleSaveLoadRequest();
 	virtual void drawBackgroundAndObjects();
 	virtual void updateActors();
@@ -419,10 +424,13 @@ public:
 	// Input.
 	void setMousePosition(int x, int y);
 	void attachDebugger();
-	void openMainMenu();
+	void showMainMenu();
 	void confirmRestart();
 	void confirmExitDialog();
 	void pauseGame();
+	void versionDialog();
+	// The value the player left in a value display.
+	int showValueDisplay(const char *label, int minVal, int maxVal, int value, uint16 incKey, uint16 decKey);
 	// Runs a dialog over the game, its time kept out of the play time.
 	virtual int runDialog(GUI::Dialog &dialog);
 	void abortCutscene();
@@ -437,6 +445,9 @@ public:
 	void killVerb(int slot);
 	virtual void drawVerb(int slot, int highlighted);
 	void restoreVerbBackground(int slot);
+	void drawVerbImage(int slot, int x, int y);
+	// The verb's picture: a copy of the object's image block in the room.
+	void setVerbObject(int room, int object, int slot);
 	virtual void redrawVerbs();
 	void verbMouseOver(int verb);
 	virtual void handleMouseOver(bool updateInventory);
@@ -470,8 +481,16 @@ public:
 	void saveOrLoadActor(Serializer *s, Actor *a);
 	void saveOrLoadResources(Serializer *s);
 	void saveThumbnail(Common::WriteStream *out);
+	// The picture of a "THMB" block at the stream's position, in the
+	// overlay's colours; null when there is none. The caller owns it.
+	Graphics::Surface *loadThumbnail(Common::SeekableReadStream *in);
 	void saveInfos(Common::WriteStream *out);
-	bool loadInfos(Common::SeekableReadStream *in, uint32 *playTime);
+	bool loadInfos(Common::SeekableReadStream *in, SaveInfos *infos);
+	// What the save chooser shows of the target's slots.
+	void listSavegames(bool *marks, int count);
+	bool getSavegameName(int slot, char *description);
+	Graphics::Surface *loadThumbnailFromSlot(int slot);
+	bool loadInfosFromSlot(int slot, SaveInfos *infos);
 	void takeDownForLoad();
 	// The scripts' own files beside the saved games (room operations 13, 14).
 	void saveStringToFile(int string, const char *filename);
@@ -503,6 +522,10 @@ public:
 	BaseKlermFile *_fileHandle;
 	Common::String _containerFile;
 	KlermDebugger *_debugger;
+	// The dialogs kept once made.
+	MainMenuDialog *_mainMenuDialog;
+	PauseDialog *_pauseDialog;
+	PauseDialog *_versionDialog;
 
 	byte _quitFlag;
 	byte _fastMode;

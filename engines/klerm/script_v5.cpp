@@ -828,13 +828,24 @@ void KlermEngine_v5::o5_verbOps() {
 
 	while ((_opcode = fetchScriptByte()) != 0xFF) {
 		switch (_opcode & 0x1F) {
-		case kVerbOpImage:
-		case kVerbOpImageInRoom:
-			fetchWordOrVariable(0x80);
-			if ((_opcode & 0x1F) == kVerbOpImageInRoom)
-				fetchByteOrVariable(0x40);
-			// Verb pictures come with the object images.
-			opcodeNotBuilt();
+		case kVerbOpImage: {
+			const int object = fetchWordOrVariable(0x80);
+			if (slot) {
+				setVerbObject(_roomResource, object, slot);
+				vs->type = kImageVerbType;
+			}
+			break;
+		}
+		case kVerbOpImageInRoom: {
+			const int object = fetchWordOrVariable(0x80);
+			const int room = fetchByteOrVariable(0x40);
+			if (slot && vs->imageObject != object) {
+				setVerbObject(room, object, slot);
+				vs->type = kImageVerbType;
+				vs->imageObject = object;
+			}
+			break;
+		}
 		case kVerbOpName:
 			copyStringToResource(rtVerb, slot, 0);
 			if (slot == 0)

@@ -519,6 +519,15 @@ public:
 
 	ResourceManager *_res;
 	Sound *_sound;
+	// The kind of music output chosen from the configured driver and the
+	// game's capabilities (the MidiDriverFlags values: 0 none, 1 speaker,
+	// 2 AdLib, 4 FM-Towns, 8 MIDI) and the MIDI options.
+	int32 _musicType;
+	byte _nativeMT32, _enableGS;
+	void setupMusic(int midiFlags);
+	// Two early games' native MIDI needs a data upgrade: without its file
+	// the player is told so and AdLib plays.
+	void checkRolandUpgrade();
 	BaseKlermFile *_fileHandle;
 	Common::String _containerFile;
 	KlermDebugger *_debugger;

@@ -255,7 +255,9 @@ KlermEngine::KlermEngine(OSystem *syst, const DetectorResult &dr)
 		_roomPalette[i] = (byte)i;
 	// One shadow table up to version 6.
 	_shadowPalette = 0;
+	_shadowPaletteSize = 0;
 	if (_game.version < 7) {
+		_shadowPaletteSize = 256;
 		_shadowPalette = (byte *)malloc(256);
 		for (int i = 0; i < 256; i++)
 			_shadowPalette[i] = (byte)i;

@@ -392,6 +392,14 @@ public:
 	void stopCycle(int n);
 	void cyclePalette();
 	void darkenPalette(int redScale, int greenScale, int blueScale, int startColor, int endColor);
+	void copyPalColor(int dst, int src);
+	void swapPalColors(int a, int b);
+	// The entry nearest to a colour; with a threshold, a colour farther than
+	// it from every entry takes a free entry of its own.
+	int remapPaletteColor(int r, int g, int b, int threshold);
+	// Shadow table slot (versions 6 to 8): colours startColor .. endColor
+	// scaled and mapped to their nearest entries.
+	void setShadowPalette(int slot, int redScale, int greenScale, int blueScale, int startColor, int endColor);
 	// A fade of entries start .. end - 1 toward the colours in the string
 	// resources resId (red), resId + 1 (green) and resId + 2 (blue), over
 	// time frames.
@@ -658,6 +666,8 @@ public:
 	byte _currentPalette[3 * 256];
 	byte _roomPalette[256];
 	byte *_shadowPalette;
+	// Bytes of shadow tables: one table of 256 up to version 6, eight from 7.
+	uint32 _shadowPaletteSize;
 	int32 _paletteDirtyFirst, _paletteDirtyLast;
 	ColorCycle _colorCycles[kNumColorCycles];
 	byte _colorInCycle[256];

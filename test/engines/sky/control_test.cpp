@@ -295,6 +295,39 @@ TEST_F(SkyControlTest, TheListScrollsByLinesAndPagesWithinItsEnds) {
 	}
 }
 
+TEST_F(SkyControlTest, TheButtonUnderThePointerIsNamedBesideIt) {
+	open();
+	int labelInk = 0, labelInkAway = 0;
+	auto inkAt = [&](int x0, int y0) {
+		int ink = 0;
+		for (int y = y0; y < y0 + 12; y++)
+			for (int x = x0; x < x0 + 30; x++)
+				ink += _system.screenPixel(x, y) == 255;
+		return ink;
+	};
+	ASSERT_TRUE(runControlPanel({ [&] { move(kSave); }, [&] { labelInk = inkAt(kSave.x + 12, kSave.y - 16); },
+	                              [&] { move({ 300, 190 }); },
+	                              [&] { labelInkAway = inkAt(kSave.x + 12, kSave.y - 16); }, escaping() }));
+	// "LABEL" in the fixture's font: four ink pixels in each of 8 rows a letter.
+	EXPECT_EQ(5 * 4 * 8, labelInk);
+	EXPECT_EQ(0, labelInkAway) << "away from the buttons the label is gone";
+}
+
+TEST_F(SkyControlTest, ANameListWithTooWideNamesIsCutToTheLine) {
+	open();
+	std::string list(75, 'W');
+	list.push_back(0);
+	list += "SECOND";
+	list.push_back(0);
+	std::unique_ptr<Common::OutSaveFile> out(_saveManager.openForSaving("SKY-QN.SAV"));
+	out->write(list.data(), (uint32)list.size());
+	out->finalize();
+	out.reset();
+	ASSERT_TRUE(runControlPanel({ clickAt(kSave), [&] { key(Common::KEYCODE_RETURN, 13); } }));
+	// 30 pixels of "  1: " and 25 letters stay below the line's 184.
+	EXPECT_EQ(std::string(25, 'W') + std::string("\0SECOND\0", 8), savedNames().substr(0, 33));
+}
+
 TEST_F(SkyControlTest, SavingAndRestoringAreRefusedInTheRoomsThatForbidThem) {
 	open();
 	Sky::Logic::_scriptVariables[Sky::SCREEN] = 83;

@@ -1,8 +1,9 @@
 #ifndef FUZZ_KLERM_FUZZ_H
 #define FUZZ_KLERM_FUZZ_H
 
-// Runs one Klerm input in a child process (fuzz/fork_fuzz.h): only a crash,
-// a sanitizer report or a hang of the child counts as a finding.
+// Runs one Klerm input in a child process (fuzz/fork_kit.h): a fatal error
+// is a right answer to bad data, a crash, a sanitizer report or a hang is
+// not.
 //
 //   extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 //       return KlermFuzz::playInChild([&](KlermTarget &t) { ... write the game ... }, 10);
@@ -12,9 +13,11 @@
 //   KLERM_SEEDS=<dir> fuzz_klerm_<what> -runs=0
 
 #include <stdint.h>
+#include <stdio.h>
 #include <stdlib.h>
 
-#include "fuzz/fork_fuzz.h"
+#include "fuzz/fork_kit.h"
+#include "fuzz/fuzz_kit.h"
 #include "test/engines/klerm/klerm_target.h"
 
 #include <algorithm>
@@ -24,11 +27,13 @@
 
 namespace KlermFuzz {
 
+// Seconds an input may run before it counts as a hang.
+const unsigned kChildSeconds = ForkFuzz::kDefaultChildSeconds;
+
 using ForkFuzz::publishCounters;
-using ForkFuzz::writeSeed;
 
 inline int runInChild(const std::function<void()> &input) {
-	return ForkFuzz::runInChild(input, "KLERM_FUZZ_VERBOSE");
+	return ForkFuzz::runInChild(input, "KLERM_FUZZ_VERBOSE", kChildSeconds);
 }
 
 // Plays the game that write puts into the target's directory: init, the
@@ -60,6 +65,10 @@ inline void replaceBlockBody(std::vector<uint8_t> &file, const std::vector<uint8
 	std::vector<uint8_t> body(data, data + size);
 	body.resize(seedBlock.size() - 8, 0);
 	std::copy(body.begin(), body.end(), at + 8);
+}
+
+inline void writeSeed(const char *dir, const char *name, const std::vector<uint8_t> &bytes) {
+	writeSeedFile(dir, name, bytes);
 }
 
 inline void writeSeedsOnRequest(void (*writeSeeds)(const char *dir)) {

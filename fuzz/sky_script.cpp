@@ -5,7 +5,7 @@
 // a made-up game whose compacts, grids, texts and pointer are all there,
 // so every script function may be reached. Scripts may rightly stop the
 // game with a fatal error (an empty stack, an unknown command), so each
-// input plays in a child (fuzz/fork_fuzz.h); a crash, a sanitizer report
+// input plays in a child (fuzz/fork_kit.h); a crash, a sanitizer report
 // or a hang is a finding.
 //
 // The seeds come from the kit's writers:
@@ -27,7 +27,8 @@
 #include "engines/sky/sky.h"
 #include "engines/sky/sound.h"
 #include "engines/sky/text.h"
-#include "fuzz/fork_fuzz.h"
+#include "fuzz/fork_kit.h"
+#include "fuzz/fuzz_kit.h"
 #include "test/engines/sky/data_writer.h"
 #include "test/support/engine_env.h"
 #include "test/support/recording_midi_driver.h"
@@ -133,17 +134,17 @@ std::vector<uint8_t> seed(uint8 script, const Bytes &module) {
 
 void writeSeeds(const char *dir) {
 	// lamb_friend counts to 5, then a text and a pause, again and again.
-	ForkFuzz::writeSeed(dir, "arithmetic", seed(0, scriptModuleBytes({ {
+	writeSeedFile(dir, "arithmetic", seed(0, scriptModuleBytes({ {
 	    PUSH_VARIABLE, 154 * 4, PUSH_NUMBER, 1, PLUS, POP_VAR, 154 * 4, PUSH_VARIABLE, 154 * 4, PUSH_NUMBER, 5,
 	    LESS_THAN, SKIP_NZ, (uint16)-28, PUSH_NUMBER, 0, PUSH_NUMBER, 1, PUSH_NUMBER, 0, CALL_MCODE, 3, 82 * 4,
 	    PUSH_NUMBER, 3, CALL_MCODE, 1, 60 * 4, RESTART_SCRIPT } })));
 	// A switch, fields of the object, a new choice list, a walk and a pause.
-	ForkFuzz::writeSeed(dir, "functions", seed(0, scriptModuleBytes({ {
+	writeSeedFile(dir, "functions", seed(0, scriptModuleBytes({ {
 	    PUSH_NUMBER, 2, SWITCH, 2, 1, 4, 2, 8, 2, PUSH_OFFSET, 12, POP_OFFSET, 14, CALL_MCODE, 0, 69 * 4,
 	    PUSH_NUMBER, 200, PUSH_NUMBER, 180, CALL_MCODE, 2, 1 * 4, PUSH_NUMBER, 10, CALL_MCODE, 1, 60 * 4,
 	    RESTART_SCRIPT } })));
 	// The second script enters section 0, then waits.
-	ForkFuzz::writeSeed(dir, "two_scripts",
+	writeSeedFile(dir, "two_scripts",
 	                    seed(1, scriptModuleBytes({ { PUSH_NUMBER, 1, CALL_MCODE, 1, 60 * 4, RESTART_SCRIPT },
 	                                                { PUSH_NUMBER, 0, CALL_MCODE, 1, 93 * 4, PUSH_NUMBER, 2, CALL_MCODE, 1,
 	                                                  60 * 4, RESTART_SCRIPT } })));

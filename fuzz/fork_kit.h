@@ -1,5 +1,5 @@
-#ifndef FUZZ_FORK_FUZZ_H
-#define FUZZ_FORK_FUZZ_H
+#ifndef FUZZ_FORK_KIT_H
+#define FUZZ_FORK_KIT_H
 
 // Runs one input in a child process. Bad game data may rightly end a game
 // with a fatal error, which ends the process; so each input runs in a fork
@@ -9,11 +9,11 @@
 // which paths an input reached.
 //
 //   extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-//       return ForkFuzz::runInChild([&] { ... play the input ... });
+//       return ForkFuzz::runInChild([&] {
+//           system.setQuitHook(ForkFuzz::publishCounters);  // a fatal error's way out
+//           ... run the input ...
+//       });
 //   }
-//
-// The child calls publishCounters on a way out that is not a finding and
-// does not return through runInChild (the quit of a fatal error).
 
 #include <elf.h>
 #include <link.h>
@@ -28,8 +28,6 @@
 #include <unistd.h>
 
 #include <functional>
-#include <string>
-#include <vector>
 
 namespace ForkFuzz {
 
@@ -37,7 +35,7 @@ namespace ForkFuzz {
 // way out (the console, the platform's quit) takes seconds of its own when
 // the tests' fuzz runs share a loaded machine, so this leaves room; it
 // stays below libFuzzer's own limit for one input.
-const unsigned kChildSeconds = 20;
+const unsigned kDefaultChildSeconds = 20;
 
 // The coverage counters of the program: the section "__sancov_cntrs" of
 // its own file, where the program was loaded.
@@ -115,9 +113,10 @@ inline void dieBySignal() {
 	abort();
 }
 
-// The child's standard output goes to /dev/null unless the environment
-// variable verboseVariable is set.
-inline int runInChild(const std::function<void()> &input, const char *verboseVariable = "FUZZ_VERBOSE") {
+// Runs input in a child. verboseVariable names the environment variable
+// that keeps the child's standard output.
+inline int runInChild(const std::function<void()> &input, const char *verboseVariable = "FUZZ_VERBOSE",
+                      unsigned childSeconds = kDefaultChildSeconds) {
 	uint8_t *shared = sharedCounters();
 	if (shared)
 		memset(shared, 0, counterBytes());
@@ -134,7 +133,7 @@ inline int runInChild(const std::function<void()> &input, const char *verboseVar
 		signal(SIGALRM, SIG_DFL);
 		if (!getenv(verboseVariable) && !freopen("/dev/null", "w", stdout))
 			_exit(0);
-		alarm(kChildSeconds);
+		alarm(childSeconds);
 		input();
 		publishCounters();
 		_exit(0);
@@ -157,14 +156,6 @@ inline int runInChild(const std::function<void()> &input, const char *verboseVar
 			counters().start[i] |= shared[i];
 	}
 	return 0;
-}
-
-inline void writeSeed(const char *dir, const char *name, const std::vector<uint8_t> &bytes) {
-	FILE *f = fopen((std::string(dir) + "/" + name).c_str(), "wb");
-	if (!f)
-		return;
-	fwrite(bytes.data(), 1, bytes.size(), f);
-	fclose(f);
 }
 
 } // End of namespace ForkFuzz

@@ -328,6 +328,22 @@ TEST_F(SkyControlTest, ANameListWithTooWideNamesIsCutToTheLine) {
 	EXPECT_EQ(std::string(25, 'W') + std::string("\0SECOND\0", 8), savedNames().substr(0, 33));
 }
 
+TEST_F(SkyControlTest, ASaveThatCannotBeWrittenSaysWhere) {
+	_system.setOverlaySize(320, 200);
+	Common::ConfigManager::instance().set("gui_theme", "classic (builtin)", Common::ConfigManager::kTransientDomain);
+	open();
+	Common::ConfigManager::instance().set("savepath", "/nonexistent/saves", Common::ConfigManager::kTransientDomain);
+	const Step answer = [&] { key(Common::KEYCODE_RETURN, 13); };
+	// By the save button, and by Enter in the list.
+	testing::internal::CaptureStderr();
+	ASSERT_TRUE(runControlPanel({ clickAt(kSave), clickAt(kSaveOk), answer, clickAt(kSave), answer, answer, escaping() }));
+	const std::string err = testing::internal::GetCapturedStderr();
+	size_t first = err.find("Could not save game in directory '/nonexistent/saves'");
+	ASSERT_NE(std::string::npos, first) << err;
+	EXPECT_NE(std::string::npos, err.find("Could not save game in directory", first + 1)) << err;
+	EXPECT_EQ(std::string::npos, err.find("Unable to store Savegame names")) << "no name list after a failed save";
+}
+
 TEST_F(SkyControlTest, SavingAndRestoringAreRefusedInTheRoomsThatForbidThem) {
 	open();
 	Sky::Logic::_scriptVariables[Sky::SCREEN] = 83;

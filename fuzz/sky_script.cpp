@@ -58,22 +58,28 @@ struct ScriptGame {
 		cpt.lists[0][kDirector] = CompactSlot{ 1, objectRecord({ { 0, 1 }, { 2, 0x40 } }), "director" };
 		cpt.lists[0][188] = CompactSlot{ 3, std::vector<uint16>(64, 0), "talk table" };
 		cpt.saveIds = { 0, 1 };
-		const Bytes file = compactFileBytes(cpt);
-		dir->writeFile("sky.cpt", file);
+		dir->writeFile("sky.cpt", compactFileBytes(cpt));
+		prepareDisk();
 	}
 	~ScriptGame() = delete;
 
-	void writeDisk(const Bytes &module) const {
-		DataDisk d;
-		d.add(60400, module);
-		d.add(60600, textFileBytes(tree, std::vector<std::string>(40, "SOME WORDS")));
-		d.add(60150, plainFont(6));
-		d.add(60300, spriteFile(8, 8, 9, 0, 0, [](int x, int y, int f) { return (byte)(x == y ? 0 : 200 + f); }));
-		d.add(60111, Bytes(768, 20));
+	// The data disk without the module.
+	DataDisk disk;
+
+	void prepareDisk() {
+		disk.add(60600, textFileBytes(tree, std::vector<std::string>(40, "SOME WORDS")));
+		disk.add(60150, plainFont(6));
+		disk.add(60300, spriteFile(8, 8, 9, 0, 0, [](int x, int y, int f) { return (byte)(x == y ? 0 : 200 + f); }));
+		disk.add(60111, Bytes(768, 20));
 		for (uint16 grid = 0; grid < 8; grid++)
-			d.add((uint16)(60000 + grid), gridFile([grid](int c, int r) { return (c + r + grid) % 5 == 0; }));
-		d.add(49, layerFile([](int x, int y) { return (byte)(x ^ y); }));
-		d.add(50, spriteFile(16, 16, 2, 0, 0, [](int x, int, int f) { return (byte)(x ? 100 + f : 0); }));
+			disk.add((uint16)(60000 + grid), gridFile([grid](int c, int r) { return (c + r + grid) % 5 == 0; }));
+		disk.add(49, layerFile([](int x, int y) { return (byte)(x ^ y); }));
+		disk.add(50, spriteFile(16, 16, 2, 0, 0, [](int x, int, int f) { return (byte)(x ? 100 + f : 0); }));
+	}
+
+	void writeDisk(const Bytes &module) const {
+		DataDisk d = disk;
+		d.add(60400, module);
 		dir->writeFile("sky.dnr", dinnerTableBytes(d));
 		dir->writeFile("sky.dsk", dataDiskBytes(d));
 	}
@@ -159,6 +165,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 		if (const char *dir = getenv("SKY_SEEDS"))
 			writeSeeds(dir);
 	}
+	// The game around the module is made once, before the children.
+	scriptGame();
 	const uint8 script = size ? (uint8)(data[0] & 7) : 0;
 	const Bytes module(data + (size ? 1 : 0), data + size);
 	return ForkFuzz::runInChild([&] { play(module, script); }, "SKY_FUZZ_VERBOSE");

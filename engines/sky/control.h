@@ -167,6 +167,7 @@ private:
 	void tearDownPanel();
 	void openPanelScreen();
 	void closePanelScreen();
+	void restoreFont();
 	uint16 panelPalette() const;
 	void drawMainPanel();
 	void drawCross();

@@ -97,6 +97,7 @@ protected:
 		reset.compacts[0][6] = 140;
 		cpt.resetData = asWords(saveDataBytes(reset));
 		writeGame(_dir, d, &cpt);
+		_savedCompacts = reset.compacts;
 		Sky::SkyEngine::_state = Sky::SystemState();
 		Sky::SkyEngine::_state.flags = Sky::FLAG_ALLOW_TEXT;
 		Sky::SkyEngine::_state.frameTime = 50;
@@ -206,6 +207,8 @@ protected:
 	DefaultSaveFileManager _saveManager;
 	TestSystem &_system = sharedSystem();
 	TextTree _tree;
+	// The words of the saved compacts as the fixture starts them.
+	std::vector<std::vector<uint16>> _savedCompacts;
 	std::unique_ptr<Sky::Disk> _disk;
 	std::unique_ptr<Sky::CompactDatabase> _compacts;
 	std::unique_ptr<Sky::Screen> _screen;
@@ -486,6 +489,24 @@ TEST_F(SkyControlTest, TheScriptsRestoreAndRestartThroughThePanel) {
 	EXPECT_EQ(0u, Sky::Logic::_scriptVariables[701]) << "the reset data's variables";
 	EXPECT_EQ(31u, Sky::Logic::_scriptVariables[702]);
 	EXPECT_EQ(140, _compacts->compactAt(0)->x);
+}
+
+TEST_F(SkyControlTest, ARestoredGameWithAFontThatDoesNotExistGetsTheFirst) {
+	open();
+	SaveData save;
+	save.font = 7;
+	save.pointer = 2;
+	save.compacts = _savedCompacts;
+	const Bytes data = saveDataBytes(save);
+	std::unique_ptr<Common::OutSaveFile> out(_saveManager.openForSaving("SKY-QN.000"));
+	out->write(data.data(), (uint32)data.size());
+	out->finalize();
+	out.reset();
+	testing::internal::CaptureStderr();
+	ASSERT_TRUE(runPanel([&] { _control->runSlotPanel(); }, { clickAt(kSaveOk) }));
+	EXPECT_NE(std::string::npos, testing::internal::GetCapturedStderr().find("font 7 does not exist"));
+	EXPECT_EQ(0u, _text->currentFont());
+	EXPECT_EQ(2, _mouse->currentCursor()) << "the saved pointer";
 }
 
 TEST_F(SkyControlTest, ADemoEndsWhereItsSectionsEndAndHasNoPanel) {

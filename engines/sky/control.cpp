@@ -867,7 +867,7 @@ const uint16 kPanelFont = 2, kGameFont = 0;
 
 } // End of anonymous namespace
 
-const Control::ClickRoutine Control::kClickRoutines[] = {
+const Control::ClickRoutine Control::kClickRoutines[kRoutineCount] = {
 	&Control::noAction,            // DO_NOTHING
 	&Control::openRestorePanel,    // REST_GAME_PANEL
 	&Control::openSavePanel,       // SAVE_GAME_PANEL

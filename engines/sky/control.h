@@ -161,6 +161,7 @@ public:
 
 private:
 	typedef uint16 (Control::*ClickRoutine)(ConResource *button);
+	// By routine number (ConResource::_onClick).
 	static const ClickRoutine kClickRoutines[];
 
 	void setUpPanel();

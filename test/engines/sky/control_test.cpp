@@ -238,6 +238,21 @@ TEST_F(SkyControlTest, TheMainPanelShowsItsPicturesAndLeavesTheRoomToBeRebuilt) 
 	EXPECT_EQ(0u, _text->currentFont());
 }
 
+TEST_F(SkyControlTest, TheOlderFloppiesTakeTheirPanelPaletteFromAnotherFile) {
+	struct Case {
+		uint32 entries;
+		byte red1;  // entry 1's red as the platform gets it
+	};
+	// 60510 holds 3 there (12 on the platform), 60509 a sprite header's 0.
+	const Case cases[] = { { 1404, 0 }, { 1413, 0 }, { 1445, 12 }, { 5099, 12 } };
+	for (const Case &c : cases) {
+		open(c.entries);
+		byte red1 = 99;
+		ASSERT_TRUE(runControlPanel({ [&] { red1 = _system.palette()[4]; }, escaping() })) << c.entries;
+		EXPECT_EQ(c.red1, red1) << c.entries;
+	}
+}
+
 TEST_F(SkyControlTest, SavingTypesANameAndWritesTheSlotAndTheList) {
 	open();
 	Sky::Logic::_scriptVariables[700] = 4321;

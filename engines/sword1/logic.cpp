@@ -1,7 +1,9 @@
 #include "engines/sword1/logic.h"
 
 #include "common/debug.h"
+#include "gui/message.h"
 #include "engines/sword1/eventman.h"
+#include "engines/sword1/menu.h"
 #include "engines/sword1/mouse.h"
 #include "engines/sword1/objectman.h"
 #include "engines/sword1/resman.h"
@@ -181,9 +183,10 @@ const Logic::ScriptOpEntry Logic::_scriptOps[] = {
 	{ "IT_PUSHWORDOFFSET", &Logic::it_pushWordOffset },
 };
 
-Logic::Logic(ObjectMan *pObjMan, ResMan *resMan, Screen *screen, Mouse *mouse)
+Logic::Logic(ObjectMan *pObjMan, ResMan *resMan, Screen *screen, Mouse *mouse, Menu *menu)
 	: _pendingScript(0), _eventMan(0), _textMan(0), _voicePlaying(false), _lineOver(true), _subtitleUp(false),
-	  _objMan(pObjMan), _resMan(resMan), _screen(screen), _mouse(mouse), _router(new Router(pObjMan, resMan)) {
+	  _objMan(pObjMan), _resMan(resMan), _screen(screen), _mouse(mouse), _menu(menu),
+	  _router(new Router(pObjMan, resMan)) {
 	if (_screen)
 		_screen->setTextMaker(0);
 	// In the order of the names above; 0: not available yet.
@@ -195,17 +198,18 @@ Logic::Logic(ObjectMan *pObjMan, ResMan *resMan, Screen *screen, Mouse *mouse)
 		&Logic::fnPauseSeconds, &Logic::fnQuit, &Logic::fnKillId, &Logic::fnSuicide, &Logic::fnNewScript,
 		&Logic::fnSubScript, &Logic::fnRestartScript, &Logic::fnSetBookmark, &Logic::fnGotoBookmark, &Logic::fnSendSync,
 		&Logic::fnWaitSync, &Logic::cfnClickInteract, &Logic::cfnSetScript, &Logic::cfnPresetScript, &Logic::fnInteract,
-		&Logic::fnIssueEvent, &Logic::fnCheckForEvent, 0, 0, &Logic::fnTheyDo, &Logic::fnTheyDoWeWait, &Logic::fnWeWait,
-		&Logic::fnChangeSpeechText, &Logic::fnTalkError, &Logic::fnStartTalk, &Logic::fnCheckForTextLine,
+		&Logic::fnIssueEvent, &Logic::fnCheckForEvent, &Logic::fnWipeHands, 0, &Logic::fnTheyDo, &Logic::fnTheyDoWeWait,
+		&Logic::fnWeWait, &Logic::fnChangeSpeechText, &Logic::fnTalkError, &Logic::fnStartTalk, &Logic::fnCheckForTextLine,
 		&Logic::fnAddTalkWaitStatusBit, &Logic::fnRemoveTalkWaitStatusBit, &Logic::fnNoHuman, &Logic::fnAddHuman,
 		&Logic::fnBlankMouse, &Logic::fnNormalMouse, &Logic::fnLockMouse, &Logic::fnUnlockMouse, &Logic::fnSetMousePointer,
-		&Logic::fnSetMouseLuggage, &Logic::fnMouseOn, &Logic::fnMouseOff, 0, 0, 0, 0, 0, 0, &Logic::fnAddObject,
+		&Logic::fnSetMouseLuggage, &Logic::fnMouseOn, &Logic::fnMouseOff, &Logic::fnChooser, &Logic::fnEndChooser,
+		&Logic::fnStartMenu, &Logic::fnEndMenu, &Logic::cfnReleaseMenu, &Logic::fnAddSubject, &Logic::fnAddObject,
 		&Logic::fnRemoveObject, &Logic::fnEnterSection, &Logic::fnLeaveSection, &Logic::fnChangeFloor, &Logic::fnWalk,
 		&Logic::fnTurn, &Logic::fnStand, &Logic::fnStandAt, &Logic::fnFace, &Logic::fnFaceXy, &Logic::fnIsFacing,
 		&Logic::fnGetTo, &Logic::fnGetToError, &Logic::fnGetPos, &Logic::fnGetGamepadXy, 0, 0, 0, 0, &Logic::fnInnerSpace,
-		&Logic::fnRandom, &Logic::fnSetScreen, &Logic::fnPreload, &Logic::fnCheckCD, &Logic::fnRestartGame, 0,
-		&Logic::fnDeathScreen, &Logic::fnSetParallax, &Logic::fnTdebug, &Logic::fnRedFlash, &Logic::fnBlueFlash,
-		&Logic::fnYellow, &Logic::fnGreen, &Logic::fnPurple, &Logic::fnBlack,
+		&Logic::fnRandom, &Logic::fnSetScreen, &Logic::fnPreload, &Logic::fnCheckCD, &Logic::fnRestartGame,
+		&Logic::fnQuitGame, &Logic::fnDeathScreen, &Logic::fnSetParallax, &Logic::fnTdebug, &Logic::fnRedFlash,
+		&Logic::fnBlueFlash, &Logic::fnYellow, &Logic::fnGreen, &Logic::fnPurple, &Logic::fnBlack,
 	};
 	memcpy(_mcodeTable, kBuilt, sizeof(_mcodeTable));
 }
@@ -661,8 +665,11 @@ void Logic::runObjectLogic(Compact *compact, int32 id) {
 		case LT_OPEN_CONVERSATION:
 			goOn = startTalkStep(compact);
 			break;
-		case LT_TALKING:
 		case LT_CHOOSER:
+			_scriptVars[SV_RUNNING_OBJECT] = (uint32)id;
+			goOn = _menu ? _menu->chooserStep(compact) : 0;
+			break;
+		case LT_TALKING:
 			warning("Compact %d: logic type %d is not available", id, compact->logic);
 			goOn = 0;
 			break;
@@ -1371,6 +1378,15 @@ int Logic::fnRestartGame(Compact *cpt, int32, int32, int32, int32, int32, int32,
 	return CALL_YIELD;
 }
 
+int Logic::fnQuitGame(Compact *cpt, int32 id, int32, int32, int32, int32, int32, int32) {
+	if (!SwordEngine::_state.isDemo)
+		error("fnQuitGame() called");
+	GUI::MessageDialog dialog("This is the end of the Broken Sword 1 Demo", "OK");
+	dialog.runModal();
+	SwordEngine::_state.mustQuit = true;
+	return fnQuit(cpt, id, 0, 0, 0, 0, 0, 0);
+}
+
 int Logic::fnDeathScreen(Compact *cpt, int32, int32, int32, int32, int32, int32, int32) {
 	SwordEngine::_state.panelMode = _scriptVars[kEndOfGameVar] == kEndOfGameValue ? PANEL_THE_END : PANEL_DEATH;
 	cpt->logic = LT_END_SCRIPT;
@@ -1526,6 +1542,53 @@ int Logic::fnIsFacing(Compact *cpt, int32, int32 object, int32, int32, int32, in
 		d = 8 - d;
 	_scriptVars[SV_RESULT] = (uint32)d;
 	return CALL_YIELD;
+}
+
+// --- Script functions: the bars -------------------------------------------------------
+
+int Logic::fnWipeHands(Compact *, int32, int32, int32, int32, int32, int32, int32) {
+	_scriptVars[SV_HELD_ITEM] = 0;
+	if (_mouse)
+		_mouse->setHeldIcon(0);
+	if (_menu)
+		_menu->refresh(MENU_TOP);
+	return CALL_GO_ON;
+}
+
+int Logic::fnChooser(Compact *cpt, int32, int32, int32, int32, int32, int32, int32) {
+	if (_menu)
+		_menu->fnChooser(cpt);
+	return CALL_YIELD;
+}
+
+int Logic::fnEndChooser(Compact *, int32, int32, int32, int32, int32, int32, int32) {
+	if (_menu)
+		_menu->fnEndChooser();
+	return CALL_GO_ON;
+}
+
+int Logic::fnStartMenu(Compact *, int32, int32, int32, int32, int32, int32, int32) {
+	if (_menu)
+		_menu->fnStartMenu();
+	return CALL_GO_ON;
+}
+
+int Logic::fnEndMenu(Compact *, int32, int32, int32, int32, int32, int32, int32) {
+	if (_menu)
+		_menu->fnEndMenu();
+	return CALL_GO_ON;
+}
+
+int Logic::cfnReleaseMenu(Compact *, int32, int32, int32, int32, int32, int32, int32) {
+	if (_menu)
+		_menu->cfnReleaseMenu();
+	return CALL_YIELD;
+}
+
+int Logic::fnAddSubject(Compact *, int32, int32 subject, int32, int32, int32, int32, int32) {
+	if (_menu)
+		_menu->fnAddSubject(subject);
+	return CALL_GO_ON;
 }
 
 } // End of namespace Sword1

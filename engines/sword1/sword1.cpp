@@ -9,6 +9,7 @@
 #include "common/fs.h"
 #include "common/system.h"
 #include "engines/sword1/logic.h"
+#include "engines/sword1/menu.h"
 #include "engines/sword1/mouse.h"
 #include "engines/sword1/objectman.h"
 #include "engines/sword1/resman.h"
@@ -187,7 +188,7 @@ EnginePluginRecord *registerPlugin() {
 
 SwordEngine::SwordEngine(OSystem *syst)
 	: Engine(syst), _variantFlags(0), _buttonEdges(0), _lastKey(0), _musicVolume(0), _speechVolume(0),
-	  _sfxVolume(0), _resMan(0), _objectMan(0), _mouse(0), _screen(0), _logic(0) {
+	  _sfxVolume(0), _resMan(0), _objectMan(0), _mouse(0), _screen(0), _menu(0), _logic(0) {
 	_pointerPos[0] = _pointerPos[1] = 0;
 	if (ConfMan.get("gameid").equalsIgnoreCase("sword1demo"))
 		_variantFlags = GF_DEMO;
@@ -199,6 +200,7 @@ SwordEngine::SwordEngine(OSystem *syst)
 
 SwordEngine::~SwordEngine() {
 	delete _logic;
+	delete _menu;
 	delete _screen;
 	delete _mouse;
 	delete _objectMan;
@@ -226,8 +228,9 @@ int SwordEngine::init() {
 	}
 	_mouse = new Mouse(_system, _resMan, _objectMan);
 	_screen = new Screen(_system, _resMan, _objectMan);
-	_logic = new Logic(_objectMan, _resMan, _screen, _mouse);
-	_mouse->enableInput(_logic);
+	_menu = new Menu(_screen, _mouse);
+	_logic = new Logic(_objectMan, _resMan, _screen, _mouse, _menu);
+	_mouse->enableInput(_logic, _menu);
 
 	_musicVolume = volumeSetting("music_volume");
 	_speechVolume = volumeSetting("speech_volume");
@@ -294,6 +297,8 @@ int SwordEngine::roomLoop() {
 			_logic->setScrollTarget();
 			_screen->draw();
 			_mouse->animate();
+			_menu->refresh(MENU_TOP);
+			_menu->refresh(MENU_BOT);
 
 			bool scrolled = false;
 			if (_system->getMillis() - frameStart <= FRAME_MS - 1) {

@@ -9,6 +9,7 @@ struct EnginePluginRecord;
 namespace Sword1 {
 
 class Logic;
+class Menu;
 class Mouse;
 class ObjectMan;
 class ResMan;
@@ -90,6 +91,7 @@ public:
 	ObjectMan *_objectMan;
 	Mouse *_mouse;
 	Screen *_screen;
+	Menu *_menu;
 	Logic *_logic;
 
 	// The rooms one after another until the game ends (0), a saved game

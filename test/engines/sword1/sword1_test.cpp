@@ -27,11 +27,6 @@ using namespace Sword1Fixture;
 
 namespace {
 
-std::string gameIdOf(Release release) {
-	static const char *const ids[] = { "sword1", "sword1demo", "sword1mac", "sword1macdemo" };
-	return ids[release];
-}
-
 class Sword1EngineTest : public ::testing::Test {
 protected:
 	void SetUp() override {
@@ -407,9 +402,11 @@ TEST_F(Sword1EngineTest, AStartPositionEntersItsRoomWhichScrollsAfterThePlayerAn
 	// pixels a frame.
 	ASSERT_GE(scrollInRoom1.size(), 2u);
 	EXPECT_EQ(33u, scrollInRoom1[scrollInRoom1.size() > 0 && scrollInRoom1[0] == 0 ? 1 : 0]);
-	for (size_t i = 1; i < scrollInRoom1.size(); i++)
-		if (scrollInRoom1[i - 1] >= 33)
+	for (size_t i = 1; i < scrollInRoom1.size(); i++) {
+		if (scrollInRoom1[i - 1] >= 33) {
 			EXPECT_LE(scrollInRoom1[i] - scrollInRoom1[i - 1], 8u) << i;
+		}
+	}
 	EXPECT_EQ(144u, scrollInRoom1.back());
 	EXPECT_EQ(0, darkestWhileLeaving) << "room 1 fades to black when left";
 	EXPECT_EQ(kSecondRoomColour, secondRoomPixel);

@@ -12,6 +12,7 @@ class Menu;
 class Mouse;
 class Router;
 class Screen;
+class Sound;
 class Text;
 class ObjectMan;
 class ResMan;
@@ -89,7 +90,7 @@ class Logic {
 public:
 	// The screen and the mouse may be null where only scripts run (no room
 	// is drawn, no pointer shown).
-	Logic(ObjectMan *pObjMan, ResMan *resMan, Screen *screen, Mouse *mouse, Menu *menu);
+	Logic(ObjectMan *pObjMan, ResMan *resMan, Screen *screen, Mouse *mouse, Sound *sound, Menu *menu);
 	~Logic();
 
 	// The state of a new game: its script variables, a new event list, a
@@ -118,6 +119,7 @@ public:
 	int animStep(Compact *compact);
 	int waitTalkStep(Compact *compact);
 	int startTalkStep(Compact *compact);
+	int speechStep(Compact *compact);
 
 	int runScriptCode(Compact *compact, int32 id, const byte *module, int32 scriptBase, int32 scriptNum);
 	int runScriptStack(Compact *compact, int32 id);
@@ -183,6 +185,10 @@ public:
 	int fnRemoveTalkWaitStatusBit(Compact *cpt, int32 id, int32 a, int32 b, int32 c, int32 d, int32 e, int32 f);
 	int fnMouseOn(Compact *cpt, int32 id, int32 a, int32 b, int32 c, int32 d, int32 e, int32 f);
 	int fnMouseOff(Compact *cpt, int32 id, int32 a, int32 b, int32 c, int32 d, int32 e, int32 f);
+	// Speech and effects.
+	int fnISpeak(Compact *cpt, int32 id, int32 a, int32 b, int32 c, int32 d, int32 e, int32 f);
+	int fnPlayFx(Compact *cpt, int32 id, int32 a, int32 b, int32 c, int32 d, int32 e, int32 f);
+	int fnStopFx(Compact *cpt, int32 id, int32 a, int32 b, int32 c, int32 d, int32 e, int32 f);
 	// The pointer.
 	int fnNoHuman(Compact *cpt, int32 id, int32 a, int32 b, int32 c, int32 d, int32 e, int32 f);
 	int fnAddHuman(Compact *cpt, int32 id, int32 a, int32 b, int32 c, int32 d, int32 e, int32 f);
@@ -235,6 +241,8 @@ public:
 	int fnBlack(Compact *cpt, int32 id, int32 a, int32 b, int32 c, int32 d, int32 e, int32 f);
 
 	int32 _pendingScript;
+	// Cycles in which a click does not end the line being spoken.
+	uint8 _clickGuard;
 	EventManager *_eventMan;
 	Text *_textMan;
 	bool _voicePlaying, _lineOver, _subtitleUp;
@@ -320,6 +328,7 @@ private:
 	ResMan *_resMan;
 	Screen *_screen;
 	Mouse *_mouse;
+	Sound *_sound;
 	Menu *_menu;
 	Router *_router;
 	Common::RandomSource _rnd;

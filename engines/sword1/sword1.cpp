@@ -14,6 +14,7 @@
 #include "engines/sword1/objectman.h"
 #include "engines/sword1/resman.h"
 #include "engines/sword1/screen.h"
+#include "engines/sword1/sound.h"
 #include "sound/mixer.h"
 
 #include <string.h>
@@ -188,7 +189,7 @@ EnginePluginRecord *registerPlugin() {
 
 SwordEngine::SwordEngine(OSystem *syst)
 	: Engine(syst), _variantFlags(0), _buttonEdges(0), _lastKey(0), _musicVolume(0), _speechVolume(0),
-	  _sfxVolume(0), _resMan(0), _objectMan(0), _mouse(0), _screen(0), _menu(0), _logic(0) {
+	  _sfxVolume(0), _resMan(0), _objectMan(0), _mouse(0), _screen(0), _sound(0), _menu(0), _logic(0) {
 	_pointerPos[0] = _pointerPos[1] = 0;
 	if (ConfMan.get("gameid").equalsIgnoreCase("sword1demo"))
 		_variantFlags = GF_DEMO;
@@ -201,6 +202,7 @@ SwordEngine::SwordEngine(OSystem *syst)
 SwordEngine::~SwordEngine() {
 	delete _logic;
 	delete _menu;
+	delete _sound;
 	delete _screen;
 	delete _mouse;
 	delete _objectMan;
@@ -228,13 +230,16 @@ int SwordEngine::init() {
 	}
 	_mouse = new Mouse(_system, _resMan, _objectMan);
 	_screen = new Screen(_system, _resMan, _objectMan);
+	_sound = new Sound("", _mixer, _resMan);
 	_menu = new Menu(_screen, _mouse);
-	_logic = new Logic(_objectMan, _resMan, _screen, _mouse, _menu);
+	_logic = new Logic(_objectMan, _resMan, _screen, _mouse, _sound, _menu);
 	_mouse->enableInput(_logic, _menu);
 
 	_musicVolume = volumeSetting("music_volume");
 	_speechVolume = volumeSetting("speech_volume");
 	_sfxVolume = volumeSetting("sfx_volume");
+	_sound->_speechVolumeLeft = _sound->_speechVolumeRight = (uint8)_speechVolume;
+	_sound->_fxVolumeLeft = _sound->_fxVolumeRight = (uint8)_sfxVolume;
 
 	_state.mustQuit = false;
 	_state.panelMode = PANEL_NEW_GAME;
@@ -289,6 +294,7 @@ int SwordEngine::roomLoop() {
 		const uint16 room = (uint16)vars[SV_NEXT_ROOM];
 		_screen->openRoom(room);
 		_logic->enterRoom(room);
+		_sound->openRoom();
 		vars[SV_ROOM] = vars[SV_NEXT_ROOM];
 
 		do {
@@ -297,6 +303,7 @@ int SwordEngine::roomLoop() {
 			_logic->setScrollTarget();
 			_screen->draw();
 			_mouse->animate();
+			_sound->update();
 			_menu->refresh(MENU_TOP);
 			_menu->refresh(MENU_BOT);
 
@@ -339,6 +346,7 @@ int SwordEngine::roomLoop() {
 				pollAndWait((int32)(t - _system->getMillis()));
 			}
 		}
+		_sound->closeRoom();
 		_screen->closeRoom();
 		_objectMan->releaseSection((int)vars[SV_ROOM]);
 		if (result)
@@ -365,6 +373,9 @@ void SwordEngine::selectCd() {
 		if (_state.currentCd == 0)
 			_state.currentCd = 1;
 	} else if (need != _state.currentCd) {
+		// The other CD's speech cluster is opened on entering the room.
+		if (_state.fromCd)
+			_sound->closeVoiceFiles();
 		_state.currentCd = need;
 	}
 }

@@ -14,6 +14,7 @@ class Mouse;
 class ObjectMan;
 class ResMan;
 class Screen;
+class Sound;
 
 enum PanelMode {
 	PANEL_NORMAL = 0,
@@ -91,6 +92,7 @@ public:
 	ObjectMan *_objectMan;
 	Mouse *_mouse;
 	Screen *_screen;
+	Sound *_sound;
 	Menu *_menu;
 	Logic *_logic;
 

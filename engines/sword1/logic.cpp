@@ -5,6 +5,7 @@
 #include "engines/sword1/eventman.h"
 #include "engines/sword1/menu.h"
 #include "engines/sword1/mouse.h"
+#include "engines/sword1/music.h"
 #include "engines/sword1/objectman.h"
 #include "engines/sword1/resman.h"
 #include "engines/sword1/router.h"
@@ -62,6 +63,9 @@ const uint32 kRightSubtitleRoom = 79, kSecondWalkerRoom = 10;
 const int32 kTextLeft = 131, kTextRight = 764, kTextTop = 131, kTextBottom = 524;
 const int32 kCentreX = 448, kNarratorY = 528, kAboveHead = 20;
 const uint8 kSpeechClickGuard = 3;
+
+// A tune the scripts ask for that is not to be played.
+const int32 kIgnoredTune = 153;
 
 // One exchange whose question variable the scripts never reset.
 const int32 kRepeatedQuestionObject = 0x210001, kRepeatedQuestionText = 0x2100A8;
@@ -199,13 +203,15 @@ const Logic::ScriptOpEntry Logic::_scriptOps[] = {
 	{ "IT_PUSHWORDOFFSET", &Logic::it_pushWordOffset },
 };
 
-Logic::Logic(ObjectMan *pObjMan, ResMan *resMan, Screen *screen, Mouse *mouse, Sound *sound, Menu *menu)
+Logic::Logic(ObjectMan *pObjMan, ResMan *resMan, Screen *screen, Mouse *mouse, Sound *sound, Music *music,
+             Menu *menu)
 	: _pendingScript(0), _clickGuard(0), _eventMan(0), _textMan(0), _voicePlaying(false), _lineOver(true), _subtitleUp(false),
-	  _objMan(pObjMan), _resMan(resMan), _screen(screen), _mouse(mouse), _sound(sound), _menu(menu),
+	  _objMan(pObjMan), _resMan(resMan), _screen(screen), _mouse(mouse), _sound(sound), _music(music),
+	  _menu(menu),
 	  _router(new Router(pObjMan, resMan)) {
 	if (_screen)
 		_screen->setTextMaker(0);
-	// In the order of the names above; 0: not available yet.
+	// In the order of the names above.
 	static const McodeFunction kBuilt[MCODE_COUNT] = {
 		&Logic::fnBackground, &Logic::fnForeground, &Logic::fnSort, &Logic::fnNoSprite, &Logic::fnMegaSet, &Logic::fnAnim,
 		&Logic::fnSetFrame, &Logic::fnFullAnim, &Logic::fnFullSetFrame, &Logic::fnFadeDown, &Logic::fnFadeUp,
@@ -223,10 +229,10 @@ Logic::Logic(ObjectMan *pObjMan, ResMan *resMan, Screen *screen, Mouse *mouse, S
 		&Logic::fnAddObject, &Logic::fnRemoveObject, &Logic::fnEnterSection, &Logic::fnLeaveSection, &Logic::fnChangeFloor,
 		&Logic::fnWalk, &Logic::fnTurn, &Logic::fnStand, &Logic::fnStandAt, &Logic::fnFace, &Logic::fnFaceXy,
 		&Logic::fnIsFacing, &Logic::fnGetTo, &Logic::fnGetToError, &Logic::fnGetPos, &Logic::fnGetGamepadXy,
-		&Logic::fnPlayFx, &Logic::fnStopFx, 0, 0, &Logic::fnInnerSpace, &Logic::fnRandom, &Logic::fnSetScreen,
-		&Logic::fnPreload, &Logic::fnCheckCD, &Logic::fnRestartGame, &Logic::fnQuitGame, &Logic::fnDeathScreen,
-		&Logic::fnSetParallax, &Logic::fnTdebug, &Logic::fnRedFlash, &Logic::fnBlueFlash, &Logic::fnYellow,
-		&Logic::fnGreen, &Logic::fnPurple, &Logic::fnBlack,
+		&Logic::fnPlayFx, &Logic::fnStopFx, &Logic::fnPlayMusic, &Logic::fnStopMusic, &Logic::fnInnerSpace,
+		&Logic::fnRandom, &Logic::fnSetScreen, &Logic::fnPreload, &Logic::fnCheckCD, &Logic::fnRestartGame,
+		&Logic::fnQuitGame, &Logic::fnDeathScreen, &Logic::fnSetParallax, &Logic::fnTdebug, &Logic::fnRedFlash,
+		&Logic::fnBlueFlash, &Logic::fnYellow, &Logic::fnGreen, &Logic::fnPurple, &Logic::fnBlack,
 	};
 	memcpy(_mcodeTable, kBuilt, sizeof(_mcodeTable));
 }
@@ -979,6 +985,8 @@ void Logic::enterRoom(uint16 room) {
 			_scriptVars[SV_PLAYER_MOVING] = 0;
 		}
 		SwordEngine::_state.restoredGame = 0;
+		if (_music)
+			_music->startMusic((int32)_scriptVars[SV_MUSIC_TUNE], 1);
 	} else {
 		player->screen = (int32)_scriptVars[SV_NEXT_ROOM];
 		fnStandAt(player, PLAYER_OBJECT, (int32)_scriptVars[SV_ENTRY_X], (int32)_scriptVars[SV_ENTRY_Y],
@@ -1743,6 +1751,23 @@ int Logic::fnPlayFx(Compact *, int32, int32 fxNo, int32, int32, int32, int32, in
 int Logic::fnStopFx(Compact *, int32, int32 fxNo, int32, int32, int32, int32, int32) {
 	if (_sound)
 		_sound->fnStopFx(fxNo);
+	return CALL_GO_ON;
+}
+
+int Logic::fnPlayMusic(Compact *, int32, int32 tune, int32 loop, int32, int32, int32, int32) {
+	if (tune == kIgnoredTune)
+		return CALL_GO_ON;
+	// A looping tune comes back with a restored game.
+	_scriptVars[SV_MUSIC_TUNE] = loop == 1 ? (uint32)tune : 0;
+	if (_music)
+		_music->startMusic(tune, loop);
+	return CALL_GO_ON;
+}
+
+int Logic::fnStopMusic(Compact *, int32, int32, int32, int32, int32, int32, int32) {
+	_scriptVars[SV_MUSIC_TUNE] = 0;
+	if (_music)
+		_music->fadeDown();
 	return CALL_GO_ON;
 }
 

@@ -10,6 +10,7 @@ namespace Sword1 {
 class EventManager;
 class Menu;
 class Mouse;
+class Music;
 class Router;
 class Screen;
 class Sound;
@@ -90,7 +91,7 @@ class Logic {
 public:
 	// The screen and the mouse may be null where only scripts run (no room
 	// is drawn, no pointer shown).
-	Logic(ObjectMan *pObjMan, ResMan *resMan, Screen *screen, Mouse *mouse, Sound *sound, Menu *menu);
+	Logic(ObjectMan *pObjMan, ResMan *resMan, Screen *screen, Mouse *mouse, Sound *sound, Music *music, Menu *menu);
 	~Logic();
 
 	// The state of a new game: its script variables, a new event list, a
@@ -189,6 +190,8 @@ public:
 	int fnISpeak(Compact *cpt, int32 id, int32 a, int32 b, int32 c, int32 d, int32 e, int32 f);
 	int fnPlayFx(Compact *cpt, int32 id, int32 a, int32 b, int32 c, int32 d, int32 e, int32 f);
 	int fnStopFx(Compact *cpt, int32 id, int32 a, int32 b, int32 c, int32 d, int32 e, int32 f);
+	int fnPlayMusic(Compact *cpt, int32 id, int32 a, int32 b, int32 c, int32 d, int32 e, int32 f);
+	int fnStopMusic(Compact *cpt, int32 id, int32 a, int32 b, int32 c, int32 d, int32 e, int32 f);
 	// The pointer.
 	int fnNoHuman(Compact *cpt, int32 id, int32 a, int32 b, int32 c, int32 d, int32 e, int32 f);
 	int fnAddHuman(Compact *cpt, int32 id, int32 a, int32 b, int32 c, int32 d, int32 e, int32 f);
@@ -329,6 +332,7 @@ private:
 	Screen *_screen;
 	Mouse *_mouse;
 	Sound *_sound;
+	Music *_music;
 	Menu *_menu;
 	Router *_router;
 	Common::RandomSource _rnd;

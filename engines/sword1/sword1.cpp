@@ -11,6 +11,7 @@
 #include "engines/sword1/logic.h"
 #include "engines/sword1/menu.h"
 #include "engines/sword1/mouse.h"
+#include "engines/sword1/music.h"
 #include "engines/sword1/objectman.h"
 #include "engines/sword1/resman.h"
 #include "engines/sword1/screen.h"
@@ -189,7 +190,7 @@ EnginePluginRecord *registerPlugin() {
 
 SwordEngine::SwordEngine(OSystem *syst)
 	: Engine(syst), _variantFlags(0), _buttonEdges(0), _lastKey(0), _musicVolume(0), _speechVolume(0),
-	  _sfxVolume(0), _resMan(0), _objectMan(0), _mouse(0), _screen(0), _sound(0), _menu(0), _logic(0) {
+	  _sfxVolume(0), _resMan(0), _objectMan(0), _mouse(0), _screen(0), _music(0), _sound(0), _menu(0), _logic(0) {
 	_pointerPos[0] = _pointerPos[1] = 0;
 	if (ConfMan.get("gameid").equalsIgnoreCase("sword1demo"))
 		_variantFlags = GF_DEMO;
@@ -203,6 +204,7 @@ SwordEngine::~SwordEngine() {
 	delete _logic;
 	delete _menu;
 	delete _sound;
+	delete _music;
 	delete _screen;
 	delete _mouse;
 	delete _objectMan;
@@ -230,14 +232,16 @@ int SwordEngine::init() {
 	}
 	_mouse = new Mouse(_system, _resMan, _objectMan);
 	_screen = new Screen(_system, _resMan, _objectMan);
+	_music = new Music(_mixer);
 	_sound = new Sound("", _mixer, _resMan);
 	_menu = new Menu(_screen, _mouse);
-	_logic = new Logic(_objectMan, _resMan, _screen, _mouse, _sound, _menu);
+	_logic = new Logic(_objectMan, _resMan, _screen, _mouse, _sound, _music, _menu);
 	_mouse->enableInput(_logic, _menu);
 
 	_musicVolume = volumeSetting("music_volume");
 	_speechVolume = volumeSetting("speech_volume");
 	_sfxVolume = volumeSetting("sfx_volume");
+	_music->setVolume((uint8)_musicVolume, (uint8)_musicVolume);
 	_sound->_speechVolumeLeft = _sound->_speechVolumeRight = (uint8)_speechVolume;
 	_sound->_fxVolumeLeft = _sound->_fxVolumeRight = (uint8)_sfxVolume;
 
@@ -374,8 +378,10 @@ void SwordEngine::selectCd() {
 			_state.currentCd = 1;
 	} else if (need != _state.currentCd) {
 		// The other CD's speech cluster is opened on entering the room.
-		if (_state.fromCd)
+		if (_state.fromCd) {
+			_music->startMusic(0, 0);
 			_sound->closeVoiceFiles();
+		}
 		_state.currentCd = need;
 	}
 }

@@ -11,6 +11,7 @@ namespace Sword1 {
 class Logic;
 class Menu;
 class Mouse;
+class Music;
 class ObjectMan;
 class ResMan;
 class Screen;
@@ -92,6 +93,7 @@ public:
 	ObjectMan *_objectMan;
 	Mouse *_mouse;
 	Screen *_screen;
+	Music *_music;
 	Sound *_sound;
 	Menu *_menu;
 	Logic *_logic;

@@ -60,7 +60,7 @@ protected:
 		_screen.reset(new Screen(&_system, _res.get(), _objects.get()));
 		_mouse.reset(new Mouse(&_system, _res.get(), _objects.get()));
 		_menu.reset(new Menu(_screen.get(), _mouse.get()));
-		_logic.reset(new Logic(_objects.get(), _res.get(), _screen.get(), _mouse.get(), nullptr, _menu.get()));
+		_logic.reset(new Logic(_objects.get(), _res.get(), _screen.get(), _mouse.get(), nullptr, nullptr, _menu.get()));
 		_logic->initialize();
 		_mouse->enableInput(_logic.get(), _menu.get());
 		_mouse->initialize();

@@ -20,6 +20,19 @@ Bytes waveBytes(const Bytes &samples, int bits, int channels) {
 	return w.bytes();
 }
 
+Bytes aiffBytes(const std::vector<int16> &samples) {
+	const uint32 dataSize = (uint32)samples.size() * 2;
+	ByteWriter w;
+	w.tag("FORM").be32(4 + 26 + 16 + dataSize).tag("AIFF");
+	w.tag("COMM").be32(18).be16(1).be32((uint32)samples.size()).be16(16);
+	// 11025 as an 80-bit extended number.
+	w.raw(Bytes{ 0x40, 0x0C, 0xAC, 0x44, 0, 0, 0, 0, 0, 0 });
+	w.tag("SSND").be32(8 + dataSize).be32(0).be32(0);
+	for (int16 v : samples)
+		w.be16((uint16)v);
+	return w.bytes();
+}
+
 Bytes packSpeech(const std::vector<int16> &samples) {
 	ByteWriter w;
 	for (size_t i = 0; i < samples.size();) {

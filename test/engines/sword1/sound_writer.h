@@ -19,6 +19,9 @@ namespace Sword1Fixture {
 // A WAV image of 16-bit (or 8-bit) mono or stereo samples.
 Bytes waveBytes(const Bytes &samples, int bits, int channels);
 
+// An AIFF file of signed big-endian 16-bit mono samples at 11025 Hz.
+Bytes aiffBytes(const std::vector<int16> &samples);
+
 // The run-length packing of speech: runs of equal samples as (-n, value),
 // the rest as (n, n samples).
 Bytes packSpeech(const std::vector<int16> &samples);

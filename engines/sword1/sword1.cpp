@@ -8,6 +8,7 @@
 #include "common/file.h"
 #include "common/fs.h"
 #include "common/system.h"
+#include "engines/sword1/control.h"
 #include "engines/sword1/logic.h"
 #include "engines/sword1/menu.h"
 #include "engines/sword1/mouse.h"
@@ -190,7 +191,7 @@ EnginePluginRecord *registerPlugin() {
 
 SwordEngine::SwordEngine(OSystem *syst)
 	: Engine(syst), _variantFlags(0), _buttonEdges(0), _lastKey(0), _musicVolume(0), _speechVolume(0),
-	  _sfxVolume(0), _resMan(0), _objectMan(0), _mouse(0), _screen(0), _music(0), _sound(0), _menu(0), _logic(0) {
+	  _sfxVolume(0), _resMan(0), _objectMan(0), _mouse(0), _screen(0), _music(0), _sound(0), _menu(0), _logic(0), _control(0) {
 	_pointerPos[0] = _pointerPos[1] = 0;
 	if (ConfMan.get("gameid").equalsIgnoreCase("sword1demo"))
 		_variantFlags = GF_DEMO;
@@ -201,6 +202,7 @@ SwordEngine::SwordEngine(OSystem *syst)
 }
 
 SwordEngine::~SwordEngine() {
+	delete _control;
 	delete _logic;
 	delete _menu;
 	delete _sound;
@@ -262,16 +264,20 @@ int SwordEngine::init() {
 	_logic->initialize();
 	_objectMan->initialize();
 	_mouse->initialize();
+	_control = new Control(_saveFileManager, _resMan, _objectMan, _system, _mouse, _sound, _music);
 	return 0;
 }
 
 int SwordEngine::go() {
 	const uint16 bootParam = (uint16)ConfMan.getInt("boot_param");
+	const int slot = ConfMan.getInt("save_slot");
 	if (bootParam) {
 		_logic->startAtPosition(bootParam);
+	} else if (slot > 0 && _control->readSaveFile((uint8)(slot - 1))) {
+		_control->applyRestoredGame();
 	} else {
-		if (ConfMan.getInt("save_slot") > 0)
-			warning("Saved games cannot be restored yet: a new game starts");
+		// The panel that offers the saved games at the start is not made
+		// yet: a new game starts.
 		_logic->startAtPosition(kNewGamePosition);
 	}
 	_state.panelMode = PANEL_NORMAL;

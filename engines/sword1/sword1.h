@@ -8,6 +8,7 @@ struct EnginePluginRecord;
 
 namespace Sword1 {
 
+class Control;
 class Logic;
 class Menu;
 class Mouse;
@@ -97,6 +98,7 @@ public:
 	Sound *_sound;
 	Menu *_menu;
 	Logic *_logic;
+	Control *_control;
 
 	// The rooms one after another until the game ends (0), a saved game
 	// was restored (1) or the game restarts (2).

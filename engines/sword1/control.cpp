@@ -138,6 +138,16 @@ bool Control::restoreSlot() {
 	return readSaveFile(_selectedSavegame);
 }
 
+// The room is entered again where the player stands, as after a walk.
+void Control::setEntryFromPlayer(const Compact *player) {
+	uint32 *vars = Logic::_scriptVars;
+	vars[SV_ENTRY_FACING] = (uint32)player->dir;
+	vars[SV_ENTRY_X] = (uint32)player->posX;
+	vars[SV_ENTRY_Y] = (uint32)player->posY;
+	vars[SV_ENTRY_STANCE] = 0;
+	vars[SV_ENTRY_FLOOR] = (uint32)player->place;
+}
+
 bool Control::writeSaveFile(uint8 slot) {
 	char name[20];
 	slotFileName(name, sizeof(name), slot);
@@ -152,12 +162,8 @@ bool Control::writeSaveFile(uint8 slot) {
 		out->writeUint16LE(count);
 
 	Compact *player = _objMan->fetchObject(PLAYER_OBJECT);
-	uint32 *vars = Logic::_scriptVars;
-	vars[SV_ENTRY_FACING] = (uint32)player->dir;
-	vars[SV_ENTRY_X] = (uint32)player->posX;
-	vars[SV_ENTRY_Y] = (uint32)player->posY;
-	vars[SV_ENTRY_STANCE] = 0;
-	vars[SV_ENTRY_FLOOR] = (uint32)player->place;
+	setEntryFromPlayer(player);
+	const uint32 *vars = Logic::_scriptVars;
 	for (int i = 0; i < NUM_SCRIPT_VARS; i++)
 		out->writeUint32LE(vars[i]);
 	const uint32 *words = (const uint32 *)player;
@@ -212,15 +218,10 @@ void Control::applyRestoredGame() {
 	memcpy(player, _restoreBuf + SAVE_SECTIONS_SIZE + SAVE_VARS_SIZE, SAVE_PLAYER_SIZE);
 	free(_restoreBuf);
 	_restoreBuf = 0;
-	uint32 *vars = Logic::_scriptVars;
-	vars[SV_ENTRY_FACING] = (uint32)player->dir;
-	vars[SV_ENTRY_X] = (uint32)player->posX;
-	vars[SV_ENTRY_Y] = (uint32)player->posY;
-	vars[SV_ENTRY_STANCE] = 0;
-	vars[SV_ENTRY_FLOOR] = (uint32)player->place;
+	setEntryFromPlayer(player);
 	SwordEngine::_state.restoredGame = 1;
 	if (SwordEngine::_state.isDemo)
-		vars[SV_DEMO_RUN] = 1;
+		Logic::_scriptVars[SV_DEMO_RUN] = 1;
 }
 
 } // End of namespace Sword1

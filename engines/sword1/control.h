@@ -16,6 +16,7 @@ class Music;
 class ObjectMan;
 class ResMan;
 class Sound;
+struct Compact;
 
 enum {
 	MAX_SAVE_SLOTS = 64,
@@ -61,6 +62,7 @@ public:
 
 private:
 	const char *savePath() const;
+	void setEntryFromPlayer(const Compact *player);
 
 	Common::SaveFileManager *_saveFileMan;
 	ResMan *_resMan;

@@ -277,6 +277,25 @@ Room startRoom() {
 	return room;
 }
 
+// The player's frames: all empty but the standing frame facing down,
+// packed or not.
+Bytes standingPlayerFrames(bool packed) {
+	std::vector<Frame> frames(101);
+	for (Frame &f : frames) {
+		f.width = f.height = 1;
+		f.pixels = { 0 };
+	}
+	Frame &stand = frames[100];
+	stand.width = kStandWidth;
+	stand.height = kStandHeight;
+	stand.offsetX = -8;
+	stand.offsetY = -kStandHeight;
+	const Bytes pixels(kStandWidth * kStandHeight, kPlayerColour);
+	stand.compression = packed ? "RLE7" : "NONE";
+	stand.pixels = packed ? rle7Bytes(pixels) : pixels;
+	return frameSetBytes(frames, false);
+}
+
 // What the view of room 1 shows at a scroll position with the player
 // standing at room x playerX (y 413).
 std::vector<byte> expectedView(const Room &room, int scrollX, int playerX) {
@@ -344,18 +363,7 @@ TEST_F(Sword1EngineTest, AStartPositionEntersItsRoomWhichScrollsAfterThePlayerAn
 		IT_PUSH, 1000, IT_CALL, FN_PAUSE, 1,
 		IT_SCRIPTEND,
 	} }, false);
-	std::vector<Frame> frames(101);
-	for (Frame &f : frames) {
-		f.width = f.height = 1;
-		f.pixels = { 0 };
-	}
-	frames[100].width = kStandWidth;
-	frames[100].height = kStandHeight;
-	frames[100].offsetX = -8;
-	frames[100].offsetY = -kStandHeight;
-	frames[100].compression = "RLE7";
-	frames[100].pixels = rle7Bytes(Bytes(kStandWidth * kStandHeight, kPlayerColour));
-	_files.clusters.resource(kPlayerSprites) = frameSetBytes(frames, false);
+	_files.clusters.resource(kPlayerSprites) = standingPlayerFrames(true);
 	_files.extra = { "speech1.clu", "speech2.clu" };
 	configure("sword1");
 	Common::ConfigManager::instance().set("boot_param", 1, Common::ConfigManager::kTransientDomain);
@@ -496,17 +504,7 @@ TEST_F(Sword1EngineTest, TheSaveSlotSettingStartsTheGameFromItsSave) {
 	const Room room = startRoom();
 	addRoom(_files.clusters, room);
 	_files.clusters.resource(0x02030000) = startRoomCompacts(false);
-	std::vector<Frame> frames(101);
-	for (Frame &f : frames) {
-		f.width = f.height = 1;
-		f.pixels = { 0 };
-	}
-	frames[100].width = kStandWidth;
-	frames[100].height = kStandHeight;
-	frames[100].offsetX = -8;
-	frames[100].offsetY = -kStandHeight;
-	frames[100].pixels = Bytes(kStandWidth * kStandHeight, kPlayerColour);
-	_files.clusters.resource(kPlayerSprites) = frameSetBytes(frames, false);
+	_files.clusters.resource(kPlayerSprites) = standingPlayerFrames(false);
 	_files.extra = { "speech1.clu", "speech2.clu" };
 
 	// Saved in room 1, the player standing at x 700 facing down.

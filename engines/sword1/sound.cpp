@@ -355,8 +355,13 @@ int16 *Sound::uncompressSpeech(uint32 index, uint32 cSize, uint32 *size) {
 		resSize = READ_LE_UINT32(fBuf + headerPos) / 2;
 		headerPos += 4;
 	}
-	if (headerPos & 1)
-		error("Assertion failed !(headerPos & 1) (engines/sword1/sound, %d)", __LINE__);
+	// The packed words of a sound line start at an even byte; a line whose
+	// header puts them elsewhere is damaged and has no voice.
+	if (headerPos & 1) {
+		warning("Sound::uncompressSpeech(): the samples start at the odd byte %d", headerPos);
+		free(fBuf);
+		return 0;
+	}
 	if (resSize > MAX_SPEECH_SAMPLES) {
 		warning("Sound::uncompressSpeech(): %d samples are more than a voice line holds", resSize);
 		resSize = MAX_SPEECH_SAMPLES;

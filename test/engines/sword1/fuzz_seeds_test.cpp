@@ -1,10 +1,11 @@
-// The seeds of the sprite and router harnesses in fuzz/corpus are what the writers make
+// The seeds of the sprite, router and speech harnesses in fuzz/corpus are what the writers make
 // now: a change of a writer shows here. ZZ_WRITE_SEEDS=1 writes them anew
 // instead.
 
 #include <gtest/gtest.h>
 
 #include "test/engines/sword1/room_writer.h"
+#include "test/engines/sword1/sound_writer.h"
 #include "test/engines/sword1/walk_writer.h"
 
 #include <stdlib.h>
@@ -43,6 +44,11 @@ TEST(Sword1FuzzSeeds, AreTheWritersOutput) {
 		sprite.push_back(i % 11 < 6 ? (byte)(200 + i % 3) : (i % 4 ? 0 : 150));
 	sprite.insert(sprite.end(), 40, 0);
 	const Bytes walkSet = walkSetBytes(evenWalkSet(8));
+	SpeechCluster speech;
+	std::vector<int16> voice;
+	for (int i = 0; i < 918 * 3; i++)
+		voice.push_back((int16)(i % 40 < 20 ? 2000 : (i % 7) * 100));
+	speech.sections = { { voice }, { {}, std::vector<int16>(50, 3) } };
 	const struct {
 		const char *harness;
 		Seed seed;
@@ -52,6 +58,7 @@ TEST(Sword1FuzzSeeds, AreTheWritersOutput) {
 		{ "sword1_router", routerSeed("box", walkGridBytes({ { 250, 250, 350, 250 }, { 350, 250, 350, 350 },
 		                                                     { 350, 350, 250, 350 }, { 250, 350, 250, 250 } }, {}, false),
 		                              walkSetBytes(evenWalkSet(12, 18))) },
+		{ "sword1_speech", { "two_sections", speechClusterBytes(speech) } },
 		{ "sword1_sprites", spriteSeed("rle7", 0, (uint16)sprite.size(), rle7Bytes(sprite)) },
 		{ "sword1_sprites", spriteSeed("rle0", 1, (uint16)sprite.size(), rle0Bytes(sprite)) },
 		{ "sword1_sprites", spriteSeed("run_copy", 2, (uint16)sprite.size(), runCopyBytes(sprite)) },

@@ -47,6 +47,8 @@ enum {
 };
 
 const float kFadeSeconds = 0.75f;
+// An animation per direction.
+const uint32 kAnimTableSize = 8 * 4;
 const uint8 kNormalScrollDivisor = 16;
 const uint8 kSlowScrollDivisor = 32;
 
@@ -61,20 +63,20 @@ const Logic::OpcodeEntry kOpcodes[NUM_SCRIPT_FUNCTIONS] = {
 	{ &Logic::fnSortSprite, "fnSortSprite" }, // 6
 	{ &Logic::fnForeSprite, "fnForeSprite" }, // 7
 	{ nullptr, "fnRegisterMouse" }, // 8
-	{ nullptr, "fnAnim" }, // 9
+	{ &Logic::fnAnim, "fnAnim" }, // 9
 	{ &Logic::fnRandom, "fnRandom" }, // 10
 	{ &Logic::fnPreLoad, "fnPreLoad" }, // 11
 	{ nullptr, "fnAddSubject" }, // 12
 	{ &Logic::fnInteract, "fnInteract" }, // 13
 	{ nullptr, "fnChoose" }, // 14
-	{ nullptr, "fnWalk" }, // 15
-	{ nullptr, "fnWalkToAnim" }, // 16
-	{ nullptr, "fnTurn" }, // 17
+	{ &Logic::fnWalk, "fnWalk" }, // 15
+	{ &Logic::fnWalkToAnim, "fnWalkToAnim" }, // 16
+	{ &Logic::fnTurn, "fnTurn" }, // 17
 	{ &Logic::fnStandAt, "fnStandAt" }, // 18
 	{ &Logic::fnStand, "fnStand" }, // 19
-	{ nullptr, "fnStandAfterAnim" }, // 20
+	{ &Logic::fnStandAfterAnim, "fnStandAfterAnim" }, // 20
 	{ &Logic::fnPause, "fnPause" }, // 21
-	{ nullptr, "fnMegaTableAnim" }, // 22
+	{ &Logic::fnMegaTableAnim, "fnMegaTableAnim" }, // 22
 	{ nullptr, "fnAddMenuObject" }, // 23
 	{ nullptr, "fnStartConversation" }, // 24
 	{ nullptr, "fnEndConversation" }, // 25
@@ -87,14 +89,14 @@ const Logic::OpcodeEntry kOpcodes[NUM_SCRIPT_FUNCTIONS] = {
 	{ &Logic::fnPassGraph, "fnPassGraph" }, // 32
 	{ nullptr, "fnInitFloorMouse" }, // 33
 	{ &Logic::fnPassMega, "fnPassMega" }, // 34
-	{ nullptr, "fnFaceXY" }, // 35
+	{ &Logic::fnFaceXY, "fnFaceXY" }, // 35
 	{ &Logic::fnEndSession, "fnEndSession" }, // 36
 	{ nullptr, "fnNoHuman" }, // 37
 	{ nullptr, "fnAddHuman" }, // 38
 	{ &Logic::fnWeWait, "fnWeWait" }, // 39
 	{ &Logic::fnTheyDoWeWait, "fnTheyDoWeWait" }, // 40
 	{ &Logic::fnTheyDo, "fnTheyDo" }, // 41
-	{ nullptr, "fnWalkToTalkToMega" }, // 42
+	{ &Logic::fnWalkToTalkToMega, "fnWalkToTalkToMega" }, // 42
 	{ &Logic::fnFadeDown, "fnFadeDown" }, // 43
 	{ nullptr, "fnISpeak" }, // 44
 	{ &Logic::fnTotalRestart, "fnTotalRestart" }, // 45
@@ -115,8 +117,8 @@ const Logic::OpcodeEntry kOpcodes[NUM_SCRIPT_FUNCTIONS] = {
 	{ &Logic::fnGetSync, "fnGetSync" }, // 60
 	{ &Logic::fnWaitSync, "fnWaitSync" }, // 61
 	{ &Logic::fnRegisterWalkGrid, "fnRegisterWalkGrid" }, // 62
-	{ nullptr, "fnReverseMegaTableAnim" }, // 63
-	{ nullptr, "fnReverseAnim" }, // 64
+	{ &Logic::fnReverseMegaTableAnim, "fnReverseMegaTableAnim" }, // 63
+	{ &Logic::fnReverseAnim, "fnReverseAnim" }, // 64
 	{ &Logic::fnAddToKillList, "fnAddToKillList" }, // 65
 	{ &Logic::fnSetStandbyCoords, "fnSetStandbyCoords" }, // 66
 	{ &Logic::fnBackPar0Sprite, "fnBackPar0Sprite" }, // 67
@@ -125,7 +127,7 @@ const Logic::OpcodeEntry kOpcodes[NUM_SCRIPT_FUNCTIONS] = {
 	{ &Logic::fnForePar1Sprite, "fnForePar1Sprite" }, // 70
 	{ &Logic::fnSetPlayerActionEvent, "fnSetPlayerActionEvent" }, // 71
 	{ &Logic::fnSetScrollCoordinate, "fnSetScrollCoordinate" }, // 72
-	{ nullptr, "fnStandAtAnim" }, // 73
+	{ &Logic::fnStandAtAnim, "fnStandAtAnim" }, // 73
 	{ nullptr, "fnSetScrollLeftMouse" }, // 74
 	{ nullptr, "fnSetScrollRightMouse" }, // 75
 	{ &Logic::fnNoOperation, "fnColour" }, // 76
@@ -139,7 +141,7 @@ const Logic::OpcodeEntry kOpcodes[NUM_SCRIPT_FUNCTIONS] = {
 	{ &Logic::fnCheckForEvent, "fnCheckForEvent" }, // 84
 	{ &Logic::fnPauseForEvent, "fnPauseForEvent" }, // 85
 	{ &Logic::fnClearEvent, "fnClearEvent" }, // 86
-	{ nullptr, "fnFaceMega" }, // 87
+	{ &Logic::fnFaceMega, "fnFaceMega" }, // 87
 	{ nullptr, "fnPlaySequence" }, // 88
 	{ &Logic::fnShadedSprite, "fnShadedSprite" }, // 89
 	{ &Logic::fnUnshadedSprite, "fnUnshadedSprite" }, // 90
@@ -293,7 +295,7 @@ int32 Logic::fnSendEvent(int32 *params) {
 }
 
 int32 Logic::fnSetPlayerActionEvent(int32 *params) {
-	sendPlayerActionEvent(PLAYER_OBJECT, (uint32)params[0]);
+	queuePlayerAction(PLAYER_OBJECT, (uint32)params[0]);
 	return IR_CONT;
 }
 
@@ -332,7 +334,7 @@ int32 Logic::fnClearEvent(int32 *) {
 // Syncs.
 
 int32 Logic::fnSendSync(int32 *params) {
-	sendSync((uint32)params[0], (uint32)params[1]);
+	postSync((uint32)params[0], (uint32)params[1]);
 	return IR_CONT;
 }
 
@@ -639,13 +641,13 @@ int32 Logic::fnUpdatePlayerStats(int32 *params) {
 int32 Logic::fnAddWalkGrid(int32 *params) {
 	if (getVar(ID) != PLAYER_OBJECT)
 		fnAddToKillList(params);
-	_routeFinder->addWalkGrid(params[0]);
+	_routeFinder->placeWalkGrid(params[0]);
 	fnPreLoad(params);
 	return IR_CONT;
 }
 
 int32 Logic::fnRemoveWalkGrid(int32 *params) {
-	_routeFinder->removeWalkGrid(params[0]);
+	_routeFinder->liftWalkGrid(params[0]);
 	return IR_CONT;
 }
 
@@ -662,6 +664,84 @@ int32 Logic::fnSetWalkGrid(int32 *) {
 int32 Logic::fnRegisterWalkGrid(int32 *) {
 	warning("fnRegisterWalkGrid() is no longer a valid opcode");
 	return IR_CONT;
+}
+
+// Walking and animating: each call is one cycle of it.
+
+int32 Logic::fnWalk(int32 *params) {
+	return _routeFinder->stepWalk(decodeStructure(params[0], ObjectLogic::SIZE), decodeStructure(params[1], ObjectGraphic::SIZE),
+	                              decodeStructure(params[2], ObjectMega::SIZE), decodeStructure(params[3], WALK_DATA_SIZE),
+	                              (int16)params[4], (int16)params[5], (uint8)params[6]);
+}
+
+int32 Logic::fnWalkToAnim(int32 *params) {
+	return _routeFinder->walkToAnimStart(decodeStructure(params[0], ObjectLogic::SIZE),
+	                                     decodeStructure(params[1], ObjectGraphic::SIZE),
+	                                     decodeStructure(params[2], ObjectMega::SIZE),
+	                                     decodeStructure(params[3], WALK_DATA_SIZE), (uint32)params[4]);
+}
+
+int32 Logic::fnTurn(int32 *params) {
+	return _routeFinder->turnOnSpot(decodeStructure(params[0], ObjectLogic::SIZE), decodeStructure(params[1], ObjectGraphic::SIZE),
+	                                decodeStructure(params[2], ObjectMega::SIZE), decodeStructure(params[3], WALK_DATA_SIZE),
+	                                (uint8)params[4]);
+}
+
+int32 Logic::fnFaceXY(int32 *params) {
+	return _routeFinder->facePoint(decodeStructure(params[0], ObjectLogic::SIZE), decodeStructure(params[1], ObjectGraphic::SIZE),
+	                               decodeStructure(params[2], ObjectMega::SIZE), decodeStructure(params[3], WALK_DATA_SIZE),
+	                               (int16)params[4], (int16)params[5]);
+}
+
+int32 Logic::fnFaceMega(int32 *params) {
+	return _routeFinder->faceCharacter(decodeStructure(params[0], ObjectLogic::SIZE),
+	                                   decodeStructure(params[1], ObjectGraphic::SIZE),
+	                                   decodeStructure(params[2], ObjectMega::SIZE),
+	                                   decodeStructure(params[3], WALK_DATA_SIZE), (uint32)params[4]);
+}
+
+int32 Logic::fnWalkToTalkToMega(int32 *params) {
+	return _routeFinder->walkToTalk(decodeStructure(params[0], ObjectLogic::SIZE), decodeStructure(params[1], ObjectGraphic::SIZE),
+	                                decodeStructure(params[2], ObjectMega::SIZE), decodeStructure(params[3], WALK_DATA_SIZE),
+	                                (uint32)params[4], params[5]);
+}
+
+int32 Logic::fnStandAfterAnim(int32 *params) {
+	_routeFinder->placeAfterAnim(decodeStructure(params[0], ObjectGraphic::SIZE), decodeStructure(params[1], ObjectMega::SIZE),
+	                             (uint32)params[2]);
+	return IR_CONT;
+}
+
+int32 Logic::fnStandAtAnim(int32 *params) {
+	_routeFinder->placeForAnim(decodeStructure(params[0], ObjectGraphic::SIZE), decodeStructure(params[1], ObjectMega::SIZE),
+	                           (uint32)params[2]);
+	return IR_CONT;
+}
+
+int32 Logic::fnAnim(int32 *params) {
+	return _routeFinder->stepAnimation(decodeStructure(params[0], ObjectLogic::SIZE),
+	                                   decodeStructure(params[1], ObjectGraphic::SIZE), (uint32)params[2], false);
+}
+
+int32 Logic::fnReverseAnim(int32 *params) {
+	return _routeFinder->stepAnimation(decodeStructure(params[0], ObjectLogic::SIZE),
+	                                   decodeStructure(params[1], ObjectGraphic::SIZE), (uint32)params[2], true);
+}
+
+int32 Logic::fnMegaTableAnim(int32 *params) {
+	byte *logic = decodeStructure(params[0], ObjectLogic::SIZE);
+	// The table is passed only when the animation starts.
+	const byte *table = readField(logic, ObjectLogic::BUSY) ? nullptr : decodeStructure(params[3], kAnimTableSize);
+	return _routeFinder->stepDirectionalAnimation(logic, decodeStructure(params[1], ObjectGraphic::SIZE),
+	                                              decodeStructure(params[2], ObjectMega::SIZE), table, false);
+}
+
+int32 Logic::fnReverseMegaTableAnim(int32 *params) {
+	byte *logic = decodeStructure(params[0], ObjectLogic::SIZE);
+	// The table is passed only when the animation starts.
+	const byte *table = readField(logic, ObjectLogic::BUSY) ? nullptr : decodeStructure(params[3], kAnimTableSize);
+	return _routeFinder->stepDirectionalAnimation(logic, decodeStructure(params[1], ObjectGraphic::SIZE),
+	                                              decodeStructure(params[2], ObjectMega::SIZE), table, true);
 }
 
 // Location, palette, scrolling and cutscene texts.

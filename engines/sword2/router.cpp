@@ -504,7 +504,7 @@ int Router::addSmoothSections(int option, int p, int k) {
 	return k;
 }
 
-void Router::buildSlidingPath() {
+int Router::takeSections(int shift, int &endSection) {
 	_stepPath[0] = _sectionPath[0];
 	_stepPath[0].num = 0;
 	int taken = 0;
@@ -513,16 +513,24 @@ void Router::buildSlidingPath() {
 	for (; i < O_ROUTE_SIZE - 3 && _sectionPath[i].num != 255; i++) {
 		const PathData &s = _sectionPath[i];
 		const int32 scale = _scaleSlope * s.y + _scaleBase;
-		const int32 quarterX = (scale * _stepLengthX[s.dir & 7]) >> 19;
-		const int32 quarterY = (scale * _stepLengthY[s.dir & 7]) >> 19;
-		if (ABS(s.x - lastX) >= ABS(quarterX) && ABS(s.y - lastY) >= ABS(quarterY)) {
+		const int32 stepX = (scale * _stepLengthX[s.dir & 7]) >> shift;
+		const int32 stepY = (scale * _stepLengthY[s.dir & 7]) >> shift;
+		if (ABS(s.x - lastX) >= ABS(stepX) && ABS(s.y - lastY) >= ABS(stepY)) {
 			_stepPath[++taken] = s;
 			_stepPath[taken].num = 1;
 			lastX = s.x;
 			lastY = s.y;
 		}
 	}
-	const PathData &end = _sectionPath[i - 1];
+	endSection = i - 1;
+	return taken;
+}
+
+void Router::buildSlidingPath() {
+	int last;
+	// Sections a quarter step apart are walked.
+	const int taken = takeSections(19, last);
+	const PathData end = _sectionPath[last];
 	if (taken > 0) {
 		_stepPath[taken].x = end.x;
 		_stepPath[taken].y = end.y;
@@ -532,29 +540,14 @@ void Router::buildSlidingPath() {
 }
 
 void Router::buildWholeStepPath() {
-	_stepPath[0] = _sectionPath[0];
-	_stepPath[0].num = 0;
-	int taken = 0;
-	int32 lastX = _sectionPath[0].x, lastY = _sectionPath[0].y;
-	int i = 1;
-	for (; i < O_ROUTE_SIZE - 3 && _sectionPath[i].num != 255; i++) {
-		const PathData &s = _sectionPath[i];
-		const int32 scale = _scaleSlope * s.y + _scaleBase;
-		const int32 stepX = (scale * _stepLengthX[s.dir & 7]) >> 16;
-		const int32 stepY = (scale * _stepLengthY[s.dir & 7]) >> 16;
-		if (ABS(s.x - lastX) >= ABS(stepX) && ABS(s.y - lastY) >= ABS(stepY)) {
-			_stepPath[++taken] = s;
-			_stepPath[taken].num = 1;
-			lastX = s.x;
-			lastY = s.y;
-		}
-	}
+	int last;
+	int taken = takeSections(16, last);
 	if (taken == 0) {
 		taken = 1;
 		_stepPath[1] = _sectionPath[0];
 		_stepPath[1].num = 0;
 	}
-	const PathData &end = _sectionPath[i - 1];
+	const PathData end = _sectionPath[last];
 	_stepPath[taken].x = end.x;
 	_stepPath[taken].y = end.y;
 	_stepPath[taken + 1] = { end.x, end.y, END_OF_PATH, 255 };

@@ -126,6 +126,9 @@ private:
 	bool collectRoute();
 	bool chooseSmoothestPath();
 	int addSmoothSections(int option, int p, int k);
+	// Takes the sections at least a step (scale >> shift) apart into the
+	// step path; the last section's index comes back in endSection.
+	int takeSections(int shift, int &endSection);
 	void buildSlidingPath();
 	void buildWholeStepPath();
 	bool animateSlidingWalk();

@@ -183,8 +183,11 @@ void Router::prepareNodes(const byte *mega, int32 x, int32 y, int32 dir) {
 	_fromDir = readField(mega, ObjectMega::DIRECTION) & 7;
 	_scaleSlope = readField(mega, ObjectMega::SCALE_A);
 	_scaleBase = readField(mega, ObjectMega::SCALE_B);
-	_toX = x;
-	_toY = y;
+	// Coordinates are 16-bit in the walk records.
+	_fromX = (int16)_fromX;
+	_fromY = (int16)_fromY;
+	_toX = (int16)x;
+	_toY = (int16)y;
 	_toDir = dir;
 	_nodes[0].x = (int16)_fromX;
 	_nodes[0].y = (int16)_fromY;
@@ -208,10 +211,10 @@ bool Router::targetOnBar(int32 x, int32 y) {
 		const BarData &b = _bars[i];
 		if (x + 1 < b.xmin || x - 1 > b.xmax || y + 1 < b.ymin || y - 1 > b.ymax)
 			continue;
-		const int32 yc = b.dx ? b.y1 + (x - b.x1) * b.dy / b.dx : 0;
+		const int64 yc = b.dx ? b.y1 + (int64)(x - b.x1) * b.dy / b.dx : 0;
 		if (yc >= y - 1 && yc <= y + 1)
 			return true;
-		const int32 xc = b.dy ? b.x1 + (y - b.y1) * b.dx / b.dy : 0;
+		const int64 xc = b.dy ? b.x1 + (int64)(y - b.y1) * b.dx / b.dy : 0;
 		if (xc >= x - 1 && xc <= x + 1)
 			return true;
 	}
@@ -317,7 +320,7 @@ bool Router::verticalClear(int32 x, int32 y1, int32 y2) {
 			continue;
 		if (b.dx == 0)
 			return false;
-		const int32 yc = b.y1 + (x - b.x1) * b.dy / b.dx;
+		const int64 yc = b.y1 + (int64)(x - b.x1) * b.dy / b.dx;
 		if (yc >= lo - 1 && yc <= hi + 1)
 			return false;
 	}
@@ -332,7 +335,7 @@ bool Router::horizontalClear(int32 x1, int32 y, int32 x2) {
 			continue;
 		if (b.dy == 0)
 			return false;
-		const int32 xc = b.x1 + b.dx * (y - b.y1) / b.dy;
+		const int64 xc = b.x1 + (int64)b.dx * (y - b.y1) / b.dy;
 		if (xc >= lo - 1 && xc <= hi + 1)
 			return false;
 	}
@@ -512,9 +515,9 @@ int Router::takeSections(int shift, int &endSection) {
 	int i = 1;
 	for (; i < O_ROUTE_SIZE - 3 && _sectionPath[i].num != 255; i++) {
 		const PathData &s = _sectionPath[i];
-		const int32 scale = _scaleSlope * s.y + _scaleBase;
-		const int32 stepX = (scale * _stepLengthX[s.dir & 7]) >> shift;
-		const int32 stepY = (scale * _stepLengthY[s.dir & 7]) >> shift;
+		const int64 scale = (int64)_scaleSlope * s.y + _scaleBase;
+		const int64 stepX = (scale * _stepLengthX[s.dir & 7]) >> shift;
+		const int64 stepY = (scale * _stepLengthY[s.dir & 7]) >> shift;
 		if (ABS(s.x - lastX) >= ABS(stepX) && ABS(s.y - lastY) >= ABS(stepY)) {
 			_stepPath[++taken] = s;
 			_stepPath[taken].num = 1;

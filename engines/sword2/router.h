@@ -177,7 +177,9 @@ private:
 	// Layout state.
 	byte *_walkAnim;
 	int _stepCount, _lastCount;
-	int32 _feetX, _feetY, _feetX16, _feetY16;
+	int32 _feetX, _feetY;
+	// The feet in 16.16 fixed point; 64 bits, as scales come from the data.
+	int64 _feetX16, _feetY16;
 	int32 _walkDir, _leg;
 };
 

@@ -178,7 +178,7 @@ void Screen::fillDrawEntry(DrawEntry &unit, const byte *graphic, const byte *meg
 	unit.layerIndex = 0;
 	unit.shaded = (readField(graphic, ObjectGraphic::TYPE) & kShadedSprite) != 0;
 	if ((entry.flags & FRAME_OFFSET) && mega) {
-		const int32 scale = (readField(mega, ObjectMega::SCALE_A) * readField(mega, ObjectMega::FEET_Y) +
+		const int64 scale = ((int64)readField(mega, ObjectMega::SCALE_A) * readField(mega, ObjectMega::FEET_Y) +
 		                     readField(mega, ObjectMega::SCALE_B)) / 256;
 		const int32 feetX = readField(mega, ObjectMega::FEET_X), feetY = readField(mega, ObjectMega::FEET_Y);
 		unit.x = (int16)(feetX + entry.x * scale / 256);

@@ -171,13 +171,13 @@ bool Router::insertSlowOut() {
 bool Router::layOneStep() {
 	const int32 firstFrame = _walkDir * _framesPerStep * 2 + _leg;
 	_leg = _leg ? 0 : _framesPerStep;
-	const int32 scale = _scaleSlope * _feetY + _scaleBase;
+	const int64 scale = (int64)_scaleSlope * _feetY + _scaleBase;
 	for (int i = 0; i < _framesPerStep; i++) {
 		const int32 frame = firstFrame + i;
 		_feetX16 += _stepDX[frame] * scale;
 		_feetY16 += _stepDY[frame] * scale;
-		_feetX = _feetX16 >> 16;
-		_feetY = _feetY16 >> 16;
+		_feetX = (int16)(_feetX16 >> 16);
+		_feetY = (int16)(_feetY16 >> 16);
 		if (!addStep((uint16)frame, (uint8)i, (uint8)_walkDir, _feetX, _feetY))
 			return false;
 	}
@@ -237,8 +237,8 @@ bool Router::animateSlidingWalk() {
 	_leg = (_walkDir <= 7 && _firstLegOf[_walkDir]) ? _framesPerStep : 0;
 	_lastCount = _stepCount;
 	lastDir = _walkDir = NO_DIRECTION;
-	_feetX16 = _feetX << 16;
-	_feetY16 = _feetY << 16;
+	_feetX16 = (int64)_feetX * 65536;
+	_feetY16 = (int64)_feetY * 65536;
 	debug(5, "SLIDY: THE WALK");
 
 	int p = 1;
@@ -301,8 +301,8 @@ bool Router::animateSlidingWalk() {
 			_feetX = last.x;
 			_feetY = last.y;
 		}
-		_feetX16 = _feetX << 16;
-		_feetY16 = _feetY << 16;
+		_feetX16 = (int64)_feetX * 65536;
+		_feetY16 = (int64)_feetY * 65536;
 	}
 
 	insertSlowOut();
@@ -341,8 +341,8 @@ int Router::animateWholeStepWalk() {
 	_leg = (_walkDir >= 0 && _walkDir <= 7 && _firstLegOf[_walkDir]) ? _framesPerStep : 0;
 	_lastCount = _stepCount;
 	lastDir = _walkDir = NO_DIRECTION;
-	_feetX16 = _feetX << 16;
-	_feetY16 = _feetY << 16;
+	_feetX16 = (int64)_feetX * 65536;
+	_feetY16 = (int64)_feetY * 65536;
 	debug(5, "SOLID: THE WALK");
 
 	int p = 1;
@@ -366,8 +366,8 @@ int Router::animateWholeStepWalk() {
 				_feetX = _stepPath[0].x;
 				_feetY = _stepPath[0].y;
 			}
-			_feetX16 = _feetX << 16;
-			_feetY16 = _feetY << 16;
+			_feetX16 = (int64)_feetX * 65536;
+			_feetY16 = (int64)_feetY * 65536;
 			_stepPath[p].x = _feetX;
 			_stepPath[p].y = _feetY;
 			if (_stepCount - _lastCount < _framesPerStep) {

@@ -153,7 +153,7 @@ int Router::walkToTalk(byte *logic, byte *graphic, byte *mega, const byte *walkD
 		const byte *other = engineMega(megaId);
 		const int32 otherX = readField(other, ObjectMega::FEET_X);
 		y = readField(other, ObjectMega::FEET_Y);
-		const int32 scale = (readField(mega, ObjectMega::FEET_Y) * readField(mega, ObjectMega::SCALE_A) +
+		const int64 scale = ((int64)readField(mega, ObjectMega::FEET_Y) * readField(mega, ObjectMega::SCALE_A) +
 		                     readField(mega, ObjectMega::SCALE_B)) / 256;
 		const uint32 gap = (uint32)(separation * scale) / 256;
 		debug(4, "Target is at (%d, %d), separation %d", otherX, y, gap);

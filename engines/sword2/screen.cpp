@@ -7,6 +7,7 @@
 #include "common/system.h"
 #include "engines/sword2/defs.h"
 #include "engines/sword2/logic.h"
+#include "engines/sword2/maketext.h"
 #include "engines/sword2/object.h"
 #include "engines/sword2/resman.h"
 #include "engines/sword2/sword2.h"
@@ -389,6 +390,7 @@ void Screen::buildFrame() {
 			drawList(_foreList, _curFore);
 		}
 	}
+	_vm->_textRenderer->printTextBlocs();
 	_vm->_resman->releaseResource(room);
 }
 

@@ -2,19 +2,23 @@
 
 #include "base/plugins.h"
 #include "common/config-manager.h"
+#include "common/endian.h"
 #include "common/events.h"
 #include "common/file.h"
 #include "common/fs.h"
 #include "common/system.h"
 #include "engines/sword2/debug.h"
 #include "engines/sword2/defs.h"
+#include "engines/sword2/header.h"
 #include "engines/sword2/logic.h"
+#include "engines/sword2/maketext.h"
 #include "engines/sword2/memory.h"
 #include "engines/sword2/resman.h"
 #include "engines/sword2/router.h"
 #include "engines/sword2/screen.h"
 #include "sound/mixer.h"
 
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -161,7 +165,7 @@ EnginePluginRecord *registerPlugin() {
 
 Sword2Engine::Sword2Engine(OSystem *syst)
 	: Engine(syst), _speedFactor(1), _inputFilter(0), _gameFlags(0), _memory(nullptr), _resman(nullptr),
-	  _screen(nullptr), _logic(nullptr), _debugger(nullptr), _traceSfx(false), _cycleCount(0), _paused(false),
+	  _screen(nullptr), _textRenderer(nullptr), _logic(nullptr), _debugger(nullptr), _traceSfx(false), _cycleCount(0), _paused(false),
 	  _renderLevelLowered(false), _quitRequested(false), _totalStartups(0), _currentScreenManager(0) {
 	memset(_pausedPalette, 0, sizeof(_pausedPalette));
 	_random.setSeed(_system->getMillis());
@@ -183,6 +187,7 @@ Sword2Engine::Sword2Engine(OSystem *syst)
 
 Sword2Engine::~Sword2Engine() {
 	delete _debugger;
+	delete _textRenderer;
 	delete _screen;
 	delete _logic;
 	delete _resman;
@@ -216,6 +221,7 @@ int Sword2Engine::init() {
 		return 1;
 
 	_logic = new Logic(this);
+	_textRenderer = new TextMaker(this);
 	if (!_mixer || !_mixer->isReady())
 		warning("Sound initialization failed");
 
@@ -226,6 +232,7 @@ int Sword2Engine::init() {
 	setInputFilter(kPlayInputFilter);
 	openPersistentResources();
 	_logic->setVar(DEMO, isDemo() ? 1 : 0);
+	_textRenderer->detectTextLanguage();
 
 	startGame();
 	_screen->beginGameCycle();
@@ -388,6 +395,22 @@ void Sword2Engine::sleepUntil(uint32 time) {
 		_screen->showFrame(false);
 		_system->delayMillis(10);
 	}
+}
+
+const byte *Sword2Engine::textLineOf(const ResourceData &text, uint32 lineNo) {
+	static byte missing[128];
+	const uint32 count = text.size >= RESOURCE_HEADER_SIZE + 4 ? READ_LE_UINT32(text.data + RESOURCE_HEADER_SIZE) : 0;
+	if (lineNo < count && (uint64)RESOURCE_HEADER_SIZE + 4 + 4 * (uint64)lineNo + 4 <= text.size) {
+		const uint32 at = READ_LE_UINT32(text.data + RESOURCE_HEADER_SIZE + 4 + 4 * lineNo);
+		// A line must end inside its resource.
+		if (at < text.size && text.size - at > 2 && memchr(text.data + at + 2, 0, text.size - at - 2))
+			return text.data + at;
+		warning("Line %u of text resource %u runs past its end", lineNo, text.number);
+	}
+	snprintf((char *)missing, sizeof(missing), "xxMissing line %u of %s (only 0..%d)", lineNo,
+	         ResourceManager::fetchName(text.data).c_str(), (int)count - 1);
+	missing[0] = missing[1] = 0;
+	return missing;
 }
 
 void Sword2Engine::pauseGame() {

@@ -14,6 +14,8 @@ class Logic;
 class MemoryManager;
 class ResourceManager;
 class Screen;
+class TextMaker;
+struct ResourceData;
 
 enum {
 	GF_DEMO = 1
@@ -90,6 +92,10 @@ public:
 	int startPointCount() const { return _totalStartups; }
 	const StartUp &startPoint(int n) const { return _startList[n]; }
 
+	// Line lineNo of a text resource: its 2 reference bytes, then the text;
+	// a line that is not there reads as a "Missing line" text.
+	const byte *textLineOf(const ResourceData &text, uint32 lineNo);
+
 	void pauseGame();
 	void unpauseGame();
 	bool isPaused() const { return _paused; }
@@ -106,6 +112,7 @@ public:
 	MemoryManager *_memory;
 	ResourceManager *_resman;
 	Screen *_screen;
+	TextMaker *_textRenderer;
 	Logic *_logic;
 	Debugger *_debugger;
 

@@ -34,6 +34,9 @@ void writeGameFiles(const TempDir &dir, GameFiles files) {
 			player.scripts = { Script().quit().code() };
 		game.resource(kPlayer) = objectResource(player);
 	}
+	if (!game.resources.count(kGameTexts))
+		game.resource(kGameTexts) = textResource({ { 1, files.languageWord }, { 54, "Broken Sword II" },
+		                                           { 451, "Broken Sword II (demo)" } });
 	const Bytes idle = Script().endScript().code();
 	if (!game.resources.count(kFullStart))
 		game.resource(kFullStart) = screenManagerResource("start", idle, files.bootScript.empty() ? idle : files.bootScript);

@@ -154,6 +154,31 @@ Bytes animationResource(const AnimSpec &spec) {
 	return resourceOf(1, spec.name, body.bytes());
 }
 
+Bytes fontResource(const std::vector<Picture> &glyphs) {
+	AnimSpec font;
+	font.name = "font";
+	font.compression = 0;
+	for (const Picture &g : glyphs) {
+		AnimFrame f;
+		f.picture = g;
+		font.frames.push_back(f);
+	}
+	return animationResource(font);
+}
+
+std::vector<Picture> builderGlyphs(int lastCode) {
+	std::vector<Picture> glyphs;
+	for (int code = 32; code <= lastCode; code++) {
+		Picture g(2 + code % 3, 5, 0);
+		if (code != ' ') {
+			g.fill(0, 0, g.width, 5, 200);
+			g.fill(1, 1, g.width - 2 > 0 ? g.width - 2 : 1, 3, 193);
+		}
+		glyphs.push_back(g);
+	}
+	return glyphs;
+}
+
 Bytes paletteResource(const Bytes &colours) {
 	return resourceOf(13, "palette", colours);
 }

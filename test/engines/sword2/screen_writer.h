@@ -82,6 +82,11 @@ struct AnimSpec {
 };
 
 Bytes animationResource(const AnimSpec &spec);
+// A font: an uncompressed animation whose frame n is the glyph of
+// character 32 + n. The builder's font: a glyph of width 2 + (code % 3)
+// and height 5, letter pixels (193) inside a border (200), the space blank.
+Bytes fontResource(const std::vector<Picture> &glyphs);
+std::vector<Picture> builderGlyphs(int lastCode = 126);
 // A palette resource.
 Bytes paletteResource(const Bytes &colours);
 

@@ -6,6 +6,7 @@
 #include "engines/sword2/defs.h"
 #include "engines/sword2/logic.h"
 #include "engines/sword2/memory.h"
+#include "engines/sword2/mouse.h"
 #include "engines/sword2/object.h"
 #include "engines/sword2/resman.h"
 #include "engines/sword2/router.h"
@@ -66,7 +67,7 @@ const Logic::OpcodeEntry kOpcodes[NUM_SCRIPT_FUNCTIONS] = {
 	{ &Logic::fnAnim, "fnAnim" }, // 9
 	{ &Logic::fnRandom, "fnRandom" }, // 10
 	{ &Logic::fnPreLoad, "fnPreLoad" }, // 11
-	{ nullptr, "fnAddSubject" }, // 12
+	{ &Logic::fnAddSubject, "fnAddSubject" }, // 12
 	{ &Logic::fnInteract, "fnInteract" }, // 13
 	{ nullptr, "fnChoose" }, // 14
 	{ &Logic::fnWalk, "fnWalk" }, // 15
@@ -77,7 +78,7 @@ const Logic::OpcodeEntry kOpcodes[NUM_SCRIPT_FUNCTIONS] = {
 	{ &Logic::fnStandAfterAnim, "fnStandAfterAnim" }, // 20
 	{ &Logic::fnPause, "fnPause" }, // 21
 	{ &Logic::fnMegaTableAnim, "fnMegaTableAnim" }, // 22
-	{ nullptr, "fnAddMenuObject" }, // 23
+	{ &Logic::fnAddMenuObject, "fnAddMenuObject" }, // 23
 	{ nullptr, "fnStartConversation" }, // 24
 	{ nullptr, "fnEndConversation" }, // 25
 	{ &Logic::fnSetFrame, "fnSetFrame" }, // 26
@@ -742,6 +743,22 @@ int32 Logic::fnReverseMegaTableAnim(int32 *params) {
 	const byte *table = readField(logic, ObjectLogic::BUSY) ? nullptr : decodeStructure(params[3], kAnimTableSize);
 	return _routeFinder->stepDirectionalAnimation(logic, decodeStructure(params[1], ObjectGraphic::SIZE),
 	                                              decodeStructure(params[2], ObjectMega::SIZE), table, true);
+}
+
+// Menus.
+
+int32 Logic::fnAddMenuObject(int32 *params) {
+	const byte *record = decodeStructure(params[0], 8);
+	MenuObject object;
+	object.icon_resource = readField(record, 0);
+	object.luggage_resource = readField(record, 4);
+	_vm->_mouse->registerMenuObject(object);
+	return IR_CONT;
+}
+
+int32 Logic::fnAddSubject(int32 *params) {
+	_vm->_mouse->addConversationSubject(params[0], params[1]);
+	return IR_CONT;
 }
 
 // Location, palette, scrolling and cutscene texts.

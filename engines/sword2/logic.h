@@ -199,6 +199,9 @@ public:
 	int32 fnPassGraph(int32 *params);
 	int32 fnSetWalkGrid(int32 *params);
 	int32 fnRegisterWalkGrid(int32 *params);
+	// Menus.
+	int32 fnAddMenuObject(int32 *params);
+	int32 fnAddSubject(int32 *params);
 	// Location, palette, scrolling and cutscene texts.
 	int32 fnInitBackground(int32 *params);
 	int32 fnSetPalette(int32 *params);

@@ -8,6 +8,7 @@
 #include "engines/sword2/defs.h"
 #include "engines/sword2/logic.h"
 #include "engines/sword2/maketext.h"
+#include "engines/sword2/mouse.h"
 #include "engines/sword2/object.h"
 #include "engines/sword2/resman.h"
 #include "engines/sword2/sword2.h"
@@ -391,6 +392,7 @@ void Screen::buildFrame() {
 		}
 	}
 	_vm->_textRenderer->printTextBlocs();
+	_vm->_mouse->animateBars();
 	_vm->_resman->releaseResource(room);
 }
 

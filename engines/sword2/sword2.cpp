@@ -13,6 +13,7 @@
 #include "engines/sword2/logic.h"
 #include "engines/sword2/maketext.h"
 #include "engines/sword2/memory.h"
+#include "engines/sword2/mouse.h"
 #include "engines/sword2/resman.h"
 #include "engines/sword2/router.h"
 #include "engines/sword2/screen.h"
@@ -165,7 +166,7 @@ EnginePluginRecord *registerPlugin() {
 
 Sword2Engine::Sword2Engine(OSystem *syst)
 	: Engine(syst), _speedFactor(1), _inputFilter(0), _gameFlags(0), _memory(nullptr), _resman(nullptr),
-	  _screen(nullptr), _textRenderer(nullptr), _logic(nullptr), _debugger(nullptr), _traceSfx(false), _cycleCount(0), _paused(false),
+	  _screen(nullptr), _textRenderer(nullptr), _mouse(nullptr), _logic(nullptr), _debugger(nullptr), _traceSfx(false), _cycleCount(0), _paused(false),
 	  _renderLevelLowered(false), _quitRequested(false), _totalStartups(0), _currentScreenManager(0) {
 	memset(_pausedPalette, 0, sizeof(_pausedPalette));
 	_random.setSeed(_system->getMillis());
@@ -189,6 +190,7 @@ Sword2Engine::~Sword2Engine() {
 	delete _debugger;
 	delete _textRenderer;
 	delete _screen;
+	delete _mouse;
 	delete _logic;
 	delete _resman;
 	delete _memory;
@@ -224,6 +226,7 @@ int Sword2Engine::init() {
 	_textRenderer = new TextMaker(this);
 	if (!_mixer || !_mixer->isReady())
 		warning("Sound initialization failed");
+	_mouse = new Mouse(this);
 
 	registerSettingDefaults();
 	applySettings();
@@ -392,6 +395,7 @@ void Sword2Engine::pollInput() {
 
 void Sword2Engine::sleepUntil(uint32 time) {
 	while (getMillis() < time && !_quitRequested) {
+		_mouse->animateBars();
 		_screen->showFrame(false);
 		_system->delayMillis(10);
 	}

@@ -11,6 +11,7 @@ namespace Sword2 {
 
 class Debugger;
 class Logic;
+class Mouse;
 class MemoryManager;
 class ResourceManager;
 class Screen;
@@ -113,6 +114,7 @@ public:
 	ResourceManager *_resman;
 	Screen *_screen;
 	TextMaker *_textRenderer;
+	Mouse *_mouse;
 	Logic *_logic;
 	Debugger *_debugger;
 

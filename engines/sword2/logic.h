@@ -199,9 +199,25 @@ public:
 	int32 fnPassGraph(int32 *params);
 	int32 fnSetWalkGrid(int32 *params);
 	int32 fnRegisterWalkGrid(int32 *params);
-	// Menus.
+	// Menus, the pointer and conversations.
 	int32 fnAddMenuObject(int32 *params);
 	int32 fnAddSubject(int32 *params);
+	int32 fnRegisterMouse(int32 *params);
+	int32 fnRegisterPointerText(int32 *params);
+	int32 fnInitFloorMouse(int32 *params);
+	int32 fnSetScrollLeftMouse(int32 *params);
+	int32 fnSetScrollRightMouse(int32 *params);
+	int32 fnNoHuman(int32 *params);
+	int32 fnAddHuman(int32 *params);
+	int32 fnRefreshInventory(int32 *params);
+	int32 fnSetObjectHeld(int32 *params);
+	int32 fnCheckPlayerActivity(int32 *params);
+	int32 fnResetPlayerActivityDelay(int32 *params);
+	int32 fnStartConversation(int32 *params);
+	int32 fnEndConversation(int32 *params);
+	int32 fnChoose(int32 *params);
+	int32 fnRemoveChooser(int32 *params);
+	int32 fnRequestSpeech(int32 *params);
 	// Location, palette, scrolling and cutscene texts.
 	int32 fnInitBackground(int32 *params);
 	int32 fnSetPalette(int32 *params);

@@ -206,7 +206,6 @@ void Screen::addToList(DrawEntry *list, int &count, int capacity, const char *as
 }
 
 void Screen::addFrame(const byte *mouse, const byte *graphic, const byte *mega) {
-	(void)mouse;
 	DrawEntry unit;
 	switch (readField(graphic, ObjectGraphic::TYPE) & 0xffff) {
 	case BGP0_SPRITE:
@@ -239,8 +238,10 @@ void Screen::addFrame(const byte *mouse, const byte *graphic, const byte *mega) 
 		addToList(_fgp1List, _curFgp1, MAX_fgp1_sprites, "_curFgp1 < MAX_fgp1_sprites", unit);
 		break;
 	default:
-		break;
+		return;
 	}
+	if (mouse)
+		_vm->_mouse->addHotspot(mouse, &unit);
 }
 
 void Screen::processImage(const DrawEntry &unit) {
@@ -341,6 +342,7 @@ void Screen::drawRoom() {
 		fadeInRoomPalette();
 
 	setScrollGoal((int16)_roomInfo.scrollX, (int16)_roomInfo.scrollY);
+	_vm->_mouse->animateCursor();
 	beginFrame();
 	if (!_roomInfo.roomResource) {
 		// Nothing to draw, but the cycle keeps its pace.

@@ -254,6 +254,7 @@ void Sword2Engine::applySettings() {
 		_mixer->setVolumeForSoundType(Audio::SFX, ConfMan.getInt("sfx_volume"));
 	}
 	_subtitlesOn = ConfMan.getBool("subtitles");
+	_mouse->_showLabels = ConfMan.hasKey("object_labels") && ConfMan.getBool("object_labels");
 	_screen->setDetailLevel(ConfMan.getInt("gfx_details"));
 }
 
@@ -265,6 +266,7 @@ void Sword2Engine::saveSettings() {
 	}
 	ConfMan.set("gfx_details", _screen->getDetailLevel());
 	ConfMan.set("subtitles", _subtitlesOn);
+	ConfMan.set("object_labels", _mouse->_showLabels);
 	ConfMan.writeConfigFile();
 }
 
@@ -424,12 +426,14 @@ void Sword2Engine::pauseGame() {
 		_screen->setDetailLevel(2);
 		_renderLevelLowered = true;
 	}
+	_mouse->suspendCursor();
 	memcpy(_pausedPalette, _screen->palette(), sizeof(_pausedPalette));
 	_screen->darkenPalette();
 	_paused = true;
 }
 
 void Sword2Engine::unpauseGame() {
+	_mouse->resumeCarried();
 	// Before the first room there is no palette to go back to but the one
 	// the pause darkened.
 	if (_screen->_roomInfo.roomResource)
@@ -441,6 +445,8 @@ void Sword2Engine::unpauseGame() {
 		_renderLevelLowered = false;
 	}
 	_paused = false;
+	if (!_mouse->_cursorOff || _mouse->_chooserShown)
+		_mouse->setCursor(NORMAL_MOUSE_ID);
 }
 
 void Sword2Engine::handleKey(const KeyboardEvent &key) {
@@ -462,6 +468,7 @@ void Sword2Engine::gameCycle() {
 	if (_logic->currentRunList()) {
 		for (int sessions = 1;; sessions++) {
 			_screen->clearDrawLists();
+			_mouse->clearHotspots();
 			if (!_logic->processSession())
 				break;
 			if (sessions == kMaxSessionsPerCycle)
@@ -472,6 +479,7 @@ void Sword2Engine::gameCycle() {
 	}
 	if (_screen->_roomInfo.scrollMode != SCROLL_NONE)
 		_screen->updateScroll();
+	_mouse->update();
 }
 
 int Sword2Engine::go() {

@@ -67,6 +67,7 @@ public:
 
 	bool isDemo() const { return (_gameFlags & GF_DEMO) != 0; }
 	OSystem *system() const { return _system; }
+	Common::EventManager *eventManager() const { return _eventManager; }
 	bool shouldQuit() const;
 
 	void gameCycle();

@@ -38,6 +38,8 @@ const uint32 kGlobalCount = 1300;
 const uint32 kPlayer = 8;
 const uint32 kFullStart = 949;
 const uint32 kDemoStart = 19;
+const uint32 kNormalPointer = 17;
+const uint32 kMenuMaster = 44;
 // The texts whose line 1 tells the language.
 const uint32 kGameTexts = 3258;
 

@@ -8,6 +8,7 @@
 #include "engines/sword2/screen.h"
 #include "engines/sword2/sword2.h"
 #include "test/engines/sword2/game_files.h"
+#include "test/engines/sword2/screen_writer.h"
 #include "test/support/byte_writer.h"
 #include "test/support/test_system.h"
 
@@ -18,13 +19,6 @@ using namespace Sword2Fixture;
 using Sword2::Mouse;
 
 namespace {
-
-// An icon: the grey picture of colour grey, then the coloured one.
-Bytes iconResource(byte grey, byte colour) {
-	Bytes data(2 * Sword2::ICON_BYTES, grey);
-	std::fill(data.begin() + Sword2::ICON_BYTES, data.end(), colour);
-	return resourceOf(12, "icon", data);
-}
 
 // The menu master's script 0 registers object i (icon 1000 + i) while
 // global variable 600 + i is set.

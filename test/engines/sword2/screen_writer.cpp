@@ -3,6 +3,8 @@
 #include "test/engines/sword2/cluster_writer.h"
 #include "test/support/byte_writer.h"
 
+#include <algorithm>
+
 namespace Sword2Fixture {
 
 Picture &Picture::fill(int x, int y, int w, int h, byte colour) {
@@ -177,6 +179,28 @@ std::vector<Picture> builderGlyphs(int lastCode) {
 		glyphs.push_back(g);
 	}
 	return glyphs;
+}
+
+Bytes iconResource(byte dim, byte lit) {
+	Bytes data(2 * 1050, dim);
+	std::fill(data.begin() + 1050, data.end(), lit);
+	return resourceOf(12, "icon", data);
+}
+
+Bytes mouseResource(int width, int height, int hotX, int hotY, const std::vector<byte> &frameColours) {
+	ByteWriter w;
+	w.u8(0).u8((unsigned)frameColours.size()).u8((byte)hotX).u8((byte)hotY).u8(width).u8(height);
+	const size_t table = w.size();
+	for (size_t i = 0; i < frameColours.size(); i++)
+		w.le32(0);
+	for (size_t i = 0; i < frameColours.size(); i++) {
+		w.patchLE32(table + 4 * i, (uint32)w.size());
+		// A filled frame with a transparent first pixel: one skip, then pixels.
+		w.u8(1);
+		for (int p = 1; p < width * height; p++)
+			w.u8(frameColours[i]);
+	}
+	return resourceOf(10, "pointer", w.bytes());
 }
 
 Bytes paletteResource(const Bytes &colours) {

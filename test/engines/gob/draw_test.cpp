@@ -461,10 +461,15 @@ TEST_F(GobDrawTest, TextItemsCanSaveAndRestoreTheirBackground) {
 	draw().printTotText(0);
 	EXPECT_EQ(4, at(back(), 20, 20));
 	EXPECT_EQ(1, _captures);
-	draw()._drawFlags = Gob::Draw::kRestoreText;
+	// Waiting for the player before the background comes back.
+	_rig.engine->_game->_areas = new Gob::Game::Collision[Gob::Game::kCollisionCount];
+	_rig.engine->_game->clearCollisions();
+	_rig.system->pushEvent(TestSystem::keyDown(' ', ' '));
+	draw()._drawFlags = Gob::Draw::kRestoreText | Gob::Draw::kWaitAfterText;
 	draw().printTotText(0);
 	EXPECT_EQ(9, at(back(), 20, 20));
 	EXPECT_EQ(0, _captures);
+	EXPECT_TRUE(_rig.engine->_util->keyBufferEmpty());
 	draw()._drawFlags = 0;
 }
 

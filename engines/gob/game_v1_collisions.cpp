@@ -31,7 +31,8 @@ enum {
 	kSecondMillis = 1000,
 	kTickMillis = 10,
 	kMinHandlerLimit = 2,
-	kMaxDeclarations = 250,
+	// A block's count byte reaches 255.
+	kMaxDeclarations = 256,
 	kEnterKey = 0x1C0D
 };
 

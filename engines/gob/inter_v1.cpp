@@ -336,6 +336,7 @@ bool Inter_v1::o1_repeatUntil(FuncOpParams &) {
 	const byte *body = global._scriptPtr;
 	bool until;
 	do {
+		keepResponsive();
 		global._scriptPtr = body;
 		runFuncBlock(kBlockLoop);
 		global._scriptPtr = blockEnd(body);
@@ -350,6 +351,7 @@ bool Inter_v1::o1_whileDo(FuncOpParams &) {
 	Global &global = *_vm->_global;
 	(*_loopDepth)++;
 	for (;;) {
+		keepResponsive();
 		const byte *condition = global._scriptPtr;
 		const bool holds = evalBoolResult();
 		if (_endOfScript)
@@ -1162,8 +1164,13 @@ void Inter_v1::loadSound(int16 slot) {
 	}
 	int16 size = 0;
 	const byte *data = game.loadTotResource(id, &size);
-	if (data)
-		sample.load(SoundSample::kTypeSnd, SoundSample::kSourceBorrowed, const_cast<byte *>(data), (uint16)size);
+	if (!data)
+		return;
+	// The sample keeps a copy: slots outlive the TOT whose resource it was,
+	// and the mixer may still read it after the TOT is freed.
+	byte *copy = new byte[(uint16)size > 0 ? (uint16)size : 1];
+	memcpy(copy, data, (uint16)size);
+	sample.load(SoundSample::kTypeSnd, SoundSample::kSourceOwned, copy, (uint16)size);
 }
 
 bool Inter_v1::o1_playSound(FuncOpParams &) {

@@ -184,7 +184,7 @@ TotFile drawingScript() {
 	for (size_t i = 0; i < spritePixels.size(); i++)
 		spritePixels[i] = (byte)(20 + i);
 	TotFile tot;
-	tot.resources = { { rampPalette(), 0, 0 }, { rawSprite(spritePixels), 8, 4 } };
+	tot.resources = { { rampPalette(), 0, 0 }, { lzssSpriteV1(spritePixels), 8, 4 } };
 
 	CollisionBlock screen;
 	screen.mouseMode = 1;

@@ -8,8 +8,10 @@
 #include "engines/gob/global.h"
 #include "engines/gob/inter.h"
 #include "engines/gob/scenery.h"
+#include "engines/gob/sound.h"
 #include "test/engines/gob/rig.h"
 #include "test/engines/gob/script_writer.h"
+#include "test/engines/gob/sound_writer.h"
 #include "test/engines/gob/tot_writer.h"
 #include "test/support/temp_dir.h"
 #include "test/support/test_system.h"
@@ -57,9 +59,10 @@ protected:
 	Gob::Game &game() { return *_rig.engine->_game; }
 
 	// Runs script as the entry of a TOT, on fresh variables.
-	void run(const Bytes &script) {
+	void run(const Bytes &script, const std::vector<TotResource> &resources = {}) {
 		TotFile tot;
 		tot.script = script;
+		tot.resources = resources;
 		_rig.game->writeFile("room.tot", writeTot(tot));
 		Gob::Game &g = game();
 		g.freeTotTables();
@@ -185,6 +188,22 @@ TEST_F(GobScriptTest, SubroutinesReturnAndTheLastCommandJumps) {
 	EXPECT_NE(std::string::npos, deep.find("the script ends")) << deep.substr(0, 200);
 }
 
+TEST_F(GobScriptTest, AScriptLoopingWithoutWaitingCanStillBeQuit) {
+	const int16 self = (int16)totScriptOffset();
+	const Bytes loops[] = {
+		block({ join({ u8(funcOpcode(0, 7)), expr({ imm(1) }), block({}) }) }),
+		block({ join({ u8(funcOpcode(0, 6)), block({}), u8(0), expr({ imm(0) }) }) }),
+		block({ cmd(0, 0, { w16(self) }) }),  // the last command jumps to itself
+	};
+	for (const Bytes &loop : loops) {
+		_rig.engine->_quitRequested = false;
+		_rig.system->pushEvent(TestSystem::simpleEvent(Common::kEventQuit));
+		run(loop);
+		EXPECT_TRUE(_rig.engine->_quitRequested);
+	}
+	_rig.engine->_quitRequested = false;
+}
+
 TEST_F(GobScriptTest, AssignmentsAndStringOpcodes) {
 	run(block({
 		cmd(0, 9, { op(25), w16(20), expr({ imm(0x1234) }) }),  // a byte variable from an integer
@@ -266,6 +285,18 @@ TEST_F(GobScriptTest, DataFilesAreReadProbedAndNeverWritten) {
 	EXPECT_NE(std::string::npos, w.find("File \"none.bin\" not found")) << w;
 	EXPECT_NE(std::string::npos, w.find("Attempted to write to file \"data.bin\"")) << w;
 	EXPECT_EQ(0, v(1));
+}
+
+TEST_F(GobScriptTest, SoundSlotsKeepTheirSampleAfterTheTot) {
+	run(block({ cmd(3, 10, { val(25), w16(0) }) }), { { writeSnd(Bytes(50, 40), 8000), 0, 0 } });
+	Gob::Game &g = game();
+	ASSERT_FALSE(g._sounds[25].empty());
+	g.freeTotTables();
+	// The TOT is gone; the slot's sample is still whole.
+	EXPECT_EQ(8000, g._sounds[25].frequency);
+	EXPECT_EQ(50u, g._sounds[25].size);
+	EXPECT_EQ(40, g._sounds[25].samples[49]);
+	g.freeSoundSlot(25);
 }
 
 TEST_F(GobScriptTest, GoblinCallsWithoutTheirRecordsDoNothing) {

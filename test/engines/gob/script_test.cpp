@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "engines/gob/draw.h"
+#include "engines/gob/video.h"
 #include "engines/gob/game.h"
 #include "engines/gob/global.h"
 #include "engines/gob/inter.h"
@@ -12,6 +13,7 @@
 #include "test/engines/gob/rig.h"
 #include "test/engines/gob/script_writer.h"
 #include "test/engines/gob/sound_writer.h"
+#include "test/engines/gob/sprite_writer.h"
 #include "test/engines/gob/tot_writer.h"
 #include "test/support/temp_dir.h"
 #include "test/support/test_system.h"
@@ -38,6 +40,9 @@ Bytes ifThen(const Bytes &condition, const Bytes &thenBlock, const Bytes &elseBl
 		return join({ u8(funcOpcode(0, 8)), condition, thenBlock, u8(0) });
 	return join({ u8(funcOpcode(0, 8)), condition, thenBlock, u8(0xC0), elseBlock });
 }
+Bytes fill16(int16 color) {
+	return cmd(3, 3, { w16(101), val(0), val(0), val(16), val(16), val(color) });
+}
 Bytes equals(uint16 n, int16 v) {
 	return expr({ var(n), op(36), imm(v) });
 }
@@ -47,6 +52,18 @@ protected:
 	void SetUp() override {
 		ASSERT_NE(nullptr, _rig.engine);
 		_rig.engine->_scenery->_pCaptureCounter = &_captures;
+		// The screens a TOT draws on.
+		Gob::Global &g = *_rig.engine->_global;
+		g._videoMode = 0x13;
+		g._colorCount = 256;
+		g._setAllPalette = true;
+		g._pPaletteDesc = &g._paletteStruct;
+		Gob::Draw &d = *_rig.engine->_draw;
+		Gob::Draw::setSurface(d._frontSurface, g._primarySurface);
+		d.initScreen();
+		d.setSprite(Gob::Draw::kFrontSurface, d._frontSurface);
+		d.setSprite(Gob::Draw::kBackSurface, d._backSurface);
+		memset(d._spriteFonts, 0xFF, sizeof(d._spriteFonts));
 	}
 	void TearDown() override {
 		Gob::Global &g = *_rig.engine->_global;
@@ -88,6 +105,9 @@ protected:
 		f();
 		return testing::internal::GetCapturedStderr();
 	}
+
+	Gob::Draw &draw() { return *_rig.engine->_draw; }
+	byte backPixel(int x, int y) { return draw()._backSurface->_vidMem[y * 320 + x]; }
 
 	GobFixture::Rig _rig;
 	std::vector<byte> _variables, _sizes;
@@ -309,6 +329,97 @@ TEST_F(GobScriptTest, GoblinCallsWithoutTheirRecordsDoNothing) {
 	EXPECT_EQ(std::string::npos, w.find("unimplemented opcodeGoblin: 15")) << w;
 	EXPECT_NE(std::string::npos, w.find("unimplemented opcodeGoblin: 2005")) << w;
 	EXPECT_EQ(6, v(30));
+}
+
+TEST_F(GobScriptTest, SpritesGoToTheSurfaceTheirFlagsName) {
+	Bytes pixels(4 * 2, 0);
+	pixels[0] = 9;
+	struct Case {
+		byte flags;
+		int16 surface;
+		int16 transparent;
+	} cases[] = { { 0, 21, 0 }, { 1, 21, 1 }, { 2, 0, 0 }, { 5, 1, 1 } };
+	for (const Case &c : cases) {
+		draw().createSpriteSurface(0, 16, 16, 0);
+		draw().createSpriteSurface(1, 16, 16, 0);
+		run(block({ cmd(0, 10, { w16(0), val(2), val(3), u8(c.flags), u8(0) }), setVar(30, 1) }),
+		    { { rawSprite(pixels), 4, 2 } });
+		EXPECT_EQ(c.surface, draw()._destSprite) << (int)c.flags;
+		EXPECT_EQ(c.transparent, draw()._transparent) << (int)c.flags;
+		EXPECT_EQ(9, draw().sprite(c.surface)->_vidMem[3 * draw().sprite(c.surface)->_width + 2]);
+		EXPECT_EQ(1, v(30)); // both flag bytes were taken
+	}
+}
+
+TEST_F(GobScriptTest, PrintTextInsertsVariablesAndPicksItsBackground) {
+	LetFont f;
+	f.first = 'A';
+	f.last = 'B';
+	f.glyphs = { Bytes(8, 0xFF), Bytes(8, 0xFF) };
+	const Bytes let = writeLetFont(f);
+	byte *data = new byte[let.size()];
+	memcpy(data, let.data(), let.size());
+	draw()._fonts[0] = Gob::Font::fromLetFile(data, (uint32)let.size());
+	struct Case {
+		int16 back;
+		int16 transparent;
+	} cases[] = { { 16, 1 }, { 15, 0 } };
+	for (const Case &c : cases) {
+		run(block({ setVar(7, -7), cmd(1, 1, { val(10), val(20), val(c.back), val(4), val(0),
+		                                        Bytes({ 'A', 'B', '.', 23, 7, 0, 0, 200 }) }),
+		            setVar(30, 1) }));
+		EXPECT_EQ(c.transparent, draw()._transparent);
+		EXPECT_EQ(10 + 4 * 8, draw()._destX); // "AB-7" in one piece
+		EXPECT_EQ(4, backPixel(10, 20));
+		EXPECT_EQ(1, v(30));
+	}
+	delete draw()._fonts[0];
+	draw()._fonts[0] = nullptr;
+}
+
+TEST_F(GobScriptTest, PaletteCommandsLoadOrMarkTheirColours) {
+	Bytes palette(768);
+	for (size_t i = 0; i < palette.size(); i++)
+		palette[i] = (byte)(i % 64);
+	const std::vector<TotResource> resources = { { palette, 0, 0 } };
+	// 53 with the fade bit: loaded and shown now; without: only pending.
+	run(block({ cmd(1, 3, { u8(0x80 | 53), w16(0) }) }), resources);
+	EXPECT_FALSE(draw()._paletteDirty);
+	EXPECT_EQ(palette[100], draw()._palette256[100]);
+	EXPECT_EQ(palette[100], _rig.engine->_global->_greenPalette[33]);
+	memset(draw()._palette256, 0, sizeof(draw()._palette256));
+	run(block({ cmd(1, 3, { u8(53), w16(0) }) }), resources);
+	EXPECT_TRUE(draw()._paletteDirty);
+	EXPECT_EQ(palette[100], draw()._palette256[100]);
+
+	// 61: colours 16 to 31, 48 bytes from offset 48 of the resource.
+	memset(draw()._palette256, 0, sizeof(draw()._palette256));
+	_rig.engine->_global->_reportedVideoMode = 0x13;
+	run(block({ cmd(1, 3, { u8(61), u8(16), u8(31), w16(0) }) }), resources);
+	EXPECT_EQ(0, draw()._palette256[47]);
+	EXPECT_EQ(palette[48], draw()._palette256[48]);
+	EXPECT_EQ(palette[95], draw()._palette256[95]);
+	EXPECT_EQ(0, draw()._palette256[96]);
+
+	// 49 in a mode without EGA registers only steps over its 18 bytes.
+	run(block({ join({ u8(funcOpcode(1, 3)), u8(49), Bytes(18, 1) }), setVar(30, 2) }), resources);
+	EXPECT_EQ(2, v(30));
+	_rig.engine->_global->_reportedVideoMode = 5;
+	run(block({ join({ u8(funcOpcode(1, 3)), u8(0x80 | 49), Bytes(2, 0), Bytes(16, 1) }) }), resources);
+	EXPECT_TRUE(draw()._paletteRegsLoaded);
+	run(block({ join({ u8(funcOpcode(1, 3)), u8(0x80 | 49), Bytes(18, 0) }) }), resources);
+	EXPECT_FALSE(draw()._paletteRegsLoaded);
+	EXPECT_EQ(0, draw()._paletteRegs[5]);
+	_rig.engine->_global->_reportedVideoMode = 0x13;
+}
+
+TEST_F(GobScriptTest, CapturesPushAndPopThroughTheCounter) {
+	Gob::Video &video = *_rig.engine->_video;
+	video.fillRect(draw()._backSurface, 0, 0, 319, 199, 6);
+	run(block({ cmd(1, 5, { val(0), val(0), val(16), val(16) }), fill16(2), cmd(1, 6), cmd(1, 6) }));
+	EXPECT_EQ(6, backPixel(5, 5)); // restored; the second pop had nothing
+	EXPECT_EQ(0, _captures);
+	EXPECT_EQ(0, _rig.engine->_game->_captureDepth);
 }
 
 } // End of anonymous namespace

@@ -37,16 +37,8 @@ std::ostream &operator<<(std::ostream &os, const Rect &r) {
 	return os << "(" << r.left << "," << r.top << ")-(" << r.right << "," << r.bottom << ")";
 }
 
-// An 8x8 font for 'A' and 'B' whose glyphs are solid squares.
 Gob::Font *solidFont() {
-	LetFont f;
-	f.first = 'A';
-	f.last = 'B';
-	f.glyphs = { Bytes(8, 0xFF), Bytes(8, 0xFF) };
-	const Bytes let = writeLetFont(f);
-	byte *data = new byte[let.size()];
-	memcpy(data, let.data(), let.size());
-	return Gob::Font::fromLetFile(data, (uint32)let.size());
+	return loadFont(solidLetFont());
 }
 
 class GobDrawTest : public ::testing::Test {

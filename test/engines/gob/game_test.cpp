@@ -36,13 +36,8 @@ Bytes textOf(const std::string &s) {
 	return Bytes(s.begin(), s.end());
 }
 
-// An 8x8 font whose glyphs for 'A' and 'B' are solid.
 Bytes solidFont() {
-	LetFont f;
-	f.first = 'A';
-	f.last = 'B';
-	f.glyphs = { Bytes(8, 0xFF), Bytes(8, 0xFF) };
-	return writeLetFont(f);
+	return solidLetFont();
 }
 
 // A 256-colour palette: colour i is (i / 4, 63 - i / 4, i % 64).

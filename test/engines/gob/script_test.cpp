@@ -352,14 +352,7 @@ TEST_F(GobScriptTest, SpritesGoToTheSurfaceTheirFlagsName) {
 }
 
 TEST_F(GobScriptTest, PrintTextInsertsVariablesAndPicksItsBackground) {
-	LetFont f;
-	f.first = 'A';
-	f.last = 'B';
-	f.glyphs = { Bytes(8, 0xFF), Bytes(8, 0xFF) };
-	const Bytes let = writeLetFont(f);
-	byte *data = new byte[let.size()];
-	memcpy(data, let.data(), let.size());
-	draw()._fonts[0] = Gob::Font::fromLetFile(data, (uint32)let.size());
+	draw()._fonts[0] = loadFont(solidLetFont());
 	struct Case {
 		int16 back;
 		int16 transparent;

@@ -547,7 +547,7 @@ void Game_v1::collisionsBlock() {
 	}
 
 	if (chosen >= 0 && (_clickedId & 0x7FFF) == stopNumber)
-		checkFields(fields);
+		checkFields(fields, fieldCount);
 	const byte *next = 0;
 	if (!inter._endOfScript && chosen >= 0) {
 		storeMouseState();

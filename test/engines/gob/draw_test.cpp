@@ -208,6 +208,15 @@ TEST_F(GobDrawTest, TheCursorFollowsTheAreaUnderTheMouse) {
 	const TestSystem::CursorState &shown = _rig.system->cursor();
 	ASSERT_EQ(16u * 16u, shown.image.size());
 	EXPECT_EQ(5, shown.image[0]);
+	// The backend cursor shows while a frame is shown with it.
+	d._cursorState = 2;
+	_rig.engine->_video->retrace(true);
+	EXPECT_TRUE(shown.visible);
+	d._cursorState = 0;
+	_rig.engine->_video->retrace(true);
+	EXPECT_FALSE(shown.visible);
+	_rig.engine->_video->retrace(false);
+	EXPECT_FALSE(shown.visible);
 
 	// Cursors without frames fall back to 1, and without that to none.
 	d._cursorFirstFrame[0] = d._cursorFirstFrame[1] = -1;

@@ -357,6 +357,24 @@ TEST_F(GobGameTest, TextFieldsStoreWhatIsTypedAndCheckIt) {
 	}
 }
 
+TEST_F(GobGameTest, AMusicDriverGivesTheGameItsAdlibPlayer) {
+	struct Case {
+		const char *driver;
+		bool player;
+	} cases[] = { { "adlib", true }, { "null", false } };
+	for (const Case &c : cases) {
+		TotFile intro;
+		intro.script = block({ pause(50) });
+		writeGame(intro);
+		Common::ConfigManager::instance().set("music_driver", c.driver, Common::ConfigManager::kTransientDomain);
+		Gob::GobEngine *engine = start();
+		ASSERT_NE(nullptr, engine) << _driver.lastError();
+		EXPECT_EQ(c.player, engine->_adlib != nullptr) << c.driver;
+		play({});
+		_driver.endEngine();
+	}
+}
+
 // var 40 = var 40 * 10 + digit: the order in which handlers ran.
 Bytes mark(int16 digit) {
 	return cmd(0, 9, { var(40), expr({ var(40), op(5), imm(10), op(2), imm(digit) }) });

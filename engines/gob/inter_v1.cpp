@@ -1000,7 +1000,15 @@ void Inter_v1::animPalette() {
 			memcpy(pal + low * 3, kept, 3);
 		}
 	}
-	if (PaletteDesc *desc = _vm->_global->_pPaletteDesc) {
+	Global &global = *_vm->_global;
+	if (global._setAllPalette) {
+		// The rotation holds 16 colours: only those are sent, and the
+		// description keeps its full palette, so that nothing reads 256
+		// colours from the 16.
+		for (int i = 0; i < 16; i++)
+			_vm->_video->setPaletteEntry(i, draw._palette16[i * 3], draw._palette16[i * 3 + 1],
+			                             draw._palette16[i * 3 + 2], -1, global._videoMode);
+	} else if (PaletteDesc *desc = global._pPaletteDesc) {
 		desc->colors = draw._palette16;
 		_vm->_video->setFullPalette(desc);
 	}

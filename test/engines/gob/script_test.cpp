@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/events.h"
 #include "engines/gob/draw.h"
 #include "engines/gob/video.h"
 #include "engines/gob/game.h"
@@ -413,6 +414,82 @@ TEST_F(GobScriptTest, CapturesPushAndPopThroughTheCounter) {
 	EXPECT_EQ(6, backPixel(5, 5)); // restored; the second pop had nothing
 	EXPECT_EQ(0, _captures);
 	EXPECT_EQ(0, _rig.engine->_game->_captureDepth);
+}
+
+TEST_F(GobScriptTest, KeyCommandsPollWaitAndPause) {
+	Gob::Game &g = game();
+	g._areas = new Gob::Game::Collision[Gob::Game::kCollisionCount];
+	g.clearCollisions();
+	struct Case {
+		const char *what;
+		int16 command;
+		int32 key;
+		uint32 leastMillis;
+	} cases[] = {
+		{ "read a key", 2, 'k', 0 },
+		{ "poll", 1, 'k', 0 },
+		{ "wait for a key", 0, 'k', 0 },
+		{ "a long pause", 300, 0, 300 },
+		{ "a short pause", 5, 0, 5 },
+		{ "a negative pause", -7, 0, 0 },
+	};
+	for (const Case &c : cases) {
+		if (c.key)
+			_rig.system->pushEvent(TestSystem::keyDown(c.key, (uint16)c.key));
+		const uint32 before = _rig.system->getMillis();
+		run(block({ cmd(1, 4, { w16(c.command) }), setVar(30, 1) }));
+		EXPECT_EQ(c.key, v(0)) << c.what;
+		EXPECT_GE(_rig.system->getMillis() - before, c.leastMillis) << c.what;
+		EXPECT_LT(_rig.system->getMillis() - before, c.leastMillis + 100u) << c.what;
+		EXPECT_EQ(1, v(30)) << c.what;
+	}
+}
+
+TEST_F(GobScriptTest, ThePaletteRotatesThroughItsSlot) {
+	byte *pal = draw()._palette16;
+	for (int i = 0; i < 16 * 3; i++)
+		pal[i] = (byte)(i / 3);
+	struct Case {
+		int16 direction, low, high;
+		byte first, last; // colours low and high afterwards (red)
+	} cases[] = { { 1, 2, 5, 5, 4 }, { -1, 2, 5, 3, 2 }, { 1, 4, 4, 4, 4 } };
+	for (const Case &c : cases) {
+		for (int i = 0; i < 16 * 3; i++)
+			pal[i] = (byte)(i / 3);
+		run(block({ cmd(1, 7, { w16(c.direction), val(c.low), val(c.high) }), cmd(4, 8) }));
+		EXPECT_EQ(c.first, pal[c.low * 3]) << c.direction << " " << c.low;
+		EXPECT_EQ(c.last, pal[c.high * 3]) << c.direction << " " << c.low;
+		// The palette is shown in any case.
+		EXPECT_EQ(pal[c.low * 3] * 4, _rig.system->palette()[c.low * 4]);
+	}
+}
+
+TEST_F(GobScriptTest, SpritesFontsAndTheCursorComeAndGo) {
+	_rig.game->writeFile("font1.let", solidLetFont());
+	Bytes frame(16 * 16, 3);
+	draw()._cursorWidth = draw()._cursorHeight = 16;
+	Gob::Draw::setSurface(draw()._cursorSheet, _rig.engine->_video->createSurface(0x13, 32, 16, 2));
+	run(block({
+		cmd(2, 6, { w16(5), w16(30), w16(20), w16(0) }),
+		fill16(4),
+		cmd(3, 2, { w16(101), w16(5), val(0), val(0), val(16), val(16), val(2), val(2), w16(0) }),
+		cmd(4, 11, { expr({ str("font1.let") }), w16(2) }),
+		cmd(0, 3, { w16(0), u8(1) }),
+		cmd(4, 6, { val(100), val(50) }),
+	}), { { rawSprite(frame), 16, 16 } });
+	ASSERT_NE(nullptr, draw().sprite(5));
+	EXPECT_EQ(32, draw().sprite(5)->_width); // widths are whole eights
+	EXPECT_EQ(4, draw().sprite(5)->_vidMem[2 * 32 + 2]);
+	EXPECT_EQ(0, draw().sprite(5)->_vidMem[0]);
+	EXPECT_NE(nullptr, draw()._fonts[2]);
+	EXPECT_EQ(3, draw()._cursorSheet->_vidMem[16]); // frame 1 of the sheet
+	EXPECT_EQ(0, draw()._cursorFirstFrame[1]);
+	EXPECT_EQ(100, _rig.engine->_global->_interMouseX);
+	EXPECT_EQ(50, _rig.system->cursor().y);
+
+	run(block({ cmd(2, 7, { w16(5) }), cmd(4, 12, { w16(2) }), cmd(2, 7, { w16(70) }), cmd(4, 12, { w16(9) }) }));
+	EXPECT_EQ(nullptr, draw().sprite(5));
+	EXPECT_EQ(nullptr, draw()._fonts[2]);
 }
 
 } // End of anonymous namespace

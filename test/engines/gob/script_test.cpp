@@ -11,10 +11,12 @@
 #include "engines/gob/inter.h"
 #include "engines/gob/scenery.h"
 #include "engines/gob/sound.h"
+#include "engines/gob/gob.h"
 #include "test/engines/gob/rig.h"
 #include "test/engines/gob/script_writer.h"
 #include "test/engines/gob/sound_writer.h"
 #include "test/engines/gob/sprite_writer.h"
+#include "test/engines/gob/stk_writer.h"
 #include "test/engines/gob/tot_writer.h"
 #include "test/support/temp_dir.h"
 #include "test/support/test_system.h"
@@ -490,6 +492,80 @@ TEST_F(GobScriptTest, SpritesFontsAndTheCursorComeAndGo) {
 	run(block({ cmd(2, 7, { w16(5) }), cmd(4, 12, { w16(2) }), cmd(2, 7, { w16(70) }), cmd(4, 12, { w16(9) }) }));
 	EXPECT_EQ(nullptr, draw().sprite(5));
 	EXPECT_EQ(nullptr, draw()._fonts[2]);
+}
+
+TEST_F(GobScriptTest, ShapeOpcodesDrawOnTheirSurface) {
+	Bytes pixels(4 * 4, 8);
+	run(block({
+		cmd(2, 4, { w16(101), val(3), val(4), val(11) }),                    // o1_putPixel
+		cmd(3, 4, { w16(101), val(0), val(50), val(9), val(50), val(12) }),   // o1_drawLine
+		cmd(3, 1, { w16(0), w16(101), w16(0) }),                              // o1_loadSpriteContent
+		cmd(3, 7, { val(100), val(100) }),                                    // o1_setBackDelta
+		cmd(4, 7, { val(12) }),                                               // o1_setFrameRate
+	}), { { rawSprite(pixels), 4, 4 } });
+	EXPECT_EQ(11, backPixel(3, 4));
+	EXPECT_EQ(12, backPixel(9, 50));
+	EXPECT_EQ(0, backPixel(10, 50));
+	EXPECT_EQ(8, backPixel(0, 0));
+	EXPECT_EQ(8, backPixel(3, 3));
+	EXPECT_EQ(100, draw()._backOffsetX);
+	EXPECT_EQ(83, _rig.engine->_global->_frameDuration);
+
+	// o1_invalidate marks the rectangle around its point; its height is
+	// what the last operation left in the rectangle's bottom.
+	draw()._invalidCount = 0;
+	draw()._rectBottom = 5;
+	run(block({ cmd(3, 6, { w16(101), val(40), val(40), val(5), val(0) }) }));
+	ASSERT_EQ(1, draw()._invalidCount);
+	EXPECT_EQ(32, draw()._invalidLefts[0]);
+	EXPECT_EQ(35, draw()._invalidTops[0]);
+	EXPECT_EQ(47, draw()._invalidRights[0]);
+	EXPECT_EQ(45, draw()._invalidBottoms[0]);
+}
+
+TEST_F(GobScriptTest, ArchivesOpenAndCloseByName) {
+	StkArchive extra;
+	extra.entries.push_back({ "inside.bin", Bytes({ 1, 2, 3, 4 }), false });
+	_rig.game->writeFile("extra.stk", writeStk(extra));
+	run(block({ cmd(4, 15, { expr({ str("extra") }) }), cmd(3, 15, { expr({ str("inside.bin") }), var(30) }) }));
+	EXPECT_GE(v(30), 0);
+	testing::internal::CaptureStderr();
+	run(block({ cmd(4, 15, { expr({ str("") }) }), cmd(3, 15, { expr({ str("inside.bin") }), var(30) }) }));
+	testing::internal::GetCapturedStderr();
+	EXPECT_LT(v(30), 0);
+}
+
+TEST_F(GobScriptTest, RepeatsByTheClockEndWithAFade) {
+	Gob::Global &global = *_rig.engine->_global;
+	const std::vector<TotResource> resources = { { writeSnd(Bytes(1000, 30), 5000), 0, 0 } };
+	struct Case {
+		int16 soundFlags;
+		int16 repeats;
+		bool timed;
+		uint32 endMillis;
+		int16 fade;
+	} cases[] = {
+		// One repetition counts: (S - S/2) * 1000 / F ms, a fade of 10 * (S/2) / F.
+		{ 2, -1, true, (1000 - 500) * 1000 / 5000, 10 * 500 / 5000 },
+		{ 2, -3, true, (2 * 1000 - 500) * 1000 / 5000, 1 },
+		{ 1, -1, false, 0, 0 },
+		{ 2, 1, false, 0, 0 },
+	};
+	for (const Case &c : cases) {
+		global._soundFlags = c.soundFlags;
+		_rig.system->setMillis(1000);
+		run(block({ cmd(3, 10, { val(3), w16(0) }), cmd(3, 8, { val(3), val(c.repeats), val(0) }) }), resources);
+		if (c.timed) {
+			EXPECT_EQ(1000 + c.endMillis, inter()._soundEndTime) << c.repeats;
+			EXPECT_EQ(c.fade, inter()._soundFadeLength) << c.repeats;
+		} else {
+			EXPECT_EQ(0u, inter()._soundEndTime) << c.soundFlags << " " << c.repeats;
+		}
+		EXPECT_EQ(c.soundFlags >= 2 || c.repeats > 0 ? 1 : 0, _rig.engine->_snd->_sampleActive);
+		run(block({ cmd(3, 9, { val(0) }), cmd(3, 11, { val(3) }) }));
+		EXPECT_EQ(0, _rig.engine->_snd->_sampleActive);
+		EXPECT_TRUE(game()._sounds[3].empty());
+	}
 }
 
 } // End of anonymous namespace

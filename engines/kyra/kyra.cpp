@@ -9,6 +9,7 @@
 #include "engines/kyra/resource.h"
 #include "engines/kyra/screen.h"
 #include "engines/kyra/staticres.h"
+#include "engines/kyra/wsamovie.h"
 #include "sound/mixer.h"
 
 #include <string.h>
@@ -89,6 +90,7 @@ KyraEngine::KyraEngine(OSystem *system, const GameVariantFlags &flags)
 	_defaultShapeTableSize = 0;
 	_characterImageTable = 0;
 	_characterImageTableSize = 0;
+	memset(_movieObjects, 0, sizeof(_movieObjects));
 	memset(_scrollUpButtonShapes, 0, sizeof(_scrollUpButtonShapes));
 	memset(_scrollDownButtonShapes, 0, sizeof(_scrollDownButtonShapes));
 	memset(_itemTable, 0, sizeof(_itemTable));
@@ -101,6 +103,12 @@ KyraEngine::KyraEngine(OSystem *system, const GameVariantFlags &flags)
 }
 
 KyraEngine::~KyraEngine() {
+	for (Movie *&movie : _movieObjects) {
+		if (movie)
+			movie->close();
+		delete movie;
+		movie = 0;
+	}
 	if (_scriptInterpreter) {
 		_scriptInterpreter->unload(&_npcScriptData);
 		_scriptInterpreter->unload(&_scriptClickData);
@@ -174,6 +182,8 @@ int KyraEngine::init() {
 
 	_scriptInterpreter = new ScriptInterpreter(this);
 	clearScriptsAndWorld();
+	for (Movie *&movie : _movieObjects)
+		movie = createWSAMovie();
 	_brandonStatusBits = 0;
 	_deathHandler = kNoDeathHandler;
 	_mouseItem = -1;
@@ -225,6 +235,12 @@ int KyraEngine_v2::go() {
 
 int KyraEngine_v3::go() {
 	error("The Legend of Kyrandia: Malcolm's Revenge is not supported yet");
+}
+
+Movie *KyraEngine::createWSAMovie() {
+	if (_flags.platform == Common::kPlatformAmiga)
+		return new WSAMovieAmiga(this);
+	return new WSAMovieV1(this);
 }
 
 void KyraEngine::setBrandonPoisonFlags(bool reset) {

@@ -9,6 +9,7 @@
 
 namespace Kyra {
 
+class Movie;
 class Resource;
 class Screen;
 class StaticResource;
@@ -50,6 +51,7 @@ enum {
 	kShapeTableSize = 373,
 	kMovFacingTableSize = 150,
 	kNoDeathHandler = 0xFF,
+	kMovieObjects = 10,
 	kItemCount = 145,
 	kItemShapeCount = 107,
 	kFrameMillis = 60,
@@ -189,6 +191,10 @@ public:
 
 	Common::RandomSource _rnd;
 
+	// A new closed movie of the game's WSA format.
+	virtual Movie *createWSAMovie();
+	Movie *movieObject(int index) { return index >= 0 && index < kMovieObjects ? _movieObjects[index] : 0; }
+
 protected:
 	virtual void setupOpcodeTable() = 0;
 	// Copies the first game's tables of the static-resource file into the
@@ -220,6 +226,7 @@ protected:
 	int32 *_pathScratch2;
 
 	uint8 *_shapeTable[kShapeTableSize];
+	Movie *_movieObjects[kMovieObjects];
 	uint8 *_scrollUpButtonShapes[3];
 	uint8 *_scrollDownButtonShapes[3];
 	ItemRecord _itemTable[kItemCount];

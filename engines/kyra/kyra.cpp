@@ -91,6 +91,13 @@ KyraEngine::KyraEngine(OSystem *system, const GameVariantFlags &flags)
 	_characterImageTable = 0;
 	_characterImageTableSize = 0;
 	memset(_movieObjects, 0, sizeof(_movieObjects));
+	memset(_timers, 0, sizeof(_timers));
+	_timersDue = 0;
+	_fadeText = false;
+	_statusBit1StepPending = _statusBit5StepPending = 10;
+	_talkingCharNum = -1;
+	_currHeadShape = 0;
+	_headAnimPosition = 0;
 	memset(_scrollUpButtonShapes, 0, sizeof(_scrollUpButtonShapes));
 	memset(_scrollDownButtonShapes, 0, sizeof(_scrollDownButtonShapes));
 	memset(_itemTable, 0, sizeof(_itemTable));

@@ -98,7 +98,34 @@ enum {
 
 // Bits of the player's status.
 enum {
-	kBrandonPoisoned = 1 << 0
+	kBrandonPoisoned = 1 << 0,
+	kBrandonSpecialForm1 = 1 << 1,
+	kBrandonSpecialForm2 = 1 << 5
+};
+
+enum {
+	kTimerCount = 34,
+	// Timers below this number belong to the scripts and call nothing.
+	kFirstProcedureTimer = 5,
+	kTimerPlayerWalk = 5,
+	kTimerSpecialForm1 = 14,
+	kTimerHeadAnims = 15,
+	kTimerAmbientFlags = 16,
+	kTimerSpecialForm2 = 18,
+	kTimerAmulet = 19,
+	kTimerTextFade = 31,
+	kTimerStep1 = 32,
+	kTimerStep2 = 33
+};
+
+class KyraEngine;
+typedef void (KyraEngine::*TimerProc)(int timerNum);
+
+struct TimerState {
+	uint8 active;
+	int32 countdown;
+	uint32 nextRun;
+	TimerProc func;
 };
 
 class KyraEngine : public Engine {
@@ -191,12 +218,44 @@ public:
 
 	Common::RandomSource _rnd;
 
+	// The 34 game timers, in ticks.
+	void setupTimers();
+	void updateGameTimers();
+	void clearNextEventTickCount() { _timersDue = 0; }
+	void setTimerDelay(int timer, int32 countdown);
+	int16 getTimerDelay(int timer) const;
+	void setTimerCountdown(int timer, int32 countdown);
+	void enableTimer(int timer);
+	void disableTimer(int timer);
+	void setTextFadeTimerCountdown(int16 seconds);
+	void setWalkspeed(uint8 speed);
+	const TimerState &timer(int index) const { return _timers[index]; }
+	uint32 timersDue() const { return _timersDue; }
+	bool textFadeRequested() const { return _fadeText; }
+	uint8 statusBit1StepPending() const { return _statusBit1StepPending; }
+	uint8 statusBit5StepPending() const { return _statusBit5StepPending; }
+	void setBrandonStatusBits(uint16 bits) { _brandonStatusBits = bits; }
+	void drawAmulet();
+
+	// The timer procedures, in the timer table.
+	void timerUpdateHeadAnims(int timerNum);
+	void timerSetFlags(int timerNum);
+	void timerFadeText(int timerNum);
+	void updateAnimFlag1(int timerNum);
+	void updateAnimFlag2(int timerNum);
+	void timerCheckAnimFlag1(int timerNum);
+	void timerCheckAnimFlag2(int timerNum);
+	void timerRedrawAmulet(int timerNum);
+
 	// A new closed movie of the game's WSA format.
 	virtual Movie *createWSAMovie();
 	Movie *movieObject(int index) { return index >= 0 && index < kMovieObjects ? _movieObjects[index] : 0; }
 
 protected:
 	virtual void setupOpcodeTable() = 0;
+
+	void checkSpecialAnimFlags();
+	bool checkTimer(int timer) const;
 	// Copies the first game's tables of the static-resource file into the
 	// engine's fields.
 	void initStaticResource();
@@ -224,6 +283,16 @@ protected:
 	// findWay's two detour tables, kept for the engine's life.
 	int32 *_pathScratch1;
 	int32 *_pathScratch2;
+
+	TimerState _timers[kTimerCount];
+	uint32 _timersDue;
+	bool _fadeText;
+	uint8 _statusBit1StepPending;
+	uint8 _statusBit5StepPending;
+	// The character whose head talks, -1 none; its head frame.
+	int _talkingCharNum;
+	int _currHeadShape;
+	uint8 _headAnimPosition;
 
 	uint8 *_shapeTable[kShapeTableSize];
 	Movie *_movieObjects[kMovieObjects];

@@ -8,6 +8,7 @@
 #include "common/system.h"
 #include "engines/kyra/resource.h"
 #include "engines/kyra/screen.h"
+#include "engines/kyra/sound.h"
 #include "engines/kyra/staticres.h"
 #include "engines/kyra/wsamovie.h"
 #include "sound/mixer.h"
@@ -47,6 +48,14 @@ const PoisonColour kPoisonColours[] = {
 	{ 153, 52 }, { 154, 53 }, { 155, 55 }, { 156, 56 }, { 157, 43 }
 };
 
+// The music and effect files by number.
+const char *const kSoundFilesPC[] = {
+	"INTRO", "KYRA1A", "KYRA1B", "KYRA2A", "KYRA3A", "KYRA4A", "KYRA4B", "KYRA5A", "KYRA5B", "KYRAMISC"
+};
+const char *const kSoundFilesTowns[] = {
+	"TW_INTRO.SFX", "TW_SCEN1.SFX", "TW_SCEN2.SFX", "TW_SCEN3.SFX", "TW_SCEN4.SFX", "TW_SCEN5.SFX"
+};
+
 // The later games' text language: 0 English, 1 French, 2 German.
 int textLanguageOf(int language) {
 	switch (language) {
@@ -67,7 +76,8 @@ int textLanguageOf(int language) {
 } // End of anonymous namespace
 
 KyraEngine::KyraEngine(OSystem *system, const GameVariantFlags &flags)
-	: Engine(system), _rnd(), _flags(flags), _res(0), _screen(0), _staticres(0), _scriptInterpreter(0), _movFacingTable(0),
+	: Engine(system), _rnd(), _flags(flags), _res(0), _screen(0), _sound(0), _curSfxFile(0), _curMusicTheme(0),
+	  _lastMusicCommand(-1), _configVoice(0), _staticres(0), _scriptInterpreter(0), _movFacingTable(0),
 	  _brandonStatusBits(0), _poisonDeathCounter(0), _textLanguage(0), _quitRequested(false), _skipRequested(false),
 	  _introAborted(false), _slotZeroSaved(false), _loadMenuAtStart(false), _mouseButtonDown(false), _inputEnabled(false),
 	  _walkingForClick(false), _abortWalk(false), _mouseItem(-1), _frameMillis(kFrameMillis), _tickMillis(kTickMillis),
@@ -123,6 +133,7 @@ KyraEngine::~KyraEngine() {
 	Common::clearEngineDebugLevels();
 	delete _screen;
 	delete _res;
+	delete _sound;
 	delete _scriptInterpreter;
 	for (uint i = 0; i < _opcodes.size(); ++i)
 		delete _opcodes[i];
@@ -177,6 +188,10 @@ int KyraEngine::init() {
 	if (!_screen->init())
 		error("_screen->init() failed");
 
+	// Every driver choice plays through the null driver until the music
+	// drivers exist.
+	_sound = new SoundNullDriver(this, _mixer);
+
 	_res = new Resource(this);
 
 	_staticres = new StaticResource(this);
@@ -184,6 +199,15 @@ int KyraEngine::init() {
 		error("_staticres->init() failed");
 	if (_flags.gameNumber == kGameKyra1)
 		initStaticResource();
+
+	if (!_sound->init())
+		error("Couldn't init sound");
+	if (_flags.platform == Common::kPlatformFMTowns)
+		_sound->setSoundFileList(kSoundFilesTowns, ARRAYSIZE(kSoundFilesTowns));
+	else
+		_sound->setSoundFileList(kSoundFilesPC, ARRAYSIZE(kSoundFilesPC));
+	_sound->setVolume(255);
+	_sound->loadSoundFile(0);
 
 	setupOpcodeTable();
 
@@ -328,8 +352,10 @@ void KyraEngine::delay(uint32 amount, bool update, bool isMainLoop) {
 			_skipRequested = false;
 		if (amount && !_skipRequested && !_quitRequested)
 			_system->delayMillis(10);
-		if (_skipRequested)
+		if (_skipRequested) {
+			snd_stopVoice();
 			return;
+		}
 		if (_system->getMillis() >= start + amount || _quitRequested)
 			return;
 	}

@@ -12,6 +12,7 @@ namespace Kyra {
 class Movie;
 class Resource;
 class Screen;
+class Sound;
 class StaticResource;
 struct Room;
 struct Shape;
@@ -140,6 +141,7 @@ public:
 	Resource *resource() { return _res; }
 	StaticResource *staticres() { return _staticres; }
 	Screen *screen() { return _screen; }
+	Sound *sound() { return _sound; }
 	ScriptInterpreter *scriptInterpreter() { return _scriptInterpreter; }
 	const OpcodeList &opcodes() const { return _opcodes; }
 	OSystem *system() { return _system; }
@@ -218,6 +220,19 @@ public:
 
 	Common::RandomSource _rnd;
 
+	// Music, effects and speech.
+	void snd_playTheme(int file, int track);
+	void snd_playSoundEffect(int track);
+	void snd_playWanderScoreViaMap(int command, int restart);
+	void snd_playVoiceFile(int id);
+	void snd_voiceWaitForFinish(bool ingame = true);
+	void snd_stopVoice();
+	bool snd_voiceIsPlaying();
+	bool speechEnabled() const;
+	bool textEnabled() const;
+	int currentSoundFile() const { return _curSfxFile; }
+	int16 lastMusicCommand() const { return _lastMusicCommand; }
+
 	// The 34 game timers, in ticks.
 	void setupTimers();
 	void updateGameTimers();
@@ -264,6 +279,12 @@ protected:
 	GameVariantFlags _flags;
 	Resource *_res;
 	Screen *_screen;
+	Sound *_sound;
+	int _curSfxFile;
+	int _curMusicTheme;
+	int16 _lastMusicCommand;
+	// 0 text only, 1 voice only, 2 voice and text.
+	int _configVoice;
 	StaticResource *_staticres;
 	ScriptInterpreter *_scriptInterpreter;
 	OpcodeList _opcodes;

@@ -8,7 +8,9 @@
 #include "common/system.h"
 #include "engines/kyra/resource.h"
 #include "engines/kyra/screen.h"
+#include "engines/kyra/seqplayer.h"
 #include "engines/kyra/sound.h"
+#include "engines/kyra/text.h"
 #include "engines/kyra/staticres.h"
 #include "engines/kyra/wsamovie.h"
 #include "sound/mixer.h"
@@ -76,7 +78,7 @@ int textLanguageOf(int language) {
 } // End of anonymous namespace
 
 KyraEngine::KyraEngine(OSystem *system, const GameVariantFlags &flags)
-	: Engine(system), _rnd(), _flags(flags), _res(0), _screen(0), _sound(0), _curSfxFile(0), _curMusicTheme(0),
+	: Engine(system), _rnd(), _flags(flags), _res(0), _screen(0), _sound(0), _seq(0), _text(0), _curSfxFile(0), _curMusicTheme(0),
 	  _lastMusicCommand(-1), _configVoice(0), _staticres(0), _scriptInterpreter(0), _movFacingTable(0),
 	  _brandonStatusBits(0), _poisonDeathCounter(0), _textLanguage(0), _quitRequested(false), _skipRequested(false),
 	  _introAborted(false), _slotZeroSaved(false), _loadMenuAtStart(false), _mouseButtonDown(false), _inputEnabled(false),
@@ -131,6 +133,8 @@ KyraEngine::~KyraEngine() {
 		_scriptInterpreter->unload(&_scriptClickData);
 	}
 	Common::clearEngineDebugLevels();
+	delete _seq;
+	delete _text;
 	delete _screen;
 	delete _res;
 	delete _sound;
@@ -193,6 +197,8 @@ int KyraEngine::init() {
 	_sound = new SoundNullDriver(this, _mixer);
 
 	_res = new Resource(this);
+	_seq = new SeqPlayer(this, _system);
+	_text = new TextDisplayer(this, _screen);
 
 	_staticres = new StaticResource(this);
 	if (!_staticres->init())

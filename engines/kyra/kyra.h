@@ -11,6 +11,8 @@ namespace Kyra {
 
 class Movie;
 class Resource;
+class SeqPlayer;
+class TextDisplayer;
 class Screen;
 class Sound;
 class StaticResource;
@@ -142,6 +144,10 @@ public:
 	StaticResource *staticres() { return _staticres; }
 	Screen *screen() { return _screen; }
 	Sound *sound() { return _sound; }
+	SeqPlayer *seq() { return _seq; }
+	TextDisplayer *text() { return _text; }
+	// True when a sequence is to be skipped: quit, or the intro aborted.
+	bool seq_skipSequence() const { return _quitRequested || _introAborted; }
 	ScriptInterpreter *scriptInterpreter() { return _scriptInterpreter; }
 	const OpcodeList &opcodes() const { return _opcodes; }
 	OSystem *system() { return _system; }
@@ -280,6 +286,8 @@ protected:
 	Resource *_res;
 	Screen *_screen;
 	Sound *_sound;
+	SeqPlayer *_seq;
+	TextDisplayer *_text;
 	int _curSfxFile;
 	int _curMusicTheme;
 	int16 _lastMusicCommand;

@@ -6,9 +6,11 @@
 #include "common/endian.h"
 #include "common/file.h"
 #include "common/system.h"
+#include "common/util.h"
 #include "sound/mixer.h"
 
 #include <string.h>
+#include <time.h>
 
 #define ConfMan Common::ConfigManager::instance()
 
@@ -54,11 +56,11 @@ const GameSettings kGameSettings[] = {
 	{ kGameTypePuzzlePack, 85, 7500000, 20000, 200000, 2048, 128, 0, 0, 10, 40, 5, 1, 0, 0, 0, 0, 0, &kPuzzlePackSoundFiles }
 };
 
-const VideoWindow kSimonVideoWindows[kVideoWindowCount] = {
+const VideoWindow kSimonVideoWindows[kPresetVideoWindowCount] = {
 	{ 0, 0, 20, 200 }, { 0, 0, 3, 136 }, { 17, 0, 3, 136 }, { 0, 0, 20, 200 }, { 0, 0, 20, 134 }
 };
 
-const VideoWindow kOtherVideoWindows[kVideoWindowCount] = {
+const VideoWindow kOtherVideoWindows[kPresetVideoWindowCount] = {
 	{ 3, 0, 14, 136 }, { 0, 0, 3, 136 }, { 17, 0, 3, 136 }, { 0, 0, 20, 200 }, { 3, 3, 14, 127 }
 };
 
@@ -88,26 +90,123 @@ AGOSEngine::AGOSEngine(OSystem *syst)
 	  _tablesIndexBase(0), _subroutineIndexBase(0), _textIndexBase(0), _soundFileNames(0), _language(0),
 	  _speech(false), _subtitles(false), _nativeMT32(false), _debugMode(false), _dumpOpcodes(false),
 	  _dumpVgaScripts(false), _dumpScripts(false), _dumpStartedScripts(false), _effectsPaused(false),
-	  _frontBuf(0), _backGroundBuf(0), _backBuf(0), _scaleBuf(0), _window4BackScn(0), _window6BackScn(0),
-	  _itemHeap(0), _tableHeap(0), _vgaHeap(0), _variableArray(0), _variableArray2(0), _variableArrayPtr(0) {
+	  _quitRequested(false), _frontBuf(0), _backGroundBuf(0), _backBuf(0), _scaleBuf(0), _window4BackScn(0),
+	  _window6BackScn(0), _vgaHeap(0), _gameFile(0), _gameOffsets(0), _gameOffsetCount(0), _gamePcText(0),
+	  _gamePcTextSize(0), _strippedText(0), _strippedTextSize(0), _tableListData(0), _extraTableListData(0),
+	  _roomListData(0), _tableListSize(0), _extraTableListSize(0), _roomListSize(0), _iconData(0), _iconDataSize(0),
+	  _itemArray(0), _itemArraySize(0), _itemArrayInited(0), _itemHeapUsed(0), _playerItem(0), _commandItem1(0),
+	  _commandItem2(0), _classIterNext(0), _noInventoryRefresh(false), _tableHeap(0), _tableHeapUsed(0),
+	  _loadedSubroutines(kNoSubroutine), _lastSubroutineId(0), _stringTable(0), _stringTableSize(0), _stringCount(0),
+	  _localStrings(0), _localStringMin(1), _localStringMax(0), _stringBufferToggle(0), _opcodes(0), _opcodeCount(0),
+	  _currentOpcode(0), _scriptPos(0), _runningSubroutine(0), _runningLine(0), _subroutineDepth(0),
+	  _commandVerb(0), _commandNoun1(0), _commandNoun2(0), _commandAdjective1(0), _commandAdjective2(0),
+	  _classLoopLine(0), _classLoopMask(0), _classLoopSubject(false), _classLoopObject(false), _abortScript(false),
+	  _chanceModifier(0), _variables(0), _variables2(0), _activeVariables(0), _bitFlags(0), _bitFlagWords(0),
+	  _storedTime(0), _timeEventList(0), _runningTimeEvent(0), _stoppedClockTotal(0), _clockBaseSeconds(0),
+	  _clockBaseMillis(0), _lastVgaTickTime(0), _inVgaTick(false), _fastMode(false), _pause(false), _keyPressed(0),
+	  _leftButtonDown(0), _rightButtonDown(0), _leftButton(0), _leftButtonCount(0) {
 	memcpy(_hebrewCharWidths, kHebrewCharWidths, sizeof(_hebrewCharWidths));
 	memset(_videoWindows, 0, sizeof(_videoWindows));
+	memset(_stringBuffers, 0, sizeof(_stringBuffers));
+	memset(_textLocations, 0, sizeof(_textLocations));
+	memset(_conditions, 0, sizeof(_conditions));
+	memset(_lineResults, 0, sizeof(_lineResults));
+	_residentTablesEnd = _extraTablesEnd = _loadedTablesEnd = { 0, kNoSubroutine };
+	memset(_vgaBufferPointers, 0, sizeof(_vgaBufferPointers));
+	_vgaHeapNext = _vgaHeapEnd = _vgaHeapWrapPoint = _vgaHeapUnlockPoint = nullptr;
+	_newBlockStart = _newBlockEnd = nullptr;
+	_newBlockRejected = false;
+	_keepZone = 0xFFFF;
+	for (VgaOpcodeProc &slot : _vgaOpcodeTable)
+		slot = nullptr;
+	memset(_vgaSprites, 0, sizeof(_vgaSprites));
+	memset(_vgaTimers, 0, sizeof(_vgaTimers));
+	_nextVgaTimerToProcess = nullptr;
+	memset(_endWaits, 0, sizeof(_endWaits));
+	memset(_syncWaits, 0, sizeof(_syncWaits));
+	memset(_objectArray, 0, sizeof(_objectArray));
+	_vgaScriptPos = nullptr;
+	_vgaCurSpriteId = _vgaScriptZone = _currentZoneNum = _vgaCurSpritePriority = 0;
+	_zoneScripts = _zoneScriptsEnd = _zoneImages = _zoneImagesEnd = _zoneSfx = _zoneSfxEnd = nullptr;
+	_awaitedSync = _lastSignalledSync = 0;
+	_pictureChangeCount = 0;
+	_windowNum = 0;
+	_lockWord = 0;
+	_vgaTickTotal = 0;
+	_timerTickCount = _tickSyncCount = _tickSkipCount = 0;
+	_tickPhase = 0;
+	memset(_displayPalette, 0, sizeof(_displayPalette));
+	memset(_currentPalette, 0, sizeof(_currentPalette));
+	_paletteState = 0;
+	_fadeInRequest = 0;
+	_panelColourShift = 0;
+	_mouseHideCount = 0;
+	memset(&_drawState, 0, sizeof(_drawState));
+	memset(_flipBuffer, 0, sizeof(_flipBuffer));
+	_window4BufferSize = 0;
+	memset(_restoreList, 0, sizeof(_restoreList));
+	_restoreInProgress = _frameReady = _frontBufferHandedOut = false;
+	_dirtyLeft = _dirtyTop = 0xFFFF;
+	_dirtyRight = _dirtyBottom = 0;
+	_window4CopyState = _window6CopyState = _fullCopyState = 0;
+	_partialCopyCountdown = 0;
+	_wallState = _window3Used = 0;
+	_roomPictureHeight = 0;
+	_scrollX = _scrollY = _scrollFlag = _scrollLastStep = 0;
+	_waitingForSpeechSync = _skipSpeechWait = _escapePressed = _picture8600 = false;
 	for (const char *dir : kSearchDirectories)
 		Common::File::addDefaultDirectory(_gamePath + dir);
 }
 
 AGOSEngine::~AGOSEngine() {
+	freeGameData();
+	killAllTimeEvents();
+	delete _gameFile;
+	delete[] _gameOffsets;
+	delete[] _strippedText;
+	delete[] _tableListData;
+	delete[] _extraTableListData;
+	delete[] _roomListData;
+	delete[] _iconData;
 	delete[] _frontBuf;
 	delete[] _backGroundBuf;
 	delete[] _backBuf;
 	delete[] _scaleBuf;
 	delete[] _window4BackScn;
 	delete[] _window6BackScn;
-	delete[] _itemHeap;
 	delete[] _tableHeap;
 	delete[] _vgaHeap;
-	delete[] _variableArray;
-	delete[] _variableArray2;
+	delete[] _variables;
+	delete[] _variables2;
+	delete[] _bitFlags;
+}
+
+void AGOSEngine::freeGameData() {
+	for (uint i = 0; i < _itemArraySize; i++) {
+		if (!_itemArray[i])
+			continue;
+		for (ItemProperty *p = _itemArray[i]->properties; p;) {
+			ItemProperty *next = p->next;
+			delete p;
+			p = next;
+		}
+		delete _itemArray[i];
+	}
+	delete[] _itemArray;
+	_itemArray = nullptr;
+	_itemArraySize = _itemArrayInited = 0;
+	_itemHeapUsed = 0;
+	_playerItem = _commandItem1 = _commandItem2 = nullptr;
+	delete[] _stringTable;
+	_stringTable = nullptr;
+	_stringTableSize = _stringCount = 0;
+	delete[] _localStrings;
+	_localStrings = nullptr;
+	_localStringMin = 1;
+	_localStringMax = 0;
+	delete[] _gamePcText;
+	_gamePcText = nullptr;
+	_gamePcTextSize = 0;
 }
 
 GUI::Debugger *AGOSEngine::getDebugger() {
@@ -181,15 +280,22 @@ void AGOSEngine::setupGameSettings() {
 }
 
 void AGOSEngine::setupCommonSettings() {
-	_itemHeap = allocZeroed(_itemHeapSize);
+	// Items live beside the item heap, which only counts what they take.
+	_itemHeapUsed = 0;
 	_tableHeap = allocZeroed(_tableHeapSize);
-	_variableArray = new uint16[_numVars]();
-	_variableArrayPtr = _variableArray;
+	_tableHeapUsed = 0;
+	_variables = new uint16[_numVars]();
+	_activeVariables = _variables;
 	if (getGameType() == kGameTypeFeeble || getGameType() == kGameTypePuzzlePack)
-		_variableArray2 = new uint16[_numVars]();
-	_vgaHeap = allocZeroed(_vgaHeapSize);
+		_variables2 = new uint16[_numVars]();
+	_bitFlagWords = _bitArraySize1 + _bitArraySize2 + _bitArraySize3;
+	_bitFlags = new uint16[MAX(_bitFlagWords, 1)]();
+	setupOpcodes();
+	setupVgaOpcodes();
+	allocateVgaHeap();
+	_keepZone = 0xFFFF;
 	const bool simon = getGameType() == kGameTypeSimon1 || getGameType() == kGameTypeSimon2;
-	memcpy(_videoWindows, simon ? kSimonVideoWindows : kOtherVideoWindows, sizeof(_videoWindows));
+	memcpy(_videoWindows, simon ? kSimonVideoWindows : kOtherVideoWindows, sizeof(kSimonVideoWindows));
 }
 
 void AGOSEngine::chooseSpeechAndSubtitles() {
@@ -222,6 +328,12 @@ int AGOSEngine::init() {
 		showErrorDialog("No valid games were found in the specified directory.");
 		return -1;
 	}
+	return setUpGame();
+}
+
+int AGOSEngine::setUpGame() {
+	_clockBaseSeconds = (uint32)time(nullptr);
+	_clockBaseMillis = _system->getMillis();
 
 	const bool bigScreen = getGameType() == kGameTypeFeeble || getGameType() == kGameTypePuzzlePack;
 	if (getGameId() == kGameIdDimp) {
@@ -258,22 +370,24 @@ int AGOSEngine::init() {
 	}
 	switch (getGameType()) {
 	case kGameTypeElvira1:
-		_window4BackScn = allocZeroed(kWindow4BufferSize);
+		_window4BufferSize = kWindow4BufferSize;
 		_window6BackScn = allocZeroed(kWindow6BufferSize);
 		break;
 	case kGameTypeElvira2:
 	case kGameTypeWaxworks:
-		_window4BackScn = allocZeroed(kWindow4BufferSize);
+		_window4BufferSize = kWindow4BufferSize;
 		break;
 	case kGameTypeSimon1:
-		_window4BackScn = allocZeroed(134u * _screenWidth);
+		_window4BufferSize = 134u * _screenWidth;
 		break;
 	case kGameTypeSimon2:
-		_window4BackScn = allocZeroed(screenSize);
+		_window4BufferSize = screenSize;
 		break;
 	default:
 		break;
 	}
+	if (_window4BufferSize)
+		_window4BackScn = allocZeroed(_window4BufferSize);
 
 	setupGameSettings();
 
@@ -292,8 +406,24 @@ int AGOSEngine::init() {
 }
 
 int AGOSEngine::go() {
-	// The script machine is not in place yet: the game cannot start.
-	warning("AGOS: this game cannot be played yet");
+	if (_opcodeCount == 0) {
+		// The opcodes of this game are not in place yet.
+		warning("AGOS: this game cannot be played yet");
+		return 0;
+	}
+	loadGamePcFile();
+	addTimeEvent(0, 1);
+	if (getFileName(kFileBundle))
+		openGameFile();
+	if (getGameType() != kGameTypeFeeble && getFileName(kFileIcons))
+		loadIcons();
+	if (getGameType() != kGameTypeFeeble && getGameType() != kGameTypePuzzlePack)
+		addVgaEvent(getGameType() == kGameTypeSimon2 ? 5 : _displayPeriod, nullptr, 0, 0, kDisplayEvent);
+	runStartSubroutine();
+	while (!_quitRequested) {
+		checkTimeEvents();
+		delay(100);
+	}
 	return 0;
 }
 

@@ -5,9 +5,36 @@
 #include "common/str.h"
 #include "common/types.h"
 #include "engines/agos/detection.h"
+#include "engines/agos/intern.h"
 #include "engines/engine.h"
 
+namespace Common {
+class ReadStream;
+class SeekableReadStream;
+class File;
+}
+
 namespace AGOS {
+
+class AGOSEngine;
+
+// One entry of a game's script opcode table: the handler and its name.
+struct OpcodeEntry {
+	void (AGOSEngine::*proc)();
+	const char *desc;
+};
+
+// A subroutine started after a number of seconds of game time.
+struct TimeEvent {
+	uint32 time;
+	uint16 subroutineId;
+	TimeEvent *next;
+};
+
+// Where a text location of the later games' screen texts lies.
+struct ScreenTextPlace {
+	uint16 x, y, width;
+};
 
 // The base names the sound manager turns into the effects and speech file
 // names; an empty text means the game has no such file.
@@ -22,8 +49,108 @@ struct VideoWindow {
 };
 
 enum {
-	kVideoWindowCount = 5,
-	kHebrewCharWidthCount = 32
+	kVideoWindowCount = 32,
+	kPresetVideoWindowCount = 5,
+	kHebrewCharWidthCount = 32,
+	kZoneCount = 450,
+	kVgaSpriteCount = 200,
+	kVgaTimerCount = 205,
+	kVgaWaitCount = 60,
+	kObjectArrayCount = 50,
+	kVgaOpcodeSlots = 100,
+	kRestoreListCount = 60,
+	kPaletteBytes = 256 * 4
+};
+
+// The files of one loaded zone in the VGA heap; null when not loaded.
+struct VgaZone {
+	byte *vgaFile1, *vgaFile1End;
+	byte *vgaFile2, *vgaFile2End;
+	byte *sfxFile, *sfxFileEnd;
+};
+
+// A running sprite; the list ends at the first record whose id is 0.
+struct VgaSprite {
+	uint16 id;
+	int16 image;
+	uint16 palette;
+	int16 x, y;
+	uint16 flags;
+	uint16 priority;
+	uint16 windowNum;
+	uint16 zoneNum;
+};
+
+// A VGA script waiting for its time; the list ends at a delay of 0.
+struct VgaTimer {
+	int16 delay;
+	const byte *codePtr;
+	uint16 id;
+	uint16 zoneNum;
+	uint8 type;
+};
+
+// A VGA script parked until a sprite ends or a sync value comes.
+struct VgaWaitEntry {
+	uint16 ident;
+	const byte *codePtr;
+	uint16 id;
+	uint16 zoneNum;
+};
+
+// What one sprite image needs while it is drawn.
+struct ImageDrawState {
+	int16 image;
+	uint16 flags;
+	uint8 palette, paletteMod;
+	int16 x, y;
+	uint16 width, height;
+	uint16 drawWidth, drawHeight;
+	uint16 xSkip, ySkip;
+	byte *surf2Addr;
+	uint32 surf2Pitch;
+	byte *surfAddr;
+	uint32 surfPitch;
+	uint16 dl, dh;
+	const byte *srcPtr, *srcEnd;
+	uint32 srcPitch;      // rows of a background being restored
+	uint16 runLeft;       // what the decoder's last code has still to give
+	bool runLiteral;
+	byte depackDest[480];
+};
+
+class AGOSEngine;
+typedef void (AGOSEngine::*VgaOpcodeProc)();
+struct VgaOpcodeRow;
+
+// Bits of _lockWord: while any but the display lock is set, a VGA tick
+// only counts.
+enum {
+	kLockTimers = 0x01,
+	kLockTick = 0x02,
+	kLockReset = 0x08,
+	kLockDisplay = 0x10,
+	kLockWindowImage = 0x20,
+	kLockAnimate = 0x40,
+	kLockLoadZone = 0x80,
+	kLockIcon = 0x8000,
+	kLockIdleMask = 0x80E9
+};
+
+// What a VGA timer record does when it is due.
+enum {
+	kContinueScriptEvent = 0,
+	kScrollEvent = 1,
+	kDisplayEvent = 2
+};
+
+// A sprite rectangle to restore from the background before the next frame.
+struct RestoreRecord {
+	const byte *background;
+	uint16 x, y;
+	uint16 width, height;
+	uint16 windowNum;
+	uint16 id;
 };
 
 // The engine of every game of the family; the per-game classes below each
@@ -38,6 +165,10 @@ public:
 	int init() override;
 	int go() override;
 	GUI::Debugger *getDebugger() override;
+
+	// The start-up after detection, for a release chosen by the caller.
+	void setGameDescription(const AGOSGameDescription *desc) { _gameDescription = desc; }
+	int setUpGame();
 
 	int getGameType() const { return _gameDescription->gameType; }
 	int getGameId() const { return _gameDescription->gameId; }
@@ -70,14 +201,428 @@ public:
 	bool debugMode() const { return _debugMode; }
 	// 0 none, else the debug level (2 to 5) whose dump it turns on.
 	int dumpLevel() const;
+	bool quitRequested() const { return _quitRequested; }
+
+	// Game database and resource files (res.cpp). The readers over game
+	// data say false on damaged data and leave its reason in dataFault();
+	// the loaders that the game needs turn that into a fatal error.
+	void loadGamePcFile();
+	bool readGameDatabase(Common::SeekableReadStream &in);
+	int allocGamePcVars(Common::SeekableReadStream &in);
+	bool readGamePcText(Common::SeekableReadStream &in);
+	bool readItemRecord(Common::SeekableReadStream &in, Item *item);
+	bool readItemChildren(Common::SeekableReadStream &in, Item *item, uint type);
+	uint16 readItemId(Common::SeekableReadStream &in);
+	bool checkItemTree();
+	void openGameFile();
+	bool readGameOffsets(const byte *table, uint32 size);
+	void readGameFile(byte *dst, uint32 offset, uint32 size);
+	uint32 gameOffsetCount() const { return _gameOffsetCount; }
+	uint32 gameOffset(uint32 n) const { return n < _gameOffsetCount ? _gameOffsets[n] : 0; }
+	// The bytes of a whole file, unpacked when the release packs it; null
+	// with dataFault() set when it cannot be read or unpacked.
+	byte *readWholeFile(const char *name, uint32 &size, bool crunched);
+	Common::String vgaFileName(uint zone, uint part) const;
+	Common::String simonVgaFileName(uint resource) const;
+	const Common::String &dataFault() const { return _dataFault; }
+	const byte *tableListData() const { return _tableListData; }
+	uint32 tableListSize() const { return _tableListSize; }
+	const byte *roomListData() const { return _roomListData; }
+	const byte *iconData() const { return _iconData; }
+	uint32 iconDataSize() const { return _iconDataSize; }
+	void loadIcons();
+
+	// Item tree and item properties (items.cpp).
+	Item *derefItem(uint item) const;
+	uint itemPtrToID(const Item *item) const;
+	Item *playerItem() { return _playerItem ? _playerItem : &_placeholderItem1; }
+	uint itemArraySize() const { return _itemArraySize; }
+	uint itemArrayInited() const { return _itemArrayInited; }
+	uint32 itemHeapUsed() const { return _itemHeapUsed; }
+	bool chargeItemHeap(uint32 size);
+	void createPlayer();
+	ItemProperty *addProperty(Item *item, uint type, ItemProperty *record, uint32 size);
+	ItemProperty *findProperty(Item *item, uint type) const;
+	bool hasRoomProperty(Item *item) const { return findProperty(item, kRoomType) != nullptr; }
+	bool hasObjectProperty(Item *item) const { return findProperty(item, kObjectType) != nullptr; }
+	bool hasPlayerProperty(Item *item) const { return findProperty(item, kPlayerType) != nullptr; }
+	static uint getObjectParamOffset(const ObjectProperty *object, uint32 bit);
+	int readUserFlag(Item *item, int n) const;
+	void writeUserFlag(Item *item, int n, int value);
+	int readUserFlagChecked(Item *item, int n) const;
+	uint readUserItem(Item *item, int n) const;
+	void writeUserItem(Item *item, int n, uint value);
+	uint getItemIcon(Item *item) const;
+	bool hasIcon(Item *item) const;
+	void unlinkItem(Item *item);
+	void linkItemFirst(Item *item, Item *parent);
+	void setItemParent(Item *item, Item *parent);
+	void moveItemSilently(Item *item, Item *parent);
+	void refreshInventoriesOf(Item *item);
+	Item *findFirstChildOfClass(Item *parent, uint mask);
+	Item *findNextChildOfClass(uint mask);
+	bool matchesNounAdjective(const Item *item, int adjective, int noun) const;
+	Item *findFirstItemByName(int adjective, int noun) const;
+	Item *findNextItemByName(Item *after, int adjective, int noun) const;
+	bool isAncestor(Item *a, Item *b) const;
+	int itemWeight(Item *item) const;
+	int totalWeight(Item *item);
+	int itemSizeAtDepth(Item *item, int depth);
+	int contentsSize(Item *item);
+	int checkPlacement(Item *item, Item *container);
+	Item *readItemArg();
+	Item *readItemArgLenient();
+	uint readItemNumberArg();
+
+	// Subroutine tables (subroutine.cpp).
+	uint32 tableHeapUsed() const { return _tableHeapUsed; }
+	Subroutine *getSubroutineByID(uint id);
+	bool loadSubroutines(Common::ReadStream &in);
+	virtual bool loadTablesIntoMem(uint id);
+	bool loadXTablesIntoMem(uint id);
+	Subroutine *subroutineAt(uint32 offset) const;
+	ScriptLine *lineAt(Subroutine *sub, uint offset) const;
+	const byte *lineCode(Subroutine *sub, ScriptLine *line) const;
+	// The argument letters of an opcode in this game's format table, null
+	// when the opcode has no entry.
+	const char *opcodeFormat(uint opcode) const;
+
+	// Text resources (string.cpp).
+	const byte *fetchString(uint id);
+	const ScreenTextPlace *getTextLocation(uint n);
+	uint stringCount() const { return _stringCount; }
+
+	// The script machine (script.cpp).
+	int runSubroutine(Subroutine *sub);
+	int callSubroutine(Subroutine *sub) { return runSubroutine(sub); }
+	int runLine();
+	bool lineMatchesCommand(ScriptLine *line, Subroutine *sub) const;
+	virtual void runOpcode(uint opcode);
+	void runStartSubroutine();
+	int readVariable(uint n) const;
+	void writeVariable(uint n, uint value);
+	int testBitFlag(uint n) const;
+	void changeBitFlag(uint n, int value);
+	void signalSync(uint16 value);
+	void waitForSync(uint16 value);
+	void setCommand(int verb, int noun1, int noun2) { _commandVerb = verb; _commandNoun1 = noun1; _commandNoun2 = noun2; }
+	void setCommandItems(Item *subject, Item *object) { _commandItem1 = subject; _commandItem2 = object; }
+	Item *commandItem(int n) const { return n == 1 ? _commandItem1 : _commandItem2; }
+	uint opcodeCount() const { return _opcodeCount; }
+	const OpcodeEntry *opcodeTable() const { return _opcodes; }
+
+	// Zones and the VGA heap (zones.cpp).
+	void allocateVgaHeap();
+	void loadZone(uint zoneNum);
+	byte *allocateBlock(uint32 size);
+	void freezeBottom();
+	void unfreezeAllZones();
+	const VgaZone &zone(uint n) const { return _vgaBufferPointers[n]; }
+	byte *loadVGAVideoFile(uint zone, uint part);
+	const byte *vgaHeapNext() const { return _vgaHeapNext; }
+	void setKeepZone(uint16 zoneNum) { _keepZone = zoneNum; }
+
+	// VGA scripts (vga.cpp).
+	void setupVgaOpcodes();
+	void runVgaScript();
+	void addVgaEvent(uint16 delay, const byte *codePtr, uint16 id, uint16 zoneNum, uint8 type);
+	void deleteVgaEvent(VgaTimer *vte);
+	void processVgaEvents();
+	void animateEvent(const byte *codePtr, uint16 id, uint16 zoneNum);
+	void makeZoneCurrent(uint16 zoneNum);
+	const VgaSprite *vgaSprites() const { return _vgaSprites; }
+	uint vgaSpriteCount() const;
+	const VgaTimer *vgaTimers() const { return _vgaTimers; }
+	bool isSpriteLoaded(uint16 id, uint16 zoneNum) const;
+	uint16 vcReadVar(uint n);
+	void vcWriteVar(uint n, int16 value);
+	uint16 lockWord() const { return _lockWord; }
+	void setObject(uint n, Item *item) { if (n < kObjectArrayCount) _objectArray[n] = item; }
+	const byte *displayPalette() const { return _displayPalette; }
+	void vgaTick();
+	virtual void timerTick();
+
+	// Images and the frame (gfx.cpp).
+	void animate(uint16 windowNum, uint16 zoneNum, uint16 vgaSpriteId, int16 x, int16 y, uint16 palette, bool vgaScript = false);
+	void setImage(uint16 vgaResId, bool vgaScript = false);
+	void prepareImageDraw(int16 image, uint16 palette, int16 x, int16 y, uint16 flags);
+	virtual void drawImage(ImageDrawState *state);
+	const byte *decodeColumn(ImageDrawState &state);
+	void setWindowImageEx(uint16 mode, uint16 vgaResId);
+	void setWindowImage(uint16 mode, uint16 vgaResId);
+	virtual void composeFrame();
+	void displayScreen();
+	void updateDirtyRect(uint16 left, uint16 top, uint16 right, uint16 bottom);
+	void clearVideoWindow(uint num, uint colour);
+	void clearVideoBackGround(uint num, uint colour);
+	const byte *frontBuffer() const { return _frontBuf; }
+	const byte *backGroundBuffer() const { return _backGroundBuf; }
+	byte *getFrontBuf();
+	void mouseOn();
+	void mouseOff();
+	uint mouseHideCount() const { return _mouseHideCount; }
+
+	// Time events and the wait (event.cpp).
+	void addTimeEvent(uint16 timeout, uint16 subroutineId);
+	void delTimeEvent(TimeEvent *event);
+	void killAllTimeEvents();
+	bool checkTimeEvents();
+	const TimeEvent *timeEventList() const { return _timeEventList; }
+	uint32 currentSeconds();
+	void delay(uint ms);
+	uint vgaPeriod() const;
+	bool fastMode() const { return _fastMode; }
+	void shutdown();
 
 protected:
 	virtual void setupGameSettings();
+	virtual void setupOpcodes();
 
 	// Allocates what every game needs once its sizes are known.
 	void setupCommonSettings();
 	void chooseSpeechAndSubtitles();
+	void freeGameData();
 
+	bool fault(const char *format, ...);
+	void failOnFault();
+	byte *readListFile(int type, uint32 &size, const char *failure);
+
+	// Table heap and loading.
+	byte *allocTableBytes(uint32 size);
+	void alignTableHeap();
+	uint32 newSubroutine(uint id);
+	bool loadSubroutineLines(Common::ReadStream &in, uint32 sub);
+	bool loadScriptLine(Common::ReadStream &in, uint32 sub);
+	bool readSingleOpcode(Common::ReadStream &in, byte *buffer, uint32 &pos);
+	Common::SeekableReadStream *openTablesFile(const char *name);
+	void releaseTablesFile(Common::SeekableReadStream *in);
+	Subroutine *findLoadedSubroutine(uint id) const;
+
+	// Text resources.
+	void createStringTable(uint count);
+	bool indexStrings(const byte *block, uint32 size, uint count, const byte **table);
+	const byte *localStringText(uint id);
+	void loadTextIntoMem(uint id);
+	uint32 loadTextFile(const char *name, byte *dst, uint32 room);
+	int contentsSizeAtDepth(Item *item, int depth);
+	int totalWeightAtDepth(Item *item, int depth);
+
+	// VGA machinery.
+	virtual void setupVideoOpcodes();
+	void fillVgaOpcodes(const VgaOpcodeRow *rows, uint count);
+	const char *vgaOpcodeFormat(uint opcode) const;
+	uint vgaOperandLength(uint opcode) const;
+	bool vgaWordOpcodes() const;
+	bool vgaCodeAvailable(uint n);
+	uint16 vcReadNextWord();
+	byte vcReadNextByte();
+	int16 vcReadVarOrWord();
+	uint vcReadVarNumber();
+	void vcSkipNextInstruction();
+	VgaSprite *findCurSprite();
+	void addWait(VgaWaitEntry *table, uint16 ident);
+	void wakeWaiters(VgaWaitEntry *table, uint16 ident);
+	void wakeEndWaiters();
+	bool itemIsHere(uint a);
+	bool itemIsAt(uint a, uint b);
+	bool itemStateIs(uint a, int16 state);
+	void markSpriteChanged(VgaSprite *sprite);
+	const byte *findZoneEntry(uint16 id, uint countAt, uint tableAt, uint entrySize, uint idAt) const;
+	const byte *findAnimationScript(uint16 id) const;
+	const byte *findImageEntry(uint16 id) const;
+	const byte *imageEntryScript(const byte *entry) const;
+	const byte *findZoneEffect(uint16 sound) const;
+	void checkZoneConflict(uint zoneNum);
+	void checkNoOverWrite();
+	void checkAnims(uint zoneNum);
+	void checkZonePtrs();
+	void ensureZoneLoaded(uint16 zoneNum, bool vgaScript);
+	void uncompressFlip(ImageDrawState &state);
+	void flipImage(ImageDrawState &state);
+	bool drawImageClip(ImageDrawState &state);
+	bool drawsIntoWindow4(uint windowNum) const;
+	bool clearsVideoWindow(uint num) const;
+	void blitImage(ImageDrawState &state, byte *dst, uint pitch, uint rows, int px, int py);
+	byte *backGroundRow(uint row);
+	void addToRestoreList(const VgaSprite &sprite);
+	void restoreBackgroundList();
+	void drawSpecialWall();
+
+	// Script operand readers.
+	byte readCodeByte();
+	int16 readCodeWord();
+	uint16 readCodeWordUnsigned();
+	uint readWordOrVar();
+	uint readByteOrVar();
+	uint readVarNumber();
+	uint readVarArgValue();
+	void writeVarArg(uint value);
+	void setCondition(bool value) { _conditions[_subroutineDepth] = value; }
+	bool getCondition() const { return _conditions[_subroutineDepth]; }
+	void setLineResult(int value) { _lineResults[_subroutineDepth] = value; }
+	int getLineResult() const { return _lineResults[_subroutineDepth]; }
+	void invokeTimeEvent(TimeEvent *event);
+	void handleEvents();
+	void applyChainRule(Item *item);
+
+public:
+	// Common opcodes, named as in the games' tables (public for the tables).
+	void o_invalid();
+	void o_at();
+	void o_notAt();
+	void o_carried();
+	void o_notCarried();
+	void o_isAt();
+	void o_here();
+	void o_is();
+	void o_isRoom();
+	void o_isObject();
+	void o_state();
+	void o_oflag();
+	void o_isClass();
+	void o_isCalled();
+	void o_if1();
+	void o_if2();
+	void o_chance();
+	void o_zero();
+	void o_notZero();
+	void o_eq();
+	void o_notEq();
+	void o_gt();
+	void o_lt();
+	void o_eqf();
+	void o_notEqf();
+	void o_ltf();
+	void o_gtf();
+	void o_destroy();
+	void o_place();
+	void o_placeNoIcons();
+	void o_goto();
+	void o_putBy();
+	void o_setState();
+	void o_inc();
+	void o_dec();
+	void o_oset();
+	void o_oclear();
+	void o_setClass();
+	void o_unsetClass();
+	void o_getParent();
+	void o_getNext();
+	void o_getChildren();
+	void o_setDollar();
+	void o_setAdjNoun();
+	void o_let();
+	void o_add();
+	void o_sub();
+	void o_addf();
+	void o_subf();
+	void o_mul();
+	void o_div();
+	void o_mulf();
+	void o_divf();
+	void o_mod();
+	void o_modf();
+	void o_random();
+	void o_clear();
+	void o_copyff();
+	void o_copysf();
+	void o_process();
+	void o_when();
+	void o_clearTimers();
+	void o_done();
+	void o_end();
+	void o_comment();
+	void o_debug();
+	void o_sync();
+	void o_waitSync();
+	void o_defObj();
+	void o_picture();
+	void o_loadZone();
+	void o_killAnimate();
+	void o_freezeZones();
+
+	// Elvira 1's own opcodes, also taken over by later games.
+	void oe1_present();
+	void oe1_notPresent();
+	void oe1_worn();
+	void oe1_notWorn();
+	void oe1_isNotAt();
+	void oe1_sibling();
+	void oe1_notSibling();
+	void oe1_isIn();
+	void oe1_isNotIn();
+	void oe1_isPlayer();
+	void oe1_canPut();
+	void oe1_create();
+	void oe1_copyof();
+	void oe1_copyfo();
+	void oe1_whatO();
+	void oe1_weigh();
+	void oe1_setFF();
+	void oe1_doClass();
+	void oe1_isCalled();
+	void oe1_cFlag();
+	void oe1_rescan();
+	void oe1_setUserItem();
+	void oe1_getUserItem();
+	void oe1_clearUserItem();
+	void oe1_findMaster();
+	void oe1_nextMaster();
+	void oe1_bitClear();
+	void oe1_bitSet();
+	void oe1_bitTest();
+	void oe1_setTime();
+	void oe1_ifTime();
+	void oe1_animate();
+	void oe1_zoneDisk();
+	void oe1_saveUserGame();
+	void oe1_loadUserGame();
+	void oe1_stopTune();
+
+	// VGA handlers shared by the games, named by their number in Elvira 2 on.
+	void vc1_fadeOut();
+	void vc2_call();
+	void vc3_newSprite();
+	void vc4_fadeIn();
+	void vc5_ifEqual();
+	void vc6_ifObjectHere();
+	void vc7_ifObjectNotHere();
+	void vc8_ifObjectIsAt();
+	void vc9_ifObjectStateIs();
+	void vc10_draw();
+	void vc12_delay();
+	void vc13_setSpriteOffsetX();
+	void vc14_setSpriteOffsetY();
+	void vc15_sync();
+	void vc16_waitSync();
+	void vc17_waitEnd();
+	void vc18_jumpRel();
+	void vc19_chainTo();
+	void vc20_setRepeat();
+	void vc21_endRepeat();
+	void vc22_setPalette();
+	void vc23_setPriority();
+	void vc24_setSpriteXY();
+	void vc25_haltSprite();
+	void vc26_defineWindow();
+	void vc27_reset();
+	void vc28_playSFX();
+	void vc29_stopAllSounds();
+	void vc30_setFrameRate();
+	void vc31_setWindow();
+	void vc32_saveScreen();
+	void vc33_mouseOn();
+	void vc34_mouseOff();
+	void vc35_clearWindow();
+	void vc36_setWindowImage();
+	void vc37_pokePalette();
+	void vc38_ifVarNotZero();
+	void vc39_setVar();
+	void vc40_addVar();
+	void vc41_subVar();
+	void vc42_delayIfNotEq();
+
+protected:
 	const AGOSGameDescription *_gameDescription;
 
 	uint16 _screenWidth, _screenHeight;
@@ -95,34 +640,168 @@ protected:
 	bool _speech, _subtitles, _nativeMT32;
 	bool _debugMode, _dumpOpcodes, _dumpVgaScripts, _dumpScripts, _dumpStartedScripts;
 	bool _effectsPaused;
+	bool _quitRequested;
 	Common::RandomSource _rnd;
+	Common::String _dataFault;
 
 	byte _hebrewCharWidths[kHebrewCharWidthCount];
 	VideoWindow _videoWindows[kVideoWindowCount];
 
 	byte *_frontBuf, *_backGroundBuf, *_backBuf, *_scaleBuf;
 	byte *_window4BackScn, *_window6BackScn;
-	byte *_itemHeap, *_tableHeap, *_vgaHeap;
-	uint16 *_variableArray, *_variableArray2;
-	uint16 *_variableArrayPtr;
+	byte *_vgaHeap;
+
+	// Game files.
+	Common::File *_gameFile;
+	uint32 *_gameOffsets;
+	uint32 _gameOffsetCount;
+	byte *_gamePcText;
+	uint32 _gamePcTextSize;
+	byte *_strippedText;
+	uint32 _strippedTextSize;
+	byte *_tableListData, *_extraTableListData, *_roomListData;
+	uint32 _tableListSize, _extraTableListSize, _roomListSize;
+	byte *_iconData;
+	uint32 _iconDataSize;
+
+	// The item tree. Items and their records live outside the heap; the
+	// heap is only charged their sizes in the games' own layout.
+	Item **_itemArray;
+	uint _itemArraySize, _itemArrayInited;
+	uint32 _itemHeapUsed;
+	Item *_playerItem;
+	Item *_commandItem1, *_commandItem2;
+	Item _placeholderItem1, _placeholderItem2, _placeholderItem3;
+	uint16 _classIterNext;
+	bool _noInventoryRefresh;
+
+	// The table heap: subroutines and lines, then a loaded text file.
+	byte *_tableHeap;
+	uint32 _tableHeapUsed;
+	uint32 _loadedSubroutines;
+	struct HeapMark {
+		uint32 used;
+		uint32 subroutines;
+	};
+	HeapMark _residentTablesEnd, _extraTablesEnd, _loadedTablesEnd;
+	HeapMark loadTableFile(const char *name, const HeapMark &base);
+	UserFlagProperty *userFlagRecord(Item *item);
+	bool continueClassLoop(bool &looping, Item *&item);
+	uint _lastSubroutineId;
+
+	// Strings.
+	const byte **_stringTable;
+	uint _stringTableSize, _stringCount;
+	const byte **_localStrings;
+	uint _localStringMin, _localStringMax;
+	byte _stringBuffers[2][180];
+	int _stringBufferToggle;
+	ScreenTextPlace _textLocations[4];
+
+	// The script machine.
+	const OpcodeEntry *_opcodes;
+	uint _opcodeCount;
+	uint _currentOpcode;
+	const byte *_scriptPos;
+	Subroutine *_runningSubroutine;
+	ScriptLine *_runningLine;
+	int _subroutineDepth;
+	enum { kMaxSubroutineDepth = 40 };
+	bool _conditions[kMaxSubroutineDepth + 1];
+	int _lineResults[kMaxSubroutineDepth + 1];
+	int16 _commandVerb, _commandNoun1, _commandNoun2;
+	uint16 _commandAdjective1, _commandAdjective2;
+	uint32 _classLoopLine;
+	int16 _classLoopMask;
+	bool _classLoopSubject, _classLoopObject;
+	bool _abortScript;
+	int16 _chanceModifier;
+	uint16 *_variables, *_variables2, *_activeVariables;
+	uint16 *_bitFlags;
+	int _bitFlagWords;
+	uint32 _storedTime;
+	bool _waitingForSpeechSync, _skipSpeechWait, _escapePressed, _picture8600;
+
+	// Zones, the VGA heap and the VGA machine.
+	VgaZone _vgaBufferPointers[kZoneCount];
+	byte *_vgaHeapNext, *_vgaHeapEnd, *_vgaHeapWrapPoint, *_vgaHeapUnlockPoint;
+	byte *_newBlockStart, *_newBlockEnd;
+	bool _newBlockRejected;
+	uint16 _keepZone;
+	VgaOpcodeProc _vgaOpcodeTable[kVgaOpcodeSlots];
+	VgaSprite _vgaSprites[kVgaSpriteCount];
+	VgaTimer _vgaTimers[kVgaTimerCount];
+	VgaTimer *_nextVgaTimerToProcess;
+	VgaWaitEntry _endWaits[kVgaWaitCount], _syncWaits[kVgaWaitCount];
+	Item *_objectArray[kObjectArrayCount];
+	const byte *_vgaScriptPos;
+	uint16 _vgaCurSpriteId, _vgaScriptZone, _currentZoneNum, _vgaCurSpritePriority;
+	const byte *_zoneScripts, *_zoneScriptsEnd, *_zoneImages, *_zoneImagesEnd, *_zoneSfx, *_zoneSfxEnd;
+	uint16 _awaitedSync, _lastSignalledSync;
+	uint _pictureChangeCount;
+	uint16 _windowNum;
+	uint16 _lockWord;
+	uint32 _vgaTickTotal;
+	uint16 _timerTickCount, _tickSyncCount, _tickSkipCount;
+	byte _tickPhase;
+	byte _displayPalette[kPaletteBytes], _currentPalette[kPaletteBytes];
+	byte _paletteState;
+	uint16 _fadeInRequest;
+	byte _panelColourShift;
+	uint _mouseHideCount;
+
+	// Drawing and the frame.
+	ImageDrawState _drawState;
+	byte _flipBuffer[32000];
+	uint32 _window4BufferSize;
+	RestoreRecord _restoreList[kRestoreListCount];
+	bool _restoreInProgress, _frameReady, _frontBufferHandedOut;
+	uint16 _dirtyLeft, _dirtyTop, _dirtyRight, _dirtyBottom;
+	byte _window4CopyState, _window6CopyState, _fullCopyState;
+	uint _partialCopyCountdown;
+	byte _wallState, _window3Used;
+	uint16 _roomPictureHeight;
+	int16 _scrollX, _scrollY, _scrollFlag, _scrollLastStep;
+
+	// Time.
+	TimeEvent *_timeEventList;
+	TimeEvent *_runningTimeEvent;
+	int32 _stoppedClockTotal;
+	uint32 _clockBaseSeconds, _clockBaseMillis;
+	uint32 _lastVgaTickTime;
+	bool _inVgaTick, _fastMode, _pause;
+	byte _keyPressed;
+	byte _leftButtonDown, _rightButtonDown, _leftButton, _leftButtonCount;
 };
 
 class AGOSEngine_Elvira1 : public AGOSEngine {
 public:
 	explicit AGOSEngine_Elvira1(OSystem *syst) : AGOSEngine(syst) {}
 	~AGOSEngine_Elvira1() override {}
+
+protected:
+	void setupOpcodes() override;
+	void setupVideoOpcodes() override;
 };
 
+// The games whose opcode tables are still to come: each sets an empty
+// table, so the game starts up but cannot run its scripts.
 class AGOSEngine_Elvira2 : public AGOSEngine_Elvira1 {
 public:
 	explicit AGOSEngine_Elvira2(OSystem *syst) : AGOSEngine_Elvira1(syst) {}
 	~AGOSEngine_Elvira2() override {}
+
+protected:
+	void setupOpcodes() override;
+	void setupVideoOpcodes() override;
 };
 
 class AGOSEngine_Waxworks : public AGOSEngine_Elvira2 {
 public:
 	explicit AGOSEngine_Waxworks(OSystem *syst) : AGOSEngine_Elvira2(syst) {}
 	~AGOSEngine_Waxworks() override {}
+
+	bool loadTablesIntoMem(uint id) override;
 };
 
 class AGOSEngine_Simon1 : public AGOSEngine_Waxworks {

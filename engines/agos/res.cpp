@@ -1,7 +1,15 @@
 #include "engines/agos/agos.h"
 
+#include "common/array.h"
+#include "common/codes.h"
+#include "common/debug.h"
 #include "common/endian.h"
+#include "common/file.h"
+#include "common/stream.h"
+#include "common/util.h"
 
+#include <stdarg.h>
+#include <stdio.h>
 #include <string.h>
 
 namespace AGOS {
@@ -183,6 +191,538 @@ void decodeNibbleIcon(byte *dst, const byte *src, uint32 srcSize, int width, int
 			}
 		}
 	}
+}
+
+// The game database, the list files and the bundle.
+
+namespace {
+
+const uint32 kDatabaseVersion = 128;
+const uint32 kSimonZone2ExtraBytes = 6400;
+const uint32 kNoItemReference = 0xFFFFFFFF;
+// Item numbers are 16-bit: a database cannot name more.
+const uint32 kMaxItemArraySize = 0xFFFF;
+
+// The densest code of the packer writes 256 bytes from 23 bits; a file
+// that announces more than that could ever give is damaged.
+uint32 maxCrunchedSize(uint32 packedSize) {
+	return (uint32)MIN<uint64>((uint64)packedSize * 256 * 8 / 23 + 256, 0x7FFFFFFF);
+}
+
+uint32 remaining(Common::SeekableReadStream &in) {
+	const uint32 pos = in.pos(), size = in.size();
+	return pos < size ? size - pos : 0;
+}
+
+int countBits(uint32 mask) {
+	int n = 0;
+	for (; mask; mask &= mask - 1)
+		n++;
+	return n;
+}
+
+// How each platform and release names the VGA file of a zone part.
+struct VgaNamePattern {
+	int platform;
+	bool talkie;
+	const char *oldGames, *laterGames;
+};
+
+// The Elvira 1 Amiga demo names five of its zones by a letter.
+struct DemoZoneName {
+	uint zone;
+	const char *pattern;
+};
+
+const DemoZoneName kElvira1AmigaDemoZones[] = {
+	{ 20, "D%d.out" }, { 26, "J%d.out" }, { 27, "K%d.out" }, { 33, "Q%d.out" }, { 34, "R%d.out" }
+};
+
+// Resources of the separate-file releases that lie under another number.
+struct SimonVgaRenumbering {
+	uint resource, file;
+};
+
+const SimonVgaRenumbering kSimonVgaRenumbering[] = { { 23, 112 }, { 328, 119 } };
+
+} // End of anonymous namespace
+
+bool AGOSEngine::fault(const char *format, ...) {
+	if (_dataFault.empty()) {
+		char buf[256];
+		va_list va;
+		va_start(va, format);
+		vsnprintf(buf, sizeof(buf), format, va);
+		va_end(va);
+		_dataFault = buf;
+	}
+	return false;
+}
+
+void AGOSEngine::failOnFault() {
+	if (!_dataFault.empty())
+		error("%s", _dataFault.c_str());
+}
+
+byte *AGOSEngine::readWholeFile(const char *name, uint32 &size, bool crunched) {
+	size = 0;
+	Common::File f;
+	if (!f.open(name)) {
+		fault("Can't open '%s'", name);
+		return nullptr;
+	}
+	const uint32 fileSize = f.size();
+	byte *data = new byte[MAX<uint32>(fileSize, 1)];
+	if (f.read(data, fileSize) != fileSize) {
+		delete[] data;
+		fault("Read failed for '%s'", name);
+		return nullptr;
+	}
+	if (!crunched) {
+		size = fileSize;
+		return data;
+	}
+	const uint32 unpacked = crunchedUnpackedSize(data, fileSize);
+	if (fileSize < 8 || unpacked > maxCrunchedSize(fileSize)) {
+		delete[] data;
+		fault("'%s' is not a packed file of a plausible size", name);
+		return nullptr;
+	}
+	byte *out = new byte[MAX<uint32>(unpacked, 1)];
+	const bool ok = unpackCrunched(data, out, fileSize);
+	delete[] data;
+	if (!ok) {
+		delete[] out;
+		fault("'%s' failed to unpack", name);
+		return nullptr;
+	}
+	size = unpacked;
+	return out;
+}
+
+byte *AGOSEngine::readListFile(int type, uint32 &size, const char *failure) {
+	const char *name = getFileName(type);
+	byte *data = readWholeFile(name, size, false);
+	if (!data) {
+		_dataFault.clear();
+		error(failure, name);
+	}
+	return data;
+}
+
+void AGOSEngine::loadGamePcFile() {
+	if (const char *name = getFileName(kFileGameDatabase)) {
+		uint32 size;
+		byte *data = readWholeFile(name, size, (getFeatures() & kFeatureCrunchedGamePc) != 0);
+		if (!data) {
+			if (!Common::File::exists(name))
+				error("loadGamePcFile: Can't load gamexx file '%s'", name);
+			failOnFault();
+		}
+		Common::MemoryReadStream in(data, size);
+		const bool ok = readGameDatabase(in);
+		delete[] data;
+		if (!ok)
+			failOnFault();
+	}
+	if (getFileName(kFileTableList)) {
+		_tableListData = readListFile(kFileTableList, _tableListSize, "loadGamePcFile: Can't load table resources file '%s'");
+		_loadedTablesEnd = _extraTablesEnd = _residentTablesEnd = { _tableHeapUsed, _loadedSubroutines };
+	}
+	if (getFileName(kFileStrip))
+		_strippedText = readListFile(kFileStrip, _strippedTextSize, "loadGamePcFile: Can't load text resources file '%s'");
+	if (getFileName(kFileRoomsList))
+		_roomListData = readListFile(kFileRoomsList, _roomListSize, "loadGamePcFile: Can't load room resources file '%s'");
+	if (getFileName(kFileXTableList)) {
+		_extraTableListData = readListFile(kFileXTableList, _extraTableListSize, "loadGamePcFile: Can't load xtable resources file '%s'");
+		_loadedTablesEnd = _extraTablesEnd = { _tableHeapUsed, _loadedSubroutines };
+	}
+}
+
+bool AGOSEngine::readGameDatabase(Common::SeekableReadStream &in) {
+	const int inited = allocGamePcVars(in);
+	if (inited < 0)
+		return false;
+	createPlayer();
+	if (!_dataFault.empty() || !readGamePcText(in))
+		return false;
+	for (int i = 2; i < inited; i++) {
+		if (!readItemRecord(in, _itemArray[i]))
+			return false;
+	}
+	if (!checkItemTree())
+		return false;
+	if (!loadSubroutines(in))
+		return false;
+	_loadedTablesEnd = _extraTablesEnd = _residentTablesEnd = { _tableHeapUsed, _loadedSubroutines };
+	return true;
+}
+
+int AGOSEngine::allocGamePcVars(Common::SeekableReadStream &in) {
+	const uint32 itemArraySize = in.readUint32BE();
+	const uint32 version = in.readUint32BE();
+	uint32 itemArrayInited = in.readUint32BE();
+	const uint32 stringTableNum = in.readUint32BE();
+	if (in.ioFailed()) {
+		fault("allocGamePcVars: the database header is cut short");
+		return -1;
+	}
+	if (version != kDatabaseVersion) {
+		fault("allocGamePcVars: Not a runtime database");
+		return -1;
+	}
+	if (getGameType() == kGameTypeElvira1 || getGameType() == kGameTypeElvira2)
+		itemArrayInited = itemArraySize;
+	if (itemArraySize > kMaxItemArraySize - 2 || itemArrayInited > itemArraySize) {
+		fault("allocGamePcVars: Out of memory for Item array");
+		return -1;
+	}
+	// Every string takes at least its terminating zero in the text block.
+	if (stringTableNum > remaining(in)) {
+		fault("allocGamePcVars: %u strings cannot fit the file", stringTableNum);
+		return -1;
+	}
+
+	freeGameData();
+	_itemArraySize = itemArraySize + 2;
+	_itemArrayInited = itemArrayInited + 2;
+	_itemArray = new Item *[_itemArraySize]();
+	for (uint i = 1; i < _itemArrayInited; i++) {
+		if (!chargeItemHeap(kItemSize))
+			return -1;
+		_itemArray[i] = new Item();
+	}
+	createStringTable(stringTableNum + 10);
+	_stringCount = stringTableNum;
+	return (int)_itemArrayInited;
+}
+
+bool AGOSEngine::readGamePcText(Common::SeekableReadStream &in) {
+	const uint32 textSize = in.readUint32BE();
+	if (in.ioFailed() || textSize > remaining(in))
+		return fault("readGamePcText: Out of text memory");
+	_gamePcText = new byte[MAX<uint32>(textSize, 1)];
+	_gamePcTextSize = textSize;
+	in.read(_gamePcText, textSize);
+	const uint count = _stringCount;
+	_stringCount = 0;
+	if (!indexStrings(_gamePcText, textSize, count, _stringTable))
+		return fault("readGamePcText: the text block holds fewer than %u strings", count);
+	_stringCount = count;
+	return true;
+}
+
+bool AGOSEngine::checkItemTree() {
+	// Each item must lie once in the child chain of its parent, and only
+	// there: the tree operations walk these chains and trust them.
+	Common::Array<uint16> holder;
+	for (uint i = 0; i < _itemArraySize; i++)
+		holder.push_back(0);
+	for (uint p = 1; p < _itemArraySize; p++) {
+		const Item *parent = _itemArray[p];
+		if (!parent)
+			continue;
+		for (uint c = parent->child; c != 0; c = _itemArray[c]->next) {
+			if (!_itemArray[c] || holder[c] != 0 || _itemArray[c]->parent != p)
+				return fault("readGameDatabase: item %d does not belong among the children of item %d", c, p);
+			holder[c] = (uint16)p;
+		}
+	}
+	for (uint i = 1; i < _itemArraySize; i++) {
+		if (_itemArray[i] && _itemArray[i]->parent != holder[i])
+			return fault("readGameDatabase: item %d is not among the children of item %d", i, _itemArray[i]->parent);
+	}
+	return true;
+}
+
+uint16 AGOSEngine::readItemId(Common::SeekableReadStream &in) {
+	const uint32 reference = in.readUint32BE();
+	if (reference == kNoItemReference)
+		return 0;
+	if (reference >= _itemArraySize - 2) {
+		warning("readItemId: item %u is beyond the %u items", reference + 2, _itemArraySize);
+		return 0;
+	}
+	return (uint16)(reference + 2);
+}
+
+bool AGOSEngine::readItemRecord(Common::SeekableReadStream &in, Item *item) {
+	const int type = getGameType();
+	if (type == kGameTypeElvira1 || type == kGameTypeElvira2)
+		item->nameText = (uint16)in.readUint32BE();
+	item->adjective = in.readUint16BE();
+	item->noun = in.readUint16BE();
+	item->state = (int16)in.readUint16BE();
+	if (type == kGameTypeElvira1)
+		in.readUint16BE();
+	item->next = readItemId(in);
+	item->child = readItemId(in);
+	item->parent = readItemId(in);
+	if (type == kGameTypeElvira1)
+		in.readUint32BE();
+	item->classBits = (uint16)in.readUint32BE();
+	const uint32 hasChildren = in.readUint32BE();
+	if (in.ioFailed())
+		return fault("readItemRecord: the database ends inside an item");
+	if (hasChildren == 0)
+		return true;
+	for (;;) {
+		const uint childType = in.readUint16BE();
+		if (in.ioFailed())
+			return fault("readItemRecord: the database ends inside an item");
+		if (childType == 0)
+			return true;
+		if (!readItemChildren(in, item, childType))
+			return false;
+	}
+}
+
+bool AGOSEngine::readItemChildren(Common::SeekableReadStream &in, Item *item, uint type) {
+	const int game = getGameType();
+	const bool elvira1 = game == kGameTypeElvira1;
+	switch (type) {
+	case kRoomType:
+		if (elvira1) {
+			RoomPropertyE1 *room = new RoomPropertyE1();
+			room->values[0] = (uint16)in.readUint32BE();
+			room->values[1] = (uint16)in.readUint32BE();
+			room->values[2] = in.readUint16BE();
+			addProperty(item, type, room, kRoomE1Size);
+		} else {
+			RoomProperty *room = new RoomProperty();
+			room->roomValue = in.readUint16BE();
+			room->exitStates = in.readUint16BE();
+			uint n = 0;
+			for (int d = 0; d < kDirectionCount; d++) {
+				if ((room->exitStates >> (2 * d)) & 3)
+					room->exits[n++] = readItemId(in);
+			}
+			addProperty(item, type, room, kRoomBaseSize + 2 * n);
+		}
+		break;
+	case kObjectType:
+		if (elvira1) {
+			ObjectPropertyE1 *object = new ObjectPropertyE1();
+			in.readUint32BE();
+			in.readUint32BE();
+			object->nameText = (uint16)in.readUint32BE();
+			object->containerSize = in.readUint16BE();
+			object->weight = in.readUint16BE();
+			object->attributeBits = in.readUint16BE();
+			addProperty(item, type, object, kObjectE1Size);
+		} else {
+			ObjectProperty *object = new ObjectProperty();
+			object->attributeBits = in.readUint32BE();
+			int n = 0;
+			if (object->attributeBits & 1)
+				object->params[n++] = (int16)in.readUint32BE();
+			for (int bit = 1; bit < kObjectParamCount; bit++) {
+				if (object->attributeBits & (1u << bit))
+					object->params[n++] = (int16)in.readUint16BE();
+			}
+			if (game != kGameTypeElvira2)
+				object->nameText = (uint16)in.readUint32BE();
+			addProperty(item, type, object, kObjectBaseSize + 2 * countBits(object->attributeBits & 0xFFFF));
+		}
+		break;
+	case kGenExitType:
+		if (elvira1) {
+			GenExitProperty *exits = new GenExitProperty();
+			for (int i = 0; i < 12; i++) {
+				const uint16 destination = readItemId(in);
+				if (i < kDirectionCount)
+					exits->targets[i] = destination;
+			}
+			addProperty(item, type, exits, kGenExitSize);
+		} else if (game == kGameTypeElvira2) {
+			SuperRoomProperty *grid = new SuperRoomProperty();
+			grid->roomValue = in.readUint16BE();
+			grid->gridWidth = in.readUint16BE();
+			grid->gridHeight = in.readUint16BE();
+			grid->gridDepth = in.readUint16BE();
+			const uint64 count = (uint64)grid->gridWidth * grid->gridHeight * grid->gridDepth;
+			if (in.ioFailed() || count * 2 > remaining(in)) {
+				delete grid;
+				return fault("readItemChildren: a room grid of %u exits cannot fit the file", (uint)MIN<uint64>(count, 0xFFFFFFFF));
+			}
+			grid->exitCount = (uint32)count;
+			grid->exits = new uint16[MAX<uint32>(grid->exitCount, 1)];
+			for (uint32 i = 0; i < grid->exitCount; i++)
+				grid->exits[i] = in.readUint16BE();
+			if (!addProperty(item, type, grid, (uint32)MIN<uint64>(kSuperRoomBaseSize + 2 * count, 0xFFFFFFFF)))
+				return false;
+		}
+		break;
+	case kContainerType: {
+		ContainerProperty *container = new ContainerProperty();
+		container->capacity = in.readUint16BE();
+		container->containerFlags = in.readUint16BE();
+		addProperty(item, type, container, kContainerSize);
+		break;
+	}
+	case kChainType: {
+		ChainProperty *chain = new ChainProperty();
+		chain->chainItem = readItemId(in);
+		addProperty(item, type, chain, kChainSize);
+		break;
+	}
+	case kInheritType: {
+		InheritProperty *inherit = new InheritProperty();
+		inherit->inheritItem = readItemId(in);
+		addProperty(item, type, inherit, kInheritSize);
+		break;
+	}
+	case kUserFlagType: {
+		for (int i = 0; i < 4; i++)
+			writeUserFlag(item, i, in.readUint16BE());
+		if (elvira1) {
+			for (int i = 4; i < 8; i++)
+				writeUserFlag(item, i, in.readUint16BE());
+			writeUserItem(item, 0, readItemId(in));
+			for (int i = 0; i < 3; i++)
+				readItemId(in);
+		}
+		break;
+	}
+	default:
+		return fault("readItemChildren: invalid type %d", type);
+	}
+	if (in.ioFailed())
+		return fault("readItemChildren: the database ends inside a property of type %d", type);
+	return _dataFault.empty();
+}
+
+void AGOSEngine::openGameFile() {
+	const char *name = getFileName(kFileBundle);
+	_gameFile = new Common::File();
+	if (!_gameFile->open(name))
+		error("openGameFile: Can't load game file '%s'", name);
+	const uint32 tableSize = _gameFile->readUint32LE();
+	if (_gameFile->ioFailed() || tableSize < 4 || tableSize > _gameFile->size())
+		error("openGameFile: Out of memory, game offsets");
+	byte *table = new byte[tableSize];
+	_gameFile->seek(0);
+	const uint32 got = _gameFile->read(table, tableSize);
+	const bool ok = got == tableSize && readGameOffsets(table, tableSize);
+	delete[] table;
+	if (!ok)
+		error("openGameFile: Out of memory, game offsets");
+}
+
+bool AGOSEngine::readGameOffsets(const byte *table, uint32 size) {
+	delete[] _gameOffsets;
+	_gameOffsetCount = size / 4;
+	_gameOffsets = new uint32[MAX<uint32>(_gameOffsetCount, 1)];
+	for (uint32 i = 0; i < _gameOffsetCount; i++)
+		_gameOffsets[i] = READ_LE_UINT32(table + 4 * i);
+	return _gameOffsetCount > 0;
+}
+
+void AGOSEngine::readGameFile(byte *dst, uint32 offset, uint32 size) {
+	if (!_gameFile || offset > _gameFile->size() || size > _gameFile->size() - offset)
+		error("readGameFile: Read failed (%d,%d)", offset, size);
+	_gameFile->seek(offset);
+	if (_gameFile->read(dst, size) != size)
+		error("readGameFile: Read failed (%d,%d)", offset, size);
+}
+
+Common::String AGOSEngine::vgaFileName(uint zone, uint part) const {
+	const bool oldGame = getGameType() == kGameTypeElvira1 || getGameType() == kGameTypeElvira2;
+	const bool elvira1Demo = getGameType() == kGameTypeElvira1 && (getFeatures() & kFeatureDemo);
+	const int platform = getPlatform();
+	char name[32];
+	if (platform == Common::kPlatformAcorn) {
+		snprintf(name, sizeof(name), "%.3d%d.DAT", zone, part);
+	} else if (platform == Common::kPlatformAmiga || platform == Common::kPlatformAtariST) {
+		if (getFeatures() & kFeatureTalkie) {
+			snprintf(name, sizeof(name), "%.3d%d.out", zone, part);
+		} else if (elvira1Demo && platform == Common::kPlatformAmiga) {
+			const char *pattern = nullptr;
+			for (const DemoZoneName &z : kElvira1AmigaDemoZones) {
+				if (z.zone == zone)
+					pattern = z.pattern;
+			}
+			if (pattern)
+				snprintf(name, sizeof(name), pattern, part);
+			else
+				snprintf(name, sizeof(name), "%.1d%d.out", zone, part);
+		} else if (elvira1Demo) {
+			snprintf(name, sizeof(name), "%.2d%d.out", zone, part);
+		} else {
+			snprintf(name, sizeof(name), oldGame ? "%.2d%d.pkd" : "%.3d%d.pkd", zone, part);
+		}
+	} else {
+		const bool twoDigits = oldGame || getGameType() == kGameTypeWaxworks;
+		snprintf(name, sizeof(name), twoDigits ? "%.2d%d.VGA" : "%.3d%d.VGA", zone, part);
+	}
+	return name;
+}
+
+Common::String AGOSEngine::simonVgaFileName(uint resource) const {
+	for (const SimonVgaRenumbering &r : kSimonVgaRenumbering) {
+		if (r.resource == resource)
+			resource = r.file;
+	}
+	char name[32];
+	if (getPlatform() == Common::kPlatformAmiga)
+		snprintf(name, sizeof(name), (getFeatures() & kFeatureTalkie) ? "0%d.out" : "0%d.pkd", resource);
+	else
+		snprintf(name, sizeof(name), "0%d.VGA", resource);
+	return name;
+}
+
+byte *AGOSEngine::loadVGAVideoFile(uint zone, uint part) {
+	const bool simon = getGameType() == kGameTypeSimon1 || getGameType() == kGameTypeSimon2;
+	// Simon's zone 2 images get room for the pointer images drawn behind them.
+	const uint32 extra = simon && zone == 2 && part == 2 ? kSimonZone2ExtraBytes : 0;
+	if (getFeatures() & kFeatureZlibCompressed)
+		error("loadVGAVideoFile: zone %d of a zlib-packed release cannot be read yet", zone);
+	if (getFeatures() & kFeatureOldBundle) {
+		const Common::String name = vgaFileName(zone, part);
+		Common::File f;
+		if (!f.open(name))
+			error("loadVGAVideoFile: Can't load %s", name.c_str());
+		const uint32 fileSize = f.size();
+		if (getFeatures() & kFeatureCrunched) {
+			byte *packed = new byte[MAX<uint32>(fileSize, 1)];
+			const bool read = f.read(packed, fileSize) == fileSize;
+			const uint32 size = crunchedUnpackedSize(packed, fileSize);
+			if (!read || fileSize < 8 || size > maxCrunchedSize(fileSize) || size >= _vgaHeapSize) {
+				delete[] packed;
+				error("loadVGAVideoFile: %s is not a packed file of a plausible size", name.c_str());
+			}
+			byte *block = allocateBlock(size + extra);
+			const bool ok = unpackCrunched(packed, block, fileSize);
+			delete[] packed;
+			if (!ok)
+				error("loadVGAVideoFile: %s failed to unpack", name.c_str());
+			return block;
+		}
+		if (fileSize >= _vgaHeapSize)
+			error("loadVGAVideoFile: %s is larger than the VGA heap", name.c_str());
+		byte *block = allocateBlock(fileSize + extra);
+		if (f.read(block, fileSize) != fileSize)
+			error("loadVGAVideoFile: Read failed");
+		return block;
+	}
+	const uint32 n = zone * 2 + part - 1;
+	if (n + 1 >= _gameOffsetCount || _gameOffsets[n + 1] < _gameOffsets[n])
+		error("loadVGAVideoFile: zone %d part %d is not in the game file", zone, part);
+	const uint32 size = _gameOffsets[n + 1] - _gameOffsets[n];
+	if (size >= _vgaHeapSize)
+		error("loadVGAVideoFile: zone %d part %d is larger than the VGA heap", zone, part);
+	byte *block = allocateBlock(size + extra);
+	readGameFile(block, _gameOffsets[n], size);
+	return block;
+}
+
+void AGOSEngine::loadIcons() {
+	const char *name = getFileName(kFileIcons);
+	byte *data = readWholeFile(name, _iconDataSize, false);
+	if (!data)
+		error("Can't open icons file '%s'", name);
+	delete[] _iconData;
+	_iconData = data;
 }
 
 } // End of namespace AGOS

@@ -8,16 +8,26 @@
 
 namespace AGOSFixture {
 
-ReleaseFixture::ReleaseFixture(const AGOS::AGOSGameDescription &like, TempGameDir &dir) : _dir(dir) {
+ReleaseFixture::ReleaseFixture(const AGOS::AGOSGameDescription &like, TempGameDir &dir,
+	const std::map<std::string, std::vector<uint8_t>> &contents)
+	: _dir(dir) {
 	memset(_rows, 0, sizeof(_rows));
 	_rows[0] = like;
 	_md5s.reserve(Common::kDetectionMaxFiles);
 	for (int f = 0; _rows[0].desc.files[f].fileName; f++) {
-		std::vector<uint8_t> contents(100 + f, (uint8_t)(f + 1));
-		contents[0] = (uint8_t)like.gameId;
-		dir.writeFile(_rows[0].desc.files[f].fileName, contents);
-		_md5s.push_back(detectionMd5(contents));
+		const auto given = contents.find(_rows[0].desc.files[f].fileName);
+		std::vector<uint8_t> bytes(100 + f, (uint8_t)(f + 1));
+		bytes[0] = (uint8_t)like.gameId;
+		if (given != contents.end())
+			bytes = given->second;
+		dir.writeFile(_rows[0].desc.files[f].fileName, bytes);
+		_md5s.push_back(detectionMd5(bytes));
 		_rows[0].desc.files[f].md5 = _md5s.back().c_str();
+	}
+	// The files no row names (table and text files) are written as they are.
+	for (const auto &file : contents) {
+		if (!dir.exists(file.first))
+			dir.writeFile(file.first, file.second);
 	}
 	AGOS::useDetectionTable(_rows);
 }

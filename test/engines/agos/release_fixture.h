@@ -9,10 +9,14 @@
 //   ReleaseFixture release(*AGOS::releaseTable(), dir);   // or any row
 //   release.configure("elvira1");      // blank program, the target's domain
 //   Engine *e = driver.start(AGOS::registerPlugin, dir.path());
+//
+//   ReleaseFixture game(row, dir, { { "gamepc", database.bytes() } });   // given contents
 
 #include "engines/agos/detection.h"
 #include "test/support/temp_dir.h"
 
+#include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -20,7 +24,10 @@ namespace AGOSFixture {
 
 class ReleaseFixture {
 public:
-	ReleaseFixture(const AGOS::AGOSGameDescription &like, TempGameDir &dir);
+	// Files named in contents get those bytes, the others bytes of their own;
+	// contents that no row file names are written too.
+	ReleaseFixture(const AGOS::AGOSGameDescription &like, TempGameDir &dir,
+		const std::map<std::string, std::vector<uint8_t>> &contents = {});
 	~ReleaseFixture();
 
 	// A blank program whose active target is gameid over the directory.

@@ -1,0 +1,700 @@
+#include "engines/agos/agos.h"
+
+#include "common/debug.h"
+#include "common/endian.h"
+#include "common/system.h"
+#include "common/util.h"
+
+#include <string.h>
+
+namespace AGOS {
+
+namespace {
+
+// Bits of an image's drawing flags.
+enum {
+	kDrawFlipped = 0x01,
+	kDrawOpaque = 0x02,
+	kDrawNotRestored = 0x04,
+	kDrawCompressed = 0x08,
+	kDrawFlippedCompressed = 0x10,
+	kDrawMasked = 0x20,
+	kDrawShifted = 0x40
+};
+
+// Bit 7 of byte 4 of a bitmap entry: run-length coded columns.
+const byte kBitmapCompressed = 0x80;
+
+// The Elvira 1 panel below this row takes the second half of the palette.
+const int kElvira1PanelTop = 133;
+
+// Where Elvira 1's window 6 (the 48-pixel map) lies on the screen.
+const int kWindow6X = 0, kWindow6Y = 51, kWindow6Width = 48, kWindow6Height = 80;
+
+// The Elvira special walls: the area of window 4 they cover and redraw.
+const int kWallWidth = 224, kWallHeight = 127, kWallBackgroundOffset = 504;
+
+} // End of anonymous namespace
+
+// ---------------------------------------------------------------------------
+// Buffers and the dirty rectangle
+// ---------------------------------------------------------------------------
+
+byte *AGOSEngine::getFrontBuf() {
+	_frontBufferHandedOut = true;
+	return _frontBuf;
+}
+
+byte *AGOSEngine::backGroundRow(uint row) {
+	return row < _screenHeight ? _backGroundBuf + row * _screenWidth : nullptr;
+}
+
+void AGOSEngine::updateDirtyRect(uint16 left, uint16 top, uint16 right, uint16 bottom) {
+	_dirtyLeft = MIN(_dirtyLeft, left);
+	_dirtyTop = MIN(_dirtyTop, top);
+	_dirtyRight = MAX(_dirtyRight, right);
+	_dirtyBottom = MAX(_dirtyBottom, bottom);
+}
+
+// Fills a rectangle of a buffer, clipped to it.
+static void fillRect(byte *buf, uint pitch, uint rows, int x, int y, int w, int h, byte colour) {
+	const int x0 = MAX(x, 0), y0 = MAX(y, 0);
+	const int x1 = MIN(x + w, (int)pitch), y1 = MIN(y + h, (int)rows);
+	for (int row = y0; row < y1; row++) {
+		if (x1 > x0)
+			memset(buf + row * pitch + x0, colour, x1 - x0);
+	}
+}
+
+bool AGOSEngine::clearsVideoWindow(uint num) const {
+	switch (getGameType()) {
+	case kGameTypeElvira1:
+		return num != 2 && num != 6;
+	case kGameTypeElvira2:
+	case kGameTypeWaxworks:
+		return num == 4 || num >= 10;
+	case kGameTypeSimon1:
+		return num == 4;
+	default:
+		return true;
+	}
+}
+
+void AGOSEngine::clearVideoWindow(uint num, uint colour) {
+	if (!clearsVideoWindow(num))
+		return;
+	debug(0, "clearVideoWindow: num %d color %d", num, colour);
+	const VideoWindow &w = _videoWindows[num < kVideoWindowCount ? num : 0];
+	const VideoWindow &w4 = _videoWindows[4];
+	if (getGameType() == kGameTypeSimon2) {
+		updateDirtyRect(0, 0, w.width * 16, w.height);
+		fillRect(_window4BackScn, _screenWidth, _window4BufferSize / _screenWidth, w.x * 16, w.y, w.width * 16, w.height, (byte)colour);
+		_window4CopyState = 1;
+	} else if (getGameType() == kGameTypeElvira1 && num == 3) {
+		memset(getFrontBuf(), (byte)colour, (uint32)_screenWidth * _screenHeight);
+	} else if (num == 4 && _window4BackScn) {
+		updateDirtyRect(0, 0, w4.width * 16, w4.height);
+		memset(_window4BackScn, (byte)colour, MIN<uint32>((uint32)w4.width * 16 * w4.height, _window4BufferSize));
+		_window4CopyState = 1;
+	}
+}
+
+void AGOSEngine::clearVideoBackGround(uint num, uint colour) {
+	debug(0, "clearVideoBackGround: num %d color %d", num, colour);
+	const VideoWindow &w = _videoWindows[num < kVideoWindowCount ? num : 0];
+	fillRect(_backGroundBuf, _screenWidth, _screenHeight, w.x * 16, w.y, w.width * 16, w.height, (byte)colour);
+}
+
+// ---------------------------------------------------------------------------
+// Starting sprites and image scripts
+// ---------------------------------------------------------------------------
+
+void AGOSEngine::ensureZoneLoaded(uint16 zoneNum, bool vgaScript) {
+	if (zoneNum >= kZoneCount)
+		error("(uint)(zoneNum) < ARRAYSIZE(_vgaBufferPointers)");
+	if (vgaScript) {
+		if (!_vgaBufferPointers[zoneNum].vgaFile1) {
+			if (zoneNum != _currentZoneNum)
+				_keepZone = _currentZoneNum;
+			loadZone(zoneNum);
+			_keepZone = 0xFFFF;
+		}
+	} else {
+		_currentZoneNum = zoneNum;
+		loadZone(zoneNum);
+	}
+}
+
+void AGOSEngine::animate(uint16 windowNum, uint16 zoneNum, uint16 vgaSpriteId, int16 x, int16 y, uint16 palette, bool vgaScript) {
+	if (getGameType() < kGameTypeSimon2)
+		zoneNum = vgaSpriteId / 100;
+	if (isSpriteLoaded(vgaSpriteId, zoneNum))
+		return;
+	VgaSprite *sprite = _vgaSprites;
+	while (sprite->id && sprite < _vgaSprites + kVgaSpriteCount - 1)
+		sprite++;
+	if (sprite == _vgaSprites + kVgaSpriteCount - 1) {
+		warning("animate: no room for sprite %d", vgaSpriteId);
+		return;
+	}
+	const bool paletted = getGameType() >= kGameTypeSimon1;
+	sprite->id = vgaSpriteId;
+	sprite->image = 0;
+	sprite->palette = paletted ? palette : 0;
+	sprite->x = x;
+	sprite->y = y;
+	sprite->flags = 0;
+	sprite->priority = 0;
+	sprite->windowNum = windowNum;
+	sprite->zoneNum = zoneNum;
+
+	ensureZoneLoaded(zoneNum, vgaScript);
+	makeZoneCurrent(zoneNum);
+	const byte *script = findAnimationScript(vgaSpriteId);
+	if (!script)
+		error("READ_BE_UINT16(&((AnimationHeader_WW *) p)->id) == vgaSpriteId");
+	addVgaEvent((uint16)_vgaDelayStep, script, vgaSpriteId, zoneNum, kContinueScriptEvent);
+}
+
+void AGOSEngine::setImage(uint16 vgaResId, bool vgaScript) {
+	const uint16 zoneNum = vgaResId / 100;
+	ensureZoneLoaded(zoneNum, vgaScript);
+	makeZoneCurrent(zoneNum);
+	const byte *entry = findImageEntry(vgaResId);
+	if (!entry)
+		error("READ_BE_UINT16(&((ImageHeader_WW *) b)->id) == vga_res_id");
+	if (getGameType() <= kGameTypeWaxworks && !vgaScript)
+		clearVideoWindow(_windowNum, READ_BE_UINT16(entry + 2));
+	const byte *savedPos = _vgaScriptPos;
+	const uint16 savedId = _vgaCurSpriteId, savedZone = _vgaScriptZone;
+	_vgaScriptPos = imageEntryScript(entry);
+	_vgaScriptZone = zoneNum;
+	runVgaScript();
+	_vgaScriptPos = savedPos;
+	_vgaCurSpriteId = savedId;
+	_vgaScriptZone = savedZone;
+}
+
+// ---------------------------------------------------------------------------
+// Drawing
+// ---------------------------------------------------------------------------
+
+void AGOSEngine::prepareImageDraw(int16 image, uint16 palette, int16 x, int16 y, uint16 flags) {
+	if (image == 0)
+		return;
+	if (image < 0)
+		image = (int16)vcReadVar((uint)-image);
+	ImageDrawState &state = _drawState;
+	state.image = image;
+	state.flags = flags;
+	state.palette = (uint8)(palette * 16);
+	state.paletteMod = 0;
+	state.x = (int16)(x - _scrollX);
+	state.y = (int16)(y - _scrollY);
+	const uint32 entryAt = (uint32)(uint16)image * 8;
+	const uint32 imagesSize = _zoneImages ? (uint32)(_zoneImagesEnd - _zoneImages) : 0;
+	if (entryAt + 8 > imagesSize) {
+		warning("prepareImageDraw: image %d is not in zone %d", image, _vgaScriptZone);
+		return;
+	}
+	const byte *entry = _zoneImages + entryAt;
+	const uint32 offset = readGameLong(entry);
+	state.height = entry[5];
+	state.width = READ_BE_UINT16(entry + 6) >> 4;
+	if (state.width == 0 || state.height == 0)
+		return;
+	if (offset >= imagesSize) {
+		warning("prepareImageDraw: the bitmap of image %d lies outside zone %d", image, _vgaScriptZone);
+		return;
+	}
+	state.srcPtr = _zoneImages + offset;
+	state.srcEnd = _zoneImagesEnd;
+	state.drawWidth = state.width;
+	state.drawHeight = state.height;
+	state.xSkip = state.ySkip = 0;
+	state.runLeft = 0;
+	if (entry[4] & kBitmapCompressed) {
+		if (state.flags & kDrawFlipped) {
+			state.flags &= ~kDrawFlipped;
+			state.flags |= kDrawFlippedCompressed;
+		} else {
+			state.flags |= kDrawCompressed;
+		}
+	}
+	if (state.flags & (kDrawFlippedCompressed | kDrawFlipped)) {
+		const uint32 rowBytes = (uint32)state.width * 8;
+		if (rowBytes * state.height > sizeof(_flipBuffer)) {
+			warning("prepareImageDraw: image %d is too large to flip", image);
+			return;
+		}
+		if (state.flags & kDrawFlippedCompressed)
+			uncompressFlip(state);
+		else
+			flipImage(state);
+		state.srcPtr = _flipBuffer;
+		state.srcEnd = _flipBuffer + rowBytes * state.height;
+		state.flags &= ~(kDrawFlippedCompressed | kDrawFlipped | kDrawCompressed);
+	}
+	state.surf2Addr = _frontBuf;
+	state.surf2Pitch = _screenWidth;
+	state.surfAddr = _backGroundBuf;
+	state.surfPitch = _screenWidth;
+	drawImage(&state);
+}
+
+const byte *AGOSEngine::decodeColumn(ImageDrawState &state) {
+	byte *dst = state.depackDest;
+	const uint height = MIN<uint>(state.dh, sizeof(state.depackDest));
+	const byte *src = state.srcPtr;
+	for (uint row = 0; row < height; row++) {
+		if (state.runLeft == 0) {
+			if (src >= state.srcEnd) {
+				// Damaged data: the rest of the image is transparent.
+				memset(dst + row, 0, height - row);
+				break;
+			}
+			const byte control = *src++;
+			state.runLiteral = control >= 0x80;
+			state.runLeft = state.runLiteral ? 256 - control : control + 1;
+		}
+		if (src >= state.srcEnd) {
+			memset(dst + row, 0, height - row);
+			state.runLeft = 0;
+			break;
+		}
+		dst[row] = *src;
+		if (state.runLiteral || state.runLeft == 1)
+			src++;
+		state.runLeft--;
+	}
+	state.srcPtr = src;
+	return state.depackDest + state.ySkip;
+}
+
+void AGOSEngine::uncompressFlip(ImageDrawState &state) {
+	const uint columns = state.width * 8, rows = state.height;
+	ImageDrawState decoder = state;
+	decoder.dh = (uint16)rows;
+	decoder.ySkip = 0;
+	decoder.runLeft = 0;
+	for (uint c = 0; c < columns; c++) {
+		const byte *column = decodeColumn(decoder);
+		const uint to = columns - 1 - c;
+		for (uint r = 0; r < rows; r++) {
+			const byte b = column[r];
+			_flipBuffer[r * columns + to] = (byte)((b >> 4) | (b << 4));
+		}
+	}
+}
+
+void AGOSEngine::flipImage(ImageDrawState &state) {
+	const uint rowBytes = state.width * 8;
+	const uint32 available = (uint32)(state.srcEnd - state.srcPtr);
+	for (uint r = 0; r < state.height; r++) {
+		for (uint i = 0; i < rowBytes; i++) {
+			const uint32 from = r * rowBytes + (rowBytes - 1 - i);
+			const byte b = from < available ? state.srcPtr[from] : 0;
+			_flipBuffer[r * rowBytes + i] = (byte)((b >> 4) | (b << 4));
+		}
+	}
+}
+
+bool AGOSEngine::drawImageClip(ImageDrawState &state) {
+	const VideoWindow &w = _videoWindows[_windowNum < kVideoWindowCount ? _windowNum : 0];
+	int drawWidth = state.width * 2;
+	int drawHeight = state.height;
+	const int maxWidth = w.width * 2, maxHeight = w.height;
+	int x = state.x, y = state.y;
+	int xSkip = 0, ySkip = 0;
+	if (x < 0) {
+		xSkip = -x;
+		if (xSkip >= drawWidth)
+			return false;
+		drawWidth -= xSkip;
+		x = 0;
+	}
+	if (x + drawWidth > maxWidth) {
+		drawWidth = maxWidth - x;
+		if (drawWidth <= 0)
+			return false;
+	}
+	if (y < 0) {
+		ySkip = -y;
+		if (ySkip >= drawHeight)
+			return false;
+		drawHeight -= ySkip;
+		y = 0;
+	}
+	if (y + drawHeight > maxHeight) {
+		drawHeight = maxHeight - y;
+		if (drawHeight <= 0)
+			return false;
+	}
+	state.x = (int16)x;
+	state.y = (int16)y;
+	state.xSkip = (uint16)(xSkip * 4);
+	state.ySkip = (uint16)ySkip;
+	state.drawWidth = (uint16)(drawWidth * 4);
+	state.drawHeight = (uint16)drawHeight;
+	return state.drawWidth && state.drawHeight;
+}
+
+bool AGOSEngine::drawsIntoWindow4(uint windowNum) const {
+	switch (getGameType()) {
+	case kGameTypeElvira1:
+		return windowNum != 2 && windowNum != 3 && windowNum != 6;
+	case kGameTypeElvira2:
+		return windowNum == 4 || windowNum >= 10;
+	default:
+		return windowNum == 4 || (windowNum >= 10 && windowNum <= 27);
+	}
+}
+
+void AGOSEngine::drawImage(ImageDrawState *state) {
+	if (!drawImageClip(*state))
+		return;
+	const VideoWindow &w = _videoWindows[_windowNum < kVideoWindowCount ? _windowNum : 0];
+	const VideoWindow &w4 = _videoWindows[4];
+	byte *dst;
+	uint pitch, rows;
+	int px, py;
+	if (drawsIntoWindow4(_windowNum) && _window4BackScn) {
+		dst = _window4BackScn;
+		pitch = w4.width * 16;
+		rows = pitch ? _window4BufferSize / pitch : 0;
+		px = (state->x + (w.x - w4.x) * 2) * 8;
+		py = state->y + w.y - w4.y;
+		updateDirtyRect((uint16)MAX(px, 0), (uint16)MAX(py, 0), (uint16)MAX(px + state->drawWidth * 2, 0),
+			(uint16)MAX(py + state->drawHeight, 0));
+		_window4CopyState = 1;
+	} else if (getGameType() == kGameTypeElvira1 && _windowNum == 6 && _window6BackScn) {
+		dst = _window6BackScn;
+		pitch = kWindow6Width;
+		rows = kWindow6Height;
+		px = state->x * 8;
+		py = state->y;
+		_window6CopyState = 1;
+	} else {
+		dst = getFrontBuf();
+		pitch = _screenWidth;
+		rows = _screenHeight;
+		px = (state->x + w.x * 2) * 8;
+		py = w.y + state->y;
+	}
+	if (getGameType() == kGameTypeElvira1 && py >= kElvira1PanelTop && (state->flags & kDrawOpaque))
+		state->paletteMod = 16;
+	if ((getGameType() == kGameTypeElvira2 || getGameType() == kGameTypeWaxworks) && px >= 0 && py >= 0 &&
+		(uint)px < pitch && (uint)py < rows)
+		state->palette = dst[py * pitch + px] & 0xF0;
+	blitImage(*state, dst, pitch, rows, px, py);
+}
+
+void AGOSEngine::blitImage(ImageDrawState &state, byte *dst, uint pitch, uint rows, int px, int py) {
+	const bool opaque = (state.flags & kDrawOpaque) != 0;
+	const uint widthPixels = state.drawWidth * 2;
+	// Writes one pixel when it lies inside the destination.
+	auto put = [&](int x, int y, byte value) {
+		if (x >= 0 && y >= 0 && (uint)x < pitch && (uint)y < rows)
+			dst[y * pitch + x] = value;
+	};
+	if (_restoreInProgress) {
+		// The background bytes come back as they are.
+		for (uint r = 0; r < state.drawHeight; r++) {
+			const byte *src = state.srcPtr + (r + state.ySkip) * state.srcPitch + state.xSkip * 2;
+			for (uint i = 0; i < widthPixels; i++) {
+				if (src + i < state.srcEnd)
+					put(px + (int)i, py + (int)r, (byte)(src[i] + state.paletteMod));
+			}
+		}
+		return;
+	}
+	if (state.flags & kDrawCompressed) {
+		int shift = 0;
+		if ((state.flags & kDrawShifted) && !opaque)
+			shift = (int16)_variables[252];
+		state.dh = state.height;
+		for (uint c = 0; c < state.xSkip; c++)
+			decodeColumn(state);
+		for (uint c = 0; c < state.drawWidth; c++) {
+			const byte *column = decodeColumn(state);
+			for (uint r = 0; r < state.drawHeight; r++) {
+				const byte b = column[r];
+				const int x = px + (int)c * 2 + shift, y = py + (int)r;
+				if ((b >> 4) || opaque)
+					put(x, y, (byte)((b >> 4) | state.palette));
+				if ((b & 15) || opaque)
+					put(x + 1, y, (byte)((b & 15) | state.palette));
+			}
+		}
+		return;
+	}
+	const uint rowBytes = state.width * 8;
+	for (uint r = 0; r < state.drawHeight; r++) {
+		const byte *src = state.srcPtr + (r + state.ySkip) * rowBytes + state.xSkip;
+		for (uint i = 0; i < state.drawWidth; i++) {
+			if (src + i >= state.srcEnd)
+				return;
+			const byte b = src[i];
+			const byte left = (byte)(state.paletteMod + (b >> 4)), right = (byte)(state.paletteMod + (b & 15));
+			if (left || opaque)
+				put(px + (int)i * 2, py + (int)r, (byte)(left | state.palette));
+			if (right || opaque)
+				put(px + (int)i * 2 + 1, py + (int)r, (byte)(right | state.palette));
+		}
+	}
+}
+
+// ---------------------------------------------------------------------------
+// Window images
+// ---------------------------------------------------------------------------
+
+void AGOSEngine::setWindowImageEx(uint16 mode, uint16 vgaResId) {
+	_window3Used = 0;
+	if (mode == 4) {
+		vc29_stopAllSounds();
+		if (getGameType() == kGameTypeElvira1 && _variables[299] == 0) {
+			_variables[293] = 0;
+			_wallState = 0;
+		} else if (getGameType() == kGameTypeElvira2 && _variables[70] == 0) {
+			_variables[71] = 0;
+			_wallState = 0;
+		}
+	}
+	if (_lockWord & kLockDisplay)
+		error("setWindowImageEx: _lockWord & 0x10");
+	const bool waxworksOwnModes = getGameType() == kGameTypeWaxworks && (mode == 6 || mode == 8 || mode == 9);
+	if (getGameType() != kGameTypeFeeble && getGameType() != kGameTypePuzzlePack && !waxworksOwnModes) {
+		while (_partialCopyCountdown != 0 && !_quitRequested)
+			delay(1);
+	}
+	setWindowImage(mode, vgaResId);
+}
+
+void AGOSEngine::setWindowImage(uint16 mode, uint16 vgaResId) {
+	_lockWord |= kLockWindowImage;
+	_windowNum = mode;
+	for (VgaTimer &t : _vgaTimers) {
+		if (t.delay == 0)
+			break;
+		if (t.type == kDisplayEvent)
+			t.delay = 2;
+	}
+	setImage(vgaResId, false);
+	_partialCopyCountdown = 2;
+	_pictureChangeCount++;
+	const VideoWindow &w = _videoWindows[mode < kVideoWindowCount ? mode : 0];
+	const VideoWindow &w4 = _videoWindows[4];
+	const byte *src = nullptr;
+	uint srcPitch = 0;
+	if (getGameType() == kGameTypeElvira1 && mode == 6) {
+		src = _window6BackScn;
+		srcPitch = kWindow6Width;
+		_window6CopyState = 1;
+	} else if (mode == 3 || (getGameType() == kGameTypeElvira1 && mode == 2) ||
+		(getGameType() == kGameTypeWaxworks && mode == 9)) {
+		src = _frontBuf + w.y * _screenWidth + w.x * 16;
+		srcPitch = _screenWidth;
+	} else if (drawsIntoWindow4(mode) || getGameType() == kGameTypeElvira1) {
+		src = _window4BackScn;
+		srcPitch = w4.width * 16;
+	}
+	if (src) {
+		const uint width = MIN<uint>(w.width * 16, srcPitch);
+		for (uint row = 0; row < w.height; row++) {
+			byte *to = backGroundRow(w.y + row);
+			if (!to || w.x * 16 + width > _screenWidth)
+				break;
+			if (src == _window4BackScn && (row + 1) * srcPitch > _window4BufferSize)
+				break;
+			if (src == _window6BackScn && row >= kWindow6Height)
+				break;
+			memcpy(to + w.x * 16, src + row * srcPitch, width);
+		}
+		_roomPictureHeight = w.height;
+		if (getGameType() == kGameTypeElvira1 && mode == 3 && _panelColourShift) {
+			for (uint row = kElvira1PanelTop; row < _screenHeight; row++) {
+				byte *p = _frontBuf + row * _screenWidth;
+				for (uint i = 0; i < _screenWidth; i++)
+					p[i] = (byte)(p[i] + 16);
+			}
+		}
+		_tickSkipCount = 0;
+	}
+	_lockWord &= ~kLockWindowImage;
+}
+
+// ---------------------------------------------------------------------------
+// Frame composition and the screen
+// ---------------------------------------------------------------------------
+
+void AGOSEngine::addToRestoreList(const VgaSprite &sprite) {
+	if ((sprite.flags & kDrawNotRestored) || sprite.image == 0)
+		return;
+	RestoreRecord *r = _restoreList;
+	while (r->background && r < _restoreList + kRestoreListCount - 1)
+		r++;
+	if (r == _restoreList + kRestoreListCount - 1)
+		return;
+	const uint32 entryAt = (uint32)(uint16)sprite.image * 8;
+	if (!_zoneImages || entryAt + 8 > (uint32)(_zoneImagesEnd - _zoneImages))
+		return;
+	const byte *entry = _zoneImages + entryAt;
+	const VideoWindow &w = _videoWindows[(sprite.windowNum & 0x7FFF) < kVideoWindowCount ? sprite.windowNum & 0x7FFF : 0];
+	r->x = (uint16)(sprite.x - _scrollX);
+	r->y = (uint16)(sprite.y - _scrollY);
+	const int offset = ((w.x * 2 + (int16)r->x) * 8) + (w.y + (int16)r->y) * _screenWidth;
+	r->background = _window3Used ? _window4BackScn : _backGroundBuf + MAX(offset, 0);
+	r->width = (uint16)(READ_BE_UINT16(entry + 6) / 16 + ((sprite.flags & (kDrawMasked | kDrawCompressed)) ? 1 : 0));
+	r->height = entry[5];
+	r->windowNum = sprite.windowNum;
+	r->id = sprite.id;
+}
+
+void AGOSEngine::restoreBackgroundList() {
+	RestoreRecord *last = _restoreList;
+	while (last->background && last < _restoreList + kRestoreListCount - 1)
+		last++;
+	_restoreInProgress = true;
+	while (last > _restoreList) {
+		RestoreRecord &r = *--last;
+		r.windowNum &= 0x7FFF;
+		_windowNum = r.windowNum;
+		ImageDrawState &state = _drawState;
+		memset(&state, 0, sizeof(state));
+		state.flags = kDrawOpaque;
+		state.width = r.width;
+		state.height = r.height;
+		state.x = (int16)r.x;
+		state.y = (int16)r.y;
+		state.srcPtr = r.background;
+		state.srcEnd = _window3Used ? _window4BackScn + _window4BufferSize : _backGroundBuf + (uint32)_screenWidth * _screenHeight;
+		state.srcPitch = _window3Used ? _videoWindows[4].width * 16 : _screenWidth;
+		drawImage(&state);
+		memset(&r, 0, sizeof(r));
+	}
+	_restoreInProgress = false;
+}
+
+void AGOSEngine::composeFrame() {
+	while (_partialCopyCountdown) {
+		_partialCopyCountdown--;
+		_pictureChangeCount++;
+	}
+	const bool elvira1 = getGameType() == kGameTypeElvira1, elvira2 = getGameType() == kGameTypeElvira2;
+	if (_wallState && ((elvira1 && _variables[293] == 0) || (elvira2 && _variables[71] == 0))) {
+		_windowNum = 4;
+		ImageDrawState &state = _drawState;
+		memset(&state, 0, sizeof(state));
+		state.flags = kDrawOpaque;
+		state.width = kWallWidth / 16;
+		state.height = kWallHeight;
+		state.srcPtr = _backGroundBuf + kWallBackgroundOffset;
+		state.srcEnd = _backGroundBuf + (uint32)_screenWidth * _screenHeight;
+		state.srcPitch = _screenWidth;
+		_restoreInProgress = true;
+		drawImage(&state);
+		_restoreInProgress = false;
+		_pictureChangeCount++;
+	}
+	if (_scrollLastStep == 0 && _pictureChangeCount == 0)
+		return;
+	if (_paletteState == 2)
+		_paletteState = 1;
+	_pictureChangeCount = 0;
+	restoreBackgroundList();
+	for (VgaSprite &sprite : _vgaSprites) {
+		if (sprite.id == 0)
+			break;
+		sprite.windowNum &= 0x7FFF;
+		makeZoneCurrent(sprite.zoneNum);
+		_windowNum = sprite.windowNum;
+		_vgaCurSpriteId = sprite.id;
+		_vgaCurSpritePriority = sprite.priority;
+		addToRestoreList(sprite);
+		prepareImageDraw(sprite.image, sprite.palette, sprite.x, sprite.y, sprite.flags);
+	}
+	if ((elvira1 && _variables[293] != 0) || (elvira2 && (_variables[71] & 2))) {
+		debug(0, "Using special wall");
+		_wallState = 2;
+		drawSpecialWall();
+	}
+	if (_window6CopyState == 1)
+		_window6CopyState = 2;
+	if (_window4CopyState == 1)
+		_window4CopyState = 2;
+	_frameReady = true;
+}
+
+void AGOSEngine::drawSpecialWall() {
+	if (!_window4BackScn)
+		return;
+	byte *dst = _window4BackScn;
+	const bool elvira1 = getGameType() == kGameTypeElvira1;
+	if (elvira1) {
+		const byte colour = (_variables[293] & 1) ? 13 : 15;
+		for (int row = 0; row < kWallHeight; row++) {
+			for (int x = row & 1; x < kWallWidth; x += 2)
+				dst[row * kWallWidth + x] = colour;
+		}
+	} else {
+		for (int row = 0; row < kWallHeight; row += 3) {
+			for (int x = (row / 3) & 1 ? 2 : 0; x < kWallWidth; x += 4)
+				dst[row * kWallWidth + x] = 1;
+		}
+	}
+	_window4CopyState = 1;
+	updateDirtyRect(0, 0, kWallWidth, kWallHeight);
+}
+
+void AGOSEngine::displayScreen() {
+	if (_fadeInRequest == 0 && _paletteState == 1) {
+		_paletteState = 0;
+		if (memcmp(_displayPalette, _currentPalette, kPaletteBytes) != 0) {
+			memcpy(_currentPalette, _displayPalette, kPaletteBytes);
+			_system->setPalette(_currentPalette, 0, 256);
+		}
+	}
+	const VideoWindow &w4 = _videoWindows[4];
+	if (_window4CopyState == 2) {
+		_window4CopyState = 0;
+		if (_dirtyLeft < _dirtyRight && _dirtyTop < _dirtyBottom) {
+			const byte *src = _window3Used ? _backGroundBuf : _window4BackScn;
+			const uint srcPitch = w4.width * 16;
+			const uint srcRows = srcPitch ? (_window3Used ? (uint32)_screenWidth * _screenHeight : _window4BufferSize) / srcPitch : 0;
+			for (uint row = _dirtyTop; row < _dirtyBottom && row < srcRows; row++) {
+				const uint y = w4.y + row;
+				const uint x = w4.x * 16 + _dirtyLeft;
+				if (y >= _screenHeight || x >= _screenWidth)
+					break;
+				const uint width = MIN<uint>(MIN<uint>(_dirtyRight, srcPitch) - _dirtyLeft, _screenWidth - x);
+				if (_dirtyLeft < srcPitch)
+					memcpy(_frontBuf + y * _screenWidth + x, src + row * srcPitch + _dirtyLeft, width);
+			}
+		}
+		_dirtyLeft = _dirtyTop = 0xFFFF;
+		_dirtyRight = _dirtyBottom = 0;
+	}
+	if (_window6CopyState == 2 && _window6BackScn) {
+		_window6CopyState = 0;
+		for (int row = 0; row < kWindow6Height; row++)
+			memcpy(_frontBuf + (kWindow6Y + row) * _screenWidth + kWindow6X, _window6BackScn + row * kWindow6Width, kWindow6Width);
+	}
+	_system->copyRectToScreen(_frontBuf, _screenWidth, 0, 0, _screenWidth, _screenHeight);
+	_system->updateScreen();
+	_frontBufferHandedOut = false;
+}
+
+// ---------------------------------------------------------------------------
+// The pointer's hide count
+// ---------------------------------------------------------------------------
+
+void AGOSEngine::mouseOff() {
+	_mouseHideCount++;
+}
+
+void AGOSEngine::mouseOn() {
+	if (_mouseHideCount)
+		_mouseHideCount--;
+}
+
+} // End of namespace AGOS

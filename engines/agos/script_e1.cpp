@@ -1,0 +1,544 @@
+#include "engines/agos/agos.h"
+
+#include "common/str.h"
+#include "common/util.h"
+
+#include <string.h>
+
+namespace AGOS {
+
+namespace {
+
+// Elvira 1 object flag bits the condition opcodes test.
+const uint32 kElvira1WornBit = 4;
+const int kRegisterOne = 1;
+
+#define OPCODE(x) { &AGOSEngine::x, #x }
+// Handlers whose windows, animations, hit areas, sound or saves are still to
+// come: the game stops on them as on an invalid opcode.
+#define PENDING(x) { &AGOSEngine::o_invalid, #x }
+
+const OpcodeEntry kElvira1Opcodes[] = {
+	OPCODE(o_at), // 0
+	OPCODE(o_notAt),
+	OPCODE(oe1_present),
+	OPCODE(oe1_notPresent),
+	OPCODE(oe1_worn),
+	OPCODE(oe1_notWorn),
+	OPCODE(o_carried),
+	OPCODE(o_notCarried),
+	OPCODE(o_isAt),
+	OPCODE(oe1_isNotAt),
+	OPCODE(oe1_sibling), // 10
+	OPCODE(oe1_notSibling),
+	OPCODE(o_zero),
+	OPCODE(o_notZero),
+	OPCODE(o_eq),
+	OPCODE(o_notEq),
+	OPCODE(o_gt),
+	OPCODE(o_lt),
+	OPCODE(o_eqf),
+	OPCODE(o_notEqf),
+	OPCODE(o_ltf), // 20
+	OPCODE(o_gtf),
+	OPCODE(oe1_isIn),
+	OPCODE(oe1_isNotIn),
+	OPCODE(o_invalid),
+	OPCODE(o_invalid),
+	OPCODE(o_invalid),
+	OPCODE(o_invalid),
+	OPCODE(o_invalid),
+	OPCODE(o_chance),
+	OPCODE(oe1_isPlayer), // 30
+	OPCODE(o_invalid),
+	OPCODE(o_isRoom),
+	OPCODE(o_isObject),
+	OPCODE(o_state),
+	OPCODE(o_invalid),
+	OPCODE(o_oflag),
+	OPCODE(oe1_canPut),
+	OPCODE(o_invalid),
+	OPCODE(o_invalid),
+	OPCODE(o_invalid), // 40
+	OPCODE(o_invalid),
+	OPCODE(o_invalid),
+	OPCODE(o_invalid),
+	OPCODE(o_invalid),
+	OPCODE(o_invalid),
+	OPCODE(o_invalid),
+	OPCODE(oe1_create),
+	OPCODE(o_destroy),
+	OPCODE(o_invalid),
+	OPCODE(o_invalid), // 50
+	OPCODE(o_place),
+	OPCODE(o_invalid),
+	OPCODE(o_invalid),
+	OPCODE(oe1_copyof),
+	OPCODE(oe1_copyfo),
+	OPCODE(o_copyff),
+	OPCODE(oe1_whatO),
+	OPCODE(o_invalid),
+	OPCODE(oe1_weigh),
+	OPCODE(oe1_setFF), // 60
+	OPCODE(o_clear),
+	OPCODE(o_invalid),
+	OPCODE(o_invalid),
+	OPCODE(o_let),
+	OPCODE(o_add),
+	OPCODE(o_sub),
+	OPCODE(o_addf),
+	OPCODE(o_subf),
+	OPCODE(o_mul),
+	OPCODE(o_div), // 70
+	OPCODE(o_mulf),
+	OPCODE(o_divf),
+	OPCODE(o_mod),
+	OPCODE(o_modf),
+	OPCODE(o_random),
+	PENDING(oe1_moveDirn),
+	OPCODE(o_goto),
+	OPCODE(o_invalid),
+	OPCODE(o_invalid),
+	OPCODE(o_oset), // 80
+	OPCODE(o_oclear),
+	OPCODE(o_invalid),
+	OPCODE(o_invalid),
+	OPCODE(o_putBy),
+	OPCODE(o_inc),
+	OPCODE(o_dec),
+	OPCODE(o_setState),
+	OPCODE(o_invalid),
+	PENDING(o_print),
+	PENDING(oe1_score), // 90
+	PENDING(o_message),
+	PENDING(o_msg),
+	OPCODE(o_invalid),
+	OPCODE(o_invalid),
+	OPCODE(o_invalid),
+	PENDING(oe1_look),
+	OPCODE(o_end),
+	OPCODE(o_done),
+	OPCODE(o_invalid),
+	OPCODE(o_invalid), // 100
+	OPCODE(o_invalid),
+	OPCODE(o_invalid),
+	OPCODE(o_invalid),
+	OPCODE(o_invalid),
+	OPCODE(o_process),
+	OPCODE(oe1_doClass),
+	OPCODE(o_invalid),
+	OPCODE(o_invalid),
+	OPCODE(o_invalid),
+	OPCODE(o_invalid), // 110
+	OPCODE(o_invalid),
+	PENDING(oe1_pObj),
+	OPCODE(o_invalid),
+	PENDING(oe1_pName),
+	PENDING(oe1_pcName),
+	OPCODE(o_invalid),
+	OPCODE(o_invalid),
+	OPCODE(o_invalid),
+	OPCODE(o_when),
+	OPCODE(o_invalid), // 120
+	OPCODE(o_invalid),
+	OPCODE(o_invalid),
+	OPCODE(o_invalid),
+	OPCODE(o_invalid),
+	OPCODE(o_invalid),
+	OPCODE(o_invalid),
+	OPCODE(o_invalid),
+	OPCODE(o_if1),
+	OPCODE(o_if2),
+	OPCODE(o_invalid), // 130
+	OPCODE(o_invalid),
+	OPCODE(o_invalid),
+	OPCODE(o_invalid),
+	OPCODE(o_invalid),
+	OPCODE(oe1_isCalled),
+	OPCODE(o_is),
+	OPCODE(o_invalid),
+	OPCODE(o_invalid),
+	OPCODE(o_invalid),
+	OPCODE(o_invalid), // 140
+	OPCODE(o_invalid),
+	OPCODE(o_invalid),
+	OPCODE(o_invalid),
+	OPCODE(o_invalid),
+	OPCODE(o_invalid),
+	OPCODE(o_invalid),
+	OPCODE(o_invalid),
+	OPCODE(o_invalid),
+	OPCODE(o_invalid),
+	OPCODE(o_invalid), // 150
+	OPCODE(o_invalid),
+	OPCODE(o_debug),
+	OPCODE(o_invalid),
+	OPCODE(o_invalid),
+	OPCODE(o_invalid),
+	OPCODE(o_invalid),
+	OPCODE(o_invalid),
+	OPCODE(o_invalid),
+	OPCODE(o_invalid),
+	OPCODE(o_invalid), // 160
+	OPCODE(o_invalid),
+	OPCODE(oe1_cFlag),
+	OPCODE(o_invalid),
+	OPCODE(oe1_rescan),
+	OPCODE(o_invalid),
+	OPCODE(o_invalid),
+	OPCODE(o_invalid),
+	OPCODE(o_invalid),
+	OPCODE(o_invalid),
+	OPCODE(o_invalid), // 170
+	OPCODE(o_invalid),
+	OPCODE(o_invalid),
+	OPCODE(o_invalid),
+	OPCODE(o_invalid),
+	OPCODE(o_invalid),
+	OPCODE(oe1_setUserItem),
+	OPCODE(oe1_getUserItem),
+	OPCODE(oe1_clearUserItem),
+	OPCODE(o_invalid),
+	PENDING(oe1_whereTo), // 180
+	PENDING(oe1_doorExit),
+	OPCODE(o_invalid),
+	OPCODE(o_invalid),
+	OPCODE(o_invalid),
+	OPCODE(o_invalid),
+	OPCODE(o_invalid),
+	OPCODE(o_invalid),
+	OPCODE(o_invalid),
+	OPCODE(o_invalid),
+	OPCODE(o_invalid), // 190
+	OPCODE(o_invalid),
+	OPCODE(o_invalid),
+	OPCODE(o_invalid),
+	OPCODE(o_invalid),
+	OPCODE(o_invalid),
+	OPCODE(o_invalid),
+	OPCODE(o_invalid),
+	OPCODE(o_comment),
+	OPCODE(o_invalid),
+	OPCODE(o_invalid), // 200
+	PENDING(oe1_saveGame),
+	PENDING(oe1_loadGame),
+	OPCODE(o_invalid),
+	OPCODE(o_invalid),
+	OPCODE(o_invalid),
+	OPCODE(o_getParent),
+	OPCODE(o_getNext),
+	OPCODE(o_getChildren),
+	OPCODE(o_invalid),
+	OPCODE(o_invalid), // 210
+	OPCODE(o_invalid),
+	OPCODE(o_invalid),
+	OPCODE(o_invalid),
+	OPCODE(o_invalid),
+	OPCODE(o_invalid),
+	OPCODE(o_invalid),
+	OPCODE(o_invalid),
+	OPCODE(o_invalid),
+	OPCODE(oe1_findMaster),
+	OPCODE(oe1_nextMaster), // 220
+	OPCODE(o_invalid),
+	OPCODE(o_invalid),
+	OPCODE(o_invalid),
+	OPCODE(o_picture),
+	OPCODE(o_loadZone),
+	OPCODE(oe1_animate),
+	PENDING(oe1_stopAnimate),
+	OPCODE(o_killAnimate),
+	PENDING(o_defWindow),
+	PENDING(o_window), // 230
+	PENDING(o_cls),
+	PENDING(o_closeWindow),
+	PENDING(oe1_menu),
+	OPCODE(o_invalid),
+	PENDING(o_addBox),
+	PENDING(o_delBox),
+	PENDING(o_enableBox),
+	PENDING(o_disableBox),
+	PENDING(o_moveBox),
+	OPCODE(o_invalid), // 240
+	OPCODE(o_invalid),
+	PENDING(o_doIcons),
+	OPCODE(o_isClass),
+	OPCODE(o_invalid),
+	OPCODE(o_invalid),
+	OPCODE(o_invalid),
+	OPCODE(o_invalid),
+	OPCODE(o_invalid),
+	OPCODE(o_setClass),
+	OPCODE(o_unsetClass), // 250
+	OPCODE(oe1_bitClear),
+	OPCODE(oe1_bitSet),
+	OPCODE(oe1_bitTest),
+	OPCODE(o_invalid),
+	OPCODE(o_waitSync),
+	OPCODE(o_sync),
+	OPCODE(o_defObj),
+	PENDING(oe1_enableInput),
+	OPCODE(oe1_setTime),
+	OPCODE(oe1_ifTime), // 260
+	OPCODE(o_here),
+	PENDING(o_doClassIcons),
+	PENDING(oe1_playTune),
+	OPCODE(o_invalid),
+	OPCODE(o_invalid),
+	OPCODE(o_setAdjNoun),
+	OPCODE(oe1_zoneDisk),
+	OPCODE(oe1_saveUserGame),
+	OPCODE(oe1_loadUserGame),
+	PENDING(oe1_printStats), // 270
+	OPCODE(oe1_stopTune),
+	PENDING(oe1_printPlayerDamage),
+	PENDING(oe1_printMonsterDamage),
+	PENDING(oe1_pauseGame),
+	OPCODE(o_copysf),
+	PENDING(o_restoreIcons),
+	PENDING(oe1_printPlayerHit),
+	PENDING(oe1_printMonsterHit),
+	OPCODE(o_freezeZones),
+	OPCODE(o_placeNoIcons), // 280
+	OPCODE(o_clearTimers),
+	OPCODE(o_setDollar),
+	PENDING(o_isBox),
+};
+
+#undef OPCODE
+#undef PENDING
+
+} // End of anonymous namespace
+
+void AGOSEngine::setupOpcodes() {
+	error("setupOpcodes: Unknown game");
+}
+
+void AGOSEngine_Elvira1::setupOpcodes() {
+	_opcodes = kElvira1Opcodes;
+	_opcodeCount = ARRAYSIZE(kElvira1Opcodes);
+}
+
+void AGOSEngine_Elvira2::setupOpcodes() {
+	_opcodes = nullptr;
+	_opcodeCount = 0;
+}
+
+void AGOSEngine::oe1_present() {
+	Item *item = readItemArg();
+	setCondition(item && (item->parent == 1 || item->parent == playerItem()->parent));
+}
+
+void AGOSEngine::oe1_notPresent() {
+	Item *item = readItemArg();
+	setCondition(!(item && (item->parent == 1 || item->parent == playerItem()->parent)));
+}
+
+void AGOSEngine::oe1_worn() {
+	Item *item = readItemArg();
+	ObjectPropertyE1 *o = static_cast<ObjectPropertyE1 *>(findProperty(item, kObjectType));
+	setCondition(item && item->parent == 1 && o && (o->attributeBits & kElvira1WornBit));
+}
+
+void AGOSEngine::oe1_notWorn() {
+	Item *item = readItemArg();
+	ObjectPropertyE1 *o = static_cast<ObjectPropertyE1 *>(findProperty(item, kObjectType));
+	setCondition(item && item->parent == 1 && o && !(o->attributeBits & kElvira1WornBit));
+}
+
+void AGOSEngine::oe1_isNotAt() {
+	Item *item = readItemArg();
+	const uint parent = readItemNumberArg();
+	setCondition(!item || item->parent != parent);
+}
+
+void AGOSEngine::oe1_sibling() {
+	Item *a = readItemArg();
+	Item *b = readItemArg();
+	setCondition(a && b && a->parent == b->parent);
+}
+
+void AGOSEngine::oe1_notSibling() {
+	Item *a = readItemArg();
+	Item *b = readItemArg();
+	setCondition(!(a && b && a->parent == b->parent));
+}
+
+void AGOSEngine::oe1_isIn() {
+	Item *a = readItemArg();
+	setCondition(isAncestor(a, readItemArg()));
+}
+
+void AGOSEngine::oe1_isNotIn() {
+	Item *a = readItemArg();
+	setCondition(!isAncestor(a, readItemArg()));
+}
+
+void AGOSEngine::oe1_isPlayer() {
+	setCondition(hasPlayerProperty(readItemArg()));
+}
+
+void AGOSEngine::oe1_canPut() {
+	Item *a = readItemArg();
+	Item *b = readItemArg();
+	setCondition(checkPlacement(a, b) == 0);
+}
+
+void AGOSEngine::oe1_create() {
+	setItemParent(readItemArg(), derefItem(playerItem()->parent));
+}
+
+void AGOSEngine::oe1_copyof() {
+	Item *item = readItemArg();
+	const int n = (int)readByteOrVar();
+	writeVarArg(readUserFlag(item, n));
+}
+
+void AGOSEngine::oe1_copyfo() {
+	const uint value = readVarArgValue();
+	Item *item = readItemArg();
+	writeUserFlag(item, (int)readByteOrVar(), value);
+}
+
+void AGOSEngine::oe1_whatO() {
+	if (readWordOrVar() == (uint)kRegisterOne)
+		_commandItem1 = findFirstItemByName(_commandAdjective1, _commandNoun1);
+	else
+		_commandItem2 = findFirstItemByName(_commandAdjective2, _commandNoun2);
+}
+
+void AGOSEngine::oe1_weigh() {
+	Item *item = readItemArg();
+	writeVarArg(totalWeight(item));
+}
+
+void AGOSEngine::oe1_setFF() {
+	writeVarArg(255);
+}
+
+void AGOSEngine::oe1_doClass() {
+	Item *item = readItemArg();
+	const int16 classNumber = (int16)readWordOrVar();
+	const uint which = readWordOrVar();
+	_classLoopMask = classNumber == -1 || classNumber < 0 || classNumber > 15 ? 0 : (int16)(1 << classNumber);
+	_classLoopLine = _runningLine ? (uint32)_runningLine->nextLine : 0;
+	Item *first = findFirstChildOfClass(item, (uint16)_classLoopMask);
+	if (which == (uint)kRegisterOne) {
+		_commandItem1 = first;
+		_classLoopSubject = first != nullptr;
+	} else {
+		_commandItem2 = first;
+		_classLoopObject = first != nullptr;
+	}
+}
+
+void AGOSEngine::oe1_isCalled() {
+	Item *item = readItemArg();
+	const uint16 text = readCodeWordUnsigned();
+	if (!item) {
+		setCondition(false);
+		return;
+	}
+	// Two fetches share no buffer with each other.
+	const byte *name = fetchString(item->nameText);
+	const byte *wanted = fetchString(text);
+	setCondition(Common::String((const char *)name).equalsIgnoreCase((const char *)wanted));
+}
+
+void AGOSEngine::oe1_cFlag() {
+	Item *item = readItemArg();
+	const uint bit = readWordOrVar();
+	ContainerProperty *c = static_cast<ContainerProperty *>(findProperty(item, kContainerType));
+	setCondition(c && bit < 16 && ((c->containerFlags >> bit) & 1));
+}
+
+void AGOSEngine::oe1_rescan() {
+	setLineResult(-10);
+}
+
+void AGOSEngine::oe1_setUserItem() {
+	Item *item = readItemArg();
+	const int n = (int)readWordOrVar();
+	writeUserItem(item, n, readItemNumberArg());
+}
+
+void AGOSEngine::oe1_getUserItem() {
+	Item *item = readItemArg();
+	const int n = (int)readWordOrVar();
+	Item *found = derefItem(readUserItem(item, n));
+	(readWordOrVar() == (uint)kRegisterOne ? _commandItem1 : _commandItem2) = found;
+}
+
+void AGOSEngine::oe1_clearUserItem() {
+	Item *item = readItemArg();
+	writeUserItem(item, (int)readWordOrVar(), 0);
+}
+
+void AGOSEngine::oe1_findMaster() {
+	const uint pair = readWordOrVar();
+	const int adjective = pair == (uint)kRegisterOne ? _commandAdjective1 : _commandAdjective2;
+	const int noun = pair == (uint)kRegisterOne ? _commandNoun1 : _commandNoun2;
+	(readWordOrVar() == (uint)kRegisterOne ? _commandItem1 : _commandItem2) = findFirstItemByName(adjective, noun);
+}
+
+void AGOSEngine::oe1_nextMaster() {
+	Item *after = readItemArg();
+	const uint pair = readWordOrVar();
+	const int adjective = pair == (uint)kRegisterOne ? _commandAdjective1 : _commandAdjective2;
+	const int noun = pair == (uint)kRegisterOne ? _commandNoun1 : _commandNoun2;
+	(readWordOrVar() == (uint)kRegisterOne ? _commandItem1 : _commandItem2) = findNextItemByName(after, adjective, noun);
+}
+
+void AGOSEngine::oe1_bitClear() {
+	const uint var = readVarNumber();
+	const uint bit = readWordOrVar() & 15;
+	writeVariable(var, readVariable(var) & ~(1 << bit));
+}
+
+void AGOSEngine::oe1_bitSet() {
+	const uint var = readVarNumber();
+	const uint bit = readWordOrVar() & 15;
+	writeVariable(var, readVariable(var) | (1 << bit));
+}
+
+void AGOSEngine::oe1_bitTest() {
+	const uint var = readVarNumber();
+	const uint bit = readWordOrVar() & 15;
+	setCondition(((int16)readVariable(var) >> bit) & 1);
+}
+
+void AGOSEngine::oe1_setTime() {
+	_storedTime = currentSeconds();
+}
+
+void AGOSEngine::oe1_ifTime() {
+	const uint seconds = readWordOrVar();
+	setCondition(currentSeconds() - seconds >= _storedTime);
+}
+
+void AGOSEngine::oe1_animate() {
+	const uint16 id = (uint16)readWordOrVar();
+	const uint16 windowNum = (uint16)readWordOrVar();
+	const int16 x = (int16)readWordOrVar();
+	const int16 y = (int16)readWordOrVar();
+	const uint16 palette = (uint16)readWordOrVar();
+	_lockWord |= kLockAnimate;
+	animate(windowNum, id / 100, id, x, y, palette);
+	_lockWord &= ~kLockAnimate;
+}
+
+void AGOSEngine::oe1_zoneDisk() {
+	readWordOrVar();
+	readWordOrVar();
+}
+
+void AGOSEngine::oe1_saveUserGame() {
+}
+
+void AGOSEngine::oe1_loadUserGame() {
+}
+
+void AGOSEngine::oe1_stopTune() {
+}
+
+} // End of namespace AGOS

@@ -1,0 +1,994 @@
+#include "engines/agos/agos.h"
+
+#include "common/debug.h"
+#include "common/endian.h"
+#include "common/util.h"
+
+#include <string.h>
+
+namespace AGOS {
+
+namespace {
+
+// A script that never parks would hold the tick for ever: this many
+// instructions in one run end it.
+const int kMaxVgaInstructionsPerRun = 100000;
+
+// The word that ends a position list of a SET_PATHFIND_ITEM.
+const uint16 kPathEnd = 999;
+
+// Where the animation and image tables of a scripts file are described.
+struct ZoneHeaderLayout {
+	uint secondHeaderAt;
+	uint imageCountAt, imageTableAt, animationCountAt, animationTableAt;
+	uint imageEntrySize, imageScriptAt;
+	uint animationEntrySize, animationIdAt, animationScriptAt;
+};
+
+const ZoneHeaderLayout kWaxworksLayout = { 10, 22, 30, 26, 34, 8, 6, 8, 0, 6 };
+const ZoneHeaderLayout kSimonLayout = { 4, 2, 10, 6, 14, 8, 6, 6, 0, 4 };
+const ZoneHeaderLayout kFeebleLayout = { 2, 0, 8, 4, 12, 8, 4, 6, 4, 0 };
+
+const ZoneHeaderLayout &zoneLayout(int gameType) {
+	if (gameType == kGameTypeFeeble || gameType == kGameTypePuzzlePack)
+		return kFeebleLayout;
+	if (gameType == kGameTypeSimon1 || gameType == kGameTypeSimon2)
+		return kSimonLayout;
+	return kWaxworksLayout;
+}
+
+// Operand letters of each VGA opcode: d, v, i a word; b a byte; j, x
+// nothing (a condition, the script's end); q a list of points.
+const FormatRun kElvira2VgaRuns[] = {
+	{ 0, 0, "x" }, { 1, 1, "ddd" }, { 2, 2, "d" }, { 3, 3, "ddddd" }, { 4, 4, "ddd" }, { 5, 5, "vdj" },
+	{ 6, 7, "dj" }, { 8, 9, "ddj" }, { 10, 10, "dddd" }, { 11, 11, nullptr }, { 12, 18, "d" }, { 18, 18, "i" },
+	{ 19, 19, "" }, { 20, 20, "dd" }, { 21, 21, "i" }, { 22, 23, "d" }, { 24, 24, "diid" }, { 25, 25, "x" },
+	{ 26, 26, "ddddd" }, { 27, 27, "" }, { 28, 28, "dddd" }, { 29, 29, "" }, { 30, 31, "d" }, { 32, 34, "" },
+	{ 35, 37, "dd" }, { 38, 38, "vj" }, { 39, 42, "vd" }, { 43, 44, "dj" }, { 45, 45, "dd" }, { 46, 52, "d" },
+	{ 53, 53, "dd" }, { 54, 55, "ddd" }, { 56, 57, "" }, { 59, 59, "j" }, { 60, 61, "d" }, { 62, 63, "" }
+};
+const FormatRun kSimon1VgaRuns[] = {
+	{ 10, 10, "ddddd" }, { 11, 11, "" }, { 17, 17, "dq" }, { 19, 19, nullptr }, { 22, 22, "dd" },
+	{ 28, 28, nullptr }, { 32, 32, "vv" }, { 37, 37, "v" }, { 45, 46, "v" }, { 47, 47, "vv" }, { 48, 48, "" },
+	{ 53, 54, nullptr }, { 56, 57, nullptr }, { 61, 61, "ddd" }
+};
+const FormatRun kSimon2VgaRuns[] = {
+	{ 3, 3, "dddddd" }, { 10, 10, "ddddb" }, { 12, 12, "b" }, { 24, 24, "diib" }, { 56, 56, "i" },
+	{ 58, 59, "ddd" }, { 60, 60, "dd" }, { 64, 64, "j" }, { 65, 65, "" }, { 66, 68, "ddj" }, { 69, 70, "dd" },
+	{ 71, 71, "j" }, { 72, 72, "dd" }, { 73, 74, "bb" }
+};
+const FormatRun kFeebleVgaRuns[] = {
+	{ 52, 52, "ddd" }, { 75, 75, "dd" }, { 76, 77, "ddd" }, { 78, 79, "" }, { 80, 80, "ddd" }, { 81, 81, "dd" },
+	{ 82, 82, "d" }, { 83, 83, "ddd" }, { 84, 84, "" }
+};
+const FormatRun kElvira1VgaRuns[] = {
+	{ 0, 0, "x" }, { 1, 1, "ddd" }, { 2, 2, "d" }, { 3, 3, "ddddd" }, { 4, 4, "ddd" }, { 5, 5, "vdj" },
+	{ 6, 7, "dj" }, { 8, 9, "ddj" }, { 10, 10, "dddd" }, { 11, 12, "" }, { 13, 18, "d" }, { 19, 19, "i" },
+	{ 20, 20, "" }, { 21, 21, "dd" }, { 22, 22, "i" }, { 23, 24, "d" }, { 25, 25, "diid" }, { 26, 26, "x" },
+	{ 27, 27, "ddddd" }, { 28, 28, "" }, { 29, 29, "dddd" }, { 30, 30, "" }, { 31, 32, "d" }, { 33, 36, "" },
+	{ 37, 37, "d" }, { 38, 38, "dd" }, { 39, 39, "" }, { 40, 41, "dd" }, { 42, 50, "" }, { 51, 51, "vj" },
+	{ 52, 54, "vd" }, { 55, 55, "" }, { 56, 56, "vd" }
+};
+
+#define FORMAT_TABLE(runs, base) { runs, ARRAYSIZE(runs), base }
+const FormatTable kElvira2VgaTable = FORMAT_TABLE(kElvira2VgaRuns, nullptr);
+const FormatTable kSimon1VgaTable = FORMAT_TABLE(kSimon1VgaRuns, &kElvira2VgaTable);
+const FormatTable kSimon2VgaTable = FORMAT_TABLE(kSimon2VgaRuns, &kSimon1VgaTable);
+const FormatTable kFeebleVgaTable = FORMAT_TABLE(kFeebleVgaRuns, &kSimon2VgaTable);
+const FormatTable kElvira1VgaTable = FORMAT_TABLE(kElvira1VgaRuns, nullptr);
+#undef FORMAT_TABLE
+
+} // End of anonymous namespace
+
+// Handlers by opcode, one table per family; a later family lays its rows
+// over its base.
+struct VgaOpcodeRow {
+	uint16 opcode;
+	VgaOpcodeProc proc;
+};
+
+namespace {
+
+#define VC(n, name) { n, &AGOSEngine::name }
+
+const VgaOpcodeRow kCommonVgaOpcodes[] = {
+	VC(1, vc1_fadeOut), VC(2, vc2_call), VC(3, vc3_newSprite), VC(4, vc4_fadeIn), VC(5, vc5_ifEqual),
+	VC(6, vc6_ifObjectHere), VC(7, vc7_ifObjectNotHere), VC(8, vc8_ifObjectIsAt), VC(9, vc9_ifObjectStateIs),
+	VC(10, vc10_draw), VC(12, vc12_delay), VC(13, vc13_setSpriteOffsetX), VC(14, vc14_setSpriteOffsetY),
+	VC(15, vc15_sync), VC(16, vc16_waitSync), VC(17, vc17_waitEnd), VC(18, vc18_jumpRel), VC(19, vc19_chainTo),
+	VC(20, vc20_setRepeat), VC(21, vc21_endRepeat), VC(22, vc22_setPalette), VC(23, vc23_setPriority),
+	VC(24, vc24_setSpriteXY), VC(25, vc25_haltSprite), VC(26, vc26_defineWindow), VC(27, vc27_reset),
+	VC(28, vc28_playSFX), VC(29, vc29_stopAllSounds), VC(30, vc30_setFrameRate), VC(31, vc31_setWindow),
+	VC(32, vc32_saveScreen), VC(33, vc33_mouseOn), VC(34, vc34_mouseOff), VC(35, vc35_clearWindow),
+	VC(36, vc36_setWindowImage), VC(37, vc37_pokePalette), VC(38, vc38_ifVarNotZero), VC(39, vc39_setVar),
+	VC(40, vc40_addVar), VC(41, vc41_subVar), VC(42, vc42_delayIfNotEq)
+};
+
+// Simon 1 and later give these numbers their own handlers, still to come.
+const VgaOpcodeRow kSimonVgaGaps[] = {
+	{ 17, nullptr }, { 19, nullptr }, { 22, nullptr }, { 28, nullptr }, { 32, nullptr }, { 37, nullptr }
+};
+
+const VgaOpcodeRow kElvira1VgaOpcodes[] = {
+	VC(1, vc1_fadeOut), VC(2, vc2_call), VC(3, vc3_newSprite), VC(4, vc4_fadeIn), VC(5, vc5_ifEqual),
+	VC(6, vc6_ifObjectHere), VC(7, vc7_ifObjectNotHere), VC(8, vc8_ifObjectIsAt), VC(9, vc9_ifObjectStateIs),
+	VC(10, vc10_draw), VC(13, vc12_delay), VC(14, vc13_setSpriteOffsetX), VC(15, vc14_setSpriteOffsetY),
+	VC(16, vc15_sync), VC(17, vc16_waitSync), VC(18, vc17_waitEnd), VC(19, vc18_jumpRel), VC(20, vc19_chainTo),
+	VC(21, vc20_setRepeat), VC(22, vc21_endRepeat), VC(23, vc22_setPalette), VC(24, vc23_setPriority),
+	VC(25, vc24_setSpriteXY), VC(26, vc25_haltSprite), VC(27, vc26_defineWindow), VC(28, vc27_reset),
+	VC(29, vc28_playSFX), VC(30, vc29_stopAllSounds), VC(31, vc30_setFrameRate), VC(32, vc31_setWindow),
+	VC(33, vc32_saveScreen), VC(34, vc33_mouseOn), VC(35, vc34_mouseOff), VC(38, vc35_clearWindow),
+	VC(40, vc36_setWindowImage), VC(41, vc37_pokePalette), VC(51, vc38_ifVarNotZero), VC(52, vc39_setVar),
+	VC(53, vc40_addVar), VC(54, vc41_subVar), VC(56, vc42_delayIfNotEq)
+};
+
+#undef VC
+
+// The fixed Elvira 1 panel colours of entries 13 to 31, 0 to 63 each.
+const byte kElvira1PanelColours[19][3] = {
+	{ 40, 0, 0 }, { 24, 24, 16 }, { 48, 48, 40 }, { 0, 0, 0 }, { 16, 0, 0 }, { 8, 8, 0 }, { 48, 24, 0 },
+	{ 56, 40, 0 }, { 0, 0, 24 }, { 8, 16, 24 }, { 24, 32, 40 }, { 16, 24, 0 }, { 24, 8, 0 }, { 16, 16, 0 },
+	{ 40, 40, 32 }, { 32, 32, 24 }, { 40, 0, 0 }, { 24, 24, 16 }, { 48, 48, 40 }
+};
+
+} // End of anonymous namespace
+
+// ---------------------------------------------------------------------------
+// Tables
+// ---------------------------------------------------------------------------
+
+void AGOSEngine::fillVgaOpcodes(const VgaOpcodeRow *rows, uint count) {
+	for (uint i = 0; i < count; i++) {
+		if (rows[i].opcode < kVgaOpcodeSlots)
+			_vgaOpcodeTable[rows[i].opcode] = rows[i].proc;
+	}
+}
+
+void AGOSEngine::setupVgaOpcodes() {
+	for (VgaOpcodeProc &slot : _vgaOpcodeTable)
+		slot = nullptr;
+	setupVideoOpcodes();
+}
+
+void AGOSEngine::setupVideoOpcodes() {
+	fillVgaOpcodes(kCommonVgaOpcodes, ARRAYSIZE(kCommonVgaOpcodes));
+	if (getGameType() >= kGameTypeSimon1)
+		fillVgaOpcodes(kSimonVgaGaps, ARRAYSIZE(kSimonVgaGaps));
+}
+
+void AGOSEngine_Elvira2::setupVideoOpcodes() {
+	// Elvira 2 numbers its opcodes as the later games do, not as Elvira 1.
+	AGOSEngine::setupVideoOpcodes();
+}
+
+void AGOSEngine_Elvira1::setupVideoOpcodes() {
+	fillVgaOpcodes(kElvira1VgaOpcodes, ARRAYSIZE(kElvira1VgaOpcodes));
+}
+
+const char *AGOSEngine::vgaOpcodeFormat(uint opcode) const {
+	static const char *laid[5][kVgaOpcodeSlots];
+	static bool done[5];
+	const FormatTable *tables[5] = { &kElvira1VgaTable, &kElvira2VgaTable, &kSimon1VgaTable, &kSimon2VgaTable, &kFeebleVgaTable };
+	int family;
+	switch (getGameType()) {
+	case kGameTypeElvira1:
+		family = 0;
+		break;
+	case kGameTypeElvira2:
+	case kGameTypeWaxworks:
+		family = 1;
+		break;
+	case kGameTypeSimon1:
+		family = 2;
+		break;
+	case kGameTypeSimon2:
+		family = 3;
+		break;
+	default:
+		family = 4;
+		break;
+	}
+	if (!done[family]) {
+		layFormats(*tables[family], laid[family], kVgaOpcodeSlots);
+		done[family] = true;
+	}
+	return opcode < kVgaOpcodeSlots ? laid[family][opcode] : nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// The runner and its operand readers
+// ---------------------------------------------------------------------------
+
+bool AGOSEngine::vgaWordOpcodes() const {
+	return getGameType() != kGameTypeSimon2 && getGameType() != kGameTypeFeeble && getGameType() != kGameTypePuzzlePack;
+}
+
+bool AGOSEngine::vgaCodeAvailable(uint n) {
+	if (!_vgaScriptPos)
+		return false;
+	if (_vgaScriptPos >= _zoneScripts && _vgaScriptPos + n <= _zoneScriptsEnd)
+		return true;
+	warning("VGA script of sprite %d runs outside the scripts of zone %d", _vgaCurSpriteId, _vgaScriptZone);
+	_vgaScriptPos = nullptr;
+	return false;
+}
+
+uint16 AGOSEngine::vcReadNextWord() {
+	if (!vgaCodeAvailable(2))
+		return 0;
+	const uint16 value = readGameWord(_vgaScriptPos);
+	_vgaScriptPos += 2;
+	return value;
+}
+
+byte AGOSEngine::vcReadNextByte() {
+	if (!vgaCodeAvailable(1))
+		return 0;
+	return *_vgaScriptPos++;
+}
+
+int16 AGOSEngine::vcReadVarOrWord() {
+	const int16 value = (int16)vcReadNextWord();
+	if (getGameType() == kGameTypeElvira1 || value >= 0)
+		return value;
+	return (int16)vcReadVar((uint)-value);
+}
+
+uint16 AGOSEngine::vcReadVar(uint n) {
+	if (n >= (uint)_numVars)
+		error("var < _numVars");
+	return _activeVariables[n];
+}
+
+void AGOSEngine::vcWriteVar(uint n, int16 value) {
+	if (n >= (uint)_numVars)
+		error("var < _numVars");
+	_activeVariables[n] = (uint16)value;
+}
+
+uint AGOSEngine::vgaOperandLength(uint opcode) const {
+	const char *letters = vgaOpcodeFormat(opcode);
+	// A skipped SET_PATHFIND_ITEM leaves its operands to be read as code.
+	if (!letters || strchr(letters, 'q'))
+		return 0;
+	uint n = 0;
+	for (const char *l = letters; *l; l++)
+		n += *l == 'b' ? 1 : (*l == 'd' || *l == 'v' || *l == 'i') ? 2 : 0;
+	return n;
+}
+
+void AGOSEngine::vcSkipNextInstruction() {
+	const uint opcode = vgaWordOpcodes() ? vcReadNextWord() : vcReadNextByte();
+	const uint length = vgaOperandLength(opcode);
+	if (_vgaScriptPos && vgaCodeAvailable(length))
+		_vgaScriptPos += length;
+	if (_dumpVgaScripts)
+		debug("; skipped");
+}
+
+void AGOSEngine::runVgaScript() {
+	for (int count = 0; _vgaScriptPos; count++) {
+		if (count == kMaxVgaInstructionsPerRun) {
+			warning("VGA script of sprite %d runs without end: stopped", _vgaCurSpriteId);
+			_vgaScriptPos = nullptr;
+			return;
+		}
+		if (_dumpVgaScripts)
+			debug("%.5d %.5X: %5d %4d ", _vgaTickTotal, (uint)(_vgaScriptPos - _zoneScripts), _vgaCurSpriteId, _vgaScriptZone);
+		const uint opcode = vgaWordOpcodes() ? vcReadNextWord() : vcReadNextByte();
+		if (opcode == 0 || !_vgaScriptPos)
+			return;
+		if (opcode >= (uint)_numVideoOpcodes || opcode >= kVgaOpcodeSlots || !_vgaOpcodeTable[opcode])
+			error("Invalid VGA opcode '%d' encountered", opcode);
+		(this->*_vgaOpcodeTable[opcode])();
+	}
+}
+
+// ---------------------------------------------------------------------------
+// Sprites, timers and waits
+// ---------------------------------------------------------------------------
+
+VgaSprite *AGOSEngine::findCurSprite() {
+	const bool zoned = getGameType() >= kGameTypeSimon2;
+	VgaSprite *sprite = _vgaSprites;
+	while (sprite->id && sprite < _vgaSprites + kVgaSpriteCount - 1) {
+		if (sprite->id == _vgaCurSpriteId && (!zoned || sprite->zoneNum == _vgaScriptZone))
+			break;
+		sprite++;
+	}
+	return sprite;
+}
+
+bool AGOSEngine::isSpriteLoaded(uint16 id, uint16 zoneNum) const {
+	const bool zoned = getGameType() >= kGameTypeSimon2;
+	for (const VgaSprite &sprite : _vgaSprites) {
+		if (sprite.id == 0)
+			return false;
+		if (sprite.id == id && (!zoned || sprite.zoneNum == zoneNum))
+			return true;
+	}
+	return false;
+}
+
+uint AGOSEngine::vgaSpriteCount() const {
+	uint n = 0;
+	while (n < kVgaSpriteCount && _vgaSprites[n].id)
+		n++;
+	return n;
+}
+
+void AGOSEngine::addVgaEvent(uint16 delay, const byte *codePtr, uint16 id, uint16 zoneNum, uint8 type) {
+	_lockWord |= kLockTimers;
+	VgaTimer *t = _vgaTimers;
+	while (t->delay && t < _vgaTimers + kVgaTimerCount - 1)
+		t++;
+	if (t == _vgaTimers + kVgaTimerCount - 1) {
+		warning("addVgaEvent: the timer table is full");
+	} else {
+		t->delay = (int16)delay;
+		t->codePtr = codePtr;
+		t->id = id;
+		t->zoneNum = zoneNum;
+		t->type = type;
+	}
+	_lockWord &= ~kLockTimers;
+}
+
+void AGOSEngine::deleteVgaEvent(VgaTimer *vte) {
+	_lockWord |= kLockTimers;
+	if (_nextVgaTimerToProcess >= vte + 1)
+		_nextVgaTimerToProcess--;
+	// The end record moves down with the others.
+	do {
+		memcpy(vte, vte + 1, sizeof(VgaTimer));
+		vte++;
+	} while (vte->delay && vte < _vgaTimers + kVgaTimerCount - 1);
+	_lockWord &= ~kLockTimers;
+}
+
+void AGOSEngine::processVgaEvents() {
+	_vgaTickTotal++;
+	VgaTimer *vte = _vgaTimers;
+	while (vte->delay && vte < _vgaTimers + kVgaTimerCount - 1) {
+		vte->delay = (int16)(vte->delay - _vgaDelayStep);
+		if (vte->delay > 0) {
+			vte++;
+			continue;
+		}
+		if (vte->type == kDisplayEvent) {
+			vte->delay = (int16)(getGameType() == kGameTypeSimon2 ? 5 : _displayPeriod);
+			composeFrame();
+			vte++;
+			continue;
+		}
+		const VgaTimer due = *vte;
+		_nextVgaTimerToProcess = vte + 1;
+		deleteVgaEvent(vte);
+		if (due.type == kContinueScriptEvent)
+			animateEvent(due.codePtr, due.id, due.zoneNum);
+		vte = _nextVgaTimerToProcess;
+	}
+}
+
+void AGOSEngine::animateEvent(const byte *codePtr, uint16 id, uint16 zoneNum) {
+	makeZoneCurrent(zoneNum);
+	_vgaScriptPos = codePtr;
+	_vgaCurSpriteId = id;
+	_vgaScriptZone = zoneNum;
+	runVgaScript();
+}
+
+void AGOSEngine::makeZoneCurrent(uint16 zoneNum) {
+	const VgaZone &zone = _vgaBufferPointers[zoneNum < kZoneCount ? zoneNum : 0];
+	_zoneScripts = zone.vgaFile1;
+	_zoneScriptsEnd = zone.vgaFile1End;
+	_zoneImages = zone.vgaFile2;
+	_zoneImagesEnd = zone.vgaFile2End;
+	_zoneSfx = zone.sfxFile;
+	_zoneSfxEnd = zone.sfxFileEnd;
+}
+
+void AGOSEngine::addWait(VgaWaitEntry *table, uint16 ident) {
+	VgaWaitEntry *w = table;
+	while (w->ident && w < table + kVgaWaitCount - 1)
+		w++;
+	if (w == table + kVgaWaitCount - 1) {
+		warning("VGA script of sprite %d cannot wait: the wait table is full", _vgaCurSpriteId);
+	} else {
+		w->ident = ident;
+		w->codePtr = _vgaScriptPos;
+		w->id = _vgaCurSpriteId;
+		w->zoneNum = _vgaScriptZone;
+	}
+	_vgaScriptPos = nullptr;
+}
+
+void AGOSEngine::wakeWaiters(VgaWaitEntry *table, uint16 ident) {
+	VgaWaitEntry *w = table;
+	while (w->ident && w < table + kVgaWaitCount - 1) {
+		if (w->ident != ident) {
+			w++;
+			continue;
+		}
+		addVgaEvent((uint16)_vgaDelayStep, w->codePtr, w->id, w->zoneNum, kContinueScriptEvent);
+		VgaWaitEntry *next = w;
+		do {
+			memcpy(next, next + 1, sizeof(VgaWaitEntry));
+			next++;
+		} while (next->ident && next < table + kVgaWaitCount - 1);
+	}
+}
+
+void AGOSEngine::wakeEndWaiters() {
+	wakeWaiters(_endWaits, _vgaCurSpriteId);
+}
+
+bool AGOSEngine::itemIsHere(uint a) {
+	if (a >= kObjectArrayCount)
+		error("(uint)(a) < ARRAYSIZE(_objectArray)");
+	Item *item = _objectArray[a];
+	return !item || item->parent == playerItem()->parent;
+}
+
+bool AGOSEngine::itemIsAt(uint a, uint b) {
+	if (a >= kObjectArrayCount)
+		error("(uint)(a) < ARRAYSIZE(_objectArray)");
+	if (b >= kObjectArrayCount)
+		error("(uint)(b) < ARRAYSIZE(_objectArray)");
+	Item *item = _objectArray[a];
+	Item *at = _objectArray[b];
+	return !item || !at || item->parent == itemPtrToID(at);
+}
+
+bool AGOSEngine::itemStateIs(uint a, int16 state) {
+	if (a >= kObjectArrayCount)
+		error("(uint)(a) < ARRAYSIZE(_objectArray)");
+	Item *item = _objectArray[a];
+	return !item || item->state == state;
+}
+
+void AGOSEngine::markSpriteChanged(VgaSprite *sprite) {
+	sprite->windowNum |= 0x8000;
+	for (RestoreRecord &r : _restoreList) {
+		if (!r.background)
+			break;
+		if (r.id == _vgaCurSpriteId)
+			r.windowNum |= 0x8000;
+	}
+	_pictureChangeCount++;
+}
+
+// ---------------------------------------------------------------------------
+// Common handlers
+// ---------------------------------------------------------------------------
+
+void AGOSEngine::vc1_fadeOut() {
+	for (int i = 0; i < 3; i++)
+		vcReadNextWord();
+}
+
+void AGOSEngine::vc2_call() {
+	const uint16 image = getGameType() == kGameTypeElvira2 ? vcReadNextWord() : (uint16)vcReadVarOrWord();
+	const byte *savedScripts = _zoneScripts, *savedScriptsEnd = _zoneScriptsEnd;
+	const byte *savedImages = _zoneImages, *savedImagesEnd = _zoneImagesEnd;
+	setImage(image, true);
+	_zoneScripts = savedScripts;
+	_zoneScriptsEnd = savedScriptsEnd;
+	_zoneImages = savedImages;
+	_zoneImagesEnd = savedImagesEnd;
+}
+
+void AGOSEngine::vc3_newSprite() {
+	const uint16 windowNum = vcReadNextWord();
+	uint16 zoneNum, id;
+	if (getGameType() >= kGameTypeSimon2) {
+		zoneNum = vcReadNextWord();
+		id = vcReadNextWord();
+	} else {
+		id = vcReadNextWord();
+		zoneNum = id / 100;
+	}
+	const int16 x = (int16)vcReadNextWord();
+	const int16 y = (int16)vcReadNextWord();
+	const uint16 palette = vcReadNextWord();
+	if (!_vgaScriptPos)
+		return;
+	if (getGameType() == kGameTypeSimon1 && windowNum == 3)
+		_window3Used = 1;
+	const byte *savedScripts = _zoneScripts, *savedScriptsEnd = _zoneScriptsEnd;
+	animate(windowNum, zoneNum, id, x, y, palette, true);
+	_zoneScripts = savedScripts;
+	_zoneScriptsEnd = savedScriptsEnd;
+}
+
+void AGOSEngine::vc4_fadeIn() {
+	vc1_fadeOut();
+}
+
+void AGOSEngine::vc5_ifEqual() {
+	const uint var = getGameType() == kGameTypePuzzlePack ? (uint16)vcReadVarOrWord() : vcReadNextWord();
+	const uint16 value = vcReadNextWord();
+	if (_vgaScriptPos && vcReadVar(var) != value)
+		vcSkipNextInstruction();
+}
+
+void AGOSEngine::vc6_ifObjectHere() {
+	const uint a = vcReadNextWord();
+	if (_vgaScriptPos && !itemIsHere(a))
+		vcSkipNextInstruction();
+}
+
+void AGOSEngine::vc7_ifObjectNotHere() {
+	const uint a = vcReadNextWord();
+	if (_vgaScriptPos && itemIsHere(a))
+		vcSkipNextInstruction();
+}
+
+void AGOSEngine::vc8_ifObjectIsAt() {
+	const uint a = vcReadNextWord();
+	const uint b = vcReadNextWord();
+	if (_vgaScriptPos && !itemIsAt(a, b))
+		vcSkipNextInstruction();
+}
+
+void AGOSEngine::vc9_ifObjectStateIs() {
+	const uint a = vcReadNextWord();
+	const int16 state = (int16)vcReadNextWord();
+	if (_vgaScriptPos && !itemStateIs(a, state))
+		vcSkipNextInstruction();
+}
+
+void AGOSEngine::vc10_draw() {
+	const int16 image = (int16)vcReadNextWord();
+	uint16 palette = 0;
+	if (getGameType() == kGameTypeSimon1 || getGameType() == kGameTypeSimon2) {
+		palette = vcReadNextWord() & 0xFF;
+	} else if (getGameType() == kGameTypeFeeble || getGameType() == kGameTypePuzzlePack) {
+		palette = vcReadNextByte();
+		vcReadNextByte();
+	}
+	const int16 x = (int16)vcReadNextWord();
+	const int16 y = (int16)vcReadNextWord();
+	const uint16 flags = getGameType() >= kGameTypeSimon2 ? vcReadNextByte() : vcReadNextWord();
+	if (_vgaScriptPos)
+		prepareImageDraw(image, palette, x, y, flags);
+}
+
+void AGOSEngine::vc12_delay() {
+	uint16 delay;
+	if (getGameType() == kGameTypeFeeble || getGameType() == kGameTypePuzzlePack)
+		delay = vcReadNextByte();
+	else if (getGameType() == kGameTypeSimon2)
+		delay = (uint16)(vcReadNextByte() * _displayPeriod);
+	else
+		delay = (uint16)(vcReadVarOrWord() * _displayPeriod);
+	if (!_vgaScriptPos)
+		return;
+	addVgaEvent((uint16)(delay + _vgaDelayStep), _vgaScriptPos, _vgaCurSpriteId, _vgaScriptZone, kContinueScriptEvent);
+	_vgaScriptPos = nullptr;
+}
+
+void AGOSEngine::vc13_setSpriteOffsetX() {
+	VgaSprite *sprite = findCurSprite();
+	sprite->x = (int16)(sprite->x + (int16)vcReadNextWord());
+	markSpriteChanged(sprite);
+}
+
+void AGOSEngine::vc14_setSpriteOffsetY() {
+	VgaSprite *sprite = findCurSprite();
+	sprite->y = (int16)(sprite->y + (int16)vcReadNextWord());
+	markSpriteChanged(sprite);
+}
+
+void AGOSEngine::vc15_sync() {
+	const uint16 value = vcReadNextWord();
+	if (!_vgaScriptPos)
+		return;
+	const byte *pos = _vgaScriptPos;
+	wakeWaiters(_syncWaits, value);
+	_vgaScriptPos = pos;
+	_lastSignalledSync = value;
+	if (_awaitedSync == value)
+		_awaitedSync = 0;
+}
+
+void AGOSEngine::vc16_waitSync() {
+	const uint16 value = vcReadNextWord();
+	if (_vgaScriptPos)
+		addWait(_syncWaits, value);
+}
+
+void AGOSEngine::vc17_waitEnd() {
+	const uint16 id = vcReadNextWord();
+	if (_vgaScriptPos)
+		addWait(_endWaits, id);
+}
+
+void AGOSEngine::vc18_jumpRel() {
+	const int16 offset = (int16)vcReadNextWord();
+	if (_vgaScriptPos)
+		_vgaScriptPos += offset;
+}
+
+void AGOSEngine::vc19_chainTo() {
+	const byte *script = findAnimationScript(_vgaCurSpriteId);
+	if (!script)
+		error("READ_BE_UINT16(&((AnimationHeader_WW *) b)->id) == _vgaCurSpriteId");
+	_vgaScriptPos = script;
+}
+
+void AGOSEngine::vc20_setRepeat() {
+	const uint16 count = vcReadNextWord();
+	if (!vgaCodeAvailable(2))
+		return;
+	WRITE_LE_UINT16(const_cast<byte *>(_vgaScriptPos), count);
+	_vgaScriptPos += 2;
+}
+
+void AGOSEngine::vc21_endRepeat() {
+	const int16 offset = (int16)vcReadNextWord();
+	if (!_vgaScriptPos)
+		return;
+	const byte *target = _vgaScriptPos + offset;
+	const byte *slot = target + (getGameType() >= kGameTypeSimon2 ? 3 : 4);
+	if (slot < _zoneScripts || slot + 2 > _zoneScriptsEnd) {
+		warning("VGA script of sprite %d repeats outside its zone", _vgaCurSpriteId);
+		_vgaScriptPos = nullptr;
+		return;
+	}
+	const uint16 counter = READ_LE_UINT16(slot);
+	if (counter != 0) {
+		WRITE_LE_UINT16(const_cast<byte *>(slot), counter - 1);
+		_vgaScriptPos = slot + 2;
+	}
+}
+
+void AGOSEngine::vc22_setPalette() {
+	const uint16 number = vcReadNextWord();
+	if (!_vgaScriptPos)
+		return;
+	_panelColourShift = 1;
+	uint colours = 16;
+	uint palette = number;
+	if (getGameType() == kGameTypeElvira1) {
+		if (number >= 1000) {
+			palette = number - 1000;
+			_panelColourShift = 0;
+		} else {
+			colours = 13;
+			for (int i = 0; i < 19; i++) {
+				for (int c = 0; c < 3; c++)
+					_displayPalette[(13 + i) * 4 + c] = (byte)(kElvira1PanelColours[i][c] * 4);
+				_displayPalette[(13 + i) * 4 + 3] = 0;
+			}
+		}
+	}
+	if (_zoneScriptsEnd - _zoneScripts < 8) {
+		warning("vc22_setPalette: zone %d has no palettes", _vgaScriptZone);
+		return;
+	}
+	const byte *src = _zoneScripts + READ_BE_UINT16(_zoneScripts + 6) + palette * 32;
+	if (src < _zoneScripts || src + colours * 2 > _zoneScriptsEnd) {
+		warning("vc22_setPalette: palette %d lies outside zone %d", palette, _vgaScriptZone);
+		return;
+	}
+	for (uint i = 0; i < colours; i++) {
+		const uint16 colour = READ_BE_UINT16(src + 2 * i);
+		_displayPalette[i * 4 + 0] = (byte)(((colour >> 8) & 0xF) * 32);
+		_displayPalette[i * 4 + 1] = (byte)(((colour >> 4) & 0xF) * 32);
+		_displayPalette[i * 4 + 2] = (byte)((colour & 0xF) * 32);
+		_displayPalette[i * 4 + 3] = 0;
+	}
+	_pictureChangeCount++;
+	_paletteState = 2;
+}
+
+void AGOSEngine::vc23_setPriority() {
+	const uint16 priority = vcReadNextWord();
+	VgaSprite *sprite = findCurSprite();
+	if (!_vgaScriptPos || sprite->id == 0)
+		return;
+	VgaSprite *first = _vgaSprites;
+	const bool stays = (sprite == first || (sprite - 1)->priority <= priority) && ((sprite + 1)->id == 0 || (sprite + 1)->priority > priority);
+	if (stays) {
+		sprite->priority = priority;
+	} else {
+		VgaSprite moved = *sprite;
+		VgaSprite *at = sprite;
+		while ((at + 1)->id != 0 && (at + 1)->priority <= priority && at + 1 < _vgaSprites + kVgaSpriteCount - 1) {
+			*at = *(at + 1);
+			at++;
+		}
+		while (at > first && (at - 1)->priority > priority) {
+			*at = *(at - 1);
+			at--;
+		}
+		moved.priority = priority;
+		moved.windowNum |= 0x8000;
+		*at = moved;
+	}
+	_pictureChangeCount++;
+}
+
+void AGOSEngine::vc24_setSpriteXY() {
+	VgaSprite *sprite = findCurSprite();
+	sprite->image = getGameType() == kGameTypeElvira2 ? (int16)vcReadNextWord() : vcReadVarOrWord();
+	sprite->x = (int16)(sprite->x + (int16)vcReadNextWord());
+	sprite->y = (int16)(sprite->y + (int16)vcReadNextWord());
+	sprite->flags = getGameType() >= kGameTypeSimon2 ? vcReadNextByte() : vcReadNextWord();
+	markSpriteChanged(sprite);
+}
+
+void AGOSEngine::vc25_haltSprite() {
+	wakeEndWaiters();
+	VgaSprite *sprite = findCurSprite();
+	while (sprite->id != 0 && sprite < _vgaSprites + kVgaSpriteCount - 1) {
+		*sprite = *(sprite + 1);
+		sprite++;
+	}
+	_vgaScriptPos = nullptr;
+	for (RestoreRecord &r : _restoreList) {
+		if (!r.background)
+			break;
+		if (r.id == _vgaCurSpriteId)
+			r.windowNum |= 0x8000;
+	}
+	_pictureChangeCount++;
+}
+
+void AGOSEngine::vc26_defineWindow() {
+	const uint16 index = vcReadNextWord();
+	VideoWindow w;
+	w.x = vcReadNextWord();
+	w.y = vcReadNextWord();
+	w.width = vcReadNextWord();
+	w.height = vcReadNextWord();
+	if (!_vgaScriptPos)
+		return;
+	if (index >= kVideoWindowCount) {
+		warning("vc26_defineWindow: no window %d", index);
+		return;
+	}
+	_videoWindows[index] = w;
+}
+
+void AGOSEngine::vc27_reset() {
+	_lockWord |= kLockReset;
+	_lastSignalledSync = 0;
+	VgaSprite kept;
+	memset(&kept, 0, sizeof(kept));
+	const bool keepSprite100 = getGameType() == kGameTypeElvira2;
+	for (const VgaSprite &s : _vgaSprites) {
+		if (s.id == 0)
+			break;
+		if (keepSprite100 && s.id == 100)
+			kept = s;
+	}
+	memset(_vgaSprites, 0, sizeof(_vgaSprites));
+	_vgaSprites[0] = kept;
+	memset(_endWaits, 0, sizeof(_endWaits));
+	memset(_syncWaits, 0, sizeof(_syncWaits));
+	VgaTimer *vte = _vgaTimers;
+	while (vte->delay && vte < _vgaTimers + kVgaTimerCount - 1) {
+		if (vte->type != kDisplayEvent && !(keepSprite100 && vte->id == 100))
+			deleteVgaEvent(vte);
+		else
+			vte++;
+	}
+	if (_lockWord & kLockWindowImage)
+		memset(_restoreList, 0, sizeof(_restoreList));
+	if (getGameType() >= kGameTypeSimon2)
+		vcWriteVar(254, 0);
+	if (getGameType() == kGameTypeFeeble || getGameType() == kGameTypePuzzlePack)
+		changeBitFlag(42, 1);
+	_lockWord &= ~kLockReset;
+}
+
+void AGOSEngine::vc28_playSFX() {
+	const uint16 sound = vcReadNextWord();
+	const uint16 a = vcReadNextWord(), b = vcReadNextWord(), c = vcReadNextWord();
+	if (!_vgaScriptPos)
+		return;
+	debug(0, "vc28_playSFX: (%d, %d, %d, %d)", sound, a, b, c);
+	if (!_zoneSfx)
+		return;
+	// The effect is found now; it plays once the sound manager is in place.
+	findZoneEffect(sound);
+}
+
+void AGOSEngine::vc29_stopAllSounds() {
+	// Nothing plays until the sound manager is in place.
+}
+
+void AGOSEngine::vc30_setFrameRate() {
+	const uint16 period = vcReadNextWord();
+	if (_vgaScriptPos)
+		_displayPeriod = period;
+}
+
+void AGOSEngine::vc31_setWindow() {
+	const uint16 windowNum = vcReadNextWord();
+	if (_vgaScriptPos)
+		_windowNum = windowNum;
+}
+
+void AGOSEngine::vc32_saveScreen() {
+	if (getGameType() != kGameTypeElvira2 && getGameType() != kGameTypeWaxworks)
+		return;
+	const VideoWindow &w4 = _videoWindows[4];
+	const uint pitch = w4.width * 16;
+	for (uint row = 0; row < w4.height; row++) {
+		byte *dst = backGroundRow(w4.y + row);
+		if (dst && w4.x * 16 + pitch <= _screenWidth && (row + 1) * pitch <= _window4BufferSize)
+			memcpy(dst + w4.x * 16, _window4BackScn + row * pitch, pitch);
+	}
+}
+
+void AGOSEngine::vc33_mouseOn() {
+	if (_mouseHideCount == 0)
+		return;
+	_mouseHideCount = 1;
+	if (getGameType() == kGameTypeElvira2 || getGameType() == kGameTypeWaxworks) {
+		_displayPalette[65 * 4 + 0] = 0xC0;
+		_displayPalette[65 * 4 + 1] = 0xC0;
+		_displayPalette[65 * 4 + 2] = 0xA0;
+		_displayPalette[65 * 4 + 3] = 0;
+	}
+	mouseOn();
+}
+
+void AGOSEngine::vc34_mouseOff() {
+	mouseOff();
+	_leftButtonDown = 0;
+	_mouseHideCount = 200;
+}
+
+void AGOSEngine::vc35_clearWindow() {
+	const uint16 num = vcReadNextWord();
+	const uint16 colour = vcReadNextWord();
+	if (!_vgaScriptPos)
+		return;
+	clearVideoWindow(num, colour);
+	_pictureChangeCount++;
+	if (clearsVideoWindow(num))
+		clearVideoBackGround(num, colour);
+}
+
+void AGOSEngine::vc36_setWindowImage() {
+	_frameReady = false;
+	const uint16 image = vcReadNextWord();
+	const uint16 windowNum = vcReadNextWord();
+	if (!_vgaScriptPos)
+		return;
+	if (getGameType() == kGameTypeFeeble || getGameType() == kGameTypePuzzlePack) {
+		_fullCopyState = 2;
+		return;
+	}
+	const byte *pos = _vgaScriptPos;
+	const byte *scripts = _zoneScripts, *scriptsEnd = _zoneScriptsEnd;
+	setWindowImage(windowNum, image);
+	_vgaScriptPos = pos;
+	_zoneScripts = scripts;
+	_zoneScriptsEnd = scriptsEnd;
+}
+
+void AGOSEngine::vc37_pokePalette() {
+	const uint16 entry = vcReadNextWord();
+	const uint16 colour = vcReadNextWord();
+	if (!_vgaScriptPos)
+		return;
+	byte *p = _displayPalette + (entry & 0xFF) * 4;
+	p[0] = (byte)(((colour >> 8) & 0xF) * 32);
+	p[1] = (byte)(((colour >> 4) & 0xF) * 32);
+	p[2] = (byte)((colour & 0xF) * 32);
+	p[3] = 0;
+	_pictureChangeCount++;
+	_paletteState = 2;
+}
+
+uint AGOSEngine::vcReadVarNumber() {
+	return getGameType() == kGameTypePuzzlePack ? (uint16)vcReadVarOrWord() : vcReadNextWord();
+}
+
+void AGOSEngine::vc38_ifVarNotZero() {
+	const uint var = vcReadVarNumber();
+	if (_vgaScriptPos && vcReadVar(var) == 0)
+		vcSkipNextInstruction();
+}
+
+void AGOSEngine::vc39_setVar() {
+	const uint var = vcReadVarNumber();
+	const int16 value = (int16)vcReadNextWord();
+	if (_vgaScriptPos)
+		vcWriteVar(var, value);
+}
+
+void AGOSEngine::vc40_addVar() {
+	const uint var = vcReadNextWord();
+	const int16 value = (int16)(vcReadVar(var) + vcReadNextWord());
+	if (_vgaScriptPos)
+		vcWriteVar(var, value);
+}
+
+void AGOSEngine::vc41_subVar() {
+	const uint var = vcReadNextWord();
+	const int16 value = (int16)(vcReadVar(var) - vcReadNextWord());
+	if (_vgaScriptPos)
+		vcWriteVar(var, value);
+}
+
+void AGOSEngine::vc42_delayIfNotEq() {
+	const byte *start = _vgaScriptPos ? _vgaScriptPos - (vgaWordOpcodes() ? 2 : 1) : nullptr;
+	const uint var = vcReadNextWord();
+	const uint16 value = vcReadNextWord();
+	if (!_vgaScriptPos || vcReadVar(var) == value)
+		return;
+	addVgaEvent((uint16)(_displayPeriod + 1), start, _vgaCurSpriteId, _vgaScriptZone, kContinueScriptEvent);
+	_vgaScriptPos = nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// The tables of a zone's scripts file
+// ---------------------------------------------------------------------------
+
+const byte *AGOSEngine::findZoneEntry(uint16 id, uint countAt, uint tableAt, uint entrySize, uint idAt) const {
+	const ZoneHeaderLayout &layout = zoneLayout(getGameType());
+	const byte *file = _zoneScripts;
+	const uint32 size = _zoneScripts ? (uint32)(_zoneScriptsEnd - _zoneScripts) : 0;
+	if (size < layout.secondHeaderAt + 2)
+		return nullptr;
+	const uint32 header = readGameWord(file + layout.secondHeaderAt);
+	if (header + MAX(countAt, tableAt) + 2 > size)
+		return nullptr;
+	const uint count = MAX<uint>(readGameWord(file + header + countAt), 1);
+	const uint32 table = readGameWord(file + header + tableAt);
+	for (uint i = 0; i < count; i++) {
+		const uint32 at = table + i * entrySize;
+		if (at + entrySize > size)
+			return nullptr;
+		if (readGameWord(file + at + idAt) == id)
+			return file + at;
+	}
+	return nullptr;
+}
+
+const byte *AGOSEngine::findAnimationScript(uint16 id) const {
+	const ZoneHeaderLayout &layout = zoneLayout(getGameType());
+	const byte *entry = findZoneEntry(id, layout.animationCountAt, layout.animationTableAt, layout.animationEntrySize, layout.animationIdAt);
+	return entry ? _zoneScripts + readGameWord(entry + layout.animationScriptAt) : nullptr;
+}
+
+const byte *AGOSEngine::findImageEntry(uint16 id) const {
+	const ZoneHeaderLayout &layout = zoneLayout(getGameType());
+	return findZoneEntry(id, layout.imageCountAt, layout.imageTableAt, layout.imageEntrySize, 0);
+}
+
+const byte *AGOSEngine::imageEntryScript(const byte *entry) const {
+	return _zoneScripts + readGameWord(entry + zoneLayout(getGameType()).imageScriptAt);
+}
+
+const byte *AGOSEngine::findZoneEffect(uint16 sound) const {
+	const uint32 size = (uint32)(_zoneSfxEnd - _zoneSfx);
+	if (getGameType() == kGameTypeWaxworks) {
+		uint32 at = 0;
+		for (uint n = 0; at + 4 <= size; n++) {
+			const uint32 length = READ_LE_UINT16(_zoneSfx + at);
+			if (n == sound)
+				return at + 4 + length <= size ? _zoneSfx + at + 4 : nullptr;
+			at += 4 + length;
+		}
+		return nullptr;
+	}
+	for (uint32 at = 0; at + 12 <= size; at += 12) {
+		if (READ_BE_UINT16(_zoneSfx + at + 6) != sound)
+			continue;
+		const uint32 offset = READ_BE_UINT32(_zoneSfx + at + 8);
+		const uint32 length = READ_BE_UINT16(_zoneSfx + at + 2);
+		if (offset > size - at || length > size - at - offset)
+			return nullptr;
+		return _zoneSfx + at + offset;
+	}
+	return nullptr;
+}
+
+} // End of namespace AGOS

@@ -1,0 +1,248 @@
+// The game database: items with every kind of property record, the text
+// block, the heap's charge, and damaged files that must fail with a reason.
+
+#include <gtest/gtest.h>
+
+#include "common/codes.h"
+#include "common/stream.h"
+#include "engines/agos/agos.h"
+#include "test/engines/agos/database_writer.h"
+#include "test/engines/agos/game_fixture.h"
+#include "test/engines/agos/release_fixture.h"
+#include "test/support/engine_env.h"
+#include "test/support/test_system.h"
+
+#include <memory>
+#include <string>
+
+using namespace AGOSFixture;
+
+namespace {
+
+class AgosDatabaseTest : public ::testing::Test {
+protected:
+	void SetUp() override { resetEngineEnvironment(); }
+
+	// The engine of the first release of that game type, the database read.
+	AGOS::AGOSEngine *load(int gameId, const std::vector<uint8_t> &bytes) {
+		_engine = makeEngine(&_system, releaseRow(gameId));
+		if (!_engine)
+			return nullptr;
+		Common::MemoryReadStream in(bytes.data(), (uint32)bytes.size());
+		_loaded = _engine->readGameDatabase(in);
+		return _engine.get();
+	}
+
+	template<class T>
+	T *property(AGOS::AGOSEngine *e, unsigned item, unsigned type) {
+		return static_cast<T *>(e->findProperty(e->derefItem(item), type));
+	}
+
+	TestSystem _system;
+	std::unique_ptr<AGOS::AGOSEngine> _engine;
+	bool _loaded = false;
+};
+
+TEST_F(AgosDatabaseTest, ElviraOneReadsItsItemsRecordsAndTexts) {
+	Database db(AGOS::kGameTypeElvira1);
+	db.strings = { "cellar", "lamp", "" };
+	ItemRecord &room = db.item(2);
+	room.nameText = 0;
+	room.child = 3;
+	room.classBits = 0x8001;
+	room.properties = { db.roomE1(70000, 2, 3), db.genExitE1({ 0, 4, 0, 0, 0, 0, 9, 9, 9, 9, 9, 9 }) };
+	ItemRecord &lamp = db.item(3);
+	lamp.nameText = 1;
+	lamp.adjective = 5;
+	lamp.noun = 6;
+	lamp.state = -2;
+	lamp.parent = 2;
+	lamp.next = 0;
+	lamp.properties = { db.objectE1(1, 7, 8, 0x24), db.container(10, 1), db.chain(4),
+		db.userFlags({ 1, 2, 3, 4, 5, 6, 7, 8 }, 2) };
+	db.item(4).properties = { db.inherit(3) };
+
+	AGOS::AGOSEngine *e = load(AGOS::kGameIdElvira1, db.bytes());
+	ASSERT_TRUE(_loaded) << e->dataFault().c_str();
+	EXPECT_EQ(5u, e->itemArraySize());
+	EXPECT_EQ(5u, e->itemArrayInited());
+
+	AGOS::Item *player = e->derefItem(1);
+	ASSERT_NE(nullptr, player);
+	EXPECT_EQ(10000, player->noun);
+	EXPECT_EQ(65535, player->adjective);
+	AGOS::PlayerProperty *p = property<AGOS::PlayerProperty>(e, 1, AGOS::kPlayerType);
+	ASSERT_NE(nullptr, p);
+	EXPECT_EQ(6000, p->carryFactor);
+	EXPECT_EQ(1, p->value1);
+
+	AGOS::Item *lampItem = e->derefItem(3);
+	EXPECT_EQ(2, lampItem->parent);
+	EXPECT_EQ(-2, lampItem->state);
+	EXPECT_EQ(3, e->derefItem(2)->child);
+	EXPECT_EQ(0x8001, e->derefItem(2)->classBits);
+	EXPECT_STREQ("lamp", (const char *)e->fetchString(lampItem->nameText));
+
+	AGOS::RoomPropertyE1 *r = property<AGOS::RoomPropertyE1>(e, 2, AGOS::kRoomType);
+	ASSERT_NE(nullptr, r);
+	EXPECT_EQ(70000 & 0xFFFF, r->values[0]);
+	EXPECT_EQ(3, r->values[2]);
+	AGOS::GenExitProperty *g = property<AGOS::GenExitProperty>(e, 2, AGOS::kGenExitType);
+	ASSERT_NE(nullptr, g);
+	EXPECT_EQ(0, g->targets[0]);
+	EXPECT_EQ(4, g->targets[1]);
+
+	AGOS::ObjectPropertyE1 *o = property<AGOS::ObjectPropertyE1>(e, 3, AGOS::kObjectType);
+	ASSERT_NE(nullptr, o);
+	EXPECT_EQ(7, o->containerSize);
+	EXPECT_EQ(8, o->weight);
+	EXPECT_EQ(0x24u, o->attributeBits);
+	EXPECT_EQ(10, property<AGOS::ContainerProperty>(e, 3, AGOS::kContainerType)->capacity);
+	EXPECT_EQ(4, property<AGOS::ChainProperty>(e, 3, AGOS::kChainType)->chainItem);
+	EXPECT_EQ(8, e->readUserFlag(lampItem, 7));
+	EXPECT_EQ(2u, e->readUserItem(lampItem, 0));
+	// Item 4 has only its inherit record: the lamp's records stand in.
+	EXPECT_EQ(o, e->findProperty(e->derefItem(4), AGOS::kObjectType));
+}
+
+TEST_F(AgosDatabaseTest, LaterGamesReadTheirRoomAndObjectLayouts) {
+	struct Case {
+		const char *name;
+		int gameId;
+		bool objectHasText;
+		bool gridRecord;
+	} cases[] = {
+		{ "Elvira 2", AGOS::kGameIdElvira2, false, true },
+		{ "Waxworks", AGOS::kGameIdWaxworks, true, false },
+		{ "Simon 1", AGOS::kGameIdSimon1Dos, true, false },
+		{ "Feeble Files", AGOS::kGameIdFeeble, true, false },
+	};
+	for (const Case &c : cases) {
+		const int type = releaseRow(c.gameId)->gameType;
+		Database db(type);
+		db.strings = { "a", "b" };
+		// Exit states 1, 0, 3, 0, 0, 2: three destinations, in direction order.
+		// Type 4 holds a room grid in Elvira 2 and nothing in the later games.
+		db.item(2).properties = { db.room(9, { 3, 0, 4, 0, 0, 2 }, { 1, 0, 3, 0, 0, 2 }),
+			c.gridRecord ? db.superRoom(5, 0, 3, 2, {}) : PropertyRecord{ 4, {} } };
+		db.item(3).properties = { db.object(0x1, { 0x12345 }, 1) };
+		db.item(4).properties = { db.object(0x16, { 11, 22, 33 }, 1), db.room(1, {}) };
+		AGOS::AGOSEngine *e = load(c.gameId, db.bytes());
+		ASSERT_TRUE(_loaded) << c.name << ": " << e->dataFault().c_str();
+
+		AGOS::RoomProperty *room = property<AGOS::RoomProperty>(e, 2, AGOS::kRoomType);
+		ASSERT_NE(nullptr, room) << c.name;
+		EXPECT_EQ(9, room->roomValue) << c.name;
+		EXPECT_EQ(1 | 3 << 4 | 2 << 10, room->exitStates) << c.name;
+		EXPECT_EQ(3, room->exits[0]) << c.name;
+		EXPECT_EQ(4, room->exits[1]) << c.name;
+		EXPECT_EQ(2, room->exits[2]) << c.name;
+		EXPECT_EQ(0, property<AGOS::RoomProperty>(e, 4, AGOS::kRoomType)->exitStates) << c.name;
+
+		AGOS::ItemProperty *grid = e->findProperty(e->derefItem(2), AGOS::kSuperRoomType);
+		EXPECT_EQ(c.gridRecord, grid != nullptr) << c.name;
+		if (grid) {
+			EXPECT_EQ(3, static_cast<AGOS::SuperRoomProperty *>(grid)->gridHeight) << c.name;
+			EXPECT_EQ(0u, static_cast<AGOS::SuperRoomProperty *>(grid)->exitCount) << c.name;
+		}
+
+		AGOS::ObjectProperty *first = property<AGOS::ObjectProperty>(e, 3, AGOS::kObjectType);
+		ASSERT_NE(nullptr, first) << c.name;
+		EXPECT_EQ(0x2345, first->params[0]) << c.name;
+		EXPECT_EQ(c.objectHasText ? 1 : 0, first->nameText) << c.name;
+		AGOS::ObjectProperty *sized = property<AGOS::ObjectProperty>(e, 4, AGOS::kObjectType);
+		EXPECT_EQ(22, sized->params[AGOS::AGOSEngine::getObjectParamOffset(sized, 0x4)]) << c.name;
+		EXPECT_EQ(22, e->itemWeight(e->derefItem(4))) << c.name;
+		EXPECT_EQ(33, (int)e->getItemIcon(e->derefItem(4))) << c.name;
+	}
+}
+
+TEST_F(AgosDatabaseTest, TheItemHeapIsChargedTheGamesOwnRecordSizes) {
+	Database db(AGOS::kGameTypeElvira1);
+	db.item(2);
+	db.item(4).properties = { db.container(1, 0) };
+	AGOS::AGOSEngine *e = load(AGOS::kGameIdElvira1, db.bytes());
+	ASSERT_TRUE(_loaded) << e->dataFault().c_str();
+	// Items 1 to 4 at 20 bytes, the player's record 24, its user flags 28,
+	// the container 16.
+	EXPECT_EQ(4u * 20 + 24 + 28 + 16, e->itemHeapUsed());
+}
+
+TEST_F(AgosDatabaseTest, DamagedDatabasesFailWithTheirReason) {
+	Database good(AGOS::kGameTypeElvira1);
+	good.strings = { "one", "two" };
+	good.item(2).properties = { good.roomE1(1, 2, 3), good.userFlags({ 1 }) };
+	good.place(3, 2);
+	Script s(AGOS::kGameTypeElvira1);
+	s.op(64).word(1).word(2).end();
+	good.subroutines = { { 101, { Line(s) } } };
+	const std::vector<uint8_t> bytes = good.bytes();
+
+	struct Case {
+		const char *name;
+		std::vector<uint8_t> bytes;
+		const char *fault;
+		int gameId = AGOS::kGameIdElvira1;
+	};
+	std::vector<Case> cases;
+	std::vector<uint8_t> version = bytes;
+	version[7] = 127;
+	cases.push_back({ "version", version, "allocGamePcVars: Not a runtime database" });
+	std::vector<uint8_t> strings = bytes;
+	strings[12] = 0x7F;
+	cases.push_back({ "string count", strings, "allocGamePcVars: 2130706434 strings cannot fit the file" });
+	std::vector<uint8_t> items = bytes;
+	items[1] = 0x10;
+	cases.push_back({ "item count", items, "allocGamePcVars: Out of memory for Item array" });
+	Database heap(AGOS::kGameTypeElvira1);
+	heap.extraItems = 4000;
+	heap.strings = std::vector<std::string>(1, "");
+	std::vector<uint8_t> heapBytes = heap.bytes();
+	heapBytes.resize(heapBytes.size() + 4000, 0);
+	cases.push_back({ "item heap", heapBytes, "allocateItem: Itemheap overflow" });
+	Database badType(AGOS::kGameTypeElvira1);
+	badType.item(2).properties = { { 5, {} } };
+	cases.push_back({ "property type", badType.bytes(), "readItemChildren: invalid type 5" });
+	Database grid(AGOS::kGameTypeElvira2);
+	grid.item(2).properties = { grid.superRoom(1, 1000, 1000, 1000, {}) };
+	cases.push_back({ "grid", grid.bytes(), "readItemChildren: a room grid of 1000000000 exits cannot fit the file",
+		AGOS::kGameIdElvira2 });
+
+	Database orphan(AGOS::kGameTypeElvira1);
+	orphan.item(3).parent = 2;
+	cases.push_back({ "parent without the child", orphan.bytes(), "readGameDatabase: item 3 is not among the children of item 2" });
+	Database loop(AGOS::kGameTypeElvira1);
+	loop.place(3, 2);
+	loop.item(3).next = 3;
+	cases.push_back({ "sibling loop", loop.bytes(), "readGameDatabase: item 3 does not belong among the children of item 2" });
+
+	for (const Case &c : cases) {
+		AGOS::AGOSEngine *e = load(c.gameId, c.bytes);
+		EXPECT_FALSE(_loaded) << c.name;
+		EXPECT_STREQ(c.fault, e->dataFault().c_str()) << c.name;
+	}
+
+	// Cut anywhere, the file fails with a reason instead of reading past its end.
+	for (size_t cut = 0; cut < bytes.size(); cut++) {
+		AGOS::AGOSEngine *e = load(AGOS::kGameIdElvira1, std::vector<uint8_t>(bytes.begin(), bytes.begin() + cut));
+		EXPECT_FALSE(_loaded) << cut;
+		EXPECT_FALSE(e->dataFault().empty()) << cut;
+	}
+	load(AGOS::kGameIdElvira1, bytes);
+	EXPECT_TRUE(_loaded);
+}
+
+TEST_F(AgosDatabaseTest, ItemReferencesBeyondTheItemsAreDropped) {
+	Database db(AGOS::kGameTypeElvira1);
+	db.item(2).parent = 3;
+	db.item(3).child = 2;
+	db.item(3).next = 40;
+	AGOS::AGOSEngine *e = load(AGOS::kGameIdElvira1, db.bytes());
+	ASSERT_TRUE(_loaded);
+	EXPECT_EQ(3, e->derefItem(2)->parent);
+	EXPECT_EQ(0, e->derefItem(3)->next);
+	EXPECT_EQ(nullptr, e->derefItem(0));
+	EXPECT_EQ(nullptr, e->derefItem(4));
+}
+
+} // namespace

@@ -1,0 +1,347 @@
+// The script machine running Elvira 1 code over a small item tree: lines,
+// conditions and negation, command matching, arithmetic at 16 bits, the
+// item opcodes, class loops, time events, and the faults that end the game.
+
+#include <gtest/gtest.h>
+
+#include "common/codes.h"
+#include "common/stream.h"
+#include "engines/agos/agos.h"
+#include "test/engines/agos/database_writer.h"
+#include "test/engines/agos/game_fixture.h"
+#include "test/engines/agos/release_fixture.h"
+#include "test/support/engine_env.h"
+#include "test/support/temp_dir.h"
+#include "test/support/test_system.h"
+
+#include <functional>
+#include <memory>
+
+using namespace AGOSFixture;
+
+namespace {
+
+// Elvira 1 opcode numbers the tests write.
+enum {
+	opAt = 0, opPresent = 2, opNotWorn = 5, opCarried = 6, opZero = 12, opNotZero = 13, opEq = 14,
+	opIsIn = 22, opCanPut = 37, opDestroy = 48, opPlace = 51, opCopyOf = 54, opCopyFo = 55,
+	opWeigh = 59, opLet = 64, opAdd = 65, opSub = 66, opMul = 69, opDiv = 70, opMod = 73,
+	opRandom = 75, opInc = 85, opDec = 86, opSetState = 87, opDone = 98, opProcess = 105,
+	opDoClass = 106, opWhen = 119, opRescan = 164, opGetParent = 206, opSetClass = 249,
+	opCopySf = 275, opClearTimers = 281, opEnd = 97, opLook = 96
+};
+
+// The tree: room 2 holds the lamp 3 (weight 4, worn flag clear) and the box 4
+// (a container of 10 that counts its contents, weight 2); 5 and 6 are loose.
+Database treeDatabase() {
+	Database db(AGOS::kGameTypeElvira1);
+	db.strings = { "room", "lamp", "box" };
+	db.item(2).child = 3;
+	db.item(2).properties = { db.roomE1(0, 0, 0) };
+	db.item(3).parent = 2;
+	db.item(3).next = 4;
+	db.item(3).classBits = 0x2;
+	db.item(3).properties = { db.objectE1(1, 0, 4, 0) };
+	db.item(4).parent = 2;
+	db.item(4).classBits = 0x2;
+	db.item(4).properties = { db.objectE1(2, 1, 2, 0), db.container(10, 1), db.chain(6) };
+	db.item(5).properties = { db.objectE1(1, 0, 20, 0) };
+	db.item(6);
+	return db;
+}
+
+class AgosScriptTest : public ::testing::Test {
+protected:
+	void SetUp() override { resetEngineEnvironment(); }
+
+	// Loads the database with subroutine 101 of these lines and runs it.
+	AGOS::AGOSEngine *run(std::vector<Line> lines, Database db = treeDatabase(),
+		std::vector<SubroutineRecord> more = {}) {
+		db.subroutines = { { 101, lines } };
+		db.subroutines.insert(db.subroutines.end(), more.begin(), more.end());
+		_engine = makeEngine(&_system, elvira1Row());
+		const std::vector<uint8_t> bytes = db.bytes();
+		Common::MemoryReadStream in(bytes.data(), (uint32)bytes.size());
+		EXPECT_TRUE(_engine->readGameDatabase(in)) << _engine->dataFault().c_str();
+		_result = _engine->runSubroutine(_engine->getSubroutineByID(101));
+		return _engine.get();
+	}
+
+	static Script code() { return Script(AGOS::kGameTypeElvira1); }
+	static Line let(unsigned var, unsigned value) { return Line(code().op(opLet).word(var).word(value).end()); }
+
+	TestSystem _system;
+	std::unique_ptr<AGOS::AGOSEngine> _engine;
+	int _result = 0;
+};
+
+TEST_F(AgosScriptTest, AFailedConditionEndsItsLineAndNegationTurnsItRound) {
+	AGOS::AGOSEngine *e = run({
+		Line(code().op(opZero).word(1).op(opLet).word(2).word(1).end()),
+		Line(code().op(opNotZero).word(1).op(opLet).word(3).word(1).end()),
+		Line(code().negate().op(opNotZero).word(1).op(opLet).word(4).word(1).end()),
+		Line(code().negate().op(opZero).word(1).op(opLet).word(5).word(1).end()),
+		Line(code().op(opDone).end()),
+		let(6, 1),
+	});
+	EXPECT_EQ(1, e->readVariable(2));
+	EXPECT_EQ(0, e->readVariable(3));
+	EXPECT_EQ(1, e->readVariable(4));
+	EXPECT_EQ(0, e->readVariable(5));
+	// o_done gives the line a result, which ends the subroutine with it.
+	EXPECT_EQ(0, e->readVariable(6));
+	EXPECT_EQ(1, _result);
+}
+
+TEST_F(AgosScriptTest, ArithmeticKeepsSixteenBitsAndDividesUnsigned) {
+	struct Case {
+		const char *name;
+		unsigned start;
+		unsigned op, operand;
+		int expected;
+	} cases[] = {
+		{ "add wraps", 65535, opAdd, 2, 1 },
+		{ "sub below zero", 1, opSub, 3, -2 },
+		{ "mul keeps the low word", 300, opMul, 300, (int16_t)(90000 & 0xFFFF) },
+		{ "div of a negative value", 65526, opDiv, 3, (int16_t)((0xFFFFFFF6u / 3) & 0xFFFF) },
+		{ "mod", 17, opMod, 5, 2 },
+		{ "random of 1", 9, opRandom, 1, 0 },
+		{ "value through variable 7", 0, opLet, 30007, 99 },
+		{ "word past the variables", 0, opLet, 30512, 30512 },
+	};
+	for (const Case &c : cases) {
+		AGOS::AGOSEngine *e = run({ let(7, 99), let(1, c.start), Line(code().op(c.op).word(1).word(c.operand).end()) });
+		EXPECT_EQ(c.expected, e->readVariable(1)) << c.name;
+	}
+}
+
+TEST_F(AgosScriptTest, StatesAreClampedAndFollowedByTheirChain) {
+	AGOS::AGOSEngine *e = run({
+		let(1, 65531),
+		Line(code().op(opSetState).item(3).word(30001).end()),
+		Line(code().op(opSetState).item(5).word(40000).end()),
+		// Words from 30000 name variables: 30003 is variable 3, which holds 30000.
+		let(3, 29999),
+		Line(code().op(opAdd).word(3).word(1).op(opSetState).item(4).word(30003).op(opInc).item(4).op(opInc).item(4).end()),
+		Line(code().op(opSetState).item(6).word(0).op(opDec).item(6).op(opDec).item(6).end()),
+		Line(code().op(opCopySf).item(4).word(2).end()),
+	});
+	EXPECT_EQ(0, e->derefItem(3)->state);  // -5 from variable 1
+	EXPECT_EQ(30000, e->derefItem(5)->state);
+	EXPECT_EQ(30001, e->derefItem(4)->state);
+	EXPECT_EQ(30001, e->readVariable(2));
+	// Item 6 follows the box's chain, then goes down on its own.
+	EXPECT_EQ(-1, e->derefItem(6)->state);
+}
+
+TEST_F(AgosScriptTest, ItemOpcodesMoveAndInspectTheTree) {
+	AGOS::AGOSEngine *e = run({
+		Line(code().op(opPlace).itemValue(5).item(2).end()),        // the player into the room
+		Line(code().op(opPresent).item(3).op(opLet).word(10).word(1).end()),
+		Line(code().op(opPlace).item(3).itemValue(5).end()),        // the lamp to me
+		Line(code().op(opCarried).item(3).op(opNotWorn).item(3).op(opLet).word(11).word(1).end()),
+		Line(code().op(opIsIn).item(2).item(4).op(opLet).word(12).word(1).end()),
+		Line(code().op(opLet).word(13).word(7).op(opCopyFo).word(13).item(4).word(2).op(opCopyOf).item(4).word(2).word(14).end()),
+		Line(code().op(opGetParent).item(4).word(1).op(opAt).itemValue(1).op(opLet).word(15).word(1).end()),
+		Line(code().op(opDestroy).item(3).op(opCarried).item(3).op(opLet).word(16).word(1).end()),
+		Line(code().op(opWeigh).item(2).word(17).end()),
+	});
+	EXPECT_EQ(2, e->derefItem(1)->parent);
+	EXPECT_EQ(1, e->readVariable(10));
+	EXPECT_EQ(1, e->readVariable(11));
+	EXPECT_EQ(1, e->readVariable(12));
+	EXPECT_EQ(7, e->readVariable(14));
+	EXPECT_EQ(7, e->readUserFlag(e->derefItem(4), 2));
+	EXPECT_EQ(1, e->readVariable(15));  // the box's parent is where the player is
+	EXPECT_EQ(0, e->readVariable(16));
+	EXPECT_EQ(0, e->derefItem(3)->parent);
+	// Room 2 now holds the player (no weight of its own) and the box.
+	EXPECT_EQ(2, e->readVariable(17));
+}
+
+TEST_F(AgosScriptTest, ContainersRefuseWhatIsTooBigOrTooHeavy) {
+	// The box holds 10 and counts what it holds; the lamp (4) fits, then the
+	// heavy item (20) no longer does. The player carries 6000 * 10.
+	AGOS::AGOSEngine *e = run({
+		Line(code().op(opCanPut).item(3).item(4).op(opLet).word(1).word(1).end()),
+		Line(code().op(opPlace).item(3).item(4).end()),
+		Line(code().op(opCanPut).item(5).item(4).op(opLet).word(2).word(1).end()),
+		Line(code().op(opCanPut).item(5).itemValue(5).op(opLet).word(3).word(1).end()),
+	});
+	EXPECT_EQ(1, e->readVariable(1));
+	EXPECT_EQ(0, e->readVariable(2));
+	EXPECT_EQ(1, e->readVariable(3));
+	EXPECT_EQ(0, e->checkPlacement(e->derefItem(5), e->derefItem(2)));
+	// The item stays where it was whatever the answer.
+	EXPECT_EQ(0, e->derefItem(5)->parent);
+	EXPECT_EQ(4, e->derefItem(3)->parent);
+}
+
+TEST_F(AgosScriptTest, AClassLoopRunsTheRestOfTheSubroutineForEachChild) {
+	// Both children of room 2 are of class 1; the player (class 0) is not.
+	AGOS::AGOSEngine *e = run(
+		{
+			Line(code().op(opPlace).itemValue(5).item(2).op(opProcess).word(102).end()),
+			Line(code().op(opDoClass).item(2).word(1).word(2).end()),
+			Line(code().op(opAdd).word(2).word(1).op(opGetParent).itemValue(3).word(1).end()),
+		},
+		treeDatabase(),
+		{ { 102, { Line(code().op(opDoClass).item(2).word(-1).word(1).end()), Line(code().op(opAdd).word(1).word(1).end()) } } });
+	// The called loop over every child (class -1) ran three times and left
+	// its caller's loop to run on its own.
+	EXPECT_EQ(3, e->readVariable(1));
+	EXPECT_EQ(2, e->readVariable(2));
+	EXPECT_EQ(e->derefItem(2), e->commandItem(1));
+}
+
+TEST_F(AgosScriptTest, CommandLinesMatchTheVerbAndNouns) {
+	struct Case {
+		int16_t verb, noun1, noun2;
+		bool runs;
+	} cases[] = {
+		{ 5, -1, -1, true }, { 6, -1, -1, false }, { 5, 7, -1, true }, { 5, 8, -1, false },
+		{ -1, -1, -2, true }, { -1, -2, -1, false },
+	};
+	for (const Case &c : cases) {
+		AGOS::AGOSEngine *e = run({}, treeDatabase(),
+			{ { 0, { Line(code().op(opLet).word(1).word(1).end(), c.verb, c.noun1, c.noun2) } } });
+		EXPECT_EQ(-1, _result);  // a subroutine without lines
+		e->setCommand(5, 7, -1);
+		e->runSubroutine(e->getSubroutineByID(0));
+		EXPECT_EQ(c.runs ? 1 : 0, e->readVariable(1)) << c.verb << " " << c.noun1 << " " << c.noun2;
+	}
+}
+
+TEST_F(AgosScriptTest, TimeEventsRunTheirSubroutineWhenDue) {
+	AGOS::AGOSEngine *e = run({ Line(code().op(opWhen).word(2).word(102).op(opWhen).word(2).word(103).end()) },
+		treeDatabase(),
+		{ { 102, { Line(code().op(opAdd).word(1).word(1).op(opLet).word(2).word(1).end()) } },
+			{ 103, { Line(code().op(opMul).word(1).word(10).end()) } } });
+	EXPECT_FALSE(e->checkTimeEvents());
+	_system.advanceMillis(2000);
+	EXPECT_TRUE(e->checkTimeEvents());
+	// Equal due times run newest first: 0 * 10, then + 1.
+	EXPECT_EQ(1, e->readVariable(1));
+	EXPECT_EQ(nullptr, e->timeEventList());
+}
+
+TEST_F(AgosScriptTest, ATimeEventThatClearsTheTimersIsNotDeletedTwice) {
+	AGOS::AGOSEngine *e = run({ Line(code().op(opWhen).word(0).word(102).end()) }, treeDatabase(),
+		{ { 102, { Line(code().op(opClearTimers).op(opLet).word(1).word(1).end()) } } });
+	EXPECT_TRUE(e->checkTimeEvents());
+	EXPECT_EQ(1, e->readVariable(1));
+	EXPECT_EQ(nullptr, e->timeEventList());
+}
+
+using AgosScriptDeathTest = AgosScriptTest;
+
+TEST_F(AgosScriptDeathTest, FaultsInTheCodeEndTheGameWithTheirMessage) {
+	struct Case {
+		const char *name;
+		std::vector<Line> lines;
+		const char *message;
+	} cases[] = {
+		{ "division", { Line(code().op(opDiv).word(1).word(0).end()) }, "o_div: Division by zero" },
+		{ "variable", { let(600, 1) }, "writeVariable: Variable 600 out of range" },
+		{ "opcode without handler", { Line(code().op(24).word(0).end()) }, "Invalid opcode 24" },
+		{ "recursion", { Line(code().op(opProcess).word(101).end()) }, "Recursion error" },
+	};
+	for (const Case &c : cases)
+		EXPECT_DEATH(run(c.lines), c.message) << c.name;
+}
+
+// The resident subroutines, then those of the table files named in tbllist.
+class AgosTableTest : public AgosScriptTest {};
+
+TEST_F(AgosTableTest, SubroutinesComeFromTheTableFileThatListsThem) {
+	Elvira1Files game;
+	game.database = treeDatabase();
+	game.database.subroutines = { { 101, { let(1, 1) } }, { 201, { let(9, 9) } } };
+	game.tableList = { { 200, 299, 1 }, { 300, 399, 2 } };
+	game.tables[1] = { { 200, { let(2, 1) } }, { 201, { let(2, 2) } } };
+	game.tables[2] = { { 300, { Line(code().op(opAdd).word(3).word(1).end()) } } };
+	TempGameDir dir("agos");
+	for (const auto &f : game.files())
+		dir.writeFile(f.first, f.second);
+	resetEngineEnvironment(dir.path());
+	_engine = makeEngine(&_system, elvira1Row());
+	AGOS::AGOSEngine *e = _engine.get();
+	e->loadGamePcFile();
+
+	e->runSubroutine(e->getSubroutineByID(200));
+	EXPECT_EQ(1, e->readVariable(2));
+	// The newest layer wins: the table file's 201 over the resident one.
+	e->runSubroutine(e->getSubroutineByID(201));
+	EXPECT_EQ(2, e->readVariable(2));
+	EXPECT_EQ(0, e->readVariable(9));
+	e->runSubroutine(e->getSubroutineByID(300));
+	e->runSubroutine(e->getSubroutineByID(200));
+	e->runSubroutine(e->getSubroutineByID(300));
+	EXPECT_EQ(2, e->readVariable(3));
+	EXPECT_EQ(nullptr, e->getSubroutineByID(250));
+	EXPECT_EQ(nullptr, e->getSubroutineByID(500));
+}
+
+TEST_F(AgosTableTest, TheLoaderWritesEachArgumentInItsLoadedForm) {
+	struct Case {
+		const char *name;
+		int gameType;
+		std::vector<uint8_t> fileCode;
+		std::vector<uint8_t> loaded;
+	} cases[] = {
+		// o_place with an item reference 0 (item 2) and the player's value 5.
+		{ "items", AGOS::kGameTypeElvira1, { 0, 51, 0, 0, 0, 0, 0, 0, 0, 5, 0x27, 0x10 }, { 0, 51, 0, 2, 0xFF, 0xFB, 0x27, 0x10 } },
+		{ "no item", AGOS::kGameTypeElvira1, { 0, 48, 0, 2, 0xFF, 0xFF, 0xFF, 0xFF, 0x27, 0x10 }, { 0, 48, 0, 0, 0x27, 0x10 } },
+		{ "comment dropped", AGOS::kGameTypeElvira1, { 0, 198, 0, 7, 0x27, 0x10 }, { 0x27, 0x10 } },
+		{ "texts", AGOS::kGameTypeElvira1, { 0, 92, 0, 0, 0, 92, 0, 3, 0, 91, 0, 1, 0, 1, 0, 2, 0x27, 0x10 },
+			{ 0, 92, 0xFF, 0xFF, 0, 92, 0xFF, 0xFD, 0, 91, 0, 2, 0x27, 0x10 } },
+		// o_zero with a variable reference: 255 and the variable's byte.
+		{ "byte through a variable", AGOS::kGameTypeSimon1, { 11, 255, 7, 11, 3, 255 }, { 11, 255, 7, 11, 3, 255 } },
+		{ "comment of the later games", AGOS::kGameTypeSimon1, { 87, 0, 9, 255 }, { 255 } },
+	};
+	for (const Case &c : cases) {
+		const AGOS::AGOSGameDescription *row = c.gameType == AGOS::kGameTypeElvira1 ? elvira1Row() : releaseRow(AGOS::kGameIdSimon1Dos);
+		_engine = makeEngine(&_system, row);
+		Script s(c.gameType);
+		s.raw(c.fileCode);
+		const std::vector<uint8_t> file = tableFile(c.gameType, { { 7, { Line(s) } } });
+		Common::MemoryReadStream in(file.data(), (uint32)file.size());
+		ASSERT_TRUE(_engine->loadSubroutines(in)) << c.name << ": " << _engine->dataFault().c_str();
+		AGOS::Subroutine *sub = _engine->getSubroutineByID(7);
+		ASSERT_NE(nullptr, sub) << c.name;
+		AGOS::ScriptLine *line = _engine->lineAt(sub, sub->firstLine);
+		const uint8_t *code = _engine->lineCode(sub, line);
+		EXPECT_EQ(c.loaded, std::vector<uint8_t>(code, code + c.loaded.size())) << c.name;
+	}
+}
+
+TEST_F(AgosTableTest, DamagedTableFilesFailWithTheirReason) {
+	struct Case {
+		const char *name;
+		std::vector<uint8_t> file;
+		const char *fault;
+	} cases[] = {
+		{ "no end", { 0, 0, 0, 7, 0, 0, 0, 0, 0, 0, 0, 0, 0, 64, 0, 1 }, "loadScriptLine: the table ends inside a line of subroutine 7" },
+		{ "no format", { 0, 0, 0, 7, 0, 0, 0, 0, 0, 0, 0, 0, 1, 34, 0x27, 0x10, 0, 1, 0, 1 },
+			"Unable to locate opcode table. Perhaps you are using the wrong game target?" },
+		{ "no subroutine end", { 0, 0, 0, 7 }, "loadSubroutines: the table ends inside its subroutines" },
+	};
+	for (const Case &c : cases) {
+		_engine = makeEngine(&_system, elvira1Row());
+		Common::MemoryReadStream in(c.file.data(), (uint32)c.file.size());
+		EXPECT_FALSE(_engine->loadSubroutines(in)) << c.name;
+		EXPECT_STREQ(c.fault, _engine->dataFault().c_str()) << c.name;
+	}
+	// A line longer than the line buffer: 400 o_let of 6 bytes each.
+	Script s(AGOS::kGameTypeElvira1);
+	for (int i = 0; i < 400; i++)
+		s.op(opLet).word(1).word(1);
+	s.end();
+	_engine = makeEngine(&_system, elvira1Row());
+	const std::vector<uint8_t> file = tableFile(AGOS::kGameTypeElvira1, { { 7, { Line(s) } } });
+	Common::MemoryReadStream in(file.data(), (uint32)file.size());
+	EXPECT_FALSE(_engine->loadSubroutines(in));
+	EXPECT_STREQ("loadScriptLine: a line is longer than 2048 bytes", _engine->dataFault().c_str());
+}
+
+} // namespace

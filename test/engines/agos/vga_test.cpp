@@ -1,0 +1,301 @@
+// Elvira 1's VGA side on the builder's zones: the heap that holds the
+// zones, image scripts that draw, sprites whose scripts move them tick by
+// tick, the frame shown on the screen, and scripts that go wrong.
+
+#include <gtest/gtest.h>
+
+#include "common/events.h"
+#include "engines/agos/agos.h"
+#include "test/engines/agos/game_fixture.h"
+#include "test/engines/agos/release_fixture.h"
+#include "test/engines/agos/vga_writer.h"
+#include "test/support/engine_env.h"
+#include "test/support/temp_dir.h"
+#include "test/support/test_system.h"
+
+#include <memory>
+
+using namespace AGOSFixture;
+
+namespace {
+
+// Elvira 1's VGA opcode numbers.
+enum {
+	vcDraw = 10, vcDelay = 13, vcOffsetX = 14, vcSync = 16, vcWaitSync = 17, vcJumpRel = 19, vcSetRepeat = 21,
+	vcEndRepeat = 22, vcSetPalette = 23, vcSetSpriteXY = 25, vcHalt = 26, vcSelectWindow = 32, vcSetVar = 52,
+	vcAddVar = 53
+};
+
+// Window 4 of Elvira 1 lies at (48, 3) and is 224 by 127 pixels.
+const int kWindow4X = 48, kWindow4Y = 3;
+
+VgaScript vga() {
+	return VgaScript(AGOS::kGameTypeElvira1);
+}
+
+// A room of diagonal stripes (colours 1 to 6), not a flat fill.
+std::vector<uint8_t> roomPixels(unsigned width, unsigned height) {
+	std::vector<uint8_t> p(width * height);
+	for (unsigned y = 0; y < height; y++)
+		for (unsigned x = 0; x < width; x++)
+			p[y * width + x] = (uint8_t)(1 + ((x + y) / 5) % 6);
+	return p;
+}
+
+class AgosVgaTest : public ::testing::Test {
+protected:
+	void SetUp() override { resetEngineEnvironment(_dir.path()); }
+
+	AGOS::AGOSEngine *start() {
+		_engine = makeEngine(&_system, elvira1Row());
+		return _engine.get();
+	}
+
+	void writeZone(unsigned zone, const VgaZoneFiles &files) {
+		char name[16];
+		snprintf(name, sizeof(name), "%02u1.VGA", zone);
+		_dir.writeFile(name, scriptsFile(files));
+		snprintf(name, sizeof(name), "%02u2.VGA", zone);
+		_dir.writeFile(name, imagesFile(files));
+	}
+
+	// Runs the VGA ticks that are due after ms more milliseconds.
+	void tick(uint32 ms) {
+		_system.advanceMillis(ms);
+		_engine->delay(0);
+	}
+
+	TestSystem _system;
+	TempGameDir _dir{ "agos-vga" };
+	std::unique_ptr<AGOS::AGOSEngine> _engine;
+};
+
+// Zone 1: image 101 selects window 3 (the whole screen) and draws bitmap n
+// at (x, y) in units of 8 pixels with the given flags.
+VgaZoneFiles drawingZone(const VgaBitmap &bitmap, int x, int y, unsigned flags) {
+	VgaZoneFiles zone;
+	zone.bitmaps = { bitmap };
+	zone.images = { { 101, 0, vga().op(vcSelectWindow).word(3).op(vcDraw).word(1).word((uint16_t)x).word((uint16_t)y).word(flags).end().bytes() } };
+	return zone;
+}
+
+TEST_F(AgosVgaTest, ImagesDrawTheSameFromRowsAndFromPackedColumns) {
+	// 16 by 20 pixels with runs that cross from one column to the next.
+	std::vector<uint8_t> pixels(16 * 20);
+	for (unsigned i = 0; i < pixels.size(); i++)
+		pixels[i] = (uint8_t)(i % 37 < 30 ? 0 : 1 + i % 15);
+	struct Case {
+		const char *name;
+		bool compressed;
+		int x;
+		unsigned flags;
+		int firstColumn;  // of the image that shows, after clipping
+		bool flipped;
+	} cases[] = {
+		{ "rows", false, 2, 0, 0, false },
+		{ "packed columns", true, 2, 0, 0, false },
+		{ "clipped by one unit", true, -1, 0, 8, false },
+		{ "flipped rows", false, 2, 1, 0, true },
+		{ "flipped packed columns", true, 2, 1, 0, true },
+	};
+	for (const Case &c : cases) {
+		writeZone(1, drawingZone(VgaBitmap::fromPixels(pixels, 1, 20, c.compressed), c.x, 3, c.flags));
+		AGOS::AGOSEngine *e = start();
+		e->setImage(101);
+		const byte *front = e->frontBuffer();
+		const int left = c.x < 0 ? 0 : c.x * 8;
+		for (int y = 0; y < 20; y++) {
+			for (int col = c.firstColumn; col < 16; col++) {
+				const int from = c.flipped ? 15 - col : col;
+				ASSERT_EQ(pixels[y * 16 + from], front[(3 + y) * 320 + left + col - c.firstColumn]) << c.name << " at " << col << "," << y;
+			}
+		}
+		// Nothing beside the image was touched.
+		EXPECT_EQ(0, front[3 * 320 + left + 16 - c.firstColumn]) << c.name;
+	}
+}
+
+TEST_F(AgosVgaTest, ARunOfTheColumnCodeCarriesIntoTheNextColumn) {
+	// Control 0x7F repeats the next byte 128 times: over 8-row columns that
+	// is all sixteen columns of the image, one colour pair each row.
+	VgaBitmap b;
+	b.widthUnits = 2;
+	b.height = 8;
+	b.compressed = true;
+	b.data = { 0x7F, 0x35 };
+	writeZone(1, drawingZone(b, 0, 0, 0));
+	AGOS::AGOSEngine *e = start();
+	e->setImage(101);
+	const byte *front = e->frontBuffer();
+	for (int y = 0; y < 8; y++)
+		for (int x = 0; x < 32; x++)
+			ASSERT_EQ(x % 2 ? 5 : 3, front[y * 320 + x]) << x << "," << y;
+	EXPECT_EQ(0, front[32]);
+}
+
+TEST_F(AgosVgaTest, AnImageOffTheWindowDrawsNothing) {
+	std::vector<uint8_t> pixels(16 * 4, 7);
+	writeZone(1, drawingZone(VgaBitmap::fromPixels(pixels, 1, 4, false), -2, 0, 0));
+	AGOS::AGOSEngine *e = start();
+	e->setImage(101);
+	for (int i = 0; i < 320 * 4; i++)
+		ASSERT_EQ(0, e->frontBuffer()[i]) << i;
+}
+
+TEST_F(AgosVgaTest, ASpriteScriptMovesItsSpriteOverTheRoomTickByTick) {
+	VgaZoneFiles zone;
+	const std::vector<uint8_t> room = roomPixels(224, 127);
+	std::vector<uint8_t> spritePixels(16 * 8, 9);
+	zone.bitmaps = { VgaBitmap::fromPixels(room, 14, 127, true), VgaBitmap::fromPixels(spritePixels, 1, 8, false) };
+	zone.palettes = { { 0x000, 0x700, 0x070, 0x007, 0x770, 0x077, 0x707, 0x777, 0x100, 0x321 } };
+	zone.images = { { 101, 0, vga().op(vcSetPalette).word(1000).op(vcDraw).word(1).word(0).word(0).word(0).end().bytes() } };
+	// Sprite 102: image 2, then one unit right after each DELAY.
+	VgaScript walk = vga();
+	walk.op(vcSetSpriteXY).word(2).word(0).word(0).word(0);
+	const size_t loop = walk.size();
+	walk.op(vcDelay).word(1).op(vcOffsetX).word(1).op(vcJumpRel);
+	walk.word((uint16_t)-(int)(walk.size() + 2 - loop));
+	zone.animations = { { 102, 0, walk.end().bytes() } };
+	writeZone(1, zone);
+
+	AGOS::AGOSEngine *e = start();
+	e->addVgaEvent(4, nullptr, 0, 0, AGOS::kDisplayEvent);
+	e->setWindowImageEx(4, 101);
+	e->animate(4, 1, 102, 2, 10, 0);
+	const int spriteY = kWindow4Y + 10;
+	auto spriteAt = [&](int unit) {
+		return _system.screenPixel(kWindow4X + unit * 8, spriteY) == 9 && _system.screenPixel(kWindow4X + unit * 8 + 15, spriteY + 7) == 9;
+	};
+	auto roomAt = [&](int x, int y) { return _system.screenPixel(kWindow4X + x, kWindow4Y + y) == room[y * 224 + x]; };
+
+	std::vector<int> positions;
+	for (int t = 0; t < 12; t++) {
+		tick(50);
+		for (int unit = 2; unit < 12; unit++) {
+			if (spriteAt(unit)) {
+				if (positions.empty() || positions.back() != unit)
+					positions.push_back(unit);
+			}
+		}
+	}
+	ASSERT_GE(positions.size(), 3u);
+	EXPECT_EQ(2, positions[0]);
+	for (size_t i = 1; i < positions.size(); i++)
+		EXPECT_EQ(positions[i - 1] + 1, positions[i]);
+	// Where the sprite was, the room shows again; the room is intact elsewhere.
+	EXPECT_TRUE(roomAt(16, 10));
+	EXPECT_TRUE(roomAt(200, 100));
+	// The palette went to the screen: entry 7 is 0x777.
+	EXPECT_EQ(7 * 32, e->displayPalette()[7 * 4]);
+	EXPECT_EQ(7 * 32, _system.palette()[7 * 4]);
+}
+
+TEST_F(AgosVgaTest, FastModeTicksEveryTenMilliseconds) {
+	writeZone(1, drawingZone(VgaBitmap::fromPixels(std::vector<uint8_t>(16, 1), 1, 1, false), 0, 0, 0));
+	AGOS::AGOSEngine *e = start();
+	EXPECT_EQ(50u, e->vgaPeriod());
+	_system.pushEvent(TestSystem::keyDown('f', 'f', Common::KBD_CTRL));
+	e->delay(0);
+	EXPECT_TRUE(e->fastMode());
+	EXPECT_EQ(10u, e->vgaPeriod());
+}
+
+TEST_F(AgosVgaTest, SyncWakesTheScriptsThatWaitForIt) {
+	VgaZoneFiles zone;
+	zone.images = { { 101, 0, vga().end().bytes() } };
+	zone.animations = {
+		{ 102, 0, vga().op(vcWaitSync).word(7).op(vcSetVar).word(1).word(11).end().bytes() },
+		{ 103, 0, vga().op(vcDelay).word(2).op(vcSync).word(7).op(vcSetVar).word(2).word(22).end().bytes() },
+	};
+	writeZone(1, zone);
+	AGOS::AGOSEngine *e = start();
+	e->animate(4, 1, 102, 0, 0, 0);
+	e->animate(4, 1, 103, 0, 0, 0);
+	for (int t = 0; t < 10; t++)
+		tick(50);
+	EXPECT_EQ(11, e->vcReadVar(1));
+	EXPECT_EQ(22, e->vcReadVar(2));
+	// Both scripts ended; no timer is left.
+	EXPECT_EQ(0, e->vgaTimers()[0].delay);
+}
+
+TEST_F(AgosVgaTest, RepeatsRunTheirBodyOneMoreTimeThanTheirCount) {
+	VgaZoneFiles zone;
+	VgaScript s = vga();
+	s.op(vcSetRepeat).word(3).word(0);
+	const size_t body = s.size();
+	s.op(vcAddVar).word(1).word(1).op(vcEndRepeat);
+	// The jump lands four bytes before the counter, where SET_REPEAT's
+	// opcode and count lie.
+	s.word((uint16_t)-(int)(s.size() + 2 - (body - 6)));
+	zone.images = { { 101, 0, s.end().bytes() } };
+	writeZone(1, zone);
+	AGOS::AGOSEngine *e = start();
+	e->setImage(101, true);
+	EXPECT_EQ(4, e->vcReadVar(1));
+}
+
+TEST_F(AgosVgaTest, DamagedScriptsEndWithoutRunningOutOfTheirZone) {
+	struct Case {
+		const char *name;
+		VgaScript script;
+	} cases[] = {
+		{ "jump past the end", vga().op(vcJumpRel).word(0x7000) },
+		{ "jump before the start", vga().op(vcJumpRel).word(0x9000) },
+		{ "operands cut short", vga().op(vcDraw).word(1) },
+		{ "loop for ever", vga().op(vcAddVar).word(1).word(1).op(vcJumpRel).word((uint16_t)-10) },
+	};
+	for (const Case &c : cases) {
+		VgaZoneFiles zone;
+		zone.images = { { 101, 0, c.script.bytes() } };
+		writeZone(1, zone);
+		AGOS::AGOSEngine *e = start();
+		e->setImage(101, true);
+		EXPECT_EQ(0, e->vgaTimers()[0].delay) << c.name;
+	}
+}
+
+TEST_F(AgosVgaTest, TheHeapWrapsAndEvictsTheZonesItOverwrites) {
+	// Zones of about 300 KB: the fourth no longer fits above the third.
+	for (unsigned zone = 1; zone <= 4; zone++) {
+		VgaZoneFiles files;
+		files.images = { { (uint16_t)(zone * 100 + 1), 0, vga().end().bytes() } };
+		VgaBitmap big;
+		big.widthUnits = 1;
+		big.height = 1;
+		big.data.assign(300000, (uint8_t)zone);
+		files.bitmaps = { big };
+		writeZone(zone, files);
+	}
+	AGOS::AGOSEngine *e = start();
+	for (unsigned zone = 1; zone <= 3; zone++)
+		e->loadZone(zone);
+	EXPECT_NE(nullptr, e->zone(1).vgaFile1);
+	e->loadZone(4);
+	// Zone 4 went to the bottom, over zone 1.
+	EXPECT_EQ(nullptr, e->zone(1).vgaFile1);
+	EXPECT_NE(nullptr, e->zone(2).vgaFile1);
+	EXPECT_NE(nullptr, e->zone(4).vgaFile1);
+	EXPECT_LT(e->zone(4).vgaFile2, e->zone(2).vgaFile2);
+
+	// A kept zone is stepped over: zone 1 comes back past zone 2, over zone 3.
+	e->setKeepZone(2);
+	e->loadZone(1);
+	EXPECT_NE(nullptr, e->zone(2).vgaFile1);
+	EXPECT_EQ(nullptr, e->zone(3).vgaFile1);
+	EXPECT_NE(nullptr, e->zone(1).vgaFile1);
+	EXPECT_GE(e->zone(1).vgaFile2, e->zone(2).vgaFile2End);
+}
+
+using AgosVgaDeathTest = AgosVgaTest;
+
+TEST_F(AgosVgaDeathTest, AnOpcodeWithoutHandlerEndsTheGame) {
+	VgaZoneFiles zone;
+	zone.images = { { 101, 0, vga().op(11).end().bytes() } };
+	writeZone(1, zone);
+	AGOS::AGOSEngine *e = start();
+	EXPECT_DEATH(e->setImage(101, true), "Invalid VGA opcode '11' encountered");
+	EXPECT_DEATH(e->loadZone(450), "zoneNum");
+}
+
+} // namespace

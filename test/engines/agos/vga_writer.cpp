@@ -1,0 +1,121 @@
+#include "test/engines/agos/vga_writer.h"
+
+#include "engines/agos/detection.h"
+#include "test/support/byte_writer.h"
+
+namespace AGOSFixture {
+
+namespace {
+
+// Where the scripts file's second header lies and what it holds.
+const size_t kSecondHeaderAt = 16;
+const size_t kSecondHeaderSize = 36;
+
+} // namespace
+
+VgaScript::VgaScript(int gameType)
+	: _wordOpcodes(gameType != AGOS::kGameTypeSimon2 && gameType != AGOS::kGameTypeFeeble && gameType != AGOS::kGameTypePuzzlePack) {}
+
+VgaScript &VgaScript::op(unsigned opcode) {
+	return _wordOpcodes ? word(opcode) : byteArg(opcode);
+}
+
+VgaScript &VgaScript::word(unsigned value) {
+	_bytes.push_back((uint8_t)(value >> 8));
+	_bytes.push_back((uint8_t)value);
+	return *this;
+}
+
+VgaScript &VgaScript::byteArg(unsigned value) {
+	_bytes.push_back((uint8_t)value);
+	return *this;
+}
+
+VgaScript &VgaScript::end() {
+	return op(0);
+}
+
+std::vector<uint8_t> packColumns(const std::vector<uint8_t> &rowBytes, unsigned columns, unsigned height) {
+	std::vector<uint8_t> stream;
+	for (unsigned c = 0; c < columns; c++)
+		for (unsigned r = 0; r < height; r++)
+			stream.push_back(rowBytes[r * columns + c]);
+	std::vector<uint8_t> out;
+	size_t i = 0;
+	while (i < stream.size()) {
+		size_t run = 1;
+		while (i + run < stream.size() && run < 128 && stream[i + run] == stream[i])
+			run++;
+		if (run >= 2) {
+			out.push_back((uint8_t)(run - 1));
+			out.push_back(stream[i]);
+			i += run;
+			continue;
+		}
+		size_t literal = 1;
+		while (i + literal < stream.size() && literal < 128 &&
+			!(i + literal + 1 < stream.size() && stream[i + literal] == stream[i + literal + 1]))
+			literal++;
+		out.push_back((uint8_t)(256 - literal));
+		out.insert(out.end(), stream.begin() + i, stream.begin() + i + literal);
+		i += literal;
+	}
+	return out;
+}
+
+VgaBitmap VgaBitmap::fromPixels(const std::vector<uint8_t> &pixels, uint16_t widthUnits, uint8_t height, bool compressed) {
+	VgaBitmap b;
+	b.widthUnits = widthUnits;
+	b.height = height;
+	b.compressed = compressed;
+	const unsigned rowBytes = widthUnits * 8u;
+	std::vector<uint8_t> rows(rowBytes * height);
+	for (unsigned r = 0; r < height; r++)
+		for (unsigned i = 0; i < rowBytes; i++)
+			rows[r * rowBytes + i] = (uint8_t)((pixels[r * rowBytes * 2 + 2 * i] & 15) << 4 | (pixels[r * rowBytes * 2 + 2 * i + 1] & 15));
+	b.data = compressed ? packColumns(rows, rowBytes, height) : rows;
+	return b;
+}
+
+std::vector<uint8_t> scriptsFile(const VgaZoneFiles &zone) {
+	const size_t palettesAt = kSecondHeaderAt + kSecondHeaderSize;
+	const size_t imagesAt = palettesAt + zone.palettes.size() * 32;
+	const size_t animationsAt = imagesAt + zone.images.size() * 8;
+	size_t scriptAt = animationsAt + zone.animations.size() * 8;
+
+	ByteWriter w;
+	w.fill(0, 6).be16((unsigned)palettesAt).fill(0, 2).be16((unsigned)kSecondHeaderAt).fill(0, 4);
+	ByteWriter second;
+	second.fill(0, 22).be16((unsigned)zone.images.size()).fill(0, 2).be16((unsigned)zone.animations.size());
+	second.fill(0, 2).be16((unsigned)imagesAt).fill(0, 2).be16((unsigned)animationsAt);
+	w.raw(second.bytes());
+	for (const std::vector<uint16_t> &palette : zone.palettes)
+		for (size_t i = 0; i < 16; i++)
+			w.be16(i < palette.size() ? palette[i] : 0);
+	ByteWriter scripts;
+	for (const VgaEntry &e : zone.images) {
+		w.be16(e.id).be16(e.colour).be16(0).be16((unsigned)(scriptAt + scripts.size()));
+		scripts.raw(e.script);
+	}
+	for (const VgaEntry &e : zone.animations) {
+		w.be16(e.id).be16(0).be16(0).be16((unsigned)(scriptAt + scripts.size()));
+		scripts.raw(e.script);
+	}
+	w.raw(scripts.bytes());
+	return w.bytes();
+}
+
+std::vector<uint8_t> imagesFile(const VgaZoneFiles &zone) {
+	ByteWriter w;
+	size_t dataAt = (zone.bitmaps.size() + 1) * 8;
+	w.fill(0, 8);
+	for (const VgaBitmap &b : zone.bitmaps) {
+		w.be32((uint32_t)dataAt).u8(b.compressed ? 0x80 : 0).u8(b.height).be16((unsigned)b.widthUnits << 4);
+		dataAt += b.data.size();
+	}
+	for (const VgaBitmap &b : zone.bitmaps)
+		w.raw(b.data);
+	return w.bytes();
+}
+
+} // namespace AGOSFixture

@@ -1,0 +1,73 @@
+#ifndef TEST_ENGINES_AGOS_VGA_WRITER_H
+#define TEST_ENGINES_AGOS_VGA_WRITER_H
+
+// The two VGA files of a zone in the layout of Elvira 1, Elvira 2 and
+// Waxworks (big-endian): the scripts file with its image and animation
+// tables and palettes, and the images file with its bitmaps.
+//
+//   VgaScript s(AGOS::kGameTypeElvira1);
+//   s.op(10).word(1).word(0).word(0).word(0);     // DRAW image 1 at 0, 0
+//   VgaZoneFiles zone;
+//   zone.images.push_back({ 101, 0, s.end().bytes() });
+//   zone.bitmaps.push_back(VgaBitmap::fromPixels(pixels, 2, 10, true));   // image 1
+//   dir.writeFile("011.VGA", scriptsFile(zone));
+//   dir.writeFile("012.VGA", imagesFile(zone));
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace AGOSFixture {
+
+// VGA script code: 16-bit opcodes (Elvira 1 to Simon 1), ended by 0.
+class VgaScript {
+public:
+	explicit VgaScript(int gameType);
+	VgaScript &op(unsigned opcode);
+	VgaScript &word(unsigned value);
+	VgaScript &byteArg(unsigned value);
+	VgaScript &end();
+	size_t size() const { return _bytes.size(); }
+	const std::vector<uint8_t> &bytes() const { return _bytes; }
+
+private:
+	bool _wordOpcodes;
+	std::vector<uint8_t> _bytes;
+};
+
+struct VgaEntry {
+	uint16_t id;
+	uint16_t colour;  // images: the colour their window is cleared to
+	std::vector<uint8_t> script;
+};
+
+// A 4-bit bitmap: width in units of 16 pixels, rows of width * 8 bytes
+// (two pixels a byte, the left one high), or run-length coded columns.
+struct VgaBitmap {
+	uint16_t widthUnits = 0;
+	uint8_t height = 0;
+	bool compressed = false;
+	std::vector<uint8_t> data;
+
+	// pixels: widthUnits * 16 by height, row-major, colours 0 to 15.
+	static VgaBitmap fromPixels(const std::vector<uint8_t> &pixels, uint16_t widthUnits, uint8_t height, bool compressed);
+};
+
+struct VgaZoneFiles {
+	std::vector<VgaEntry> images;
+	std::vector<VgaEntry> animations;
+	// Palettes of 16 colours 0x0RGB.
+	std::vector<std::vector<uint16_t>> palettes;
+	// Bitmap n is image number n + 1 (image 0 draws nothing).
+	std::vector<VgaBitmap> bitmaps;
+};
+
+std::vector<uint8_t> scriptsFile(const VgaZoneFiles &zone);
+std::vector<uint8_t> imagesFile(const VgaZoneFiles &zone);
+
+// The columns of a 4-bit bitmap, run-length coded as the games code them.
+std::vector<uint8_t> packColumns(const std::vector<uint8_t> &rowBytes, unsigned columns, unsigned height);
+
+} // namespace AGOSFixture
+
+#endif

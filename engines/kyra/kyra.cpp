@@ -261,8 +261,20 @@ int KyraEngine::go() {
 	_screen->loadFont(1, "8FAT.FNT");
 	_screen->setScreenDim(0);
 	_introAborted = false;
-	// The intro, the start-up scripts and the rooms are not part of the
-	// engine yet; say so instead of returning as if the game had ended.
+	if (_flags.demo) {
+		seq_demo();
+		return 0;
+	}
+	setGameFlag(0xF3);
+	setGameFlag(0xFD);
+	setGameFlag(0xEF);
+	seq_intro();
+	if (_quitRequested)
+		return 0;
+	if (_slotZeroSaved && _introAborted)
+		resetGameFlag(0xEF);
+	// The start-up scripts and the rooms are not part of the engine yet;
+	// say so instead of returning as if the game had ended.
 	error("The Legend of Kyrandia cannot be played yet");
 }
 

@@ -146,6 +146,16 @@ public:
 	Sound *sound() { return _sound; }
 	SeqPlayer *seq() { return _seq; }
 	TextDisplayer *text() { return _text; }
+	// The first game's openings.
+	void seq_intro();
+	void seq_introLogos();
+	void seq_introStory();
+	void seq_introMalcolmTree();
+	void seq_introKallakWriting();
+	void seq_introKallakMalcolm();
+	void seq_demo();
+	bool slotZeroSaved() const { return _slotZeroSaved; }
+
 	// True when a sequence is to be skipped: quit, or the intro aborted.
 	bool seq_skipSequence() const { return _quitRequested || _introAborted; }
 	ScriptInterpreter *scriptInterpreter() { return _scriptInterpreter; }
@@ -277,6 +287,10 @@ protected:
 
 	void checkSpecialAnimFlags();
 	bool checkTimer(int timer) const;
+	// Runs a sequence program of the static-resource file; true when it
+	// was skipped.
+	bool playSequenceTable(int id, bool skip);
+	bool saveSlotExists(int slot);
 	// Copies the first game's tables of the static-resource file into the
 	// engine's fields.
 	void initStaticResource();

@@ -6,10 +6,12 @@
 #include "common/debug.h"
 #include "common/endian.h"
 #include "common/system.h"
+#include "engines/kyra/animator.h"
 #include "engines/kyra/resource.h"
 #include "engines/kyra/screen.h"
 #include "engines/kyra/seqplayer.h"
 #include "engines/kyra/sound.h"
+#include "engines/kyra/sprites.h"
 #include "engines/kyra/text.h"
 #include "engines/kyra/staticres.h"
 #include "engines/kyra/wsamovie.h"
@@ -78,7 +80,7 @@ int textLanguageOf(int language) {
 } // End of anonymous namespace
 
 KyraEngine::KyraEngine(OSystem *system, const GameVariantFlags &flags)
-	: Engine(system), _rnd(), _flags(flags), _res(0), _screen(0), _sound(0), _seq(0), _text(0), _curSfxFile(0), _curMusicTheme(0),
+	: Engine(system), _rnd(), _flags(flags), _res(0), _screen(0), _sound(0), _seq(0), _text(0), _animator(0), _sprites(0), _curSfxFile(0), _curMusicTheme(0),
 	  _lastMusicCommand(-1), _configVoice(0), _staticres(0), _scriptInterpreter(0), _movFacingTable(0),
 	  _brandonStatusBits(0), _poisonDeathCounter(0), _textLanguage(0), _quitRequested(false), _skipRequested(false),
 	  _introAborted(false), _slotZeroSaved(false), _loadMenuAtStart(false), _mouseButtonDown(false), _inputEnabled(false),
@@ -103,13 +105,16 @@ KyraEngine::KyraEngine(OSystem *system, const GameVariantFlags &flags)
 	_characterImageTable = 0;
 	_characterImageTableSize = 0;
 	memset(_movieObjects, 0, sizeof(_movieObjects));
+	memset(_itemBkgdBuffers, 0, sizeof(_itemBkgdBuffers));
 	memset(_timers, 0, sizeof(_timers));
 	_timersDue = 0;
 	_fadeText = false;
 	_statusBit1StepPending = _statusBit5StepPending = 10;
-	_talkingCharNum = -1;
-	_currHeadShape = 0;
+	_chatCharNum = 0xFF;
+	_speakerCharNum = -1;
+	_headFrame = 0;
 	_headAnimPosition = 0;
+	_tintValue = 0;
 	memset(_scrollUpButtonShapes, 0, sizeof(_scrollUpButtonShapes));
 	memset(_scrollDownButtonShapes, 0, sizeof(_scrollDownButtonShapes));
 	memset(_itemTable, 0, sizeof(_itemTable));
@@ -135,6 +140,8 @@ KyraEngine::~KyraEngine() {
 	Common::clearEngineDebugLevels();
 	delete _seq;
 	delete _text;
+	delete _animator;
+	delete _sprites;
 	delete _screen;
 	delete _res;
 	delete _sound;
@@ -142,6 +149,8 @@ KyraEngine::~KyraEngine() {
 	for (uint i = 0; i < _opcodes.size(); ++i)
 		delete _opcodes[i];
 	freeShapeTable();
+	for (uint8 *buffer : _itemBkgdBuffers)
+		delete[] buffer;
 	for (int i = 0; i < 3; ++i) {
 		delete[] _scrollUpButtonShapes[i];
 		delete[] _scrollDownButtonShapes[i];
@@ -197,7 +206,10 @@ int KyraEngine::init() {
 	_sound = new SoundNullDriver(this, _mixer);
 
 	_res = new Resource(this);
+	_sprites = new Sprites(this);
 	_seq = new SeqPlayer(this, _system);
+	_animator = new ScreenAnimator(this, _system);
+	_animator->init(kAnimActors, kAnimSprites, kAnimItems);
 	_text = new TextDisplayer(this, _screen);
 
 	_staticres = new StaticResource(this);
@@ -284,6 +296,20 @@ int KyraEngine_v2::go() {
 
 int KyraEngine_v3::go() {
 	error("The Legend of Kyrandia: Malcolm's Revenge is not supported yet");
+}
+
+void KyraEngine::allocateObjectBackgrounds() {
+	for (int i = 361; i <= 372; ++i) {
+		delete[] _shapeTable[i];
+		_shapeTable[i] = new uint8[Screen::getRectSize(3, 24)];
+		memset(_shapeTable[i], 0, Screen::getRectSize(3, 24));
+	}
+	const int sizes[2][2] = { { 3, 24 }, { 4, 32 } };
+	for (int i = 0; i < 2; ++i) {
+		delete[] _itemBkgdBuffers[i];
+		_itemBkgdBuffers[i] = new uint8[Screen::getRectSize(sizes[i][0], sizes[i][1])];
+		memset(_itemBkgdBuffers[i], 0, Screen::getRectSize(sizes[i][0], sizes[i][1]));
+	}
 }
 
 Movie *KyraEngine::createWSAMovie() {

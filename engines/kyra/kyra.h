@@ -11,6 +11,8 @@ namespace Kyra {
 
 class Movie;
 class Resource;
+class ScreenAnimator;
+class Sprites;
 class SeqPlayer;
 class TextDisplayer;
 class Screen;
@@ -145,6 +147,13 @@ public:
 	Screen *screen() { return _screen; }
 	Sound *sound() { return _sound; }
 	SeqPlayer *seq() { return _seq; }
+	ScreenAnimator *animator() { return _animator; }
+	Sprites *sprites() { return _sprites; }
+	void setChatState(uint8 chatCharNum, int8 speakerCharNum) {
+		_chatCharNum = chatCharNum;
+		_speakerCharNum = speakerCharNum;
+	}
+	uint8 headFrame() const { return _headFrame; }
 	TextDisplayer *text() { return _text; }
 	// The first game's openings.
 	void seq_intro();
@@ -197,10 +206,16 @@ public:
 	const uint8 *shapeTableEntry(int index) const { return index >= 0 && index < kShapeTableSize ? _shapeTable[index] : 0; }
 	const uint8 *const *scrollButtonShapes(bool down) const { return down ? _scrollDownButtonShapes : _scrollUpButtonShapes; }
 	const ItemRecord &itemRecord(int item) const { return _itemTable[item]; }
+	// The room record of a room number, null past the table.
+	Room *room(int index);
 	const Room *roomTable(int &size) const {
 		size = _roomTableSize;
 		return _roomTable;
 	}
+
+	// The background buffers of the twelve item places (shape-table
+	// entries 361 to 372) and of the carried item, as start-up makes them.
+	void allocateObjectBackgrounds();
 
 	// The first game's fixed shapes and the control panel.
 	void loadMouseShapes();
@@ -283,6 +298,10 @@ public:
 	Movie *movieObject(int index) { return index >= 0 && index < kMovieObjects ? _movieObjects[index] : 0; }
 
 protected:
+	// The animator draws from the engine's world: characters, shapes, the
+	// scale table, the player's status and the talk state.
+	friend class ScreenAnimator;
+
 	virtual void setupOpcodeTable() = 0;
 
 	void checkSpecialAnimFlags();
@@ -302,6 +321,8 @@ protected:
 	Sound *_sound;
 	SeqPlayer *_seq;
 	TextDisplayer *_text;
+	ScreenAnimator *_animator;
+	Sprites *_sprites;
 	int _curSfxFile;
 	int _curMusicTheme;
 	int16 _lastMusicCommand;
@@ -332,13 +353,17 @@ protected:
 	bool _fadeText;
 	uint8 _statusBit1StepPending;
 	uint8 _statusBit5StepPending;
-	// The character whose head talks, -1 none; its head frame.
-	int _talkingCharNum;
-	int _currHeadShape;
+	// 0xFF: no conversation; else heads are drawn and the head timer runs.
+	uint8 _chatCharNum;
+	// The character (0 to 4) whose head talks, -1 none; its head frame.
+	int8 _speakerCharNum;
+	uint8 _headFrame;
 	uint8 _headAnimPosition;
+	int16 _tintValue;
 
 	uint8 *_shapeTable[kShapeTableSize];
 	Movie *_movieObjects[kMovieObjects];
+	uint8 *_itemBkgdBuffers[2];
 	uint8 *_scrollUpButtonShapes[3];
 	uint8 *_scrollDownButtonShapes[3];
 	ItemRecord _itemTable[kItemCount];

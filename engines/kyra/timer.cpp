@@ -143,9 +143,9 @@ void KyraEngine::setWalkspeed(uint8 speed) {
 
 void KyraEngine::timerUpdateHeadAnims(int timerNum) {
 	debugChannel(9, kDebugMain, "KyraEngine::timerUpdateHeadAnims(%d)", timerNum);
-	if (_talkingCharNum < 0)
+	if (_chatCharNum == 0xFF)
 		return;
-	_currHeadShape = kHeadFrames[_headAnimPosition];
+	_headFrame = (uint8)kHeadFrames[_headAnimPosition];
 	++_headAnimPosition;
 	if (_headAnimPosition >= ARRAYSIZE(kHeadFrames))
 		_headAnimPosition = 0;

@@ -88,6 +88,7 @@ struct VgaTimer {
 	uint16 id;
 	uint16 zoneNum;
 	uint8 type;
+	uint32 pass;  // the pass of the timer list that added it
 };
 
 // A VGA script parked until a sprite ends or a sync value comes.

@@ -18,9 +18,9 @@
 #include <string>
 #include <vector>
 
-#include "common/events.h"
 #include "common/stream.h"
 #include "engines/agos/agos.h"
+#include "fuzz/agos_fuzz.h"
 #include "fuzz/child_run.h"
 #include "test/engines/agos/database_writer.h"
 #include "test/engines/agos/game_fixture.h"
@@ -30,23 +30,6 @@
 namespace {
 
 using namespace AGOSFixture;
-
-// Scripts may wait for ever (a rescan over nothing that changes, a sync no
-// animation gives): after this many polls of the input the player quits.
-class PatientPlayer : public TestSystem {
-public:
-	bool pollEvent(Common::Event &event) override {
-		if (++_polls == kPollBudget) {
-			event.type = Common::kEventQuit;
-			return true;
-		}
-		return TestSystem::pollEvent(event);
-	}
-
-private:
-	static const int kPollBudget = 20000;
-	int _polls = 0;
-};
 
 Database treeDatabase() {
 	Database db(AGOS::kGameTypeElvira1);
@@ -89,16 +72,7 @@ std::vector<uint8_t> seedSubroutines(int which) {
 
 bool setUp() {
 	resetEngineEnvironment();
-	if (const char *dir = getenv("AGOS_SEEDS")) {
-		for (int i = 0; i < 3; i++) {
-			const std::vector<uint8_t> seed = seedSubroutines(i);
-			const std::string path = std::string(dir) + "/seed_" + std::to_string(i);
-			if (FILE *f = fopen(path.c_str(), "wb")) {
-				fwrite(seed.data(), 1, seed.size(), f);
-				fclose(f);
-			}
-		}
-	}
+	AGOSFuzz::writeSeedsOnRequest({ seedSubroutines(0), seedSubroutines(1), seedSubroutines(2) });
 	return true;
 }
 
@@ -109,7 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	static const std::vector<uint8_t> head = databaseHead();
 	(void)ready;
 	return ChildRun::runInChild([&] {
-		PatientPlayer system;
+		AGOSFuzz::PatientPlayer system;
 		system.setQuitHook(ChildRun::publishCounters);
 		std::vector<uint8_t> bytes = head;
 		bytes.insert(bytes.end(), data, data + size);

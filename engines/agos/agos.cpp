@@ -154,6 +154,18 @@ AGOSEngine::AGOSEngine(OSystem *syst)
 	_roomPictureHeight = 0;
 	_scrollX = _scrollY = _scrollFlag = _scrollLastStep = 0;
 	_waitingForSpeechSync = _skipSpeechWait = _escapePressed = _picture8600 = false;
+	memset(_windowPool, 0, sizeof(_windowPool));
+	memset(_windowTable, 0, sizeof(_windowTable));
+	memset(&_statWindow, 0, sizeof(_statWindow));
+	_currentWindowNum = 0;
+	_outputWindow = nullptr;
+	memset(_windowPrintState, 0, sizeof(_windowPrintState));
+	memset(_windowIconsDirty, 0, sizeof(_windowIconsDirty));
+	_linePos = _lineMax = _wordWidth = _wordLength = 0;
+	memset(_wordBuffer, 0, sizeof(_wordBuffer));
+	_newLineCount = 0;
+	_messageStarted = false;
+	_suppressGlyphs = _linesPastEnd = 0;
 	for (const char *dir : kSearchDirectories)
 		Common::File::addDefaultDirectory(_gamePath + dir);
 }

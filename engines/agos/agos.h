@@ -363,6 +363,35 @@ public:
 	void mouseOff();
 	uint mouseHideCount() const { return _mouseHideCount; }
 
+	// Windows and text (window.cpp).
+	WindowRecord *openWindow(uint x, uint y, uint width, uint height, uint flags, uint fillColour, uint textColour);
+	void selectWindow(uint num);
+	uint getWindowNum(const WindowRecord *window) const;
+	void closeWindow(uint num);
+	void clearWindow(WindowRecord *window);
+	void fillWindow(WindowRecord *window);
+	void restoreWindow(WindowRecord *window);
+	void restoreBackgroundBlock(uint bottom, uint right, uint top, uint left);
+	void windowPrintChar(WindowRecord *window, byte c, byte erased = 0);
+	void windowDrawChar(WindowRecord *window, int x, int y, byte c);
+	virtual void windowNewLine(WindowRecord *window);
+	virtual void printIntoWindow(const byte *text, uint count);
+	void putCharToOutputWindow(byte c);
+	void printMessageChar(byte c);
+	void printMessageFormat(const char *format, ...) GCC_PRINTF(2, 3);
+	void openOutputWindow();
+	void resetMessageState();
+	void endWindowPage(WindowRecord *window);
+	void redrawWindowIcons(uint num);
+	void setWindowTextColour(uint colour);
+	uint charWidth(byte c) const;
+	void printStatNumber(WindowRecord *window, uint x, uint y, uint offset, int value);
+	WindowRecord *windowTable(uint n) const { return n < kWindowTableSize ? _windowTable[n] : nullptr; }
+	WindowRecord *outputWindow() const { return _outputWindow; }
+	uint currentWindowNum() const { return _currentWindowNum; }
+	void lockDisplay();
+	void unlockDisplay();
+
 	// Time events and the wait (event.cpp).
 	void addTimeEvent(uint16 timeout, uint16 subroutineId);
 	void delTimeEvent(TimeEvent *event);
@@ -575,6 +604,23 @@ public:
 	void oe1_setTime();
 	void oe1_ifTime();
 	void oe1_animate();
+	void oe1_score();
+	void oe1_look();
+	void oe1_pObj();
+	void oe1_pName();
+	void oe1_pcName();
+	void oe1_printStats();
+	void oe1_printPlayerDamage();
+	void oe1_printMonsterDamage();
+	void oe1_printPlayerHit();
+	void oe1_printMonsterHit();
+	void o_print();
+	void o_message();
+	void o_msg();
+	void o_cls();
+	void o_defWindow();
+	void o_window();
+	void o_closeWindow();
 	void oe1_zoneDisk();
 	void oe1_saveUserGame();
 	void oe1_loadUserGame();
@@ -763,6 +809,24 @@ protected:
 	byte _wallState, _window3Used;
 	uint16 _roomPictureHeight;
 	int16 _scrollX, _scrollY, _scrollFlag, _scrollLastStep;
+
+	// Windows and the message printer.
+	WindowRecord _windowPool[kWindowPoolSize];
+	WindowRecord *_windowTable[kWindowTableSize];
+	WindowRecord _statWindow;
+	uint16 _currentWindowNum;
+	WindowRecord *_outputWindow;
+	byte _windowPrintState[kScriptWindowCount], _windowIconsDirty[kScriptWindowCount];
+	uint _linePos, _lineMax, _wordWidth, _wordLength;
+	byte _wordBuffer[80];
+	uint16 _newLineCount;
+	bool _messageStarted;
+	uint16 _suppressGlyphs, _linesPastEnd;
+	bool isPixelGame() const { return getGameType() == kGameTypeFeeble || getGameType() == kGameTypePuzzlePack; }
+	void sendWord();
+	void printListOfItems(uint16 first, const char *prefix);
+	void statOutput(int var, uint x, uint y, uint colour, bool clamp);
+	const byte *columnGlyph(byte c) const;
 
 	// Time.
 	TimeEvent *_timeEventList;

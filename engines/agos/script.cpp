@@ -694,6 +694,51 @@ void AGOSEngine::o_debug() {
 	readByteOrVar();
 }
 
+void AGOSEngine::o_print() {
+	printMessageFormat("%d", readVariable(readVarNumber()));
+}
+
+void AGOSEngine::o_message() {
+	printMessageFormat("%s\n", (const char *)fetchString(readCodeWordUnsigned()));
+}
+
+void AGOSEngine::o_msg() {
+	printMessageFormat("%s", (const char *)fetchString(readCodeWordUnsigned()));
+}
+
+void AGOSEngine::o_cls() {
+	mouseOff();
+	printMessageFormat("\f");
+	_linesPastEnd = _suppressGlyphs = 0;
+	mouseOn();
+}
+
+void AGOSEngine::o_defWindow() {
+	const uint num = readByteOrVar() & 7;
+	const uint x = readWordOrVar(), y = readWordOrVar(), width = readWordOrVar(), height = readWordOrVar();
+	const uint flags = readWordOrVar();
+	const uint colour = readWordOrVar();
+	uint fill = colour, text = 0;
+	if (getGameType() <= kGameTypeWaxworks) {
+		fill = colour % 100;
+		text = colour / 100;
+	}
+	closeWindow(num);
+	_windowTable[num] = openWindow(x, y, width, height, flags, fill, text);
+	if (num == _currentWindowNum) {
+		_outputWindow = _windowTable[num];
+		resetMessageState();
+	}
+}
+
+void AGOSEngine::o_window() {
+	selectWindow(readByteOrVar() & 7);
+}
+
+void AGOSEngine::o_closeWindow() {
+	closeWindow(readByteOrVar() & 7);
+}
+
 void AGOSEngine::o_sync() {
 	signalSync((uint16)readWordOrVar());
 }

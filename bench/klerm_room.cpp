@@ -16,6 +16,16 @@ namespace {
 
 const int kRoomHeight = 128;
 
+// The colours a strip of the codec holds in the benchmark: what the codec
+// can code, and for the codecs of the older games their own 16 colours.
+int colorBitsFor(int code) {
+	if (code == KlermTest::kEga || code == KlermTest::kRaw || code == KlermTest::kByteRuns)
+		return 4;
+	if (code < KlermTest::kEga || code >= 60 || code % 10 == 8)
+		return 8;
+	return 4;
+}
+
 // Two detailed 640-pixel rooms, room 1 entered.
 struct RoomBench {
 	KlermTarget target;
@@ -23,7 +33,7 @@ struct RoomBench {
 	KlermTest::Picture picture;
 
 	explicit RoomBench(int code) {
-		picture = KlermTest::detailedPicture(640, kRoomHeight, code >= 60 || code % 10 == 8 ? 8 : 4, 11);
+		picture = KlermTest::detailedPicture(640, kRoomHeight, colorBitsFor(code), 11);
 		picture.codes = {code};
 		KlermTest::Game game;
 		game.rooms.push_back(KlermTest::pictureRoom(1, picture));
@@ -63,7 +73,22 @@ void BM_StripCodec(benchmark::State &state) {
 	state.counters["ns_per_pixel"] =
 	    benchmark::Counter(640.0 * kRoomHeight, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_StripCodec)->Arg(1)->Arg(9)->Arg(18)->Arg(28)->Arg(68)->Arg(88)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StripCodec)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(3)
+    ->Arg(4)
+    ->Arg(7)
+    ->Arg(9)
+    ->Arg(10)
+    ->Arg(18)
+    ->Arg(28)
+    ->Arg(68)
+    ->Arg(88)
+    ->Arg(138)
+    ->Arg(148)
+    ->Arg(149)
+    ->Unit(benchmark::kMicrosecond);
 
 void BM_FullRedraw(benchmark::State &state) {
 	RoomBench bench(68);

@@ -5,7 +5,7 @@
 // polled its input long enough (scripts may rightly wait for ever), and
 // the seeds written on request.
 //
-//   PatientPlayer system;                      // in the child of ChildRun
+//   PatientPlayer system;                      // in the child of ForkFuzz::runInChild
 //   writeSeedsOnRequest({ seedA, seedB });     // when AGOS_SEEDS names a folder
 
 #include <stdint.h>
@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "common/events.h"
+#include "fuzz/fuzz_kit.h"
 #include "test/support/test_system.h"
 
 namespace AGOSFuzz {
@@ -39,13 +40,8 @@ inline void writeSeedsOnRequest(const std::vector<std::vector<uint8_t>> &seeds) 
 	const char *dir = getenv("AGOS_SEEDS");
 	if (!dir)
 		return;
-	for (size_t i = 0; i < seeds.size(); i++) {
-		const std::string path = std::string(dir) + "/seed_" + std::to_string(i);
-		if (FILE *f = fopen(path.c_str(), "wb")) {
-			fwrite(seeds[i].data(), 1, seeds[i].size(), f);
-			fclose(f);
-		}
-	}
+	for (size_t i = 0; i < seeds.size(); i++)
+		writeSeedFile(dir, ("seed_" + std::to_string(i)).c_str(), seeds[i]);
 }
 
 } // namespace AGOSFuzz

@@ -4,7 +4,7 @@
 // events, with the VGA ticks of a few waits in between. A fatal error is a
 // right answer to bad code (an opcode without handler, a variable out of
 // range, a division by zero); a crash, a sanitizer report or a hang is
-// not, so each input runs in a child (fuzz/child_run.h).
+// not, so each input runs in a child (fuzz/fork_kit.h).
 //
 // The seeds in fuzz/corpus/agos_script/ are the builder's subroutines;
 //   AGOS_SEEDS=<dir> fuzz_agos_script -runs=0
@@ -21,7 +21,7 @@
 #include "common/stream.h"
 #include "engines/agos/agos.h"
 #include "fuzz/agos_fuzz.h"
-#include "fuzz/child_run.h"
+#include "fuzz/fork_kit.h"
 #include "test/engines/agos/database_writer.h"
 #include "test/engines/agos/game_fixture.h"
 #include "test/support/engine_env.h"
@@ -82,9 +82,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	static const bool ready = setUp();
 	static const std::vector<uint8_t> head = databaseHead();
 	(void)ready;
-	return ChildRun::runInChild([&] {
+	return ForkFuzz::runInChild([&] {
 		AGOSFuzz::PatientPlayer system;
-		system.setQuitHook(ChildRun::publishCounters);
+		system.setQuitHook(ForkFuzz::publishCounters);
 		std::vector<uint8_t> bytes = head;
 		bytes.insert(bytes.end(), data, data + size);
 		std::unique_ptr<AGOS::AGOSEngine> e = makeEngine(&system, elvira1Row());

@@ -18,7 +18,7 @@
 
 #include "engines/agos/agos.h"
 #include "fuzz/agos_fuzz.h"
-#include "fuzz/child_run.h"
+#include "fuzz/fork_kit.h"
 #include "test/engines/agos/game_fixture.h"
 #include "test/engines/agos/vga_writer.h"
 #include "test/support/engine_env.h"
@@ -71,12 +71,12 @@ Rig &rig() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	Rig &r = rig();
-	return ChildRun::runInChild([&] {
+	return ForkFuzz::runInChild([&] {
 		r.dir.writeFile("011.VGA", data, size);
 		r.dir.writeFile("012.VGA", r.images);
 		resetEngineEnvironment(r.dir.path());
 		AGOSFuzz::PatientPlayer system;
-		system.setQuitHook(ChildRun::publishCounters);
+		system.setQuitHook(ForkFuzz::publishCounters);
 		std::unique_ptr<AGOS::AGOSEngine> e = makeEngine(&system, elvira1Row());
 		e->addVgaEvent(1, nullptr, 0, 0, AGOS::kDisplayEvent);
 		e->setWindowImageEx(4, 101);

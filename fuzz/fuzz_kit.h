@@ -26,11 +26,22 @@
 
 #include <stddef.h>
 #include <stdint.h>
+#include <stdio.h>
 
+#include <string>
 #include <vector>
 
 #include "common/types.h"
 #include "test/support/test_system.h"
+
+// A harness's seed file, written by its own writers: dir/name.
+inline void writeSeedFile(const char *dir, const char *name, const std::vector<uint8_t> &bytes) {
+	FILE *f = fopen((std::string(dir) + "/" + name).c_str(), "wb");
+	if (!f)
+		return;
+	fwrite(bytes.data(), 1, bytes.size(), f);
+	fclose(f);
+}
 
 inline void fuzzCheck(bool condition) {
 	if (!condition)

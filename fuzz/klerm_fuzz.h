@@ -1,12 +1,9 @@
 #ifndef FUZZ_KLERM_FUZZ_H
 #define FUZZ_KLERM_FUZZ_H
 
-// Runs one Klerm input in a child process. Bad game data may rightly end
-// the game with a fatal error, which ends the process; so each input runs
-// in a fork of the harness, and only a crash, a sanitizer report or a hang
-// of the child counts as a finding (the parent traps). The child's coverage
-// counters are copied back into the parent's, so the fuzzer still sees
-// which paths an input reached.
+// Runs one Klerm input in a child process (fuzz/fork_kit.h): a fatal error
+// is a right answer to bad data, a crash, a sanitizer report or a hang is
+// not.
 //
 //   extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 //       return KlermFuzz::playInChild([&](KlermTarget &t) { ... write the game ... }, 10);
@@ -18,9 +15,9 @@
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
-#include <string.h>
 
-#include "fuzz/child_run.h"
+#include "fuzz/fork_kit.h"
+#include "fuzz/fuzz_kit.h"
 #include "test/engines/klerm/klerm_target.h"
 
 #include <algorithm>
@@ -30,11 +27,13 @@
 
 namespace KlermFuzz {
 
-using ChildRun::kChildSeconds;
-using ChildRun::publishCounters;
+// Seconds an input may run before it counts as a hang.
+const unsigned kChildSeconds = ForkFuzz::kDefaultChildSeconds;
+
+using ForkFuzz::publishCounters;
 
 inline int runInChild(const std::function<void()> &input) {
-	return ChildRun::runInChild(input, "KLERM_FUZZ_VERBOSE");
+	return ForkFuzz::runInChild(input, "KLERM_FUZZ_VERBOSE", kChildSeconds);
 }
 
 // Plays the game that write puts into the target's directory: init, the
@@ -69,11 +68,7 @@ inline void replaceBlockBody(std::vector<uint8_t> &file, const std::vector<uint8
 }
 
 inline void writeSeed(const char *dir, const char *name, const std::vector<uint8_t> &bytes) {
-	FILE *f = fopen((std::string(dir) + "/" + name).c_str(), "wb");
-	if (!f)
-		return;
-	fwrite(bytes.data(), 1, bytes.size(), f);
-	fclose(f);
+	writeSeedFile(dir, name, bytes);
 }
 
 inline void writeSeedsOnRequest(void (*writeSeeds)(const char *dir)) {

@@ -4,8 +4,16 @@
 #include "common/debug.h"
 #include "common/util.h"
 #include "engines/gob/dataio.h"
+#include "engines/gob/draw.h"
 #include "engines/gob/global.h"
 #include "engines/gob/gob.h"
+#include "engines/gob/inter.h"
+#include "engines/gob/music.h"
+#include "engines/gob/parse.h"
+#include "engines/gob/scenery.h"
+#include "engines/gob/sound.h"
+#include "engines/gob/util.h"
+#include "engines/gob/video.h"
 
 #include <string.h>
 
@@ -27,6 +35,12 @@ const char *languageExtension(int16 language) {
 
 const uint32 kNoTable = 0xFFFFFFFF;
 
+enum {
+	kScreenWidth = 320,
+	kScreenHeight = 200,
+	kVideoModeWide = 0x14
+};
+
 int16 readS16(const byte *p) {
 	return (int16)(p[0] | (p[1] << 8));
 }
@@ -39,12 +53,21 @@ int32 readS32(const byte *p) {
 
 Game::Game(GobEngine *vm)
 	: _totData(0), _totSize(0), _resTable(0), _textTable(0), _imData(0), _imSize(0), _extItemTable(0),
-	  _extFileHandle(-1), _langFileFound(0), _buttonState(0), _startTime(0), _vm(vm) {
-	_totName[0] = _extName[0] = _imaName[0] = 0;
+	  _extFileHandle(-1), _langFileFound(0), _buttonState(0), _startTime(0), _callDepth(0), _callPos(0), _scrollOff(1), _scrollActive(0), _functionDepth(0), _areas(0), _areaStackDepth(0), _pushFromHandler(0), _hoverKey(0), _hoverIndex(0), _hoverId(0),
+	  _clickedId(0), _clickedIndex(0), _mouseMode(0), _mouseToggled(0), _captureDepth(0), _vm(vm) {
+	memset(_areaStack, 0, sizeof(_areaStack));
+	memset(_areaStackSizes, 0, sizeof(_areaStackSizes));
+	_totName[0] = _extName[0] = _imaName[0] = _nextTot[0] = 0;
+	memset(_savedTots, 0, sizeof(_savedTots));
 }
 
 Game::~Game() {
 	freeTotTables();
+	for (int i = 0; i < kSoundSlots; i++)
+		_sounds[i].free();
+	delete[] _areas;
+	for (int i = 0; i < kAreaStackDepth; i++)
+		delete[] _areaStack[i];
 }
 
 byte Game::totByte(uint32 offset) const {
@@ -376,6 +399,262 @@ void Game::freeTotTables() {
 	delete[] _totData;
 	_totData = 0;
 	_totSize = 0;
+}
+
+void Game::start() {
+	delete[] _areas;
+	_areas = new Collision[kCollisionCount];
+	memset(_areas, 0, sizeof(Collision) * kCollisionCount);
+	prepareStart();
+	playTot(-2);
+	delete[] _areas;
+	_areas = 0;
+	Draw &draw = *_vm->_draw;
+	draw.closeScreen();
+	draw.freeAllSprites();
+	Draw::setSurface(draw._backendCursor, 0);
+}
+
+void Game::clearCollisions() {
+	if (!_areas)
+		return;
+	for (int i = 0; i < kCollisionCount; i++)
+		_areas[i].left = -1;
+}
+
+void Game::removeCollision(int16 id) {
+	if (!_areas)
+		return;
+	for (int i = 0; i < kCollisionCount; i++)
+		if (_areas[i].id == id)
+			_areas[i].left = -1;
+}
+
+int16 Game::toUpperKey(int16 key) {
+	return key >= 'a' && key <= 'z' ? key - 'a' + 'A' : key;
+}
+
+void Game::nameCompanions() {
+	const size_t length = strlen(_totName);
+	const size_t stem = length >= 4 ? length - 4 : 0;
+	snprintf(_imaName, sizeof(_imaName), "%.*s.ima", (int)stem, _totName);
+	snprintf(_extName, sizeof(_extName), "%.*s.ext", (int)stem, _totName);
+	debugChannel(4, kDebugFileIO, "IMA: %s", _imaName);
+	debugChannel(4, kDebugFileIO, "EXT: %s", _extName);
+}
+
+void Game::allocateVariables(uint32 count) {
+	Global &global = *_vm->_global;
+	const uint32 size = count * 4;
+	global._variables = new byte[size > 0 ? size : 1]();
+	global._variableSizes = new byte[size > 0 ? size : 1]();
+	global._variablesSize = size;
+	for (uint32 i = 0; i < size; i += 4)
+		global._variableSizes[i] = Inter::kSizeLong;
+}
+
+void Game::freeVariables() {
+	Global &global = *_vm->_global;
+	delete[] global._variables;
+	delete[] global._variableSizes;
+	global._variables = global._variableSizes = 0;
+	global._variablesSize = 0;
+}
+
+void Game::saveTotState(int level) {
+	SavedTot &saved = _savedTots[level];
+	Global &global = *_vm->_global;
+	saved.hotspotXVar = _vm->_draw->_hotspotXVar;
+	saved.hotspotYVar = _vm->_draw->_hotspotYVar;
+	saved.textTable = _textTable;
+	saved.totData = _totData;
+	saved.totSize = _totSize;
+	saved.resTable = _resTable;
+	saved.extItemTable = _extItemTable;
+	saved.extFileHandle = _extFileHandle;
+	saved.imData = _imData;
+	saved.imSize = _imSize;
+	saved.variables = global._variables;
+	saved.variablesSize = global._variablesSize;
+	memcpy(saved.totName, _totName, sizeof(saved.totName));
+	saved.variableSizes = global._variableSizes;
+}
+
+void Game::restoreTotState(int level) {
+	const SavedTot &saved = _savedTots[level];
+	Global &global = *_vm->_global;
+	_vm->_draw->_hotspotXVar = saved.hotspotXVar;
+	_vm->_draw->_hotspotYVar = saved.hotspotYVar;
+	_textTable = saved.textTable;
+	_totData = saved.totData;
+	_totSize = saved.totSize;
+	_resTable = saved.resTable;
+	_extItemTable = saved.extItemTable;
+	_extFileHandle = saved.extFileHandle;
+	_imData = saved.imData;
+	_imSize = saved.imSize;
+	global._variables = saved.variables;
+	global._variablesSize = saved.variablesSize;
+	memcpy(_totName, saved.totName, sizeof(_totName));
+	global._variableSizes = saved.variableSizes;
+	nameCompanions();
+}
+
+void Game::callTot(int16 flags, const char *name) {
+	if (_callDepth >= kMaxCallDepth)
+		return;
+	saveTotState(_callDepth);
+	_callDepth++;
+	_callPos = _callDepth;
+
+	Global &global = *_vm->_global;
+	if (flags & 1) {
+		global._variables = global._variableSizes = 0;
+		global._variablesSize = 0;
+	}
+	_totData = 0;
+	_totSize = 0;
+	_textTable = 0;
+	_resTable = 0;
+	snprintf(_totName, sizeof(_totName), "%.9s.TOT", name);
+
+	Inter &inter = *_vm->_inter;
+	// A script that has ended calls nothing; its caller comes back whole
+	// (leaving it saved would lose the caller's tables and call level).
+	if (!inter._endOfScript) {
+		pushCollisions(0);
+		playTot((flags & 2) ? -1 : 0);
+		if (inter._endOfScript != 2)
+			inter._endOfScript = 0;
+		popCollision();
+	}
+	if ((flags & 1) && global._variables)
+		freeVariables();
+
+	_callDepth--;
+	_callPos = _callDepth;
+	restoreTotState(_callDepth);
+}
+
+void Game::switchTot(int16 index, int16 skipPlay) {
+	if (index >= _callDepth)
+		return;
+	const int8 entryPos = _callPos, entryDepth = _callDepth;
+	if (_callPos == _callDepth) {
+		if (_callDepth >= kMaxCallDepth)
+			return;
+		saveTotState(_callDepth);
+		_callDepth++;
+	}
+	const int target = index >= 0 ? _callPos - index - 1 : _callPos - index;
+	if (target < 0 || target >= _callDepth) {
+		warning("Game::switchTot(): call level %d does not exist", target);
+		_callDepth = entryDepth;
+		return;
+	}
+	_callPos = (int8)target;
+	restoreTotState(_callPos);
+
+	Inter &inter = *_vm->_inter;
+	if (!inter._endOfScript) {
+		pushCollisions(0);
+		playTot(skipPlay);
+		if (inter._endOfScript != 2)
+			inter._endOfScript = 0;
+		popCollision();
+	}
+	_callPos = entryPos;
+	_callDepth = entryDepth;
+	restoreTotState(_callPos);
+}
+
+void Game::freeSoundSlot(int16 slot) {
+	if (slot == -1)
+		slot = _vm->_parse->parseValExpr();
+	if (slot < 0 || slot >= kSoundSlots || _sounds[slot].empty())
+		return;
+	Adlib *adlib = _vm->_adlib;
+	if (_sounds[slot].type == SoundSample::kTypeAdlib && adlib && adlib->isPlaying() && adlib->slot() == slot)
+		adlib->stopMusic();
+	_vm->_snd->freeSample(_sounds[slot]);
+}
+
+int16 Game::checkKeys(int16 *pMouseX, int16 *pMouseY, int16 *pButtons, char) {
+	Util &util = *_vm->_util;
+	util.processInput(true);
+	Inter &inter = *_vm->_inter;
+	if (inter._soundEndTime != 0 && util.getTime() >= inter._soundEndTime) {
+		_vm->_snd->stopSound(inter._soundFadeLength);
+		inter._soundEndTime = 0;
+	}
+	util.getMouseState(pMouseX, pMouseY, pButtons);
+	if (*pButtons == 3)
+		*pButtons = 0;
+	return util.checkKey();
+}
+
+void Game::scrollToMouse(int16 x, int16 y) {
+	if (!_scrollActive || _functionDepth != 0 || _scrollOff != 0 || _vm->_global->_videoMode != kVideoModeWide)
+		return;
+	Draw &draw = *_vm->_draw;
+	Video &video = *_vm->_video;
+	Util &util = *_vm->_util;
+	const int16 fixed = video._bottomHeight;
+	if (x == 0 && draw._viewScrollX > 0) {
+		draw._viewScrollX -= MAX<int16>(MIN(draw._viewScrollX, draw._cursorWidth) / 2, 1);
+	} else if (y == 0 && draw._viewScrollY > 0) {
+		draw._viewScrollY -= MAX<int16>(MIN(draw._viewScrollY, draw._cursorHeight) / 2, 1);
+	}
+	if (x + draw._cursorWidth >= kScreenWidth && draw._viewScrollX + kScreenWidth < video._surfWidth) {
+		const int16 room = video._surfWidth - draw._viewScrollX - kScreenWidth;
+		draw._viewScrollX += MAX<int16>(MIN(room, draw._cursorWidth) / 2, 1);
+		util.setMousePos(kScreenWidth - draw._cursorWidth, y);
+	} else if (y + draw._cursorHeight >= kScreenHeight - fixed && draw._viewScrollY + kScreenHeight < video._surfHeight) {
+		const int16 room = video._surfHeight - draw._viewScrollY - kScreenHeight;
+		draw._viewScrollY += MAX<int16>(MIN(room, draw._cursorHeight) / 2, 1);
+		util.setMousePos(x, kScreenHeight - draw._cursorHeight - fixed);
+	}
+	util.setScrollOffset(-1, -1);
+}
+
+void Game::capturePush(int16 left, int16 top, int16 width, int16 height) {
+	if (_captureDepth >= kMaxCaptures)
+		error("Game::capturePush(): Capture stack overflow!");
+	Common::Rect &rect = _capturedRects[_captureDepth];
+	rect.left = left;
+	rect.top = top;
+	rect.right = left + width;
+	rect.bottom = top + height;
+
+	// The saved area spans whole 16-pixel columns, as the screen copies do.
+	Draw &draw = *_vm->_draw;
+	const int16 slot = Draw::kCaptureSurface + _captureDepth;
+	const int16 columnLeft = left & ~15;
+	const int16 columnRight = (left + width - 1) | 15;
+	draw.createSpriteSurface(slot, columnRight - columnLeft + 1, height, 0);
+	SurfaceDesc *saved = draw.sprite(slot);
+	SurfaceDesc *back = draw.sprite(Draw::kBackSurface);
+	if (saved && back)
+		_vm->_video->drawSprite(back, saved, columnLeft, top, columnRight, top + height - 1, 0, 0, 0);
+	_captureDepth++;
+}
+
+void Game::capturePop(char doDraw) {
+	if (_captureDepth <= 0)
+		return;
+	_captureDepth--;
+	Draw &draw = *_vm->_draw;
+	const int16 slot = Draw::kCaptureSurface + _captureDepth;
+	const Common::Rect &rect = _capturedRects[_captureDepth];
+	SurfaceDesc *saved = draw.sprite(slot);
+	SurfaceDesc *back = draw.sprite(Draw::kBackSurface);
+	if (doDraw && saved && back) {
+		const int16 column = rect.left & 15;
+		_vm->_video->drawSprite(saved, back, column, 0, column + rect.width() - 1, rect.height() - 1, rect.left,
+		                        rect.top, 0);
+		draw.invalidateRect(rect.left, rect.top, rect.right - 1, rect.bottom - 1);
+	}
+	draw.freeSprite(slot);
 }
 
 } // End of namespace Gob

@@ -1,7 +1,9 @@
 #ifndef GOB_GAME_H
 #define GOB_GAME_H
 
+#include "common/rect.h"
 #include "common/types.h"
+#include "engines/gob/sound.h"
 
 namespace Gob {
 
@@ -52,7 +54,57 @@ public:
 		ExtResourceItem *items;
 	};
 
+	// A hotspot of the running screen; left -1 marks a free record.
+	struct Collision {
+		int16 id;
+		int16 left;
+		int16 top;
+		int16 right;
+		int16 bottom;
+		int16 flags;
+		int16 key;
+		uint16 funcEnter;
+		uint16 funcLeave;
+		uint16 funcRect;
+	};
+
+	// A text field of a collision block: how it is drawn and, for the
+	// kinds that check answers, where the list lies in the TOT (0: none).
+	struct FieldDesc {
+		int16 font;
+		int16 bgColor;
+		int16 textColor;
+		uint32 answers;
+	};
+
+	// What a TOT called as a subroutine keeps of its caller.
+	struct SavedTot {
+		int16 hotspotXVar;
+		int16 hotspotYVar;
+		TotTexts *textTable;
+		byte *totData;
+		uint32 totSize;
+		TotResourceTable *resTable;
+		ExtResourceTable *extItemTable;
+		int16 extFileHandle;
+		byte *imData;
+		uint32 imSize;
+		byte *variables;
+		uint32 variablesSize;
+		char totName[14];
+		byte *variableSizes;
+	};
+
 	enum {
+		kCollisionCount = 250,
+		kMaxCaptures = 20,
+		kSoundSlots = 60,
+		kMaxFields = 20,
+		kFieldTextSize = 256,
+		kAreaStackDepth = 5,
+		kTotSoundSlots = 20,
+		kMaxCallDepth = 5,
+		kNextTotSize = 20,
 		kTotVersion = 0x29,
 		kTotVariablesCount = 0x2C,
 		kTotTextsOffset = 0x30,
@@ -75,6 +127,44 @@ public:
 	explicit Game(GobEngine *vm);
 	virtual ~Game();
 
+	// Plays _totName and the TOTs it leads to until the game ends.
+	void start();
+	// skipPlay 0: the chain from _totName; -1: keeps the interpreter and
+	// drawing state (a sub-TOT); -2: the first call from start.
+	virtual void playTot(int16 skipPlay) = 0;
+	virtual void prepareStart() = 0;
+	virtual void clearCollisions();
+	virtual int16 addNewCollision(int16 id, int16 left, int16 top, int16 right, int16 bottom, int16 flags,
+	                              int16 key, uint16 funcEnter, uint16 funcLeave) = 0;
+	// Runs the collision block at the script pointer and leaves the pointer
+	// at the chosen area's block.
+	virtual void collisionsBlock() = 0;
+	// Waits for input; returns the key, 3 for a click the mouse does not
+	// handle, or 0.
+	virtual int16 checkCollisions(byte handleMouse, int16 deltaTime, int16 *pResId, int16 *pResIndex) = 0;
+	virtual void pushCollisions(char all) = 0;
+	virtual void popCollision() = 0;
+	virtual int16 findCollisionAtMouse(char all, int16 *resId, int16 *resIndex) = 0;
+	// Lets the player edit the block's text fields; returns the key that
+	// ends the editing, 0 for a click, a time-out or the script's end.
+	virtual int16 editInputAreas(int16 time, int16 count, int16 *pCurPos, FieldDesc *descs, int16 *resId,
+	                             int16 *resIndex) = 0;
+	virtual int16 inputArea(int16 x, int16 y, int16 width, int16 height, int16 bgColor, int16 textColor,
+	                        int32 textOffset, int16 font, int16 kind, int16 *pTime, int16 *resId,
+	                        int16 *resIndex) = 0;
+	void removeCollision(int16 id);
+	static int16 toUpperKey(int16 key);
+	// Runs TOT name (".TOT" appended) as a subroutine. Flag 1: on fresh
+	// variables; flag 2: keeping the interpreter state.
+	void callTot(int16 flags, const char *name);
+	void switchTot(int16 index, int16 skipPlay);
+	// -1 reads the slot from the script.
+	void freeSoundSlot(int16 slot);
+	// The script variables of count 32-bit variables, all zero and tagged
+	// as 32-bit values.
+	void allocateVariables(uint32 count);
+	void freeVariables();
+
 	// Bytes of resource id inside the TOT or IM data (not a copy), or null
 	// with a warning when the table, the id or the offset is bad.
 	const byte *loadTotResource(int16 id, int16 *dataSize = 0);
@@ -91,6 +181,15 @@ public:
 	int16 openLanguageFile(char *name, int16 language);
 	byte *readLanguageTexts(uint32 *size);
 	void freeTotTables();
+
+	// One input poll: processes events, stops a timed sample, reads the
+	// mouse; returns the translated key, 0 for none.
+	int16 checkKeys(int16 *pMouseX, int16 *pMouseY, int16 *pButtons, char handleMouse);
+	// Scrolls a wide screen when the mouse touches its edge.
+	void scrollToMouse(int16 x, int16 y);
+
+	void capturePush(int16 left, int16 top, int16 width, int16 height);
+	void capturePop(char doDraw);
 
 	// The TOT header's fields, zero when the file is shorter.
 	byte totByte(uint32 offset) const;
@@ -114,6 +213,31 @@ public:
 	int16 _buttonState;
 	uint32 _startTime;
 
+	char _nextTot[kNextTotSize];
+	SoundSample _sounds[kSoundSlots];
+	int8 _callDepth;
+	int8 _callPos;
+	SavedTot _savedTots[kMaxCallDepth];
+
+	byte _scrollOff;
+	byte _scrollActive;
+	int32 _functionDepth;
+
+	Collision *_areas;
+	Collision *_areaStack[kAreaStackDepth];
+	int16 _areaStackSizes[kAreaStackDepth];
+	int16 _areaStackDepth;
+	byte _pushFromHandler;
+	int16 _hoverKey;
+	int16 _hoverIndex;
+	int16 _hoverId;
+	int16 _clickedId;
+	int16 _clickedIndex;
+	byte _mouseMode;
+	byte _mouseToggled;
+	Common::Rect _capturedRects[kMaxCaptures];
+	int16 _captureDepth;
+
 protected:
 	GobEngine *_vm;
 
@@ -122,6 +246,50 @@ protected:
 	virtual bool textsFromLanguageFile() const { return false; }
 
 	void freeTextAndResourceTables();
+	// Names the companions of _totName: ".ima" and ".ext" in place of its
+	// last four characters.
+	void nameCompanions();
+	void saveTotState(int level);
+	void restoreTotState(int level);
+};
+
+class Game_v1 : public Game {
+public:
+	explicit Game_v1(GobEngine *vm) : Game(vm) {}
+
+	void playTot(int16 skipPlay) override;
+	void prepareStart() override;
+	void clearCollisions() override;
+	int16 addNewCollision(int16 id, int16 left, int16 top, int16 right, int16 bottom, int16 flags, int16 key,
+	                      uint16 funcEnter, uint16 funcLeave) override;
+	void collisionsBlock() override;
+	int16 checkCollisions(byte handleMouse, int16 deltaTime, int16 *pResId, int16 *pResIndex) override;
+	void pushCollisions(char all) override;
+	void popCollision() override;
+	int16 findCollisionAtMouse(char all, int16 *resId, int16 *resIndex) override;
+	int16 editInputAreas(int16 time, int16 count, int16 *pCurPos, FieldDesc *descs, int16 *resId,
+	                     int16 *resIndex) override;
+	int16 inputArea(int16 x, int16 y, int16 width, int16 height, int16 bgColor, int16 textColor, int32 textOffset,
+	                int16 font, int16 kind, int16 *pTime, int16 *resId, int16 *resIndex) override;
+
+private:
+	// Whether record i is a text field of the running block.
+	bool isField(int i) const;
+	void drawField(int16 x, int16 y, int16 width, int16 height, int16 bgColor, int16 textColor, const char *text,
+	               int16 font);
+	// Answers and numbers of the block's fields into variables 17 onwards.
+	void checkFields(const FieldDesc *descs);
+	// Runs the block at offset of the TOT (0: none) and comes back.
+	void runHandler(uint16 offset);
+	// Runs a block handler of a collision block; what it pushes it pops.
+	void runBlockHandler(uint16 offset);
+	// The index of the n-th (from 1) area of the running block's group.
+	int16 nthBlockArea(int16 n, bool toFirstFree) const;
+	void storeMouseState();
+
+	// One TOT of the chain: loads it, runs its script and frees it again;
+	// true when the script named the next one.
+	bool playOneTot();
 };
 
 } // End of namespace Gob

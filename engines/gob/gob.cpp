@@ -5,12 +5,19 @@
 #include "common/debug-channels.h"
 #include "common/debug.h"
 #include "common/system.h"
+#include "engines/gob/cdrom.h"
 #include "engines/gob/dataio.h"
 #include "engines/gob/detection.h"
+#include "engines/gob/draw.h"
 #include "engines/gob/game.h"
 #include "engines/gob/global.h"
+#include "engines/gob/init.h"
 #include "engines/gob/inter.h"
+#include "engines/gob/palanim.h"
 #include "engines/gob/parse.h"
+#include "engines/gob/scenery.h"
+#include "engines/gob/music.h"
+#include "engines/gob/sound.h"
 #include "engines/gob/util.h"
 #include "engines/gob/video.h"
 #include "sound/mididrv.h"
@@ -97,7 +104,7 @@ enum {
 
 GobEngine::GobEngine(OSystem *syst)
 	: Engine(syst), _vm(0), _features(0), _language(Common::UNK_LANG), _platform(Common::kPlatformUnknown),
-	  _noMusic(false), _quitRequested(false), _global(0), _dataIO(0), _video(0), _util(0), _game(0), _parse(0), _inter(0) {
+	  _noMusic(false), _quitRequested(false), _global(0), _dataIO(0), _video(0), _util(0), _game(0), _parse(0), _inter(0), _draw(0), _scenery(0), _palAnim(0), _init(0), _snd(0), _adlib(0), _cdrom(0) {
 	if (!_mixer->isReady())
 		warning("Sound initialization failed.");
 	Common::ConfigManager &conf = Common::ConfigManager::instance();
@@ -110,6 +117,13 @@ GobEngine::GobEngine(OSystem *syst)
 GobEngine::~GobEngine() {
 	_mixer->stopAll();
 	delete _game;
+	delete _draw;
+	delete _scenery;
+	delete _palAnim;
+	delete _init;
+	delete _adlib;
+	delete _cdrom;
+	delete _snd;
 	delete _global;
 	delete _dataIO;
 	delete _inter;
@@ -145,10 +159,18 @@ int GobEngine::init() {
 	_video = new Video_v1(this);
 	_inter = new Inter_v1(this);
 	_parse = new Parse_v1(this);
-	_game = new Game(this);
+	_game = new Game_v1(this);
+	_draw = new Draw_v1(this);
+	_scenery = new Scenery(this);
+	_palAnim = new PalAnim(this);
+	_init = new Init_v1(this);
+	_snd = new Snd(this);
+	_cdrom = new CDROM(this);
 
 	Common::ConfigManager &conf = Common::ConfigManager::instance();
 	_noMusic = MidiDriver::driverIdFromName(conf.get("music_driver")) == MD_NULL;
+	if (!_noMusic)
+		_adlib = new Adlib(this);
 
 	_vm = this;
 
@@ -181,9 +203,7 @@ int GobEngine::init() {
 }
 
 int GobEngine::go() {
-	// The game start-up plays the first script; until it is part of the
-	// engine there is nothing to run.
-	warning("GobEngine::go(): the game start-up of \"%s\" is not available", _startTot.c_str());
+	_init->initGame();
 	return 0;
 }
 

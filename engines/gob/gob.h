@@ -16,6 +16,13 @@ class Util;
 class Game;
 class Parse;
 class Inter;
+class Draw;
+class Scenery;
+class PalAnim;
+class Init;
+class Snd;
+class Adlib;
+class CDROM;
 
 enum DebugChannels {
 	kDebugFuncOp = 1 << 0,
@@ -46,6 +53,8 @@ public:
 	// The Gob language code of a platform language.
 	static int16 gobLanguageCode(int32 language);
 
+	Audio::Mixer *mixer() const { return _mixer; }
+
 	GobEngine *_vm;
 	Common::RandomSource _rnd;
 	uint32 _features;
@@ -62,6 +71,13 @@ public:
 	Game *_game;
 	Parse *_parse;
 	Inter *_inter;
+	Draw *_draw;
+	Scenery *_scenery;
+	PalAnim *_palAnim;
+	Init *_init;
+	Snd *_snd;
+	Adlib *_adlib;
+	CDROM *_cdrom;
 };
 
 } // End of namespace Gob

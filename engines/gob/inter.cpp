@@ -7,6 +7,8 @@
 #include "engines/gob/global.h"
 #include "engines/gob/gob.h"
 #include "engines/gob/parse.h"
+#include "engines/gob/scenery.h"
+#include "engines/gob/sound.h"
 #include "engines/gob/util.h"
 
 #include <string.h>
@@ -68,7 +70,7 @@ enum FixedVariable {
 Inter::Inter(GobEngine *vm)
 	: _endOfScript(0), _breakTargetLevel(0), _loopDepth(0), _soundEndTime(0), _soundFadeLength(0),
 	  _breakActive(false), _varStackPos(0), _skipKeyThrottle(false), _vm(vm), _ownBreakTargetLevel(-1),
-	  _ownLoopDepth(0) {
+	  _ownLoopDepth(0), _blockNesting(0) {
 	memset(_palRotateLow, 0, sizeof(_palRotateLow));
 	memset(_palRotateHigh, 0, sizeof(_palRotateHigh));
 	memset(_palRotateDir, 0, sizeof(_palRotateDir));
@@ -81,6 +83,8 @@ Inter::Inter(GobEngine *vm)
 void Inter::initControlVars(byte full) {
 	*_loopDepth = 0;
 	*_breakTargetLevel = -1;
+	if (_vm->_scenery->_pCaptureCounter)
+		*_vm->_scenery->_pCaptureCounter = 0;
 	_breakActive = false;
 	_endOfScript = 0;
 	if (full == 1) {
@@ -104,6 +108,25 @@ int16 Inter::readInt16() {
 	const byte *p = _vm->_global->_scriptPtr;
 	_vm->_global->_scriptPtr += 2;
 	return (int16)(p[0] | (p[1] << 8));
+}
+
+byte Inter::fetchScriptByte() {
+	if (!scriptInData())
+		return 0;
+	return *_vm->_global->_scriptPtr++;
+}
+
+byte Inter::peekScriptByte() const {
+	return scriptInData() ? *_vm->_global->_scriptPtr : 0;
+}
+
+const byte *Inter::blockEnd(const byte *ptr) const {
+	const Game &game = *_vm->_game;
+	const byte *end = game._totData + game._totSize;
+	if (!ptr || ptr < game._totData || end - ptr < 4)
+		return end;
+	const uint32 size = ptr[2] | (ptr[3] << 8);
+	return (uint32)(end - ptr) - 2 < size ? end : ptr + size + 2;
 }
 
 byte Inter::evalExpr(int16 *pRes) {
@@ -163,6 +186,13 @@ void Inter::runFuncBlock(int16 blockKind) {
 		global._scriptPtr = 0;
 		return;
 	}
+	if (_blockNesting >= kMaxBlockNesting) {
+		warning("Inter::runFuncBlock(): blocks nested %d deep, the script ends", _blockNesting);
+		_endOfScript = 1;
+		global._scriptPtr = 0;
+		return;
+	}
+	_blockNesting++;
 	const uint32 blockStart = (uint32)(global._scriptPtr - _vm->_game->_totData);
 	params.executedCount = 0;
 	params.blockKind = blockKind;
@@ -179,8 +209,10 @@ void Inter::runFuncBlock(int16 blockKind) {
 		const byte i = row >= 12 ? 16 - row : 0;
 		const byte j = row >= 12 ? opcode & 0x0F : row;
 		params.executedCount++;
-		if (executeFuncOpcode(i, j, params))
+		if (executeFuncOpcode(i, j, params)) {
+			_blockNesting--;
 			return;
+		}
 		if (_vm->_quitRequested)
 			break;
 		if (_breakActive) {
@@ -191,15 +223,12 @@ void Inter::runFuncBlock(int16 blockKind) {
 		if (params.executedCount == params.commandCount)
 			break;
 	}
+	_blockNesting--;
 	global._scriptPtr = 0;
 }
 
 void Inter::collisionsBlock() {
-	// Hotspot blocks belong to the collision handling; a script reaching one
-	// before it exists ends here.
-	warning("Inter::callSub(): no collision handling for the block at %d",
-	        (int)(_vm->_global->_scriptPtr - _vm->_game->_totData));
-	_vm->_global->_scriptPtr = 0;
+	_vm->_game->collisionsBlock();
 }
 
 void Inter::callSub(int16 blockKind) {
@@ -259,7 +288,7 @@ int16 Inter::keyForScript(int16 key) {
 void Inter::storeKey(int16 key) {
 	writeVariable(kVarScriptTime, _vm->_util->getTime() - _vm->_game->_startTime);
 	storeMouse();
-	writeVariable(kVarSoundPlaying, 0);
+	writeVariable(kVarSoundPlaying, _vm->_snd->_sampleActive);
 	const int16 stored = keyForScript(key);
 	writeVariable(kVarKey, (uint32)(int32)stored);
 	if (stored != 0)
@@ -343,6 +372,29 @@ void Inter::writeVarString(int32 offset, const char *str) {
 	memcpy(_vm->_global->_variables + offset, str, length);
 	_vm->_global->_variables[offset + length] = 0;
 	memset(_vm->_global->_variableSizes + offset, kSizeByte, length);
+}
+
+void Inter::readVarString(int32 offset, char *out, uint32 size) const {
+	uint32 i = 0;
+	for (; i + 1 < size; i++) {
+		if (!variableFits(offset + (int32)i, 1))
+			break;
+		const byte c = readVar8(offset + (int32)i);
+		if (!c)
+			break;
+		out[i] = (char)c;
+	}
+	out[i] = 0;
+}
+
+void Inter::writeVarStringUntagged(int32 offset, const char *str) {
+	for (uint32 i = 0;; i++) {
+		if (!variableFits(offset + (int32)i, 1))
+			return;
+		_vm->_global->_variables[offset + i] = (byte)str[i];
+		if (!str[i])
+			return;
+	}
 }
 
 uint32 Inter::readVar32(int32 offset) const {

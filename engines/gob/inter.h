@@ -45,6 +45,10 @@ public:
 	explicit Inter(GobEngine *vm);
 	virtual ~Inter() {}
 
+	// Loads a sound resource into a game sound slot; -1 reads the slot.
+	virtual void loadSound(int16 slot) = 0;
+	// One step of the palette rotation.
+	virtual void animPalette() = 0;
 	virtual void setupOpcodes() = 0;
 	virtual void executeDrawOpcode(byte i) = 0;
 	virtual bool executeFuncOpcode(byte i, byte j, FuncOpParams &params) = 0;
@@ -52,9 +56,16 @@ public:
 	virtual const char *getDrawOpcodeName(byte i) = 0;
 	virtual const char *getFuncOpcodeName(byte i, byte j) = 0;
 	virtual const char *getGoblinOpcodeName(int i) = 0;
+	// The case block of the switch statement at the script pointer, or null.
+	virtual void evalSwitchTable(const byte **target) = 0;
 
 	void initControlVars(byte full);
 	int16 readInt16();
+	// One script byte; 0 at the end of the script (which stays there).
+	byte fetchScriptByte();
+	byte peekScriptByte() const;
+	// The byte behind the block at ptr (its size word), cut to the script.
+	const byte *blockEnd(const byte *ptr) const;
 	byte evalExpr(int16 *pRes);
 	bool evalBoolResult();
 	void runFuncBlock(int16 blockKind);
@@ -73,6 +84,10 @@ public:
 	void writeVarString(int32 offset, const char *str);
 	// A 32-bit store that leaves the size tags alone.
 	void writeVar32Untagged(int32 offset, uint32 value);
+	// The string variable at offset, at most size - 1 bytes of it.
+	void readVarString(int32 offset, char *out, uint32 size) const;
+	// Stores a string's bytes and terminator without touching the tags.
+	void writeVarStringUntagged(int32 offset, const char *str);
 	uint32 readVar32(int32 offset) const;
 	uint16 readVar16(int32 offset) const;
 	byte readVar8(int32 offset) const;
@@ -101,6 +116,14 @@ protected:
 	int16 _ownBreakTargetLevel;
 	int16 _ownLoopDepth;
 
+	enum {
+		// Function blocks nested deeper than this end the script: a script
+		// that keeps calling itself must not exhaust the native stack.
+		kMaxBlockNesting = 200
+	};
+
+	int _blockNesting;
+
 	bool scriptInData() const;
 	bool variableFits(int32 offset, uint32 width) const;
 	void clearSizeTags(int32 offset);
@@ -112,6 +135,10 @@ protected:
 // The version-1 opcodes: three tables, one entry per opcode number.
 class Inter_v1 : public Inter {
 public:
+	void loadSound(int16 slot) override;
+	void animPalette() override;
+	void evalSwitchTable(const byte **target) override;
+
 	typedef void (Inter_v1::*OpcodeDrawProc)();
 	typedef bool (Inter_v1::*OpcodeFuncProc)(FuncOpParams &);
 	typedef void (Inter_v1::*OpcodeGoblinProc)(GoblinOpParams &);
@@ -146,7 +173,82 @@ public:
 	const char *getFuncOpcodeName(byte i, byte j) override;
 	const char *getGoblinOpcodeName(int i) override;
 
+	bool o1_callSub(FuncOpParams &params);
+	bool o1_printTotText(FuncOpParams &params);
+	bool o1_loadCursor(FuncOpParams &params);
+	bool o1_switch(FuncOpParams &params);
+	bool o1_repeatUntil(FuncOpParams &params);
+	bool o1_whileDo(FuncOpParams &params);
+	bool o1_if(FuncOpParams &params);
+	bool o1_evaluateStore(FuncOpParams &params);
+	bool o1_loadSpriteToPos(FuncOpParams &params);
+	bool o1_printText(FuncOpParams &params);
+	bool o1_loadTot(FuncOpParams &params);
+	bool o1_keyFunc(FuncOpParams &params);
+	bool o1_palLoad(FuncOpParams &params);
+	bool o1_capturePush(FuncOpParams &params);
+	bool o1_capturePop(FuncOpParams &params);
+	bool o1_animPalInit(FuncOpParams &params);
+	bool o1_drawOperations(FuncOpParams &params);
+	bool o1_setcmdCount(FuncOpParams &params);
+	bool o1_return(FuncOpParams &params);
+	bool o1_renewTimeInVars(FuncOpParams &params);
+	bool o1_putPixel(FuncOpParams &params);
+	bool o1_goblinFunc(FuncOpParams &params);
+	bool o1_createSprite(FuncOpParams &params);
+	bool o1_freeSprite(FuncOpParams &params);
+	bool o1_returnTo(FuncOpParams &params);
+	bool o1_loadSpriteContent(FuncOpParams &params);
+	bool o1_copySprite(FuncOpParams &params);
+	bool o1_fillRect(FuncOpParams &params);
+	bool o1_drawLine(FuncOpParams &params);
+	bool o1_strToLong(FuncOpParams &params);
+	bool o1_invalidate(FuncOpParams &params);
+	bool o1_setBackDelta(FuncOpParams &params);
+	bool o1_playSound(FuncOpParams &params);
+	bool o1_stopSound(FuncOpParams &params);
+	bool o1_waitEndPlay(FuncOpParams &params);
+	bool o1_playComposition(FuncOpParams &params);
+	bool o1_speakerOn(FuncOpParams &params);
+	bool o1_speakerOff(FuncOpParams &params);
+	bool o1_loadSound(FuncOpParams &params);
+	bool o1_freeSoundSlot(FuncOpParams &params);
+	bool o1_getFreeMem(FuncOpParams &params);
+	bool o1_checkData(FuncOpParams &params);
+	bool o1_prepareStr(FuncOpParams &params);
+	bool o1_insertStr(FuncOpParams &params);
+	bool o1_cutStr(FuncOpParams &params);
+	bool o1_strstr(FuncOpParams &params);
+	bool o1_istrlen(FuncOpParams &params);
+	bool o1_setMousePos(FuncOpParams &params);
+	bool o1_setFrameRate(FuncOpParams &params);
+	bool o1_animatePalette(FuncOpParams &params);
+	bool o1_animateCursor(FuncOpParams &params);
+	bool o1_blitCursor(FuncOpParams &params);
+	bool o1_loadFont(FuncOpParams &params);
+	bool o1_freeFont(FuncOpParams &params);
+	bool o1_readData(FuncOpParams &params);
+	bool o1_writeData(FuncOpParams &params);
+	bool o1_manageDataFile(FuncOpParams &params);
+
 protected:
+	// When o1_keyFunc last ran: calls in quick succession are slowed.
+	uint32 _lastKeyFuncTime;
+	// Where the running goblin call's parameter count lies.
+	const byte *_goblinCountPos;
+
+	// The last command of a subroutine body runs its target block in place
+	// of the body instead of nested inside it.
+	static bool isTailCall(const FuncOpParams &params);
+	int16 fetchValue();
+	// The surface, position and corner of a fill or a line; returns the
+	// colour that follows them.
+	int16 fetchShapeArguments();
+	void runNestedBlock(const byte *block);
+	// Ends a loop: a break aimed at a loop level is spent.
+	void leaveLoop();
+	void fadeToPalette();
+
 	const OpcodeDrawEntryV1 *_opcodesDrawV1;
 	const OpcodeFuncEntryV1 *_opcodesFuncV1;
 	const OpcodeGoblinEntryV1 *_opcodesGoblinV1;

@@ -1,16 +1,104 @@
 #include "common/debug.h"
+#include "common/util.h"
+#include "engines/gob/dataio.h"
+#include "engines/gob/draw.h"
+#include "engines/gob/game.h"
 #include "engines/gob/global.h"
 #include "engines/gob/gob.h"
 #include "engines/gob/inter.h"
+#include "engines/gob/music.h"
+#include "engines/gob/palanim.h"
+#include "engines/gob/parse.h"
+#include "engines/gob/scenery.h"
+#include "engines/gob/sound.h"
+#include "engines/gob/util.h"
+#include "engines/gob/video.h"
+
+#include <stdlib.h>
+#include <string.h>
 
 namespace Gob {
 
 namespace {
 
-// The version-1 opcode tables. Their handlers join them opcode by opcode;
-// an entry without one warns and the script goes on.
+typedef Inter_v1 I;
+
+// The version-1 func opcodes, row i of 16 at 16 i. An entry without a
+// handler warns and the script goes on with the next byte.
+const Inter_v1::OpcodeFuncEntryV1 kOpcodesFunc[Inter_v1::kFuncOpcodeRows * Inter_v1::kFuncOpcodesPerRow] = {
+	// 0.0
+	{ &I::o1_callSub, "o1_callSub" },
+	{ &I::o1_callSub, "o1_callSub" },
+	{ &I::o1_printTotText, "o1_printTotText" },
+	{ &I::o1_loadCursor, "o1_loadCursor" },
+	{ 0, 0 },
+	{ &I::o1_switch, "o1_switch" },
+	{ &I::o1_repeatUntil, "o1_repeatUntil" },
+	{ &I::o1_whileDo, "o1_whileDo" },
+	{ &I::o1_if, "o1_if" },
+	{ &I::o1_evaluateStore, "o1_evaluateStore" },
+	{ &I::o1_loadSpriteToPos, "o1_loadSpriteToPos" },
+	{ 0, 0 }, { 0, 0 }, { 0, 0 }, { 0, 0 }, { 0, 0 },
+	// 1.0
+	{ 0, 0 },
+	{ &I::o1_printText, "o1_printText" },
+	{ &I::o1_loadTot, "o1_loadTot" },
+	{ &I::o1_palLoad, "o1_palLoad" },
+	{ &I::o1_keyFunc, "o1_keyFunc" },
+	{ &I::o1_capturePush, "o1_capturePush" },
+	{ &I::o1_capturePop, "o1_capturePop" },
+	{ &I::o1_animPalInit, "o1_animPalInit" },
+	{ 0, 0 }, { 0, 0 }, { 0, 0 }, { 0, 0 }, { 0, 0 }, { 0, 0 },
+	{ &I::o1_drawOperations, "o1_drawOperations" },
+	{ &I::o1_setcmdCount, "o1_setcmdCount" },
+	// 2.0
+	{ &I::o1_return, "o1_return" },
+	{ &I::o1_renewTimeInVars, "o1_renewTimeInVars" },
+	{ &I::o1_speakerOn, "o1_speakerOn" },
+	{ &I::o1_speakerOff, "o1_speakerOff" },
+	{ &I::o1_putPixel, "o1_putPixel" },
+	{ &I::o1_goblinFunc, "o1_goblinFunc" },
+	{ &I::o1_createSprite, "o1_createSprite" },
+	{ &I::o1_freeSprite, "o1_freeSprite" },
+	{ 0, 0 }, { 0, 0 }, { 0, 0 }, { 0, 0 }, { 0, 0 }, { 0, 0 }, { 0, 0 }, { 0, 0 },
+	// 3.0
+	{ &I::o1_returnTo, "o1_returnTo" },
+	{ &I::o1_loadSpriteContent, "o1_loadSpriteContent" },
+	{ &I::o1_copySprite, "o1_copySprite" },
+	{ &I::o1_fillRect, "o1_fillRect" },
+	{ &I::o1_drawLine, "o1_drawLine" },
+	{ &I::o1_strToLong, "o1_strToLong" },
+	{ &I::o1_invalidate, "o1_invalidate" },
+	{ &I::o1_setBackDelta, "o1_setBackDelta" },
+	{ &I::o1_playSound, "o1_playSound" },
+	{ &I::o1_stopSound, "o1_stopSound" },
+	{ &I::o1_loadSound, "o1_loadSound" },
+	{ &I::o1_freeSoundSlot, "o1_freeSoundSlot" },
+	{ &I::o1_waitEndPlay, "o1_waitEndPlay" },
+	{ &I::o1_playComposition, "o1_playComposition" },
+	{ &I::o1_getFreeMem, "o1_getFreeMem" },
+	{ &I::o1_checkData, "o1_checkData" },
+	// 4.0
+	{ 0, 0 },
+	{ &I::o1_prepareStr, "o1_prepareStr" },
+	{ &I::o1_insertStr, "o1_insertStr" },
+	{ &I::o1_cutStr, "o1_cutStr" },
+	{ &I::o1_strstr, "o1_strstr" },
+	{ &I::o1_istrlen, "o1_istrlen" },
+	{ &I::o1_setMousePos, "o1_setMousePos" },
+	{ &I::o1_setFrameRate, "o1_setFrameRate" },
+	{ &I::o1_animatePalette, "o1_animatePalette" },
+	{ &I::o1_animateCursor, "o1_animateCursor" },
+	{ &I::o1_blitCursor, "o1_blitCursor" },
+	{ &I::o1_loadFont, "o1_loadFont" },
+	{ &I::o1_freeFont, "o1_freeFont" },
+	{ &I::o1_readData, "o1_readData" },
+	{ &I::o1_writeData, "o1_writeData" },
+	{ &I::o1_manageDataFile, "o1_manageDataFile" }
+};
+
+// The draw and goblin opcodes join with the animations and the goblins.
 const Inter_v1::OpcodeDrawEntryV1 kOpcodesDraw[Inter_v1::kDrawOpcodes] = {};
-const Inter_v1::OpcodeFuncEntryV1 kOpcodesFunc[Inter_v1::kFuncOpcodeRows * Inter_v1::kFuncOpcodesPerRow] = {};
 const Inter_v1::OpcodeGoblinEntryV1 kOpcodesGoblin[Inter_v1::kGoblinOpcodes] = {};
 const int16 kGoblinFuncLookUp[][2] = { { -1, -1 } };
 
@@ -18,11 +106,67 @@ const char *nameOf(const char *desc) {
 	return desc ? desc : "";
 }
 
+// The palette commands of o1_palLoad (the low seven bits of its byte).
+enum PaletteCommand {
+	kPalSkip48 = 48,
+	kPalEga = 49,
+	kPalExtra = 50,
+	kPalNothing = 51,
+	kPal16 = 52,
+	kPalResource = 53,
+	kPalClear = 54,
+	kPalRange = 61
+};
+
+enum {
+	kVarSoundPlaying = 1,
+	kVarGoblinResult = 59,
+	kFreeMemory = 1000000,
+	kTextBufferSize = 60,
+	kTextEnd = 200,
+	kTextInsert = '.',
+	kLoadTotNameChars = 15,
+	kStrToLongChars = 19,
+	kWorkStringSize = 512,
+	kElseMarker = 12,
+	kDefaultMarker = 4,
+	kSwitchEnd = -5,
+	kVideoModeEgaA = 5,
+	kVideoModeEgaB = 7,
+	kCursorBlit = 4,
+	kSkipSoundArgs = 9,
+	kLoadSpriteFlagBytes = 2,
+	kAliasBackSurface = 101,
+	kKeyThrottleMillis = 20,
+	kShortPauseMillis = 19
+};
+
+// The commands of o1_keyFunc; every other number is a pause.
+enum KeyCommand {
+	kKeyWaitCollisions = 0,
+	kKeyPoll = 1,
+	kKeyRead = 2
+};
+
+// Goblin call numbers: setters of objects and goblins, getters of both.
+enum {
+	kObjectSetFirst = 1,
+	kObjectSetLast = 16,
+	kObjectGetFirst = 21,
+	kObjectGetLast = 37,
+	kGoblinSetFirst = 91,
+	kGoblinSetLast = 106,
+	kGoblinGetFirst = 111,
+	kGoblinGetLast = 127,
+	kGoblinShift = 90,
+	kHighestRecordOpcode = 39
+};
+
 } // End of anonymous namespace
 
 Inter_v1::Inter_v1(GobEngine *vm)
-	: Inter(vm), _opcodesDrawV1(0), _opcodesFuncV1(0), _opcodesGoblinV1(0), _goblinFuncLookUp(0),
-	  _goblinFuncLookUpCount(0) {
+	: Inter(vm), _lastKeyFuncTime(0), _goblinCountPos(0), _opcodesDrawV1(0), _opcodesFuncV1(0), _opcodesGoblinV1(0),
+	  _goblinFuncLookUp(0), _goblinFuncLookUpCount(0) {
 	setupOpcodes();
 }
 
@@ -70,9 +214,13 @@ void Inter_v1::executeGoblinOpcode(int i, GoblinOpParams &params) {
 	}
 	warning("unimplemented opcodeGoblin: %d", i);
 	// The goblin call put the parameter count behind the opcode number.
-	const int16 count = readInt16();
-	for (int k = 0; k < count && _vm->_global->_scriptPtr; k++)
-		readInt16();
+	Global &global = *_vm->_global;
+	if (_goblinCountPos) {
+		global._scriptPtr = _goblinCountPos;
+		const int16 count = readInt16();
+		for (int k = 0; k < count && scriptInData(); k++)
+			readInt16();
+	}
 }
 
 const char *Inter_v1::getDrawOpcodeName(byte i) {
@@ -92,6 +240,1009 @@ const char *Inter_v1::getGoblinOpcodeName(int i) {
 			return entry >= 0 && entry < kGoblinOpcodes ? nameOf(_opcodesGoblinV1[entry].desc) : "";
 		}
 	return "";
+}
+
+// Operand helpers
+
+bool Inter_v1::isTailCall(const FuncOpParams &params) {
+	return params.executedCount == params.commandCount && params.blockKind == kBlockSubroutine;
+}
+
+int16 Inter_v1::fetchValue() {
+	return _vm->_parse->parseValExpr();
+}
+
+void Inter_v1::runNestedBlock(const byte *block) {
+	_vm->_global->_scriptPtr = block;
+	runFuncBlock(kBlockNested);
+	_vm->_global->_scriptPtr = blockEnd(block);
+}
+
+void Inter_v1::leaveLoop() {
+	(*_loopDepth)--;
+	if (*_breakTargetLevel >= 0) {
+		_breakActive = false;
+		*_breakTargetLevel = -1;
+	}
+}
+
+// Control flow
+
+bool Inter_v1::o1_callSub(FuncOpParams &params) {
+	Global &global = *_vm->_global;
+	Game &game = *_vm->_game;
+	const uint16 offset = (uint16)readInt16();
+	const byte *callerPtr = global._scriptPtr;
+	debugChannel(5, kDebugGameFlow, "tot = \"%s\", offset = %d", game._totName, offset);
+	if (offset < Game::kTotHeaderSize) {
+		warning("Inter_v1::o1_callSub(): Offset %d points into the header. Skipping call", offset);
+		return false;
+	}
+	if (offset >= game._totSize) {
+		warning("Inter_v1::o1_callSub(): Offset %d lies beyond the script's end. Skipping call", offset);
+		return false;
+	}
+	global._scriptPtr = game._totData + offset;
+	if (isTailCall(params))
+		return true;
+	callSub(kBlockSubroutine);
+	global._scriptPtr = callerPtr;
+	return false;
+}
+
+void Inter_v1::evalSwitchTable(const byte **target) {
+	Global &global = *_vm->_global;
+	*target = 0;
+	const int32 value = (int32)readVar32(_vm->_parse->parseVarIndex());
+	int8 count = (int8)fetchScriptByte();
+	while (count != kSwitchEnd && scriptInData()) {
+		bool matched = false;
+		for (int i = 0; i < count; i++) {
+			evalExpr(0);
+			if (_endOfScript)
+				return;
+			if (global._resultValue == value)
+				matched = true;
+		}
+		if (matched)
+			*target = global._scriptPtr;
+		global._scriptPtr = blockEnd(global._scriptPtr);
+		count = (int8)fetchScriptByte();
+	}
+	if (scriptInData() && (peekScriptByte() >> 4) == kDefaultMarker) {
+		global._scriptPtr++;
+		if (!*target)
+			*target = global._scriptPtr;
+		global._scriptPtr = blockEnd(global._scriptPtr);
+	}
+}
+
+bool Inter_v1::o1_switch(FuncOpParams &params) {
+	Global &global = *_vm->_global;
+	const byte *target = 0;
+	evalSwitchTable(&target);
+	const byte *behind = global._scriptPtr;
+	global._scriptPtr = target;
+	if (isTailCall(params))
+		return true;
+	runFuncBlock(kBlockNested);
+	global._scriptPtr = behind;
+	return false;
+}
+
+bool Inter_v1::o1_repeatUntil(FuncOpParams &) {
+	Global &global = *_vm->_global;
+	(*_loopDepth)++;
+	const byte *body = global._scriptPtr;
+	bool until;
+	do {
+		global._scriptPtr = body;
+		runFuncBlock(kBlockLoop);
+		global._scriptPtr = blockEnd(body);
+		fetchScriptByte();
+		until = evalBoolResult();
+	} while (!until && !_breakActive && !_endOfScript && !_vm->_quitRequested);
+	leaveLoop();
+	return false;
+}
+
+bool Inter_v1::o1_whileDo(FuncOpParams &) {
+	Global &global = *_vm->_global;
+	(*_loopDepth)++;
+	for (;;) {
+		const byte *condition = global._scriptPtr;
+		const bool holds = evalBoolResult();
+		if (_endOfScript)
+			return false;
+		const byte *body = global._scriptPtr;
+		const byte *behind = blockEnd(body);
+		if (holds) {
+			global._scriptPtr = body;
+			runFuncBlock(kBlockLoop);
+			global._scriptPtr = condition;
+		} else {
+			global._scriptPtr = behind;
+		}
+		if (_breakActive || _endOfScript || _vm->_quitRequested) {
+			global._scriptPtr = behind;
+			break;
+		}
+		if (!holds)
+			break;
+	}
+	leaveLoop();
+	return false;
+}
+
+bool Inter_v1::o1_if(FuncOpParams &params) {
+	Global &global = *_vm->_global;
+	if (evalBoolResult()) {
+		if (isTailCall(params))
+			return true;
+		runNestedBlock(global._scriptPtr);
+		const byte marker = fetchScriptByte();
+		debugChannel(5, kDebugGameFlow, "cmd = %d", marker);
+		if ((marker >> 4) == kElseMarker)
+			global._scriptPtr = blockEnd(global._scriptPtr);
+		return false;
+	}
+	global._scriptPtr = blockEnd(global._scriptPtr);
+	const byte marker = fetchScriptByte();
+	debugChannel(5, kDebugGameFlow, "cmd = %d", marker);
+	if ((marker >> 4) != kElseMarker)
+		return false;
+	if (isTailCall(params))
+		return true;
+	runNestedBlock(global._scriptPtr);
+	return false;
+}
+
+bool Inter_v1::o1_evaluateStore(FuncOpParams &) {
+	Global &global = *_vm->_global;
+	const byte token = peekScriptByte();
+	const int16 dest = _vm->_parse->parseVarIndex();
+	int16 result = 0;
+	const byte kind = evalExpr(&result);
+	switch (token) {
+	case Parse::kTokVar32:
+	case Parse::kTokArray32:
+		writeVar32(dest, (uint32)global._resultValue);
+		break;
+	case Parse::kTokVarString:
+	case Parse::kTokArrayString:
+		if (kind == Parse::kKindInteger)
+			writeVar8(dest, (byte)result);
+		else
+			writeVarString(dest, global._resultString);
+		break;
+	default:
+		break;
+	}
+	return false;
+}
+
+bool Inter_v1::o1_setcmdCount(FuncOpParams &params) {
+	params.commandCount = fetchScriptByte();
+	params.executedCount = 0;
+	return false;
+}
+
+bool Inter_v1::o1_return(FuncOpParams &params) {
+	if (params.blockKind != kBlockSubroutine)
+		_breakActive = true;
+	_vm->_global->_scriptPtr = 0;
+	return true;
+}
+
+bool Inter_v1::o1_returnTo(FuncOpParams &params) {
+	if (params.blockKind == kBlockLoop) {
+		_breakActive = true;
+		_vm->_global->_scriptPtr = 0;
+		return true;
+	}
+	if (*_loopDepth == 0)
+		return false;
+	*_breakTargetLevel = *_loopDepth;
+	_breakActive = true;
+	_vm->_global->_scriptPtr = 0;
+	return true;
+}
+
+bool Inter_v1::o1_renewTimeInVars(FuncOpParams &) {
+	renewTimeInVars();
+	return false;
+}
+
+bool Inter_v1::o1_drawOperations(FuncOpParams &) {
+	executeDrawOpcode(fetchScriptByte());
+	return false;
+}
+
+bool Inter_v1::o1_goblinFunc(FuncOpParams &) {
+	GoblinOpParams params;
+	params.extraValue = 0;
+	params.resultVariable = 0;
+	params.targetObject = 0;
+	int16 number = readInt16();
+	_goblinCountPos = _vm->_global->_scriptPtr;
+	readInt16();
+
+	// The object and goblin records join with the goblins; until then every
+	// opcode that needs one finds it missing.
+	bool needsRecord = false;
+	if (number >= kObjectSetFirst && number <= kObjectSetLast) {
+		readInt16();
+		params.extraValue = readInt16();
+		needsRecord = true;
+	} else if (number >= kGoblinSetFirst && number <= kGoblinSetLast) {
+		readInt16();
+		params.extraValue = readInt16();
+		number -= kGoblinShift;
+		needsRecord = true;
+	} else if (number >= kGoblinGetFirst && number <= kGoblinGetLast) {
+		readInt16();
+		number -= kGoblinShift;
+		needsRecord = true;
+	} else if (number >= kObjectGetFirst && number <= kObjectGetLast) {
+		readInt16();
+		needsRecord = true;
+	}
+	if (!(needsRecord && number <= kHighestRecordOpcode && !params.targetObject))
+		executeGoblinOpcode(number, params);
+	_goblinCountPos = 0;
+	return false;
+}
+
+// Script files and data files
+
+bool Inter_v1::o1_loadTot(FuncOpParams &) {
+	Global &global = *_vm->_global;
+	char name[kLoadTotNameChars + 5];
+	const int8 length = (int8)fetchScriptByte();
+	if (length < 0) {
+		evalExpr(0);
+		snprintf(name, kLoadTotNameChars + 1, "%s", global._resultString);
+	} else {
+		int n = 0;
+		for (int i = 0; i < length; i++) {
+			const byte c = fetchScriptByte();
+			// A longer name keeps its first characters.
+			if (n < kLoadTotNameChars)
+				name[n++] = (char)c;
+		}
+		name[n] = 0;
+		if (length > kLoadTotNameChars)
+			warning("Inter_v1::o1_loadTot(): a name of %d characters is cut to %d", length, kLoadTotNameChars);
+	}
+	strcat(name, ".tot");
+	if (_endOfScript != 2)
+		_endOfScript = 1;
+	snprintf(_vm->_game->_nextTot, sizeof(_vm->_game->_nextTot), "%s", name);
+	return false;
+}
+
+bool Inter_v1::o1_keyFunc(FuncOpParams &) {
+	Global &global = *_vm->_global;
+	Game &game = *_vm->_game;
+	Util &util = *_vm->_util;
+	const int16 command = readInt16();
+	animPalette();
+	_vm->_draw->blitInvalidatedRects();
+
+	if (!_skipKeyThrottle && util.getTime() - _lastKeyFuncTime <= kKeyThrottleMillis)
+		util.longDelay(1);
+	_lastKeyFuncTime = util.getTime();
+	_skipKeyThrottle = false;
+
+	switch (command) {
+	case kKeyWaitCollisions:
+		_vm->_draw->_cursorState &= ~2;
+		util.longDelay(1);
+		storeKey(game.checkCollisions(0, 0, 0, 0));
+		util.clearKeyBuf();
+		break;
+	case kKeyPoll:
+		util.forgetMouseButtons(true);
+		storeKey(game.checkKeys(&global._interMouseX, &global._interMouseY, &game._buttonState, 0));
+		break;
+	case kKeyRead:
+		util.processInput(true);
+		writeVariable(0, (uint32)(int32)util.checkKey());
+		util.clearKeyBuf();
+		break;
+	default:
+		// Any other command is a pause of that many milliseconds (and the
+		// length of an endless speaker tone); a negative one pauses for none.
+		_vm->_snd->speakerUpdate((uint32)MAX<int16>(command, 0));
+		if (command > kShortPauseMillis) {
+			util.longDelay(command);
+		} else {
+			util.delay(MAX<int16>(command, 0));
+			_skipKeyThrottle = true;
+		}
+		break;
+	}
+	return false;
+}
+
+bool Inter_v1::o1_getFreeMem(FuncOpParams &) {
+	const int16 freeVar = _vm->_parse->parseVarIndex();
+	const int16 maxFreeVar = _vm->_parse->parseVarIndex();
+	writeVar32(freeVar, kFreeMemory);
+	writeVar32(maxFreeVar, kFreeMemory);
+	return false;
+}
+
+bool Inter_v1::o1_checkData(FuncOpParams &) {
+	Global &global = *_vm->_global;
+	evalExpr(0);
+	const int16 var = _vm->_parse->parseVarIndex();
+	const int16 handle = _vm->_dataIO->openData(global._resultString);
+	writeVar32(var, (uint32)(int32)handle);
+	if (handle < 0)
+		warning("File \"%s\" not found", global._resultString);
+	else
+		_vm->_dataIO->closeData(handle);
+	return false;
+}
+
+bool Inter_v1::o1_readData(FuncOpParams &) {
+	Global &global = *_vm->_global;
+	Game &game = *_vm->_game;
+	DataIO &io = *_vm->_dataIO;
+	evalExpr(0);
+	char name[Global::kResultStringSize];
+	memcpy(name, global._resultString, sizeof(name));
+	const int16 dest = _vm->_parse->parseVarIndex();
+	const int16 size = fetchValue();
+	const int16 offset = fetchValue();
+
+	const bool extOpen = game._extFileHandle >= 0;
+	if (extOpen)
+		io.closeData(game._extFileHandle);
+	writeVariable(kVarSoundPlaying, 1);
+	const int16 handle = io.openData(name);
+	if (handle >= 0) {
+		_vm->_draw->animateCursor(kCursorBlit);
+		if (offset < 0)
+			io.seekData(handle, offset + 1, SEEK_END);
+		else
+			io.seekData(handle, offset, SEEK_SET);
+		if (dest == kVarGoblinResult * 4 && size == 4) {
+			writeVariable(kVarGoblinResult, io.readDataUint32(handle));
+		} else if (size > 0) {
+			// What the variables cannot hold is not read: the status then
+			// says the read fell short.
+			const int32 room = dest >= 0 && (uint32)dest < global._variablesSize ? global._variablesSize - dest : 0;
+			const uint16 wanted = (uint16)MIN<int32>(size, room);
+			if (wanted > 0 && io.readData(handle, global._variables + dest, wanted) == size)
+				writeVariable(kVarSoundPlaying, 0);
+		}
+		io.closeData(handle);
+	} else {
+		warning("Inter_v1::o1_readData(): \"%s\" not found", name);
+	}
+	if (extOpen)
+		game._extFileHandle = io.openData(game._extName);
+	return false;
+}
+
+bool Inter_v1::o1_writeData(FuncOpParams &) {
+	Global &global = *_vm->_global;
+	evalExpr(0);
+	char name[Global::kResultStringSize];
+	memcpy(name, global._resultString, sizeof(name));
+	_vm->_parse->parseVarIndex();
+	fetchValue();
+	fetchValue();
+	warning("Attempted to write to file \"%s\"", name);
+	writeVariable(kVarSoundPlaying, 0);
+	return false;
+}
+
+bool Inter_v1::o1_manageDataFile(FuncOpParams &) {
+	evalExpr(0);
+	if (_vm->_global->_resultString[0])
+		_vm->_dataIO->openDataFile(_vm->_global->_resultString);
+	else
+		_vm->_dataIO->closeDataFile();
+	return false;
+}
+
+// Strings
+
+bool Inter_v1::o1_prepareStr(FuncOpParams &) {
+	const int16 var = _vm->_parse->parseVarIndex();
+	char text[kWorkStringSize];
+	readVarString(var, text, sizeof(text));
+	Util::prepareStr(text);
+	writeVarString(var, text);
+	return false;
+}
+
+bool Inter_v1::o1_insertStr(FuncOpParams &) {
+	const int16 var = _vm->_parse->parseVarIndex();
+	evalExpr(0);
+	const int16 pos = fetchValue();
+	char text[kWorkStringSize + Global::kResultStringSize];
+	readVarString(var, text, kWorkStringSize);
+	Util::insertStr(_vm->_global->_resultString, text, pos);
+	writeVarString(var, text);
+	return false;
+}
+
+bool Inter_v1::o1_cutStr(FuncOpParams &) {
+	const int16 var = _vm->_parse->parseVarIndex();
+	const int16 pos = fetchValue();
+	const int16 length = fetchValue();
+	char text[kWorkStringSize];
+	readVarString(var, text, sizeof(text));
+	Util::cutFromStr(text, pos, length);
+	writeVarStringUntagged(var, text);
+	return false;
+}
+
+bool Inter_v1::o1_strstr(FuncOpParams &) {
+	const int16 var = _vm->_parse->parseVarIndex();
+	evalExpr(0);
+	const int16 result = _vm->_parse->parseVarIndex();
+	char text[kWorkStringSize];
+	readVarString(var, text, sizeof(text));
+	const char *found = strstr(text, _vm->_global->_resultString);
+	writeVar32(result, found ? (uint32)(found - text) : (uint32)-1);
+	return false;
+}
+
+bool Inter_v1::o1_istrlen(FuncOpParams &) {
+	const int16 var = _vm->_parse->parseVarIndex();
+	const int16 result = _vm->_parse->parseVarIndex();
+	char text[kWorkStringSize];
+	readVarString(var, text, sizeof(text));
+	writeVar32(result, (uint32)strlen(text));
+	return false;
+}
+
+bool Inter_v1::o1_strToLong(FuncOpParams &) {
+	const int16 var = _vm->_parse->parseVarIndex();
+	const int16 result = _vm->_parse->parseVarIndex();
+	char text[kStrToLongChars + 1];
+	readVarString(var, text, sizeof(text));
+	writeVar32(result, (uint32)(int32)strtol(text, 0, 10));
+	return false;
+}
+
+// Drawing
+
+bool Inter_v1::o1_printTotText(FuncOpParams &) {
+	_vm->_draw->printTotText(readInt16());
+	return false;
+}
+
+bool Inter_v1::o1_loadCursor(FuncOpParams &) {
+	Draw &draw = *_vm->_draw;
+	Game &game = *_vm->_game;
+	const int16 id = readInt16();
+	const int8 index = (int8)fetchScriptByte();
+	if (index < 0 || index >= Draw::kCursorCount) {
+		warning("Inter_v1::o1_loadCursor(): cursor %d does not exist", index);
+		return false;
+	}
+	if (!game._resTable || id < 0 || id >= game._resTable->count) {
+		warning("Inter_v1::o1_loadCursor(): no resource %d", id);
+		return false;
+	}
+	const Game::TotResourceItem &item = game._resTable->items[id];
+	const byte *data = game.loadTotResource(id);
+	if (!data || !draw._cursorSheet)
+		return false;
+	const int16 x = index * draw._cursorWidth;
+	_vm->_video->fillRect(draw._cursorSheet, x, 0, x + draw._cursorWidth - 1, draw._cursorHeight - 1, 0);
+	_vm->_video->drawPackedSprite(data, item.size, item.width, item.height, x, 0, 0, draw._cursorSheet);
+	draw._cursorFirstFrame[index] = 0;
+	return false;
+}
+
+bool Inter_v1::o1_loadSpriteToPos(FuncOpParams &) {
+	Draw &draw = *_vm->_draw;
+	draw._rectLeft = readInt16();
+	draw._destX = fetchValue();
+	draw._destY = fetchValue();
+	const byte flags = peekScriptByte();
+	draw._transparent = flags & 1;
+	draw._destSprite = (flags >> 1) - 1;
+	if (draw._destSprite < 0)
+		draw._destSprite = kAliasBackSurface;
+	for (int i = 0; i < kLoadSpriteFlagBytes; i++)
+		fetchScriptByte();
+	draw.spriteOperation(Draw::kOpLoadSprite);
+	return false;
+}
+
+bool Inter_v1::o1_printText(FuncOpParams &) {
+	Draw &draw = *_vm->_draw;
+	draw._destX = fetchValue();
+	draw._destY = fetchValue();
+	draw._bgColor = fetchValue();
+	draw._fgColor = fetchValue();
+	draw._curFont = fetchValue();
+	draw._destSprite = Draw::kBackSurface;
+	draw._transparent = 0;
+	if (draw._bgColor > 15) {
+		draw._transparent = 1;
+		draw._bgColor = 0;
+	}
+
+	char text[kTextBufferSize];
+	do {
+		int n = 0;
+		while (scriptInData() && peekScriptByte() != kTextInsert && peekScriptByte() != kTextEnd) {
+			const byte c = fetchScriptByte();
+			if (n < kTextBufferSize - 1)
+				text[n++] = (char)c;
+		}
+		text[n] = 0;
+		if (peekScriptByte() == kTextInsert) {
+			fetchScriptByte();
+			const byte token = peekScriptByte();
+			char value[kTextBufferSize];
+			value[0] = 0;
+			if (token == Parse::kTokVar32 || token == Parse::kTokArray32) {
+				snprintf(value, sizeof(value), "%d", (int32)readVar32(_vm->_parse->parseVarIndex()));
+				fetchScriptByte();
+			} else if (token == Parse::kTokVarString || token == Parse::kTokArrayString) {
+				readVarString(_vm->_parse->parseVarIndex(), value, sizeof(value));
+				fetchScriptByte();
+			} else {
+				fetchScriptByte();
+			}
+			strncat(text, value, kTextBufferSize - 1 - strlen(text));
+		}
+		draw._text = text;
+		draw.spriteOperation(Draw::kOpPrintText);
+	} while (scriptInData() && peekScriptByte() != kTextEnd);
+	fetchScriptByte();
+	draw._text = 0;
+	return false;
+}
+
+bool Inter_v1::o1_capturePush(FuncOpParams &) {
+	const int16 left = fetchValue();
+	const int16 top = fetchValue();
+	const int16 width = fetchValue();
+	const int16 height = fetchValue();
+	_vm->_game->capturePush(left, top, width, height);
+	if (int16 *captures = _vm->_scenery->_pCaptureCounter)
+		(*captures)++;
+	return false;
+}
+
+bool Inter_v1::o1_capturePop(FuncOpParams &) {
+	int16 *captures = _vm->_scenery->_pCaptureCounter;
+	if (captures && *captures != 0) {
+		(*captures)--;
+		_vm->_game->capturePop(1);
+	}
+	return false;
+}
+
+bool Inter_v1::o1_putPixel(FuncOpParams &) {
+	Draw &draw = *_vm->_draw;
+	draw._destSprite = readInt16();
+	draw._destX = fetchValue();
+	draw._destY = fetchValue();
+	draw._fgColor = fetchValue();
+	draw.spriteOperation(Draw::kOpPutPixel);
+	return false;
+}
+
+bool Inter_v1::o1_createSprite(FuncOpParams &) {
+	const int16 index = readInt16();
+	const int16 width = readInt16();
+	const int16 height = readInt16();
+	const int16 flag = readInt16();
+	_vm->_draw->createSpriteSurface(index, width, height, flag ? 2 : 0);
+	return false;
+}
+
+bool Inter_v1::o1_freeSprite(FuncOpParams &) {
+	_vm->_draw->freeSprite(readInt16());
+	return false;
+}
+
+bool Inter_v1::o1_loadSpriteContent(FuncOpParams &) {
+	Draw &draw = *_vm->_draw;
+	draw._rectLeft = readInt16();
+	draw._destSprite = readInt16();
+	draw._transparent = readInt16();
+	draw._destX = 0;
+	draw._destY = 0;
+	draw.spriteOperation(Draw::kOpLoadSprite);
+	return false;
+}
+
+bool Inter_v1::o1_copySprite(FuncOpParams &) {
+	Draw &draw = *_vm->_draw;
+	draw._srcSprite = readInt16();
+	draw._destSprite = readInt16();
+	draw._rectLeft = fetchValue();
+	draw._rectTop = fetchValue();
+	draw._rectRight = fetchValue();
+	draw._rectBottom = fetchValue();
+	draw._destX = fetchValue();
+	draw._destY = fetchValue();
+	draw._transparent = readInt16();
+	draw.spriteOperation(Draw::kOpBlit);
+	return false;
+}
+
+int16 Inter_v1::fetchShapeArguments() {
+	Draw &draw = *_vm->_draw;
+	draw._destSprite = readInt16();
+	draw._destX = fetchValue();
+	draw._destY = fetchValue();
+	draw._rectRight = fetchValue();
+	draw._rectBottom = fetchValue();
+	return fetchValue();
+}
+
+bool Inter_v1::o1_fillRect(FuncOpParams &) {
+	_vm->_draw->_bgColor = fetchShapeArguments();
+	_vm->_draw->spriteOperation(Draw::kOpFillRect);
+	return false;
+}
+
+bool Inter_v1::o1_drawLine(FuncOpParams &) {
+	_vm->_draw->_fgColor = fetchShapeArguments();
+	_vm->_draw->spriteOperation(Draw::kOpDrawLine);
+	return false;
+}
+
+bool Inter_v1::o1_invalidate(FuncOpParams &) {
+	Draw &draw = *_vm->_draw;
+	draw._destSprite = readInt16();
+	draw._destX = fetchValue();
+	draw._destY = fetchValue();
+	draw._rectRight = fetchValue();
+	draw._fgColor = fetchValue();
+	draw.spriteOperation(Draw::kOpInvalidate);
+	return false;
+}
+
+bool Inter_v1::o1_setBackDelta(FuncOpParams &) {
+	_vm->_draw->_backOffsetX = fetchValue();
+	_vm->_draw->_backOffsetY = fetchValue();
+	return false;
+}
+
+bool Inter_v1::o1_setMousePos(FuncOpParams &) {
+	Global &global = *_vm->_global;
+	global._interMouseX = fetchValue() - _vm->_video->_scrollX;
+	global._interMouseY = fetchValue() - _vm->_video->_scrollY;
+	if (global._useMouse)
+		_vm->_util->setMousePos(global._interMouseX, global._interMouseY);
+	return false;
+}
+
+bool Inter_v1::o1_setFrameRate(FuncOpParams &) {
+	_vm->_util->setFrameRate(fetchValue());
+	return false;
+}
+
+bool Inter_v1::o1_animateCursor(FuncOpParams &) {
+	_vm->_draw->animateCursor(1);
+	return false;
+}
+
+bool Inter_v1::o1_blitCursor(FuncOpParams &) {
+	_vm->_draw->blitCursor();
+	return false;
+}
+
+bool Inter_v1::o1_loadFont(FuncOpParams &) {
+	Draw &draw = *_vm->_draw;
+	Game &game = *_vm->_game;
+	evalExpr(0);
+	const int16 index = readInt16();
+	if (index < 0 || index >= Draw::kFontCount) {
+		warning("Inter_v1::o1_loadFont(): font slot %d does not exist", index);
+		return false;
+	}
+	_vm->_util->freeFont(draw._fonts[index]);
+	draw._fonts[index] = 0;
+	draw.animateCursor(kCursorBlit);
+	const bool extOpen = game._extFileHandle >= 0;
+	if (extOpen)
+		_vm->_dataIO->closeData(game._extFileHandle);
+	draw._fonts[index] = _vm->_util->loadFont(_vm->_global->_resultString);
+	if (extOpen)
+		game._extFileHandle = _vm->_dataIO->openData(game._extName);
+	return false;
+}
+
+bool Inter_v1::o1_freeFont(FuncOpParams &) {
+	const int16 index = readInt16();
+	if (index < 0 || index >= Draw::kFontCount) {
+		warning("Inter_v1::o1_freeFont(): font slot %d does not exist", index);
+		return false;
+	}
+	_vm->_util->freeFont(_vm->_draw->_fonts[index]);
+	_vm->_draw->_fonts[index] = 0;
+	return false;
+}
+
+// Palettes
+
+bool Inter_v1::o1_animPalInit(FuncOpParams &) {
+	_palRotateDir[0] = readInt16();
+	_palRotateLow[0] = fetchValue();
+	_palRotateHigh[0] = fetchValue();
+	return false;
+}
+
+void Inter_v1::animPalette() {
+	if (_palRotateDir[0] == 0)
+		return;
+	_vm->_video->waitRetrace();
+	Draw &draw = *_vm->_draw;
+	const int16 low = _palRotateLow[0], high = _palRotateHigh[0];
+	if (low >= 0 && high < 16 && low < high) {
+		byte *pal = draw._palette16;
+		byte kept[3];
+		if (_palRotateDir[0] == -1) {
+			memcpy(kept, pal + low * 3, 3);
+			memmove(pal + low * 3, pal + (low + 1) * 3, (high - low) * 3);
+			memcpy(pal + high * 3, kept, 3);
+		} else {
+			memcpy(kept, pal + high * 3, 3);
+			memmove(pal + (low + 1) * 3, pal + low * 3, (high - low) * 3);
+			memcpy(pal + low * 3, kept, 3);
+		}
+	}
+	if (PaletteDesc *desc = _vm->_global->_pPaletteDesc) {
+		desc->colors = draw._palette16;
+		_vm->_video->setFullPalette(desc);
+	}
+}
+
+bool Inter_v1::o1_animatePalette(FuncOpParams &) {
+	Global &global = *_vm->_global;
+	_vm->_draw->blitInvalidatedRects();
+	_vm->_util->waitEndFrame();
+	animPalette();
+	storeKey(_vm->_game->checkKeys(&global._interMouseX, &global._interMouseY, &_vm->_game->_buttonState, 0));
+	return false;
+}
+
+void Inter_v1::fadeToPalette() {
+	Global &global = *_vm->_global;
+	Draw &draw = *_vm->_draw;
+	PaletteDesc *desc = global._pPaletteDesc;
+	if (!desc)
+		return;
+	desc->unused1 = draw._paletteRegs;
+	desc->unused2 = draw._paletteExtra;
+	const int16 mode = global._videoMode;
+	desc->colors = mode <= 18 || (mode >= 50 && mode <= 99) ? draw._palette16 : draw._palette256;
+	_vm->_palAnim->fade(desc, 0, 0);
+}
+
+bool Inter_v1::o1_palLoad(FuncOpParams &) {
+	Global &global = *_vm->_global;
+	Draw &draw = *_vm->_draw;
+	Game &game = *_vm->_game;
+	const byte command = fetchScriptByte();
+	const byte op = command & 0x7F;
+
+	// The commands a video mode has no use for are only stepped over.
+	struct Skip {
+		byte op;
+		bool skipped;
+		int bytes;
+	};
+	const int16 reported = global._reportedVideoMode;
+	const Skip skips[] = {
+		{ kPalSkip48, true, 48 },
+		{ kPalEga, reported != kVideoModeEgaA && reported != kVideoModeEgaB, 18 },
+		{ kPalExtra, global._colorCount == 256, 16 },
+		{ kPalNothing, reported <= 99, 2 },
+		{ kPal16, global._colorCount == 256, 48 },
+		{ kPalResource, global._colorCount != 256, 2 },
+		{ kPalClear, reported <= 18, 0 },
+		{ kPalRange, reported <= 18, 4 }
+	};
+	for (const Skip &skip : skips)
+		if (skip.op == op && skip.skipped) {
+			for (int i = 0; i < skip.bytes; i++)
+				fetchScriptByte();
+			return false;
+		}
+
+	draw._paletteDirty = !(command & 0x80);
+	switch (op) {
+	case kPalEga: {
+		byte regs[18];
+		bool anySet = false;
+		for (int i = 0; i < 18; i++) {
+			regs[i] = fetchScriptByte();
+			anySet = anySet || (i >= 2 && regs[i]);
+		}
+		if (anySet) {
+			_vm->_video->clearSurface(draw._frontSurface);
+			draw._paletteRegsLoaded = true;
+			return false;
+		}
+		draw._paletteRegsLoaded = false;
+		for (int i = 0; i < 18; i++) {
+			if (i < 2) {
+				if (draw._paletteDirty)
+					draw._paletteRegs[i] = regs[i];
+				continue;
+			}
+			// Only reached with these bytes at 0; the level indexes stay
+			// inside the four levels all the same.
+			const int hi = regs[i] >> 4, lo = regs[i] & 15;
+			draw._paletteRegs[i] = (int16)((Draw::_egaLevelsB[hi & 3] + Draw::_egaLevelsA[lo & 3]) +
+			                               256 * (Draw::_egaLevelsB[lo & 3] + Draw::_egaLevelsA[hi & 3]));
+		}
+		if (global._pPaletteDesc) {
+			global._pPaletteDesc->unused1 = draw._paletteRegs;
+			_vm->_video->setFullPalette(global._pPaletteDesc);
+		}
+		return false;
+	}
+	case kPalExtra:
+		for (int i = 0; i < 16; i++)
+			draw._paletteExtra[i] = fetchScriptByte();
+		break;
+	case kPal16:
+		for (int i = 0; i < 48; i++)
+			draw._palette256[i] = fetchScriptByte();
+		break;
+	case kPalResource: {
+		int16 size = 0;
+		const byte *data = game.loadTotResource(readInt16(), &size);
+		if (data)
+			memcpy(draw._palette256, data, MIN<int>((uint16)size, sizeof(draw._palette256)));
+		break;
+	}
+	case kPalClear:
+		memset(draw._palette256, 0, sizeof(draw._palette256));
+		break;
+	case kPalRange: {
+		const byte low = fetchScriptByte();
+		const byte high = fetchScriptByte();
+		int16 size = 0;
+		const byte *data = game.loadTotResource(readInt16(), &size);
+		if (data && low <= high) {
+			const int from = low * 3, count = MIN<int>((high - low + 1) * 3, (int)(uint16)size - from);
+			if (count > 0)
+				memcpy(draw._palette256 + from, data + from, count);
+		}
+		if (draw._paletteDirty) {
+			draw._paletteDirty = false;
+			if (global._pPaletteDesc) {
+				global._pPaletteDesc->colors = draw._palette256;
+				_vm->_video->setFullPalette(global._pPaletteDesc);
+			}
+			return false;
+		}
+		break;
+	}
+	default:
+		break;
+	}
+	if (!draw._paletteDirty)
+		fadeToPalette();
+	return false;
+}
+
+// Sound slots
+
+void Inter_v1::loadSound(int16 slot) {
+	if (slot == -1)
+		slot = fetchValue();
+	const int16 id = readInt16();
+	if (id == -1) {
+		for (int i = 0; i < kSkipSoundArgs; i++)
+			fetchScriptByte();
+		return;
+	}
+	Game &game = *_vm->_game;
+	if (slot < 0 || slot >= Game::kSoundSlots) {
+		warning("Inter_v1::loadSound(): sound slot %d does not exist", slot);
+		return;
+	}
+	SoundSample &sample = game._sounds[slot];
+	if (id >= Game::kExtIdBase) {
+		int32 size = 0;
+		byte *data = game.loadExtData(id, 0, 0, &size);
+		if (data)
+			sample.load(SoundSample::kTypeSnd, SoundSample::kSourceExt, data, size > 0 ? (uint32)size : 0);
+		return;
+	}
+	int16 size = 0;
+	const byte *data = game.loadTotResource(id, &size);
+	if (data)
+		sample.load(SoundSample::kTypeSnd, SoundSample::kSourceBorrowed, const_cast<byte *>(data), (uint16)size);
+}
+
+bool Inter_v1::o1_playSound(FuncOpParams &) {
+	Global &global = *_vm->_global;
+	Game &game = *_vm->_game;
+	const int16 slot = fetchValue();
+	int16 repCount = fetchValue();
+	const int16 frequency = fetchValue();
+	_soundEndTime = 0;
+	if (slot < 0 || slot >= Game::kSoundSlots || game._sounds[slot].empty())
+		return false;
+	SoundSample &sample = game._sounds[slot];
+	if (repCount < 0) {
+		if (global._soundFlags < 2)
+			return false;
+		repCount = -repCount;
+		// The repeats end by the clock, with a fade over half the sample.
+		const int32 rate = frequency > 0 ? frequency : sample.frequency;
+		const uint32 size = sample.size, half = size / 2;
+		if (rate > 0) {
+			_soundFadeLength = (int16)(10 * half / (uint32)rate);
+			const uint32 repeats = (uint32)MAX<int16>(repCount - 1, 1);
+			_soundEndTime = _vm->_util->getTime() + (uint32)(((uint64)repeats * size - half) * 1000 / (uint32)rate);
+		}
+	}
+	if (sample.type == SoundSample::kTypeAdlib) {
+		if (Adlib *adlib = _vm->_adlib) {
+			adlib->loadData(sample.samples, sample.size, slot);
+			adlib->_repeat = repCount - 1;
+			adlib->startMusic();
+		}
+		return false;
+	}
+	_vm->_snd->stopSound(0);
+	_vm->_snd->playSample(sample, repCount - 1, frequency);
+	return false;
+}
+
+bool Inter_v1::o1_stopSound(FuncOpParams &) {
+	if (_vm->_adlib)
+		_vm->_adlib->stopMusic();
+	_vm->_snd->stopSound(fetchValue());
+	_soundEndTime = 0;
+	return false;
+}
+
+bool Inter_v1::o1_waitEndPlay(FuncOpParams &) {
+	_vm->_snd->waitForSound(false, true);
+	return false;
+}
+
+bool Inter_v1::o1_playComposition(FuncOpParams &) {
+	const int16 var = _vm->_parse->parseVarIndex();
+	const int16 frequency = fetchValue();
+	int16 composition[Snd::kCompositionSize];
+	for (int i = 0; i < Snd::kCompositionSize; i++)
+		composition[i] = (int16)readVar16(var + i * 4);
+	_vm->_snd->startComposition(composition, frequency, 0, Game::kSoundSlots);
+	return false;
+}
+
+bool Inter_v1::o1_speakerOn(FuncOpParams &) {
+	_vm->_snd->speakerOn(fetchValue(), -1);
+	return false;
+}
+
+bool Inter_v1::o1_speakerOff(FuncOpParams &) {
+	_vm->_snd->speakerOff();
+	return false;
+}
+
+bool Inter_v1::o1_loadSound(FuncOpParams &) {
+	loadSound(-1);
+	return false;
+}
+
+bool Inter_v1::o1_freeSoundSlot(FuncOpParams &) {
+	_vm->_game->freeSoundSlot(-1);
+	return false;
 }
 
 } // End of namespace Gob

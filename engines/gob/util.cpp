@@ -4,7 +4,10 @@
 #include "common/system.h"
 #include "common/util.h"
 #include "engines/gob/dataio.h"
+#include "engines/gob/draw.h"
+#include "engines/gob/game.h"
 #include "engines/gob/global.h"
+#include "engines/gob/sound.h"
 #include "engines/gob/gob.h"
 #include "engines/gob/video.h"
 
@@ -47,6 +50,7 @@ enum {
 	kMaxFrameMillis = 1000,
 	kLongDelayStep = 15,
 	kBeepMillis = 50,
+	kReleasePollMillis = 10,
 	kScreenHeight = 200
 };
 
@@ -133,9 +137,10 @@ int16 Util::getRandom(int16 max) {
 	return (int16)_vm->_rnd.getRandomNumber(max - 1);
 }
 
-void Util::beep(int16) {
-	// The PC-speaker tone belongs to the sound component; without one the
-	// beep is silent.
+void Util::beep(int16 freq) {
+	if (_vm->_global->_soundFlags == 0)
+		return;
+	_vm->_snd->speakerOn(freq, kBeepMillis);
 }
 
 void Util::processInput(bool scroll) {
@@ -187,6 +192,7 @@ void Util::processInput(bool scroll) {
 			y = kScreenHeight - bottom - 1;
 			setMousePos(x, y);
 		}
+		_vm->_game->scrollToMouse(x, y);
 	}
 }
 
@@ -252,11 +258,29 @@ void Util::setMousePos(int16 x, int16 y) {
 
 void Util::setScrollOffset(int16 x, int16 y) {
 	processInput();
-	// A negative offset stands for the drawing component's own scroll
-	// position; without it the window goes back to the corner.
-	_vm->_video->_scrollX = x >= 0 ? x : 0;
-	_vm->_video->_scrollY = y >= 0 ? y : 0;
+	// A negative offset stands for the drawing component's scroll position.
+	_vm->_video->_scrollX = x >= 0 ? x : _vm->_draw->_viewScrollX;
+	_vm->_video->_scrollY = y >= 0 ? y : _vm->_draw->_viewScrollY;
 	_vm->_video->waitRetrace();
+}
+
+void Util::waitMouseRelease(char drawMouse) {
+	int16 buttons = 0;
+	do {
+		int16 x, y;
+		_vm->_game->checkKeys(&x, &y, &buttons, drawMouse);
+		if (drawMouse)
+			_vm->_draw->animateCursor(2);
+		delay(kReleasePollMillis);
+	} while (buttons != 0 && !_vm->_quitRequested);
+}
+
+void Util::forgetMouseButtons(bool onlyIfUnchanged) {
+	int16 &scriptButtons = _vm->_game->_buttonState;
+	if (!onlyIfUnchanged || scriptButtons == _mouseButtons) {
+		scriptButtons = 0;
+		_mouseButtons = 0;
+	}
 }
 
 void Util::clearPalette() {

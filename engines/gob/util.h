@@ -51,6 +51,8 @@ public:
 	void getMouseState(int16 *pX, int16 *pY, int16 *pButtons);
 	void setMousePos(int16 x, int16 y);
 	void setScrollOffset(int16 x, int16 y);
+	void waitMouseRelease(char drawMouse);
+	void forgetMouseButtons(bool onlyIfUnchanged);
 
 	void clearPalette();
 	Font *loadFont(const char *path);

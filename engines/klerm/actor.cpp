@@ -62,6 +62,8 @@ void Actor::initActor(int mode) {
 		_currentAnim = _currentBox = _animTick = 0;
 		memset(_colorMap, 0, sizeof(_colorMap));
 		memset(_soundList, 0, sizeof(_soundList));
+		memset(_animVariable, 0, sizeof(_animVariable));
+		_heCondMask = 1;
 		_limbState.reset();
 		_limbState.markerCount = 0;
 		_limbState.soundRequest = 0;

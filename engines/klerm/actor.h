@@ -10,6 +10,7 @@ class KlermEngine;
 
 enum {
 	kNumLimbs = 16,
+	kNumAnimVariables = 27,
 	// The limb has no animation.
 	kNoStep = 0xFFFF
 };
@@ -112,6 +113,10 @@ public:
 	byte _animTick, _animDelay;
 	bool _initAnimPending;
 	bool _noTurning;
+	// Values the costume scripts of later versions read; the console sets
+	// them too.
+	uint16 _animVariable[kNumAnimVariables];
+	uint32 _heCondMask;
 	WalkPlan _walkPlan;
 };
 

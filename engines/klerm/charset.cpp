@@ -155,6 +155,19 @@ void CharsetRendererClassic::printChar(int chr, bool ignoreCharsetMask) {
 	_top -= offsY;
 }
 
+void CharsetRendererClassic::drawChar(int chr, byte *dst, int pitch, int w, int h) {
+	const uint32 offs = glyphOffset((uint16)chr);
+	if (!offs)
+		return;
+	const byte *glyph = _fontData + offs;
+	// A glyph wider than the surface would lose its rows' alignment if cut:
+	// such a glyph is not drawn.
+	if (glyph[0] > w)
+		return;
+	_vm->_charsetColorMap[1] = _color;
+	drawPackedGlyph(dst, pitch, h, glyph + kGlyphHeaderSize, _fontEnd, 0, glyph[0], glyph[1]);
+}
+
 int CharsetRendererClassic::getStringWidth(int mode, const byte *text) {
 	int width = 1;
 	const int oldId = _curId;

@@ -20,6 +20,9 @@ public:
 	int getCharWidth(uint16 chr) const;
 	void setColor(byte color) { _color = color; }
 	void printChar(int chr, bool ignoreCharsetMask);
+	// chr in the current colour with its top-left at the start of dst, a
+	// surface of w x h pixels; rows past h are not drawn.
+	void drawChar(int chr, byte *dst, int pitch, int w, int h);
 	int getStringWidth(int mode, const byte *text);
 	void insertLineBreaks(int mode, byte *text, int start, int maxWidth);
 

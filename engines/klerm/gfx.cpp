@@ -409,6 +409,8 @@ void KlermEngine::redrawBackgroundAreas() {
 		val = +1;
 		redrawBackgroundStrip(0, 1);
 	} else if (_fullRedraw || diff != 0) {
+		if (_game.version <= 5)
+			clearFlashlight();
 		_bgNeedsRedraw = false;
 		redrawBackgroundStrip(0, _gdi->_numStrips);
 	}
@@ -527,7 +529,13 @@ enum StripCodec {
 	kCodecBasicColumns,
 	kCodecBasicRows,
 	kCodecComplex,
-	kCodecNotBuilt
+	kCodecColumnRuns,
+	kCodecNibbleBanks,
+	kCodecLocalPalette,
+	kCodecColumnDeltas,
+	kCodecEga,
+	kCodecBitStream,
+	kCodecRawSkipping
 };
 
 struct StripCodecRange {
@@ -538,11 +546,13 @@ struct StripCodecRange {
 
 const StripCodecRange kStripCodecs[] = {
 	{1, 1, kCodecRaw, false},
-	{2, 4, kCodecNotBuilt, false},
-	{7, 7, kCodecNotBuilt, false},
+	{2, 2, kCodecColumnRuns, false},
+	{3, 3, kCodecNibbleBanks, false},
+	{4, 4, kCodecLocalPalette, false},
+	{7, 7, kCodecColumnDeltas, false},
 	{8, 8, kCodecByteRuns, true},
 	{9, 9, kCodecByteRuns, false},
-	{10, 10, kCodecNotBuilt, false},
+	{10, 10, kCodecEga, false},
 	{14, 18, kCodecBasicColumns, false},
 	{24, 28, kCodecBasicRows, false},
 	{34, 38, kCodecBasicColumns, true},
@@ -551,8 +561,11 @@ const StripCodecRange kStripCodecs[] = {
 	{104, 108, kCodecComplex, false},
 	{84, 88, kCodecComplex, true},
 	{124, 128, kCodecComplex, true},
-	{134, 138, kCodecNotBuilt, false},
-	{143, 149, kCodecNotBuilt, false},
+	{134, 138, kCodecBitStream, false},
+	{143, 148, kCodecBitStream, true},
+	// Skips the transparent colour, yet the strip does not count as
+	// transparent for its masks.
+	{149, 149, kCodecRawSkipping, false},
 };
 
 // Strip data bytes; past the end of the image every byte reads as 0, so a
@@ -561,6 +574,7 @@ struct StripReader {
 	const byte *p;
 	const byte *end;
 	byte next() { return p < end ? *p++ : 0; }
+	bool exhausted() const { return p >= end; }
 };
 
 // What the codecs share: the colour map, the offset and the transparent
@@ -611,6 +625,237 @@ void drawStripRaw(StripWriter &out, StripReader &src, int height) {
 	for (int y = 0; y < height; y++) {
 		for (int x = 0; x < kStripWidth; x++)
 			out.put(x, y, src.next(), false, true);
+	}
+}
+
+// Column order: column 0 top to bottom, then column 1, up to column 7.
+// Runs that would go past the last pixel are cut there.
+struct ColumnCursor {
+	StripWriter &out;
+	int height;
+	int x, y;
+	byte *at;
+
+	ColumnCursor(StripWriter &o, int h) : out(o), height(h), x(0), y(0), at(o.dst) {}
+	bool done() const { return x >= kStripWidth; }
+	byte *pixel() const { return at; }
+	void advance() {
+		at += out.pitch;
+		if (++y == height) {
+			y = 0;
+			at = out.dst + ++x;
+		}
+	}
+	// A pixel of an already mapped value.
+	void putMapped(byte value) {
+		if (done())
+			return;
+		*pixel() = value;
+		advance();
+	}
+	void put(byte color, bool withOffset) { putMapped(out.palette[color] + (withOffset ? out.offset : 0)); }
+};
+
+// Bits from the low bit of each byte upward, a byte fetched when the last
+// one is used up.
+struct LowBitsFirst {
+	StripReader &src;
+	byte current;
+	int left;
+
+	explicit LowBitsFirst(StripReader &s) : src(s), current(0), left(0) {}
+	int bit() {
+		if (!left) {
+			current = src.next();
+			left = 8;
+		}
+		int b = current & 1;
+		current >>= 1;
+		left--;
+		return b;
+	}
+	int bits(int n) {
+		int v = 0;
+		for (int i = 0; i < n; i++)
+			v |= bit() << i;
+		return v;
+	}
+};
+
+void drawStripRawColumns(StripWriter &out, StripReader &src, int height) {
+	ColumnCursor pos(out, height);
+	while (!pos.done())
+		pos.put(src.next(), false);
+}
+
+void drawStripRawSkipping(StripWriter &out, StripReader &src, int height) {
+	for (int y = 0; y < height; y++) {
+		for (int x = 0; x < kStripWidth; x++)
+			out.put(x, y, src.next(), true, true);
+	}
+}
+
+void drawStripColumnRuns(StripWriter &out, StripReader &src, int height) {
+	ColumnCursor pos(out, height);
+	while (!pos.done()) {
+		int n = src.next() + 1;
+		const byte value = out.palette[src.next()];
+		for (; n > 0 && !pos.done(); n--)
+			pos.putMapped(value);
+	}
+}
+
+void drawStripNibbleBanks(StripWriter &out, StripReader &src, int height) {
+	ColumnCursor pos(out, height);
+	LowBitsFirst bits(src);
+	int bank = 0;
+	while (!pos.done()) {
+		const int k = bits.bits(4);
+		switch (k >> 2) {
+		case 0: {
+			const byte value = out.palette[bank * 16 + bits.bits(4)];
+			for (int n = (k & 3) + 2; n > 0; n--)
+				pos.putMapped(value);
+			break;
+		}
+		case 1:
+			for (int n = (k & 3) + 1; n > 0; n--)
+				pos.put((byte)(bank * 16 + bits.bits(4)), false);
+			break;
+		case 2:
+			bank = bits.bits(4);
+			break;
+		default:
+			// Stands for nothing; past the data every code reads as a
+			// two-pixel run, so the strip still ends.
+			break;
+		}
+	}
+}
+
+void drawStripLocalPalette(StripWriter &out, StripReader &src, int height) {
+	ColumnCursor pos(out, height);
+	const int n = src.next();
+	byte local[256];
+	for (int i = 0; i < n; i++)
+		local[i] = src.next();
+	while (!pos.done()) {
+		const int b = src.next();
+		if (b < n) {
+			pos.put(local[b], false);
+		} else {
+			const byte value = out.palette[src.next()];
+			for (int run = b - n + 1; run > 0; run--)
+				pos.putMapped(value);
+		}
+	}
+}
+
+void drawStripColumnDeltas(StripWriter &out, StripReader &src, int height) {
+	ColumnCursor pos(out, height);
+	byte color = src.next();
+	int inc = 1;
+	LowBitsFirst bits(src);
+	while (!pos.done()) {
+		pos.put(color, false);
+		if (!bits.bit())
+			continue;
+		if (!bits.bit()) {
+			inc = -inc;
+			color -= inc;
+		} else if (!bits.bit()) {
+			color -= inc;
+		} else {
+			inc = 1;
+			color = (byte)bits.bits(8);
+		}
+	}
+}
+
+void drawStripEga(StripWriter &out, StripReader &src, int height) {
+	ColumnCursor pos(out, height);
+	// A count of 0 takes the next byte as the count and may be 0 again: past
+	// the data that would never end, so the strip stops there.
+	while (!pos.done() && !src.exhausted()) {
+		const byte b = src.next();
+		int count;
+		if (b & 0x80) {
+			count = b & 0x3F;
+			if (b & 0x40) {
+				const byte colors = src.next();
+				if (!count)
+					count = src.next();
+				for (int i = 0; i < count; i++)
+					pos.put(i & 1 ? colors & 15 : colors >> 4, true);
+			} else {
+				if (!count)
+					count = src.next();
+				// The pixel to the left of column 0 lies outside the strip:
+				// such a pixel keeps what it had.
+				for (; count > 0 && !pos.done(); count--) {
+					if (pos.x > 0)
+						*pos.pixel() = pos.pixel()[-1];
+					pos.advance();
+				}
+			}
+		} else {
+			count = b >> 4;
+			if (!count)
+				count = src.next();
+			for (; count > 0; count--)
+				pos.put(b & 15, true);
+		}
+	}
+}
+
+// The bit stream of the HE strips: 24 bits read ahead, then a byte at a
+// time as the commands need them.
+template<bool kTransparent>
+void drawStripBitStream(StripWriter &out, StripReader &src, int width, int height, byte colorBits, byte colorMask) {
+	static const int8 kDeltas[8] = {-4, -3, -2, -1, 1, 2, 3, 4};
+	byte color = src.next();
+	uint32 data = src.next();
+	data |= (uint32)src.next() << 8;
+	data |= (uint32)src.next() << 16;
+	int shift = 24;
+	auto fill = [&](int n) {
+		if (shift < n) {
+			data |= (uint32)src.next() << shift;
+			shift += 8;
+		}
+	};
+	byte *row = out.dst;
+	int x = 0;
+	for (;;) {
+		if (!kTransparent || color != out.transparent)
+			row[x] = out.palette[color];
+		if (++x == width) {
+			x = 0;
+			row += out.pitch;
+			if (--height == 0)
+				return;
+		}
+		fill(1);
+		const int first = data & 1;
+		data >>= 1;
+		shift--;
+		if (!first)
+			continue;
+		fill(1);
+		const int second = data & 1;
+		data >>= 1;
+		shift--;
+		if (second) {
+			fill(3);
+			color += kDeltas[data & 7];
+			data >>= 3;
+			shift -= 3;
+		} else {
+			fill(colorBits);
+			color = data & colorMask;
+			data >>= colorBits;
+			shift -= colorBits;
+		}
 	}
 }
 
@@ -900,6 +1145,12 @@ bool Gdi::decompressBitmap(byte *dst, int dstPitch, const byte *src, const byte 
 	assert(numLines);
 	_colorOffset = (_vm->_game.platform == Common::kPlatformAmiga && _vm->_game.version > 3) ? 16 : 0;
 	StripReader in = {src, srcEnd};
+	if (_vm->_game.features & GF_16COLOR) {
+		// Every strip of the 16-colour games is EGA-coded, without a code byte.
+		StripWriter out = {dst, dstPitch, _roomPalette, _colorOffset, _transparentColor};
+		drawStripEga(out, in, numLines);
+		return false;
+	}
 	const byte code = in.next();
 	setColorBits(code);
 	StripWriter out = {dst, dstPitch, _roomPalette, _colorOffset, _transparentColor};
@@ -913,7 +1164,34 @@ bool Gdi::decompressBitmap(byte *dst, int dstPitch, const byte *src, const byte 
 		error("Gdi::decompressBitmap: default case %d", code);
 	switch (range->codec) {
 	case kCodecRaw:
-		drawStripRaw(out, in, numLines);
+		if (_vm->_game.features & GF_OLD256)
+			drawStripRawColumns(out, in, numLines);
+		else
+			drawStripRaw(out, in, numLines);
+		break;
+	case kCodecRawSkipping:
+		drawStripRawSkipping(out, in, numLines);
+		break;
+	case kCodecColumnRuns:
+		drawStripColumnRuns(out, in, numLines);
+		break;
+	case kCodecNibbleBanks:
+		drawStripNibbleBanks(out, in, numLines);
+		break;
+	case kCodecLocalPalette:
+		drawStripLocalPalette(out, in, numLines);
+		break;
+	case kCodecColumnDeltas:
+		drawStripColumnDeltas(out, in, numLines);
+		break;
+	case kCodecEga:
+		drawStripEga(out, in, numLines);
+		break;
+	case kCodecBitStream:
+		if (range->transparent)
+			drawStripBitStream<true>(out, in, kStripWidth, numLines, _colorBits, _colorMask);
+		else
+			drawStripBitStream<false>(out, in, kStripWidth, numLines, _colorBits, _colorMask);
 		break;
 	case kCodecByteRuns:
 		drawStripByteRuns(out, in, numLines, range->transparent);
@@ -934,7 +1212,7 @@ bool Gdi::decompressBitmap(byte *dst, int dstPitch, const byte *src, const byte 
 			drawStripComplex<false>(out, in, numLines, _colorBits, _colorMask);
 		break;
 	default:
-		error("Gdi::decompressBitmap: strip codec %d is not supported yet", code);
+		error("Gdi::decompressBitmap: default case %d", code);
 	}
 	return range->transparent;
 }

@@ -5,6 +5,7 @@
 #include "common/config-manager.h"
 #include "common/debug.h"
 #include "common/events.h"
+#include "common/util.h"
 #include "engines/klerm/debugger.h"
 #include "engines/klerm/klerm.h"
 
@@ -30,6 +31,10 @@ enum {
 	kKeyReturn = 13,
 	kKeyEscape = 27
 };
+
+// The music volume goes up and down by sixteenths; text speeds are 0 to 9.
+const int kMusicVolumeSteps = 16;
+const int kSlowestTextSpeed = 9;
 
 // The button-state bits.
 enum {
@@ -221,8 +226,8 @@ void KlermEngine::processKeyboard(int key) {
 	if (key == mainMenuKey) {
 		if (VAR_EXISTS(VAR_SAVELOAD_SCRIPT) && _currentRoom != 0)
 			runScript(VAR(VAR_SAVELOAD_SCRIPT), false, false, 0);
-		openMainMenu();
-		if (VAR_EXISTS(VAR_SAVELOAD_SCRIPT) && _currentRoom != 0)
+		showMainMenu();
+		if (VAR_EXISTS(VAR_SAVELOAD_SCRIPT2) && _currentRoom != 0)
 			runScript(VAR(VAR_SAVELOAD_SCRIPT2), false, false, 0);
 		return;
 	}
@@ -234,6 +239,10 @@ void KlermEngine::processKeyboard(int key) {
 		pauseGame();
 		return;
 	}
+	if (VAR_EXISTS(VAR_VERSION_KEY) && key == VAR(VAR_VERSION_KEY)) {
+		versionDialog();
+		return;
+	}
 	if (VAR_EXISTS(VAR_TALKSTOP_KEY) && key == VAR(VAR_TALKSTOP_KEY)) {
 		_talkDelay = 0;
 		return;
@@ -241,21 +250,23 @@ void KlermEngine::processKeyboard(int key) {
 	if (VAR_EXISTS(VAR_CUTSCENEEXIT_KEY) && key == VAR(VAR_CUTSCENEEXIT_KEY)) {
 		abortCutscene();
 	} else if (key == ']' || key == '[') {
-		int volume = Common::ConfigManager::instance().getInt("music_volume") / 16;
-		if (key == ']' && volume < 16)
+		int volume = CLIP(Common::ConfigManager::instance().getInt("music_volume") / 16, 0, kMusicVolumeSteps);
+		if (key == ']' && volume < kMusicVolumeSteps)
 			volume++;
 		else if (key == '[' && volume > 0)
 			volume--;
-		// The value display comes with the engine's dialogs; the change
-		// itself is made here.
-		int stored = volume * 16;
-		Common::ConfigManager::instance().set("music_volume", stored > 256 ? 256 : stored);
+		volume = showValueDisplay("Music volume: ", 0, kMusicVolumeSteps, volume, ']', '[');
+		Common::ConfigManager::instance().set("music_volume", MIN(volume * 16, 256));
 		applySoundSettings();
 	} else if (key == '+' || key == '-') {
+		_charDelay = CLIP((int)_charDelay, 0, kSlowestTextSpeed);
 		if (key == '+' && _charDelay > 0)
 			_charDelay--;
-		else if (key == '-' && _charDelay <= 8)
+		else if (key == '-' && _charDelay < kSlowestTextSpeed)
 			_charDelay++;
+		// The display shows the speed: the faster, the shorter the delay.
+		_charDelay = kSlowestTextSpeed -
+		             showValueDisplay("Subtitle speed: ", 0, kSlowestTextSpeed, kSlowestTextSpeed - _charDelay, '+', '-');
 		setTalkSpeed(_charDelay);
 		if (VAR_EXISTS(VAR_CHARINC))
 			VAR(VAR_CHARINC) = _charDelay;
@@ -263,10 +274,6 @@ void KlermEngine::processKeyboard(int key) {
 		attachDebugger();
 	}
 	_clickStatus = (uint16)key;
-}
-
-void KlermEngine::openMainMenu() {
-	// The main menu comes with the engine's dialogs.
 }
 
 void KlermEngine::beginCutscene(const int *args) {

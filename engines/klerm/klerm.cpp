@@ -13,6 +13,7 @@
 #include "engines/klerm/actor.h"
 #include "engines/klerm/charset.h"
 #include "engines/klerm/debugger.h"
+#include "engines/klerm/dialogs.h"
 #include "engines/klerm/costume.h"
 #include "engines/klerm/file.h"
 #include "engines/klerm/sound.h"
@@ -55,7 +56,12 @@ const uint16 kDefaultCursorImages[4][16] = {
 	{0x1e00, 0x1200, 0x1200, 0x1200, 0x1200, 0x13ff, 0x1249, 0x1249,
 	 0xf249, 0x9001, 0x9001, 0x9001, 0x8001, 0x8001, 0x8001, 0xffff}
 };
-const byte kDefaultCursorHotspots[8] = {8, 7, 8, 7, 1, 1, 5, 0};
+// The lights state's bits: the room's own lights, the flashlight.
+const int kLightsRoom = 2;
+const int kLightsFlashlight = 4;
+// The flashlight's size in strips until a script sets it.
+const int kFlashlightStrips = 7;
+const byte kDefaultCursorHotspots[4][2] = {{8, 7}, {8, 7}, {1, 1}, {5, 0}};
 
 int hexDigit(char c) {
 	if (c >= '0' && c <= '9')
@@ -85,6 +91,8 @@ KlermEngine::KlermEngine(OSystem *syst, const DetectorResult &dr)
 	_sound = 0;
 	_fileHandle = 0;
 	_debugger = 0;
+	_mainMenuDialog = 0;
+	_pauseDialog = _versionDialog = 0;
 	_quitFlag = 0;
 	_fastMode = 0;
 	_currentRoom = 0;
@@ -214,6 +222,8 @@ KlermEngine::KlermEngine(OSystem *syst, const DetectorResult &dr)
 	_costumeRenderer = 0;
 	_charset = 0;
 	_builtinCursorNumber = 0;
+	memset(&_cursor, 0, sizeof(_cursor));
+	memset(_cursorImage, 0, sizeof(_cursorImage));
 	_cutsceneStarterSlot = 0xFF;
 	memset(_charsetColorMap, 0, sizeof(_charsetColorMap));
 	memset(_textSlots, 0, sizeof(_textSlots));
@@ -255,17 +265,25 @@ KlermEngine::KlermEngine(OSystem *syst, const DetectorResult &dr)
 	memset(_colorCycles, 0, sizeof(_colorCycles));
 	memset(_colorInCycle, 0, sizeof(_colorInCycle));
 	_currentPaletteIndex = 0;
+	_paletteFadeStart = _paletteFadeEnd = 0;
+	_paletteFadeSteps = 0;
+	_paletteFadeTarget = 0;
+	_paletteFadeCurrent = 0;
 	_numObjectsInRoom = 0;
 	_exitCodeOffset = _entryCodeOffset = _roomImageOffset = _epalOffset = _clutOffset = _palsOffset = 0;
 	_roomExitEffect = _roomEntryEffect = _nextFadeInEffect = 0;
 	_doEffect = false;
 	_egoPositioned = false;
+	_screenFadedIn = _skipNextFadeIn = false;
 
 	for (uint i = 0; i < ARRAYSIZE(kDebugChannels); i++)
 		Common::addEngineDebugLevel(kDebugChannels[i].mask, kDebugChannels[i].name, kDebugChannels[i].description);
 }
 
 KlermEngine::~KlermEngine() {
+	delete _mainMenuDialog;
+	delete _pauseDialog;
+	delete _versionDialog;
 	delete _debugger;
 	delete _sound;
 	if (_fileHandle)
@@ -284,6 +302,8 @@ KlermEngine::~KlermEngine() {
 	delete _charset;
 	_textSurface.free();
 	free(_shadowPalette);
+	free(_paletteFadeTarget);
+	free(_paletteFadeCurrent);
 	free(_objectOwnerTable);
 	free(_objectStateTable);
 	free(_objectRoomTable);
@@ -402,6 +422,10 @@ void KlermEngine::resetKlerm() {
 		_roomPalette[i] = (byte)i;
 	_shakeEnabled = false;
 	_shakeFrame = 0;
+	_cursor.animate = 1;
+	_builtinCursorNumber = 0;
+	_cursorState = 0;
+	_userPut = 0;
 	_fullRedraw = true;
 	clearTextSurface();
 	resetPalette();
@@ -475,6 +499,8 @@ int KlermEngine::runFrame(int delta) {
 
 	do {
 		handleSaveLoadRequest();
+		if (_completeScreenRedraw)
+			redrawAfterLoadOrDialog();
 		runAllScripts();
 		checkExecVerbs();
 		runNextSentence();
@@ -506,9 +532,25 @@ int KlermEngine::runFrame(int delta) {
 	updateSound();
 	camera._last = camera._cur;
 	_res->tickExpiryCounter();
+	animateCursor();
+	showCursorByState();
 	if (VAR_EXISTS(VAR_TIMER))
 		VAR(VAR_TIMER) = 0;
 	return VAR_EXISTS(VAR_TIMER_NEXT) ? VAR(VAR_TIMER_NEXT) : 4;
+}
+
+void KlermEngine::redrawAfterLoadOrDialog() {
+	clearDrawBuffer();
+	_charset->_hasMask = false;
+	if (_game.version >= 4) {
+		for (int i = 0; i < _numVerbs; i++)
+			drawVerb(i, 0);
+	} else {
+		redrawVerbs();
+	}
+	handleMouseOver(false);
+	_completeScreenRedraw = false;
+	_fullRedraw = true;
 }
 
 void KlermEngine::updateEngineVariables() {
@@ -535,8 +577,12 @@ void KlermEngine::updateActors() {
 void KlermEngine::updatePaletteAndEffects() {
 	if (_game.version >= 4 && _game.heversion <= 61)
 		cyclePalette();
-	// Screen transitions come with the effects: the new room shows at once.
-	_doEffect = false;
+	palManipulate();
+	if (_doEffect) {
+		_doEffect = false;
+		fadeIn(_nextFadeInEffect);
+		clearClickedStatus();
+	}
 }
 
 void KlermEngine::updateSound() {
@@ -606,15 +652,23 @@ KlermEngine_v5::KlermEngine_v5(OSystem *syst, const DetectorResult &dr) : KlermE
 	if (!(_game.features & GF_OLD256) && _game.platform != Common::kPlatformPCEngine)
 		_game.features |= GF_USE_KEY;
 	for (int i = 0; i < 4; i++) {
-		memcpy(_cursorImages[i], kDefaultCursorImages[i], sizeof(kDefaultCursorImages[i]));
-		_cursorImages[i][16] = 0;
+		memcpy(_builtinCursorShapes[i], kDefaultCursorImages[i], sizeof(kDefaultCursorImages[i]));
+		_builtinCursorShapes[i][16] = 0;
 	}
-	memcpy(_cursorHotspots, kDefaultCursorHotspots, sizeof(_cursorHotspots));
+	memcpy(_builtinCursorHotspots, kDefaultCursorHotspots, sizeof(_builtinCursorHotspots));
+	memset(&_flashlight, 0, sizeof(_flashlight));
+	_flashlight.widthStrips = _flashlight.heightStrips = kFlashlightStrips;
 }
 
 void KlermEngine_v5::updateActors() {
 	setActorRedrawFlags();
 	resetActorBackgrounds();
+	// Room lights off and the flashlight on.
+	const int lights = getCurrentLights();
+	if (!(lights & kLightsRoom) && (lights & kLightsFlashlight)) {
+		drawFlashlight();
+		setActorRedrawFlags();
+	}
 	processActors();
 }
 

@@ -29,10 +29,13 @@ namespace Klerm {
 class Actor;
 class BaseKlermFile;
 class Serializer;
+struct SaveInfos;
 class CharsetRendererClassic;
 class ClassicCostumeLoader;
 class ClassicCostumeRenderer;
 class KlermDebugger;
+class MainMenuDialog;
+class PauseDialog;
 class Sound;
 
 enum {
@@ -150,10 +153,26 @@ public:
 	// The frame.
 	virtual int runFrame(int delta);
 	virtual void updateEngineVariables();
+	// The verbs and the whole room drawn again after a load or a dialog.
+	void redrawAfterLoadOrDialog();
 	virtual void handleSaveLoadRequest();
 	virtual void drawBackgroundAndObjects();
 	virtual void updateActors();
 	virtual void updatePaletteAndEffects();
+	// Screen transitions: the composed main screen reaches the backend piece
+	// by piece, with pauses between.
+	void fadeIn(int effect);
+	void fadeOut(int effect);
+	void transitionEffect(int n);
+	void dissolveEffect(int width, int height);
+	void dissolveDefault();
+	void scrollEffect(int direction);
+	// The backend screen's contents moved by dx, dy over height rows.
+	void shiftScreen(int dx, int dy, int height);
+	// The transitions' pause between their steps, in milliseconds.
+	int transitionPause();
+	// Forgets the flashlight when the whole background is drawn anew.
+	virtual void clearFlashlight();
 	virtual void updateSound();
 	virtual void runBootscript();
 	virtual void processInput();
@@ -365,6 +384,15 @@ public:
 	void stopCycle(int n);
 	void cyclePalette();
 	void darkenPalette(int redScale, int greenScale, int blueScale, int startColor, int endColor);
+	// A fade of entries start .. end - 1 toward the colours in the string
+	// resources resId (red), resId + 1 (green) and resId + 2 (blue), over
+	// time frames.
+	virtual void palManipulateInit(int resId, int start, int end, int time);
+	void palManipulate();
+	// Every shadow-table entry start .. end - 1 becomes the colour of
+	// startColor .. endColor nearest to the entry's colour scaled.
+	void buildShadowPalette(int redScale, int greenScale, int blueScale, int startColor, int endColor, int start,
+	                        int end);
 	virtual void updatePalette();
 
 	// The camera.
@@ -388,10 +416,13 @@ public:
 	// Input.
 	void setMousePosition(int x, int y);
 	void attachDebugger();
-	void openMainMenu();
+	void showMainMenu();
 	void confirmRestart();
 	void confirmExitDialog();
 	void pauseGame();
+	void versionDialog();
+	// The value the player left in a value display.
+	int showValueDisplay(const char *label, int minVal, int maxVal, int value, uint16 incKey, uint16 decKey);
 	// Runs a dialog over the game, its time kept out of the play time.
 	virtual int runDialog(GUI::Dialog &dialog);
 	void abortCutscene();
@@ -406,6 +437,9 @@ public:
 	void killVerb(int slot);
 	virtual void drawVerb(int slot, int highlighted);
 	void restoreVerbBackground(int slot);
+	void drawVerbImage(int slot, int x, int y);
+	// The verb's picture: a copy of the object's image block in the room.
+	void setVerbObject(int room, int object, int slot);
 	virtual void redrawVerbs();
 	void verbMouseOver(int verb);
 	virtual void handleMouseOver(bool updateInventory);
@@ -439,8 +473,16 @@ public:
 	void saveOrLoadActor(Serializer *s, Actor *a);
 	void saveOrLoadResources(Serializer *s);
 	void saveThumbnail(Common::WriteStream *out);
+	// The picture of a "THMB" block at the stream's position, in the
+	// overlay's colours; null when there is none. The caller owns it.
+	Graphics::Surface *loadThumbnail(Common::SeekableReadStream *in);
 	void saveInfos(Common::WriteStream *out);
-	bool loadInfos(Common::SeekableReadStream *in, uint32 *playTime);
+	bool loadInfos(Common::SeekableReadStream *in, SaveInfos *infos);
+	// What the save chooser shows of the target's slots.
+	void listSavegames(bool *marks, int count);
+	bool getSavegameName(int slot, char *description);
+	Graphics::Surface *loadThumbnailFromSlot(int slot);
+	bool loadInfosFromSlot(int slot, SaveInfos *infos);
 	void takeDownForLoad();
 	// The scripts' own files beside the saved games (room operations 13, 14).
 	void saveStringToFile(int string, const char *filename);
@@ -472,6 +514,10 @@ public:
 	BaseKlermFile *_fileHandle;
 	Common::String _containerFile;
 	KlermDebugger *_debugger;
+	// The dialogs kept once made.
+	MainMenuDialog *_mainMenuDialog;
+	PauseDialog *_pauseDialog;
+	PauseDialog *_versionDialog;
 
 	byte _quitFlag;
 	byte _fastMode;
@@ -499,6 +545,9 @@ public:
 	Common::String _saveLoadDescription;
 	byte _fullRedraw, _bgNeedsRedraw, _completeScreenRedraw;
 	byte *_compositeBuf;
+	// Whether the last transition turned the screen on; a set skip flag
+	// makes the next screen-on transition show nothing.
+	bool _screenFadedIn, _skipNextFadeIn;
 
 	// Input.
 	int32 _keyPressed;
@@ -513,6 +562,27 @@ public:
 
 	int32 _builtinCursorNumber;
 	byte _cutsceneStarterSlot;
+
+	// The cursor: an 8-bit image with its hotspot, handed to the cursor
+	// manager whenever it changes.
+	struct CursorState {
+		int32 hotspotX, hotspotY, width, height;
+		byte animate, animationStep;
+	};
+	enum { kCursorImageSize = 8192 };
+	CursorState _cursor;
+	byte _cursorImage[kCursorImageSize];
+	void updateCursor();
+	void setCursorHotspot(int x, int y);
+	// A rectangle of memory, or of the virtual screen at row y.
+	void grabCursor(const byte *ptr, int width, int height, int pitch);
+	void grabCursor(int x, int y, int w, int h);
+	void setCursorTransparency(int color);
+	// A BOMP image block of w x h strips as the cursor.
+	void useBompCursor(const byte *im, uint32 size, int w, int h);
+	virtual void animateCursor();
+	// Shows the mouse while the cursor state is above 0.
+	void showCursorByState();
 
 	// Text.
 	CharsetRendererClassic *_charset;
@@ -575,6 +645,14 @@ public:
 	ColorCycle _colorCycles[kNumColorCycles];
 	byte _colorInCycle[256];
 	int32 _currentPaletteIndex;
+	// The running fade: entries start .. end - 1, steps left (0: none), the
+	// target colours and the colours on the way in 8.8 fixed point; the
+	// tables are made on first use.
+	byte _paletteFadeStart, _paletteFadeEnd;
+	uint16 _paletteFadeSteps;
+	byte *_paletteFadeTarget;
+	uint16 *_paletteFadeCurrent;
+	void makePaletteFadeTables();
 
 	// The current room's blocks, as offsets from the room resource; 0: none.
 	int32 _numObjectsInRoom;
@@ -661,12 +739,35 @@ public:
 	virtual int fetchVariableValue();
 	virtual int fetchByteOrVariable(byte mask);
 	virtual int fetchWordOrVariable(byte mask);
+	// Red, green and blue scales, then a colour range: the palette sub-operations' operands.
+	void fetchScalesAndColorRange(int *rgb, int &start, int &end);
+	// o5_roomOps 10 and o5_oldRoomEffect: exit and entry effects, or 0 for
+	// the screen-on transition at once.
+	void setRoomEffects(int effects);
 	int fetchArgumentList(int *args);
 	void jumpRelative(bool cond);
 	virtual void decodeParseString();
 
-	uint16 _cursorImages[4][17];
-	byte _cursorHotspots[2 * 4];
+	// The four built-in cursors: 16 rows of 16 bits, bit 15 the leftmost
+	// column (and a 17th row drawn by nothing), and their hotspots.
+	uint16 _builtinCursorShapes[4][17];
+	byte _builtinCursorHotspots[4][2];
+	void animateCursor() override;
+	virtual void setBuiltinCursor(int n);
+
+	// With the room lights off, the flashlight shows a rectangle of the
+	// background around the ego (or the mouse in two games).
+	struct Flashlight {
+		int32 x, y, w, h;
+		byte *buffer;
+		uint16 widthStrips, heightStrips;
+		bool drawn;
+	};
+	Flashlight _flashlight;
+	void drawFlashlight();
+	void clearFlashlight() override;
+	void setBuiltinCursorImage(int n, int character);
+	void setBuiltinCursorHotspot(int n, int x, int y);
 
 	// The handlers, in the order of the opcode table's first entries.
 	void o5_actorFollowCamera();

@@ -7,6 +7,7 @@
 #include "engines/klerm/klerm.h"
 #include "engines/klerm/util.h"
 
+#include <stdlib.h>
 #include <string.h>
 
 namespace Klerm {
@@ -161,6 +162,11 @@ void KlermEngine::cyclePalette() {
 		cycle.counter %= cycle.delay;
 		markPaletteRangeDirty(cycle.start, cycle.end);
 		const bool forward = !(cycle.flags & kCycleRotatesBackward);
+		if (_paletteFadeSteps && _paletteFadeTarget && _paletteFadeCurrent) {
+			// A fade follows its colours round the cycle.
+			rotateEntries(_paletteFadeTarget, 3, cycle.start, cycle.end, forward);
+			rotateEntries(_paletteFadeCurrent, 3, cycle.start, cycle.end, forward);
+		}
 		rotateEntries(_currentPalette, 3, cycle.start, cycle.end, forward);
 		if (_shadowPalette) {
 			// The shadow table maps colours: its values rotate with the
@@ -193,6 +199,102 @@ void KlermEngine::darkenPalette(int redScale, int greenScale, int blueScale, int
 		}
 	}
 	markPaletteRangeDirty(startColor, endColor);
+}
+
+void KlermEngine::makePaletteFadeTables() {
+	if (!_paletteFadeTarget)
+		_paletteFadeTarget = (byte *)calloc(768, 1);
+	if (!_paletteFadeCurrent)
+		_paletteFadeCurrent = (uint16 *)calloc(768, sizeof(uint16));
+}
+
+void KlermEngine::palManipulateInit(int resId, int start, int end, int time) {
+	const byte *target[3];
+	uint32 targetSize[3];
+	for (int c = 0; c < 3; c++) {
+		target[c] = getStringAddress(resId + c);
+		if (!target[c])
+			error("palManipulateInit(%d,%d,%d,%d): Cannot obtain string resources %d, %d and %d", resId, start, end,
+			      time, resId, resId + 1, resId + 2);
+		targetSize[c] = getResourceSize(rtString, resId + c);
+	}
+	_paletteFadeStart = (byte)start;
+	_paletteFadeEnd = (byte)end;
+	_paletteFadeSteps = 0;
+	makePaletteFadeTables();
+	bool shortString = false;
+	for (int i = start; i < end && i < 256; i++) {
+		for (int c = 0; c < 3; c++) {
+			const byte present = _currentPalette[i * 3 + c];
+			// A string too short for its entries leaves those colours as they are.
+			byte want = present;
+			if ((uint32)i < targetSize[c])
+				want = target[c][i];
+			else
+				shortString = true;
+			_paletteFadeTarget[i * 3 + c] = want;
+			_paletteFadeCurrent[i * 3 + c] = (uint16)(present << 8);
+		}
+	}
+	if (shortString)
+		warning("palManipulateInit(%d,%d,%d,%d): a target string is shorter than its entries", resId, start, end,
+		        time);
+	_paletteFadeSteps = (uint16)time;
+}
+
+void KlermEngine::palManipulate() {
+	if (!_paletteFadeSteps || !_paletteFadeTarget || !_paletteFadeCurrent)
+		return;
+	const int steps = _paletteFadeSteps;
+	for (int i = _paletteFadeStart; i < _paletteFadeEnd; i++) {
+		for (int c = 0; c < 3; c++) {
+			const int at = i * 3 + c;
+			int v = _paletteFadeCurrent[at];
+			v += (_paletteFadeTarget[at] * 256 - v) / steps;
+			_paletteFadeCurrent[at] = (uint16)v;
+			_currentPalette[at] = (byte)(_paletteFadeCurrent[at] >> 8);
+		}
+	}
+	markPaletteRangeDirty(_paletteFadeStart, _paletteFadeEnd);
+	_paletteFadeSteps--;
+}
+
+void KlermEngine::buildShadowPalette(int redScale, int greenScale, int blueScale, int startColor, int endColor,
+                                     int start, int end) {
+	if (!_shadowPalette)
+		return;
+	const byte *base = getRoomPalette(_currentPaletteIndex, _roomResource);
+	const int baseColors = getResourceDataSize(base) / 3;
+	if (_game.id == GID_SAMNMAX) {
+		for (int i = 0; i < 256; i++)
+			_shadowPalette[i] = (byte)i;
+	}
+	const int scales[3] = {redScale, greenScale, blueScale};
+	if (start < 0)
+		start = 0;
+	if (startColor < 0)
+		startColor = 0;
+	// Only the colours the room's palette holds take part.
+	for (int i = start; i < end && i < 256 && i < baseColors; i++) {
+		int want[3];
+		for (int c = 0; c < 3; c++)
+			want[c] = ((base[i * 3 + c] / 4) * scales[c]) >> 8;
+		int bestSum = 32000;
+		int best = -1;
+		for (int j = startColor; j <= endColor && j < baseColors; j++) {
+			int sum = 0;
+			for (int c = 0; c < 3; c++) {
+				const int d = base[j * 3 + c] / 4 - want[c];
+				sum += d < 0 ? -d : d;
+			}
+			if (sum < bestSum) {
+				bestSum = sum;
+				best = j;
+			}
+		}
+		if (best >= 0)
+			_shadowPalette[i] = (byte)best;
+	}
 }
 
 void KlermEngine::updatePalette() {

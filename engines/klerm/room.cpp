@@ -20,6 +20,7 @@ const int kNoActor = 0;
 
 void KlermEngine::startScene(int room, int actor, int objectNr) {
 	debugChannel(1, 1, "Loading room %d", room);
+	fadeOut(_roomExitEffect);
 	_nextFadeInEffect = _roomEntryEffect;
 
 	if (_currentScript != 0xFF) {

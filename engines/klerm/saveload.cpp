@@ -12,7 +12,6 @@
 #include "engines/klerm/charset.h"
 #include "engines/klerm/klerm.h"
 #include "engines/klerm/sound.h"
-#include "graphics/thumbnail.h"
 
 #include <stdio.h>
 #include <string.h>
@@ -23,18 +22,44 @@ namespace Klerm {
 namespace {
 
 const uint32 kSaveTag = MKTAG('Q', 'N', 'D', 'L');
-const uint32 kThumbnailTag = MKTAG('T', 'H', 'M', 'B');
-const uint32 kThumbnailTagReversed = MKTAG('B', 'M', 'H', 'T');
 const uint32 kInfoTag = MKTAG('I', 'N', 'F', 'O');
-const int kThumbnailHeadSize = 14;
-// The black thumbnail of a screen that cannot be grabbed.
-const int kBlankThumbnailWidth = 160, kBlankThumbnailHeight = 120;
 // The last resource type in the saved resource lists, and the end marker.
 const int kLastSavedResourceType = rtSpoolBuffer;
 const uint16 kEndOfList = 0xFFFF;
 // A loaded state must not exceed these: the tables hold no more.
 const int kMaxLoadedNesting = kMaxNestedScripts - 1;
 const int kMaxLoadedCutsceneLevel = kMaxCutsceneLevels - 1;
+
+enum SaveHeaderCheck {
+	kHeaderOk,
+	kHeaderInvalid,
+	kHeaderBadVersion
+};
+
+// The tag, size, version and description at the start of a save.
+SaveHeaderCheck readSaveHeader(Common::SeekableReadStream *in, uint32 &version, char *description) {
+	const uint32 tag = in->readUint32BE();
+	in->readUint32LE();
+	version = in->readUint32LE();
+	memset(description, 0, kSaveDescriptionSize);
+	const uint32 got = in->read(description, kSaveDescriptionSize);
+	description[kSaveDescriptionSize - 1] = 0;
+	if (in->ioFailed() || got != kSaveDescriptionSize || tag != kSaveTag)
+		return kHeaderInvalid;
+	// Some old saves have the version the other way round.
+	if (version >= 0x1000000)
+		version = SWAP_BYTES_32(version);
+	if (version < (uint32)kOldestSaveVersion || version > (uint32)CURRENT_VER)
+		return kHeaderBadVersion;
+	return kHeaderOk;
+}
+
+// HE games saved before this version are not read.
+const uint32 kFirstHESaveVersion = 57;
+// Saves carry a picture from this version on, and their INFO section from
+// the next but three.
+const uint32 kFirstThumbnailVersion = 52;
+const uint32 kFirstInfoVersion = 56;
 
 } // End of anonymous namespace
 
@@ -127,28 +152,6 @@ void KlermEngine::requestLoad(int slot) {
 	_saveLoadTemporary = false;
 }
 
-void KlermEngine::saveThumbnail(Common::WriteStream *out) {
-	Graphics::Surface thumb;
-	int w = kBlankThumbnailWidth, h = kBlankThumbnailHeight;
-	const bool grabbed = createScreenThumbnail(thumb);
-	if (grabbed) {
-		w = thumb.w;
-		h = thumb.h;
-	}
-	out->writeUint32BE(kThumbnailTag);
-	out->writeUint32BE(w * h * 2 + kThumbnailHeadSize);
-	out->writeByte(kThumbnailVersion);
-	out->writeUint16BE(w);
-	out->writeUint16BE(h);
-	out->writeByte(2);
-	for (int y = 0; y < h; y++) {
-		for (int x = 0; x < w; x++)
-			out->writeUint16BE(grabbed ? *(const uint16 *)thumb.getBasePtr(x, y) : 0);
-	}
-	if (grabbed)
-		thumb.free();
-}
-
 void KlermEngine::saveInfos(Common::WriteStream *out) {
 	out->writeUint32BE(kInfoTag);
 	out->writeUint32BE(kInfoVersion);
@@ -163,7 +166,7 @@ void KlermEngine::saveInfos(Common::WriteStream *out) {
 	out->writeUint16BE((uint16)((local.tm_hour << 8) | local.tm_min));
 }
 
-bool KlermEngine::loadInfos(Common::SeekableReadStream *in, uint32 *playTime) {
+bool KlermEngine::loadInfos(Common::SeekableReadStream *in, SaveInfos *infos) {
 	if (in->readUint32BE() != kInfoTag)
 		return false;
 	const uint32 version = in->readUint32BE();
@@ -174,10 +177,10 @@ bool KlermEngine::loadInfos(Common::SeekableReadStream *in, uint32 *playTime) {
 		return false;
 	}
 	in->readUint32BE();
-	*playTime = in->readUint32BE();
+	infos->playtime = in->readUint32BE();
 	if (version >= 2) {
-		in->readUint32BE();
-		in->readUint16BE();
+		infos->date = in->readUint32BE();
+		infos->time = in->readUint16BE();
 	}
 	if (size > (uint32)kInfoSize)
 		in->seek(size - kInfoSize, SEEK_CUR);
@@ -219,26 +222,22 @@ bool KlermEngine::loadState(int slot, bool temporary) {
 	if (!in)
 		return false;
 
-	const uint32 tag = in->readUint32BE();
-	in->readUint32LE();
-	uint32 version = in->readUint32LE();
+	uint32 version;
 	char description[kSaveDescriptionSize];
-	in->read(description, sizeof(description));
-	description[sizeof(description) - 1] = 0;
-	if (in->ioFailed() || tag != kSaveTag) {
+	const SaveHeaderCheck header = readSaveHeader(in, version, description);
+	if (header == kHeaderInvalid) {
 		warning("Invalid savegame '%s'", name.c_str());
 		delete in;
 		return false;
 	}
-	if (version >= 0x1000000)
-		version = SWAP_BYTES_32(version);
-	if (version < (uint32)kOldestSaveVersion || version > (uint32)CURRENT_VER) {
+	if (header == kHeaderBadVersion) {
 		warning("Invalid version of '%s'", name.c_str());
 		delete in;
 		return false;
 	}
-	uint32 playTime = 0;
-	if (version >= 52) {
+	SaveInfos infos;
+	memset(&infos, 0, sizeof(infos));
+	if (version >= kFirstThumbnailVersion) {
 		const uint32 thumbTag = in->readUint32BE();
 		const uint32 thumbSize = in->readUint32BE();
 		if (in->ioFailed() || !(thumbTag == kThumbnailTag || (version <= 54 && thumbTag == kThumbnailTagReversed)) ||
@@ -249,7 +248,7 @@ bool KlermEngine::loadState(int slot, bool temporary) {
 		}
 		in->seek(thumbSize - 8, SEEK_CUR);
 	}
-	if (version >= 56 && !loadInfos(in, &playTime)) {
+	if (version >= kFirstInfoVersion && !loadInfos(in, &infos)) {
 		warning("Info section could not be found");
 		delete in;
 		return false;
@@ -267,7 +266,7 @@ bool KlermEngine::loadState(int slot, bool temporary) {
 	const int32 startTimeBefore = _engineStartTime;
 
 	const uint32 now = _system->getMillis() / 1000;
-	_engineStartTime = now - playTime;
+	_engineStartTime = now - infos.playtime;
 	_loadStartTime = now;
 	_saveLoadDescription = description;
 
@@ -291,6 +290,11 @@ bool KlermEngine::loadState(int slot, bool temporary) {
 		return false;
 	}
 	rebuildAfterLoad();
+	if (version >= 20) {
+		// The saved cursor is the cursor again, and the pointer goes where it was.
+		updateCursor();
+		_system->warpMouse(_mousePos.x, _mousePos.y);
+	}
 	debug(1, "State loaded from '%s'", name.c_str());
 	_engineStartTime += _system->getMillis() / 1000 - _loadStartTime;
 	_loadStartTime = 0;
@@ -420,9 +424,8 @@ void KlermEngine::loadStringFromFile(int string, const char *filename) {
 void KlermEngine::saveOrLoadActor(Serializer *s, Actor *a) {
 	int16 zero16 = 0;
 	int32 zero32 = 0;
-	int32 frequency = 256, pan = 64, volume = 127, condMask = 1;
+	int32 frequency = 256, pan = 64, volume = 127;
 	byte zeroByte = 0;
-	uint16 animVar[27] = {0};
 	s->sync(a->_position.x, sleInt16);
 	s->sync(a->_position.y, sleInt16);
 	s->sync(zero16, sleInt16, 32);
@@ -445,8 +448,8 @@ void KlermEngine::saveOrLoadActor(Serializer *s, Actor *a) {
 	s->sync(a->_soundList, 8, sleByte, 8, 36);
 	s->sync(a->_soundList, 32, sleByte, 37, 61);
 	s->sync(a->_soundList, 32, sleUint16, 62);
-	s->sync(animVar, 8, sleUint16, 8, 40);
-	s->sync(animVar, 27, sleUint16, 41);
+	s->sync(a->_animVariable, 8, sleUint16, 8, 40);
+	s->sync(a->_animVariable, kNumAnimVariables, sleUint16, 41);
 	s->sync(a->_wantedDirection, sleUint16);
 	s->sync(a->_walkState, sleByte);
 	s->sync(a->_ignoreBoxes, sleByte);
@@ -475,7 +478,7 @@ void KlermEngine::saveOrLoadActor(Serializer *s, Actor *a) {
 	s->sync(a->_redrawNeeded, sleByte);
 	s->sync(a->_bgRestoreNeeded, sleByte);
 	s->sync(a->_initAnimPending, sleByte);
-	s->sync(condMask, sleUint32, 38);
+	s->sync(a->_heCondMask, sleUint32, 38);
 	s->sync(zero32, sleUint32, 59);
 	s->sync(zero32, sleUint32, 59);
 	s->sync(a->_speechOffsetY, sleInt16);
@@ -570,17 +573,18 @@ void KlermEngine::saveOrLoad(Serializer *s) {
 	s->sync(_cursorState, sleByte);
 	s->placeholder(1, sleByte, 8, 20);
 	s->sync(_builtinCursorNumber, sleByte);
-	// The cursor picture comes with the cursor: its bytes are kept empty.
-	byte cursorImage[kMaxCursorBytes];
-	memset(cursorImage, 0, sizeof(cursorImage));
-	s->syncBytes(cursorImage, sizeof(cursorImage), 20);
-	int16 cursorGeometry[4] = {0};
-	s->sync(cursorGeometry, 4, sleInt16, 20);
+	if (s->isLoading() && _builtinCursorNumber >= 4)
+		s->fail("a built-in cursor past the four");
+	s->syncBytes(_cursorImage, kMaxCursorBytes, 20);
+	s->sync(_cursor.width, sleInt16, 20);
+	s->sync(_cursor.height, sleInt16, 20);
+	s->sync(_cursor.hotspotX, sleInt16, 20);
+	s->sync(_cursor.hotspotY, sleInt16, 20);
 	if (s->isLoading() && s->inVersions(20, CURRENT_VER) &&
-	    (cursorGeometry[0] < 0 || cursorGeometry[1] < 0 || cursorGeometry[0] * cursorGeometry[1] > kMaxCursorBytes))
+	    (_cursor.width < 0 || _cursor.height < 0 || _cursor.width * _cursor.height > kMaxCursorBytes))
 		s->fail("the cursor is larger than 8192 bytes");
-	byte cursorAnimation[2] = {0};
-	s->sync(cursorAnimation, 2, sleByte, 20);
+	s->sync(_cursor.animate, sleByte, 20);
+	s->sync(_cursor.animationStep, sleByte, 20);
 	s->sync(_mousePos.x, sleInt16, 20);
 	s->sync(_mousePos.y, sleInt16, 20);
 	s->syncBytes(_colorInCycle, 256, 60);
@@ -589,10 +593,11 @@ void KlermEngine::saveOrLoad(Serializer *s) {
 	s->sync(_nextFadeInEffect, sleByte);
 	s->sync(_roomEntryEffect, sleByte);
 	s->sync(_bgNeedsRedraw, sleByte);
-	byte palManipRange[2] = {0};
-	s->sync(palManipRange, 2, sleByte, 10);
-	uint16 palManipCounter = 0;
-	s->sync(palManipCounter, sleUint16, 10);
+	s->sync(_paletteFadeStart, sleByte, 10);
+	s->sync(_paletteFadeEnd, sleByte, 10);
+	s->sync(_paletteFadeSteps, sleUint16, 10);
+	if (s->isLoading() && s->version() <= 9)
+		_paletteFadeSteps = 0;
 	s->sync(gfxUsageBits, 200, sleUint32, 8, 9);
 	s->sync(gfxUsageBits, 410, sleUint32, 10, 13);
 	s->sync(gfxUsageBits, kNumUsageStrips * 3, sleUint32, 14);
@@ -770,8 +775,13 @@ void KlermEngine::saveOrLoad(Serializer *s) {
 		s->syncBytes(_objectRoomTable, _numGlobalObjects);
 	if (_shadowPalette)
 		s->syncBytes(_shadowPalette, 256);
-	if (palManipCounter)
-		s->fail("a palette fade this engine does not run");
+	if (_paletteFadeSteps) {
+		// A running fade goes on where it was: its targets and its colours
+		// on the way.
+		makePaletteFadeTables();
+		s->syncBytes(_paletteFadeTarget, 768);
+		s->sync(_paletteFadeCurrent, 768, sleUint16);
+	}
 	s->sync(_classData, _numGlobalObjects, sleUint32);
 	s->sync(_roomVars, _numRoomVariables, sleInt32, 38);
 	s->sync(_klermVars, _numVariables, sleInt16, 8, 14);
@@ -806,8 +816,8 @@ void KlermEngine::saveOrLoad(Serializer *s) {
 	s->placeholder(5, sleUint32, 24, CURRENT_VER);
 
 	if (_game.version <= 5) {
-		s->sync(&static_cast<KlermEngine_v5 *>(this)->_cursorImages[0][0], 4 * 17, sleUint16, 44);
-		s->syncBytes(static_cast<KlermEngine_v5 *>(this)->_cursorHotspots, 8, 44);
+		s->sync(&static_cast<KlermEngine_v5 *>(this)->_builtinCursorShapes[0][0], 4 * 17, sleUint16, 44);
+		s->syncBytes(&static_cast<KlermEngine_v5 *>(this)->_builtinCursorHotspots[0][0], 8, 44);
 	}
 }
 
@@ -881,6 +891,85 @@ void KlermEngine::saveOrLoadResources(Serializer *s) {
 			}
 		}
 	}
+}
+
+void KlermEngine::listSavegames(bool *marks, int count) {
+	Common::String prefix = makeSavegameName(99, false);
+	prefix = Common::String(prefix.c_str(), prefix.size() - 2);
+	Common::SaveFileManager *saves = _system->getSavefileManager();
+	for (int i = 0; i < count; i++)
+		marks[i] = false;
+	if (saves)
+		saves->listSavefiles(prefix.c_str(), marks, count);
+}
+
+bool KlermEngine::getSavegameName(int slot, char *description) {
+	description[0] = 0;
+	Common::SaveFileManager *saves = _system->getSavefileManager();
+	Common::InSaveFile *in = saves ? saves->openForLoading(makeSavegameName(slot, false).c_str()) : 0;
+	if (!in)
+		return false;
+	uint32 version;
+	const SaveHeaderCheck header = readSaveHeader(in, version, description);
+	delete in;
+	if (header == kHeaderInvalid) {
+		strcpy(description, "Invalid savegame");
+		return false;
+	}
+	if (header == kHeaderBadVersion) {
+		strcpy(description, "Invalid version");
+		return false;
+	}
+	if (_game.heversion && version < kFirstHESaveVersion) {
+		strcpy(description, "Unsupported version");
+		return false;
+	}
+	return true;
+}
+
+namespace {
+
+// Opens a slot's save and reads past its header; null when it is no save of
+// a version that has the part asked for.
+Common::InSaveFile *openSaveAfterHeader(OSystem *system, const Common::String &name, uint32 firstVersion) {
+	Common::SaveFileManager *saves = system->getSavefileManager();
+	Common::InSaveFile *in = saves ? saves->openForLoading(name.c_str()) : 0;
+	if (!in)
+		return 0;
+	uint32 version;
+	char description[kSaveDescriptionSize];
+	if (readSaveHeader(in, version, description) != kHeaderOk || version < firstVersion) {
+		delete in;
+		return 0;
+	}
+	return in;
+}
+
+} // End of anonymous namespace
+
+Graphics::Surface *KlermEngine::loadThumbnailFromSlot(int slot) {
+	Common::InSaveFile *in = openSaveAfterHeader(_system, makeSavegameName(slot, false), kFirstThumbnailVersion);
+	if (!in)
+		return 0;
+	Graphics::Surface *thumb = loadThumbnail(in);
+	delete in;
+	return thumb;
+}
+
+bool KlermEngine::loadInfosFromSlot(int slot, SaveInfos *infos) {
+	Common::InSaveFile *in = openSaveAfterHeader(_system, makeSavegameName(slot, false), kFirstInfoVersion);
+	if (!in)
+		return false;
+	// Past the picture.
+	in->readUint32BE();
+	const uint32 thumbSize = in->readUint32BE();
+	bool ok = false;
+	if (!in->ioFailed() && thumbSize >= 8) {
+		in->seek(thumbSize - 8, SEEK_CUR);
+		ok = loadInfos(in, infos);
+	}
+	delete in;
+	return ok;
 }
 
 } // End of namespace Klerm

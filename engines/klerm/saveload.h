@@ -2,6 +2,7 @@
 #define KLERM_SAVELOAD_H
 
 #include "common/array.h"
+#include "common/endian.h"
 #include "common/stream.h"
 #include "common/types.h"
 
@@ -16,8 +17,23 @@ enum {
 	kInfoVersion = 2,
 	kInfoSize = 26,
 	kThumbnailVersion = 1,
+	kThumbnailHeadSize = 14,
 	// A cursor image is at most this many bytes.
 	kMaxCursorBytes = 8192
+};
+
+const uint32 kThumbnailTag = MKTAG('T', 'H', 'M', 'B');
+// Some old saves carry the tag the wrong way round.
+const uint32 kThumbnailTagReversed = MKTAG('B', 'M', 'H', 'T');
+
+// The "INFO" section of a save: when it was saved and how long it had been
+// played.
+struct SaveInfos {
+	// Day in bits 24-31, month in bits 16-23, year in bits 0-15.
+	uint32 date;
+	// Hour in bits 8-15, minute in bits 0-7.
+	uint16 time;
+	uint32 playtime;
 };
 
 // How a value lies in the file; integers are little-endian.

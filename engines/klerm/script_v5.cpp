@@ -113,7 +113,6 @@ void KlermEngine_v5::opcodeNotBuilt() {
 KLERM_OPCODE_NOT_BUILT(o5_actorFromPos)
 KLERM_OPCODE_NOT_BUILT(o5_getClosestObjActor)
 KLERM_OPCODE_NOT_BUILT(o5_getStringWidth)
-KLERM_OPCODE_NOT_BUILT(o5_oldRoomEffect)
 KLERM_OPCODE_NOT_BUILT(o5_pickupObjectOld)
 KLERM_OPCODE_NOT_BUILT(o5_walkActorToActor)
 #undef KLERM_OPCODE_NOT_BUILT
@@ -483,8 +482,10 @@ void KlermEngine_v5::o5_lights() {
 	int c = fetchScriptByte();
 	if (c == 0)
 		VAR(VAR_CURRENT_LIGHTS) = a;
-	else if (c == 1)
-		debug(1, "o5_lights: flashlight of %d x %d strips", a, b);
+	else if (c == 1) {
+		_flashlight.widthStrips = (uint16)a;
+		_flashlight.heightStrips = (uint16)b;
+	}
 	_fullRedraw = true;
 }
 
@@ -512,8 +513,35 @@ enum RoomOp {
 
 // A cycle's script delay is in jiffies of 1/76 of the cycle rate's unit.
 const int kCycleDelayJiffies = 76;
+// The slot of the saves a script asks for (sub-operation 9).
+const int kScriptSaveSlot = 99;
 
 } // End of anonymous namespace
+
+void KlermEngine_v5::setRoomEffects(int effects) {
+	if (effects) {
+		_roomExitEffect = effects & 0xFF;
+		_roomEntryEffect = effects >> 8;
+	} else {
+		// 0 shows the new room's screen now.
+		fadeIn(_nextFadeInEffect);
+	}
+}
+
+void KlermEngine_v5::o5_oldRoomEffect() {
+	_opcode = fetchScriptByte();
+	if ((_opcode & 0x1F) == 3)
+		setRoomEffects(fetchWordOrVariable(0x80));
+}
+
+void KlermEngine_v5::fetchScalesAndColorRange(int *rgb, int &start, int &end) {
+	rgb[0] = fetchWordOrVariable(0x80);
+	rgb[1] = fetchWordOrVariable(0x40);
+	rgb[2] = fetchWordOrVariable(0x20);
+	_opcode = fetchScriptByte();
+	start = fetchByteOrVariable(0x80);
+	end = fetchByteOrVariable(0x40);
+}
 
 void KlermEngine_v5::o5_roomOps() {
 	int a = 0, b = 0;
@@ -572,19 +600,12 @@ void KlermEngine_v5::o5_roomOps() {
 	}
 	case kRoomOpEffect:
 		a = fetchWordOrVariable(0x80);
-		if (a) {
-			_roomExitEffect = a & 0xFF;
-			_roomEntryEffect = a >> 8;
-		}
+		setRoomEffects(a);
 		break;
 	case kRoomOpRgbIntensity: {
-		int r = fetchWordOrVariable(0x80);
-		int g = fetchWordOrVariable(0x40);
-		int bl = fetchWordOrVariable(0x20);
-		_opcode = fetchScriptByte();
-		int start = fetchByteOrVariable(0x80);
-		int end = fetchByteOrVariable(0x40);
-		darkenPalette(r, g, bl, start, end);
+		int rgb[3], start, end;
+		fetchScalesAndColorRange(rgb, start, end);
+		darkenPalette(rgb[0], rgb[1], rgb[2], start, end);
 		break;
 	}
 	case kRoomOpColorCycleDelay:
@@ -622,10 +643,30 @@ void KlermEngine_v5::o5_roomOps() {
 		break;
 	}
 	case kRoomOpSaveLoad:
-	case kRoomOpShadow:
-	case kRoomOpPalManipulate:
-		// The script's save requests, shadows and fades come with their parts.
-		opcodeNotBuilt();
+		// The game's own save request: one slot of its own, kept apart
+		// from the player's saves.
+		a = fetchByteOrVariable(0x80);
+		fetchByteOrVariable(0x40);
+		_saveLoadRequest = a;
+		_saveLoadSlot = kScriptSaveSlot;
+		_saveLoadTemporary = true;
+		break;
+	case kRoomOpShadow: {
+		int rgb[3], start, end;
+		fetchScalesAndColorRange(rgb, start, end);
+		buildShadowPalette(rgb[0], rgb[1], rgb[2], start, end, 0, 256);
+		break;
+	}
+	case kRoomOpPalManipulate: {
+		a = fetchByteOrVariable(0x80);
+		_opcode = fetchScriptByte();
+		b = fetchByteOrVariable(0x80);
+		int c = fetchByteOrVariable(0x40);
+		_opcode = fetchScriptByte();
+		int d = fetchByteOrVariable(0x80);
+		palManipulateInit(a, b, c, d);
+		break;
+	}
 	default:
 		error("o5_roomOps: unknown subopcode %d", _opcode & 0x1F);
 	}
@@ -688,13 +729,24 @@ void KlermEngine_v5::o5_verbOps() {
 
 	while ((_opcode = fetchScriptByte()) != 0xFF) {
 		switch (_opcode & 0x1F) {
-		case kVerbOpImage:
-		case kVerbOpImageInRoom:
-			fetchWordOrVariable(0x80);
-			if ((_opcode & 0x1F) == kVerbOpImageInRoom)
-				fetchByteOrVariable(0x40);
-			// Verb pictures come with the object images.
-			opcodeNotBuilt();
+		case kVerbOpImage: {
+			const int object = fetchWordOrVariable(0x80);
+			if (slot) {
+				setVerbObject(_roomResource, object, slot);
+				vs->type = kImageVerbType;
+			}
+			break;
+		}
+		case kVerbOpImageInRoom: {
+			const int object = fetchWordOrVariable(0x80);
+			const int room = fetchByteOrVariable(0x40);
+			if (slot && vs->imageObject != object) {
+				setVerbObject(room, object, slot);
+				vs->type = kImageVerbType;
+				vs->imageObject = object;
+			}
+			break;
+		}
 		case kVerbOpName:
 			copyStringToResource(rtVerb, slot, 0);
 			if (slot == 0)
@@ -854,10 +906,19 @@ void KlermEngine_v5::o5_cursorCommand() {
 	case kCursorOpCharset:
 		initCharset(fetchByteOrVariable(0x80));
 		break;
-	case kCursorOpImage:
-	case kCursorOpHotspot:
-		// Cursor pictures come with the cursor.
-		opcodeNotBuilt();
+	case kCursorOpImage: {
+		const int n = fetchByteOrVariable(0x80);
+		const int character = fetchByteOrVariable(0x40);
+		setBuiltinCursorImage(n, character);
+		break;
+	}
+	case kCursorOpHotspot: {
+		const int n = fetchByteOrVariable(0x80);
+		const int x = fetchByteOrVariable(0x40);
+		const int y = fetchByteOrVariable(0x20);
+		setBuiltinCursorHotspot(n, x, y);
+		break;
+	}
 	case kCursorOpSet: {
 		int n = fetchByteOrVariable(0x80);
 		if ((uint)n >= (uint)kNumBuiltinCursors)

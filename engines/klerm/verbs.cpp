@@ -3,7 +3,10 @@
 
 #include "common/codes.h"
 #include "common/debug.h"
+#include "common/endian.h"
 #include "engines/klerm/charset.h"
+#include "engines/klerm/gfx.h"
+#include "engines/klerm/object.h"
 #include "engines/klerm/klerm.h"
 #include "engines/klerm/verbs.h"
 
@@ -17,6 +20,12 @@ namespace {
 const int kFirstClickCode = 0x200;
 const int kMouseClickBits = 0xC000;
 const int kLeftClick = 0x8000;
+
+// The object header's width and height, in pixels.
+const int kImhdWidth = 12;
+const int kImhdHeight = 14;
+// Strips drawn as an object's, with transparency kept.
+const byte kVerbImageDrawFlags = 9;
 
 } // End of anonymous namespace
 
@@ -62,8 +71,10 @@ void KlermEngine::drawVerb(int slot, int highlighted) {
 		return;
 	VerbSlot &vs = _verbs[slot];
 	if (!vs.saveId && vs.mode && vs.verbId) {
-		if (vs.type == kImageVerbType)
+		if (vs.type == kImageVerbType) {
+			drawVerbImage(slot, vs.rect.left, vs.rect.top);
 			return;
+		}
 		restoreVerbBackground(slot);
 		TextSlot &text = _textSlots[4];
 		text.charset = vs.charset;
@@ -102,6 +113,54 @@ void KlermEngine::restoreVerbBackground(int slot) {
 		restoreBackground(vs.oldRect.left, vs.oldRect.top, vs.oldRect.right, vs.oldRect.bottom, vs.backColor);
 		vs.oldRect.left = -1;
 	}
+}
+
+void KlermEngine::drawVerbImage(int slot, int x, int y) {
+	VirtScreen *vs = findVirtScreen(y);
+	if (!vs)
+		return;
+	const byte *obim = getResourceAddress(rtVerb, slot);
+	if (!obim)
+		return;
+	const byte *imhd = findResourceData(MKTAG('I', 'M', 'H', 'D'), obim);
+	const byte *image = getObjectImage(obim, 1);
+	if (!imhd || !image)
+		error("Assertion failed imptr");
+	const int width = READ_LE_UINT16(imhd + kImhdWidth) / kStripWidth;
+	const int height = READ_LE_UINT16(imhd + kImhdHeight) / kStripWidth;
+
+	// The picture stands in the verb area as drawn: no masks, and no back
+	// buffer to restore it from.
+	const bool twoBuffers = vs->hasTwoBuffers;
+	_gdi->_masksDisabled = true;
+	vs->hasTwoBuffers = false;
+	if (height > 0) {
+		for (int i = 0; i < width; i++)
+			_gdi->drawBitmap(image, READ_BE_UINT32(image + 4), vs, x / kStripWidth + i, y - vs->topline,
+			                 width * kStripWidth, height * kStripWidth, i, 1, kVerbImageDrawFlags);
+	}
+	vs->hasTwoBuffers = twoBuffers;
+	_gdi->_masksDisabled = false;
+
+	VerbSlot &verb = _verbs[slot];
+	verb.rect.right = verb.rect.left + width * kStripWidth;
+	verb.rect.bottom = verb.rect.top + height * kStripWidth;
+	verb.oldRect = verb.rect;
+}
+
+void KlermEngine::setVerbObject(int room, int object, int slot) {
+	if (whereIsObject(object) == WIO_FLOBJECT)
+		error("Can't grab verb image from flobject");
+	FindObjectInRoom foir;
+	findObjectInRoom(&foir, FIND_IMAGE, object, room);
+	const uint32 offset = (uint32)(foir.obim - foir.roomptr);
+	const uint32 size = READ_BE_UINT32(foir.obim + 4);
+	byte *copy = _res->createResource(rtVerb, slot, size);
+	// Making the copy may have moved the room.
+	const byte *roomptr = getResourceAddress(rtRoom, room);
+	if (!roomptr)
+		error("setVerbObject: room %d is gone", room);
+	memcpy(copy, roomptr + offset, size);
 }
 
 void KlermEngine::redrawVerbs() {

@@ -1,9 +1,15 @@
 #include "engines/kyra/kyra.h"
 
+#include "common/codes.h"
+#include "common/config-manager.h"
 #include "common/debug-channels.h"
 #include "common/debug.h"
+#include "common/endian.h"
+#include "common/system.h"
 #include "engines/kyra/resource.h"
+#include "engines/kyra/screen.h"
 #include "engines/kyra/staticres.h"
+#include "sound/mixer.h"
 
 #include <string.h>
 
@@ -30,33 +36,185 @@ const DebugChannelEntry kDebugChannels[] = {
 	{ kDebugMovie, "Movie", "Movie debug level" }
 };
 
+// Colours of the player that the poison turns green.
+struct PoisonColour {
+	uint8 from;
+	uint8 to;
+};
+
+const PoisonColour kPoisonColours[] = {
+	{ 153, 52 }, { 154, 53 }, { 155, 55 }, { 156, 56 }, { 157, 43 }
+};
+
+// The later games' text language: 0 English, 1 French, 2 German.
+int textLanguageOf(int language) {
+	switch (language) {
+	case Common::EN_ANY:
+	case Common::EN_GRB:
+	case Common::EN_USA:
+		return 0;
+	case Common::FR_FRA:
+		return 1;
+	case Common::DE_DEU:
+		return 2;
+	default:
+		warning("unsupported language, switching back to English");
+		return 0;
+	}
+}
+
 } // End of anonymous namespace
 
 KyraEngine::KyraEngine(OSystem *system, const GameVariantFlags &flags)
-	: Engine(system), _rnd(), _flags(flags), _res(0), _staticres(0), _quitRequested(false) {
-	memset(_gameFlagBits, 0, sizeof(_gameFlagBits));
+	: Engine(system), _rnd(), _flags(flags), _res(0), _screen(0), _staticres(0), _scriptInterpreter(0), _movFacingTable(0),
+	  _brandonStatusBits(0), _poisonDeathCounter(0), _textLanguage(0), _quitRequested(false), _skipRequested(false),
+	  _introAborted(false), _slotZeroSaved(false), _loadMenuAtStart(false), _mouseButtonDown(false), _inputEnabled(false),
+	  _walkingForClick(false), _abortWalk(false), _mouseItem(-1), _frameMillis(kFrameMillis), _tickMillis(kTickMillis),
+	  _deathHandler(kNoDeathHandler), _scenePhasingFlag(0), _roomColoursLoaded(1), _cursorShown(-1) {
+	memset(_characterList, 0, sizeof(_characterList));
+	_currentCharacter = 0;
+	_pathEdgeBits = 0;
+	_npcWalkPlanning = 0;
+	_walkLimits = 0;
+	_scaleMode = 0;
+	for (int i = 0; i < kScaleTableSize; ++i)
+		_scaleTable[i] = 256;
+	_pathScratch1 = 0;
+	_pathScratch2 = 0;
+	_roomTable = 0;
+	_roomTableSize = 0;
+	_roomFilenameTable = 0;
+	_roomFilenameTableSize = 0;
+	_defaultShapeTable = 0;
+	_defaultShapeTableSize = 0;
+	_characterImageTable = 0;
+	_characterImageTableSize = 0;
+	memset(_scrollUpButtonShapes, 0, sizeof(_scrollUpButtonShapes));
+	memset(_scrollDownButtonShapes, 0, sizeof(_scrollDownButtonShapes));
+	memset(_itemTable, 0, sizeof(_itemTable));
+	clearScriptsAndWorld();
+	memset(_entranceMouseCursorTracks, 0, sizeof(_entranceMouseCursorTracks));
+	for (int i = 0; i < 256; ++i)
+		_brandonPoisonColourMap[i] = (uint8)i;
 	for (const DebugChannelEntry &channel : kDebugChannels)
 		Common::addEngineDebugLevel(channel.mask, channel.name, channel.description);
 }
 
 KyraEngine::~KyraEngine() {
+	if (_scriptInterpreter) {
+		_scriptInterpreter->unload(&_npcScriptData);
+		_scriptInterpreter->unload(&_scriptClickData);
+	}
 	Common::clearEngineDebugLevels();
-	delete _staticres;
+	delete _screen;
 	delete _res;
+	delete _scriptInterpreter;
+	for (uint i = 0; i < _opcodes.size(); ++i)
+		delete _opcodes[i];
+	freeShapeTable();
+	for (int i = 0; i < 3; ++i) {
+		delete[] _scrollUpButtonShapes[i];
+		delete[] _scrollDownButtonShapes[i];
+	}
+	delete[] _roomTable;
+	delete[] _defaultShapeTable;
+	delete[] _movFacingTable;
+	delete[] _pathScratch1;
+	delete[] _pathScratch2;
+	delete _staticres;
+}
+
+void KyraEngine::freeShapeTable() {
+	// Entries may share one buffer: free each buffer once.
+	for (int i = 0; i < kShapeTableSize; ++i) {
+		uint8 *shape = _shapeTable[i];
+		if (!shape)
+			continue;
+		for (int j = i; j < kShapeTableSize; ++j)
+			if (_shapeTable[j] == shape)
+				_shapeTable[j] = 0;
+		delete[] shape;
+	}
+}
+
+void KyraEngine::clearScriptsAndWorld() {
+	memset(&_npcScriptData, 0, sizeof(_npcScriptData));
+	memset(&_scriptClickData, 0, sizeof(_scriptClickData));
+	memset(&_scriptMain, 0, sizeof(_scriptMain));
+	memset(&_npcScript, 0, sizeof(_npcScript));
+	memset(&_scriptClick, 0, sizeof(_scriptClick));
+	memset(_shapeTable, 0, sizeof(_shapeTable));
+	memset(_gameFlagBits, 0, sizeof(_gameFlagBits));
 }
 
 int KyraEngine::init() {
 	debugChannel(9, kDebugMain, "KyraEngine::init()");
+	Common::ConfigManager &conf = Common::ConfigManager::instance();
+	if (!_mixer || !_mixer->isReady())
+		warning("Sound initialization failed.");
+	if (_mixer) {
+		_mixer->setVolumeForSoundType(Audio::SFX, conf.getInt("sfx_volume"));
+		_mixer->setVolumeForSoundType(Audio::Music, conf.getInt("music_volume"));
+		_mixer->setVolumeForSoundType(Audio::Speech, conf.getInt("speech_volume"));
+	}
+
+	_screen = new Screen(this, _system);
+	if (!_screen->init())
+		error("_screen->init() failed");
+
 	_res = new Resource(this);
+
 	_staticres = new StaticResource(this);
 	if (!_staticres->init())
 		error("_staticres->init() failed");
-	memset(_gameFlagBits, 0, sizeof(_gameFlagBits));
+	if (_flags.gameNumber == kGameKyra1)
+		initStaticResource();
+
+	setupOpcodeTable();
+
+	_scriptInterpreter = new ScriptInterpreter(this);
+	clearScriptsAndWorld();
+	_brandonStatusBits = 0;
+	_deathHandler = kNoDeathHandler;
+	_mouseItem = -1;
+	_frameMillis = kFrameMillis;
+	_tickMillis = kTickMillis;
+	_scenePhasingFlag = 0;
+	_roomColoursLoaded = 1;
+	_cursorShown = -1;
+
+	// Every character starts nowhere, hands empty; the player in room 5.
+	memset(_characterList, 0, sizeof(_characterList));
+	for (Character &c : _characterList)
+		memset(c.inventoryItems, 0xFF, sizeof(c.inventoryItems));
+	_characterList[0].sceneId = 5;
+	_characterList[0].height = 48;
+	_characterList[0].facing = 3;
+	_characterList[0].animFrame = 7;
+
+	_pathScratch1 = new int32[kScratchPathSize];
+	_pathScratch2 = new int32[kScratchPathSize];
+
+	_movFacingTable = new int32[kMovFacingTableSize];
+	memset(_movFacingTable, 0, kMovFacingTableSize * sizeof(int32));
+	_movFacingTable[0] = 8;
+
+	conf.registerDefault("walkspeed", 2);
+	conf.registerDefault("cdaudio", _flags.platform == Common::kPlatformFMTowns);
+
+	_textLanguage = 0;
+	if (_flags.gameNumber != kGameKyra1)
+		_textLanguage = textLanguageOf(Common::parseLanguage(conf.get("language")));
 	return 0;
 }
 
 int KyraEngine::go() {
-	// The first game's start-up (intro, scripts, rooms) is not part of the
+	if (_res->getFileSize("6.FNT"))
+		_screen->loadFont(0, "6.FNT");
+	_screen->loadFont(1, "8FAT.FNT");
+	_screen->setScreenDim(0);
+	_introAborted = false;
+	// The intro, the start-up scripts and the rooms are not part of the
 	// engine yet; say so instead of returning as if the game had ended.
 	error("The Legend of Kyrandia cannot be played yet");
 }
@@ -67,6 +225,164 @@ int KyraEngine_v2::go() {
 
 int KyraEngine_v3::go() {
 	error("The Legend of Kyrandia: Malcolm's Revenge is not supported yet");
+}
+
+void KyraEngine::setBrandonPoisonFlags(bool reset) {
+	_brandonStatusBits |= kBrandonPoisoned;
+	if (reset)
+		_poisonDeathCounter = 0;
+	for (int i = 0; i < 256; ++i)
+		_brandonPoisonColourMap[i] = (uint8)i;
+	for (const PoisonColour &entry : kPoisonColours)
+		_brandonPoisonColourMap[entry.from] = entry.to;
+}
+
+void KyraEngine::resetBrandonPoisonFlags() {
+	_brandonStatusBits = 0;
+	for (int i = 0; i < 256; ++i)
+		_brandonPoisonColourMap[i] = (uint8)i;
+}
+
+// Waiting and input.
+
+void KyraEngine::handleKeyPress(const Common::Event &event, bool isMainLoop) {
+	(void)isMainLoop;
+	const bool ctrl = (event.kbd.flags & Common::KBD_CTRL) != 0;
+	if (ctrl) {
+		if (event.kbd.keycode == 'q')
+			quitGame();
+		return;
+	}
+	switch (event.kbd.keycode) {
+	case '.':
+		_skipRequested = true;
+		break;
+	case Common::KEYCODE_SPACE:
+	case Common::KEYCODE_RETURN:
+	case Common::KEYCODE_ESCAPE:
+		_introAborted = true;
+		_skipRequested = true;
+		break;
+	default:
+		break;
+	}
+}
+
+void KyraEngine::handleButtonRelease() {
+	if (_walkingForClick)
+		_abortWalk = true;
+	_mouseButtonDown = false;
+	_skipRequested = true;
+}
+
+void KyraEngine::delay(uint32 amount, bool update, bool isMainLoop) {
+	(void)update;
+	const uint32 start = _system->getMillis();
+	for (;;) {
+		Common::Event event;
+		while (_eventManager->pollEvent(event)) {
+			switch (event.type) {
+			case Common::kEventKeyDown:
+				handleKeyPress(event, isMainLoop);
+				break;
+			case Common::kEventLeftButtonDown:
+				_mouseButtonDown = true;
+				break;
+			case Common::kEventLeftButtonUp:
+				handleButtonRelease();
+				break;
+			case Common::kEventQuit:
+				quitGame();
+				break;
+			default:
+				break;
+			}
+		}
+
+		// A click skips only while the scripts allow it (flag 0xFE) or
+		// after an abort key.
+		if (_skipRequested && !_introAborted && !queryGameFlag(kFlagClickSkips))
+			_skipRequested = false;
+		if (amount && !_skipRequested && !_quitRequested)
+			_system->delayMillis(10);
+		if (_skipRequested)
+			return;
+		if (_system->getMillis() >= start + amount || _quitRequested)
+			return;
+	}
+}
+
+void KyraEngine::waitTicks(int ticks) {
+	const uint32 end = _system->getMillis() + ticks * _tickMillis;
+	while (_system->getMillis() < end && !_quitRequested) {
+		if (_skipRequested)
+			return;
+		if (end - _system->getMillis() > 9)
+			delay(10);
+		else
+			_system->delayMillis(1);
+	}
+}
+
+void KyraEngine::delayUntil(uint32 timestamp, bool updateTimers, bool update, bool isMainLoop) {
+	(void)updateTimers;
+	while (_system->getMillis() < timestamp && !_quitRequested) {
+		if (timestamp - _system->getMillis() > 9)
+			delay(10, update, isMainLoop);
+		else
+			_system->delayMillis(1);
+	}
+}
+
+void KyraEngine::waitForEvent() {
+	bool finished = false;
+	while (!finished && !_quitRequested) {
+		Common::Event event;
+		while (_eventManager->pollEvent(event)) {
+			switch (event.type) {
+			case Common::kEventKeyDown:
+				finished = true;
+				break;
+			case Common::kEventLeftButtonDown:
+				finished = true;
+				_skipRequested = true;
+				break;
+			case Common::kEventQuit:
+				quitGame();
+				break;
+			default:
+				break;
+			}
+		}
+		if (!finished)
+			_system->delayMillis(10);
+	}
+}
+
+Common::Point KyraEngine::getMousePos() const {
+	Common::Point mouse = _eventManager->getMousePos();
+	if (_flags.doubleResolution) {
+		mouse.x >>= 1;
+		mouse.y >>= 1;
+	}
+	return mouse;
+}
+
+const uint8 *KyraEngine::getPtrToShape(const uint8 *shpFile, uint32 fileSize, int index) {
+	if (!shpFile || fileSize < 2 || index < 0)
+		return 0;
+	const uint16 count = READ_LE_UINT16(shpFile);
+	if (index >= count || 2 + 4 * (uint32)(index + 1) > fileSize)
+		return 0;
+	const uint32 offset = READ_LE_UINT32(shpFile + 2 + 4 * index) + 2;
+	// A shape must hold its header and the size it claims.
+	if (offset >= fileSize || fileSize - offset < 10 || READ_LE_UINT16(shpFile + offset + 6) > fileSize - offset)
+		return 0;
+	return shpFile + offset;
+}
+
+int KyraEngine::getShapeSize(const uint8 *shape) {
+	return READ_LE_UINT16(shape + 6);
 }
 
 int KyraEngine::queryGameFlag(int flag) const {

@@ -1,14 +1,19 @@
 #ifndef KYRA_KYRA_H
 #define KYRA_KYRA_H
 
+#include "common/events.h"
 #include "common/random.h"
 #include "common/types.h"
 #include "engines/engine.h"
+#include "engines/kyra/script.h"
 
 namespace Kyra {
 
 class Resource;
+class Screen;
 class StaticResource;
+struct Room;
+struct Shape;
 
 // What the detection row tells the engine about the release it runs.
 struct GameVariantFlags {
@@ -41,7 +46,57 @@ enum DebugChannel {
 };
 
 enum {
-	kGameFlagBytes = 69
+	kGameFlagBytes = 69,
+	kShapeTableSize = 373,
+	kMovFacingTableSize = 150,
+	kNoDeathHandler = 0xFF,
+	kItemCount = 145,
+	kItemShapeCount = 107,
+	kFrameMillis = 60,
+	kTickMillis = 16,
+	// Set by the scripts while a click may skip a wait.
+	kFlagClickSkips = 0xFE
+};
+
+// One row of the item table: byte 1 is the item's height.
+struct ItemRecord {
+	uint8 unk0;
+	uint8 height;
+	uint8 unk2;
+	uint8 unk3;
+};
+
+// One of the eleven characters; record 0 is the player.
+struct Character {
+	uint16 sceneId;
+	uint8 height;
+	uint8 facing;
+	uint16 animFrame;
+	uint8 inventoryItems[10];
+	int16 x1, y1;
+	int16 x2, y2;
+};
+
+enum {
+	kCharacterCount = 11,
+	kScaleTableSize = 145,
+	kScratchPathSize = 2000,
+	// findWay's and findSubPath's answer when there is no way.
+	kNoPath = 32000,
+	kMoveEnd = 8,
+	kMoveSkipped = 9
+};
+
+// Bits of _pathEdgeBits: edges a walk to an exit may not cross.
+enum {
+	kEdgeEastBlocked = 2,
+	kEdgeSouthBlocked = 4,
+	kEdgeWestBlocked = 8
+};
+
+// Bits of the player's status.
+enum {
+	kBrandonPoisoned = 1 << 0
 };
 
 class KyraEngine : public Engine {
@@ -55,6 +110,9 @@ public:
 	const GameVariantFlags &gameFlags() const { return _flags; }
 	Resource *resource() { return _res; }
 	StaticResource *staticres() { return _staticres; }
+	Screen *screen() { return _screen; }
+	ScriptInterpreter *scriptInterpreter() { return _scriptInterpreter; }
+	const OpcodeList &opcodes() const { return _opcodes; }
 	OSystem *system() { return _system; }
 
 	// Flags outside the 552 the scripts own read as 0 and are not stored.
@@ -62,8 +120,68 @@ public:
 	int setGameFlag(int flag);
 	int resetGameFlag(int flag);
 
+	void setBrandonPoisonFlags(bool reset);
+	void resetBrandonPoisonFlags();
+	uint16 brandonStatusBits() const { return _brandonStatusBits; }
+	const uint8 *brandonPoisonColourMap() const { return _brandonPoisonColourMap; }
+
 	void quitGame() { _quitRequested = true; }
 	bool quitRequested() const { return _quitRequested; }
+	bool skipRequested() const { return _skipRequested; }
+	bool introAborted() const { return _introAborted; }
+	bool mouseButtonDown() const { return _mouseButtonDown; }
+	bool abortWalkRequested() const { return _abortWalk; }
+	int textLanguage() const { return _textLanguage; }
+	int tickMillis() const { return _tickMillis; }
+	uint8 deathHandler() const { return _deathHandler; }
+	int scenePhasingFlag() const { return _scenePhasingFlag; }
+	int roomColoursLoaded() const { return _roomColoursLoaded; }
+	const uint16 *entranceMouseCursorTrack() const { return _entranceMouseCursorTracks; }
+
+	// Every wait of the engine: polls input, keeps the scene going and
+	// ends early on a skip or quit request.
+	void delay(uint32 millis, bool update = false, bool isMainLoop = false);
+	void waitTicks(int ticks);
+	void delayUntil(uint32 timestamp, bool updateTimers = false, bool update = false, bool isMainLoop = false);
+	void waitForEvent();
+	Common::Point getMousePos() const;
+
+	// An entry of the shape table (null when unset).
+	const uint8 *shapeTableEntry(int index) const { return index >= 0 && index < kShapeTableSize ? _shapeTable[index] : 0; }
+	const uint8 *const *scrollButtonShapes(bool down) const { return down ? _scrollDownButtonShapes : _scrollUpButtonShapes; }
+	const ItemRecord &itemRecord(int item) const { return _itemTable[item]; }
+	const Room *roomTable(int &size) const {
+		size = _roomTableSize;
+		return _roomTable;
+	}
+
+	// The first game's fixed shapes and the control panel.
+	void loadMouseShapes();
+	void loadCharacterShapes();
+	void loadSpecialEffectShapes();
+	void loadItems();
+	void loadButtonShapes();
+	void loadMainScreen(int page = 3);
+
+	// Path finding on the room's walk mask (path directions: 0 right,
+	// then counter-clockwise).
+	static int getFacingFromPointToPoint(int x, int y, int toX, int toY);
+	static void changePosTowardsFacing(int &x, int &y, int facing);
+	int lineIsPassable(int x, int y);
+	int findSubPath(int x, int y, int toX, int toY, int32 *moveTable, int sense, int maxSteps);
+	int findWay(int x, int y, int toX, int toY, int32 *moveTable, int moveTableSize);
+	static int getMoveTableSize(int32 *moveTable, int moveTableSize);
+	void setPathEdgeBits(int bits) { _pathEdgeBits = bits; }
+	void setNpcWalkPlanning(bool planning) { _npcWalkPlanning = planning ? 1 : 0; }
+	void setWalkLimits(uint16 limits) { _walkLimits = limits; }
+	void setScaleMode(int mode) { _scaleMode = mode; }
+	uint16 *scaleTable() { return _scaleTable; }
+	Character &character(int index) { return _characterList[index]; }
+
+	// Shape k of a shape collection of fileSize bytes; null when k or the
+	// shape lies outside it.
+	static const uint8 *getPtrToShape(const uint8 *shpFile, uint32 fileSize, int index);
+	static int getShapeSize(const uint8 *shape);
 
 	// A modal message with an "OK" button, then the same text as a fatal
 	// error; the resource manager's way out when the static data is bad.
@@ -72,28 +190,147 @@ public:
 	Common::RandomSource _rnd;
 
 protected:
+	virtual void setupOpcodeTable() = 0;
+	// Copies the first game's tables of the static-resource file into the
+	// engine's fields.
+	void initStaticResource();
+	void freeShapeTable();
+
 	GameVariantFlags _flags;
 	Resource *_res;
+	Screen *_screen;
 	StaticResource *_staticres;
+	ScriptInterpreter *_scriptInterpreter;
+	OpcodeList _opcodes;
+	ScriptModule _npcScriptData;
+	ScriptModule _scriptClickData;
+	ScriptRunState _scriptMain;
+	ScriptRunState _npcScript;
+	ScriptRunState _scriptClick;
+
+	Character _characterList[kCharacterCount];
+	Character *_currentCharacter;
+	int _pathEdgeBits;
+	int _npcWalkPlanning;
+	uint16 _walkLimits;
+	int _scaleMode;
+	uint16 _scaleTable[kScaleTableSize];
+	// findWay's two detour tables, kept for the engine's life.
+	int32 *_pathScratch1;
+	int32 *_pathScratch2;
+
+	uint8 *_shapeTable[kShapeTableSize];
+	uint8 *_scrollUpButtonShapes[3];
+	uint8 *_scrollDownButtonShapes[3];
+	ItemRecord _itemTable[kItemCount];
+	Room *_roomTable;
+	int _roomTableSize;
+	const char *const *_roomFilenameTable;
+	int _roomFilenameTableSize;
+	Shape *_defaultShapeTable;
+	int _defaultShapeTableSize;
+	const char *const *_characterImageTable;
+	int _characterImageTableSize;
+	int32 *_movFacingTable;
 	byte _gameFlagBits[kGameFlagBytes];
+	uint16 _brandonStatusBits;
+	uint8 _brandonPoisonColourMap[256];
+	int _poisonDeathCounter;
+	int _textLanguage;
+
 	bool _quitRequested;
+	bool _skipRequested;
+	bool _introAborted;
+	bool _slotZeroSaved;
+	bool _loadMenuAtStart;
+	bool _mouseButtonDown;
+	bool _inputEnabled;
+	bool _walkingForClick;
+	bool _abortWalk;
+	int8 _mouseItem;
+	uint16 _frameMillis;
+	uint16 _tickMillis;
+	uint8 _deathHandler;
+	int _scenePhasingFlag;
+	int _roomColoursLoaded;
+	// The id of the cursor shown: an item, -1 the pointer, -2 blocked, -3
+	// to -6 the west, south, east and north arrows.
+	int _cursorShown;
+	// x1, y1, x2, y2 (inclusive) and the shape code of the entrance track.
+	uint16 _entranceMouseCursorTracks[5];
+
+private:
+	void clearScriptsAndWorld();
+	void handleKeyPress(const Common::Event &event, bool isMainLoop);
+	void handleButtonRelease();
 };
 
 class KyraEngine_v1 : public KyraEngine {
 public:
 	KyraEngine_v1(OSystem *system, const GameVariantFlags &flags) : KyraEngine(system, flags) {}
+
+	// Game functions: flags, waiting, input and engine state.
+	int o1_pauseTicks(ScriptRunState *script);
+	int o1_queryGameFlag(ScriptRunState *script);
+	int o1_setGameFlag(ScriptRunState *script);
+	int o1_resetGameFlag(ScriptRunState *script);
+	int o1_getElapsedSeconds(ScriptRunState *script);
+	int o1_mouseIsPointer(ScriptRunState *script);
+	int o1_setScenePhasingFlag(ScriptRunState *script);
+	int o1_resetScenePhasingFlag(ScriptRunState *script);
+	int o1_queryScenePhasingFlag(ScriptRunState *script);
+	int o1_pauseSeconds(ScriptRunState *script);
+	int o1_hideMouse(ScriptRunState *script);
+	int o1_showMouse(ScriptRunState *script);
+	int o1_random(ScriptRunState *script);
+	int o1_getKey(ScriptRunState *script);
+	int o1_setDeathHandlerFlag(ScriptRunState *script);
+	int o1_setMousePos(ScriptRunState *script);
+	int o1_getMouseState(ScriptRunState *script);
+	int o1_setEntranceMouseCursorTrack(ScriptRunState *script);
+	int o1_pauseMusicSeconds(ScriptRunState *script);
+	int o1_setPaletteChangeFlag(ScriptRunState *script);
+	int o1_vocUnload(ScriptRunState *script);
+	int o1_vocLoad(ScriptRunState *script);
+	int o1_dummy(ScriptRunState *script);
+
+	// The functions the game calls that do nothing in any release.
+	int o1_runNPCScript(ScriptRunState *script);
+	int o1_runNPCSubscript(ScriptRunState *script);
+	int o1_loadSoundFile(ScriptRunState *script);
+	int o1_specificItemInInventory(ScriptRunState *script);
+	int o1_mobileCharacterInScene(ScriptRunState *script);
+	int o1_hideMobileCharacter(ScriptRunState *script);
+	int o1_unhideMobileCharacter(ScriptRunState *script);
+	int o1_pageFlip(ScriptRunState *script);
+	int o1_addItemToInventory(ScriptRunState *script);
+	int o1_intPrint(ScriptRunState *script);
+	int o1_setPaletteRange(ScriptRunState *script);
+	int o1_unusedFunction145(ScriptRunState *script);
+	int o1_setPlayingLoop(ScriptRunState *script);
+	int o1_unusedFunction149(ScriptRunState *script);
+	int o1_resetMaskRegion(ScriptRunState *script);
+
+protected:
+	void setupOpcodeTable() override;
 };
 
 class KyraEngine_v2 : public KyraEngine {
 public:
 	KyraEngine_v2(OSystem *system, const GameVariantFlags &flags) : KyraEngine(system, flags) {}
 	int go() override;
+
+protected:
+	void setupOpcodeTable() override {}
 };
 
 class KyraEngine_v3 : public KyraEngine {
 public:
 	KyraEngine_v3(OSystem *system, const GameVariantFlags &flags) : KyraEngine(system, flags) {}
 	int go() override;
+
+protected:
+	void setupOpcodeTable() override {}
 };
 
 } // End of namespace Kyra

@@ -507,3 +507,43 @@ bool StaticResource::readPaletteTable(const char *name, void *&data, int &size) 
 }
 
 } // End of namespace Kyra
+
+namespace Kyra {
+
+// A table the engine changes: its own copy, and the reader's released.
+template<class Row>
+static void copyStaticTable(StaticResource *tables, const Row *rows, int count, int id, Row *&copy, int &copySize) {
+	if (!rows || count <= 0)
+		return;
+	delete[] copy;
+	copy = new Row[count];
+	memcpy(copy, rows, count * sizeof(Row));
+	copySize = count;
+	tables->unloadId(id);
+}
+
+void KyraEngine::initStaticResource() {
+	// Every table is read once here so that a missing or broken one shows
+	// at start-up; the engine keeps copies of the two it changes.
+	static const int kRawTables[] = { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 10 };
+	static const int kStringTables[] = { 14, 12, 13, 15, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 32, 33, 30, 31,
+	                                     34, 35, 36, 16, 37, 19, 17, 51, 52 };
+	int count = 0;
+	for (int id : kRawTables)
+		_staticres->loadRawData(id, count);
+	for (int id : kStringTables)
+		_staticres->loadStrings(id, count);
+	for (int id = kHealing1Shapes; id <= kBranStoneShapes; ++id)
+		_staticres->loadShapeTable(id, count);
+	_staticres->loadPaletteTable(kPaletteList, count);
+
+	_characterImageTable = _staticres->loadStrings(kCharacterImageFilenames, _characterImageTableSize);
+	_roomFilenameTable = _staticres->loadStrings(kRoomFilenames, _roomFilenameTableSize);
+
+	const Room *rooms = _staticres->loadRoomTable(kRoomList, count);
+	copyStaticTable(_staticres, rooms, count, kRoomList, _roomTable, _roomTableSize);
+	const Shape *shapes = _staticres->loadShapeTable(kDefaultShapes, count);
+	copyStaticTable(_staticres, shapes, count, kDefaultShapes, _defaultShapeTable, _defaultShapeTableSize);
+}
+
+} // End of namespace Kyra

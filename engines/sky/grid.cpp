@@ -85,6 +85,11 @@ byte *Grid::gridOf(uint32 screen) {
 	return _grids[gridNumberOf(screen, "(_gridConvertTable[pScreen] >= 0) && (_gridConvertTable[pScreen] < TOT_NO_GRIDS)")];
 }
 
+const byte *Grid::displayedGridOf(uint32 screen) const {
+	const uint32 n = screen < (uint32)kScreenCount ? kGridConvertTable[screen] : kNoGrid;
+	return n < (uint32)TOT_NO_GRIDS ? _grids[n] : 0;
+}
+
 bool Grid::isBlocked(const byte *grid, uint32 column, uint32 row) const {
 	byte mask;
 	const uint32 at = byteOfCell(row * kColumns + column, mask);

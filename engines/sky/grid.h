@@ -29,6 +29,8 @@ public:
 	// The grid of a screen: 30 words of 32 cells, or null when its file
 	// was not loaded.
 	byte *gridOf(uint32 screen);
+	// The same for the console's display, null for a screen without one.
+	const byte *displayedGridOf(uint32 screen) const;
 	bool isBlocked(const byte *grid, uint32 column, uint32 row) const;
 
 	void cellSpanOf(Compact *object);

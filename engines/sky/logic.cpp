@@ -4,6 +4,8 @@
 #include "common/endian.h"
 #include "engines/sky/autoroute.h"
 #include "engines/sky/compact.h"
+#include "engines/sky/control.h"
+#include "engines/sky/debug.h"
 #include "engines/sky/disk.h"
 #include "engines/sky/grid.h"
 #include "engines/sky/mouse.h"
@@ -247,7 +249,6 @@ const Logic::LogicHandler kLogicHandlers[kLogicTypeCount] = {
 } // End of anonymous namespace
 
 #define MCODE(name) { #name, &Logic::name }
-#define MCODE_ELSEWHERE(name) { #name, 0 }
 
 // The script functions by number, as the console names them.
 const Logic::McodeEntry Logic::kMcodeTable[kMcodeCount] = {
@@ -345,8 +346,8 @@ const Logic::McodeEntry Logic::kMcodeTable[kMcodeCount] = {
 	MCODE(fn_cursor_up),
 	MCODE(fn_leave_section),
 	MCODE(fn_enter_section),
-	MCODE_ELSEWHERE(fn_restore_game),
-	MCODE_ELSEWHERE(fn_restart_game),
+	MCODE(fn_restore_game),
+	MCODE(fn_restart_game),
 	MCODE(fn_new_swing_seq),
 	MCODE(fn_wait_swing_end),
 	MCODE(fn_skip_intro_code),
@@ -369,11 +370,10 @@ const Logic::McodeEntry Logic::kMcodeTable[kMcodeCount] = {
 };
 
 #undef MCODE
-#undef MCODE_ELSEWHERE
 
 Logic::Logic(CompactDatabase *compacts, Disk *disk, Screen *screen, Text *text, Mouse *mouse, Sound *sound, MusicBase *music)
 	: _compacts(compacts), _disk(disk), _grid(new Grid(disk, compacts)), _autoRoute(new AutoRoute(_grid, compacts)),
-	  _screen(screen), _text(text), _mouse(mouse), _sound(sound), _music(music), _stackTop(0), _compact(0), _activeSection(255), _resumeOffset(0),
+	  _screen(screen), _text(text), _mouse(mouse), _sound(sound), _music(music), _control(0), _stackTop(0), _compact(0), _activeSection(255), _resumeOffset(0),
 	  _scratchVariable(0) {
 	memset(_loadedModules, 0, sizeof(_loadedModules));
 	memset(_moduleSizes, 0, sizeof(_moduleSizes));
@@ -452,6 +452,15 @@ bool Logic::startScript(ScriptRun &run, uint16 scriptId, uint16 offset) {
 	return true;
 }
 
+// The operands that stand in the module; those beyond it trace as 0.
+void Logic::traceCommand(const ScriptRun &run, uint16 command, uint32 operandsAt) {
+	uint16 operands[2] = { 0, 0 };
+	for (uint16 i = 0; i < Debug::operandCount(command); i++)
+		if (operandsAt + i < run.moduleWords)
+			operands[i] = READ_LE_UINT16(run.module + 2 * (operandsAt + i));
+	Debug::script(command, operands);
+}
+
 uint16 Logic::fetchScriptWord(ScriptRun &run) {
 	if (run.pc >= run.moduleWords) {
 		if (!run.ended)
@@ -474,13 +483,14 @@ uint16 Logic::runScript(uint16 scriptId, uint16 offset) {
 	if (!startScript(run, scriptId, offset))
 		return 0;
 	for (uint32 executed = 0; executed < kCommandsPerRun; executed++) {
-		const uint32 commandPc = run.pc;
+		const uint32 operandsAt = run.pc + 1;
 		const uint16 command = fetchScriptWord(run);
 		if (run.ended)
 			return 0;
 		if (command >= ARRAYSIZE(kScriptCommands))
 			error("Unknown script command: %d", command);
-		debug(6, "SCRIPT: %04X at %u: command %d", scriptId, commandPc, command);
+		if (gDebugLevel >= Debug::kTraceLevel)
+			traceCommand(run, command, operandsAt);
 		if (!(this->*kScriptCommands[command])(run))
 			return _resumeOffset;
 		if (run.ended)
@@ -570,6 +580,7 @@ bool Logic::call_mcode(ScriptRun &run) {
 	if (run.ended)
 		return true;
 	Compact *saved = _compact;
+	Debug::traceCall(function, a, b, c);
 	const bool goOn = callMcodeByNumber(function, a, b, c);
 	_compact = saved;
 	if (goOn)
@@ -644,13 +655,7 @@ bool Logic::callMcodeByNumber(uint16 number, uint32 a, uint32 b, uint32 c) {
 		warning("Unknown script function %d", number);
 		return true;
 	}
-	const McodeEntry &entry = kMcodeTable[number];
-	debug(6, "MCODE: %s(%d, %d, %d)", entry.name, a, b, c);
-	if (!entry.function) {
-		warning("Script function %s is not available", entry.name);
-		return true;
-	}
-	return (this->*entry.function)(a, b, c);
+	return (this->*kMcodeTable[number].function)(a, b, c);
 }
 
 uint16 Logic::runScriptFor(uint32 scriptAndOffset, Compact *cpt) {
@@ -703,9 +708,9 @@ void Logic::engine() {
 		_compact = _compacts->compactAt(id);
 		if (!_compact || !(_compact->status & ST_LOGIC))
 			continue;
-		debug(4, "LOGIC: %04X", id);
 		if (_compact->status & ST_GRID_PLOT)
 			_grid->unblockObject(_compact);
+		Debug::traceLogic(_compact->logic);
 		if (_compact->logic < kLogicTypeCount) {
 			const LogicHandler handler = kLogicHandlers[_compact->logic];
 			if (handler)
@@ -1528,6 +1533,8 @@ const uint16 kChoiceColour = 241, kCreditColour = 248, kLincColour = 215;
 const uint16 kGardener = 16600, kGardenScreen = 32;
 const uint16 kCreditText = 558, kCreditY = 215, kCreditRaisedY = 211;
 const uint16 kTerminalSection = 5;
+// The demos hold sections 0 to 2.
+const uint32 kLastDemoSection = 2;
 const uint16 kTerminalObjectPointers = 60302;
 
 // Compacts that may be talked over with a click: their speech ends then.
@@ -1898,6 +1905,8 @@ bool Logic::fn_start_menu(uint32 a, uint32 b, uint32 c) {
 }
 
 bool Logic::fn_enter_section(uint32 a, uint32 b, uint32 c) {
+	if (SkyEngine::versionIsDemo() && a > kLastDemoSection)
+		return endDemo();
 	_scriptVariables[CUR_SECTION] = a;
 	SkyEngine::_state.musicPiece = 0;
 	if (a == kTerminalSection && _mouse)
@@ -1912,6 +1921,18 @@ bool Logic::fn_enter_section(uint32 a, uint32 b, uint32 c) {
 	_grid->reloadAllGrids();
 	SkyEngine::_state.flags &= ~FLAG_GAME_RESTORED;
 	return true;
+}
+
+bool Logic::fn_restore_game(uint32 a, uint32 b, uint32 c) {
+	if (_control)
+		_control->runSlotPanel();
+	return false;
+}
+
+bool Logic::fn_restart_game(uint32 a, uint32 b, uint32 c) {
+	if (_control)
+		_control->restartFromStart();
+	return false;
 }
 
 bool Logic::fn_quit_to_dos(uint32 a, uint32 b, uint32 c) {
@@ -1976,11 +1997,7 @@ bool Logic::fn_draw_screen(uint32 a, uint32 b, uint32 c) {
 }
 
 bool Logic::fn_set_palette(uint32 a, uint32 b, uint32 c) {
-	const byte *palette = (const byte *)_compacts->compactAt((uint16)a);
-	if (palette && _compacts->compactSize((uint16)a) * 2u >= (uint32)Screen::kPaletteSize)
-		_screen->setPalette(palette);
-	else
-		warning("fn_set_palette: compact %04X is no palette", (uint16)a);
+	_screen->setCompactPalette(a);
 	SkyEngine::_state.paletteId = a;
 	return true;
 }
@@ -2056,7 +2073,16 @@ bool Logic::fn_stop_music(uint32 a, uint32 b, uint32 c) {
 	return true;
 }
 
+// A demo ends where its sections end; the game-over message shows as the
+// game ends.
+bool Logic::endDemo() {
+	SkyEngine::_state.quitRequested = true;
+	return false;
+}
+
 bool Logic::fn_leave_section(uint32 a, uint32 b, uint32 c) {
+	if (SkyEngine::versionIsDemo())
+		return endDemo();
 	if (a == kTerminalSection && _mouse)
 		_mouse->loadObjectPointers(Mouse::kObjectPointerFile);
 	return true;

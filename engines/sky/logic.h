@@ -8,6 +8,7 @@ namespace Sky {
 
 class AutoRoute;
 class CompactDatabase;
+class Control;
 class Disk;
 class Grid;
 class Mouse;
@@ -83,7 +84,7 @@ public:
 
 	struct McodeEntry {
 		const char *name;
-		McodeFunction function;  // null: not available in this build
+		McodeFunction function;
 	};
 
 	// The screen, text and mouse may be left out where nothing calls the
@@ -91,6 +92,9 @@ public:
 	Logic(CompactDatabase *compacts, Disk *disk, Screen *screen = 0, Text *text = 0, Mouse *mouse = 0, Sound *sound = 0,
 	      MusicBase *music = 0);
 	~Logic();
+
+	// The panel that the game's own restore and restart open.
+	void useControlInstance(Control *control) { _control = control; }
 
 	// One logic cycle over the current logic list.
 	void engine();
@@ -232,6 +236,8 @@ public:
 	bool fn_save_coods(uint32 a, uint32 b, uint32 c);
 	bool fn_enter_section(uint32 a, uint32 b, uint32 c);
 	bool fn_leave_section(uint32 a, uint32 b, uint32 c);
+	bool fn_restore_game(uint32 a, uint32 b, uint32 c);
+	bool fn_restart_game(uint32 a, uint32 b, uint32 c);
 	bool fn_quit_to_dos(uint32 a, uint32 b, uint32 c);
 	bool fn_new_swing_seq(uint32 a, uint32 b, uint32 c);
 	bool fn_wait_swing_end(uint32 a, uint32 b, uint32 c);
@@ -266,6 +272,7 @@ private:
 
 	bool startScript(ScriptRun &run, uint16 scriptId, uint16 offset);
 	uint16 fetchScriptWord(ScriptRun &run);
+	void traceCommand(const ScriptRun &run, uint16 command, uint32 operandsAt);
 	void jump(ScriptRun &run, uint32 fromWord, int32 byteDistance);
 	uint32 &variableAt(uint32 byteOffset);
 	Compact *target(uint32 id);
@@ -299,6 +306,7 @@ private:
 	void textLineAt(uint32 textNo, uint16 width, bool centre, uint8 colour, uint16 x, uint16 y, uint16 *id);
 	bool startAnimation(uint32 animId, uint16 logic, void (Logic::*firstStep)());
 	void sendSync(Compact *cpt, uint16 value);
+	bool endDemo();
 
 	CompactDatabase *_compacts;
 	Disk *_disk;
@@ -309,6 +317,7 @@ private:
 	Mouse *_mouse;
 	Sound *_sound;
 	MusicBase *_music;
+	Control *_control;
 	uint32 _listedObjects[30];
 	byte *_loadedModules[kModuleCount];
 	uint32 _moduleSizes[kModuleCount];

@@ -107,6 +107,16 @@ void Screen::setPalette(uint16 fileNr) {
 	delete[] palette;
 }
 
+bool Screen::setCompactPalette(uint32 compactId) {
+	const byte *palette = (const byte *)_compacts->compactAt((uint16)compactId);
+	if (!palette || _compacts->compactSize((uint16)compactId) * 2u < (uint32)kPaletteSize) {
+		warning("Compact %04X is no palette", (uint16)compactId);
+		return false;
+	}
+	setPalette(palette);
+	return true;
+}
+
 void Screen::dimPalette() {
 	byte dimmed[256 * 4];
 	for (int i = 0; i < 256 * 4; i++)
@@ -249,6 +259,23 @@ void Screen::clearScreen() {
 	memset(_currentScreen, 0, kWidth * kHeight);
 	showRoom(_currentScreen);
 	_system->updateScreen();
+}
+
+void Screen::drawOverPicture(const byte *pixels, uint16 width, uint16 height, int x, int y) {
+	Common::StackLock lock(_pictureLock);
+	if (!_currentScreen) {
+		_currentScreen = new byte[kWidth * kHeight];
+		memset(_currentScreen, 0, kWidth * kHeight);
+	}
+	for (int row = 0; row < height; row++) {
+		if (y + row < 0 || y + row >= kHeight)
+			continue;
+		for (int column = 0; column < width; column++) {
+			const byte pixel = pixels[row * width + column];
+			if (pixel && x + column >= 0 && x + column < kWidth)
+				_currentScreen[(y + row) * kWidth + x + column] = pixel;
+		}
+	}
 }
 
 void Screen::setFocusRectangle(const Common::Rect &rect) {

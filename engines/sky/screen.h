@@ -47,6 +47,9 @@ public:
 
 	void setPalette(const byte *palette);
 	void setPalette(uint16 fileNr);
+	// The palette a compact holds (paletteId); false, with a warning, when
+	// the compact is no palette.
+	bool setCompactPalette(uint32 compactId);
 	void dimPalette();
 	void paletteFadeUp(const byte *palette);
 	void paletteFadeUp(uint16 fileNr);
@@ -57,6 +60,9 @@ public:
 	void showScreen(uint16 fileNr);
 	void showScreen(const byte *picture);
 	void clearScreen();
+	// The non-zero pixels of a width x height block over the current
+	// picture, cut to the picture.
+	void drawOverPicture(const byte *pixels, uint16 width, uint16 height, int x, int y);
 	void setFocusRectangle(const Common::Rect &rect);
 
 	void recreate();

@@ -4,6 +4,7 @@
 #include "common/codes.h"
 #include "common/config-manager.h"
 #include "common/debug.h"
+#include "common/endian.h"
 #include "common/events.h"
 #include "common/file.h"
 #include "common/fs.h"
@@ -14,7 +15,9 @@
 #include "sound/mixer.h"
 #include "engines/sky/compact.h"
 #include "engines/sky/control.h"
+#include "engines/sky/debug.h"
 #include "engines/sky/disk.h"
+#include "engines/sky/grid.h"
 #include "engines/sky/intro.h"
 #include "engines/sky/logic.h"
 #include "engines/sky/mouse.h"
@@ -83,6 +86,10 @@ const uint16 kFirstTextFile = 60600;
 const uint16 kStartPalette = 60111;
 const uint16 kStartScreen = 60110;
 const int32 kTimerMicroseconds = 20000;  // 50 Hz
+// The two floppy demos have no intro.
+const uint32 kLastDemoWithoutIntro = 267;
+// F5 arrives as the low byte of its ASCII value 319, the same as '?'.
+const uint8 kPanelKey = 63;
 
 uint16 textFileOf(uint16 language) {
 	return (uint16)(kFirstTextFile + 8 * language);
@@ -166,7 +173,7 @@ EnginePluginRecord *registerPlugin() {
 
 SkyEngine::SkyEngine(OSystem *syst)
 	: Engine(syst), _keyPressed(0), _keyModifiers(0), _alternateIntro(false), _disk(0), _text(0), _logic(0), _mouse(0), _sound(0), _music(0), _control(0), _screen(0),
-	  _compacts(0), _speedMode(0), _lastAutosave(0) {
+	  _compacts(0), _debugger(0), _speedMode(0), _lastAutosave(0) {
 }
 
 SkyEngine::~SkyEngine() {
@@ -179,6 +186,7 @@ SkyEngine::~SkyEngine() {
 	delete _text;
 	delete _mouse;
 	delete _screen;
+	delete _debugger;
 	delete _disk;
 	delete _compacts;
 	for (uint i = 0; i < kItemSlots; i++) {
@@ -272,10 +280,29 @@ int SkyEngine::init() {
 	if (_timerManager)
 		_timerManager->installTimerProc(onTimer, kTimerMicroseconds, this);
 	_control = new Control(_saveFileManager, _screen, _disk, _mouse, _text, _music, _logic, _sound, _compacts, _system);
+	_logic->useControlInstance(_control);
 	chooseLanguage();
 	if (_music)
 		_music->setVolume((uint16)(conf.getInt("music_volume") / 2));
+	_debugger = new Debugger(_logic, _mouse, _screen, _compacts);
 	return 0;
+}
+
+GUI::Debugger *SkyEngine::getDebugger() {
+	return _debugger;
+}
+
+// The current screen's walk grid over the picture; the room is rebuilt
+// whole next frame.
+void SkyEngine::showWalkGrid() {
+	const byte *grid = _logic->grid()->displayedGridOf(Logic::_scriptVariables[SCREEN]);
+	if (!grid)
+		return;
+	uint32 words[Grid::kGridBytes / 4];
+	for (uint32 i = 0; i < ARRAYSIZE(words); i++)
+		words[i] = READ_LE_UINT32(grid + 4 * i);
+	_screen->showWalkGrid(words);
+	_screen->forceRefresh();
 }
 
 void SkyEngine::showStartScreen() {
@@ -346,16 +373,23 @@ int SkyEngine::go() {
 	if (conf.hasKey("save_slot") && conf.getInt("save_slot") >= 0)
 		restored = _control->restoreSlotDirect((uint32)conf.getInt("save_slot")) == Control::GAME_RESTORED;
 	// The two floppy demos have no intro.
-	if (!restored && _state.dataVersion > 267) {
+	bool introSkipped = false;
+	if (!restored && _state.dataVersion > kLastDemoWithoutIntro) {
 		Intro intro(_disk, _screen, _music, _sound, _text, _mixer, _system);
-		intro.playIntro(_alternateIntro);
+		introSkipped = !intro.playIntro(_alternateIntro);
 		_state.quitRequested = intro.quitRequested();
 	}
-	if (!restored && !_state.quitRequested)
+	if (!restored && !_state.quitRequested) {
 		_logic->startFirstScreen();
+		// A player who skipped the intro starts where it would have left him.
+		if (introSkipped)
+			_control->restartFromStart();
+	}
 	_lastAutosave = _system->getMillis();
 	uint32 frameClock = _system->getMillis();
 	while (!_state.quitRequested) {
+		if (_debugger->isAttached())
+			_debugger->onFrame();
 		if (isAutosaveDue(_lastAutosave)) {
 			if (_control->canSaveNow()) {
 				_lastAutosave = _system->getMillis();
@@ -377,6 +411,8 @@ int SkyEngine::go() {
 		_logic->engine();
 		_screen->recreate();
 		_screen->drawAllSprites();
+		if (_debugger->showGrid())
+			showWalkGrid();
 		_screen->flip();
 		if (_speedMode & kSpeedVeryFast) {
 			waitWithEvents(0);
@@ -394,6 +430,7 @@ int SkyEngine::go() {
 			waitWithEvents(needed);
 		}
 	}
+	_control->showQuitScreen();
 	if (_music)
 		_music->stopMusic();
 	Common::ConfigManager::instance().writeConfigFile();
@@ -433,8 +470,8 @@ void SkyEngine::waitWithEvents(int32 ms) {
 				break;
 			}
 		}
-		if (ms > 0)
-			_system->delayMillis(ms < 10 ? ms : 10);
+		// A wait of 0 still gives the other threads their turn.
+		_system->delayMillis(ms < 10 ? ms : 10);
 	} while (_system->getMillis() - start < (uint32)ms);
 }
 
@@ -442,14 +479,21 @@ void SkyEngine::processKey() {
 	if (_keyPressed && _state.paused) {
 		_sound->unpauseFx();
 		_state.paused = false;
-		const byte *palette = (const byte *)_compacts->compactAt((uint16)_state.paletteId);
-		if (palette && _compacts->compactSize((uint16)_state.paletteId) * 2u >= (uint32)Screen::kPaletteSize)
-			_screen->setPalette(palette);
+		_screen->setCompactPalette(_state.paletteId);
 	} else if (_keyPressed && _keyModifiers == Common::KBD_CTRL) {
 		if (_keyPressed == 'f')
 			_speedMode ^= kSpeedFast;
 		else if (_keyPressed == 'g')
 			_speedMode ^= kSpeedVeryFast;
+		else if (_keyPressed == 'd')
+			_debugger->attach();
+	} else if (_keyPressed == '`' || _keyPressed == '~' || _keyPressed == '#') {
+		_debugger->attach();
+	} else if (_keyPressed == kPanelKey) {
+		_control->runControlPanel();
+	} else if (_keyPressed == Common::KEYCODE_ESCAPE) {
+		if (!_state.introDone)
+			_control->restartFromStart();
 	} else if (_keyPressed == '.') {
 		_mouse->setClickToLogic();
 	} else if (_keyPressed == 'p') {

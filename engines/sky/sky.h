@@ -10,6 +10,7 @@ namespace Sky {
 
 class CompactDatabase;
 class Control;
+class Debugger;
 class Disk;
 class Logic;
 class Mouse;
@@ -74,6 +75,7 @@ public:
 
 	int init() override;
 	int go() override;
+	GUI::Debugger *getDebugger() override;
 
 	void waitWithEvents(int32 ms);
 	static byte *fetchItem(uint32 slot) { return slot < kItemSlots ? _items[slot] : 0; }
@@ -94,6 +96,7 @@ public:
 	Sound *sound() { return _sound; }
 	MusicBase *music() { return _music; }
 	Control *control() { return _control; }
+	Debugger *debugger() { return _debugger; }
 	uint8 speedMode() const { return _speedMode; }
 
 	static SystemState _state;
@@ -107,6 +110,7 @@ private:
 	void clearItemList();
 	void loadResidentItems();
 	void loadItem(uint16 file);
+	void showWalkGrid();
 
 	uint8 _keyPressed;
 	uint8 _keyModifiers;
@@ -120,6 +124,7 @@ private:
 	Control *_control;
 	Screen *_screen;
 	CompactDatabase *_compacts;
+	Debugger *_debugger;
 	uint8 _speedMode;
 	uint32 _lastAutosave;
 };

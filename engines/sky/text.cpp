@@ -214,6 +214,13 @@ uint8 Text::charWidth(byte c) const {
 	return font.data[c - kFirstGlyph];
 }
 
+uint32 Text::textWidth(const char *text) const {
+	uint32 width = 0;
+	for (const char *p = text; (byte)*p >= 32; p++)
+		width += charWidth((byte)*p) + _fonts[_currentFont].spacing;
+	return width;
+}
+
 void Text::drawGlyph(byte c, byte *dest, uint16 pitch, uint16 xLimit, uint8 colour) const {
 	const Font &font = _fonts[_currentFont];
 	const uint32 glyph = kFontWidthBytes + (uint32)(c - kFirstGlyph) * font.height * 4;

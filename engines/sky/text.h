@@ -57,6 +57,8 @@ public:
 	void textModule(uint32 textInfoId, uint32 textNr);
 	void placeAtPointer(Compact *textObject, uint16 pointerX, uint16 pointerY);
 	static void recolourText(byte *sprite, uint8 colour);
+	// The width of a text on one line in the current font.
+	uint32 textWidth(const char *text) const;
 
 	uint32 numLetters() const { return _numLetters; }
 

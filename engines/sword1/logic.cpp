@@ -2,11 +2,15 @@
 
 #include "common/debug.h"
 #include "engines/sword1/eventman.h"
+#include "engines/sword1/mouse.h"
 #include "engines/sword1/objectman.h"
 #include "engines/sword1/resman.h"
+#include "engines/sword1/router.h"
+#include "engines/sword1/screen.h"
 #include "engines/sword1/sword1.h"
 #include "engines/sword1/text.h"
 
+#include <stdlib.h>
 #include <string.h>
 
 namespace Sword1 {
@@ -33,6 +37,41 @@ const uint16 kCountedVarsFirst = 1058, kCountedVarsLast = 1101;
 
 // The PC demo's scripts number the variables above 396 one or two higher.
 const int32 kDemoShiftFrom = 396, kDemoShiftTwiceAbove = 698;
+
+// Room 25's door: which frame it shows once variable 180 reaches 4.
+const uint16 kDoorFixRoom = 25;
+const uint32 kDoorFixVar = 180, kDoorFixValue = 4;
+const uint32 kDoorObject = 0x190007, kDoorFloor = 0x190008;
+const int32 kDoorOpenAnim = 0x0A07002A, kDoorOpenSprite = 0x0A070029;
+const int32 kDoorClosedAnim = 0x0A07002C, kDoorClosedSprite = 0x0A07002B;
+
+// One exchange whose question variable the scripts never reset.
+const int32 kRepeatedQuestionObject = 0x210001, kRepeatedQuestionText = 0x2100A8;
+const uint32 kRepeatedQuestionVar = 122;
+
+// Variable 1040 at 4: the player has reached the end of the game.
+const uint32 kEndOfGameVar = 1040, kEndOfGameValue = 4;
+
+// Characters (megas) are compacts of these types.
+const int32 kMegaType = 5, kSecondMegaType = 6;
+
+// Both buttons pressed together on an exit take the player there at once,
+// except for these hot spots.
+const uint16 kBothButtons = 10;
+const uint32 kNoShortcutObjects[] = { 0x3F0000, 0x3F000B, 0x3F000D, 0x470002, 0x470003, 0x800002, 0x800003 };
+// Exits carry one of these scripts as their mouse-on script.
+const int32 kFirstExitScript = 7, kLastExitScript = 16;
+
+// How far apart fnGetPos keeps two characters, for the objects that need
+// more room than the others.
+const int32 kDefaultSeparation = 42;
+const struct {
+	uint32 object;
+	int32 separation;
+} kSeparations[] = {
+	{ 0x860000, 70 },
+	{ 0x830000, 61 },
+};
 
 // A script that runs this many instructions in one turn never ends.
 const uint32 kMaxInstructionsPerRun = 1000000;
@@ -142,24 +181,37 @@ const Logic::ScriptOpEntry Logic::_scriptOps[] = {
 	{ "IT_PUSHWORDOFFSET", &Logic::it_pushWordOffset },
 };
 
-Logic::Logic(ObjectMan *pObjMan, ResMan *resMan)
+Logic::Logic(ObjectMan *pObjMan, ResMan *resMan, Screen *screen, Mouse *mouse)
 	: _pendingScript(0), _eventMan(0), _textMan(0), _voicePlaying(false), _lineOver(true), _subtitleUp(false),
-	  _objMan(pObjMan), _resMan(resMan) {
+	  _objMan(pObjMan), _resMan(resMan), _screen(screen), _mouse(mouse), _router(new Router(pObjMan, resMan)) {
+	if (_screen)
+		_screen->setTextMaker(0);
+	// In the order of the names above; 0: not available yet.
 	static const McodeFunction kBuilt[MCODE_COUNT] = {
-		&Logic::fnBackground, &Logic::fnForeground, &Logic::fnSort, &Logic::fnNoSprite, &Logic::fnMegaSet,
-		0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-		&Logic::fnIdle, &Logic::fnPause, &Logic::fnPauseSeconds, &Logic::fnQuit, &Logic::fnKillId,
-		&Logic::fnSuicide, &Logic::fnNewScript, &Logic::fnSubScript, &Logic::fnRestartScript,
-		&Logic::fnSetBookmark, &Logic::fnGotoBookmark, &Logic::fnSendSync, &Logic::fnWaitSync,
-		0, &Logic::cfnSetScript, &Logic::cfnPresetScript, 0, &Logic::fnIssueEvent, &Logic::fnCheckForEvent, 0,
-		0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-		&Logic::fnEnterSection, &Logic::fnLeaveSection, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, &Logic::fnRandom,
-		0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+		&Logic::fnBackground, &Logic::fnForeground, &Logic::fnSort, &Logic::fnNoSprite, &Logic::fnMegaSet, &Logic::fnAnim,
+		&Logic::fnSetFrame, &Logic::fnFullAnim, &Logic::fnFullSetFrame, &Logic::fnFadeDown, &Logic::fnFadeUp,
+		&Logic::fnCheckFade, &Logic::fnSetSpritePalette, &Logic::fnSetWholePalette, &Logic::fnSetFadeTargetPalette,
+		&Logic::fnSetPaletteToFade, &Logic::fnSetPaletteToCut, &Logic::fnPlaySequence, &Logic::fnIdle, &Logic::fnPause,
+		&Logic::fnPauseSeconds, &Logic::fnQuit, &Logic::fnKillId, &Logic::fnSuicide, &Logic::fnNewScript,
+		&Logic::fnSubScript, &Logic::fnRestartScript, &Logic::fnSetBookmark, &Logic::fnGotoBookmark, &Logic::fnSendSync,
+		&Logic::fnWaitSync, &Logic::cfnClickInteract, &Logic::cfnSetScript, &Logic::cfnPresetScript, &Logic::fnInteract,
+		&Logic::fnIssueEvent, &Logic::fnCheckForEvent, 0, 0, &Logic::fnTheyDo, &Logic::fnTheyDoWeWait, &Logic::fnWeWait,
+		&Logic::fnChangeSpeechText, &Logic::fnTalkError, &Logic::fnStartTalk, &Logic::fnCheckForTextLine,
+		&Logic::fnAddTalkWaitStatusBit, &Logic::fnRemoveTalkWaitStatusBit, &Logic::fnNoHuman, &Logic::fnAddHuman,
+		&Logic::fnBlankMouse, &Logic::fnNormalMouse, &Logic::fnLockMouse, &Logic::fnUnlockMouse, &Logic::fnSetMousePointer,
+		&Logic::fnSetMouseLuggage, &Logic::fnMouseOn, &Logic::fnMouseOff, 0, 0, 0, 0, 0, 0, &Logic::fnAddObject,
+		&Logic::fnRemoveObject, &Logic::fnEnterSection, &Logic::fnLeaveSection, &Logic::fnChangeFloor, &Logic::fnWalk,
+		&Logic::fnTurn, &Logic::fnStand, &Logic::fnStandAt, &Logic::fnFace, &Logic::fnFaceXy, &Logic::fnIsFacing,
+		&Logic::fnGetTo, &Logic::fnGetToError, &Logic::fnGetPos, &Logic::fnGetGamepadXy, 0, 0, 0, 0, &Logic::fnInnerSpace,
+		&Logic::fnRandom, &Logic::fnSetScreen, &Logic::fnPreload, &Logic::fnCheckCD, &Logic::fnRestartGame, 0,
+		&Logic::fnDeathScreen, &Logic::fnSetParallax, &Logic::fnTdebug, &Logic::fnRedFlash, &Logic::fnBlueFlash,
+		&Logic::fnYellow, &Logic::fnGreen, &Logic::fnPurple, &Logic::fnBlack,
 	};
 	memcpy(_mcodeTable, kBuilt, sizeof(_mcodeTable));
 }
 
 Logic::~Logic() {
+	delete _router;
 	delete _textMan;
 	delete _eventMan;
 }
@@ -172,6 +224,8 @@ void Logic::initialize() {
 	_eventMan = new EventManager();
 	delete _textMan;
 	_textMan = new Text(_objMan, _resMan, SwordEngine::_state.language == kCzechLanguage);
+	if (_screen)
+		_screen->setTextMaker(_textMan);
 	_voicePlaying = _subtitleUp = false;
 	_lineOver = true;
 
@@ -471,9 +525,18 @@ int Logic::runScriptStack(Compact *compact, int32 id) {
 }
 
 void Logic::runPointerScript(Compact *compact, int32 scriptId) {
+	// A script run without an object works on a blank one, so that what it
+	// writes into its compact goes nowhere.
+	Compact blank;
+	if (!compact) {
+		memset(&blank, 0, sizeof(blank));
+		compact = &blank;
+	}
 	const byte *module = (const byte *)_resMan->acquireScript(scriptId);
 	debug(9, "running mouse script %d", scriptId);
-	runScriptCode(compact, (int32)_scriptVars[SV_HOVER_OBJECT], module, scriptId, scriptId);
+	// The id's upper half names the module: the number within it is the
+	// lower half, as for scripts run from a script tree.
+	runScriptCode(compact, (int32)_scriptVars[SV_HOVER_OBJECT], module, scriptId, scriptId & 0xFFFF);
 	_resMan->releaseScript(scriptId);
 }
 
@@ -509,6 +572,16 @@ void Logic::engine() {
 				// A sync lives one cycle.
 				compact->sync = 0;
 			}
+			if (_screen && (uint32)compact->screen == _scriptVars[SV_ROOM]) {
+				if (compact->status & ST_FRONT_LAYER)
+					_screen->queueSprite(LIST_FORE, (uint32)id);
+				if (compact->status & ST_SORTED_LAYER)
+					_screen->queueSprite(LIST_SORT, (uint32)id);
+				if (compact->status & ST_BACK_LAYER)
+					_screen->queueSprite(LIST_BACK, (uint32)id);
+			}
+			if (_mouse && (uint32)compact->screen == _scriptVars[SV_ROOM] && (compact->status & ST_CLICKABLE))
+				_mouse->addHotSpot((uint32)id, compact);
 		}
 	}
 }
@@ -585,8 +658,10 @@ void Logic::runObjectLogic(Compact *compact, int32 id) {
 			compact->logic = LT_RUN_SCRIPT;
 			break;
 		}
-		case LT_TALKING:
 		case LT_OPEN_CONVERSATION:
+			goOn = startTalkStep(compact);
+			break;
+		case LT_TALKING:
 		case LT_CHOOSER:
 			warning("Compact %d: logic type %d is not available", id, compact->logic);
 			goOn = 0;
@@ -655,24 +730,12 @@ int Logic::walkStep(Compact *compact, int32 id) {
 }
 
 bool Logic::animationEntry(Compact *compact, int32 &x, int32 &y, int32 &frame, uint32 &frameCount) {
-	const byte *anim = (const byte *)_resMan->acquireData((uint32)compact->animRes);
-	const uint32 length = _resMan->resourceLength((uint32)compact->animRes);
-	frameCount = 0;
-	if (length >= RESOURCE_HEADER_SIZE + 4) {
-		frameCount = _resMan->readUint32(anim + RESOURCE_HEADER_SIZE);
-		const uint32 fits = (length - RESOURCE_HEADER_SIZE - 4) / 12;
-		if (frameCount > fits)
-			frameCount = fits;
+	// FINAL_FRAME is no step of a running animation.
+	if (compact->animStep == FINAL_FRAME) {
+		frameCount = 0;
+		return false;
 	}
-	const bool found = compact->animStep >= 0 && (uint32)compact->animStep < frameCount;
-	if (found) {
-		const byte *entry = anim + RESOURCE_HEADER_SIZE + 4 + 12 * compact->animStep;
-		x = _resMan->readInt32(entry);
-		y = _resMan->readInt32(entry + 4);
-		frame = _resMan->readInt32(entry + 8);
-	}
-	_resMan->release((uint32)compact->animRes);
-	return found;
+	return animationFrame((uint32)compact->animRes, compact->animStep, x, y, frame, frameCount);
 }
 
 int Logic::movingAnimStep(Compact *compact) {
@@ -791,12 +854,7 @@ int Logic::fnNewScript(Compact *cpt, int32, int32 script, int32, int32, int32, i
 }
 
 int Logic::fnSubScript(Compact *cpt, int32 id, int32 script, int32, int32, int32, int32, int32) {
-	ScriptTree &tree = cpt->scriptStack;
-	tree.stackLevel++;
-	if (tree.stackLevel >= SCRIPT_LEVELS || tree.stackLevel < 0)
-		error("Compact %d: script level exceeded in fnSubScript.", id);
-	tree.resumePositions[tree.stackLevel] = tree.scriptIds[tree.stackLevel] = script;
-	return CALL_YIELD;
+	return pushScriptLevel(cpt, id, script, "fnSubScript");
 }
 
 int Logic::fnRestartScript(Compact *cpt, int32, int32, int32, int32, int32, int32, int32) {
@@ -873,6 +931,601 @@ int Logic::fnLeaveSection(Compact *, int32 id, int32 section, int32, int32, int3
 int Logic::fnRandom(Compact *, int32, int32 min, int32 max, int32, int32, int32, int32) {
 	_scriptVars[SV_RESULT] = max >= min ? _rnd.getRandomNumberRng((uint32)min, (uint32)max) : (uint32)min;
 	return CALL_GO_ON;
+}
+
+// --- Rooms ------------------------------------------------------------------
+
+void Logic::enterRoom(uint16 room) {
+	Compact *player = _objMan->fetchObject(PLAYER_OBJECT);
+	// Room 25: the door stands as the player's floor leaves it once the
+	// guard has gone (script variable 180 at 4).
+	if ((room == kDoorFixRoom || _scriptVars[SV_ROOM] == kDoorFixRoom) && _scriptVars[kDoorFixVar] == kDoorFixValue) {
+		Compact *door = _objMan->fetchObject(kDoorObject);
+		if (player->place == kDoorFloor)
+			fnFullSetFrame(door, kDoorObject, kDoorOpenAnim, kDoorOpenSprite, 0, 0, 0, 0);
+		else
+			fnFullSetFrame(door, kDoorObject, kDoorClosedAnim, kDoorClosedSprite, 0, 0, 0, 0);
+	}
+	if (SwordEngine::_state.restoredGame) {
+		if (_mouse)
+			_mouse->fnAddHuman();
+		if (_scriptVars[SV_PLAYER_MOVING]) {
+			fnStandAt(player, PLAYER_OBJECT, (int32)_scriptVars[SV_ENTRY_X], (int32)_scriptVars[SV_ENTRY_Y],
+			          (int32)_scriptVars[SV_ENTRY_FACING], (int32)_scriptVars[SV_ENTRY_STANCE], 0, 0);
+			fnIdle(player, PLAYER_OBJECT, 0, 0, 0, 0, 0, 0);
+			_scriptVars[SV_PLAYER_MOVING] = 0;
+		}
+		SwordEngine::_state.restoredGame = 0;
+	} else {
+		player->screen = (int32)_scriptVars[SV_NEXT_ROOM];
+		fnStandAt(player, PLAYER_OBJECT, (int32)_scriptVars[SV_ENTRY_X], (int32)_scriptVars[SV_ENTRY_Y],
+		          (int32)_scriptVars[SV_ENTRY_FACING], (int32)_scriptVars[SV_ENTRY_STANCE], 0, 0);
+		fnChangeFloor(player, PLAYER_OBJECT, (int32)_scriptVars[SV_ENTRY_FLOOR], 0, 0, 0, 0, 0);
+	}
+}
+
+void Logic::setScrollTarget() {
+	if (!_screen)
+		return;
+	const Compact *player = _objMan->fetchObject(PLAYER_OBJECT);
+	_screen->updateScroll((int16)(player->posX - (int32)_scriptVars[SV_FEET_X]),
+	                      (int16)(player->posY - (int32)_scriptVars[SV_FEET_Y]));
+}
+
+int Logic::startTalkStep(Compact *compact) {
+	if (target(compact->signalWord)->status & ST_IN_CONVERSATION) {
+		compact->logic = LT_RUN_SCRIPT;
+		return 1;
+	}
+	if (_eventMan->isEventPending(compact->signalWord))
+		return 0;
+	// The partner's event ran out: the script learns that nobody came.
+	compact->signalWord = 0;
+	compact->logic = LT_RUN_SCRIPT;
+	return 1;
+}
+
+// --- Resource lookups of the script functions ---------------------------------
+
+bool Logic::animationFrame(uint32 animId, int32 index, int32 &x, int32 &y, int32 &frame, uint32 &frameCount) {
+	const byte *anim = (const byte *)_resMan->acquireData(animId);
+	const uint32 length = _resMan->resourceLength(animId);
+	frameCount = 0;
+	if (length >= RESOURCE_HEADER_SIZE + 4) {
+		frameCount = _resMan->readUint32(anim + RESOURCE_HEADER_SIZE);
+		const uint32 fits = (length - RESOURCE_HEADER_SIZE - 4) / 12;
+		if (frameCount > fits)
+			frameCount = fits;
+	}
+	if (index == FINAL_FRAME)
+		index = (int32)frameCount - 1;
+	const bool found = index >= 0 && (uint32)index < frameCount;
+	if (found) {
+		const byte *entry = anim + RESOURCE_HEADER_SIZE + 4 + 12 * index;
+		x = _resMan->readInt32(entry);
+		y = _resMan->readInt32(entry + 4);
+		frame = _resMan->readInt32(entry + 8);
+	}
+	_resMan->release(animId);
+	return found;
+}
+
+bool Logic::talkTableEntry(uint32 tableId, int32 dir, int32 &anim, int32 &sprite) {
+	const byte *table = (const byte *)_resMan->acquireData(tableId);
+	const uint32 length = _resMan->resourceLength(tableId);
+	const bool found = dir >= 0 && dir < 8 && RESOURCE_HEADER_SIZE + 8u * (dir + 1) <= length;
+	if (found) {
+		anim = _resMan->readInt32(table + RESOURCE_HEADER_SIZE + 8 * dir);
+		sprite = _resMan->readInt32(table + RESOURCE_HEADER_SIZE + 8 * dir + 4);
+	} else {
+		warning("Talking-animation table %d has no entry for direction %d", tableId, dir);
+	}
+	_resMan->release(tableId);
+	return found;
+}
+
+bool Logic::firstFrameOffsets(uint32 spriteId, bool &x, bool &y) {
+	void *data = _resMan->acquireData(spriteId);
+	const FrameHeader *frame = _resMan->fetchFrame(data, 0);
+	x = _resMan->readInt16(frame->offsetX) != 0;
+	y = _resMan->readInt16(frame->offsetY) != 0;
+	_resMan->release(spriteId);
+	return x || y;
+}
+
+// --- Script functions: drawing, animation, palette ------------------------------
+
+int Logic::fnAnim(Compact *cpt, int32, int32 cdt, int32 spr, int32, int32, int32, int32) {
+	if (spr || !cdt) {
+		cpt->animRes = cdt;
+		cpt->resource = spr;
+	} else {
+		int32 anim = 0, sprite = 0;
+		if (talkTableEntry((uint32)cdt, cpt->dir, anim, sprite)) {
+			cpt->animRes = anim;
+			cpt->resource = sprite;
+		}
+	}
+	if (!cpt->animRes || !cpt->resource)
+		error("fnAnim called width (%d/%d) => (%d/%d)", cdt, spr, cpt->animRes, cpt->resource);
+	bool offsetX, offsetY;
+	if (firstFrameOffsets((uint32)cpt->resource, offsetX, offsetY)) {
+		cpt->status |= ST_SCALED;
+		cpt->drawX = cpt->posX;
+		cpt->drawY = cpt->posY;
+	} else {
+		cpt->status &= ~ST_SCALED;
+	}
+	cpt->logic = LT_PLAY_FRAMES;
+	cpt->animStep = 0;
+	cpt->sync = 0;
+	return CALL_YIELD;
+}
+
+int Logic::setFrame(Compact *cpt, int32 cdt, int32 spr, int32 frameNo, bool moves) {
+	int32 x, y, frame;
+	uint32 frameCount;
+	if (!animationFrame((uint32)cdt, frameNo, x, y, frame, frameCount)) {
+		warning("Animation %d has no frame %d", cdt, frameNo);
+		return CALL_GO_ON;
+	}
+	cpt->drawX = x;
+	cpt->drawY = y;
+	if (moves) {
+		cpt->posX = x;
+		cpt->posY = y;
+	}
+	cpt->frame = frame;
+	cpt->resource = spr;
+	cpt->status &= ~ST_SCALED;
+	return CALL_GO_ON;
+}
+
+int Logic::fnSetFrame(Compact *cpt, int32, int32 cdt, int32 spr, int32 frame, int32, int32, int32) {
+	return setFrame(cpt, cdt, spr, frame, false);
+}
+
+int Logic::fnFullAnim(Compact *cpt, int32, int32 anim, int32 graphic, int32, int32, int32, int32) {
+	cpt->logic = LT_PLAY_FULL;
+	cpt->animStep = 0;
+	cpt->animRes = anim;
+	cpt->resource = graphic;
+	cpt->status &= ~ST_SCALED;
+	cpt->sync = 0;
+	return CALL_YIELD;
+}
+
+int Logic::fnFullSetFrame(Compact *cpt, int32, int32 cdt, int32 spr, int32 frame, int32, int32, int32) {
+	return setFrame(cpt, cdt, spr, frame, true);
+}
+
+int Logic::fnFadeDown(Compact *, int32, int32, int32, int32, int32, int32, int32) {
+	if (_screen)
+		_screen->startFadeOut();
+	return CALL_GO_ON;
+}
+
+int Logic::fnFadeUp(Compact *, int32, int32, int32, int32, int32, int32, int32) {
+	if (_screen)
+		_screen->startFadeIn();
+	return CALL_GO_ON;
+}
+
+int Logic::fnCheckFade(Compact *, int32, int32, int32, int32, int32, int32, int32) {
+	_scriptVars[SV_RESULT] = _screen && _screen->isFading() ? 1 : 0;
+	return CALL_GO_ON;
+}
+
+int Logic::fnSetSpritePalette(Compact *, int32, int32 palette, int32, int32, int32, int32, int32) {
+	if (_screen)
+		_screen->fnSetPalette(184, 72, (uint32)palette, false);
+	return CALL_GO_ON;
+}
+
+int Logic::fnSetWholePalette(Compact *, int32, int32 palette, int32, int32, int32, int32, int32) {
+	if (_screen)
+		_screen->fnSetPalette(0, 256, (uint32)palette, false);
+	return CALL_GO_ON;
+}
+
+int Logic::fnSetFadeTargetPalette(Compact *, int32, int32 palette, int32, int32, int32, int32, int32) {
+	if (_screen)
+		_screen->fnSetPalette(0, 184, (uint32)palette, true);
+	return CALL_GO_ON;
+}
+
+int Logic::fnSetPaletteToFade(Compact *, int32, int32, int32, int32, int32, int32, int32) {
+	SwordEngine::_state.fadeRooms = true;
+	return CALL_GO_ON;
+}
+
+int Logic::fnSetPaletteToCut(Compact *, int32, int32, int32, int32, int32, int32, int32) {
+	SwordEngine::_state.fadeRooms = false;
+	return CALL_GO_ON;
+}
+
+int Logic::fnPlaySequence(Compact *, int32, int32 sequence, int32, int32, int32, int32, int32) {
+	// No cut-scene player is made yet: a sequence without one is skipped.
+	debug(1, "fnPlaySequence: sequence %d is skipped", sequence);
+	return CALL_GO_ON;
+}
+
+// --- Script functions: scripts and instructions for other objects ----------------
+
+int Logic::cfnClickInteract(Compact *, int32, int32 object, int32, int32, int32, int32, int32) {
+	const Compact *tcpt = target(object);
+	Compact *player = _objMan->fetchObject(PLAYER_OBJECT);
+	player->scriptStack.stackLevel = 0;
+	player->scriptStack.scriptIds[0] = player->scriptStack.resumePositions[0] = tcpt->useScript;
+	player->logic = LT_RUN_SCRIPT;
+	return CALL_YIELD;
+}
+
+int Logic::pushScriptLevel(Compact *cpt, int32 id, int32 script, const char *caller) {
+	ScriptTree &tree = cpt->scriptStack;
+	// The tree holds five levels; a sixth would write past it.
+	if (tree.stackLevel + 1 >= SCRIPT_LEVELS || tree.stackLevel < 0)
+		error("Compact %d: script level exceeded in %s.", id, caller);
+	tree.stackLevel++;
+	tree.resumePositions[tree.stackLevel] = tree.scriptIds[tree.stackLevel] = script;
+	return CALL_YIELD;
+}
+
+int Logic::fnInteract(Compact *cpt, int32 id, int32 object, int32, int32, int32, int32, int32) {
+	const Compact *tcpt = target(object);
+	cpt->place = tcpt->place;
+	const Compact *floor = target(tcpt->place);
+	cpt->scaleSlope = floor->scaleSlope;
+	cpt->scaleBase = floor->scaleBase;
+	return pushScriptLevel(cpt, id, tcpt->useScript, "fnInteract");
+}
+
+int Logic::fnTheyDo(Compact *, int32, int32 object, int32 instruction, int32 param1, int32 param2, int32 param3,
+                    int32) {
+	instruct(target(object), instruction, param1, param2, param3);
+	return CALL_GO_ON;
+}
+
+void Logic::instruct(Compact *receiver, int32 instruction, int32 param1, int32 param2, int32 param3) {
+	receiver->signalWord = instruction;
+	receiver->arg1 = param1;
+	receiver->arg2 = param2;
+	receiver->arg3 = param3;
+}
+
+int Logic::fnTheyDoWeWait(Compact *cpt, int32, int32 object, int32 instruction, int32 param1, int32 param2,
+                          int32 param3, int32) {
+	// The scripts of this exchange leave the question of variable 122 open.
+	if (object == kRepeatedQuestionObject && instruction == 1 && param2 == kRepeatedQuestionText)
+		_scriptVars[kRepeatedQuestionVar] = 0;
+	Compact *tcpt = target(object);
+	tcpt->status &= ~ST_IN_CONVERSATION;
+	instruct(tcpt, instruction, param1, param2, param3);
+	cpt->logic = LT_AWAIT_LISTENER;
+	cpt->signalWord = object;
+	return CALL_YIELD;
+}
+
+int Logic::fnWeWait(Compact *cpt, int32, int32 object, int32, int32, int32, int32, int32) {
+	target(object)->status &= ~ST_IN_CONVERSATION;
+	cpt->logic = LT_AWAIT_LISTENER;
+	cpt->signalWord = object;
+	return CALL_YIELD;
+}
+
+int Logic::fnChangeSpeechText(Compact *, int32, int32 object, int32 width, int32 pen, int32, int32, int32) {
+	Compact *tcpt = target(object);
+	tcpt->talkWidth = width;
+	tcpt->talkColour = pen;
+	return CALL_YIELD;
+}
+
+int Logic::fnTalkError(Compact *cpt, int32 id, int32, int32, int32, int32, int32, int32) {
+	error("fnTalkError for id %d, instruction %d", id, cpt->signalWord);
+	return CALL_YIELD;
+}
+
+int Logic::fnStartTalk(Compact *cpt, int32, int32 object, int32, int32, int32, int32, int32) {
+	cpt->signalWord = object;
+	cpt->logic = LT_OPEN_CONVERSATION;
+	return CALL_YIELD;
+}
+
+int Logic::fnCheckForTextLine(Compact *, int32 id, int32, int32, int32, int32, int32, int32) {
+	_scriptVars[SV_RESULT] = (uint32)_objMan->fnCheckForTextLine((uint32)id);
+	return CALL_GO_ON;
+}
+
+int Logic::setStatusBit(Compact *cpt, int32 bit, bool on) {
+	if (on)
+		cpt->status |= bit;
+	else
+		cpt->status &= ~bit;
+	return CALL_GO_ON;
+}
+
+int Logic::fnAddTalkWaitStatusBit(Compact *cpt, int32, int32, int32, int32, int32, int32, int32) { return setStatusBit(cpt, ST_IN_CONVERSATION, true); }
+
+int Logic::fnRemoveTalkWaitStatusBit(Compact *cpt, int32, int32, int32, int32, int32, int32, int32) { return setStatusBit(cpt, ST_IN_CONVERSATION, false); }
+
+int Logic::fnMouseOn(Compact *cpt, int32, int32, int32, int32, int32, int32, int32) { return setStatusBit(cpt, ST_CLICKABLE, true); }
+
+int Logic::fnMouseOff(Compact *cpt, int32, int32, int32, int32, int32, int32, int32) { return setStatusBit(cpt, ST_CLICKABLE, false); }
+
+// --- Script functions: the inventory flags ---------------------------------------
+
+int Logic::setInventoryFlag(int32 object, uint32 value, const char *caller) {
+	const int64 var = (int64)SV_INVENTORY_FLAGS + object;
+	if (var < 0 || var >= NUM_SCRIPT_VARS)
+		warning("%s: inventory object %d does not exist", caller, object);
+	else
+		_scriptVars[var] = value;
+	return CALL_GO_ON;
+}
+
+int Logic::fnAddObject(Compact *, int32, int32 object, int32, int32, int32, int32, int32) {
+	return setInventoryFlag(object, 1, "fnAddObject");
+}
+
+int Logic::fnRemoveObject(Compact *, int32, int32 object, int32, int32, int32, int32, int32) {
+	return setInventoryFlag(object, 0, "fnRemoveObject");
+}
+
+// --- Script functions: floors, standing and positions -------------------------------
+
+int Logic::fnChangeFloor(Compact *cpt, int32, int32 floor, int32, int32, int32, int32, int32) {
+	cpt->place = floor;
+	const Compact *floorCpt = target(floor);
+	cpt->scaleSlope = floorCpt->scaleSlope;
+	cpt->scaleBase = floorCpt->scaleBase;
+	return CALL_GO_ON;
+}
+
+int Logic::fnStand(Compact *cpt, int32, int32 dir, int32, int32, int32, int32, int32) {
+	if ((uint32)dir > 8) {
+		warning("fnStand:: invalid direction %d", dir);
+		return CALL_GO_ON;
+	}
+	if (dir == 8)
+		dir = cpt->dir;
+	cpt->resource = cpt->walkAnimRes;
+	cpt->status |= ST_SCALED;
+	cpt->drawX = cpt->posX;
+	cpt->drawY = cpt->posY;
+	cpt->frame = STANDING_FRAMES + dir;
+	cpt->dir = dir;
+	return CALL_YIELD;
+}
+
+int Logic::fnStandAt(Compact *cpt, int32 id, int32 x, int32 y, int32 dir, int32 stance, int32, int32) {
+	if ((uint32)dir > 8) {
+		warning("fnStandAt:: invalid direction %d", dir);
+		return CALL_GO_ON;
+	}
+	if (dir == 8)
+		dir = cpt->dir;
+	cpt->posX = x;
+	cpt->posY = y;
+	return fnStand(cpt, id, dir, stance, 0, 0, 0, 0);
+}
+
+int Logic::fnGetTo(Compact *cpt, int32 id, int32, int32, int32, int32, int32, int32) {
+	return pushScriptLevel(cpt, id, target(cpt->place)->approachScript, "fnGetTo");
+}
+
+int Logic::fnGetToError(Compact *cpt, int32 id, int32, int32, int32, int32, int32, int32) {
+	debug(1, "fnGetToError: compact %d at place %d no get-to for target %d, click_id %d\n", id, cpt->place,
+	      cpt->target, _scriptVars[SV_CLICKED_OBJECT]);
+	return CALL_GO_ON;
+}
+
+int Logic::fnGetPos(Compact *, int32, int32 object, int32, int32, int32, int32, int32) {
+	const Compact *tcpt = target(object);
+	int32 x, y;
+	referencePoint(tcpt, x, y);
+	_scriptVars[SV_RESULT] = (uint32)x;
+	_scriptVars[SV_RESULT_2] = (uint32)y;
+	_scriptVars[SV_RESULT_3] = (uint32)tcpt->dir;
+	int32 separation = kDefaultSeparation;
+	for (const auto &s : kSeparations)
+		if ((uint32)object == s.object)
+			separation = s.separation;
+	if (tcpt->status & ST_SCALED) {
+		const int32 scale = (int32)(((int64)tcpt->posY * tcpt->scaleSlope + tcpt->scaleBase) / 256);
+		_scriptVars[SV_RESULT_4] = (uint32)(separation * scale / 256);
+	} else {
+		_scriptVars[SV_RESULT_4] = (uint32)separation;
+	}
+	return CALL_GO_ON;
+}
+
+int Logic::fnGetGamepadXy(Compact *, int32, int32, int32, int32, int32, int32, int32) {
+	return CALL_GO_ON;
+}
+
+// --- Script functions: game control --------------------------------------------------
+
+int Logic::fnInnerSpace(Compact *, int32, int32, int32, int32, int32, int32, int32) {
+	error("fnInnerSpace() not working.");
+	return CALL_YIELD;
+}
+
+int Logic::fnSetScreen(Compact *, int32, int32 object, int32 screen, int32, int32, int32, int32) {
+	target(object)->screen = screen;
+	return CALL_GO_ON;
+}
+
+int Logic::fnPreload(Compact *, int32, int32 resource, int32, int32, int32, int32, int32) {
+	_resMan->acquire((uint32)resource);
+	_resMan->release((uint32)resource);
+	return CALL_GO_ON;
+}
+
+int Logic::fnCheckCD(Compact *, int32, int32, int32, int32, int32, int32, int32) {
+	return CALL_GO_ON;
+}
+
+int Logic::fnRestartGame(Compact *cpt, int32, int32, int32, int32, int32, int32, int32) {
+	SwordEngine::_state.restartRequested = true;
+	cpt->logic = LT_END_SCRIPT;
+	return CALL_YIELD;
+}
+
+int Logic::fnDeathScreen(Compact *cpt, int32, int32, int32, int32, int32, int32, int32) {
+	SwordEngine::_state.panelMode = _scriptVars[kEndOfGameVar] == kEndOfGameValue ? PANEL_THE_END : PANEL_DEATH;
+	cpt->logic = LT_END_SCRIPT;
+	return CALL_YIELD;
+}
+
+int Logic::fnSetParallax(Compact *, int32, int32 screen, int32 resource, int32, int32, int32, int32) {
+	if (_screen)
+		_screen->fnSetParallax((uint32)screen, (uint32)resource);
+	return CALL_GO_ON;
+}
+
+int Logic::fnTdebug(Compact *, int32 id, int32 a, int32 b, int32, int32, int32, int32) {
+	debug(1, "Script TDebug id %d code %d, %d", id, a, b);
+	return CALL_GO_ON;
+}
+
+int Logic::flash(uint8 colour) {
+	if (_screen)
+		_screen->fnFlash(colour);
+	return CALL_GO_ON;
+}
+
+int Logic::fnRedFlash(Compact *, int32, int32, int32, int32, int32, int32, int32) { return flash(0); }
+int Logic::fnBlueFlash(Compact *, int32, int32, int32, int32, int32, int32, int32) { return flash(1); }
+int Logic::fnYellow(Compact *, int32, int32, int32, int32, int32, int32, int32) { return flash(2); }
+int Logic::fnGreen(Compact *, int32, int32, int32, int32, int32, int32, int32) { return flash(3); }
+int Logic::fnPurple(Compact *, int32, int32, int32, int32, int32, int32, int32) { return flash(4); }
+int Logic::fnBlack(Compact *, int32, int32, int32, int32, int32, int32, int32) { return flash(5); }
+
+// --- Script functions: the pointer ------------------------------------------------
+
+int Logic::fnNoHuman(Compact *, int32, int32, int32, int32, int32, int32, int32) {
+	if (_mouse)
+		_mouse->fnNoHuman();
+	return CALL_GO_ON;
+}
+
+int Logic::fnAddHuman(Compact *, int32, int32, int32, int32, int32, int32, int32) {
+	if (_mouse)
+		_mouse->fnAddHuman();
+	return CALL_GO_ON;
+}
+
+int Logic::fnBlankMouse(Compact *, int32, int32, int32, int32, int32, int32, int32) {
+	if (_mouse)
+		_mouse->fnBlankMouse();
+	return CALL_GO_ON;
+}
+
+int Logic::fnNormalMouse(Compact *, int32, int32, int32, int32, int32, int32, int32) {
+	if (_mouse)
+		_mouse->fnNormalMouse();
+	return CALL_GO_ON;
+}
+
+int Logic::fnLockMouse(Compact *, int32, int32, int32, int32, int32, int32, int32) {
+	if (_mouse)
+		_mouse->fnLockMouse();
+	return CALL_GO_ON;
+}
+
+int Logic::fnUnlockMouse(Compact *, int32, int32, int32, int32, int32, int32, int32) {
+	if (_mouse)
+		_mouse->fnUnlockMouse();
+	return CALL_GO_ON;
+}
+
+int Logic::fnSetMousePointer(Compact *, int32, int32 pointer, int32 rate, int32, int32, int32, int32) {
+	if (_mouse)
+		_mouse->selectPointer((uint32)pointer, (uint32)rate);
+	return CALL_GO_ON;
+}
+
+int Logic::fnSetMouseLuggage(Compact *, int32, int32 luggage, int32, int32, int32, int32, int32) {
+	if (_mouse)
+		_mouse->setHeldIcon((uint32)luggage);
+	return CALL_GO_ON;
+}
+
+// --- Script functions: walking and facing -----------------------------------------
+
+int Logic::fnWalk(Compact *cpt, int32 id, int32 x, int32 y, int32 dir, int32 stance, int32, int32) {
+	if (stance > 0)
+		dir = END_DIRECTION;
+	cpt->walkStep = 0;
+	// An empty walk until the router writes one.
+	if (int32 *second = routeStep(cpt, id, 1))
+		second[WalkStepFields::FRAME] = WALK_END_FRAME;
+	if (id == PLAYER_OBJECT)
+		_router->setRouteTarget(x, y, dir, stance);
+	const int32 result = _router->routeFinder(id, cpt, x, y, dir);
+	if (result == ROUTE_WALK || result == ROUTE_TURN) {
+		cpt->signalWord = 1;
+		if (id == PLAYER_OBJECT) {
+			_scriptVars[SV_ON_WALK_GRID] = 0;
+			_scriptVars[SV_ROUTE_AGAIN] = 0;
+			const uint32 clicked = _scriptVars[SV_CLICKED_OBJECT];
+			bool shortcut = _mouse && _mouse->eventBits() == kBothButtons && clicked;
+			for (uint32 object : kNoShortcutObjects)
+				shortcut &= clicked != object;
+			if (shortcut) {
+				const int32 enter = _objMan->fetchObject(clicked)->enterScript;
+				if (enter >= kFirstExitScript && enter <= kLastExitScript) {
+					fnStandAt(cpt, id, x, y, dir, stance, 0, 0);
+					return CALL_YIELD;
+				}
+			}
+		}
+		cpt->logic = LT_FOLLOW_ROUTE;
+		return CALL_YIELD;
+	}
+	cpt->signalWord = result == ROUTE_ON_BARRIER ? 1 : 0;
+	return CALL_GO_ON;
+}
+
+int Logic::fnTurn(Compact *cpt, int32 id, int32 dir, int32 stance, int32, int32, int32, int32) {
+	if (stance > 0)
+		dir = END_DIRECTION;
+	const int32 result = _router->routeFinder(id, cpt, cpt->posX, cpt->posY, dir);
+	cpt->signalWord = result ? 1 : 0;
+	cpt->logic = LT_FOLLOW_ROUTE;
+	cpt->walkStep = 0;
+	return CALL_YIELD;
+}
+
+void Logic::referencePoint(const Compact *compact, int32 &x, int32 &y) const {
+	if (compact->type == kMegaType || compact->type == kSecondMegaType) {
+		x = compact->posX;
+		y = compact->posY;
+	} else {
+		x = (compact->hotLeft + compact->hotRight) / 2;
+		y = compact->hotBottom;
+	}
+}
+
+int Logic::fnFace(Compact *cpt, int32 id, int32 object, int32, int32, int32, int32, int32) {
+	int32 x, y;
+	referencePoint(target(object), x, y);
+	return fnTurn(cpt, id, Router::targetDirection(cpt->posX, cpt->posY, x, y), 0, 0, 0, 0, 0);
+}
+
+int Logic::fnFaceXy(Compact *cpt, int32 id, int32 x, int32 y, int32, int32, int32, int32) {
+	return fnTurn(cpt, id, Router::targetDirection(cpt->posX, cpt->posY, x, y), 0, 0, 0, 0, 0);
+}
+
+int Logic::fnIsFacing(Compact *cpt, int32, int32 object, int32, int32, int32, int32, int32) {
+	const Compact *other = target(object);
+	if (other->type != kMegaType && other->type != kSecondMegaType)
+		error("fnIsFacing:: Target isn't a mega!");
+	int32 d = abs(Router::targetDirection(other->posX, other->posY, cpt->posX, cpt->posY) - other->dir);
+	if (d > 4)
+		d = 8 - d;
+	_scriptVars[SV_RESULT] = (uint32)d;
+	return CALL_YIELD;
 }
 
 } // End of namespace Sword1

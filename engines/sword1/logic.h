@@ -8,6 +8,9 @@
 namespace Sword1 {
 
 class EventManager;
+class Mouse;
+class Router;
+class Screen;
 class Text;
 class ObjectMan;
 class ResMan;
@@ -77,13 +80,15 @@ struct WalkStepFields {
 	enum { FRAME, X, Y, STEP, DIR, WORDS };
 };
 
-enum { WALK_END_FRAME = 512, STANDING_FRAMES = 96, ROUTE_STEP_SIZE = 20 };
+enum { WALK_END_FRAME = 512, STANDING_FRAMES = 96, ROUTE_STEP_SIZE = 20, FINAL_FRAME = 999 };
 
 enum { CALL_YIELD = 0, CALL_GO_ON = 1, MAX_STACK_SIZE = 10, MCODE_COUNT = 100, SCRIPT_VERSION = 13 };
 
 class Logic {
 public:
-	Logic(ObjectMan *pObjMan, ResMan *resMan);
+	// The screen and the mouse may be null where only scripts run (no room
+	// is drawn, no pointer shown).
+	Logic(ObjectMan *pObjMan, ResMan *resMan, Screen *screen, Mouse *mouse);
 	~Logic();
 
 	// The state of a new game: its script variables, a new event list, a
@@ -95,10 +100,23 @@ public:
 	// Runs the compact's logic types until one stops.
 	void runObjectLogic(Compact *compact, int32 id);
 
+	// Places the player on entering a room.
+	void enterRoom(uint16 room);
+	// The screen follows the player's feet.
+	void setScrollTarget();
+
+	// A game built from a start position: 0 a new game, 1 the same without
+	// the introduction, others part-way through; 956 to 962 are 56 to 62
+	// with the sixth tail.
+	void startAtPosition(uint16 position);
+	void runStartCode(const byte *code);
+	void startScriptCall(int32 fn, int32 param1, int32 param2, int32 param3);
+
 	int walkStep(Compact *compact, int32 id);
 	int movingAnimStep(Compact *compact);
 	int animStep(Compact *compact);
 	int waitTalkStep(Compact *compact);
+	int startTalkStep(Compact *compact);
 
 	int runScriptCode(Compact *compact, int32 id, const byte *module, int32 scriptBase, int32 scriptNum);
 	int runScriptStack(Compact *compact, int32 id);
@@ -135,6 +153,76 @@ public:
 	int fnEnterSection(Compact *cpt, int32 id, int32 a, int32 b, int32 c, int32 d, int32 e, int32 f);
 	int fnLeaveSection(Compact *cpt, int32 id, int32 a, int32 b, int32 c, int32 d, int32 e, int32 f);
 	int fnRandom(Compact *cpt, int32 id, int32 a, int32 b, int32 c, int32 d, int32 e, int32 f);
+
+	// Drawing, animation, palette and cut-scenes.
+	int fnAnim(Compact *cpt, int32 id, int32 a, int32 b, int32 c, int32 d, int32 e, int32 f);
+	int fnSetFrame(Compact *cpt, int32 id, int32 a, int32 b, int32 c, int32 d, int32 e, int32 f);
+	int fnFullAnim(Compact *cpt, int32 id, int32 a, int32 b, int32 c, int32 d, int32 e, int32 f);
+	int fnFullSetFrame(Compact *cpt, int32 id, int32 a, int32 b, int32 c, int32 d, int32 e, int32 f);
+	int fnFadeDown(Compact *cpt, int32 id, int32 a, int32 b, int32 c, int32 d, int32 e, int32 f);
+	int fnFadeUp(Compact *cpt, int32 id, int32 a, int32 b, int32 c, int32 d, int32 e, int32 f);
+	int fnCheckFade(Compact *cpt, int32 id, int32 a, int32 b, int32 c, int32 d, int32 e, int32 f);
+	int fnSetSpritePalette(Compact *cpt, int32 id, int32 a, int32 b, int32 c, int32 d, int32 e, int32 f);
+	int fnSetWholePalette(Compact *cpt, int32 id, int32 a, int32 b, int32 c, int32 d, int32 e, int32 f);
+	int fnSetFadeTargetPalette(Compact *cpt, int32 id, int32 a, int32 b, int32 c, int32 d, int32 e, int32 f);
+	int fnSetPaletteToFade(Compact *cpt, int32 id, int32 a, int32 b, int32 c, int32 d, int32 e, int32 f);
+	int fnSetPaletteToCut(Compact *cpt, int32 id, int32 a, int32 b, int32 c, int32 d, int32 e, int32 f);
+	int fnPlaySequence(Compact *cpt, int32 id, int32 a, int32 b, int32 c, int32 d, int32 e, int32 f);
+	// Handing scripts and instructions to other objects.
+	int cfnClickInteract(Compact *cpt, int32 id, int32 a, int32 b, int32 c, int32 d, int32 e, int32 f);
+	int fnInteract(Compact *cpt, int32 id, int32 a, int32 b, int32 c, int32 d, int32 e, int32 f);
+	int fnTheyDo(Compact *cpt, int32 id, int32 a, int32 b, int32 c, int32 d, int32 e, int32 f);
+	int fnTheyDoWeWait(Compact *cpt, int32 id, int32 a, int32 b, int32 c, int32 d, int32 e, int32 f);
+	int fnWeWait(Compact *cpt, int32 id, int32 a, int32 b, int32 c, int32 d, int32 e, int32 f);
+	int fnChangeSpeechText(Compact *cpt, int32 id, int32 a, int32 b, int32 c, int32 d, int32 e, int32 f);
+	int fnTalkError(Compact *cpt, int32 id, int32 a, int32 b, int32 c, int32 d, int32 e, int32 f);
+	int fnStartTalk(Compact *cpt, int32 id, int32 a, int32 b, int32 c, int32 d, int32 e, int32 f);
+	int fnCheckForTextLine(Compact *cpt, int32 id, int32 a, int32 b, int32 c, int32 d, int32 e, int32 f);
+	int fnAddTalkWaitStatusBit(Compact *cpt, int32 id, int32 a, int32 b, int32 c, int32 d, int32 e, int32 f);
+	int fnRemoveTalkWaitStatusBit(Compact *cpt, int32 id, int32 a, int32 b, int32 c, int32 d, int32 e, int32 f);
+	int fnMouseOn(Compact *cpt, int32 id, int32 a, int32 b, int32 c, int32 d, int32 e, int32 f);
+	int fnMouseOff(Compact *cpt, int32 id, int32 a, int32 b, int32 c, int32 d, int32 e, int32 f);
+	// The pointer.
+	int fnNoHuman(Compact *cpt, int32 id, int32 a, int32 b, int32 c, int32 d, int32 e, int32 f);
+	int fnAddHuman(Compact *cpt, int32 id, int32 a, int32 b, int32 c, int32 d, int32 e, int32 f);
+	int fnBlankMouse(Compact *cpt, int32 id, int32 a, int32 b, int32 c, int32 d, int32 e, int32 f);
+	int fnNormalMouse(Compact *cpt, int32 id, int32 a, int32 b, int32 c, int32 d, int32 e, int32 f);
+	int fnLockMouse(Compact *cpt, int32 id, int32 a, int32 b, int32 c, int32 d, int32 e, int32 f);
+	int fnUnlockMouse(Compact *cpt, int32 id, int32 a, int32 b, int32 c, int32 d, int32 e, int32 f);
+	int fnSetMousePointer(Compact *cpt, int32 id, int32 a, int32 b, int32 c, int32 d, int32 e, int32 f);
+	int fnSetMouseLuggage(Compact *cpt, int32 id, int32 a, int32 b, int32 c, int32 d, int32 e, int32 f);
+	// Inventory flags.
+	int fnAddObject(Compact *cpt, int32 id, int32 a, int32 b, int32 c, int32 d, int32 e, int32 f);
+	int fnRemoveObject(Compact *cpt, int32 id, int32 a, int32 b, int32 c, int32 d, int32 e, int32 f);
+	// Walking and facing.
+	int fnWalk(Compact *cpt, int32 id, int32 a, int32 b, int32 c, int32 d, int32 e, int32 f);
+	int fnTurn(Compact *cpt, int32 id, int32 a, int32 b, int32 c, int32 d, int32 e, int32 f);
+	int fnFace(Compact *cpt, int32 id, int32 a, int32 b, int32 c, int32 d, int32 e, int32 f);
+	int fnFaceXy(Compact *cpt, int32 id, int32 a, int32 b, int32 c, int32 d, int32 e, int32 f);
+	int fnIsFacing(Compact *cpt, int32 id, int32 a, int32 b, int32 c, int32 d, int32 e, int32 f);
+	// Floors, standing and positions.
+	int fnChangeFloor(Compact *cpt, int32 id, int32 a, int32 b, int32 c, int32 d, int32 e, int32 f);
+	int fnStand(Compact *cpt, int32 id, int32 a, int32 b, int32 c, int32 d, int32 e, int32 f);
+	int fnStandAt(Compact *cpt, int32 id, int32 a, int32 b, int32 c, int32 d, int32 e, int32 f);
+	int fnGetTo(Compact *cpt, int32 id, int32 a, int32 b, int32 c, int32 d, int32 e, int32 f);
+	int fnGetToError(Compact *cpt, int32 id, int32 a, int32 b, int32 c, int32 d, int32 e, int32 f);
+	int fnGetPos(Compact *cpt, int32 id, int32 a, int32 b, int32 c, int32 d, int32 e, int32 f);
+	int fnGetGamepadXy(Compact *cpt, int32 id, int32 a, int32 b, int32 c, int32 d, int32 e, int32 f);
+	// Game control and the debugging colours.
+	int fnInnerSpace(Compact *cpt, int32 id, int32 a, int32 b, int32 c, int32 d, int32 e, int32 f);
+	int fnSetScreen(Compact *cpt, int32 id, int32 a, int32 b, int32 c, int32 d, int32 e, int32 f);
+	int fnPreload(Compact *cpt, int32 id, int32 a, int32 b, int32 c, int32 d, int32 e, int32 f);
+	int fnCheckCD(Compact *cpt, int32 id, int32 a, int32 b, int32 c, int32 d, int32 e, int32 f);
+	int fnRestartGame(Compact *cpt, int32 id, int32 a, int32 b, int32 c, int32 d, int32 e, int32 f);
+	int fnDeathScreen(Compact *cpt, int32 id, int32 a, int32 b, int32 c, int32 d, int32 e, int32 f);
+	int fnSetParallax(Compact *cpt, int32 id, int32 a, int32 b, int32 c, int32 d, int32 e, int32 f);
+	int fnTdebug(Compact *cpt, int32 id, int32 a, int32 b, int32 c, int32 d, int32 e, int32 f);
+	int fnRedFlash(Compact *cpt, int32 id, int32 a, int32 b, int32 c, int32 d, int32 e, int32 f);
+	int fnBlueFlash(Compact *cpt, int32 id, int32 a, int32 b, int32 c, int32 d, int32 e, int32 f);
+	int fnYellow(Compact *cpt, int32 id, int32 a, int32 b, int32 c, int32 d, int32 e, int32 f);
+	int fnGreen(Compact *cpt, int32 id, int32 a, int32 b, int32 c, int32 d, int32 e, int32 f);
+	int fnPurple(Compact *cpt, int32 id, int32 a, int32 b, int32 c, int32 d, int32 e, int32 f);
+	int fnBlack(Compact *cpt, int32 id, int32 a, int32 b, int32 c, int32 d, int32 e, int32 f);
 
 	int32 _pendingScript;
 	EventManager *_eventMan;
@@ -196,11 +284,33 @@ private:
 	// One frame of the animation; moves: the object goes with it.
 	int playAnimationStep(Compact *compact, bool moves);
 	bool animationEntry(Compact *compact, int32 &x, int32 &y, int32 &frame, uint32 &frameCount);
+	int setFrame(Compact *cpt, int32 cdt, int32 spr, int32 frameNo, bool moves);
+	// Pushes a script level (fnSubScript, fnInteract, fnGetTo).
+	int pushScriptLevel(Compact *cpt, int32 id, int32 script, const char *caller);
+	int setInventoryFlag(int32 object, uint32 value, const char *caller);
+	int flash(uint8 colour);
+	// Where an object stands for facing: a mega's feet, else the bottom
+	// middle of its mouse area.
+	void referencePoint(const Compact *compact, int32 &x, int32 &y) const;
+	int setStatusBit(Compact *cpt, int32 bit, bool on);
+	// An instruction to a character, in its compact.
+	void instruct(Compact *receiver, int32 instruction, int32 param1, int32 param2, int32 param3);
+	// Entry index of an animation resource (FINAL_FRAME: its last); false
+	// when it has no such entry.
+	bool animationFrame(uint32 animId, int32 index, int32 &x, int32 &y, int32 &frame, uint32 &frameCount);
+	// The animation and sprite of a talking-animation table for a direction.
+	bool talkTableEntry(uint32 tableId, int32 dir, int32 &anim, int32 &sprite);
+	// Whether the first frame of a sprite is boxed (drawn at the compact's
+	// position): either offset for fnAnim, both for speech.
+	bool firstFrameOffsets(uint32 spriteId, bool &x, bool &y);
 	// The walk step at index, or null past what the compact holds.
 	int32 *routeStep(Compact *compact, int32 id, int32 index);
 
 	ObjectMan *_objMan;
 	ResMan *_resMan;
+	Screen *_screen;
+	Mouse *_mouse;
+	Router *_router;
 	Common::RandomSource _rnd;
 	McodeFunction _mcodeTable[MCODE_COUNT];
 };

@@ -9,8 +9,10 @@
 #include "common/fs.h"
 #include "common/system.h"
 #include "engines/sword1/logic.h"
+#include "engines/sword1/mouse.h"
 #include "engines/sword1/objectman.h"
 #include "engines/sword1/resman.h"
+#include "engines/sword1/screen.h"
 #include "sound/mixer.h"
 
 #include <string.h>
@@ -66,6 +68,38 @@ const struct {
 	{ Common::CZ_CZE, 5 },
 	{ Common::PT_BRA, 6 },
 };
+
+// The CD each room needs; 0: either.
+const uint8 kRoomCd[TOTAL_ROOMS] = {
+	0,                                                  // 0
+	1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1,  // 1-18
+	2, 2, 2, 2, 2, 2, 2, 2,                             // 19-26
+	1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1,  // 27-43
+	0, 2, 1, 2, 1, 2, 2, 0, 0,                          // 44-52
+	2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2,                    // 53-63
+	0, 2, 2, 2, 0, 2, 0,                                // 64-70
+	2, 2, 2, 2, 2, 2, 2, 2, 2,                          // 71-79
+	1, 1, 2, 0, 0, 0, 1, 1, 1, 0, 0, 0,                 // 80-91
+	1, 1, 1, 1, 1,                                      // 92-96
+	0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  // 97-113
+	0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  // 114-130
+	1, 0, 1,                                            // 131-133
+	0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,                    // 134-144
+	1, 1, 0, 0, 0,                                      // 145-149
+};
+
+// Leaving this room never fades: the next one continues its picture.
+const uint32 kRoomWithoutFade = 53;
+
+// The panel opens on Escape, and on F5, whose character code 319 gives 63
+// in the key's low byte (a typed "?" too).
+const uint8 kPanelKeys[] = { 27, 63 };
+
+enum RoomLoopResult { ROOM_LOOP_QUIT = 0, PANEL_RESULT_RESTORED = 1, PANEL_RESULT_RESTART = 2 };
+
+// Start positions of a new game: with the introduction, and without it
+// after a restart.
+const uint16 kNewGamePosition = 0, kRestartPosition = 1;
 
 // Each of these settings from 255 on (negative values too) is 255.
 uint32 volumeSetting(const char *key) {
@@ -153,7 +187,7 @@ EnginePluginRecord *registerPlugin() {
 
 SwordEngine::SwordEngine(OSystem *syst)
 	: Engine(syst), _variantFlags(0), _buttonEdges(0), _lastKey(0), _musicVolume(0), _speechVolume(0),
-	  _sfxVolume(0), _resMan(0), _objectMan(0), _logic(0) {
+	  _sfxVolume(0), _resMan(0), _objectMan(0), _mouse(0), _screen(0), _logic(0) {
 	_pointerPos[0] = _pointerPos[1] = 0;
 	if (ConfMan.get("gameid").equalsIgnoreCase("sword1demo"))
 		_variantFlags = GF_DEMO;
@@ -165,6 +199,8 @@ SwordEngine::SwordEngine(OSystem *syst)
 
 SwordEngine::~SwordEngine() {
 	delete _logic;
+	delete _screen;
+	delete _mouse;
 	delete _objectMan;
 	delete _resMan;
 }
@@ -188,7 +224,10 @@ int SwordEngine::init() {
 		_mixer->setVolumeForSoundType(Audio::SFX, 256);
 		_mixer->setVolumeForSoundType(Audio::Music, 256);
 	}
-	_logic = new Logic(_objectMan, _resMan);
+	_mouse = new Mouse(_system, _resMan, _objectMan);
+	_screen = new Screen(_system, _resMan, _objectMan);
+	_logic = new Logic(_objectMan, _resMan, _screen, _mouse);
+	_mouse->enableInput(_logic);
 
 	_musicVolume = volumeSetting("music_volume");
 	_speechVolume = volumeSetting("speech_volume");
@@ -210,16 +249,128 @@ int SwordEngine::init() {
 	_buttonEdges = 0;
 	_logic->initialize();
 	_objectMan->initialize();
+	_mouse->initialize();
 	return 0;
 }
 
 int SwordEngine::go() {
-	// The rooms are not played yet: the engine answers its input until the
-	// player quits.
+	const uint16 bootParam = (uint16)ConfMan.getInt("boot_param");
+	if (bootParam) {
+		_logic->startAtPosition(bootParam);
+	} else {
+		if (ConfMan.getInt("save_slot") > 0)
+			warning("Saved games cannot be restored yet: a new game starts");
+		_logic->startAtPosition(kNewGamePosition);
+	}
 	_state.panelMode = PANEL_NORMAL;
-	while (!_state.mustQuit)
-		pollAndWait(FRAME_MS);
+
+	while (!_state.mustQuit) {
+		const int result = roomLoop();
+		if (_state.mustQuit)
+			break;
+		resetComponents();
+		if (result == PANEL_RESULT_RESTART)
+			_logic->startAtPosition(kRestartPosition);
+		_state.panelMode = PANEL_NORMAL;
+		_state.restartRequested = false;
+	}
 	return 0;
+}
+
+int SwordEngine::roomLoop() {
+	uint32 *vars = Logic::_scriptVars;
+	_lastKey = 0;
+	int result = ROOM_LOOP_QUIT;
+	while (!_state.mustQuit) {
+		selectCd();
+		const uint16 room = (uint16)vars[SV_NEXT_ROOM];
+		_screen->openRoom(room);
+		_logic->enterRoom(room);
+		vars[SV_ROOM] = vars[SV_NEXT_ROOM];
+
+		do {
+			const uint32 frameStart = _system->getMillis();
+			_logic->engine();
+			_logic->setScrollTarget();
+			_screen->draw();
+			_mouse->animate();
+
+			bool scrolled = false;
+			if (_system->getMillis() - frameStart <= FRAME_MS - 1) {
+				scrolled = _screen->showHalfStepFrame();
+				pollAndWait((int32)(FRAME_MS / 2) - (int32)(_system->getMillis() - frameStart));
+			}
+			if (_system->getMillis() - frameStart <= FRAME_MS - 1 || !scrolled)
+				_screen->updateScreen();
+			pollAndWait((int32)FRAME_MS - (int32)(_system->getMillis() - frameStart));
+			_mouse->engine((uint16)_pointerPos[0], (uint16)_pointerPos[1], _buttonEdges);
+
+			if (_state.restartRequested) {
+				result = PANEL_RESULT_RESTART;
+				_lastKey = 0;
+				_buttonEdges = 0;
+				break;
+			}
+			bool panelKey = false;
+			for (uint8 key : kPanelKeys)
+				panelKey |= _lastKey == key;
+			if ((panelKey && (vars[SV_POINTER_MODE] & 1)) || _state.panelMode)
+				result = runPanel();
+			if (result) {
+				_lastKey = 0;
+				_buttonEdges = 0;
+				break;
+			}
+			_lastKey = 0;
+			_buttonEdges = 0;
+		} while (vars[SV_ROOM] == vars[SV_NEXT_ROOM] && !_state.mustQuit);
+
+		if (!result && vars[SV_ROOM] != kRoomWithoutFade && _state.fadeRooms && !_state.mustQuit) {
+			_screen->startFadeOut();
+			uint32 t = _system->getMillis();
+			while (_screen->isFading() && !_state.mustQuit) {
+				t += FRAME_MS;
+				_screen->updateScreen();
+				pollAndWait((int32)(t - _system->getMillis()));
+			}
+		}
+		_screen->closeRoom();
+		_objectMan->releaseSection((int)vars[SV_ROOM]);
+		if (result)
+			return result;
+	}
+	return result;
+}
+
+int SwordEngine::runPanel() {
+	// No control panel is made yet: the death and end screens end the game,
+	// the keys that open it do nothing.
+	if (_state.panelMode == PANEL_DEATH || _state.panelMode == PANEL_THE_END) {
+		warning("The control panel is not available yet: the game ends here");
+		_state.mustQuit = true;
+	}
+	_state.panelMode = PANEL_NORMAL;
+	return 0;
+}
+
+void SwordEngine::selectCd() {
+	const uint32 room = Logic::_scriptVars[SV_NEXT_ROOM];
+	const uint8 need = room < TOTAL_ROOMS ? kRoomCd[room] : 0;
+	if (need == 0) {
+		if (_state.currentCd == 0)
+			_state.currentCd = 1;
+	} else if (need != _state.currentCd) {
+		_state.currentCd = need;
+	}
+}
+
+void SwordEngine::resetComponents() {
+	_resMan->releaseAll();
+	_logic->initialize();
+	_objectMan->initialize();
+	_mouse->initialize();
+	_system->warpMouse(320, 240);
+	_state.fadeRooms = true;
 }
 
 void SwordEngine::pollAndWait(int32 msecs) {

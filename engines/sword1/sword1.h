@@ -9,8 +9,10 @@ struct EnginePluginRecord;
 namespace Sword1 {
 
 class Logic;
+class Mouse;
 class ObjectMan;
 class ResMan;
+class Screen;
 
 enum PanelMode {
 	PANEL_NORMAL = 0,
@@ -86,9 +88,20 @@ public:
 
 	ResMan *_resMan;
 	ObjectMan *_objectMan;
+	Mouse *_mouse;
+	Screen *_screen;
 	Logic *_logic;
 
+	// The rooms one after another until the game ends (0), a saved game
+	// was restored (1) or the game restarts (2).
+	int roomLoop();
+	// Chooses the CD for the room about to be entered.
+	void selectCd();
+	// A clean state after a room loop ended for a restore or a restart.
+	void resetComponents();
+
 private:
+	int runPanel();
 	void verifyDataFiles();
 	void reportMissingFiles(int kind, const bool *fileExists);
 	static void markFileKinds(uint8 flags, bool *kinds);

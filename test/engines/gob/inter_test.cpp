@@ -98,7 +98,8 @@ TEST_F(GobInterTest, OpcodeBytesDecodeToFuncRowsAndColumns) {
 	struct Case {
 		byte opcode;
 		const char *func;
-	} cases[] = { { 0x30, "0.3" }, { 0x3F, "0.3" }, { 0xC0, "4.0" }, { 0xD5, "3.5" }, { 0xE2, "2.2" }, { 0xFF, "1.15" } };
+	} cases[] = { { 0x40, "0.4" }, { 0x4F, "0.4" }, { 0xB3, "0.11" }, { 0xC0, "4.0" },
+		          { 0xF0, "1.0" },  { 0xFD, "1.13" }, { 0xE8, "2.8" },  { 0xEF, "2.15" } };
 	for (const Case &c : cases) {
 		load({ 1, 1, 3, 0, c.opcode });
 		const std::string w = warningsOf([&] { inter().callSub(Gob::Inter::kBlockSubroutine); });

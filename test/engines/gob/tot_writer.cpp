@@ -27,6 +27,33 @@ Bytes writeTextTable(const std::vector<Bytes> &texts) {
 	return w.bytes();
 }
 
+Bytes writeTextItem(const TextItem &item) {
+	ByteWriter w;
+	w.le16((uint16)item.left).le16((uint16)item.top).le16((uint16)item.right).le16((uint16)item.bottom);
+	w.u8(item.background);
+	for (const TextShape &s : item.shapes)
+		w.le16((uint16)s.x1).le16((uint16)s.y1).le16((uint16)s.x2).le16((uint16)s.y2).u8(s.command);
+	w.le16(0xFFFF);
+	w.raw(item.stream);
+	w.u8(1);
+	for (const TextVariable &v : item.variables) {
+		w.fill(0, 17);
+		w.u8(v.format).le16(v.variable);
+		w.fill(0, 3);
+	}
+	return w.bytes();
+}
+
+Bytes textPosition(int16 x, int16 y) {
+	ByteWriter w;
+	w.u8(2).le16((uint16)x).le16((uint16)y);
+	return w.bytes();
+}
+
+Bytes textFontColor(byte font, byte color) {
+	return Bytes{ 3, (byte)((font << 4) | (color & 0x0F)) };
+}
+
 Bytes writeTot(const TotFile &tot) {
 	ByteWriter w;
 	w.fill(0, kHeaderSize);

@@ -45,6 +45,32 @@ struct TotFile {
 };
 
 Bytes writeTot(const TotFile &tot);
+
+// A text item of the text table: its rectangle and background, shapes,
+// then the text stream (commands and characters) ended by the byte 1, and
+// one record per variable mark (0xBA) of the stream.
+struct TextShape {
+	int16 x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+	byte command = 0; // kind in the high nibble, colour in the low one
+};
+
+struct TextVariable {
+	byte format = 0; // kind in bits 0-6, the flow after it in bit 7
+	uint16 variable = 0;
+};
+
+struct TextItem {
+	int16 left = 0, top = 0, right = 0, bottom = 0;
+	byte background = 16; // 16 and above: no fill
+	std::vector<TextShape> shapes;
+	Bytes stream;
+	std::vector<TextVariable> variables;
+};
+
+Bytes writeTextItem(const TextItem &item);
+// Stream commands of a text item.
+Bytes textPosition(int16 x, int16 y);
+Bytes textFontColor(byte font, byte color);
 // The offset of the script's first byte in a written TOT.
 uint32 totScriptOffset();
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "common/events.h"
+#include "engines/gob/game.h"
 #include "engines/gob/global.h"
 #include "engines/gob/util.h"
 #include "engines/gob/video.h"
@@ -87,6 +88,34 @@ TEST_F(GobUtilTest, ControlKeysSetTheSpeedAndMouseEventsTheButtons) {
 	_rig.system->pushEvent(TestSystem::simpleEvent(Common::kEventQuit));
 	util().processInput();
 	EXPECT_TRUE(_rig.engine->_quitRequested);
+}
+
+TEST_F(GobUtilTest, ButtonsAreForgottenAndReleasesAwaited) {
+	Gob::Game &game = *_rig.engine->_game;
+	struct Case {
+		int16 script, held;
+		bool onlyIfUnchanged;
+		bool cleared;
+	} cases[] = { { 1, 1, true, true }, { 1, 2, true, false }, { 1, 2, false, true } };
+	for (const Case &c : cases) {
+		game._buttonState = c.script;
+		util()._mouseButtons = c.held;
+		util().forgetMouseButtons(c.onlyIfUnchanged);
+		EXPECT_EQ(c.cleared ? 0 : c.script, game._buttonState);
+		EXPECT_EQ(c.cleared ? 0 : c.held, util()._mouseButtons);
+	}
+
+	// The wait ends with the release, which comes after a few polls.
+	util()._mouseButtons = 1;
+	int polls = 0;
+	_rig.system->setDelayHook([&](uint) {
+		if (++polls == 3)
+			_rig.system->pushEvent(TestSystem::mouseEvent(Common::kEventLeftButtonUp, 5, 5));
+	});
+	util().waitMouseRelease(0);
+	_rig.system->setDelayHook(nullptr);
+	EXPECT_EQ(0, util()._mouseButtons);
+	EXPECT_EQ(4, polls); // the poll after the third wait sees it
 }
 
 TEST_F(GobUtilTest, FramesArePacedAndRandomNumbersStayInRange) {

@@ -3,6 +3,7 @@
 #include "test/engines/klerm/game_builder.h"
 #include "test/support/byte_writer.h"
 
+#include <algorithm>
 #include <stdlib.h>
 
 namespace KlermTest {
@@ -35,6 +36,14 @@ private:
 	std::vector<byte> _bytes;
 	int _used = 0;
 };
+
+// The bit codecs' strips: the first colour as a byte, then the bits.
+std::vector<byte> firstColorThenBits(byte first, const BitWriter &w) {
+	std::vector<byte> out = {first};
+	std::vector<byte> b = w.bytes();
+	out.insert(out.end(), b.begin(), b.end());
+	return out;
+}
 
 // The strip's pixels in the order the codec writes them.
 std::vector<byte> stripOrder(const Picture &pic, int x, bool columns) {
@@ -76,10 +85,7 @@ std::vector<byte> encodeBasic(const std::vector<byte> &px, int colorBits) {
 		}
 	}
 	w.bit(0);
-	std::vector<byte> out = {px[0]};
-	std::vector<byte> b = w.bytes();
-	out.insert(out.end(), b.begin(), b.end());
-	return out;
+	return firstColorThenBits(px[0], w);
 }
 
 std::vector<byte> encodeComplex(const std::vector<byte> &px, int colorBits) {
@@ -115,33 +121,183 @@ std::vector<byte> encodeComplex(const std::vector<byte> &px, int colorBits) {
 		k++;
 	}
 	w.bit(0);
-	std::vector<byte> out = {px[0]};
-	std::vector<byte> b = w.bytes();
-	out.insert(out.end(), b.begin(), b.end());
+	return firstColorThenBits(px[0], w);
+}
+
+std::vector<byte> encodeColumnRuns(const std::vector<byte> &px) {
+	std::vector<byte> out;
+	for (size_t k = 0; k < px.size();) {
+		size_t run = 1;
+		while (k + run < px.size() && px[k + run] == px[k] && run < 256)
+			run++;
+		out.push_back((byte)(run - 1));
+		out.push_back(px[k]);
+		k += run;
+	}
 	return out;
 }
 
-std::vector<byte> encodeByteRuns(const std::vector<byte> &px) {
-	std::vector<byte> out;
-	size_t k = 0;
-	while (k < px.size()) {
+std::vector<byte> encodeNibbleBanks(const std::vector<byte> &px) {
+	BitWriter w;
+	int bank = 0;
+	for (size_t k = 0; k < px.size();) {
+		const int want = px[k] >> 4;
+		if (want != bank) {
+			w.bits(8, 4);
+			w.bits(want, 4);
+			bank = want;
+		}
 		size_t run = 1;
-		while (k + run < px.size() && px[k + run] == px[k] && run < 128)
+		while (k + run < px.size() && px[k + run] == px[k] && run < 5)
 			run++;
 		if (run >= 2) {
-			out.push_back((byte)(((run - 1) << 1) | 1));
-			out.push_back(px[k]);
+			w.bits((int)run - 2, 4);
+			w.bits(px[k] & 15, 4);
 			k += run;
 			continue;
 		}
-		size_t lit = 1;
-		while (k + lit < px.size() && lit < 128 && !(k + lit + 1 < px.size() && px[k + lit] == px[k + lit + 1]))
-			lit++;
-		out.push_back((byte)((lit - 1) << 1));
-		for (size_t i = 0; i < lit; i++)
-			out.push_back(px[k + i]);
-		k += lit;
+		// Up to four single pixels of this bank, none the start of a run.
+		size_t singles = 1;
+		while (singles < 4 && k + singles < px.size() && (px[k + singles] >> 4) == bank &&
+		       !(k + singles + 1 < px.size() && px[k + singles + 1] == px[k + singles]))
+			singles++;
+		w.bits(4 + (int)singles - 1, 4);
+		for (size_t i = 0; i < singles; i++)
+			w.bits(px[k + i] & 15, 4);
+		k += singles;
 	}
+	return w.bytes();
+}
+
+std::vector<byte> encodeLocalPalette(const std::vector<byte> &px) {
+	// The strip's first colours, up to 32, get local indexes; runs and other
+	// colours are written directly.
+	std::vector<byte> local;
+	for (byte p : px) {
+		if (local.size() < 32 && std::find(local.begin(), local.end(), p) == local.end())
+			local.push_back(p);
+	}
+	const size_t n = local.size();
+	std::vector<byte> out = {(byte)n};
+	out.insert(out.end(), local.begin(), local.end());
+	for (size_t k = 0; k < px.size();) {
+		size_t run = 1;
+		while (k + run < px.size() && px[k + run] == px[k] && run < 256 - n)
+			run++;
+		std::vector<byte>::const_iterator at = std::find(local.begin(), local.end(), px[k]);
+		if (run == 1 && at != local.end()) {
+			out.push_back((byte)(at - local.begin()));
+		} else {
+			out.push_back((byte)(n + run - 1));
+			out.push_back(px[k]);
+		}
+		k += run;
+	}
+	return out;
+}
+
+std::vector<byte> encodeColumnDeltas(const std::vector<byte> &px) {
+	BitWriter w;
+	byte cur = px[0];
+	int inc = 1;
+	for (size_t k = 1; k < px.size(); k++) {
+		const byte p = px[k];
+		if (p == cur) {
+			w.bit(0);
+		} else if (p == (byte)(cur + inc)) {
+			w.bit(1);
+			w.bit(0);
+			inc = -inc;
+		} else if (p == (byte)(cur - inc)) {
+			w.bits(0x3, 2);
+			w.bit(0);
+		} else {
+			w.bits(0x7, 3);
+			w.bits(p, 8);
+			inc = 1;
+		}
+		cur = p;
+	}
+	w.bit(0);
+	return firstColorThenBits(px[0], w);
+}
+
+// A count that fits the command byte's own bits, or 0 there and the count in
+// the next byte.
+void egaCount(std::vector<byte> &out, byte command, int count) {
+	if (count <= 63) {
+		out.push_back((byte)(command | count));
+	} else {
+		out.push_back(command);
+		out.push_back((byte)count);
+	}
+}
+
+std::vector<byte> encodeEga(const Picture &pic, int x) {
+	const int h = pic.height;
+	const int total = 8 * h;
+	auto at = [&](int k) { return pic.at(x + k / h, k % h); };
+	auto sameAsLeft = [&](int k) { return k / h > 0 && at(k) == pic.at(x + k / h - 1, k % h); };
+	std::vector<byte> out;
+	for (int k = 0; k < total;) {
+		int left = 0;
+		while (k + left < total && left < 255 && sameAsLeft(k + left))
+			left++;
+		int run = 1;
+		while (k + run < total && run < 255 && at(k + run) == at(k))
+			run++;
+		int pairs = 1;
+		while (k + pairs < total && pairs < 255 && at(k + pairs) == at(k + (pairs & 1)))
+			pairs++;
+		if (left >= 2 && left >= run && left >= pairs) {
+			egaCount(out, 0x80, left);
+			k += left;
+		} else if (pairs > run && pairs >= 3) {
+			const byte colors = (byte)(at(k) << 4 | at(k + 1));
+			if (pairs <= 63) {
+				out.push_back((byte)(0xC0 | pairs));
+				out.push_back(colors);
+			} else {
+				out.push_back(0xC0);
+				out.push_back(colors);
+				out.push_back((byte)pairs);
+			}
+			k += pairs;
+		} else {
+			const byte color = at(k) & 15;
+			if (run <= 7) {
+				out.push_back((byte)(run << 4 | color));
+			} else {
+				out.push_back(color);
+				out.push_back((byte)run);
+			}
+			k += run;
+		}
+	}
+	return out;
+}
+
+std::vector<byte> encodeBitStream(const std::vector<byte> &px, int colorBits) {
+	BitWriter w;
+	byte cur = px[0];
+	for (size_t k = 1; k < px.size(); k++) {
+		const byte p = px[k];
+		const int delta = (int)(int8)(byte)(p - cur);
+		if (p == cur) {
+			w.bit(0);
+		} else if (delta >= -4 && delta <= 4) {
+			w.bits(0x3, 2);
+			w.bits(delta < 0 ? delta + 4 : delta + 3, 3);
+		} else {
+			w.bit(1);
+			w.bit(0);
+			w.bits(p, colorBits);
+		}
+		cur = p;
+	}
+	std::vector<byte> out = firstColorThenBits(px[0], w);
+	// The decoder holds 24 bits ahead.
+	out.insert(out.end(), 3, 0);
 	return out;
 }
 
@@ -178,6 +334,30 @@ std::vector<byte> encodeMaskStrip(const std::vector<byte> &rows) {
 
 } // End of anonymous namespace
 
+std::vector<byte> byteRuns(const std::vector<byte> &px) {
+	std::vector<byte> out;
+	size_t k = 0;
+	while (k < px.size()) {
+		size_t run = 1;
+		while (k + run < px.size() && px[k + run] == px[k] && run < 128)
+			run++;
+		if (run >= 2) {
+			out.push_back((byte)(((run - 1) << 1) | 1));
+			out.push_back(px[k]);
+			k += run;
+			continue;
+		}
+		size_t lit = 1;
+		while (k + lit < px.size() && lit < 128 && !(k + lit + 1 < px.size() && px[k + lit] == px[k + lit + 1]))
+			lit++;
+		out.push_back((byte)((lit - 1) << 1));
+		for (size_t i = 0; i < lit; i++)
+			out.push_back(px[k + i]);
+		k += lit;
+	}
+	return out;
+}
+
 std::vector<byte> encodeStrip(int code, const Picture &pic, int x) {
 	const int colorBits = code % 10;
 	std::vector<byte> out = {(byte)code};
@@ -185,13 +365,27 @@ std::vector<byte> encodeStrip(int code, const Picture &pic, int x) {
 	if (code == kRaw) {
 		body = stripOrder(pic, x, false);
 	} else if (code == kByteRuns || code == kByteRunsTransparent) {
-		body = encodeByteRuns(stripOrder(pic, x, false));
+		body = byteRuns(stripOrder(pic, x, false));
 	} else if ((code >= 14 && code <= 18) || (code >= 34 && code <= 38)) {
 		body = encodeBasic(stripOrder(pic, x, true), colorBits);
 	} else if ((code >= 24 && code <= 28) || (code >= 44 && code <= 48)) {
 		body = encodeBasic(stripOrder(pic, x, false), colorBits);
 	} else if ((code >= 64 && code <= 68) || (code >= 84 && code <= 88)) {
 		body = encodeComplex(stripOrder(pic, x, false), colorBits);
+	} else if (code == kColumnRuns) {
+		body = encodeColumnRuns(stripOrder(pic, x, true));
+	} else if (code == kNibbleBanks) {
+		body = encodeNibbleBanks(stripOrder(pic, x, true));
+	} else if (code == kLocalPalette) {
+		body = encodeLocalPalette(stripOrder(pic, x, true));
+	} else if (code == kColumnDeltas) {
+		body = encodeColumnDeltas(stripOrder(pic, x, true));
+	} else if (code == kEga) {
+		body = encodeEga(pic, x);
+	} else if ((code >= 134 && code <= 138) || (code >= 143 && code <= 148)) {
+		body = encodeBitStream(stripOrder(pic, x, false), colorBits);
+	} else if (code == kRawTransparent) {
+		body = stripOrder(pic, x, false);
 	}
 	out.insert(out.end(), body.begin(), body.end());
 	return out;

@@ -12,7 +12,8 @@
 //   std::vector<byte> im00 = KlermTest::imageBlock("IM00", pic, {plane1});
 //
 // The codecs' colour-bit count is the code's last digit: a picture drawn
-// with code 14 may use colours up to 15, with 68 any colour.
+// with code 14 may use colours up to 15, with 68 any colour. The
+// transparent codecs leave the pixels of colour 255 as they were.
 
 #include "common/types.h"
 
@@ -24,6 +25,14 @@ namespace KlermTest {
 // The first code of each codec family; add the colour bits (4..8).
 enum StripCodecBase {
 	kRaw = 1,
+	kColumnRuns = 2,
+	kNibbleBanks = 3,
+	kLocalPalette = 4,
+	kColumnDeltas = 7,
+	kEga = 10,  // colours 0..15
+	kBitStream = 130,
+	kBitStreamTransparent = 140,  // from 3 colour bits
+	kRawTransparent = 149,
 	kByteRunsTransparent = 8,
 	kByteRuns = 9,
 	kBasicColumns = 10,
@@ -59,6 +68,9 @@ struct MaskPlane {
 	bool test(int x, int y) const { return (bits[y * (width / 8) + x / 8] & (0x80 >> (x % 8))) != 0; }
 };
 
+// Runs of the byte-run strips and of BOMP lines: a byte b gives (b >> 1) + 1
+// pixels, of the one byte after it (b & 1) or of the literal bytes after it.
+std::vector<byte> byteRuns(const std::vector<byte> &pixels);
 // One strip (8 x height pixels from column x of the picture), code byte first.
 std::vector<byte> encodeStrip(int code, const Picture &pic, int x);
 // A picture of random colours below 2^bits with runs and gradients, the way

@@ -8,6 +8,7 @@
 #include "common/events.h"
 #include "test/engines/klerm/klerm_target.h"
 
+#include <algorithm>
 #include <functional>
 #include <string>
 
@@ -23,10 +24,13 @@ const int kVarMouseX = 44;
 // The input script leaves its arguments and the mouse here.
 const int kArea = 110, kValue = 111, kButton = 112, kSeenVirtX = 113, kCalls = 114;
 const int kInputScript = 5;
+// Verb operations the assembler has no call for.
+const byte kVerbOpDim = 17, kVerbOpCenter = 19, kVerbOpImageInRoom = 22;
 
 struct InputGame {
 	KlermTarget t;
 	Klerm::KlermEngine *e = nullptr;
+	std::vector<KlermTest::Object> objects;
 
 	void start(const std::function<void(Assembler &)> &setUp, bool userPut = true) {
 		Assembler boot;
@@ -45,6 +49,7 @@ struct InputGame {
 
 		KlermTest::Game game;
 		game.rooms.push_back(KlermTest::pictureRoom(1, KlermTest::detailedPicture(640, 128, 4, 3)));
+		game.rooms.back().objects = objects;
 		game.scripts.push_back({1, 1, boot.code()});
 		game.scripts.push_back({kInputScript, 1, input.code()});
 		game.charsets.push_back(KlermTest::simpleFont("OpenPush"));
@@ -107,11 +112,15 @@ TEST(KlermInput, KeysGoToTheirVerbOrToTheScriptAsKeys) {
 	const Case cases[] = {
 		{"the key of a shown verb", 'o', 1, 20},
 		{"the key of a hidden verb", 'p', 4, 'p'},
+		{"the key of a dimmed verb", 'n', 4, 'n'},
 		{"a key of no verb", 'x', 4, 'x'},
 	};
 	for (const Case &c : cases) {
 		InputGame g;
-		g.start([](Assembler &a) { a.newVerb(20, 10, 150, "Open", 'o').newVerb(21, 60, 150, "Push", 'p').verbOff(21); });
+		g.start([](Assembler &a) {
+			a.newVerb(20, 10, 150, "Open", 'o').newVerb(21, 60, 150, "Push", 'p').verbOff(21);
+			a.newVerb(22, 110, 150, "On", 'n').raw({0x7A, 22, kVerbOpDim, 0xFF});
+		});
 		g.play({[&] { g.t.driver.key(c.key, (uint16)c.key); }}, 1, [&] {
 			EXPECT_EQ(c.area, g.var(kArea)) << c.what;
 			EXPECT_EQ(c.value, g.var(kValue)) << c.what;
@@ -148,6 +157,123 @@ TEST(KlermInput, AVerbIsDrawnHighlightedUnderTheMouseAndClickedAsItself) {
 		       EXPECT_EQ(1, g.var(kArea));
 		       EXPECT_EQ(20, g.var(kValue));
 	       });
+}
+
+// The box of the pixels in a colour on the screen, or an empty one.
+struct PixelBox {
+	int left = 10000, top = 10000, right = -1, bottom = -1;
+};
+
+PixelBox pixelsOf(const TestSystem &system, byte color, int fromY) {
+	PixelBox b;
+	for (int y = fromY; y < 200; y++)
+		for (int x = 0; x < 320; x++)
+			if (system.screenPixel(x, y) == color) {
+				b.left = std::min(b.left, x);
+				b.right = std::max(b.right, x);
+				b.top = std::min(b.top, y);
+				b.bottom = std::max(b.bottom, y);
+			}
+	return b;
+}
+
+TEST(KlermInput, AVerbIsClickedAnywhereInItsBoxAndNowhereElse) {
+	const int kColor = 232;
+	struct Point {
+		int dx, dy;
+		bool hits;
+	};
+	// Relative to the drawn name: its glyphs are 6 pixels apart with one
+	// blank column after the last pattern column, and 7 rows high.
+	const Point points[] = {
+		{0, 0, true},    // the top left pixel of the name
+		{1, 6, true},    // the last row
+		{0, 7, false},   // below it
+		{0, -1, false},  // above it
+		{-1, 3, false},  // left of it
+		{1, 3, true},    // the blank column after the last letter is in the box
+		{2, 3, false},   // past it
+	};
+	struct Case {
+		const char *what;
+		bool centred;
+	};
+	const Case cases[] = {{"a verb", false}, {"a centred verb", true}};
+	for (const Case &c : cases) {
+		for (const Point &p : points) {
+			InputGame g;
+			g.start([&](Assembler &a) {
+				a.newVerb(20, 100, 160, "Open", 0, kColor);
+				if (c.centred)
+					a.raw({0x7A, 20, kVerbOpCenter, 0xFF});
+			});
+			PixelBox box;
+			g.play({[&] {
+				        box = pixelsOf(g.t.system, kColor, 144);
+				        ASSERT_GT(box.right, box.left) << c.what;
+				        // A centred name stands on both sides of its left edge.
+				        if (c.centred)
+					        EXPECT_LT(box.left, 100);
+				        else
+					        EXPECT_EQ(100, box.left);
+				        const int x = p.dx > 0 ? box.right + p.dx : box.left + p.dx;
+				        g.t.driver.click(x, box.top + p.dy);
+			        }},
+			       1, [&] {
+				       EXPECT_EQ(1, g.var(kArea)) << c.what << " " << p.dx << "," << p.dy;
+				       EXPECT_EQ(p.hits ? 20 : 0, g.var(kValue)) << c.what << " " << p.dx << "," << p.dy;
+			       });
+		}
+	}
+}
+
+TEST(KlermInput, OfTwoVerbsOnOnePlaceTheLaterSlotIsClicked) {
+	InputGame g;
+	g.start([](Assembler &a) { a.newVerb(20, 10, 160, "Open").newVerb(21, 10, 160, "Push"); });
+	g.play({[&] { g.t.driver.click(12, 162); }}, 1, [&] {
+		EXPECT_EQ(1, g.var(kArea));
+		EXPECT_EQ(21, g.var(kValue));
+	});
+}
+
+TEST(KlermInput, AnImageVerbShowsTheObjectsPictureAndIsClickedInIt) {
+	const int kIcon = 7, kVerb = 30, kX = 160, kY = 152;
+	KlermTest::Object icon;
+	icon.number = kIcon;
+	icon.x = 200;
+	icon.y = 8;
+	icon.width = 24;
+	icon.height = 16;
+	KlermTest::Picture picture = KlermTest::detailedPicture(24, 16, 4, 11);
+	for (byte &px : picture.pixels)
+		px = (byte)(px + 40);
+	picture.codes = {KlermTest::kBasicColumns + 8};
+	icon.images = {picture};
+
+	InputGame g;
+	g.objects = {icon};
+	g.start([&](Assembler &a) {
+		a.newVerb(kVerb, kX, kY, "x").raw({0x7A, (byte)kVerb, kVerbOpImageInRoom, (byte)kIcon, 0, 1, 0xFF});
+	});
+	g.play({[&] {
+		        int wrong = 0;
+		        for (int y = 0; y < 16; y++)
+			        for (int x = 0; x < 24; x++)
+				        wrong += g.t.system.screenPixel(kX + x, kY + y) != picture.at(x, y);
+		        EXPECT_EQ(0, wrong);
+		        // The picture's box is the verb's: its last pixel is in it.
+		        g.t.driver.click(kX + 23, kY + 15);
+	        }},
+	       1, [&] {
+		       EXPECT_EQ(1, g.var(kArea));
+		       EXPECT_EQ(kVerb, g.var(kValue));
+	       });
+	InputGame outside;
+	outside.objects = {icon};
+	outside.start([&](Assembler &a) {
+		a.newVerb(kVerb, kX, kY, "x").raw({0x7A, (byte)kVerb, kVerbOpImageInRoom, (byte)kIcon, 0, 1, 0xFF});
+	});
+	outside.play({[&] { outside.t.driver.click(kX + 24, kY + 15); }}, 1, [&] { EXPECT_EQ(0, outside.var(kValue)); });
 }
 
 TEST(KlermInput, WithoutUserInputNothingReachesTheScript) {
@@ -224,6 +350,8 @@ TEST(KlermInput, TheVolumeKeysChangeTheMusicVolume) {
 		Common::ConfigManager::instance().set("music_volume", c.start);
 		GameDriver::Result r = g.t.driver.play({
 			g.t.driver.after(200, [&] { g.t.driver.key(c.key, (uint16)c.key); }),
+			// The volume shows until another key closes it.
+			g.t.driver.after(200, [&] { g.t.driver.key('x', 'x'); }),
 			g.t.driver.after(200, [&] {
 				EXPECT_EQ(c.stored, Common::ConfigManager::instance().getInt("music_volume")) << c.start << c.key;
 				g.e->quitGame();

@@ -57,6 +57,13 @@ Klerm::KlermEngine *KlermTarget::engine() const {
 	return static_cast<Klerm::KlermEngine *>(e);
 }
 
+KlermTest::Game KlermTarget::roomGame(const KlermTest::Room &room, const KlermTest::Assembler &boot) {
+	KlermTest::Game game;
+	game.rooms.push_back(room);
+	game.scripts.push_back({1, room.number, boot.code()});
+	return game;
+}
+
 KlermTest::Game KlermTarget::bootGame(const KlermTest::Assembler &boot) {
 	KlermTest::Game game;
 	game.rooms.push_back({1, {}});

@@ -52,6 +52,8 @@ struct KlermTarget {
 
 	// The game of one boot script in room 1.
 	static KlermTest::Game bootGame(const KlermTest::Assembler &boot);
+	// The game of one room and a boot script in it.
+	static KlermTest::Game roomGame(const KlermTest::Room &room, const KlermTest::Assembler &boot);
 
 private:
 	std::string _gameid;

@@ -45,6 +45,10 @@ struct ObjectGame {
 	Klerm::KlermEngine *e = nullptr;
 	Picture room = KlermTest::detailedPicture(320, 128, 4, 5);
 
+	// The input script; without one, the verb "open" on what lies under the
+	// mouse.
+	std::function<void(Assembler &)> inputScript;
+
 	void start(const std::function<void(Assembler &)> &frameOne, const std::function<void(Assembler &)> &later = nullptr) {
 		Assembler boot;
 		boot.move(kVarVerbScript, 5).move(kVarSentenceScript, 6).cursorCommand(1).cursorCommand(3).loadRoom(1);
@@ -58,7 +62,10 @@ struct ObjectGame {
 
 		// The input script: the verb "open" on what lies under the mouse.
 		Assembler input;
-		input.findObjectAt(kFound, kVarVirtMouseX, kVarVirtMouseY).move(kVerb, kOpen).doSentenceVars(kVerb, kFound);
+		if (inputScript)
+			inputScript(input);
+		else
+			input.findObjectAt(kFound, kVarVirtMouseX, kVarVirtMouseY).move(kVerb, kOpen).doSentenceVars(kVerb, kFound);
 		input.stopObjectCode();
 		// The sentence script: the object's code for the verb.
 		Assembler sentence;
@@ -71,6 +78,7 @@ struct ObjectGame {
 		game.scripts.push_back({1, 1, boot.code()});
 		game.scripts.push_back({5, 1, input.code()});
 		game.scripts.push_back({6, 1, sentence.code()});
+		game.charsets.push_back(KlermTest::simpleFont("O"));
 		t.write(game);
 		e = t.start();
 		ASSERT_TRUE(e) << t.lastError();
@@ -131,6 +139,42 @@ TEST(KlermObjects, AClickOnAnObjectRunsItsVerbCode) {
 			g.atFrame(2, [&] { g.t.driver.click(c.x, c.y); }),
 			g.atFrame(8, [&] {
 				EXPECT_EQ(c.found, g.e->_klermVars[kFound]) << c.what;
+				EXPECT_EQ(c.opened, g.e->_klermVars[kOpened]) << c.what;
+				g.e->quitGame();
+			}),
+		}, 20000);
+		EXPECT_TRUE(r.ok()) << r.failure;
+	}
+}
+
+TEST(KlermObjects, AVerbClickedThenAnObjectClickedRunTheObjectsCodeForTheVerb) {
+	const int kPush = 4;
+	struct Case {
+		const char *what;
+		int verbX;
+		int opened;
+	};
+	const Case cases[] = {
+		{"open, then the door", 10, 42},
+		{"push, then the door: it has no code for push", 60, 0},
+	};
+	for (const Case &c : cases) {
+		ObjectGame g;
+		// A verb click keeps the verb; a room click makes the sentence of the
+		// kept verb and the object under the mouse.
+		g.inputScript = [](Assembler &a) {
+			Assembler::Label notVerb = a.jumpUnlessEqual(0x4000 | 0, 1);
+			a.moveVar(kVerb, 0x4000 | 1).stopObjectCode();
+			a.bind(notVerb);
+			a.findObjectAt(kFound, kVarVirtMouseX, kVarVirtMouseY).doSentenceVars(kVerb, kFound);
+		};
+		g.start([](Assembler &a) { a.setState(kDoor, 1).initCharset(1).newVerb(kOpen, 10, 160, "O").newVerb(kPush, 60, 160, "O"); });
+		GameDriver::Result r = g.t.driver.play({
+			g.atFrame(2, [&] { g.t.driver.click(c.verbX + 1, 162); }),
+			g.atFrame(4, [&] { g.t.driver.click(70, kMainTop + 40); }),
+			g.atFrame(10, [&] {
+				EXPECT_EQ(c.verbX == 10 ? kOpen : kPush, g.e->_klermVars[kVerb]) << c.what;
+				EXPECT_EQ(kDoor, g.e->_klermVars[kFound]) << c.what;
 				EXPECT_EQ(c.opened, g.e->_klermVars[kOpened]) << c.what;
 				g.e->quitGame();
 			}),

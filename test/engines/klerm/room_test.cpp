@@ -27,7 +27,9 @@ const std::vector<int> kMixedCodes = {
 	KlermTest::kBasicColumns + 4, KlermTest::kBasicRows + 4, KlermTest::kComplex + 4, KlermTest::kByteRuns,
 	KlermTest::kRaw, KlermTest::kComplex + 8, KlermTest::kBasicColumns + 8, KlermTest::kBasicRowsTransparent + 4,
 	KlermTest::kComplexTransparent + 4, KlermTest::kBasicColumnsTransparent + 8, KlermTest::kByteRunsTransparent,
-	KlermTest::kBasicRows + 8,
+	KlermTest::kBasicRows + 8, KlermTest::kColumnRuns, KlermTest::kNibbleBanks, KlermTest::kLocalPalette,
+	KlermTest::kColumnDeltas, KlermTest::kEga, KlermTest::kBitStream + 4, KlermTest::kBitStreamTransparent + 4,
+	KlermTest::kRawTransparent,
 };
 
 Picture mixedPicture(int width) {

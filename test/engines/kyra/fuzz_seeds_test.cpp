@@ -1,6 +1,11 @@
-// The seeds of the Kyra archive harness in fuzz/corpus are what the writers
+// The seeds of the Kyra harnesses in fuzz/corpus are what the writers
 // make now: a change of a writer or of a format shows here.
 // ZZ_WRITE_SEEDS=1 writes them anew instead.
+//
+// fuzz/kyra_emc: ORDR count, ORDR words, DATA count, DATA words (all
+// big-endian), then TEXT strings. fuzz/kyra_picture: a mode byte (0 CPS,
+// 1 Format 80, 2 Format 40 with its width and size first, 3 shape file
+// with mode, scale, mirroring and position first, 4 font), then the file.
 //
 // Layout of fuzz/kyra_pak's input: a mode byte (0 PAK, 1 big-endian PAK,
 // 2 installer package, 3 KYRA.DAT tables), then the file; for mode 3 five
@@ -9,7 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include "test/engines/kyra/emc_writer.h"
 #include "test/engines/kyra/pak_writer.h"
+#include "test/engines/kyra/picture_writer.h"
 #include "test/support/byte_writer.h"
 
 #include <stdlib.h>
@@ -23,6 +30,7 @@
 namespace {
 
 struct Seed {
+	std::string harness;
 	std::string name;
 	std::vector<byte> bytes;
 };
@@ -33,24 +41,70 @@ std::vector<byte> withMode(byte mode, const std::vector<byte> &file) {
 	return out;
 }
 
+std::vector<byte> emcSeed() {
+	EmcAssembler a;
+	a.function(0).push(3).popVar(0);
+	a.label("loop").pushVar(0).ifNotJump("done").pushVar(0).push(1).eval(EmcAssembler::kSub).popVar(0).jump("loop");
+	a.label("done").push(1).call(1, "sub").ret();
+	a.function(1).label("sub").op(EmcAssembler::kPushBPAdd, 1).negate(1).popRet().ret();
+	ByteWriter w;
+	const std::vector<uint16> ordr = a.ordr(), words = a.words();
+	w.u8((unsigned)ordr.size() - 1);
+	for (uint16 x : ordr)
+		w.be16(x);
+	w.u8((unsigned)words.size() - 1);
+	for (uint16 x : words)
+		w.be16(x);
+	w.tag("A.CPS").u8(0).tag("B.WSA").u8(0);
+	return w.bytes();
+}
+
+std::vector<byte> shapeSeed() {
+	// A plain 5 x 2 shape: 5, three transparent pixels, 7 on each line.
+	ByteWriter shape;
+	shape.le16(2).u8(2).le16(5).u8(2).le16(18).le16(8);
+	shape.u8(5).u8(0).u8(3).u8(7).u8(5).u8(0).u8(3).u8(7);
+	ByteWriter w;
+	// The harness takes its integers from the end of the input: these
+	// eight bytes give the mode, scale, mirroring and position.
+	w.u8(3).raw(ShapeFileWriter().add(shape.bytes()).add(shape.bytes()).bytes());
+	w.u8(0x20).u8(0x01).u8(0x40).u8(0x01).u8(0x00).u8(0x00).u8(0x01).u8(0x08);
+	return w.bytes();
+}
+
 std::vector<Seed> seeds() {
 	const PakWriter pak = PakWriter().add("A.CPS", { 1, 2, 3 }).add("B.EMC", std::vector<byte>(40, 7)).add("C", { 9 });
 	ByteWriter strings;
 	strings.be32(2).tag("One").u8(0).tag("Two").u8(0);
+	std::vector<byte> picture(64 * 20);
+	for (size_t i = 0; i < picture.size(); ++i)
+		picture[i] = (byte)((i / 7) % 5 ? i % 64 : 0);
+	CpsWriter cps;
+	cps.palette = std::vector<byte>(48, 20);
+	ByteWriter delta;
+	delta.u8(2).u8(1).u8(2).u8(0x83).u8(0).u8(3).u8(9).u8(0x80).le16(0xC003).u8(5).u8(0x80).le16(0);
+	// Size and width, taken from the end.
+	delta.u8(0x00).u8(0x10).u8(0x00).u8(0x00).u8(0x00).u8(0x20);
 	return {
-		{ "pak_le", withMode(0, pak.bytes()) },
-		{ "pak_be", withMode(1, pak.bytes(true)) },
-		{ "installer", withMode(2, InstallerWriter().add("DIR\\A.TXT", { 1, 2 }).add("B.BIN", { 3 }).bytes()) },
-		{ "kyradat_strings", withMode(3, strings.bytes()) },
+		{ "kyra_pak", "pak_le", withMode(0, pak.bytes()) },
+		{ "kyra_pak", "pak_be", withMode(1, pak.bytes(true)) },
+		{ "kyra_pak", "installer", withMode(2, InstallerWriter().add("DIR\\A.TXT", { 1, 2 }).add("B.BIN", { 3 }).bytes()) },
+		{ "kyra_pak", "kyradat_strings", withMode(3, strings.bytes()) },
+		{ "kyra_emc", "loop_and_call", emcSeed() },
+		{ "kyra_picture", "cps_format80", withMode(0, cps.bytes(picture)) },
+		{ "kyra_picture", "format80", withMode(1, format80(picture)) },
+		{ "kyra_picture", "format40", withMode(2, delta.bytes()) },
+		{ "kyra_picture", "shapes", shapeSeed() },
+		{ "kyra_picture", "font", withMode(4, FntWriter().bytes()) },
 	};
 }
 
 TEST(KyraFuzzSeeds, AreTheWritersOutput) {
-	const std::string dir = std::string(ZZ_SOURCE_DIR) + "/fuzz/corpus/kyra_pak";
 	const bool write = getenv("ZZ_WRITE_SEEDS") != nullptr;
-	if (write)
-		mkdir(dir.c_str(), 0755);
 	for (const Seed &s : seeds()) {
+		const std::string dir = std::string(ZZ_SOURCE_DIR) + "/fuzz/corpus/" + s.harness;
+		if (write)
+			mkdir(dir.c_str(), 0755);
 		const std::string path = dir + "/" + s.name;
 		if (write) {
 			std::ofstream out(path, std::ios::binary);

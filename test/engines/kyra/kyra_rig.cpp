@@ -2,7 +2,10 @@
 
 #include "common/codes.h"
 #include "common/config-manager.h"
+#include "test/engines/kyra/kyra_dat_writer.h"
 #include "test/support/engine_env.h"
+
+#include <fstream>
 
 KyraRig::KyraRig() : game("kyra") {
 	resetEngineEnvironment(game.path());
@@ -27,4 +30,38 @@ Kyra::KyraEngine &KyraRig::engine(const Kyra::GameVariantFlags &flags) {
 	else
 		current.reset(new Kyra::KyraEngine_v1(&system, flags));
 	return *current;
+}
+
+uint32 KyraRig::datFeatures(const Kyra::GameVariantFlags &flags) {
+	uint32 version = 0x1;
+	if (flags.platform == Common::kPlatformAmiga)
+		version = 0x20000;
+	else if (flags.platform == Common::kPlatformFMTowns)
+		version = 0x4;
+	else if (flags.demo)
+		version = 0x8;
+	else if (flags.speech)
+		version = 0x2;
+	return version | 0x10;
+}
+
+Kyra::KyraEngine &KyraRig::started(const Kyra::GameVariantFlags &flags) {
+	if (!std::ifstream(game.path() + "/KYRA.DAT").good()) {
+		KyraDatWriter dat;
+		const uint32 features = datFeatures(flags);
+		const char *suffix = "";
+		if (features & 0x20000)
+			suffix = ".AMG";
+		else if (features & 0x4)
+			suffix = ".TNS";
+		else if (features & 0x8)
+			suffix = ".DEM";
+		else if (features & 0x2)
+			suffix = ".CD";
+		dat.index(17, flags.gameNumber, features, suffix);
+		game.writeFile("KYRA.DAT", dat.bytes());
+	}
+	Kyra::KyraEngine &e = engine(flags);
+	e.init();
+	return e;
 }

@@ -8,6 +8,7 @@
 //   rig.game.writeFile("A.PAK", PakWriter().add("X", {1}).bytes());
 //   Kyra::KyraEngine &e = rig.engine(KyraRig::flags(Kyra::kGameKyra2));
 //   Kyra::Resource res(&e);
+//   Kyra::Screen &screen = *rig.started().screen();  // init() done
 
 #include "engines/kyra/kyra.h"
 #include "test/support/temp_dir.h"
@@ -25,6 +26,12 @@ struct KyraRig {
 	// A new engine (the old one goes) over the game directory; not
 	// initialised.
 	Kyra::KyraEngine &engine(const Kyra::GameVariantFlags &flags);
+	// The same, initialised over a KYRA.DAT of the release (written when
+	// the directory has none).
+	Kyra::KyraEngine &started(const Kyra::GameVariantFlags &flags = KyraRig::flags());
+
+	// The release's feature word of the static-resource file's INDEX.
+	static uint32 datFeatures(const Kyra::GameVariantFlags &flags);
 
 	TempGameDir game;
 	TestSystem system;

@@ -20,9 +20,14 @@ struct StaticResourceTest : public ::testing::Test {
 		rig.game.writeFile("KYRA.DAT", dat.bytes());
 		Kyra::KyraEngine &engine = rig.engine(flags);
 		engine.init();
-		return *engine.staticres();
+		// The engine's start-up copies two tables and releases them from
+		// its own reader; a reader of the test's sees every table.
+		tables.reset(new Kyra::StaticResource(&engine));
+		EXPECT_TRUE(tables->init());
+		return *tables;
 	}
 	KyraRig rig;
+	std::unique_ptr<Kyra::StaticResource> tables;
 };
 
 std::vector<std::string> stringsOf(const char *const *list, int count) {

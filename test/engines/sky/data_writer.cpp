@@ -615,4 +615,73 @@ void writeGame(const TempDir &dir, const DataDisk &disk, const CompactFile *cpt)
 		dir.writeFile("sky.cpt", compactFileBytes(*cpt));
 }
 
+Bytes saveDataBytes(const SaveData &save) {
+	ByteWriter w;
+	w.le32(0);
+	w.le32(save.revision);
+	w.le32(save.version);
+	w.le16(save.savedFx[0]);
+	w.le16(save.savedFx[1]);
+	w.le32(save.musicPiece);
+	w.le32(save.font);
+	w.le32(save.pointer);
+	w.le32(save.paletteId);
+	std::vector<uint32> variables(838, 0);
+	for (const auto &v : save.variables)
+		variables.at(v.first) = v.second;
+	for (uint32 v : variables)
+		w.le32(v);
+	for (size_t i = 0; i < 60; i++)
+		w.le32(i < save.resident.size() ? save.resident[i] : 0);
+	for (const std::vector<uint16> &cpt : save.compacts)
+		for (uint16 word : cpt)
+			w.le16(word);
+	w.patchLE32(0, (uint32)w.size());
+	return w.bytes();
+}
+
+std::vector<uint16> asWords(const Bytes &bytes) {
+	std::vector<uint16> words;
+	for (size_t i = 0; i + 1 < bytes.size(); i += 2)
+		words.push_back((uint16)(bytes[i] | bytes[i + 1] << 8));
+	if (bytes.size() % 2)
+		words.push_back(bytes.back());
+	return words;
+}
+
+const PanelSprite kPanelSprites[10] = {
+	{ 60500, 200, 180, 1 },  // main panel picture
+	{ 60501, 40, 16, 3 },    // buttons: up, pressed, on
+	{ 60502, 16, 8, 1 },     // arrows
+	{ 60503, 280, 160, 1 },  // save and restore panel picture
+	{ 60504, 150, 70, 1 },   // yes/no box
+	{ 60505, 8, 8, 1 },
+	{ 60506, 8, 8, 1 },
+	{ 60507, 10, 60, 1 },    // slider background
+	{ 60508, 8, 6, 1 },      // slider knob
+	{ 60509, 50, 30, 2 },    // picture under the text and speech cross
+};
+
+byte panelColour(uint16 file, int frame) {
+	return (byte)(100 + 4 * (file - 60500) + frame);
+}
+
+void addPanelFiles(DataDisk &disk) {
+	for (const PanelSprite &s : kPanelSprites) {
+		const uint16 file = s.file;
+		disk.add(file, spriteFile(s.width, s.height, s.frames, 0, 0,
+		                          [file](int x, int, int f) { return x == 0 ? (byte)0 : panelColour(file, f); }));
+	}
+	disk.add(60520, plainFont(6));
+	Bytes palette(768);
+	for (size_t i = 0; i < palette.size(); i++)
+		palette[i] = (byte)(i % 63);
+	disk.add(60510, palette);
+}
+
+Bytes plainFont(int width) {
+	return fontFile(12, [width](int) { return width; },
+	                [](int, int row) { return row < 8 ? std::make_pair<uint16, uint16>(0xF000, 0xF800) : std::make_pair<uint16, uint16>(0, 0); });
+}
+
 } // End of namespace SkyFixture

@@ -221,6 +221,37 @@ enum ScriptOp : uint16 {
 // start), then the scripts' words.
 Bytes scriptModuleBytes(const std::vector<std::vector<uint16>> &scripts);
 
+// Save data (a slot file's contents, and the compact file's reset data):
+// the header, the 838 variables, the resident list and the saved compacts'
+// words in the save list's order.
+struct SaveData {
+	uint32 revision = 6, version = 368;
+	uint16 savedFx[2] = { 0xFFFF, 0xFFFF };
+	uint32 musicPiece = 0, font = 0, pointer = 0, paletteId = 0;
+	std::vector<std::pair<uint16, uint32>> variables;  // number, value; the others 0
+	std::vector<uint32> resident;                      // up to 60
+	std::vector<std::vector<uint16>> compacts;
+};
+Bytes saveDataBytes(const SaveData &save);
+// Bytes as the little-endian words the compact file keeps them in.
+std::vector<uint16> asWords(const Bytes &bytes);
+
+// The control panel's files on a data disk: its sprite files 60500 to
+// 60509 (file f, frame n drawn in panelColour(f, n), the left column of
+// each frame 0, which a masked drawing leaves out), the panel font 60520
+// and its palette 60510. The sizes fit the places the panel gives them.
+struct PanelSprite {
+	uint16 file, width, height;
+	int frames;
+};
+extern const PanelSprite kPanelSprites[10];
+byte panelColour(uint16 file, int frame);
+void addPanelFiles(DataDisk &disk);
+
+// A font of height 12 whose characters are all width pixels wide, ink in
+// the top rows.
+Bytes plainFont(int width);
+
 // sky.dnr, sky.dsk and, when given, sky.cpt in the directory.
 void writeGame(const TempDir &dir, const DataDisk &disk, const CompactFile *cpt);
 

@@ -3,13 +3,20 @@
 
 #include <gtest/gtest.h>
 
+#include "backends/saves/default/default-saves.h"
 #include "common/config-manager.h"
 #include "common/events.h"
 #include "common/file.h"
+#include "common/savefile.h"
+#include "gui/console.h"
+#include "engines/sky/debug.h"
+#include "engines/sky/logic.h"
+#include "engines/sky/text.h"
 #include "engines/sky/compact.h"
 #include "engines/sky/disk.h"
 #include "engines/sky/sky.h"
 #include "test/engines/sky/data_writer.h"
+#include "test/engines/sky/sky_system.h"
 #include "test/support/engine_env.h"
 #include "test/support/game_driver.h"
 #include "test/support/temp_dir.h"
@@ -17,14 +24,11 @@
 
 #include <string.h>
 
+#include <memory>
+
 using namespace SkyFixture;
 
 namespace {
-
-TestSystem &skySystem() {
-	static TestSystem *system = new TestSystem(320, 200);
-	return *system;
-}
 
 Bytes bytesOf(const char *text) {
 	return Bytes((const byte *)text, (const byte *)text + strlen(text));
@@ -70,7 +74,7 @@ protected:
 	}
 
 	TempGameDir _game{ "sky" };
-	TestSystem &_system = skySystem();
+	TestSystem &_system = sharedSystem();
 	GameDriver _driver{ _system };
 	std::string _stdout;
 };
@@ -172,7 +176,8 @@ TEST_F(SkyGameTest, FramesKeepTheirPaceAndTheKeysChangeIt) {
 	};
 	auto framesSince = [&] { return _system.updateScreenCount() - frames; };
 	skipIntro();
-	int normal = 0, fast = 0, paused = 0;
+	int normal = 0, fast = 0, paused = 0, veryFastFrames = 0;
+	uint32 veryFastMillis = 1;
 	const GameDriver::Result r = _driver.play({
 	    _driver.after(100, mark),
 	    _driver.after(1000, [&] {
@@ -184,6 +189,14 @@ TEST_F(SkyGameTest, FramesKeepTheirPaceAndTheKeysChangeIt) {
 	    _driver.after(1000, [&] {
 		    fast = framesSince();
 		    _driver.key('f', 'f', Common::KBD_CTRL);
+	    }),
+	    // Ctrl+g: frames without waiting, so no game time passes.
+	    _driver.after(100, [&] { _driver.key('g', 'g', Common::KBD_CTRL); }),
+	    _driver.afterFrames(3, mark),
+	    _driver.afterFrames(200, [&] {
+		    veryFastFrames = framesSince();
+		    veryFastMillis = _system.getMillis() - from;
+		    _driver.key('g', 'g', Common::KBD_CTRL);
 	    }),
 	    _driver.after(100, [&] { _driver.key('p', 'p'); }),
 	    _driver.after(200, [&] {
@@ -204,6 +217,109 @@ TEST_F(SkyGameTest, FramesKeepTheirPaceAndTheKeysChangeIt) {
 	EXPECT_NEAR(20, normal, 1) << "one frame each 50 ms";
 	EXPECT_NEAR(100, fast, 5) << "Ctrl+f: 10 ms a frame";
 	EXPECT_NEAR(20, paused, 1);
+	EXPECT_GE(veryFastFrames, 200);
+	EXPECT_EQ(0u, veryFastMillis) << "Ctrl+g: no waits between frames";
+}
+
+// A game with the control panel's files, the panel's texts and the main
+// font; a restart starts from variable 702 at 31.
+struct PanelGame {
+	TextTree tree = textTree(" ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789:");
+	DataDisk disk = fixtureDisk();
+	CompactFile cpt = gameCompactFile();
+
+	PanelGame() {
+		Sky::Text::installHuffmanTree(368, tree.nodes.data(), (uint32)(tree.nodes.size() / 4));
+		addPanelFiles(disk);
+		disk.add(60607, textFileBytes(tree, std::vector<std::string>(0x60, "LABEL")));
+		disk.add(60150, plainFont(6));
+		cpt.saveIds = { 0, 1 };
+		SaveData reset;
+		reset.variables = { { 702, 31 }, { Sky::LOGIC_LIST_NO, 141 } };
+		reset.compacts = { cpt.lists[0][0].words, cpt.lists[0][1].words };
+		cpt.resetData = asWords(saveDataBytes(reset));
+	}
+	~PanelGame() { Sky::Text::installHuffmanTree(368, nullptr, 0); }
+};
+
+std::string consoleText(Sky::SkyEngine *e) {
+	GUI::ConsoleDialog *console = e->debugger()->console();
+	std::string text;
+	for (int l = 0; l <= console->currentLine(); ++l)
+		text += std::string(console->bufferLine(l).c_str()) + "\n";
+	return text;
+}
+
+TEST_F(SkyGameTest, EscapeRestartsF5SavesAndRestoresAndTheConsoleTellsTheVersion) {
+	_system.setOverlaySize(320, 200);
+	Common::ConfigManager::instance().set("gui_theme", "classic (builtin)", Common::ConfigManager::kTransientDomain);
+	DefaultSaveFileManager saves;
+	TempDir saveDir{ "sky-game-saves" };
+	Common::ConfigManager::instance().set("savepath", saveDir.path().c_str(), Common::ConfigManager::kTransientDomain);
+	_system.setSavefileManager(&saves);
+	PanelGame game;
+	writeGame(_game, game.disk, &game.cpt);
+	Sky::SkyEngine *e = start();
+	ASSERT_NE(nullptr, e);
+	skipIntro();
+	auto typeLine = [&](const char *line) {
+		_driver.type(line);
+		_driver.key(Common::KEYCODE_RETURN, 13);
+	};
+	std::string names;
+	const GameDriver::Result r = _driver.play({
+	    _driver.after(300, [&] {
+		    EXPECT_TRUE(Sky::SkyEngine::_state.introDone) << "the skipped intro restarted the game";
+		    EXPECT_EQ(31u, Sky::Logic::_scriptVariables[702]);
+		    // Escape restarts only while the game is in its intro part.
+		    Sky::Logic::_scriptVariables[702] = 5;
+		    _driver.key(Common::KEYCODE_ESCAPE, 27);
+	    }),
+	    _driver.after(200, [&] {
+		    EXPECT_EQ(5u, Sky::Logic::_scriptVariables[702]);
+		    Sky::SkyEngine::_state.introDone = false;
+		    _driver.key(Common::KEYCODE_ESCAPE, 27);
+	    }),
+	    _driver.after(200, [&] {
+		    EXPECT_EQ(31u, Sky::Logic::_scriptVariables[702]);
+		    EXPECT_TRUE(Sky::SkyEngine::_state.introDone);
+		    Sky::Logic::_scriptVariables[700] = 4321;
+		    e->compacts()->compactAt(0)->x = 77;
+		    _driver.key(Common::KEYCODE_F5, 319);
+	    }),
+	    _driver.after(400, [&] { _driver.click(138, 57); }),  // save
+	    _driver.after(600, [&] { _driver.type("DRIVEN"); }),
+	    _driver.after(400, [&] { _driver.click(69, 157); }),  // save it
+	    _driver.after(600, [&] {
+		    std::unique_ptr<Common::InSaveFile> in(saves.openForLoading("SKY-QN.SAV"));
+		    ASSERT_NE(nullptr, in);
+		    char text[7] = {};
+		    in->read(text, 7);
+		    names.assign(text, 7);
+		    EXPECT_TRUE(saveDir.exists("SKY-QN.000"));
+		    Sky::Logic::_scriptVariables[700] = 1;
+		    e->compacts()->compactAt(0)->x = 1;
+		    _driver.key(Common::KEYCODE_F5, 319);
+	    }),
+	    _driver.after(400, [&] { _driver.click(138, 37); }),  // restore
+	    _driver.after(600, [&] { _driver.click(69, 157); }),  // the first slot
+	    _driver.after(600, [&] {
+		    EXPECT_EQ(4321u, Sky::Logic::_scriptVariables[700]);
+		    EXPECT_EQ(77, e->compacts()->compactAt(0)->x);
+		    _driver.key('d', 'd', Common::KBD_CTRL);
+	    }),
+	    _driver.after(500, [&] { typeLine("info"); }),
+	    _driver.after(300, [&] { typeLine("exit"); }),
+	    _driver.after(300, [&] { _driver.quit(); }),
+	});
+	EXPECT_TRUE(r.ok()) << r.failure;
+	EXPECT_EQ(std::string("DRIVEN\0", 7), names);
+	EXPECT_NE(std::string::npos, consoleText(e).find("Beneath a Steel Sky version: 0.0368")) << consoleText(e);
+	int ink = 0;
+	for (int x = 0; x < 320; x++)
+		ink += _system.screenPixel(x, 81) == 255;
+	EXPECT_EQ(4 * 20, ink) << "\"Game over player one\" as the game ends";
+	_system.setSavefileManager(nullptr);
 }
 
 byte roomPixel(int x, int y) {

@@ -13,6 +13,7 @@
 #include "engines/sky/logic.h"
 #include "engines/sky/sky.h"
 #include "test/engines/sky/data_writer.h"
+#include "test/engines/sky/sky_system.h"
 #include "test/support/engine_env.h"
 #include "test/support/temp_dir.h"
 #include "test/support/test_system.h"
@@ -69,7 +70,7 @@ protected:
 	TempGameDir _dir{ "sky-save" };
 	TempDir _saves{ "sky-saves" };
 	DefaultSaveFileManager _saveManager;
-	TestSystem _system{ 320, 200 };
+	TestSystem &_system = sharedSystem();
 	std::unique_ptr<Sky::Disk> _disk;
 	std::unique_ptr<Sky::CompactDatabase> _compacts;
 	std::unique_ptr<Sky::Logic> _logic;

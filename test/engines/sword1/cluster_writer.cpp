@@ -9,23 +9,19 @@
 
 namespace Sword1Fixture {
 
-namespace {
-
-void word(ByteWriter &w, uint32 v, bool bigEndian) {
+void putWord(ByteWriter &w, uint32 v, bool bigEndian) {
 	if (bigEndian)
 		w.be32(v);
 	else
 		w.le32(v);
 }
 
-void half(ByteWriter &w, uint32 v, bool bigEndian) {
+void putHalf(ByteWriter &w, uint32 v, bool bigEndian) {
 	if (bigEndian)
 		w.be16(v);
 	else
 		w.le16(v);
 }
-
-} // End of anonymous namespace
 
 std::string clusterName(uint32 cluster) {
 	static const char *const names[] = { "scripts", "compacts", "text", "general", "maps", "paris1",
@@ -56,6 +52,14 @@ void ClusterSet::group(uint32 c, uint32 g, uint32 count) {
 	clu.groups[g].present = true;
 	if (clu.groups[g].resources.size() < count)
 		clu.groups[g].resources.resize(count);
+}
+
+bool ClusterSet::has(uint32 id) const {
+	const uint32 c = id >> 24, g = (id >> 16) & 0xFF, r = id & 0xFFFF;
+	if (c == 0 || c > clusters.size() || g >= clusters[c - 1].groups.size())
+		return false;
+	const Group &grp = clusters[c - 1].groups[g];
+	return r < grp.resources.size() && grp.resources[r].present;
 }
 
 Bytes descriptionBytes(const ClusterSet &set) {
@@ -113,29 +117,29 @@ void writeClusters(const TempDir &dir, const ClusterSet &set, const std::string 
 Bytes resourceHeader(const char *type, uint32 lastValue, bool bigEndian) {
 	ByteWriter w;
 	w.text(type, 6);
-	half(w, 1, bigEndian);
-	word(w, 0, bigEndian);
+	putHalf(w, 1, bigEndian);
+	putWord(w, 0, bigEndian);
 	w.text("", 4);
-	word(w, lastValue, bigEndian);
+	putWord(w, lastValue, bigEndian);
 	return w.bytes();
 }
 
 Bytes frameSetBytes(const std::vector<Frame> &frames, bool bigEndian) {
 	ByteWriter w;
 	w.raw(resourceHeader("Sprite", 0, bigEndian));
-	word(w, (uint32)frames.size(), bigEndian);
+	putWord(w, (uint32)frames.size(), bigEndian);
 	uint32 at = 24 + 4 * (uint32)frames.size();
 	for (const Frame &f : frames) {
-		word(w, at, bigEndian);
+		putWord(w, at, bigEndian);
 		at += 16 + (uint32)f.pixels.size();
 	}
 	for (const Frame &f : frames) {
 		w.text(f.compression, 4);
-		word(w, (uint32)f.pixels.size(), bigEndian);
-		half(w, f.width, bigEndian);
-		half(w, f.height, bigEndian);
-		half(w, (uint16)f.offsetX, bigEndian);
-		half(w, (uint16)f.offsetY, bigEndian);
+		putWord(w, f.claimedSize >= 0 ? (uint32)f.claimedSize : (uint32)f.pixels.size(), bigEndian);
+		putHalf(w, f.width, bigEndian);
+		putHalf(w, f.height, bigEndian);
+		putHalf(w, (uint16)f.offsetX, bigEndian);
+		putHalf(w, (uint16)f.offsetY, bigEndian);
 		w.raw(f.pixels);
 	}
 	return w.bytes();
@@ -145,7 +149,7 @@ Bytes wordResource(const char *type, const std::vector<uint32> &words, uint32 la
 	ByteWriter w;
 	w.raw(resourceHeader(type, lastValue, bigEndian));
 	for (uint32 v : words)
-		word(w, v, bigEndian);
+		putWord(w, v, bigEndian);
 	return w.bytes();
 }
 
@@ -166,12 +170,12 @@ Bytes scriptModuleBytes(const std::vector<std::vector<int32>> &scripts, bool big
 			words.push_back((uint32)w);
 	ByteWriter w;
 	w.text("Script", 6);
-	half(w, version, bigEndian);
-	word(w, 0, bigEndian);
+	putHalf(w, version, bigEndian);
+	putWord(w, 0, bigEndian);
 	w.text("", 4);
-	word(w, (uint32)words.size(), bigEndian);
+	putWord(w, (uint32)words.size(), bigEndian);
 	for (uint32 v : words)
-		word(w, v, bigEndian);
+		putWord(w, v, bigEndian);
 	return w.bytes();
 }
 
@@ -196,10 +200,10 @@ Bytes compactSectionBytes(const std::vector<std::vector<int32>> &objects, bool b
 Bytes textResourceBytes(const std::vector<const char *> &lines, bool bigEndian) {
 	ByteWriter w;
 	w.raw(resourceHeader("Text", 0, bigEndian));
-	word(w, (uint32)lines.size(), bigEndian);
+	putWord(w, (uint32)lines.size(), bigEndian);
 	uint32 at = 4 + 4 * (uint32)lines.size();
 	for (const char *line : lines) {
-		word(w, line ? at : 0, bigEndian);
+		putWord(w, line ? at : 0, bigEndian);
 		if (line)
 			at += (uint32)strlen(line) + 1;
 	}
@@ -213,15 +217,29 @@ void addResidentSections(ClusterSet &set) {
 	const uint32 ids[] = { 0x02010000, 0x02010019, 0x0201001D, 0x0201001F, 0x02010022,
 	                       0x02010013, 0x02010023, 0x02010024, 0x02000000 };
 	for (uint32 id : ids)
-		set.resource(id) = compactSectionBytes({ { 1 } }, set.bigEndian);
+		if (!set.has(id))
+			set.resource(id) = compactSectionBytes({ { 1 } }, set.bigEndian);
 	// The game font and the Czech one (codes 32 to 34), which the logic's
 	// text maker opens.
 	Frame glyph;
 	glyph.width = 8;
 	glyph.height = 2;
 	glyph.pixels = Bytes(16, 193);
+	for (uint32 pointer = 0x04010000; pointer <= 0x04010010; pointer++)
+		if (!set.has(pointer))
+			set.resource(pointer) = pointerBytes(8, 8, 0, 0, { Bytes(64, (byte)(pointer & 0xFF) + 1) });
 	for (uint32 font : { 0x04000000u, 0x04000004u })
-		set.resource(font) = frameSetBytes({ glyph, glyph, glyph }, set.bigEndian);
+		if (!set.has(font))
+			set.resource(font) = frameSetBytes({ glyph, glyph, glyph }, set.bigEndian);
+}
+
+Bytes pointerBytes(int width, int height, int hotX, int hotY, const std::vector<Bytes> &frames) {
+	ByteWriter w;
+	w.le16((uint32)frames.size()).le16(width).le16(height).le16(hotX).le16(hotY);
+	w.text("", 48);
+	for (const Bytes &f : frames)
+		w.raw(f);
+	return w.bytes();
 }
 
 } // End of namespace Sword1Fixture

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+class ByteWriter;
 class TempDir;
 
 namespace Sword1Fixture {
@@ -49,7 +50,13 @@ struct ClusterSet {
 	// Makes a group with count resources, none present (to give a group its
 	// size without data).
 	void group(uint32 cluster, uint32 group, uint32 count);
+	// Whether the resource of an id is present.
+	bool has(uint32 id) const;
 };
+
+// A 32-bit or 16-bit value in the set's byte order.
+void putWord(ByteWriter &w, uint32 v, bool bigEndian);
+void putHalf(ByteWriter &w, uint32 v, bool bigEndian);
 
 // The game's name of cluster n (from 1): "scripts", "compacts", "text", ...
 std::string clusterName(uint32 cluster);
@@ -70,6 +77,8 @@ struct Frame {
 	int width = 0, height = 0, offsetX = 0, offsetY = 0;
 	const char *compression = "NONE";
 	Bytes pixels;  // already in the frame's compression
+	// The packed size the header claims, when not the pixels' size.
+	int64_t claimedSize = -1;
 };
 
 // A frame-set resource: header, frame count, offsets, frames.
@@ -94,8 +103,13 @@ Bytes compactSectionBytes(const std::vector<std::vector<int32>> &objects, bool b
 Bytes textResourceBytes(const std::vector<const char *> &lines, bool bigEndian);
 
 // The sections live from the start of every game (128 ... 149), each with
-// one object of type 1, and a game font of three characters.
+// one object of type 1, a game font of three characters and the 17 mouse
+// pointers (8 x 8, one frame); what the set already holds stays.
 void addResidentSections(ClusterSet &set);
+
+// A pointer (or luggage) resource: the 58-byte little-endian header (frame
+// count, width, height, hot spot), then the frames' pixels.
+Bytes pointerBytes(int width, int height, int hotX, int hotY, const std::vector<Bytes> &frames);
 
 } // End of namespace Sword1Fixture
 

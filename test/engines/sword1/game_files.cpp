@@ -1,6 +1,9 @@
 #include "test/engines/sword1/game_files.h"
 
+#include "test/engines/sword1/room_writer.h"
+#include "sound/mixer.h"
 #include "test/support/temp_dir.h"
+#include "test/support/test_system.h"
 
 #include <algorithm>
 #include <cctype>
@@ -15,6 +18,13 @@ std::string lower(std::string s) {
 }
 
 } // End of anonymous namespace
+
+Bytes startRoomCompacts(bool bigEndian) {
+	// A floor: scale (0 x y + 65536) / 256 = 256, full size.
+	CompactWords floor;
+	floor.set(0, 1).set(24, 1).set(96, 65536);
+	return compactSectionBytes({ floor.words }, bigEndian);
+}
 
 std::vector<std::string> releaseFiles(Release release) {
 	const char *const demoClusters[] = { "compacts", "general", "maps", "paris1", "scripts", "text" };
@@ -39,6 +49,13 @@ void writeGameFiles(const TempDir &dir, const GameFiles &files) {
 	set.bigEndian = mac;
 	if (files.residentSections)
 		addResidentSections(set);
+	if (files.startRoom) {
+		const Room room = room1(set.bigEndian);
+		if (!set.has(room.row.layerIds[0]))
+			addRoom(set, room);
+		if (!set.has(0x02030000))
+			set.resource(0x02030000) = startRoomCompacts(set.bigEndian);
+	}
 	std::set<std::string> written;
 	if (!files.leaveOut.count("swordres.rif")) {
 		dir.writeFile((files.clusterFolder.empty() ? "" : files.clusterFolder + "/") + "swordres.rif", descriptionBytes(set));
@@ -59,6 +76,15 @@ void writeGameFiles(const TempDir &dir, const GameFiles &files) {
 		dir.writeFile(prefix + name, std::vector<byte>(4, 0));
 		written.insert(name);
 	}
+}
+
+TestSystem &sword1System() {
+	static TestSystem *system = nullptr;
+	if (!system) {
+		system = new TestSystem(640, 480);
+		system->setMixer(new Audio::Mixer());
+	}
+	return *system;
 }
 
 } // End of namespace Sword1Fixture

@@ -13,6 +13,8 @@
 
 #include "test/engines/sword1/cluster_writer.h"
 
+class TestSystem;
+
 #include <set>
 #include <string>
 #include <vector>
@@ -33,12 +35,22 @@ struct GameFiles {
 	// The sections every game has live from its start (addResidentSections),
 	// in the release's byte order.
 	bool residentSections = true;
+	// Room 1 (where a new game starts) with its section: the picture and
+	// layers of room1(), a floor as object 0x010000. Left as the test's own
+	// where the test gave those resources.
+	bool startRoom = true;
 };
+
+// The section 1 compacts of the start room: its floor, scale 1.
+Bytes startRoomCompacts(bool bigEndian);
 
 // The data files of a release, speech excluded.
 std::vector<std::string> releaseFiles(Release release);
 
 void writeGameFiles(const TempDir &dir, const GameFiles &files);
+
+// The one headless 640x480 system (with a mixer) of the engine's tests.
+TestSystem &sword1System();
 
 } // End of namespace Sword1Fixture
 

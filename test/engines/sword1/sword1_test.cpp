@@ -6,10 +6,16 @@
 #include "base/plugins.h"
 #include "common/config-manager.h"
 #include "common/file.h"
+#include "engines/sword1/logic.h"
+#include "engines/sword1/objectman.h"
 #include "engines/sword1/resman.h"
+#include "engines/sword1/screen.h"
+#include "engines/sword1/sections.h"
 #include "engines/sword1/sword1.h"
 #include "sound/mixer.h"
 #include "test/engines/sword1/game_files.h"
+#include "test/engines/sword1/room_writer.h"
+#include "test/engines/sword1/walk_writer.h"
 #include "test/support/engine_env.h"
 #include "test/support/game_driver.h"
 #include "test/support/temp_dir.h"
@@ -20,15 +26,6 @@
 using namespace Sword1Fixture;
 
 namespace {
-
-TestSystem &swordSystem() {
-	static TestSystem *system = nullptr;
-	if (!system) {
-		system = new TestSystem(640, 480);
-		system->setMixer(new Audio::Mixer());
-	}
-	return *system;
-}
 
 std::string gameIdOf(Release release) {
 	static const char *const ids[] = { "sword1", "sword1demo", "sword1mac", "sword1macdemo" };
@@ -45,6 +42,7 @@ protected:
 	void TearDown() override {
 		_driver.endEngine();
 		Common::File::resetDefaultDirectories();
+		Sword1::Screen::restoreRoomTable();
 	}
 
 	void configure(const std::string &gameid) {
@@ -70,7 +68,7 @@ protected:
 	}
 
 	TempGameDir _game{ "sword1" };
-	TestSystem &_system = swordSystem();
+	TestSystem &_system = sword1System();
 	GameDriver _driver{ _system };
 	GameFiles _files;
 	std::string _warnings;
@@ -251,4 +249,246 @@ TEST_F(Sword1EngineTest, ClustersAreFoundInTheirFolderAndTheWindowsQuitEndsTheGa
 	const GameDriver::Result r = _driver.play({ _driver.after(500, [&] { _driver.quit(); }) }, 5000);
 	EXPECT_TRUE(r.ok()) << r.failure;
 	EXPECT_TRUE(Sword1::SwordEngine::_state.mustQuit);
+}
+
+namespace {
+
+enum {
+	IT_CALL = 1, IT_PUSH = 2, IT_PUSHVARIABLE = 3, IT_SCRIPTEND = 20,
+	FN_IDLE = 18, FN_PAUSE = 19, CFN_SET_SCRIPT = 32, FN_ADD_HUMAN = 49, FN_ENTER_SECTION = 66, FN_WALK = 69,
+	FN_STAND_AT = 72
+};
+
+const uint32 kPlayerSprites = 0x04070000;
+// The player's standing frame facing direction 4, with its feet at the
+// position.
+const int kStandWidth = 16, kStandHeight = 32;
+const byte kPlayerColour = 210, kMaskColour = 231, kParallaxColour = 241, kSecondRoomColour = 77;
+
+// Room 1 as a new game's restart position enters it: a detailed picture,
+// layer 1 standing in front of the player's feet at cells (21, 34) and
+// (21, 35), and a parallax line over pixels 200-207 of row 100.
+Room startRoom() {
+	Room room = room1();
+	room.picture = detailedPicture(784, 400);
+	room.layerBlocks[0].push_back(Bytes(128, kMaskColour));
+	room.grids[0][{ 21, 34 }] = 1;
+	room.grids[0][{ 21, 35 }] = 1;
+	std::vector<ParallaxLine> lines(400);
+	lines[100] = { { 200, Bytes(8, kParallaxColour) }, { 255, {} }, { 255, {} }, { 255, {} } };
+	room.parallax[0] = parallaxBytes(784, 400, lines, false);
+	return room;
+}
+
+// What the view of room 1 shows at a scroll position with the player
+// standing at room x playerX (y 413).
+std::vector<byte> expectedView(const Room &room, int scrollX, int playerX) {
+	std::vector<byte> picture = room.picture;
+	const int left = playerX - 8 - 128, top = 413 - kStandHeight - 128;
+	for (int y = top; y < top + kStandHeight; y++)
+		for (int x = left; x < left + kStandWidth; x++)
+			picture[y * 784 + x] = kPlayerColour;
+	// The mask is drawn where it stands in front of the player.
+	if (left / 16 <= 21 && 21 <= (left + kStandWidth - 1) / 16)
+		for (int y = 34 * 8; y < 36 * 8; y++)
+			for (int x = 21 * 16; x < 22 * 16; x++)
+				picture[y * 784 + x] = kMaskColour;
+	for (int x = 200; x < 208; x++)
+		picture[100 * 784 + x] = kParallaxColour;
+	std::vector<byte> view(640 * 400);
+	for (int y = 0; y < 400; y++)
+		for (int x = 0; x < 640; x++)
+			view[y * 640 + x] = picture[y * 784 + x + scrollX];
+	return view;
+}
+
+int viewMismatches(TestSystem &system, const std::vector<byte> &view) {
+	int wrong = 0;
+	for (int y = 0; y < 400; y++)
+		for (int x = 0; x < 640; x++)
+			wrong += system.screenPixel(x, 40 + y) != view[y * 640 + x];
+	return wrong;
+}
+
+} // End of anonymous namespace
+
+TEST_F(Sword1EngineTest, AStartPositionEntersItsRoomWhichScrollsAfterThePlayerAndFadesWhenLeft) {
+	const Room room = startRoom();
+	addRoom(_files.clusters, room);
+	_files.clusters.resource(0x02030000) = startRoomCompacts(false);
+	// Room 2, which the player's script goes to, through the room table.
+	Room second;
+	second.row.layerIds[0] = 0x06020000;
+	second.row.paletteIds[0] = 0x06020001;
+	second.row.paletteIds[1] = 0x06020002;
+	second.picture = Bytes(640 * 400, kSecondRoomColour);
+	addRoom(_files.clusters, second);
+	Sword1::RoomDef &row2 = Sword1::Screen::roomDefinition(2);
+	row2 = Sword1::RoomDef();
+	row2.totalLayers = 1;
+	row2.sizeX = 640;
+	row2.sizeY = 400;
+	row2.layers[0] = second.row.layerIds[0];
+	row2.palettes[0] = second.row.paletteIds[0];
+	row2.palettes[1] = second.row.paletteIds[1];
+	_files.clusters.resource(Sword1::compactListId(2)) = compactSectionBytes({ { 1 } }, false);
+
+	// The player stands 30 cycles, steps to x 700, stands 60 more and goes
+	// to room 2.
+	CompactWords player;
+	player.set(0, 5).set(4, Sword1::ST_RUNS_LOGIC | Sword1::ST_SORTED_LAYER).set(8, Sword1::LT_RUN_SCRIPT);
+	player.set(112, Sword1::PLAYER_OBJECT).set(132, Sword1::PLAYER_OBJECT).set(336, (int32)kPlayerSprites);
+	_files.clusters.resource(0x02010000) = compactSectionBytes({ player.words }, false);
+	_files.clusters.resource(Sword1::scriptListId(128)) = scriptModuleBytes({ {
+		IT_PUSH, 30, IT_CALL, FN_PAUSE, 1,
+		IT_PUSH, 700, IT_PUSH, 413, IT_PUSH, 4, IT_PUSH, 0, IT_CALL, FN_STAND_AT, 4,
+		IT_PUSH, 60, IT_CALL, FN_PAUSE, 1,
+		IT_PUSH, 2, IT_CALL, FN_ENTER_SECTION, 1,
+		IT_PUSH, 1000, IT_CALL, FN_PAUSE, 1,
+		IT_SCRIPTEND,
+	} }, false);
+	std::vector<Frame> frames(101);
+	for (Frame &f : frames) {
+		f.width = f.height = 1;
+		f.pixels = { 0 };
+	}
+	frames[100].width = kStandWidth;
+	frames[100].height = kStandHeight;
+	frames[100].offsetX = -8;
+	frames[100].offsetY = -kStandHeight;
+	frames[100].compression = "RLE7";
+	frames[100].pixels = rle7Bytes(Bytes(kStandWidth * kStandHeight, kPlayerColour));
+	_files.clusters.resource(kPlayerSprites) = frameSetBytes(frames, false);
+	_files.extra = { "speech1.clu", "speech2.clu" };
+	configure("sword1");
+	Common::ConfigManager::instance().set("boot_param", 1, Common::ConfigManager::kTransientDomain);
+
+	Sword1::SwordEngine *e = start("sword1");
+	ASSERT_NE(nullptr, e);
+	const uint32 *vars = Sword1::Logic::_scriptVars;
+	std::vector<uint32> scrollInRoom1;
+	byte darkestWhileLeaving = 255;
+	_driver.setEveryWait([&] {
+		if (e->_screen->currentRoom() != 1)
+			return;
+		if (scrollInRoom1.empty() || scrollInRoom1.back() != vars[Sword1::SV_SCROLL_X])
+			scrollInRoom1.push_back(vars[Sword1::SV_SCROLL_X]);
+		if (vars[Sword1::SV_NEXT_ROOM] == 2 && _system.palette()[4] < darkestWhileLeaving)
+			darkestWhileLeaving = _system.palette()[4];
+	});
+	const uint32 startTime = _system.getMillis();
+	int before = -1, after = -1;
+	uint32 reached = 0;
+	byte secondRoomPixel = 0;
+	const GameDriver::Result r = _driver.play({
+		_driver.when([&] { return _system.getMillis() - startTime > 20 * 83; }, [&] {
+			before = viewMismatches(_system, expectedView(room, 33, 481));
+			EXPECT_EQ(252, _system.palette()[4]) << "faded up";
+		}),
+		// Two frames after the view got there, past its in-between frame.
+		_driver.when([&] {
+			if (vars[Sword1::SV_SCROLL_X] != 144)
+				return false;
+			if (!reached)
+				reached = _system.getMillis();
+			return _system.getMillis() - reached > 2 * 83;
+		}, [&] {
+			after = viewMismatches(_system, expectedView(room, 144, 700));
+		}),
+		_driver.when([&] { return e->_screen->currentRoom() == 2 && !e->_screen->isFading(); }, [&] {
+			secondRoomPixel = _system.screenPixel(10, 50);
+			_driver.quit();
+		}),
+	}, 30000);
+	EXPECT_TRUE(r.ok()) << r.failure;
+	EXPECT_EQ(0, before) << "pixels of room 1 not as written, before the player moved";
+	EXPECT_EQ(0, after) << "pixels of room 1 not as written, after it scrolled";
+	// The view starts at the player's feet less 448 and follows at most 8
+	// pixels a frame.
+	ASSERT_GE(scrollInRoom1.size(), 2u);
+	EXPECT_EQ(33u, scrollInRoom1[scrollInRoom1.size() > 0 && scrollInRoom1[0] == 0 ? 1 : 0]);
+	for (size_t i = 1; i < scrollInRoom1.size(); i++)
+		if (scrollInRoom1[i - 1] >= 33)
+			EXPECT_LE(scrollInRoom1[i] - scrollInRoom1[i - 1], 8u) << i;
+	EXPECT_EQ(144u, scrollInRoom1.back());
+	EXPECT_EQ(0, darkestWhileLeaving) << "room 1 fades to black when left";
+	EXPECT_EQ(kSecondRoomColour, secondRoomPixel);
+}
+
+TEST_F(Sword1EngineTest, AClickOnTheFloorWalksThePlayerAlongItsRoute) {
+	const Room room = startRoom();
+	addRoom(_files.clusters, room);
+	const uint32 grid = 0x0A000000, walkSet = 0x0A000001;
+	// The floor covers the room and sends the player walking to the click.
+	CompactWords floor;
+	floor.set(0, 1).set(4, Sword1::ST_CLICKABLE).set(24, 1).set(32, (int32)grid).set(96, 65536);
+	floor.set(52, 128).set(56, 128).set(60, 128 + 783).set(64, 128 + 399).set(68, 9).set(80, 0x010000);
+	_files.clusters.resource(0x02030000) = compactSectionBytes({ floor.words }, false);
+	_files.clusters.resource(Sword1::scriptListId(1)) = scriptModuleBytes({ {
+		IT_PUSH, (int32)Sword1::PLAYER_OBJECT, IT_PUSH, (int32)Sword1::PLAYER_OBJECT + 1, IT_CALL, CFN_SET_SCRIPT, 2,
+		IT_SCRIPTEND,
+	} }, false);
+	// The default mouse-off script of the global section.
+	std::vector<std::vector<int32>> global(7, std::vector<int32>{ IT_SCRIPTEND });
+	_files.clusters.resource(Sword1::scriptListId(0)) = scriptModuleBytes(global, false);
+	_files.clusters.resource(grid) = walkGridBytes({}, {}, false);
+	_files.clusters.resource(walkSet) = walkSetBytes(evenWalkSet(12, 18));
+
+	// The player gives the control to the player, then walks when told.
+	CompactWords player;
+	player.set(0, 5).set(4, Sword1::ST_RUNS_LOGIC | Sword1::ST_SORTED_LAYER).set(8, Sword1::LT_RUN_SCRIPT);
+	player.set(112, Sword1::PLAYER_OBJECT).set(132, Sword1::PLAYER_OBJECT);
+	player.set(332, (int32)walkSet).set(336, (int32)kPlayerSprites);
+	std::vector<int32> playerWords = player.words;
+	playerWords.resize(85 + 5 * 200, 0);
+	_files.clusters.resource(0x02010000) = compactSectionBytes({ playerWords }, false);
+	_files.clusters.resource(Sword1::scriptListId(128)) = scriptModuleBytes({
+		{ IT_CALL, FN_ADD_HUMAN, 0, IT_CALL, FN_IDLE, 0, IT_SCRIPTEND },
+		{ IT_PUSHVARIABLE, Sword1::SV_POINTER_X, IT_PUSHVARIABLE, Sword1::SV_POINTER_Y, IT_PUSH, 8, IT_PUSH, 0,
+		  IT_CALL, FN_WALK, 4, IT_CALL, FN_IDLE, 0, IT_SCRIPTEND },
+	}, false);
+	std::vector<Frame> frames(340);
+	for (Frame &f : frames) {
+		f.width = f.height = 2;
+		f.pixels = Bytes(4, kPlayerColour);
+	}
+	_files.clusters.resource(kPlayerSprites) = frameSetBytes(frames, false);
+	_files.extra = { "speech1.clu", "speech2.clu" };
+	configure("sword1");
+	Common::ConfigManager::instance().set("boot_param", 1, Common::ConfigManager::kTransientDomain);
+
+	Sword1::SwordEngine *e = start("sword1");
+	ASSERT_NE(nullptr, e);
+	const uint32 *vars = Sword1::Logic::_scriptVars;
+	Sword1::Compact *walker = nullptr;
+	std::vector<std::pair<int32, int32>> positions;
+	std::pair<int32, int32> walkTarget;
+	_driver.setEveryWait([&] {
+		if (!walker && e->_objectMan->isSectionLoaded(128))
+			walker = e->_objectMan->fetchObject(Sword1::PLAYER_OBJECT);
+		if (walker && walker->logic == Sword1::LT_FOLLOW_ROUTE &&
+		    (positions.empty() || positions.back() != std::make_pair(walker->posX, walker->posY))) {
+			if (positions.empty())
+				walkTarget = { (int32)vars[Sword1::SV_POINTER_X], (int32)vars[Sword1::SV_POINTER_Y] };
+			positions.push_back({ walker->posX, walker->posY });
+		}
+	});
+	const GameDriver::Result r = _driver.play({
+		_driver.when([&] { return vars[Sword1::SV_POINTER_MODE] == 1; }, [&] { _driver.click(400, 325); }),
+		_driver.when([&] { return !positions.empty() && walker->logic == Sword1::LT_NONE; }, [&] { _driver.quit(); }),
+	}, 30000);
+	EXPECT_TRUE(r.ok()) << r.failure;
+	// The click at (400, 325) is room (561, 413) at the first scroll of 33.
+	EXPECT_EQ(std::make_pair(561, 413), walkTarget);
+	// Each logic cycle takes the next step of the walk the router wrote.
+	std::vector<std::pair<int32, int32>> route;
+	const int32 *steps = (const int32 *)((const byte *)walker + Sword1::COMPACT_FIELDS_SIZE);
+	for (int i = 0; steps[5 * i] != Sword1::WALK_END_FRAME; i++)
+		if (route.empty() || route.back() != std::make_pair(steps[5 * i + 1], steps[5 * i + 2]))
+			route.push_back({ steps[5 * i + 1], steps[5 * i + 2] });
+	EXPECT_EQ(route, positions);
+	ASSERT_FALSE(route.empty());
+	EXPECT_EQ(std::make_pair(481, 413), route.front());
+	EXPECT_EQ(481 + 4 * 18, route.back().first) << "whole steps of 18 pixels toward x 561";
+	EXPECT_EQ(481 + 4 * 18, walker->posX);
 }

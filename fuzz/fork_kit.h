@@ -1,17 +1,17 @@
-#ifndef FUZZ_CHILD_RUN_H
-#define FUZZ_CHILD_RUN_H
+#ifndef FUZZ_FORK_KIT_H
+#define FUZZ_FORK_KIT_H
 
-// Runs one input of a harness in a child process, for harnesses whose
-// engine may rightly end the game with a fatal error on bad data (which
-// ends the process): only a crash, a sanitizer report or a hang of the
+// Runs one input in a child process. Bad game data may rightly end a game
+// with a fatal error, which ends the process; so each input runs in a fork
+// of the harness, and only a crash, a sanitizer report or a hang of the
 // child counts as a finding (the parent traps). The child's coverage
-// counters are copied back into the parent's, so that the fuzzer still sees
+// counters are copied back into the parent's, so the fuzzer still sees
 // which paths an input reached.
 //
 //   extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-//       return ChildRun::runInChild([&] {
-//           system.setQuitHook(ChildRun::publishCounters);   // a fatal error's way out
-//           ... play the input ...
+//       return ForkFuzz::runInChild([&] {
+//           system.setQuitHook(ForkFuzz::publishCounters);  // a fatal error's way out
+//           ... run the input ...
 //       });
 //   }
 
@@ -28,16 +28,14 @@
 #include <unistd.h>
 
 #include <functional>
-#include <string>
-#include <vector>
 
-namespace ChildRun {
+namespace ForkFuzz {
 
 // Seconds an input may run before it counts as a hang. A fatal error's
 // way out (the console, the platform's quit) takes seconds of its own when
 // the tests' fuzz runs share a loaded machine, so this leaves room; it
 // stays below libFuzzer's own limit for one input.
-const unsigned kChildSeconds = 20;
+const unsigned kDefaultChildSeconds = 20;
 
 // The coverage counters of the program: the section "__sancov_cntrs" of
 // its own file, where the program was loaded.
@@ -115,10 +113,10 @@ inline void dieBySignal() {
 	abort();
 }
 
-// Runs the input in a child; a crash, a sanitizer report or a hang of the
-// child traps here. Its standard output goes nowhere unless the variable
-// verboseVariable is set.
-inline int runInChild(const std::function<void()> &input, const char *verboseVariable = "FUZZ_VERBOSE") {
+// Runs input in a child. verboseVariable names the environment variable
+// that keeps the child's standard output.
+inline int runInChild(const std::function<void()> &input, const char *verboseVariable = "FUZZ_VERBOSE",
+                      unsigned childSeconds = kDefaultChildSeconds) {
 	uint8_t *shared = sharedCounters();
 	if (shared)
 		memset(shared, 0, counterBytes());
@@ -135,7 +133,7 @@ inline int runInChild(const std::function<void()> &input, const char *verboseVar
 		signal(SIGALRM, SIG_DFL);
 		if (!getenv(verboseVariable) && !freopen("/dev/null", "w", stdout))
 			_exit(0);
-		alarm(kChildSeconds);
+		alarm(childSeconds);
 		input();
 		publishCounters();
 		_exit(0);
@@ -160,6 +158,6 @@ inline int runInChild(const std::function<void()> &input, const char *verboseVar
 	return 0;
 }
 
-} // namespace ChildRun
+} // End of namespace ForkFuzz
 
 #endif

@@ -1,0 +1,564 @@
+#include "common/debug.h"
+#include "common/util.h"
+#include "engines/gob/draw.h"
+#include "engines/gob/game.h"
+#include "engines/gob/global.h"
+#include "engines/gob/gob.h"
+#include "engines/gob/inter.h"
+#include "engines/gob/parse.h"
+#include "engines/gob/util.h"
+#include "engines/gob/video.h"
+
+#include <string.h>
+
+namespace Gob {
+
+namespace {
+
+enum {
+	// Areas a collision block declares: 0x8000 + the declaration's number.
+	kBlockGroup = 0x8000,
+	kBlockKeyBase = 0xA000,
+	kAnyKey = 0x7FFF,
+	kEscapeKey = 0x011B,
+	kClickKey = 3,
+	kUnreachable = 0xFF00,
+	kKindMask = 0x0F,
+	kButtonShift = 4,
+	kAnyButton = 2,
+	kPollMillis = 10,
+	kHeaderSize = 8,
+	kSecondMillis = 1000,
+	kTickMillis = 10,
+	kMinHandlerLimit = 2,
+	kMaxDeclarations = 250,
+	kEnterKey = 0x1C0D
+};
+
+// The kinds of a declaration (its command byte without the flag bits).
+enum DeclarationKind {
+	kDeclHover = 0,
+	kDeclHoverClick = 1,
+	kDeclClick = 2,
+	kDeclFirstField = 3,
+	kDeclLastField = 10,
+	kDeclClickStop = 20,
+	kDeclClickEnter = 21
+};
+
+enum {
+	kDeclExpressions = 0x80,
+	kDeclHighFlags = 0x40,
+	kFieldAnswersFirst = 5,
+	kFieldAnswersLast = 8
+};
+
+enum FixedVariable {
+	kVarMouseX = 2,
+	kVarMouseY = 3,
+	kVarMouseButtons = 4,
+	kVarAreaValue = 16
+};
+
+bool holds(const Game::Collision &area, int16 x, int16 y) {
+	return (uint16)area.left <= (uint16)x && (uint16)x <= (uint16)area.right && (uint16)area.top <= (uint16)y &&
+	       (uint16)y <= (uint16)area.bottom;
+}
+
+} // End of anonymous namespace
+
+void Game_v1::clearCollisions() {
+	if (!_areas)
+		return;
+	for (int i = 0; i < kCollisionCount; i++) {
+		_areas[i].id = 0;
+		_areas[i].left = -1;
+	}
+}
+
+int16 Game_v1::addNewCollision(int16 id, int16 left, int16 top, int16 right, int16 bottom, int16 flags, int16 key,
+                               uint16 funcEnter, uint16 funcLeave) {
+	debugChannel(5, kDebugCollisions, "addNewCollision");
+	debugChannel(5, kDebugCollisions, "id = %X", (uint16)id);
+	debugChannel(5, kDebugCollisions, "left = %d, top = %d, right = %d, bottom = %d", left, top, right, bottom);
+	debugChannel(5, kDebugCollisions, "flags = %X, key = %X", (uint16)flags, (uint16)key);
+	debugChannel(5, kDebugCollisions, "funcEnter = %d, funcLeave = %d", funcEnter, funcLeave);
+	for (int16 i = 0; _areas && i < kCollisionCount; i++) {
+		Collision &area = _areas[i];
+		if (area.left != -1)
+			continue;
+		area.id = id;
+		area.left = left;
+		area.top = top;
+		area.right = right;
+		area.bottom = bottom;
+		area.flags = flags;
+		area.key = key;
+		area.funcEnter = funcEnter;
+		area.funcLeave = funcLeave;
+		area.funcRect = 0;
+		return i;
+	}
+	error("Game_v1::addNewCollision(): Collision array full!\n");
+	return 0;
+}
+
+void Game_v1::pushCollisions(char all) {
+	debugChannel(1, kDebugCollisions, "pushCollisions");
+	if (!_areas)
+		return;
+	if (_areaStackDepth >= kAreaStackDepth) {
+		warning("Game_v1::pushCollisions(): the area stack is full");
+		return;
+	}
+	int16 count = 0;
+	for (int i = 0; i < kCollisionCount && _areas[i].left != -1; i++)
+		if (all || (_areas[i].id & kBlockGroup))
+			count++;
+	Collision *saved = new Collision[count > 0 ? count : 1];
+	_areaStack[_areaStackDepth] = saved;
+	_areaStackSizes[_areaStackDepth] = count;
+	_areaStackDepth++;
+	for (int i = 0; i < kCollisionCount && _areas[i].left != -1; i++) {
+		if (!all && !(_areas[i].id & kBlockGroup))
+			continue;
+		*saved++ = _areas[i];
+		_areas[i].left = -1;
+	}
+}
+
+void Game_v1::popCollision() {
+	debugChannel(1, kDebugCollisions, "popCollision");
+	if (_areaStackDepth <= 0 || !_areas) {
+		warning("Game_v1::popCollision(): the area stack is empty");
+		return;
+	}
+	_areaStackDepth--;
+	int first = 0;
+	while (first < kCollisionCount && _areas[first].left != -1)
+		first++;
+	const Collision *saved = _areaStack[_areaStackDepth];
+	for (int i = 0; i < _areaStackSizes[_areaStackDepth] && first + i < kCollisionCount; i++)
+		_areas[first + i] = saved[i];
+	delete[] _areaStack[_areaStackDepth];
+	_areaStack[_areaStackDepth] = 0;
+}
+
+int16 Game_v1::findCollisionAtMouse(char all, int16 *resId, int16 *resIndex) {
+	*resId = 0;
+	*resIndex = 0;
+	const Global &global = *_vm->_global;
+	for (int16 i = 0; _areas && i < kCollisionCount && _areas[i].left != -1; i++) {
+		const Collision &area = _areas[i];
+		const int16 kind = area.flags & kKindMask;
+		if (area.flags & kUnreachable)
+			continue;
+		if (all) {
+			if (kind > kDeclHoverClick)
+				continue;
+		} else {
+			const int16 button = (area.flags >> kButtonShift) & 3;
+			if ((kind != kDeclHoverClick && kind != kDeclClick) || (button != _buttonState - 1 && button != kAnyButton))
+				continue;
+		}
+		if (!holds(area, global._interMouseX, global._interMouseY))
+			continue;
+		*resId = area.id;
+		*resIndex = i;
+		return area.key;
+	}
+	// A click on nothing but with the left button alone is an escape: the
+	// games close their screens with a right click.
+	return !all && _buttonState != 1 ? kEscapeKey : 0;
+}
+
+void Game_v1::runHandler(uint16 offset) {
+	if (!offset)
+		return;
+	if (offset >= _totSize) {
+		warning("Game_v1: a handler at %d lies beyond the script's end", offset);
+		return;
+	}
+	Global &global = *_vm->_global;
+	const byte *saved = global._scriptPtr;
+	global._scriptPtr = _totData + offset;
+	_vm->_inter->runFuncBlock(Inter::kBlockNested);
+	global._scriptPtr = saved;
+}
+
+void Game_v1::runBlockHandler(uint16 offset) {
+	const int16 depth = _areaStackDepth;
+	_pushFromHandler = 1;
+	runHandler(offset);
+	if (_areaStackDepth != depth)
+		popCollision();
+	_pushFromHandler = 0;
+}
+
+int16 Game_v1::checkCollisions(byte handleMouse, int16 deltaTime, int16 *pResId, int16 *pResIndex) {
+	Global &global = *_vm->_global;
+	Draw &draw = *_vm->_draw;
+	Util &util = *_vm->_util;
+	Inter &inter = *_vm->_inter;
+	int16 ownId, ownIndex;
+	if (!pResId)
+		pResId = &ownId;
+	if (!pResIndex)
+		pResIndex = &ownIndex;
+	if (!_areas)
+		return 0;
+
+	if (deltaTime >= -1) {
+		_hoverKey = 0;
+		_hoverId = 0;
+		_hoverIndex = 0;
+	}
+	*pResId = 0;
+	if (handleMouse && draw._cursorIndex == -1 && _hoverKey == 0) {
+		_hoverKey = findCollisionAtMouse(1, &_hoverId, &_hoverIndex);
+		if (_hoverKey && (_hoverId & kBlockGroup))
+			runHandler(_areas[_hoverIndex].funcEnter);
+	}
+	if (handleMouse)
+		draw.animateCursor(-1);
+	const uint32 start = util.getTime();
+
+	while (!inter._endOfScript && !_vm->_quitRequested) {
+		if (!draw._nothingInvalid) {
+			if (handleMouse)
+				draw.animateCursor(-1);
+			else
+				draw.blitInvalidatedRects();
+		}
+		if (deltaTime < 0 && (deltaTime == -1 || util.getTime() - start > (uint32)(-(int32)deltaTime))) {
+			*pResId = 0;
+			*pResIndex = 0;
+			return 0;
+		}
+
+		int16 key = checkKeys(&global._interMouseX, &global._interMouseY, &_buttonState, handleMouse);
+		if (!handleMouse && _buttonState != 0) {
+			util.waitMouseRelease(0);
+			key = kClickKey;
+		}
+		if (key != 0) {
+			if (handleMouse == 1)
+				draw.blitCursor();
+			*pResId = 0;
+			*pResIndex = 0;
+			if (_hoverKey)
+				runHandler(_areas[_hoverIndex].funcLeave);
+			_hoverKey = 0;
+			return key;
+		}
+
+		if (handleMouse) {
+			if (_buttonState == 0) {
+				if (draw._cursorX != global._interMouseX || draw._cursorY != global._interMouseY) {
+					int16 id, index;
+					const int16 found = findCollisionAtMouse(1, &id, &index);
+					if (found != _hoverKey) {
+						if (_hoverKey && (_hoverId & kBlockGroup))
+							runHandler(_areas[_hoverIndex].funcLeave);
+						_hoverKey = found;
+						_hoverId = id;
+						_hoverIndex = index;
+						if (found && (id & kBlockGroup))
+							runHandler(_areas[index].funcEnter);
+					}
+				}
+			} else {
+				draw.animateCursor(2);
+				if (deltaTime <= 0) {
+					if (handleMouse == 1)
+						util.waitMouseRelease(1);
+				} else {
+					util.delay(deltaTime);
+				}
+				draw.animateCursor(-1);
+				*pResId = 0;
+				const int16 picked = findCollisionAtMouse(0, pResId, pResIndex);
+				if (picked != 0 || *pResId != 0) {
+					if (handleMouse == 1 && (deltaTime <= 0 || _buttonState == 0))
+						draw.blitCursor();
+					if (_hoverKey)
+						runHandler(_areas[_hoverIndex].funcLeave);
+					_hoverKey = 0;
+					return picked;
+				}
+				if (_hoverKey)
+					runHandler(_areas[_hoverIndex].funcLeave);
+				_hoverKey = findCollisionAtMouse(1, &_hoverId, &_hoverIndex);
+				if (_hoverKey && (_hoverId & kBlockGroup))
+					runHandler(_areas[_hoverIndex].funcEnter);
+			}
+		}
+
+		if (handleMouse)
+			draw.animateCursor(-1);
+		util.delay(kPollMillis);
+	}
+	if (handleMouse)
+		draw.blitCursor();
+	return 0;
+}
+
+int16 Game_v1::nthBlockArea(int16 n, bool toFirstFree) const {
+	int16 seen = 0;
+	for (int16 i = 0; i < kCollisionCount; i++) {
+		if (toFirstFree && _areas[i].left == -1)
+			break;
+		if (_areas[i].left == -1 || !(_areas[i].id & kBlockGroup))
+			continue;
+		if (++seen == n)
+			return i;
+	}
+	return -1;
+}
+
+void Game_v1::storeMouseState() {
+	Global &global = *_vm->_global;
+	Inter &inter = *_vm->_inter;
+	inter.writeVariable(kVarMouseX, (uint32)(int32)global._interMouseX);
+	inter.writeVariable(kVarMouseY, (uint32)(int32)global._interMouseY);
+	inter.writeVariable(kVarMouseButtons, (uint32)(int32)_buttonState);
+}
+
+void Game_v1::collisionsBlock() {
+	Global &global = *_vm->_global;
+	Inter &inter = *_vm->_inter;
+	Parse &parse = *_vm->_parse;
+	Util &util = *_vm->_util;
+	if (!_areas || !_totData) {
+		global._scriptPtr = 0;
+		return;
+	}
+	if (_pushFromHandler)
+		pushCollisions(1);
+
+	const byte *header = global._scriptPtr;
+	if (_totData + _totSize - header < kHeaderSize) {
+		warning("Game_v1::collisionsBlock(): the block's header is cut");
+		global._scriptPtr = 0;
+		return;
+	}
+	const int16 count = header[1];
+	_mouseMode = header[2];
+	const byte limitUnits = header[3];
+	const int16 pickWhenIdle = header[4];
+	const int16 pickWithHandler = header[5];
+	const int16 pickAtTimeOut = header[6];
+	// The limit wraps at 16 bits, as the games' data expects.
+	int16 timeLimit = (int16)(limitUnits * (pickWithHandler || pickAtTimeOut ? kTickMillis : kSecondMillis));
+	global._scriptPtr = header + kHeaderSize;
+	inter.writeVariable(kVarAreaValue, 0);
+	int16 values[kMaxDeclarations];
+	memset(values, 0, sizeof(values));
+	FieldDesc fields[kMaxFields];
+	int16 fieldCount = 0, currentField = 0, stopNumber = -1;
+	bool hasFields = false;
+
+	for (int16 n = 0; n < count; n++) {
+		byte command = inter.fetchScriptByte();
+		int16 highFlags = 0;
+		if (command & kDeclHighFlags) {
+			highFlags = (int16)(inter.fetchScriptByte() << 8);
+			command &= ~kDeclHighFlags;
+		}
+		int16 left, top, width, height;
+		if (command & kDeclExpressions) {
+			left = parse.parseValExpr();
+			top = parse.parseValExpr();
+			width = parse.parseValExpr();
+			height = parse.parseValExpr();
+		} else {
+			left = inter.readInt16();
+			top = inter.readInt16();
+			width = inter.readInt16();
+			height = inter.readInt16();
+		}
+		const int16 kind = command & 0x7F;
+		debugChannel(1, kDebugCollisions, "collisionsBlock(%d)", kind);
+		const int16 right = left + width - 1, bottom = top + height - 1;
+		const int16 id = (int16)(kBlockGroup + n);
+
+		if (kind == kDeclHover) {
+			for (int i = 0; i < 6; i++)
+				inter.fetchScriptByte();
+			const uint16 enter = (uint16)(global._scriptPtr - _totData);
+			global._scriptPtr = inter.blockEnd(global._scriptPtr);
+			const uint16 leave = (uint16)(global._scriptPtr - _totData);
+			global._scriptPtr = inter.blockEnd(global._scriptPtr);
+			addNewCollision(id, left, top, right, bottom, highFlags, (int16)(kBlockKeyBase + n), enter, leave);
+		} else if (kind == kDeclHoverClick || kind == kDeclClick || kind == kDeclClickStop ||
+		           kind == kDeclClickEnter) {
+			int16 key = inter.readInt16();
+			values[n] = inter.readInt16();
+			const int16 buttons = (inter.readInt16() & 3) << kButtonShift;
+			uint16 enter = 0, leave = 0;
+			if (kind == kDeclHoverClick || kind == kDeclClickEnter) {
+				enter = (uint16)(global._scriptPtr - _totData);
+				global._scriptPtr = inter.blockEnd(global._scriptPtr);
+			}
+			if (kind != kDeclClickEnter) {
+				leave = (uint16)(global._scriptPtr - _totData);
+				global._scriptPtr = inter.blockEnd(global._scriptPtr);
+			}
+			if (kind == kDeclHoverClick && key == 0)
+				key = (int16)(kBlockKeyBase + n);
+			if (kind == kDeclClickStop)
+				stopNumber = n;
+			const int16 flags = highFlags + buttons + (kind == kDeclHoverClick ? 1 : 2);
+			addNewCollision(id, left, top, right, bottom, flags, key, enter, leave);
+		} else if (kind >= kDeclFirstField && kind <= kDeclLastField) {
+			hasFields = true;
+			util.clearKeyBuf();
+			const int16 textVar = parse.parseVarIndex();
+			FieldDesc desc;
+			desc.font = inter.readInt16();
+			desc.bgColor = inter.fetchScriptByte();
+			desc.textColor = inter.fetchScriptByte();
+			desc.answers = 0;
+			if (kind >= kFieldAnswersFirst && kind <= kFieldAnswersLast) {
+				// The list's length counts from its own length word.
+				const byte *list = global._scriptPtr;
+				const uint16 length = (uint16)inter.readInt16();
+				desc.answers = (uint32)(global._scriptPtr - _totData);
+				global._scriptPtr = (uint32)(_totData + _totSize - list) > length ? list + length : _totData + _totSize;
+			}
+			uint16 leave = 0;
+			if (!(kind & 1)) {
+				leave = (uint16)(global._scriptPtr - _totData);
+				global._scriptPtr = inter.blockEnd(global._scriptPtr);
+			}
+			const Font *font = desc.font >= 0 && desc.font < Draw::kFontCount ? _vm->_draw->_fonts[desc.font] : 0;
+			if (left == -1)
+				continue;
+			if (fieldCount >= kMaxFields) {
+				warning("Game_v1::collisionsBlock(): more than %d text fields", (int)kMaxFields);
+				continue;
+			}
+			const int16 fieldRight = left + width * (font ? font->glyphWidth : 0) - 1;
+			fields[fieldCount++] = desc;
+			addNewCollision(id, left, top, fieldRight, bottom, kind, textVar, 0, leave);
+		}
+	}
+
+	_mouseToggled = 0;
+	util.clearKeyBuf();
+
+	int16 chosen = -1;
+	for (;;) {
+		if (inter._endOfScript || _vm->_quitRequested)
+			break;
+		int16 key;
+		if (hasFields) {
+			key = fieldCount ? editInputAreas(timeLimit, fieldCount, &currentField, fields, &_clickedId, &_clickedIndex)
+				: checkCollisions(_mouseMode, -timeLimit, &_clickedId, &_clickedIndex);
+			if (key == kEnterKey) {
+				// Enter picks the first field with a second block.
+				for (int16 i = 0; i < kCollisionCount; i++) {
+					const Collision &area = _areas[i];
+					const int16 kind = area.flags & 0x0F;
+					if (area.left == -1 || !(area.id & kBlockGroup) || kind < kDeclFirstField || (kind & 1))
+						continue;
+					_clickedId = area.id;
+					_clickedIndex = i;
+					stopNumber = area.id & 0x7FFF;
+					break;
+				}
+				if (_clickedId != 0) {
+					chosen = _clickedIndex;
+					break;
+				}
+			}
+		} else {
+			key = checkCollisions(_mouseMode, -timeLimit, &_clickedId, &_clickedIndex);
+		}
+		if (inter._endOfScript || _vm->_quitRequested)
+			break;
+
+		if (_clickedId == 0 && key != 0) {
+			for (int pass = 0; pass < 2 && _clickedId == 0; pass++)
+				for (int16 i = 0; i < kCollisionCount; i++) {
+					const Collision &area = _areas[i];
+					if (area.left == -1 || !(area.id & kBlockGroup))
+						continue;
+					const bool match = pass == 0 ? area.key == key || area.key == kAnyKey
+						: ((area.key & 0xFF00) == 0 && area.key != 0 &&
+						   (toUpperKey(area.key) == toUpperKey(key) || area.key == kAnyKey));
+					if (match) {
+						_clickedId = area.id;
+						_clickedIndex = i;
+						break;
+					}
+				}
+			if (_clickedId == 0)
+				continue;
+		} else if (_clickedId == 0) {
+			if (timeLimit == 0 || inter.variable(kVarAreaValue) != 0) {
+				const int16 index = pickWhenIdle ? nthBlockArea(pickWhenIdle, false) : -1;
+				if (index < 0)
+					continue;
+				_clickedId = _areas[index].id;
+				_clickedIndex = index;
+			} else if (pickWithHandler == 0) {
+				const int16 index = nthBlockArea(pickAtTimeOut ? pickAtTimeOut : 1, false);
+				if (index < 0)
+					continue;
+				_clickedId = _areas[index].id;
+				_clickedIndex = index;
+			} else {
+				const int16 index = nthBlockArea(pickWithHandler, true);
+				if (index < 0)
+					continue;
+				_clickedId = _areas[index].id;
+				_clickedIndex = index;
+				storeMouseState();
+				const int16 n = _areas[index].id & 0x7FFF;
+				inter.writeVariable(kVarAreaValue, (uint32)(int32)(n < kMaxDeclarations ? values[n] : 0));
+				const uint32 before = util.getTime();
+				runBlockHandler(_areas[index].funcLeave);
+				const uint32 took = util.getTime() - before;
+				timeLimit = (int16)MAX<int32>((int32)timeLimit - (int32)took, kMinHandlerLimit);
+				if (inter.variable(kVarAreaValue) == 0) {
+					_clickedId = 0;
+					continue;
+				}
+			}
+		}
+
+		chosen = _clickedIndex;
+		if (chosen < 0 || chosen >= kCollisionCount) {
+			chosen = -1;
+			continue;
+		}
+		const Collision &area = _areas[chosen];
+		if (area.funcLeave != 0)
+			break;
+		storeMouseState();
+		const int16 n = area.id & 0x7FFF;
+		inter.writeVariable(kVarAreaValue, (uint32)(int32)(n < kMaxDeclarations ? values[n] : 0));
+		runBlockHandler(area.funcEnter);
+		inter.writeVariable(kVarAreaValue, 0);
+		_clickedId = 0;
+		chosen = -1;
+	}
+
+	if (chosen >= 0 && (_clickedId & 0x7FFF) == stopNumber)
+		checkFields(fields);
+	const byte *next = 0;
+	if (!inter._endOfScript && chosen >= 0) {
+		storeMouseState();
+		const int16 n = _areas[chosen].id & 0x7FFF;
+		if (inter.variable(kVarAreaValue) == 0)
+			inter.writeVariable(kVarAreaValue, (uint32)(int32)(n < kMaxDeclarations ? values[n] : 0));
+		const uint16 leave = _areas[chosen].funcLeave;
+		next = leave < _totSize ? _totData + leave : 0;
+	}
+	for (int16 n = 0; n < count; n++)
+		removeCollision((int16)(kBlockGroup + n));
+	global._scriptPtr = next;
+}
+
+} // End of namespace Gob

@@ -1,0 +1,200 @@
+#include "engines/gob/init.h"
+
+#include "common/util.h"
+#include "engines/gob/cdrom.h"
+#include "engines/gob/dataio.h"
+#include "engines/gob/draw.h"
+#include "engines/gob/game.h"
+#include "engines/gob/global.h"
+#include "engines/gob/gob.h"
+#include "engines/gob/palanim.h"
+#include "engines/gob/sound.h"
+#include "engines/gob/util.h"
+#include "engines/gob/video.h"
+
+#include <string.h>
+
+namespace Gob {
+
+namespace {
+
+// The fonts of a game without "intro.inf", for font slots 0 to 3.
+const char *const kDefaultFonts[Init::kFontSlots] = { "jeulet1.let", "jeulet2.let", "jeucar1.let", "jeumath.let" };
+
+enum {
+	kVideoModeText = -1,
+	kVariableCountOffset = 44,
+	kLogoPaletteSize = 768,
+	kLogoWidth = 320,
+	kLogoHeight = 200,
+	kLogoVideoDelay = 200,
+	kLogoHoldMillis = 500,
+	kInfLineEnd = 2
+};
+
+} // End of anonymous namespace
+
+bool Init::exists(const char *name) {
+	const int16 handle = _vm->_dataIO->openData(name);
+	if (handle < 0)
+		return false;
+	_vm->_dataIO->closeData(handle);
+	return true;
+}
+
+void Init::loadFonts() {
+	Draw &draw = *_vm->_draw;
+	Util &util = *_vm->_util;
+	if (!exists("intro.inf")) {
+		for (int i = 0; i < kFontSlots; i++)
+			if (exists(kDefaultFonts[i]))
+				draw._fonts[i] = util.loadFont(kDefaultFonts[i]);
+		return;
+	}
+
+	const int32 size = MAX<int32>(_vm->_dataIO->getDataSize("intro.inf"), 0);
+	byte *inf = _vm->_dataIO->getData("intro.inf");
+	if (!inf)
+		return;
+	// Lines of font base names, each ended by a byte below 32; the line
+	// end is taken as two bytes.
+	int32 pos = 0;
+	for (int slot = 0; slot < kFontSlots && pos < size; slot++) {
+		int32 end = pos;
+		while (end < size && inf[end] >= 32)
+			end++;
+		char name[24];
+		snprintf(name, sizeof(name), "%.*s.let", (int)MIN<int32>(end - pos, 15), (const char *)inf + pos);
+		if (exists(name))
+			draw._fonts[slot] = util.loadFont(name);
+		if (size - end < kInfLineEnd)
+			break;
+		pos = end + kInfLineEnd;
+	}
+	delete[] inf;
+}
+
+void Init::showLogo() {
+	Draw &draw = *_vm->_draw;
+	DataIO &io = *_vm->_dataIO;
+	if (exists("coktel.imd")) {
+		// The logo video joins with the video player; until then the
+		// screen stays as it is for the video's start.
+		draw.initScreen();
+		draw._cursorIndex = -1;
+		_vm->_util->longDelay(kLogoVideoDelay);
+		draw.closeScreen();
+		return;
+	}
+	if (!exists("coktel.clt"))
+		return;
+
+	draw.initScreen();
+	_vm->_util->clearPalette();
+	const int16 handle = io.openData("coktel.clt");
+	if (handle >= 0) {
+		io.readData(handle, draw._palette256, kLogoPaletteSize);
+		io.closeData(handle);
+	}
+	if (exists("coktel.ims")) {
+		const int32 size = MAX<int32>(io.getDataSize("coktel.ims"), 0);
+		byte *logo = io.getData("coktel.ims");
+		if (logo && draw._frontSurface)
+			_vm->_video->drawPackedSprite(logo, (uint32)size, kLogoWidth, kLogoHeight, 0, 0, 0, draw._frontSurface);
+		_vm->_palAnim->fade(_palDesc, 0, 0);
+		_vm->_util->delay(kLogoHoldMillis);
+		delete[] logo;
+	}
+	draw.closeScreen();
+}
+
+void Init::initGame() {
+	Global &global = *_vm->_global;
+	Draw &draw = *_vm->_draw;
+	DataIO &io = *_vm->_dataIO;
+	Game &game = *_vm->_game;
+
+	initVideo();
+	if (exists("intro.stk"))
+		io.openDataFile("intro.stk");
+	_vm->_util->initInput();
+	_vm->_video->setVideoMode(global._videoMode);
+
+	game._totData = 0;
+	game._totSize = 0;
+	game._resTable = 0;
+	game._textTable = 0;
+	global._variables = global._variableSizes = 0;
+	global._variablesSize = 0;
+
+	_palDesc = new PaletteDesc();
+	_vm->validateVideoMode(global._videoMode);
+	global._setAllPalette = true;
+	_palDesc->colors = draw._palette256;
+	_vm->_video->setFullPalette(_palDesc);
+
+	for (int i = 0; i < Draw::kFontCount; i++)
+		draw._fonts[i] = 0;
+	loadFonts();
+
+	char totName[kStartTotLength + 1];
+	snprintf(totName, sizeof(totName), "%s", _vm->_startTot.c_str());
+	if (exists(totName)) {
+		const int16 handle = io.openData(totName);
+		io.seekData(handle, kVariableCountOffset, 0);
+		const uint16 count = io.readDataUint16(handle);
+		io.closeData(handle);
+		game.allocateVariables(count);
+
+		if (strlen(totName) >= sizeof(game._totName))
+			warning("Init: the first script \"%s\" has a name too long for a TOT", totName);
+		snprintf(game._totName, sizeof(game._totName), "%s", totName);
+
+		_vm->_cdrom->resetDisc(true, "GOB");
+		_vm->_cdrom->readLIC("gob.lic");
+
+		showLogo();
+		game.start();
+
+		_vm->_cdrom->stopPlaying();
+		_vm->_cdrom->freeTrackList();
+		game.freeVariables();
+		game.freeTotTables();
+	}
+
+	for (int i = 0; i < kFontSlots; i++) {
+		_vm->_util->freeFont(draw._fonts[i]);
+		draw._fonts[i] = 0;
+	}
+	delete _palDesc;
+	_palDesc = 0;
+	io.closeDataFile();
+	_vm->_video->setVideoMode(kVideoModeText);
+	cleanup();
+}
+
+void Init::cleanup() {
+	_vm->_video->freeDriver();
+	SurfaceDesc::decRef(_vm->_global->_primarySurface);
+	_vm->_global->_primarySurface = 0;
+	_vm->_snd->speakerOff();
+	_vm->_snd->stopSound(0);
+	_vm->_dataIO->closeDataFile();
+}
+
+void Init_v1::initVideo() {
+	Global &global = *_vm->_global;
+	if (global._videoMode)
+		_vm->validateVideoMode(global._videoMode);
+	if (global._videoMode == 0x13)
+		global._colorCount = 256;
+	global._pPaletteDesc = &global._paletteStruct;
+	global._pPaletteDesc->colors = _vm->_draw->_palette256;
+	if (global._videoMode)
+		_vm->_video->createSurface(global._videoMode, 320, 200, Video::SCREEN_SURFACE);
+	// The logo is drawn onto the front surface before the first script
+	// makes it the primary surface.
+	Draw::setSurface(_vm->_draw->_frontSurface, global._primarySurface);
+}
+
+} // End of namespace Gob

@@ -1,0 +1,210 @@
+// FNT fonts and text drawing.
+
+#include "engines/kyra/screen.h"
+
+#include "common/codes.h"
+#include "common/debug.h"
+#include "common/endian.h"
+#include "common/util.h"
+#include "engines/kyra/kyra.h"
+#include "engines/kyra/resource.h"
+
+#include <string.h>
+
+namespace Kyra {
+
+namespace {
+
+enum {
+	kFontHeaderSize = 14,
+	kFontFormatTag = 0x0500,
+	kFontDescHeight = 4,
+	kFontDescWidth = 5,
+	kLineEnd = 13
+};
+
+} // End of anonymous namespace
+
+bool Screen::loadFont(int fontId, const char *filename) {
+	if (isAmiga())
+		return true;
+	if (fontId < 0 || fontId >= kFontCount)
+		error("Assertion failed fontId < %d (%s:%d)", kFontCount, __FILE__, __LINE__);
+	Font &font = _fonts[fontId];
+	delete[] font.fontData;
+	memset(&font, 0, sizeof(Font));
+
+	uint32 size = 0;
+	uint8 *data = _vm->resource()->fileData(filename, &size);
+	if (!data || !size) {
+		delete[] data;
+		error("couldn't load font file '%s'", filename);
+	}
+	if (size < kFontHeaderSize || READ_LE_UINT16(data + 2) != kFontFormatTag) {
+		delete[] data;
+		error("Invalid font data (file '%s')", filename);
+	}
+	font.fontData = data;
+	font.size = size;
+	font.fontDescOffset = READ_LE_UINT16(data + 4);
+	font.charBitmapOffset = READ_LE_UINT16(data + 6);
+	font.charWidthTableOffset = READ_LE_UINT16(data + 8);
+	font.charHeightTableOffset = READ_LE_UINT16(data + 12);
+	if ((uint32)font.fontDescOffset + kFontDescWidth >= size) {
+		delete[] data;
+		memset(&font, 0, sizeof(Font));
+		error("Invalid font data (file '%s')", filename);
+	}
+	return true;
+}
+
+int Screen::setFont(int fontId) {
+	if (fontId < 0 || fontId >= kFontCount) {
+		warning("font %d does not exist", fontId);
+		return _currentFont;
+	}
+	const int previous = _currentFont;
+	_currentFont = fontId;
+	return previous;
+}
+
+int Screen::fontByte(int offset) const {
+	const Font &font = _fonts[_currentFont];
+	if (!font.fontData || offset < 0 || (uint32)offset >= font.size)
+		return 0;
+	return font.fontData[offset];
+}
+
+int Screen::getFontHeight() const {
+	if (isAmiga())
+		return 0;
+	return fontByte(_fonts[_currentFont].fontDescOffset + kFontDescHeight);
+}
+
+int Screen::getFontWidth() const {
+	if (isAmiga())
+		return 0;
+	return fontByte(_fonts[_currentFont].fontDescOffset + kFontDescWidth);
+}
+
+int Screen::getCharWidth(int c) const {
+	if (isAmiga())
+		return 0;
+	if (c > 0xFF)
+		return 9;
+	return fontByte(_fonts[_currentFont].charWidthTableOffset + (c & 0xFF)) + _charWidth;
+}
+
+int Screen::getTextWidth(const char *str) const {
+	if (isAmiga())
+		return 0;
+	int maxWidth = 0, lineWidth = 0;
+	for (const uint8 *p = (const uint8 *)str; *p; ++p) {
+		if (*p == kLineEnd) {
+			maxWidth = MAX(maxWidth, lineWidth);
+			lineWidth = 0;
+			continue;
+		}
+		lineWidth += getCharWidth(*p);
+	}
+	return MAX(maxWidth, lineWidth);
+}
+
+void Screen::setTextColor(const uint8 *cmap, int a, int b) {
+	for (int i = a; i <= b && i < 16; ++i)
+		if (i >= 0)
+			_textColorsMap[i] = cmap[i - a];
+}
+
+// The glyph's bitmap, null when the font has none for the code or when
+// its lines would run past the font data.
+const uint8 *Screen::glyphOf(uint16 c, int &width, int &blankAbove, int &lines) const {
+	const Font &font = _fonts[_currentFont];
+	if (!font.fontData)
+		return 0;
+	const int tableAt = font.charBitmapOffset + c * 2;
+	if ((uint32)tableAt + 2 > font.size)
+		return 0;
+	const uint16 glyphAt = READ_LE_UINT16(font.fontData + tableAt);
+	if (!glyphAt)
+		return 0;
+	width = fontByte(font.charWidthTableOffset + c);
+	blankAbove = fontByte(font.charHeightTableOffset + c * 2);
+	lines = fontByte(font.charHeightTableOffset + c * 2 + 1);
+	const uint32 bytes = (uint32)lines * ((width + 1) / 2);
+	if ((uint32)glyphAt + bytes > font.size)
+		return 0;
+	return font.fontData + glyphAt;
+}
+
+void Screen::drawChar(uint16 c, int x, int y) {
+	if (c > 0xFF)
+		return;
+	int width = 0, blankAbove = 0, lines = 0;
+	const uint8 *glyph = glyphOf(c, width, blankAbove, lines);
+	if (!glyph)
+		return;
+	const int charWidth = getCharWidth(c);
+	const int fontHeight = getFontHeight();
+	if (x < 0 || y < 0 || x + charWidth > SCREEN_W || y + fontHeight > SCREEN_H || width > SCREEN_W)
+		return;
+	// A font whose lines pass its own height draws only up to the height.
+	blankAbove = MIN(blankAbove, fontHeight);
+	lines = MIN(lines, fontHeight - blankAbove);
+
+	uint8 *dst = getPagePtr(_curPage) + y * SCREEN_W + x;
+	const uint8 background = _textColorsMap[0];
+	const int bytesPerLine = (width + 1) / 2;
+	for (int row = 0; row < fontHeight; ++row, dst += SCREEN_W) {
+		const bool inGlyph = row >= blankAbove && row < blankAbove + lines;
+		const uint8 *bits = inGlyph ? glyph + (row - blankAbove) * bytesPerLine : 0;
+		for (int col = 0; col < width; ++col) {
+			uint8 color = background;
+			if (bits) {
+				const uint8 pair = bits[col / 2];
+				color = _textColorsMap[(col & 1) ? (pair >> 4) : (pair & 0x0F)];
+			}
+			if (color)
+				dst[col] = color;
+		}
+	}
+	markPageChanged(_curPage, x, y, charWidth, fontHeight);
+}
+
+void Screen::printText(const char *str, int x, int y, uint8 color1, uint8 color2) {
+	if (isAmiga())
+		return;
+	_textColorsMap[0] = color2;
+	_textColorsMap[1] = color1;
+	if (x < 0)
+		x = 0;
+	else if (x >= SCREEN_W)
+		return;
+	if (y < 0)
+		y = 0;
+	else if (y >= SCREEN_H)
+		return;
+
+	const int startX = x;
+	int lineHeight = 0;
+	for (const uint8 *p = (const uint8 *)str; *p; ++p) {
+		const uint8 c = *p;
+		if (c == kLineEnd) {
+			x = startX;
+			y += lineHeight + _charOffset;
+			continue;
+		}
+		const int charWidth = getCharWidth(c);
+		if (x + charWidth > SCREEN_W) {
+			x = startX;
+			y += lineHeight + _charOffset;
+			if (y >= SCREEN_H)
+				break;
+		}
+		drawChar(c, x, y);
+		x += charWidth;
+		lineHeight = getFontHeight();
+	}
+}
+
+} // End of namespace Kyra

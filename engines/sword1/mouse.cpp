@@ -1,0 +1,328 @@
+#include "engines/sword1/mouse.h"
+
+#include "common/debug.h"
+#include "common/system.h"
+#include "graphics/cursorman.h"
+#include "engines/sword1/logic.h"
+#include "engines/sword1/object.h"
+#include "engines/sword1/objectman.h"
+#include "engines/sword1/resman.h"
+#include "engines/sword1/sword1.h"
+
+#include <stdlib.h>
+#include <string.h>
+
+namespace Sword1 {
+
+namespace {
+
+enum {
+	POINTER_MODE_CONTROL = 1,  // the player has control
+	POINTER_MODE_LOCKED = 2,   // fnNoHuman and fnAddHuman leave the mode alone
+	MOUSE_DOWN_BITS = MOUSE_LEFT_DOWN | MOUSE_RIGHT_DOWN,
+	MOUSE_UP_BITS = MOUSE_LEFT_UP | MOUSE_RIGHT_UP,
+	MAX_PRIORITY = 9,
+	// The pointer's y on the screen is the room's y less the top bar's 40
+	// rows, plus the 128-pixel margin.
+	ROOM_OFFSET_X = 128,
+	ROOM_OFFSET_Y = 128 - 40
+};
+
+// Scripts of the global section the pointer runs: the default mouse-off
+// script, every item's use script, and the player's look at an item.
+const int32 kDefaultGetOffScript = 6;
+const int32 kItemUseScript = 0x19;
+const int32 kLookAtItemScript = 24;
+
+uint16 readLE16(const byte *p) {
+	return (uint16)(p[0] | p[1] << 8);
+}
+
+} // End of anonymous namespace
+
+Mouse::Mouse(OSystem *system, ResMan *resMan, ObjectMan *objMan)
+	: _system(system), _resMan(resMan), _objMan(objMan), _logic(0), _mouseX(0), _mouseY(0), _currentPtrId(0),
+	  _currentLuggageId(0), _frame(0), _currentPtr(0), _numObjs(0), _lastState(0), _state(0), _getOff(0),
+	  _inTopMenu(false), _mouseOverride(false), _pointersOpen(false), _savedPointer(0) {
+	memset(_objList, 0, sizeof(_objList));
+}
+
+Mouse::~Mouse() {
+	setHeldIcon(0);
+	selectPointer(0, 0);
+	if (_pointersOpen)
+		for (uint32 i = 0; i < POINTER_COUNT; i++)
+			_resMan->release(MSE_POINTER + i);
+}
+
+void Mouse::initialize() {
+	_numObjs = 0;
+	Logic::_scriptVars[SV_POINTER_MODE] = 0;
+	_getOff = 0;
+	_inTopMenu = false;
+	_lastState = 0;
+	_mouseOverride = false;
+	_currentPtrId = _currentLuggageId = 0;
+	if (!_pointersOpen) {
+		for (uint32 i = 0; i < POINTER_COUNT; i++)
+			_resMan->acquire(MSE_POINTER + i);
+		_pointersOpen = true;
+	}
+	CursorMan.showMouse(false);
+	free(_currentPtr);
+	_currentPtr = 0;
+}
+
+void Mouse::addHotSpot(uint32 id, Compact *compact) {
+	if (_numObjs >= MAX_MOUSE) {
+		warning("Mouse: more than %d objects under the pointer's watch, object %d left out", MAX_MOUSE, id);
+		return;
+	}
+	_objList[_numObjs].id = id;
+	_objList[_numObjs].compact = compact;
+	_numObjs++;
+}
+
+void Mouse::engine(uint16 x, uint16 y, uint16 eventFlags) {
+	uint32 *vars = Logic::_scriptVars;
+	// Events reach the scripts one frame late, so that a left and a right
+	// click close together arrive together.
+	_state = 0;
+	if (_lastState) {
+		_state = _lastState | eventFlags;
+		_lastState = 0;
+	} else if (eventFlags) {
+		_lastState = eventFlags;
+	}
+	if ((_state & MOUSE_DOWN_BITS) && (_state & MOUSE_UP_BITS)) {
+		_lastState = _state & MOUSE_UP_BITS;
+		_state &= MOUSE_DOWN_BITS;
+	}
+	_mouseX = x;
+	_mouseY = y;
+	if (!(vars[SV_POINTER_MODE] & POINTER_MODE_CONTROL)) {
+		_numObjs = 0;
+		return;
+	}
+
+	bool inMenu = false;
+	if (vars[SV_TOP_BAR_OFF] == 0 && y < MENU_TOP_ROWS) {
+		// The object bar itself opens and closes with the menu.
+		if (!_inTopMenu)
+			selectPointer(MSE_POINTER, 0);
+		_inTopMenu = true;
+		inMenu = true;
+		vars[SV_POINTER_X] = x + vars[SV_SCROLL_X] + ROOM_OFFSET_X;
+		vars[SV_POINTER_Y] = y + vars[SV_SCROLL_Y] + ROOM_OFFSET_Y;
+		vars[SV_HOVER_OBJECT] = 0;
+	} else if (_inTopMenu && (y >= MENU_TOP_ROWS || vars[SV_TOP_BAR_OFF])) {
+		_inTopMenu = false;
+	}
+
+	if (!inMenu) {
+		vars[SV_POINTER_X] = x + vars[SV_SCROLL_X] + ROOM_OFFSET_X;
+		vars[SV_POINTER_Y] = y + vars[SV_SCROLL_Y] + ROOM_OFFSET_Y;
+		uint32 touched = 0;
+		if (y > MENU_TOP_ROWS) {
+			const int32 px = (int32)vars[SV_POINTER_X], py = (int32)vars[SV_POINTER_Y];
+			for (int32 priority = 0; priority <= MAX_PRIORITY && !touched; priority++)
+				for (uint16 i = 0; i < _numObjs && !touched; i++) {
+					const Compact *c = _objList[i].compact;
+					if (c->priority == priority && px >= c->hotLeft && px <= c->hotRight && py >= c->hotTop &&
+					    py <= c->hotBottom)
+						touched = _objList[i].id;
+				}
+		}
+		if (touched != vars[SV_HOVER_OBJECT]) {
+			vars[SV_HOVER_OBJECT] = touched;
+			if (_getOff) {
+				_logic->runPointerScript(0, (int32)_getOff);
+				_getOff = 0;
+			}
+			if (touched) {
+				Compact *c = _objMan->fetchObject(touched);
+				if (c->enterScript)
+					_logic->runPointerScript(c, c->enterScript);
+				_getOff = (uint32)c->leaveScript;
+			}
+		}
+	}
+
+	if (_state & MOUSE_DOWN_BITS) {
+		if (_inTopMenu) {
+			if (vars[SV_USED_WITH])
+				_logic->runPointerScript(0, kItemUseScript);
+			if (vars[SV_LOOKING_AT_ITEM])
+				_logic->cfnPresetScript(0, -1, PLAYER_OBJECT, kLookAtItemScript, 0, 0, 0, 0);
+		}
+		vars[SV_BUTTON_BITS] = _state & MOUSE_DOWN_BITS;
+		if (vars[SV_HOVER_OBJECT]) {
+			Compact *c = _objMan->fetchObject(vars[SV_HOVER_OBJECT]);
+			if (c->clickScript)
+				_logic->runPointerScript(c, c->clickScript);
+		}
+	}
+	_numObjs = 0;
+}
+
+bool Mouse::readPointerHeader(uint32 id, uint16 &frames, uint16 &width, uint16 &height, uint16 &hotX, uint16 &hotY) {
+	const byte *data = (const byte *)_resMan->fetchRes(id);
+	const uint32 length = _resMan->resourceLength(id);
+	if (length < POINTER_HEADER_SIZE) {
+		warning("Mouse: pointer %08X is too short for its header", id);
+		return false;
+	}
+	// The pointer headers are little-endian in every release.
+	frames = readLE16(data);
+	width = readLE16(data + 2);
+	height = readLE16(data + 4);
+	hotX = readLE16(data + 6);
+	hotY = readLE16(data + 8);
+	if ((uint64)frames * width * height > length - POINTER_HEADER_SIZE || !frames || width > 640 || height > 480) {
+		warning("Mouse: pointer %08X's %d frames of %dx%d do not fit it", id, frames, width, height);
+		return false;
+	}
+	return true;
+}
+
+void Mouse::composePointer(uint32 ptrId, uint32 luggageId) {
+	free(_currentPtr);
+	_currentPtr = 0;
+	if (!ptrId)
+		return;
+	_resMan->acquire(ptrId);
+	uint16 frames, ptrWidth, ptrHeight, hotX, hotY;
+	if (!readPointerHeader(ptrId, frames, ptrWidth, ptrHeight, hotX, hotY)) {
+		_resMan->release(ptrId);
+		return;
+	}
+	uint16 width = ptrWidth, height = ptrHeight;
+	uint16 lugFrames = 0, lugWidth = 0, lugHeight = 0, lugHotX, lugHotY;
+	bool luggage = false;
+	if (luggageId) {
+		_resMan->acquire(luggageId);
+		luggage = readPointerHeader(luggageId, lugFrames, lugWidth, lugHeight, lugHotX, lugHotY);
+		if (luggage) {
+			if (ptrWidth / 2 + lugWidth > width)
+				width = ptrWidth / 2 + lugWidth;
+			if (ptrHeight / 2 + lugHeight > height)
+				height = ptrHeight / 2 + lugHeight;
+		} else {
+			_resMan->release(luggageId);
+		}
+	}
+	const uint32 frameSize = (uint32)width * height;
+	_currentPtr = (byte *)malloc(POINTER_HEADER_SIZE + frames * frameSize);
+	if (!_currentPtr)
+		error("Mouse: no memory for a pointer of %d frames of %dx%d", frames, width, height);
+	memset(_currentPtr, 0, POINTER_HEADER_SIZE);
+	const uint16 header[5] = { frames, width, height, hotX, hotY };
+	for (int i = 0; i < 5; i++) {
+		_currentPtr[2 * i] = (byte)(header[i] & 0xFF);
+		_currentPtr[2 * i + 1] = (byte)(header[i] >> 8);
+	}
+	byte *pixels = _currentPtr + POINTER_HEADER_SIZE;
+	memset(pixels, POINTER_TRANSPARENT, frames * frameSize);
+	if (luggage) {
+		const byte *lug = (const byte *)_resMan->fetchRes(luggageId) + POINTER_HEADER_SIZE;
+		for (uint16 f = 0; f < frames; f++) {
+			byte *dest = pixels + f * frameSize + (height - lugHeight) * width + (width - lugWidth);
+			for (uint16 r = 0; r < lugHeight; r++)
+				for (uint16 c = 0; c < lugWidth; c++)
+					if (lug[r * lugWidth + c])
+						dest[r * width + c] = lug[r * lugWidth + c];
+		}
+		_resMan->release(luggageId);
+	}
+	const byte *ptr = (const byte *)_resMan->fetchRes(ptrId) + POINTER_HEADER_SIZE;
+	for (uint16 f = 0; f < frames; f++) {
+		const byte *src = ptr + f * ptrWidth * ptrHeight;
+		byte *dest = pixels + f * frameSize;
+		for (uint16 r = 0; r < ptrHeight; r++)
+			for (uint16 c = 0; c < ptrWidth; c++)
+				if (src[r * ptrWidth + c])
+					dest[r * width + c] = src[r * ptrWidth + c];
+	}
+	_resMan->release(ptrId);
+}
+
+void Mouse::showFrame() {
+	const uint16 frames = readLE16(_currentPtr), width = readLE16(_currentPtr + 2),
+	             height = readLE16(_currentPtr + 4);
+	_frame = (_frame + 1) % frames;
+	CursorMan.replaceCursor(_currentPtr + POINTER_HEADER_SIZE + _frame * width * height, width, height,
+	                        readLE16(_currentPtr + 6), readLE16(_currentPtr + 8), POINTER_TRANSPARENT, 1);
+}
+
+void Mouse::animate() {
+	if ((Logic::_scriptVars[SV_POINTER_MODE] == POINTER_MODE_CONTROL || _mouseOverride) && _currentPtr)
+		showFrame();
+}
+
+void Mouse::selectPointer(uint32 id, uint32) {
+	_currentPtrId = id;
+	_frame = 0;
+	composePointer(_currentPtrId, _currentLuggageId);
+	if (!id || (!(Logic::_scriptVars[SV_POINTER_MODE] & POINTER_MODE_CONTROL) && !_mouseOverride) || !_currentPtr) {
+		CursorMan.showMouse(false);
+		return;
+	}
+	showFrame();
+	CursorMan.showMouse(true);
+}
+
+void Mouse::setHeldIcon(uint32 id) {
+	_currentLuggageId = id;
+	_frame = 0;
+	composePointer(_currentPtrId, _currentLuggageId);
+}
+
+void Mouse::fnNoHuman() {
+	if (Logic::_scriptVars[SV_POINTER_MODE] & POINTER_MODE_LOCKED)
+		return;
+	Logic::_scriptVars[SV_POINTER_MODE] = 0;
+	setHeldIcon(0);
+	selectPointer(0, 0);
+}
+
+void Mouse::fnAddHuman() {
+	if (Logic::_scriptVars[SV_POINTER_MODE] & POINTER_MODE_LOCKED)
+		return;
+	Logic::_scriptVars[SV_POINTER_MODE] = POINTER_MODE_CONTROL;
+	Logic::_scriptVars[SV_HOVER_OBJECT] = 0;
+	_getOff = kDefaultGetOffScript;
+	selectPointer(MSE_POINTER, 0);
+}
+
+void Mouse::fnBlankMouse() {
+	selectPointer(0, 0);
+}
+
+void Mouse::fnNormalMouse() {
+	selectPointer(MSE_POINTER, 0);
+}
+
+void Mouse::fnLockMouse() {
+	Logic::_scriptVars[SV_POINTER_MODE] |= POINTER_MODE_LOCKED;
+}
+
+void Mouse::fnUnlockMouse() {
+	Logic::_scriptVars[SV_POINTER_MODE] &= POINTER_MODE_CONTROL;
+}
+
+void Mouse::panelActive(bool on) {
+	if (on) {
+		// The panel's pointer carries nothing; the held item comes back after.
+		_savedPointer = _currentPtrId;
+		_mouseOverride = true;
+		const uint32 luggage = _currentLuggageId;
+		_currentLuggageId = 0;
+		selectPointer(MSE_POINTER, 0);
+		_currentLuggageId = luggage;
+	} else {
+		_mouseOverride = false;
+		selectPointer(_savedPointer, 0);
+	}
+}
+
+} // End of namespace Sword1

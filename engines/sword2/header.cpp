@@ -1,0 +1,111 @@
+#include "engines/sword2/header.h"
+
+#include "engines/sword2/defs.h"
+#include "engines/sword2/resman.h"
+
+namespace Sword2 {
+
+byte *resourceBytes(const ResourceData &res, uint32 offset, uint32 length) {
+	const uint64 end = (uint64)RESOURCE_HEADER_SIZE + offset + length;
+	if (res.size < RESOURCE_HEADER_SIZE || end > res.size)
+		error("Resource %u (%s) has no %u bytes at offset %u", res.number, ResourceManager::fetchName(res.data).c_str(),
+		      length, offset);
+	return res.data + RESOURCE_HEADER_SIZE + offset;
+}
+
+uint32 bytesFrom(const ResourceData &res, uint32 offset) {
+	const uint64 at = (uint64)RESOURCE_HEADER_SIZE + offset;
+	return at >= res.size ? 0 : (uint32)(res.size - at);
+}
+
+ScreenFileHeader screenHeader(const ResourceData &screen) {
+	const byte *p = resourceBytes(screen, 0, ScreenFileHeader::SIZE);
+	ScreenFileHeader h;
+	h.palette = READ_LE_UINT32(p);
+	h.bg_parallax[0] = READ_LE_UINT32(p + 4);
+	h.bg_parallax[1] = READ_LE_UINT32(p + 8);
+	h.screen = READ_LE_UINT32(p + 12);
+	h.fg_parallax[0] = READ_LE_UINT32(p + 16);
+	h.fg_parallax[1] = READ_LE_UINT32(p + 20);
+	h.layers = READ_LE_UINT32(p + 24);
+	h.matchTable = READ_LE_UINT32(p + 28);
+	h.lightMask = READ_LE_UINT32(p + 32);
+	return h;
+}
+
+BackgroundHeader screenBackgroundHeader(const ResourceData &screen) {
+	const byte *p = resourceBytes(screen, screenHeader(screen).screen, BackgroundHeader::SIZE);
+	BackgroundHeader h;
+	h.width = READ_LE_UINT16(p);
+	h.height = READ_LE_UINT16(p + 2);
+	h.layerCount = READ_LE_UINT16(p + 4);
+	return h;
+}
+
+SortLayerHeader screenLayerHeader(const ResourceData &screen, uint32 layerNo) {
+	const uint64 at = (uint64)screenHeader(screen).layers + (uint64)SortLayerHeader::SIZE * layerNo;
+	if (at > 0xffffffffu)
+		error("Resource %u: layer %u lies beyond the resource", screen.number, layerNo);
+	const byte *p = resourceBytes(screen, (uint32)at, SortLayerHeader::SIZE);
+	SortLayerHeader h;
+	h.x = READ_LE_UINT16(p);
+	h.y = READ_LE_UINT16(p + 2);
+	h.width = READ_LE_UINT16(p + 4);
+	h.height = READ_LE_UINT16(p + 6);
+	h.maskBytes = READ_LE_UINT32(p + 8);
+	h.spriteOffset = READ_LE_UINT32(p + 12);
+	return h;
+}
+
+byte *screenPalette(const ResourceData &screen) {
+	byte *p = resourceBytes(screen, screenHeader(screen).palette, PALETTE_SIZE);
+	p[0] = p[1] = p[2] = p[3] = 0;
+	return p;
+}
+
+byte *screenMatchTable(const ResourceData &screen) {
+	return resourceBytes(screen, screenHeader(screen).matchTable, MATCH_TABLE_SIZE);
+}
+
+AnimHead animHeader(const ResourceData &anim) {
+	const byte *p = resourceBytes(anim, 0, AnimHead::SIZE);
+	AnimHead h;
+	h.compression = p[0];
+	h.frameCount = READ_LE_UINT16(p + 1);
+	h.startX = READ_LE_UINT16(p + 3);
+	h.startY = READ_LE_UINT16(p + 5);
+	h.startDir = p[7];
+	h.endX = READ_LE_UINT16(p + 8);
+	h.endY = READ_LE_UINT16(p + 10);
+	h.endDir = p[12];
+	h.blend = READ_LE_UINT16(p + 13);
+	return h;
+}
+
+FrameEntry animFrameEntry(const ResourceData &anim, uint32 frameNo) {
+	const uint32 count = animHeader(anim).frameCount;
+	if (frameNo >= count)
+		error("Frame %u of animation %u (%s), which has %u", frameNo, anim.number,
+		      ResourceManager::fetchName(anim.data).c_str(), count);
+	const byte *p = resourceBytes(anim, AnimHead::SIZE + FrameEntry::SIZE * frameNo, FrameEntry::SIZE);
+	FrameEntry e;
+	e.x = (int16)READ_LE_UINT16(p);
+	e.y = (int16)READ_LE_UINT16(p + 2);
+	e.dataOffset = READ_LE_UINT32(p + 4);
+	e.flags = p[8];
+	return e;
+}
+
+FrameHead animFrameHeader(const ResourceData &anim, uint32 frameNo, byte *&data, uint32 &dataSize) {
+	const FrameEntry e = animFrameEntry(anim, frameNo);
+	const byte *p = resourceBytes(anim, e.dataOffset, FrameHead::SIZE);
+	FrameHead h;
+	h.packedSize = READ_LE_UINT32(p);
+	h.width = READ_LE_UINT16(p + 4);
+	h.height = READ_LE_UINT16(p + 6);
+	data = (byte *)p + FrameHead::SIZE;
+	dataSize = bytesFrom(anim, e.dataOffset + FrameHead::SIZE);
+	return h;
+}
+
+} // End of namespace Sword2

@@ -1,0 +1,365 @@
+// Whole games built by the writers, played through the plugin: the start-up
+// with its logo and fonts, a first script that draws, and hotspots that
+// answer clicks and keys.
+
+#include <gtest/gtest.h>
+
+#include "common/config-manager.h"
+#include "common/events.h"
+#include "engines/gob/detection.h"
+#include "engines/gob/draw.h"
+#include "engines/gob/game.h"
+#include "engines/gob/global.h"
+#include "engines/gob/gob.h"
+#include "engines/gob/inter.h"
+#include "sound/mixer.h"
+#include "test/engines/gob/script_writer.h"
+#include "test/engines/gob/sound_writer.h"
+#include "test/engines/gob/sprite_writer.h"
+#include "test/engines/gob/tot_writer.h"
+#include "test/support/engine_env.h"
+#include "test/support/game_driver.h"
+#include "test/support/temp_dir.h"
+#include "test/support/test_system.h"
+
+#include <string.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace GobFixture;
+
+namespace {
+
+Bytes textOf(const std::string &s) {
+	return Bytes(s.begin(), s.end());
+}
+
+// An 8x8 font whose glyphs for 'A' and 'B' are solid.
+Bytes solidFont() {
+	LetFont f;
+	f.first = 'A';
+	f.last = 'B';
+	f.glyphs = { Bytes(8, 0xFF), Bytes(8, 0xFF) };
+	return writeLetFont(f);
+}
+
+// A 256-colour palette: colour i is (i / 4, 63 - i / 4, i % 64).
+Bytes rampPalette() {
+	Bytes p;
+	for (int i = 0; i < 256; i++) {
+		p.push_back((byte)(i / 4));
+		p.push_back((byte)(63 - i / 4));
+		p.push_back((byte)(i % 64));
+	}
+	return p;
+}
+
+// Commands, by what they do.
+Bytes fillRect(int16 surface, int16 x, int16 y, int16 w, int16 h, int16 color) {
+	return cmd(3, 3, { w16(surface), val(x), val(y), val(w), val(h), val(color) });
+}
+Bytes pause(int16 ms) {
+	return cmd(1, 4, { w16(ms) });
+}
+
+class GobGameTest : public ::testing::Test {
+protected:
+	GobGameTest() : _system(320, 200), _mixer(new Audio::Mixer()), _driver(_system) {
+		_system.setMixer(_mixer.get());
+	}
+	~GobGameTest() override {
+		_driver.endEngine();
+		_system.setMixer(nullptr);
+	}
+
+	// intro.stk with the first script, gob.lic, and further plain files.
+	void writeGame(const TotFile &intro, const std::vector<std::pair<std::string, Bytes>> &files = {}) {
+		StkArchive stk;
+		stk.entries.push_back({ "intro.tot", writeTot(intro), false });
+		_dir.writeFile("intro.stk", writeStk(stk));
+		_dir.writeFile("gob.lic", Bytes());
+		for (const auto &f : files)
+			_dir.writeFile(f.first, f.second);
+		resetEngineEnvironment(_dir.path());
+		Common::ConfigManager &conf = Common::ConfigManager::instance();
+		conf.addGameDomain("gobgame");
+		conf.setActiveDomain("gobgame");
+		conf.set("gameid", "gob", "gobgame");
+		conf.set("path", _dir.path().c_str(), "gobgame");
+	}
+
+	Gob::GobEngine *start() {
+		Gob::GobEngine *e = static_cast<Gob::GobEngine *>(_driver.start(Gob::registerPlugin, _dir.path()));
+		if (!e)
+			return nullptr;
+		_driver.setQuitAction([e] { e->_quitRequested = true; });
+		// The player's turn: a collision block has declared its areas.
+		_driver.setIdleCheck([e] {
+			return e->_game->_areas && e->_game->_areas[0].left != -1 && (e->_game->_areas[0].id & 0x8000);
+		});
+		return e;
+	}
+
+	void play(std::vector<GameDriver::Step> steps) {
+		const GameDriver::Result r = _driver.play(std::move(steps), 60000);
+		EXPECT_TRUE(r.ok()) << r.failure;
+	}
+
+	// A press and, a little later, the release: a player's click.
+	std::vector<GameDriver::Step> clickWhenIdle(int x, int y, bool right = false) {
+		return {
+			_driver.whenIdle([this, x, y, right] {
+				_driver.moveMouse(x, y);
+				_system.pushEvent(TestSystem::mouseEvent(
+					right ? Common::kEventRightButtonDown : Common::kEventLeftButtonDown, (int16)x, (int16)y));
+			}),
+			_driver.after(60, [this, x, y, right] {
+				_system.pushEvent(TestSystem::mouseEvent(
+					right ? Common::kEventRightButtonUp : Common::kEventLeftButtonUp, (int16)x, (int16)y));
+			}),
+		};
+	}
+
+	int rgb(int index, int component) const { return _system.palette()[index * 4 + component]; }
+
+	TestSystem _system;
+	std::unique_ptr<Audio::Mixer> _mixer;
+	TempGameDir _dir{ "gob" };
+	GameDriver _driver;
+};
+
+TEST_F(GobGameTest, TheStartShowsTheLogoAfterItsFadeWithTheFontsOfIntroInf) {
+	Bytes logo(320 * 200);
+	for (size_t i = 0; i < logo.size(); i++)
+		logo[i] = (byte)((i % 320) / 20 + (i / 320) / 25 * 16);
+	TotFile intro;
+	intro.script = block({});
+	writeGame(intro, { { "coktel.clt", rampPalette() },
+	                   { "coktel.ims", lzssSpriteV1(logo) },
+	                   { "intro.inf", textOf("font1\r\nnofont\r\nfont2") },
+	                   { "font1.let", solidFont() },
+	                   { "font2.let", solidFont() } });
+	Gob::GobEngine *engine = start();
+	ASSERT_NE(nullptr, engine) << _driver.lastError();
+
+	std::vector<bool> fonts;
+	int waits = 0;
+	_driver.setEveryWait([&] {
+		waits++;
+		fonts.clear();
+		for (int i = 0; i < 4; i++)
+			fonts.push_back(engine->_draw->_fonts[i] != nullptr);
+	});
+	play({});
+	EXPECT_GT(waits, 10); // the fade takes frames
+	EXPECT_EQ(std::vector<bool>({ true, false, true, false }), fonts);
+	for (int y = 0; y < 200; y += 37)
+		for (int x = 0; x < 320; x += 41)
+			ASSERT_EQ(logo[y * 320 + x], _system.screenPixel(x, y)) << x << "," << y;
+	EXPECT_EQ(4 * (200 / 4), rgb(200, 0));
+	EXPECT_EQ(4 * (63 - 200 / 4), rgb(200, 1));
+	EXPECT_EQ(4 * (200 % 64), rgb(200, 2));
+}
+
+TEST_F(GobGameTest, WithoutItsFirstScriptTheGameEndsAtOnce) {
+	TotFile intro;
+	writeGame(intro, { { "coktel.clt", rampPalette() } });
+	StkArchive empty;
+	_dir.writeFile("intro.stk", writeStk(empty));
+	Gob::GobEngine *engine = start();
+	ASSERT_NE(nullptr, engine) << _driver.lastError();
+	int waits = 0;
+	_driver.setEveryWait([&] { waits++; });
+	play({});
+	EXPECT_EQ(0, waits);
+	EXPECT_EQ(0, rgb(200, 0)); // no logo
+}
+
+// The first script: a palette, a box, a sprite and a text, then a screen
+// with a click area and an escape area.
+TotFile drawingScript() {
+	Bytes spritePixels(8 * 4);
+	for (size_t i = 0; i < spritePixels.size(); i++)
+		spritePixels[i] = (byte)(20 + i);
+	TotFile tot;
+	tot.resources = { { rampPalette(), 0, 0 }, { rawSprite(spritePixels), 8, 4 } };
+
+	CollisionBlock screen;
+	screen.mouseMode = 1;
+	AreaDecl door;
+	door.kind = 2;
+	door.left = 200;
+	door.top = 100;
+	door.width = 40;
+	door.height = 30;
+	door.value = 5;
+	door.second = block({ fillRect(101, 0, 0, 10, 10, 9), pause(100) });
+	AreaDecl escape;
+	escape.kind = 2;
+	escape.left = 0;
+	escape.top = 190;
+	escape.width = 1;
+	escape.height = 1;
+	escape.key = 0x011B;
+	escape.second = block({ fillRect(101, 300, 0, 10, 10, 10), pause(100) });
+	screen.areas = { door, escape };
+	const Bytes waitForPlayer = collisionBlock(screen);
+
+	auto main = [&](int16 at) {
+		return block({
+			cmd(1, 3, { u8(0x80 | 53), w16(0) }),  // palette resource 0, faded in
+			fillRect(101, 10, 10, 50, 30, 4),
+			cmd(0, 10, { w16(1), val(100), val(50), u8(0), u8(0) }),
+			cmd(1, 1, { val(20), val(80), val(16), val(7), val(0), textOf("AB"), u8(200) }),
+			cmd(0, 0, { w16(at) }),  // the last command: on to the screen
+		});
+	};
+	tot.script = join({ main((int16)(totScriptOffset() + main(0).size())), waitForPlayer });
+	return tot;
+}
+
+TEST_F(GobGameTest, AScriptDrawsAndAClickRunsTheAreasHandler) {
+	writeGame(drawingScript(), { { "intro.inf", textOf("font1") }, { "font1.let", solidFont() } });
+	Gob::GobEngine *engine = start();
+	ASSERT_NE(nullptr, engine) << _driver.lastError();
+
+	std::vector<byte> before;
+	std::vector<GameDriver::Step> steps = {
+		_driver.whenIdle([&] {
+			for (const auto &xy : std::vector<std::pair<int, int>>{ { 10, 10 }, { 59, 39 }, { 60, 40 }, { 100, 50 },
+			                                                         { 107, 53 }, { 20, 80 }, { 35, 87 }, { 5, 5 } })
+				before.push_back(_system.screenPixel(xy.first, xy.second));
+		}),
+	};
+	for (const GameDriver::Step &s : clickWhenIdle(210, 110))
+		steps.push_back(s);
+	play(steps);
+
+	EXPECT_EQ(std::vector<byte>({ 4, 4, 1, 20, 20 + 31, 7, 7, 1 }), before);
+	EXPECT_EQ(4 * 63, rgb(0, 1)); // the script's palette
+	EXPECT_EQ(9, _system.screenPixel(5, 5));
+	EXPECT_EQ(1, _system.screenPixel(305, 5)); // the escape area's handler did not run
+}
+
+TEST_F(GobGameTest, ARightClickOnNothingAndF5ActAsEscape) {
+	struct Case {
+		const char *what;
+		bool key;
+	} cases[] = { { "right click", false }, { "F5", true } };
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.what);
+		writeGame(drawingScript(), { { "intro.inf", textOf("font1") }, { "font1.let", solidFont() } });
+		Gob::GobEngine *engine = start();
+		ASSERT_NE(nullptr, engine) << _driver.lastError();
+		if (c.key)
+			play({ _driver.whenIdle([&] { _driver.key(Common::KEYCODE_F1 + 4, Common::ASCII_F1 + 4); }) });
+		else
+			play(clickWhenIdle(150, 150, true));
+		EXPECT_EQ(10, _system.screenPixel(305, 5));
+		EXPECT_EQ(1, _system.screenPixel(5, 5));
+		_driver.endEngine();
+	}
+}
+
+TEST_F(GobGameTest, TheScriptNamesTheNextTotOfTheChain) {
+	TotFile intro;
+	intro.script = block({ fillRect(101, 0, 0, 20, 20, 3), cmd(1, 2, { u8(5), textOf("room2") }) });
+	TotFile room;
+	room.script = block({ fillRect(101, 100, 100, 20, 20, 6), pause(100) });
+	writeGame(intro, { { "room2.tot", writeTot(room) } });
+	ASSERT_NE(nullptr, start()) << _driver.lastError();
+	play({});
+	EXPECT_EQ(6, _system.screenPixel(110, 110));
+	// The screen carries over from one TOT to the next.
+	EXPECT_EQ(3, _system.screenPixel(5, 5));
+}
+
+TEST_F(GobGameTest, ScriptsPlaySamplesAndSpeakerTones) {
+	struct Case {
+		const char *what;
+		Bytes script;
+		bool heard;
+		uint32 leastMillis;
+	} cases[] = {
+		// Rate 3000 plays at 4700 Hz: 470 samples last 100 ms, waited for.
+		{ "a sample, to its end",
+		  block({ cmd(3, 10, { val(0), w16(0) }), cmd(3, 8, { val(0), val(1), val(0) }), cmd(3, 12) }), true, 90 },
+		{ "a tone", block({ cmd(2, 2, { val(1000) }), pause(100), cmd(2, 3) }), true, 0 },
+		{ "nothing", block({ pause(100) }), false, 0 },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.what);
+		TotFile intro;
+		intro.resources = { { writeSnd(Bytes(470, 100), 3000), 0, 0 } };
+		intro.script = c.script;
+		writeGame(intro);
+		ASSERT_NE(nullptr, start()) << _driver.lastError();
+		_driver.resetPeak();
+		const uint32 startedAt = _system.getMillis();
+		play({});
+		EXPECT_EQ(c.heard, _driver.peak() > 1000) << _driver.peak();
+		EXPECT_GE(_system.getMillis() - startedAt, c.leastMillis);
+		_driver.endEngine();
+	}
+}
+
+TEST_F(GobGameTest, TextFieldsStoreWhatIsTypedAndCheckIt) {
+	struct Case {
+		const char *what;
+		byte kind;
+		std::vector<std::string> answers;
+		std::string typed;
+		std::string stored;
+		int32 fieldResult;
+	} cases[] = {
+		{ "any text, in capitals", 4, {}, "ab", "AB", 2 },
+		{ "a number without letters", 10, {}, "1.a 2", "1,2", 2 },
+		{ "an answer folded the same way", 6, { "PARIS", "LONDON" }, "paris", "PARIS", 1 },
+		{ "a wrong answer", 8, { "PARIS", "LONDON" }, "rome", "ROME", 0 },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.what);
+		CollisionBlock screen;
+		screen.mouseMode = 1;
+		AreaDecl field;
+		field.kind = c.kind;
+		field.left = 40;
+		field.top = 40;
+		field.width = 10;
+		field.height = 10;
+		field.fieldVar = 30;
+		field.answers = c.answers;
+		field.second = block({ pause(100) });
+		screen.areas = { field };
+		TotFile intro;
+		intro.script = join({ block({ cmd(0, 0, { w16((int16)(totScriptOffset() + 7)) }) }), collisionBlock(screen) });
+		writeGame(intro, { { "intro.inf", textOf("font1") }, { "font1.let", solidFont() } });
+		Gob::GobEngine *engine = start();
+		ASSERT_NE(nullptr, engine) << _driver.lastError();
+
+		std::string text;
+		int32 overall = -1, result = -1;
+		_driver.setEveryWait([&] {
+			Gob::Inter &inter = *engine->_inter;
+			if (!engine->_global->_variables)
+				return;
+			char buffer[64];
+			inter.readVarString(30 * 4, buffer, sizeof(buffer));
+			text = buffer;
+			overall = (int32)inter.variable(17);
+			result = (int32)inter.variable(18);
+		});
+		play({ _driver.whenIdle([&] {
+			_driver.type(c.typed);
+			_driver.key(Common::KEYCODE_RETURN, 13);
+		}) });
+		EXPECT_EQ(c.stored, text);
+		EXPECT_EQ(c.fieldResult, result);
+		EXPECT_EQ(c.fieldResult == 0 ? 0 : 1, overall);
+		_driver.endEngine();
+	}
+}
+
+} // End of anonymous namespace

@@ -1,0 +1,117 @@
+// The AdLib player: its frequency table, events and waits, and the data it
+// refuses, played through the OPL emulator the way the mixer reads it.
+
+#include <gtest/gtest.h>
+
+#include "engines/gob/gob.h"
+#include "engines/gob/music.h"
+#include "test/engines/gob/adl_writer.h"
+#include "test/engines/gob/rig.h"
+#include "test/support/test_system.h"
+
+#include <stdlib.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace GobFixture;
+
+namespace {
+
+class GobAdlibTest : public ::testing::Test {
+protected:
+	void SetUp() override {
+		ASSERT_NE(nullptr, _rig.engine);
+		_rig.system->setOutputSampleRate(22050);
+		_adlib.reset(new Gob::Adlib(_rig.engine.get()));
+	}
+	void TearDown() override { _adlib.reset(); }
+
+	void load(const AdlMusic &music) {
+		_data = writeAdl(music);
+		_adlib->loadData(_data.data(), (uint32)_data.size());
+	}
+	// The loudest of n samples.
+	int peakOf(int n) {
+		std::vector<int16> out(n);
+		EXPECT_EQ(n, _adlib->readSamples(out.data(), n));
+		int peak = 0;
+		for (int16 s : out)
+			peak = std::max(peak, abs(s));
+		return peak;
+	}
+
+	GobFixture::Rig _rig;
+	std::unique_ptr<Gob::Adlib> _adlib;
+	Bytes _data;
+};
+
+TEST_F(GobAdlibTest, TheFrequencyTableHasItsRows) {
+	const uint16 rows[3][12] = { { 343, 364, 385, 408, 433, 459, 486, 515, 546, 579, 614, 650 },
+		                         { 353, 374, 397, 420, 445, 472, 500, 530, 562, 596, 631, 669 },
+		                         { 363, 385, 408, 432, 458, 485, 514, 545, 578, 612, 649, 688 } };
+	const int index[3] = { 0, 12, 24 };
+	for (int r = 0; r < 3; r++)
+		for (int c = 0; c < 12; c++)
+			EXPECT_EQ(rows[r][c], _adlib->frequency(index[r], c)) << index[r] << "," << c;
+}
+
+TEST_F(GobAdlibTest, NotesSoundForTheirWaitAndTheMusicEnds) {
+	AdlMusic m;
+	m.instruments = { audibleInstrument() };
+	// A leading wait, a note on voice 0 for 100 units, a note off, 100
+	// units of silence, the end.
+	m.events = { 0x00, 0x90, 0x3C, 100, 0x80, 100, 0xFF };
+	load(m);
+	_adlib->startMusic();
+	EXPECT_TRUE(_adlib->isPlaying());
+	EXPECT_EQ(0, peakOf(10)); // the first read starts the run
+	EXPECT_GT(peakOf(2000), 1000);
+	peakOf(3000);
+	EXPECT_FALSE(_adlib->isPlaying()); // played once
+	EXPECT_EQ(0, peakOf(100));
+
+	// Long waits take ten bits.
+	m.events = { 0x00, 0x90, 0x3C, 0x83, 0xFF, 0xFF };
+	load(m);
+	_adlib->_repeat = -1;
+	_adlib->startMusic();
+	peakOf(10);
+	peakOf(1023 * 22 - 100);
+	EXPECT_TRUE(_adlib->isPlaying()); // still in the wait; it repeats for ever
+}
+
+TEST_F(GobAdlibTest, UnknownCommandsStopTheMusicOnceAndForGood) {
+	AdlMusic m;
+	m.instruments = { audibleInstrument() };
+	m.events = { 0x00, 0x90, 0x3C, 10, 0x52, 10, 0x90, 0x3C, 10, 0xFF };
+	load(m);
+	_adlib->_repeat = -1;
+	_adlib->startMusic();
+	testing::internal::CaptureStderr();
+	peakOf(10);
+	peakOf(5000);
+	peakOf(5000);
+	const std::string w = testing::internal::GetCapturedStderr();
+	EXPECT_NE(std::string::npos, w.find("Unknown command in ADL, stopping playback: 50")) << w;
+	EXPECT_EQ(w.find("Unknown command"), w.rfind("Unknown command")) << w;
+	EXPECT_FALSE(_adlib->isPlaying());
+}
+
+TEST_F(GobAdlibTest, DataThatPromisesMoreThanItHoldsIsCut) {
+	AdlMusic m;
+	m.instruments = { audibleInstrument() };
+	m.countField = 200; // 201 instruments in 59 bytes
+	m.events = { 0x00, 0xC0, 0x07, 0x05, 0x95, 0x3C };
+	testing::internal::CaptureStderr();
+	load(m);
+	_adlib->startMusic();
+	peakOf(10);
+	peakOf(5000);
+	const std::string w = testing::internal::GetCapturedStderr();
+	EXPECT_NE(std::string::npos, w.find("instruments")) << w;
+	EXPECT_FALSE(_adlib->isPlaying()); // the stream ran out
+}
+
+} // End of anonymous namespace

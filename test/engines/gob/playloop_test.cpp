@@ -1,0 +1,163 @@
+// Sub-TOTs called by the game flow, and palette fades.
+
+#include <gtest/gtest.h>
+
+#include "engines/gob/draw.h"
+#include "engines/gob/game.h"
+#include "engines/gob/global.h"
+#include "engines/gob/gob.h"
+#include "engines/gob/inter.h"
+#include "engines/gob/palanim.h"
+#include "engines/gob/scenery.h"
+#include "test/engines/gob/rig.h"
+#include "test/engines/gob/script_writer.h"
+#include "test/engines/gob/tot_writer.h"
+#include "test/support/temp_dir.h"
+#include "test/support/test_system.h"
+
+#include <string.h>
+
+#include <vector>
+
+using namespace GobFixture;
+
+namespace {
+
+class GobPlayLoopTest : public ::testing::Test {
+protected:
+	void SetUp() override {
+		ASSERT_NE(nullptr, _rig.engine);
+		Gob::Game &game = *_rig.engine->_game;
+		game._areas = new Gob::Game::Collision[Gob::Game::kCollisionCount];
+		game.clearCollisions();
+		// The caller: a TOT of its own, running on its variables.
+		TotFile caller;
+		caller.script = block({});
+		_rig.game->writeFile("caller.tot", writeTot(caller));
+		strcpy(game._totName, "caller.tot");
+		ASSERT_GT(game.readTotFile("caller.tot"), 0);
+		game.loadTotTables();
+		game.allocateVariables(100);
+		_rig.engine->_inter->writeVariable(50, 1);
+	}
+	void TearDown() override {
+		Gob::Game &game = *_rig.engine->_game;
+		game.freeVariables();
+		game.freeTotTables();
+	}
+
+	void writeSub(int16 value) {
+		TotFile sub;
+		sub.script = block({ cmd(0, 9, { var(50), expr({ imm(value) }) }) });
+		_rig.game->writeFile("sub.TOT", writeTot(sub));
+	}
+
+	GobFixture::Rig _rig;
+};
+
+TEST_F(GobPlayLoopTest, ASubTotReturnsToItsCaller) {
+	Gob::Game &game = *_rig.engine->_game;
+	Gob::Inter &inter = *_rig.engine->_inter;
+	const byte *callerData = game._totData;
+	writeSub(9);
+
+	game.callTot(0, "sub");
+	EXPECT_EQ(callerData, game._totData);
+	EXPECT_STREQ("caller.tot", game._totName);
+	EXPECT_STREQ("caller.ext", game._extName);
+	EXPECT_EQ(0, game._callDepth);
+	EXPECT_EQ(9u, inter.variable(50)); // one block of variables for both
+
+	// Flag 1: the sub-TOT runs on variables of its own.
+	writeSub(7);
+	game.callTot(1, "sub");
+	EXPECT_EQ(9u, inter.variable(50));
+	EXPECT_EQ(callerData, game._totData);
+}
+
+TEST_F(GobPlayLoopTest, ASubTotCalledAfterTheEndRestoresItsCaller) {
+	Gob::Game &game = *_rig.engine->_game;
+	Gob::Inter &inter = *_rig.engine->_inter;
+	const byte *callerData = game._totData;
+	writeSub(9);
+	inter._endOfScript = 1;
+	game.callTot(0, "sub");
+	EXPECT_EQ(0, game._callDepth);
+	EXPECT_EQ(callerData, game._totData);
+	EXPECT_EQ(1u, inter.variable(50)); // the sub-TOT did not run
+	inter._endOfScript = 0;
+
+	// Five levels deep at most: a sixth call does nothing.
+	game._callDepth = Gob::Game::kMaxCallDepth;
+	game.callTot(0, "sub");
+	EXPECT_EQ(1u, inter.variable(50));
+	game._callDepth = 0;
+}
+
+class GobFadeTest : public ::testing::Test {
+protected:
+	void SetUp() override {
+		ASSERT_NE(nullptr, _rig.engine);
+		Gob::Global &g = *_rig.engine->_global;
+		g._colorCount = 256;
+		g._setAllPalette = true;
+		g._videoMode = 0x13;
+		for (int i = 0; i < 256 * 3; i++)
+			_target[i] = 63;
+		_desc.colors = _target;
+		_rig.system->setDelayHook([this](uint) {
+			_reds.push_back(_rig.engine->_global->_redPalette[5]);
+			_greens.push_back(_rig.engine->_global->_greenPalette[5]);
+		});
+	}
+	void TearDown() override { _rig.system->setDelayHook(nullptr); }
+
+	GobFixture::Rig _rig;
+	byte _target[256 * 3];
+	Gob::PaletteDesc _desc;
+	std::vector<int> _reds, _greens;
+};
+
+TEST_F(GobFadeTest, FadesStepTowardTheirTarget) {
+	Gob::PalAnim &pal = *_rig.engine->_palAnim;
+	pal.fade(&_desc, -8, 0);
+	ASSERT_GE(_reds.size(), 8u);
+	EXPECT_EQ(56, _reds[6]);
+	EXPECT_EQ(63, _reds[7]); // 0 to 63 in eight steps
+	EXPECT_EQ(63 * 4, _rig.system->palette()[5 * 4]);
+
+	// To black at the default step of 2: 32 steps from 63.
+	_reds.clear();
+	pal.fade(0, 0, 0);
+	EXPECT_EQ(1, _reds[30]);
+	EXPECT_EQ(0, _reds[31]);
+	EXPECT_EQ(0, _rig.system->palette()[5 * 4]);
+
+	// Component by component: red reaches its target before green moves.
+	_reds.clear();
+	_greens.clear();
+	pal.fade(&_desc, -63, 1);
+	ASSERT_GE(_reds.size(), 2u);
+	EXPECT_EQ(63, _reds[1]);
+	EXPECT_EQ(0, _greens[1]);
+	EXPECT_EQ(63, _rig.engine->_global->_greenPalette[5]);
+
+	// A quitting engine fades nothing; so does the smallest step.
+	_reds.clear();
+	_rig.engine->_quitRequested = true;
+	pal.fade(0, 0, 0);
+	EXPECT_TRUE(_reds.empty());
+	_rig.engine->_quitRequested = false;
+	pal.fade(0, -32768, 0);
+	EXPECT_EQ(0, _rig.engine->_global->_redPalette[5]);
+}
+
+TEST_F(GobFadeTest, FadingOutsideA256ColourModeSetsThePaletteAtOnce) {
+	_rig.engine->_global->_colorCount = 16;
+	_rig.engine->_palAnim->fade(&_desc, 0, 0);
+	EXPECT_TRUE(_reds.empty());
+	EXPECT_EQ(63 * 4, _rig.system->palette()[5 * 4]);
+	EXPECT_DEATH(_rig.engine->_palAnim->fadeStep(0), "Only 256 color mode is supported");
+}
+
+} // End of anonymous namespace

@@ -1,0 +1,226 @@
+// The strip codecs one strip at a time: what the image writer encoded from a
+// picture decodes back to that picture, mapped through the room's colour
+// map, pixel for pixel; the hand-built strips pin the codecs' corners.
+
+#include <gtest/gtest.h>
+
+#include "engines/klerm/detection.h"
+#include "engines/klerm/gfx.h"
+#include "test/engines/klerm/klerm_target.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using KlermTest::Picture;
+
+const int kWidth = 64;
+const int kHeight = 96;
+// What the destination holds before a strip is drawn.
+const byte kBackground = 0xA5;
+
+byte mapped(byte color) {
+	return (byte)(color * 7 + 3);
+}
+
+struct CodecBench {
+	KlermTarget t;
+	Klerm::KlermEngine *e = nullptr;
+	Klerm::Gdi *gdi = nullptr;
+
+	CodecBench() {
+		KlermTest::Assembler boot;
+		boot.breakHere();
+		t.write(KlermTarget::bootGame(boot));
+		e = t.start();
+		if (!e)
+			return;
+		gdi = e->_gdi;
+		// A colour map that is not the identity shows that every codec maps.
+		for (int c = 0; c < 256; c++)
+			e->_roomPalette[c] = mapped((byte)c);
+	}
+
+	// Decodes every strip of the picture with its code into a buffer of the
+	// picture's size; counts the strips that said they were transparent.
+	std::vector<byte> decode(const Picture &pic, int *transparentStrips) {
+		std::vector<byte> dst(pic.width * pic.height, kBackground);
+		*transparentStrips = 0;
+		for (int s = 0; s < pic.width / 8; s++) {
+			std::vector<byte> strip = KlermTest::encodeStrip(pic.codeOf(s), pic, s * 8);
+			*transparentStrips +=
+			    gdi->decompressBitmap(dst.data() + s * 8, pic.width, strip.data(), strip.data() + strip.size(), pic.height);
+		}
+		return dst;
+	}
+};
+
+// The first pixel that differs from the picture, or "". A codec that skips
+// colour 255 leaves the background there.
+std::string firstWrongPixel(const Picture &pic, const std::vector<byte> &got, bool skips255) {
+	for (int y = 0; y < pic.height; y++) {
+		for (int x = 0; x < pic.width; x++) {
+			const byte c = pic.at(x, y);
+			const byte want = c == 255 && skips255 ? kBackground : mapped(c);
+			if (got[y * pic.width + x] != want)
+				return "(" + std::to_string(x) + ", " + std::to_string(y) + "): " +
+				       std::to_string(got[y * pic.width + x]) + " instead of " + std::to_string(want);
+		}
+	}
+	return "";
+}
+
+TEST(KlermCodec, EveryCodecDecodesWhatTheWriterEncoded) {
+	struct Case {
+		int code;
+		int colorBits;
+		bool holes;  // pixels of colour 255 sprinkled over the picture
+		bool skips255;
+		bool transparent;
+	};
+	const Case cases[] = {
+		{KlermTest::kColumnRuns, 8, false, false, false},
+		{KlermTest::kNibbleBanks, 8, false, false, false},
+		{KlermTest::kLocalPalette, 8, false, false, false},
+		{KlermTest::kColumnDeltas, 8, true, false, false},
+		{KlermTest::kEga, 4, false, false, false},
+		{KlermTest::kBitStream + 4, 4, false, false, false},
+		{KlermTest::kBitStream + 8, 8, true, false, false},
+		{KlermTest::kBitStreamTransparent + 3, 3, false, true, true},
+		{KlermTest::kBitStreamTransparent + 8, 8, true, true, true},
+		{KlermTest::kRawTransparent, 8, true, true, false},
+		// The codecs that were there before, through the same check.
+		{KlermTest::kBasicColumnsTransparent + 8, 8, true, true, true},
+		{KlermTest::kComplexTransparent + 8, 8, true, true, true},
+	};
+	CodecBench b;
+	ASSERT_TRUE(b.e) << b.t.lastError();
+	for (const Case &c : cases) {
+		Picture pic = KlermTest::detailedPicture(kWidth, kHeight, c.colorBits, (unsigned)c.code);
+		if (c.holes) {
+			for (int y = 5; y < kHeight; y += 9)
+				for (int x = y % 11; x < kWidth; x += 5)
+					pic.at(x, y) = 255;
+		}
+		pic.codes = {c.code};
+		int transparentStrips = 0;
+		std::vector<byte> got = b.decode(pic, &transparentStrips);
+		EXPECT_EQ("", firstWrongPixel(pic, got, c.skips255)) << "code " << c.code;
+		EXPECT_EQ(c.transparent ? kWidth / 8 : 0, transparentStrips) << "code " << c.code;
+	}
+}
+
+// Bits low bit first into bytes, for the hand-built strips below.
+std::vector<byte> lowBitsFirst(const std::vector<int> &bits) {
+	std::vector<byte> out((bits.size() + 7) / 8 + 2, 0);
+	for (size_t i = 0; i < bits.size(); i++)
+		out[i / 8] |= (byte)(bits[i] << (i % 8));
+	return out;
+}
+
+TEST(KlermCodec, HandBuiltStripsPinTheCodecsCorners) {
+	struct Case {
+		const char *what;
+		std::vector<byte> strip;
+		// Column 0 from the top, as colour codes; -1: left as it was.
+		std::vector<int> column0;
+	};
+	// Colour 10; "1 0": the increment turns to -1 and the colour goes up one;
+	// "1 1 1" and 50: the increment is reset to +1 before the new colour; so
+	// "1 1 0" goes down to 49, not up to 51.
+	std::vector<int> deltaBits = {1, 0, 1, 1, 1};
+	for (int i = 0; i < 8; i++)
+		deltaBits.push_back((50 >> i) & 1);
+	for (int b : {1, 1, 0})
+		deltaBits.push_back(b);
+	std::vector<byte> deltas = {7, 10};
+	for (byte b : lowBitsFirst(deltaBits))
+		deltas.push_back(b);
+
+	const Case cases[] = {
+		{"column deltas: three 1 bits reset the increment", deltas, {10, 11, 50, 49, 49, 49}},
+		// A count of 0 takes the count from the next byte: 20 pixels of colour 3.
+		{"EGA: a count byte after a zero count", {10, 0x03, 20, 0x15}, {3, 3, 3, 3, 3, 3}},
+		// Two colours alternating, the high nibble first.
+		{"EGA: alternating nibbles", {10, 0xC5, 0x9C, 0x17}, {9, 12, 9, 12, 9, 7}},
+		// A run of 260 pixels crosses from column 0 into column 1 and
+		// beyond; a run's count byte of 255 plus the 1 of the code.
+		{"column runs: one run over several columns", {2, 255, 6, 255, 6, 255, 6}, {6, 6, 6, 6, 6, 6}},
+		// A local palette of two; index 1, then 3 pixels of colour 77 given
+		// directly (4 - 2 + 1), then index 0, which the zeros past the data
+		// repeat.
+		{"local palette: indexes and direct runs", {4, 2, 40, 41, 1, 4, 77, 0}, {41, 77, 77, 77, 40, 40}},
+		// Bank 2, then four single pixels 5, 6, 7, 8 of that bank; past the
+		// data, runs of two of the bank's colour 0.
+		{"4-bit banks: a bank, then single pixels",
+		 [] {
+			 std::vector<byte> s = {3};
+			 for (byte b : lowBitsFirst({0, 0, 0, 1, 0, 1, 0, 0, 1, 1, 1, 0, 1, 0, 1, 0, 0, 1, 1, 0, 1, 1, 1, 0, 0,
+			                             0, 0, 1}))
+				 s.push_back(b);
+			 return s;
+		 }(),
+		 {37, 38, 39, 40, 32, 32}},
+	};
+	CodecBench b;
+	ASSERT_TRUE(b.e) << b.t.lastError();
+	for (const Case &c : cases) {
+		const int height = 40;
+		std::vector<byte> dst(8 * height, kBackground);
+		b.gdi->decompressBitmap(dst.data(), 8, c.strip.data(), c.strip.data() + c.strip.size(), height);
+		for (size_t y = 0; y < c.column0.size(); y++) {
+			const byte want = c.column0[y] < 0 ? kBackground : mapped((byte)c.column0[y]);
+			EXPECT_EQ(want, dst[y * 8]) << c.what << ", row " << y;
+		}
+	}
+}
+
+TEST(KlermCodec, TheOlderGamesFeaturesChangeHowStripsRead) {
+	CodecBench b;
+	ASSERT_TRUE(b.e) << b.t.lastError();
+	Picture pic = KlermTest::detailedPicture(8, 16, 4, 3);
+	struct Case {
+		const char *what;
+		uint32 feature;
+		std::vector<byte> strip;
+	};
+	// The 16-colour games code every strip in EGA without a code byte; the
+	// old 256-colour games keep their raw strips in column order.
+	std::vector<byte> ega = KlermTest::encodeStrip(KlermTest::kEga, pic, 0);
+	ega.erase(ega.begin());
+	std::vector<byte> columns = {KlermTest::kRaw};
+	for (int x = 0; x < 8; x++)
+		for (int y = 0; y < 16; y++)
+			columns.push_back(pic.at(x, y));
+	const Case cases[] = {
+		{"16 colours", Klerm::GF_16COLOR, ega},
+		{"old 256 colours", Klerm::GF_OLD256, columns},
+	};
+	const uint32 features = b.e->_game.features;
+	for (const Case &c : cases) {
+		b.e->_game.features = features | c.feature;
+		std::vector<byte> dst(8 * 16, kBackground);
+		EXPECT_FALSE(b.gdi->decompressBitmap(dst.data(), 8, c.strip.data(), c.strip.data() + c.strip.size(), 16));
+		b.e->_game.features = features;
+		int wrong = 0;
+		for (int y = 0; y < 16; y++)
+			for (int x = 0; x < 8; x++)
+				wrong += dst[y * 8 + x] != mapped(pic.at(x, y));
+		EXPECT_EQ(0, wrong) << c.what;
+	}
+}
+
+TEST(KlermCodec, CutShortStripsEndWithoutReadingPastTheirData) {
+	CodecBench b;
+	ASSERT_TRUE(b.e) << b.t.lastError();
+	// Each strip is cut after its code byte and one more: the rest reads
+	// as zeros, and a zero count would never end an EGA strip.
+	for (int code : {2, 3, 4, 7, 10, 134, 143, 149}) {
+		std::vector<byte> strip = {(byte)code, 0};
+		std::vector<byte> dst(8 * 32, kBackground);
+		b.gdi->decompressBitmap(dst.data(), 8, strip.data(), strip.data() + strip.size(), 32);
+	}
+}
+
+} // End of anonymous namespace

@@ -1,0 +1,212 @@
+// The cursor of the classic games as the backend gets it: the built-in
+// shapes drawn in the colour of the animation step, shown by the cursor
+// state, rectangles grabbed from memory, and loom's cursors made of font
+// characters.
+
+#include <gtest/gtest.h>
+
+#include "engines/klerm/detection.h"
+#include "test/engines/klerm/bomp_writer.h"
+#include "test/engines/klerm/klerm_target.h"
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using KlermTest::Assembler;
+
+const int kFrameCounter = 100;
+const int kVarTimerNext = 19;
+
+struct CursorGame {
+	KlermTarget t;
+	Klerm::KlermEngine *e = nullptr;
+	Klerm::KlermEngine_v5 *v5 = nullptr;
+
+	void start(const std::function<void(Assembler &)> &script, const KlermTest::Game &extra = KlermTest::Game()) {
+		Assembler boot;
+		boot.move(kVarTimerNext, 4).loadRoom(1);
+		script(boot);
+		size_t loop = boot.here();
+		boot.breakHere().increment(kFrameCounter).jumpTo(loop);
+		KlermTest::Game game = extra;
+		game.rooms = {KlermTest::pictureRoom(1, KlermTest::detailedPicture(320, 128, 4, 5))};
+		game.scripts = {{1, 1, boot.code()}};
+		t.write(game);
+		e = t.start();
+		ASSERT_TRUE(e) << t.lastError();
+		v5 = static_cast<Klerm::KlermEngine_v5 *>(e);
+		t.driver.setQuitAction([this] { e->quitGame(); });
+	}
+
+	GameDriver::Step atFrame(int frame, std::function<void()> act) {
+		return t.driver.when([this, frame] { return e->_klermVars[kFrameCounter] >= frame; }, std::move(act));
+	}
+
+	const TestSystem::CursorState &cursor() const { return t.system.cursor(); }
+};
+
+// The built-in shapes' rows (bit 15 the leftmost column) and hotspots.
+const uint16 kCrossHair[16] = {0x0080, 0x0080, 0x0080, 0x0080, 0x0080, 0x0080, 0x0000, 0x7e3f,
+                               0x0000, 0x0080, 0x0080, 0x0080, 0x0080, 0x0080, 0x0080, 0x0000};
+const uint16 kArrow[16] = {0x0000, 0x4000, 0x6000, 0x7000, 0x7800, 0x7c00, 0x7e00, 0x7f00,
+                           0x7f80, 0x78c0, 0x7c00, 0x4600, 0x0600, 0x0300, 0x0300, 0x0180};
+
+// How many pixels of the cursor differ from the shape in colour on 255.
+int wrongCursorPixels(const TestSystem::CursorState &c, const uint16 *shape, byte color) {
+	if (c.w != 16 || c.h != 16 || c.image.size() < 256)
+		return 256;
+	int wrong = 0;
+	for (int y = 0; y < 16; y++)
+		for (int x = 0; x < 16; x++)
+			wrong += c.image[y * 16 + x] != ((shape[y] & (0x8000 >> x)) ? color : 255);
+	return wrong;
+}
+
+TEST(KlermCursor, TheBuiltinCursorTurnsThroughItsColoursTwoFramesEach) {
+	CursorGame g;
+	g.start([](Assembler &a) { a.cursorCommand(1); });
+	const byte colors[4] = {15, 15, 7, 8};
+	std::vector<GameDriver::Step> steps;
+	std::vector<int> seen;
+	for (int frame = 2; frame < 12; frame++) {
+		steps.push_back(g.atFrame(frame, [&] {
+			EXPECT_TRUE(g.cursor().visible);
+			EXPECT_EQ(8, g.cursor().hotspotX);
+			EXPECT_EQ(7, g.cursor().hotspotY);
+			EXPECT_EQ(255, g.cursor().keycolor);
+			// The colour of the last even step drawn.
+			const byte want = colors[((g.e->_cursor.animationStep - 1) >> 1) & 3];
+			EXPECT_EQ(0, wrongCursorPixels(g.cursor(), kCrossHair, want)) << "step " << (int)g.e->_cursor.animationStep;
+			seen.push_back(g.cursor().image[8]);
+		}));
+	}
+	steps.push_back(g.atFrame(12, [&] { g.e->quitGame(); }));
+	GameDriver::Result r = g.t.driver.play(steps, 20000);
+	EXPECT_TRUE(r.ok()) << r.failure;
+	for (int color : {15, 7, 8})
+		EXPECT_NE(seen.end(), std::find(seen.begin(), seen.end(), color)) << "colour " << color;
+}
+
+TEST(KlermCursor, ScriptsChooseTheShapeAndShowOrHideIt) {
+	CursorGame g;
+	// Cursor 2 (the arrow), shown; then hidden a few frames later by a
+	// second "soft off".
+	g.start([](Assembler &a) {
+		a.raw({0x2C, 0x0C, 2}).cursorCommand(1);
+		a.breakHere().breakHere().breakHere().breakHere().cursorCommand(5).cursorCommand(6).cursorCommand(6);
+	});
+	GameDriver::Result r = g.t.driver.play(
+	    {g.t.driver.when([&] { return g.e->_cursor.animationStep >= 2; },
+	               [&] {
+		               EXPECT_TRUE(g.cursor().visible);
+		               EXPECT_EQ(1, g.cursor().hotspotX);
+		               EXPECT_EQ(1, g.cursor().hotspotY);
+		               const byte color = g.cursor().image[1 * 16 + 1];
+		               EXPECT_EQ(0, wrongCursorPixels(g.cursor(), kArrow, color));
+	               }),
+	     g.atFrame(2,
+	               [&] {
+		               EXPECT_FALSE(g.cursor().visible);
+		               g.e->quitGame();
+	               })},
+	    20000);
+	EXPECT_TRUE(r.ok()) << r.failure;
+}
+
+TEST(KlermCursor, GrabbedCursorsUpTo8192BytesAreTakenAndTransparencyReplacesAColour) {
+	CursorGame g;
+	g.start([](Assembler &) {});
+	std::vector<byte> image(200 * 64);
+	for (size_t i = 0; i < image.size(); i++)
+		image[i] = (byte)(i * 31 % 253);
+	g.e->_cursor.animate = 1;
+	// 128 x 64 from a source 200 pixels wide: exactly 8192 bytes.
+	g.e->grabCursor(image.data(), 128, 64, 200);
+	EXPECT_EQ(0, g.e->_cursor.animate);
+	ASSERT_EQ(128u, g.cursor().w);
+	ASSERT_EQ(64u, g.cursor().h);
+	int wrong = 0;
+	for (int y = 0; y < 64; y++)
+		for (int x = 0; x < 128; x++)
+			wrong += g.cursor().image[y * 128 + x] != image[y * 200 + x];
+	EXPECT_EQ(0, wrong);
+
+	const byte color = image[5];
+	std::vector<byte> before = g.cursor().image;
+	g.e->setCursorTransparency(255);
+	EXPECT_EQ(before, g.cursor().image);
+	g.e->setCursorTransparency(color);
+	int replaced = 0, kept = 0;
+	for (size_t i = 0; i < before.size(); i++) {
+		if (before[i] == color)
+			replaced += g.cursor().image[i] == 255;
+		else
+			kept += g.cursor().image[i] == before[i];
+	}
+	EXPECT_EQ((int)std::count(before.begin(), before.end(), color), replaced);
+	EXPECT_EQ((int)before.size() - replaced, kept);
+
+	std::vector<byte> big(96 * 96);
+	EXPECT_EXIT(g.e->grabCursor(big.data(), 96, 96, 96), testing::ExitedWithCode(1), "grabCursor: grabbed cursor too big");
+}
+
+TEST(KlermCursor, ABompImageBecomesTheCursorStripsWide) {
+	CursorGame g;
+	g.start([](Assembler &) {});
+	// Two strips by one: 16 x 8 pixels.
+	KlermTest::Picture pic = KlermTest::detailedPicture(16, 8, 8, 4);
+	std::vector<byte> bomp = KlermTest::bompBlock(pic);
+	g.e->_cursor.animate = 1;
+	g.e->useBompCursor(bomp.data(), (uint32)bomp.size(), 2, 1);
+	EXPECT_EQ(0, g.e->_cursor.animate);
+	ASSERT_EQ(16u, g.cursor().w);
+	ASSERT_EQ(8u, g.cursor().h);
+	EXPECT_EQ(pic.pixels, g.cursor().image);
+	std::vector<byte> big = KlermTest::bompBlock(KlermTest::Picture(96, 96));
+	EXPECT_EXIT(g.e->useBompCursor(big.data(), (uint32)big.size(), 12, 12), testing::ExitedWithCode(1),
+	            "useBompCursor: cursor too big \\(9216\\)");
+}
+
+TEST(KlermCursor, LoomDrawsCursorsFromFontCharactersOtherGamesStop) {
+	KlermTest::Game extra;
+	extra.charsets = {KlermTest::simpleFont("A")};
+	CursorGame g;
+	g.start([](Assembler &a) { a.initCharset(1); }, extra);
+	// The builder's game is monkey2: the character cursors stop it.
+	EXPECT_EXIT(g.v5->setBuiltinCursorImage(1, 'A'), testing::ExitedWithCode(1), "sub-opcode 10 \\(cursor 1, character 65\\)");
+	EXPECT_EXIT(g.v5->setBuiltinCursorHotspot(1, 3, 4), testing::ExitedWithCode(1), "sub-opcode 11");
+
+	GameDriver::Result r = g.t.driver.play({g.atFrame(2, [&] {
+		g.e->_game.id = Klerm::GID_LOOM;
+		g.v5->setBuiltinCursorImage(1, 'A');
+		g.v5->setBuiltinCursorHotspot(1, 3, 4);
+		const KlermTest::Picture &glyph = extra.charsets[0].glyphs['A'].picture;
+		int wrong = 0;
+		for (int y = 0; y < 17; y++)
+			for (int x = 0; x < 16; x++) {
+				const bool inGlyph = x < glyph.width && y < glyph.height && glyph.at(x, y) != 0;
+				wrong += inGlyph != ((g.v5->_builtinCursorShapes[1][y] & (0x8000 >> x)) != 0);
+			}
+		EXPECT_EQ(0, wrong);
+		// The new shape shows as cursor 1, at its new hotspot.
+		g.e->_builtinCursorNumber = 1;
+		g.v5->setBuiltinCursor(0);
+		EXPECT_EQ(3, g.cursor().hotspotX);
+		EXPECT_EQ(4, g.cursor().hotspotY);
+		int glyphPixels = 0;
+		for (int y = 0; y < glyph.height && y < 16; y++)
+			for (int x = 0; x < glyph.width; x++)
+				glyphPixels += glyph.at(x, y) != 0;
+		EXPECT_EQ(glyphPixels, (int)std::count(g.cursor().image.begin(), g.cursor().image.end(), 15));
+		EXPECT_EXIT(g.v5->setBuiltinCursorImage(4, 'A'), testing::ExitedWithCode(1), "index >= 0 && index < 4");
+		g.e->quitGame();
+	})},
+	                                       20000);
+	EXPECT_TRUE(r.ok()) << r.failure;
+}
+
+} // End of anonymous namespace

@@ -1,0 +1,257 @@
+// The engine's small dialogs over a started game: the message texts from the
+// game's strings, where the message box stands, how the message, pause,
+// question and value dialogs answer keys and clicks, and the key help.
+
+#include <gtest/gtest.h>
+
+#include "common/codes.h"
+#include "common/config-manager.h"
+#include "common/events.h"
+#include "engines/klerm/dialogs.h"
+#include "engines/klerm/help.h"
+#include "gui/newgui.h"
+#include "gui/theme.h"
+#include "test/engines/klerm/klerm_target.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using KlermTest::Assembler;
+
+// A game whose boot script keeps string 4 (the pause message) with codes
+// the dialogs leave out: a "@" and a variable's value.
+struct DialogGame {
+	KlermTarget t;
+	Klerm::KlermEngine *e = nullptr;
+
+	explicit DialogGame(int overlayWidth = 320, int overlayHeight = 200) {
+		t.system.setOverlaySize(overlayWidth, overlayHeight);
+		Common::ConfigManager::instance().set("gui_theme", "classic (builtin)", Common::ConfigManager::kTransientDomain);
+		Assembler boot;
+		std::vector<byte> loadString = {0x27, 1, 4};
+		for (char c : std::string("Game @Paused"))
+			loadString.push_back((byte)c);
+		loadString.insert(loadString.end(), {0xFF, 0x04, 0x10, 0x01, '!', 0});
+		boot.raw(loadString).loadRoom(1);
+		size_t loop = boot.here();
+		boot.breakHere().jumpTo(loop);
+		KlermTest::Game game;
+		game.rooms.push_back(KlermTest::pictureRoom(1, KlermTest::Picture(320, 128)));
+		game.scripts.push_back({1, 1, boot.code()});
+		t.write(game);
+		e = t.start();
+		if (e)
+			e->runBootscript();
+	}
+
+	// The dialog run with these events waiting for it.
+	int run(GUI::Dialog &d, const std::vector<Common::Event> &events) {
+		for (const Common::Event &ev : events) {
+			t.system.pushEvent(ev);
+			// A key held down would repeat.
+			if (ev.type == Common::kEventKeyDown)
+				t.system.pushEvent(TestSystem::keyUp(ev.kbd.keycode, ev.kbd.ascii));
+		}
+		return e->runDialog(d);
+	}
+};
+
+Common::Event key(uint16 ascii) {
+	return TestSystem::keyDown(ascii, ascii);
+}
+
+Common::Event click() {
+	return TestSystem::mouseEvent(Common::kEventLeftButtonDown, 5, 5);
+}
+
+TEST(KlermDialogs, MessagesComeFromTheGamesStringsWithoutTheirCodes) {
+	DialogGame g;
+	ASSERT_TRUE(g.e) << g.t.lastError();
+	Klerm::KlermDialog d(g.e, "klermDummyDialog");
+	struct Case {
+		int message;
+		const char *text;
+	};
+	const Case cases[] = {
+		{4, "Game Paused!"},
+		// The game has no string 6: the English text.
+		{6, "Are you sure you want to quit?  (Y/N)"},
+		{21, "Game title"},
+		{0, ""},
+		{22, ""},
+	};
+	for (const Case &c : cases)
+		EXPECT_STREQ(c.text, d.messageText(c.message).c_str()) << c.message;
+}
+
+TEST(KlermDialogs, AMessageBoxFitsItsTextInTheMiddleOfTheScreen) {
+	DialogGame g;
+	ASSERT_TRUE(g.e) << g.t.lastError();
+	GUI::Theme *theme = g_gui.theme();
+	struct Case {
+		std::string text;
+		int width;
+	};
+	const std::string wide(200, 'W');
+	const Case cases[] = {
+		{"", 16},
+		{"Hello", theme->getStringWidth("Hello") + 16},
+		// Wider than the screen: the box keeps to the screen.
+		{wide, 320},
+	};
+	for (const Case &c : cases) {
+		Klerm::InfoDialog d(g.e, c.text.c_str());
+		d.relayout();
+		EXPECT_EQ(c.width, d._w) << c.text;
+		EXPECT_EQ(theme->getFontHeight() + 8, d._h) << c.text;
+		EXPECT_EQ((320 - c.width) / 2, d._x) << c.text;
+		EXPECT_EQ((200 - d._h) / 2, d._y) << c.text;
+	}
+}
+
+TEST(KlermDialogs, MessageDialogsAnswerKeysAndClicks) {
+	enum Kind { kInfo, kPause, kConfirm };
+	struct Case {
+		const char *what;
+		Kind kind;
+		std::vector<Common::Event> events;
+		int result;
+	};
+	const Case cases[] = {
+		{"a message closes on a key, with the key", kInfo, {key('a')}, 'a'},
+		{"a message closes on a click", kInfo, {click()}, 0},
+		{"pause: space goes on", kPause, {key(' ')}, 0},
+		{"pause: other keys are ignored, Escape closes", kPause, {key('x'), key(27)}, -1},
+		{"pause: a click goes on", kPause, {click()}, 0},
+		{"question: Y", kConfirm, {key('Y')}, 1},
+		{"question: n", kConfirm, {key('n')}, 0},
+		{"question: Escape", kConfirm, {key(27)}, -1},
+		{"question: other keys wait for the answer", kConfirm, {key('q'), key('y')}, 1},
+		{"question: a click is a no", kConfirm, {click()}, 0},
+	};
+	for (const Case &c : cases) {
+		DialogGame g;
+		ASSERT_TRUE(g.e) << g.t.lastError();
+		Klerm::InfoDialog info(g.e, "text");
+		Klerm::PauseDialog pause(g.e, Klerm::kMessagePaused);
+		Klerm::ConfirmDialog confirm(g.e, Klerm::kMessageQuit);
+		GUI::Dialog *d = c.kind == kInfo ? (GUI::Dialog *)&info : c.kind == kPause ? (GUI::Dialog *)&pause : &confirm;
+		EXPECT_EQ(c.result, g.run(*d, c.events)) << c.what;
+	}
+}
+
+TEST(KlermDialogs, TheValueDisplayStepsWithItsKeysAndClosesAfterAWhile) {
+	struct Case {
+		const char *what;
+		int start;
+		std::vector<Common::Event> events;
+		int result;
+	};
+	const Case cases[] = {
+		{"up", 3, {key(']'), key('x')}, 4},
+		{"down", 3, {key('['), key('['), key('x')}, 1},
+		{"five times up at the top stays there", 16, {key(']'), key(']'), key(']'), key(']'), key(']'), key('x')}, 16},
+		{"down at the bottom stays there", 0, {key('['), key('x')}, 0},
+		{"a click closes it", 5, {click()}, 5},
+		{"by itself", 7, {}, 7},
+	};
+	for (const Case &c : cases) {
+		DialogGame g;
+		ASSERT_TRUE(g.e) << g.t.lastError();
+		Klerm::ValueDisplayDialog d("Music volume: ", 0, 16, c.start, ']', '[');
+		const uint32 start = g.t.system.getMillis();
+		EXPECT_EQ(c.result, g.run(d, c.events)) << c.what;
+		const uint32 open = g.t.system.getMillis() - start;
+		if (c.events.empty())
+			EXPECT_GE(open, 1500u) << c.what;
+		else
+			EXPECT_LT(open, 1500u) << c.what;
+	}
+}
+
+TEST(KlermDialogs, EachStepOfTheValueDisplayKeepsItOpenLonger) {
+	DialogGame g;
+	ASSERT_TRUE(g.e) << g.t.lastError();
+	Klerm::ValueDisplayDialog d("Subtitle speed: ", 0, 9, 4, '+', '-');
+	const uint32 start = g.t.system.getMillis();
+	// A step after a second opens another 1.5 seconds.
+	g.t.system.setDelayHook([&, stepped = false](uint32) mutable {
+		if (!stepped && g.t.system.getMillis() - start >= 1000) {
+			g.t.system.pushEvent(key('+'));
+			g.t.system.pushEvent(TestSystem::keyUp('+', '+'));
+			stepped = true;
+		}
+	});
+	EXPECT_EQ(5, g.e->runDialog(d));
+	g.t.system.setDelayHook(nullptr);
+	EXPECT_GE(g.t.system.getMillis() - start, 2500u);
+}
+
+TEST(KlermDialogs, AValueOutsideItsRangeIsFatal) {
+	DialogGame g;
+	ASSERT_TRUE(g.e) << g.t.lastError();
+	EXPECT_EXIT(Klerm::ValueDisplayDialog("Music volume: ", 0, 16, 17, ']', '['), testing::ExitedWithCode(1),
+	            "_min <= _value && _value <= _max");
+}
+
+TEST(KlermHelp, EachGameHasItsPagesOfKeys) {
+	struct Case {
+		const char *what;
+		int id, version, platform, page;
+		const char *title;
+		int rows;
+		const char *lastKey, *lastDescription;
+	};
+	const Case cases[] = {
+		{"version 5: the key to skip a line", Klerm::GID_MONKEY2, 5, Common::kPlatformPC, 1,
+		 "Common keyboard commands:", 12, "Tab", "Simulate right mouse button"},
+		{"version 4: no such key", Klerm::GID_MONKEY_VGA, 4, Common::kPlatformPC, 1, "Common keyboard commands:", 11,
+		 "Tab", "Simulate right mouse button"},
+		{"special keys", Klerm::GID_MONKEY2, 5, Common::kPlatformPC, 2, "Special keyboard commands:", 15, "",
+		 "  or incorrect game behaviour."},
+		{"the game's verbs", Klerm::GID_MONKEY2, 5, Common::kPlatformPC, 3, "Main game controls:", 9, "y",
+		 "pull (Yank)"},
+		{"SegaCD verbs end with the dialogue keys", Klerm::GID_MONKEY_CD, 5, Common::kPlatformSegaCD, 3,
+		 "Main game controls:", 11, "KeyDown", "Highlight next dialogue"},
+		{"maniac on the NES", Klerm::GID_MANIAC, 2, Common::kPlatformNES, 3, "Main game controls:", 12, "v",
+		 "Turn off"},
+		{"maniac's kids", Klerm::GID_MANIAC, 2, Common::kPlatformNES, 4, "Other game controls:", 12, "F3", "Third kid"},
+		{"zak from version 3", Klerm::GID_ZAK, 3, Common::kPlatformFMTowns, 4, "Other game controls:", 15, "F4",
+		 "Leslie"},
+		{"indy3's inventory page", Klerm::GID_INDY3, 3, Common::kPlatformPC, 4, "Other game controls:", 9, "l",
+		 "Scroll list down"},
+		{"indy3's biplane", Klerm::GID_INDY3, 3, Common::kPlatformPC, 6, "Biplane controls (numpad):", 9, "3",
+		 "Fly to lower right"},
+		{"an HE game has no verbs page", Klerm::GID_HEGAME, 6, Common::kPlatformWindows, 3, "Main game controls:", 0,
+		 "", ""},
+		{"a page a game lacks keeps the title", Klerm::GID_MONKEY2, 5, Common::kPlatformPC, 5, "(kept)", 0, "", ""},
+	};
+	for (const Case &c : cases) {
+		Common::String title = "(kept)";
+		Common::String keys[Klerm::kHelpLinesPerPage], descriptions[Klerm::kHelpLinesPerPage];
+		for (int i = 0; i < Klerm::kHelpLinesPerPage; i++)
+			keys[i] = descriptions[i] = "old";
+		Klerm::helpPageText(c.id, c.version, c.platform, c.page, title, keys, descriptions);
+		EXPECT_STREQ(c.title, title.c_str()) << c.what;
+		int rows = 0;
+		for (int i = 0; i < Klerm::kHelpLinesPerPage; i++)
+			if (!keys[i].empty() || !descriptions[i].empty())
+				rows = i + 1;
+		EXPECT_EQ(c.rows, rows) << c.what;
+		if (c.rows) {
+			EXPECT_STREQ(c.lastKey, keys[c.rows - 1].c_str()) << c.what;
+			EXPECT_STREQ(c.lastDescription, descriptions[c.rows - 1].c_str()) << c.what;
+		}
+	}
+	struct Count {
+		int id, pages;
+	};
+	const Count counts[] = {{Klerm::GID_INDY3, 6}, {Klerm::GID_MANIAC, 4}, {Klerm::GID_ZAK, 4}, {Klerm::GID_PASS, 2},
+	                        {Klerm::GID_HEGAME, 2}, {Klerm::GID_CUP, 2},    {Klerm::GID_MONKEY2, 3}, {Klerm::GID_CMI, 3}};
+	for (const Count &c : counts)
+		EXPECT_EQ(c.pages, Klerm::helpPageCount(c.id)) << c.id;
+}
+
+} // End of anonymous namespace

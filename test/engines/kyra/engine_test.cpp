@@ -1,0 +1,296 @@
+// The engine object: initialisation, the player's status, the waits and
+// their input, and the first game's table of game functions.
+
+#include <gtest/gtest.h>
+
+#include "common/codes.h"
+#include "common/config-manager.h"
+#include "engines/kyra/screen.h"
+#include "graphics/cursorman.h"
+#include "test/engines/kyra/emc_writer.h"
+#include "test/engines/kyra/kyra_rig.h"
+
+#include <vector>
+
+namespace {
+
+struct KyraWaitTest : public ::testing::Test {
+	Kyra::KyraEngine &start(Kyra::GameVariantFlags flags = KyraRig::flags()) { return rig.started(flags); }
+	KyraRig rig;
+};
+
+TEST_F(KyraWaitTest, ADelayLastsItsTimeInTenMillisecondSteps) {
+	Kyra::KyraEngine &e = start();
+	std::vector<uint> sleeps;
+	rig.system.setDelayHook([&](uint ms) { sleeps.push_back(ms); });
+	const uint32 t0 = rig.system.getMillis();
+	e.delay(35);
+	EXPECT_EQ(40u, rig.system.getMillis() - t0);
+	EXPECT_EQ(std::vector<uint>({ 10, 10, 10, 10 }), sleeps);
+	// A wrapped amount polls once, sleeps once and returns.
+	sleeps.clear();
+	e.delay((uint32)-20);
+	EXPECT_EQ(1u, sleeps.size());
+	// Ticks are 16 ms.
+	const uint32 t1 = rig.system.getMillis();
+	e.waitTicks(3);
+	EXPECT_GE(rig.system.getMillis() - t1, 48u);
+	EXPECT_LT(rig.system.getMillis() - t1, 60u);
+	const uint32 t2 = rig.system.getMillis();
+	e.delayUntil(t2 + 100);
+	EXPECT_GE(rig.system.getMillis(), t2 + 100);
+	EXPECT_LT(rig.system.getMillis(), t2 + 110);
+}
+
+TEST_F(KyraWaitTest, KeysAndClicksEndWaitsAsTheScriptsAllow) {
+	Kyra::KyraEngine &e = start();
+	struct Case {
+		const char *what;
+		Common::Event event;
+		bool clickSkipsFlag;
+		bool skips, aborts, quits;
+	};
+	const Case cases[] = {
+		{ "escape", TestSystem::keyDown(Common::KEYCODE_ESCAPE, 27), false, true, true, false },
+		{ "space", TestSystem::keyDown(Common::KEYCODE_SPACE, ' '), false, true, true, false },
+		{ "return", TestSystem::keyDown(Common::KEYCODE_RETURN, 13), false, true, true, false },
+		{ "full stop", TestSystem::keyDown('.', '.'), false, false, false, false },
+		{ "full stop while clicks skip", TestSystem::keyDown('.', '.'), true, true, false, false },
+		{ "click", TestSystem::mouseEvent(Common::kEventLeftButtonUp, 5, 5), false, false, false, false },
+		{ "click while clicks skip", TestSystem::mouseEvent(Common::kEventLeftButtonUp, 5, 5), true, true, false, false },
+		{ "ctrl+q", TestSystem::keyDown('q', 17, Common::KBD_CTRL), false, false, false, true },
+		{ "ctrl+escape", TestSystem::keyDown(Common::KEYCODE_ESCAPE, 27, Common::KBD_CTRL), false, false, false, false },
+		{ "quit", TestSystem::simpleEvent(Common::kEventQuit), false, false, false, true },
+	};
+	for (const Case &c : cases) {
+		Kyra::KyraEngine &engine = start();
+		if (c.clickSkipsFlag)
+			engine.setGameFlag(Kyra::kFlagClickSkips);
+		rig.system.pushEvent(c.event);
+		const uint32 t0 = rig.system.getMillis();
+		engine.delay(1000);
+		const bool endedEarly = rig.system.getMillis() - t0 < 1000;
+		EXPECT_EQ(c.skips || c.quits, endedEarly) << c.what;
+		EXPECT_EQ(c.skips, engine.skipRequested()) << c.what;
+		EXPECT_EQ(c.aborts, engine.introAborted()) << c.what;
+		EXPECT_EQ(c.quits, engine.quitRequested()) << c.what;
+	}
+	(void)e;
+}
+
+TEST_F(KyraWaitTest, TheButtonStateFollowsTheMouse) {
+	Kyra::KyraEngine &e = start();
+	rig.system.pushEvent(TestSystem::mouseEvent(Common::kEventLeftButtonDown, 10, 10));
+	e.delay(10);
+	EXPECT_TRUE(e.mouseButtonDown());
+	rig.system.pushEvent(TestSystem::mouseEvent(Common::kEventLeftButtonUp, 10, 10));
+	e.delay(10);
+	EXPECT_FALSE(e.mouseButtonDown());
+
+	// A key or a click ends the key wait; the click also asks for a skip.
+	rig.system.pushEvent(TestSystem::keyDown('a', 'a'));
+	e.waitForEvent();
+	EXPECT_FALSE(e.skipRequested());
+	rig.system.pushEvent(TestSystem::mouseEvent(Common::kEventLeftButtonDown, 10, 10));
+	e.waitForEvent();
+	EXPECT_TRUE(e.skipRequested());
+}
+
+TEST_F(KyraWaitTest, TheDoubleResolutionReleaseHalvesTheMouse) {
+	Kyra::GameVariantFlags flags = KyraRig::flags();
+	flags.platform = Common::kPlatformFMTowns;
+	flags.doubleResolution = true;
+	Kyra::KyraEngine &e = start(flags);
+	rig.system.pushEvent(TestSystem::mouseEvent(Common::kEventMouseMove, 201, 99));
+	e.delay(10);
+	EXPECT_EQ(100, e.getMousePos().x);
+	EXPECT_EQ(49, e.getMousePos().y);
+}
+
+TEST(KyraEngineInitTest, TheLaterGamesPickTheirTextLanguage) {
+	struct Case {
+		int game;
+		const char *language;
+		int expected;
+		bool warns;
+	};
+	const Case cases[] = {
+		{ Kyra::kGameKyra2, "fr", 1, false }, { Kyra::kGameKyra2, "de", 2, false }, { Kyra::kGameKyra2, "gb", 0, false },
+		{ Kyra::kGameKyra2, "it", 0, true }, { Kyra::kGameKyra1, "it", 0, false },
+	};
+	for (const Case &c : cases) {
+		KyraRig rig;
+		Common::ConfigManager::instance().set("language", c.language, Common::ConfigManager::kTransientDomain);
+		testing::internal::CaptureStderr();
+		Kyra::KyraEngine &e = rig.started(KyraRig::flags(c.game));
+		const std::string err = testing::internal::GetCapturedStderr();
+		EXPECT_EQ(c.expected, e.textLanguage()) << c.language;
+		EXPECT_EQ(c.warns, err.find("unsupported language, switching back to English") != std::string::npos) << c.language;
+		EXPECT_NE(std::string::npos, err.find("Sound initialization failed."));
+	}
+}
+
+TEST(KyraEngineInitTest, PoisonTurnsFiveColoursOfThePlayerGreen) {
+	KyraRig rig;
+	Kyra::KyraEngine &e = rig.started();
+	e.setBrandonPoisonFlags(true);
+	EXPECT_EQ(Kyra::kBrandonPoisoned, e.brandonStatusBits());
+	const int from[] = { 153, 154, 155, 156, 157 };
+	const int to[] = { 52, 53, 55, 56, 43 };
+	for (int i = 0; i < 5; ++i)
+		EXPECT_EQ(to[i], e.brandonPoisonColourMap()[from[i]]);
+	EXPECT_EQ(152, e.brandonPoisonColourMap()[152]);
+	e.resetBrandonPoisonFlags();
+	EXPECT_EQ(0, e.brandonStatusBits());
+	EXPECT_EQ(153, e.brandonPoisonColourMap()[153]);
+}
+
+TEST(KyraEngineInitTest, InitialisationLeavesTheDocumentedState) {
+	KyraRig rig;
+	Kyra::KyraEngine &e = rig.started();
+	EXPECT_EQ(Kyra::kNoDeathHandler, e.deathHandler());
+	EXPECT_EQ(16, e.tickMillis());
+	EXPECT_EQ(1, e.roomColoursLoaded());
+	EXPECT_EQ(2, Common::ConfigManager::instance().getInt("walkspeed"));
+	EXPECT_FALSE(Common::ConfigManager::instance().getBool("cdaudio"));
+	EXPECT_EQ(320u, (unsigned)rig.system.getWidth());
+	EXPECT_EQ(200u, (unsigned)rig.system.getHeight());
+}
+
+struct GameFunctionTest : public ::testing::Test {
+	~GameFunctionTest() override {
+		if (engine)
+			engine->scriptInterpreter()->unload(&module);
+	}
+	// Runs a function that calls game function number with the arguments
+	// and stores the result in register 0.
+	int call(int number, const std::vector<int> &arguments) {
+		if (!engine)
+			engine = &rig.started();
+		EmcAssembler a;
+		a.function(0).callGame(number, arguments).pushRet().popVar(0).ret();
+		EmcFile file;
+		file.ordr = a.ordr();
+		file.data = a.words();
+		const std::vector<byte> bytes = file.bytes();
+		Kyra::ScriptInterpreter &si = *engine->scriptInterpreter();
+		si.unload(&module);
+		si.loadFromBuffer("TEST.EMC", bytes.data(), (uint32)bytes.size(), &module, &engine->opcodes());
+		si.initState(&state, &module);
+		si.startFunction(&state, 0);
+		for (int steps = 0; si.isRunning(&state) && steps < 1000; ++steps)
+			si.step(&state);
+		return state.regs[0];
+	}
+	KyraRig rig;
+	Kyra::KyraEngine *engine = nullptr;
+	Kyra::ScriptModule module = {};
+	Kyra::ScriptRunState state = {};
+};
+
+TEST_F(GameFunctionTest, TheTableHasOneEntryPerNumberAndStubsSayTheirName) {
+	call(156, {});
+	EXPECT_EQ(157u, engine->opcodes().size());
+	struct Case {
+		int number;
+		const char *name;
+	};
+	const Case cases[] = {
+		{ 7, "o1_runNPCScript" }, { 35, "o1_runNPCSubscript" }, { 62, "o1_loadSoundFile" },
+		{ 75, "o1_specificItemInInventory" }, { 101, "o1_pageFlip" }, { 145, "o1_unusedFunction145" },
+		{ 146, "o1_setPlayingLoop" }, { 149, "o1_unusedFunction149" }, { 151, "o1_resetMaskRegion" },
+	};
+	for (const Case &c : cases) {
+		testing::internal::CaptureStderr();
+		EXPECT_EQ(0, call(c.number, { 1, 2 }));
+		EXPECT_NE(std::string::npos, testing::internal::GetCapturedStderr().find(std::string("STUB: ") + c.name)) << c.number;
+	}
+	testing::internal::CaptureStderr();
+	EXPECT_EQ(0, call(157, {}));
+	EXPECT_NE(std::string::npos, testing::internal::GetCapturedStderr().find("calling unimplemented opcode(0x9D)"));
+}
+
+TEST_F(GameFunctionTest, FlagsStateAndInputFunctions) {
+	EXPECT_EQ(1, call(5, { 10 }));   // o1_setGameFlag
+	EXPECT_EQ(1, call(4, { 10 }));   // o1_queryGameFlag
+	EXPECT_EQ(0, call(6, { 10 }));   // o1_resetGameFlag
+	EXPECT_EQ(0, call(4, { 10 }));
+	EXPECT_EQ(1, call(26, {}));      // o1_setScenePhasingFlag
+	EXPECT_EQ(1, call(28, {}));
+	EXPECT_EQ(0, call(27, {}));
+	EXPECT_EQ(0, call(28, {}));
+	EXPECT_EQ(1, call(19, {}));      // o1_mouseIsPointer
+	EXPECT_EQ(-1, call(122, {}));    // o1_getMouseState: the pointer
+	EXPECT_EQ(7, call(152, { 7 }));  // o1_setPaletteChangeFlag
+	EXPECT_EQ(7, engine->roomColoursLoaded());
+	call(95, { 0x105 });             // o1_setDeathHandlerFlag: the low byte
+	EXPECT_EQ(5, engine->deathHandler());
+
+	call(123, { 10, 20, 30, 40, 4 });  // o1_setEntranceMouseCursorTrack
+	const uint16 *track = engine->entranceMouseCursorTrack();
+	EXPECT_EQ(std::vector<uint16>({ 10, 20, 39, 59, 4 }), std::vector<uint16>(track, track + 5));
+
+	for (int i = 0; i < 20; ++i) {
+		const int r = call(61, { 3, 6 });  // o1_random
+		EXPECT_GE(r, 3);
+		EXPECT_LE(r, 6);
+	}
+	EXPECT_EQ(4, call(61, { 4, 2 }));
+
+	rig.system.setMillis(125000);
+	EXPECT_EQ(125, call(18, {}));    // o1_getElapsedSeconds
+
+	call(121, { 33, 44 });           // o1_setMousePos
+	EXPECT_EQ(33, rig.system.cursor().x);
+	EXPECT_EQ(44, rig.system.cursor().y);
+
+	const byte pixel = 1;
+	CursorMan.replaceCursor(&pixel, 1, 1, 0, 0);
+	call(55, {});                    // o1_showMouse
+	EXPECT_TRUE(rig.system.cursor().visible);
+	call(54, {});                    // o1_hideMouse
+	EXPECT_FALSE(rig.system.cursor().visible);
+}
+
+TEST_F(GameFunctionTest, PausesWaitUnlessASkipIsPendingAndClearIt) {
+	call(156, {});
+	uint32 t0 = rig.system.getMillis();
+	call(33, { 2 });                 // o1_pauseSeconds
+	EXPECT_GE(rig.system.getMillis() - t0, 2000u);
+	EXPECT_LT(rig.system.getMillis() - t0, 2020u);
+
+	// Escape ends the pause, and the pause clears the request.
+	rig.system.pushEvent(TestSystem::keyDown(Common::KEYCODE_ESCAPE, 27));
+	t0 = rig.system.getMillis();
+	call(150, { 5 });                // o1_pauseMusicSeconds
+	EXPECT_LT(rig.system.getMillis() - t0, 100u);
+	EXPECT_FALSE(engine->skipRequested());
+	EXPECT_TRUE(engine->introAborted());
+
+	t0 = rig.system.getMillis();
+	call(33, { -3 });
+	EXPECT_EQ(t0, rig.system.getMillis());
+
+	t0 = rig.system.getMillis();
+	testing::internal::CaptureStderr();
+	call(2, { 5, 1 });               // o1_pauseTicks, special
+	EXPECT_NE(std::string::npos, testing::internal::GetCapturedStderr().find("STUB: special o1_pauseTicks"));
+	EXPECT_GE(rig.system.getMillis() - t0, 80u);
+}
+
+TEST(GameFunctionTableTest, EachEngineCallsItsOwnFunctions) {
+	KyraRig rig;
+	Kyra::KyraEngine &a = rig.started();
+	Kyra::KyraEngine_v1 b(&rig.system, KyraRig::flags());
+	b.init();
+	Kyra::ScriptRunState state = {};
+	state.sp = 59;
+	state.stack[59] = 12;
+	(*a.opcodes()[5])(&state);
+	EXPECT_EQ(1, a.queryGameFlag(12));
+	EXPECT_EQ(0, b.queryGameFlag(12));
+	(*b.opcodes()[5])(&state);
+	EXPECT_EQ(1, b.queryGameFlag(12));
+}
+
+} // End of anonymous namespace

@@ -1,0 +1,48 @@
+#ifndef TEST_ENGINES_KYRA_KYRA1_GAME_H
+#define TEST_ENGINES_KYRA_KYRA1_GAME_H
+
+// The files of a first-game release as far as the engine reads them, made
+// by the writers:
+//
+//   Kyra1Game game;                         // PC floppy, English
+//   game.write(rig.game);                   // KYRA.DAT, STARTUP.PAK, ...
+//   std::vector<byte> mouse = game.picture("MOUSE.CPS");  // its pixels
+//
+// Every picture is roomPicture(seed) with its own seed, so that each shape
+// cut from it can be checked against the picture's pixels.
+
+#include "common/types.h"
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "test/engines/kyra/kyra_dat_writer.h"
+#include "test/support/temp_dir.h"
+
+struct Kyra1Game {
+	Kyra1Game();
+
+	// The 115 records of the default shape table: record i cut from
+	// character picture i % 2 at column (i % 10) * 3, row (i / 10) * 8 (in
+	// 8-pixel columns), 3 columns wide and 24 lines high; unset records
+	// have image index 0xFF.
+	std::vector<KyraDatWriter::ShapeRow> defaultShapes;
+	std::vector<std::string> characterImages;
+	// Height of item i in _ITEM_HT.DAT.
+	std::vector<byte> itemHeights;
+	// The palette of MAIN15.CPS.
+	std::vector<byte> mainPalette;
+	uint32 datFeatures = 0x1 | 0x10;
+	// The member suffix of the release (".CD" for the speech release).
+	std::string datSuffix;
+
+	std::vector<byte> picture(const std::string &name) const;
+	KyraDatWriter dat() const;
+	void write(TempGameDir &dir) const;
+
+private:
+	std::map<std::string, uint32> _pictureSeeds;
+};
+
+#endif

@@ -1,0 +1,332 @@
+// The screen: pages, regions, dirty rectangles, updates, palettes, the
+// cursor and the screen effects.
+
+#include <gtest/gtest.h>
+
+#include "common/codes.h"
+#include "engines/kyra/screen.h"
+#include "engines/kyra/staticres.h"
+#include "graphics/cursorman.h"
+#include "test/engines/kyra/kyra_dat_writer.h"
+#include "test/engines/kyra/kyra_rig.h"
+#include "test/engines/kyra/picture_writer.h"
+
+#include <string.h>
+
+#include <vector>
+
+namespace {
+
+using Kyra::SCREEN_W;
+
+struct ScreenTest : public ::testing::Test {
+	Kyra::Screen &start(Kyra::GameVariantFlags flags = KyraRig::flags()) {
+		engine = &rig.started(flags);
+		return *engine->screen();
+	}
+	KyraRig rig;
+	Kyra::KyraEngine *engine = nullptr;
+};
+
+TEST_F(ScreenTest, PagesComeInPairsAndOnlyThePairOfPageZeroIsShown) {
+	Kyra::Screen &screen = start();
+	EXPECT_EQ(screen.getPagePtr(0), screen.getPagePtr(1));
+	EXPECT_EQ(screen.getPagePtr(14), screen.getPagePtr(15));
+	EXPECT_NE(screen.getPagePtr(0), screen.getPagePtr(2));
+
+	screen.updateScreen();
+	screen.setPagePixel(1, 10, 20, 7);
+	screen.setPagePixel(2, 11, 20, 8);
+	EXPECT_EQ(7, screen.getPagePixel(0, 10, 20));
+	EXPECT_EQ(1, screen.dirtyRectCount());
+	screen.updateScreen();
+	EXPECT_EQ(7, rig.system.screenPixel(10, 20));
+	EXPECT_EQ(0, rig.system.screenPixel(11, 20));
+	EXPECT_EQ(0, screen.dirtyRectCount());
+}
+
+TEST_F(ScreenTest, DirtyRectanglesAreClippedAndTheFiftyFirstMakesAFullUpdate) {
+	Kyra::Screen &screen = start();
+	screen.updateScreen();
+	// Pixels that change outside the recorded rectangles stay unseen until
+	// a full update copies the whole page.
+	memset(screen.getPagePtr(0), 9, SCREEN_W * 200);
+	screen.addDirtyRect(-10, 0, 20, 1);
+	screen.addDirtyRect(310, 1, 20, 1);
+	screen.addDirtyRect(400, 2, 20, 1);
+	screen.addDirtyRect(0, 3, 0, 5);
+	EXPECT_EQ(2, screen.dirtyRectCount());
+	screen.updateScreen();
+	EXPECT_EQ(9, rig.system.screenPixel(9, 0));
+	EXPECT_EQ(0, rig.system.screenPixel(10, 0));
+	EXPECT_EQ(9, rig.system.screenPixel(319, 1));
+	EXPECT_EQ(0, rig.system.screenPixel(309, 1));
+
+	for (int i = 0; i < 50; ++i)
+		screen.addDirtyRect(i, 100, 1, 1);
+	EXPECT_FALSE(screen.fullUpdatePending());
+	screen.addDirtyRect(0, 150, 1, 1);
+	EXPECT_TRUE(screen.fullUpdatePending());
+	screen.updateScreen();
+	EXPECT_EQ(9, rig.system.screenPixel(200, 199));
+}
+
+TEST_F(ScreenTest, CopyRegionKeepsColourZeroMirrorsAndClips) {
+	Kyra::Screen &screen = start();
+	byte *src = screen.getPagePtr(2);
+	src[0] = 1;
+	src[1] = 0;
+	src[2] = 3;
+	byte *dst = screen.getPagePtr(4);
+	memset(dst, 5, 10);
+
+	struct Case {
+		int x2, w, flags;
+		std::vector<byte> expected;  // destination columns 0 to 4
+	};
+	const Case cases[] = {
+		{ 0, 3, 0, { 1, 5, 3, 5, 5 } },
+		{ 0, 3, 4, { 1, 0, 3, 5, 5 } },
+		{ 0, 3, 1, { 3, 5, 1, 5, 5 } },
+		{ 0, 3, 1 | 4, { 3, 0, 1, 5, 5 } },
+		// Clipped at the left edge: the source moves right by as much.
+		{ -2, 3, 2, { 3, 5, 5, 5, 5 } },
+	};
+	for (const Case &c : cases) {
+		memset(dst, 5, 10);
+		screen.copyRegion(0, 0, c.x2, 0, c.w, 1, 2, 4, c.flags);
+		EXPECT_EQ(c.expected, std::vector<byte>(dst, dst + 5)) << "flags " << c.flags << " x2 " << c.x2;
+	}
+
+	// x2 = -5 and w = 10 copies five columns from x1 + 5 to column 0.
+	for (int i = 0; i < 10; ++i)
+		src[SCREEN_W + i] = (byte)(20 + i);
+	memset(dst + SCREEN_W, 0, 10);
+	screen.copyRegion(0, 1, -5, 1, 10, 1, 2, 4, 2);
+	EXPECT_EQ(std::vector<byte>({ 25, 26, 27, 28, 29, 0 }), std::vector<byte>(dst + SCREEN_W, dst + SCREEN_W + 6));
+}
+
+TEST_F(ScreenTest, LinesBoxesAndFills) {
+	Kyra::Screen &screen = start();
+	screen.setCurPage(2);
+	// A slanted line is drawn as the horizontal line of its first row.
+	screen.drawClippedLine(5, 10, 20, 50, 4);
+	const byte *page = screen.getPagePtr(2);
+	EXPECT_EQ(0, page[10 * SCREEN_W + 4]);
+	for (int x = 5; x <= 20; ++x)
+		EXPECT_EQ(4, page[10 * SCREEN_W + x]) << x;
+	EXPECT_EQ(0, page[10 * SCREEN_W + 21]);
+	EXPECT_EQ(0, page[11 * SCREEN_W + 5]);
+
+	// Clamped to the screen.
+	screen.drawClippedLine(300, -5, 300, 500, 6);
+	EXPECT_EQ(6, page[0 * SCREEN_W + 300]);
+	EXPECT_EQ(6, page[199 * SCREEN_W + 300]);
+
+	screen.fillRect(1, 1, 3, 2, 9, 4);
+	const byte *four = screen.getPagePtr(4);
+	EXPECT_EQ(9, four[1 * SCREEN_W + 1]);
+	EXPECT_EQ(9, four[2 * SCREEN_W + 3]);
+	EXPECT_EQ(0, four[3 * SCREEN_W + 3]);
+	EXPECT_EQ(0, four[1 * SCREEN_W + 4]);
+}
+
+TEST_F(ScreenTest, ThePriorityMaskGivesLayersAndBlockedRegions) {
+	Kyra::Screen &screen = start();
+	screen.setShapePages(5, 3);
+	byte *mask = screen.getPagePtr(5);
+	EXPECT_EQ(1, screen.getDrawLayer(50, 50));  // never below 1
+	mask[49 * SCREEN_W + 45] = 0x83;
+	EXPECT_EQ(3, screen.getDrawLayer(50, 50));
+	EXPECT_EQ(0, screen.getShapeFlag1(45, 49));
+	mask[49 * SCREEN_W + 57] = 7;
+	EXPECT_EQ(7, screen.getDrawLayer(50, 50));
+	// Column 58 is outside the 16 columns around x.
+	mask[49 * SCREEN_W + 57] = 0;
+	mask[49 * SCREEN_W + 58] = 7;
+	EXPECT_EQ(3, screen.getDrawLayer(50, 50));
+	// The rows above the feet, height lines up.
+	mask[30 * SCREEN_W + 50] = 5;
+	EXPECT_EQ(5, screen.getDrawLayer2(50, 50, 20));
+	EXPECT_EQ(1, screen.getDrawLayer2(50, 50, 10));
+
+	screen.blockOutRegion(100, 100, 2, 1);
+	EXPECT_EQ(0, screen.getShapeFlag1(101, 100));
+	EXPECT_EQ(1, screen.getShapeFlag1(102, 100));
+	screen.blockInRegion(100, 100, 2, 1);
+	EXPECT_EQ(1, screen.getShapeFlag1(101, 100));
+}
+
+TEST_F(ScreenTest, ThePageStoreGivesBackWhatWasStoredOnce) {
+	Kyra::Screen &screen = start();
+	screen.getPagePtr(6)[1000] = 42;
+	screen.savePageToDisk("SEENPAGE.TMP", 6);
+	screen.getPagePtr(6)[1000] = 0;
+	screen.loadPageFromDisk("SEENPAGE.TMP", 6);
+	EXPECT_EQ(42, screen.getPagePtr(6)[1000]);
+	screen.getPagePtr(6)[1000] = 1;
+	// The slot is empty after a restore: a second one changes nothing.
+	testing::internal::CaptureStderr();
+	screen.loadPageFromDisk("SEENPAGE.TMP", 6);
+	EXPECT_NE(std::string::npos, testing::internal::GetCapturedStderr().find("was not stored"));
+	EXPECT_EQ(1, screen.getPagePtr(6)[1000]);
+}
+
+TEST_F(ScreenTest, ThePaletteReachesTheSystemInEightBits) {
+	Kyra::Screen &screen = start();
+	screen.setPaletteIndex(3, 63, 32, 1);
+	const byte *sys = rig.system.palette();
+	EXPECT_EQ(255, sys[3 * 4 + 0]);
+	EXPECT_EQ(128, sys[3 * 4 + 1]);
+	EXPECT_EQ(5, sys[3 * 4 + 2]);
+	EXPECT_EQ(63, screen.screenPalette()[9]);
+	EXPECT_EQ(screen.currentPalette(), screen.getPalette(0));
+	EXPECT_NE(screen.getPalette(1), screen.getPalette(3));
+}
+
+TEST_F(ScreenTest, FadesStepTowardsTheTargetInTimedSteps) {
+	Kyra::Screen &screen = start();
+	std::vector<byte> target(768, 0);
+	for (int i = 0; i < 768; i += 3)
+		target[i] = 63;
+
+	int delays = 0;
+	rig.system.setDelayHook([&](uint) { ++delays; });
+	const uint32 start = rig.system.getMillis();
+	screen.fadePalette(target.data(), 60);
+	const uint32 took = rig.system.getMillis() - start;
+	EXPECT_EQ(63, screen.screenPalette()[0]);
+	// delayInc 243, steps of 3 and 729: 21 steps of 2 or 3 ticks of 1/60 s.
+	EXPECT_GE(took, 950u);
+	EXPECT_LE(took, 1100u);
+
+	// Fading to what is shown returns without waiting.
+	delays = 0;
+	screen.fadePalette(target.data(), 60);
+	EXPECT_EQ(0, delays);
+
+	// Delay 0 is one step.
+	std::vector<byte> black(768, 0);
+	screen.fadePalette(black.data(), 0);
+	EXPECT_EQ(0, screen.screenPalette()[0]);
+
+	// A quit request shows the target at once.
+	engine->quitGame();
+	screen.fadePalette(target.data(), 255);
+	EXPECT_EQ(63, screen.screenPalette()[0]);
+}
+
+TEST_F(ScreenTest, HiddenCursorsNestAndTheCursorIsTheShape) {
+	Kyra::Screen &screen = start();
+	const byte pixel = 1;
+	CursorMan.replaceCursor(&pixel, 1, 1, 0, 0);
+	CursorMan.showMouse(false);
+	screen.showMouse();  // the count starts at 1: this shows it
+	EXPECT_TRUE(rig.system.cursor().visible);
+	EXPECT_EQ(0, screen.mouseLockCount());
+	screen.showMouse();
+	EXPECT_EQ(0, screen.mouseLockCount());
+
+	screen.hideMouse();
+	screen.hideMouse();
+	screen.showMouse();
+	EXPECT_FALSE(rig.system.cursor().visible);
+	screen.showMouse();
+	EXPECT_TRUE(rig.system.cursor().visible);
+
+	// A cursor is the shape plus two columns.
+	screen.setAnimBlockPtr(3750);
+	screen.setCurPage(2);
+	screen.fillRect(0, 0, 3, 2, 0, 2);
+	screen.setPagePixel(2, 0, 0, 7);
+	screen.setPagePixel(2, 3, 2, 9);
+	byte *shape = screen.encodeShape(0, 0, 4, 3, 0);
+	screen.setMouseCursor(1, 2, shape);
+	const TestSystem::CursorState &cursor = rig.system.cursor();
+	EXPECT_EQ(6u, cursor.w);
+	EXPECT_EQ(3u, cursor.h);
+	EXPECT_EQ(1, cursor.hotspotX);
+	EXPECT_EQ(2, cursor.hotspotY);
+	EXPECT_EQ(0, cursor.keycolor);
+	EXPECT_EQ(7, cursor.image[0]);
+	EXPECT_EQ(9, cursor.image[2 * 6 + 3]);
+	EXPECT_EQ(0, cursor.image[5]);
+	delete[] shape;
+}
+
+TEST_F(ScreenTest, TheShuffleWritesEveryPixelOnceAndKeepsTransparentOnes) {
+	Kyra::Screen &screen = start();
+	const std::vector<byte> room = roomPicture(3);
+	memcpy(screen.getPagePtr(2), room.data(), room.size());
+	screen.getPagePtr(2)[10 * SCREEN_W + 10] = 0;
+	memset(screen.getPagePtr(0), 1, SCREEN_W * 200);
+	screen.shuffleScreen(8, 8, 40, 30, 2, 0, 1, true);
+	for (int y = 8; y < 38; ++y)
+		for (int x = 8; x < 48; ++x) {
+			const byte expected = (x == 10 && y == 10) ? 1 : room[y * SCREEN_W + x];
+			ASSERT_EQ(expected, screen.getPagePixel(0, x, y)) << x << "," << y;
+		}
+	EXPECT_EQ(1, screen.getPagePixel(0, 48, 8));
+	EXPECT_EQ(room[20 * SCREEN_W + 20], rig.system.screenPixel(20, 20));
+}
+
+TEST_F(ScreenTest, StripShufflesTreatEvenAndNineteenAsTheirNeighbours) {
+	struct Case {
+		int asked, same;
+	};
+	const Case cases[] = { { 2, 3 }, { 19, 17 } };
+	for (const Case &c : cases) {
+		std::vector<byte> results[2];
+		for (int k = 0; k < 2; ++k) {
+			Kyra::Screen &screen = start();
+			const std::vector<byte> room = roomPicture(5);
+			memcpy(screen.getPagePtr(4), room.data(), room.size());
+			screen.copyBackgroundBlock(k ? c.same : c.asked, 4, true);
+			results[k].assign(screen.getPagePtr(4), screen.getPagePtr(4) + SCREEN_W * 200);
+			EXPECT_NE(room, results[k]);
+		}
+		EXPECT_EQ(results[0], results[1]) << c.asked;
+	}
+}
+
+TEST_F(ScreenTest, TheShadedBoxHasTwoColouredEdges) {
+	Kyra::Screen &screen = start();
+	screen.setCurPage(2);
+	screen.drawShadedBox(10, 10, 30, 20, 5, 6);
+	const byte *page = screen.getPagePtr(2);
+	EXPECT_EQ(5, page[10 * SCREEN_W + 20]);  // top
+	EXPECT_EQ(5, page[15 * SCREEN_W + 30]);  // right
+	EXPECT_EQ(6, page[15 * SCREEN_W + 10]);  // left
+	EXPECT_EQ(6, page[20 * SCREEN_W + 20]);  // bottom
+	EXPECT_EQ(0, page[15 * SCREEN_W + 20]);  // inside untouched
+}
+
+TEST_F(ScreenTest, TheDoubleResolutionScreenScalesThePageUnderItsOverlay) {
+	Kyra::GameVariantFlags flags = KyraRig::flags();
+	flags.platform = Common::kPlatformFMTowns;
+	flags.doubleResolution = true;
+	Kyra::Screen &screen = start(flags);
+	screen.setPagePixel(0, 3, 4, 9);
+	screen.updateScreen();
+	EXPECT_EQ(9, rig.system.screenPixel(6, 8));
+	EXPECT_EQ(9, rig.system.screenPixel(7, 9));
+	EXPECT_EQ(0, rig.system.screenPixel(8, 8));
+}
+
+TEST_F(ScreenTest, ScreenDimensionsComeFromTheGamesTable) {
+	Kyra::Screen &screen = start();
+	struct Case {
+		int dim, sx, sy, w, h;
+	};
+	const Case cases[] = { { 0, 0, 0, 40, 200 }, { 2, 1, 8, 38, 128 }, { 10, 3, 40, 34, 70 } };
+	for (const Case &c : cases) {
+		const Kyra::ScreenDim *d = screen.getScreenDim(c.dim);
+		EXPECT_EQ(c.sx, d->sx);
+		EXPECT_EQ(c.sy, d->sy);
+		EXPECT_EQ(c.w, d->w);
+		EXPECT_EQ(c.h, d->h);
+	}
+	EXPECT_DEATH(screen.setScreenDim(11), "dim");
+}
+
+} // End of anonymous namespace

@@ -1,0 +1,160 @@
+// The first game's fixed shape sets and control panel, cut from the
+// release's pictures.
+
+#include <gtest/gtest.h>
+
+#include "common/codes.h"
+#include "engines/kyra/screen.h"
+#include "test/engines/kyra/kyra1_game.h"
+#include "test/engines/kyra/kyra_rig.h"
+
+#include <string.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using Kyra::SCREEN_W;
+
+struct FixedShapesTest : public ::testing::Test {
+	Kyra::KyraEngine &start(Kyra::GameVariantFlags flags = KyraRig::flags()) {
+		game.write(rig.game);
+		Kyra::KyraEngine &e = rig.started(flags);
+		e.screen()->setAnimBlockPtr(3750);
+		return e;
+	}
+	// Whether shape entry draws as the w x h rectangle of the picture at x, y.
+	::testing::AssertionResult drawsAs(Kyra::KyraEngine &e, int entry, const std::string &picture, int x, int y, int w, int h) {
+		const uint8 *shape = e.shapeTableEntry(entry);
+		if (!shape)
+			return ::testing::AssertionFailure() << "entry " << entry << " is empty";
+		Kyra::Screen &screen = *e.screen();
+		if (screen.shapeWidth(shape) != w || screen.shapeHeight(shape) != h)
+			return ::testing::AssertionFailure() << "entry " << entry << " is " << screen.shapeWidth(shape) << " x " << screen.shapeHeight(shape);
+		memset(screen.getPagePtr(10), 0, 64000);
+		screen.drawShape(10, shape, 0, 0, 0, 0);
+		const std::vector<byte> pixels = game.picture(picture);
+		for (int row = 0; row < h; ++row)
+			for (int col = 0; col < w; ++col)
+				if (screen.getPagePixel(10, col, row) != pixels[(y + row) * SCREEN_W + x + col])
+					return ::testing::AssertionFailure() << "entry " << entry << " differs at " << col << "," << row;
+		return ::testing::AssertionSuccess();
+	}
+	Kyra1Game game;
+	KyraRig rig;
+};
+
+TEST_F(FixedShapesTest, MouseShapesAndTheCursor) {
+	Kyra::KyraEngine &e = start();
+	e.loadMouseShapes();
+	EXPECT_TRUE(drawsAs(e, 0, "MOUSE.CPS", 0, 0, 8, 10));
+	EXPECT_TRUE(drawsAs(e, 1, "MOUSE.CPS", 0, 23, 32, 7));
+	EXPECT_TRUE(drawsAs(e, 3, "MOUSE.CPS", 96, 18, 16, 11));
+	EXPECT_TRUE(drawsAs(e, 6, "MOUSE.CPS", 144, 18, 16, 10));
+	EXPECT_TRUE(drawsAs(e, 360, "MOUSE.CPS", 40, 0, 16, 13));
+	// The pointer is the cursor: 8 + 2 columns.
+	EXPECT_EQ(10u, rig.system.cursor().w);
+	EXPECT_EQ(game.picture("MOUSE.CPS")[SCREEN_W + 3], rig.system.cursor().image[10 + 3]);
+	EXPECT_EQ(1, rig.system.cursor().hotspotX);
+}
+
+TEST_F(FixedShapesTest, CharacterShapesComeFromTheDefaultTable) {
+	Kyra::KyraEngine &e = start();
+	e.loadCharacterShapes();
+	// Record i: picture i / 60, column (i % 10) * 3, row (i / 10 % 6) * 24.
+	const int records[] = { 0, 13, 59, 60, 113 };
+	for (int i : records)
+		EXPECT_TRUE(drawsAs(e, 7 + i, game.characterImages[i / 60], (i % 10) * 24, (i / 10 % 6) * 24, 24, 24)) << i;
+	EXPECT_EQ(nullptr, e.shapeTableEntry(7 + 114));
+}
+
+TEST_F(FixedShapesTest, ATooShortDefaultTableStopsTheGame) {
+	game.defaultShapes.resize(100);
+	Kyra::KyraEngine &e = start();
+	EXPECT_DEATH(e.loadCharacterShapes(), "i < _defaultShapeTableSize");
+	game.defaultShapes.resize(115);
+	game.defaultShapes[3].imageIndex = 7;
+	Kyra::KyraEngine &other = start();
+	EXPECT_DEATH(other.loadCharacterShapes(), "shape->imageIndex < _characterImageTableSize");
+}
+
+TEST_F(FixedShapesTest, EffectsJewelsAndItems) {
+	Kyra::KyraEngine &e = start();
+	e.loadSpecialEffectShapes();
+	EXPECT_TRUE(drawsAs(e, 173, "EFFECTS.CPS", 0, 0, 24, 24));
+	EXPECT_TRUE(drawsAs(e, 189, "EFFECTS.CPS", 144, 24, 24, 24));
+	EXPECT_TRUE(drawsAs(e, 200, "EFFECTS.CPS", 240, 48, 24, 24));
+	EXPECT_TRUE(drawsAs(e, 205, "EFFECTS.CPS", 64, 106, 16, 16));
+
+	e.loadItems();
+	EXPECT_TRUE(drawsAs(e, 324, "JEWELS3.CPS", 0, 0, 32, 17));
+	EXPECT_TRUE(drawsAs(e, 334, "JEWELS3.CPS", 128, 102, 32, 17));
+	EXPECT_TRUE(drawsAs(e, 335, "JEWELS3.CPS", 0, 17, 32, 17));
+	EXPECT_TRUE(drawsAs(e, 359, "JEWELS3.CPS", 128, 85, 32, 17));
+	EXPECT_EQ(nullptr, e.shapeTableEntry(323));
+	EXPECT_EQ(nullptr, e.shapeTableEntry(329));
+	EXPECT_TRUE(drawsAs(e, 216, "ITEMS.CPS", 0, 0, 16, 16));
+	EXPECT_TRUE(drawsAs(e, 216 + 45, "ITEMS.CPS", 80, 32, 16, 16));
+	EXPECT_TRUE(drawsAs(e, 216 + 106, "ITEMS.CPS", 96, 80, 16, 16));
+	// Shared pictures are one buffer.
+	EXPECT_EQ(e.shapeTableEntry(216 + 70), e.shapeTableEntry(216 + 76));
+	EXPECT_EQ(e.shapeTableEntry(216 + 71), e.shapeTableEntry(216 + 77));
+	EXPECT_EQ(e.shapeTableEntry(216 + 90), e.shapeTableEntry(216 + 94));
+	EXPECT_NE(e.shapeTableEntry(216 + 70), e.shapeTableEntry(216 + 71));
+	for (int item : { 0, 50, 106 })
+		EXPECT_EQ(game.itemHeights[item], e.itemRecord(item).height) << item;
+}
+
+TEST_F(FixedShapesTest, ScrollButtonsComeInThreeStates) {
+	Kyra::KyraEngine &e = start();
+	e.loadButtonShapes();
+	for (int state = 0; state < 3; ++state) {
+		ASSERT_TRUE(e.scrollButtonShapes(false)[state]);
+		ASSERT_TRUE(e.scrollButtonShapes(true)[state]);
+	}
+	Kyra::Screen &screen = *e.screen();
+	memset(screen.getPagePtr(10), 0, 64000);
+	screen.drawShape(10, e.scrollButtonShapes(true)[2], 0, 0, 0, 0);
+	EXPECT_EQ(game.picture("BUTTONS2.CPS")[15 * SCREEN_W + 48], screen.getPagePixel(10, 0, 0));
+	EXPECT_EQ(0, screen.curPage());
+}
+
+TEST_F(FixedShapesTest, TheControlPanelIsChosenByLanguageAndRelease) {
+	struct Case {
+		int32 language;
+		int32 platform;
+		const char *picture;
+		bool withPalette;
+	};
+	const Case cases[] = {
+		{ Common::EN_ANY, Common::kPlatformPC, "MAIN15.CPS", true },
+		{ Common::EN_ANY, Common::kPlatformFMTowns, "MAIN_ENG.CPS", false },
+		{ Common::DE_DEU, Common::kPlatformPC, "MAIN_GER.CPS", false },
+	};
+	for (const Case &c : cases) {
+		Kyra::GameVariantFlags flags = KyraRig::flags();
+		flags.lang = c.language;
+		flags.platform = c.platform;
+		game.datFeatures = KyraRig::datFeatures(flags);
+		game.datSuffix = c.platform == Common::kPlatformFMTowns ? ".TNS" : "";
+		Kyra::KyraEngine &e = start(flags);
+		e.loadMainScreen(3);
+		Kyra::Screen &screen = *e.screen();
+		const std::vector<byte> pixels = game.picture(c.picture);
+		EXPECT_EQ(pixels[170 * SCREEN_W + 100], screen.getPagePixel(0, 100, 170)) << c.picture;
+		EXPECT_EQ(pixels[10 * SCREEN_W + 10], screen.getPagePixel(3, 10, 10)) << c.picture;
+		EXPECT_EQ(c.withPalette ? game.mainPalette[30] : 0, screen.getPalette(0)[30]) << c.picture;
+		screen.updateScreen();
+		EXPECT_EQ(pixels[150 * SCREEN_W + 200], rig.system.screenPixel(200, 150)) << c.picture;
+	}
+
+	Kyra::GameVariantFlags flags = KyraRig::flags();
+	flags.lang = Common::NL_NLD;
+	Kyra::KyraEngine &e = start(flags);
+	testing::internal::CaptureStderr();
+	e.loadMainScreen(3);
+	EXPECT_NE(std::string::npos, testing::internal::GetCapturedStderr().find("no main graphics file found"));
+}
+
+} // End of anonymous namespace

@@ -1,0 +1,471 @@
+// The control panel played by pointer and keys on the headless system: its
+// buttons and sliders, the save and restore panel with its list of names,
+// the yes/no box and the game-over message.
+
+#include <gtest/gtest.h>
+
+#include "backends/saves/default/default-saves.h"
+#include "common/config-manager.h"
+#include "common/events.h"
+#include "common/file.h"
+#include "engines/sky/compact.h"
+#include "engines/sky/control.h"
+#include "engines/sky/disk.h"
+#include "engines/sky/logic.h"
+#include "engines/sky/mouse.h"
+#include "engines/sky/music/midimusic.h"
+#include "engines/sky/screen.h"
+#include "engines/sky/sky.h"
+#include "engines/sky/text.h"
+#include "test/engines/sky/data_writer.h"
+#include "test/engines/sky/sky_system.h"
+#include "test/support/engine_env.h"
+#include "test/support/recording_midi_driver.h"
+#include "test/support/temp_dir.h"
+#include "test/support/test_system.h"
+
+#include <string.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+using namespace SkyFixture;
+
+namespace {
+
+// Screen places of the panel's buttons (the middle of each).
+struct Point {
+	int x, y;
+};
+const Point kRestore = { 138, 37 }, kSave = { 138, 57 }, kQuit = { 138, 77 }, kRestart = { 138, 97 },
+            kFx = { 138, 117 }, kMusicOrText = { 138, 137 }, kExit = { 96, 143 };
+const Point kSaveOk = { 69, 157 }, kCancel = { 112, 157 }, kPageDown = { 240, 138 }, kLineDown = { 240, 128 },
+            kLineUp = { 240, 45 };
+const Point kYes = { 90, 95 }, kNo = { 170, 95 };
+const int kKnobX = 83;
+// A pixel of the save and restore panel's picture that the list leaves.
+const Point kSlotPanelPixel = { 25, 25 };
+
+class SkyControlTest : public ::testing::Test {
+protected:
+	void SetUp() override {
+		resetEngineEnvironment(_dir.path());
+		Common::ConfigManager::instance().set("savepath", _saves.path().c_str(), Common::ConfigManager::kTransientDomain);
+		_system.setEventManager(nullptr);
+		_system.setSavefileManager(&_saveManager);
+		_tree = textTree(" ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789:");
+		Sky::Text::installHuffmanTree(368, _tree.nodes.data(), (uint32)(_tree.nodes.size() / 4));
+		Sky::Text::installHuffmanTree(331, _tree.nodes.data(), (uint32)(_tree.nodes.size() / 4));
+	}
+	void TearDown() override {
+		close();
+		Sky::Text::installHuffmanTree(368, nullptr, 0);
+		Sky::Text::installHuffmanTree(331, nullptr, 0);
+		_system.setDelayHook(nullptr);
+		_system.setSavefileManager(nullptr);
+		Common::File::resetDefaultDirectories();
+	}
+	void close() {
+		_control.reset();
+		_logic.reset();
+		_music.reset();
+		_mouse.reset();
+		_text.reset();
+		_screen.reset();
+		_compacts.reset();
+		_disk.reset();
+	}
+
+	void open(uint32 entries = 5099, std::function<void(DataDisk &)> change = nullptr) {
+		close();
+		DataDisk d;
+		d.entries = entries;
+		addPanelFiles(d);
+		std::vector<std::string> texts(0x60, "LABEL");
+		d.add(60607, textFileBytes(_tree, texts));
+		d.add(60150, plainFont(6));
+		if (change)
+			change(d);
+		CompactFile cpt = gameCompactFile();
+		cpt.saveIds = { 0, 1 };
+		// A restart starts from variable 702 at 31 and the first
+		// compact at x 140.
+		SaveData reset;
+		reset.variables = { { 702, 31 } };
+		reset.compacts = { cpt.lists[0][0].words, cpt.lists[0][1].words };
+		reset.compacts[0][6] = 140;
+		cpt.resetData = asWords(saveDataBytes(reset));
+		writeGame(_dir, d, &cpt);
+		Sky::SkyEngine::_state = Sky::SystemState();
+		Sky::SkyEngine::_state.flags = Sky::FLAG_ALLOW_TEXT;
+		Sky::SkyEngine::_state.frameTime = 50;
+		testing::internal::CaptureStdout();
+		_disk.reset(new Sky::Disk());
+		testing::internal::GetCapturedStdout();
+		Sky::SkyEngine::_state.dataVersion = _disk->determineVersion();
+		_compacts.reset(new Sky::CompactDatabase());
+		_screen.reset(new Sky::Screen(&_system, _disk.get(), _compacts.get()));
+		_text.reset(new Sky::Text(_disk.get(), _compacts.get()));
+		_mouse.reset(new Sky::Mouse(&_system, _disk.get(), _compacts.get()));
+		_music.reset(new Sky::GmMusic(new RecordingMidiDriver(), _disk.get()));
+		_music->setVolume(64);
+		_logic.reset(new Sky::Logic(_compacts.get(), _disk.get(), _screen.get(), _text.get(), _mouse.get(), nullptr,
+		                            _music.get()));
+		_control.reset(new Sky::Control(&_saveManager, _screen.get(), _disk.get(), _mouse.get(), _text.get(), _music.get(),
+		                                _logic.get(), nullptr, _compacts.get(), &_system));
+		_logic->useControlInstance(_control.get());
+	}
+
+	void move(Point p) { _system.pushEvent(TestSystem::mouseEvent(Common::kEventMouseMove, (int16)p.x, (int16)p.y)); }
+	void click(Point p) {
+		move(p);
+		_system.pushEvent(TestSystem::mouseEvent(Common::kEventLeftButtonDown, (int16)p.x, (int16)p.y));
+		_system.pushEvent(TestSystem::mouseEvent(Common::kEventLeftButtonUp, (int16)p.x, (int16)p.y));
+	}
+	void drag(int x, int fromY, int toY) {
+		move({ x, fromY });
+		_system.pushEvent(TestSystem::mouseEvent(Common::kEventLeftButtonDown, (int16)x, (int16)fromY));
+		move({ x, toY });
+		_system.pushEvent(TestSystem::mouseEvent(Common::kEventLeftButtonUp, (int16)x, (int16)toY));
+	}
+	void key(int keycode, uint16 ascii) {
+		_system.pushEvent(TestSystem::keyDown(keycode, ascii));
+		_system.pushEvent(TestSystem::keyUp(keycode, ascii));
+	}
+	void type(const std::string &text) {
+		for (char c : text)
+			key((uint8)c, (uint8)c);
+	}
+	void escape() { key(Common::KEYCODE_ESCAPE, 27); }
+
+	// Runs the panel; each step's input is queued 400 ms after the input
+	// before it has all been taken (the panel's press animation, 300 ms,
+	// takes no input). afterEachWait sees the screen as the player does. A
+	// panel still open 60 s of game time after the last step counts as hung.
+	typedef std::function<void()> Step;
+	bool runPanel(std::function<void()> panel, std::vector<Step> steps, std::function<void()> afterEachWait = nullptr) {
+		bool hung = false;
+		size_t next = 0;
+		uint32 lastStep = _system.getMillis();
+		_system.setDelayHook([&](uint) {
+			if (afterEachWait)
+				afterEachWait();
+			if (_system.pendingEventCount()) {
+				lastStep = _system.getMillis();
+				return;
+			}
+			const uint32 idle = _system.getMillis() - lastStep;
+			if (next < steps.size() && idle >= 400) {
+				steps[next++]();
+				lastStep = _system.getMillis();
+			} else if (next == steps.size() && idle > 60000 && !hung) {
+				hung = true;
+				Sky::SkyEngine::_state.quitRequested = true;
+			}
+		});
+		panel();
+		_system.setDelayHook(nullptr);
+		// A key or a button press left over would be input the panel lost.
+		bool lostInput = false;
+		Common::Event e;
+		while (_system.getEventManager()->pollEvent(e))
+			lostInput |= e.type == Common::kEventKeyDown || e.type == Common::kEventLeftButtonDown;
+		return !hung && next == steps.size() && !lostInput;
+	}
+	bool runControlPanel(std::vector<Step> steps, std::function<void()> afterEachWait = nullptr) {
+		return runPanel([&] { _control->runControlPanel(); }, steps, afterEachWait);
+	}
+	Step clickAt(Point p) {
+		return [this, p] { click(p); };
+	}
+	Step typing(const std::string &text) {
+		return [this, text] { type(text); };
+	}
+	Step escaping() {
+		return [this] { escape(); };
+	}
+
+	std::string savedNames() {
+		std::unique_ptr<Common::InSaveFile> in(_saveManager.openForLoading("SKY-QN.SAV"));
+		if (!in)
+			return "";
+		std::string out;
+		byte b;
+		while (in->read(&b, 1) == 1)
+			out.push_back((char)b);
+		return out;
+	}
+	bool saveExists(const char *name) {
+		std::unique_ptr<Common::InSaveFile> in(_saveManager.openForLoading(name));
+		return in != nullptr;
+	}
+
+	TempGameDir _dir{ "sky-control" };
+	TempDir _saves{ "sky-control-saves" };
+	DefaultSaveFileManager _saveManager;
+	TestSystem &_system = sharedSystem();
+	TextTree _tree;
+	std::unique_ptr<Sky::Disk> _disk;
+	std::unique_ptr<Sky::CompactDatabase> _compacts;
+	std::unique_ptr<Sky::Screen> _screen;
+	std::unique_ptr<Sky::Text> _text;
+	std::unique_ptr<Sky::Mouse> _mouse;
+	std::unique_ptr<Sky::MusicBase> _music;
+	std::unique_ptr<Sky::Logic> _logic;
+	std::unique_ptr<Sky::Control> _control;
+};
+
+TEST_F(SkyControlTest, TheMainPanelShowsItsPicturesAndLeavesTheRoomToBeRebuilt) {
+	open();
+	Sky::SkyEngine::_state.flags |= Sky::FLAG_FX_OFF;
+	byte panel = 0, fxButton = 0, crossPicture = 0;
+	int paletteChanges = 0;
+	ASSERT_TRUE(runControlPanel({ [&] { move({ 300, 190 }); }, escaping() }, [&] {
+		panel = _system.screenPixel(61 + 100, 11 + 100);
+		fxButton = _system.screenPixel(kFx.x, kFx.y);
+		crossPicture = _system.screenPixel(160, 126);
+		paletteChanges++;
+	}));
+	EXPECT_EQ(panelColour(60500, 0), panel);
+	EXPECT_EQ(panelColour(60501, 0), fxButton) << "effects off: the up frame";
+	EXPECT_EQ(panelColour(60509, 1), crossPicture) << "the CD release's picture under the cross";
+	EXPECT_EQ(0, _system.screenPixel(161, 111)) << "the panel leaves a black screen";
+	EXPECT_EQ(6, _mouse->currentCursor()) << "the pointer before the panel is back";
+	EXPECT_EQ(0u, _text->currentFont());
+}
+
+TEST_F(SkyControlTest, SavingTypesANameAndWritesTheSlotAndTheList) {
+	open();
+	Sky::Logic::_scriptVariables[700] = 4321;
+	_compacts->compactAt(0)->x = 77;
+	bool slotPanelSeen = false;
+	ASSERT_TRUE(runControlPanel({ clickAt(kSave), typing("MY GAME"), [&] { key(Common::KEYCODE_BACKSPACE, 8); },
+	                              typing("!?"), clickAt(kSaveOk) },
+	                            [&] {
+		slotPanelSeen |= _system.screenPixel(kSlotPanelPixel.x, kSlotPanelPixel.y) == panelColour(60503, 0);
+	}));
+	EXPECT_TRUE(slotPanelSeen);
+	ASSERT_TRUE(saveExists("SKY-QN.000"));
+	const std::string names = savedNames();
+	ASSERT_EQ(999u + 8u, names.size()) << "every slot's name ends with its 0";
+	EXPECT_EQ(std::string("MY GAM!?\0", 9), names.substr(0, 9));
+
+	// Restoring it brings back the compacts and variables.
+	Sky::Logic::_scriptVariables[700] = 1;
+	_compacts->compactAt(0)->x = 1;
+	// The first line, then restore, which stands where save does.
+	ASSERT_TRUE(runControlPanel({ clickAt(kRestore), clickAt({ 100, 34 }), clickAt(kSaveOk) }));
+	EXPECT_EQ(4321u, Sky::Logic::_scriptVariables[700]);
+	EXPECT_EQ(77, _compacts->compactAt(0)->x);
+	EXPECT_TRUE(Sky::SkyEngine::_state.introDone);
+	EXPECT_EQ(6, _mouse->currentCursor());
+}
+
+TEST_F(SkyControlTest, NamesKeepTheirNumberAndStopAtTheWidthOfTheLine) {
+	open();
+	// "  1: " is 30 pixels in the 6-pixel font: 24 letters reach 174.
+	ASSERT_TRUE(runControlPanel({ clickAt(kSave), [&] { key(Common::KEYCODE_BACKSPACE, 8); },
+	                              typing(std::string(30, 'A')), typing("_~"),
+	                              [&] { key(Common::KEYCODE_RETURN, 13); } }));
+	EXPECT_EQ(std::string(24, 'A') + std::string("\0", 1), savedNames().substr(0, 25));
+}
+
+TEST_F(SkyControlTest, TheListScrollsByLinesAndPagesWithinItsEnds) {
+	open();
+	struct Case {
+		int pageDowns, lineDowns, lineUps;
+		const char *file;
+	};
+	const Case cases[] = {
+		{ 0, 0, 1, "SKY-QN.000" },      // line up at the top does nothing
+		{ 1, 2, 1, "SKY-QN.010" },
+		{ 108, 13, 0, "SKY-QN.985" },
+		{ 109, 13, 0, "SKY-QN.990" },   // a page down from 985 stops at 990
+		{ 111, 3, 0, "SKY-QN.990" },    // and nothing moves it further
+	};
+	for (const Case &c : cases) {
+		std::vector<Step> steps = { clickAt(kSave) };
+		steps.insert(steps.end(), c.pageDowns, clickAt(kPageDown));
+		steps.insert(steps.end(), c.lineDowns, clickAt(kLineDown));
+		steps.insert(steps.end(), c.lineUps, clickAt(kLineUp));
+		steps.push_back(clickAt(kSaveOk));
+		ASSERT_TRUE(runControlPanel(steps)) << c.file;
+		EXPECT_TRUE(saveExists(c.file)) << c.file;
+	}
+}
+
+TEST_F(SkyControlTest, SavingAndRestoringAreRefusedInTheRoomsThatForbidThem) {
+	open();
+	Sky::Logic::_scriptVariables[Sky::SCREEN] = 83;
+	bool slotPanelSeen = false;
+	ASSERT_TRUE(runControlPanel({ clickAt(kSave), clickAt(kRestore), escaping() }, [&] {
+		slotPanelSeen |= _system.screenPixel(kSlotPanelPixel.x, kSlotPanelPixel.y) == panelColour(60503, 0);
+	}));
+	EXPECT_FALSE(slotPanelSeen);
+	EXPECT_FALSE(saveExists("SKY-QN.000"));
+}
+
+TEST_F(SkyControlTest, TheSlidersSetSpeedAndVolume) {
+	struct Case {
+		bool speed;
+		int toY;
+		int expected;
+	};
+	const Case cases[] = {
+		{ true, 108, 50 },   // 108 snaps to 109, the normal speed
+		{ true, 110, 50 },
+		{ true, 103, 2 },
+		{ true, 90, 2 },
+		{ true, 114, 90 },
+		{ true, 150, 90 },
+		{ false, 91, 0 },
+		{ false, 59, 127 },
+		{ false, 75, 63 },
+	};
+	open();
+	for (const Case &c : cases) {
+		Sky::SkyEngine::_state.frameTime = 50;
+		_music->setVolume(64);
+		// Knobs at 109 (speed 50) and 74 (volume 64).
+		const int fromY = c.speed ? 111 : 77;
+		ASSERT_TRUE(runControlPanel({ [&] { drag(kKnobX, fromY, fromY + c.toY - (c.speed ? 109 : 74)); }, escaping() }))
+		    << c.toY;
+		if (c.speed)
+			EXPECT_EQ(c.expected, Sky::SkyEngine::_state.frameTime) << c.toY;
+		else
+			EXPECT_EQ(c.expected, _music->volumeLevel()) << c.toY;
+	}
+}
+
+TEST_F(SkyControlTest, TogglesFlipTheFlagsAndTheSettings) {
+	Common::ConfigManager &conf = Common::ConfigManager::instance();
+	open();
+	ASSERT_TRUE(runControlPanel({ clickAt(kFx), escaping() }));
+	EXPECT_TRUE(Sky::SkyEngine::_state.flags & Sky::FLAG_FX_OFF);
+	EXPECT_EQ("true", std::string(conf.get("sfx_mute").c_str()));
+
+	// Text only, speech only, both, text only (a CD release).
+	struct Step {
+		uint32 flags;
+		const char *subtitles, *speechMute;
+	};
+	const Step steps[] = {
+		{ Sky::FLAG_ALLOW_SPEECH, "false", "false" },
+		{ Sky::FLAG_ALLOW_SPEECH | Sky::FLAG_ALLOW_TEXT, "true", "false" },
+		{ Sky::FLAG_ALLOW_TEXT, "true", "true" },
+	};
+	for (const Step &s : steps) {
+		ASSERT_TRUE(runControlPanel({ clickAt(kMusicOrText), escaping() }));
+		EXPECT_EQ(s.flags, Sky::SkyEngine::_state.flags & (Sky::FLAG_ALLOW_SPEECH | Sky::FLAG_ALLOW_TEXT));
+		EXPECT_EQ(s.subtitles, std::string(conf.get("subtitles").c_str()));
+		EXPECT_EQ(s.speechMute, std::string(conf.get("speech_mute").c_str()));
+	}
+
+	// The floppy releases have a music button instead.
+	open(1445);
+	ASSERT_TRUE(runControlPanel({ clickAt(kMusicOrText), escaping() }));
+	EXPECT_TRUE(Sky::SkyEngine::_state.flags & Sky::FLAG_MUSIC_OFF);
+	EXPECT_EQ("true", std::string(conf.get("music_mute").c_str()));
+	EXPECT_EQ(Sky::FLAG_ALLOW_TEXT, Sky::SkyEngine::_state.flags & (Sky::FLAG_ALLOW_SPEECH | Sky::FLAG_ALLOW_TEXT));
+}
+
+TEST_F(SkyControlTest, TheYesNoBoxGuardsRestartAndQuit) {
+	open();
+	bool boxSeen = false;
+	ASSERT_TRUE(runControlPanel({ clickAt(kRestart), clickAt(kNo), escaping() }, [&] { boxSeen |= _system.screenPixel(70, 70) == panelColour(60504, 0); }));
+	EXPECT_TRUE(boxSeen);
+	EXPECT_FALSE(Sky::SkyEngine::_state.introDone) << "no restart";
+
+	ASSERT_TRUE(runControlPanel({ clickAt(kRestart), clickAt(kYes) })) << "a restart leaves the panel";
+	EXPECT_TRUE(Sky::SkyEngine::_state.introDone);
+
+	ASSERT_TRUE(runControlPanel({ clickAt(kQuit), clickAt(kNo), clickAt(kExit) }));
+	EXPECT_FALSE(Sky::SkyEngine::_state.quitRequested);
+	ASSERT_TRUE(runControlPanel({ clickAt(kQuit), clickAt(kYes) }));
+	EXPECT_TRUE(Sky::SkyEngine::_state.quitRequested);
+}
+
+TEST_F(SkyControlTest, TheGameOverMessageStandsOverTheDimmedPicture) {
+	open();
+	Sky::SkyEngine::_state.language = 1;
+	_screen->setPalette(60510);
+	const byte before = _system.palette()[4 * 200 + 0];
+	_control->showQuitScreen();
+	int inkRows80 = 0, inkRows104 = 0;
+	for (int x = 0; x < 320; x++) {
+		inkRows80 += _system.screenPixel(x, 81) == 255;
+		inkRows104 += _system.screenPixel(x, 105) == 255;
+	}
+	// "Das Spiel ist aus." and "SEI WACHSAM": four ink pixels a
+	// character in the fixture's font.
+	EXPECT_EQ(4 * 18, inkRows80);
+	EXPECT_EQ(4 * 11, inkRows104);
+	EXPECT_EQ(before / 2, _system.palette()[4 * 200 + 0]) << "dimmed";
+}
+
+TEST_F(SkyControlTest, DamagedPanelFilesDrawWhatTheyHoldAndThePanelStillWorks) {
+	open(5099, [](DataDisk &d) {
+		for (DiskFile &f : d.files) {
+			if (f.fileNr == 60501)
+				f.stored.resize(30);  // the header and a few pixels
+			if (f.fileNr == 60503)
+				f.fileNr = 1;  // gone
+		}
+	});
+	// The button has no picture: there is nothing to point at.
+	ASSERT_TRUE(runControlPanel({ clickAt(kSave), escaping() }));
+	EXPECT_FALSE(saveExists("SKY-QN.000"));
+}
+
+// Script functions by number.
+enum : uint16 { FN_LEAVE_SECTION = 92, FN_ENTER_SECTION = 93, FN_RESTORE_GAME = 94, FN_RESTART_GAME = 95 };
+
+TEST_F(SkyControlTest, TheScriptsRestoreAndRestartThroughThePanel) {
+	open();
+	Sky::Logic::_scriptVariables[701] = 55;
+	ASSERT_EQ(Sky::Control::GAME_SAVED, _control->writeSlotFile());
+	Sky::Logic::_scriptVariables[701] = 0;
+	bool yielded = true;
+	ASSERT_TRUE(runPanel([&] { yielded = !_logic->callMcodeByNumber(FN_RESTORE_GAME, 0, 0, 0); }, { clickAt(kSaveOk) }));
+	EXPECT_TRUE(yielded);
+	EXPECT_EQ(55u, Sky::Logic::_scriptVariables[701]);
+
+	Sky::SkyEngine::_state.introDone = false;
+	EXPECT_FALSE(_logic->callMcodeByNumber(FN_RESTART_GAME, 0, 0, 0));
+	EXPECT_TRUE(Sky::SkyEngine::_state.introDone);
+	EXPECT_EQ(0u, Sky::Logic::_scriptVariables[701]) << "the reset data's variables";
+	EXPECT_EQ(31u, Sky::Logic::_scriptVariables[702]);
+	EXPECT_EQ(140, _compacts->compactAt(0)->x);
+}
+
+TEST_F(SkyControlTest, ADemoEndsWhereItsSectionsEndAndHasNoPanel) {
+	struct Case {
+		uint32 entries;
+		uint16 function;
+		uint32 section;
+		bool ends;
+	};
+	const Case cases[] = {
+		{ 247, FN_ENTER_SECTION, 2, false },
+		{ 247, FN_ENTER_SECTION, 3, true },
+		{ 1711, FN_ENTER_SECTION, 3, true },
+		{ 247, FN_LEAVE_SECTION, 1, true },
+		{ 5099, FN_ENTER_SECTION, 3, false },
+		{ 5099, FN_LEAVE_SECTION, 1, false },
+	};
+	for (const Case &c : cases) {
+		open(c.entries);
+		const bool goesOn = _logic->callMcodeByNumber(c.function, c.section, 0, 0);
+		EXPECT_EQ(c.ends, Sky::SkyEngine::_state.quitRequested) << c.entries << " " << c.function << " " << c.section;
+		EXPECT_EQ(!c.ends, goesOn);
+		if (!c.ends && c.function == FN_ENTER_SECTION) {
+			EXPECT_EQ(c.section, Sky::Logic::_scriptVariables[Sky::CUR_SECTION]);
+		}
+	}
+	open(247);
+	ASSERT_TRUE(runPanel([&] { _control->runSlotPanel(); }, {}));
+	ASSERT_TRUE(runPanel([&] { _control->runControlPanel(); }, {}));
+}
+
+} // End of anonymous namespace

@@ -1,0 +1,99 @@
+#include "test/engines/sword2/game_files.h"
+
+#include "common/config-manager.h"
+#include "common/events.h"
+#include "common/file.h"
+#include "engines/sword2/logic.h"
+#include "engines/sword2/sword2.h"
+#include "sound/mixer.h"
+#include "test/support/engine_env.h"
+#include "test/support/test_system.h"
+
+namespace Sword2Fixture {
+
+Bytes screenManagerResource(const char *name, const Bytes &script0, const Bytes &script1) {
+	ObjectSpec spec;
+	spec.fileType = 9;
+	spec.name = name;
+	spec.localVars = Bytes(16, 0);
+	spec.scripts = { script0, script1 };
+	return objectResource(spec);
+}
+
+void writeGameFiles(const TempDir &dir, GameFiles files) {
+	GameData &game = files.game;
+	if (!game.resources.count(1))
+		game.resource(1) = globalsResource(kGlobalCount, files.globals);
+	if (!game.resources.count(kPlayer)) {
+		ObjectSpec player;
+		player.name = "player";
+		player.resource = kPlayer;
+		player.localVars = files.playerVars;
+		player.scripts = files.playerScripts;
+		if (player.scripts.empty())
+			player.scripts = { Script().quit().code() };
+		game.resource(kPlayer) = objectResource(player);
+	}
+	const Bytes idle = Script().endScript().code();
+	if (!game.resources.count(kFullStart))
+		game.resource(kFullStart) = screenManagerResource("start", idle, files.bootScript.empty() ? idle : files.bootScript);
+	if (!game.resources.count(kDemoStart))
+		game.resource(kDemoStart) =
+			screenManagerResource("demo start", idle, files.demoBootScript.empty() ? idle : files.demoBootScript);
+	writeGame(dir, game);
+	if (!files.detectFile.empty() && !dir.exists(files.detectFile))
+		dir.writeFile(files.detectFile, Bytes(4, 0));
+	if (files.writeStartup) {
+		std::string text;
+		for (const std::string &l : files.startup)
+			text += l + "\n";
+		dir.writeFile("startup.inf", text);
+	}
+}
+
+TestSystem &sword2System() {
+	static TestSystem *system = nullptr;
+	if (!system) {
+		system = new TestSystem(640, 480);
+		system->setMixer(new Audio::Mixer());
+	}
+	return *system;
+}
+
+Rig::Rig() {
+	sword2System().setEventManager(nullptr);
+}
+
+Rig::~Rig() {
+	engine.reset();
+	Common::File::resetDefaultDirectories();
+}
+
+Sword2::Sword2Engine *Rig::start(const std::string &gameid) {
+	writeGameFiles(dir, files);
+	if (afterWrite)
+		afterWrite(dir);
+	resetEngineEnvironment(dir.path());
+	Common::ConfigManager &conf = Common::ConfigManager::instance();
+	conf.addGameDomain(gameid.c_str());
+	conf.setActiveDomain(gameid.c_str());
+	conf.set("gameid", gameid.c_str(), Common::ConfigManager::kTransientDomain);
+	conf.set("path", (dir.path() + "/").c_str(), Common::ConfigManager::kTransientDomain);
+	for (const auto &s : settings)
+		conf.set(s.first.c_str(), s.second.c_str(), Common::ConfigManager::kTransientDomain);
+	TestSystem &sys = sword2System();
+	engine.reset(new Sword2::Sword2Engine(&sys));
+	// A failing start shows a message box; Return closes it.
+	sys.pushEvent(TestSystem::keyDown(Common::KEYCODE_RETURN, 13));
+	initResult = engine->init();
+	Common::Event e;
+	while (sys.pendingEventCount() > 0 && sys.pollEvent(e)) {
+	}
+	return initResult == 0 ? engine.get() : nullptr;
+}
+
+int32 globalVar(Sword2::Sword2Engine *e, uint32 n) {
+	return e->_logic->getVar(n);
+}
+
+} // End of namespace Sword2Fixture

@@ -1,0 +1,90 @@
+#ifndef TEST_ENGINES_SWORD2_GAME_FILES_H
+#define TEST_ENGINES_SWORD2_GAME_FILES_H
+
+// A small Broken Sword 2 game for the engine's tests: the global variables,
+// the player (object 8), the start script resources 949 and 19 and the
+// detect file, on the writers of cluster_writer.h and script_writer.h:
+//
+//   Sword2Fixture::GameFiles files;                 // boots and then waits
+//   files.bootScript = Script().pushInt(300).call(kFnSetSession, 1).endScript().code();
+//   files.game.resource(300) = runListResource({ 8 });
+//   Sword2Fixture::writeGameFiles(dir, files);
+//
+// The rig makes an engine over such a directory on the headless system:
+//
+//   Sword2Fixture::Rig rig;
+//   rig.files.playerScripts[0] = ...;
+//   Sword2::Sword2Engine *e = rig.start();          // init done, 0 answered
+
+#include "test/engines/sword2/cluster_writer.h"
+#include "test/engines/sword2/script_writer.h"
+#include "test/support/temp_dir.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class TestSystem;
+
+namespace Sword2 {
+class Sword2Engine;
+}
+
+namespace Sword2Fixture {
+
+// Enough variables for every number the engine uses.
+const uint32 kGlobalCount = 1300;
+const uint32 kPlayer = 8;
+const uint32 kFullStart = 949;
+const uint32 kDemoStart = 19;
+
+struct GameFiles {
+	GameData game;
+	std::map<uint32, int32> globals;
+	// The player's scripts; script 0 runs every cycle once a session runs.
+	std::vector<Bytes> playerScripts;
+	Bytes playerVars = Bytes(64, 0);
+	// Script 1 of the start resources (949 and 19), run on the player.
+	Bytes bootScript;
+	Bytes demoBootScript;
+	// The detect file ("players.clu"); empty: none.
+	std::string detectFile = "players.clu";
+	// Lines of "startup.inf".
+	std::vector<std::string> startup;
+	bool writeStartup = true;
+};
+
+// A screen manager: script 0 is returned, script 1 is boot.
+Bytes screenManagerResource(const char *name, const Bytes &script0, const Bytes &script1);
+
+void writeGameFiles(const TempDir &dir, GameFiles files);
+
+// The headless system of the engine's tests, made once.
+TestSystem &sword2System();
+
+struct Rig {
+	Rig();
+	~Rig();
+
+	// Writes the files, configures the game id and path, makes the engine
+	// and runs its init; null when init did not answer 0. The event queue
+	// is empty afterwards.
+	Sword2::Sword2Engine *start(const std::string &gameid = "sword2");
+
+	// Settings of the run (transient domain), set before the engine is made.
+	std::map<std::string, std::string> settings;
+	// Runs after the files are written, before the engine is made.
+	std::function<void(const TempDir &)> afterWrite;
+	TempGameDir dir{ "sword2" };
+	GameFiles files;
+	std::unique_ptr<Sword2::Sword2Engine> engine;
+	int initResult = -1;
+};
+
+// The global variable n of the running engine.
+int32 globalVar(Sword2::Sword2Engine *e, uint32 n);
+
+} // End of namespace Sword2Fixture
+
+#endif

@@ -1,0 +1,264 @@
+// Sessions over run lists, script levels, and the script functions that
+// steer the flow: events, syncs, waiting and the kill list.
+
+#include <gtest/gtest.h>
+
+#include "common/endian.h"
+#include "engines/sword2/debug.h"
+#include "engines/sword2/logic.h"
+#include "engines/sword2/resman.h"
+#include "engines/sword2/sword2.h"
+#include "test/engines/sword2/game_files.h"
+
+#include <string>
+
+using namespace Sword2Fixture;
+
+namespace {
+
+const uint32 kListA = 300, kListB = 301;
+const uint32 kA = 100, kB = 101, kC = 102;
+const uint16 kCountA = 200, kCountB = 201, kOut = 202;
+
+// A script that adds 1 to a variable, then yields.
+Bytes countAndYield(uint16 var) {
+	return Script().pushInt(1).addToGlobal(var).quit().endScript().code();
+}
+
+class Sword2LogicTest : public ::testing::Test {
+protected:
+	void object(uint32 res, const std::vector<Bytes> &scripts, const char *name = "object") {
+		ObjectSpec spec;
+		spec.name = name;
+		spec.resource = res;
+		spec.localVars = Bytes(64, 0);
+		spec.scripts = scripts;
+		_rig.files.game.resource(res) = objectResource(spec);
+	}
+
+	// The engine with run lists A and B; the game starts on list A.
+	void start(const std::vector<uint32> &listA, const std::vector<uint32> &listB = {}) {
+		_rig.files.game.resource(kListA) = runListResource(listA);
+		_rig.files.game.resource(kListB) = runListResource(listB);
+		_rig.files.bootScript = Script().pushInt(kListA).call(kFnSetSession, 1).endScript().code();
+		ASSERT_NE(nullptr, _rig.start());
+		_logic = _rig.engine->_logic;
+	}
+
+	int32 var(uint32 n) { return _logic->getVar(n); }
+
+	// A field of an object's hub, as the session left it.
+	uint32 hub(uint32 res, int at) {
+		Sword2::ResourceManager *r = _rig.engine->_resman;
+		const uint32 v = READ_LE_UINT32(r->openResource(res) + at);
+		r->releaseResource(res);
+		return v;
+	}
+
+	Rig _rig;
+	Sword2::Logic *_logic = nullptr;
+};
+
+TEST_F(Sword2LogicTest, ASessionRunsEachObjectOfTheList) {
+	object(kA, { countAndYield(kCountA) });
+	object(kB, { countAndYield(kCountB) });
+	start({ kA, kB });
+	EXPECT_EQ(kListA, _logic->currentRunList());
+	EXPECT_EQ(0, _logic->processSession());
+	EXPECT_EQ(1, var(kCountA));
+	EXPECT_EQ(1, var(kCountB));
+	// The resumed run ends the script without counting.
+	EXPECT_EQ(0, _logic->processSession());
+	EXPECT_EQ(1, var(kCountA));
+	// Script 0 starts afresh in the cycle after.
+	EXPECT_EQ(0, _logic->processSession());
+	EXPECT_EQ(2, var(kCountA));
+	// The list's end was the last id.
+	EXPECT_EQ(0, var(0));
+}
+
+TEST_F(Sword2LogicTest, AnEndedScriptZeroStartsAfreshNextCycle) {
+	object(kA, { Script().pushInt(1).addToGlobal(kCountA).endScript().code() });
+	start({ kA });
+	_logic->processSession();
+	EXPECT_EQ(0u, hub(kA, kPcsAt));
+	EXPECT_EQ(1, var(kCountA));
+	_logic->processSession();
+	EXPECT_EQ(2, var(kCountA));
+}
+
+TEST_F(Sword2LogicTest, ChangingTheSessionFinishesTheObjectAndRunsTheNewList) {
+	// A adds itself to the kill list and switches to list B, then goes on.
+	object(kA, { Script()
+	                 .call(kFnAddToKillList, 0)
+	                 .call(kFnAddToKillList, 0)
+	                 .pushInt(kListB)
+	                 .call(kFnSetSession, 1)
+	                 .pushInt(1)
+	                 .addToGlobal(kCountA)
+	                 .quit()
+	                 .code() });
+	object(kB, { countAndYield(kCountB) });
+	object(kC, { countAndYield(kOut) });
+	start({ kA, kB }, { kC });
+	EXPECT_EQ(1, _logic->processSession());
+	// A finished its run; B did not run.
+	EXPECT_EQ(1, var(kCountA));
+	EXPECT_EQ(0, var(kCountB));
+	EXPECT_FALSE(_rig.engine->_resman->isLoaded(kA));
+	EXPECT_EQ(0u, _logic->killCount());
+	EXPECT_EQ(kListB, _logic->currentRunList());
+	EXPECT_EQ(0, _logic->processSession());
+	EXPECT_EQ(1, var(kOut));
+}
+
+TEST_F(Sword2LogicTest, EndSessionStopsTheScriptForTheCycle) {
+	object(kA, { Script().pushInt(kListB).call(kFnEndSession, 1).pushInt(1).addToGlobal(kCountA).quit().endScript().code() });
+	start({ kA }, {});
+	EXPECT_EQ(1, _logic->processSession());
+	EXPECT_EQ(0, var(kCountA));
+}
+
+TEST_F(Sword2LogicTest, GosubRunsTheNewLevelAndComesBack) {
+	// Script 0 calls script 1 one level up, once; script 1 ends at once.
+	Script s0;
+	Script::Label after = s0.label();
+	s0.pushGlobal(kOut).skipOnTrue(after).pushInt(1).popGlobal(kOut);
+	s0.pushInt(kA * 0x10000 + 1).call(kFnGosub, 1).bind(after).pushInt(1).addToGlobal(kCountA).quit().endScript();
+	object(kA, { s0.code(), Script().pushInt(1).addToGlobal(kCountB).endScript().code() });
+	start({ kA });
+	_logic->processSession();
+	EXPECT_EQ(1, var(kCountB));
+	// Back at level 0 after the call.
+	EXPECT_EQ(1, var(kCountA));
+	EXPECT_EQ(0u, hub(kA, kLevelAt));
+}
+
+TEST_F(Sword2LogicTest, NewScriptReplacesTheLevelsScript) {
+	object(kA, { Script().pushInt(kA * 0x10000 + 1).call(kFnNewScript, 1).code(),
+	             Script().pushInt(7).popGlobal(kOut).quit().endScript().code() });
+	start({ kA });
+	_logic->setVar(2, 5);
+	_logic->processSession();
+	EXPECT_EQ(7, var(kOut));
+	EXPECT_EQ(0, var(2));
+	EXPECT_EQ(kA * 0x10000 + 1, hub(kA, kKeysAt));
+}
+
+TEST_F(Sword2LogicTest, SyncsWaitForTheirObjectAndEndWithItsTurn) {
+	// B waits for a sync that A sends in the second cycle.
+	Script a;
+	Script::Label top = a.label(), skip = a.label();
+	a.bind(top).pushGlobal(kCountA).pushInt(1).op(OP_ISEQUAL).skipOnFalse(skip).pushInt(kB).pushInt(42).call(kFnSendSync, 2).bind(skip);
+	a.pushInt(1).addToGlobal(kCountA).quit().skipAlways(top);
+	Script b;
+	b.op(CP_SAVE_MCODE_START).call(kFnWaitSync, 0).pushGlobal(1).popGlobal(kOut).quit().endScript();
+	object(kA, { a.code() });
+	object(kB, { b.code() });
+	start({ kA, kB });
+	_logic->processSession();
+	EXPECT_EQ(0, var(kOut));
+	_logic->processSession();
+	EXPECT_EQ(42, var(kOut));
+	// Cleared at the end of B's turn.
+	for (int i = 0; i < Sword2::MAX_SYNCS; i++)
+		EXPECT_EQ(0u, _logic->sync(i).id);
+}
+
+TEST_F(Sword2LogicTest, EventsRaiseTheTargetIntoTheirScript) {
+	Script a;
+	Script::Label skip = a.label();
+	a.pushGlobal(kCountA).skipOnTrue(skip).pushInt(kB).pushInt(kB * 0x10000 + 1).call(kFnSendEvent, 2).bind(skip);
+	a.pushInt(1).addToGlobal(kCountA).quit().endScript();
+	Script b;
+	b.call(kFnCheckEventWaiting, 0).pushGlobal(1).addToGlobal(kOut).call(kFnCheckForEvent, 0).quit().endScript();
+	object(kA, { a.code() });
+	object(kB, { b.code(), Script().pushInt(1).addToGlobal(kCountB).endScript().code() });
+	start({ kA, kB });
+	_logic->processSession();
+	EXPECT_EQ(1, var(kOut));
+	EXPECT_EQ(1, var(kCountB));
+	EXPECT_EQ(0, _logic->eventCount());
+}
+
+TEST_F(Sword2LogicTest, PausesCountCycles) {
+	// fnPause takes the logic structure at local offset 0; n cycles repeat
+	// n times.
+	Script s;
+	s.op(CP_SAVE_MCODE_START).pushLocalAddr(0).pushGlobal(kOut).call(kFnPause, 2);
+	s.pushInt(1).addToGlobal(kCountA).quit().endScript();
+	object(kA, { s.code() });
+	start({ kA });
+	Sword2::ResourceManager *res = _rig.engine->_resman;
+	Sword2::ScriptResource object = { res->openResource(kA), res->fetchLen(kA) };
+	for (int32 cycles : { 0, 1, 2 }) {
+		SCOPED_TRACE(cycles);
+		_logic->setVar(kOut, cycles);
+		_logic->setVar(kCountA, 0);
+		byte cell[4] = { 0, 0, 0, 0 };
+		int runs = 0;
+		while (var(kCountA) == 0 && runs < 10) {
+			_logic->executeScript(object, object, cell);
+			runs++;
+		}
+		EXPECT_EQ(cycles + 1, runs);
+		// The structure is free again for the next pause.
+		EXPECT_EQ(0u, READ_LE_UINT32(object.data + kLocalVarsAt));
+	}
+	res->releaseResource(kA);
+}
+
+TEST_F(Sword2LogicTest, KillListIgnoresThePlayer) {
+	_rig.files.playerScripts = { Script().call(kFnAddToKillList, 0).quit().endScript().code() };
+	start({ kPlayer });
+	_logic->processSession();
+	EXPECT_EQ(0u, _logic->killCount());
+}
+
+TEST_F(Sword2LogicTest, TheyDoSendsACommandToAFreeTarget) {
+	// B's script 5 reports 1 (free) in the result variable.
+	const Bytes idle = Script().quit().endScript().code();
+	const Bytes free = Script().pushInt(1).popGlobal(1).endScript().code();
+	object(kB, { idle, idle, idle, idle, idle, free });
+	object(kA, { Script().callAgain(kFnTheyDo, { (int32)kB, 33, 1, 2, 3, 4, 5 }).pushInt(1).addToGlobal(kCountA).quit().endScript().code() });
+	start({ kA });
+	_logic->processSession();
+	EXPECT_EQ((int32)kB, var(9));
+	EXPECT_EQ(33, var(59));
+	EXPECT_EQ(1, var(10));
+	EXPECT_EQ(5, var(61));
+	EXPECT_EQ(1, var(kCountA));
+	EXPECT_EQ(0u, _rig.engine->_debugger->_waitingFor);
+}
+
+// An object at level 2 whose script calls one more level up.
+void runObjectAtTheTopLevel() {
+	Rig rig;
+	ObjectSpec spec;
+	spec.resource = kA;
+	spec.localVars = Bytes(8, 0);
+	spec.logicLevel = 2;
+	spec.keys = { kA << 16, kA << 16, kA << 16 };
+	spec.scripts = { Script().pushInt(kA << 16).call(kFnGosub, 1).code() };
+	rig.files.game.resource(kA) = objectResource(spec);
+	rig.files.game.resource(kListA) = runListResource({ kA });
+	rig.files.bootScript = Script().pushInt(kListA).call(kFnSetSession, 1).endScript().code();
+	rig.start();
+	rig.engine->_logic->processSession();
+}
+
+TEST(Sword2LogicDeathTest, ScriptsPastTheThirdLevelAreFatal) {
+	EXPECT_DEATH(runObjectAtTheTopLevel(), "Assertion failed _curObjectHub.getLogicLevel\\(\\) < 3");
+}
+
+TEST(Sword2LogicDeathTest, RunListsMustNameGameObjects) {
+	EXPECT_DEATH({
+		Rig rig;
+		rig.files.game.resource(kListA) = runListResource({ 1 });
+		rig.files.bootScript = Script().pushInt(kListA).call(kFnSetSession, 1).endScript().code();
+		rig.start();
+		rig.engine->_logic->processSession();
+	}, "fetchType\\(id\\) == GAME_OBJECT");
+}
+
+} // End of anonymous namespace

@@ -1,0 +1,371 @@
+// The picture of a location: run-length codes, layers in blocks with
+// parallax, sprites placed, clipped, scaled and blended, the sorted list,
+// the room set-up's scroll decision, the scroll steps and the palette fades.
+
+#include <gtest/gtest.h>
+
+#include "engines/sword2/logic.h"
+#include "engines/sword2/resman.h"
+#include "engines/sword2/screen.h"
+#include "engines/sword2/sword2.h"
+#include "test/engines/sword2/game_files.h"
+#include "test/engines/sword2/screen_writer.h"
+#include "test/support/test_system.h"
+
+#include <string.h>
+
+#include <string>
+
+using namespace Sword2Fixture;
+using Sword2::Screen;
+using Sword2::SpriteDesc;
+
+namespace {
+
+const uint32 kRoom = 2000;
+const uint32 kAnim = 2001;
+const uint32 kRunList = 300;
+
+// The player's script 0 registers its graphic (local offset 0) each cycle.
+Bytes registerFrameEachCycle() {
+	Script s;
+	Script::Label top = s.label();
+	s.bind(top).pushInt(0).pushLocalAddr(0).pushInt(0).call(28, 3).quit().skipAlways(top);
+	return s.code();
+}
+
+// A graphic record: type, animation, frame.
+Bytes graphicVars(uint32 type, uint32 anim, uint32 frame) {
+	Bytes v(64, 0);
+	for (int i = 0; i < 4; i++) {
+		v[i] = (byte)(type >> (8 * i));
+		v[4 + i] = (byte)(anim >> (8 * i));
+		v[8 + i] = (byte)(frame >> (8 * i));
+	}
+	return v;
+}
+
+class Sword2ScreenTest : public ::testing::Test {
+protected:
+	// A room and one animation; the boot script enters the room and runs
+	// the player, whose graphic shows the animation in the given list.
+	Sword2::Sword2Engine *startInRoom(const ScreenSpec &room, const AnimSpec &anim, uint32 spriteType = 8) {
+		_rig.files.game.resource(kRoom) = screenResource(room);
+		_rig.files.game.resource(kAnim) = animationResource(anim);
+		_rig.files.game.resource(kRunList) = runListResource({ kPlayer });
+		_rig.files.playerScripts = { registerFrameEachCycle() };
+		_rig.files.playerVars = graphicVars(spriteType, kAnim, 0);
+		_rig.files.bootScript = Script()
+		                            .pushInt(kRoom)
+		                            .pushInt(1)
+		                            .call(3, 2)
+		                            .pushInt(kRunList)
+		                            .call(4, 1)
+		                            .endScript()
+		                            .code();
+		Sword2::Sword2Engine *e = _rig.start();
+		EXPECT_NE(nullptr, e);
+		return e;
+	}
+
+	// One cycle of logic and its display.
+	void cycle(Sword2::Sword2Engine *e) {
+		e->gameCycle();
+		e->_screen->drawRoom();
+	}
+
+	byte pixel(int x, int y) { return sword2System().screenPixel(x, y); }
+
+	// The engine in the room, its palette shown; the screen.
+	Screen *inRoom(const ScreenSpec &room) {
+		_rig.files.game.resource(kRoom) = screenResource(room);
+		EXPECT_NE(nullptr, _rig.start());
+		Screen *screen = _rig.engine->_screen;
+		screen->setUpLocation(kRoom, 0);
+		screen->setFullPalette(0);
+		return screen;
+	}
+
+	Rig _rig;
+};
+
+ScreenSpec plainRoom(int width = 640, int height = 400) {
+	ScreenSpec room;
+	room.background = Picture(width, height, 1);
+	return room;
+}
+
+// An uncompressed sprite of the picture at (0, 0).
+SpriteDesc rawSprite(const Picture &p, uint16 flags) {
+	SpriteDesc s;
+	memset(&s, 0, sizeof(s));
+	s.width = (uint16)p.width;
+	s.height = (uint16)p.height;
+	s.drawFlags = flags | Sword2::RDSPR_NOCOMPRESSION;
+	s.data = p.pixels.data();
+	s.dataSize = (uint32)p.pixels.size();
+	return s;
+}
+
+AnimSpec oneFrame(int x, int y, const Picture &p, uint8 flags = 0) {
+	AnimSpec a;
+	AnimFrame f;
+	f.x = x;
+	f.y = y;
+	f.flags = flags;
+	f.picture = p;
+	a.frames.push_back(f);
+	return a;
+}
+
+} // End of anonymous namespace
+
+TEST(Sword2RunLength, DecodersFillTheOutputExactly) {
+	struct Case {
+		const char *name;
+		Bytes data;
+		uint32 size;
+		int result;
+		Bytes expected;
+	} cases[] = {
+		{ "repeat then copy", { 3, 7, 2, 1, 2 }, 5, 0, { 7, 7, 7, 1, 2 } },
+		{ "ends after a repeat run", { 4, 9 }, 4, 0, { 9, 9, 9, 9 } },
+		{ "copy only", { 0, 3, 4, 5, 6 }, 3, 0, { 4, 5, 6 } },
+		{ "copy run past the end", { 0, 4, 1, 2, 3, 4 }, 3, 1, {} },
+		{ "repeat run past the end", { 5, 1 }, 4, 1, {} },
+		{ "data ends early", { 2, 1 }, 4, 1, {} },
+		{ "nothing but zero counts", { 0, 0, 0, 0 }, 2, 1, {} },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		Bytes out(c.size, 0xee);
+		EXPECT_EQ(c.result, Screen::unpackRle256(out.data(), c.size, c.data.data(), (uint32)c.data.size()));
+		if (!c.expected.empty()) {
+			EXPECT_EQ(c.expected, out);
+		}
+	}
+	// The 16-colour code: repeats write their byte as it is, copies two
+	// pixels a byte, high nibble first; 3 pixels take 2 bytes.
+	const byte colours[16] = { 0, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24 };
+	const Bytes data = { 2, 99, 3, 0x12, 0x30, 0, 1, 0x40 };
+	Bytes out(6, 0);
+	EXPECT_EQ(0, Screen::unpackRle16(out.data(), 6, data.data(), (uint32)data.size(), colours));
+	EXPECT_EQ(Bytes({ 99, 99, 10, 11, 12, 13 }), out);
+	// The builder's encoder and the decoder agree.
+	const Bytes pixels = { 1, 2, 3, 4, 4, 4, 4, 6, 7, 8 };
+	const Bytes code = rle256(pixels);
+	Bytes decoded(pixels.size());
+	EXPECT_EQ(0, Screen::unpackRle256(decoded.data(), (uint32)decoded.size(), code.data(), (uint32)code.size()));
+	EXPECT_EQ(pixels, decoded);
+}
+
+TEST_F(Sword2ScreenTest, TheRoomShowsItsBackgroundLayersAndSprites) {
+	ScreenSpec room;
+	room.background = Picture(640, 400, 7);
+	// A hole in the background shows the parallax layer behind it.
+	room.background.fill(200, 200, 20, 20, 0);
+	room.bgParallax[0] = Picture(640, 400, 5);
+	room.sortLayers.push_back({ 100, 50, Picture(40, 30, 9) });
+	Sword2::Sword2Engine *e = startInRoom(room, oneFrame(10, 20, Picture(8, 8, 3)));
+	cycle(e);
+	EXPECT_EQ(7, pixel(0, 40));
+	EXPECT_EQ(7, pixel(639, 439));
+	EXPECT_EQ(5, pixel(210, 250));
+	EXPECT_EQ(9, pixel(120, 100));
+	EXPECT_EQ(3, pixel(10, 60));
+	EXPECT_EQ(3, pixel(17, 67));
+	EXPECT_EQ(7, pixel(18, 68));
+	EXPECT_EQ(Sword2::SCROLL_NONE, e->_screen->_roomInfo.scrollMode);
+	// The palette fades in from black.
+	EXPECT_EQ(Sword2::RDFADE_UP, e->_screen->fadeState());
+	e->_screen->awaitFade();
+	EXPECT_EQ(200, sword2System().palette()[4 * 200]);
+}
+
+TEST_F(Sword2ScreenTest, ALayerWithTheSameLowestRowIsDrawnOverAFrame) {
+	ScreenSpec room;
+	room.background = Picture(640, 400, 1);
+	// The layer's rows 50..59 and the frame's 50..59: the frame's key is 59,
+	// the layer's 60.
+	room.sortLayers.push_back({ 100, 50, Picture(20, 10, 9) });
+	Sword2::Sword2Engine *e = startInRoom(room, oneFrame(100, 50, Picture(20, 10, 3)));
+	cycle(e);
+	EXPECT_EQ(9, pixel(105, 95));
+	ASSERT_EQ(2, e->_screen->drawOrderCount());
+	EXPECT_EQ(59, e->_screen->sortEntry(0).sortKey);
+	EXPECT_EQ(60, e->_screen->sortEntry(1).sortKey);
+}
+
+TEST_F(Sword2ScreenTest, BigRoomsScrollAfterThePlayer) {
+	struct Case {
+		int width, height;
+		uint8 mode;
+		uint16 maxX, maxY;
+	} cases[] = {
+		{ 640, 480, Sword2::SCROLL_NONE, 0, 0 },
+		{ 640, 450, Sword2::SCROLL_NONE, 0, 0 },
+		{ 641, 400, Sword2::SCROLL_FIRST, 1, 0 },
+		{ 640, 481, Sword2::SCROLL_FIRST, 0, 81 },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+		Rig rig;
+		ScreenSpec room;
+		room.background = Picture(c.width, c.height, 4);
+		rig.files.game.resource(kRoom) = screenResource(room);
+		ASSERT_NE(nullptr, rig.start());
+		rig.engine->_screen->setUpLocation(kRoom, 1);
+		const Sword2::RoomInfo &info = rig.engine->_screen->_roomInfo;
+		EXPECT_EQ(c.mode, info.scrollMode);
+		if (c.mode) {
+			EXPECT_EQ(c.maxX, info.maxScrollX);
+			EXPECT_EQ(c.maxY, info.maxScrollY);
+		}
+		EXPECT_EQ(320, info.targetFootX);
+		EXPECT_EQ(340, info.targetFootY);
+	}
+}
+
+TEST_F(Sword2ScreenTest, ScrollStepsGrowWithTheDistanceUpToEight) {
+	ScreenSpec room;
+	room.background = Picture(1600, 400, 4);
+	_rig.files.game.resource(kRoom) = screenResource(room);
+	ASSERT_NE(nullptr, _rig.start());
+	Screen *screen = _rig.engine->_screen;
+	screen->setUpLocation(kRoom, 1);
+	Sword2::RoomInfo &info = screen->_roomInfo;
+
+	// The first update jumps to where the feet stand at x 320.
+	info.playerFootX = 320 + 500;
+	screen->updateScroll();
+	EXPECT_EQ(Sword2::SCROLL_ON, info.scrollMode);
+	EXPECT_EQ(500, info.scrollX);
+
+	struct Case {
+		int distance, step;
+	} cases[] = { { 5, 1 }, { 40, 3 }, { 100, 7 }, { 112, 8 }, { 400, 8 }, { -5, -1 }, { -40, -3 }, { -112, -8 } };
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.distance);
+		info.scrollX = 500;
+		info.playerFootX = (int16)(320 + 500 + c.distance);
+		screen->updateScroll();
+		EXPECT_EQ(500 + c.step, info.scrollX);
+	}
+	// Feet left of the target point: the desired position is 0.
+	info.scrollX = 4;
+	info.playerFootX = 100;
+	screen->updateScroll();
+	EXPECT_EQ(3, info.scrollX);
+	// A forced position is clamped to the maximum.
+	_rig.engine->_logic->setVar(345, 5000);
+	screen->updateScroll();
+	EXPECT_EQ(960, info.scrollX);
+}
+
+TEST_F(Sword2ScreenTest, SpritesAreClippedToTheViewAndRejectedOutsideIt) {
+	Screen *screen = inRoom(plainRoom());
+	Picture p(16, 16, 6);
+	auto sprite = [&](int x, int y, uint16 scale, uint16 w, uint16 h) {
+		SpriteDesc s = rawSprite(p, Sword2::RDSPR_TRANS);
+		s.x = (int16)x;
+		s.y = (int16)y;
+		s.scale = scale;
+		s.scaledWidth = w;
+		s.scaledHeight = h;
+		return s;
+	};
+	struct Case {
+		const char *name;
+		SpriteDesc s;
+		int32 result;
+		int probeX, probeY;
+		byte colour;
+	} cases[] = {
+		{ "inside", sprite(10, 10, 0, 0, 0), Sword2::DRAW_OK, 10, 50, 6 },
+		{ "scale 256 is unscaled", sprite(30, 10, 256, 1, 1), Sword2::DRAW_OK, 45, 65, 6 },
+		{ "cut at the top of the view", sprite(50, -8, 0, 0, 0), Sword2::DRAW_OK, 50, 40, 6 },
+		{ "nothing above the view", sprite(50, -8, 0, 0, 0), Sword2::DRAW_OK, 50, 39, 0 },
+		{ "half off the left", sprite(-8, 100, 0, 0, 0), Sword2::DRAW_OK, 7, 140, 6 },
+		{ "scaled down", sprite(100, 100, 128, 8, 8), Sword2::DRAW_OK, 107, 147, 6 },
+		{ "scaled down, beyond", sprite(200, 100, 128, 8, 8), Sword2::DRAW_OK, 208, 148, 0 },
+		{ "too large", sprite(300, 100, 2048, 513, 20), Sword2::DRAW_TOO_LARGE, 300, 140, 0 },
+		{ "left edge at 640", sprite(640, 100, 0, 0, 0), Sword2::DRAW_OK, 639, 140, 0 },
+		{ "far right", sprite(641, 100, 2048, 600, 600), Sword2::DRAW_OK, 639, 140, 0 },
+	};
+	for (Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		memset(screen->getScreen(), 0, 640 * 480);
+		EXPECT_EQ(c.result, screen->renderSprite(&c.s));
+		EXPECT_EQ(c.colour, screen->getScreen()[c.probeY * 640 + c.probeX]);
+	}
+}
+
+TEST_F(Sword2ScreenTest, BlendedSpritesWithoutTrueColourCoverHalfThePixels) {
+	_rig.settings["gfx_details"] = "0";
+	Screen *screen = inRoom(plainRoom());
+	Picture p(4, 4, 6);
+	SpriteDesc s = rawSprite(p, Sword2::RDSPR_TRANS | Sword2::RDSPR_BLEND);
+	s.blend = 4 << 8;
+	memset(screen->getScreen(), 0, 640 * 480);
+	ASSERT_EQ(Sword2::DRAW_OK, screen->renderSprite(&s));
+	for (int i = 0; i < 4; i++)
+		for (int j = 0; j < 4; j++)
+			EXPECT_EQ((i & 1) == (j & 1) ? 6 : 0, screen->getScreen()[(40 + i) * 640 + j]) << i << "," << j;
+}
+
+TEST_F(Sword2ScreenTest, ShadingDarkensSpritesWithoutChangingTheirData) {
+	ScreenSpec room = plainRoom();
+	room.lightMask = Picture(640, 400, 16);
+	Screen *screen = inRoom(room);
+	EXPECT_TRUE(screen->_roomInfo.hasLightMask);
+	Picture p(4, 4, 200);
+	SpriteDesc s = rawSprite(p, Sword2::RDSPR_TRANS | Sword2::RDSPR_SHADOW);
+	ASSERT_EQ(Sword2::DRAW_OK, screen->renderSprite(&s));
+	// Grey 200 at half light is grey 100, found through the match table.
+	EXPECT_EQ(100, screen->getScreen()[40 * 640]);
+	EXPECT_EQ(200, p.pixels[0]);
+	EXPECT_EQ(Sword2::MASK_ALREADY_OPEN, screen->openLightMap(&s));
+	EXPECT_EQ(Sword2::DRAW_OK, screen->closeLightMap());
+	EXPECT_EQ(Sword2::MASK_NOT_OPEN, screen->closeLightMap());
+}
+
+TEST_F(Sword2ScreenTest, FadesRunOverTheirTimeAndRefuseEachOther) {
+	Screen *screen = inRoom(plainRoom());
+	TestSystem &sys = sword2System();
+	EXPECT_EQ(0, screen->fadeOut(0.75f));
+	EXPECT_EQ((int32)Sword2::FADE_INCOMPLETE, screen->fadeIn(0.75f));
+	sys.advanceMillis(375);
+	screen->fadeStep();
+	EXPECT_NEAR(100, sys.palette()[4 * 200], 2);
+	sys.advanceMillis(400);
+	screen->fadeStep();
+	EXPECT_EQ(Sword2::RDFADE_BLACK, screen->fadeState());
+	EXPECT_EQ(0, sys.palette()[4 * 200]);
+	EXPECT_EQ(0, screen->fadeIn(0.75f));
+	sys.advanceMillis(750);
+	screen->fadeStep();
+	EXPECT_EQ(Sword2::RDFADE_NONE, screen->fadeState());
+	EXPECT_EQ(200, sys.palette()[4 * 200]);
+
+	const byte colour[4] = { 255, 128, 1, 0 };
+	screen->setColours(187, 1, colour, Sword2::RDPAL_INSTANT);
+	EXPECT_EQ(255, sys.palette()[4 * 187]);
+	EXPECT_EQ(186, sys.palette()[4 * 186]);
+	screen->darkenPalette();
+	EXPECT_EQ(127, sys.palette()[4 * 187]);
+	EXPECT_EQ(64, sys.palette()[4 * 187 + 1]);
+	EXPECT_EQ(0, sys.palette()[4 * 187 + 2]);
+}
+
+TEST(Sword2ScreenDeathTest, ListOverflowsAreFatal) {
+	EXPECT_DEATH({
+		Rig rig;
+		AnimSpec anim = oneFrame(0, 0, Picture(2, 2, 1));
+		rig.files.game.resource(kAnim) = animationResource(anim);
+		rig.start();
+		const Bytes graphic = graphicVars(1, kAnim, 0);
+		rig.engine->_screen->clearDrawLists();
+		for (int i = 0; i < 7; i++)
+			rig.engine->_screen->addFrame(nullptr, graphic.data(), nullptr);
+	}, "Assertion failed _curBgp0 < MAX_bgp0_sprites");
+}

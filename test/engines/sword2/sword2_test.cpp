@@ -1,0 +1,243 @@
+// The engine through its plugin on the headless system: the game table,
+// detection, creation, start-up from the boot script, start points, the
+// input records and the main loop.
+
+#include <gtest/gtest.h>
+
+#include "base/plugins.h"
+#include "common/config-manager.h"
+#include "common/events.h"
+#include "common/file.h"
+#include "engines/sword2/debug.h"
+#include "engines/sword2/logic.h"
+#include "engines/sword2/sword2.h"
+#include "test/engines/sword2/game_files.h"
+#include "test/support/engine_env.h"
+#include "test/support/game_driver.h"
+#include "test/support/test_system.h"
+
+#include <memory>
+#include <string>
+
+using namespace Sword2Fixture;
+
+namespace {
+
+const uint16 kMarker = 500;
+
+// The boot script writes its number into kMarker and starts a session of
+// an empty run list, so the game runs without its console.
+Bytes bootWritingMarker(int32 marker) {
+	return Script().pushInt(marker).popGlobal(kMarker).pushInt(300).call(kFnSetSession, 1).endScript().code();
+}
+
+void configure(const std::string &gameid, const std::string &path) {
+	Common::ConfigManager &conf = Common::ConfigManager::instance();
+	conf.addGameDomain(gameid.c_str());
+	conf.setActiveDomain(gameid.c_str());
+	conf.set("gameid", gameid.c_str(), Common::ConfigManager::kTransientDomain);
+	conf.set("path", (path + "/").c_str(), Common::ConfigManager::kTransientDomain);
+}
+
+} // End of anonymous namespace
+
+TEST(Sword2Plugin, ListsAndFindsTheThreeGames) {
+	std::unique_ptr<EnginePluginRecord> record(Sword2::registerPlugin());
+	EXPECT_STREQ("Broken Sword 2", record->_name);
+	ASSERT_EQ(3u, record->_games.size());
+	EXPECT_EQ("sword2", record->_games[0].gameid());
+	EXPECT_EQ("Broken Sword 2: The Smoking Mirror (alt)", record->_games[1].description());
+	EXPECT_EQ("sword2demo", record->_qf("Sword2Demo").gameid());
+	EXPECT_EQ("", record->_qf("sword1").gameid());
+}
+
+TEST(Sword2Plugin, DetectionLooksForItsFilesThenInClusters) {
+	struct Case {
+		const char *name;
+		std::vector<std::string> files;
+		std::vector<std::string> gameids;
+	} cases[] = {
+		{ "players.clu", { "players.clu" }, { "sword2", "sword2demo" } },
+		{ "upper case", { "PLAYERS.CLU" }, { "sword2", "sword2demo" } },
+		{ "the alt release", { "r2ctlns.ocx" }, { "sword2alt" } },
+		{ "both", { "r2ctlns.ocx", "players.clu" }, { "sword2", "sword2alt", "sword2demo" } },
+		{ "in clusters", { "Clusters/players.clu" }, { "sword2", "sword2demo" } },
+		{ "clusters only as fallback", { "r2ctlns.ocx", "clusters/players.clu" }, { "sword2alt" } },
+		{ "another folder", { "data/players.clu" }, {} },
+		{ "a folder of the name", { "players.clu/x" }, {} },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		TempGameDir dir("sword2-detect");
+		for (const std::string &f : c.files)
+			dir.writeFile(f, Bytes(4, 0));
+		const GameList games = GameDriver::detect(Sword2::registerPlugin, dir.path());
+		ASSERT_EQ(c.gameids.size(), games.size());
+		for (size_t i = 0; i < games.size(); i++)
+			EXPECT_EQ(c.gameids[i], games[i].gameid().c_str());
+	}
+}
+
+TEST(Sword2Plugin, TheFactoryMakesAnEngineForTheConfiguredGame) {
+	struct Case {
+		const char *gameid;
+		bool made;
+	} cases[] = { { "sword2", true }, { "SWORD2", true }, { "sword2demo", true }, { "sword2alt", false } };
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.gameid);
+		TempGameDir dir("sword2");
+		writeGameFiles(dir, GameFiles());
+		resetEngineEnvironment(dir.path());
+		configure(c.gameid, dir.path());
+		GameDriver driver(sword2System());
+		Engine *e = driver.start(Sword2::registerPlugin, dir.path());
+		EXPECT_EQ(c.made, e != nullptr) << driver.lastError();
+		if (!c.made) {
+			EXPECT_EQ("the plugin made no engine (error 2)", driver.lastError());
+		}
+		driver.endEngine();
+		Common::File::resetDefaultDirectories();
+	}
+	resetEngineEnvironment();
+	configure("sword2", "/nonexistent/sword2");
+	GameDriver driver(sword2System());
+	EXPECT_EQ(nullptr, driver.start(Sword2::registerPlugin, "/nonexistent/sword2"));
+	EXPECT_EQ("the plugin made no engine (error 1)", driver.lastError());
+}
+
+TEST(Sword2Engine, WithoutTheIndexInitAnswersOne) {
+	Rig rig;
+	rig.afterWrite = [](const TempDir &d) { remove(d.file("resource.inf").c_str()); };
+	testing::internal::CaptureStderr();
+	EXPECT_EQ(nullptr, rig.start());
+	EXPECT_NE(std::string::npos, testing::internal::GetCapturedStderr().find("Broken Sword 2: Cannot open resource.inf"));
+	EXPECT_EQ(1, rig.initResult);
+}
+
+TEST(Sword2Engine, TheStartScriptDependsOnTheReleaseAndTheBootParameter) {
+	struct Case {
+		const char *gameid;
+		int bootParam;
+		int32 marker;
+		int32 demoVariable;
+	} cases[] = {
+		{ "sword2", 0, 949, 0 },
+		{ "sword2demo", 0, 19, 1 },
+		{ "sword2", 77, 77, 0 },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(std::string(c.gameid) + " " + std::to_string(c.bootParam));
+		Rig rig;
+		rig.files.bootScript = bootWritingMarker(949);
+		rig.files.demoBootScript = bootWritingMarker(19);
+		rig.files.game.resource(77) = screenManagerResource("boot 77", Script().endScript().code(), bootWritingMarker(77));
+		rig.files.game.resource(300) = runListResource({});
+		rig.settings["boot_param"] = std::to_string(c.bootParam);
+		ASSERT_NE(nullptr, rig.start(c.gameid));
+		EXPECT_EQ(c.marker, globalVar(rig.engine.get(), kMarker));
+		EXPECT_EQ(c.demoVariable, globalVar(rig.engine.get(), 1153));
+		EXPECT_EQ(300u, rig.engine->_logic->currentRunList());
+	}
+}
+
+TEST(Sword2Engine, WithoutARunListTheConsoleWaitsForAStartCommand) {
+	Rig rig;
+	ASSERT_NE(nullptr, rig.start());
+	EXPECT_EQ(0u, rig.engine->_logic->currentRunList());
+	EXPECT_FALSE(rig.engine->_debugger->isAttached());
+	rig.engine->gameCycle();
+	EXPECT_TRUE(rig.engine->_debugger->isAttached());
+	ASSERT_NE(nullptr, rig.engine->_debugger->pendingMessage());
+	EXPECT_STREQ("AWAITING START COMMAND: (Enter 's 1' then 'q' to start from beginning)",
+	             rig.engine->_debugger->pendingMessage());
+}
+
+TEST(Sword2Engine, StartPointsComeFromTheScreenManagersOfStartupInf) {
+	Rig rig;
+	const std::string longName(120, 'x');
+	rig.files.game.resource(60) = screenManagerResource(
+		"paris", Script().pushInt(3).pushString("Paris").call(kFnRegisterStartPoint, 2)
+		             .pushInt(4).pushString(longName.c_str()).call(kFnRegisterStartPoint, 2).endScript().code(),
+		Script().endScript().code());
+	rig.files.game.resource(61) = resourceOf(1, "an animation", Bytes(8, 0));
+	rig.files.startup = { "60", "12a", "9999", "61" };
+	testing::internal::CaptureStderr();
+	ASSERT_NE(nullptr, rig.start());
+	const std::string warnings = testing::internal::GetCapturedStderr();
+	EXPECT_NE(std::string::npos, warnings.find("startup.inf:2: Invalid string '12a'"));
+	EXPECT_NE(std::string::npos, warnings.find("startup.inf:3: Invalid resource 9999"));
+	EXPECT_NE(std::string::npos, warnings.find("startup.inf:4: 'an animation' (61) is not a screen manager"));
+	ASSERT_EQ(2, rig.engine->startPointCount());
+	EXPECT_STREQ("Paris", rig.engine->startPoint(0).description);
+	EXPECT_EQ(60u, rig.engine->startPoint(0).screenManager);
+	EXPECT_EQ(3u, rig.engine->startPoint(0).key);
+	EXPECT_EQ(std::string(99, 'x'), rig.engine->startPoint(1).description);
+}
+
+TEST(Sword2Engine, InputRecordsFollowTheFilter) {
+	Rig rig;
+	ASSERT_NE(nullptr, rig.start());
+	Sword2::Sword2Engine *e = rig.engine.get();
+	TestSystem &sys = sword2System();
+
+	// During play a release is not recorded, a press is.
+	sys.pushEvent(TestSystem::mouseEvent(Common::kEventLeftButtonUp, 10, 10));
+	e->pollInput();
+	EXPECT_FALSE(e->hasMouseEvent());
+	sys.pushEvent(TestSystem::mouseEvent(Common::kEventRightButtonDown, 10, 10));
+	e->pollInput();
+	ASSERT_TRUE(e->hasMouseEvent());
+	EXPECT_EQ(Sword2::RD_RIGHTBUTTONDOWN, e->takeMouseEvent()->buttons);
+	EXPECT_EQ(nullptr, e->takeMouseEvent());
+
+	// A dialog that clears the filter sees releases.
+	const uint32 old = e->setInputFilter(0);
+	EXPECT_EQ(0x3Au, old);
+	sys.pushEvent(TestSystem::mouseEvent(Common::kEventLeftButtonUp, 10, 10));
+	e->pollInput();
+	ASSERT_TRUE(e->hasMouseEvent());
+	EXPECT_EQ(Sword2::RD_LEFTBUTTONUP, e->takeMouseEvent()->buttons);
+
+	// Ctrl+F doubles the cycles; the key is recorded too.
+	EXPECT_EQ(12, e->cyclesPerSecond());
+	// Each key is let go, or the event manager would repeat it.
+	sys.pushEvent(TestSystem::keyDown('f', 6, Common::KBD_CTRL));
+	sys.pushEvent(TestSystem::keyUp('f', 6, Common::KBD_CTRL));
+	e->pollInput();
+	EXPECT_EQ(24, e->cyclesPerSecond());
+	Sword2::KeyboardEvent *key = e->takeKey();
+	ASSERT_NE(nullptr, key);
+	EXPECT_EQ('f', key->keycode);
+	sys.pushEvent(TestSystem::keyDown('f', 6, Common::KBD_CTRL));
+	sys.pushEvent(TestSystem::keyUp('f', 6, Common::KBD_CTRL));
+	e->pollInput();
+	EXPECT_EQ(12, e->cyclesPerSecond());
+}
+
+TEST(Sword2Engine, TheMainLoopRunsCyclesUntilQuit) {
+	TempGameDir dir("sword2");
+	GameFiles files;
+	// The player's script 0 counts its runs.
+	Script count;
+	Script::Label loop = count.label();
+	count.bind(loop).pushInt(1).addToGlobal(kMarker).quit().skipAlways(loop);
+	files.playerScripts = { count.code() };
+	files.bootScript = Script().pushInt(300).call(kFnSetSession, 1).endScript().code();
+	files.game.resource(300) = runListResource({ kPlayer });
+	writeGameFiles(dir, files);
+	resetEngineEnvironment(dir.path());
+	configure("sword2", dir.path());
+	GameDriver driver(sword2System());
+	Sword2::Sword2Engine *e = static_cast<Sword2::Sword2Engine *>(driver.start(Sword2::registerPlugin, dir.path()));
+	ASSERT_NE(nullptr, e) << driver.lastError();
+	const uint32 startedAt = sword2System().getMillis();
+	const GameDriver::Result r = driver.play({ driver.after(1000, [&] { driver.quit(); }) }, 10000);
+	EXPECT_EQ(0, r.goResult);
+	// 12 cycles a second, one run of the script each.
+	const uint32 expected = (sword2System().getMillis() - startedAt) / 83;
+	EXPECT_GE(e->_cycleCount + 2, expected);
+	EXPECT_LE(e->_cycleCount, expected + 2);
+	EXPECT_EQ((int32)e->_cycleCount, globalVar(e, kMarker));
+	driver.endEngine();
+	Common::File::resetDefaultDirectories();
+}

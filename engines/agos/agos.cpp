@@ -166,6 +166,13 @@ AGOSEngine::AGOSEngine(OSystem *syst)
 	_newLineCount = 0;
 	_messageStarted = false;
 	_suppressGlyphs = _linesPastEnd = 0;
+	memset(_hitAreas, 0, sizeof(_hitAreas));
+	_lastClickedHitArea = _hitAreaUnderMouse = _shownNameHitArea = _selectedVerbBox = _shownVerbHitArea = nullptr;
+	_clickRegistered = 0;
+	_sentenceVerb = _defaultVerbBox = _pointerShape = 0;
+	_clickedItem1 = _clickedItem2 = nullptr;
+	_hitAreaChangeCount = 0;
+	_leftButtonWasHeld = _waitingForInput = _waitingForObject = _oneShotHighlight = false;
 	for (const char *dir : kSearchDirectories)
 		Common::File::addDefaultDirectory(_gamePath + dir);
 }
@@ -433,7 +440,10 @@ int AGOSEngine::go() {
 		addVgaEvent(getGameType() == kGameTypeSimon2 ? 5 : _displayPeriod, nullptr, 0, 0, kDisplayEvent);
 	runStartSubroutine();
 	while (!_quitRequested) {
-		checkTimeEvents();
+		waitForInput();
+		if (_quitRequested)
+			break;
+		runSentence();
 		delay(100);
 	}
 	return 0;

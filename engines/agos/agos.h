@@ -2,6 +2,7 @@
 #define AGOS_AGOS_H
 
 #include "common/random.h"
+#include "common/rect.h"
 #include "common/str.h"
 #include "common/types.h"
 #include "engines/agos/detection.h"
@@ -392,6 +393,34 @@ public:
 	void lockDisplay();
 	void unlockDisplay();
 
+	// Hit areas, verbs and the sentence (verb.cpp).
+	HitArea *addHitArea(uint id, uint x, uint y, uint width, uint height, uint flags, uint verb, Item *item);
+	void deleteHitArea(uint id);
+	void enableHitArea(uint id);
+	void disableHitArea(uint id);
+	void moveHitArea(uint id, uint x, uint y);
+	bool isHitAreaEnabled(uint id);
+	HitArea *findHitArea(uint id);
+	HitArea *findEmptyHitArea();
+	void freeHitAreaSlot(uint index);
+	void checkHitAreas(int x, int y, int mode);
+	virtual void highlightHitArea(HitArea *ha, bool state);
+	void invertHitArea(HitArea *ha, uint high, uint low, uint split, uint step);
+	virtual void resetVerbs();
+	virtual void setVerb(HitArea *ha);
+	virtual void refreshVerbLine();
+	void clearNameWindow();
+	const char *verbName(uint hitAreaId, bool preposition) const;
+	void printVerbOf(uint hitAreaId);
+	void printVerbLine(const char *text);
+	void displayHitAreaName(HitArea *ha);
+	uint storeHitAreaNumber(HitArea *ha);
+	void runSentence();
+	virtual void handleMouseMoved();
+	void waitForInput();
+	HitArea *lastClickedHitArea() const { return _lastClickedHitArea; }
+	uint16 sentenceVerb() const { return _sentenceVerb; }
+
 	// Time events and the wait (event.cpp).
 	void addTimeEvent(uint16 timeout, uint16 subroutineId);
 	void delTimeEvent(TimeEvent *event);
@@ -621,6 +650,13 @@ public:
 	void o_defWindow();
 	void o_window();
 	void o_closeWindow();
+	void o_addBox();
+	void o_delBox();
+	void o_enableBox();
+	void o_disableBox();
+	void o_moveBox();
+	void o_isBox();
+	void oe1_enableInput();
 	void oe1_zoneDisk();
 	void oe1_saveUserGame();
 	void oe1_loadUserGame();
@@ -827,6 +863,16 @@ protected:
 	void printListOfItems(uint16 first, const char *prefix);
 	void statOutput(int var, uint x, uint y, uint colour, bool clamp);
 	const byte *columnGlyph(byte c) const;
+
+	// Hit areas and the sentence.
+	HitArea _hitAreas[kHitAreaCount];
+	HitArea *_lastClickedHitArea, *_hitAreaUnderMouse, *_shownNameHitArea, *_selectedVerbBox, *_shownVerbHitArea;
+	int _clickRegistered;
+	uint16 _sentenceVerb, _defaultVerbBox, _pointerShape;
+	Item *_clickedItem1, *_clickedItem2;
+	uint _hitAreaChangeCount;
+	Common::Point _mouse;
+	bool _leftButtonWasHeld, _waitingForInput, _waitingForObject, _oneShotHighlight;
 
 	// Time.
 	TimeEvent *_timeEventList;

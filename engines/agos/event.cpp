@@ -134,6 +134,7 @@ void AGOSEngine::timerTick() {
 		return;
 	_tickSyncCount++;
 	_lockWord |= kLockTick;
+	handleMouseMoved();
 	if (!(_lockWord & kLockDisplay)) {
 		processVgaEvents();
 		processVgaEvents();

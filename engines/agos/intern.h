@@ -197,6 +197,31 @@ enum {
 extern const byte kEnglishFont[kColumnGlyphCount * 8];
 extern const byte kProportionalWidths[kProportionalWidthCount];
 
+// A rectangle the player can point at.
+struct HitArea {
+	uint16 x, y, width, height;
+	uint16 flags;   // the high byte is the area's number with kBoxNumbered
+	uint16 id;
+	uint16 data;
+	WindowRecord *window;
+	Item *item;
+	uint16 verb;    // kVerbPicksObject with the verb in the low 14 bits
+	uint16 priority;
+};
+
+enum {
+	kBoxNumbered = 0x01,
+	kBoxHighlighted = 0x02,
+	kBoxRefreshesVerbs = 0x04,
+	kBoxHighlightsUnderPointer = 0x08,
+	kBoxDragSource = 0x10,
+	kBoxInUse = 0x20,
+	kBoxDisabled = 0x40,
+	kBoxSelectsFirst = 0x80,
+	kVerbPicksObject = 0x4000,
+	kHitAreaCount = 250
+};
+
 // The operand letters of a run of opcodes; "" is an opcode without
 // operands, null an opcode the game does not have. A game's table is its
 // base table with its own runs laid over it.

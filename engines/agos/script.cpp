@@ -739,6 +739,61 @@ void AGOSEngine::o_closeWindow() {
 	closeWindow(readByteOrVar() & 7);
 }
 
+namespace {
+
+// What the thousands of o_addBox's id give as hit-area flags.
+struct BoxIdFlag {
+	uint thousands, flag;
+};
+
+const BoxIdFlag kBoxIdFlags[] = {
+	{ 1, kBoxHighlightsUnderPointer }, { 2, kBoxRefreshesVerbs }, { 4, kBoxSelectsFirst }, { 8, kBoxNumbered },
+	{ 16, kBoxDragSource }
+};
+
+} // End of anonymous namespace
+
+void AGOSEngine::o_addBox() {
+	uint id = readWordOrVar();
+	uint x = readWordOrVar();
+	const uint y = readWordOrVar(), width = readWordOrVar(), height = readWordOrVar();
+	Item *item = readItemArgLenient();
+	uint verb = readWordOrVar();
+	uint flags = 0;
+	for (const BoxIdFlag &f : kBoxIdFlags) {
+		if ((id / 1000) & f.thousands)
+			flags |= f.flag;
+	}
+	id %= 1000;
+	if (x >= 1000) {
+		x -= 1000;
+		verb += kVerbPicksObject;
+	}
+	addHitArea(id, x, y, width, height, flags, verb, item);
+}
+
+void AGOSEngine::o_delBox() {
+	deleteHitArea(readWordOrVar());
+}
+
+void AGOSEngine::o_enableBox() {
+	enableHitArea(readWordOrVar());
+}
+
+void AGOSEngine::o_disableBox() {
+	disableHitArea(readWordOrVar());
+}
+
+void AGOSEngine::o_moveBox() {
+	const uint id = readWordOrVar();
+	const uint x = readWordOrVar();
+	moveHitArea(id, x, readWordOrVar());
+}
+
+void AGOSEngine::o_isBox() {
+	setCondition(isHitAreaEnabled(readWordOrVar()));
+}
+
 void AGOSEngine::o_sync() {
 	signalSync((uint16)readWordOrVar());
 }

@@ -254,11 +254,11 @@ const OpcodeEntry kElvira1Opcodes[] = {
 	OPCODE(o_closeWindow),
 	PENDING(oe1_menu),
 	OPCODE(o_invalid),
-	PENDING(o_addBox),
-	PENDING(o_delBox),
-	PENDING(o_enableBox),
-	PENDING(o_disableBox),
-	PENDING(o_moveBox),
+	OPCODE(o_addBox),
+	OPCODE(o_delBox),
+	OPCODE(o_enableBox),
+	OPCODE(o_disableBox),
+	OPCODE(o_moveBox),
 	OPCODE(o_invalid), // 240
 	OPCODE(o_invalid),
 	PENDING(o_doIcons),
@@ -277,7 +277,7 @@ const OpcodeEntry kElvira1Opcodes[] = {
 	OPCODE(o_waitSync),
 	OPCODE(o_sync),
 	OPCODE(o_defObj),
-	PENDING(oe1_enableInput),
+	OPCODE(oe1_enableInput),
 	OPCODE(oe1_setTime),
 	OPCODE(oe1_ifTime), // 260
 	OPCODE(o_here),
@@ -302,7 +302,7 @@ const OpcodeEntry kElvira1Opcodes[] = {
 	OPCODE(o_placeNoIcons), // 280
 	OPCODE(o_clearTimers),
 	OPCODE(o_setDollar),
-	PENDING(o_isBox),
+	OPCODE(o_isBox),
 };
 
 #undef OPCODE
@@ -652,6 +652,17 @@ void AGOSEngine::oe1_printPlayerHit() {
 
 void AGOSEngine::oe1_printMonsterHit() {
 	statOutput(kMonsterHit.var, kMonsterHit.x, kMonsterHit.y, kMonsterHit.colour, false);
+}
+
+void AGOSEngine::oe1_enableInput() {
+	writeVariable(500, 0);
+	for (uint id = 120; id < 130; id++)
+		disableHitArea(id);
+	_oneShotHighlight = true;
+	_lastClickedHitArea = nullptr;
+	_clickRegistered = 0;
+	_sentenceVerb = 0;
+	_clickedItem1 = _clickedItem2 = nullptr;
 }
 
 void AGOSEngine::oe1_zoneDisk() {

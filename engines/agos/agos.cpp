@@ -173,6 +173,8 @@ AGOSEngine::AGOSEngine(OSystem *syst)
 	_clickedItem1 = _clickedItem2 = nullptr;
 	_hitAreaChangeCount = 0;
 	_leftButtonWasHeld = _waitingForInput = _waitingForObject = _oneShotHighlight = false;
+	_quickSlot = 0;
+	_quickRequest = 0;
 	for (const char *dir : kSearchDirectories)
 		Common::File::addDefaultDirectory(_gamePath + dir);
 }

@@ -135,6 +135,7 @@ enum {
 	kLockWindowImage = 0x20,
 	kLockAnimate = 0x40,
 	kLockLoadZone = 0x80,
+	kLockSaving = 0x100,
 	kLockIcon = 0x8000,
 	kLockIdleMask = 0x80E9
 };
@@ -420,6 +421,13 @@ public:
 	void waitForInput();
 	HitArea *lastClickedHitArea() const { return _lastClickedHitArea; }
 	uint16 sentenceVerb() const { return _sentenceVerb; }
+
+	// Saved games (save.cpp).
+	Common::String saveFileName(uint slot) const;
+	virtual bool saveGame(uint slot, const char *caption);
+	virtual bool loadGame(const char *name, bool restartMode);
+	bool readSave(Common::SeekableReadStream &f, bool restartMode);
+	void runQuickSaveLoad();
 
 	// Time events and the wait (event.cpp).
 	void addTimeEvent(uint16 timeout, uint16 subroutineId);
@@ -873,6 +881,12 @@ protected:
 	uint _hitAreaChangeCount;
 	Common::Point _mouse;
 	bool _leftButtonWasHeld, _waitingForInput, _waitingForObject, _oneShotHighlight;
+
+	// Quick saves asked for by the keyboard.
+	enum { kQuickSave = 1, kQuickLoad = 2 };
+	uint _quickSlot;
+	Common::String _quickSaveName;
+	byte _quickRequest;
 
 	// Time.
 	TimeEvent *_timeEventList;

@@ -47,7 +47,7 @@ Elvira1Files savedGame() {
 }
 
 class AgosSaveTest : public ::testing::Test {
-protected:
+public:
 	void SetUp() override { _system.setSavefileManager(&_saveManager); }
 	void TearDown() override { _system.setSavefileManager(nullptr); }
 
@@ -80,23 +80,39 @@ protected:
 	std::unique_ptr<GameDriver> _driver;
 };
 
-TEST_F(AgosSaveTest, QuickSaveAndLoadBringTheWorldBackWithItsTimeEvent) {
-	AGOS::AGOSEngine *e = start(savedGame());
+// The quick save shows a message dialog, and the GUI keeps the first
+// system that ever opened one: the game runs in a process of its own.
+void quickSaveAndLoad(AgosSaveTest &test);
+
+using AgosSaveDeathTest = AgosSaveTest;
+
+TEST_F(AgosSaveDeathTest, QuickSaveAndLoadBringTheWorldBackWithItsTimeEvent) {
+	GTEST_FLAG_SET(death_test_style, "threadsafe");
+	EXPECT_EXIT(
+		{
+			quickSaveAndLoad(*this);
+			exit(::testing::Test::HasFailure() ? 1 : 0);
+		},
+		::testing::ExitedWithCode(0), "");
+}
+
+void quickSaveAndLoad(AgosSaveTest &test) {
+	AGOS::AGOSEngine *e = test.start(savedGame());
 	ASSERT_NE(nullptr, e);
 	std::vector<byte> file;
-	GameDriver::Result r = _driver->play({
-		_driver->after(1000, [this] { _driver->key('3', '3', Common::KBD_ALT); }),
-		_driver->after(3000, [&] {
-			file = saveBytes("elvira1.003");
+	GameDriver::Result r = test._driver->play({
+		test._driver->after(1000, [&] { test._driver->key('3', '3', Common::KBD_ALT); }),
+		test._driver->after(3000, [&] {
+			file = test.saveBytes("elvira1.003");
 			// The world changes after the save.
 			e->setItemParent(e->derefItem(3), e->derefItem(1));
 			e->derefItem(3)->state = 1;
 			e->derefItem(3)->classBits = 0;
 			e->writeUserFlag(e->derefItem(3), 2, 0);
 			e->writeVariable(9, 0);
-			_driver->key('3', '3', Common::KBD_CTRL);
+			test._driver->key('3', '3', Common::KBD_CTRL);
 		}),
-		_driver->after(1000, [&] {
+		test._driver->after(1000, [&] {
 			EXPECT_EQ(2, e->derefItem(3)->parent);
 			EXPECT_EQ(7, e->derefItem(3)->state);
 			EXPECT_EQ(1 << 4, e->derefItem(3)->classBits);
@@ -105,10 +121,10 @@ TEST_F(AgosSaveTest, QuickSaveAndLoadBringTheWorldBackWithItsTimeEvent) {
 			EXPECT_EQ(0, e->readVariable(10));
 		}),
 		// The event saved with 26 seconds to go still runs, and on time.
-		_driver->after(20000, [&] { EXPECT_EQ(0, e->readVariable(10)); }),
-		_driver->after(8000, [&] {
+		test._driver->after(20000, [&] { EXPECT_EQ(0, e->readVariable(10)); }),
+		test._driver->after(8000, [&] {
 			EXPECT_EQ(1, e->readVariable(10));
-			_driver->quit();
+			test._driver->quit();
 		}),
 	}, 60000);
 	EXPECT_TRUE(r.scriptDone) << r.failure;

@@ -84,6 +84,10 @@ void illegalVariableAccess(const char *name, const char *file, int line) {
 	error("Illegal access to variable %s in file %s, line %d", name, file, line);
 }
 
+void variableBeyondTheGames(const char *name, int number, int numVariables) {
+	error("Engine variable %s (%d) lies past the game's %d variables", name, number, numVariables);
+}
+
 KlermEngine::KlermEngine(OSystem *syst, const DetectorResult &dr)
 	: Engine(syst), _game(dr.game), _filenamePattern(dr.fp.pattern), _filenameGenMethod(dr.fp.genMethod),
 	  _language(dr.language) {

@@ -130,6 +130,7 @@ struct OpcodeEntry {
 
 // Where an engine variable is named but the version lacks it.
 void illegalVariableAccess(const char *name, const char *file, int line);
+void variableBeyondTheGames(const char *name, int number, int numVariables);
 
 class KlermEngine : public Engine {
 	friend class ResourceManager;
@@ -437,6 +438,8 @@ public:
 	void confirmExitDialog();
 	void pauseGame();
 	void versionDialog();
+	// A message box with OK and, when given, a second button; its result.
+	char displayMessage(const char *altButton, const char *message, ...) GCC_PRINTF(3, 4);
 	// The value the player left in a value display.
 	int showValueDisplay(const char *label, int minVal, int maxVal, int value, uint16 incKey, uint16 decKey);
 	// Runs a dialog over the game, its time kept out of the play time.
@@ -476,6 +479,9 @@ public:
 	virtual void printString(int m, const byte *msg);
 	void drawString(int a, const byte *msg);
 	virtual void actorTalk(const byte *msg);
+	// A message of the scripts in a box over the game; the key that closes
+	// it goes to the scripts.
+	void showMessageDialog(const byte *msg);
 	void stopTalk();
 
 	// Saved games.
@@ -515,6 +521,9 @@ public:
 	int32 &varRef(byte number, const char *name, const char *file, int line) {
 		if (number == 0xFF)
 			illegalVariableAccess(name, file, line);
+		// An index may give the game fewer variables than the engine's own.
+		if (number >= _numVariables)
+			variableBeyondTheGames(name, number, _numVariables);
 		return _klermVars[number];
 	}
 

@@ -513,8 +513,8 @@ void KlermEngine_v5::o5_systemOps() {
 		quitGame();
 		break;
 	case 2:
-		// The pause dialog comes with the in-game dialogs.
-		opcodeNotBuilt();
+		pauseGame();
+		break;
 	default:
 		error("o5_systemOps: unknown subopcode %d", subOp);
 	}

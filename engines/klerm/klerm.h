@@ -911,11 +911,6 @@ public:
 	void o5_walkActorTo();
 	void o5_walkActorToActor();
 	void o5_walkActorToObject();
-
-protected:
-	// The handler of a part of the machine this build does not have yet:
-	// the game cannot go on, so the opcode is named in a fatal error.
-	[[noreturn]] void opcodeNotBuilt();
 };
 
 class KlermEngine_v4 : public KlermEngine_v5 {

@@ -614,6 +614,9 @@ public:
 	void setCursorTransparency(int color);
 	// A BOMP image block of w x h strips as the cursor.
 	void useBompCursor(const byte *im, uint32 size, int w, int h);
+	// An object image of w x h strips as the cursor, drawn through the
+	// screen's top-left corner, which then shows what it did before.
+	void useImageCursor(const byte *im, uint32 size, int w, int h);
 	virtual void animateCursor();
 	// Shows the mouse while the cursor state is above 0.
 	void showCursorByState();

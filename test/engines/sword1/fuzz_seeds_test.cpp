@@ -1,10 +1,11 @@
-// The seeds of the sprite, router and speech harnesses in fuzz/corpus are what the writers make
+// The seeds of the sprite, router, speech and save harnesses in fuzz/corpus are what the writers make
 // now: a change of a writer shows here. ZZ_WRITE_SEEDS=1 writes them anew
 // instead.
 
 #include <gtest/gtest.h>
 
 #include "test/engines/sword1/room_writer.h"
+#include "test/engines/sword1/save_writer.h"
 #include "test/engines/sword1/sound_writer.h"
 #include "test/engines/sword1/walk_writer.h"
 
@@ -44,6 +45,13 @@ TEST(Sword1FuzzSeeds, AreTheWritersOutput) {
 		sprite.push_back(i % 11 < 6 ? (byte)(200 + i % 3) : (i % 4 ? 0 : 150));
 	sprite.insert(sprite.end(), 40, 0);
 	const Bytes walkSet = walkSetBytes(evenWalkSet(8));
+	SaveGame save;
+	for (int section : { 1, 5, 128, 129, 149 })
+		save.sectionCounts[section] = 1;
+	save.scriptVars[18] = 1;
+	save.player[11] = 481;
+	save.player[12] = 413;
+	const Bytes saveBytes = saveGameBytes(save);
 	SpeechCluster speech;
 	std::vector<int16> voice;
 	for (int i = 0; i < 918 * 3; i++)
@@ -59,6 +67,8 @@ TEST(Sword1FuzzSeeds, AreTheWritersOutput) {
 		                                                     { 350, 350, 250, 350 }, { 250, 350, 250, 250 } }, {}, false),
 		                              walkSetBytes(evenWalkSet(12, 18))) },
 		{ "sword1_speech", { "two_sections", speechClusterBytes(speech) } },
+		{ "sword1_save", { "in_room_1", saveGameBytes(save) } },
+		{ "sword1_save", { "short", Bytes(saveBytes.begin(), saveBytes.begin() + 400) } },
 		{ "sword1_sprites", spriteSeed("rle7", 0, (uint16)sprite.size(), rle7Bytes(sprite)) },
 		{ "sword1_sprites", spriteSeed("rle0", 1, (uint16)sprite.size(), rle0Bytes(sprite)) },
 		{ "sword1_sprites", spriteSeed("run_copy", 2, (uint16)sprite.size(), runCopyBytes(sprite)) },

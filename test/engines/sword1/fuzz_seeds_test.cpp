@@ -1,4 +1,4 @@
-// The seeds of the sprite, router, speech and save harnesses in fuzz/corpus are what the writers make
+// The seeds of the Sword1 harnesses in fuzz/corpus are what the writers make
 // now: a change of a writer shows here. ZZ_WRITE_SEEDS=1 writes them anew
 // instead.
 
@@ -39,6 +39,10 @@ Seed routerSeed(const char *name, const Bytes &grid, const Bytes &walkSet) {
 	return s;
 }
 
+Bytes textBytes(const std::string &text) {
+	return Bytes(text.begin(), text.end());
+}
+
 TEST(Sword1FuzzSeeds, AreTheWritersOutput) {
 	Bytes sprite;
 	for (int i = 0; i < 96; i++)
@@ -68,6 +72,7 @@ TEST(Sword1FuzzSeeds, AreTheWritersOutput) {
 		                              walkSetBytes(evenWalkSet(12, 18))) },
 		{ "sword1_speech", { "two_sections", speechClusterBytes(speech) } },
 		{ "sword1_save", { "in_room_1", saveGameBytes(save) } },
+		{ "sword1_subtitles", { "intro", textBytes("# intro\n10 20 In Paris\n\n30 25 backwards\n40 50 Autumn\r\n60 70 end") } },
 		{ "sword1_save", { "short", Bytes(saveBytes.begin(), saveBytes.begin() + 400) } },
 		{ "sword1_sprites", spriteSeed("rle7", 0, (uint16)sprite.size(), rle7Bytes(sprite)) },
 		{ "sword1_sprites", spriteSeed("rle0", 1, (uint16)sprite.size(), rle0Bytes(sprite)) },

@@ -11,6 +11,7 @@
 #include "engines/sword2/resman.h"
 #include "engines/sword2/router.h"
 #include "engines/sword2/screen.h"
+#include "engines/sword2/sound.h"
 #include "engines/sword2/sword2.h"
 
 #include <string.h>
@@ -48,6 +49,8 @@ enum {
 };
 
 const float kFadeSeconds = 0.75f;
+// The pan that leaves an effect's pan as it is.
+const int32 kKeepPan = 255;
 // The floor's mouse area loses against every other.
 const int32 kFloorPriority = 9;
 // The width of the scroll areas at the screen's edges.
@@ -115,10 +118,10 @@ const Logic::OpcodeEntry kOpcodes[NUM_SCRIPT_FUNCTIONS] = {
 	{ &Logic::fnRequestSpeech, "fnRequestSpeech" }, // 51
 	{ &Logic::fnGosub, "fnGosub" }, // 52
 	{ &Logic::fnTimedWait, "fnTimedWait" }, // 53
-	{ nullptr, "fnPlayFx" }, // 54
-	{ nullptr, "fnStopFx" }, // 55
-	{ nullptr, "fnPlayMusic" }, // 56
-	{ nullptr, "fnStopMusic" }, // 57
+	{ &Logic::fnPlayFx, "fnPlayFx" }, // 54
+	{ &Logic::fnStopFx, "fnStopFx" }, // 55
+	{ &Logic::fnPlayMusic, "fnPlayMusic" }, // 56
+	{ &Logic::fnStopMusic, "fnStopMusic" }, // 57
 	{ &Logic::fnSetValue, "fnSetValue" }, // 58
 	{ &Logic::fnNewScript, "fnNewScript" }, // 59
 	{ &Logic::fnGetSync, "fnGetSync" }, // 60
@@ -166,16 +169,16 @@ const Logic::OpcodeEntry kOpcodes[NUM_SCRIPT_FUNCTIONS] = {
 	{ &Logic::fnNoOperation, "fnPrepareMusic" }, // 102
 	{ &Logic::fnSmackerLeadIn, "fnSmackerLeadIn" }, // 103
 	{ &Logic::fnSmackerLeadOut, "fnSmackerLeadOut" }, // 104
-	{ nullptr, "fnStopAllFx" }, // 105
+	{ &Logic::fnStopAllFx, "fnStopAllFx" }, // 105
 	{ &Logic::fnCheckPlayerActivity, "fnCheckPlayerActivity" }, // 106
 	{ &Logic::fnResetPlayerActivityDelay, "fnResetPlayerActivityDelay" }, // 107
-	{ nullptr, "fnCheckMusicPlaying" }, // 108
+	{ &Logic::fnCheckMusicPlaying, "fnCheckMusicPlaying" }, // 108
 	{ nullptr, "fnPlayCredits" }, // 109
 	{ &Logic::fnSetScrollSpeedNormal, "fnSetScrollSpeedNormal" }, // 110
 	{ &Logic::fnSetScrollSpeedSlow, "fnSetScrollSpeedSlow" }, // 111
 	{ &Logic::fnRemoveChooser, "fnRemoveChooser" }, // 112
-	{ nullptr, "fnSetFxVolAndPan" }, // 113
-	{ nullptr, "fnSetFxVol" }, // 114
+	{ &Logic::fnSetFxVolAndPan, "fnSetFxVolAndPan" }, // 113
+	{ &Logic::fnSetFxVol, "fnSetFxVol" }, // 114
 	{ &Logic::fnNoOperation, "fnRestoreGame" }, // 115
 	{ &Logic::fnRefreshInventory, "fnRefreshInventory" }, // 116
 	{ &Logic::fnChangeShadows, "fnChangeShadows" }, // 117
@@ -859,6 +862,53 @@ int32 Logic::fnRemoveChooser(int32 *) {
 
 int32 Logic::fnRequestSpeech(int32 *params) {
 	sendEvent((uint32)params[0], (uint32)params[0] * 0x10000 + kSpeechScript);
+	return IR_CONT;
+}
+
+// Effects and music.
+
+int32 Logic::fnPlayFx(int32 *params) {
+	_vm->_sound->queueEffect(params[0], params[1], params[2], params[3], params[4]);
+	return IR_CONT;
+}
+
+int32 Logic::fnStopFx(int32 *params) {
+	if (_vm->_sound->stopEffect(params[0]))
+		debug(5, "SFX ERROR: Trying to stop an inactive sound slot");
+	return IR_CONT;
+}
+
+int32 Logic::fnStopAllFx(int32 *) {
+	_vm->_sound->clearEffectQueue(false);
+	return IR_CONT;
+}
+
+int32 Logic::fnSetFxVolAndPan(int32 *params) {
+	debug(5, "fnSetFxVolAndPan(%d, %d, %d)", params[0], params[1], params[2]);
+	_vm->_sound->setEffectVolumeAndPan(params[0], params[1], params[2]);
+	return IR_CONT;
+}
+
+int32 Logic::fnSetFxVol(int32 *params) {
+	_vm->_sound->setEffectVolumeAndPan(params[0], params[1], kKeepPan);
+	return IR_CONT;
+}
+
+int32 Logic::fnPlayMusic(int32 *params) {
+	const bool loop = params[1] == 1;
+	const int32 rv = _vm->_sound->streamCompMusic((uint32)params[0], loop);
+	if (rv)
+		debug(5, "ERROR: streamCompMusic(%s, %d, %d) returned error 0x%.8x", "", params[0], loop ? 1 : 0, rv);
+	return IR_CONT;
+}
+
+int32 Logic::fnStopMusic(int32 *) {
+	_vm->_sound->stopMusic(false);
+	return IR_CONT;
+}
+
+int32 Logic::fnCheckMusicPlaying(int32 *) {
+	setVar(RESULT, _vm->_sound->musicSecondsRemaining());
 	return IR_CONT;
 }
 

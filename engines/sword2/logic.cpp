@@ -5,6 +5,7 @@
 #include "engines/sword2/object.h"
 #include "engines/sword2/resman.h"
 #include "engines/sword2/router.h"
+#include "engines/sword2/sound.h"
 #include "engines/sword2/sword2.h"
 
 #include <string.h>
@@ -170,6 +171,7 @@ void Logic::changeSession(uint32 runList) {
 	setVar(EXIT_FADING, 0);
 	memset(_syncs, 0, sizeof(_syncs));
 	_routeFinder->clearWalkGrids();
+	_vm->_sound->clearEffectQueue(false);
 	_routeFinder->freeRouteMemories();
 }
 

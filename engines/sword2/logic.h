@@ -218,6 +218,15 @@ public:
 	int32 fnChoose(int32 *params);
 	int32 fnRemoveChooser(int32 *params);
 	int32 fnRequestSpeech(int32 *params);
+	// Effects and music.
+	int32 fnPlayFx(int32 *params);
+	int32 fnStopFx(int32 *params);
+	int32 fnStopAllFx(int32 *params);
+	int32 fnSetFxVolAndPan(int32 *params);
+	int32 fnSetFxVol(int32 *params);
+	int32 fnPlayMusic(int32 *params);
+	int32 fnStopMusic(int32 *params);
+	int32 fnCheckMusicPlaying(int32 *params);
 	// Location, palette, scrolling and cutscene texts.
 	int32 fnInitBackground(int32 *params);
 	int32 fnSetPalette(int32 *params);

@@ -15,6 +15,7 @@ class Mouse;
 class MemoryManager;
 class ResourceManager;
 class Screen;
+class Sound;
 class TextMaker;
 struct ResourceData;
 
@@ -68,6 +69,7 @@ public:
 	bool isDemo() const { return (_gameFlags & GF_DEMO) != 0; }
 	OSystem *system() const { return _system; }
 	Common::EventManager *eventManager() const { return _eventManager; }
+	Audio::Mixer *mixer() const { return _mixer; }
 	bool shouldQuit() const;
 
 	void gameCycle();
@@ -116,6 +118,7 @@ public:
 	Screen *_screen;
 	TextMaker *_textRenderer;
 	Mouse *_mouse;
+	Sound *_sound;
 	Logic *_logic;
 	Debugger *_debugger;
 

@@ -23,6 +23,10 @@ Bytes plainAudioCluster(const std::vector<Bytes> &samples);
 // A compressed cluster's index over the given data (MP3 or Vorbis bytes).
 Bytes compressedAudioCluster(const std::vector<Bytes> &data, const std::vector<uint32> &sampleCounts);
 
+// An effect: a WAV file image of 16-bit mono samples in a WAV_FILE
+// resource.
+Bytes wavResource(const std::vector<int16> &samples, int rate = 22050);
+
 } // End of namespace Sword2Fixture
 
 #endif

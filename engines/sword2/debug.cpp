@@ -3,7 +3,7 @@
 namespace Sword2 {
 
 Debugger::Debugger(Sword2Engine *vm)
-	: _waitingFor(0), _rectangleMode(false), _logicTestMode(false), _rectLeft(0), _rectTop(0), _rectRight(0),
+	: _waitingFor(0), _speechTextNumber(0), _rectangleMode(false), _logicTestMode(false), _rectLeft(0), _rectTop(0), _rectRight(0),
 	  _rectBottom(0), _draggingRectangle(0), _vm(vm) {
 }
 

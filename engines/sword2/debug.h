@@ -18,6 +18,8 @@ public:
 
 	// The object the running script waits for (0 = none).
 	uint32 _waitingFor;
+	// The text number of the line being spoken (0 = none).
+	uint32 _speechTextNumber;
 	// The display switches that other parts of the engine read.
 	bool _rectangleMode;
 	bool _logicTestMode;

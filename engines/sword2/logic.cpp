@@ -28,7 +28,7 @@ enum {
 Logic::Logic(Sword2Engine *vm)
 	: _vm(vm), _kills(0), _runList(0), _listIndex(0), _curObjectHub(nullptr), _scriptVars(nullptr), _numScriptVars(0),
 	  _movieLeadIn(0), _movieLeadOut(0), _sequenceTextLines(0), _speechCycles(0), _speechAnim(0), _speechAnimOnce(0),
-	  _leftSkipDelay(0), _rightSkipDelay(0), _speechTextX(0), _speechTextY(0), _spokenLine(0), _speechTextBlock(0) {
+	  _leftSkipDelay(0), _rightSkipDelay(0), _speechTextX(0), _speechTextY(0), _spokenLine(0), _speechTextBlock(0), _speechRunning(false), _cycleSkipped(false) {
 	memset(_killList, 0, sizeof(_killList));
 	memset(_events, 0, sizeof(_events));
 	memset(_syncs, 0, sizeof(_syncs));

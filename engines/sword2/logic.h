@@ -218,6 +218,9 @@ public:
 	int32 fnChoose(int32 *params);
 	int32 fnRemoveChooser(int32 *params);
 	int32 fnRequestSpeech(int32 *params);
+	// Speech.
+	int32 fnISpeak(int32 *params);
+	int32 fnSpeechProcess(int32 *params);
 	// Effects and music.
 	int32 fnPlayFx(int32 *params);
 	int32 fnStopFx(int32 *params);
@@ -266,6 +269,9 @@ private:
 	byte _saveMega[56];
 	byte _playerMega[56];
 	int32 setSpriteLayer(int32 graphicValue, uint32 layer);
+	// Where the talker's text goes, and the text itself.
+	void locateTalker(const int32 *params);
+	void formText(const int32 *params);
 
 	const OpcodeEntry *_opcodes;
 	int _numOpcodes;
@@ -282,6 +288,10 @@ public:
 	int16 _speechTextX, _speechTextY;
 	uint16 _spokenLine;
 	uint32 _speechTextBlock;
+	// One line is spoken at a time: whether its sample plays, and whether
+	// its first cycle was let pass.
+	bool _speechRunning;
+	bool _cycleSkipped;
 };
 
 } // End of namespace Sword2

@@ -53,6 +53,7 @@ enum {
 };
 
 const float kFadeSeconds = 0.75f;
+const int kDisplayMsgSeconds = 3;
 
 // The speech structure: pen, width, the command and its five arguments,
 // the wait state.
@@ -179,7 +180,7 @@ const Logic::OpcodeEntry kOpcodes[NUM_SCRIPT_FUNCTIONS] = {
 	{ &Logic::fnShadedSprite, "fnShadedSprite" }, // 89
 	{ &Logic::fnUnshadedSprite, "fnUnshadedSprite" }, // 90
 	{ &Logic::fnFadeUp, "fnFadeUp" }, // 91
-	{ nullptr, "fnDisplayMsg" }, // 92
+	{ &Logic::fnDisplayMsg, "fnDisplayMsg" }, // 92
 	{ &Logic::fnSetObjectHeld, "fnSetObjectHeld" }, // 93
 	{ &Logic::fnAddSequenceText, "fnAddSequenceText" }, // 94
 	{ &Logic::fnResetGlobals, "fnResetGlobals" }, // 95
@@ -1205,6 +1206,16 @@ int32 Logic::fnStopMusic(int32 *) {
 
 int32 Logic::fnCheckMusicPlaying(int32 *) {
 	setVar(RESULT, _vm->_sound->musicSecondsRemaining());
+	return IR_CONT;
+}
+
+int32 Logic::fnDisplayMsg(int32 *params) {
+	// The text resource is the signed quotient.
+	const uint32 res = (uint32)(params[0] / 0x10000), line = (uint32)(params[0] & 0xffff);
+	ResourceData texts = { _vm->_resman->openResource(res), _vm->_resman->fetchLen(res), res };
+	const Common::String text((const char *)_vm->textLineOf(texts, line) + 2);
+	_vm->_resman->releaseResource(res);
+	_vm->_screen->displayMsg((const byte *)text.c_str(), kDisplayMsgSeconds);
 	return IR_CONT;
 }
 

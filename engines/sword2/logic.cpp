@@ -46,6 +46,18 @@ Logic::~Logic() {
 	delete _routeFinder;
 }
 
+void Logic::copySaveAreas(byte *logic, byte *graphic, byte *mega) const {
+	memcpy(logic, _saveLogic, sizeof(_saveLogic));
+	memcpy(graphic, _saveGraphic, sizeof(_saveGraphic));
+	memcpy(mega, _saveMega, sizeof(_saveMega));
+}
+
+void Logic::restoreSaveAreas(const byte *logic, const byte *graphic, const byte *mega) {
+	memcpy(_saveLogic, logic, sizeof(_saveLogic));
+	memcpy(_saveGraphic, graphic, sizeof(_saveGraphic));
+	memcpy(_saveMega, mega, sizeof(_saveMega));
+}
+
 int32 Logic::getVar(uint32 n) const {
 	if (n >= _numScriptVars)
 		error("Script variable %u is beyond the %u of the game", n, _numScriptVars);

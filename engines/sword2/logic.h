@@ -124,6 +124,10 @@ public:
 
 	Router *_routeFinder;
 	const byte *playerMega() const { return _playerMega; }
+	// The player's records that a saved game carries.
+	void copySaveAreas(byte *logic, byte *graphic, byte *mega) const;
+	void restoreSaveAreas(const byte *logic, const byte *graphic, const byte *mega);
+	const byte *saveMega() const { return _saveMega; }
 
 	// Sessions and script levels.
 	int32 fnSetSession(int32 *params);
@@ -218,6 +222,7 @@ public:
 	int32 fnChoose(int32 *params);
 	int32 fnRemoveChooser(int32 *params);
 	int32 fnRequestSpeech(int32 *params);
+	int32 fnDisplayMsg(int32 *params);
 	// Speech.
 	int32 fnISpeak(int32 *params);
 	int32 fnSpeechProcess(int32 *params);

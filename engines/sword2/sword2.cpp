@@ -240,7 +240,13 @@ int Sword2Engine::init() {
 	_logic->setVar(DEMO, isDemo() ? 1 : 0);
 	_textRenderer->detectTextLanguage();
 
-	startGame();
+	// The restore and start dialogs are still to come: a save slot that is
+	// there is restored, anything else starts a new game.
+	if (_saveSlot != -1 && _saveSlot >= 0 && _saveSlot <= 0xffff && saveSlotExists((uint16)_saveSlot)) {
+		restoreFromSlot((uint16)_saveSlot);
+	} else {
+		startGame();
+	}
 	_screen->beginGameCycle();
 	return 0;
 }

@@ -46,6 +46,14 @@ struct KeyboardEvent {
 	int modifiers;
 };
 
+// Results of saving and restoring.
+enum {
+	SR_OK = 0,
+	SR_ERR_FILEOPEN = 1,
+	SR_ERR_INCOMPATIBLE = 2,
+	SR_ERR_WRITEFAIL = 4
+};
+
 enum {
 	MAX_STARTS = 100,
 	MAX_START_DESCRIPTION = 100
@@ -100,6 +108,20 @@ public:
 	// a line that is not there reads as a "Missing line" text.
 	const byte *textLineOf(const ResourceData &text, uint32 lineNo);
 
+	// Saved games, one file a slot.
+	const char *saveFileName(uint16 slot);
+	uint32 saveBufferSize();
+	static uint32 saveChecksum(const byte *data, uint32 size);
+	uint32 storeSlotFile(uint16 slot, const byte *buffer, uint32 size);
+	uint32 loadSlotFile(uint16 slot, byte *buffer, uint32 size);
+	bool saveSlotExists(uint16 slot);
+	bool anySaveExists();
+	uint32 readSaveDescription(uint16 slot, byte *description);
+	uint32 saveToSlot(uint16 slot, const char *description);
+	// Frees the block.
+	uint32 restoreFromBlock(byte *buffer, uint32 size);
+	uint32 restoreFromSlot(uint16 slot);
+
 	void pauseGame();
 	void unpauseGame();
 	bool isPaused() const { return _paused; }
@@ -131,6 +153,7 @@ public:
 
 private:
 	void handleKey(const KeyboardEvent &key);
+	void showSaveFailure(bool restore, uint32 result);
 
 	StartUp _startList[MAX_STARTS];
 	int _totalStartups;

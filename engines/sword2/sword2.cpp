@@ -168,7 +168,7 @@ EnginePluginRecord *registerPlugin() {
 Sword2Engine::Sword2Engine(OSystem *syst)
 	: Engine(syst), _speedFactor(1), _inputFilter(0), _gameFlags(0), _memory(nullptr), _resman(nullptr),
 	  _screen(nullptr), _textRenderer(nullptr), _mouse(nullptr), _sound(nullptr), _logic(nullptr), _debugger(nullptr), _traceSfx(false), _cycleCount(0), _paused(false),
-	  _renderLevelLowered(false), _quitRequested(false), _totalStartups(0), _currentScreenManager(0) {
+	  _renderLevelLowered(false), _quitRequested(false), _totalStartups(0), _totalScreenManagers(0), _currentScreenManager(0) {
 	memset(_pausedPalette, 0, sizeof(_pausedPalette));
 	_random.setSeed(_system->getMillis());
 	for (const char *dir : kSearchDirectories)
@@ -342,6 +342,7 @@ bool Sword2Engine::collectStartPoints() {
 		}
 	}
 	file.close();
+	_totalScreenManagers = count;
 	debug(1, "%d screen manager objects", count);
 	for (int i = 0; i < count; i++) {
 		_currentScreenManager = screenManagers[i];
@@ -359,6 +360,24 @@ void Sword2Engine::registerStartPoint(int32 key, const char *description) {
 	start.key = (uint32)key;
 	strncpy(start.description, description, MAX_START_DESCRIPTION);
 	start.description[MAX_START_DESCRIPTION - 1] = 0;
+}
+
+void Sword2Engine::launchStartPoint(int index) {
+	SWORD2_ASSERT(index >= 0 && index < _totalStartups, kFile);
+	_sound->clearEffectQueue(true);
+	_sound->stopMusic(false);
+	_sound->resumeSpeech();
+	_sound->stopSpeech();
+	_resman->expelAll();
+	openPersistentResources();
+	_logic->_routeFinder->freeRouteMemories();
+	if (_logic->_speechTextBlock) {
+		_textRenderer->releaseTextBloc(_logic->_speechTextBlock);
+		_logic->_speechTextBlock = 0;
+	}
+	const StartUp &start = _startList[index];
+	_logic->runScriptOnObject(start.screenManager, PLAYER_OBJECT, start.key & 0xffff);
+	_mouse->giveControl();
 }
 
 uint32 Sword2Engine::setInputFilter(uint32 mask) {

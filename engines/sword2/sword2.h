@@ -102,6 +102,8 @@ public:
 	bool collectStartPoints();
 	void registerStartPoint(int32 key, const char *description);
 	int startPointCount() const { return _totalStartups; }
+	int screenManagerCount() const { return _totalScreenManagers; }
+	void launchStartPoint(int index);
 	const StartUp &startPoint(int n) const { return _startList[n]; }
 
 	// Line lineNo of a text resource: its 2 reference bytes, then the text;
@@ -157,6 +159,7 @@ private:
 
 	StartUp _startList[MAX_STARTS];
 	int _totalStartups;
+	int _totalScreenManagers;
 	uint32 _currentScreenManager;
 	// The palette before the pause darkened it.
 	byte _pausedPalette[1024];

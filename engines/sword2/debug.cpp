@@ -126,6 +126,15 @@ bool Debugger::toggle(bool &flag, const char *on, const char *off) {
 	return true;
 }
 
+bool Debugger::numberArgument(int argc, const char **argv, int &n) {
+	if (argc != 2) {
+		consolePrintf("Usage: %s number\n", argv[0]);
+		return false;
+	}
+	n = atoi(argv[1]);
+	return true;
+}
+
 bool Debugger::legalResource(int res) {
 	const int count = (int)_vm->_resman->totalResFiles();
 	if (res < 0 || res >= count) {
@@ -216,11 +225,9 @@ bool Debugger::Cmd_Starts(int, const char **) {
 }
 
 bool Debugger::Cmd_Start(int argc, const char **argv) {
-	if (argc != 2) {
-		consolePrintf("Usage: %s number\n", argv[0]);
-		return true;
-	}
-	runStart(atoi(argv[1]));
+	int start;
+	if (numberArgument(argc, argv, start))
+		runStart(start);
 	return true;
 }
 
@@ -241,12 +248,8 @@ bool Debugger::Cmd_Player(int, const char **) {
 }
 
 bool Debugger::Cmd_ResLook(int argc, const char **argv) {
-	if (argc != 2) {
-		consolePrintf("Usage: %s number\n", argv[0]);
-		return true;
-	}
-	const int res = atoi(argv[1]);
-	if (!legalResource(res))
+	int res;
+	if (!numberArgument(argc, argv, res) || !legalResource(res))
 		return true;
 	ResourceManager *resman = _vm->_resman;
 	if (!resman->resourceExists((uint32)res)) {
@@ -296,12 +299,8 @@ bool Debugger::Cmd_RunList(int, const char **) {
 }
 
 bool Debugger::Cmd_Kill(int argc, const char **argv) {
-	if (argc != 2) {
-		consolePrintf("Usage: %s number\n", argv[0]);
-		return true;
-	}
-	const int res = atoi(argv[1]);
-	if (!legalResource(res))
+	int res;
+	if (!numberArgument(argc, argv, res) || !legalResource(res))
 		return true;
 	ResourceManager *resman = _vm->_resman;
 	if (!resman->isLoaded((uint32)res)) {
@@ -397,11 +396,10 @@ bool Debugger::Cmd_Text(int, const char **) {
 }
 
 bool Debugger::Cmd_ShowVar(int argc, const char **argv) {
-	if (argc != 2) {
-		consolePrintf("Usage: %s number\n", argv[0]);
+	int number;
+	if (!numberArgument(argc, argv, number))
 		return true;
-	}
-	const uint32 var = (uint32)atoi(argv[1]);
+	const uint32 var = (uint32)number;
 	for (int i = 0; i < MAX_WATCHED_VARS; i++) {
 		if (_watchedVars[i] == var) {
 			consolePrintf("var(%d) already in the watch-list!\n", var);
@@ -418,11 +416,10 @@ bool Debugger::Cmd_ShowVar(int argc, const char **argv) {
 }
 
 bool Debugger::Cmd_HideVar(int argc, const char **argv) {
-	if (argc != 2) {
-		consolePrintf("Usage: %s number\n", argv[0]);
+	int number;
+	if (!numberArgument(argc, argv, number))
 		return true;
-	}
-	const uint32 var = (uint32)atoi(argv[1]);
+	const uint32 var = (uint32)number;
 	for (int i = 0; i < MAX_WATCHED_VARS; i++) {
 		if (_watchedVars[i] == var) {
 			_watchedVars[i] = 0;

@@ -79,6 +79,8 @@ private:
 	bool Cmd_Polish(int argc, const char **argv);
 
 	bool toggle(bool &flag, const char *on, const char *off);
+	// The one number a command takes, or its usage line.
+	bool numberArgument(int argc, const char **argv, int &n);
 	// A resource number of the game, or a reply saying it is not one.
 	bool legalResource(int res);
 	void setVariable(int var, int value);

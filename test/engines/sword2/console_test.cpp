@@ -6,9 +6,9 @@
 #include "engines/sword2/debug.h"
 #include "engines/sword2/logic.h"
 #include "engines/sword2/sword2.h"
-#include "gui/console.h"
 #include "test/engines/sword2/audio_writer.h"
 #include "test/engines/sword2/game_files.h"
+#include "test/support/console_reply.h"
 #include "test/support/test_system.h"
 
 #include <string>
@@ -36,18 +36,12 @@ protected:
 		_console->console();
 	}
 
+	// Every command keeps the console open.
 	std::string run(const char *line) {
-		GUI::ConsoleDialog *c = _console->console();
-		const int first = c->currentLine();
-		EXPECT_TRUE(_console->parseCommandLine(line));
-		std::string out;
-		for (int l = first; l < c->currentLine(); ++l) {
-			std::string text = c->bufferLine(l).c_str();
-			while (!text.empty() && text.back() == ' ')
-				text.pop_back();
-			out += text + "\n";
-		}
-		return out;
+		bool open = false;
+		const std::string reply = consoleReply(_console, line, &open);
+		EXPECT_TRUE(open) << line;
+		return reply;
 	}
 
 	Rig _rig;

@@ -7,6 +7,14 @@
 #include "engines/engine.h"
 #include "engines/kyra/script.h"
 
+// A failed check of the game's data or of the engine's state: fatal, with
+// the condition, the source file and the line.
+#define KYRA_ASSERT(cond) \
+	do { \
+		if (!(cond)) \
+			error("Assertion failed %s (%s:%d)", #cond, __FILE__, __LINE__); \
+	} while (0)
+
 namespace Kyra {
 
 class Movie;
@@ -236,6 +244,7 @@ public:
 	void setPathEdgeBits(int bits) { _pathEdgeBits = bits; }
 	void setNpcWalkPlanning(bool planning) { _npcWalkPlanning = planning ? 1 : 0; }
 	void setWalkLimits(uint16 limits) { _walkLimits = limits; }
+	uint16 walkLimits() const { return _walkLimits; }
 	void setScaleMode(int mode) { _scaleMode = mode; }
 	uint16 *scaleTable() { return _scaleTable; }
 	Character &character(int index) { return _characterList[index]; }
@@ -301,6 +310,7 @@ protected:
 	// The animator draws from the engine's world: characters, shapes, the
 	// scale table, the player's status and the talk state.
 	friend class ScreenAnimator;
+	friend class Sprites;
 
 	virtual void setupOpcodeTable() = 0;
 

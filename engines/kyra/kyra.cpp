@@ -120,6 +120,7 @@ KyraEngine::KyraEngine(OSystem *system, const GameVariantFlags &flags)
 	memset(_itemTable, 0, sizeof(_itemTable));
 	clearScriptsAndWorld();
 	memset(_entranceMouseCursorTracks, 0, sizeof(_entranceMouseCursorTracks));
+	memset(_currentExits, 0xFF, sizeof(_currentExits));
 	for (int i = 0; i < 256; ++i)
 		_brandonPoisonColourMap[i] = (uint8)i;
 	for (const DebugChannelEntry &channel : kDebugChannels)
@@ -449,6 +450,78 @@ void KyraEngine::waitForEvent() {
 		}
 		if (!finished)
 			_system->delayMillis(10);
+	}
+}
+
+namespace {
+
+// The cursors of the edge bands: shape-table entry, hot spot and id.
+struct EdgeCursor {
+	int shape;
+	int hotX, hotY;
+	int id;
+};
+
+enum EdgeZone { kZoneNorth, kZoneEast, kZoneSouth, kZoneWest, kZoneBlocked, kZoneNone };
+
+const EdgeCursor kEdgeCursors[] = {
+	{ 2, 5, 1, -6 },  // north arrow
+	{ 3, 7, 5, -5 },  // east arrow
+	{ 4, 5, 7, -4 },  // south arrow
+	{ 5, 1, 5, -3 },  // west arrow
+	{ 6, 4, 4, -2 }   // blocked
+};
+
+enum {
+	kFirstItemShapeEntry = 216,
+	kInterfaceTop = 158
+};
+
+} // End of anonymous namespace
+
+void KyraEngine::updateMousePointer(bool forceUpdate) {
+	const Common::Point mouse = getMousePos();
+	int zone = kZoneNone;
+	int exit = -1;
+	if (mouse.y > kInterfaceTop)
+		zone = kZoneNone;
+	else if (mouse.x <= 11)
+		exit = kZoneWest;
+	else if (mouse.x >= 308)
+		exit = kZoneEast;
+	else if (mouse.y > 135)
+		exit = kZoneSouth;
+	else if (mouse.y <= 11)
+		exit = kZoneNorth;
+	if (exit >= 0)
+		zone = _currentExits[exit] != 0xFFFF ? exit : kZoneBlocked;
+
+	// Inside the entrance track its shape code decides.
+	const uint16 *track = _entranceMouseCursorTracks;
+	if (mouse.x >= track[0] && mouse.y >= track[1] && mouse.x <= track[2] && mouse.y <= track[3]) {
+		static const int kTrackZones[] = { kZoneNorth, -1, kZoneEast, -1, kZoneSouth, -1, kZoneWest };
+		if (track[4] < ARRAYSIZE(kTrackZones) && kTrackZones[track[4]] >= 0)
+			zone = kTrackZones[track[4]];
+	}
+
+	if (zone != kZoneNone) {
+		const EdgeCursor &cursor = kEdgeCursors[zone];
+		if (cursor.id != _cursorShown || forceUpdate) {
+			_screen->hideMouse();
+			_screen->setMouseCursor(cursor.hotX, cursor.hotY, _shapeTable[cursor.shape]);
+			_screen->showMouse();
+			_cursorShown = cursor.id;
+		}
+		return;
+	}
+	if (_mouseItem != _cursorShown || forceUpdate) {
+		_screen->hideMouse();
+		if (_mouseItem >= 0 && kFirstItemShapeEntry + _mouseItem < kShapeTableSize)
+			_screen->setMouseCursor(8, 15, _shapeTable[kFirstItemShapeEntry + _mouseItem]);
+		else
+			_screen->setMouseCursor(1, 1, _shapeTable[0]);
+		_screen->showMouse();
+		_cursorShown = _mouseItem;
 	}
 }
 

@@ -209,6 +209,17 @@ public:
 	void delayUntil(uint32 timestamp, bool updateTimers = false, bool update = false, bool isMainLoop = false);
 	void waitForEvent();
 	Common::Point getMousePos() const;
+	// Sets the cursor for the mouse position: an exit arrow or the blocked
+	// cursor in the edge bands, else the carried item or the pointer.
+	void updateMousePointer(bool forceUpdate = false);
+	void setCurrentExits(uint16 north, uint16 east, uint16 south, uint16 west) {
+		_currentExits[0] = north;
+		_currentExits[1] = east;
+		_currentExits[2] = south;
+		_currentExits[3] = west;
+	}
+	int cursorShown() const { return _cursorShown; }
+	void setMouseItem(int8 item) { _mouseItem = item; }
 
 	// An entry of the shape table (null when unset).
 	const uint8 *shapeTableEntry(int index) const { return index >= 0 && index < kShapeTableSize ? _shapeTable[index] : 0; }
@@ -412,6 +423,8 @@ protected:
 	int _cursorShown;
 	// x1, y1, x2, y2 (inclusive) and the shape code of the entrance track.
 	uint16 _entranceMouseCursorTracks[5];
+	// The current room's north, east, south and west exits; 0xFFFF none.
+	uint16 _currentExits[4];
 
 private:
 	void clearScriptsAndWorld();

@@ -121,6 +121,14 @@ KyraEngine::KyraEngine(OSystem *system, const GameVariantFlags &flags)
 	clearScriptsAndWorld();
 	memset(_entranceMouseCursorTracks, 0, sizeof(_entranceMouseCursorTracks));
 	memset(_currentExits, 0xFF, sizeof(_currentExits));
+	_currentRoom = 0xFFFF;
+	memset(_roomEntries, 0, sizeof(_roomEntries));
+	_nextEntryX = _nextEntryY = -1;
+	_sceneFadeColours = 1;
+	_sceneDissolve = 0;
+	_sceneDissolveArg = 0;
+	_clickChangedScene = false;
+	_exitListSet = false;
 	for (int i = 0; i < 256; ++i)
 		_brandonPoisonColourMap[i] = (uint8)i;
 	for (const DebugChannelEntry &channel : kDebugChannels)
@@ -286,9 +294,10 @@ int KyraEngine::go() {
 		return 0;
 	if (_slotZeroSaved && _introAborted)
 		resetGameFlag(0xEF);
-	// The start-up scripts and the rooms are not part of the engine yet;
-	// say so instead of returning as if the game had ended.
-	error("The Legend of Kyrandia cannot be played yet");
+	startup();
+	resetGameFlag(0xEF);
+	mainLoop();
+	return 0;
 }
 
 int KyraEngine_v2::go() {
@@ -317,6 +326,75 @@ Movie *KyraEngine::createWSAMovie() {
 	if (_flags.platform == Common::kPlatformAmiga)
 		return new WSAMovieAmiga(this);
 	return new WSAMovieV1(this);
+}
+
+void KyraEngine::startup() {
+	debugChannel(9, kDebugMain, "KyraEngine::startup()");
+	static const uint8 kStartupTextColours[12] = { 0, 0, 0, 0, 0, 0, 12, 12, 12, 0, 0, 0 };
+	_screen->setTextColorMap(kStartupTextColours);
+	_screen->setAnimBlockPtr(3750);
+	for (uint8 *&shape : _sprites->_sceneShapes) {
+		delete[] shape;
+		shape = 0;
+	}
+	loadMouseShapes();
+	_currentCharacter = &_characterList[0];
+	for (int c = 1; c < 5; ++c)
+		_animator->setCharacterDefaultFrame(c);
+	for (int c = 5; c <= 10; ++c)
+		setDefaultCharPosition(c);
+	_animator->setCharactersHeight();
+	resetBrandonPoisonFlags();
+	_screen->_curPage = 0;
+	allocateObjectBackgrounds();
+	for (int r = 0; r < _roomTableSize; ++r)
+		memset(_roomTable[r].itemsTable, 0xFF, sizeof(_roomTable[r].itemsTable));
+
+	loadCharacterShapes();
+	loadSpecialEffectShapes();
+	loadItems();
+	loadButtonShapes();
+	loadMainScreen(3);
+	setupTimers();
+	_screen->loadPalette("PALETTE.COL", _screen->getPalette(0));
+	_animator->setupAnimObjects();
+	placeCharactersInDefaultRooms();
+
+	_scriptInterpreter->unload(&_npcScriptData);
+	if (!_scriptInterpreter->load("_STARTUP.EMC", &_npcScriptData, &_opcodes))
+		error("Could not load \"_STARTUP.EMC\" script");
+	_scriptInterpreter->initState(&_scriptMain, &_npcScriptData);
+	if (!_scriptInterpreter->startFunction(&_scriptMain, 0))
+		error("Could not start script function 0 of script \"_STARTUP.EMC\"");
+	while (_scriptInterpreter->isRunning(&_scriptMain))
+		_scriptInterpreter->step(&_scriptMain);
+	_scriptInterpreter->unload(&_npcScriptData);
+	if (!_scriptInterpreter->load("_NPC.EMC", &_npcScriptData, &_opcodes))
+		error("Could not load \"_NPC.EMC\" script");
+
+	snd_playTheme(1, 0);
+	enterNewScene(_currentCharacter->sceneId, _currentCharacter->facing, 0, 0, 1);
+}
+
+void KyraEngine::mainLoop() {
+	debugChannel(9, kDebugMain, "KyraEngine::mainLoop()");
+	while (!_quitRequested) {
+		const uint32 frameStart = _system->getMillis();
+		_skipRequested = false;
+		if ((_brandonStatusBits & kBrandonSpecialForm1) && _statusBit1StepPending)
+			_animator->animRefreshNPC(0);
+		if ((_brandonStatusBits & kBrandonSpecialForm2) && _statusBit5StepPending) {
+			_animator->animRefreshNPC(0);
+			_statusBit5StepPending = 0;
+		}
+		_screen->showMouse();
+		updateMousePointer();
+		updateGameTimers();
+		_inputEnabled = true;
+		delay(frameStart + _frameMillis - _system->getMillis(), true, true);
+		_inputEnabled = false;
+		_sound->process();
+	}
 }
 
 void KyraEngine::setBrandonPoisonFlags(bool reset) {
@@ -368,7 +446,6 @@ void KyraEngine::handleButtonRelease() {
 }
 
 void KyraEngine::delay(uint32 amount, bool update, bool isMainLoop) {
-	(void)update;
 	const uint32 start = _system->getMillis();
 	for (;;) {
 		Common::Event event;
@@ -389,6 +466,12 @@ void KyraEngine::delay(uint32 amount, bool update, bool isMainLoop) {
 			default:
 				break;
 			}
+		}
+
+		if (update && _currentRoom != 0xFFFF) {
+			_sprites->updateSceneAnims();
+			_animator->updateAllObjectShapes();
+			updateMousePointer();
 		}
 
 		// A click skips only while the scripts allow it (flag 0xFE) or

@@ -109,6 +109,12 @@ enum {
 	kEdgeWestBlocked = 8
 };
 
+// Where the player comes in from each side of a room.
+struct RoomEntryPoint {
+	uint16 x;
+	uint8 y;
+};
+
 // Bits of the player's status.
 enum {
 	kBrandonPoisoned = 1 << 0,
@@ -271,6 +277,30 @@ public:
 
 	Common::RandomSource _rnd;
 
+	// Start-up of the first game: fixed shapes, characters, timers, the
+	// start-up scripts and the first room.
+	void startup();
+	// The 60 ms frame of the first game, until a quit request.
+	void mainLoop();
+
+	// Characters, rooms and scene changes.
+	static int getOppositeFacingDirection(int dir);
+	void setDefaultCharPosition(int character);
+	void placeCharactersInDefaultRooms();
+	void enterNewScene(int sceneId, int facing, int unk1, int unk2, int brandonAlive);
+	void setupSceneResource(int sceneId);
+	void loadRoomMask(int sceneId);
+	void startSceneScript(int brandonAlive);
+	void showRoomScreen(int brandonAlive);
+	void initSceneData(int facing, int unk1, int brandonAlive);
+	void initSceneObjectList(int brandonAlive);
+	void setupSceneItems();
+	const char *roomName(int sceneId);
+	uint16 currentRoom() const { return _currentRoom; }
+	const uint16 *currentExits() const { return _currentExits; }
+	const RoomEntryPoint *roomEntries() const { return _roomEntries; }
+	bool clickChangedScene() const { return _clickChangedScene; }
+
 	// Music, effects and speech.
 	void snd_playTheme(int file, int track);
 	void snd_playSoundEffect(int track);
@@ -425,6 +455,14 @@ protected:
 	uint16 _entranceMouseCursorTracks[5];
 	// The current room's north, east, south and west exits; 0xFFFF none.
 	uint16 _currentExits[4];
+	uint16 _currentRoom;
+	RoomEntryPoint _roomEntries[4];
+	int32 _nextEntryX, _nextEntryY;
+	int _sceneFadeColours;
+	int _sceneDissolve;
+	int _sceneDissolveArg;
+	bool _clickChangedScene;
+	bool _exitListSet;
 
 private:
 	void clearScriptsAndWorld();

@@ -19,6 +19,7 @@
 #include "common/codes.h"
 #include "common/stream.h"
 #include "engines/agos/agos.h"
+#include "fuzz/agos_fuzz.h"
 #include "fuzz/fuzz_kit.h"
 #include "test/engines/agos/database_writer.h"
 #include "test/engines/agos/game_fixture.h"
@@ -57,18 +58,14 @@ std::vector<uint8_t> seedDatabase(int gameType) {
 
 bool setUp() {
 	resetEngineEnvironment();
-	if (const char *dir = getenv("AGOS_SEEDS")) {
-		for (size_t g = 0; g < kGameCount; g++) {
-			std::vector<uint8_t> seed(1, (uint8_t)g);
-			const std::vector<uint8_t> db = seedDatabase(AGOSFixture::releaseRow(kGames[g])->gameType);
-			seed.insert(seed.end(), db.begin(), db.end());
-			const std::string path = std::string(dir) + "/seed_" + std::to_string(g);
-			if (FILE *f = fopen(path.c_str(), "wb")) {
-				fwrite(seed.data(), 1, seed.size(), f);
-				fclose(f);
-			}
-		}
+	std::vector<std::vector<uint8_t>> seeds;
+	for (size_t g = 0; g < kGameCount; g++) {
+		std::vector<uint8_t> seed(1, (uint8_t)g);
+		const std::vector<uint8_t> db = seedDatabase(AGOSFixture::releaseRow(kGames[g])->gameType);
+		seed.insert(seed.end(), db.begin(), db.end());
+		seeds.push_back(seed);
 	}
+	AGOSFuzz::writeSeedsOnRequest(seeds);
 	return true;
 }
 

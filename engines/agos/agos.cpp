@@ -154,6 +154,27 @@ AGOSEngine::AGOSEngine(OSystem *syst)
 	_roomPictureHeight = 0;
 	_scrollX = _scrollY = _scrollFlag = _scrollLastStep = 0;
 	_waitingForSpeechSync = _skipSpeechWait = _escapePressed = _picture8600 = false;
+	memset(_windowPool, 0, sizeof(_windowPool));
+	memset(_windowTable, 0, sizeof(_windowTable));
+	memset(&_statWindow, 0, sizeof(_statWindow));
+	_currentWindowNum = 0;
+	_outputWindow = nullptr;
+	memset(_windowPrintState, 0, sizeof(_windowPrintState));
+	memset(_windowIconsDirty, 0, sizeof(_windowIconsDirty));
+	_linePos = _lineMax = _wordWidth = _wordLength = 0;
+	memset(_wordBuffer, 0, sizeof(_wordBuffer));
+	_newLineCount = 0;
+	_messageStarted = false;
+	_suppressGlyphs = _linesPastEnd = 0;
+	memset(_hitAreas, 0, sizeof(_hitAreas));
+	_lastClickedHitArea = _hitAreaUnderMouse = _shownNameHitArea = _selectedVerbBox = _shownVerbHitArea = nullptr;
+	_clickRegistered = 0;
+	_sentenceVerb = _defaultVerbBox = _pointerShape = 0;
+	_clickedItem1 = _clickedItem2 = nullptr;
+	_hitAreaChangeCount = 0;
+	_leftButtonWasHeld = _waitingForInput = _waitingForObject = _oneShotHighlight = false;
+	_quickSlot = 0;
+	_quickRequest = 0;
 	for (const char *dir : kSearchDirectories)
 		Common::File::addDefaultDirectory(_gamePath + dir);
 }
@@ -421,7 +442,10 @@ int AGOSEngine::go() {
 		addVgaEvent(getGameType() == kGameTypeSimon2 ? 5 : _displayPeriod, nullptr, 0, 0, kDisplayEvent);
 	runStartSubroutine();
 	while (!_quitRequested) {
-		checkTimeEvents();
+		waitForInput();
+		if (_quitRequested)
+			break;
+		runSentence();
 		delay(100);
 	}
 	return 0;

@@ -2,6 +2,7 @@
 #define AGOS_AGOS_H
 
 #include "common/random.h"
+#include "common/rect.h"
 #include "common/str.h"
 #include "common/types.h"
 #include "engines/agos/detection.h"
@@ -88,6 +89,7 @@ struct VgaTimer {
 	uint16 id;
 	uint16 zoneNum;
 	uint8 type;
+	uint32 pass;  // the pass of the timer list that added it
 };
 
 // A VGA script parked until a sprite ends or a sync value comes.
@@ -133,6 +135,7 @@ enum {
 	kLockWindowImage = 0x20,
 	kLockAnimate = 0x40,
 	kLockLoadZone = 0x80,
+	kLockSaving = 0x100,
 	kLockIcon = 0x8000,
 	kLockIdleMask = 0x80E9
 };
@@ -362,6 +365,70 @@ public:
 	void mouseOff();
 	uint mouseHideCount() const { return _mouseHideCount; }
 
+	// Windows and text (window.cpp).
+	WindowRecord *openWindow(uint x, uint y, uint width, uint height, uint flags, uint fillColour, uint textColour);
+	void selectWindow(uint num);
+	uint getWindowNum(const WindowRecord *window) const;
+	void closeWindow(uint num);
+	void clearWindow(WindowRecord *window);
+	void fillWindow(WindowRecord *window);
+	void restoreWindow(WindowRecord *window);
+	void restoreBackgroundBlock(uint bottom, uint right, uint top, uint left);
+	void windowPrintChar(WindowRecord *window, byte c, byte erased = 0);
+	void windowDrawChar(WindowRecord *window, int x, int y, byte c);
+	virtual void windowNewLine(WindowRecord *window);
+	virtual void printIntoWindow(const byte *text, uint count);
+	void putCharToOutputWindow(byte c);
+	void printMessageChar(byte c);
+	void printMessageFormat(const char *format, ...) GCC_PRINTF(2, 3);
+	void openOutputWindow();
+	void resetMessageState();
+	void endWindowPage(WindowRecord *window);
+	void redrawWindowIcons(uint num);
+	void setWindowTextColour(uint colour);
+	uint charWidth(byte c) const;
+	void printStatNumber(WindowRecord *window, uint x, uint y, uint offset, int value);
+	WindowRecord *windowTable(uint n) const { return n < kWindowTableSize ? _windowTable[n] : nullptr; }
+	WindowRecord *outputWindow() const { return _outputWindow; }
+	uint currentWindowNum() const { return _currentWindowNum; }
+	void lockDisplay();
+	void unlockDisplay();
+
+	// Hit areas, verbs and the sentence (verb.cpp).
+	HitArea *addHitArea(uint id, uint x, uint y, uint width, uint height, uint flags, uint verb, Item *item);
+	void deleteHitArea(uint id);
+	void enableHitArea(uint id);
+	void disableHitArea(uint id);
+	void moveHitArea(uint id, uint x, uint y);
+	bool isHitAreaEnabled(uint id);
+	HitArea *findHitArea(uint id);
+	HitArea *findEmptyHitArea();
+	void freeHitAreaSlot(uint index);
+	void checkHitAreas(int x, int y, int mode);
+	virtual void highlightHitArea(HitArea *ha, bool state);
+	void invertHitArea(HitArea *ha, uint high, uint low, uint split, uint step);
+	virtual void resetVerbs();
+	virtual void setVerb(HitArea *ha);
+	virtual void refreshVerbLine();
+	void clearNameWindow();
+	const char *verbName(uint hitAreaId, bool preposition) const;
+	void printVerbOf(uint hitAreaId);
+	void printVerbLine(const char *text);
+	void displayHitAreaName(HitArea *ha);
+	uint storeHitAreaNumber(HitArea *ha);
+	void runSentence();
+	virtual void handleMouseMoved();
+	void waitForInput();
+	HitArea *lastClickedHitArea() const { return _lastClickedHitArea; }
+	uint16 sentenceVerb() const { return _sentenceVerb; }
+
+	// Saved games (save.cpp).
+	Common::String saveFileName(uint slot) const;
+	virtual bool saveGame(uint slot, const char *caption);
+	virtual bool loadGame(const char *name, bool restartMode);
+	bool readSave(Common::SeekableReadStream &f, bool restartMode);
+	void runQuickSaveLoad();
+
 	// Time events and the wait (event.cpp).
 	void addTimeEvent(uint16 timeout, uint16 subroutineId);
 	void delTimeEvent(TimeEvent *event);
@@ -574,6 +641,30 @@ public:
 	void oe1_setTime();
 	void oe1_ifTime();
 	void oe1_animate();
+	void oe1_score();
+	void oe1_look();
+	void oe1_pObj();
+	void oe1_pName();
+	void oe1_pcName();
+	void oe1_printStats();
+	void oe1_printPlayerDamage();
+	void oe1_printMonsterDamage();
+	void oe1_printPlayerHit();
+	void oe1_printMonsterHit();
+	void o_print();
+	void o_message();
+	void o_msg();
+	void o_cls();
+	void o_defWindow();
+	void o_window();
+	void o_closeWindow();
+	void o_addBox();
+	void o_delBox();
+	void o_enableBox();
+	void o_disableBox();
+	void o_moveBox();
+	void o_isBox();
+	void oe1_enableInput();
 	void oe1_zoneDisk();
 	void oe1_saveUserGame();
 	void oe1_loadUserGame();
@@ -762,6 +853,40 @@ protected:
 	byte _wallState, _window3Used;
 	uint16 _roomPictureHeight;
 	int16 _scrollX, _scrollY, _scrollFlag, _scrollLastStep;
+
+	// Windows and the message printer.
+	WindowRecord _windowPool[kWindowPoolSize];
+	WindowRecord *_windowTable[kWindowTableSize];
+	WindowRecord _statWindow;
+	uint16 _currentWindowNum;
+	WindowRecord *_outputWindow;
+	byte _windowPrintState[kScriptWindowCount], _windowIconsDirty[kScriptWindowCount];
+	uint _linePos, _lineMax, _wordWidth, _wordLength;
+	byte _wordBuffer[80];
+	uint16 _newLineCount;
+	bool _messageStarted;
+	uint16 _suppressGlyphs, _linesPastEnd;
+	bool isPixelGame() const { return getGameType() == kGameTypeFeeble || getGameType() == kGameTypePuzzlePack; }
+	void sendWord();
+	void printListOfItems(uint16 first, const char *prefix);
+	void statOutput(int var, uint x, uint y, uint colour, bool clamp);
+	const byte *columnGlyph(byte c) const;
+
+	// Hit areas and the sentence.
+	HitArea _hitAreas[kHitAreaCount];
+	HitArea *_lastClickedHitArea, *_hitAreaUnderMouse, *_shownNameHitArea, *_selectedVerbBox, *_shownVerbHitArea;
+	int _clickRegistered;
+	uint16 _sentenceVerb, _defaultVerbBox, _pointerShape;
+	Item *_clickedItem1, *_clickedItem2;
+	uint _hitAreaChangeCount;
+	Common::Point _mouse;
+	bool _leftButtonWasHeld, _waitingForInput, _waitingForObject, _oneShotHighlight;
+
+	// Quick saves asked for by the keyboard.
+	enum { kQuickSave = 1, kQuickLoad = 2 };
+	uint _quickSlot;
+	Common::String _quickSaveName;
+	byte _quickRequest;
 
 	// Time.
 	TimeEvent *_timeEventList;

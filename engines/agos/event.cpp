@@ -4,6 +4,8 @@
 #include "common/system.h"
 #include "common/util.h"
 
+#include <stdio.h>
+
 namespace AGOS {
 
 namespace {
@@ -93,13 +95,25 @@ void AGOSEngine::handleEvents() {
 	Common::EventManager *events = _system->getEventManager();
 	while (events->pollEvent(event)) {
 		switch (event.type) {
-		case Common::kEventKeyDown:
-			if ((event.kbd.flags & Common::KBD_CTRL) && event.kbd.keycode == 'f')
+		case Common::kEventKeyDown: {
+			const int keycode = event.kbd.keycode;
+			const byte modifiers = event.kbd.flags;
+			if (keycode >= '0' && keycode <= '9' && (modifiers == Common::KBD_CTRL || modifiers == Common::KBD_ALT)) {
+				_quickSlot = keycode == '0' ? 10 : keycode - '0';
+				char name[16];
+				snprintf(name, sizeof(name), "Quick %d", _quickSlot);
+				_quickSaveName = name;
+				_quickRequest = modifiers == Common::KBD_ALT ? kQuickSave : kQuickLoad;
+				if (_mouseHideCount == 0 && !_waitingForObject)
+					runQuickSaveLoad();
+			} else if ((modifiers & Common::KBD_CTRL) && keycode == 'f') {
 				_fastMode = !_fastMode;
+			}
 			if (getGameType() == kGameTypePuzzlePack)
 				writeVariable(41, event.kbd.flags == Common::KBD_SHIFT ? 0 : 1);
 			_keyPressed = event.kbd.keycode == Common::KEYCODE_BACKSPACE ? 8 : (byte)event.kbd.ascii;
 			break;
+		}
 		case Common::kEventLeftButtonDown:
 			_leftButtonDown++;
 			_leftButton = 1;
@@ -134,6 +148,7 @@ void AGOSEngine::timerTick() {
 		return;
 	_tickSyncCount++;
 	_lockWord |= kLockTick;
+	handleMouseMoved();
 	if (!(_lockWord & kLockDisplay)) {
 		processVgaEvents();
 		processVgaEvents();

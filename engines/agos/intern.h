@@ -160,6 +160,68 @@ enum {
 	kLineBufferSize = 2048
 };
 
+struct IconArray;
+
+// A window of text; units are 8-pixel columns and text rows in the column
+// games, pixels in the pixel games.
+struct WindowRecord {
+	uint8 mode;   // 0 free, 2 open
+	uint8 flags;
+	uint16 x, y;
+	uint16 width, height;
+	uint16 textColumn, textRow;
+	uint16 textColumnOffset;
+	uint16 textLength, textMaxLength;
+	uint16 scrollY;
+	uint8 fillColour, textColour;
+	IconArray *iconArray;
+};
+
+// Bits of a window's flags.
+enum {
+	kWindowKeepsAnimating = 0x01,
+	kWindowRestoresOnClose = 0x08,
+	kWindowRestoresOnClear = 0x10,
+	kWindowClearsForMessage = 0x80
+};
+
+enum {
+	kWindowPoolSize = 16,
+	kWindowTableSize = 80,
+	kScriptWindowCount = 8,
+	kColumnGlyphCount = 98,
+	kProportionalWidthCount = 208,
+	kProportionalGlyphRows = 13
+};
+
+extern const byte kEnglishFont[kColumnGlyphCount * 8];
+extern const byte kProportionalWidths[kProportionalWidthCount];
+
+// A rectangle the player can point at.
+struct HitArea {
+	uint16 x, y, width, height;
+	uint16 flags;   // the high byte is the area's number with kBoxNumbered
+	uint16 id;
+	uint16 data;
+	WindowRecord *window;
+	Item *item;
+	uint16 verb;    // kVerbPicksObject with the verb in the low 14 bits
+	uint16 priority;
+};
+
+enum {
+	kBoxNumbered = 0x01,
+	kBoxHighlighted = 0x02,
+	kBoxRefreshesVerbs = 0x04,
+	kBoxHighlightsUnderPointer = 0x08,
+	kBoxDragSource = 0x10,
+	kBoxInUse = 0x20,
+	kBoxDisabled = 0x40,
+	kBoxSelectsFirst = 0x80,
+	kVerbPicksObject = 0x4000,
+	kHitAreaCount = 250
+};
+
 // The operand letters of a run of opcodes; "" is an opcode without
 // operands, null an opcode the game does not have. A game's table is its
 // base table with its own runs laid over it.

@@ -694,6 +694,106 @@ void AGOSEngine::o_debug() {
 	readByteOrVar();
 }
 
+void AGOSEngine::o_print() {
+	printMessageFormat("%d", readVariable(readVarNumber()));
+}
+
+void AGOSEngine::o_message() {
+	printMessageFormat("%s\n", (const char *)fetchString(readCodeWordUnsigned()));
+}
+
+void AGOSEngine::o_msg() {
+	printMessageFormat("%s", (const char *)fetchString(readCodeWordUnsigned()));
+}
+
+void AGOSEngine::o_cls() {
+	mouseOff();
+	printMessageFormat("\f");
+	_linesPastEnd = _suppressGlyphs = 0;
+	mouseOn();
+}
+
+void AGOSEngine::o_defWindow() {
+	const uint num = readByteOrVar() & 7;
+	const uint x = readWordOrVar(), y = readWordOrVar(), width = readWordOrVar(), height = readWordOrVar();
+	const uint flags = readWordOrVar();
+	const uint colour = readWordOrVar();
+	uint fill = colour, text = 0;
+	if (getGameType() <= kGameTypeWaxworks) {
+		fill = colour % 100;
+		text = colour / 100;
+	}
+	closeWindow(num);
+	_windowTable[num] = openWindow(x, y, width, height, flags, fill, text);
+	if (num == _currentWindowNum) {
+		_outputWindow = _windowTable[num];
+		resetMessageState();
+	}
+}
+
+void AGOSEngine::o_window() {
+	selectWindow(readByteOrVar() & 7);
+}
+
+void AGOSEngine::o_closeWindow() {
+	closeWindow(readByteOrVar() & 7);
+}
+
+namespace {
+
+// What the thousands of o_addBox's id give as hit-area flags.
+struct BoxIdFlag {
+	uint thousands, flag;
+};
+
+const BoxIdFlag kBoxIdFlags[] = {
+	{ 1, kBoxHighlightsUnderPointer }, { 2, kBoxRefreshesVerbs }, { 4, kBoxSelectsFirst }, { 8, kBoxNumbered },
+	{ 16, kBoxDragSource }
+};
+
+} // End of anonymous namespace
+
+void AGOSEngine::o_addBox() {
+	uint id = readWordOrVar();
+	uint x = readWordOrVar();
+	const uint y = readWordOrVar(), width = readWordOrVar(), height = readWordOrVar();
+	Item *item = readItemArgLenient();
+	uint verb = readWordOrVar();
+	uint flags = 0;
+	for (const BoxIdFlag &f : kBoxIdFlags) {
+		if ((id / 1000) & f.thousands)
+			flags |= f.flag;
+	}
+	id %= 1000;
+	if (x >= 1000) {
+		x -= 1000;
+		verb += kVerbPicksObject;
+	}
+	addHitArea(id, x, y, width, height, flags, verb, item);
+}
+
+void AGOSEngine::o_delBox() {
+	deleteHitArea(readWordOrVar());
+}
+
+void AGOSEngine::o_enableBox() {
+	enableHitArea(readWordOrVar());
+}
+
+void AGOSEngine::o_disableBox() {
+	disableHitArea(readWordOrVar());
+}
+
+void AGOSEngine::o_moveBox() {
+	const uint id = readWordOrVar();
+	const uint x = readWordOrVar();
+	moveHitArea(id, x, readWordOrVar());
+}
+
+void AGOSEngine::o_isBox() {
+	setCondition(isHitAreaEnabled(readWordOrVar()));
+}
+
 void AGOSEngine::o_sync() {
 	signalSync((uint16)readWordOrVar());
 }

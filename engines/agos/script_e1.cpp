@@ -108,14 +108,14 @@ const OpcodeEntry kElvira1Opcodes[] = {
 	OPCODE(o_dec),
 	OPCODE(o_setState),
 	OPCODE(o_invalid),
-	PENDING(o_print),
-	PENDING(oe1_score), // 90
-	PENDING(o_message),
-	PENDING(o_msg),
+	OPCODE(o_print),
+	OPCODE(oe1_score), // 90
+	OPCODE(o_message),
+	OPCODE(o_msg),
 	OPCODE(o_invalid),
 	OPCODE(o_invalid),
 	OPCODE(o_invalid),
-	PENDING(oe1_look),
+	OPCODE(oe1_look),
 	OPCODE(o_end),
 	OPCODE(o_done),
 	OPCODE(o_invalid),
@@ -131,10 +131,10 @@ const OpcodeEntry kElvira1Opcodes[] = {
 	OPCODE(o_invalid),
 	OPCODE(o_invalid), // 110
 	OPCODE(o_invalid),
-	PENDING(oe1_pObj),
+	OPCODE(oe1_pObj),
 	OPCODE(o_invalid),
-	PENDING(oe1_pName),
-	PENDING(oe1_pcName),
+	OPCODE(oe1_pName),
+	OPCODE(oe1_pcName),
 	OPCODE(o_invalid),
 	OPCODE(o_invalid),
 	OPCODE(o_invalid),
@@ -248,17 +248,17 @@ const OpcodeEntry kElvira1Opcodes[] = {
 	OPCODE(oe1_animate),
 	PENDING(oe1_stopAnimate),
 	OPCODE(o_killAnimate),
-	PENDING(o_defWindow),
-	PENDING(o_window), // 230
-	PENDING(o_cls),
-	PENDING(o_closeWindow),
+	OPCODE(o_defWindow),
+	OPCODE(o_window), // 230
+	OPCODE(o_cls),
+	OPCODE(o_closeWindow),
 	PENDING(oe1_menu),
 	OPCODE(o_invalid),
-	PENDING(o_addBox),
-	PENDING(o_delBox),
-	PENDING(o_enableBox),
-	PENDING(o_disableBox),
-	PENDING(o_moveBox),
+	OPCODE(o_addBox),
+	OPCODE(o_delBox),
+	OPCODE(o_enableBox),
+	OPCODE(o_disableBox),
+	OPCODE(o_moveBox),
 	OPCODE(o_invalid), // 240
 	OPCODE(o_invalid),
 	PENDING(o_doIcons),
@@ -277,7 +277,7 @@ const OpcodeEntry kElvira1Opcodes[] = {
 	OPCODE(o_waitSync),
 	OPCODE(o_sync),
 	OPCODE(o_defObj),
-	PENDING(oe1_enableInput),
+	OPCODE(oe1_enableInput),
 	OPCODE(oe1_setTime),
 	OPCODE(oe1_ifTime), // 260
 	OPCODE(o_here),
@@ -289,20 +289,20 @@ const OpcodeEntry kElvira1Opcodes[] = {
 	OPCODE(oe1_zoneDisk),
 	OPCODE(oe1_saveUserGame),
 	OPCODE(oe1_loadUserGame),
-	PENDING(oe1_printStats), // 270
+	OPCODE(oe1_printStats), // 270
 	OPCODE(oe1_stopTune),
-	PENDING(oe1_printPlayerDamage),
-	PENDING(oe1_printMonsterDamage),
+	OPCODE(oe1_printPlayerDamage),
+	OPCODE(oe1_printMonsterDamage),
 	PENDING(oe1_pauseGame),
 	OPCODE(o_copysf),
 	PENDING(o_restoreIcons),
-	PENDING(oe1_printPlayerHit),
-	PENDING(oe1_printMonsterHit),
+	OPCODE(oe1_printPlayerHit),
+	OPCODE(oe1_printMonsterHit),
 	OPCODE(o_freezeZones),
 	OPCODE(o_placeNoIcons), // 280
 	OPCODE(o_clearTimers),
 	OPCODE(o_setDollar),
-	PENDING(o_isBox),
+	OPCODE(o_isBox),
 };
 
 #undef OPCODE
@@ -525,6 +525,144 @@ void AGOSEngine::oe1_animate() {
 	_lockWord |= kLockAnimate;
 	animate(windowNum, id / 100, id, x, y, palette);
 	_lockWord &= ~kLockAnimate;
+}
+
+void AGOSEngine::oe1_score() {
+	PlayerProperty *p = static_cast<PlayerProperty *>(findProperty(playerItem(), kPlayerType));
+	printMessageFormat("Your score is %ld.\n", (long)(p ? p->score : 0));
+}
+
+void AGOSEngine::printListOfItems(uint16 first, const char *prefix) {
+	Item *me = playerItem();
+	auto visible = [&](Item *item) {
+		ObjectPropertyE1 *o = static_cast<ObjectPropertyE1 *>(findProperty(item, kObjectType));
+		return item != me && !(o && (o->attributeBits & 1));
+	};
+	int count = 0;
+	uint steps = 0;
+	for (Item *item = derefItem(first); item && steps++ < _itemArraySize; item = derefItem(item->next)) {
+		if (!visible(item))
+			continue;
+		if (count == 0 && prefix)
+			printMessageFormat("%s", prefix);
+		else if (count != 0) {
+			bool another = false;
+			uint more = 0;
+			for (Item *later = derefItem(item->next); later && more++ < _itemArraySize; later = derefItem(later->next)) {
+				if (visible(later)) {
+					another = true;
+					break;
+				}
+			}
+			printMessageFormat("%s", another ? ", " : " and ");
+		}
+		count++;
+		printMessageFormat("%s", (const char *)fetchString(item->nameText));
+	}
+	if (prefix && count != 0)
+		printMessageFormat(".\n");
+	else if (!prefix && count == 0)
+		printMessageFormat("nothing");
+}
+
+void AGOSEngine::oe1_look() {
+	Item *room = derefItem(playerItem()->parent);
+	if (!room)
+		return;
+	RoomPropertyE1 *r = static_cast<RoomPropertyE1 *>(findProperty(room, kRoomType));
+	ItemProperty *o = findProperty(room, kObjectType);
+	if (!findProperty(playerItem(), kPlayerType))
+		return;
+	if (o && !r)
+		printMessageFormat("In the %s\n", (const char *)fetchString(room->nameText));
+	else
+		printMessageFormat("Carried by %s\n", (const char *)fetchString(room->nameText));
+	if (r)
+		printMessageFormat("%s", (const char *)fetchString(r->values[1]));
+	printMessageFormat("\n");
+	if (room->child)
+		printListOfItems(room->child, "You can see ");
+}
+
+void AGOSEngine::oe1_pObj() {
+	Item *item = readItemArg();
+	readCodeWord();
+	ObjectPropertyE1 *o = static_cast<ObjectPropertyE1 *>(findProperty(item, kObjectType));
+	if (o)
+		printMessageFormat("%s", (const char *)fetchString(o->nameText));
+}
+
+void AGOSEngine::oe1_pName() {
+	Item *item = readItemArg();
+	if (item)
+		printMessageFormat("%s", (const char *)fetchString(item->nameText));
+}
+
+void AGOSEngine::oe1_pcName() {
+	Item *item = readItemArg();
+	if (item)
+		printMessageFormat("%s\n", (const char *)fetchString(item->nameText));
+}
+
+void AGOSEngine::statOutput(int var, uint x, uint y, uint colour, bool clamp) {
+	_statWindow.flags = 1;
+	mouseOff();
+	int value = readVariable(var);
+	if (clamp)
+		value = CLIP(value, -99, 99);
+	_statWindow.textColour = (uint8)colour;
+	printStatNumber(&_statWindow, x, y, 0, value);
+	mouseOn();
+}
+
+namespace {
+
+// Where each statistic of the Elvira 1 panel shows: variable, column, row, colour.
+struct StatPlace {
+	int var;
+	uint x, y, colour;
+};
+
+const StatPlace kElvira1Stats[] = {
+	{ 0, 5, 133, 6 }, { 1, 11, 133, 6 }, { 2, 18, 133, 0 }, { 3, 24, 133, 0 }, { 5, 30, 133, 2 }, { 6, 36, 133, 4 }
+};
+const StatPlace kPlayerDamage = { 241, 36, 38, 2 };
+const StatPlace kMonsterDamage = { 242, 36, 88, 2 };
+const StatPlace kPlayerHit = { 414, 3, 166, 0 };
+const StatPlace kMonsterHit = { 415, 35, 166, 4 };
+
+} // End of anonymous namespace
+
+void AGOSEngine::oe1_printStats() {
+	for (const StatPlace &p : kElvira1Stats)
+		statOutput(p.var, p.x, p.y, p.colour, true);
+}
+
+void AGOSEngine::oe1_printPlayerDamage() {
+	statOutput(kPlayerDamage.var, kPlayerDamage.x, kPlayerDamage.y, kPlayerDamage.colour, false);
+}
+
+void AGOSEngine::oe1_printMonsterDamage() {
+	statOutput(kMonsterDamage.var, kMonsterDamage.x, kMonsterDamage.y, kMonsterDamage.colour, false);
+}
+
+void AGOSEngine::oe1_printPlayerHit() {
+	statOutput(kPlayerHit.var, kPlayerHit.x, kPlayerHit.y, kPlayerHit.colour, false);
+}
+
+void AGOSEngine::oe1_printMonsterHit() {
+	statOutput(kMonsterHit.var, kMonsterHit.x, kMonsterHit.y, kMonsterHit.colour, false);
+}
+
+void AGOSEngine::oe1_enableInput() {
+	writeVariable(500, 0);
+	for (uint id = 120; id < 130; id++)
+		disableHitArea(id);
+	_oneShotHighlight = true;
+	_lastClickedHitArea = nullptr;
+	_clickRegistered = 0;
+	_sentenceVerb = 0;
+	_clickedItem1 = _clickedItem2 = nullptr;
 }
 
 void AGOSEngine::oe1_zoneDisk() {

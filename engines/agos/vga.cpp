@@ -330,6 +330,7 @@ void AGOSEngine::addVgaEvent(uint16 delay, const byte *codePtr, uint16 id, uint1
 		t->id = id;
 		t->zoneNum = zoneNum;
 		t->type = type;
+		t->pass = _vgaTickTotal;
 	}
 	_lockWord &= ~kLockTimers;
 }
@@ -350,6 +351,12 @@ void AGOSEngine::processVgaEvents() {
 	_vgaTickTotal++;
 	VgaTimer *vte = _vgaTimers;
 	while (vte->delay && vte < _vgaTimers + kVgaTimerCount - 1) {
+		// What a script adds in this pass waits for the next: a DELAY 0 in
+		// a loop must not run it for ever within one tick.
+		if (vte->pass == _vgaTickTotal) {
+			vte++;
+			continue;
+		}
 		vte->delay = (int16)(vte->delay - _vgaDelayStep);
 		if (vte->delay > 0) {
 			vte++;

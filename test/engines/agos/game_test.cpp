@@ -13,11 +13,14 @@
 #include "test/support/temp_dir.h"
 #include "test/support/test_system.h"
 
+#include <string.h>
+
 using namespace AGOSFixture;
 
 namespace {
 
-enum { opPlace = 51, opLet = 64, opAdd = 65, opEnd = 97, opWhen = 119, opEq = 14 };
+enum { opPlace = 51, opLet = 64, opAdd = 65, opMsg = 92, opEnd = 97, opWhen = 119, opEq = 14, opDefWindow = 229,
+	opWindow = 230, opAddBox = 235 };
 
 Script code() {
 	return Script(AGOS::kGameTypeElvira1);
@@ -89,6 +92,57 @@ TEST_F(AgosGameTest, TheQuitEventEndsAGameThatWaitsForThePlayer) {
 	EXPECT_TRUE(e->quitRequested());
 	EXPECT_EQ(1, e->derefItem(3)->parent);
 	EXPECT_EQ(nullptr, e->timeEventList());
+}
+
+// Room 2 holds the lamp 3 (noun 6) and the box 4 (noun 7). The start
+// subroutine opens window 1 for messages (after the first message, which
+// goes to window 0), a verb box at (10, 150) for verb 5 and object boxes
+// for the lamp at (100, 50) and the box at (150, 50). The command table
+// knows verb 5 with the lamp only: it gives the lamp to the player.
+Elvira1Files sentenceGame() {
+	Elvira1Files game;
+	Database &db = game.database;
+	db.strings = { "", "lamp", "box" };
+	db.item(2).properties = { db.roomE1(0, 0, 0) };
+	db.place(3, 2);
+	db.place(4, 2);
+	db.item(3).noun = 6;
+	db.item(3).adjective = 5;
+	db.item(4).noun = 7;
+	Script start = code();
+	start.op(opPlace).itemValue(5).item(2);
+	start.op(opDefWindow).word(2).word(20).word(100).word(10).word(2).word(0).word(1500).op(opWindow).word(2).op(opMsg).text(0);
+	start.op(opDefWindow).word(1).word(1).word(160).word(30).word(3).word(0).word(1500).op(opWindow).word(1);
+	start.op(opAddBox).word(121).word(10).word(150).word(40).word(10).itemValue(7).word(5);
+	start.op(opAddBox).word(10).word(100).word(50).word(20).word(20).item(3).word(0);
+	start.op(opAddBox).word(11).word(150).word(50).word(20).word(20).item(4).word(0);
+	Script take = code();
+	take.op(opPlace).itemValue(1).itemValue(5).end();
+	db.subroutines = { { 101, { Line(start.end()) } }, { 0, { Line(take, 5, 6, -1) } } };
+	return game;
+}
+
+TEST_F(AgosGameTest, AVerbAndAnObjectRunTheirSentence) {
+	AGOS::AGOSEngine *e = start(sentenceGame());
+	ASSERT_NE(nullptr, e);
+	GameDriver::Result r = _driver->play({
+		_driver->after(500, [this] { _driver->click(20, 155); }),
+		_driver->after(500, [this] { _driver->click(110, 60); }),
+		_driver->after(500, [&] {
+			EXPECT_EQ(1, e->derefItem(3)->parent);
+			EXPECT_EQ(0, e->windowTable(1)->textLength);
+			_driver->click(20, 155);
+		}),
+		_driver->after(500, [this] { _driver->click(160, 60); }),
+		_driver->after(500, [this] { _driver->quit(); }),
+	}, 20000);
+	EXPECT_TRUE(r.scriptDone) << r.failure;
+	// The box stays where it was, and the game says so: "I don't " is in
+	// window 1 (its last word waits for what ends it), the I at column 1 in
+	// the panel's colours (15 + 16).
+	EXPECT_EQ(2, e->derefItem(4)->parent);
+	EXPECT_EQ((int)strlen("I don't "), (int)e->windowTable(1)->textLength);
+	EXPECT_EQ(31, _system.screenPixel(8 + 1, 160));
 }
 
 } // namespace

@@ -219,6 +219,23 @@ TEST_F(AgosVgaTest, SyncWakesTheScriptsThatWaitForIt) {
 	EXPECT_EQ(0, e->vgaTimers()[0].delay);
 }
 
+TEST_F(AgosVgaTest, ADelayOfNothingWaitsForTheNextPassOfTheTimers) {
+	VgaZoneFiles zone;
+	VgaScript s = vga();
+	const size_t loop = s.size();
+	s.op(vcAddVar).word(1).word(1).op(vcDelay).word(0).op(vcJumpRel);
+	s.word((uint16_t)-(int)(s.size() + 2 - loop));
+	zone.images = { { 101, 0, vga().end().bytes() } };
+	zone.animations = { { 102, 0, s.end().bytes() } };
+	writeZone(1, zone);
+	AGOS::AGOSEngine *e = start();
+	e->animate(4, 1, 102, 0, 0, 0);
+	// Two ticks run the timer list five times: the script runs once a pass.
+	tick(50);
+	tick(50);
+	EXPECT_EQ(5, e->vcReadVar(1));
+}
+
 TEST_F(AgosVgaTest, RepeatsRunTheirBodyOneMoreTimeThanTheirCount) {
 	VgaZoneFiles zone;
 	VgaScript s = vga();

@@ -1,0 +1,107 @@
+// The AGOS VGA side on an Elvira 1 zone built like a game's: a detailed
+// room (shaded stones, noise, a few flat areas the packer shortens) and
+// sprites whose scripts walk them about.
+//   build/release/bench/bench_agos_vga --benchmark_min_time=0.2
+// Goals: a tick with 100 sprites within 1/100 of the 50 ms tick (500 us);
+// a 320x200 room drawn, composed and shown within 1/20 of it (2.5 ms).
+
+#include <benchmark/benchmark.h>
+
+#include "engines/agos/agos.h"
+#include "test/engines/agos/game_fixture.h"
+#include "test/engines/agos/vga_writer.h"
+#include "test/support/engine_env.h"
+#include "test/support/temp_dir.h"
+#include "test/support/test_system.h"
+
+#include <memory>
+
+namespace {
+
+using namespace AGOSFixture;
+
+enum { vcDraw = 10, vcDelay = 13, vcOffsetX = 14, vcOffsetY = 15, vcJumpRel = 19, vcSetSpriteXY = 25, vcSelectWindow = 32 };
+
+// Stones of 20 by 12 pixels, shaded from their top-left corner, with a
+// pseudo-random speckle; the sky above row 40 is two flat bands.
+std::vector<uint8_t> roomPixels(unsigned width, unsigned height) {
+	std::vector<uint8_t> p(width * height);
+	uint32_t seed = 12345;
+	for (unsigned y = 0; y < height; y++) {
+		for (unsigned x = 0; x < width; x++) {
+			seed = seed * 1103515245 + 12345;
+			uint8_t c;
+			if (y < 20)
+				c = 1;
+			else if (y < 40)
+				c = 2;
+			else {
+				const unsigned row = (y - 40) / 12, sx = (x + (row % 2) * 10) % 20, sy = (y - 40) % 12;
+				c = (sx == 0 || sy == 0) ? 3 : (uint8_t)(4 + (sx + sy) / 6 + ((seed >> 16) % 5 == 0 ? 1 : 0));
+			}
+			p[y * width + x] = c & 15;
+		}
+	}
+	return p;
+}
+
+struct VgaRig {
+	TestSystem system;
+	TempGameDir dir{ "agos-bench" };
+	std::unique_ptr<AGOS::AGOSEngine> engine;
+
+	explicit VgaRig(unsigned sprites) {
+		resetEngineEnvironment(dir.path());
+		VgaZoneFiles zone;
+		zone.bitmaps = { VgaBitmap::fromPixels(roomPixels(320, 200), 20, 200, true),
+			VgaBitmap::fromPixels(std::vector<uint8_t>(16 * 16, 9), 1, 16, true) };
+		VgaScript room(AGOS::kGameTypeElvira1);
+		room.op(vcSelectWindow).word(3).op(vcDraw).word(1).word(0).word(0).word(0).end();
+		zone.images = { { 101, 0, room.bytes() } };
+		for (unsigned i = 0; i < sprites; i++) {
+			VgaScript walk(AGOS::kGameTypeElvira1);
+			walk.op(vcSetSpriteXY).word(2).word(0).word(0).word(0);
+			const size_t loop = walk.size();
+			const unsigned dx = i % 3 ? 1 : 0xFFFF;
+			walk.op(vcDelay).word(0).op(vcOffsetX).word(dx).op(vcOffsetY).word(i % 2 ? 1 : 0xFFFF);
+			walk.op(vcDelay).word(0).op(vcOffsetX).word((uint16_t)-(int16_t)dx).op(vcOffsetY).word(i % 2 ? 0xFFFF : 1);
+			walk.op(vcJumpRel).word((uint16_t)-(int)(walk.size() + 2 - loop));
+			zone.animations.push_back({ (uint16_t)(100 + i), 0, walk.end().bytes() });
+		}
+		dir.writeFile("011.VGA", scriptsFile(zone));
+		dir.writeFile("012.VGA", imagesFile(zone));
+		engine = makeEngine(&system, elvira1Row());
+		engine->addVgaEvent(1, nullptr, 0, 0, AGOS::kDisplayEvent);
+		engine->setWindowImageEx(3, 101);
+		for (unsigned i = 0; i < sprites; i++)
+			engine->animate(3, 1, (uint16_t)(100 + i), (int16_t)(2 + (i * 7) % 34), (int16_t)(10 + (i * 13) % 170), 0);
+	}
+};
+
+void BM_AgosVgaTick100Sprites(benchmark::State &state) {
+	VgaRig rig(100);
+	for (int i = 0; i < 4; i++)
+		rig.engine->vgaTick();
+	if (rig.engine->vgaSpriteCount() != 100) {
+		state.SkipWithError("the sprites did not start");
+		return;
+	}
+	for (auto _ : state)
+		rig.engine->vgaTick();
+	state.SetLabel("us per tick: 100 sprites of 16x16 walking over a 320x200 room");
+}
+BENCHMARK(BM_AgosVgaTick100Sprites)->Unit(benchmark::kMicrosecond);
+
+void BM_AgosRoomFrame(benchmark::State &state) {
+	VgaRig rig(0);
+	for (auto _ : state) {
+		rig.engine->setImage(101, true);
+		rig.engine->composeFrame();
+		rig.engine->displayScreen();
+	}
+	state.SetItemsProcessed(state.iterations() * 320 * 200);
+	state.SetLabel("pixels: a packed 320x200 room drawn, composed and shown");
+}
+BENCHMARK(BM_AgosRoomFrame)->Unit(benchmark::kMicrosecond);
+
+} // namespace

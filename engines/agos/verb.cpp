@@ -1,0 +1,450 @@
+#include "engines/agos/agos.h"
+
+#include "common/codes.h"
+#include "common/events.h"
+#include "common/system.h"
+#include "common/util.h"
+
+#include <string.h>
+
+namespace AGOS {
+
+namespace {
+
+enum {
+	kVerbSlotCount = 12,
+	kFirstVerbBox = 101,
+	kUpperVerbBox = 101,
+	kLowerVerbBox = 102,
+	kVerbLineSwitchBox = 200,
+	kNoVerbBox = 999,
+	// Below this pointer row the lower default verb applies.
+	kLowerScreenRow = 135,
+	kSentenceSubroutine = 0,
+	kAfterSentenceSubroutine = 100,
+	kElvira1VerbVariable = 500
+};
+
+const char *const kVerbNames[][kVerbSlotCount] = {
+	{ "Walk to", "Look at", "Open", "Move", "Consume", "Pick up", "Close", "Use", "Talk to", "Remove", "Wear", "Give" },
+	{ "Gehe zu", "Schau an", ";ffne", "Bewege", "Verzehre", "Nimm", "Schlie+e", "Benutze", "Rede mit", "Entferne", "Trage", "Gib" },
+	{ "Aller vers", "Regarder", "Ouvrir", "D/placer", "Consommer", "Prendre", "Fermer", "Utiliser", "Parler ;", "Enlever", "Mettre", "Donner" },
+	{ "Vai verso", "Osserva", "Apri", "Sposta", "Mangia", "Raccogli", "Chiudi", "Usa", "Parla a", "Togli", "Indossa", "Dai" },
+	{ "Caminar", "Mirar", "Abrir", "Mover", "Consumir", "Coger", "Cerrar", "Usar", "Hablar", "Quitar", "Llevar", "Dar" },
+	{ "Ietj _", "Qnotrft< pa", "Nt_r[t<", "Ecjdat<", "Q=fst<", "C^]t<", "Ha_r[t<", "Isqom<^ocat<", "Docorjt<", "Qp]t<", "Neft<", "Eat<" },
+	{ "LJ @L", "DQZKL RL", "TZG", "DFF", "@KEL", "DXM", "QBEX", "DYZNY", "CAX @L", "DQX", "LAY", "ZO" }
+};
+
+// Only "Use" and "Give" ask for a second object.
+struct VerbPrepositions {
+	const char *use, *give;
+};
+
+const VerbPrepositions kVerbPrepositions[] = {
+	{ "with what ?", "to whom ?" }, { "mit was ?", "zu wem ?" }, { "avec quoi ?", "; qui ?" }, { "con cosa ?", "a chi ?" },
+	{ "^con qu/?", "^a qui/n?" }, { "s yfn?", "_onu ?" }, { "RM ND ?", "LNI ?" }
+};
+
+// Which verb table each language reads; any other language reads English.
+struct VerbLanguage {
+	int32 language;
+	int table;
+};
+
+const VerbLanguage kVerbLanguages[] = {
+	{ Common::DE_DEU, 1 }, { Common::FR_FRA, 2 }, { Common::IT_ITA, 3 }, { Common::ES_ESP, 4 }, { Common::RU_RUS, 5 },
+	{ Common::HB_ISR, 6 }
+};
+
+} // End of anonymous namespace
+
+// ---------------------------------------------------------------------------
+// The table
+// ---------------------------------------------------------------------------
+
+HitArea *AGOSEngine::findHitArea(uint id) {
+	for (HitArea &ha : _hitAreas) {
+		if (ha.id == id && (!isPixelGame() || ha.flags))
+			return &ha;
+	}
+	return nullptr;
+}
+
+HitArea *AGOSEngine::findEmptyHitArea() {
+	for (HitArea &ha : _hitAreas) {
+		if (ha.flags == 0)
+			return &ha;
+	}
+	return nullptr;
+}
+
+void AGOSEngine::freeHitAreaSlot(uint index) {
+	if (index >= kHitAreaCount)
+		error("Assertion failed (uint)(index) < ARRAYSIZE(_hitAreas) (%s, %d)", "engines/agos/verb", __LINE__);
+	_hitAreas[index].flags = 0;
+}
+
+HitArea *AGOSEngine::addHitArea(uint id, uint x, uint y, uint width, uint height, uint flags, uint verb, Item *item) {
+	deleteHitArea(id);
+	HitArea *ha = findEmptyHitArea();
+	if (!ha) {
+		warning("addHitArea: all %d hit areas are in use", kHitAreaCount);
+		return nullptr;
+	}
+	memset(ha, 0, sizeof(*ha));
+	ha->x = (uint16)x;
+	ha->y = (uint16)y;
+	ha->width = (uint16)width;
+	ha->height = (uint16)height;
+	ha->flags = (uint16)(flags | kBoxInUse);
+	ha->id = ha->priority = (uint16)id;
+	ha->verb = (uint16)verb;
+	ha->item = item;
+	_hitAreaChangeCount++;
+	return ha;
+}
+
+void AGOSEngine::deleteHitArea(uint id) {
+	HitArea *ha = findHitArea(id);
+	if (!ha)
+		return;
+	ha->flags = 0;
+	if (ha == _shownNameHitArea)
+		refreshVerbLine();
+	_hitAreaChangeCount++;
+}
+
+void AGOSEngine::enableHitArea(uint id) {
+	if (HitArea *ha = findHitArea(id))
+		ha->flags &= ~kBoxDisabled;
+}
+
+void AGOSEngine::disableHitArea(uint id) {
+	HitArea *ha = findHitArea(id);
+	if (!ha)
+		return;
+	ha->flags = (uint16)((ha->flags | kBoxDisabled) & ~kBoxHighlighted);
+	if ((getGameType() == kGameTypeSimon1 || getGameType() == kGameTypeSimon2) && id == kLowerVerbBox)
+		resetVerbs();
+}
+
+void AGOSEngine::moveHitArea(uint id, uint x, uint y) {
+	HitArea *ha = findHitArea(id);
+	if (!ha)
+		return;
+	if (isPixelGame()) {
+		ha->x = (uint16)(ha->x + x);
+		ha->y = (uint16)(ha->y + y);
+	} else {
+		ha->x = (uint16)x;
+		ha->y = (uint16)y;
+	}
+}
+
+bool AGOSEngine::isHitAreaEnabled(uint id) {
+	HitArea *ha = findHitArea(id);
+	return ha && !(ha->flags & kBoxDisabled);
+}
+
+// ---------------------------------------------------------------------------
+// The area under the pointer
+// ---------------------------------------------------------------------------
+
+void AGOSEngine::checkHitAreas(int x, int y, int mode) {
+	if (isPixelGame()) {
+		x += _scrollX;
+		y += _scrollY;
+	}
+	HitArea *best = nullptr;
+	uint bestPriority = 0;
+	for (HitArea &ha : _hitAreas) {
+		if (!(ha.flags & kBoxInUse))
+			continue;
+		if (ha.flags & kBoxDisabled) {
+			ha.flags &= ~kBoxHighlighted;
+			continue;
+		}
+		const bool inside = x >= ha.x && y >= ha.y && x - ha.x < ha.width && y - ha.y < ha.height;
+		if (inside && ha.priority >= bestPriority) {
+			best = &ha;
+			bestPriority = ha.priority;
+		} else if (ha.flags & kBoxHighlighted) {
+			highlightHitArea(&ha, true);
+			ha.flags &= ~kBoxHighlighted;
+		}
+	}
+	_hitAreaUnderMouse = best;
+	if (!best) {
+		refreshVerbLine();
+		return;
+	}
+	if (mode == 3 && getGameType() == kGameTypeElvira1 && (best->verb & kVerbPicksObject) && readVariable(kElvira1VerbVariable) == 0)
+		writeVariable(kElvira1VerbVariable, best->verb & ~kVerbPicksObject);
+	if (mode == 1 || mode == 2)
+		_lastClickedHitArea = best;
+	if (best->flags & kBoxRefreshesVerbs)
+		refreshVerbLine();
+	else if (best != _shownNameHitArea)
+		displayHitAreaName(best);
+	if ((best->flags & kBoxHighlightsUnderPointer) && !(best->flags & kBoxHighlighted)) {
+		highlightHitArea(best, false);
+		best->flags |= kBoxHighlighted;
+	}
+}
+
+void AGOSEngine::highlightHitArea(HitArea *ha, bool state) {
+	(void)state;
+	if (getGameType() == kGameTypeSimon2)
+		invertHitArea(ha, 231, 229, 230, 1);
+	else
+		invertHitArea(ha, 223, 213, 218, 5);
+}
+
+void AGOSEngine::invertHitArea(HitArea *ha, uint high, uint low, uint split, uint step) {
+	_lockWord |= kLockIcon;
+	byte *front = getFrontBuf();
+	const int left = ha->x - 8 * _scrollX;
+	for (int row = ha->y; row < ha->y + ha->height && row < (int)_screenHeight; row++) {
+		for (int col = MAX(left, 0); col < left + ha->width && col < (int)_screenWidth; col++) {
+			byte &p = front[row * _screenWidth + col];
+			switch (getGameType()) {
+			case kGameTypeWaxworks:
+				if ((p & 15) == 0 || (p & 15) == 10)
+					p ^= 10;
+				break;
+			case kGameTypeElvira2:
+				if (!(p & 1))
+					p ^= 2;
+				break;
+			case kGameTypeElvira1:
+				if (p & 1)
+					p ^= 2;
+				break;
+			default:
+				if (p > low && p <= high)
+					p = (byte)(p <= split ? p + step : p - step);
+				break;
+			}
+		}
+	}
+	_lockWord &= ~kLockIcon;
+}
+
+// ---------------------------------------------------------------------------
+// Verbs
+// ---------------------------------------------------------------------------
+
+void AGOSEngine::resetVerbs() {
+	if (getGameType() == kGameTypeElvira1 || getGameType() == kGameTypeElvira2)
+		return;
+	const uint id = _mouse.y > kLowerScreenRow ? kLowerVerbBox : kUpperVerbBox;
+	_defaultVerbBox = (uint16)id;
+	HitArea *ha = findHitArea(id);
+	if (!ha)
+		return;
+	if (ha->flags & kBoxDisabled) {
+		_selectedVerbBox = nullptr;
+		_defaultVerbBox = kNoVerbBox;
+		return;
+	}
+	_sentenceVerb = ha->verb;
+	setVerb(ha);
+}
+
+void AGOSEngine::setVerb(HitArea *ha) {
+	if (ha == _selectedVerbBox)
+		return;
+	if (ha->id > 100) {
+		_pointerShape = (uint16)(ha->id - kFirstVerbBox);
+		_hitAreaChangeCount++;
+		_selectedVerbBox = ha;
+	}
+}
+
+void AGOSEngine::refreshVerbLine() {
+	if (getGameType() == kGameTypeElvira1 || getGameType() == kGameTypeElvira2)
+		return;
+	if (_selectedVerbBox == _shownVerbHitArea)
+		return;
+	clearNameWindow();
+	_shownVerbHitArea = _selectedVerbBox;
+	HitArea *lineSwitch = findHitArea(kVerbLineSwitchBox);
+	if (_selectedVerbBox && lineSwitch && (lineSwitch->flags & kBoxDisabled) && !(_selectedVerbBox->flags & kBoxDisabled))
+		printVerbOf(_selectedVerbBox->id);
+}
+
+void AGOSEngine::clearNameWindow() {
+	WindowRecord *window = _windowTable[1];
+	if (window && window->textColour)
+		clearWindow(window);
+	_shownVerbHitArea = _shownNameHitArea = nullptr;
+}
+
+const char *AGOSEngine::verbName(uint hitAreaId, bool preposition) const {
+	const uint slot = hitAreaId - kFirstVerbBox;
+	if (slot >= kVerbSlotCount)
+		error(preposition ? "Assertion failed (uint)(hitarea_id) < ARRAYSIZE(english_verb_prep_names) (%s, %d)"
+			: "Assertion failed (uint)(hitarea_id) < ARRAYSIZE(english_verb_names) (%s, %d)", "engines/agos/verb", __LINE__);
+	int table = 0;
+	for (const VerbLanguage &l : kVerbLanguages) {
+		if (l.language == _language)
+			table = l.table;
+	}
+	if (preposition)
+		return slot == 7 ? kVerbPrepositions[table].use : slot == 11 ? kVerbPrepositions[table].give : "";
+	return kVerbNames[table][slot];
+}
+
+void AGOSEngine::printVerbOf(uint hitAreaId) {
+	printVerbLine(verbName(hitAreaId, _waitingForObject));
+}
+
+void AGOSEngine::printVerbLine(const char *text) {
+	WindowRecord *window = _windowTable[1];
+	if (!window || !window->textColour)
+		return;
+	const uint m = getGameType() == kGameTypeWaxworks ? 29 : 53;
+	const uint n = (uint)strlen(text) + 1;
+	const uint pixel = n - 1 <= m ? (m - n) * 3 + 3 : 0;
+	window->textColumn = (uint16)(pixel / 8);
+	window->textColumnOffset = (uint16)(pixel % 8);
+	window->textLength = 0;
+	for (const char *p = text; *p; p++)
+		windowPrintChar(window, (byte)*p);
+}
+
+void AGOSEngine::displayHitAreaName(HitArea *ha) {
+	if (getGameType() == kGameTypeElvira1 || getGameType() == kGameTypeElvira2 || getGameType() == kGameTypePuzzlePack)
+		return;
+	clearNameWindow();
+	const byte *text = nullptr;
+	if (ha->flags & kBoxNumbered)
+		text = fetchString(ha->flags >> 8);
+	else if (ObjectProperty *o = static_cast<ObjectProperty *>(findProperty(ha->item, kObjectType)))
+		text = fetchString(o->nameText);
+	if (text) {
+		printVerbLine((const char *)text);
+		_shownNameHitArea = ha;
+	}
+}
+
+uint AGOSEngine::storeHitAreaNumber(HitArea *ha) {
+	if (getGameType() == kGameTypeElvira1 || getGameType() == kGameTypeElvira2 || !(ha->flags & kBoxNumbered))
+		return 0xFFFF;
+	uint number = ha->flags >> 8;
+	if (getGameType() == kGameTypePuzzlePack)
+		number = ha->id;
+	else if (getGameType() == kGameTypeFeeble && (ha->flags & kBoxDragSource))
+		number = ha->data;
+	const uint var = getGameType() == kGameTypePuzzlePack ? 199 : getGameType() == kGameTypeWaxworks ? 10 : 60;
+	writeVariable(var, number);
+	return number;
+}
+
+void AGOSEngine::runSentence() {
+	Item *me = playerItem();
+	auto resolve = [&](Item *item) {
+		if (item == &_placeholderItem2)
+			return me;
+		if (item == &_placeholderItem3)
+			return derefItem(me->parent);
+		return item;
+	};
+	_commandItem2 = resolve(_clickedItem2);
+	_commandItem1 = resolve(_clickedItem1);
+	_commandNoun1 = _commandItem1 ? (int16)_commandItem1->noun : -1;
+	_commandAdjective1 = _commandItem1 ? _commandItem1->adjective : 0xFFFF;
+	_commandNoun2 = _commandItem2 ? (int16)_commandItem2->noun : -1;
+	_commandAdjective2 = _commandItem2 ? _commandItem2->adjective : 0xFFFF;
+	_commandVerb = (int16)_sentenceVerb;
+	Subroutine *sub = getSubroutineByID(kSentenceSubroutine);
+	if (!sub)
+		return;
+	if (runSubroutine(sub) == -1)
+		printMessageFormat("I don't understand");
+	_abortScript = false;
+	if (Subroutine *after = getSubroutineByID(kAfterSentenceSubroutine))
+		runSubroutine(after);
+	if (getGameType() >= kGameTypeSimon2)
+		_abortScript = false;
+}
+
+// ---------------------------------------------------------------------------
+// The pointer's clicks and the wait for a sentence
+// ---------------------------------------------------------------------------
+
+void AGOSEngine::handleMouseMoved() {
+	if (_mouseHideCount) {
+		_system->showMouse(false);
+		return;
+	}
+	_system->showMouse(true);
+	const Common::Point mouse = _system->getEventManager()->getMousePos();
+	if (mouse.x != _mouse.x || mouse.y != _mouse.y)
+		_hitAreaChangeCount++;
+	_mouse = mouse;
+	if (_defaultVerbBox != kNoVerbBox && _defaultVerbBox != 0 &&
+		_defaultVerbBox != (_mouse.y > kLowerScreenRow ? kLowerVerbBox : kUpperVerbBox))
+		resetVerbs();
+	if (_leftButtonCount && !_leftButtonWasHeld)
+		checkHitAreas(_mouse.x, _mouse.y, 3);
+	_leftButtonWasHeld = _leftButton != 0;
+	if (_clickRegistered == 0) {
+		if (_leftButtonDown) {
+			_leftButtonDown--;
+			checkHitAreas(_mouse.x, _mouse.y, 1);
+			_clickRegistered = _lastClickedHitArea ? 1 : -1;
+		} else if (_hitAreaChangeCount) {
+			checkHitAreas(_mouse.x, _mouse.y, 0);
+			_clickRegistered = _lastClickedHitArea ? 1 : 0;
+		}
+	} else if (_hitAreaChangeCount) {
+		checkHitAreas(_mouse.x, _mouse.y, 0);
+	}
+	_hitAreaChangeCount = 0;
+}
+
+void AGOSEngine::waitForInput() {
+	_lastClickedHitArea = nullptr;
+	_sentenceVerb = 0;
+	_clickedItem1 = _clickedItem2 = nullptr;
+	resetVerbs();
+	for (;;) {
+		// Start over.
+		_clickRegistered = 0;
+		_waitingForInput = true;
+		_lastClickedHitArea = nullptr;
+		while (!_quitRequested && _clickRegistered == 0) {
+			checkTimeEvents();
+			delay(100);
+		}
+		if (_quitRequested)
+			break;
+		if (_clickRegistered == -1 || !_lastClickedHitArea)
+			continue;
+		HitArea *ha = _lastClickedHitArea;
+		Item *item = ha->item;
+		const uint verb = ha->verb;
+		if (!item) {
+			if (verb == 0)
+				continue;
+		} else if (!(verb != 0 && _sentenceVerb == 0 && (item == _clickedItem1 || !(ha->flags & kBoxSelectsFirst)))) {
+			_clickedItem1 = item;
+			storeHitAreaNumber(ha);
+			if (_sentenceVerb)
+				break;
+			continue;
+		}
+		_sentenceVerb = verb & ~kVerbPicksObject;
+		if (verb & kVerbPicksObject) {
+			_clickedItem1 = item;
+			break;
+		}
+		if (_clickedItem1)
+			break;
+	}
+	_hitAreaChangeCount++;
+	_waitingForInput = false;
+}
+
+} // End of namespace AGOS

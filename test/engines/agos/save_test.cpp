@@ -1,0 +1,173 @@
+// Saved games of Elvira 1: the quick save and load keys through the plugin,
+// what the file holds, and damaged saves that fail whole and change nothing.
+
+#include <gtest/gtest.h>
+
+#include "backends/saves/default/default-saves.h"
+#include "base/plugins.h"
+#include "common/config-manager.h"
+#include "common/events.h"
+#include "common/savefile.h"
+#include "common/stream.h"
+#include "engines/agos/agos.h"
+#include "test/engines/agos/database_writer.h"
+#include "test/engines/agos/game_fixture.h"
+#include "test/engines/agos/release_fixture.h"
+#include "test/support/byte_writer.h"
+#include "test/support/game_driver.h"
+#include "test/support/temp_dir.h"
+#include "test/support/test_system.h"
+
+#include <memory>
+
+using namespace AGOSFixture;
+
+namespace {
+
+enum { opPlace = 51, opLet = 64, opSetState = 87, opWhen = 119, opSetClass = 249 };
+
+Script code() {
+	return Script(AGOS::kGameTypeElvira1);
+}
+
+// The player in room 2 with the lamp 3 (state 7, class 4, user flag 2 = 5);
+// variable 9 holds 42 and subroutine 300 sets variable 10 half a minute on.
+Elvira1Files savedGame() {
+	Elvira1Files game;
+	Database &db = game.database;
+	db.strings = { "" };
+	db.item(2).properties = { db.roomE1(0, 0, 0) };
+	db.place(3, 2);
+	db.item(3).properties = { db.objectE1(0, 3, 4, 0), db.userFlags({ 0, 0, 5 }) };
+	Script start = code();
+	start.op(opPlace).itemValue(5).item(2).op(opSetState).item(3).word(7).op(opSetClass).item(3).word(4);
+	start.op(opLet).word(9).word(42).op(opWhen).word(30).word(300);
+	db.subroutines = { { 101, { Line(start.end()) } }, { 300, { Line(code().op(opLet).word(10).word(1).end()) } } };
+	return game;
+}
+
+class AgosSaveTest : public ::testing::Test {
+public:
+	void SetUp() override { _system.setSavefileManager(&_saveManager); }
+	void TearDown() override { _system.setSavefileManager(nullptr); }
+
+	AGOS::AGOSEngine *start(const Elvira1Files &game) {
+		_release.reset(new ReleaseFixture(*elvira1Row(), _dir, game.files()));
+		_release->configure("elvira1");
+		Common::ConfigManager::instance().set("savepath", _saves.c_str(), Common::ConfigManager::kTransientDomain);
+		_driver.reset(new GameDriver(_system));
+		AGOS::AGOSEngine *e = static_cast<AGOS::AGOSEngine *>(_driver->start(AGOS::registerPlugin, _dir.path()));
+		EXPECT_NE(nullptr, e) << _driver->lastError();
+		return e;
+	}
+
+	// A save's bytes as the game reads them (the manager unpacks them).
+	std::vector<byte> saveBytes(const char *name) {
+		std::unique_ptr<Common::InSaveFile> in(_saveManager.openForLoading(name));
+		std::vector<byte> bytes;
+		if (!in)
+			return bytes;
+		bytes.resize(in->size());
+		in->read(bytes.data(), (uint32)bytes.size());
+		return bytes;
+	}
+
+	TestSystem _system;
+	DefaultSaveFileManager _saveManager;
+	TempGameDir _dir{ "agos" };
+	TempDir _saves{ "agos-saves" };
+	std::unique_ptr<ReleaseFixture> _release;
+	std::unique_ptr<GameDriver> _driver;
+};
+
+// The quick save shows a message dialog, and the GUI keeps the first
+// system that ever opened one: the game runs in a process of its own.
+void quickSaveAndLoad(AgosSaveTest &test);
+
+using AgosSaveDeathTest = AgosSaveTest;
+
+TEST_F(AgosSaveDeathTest, QuickSaveAndLoadBringTheWorldBackWithItsTimeEvent) {
+	GTEST_FLAG_SET(death_test_style, "threadsafe");
+	EXPECT_EXIT(
+		{
+			quickSaveAndLoad(*this);
+			exit(::testing::Test::HasFailure() ? 1 : 0);
+		},
+		::testing::ExitedWithCode(0), "");
+}
+
+void quickSaveAndLoad(AgosSaveTest &test) {
+	AGOS::AGOSEngine *e = test.start(savedGame());
+	ASSERT_NE(nullptr, e);
+	std::vector<byte> file;
+	GameDriver::Result r = test._driver->play({
+		test._driver->after(1000, [&] { test._driver->key('3', '3', Common::KBD_ALT); }),
+		test._driver->after(3000, [&] {
+			file = test.saveBytes("elvira1.003");
+			// The world changes after the save.
+			e->setItemParent(e->derefItem(3), e->derefItem(1));
+			e->derefItem(3)->state = 1;
+			e->derefItem(3)->classBits = 0;
+			e->writeUserFlag(e->derefItem(3), 2, 0);
+			e->writeVariable(9, 0);
+			test._driver->key('3', '3', Common::KBD_CTRL);
+		}),
+		test._driver->after(1000, [&] {
+			EXPECT_EQ(2, e->derefItem(3)->parent);
+			EXPECT_EQ(7, e->derefItem(3)->state);
+			EXPECT_EQ(1 << 4, e->derefItem(3)->classBits);
+			EXPECT_EQ(5, e->readUserFlag(e->derefItem(3), 2));
+			EXPECT_EQ(42, e->readVariable(9));
+			EXPECT_EQ(0, e->readVariable(10));
+		}),
+		// The event saved with 26 seconds to go still runs, and on time.
+		test._driver->after(20000, [&] { EXPECT_EQ(0, e->readVariable(10)); }),
+		test._driver->after(8000, [&] {
+			EXPECT_EQ(1, e->readVariable(10));
+			test._driver->quit();
+		}),
+	}, 60000);
+	EXPECT_TRUE(r.scriptDone) << r.failure;
+	ASSERT_GE(file.size(), 24u);
+	ByteWriter head;
+	head.text("Quick 3", 8).be32(e->itemArrayInited() - 1).be32(0xFFFFFFFF).be32(0).be32(0).be32(1);
+	EXPECT_EQ(head.bytes(), std::vector<byte>(file.begin(), file.begin() + 28));
+}
+
+TEST_F(AgosSaveTest, ADamagedSaveFailsWholeAndChangesNothing) {
+	AGOS::AGOSEngine *e = start(savedGame());
+	ASSERT_NE(nullptr, e);
+	_driver->play({ _driver->after(500, [this] { _driver->quit(); }) }, 5000);
+	ASSERT_TRUE(e->saveGame(5, "good"));
+	const std::vector<byte> good = saveBytes("elvira1.005");
+	ASSERT_FALSE(good.empty());
+	// Items are saved from item 1: parent (4 bytes), state, class, then the
+	// records the item has. Item 1, the player, comes first at byte 34.
+	const size_t firstItem = 8 + 16 + 4 + 6;
+	struct Case {
+		const char *name;
+		std::vector<byte> bytes;
+	} cases[] = {
+		{ "cut short", std::vector<byte>(good.begin(), good.end() - 3) },
+		{ "too many events", good },
+		{ "the player inside itself", good },
+		{ "a parent that does not exist", good },
+		{ "another game's item count", good },
+	};
+	cases[1].bytes[27] = 0x7F;
+	cases[2].bytes[firstItem + 3] = 0;   // item 1 lies in item 0 + 1
+	cases[3].bytes[firstItem + 3] = 0x40;
+	cases[4].bytes[11] ^= 1;
+	e->writeVariable(9, 11);
+	for (const Case &c : cases) {
+		Common::MemoryReadStream in(c.bytes.data(), (uint32)c.bytes.size());
+		EXPECT_FALSE(e->readSave(in, false)) << c.name;
+		EXPECT_EQ(11, e->readVariable(9)) << c.name;
+		EXPECT_EQ(2, e->derefItem(1)->parent) << c.name;
+	}
+	Common::MemoryReadStream in(good.data(), (uint32)good.size());
+	EXPECT_TRUE(e->readSave(in, false));
+	EXPECT_EQ(42, e->readVariable(9));
+}
+
+} // namespace

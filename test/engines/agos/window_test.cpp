@@ -1,0 +1,164 @@
+// Windows and text of the column games, driven by Elvira 1 scripts: the
+// cursor after each glyph, backspaces, word wrap, the output window that
+// drops text, and the panel's statistics.
+
+#include <gtest/gtest.h>
+
+#include "common/stream.h"
+#include "engines/agos/agos.h"
+#include "test/engines/agos/database_writer.h"
+#include "test/engines/agos/game_fixture.h"
+#include "test/support/engine_env.h"
+#include "test/support/test_system.h"
+
+#include <memory>
+#include <string>
+
+using namespace AGOSFixture;
+
+namespace {
+
+enum { opLet = 64, opMessage = 91, opMsg = 92, opDefWindow = 229, opWindow = 230, opCls = 231, opPrintStats = 270 };
+
+// Window 1: columns 2 to 5 (a line of 5 characters), 3 text rows from
+// pixel row 16, filled with 0, text in colour 15.
+const unsigned kWindowX = 2, kWindowY = 16;
+
+class AgosWindowTest : public ::testing::Test {
+protected:
+	void SetUp() override { resetEngineEnvironment(); }
+
+	// Runs subroutine 101: window 1 defined and selected, then the lines.
+	// The game's first message makes its window window 0, which takes no
+	// text: an empty one goes to window 2 first.
+	AGOS::AGOSEngine *run(std::vector<std::string> strings, std::vector<Line> lines, unsigned width = 4) {
+		Database db(AGOS::kGameTypeElvira1);
+		strings.push_back("");
+		db.strings = strings;
+		Script open(AGOS::kGameTypeElvira1);
+		open.op(opDefWindow).word(2).word(20).word(100).word(10).word(2).word(0).word(1500);
+		open.op(opWindow).word(2).op(opMsg).text((unsigned)strings.size() - 1);
+		open.op(opDefWindow).word(1).word(kWindowX).word(kWindowY).word(width).word(3).word(0).word(1500);
+		open.op(opWindow).word(1).end();
+		lines.insert(lines.begin(), Line(open));
+		db.subroutines = { { 101, lines } };
+		_engine = makeEngine(&_system, elvira1Row());
+		const std::vector<uint8_t> bytes = db.bytes();
+		Common::MemoryReadStream in(bytes.data(), (uint32)bytes.size());
+		EXPECT_TRUE(_engine->readGameDatabase(in)) << _engine->dataFault().c_str();
+		_engine->runSubroutine(_engine->getSubroutineByID(101));
+		return _engine.get();
+	}
+
+	static Line msg(unsigned id) {
+		Script s(AGOS::kGameTypeElvira1);
+		return Line(s.op(opMsg).text(id).end());
+	}
+
+	byte pixel(int x, int y) const { return _engine->frontBuffer()[y * 320 + x]; }
+
+	TestSystem _system;
+	std::unique_ptr<AGOS::AGOSEngine> _engine;
+};
+
+TEST_F(AgosWindowTest, HiLeavesTheCursorOneColumnAndTwoPixelsOn) {
+	AGOS::AGOSEngine *e = run({ "Hi" }, { msg(0) });
+	// The word waits for its end: a 0 sends it.
+	e->printMessageChar(0);
+	AGOS::WindowRecord *w = e->windowTable(1);
+	ASSERT_NE(nullptr, w);
+	EXPECT_EQ(1, w->textColumn);
+	EXPECT_EQ(2, w->textColumnOffset);
+	EXPECT_EQ(2, w->textLength);
+	// H at column 0 offset 0 (its top row is #...#), i 6 pixels on (.#...).
+	const int left = kWindowX * 8;
+	EXPECT_EQ(15, pixel(left, kWindowY));
+	EXPECT_EQ(15, pixel(left + 4, kWindowY));
+	EXPECT_EQ(0, pixel(left + 1, kWindowY));
+	EXPECT_EQ(15, pixel(left + 6 + 1, kWindowY));
+	EXPECT_EQ(0, pixel(left + 6, kWindowY));
+
+	struct Case {
+		byte backspace;
+		uint16 column, offset;
+	} cases[] = { { 1, 0, 6 }, { 8, 0, 4 } };
+	for (const Case &c : cases) {
+		AGOS::WindowRecord copy = *w;
+		e->windowPrintChar(&copy, c.backspace);
+		EXPECT_EQ(c.column, copy.textColumn) << (int)c.backspace;
+		EXPECT_EQ(c.offset, copy.textColumnOffset) << (int)c.backspace;
+		EXPECT_EQ(1, copy.textLength) << (int)c.backspace;
+	}
+}
+
+TEST_F(AgosWindowTest, NarrowLettersAdvanceFourPixelsAndOthersSix) {
+	AGOS::AGOSEngine *e = run({ "il", "mw" }, {});
+	AGOS::WindowRecord *w = e->windowTable(1);
+	for (byte c : std::string("il"))
+		e->windowPrintChar(w, c);
+	EXPECT_EQ(1, w->textColumn);
+	EXPECT_EQ(0, w->textColumnOffset);
+	for (byte c : std::string("mw"))
+		e->windowPrintChar(w, c);
+	EXPECT_EQ(2, w->textColumn);
+	EXPECT_EQ(4, w->textColumnOffset);
+}
+
+TEST_F(AgosWindowTest, WordsThatDoNotFitStartANewLine) {
+	struct Case {
+		const char *text;
+		uint16 row, length;
+	} cases[] = {
+		// A line holds five characters.
+		{ "ab cd", 0, 5 },
+		{ "ab cdef", 1, 4 },
+		// "abcde" fills the line: the space after it is not printed.
+		{ "abcde fg", 1, 2 },
+		{ "a\nb", 1, 1 },
+	};
+	for (const Case &c : cases) {
+		AGOS::AGOSEngine *e = run({ c.text }, { msg(0) });
+		e->printMessageChar(0);
+		AGOS::WindowRecord *w = e->windowTable(1);
+		EXPECT_EQ(c.row, w->textRow) << c.text;
+		EXPECT_EQ(c.length, w->textLength) << c.text;
+	}
+}
+
+TEST_F(AgosWindowTest, AFormFeedClearsTheWindowAndTextToWindowZeroIsDropped) {
+	AGOS::AGOSEngine *e = run({ "Hi ", "x" }, { msg(0), Line(Script(AGOS::kGameTypeElvira1).op(opCls).end()) });
+	AGOS::WindowRecord *w = e->windowTable(1);
+	EXPECT_EQ(0, w->textLength);
+	for (int x = 0; x < 40; x++)
+		ASSERT_EQ(0, pixel(kWindowX * 8 + x, kWindowY)) << x;
+
+	// No window defined: the first message opens the output window and
+	// makes it window 0, which takes no text.
+	Database db(AGOS::kGameTypeElvira1);
+	db.strings = { "lost " };
+	db.subroutines = { { 101, { msg(0) } } };
+	_engine = makeEngine(&_system, elvira1Row());
+	const std::vector<uint8_t> bytes = db.bytes();
+	Common::MemoryReadStream in(bytes.data(), (uint32)bytes.size());
+	ASSERT_TRUE(_engine->readGameDatabase(in));
+	_engine->runSubroutine(_engine->getSubroutineByID(101));
+	ASSERT_NE(nullptr, _engine->outputWindow());
+	EXPECT_EQ(_engine->windowTable(0), _engine->outputWindow());
+	EXPECT_EQ(0, _engine->outputWindow()->textLength);
+}
+
+TEST_F(AgosWindowTest, ThePanelShowsStatisticsWithinTwoDigits) {
+	Script stats(AGOS::kGameTypeElvira1);
+	stats.op(opLet).word(0).word(150).op(opLet).word(1).word((uint16_t)-150).op(opLet).word(2).word(7).op(opPrintStats).end();
+	AGOS::AGOSEngine *e = run({}, { Line(stats) });
+	// Variable 0 at column 5, row 133: 150 shows as 99, both nines in colour 15.
+	EXPECT_EQ(15, pixel(5 * 8 + 1, 133));
+	EXPECT_EQ(15, pixel(5 * 8 + 6 + 1, 133));
+	// Variable 2 (7) at column 18: "07".
+	EXPECT_EQ(15, pixel(18 * 8 + 1, 133));
+	EXPECT_EQ(0, pixel(18 * 8, 133));
+	EXPECT_EQ(15, pixel(18 * 8 + 6, 133));
+	EXPECT_EQ(0u, e->mouseHideCount());
+}
+
+} // namespace

@@ -7,6 +7,7 @@
 #include "common/endian.h"
 #include "common/system.h"
 #include "engines/kyra/animator.h"
+#include "engines/kyra/debugger.h"
 #include "engines/kyra/resource.h"
 #include "engines/kyra/screen.h"
 #include "engines/kyra/seqplayer.h"
@@ -80,7 +81,7 @@ int textLanguageOf(int language) {
 } // End of anonymous namespace
 
 KyraEngine::KyraEngine(OSystem *system, const GameVariantFlags &flags)
-	: Engine(system), _rnd(), _flags(flags), _res(0), _screen(0), _sound(0), _seq(0), _text(0), _animator(0), _sprites(0), _curSfxFile(0), _curMusicTheme(0),
+	: Engine(system), _rnd(), _flags(flags), _res(0), _screen(0), _sound(0), _seq(0), _debugger(0), _text(0), _animator(0), _sprites(0), _curSfxFile(0), _curMusicTheme(0),
 	  _lastMusicCommand(-1), _configVoice(0), _staticres(0), _scriptInterpreter(0), _movFacingTable(0),
 	  _brandonStatusBits(0), _poisonDeathCounter(0), _textLanguage(0), _quitRequested(false), _skipRequested(false),
 	  _introAborted(false), _slotZeroSaved(false), _loadMenuAtStart(false), _mouseButtonDown(false), _inputEnabled(false),
@@ -148,6 +149,7 @@ KyraEngine::~KyraEngine() {
 	}
 	Common::clearEngineDebugLevels();
 	delete _seq;
+	delete _debugger;
 	delete _text;
 	delete _animator;
 	delete _sprites;
@@ -239,6 +241,7 @@ int KyraEngine::init() {
 	setupOpcodeTable();
 
 	_scriptInterpreter = new ScriptInterpreter(this);
+	_debugger = new Debugger(this);
 	clearScriptsAndWorld();
 	for (Movie *&movie : _movieObjects)
 		movie = createWSAMovie();
@@ -421,6 +424,8 @@ void KyraEngine::handleKeyPress(const Common::Event &event, bool isMainLoop) {
 	if (ctrl) {
 		if (event.kbd.keycode == 'q')
 			quitGame();
+		else if (event.kbd.keycode == 'd')
+			_debugger->attach();
 		return;
 	}
 	switch (event.kbd.keycode) {
@@ -468,6 +473,8 @@ void KyraEngine::delay(uint32 amount, bool update, bool isMainLoop) {
 			}
 		}
 
+		if (_debugger && _debugger->isAttached())
+			_debugger->onFrame();
 		if (update && _currentRoom != 0xFFFF) {
 			_sprites->updateSceneAnims();
 			_animator->updateAllObjectShapes();

@@ -17,6 +17,7 @@
 
 namespace Kyra {
 
+class Debugger;
 class Movie;
 class Resource;
 class ScreenAnimator;
@@ -161,6 +162,7 @@ public:
 	Screen *screen() { return _screen; }
 	Sound *sound() { return _sound; }
 	SeqPlayer *seq() { return _seq; }
+	Debugger *debugger() { return _debugger; }
 	ScreenAnimator *animator() { return _animator; }
 	Sprites *sprites() { return _sprites; }
 	void setChatState(uint8 chatCharNum, int8 speakerCharNum) {
@@ -371,6 +373,7 @@ protected:
 	Screen *_screen;
 	Sound *_sound;
 	SeqPlayer *_seq;
+	Debugger *_debugger;
 	TextDisplayer *_text;
 	ScreenAnimator *_animator;
 	Sprites *_sprites;

@@ -6,6 +6,7 @@
 #include "common/debug.h"
 #include "common/endian.h"
 #include "common/system.h"
+#include "common/util.h"
 #include "engines/kyra/animator.h"
 #include "engines/kyra/debugger.h"
 #include "engines/kyra/resource.h"
@@ -613,6 +614,30 @@ void KyraEngine::updateMousePointer(bool forceUpdate) {
 		_screen->showMouse();
 		_cursorShown = _mouseItem;
 	}
+}
+
+int KyraEngine::checkForNPCScriptRun(int xpos, int ypos) {
+	const Character &player = _characterList[0];
+	const int scale = _scaleTable[CLIP<int>(player.y1, 0, kScaleTableSize - 1)];
+	const int halfWidth = (3 * scale) >> 6;
+	if (xpos >= player.x1 - halfWidth && xpos <= player.x1 + halfWidth && ypos >= player.y1 - ((3 * scale) >> 4) && ypos <= player.y1)
+		return 0;
+	if (xpos < 16 || xpos > 304)
+		return -1;
+	int found = -1, foundY = -1;
+	for (int c = 1; c <= 4; ++c) {
+		const Character &ch = _characterList[c];
+		if (ch.sceneId != player.sceneId)
+			continue;
+		if (xpos < ch.x1 - 12 || xpos > ch.x1 + 11 || ypos < ch.y1 - 48 || ypos > ch.y1)
+			continue;
+		// The lowest on the screen answers; on equal y the higher number.
+		if (ch.y1 >= foundY) {
+			found = c;
+			foundY = ch.y1;
+		}
+	}
+	return found;
 }
 
 Common::Point KyraEngine::getMousePos() const {

@@ -220,6 +220,9 @@ public:
 	// Sets the cursor for the mouse position: an exit arrow or the blocked
 	// cursor in the edge bands, else the carried item or the pointer.
 	void updateMousePointer(bool forceUpdate = false);
+	// The character under a click: 0 the player, 1 to 4 another one in the
+	// room, -1 none.
+	int checkForNPCScriptRun(int xpos, int ypos);
 	void setCurrentExits(uint16 north, uint16 east, uint16 south, uint16 west) {
 		_currentExits[0] = north;
 		_currentExits[1] = east;
@@ -496,6 +499,7 @@ public:
 	int o1_setMousePos(ScriptRunState *script);
 	int o1_getMouseState(ScriptRunState *script);
 	int o1_setEntranceMouseCursorTrack(ScriptRunState *script);
+	int o1_checkClickOnNPC(ScriptRunState *script);
 	int o1_pauseMusicSeconds(ScriptRunState *script);
 	int o1_setPaletteChangeFlag(ScriptRunState *script);
 	int o1_vocUnload(ScriptRunState *script);

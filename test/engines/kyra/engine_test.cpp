@@ -355,3 +355,46 @@ TEST_F(MousePointerTest, EdgeBandsShowArrowsOrTheBlockedCursor) {
 }
 
 } // End of anonymous namespace
+
+namespace {
+
+TEST(KyraClickTest, TheCharacterUnderAClickIsThePlayerOrTheLowestOther) {
+	KyraRig rig;
+	Kyra::KyraEngine &e = rig.started();
+	Kyra::Character &player = e.character(0);
+	player.sceneId = 5;
+	player.x1 = 100;
+	player.y1 = 100;
+	// Scale 256 at the player's feet: 12 pixels either side, 48 up.
+	struct Case {
+		int x, y, answer;
+	};
+	const Case onPlayer[] = { { 100, 100, 0 }, { 88, 52, 0 }, { 112, 100, 0 }, { 113, 100, -1 }, { 100, 51, -1 }, { 100, 101, -1 } };
+	for (const Case &c : onPlayer)
+		EXPECT_EQ(c.answer, e.checkForNPCScriptRun(c.x, c.y)) << c.x << "," << c.y;
+
+	for (int c = 1; c <= 3; ++c) {
+		e.character(c).sceneId = 5;
+		e.character(c).x1 = 200;
+	}
+	e.character(1).y1 = 90;
+	e.character(2).y1 = 110;
+	e.character(3).y1 = 110;
+	e.character(4).sceneId = 6;
+	e.character(4).x1 = 200;
+	e.character(4).y1 = 130;
+	EXPECT_EQ(3, e.checkForNPCScriptRun(200, 80));  // 2 and 3 stand lowest: the higher number
+	EXPECT_EQ(1, e.checkForNPCScriptRun(200, 55));
+	EXPECT_EQ(-1, e.checkForNPCScriptRun(200, 125));  // character 4 is in another room
+	e.character(1).x1 = 10;
+	EXPECT_EQ(-1, e.checkForNPCScriptRun(10, 80)) << "the margins answer nothing";
+
+	// The game function answers the same.
+	Kyra::ScriptRunState state = {};
+	state.sp = 58;
+	state.stack[58] = 100;
+	state.stack[59] = 90;
+	EXPECT_EQ(0, (*e.opcodes()[140])(&state));
+}
+
+} // End of anonymous namespace

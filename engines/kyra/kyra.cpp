@@ -110,7 +110,9 @@ KyraEngine::KyraEngine(OSystem *system, const GameVariantFlags &flags)
 	memset(_itemBkgdBuffers, 0, sizeof(_itemBkgdBuffers));
 	memset(_timers, 0, sizeof(_timers));
 	_timersDue = 0;
-	_fadeText = false;
+	_textFadePending = false;
+	memset(_sentenceColour, 0, sizeof(_sentenceColour));
+	_sentenceColourMark = -1;
 	_statusBit1StepPending = _statusBit5StepPending = 10;
 	_chatCharNum = 0xFF;
 	_speakerCharNum = -1;
@@ -394,6 +396,7 @@ void KyraEngine::mainLoop() {
 		_screen->showMouse();
 		updateMousePointer();
 		updateGameTimers();
+		updateTextFade();
 		_inputEnabled = true;
 		delay(frameStart + _frameMillis - _system->getMillis(), true, true);
 		_inputEnabled = false;
@@ -479,6 +482,7 @@ void KyraEngine::delay(uint32 amount, bool update, bool isMainLoop) {
 		if (update && _currentRoom != 0xFFFF) {
 			_sprites->updateSceneAnims();
 			_animator->updateAllObjectShapes();
+			updateTextFade();
 			updateMousePointer();
 		}
 

@@ -332,7 +332,14 @@ public:
 	void setWalkspeed(uint8 speed);
 	const TimerState &timer(int index) const { return _timers[index]; }
 	uint32 timersDue() const { return _timersDue; }
-	bool textFadeRequested() const { return _fadeText; }
+	bool textFadeRequested() const { return _textFadePending; }
+
+	// The sentence line under the room view, in palette colour 255 that
+	// fades out by itself.
+	void drawSentenceCommand(const char *sentence, int color);
+	void updateSentenceCommand(const char *str1, const char *str2, int color);
+	void updateTextFade();
+	const uint8 *sentenceColour() const { return _sentenceColour; }
 	uint8 statusBit1StepPending() const { return _statusBit1StepPending; }
 	uint8 statusBit5StepPending() const { return _statusBit5StepPending; }
 	void setBrandonStatusBits(uint16 bits) { _brandonStatusBits = bits; }
@@ -407,7 +414,9 @@ protected:
 
 	TimerState _timers[kTimerCount];
 	uint32 _timersDue;
-	bool _fadeText;
+	bool _textFadePending;
+	uint8 _sentenceColour[3];
+	int8 _sentenceColourMark;
 	uint8 _statusBit1StepPending;
 	uint8 _statusBit5StepPending;
 	// 0xFF: no conversation; else heads are drawn and the head timer runs.

@@ -6,6 +6,7 @@
 #include "engines/kyra/kyra.h"
 #include "engines/kyra/screen.h"
 
+#include <stdio.h>
 #include <string.h>
 
 namespace Kyra {
@@ -186,6 +187,66 @@ void TextDisplayer::restoreTalkTextMessageBkgd(int srcPage, int dstPage) {
 		return;
 	_talkBkgdSaved = false;
 	_screen->copyRegion(_boxX, _bkgdSaveY, _boxX, _textTop, _boxWidth, _textHeight, srcPage, dstPage, 0);
+}
+
+} // End of namespace Kyra
+
+namespace Kyra {
+
+namespace {
+
+enum {
+	kSentenceColour = 255,
+	kSentenceFadeSeconds = 15,
+	kSentenceBuffer = 500
+};
+
+} // End of anonymous namespace
+
+void KyraEngine::drawSentenceCommand(const char *sentence, int color) {
+	debugChannel(9, kDebugMain, "KyraEngine::drawSentenceCommand('%s', %i)", sentence, color);
+	_screen->hideMouse();
+	_screen->fillRect(8, 143, 311, 152, 12);
+	if ((int8)color != _sentenceColourMark || _textFadePending) {
+		uint8 *palette = _screen->getPalette(0);
+		const int index = color & 0xFF;
+		for (int i = 0; i < 3; ++i)
+			_sentenceColour[i] = palette[kSentenceColour * 3 + i] = palette[index * 3 + i];
+		_screen->setScreenPalette(palette);
+		_sentenceColourMark = 0;
+	}
+	_text->printText(sentence, 8, 143, kSentenceColour, 12, 0);
+	_screen->showMouse();
+	setTextFadeTimerCountdown(kSentenceFadeSeconds);
+	_textFadePending = false;
+}
+
+void KyraEngine::updateSentenceCommand(const char *str1, const char *str2, int color) {
+	char sentence[kSentenceBuffer];
+	snprintf(sentence, sizeof(sentence), "%s%s", str1 ? str1 : "", str2 ? str2 : "");
+	drawSentenceCommand(sentence, color);
+	_screen->updateScreen();
+}
+
+void KyraEngine::updateTextFade() {
+	if (!_textFadePending)
+		return;
+	bool finished = false;
+	for (uint8 &c : _sentenceColour) {
+		if (c > 4) {
+			c -= 4;
+		} else if (c) {
+			c = 0;
+			finished = true;
+		}
+	}
+	uint8 *palette = _screen->getPalette(0);
+	memcpy(palette + kSentenceColour * 3, _sentenceColour, 3);
+	_screen->setScreenPalette(palette);
+	if (finished) {
+		_sentenceColourMark = -1;
+		_textFadePending = false;
+	}
 }
 
 } // End of namespace Kyra

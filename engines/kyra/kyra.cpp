@@ -112,6 +112,8 @@ KyraEngine::KyraEngine(OSystem *system, const GameVariantFlags &flags)
 	_timersDue = 0;
 	_textFadePending = false;
 	memset(_sentenceColour, 0, sizeof(_sentenceColour));
+	_partnerFrameBackup = 0;
+	_textSpeedSetting = 1;
 	_sentenceColourMark = -1;
 	_statusBit1StepPending = _statusBit5StepPending = 10;
 	_chatCharNum = 0xFF;

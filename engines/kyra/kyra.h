@@ -334,6 +334,19 @@ public:
 	uint32 timersDue() const { return _timersDue; }
 	bool textFadeRequested() const { return _textFadePending; }
 
+	// A character speaks: its text above it, its voice, its moving head,
+	// for the duration in ticks (-2: by the text's length, -1: until a
+	// click).
+	void characterSays(int vocFile, const char *chatStr, int8 charNum, int8 chatDuration);
+	void waitForChatToFinish(int vocFile, int16 chatDuration, const char *chatStr, uint8 charNum);
+	bool initCharacterChat(int8 charNum);
+	void endCharacterChat(int8 charNum, int16 convoInitialized);
+	void savePartnerFrame(int partner);
+	void restorePartnerFrame(int partner);
+	int findChatPartner();
+	void setTextSpeed(int speed) { _textSpeedSetting = (uint8)speed; }
+	void setVoiceSetting(int setting) { _configVoice = setting; }
+
 	// The sentence line under the room view, in palette colour 255 that
 	// fades out by itself.
 	void drawSentenceCommand(const char *sentence, int color);
@@ -415,6 +428,9 @@ protected:
 	TimerState _timers[kTimerCount];
 	uint32 _timersDue;
 	bool _textFadePending;
+	uint16 _partnerFrameBackup;
+	// 0 slow, 1 normal, 2 fast, 3 until a click.
+	uint8 _textSpeedSetting;
 	uint8 _sentenceColour[3];
 	int8 _sentenceColourMark;
 	uint8 _statusBit1StepPending;

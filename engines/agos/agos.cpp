@@ -1,4 +1,5 @@
 #include "engines/agos/agos.h"
+#include "engines/agos/debugger.h"
 
 #include "common/codes.h"
 #include "common/config-manager.h"
@@ -126,7 +127,7 @@ AGOSEngine::AGOSEngine(OSystem *syst)
 	memset(_syncWaits, 0, sizeof(_syncWaits));
 	memset(_objectArray, 0, sizeof(_objectArray));
 	_vgaScriptPos = nullptr;
-	_vgaCurSpriteId = _vgaScriptZone = _currentZoneNum = _vgaCurSpritePriority = 0;
+	_vgaCurSpriteId = _vgaScriptZone = _currentZoneNum = _vgaCurSpritePriority = _imagesZoneNum = 0;
 	_zoneScripts = _zoneScriptsEnd = _zoneImages = _zoneImagesEnd = _zoneSfx = _zoneSfxEnd = nullptr;
 	_awaitedSync = _lastSignalledSync = 0;
 	_pictureChangeCount = 0;
@@ -175,11 +176,14 @@ AGOSEngine::AGOSEngine(OSystem *syst)
 	_leftButtonWasHeld = _waitingForInput = _waitingForObject = _oneShotHighlight = false;
 	_quickSlot = 0;
 	_quickRequest = 0;
+	_debugger = nullptr;
+	_dumpDrawnImages = false;
 	for (const char *dir : kSearchDirectories)
 		Common::File::addDefaultDirectory(_gamePath + dir);
 }
 
 AGOSEngine::~AGOSEngine() {
+	delete _debugger;
 	freeGameData();
 	killAllTimeEvents();
 	delete _gameFile;
@@ -231,7 +235,7 @@ void AGOSEngine::freeGameData() {
 }
 
 GUI::Debugger *AGOSEngine::getDebugger() {
-	return 0;
+	return _debugger;
 }
 
 const char *AGOSEngine::getFileName(int type) const {
@@ -411,6 +415,7 @@ int AGOSEngine::setUpGame() {
 		_window4BackScn = allocZeroed(_window4BufferSize);
 
 	setupGameSettings();
+	_debugger = new Debugger(this);
 
 	if (ConfMan.hasKey("sfx_mute") && ConfMan.getBool("sfx_mute") && getGameId() != kGameIdSimon1Dos)
 		_effectsPaused = !_effectsPaused;

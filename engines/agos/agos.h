@@ -202,6 +202,8 @@ public:
 	uint16 musicIndexBase() const { return _musicIndexBase; }
 	const GameSoundFileNames *soundFileNames() const { return _soundFileNames; }
 	bool debugMode() const { return _debugMode; }
+	void setDebugMode(bool on) { _debugMode = on; }
+	uint lastSubroutineId() const { return _lastSubroutineId; }
 	// 0 none, else the debug level (2 to 5) whose dump it turns on.
 	int dumpLevel() const;
 	bool quitRequested() const { return _quitRequested; }
@@ -421,6 +423,11 @@ public:
 	void waitForInput();
 	HitArea *lastClickedHitArea() const { return _lastClickedHitArea; }
 	uint16 sentenceVerb() const { return _sentenceVerb; }
+
+	// Debug dumps (debug.cpp).
+	void writeBMP(const char *fileName, uint width, uint height, const byte *pixels, const byte *palette);
+	void dumpSingleBitmap(uint zoneNum, uint image, const ImageDrawState &state, byte paletteBase);
+	void setDumpDrawnImages(bool on) { _dumpDrawnImages = on; }
 
 	// Saved games (save.cpp).
 	Common::String saveFileName(uint slot) const;
@@ -734,6 +741,8 @@ protected:
 	bool _quitRequested;
 	Common::RandomSource _rnd;
 	Common::String _dataFault;
+	GUI::Debugger *_debugger;
+	bool _dumpDrawnImages;
 
 	byte _hebrewCharWidths[kHebrewCharWidthCount];
 	VideoWindow _videoWindows[kVideoWindowCount];
@@ -826,7 +835,7 @@ protected:
 	VgaWaitEntry _endWaits[kVgaWaitCount], _syncWaits[kVgaWaitCount];
 	Item *_objectArray[kObjectArrayCount];
 	const byte *_vgaScriptPos;
-	uint16 _vgaCurSpriteId, _vgaScriptZone, _currentZoneNum, _vgaCurSpritePriority;
+	uint16 _vgaCurSpriteId, _vgaScriptZone, _currentZoneNum, _vgaCurSpritePriority, _imagesZoneNum;
 	const byte *_zoneScripts, *_zoneScriptsEnd, *_zoneImages, *_zoneImagesEnd, *_zoneSfx, *_zoneSfxEnd;
 	uint16 _awaitedSync, _lastSignalledSync;
 	uint _pictureChangeCount;

@@ -213,6 +213,11 @@ void AGOSEngine::prepareImageDraw(int16 image, uint16 palette, int16 x, int16 y,
 	state.drawHeight = state.height;
 	state.xSkip = state.ySkip = 0;
 	state.runLeft = 0;
+	if (_dumpDrawnImages) {
+		ImageDrawState dumped = state;
+		dumped.flags = (entry[4] & kBitmapCompressed) ? kDrawCompressed : 0;
+		dumpSingleBitmap(_imagesZoneNum, (uint16)image, dumped, state.palette);
+	}
 	if (entry[4] & kBitmapCompressed) {
 		if (state.flags & kDrawFlipped) {
 			state.flags &= ~kDrawFlipped;

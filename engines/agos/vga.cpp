@@ -387,6 +387,7 @@ void AGOSEngine::animateEvent(const byte *codePtr, uint16 id, uint16 zoneNum) {
 
 void AGOSEngine::makeZoneCurrent(uint16 zoneNum) {
 	const VgaZone &zone = _vgaBufferPointers[zoneNum < kZoneCount ? zoneNum : 0];
+	_imagesZoneNum = zoneNum;
 	_zoneScripts = zone.vgaFile1;
 	_zoneScriptsEnd = zone.vgaFile1End;
 	_zoneImages = zone.vgaFile2;

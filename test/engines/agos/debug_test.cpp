@@ -8,9 +8,9 @@
 #include "common/debug.h"
 #include "engines/agos/agos.h"
 #include "engines/agos/debugger.h"
-#include "gui/console.h"
 #include "test/engines/agos/game_fixture.h"
 #include "test/engines/agos/vga_writer.h"
+#include "test/support/console_reply.h"
 #include "test/support/engine_env.h"
 #include "test/support/temp_dir.h"
 #include "test/support/test_system.h"
@@ -30,22 +30,6 @@ protected:
 		resetEngineEnvironment(_dir.path());
 		_system.setOverlaySize(320, 200);
 		Common::ConfigManager::instance().set("gui_theme", "classic (builtin)", Common::ConfigManager::kTransientDomain);
-	}
-
-	// Runs a console line; the text it printed, lines joined by "\n".
-	std::string run(AGOS::AGOSEngine *e, const char *line) {
-		GUI::Debugger *d = e->getDebugger();
-		GUI::ConsoleDialog *c = d->console();
-		const int first = c->currentLine();
-		d->parseCommandLine(line);
-		std::string out;
-		for (int l = first; l < c->currentLine(); ++l) {
-			std::string text = c->bufferLine(l).c_str();
-			while (!text.empty() && text.back() == ' ')
-				text.pop_back();
-			out += text + "\n";
-		}
-		return out;
 	}
 
 	// Each ends the process: 0 when all held.
@@ -70,7 +54,7 @@ protected:
 		};
 		int failures = 0;
 		for (const Case &c : cases) {
-			const std::string reply = run(e.get(), c.line);
+			const std::string reply = consoleReply(e->getDebugger(), c.line);
 			if (reply != c.reply) {
 				fprintf(stderr, "'%s' gave '%s'\n", c.line, reply.c_str());
 				failures++;

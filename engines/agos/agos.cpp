@@ -142,6 +142,8 @@ AGOSEngine::AGOSEngine(OSystem *syst)
 	_fadeInRequest = 0;
 	_panelColourShift = 0;
 	_mouseHideCount = 0;
+	_pointerBuffer = nullptr;
+	_maxCursorWidth = _maxCursorHeight = 0;
 	memset(&_drawState, 0, sizeof(_drawState));
 	memset(_flipBuffer, 0, sizeof(_flipBuffer));
 	_window4BufferSize = 0;
@@ -184,6 +186,7 @@ AGOSEngine::AGOSEngine(OSystem *syst)
 
 AGOSEngine::~AGOSEngine() {
 	delete _debugger;
+	delete[] _pointerBuffer;
 	freeGameData();
 	killAllTimeEvents();
 	delete _gameFile;
@@ -309,6 +312,7 @@ void AGOSEngine::setupCommonSettings() {
 	_itemHeapUsed = 0;
 	_tableHeap = allocZeroed(_tableHeapSize);
 	_tableHeapUsed = 0;
+	allocateMouseBuffer();
 	_variables = new uint16[_numVars]();
 	_activeVariables = _variables;
 	if (getGameType() == kGameTypeFeeble || getGameType() == kGameTypePuzzlePack)

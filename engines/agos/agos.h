@@ -365,6 +365,9 @@ public:
 	byte *getFrontBuf();
 	void mouseOn();
 	void mouseOff();
+	void allocateMouseBuffer();
+	virtual void drawMousePointer();
+	void drawPointerShape(uint shape, byte colour);
 	uint mouseHideCount() const { return _mouseHideCount; }
 
 	// Windows and text (window.cpp).
@@ -849,6 +852,8 @@ protected:
 	uint16 _fadeInRequest;
 	byte _panelColourShift;
 	uint _mouseHideCount;
+	byte *_pointerBuffer;
+	byte _maxCursorWidth, _maxCursorHeight;
 
 	// Drawing and the frame.
 	ImageDrawState _drawState;

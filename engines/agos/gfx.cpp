@@ -689,17 +689,4 @@ void AGOSEngine::displayScreen() {
 	_frontBufferHandedOut = false;
 }
 
-// ---------------------------------------------------------------------------
-// The pointer's hide count
-// ---------------------------------------------------------------------------
-
-void AGOSEngine::mouseOff() {
-	_mouseHideCount++;
-}
-
-void AGOSEngine::mouseOn() {
-	if (_mouseHideCount)
-		_mouseHideCount--;
-}
-
 } // End of namespace AGOS

@@ -82,4 +82,26 @@ TEST_F(AgosVerbTest, ThePointerFindsTheEnabledAreaOfHighestPriorityLastInTheTabl
 	EXPECT_FALSE(e->isHitAreaEnabled(99));
 }
 
+TEST_F(AgosVerbTest, ThePointerShowsTheArrowUntilTheScriptsHideIt) {
+	Script s(AGOS::kGameTypeElvira1);
+	s.end();
+	AGOS::AGOSEngine *e = run(s);
+	_system.advanceMillis(100);
+	e->delay(0);
+	const TestSystem::CursorState &cursor = _system.cursor();
+	ASSERT_EQ(16u, cursor.w);
+	EXPECT_EQ(255, cursor.keycolor);
+	// The arrow's tip: outline, then the white of Elvira 1's colour 15.
+	EXPECT_EQ(0, cursor.image[0]);
+	EXPECT_EQ(15, cursor.image[16 + 1]);
+	EXPECT_EQ(255, cursor.image[15]);
+	EXPECT_TRUE(cursor.visible);
+	e->mouseOff();
+	_system.advanceMillis(100);
+	e->delay(0);
+	EXPECT_FALSE(_system.cursor().visible);
+	e->mouseOn();
+	EXPECT_EQ(0u, e->mouseHideCount());
+}
+
 } // namespace

@@ -178,6 +178,7 @@ AGOSEngine::AGOSEngine(OSystem *syst)
 	_leftButtonWasHeld = _waitingForInput = _waitingForObject = _oneShotHighlight = false;
 	_quickSlot = 0;
 	_quickRequest = 0;
+	_superRoomIndex = 0;
 	_debugger = nullptr;
 	_dumpDrawnImages = false;
 	for (const char *dir : kSearchDirectories)

@@ -432,6 +432,20 @@ public:
 	void dumpSingleBitmap(uint zoneNum, uint image, const ImageDrawState &state, byte paletteBase);
 	void setDumpDrawnImages(bool on) { _dumpDrawnImages = on; }
 
+	// Rooms, doors and movement (rooms.cpp).
+	static int oppositeDirection(int d);
+	uint exitStateOf(Item *item, int d) const;
+	uint exitTargetOf(Item *item, int d) const;
+	void putExitState(RoomProperty *r, int d, uint state);
+	void setExitStateBothSides(Item *item, int d, uint state);
+	uint gridExitStateOf(Item *item, int n, int d) const;
+	void setGridExitBothSides(Item *item, int n, int d, uint state);
+	void setGridExitOneSide(Item *item, int n, int d, uint state);
+	Item *getDoorOfExit(Item *room, int d);
+	Item *getRoomBehindExit(Item *room, int d);
+	virtual void moveDirection(Item *item, int d);
+	bool loadRoomItems(uint itemNumber);
+
 	// Saved games (save.cpp).
 	Common::String saveFileName(uint slot) const;
 	virtual bool saveGame(uint slot, const char *caption);
@@ -675,6 +689,11 @@ public:
 	void o_moveBox();
 	void o_isBox();
 	void oe1_enableInput();
+	void oe1_moveDirn();
+	void oe1_whereTo();
+	void oe1_doorExit();
+	void oe1_saveGame();
+	void oe1_loadGame();
 	void oe1_zoneDisk();
 	void oe1_saveUserGame();
 	void oe1_loadUserGame();
@@ -901,6 +920,7 @@ protected:
 	uint _quickSlot;
 	Common::String _quickSaveName;
 	byte _quickRequest;
+	int16 _superRoomIndex;
 
 	// Time.
 	TimeEvent *_timeEventList;

@@ -59,6 +59,7 @@ struct RoomProperty : ItemProperty {
 	uint16 roomValue = 0;
 	uint16 exitStates = 0;
 	uint16 exits[kDirectionCount] = {};
+	uint16 exitCount = 0;  // entries of exits the database gave
 };
 
 struct ObjectPropertyE1 : ItemProperty {

@@ -497,6 +497,7 @@ bool AGOSEngine::readItemChildren(Common::SeekableReadStream &in, Item *item, ui
 				if ((room->exitStates >> (2 * d)) & 3)
 					room->exits[n++] = readItemId(in);
 			}
+			room->exitCount = (uint16)n;
 			addProperty(item, type, room, kRoomBaseSize + 2 * n);
 		}
 		break;

@@ -1,5 +1,6 @@
 #include "engines/agos/agos.h"
 
+#include "common/debug.h"
 #include "common/str.h"
 #include "common/util.h"
 
@@ -95,7 +96,7 @@ const OpcodeEntry kElvira1Opcodes[] = {
 	OPCODE(o_mod),
 	OPCODE(o_modf),
 	OPCODE(o_random),
-	PENDING(oe1_moveDirn),
+	OPCODE(oe1_moveDirn),
 	OPCODE(o_goto),
 	OPCODE(o_invalid),
 	OPCODE(o_invalid),
@@ -199,8 +200,8 @@ const OpcodeEntry kElvira1Opcodes[] = {
 	OPCODE(oe1_getUserItem),
 	OPCODE(oe1_clearUserItem),
 	OPCODE(o_invalid),
-	PENDING(oe1_whereTo), // 180
-	PENDING(oe1_doorExit),
+	OPCODE(oe1_whereTo), // 180
+	OPCODE(oe1_doorExit),
 	OPCODE(o_invalid),
 	OPCODE(o_invalid),
 	OPCODE(o_invalid),
@@ -220,8 +221,8 @@ const OpcodeEntry kElvira1Opcodes[] = {
 	OPCODE(o_comment),
 	OPCODE(o_invalid),
 	OPCODE(o_invalid), // 200
-	PENDING(oe1_saveGame),
-	PENDING(oe1_loadGame),
+	OPCODE(oe1_saveGame),
+	OPCODE(oe1_loadGame),
 	OPCODE(o_invalid),
 	OPCODE(o_invalid),
 	OPCODE(o_invalid),
@@ -663,6 +664,50 @@ void AGOSEngine::oe1_enableInput() {
 	_clickRegistered = 0;
 	_sentenceVerb = 0;
 	_clickedItem1 = _clickedItem2 = nullptr;
+}
+
+void AGOSEngine::oe1_moveDirn() {
+	moveDirection(playerItem(), (int)(int16)readVarArgValue());
+}
+
+void AGOSEngine::oe1_whereTo() {
+	Item *room = readItemArg();
+	const int d = (int)(int16)readWordOrVar();
+	const uint which = readWordOrVar();
+	GenExitProperty *g = static_cast<GenExitProperty *>(findProperty(room, kGenExitType));
+	Item *target = g && d >= 0 && d < kDirectionCount ? derefItem(g->targets[d]) : nullptr;
+	(which == (uint)kRegisterOne ? _commandItem1 : _commandItem2) = target;
+}
+
+void AGOSEngine::oe1_doorExit() {
+	Item *room = readItemArg();
+	Item *door = readItemArg();
+	ChainProperty *c = static_cast<ChainProperty *>(findProperty(door, kChainType));
+	Item *target = c ? derefItem(c->chainItem) : nullptr;
+	GenExitProperty *g = static_cast<GenExitProperty *>(findProperty(room, kGenExitType));
+	uint found = 255;
+	for (int d = 0; g && d < kDirectionCount && found == 255; d++) {
+		Item *exit = derefItem(g->targets[d]);
+		if (exit && (exit == target || exit == door))
+			found = (uint)d;
+	}
+	writeVarArg(found);
+}
+
+void AGOSEngine::oe1_saveGame() {
+	const byte *text = fetchString(readCodeWordUnsigned());
+	debug(0, "oe1_saveGame: stub (%s)", (const char *)text);
+	saveGame(1, (const char *)text);
+}
+
+void AGOSEngine::oe1_loadGame() {
+	Common::String name = (const char *)fetchString(readCodeWordUnsigned());
+	debug(0, "oe1_loadGame: stub (%s)", name.c_str());
+	const char *restartFile = getFileName(kFileStart);
+	if (restartFile && name.equalsIgnoreCase(restartFile))
+		loadGame(restartFile, true);
+	else
+		loadGame(name.c_str(), false);
 }
 
 void AGOSEngine::oe1_zoneDisk() {

@@ -1,5 +1,6 @@
 #include "engines/agos/agos.h"
 #include "engines/agos/debugger.h"
+#include "engines/agos/sound.h"
 
 #include "common/codes.h"
 #include "common/config-manager.h"
@@ -180,6 +181,7 @@ AGOSEngine::AGOSEngine(OSystem *syst)
 	_quickRequest = 0;
 	_superRoomIndex = 0;
 	_debugger = nullptr;
+	_sound = nullptr;
 	_dumpDrawnImages = false;
 	for (const char *dir : kSearchDirectories)
 		Common::File::addDefaultDirectory(_gamePath + dir);
@@ -187,6 +189,7 @@ AGOSEngine::AGOSEngine(OSystem *syst)
 
 AGOSEngine::~AGOSEngine() {
 	delete _debugger;
+	delete _sound;
 	delete[] _pointerBuffer;
 	freeGameData();
 	killAllTimeEvents();
@@ -421,6 +424,7 @@ int AGOSEngine::setUpGame() {
 
 	setupGameSettings();
 	_debugger = new Debugger(this);
+	_sound = new Sound(this, _mixer);
 
 	if (ConfMan.hasKey("sfx_mute") && ConfMan.getBool("sfx_mute") && getGameId() != kGameIdSimon1Dos)
 		_effectsPaused = !_effectsPaused;

@@ -18,6 +18,7 @@ class File;
 namespace AGOS {
 
 class AGOSEngine;
+class Sound;
 
 // One entry of a game's script opcode table: the handler and its name.
 struct OpcodeEntry {
@@ -316,6 +317,9 @@ public:
 	uint opcodeCount() const { return _opcodeCount; }
 	const OpcodeEntry *opcodeTable() const { return _opcodes; }
 
+	Sound *sound() const { return _sound; }
+	bool loadVGASoundFile(uint zone, uint type);
+
 	// Zones and the VGA heap (zones.cpp).
 	void allocateVgaHeap();
 	void loadZone(uint zoneNum);
@@ -522,7 +526,7 @@ protected:
 	const byte *findAnimationScript(uint16 id) const;
 	const byte *findImageEntry(uint16 id) const;
 	const byte *imageEntryScript(const byte *entry) const;
-	const byte *findZoneEffect(uint16 sound) const;
+	const byte *findZoneEffect(uint16 sound, uint32 &length) const;
 	void checkZoneConflict(uint zoneNum);
 	void checkNoOverWrite();
 	void checkAnims(uint zoneNum);
@@ -764,6 +768,7 @@ protected:
 	Common::RandomSource _rnd;
 	Common::String _dataFault;
 	GUI::Debugger *_debugger;
+	Sound *_sound;
 	bool _dumpDrawnImages;
 
 	byte _hebrewCharWidths[kHebrewCharWidthCount];

@@ -1,4 +1,5 @@
 #include "engines/agos/agos.h"
+#include "engines/agos/sound.h"
 
 #include "common/debug.h"
 #include "common/endian.h"
@@ -800,12 +801,19 @@ void AGOSEngine::vc28_playSFX() {
 	debug(0, "vc28_playSFX: (%d, %d, %d, %d)", sound, a, b, c);
 	if (!_zoneSfx)
 		return;
-	// The effect is found now; it plays once the sound manager is in place.
-	findZoneEffect(sound);
+	uint32 size = 0;
+	const byte *data = findZoneEffect(sound, size);
+	if (!data) {
+		warning("vc28_playSFX: zone %d has no sound %d", _vgaScriptZone, sound);
+		return;
+	}
+	if (_sound)
+		_sound->playRawData(data, sound, size);
 }
 
 void AGOSEngine::vc29_stopAllSounds() {
-	// Nothing plays until the sound manager is in place.
+	if (_sound)
+		_sound->stopAllSfx();
 }
 
 void AGOSEngine::vc30_setFrameRate() {
@@ -975,12 +983,12 @@ const byte *AGOSEngine::imageEntryScript(const byte *entry) const {
 	return _zoneScripts + readGameWord(entry + zoneLayout(getGameType()).imageScriptAt);
 }
 
-const byte *AGOSEngine::findZoneEffect(uint16 sound) const {
-	const uint32 size = (uint32)(_zoneSfxEnd - _zoneSfx);
+const byte *AGOSEngine::findZoneEffect(uint16 sound, uint32 &length) const {
+	const uint32 size = _zoneSfx ? (uint32)(_zoneSfxEnd - _zoneSfx) : 0;
 	if (getGameType() == kGameTypeWaxworks) {
 		uint32 at = 0;
 		for (uint n = 0; at + 4 <= size; n++) {
-			const uint32 length = READ_LE_UINT16(_zoneSfx + at);
+			length = READ_LE_UINT16(_zoneSfx + at);
 			if (n == sound)
 				return at + 4 + length <= size ? _zoneSfx + at + 4 : nullptr;
 			at += 4 + length;
@@ -991,7 +999,7 @@ const byte *AGOSEngine::findZoneEffect(uint16 sound) const {
 		if (READ_BE_UINT16(_zoneSfx + at + 6) != sound)
 			continue;
 		const uint32 offset = READ_BE_UINT32(_zoneSfx + at + 8);
-		const uint32 length = READ_BE_UINT16(_zoneSfx + at + 2);
+		length = READ_BE_UINT16(_zoneSfx + at + 2);
 		if (offset > size - at || length > size - at - offset)
 			return nullptr;
 		return _zoneSfx + at + offset;

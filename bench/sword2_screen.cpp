@@ -39,6 +39,22 @@ Picture roomPicture(int w, int h, int seed, int holes) {
 	return p;
 }
 
+// The screen of an engine standing in the room, its palette shown; null
+// (and the benchmark skipped) when the game does not start.
+Sword2::Screen *screenInRoom(Rig &rig, const ScreenSpec &room, benchmark::State &state) {
+	rig.files.game.resource(kRoom) = screenResource(room);
+	fflush(stdout);
+	Sword2::Sword2Engine *e = rig.start();
+	if (!e) {
+		state.SkipWithError("the game did not start");
+		return nullptr;
+	}
+	Sword2::Screen *screen = e->_screen;
+	screen->setUpLocation(kRoom, 0);
+	screen->setFullPalette(0);
+	return screen;
+}
+
 void BM_Sword2DrawRoomFiveLayers(benchmark::State &state) {
 	Rig rig;
 	ScreenSpec room;
@@ -48,16 +64,9 @@ void BM_Sword2DrawRoomFiveLayers(benchmark::State &state) {
 	room.fgParallax[0] = roomPicture(640, 400, 3, 2);
 	room.fgParallax[1] = roomPicture(640, 400, 4, 2);
 	room.sortLayers.push_back({ 200, 150, roomPicture(160, 200, 5, 4) });
-	rig.files.game.resource(kRoom) = screenResource(room);
-	fflush(stdout);
-	Sword2::Sword2Engine *e = rig.start();
-	if (!e) {
-		state.SkipWithError("the game did not start");
+	Sword2::Screen *screen = screenInRoom(rig, room, state);
+	if (!screen)
 		return;
-	}
-	Sword2::Screen *screen = e->_screen;
-	screen->setUpLocation(kRoom, 0);
-	screen->setFullPalette(0);
 	screen->clearDrawLists();
 	for (auto _ : state) {
 		screen->requestFullRedraw();
@@ -71,17 +80,10 @@ void BM_Sword2BlendedSprite400(benchmark::State &state) {
 	Rig rig;
 	ScreenSpec room;
 	room.background = roomPicture(640, 400, 0, 0);
-	rig.files.game.resource(kRoom) = screenResource(room);
 	rig.settings["gfx_details"] = "3";
-	fflush(stdout);
-	Sword2::Sword2Engine *e = rig.start();
-	if (!e) {
-		state.SkipWithError("the game did not start");
+	Sword2::Screen *screen = screenInRoom(rig, room, state);
+	if (!screen)
 		return;
-	}
-	Sword2::Screen *screen = e->_screen;
-	screen->setUpLocation(kRoom, 0);
-	screen->setFullPalette(0);
 	// A character: an outline with a filled, shaded body, transparent round it.
 	Picture sprite = roomPicture(400, 400, 7, 0);
 	for (int y = 0; y < 400; y++)

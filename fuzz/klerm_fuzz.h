@@ -16,6 +16,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 
+#include "common/events.h"
 #include "fuzz/fork_kit.h"
 #include "fuzz/fuzz_kit.h"
 #include "test/engines/klerm/klerm_target.h"
@@ -29,6 +30,8 @@ namespace KlermFuzz {
 
 // Seconds an input may run before it counts as a hang.
 const unsigned kChildSeconds = ForkFuzz::kDefaultChildSeconds;
+// A dialog waiting this many GUI passes gets an Escape.
+const int kWaitsBeforeEscape = 50;
 
 using ForkFuzz::publishCounters;
 
@@ -43,14 +46,26 @@ inline int playInChild(const std::function<void(KlermTarget &)> &write, int fram
 		KlermTarget t;
 		t.system.setQuitHook(publishCounters);
 		write(t);
+		// The frames here do not wait; a wait is a dialog's (a message, the
+		// pause, a missing file) waiting for the player, who answers with
+		// Escape.
+		int waits = 0;
+		t.system.setDelayHook([&](uint) {
+			if (++waits % kWaitsBeforeEscape == 0) {
+				t.system.pushEvent(TestSystem::keyDown(Common::KEYCODE_ESCAPE, 27));
+				t.system.pushEvent(TestSystem::keyUp(Common::KEYCODE_ESCAPE, 27));
+			}
+		});
 		Klerm::KlermEngine *e = t.start();
 		if (!e)
 			return;
 		// Many inputs loop without a break: stop them early.
 		e->_maxOpcodesWithoutBreak = 100000;
 		e->runBootscript();
-		for (int frame = 0; frame < frames && !e->_quitFlag; frame++)
+		for (int frame = 0; frame < frames && !e->_quitFlag; frame++) {
+			waits = 0;
 			e->runFrame(1);
+		}
 	});
 }
 

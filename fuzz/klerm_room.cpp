@@ -52,6 +52,15 @@ void writeSeeds(const char *dir) {
 	o.verbs = {{3, {0xA0}}};
 	room.objects = {o};
 	KlermFuzz::writeSeed(dir, "wide_room", roomInside(room));
+
+	// The codecs of the older and the HE strips.
+	KlermTest::Picture older(320, 16);
+	for (int x = 0; x < 320; x += 11)
+		older.at(x, x % 16) = (byte)(x % 16);
+	older.codes = {KlermTest::kColumnRuns, KlermTest::kNibbleBanks, KlermTest::kLocalPalette, KlermTest::kColumnDeltas,
+	               KlermTest::kEga, KlermTest::kBitStream + 4, KlermTest::kBitStreamTransparent + 3,
+	               KlermTest::kRawTransparent};
+	KlermFuzz::writeSeed(dir, "older_codecs", roomInside(KlermTest::pictureRoom(1, older)));
 }
 
 } // End of anonymous namespace

@@ -485,6 +485,8 @@ void Draw_v1::printTotText(int16 id) {
 	}
 
 	_drawFlags = savedFlags;
+	if (_drawFlags & kWaitAfterText)
+		_vm->_game->checkCollisions(0, 0, 0, 0);
 	if ((_drawFlags & kRestoreText) && captures && *captures > 0) {
 		(*captures)--;
 		_vm->_game->capturePop(1);

@@ -278,7 +278,7 @@ private:
 	void drawField(int16 x, int16 y, int16 width, int16 height, int16 bgColor, int16 textColor, const char *text,
 	               int16 font);
 	// Answers and numbers of the block's fields into variables 17 onwards.
-	void checkFields(const FieldDesc *descs);
+	void checkFields(const FieldDesc *descs, int16 count);
 	// Runs the block at offset of the TOT (0: none) and comes back.
 	void runHandler(uint16 offset);
 	// Runs a block handler of a collision block; what it pushes it pops.

@@ -31,7 +31,8 @@ enum {
 	kSecondMillis = 1000,
 	kTickMillis = 10,
 	kMinHandlerLimit = 2,
-	kMaxDeclarations = 250,
+	// A block's count byte reaches 255.
+	kMaxDeclarations = 256,
 	kEnterKey = 0x1C0D
 };
 
@@ -546,7 +547,7 @@ void Game_v1::collisionsBlock() {
 	}
 
 	if (chosen >= 0 && (_clickedId & 0x7FFF) == stopNumber)
-		checkFields(fields);
+		checkFields(fields, fieldCount);
 	const byte *next = 0;
 	if (!inter._endOfScript && chosen >= 0) {
 		storeMouseState();

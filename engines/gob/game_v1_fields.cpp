@@ -300,10 +300,10 @@ int16 Game_v1::editInputAreas(int16 time, int16 count, int16 *pCurPos, FieldDesc
 	}
 }
 
-void Game_v1::checkFields(const FieldDesc *descs) {
+void Game_v1::checkFields(const FieldDesc *descs, int16 count) {
 	Inter &inter = *_vm->_inter;
 	int16 counted = 0, k = 0;
-	for (int i = 0; i < kCollisionCount; i++) {
+	for (int i = 0; i < kCollisionCount && k < count; i++) {
 		if (!isField(i))
 			continue;
 		const Collision &area = _areas[i];
@@ -352,8 +352,6 @@ void Game_v1::checkFields(const FieldDesc *descs) {
 		} else {
 			inter.writeVariable(kVarFieldsResult + k, 2);
 		}
-		if (k >= kMaxFields)
-			break;
 	}
 	inter.writeVariable(kVarFieldsResult, (int16)inter.variable(kVarFieldsResult) == counted ? 1 : 0);
 }

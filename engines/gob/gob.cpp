@@ -116,14 +116,18 @@ GobEngine::GobEngine(OSystem *syst)
 
 GobEngine::~GobEngine() {
 	_mixer->stopAll();
+	// The players go first: the mixer's thread must not read a sound slot
+	// that the game-flow component frees.
+	delete _adlib;
+	_adlib = 0;
+	delete _snd;
+	_snd = 0;
 	delete _game;
 	delete _draw;
 	delete _scenery;
 	delete _palAnim;
 	delete _init;
-	delete _adlib;
 	delete _cdrom;
-	delete _snd;
 	delete _global;
 	delete _dataIO;
 	delete _inter;

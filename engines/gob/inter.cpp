@@ -70,7 +70,7 @@ enum FixedVariable {
 Inter::Inter(GobEngine *vm)
 	: _endOfScript(0), _breakTargetLevel(0), _loopDepth(0), _soundEndTime(0), _soundFadeLength(0),
 	  _breakActive(false), _varStackPos(0), _skipKeyThrottle(false), _vm(vm), _ownBreakTargetLevel(-1),
-	  _ownLoopDepth(0), _blockNesting(0) {
+	  _ownLoopDepth(0), _blockNesting(0), _passesSincePoll(0) {
 	memset(_palRotateLow, 0, sizeof(_palRotateLow));
 	memset(_palRotateHigh, 0, sizeof(_palRotateHigh));
 	memset(_palRotateDir, 0, sizeof(_palRotateDir));
@@ -234,6 +234,7 @@ void Inter::collisionsBlock() {
 void Inter::callSub(int16 blockKind) {
 	Global &global = *_vm->_global;
 	while (!_vm->_quitRequested) {
+		keepResponsive();
 		if (!global._scriptPtr)
 			break;
 		if (global._scriptPtr == _vm->_game->_totData) {
@@ -254,6 +255,13 @@ void Inter::callSub(int16 blockKind) {
 	}
 	if (global._scriptPtr && global._scriptPtr == _vm->_game->_totData)
 		_endOfScript = 1;
+}
+
+void Inter::keepResponsive() {
+	if (++_passesSincePoll < kPassesPerPoll)
+		return;
+	_passesSincePoll = 0;
+	_vm->_util->processInput();
 }
 
 void Inter::renewTimeInVars() {

@@ -71,6 +71,10 @@ public:
 	void runFuncBlock(int16 blockKind);
 	void callSub(int16 blockKind);
 	void renewTimeInVars();
+	// Called on every pass of a loop and a sub-call: now and then it takes
+	// the platform's events in, so that a script that loops without waiting
+	// can still be quit.
+	void keepResponsive();
 	void storeMouse();
 	void storeKey(int16 key);
 	// What storeKey puts into variable 0 for a translated key.
@@ -119,10 +123,12 @@ protected:
 	enum {
 		// Function blocks nested deeper than this end the script: a script
 		// that keeps calling itself must not exhaust the native stack.
-		kMaxBlockNesting = 200
+		kMaxBlockNesting = 200,
+		kPassesPerPoll = 4096
 	};
 
 	int _blockNesting;
+	uint32 _passesSincePoll;
 
 	bool scriptInData() const;
 	bool variableFits(int32 offset, uint32 width) const;

@@ -336,6 +336,7 @@ bool Inter_v1::o1_repeatUntil(FuncOpParams &) {
 	const byte *body = global._scriptPtr;
 	bool until;
 	do {
+		keepResponsive();
 		global._scriptPtr = body;
 		runFuncBlock(kBlockLoop);
 		global._scriptPtr = blockEnd(body);
@@ -350,6 +351,7 @@ bool Inter_v1::o1_whileDo(FuncOpParams &) {
 	Global &global = *_vm->_global;
 	(*_loopDepth)++;
 	for (;;) {
+		keepResponsive();
 		const byte *condition = global._scriptPtr;
 		const bool holds = evalBoolResult();
 		if (_endOfScript)
@@ -998,7 +1000,15 @@ void Inter_v1::animPalette() {
 			memcpy(pal + low * 3, kept, 3);
 		}
 	}
-	if (PaletteDesc *desc = _vm->_global->_pPaletteDesc) {
+	Global &global = *_vm->_global;
+	if (global._setAllPalette) {
+		// The rotation holds 16 colours: only those are sent, and the
+		// description keeps its full palette, so that nothing reads 256
+		// colours from the 16.
+		for (int i = 0; i < 16; i++)
+			_vm->_video->setPaletteEntry(i, draw._palette16[i * 3], draw._palette16[i * 3 + 1],
+			                             draw._palette16[i * 3 + 2], -1, global._videoMode);
+	} else if (PaletteDesc *desc = global._pPaletteDesc) {
 		desc->colors = draw._palette16;
 		_vm->_video->setFullPalette(desc);
 	}
@@ -1162,8 +1172,13 @@ void Inter_v1::loadSound(int16 slot) {
 	}
 	int16 size = 0;
 	const byte *data = game.loadTotResource(id, &size);
-	if (data)
-		sample.load(SoundSample::kTypeSnd, SoundSample::kSourceBorrowed, const_cast<byte *>(data), (uint16)size);
+	if (!data)
+		return;
+	// The sample keeps a copy: slots outlive the TOT whose resource it was,
+	// and the mixer may still read it after the TOT is freed.
+	byte *copy = new byte[(uint16)size > 0 ? (uint16)size : 1];
+	memcpy(copy, data, (uint16)size);
+	sample.load(SoundSample::kTypeSnd, SoundSample::kSourceOwned, copy, (uint16)size);
 }
 
 bool Inter_v1::o1_playSound(FuncOpParams &) {

@@ -343,7 +343,7 @@ int Snd::readSamples(int16 *buffer, const int numSamples) {
 				break;
 		}
 		const int32 between = _prev + (((int32)_fraction * (_cur - _prev) + 0x8000) >> 16);
-		const int32 value = (int32)(int8)between << 8;
+		const int32 value = (int32)(int8)between * 256;
 		buffer[i] = (int16)(((int64)value * _volume) >> 16);
 
 		_fraction += _stepFraction;

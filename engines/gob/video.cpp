@@ -4,8 +4,10 @@
 #include "common/system.h"
 #include "common/util.h"
 #include "engines/gob/dataio.h"
+#include "engines/gob/draw.h"
 #include "engines/gob/global.h"
 #include "engines/gob/gob.h"
+#include "graphics/cursorman.h"
 #include "graphics/surface.h"
 
 #include <string.h>
@@ -536,7 +538,9 @@ void Video::setPaletteColors(byte *colors) {
 	_vm->_global->_setAllPalette = oldAll;
 }
 
-void Video::retrace(bool) {
+void Video::retrace(bool mouse) {
+	if (mouse && _vm->_draw)
+		Graphics::CursorManager::instance().showMouse((_vm->_draw->_cursorState & 2) != 0);
 	SurfaceDesc *screen = _vm->_global->_primarySurface;
 	if (!screen || !screen->_vidMem)
 		return;

@@ -751,6 +751,22 @@ void KlermEngine::setActorRedrawFlags() {
 	}
 }
 
+int KlermEngine::getActorFromPos(int x, int y) {
+	const int strip = x / kStripWidth;
+	if (x < 0 || strip >= kNumUsageStrips || !testGfxAnyUsageBits(strip))
+		return 0;
+	for (int i = 1; i < _numActors; i++) {
+		if (!testGfxUsageBit(strip, i) || getClass(i, kUntouchableClass))
+			continue;
+		// The oldest games leave their ego out.
+		if (_game.version < 3 && i == VAR(VAR_EGO))
+			continue;
+		if (y >= _actors[i]->_drawnTop && y <= _actors[i]->_drawnBottom)
+			return i;
+	}
+	return 0;
+}
+
 void KlermEngine::resetActorBackgrounds() {
 	for (int i = 0; i < _gdi->_numStrips; i++) {
 		const int strip = _screenStartStrip + i;

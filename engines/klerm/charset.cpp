@@ -202,7 +202,9 @@ int CharsetRendererClassic::getStringWidth(int mode, const byte *text) {
 		}
 		width += getCharWidth(c);
 	}
-	setCurID(oldId);
+	// Only a font switch inside the text needs undoing.
+	if (_curId != oldId)
+		setCurID(oldId);
 	return width;
 }
 
@@ -256,7 +258,9 @@ void CharsetRendererClassic::insertLineBreaks(int mode, byte *text, int start, i
 			lastSpace = -1;
 		}
 	}
-	setCurID(oldId);
+	// Only a font switch inside the text needs undoing.
+	if (_curId != oldId)
+		setCurID(oldId);
 }
 
 } // End of namespace Klerm

@@ -13,11 +13,13 @@
 #include "gui/ListWidget.h"
 #include "gui/about.h"
 #include "gui/eval.h"
+#include "gui/message.h"
 #include "gui/newgui.h"
 #include "gui/theme.h"
 #include "gui/widget.h"
 
 #include <ctype.h>
+#include <stdarg.h>
 #include <stdio.h>
 #include <string.h>
 
@@ -62,6 +64,8 @@ const MessageRow kMessages[] = {
 };
 
 const int kMessagePadding = 4;
+// A message box's text is cut at this length.
+const int kMessageBufferSize = 1024;
 // A value display closes this long after the last step.
 const uint32 kValueDisplayTime = 1500;
 const int kSmallBarWidth = 50, kBigBarWidth = 75;
@@ -90,44 +94,45 @@ Common::String KlermDialog::messageText(int n) {
 	if (n < 1 || n > (int)ARRAYSIZE(kMessages))
 		return Common::String();
 	const MessageRow &row = kMessages[n - 1];
-	const byte *text = 0;
+	// The string resource the version keeps the text in, or -1.
+	int string = -1;
 	switch (_vm->_game.version) {
 	case 8:
-		text = (const byte *)row.v8Text;
-		break;
+		// Texts starting with "/" name a translation; this build shows them
+		// as they are.
+		if (row.v8Text && *row.v8Text)
+			return row.v8Text;
+		return row.fallback;
 	case 7:
-		if (row.v7Variable >= 0)
-			text = _vm->getStringAddressVar(row.v7Variable);
+	case 6: {
+		const int var = _vm->_game.version == 7 ? row.v7Variable : row.v6Variable;
+		if (var >= 0 && var < _vm->_numVariables)
+			string = _vm->_klermVars[var];
 		break;
-	case 6:
-		text = _vm->getStringAddressVar(row.v6Variable);
-		break;
+	}
 	case 3:
 	case 4:
 	case 5:
-		if (row.stringNumber < _vm->_numArray)
-			text = _vm->getStringAddress(row.stringNumber);
+		string = row.stringNumber;
 		break;
 	default:
 		return row.fallback;
 	}
-	// Texts starting with "/" name a translation; this build shows them as
-	// they are.
+	const byte *text = string >= 0 && string < _vm->_numArray ? _vm->getStringAddress(string) : 0;
 	if (!text || !*text)
 		return row.fallback;
+	// A code's parameters may hold zeros: the text ends at a zero outside a
+	// code, or at the end of its resource.
+	const uint32 size = _vm->getResourceSize(rtString, string);
 	Common::String result;
-	for (const byte *p = text; *p;) {
-		if (*p == 0xFF) {
-			// A code and its three parameter bytes, short of the end.
-			int skip = 0;
-			while (skip < 4 && p[skip])
-				skip++;
-			p += skip;
+	for (uint32 i = 0; i < size && text[i];) {
+		if (text[i] == 0xFF) {
+			i += 4;
 			continue;
 		}
-		if (*p != '@')
-			result += (char)*p;
-		p++;
+		if (text[i] != '@')
+			result += (char)text[i];
+		i++;
 	}
 	return result;
 }
@@ -604,6 +609,8 @@ int KlermEngine::runDialog(GUI::Dialog &dialog) {
 	_sound->pauseSounds(true);
 	const bool cursorWasShown = CursorMan.isVisible();
 	const int result = dialog.runModal();
+	// The dialogs used the GUI's own cursor: the game's comes back.
+	updateCursor();
 	CursorMan.showMouse(cursorWasShown);
 	_system->updateScreen();
 	_sound->pauseSounds(soundsWerePaused);
@@ -611,6 +618,16 @@ int KlermEngine::runDialog(GUI::Dialog &dialog) {
 	_engineStartTime += (_system->getMillis() - start) / 1000;
 	_completeScreenRedraw = true;
 	return result;
+}
+
+char KlermEngine::displayMessage(const char *altButton, const char *message, ...) {
+	char text[kMessageBufferSize];
+	va_list va;
+	va_start(va, message);
+	vsnprintf(text, sizeof(text), message, va);
+	va_end(va);
+	GUI::MessageDialog dialog(text, "OK", altButton);
+	return (char)runDialog(dialog);
 }
 
 void KlermEngine::confirmExitDialog() {

@@ -1,8 +1,10 @@
 // Room files, the index file and the loading of resources from them.
 
+#include "common/config-manager.h"
 #include "common/debug.h"
 #include "common/endian.h"
 #include "common/file.h"
+#include "engines/klerm/dialogs.h"
 #include "engines/klerm/file.h"
 #include "engines/klerm/klerm.h"
 #include "engines/klerm/sound.h"
@@ -17,6 +19,8 @@ namespace Klerm {
 namespace {
 
 const uint32 kNoRoomOffset = 0xFFFFFFFF;
+// The report of a missing file is cut to this length.
+const int kDiskMessageSize = 128;
 const int kDiskRoomTableOffset = 16;
 const int kSmallHeaderDiskRoomTableOffset = 12;
 
@@ -58,8 +62,19 @@ bool KlermEngine::openResourceFile(const Common::String &filename, byte encByte)
 }
 
 void KlermEngine::askForDisk(const char *filename, int disknum) {
-	// No dialog yet: the game cannot go on without the file.
-	error("Cannot find file: '%.100s'", filename);
+	char text[kDiskMessageSize];
+	if (_game.version == 8) {
+		snprintf(text, sizeof(text), "Cannot find file: '%s'\nInsert disc %d into drive %s\nPress OK to retry, Quit to exit",
+		         filename, disknum, Common::ConfigManager::instance().get("path").c_str());
+		// OK: the caller looks for the file again.
+		if (displayMessage("Quit", "%s", text) == 1)
+			return;
+	} else {
+		snprintf(text, sizeof(text), "Cannot find file: '%s'", filename);
+		InfoDialog dialog(this, Common::String(text));
+		runDialog(dialog);
+	}
+	error("Cannot find file: '%s'", filename);
 }
 
 Common::String KlermEngine::generateFilename(int room) const {

@@ -84,6 +84,10 @@ void illegalVariableAccess(const char *name, const char *file, int line) {
 	error("Illegal access to variable %s in file %s, line %d", name, file, line);
 }
 
+void variableBeyondTheGames(const char *name, int number, int numVariables) {
+	error("Engine variable %s (%d) lies past the game's %d variables", name, number, numVariables);
+}
+
 KlermEngine::KlermEngine(OSystem *syst, const DetectorResult &dr)
 	: Engine(syst), _game(dr.game), _filenamePattern(dr.fp.pattern), _filenameGenMethod(dr.fp.genMethod),
 	  _language(dr.language) {
@@ -255,7 +259,9 @@ KlermEngine::KlermEngine(OSystem *syst, const DetectorResult &dr)
 		_roomPalette[i] = (byte)i;
 	// One shadow table up to version 6.
 	_shadowPalette = 0;
+	_shadowPaletteSize = 0;
 	if (_game.version < 7) {
+		_shadowPaletteSize = 256;
 		_shadowPalette = (byte *)malloc(256);
 		for (int i = 0; i < 256; i++)
 			_shadowPalette[i] = (byte)i;
@@ -275,47 +281,52 @@ KlermEngine::KlermEngine(OSystem *syst, const DetectorResult &dr)
 	_doEffect = false;
 	_egoPositioned = false;
 	_screenFadedIn = _skipNextFadeIn = false;
+	_musicType = 0;
+	_nativeMT32 = _enableGS = 0;
 
 	for (uint i = 0; i < ARRAYSIZE(kDebugChannels); i++)
 		Common::addEngineDebugLevel(kDebugChannels[i].mask, kDebugChannels[i].name, kDebugChannels[i].description);
 }
 
 KlermEngine::~KlermEngine() {
-	delete _mainMenuDialog;
-	delete _pauseDialog;
-	delete _versionDialog;
-	delete _debugger;
-	delete _sound;
-	if (_fileHandle)
-		_fileHandle->close();
-	delete _fileHandle;
-	delete _res;
-	free(_compositeBuf);
-	delete _gdi;
+	Common::clearEngineDebugLevels();
+	// Nothing that plays may reach what is freed below.
+	if (_mixer)
+		_mixer->stopAll();
 	if (_actors) {
 		for (int i = 0; i < _numActors; i++)
 			delete _actors[i];
 		delete[] _actors;
 	}
+	delete _charset;
+	delete _pauseDialog;
+	delete _mainMenuDialog;
+	delete _versionDialog;
+	if (_fileHandle)
+		_fileHandle->close();
+	delete _fileHandle;
+	delete _sound;
 	delete _costumeLoader;
 	delete _costumeRenderer;
-	delete _charset;
 	_textSurface.free();
 	free(_shadowPalette);
 	free(_paletteFadeTarget);
 	free(_paletteFadeCurrent);
-	free(_objectOwnerTable);
 	free(_objectStateTable);
 	free(_objectRoomTable);
-	free(_classData);
-	free(_newNames);
+	free(_objectOwnerTable);
 	free(_inventory);
+	free(_verbs);
+	free(_objs);
 	free(_roomVars);
 	free(_klermVars);
 	free(_bitVars);
-	free(_verbs);
-	free(_objs);
-	Common::clearEngineDebugLevels();
+	free(_newNames);
+	free(_classData);
+	free(_compositeBuf);
+	delete _debugger;
+	delete _res;
+	delete _gdi;
 }
 
 GUI::Debugger *KlermEngine::getDebugger() {
@@ -355,6 +366,7 @@ int KlermEngine::init() {
 
 void KlermEngine::setupEngine() {
 	_sound = new Sound(this, _mixer);
+	setupMusic(_game.midi);
 	_res->allocResTypeData(rtBuffer, 0, 10, "buffer", kDynamicResTypeMode);
 	if (Common::ConfigManager::instance().hasKey("save_slot") && Common::ConfigManager::instance().getInt("save_slot") >= 0) {
 		_saveLoadSlot = Common::ConfigManager::instance().getInt("save_slot");

@@ -130,6 +130,7 @@ struct OpcodeEntry {
 
 // Where an engine variable is named but the version lacks it.
 void illegalVariableAccess(const char *name, const char *file, int line);
+void variableBeyondTheGames(const char *name, int number, int numVariables);
 
 class KlermEngine : public Engine {
 	friend class ResourceManager;
@@ -308,6 +309,11 @@ public:
 	const byte *getObjOrActorName(int obj);
 	void setObjectName(int obj);
 	void findObjectInRoom(FindObjectInRoom *fo, byte what, int id, int room);
+	// Objects copied out of another room, code and image, into a resource of
+	// their own.
+	virtual void loadFlObject(int obj, int room);
+	int findFlObjectSlot();
+	void nukeFlObjects(int min, int max);
 	// The next block with the tag inside block, after the block after (null:
 	// from the start).
 	const byte *findNextResource(uint32 tag, const byte *block, const byte *after);
@@ -335,6 +341,9 @@ public:
 
 	// Actors.
 	bool isValidActor(int id) const;
+	// The first actor drawn in strip x / 8 whose drawn rows hold y, not of
+	// the untouchable class; 0 when none.
+	virtual int getActorFromPos(int x, int y);
 	Actor *derefActor(int id, const char *errmsg = 0);
 	Actor *derefActorSafe(int id, const char *errmsg);
 	void showActors();
@@ -384,6 +393,14 @@ public:
 	void stopCycle(int n);
 	void cyclePalette();
 	void darkenPalette(int redScale, int greenScale, int blueScale, int startColor, int endColor);
+	void copyPalColor(int dst, int src);
+	void swapPalColors(int a, int b);
+	// The entry nearest to a colour; with a threshold, a colour farther than
+	// it from every entry takes a free entry of its own.
+	int remapPaletteColor(int r, int g, int b, int threshold);
+	// Shadow table slot (versions 6 to 8): colours startColor .. endColor
+	// scaled and mapped to their nearest entries.
+	void setShadowPalette(int slot, int redScale, int greenScale, int blueScale, int startColor, int endColor);
 	// A fade of entries start .. end - 1 toward the colours in the string
 	// resources resId (red), resId + 1 (green) and resId + 2 (blue), over
 	// time frames.
@@ -421,6 +438,8 @@ public:
 	void confirmExitDialog();
 	void pauseGame();
 	void versionDialog();
+	// A message box with OK and, when given, a second button; its result.
+	char displayMessage(const char *altButton, const char *message, ...) GCC_PRINTF(3, 4);
 	// The value the player left in a value display.
 	int showValueDisplay(const char *label, int minVal, int maxVal, int value, uint16 incKey, uint16 decKey);
 	// Runs a dialog over the game, its time kept out of the play time.
@@ -460,6 +479,9 @@ public:
 	virtual void printString(int m, const byte *msg);
 	void drawString(int a, const byte *msg);
 	virtual void actorTalk(const byte *msg);
+	// A message of the scripts in a box over the game; the key that closes
+	// it goes to the scripts.
+	void showMessageDialog(const byte *msg);
 	void stopTalk();
 
 	// Saved games.
@@ -499,6 +521,9 @@ public:
 	int32 &varRef(byte number, const char *name, const char *file, int line) {
 		if (number == 0xFF)
 			illegalVariableAccess(name, file, line);
+		// An index may give the game fewer variables than the engine's own.
+		if (number >= _numVariables)
+			variableBeyondTheGames(name, number, _numVariables);
 		return _klermVars[number];
 	}
 
@@ -511,6 +536,15 @@ public:
 
 	ResourceManager *_res;
 	Sound *_sound;
+	// The kind of music output chosen from the configured driver and the
+	// game's capabilities (the MidiDriverFlags values: 0 none, 1 speaker,
+	// 2 AdLib, 4 FM-Towns, 8 MIDI) and the MIDI options.
+	int32 _musicType;
+	byte _nativeMT32, _enableGS;
+	void setupMusic(int midiFlags);
+	// Two early games' native MIDI needs a data upgrade: without its file
+	// the player is told so and AdLib plays.
+	void checkRolandUpgrade();
 	BaseKlermFile *_fileHandle;
 	Common::String _containerFile;
 	KlermDebugger *_debugger;
@@ -641,6 +675,8 @@ public:
 	byte _currentPalette[3 * 256];
 	byte _roomPalette[256];
 	byte *_shadowPalette;
+	// Bytes of shadow tables: one table of 256 up to version 6, eight from 7.
+	uint32 _shadowPaletteSize;
 	int32 _paletteDirtyFirst, _paletteDirtyLast;
 	ColorCycle _colorCycles[kNumColorCycles];
 	byte _colorInCycle[256];

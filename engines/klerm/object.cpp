@@ -125,8 +125,16 @@ void KlermEngine::setOwnerOf(int obj, int owner) {
 
 void KlermEngine::clearOwnerOf(int obj) {
 	stopObjectScript(obj);
-	if (getOwner(obj) == _ownerRoomValue)
+	if (getOwner(obj) == _ownerRoomValue) {
+		for (int i = 1; i < _numLocalObjects; i++) {
+			if (_objs[i].objectNumber == obj && _objs[i].flObjectIndex) {
+				_res->nukeResource(rtFlObject, _objs[i].flObjectIndex);
+				_objs[i].objectNumber = 0;
+				_objs[i].flObjectIndex = 0;
+			}
+		}
 		return;
+	}
 	for (int i = 0; i < _numInventory; i++) {
 		if (_inventory[i] != obj)
 			continue;
@@ -215,6 +223,13 @@ const byte *KlermEngine::getObjectCodePointer(int obj) {
 		int idx = getObjectIndex(obj);
 		if (idx < 0)
 			return 0;
+		if (_objs[idx].flObjectIndex) {
+			if (_objs[idx].OBCDoffset != kBlockHeaderSize)
+				error("Assertion failed _objs[idx].OBCDoffset == 8");
+			byte *flob = getResourceAddress(rtFlObject, _objs[idx].flObjectIndex);
+			assert(flob);
+			return flob + kBlockHeaderSize;
+		}
 		byte *room = getResourceAddress(rtRoom, _roomResource);
 		assert(room);
 		return room + _objs[idx].OBCDoffset;
@@ -449,12 +464,86 @@ int KlermEngine::findLocalObjectSlot() {
 }
 
 void KlermEngine::clearRoomObjects() {
+	if (_game.features & GF_SMALL_HEADER) {
+		for (int i = 0; i < _numLocalObjects; i++)
+			_objs[i].objectNumber = 0;
+		return;
+	}
 	for (int i = 0; i < _numLocalObjects; i++) {
-		if (_objs[i].objectNumber && _objs[i].flObjectIndex) {
-			_res->nukeResource(rtFlObject, _objs[i].flObjectIndex);
-			_objs[i].flObjectIndex = 0;
+		ObjectData &od = _objs[i];
+		if (!od.objectNumber)
+			continue;
+		if (od.flObjectIndex) {
+			// A locked floating object goes along into the next room.
+			if (_res->isLocked(rtFlObject, od.flObjectIndex))
+				continue;
+			_res->nukeResource(rtFlObject, od.flObjectIndex);
+			od.flObjectIndex = 0;
 		}
-		_objs[i].objectNumber = 0;
+		od.objectNumber = 0;
+	}
+}
+
+int KlermEngine::findFlObjectSlot() {
+	for (int i = 1; i < _numFlObject; i++) {
+		if (!getResourceAddress(rtFlObject, i))
+			return i;
+	}
+	error("findFlObjectSlot: Out of FLObject slots");
+}
+
+void KlermEngine::loadFlObject(int obj, int room) {
+	if (getObjectIndex(obj) != -1)
+		return;
+	FindObjectInRoom foir;
+	findObjectInRoom(&foir, FIND_CODE | FIND_IMAGE, obj, room);
+	const int slot = findLocalObjectSlot();
+	if (slot == -1)
+		error("loadFlObject: Local Object Table overflow");
+
+	const byte *roomptr = foir.roomptr;
+	const uint32 roomSize = getResourceSize(rtRoom, room);
+	const uint32 codeSize = READ_BE_UINT32(foir.obcd + 4);
+	const uint32 imageSize = READ_BE_UINT32(foir.obim + 4);
+	// Both blocks are copied whole: they must lie in the room.
+	if (codeSize < kBlockHeaderSize || imageSize < kBlockHeaderSize ||
+	    codeSize > roomSize - (uint32)(foir.obcd - roomptr) || imageSize > roomSize - (uint32)(foir.obim - roomptr) ||
+	    getResourceDataSize(foir.cdhd) < kCdhdSize)
+		error("loadFlObject: object %d's blocks in room %d are broken", obj, room);
+	const uint32 total = codeSize + imageSize + kBlockHeaderSize;
+
+	// Making the new resource must not expire the room it copies from.
+	const bool wasLocked = _res->isLocked(rtRoom, room);
+	if (!wasLocked)
+		_res->lock(rtRoom, room);
+	const int n = findFlObjectSlot();
+	byte *flob = _res->createResource(rtFlObject, n, total);
+	if (!flob)
+		error("loadFlObject: no memory for object %d", obj);
+	// "FLOB" stored as a little-endian number.
+	WRITE_LE_UINT32(flob, MKTAG('F', 'L', 'O', 'B'));
+	WRITE_BE_UINT32(flob + 4, total);
+	memcpy(flob + kBlockHeaderSize, foir.obcd, codeSize);
+	memcpy(flob + kBlockHeaderSize + codeSize, foir.obim, imageSize);
+	if (!wasLocked)
+		_res->unlock(rtRoom, room);
+
+	ObjectData &od = _objs[slot];
+	od.OBCDoffset = kBlockHeaderSize;
+	od.OBIMoffset = codeSize + kBlockHeaderSize;
+	resetRoomObject(&od, flob);
+	od.flObjectIndex = (byte)n;
+}
+
+void KlermEngine::nukeFlObjects(int min, int max) {
+	debug(0, "nukeFlObjects(%d,%d)", min, max);
+	for (int i = 1; i < _numLocalObjects; i++) {
+		ObjectData &od = _objs[i];
+		if (od.flObjectIndex && od.objectNumber >= min && od.objectNumber <= max) {
+			_res->nukeResource(rtFlObject, od.flObjectIndex);
+			od.objectNumber = 0;
+			od.flObjectIndex = 0;
+		}
 	}
 }
 
@@ -517,6 +606,10 @@ void KlermEngine::resetRoomObject(ObjectData *od, const byte *room) {
 }
 
 const byte *KlermEngine::getObjectImageBlock(const ObjectData &od) {
+	if (od.flObjectIndex) {
+		const byte *flob = getResourceAddress(rtFlObject, od.flObjectIndex);
+		return flob ? flob + od.OBIMoffset : 0;
+	}
 	const byte *room = getResourceAddress(rtRoom, _roomResource);
 	if (!room || !od.OBIMoffset)
 		return 0;

@@ -1,6 +1,7 @@
 // The 256-entry palette: room palettes, script edits, colour cycles,
 // darkening and the per-frame transfer to the backend.
 
+#include "common/codes.h"
 #include "common/debug.h"
 #include "common/endian.h"
 #include "common/system.h"
@@ -24,6 +25,72 @@ const PaletteEntry kEGAPalette[] = {
 	{6, 170, 85, 0}, {7, 170, 170, 170}, {8, 85, 85, 85}, {9, 85, 85, 255}, {10, 85, 255, 85},
 	{11, 85, 255, 255}, {12, 255, 85, 85}, {13, 255, 85, 255}, {14, 255, 255, 85}, {15, 255, 255, 255}
 };
+
+const PaletteEntry kC64Palette[] = {
+	{0, 0, 0, 0}, {1, 253, 254, 252}, {2, 190, 26, 36}, {3, 48, 230, 198}, {4, 180, 26, 226}, {5, 31, 210, 30},
+	{6, 33, 27, 174}, {7, 223, 246, 10}, {8, 184, 65, 4}, {9, 106, 51, 4}, {10, 254, 74, 87}, {11, 66, 69, 64},
+	{12, 112, 116, 111}, {13, 89, 254, 89}, {14, 95, 83, 254}, {15, 164, 167, 162}, {16, 255, 85, 255}
+};
+
+const PaletteEntry kNESPalette[] = {
+	{0, 0, 0, 0}, {1, 0, 36, 146}, {2, 0, 0, 219}, {3, 109, 73, 219}, {4, 146, 0, 109}, {5, 182, 0, 109},
+	{6, 182, 36, 0}, {7, 146, 73, 0}, {8, 109, 73, 0}, {9, 36, 73, 0}, {10, 0, 109, 36}, {11, 0, 146, 0},
+	{12, 0, 73, 73}, {13, 0, 0, 0}, {14, 0, 0, 0}, {15, 0, 0, 0}, {16, 182, 182, 182}, {17, 0, 109, 219},
+	{18, 0, 73, 255}, {19, 146, 0, 255}, {20, 182, 0, 255}, {21, 255, 0, 146}, {22, 255, 0, 0}, {23, 219, 109, 0},
+	{24, 146, 109, 0}, {25, 36, 146, 0}, {26, 0, 146, 0}, {27, 0, 182, 109}, {28, 0, 146, 146}, {29, 109, 109, 109},
+	{30, 0, 0, 0}, {31, 0, 0, 0}, {32, 255, 255, 255}, {33, 109, 182, 255}, {34, 146, 146, 255}, {35, 219, 109, 255},
+	{36, 255, 0, 255}, {37, 255, 109, 255}, {38, 255, 146, 0}, {39, 255, 182, 0}, {40, 219, 219, 0}, {41, 109, 219, 0},
+	{42, 0, 255, 0}, {43, 73, 255, 219}, {44, 0, 255, 255}, {45, 73, 73, 73}, {46, 0, 0, 0}, {47, 0, 0, 0},
+	{48, 255, 255, 255}, {49, 182, 219, 255}, {50, 219, 182, 255}, {51, 255, 182, 255}, {52, 255, 146, 255},
+	{53, 255, 182, 182}, {54, 255, 219, 146}, {55, 255, 255, 73}, {56, 255, 255, 109}, {57, 182, 255, 73},
+	{58, 146, 255, 109}, {59, 73, 255, 219}, {60, 146, 219, 255}, {61, 146, 146, 146}, {62, 0, 0, 0}, {63, 0, 0, 0}
+};
+
+// The earliest PC games; entry 15 differs for one game (below).
+const PaletteEntry kEarlyPCPalette[] = {
+	{0, 0, 0, 0}, {1, 255, 255, 255}, {2, 170, 0, 0}, {3, 0, 170, 170}, {4, 170, 0, 170}, {5, 0, 170, 0},
+	{6, 0, 0, 170}, {7, 255, 255, 85}, {8, 255, 85, 85}, {9, 170, 85, 0}, {10, 255, 85, 85}, {11, 85, 85, 85},
+	{12, 170, 170, 170}, {13, 85, 255, 85}, {14, 85, 85, 255}, {15, 85, 85, 85}, {16, 255, 85, 255}
+};
+const PaletteEntry kEarlyPCZakEntry = {15, 170, 170, 170};
+
+const PaletteEntry kAmigaPalette[] = {
+	{0, 0, 0, 0}, {1, 0, 0, 187}, {2, 0, 187, 0}, {3, 0, 187, 187}, {4, 187, 0, 0}, {5, 187, 0, 187},
+	{6, 187, 119, 0}, {7, 187, 187, 187}, {8, 119, 119, 119}, {9, 119, 119, 255}, {10, 0, 255, 0},
+	{11, 0, 255, 255}, {12, 255, 136, 136}, {13, 255, 0, 255}, {14, 255, 255, 0}, {15, 255, 255, 255}
+};
+
+const PaletteEntry kCGAPalette[] = {
+	{0, 0, 0, 0}, {1, 0, 168, 168}, {2, 168, 0, 168}, {3, 168, 168, 168}, {7, 170, 170, 170}, {8, 85, 85, 85},
+	{15, 255, 255, 255}
+};
+
+// Entry 1 of the Hercules palettes is the screen's own colour.
+const PaletteEntry kHerculesPalette[] = {
+	{0, 0, 0, 0}, {7, 170, 170, 170}, {8, 85, 85, 85}, {15, 255, 255, 255}
+};
+const PaletteEntry kHerculesAmberEntry = {1, 174, 105, 56};
+const PaletteEntry kHerculesGreenEntry = {1, 0, 255, 0};
+
+// Bit variable 0: the noir mode of one game.
+const int kNoirModeBit = 0x8000;
+
+// The render modes that choose a fixed palette.
+enum RenderMode {
+	kRenderEGA = 1,
+	kRenderCGA = 2,
+	kRenderHerculesGreen = 3,
+	kRenderHerculesAmber = 4,
+	kRenderAmiga = 5
+};
+
+// The shadow tables of versions 7 and 8.
+const int kNumShadowTables = 8;
+
+void setPaletteEntries(KlermEngine *vm, const PaletteEntry *entries, int count) {
+	for (int i = 0; i < count; i++)
+		vm->setPalColor(entries[i].index, entries[i].r, entries[i].g, entries[i].b);
+}
 
 // Cycle delays are stored as rates: a cycle steps every 16384 / rate ticks.
 const int kCycleRateDivisor = 16384;
@@ -54,13 +121,116 @@ void rotateEntries(T *table, int entrySize, int start, int end, bool forward) {
 } // End of anonymous namespace
 
 void KlermEngine::resetPalette() {
+	if (_game.version <= 1) {
+		if (_game.platform == Common::kPlatformNES) {
+			setPaletteEntries(this, kNESPalette, ARRAYSIZE(kNESPalette));
+		} else if (_game.platform == Common::kPlatformC64 || _game.platform == Common::kPlatformApple2GS) {
+			setPaletteEntries(this, kC64Palette, ARRAYSIZE(kC64Palette));
+		} else {
+			setPaletteEntries(this, kEarlyPCPalette, ARRAYSIZE(kEarlyPCPalette));
+			if (_game.id == GID_ZAK)
+				setPaletteEntries(this, &kEarlyPCZakEntry, 1);
+		}
+		return;
+	}
 	if (_game.features & GF_16COLOR) {
-		for (uint i = 0; i < ARRAYSIZE(kEGAPalette); i++)
-			setPalColor(kEGAPalette[i].index, kEGAPalette[i].r, kEGAPalette[i].g, kEGAPalette[i].b);
+		switch (_renderMode) {
+		case kRenderEGA:
+			setPaletteEntries(this, kEGAPalette, ARRAYSIZE(kEGAPalette));
+			break;
+		case kRenderCGA:
+			setPaletteEntries(this, kCGAPalette, ARRAYSIZE(kCGAPalette));
+			break;
+		case kRenderHerculesGreen:
+		case kRenderHerculesAmber:
+			setPaletteEntries(this, kHerculesPalette, ARRAYSIZE(kHerculesPalette));
+			setPaletteEntries(this, _renderMode == kRenderHerculesAmber ? &kHerculesAmberEntry : &kHerculesGreenEntry, 1);
+			break;
+		case kRenderAmiga:
+			setPaletteEntries(this, kAmigaPalette, ARRAYSIZE(kAmigaPalette));
+			break;
+		default:
+			if (_game.platform == Common::kPlatformAmiga || _game.platform == Common::kPlatformAtariST)
+				setPaletteEntries(this, kAmigaPalette, ARRAYSIZE(kAmigaPalette));
+			else
+				setPaletteEntries(this, kEGAPalette, ARRAYSIZE(kEGAPalette));
+			break;
+		}
 		return;
 	}
 	// The colours of a 256-colour game come from its rooms.
 	markPaletteRangeDirty(0, 255);
+}
+
+void KlermEngine::copyPalColor(int dst, int src) {
+	if ((uint)dst >= 256 || (uint)src >= 256)
+		error("copyPalColor: invalid values, %d, %d", dst, src);
+	memcpy(_currentPalette + dst * 3, _currentPalette + src * 3, 3);
+	markPaletteRangeDirty(dst, dst);
+}
+
+void KlermEngine::swapPalColors(int a, int b) {
+	if ((uint)a >= 256 || (uint)b >= 256)
+		error("swapPalColors: invalid values, %d, %d", a, b);
+	for (int c = 0; c < 3; c++) {
+		const byte keep = _currentPalette[a * 3 + c];
+		_currentPalette[a * 3 + c] = _currentPalette[b * 3 + c];
+		_currentPalette[b * 3 + c] = keep;
+	}
+	markPaletteRangeDirty(a, a);
+	markPaletteRangeDirty(b, b);
+}
+
+int KlermEngine::remapPaletteColor(int r, int g, int b, int threshold) {
+	// Colours compare without their two low bits; 255 counts as 252.
+	auto coarse = [](int v) { return v >= 255 ? 252 : (v & ~3); };
+	r = coarse(r);
+	g = coarse(g);
+	b = coarse(b);
+	int bestItem = 0;
+	uint32 bestSum = 0xFFFFFFFF;
+	for (int i = _game.version == 8 ? 24 : 1; i < 255; i++) {
+		if (_game.version == 7 && _colorInCycle[i])
+			continue;
+		const byte *pal = _currentPalette + i * 3;
+		const int dr = (pal[0] & ~3) - r, dg = (pal[1] & ~3) - g, db = (pal[2] & ~3) - b;
+		if (!dr && !dg && !db)
+			return i;
+		const uint32 sum = 3 * dr * dr + 6 * dg * dg + 2 * db * db;
+		if (sum < bestSum) {
+			bestSum = sum;
+			bestItem = i;
+		}
+	}
+	if (threshold != -1 && (uint32)(11 * threshold * threshold) < bestSum) {
+		// Far from every colour: a free entry takes it.
+		for (int i = 254; i > 48; i--) {
+			const byte *pal = _currentPalette + i * 3;
+			if (pal[0] >= 252 && pal[1] >= 252 && pal[2] >= 252) {
+				setPalColor(i, r, g, b);
+				return i;
+			}
+		}
+	}
+	return bestItem;
+}
+
+void KlermEngine::setShadowPalette(int slot, int redScale, int greenScale, int blueScale, int startColor,
+                                   int endColor) {
+	if (slot < 0 || slot >= kNumShadowTables)
+		error("setShadowPalette: invalid slot %d", slot);
+	if (startColor < 0 || startColor > 255 || endColor < 0 || endColor > 255 || endColor < startColor)
+		error("setShadowPalette: invalid range from %d to %d", startColor, endColor);
+	if (!_shadowPalette || (uint32)(slot + 1) * 256 > _shadowPaletteSize)
+		return;
+	byte *table = _shadowPalette + slot * 256;
+	for (int i = 0; i < 256; i++)
+		table[i] = (byte)i;
+	for (int i = startColor; i <= endColor; i++) {
+		const byte *pal = _currentPalette + i * 3;
+		table[i] = (byte)remapPaletteColor((pal[0] * redScale) >> 8, (pal[1] * greenScale) >> 8, (pal[2] * blueScale) >> 8,
+		                                   -1);
+	}
 }
 
 void KlermEngine::markPaletteRangeDirty(int first, int last) {
@@ -302,13 +472,23 @@ void KlermEngine::updatePalette() {
 		return;
 	const int first = _paletteDirtyFirst;
 	const int num = _paletteDirtyLast - first + 1;
+	// One game's noir mode shows its colours as grey.
+	const bool noir = _game.id == GID_SAMNMAX && readVar(kNoirModeBit);
 	byte colors[256 * 4];
 	byte *out = colors;
 	for (int i = first; i < first + num; i++) {
 		const int source = ((_game.features & GF_SMALL_HEADER) && _game.version >= 3 && _shadowPalette) ? _shadowPalette[i] : i;
-		*out++ = _currentPalette[source * 3 + 0];
-		*out++ = _currentPalette[source * 3 + 1];
-		*out++ = _currentPalette[source * 3 + 2];
+		const byte *rgb = _currentPalette + source * 3;
+		if (noir) {
+			const byte brightness = (byte)(0.299 * rgb[0] + 0.587 * rgb[1] + 0.114 * rgb[2] + 0.5);
+			*out++ = brightness;
+			*out++ = brightness;
+			*out++ = brightness;
+		} else {
+			*out++ = rgb[0];
+			*out++ = rgb[1];
+			*out++ = rgb[2];
+		}
 		*out++ = 0;
 	}
 	_paletteDirtyFirst = 256;

@@ -12,6 +12,7 @@
 #include "engines/klerm/charset.h"
 #include "engines/klerm/klerm.h"
 #include "engines/klerm/sound.h"
+#include "gui/message.h"
 
 #include <stdio.h>
 #include <string.h>
@@ -54,6 +55,8 @@ SaveHeaderCheck readSaveHeader(Common::SeekableReadStream *in, uint32 &version, 
 	return kHeaderOk;
 }
 
+// How long the report of a save stays.
+const uint32 kSavedMessageMillis = 1500;
 // HE games saved before this version are not read.
 const uint32 kFirstHESaveVersion = 57;
 // Saves carry a picture from this version on, and their INFO section from
@@ -348,13 +351,21 @@ void KlermEngine::handleSaveLoadRequest() {
 		return;
 	const Common::String name = makeSavegameName(_saveLoadSlot, _saveLoadTemporary);
 	if (_saveLoadRequest == 1) {
-		if (!saveState(_saveLoadSlot, _saveLoadTemporary))
-			warning("Failed to save game state to file:\n\n%s", name.c_str());
-		else if (_saveLoadTemporary && VAR_EXISTS(VAR_GAME_LOADED))
-			VAR(VAR_GAME_LOADED) = 201;
+		if (!saveState(_saveLoadSlot, _saveLoadTemporary)) {
+			displayMessage(0, "Failed to save game state to file:\n\n%s", name.c_str());
+		} else {
+			if (_saveLoadTemporary && VAR_EXISTS(VAR_GAME_LOADED))
+				VAR(VAR_GAME_LOADED) = 201;
+			if (_saveLoadSlot != 0 && !_saveLoadTemporary) {
+				char text[256];
+				snprintf(text, sizeof(text), "Successfully saved game state in file:\n\n%s", name.c_str());
+				GUI::TimedMessageDialog dialog(text, kSavedMessageMillis);
+				runDialog(dialog);
+			}
+		}
 	} else {
 		if (!loadState(_saveLoadSlot, _saveLoadTemporary)) {
-			warning("Failed to load game state from file:\n\n%s", name.c_str());
+			displayMessage(0, "Failed to load game state from file:\n\n%s", name.c_str());
 		} else {
 			if (_saveLoadTemporary && VAR_EXISTS(VAR_GAME_LOADED))
 				VAR(VAR_GAME_LOADED) = 203;

@@ -241,6 +241,15 @@ void KlermEngine::refreshScriptBase() {
 		type = rtRoom;
 		index = _roomResource;
 		break;
+	case WIO_FLOBJECT: {
+		// A floating object's code lies in its own resource.
+		const int idx = getObjectIndex(ss.number);
+		if (idx < 0 || !_objs[idx].flObjectIndex)
+			error("Floating object %d has no code", ss.number);
+		type = rtFlObject;
+		index = _objs[idx].flObjectIndex;
+		break;
+	}
 	case WIO_INVENTORY:
 		// An inventory item's code is its own copy.
 		type = rtInventory;

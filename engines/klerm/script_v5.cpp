@@ -2,7 +2,9 @@
 
 #include "common/codes.h"
 #include "common/debug.h"
+#include "common/util.h"
 #include "engines/klerm/actor.h"
+#include "engines/klerm/charset.h"
 #include "engines/klerm/klerm.h"
 #include "engines/klerm/sound.h"
 #include "engines/klerm/util.h"
@@ -104,18 +106,114 @@ void KlermEngine_v5::opcodeNotBuilt() {
 	error("%s (opcode 0x%02X) is not supported yet", getOpcodeName(_opcode), _opcode);
 }
 
-// Handlers of the parts of the machine that are still to come: actors,
-// objects, rooms, camera, verbs, cursor, text, sound and cutscenes.
-#define KLERM_OPCODE_NOT_BUILT(name) \
-	void KlermEngine_v5::name() { \
-		opcodeNotBuilt(); \
+namespace {
+
+// Walks to an actor that two games' scripts ask for although it cannot
+// happen there; they do nothing.
+struct IgnoredActorWalk {
+	byte gameId;
+	byte version;  // 0: any
+	int actorA, actorB, distance, script;
+};
+
+const IgnoredActorWalk kIgnoredActorWalks[] = {
+	{GID_LOOM, 4, 1, 0, 255, 98},
+	{GID_ATLANTIS, 0, 1, 106, 255, 210},
+};
+
+// No actor or object lies this far or farther.
+const int kFarDistance = 255;
+// The longest string o5_getStringWidth measures.
+const int kMaxMeasuredString = 1024;
+
+} // End of anonymous namespace
+
+void KlermEngine_v5::o5_actorFromPos() {
+	fetchResultVarNumber();
+	const int x = fetchWordOrVariable(0x80);
+	const int y = fetchWordOrVariable(0x40);
+	setResult(getActorFromPos(x, y));
+}
+
+void KlermEngine_v5::o5_getClosestObjActor() {
+	fetchResultVarNumber();
+	const int obj = fetchWordOrVariable(0x80);
+	int closest = kFarDistance, best = kFarDistance;
+	// Downward with a strict comparison: the highest number wins a tie.
+	for (int i = VAR(VAR_ACTOR_RANGE_MAX); i >= VAR(VAR_ACTOR_RANGE_MIN); i--) {
+		const int dist = getObjActToObjActDist(obj, i);
+		if (dist < best) {
+			best = dist;
+			closest = i;
+		}
 	}
-KLERM_OPCODE_NOT_BUILT(o5_actorFromPos)
-KLERM_OPCODE_NOT_BUILT(o5_getClosestObjActor)
-KLERM_OPCODE_NOT_BUILT(o5_getStringWidth)
-KLERM_OPCODE_NOT_BUILT(o5_pickupObjectOld)
-KLERM_OPCODE_NOT_BUILT(o5_walkActorToActor)
-#undef KLERM_OPCODE_NOT_BUILT
+	setResult(closest);
+}
+
+void KlermEngine_v5::o5_getStringWidth() {
+	fetchResultVarNumber();
+	const int string = fetchByteOrVariable(0x80);
+	const byte *ptr = string >= 0 && string < _numArray ? getStringAddress(string) : 0;
+	if (!ptr)
+		error("Assertion failed ptr");
+	// A script may have written over the string's terminator: the width is
+	// measured on a copy that has one.
+	byte text[kMaxMeasuredString + 1];
+	const uint32 size = MIN<uint32>(getResourceSize(rtString, string), kMaxMeasuredString);
+	memcpy(text, ptr, size);
+	text[size] = 0;
+	setResult(_charset->getStringWidth(0, text));
+}
+
+void KlermEngine_v5::o5_pickupObjectOld() {
+	const int obj = fetchWordOrVariable(0x80);
+	if (obj < 1)
+		error("pickupObjectOld received invalid index %d (script %d)", obj, vm_slot[_currentScript].number);
+	if (getObjectIndex(obj) == -1 || whereIsObject(obj) == WIO_INVENTORY)
+		return;
+	addObjectToInventory(obj, _roomResource);
+	markObjectStripsDirty(obj);
+	putOwner(obj, VAR(VAR_EGO));
+	putClass(obj, kUntouchableClass, true);
+	putState(obj, 1);
+	clearDrawObjectQueue();
+	runInventoryScript(1);
+}
+
+void KlermEngine_v5::o5_walkActorToActor() {
+	const int nr = fetchByteOrVariable(0x80);
+	const int nr2 = fetchByteOrVariable(0x40);
+	int dist = fetchScriptByte();
+	const int script = vm_slot[_currentScript].number;
+	for (const IgnoredActorWalk &w : kIgnoredActorWalks) {
+		if (_game.id == w.gameId && (!w.version || _game.version == w.version) && nr == w.actorA && nr2 == w.actorB &&
+		    dist == w.distance && script == w.script)
+			return;
+	}
+	Actor *a = derefActor(nr, "o5_walkActorToActor");
+	if (!a->inCurrentRoom())
+		return;
+	Actor *a2 = derefActor(nr2, "o5_walkActorToActor(2)");
+	if (!a2->inCurrentRoom())
+		return;
+	if (dist == kFarDistance) {
+		// Far enough that the two do not overlap at their scales.
+		dist = a2->_scaleH * a2->_actorWidth / 510 + a->_scaleH * a->_actorWidth / 255;
+	}
+	int x = a2->_position.x;
+	const int y = a2->_position.y;
+	if (x < a->_position.x)
+		x += dist;
+	else
+		x -= dist;
+	if (_game.version == 3) {
+		byte box;
+		const Common::Point p = a->adjustToNearestBox(x, y, &box);
+		a->startWalkActor(p.x, p.y, -1);
+		return;
+	}
+	a->startWalkActor(x, y, -1);
+}
 
 int KlermEngine_v5::fetchVariableValue() {
 	return readVar(fetchScriptWord());
@@ -415,8 +513,8 @@ void KlermEngine_v5::o5_systemOps() {
 		quitGame();
 		break;
 	case 2:
-		// The pause dialog comes with the in-game dialogs.
-		opcodeNotBuilt();
+		pauseGame();
+		break;
 	default:
 		error("o5_systemOps: unknown subopcode %d", subOp);
 	}
@@ -622,7 +720,8 @@ void KlermEngine_v5::o5_roomOps() {
 		int y2 = fetchByteOrVariable(0x40);
 		_opcode = fetchScriptByte();
 		int slot = fetchByteOrVariable(0x40);
-		setScaleSlot(slot - 1, 0, y1, scale1, 0, y2, scale2);
+		// Scripts name the slot as the boxes and the room's scale block do, from 1.
+		setScaleSlot(slot, 0, y1, scale1, 0, y2, scale2);
 		break;
 	}
 	case kRoomOpSaveString:
@@ -957,7 +1056,6 @@ const int kNoPosition = 255;
 // The sentence verb that empties the queue.
 const int kStopSentenceVerb = 254;
 // The class an object picked up gets: it can no longer be touched.
-const int kPickedUpClass = 32;
 
 } // End of anonymous namespace
 
@@ -1089,7 +1187,7 @@ void KlermEngine_v5::o5_pickupObject() {
 		room = _roomResource;
 	addObjectToInventory(obj, room);
 	putOwner(obj, VAR(VAR_EGO));
-	putClass(obj, kPickedUpClass, true);
+	putClass(obj, kUntouchableClass, true);
 	putState(obj, 1);
 	markObjectStripsDirty(obj);
 	clearDrawObjectQueue();
@@ -1695,9 +1793,8 @@ void KlermEngine_v5::o5_resourceRoutines() {
 		nukeCharset(resid);
 		break;
 	case kRoutineLoadFlObject:
-		fetchWordOrVariable(0x40);
-		// Floating objects come with them.
-		opcodeNotBuilt();
+		loadFlObject(fetchWordOrVariable(0x40), resid);
+		break;
 	default:
 		error("o5_resourceRoutines: default case %d", op);
 	}

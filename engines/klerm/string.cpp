@@ -7,6 +7,7 @@
 #include "common/endian.h"
 #include "engines/klerm/actor.h"
 #include "engines/klerm/charset.h"
+#include "engines/klerm/dialogs.h"
 #include "engines/klerm/klerm.h"
 #include "engines/klerm/util.h"
 
@@ -409,11 +410,22 @@ void KlermEngine::printString(int m, const byte *msg) {
 			debug(0, "DEBUG: %s", buf);
 		break;
 	}
+	case 3:
+		showMessageDialog(msg);
+		break;
 	default:
-		// Message dialogs come with the engine's dialogs.
 		debug(1, "printString(%d) is not drawn yet", m);
 		break;
 	}
+}
+
+void KlermEngine::showMessageDialog(const byte *msg) {
+	byte buf[500];
+	convertMessageToString(msg, buf, sizeof(buf));
+	if (_textSlots[3].color == 0)
+		_textSlots[3].color = 4;
+	InfoDialog dialog(this, Common::String((const char *)buf));
+	VAR(VAR_KEYPRESS) = runDialog(dialog);
 }
 
 void KlermEngine::actorTalk(const byte *msg) {

@@ -21,6 +21,18 @@ const int kFirstClickCode = 0x200;
 const int kMouseClickBits = 0xC000;
 const int kLeftClick = 0x8000;
 
+// The keypad's codes of the digits 0 to 9.
+const int kKeypadDigits[10] = {48, 335, 336, 337, 331, 332, 333, 327, 328, 329};
+const int kKeyF1 = 315, kKeyF4 = 318, kKeyF5 = 319;
+// What F5 is to the FM-TOWNS scripts.
+const int kTownsF5 = 0x8005;
+// The FM-TOWNS zak's kid keys: F1 to F4 are verbs 37 to 40, allowed while the
+// verb of the kids (36) shows and the kid's bit (0x890F on) is clear.
+const int kZakKidsVerb = 36;
+const int kZakFirstKidKey = 314;
+const int kZakKidBarredBits = 0x890E;
+const int kZakKidVerbOffset = 278;
+
 // The object header's width and height, in pixels.
 const int kImhdWidth = 12;
 const int kImhdHeight = 14;
@@ -194,16 +206,33 @@ void KlermEngine::checkExecVerbs() {
 	if (_userPut <= 0 || _clickStatus == 0)
 		return;
 	if (_clickStatus < kFirstClickCode) {
+		int key = _clickStatus;
 		if (_game.platform != Common::kPlatformSegaCD) {
 			for (int i = 1; i < _numVerbs; i++) {
 				const VerbSlot &vs = _verbs[i];
-				if (vs.verbId && vs.mode == kVerbShown && !vs.saveId && vs.key == _clickStatus) {
+				if (vs.verbId && vs.mode == kVerbShown && !vs.saveId && vs.key == key) {
 					runInputScript(kVerbClickArea, vs.verbId, 1);
 					return;
 				}
 			}
 		}
-		runInputScript(kKeyClickArea, _clickStatus, 1);
+		// These games read the digits as the keypad's keys.
+		if ((_game.id == GID_PASS || _game.id == GID_ATLANTIS) && key >= '0' && key <= '9')
+			key = kKeypadDigits[key - '0'];
+		if (_game.platform == Common::kPlatformFMTowns) {
+			if ((_game.id == GID_INDY3 || _game.id == GID_ZAK) && key == kKeyF5)
+				key = kTownsF5;
+			if (_game.id == GID_ZAK && key >= kKeyF1 && key <= kKeyF4) {
+				// F1 to F4 pick a kid, while the kids' verb is shown and the
+				// game lets that kid be chosen.
+				const int kidsVerb = getVerbSlot(kZakKidsVerb, 0);
+				if (kidsVerb && _verbs[kidsVerb].mode == kVerbShown &&
+				    readVar(kZakKidBarredBits + (key - kZakFirstKidKey)) == 0)
+					runInputScript(kVerbClickArea, key - kZakKidVerbOffset, 0);
+				return;
+			}
+		}
+		runInputScript(kKeyClickArea, key, 1);
 		return;
 	}
 	if (!(_clickStatus & kMouseClickBits))

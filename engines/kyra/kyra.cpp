@@ -6,9 +6,15 @@
 #include "common/debug.h"
 #include "common/endian.h"
 #include "common/system.h"
+#include "engines/kyra/animator.h"
 #include "engines/kyra/resource.h"
 #include "engines/kyra/screen.h"
+#include "engines/kyra/seqplayer.h"
+#include "engines/kyra/sound.h"
+#include "engines/kyra/sprites.h"
+#include "engines/kyra/text.h"
 #include "engines/kyra/staticres.h"
+#include "engines/kyra/wsamovie.h"
 #include "sound/mixer.h"
 
 #include <string.h>
@@ -46,6 +52,14 @@ const PoisonColour kPoisonColours[] = {
 	{ 153, 52 }, { 154, 53 }, { 155, 55 }, { 156, 56 }, { 157, 43 }
 };
 
+// The music and effect files by number.
+const char *const kSoundFilesPC[] = {
+	"INTRO", "KYRA1A", "KYRA1B", "KYRA2A", "KYRA3A", "KYRA4A", "KYRA4B", "KYRA5A", "KYRA5B", "KYRAMISC"
+};
+const char *const kSoundFilesTowns[] = {
+	"TW_INTRO.SFX", "TW_SCEN1.SFX", "TW_SCEN2.SFX", "TW_SCEN3.SFX", "TW_SCEN4.SFX", "TW_SCEN5.SFX"
+};
+
 // The later games' text language: 0 English, 1 French, 2 German.
 int textLanguageOf(int language) {
 	switch (language) {
@@ -66,7 +80,8 @@ int textLanguageOf(int language) {
 } // End of anonymous namespace
 
 KyraEngine::KyraEngine(OSystem *system, const GameVariantFlags &flags)
-	: Engine(system), _rnd(), _flags(flags), _res(0), _screen(0), _staticres(0), _scriptInterpreter(0), _movFacingTable(0),
+	: Engine(system), _rnd(), _flags(flags), _res(0), _screen(0), _sound(0), _seq(0), _text(0), _animator(0), _sprites(0), _curSfxFile(0), _curMusicTheme(0),
+	  _lastMusicCommand(-1), _configVoice(0), _staticres(0), _scriptInterpreter(0), _movFacingTable(0),
 	  _brandonStatusBits(0), _poisonDeathCounter(0), _textLanguage(0), _quitRequested(false), _skipRequested(false),
 	  _introAborted(false), _slotZeroSaved(false), _loadMenuAtStart(false), _mouseButtonDown(false), _inputEnabled(false),
 	  _walkingForClick(false), _abortWalk(false), _mouseItem(-1), _frameMillis(kFrameMillis), _tickMillis(kTickMillis),
@@ -89,6 +104,17 @@ KyraEngine::KyraEngine(OSystem *system, const GameVariantFlags &flags)
 	_defaultShapeTableSize = 0;
 	_characterImageTable = 0;
 	_characterImageTableSize = 0;
+	memset(_movieObjects, 0, sizeof(_movieObjects));
+	memset(_itemBkgdBuffers, 0, sizeof(_itemBkgdBuffers));
+	memset(_timers, 0, sizeof(_timers));
+	_timersDue = 0;
+	_fadeText = false;
+	_statusBit1StepPending = _statusBit5StepPending = 10;
+	_chatCharNum = 0xFF;
+	_speakerCharNum = -1;
+	_headFrame = 0;
+	_headAnimPosition = 0;
+	_tintValue = 0;
 	memset(_scrollUpButtonShapes, 0, sizeof(_scrollUpButtonShapes));
 	memset(_scrollDownButtonShapes, 0, sizeof(_scrollDownButtonShapes));
 	memset(_itemTable, 0, sizeof(_itemTable));
@@ -101,17 +127,30 @@ KyraEngine::KyraEngine(OSystem *system, const GameVariantFlags &flags)
 }
 
 KyraEngine::~KyraEngine() {
+	for (Movie *&movie : _movieObjects) {
+		if (movie)
+			movie->close();
+		delete movie;
+		movie = 0;
+	}
 	if (_scriptInterpreter) {
 		_scriptInterpreter->unload(&_npcScriptData);
 		_scriptInterpreter->unload(&_scriptClickData);
 	}
 	Common::clearEngineDebugLevels();
+	delete _seq;
+	delete _text;
+	delete _animator;
+	delete _sprites;
 	delete _screen;
 	delete _res;
+	delete _sound;
 	delete _scriptInterpreter;
 	for (uint i = 0; i < _opcodes.size(); ++i)
 		delete _opcodes[i];
 	freeShapeTable();
+	for (uint8 *buffer : _itemBkgdBuffers)
+		delete[] buffer;
 	for (int i = 0; i < 3; ++i) {
 		delete[] _scrollUpButtonShapes[i];
 		delete[] _scrollDownButtonShapes[i];
@@ -162,7 +201,16 @@ int KyraEngine::init() {
 	if (!_screen->init())
 		error("_screen->init() failed");
 
+	// Every driver choice plays through the null driver until the music
+	// drivers exist.
+	_sound = new SoundNullDriver(this, _mixer);
+
 	_res = new Resource(this);
+	_sprites = new Sprites(this);
+	_seq = new SeqPlayer(this, _system);
+	_animator = new ScreenAnimator(this, _system);
+	_animator->init(kAnimActors, kAnimSprites, kAnimItems);
+	_text = new TextDisplayer(this, _screen);
 
 	_staticres = new StaticResource(this);
 	if (!_staticres->init())
@@ -170,10 +218,21 @@ int KyraEngine::init() {
 	if (_flags.gameNumber == kGameKyra1)
 		initStaticResource();
 
+	if (!_sound->init())
+		error("Couldn't init sound");
+	if (_flags.platform == Common::kPlatformFMTowns)
+		_sound->setSoundFileList(kSoundFilesTowns, ARRAYSIZE(kSoundFilesTowns));
+	else
+		_sound->setSoundFileList(kSoundFilesPC, ARRAYSIZE(kSoundFilesPC));
+	_sound->setVolume(255);
+	_sound->loadSoundFile(0);
+
 	setupOpcodeTable();
 
 	_scriptInterpreter = new ScriptInterpreter(this);
 	clearScriptsAndWorld();
+	for (Movie *&movie : _movieObjects)
+		movie = createWSAMovie();
 	_brandonStatusBits = 0;
 	_deathHandler = kNoDeathHandler;
 	_mouseItem = -1;
@@ -214,8 +273,20 @@ int KyraEngine::go() {
 	_screen->loadFont(1, "8FAT.FNT");
 	_screen->setScreenDim(0);
 	_introAborted = false;
-	// The intro, the start-up scripts and the rooms are not part of the
-	// engine yet; say so instead of returning as if the game had ended.
+	if (_flags.demo) {
+		seq_demo();
+		return 0;
+	}
+	setGameFlag(0xF3);
+	setGameFlag(0xFD);
+	setGameFlag(0xEF);
+	seq_intro();
+	if (_quitRequested)
+		return 0;
+	if (_slotZeroSaved && _introAborted)
+		resetGameFlag(0xEF);
+	// The start-up scripts and the rooms are not part of the engine yet;
+	// say so instead of returning as if the game had ended.
 	error("The Legend of Kyrandia cannot be played yet");
 }
 
@@ -225,6 +296,26 @@ int KyraEngine_v2::go() {
 
 int KyraEngine_v3::go() {
 	error("The Legend of Kyrandia: Malcolm's Revenge is not supported yet");
+}
+
+void KyraEngine::allocateObjectBackgrounds() {
+	for (int i = 361; i <= 372; ++i) {
+		delete[] _shapeTable[i];
+		_shapeTable[i] = new uint8[Screen::getRectSize(3, 24)];
+		memset(_shapeTable[i], 0, Screen::getRectSize(3, 24));
+	}
+	const int sizes[2][2] = { { 3, 24 }, { 4, 32 } };
+	for (int i = 0; i < 2; ++i) {
+		delete[] _itemBkgdBuffers[i];
+		_itemBkgdBuffers[i] = new uint8[Screen::getRectSize(sizes[i][0], sizes[i][1])];
+		memset(_itemBkgdBuffers[i], 0, Screen::getRectSize(sizes[i][0], sizes[i][1]));
+	}
+}
+
+Movie *KyraEngine::createWSAMovie() {
+	if (_flags.platform == Common::kPlatformAmiga)
+		return new WSAMovieAmiga(this);
+	return new WSAMovieV1(this);
 }
 
 void KyraEngine::setBrandonPoisonFlags(bool reset) {
@@ -305,8 +396,10 @@ void KyraEngine::delay(uint32 amount, bool update, bool isMainLoop) {
 			_skipRequested = false;
 		if (amount && !_skipRequested && !_quitRequested)
 			_system->delayMillis(10);
-		if (_skipRequested)
+		if (_skipRequested) {
+			snd_stopVoice();
 			return;
+		}
 		if (_system->getMillis() >= start + amount || _quitRequested)
 			return;
 	}

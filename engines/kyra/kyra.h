@@ -9,8 +9,14 @@
 
 namespace Kyra {
 
+class Movie;
 class Resource;
+class ScreenAnimator;
+class Sprites;
+class SeqPlayer;
+class TextDisplayer;
 class Screen;
+class Sound;
 class StaticResource;
 struct Room;
 struct Shape;
@@ -50,6 +56,7 @@ enum {
 	kShapeTableSize = 373,
 	kMovFacingTableSize = 150,
 	kNoDeathHandler = 0xFF,
+	kMovieObjects = 10,
 	kItemCount = 145,
 	kItemShapeCount = 107,
 	kFrameMillis = 60,
@@ -96,7 +103,34 @@ enum {
 
 // Bits of the player's status.
 enum {
-	kBrandonPoisoned = 1 << 0
+	kBrandonPoisoned = 1 << 0,
+	kBrandonSpecialForm1 = 1 << 1,
+	kBrandonSpecialForm2 = 1 << 5
+};
+
+enum {
+	kTimerCount = 34,
+	// Timers below this number belong to the scripts and call nothing.
+	kFirstProcedureTimer = 5,
+	kTimerPlayerWalk = 5,
+	kTimerSpecialForm1 = 14,
+	kTimerHeadAnims = 15,
+	kTimerAmbientFlags = 16,
+	kTimerSpecialForm2 = 18,
+	kTimerAmulet = 19,
+	kTimerTextFade = 31,
+	kTimerStep1 = 32,
+	kTimerStep2 = 33
+};
+
+class KyraEngine;
+typedef void (KyraEngine::*TimerProc)(int timerNum);
+
+struct TimerState {
+	uint8 active;
+	int32 countdown;
+	uint32 nextRun;
+	TimerProc func;
 };
 
 class KyraEngine : public Engine {
@@ -111,6 +145,28 @@ public:
 	Resource *resource() { return _res; }
 	StaticResource *staticres() { return _staticres; }
 	Screen *screen() { return _screen; }
+	Sound *sound() { return _sound; }
+	SeqPlayer *seq() { return _seq; }
+	ScreenAnimator *animator() { return _animator; }
+	Sprites *sprites() { return _sprites; }
+	void setChatState(uint8 chatCharNum, int8 speakerCharNum) {
+		_chatCharNum = chatCharNum;
+		_speakerCharNum = speakerCharNum;
+	}
+	uint8 headFrame() const { return _headFrame; }
+	TextDisplayer *text() { return _text; }
+	// The first game's openings.
+	void seq_intro();
+	void seq_introLogos();
+	void seq_introStory();
+	void seq_introMalcolmTree();
+	void seq_introKallakWriting();
+	void seq_introKallakMalcolm();
+	void seq_demo();
+	bool slotZeroSaved() const { return _slotZeroSaved; }
+
+	// True when a sequence is to be skipped: quit, or the intro aborted.
+	bool seq_skipSequence() const { return _quitRequested || _introAborted; }
 	ScriptInterpreter *scriptInterpreter() { return _scriptInterpreter; }
 	const OpcodeList &opcodes() const { return _opcodes; }
 	OSystem *system() { return _system; }
@@ -150,10 +206,16 @@ public:
 	const uint8 *shapeTableEntry(int index) const { return index >= 0 && index < kShapeTableSize ? _shapeTable[index] : 0; }
 	const uint8 *const *scrollButtonShapes(bool down) const { return down ? _scrollDownButtonShapes : _scrollUpButtonShapes; }
 	const ItemRecord &itemRecord(int item) const { return _itemTable[item]; }
+	// The room record of a room number, null past the table.
+	Room *room(int index);
 	const Room *roomTable(int &size) const {
 		size = _roomTableSize;
 		return _roomTable;
 	}
+
+	// The background buffers of the twelve item places (shape-table
+	// entries 361 to 372) and of the carried item, as start-up makes them.
+	void allocateObjectBackgrounds();
 
 	// The first game's fixed shapes and the control panel.
 	void loadMouseShapes();
@@ -189,8 +251,65 @@ public:
 
 	Common::RandomSource _rnd;
 
+	// Music, effects and speech.
+	void snd_playTheme(int file, int track);
+	void snd_playSoundEffect(int track);
+	void snd_playWanderScoreViaMap(int command, int restart);
+	void snd_playVoiceFile(int id);
+	void snd_voiceWaitForFinish(bool ingame = true);
+	void snd_stopVoice();
+	bool snd_voiceIsPlaying();
+	bool speechEnabled() const;
+	bool textEnabled() const;
+	int currentSoundFile() const { return _curSfxFile; }
+	int16 lastMusicCommand() const { return _lastMusicCommand; }
+
+	// The 34 game timers, in ticks.
+	void setupTimers();
+	void updateGameTimers();
+	void clearNextEventTickCount() { _timersDue = 0; }
+	void setTimerDelay(int timer, int32 countdown);
+	int16 getTimerDelay(int timer) const;
+	void setTimerCountdown(int timer, int32 countdown);
+	void enableTimer(int timer);
+	void disableTimer(int timer);
+	void setTextFadeTimerCountdown(int16 seconds);
+	void setWalkspeed(uint8 speed);
+	const TimerState &timer(int index) const { return _timers[index]; }
+	uint32 timersDue() const { return _timersDue; }
+	bool textFadeRequested() const { return _fadeText; }
+	uint8 statusBit1StepPending() const { return _statusBit1StepPending; }
+	uint8 statusBit5StepPending() const { return _statusBit5StepPending; }
+	void setBrandonStatusBits(uint16 bits) { _brandonStatusBits = bits; }
+	void drawAmulet();
+
+	// The timer procedures, in the timer table.
+	void timerUpdateHeadAnims(int timerNum);
+	void timerSetFlags(int timerNum);
+	void timerFadeText(int timerNum);
+	void updateAnimFlag1(int timerNum);
+	void updateAnimFlag2(int timerNum);
+	void timerCheckAnimFlag1(int timerNum);
+	void timerCheckAnimFlag2(int timerNum);
+	void timerRedrawAmulet(int timerNum);
+
+	// A new closed movie of the game's WSA format.
+	virtual Movie *createWSAMovie();
+	Movie *movieObject(int index) { return index >= 0 && index < kMovieObjects ? _movieObjects[index] : 0; }
+
 protected:
+	// The animator draws from the engine's world: characters, shapes, the
+	// scale table, the player's status and the talk state.
+	friend class ScreenAnimator;
+
 	virtual void setupOpcodeTable() = 0;
+
+	void checkSpecialAnimFlags();
+	bool checkTimer(int timer) const;
+	// Runs a sequence program of the static-resource file; true when it
+	// was skipped.
+	bool playSequenceTable(int id, bool skip);
+	bool saveSlotExists(int slot);
 	// Copies the first game's tables of the static-resource file into the
 	// engine's fields.
 	void initStaticResource();
@@ -199,6 +318,16 @@ protected:
 	GameVariantFlags _flags;
 	Resource *_res;
 	Screen *_screen;
+	Sound *_sound;
+	SeqPlayer *_seq;
+	TextDisplayer *_text;
+	ScreenAnimator *_animator;
+	Sprites *_sprites;
+	int _curSfxFile;
+	int _curMusicTheme;
+	int16 _lastMusicCommand;
+	// 0 text only, 1 voice only, 2 voice and text.
+	int _configVoice;
 	StaticResource *_staticres;
 	ScriptInterpreter *_scriptInterpreter;
 	OpcodeList _opcodes;
@@ -219,7 +348,22 @@ protected:
 	int32 *_pathScratch1;
 	int32 *_pathScratch2;
 
+	TimerState _timers[kTimerCount];
+	uint32 _timersDue;
+	bool _fadeText;
+	uint8 _statusBit1StepPending;
+	uint8 _statusBit5StepPending;
+	// 0xFF: no conversation; else heads are drawn and the head timer runs.
+	uint8 _chatCharNum;
+	// The character (0 to 4) whose head talks, -1 none; its head frame.
+	int8 _speakerCharNum;
+	uint8 _headFrame;
+	uint8 _headAnimPosition;
+	int16 _tintValue;
+
 	uint8 *_shapeTable[kShapeTableSize];
+	Movie *_movieObjects[kMovieObjects];
+	uint8 *_itemBkgdBuffers[2];
 	uint8 *_scrollUpButtonShapes[3];
 	uint8 *_scrollDownButtonShapes[3];
 	ItemRecord _itemTable[kItemCount];

@@ -2,6 +2,7 @@
 
 #include "common/codes.h"
 #include "common/debug.h"
+#include "common/file.h"
 #include "common/system.h"
 #include "common/util.h"
 #include "engines/kyra/kyra.h"
@@ -80,7 +81,7 @@ bool clipDestinationSpan(int &src, int &dst, int &size, int limit) {
 
 Screen::Screen(KyraEngine *vm, OSystem *system)
 	: _charWidth(0), _charOffset(0), _curPage(0), _vm(vm), _system(system), _disabled(false), _curDimIndex(0), _curDim(0),
-	  _doubleResBuffer(0), _useOverlays(false), _currentPalette(0), _screenPalette(0), _currentFont(0),
+	  _doubleResBuffer(0), _useOverlays(false), _useSJIS(false), _sjisFontData(0), _sjisFontSize(0), _sjisTempPage(0), _currentPalette(0), _screenPalette(0), _currentFont(0),
 	  _decodeShapeBuffer(0), _decodeShapeBufferSize(0), _animBlockPtr(0), _animBlockSize(0),
 	  _drawShapeVar1(0), _drawShapeVar3(0), _drawShapeVar4(0), _drawShapeVar5(1), _mouseLockCount(1), _bitBlitNum(0),
 	  _unkPtr1(0), _unkPtr2(0), _forceFullUpdate(false), _numDirtyRects(0) {
@@ -102,6 +103,8 @@ Screen::~Screen() {
 	for (int i = 0; i < 2; ++i)
 		delete[] _sjisOverlayPtrs[i];
 	delete[] _doubleResBuffer;
+	delete[] _sjisFontData;
+	delete[] _sjisTempPage;
 	for (int i = 0; i < 8; ++i) {
 		delete[] _saveLoadPage[i];
 		delete[] _saveLoadPageOvl[i];
@@ -150,6 +153,20 @@ bool Screen::init() {
 			memset(_sjisOverlayPtrs[i], kOverlayTransparent, SCREEN_OVL_SIZE);
 		}
 		_useOverlays = true;
+		if (_vm->gameFlags().lang == Common::JA_JPN) {
+			_useSJIS = true;
+			// The screen starts before the resource manager: the ROM is a
+			// plain file of the game directory.
+			Common::File rom;
+			if (!rom.open("FMT_FNT.ROM") || !rom.size())
+				error("missing font rom ('FMT_FNT.ROM') required for this version");
+			_sjisFontSize = rom.size();
+			_sjisFontData = new uint8[_sjisFontSize];
+			if (rom.read(_sjisFontData, _sjisFontSize) != _sjisFontSize)
+				error("missing font rom ('FMT_FNT.ROM') required for this version");
+			_sjisTempPage = new uint8[420];
+			memset(_sjisTempPage, 0, 420);
+		}
 	}
 
 	_curPage = 0;

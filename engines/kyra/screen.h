@@ -212,7 +212,15 @@ public:
 	void setTextColor(const uint8 *cmap, int a, int b);
 	void setTextColorMap(const uint8 *cmap) { setTextColor(cmap, 0, 11); }
 	void drawChar(uint16 c, int x, int y);
+	// A double-byte character from the font ROM, drawn into the page's
+	// overlay.
+	void drawCharSJIS(uint16 c, int x, int y);
 	void printText(const char *str, int x, int y, uint8 color1, uint8 color2);
+	// The glyph number in the font ROM of the bytes first + (second << 8);
+	// 0 for a code the ROM has no glyph for.
+	static int sjisRomIndex(uint16 c);
+	bool usesSJIS() const { return _useSJIS; }
+	const uint8 *overlay(int pageNum) { return overlayOf(pageNum); }
 
 	int _charWidth;
 	int _charOffset;
@@ -240,6 +248,10 @@ private:
 	uint8 *_sjisOverlayPtrs[2];
 	uint8 *_doubleResBuffer;
 	bool _useOverlays;
+	bool _useSJIS;
+	uint8 *_sjisFontData;
+	uint32 _sjisFontSize;
+	uint8 *_sjisTempPage;
 	uint8 *_saveLoadPage[8];
 	uint8 *_saveLoadPageOvl[8];
 	uint8 *_shapePages[2];

@@ -171,6 +171,112 @@ void Screen::drawChar(uint16 c, int x, int y) {
 	markPageChanged(_curPage, x, y, charWidth, fontHeight);
 }
 
+int Screen::sjisRomIndex(uint16 c) {
+	const int f = c & 0xFF;
+	const int s = c >> 8;
+	const int cr = (f >= 0x88 && f <= 0x9F) ? 1 : ((f >= 0xE0 && f <= 0xEA) ? 2 : 0);
+	int code = s - ((s + 1) % 32);
+	int e = 0, d = 0;
+	if (f > 0xE8 || (f == 0xE8 && code > 0x9E) || f > 0x90 || (f == 0x90 && code > 0x9E)) {
+		e = 0x30;
+		d = -8;
+	}
+	int base;
+	if (cr == 0)
+		base = 2 * f - 258;
+	else if (cr == 1)
+		base = e + 2 * (f + d - 0x88);
+	else
+		base = e + 2 * (f + d - 0xE0);
+	if (code == 0x7F && s == 0x7F)
+		code = 0x5F;
+	if (code == 0x9F && s == 0xBE)
+		code = 0xBF;
+	if (code == 0xBF && s == 0xDE)
+		code = 0xDF;
+
+	// Row offset by the code's column block, and its correction.
+	struct RowOffset {
+		int code;
+		int offset[3];
+		int correction;
+	};
+	static const RowOffset kRows[] = {
+		{ 0x3F, { 0x01, 0x1F, 0x6F }, 0 },
+		{ 0x5F, { 0x11, 0x2F, 0x7F }, 0 },
+		{ 0x7F, { 0x09, 0x3F, 0x8F }, -1 },
+		{ 0x9F, { 0x02, 0x20, 0x70 }, 1 },
+		{ 0xBF, { 0x12, 0x30, 0x80 }, 1 },
+		{ 0xDF, { 0x0A, 0x40, 0x90 }, 1 }
+	};
+	for (const RowOffset &row : kRows) {
+		if (row.code != code)
+			continue;
+		const int index = (base + row.offset[cr]) * 32 + (s - code) + row.correction;
+		debug(6, "Kanji: %c%c f 0x%x s 0x%x base 0x%x c %d p %d chunk %d cr %d index %d", f, s, f, s, base, code,
+		      row.offset[cr], s - code, cr, index);
+		return index;
+	}
+	debug(4, "Invalid Char! f %x s %x base %x c %d p %d", f, s, base, code, 0);
+	return 0;
+}
+
+void Screen::drawCharSJIS(uint16 c, int x, int y) {
+	enum { kCell = 18, kGlyph = 16 };
+	const uint8 glyphColour = _textColorsMap[1];
+	const uint8 outlineColour = _textColorsMap[0];
+	const bool outline = outlineColour != kOverlayTransparent;
+	if (_curPage == 0 || _curPage == 1)
+		addDirtyRect(x, y, 9, 9);
+	uint8 *overlay = overlayOf(_curPage);
+	if (!overlay) {
+		warning("trying to draw SJIS char on unsupported page %d", _curPage);
+		return;
+	}
+	// The glyph's 16 lines as 24-bit rows, the leftmost pixel at bit 23.
+	uint32 glyph[kCell] = { 0 };
+	const uint32 at = (uint32)sjisRomIndex(c) * 32;
+	if (_sjisFontData && at + 32 <= _sjisFontSize)
+		for (int line = 0; line < kGlyph; ++line)
+			glyph[line] = (uint32)((_sjisFontData[at + 2 * line] << 8) | _sjisFontData[at + 2 * line + 1]) << 8;
+
+	uint8 cell[kCell * kCell];
+	memset(cell, kOverlayTransparent, sizeof(cell));
+	int shift = 0;
+	if (outline) {
+		uint32 mask[kCell] = { 0 };
+		for (int line = 0; line < kGlyph; ++line)
+			for (int k = 0; k < 3; ++k)
+				mask[line + k] |= glyph[line];
+		for (int line = 0; line < kCell; ++line) {
+			mask[line] |= mask[line] >> 1;
+			mask[line] |= mask[line] >> 1;
+		}
+		for (int line = 0; line + 1 < kCell; ++line)
+			mask[line + 1] &= ~(glyph[line] >> 1);
+		for (int line = 0; line < kCell; ++line)
+			for (int col = 0; col < kCell; ++col)
+				if (mask[line] & (0x800000u >> col))
+					cell[line * kCell + col] = outlineColour;
+		shift = 1;
+	}
+	for (int line = 0; line < kGlyph; ++line)
+		for (int col = 0; col < kGlyph; ++col)
+			if (glyph[line] & (0x800000u >> col))
+				cell[(line + shift) * kCell + col + shift] = glyphColour;
+	for (int line = 0; line < kCell; ++line) {
+		const int oy = 2 * y + line;
+		if (oy < 0 || oy >= SCREEN_OVL_H)
+			continue;
+		for (int col = 0; col < kCell; ++col) {
+			const int ox = 2 * x + col;
+			const uint8 pixel = cell[line * kCell + col];
+			if (ox >= 0 && ox < SCREEN_OVL_W && pixel != kOverlayTransparent)
+				overlay[oy * SCREEN_OVL_W + ox] = pixel;
+		}
+	}
+}
+
 void Screen::printText(const char *str, int x, int y, uint8 color1, uint8 color2) {
 	if (isAmiga())
 		return;
@@ -200,6 +306,13 @@ void Screen::printText(const char *str, int x, int y, uint8 color1, uint8 color2
 			y += lineHeight + _charOffset;
 			if (y >= SCREEN_H)
 				break;
+		}
+		if (_useSJIS && c >= 0x80 && p[1]) {
+			drawCharSJIS((uint16)(c | (p[1] << 8)), x, y);
+			++p;
+			x += 9;
+			lineHeight = 9;
+			continue;
 		}
 		drawChar(c, x, y);
 		x += charWidth;

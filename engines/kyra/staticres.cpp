@@ -522,6 +522,10 @@ static void copyStaticTable(StaticResource *tables, const Row *rows, int count, 
 	tables->unloadId(id);
 }
 
+Room *KyraEngine::room(int index) {
+	return index >= 0 && index < _roomTableSize ? &_roomTable[index] : 0;
+}
+
 void KyraEngine::initStaticResource() {
 	// Every table is read once here so that a missing or broken one shows
 	// at start-up; the engine keeps copies of the two it changes.

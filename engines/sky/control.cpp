@@ -718,6 +718,8 @@ const uint32 kAutosaveText = 0xFFFF;
 const char *const kAutosaveLabel = "Restore Autosave";
 const uint8 kLabelColour = 255;
 const uint16 kLabelX = 15, kLabelY = 137;
+// The label stands right of the pointer and above it.
+const int kLabelOffsetX = 12, kLabelRaise = 16;
 
 // Sprite files from kFirstPanelFile; 9 (the picture under the text and
 // speech cross) only from the CD release 368 on.
@@ -805,7 +807,9 @@ const uint32 kFrameOff = 0, kFrameOn = 2;
 
 // The yes/no box: question, and where the two answers are.
 const uint8 kQuestionColour = 37;
-const uint16 kQuestionX = 62;
+// The question is centred in 28 rows from y 54, 8 pixels narrower than the
+// box.
+const uint16 kQuestionX = 62, kQuestionY = 54, kQuestionRows = 28, kQuestionMargin = 8;
 struct AnswerArea {
 	uint16 left, right;
 	bool yes;
@@ -819,6 +823,8 @@ const uint16 kListX = 38, kListY = 32, kLineHeight = 12, kBarRows = 11;
 const uint16 kListRight = 222, kListBottom = 139;
 const uint8 kSlotColour = 37, kSelectedColour = 0;
 const uint16 kCursorGap = 39;
+// The other key code that counts as Enter.
+const uint8 kOtherEnterKey = 15;
 const uint16 kPrefixLength = 5;
 const uint16 kWidestName = 173;
 const char kNameCharacters[] = " ,().='-&+!?\"";
@@ -861,7 +867,7 @@ const uint16 kPanelFont = 2, kGameFont = 0;
 
 } // End of anonymous namespace
 
-const Control::ClickRoutine Control::kClickRoutines[] = {
+const Control::ClickRoutine Control::kClickRoutines[kRoutineCount] = {
 	&Control::noAction,            // DO_NOTHING
 	&Control::openRestorePanel,    // REST_GAME_PANEL
 	&Control::openSavePanel,       // SAVE_GAME_PANEL
@@ -971,8 +977,17 @@ void Control::closePanelScreen() {
 	_screen->setCompactPalette(SkyEngine::_state.paletteId);
 	tearDownPanel();
 	_mouse->setPointerSprite((uint16)_savedPointer, 0, 0);
-	if (_savedFont < Text::kFontCount)
-		_text->selectFont(_savedFont);
+	restoreFont();
+}
+
+// The font from before the panel; a restored game may name one that does
+// not exist.
+void Control::restoreFont() {
+	if (_savedFont >= Text::kFontCount) {
+		warning("The saved game's font %u does not exist: font 0 instead", _savedFont);
+		_savedFont = 0;
+	}
+	_text->selectFont(_savedFont);
 }
 
 void Control::runControlPanel() {
@@ -1286,8 +1301,8 @@ void Control::showButtonLabel(ConResource *button) {
 		_pointerLabel->setSprite(label.sprite, label.spriteSize);
 		_curButtonText = button->_text;
 	}
-	_pointerLabel->_x = (uint16)(_mouse->pointerX() + 12);
-	_pointerLabel->_y = (uint16)MAX(0, (int)_mouse->pointerY() - 16);
+	_pointerLabel->_x = (uint16)(_mouse->pointerX() + kLabelOffsetX);
+	_pointerLabel->_y = (uint16)MAX(0, (int)_mouse->pointerY() - kLabelRaise);
 }
 
 bool Control::askYesNo(const char *question) {
@@ -1296,10 +1311,11 @@ bool Control::askYesNo(const char *question) {
 	uint16 boxWidth, boxHeight;
 	box->frame(0, boxWidth, boxHeight);
 	Text::DisplayedText text = { 0, 0, 0, 0 };
-	if (question && boxWidth > 8 + kLabelWidth / 8) {
-		text = _text->renderText(question, 0, true, (uint16)(boxWidth - 8), kQuestionColour);
+	if (question && boxWidth > kQuestionMargin) {
+		text = _text->renderText(question, 0, true, (uint16)(boxWidth - kQuestionMargin), kQuestionColour);
 		const DataFileHeader h = DataFileHeader::read(text.sprite);
-		TextResource line(text.sprite, text.spriteSize, kQuestionX, (uint16)((28 - h.height) / 2 + 54), _system, _screenBuf);
+		const uint16 y = (uint16)((kQuestionRows - h.height) / 2 + kQuestionY);
+		TextResource line(text.sprite, text.spriteSize, kQuestionX, y, _system, _screenBuf);
 		line.paint(true);
 	}
 	bool answer = false;
@@ -1394,7 +1410,7 @@ uint16 Control::saveRestorePanel(bool allowSave) {
 			result = CANCEL_PRESSED;
 			break;
 		}
-		if (_keyPressed == Common::KEYCODE_RETURN || _keyPressed == 15) {
+		if (_keyPressed == Common::KEYCODE_RETURN || _keyPressed == kOtherEnterKey) {
 			result = handleClick(buttons[0]);
 			if (result == GAME_SAVED)
 				writeSlotNames(names);
@@ -1587,8 +1603,8 @@ uint16 Control::restoreSlotDirect(uint32 slot) {
 	}
 	if (_mouse)
 		_mouse->setPointerSprite((uint16)_savedPointer, 0, 0);
-	if (_text && _savedFont < Text::kFontCount)
-		_text->selectFont(_savedFont);
+	if (_text)
+		restoreFont();
 	tearDownPanel();
 	return result;
 }

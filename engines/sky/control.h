@@ -161,12 +161,14 @@ public:
 
 private:
 	typedef uint16 (Control::*ClickRoutine)(ConResource *button);
+	// By routine number (ConResource::_onClick).
 	static const ClickRoutine kClickRoutines[];
 
 	void setUpPanel();
 	void tearDownPanel();
 	void openPanelScreen();
 	void closePanelScreen();
+	void restoreFont();
 	uint16 panelPalette() const;
 	void drawMainPanel();
 	void drawCross();

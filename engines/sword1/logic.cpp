@@ -1,12 +1,16 @@
 #include "engines/sword1/logic.h"
 
 #include "common/debug.h"
+#include "gui/message.h"
 #include "engines/sword1/eventman.h"
+#include "engines/sword1/menu.h"
 #include "engines/sword1/mouse.h"
+#include "engines/sword1/music.h"
 #include "engines/sword1/objectman.h"
 #include "engines/sword1/resman.h"
 #include "engines/sword1/router.h"
 #include "engines/sword1/screen.h"
+#include "engines/sword1/sound.h"
 #include "engines/sword1/sword1.h"
 #include "engines/sword1/text.h"
 
@@ -44,6 +48,24 @@ const uint32 kDoorFixVar = 180, kDoorFixValue = 4;
 const uint32 kDoorObject = 0x190007, kDoorFloor = 0x190008;
 const int32 kDoorOpenAnim = 0x0A07002A, kDoorOpenSprite = 0x0A070029;
 const int32 kDoorClosedAnim = 0x0A07002C, kDoorClosedSprite = 0x0A07002B;
+
+// Two lines spoken without a talking animation get the one they lack.
+const int32 kLinesWithoutAnimation[] = { 0x3F0012, 0x3F0013 };
+const int32 kMissingTalkAnim = 0x0D010026, kMissingTalkSprite = 0x0D010025;
+
+// The speaker whose subtitle stands at the right of his mouse area in one
+// room, and the second character whose subtitle follows the player's rules
+// in another.
+const uint32 kRightSubtitleRoom = 79, kSecondWalkerRoom = 10;
+
+// Text positions, in room coordinates relative to the scroll: the view is
+// 640 x 400 from (128, 128).
+const int32 kTextLeft = 131, kTextRight = 764, kTextTop = 131, kTextBottom = 524;
+const int32 kCentreX = 448, kNarratorY = 528, kAboveHead = 20;
+const uint8 kSpeechClickGuard = 3;
+
+// A tune the scripts ask for that is not to be played.
+const int32 kIgnoredTune = 153;
 
 // One exchange whose question variable the scripts never reset.
 const int32 kRepeatedQuestionObject = 0x210001, kRepeatedQuestionText = 0x2100A8;
@@ -181,12 +203,15 @@ const Logic::ScriptOpEntry Logic::_scriptOps[] = {
 	{ "IT_PUSHWORDOFFSET", &Logic::it_pushWordOffset },
 };
 
-Logic::Logic(ObjectMan *pObjMan, ResMan *resMan, Screen *screen, Mouse *mouse)
-	: _pendingScript(0), _eventMan(0), _textMan(0), _voicePlaying(false), _lineOver(true), _subtitleUp(false),
-	  _objMan(pObjMan), _resMan(resMan), _screen(screen), _mouse(mouse), _router(new Router(pObjMan, resMan)) {
+Logic::Logic(ObjectMan *pObjMan, ResMan *resMan, Screen *screen, Mouse *mouse, Sound *sound, Music *music,
+             Menu *menu)
+	: _pendingScript(0), _clickGuard(0), _eventMan(0), _textMan(0), _voicePlaying(false), _lineOver(true), _subtitleUp(false),
+	  _objMan(pObjMan), _resMan(resMan), _screen(screen), _mouse(mouse), _sound(sound), _music(music),
+	  _menu(menu),
+	  _router(new Router(pObjMan, resMan)) {
 	if (_screen)
 		_screen->setTextMaker(0);
-	// In the order of the names above; 0: not available yet.
+	// In the order of the names above.
 	static const McodeFunction kBuilt[MCODE_COUNT] = {
 		&Logic::fnBackground, &Logic::fnForeground, &Logic::fnSort, &Logic::fnNoSprite, &Logic::fnMegaSet, &Logic::fnAnim,
 		&Logic::fnSetFrame, &Logic::fnFullAnim, &Logic::fnFullSetFrame, &Logic::fnFadeDown, &Logic::fnFadeUp,
@@ -195,17 +220,19 @@ Logic::Logic(ObjectMan *pObjMan, ResMan *resMan, Screen *screen, Mouse *mouse)
 		&Logic::fnPauseSeconds, &Logic::fnQuit, &Logic::fnKillId, &Logic::fnSuicide, &Logic::fnNewScript,
 		&Logic::fnSubScript, &Logic::fnRestartScript, &Logic::fnSetBookmark, &Logic::fnGotoBookmark, &Logic::fnSendSync,
 		&Logic::fnWaitSync, &Logic::cfnClickInteract, &Logic::cfnSetScript, &Logic::cfnPresetScript, &Logic::fnInteract,
-		&Logic::fnIssueEvent, &Logic::fnCheckForEvent, 0, 0, &Logic::fnTheyDo, &Logic::fnTheyDoWeWait, &Logic::fnWeWait,
-		&Logic::fnChangeSpeechText, &Logic::fnTalkError, &Logic::fnStartTalk, &Logic::fnCheckForTextLine,
-		&Logic::fnAddTalkWaitStatusBit, &Logic::fnRemoveTalkWaitStatusBit, &Logic::fnNoHuman, &Logic::fnAddHuman,
-		&Logic::fnBlankMouse, &Logic::fnNormalMouse, &Logic::fnLockMouse, &Logic::fnUnlockMouse, &Logic::fnSetMousePointer,
-		&Logic::fnSetMouseLuggage, &Logic::fnMouseOn, &Logic::fnMouseOff, 0, 0, 0, 0, 0, 0, &Logic::fnAddObject,
-		&Logic::fnRemoveObject, &Logic::fnEnterSection, &Logic::fnLeaveSection, &Logic::fnChangeFloor, &Logic::fnWalk,
-		&Logic::fnTurn, &Logic::fnStand, &Logic::fnStandAt, &Logic::fnFace, &Logic::fnFaceXy, &Logic::fnIsFacing,
-		&Logic::fnGetTo, &Logic::fnGetToError, &Logic::fnGetPos, &Logic::fnGetGamepadXy, 0, 0, 0, 0, &Logic::fnInnerSpace,
-		&Logic::fnRandom, &Logic::fnSetScreen, &Logic::fnPreload, &Logic::fnCheckCD, &Logic::fnRestartGame, 0,
-		&Logic::fnDeathScreen, &Logic::fnSetParallax, &Logic::fnTdebug, &Logic::fnRedFlash, &Logic::fnBlueFlash,
-		&Logic::fnYellow, &Logic::fnGreen, &Logic::fnPurple, &Logic::fnBlack,
+		&Logic::fnIssueEvent, &Logic::fnCheckForEvent, &Logic::fnWipeHands, &Logic::fnISpeak, &Logic::fnTheyDo,
+		&Logic::fnTheyDoWeWait, &Logic::fnWeWait, &Logic::fnChangeSpeechText, &Logic::fnTalkError, &Logic::fnStartTalk,
+		&Logic::fnCheckForTextLine, &Logic::fnAddTalkWaitStatusBit, &Logic::fnRemoveTalkWaitStatusBit, &Logic::fnNoHuman,
+		&Logic::fnAddHuman, &Logic::fnBlankMouse, &Logic::fnNormalMouse, &Logic::fnLockMouse, &Logic::fnUnlockMouse,
+		&Logic::fnSetMousePointer, &Logic::fnSetMouseLuggage, &Logic::fnMouseOn, &Logic::fnMouseOff, &Logic::fnChooser,
+		&Logic::fnEndChooser, &Logic::fnStartMenu, &Logic::fnEndMenu, &Logic::cfnReleaseMenu, &Logic::fnAddSubject,
+		&Logic::fnAddObject, &Logic::fnRemoveObject, &Logic::fnEnterSection, &Logic::fnLeaveSection, &Logic::fnChangeFloor,
+		&Logic::fnWalk, &Logic::fnTurn, &Logic::fnStand, &Logic::fnStandAt, &Logic::fnFace, &Logic::fnFaceXy,
+		&Logic::fnIsFacing, &Logic::fnGetTo, &Logic::fnGetToError, &Logic::fnGetPos, &Logic::fnGetGamepadXy,
+		&Logic::fnPlayFx, &Logic::fnStopFx, &Logic::fnPlayMusic, &Logic::fnStopMusic, &Logic::fnInnerSpace,
+		&Logic::fnRandom, &Logic::fnSetScreen, &Logic::fnPreload, &Logic::fnCheckCD, &Logic::fnRestartGame,
+		&Logic::fnQuitGame, &Logic::fnDeathScreen, &Logic::fnSetParallax, &Logic::fnTdebug, &Logic::fnRedFlash,
+		&Logic::fnBlueFlash, &Logic::fnYellow, &Logic::fnGreen, &Logic::fnPurple, &Logic::fnBlack,
 	};
 	memcpy(_mcodeTable, kBuilt, sizeof(_mcodeTable));
 }
@@ -661,10 +688,12 @@ void Logic::runObjectLogic(Compact *compact, int32 id) {
 		case LT_OPEN_CONVERSATION:
 			goOn = startTalkStep(compact);
 			break;
-		case LT_TALKING:
 		case LT_CHOOSER:
-			warning("Compact %d: logic type %d is not available", id, compact->logic);
-			goOn = 0;
+			_scriptVars[SV_RUNNING_OBJECT] = (uint32)id;
+			goOn = _menu ? _menu->chooserStep(compact) : 0;
+			break;
+		case LT_TALKING:
+			goOn = speechStep(compact);
 			break;
 		default:
 			error("Fatal error: compact %d's logic == %X!", id, compact->logic);
@@ -956,6 +985,8 @@ void Logic::enterRoom(uint16 room) {
 			_scriptVars[SV_PLAYER_MOVING] = 0;
 		}
 		SwordEngine::_state.restoredGame = 0;
+		if (_music)
+			_music->startMusic((int32)_scriptVars[SV_MUSIC_TUNE], 1);
 	} else {
 		player->screen = (int32)_scriptVars[SV_NEXT_ROOM];
 		fnStandAt(player, PLAYER_OBJECT, (int32)_scriptVars[SV_ENTRY_X], (int32)_scriptVars[SV_ENTRY_Y],
@@ -1145,7 +1176,10 @@ int Logic::fnSetPaletteToCut(Compact *, int32, int32, int32, int32, int32, int32
 }
 
 int Logic::fnPlaySequence(Compact *, int32, int32 sequence, int32, int32, int32, int32, int32) {
-	// No cut-scene player is made yet: a sequence without one is skipped.
+	// Every queued effect stops before a cut-scene. No cut-scene player is
+	// made yet: a sequence without one is skipped.
+	if (_sound)
+		_sound->closeRoom();
 	debug(1, "fnPlaySequence: sequence %d is skipped", sequence);
 	return CALL_GO_ON;
 }
@@ -1371,6 +1405,15 @@ int Logic::fnRestartGame(Compact *cpt, int32, int32, int32, int32, int32, int32,
 	return CALL_YIELD;
 }
 
+int Logic::fnQuitGame(Compact *cpt, int32 id, int32, int32, int32, int32, int32, int32) {
+	if (!SwordEngine::_state.isDemo)
+		error("fnQuitGame() called");
+	GUI::MessageDialog dialog("This is the end of the Broken Sword 1 Demo", "OK");
+	dialog.runModal();
+	SwordEngine::_state.mustQuit = true;
+	return fnQuit(cpt, id, 0, 0, 0, 0, 0, 0);
+}
+
 int Logic::fnDeathScreen(Compact *cpt, int32, int32, int32, int32, int32, int32, int32) {
 	SwordEngine::_state.panelMode = _scriptVars[kEndOfGameVar] == kEndOfGameValue ? PANEL_THE_END : PANEL_DEATH;
 	cpt->logic = LT_END_SCRIPT;
@@ -1526,6 +1569,206 @@ int Logic::fnIsFacing(Compact *cpt, int32, int32 object, int32, int32, int32, in
 		d = 8 - d;
 	_scriptVars[SV_RESULT] = (uint32)d;
 	return CALL_YIELD;
+}
+
+// --- Script functions: the bars -------------------------------------------------------
+
+int Logic::fnWipeHands(Compact *, int32, int32, int32, int32, int32, int32, int32) {
+	_scriptVars[SV_HELD_ITEM] = 0;
+	if (_mouse)
+		_mouse->setHeldIcon(0);
+	if (_menu)
+		_menu->refresh(MENU_TOP);
+	return CALL_GO_ON;
+}
+
+int Logic::fnChooser(Compact *cpt, int32, int32, int32, int32, int32, int32, int32) {
+	if (_menu)
+		_menu->fnChooser(cpt);
+	return CALL_YIELD;
+}
+
+int Logic::fnEndChooser(Compact *, int32, int32, int32, int32, int32, int32, int32) {
+	if (_menu)
+		_menu->fnEndChooser();
+	return CALL_GO_ON;
+}
+
+int Logic::fnStartMenu(Compact *, int32, int32, int32, int32, int32, int32, int32) {
+	if (_menu)
+		_menu->fnStartMenu();
+	return CALL_GO_ON;
+}
+
+int Logic::fnEndMenu(Compact *, int32, int32, int32, int32, int32, int32, int32) {
+	if (_menu)
+		_menu->fnEndMenu();
+	return CALL_GO_ON;
+}
+
+int Logic::cfnReleaseMenu(Compact *, int32, int32, int32, int32, int32, int32, int32) {
+	if (_menu)
+		_menu->cfnReleaseMenu();
+	return CALL_YIELD;
+}
+
+int Logic::fnAddSubject(Compact *, int32, int32 subject, int32, int32, int32, int32, int32) {
+	if (_menu)
+		_menu->fnAddSubject(subject);
+	return CALL_GO_ON;
+}
+
+// --- Speech ------------------------------------------------------------------------
+
+int Logic::speechStep(Compact *compact) {
+	if (_clickGuard)
+		_clickGuard--;
+	else if (_mouse && (_mouse->eventBits() & MOUSE_LEFT_DOWN))
+		_lineOver = true;
+	if (!_voicePlaying) {
+		if (compact->talkCycles == 0)
+			_lineOver = true;
+		else
+			compact->talkCycles--;
+	} else if (!_sound || _sound->voiceFinished()) {
+		_lineOver = true;
+	}
+	if (_lineOver) {
+		if (_voicePlaying && _sound)
+			_sound->stopSpeech();
+		compact->logic = LT_RUN_SCRIPT;
+		if (_subtitleUp) {
+			_textMan->freeTextSprite((uint8)(compact->talkTextId & 0xFF));
+			_objMan->fetchObject((uint32)compact->talkTextId)->status = 0;
+		}
+		_voicePlaying = _subtitleUp = false;
+	}
+	if (compact->animRes) {
+		compact->animStep++;
+		int32 x, y, frame;
+		uint32 frameCount;
+		animationFrame((uint32)compact->animRes, 0, x, y, frame, frameCount);
+		// The mouth moves while the voice is loud.
+		if (_lineOver || (uint32)compact->animStep >= frameCount || (_voicePlaying && !_sound->mouthOpenNow()))
+			compact->animStep = 0;
+		if (animationFrame((uint32)compact->animRes, compact->animStep, x, y, frame, frameCount)) {
+			if (!(compact->status & ST_SCALED)) {
+				compact->drawX = x;
+				compact->drawY = y;
+			}
+			compact->frame = frame;
+		}
+	}
+	return 0;
+}
+
+int Logic::fnISpeak(Compact *cpt, int32 id, int32 cdt, int32 textNo, int32 spr, int32, int32, int32) {
+	_clickGuard = kSpeechClickGuard;
+	for (int32 line : kLinesWithoutAnimation)
+		if (textNo == line && !cdt && !spr) {
+			cdt = kMissingTalkAnim;
+			spr = kMissingTalkSprite;
+		}
+	cpt->logic = LT_TALKING;
+	if (cdt && !spr) {
+		int32 anim = 0, sprite = 0;
+		cpt->animRes = 0;
+		if (talkTableEntry((uint32)cdt, cpt->dir, anim, sprite)) {
+			cpt->animRes = anim;
+			if (anim)
+				cpt->resource = sprite;
+		}
+	} else {
+		cpt->animRes = cdt;
+		if (cdt)
+			cpt->resource = spr;
+	}
+	cpt->animStep = 0;
+	if (cpt->animRes) {
+		if (!cpt->resource)
+			error("ID %d: Can't run anim with cdt=%d, spr=%d", id, cdt, spr);
+		bool offsetX, offsetY;
+		firstFrameOffsets((uint32)cpt->resource, offsetX, offsetY);
+		// Speech counts a sprite as boxed only with both offsets.
+		if (offsetX && offsetY) {
+			cpt->status |= ST_SCALED;
+			cpt->drawX = cpt->posX;
+			cpt->drawY = cpt->posY;
+		} else {
+			cpt->status &= ~ST_SCALED;
+		}
+	}
+	_voicePlaying = _sound && _sound->startSpeech((uint16)(textNo >> 16), (uint16)(textNo & 0xFFFF));
+	_lineOver = false;
+	if (!SwordEngine::_state.showText && _voicePlaying)
+		return CALL_YIELD;
+
+	_subtitleUp = true;
+	const char *text = _objMan->lockText((uint32)textNo);
+	cpt->talkCycles = (int32)strlen(text) + 5;
+	const uint32 textCptId = _textMan->lowTextManager((const uint8 *)text, cpt->talkWidth, (uint8)cpt->talkColour);
+	_objMan->dropTextLine((uint32)textNo);
+	Compact *textCpt = _objMan->fetchObject(textCptId);
+	textCpt->target = (int32)textCptId;
+	textCpt->screen = cpt->screen;
+	cpt->talkTextId = (int32)textCptId;
+
+	const FrameHeader *frame = _textMan->spriteOf(textCptId & 0xFF);
+	const int16 width = frame ? (int16)_resMan->frameWidth(frame) : 0;
+	const int16 height = frame ? (int16)_resMan->frameHeight(frame) : 0;
+	const int16 scrollX = (int16)_scriptVars[SV_SCROLL_X], scrollY = (int16)_scriptVars[SV_SCROLL_Y];
+	const bool playerRules =
+	    id == PLAYER_OBJECT || (id == SECOND_WALKER && _scriptVars[SV_ROOM] == kSecondWalkerRoom);
+	int16 x, y;
+	if (playerRules && !cpt->animRes) {
+		x = (int16)(scrollX + kCentreX - width / 2);
+		y = (int16)(scrollY + kNarratorY);
+	} else {
+		if (id == PLAYER_OBJECT && _scriptVars[SV_ROOM] == kRightSubtitleRoom)
+			x = (int16)cpt->hotRight;
+		else
+			x = (int16)((cpt->hotLeft + cpt->hotRight) / 2 - width / 2);
+		y = (int16)(cpt->hotTop - height - kAboveHead);
+	}
+	if (x < scrollX + kTextLeft)
+		x = (int16)(scrollX + kTextLeft);
+	else if (x > scrollX + kTextRight - width)
+		x = (int16)(scrollX + kTextRight - width);
+	if (y < scrollY + kTextTop)
+		y = (int16)(scrollY + kTextTop);
+	else if (y > scrollY + kTextBottom - height)
+		y = (int16)(scrollY + kTextBottom - height);
+	textCpt->posX = textCpt->drawX = x;
+	textCpt->posY = textCpt->drawY = y;
+	return CALL_YIELD;
+}
+
+int Logic::fnPlayFx(Compact *, int32, int32 fxNo, int32, int32, int32, int32, int32) {
+	_scriptVars[SV_RESULT] = _sound && _sound->queueFx((uint32)fxNo) ? 1 : 0;
+	return CALL_GO_ON;
+}
+
+int Logic::fnStopFx(Compact *, int32, int32 fxNo, int32, int32, int32, int32, int32) {
+	if (_sound)
+		_sound->fnStopFx(fxNo);
+	return CALL_GO_ON;
+}
+
+int Logic::fnPlayMusic(Compact *, int32, int32 tune, int32 loop, int32, int32, int32, int32) {
+	if (tune == kIgnoredTune)
+		return CALL_GO_ON;
+	// A looping tune comes back with a restored game.
+	_scriptVars[SV_MUSIC_TUNE] = loop == 1 ? (uint32)tune : 0;
+	if (_music)
+		_music->startMusic(tune, loop);
+	return CALL_GO_ON;
+}
+
+int Logic::fnStopMusic(Compact *, int32, int32, int32, int32, int32, int32, int32) {
+	_scriptVars[SV_MUSIC_TUNE] = 0;
+	if (_music)
+		_music->fadeDown();
+	return CALL_GO_ON;
 }
 
 } // End of namespace Sword1

@@ -8,9 +8,12 @@
 namespace Sword1 {
 
 class EventManager;
+class Menu;
 class Mouse;
+class Music;
 class Router;
 class Screen;
+class Sound;
 class Text;
 class ObjectMan;
 class ResMan;
@@ -88,7 +91,7 @@ class Logic {
 public:
 	// The screen and the mouse may be null where only scripts run (no room
 	// is drawn, no pointer shown).
-	Logic(ObjectMan *pObjMan, ResMan *resMan, Screen *screen, Mouse *mouse);
+	Logic(ObjectMan *pObjMan, ResMan *resMan, Screen *screen, Mouse *mouse, Sound *sound, Music *music, Menu *menu);
 	~Logic();
 
 	// The state of a new game: its script variables, a new event list, a
@@ -117,6 +120,7 @@ public:
 	int animStep(Compact *compact);
 	int waitTalkStep(Compact *compact);
 	int startTalkStep(Compact *compact);
+	int speechStep(Compact *compact);
 
 	int runScriptCode(Compact *compact, int32 id, const byte *module, int32 scriptBase, int32 scriptNum);
 	int runScriptStack(Compact *compact, int32 id);
@@ -182,6 +186,12 @@ public:
 	int fnRemoveTalkWaitStatusBit(Compact *cpt, int32 id, int32 a, int32 b, int32 c, int32 d, int32 e, int32 f);
 	int fnMouseOn(Compact *cpt, int32 id, int32 a, int32 b, int32 c, int32 d, int32 e, int32 f);
 	int fnMouseOff(Compact *cpt, int32 id, int32 a, int32 b, int32 c, int32 d, int32 e, int32 f);
+	// Speech and effects.
+	int fnISpeak(Compact *cpt, int32 id, int32 a, int32 b, int32 c, int32 d, int32 e, int32 f);
+	int fnPlayFx(Compact *cpt, int32 id, int32 a, int32 b, int32 c, int32 d, int32 e, int32 f);
+	int fnStopFx(Compact *cpt, int32 id, int32 a, int32 b, int32 c, int32 d, int32 e, int32 f);
+	int fnPlayMusic(Compact *cpt, int32 id, int32 a, int32 b, int32 c, int32 d, int32 e, int32 f);
+	int fnStopMusic(Compact *cpt, int32 id, int32 a, int32 b, int32 c, int32 d, int32 e, int32 f);
 	// The pointer.
 	int fnNoHuman(Compact *cpt, int32 id, int32 a, int32 b, int32 c, int32 d, int32 e, int32 f);
 	int fnAddHuman(Compact *cpt, int32 id, int32 a, int32 b, int32 c, int32 d, int32 e, int32 f);
@@ -191,6 +201,14 @@ public:
 	int fnUnlockMouse(Compact *cpt, int32 id, int32 a, int32 b, int32 c, int32 d, int32 e, int32 f);
 	int fnSetMousePointer(Compact *cpt, int32 id, int32 a, int32 b, int32 c, int32 d, int32 e, int32 f);
 	int fnSetMouseLuggage(Compact *cpt, int32 id, int32 a, int32 b, int32 c, int32 d, int32 e, int32 f);
+	// The bars.
+	int fnWipeHands(Compact *cpt, int32 id, int32 a, int32 b, int32 c, int32 d, int32 e, int32 f);
+	int fnChooser(Compact *cpt, int32 id, int32 a, int32 b, int32 c, int32 d, int32 e, int32 f);
+	int fnEndChooser(Compact *cpt, int32 id, int32 a, int32 b, int32 c, int32 d, int32 e, int32 f);
+	int fnStartMenu(Compact *cpt, int32 id, int32 a, int32 b, int32 c, int32 d, int32 e, int32 f);
+	int fnEndMenu(Compact *cpt, int32 id, int32 a, int32 b, int32 c, int32 d, int32 e, int32 f);
+	int cfnReleaseMenu(Compact *cpt, int32 id, int32 a, int32 b, int32 c, int32 d, int32 e, int32 f);
+	int fnAddSubject(Compact *cpt, int32 id, int32 a, int32 b, int32 c, int32 d, int32 e, int32 f);
 	// Inventory flags.
 	int fnAddObject(Compact *cpt, int32 id, int32 a, int32 b, int32 c, int32 d, int32 e, int32 f);
 	int fnRemoveObject(Compact *cpt, int32 id, int32 a, int32 b, int32 c, int32 d, int32 e, int32 f);
@@ -213,6 +231,7 @@ public:
 	int fnSetScreen(Compact *cpt, int32 id, int32 a, int32 b, int32 c, int32 d, int32 e, int32 f);
 	int fnPreload(Compact *cpt, int32 id, int32 a, int32 b, int32 c, int32 d, int32 e, int32 f);
 	int fnCheckCD(Compact *cpt, int32 id, int32 a, int32 b, int32 c, int32 d, int32 e, int32 f);
+	int fnQuitGame(Compact *cpt, int32 id, int32 a, int32 b, int32 c, int32 d, int32 e, int32 f);
 	int fnRestartGame(Compact *cpt, int32 id, int32 a, int32 b, int32 c, int32 d, int32 e, int32 f);
 	int fnDeathScreen(Compact *cpt, int32 id, int32 a, int32 b, int32 c, int32 d, int32 e, int32 f);
 	int fnSetParallax(Compact *cpt, int32 id, int32 a, int32 b, int32 c, int32 d, int32 e, int32 f);
@@ -225,6 +244,8 @@ public:
 	int fnBlack(Compact *cpt, int32 id, int32 a, int32 b, int32 c, int32 d, int32 e, int32 f);
 
 	int32 _pendingScript;
+	// Cycles in which a click does not end the line being spoken.
+	uint8 _clickGuard;
 	EventManager *_eventMan;
 	Text *_textMan;
 	bool _voicePlaying, _lineOver, _subtitleUp;
@@ -310,6 +331,9 @@ private:
 	ResMan *_resMan;
 	Screen *_screen;
 	Mouse *_mouse;
+	Sound *_sound;
+	Music *_music;
+	Menu *_menu;
 	Router *_router;
 	Common::RandomSource _rnd;
 	McodeFunction _mcodeTable[MCODE_COUNT];

@@ -4,6 +4,7 @@
 #include "common/system.h"
 #include "graphics/cursorman.h"
 #include "engines/sword1/logic.h"
+#include "engines/sword1/menu.h"
 #include "engines/sword1/object.h"
 #include "engines/sword1/objectman.h"
 #include "engines/sword1/resman.h"
@@ -29,9 +30,8 @@ enum {
 };
 
 // Scripts of the global section the pointer runs: the default mouse-off
-// script, every item's use script, and the player's look at an item.
+// script and the player's look at an item.
 const int32 kDefaultGetOffScript = 6;
-const int32 kItemUseScript = 0x19;
 const int32 kLookAtItemScript = 24;
 
 uint16 readLE16(const byte *p) {
@@ -41,7 +41,7 @@ uint16 readLE16(const byte *p) {
 } // End of anonymous namespace
 
 Mouse::Mouse(OSystem *system, ResMan *resMan, ObjectMan *objMan)
-	: _system(system), _resMan(resMan), _objMan(objMan), _logic(0), _mouseX(0), _mouseY(0), _currentPtrId(0),
+	: _system(system), _resMan(resMan), _objMan(objMan), _logic(0), _menu(0), _mouseX(0), _mouseY(0), _currentPtrId(0),
 	  _currentLuggageId(0), _frame(0), _currentPtr(0), _numObjs(0), _lastState(0), _state(0), _getOff(0),
 	  _inTopMenu(false), _mouseOverride(false), _pointersOpen(false), _savedPointer(0) {
 	memset(_objList, 0, sizeof(_objList));
@@ -107,15 +107,22 @@ void Mouse::engine(uint16 x, uint16 y, uint16 eventFlags) {
 
 	bool inMenu = false;
 	if (vars[SV_TOP_BAR_OFF] == 0 && y < MENU_TOP_ROWS) {
-		// The object bar itself opens and closes with the menu.
-		if (!_inTopMenu)
+		if (!_inTopMenu) {
+			if (!vars[SV_HELD_ITEM] && _menu)
+				_menu->fnStartMenu();
 			selectPointer(MSE_POINTER, 0);
+		}
+		if (_menu)
+			_menu->watchTopBar();
 		_inTopMenu = true;
 		inMenu = true;
 		vars[SV_POINTER_X] = x + vars[SV_SCROLL_X] + ROOM_OFFSET_X;
 		vars[SV_POINTER_Y] = y + vars[SV_SCROLL_Y] + ROOM_OFFSET_Y;
 		vars[SV_HOVER_OBJECT] = 0;
 	} else if (_inTopMenu && (y >= MENU_TOP_ROWS || vars[SV_TOP_BAR_OFF])) {
+		// An item held stays in the open bar, to be used on another.
+		if (_menu && (!vars[SV_HELD_ITEM] || vars[SV_TOP_BAR_OFF]))
+			_menu->fnEndMenu();
 		_inTopMenu = false;
 	}
 
@@ -150,8 +157,8 @@ void Mouse::engine(uint16 x, uint16 y, uint16 eventFlags) {
 
 	if (_state & MOUSE_DOWN_BITS) {
 		if (_inTopMenu) {
-			if (vars[SV_USED_WITH])
-				_logic->runPointerScript(0, kItemUseScript);
+			if (vars[SV_USED_WITH] && vars[SV_USED_WITH] <= TOTAL_pockets)
+				_logic->runPointerScript(0, (int32)Menu::_objectDefs[vars[SV_USED_WITH]].useScript);
 			if (vars[SV_LOOKING_AT_ITEM])
 				_logic->cfnPresetScript(0, -1, PLAYER_OBJECT, kLookAtItemScript, 0, 0, 0, 0);
 		}

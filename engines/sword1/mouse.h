@@ -8,6 +8,7 @@ class OSystem;
 namespace Sword1 {
 
 class Logic;
+class Menu;
 class ObjectMan;
 class ResMan;
 struct Compact;
@@ -29,7 +30,10 @@ public:
 	Mouse(OSystem *system, ResMan *resMan, ObjectMan *objMan);
 	~Mouse();
 
-	void enableInput(Logic *logic) { _logic = logic; }
+	void enableInput(Logic *logic, Menu *menu) {
+		_logic = logic;
+		_menu = menu;
+	}
 	void initialize();
 	void addHotSpot(uint32 id, Compact *compact);
 	void engine(uint16 x, uint16 y, uint16 eventFlags);
@@ -71,6 +75,7 @@ private:
 	ResMan *_resMan;
 	ObjectMan *_objMan;
 	Logic *_logic;
+	Menu *_menu;
 	MouseObj _objList[MAX_MOUSE];
 	uint16 _mouseX, _mouseY;
 	uint32 _currentPtrId, _currentLuggageId, _frame;

@@ -29,7 +29,9 @@ enum {
 	// Turning steps: frames added to the last step before a turn one way or
 	// the other.
 	TURN_STEP_LEFT = 104,
-	TURN_STEP_RIGHT = 200
+	TURN_STEP_RIGHT = 200,
+	MAX_ADVANCE = 4096,
+	MAX_SCALE = 1 << 24
 };
 
 // The player's starting and stopping frames when walking right or left.
@@ -90,7 +92,9 @@ int32 Router::targetDirection(int32 x1, int32 y1, int32 x2, int32 y2) {
 }
 
 int32 Router::scaleAt(int32 y) const {
-	return _scaleA * y + _scaleB;
+	// Scales beyond 256 times full size are no floor's.
+	const int64 scale = (int64)_scaleA * y + _scaleB;
+	return (int32)CLIP<int64>(scale, -MAX_SCALE, MAX_SCALE);
 }
 
 bool Router::isWalker() const {
@@ -220,6 +224,11 @@ bool Router::loadWalkData(Compact *mega) {
 			for (int i = 0; i < NO_DIRECTIONS; i++, p += 4)
 				_modY[i] = (int32)READ_LE_UINT32(p);
 			walkRead = true;
+			// A step or an advance longer than a room is no walk set's.
+			for (uint32 i = 0; i < frames; i++)
+				walkRead &= abs(_dx[i]) <= MAX_ADVANCE && abs(_dy[i]) <= MAX_ADVANCE;
+			for (int i = 0; i < NO_DIRECTIONS; i++)
+				walkRead &= abs(_modX[i]) <= MAX_ADVANCE && abs(_modY[i]) <= MAX_ADVANCE;
 		}
 	}
 	_resMan->release(walkId);
@@ -690,7 +699,7 @@ bool Router::solidWalkAnimator() {
 	legs.lastDir = firstDir;
 	int32 lastStepAt = -1;
 	const int32 perDirection = _nWalkFrames + _nTurnFrames + 1;
-	int64 fx = (int64)x << 16, fy = (int64)y << 16;
+	int64 fx = (int64)x * 65536, fy = (int64)y * 65536;
 	for (int32 leg = 1; leg < _modularLength; leg++) {
 		PathData &end = _modularPath[leg];
 		if (!end.num)
@@ -773,7 +782,7 @@ void Router::slidyWalkAnimator() {
 
 	LegState legs;
 	const int32 perDirection = _nWalkFrames + _nTurnFrames + 1;
-	int64 fx = (int64)x << 16, fy = (int64)y << 16;
+	int64 fx = (int64)x * 65536, fy = (int64)y * 65536;
 	for (int32 leg = 1; leg < _modularLength; leg++) {
 		const PathData &end = _modularPath[leg];
 		if (!end.num)
@@ -810,13 +819,13 @@ void Router::slidyWalkAnimator() {
 		}
 		const int32 n = _walkLength - legStart;
 		if (n > 0) {
-			const int32 errorX = end.x - _walk[_walkLength - 1].x, errorY = end.y - _walk[_walkLength - 1].y;
+			const int64 errorX = (int64)end.x - _walk[_walkLength - 1].x, errorY = (int64)end.y - _walk[_walkLength - 1].y;
 			for (int32 k = 1; k <= n; k++) {
-				_walk[legStart + k - 1].x += errorX * k / n;
-				_walk[legStart + k - 1].y += errorY * k / n;
+				_walk[legStart + k - 1].x += (int32)(errorX * k / n);
+				_walk[legStart + k - 1].y += (int32)(errorY * k / n);
 			}
-			fx = (int64)end.x << 16;
-			fy = (int64)end.y << 16;
+			fx = (int64)end.x * 65536;
+			fy = (int64)end.y * 65536;
 		}
 		finishLeg(legs, legStart, dir, steps > 0);
 	}

@@ -8,11 +8,15 @@
 #include "common/file.h"
 #include "common/fs.h"
 #include "common/system.h"
+#include "engines/sword1/control.h"
 #include "engines/sword1/logic.h"
+#include "engines/sword1/menu.h"
 #include "engines/sword1/mouse.h"
+#include "engines/sword1/music.h"
 #include "engines/sword1/objectman.h"
 #include "engines/sword1/resman.h"
 #include "engines/sword1/screen.h"
+#include "engines/sword1/sound.h"
 #include "sound/mixer.h"
 
 #include <string.h>
@@ -187,7 +191,7 @@ EnginePluginRecord *registerPlugin() {
 
 SwordEngine::SwordEngine(OSystem *syst)
 	: Engine(syst), _variantFlags(0), _buttonEdges(0), _lastKey(0), _musicVolume(0), _speechVolume(0),
-	  _sfxVolume(0), _resMan(0), _objectMan(0), _mouse(0), _screen(0), _logic(0) {
+	  _sfxVolume(0), _resMan(0), _objectMan(0), _mouse(0), _screen(0), _music(0), _sound(0), _menu(0), _logic(0), _control(0) {
 	_pointerPos[0] = _pointerPos[1] = 0;
 	if (ConfMan.get("gameid").equalsIgnoreCase("sword1demo"))
 		_variantFlags = GF_DEMO;
@@ -198,7 +202,11 @@ SwordEngine::SwordEngine(OSystem *syst)
 }
 
 SwordEngine::~SwordEngine() {
+	delete _control;
 	delete _logic;
+	delete _menu;
+	delete _sound;
+	delete _music;
 	delete _screen;
 	delete _mouse;
 	delete _objectMan;
@@ -226,12 +234,18 @@ int SwordEngine::init() {
 	}
 	_mouse = new Mouse(_system, _resMan, _objectMan);
 	_screen = new Screen(_system, _resMan, _objectMan);
-	_logic = new Logic(_objectMan, _resMan, _screen, _mouse);
-	_mouse->enableInput(_logic);
+	_music = new Music(_mixer);
+	_sound = new Sound("", _mixer, _resMan);
+	_menu = new Menu(_screen, _mouse);
+	_logic = new Logic(_objectMan, _resMan, _screen, _mouse, _sound, _music, _menu);
+	_mouse->enableInput(_logic, _menu);
 
 	_musicVolume = volumeSetting("music_volume");
 	_speechVolume = volumeSetting("speech_volume");
 	_sfxVolume = volumeSetting("sfx_volume");
+	_music->setVolume((uint8)_musicVolume, (uint8)_musicVolume);
+	_sound->_speechVolumeLeft = _sound->_speechVolumeRight = (uint8)_speechVolume;
+	_sound->_fxVolumeLeft = _sound->_fxVolumeRight = (uint8)_sfxVolume;
 
 	_state.mustQuit = false;
 	_state.panelMode = PANEL_NEW_GAME;
@@ -250,16 +264,20 @@ int SwordEngine::init() {
 	_logic->initialize();
 	_objectMan->initialize();
 	_mouse->initialize();
+	_control = new Control(_saveFileManager, _resMan, _objectMan, _system, _mouse, _sound, _music);
 	return 0;
 }
 
 int SwordEngine::go() {
 	const uint16 bootParam = (uint16)ConfMan.getInt("boot_param");
+	const int slot = ConfMan.getInt("save_slot");
 	if (bootParam) {
 		_logic->startAtPosition(bootParam);
+	} else if (slot > 0 && _control->readSaveFile((uint8)(slot - 1))) {
+		_control->applyRestoredGame();
 	} else {
-		if (ConfMan.getInt("save_slot") > 0)
-			warning("Saved games cannot be restored yet: a new game starts");
+		// The panel that offers the saved games at the start is not made
+		// yet: a new game starts.
 		_logic->startAtPosition(kNewGamePosition);
 	}
 	_state.panelMode = PANEL_NORMAL;
@@ -286,6 +304,7 @@ int SwordEngine::roomLoop() {
 		const uint16 room = (uint16)vars[SV_NEXT_ROOM];
 		_screen->openRoom(room);
 		_logic->enterRoom(room);
+		_sound->openRoom();
 		vars[SV_ROOM] = vars[SV_NEXT_ROOM];
 
 		do {
@@ -294,6 +313,9 @@ int SwordEngine::roomLoop() {
 			_logic->setScrollTarget();
 			_screen->draw();
 			_mouse->animate();
+			_sound->update();
+			_menu->refresh(MENU_TOP);
+			_menu->refresh(MENU_BOT);
 
 			bool scrolled = false;
 			if (_system->getMillis() - frameStart <= FRAME_MS - 1) {
@@ -334,6 +356,7 @@ int SwordEngine::roomLoop() {
 				pollAndWait((int32)(t - _system->getMillis()));
 			}
 		}
+		_sound->closeRoom();
 		_screen->closeRoom();
 		_objectMan->releaseSection((int)vars[SV_ROOM]);
 		if (result)
@@ -360,6 +383,11 @@ void SwordEngine::selectCd() {
 		if (_state.currentCd == 0)
 			_state.currentCd = 1;
 	} else if (need != _state.currentCd) {
+		// The other CD's speech cluster is opened on entering the room.
+		if (_state.fromCd) {
+			_music->startMusic(0, 0);
+			_sound->closeVoiceFiles();
+		}
 		_state.currentCd = need;
 	}
 }

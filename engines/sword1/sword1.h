@@ -8,11 +8,15 @@ struct EnginePluginRecord;
 
 namespace Sword1 {
 
+class Control;
 class Logic;
+class Menu;
 class Mouse;
+class Music;
 class ObjectMan;
 class ResMan;
 class Screen;
+class Sound;
 
 enum PanelMode {
 	PANEL_NORMAL = 0,
@@ -90,7 +94,11 @@ public:
 	ObjectMan *_objectMan;
 	Mouse *_mouse;
 	Screen *_screen;
+	Music *_music;
+	Sound *_sound;
+	Menu *_menu;
 	Logic *_logic;
+	Control *_control;
 
 	// The rooms one after another until the game ends (0), a saved game
 	// was restored (1) or the game restarts (2).

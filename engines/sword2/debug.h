@@ -18,6 +18,12 @@ public:
 
 	// The object the running script waits for (0 = none).
 	uint32 _waitingFor;
+	// The display switches that other parts of the engine read.
+	bool _rectangleMode;
+	bool _logicTestMode;
+	// The rectangle dragged out with the pointer, and the drag's state.
+	int _rectLeft, _rectTop, _rectRight, _rectBottom;
+	int _draggingRectangle;
 
 private:
 	Sword2Engine *_vm;

@@ -6,6 +6,7 @@
 #include "engines/sword2/defs.h"
 #include "engines/sword2/logic.h"
 #include "engines/sword2/memory.h"
+#include "engines/sword2/mouse.h"
 #include "engines/sword2/object.h"
 #include "engines/sword2/resman.h"
 #include "engines/sword2/router.h"
@@ -47,6 +48,14 @@ enum {
 };
 
 const float kFadeSeconds = 0.75f;
+// The floor's mouse area loses against every other.
+const int32 kFloorPriority = 9;
+// The width of the scroll areas at the screen's edges.
+const int32 kScrollEdge = 20;
+// The script an object runs when asked to speak.
+const uint32 kSpeechScript = 6;
+// An animation per direction.
+const uint32 kAnimTableSize = 8 * 4;
 const uint8 kNormalScrollDivisor = 16;
 const uint8 kSlowScrollDivisor = 32;
 
@@ -60,24 +69,24 @@ const Logic::OpcodeEntry kOpcodes[NUM_SCRIPT_FUNCTIONS] = {
 	{ &Logic::fnBackSprite, "fnBackSprite" }, // 5
 	{ &Logic::fnSortSprite, "fnSortSprite" }, // 6
 	{ &Logic::fnForeSprite, "fnForeSprite" }, // 7
-	{ nullptr, "fnRegisterMouse" }, // 8
-	{ nullptr, "fnAnim" }, // 9
+	{ &Logic::fnRegisterMouse, "fnRegisterMouse" }, // 8
+	{ &Logic::fnAnim, "fnAnim" }, // 9
 	{ &Logic::fnRandom, "fnRandom" }, // 10
 	{ &Logic::fnPreLoad, "fnPreLoad" }, // 11
-	{ nullptr, "fnAddSubject" }, // 12
+	{ &Logic::fnAddSubject, "fnAddSubject" }, // 12
 	{ &Logic::fnInteract, "fnInteract" }, // 13
-	{ nullptr, "fnChoose" }, // 14
-	{ nullptr, "fnWalk" }, // 15
-	{ nullptr, "fnWalkToAnim" }, // 16
-	{ nullptr, "fnTurn" }, // 17
+	{ &Logic::fnChoose, "fnChoose" }, // 14
+	{ &Logic::fnWalk, "fnWalk" }, // 15
+	{ &Logic::fnWalkToAnim, "fnWalkToAnim" }, // 16
+	{ &Logic::fnTurn, "fnTurn" }, // 17
 	{ &Logic::fnStandAt, "fnStandAt" }, // 18
 	{ &Logic::fnStand, "fnStand" }, // 19
-	{ nullptr, "fnStandAfterAnim" }, // 20
+	{ &Logic::fnStandAfterAnim, "fnStandAfterAnim" }, // 20
 	{ &Logic::fnPause, "fnPause" }, // 21
-	{ nullptr, "fnMegaTableAnim" }, // 22
-	{ nullptr, "fnAddMenuObject" }, // 23
-	{ nullptr, "fnStartConversation" }, // 24
-	{ nullptr, "fnEndConversation" }, // 25
+	{ &Logic::fnMegaTableAnim, "fnMegaTableAnim" }, // 22
+	{ &Logic::fnAddMenuObject, "fnAddMenuObject" }, // 23
+	{ &Logic::fnStartConversation, "fnStartConversation" }, // 24
+	{ &Logic::fnEndConversation, "fnEndConversation" }, // 25
 	{ &Logic::fnSetFrame, "fnSetFrame" }, // 26
 	{ &Logic::fnRandomPause, "fnRandomPause" }, // 27
 	{ &Logic::fnRegisterFrame, "fnRegisterFrame" }, // 28
@@ -85,16 +94,16 @@ const Logic::OpcodeEntry kOpcodes[NUM_SCRIPT_FUNCTIONS] = {
 	{ &Logic::fnSendSync, "fnSendSync" }, // 30
 	{ &Logic::fnUpdatePlayerStats, "fnUpdatePlayerStats" }, // 31
 	{ &Logic::fnPassGraph, "fnPassGraph" }, // 32
-	{ nullptr, "fnInitFloorMouse" }, // 33
+	{ &Logic::fnInitFloorMouse, "fnInitFloorMouse" }, // 33
 	{ &Logic::fnPassMega, "fnPassMega" }, // 34
-	{ nullptr, "fnFaceXY" }, // 35
+	{ &Logic::fnFaceXY, "fnFaceXY" }, // 35
 	{ &Logic::fnEndSession, "fnEndSession" }, // 36
-	{ nullptr, "fnNoHuman" }, // 37
-	{ nullptr, "fnAddHuman" }, // 38
+	{ &Logic::fnNoHuman, "fnNoHuman" }, // 37
+	{ &Logic::fnAddHuman, "fnAddHuman" }, // 38
 	{ &Logic::fnWeWait, "fnWeWait" }, // 39
 	{ &Logic::fnTheyDoWeWait, "fnTheyDoWeWait" }, // 40
 	{ &Logic::fnTheyDo, "fnTheyDo" }, // 41
-	{ nullptr, "fnWalkToTalkToMega" }, // 42
+	{ &Logic::fnWalkToTalkToMega, "fnWalkToTalkToMega" }, // 42
 	{ &Logic::fnFadeDown, "fnFadeDown" }, // 43
 	{ nullptr, "fnISpeak" }, // 44
 	{ &Logic::fnTotalRestart, "fnTotalRestart" }, // 45
@@ -103,7 +112,7 @@ const Logic::OpcodeEntry kOpcodes[NUM_SCRIPT_FUNCTIONS] = {
 	{ &Logic::fnSetScaling, "fnSetScaling" }, // 48
 	{ &Logic::fnStartEvent, "fnStartEvent" }, // 49
 	{ &Logic::fnCheckEventWaiting, "fnCheckEventWaiting" }, // 50
-	{ nullptr, "fnRequestSpeech" }, // 51
+	{ &Logic::fnRequestSpeech, "fnRequestSpeech" }, // 51
 	{ &Logic::fnGosub, "fnGosub" }, // 52
 	{ &Logic::fnTimedWait, "fnTimedWait" }, // 53
 	{ nullptr, "fnPlayFx" }, // 54
@@ -115,8 +124,8 @@ const Logic::OpcodeEntry kOpcodes[NUM_SCRIPT_FUNCTIONS] = {
 	{ &Logic::fnGetSync, "fnGetSync" }, // 60
 	{ &Logic::fnWaitSync, "fnWaitSync" }, // 61
 	{ &Logic::fnRegisterWalkGrid, "fnRegisterWalkGrid" }, // 62
-	{ nullptr, "fnReverseMegaTableAnim" }, // 63
-	{ nullptr, "fnReverseAnim" }, // 64
+	{ &Logic::fnReverseMegaTableAnim, "fnReverseMegaTableAnim" }, // 63
+	{ &Logic::fnReverseAnim, "fnReverseAnim" }, // 64
 	{ &Logic::fnAddToKillList, "fnAddToKillList" }, // 65
 	{ &Logic::fnSetStandbyCoords, "fnSetStandbyCoords" }, // 66
 	{ &Logic::fnBackPar0Sprite, "fnBackPar0Sprite" }, // 67
@@ -125,9 +134,9 @@ const Logic::OpcodeEntry kOpcodes[NUM_SCRIPT_FUNCTIONS] = {
 	{ &Logic::fnForePar1Sprite, "fnForePar1Sprite" }, // 70
 	{ &Logic::fnSetPlayerActionEvent, "fnSetPlayerActionEvent" }, // 71
 	{ &Logic::fnSetScrollCoordinate, "fnSetScrollCoordinate" }, // 72
-	{ nullptr, "fnStandAtAnim" }, // 73
-	{ nullptr, "fnSetScrollLeftMouse" }, // 74
-	{ nullptr, "fnSetScrollRightMouse" }, // 75
+	{ &Logic::fnStandAtAnim, "fnStandAtAnim" }, // 73
+	{ &Logic::fnSetScrollLeftMouse, "fnSetScrollLeftMouse" }, // 74
+	{ &Logic::fnSetScrollRightMouse, "fnSetScrollRightMouse" }, // 75
 	{ &Logic::fnNoOperation, "fnColour" }, // 76
 	{ &Logic::fnNoOperation, "fnFlash" }, // 77
 	{ &Logic::fnNoOperation, "fnPreFetch" }, // 78
@@ -139,17 +148,17 @@ const Logic::OpcodeEntry kOpcodes[NUM_SCRIPT_FUNCTIONS] = {
 	{ &Logic::fnCheckForEvent, "fnCheckForEvent" }, // 84
 	{ &Logic::fnPauseForEvent, "fnPauseForEvent" }, // 85
 	{ &Logic::fnClearEvent, "fnClearEvent" }, // 86
-	{ nullptr, "fnFaceMega" }, // 87
+	{ &Logic::fnFaceMega, "fnFaceMega" }, // 87
 	{ nullptr, "fnPlaySequence" }, // 88
 	{ &Logic::fnShadedSprite, "fnShadedSprite" }, // 89
 	{ &Logic::fnUnshadedSprite, "fnUnshadedSprite" }, // 90
 	{ &Logic::fnFadeUp, "fnFadeUp" }, // 91
 	{ nullptr, "fnDisplayMsg" }, // 92
-	{ nullptr, "fnSetObjectHeld" }, // 93
+	{ &Logic::fnSetObjectHeld, "fnSetObjectHeld" }, // 93
 	{ &Logic::fnAddSequenceText, "fnAddSequenceText" }, // 94
 	{ &Logic::fnResetGlobals, "fnResetGlobals" }, // 95
 	{ &Logic::fnSetPalette, "fnSetPalette" }, // 96
-	{ nullptr, "fnRegisterPointerText" }, // 97
+	{ &Logic::fnRegisterPointerText, "fnRegisterPointerText" }, // 97
 	{ &Logic::fnNoOperation, "fnFetchWait" }, // 98
 	{ &Logic::fnNoOperation, "fnRelease" }, // 99
 	{ &Logic::fnNoOperation, "fnPrepareMusic" }, // 100
@@ -158,17 +167,17 @@ const Logic::OpcodeEntry kOpcodes[NUM_SCRIPT_FUNCTIONS] = {
 	{ &Logic::fnSmackerLeadIn, "fnSmackerLeadIn" }, // 103
 	{ &Logic::fnSmackerLeadOut, "fnSmackerLeadOut" }, // 104
 	{ nullptr, "fnStopAllFx" }, // 105
-	{ nullptr, "fnCheckPlayerActivity" }, // 106
-	{ nullptr, "fnResetPlayerActivityDelay" }, // 107
+	{ &Logic::fnCheckPlayerActivity, "fnCheckPlayerActivity" }, // 106
+	{ &Logic::fnResetPlayerActivityDelay, "fnResetPlayerActivityDelay" }, // 107
 	{ nullptr, "fnCheckMusicPlaying" }, // 108
 	{ nullptr, "fnPlayCredits" }, // 109
 	{ &Logic::fnSetScrollSpeedNormal, "fnSetScrollSpeedNormal" }, // 110
 	{ &Logic::fnSetScrollSpeedSlow, "fnSetScrollSpeedSlow" }, // 111
-	{ nullptr, "fnRemoveChooser" }, // 112
+	{ &Logic::fnRemoveChooser, "fnRemoveChooser" }, // 112
 	{ nullptr, "fnSetFxVolAndPan" }, // 113
 	{ nullptr, "fnSetFxVol" }, // 114
 	{ &Logic::fnNoOperation, "fnRestoreGame" }, // 115
-	{ nullptr, "fnRefreshInventory" }, // 116
+	{ &Logic::fnRefreshInventory, "fnRefreshInventory" }, // 116
 	{ &Logic::fnChangeShadows, "fnChangeShadows" }, // 117
 };
 
@@ -293,7 +302,7 @@ int32 Logic::fnSendEvent(int32 *params) {
 }
 
 int32 Logic::fnSetPlayerActionEvent(int32 *params) {
-	sendPlayerActionEvent(PLAYER_OBJECT, (uint32)params[0]);
+	queuePlayerAction(PLAYER_OBJECT, (uint32)params[0]);
 	return IR_CONT;
 }
 
@@ -332,7 +341,7 @@ int32 Logic::fnClearEvent(int32 *) {
 // Syncs.
 
 int32 Logic::fnSendSync(int32 *params) {
-	sendSync((uint32)params[0], (uint32)params[1]);
+	postSync((uint32)params[0], (uint32)params[1]);
 	return IR_CONT;
 }
 
@@ -639,13 +648,13 @@ int32 Logic::fnUpdatePlayerStats(int32 *params) {
 int32 Logic::fnAddWalkGrid(int32 *params) {
 	if (getVar(ID) != PLAYER_OBJECT)
 		fnAddToKillList(params);
-	_routeFinder->addWalkGrid(params[0]);
+	_routeFinder->placeWalkGrid(params[0]);
 	fnPreLoad(params);
 	return IR_CONT;
 }
 
 int32 Logic::fnRemoveWalkGrid(int32 *params) {
-	_routeFinder->removeWalkGrid(params[0]);
+	_routeFinder->liftWalkGrid(params[0]);
 	return IR_CONT;
 }
 
@@ -661,6 +670,195 @@ int32 Logic::fnSetWalkGrid(int32 *) {
 
 int32 Logic::fnRegisterWalkGrid(int32 *) {
 	warning("fnRegisterWalkGrid() is no longer a valid opcode");
+	return IR_CONT;
+}
+
+// Walking and animating: each call is one cycle of it.
+
+int32 Logic::fnWalk(int32 *params) {
+	return _routeFinder->stepWalk(decodeStructure(params[0], ObjectLogic::SIZE), decodeStructure(params[1], ObjectGraphic::SIZE),
+	                              decodeStructure(params[2], ObjectMega::SIZE), decodeStructure(params[3], WALK_DATA_SIZE),
+	                              (int16)params[4], (int16)params[5], (uint8)params[6]);
+}
+
+int32 Logic::fnWalkToAnim(int32 *params) {
+	return _routeFinder->walkToAnimStart(decodeStructure(params[0], ObjectLogic::SIZE),
+	                                     decodeStructure(params[1], ObjectGraphic::SIZE),
+	                                     decodeStructure(params[2], ObjectMega::SIZE),
+	                                     decodeStructure(params[3], WALK_DATA_SIZE), (uint32)params[4]);
+}
+
+int32 Logic::fnTurn(int32 *params) {
+	return _routeFinder->turnOnSpot(decodeStructure(params[0], ObjectLogic::SIZE), decodeStructure(params[1], ObjectGraphic::SIZE),
+	                                decodeStructure(params[2], ObjectMega::SIZE), decodeStructure(params[3], WALK_DATA_SIZE),
+	                                (uint8)params[4]);
+}
+
+int32 Logic::fnFaceXY(int32 *params) {
+	return _routeFinder->facePoint(decodeStructure(params[0], ObjectLogic::SIZE), decodeStructure(params[1], ObjectGraphic::SIZE),
+	                               decodeStructure(params[2], ObjectMega::SIZE), decodeStructure(params[3], WALK_DATA_SIZE),
+	                               (int16)params[4], (int16)params[5]);
+}
+
+int32 Logic::fnFaceMega(int32 *params) {
+	return _routeFinder->faceCharacter(decodeStructure(params[0], ObjectLogic::SIZE),
+	                                   decodeStructure(params[1], ObjectGraphic::SIZE),
+	                                   decodeStructure(params[2], ObjectMega::SIZE),
+	                                   decodeStructure(params[3], WALK_DATA_SIZE), (uint32)params[4]);
+}
+
+int32 Logic::fnWalkToTalkToMega(int32 *params) {
+	return _routeFinder->walkToTalk(decodeStructure(params[0], ObjectLogic::SIZE), decodeStructure(params[1], ObjectGraphic::SIZE),
+	                                decodeStructure(params[2], ObjectMega::SIZE), decodeStructure(params[3], WALK_DATA_SIZE),
+	                                (uint32)params[4], params[5]);
+}
+
+int32 Logic::fnStandAfterAnim(int32 *params) {
+	_routeFinder->placeAfterAnim(decodeStructure(params[0], ObjectGraphic::SIZE), decodeStructure(params[1], ObjectMega::SIZE),
+	                             (uint32)params[2]);
+	return IR_CONT;
+}
+
+int32 Logic::fnStandAtAnim(int32 *params) {
+	_routeFinder->placeForAnim(decodeStructure(params[0], ObjectGraphic::SIZE), decodeStructure(params[1], ObjectMega::SIZE),
+	                           (uint32)params[2]);
+	return IR_CONT;
+}
+
+int32 Logic::fnAnim(int32 *params) {
+	return _routeFinder->stepAnimation(decodeStructure(params[0], ObjectLogic::SIZE),
+	                                   decodeStructure(params[1], ObjectGraphic::SIZE), (uint32)params[2], false);
+}
+
+int32 Logic::fnReverseAnim(int32 *params) {
+	return _routeFinder->stepAnimation(decodeStructure(params[0], ObjectLogic::SIZE),
+	                                   decodeStructure(params[1], ObjectGraphic::SIZE), (uint32)params[2], true);
+}
+
+int32 Logic::fnMegaTableAnim(int32 *params) {
+	byte *logic = decodeStructure(params[0], ObjectLogic::SIZE);
+	// The table is passed only when the animation starts.
+	const byte *table = readField(logic, ObjectLogic::BUSY) ? nullptr : decodeStructure(params[3], kAnimTableSize);
+	return _routeFinder->stepDirectionalAnimation(logic, decodeStructure(params[1], ObjectGraphic::SIZE),
+	                                              decodeStructure(params[2], ObjectMega::SIZE), table, false);
+}
+
+int32 Logic::fnReverseMegaTableAnim(int32 *params) {
+	byte *logic = decodeStructure(params[0], ObjectLogic::SIZE);
+	// The table is passed only when the animation starts.
+	const byte *table = readField(logic, ObjectLogic::BUSY) ? nullptr : decodeStructure(params[3], kAnimTableSize);
+	return _routeFinder->stepDirectionalAnimation(logic, decodeStructure(params[1], ObjectGraphic::SIZE),
+	                                              decodeStructure(params[2], ObjectMega::SIZE), table, true);
+}
+
+// Menus.
+
+int32 Logic::fnAddMenuObject(int32 *params) {
+	const byte *record = decodeStructure(params[0], 8);
+	MenuObject object;
+	object.icon_resource = readField(record, 0);
+	object.luggage_resource = readField(record, 4);
+	_vm->_mouse->registerMenuObject(object);
+	return IR_CONT;
+}
+
+int32 Logic::fnAddSubject(int32 *params) {
+	_vm->_mouse->addConversationSubject(params[0], params[1]);
+	return IR_CONT;
+}
+
+// The mouse structure: x1, y1, x2, y2, priority, pointer.
+static void writeMouseRecord(byte *mouse, int32 x1, int32 y1, int32 x2, int32 y2, int32 priority, int32 pointer) {
+	const int32 fields[6] = { x1, y1, x2, y2, priority, pointer };
+	for (int i = 0; i < 6; i++)
+		writeField(mouse, 4 * i, fields[i]);
+}
+
+int32 Logic::fnRegisterMouse(int32 *params) {
+	_vm->_mouse->addHotspot(decodeStructure(params[0], ObjectMouse::SIZE), nullptr);
+	return IR_CONT;
+}
+
+int32 Logic::fnRegisterPointerText(int32 *params) {
+	_vm->_mouse->setHotspotLabel(params[0]);
+	return IR_CONT;
+}
+
+int32 Logic::fnInitFloorMouse(int32 *params) {
+	const RoomInfo &room = _vm->_screen->_roomInfo;
+	writeMouseRecord(decodeStructure(params[0], ObjectMouse::SIZE), 0, 0, room.roomWidth - 1, room.roomHeight - 1,
+	                 kFloorPriority, NORMAL_MOUSE_ID);
+	return IR_CONT;
+}
+
+int32 Logic::fnSetScrollLeftMouse(int32 *params) {
+	const RoomInfo &room = _vm->_screen->_roomInfo;
+	writeMouseRecord(decodeStructure(params[0], ObjectMouse::SIZE), 0, 0, room.scrollX + kScrollEdge, room.roomHeight - 1,
+	                 0, room.scrollX > 0 ? SCROLL_LEFT_MOUSE_ID : 0);
+	return IR_CONT;
+}
+
+int32 Logic::fnSetScrollRightMouse(int32 *params) {
+	const RoomInfo &room = _vm->_screen->_roomInfo;
+	writeMouseRecord(decodeStructure(params[0], ObjectMouse::SIZE), room.scrollX + SCREEN_WIDTH - kScrollEdge, 0,
+	                 room.roomWidth - 1, room.roomHeight - 1, 0, room.scrollX < room.maxScrollX ? SCROLL_RIGHT_MOUSE_ID : 0);
+	return IR_CONT;
+}
+
+int32 Logic::fnNoHuman(int32 *) {
+	_vm->_mouse->takeControl();
+	return IR_CONT;
+}
+
+int32 Logic::fnAddHuman(int32 *) {
+	_vm->_mouse->giveControl();
+	return IR_CONT;
+}
+
+int32 Logic::fnRefreshInventory(int32 *) {
+	_vm->_mouse->rebuildInventory();
+	return IR_CONT;
+}
+
+int32 Logic::fnSetObjectHeld(int32 *params) {
+	_vm->_mouse->holdObject((uint32)params[0]);
+	return IR_CONT;
+}
+
+int32 Logic::fnCheckPlayerActivity(int32 *params) {
+	_vm->_mouse->checkIdle(params[0]);
+	return IR_CONT;
+}
+
+int32 Logic::fnResetPlayerActivityDelay(int32 *) {
+	_vm->_mouse->resetIdle();
+	return IR_CONT;
+}
+
+int32 Logic::fnStartConversation(int32 *) {
+	_vm->_mouse->beginTalk();
+	return IR_CONT;
+}
+
+int32 Logic::fnEndConversation(int32 *) {
+	_vm->_mouse->endTalk();
+	return IR_CONT;
+}
+
+int32 Logic::fnChoose(int32 *) {
+	const int32 reply = _vm->_mouse->runChooser();
+	if (reply == -1)
+		return IR_REPEAT;
+	return (int32)((uint32)reply << 3) | IR_CONT;
+}
+
+int32 Logic::fnRemoveChooser(int32 *) {
+	_vm->_mouse->closeBar(MENU_BOTTOM);
+	return IR_CONT;
+}
+
+int32 Logic::fnRequestSpeech(int32 *params) {
+	sendEvent((uint32)params[0], (uint32)params[0] * 0x10000 + kSpeechScript);
 	return IR_CONT;
 }
 

@@ -169,7 +169,7 @@ void Logic::changeSession(uint32 runList) {
 	_runList = runList;
 	setVar(EXIT_FADING, 0);
 	memset(_syncs, 0, sizeof(_syncs));
-	_routeFinder->clearWalkGridList();
+	_routeFinder->clearWalkGrids();
 	_routeFinder->freeRouteMemories();
 }
 
@@ -203,7 +203,7 @@ void Logic::sendEvent(uint32 id, uint32 interact_id) {
 	error("sendEvent() ran out of event slots");
 }
 
-void Logic::sendPlayerActionEvent(uint32 id, uint32 resource) {
+void Logic::queuePlayerAction(uint32 id, uint32 resource) {
 	sendEvent(id, resource * 0x10000 + 2);
 }
 
@@ -213,14 +213,14 @@ void Logic::startEvent() {
 		if (_events[i].id == id) {
 			const uint32 key = _events[i].interact_id;
 			_events[i].id = 0;
-			callScript(key);
+			jumpScriptAtLevelOne(key);
 			return;
 		}
 	}
 	error("startEvent() can't find event for id %d", id);
 }
 
-void Logic::dropOneEvent(uint32 id) {
+void Logic::clearOneEvent(uint32 id) {
 	for (int i = 0; i < MAX_EVENTS; i++) {
 		if (_events[i].id == id) {
 			_events[i].id = 0;
@@ -251,7 +251,7 @@ int Logic::eventWaiting() const {
 	return 0;
 }
 
-void Logic::sendSync(uint32 id, uint32 sync) {
+void Logic::postSync(uint32 id, uint32 sync) {
 	for (int i = 0; i < MAX_SYNCS; i++) {
 		if (_syncs[i].id == 0) {
 			debug(5, "%d sends sync %d to %d", getVar(ID), sync, id);
@@ -274,7 +274,7 @@ int Logic::findSync() const {
 void Logic::clearSyncsFor(uint32 id) {
 	for (int i = 0; i < MAX_SYNCS; i++) {
 		if (_syncs[i].id == id) {
-			debug(5, "removing sync %d for %d", _syncs[i].sync, id);
+			debug(5, "removing sync %d for %d", i, id);
 			_syncs[i].id = 0;
 		}
 	}

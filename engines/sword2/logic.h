@@ -105,13 +105,13 @@ public:
 
 	// Events and syncs between objects.
 	void sendEvent(uint32 id, uint32 interact_id);
-	void sendPlayerActionEvent(uint32 id, uint32 resource);
+	void queuePlayerAction(uint32 id, uint32 resource);
 	void startEvent();
-	void dropOneEvent(uint32 id);
+	void clearOneEvent(uint32 id);
 	void clearEventsFor(uint32 id);
 	int eventCount() const;
 	int eventWaiting() const;
-	void sendSync(uint32 id, uint32 sync);
+	void postSync(uint32 id, uint32 sync);
 	int findSync() const;
 	void clearSyncsFor(uint32 id);
 	const EventUnit &event(int n) const { return _events[n]; }
@@ -123,6 +123,7 @@ public:
 	const OpcodeEntry &opcode(int n) const { return _opcodes[n]; }
 
 	Router *_routeFinder;
+	const byte *playerMega() const { return _playerMega; }
 
 	// Sessions and script levels.
 	int32 fnSetSession(int32 *params);
@@ -177,6 +178,18 @@ public:
 	int32 fnStandAt(int32 *params);
 	int32 fnStand(int32 *params);
 	int32 fnSetStandbyCoords(int32 *params);
+	int32 fnWalk(int32 *params);
+	int32 fnWalkToAnim(int32 *params);
+	int32 fnTurn(int32 *params);
+	int32 fnFaceXY(int32 *params);
+	int32 fnFaceMega(int32 *params);
+	int32 fnWalkToTalkToMega(int32 *params);
+	int32 fnStandAfterAnim(int32 *params);
+	int32 fnStandAtAnim(int32 *params);
+	int32 fnAnim(int32 *params);
+	int32 fnReverseAnim(int32 *params);
+	int32 fnMegaTableAnim(int32 *params);
+	int32 fnReverseMegaTableAnim(int32 *params);
 	int32 fnSetScaling(int32 *params);
 	int32 fnSetValue(int32 *params);
 	int32 fnPassMega(int32 *params);
@@ -186,6 +199,25 @@ public:
 	int32 fnPassGraph(int32 *params);
 	int32 fnSetWalkGrid(int32 *params);
 	int32 fnRegisterWalkGrid(int32 *params);
+	// Menus, the pointer and conversations.
+	int32 fnAddMenuObject(int32 *params);
+	int32 fnAddSubject(int32 *params);
+	int32 fnRegisterMouse(int32 *params);
+	int32 fnRegisterPointerText(int32 *params);
+	int32 fnInitFloorMouse(int32 *params);
+	int32 fnSetScrollLeftMouse(int32 *params);
+	int32 fnSetScrollRightMouse(int32 *params);
+	int32 fnNoHuman(int32 *params);
+	int32 fnAddHuman(int32 *params);
+	int32 fnRefreshInventory(int32 *params);
+	int32 fnSetObjectHeld(int32 *params);
+	int32 fnCheckPlayerActivity(int32 *params);
+	int32 fnResetPlayerActivityDelay(int32 *params);
+	int32 fnStartConversation(int32 *params);
+	int32 fnEndConversation(int32 *params);
+	int32 fnChoose(int32 *params);
+	int32 fnRemoveChooser(int32 *params);
+	int32 fnRequestSpeech(int32 *params);
 	// Location, palette, scrolling and cutscene texts.
 	int32 fnInitBackground(int32 *params);
 	int32 fnSetPalette(int32 *params);

@@ -25,6 +25,7 @@ struct ObjectMega {
 	enum {
 		SIZE = 56,
 		WALKING = 16,
+		WALK_STEP = 20,
 		SCALE_A = 24,
 		SCALE_B = 28,
 		FEET_X = 32,

@@ -7,6 +7,8 @@
 #include "common/system.h"
 #include "engines/sword2/defs.h"
 #include "engines/sword2/logic.h"
+#include "engines/sword2/maketext.h"
+#include "engines/sword2/mouse.h"
 #include "engines/sword2/object.h"
 #include "engines/sword2/resman.h"
 #include "engines/sword2/sword2.h"
@@ -178,7 +180,7 @@ void Screen::fillDrawEntry(DrawEntry &unit, const byte *graphic, const byte *meg
 	unit.layerIndex = 0;
 	unit.shaded = (readField(graphic, ObjectGraphic::TYPE) & kShadedSprite) != 0;
 	if ((entry.flags & FRAME_OFFSET) && mega) {
-		const int32 scale = (readField(mega, ObjectMega::SCALE_A) * readField(mega, ObjectMega::FEET_Y) +
+		const int64 scale = ((int64)readField(mega, ObjectMega::SCALE_A) * readField(mega, ObjectMega::FEET_Y) +
 		                     readField(mega, ObjectMega::SCALE_B)) / 256;
 		const int32 feetX = readField(mega, ObjectMega::FEET_X), feetY = readField(mega, ObjectMega::FEET_Y);
 		unit.x = (int16)(feetX + entry.x * scale / 256);
@@ -204,7 +206,6 @@ void Screen::addToList(DrawEntry *list, int &count, int capacity, const char *as
 }
 
 void Screen::addFrame(const byte *mouse, const byte *graphic, const byte *mega) {
-	(void)mouse;
 	DrawEntry unit;
 	switch (readField(graphic, ObjectGraphic::TYPE) & 0xffff) {
 	case BGP0_SPRITE:
@@ -237,8 +238,10 @@ void Screen::addFrame(const byte *mouse, const byte *graphic, const byte *mega) 
 		addToList(_fgp1List, _curFgp1, MAX_fgp1_sprites, "_curFgp1 < MAX_fgp1_sprites", unit);
 		break;
 	default:
-		break;
+		return;
 	}
+	if (mouse)
+		_vm->_mouse->addHotspot(mouse, &unit);
 }
 
 void Screen::processImage(const DrawEntry &unit) {
@@ -339,6 +342,7 @@ void Screen::drawRoom() {
 		fadeInRoomPalette();
 
 	setScrollGoal((int16)_roomInfo.scrollX, (int16)_roomInfo.scrollY);
+	_vm->_mouse->animateCursor();
 	beginFrame();
 	if (!_roomInfo.roomResource) {
 		// Nothing to draw, but the cycle keeps its pace.
@@ -389,6 +393,8 @@ void Screen::buildFrame() {
 			drawList(_foreList, _curFore);
 		}
 	}
+	_vm->_textRenderer->printTextBlocs();
+	_vm->_mouse->animateBars();
 	_vm->_resman->releaseResource(room);
 }
 

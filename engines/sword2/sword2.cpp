@@ -2,19 +2,24 @@
 
 #include "base/plugins.h"
 #include "common/config-manager.h"
+#include "common/endian.h"
 #include "common/events.h"
 #include "common/file.h"
 #include "common/fs.h"
 #include "common/system.h"
 #include "engines/sword2/debug.h"
 #include "engines/sword2/defs.h"
+#include "engines/sword2/header.h"
 #include "engines/sword2/logic.h"
+#include "engines/sword2/maketext.h"
 #include "engines/sword2/memory.h"
+#include "engines/sword2/mouse.h"
 #include "engines/sword2/resman.h"
 #include "engines/sword2/router.h"
 #include "engines/sword2/screen.h"
 #include "sound/mixer.h"
 
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -161,7 +166,7 @@ EnginePluginRecord *registerPlugin() {
 
 Sword2Engine::Sword2Engine(OSystem *syst)
 	: Engine(syst), _speedFactor(1), _inputFilter(0), _gameFlags(0), _memory(nullptr), _resman(nullptr),
-	  _screen(nullptr), _logic(nullptr), _debugger(nullptr), _traceSfx(false), _cycleCount(0), _paused(false),
+	  _screen(nullptr), _textRenderer(nullptr), _mouse(nullptr), _logic(nullptr), _debugger(nullptr), _traceSfx(false), _cycleCount(0), _paused(false),
 	  _renderLevelLowered(false), _quitRequested(false), _totalStartups(0), _currentScreenManager(0) {
 	memset(_pausedPalette, 0, sizeof(_pausedPalette));
 	_random.setSeed(_system->getMillis());
@@ -183,7 +188,9 @@ Sword2Engine::Sword2Engine(OSystem *syst)
 
 Sword2Engine::~Sword2Engine() {
 	delete _debugger;
+	delete _textRenderer;
 	delete _screen;
+	delete _mouse;
 	delete _logic;
 	delete _resman;
 	delete _memory;
@@ -216,8 +223,10 @@ int Sword2Engine::init() {
 		return 1;
 
 	_logic = new Logic(this);
+	_textRenderer = new TextMaker(this);
 	if (!_mixer || !_mixer->isReady())
 		warning("Sound initialization failed");
+	_mouse = new Mouse(this);
 
 	registerSettingDefaults();
 	applySettings();
@@ -226,6 +235,7 @@ int Sword2Engine::init() {
 	setInputFilter(kPlayInputFilter);
 	openPersistentResources();
 	_logic->setVar(DEMO, isDemo() ? 1 : 0);
+	_textRenderer->detectTextLanguage();
 
 	startGame();
 	_screen->beginGameCycle();
@@ -244,6 +254,7 @@ void Sword2Engine::applySettings() {
 		_mixer->setVolumeForSoundType(Audio::SFX, ConfMan.getInt("sfx_volume"));
 	}
 	_subtitlesOn = ConfMan.getBool("subtitles");
+	_mouse->_showLabels = ConfMan.hasKey("object_labels") && ConfMan.getBool("object_labels");
 	_screen->setDetailLevel(ConfMan.getInt("gfx_details"));
 }
 
@@ -255,6 +266,7 @@ void Sword2Engine::saveSettings() {
 	}
 	ConfMan.set("gfx_details", _screen->getDetailLevel());
 	ConfMan.set("subtitles", _subtitlesOn);
+	ConfMan.set("object_labels", _mouse->_showLabels);
 	ConfMan.writeConfigFile();
 }
 
@@ -385,9 +397,26 @@ void Sword2Engine::pollInput() {
 
 void Sword2Engine::sleepUntil(uint32 time) {
 	while (getMillis() < time && !_quitRequested) {
+		_mouse->animateBars();
 		_screen->showFrame(false);
 		_system->delayMillis(10);
 	}
+}
+
+const byte *Sword2Engine::textLineOf(const ResourceData &text, uint32 lineNo) {
+	static byte missing[128];
+	const uint32 count = text.size >= RESOURCE_HEADER_SIZE + 4 ? READ_LE_UINT32(text.data + RESOURCE_HEADER_SIZE) : 0;
+	if (lineNo < count && (uint64)RESOURCE_HEADER_SIZE + 4 + 4 * (uint64)lineNo + 4 <= text.size) {
+		const uint32 at = READ_LE_UINT32(text.data + RESOURCE_HEADER_SIZE + 4 + 4 * lineNo);
+		// A line must end inside its resource.
+		if (at < text.size && text.size - at > 2 && memchr(text.data + at + 2, 0, text.size - at - 2))
+			return text.data + at;
+		warning("Line %u of text resource %u runs past its end", lineNo, text.number);
+	}
+	snprintf((char *)missing, sizeof(missing), "xxMissing line %u of %s (only 0..%d)", lineNo,
+	         ResourceManager::fetchName(text.data).c_str(), (int)count - 1);
+	missing[0] = missing[1] = 0;
+	return missing;
 }
 
 void Sword2Engine::pauseGame() {
@@ -397,12 +426,14 @@ void Sword2Engine::pauseGame() {
 		_screen->setDetailLevel(2);
 		_renderLevelLowered = true;
 	}
+	_mouse->suspendCursor();
 	memcpy(_pausedPalette, _screen->palette(), sizeof(_pausedPalette));
 	_screen->darkenPalette();
 	_paused = true;
 }
 
 void Sword2Engine::unpauseGame() {
+	_mouse->resumeCarried();
 	// Before the first room there is no palette to go back to but the one
 	// the pause darkened.
 	if (_screen->_roomInfo.roomResource)
@@ -414,6 +445,8 @@ void Sword2Engine::unpauseGame() {
 		_renderLevelLowered = false;
 	}
 	_paused = false;
+	if (!_mouse->_cursorOff || _mouse->_chooserShown)
+		_mouse->setCursor(NORMAL_MOUSE_ID);
 }
 
 void Sword2Engine::handleKey(const KeyboardEvent &key) {
@@ -435,6 +468,7 @@ void Sword2Engine::gameCycle() {
 	if (_logic->currentRunList()) {
 		for (int sessions = 1;; sessions++) {
 			_screen->clearDrawLists();
+			_mouse->clearHotspots();
 			if (!_logic->processSession())
 				break;
 			if (sessions == kMaxSessionsPerCycle)
@@ -445,6 +479,7 @@ void Sword2Engine::gameCycle() {
 	}
 	if (_screen->_roomInfo.scrollMode != SCROLL_NONE)
 		_screen->updateScroll();
+	_mouse->update();
 }
 
 int Sword2Engine::go() {

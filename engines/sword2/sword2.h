@@ -11,9 +11,12 @@ namespace Sword2 {
 
 class Debugger;
 class Logic;
+class Mouse;
 class MemoryManager;
 class ResourceManager;
 class Screen;
+class TextMaker;
+struct ResourceData;
 
 enum {
 	GF_DEMO = 1
@@ -64,6 +67,7 @@ public:
 
 	bool isDemo() const { return (_gameFlags & GF_DEMO) != 0; }
 	OSystem *system() const { return _system; }
+	Common::EventManager *eventManager() const { return _eventManager; }
 	bool shouldQuit() const;
 
 	void gameCycle();
@@ -90,6 +94,10 @@ public:
 	int startPointCount() const { return _totalStartups; }
 	const StartUp &startPoint(int n) const { return _startList[n]; }
 
+	// Line lineNo of a text resource: its 2 reference bytes, then the text;
+	// a line that is not there reads as a "Missing line" text.
+	const byte *textLineOf(const ResourceData &text, uint32 lineNo);
+
 	void pauseGame();
 	void unpauseGame();
 	bool isPaused() const { return _paused; }
@@ -106,6 +114,8 @@ public:
 	MemoryManager *_memory;
 	ResourceManager *_resman;
 	Screen *_screen;
+	TextMaker *_textRenderer;
+	Mouse *_mouse;
 	Logic *_logic;
 	Debugger *_debugger;
 

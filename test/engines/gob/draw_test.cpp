@@ -37,16 +37,8 @@ std::ostream &operator<<(std::ostream &os, const Rect &r) {
 	return os << "(" << r.left << "," << r.top << ")-(" << r.right << "," << r.bottom << ")";
 }
 
-// An 8x8 font for 'A' and 'B' whose glyphs are solid squares.
 Gob::Font *solidFont() {
-	LetFont f;
-	f.first = 'A';
-	f.last = 'B';
-	f.glyphs = { Bytes(8, 0xFF), Bytes(8, 0xFF) };
-	const Bytes let = writeLetFont(f);
-	byte *data = new byte[let.size()];
-	memcpy(data, let.data(), let.size());
-	return Gob::Font::fromLetFile(data, (uint32)let.size());
+	return loadFont(solidLetFont());
 }
 
 class GobDrawTest : public ::testing::Test {
@@ -216,6 +208,15 @@ TEST_F(GobDrawTest, TheCursorFollowsTheAreaUnderTheMouse) {
 	const TestSystem::CursorState &shown = _rig.system->cursor();
 	ASSERT_EQ(16u * 16u, shown.image.size());
 	EXPECT_EQ(5, shown.image[0]);
+	// The backend cursor shows while a frame is shown with it.
+	d._cursorState = 2;
+	_rig.engine->_video->retrace(true);
+	EXPECT_TRUE(shown.visible);
+	d._cursorState = 0;
+	_rig.engine->_video->retrace(true);
+	EXPECT_FALSE(shown.visible);
+	_rig.engine->_video->retrace(false);
+	EXPECT_FALSE(shown.visible);
 
 	// Cursors without frames fall back to 1, and without that to none.
 	d._cursorFirstFrame[0] = d._cursorFirstFrame[1] = -1;
@@ -461,10 +462,15 @@ TEST_F(GobDrawTest, TextItemsCanSaveAndRestoreTheirBackground) {
 	draw().printTotText(0);
 	EXPECT_EQ(4, at(back(), 20, 20));
 	EXPECT_EQ(1, _captures);
-	draw()._drawFlags = Gob::Draw::kRestoreText;
+	// Waiting for the player before the background comes back.
+	_rig.engine->_game->_areas = new Gob::Game::Collision[Gob::Game::kCollisionCount];
+	_rig.engine->_game->clearCollisions();
+	_rig.system->pushEvent(TestSystem::keyDown(' ', ' '));
+	draw()._drawFlags = Gob::Draw::kRestoreText | Gob::Draw::kWaitAfterText;
 	draw().printTotText(0);
 	EXPECT_EQ(9, at(back(), 20, 20));
 	EXPECT_EQ(0, _captures);
+	EXPECT_TRUE(_rig.engine->_util->keyBufferEmpty());
 	draw()._drawFlags = 0;
 }
 

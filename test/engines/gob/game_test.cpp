@@ -36,13 +36,8 @@ Bytes textOf(const std::string &s) {
 	return Bytes(s.begin(), s.end());
 }
 
-// An 8x8 font whose glyphs for 'A' and 'B' are solid.
 Bytes solidFont() {
-	LetFont f;
-	f.first = 'A';
-	f.last = 'B';
-	f.glyphs = { Bytes(8, 0xFF), Bytes(8, 0xFF) };
-	return writeLetFont(f);
+	return solidLetFont();
 }
 
 // A 256-colour palette: colour i is (i / 4, 63 - i / 4, i % 64).
@@ -184,7 +179,7 @@ TotFile drawingScript() {
 	for (size_t i = 0; i < spritePixels.size(); i++)
 		spritePixels[i] = (byte)(20 + i);
 	TotFile tot;
-	tot.resources = { { rampPalette(), 0, 0 }, { rawSprite(spritePixels), 8, 4 } };
+	tot.resources = { { rampPalette(), 0, 0 }, { lzssSpriteV1(spritePixels), 8, 4 } };
 
 	CollisionBlock screen;
 	screen.mouseMode = 1;
@@ -360,6 +355,135 @@ TEST_F(GobGameTest, TextFieldsStoreWhatIsTypedAndCheckIt) {
 		EXPECT_EQ(c.fieldResult == 0 ? 0 : 1, overall);
 		_driver.endEngine();
 	}
+}
+
+TEST_F(GobGameTest, AMusicDriverGivesTheGameItsAdlibPlayer) {
+	struct Case {
+		const char *driver;
+		bool player;
+	} cases[] = { { "adlib", true }, { "null", false } };
+	for (const Case &c : cases) {
+		TotFile intro;
+		intro.script = block({ pause(50) });
+		writeGame(intro);
+		Common::ConfigManager::instance().set("music_driver", c.driver, Common::ConfigManager::kTransientDomain);
+		Gob::GobEngine *engine = start();
+		ASSERT_NE(nullptr, engine) << _driver.lastError();
+		EXPECT_EQ(c.player, engine->_adlib != nullptr) << c.driver;
+		play({});
+		_driver.endEngine();
+	}
+}
+
+// var 40 = var 40 * 10 + digit: the order in which handlers ran.
+Bytes mark(int16 digit) {
+	return cmd(0, 9, { var(40), expr({ var(40), op(5), imm(10), op(2), imm(digit) }) });
+}
+
+// A first script whose only command jumps to the collision block.
+TotFile screenScript(const CollisionBlock &screen) {
+	TotFile tot;
+	tot.script = join({ block({ cmd(0, 0, { w16((int16)(totScriptOffset() + 7)) }) }), collisionBlock(screen) });
+	return tot;
+}
+
+AreaDecl area(byte kind, int16 left, int16 top, const Bytes &first, const Bytes &second) {
+	AreaDecl a;
+	a.kind = kind;
+	a.left = left;
+	a.top = top;
+	a.width = 20;
+	a.height = 20;
+	a.first = first;
+	a.second = second;
+	return a;
+}
+
+class GobCollisionTest : public GobGameTest {
+protected:
+	// Plays the screen with the steps; the marks of var 40 as they last
+	// stood, and variable 16.
+	void playScreen(const CollisionBlock &screen, std::vector<GameDriver::Step> steps) {
+		writeGame(screenScript(screen));
+		Gob::GobEngine *engine = start();
+		ASSERT_NE(nullptr, engine) << _driver.lastError();
+		_driver.setEveryWait([this, engine] {
+			if (!engine->_global->_variables)
+				return;
+			marks = (int32)engine->_inter->variable(40);
+			value = (int32)engine->_inter->variable(16);
+		});
+		play(std::move(steps));
+		_driver.endEngine();
+	}
+
+	int32 marks = -1, value = -1;
+};
+
+TEST_F(GobCollisionTest, LeavingOneAreaRunsItsHandlerBeforeTheNextOnesEnters) {
+	CollisionBlock screen;
+	screen.areas = { area(0, 10, 10, block({ mark(1) }), block({ mark(2) })),
+		             area(0, 50, 10, block({ mark(3) }), block({ mark(4) })),
+		             area(2, 100, 100, {}, block({ mark(5), pause(100) })) };
+	std::vector<GameDriver::Step> steps = {
+		_driver.whenIdle([this] { _driver.moveMouse(15, 15); }),
+		_driver.after(100, [this] { _driver.moveMouse(55, 15); }),
+		_driver.after(100, [this] { _driver.moveMouse(110, 110); }),
+	};
+	for (const GameDriver::Step &s : clickWhenIdle(110, 110))
+		steps.push_back(s);
+	playScreen(screen, steps);
+	EXPECT_EQ(12345, marks);
+}
+
+TEST_F(GobCollisionTest, KeysPickAreasByTheirKeyThenByItsCapital) {
+	struct Case {
+		const char *what;
+		int16 keyOfFirst, keyOfSecond;
+		char typed;
+		int32 chosen;
+	} cases[] = {
+		{ "its own key", 'q', 'Q', 'Q', 2 },
+		{ "the capital", 'Q', 'x', 'q', 1 },
+		{ "any key", 0x7FFF, 'q', 'q', 1 },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.what);
+		CollisionBlock screen;
+		screen.areas = { area(2, 10, 10, {}, block({ mark(1), pause(100) })),
+			             area(2, 50, 10, {}, block({ mark(2), pause(100) })) };
+		screen.areas[0].key = c.keyOfFirst;
+		screen.areas[1].key = c.keyOfSecond;
+		screen.areas[0].value = 7;
+		screen.areas[1].value = 8;
+		playScreen(screen, { _driver.whenIdle([&] { _driver.key(c.typed, (uint16)c.typed); }) });
+		EXPECT_EQ(c.chosen, marks);
+		EXPECT_EQ(c.chosen == 1 ? 7 : 8, value);
+	}
+}
+
+TEST_F(GobCollisionTest, AClickAreaWithAFirstBlockRunsItAndTheWaitGoesOn) {
+	CollisionBlock screen;
+	screen.areas = { area(21, 10, 10, block({ mark(1) }), {}), area(2, 50, 10, {}, block({ mark(2), pause(100) })) };
+	std::vector<GameDriver::Step> steps = clickWhenIdle(15, 15);
+	for (const GameDriver::Step &s : clickWhenIdle(55, 15))
+		steps.push_back(s);
+	playScreen(screen, steps);
+	EXPECT_EQ(12, marks);
+}
+
+TEST_F(GobCollisionTest, ATimeLimitRunsTheNamedAreasHandlerUntilItSetsAValue) {
+	// Every 50 ms (5 units of 10 ms) the second area's handler runs; on its
+	// third run it sets variable 16, which ends the block on that area.
+	CollisionBlock screen;
+	screen.timeLimit = 5;
+	screen.pickWithHandler = 2;
+	const Bytes third = join({ u8(funcOpcode(0, 8)), expr({ var(40), op(36), imm(11) }),
+	                           block({ cmd(0, 9, { var(16), expr({ imm(9) }) }) }), u8(0) });
+	screen.areas = { area(2, 10, 10, {}, block({ mark(7) })), area(2, 50, 10, {}, block({ third, mark(1), pause(10) })) };
+	playScreen(screen, {});
+	EXPECT_EQ(1111, marks); // three runs by the clock, the fourth as the choice
+	EXPECT_EQ(9, value);
 }
 
 } // End of anonymous namespace

@@ -94,6 +94,25 @@ TEST_F(GobPlayLoopTest, ASubTotCalledAfterTheEndRestoresItsCaller) {
 	game._callDepth = 0;
 }
 
+TEST_F(GobPlayLoopTest, NothingToPlayAndBadSlotsChangeNothing) {
+	Gob::Game &game = *_rig.engine->_game;
+	Gob::Inter &inter = *_rig.engine->_inter;
+	writeSub(9);
+	// A positive skip is a version-2 function call: version 1 plays none.
+	strcpy(game._totName, "sub.TOT");
+	game.playTot(1);
+	EXPECT_EQ(1u, inter.variable(50));
+	// No name and no data: nothing is loaded.
+	game.freeTotTables();
+	game._totName[0] = 0;
+	game.playTot(0);
+	EXPECT_EQ(nullptr, game._totData);
+	// Slots outside the 60, or empty, are left alone.
+	game.freeSoundSlot(60);
+	game.freeSoundSlot(-2);
+	game.freeSoundSlot(7);
+}
+
 class GobFadeTest : public ::testing::Test {
 protected:
 	void SetUp() override {

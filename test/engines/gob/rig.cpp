@@ -9,6 +9,8 @@
 #include "test/support/temp_dir.h"
 #include "test/support/test_system.h"
 
+#include <string.h>
+
 namespace GobFixture {
 
 Rig::Rig(const StkArchive &intro) {
@@ -39,6 +41,12 @@ Rig::~Rig() {
 
 Gob::SurfaceDesc *Rig::screen() const {
 	return engine->_global->_primarySurface;
+}
+
+Gob::Font *loadFont(const Bytes &let) {
+	byte *data = new byte[let.size()];
+	memcpy(data, let.data(), let.size());
+	return Gob::Font::fromLetFile(data, (uint32)let.size());
 }
 
 } // End of namespace GobFixture

@@ -23,6 +23,7 @@ class Mixer;
 
 namespace Gob {
 class SurfaceDesc;
+class Font;
 }
 
 namespace GobFixture {
@@ -38,6 +39,9 @@ struct Rig {
 	std::unique_ptr<TempGameDir> game;
 	std::unique_ptr<Gob::GobEngine> engine;
 };
+
+// A font of ".let" bytes, owning a copy of them.
+Gob::Font *loadFont(const Bytes &let);
 
 } // End of namespace GobFixture
 

@@ -3,13 +3,20 @@
 
 #include <gtest/gtest.h>
 
+#include "common/events.h"
 #include "engines/gob/draw.h"
+#include "engines/gob/video.h"
 #include "engines/gob/game.h"
 #include "engines/gob/global.h"
 #include "engines/gob/inter.h"
 #include "engines/gob/scenery.h"
+#include "engines/gob/sound.h"
+#include "engines/gob/gob.h"
 #include "test/engines/gob/rig.h"
 #include "test/engines/gob/script_writer.h"
+#include "test/engines/gob/sound_writer.h"
+#include "test/engines/gob/sprite_writer.h"
+#include "test/engines/gob/stk_writer.h"
 #include "test/engines/gob/tot_writer.h"
 #include "test/support/temp_dir.h"
 #include "test/support/test_system.h"
@@ -36,6 +43,9 @@ Bytes ifThen(const Bytes &condition, const Bytes &thenBlock, const Bytes &elseBl
 		return join({ u8(funcOpcode(0, 8)), condition, thenBlock, u8(0) });
 	return join({ u8(funcOpcode(0, 8)), condition, thenBlock, u8(0xC0), elseBlock });
 }
+Bytes fill16(int16 color) {
+	return cmd(3, 3, { w16(101), val(0), val(0), val(16), val(16), val(color) });
+}
 Bytes equals(uint16 n, int16 v) {
 	return expr({ var(n), op(36), imm(v) });
 }
@@ -45,6 +55,18 @@ protected:
 	void SetUp() override {
 		ASSERT_NE(nullptr, _rig.engine);
 		_rig.engine->_scenery->_pCaptureCounter = &_captures;
+		// The screens a TOT draws on.
+		Gob::Global &g = *_rig.engine->_global;
+		g._videoMode = 0x13;
+		g._colorCount = 256;
+		g._setAllPalette = true;
+		g._pPaletteDesc = &g._paletteStruct;
+		Gob::Draw &d = *_rig.engine->_draw;
+		Gob::Draw::setSurface(d._frontSurface, g._primarySurface);
+		d.initScreen();
+		d.setSprite(Gob::Draw::kFrontSurface, d._frontSurface);
+		d.setSprite(Gob::Draw::kBackSurface, d._backSurface);
+		memset(d._spriteFonts, 0xFF, sizeof(d._spriteFonts));
 	}
 	void TearDown() override {
 		Gob::Global &g = *_rig.engine->_global;
@@ -57,9 +79,10 @@ protected:
 	Gob::Game &game() { return *_rig.engine->_game; }
 
 	// Runs script as the entry of a TOT, on fresh variables.
-	void run(const Bytes &script) {
+	void run(const Bytes &script, const std::vector<TotResource> &resources = {}) {
 		TotFile tot;
 		tot.script = script;
+		tot.resources = resources;
 		_rig.game->writeFile("room.tot", writeTot(tot));
 		Gob::Game &g = game();
 		g.freeTotTables();
@@ -85,6 +108,9 @@ protected:
 		f();
 		return testing::internal::GetCapturedStderr();
 	}
+
+	Gob::Draw &draw() { return *_rig.engine->_draw; }
+	byte backPixel(int x, int y) { return draw()._backSurface->_vidMem[y * 320 + x]; }
 
 	GobFixture::Rig _rig;
 	std::vector<byte> _variables, _sizes;
@@ -185,6 +211,22 @@ TEST_F(GobScriptTest, SubroutinesReturnAndTheLastCommandJumps) {
 	EXPECT_NE(std::string::npos, deep.find("the script ends")) << deep.substr(0, 200);
 }
 
+TEST_F(GobScriptTest, AScriptLoopingWithoutWaitingCanStillBeQuit) {
+	const int16 self = (int16)totScriptOffset();
+	const Bytes loops[] = {
+		block({ join({ u8(funcOpcode(0, 7)), expr({ imm(1) }), block({}) }) }),
+		block({ join({ u8(funcOpcode(0, 6)), block({}), u8(0), expr({ imm(0) }) }) }),
+		block({ cmd(0, 0, { w16(self) }) }),  // the last command jumps to itself
+	};
+	for (const Bytes &loop : loops) {
+		_rig.engine->_quitRequested = false;
+		_rig.system->pushEvent(TestSystem::simpleEvent(Common::kEventQuit));
+		run(loop);
+		EXPECT_TRUE(_rig.engine->_quitRequested);
+	}
+	_rig.engine->_quitRequested = false;
+}
+
 TEST_F(GobScriptTest, AssignmentsAndStringOpcodes) {
 	run(block({
 		cmd(0, 9, { op(25), w16(20), expr({ imm(0x1234) }) }),  // a byte variable from an integer
@@ -268,6 +310,18 @@ TEST_F(GobScriptTest, DataFilesAreReadProbedAndNeverWritten) {
 	EXPECT_EQ(0, v(1));
 }
 
+TEST_F(GobScriptTest, SoundSlotsKeepTheirSampleAfterTheTot) {
+	run(block({ cmd(3, 10, { val(25), w16(0) }) }), { { writeSnd(Bytes(50, 40), 8000), 0, 0 } });
+	Gob::Game &g = game();
+	ASSERT_FALSE(g._sounds[25].empty());
+	g.freeTotTables();
+	// The TOT is gone; the slot's sample is still whole.
+	EXPECT_EQ(8000, g._sounds[25].frequency);
+	EXPECT_EQ(50u, g._sounds[25].size);
+	EXPECT_EQ(40, g._sounds[25].samples[49]);
+	g.freeSoundSlot(25);
+}
+
 TEST_F(GobScriptTest, GoblinCallsWithoutTheirRecordsDoNothing) {
 	// Setter 105 of a goblin that does not exist; then 2005, which needs no
 	// record and is unknown: its counted parameters are stepped over.
@@ -278,6 +332,240 @@ TEST_F(GobScriptTest, GoblinCallsWithoutTheirRecordsDoNothing) {
 	EXPECT_EQ(std::string::npos, w.find("unimplemented opcodeGoblin: 15")) << w;
 	EXPECT_NE(std::string::npos, w.find("unimplemented opcodeGoblin: 2005")) << w;
 	EXPECT_EQ(6, v(30));
+}
+
+TEST_F(GobScriptTest, SpritesGoToTheSurfaceTheirFlagsName) {
+	Bytes pixels(4 * 2, 0);
+	pixels[0] = 9;
+	struct Case {
+		byte flags;
+		int16 surface;
+		int16 transparent;
+	} cases[] = { { 0, 21, 0 }, { 1, 21, 1 }, { 2, 0, 0 }, { 5, 1, 1 } };
+	for (const Case &c : cases) {
+		draw().createSpriteSurface(0, 16, 16, 0);
+		draw().createSpriteSurface(1, 16, 16, 0);
+		run(block({ cmd(0, 10, { w16(0), val(2), val(3), u8(c.flags), u8(0) }), setVar(30, 1) }),
+		    { { rawSprite(pixels), 4, 2 } });
+		EXPECT_EQ(c.surface, draw()._destSprite) << (int)c.flags;
+		EXPECT_EQ(c.transparent, draw()._transparent) << (int)c.flags;
+		EXPECT_EQ(9, draw().sprite(c.surface)->_vidMem[3 * draw().sprite(c.surface)->_width + 2]);
+		EXPECT_EQ(1, v(30)); // both flag bytes were taken
+	}
+}
+
+TEST_F(GobScriptTest, PrintTextInsertsVariablesAndPicksItsBackground) {
+	draw()._fonts[0] = loadFont(solidLetFont());
+	struct Case {
+		int16 back;
+		int16 transparent;
+	} cases[] = { { 16, 1 }, { 15, 0 } };
+	for (const Case &c : cases) {
+		run(block({ setVar(7, -7), cmd(1, 1, { val(10), val(20), val(c.back), val(4), val(0),
+		                                        Bytes({ 'A', 'B', '.', 23, 7, 0, 0, 200 }) }),
+		            setVar(30, 1) }));
+		EXPECT_EQ(c.transparent, draw()._transparent);
+		EXPECT_EQ(10 + 4 * 8, draw()._destX); // "AB-7" in one piece
+		EXPECT_EQ(4, backPixel(10, 20));
+		EXPECT_EQ(1, v(30));
+	}
+	delete draw()._fonts[0];
+	draw()._fonts[0] = nullptr;
+}
+
+TEST_F(GobScriptTest, PaletteCommandsLoadOrMarkTheirColours) {
+	Bytes palette(768);
+	for (size_t i = 0; i < palette.size(); i++)
+		palette[i] = (byte)(i % 64);
+	const std::vector<TotResource> resources = { { palette, 0, 0 } };
+	// 53 with the fade bit: loaded and shown now; without: only pending.
+	run(block({ cmd(1, 3, { u8(0x80 | 53), w16(0) }) }), resources);
+	EXPECT_FALSE(draw()._paletteDirty);
+	EXPECT_EQ(palette[100], draw()._palette256[100]);
+	EXPECT_EQ(palette[100], _rig.engine->_global->_greenPalette[33]);
+	memset(draw()._palette256, 0, sizeof(draw()._palette256));
+	run(block({ cmd(1, 3, { u8(53), w16(0) }) }), resources);
+	EXPECT_TRUE(draw()._paletteDirty);
+	EXPECT_EQ(palette[100], draw()._palette256[100]);
+
+	// 61: colours 16 to 31, 48 bytes from offset 48 of the resource.
+	memset(draw()._palette256, 0, sizeof(draw()._palette256));
+	_rig.engine->_global->_reportedVideoMode = 0x13;
+	run(block({ cmd(1, 3, { u8(61), u8(16), u8(31), w16(0) }) }), resources);
+	EXPECT_EQ(0, draw()._palette256[47]);
+	EXPECT_EQ(palette[48], draw()._palette256[48]);
+	EXPECT_EQ(palette[95], draw()._palette256[95]);
+	EXPECT_EQ(0, draw()._palette256[96]);
+
+	// 49 in a mode without EGA registers only steps over its 18 bytes.
+	run(block({ join({ u8(funcOpcode(1, 3)), u8(49), Bytes(18, 1) }), setVar(30, 2) }), resources);
+	EXPECT_EQ(2, v(30));
+	_rig.engine->_global->_reportedVideoMode = 5;
+	run(block({ join({ u8(funcOpcode(1, 3)), u8(0x80 | 49), Bytes(2, 0), Bytes(16, 1) }) }), resources);
+	EXPECT_TRUE(draw()._paletteRegsLoaded);
+	run(block({ join({ u8(funcOpcode(1, 3)), u8(0x80 | 49), Bytes(18, 0) }) }), resources);
+	EXPECT_FALSE(draw()._paletteRegsLoaded);
+	EXPECT_EQ(0, draw()._paletteRegs[5]);
+	_rig.engine->_global->_reportedVideoMode = 0x13;
+}
+
+TEST_F(GobScriptTest, CapturesPushAndPopThroughTheCounter) {
+	Gob::Video &video = *_rig.engine->_video;
+	video.fillRect(draw()._backSurface, 0, 0, 319, 199, 6);
+	run(block({ cmd(1, 5, { val(0), val(0), val(16), val(16) }), fill16(2), cmd(1, 6), cmd(1, 6) }));
+	EXPECT_EQ(6, backPixel(5, 5)); // restored; the second pop had nothing
+	EXPECT_EQ(0, _captures);
+	EXPECT_EQ(0, _rig.engine->_game->_captureDepth);
+}
+
+TEST_F(GobScriptTest, KeyCommandsPollWaitAndPause) {
+	Gob::Game &g = game();
+	g._areas = new Gob::Game::Collision[Gob::Game::kCollisionCount];
+	g.clearCollisions();
+	struct Case {
+		const char *what;
+		int16 command;
+		int32 key;
+		uint32 leastMillis;
+	} cases[] = {
+		{ "read a key", 2, 'k', 0 },
+		{ "poll", 1, 'k', 0 },
+		{ "wait for a key", 0, 'k', 0 },
+		{ "a long pause", 300, 0, 300 },
+		{ "a short pause", 5, 0, 5 },
+		{ "a negative pause", -7, 0, 0 },
+	};
+	for (const Case &c : cases) {
+		if (c.key)
+			_rig.system->pushEvent(TestSystem::keyDown(c.key, (uint16)c.key));
+		const uint32 before = _rig.system->getMillis();
+		run(block({ cmd(1, 4, { w16(c.command) }), setVar(30, 1) }));
+		EXPECT_EQ(c.key, v(0)) << c.what;
+		EXPECT_GE(_rig.system->getMillis() - before, c.leastMillis) << c.what;
+		EXPECT_LT(_rig.system->getMillis() - before, c.leastMillis + 100u) << c.what;
+		EXPECT_EQ(1, v(30)) << c.what;
+	}
+}
+
+TEST_F(GobScriptTest, ThePaletteRotatesThroughItsSlot) {
+	byte *pal = draw()._palette16;
+	for (int i = 0; i < 16 * 3; i++)
+		pal[i] = (byte)(i / 3);
+	struct Case {
+		int16 direction, low, high;
+		byte first, last; // colours low and high afterwards (red)
+	} cases[] = { { 1, 2, 5, 5, 4 }, { -1, 2, 5, 3, 2 }, { 1, 4, 4, 4, 4 } };
+	for (const Case &c : cases) {
+		for (int i = 0; i < 16 * 3; i++)
+			pal[i] = (byte)(i / 3);
+		run(block({ cmd(1, 7, { w16(c.direction), val(c.low), val(c.high) }), cmd(4, 8) }));
+		EXPECT_EQ(c.first, pal[c.low * 3]) << c.direction << " " << c.low;
+		EXPECT_EQ(c.last, pal[c.high * 3]) << c.direction << " " << c.low;
+		// The palette is shown in any case.
+		EXPECT_EQ(pal[c.low * 3] * 4, _rig.system->palette()[c.low * 4]);
+	}
+}
+
+TEST_F(GobScriptTest, SpritesFontsAndTheCursorComeAndGo) {
+	_rig.game->writeFile("font1.let", solidLetFont());
+	Bytes frame(16 * 16, 3);
+	draw()._cursorWidth = draw()._cursorHeight = 16;
+	Gob::Draw::setSurface(draw()._cursorSheet, _rig.engine->_video->createSurface(0x13, 32, 16, 2));
+	run(block({
+		cmd(2, 6, { w16(5), w16(30), w16(20), w16(0) }),
+		fill16(4),
+		cmd(3, 2, { w16(101), w16(5), val(0), val(0), val(16), val(16), val(2), val(2), w16(0) }),
+		cmd(4, 11, { expr({ str("font1.let") }), w16(2) }),
+		cmd(0, 3, { w16(0), u8(1) }),
+		cmd(4, 6, { val(100), val(50) }),
+	}), { { rawSprite(frame), 16, 16 } });
+	ASSERT_NE(nullptr, draw().sprite(5));
+	EXPECT_EQ(32, draw().sprite(5)->_width); // widths are whole eights
+	EXPECT_EQ(4, draw().sprite(5)->_vidMem[2 * 32 + 2]);
+	EXPECT_EQ(0, draw().sprite(5)->_vidMem[0]);
+	EXPECT_NE(nullptr, draw()._fonts[2]);
+	EXPECT_EQ(3, draw()._cursorSheet->_vidMem[16]); // frame 1 of the sheet
+	EXPECT_EQ(0, draw()._cursorFirstFrame[1]);
+	EXPECT_EQ(100, _rig.engine->_global->_interMouseX);
+	EXPECT_EQ(50, _rig.system->cursor().y);
+
+	run(block({ cmd(2, 7, { w16(5) }), cmd(4, 12, { w16(2) }), cmd(2, 7, { w16(70) }), cmd(4, 12, { w16(9) }) }));
+	EXPECT_EQ(nullptr, draw().sprite(5));
+	EXPECT_EQ(nullptr, draw()._fonts[2]);
+}
+
+TEST_F(GobScriptTest, ShapeOpcodesDrawOnTheirSurface) {
+	Bytes pixels(4 * 4, 8);
+	run(block({
+		cmd(2, 4, { w16(101), val(3), val(4), val(11) }),                    // o1_putPixel
+		cmd(3, 4, { w16(101), val(0), val(50), val(9), val(50), val(12) }),   // o1_drawLine
+		cmd(3, 1, { w16(0), w16(101), w16(0) }),                              // o1_loadSpriteContent
+		cmd(3, 7, { val(100), val(100) }),                                    // o1_setBackDelta
+		cmd(4, 7, { val(12) }),                                               // o1_setFrameRate
+	}), { { rawSprite(pixels), 4, 4 } });
+	EXPECT_EQ(11, backPixel(3, 4));
+	EXPECT_EQ(12, backPixel(9, 50));
+	EXPECT_EQ(0, backPixel(10, 50));
+	EXPECT_EQ(8, backPixel(0, 0));
+	EXPECT_EQ(8, backPixel(3, 3));
+	EXPECT_EQ(100, draw()._backOffsetX);
+	EXPECT_EQ(83, _rig.engine->_global->_frameDuration);
+
+	// o1_invalidate marks the rectangle around its point; its height is
+	// what the last operation left in the rectangle's bottom.
+	draw()._invalidCount = 0;
+	draw()._rectBottom = 5;
+	run(block({ cmd(3, 6, { w16(101), val(40), val(40), val(5), val(0) }) }));
+	ASSERT_EQ(1, draw()._invalidCount);
+	EXPECT_EQ(32, draw()._invalidLefts[0]);
+	EXPECT_EQ(35, draw()._invalidTops[0]);
+	EXPECT_EQ(47, draw()._invalidRights[0]);
+	EXPECT_EQ(45, draw()._invalidBottoms[0]);
+}
+
+TEST_F(GobScriptTest, ArchivesOpenAndCloseByName) {
+	StkArchive extra;
+	extra.entries.push_back({ "inside.bin", Bytes({ 1, 2, 3, 4 }), false });
+	_rig.game->writeFile("extra.stk", writeStk(extra));
+	run(block({ cmd(4, 15, { expr({ str("extra") }) }), cmd(3, 15, { expr({ str("inside.bin") }), var(30) }) }));
+	EXPECT_GE(v(30), 0);
+	testing::internal::CaptureStderr();
+	run(block({ cmd(4, 15, { expr({ str("") }) }), cmd(3, 15, { expr({ str("inside.bin") }), var(30) }) }));
+	testing::internal::GetCapturedStderr();
+	EXPECT_LT(v(30), 0);
+}
+
+TEST_F(GobScriptTest, RepeatsByTheClockEndWithAFade) {
+	Gob::Global &global = *_rig.engine->_global;
+	const std::vector<TotResource> resources = { { writeSnd(Bytes(1000, 30), 5000), 0, 0 } };
+	struct Case {
+		int16 soundFlags;
+		int16 repeats;
+		bool timed;
+		uint32 endMillis;
+		int16 fade;
+	} cases[] = {
+		// One repetition counts: (S - S/2) * 1000 / F ms, a fade of 10 * (S/2) / F.
+		{ 2, -1, true, (1000 - 500) * 1000 / 5000, 10 * 500 / 5000 },
+		{ 2, -3, true, (2 * 1000 - 500) * 1000 / 5000, 1 },
+		{ 1, -1, false, 0, 0 },
+		{ 2, 1, false, 0, 0 },
+	};
+	for (const Case &c : cases) {
+		global._soundFlags = c.soundFlags;
+		_rig.system->setMillis(1000);
+		run(block({ cmd(3, 10, { val(3), w16(0) }), cmd(3, 8, { val(3), val(c.repeats), val(0) }) }), resources);
+		if (c.timed) {
+			EXPECT_EQ(1000 + c.endMillis, inter()._soundEndTime) << c.repeats;
+			EXPECT_EQ(c.fade, inter()._soundFadeLength) << c.repeats;
+		} else {
+			EXPECT_EQ(0u, inter()._soundEndTime) << c.soundFlags << " " << c.repeats;
+		}
+		EXPECT_EQ(c.soundFlags >= 2 || c.repeats > 0 ? 1 : 0, _rig.engine->_snd->_sampleActive);
+		run(block({ cmd(3, 9, { val(0) }), cmd(3, 11, { val(3) }) }));
+		EXPECT_EQ(0, _rig.engine->_snd->_sampleActive);
+		EXPECT_TRUE(game()._sounds[3].empty());
+	}
 }
 
 } // End of anonymous namespace

@@ -5,6 +5,7 @@
 
 #include "engines/gob/game.h"
 #include "engines/gob/gob.h"
+#include "engines/gob/music.h"
 #include "engines/gob/sound.h"
 #include "test/engines/gob/rig.h"
 #include "test/engines/gob/sound_writer.h"
@@ -144,6 +145,27 @@ TEST_F(GobSoundTest, CompositionsPlayTheirSlotsInTurn) {
 	EXPECT_EQ(0, got);
 	game._sounds[3].free();
 	game._sounds[7].free();
+}
+
+TEST_F(GobSoundTest, FreedSlotsLeaveNoPlayerOnTheirData) {
+	Gob::Game &game = *_rig.engine->_game;
+	// Music in a slot: freeing the slot takes it from the music player too.
+	Gob::Adlib adlib(_rig.engine.get());
+	_rig.engine->_adlib = &adlib;
+	byte *music = new byte[64]();
+	game._sounds[5].set(Gob::SoundSample::kTypeAdlib, Gob::SoundSample::kSourceOwned, music, 64);
+	adlib.loadData(game._sounds[5].samples, game._sounds[5].size, 5);
+	game.freeSoundSlot(5);
+	EXPECT_EQ(-1, adlib.slot());
+	adlib.startMusic();
+	EXPECT_FALSE(adlib.isPlaying());
+	_rig.engine->_adlib = nullptr;
+
+	// A playing sample stops with its slot.
+	loadSnd(game._sounds[6], writeSnd(Bytes(100, 64), kRate));
+	_rig.engine->_snd->playSample(game._sounds[6], -1, 0);
+	game.freeSoundSlot(6);
+	EXPECT_EQ(0, _rig.engine->_snd->_sampleActive);
 }
 
 TEST_F(GobSoundTest, TheSpeakerMakesASquareWaveUntilItIsSwitchedOff) {

@@ -57,4 +57,12 @@ Bytes writeLetFont(const LetFont &font) {
 	return w.bytes();
 }
 
+Bytes solidLetFont(int first, int last) {
+	LetFont f;
+	f.first = first;
+	f.last = last;
+	f.glyphs.assign(last - first + 1, Bytes(8, 0xFF));
+	return writeLetFont(f);
+}
+
 } // End of namespace GobFixture

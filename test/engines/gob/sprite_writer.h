@@ -35,6 +35,8 @@ struct LetFont {
 };
 
 Bytes writeLetFont(const LetFont &font);
+// An 8x8 font whose glyphs from first to last are solid squares.
+Bytes solidLetFont(int first = 'A', int last = 'B');
 
 } // End of namespace GobFixture
 

@@ -13,6 +13,7 @@
 #include "gui/theme.h"
 #include "test/engines/klerm/klerm_target.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,20 +22,24 @@ namespace {
 using KlermTest::Assembler;
 
 // A game whose boot script keeps string 4 (the pause message) with codes
-// the dialogs leave out: a "@" and a variable's value.
+// the dialogs leave out: a "@" and a variable's value, whose number has a
+// zero byte.
 struct DialogGame {
 	KlermTarget t;
 	Klerm::KlermEngine *e = nullptr;
 
-	explicit DialogGame(int overlayWidth = 320, int overlayHeight = 200) {
-		t.system.setOverlaySize(overlayWidth, overlayHeight);
+	// With code for the boot script after the room is loaded, the game is
+	// left for the driver to play; without, its boot script has run.
+	explicit DialogGame(const std::function<void(Assembler &)> &afterLoad = nullptr) {
 		Common::ConfigManager::instance().set("gui_theme", "classic (builtin)", Common::ConfigManager::kTransientDomain);
 		Assembler boot;
 		std::vector<byte> loadString = {0x27, 1, 4};
 		for (char c : std::string("Game @Paused"))
 			loadString.push_back((byte)c);
-		loadString.insert(loadString.end(), {0xFF, 0x04, 0x10, 0x01, '!', 0});
+		loadString.insert(loadString.end(), {0xFF, 0x04, 0x10, 0x00, '!', 0});
 		boot.raw(loadString).loadRoom(1);
+		if (afterLoad)
+			afterLoad(boot);
 		size_t loop = boot.here();
 		boot.breakHere().jumpTo(loop);
 		KlermTest::Game game;
@@ -42,8 +47,10 @@ struct DialogGame {
 		game.scripts.push_back({1, 1, boot.code()});
 		t.write(game);
 		e = t.start();
-		if (e)
+		if (e && !afterLoad)
 			e->runBootscript();
+		if (e)
+			t.driver.setQuitAction([this] { e->quitGame(); });
 	}
 
 	// The dialog run with these events waiting for it.
@@ -84,6 +91,31 @@ TEST(KlermDialogs, MessagesComeFromTheGamesStringsWithoutTheirCodes) {
 	};
 	for (const Case &c : cases)
 		EXPECT_STREQ(c.text, d.messageText(c.message).c_str()) << c.message;
+}
+
+TEST(KlermDialogs, EachVersionTakesItsMessagesFromItsOwnPlace) {
+	struct Case {
+		const char *gameid, *file;
+		int message;
+		const char *text;
+	};
+	const Case cases[] = {
+		// Version 8 keeps the texts in the program; message 13 has none.
+		{"comi", "comi.la0", 4, "/BT__002/Game Paused.  Press SPACE to Continue."},
+		{"comi", "comi.la0", 13, "Insert save/load game disk"},
+		// Version 6 keeps them in string variables the game has not set yet.
+		{"tentacle", "tentacle.000", 5, "Are you sure you want to restart?  (Y/N)"},
+		// The oldest games have only the English texts.
+		{"maniac", "00.LFL", 6, "Are you sure you want to quit?  (Y/N)"},
+	};
+	for (const Case &c : cases) {
+		KlermTarget t(c.gameid);
+		t.dir.writeFile(c.file, std::vector<byte>{0xCE, 0xF5, 0, 0, 0, 0});
+		ASSERT_EQ(kPluginNoError, t.createOnly()) << c.gameid;
+		Klerm::KlermEngine *e = t.engine();
+		Klerm::KlermDialog d(e, "klermDummyDialog");
+		EXPECT_STREQ(c.text, d.messageText(c.message).c_str()) << c.gameid << " " << c.message;
+	}
 }
 
 TEST(KlermDialogs, AMessageBoxFitsItsTextInTheMiddleOfTheScreen) {
@@ -189,11 +221,108 @@ TEST(KlermDialogs, EachStepOfTheValueDisplayKeepsItOpenLonger) {
 	EXPECT_GE(g.t.system.getMillis() - start, 2500u);
 }
 
+TEST(KlermDialogs, TheValueDisplaysBarFillsWithTheValue) {
+	struct Case {
+		int value;
+		// Of the bar's 50 pixels the 46 inside its frame can fill.
+		int filled;
+	};
+	// The full bar first: its colour is the fill colour of the others.
+	const Case cases[] = {{9, 46}, {0, 0}, {4, 4 * 50 / 9}};
+	DialogGame g;
+	ASSERT_TRUE(g.e) << g.t.lastError();
+	OverlayColor fill = 0;
+	for (const Case &c : cases) {
+		Klerm::ValueDisplayDialog d("Subtitle speed: ", 0, 9, c.value, '+', '-');
+		int pixels = -1;
+		g.t.system.setDelayHook([&](uint32) {
+			if (pixels >= 0)
+				return;
+			// The bar's middle row, inside its frame.
+			const int left = d._x + d._w - 4 - 50 + 2, y = d._y + d._h / 2;
+			if (c.value == 9)
+				fill = g.t.system.overlayPixel(left, y);
+			pixels = 0;
+			for (int x = left; x < left + 46; x++)
+				pixels += g.t.system.overlayPixel(x, y) == fill;
+			g.t.system.pushEvent(key('x'));
+			g.t.system.pushEvent(TestSystem::keyUp('x', 'x'));
+		});
+		EXPECT_EQ(c.value, g.e->runDialog(d));
+		EXPECT_EQ(c.filled, pixels) << c.value;
+	}
+	g.t.system.setDelayHook(nullptr);
+}
+
 TEST(KlermDialogs, AValueOutsideItsRangeIsFatal) {
 	DialogGame g;
 	ASSERT_TRUE(g.e) << g.t.lastError();
 	EXPECT_EXIT(Klerm::ValueDisplayDialog("Music volume: ", 0, 16, 17, ']', '['), testing::ExitedWithCode(1),
 	            "_min <= _value && _value <= _max");
+}
+
+TEST(KlermDialogs, AScriptsMessageWaitsForAKeyAndHandsItToTheScript) {
+	const int kVarKeypress = 0, kAfter = 120;
+	DialogGame g([](Assembler &a) { a.print(252, "Insert the next disk").move(kAfter, 1); });
+	ASSERT_TRUE(g.e) << g.t.lastError();
+	GameDriver::Result r = g.t.driver.play({
+		g.t.driver.after(300, [&] {
+			// The script waits in the message.
+			EXPECT_NE(nullptr, dynamic_cast<Klerm::InfoDialog *>(g_gui.topDialog()));
+			EXPECT_EQ(0, g.e->_klermVars[kAfter]);
+			g.t.driver.key('k', 'k');
+		}),
+		g.t.driver.after(300, [&] {
+			EXPECT_EQ(nullptr, g_gui.topDialog());
+			EXPECT_EQ('k', g.e->_klermVars[kVarKeypress]);
+			EXPECT_EQ(1, g.e->_klermVars[kAfter]);
+			g.e->quitGame();
+		}),
+	}, 20000);
+	EXPECT_TRUE(r.ok()) << r.failure;
+}
+
+TEST(KlermDialogs, TheScriptsPauseTheGameUntilSpace) {
+	const int kAfter = 121;
+	DialogGame g([](Assembler &a) { a.raw({0x98, 2}).move(kAfter, 1); });
+	ASSERT_TRUE(g.e) << g.t.lastError();
+	GameDriver::Result r = g.t.driver.play({
+		g.t.driver.after(300, [&] {
+			EXPECT_NE(nullptr, dynamic_cast<Klerm::PauseDialog *>(g_gui.topDialog()));
+			g.t.driver.key('x', 'x');
+		}),
+		g.t.driver.after(300, [&] {
+			// Other keys leave the game paused.
+			EXPECT_EQ(0, g.e->_klermVars[kAfter]);
+			g.t.driver.key(' ', ' ');
+		}),
+		g.t.driver.after(300, [&] {
+			EXPECT_EQ(nullptr, g_gui.topDialog());
+			EXPECT_EQ(1, g.e->_klermVars[kAfter]);
+			g.e->quitGame();
+		}),
+	}, 20000);
+	EXPECT_TRUE(r.ok()) << r.failure;
+}
+
+TEST(KlermDialogs, AMissingDiskFileIsReportedBeforeTheGameEnds) {
+	KlermTarget t;
+	Common::ConfigManager::instance().set("gui_theme", "classic (builtin)", Common::ConfigManager::kTransientDomain);
+	KlermTest::Game game = KlermTarget::bootGame(Assembler().loadRoom(1));
+	std::vector<byte> index = KlermTest::indexFile(game);
+	KlermTest::scramble(index);
+	t.dir.writeFile("monkey2.000", index);
+	Klerm::KlermEngine *e = t.start();
+	ASSERT_TRUE(e) << t.lastError();
+	// The player reads the report and presses a key; then the game ends.
+	t.system.setDelayHook([&](uint32) {
+		if (dynamic_cast<Klerm::InfoDialog *>(g_gui.topDialog())) {
+			fprintf(stderr, "a message is shown\n");
+			t.system.pushEvent(key('k'));
+		}
+	});
+	EXPECT_EXIT(e->runBootscript(), testing::ExitedWithCode(1), "a message is shown.*Cannot find file: 'monkey2.001'");
+	t.system.setDelayHook(nullptr);
 }
 
 TEST(KlermHelp, EachGameHasItsPagesOfKeys) {

@@ -6,6 +6,7 @@
 
 #include "common/config-manager.h"
 #include "common/events.h"
+#include "gui/newgui.h"
 #include "test/engines/klerm/klerm_target.h"
 
 #include <algorithm>
@@ -31,6 +32,9 @@ struct InputGame {
 	KlermTarget t;
 	Klerm::KlermEngine *e = nullptr;
 	std::vector<KlermTest::Object> objects;
+	std::string gameid;
+
+	explicit InputGame(const char *id = "monkey2") : t(id), gameid(id) {}
 
 	void start(const std::function<void(Assembler &)> &setUp, bool userPut = true) {
 		Assembler boot;
@@ -53,7 +57,12 @@ struct InputGame {
 		game.scripts.push_back({1, 1, boot.code()});
 		game.scripts.push_back({kInputScript, 1, input.code()});
 		game.charsets.push_back(KlermTest::simpleFont("OpenPush"));
-		t.write(game);
+		// The builder's files under the game's own names.
+		std::vector<byte> index = KlermTest::indexFile(game), disk = KlermTest::diskFile(game);
+		KlermTest::scramble(index);
+		KlermTest::scramble(disk);
+		t.dir.writeFile(gameid + ".000", index);
+		t.dir.writeFile(gameid + ".001", disk);
 		e = t.start();
 		ASSERT_TRUE(e) << t.lastError();
 		t.driver.setQuitAction([this] { e->quitGame(); });
@@ -125,6 +134,27 @@ TEST(KlermInput, KeysGoToTheirVerbOrToTheScriptAsKeys) {
 			EXPECT_EQ(c.area, g.var(kArea)) << c.what;
 			EXPECT_EQ(c.value, g.var(kValue)) << c.what;
 			EXPECT_EQ(1, g.var(kButton)) << c.what;
+		});
+	}
+}
+
+TEST(KlermInput, SomeGamesReadTheDigitsAsTheKeypads) {
+	struct Case {
+		const char *gameid;
+		char key;
+		int value;
+	};
+	const Case cases[] = {
+		{"atlantis", '5', 332}, {"atlantis", '0', 48}, {"atlantis", '9', 329},
+		{"atlantis", 'a', 'a'}, {"monkey2", '5', '5'},
+	};
+	for (const Case &c : cases) {
+		InputGame g(c.gameid);
+		g.start(nullptr);
+		ASSERT_EQ(std::string(c.gameid), g.e->_game.gameid);
+		g.play({[&] { g.t.driver.key(c.key, (uint16)c.key); }}, 1, [&] {
+			EXPECT_EQ(4, g.var(kArea)) << c.gameid << " " << c.key;
+			EXPECT_EQ(c.value, g.var(kValue)) << c.gameid << " " << c.key;
 		});
 	}
 }
@@ -292,7 +322,9 @@ TEST(KlermInput, EngineKeysAreTakenBeforeTheScripts) {
 	g.start(nullptr);
 	GameDriver::Result r = g.t.driver.play({
 		g.t.driver.after(200, [&] { g.t.driver.key('5', '5', Common::KBD_ALT); }),
-		g.t.driver.after(200, [&] {
+		// The save's report closes by itself, or on Return when it failed.
+		g.t.driver.after(200, [&] { g.t.driver.key(Common::KEYCODE_RETURN, 13); }),
+		g.t.driver.when([&] { return g_gui.topDialog() == nullptr && g.e->_saveLoadRequest == 0; }, [&] {
 			// The quick save was taken by the save step, not by the scripts.
 			EXPECT_EQ(0, g.e->_saveLoadRequest);
 			EXPECT_STREQ("Quicksave 5", g.e->_saveLoadDescription.c_str());

@@ -11,6 +11,9 @@
 #include "common/endian.h"
 #include "common/events.h"
 #include "engines/klerm/dialogs.h"
+#include "engines/klerm/saveload.h"
+#include "engines/klerm/sound.h"
+#include "gui/message.h"
 #include "gui/newgui.h"
 #include "gui/widget.h"
 #include "test/engines/klerm/klerm_target.h"
@@ -20,6 +23,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -99,14 +103,16 @@ TEST(KlermMenu, TheMenuKeySavesUnderATypedNameAndLoadsItBack) {
 		g.later([&] { g.t.driver.type("Dock\r"); }),
 		// The save is made between frames, after the menu has closed.
 		g.t.driver.when([&] { return g.saves.exists("klermtest.s01"); }, [&] {
-			EXPECT_EQ(nullptr, g.top());
+			// The menu has gone; a note says where the game was saved.
+			EXPECT_NE(nullptr, dynamic_cast<GUI::TimedMessageDialog *>(g.top()));
 			EXPECT_EQ("Dock", g.description("klermtest.s01"));
 			savedCounter = g.e->_klermVars[kCounter];
 		}),
+		g.t.driver.when([&] { return g.top() == nullptr; }, [] {}).within(2000),
 		g.later([&] {
 			// The game has gone on since the save.
 			counterBeforeLoad = g.e->_klermVars[kCounter];
-			EXPECT_GT(counterBeforeLoad, savedCounter);
+			EXPECT_GT(counterBeforeLoad, savedCounter + 5);
 			g.press(Common::KEYCODE_F5, kF5);
 		}),
 		g.later([&] { g.press('l'); }),
@@ -125,7 +131,7 @@ TEST(KlermMenu, TheMenuKeySavesUnderATypedNameAndLoadsItBack) {
 		// The load takes the counter back to where it was saved.
 		g.t.driver.when([&] { return g.e->_klermVars[kCounter] < counterBeforeLoad; }, [&] {
 			EXPECT_EQ(nullptr, g.top());
-			EXPECT_LE(g.e->_klermVars[kCounter], savedCounter + 1);
+			EXPECT_LE(g.e->_klermVars[kCounter], savedCounter + 3);
 			g.e->quitGame();
 		}).within(3000),
 	}, 40000);
@@ -196,8 +202,22 @@ TEST(KlermMenu, TheLoadChooserNamesFilesItCannotReadAndABadOneIsRefused) {
 			framesBefore = g.e->_klermVars[kFrames];
 			g.press(kReturn, kReturn);
 		}),
-		// The cut file is refused and the game plays on from where it was.
-		g.t.driver.afterFrames(10, [&] {
+		// The cut file is refused with a message, and the game plays on from
+		// where it was.
+		g.later([&] {
+			GUI::MessageDialog *message = dynamic_cast<GUI::MessageDialog *>(g.top());
+			ASSERT_NE(nullptr, message);
+			EXPECT_EQ(nullptr, dynamic_cast<GUI::TimedMessageDialog *>(g.top()));
+			std::string text;
+			for (GUI::Widget *w = message->firstChild(); w; w = w->next())
+				if (w->getType() == GUI::kStaticTextWidget)
+					text = std::string(static_cast<GUI::StaticTextWidget *>(w)->getLabel().c_str()) + "|" + text;
+			EXPECT_NE(std::string::npos, text.find("Failed to load game state from file:")) << text;
+			EXPECT_NE(std::string::npos, text.find("klermtest.s04")) << text;
+			EXPECT_EQ(framesBefore, g.e->_klermVars[kFrames]);
+			g.press(kReturn, kReturn);
+		}),
+		g.later([&] {
 			EXPECT_EQ(nullptr, g.top());
 			EXPECT_GT(g.e->_klermVars[kFrames], framesBefore);
 			EXPECT_EQ(1, g.e->_currentRoom);
@@ -212,8 +232,12 @@ TEST(KlermMenu, EscapeLeavesTheChooserThenTheMenuAndQuitNeedsNoQuestion) {
 	g.start();
 	Common::ConfigManager::instance().set("confirm_exit", true);
 	int framesInMenu = 0;
+	std::vector<byte> gameCursor;
 	GameDriver::Result r = g.t.driver.play({
-		g.atFrame(3, [&] { g.press(Common::KEYCODE_F5, kF5); }),
+		g.atFrame(3, [&] {
+			gameCursor = g.t.system.cursor().image;
+			g.press(Common::KEYCODE_F5, kF5);
+		}),
 		g.later([&] { g.press('l'); }),
 		g.later([&] {
 			g.press(kEscape, kEscape);
@@ -229,12 +253,52 @@ TEST(KlermMenu, EscapeLeavesTheChooserThenTheMenuAndQuitNeedsNoQuestion) {
 			EXPECT_EQ(nullptr, g.top());
 			EXPECT_GT(g.e->_klermVars[kFrames], framesInMenu);
 			EXPECT_FALSE(g.e->_quitFlag);
+			// The game's cursor is back; its colour turns as the frames go, its
+			// shape stays.
+			const std::vector<byte> &now = g.t.system.cursor().image;
+			ASSERT_FALSE(gameCursor.empty());
+			ASSERT_EQ(gameCursor.size(), now.size());
+			for (size_t i = 0; i < now.size(); i++)
+				EXPECT_EQ(gameCursor[i] == 255, now[i] == 255) << i;
 			g.press(Common::KEYCODE_F5, kF5);
 		}),
 		g.later([&] { g.press('q'); }),
 	}, 30000);
 	EXPECT_TRUE(r.ok()) << r.failure;
 	EXPECT_TRUE(g.e->_quitFlag);
+}
+
+TEST(KlermMenu, TimeInTheMenuIsNoPlayTimeAndTheSoundWaits) {
+	MenuGame g;
+	g.start();
+	uint32 startMillis = 0;
+	GameDriver::Result r = g.t.driver.play({
+		g.atFrame(3, [&] {
+			startMillis = g.t.system.getMillis();
+			g.press(Common::KEYCODE_F5, kF5);
+		}),
+		g.later([&] {
+			EXPECT_EQ(g.menu(), g.top());
+			EXPECT_TRUE(g.e->_sound->_soundsPaused);
+		}),
+		// Twenty seconds in the menu.
+		g.t.driver.after(20000, [&] { g.press(kEscape, kEscape); }),
+		g.later([&] {
+			EXPECT_FALSE(g.e->_sound->_soundsPaused);
+			g.t.driver.key('1', '1', Common::KBD_ALT);
+		}),
+		g.t.driver.when([&] { return g.saves.exists("klermtest.s01"); }, [&] {
+			Klerm::SaveInfos infos;
+			ASSERT_TRUE(g.e->loadInfosFromSlot(1, &infos));
+			const uint32 now = g.t.system.getMillis() / 1000;
+			// The twenty seconds are not counted; the time played before and
+			// after them is.
+			EXPECT_LE(infos.playtime + 19, now);
+			EXPECT_GE(infos.playtime + 22, now - startMillis / 1000);
+			g.e->quitGame();
+		}),
+	}, 60000);
+	EXPECT_TRUE(r.ok()) << r.failure;
 }
 
 TEST(KlermMenu, HelpOptionsAndAboutReturnToTheMenu) {

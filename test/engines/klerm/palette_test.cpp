@@ -6,10 +6,13 @@
 #include <gtest/gtest.h>
 
 #include "backends/saves/default/default-saves.h"
+#include "common/codes.h"
 #include "common/config-manager.h"
+#include "engines/klerm/detection.h"
 #include "test/engines/klerm/klerm_target.h"
 #include "test/support/temp_dir.h"
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -247,6 +250,139 @@ TEST(KlermPalette, AScriptsSaveRequestWritesItsOwnSlot) {
 	})},
 	                                       20000);
 	EXPECT_TRUE(r.ok()) << r.failure;
+}
+
+} // End of anonymous namespace
+
+namespace {
+
+// A started game whose palette the tests below set up and read directly.
+struct PaletteEngine {
+	KlermTarget t;
+	Klerm::KlermEngine *e = nullptr;
+
+	PaletteEngine() {
+		Assembler boot;
+		boot.breakHere();
+		t.write(KlermTarget::bootGame(boot));
+		e = t.start();
+	}
+	std::vector<int> color(int entry) const {
+		const byte *p = e->_currentPalette + entry * 3;
+		return {p[0], p[1], p[2]};
+	}
+};
+
+TEST(KlermPalette, FixedPalettesFollowThePlatformAndTheRenderMode) {
+	struct Case {
+		const char *what;
+		int version, platform, gameId;
+		bool sixteenColors;
+		int renderMode;
+		int entry;
+		std::vector<int> rgb;
+		int untouched;  // an entry the palette does not set; -1: none
+	};
+	const Case cases[] = {
+		{"NES", 1, Common::kPlatformNES, Klerm::GID_MANIAC, false, 0, 22, {255, 0, 0}, 64},
+		{"C64", 1, Common::kPlatformC64, Klerm::GID_MANIAC, false, 0, 16, {255, 85, 255}, 17},
+		{"Apple IIgs takes the C64's", 1, Common::kPlatformApple2GS, Klerm::GID_ZAK, false, 0, 3, {48, 230, 198}, 17},
+		{"early PC", 1, Common::kPlatformPC, Klerm::GID_MANIAC, false, 0, 15, {85, 85, 85}, 17},
+		{"early PC, zak", 1, Common::kPlatformPC, Klerm::GID_ZAK, false, 0, 15, {170, 170, 170}, 17},
+		{"EGA", 4, Common::kPlatformPC, Klerm::GID_LOOM, true, 1, 9, {85, 85, 255}, 16},
+		{"CGA", 4, Common::kPlatformPC, Klerm::GID_LOOM, true, 2, 1, {0, 168, 168}, 4},
+		{"Hercules green", 4, Common::kPlatformPC, Klerm::GID_LOOM, true, 3, 1, {0, 255, 0}, 2},
+		{"Hercules amber", 4, Common::kPlatformPC, Klerm::GID_LOOM, true, 4, 1, {174, 105, 56}, 2},
+		{"Amiga mode", 4, Common::kPlatformPC, Klerm::GID_LOOM, true, 5, 12, {255, 136, 136}, 16},
+		{"Atari ST by default", 4, Common::kPlatformAtariST, Klerm::GID_LOOM, true, 0, 10, {0, 255, 0}, 16},
+		{"PC by default", 4, Common::kPlatformPC, Klerm::GID_LOOM, true, 0, 10, {85, 255, 85}, 16},
+		{"256 colours: from the rooms", 5, Common::kPlatformPC, Klerm::GID_MONKEY2, false, 1, 9, {77, 77, 77}, 1},
+	};
+	PaletteEngine p;
+	ASSERT_TRUE(p.e) << p.t.lastError();
+	const Klerm::GameSettings game = p.e->_game;
+	for (const Case &c : cases) {
+		p.e->_game = game;
+		p.e->_game.version = c.version;
+		p.e->_game.platform = (Common::Platform)c.platform;
+		p.e->_game.id = c.gameId;
+		if (c.sixteenColors)
+			p.e->_game.features |= Klerm::GF_16COLOR;
+		p.e->_renderMode = c.renderMode;
+		memset(p.e->_currentPalette, 77, sizeof(p.e->_currentPalette));
+		p.e->resetPalette();
+		EXPECT_EQ(c.rgb, p.color(c.entry)) << c.what;
+		if (c.untouched >= 0)
+			EXPECT_EQ((std::vector<int>{77, 77, 77}), p.color(c.untouched)) << c.what;
+	}
+	p.e->_game = game;
+}
+
+TEST(KlermPalette, EntriesAreCopiedSwappedAndFoundByColour) {
+	PaletteEngine p;
+	ASSERT_TRUE(p.e) << p.t.lastError();
+	Klerm::KlermEngine *e = p.e;
+	for (int i = 0; i < 256; i++)
+		e->setPalColor(i, i, 255 - i, (i * 7) & 0xFF);
+	e->copyPalColor(10, 20);
+	EXPECT_EQ(p.color(20), p.color(10));
+	e->swapPalColors(30, 40);
+	EXPECT_EQ((std::vector<int>{40, 215, 24}), p.color(30));
+	EXPECT_EQ((std::vector<int>{30, 225, 210}), p.color(40));
+	EXPECT_EXIT(e->copyPalColor(256, 1), testing::ExitedWithCode(1), "copyPalColor: invalid values, 256, 1");
+	EXPECT_EXIT(e->swapPalColors(-1, 1), testing::ExitedWithCode(1), "swapPalColors: invalid values, -1, 1");
+
+	// Entry 53 is (53, 202, 115); the low two bits do not count, and the
+	// first entry that matches wins.
+	EXPECT_EQ(53, e->remapPaletteColor(53, 202, 115, -1));
+	EXPECT_EQ(53, e->remapPaletteColor(54, 201, 114, -1));
+	// 255 counts as 252: entry 252 is (252, 3, 228); its neighbour 253
+	// lies farther.
+	EXPECT_EQ(252, e->remapPaletteColor(255, 3, 228, -1));
+	// Far from every entry, with a threshold: a white entry from 254 down
+	// takes the colour.
+	e->setPalColor(200, 255, 255, 255);
+	const int taken = e->remapPaletteColor(0, 0, 252, 1);
+	EXPECT_EQ(200, taken);
+	EXPECT_EQ((std::vector<int>{0, 0, 252}), p.color(200));
+}
+
+TEST(KlermPalette, AShadowTableMapsItsRangeToTheNearestScaledColours) {
+	PaletteEngine p;
+	ASSERT_TRUE(p.e) << p.t.lastError();
+	Klerm::KlermEngine *e = p.e;
+	for (int i = 0; i < 256; i++)
+		e->setPalColor(i, i, i, i);
+	// Half of grey i is grey i / 2; with the low two bits not counting, the
+	// first grey of its group of four (entry 0 is never chosen).
+	e->setShadowPalette(0, 128, 128, 128, 100, 199);
+	for (int i = 0; i < 256; i++) {
+		const int want = (i < 100 || i > 199) ? i : std::max(1, (i / 2) & ~3);
+		EXPECT_EQ(want, e->_shadowPalette[i]) << "entry " << i;
+	}
+	EXPECT_EXIT(e->setShadowPalette(0, 1, 1, 1, 0, 256), testing::ExitedWithCode(1),
+	            "setShadowPalette: invalid range from 0 to 256");
+	EXPECT_EXIT(e->setShadowPalette(8, 1, 1, 1, 0, 10), testing::ExitedWithCode(1), "setShadowPalette: invalid slot 8");
+}
+
+TEST(KlermPalette, NoirModeSendsTheColoursAsGrey) {
+	PaletteEngine p;
+	ASSERT_TRUE(p.e) << p.t.lastError();
+	Klerm::KlermEngine *e = p.e;
+	e->_game.id = Klerm::GID_SAMNMAX;
+	e->writeVar(0x8000, 1);
+	e->setPalColor(1, 255, 255, 255);
+	e->setPalColor(2, 200, 0, 0);
+	e->updatePalette();
+	const byte *sent = p.t.system.palette();
+	EXPECT_EQ(255, sent[1 * 4]);
+	// 0.299 x 200 + 0.5 = 60.3
+	EXPECT_EQ((std::vector<int>{60, 60, 60}), (std::vector<int>{sent[2 * 4], sent[2 * 4 + 1], sent[2 * 4 + 2]}));
+	e->writeVar(0x8000, 0);
+	e->setPalColor(2, 200, 0, 0);
+	e->updatePalette();
+	EXPECT_EQ(200, sent[2 * 4]);
+	EXPECT_EQ(0, sent[2 * 4 + 1]);
 }
 
 } // End of anonymous namespace

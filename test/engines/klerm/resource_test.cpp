@@ -111,3 +111,17 @@ TEST(KlermUtilities, RangesDirectionsAndTags) {
 }
 
 } // End of anonymous namespace
+
+namespace {
+
+TEST(KlermIndex, AnIndexWithFewerVariablesThanTheEngineUsesIsAClearError) {
+	KlermTarget t;
+	KlermTest::Game game = KlermTarget::bootGame(KlermTest::Assembler().breakHere());
+	// Version 5 keeps its own variables up to number 55.
+	game.numVariables = 20;
+	t.write(game);
+	ASSERT_EQ(kPluginNoError, t.createOnly());
+	EXPECT_EXIT(t.engine()->init(), testing::ExitedWithCode(1), "lies past the game's 20 variables");
+}
+
+} // End of anonymous namespace

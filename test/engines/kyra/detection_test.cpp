@@ -16,17 +16,6 @@
 
 namespace {
 
-std::string md5Of(const std::vector<byte> &b) {
-	Common::md5_context ctx;
-	Common::md5_init(&ctx);
-	Common::md5_update(&ctx, b.data(), (uint32)std::min<size_t>(1048576, b.size()));
-	uint8 digest[16];
-	Common::md5_final(&ctx, digest);
-	char hex[33];
-	for (int i = 0; i < 16; ++i)
-		snprintf(hex + i * 2, 3, "%02x", digest[i]);
-	return hex;
-}
 
 struct DetectionTest : public ::testing::Test {
 	~DetectionTest() override { Kyra::setTestChecksum(nullptr, nullptr); }
@@ -39,7 +28,7 @@ struct DetectionTest : public ::testing::Test {
 		rig.game.writeFile(name, data);
 		// Only the first megabyte counts.
 		data.back() ^= 0xFF;
-		fixtureMd5 = md5Of(data);
+		fixtureMd5 = md5OfFirstMegabyte(data);
 		Kyra::setTestChecksum(releaseMd5, fixtureMd5.c_str());
 	}
 

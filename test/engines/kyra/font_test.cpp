@@ -152,3 +152,79 @@ TEST_F(FontTest, MissingAndForeignFontsStopTheGame) {
 }
 
 } // End of anonymous namespace
+
+namespace {
+
+TEST(SjisTest, RomIndicesFollowTheCodeBlocks) {
+	struct Case {
+		int first, second, index;
+	};
+	const Case cases[] = {
+		{ 0x88, 0x9F, 1025 },
+		{ 0x81, 0x40, 33 },
+		{ 0x81, 0x30, 0 },  // no glyph: column 0x1F
+		{ 0x82, 0x9F, (2 * 0x82 - 258 + 0x02) * 32 + 1 },
+	};
+	for (const Case &c : cases)
+		EXPECT_EQ(c.index, Kyra::Screen::sjisRomIndex((uint16)(c.first | (c.second << 8)))) << std::hex << c.first << " " << c.second;
+}
+
+struct SjisDrawTest : public ::testing::Test {
+	SjisDrawTest() {
+		// Glyph 33 (0x81 0x40): a 4 x 4 block at the glyph's top left.
+		std::vector<byte> rom(64 * 32, 0);
+		for (int line = 0; line < 4; ++line)
+			rom[33 * 32 + 2 * line] = 0xF0;
+		rig.game.writeFile("FMT_FNT.ROM", rom);
+		Kyra::GameVariantFlags flags = KyraRig::flags();
+		flags.platform = Common::kPlatformFMTowns;
+		flags.lang = Common::JA_JPN;
+		flags.doubleResolution = true;
+		screen = rig.started(flags).screen();
+	}
+	KyraRig rig;
+	Kyra::Screen *screen = nullptr;
+};
+
+TEST_F(SjisDrawTest, CharactersGoIntoTheOverlayWithAnOutline) {
+	ASSERT_TRUE(screen->usesSJIS());
+	const uint8 colours[2] = { 3, 9 };  // outline, glyph
+	screen->setTextColor(colours, 0, 1);
+	screen->setCurPage(0);
+	screen->drawCharSJIS(0x4081, 10, 20);
+	const uint8 *overlay = screen->overlay(0);
+	auto at = [&](int cx, int cy) { return overlay[(40 + cy) * Kyra::SCREEN_OVL_W + 20 + cx]; };
+	// The glyph from cell (1, 1), its outline around it.
+	EXPECT_EQ(9, at(1, 1));
+	EXPECT_EQ(9, at(4, 4));
+	EXPECT_EQ(3, at(0, 0));
+	EXPECT_EQ(3, at(5, 1));
+	EXPECT_EQ(3, at(1, 5));
+	EXPECT_EQ(Kyra::kOverlayTransparent, at(1, 6));
+	EXPECT_EQ(Kyra::kOverlayTransparent, at(8, 8));
+	screen->updateScreen();
+	EXPECT_EQ(9, rig.system.screenPixel(20 + 2, 40 + 2));
+
+	// Without an outline the glyph starts at the cell's corner.
+	const uint8 plain[2] = { Kyra::kOverlayTransparent, 9 };
+	screen->setTextColor(plain, 0, 1);
+	screen->drawCharSJIS(0x4081, 100, 20);
+	EXPECT_EQ(9, overlay[40 * Kyra::SCREEN_OVL_W + 200]);
+	EXPECT_EQ(Kyra::kOverlayTransparent, overlay[40 * Kyra::SCREEN_OVL_W + 204]);
+
+	testing::internal::CaptureStderr();
+	screen->setCurPage(4);
+	screen->drawCharSJIS(0x4081, 10, 20);
+	EXPECT_NE(std::string::npos, testing::internal::GetCapturedStderr().find("trying to draw SJIS char on unsupported page 4"));
+}
+
+TEST(SjisStartTest, TheJapaneseReleaseNeedsItsFontRom) {
+	KyraRig rig;
+	Kyra::GameVariantFlags flags = KyraRig::flags();
+	flags.platform = Common::kPlatformFMTowns;
+	flags.lang = Common::JA_JPN;
+	flags.doubleResolution = true;
+	EXPECT_DEATH(rig.started(flags), "missing font rom \\('FMT_FNT.ROM'\\) required for this version");
+}
+
+} // End of anonymous namespace

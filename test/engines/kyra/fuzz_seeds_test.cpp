@@ -6,6 +6,7 @@
 // big-endian), then TEXT strings. fuzz/kyra_picture: a mode byte (0 CPS,
 // 1 Format 80, 2 Format 40 with its width and size first, 3 shape file
 // with mode, scale, mirroring and position first, 4 font), then the file.
+// fuzz/kyra_wsa: a kind byte, eight frame numbers, then the file.
 //
 // Layout of fuzz/kyra_pak's input: a mode byte (0 PAK, 1 big-endian PAK,
 // 2 installer package, 3 KYRA.DAT tables), then the file; for mode 3 five
@@ -17,6 +18,7 @@
 #include "test/engines/kyra/emc_writer.h"
 #include "test/engines/kyra/pak_writer.h"
 #include "test/engines/kyra/picture_writer.h"
+#include "test/engines/kyra/wsa_writer.h"
 #include "test/support/byte_writer.h"
 
 #include <stdlib.h>
@@ -72,6 +74,21 @@ std::vector<byte> shapeSeed() {
 	return w.bytes();
 }
 
+std::vector<byte> wsaSeed(byte kind, int version, bool amiga) {
+	WsaWriter wsa(16, 4);
+	for (int f = 0; f < 4; ++f) {
+		std::vector<byte> frame(64);
+		for (int i = 0; i < 64; ++i)
+			frame[i] = (byte)((i + f * 3) % 31 + 1);
+		wsa.frames.push_back(frame);
+	}
+	wsa.version = version;
+	wsa.amiga = amiga;
+	ByteWriter w;
+	w.u8(kind).u8(0).u8(2).u8(3).u8(1).u8(0).u8(3).u8(2).u8(1).raw(wsa.bytes());
+	return w.bytes();
+}
+
 std::vector<Seed> seeds() {
 	const PakWriter pak = PakWriter().add("A.CPS", { 1, 2, 3 }).add("B.EMC", std::vector<byte>(40, 7)).add("C", { 9 });
 	ByteWriter strings;
@@ -96,6 +113,9 @@ std::vector<Seed> seeds() {
 		{ "kyra_picture", "format40", withMode(2, delta.bytes()) },
 		{ "kyra_picture", "shapes", shapeSeed() },
 		{ "kyra_picture", "font", withMode(4, FntWriter().bytes()) },
+		{ "kyra_wsa", "v1", wsaSeed(0x10, 1, false) },
+		{ "kyra_wsa", "v2_offscreen", wsaSeed(0x26, 2, false) },
+		{ "kyra_wsa", "amiga", wsaSeed(0x13, 1, true) },
 	};
 }
 

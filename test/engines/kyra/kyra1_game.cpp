@@ -41,6 +41,10 @@ KyraDatWriter Kyra1Game::dat() const {
 	dat.index(17, 0, datFeatures, datSuffix);
 	dat.shapes("SHAPES-DEFAULT.SHP" + datSuffix, defaultShapes);
 	dat.strings("CHAR-IMAGE.TXT" + datSuffix, characterImages);
+	std::vector<KyraDatWriter::RoomRow> rooms;
+	for (int i = 0; i < 8; ++i)
+		rooms.push_back({ (byte)i, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF });
+	dat.rooms("ROOM-TABLE.ROOM" + datSuffix, rooms);
 	return dat;
 }
 

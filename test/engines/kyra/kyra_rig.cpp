@@ -2,6 +2,10 @@
 
 #include "common/codes.h"
 #include "common/config-manager.h"
+#include "common/md5.h"
+
+#include <algorithm>
+#include <stdio.h>
 #include "test/engines/kyra/kyra_dat_writer.h"
 #include "test/support/engine_env.h"
 
@@ -64,4 +68,16 @@ Kyra::KyraEngine &KyraRig::started(const Kyra::GameVariantFlags &flags) {
 	Kyra::KyraEngine &e = engine(flags);
 	e.init();
 	return e;
+}
+
+std::string md5OfFirstMegabyte(const std::vector<byte> &bytes) {
+	Common::md5_context ctx;
+	Common::md5_init(&ctx);
+	Common::md5_update(&ctx, bytes.data(), (uint32)std::min<size_t>(1048576, bytes.size()));
+	uint8 digest[16];
+	Common::md5_final(&ctx, digest);
+	char hex[33];
+	for (int i = 0; i < 16; ++i)
+		snprintf(hex + i * 2, 3, "%02x", digest[i]);
+	return hex;
 }

@@ -15,6 +15,11 @@
 #include "test/support/test_system.h"
 
 #include <memory>
+#include <string>
+#include <vector>
+
+// The MD5 of the first megabyte, as the detector reads a file.
+std::string md5OfFirstMegabyte(const std::vector<byte> &bytes);
 
 struct KyraRig {
 	KyraRig();

@@ -97,6 +97,7 @@ protected:
 		reset.compacts[0][6] = 140;
 		cpt.resetData = asWords(saveDataBytes(reset));
 		writeGame(_dir, d, &cpt);
+		_savedCompacts = reset.compacts;
 		Sky::SkyEngine::_state = Sky::SystemState();
 		Sky::SkyEngine::_state.flags = Sky::FLAG_ALLOW_TEXT;
 		Sky::SkyEngine::_state.frameTime = 50;
@@ -206,6 +207,8 @@ protected:
 	DefaultSaveFileManager _saveManager;
 	TestSystem &_system = sharedSystem();
 	TextTree _tree;
+	// The words of the saved compacts as the fixture starts them.
+	std::vector<std::vector<uint16>> _savedCompacts;
 	std::unique_ptr<Sky::Disk> _disk;
 	std::unique_ptr<Sky::CompactDatabase> _compacts;
 	std::unique_ptr<Sky::Screen> _screen;
@@ -233,6 +236,21 @@ TEST_F(SkyControlTest, TheMainPanelShowsItsPicturesAndLeavesTheRoomToBeRebuilt) 
 	EXPECT_EQ(0, _system.screenPixel(161, 111)) << "the panel leaves a black screen";
 	EXPECT_EQ(6, _mouse->currentCursor()) << "the pointer before the panel is back";
 	EXPECT_EQ(0u, _text->currentFont());
+}
+
+TEST_F(SkyControlTest, TheOlderFloppiesTakeTheirPanelPaletteFromAnotherFile) {
+	struct Case {
+		uint32 entries;
+		byte red1;  // entry 1's red as the platform gets it
+	};
+	// 60510 holds 3 there (12 on the platform), 60509 a sprite header's 0.
+	const Case cases[] = { { 1404, 0 }, { 1413, 0 }, { 1445, 12 }, { 5099, 12 } };
+	for (const Case &c : cases) {
+		open(c.entries);
+		byte red1 = 99;
+		ASSERT_TRUE(runControlPanel({ [&] { red1 = _system.palette()[4]; }, escaping() })) << c.entries;
+		EXPECT_EQ(c.red1, red1) << c.entries;
+	}
 }
 
 TEST_F(SkyControlTest, SavingTypesANameAndWritesTheSlotAndTheList) {
@@ -293,6 +311,55 @@ TEST_F(SkyControlTest, TheListScrollsByLinesAndPagesWithinItsEnds) {
 		ASSERT_TRUE(runControlPanel(steps)) << c.file;
 		EXPECT_TRUE(saveExists(c.file)) << c.file;
 	}
+}
+
+TEST_F(SkyControlTest, TheButtonUnderThePointerIsNamedBesideIt) {
+	open();
+	int labelInk = 0, labelInkAway = 0;
+	auto inkAt = [&](int x0, int y0) {
+		int ink = 0;
+		for (int y = y0; y < y0 + 12; y++)
+			for (int x = x0; x < x0 + 30; x++)
+				ink += _system.screenPixel(x, y) == 255;
+		return ink;
+	};
+	ASSERT_TRUE(runControlPanel({ [&] { move(kSave); }, [&] { labelInk = inkAt(kSave.x + 12, kSave.y - 16); },
+	                              [&] { move({ 300, 190 }); },
+	                              [&] { labelInkAway = inkAt(kSave.x + 12, kSave.y - 16); }, escaping() }));
+	// "LABEL" in the fixture's font: four ink pixels in each of 8 rows a letter.
+	EXPECT_EQ(5 * 4 * 8, labelInk);
+	EXPECT_EQ(0, labelInkAway) << "away from the buttons the label is gone";
+}
+
+TEST_F(SkyControlTest, ANameListWithTooWideNamesIsCutToTheLine) {
+	open();
+	std::string list(75, 'W');
+	list.push_back(0);
+	list += "SECOND";
+	list.push_back(0);
+	std::unique_ptr<Common::OutSaveFile> out(_saveManager.openForSaving("SKY-QN.SAV"));
+	out->write(list.data(), (uint32)list.size());
+	out->finalize();
+	out.reset();
+	ASSERT_TRUE(runControlPanel({ clickAt(kSave), [&] { key(Common::KEYCODE_RETURN, 13); } }));
+	// 30 pixels of "  1: " and 25 letters stay below the line's 184.
+	EXPECT_EQ(std::string(25, 'W') + std::string("\0SECOND\0", 8), savedNames().substr(0, 33));
+}
+
+TEST_F(SkyControlTest, ASaveThatCannotBeWrittenSaysWhere) {
+	_system.setOverlaySize(320, 200);
+	Common::ConfigManager::instance().set("gui_theme", "classic (builtin)", Common::ConfigManager::kTransientDomain);
+	open();
+	Common::ConfigManager::instance().set("savepath", "/nonexistent/saves", Common::ConfigManager::kTransientDomain);
+	const Step answer = [&] { key(Common::KEYCODE_RETURN, 13); };
+	// By the save button, and by Enter in the list.
+	testing::internal::CaptureStderr();
+	ASSERT_TRUE(runControlPanel({ clickAt(kSave), clickAt(kSaveOk), answer, clickAt(kSave), answer, answer, escaping() }));
+	const std::string err = testing::internal::GetCapturedStderr();
+	size_t first = err.find("Could not save game in directory '/nonexistent/saves'");
+	ASSERT_NE(std::string::npos, first) << err;
+	EXPECT_NE(std::string::npos, err.find("Could not save game in directory", first + 1)) << err;
+	EXPECT_EQ(std::string::npos, err.find("Unable to store Savegame names")) << "no name list after a failed save";
 }
 
 TEST_F(SkyControlTest, SavingAndRestoringAreRefusedInTheRoomsThatForbidThem) {
@@ -437,6 +504,24 @@ TEST_F(SkyControlTest, TheScriptsRestoreAndRestartThroughThePanel) {
 	EXPECT_EQ(0u, Sky::Logic::_scriptVariables[701]) << "the reset data's variables";
 	EXPECT_EQ(31u, Sky::Logic::_scriptVariables[702]);
 	EXPECT_EQ(140, _compacts->compactAt(0)->x);
+}
+
+TEST_F(SkyControlTest, ARestoredGameWithAFontThatDoesNotExistGetsTheFirst) {
+	open();
+	SaveData save;
+	save.font = 7;
+	save.pointer = 2;
+	save.compacts = _savedCompacts;
+	const Bytes data = saveDataBytes(save);
+	std::unique_ptr<Common::OutSaveFile> out(_saveManager.openForSaving("SKY-QN.000"));
+	out->write(data.data(), (uint32)data.size());
+	out->finalize();
+	out.reset();
+	testing::internal::CaptureStderr();
+	ASSERT_TRUE(runPanel([&] { _control->runSlotPanel(); }, { clickAt(kSaveOk) }));
+	EXPECT_NE(std::string::npos, testing::internal::GetCapturedStderr().find("font 7 does not exist"));
+	EXPECT_EQ(0u, _text->currentFont());
+	EXPECT_EQ(2, _mouse->currentCursor()) << "the saved pointer";
 }
 
 TEST_F(SkyControlTest, ADemoEndsWhereItsSectionsEndAndHasNoPanel) {

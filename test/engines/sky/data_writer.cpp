@@ -255,7 +255,7 @@ Bytes dataDiskBytes(const DataDisk &disk) {
 		const Bytes &s = disk.files[i].stored;
 		if (out.size() < positions[i] + s.size())
 			out.resize(positions[i] + s.size());
-		memcpy(out.data() + positions[i], s.data(), s.size());
+		std::copy(s.begin(), s.end(), out.begin() + positions[i]);
 	}
 	return out;
 }

@@ -221,8 +221,8 @@ TEST_F(SkyGameTest, FramesKeepTheirPaceAndTheKeysChangeIt) {
 	EXPECT_EQ(0u, veryFastMillis) << "Ctrl+g: no waits between frames";
 }
 
-// A game with the control panel's files, the panel's texts and the main
-// font; a restart starts from variable 702 at 31.
+// A game with the control panel's files, the panel's texts, the main font
+// and a walk grid; a restart starts from variable 702 at 31.
 struct PanelGame {
 	TextTree tree = textTree(" ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789:");
 	DataDisk disk = fixtureDisk();
@@ -233,6 +233,8 @@ struct PanelGame {
 		addPanelFiles(disk);
 		disk.add(60607, textFileBytes(tree, std::vector<std::string>(0x60, "LABEL")));
 		disk.add(60150, plainFont(6));
+		// The walk grid of screen 0 blocks its top left cell.
+		disk.add(60000, gridFile([](int column, int row) { return column == 0 && row == 0; }));
 		cpt.saveIds = { 0, 1 };
 		SaveData reset;
 		reset.variables = { { 702, 31 }, { Sky::LOGIC_LIST_NO, 141 } };
@@ -267,6 +269,7 @@ TEST_F(SkyGameTest, EscapeRestartsF5SavesAndRestoresAndTheConsoleTellsTheVersion
 		_driver.key(Common::KEYCODE_RETURN, 13);
 	};
 	std::string names;
+	byte gridCell = 0, freeCell = 0;
 	const GameDriver::Result r = _driver.play({
 	    _driver.after(300, [&] {
 		    EXPECT_TRUE(Sky::SkyEngine::_state.introDone) << "the skipped intro restarted the game";
@@ -309,11 +312,18 @@ TEST_F(SkyGameTest, EscapeRestartsF5SavesAndRestoresAndTheConsoleTellsTheVersion
 		    _driver.key('d', 'd', Common::KBD_CTRL);
 	    }),
 	    _driver.after(500, [&] { typeLine("info"); }),
+	    _driver.after(300, [&] { typeLine("showgrid"); }),
 	    _driver.after(300, [&] { typeLine("exit"); }),
-	    _driver.after(300, [&] { _driver.quit(); }),
+	    _driver.after(300, [&] {
+		    gridCell = _system.screenPixel(3, 0);
+		    freeCell = _system.screenPixel(3, 8);
+		    _driver.quit();
+	    }),
 	});
 	EXPECT_TRUE(r.ok()) << r.failure;
 	EXPECT_EQ(std::string("DRIVEN\0", 7), names);
+	EXPECT_EQ(255, gridCell) << "the console's grid over the picture";
+	EXPECT_NE(255, freeCell);
 	EXPECT_NE(std::string::npos, consoleText(e).find("Beneath a Steel Sky version: 0.0368")) << consoleText(e);
 	int ink = 0;
 	for (int x = 0; x < 320; x++)

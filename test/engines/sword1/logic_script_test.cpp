@@ -59,7 +59,7 @@ protected:
 		_res.reset(new ResMan("swordres.rif", false));
 		_objects.reset(new ObjectMan(_res.get()));
 		_objects->initialize();
-		_logic.reset(new Logic(_objects.get(), _res.get(), nullptr, nullptr));
+		_logic.reset(new Logic(_objects.get(), _res.get(), nullptr, nullptr, nullptr, nullptr, nullptr));
 		_logic->initialize();
 		return *_logic;
 	}
@@ -259,7 +259,7 @@ TEST_F(Sword1ScriptTest, DamagedScriptsAreClearErrors) {
 		writeClusters(_game, set);
 		ResMan res("swordres.rif", false);
 		ObjectMan objects(&res);
-		Logic logic(&objects, &res, nullptr, nullptr);
+		Logic logic(&objects, &res, nullptr, nullptr, nullptr, nullptr, nullptr);
 		_cpt.scriptStack.stackLevel = 0;
 		_cpt.scriptStack.scriptIds[0] = _cpt.scriptStack.resumePositions[0] = kSection1;
 		EXPECT_DEATH(logic.runScriptStack(&_cpt, 0x123), "Invalid script module!");

@@ -69,7 +69,7 @@ protected:
 		_objects.reset(new ObjectMan(_res.get()));
 		_objects->initialize();
 		_objects->enterSection(5);
-		_logic.reset(new Logic(_objects.get(), _res.get(), nullptr, nullptr));
+		_logic.reset(new Logic(_objects.get(), _res.get(), nullptr, nullptr, nullptr, nullptr, nullptr));
 		_logic->initialize();
 		return *_logic;
 	}
@@ -180,7 +180,7 @@ TEST_F(Sword1LogicTest, AnimationsPlayOneFramePerCycleThenHandBackToTheScript) {
 		_objects.reset(new ObjectMan(_res.get()));
 		_objects->initialize();
 		_objects->enterSection(5);
-		_logic.reset(new Logic(_objects.get(), _res.get(), nullptr, nullptr));
+		_logic.reset(new Logic(_objects.get(), _res.get(), nullptr, nullptr, nullptr, nullptr, nullptr));
 		_logic->initialize();
 		Compact *cpt = object(kSection5);
 		std::vector<int32> frames, xs, drawXs;

@@ -78,9 +78,9 @@ protected:
 		_objects->initialize();
 		_objects->enterSection(kSection);
 		_mouse.reset(new Mouse(&_system, _res.get(), _objects.get()));
-		_logic.reset(new Logic(_objects.get(), _res.get(), nullptr, _mouse.get()));
+		_logic.reset(new Logic(_objects.get(), _res.get(), nullptr, _mouse.get(), nullptr, nullptr, nullptr));
 		_logic->initialize();
-		_mouse->enableInput(_logic.get());
+		_mouse->enableInput(_logic.get(), nullptr);
 		_mouse->initialize();
 		return *_mouse;
 	}

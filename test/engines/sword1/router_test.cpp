@@ -67,7 +67,7 @@ protected:
 		_objects->initialize();
 		_objects->enterSection(2);
 		_router.reset(new Router(_objects.get(), _res.get()));
-		_id = player ? PLAYER_OBJECT : kMega;
+		_id = player ? (uint32)PLAYER_OBJECT : kMega;
 		Compact *c = _objects->fetchObject(_id);
 		// What a route leaves unwritten shows as this frame.
 		walkAt(c, 0)[0] = 12345;

@@ -37,7 +37,7 @@ protected:
 		_res.reset(new ResMan("swordres.rif", false));
 		_objects.reset(new ObjectMan(_res.get()));
 		_objects->initialize();
-		_logic.reset(new Logic(_objects.get(), _res.get(), nullptr, nullptr));
+		_logic.reset(new Logic(_objects.get(), _res.get(), nullptr, nullptr, nullptr, nullptr, nullptr));
 		_logic->initialize();
 	}
 	void TearDown() override {

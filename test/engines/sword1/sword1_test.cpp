@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "backends/saves/default/default-saves.h"
 #include "base/plugins.h"
 #include "common/config-manager.h"
 #include "common/file.h"
@@ -15,6 +16,7 @@
 #include "sound/mixer.h"
 #include "test/engines/sword1/game_files.h"
 #include "test/engines/sword1/room_writer.h"
+#include "test/engines/sword1/save_writer.h"
 #include "test/engines/sword1/walk_writer.h"
 #include "test/support/engine_env.h"
 #include "test/support/game_driver.h"
@@ -26,11 +28,6 @@
 using namespace Sword1Fixture;
 
 namespace {
-
-std::string gameIdOf(Release release) {
-	static const char *const ids[] = { "sword1", "sword1demo", "sword1mac", "sword1macdemo" };
-	return ids[release];
-}
 
 class Sword1EngineTest : public ::testing::Test {
 protected:
@@ -280,6 +277,25 @@ Room startRoom() {
 	return room;
 }
 
+// The player's frames: all empty but the standing frame facing down,
+// packed or not.
+Bytes standingPlayerFrames(bool packed) {
+	std::vector<Frame> frames(101);
+	for (Frame &f : frames) {
+		f.width = f.height = 1;
+		f.pixels = { 0 };
+	}
+	Frame &stand = frames[100];
+	stand.width = kStandWidth;
+	stand.height = kStandHeight;
+	stand.offsetX = -8;
+	stand.offsetY = -kStandHeight;
+	const Bytes pixels(kStandWidth * kStandHeight, kPlayerColour);
+	stand.compression = packed ? "RLE7" : "NONE";
+	stand.pixels = packed ? rle7Bytes(pixels) : pixels;
+	return frameSetBytes(frames, false);
+}
+
 // What the view of room 1 shows at a scroll position with the player
 // standing at room x playerX (y 413).
 std::vector<byte> expectedView(const Room &room, int scrollX, int playerX) {
@@ -347,18 +363,7 @@ TEST_F(Sword1EngineTest, AStartPositionEntersItsRoomWhichScrollsAfterThePlayerAn
 		IT_PUSH, 1000, IT_CALL, FN_PAUSE, 1,
 		IT_SCRIPTEND,
 	} }, false);
-	std::vector<Frame> frames(101);
-	for (Frame &f : frames) {
-		f.width = f.height = 1;
-		f.pixels = { 0 };
-	}
-	frames[100].width = kStandWidth;
-	frames[100].height = kStandHeight;
-	frames[100].offsetX = -8;
-	frames[100].offsetY = -kStandHeight;
-	frames[100].compression = "RLE7";
-	frames[100].pixels = rle7Bytes(Bytes(kStandWidth * kStandHeight, kPlayerColour));
-	_files.clusters.resource(kPlayerSprites) = frameSetBytes(frames, false);
+	_files.clusters.resource(kPlayerSprites) = standingPlayerFrames(true);
 	_files.extra = { "speech1.clu", "speech2.clu" };
 	configure("sword1");
 	Common::ConfigManager::instance().set("boot_param", 1, Common::ConfigManager::kTransientDomain);
@@ -407,9 +412,11 @@ TEST_F(Sword1EngineTest, AStartPositionEntersItsRoomWhichScrollsAfterThePlayerAn
 	// pixels a frame.
 	ASSERT_GE(scrollInRoom1.size(), 2u);
 	EXPECT_EQ(33u, scrollInRoom1[scrollInRoom1.size() > 0 && scrollInRoom1[0] == 0 ? 1 : 0]);
-	for (size_t i = 1; i < scrollInRoom1.size(); i++)
-		if (scrollInRoom1[i - 1] >= 33)
+	for (size_t i = 1; i < scrollInRoom1.size(); i++) {
+		if (scrollInRoom1[i - 1] >= 33) {
 			EXPECT_LE(scrollInRoom1[i] - scrollInRoom1[i - 1], 8u) << i;
+		}
+	}
 	EXPECT_EQ(144u, scrollInRoom1.back());
 	EXPECT_EQ(0, darkestWhileLeaving) << "room 1 fades to black when left";
 	EXPECT_EQ(kSecondRoomColour, secondRoomPixel);
@@ -491,4 +498,60 @@ TEST_F(Sword1EngineTest, AClickOnTheFloorWalksThePlayerAlongItsRoute) {
 	EXPECT_EQ(std::make_pair(481, 413), route.front());
 	EXPECT_EQ(481 + 4 * 18, route.back().first) << "whole steps of 18 pixels toward x 561";
 	EXPECT_EQ(481 + 4 * 18, walker->posX);
+}
+
+TEST_F(Sword1EngineTest, TheSaveSlotSettingStartsTheGameFromItsSave) {
+	const Room room = startRoom();
+	addRoom(_files.clusters, room);
+	_files.clusters.resource(0x02030000) = startRoomCompacts(false);
+	_files.clusters.resource(kPlayerSprites) = standingPlayerFrames(false);
+	_files.extra = { "speech1.clu", "speech2.clu" };
+
+	// Saved in room 1, the player standing at x 700 facing down.
+	SaveGame save;
+	for (int section : { 1, 128, 129, 130, 131, 133, 134, 145, 146, 149 })
+		save.sectionCounts[section] = 1;
+	save.scriptVars[Sword1::SV_NEXT_ROOM] = 1;
+	save.scriptVars[Sword1::SV_FEET_X] = 448;
+	save.scriptVars[Sword1::SV_FEET_Y] = 378;
+	CompactWords player;
+	player.set(0, 5).set(4, Sword1::ST_SORTED_LAYER | Sword1::ST_SCALED).set(24, 1).set(28, 100);
+	player.set(32, (int32)kPlayerSprites).set(44, 700).set(48, 413).set(100, 700).set(104, 413).set(96, 65536);
+	player.set(196, 4).set(12, 0x010000).set(336, (int32)kPlayerSprites);
+	save.player = player.words;
+	TempDir saves("sword1-saves");
+	DefaultSaveFileManager saveManager;
+	_system.setSavefileManager(&saveManager);
+	configure("sword1");
+	Common::ConfigManager &conf = Common::ConfigManager::instance();
+	conf.set("savepath", saves.path().c_str(), Common::ConfigManager::kTransientDomain);
+	conf.set("save_slot", 1, Common::ConfigManager::kTransientDomain);
+	{
+		std::unique_ptr<Common::OutSaveFile> out(saveManager.openForSaving("SAVEGAME.000"));
+		const Bytes bytes = saveGameBytes(save);
+		out->write(bytes.data(), (uint32)bytes.size());
+		out->finalize();
+	}
+
+	Sword1::SwordEngine *e = start("sword1");
+	ASSERT_NE(nullptr, e);
+	const uint32 *vars = Sword1::Logic::_scriptVars;
+	int wrong = -1;
+	uint32 entered = 0;
+	const GameDriver::Result r = _driver.play({
+		_driver.when([&] {
+			if (!entered && e->_screen->currentRoom() == 1)
+				entered = _system.getMillis();
+			return entered && _system.getMillis() - entered > 20 * 83;
+		}, [&] {
+			EXPECT_EQ(144u, vars[Sword1::SV_SCROLL_X]);
+			EXPECT_EQ(1u, vars[Sword1::SV_POINTER_MODE]) << "the player has control again";
+			wrong = viewMismatches(_system, expectedView(room, 144, 700));
+			_driver.quit();
+		}),
+	}, 20000);
+	_system.setSavefileManager(nullptr);
+	EXPECT_TRUE(r.ok()) << r.failure;
+	EXPECT_EQ(0, wrong) << "the restored room with the player where he was saved";
+	EXPECT_EQ(700, e->_objectMan->fetchObject(Sword1::PLAYER_OBJECT)->posX);
 }

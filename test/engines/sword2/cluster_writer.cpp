@@ -102,6 +102,22 @@ Bytes globalsResource(uint32 count, const std::map<uint32, int32> &values) {
 	return resourceOf(5, "globals", w.bytes());
 }
 
+Bytes textResource(const std::map<uint32, std::string> &lines) {
+	const uint32 count = lines.empty() ? 0 : lines.rbegin()->first + 1;
+	ByteWriter w;
+	w.raw(resourceHeader(8, "text"));
+	w.le32(count);
+	const size_t table = w.size();
+	for (uint32 i = 0; i < count; i++)
+		w.le32(0);
+	for (uint32 i = 0; i < count; i++) {
+		w.patchLE32(table + 4 * i, (uint32)w.size());
+		auto l = lines.find(i);
+		w.le16(i).tag(l == lines.end() ? "" : l->second.c_str()).u8(0);
+	}
+	return w.bytes();
+}
+
 Bytes runListResource(const std::vector<uint32> &ids) {
 	ByteWriter w;
 	for (uint32 id : ids)

@@ -60,6 +60,10 @@ Bytes resourceHeader(uint8 fileType, const char *name);
 Bytes resourceOf(uint8 fileType, const char *name, const Bytes &data);
 // Resource 1: count global variables, all 0 but the given ones.
 Bytes globalsResource(uint32 count, const std::map<uint32, int32> &values = {});
+// A text resource: the line count, the offsets from the resource's start,
+// each line's 2-byte reference (its number) and its zero-ended text; lines
+// not given are empty.
+Bytes textResource(const std::map<uint32, std::string> &lines);
 // A run list: the ids, then 0.
 Bytes runListResource(const std::vector<uint32> &ids);
 

@@ -6,6 +6,7 @@
 #include "engines/sword2/logic.h"
 #include "engines/sword2/sword2.h"
 #include "sound/mixer.h"
+#include "test/engines/sword2/screen_writer.h"
 #include "test/support/engine_env.h"
 #include "test/support/test_system.h"
 
@@ -33,6 +34,23 @@ void writeGameFiles(const TempDir &dir, GameFiles files) {
 		if (player.scripts.empty())
 			player.scripts = { Script().quit().code() };
 		game.resource(kPlayer) = objectResource(player);
+	}
+	if (!game.resources.count(kGameTexts))
+		game.resource(kGameTexts) = textResource({ { 1, files.languageWord }, { 54, "Broken Sword II" },
+		                                           { 451, "Broken Sword II (demo)" } });
+	// The system icons, the normal pointer and the inventory's master.
+	for (uint32 icon : { 344u, 335u, 366u, 364u, 342u })
+		if (!game.resources.count(icon))
+			game.resource(icon) = iconResource(20, (byte)(icon % 200 + 30));
+	if (!game.resources.count(kNormalPointer))
+		game.resource(kNormalPointer) = mouseResource(8, 8, 0, 0, { 190, 191, 192, 193, 194, 195, 196, 197 });
+	if (!game.resources.count(kMenuMaster)) {
+		ObjectSpec master;
+		master.name = "menu master";
+		master.resource = kMenuMaster;
+		master.localVars = Bytes(8, 0);
+		master.scripts = { Script().endScript().code() };
+		game.resource(kMenuMaster) = objectResource(master);
 	}
 	const Bytes idle = Script().endScript().code();
 	if (!game.resources.count(kFullStart))

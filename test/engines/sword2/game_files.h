@@ -38,6 +38,10 @@ const uint32 kGlobalCount = 1300;
 const uint32 kPlayer = 8;
 const uint32 kFullStart = 949;
 const uint32 kDemoStart = 19;
+const uint32 kNormalPointer = 17;
+const uint32 kMenuMaster = 44;
+// The texts whose line 1 tells the language.
+const uint32 kGameTexts = 3258;
 
 struct GameFiles {
 	GameData game;
@@ -50,6 +54,8 @@ struct GameFiles {
 	Bytes demoBootScript;
 	// The detect file ("players.clu"); empty: none.
 	std::string detectFile = "players.clu";
+	// Line 1 of the game's texts: the word "save" in its language.
+	std::string languageWord = "save";
 	// Lines of "startup.inf".
 	std::vector<std::string> startup;
 	bool writeStartup = true;

@@ -3,6 +3,8 @@
 #include "test/engines/sword2/cluster_writer.h"
 #include "test/support/byte_writer.h"
 
+#include <algorithm>
+
 namespace Sword2Fixture {
 
 Picture &Picture::fill(int x, int y, int w, int h, byte colour) {
@@ -152,6 +154,53 @@ Bytes animationResource(const AnimSpec &spec) {
 		body.le32((uint32)data.size()).le16(f.picture.width).le16(f.picture.height).raw(data);
 	}
 	return resourceOf(1, spec.name, body.bytes());
+}
+
+Bytes fontResource(const std::vector<Picture> &glyphs) {
+	AnimSpec font;
+	font.name = "font";
+	font.compression = 0;
+	for (const Picture &g : glyphs) {
+		AnimFrame f;
+		f.picture = g;
+		font.frames.push_back(f);
+	}
+	return animationResource(font);
+}
+
+std::vector<Picture> builderGlyphs(int lastCode) {
+	std::vector<Picture> glyphs;
+	for (int code = 32; code <= lastCode; code++) {
+		Picture g(2 + code % 3, 5, 0);
+		if (code != ' ') {
+			g.fill(0, 0, g.width, 5, 200);
+			g.fill(1, 1, g.width - 2 > 0 ? g.width - 2 : 1, 3, 193);
+		}
+		glyphs.push_back(g);
+	}
+	return glyphs;
+}
+
+Bytes iconResource(byte dim, byte lit) {
+	Bytes data(2 * 1050, dim);
+	std::fill(data.begin() + 1050, data.end(), lit);
+	return resourceOf(12, "icon", data);
+}
+
+Bytes mouseResource(int width, int height, int hotX, int hotY, const std::vector<byte> &frameColours) {
+	ByteWriter w;
+	w.u8(0).u8((unsigned)frameColours.size()).u8((byte)hotX).u8((byte)hotY).u8(width).u8(height);
+	const size_t table = w.size();
+	for (size_t i = 0; i < frameColours.size(); i++)
+		w.le32(0);
+	for (size_t i = 0; i < frameColours.size(); i++) {
+		w.patchLE32(table + 4 * i, (uint32)w.size());
+		// A filled frame with a transparent first pixel: one skip, then pixels.
+		w.u8(1);
+		for (int p = 1; p < width * height; p++)
+			w.u8(frameColours[i]);
+	}
+	return resourceOf(10, "pointer", w.bytes());
 }
 
 Bytes paletteResource(const Bytes &colours) {

@@ -82,6 +82,16 @@ struct AnimSpec {
 };
 
 Bytes animationResource(const AnimSpec &spec);
+// A font: an uncompressed animation whose frame n is the glyph of
+// character 32 + n. The builder's font: a glyph of width 2 + (code % 3)
+// and height 5, letter pixels (193) inside a border (200), the space blank.
+Bytes fontResource(const std::vector<Picture> &glyphs);
+std::vector<Picture> builderGlyphs(int lastCode = 126);
+// An icon: its dim picture of one colour, then its lit one.
+Bytes iconResource(byte dim, byte lit);
+// A pointer: frames of width x height of one colour each (above 183),
+// with the hot spot at (hotX, hotY).
+Bytes mouseResource(int width, int height, int hotX, int hotY, const std::vector<byte> &frameColours);
 // A palette resource.
 Bytes paletteResource(const Bytes &colours);
 

@@ -1,0 +1,97 @@
+// The music set-up: which kind of output the configured driver gives this
+// game, and the MIDI options. The music players and the MIDI music engine
+// are not part of this build yet, so no player is made.
+
+#include "common/codes.h"
+#include "common/config-manager.h"
+#include "common/debug.h"
+#include "common/file.h"
+#include "gui/message.h"
+#include "sound/mididrv.h"
+#include "sound/mixer.h"
+#include "engines/klerm/klerm.h"
+
+namespace Klerm {
+
+namespace {
+
+// A native MT-32 device among the MIDI drivers.
+const int kNativeMT32Driver = 12;
+
+// The music type each driver gives; any driver not listed plays MIDI.
+struct DriverMusicType {
+	int driver;
+	int musicType;
+};
+
+const DriverMusicType kDriverMusicTypes[] = {
+	{MD_NULL, MDT_NONE},
+	{MD_ADLIB, MDT_ADLIB},
+	{MD_PCSPK, MDT_PCSPK},
+	{MD_PCJR, MDT_PCSPK},
+	{MD_TOWNS, MDT_TOWNS},
+};
+
+// Where each game's native MIDI data lies; the first file missing is named.
+struct RolandUpgrade {
+	byte gameId;
+	byte version;  // 0: any
+	const char *files[3];
+};
+
+const RolandUpgrade kRolandUpgrades[] = {
+	{GID_MONKEY_EGA, 0, {"DISK09.LEC", 0, 0}},
+	{GID_LOOM, 3, {"82.LFL", "83.LFL", "84.LFL"}},
+};
+
+} // End of anonymous namespace
+
+void KlermEngine::setupMusic(int midiFlags) {
+	Common::ConfigManager &conf = Common::ConfigManager::instance();
+	int driver = MidiDriver::detectMusicDriver(midiFlags);
+	if (driver == kNativeMT32Driver) {
+		_nativeMT32 = 1;
+		_musicType = MDT_MIDI;
+	} else {
+		_nativeMT32 = conf.getBool("native_mt32");
+		_musicType = MDT_MIDI;
+		for (const DriverMusicType &row : kDriverMusicTypes) {
+			if (row.driver == driver)
+				_musicType = row.musicType;
+		}
+	}
+	checkRolandUpgrade();
+	// These two games' MIDI music is written for a device without GS.
+	_enableGS = (_game.id == GID_SAMNMAX || _game.id == GID_TENTACLE) ? 0 : conf.getBool("enable_gs");
+
+	if (!_mixer || !_mixer->isReady()) {
+		warning("Sound mixer initialization failed");
+		if (_musicType == MDT_PCSPK || _musicType == MDT_ADLIB) {
+			_musicType = MDT_NONE;
+			warning("MIDI driver depends on sound mixer, switching to null MIDI driver\n");
+			driver = MD_NULL;
+		}
+	}
+	debug(1, "setupMusic: driver %d, music type %d", driver, _musicType);
+}
+
+void KlermEngine::checkRolandUpgrade() {
+	if (_game.platform != Common::kPlatformPC || _musicType != MDT_MIDI)
+		return;
+	for (const RolandUpgrade &row : kRolandUpgrades) {
+		if (_game.id != row.gameId || (row.version && _game.version != row.version))
+			continue;
+		for (const char *file : row.files) {
+			if (!file || Common::File::exists(file))
+				continue;
+			GUI::MessageDialog dialog(Common::String("Native MIDI support requires the Roland Upgrade from LucasArts,\nbut ") +
+			                              file + " is missing. Using Adlib instead.",
+			                          "Ok");
+			runDialog(dialog);
+			_musicType = MDT_ADLIB;
+			return;
+		}
+	}
+}
+
+} // End of namespace Klerm

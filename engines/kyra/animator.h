@@ -1,0 +1,122 @@
+#ifndef KYRA_ANIMATOR_H
+#define KYRA_ANIMATOR_H
+
+#include "common/types.h"
+
+class OSystem;
+
+namespace Kyra {
+
+class KyraEngine;
+class Screen;
+
+// One drawable thing of a room: a character, a room sprite or an item.
+struct AnimObject {
+	uint8 index;
+	int32 active;
+	int32 refreshFlag;
+	int32 bkgdChangeFlag;
+	uint8 disable;
+	int32 flags;
+	int16 sortY;
+	const uint8 *sceneAnimPtr;
+	uint16 animFrameNumber;
+	uint8 *background;
+	uint16 rectSize;
+	int16 x1, y1;
+	int16 x2, y2;
+	uint16 width;
+	uint16 height;
+	uint16 width2;
+	uint16 height2;
+	AnimObject *nextAnimObject;
+};
+
+enum {
+	kAnimActors = 5,
+	kAnimSprites = 11,
+	kAnimItems = 12,
+	kBrandonFormFirst = 113,
+	kBrandonFormLast = 121
+};
+
+// Draws the room's characters, sprites and items in depth order on page
+// 2 over saved backgrounds and copies what changed to page 0.
+class ScreenAnimator {
+public:
+	ScreenAnimator(KyraEngine *vm, OSystem *system);
+	virtual ~ScreenAnimator();
+
+	void init(int actors, int anims, int items);
+	void close();
+	bool ready() const { return _ready; }
+
+	void setupAnimObjects();
+
+	AnimObject *objectQueue(AnimObject *queue, AnimObject *object);
+	AnimObject *objectAddHead(AnimObject *queue, AnimObject *object);
+	AnimObject *objectRemoveQueue(AnimObject *queue, AnimObject *object);
+	void addObjectToQueue(AnimObject *object);
+	void refreshObject(AnimObject *object);
+
+	void preserveOrRestoreBackground(AnimObject *obj, bool restore);
+	void preserveAnyChangedBackgrounds();
+	void restoreAllObjectBackground();
+	void preserveAllBackgrounds();
+	void flagAllObjectsForBkgdChange();
+	void flagAllObjectsForRefresh();
+
+	virtual void prepDrawAllObjects();
+	void copyChangedObjectsForward(bool forceAll);
+	void updateAllObjectShapes();
+
+	void animAddNPC(int character);
+	void animRefreshNPC(int character);
+	void makeBrandonFaceMouse();
+	void setBrandonAnimSeqSize(int width, int height);
+	void resetBrandonAnimSeqSize();
+	void setCharactersHeight();
+	void setCharacterDefaultFrame(int character);
+
+	void animRemoveGameItem(int index);
+	void animPlaceGameItem(int index, int room);
+
+	int fetchAnimWidth(const uint8 *shape, int16 mult) const;
+	int8 fetchAnimHeight(const uint8 *shape, int16 mult) const;
+
+	AnimObject *objects() { return _screenObjects; }
+	AnimObject *actors() { return _actors; }
+	AnimObject *sprites() { return _sprites; }
+	AnimObject *items() { return _items; }
+	AnimObject *queue() { return _objectQueue; }
+	void setQueue(AnimObject *queue) { _objectQueue = queue; }
+
+	int _drawingSuspended;
+	bool _updateScreen;
+	uint16 _brandonFormFrame;
+	int _lastPlayerScaleX, _lastPlayerScaleY;
+
+private:
+	// The object's place from the character's feet and its frame's offsets.
+	void placeCharacterObject(AnimObject *obj, int character, bool scaled);
+	void setMirroring(AnimObject *obj, int facing);
+	int objectCount() const { return _actorCount + _spriteCount + _itemCount; }
+
+	KyraEngine *_vm;
+	OSystem *_system;
+	Screen *_screen;
+	bool _ready;
+	AnimObject *_screenObjects;
+	AnimObject *_actors;
+	AnimObject *_sprites;
+	AnimObject *_items;
+	int _actorCount, _spriteCount, _itemCount;
+	AnimObject *_objectQueue;
+	uint8 *_charBkgdBuffers[2];
+	int _brandonScaleX, _brandonScaleY;
+	uint16 _savedWidth, _savedHeight;
+};
+
+} // End of namespace Kyra
+
+#endif

@@ -1,0 +1,191 @@
+// The Klerm saved-game reader over arbitrary bytes. A real save of the
+// builder's game holds more than a fuzz input may (its thumbnail and its
+// 8 KB cursor alone), so each input is a patch on such a save: the engine
+// plays a few frames, saves slot 1, and the input then changes the saved
+// state before the engine loads it again and plays on.
+//
+// Input: byte 0 the flags (bit 0: the state ends after the patch; bit 1:
+// the file claims the save version 7 + (flags >> 2)), bytes 1..3 where the
+// patch goes in the state (24-bit little-endian, taken modulo its size),
+// then the patch. A refused load is a right answer; a crash, a sanitizer
+// report or a hang is not.
+//
+//   KLERM_SEEDS=<dir> fuzz_klerm_save -runs=0     writes the seeds
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include <string>
+#include <vector>
+
+#include "backends/saves/default/default-saves.h"
+#include "common/config-manager.h"
+#include "common/savefile.h"
+#include "engines/klerm/saveload.h"
+#include "fuzz/klerm_fuzz.h"
+#include "test/support/temp_dir.h"
+
+namespace {
+
+using KlermTest::Assembler;
+
+const int kSlot = 1;
+const char *const kSaveName = "klermtest.s01";
+
+enum PatchFlags {
+	kCutAfterPatch = 1,
+	kOlderVersion = 2
+};
+
+// A small game with something in every part of the state: a room with an
+// object and boxes, an actor in costume, a string, a verb, a running
+// script with a delay, a colour cycle.
+KlermTest::Game saveGame() {
+	KlermTest::Picture pic(320, 16);
+	for (int x = 0; x < 320; x += 7)
+		pic.at(x, x % 16) = (byte)(x % 16);
+	KlermTest::Room room = KlermTest::pictureRoom(1, pic);
+	room.cycles = {{1, 4096, 0, 200, 203}};
+	room.boxes = {KlermTest::rectangleBox(0, 0, 0, 0), KlermTest::rectangleBox(0, 4, 319, 15)};
+	KlermTest::Object o;
+	o.number = 5;
+	o.x = 64;
+	o.width = 16;
+	o.height = 8;
+	o.images = {KlermTest::Picture(16, 8)};
+	o.verbs = {{3, {0xA0}}};
+	room.objects = {o};
+
+	KlermTest::Costume costume;
+	KlermTest::Picture cel(8, 8);
+	for (byte &p : cel.pixels)
+		p = 3;
+	costume.cels = {{cel, -4, -8, 0, 0}};
+	costume.commands = {0};
+	costume.anims = {{1, 0, 1, false}, {3, 0, 1, false}};
+
+	Assembler boot;
+	boot.move(19, 4).move(1, 1).initCharset(1).loadRoom(1).actorCostume(1, 1).putActorInRoom(1, 1).putActor(1, 100, 12);
+	boot.raw({0x27, 0x01, 4, 'h', 'i', 0}).newVerb(2, 10, 150, "Look", 'l').setState(5, 1);
+	boot.walkActorTo(1, 200, 12).cursorCommand(1);
+	size_t loop = boot.here();
+	boot.breakHere().increment(100).jumpTo(loop);
+
+	KlermTest::Game game;
+	game.rooms = {room};
+	game.scripts = {{1, 1, boot.code()}};
+	game.costumes = {costume};
+	game.charsets = {KlermTest::simpleFont("Lok")};
+	game.numGlobalObjects = 20;
+	return game;
+}
+
+// A save's bytes as the engine reads them: the manager may compress.
+std::vector<uint8_t> readSave(Common::SaveFileManager &manager) {
+	std::vector<uint8_t> out;
+	Common::InSaveFile *in = manager.openForLoading(kSaveName);
+	if (!in)
+		return out;
+	uint8_t buf[4096];
+	uint32 n;
+	while ((n = in->read(buf, sizeof(buf))) > 0)
+		out.insert(out.end(), buf, buf + n);
+	delete in;
+	return out;
+}
+
+void writeSave(Common::SaveFileManager &manager, const std::vector<uint8_t> &bytes) {
+	Common::OutSaveFile *out = manager.openForSaving(kSaveName);
+	if (!out)
+		return;
+	out->write(bytes.data(), (uint32)bytes.size());
+	out->finalize();
+	delete out;
+}
+
+void playPatchedSave(const uint8_t *data, size_t size) {
+	KlermTarget t;
+	t.system.setQuitHook(KlermFuzz::publishCounters);
+	TempDir saves("klermfuzzsaves");
+	DefaultSaveFileManager manager;
+	Common::ConfigManager::instance().set("savepath", saves.c_str(), Common::ConfigManager::kTransientDomain);
+	t.system.setSavefileManager(&manager);
+	t.write(saveGame());
+	Klerm::KlermEngine *e = t.start();
+	if (!e) {
+		t.system.setSavefileManager(nullptr);
+		return;
+	}
+	e->_maxOpcodesWithoutBreak = 100000;
+	e->runBootscript();
+	for (int frame = 0; frame < 3; frame++)
+		e->runFrame(1);
+	if (!e->saveState(kSlot, false)) {
+		t.system.setSavefileManager(nullptr);
+		return;
+	}
+	std::vector<uint8_t> file = readSave(manager);
+	// The state is what the serializer writes; everything before it is the
+	// header, the thumbnail and the information block.
+	Klerm::MemoryWriteStream state;
+	Klerm::Serializer s(0, &state, Klerm::CURRENT_VER);
+	e->saveOrLoad(&s);
+	if (state.size() > file.size()) {
+		t.system.setSavefileManager(nullptr);
+		return;
+	}
+	std::vector<uint8_t> prefix(file.begin(), file.end() - state.size());
+	std::vector<uint8_t> body(state.data(), state.data() + state.size());
+
+	const uint8_t flags = size > 0 ? data[0] : 0;
+	size_t at = 0;
+	if (size >= 4)
+		at = (data[1] | data[2] << 8 | data[3] << 16) % (body.size() + 1);
+	const uint8_t *patch = size > 4 ? data + 4 : data;
+	const size_t patchSize = size > 4 ? size - 4 : 0;
+	if (at + patchSize > body.size())
+		body.resize(at + patchSize);
+	std::copy(patch, patch + patchSize, body.begin() + at);
+	if (flags & kCutAfterPatch)
+		body.resize(at + patchSize);
+	if ((flags & kOlderVersion) && prefix.size() >= 12) {
+		const uint32 version = Klerm::kOldestSaveVersion + (flags >> 2) % (Klerm::CURRENT_VER - Klerm::kOldestSaveVersion + 1);
+		prefix[8] = (uint8_t)version;
+		prefix[9] = prefix[10] = prefix[11] = 0;
+	}
+	prefix.insert(prefix.end(), body.begin(), body.end());
+	writeSave(manager, prefix);
+
+	e->loadState(kSlot, false);
+	for (int frame = 0; frame < 4 && !e->_quitFlag; frame++)
+		e->runFrame(1);
+	t.system.setSavefileManager(nullptr);
+}
+
+void writeSeeds(const char *dir) {
+	struct Seed {
+		const char *name;
+		std::vector<uint8_t> bytes;
+	};
+	const Seed seeds[] = {
+		{"unchanged", {0, 0, 0, 0}},
+		{"first_bytes", {0, 0, 0, 0, 0xFF, 0xFF, 0x7F, 0x00}},
+		{"cut_short", {kCutAfterPatch, 0x00, 0x04, 0x00}},
+		{"middle", {0, 0x00, 0x10, 0x00, 0x10, 0x00, 0x00, 0x00, 0x0F, 0x0F}},
+		{"version_26", {kOlderVersion | (19 << 2), 0, 0, 0}},
+		{"near_end", {0, 0xF0, 0xFF, 0x00, 0x01, 0x02, 0x03}},
+	};
+	for (const Seed &s : seeds)
+		KlermFuzz::writeSeed(dir, s.name, s.bytes);
+}
+
+} // End of anonymous namespace
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***) {
+	KlermFuzz::writeSeedsOnRequest(writeSeeds);
+	return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+	return KlermFuzz::runInChild([&] { playPatchedSave(data, size); });
+}

@@ -1,0 +1,61 @@
+// The Sword1 speech cluster over arbitrary bytes: the input is the file
+// "SPEECH1.CLU" (its index, then the lines); a few lines of a few sections
+// are unpacked. An index that is no multiple of four is the game's own
+// fatal error and is not tried; everything else gives a voice or none,
+// never a read outside the file or the samples.
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include <memory>
+#include <vector>
+
+#include "common/endian.h"
+#include "engines/sword1/resman.h"
+#include "engines/sword1/sound.h"
+#include "engines/sword1/sword1.h"
+#include "fuzz/fuzz_kit.h"
+#include "test/engines/sword1/cluster_writer.h"
+#include "test/support/temp_dir.h"
+
+using namespace Sword1;
+using namespace Sword1Fixture;
+
+namespace {
+
+TempGameDir &fuzzGameDir() {
+	static TempGameDir *dir = nullptr;
+	if (!dir) {
+		dir = new TempGameDir("sword1-speech-fuzz");
+		ClusterSet set;
+		addResidentSections(set);
+		writeClusters(*dir, set);
+	}
+	return *dir;
+}
+
+} // End of anonymous namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+	fuzzSystem();
+	TempGameDir &dir = fuzzGameDir();
+	// The index size as the file gives it, short files padded with zeros.
+	byte head[4] = { 0, 0, 0, 0 };
+	for (size_t i = 0; i < size && i < 4; i++)
+		head[i] = data[i];
+	if (READ_LE_UINT32(head) % 4)
+		return 0;
+	dir.writeFile("SPEECH1.CLU", std::vector<byte>(data, data + size));
+	SwordEngine::_state.currentCd = 1;
+	std::unique_ptr<ResMan> res(new ResMan("swordres.rif", false));
+	{
+		Sound sound("", 0, res.get());
+		sound.openRoom();
+		for (uint16 section = 0; section < 4; section++)
+			for (uint16 line = 0; line < 4; line++)
+				sound.startSpeech(section, line);
+		for (int i = 0; i < 500; i++)
+			fuzzCheck(sound.mouthOpenNow() <= 1);
+	}
+	return 0;
+}

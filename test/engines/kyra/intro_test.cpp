@@ -1,0 +1,130 @@
+// The first game from the plugin: its intro plays the sequences of the
+// static-resource file, shows their movie frames and ends on Escape.
+
+#include <gtest/gtest.h>
+
+#include "common/codes.h"
+#include "common/config-manager.h"
+#include "common/md5.h"
+#include "engines/kyra/detection.h"
+#include "engines/kyra/kyra.h"
+#include "engines/kyra/screen.h"
+#include "engines/kyra/sound.h"
+#include "test/engines/kyra/kyra_dat_writer.h"
+#include "test/engines/kyra/kyra_rig.h"
+#include "test/engines/kyra/pak_writer.h"
+#include "test/engines/kyra/picture_writer.h"
+#include "test/engines/kyra/wsa_writer.h"
+#include "test/support/byte_writer.h"
+#include "test/support/engine_env.h"
+#include "test/support/game_driver.h"
+#include "test/support/temp_dir.h"
+#include "test/support/test_system.h"
+
+#include <stdio.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+enum { kW = 32, kH = 16, kFrames = 4 };
+
+
+std::vector<std::vector<byte> > logoFrames() {
+	std::vector<std::vector<byte> > frames;
+	for (int f = 0; f < kFrames; ++f) {
+		std::vector<byte> frame(kW * kH);
+		for (int i = 0; i < kW * kH; ++i)
+			frame[i] = (byte)(100 + (i / kW + i % kW + f * 5) % 50);
+		frames.push_back(frame);
+	}
+	return frames;
+}
+
+struct IntroTest : public ::testing::Test {
+	IntroTest() : game("kyra1") {
+		resetEngineEnvironment(game.path());
+		Common::ConfigManager::instance().set("gameid", "kyra1", Common::ConfigManager::kTransientDomain);
+		Common::ConfigManager::instance().set("path", game.path().c_str(), Common::ConfigManager::kTransientDomain);
+		// The floppy release is known by the checksum of one of its files.
+		std::vector<byte> release(2000);
+		for (size_t i = 0; i < release.size(); ++i)
+			release[i] = (byte)(i * 7 + 3);
+		game.writeFile("GEMCUT.EMC", release);
+		releaseMd5 = md5OfFirstMegabyte(release);
+		Kyra::setTestChecksum("3c244298395520bb62b5edfe41688879", releaseMd5.c_str());
+
+		// The Westwood logo: movie 0 on page 0, frames 0 to 3, a long
+		// wait, then the end.
+		ByteWriter logo;
+		logo.u8(0).u8(0).u8(0);                                     // s1_wsaOpen 0
+		logo.u8(2).u8(0).u8(0).le16(144).u8(60);                      // s1_wsaPlayFrame 0, frame 0
+		logo.u8(10).u8(0).u8(3).u8(0).u8(6).le16(8).u8(11).u8(0).le16(2);  // twice: next frame, wait
+		logo.u8(6).le16(2000);                                      // s1_waitTicks
+		logo.u8(29);
+		KyraDatWriter dat;
+		dat.raw("WESTWOOD-LOGO.SEQ", logo.bytes());
+		for (const char *seq : { "KYRANDIA-LOGO.SEQ", "FOREST.SEQ", "MALCOLM-TREE.SEQ", "KALLAK-WRITING.SEQ", "KALLAK-MALCOLM.SEQ" })
+			dat.raw(seq, { 29 });
+		dat.strings("INTRO-WSA.TXT", { "WESTWOOD.WSA" });
+		game.writeFile("KYRA.DAT", dat.bytes());
+
+		WsaWriter wsa(kW, kH);
+		wsa.frames = frames;
+		CpsWriter top, bottom;
+		bottom.palette = std::vector<byte>(768, 40);
+		game.writeFile("INTRO.PAK", PakWriter()
+		                                .add("WESTWOOD.WSA", wsa.bytes())
+		                                .add("TOP.CPS", top.bytes(roomPicture(61)))
+		                                .add("BOTTOM.CPS", bottom.bytes(roomPicture(62)))
+		                                .add("8FAT.FNT", FntWriter().bytes())
+		                                .bytes());
+	}
+	~IntroTest() override { Kyra::setTestChecksum(nullptr, nullptr); }
+
+	bool shows(TestSystem &sys, int x, int y, int frame) {
+		for (int row = 0; row < kH; ++row)
+			for (int col = 0; col < kW; ++col)
+				if (sys.screenPixel(x + col, y + row) != frames[frame][row * kW + col])
+					return false;
+		return true;
+	}
+
+	TempGameDir game;
+	std::string releaseMd5;
+	std::vector<std::vector<byte> > frames = logoFrames();
+};
+
+TEST_F(IntroTest, TheLogoMovieShowsItsFramesAndEscapeSkipsTheIntro) {
+	TestSystem sys;
+	GameDriver driver(sys);
+	ASSERT_EQ(1u, GameDriver::detect(Kyra::registerPlugin, game.path()).size());
+	Kyra::KyraEngine *engine = static_cast<Kyra::KyraEngine *>(driver.start(Kyra::registerPlugin, game.path()));
+	ASSERT_TRUE(engine) << driver.lastError();
+	driver.setQuitAction([engine] { engine->quitGame(); });
+
+	bool sawFrame = false;
+	uint32 escapeAt = 0;
+	GameDriver::Result r = driver.play({
+		driver.when([&] { return shows(sys, 144, 60, 2); }, [&] {
+			sawFrame = true;
+			escapeAt = sys.getMillis();
+			// The game after the intro is not there yet: the window closes
+			// as the intro ends.
+			driver.key(Common::KEYCODE_ESCAPE, 27);
+			driver.quit();
+		}).within(5000),
+	});
+	EXPECT_TRUE(r.ok()) << r.failure;
+	EXPECT_TRUE(sawFrame);
+	EXPECT_TRUE(engine->introAborted());
+	// The 2000-tick wait was cut short.
+	EXPECT_LT(sys.getMillis() - escapeAt, 10000u);
+	// The intro's theme: file 0, track 2.
+	EXPECT_EQ(0, static_cast<Kyra::SoundNullDriver *>(engine->sound())->loadedFile());
+	// Page 0 was cleared after the skipped logo.
+	EXPECT_EQ(0, engine->screen()->getPagePixel(0, 150, 65));
+}
+
+} // End of anonymous namespace

@@ -1,0 +1,169 @@
+// The sound interface: the file lists, the engine's music operations and
+// the wander score, and speech from VOC files and their compressed forms.
+
+#include <gtest/gtest.h>
+
+#include "common/codes.h"
+#include "engines/kyra/sound.h"
+#include "sound/mixer.h"
+#include "test/engines/kyra/kyra_rig.h"
+#include "test/engines/kyra/voice_writer.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct SoundTest : public ::testing::Test {
+	SoundTest() : mixer(new Audio::Mixer()) { rig.system.setMixer(mixer.get()); }
+	~SoundTest() override {
+		rig.current.reset();
+		rig.system.setMixer(nullptr);
+	}
+	Kyra::KyraEngine &start(Kyra::GameVariantFlags flags = KyraRig::flags()) {
+		Kyra::KyraEngine &e = rig.started(flags);
+		driver = static_cast<Kyra::SoundNullDriver *>(e.sound());
+		return e;
+	}
+	// The mixer takes the platform that stands when it is made.
+	KyraRig rig;
+	std::unique_ptr<Audio::Mixer> mixer;
+	Kyra::SoundNullDriver *driver = nullptr;
+};
+
+TEST_F(SoundTest, TheDriverStartsWithTheFileListOfThePlatform) {
+	Kyra::KyraEngine &e = start();
+	EXPECT_STREQ("INTRO", driver->soundFilename(0));
+	EXPECT_STREQ("KYRAMISC", driver->soundFilename(9));
+	EXPECT_STREQ("", driver->soundFilename(10));
+	EXPECT_EQ(255, driver->getVolume());
+	EXPECT_EQ(0, driver->loadedFile());
+	e.snd_playTheme(3, 7);
+	EXPECT_EQ(3, driver->loadedFile());
+	EXPECT_EQ(7, driver->track());
+	EXPECT_EQ(3, e.currentSoundFile());
+
+	Kyra::GameVariantFlags towns = KyraRig::flags();
+	towns.platform = Common::kPlatformFMTowns;
+	rig.game.clear();
+	start(towns);
+	EXPECT_STREQ("TW_SCEN5.SFX", driver->soundFilename(5));
+	EXPECT_STREQ("", driver->soundFilename(6));
+}
+
+TEST_F(SoundTest, TheWanderScorePicksThemeAndTrack) {
+	Kyra::KyraEngine &e = start();
+	// Command 5: theme file 2, track 2.
+	e.snd_playWanderScoreViaMap(5, 0);
+	EXPECT_EQ(2, driver->loadedFile());
+	EXPECT_EQ(2, driver->track());
+	EXPECT_EQ(5, e.lastMusicCommand());
+	driver->haltTrack();
+	e.snd_playWanderScoreViaMap(5, 0);
+	EXPECT_EQ(-1, driver->track()) << "repeating the last command changes nothing";
+	e.snd_playWanderScoreViaMap(5, 1);
+	EXPECT_EQ(2, driver->track()) << "restart plays it again";
+
+	// Command 1 fades every time and never changes the theme.
+	e.snd_playWanderScoreViaMap(1, 0);
+	e.snd_playWanderScoreViaMap(1, 0);
+	EXPECT_EQ(2, driver->fadeOuts());
+	EXPECT_EQ(2, e.currentSoundFile());
+	EXPECT_EQ(1, e.lastMusicCommand());
+	// Command 0 keeps the theme too and plays its track.
+	e.snd_playWanderScoreViaMap(0, 0);
+	EXPECT_EQ(2, e.currentSoundFile());
+	EXPECT_EQ(0, driver->track());
+	// Command 8: file 2, track 92; 55: file 6, track 11.
+	e.snd_playWanderScoreViaMap(8, 0);
+	EXPECT_EQ(92, driver->track());
+	e.snd_playWanderScoreViaMap(55, 0);
+	EXPECT_EQ(6, driver->loadedFile());
+	EXPECT_EQ(11, driver->track());
+	EXPECT_DEATH(e.snd_playWanderScoreViaMap(56, 0), "command\\*2\\+1 < ARRAYSIZE\\(soundTable\\)");
+}
+
+TEST_F(SoundTest, FmTownsPlaysCommandsAsTracks) {
+	Kyra::GameVariantFlags towns = KyraRig::flags();
+	towns.platform = Common::kPlatformFMTowns;
+	Kyra::KyraEngine &e = start(towns);
+	e.snd_playWanderScoreViaMap(56, 0);
+	EXPECT_EQ(56, driver->track());
+	driver->haltTrack();
+	// Effect 49 is music command 56, played again although it was the last.
+	e.snd_playSoundEffect(49);
+	EXPECT_EQ(56, driver->track());
+	EXPECT_EQ(-1, driver->lastEffect());
+	e.snd_playWanderScoreViaMap(36, 0);
+	EXPECT_EQ(16, driver->lastEffect());
+	e.snd_playWanderScoreViaMap(0, 0);
+	EXPECT_EQ(-1, driver->track());
+	e.snd_playSoundEffect(12);
+	EXPECT_EQ(12, driver->lastEffect());
+}
+
+TEST_F(SoundTest, VoicesPlayFromTheirFilesCompressedFirst) {
+	rig.game.writeFile("007.VOC", vocVoice(4000));
+	rig.game.writeFile("1234.VOC", vocVoice(4000));
+	Kyra::KyraEngine &e = start();
+	EXPECT_FALSE(e.snd_voiceIsPlaying());
+	e.snd_playVoiceFile(7);
+	EXPECT_TRUE(e.snd_voiceIsPlaying());
+	e.snd_stopVoice();
+	EXPECT_FALSE(e.snd_voiceIsPlaying());
+	e.snd_playVoiceFile(1234);
+	EXPECT_TRUE(e.snd_voiceIsPlaying());
+	e.snd_stopVoice();
+	// A missing voice plays nothing and says nothing.
+	testing::internal::CaptureStderr();
+	e.snd_playVoiceFile(8);
+	EXPECT_EQ("", testing::internal::GetCapturedStderr());
+	EXPECT_FALSE(e.snd_voiceIsPlaying());
+	EXPECT_DEATH(e.snd_playVoiceFile(9999), "id >= 0 && id < 9999");
+
+	// A Vorbis file of the voice is taken before the VOC file: this one is
+	// no Vorbis data, so nothing plays.
+	rig.game.writeFile("007.VOG", std::vector<byte>(64, 1));
+	testing::internal::CaptureStderr();
+	e.snd_playVoiceFile(7);
+	testing::internal::GetCapturedStderr();
+	EXPECT_FALSE(e.snd_voiceIsPlaying());
+}
+
+TEST_F(SoundTest, ASkipEndsTheVoiceAndItsWait) {
+	rig.game.writeFile("007.VOC", vocVoice(40000));
+	Kyra::KyraEngine &e = start();
+	e.snd_playVoiceFile(7);
+	ASSERT_TRUE(e.snd_voiceIsPlaying());
+	rig.system.pushEvent(TestSystem::keyDown(Common::KEYCODE_ESCAPE, 27));
+	e.snd_voiceWaitForFinish(true);
+	EXPECT_TRUE(e.skipRequested());
+	EXPECT_FALSE(e.snd_voiceIsPlaying());
+}
+
+TEST(MixedSoundDriverTest, MusicAndEffectsGoToTheirDrivers) {
+	KyraRig rig;
+	Kyra::KyraEngine &e = rig.started();
+	Kyra::SoundNullDriver *music = new Kyra::SoundNullDriver(&e, nullptr);
+	Kyra::SoundNullDriver *sfx = new Kyra::SoundNullDriver(&e, nullptr);
+	Kyra::MixedSoundDriver mixed(&e, nullptr, music, sfx);
+	EXPECT_TRUE(mixed.init());
+	mixed.setVolume(200);
+	sfx->setVolume(50);
+	EXPECT_EQ(200, mixed.getVolume());
+	mixed.loadSoundFile(4);
+	EXPECT_EQ(4, music->loadedFile());
+	EXPECT_EQ(4, sfx->loadedFile());
+	mixed.playTrack(3);
+	mixed.playSoundEffect(9);
+	mixed.beginFadeOut();
+	EXPECT_EQ(3, music->track());
+	EXPECT_EQ(-1, sfx->track());
+	EXPECT_EQ(9, sfx->lastEffect());
+	EXPECT_EQ(-1, music->lastEffect());
+	EXPECT_EQ(1, music->fadeOuts());
+	EXPECT_EQ(0, sfx->fadeOuts());
+}
+
+} // End of anonymous namespace

@@ -1,0 +1,27 @@
+#include "test/engines/sword1/save_writer.h"
+
+#include "test/support/byte_writer.h"
+
+namespace Sword1Fixture {
+
+Bytes saveGameBytes(const SaveGame &save) {
+	ByteWriter w;
+	for (uint16 c : save.sectionCounts)
+		w.le16(c);
+	for (uint32 v : save.scriptVars)
+		w.le32(v);
+	for (int32 v : save.player)
+		w.le32((uint32)v);
+	return w.bytes();
+}
+
+Bytes slotListBytes(const std::vector<std::string> &names) {
+	ByteWriter w;
+	for (size_t i = 0; i < names.size(); i++) {
+		w.raw(names[i].data(), names[i].size());
+		w.u8(i + 1 < names.size() ? 10 : 255);
+	}
+	return w.bytes();
+}
+
+} // End of namespace Sword1Fixture

@@ -1,0 +1,212 @@
+// Sound effects (the queue, delays, rooms, volumes, ambience) and speech
+// (the cluster index, the packed samples, the lip-sync flags, bad data).
+
+#include <gtest/gtest.h>
+
+#include "engines/sword1/logic.h"
+#include "engines/sword1/resman.h"
+#include "engines/sword1/sound.h"
+#include "engines/sword1/sword1.h"
+#include "sound/mixer.h"
+#include "test/engines/sword1/game_files.h"
+#include "test/engines/sword1/sound_writer.h"
+#include "test/support/byte_writer.h"
+#include "test/support/engine_env.h"
+#include "test/support/temp_dir.h"
+#include "test/support/test_system.h"
+
+#include <string.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace Sword1;
+using namespace Sword1Fixture;
+
+namespace {
+
+const uint32 kSample = 0x0C000007;  // effect 1's sample
+
+Bytes loudSamples(int count, int16 value) {
+	Bytes b;
+	for (int i = 0; i < count; i++) {
+		b.push_back((byte)(value & 0xFF));
+		b.push_back((byte)(value >> 8));
+	}
+	return b;
+}
+
+class Sword1SoundTest : public ::testing::Test {
+protected:
+	void SetUp() override {
+		resetEngineEnvironment(_game.path());
+		Sound::restoreTables();
+		memset(Logic::_scriptVars, 0, sizeof(Logic::_scriptVars));
+		SwordEngine::_state.currentCd = 1;
+		_system.getMixer()->stopAll();
+	}
+	void TearDown() override {
+		_sound.reset();
+		_res.reset();
+		Sound::restoreTables();
+	}
+
+	Sound &load(const Bytes &speech = Bytes()) {
+		ClusterSet set;
+		set.resource(kSample) = waveBytes(loudSamples(2000, 12000), 16, 1);
+		writeClusters(_game, set);
+		if (!speech.empty())
+			_game.writeFile("SPEECH1.CLU", speech);
+		_res.reset(new ResMan("swordres.rif", false));
+		_sound.reset(new Sound("", _system.getMixer(), _res.get()));
+		return *_sound;
+	}
+
+	// Mixes a few milliseconds; the loudest left and right samples.
+	void mix(int &left, int &right) {
+		std::vector<int16> out(2 * 512, 0);
+		Audio::Mixer::mixCallback(_system.getMixer(), (byte *)out.data(), (int)out.size() * 2);
+		left = right = 0;
+		for (size_t i = 0; i < out.size(); i += 2) {
+			left = std::max(left, abs(out[i]));
+			right = std::max(right, abs(out[i + 1]));
+		}
+	}
+
+	TempGameDir _game{ "sword1" };
+	TestSystem &_system = sword1System();
+	std::unique_ptr<ResMan> _res;
+	std::unique_ptr<Sound> _sound;
+};
+
+TEST_F(Sword1SoundTest, ASpotEffectStartsAfterItsDelayOnlyInItsRoom) {
+	Sound &sound = load();
+	Audio::Mixer *mixer = _system.getMixer();
+	struct Case {
+		uint32 room;
+		bool plays;
+	} cases[] = { { 45, true }, { 44, false } };
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.room);
+		Logic::_scriptVars[SV_ROOM] = c.room;
+		ASSERT_TRUE(sound.queueFx(1));
+		EXPECT_FALSE(sound.queueFx(1)) << "queued once only";
+		for (int frame = 1; frame < 8; frame++) {
+			sound.update();
+			EXPECT_FALSE(mixer->isSoundIDActive(1)) << frame;
+		}
+		sound.update();
+		EXPECT_EQ(c.plays, mixer->isSoundIDActive(1));
+		if (c.plays) {
+			// 4 and 2 of 16 at the full 192: left 30, right 15, so the pan
+			// leans left.
+			int left, right;
+			mix(left, right);
+			EXPECT_GT(left, right);
+			EXPECT_GT(right, 0);
+		}
+		sound.closeRoom();
+		EXPECT_EQ(0, sound.queueLength());
+		EXPECT_FALSE(mixer->isSoundIDActive(1));
+	}
+}
+
+TEST_F(Sword1SoundTest, TheQueueHoldsThirtyTwoEffectsAndEffectsWithoutARowPlayNothing) {
+	Sound &sound = load();
+	for (uint32 fx = 10; fx < 43; fx++) {
+		Sound::fxEntry(fx) = Sound::fxEntry(1);
+		Sound::fxEntry(fx).delay = 100;
+	}
+	for (uint32 fx = 10; fx < 42; fx++)
+		EXPECT_TRUE(sound.queueFx(fx)) << fx;
+	testing::internal::CaptureStderr();
+	EXPECT_FALSE(sound.queueFx(42));
+	EXPECT_NE(std::string::npos, testing::internal::GetCapturedStderr().find("Sound queue overflow"));
+	sound.closeRoom();
+	EXPECT_FALSE(sound.queueFx(200)) << "no row";
+	EXPECT_EQ(0, sound.queueLength());
+}
+
+TEST_F(Sword1SoundTest, ARoomsRandomAmbienceQueuesItself) {
+	Sound &sound = load();
+	Sound::fxEntry(3).sampleId = kSample;
+	Sound::fxEntry(3).delay = 0;  // a chance of one in one
+	Logic::_scriptVars[SV_ROOM] = 1;
+	sound.update();
+	EXPECT_EQ(1, sound.queueLength()) << "effect 3 of room 1; its others have no rows or are no random ones";
+	Logic::_scriptVars[SV_ROOM] = 2;
+	sound.closeRoom();
+	sound.update();
+	EXPECT_EQ(0, sound.queueLength()) << "room 2 has no ambience";
+}
+
+TEST_F(Sword1SoundTest, SpeechIsUnpackedWithItsLipSyncFlags) {
+	// Line 0 of section 1: ten blocks of 918 samples, the odd ones loud.
+	std::vector<int16> line;
+	for (int block = 0; block < 10; block++)
+		for (int i = 0; i < 918; i++)
+			line.push_back(block % 2 ? (int16)((i % 2) ? 3000 : -3000) : (int16)7);
+	SpeechCluster cluster;
+	cluster.sections.resize(2);
+	cluster.sections[1] = { line, {} };
+	Sound &sound = load(speechClusterBytes(cluster));
+	sound.openRoom();
+	ASSERT_TRUE(sound.voiceFileOpen());
+	ASSERT_TRUE(sound.startSpeech(1, 0));
+	EXPECT_FALSE(sound.voiceFinished());
+	// Block 0 is skipped: flags for blocks 1 to 9.
+	const uint8 expected[] = { 1, 0, 1, 0, 1, 0, 1, 0, 1, 0 };
+	for (uint8 flag : expected)
+		EXPECT_EQ(flag, sound.mouthOpenNow());
+	sound.stopSpeech();
+	EXPECT_TRUE(sound.voiceFinished());
+	EXPECT_FALSE(sound.startSpeech(1, 1)) << "a line without a voice";
+	EXPECT_FALSE(sound.startSpeech(1, 7)) << "a line past the index";
+	EXPECT_FALSE(sound.startSpeech(9, 0)) << "a section past the index";
+}
+
+TEST_F(Sword1SoundTest, PackedSpeechRepeatsAndCopiesWords) {
+	// A run of three 0x1234, then two words copied, the rest missing.
+	Bytes packed = { 0xFD, 0xFF, 0x34, 0x12, 0x02, 0x00, 0x01, 0x00, 0x02, 0x00 };
+	Bytes file;
+	ByteWriter header;
+	header.tag("RIFF").le32(0).tag("WAVE").tag("data").le32(8 * 2);
+	file = header.bytes();
+	file.insert(file.end(), packed.begin(), packed.end());
+	// A cluster whose index is one word; the line lies after it.
+	ByteWriter cluster;
+	cluster.le32(4).raw(file);
+	Sound &sound = load(cluster.bytes());
+	sound.openRoom();
+	uint32 size = 0;
+	int16 *samples = sound.uncompressSpeech(4, (uint32)file.size(), &size);
+	ASSERT_NE(nullptr, samples);
+	EXPECT_EQ(16u, size);
+	const int16 expected[] = { 0x1234, 0x1234, 0x1234, 1, 2, 0, 0, 0 };
+	for (int i = 0; i < 8; i++)
+		EXPECT_EQ(expected[i], samples[i]) << i;
+	free(samples);
+}
+
+TEST_F(Sword1SoundTest, BadSpeechIsNoVoiceOrAClearError) {
+	Bytes noTag = speechLineBytes({ 1, 2, 3 });
+	memcpy(noTag.data() + 36, "dota", 4);
+	// The index: section 0's line table at word 2 (offset 0, the size).
+	ByteWriter fixed;
+	fixed.le32(16).le32(8).le32(0).le32((uint32)noTag.size()).raw(noTag);
+	Sound &sound = load(fixed.bytes());
+	sound.openRoom();
+	testing::internal::CaptureStderr();
+	EXPECT_FALSE(sound.startSpeech(0, 0)) << "no samples: the subtitle shows instead";
+	EXPECT_NE(std::string::npos, testing::internal::GetCapturedStderr().find("DATA tag not found"));
+
+	ByteWriter oddHeader;
+	oddHeader.le32(6).le32(0);
+	EXPECT_DEATH({
+		Sound &s = load(oddHeader.bytes());
+		s.openRoom();
+	}, "Unexpected cow header size 6");
+}
+
+} // End of anonymous namespace

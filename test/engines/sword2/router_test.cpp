@@ -1,0 +1,180 @@
+// The router over walk grids: the answer for each kind of target, the walk
+// records it lays, and the walker that plays them one per cycle.
+
+#include <gtest/gtest.h>
+
+#include "common/endian.h"
+#include "engines/sword2/logic.h"
+#include "engines/sword2/resman.h"
+#include "engines/sword2/router.h"
+#include "engines/sword2/sword2.h"
+#include "test/engines/sword2/game_files.h"
+#include "test/engines/sword2/walk_writer.h"
+
+#include <stdlib.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+using namespace Sword2Fixture;
+using Sword2::Router;
+using Sword2::WalkStep;
+
+namespace {
+
+const uint32 kGrid = 3000;
+const int kStanding = 64;  // 8 frames a cycle, 8 directions
+
+// The records up to the first end record.
+std::vector<WalkStep> walkOf(const byte *memory) {
+	std::vector<WalkStep> steps;
+	for (int i = 0; i < Sword2::O_WALKANIM_SIZE; i++) {
+		const WalkStep s = Router::walkStep(memory, i);
+		if (s.frame == Sword2::WALK_END_FRAME)
+			break;
+		steps.push_back(s);
+	}
+	return steps;
+}
+
+} // End of anonymous namespace
+
+TEST(Sword2Router, WalkGridsTurnIntoWalkSteps) {
+	struct Case {
+		const char *name;
+		WalkGrid grid;
+		WalkDataSpec walk;
+		int fromX, fromY, fromDir, toX, toY, toDir;
+		int result;
+		// The last record's position and direction, for walks.
+		int endX, endY, endDir;
+	} cases[] = {
+		{ "open floor, to the right", {}, {}, 100, 300, 2, 300, 300, 2, Sword2::ROUTE_WALK, 300, 300, 2 },
+		{ "open floor, down and left", {}, {}, 300, 200, 4, 150, 320, 6, Sword2::ROUTE_WALK, 150, 320, 6 },
+		{ "open floor, any direction", {}, {}, 100, 300, 2, 300, 300, 8, Sword2::ROUTE_WALK, -1, -1, -1 },
+		{ "already there: turns", {}, {}, 100, 300, 2, 100, 300, 6, Sword2::ROUTE_AT_TARGET, 100, 300, 6 },
+		{ "target on a bar", { { { 200, 100, 200, 400 } }, {} }, {}, 100, 300, 2, 201, 250, 2, Sword2::ROUTE_TARGET_ON_BAR, 0, 0, 0 },
+		{ "a wall without a way round", { { { 200, 100, 200, 400 } }, {} }, {}, 100, 300, 2, 300, 300, 2, Sword2::ROUTE_NONE, 0, 0, 0 },
+		{ "a wall with a gap node", { { { 200, 150, 200, 400 } }, { { 200, 120 } } }, {}, 100, 300, 2, 300, 300, 2,
+		  Sword2::ROUTE_WALK, 300, 300, 2 },
+		{ "cycle of 14 frames", {}, [] { WalkDataSpec w; w.framesPerCycle = 14; return w; }(), 100, 300, 2, 300, 300, 2,
+		  Sword2::ROUTE_NONE, 0, 0, 0 },
+		{ "no diagonal step", {}, [] { WalkDataSpec w; w.diagonalX = 0; return w; }(), 100, 300, 2, 300, 300, 2,
+		  Sword2::ROUTE_NONE, 0, 0, 0 },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		Rig rig;
+		rig.files.game.resource(kGrid) = walkGridResource(c.grid);
+		ASSERT_NE(nullptr, rig.start());
+		Router *router = rig.engine->_logic->_routeFinder;
+		rig.engine->_logic->setVar(0, kPlayer);
+		router->placeWalkGrid(kGrid);
+		const Bytes mega = megaRecord(c.fromX, c.fromY, c.fromDir);
+		const Bytes walk = walkDataRecord(c.walk);
+		testing::internal::CaptureStderr();
+		const int result = router->routeFinder(mega.data(), walk.data(), c.toX, c.toY, c.toDir);
+		testing::internal::GetCapturedStderr();
+		EXPECT_EQ(c.result, result);
+		if (result != Sword2::ROUTE_WALK && result != Sword2::ROUTE_AT_TARGET)
+			continue;
+		const std::vector<WalkStep> steps = walkOf(router->routeMemory());
+		ASSERT_GE(steps.size(), 2u);
+		EXPECT_EQ(kStanding + c.fromDir, steps[0].frame);
+		const WalkStep &last = steps.back();
+		if (c.endX >= 0) {
+			EXPECT_EQ(c.endX, last.x);
+			EXPECT_EQ(c.endY, last.y);
+			EXPECT_EQ(c.endDir, last.dir);
+			EXPECT_EQ(kStanding + c.endDir, last.frame);
+		} else {
+			// A walk to any direction takes whole steps: it stands within a
+			// step (4 frames of 4 pixels) of the target.
+			EXPECT_EQ(kStanding + last.dir, last.frame);
+			EXPECT_LT(std::abs(c.toX - last.x), 16);
+			EXPECT_EQ(c.toY, last.y);
+		}
+		// The feet never jump further than a step's frame moves.
+		for (size_t i = 1; i < steps.size(); i++) {
+			EXPECT_LE(std::abs(steps[i].x - steps[i - 1].x), 8) << i;
+			EXPECT_LE(std::abs(steps[i].y - steps[i - 1].y), 8) << i;
+		}
+		if (std::string(c.name) == "a wall with a gap node") {
+			int highest = 1000;
+			for (const WalkStep &s : steps)
+				if (s.x >= 195 && s.x <= 205)
+					highest = std::min<int>(highest, s.y);
+			EXPECT_LE(highest, 150);
+		}
+	}
+}
+
+TEST(Sword2Router, RouteMemoriesBelongToEachWalker) {
+	Rig rig;
+	ASSERT_NE(nullptr, rig.start());
+	Sword2::Logic *logic = rig.engine->_logic;
+	Router *router = logic->_routeFinder;
+	logic->setVar(0, 100);
+	byte *first = router->claimRouteMemory();
+	logic->setVar(0, 101);
+	byte *second = router->claimRouteMemory();
+	EXPECT_NE(first, second);
+	logic->setVar(0, 100);
+	EXPECT_EQ(first, router->routeMemory());
+	router->releaseRouteMemory();
+	EXPECT_EQ(nullptr, router->routeMemory());
+	logic->setVar(0, 101);
+	EXPECT_EQ(second, router->routeMemory());
+	router->freeRouteMemories();
+	EXPECT_EQ(nullptr, router->routeMemory());
+}
+
+TEST(Sword2Router, DirectionsToAPoint) {
+	struct Case {
+		int dx, dy, dir;
+	} cases[] = { { 19, 2, 2 }, { 9, 2, 3 }, { 2, 9, 4 }, { 5, 5, 4 }, { -9, -2, 7 }, { 0, 0, 7 }, { -20, 0, 6 }, { 0, -9, 0 } };
+	for (const Case &c : cases)
+		EXPECT_EQ(c.dir, Router::directionTo(100, 100, 100 + c.dx, 100 + c.dy)) << c.dx << "," << c.dy;
+}
+
+TEST(Sword2Router, ThePlayerWalksToItsTargetOneRecordACycle) {
+	// The player's locals: logic (0), graphic (8), mega (20), walk data (76).
+	Rig rig;
+	Bytes vars(992, 0);
+	const Bytes mega = megaRecord(100, 300, 2, 77);
+	const Bytes walk = walkDataRecord(WalkDataSpec());
+	std::copy(mega.begin(), mega.end(), vars.begin() + 20);
+	std::copy(walk.begin(), walk.end(), vars.begin() + 76);
+	rig.files.playerVars = vars;
+	Script s;
+	s.op(CP_SAVE_MCODE_START).pushLocalAddr(0).pushLocalAddr(8).pushLocalAddr(20).pushLocalAddr(76);
+	s.pushInt(200).pushInt(300).pushInt(2).call(15, 7).pushGlobal(1).pushInt(10).op(OP_PLUS).popGlobal(500);
+	s.quit().endScript();
+	rig.files.playerScripts = { s.code() };
+	rig.files.game.resource(300) = runListResource({ kPlayer });
+	rig.files.bootScript = Script().pushInt(300).call(4, 1).endScript().code();
+	ASSERT_NE(nullptr, rig.start());
+	Sword2::Sword2Engine *e = rig.engine.get();
+	int cycles = 0;
+	while (globalVar(e, 500) == 0 && cycles < 200) {
+		e->gameCycle();
+		cycles++;
+	}
+	// 100 pixels at 4 a frame, plus the standing records.
+	EXPECT_GE(cycles, 25);
+	EXPECT_LT(cycles, 40);
+	EXPECT_EQ(10, globalVar(e, 500));
+	Sword2::ResourceManager *res = e->_resman;
+	const byte *player = res->openResource(kPlayer);
+	const byte *m = player + kLocalVarsAt + 20;
+	EXPECT_EQ(200, (int32)READ_LE_UINT32(m + 32));
+	EXPECT_EQ(300, (int32)READ_LE_UINT32(m + 36));
+	EXPECT_EQ(0, (int32)READ_LE_UINT32(m + 16));
+	// The graphic shows the walk set's standing frame to the right.
+	EXPECT_EQ(77, (int32)READ_LE_UINT32(player + kLocalVarsAt + 8 + 4));
+	EXPECT_EQ(kStanding + 2, (int32)READ_LE_UINT32(player + kLocalVarsAt + 8 + 8));
+	res->releaseResource(kPlayer);
+	// The walk's memory went with its end.
+	EXPECT_EQ(nullptr, e->_logic->_routeFinder->routeMemory());
+}

@@ -9,6 +9,7 @@
 #include "common/file.h"
 #include "common/system.h"
 #include "common/util.h"
+#include "sound/mididrv.h"
 #include "sound/mixer.h"
 
 #include <string.h>
@@ -75,6 +76,9 @@ enum {
 };
 
 const uint32 kWindow4BufferSize = 224 * 127;
+
+// The driver type of a real MT-32 behind the MIDI port.
+const int kRealMT32Driver = 12;
 const uint32 kWindow6BufferSize = 3840;
 
 byte *allocZeroed(uint32 size) {
@@ -182,12 +186,17 @@ AGOSEngine::AGOSEngine(OSystem *syst)
 	_superRoomIndex = 0;
 	_debugger = nullptr;
 	_sound = nullptr;
+	_midiDriver = nullptr;
+	_lastMusic = 0xFFFF;
+	_musicPaused = false;
 	_dumpDrawnImages = false;
 	for (const char *dir : kSearchDirectories)
 		Common::File::addDefaultDirectory(_gamePath + dir);
 }
 
 AGOSEngine::~AGOSEngine() {
+	_midi.close();
+	delete _midiDriver;
 	delete _debugger;
 	delete _sound;
 	delete[] _pointerBuffer;
@@ -391,8 +400,23 @@ int AGOSEngine::setUpGame() {
 		_mixer->setVolumeForSoundType(Audio::Music, ConfMan.getInt("music_volume"));
 	}
 
-	if (!bigScreen && getGameId() != kGameIdSimon1CD32)
-		_nativeMT32 = ConfMan.hasKey("native_mt32") && ConfMan.getBool("native_mt32");
+	int driverType = MD_NULL;
+	if (!bigScreen && getGameId() != kGameIdSimon1CD32) {
+		driverType = MidiDriver::detectMusicDriver(MDT_ADLIB | MDT_MIDI);
+		_nativeMT32 = driverType == kRealMT32Driver || (ConfMan.hasKey("native_mt32") && ConfMan.getBool("native_mt32"));
+	}
+	_midiDriver = MidiDriver::createMidi(driverType);
+	if (_midiDriver && _nativeMT32)
+		_midiDriver->property(MidiDriver::PROP_CHANNEL_MASK, 0x03FE);
+	_midi.mapMT32toGM(getGameType() != kGameTypeSimon2 && !_nativeMT32);
+	_midi.setDriver(_midiDriver);
+	if (const int ret = _midi.open())
+		warning("MIDI Player init failed: \"%s\"", MidiDriver::getErrorName(ret));
+	_midi.setVolume(ConfMan.getInt("music_volume"));
+	if (ConfMan.hasKey("music_mute") && ConfMan.getBool("music_mute")) {
+		_musicPaused = !_musicPaused;
+		_midi.pause(_musicPaused);
+	}
 
 	const uint32 screenSize = (uint32)_screenWidth * _screenHeight;
 	_frontBuf = allocZeroed(screenSize);

@@ -7,6 +7,7 @@
 #include "common/types.h"
 #include "engines/agos/detection.h"
 #include "engines/agos/intern.h"
+#include "engines/agos/midi.h"
 #include "engines/engine.h"
 
 namespace Common {
@@ -318,6 +319,8 @@ public:
 	const OpcodeEntry *opcodeTable() const { return _opcodes; }
 
 	Sound *sound() const { return _sound; }
+	MidiPlayer &midi() { return _midi; }
+	void loadMusic(uint music);
 	bool loadVGASoundFile(uint zone, uint type);
 
 	// Zones and the VGA heap (zones.cpp).
@@ -702,6 +705,7 @@ public:
 	void oe1_saveUserGame();
 	void oe1_loadUserGame();
 	void oe1_stopTune();
+	void oe1_playTune();
 
 	// VGA handlers shared by the games, named by their number in Elvira 2 on.
 	void vc1_fadeOut();
@@ -769,6 +773,10 @@ protected:
 	Common::String _dataFault;
 	GUI::Debugger *_debugger;
 	Sound *_sound;
+	MidiPlayer _midi;
+	MidiDriver *_midiDriver;
+	uint16 _lastMusic;
+	bool _musicPaused;
 	bool _dumpDrawnImages;
 
 	byte _hebrewCharWidths[kHebrewCharWidthCount];

@@ -13,6 +13,8 @@ namespace {
 // Elvira 1 object flag bits the condition opcodes test.
 const uint32 kElvira1WornBit = 4;
 const int kRegisterOne = 1;
+// The music number that stops the music.
+const uint16 kElvira1SilenceMusic = 4;
 
 #define OPCODE(x) { &AGOSEngine::x, #x }
 // Handlers whose windows, animations, hit areas, sound or saves are still to
@@ -283,7 +285,7 @@ const OpcodeEntry kElvira1Opcodes[] = {
 	OPCODE(oe1_ifTime), // 260
 	OPCODE(o_here),
 	PENDING(o_doClassIcons),
-	PENDING(oe1_playTune),
+	OPCODE(oe1_playTune),
 	OPCODE(o_invalid),
 	OPCODE(o_invalid),
 	OPCODE(o_setAdjNoun),
@@ -722,6 +724,21 @@ void AGOSEngine::oe1_loadUserGame() {
 }
 
 void AGOSEngine::oe1_stopTune() {
+}
+
+void AGOSEngine::oe1_playTune() {
+	const uint16 music = (uint16)readWordOrVar();
+	const uint16 track = (uint16)readWordOrVar();
+	if (music == _lastMusic)
+		return;
+	_lastMusic = music;
+	if (music != kElvira1SilenceMusic) {
+		loadMusic(music);
+		_midi.startTrack(track);
+	} else {
+		// Modules on the Amiga come with the module player, still to come.
+		_midi.stop();
+	}
 }
 
 } // End of namespace AGOS

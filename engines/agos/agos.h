@@ -311,6 +311,8 @@ public:
 	int testBitFlag(uint n) const;
 	void changeBitFlag(uint n, int value);
 	void signalSync(uint16 value);
+	void stopAnimation(uint16 sprite);
+	void stopAnimate(uint16 zone, uint16 sprite);
 	void waitForSync(uint16 value);
 	void setCommand(int verb, int noun1, int noun2) { _commandVerb = verb; _commandNoun1 = noun1; _commandNoun2 = noun2; }
 	void setCommandItems(Item *subject, Item *object) { _commandItem1 = subject; _commandItem2 = object; }
@@ -672,6 +674,7 @@ public:
 	void oe1_setTime();
 	void oe1_ifTime();
 	void oe1_animate();
+	void oe1_stopAnimate();
 	void oe1_score();
 	void oe1_look();
 	void oe1_pObj();
@@ -749,6 +752,7 @@ public:
 	void vc40_addVar();
 	void vc41_subVar();
 	void vc42_delayIfNotEq();
+	void vc60_stopAnimate();
 
 protected:
 	const AGOSGameDescription *_gameDescription;

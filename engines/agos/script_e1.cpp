@@ -249,7 +249,7 @@ const OpcodeEntry kElvira1Opcodes[] = {
 	OPCODE(o_picture),
 	OPCODE(o_loadZone),
 	OPCODE(oe1_animate),
-	PENDING(oe1_stopAnimate),
+	OPCODE(oe1_stopAnimate),
 	OPCODE(o_killAnimate),
 	OPCODE(o_defWindow),
 	OPCODE(o_window), // 230
@@ -528,6 +528,10 @@ void AGOSEngine::oe1_animate() {
 	_lockWord |= kLockAnimate;
 	animate(windowNum, id / 100, id, x, y, palette);
 	_lockWord &= ~kLockAnimate;
+}
+
+void AGOSEngine::oe1_stopAnimate() {
+	stopAnimation((uint16)readWordOrVar());
 }
 
 void AGOSEngine::oe1_score() {

@@ -105,6 +105,9 @@ const VgaOpcodeRow kCommonVgaOpcodes[] = {
 	VC(40, vc40_addVar), VC(41, vc41_subVar), VC(42, vc42_delayIfNotEq)
 };
 
+// Waxworks on stop a named sprite's animation.
+const VgaOpcodeRow kWaxworksVgaOpcodes[] = { VC(60, vc60_stopAnimate) };
+
 // Simon 1 and later give these numbers their own handlers, still to come.
 const VgaOpcodeRow kSimonVgaGaps[] = {
 	{ 17, nullptr }, { 19, nullptr }, { 22, nullptr }, { 28, nullptr }, { 32, nullptr }, { 37, nullptr }
@@ -153,6 +156,8 @@ void AGOSEngine::setupVgaOpcodes() {
 
 void AGOSEngine::setupVideoOpcodes() {
 	fillVgaOpcodes(kCommonVgaOpcodes, ARRAYSIZE(kCommonVgaOpcodes));
+	if (getGameType() >= kGameTypeWaxworks)
+		fillVgaOpcodes(kWaxworksVgaOpcodes, ARRAYSIZE(kWaxworksVgaOpcodes));
 	if (getGameType() >= kGameTypeSimon1)
 		fillVgaOpcodes(kSimonVgaGaps, ARRAYSIZE(kSimonVgaGaps));
 }
@@ -941,6 +946,57 @@ void AGOSEngine::vc42_delayIfNotEq() {
 		return;
 	addVgaEvent((uint16)(_displayPeriod + 1), start, _vgaCurSpriteId, _vgaScriptZone, kContinueScriptEvent);
 	_vgaScriptPos = nullptr;
+}
+
+void AGOSEngine::vc60_stopAnimate() {
+	uint16 zone = _vgaScriptZone, sprite;
+	if (getGameType() == kGameTypePuzzlePack) {
+		zone = vcReadNextWord();
+		sprite = (uint16)vcReadVarOrWord();
+	} else if (getGameType() >= kGameTypeSimon2) {
+		zone = vcReadNextWord();
+		sprite = vcReadNextWord();
+	} else {
+		sprite = vcReadNextWord();
+	}
+	if (_vgaScriptPos)
+		stopAnimate(zone, sprite);
+}
+
+void AGOSEngine::stopAnimate(uint16 zone, uint16 sprite) {
+	const uint16 savedId = _vgaCurSpriteId, savedZone = _vgaScriptZone;
+	const byte *savedPos = _vgaScriptPos;
+	_vgaCurSpriteId = sprite;
+	_vgaScriptZone = zone;
+	const bool zoned = getGameType() != kGameTypeSimon1;
+	for (VgaWaitEntry *w = _syncWaits; w->ident && w < _syncWaits + kVgaWaitCount - 1; w++) {
+		if (w->id == sprite && (!zoned || w->zoneNum == zone)) {
+			VgaWaitEntry *next = w;
+			do {
+				memcpy(next, next + 1, sizeof(VgaWaitEntry));
+				next++;
+			} while (next->ident && next < _syncWaits + kVgaWaitCount - 1);
+			break;
+		}
+	}
+	if (isSpriteLoaded(sprite, zone)) {
+		vc25_haltSprite();
+		for (VgaTimer *t = _vgaTimers; t->delay && t < _vgaTimers + kVgaTimerCount - 1; t++) {
+			if (t->id == sprite && (!zoned || t->zoneNum == zone)) {
+				deleteVgaEvent(t);
+				break;
+			}
+		}
+	}
+	_vgaCurSpriteId = savedId;
+	_vgaScriptZone = savedZone;
+	_vgaScriptPos = savedPos;
+}
+
+void AGOSEngine::stopAnimation(uint16 sprite) {
+	_lockWord |= kLockIcon;
+	stopAnimate(_vgaScriptZone, sprite);
+	_lockWord &= ~kLockIcon;
 }
 
 // ---------------------------------------------------------------------------

@@ -184,6 +184,7 @@ AGOSEngine::AGOSEngine(OSystem *syst)
 	_quickSlot = 0;
 	_quickRequest = 0;
 	_superRoomIndex = 0;
+	_upArrowHitArea = _downArrowHitArea = 0xFFFF;
 	_debugger = nullptr;
 	_sound = nullptr;
 	_midiDriver = nullptr;
@@ -195,6 +196,10 @@ AGOSEngine::AGOSEngine(OSystem *syst)
 }
 
 AGOSEngine::~AGOSEngine() {
+	for (WindowRecord &w : _windowPool) {
+		delete w.iconArray;
+		w.iconArray = nullptr;
+	}
 	_midi.close();
 	delete _midiDriver;
 	delete _debugger;
@@ -220,6 +225,13 @@ AGOSEngine::~AGOSEngine() {
 	delete[] _variables;
 	delete[] _variables2;
 	delete[] _bitFlags;
+}
+
+void AGOSEngine::setIconData(const byte *data, uint32 size) {
+	delete[] _iconData;
+	_iconData = new byte[MAX<uint32>(size, 1)];
+	memcpy(_iconData, data, size);
+	_iconDataSize = size;
 }
 
 void AGOSEngine::freeGameData() {

@@ -441,6 +441,15 @@ public:
 	void dumpSingleBitmap(uint zoneNum, uint image, const ImageDrawState &state, byte paletteBase);
 	void setDumpDrawnImages(bool on) { _dumpDrawnImages = on; }
 
+	// Inventory icons (icons.cpp).
+	virtual void drawIconArray(uint num, Item *itemRef, int line, uint classMask);
+	virtual void drawIcon(WindowRecord *window, uint icon, uint x, uint y);
+	virtual uint setupIconHitArea(WindowRecord *window, uint number, uint x, uint y, Item *item);
+	virtual void addArrows(WindowRecord *window);
+	void removeIconArray(uint num);
+	bool itemCountsAsIcon(Item *item, uint classMask) const;
+	void setIconData(const byte *data, uint32 size);
+
 	// Rooms, doors and movement (rooms.cpp).
 	static int oppositeDirection(int d);
 	uint exitStateOf(Item *item, int d) const;
@@ -692,6 +701,9 @@ public:
 	void o_defWindow();
 	void o_window();
 	void o_closeWindow();
+	void o_doIcons();
+	void o_doClassIcons();
+	void o_restoreIcons();
 	void o_addBox();
 	void o_delBox();
 	void o_enableBox();
@@ -938,6 +950,7 @@ protected:
 	Common::String _quickSaveName;
 	byte _quickRequest;
 	int16 _superRoomIndex;
+	uint16 _upArrowHitArea, _downArrowHitArea;
 
 	// Time.
 	TimeEvent *_timeEventList;

@@ -264,7 +264,7 @@ const OpcodeEntry kElvira1Opcodes[] = {
 	OPCODE(o_moveBox),
 	OPCODE(o_invalid), // 240
 	OPCODE(o_invalid),
-	PENDING(o_doIcons),
+	OPCODE(o_doIcons),
 	OPCODE(o_isClass),
 	OPCODE(o_invalid),
 	OPCODE(o_invalid),
@@ -284,7 +284,7 @@ const OpcodeEntry kElvira1Opcodes[] = {
 	OPCODE(oe1_setTime),
 	OPCODE(oe1_ifTime), // 260
 	OPCODE(o_here),
-	PENDING(o_doClassIcons),
+	OPCODE(o_doClassIcons),
 	OPCODE(oe1_playTune),
 	OPCODE(o_invalid),
 	OPCODE(o_invalid),
@@ -298,7 +298,7 @@ const OpcodeEntry kElvira1Opcodes[] = {
 	OPCODE(oe1_printMonsterDamage),
 	PENDING(oe1_pauseGame),
 	OPCODE(o_copysf),
-	PENDING(o_restoreIcons),
+	OPCODE(o_restoreIcons),
 	OPCODE(oe1_printPlayerHit),
 	OPCODE(oe1_printMonsterHit),
 	OPCODE(o_freezeZones),

@@ -49,10 +49,7 @@ protected:
 		Common::File::resetDefaultDirectories();
 	}
 	void names(const std::vector<std::string> &list) {
-		std::unique_ptr<Common::OutSaveFile> out(_saveManager.openForSaving("SAVEGAME.INF"));
-		const Bytes bytes = slotListBytes(list);
-		out->write(bytes.data(), (uint32)bytes.size());
-		out->finalize();
+		storeSaveFile(_saveManager, "SAVEGAME.INF", slotListBytes(list));
 		_control->loadSlotNames();
 	}
 
@@ -101,13 +98,8 @@ TEST_F(Sword1PanelListTest, PickingAndNamingSlots) {
 	_control->onSaveNameKey('e');
 	_control->onSaveNameKey('w');
 	ASSERT_TRUE(_control->saveSlot());
-	std::unique_ptr<Common::InSaveFile> in(_saveManager.openForLoading("SAVEGAME.INF"));
-	Bytes list;
-	byte b;
-	while (in && in->read(&b, 1) == 1)
-		list.push_back(b);
-	Bytes expected = slotListBytes({ "Paris", "Ireland", "Spain", "", "", "", "", "", "", "", "New" });
-	EXPECT_EQ(expected, list);
+	EXPECT_EQ(slotListBytes({ "Paris", "Ireland", "Spain", "", "", "", "", "", "", "", "New" }),
+	          loadSaveFile(_saveManager, "SAVEGAME.INF"));
 
 	// Typing into one slot and choosing another undoes the typing.
 	_control->loadSlotNames();

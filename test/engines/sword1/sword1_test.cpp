@@ -299,6 +299,22 @@ Bytes standingPlayerFrames(bool packed) {
 	return frameSetBytes(frames, false);
 }
 
+// A game saved in room 1, the player standing at x 700 facing down.
+SaveGame savedInRoom1() {
+	SaveGame save;
+	for (int section : { 1, 128, 129, 130, 131, 133, 134, 145, 146, 149 })
+		save.sectionCounts[section] = 1;
+	save.scriptVars[Sword1::SV_NEXT_ROOM] = 1;
+	save.scriptVars[Sword1::SV_FEET_X] = 448;
+	save.scriptVars[Sword1::SV_FEET_Y] = 378;
+	CompactWords player;
+	player.set(0, 5).set(4, Sword1::ST_SORTED_LAYER | Sword1::ST_SCALED).set(24, 1).set(28, 100);
+	player.set(32, (int32)kPlayerSprites).set(44, 700).set(48, 413).set(100, 700).set(104, 413).set(96, 65536);
+	player.set(196, 4).set(12, 0x010000).set(336, (int32)kPlayerSprites);
+	save.player = player.words;
+	return save;
+}
+
 // What the view of room 1 shows at a scroll position with the player
 // standing at room x playerX (y 413).
 std::vector<byte> expectedView(const Room &room, int scrollX, int playerX) {
@@ -510,18 +526,7 @@ TEST_F(Sword1EngineTest, TheSaveSlotSettingStartsTheGameFromItsSave) {
 	_files.clusters.resource(kPlayerSprites) = standingPlayerFrames(false);
 	_files.extra = { "speech1.clu", "speech2.clu" };
 
-	// Saved in room 1, the player standing at x 700 facing down.
-	SaveGame save;
-	for (int section : { 1, 128, 129, 130, 131, 133, 134, 145, 146, 149 })
-		save.sectionCounts[section] = 1;
-	save.scriptVars[Sword1::SV_NEXT_ROOM] = 1;
-	save.scriptVars[Sword1::SV_FEET_X] = 448;
-	save.scriptVars[Sword1::SV_FEET_Y] = 378;
-	CompactWords player;
-	player.set(0, 5).set(4, Sword1::ST_SORTED_LAYER | Sword1::ST_SCALED).set(24, 1).set(28, 100);
-	player.set(32, (int32)kPlayerSprites).set(44, 700).set(48, 413).set(100, 700).set(104, 413).set(96, 65536);
-	player.set(196, 4).set(12, 0x010000).set(336, (int32)kPlayerSprites);
-	save.player = player.words;
+	const SaveGame save = savedInRoom1();
 	TempDir saves("sword1-saves");
 	DefaultSaveFileManager saveManager;
 	_system.setSavefileManager(&saveManager);
@@ -650,16 +655,6 @@ protected:
 		_files.clusters.resource(kPlayerSprites) = standingPlayerFrames(false);
 		addPanelResources(_files.clusters);
 		_files.extra = { "speech1.clu", "speech2.clu" };
-		for (int section : { 1, 128, 129, 130, 131, 133, 134, 145, 146, 149 })
-			_save.sectionCounts[section] = 1;
-		_save.scriptVars[Sword1::SV_NEXT_ROOM] = 1;
-		_save.scriptVars[Sword1::SV_FEET_X] = 448;
-		_save.scriptVars[Sword1::SV_FEET_Y] = 378;
-		CompactWords player;
-		player.set(0, 5).set(4, Sword1::ST_SORTED_LAYER | Sword1::ST_SCALED).set(24, 1).set(28, 100);
-		player.set(32, (int32)kPlayerSprites).set(44, 700).set(48, 413).set(100, 700).set(104, 413).set(96, 65536);
-		player.set(196, 4).set(12, 0x010000).set(336, (int32)kPlayerSprites);
-		_save.player = player.words;
 		_system.setSavefileManager(&_saveManager);
 		configure("sword1");
 		Common::ConfigManager::instance().set("savepath", _saves.path().c_str(), Common::ConfigManager::kTransientDomain);
@@ -669,19 +664,8 @@ protected:
 		_system.setSavefileManager(nullptr);
 	}
 
-	void store(const char *name, const Bytes &bytes) {
-		std::unique_ptr<Common::OutSaveFile> out(_saveManager.openForSaving(name));
-		out->write(bytes.data(), (uint32)bytes.size());
-		out->finalize();
-	}
-	Bytes load(const char *name) {
-		std::unique_ptr<Common::InSaveFile> in(_saveManager.openForLoading(name));
-		Bytes bytes;
-		byte b;
-		while (in && in->read(&b, 1) == 1)
-			bytes.push_back(b);
-		return bytes;
-	}
+	void store(const char *name, const Bytes &bytes) { storeSaveFile(_saveManager, name, bytes); }
+	Bytes load(const char *name) { return loadSaveFile(_saveManager, name); }
 
 	// Starts from the save in slot 1.
 	Sword1::SwordEngine *startSaved() {
@@ -711,7 +695,7 @@ protected:
 	}
 	void clickAt(int x, int y) { _driver.click(x + 5, y + 5); }
 
-	SaveGame _save;
+	SaveGame _save = savedInRoom1();
 	TempDir _saves{ "sword1-saves" };
 	DefaultSaveFileManager _saveManager;
 	Sword1::SwordEngine *_engine = nullptr;

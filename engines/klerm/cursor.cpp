@@ -167,6 +167,84 @@ void KlermEngine_v5::setBuiltinCursor(int n) {
 	updateCursor();
 }
 
+namespace {
+
+// The oldest games' cross-hairs, as offsets from their hotspots.
+struct CursorOffset {
+	int8 dx, dy;
+};
+
+// Adds (dx, dy) with every combination of signs; a zero offset once.
+void addMirrored(Common::Array<CursorOffset> &out, int dx, int dy) {
+	static const int kSigns[2] = {1, -1};
+	for (int sx : kSigns)
+		for (int sy : kSigns) {
+			if ((sx < 0 && !dx) || (sy < 0 && !dy))
+				continue;
+			const CursorOffset o = {(int8)(sx * dx), (int8)(sy * dy)};
+			out.push_back(o);
+		}
+}
+
+Common::Array<CursorOffset> amigaCrossHair() {
+	Common::Array<CursorOffset> out;
+	for (int d = 3; d <= 7; d++) {
+		addMirrored(out, d, 0);
+		addMirrored(out, 0, d);
+	}
+	for (int j = 1; j <= 2; j++) {
+		addMirrored(out, j + 3, j);
+		addMirrored(out, j, j + 3);
+	}
+	return out;
+}
+
+Common::Array<CursorOffset> pcCrossHair() {
+	Common::Array<CursorOffset> out;
+	for (int d = 5; d <= 11; d++)
+		addMirrored(out, d, 0);
+	for (int d = 3; d <= 10; d++)
+		addMirrored(out, 0, d);
+	for (int k = 1; k <= 3; k++) {
+		addMirrored(out, k + 5, k);
+		addMirrored(out, k, k + 3);
+	}
+	addMirrored(out, 7, 1);
+	addMirrored(out, 1, 5);
+	return out;
+}
+
+struct CrossHair {
+	int width, height, hotspotX, hotspotY;
+};
+
+const CrossHair kAmigaCrossHair = {15, 15, 7, 7};
+const CrossHair kPCCrossHair = {23, 21, 11, 10};
+const CrossHair kNESCursor = {8, 8, 0, 0};
+
+} // End of anonymous namespace
+
+void KlermEngine_v2::setBuiltinCursor(int n) {
+	const byte color = (_game.version <= 1 ? kBuiltinCursorColorsOldest : kBuiltinCursorColors)[n & 3];
+	memset(_cursorImage, kCursorTransparent, sizeof(_cursorImage));
+	const bool amiga = _game.platform == Common::kPlatformAmiga;
+	const CrossHair &shape = _game.platform == Common::kPlatformNES ? kNESCursor : amiga ? kAmigaCrossHair : kPCCrossHair;
+	_cursor.width = shape.width;
+	_cursor.height = shape.height;
+	_cursor.hotspotX = shape.hotspotX;
+	_cursor.hotspotY = shape.hotspotY;
+	// The NES cursor is a sprite tile of the costume set, which this build
+	// does not load yet: it stays transparent.
+	if (_game.platform != Common::kPlatformNES) {
+		const Common::Array<CursorOffset> offsets = amiga ? amigaCrossHair() : pcCrossHair();
+		for (uint i = 0; i < offsets.size(); i++) {
+			const int x = shape.hotspotX + offsets[i].dx, y = shape.hotspotY + offsets[i].dy;
+			_cursorImage[y * shape.width + x] = color;
+		}
+	}
+	updateCursor();
+}
+
 void KlermEngine_v5::setBuiltinCursorImage(int n, int character) {
 	if (_game.id != GID_LOOM)
 		error("o5_cursorCommand: sub-opcode 10 (cursor %d, character %d) draws cursors from font characters, which "

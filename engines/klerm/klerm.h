@@ -934,6 +934,9 @@ public:
 class KlermEngine_v2 : public KlermEngine_v3old {
 public:
 	KlermEngine_v2(OSystem *syst, const DetectorResult &dr);
+
+	// The cross-hairs of versions 0 to 2, drawn in the colour of n.
+	void setBuiltinCursor(int n) override;
 };
 
 class KlermEngine_v0 : public KlermEngine_v2 {

@@ -947,6 +947,9 @@ public:
 class KlermEngine_v6 : public KlermEngine {
 public:
 	KlermEngine_v6(OSystem *syst, const DetectorResult &dr);
+
+	// The arrow of versions 6 to 8.
+	virtual void setDefaultCursor();
 };
 
 class KlermEngine_v7 : public KlermEngine_v6 {
@@ -968,6 +971,9 @@ public:
 class KlermEngine_v70he : public KlermEngine_v60he {
 public:
 	KlermEngine_v70he(OSystem *syst, const DetectorResult &dr);
+
+	// The larger arrow of the HE games, in colours of its own.
+	void setDefaultCursor() override;
 };
 
 class KlermEngine_v71he : public KlermEngine_v70he {

@@ -247,24 +247,31 @@ TEST(KlermCursor, LoomDrawsCursorsFromFontCharactersOtherGamesStop) {
 
 // An engine of a version-2 game, never initialised: the cursor needs no
 // more than the game's settings.
+// The settings of a game whose engine is made but never started.
+Klerm::DetectorResult gameSettings(const char *gameid, int id, int version, int heversion, Common::Platform platform) {
+	resetEngineEnvironment();
+	Klerm::DetectorResult result;
+	memset(&result.game, 0, sizeof(result.game));
+	result.game.gameid = gameid;
+	result.game.version = (byte)version;
+	result.game.heversion = (byte)heversion;
+	result.game.id = (byte)id;
+	result.game.platform = platform;
+	result.fp.pattern = version <= 3 ? "%02d.LFL" : "game.%03d";
+	result.fp.genMethod = version <= 3 ? Klerm::kGenRoomNumber : Klerm::kGenDiskNumber;
+	result.language = -1;
+	result.extra = 0;
+	return result;
+}
+
 struct OldestGame {
 	TestSystem system;
 	Klerm::DetectorResult result;
 	std::unique_ptr<Klerm::KlermEngine_v2> engine;
 
-	OldestGame(int version, Common::Platform platform) {
-		resetEngineEnvironment();
-		memset(&result.game, 0, sizeof(result.game));
-		result.game.gameid = "maniac";
-		result.game.version = (byte)version;
-		result.game.id = Klerm::GID_MANIAC;
-		result.game.platform = platform;
-		result.fp.pattern = "%02d.LFL";
-		result.fp.genMethod = Klerm::kGenRoomNumber;
-		result.language = -1;
-		result.extra = 0;
-		engine.reset(new Klerm::KlermEngine_v2(&system, result));
-	}
+	OldestGame(int version, Common::Platform platform)
+	    : result(gameSettings("maniac", Klerm::GID_MANIAC, version, 0, platform)),
+	      engine(new Klerm::KlermEngine_v2(&system, result)) {}
 };
 
 TEST(KlermCursor, TheOldestGamesDrawCrossHairsOfTheirPlatform) {
@@ -329,6 +336,51 @@ TEST(KlermCursor, TheOldestGamesDrawCrossHairsOfTheirPlatform) {
 				}
 			}
 		EXPECT_EQ(want, got) << c.what;
+	}
+}
+
+TEST(KlermCursor, TheLaterGamesDefaultCursorsAreArrows) {
+	{
+		TestSystem system;
+		const Klerm::DetectorResult result = gameSettings("samnmax", Klerm::GID_SAMNMAX, 6, 0, Common::kPlatformPC);
+		Klerm::KlermEngine_v6 engine(&system, result);
+		engine.setDefaultCursor();
+		const TestSystem::CursorState &c = system.cursor();
+		ASSERT_EQ(16u, c.w);
+		ASSERT_EQ(13u, c.h);
+		EXPECT_EQ(7, c.hotspotX);
+		EXPECT_EQ(6, c.hotspotY);
+		EXPECT_EQ(255, c.keycolor);
+		// A white cross with black edges: row 6 white across, column 7 white
+		// down, rows 5 and 7 black beside it.
+		EXPECT_EQ(15, c.image[6 * 16 + 0]);
+		EXPECT_EQ(15, c.image[0 * 16 + 7]);
+		EXPECT_EQ(0, c.image[5 * 16 + 2]);
+		EXPECT_EQ(0, c.image[12 * 16 + 6]);
+		EXPECT_EQ(255, c.image[0 * 16 + 0]);
+		EXPECT_EQ(255, c.image[6 * 16 + 15]);
+	}
+	{
+		TestSystem system;
+		const Klerm::DetectorResult result = gameSettings("freddi", Klerm::GID_HEGAME, 6, 70, Common::kPlatformPC);
+		Klerm::KlermEngine_v70he engine(&system, result);
+		engine.setDefaultCursor();
+		const TestSystem::CursorState &c = system.cursor();
+		ASSERT_EQ(32u, c.w);
+		ASSERT_EQ(32u, c.h);
+		EXPECT_EQ(2, c.hotspotX);
+		EXPECT_EQ(2, c.hotspotY);
+		EXPECT_EQ(2, c.targetScale);
+		// Row 1 is 3800: columns 2 to 4 drawn; row 0 and rows from 22 empty.
+		for (int x = 0; x < 32; x++) {
+			EXPECT_EQ(x >= 2 && x <= 4 ? 254 : 5, c.image[1 * 32 + x]) << x;
+			EXPECT_EQ(5, c.image[x]);
+			EXPECT_EQ(5, c.image[22 * 32 + x]);
+		}
+		// The cursor's own colours: 254 white, 255 black.
+		EXPECT_EQ(255, c.palette[254 * 4]);
+		EXPECT_EQ(255, c.palette[254 * 4 + 2]);
+		EXPECT_EQ(0, c.palette[255 * 4]);
 	}
 }
 

@@ -393,6 +393,9 @@ public:
 	void stopCycle(int n);
 	void cyclePalette();
 	void darkenPalette(int redScale, int greenScale, int blueScale, int startColor, int endColor);
+	// Hue, saturation and lightness of entries startColor .. endColor
+	// scaled from the saved palette (version 8).
+	void adjustPaletteHSL(int hueScale, int satScale, int lightScale, int startColor, int endColor);
 	void copyPalColor(int dst, int src);
 	void swapPalColors(int a, int b);
 	// The entry nearest to a colour; with a threshold, a colour farther than
@@ -676,6 +679,10 @@ public:
 
 	// Palettes.
 	byte _currentPalette[3 * 256];
+	// The palette loaded last, kept in version 8 and from HE version 90:
+	// darkening and colour scaling start from it.
+	byte _savedPalette[3 * 256];
+	bool keepsSavedPalette() const;
 	byte _roomPalette[256];
 	byte *_shadowPalette;
 	// Bytes of shadow tables: one table of 256 up to version 6, eight from 7.

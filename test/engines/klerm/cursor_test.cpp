@@ -247,30 +247,13 @@ TEST(KlermCursor, LoomDrawsCursorsFromFontCharactersOtherGamesStop) {
 
 // An engine of a version-2 game, never initialised: the cursor needs no
 // more than the game's settings.
-// The settings of a game whose engine is made but never started.
-Klerm::DetectorResult gameSettings(const char *gameid, int id, int version, int heversion, Common::Platform platform) {
-	resetEngineEnvironment();
-	Klerm::DetectorResult result;
-	memset(&result.game, 0, sizeof(result.game));
-	result.game.gameid = gameid;
-	result.game.version = (byte)version;
-	result.game.heversion = (byte)heversion;
-	result.game.id = (byte)id;
-	result.game.platform = platform;
-	result.fp.pattern = version <= 3 ? "%02d.LFL" : "game.%03d";
-	result.fp.genMethod = version <= 3 ? Klerm::kGenRoomNumber : Klerm::kGenDiskNumber;
-	result.language = -1;
-	result.extra = 0;
-	return result;
-}
-
 struct OldestGame {
 	TestSystem system;
 	Klerm::DetectorResult result;
 	std::unique_ptr<Klerm::KlermEngine_v2> engine;
 
 	OldestGame(int version, Common::Platform platform)
-	    : result(gameSettings("maniac", Klerm::GID_MANIAC, version, 0, platform)),
+	    : result(KlermTarget::unstartedGame("maniac", Klerm::GID_MANIAC, version, 0, platform)),
 	      engine(new Klerm::KlermEngine_v2(&system, result)) {}
 };
 
@@ -342,7 +325,7 @@ TEST(KlermCursor, TheOldestGamesDrawCrossHairsOfTheirPlatform) {
 TEST(KlermCursor, TheLaterGamesDefaultCursorsAreArrows) {
 	{
 		TestSystem system;
-		const Klerm::DetectorResult result = gameSettings("samnmax", Klerm::GID_SAMNMAX, 6, 0, Common::kPlatformPC);
+		const Klerm::DetectorResult result = KlermTarget::unstartedGame("samnmax", Klerm::GID_SAMNMAX, 6, 0, Common::kPlatformPC);
 		Klerm::KlermEngine_v6 engine(&system, result);
 		engine.setDefaultCursor();
 		const TestSystem::CursorState &c = system.cursor();
@@ -362,7 +345,7 @@ TEST(KlermCursor, TheLaterGamesDefaultCursorsAreArrows) {
 	}
 	{
 		TestSystem system;
-		const Klerm::DetectorResult result = gameSettings("freddi", Klerm::GID_HEGAME, 6, 70, Common::kPlatformPC);
+		const Klerm::DetectorResult result = KlermTarget::unstartedGame("freddi", Klerm::GID_HEGAME, 6, 70, Common::kPlatformPC);
 		Klerm::KlermEngine_v70he engine(&system, result);
 		engine.setDefaultCursor();
 		const TestSystem::CursorState &c = system.cursor();

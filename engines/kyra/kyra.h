@@ -525,6 +525,16 @@ public:
 	int o1_getMouseState(ScriptRunState *script);
 	int o1_setEntranceMouseCursorTrack(ScriptRunState *script);
 	int o1_checkClickOnNPC(ScriptRunState *script);
+
+	// Game functions: text, talk and sound.
+	int o1_characterSays(ScriptRunState *script);
+	int o1_playAdlibSound(ScriptRunState *script);
+	int o1_playAdlibScore(ScriptRunState *script);
+	int o1_customPrintTalkString(ScriptRunState *script);
+	int o1_restoreCustomPrintBackground(ScriptRunState *script);
+	int o1_printText(ScriptRunState *script);
+	int o1_fatPrint(ScriptRunState *script);
+	int o1_message(ScriptRunState *script);
 	int o1_pauseMusicSeconds(ScriptRunState *script);
 	int o1_setPaletteChangeFlag(ScriptRunState *script);
 	int o1_vocUnload(ScriptRunState *script);

@@ -104,14 +104,7 @@ struct TalkFunctionTest : public TalkTest {
 		file.ordr = a.ordr();
 		file.data = a.words();
 		file.text = text;
-		const std::vector<byte> bytes = file.bytes();
-		Kyra::ScriptInterpreter &si = *engine->scriptInterpreter();
-		si.unload(&module);
-		si.loadFromBuffer("TALK.EMC", bytes.data(), (uint32)bytes.size(), &module, &engine->opcodes());
-		si.initState(&state, &module);
-		si.startFunction(&state, 0);
-		for (int steps = 0; si.isRunning(&state) && steps < 1000; ++steps)
-			si.step(&state);
+		runScriptFunction(*engine, file, module, state);
 	}
 	Kyra::ScriptModule module = {};
 	Kyra::ScriptRunState state = {};

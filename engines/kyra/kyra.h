@@ -179,6 +179,8 @@ public:
 	void seq_introKallakWriting();
 	void seq_introKallakMalcolm();
 	void seq_demo();
+	// The scrolling credits over the chalet, until a key.
+	void seq_playCredits();
 	bool slotZeroSaved() const { return _slotZeroSaved; }
 
 	// True when a sequence is to be skipped: quit, or the intro aborted.

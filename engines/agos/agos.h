@@ -441,6 +441,14 @@ public:
 	void dumpSingleBitmap(uint zoneNum, uint image, const ImageDrawState &state, byte paletteBase);
 	void setDumpDrawnImages(bool on) { _dumpDrawnImages = on; }
 
+	// Menus (menus.cpp).
+	void loadMenuFile();
+	void setMenuData(const byte *data, uint32 size);
+	void drawMenuStrip(uint windowNum, uint menuNum);
+	void lightMenuStrip(uint mask);
+	void unlightMenuStrip();
+	void lightMenuBox(uint id);
+
 	// Inventory icons (icons.cpp).
 	virtual void drawIconArray(uint num, Item *itemRef, int line, uint classMask);
 	virtual void drawIcon(WindowRecord *window, uint icon, uint x, uint y);
@@ -684,6 +692,7 @@ public:
 	void oe1_ifTime();
 	void oe1_animate();
 	void oe1_stopAnimate();
+	void oe1_menu();
 	void oe1_score();
 	void oe1_look();
 	void oe1_pObj();
@@ -951,6 +960,8 @@ protected:
 	byte _quickRequest;
 	int16 _superRoomIndex;
 	uint16 _upArrowHitArea, _downArrowHitArea;
+	byte *_menuData;
+	uint32 _menuDataSize;
 
 	// Time.
 	TimeEvent *_timeEventList;

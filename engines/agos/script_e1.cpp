@@ -255,7 +255,7 @@ const OpcodeEntry kElvira1Opcodes[] = {
 	OPCODE(o_window), // 230
 	OPCODE(o_cls),
 	OPCODE(o_closeWindow),
-	PENDING(oe1_menu),
+	OPCODE(oe1_menu),
 	OPCODE(o_invalid),
 	OPCODE(o_addBox),
 	OPCODE(o_delBox),
@@ -532,6 +532,11 @@ void AGOSEngine::oe1_animate() {
 
 void AGOSEngine::oe1_stopAnimate() {
 	stopAnimation((uint16)readWordOrVar());
+}
+
+void AGOSEngine::oe1_menu() {
+	const uint menu = readWordOrVar();
+	drawMenuStrip(readWordOrVar(), menu);
 }
 
 void AGOSEngine::oe1_score() {

@@ -116,7 +116,7 @@ Elvira1Files sentenceGame() {
 	start.op(opPlace).itemValue(5).item(2);
 	start.op(opDefWindow).word(2).word(20).word(100).word(10).word(2).word(0).word(1500).op(opWindow).word(2).op(opMsg).text(0);
 	start.op(opDefWindow).word(1).word(1).word(160).word(30).word(3).word(0).word(1500).op(opWindow).word(1);
-	start.op(opAddBox).word(121).word(10).word(150).word(40).word(10).itemValue(7).word(5);
+	start.op(opAddBox).word(50).word(10).word(150).word(40).word(10).itemValue(7).word(5);
 	start.op(opAddBox).word(10).word(100).word(50).word(20).word(20).item(3).word(0);
 	start.op(opAddBox).word(11).word(150).word(50).word(20).word(20).item(4).word(0);
 	Script take = code();

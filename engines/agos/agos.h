@@ -20,6 +20,7 @@ namespace AGOS {
 
 class AGOSEngine;
 class Sound;
+struct PauseBoxes;
 
 // One entry of a game's script opcode table: the handler and its name.
 struct OpcodeEntry {
@@ -441,6 +442,10 @@ public:
 	void dumpSingleBitmap(uint zoneNum, uint image, const ImageDrawState &state, byte paletteBase);
 	void setDumpDrawnImages(bool on) { _dumpDrawnImages = on; }
 
+	void drawPausePanel(const char *line1, const char *line2);
+	uint waitForPauseAnswer(const PauseBoxes &boxes);
+	int32 stoppedClockTotal() const { return _stoppedClockTotal; }
+
 	// Menus (menus.cpp).
 	void loadMenuFile();
 	void setMenuData(const byte *data, uint32 size);
@@ -693,6 +698,7 @@ public:
 	void oe1_animate();
 	void oe1_stopAnimate();
 	void oe1_menu();
+	void oe1_pauseGame();
 	void oe1_score();
 	void oe1_look();
 	void oe1_pObj();

@@ -1,6 +1,7 @@
 #ifndef AGOS_AGOS_H
 #define AGOS_AGOS_H
 
+#include "common/array.h"
 #include "common/random.h"
 #include "common/rect.h"
 #include "common/str.h"
@@ -12,6 +13,7 @@
 
 namespace Common {
 class ReadStream;
+class WriteStream;
 class SeekableReadStream;
 class File;
 }
@@ -482,6 +484,11 @@ public:
 	virtual bool saveGame(uint slot, const char *caption);
 	virtual bool loadGame(const char *name, bool restartMode);
 	bool readSave(Common::SeekableReadStream &f, bool restartMode);
+	bool readLaterSave(Common::SeekableReadStream &f, bool restartMode);
+	bool savedParentsEnd(const Common::Array<uint16> &parents, bool laterRooms);
+	bool readSaveHead(Common::SeekableReadStream &f, bool caption, Common::Array<uint32> &eventTimes, Common::Array<uint16> &eventIds);
+	void writeElvira1Items(Common::WriteStream &f);
+	void writeItems(Common::WriteStream &f);
 	void runQuickSaveLoad();
 
 	// Time events and the wait (event.cpp).

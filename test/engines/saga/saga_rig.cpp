@@ -1,0 +1,76 @@
+#include "test/engines/saga/saga_rig.h"
+
+#include "common/config-manager.h"
+#include "engines/saga/detection.h"
+#include "engines/saga/saga.h"
+#include "test/support/engine_env.h"
+
+namespace SagaFixture {
+
+TestSystem &sagaSystem() {
+	static TestSystem *system = new TestSystem(320, 200);
+	return *system;
+}
+
+std::vector<GameFile> firstDemoFiles() {
+	return {
+		{ "ruz.rsc", resourceFileBytes({ { 1, 2, 3 }, { 4 } }, false) },
+		{ "scripts.rsc", resourceFileBytes({ { 9, 9 } }, false) },
+		{ "voices.rsc", resourceFileBytes({ {}, { 7, 7, 7 } }, false) },
+	};
+}
+
+std::vector<GameFile> filesOfRow(int row) {
+	std::vector<GameFile> files;
+	const Saga::SagaGameDescription &d = Saga::description(row);
+	const bool bigEndian = (d.features & Saga::kGameFeatureBigEndianData) != 0;
+	for (const Common::DetectionFileEntry *f = d.desc.files; f->fileName; ++f)
+		files.push_back({ f->fileName, resourceFileBytes({ { 1 } }, bigEndian) });
+	return files;
+}
+
+int rowOf(int gameType, int32 language) {
+	for (int row = 0; row < Saga::descriptionCount(); ++row) {
+		const Saga::SagaGameDescription &d = Saga::description(row);
+		if (d.gameType == gameType && d.desc.language == language && d.desc.platform != Common::kPlatformMacintosh)
+			return row;
+	}
+	return -1;
+}
+
+SagaRig::SagaRig() {
+	resetEngineEnvironment(_game.path());
+	Common::ConfigManager &conf = Common::ConfigManager::instance();
+	conf.addGameDomain("ruz");
+	conf.setActiveDomain("ruz");
+	conf.set("gameid", "saga", "ruz");
+	conf.set("path", _game.path().c_str(), "ruz");
+	sagaSystem().setEventManager(nullptr);
+}
+
+SagaRig::~SagaRig() {
+	_driver.endEngine();
+	forgetRelease();
+}
+
+void SagaRig::forgetRelease() {
+	Saga::setTestDescription(0, nullptr, 0);
+}
+
+void SagaRig::writeRelease(int row, const std::vector<GameFile> &files) {
+	std::vector<std::string> sums;
+	for (const GameFile &f : files) {
+		_game.writeFile(f.name, f.bytes);
+		sums.push_back(headChecksum(f.bytes));
+	}
+	std::vector<const char *> md5s;
+	for (const std::string &s : sums)
+		md5s.push_back(s.c_str());
+	Saga::setTestDescription(row, md5s.data(), (int)md5s.size());
+}
+
+Saga::SagaEngine *SagaRig::start() {
+	return static_cast<Saga::SagaEngine *>(_driver.start(Saga::registerPlugin, _game.path()));
+}
+
+} // End of namespace SagaFixture

@@ -1,0 +1,66 @@
+#ifndef TEST_ENGINES_SAGA_SAGA_RIG_H
+#define TEST_ENGINES_SAGA_SAGA_RIG_H
+
+// A Saga game written into a temporary directory, configured as the target
+// "ruz", recognised through a detection row carrying its checksums and
+// started through the plugin on the headless system:
+//
+//   SagaFixture::SagaRig rig;
+//   rig.writeRelease(0, SagaFixture::firstDemoFiles());
+//   Saga::SagaEngine *engine = rig.start();    // plugin, then init(); null on failure
+//   rig.driver().play({ ... });                // go() through the game driver
+//
+// The environment (configuration, file search path) is reset when the rig
+// is made; the engine ends with the rig.
+
+#include "test/engines/saga/resource_writer.h"
+#include "test/support/game_driver.h"
+#include "test/support/temp_dir.h"
+#include "test/support/test_system.h"
+
+#include <string>
+#include <vector>
+
+namespace Saga {
+class SagaEngine;
+}
+
+namespace SagaFixture {
+
+// The one system of the test program.
+TestSystem &sagaSystem();
+
+struct GameFile {
+	std::string name;
+	Bytes bytes;
+};
+
+// The three files of a floppy release of the first game.
+std::vector<GameFile> firstDemoFiles();
+// Each file the release in `row` lists, holding one small resource.
+std::vector<GameFile> filesOfRow(int row);
+// The first row of the game type and language, not of the Macintosh; -1 if none.
+int rowOf(int gameType, int32 language);
+
+class SagaRig {
+public:
+	SagaRig();
+	~SagaRig();
+
+	// Writes the files and makes the release in `row` recognise them.
+	void writeRelease(int row, const std::vector<GameFile> &files);
+	Saga::SagaEngine *start();
+	// Clears the test row of detection.
+	static void forgetRelease();
+
+	TempGameDir &game() { return _game; }
+	GameDriver &driver() { return _driver; }
+
+private:
+	TempGameDir _game{ "saga" };
+	GameDriver _driver{ sagaSystem() };
+};
+
+} // End of namespace SagaFixture
+
+#endif

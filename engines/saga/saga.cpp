@@ -9,6 +9,7 @@
 #include "gui/debugger.h"
 #include "engines/saga/rscfile.h"
 #include "engines/saga/script.h"
+#include "engines/saga/sprite.h"
 #include "sound/mixer.h"
 
 #include <stdlib.h>
@@ -134,7 +135,7 @@ void StringList::freeList() {
 }
 
 SagaEngine::SagaEngine(OSystem *syst)
-	: Engine(syst), _resource(0), _events(0), _script(0), _soundVolume(0), _musicVolume(0),
+	: Engine(syst), _resource(0), _events(0), _sprite(0), _script(0), _soundVolume(0), _musicVolume(0),
 	  _subtitlesEnabled(false), _readingSpeed(0), _previousTicks(0), _barometer(0), _framesEsc(0),
 	  _quit(false), _gameDescription(0) {
 	memset(_chapterPoints, 0, sizeof(_chapterPoints));
@@ -147,6 +148,7 @@ SagaEngine::SagaEngine(OSystem *syst)
 
 SagaEngine::~SagaEngine() {
 	delete _events;
+	delete _sprite;
 	delete _script;
 	delete _resource;
 }
@@ -167,6 +169,7 @@ int SagaEngine::init() {
 	}
 
 	_events = new EventList(this);
+	_sprite = new Sprite(this);
 	_script = new Script(this);
 	_previousTicks = _system->getMillis();
 	if (_musicVolume == 0)

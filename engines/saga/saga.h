@@ -16,6 +16,7 @@ namespace Saga {
 class Resource;
 class EventList;
 class Script;
+class Sprite;
 
 // A strings table: the resource's bytes, copied, and the strings in them.
 struct StringList {
@@ -95,6 +96,7 @@ public:
 
 	Resource *_resource;
 	EventList *_events;
+	Sprite *_sprite;
 	Script *_script;
 
 	Common::RandomSource _rnd;

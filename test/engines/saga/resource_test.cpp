@@ -91,7 +91,7 @@ TEST_F(SagaResourceTest, AMacintoshReleaseReadsBigEndianMacBinaryAndItsMidiFork)
 	Bytes song = { 'M', 'T', 'h', 'd' };
 	const std::vector<MacResource> kVersion = { { "vers", 1, { 1 } } };
 	const std::vector<GameFile> files = {
-		{ "ruz resources.bin", macBinaryBytes(resourceFileBytes({ { 1 }, { 2, 2 } }, true), kVersion) },
+		{ "ruz resources.bin", macBinaryBytes(resourceFileBytes(padded({ { 1 }, { 2, 2 } }), true), kVersion) },
 		{ "ruz scripts.bin", macBinaryBytes(resourceFileBytes({ { 3 } }, true), kVersion) },
 		{ "ruz sounds.bin", macBinaryBytes(resourceFileBytes({ { 4 } }, true), kVersion) },
 		{ "ruz music.bin", macBinaryBytes(Bytes(20, 0), { { "snd ", 1, { 9 } }, { "Midi", 3, song }, { "Midi", 1, { 1, 1 } } }) },
@@ -116,7 +116,7 @@ TEST_F(SagaResourceTest, AMacintoshReleaseReadsBigEndianMacBinaryAndItsMidiFork)
 
 TEST_F(SagaResourceTest, APatchFileReplacesItsResource) {
 	const std::vector<GameFile> files = {
-		{ "ited.rsc", resourceFileBytes({ { 1 } }, true) },
+		{ "ited.rsc", resourceFileBytes(padded({ { 1 } }), true) },
 		{ "scriptsd.rsc", resourceFileBytes({ { 2 } }, true) },
 		{ "soundsd.rsc", resourceFileBytes({ { 3 } }, true) },
 		{ "voicesd.rsc", resourceFileBytes({ {}, {}, {}, {}, { 4 }, { 6 } }, true) },

@@ -12,9 +12,15 @@ TestSystem &sagaSystem() {
 	return *system;
 }
 
+std::vector<Bytes> padded(std::vector<Bytes> resources) {
+	if (resources.size() < kGameResourceCount)
+		resources.resize(kGameResourceCount);
+	return resources;
+}
+
 std::vector<GameFile> firstDemoFiles() {
 	return {
-		{ "ruz.rsc", resourceFileBytes({ { 1, 2, 3 }, { 4 } }, false) },
+		{ "ruz.rsc", resourceFileBytes(padded({ { 1, 2, 3 }, { 4 } }), false) },
 		{ "scripts.rsc", resourceFileBytes({ { 9, 9 } }, false) },
 		{ "voices.rsc", resourceFileBytes({ {}, { 7, 7, 7 } }, false) },
 	};
@@ -25,7 +31,7 @@ std::vector<GameFile> filesOfRow(int row) {
 	const Saga::SagaGameDescription &d = Saga::description(row);
 	const bool bigEndian = (d.features & Saga::kGameFeatureBigEndianData) != 0;
 	for (const Common::DetectionFileEntry *f = d.desc.files; f->fileName; ++f)
-		files.push_back({ f->fileName, resourceFileBytes({ { 1 } }, bigEndian) });
+		files.push_back({ f->fileName, resourceFileBytes(padded({ { 1 } }), bigEndian) });
 	return files;
 }
 

@@ -35,6 +35,12 @@ struct GameFile {
 	Bytes bytes;
 };
 
+// Room for the resource numbers the engine loads at its start; an empty
+// resource reads as nothing there.
+const size_t kGameResourceCount = 40;
+// The resources followed by empty ones up to kGameResourceCount.
+std::vector<Bytes> padded(std::vector<Bytes> resources);
+
 // The three files of a floppy release of the first game.
 std::vector<GameFile> firstDemoFiles();
 // Each file the release in `row` lists, holding one small resource.

@@ -63,11 +63,13 @@ void Sprite::loadList(int resourceId, SpriteSet &spriteSet) {
 	byte *resource;
 	size_t length;
 	_vm->_resource->loadResource(_spriteContext, resourceId, resource, length);
-	if (length == 0) {
-		free(resource);
-		return;
-	}
+	loadListData(resource, length, resourceId, spriteSet);
+	free(resource);
+}
 
+void Sprite::loadListData(const byte *resource, size_t length, int resourceId, SpriteSet &spriteSet) {
+	if (length == 0)
+		return;
 	const bool bigHeaders = _vm->getGameType() != kGameTypeFirst || _vm->isMacResources();
 	const size_t offsetSize = bigHeaders ? 4 : 2;
 	const size_t headerSize = bigHeaders ? 8 : 4;
@@ -121,7 +123,6 @@ void Sprite::loadList(int resourceId, SpriteSet &spriteSet) {
 		}
 		spriteSet.count = oldCount + i + 1;
 	}
-	free(resource);
 }
 
 void Sprite::decodeRLEBuffer(const byte *input, size_t inputLength, size_t outputLength) {

@@ -48,6 +48,8 @@ public:
 
 	// Appends the images of a sprite-list resource to the set.
 	void loadList(int resourceId, SpriteSet &spriteSet);
+	// The same for a resource already in memory.
+	void loadListData(const byte *resource, size_t length, int resourceId, SpriteSet &spriteSet);
 
 	void getScaledImage(const SpriteSet &spriteSet, int index, int scale, int &width, int &height,
 		int &offsetX, int &offsetY, const byte *&pixels);

@@ -6,6 +6,7 @@
 #include "common/file.h"
 #include "common/system.h"
 #include "engines/saga/events.h"
+#include "engines/saga/font.h"
 #include "gui/debugger.h"
 #include "engines/saga/rscfile.h"
 #include "engines/saga/script.h"
@@ -135,7 +136,7 @@ void StringList::freeList() {
 }
 
 SagaEngine::SagaEngine(OSystem *syst)
-	: Engine(syst), _resource(0), _events(0), _sprite(0), _script(0), _soundVolume(0), _musicVolume(0),
+	: Engine(syst), _resource(0), _events(0), _font(0), _sprite(0), _script(0), _soundVolume(0), _musicVolume(0),
 	  _subtitlesEnabled(false), _readingSpeed(0), _previousTicks(0), _barometer(0), _framesEsc(0),
 	  _quit(false), _gameDescription(0) {
 	memset(_chapterPoints, 0, sizeof(_chapterPoints));
@@ -148,6 +149,7 @@ SagaEngine::SagaEngine(OSystem *syst)
 
 SagaEngine::~SagaEngine() {
 	delete _events;
+	delete _font;
 	delete _sprite;
 	delete _script;
 	delete _resource;
@@ -169,6 +171,7 @@ int SagaEngine::init() {
 	}
 
 	_events = new EventList(this);
+	_font = new Font(this);
 	_sprite = new Sprite(this);
 	_script = new Script(this);
 	_previousTicks = _system->getMillis();

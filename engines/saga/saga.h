@@ -16,6 +16,7 @@ namespace Saga {
 class Resource;
 class EventList;
 class Script;
+class Font;
 class Sprite;
 
 // A strings table: the resource's bytes, copied, and the strings in them.
@@ -96,6 +97,7 @@ public:
 
 	Resource *_resource;
 	EventList *_events;
+	Font *_font;
 	Sprite *_sprite;
 	Script *_script;
 

@@ -3,6 +3,7 @@
 #include "common/config-manager.h"
 #include "engines/saga/detection.h"
 #include "engines/saga/saga.h"
+#include "test/engines/saga/font_writer.h"
 #include "test/support/engine_env.h"
 
 namespace SagaFixture {
@@ -18,9 +19,21 @@ std::vector<Bytes> padded(std::vector<Bytes> resources) {
 	return resources;
 }
 
+std::vector<Bytes> gameResources(int row, std::vector<Bytes> resources) {
+	resources = padded(resources);
+	const Saga::SagaGameDescription &d = Saga::description(row);
+	const bool bigEndian = (d.features & Saga::kGameFeatureBigEndianData) != 0;
+	for (int i = 0; i < d.fontsCount; ++i)
+		resources.at(d.fontDescriptions[i]) = fontBytes(smallFont(), bigEndian);
+	return resources;
+}
+
 std::vector<GameFile> firstDemoFiles() {
+	std::vector<Bytes> resources(kFirstFreeResource);
+	resources.push_back({ 1, 2, 3 });
+	resources.push_back({ 4 });
 	return {
-		{ "ruz.rsc", resourceFileBytes(padded({ { 1, 2, 3 }, { 4 } }), false) },
+		{ "ruz.rsc", resourceFileBytes(gameResources(0, resources), false) },
 		{ "scripts.rsc", resourceFileBytes({ { 9, 9 } }, false) },
 		{ "voices.rsc", resourceFileBytes({ {}, { 7, 7, 7 } }, false) },
 	};
@@ -30,8 +43,10 @@ std::vector<GameFile> filesOfRow(int row) {
 	std::vector<GameFile> files;
 	const Saga::SagaGameDescription &d = Saga::description(row);
 	const bool bigEndian = (d.features & Saga::kGameFeatureBigEndianData) != 0;
-	for (const Common::DetectionFileEntry *f = d.desc.files; f->fileName; ++f)
-		files.push_back({ f->fileName, resourceFileBytes(padded({ { 1 } }), bigEndian) });
+	for (const Common::DetectionFileEntry *f = d.desc.files; f->fileName; ++f) {
+		const std::vector<Bytes> resources = (f->fileType & Saga::kFileTypeResources) ? gameResources(row, { { 1 } }) : padded({ { 1 } });
+		files.push_back({ f->fileName, resourceFileBytes(resources, bigEndian) });
+	}
 	return files;
 }
 

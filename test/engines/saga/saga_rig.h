@@ -41,7 +41,14 @@ const size_t kGameResourceCount = 40;
 // The resources followed by empty ones up to kGameResourceCount.
 std::vector<Bytes> padded(std::vector<Bytes> resources);
 
-// The three files of a floppy release of the first game.
+// The first resource number no release loads at its start.
+const size_t kFirstFreeResource = 20;
+// The resources, padded, with the small font (font_writer.h) at each font
+// number of the release in `row`.
+std::vector<Bytes> gameResources(int row, std::vector<Bytes> resources);
+
+// The three files of a floppy release of the first game; its game
+// resources kFirstFreeResource and the next hold { 1, 2, 3 } and { 4 }.
 std::vector<GameFile> firstDemoFiles();
 // Each file the release in `row` lists, holding one small resource.
 std::vector<GameFile> filesOfRow(int row);

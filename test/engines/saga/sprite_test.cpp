@@ -21,7 +21,7 @@ protected:
 	// The first game with the list as its main sprites.
 	Saga::SagaEngine *startWithMainSprites(const Bytes &list) {
 		std::vector<GameFile> files = firstDemoFiles();
-		std::vector<Bytes> resources = padded({});
+		std::vector<Bytes> resources = gameResources(0, {});
 		resources[Saga::description(0).resourceNumbers->mainSprites] = list;
 		files[0].bytes = resourceFileBytes(resources, false);
 		writeRelease(0, files);
@@ -155,7 +155,7 @@ TEST_F(SagaSpriteTest, TheSecondGameReadsBigHeadersBottomRowFirst) {
 	const int row = rowOf(Saga::kGameTypeSecond, Common::EN_ANY);
 	std::vector<GameFile> files = filesOfRow(row);
 	const Common::DetectionFileEntry *entries = Saga::description(row).desc.files;
-	std::vector<Bytes> resources = padded({});
+	std::vector<Bytes> resources = gameResources(row, {});
 	resources[13] = spriteListBytes({ kArrow }, false, true, true);
 	resources[14] = spriteListBytes({ kSquare, kArrow }, false, true, true);
 	for (size_t i = 0; i < files.size(); ++i)

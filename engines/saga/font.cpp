@@ -326,9 +326,8 @@ void Font::drawTextInRect(int fontId, Graphics::Surface &surface, const char *te
 	int lineWidth = 0;
 	bool lineHasWord = false;
 	while (pos < length) {
-		const char *space = strchr(text + pos + (text[pos] == ' ' ? 1 : 0), ' ');
-		const size_t end = space ? (size_t)(space - text) : length;
-		const int wordWidth = textWidth(fontId, text + pos, end - pos, flags);
+		size_t end;
+		const int wordWidth = measureWord(fontId, text, pos, length, flags, end);
 		if (lineWidth + wordWidth <= fitWidth) {
 			lineWidth += wordWidth;
 			lineHasWord = true;
@@ -358,6 +357,13 @@ void Font::drawTextInRect(int fontId, Graphics::Surface &surface, const char *te
 	}
 }
 
+int Font::measureWord(int fontId, const char *text, size_t pos, size_t length, int flags, size_t &end) {
+	// A word after the first of a line carries its leading space.
+	const char *space = strchr(text + pos + (text[pos] == ' ' ? 1 : 0), ' ');
+	end = space ? (size_t)(space - text) : length;
+	return textWidth(fontId, text + pos, end - pos, flags);
+}
+
 int Font::wrappedHeight(int fontId, const char *text, int width, int flags) {
 	const int height = glyphHeight(fontId);
 	if (textWidth(fontId, text, 0, flags) <= width)
@@ -368,9 +374,8 @@ int Font::wrappedHeight(int fontId, const char *text, int width, int flags) {
 	int lineWidth = 0;
 	bool lineHasWord = false;
 	while (pos < length) {
-		const char *space = strchr(text + pos + (text[pos] == ' ' ? 1 : 0), ' ');
-		const size_t end = space ? (size_t)(space - text) : length;
-		const int wordWidth = textWidth(fontId, text + pos, end - pos, flags);
+		size_t end;
+		const int wordWidth = measureWord(fontId, text, pos, length, flags, end);
 		if (lineWidth + wordWidth <= width) {
 			lineWidth += wordWidth;
 			lineHasWord = true;

@@ -79,6 +79,8 @@ public:
 
 private:
 	FontRecord &validate(int fontId);
+	// The width of the word at pos and where it ends.
+	int measureWord(int fontId, const char *text, size_t pos, size_t length, int flags, size_t &end);
 	void createOutline(const GlyphSet &plain, GlyphSet &outline);
 	void drawGlyphs(const GlyphSet &set, Graphics::Surface &surface, const char *text, size_t count,
 		const Common::Point &point, int colour, int flags);

@@ -1,16 +1,21 @@
 // The script function table, and the functions that steer script flow:
 // sessions, script levels, events, syncs, waiting and the player's state.
 
+#include "common/endian.h"
 #include "common/random.h"
+#include "common/util.h"
 #include "engines/sword2/debug.h"
 #include "engines/sword2/defs.h"
+#include "engines/sword2/header.h"
 #include "engines/sword2/logic.h"
+#include "engines/sword2/maketext.h"
 #include "engines/sword2/memory.h"
 #include "engines/sword2/mouse.h"
 #include "engines/sword2/object.h"
 #include "engines/sword2/resman.h"
 #include "engines/sword2/router.h"
 #include "engines/sword2/screen.h"
+#include "engines/sword2/sound.h"
 #include "engines/sword2/sword2.h"
 
 #include <string.h>
@@ -48,6 +53,28 @@ enum {
 };
 
 const float kFadeSeconds = 0.75f;
+const int kDisplayMsgSeconds = 3;
+
+// The speech structure: pen, width, the command and its five arguments,
+// the wait state.
+const uint32 kSpeechRecordSize = 36;
+enum {
+	kSpeechPen = 0,
+	kSpeechWidth = 4,
+	kSpeechCommand = 8,
+	kSpeechIns1 = 12,
+	kSpeechWaitState = 32
+};
+const int32 kDefaultSpeechWidth = 400;
+const int16 kSpeechTextBottomX = 320, kSpeechTextBottomY = 400;
+const int32 kSpeechTextGap = 20;
+const int32 kLeftSkipDelay = 6, kRightSkipDelay = 3;
+// Script variables of speech.
+const uint32 kTextTesting = 1230;
+const uint32 kTextTestingPrevious = 1245;
+const uint32 kSpeechAnimOnce = 1278;
+// The pan that leaves an effect's pan as it is.
+const int32 kKeepPan = 255;
 // The floor's mouse area loses against every other.
 const int32 kFloorPriority = 9;
 // The width of the scroll areas at the screen's edges.
@@ -105,20 +132,20 @@ const Logic::OpcodeEntry kOpcodes[NUM_SCRIPT_FUNCTIONS] = {
 	{ &Logic::fnTheyDo, "fnTheyDo" }, // 41
 	{ &Logic::fnWalkToTalkToMega, "fnWalkToTalkToMega" }, // 42
 	{ &Logic::fnFadeDown, "fnFadeDown" }, // 43
-	{ nullptr, "fnISpeak" }, // 44
+	{ &Logic::fnISpeak, "fnISpeak" }, // 44
 	{ &Logic::fnTotalRestart, "fnTotalRestart" }, // 45
 	{ &Logic::fnSetWalkGrid, "fnSetWalkGrid" }, // 46
-	{ nullptr, "fnSpeechProcess" }, // 47
+	{ &Logic::fnSpeechProcess, "fnSpeechProcess" }, // 47
 	{ &Logic::fnSetScaling, "fnSetScaling" }, // 48
 	{ &Logic::fnStartEvent, "fnStartEvent" }, // 49
 	{ &Logic::fnCheckEventWaiting, "fnCheckEventWaiting" }, // 50
 	{ &Logic::fnRequestSpeech, "fnRequestSpeech" }, // 51
 	{ &Logic::fnGosub, "fnGosub" }, // 52
 	{ &Logic::fnTimedWait, "fnTimedWait" }, // 53
-	{ nullptr, "fnPlayFx" }, // 54
-	{ nullptr, "fnStopFx" }, // 55
-	{ nullptr, "fnPlayMusic" }, // 56
-	{ nullptr, "fnStopMusic" }, // 57
+	{ &Logic::fnPlayFx, "fnPlayFx" }, // 54
+	{ &Logic::fnStopFx, "fnStopFx" }, // 55
+	{ &Logic::fnPlayMusic, "fnPlayMusic" }, // 56
+	{ &Logic::fnStopMusic, "fnStopMusic" }, // 57
 	{ &Logic::fnSetValue, "fnSetValue" }, // 58
 	{ &Logic::fnNewScript, "fnNewScript" }, // 59
 	{ &Logic::fnGetSync, "fnGetSync" }, // 60
@@ -153,7 +180,7 @@ const Logic::OpcodeEntry kOpcodes[NUM_SCRIPT_FUNCTIONS] = {
 	{ &Logic::fnShadedSprite, "fnShadedSprite" }, // 89
 	{ &Logic::fnUnshadedSprite, "fnUnshadedSprite" }, // 90
 	{ &Logic::fnFadeUp, "fnFadeUp" }, // 91
-	{ nullptr, "fnDisplayMsg" }, // 92
+	{ &Logic::fnDisplayMsg, "fnDisplayMsg" }, // 92
 	{ &Logic::fnSetObjectHeld, "fnSetObjectHeld" }, // 93
 	{ &Logic::fnAddSequenceText, "fnAddSequenceText" }, // 94
 	{ &Logic::fnResetGlobals, "fnResetGlobals" }, // 95
@@ -166,16 +193,16 @@ const Logic::OpcodeEntry kOpcodes[NUM_SCRIPT_FUNCTIONS] = {
 	{ &Logic::fnNoOperation, "fnPrepareMusic" }, // 102
 	{ &Logic::fnSmackerLeadIn, "fnSmackerLeadIn" }, // 103
 	{ &Logic::fnSmackerLeadOut, "fnSmackerLeadOut" }, // 104
-	{ nullptr, "fnStopAllFx" }, // 105
+	{ &Logic::fnStopAllFx, "fnStopAllFx" }, // 105
 	{ &Logic::fnCheckPlayerActivity, "fnCheckPlayerActivity" }, // 106
 	{ &Logic::fnResetPlayerActivityDelay, "fnResetPlayerActivityDelay" }, // 107
-	{ nullptr, "fnCheckMusicPlaying" }, // 108
+	{ &Logic::fnCheckMusicPlaying, "fnCheckMusicPlaying" }, // 108
 	{ nullptr, "fnPlayCredits" }, // 109
 	{ &Logic::fnSetScrollSpeedNormal, "fnSetScrollSpeedNormal" }, // 110
 	{ &Logic::fnSetScrollSpeedSlow, "fnSetScrollSpeedSlow" }, // 111
 	{ &Logic::fnRemoveChooser, "fnRemoveChooser" }, // 112
-	{ nullptr, "fnSetFxVolAndPan" }, // 113
-	{ nullptr, "fnSetFxVol" }, // 114
+	{ &Logic::fnSetFxVolAndPan, "fnSetFxVolAndPan" }, // 113
+	{ &Logic::fnSetFxVol, "fnSetFxVol" }, // 114
 	{ &Logic::fnNoOperation, "fnRestoreGame" }, // 115
 	{ &Logic::fnRefreshInventory, "fnRefreshInventory" }, // 116
 	{ &Logic::fnChangeShadows, "fnChangeShadows" }, // 117
@@ -859,6 +886,336 @@ int32 Logic::fnRemoveChooser(int32 *) {
 
 int32 Logic::fnRequestSpeech(int32 *params) {
 	sendEvent((uint32)params[0], (uint32)params[0] * 0x10000 + kSpeechScript);
+	return IR_CONT;
+}
+
+// Speech.
+
+void Logic::locateTalker(const int32 *params) {
+	if (!_speechAnim) {
+		_speechTextX = kSpeechTextBottomX;
+		_speechTextY = kSpeechTextBottomY;
+		return;
+	}
+	ResourceData anim = { _vm->_resman->openResource(_speechAnim), _vm->_resman->fetchLen(_speechAnim), _speechAnim };
+	const FrameEntry entry = animFrameEntry(anim, 0);
+	byte *pixels;
+	uint32 size;
+	const FrameHead head = animFrameHeader(anim, 0, pixels, size);
+	_vm->_resman->releaseResource(_speechAnim);
+	int32 x, y;
+	if (entry.flags & FRAME_OFFSET) {
+		const byte *mega = decodeStructure(params[3], ObjectMega::SIZE);
+		const int64 scale = ((int64)readField(mega, ObjectMega::FEET_Y) * readField(mega, ObjectMega::SCALE_A) +
+		                     readField(mega, ObjectMega::SCALE_B)) / 256;
+		x = readField(mega, ObjectMega::FEET_X);
+		y = (int32)(readField(mega, ObjectMega::FEET_Y) + entry.y * scale / 256);
+	} else {
+		x = entry.x + head.width / 2;
+		y = entry.y;
+	}
+	// A gap above the head; the text stands still on the display.
+	y -= kSpeechTextGap;
+	_speechTextX = (int16)(x - _vm->_screen->_roomInfo.scrollX);
+	_speechTextY = (int16)(y - _vm->_screen->_roomInfo.scrollY);
+}
+
+void Logic::formText(const int32 *params) {
+	const uint32 text = (uint32)params[4];
+	if (!text) {
+		warning("No text line for speech wav %d", params[5]);
+		return;
+	}
+	const byte *speech = decodeStructure(params[1], kSpeechRecordSize);
+	int32 width = readField(speech, kSpeechWidth);
+	if (!width)
+		width = kDefaultSpeechWidth;
+	const uint32 res = text >> 16;
+	ResourceData texts = { _vm->_resman->openResource(res), _vm->_resman->fetchLen(res), res };
+	const byte *line = _vm->textLineOf(texts, text & 0xffff);
+	_speechTextBlock = _vm->_textRenderer->addTextBloc(line + 2, _speechTextX, _speechTextY, (uint16)width,
+	                                                   (uint8)readField(speech, kSpeechPen), RDSPR_TRANS | RDSPR_DISPLAYALIGN,
+	                                                   _vm->_textRenderer->_speechFont, POSITION_AT_CENTRE_OF_BASE);
+	_speechCycles = (int32)strlen((const char *)line + 2) + 30;
+	_vm->_resman->releaseResource(res);
+}
+
+int32 Logic::fnISpeak(int32 *params) {
+	Sound *sound = _vm->_sound;
+	byte *logic = decodeStructure(params[2], ObjectLogic::SIZE);
+	byte *graphic = decodeStructure(params[0], ObjectGraphic::SIZE);
+	if (readField(logic, ObjectLogic::BUSY) == 0) {
+		if (sound->speechPlaying())
+			return IR_REPEAT;
+		if (!_vm->_subtitlesOn && !TextMaker::speechWanted((uint32)params[5]))
+			return IR_CONT;
+		if (!_cycleSkipped) {
+			_cycleSkipped = true;
+			return IR_REPEAT;
+		}
+		_cycleSkipped = false;
+		_vm->_debugger->_speechTextNumber = (uint32)params[4];
+
+		const uint32 text = (uint32)params[4];
+		const uint32 res = text >> 16, lineNo = text & 0xffff;
+		if (getVar(kTextTesting)) {
+			if (!_vm->_resman->resourceExists(res) ||
+			    _vm->_resman->fetchType(_vm->_resman->openResource(res)) != TEXT_FILE) {
+				if (_vm->_resman->resourceExists(res))
+					_vm->_resman->releaseResource(res);
+				setVar(RESULT, 1);
+				return IR_CONT;
+			}
+			ResourceData texts = { _vm->_resman->openResource(res), _vm->_resman->fetchLen(res), res };
+			const uint32 count = READ_LE_UINT32(texts.data + RESOURCE_HEADER_SIZE);
+			_vm->_resman->releaseResource(res);
+			_vm->_resman->releaseResource(res);
+			if (lineNo >= count) {
+				setVar(RESULT, 2);
+				return IR_CONT;
+			}
+			setVar(RESULT, 0);
+		}
+		ResourceData texts = { _vm->_resman->openResource(res), _vm->_resman->fetchLen(res), res };
+		const byte *line = _vm->textLineOf(texts, lineNo);
+		_spokenLine = READ_LE_UINT16(line);
+		const bool placeholder = _spokenLine == 0 && !strcmp((const char *)line + 2, "-");
+		_vm->_resman->releaseResource(res);
+		if (getVar(kTextTesting) && placeholder) {
+			setVar(RESULT, 3);
+			return IR_CONT;
+		}
+		writeField(logic, ObjectLogic::BUSY, 1);
+		_leftSkipDelay = kLeftSkipDelay;
+		_rightSkipDelay = kRightSkipDelay;
+		debug(5, "(%d) %s", _spokenLine, (const char *)line + 2);
+
+		_speechAnim = 0;
+		if (params[6]) {
+			_speechAnim = (uint32)params[6];
+		} else if (params[7]) {
+			const byte *mega = decodeStructure(params[3], ObjectMega::SIZE);
+			const byte *table = decodeStructure(params[7], 8 * 4);
+			_speechAnim = READ_LE_UINT32(table + 4 * (readField(mega, ObjectMega::DIRECTION) & 7));
+		}
+		if (_speechAnim) {
+			_speechAnimOnce = (uint32)getVar(kSpeechAnimOnce);
+			writeField(graphic, ObjectGraphic::ANIM_RESOURCE, (int32)_speechAnim);
+			writeField(graphic, ObjectGraphic::ANIM_FRAME, 0);
+		}
+		setVar(kSpeechAnimOnce, 0);
+		locateTalker(params);
+
+		_speechRunning = false;
+		if (!sound->isSpeechMuted() && TextMaker::speechWanted(_spokenLine)) {
+			uint32 sample = (uint32)params[5];
+			if (!sample)
+				sample = _spokenLine;
+			const int32 pan = CLIP<int32>((_speechTextX * 16 - 5120) / 320, -16, 16);
+			const int32 rv = sound->playCompSpeech(sample, 16, (int8)pan);
+			if (rv == 0) {
+				_speechRunning = true;
+				sound->resumeSpeech();
+			} else {
+				debug(5, "ERROR: PlayCompSpeech(wav=%d (res=%d pos=%d)) returned %.8x", sample, res, lineNo, rv);
+			}
+		}
+		if (_vm->_subtitlesOn || !_speechRunning)
+			formText(params);
+	}
+
+	if (_speechAnim) {
+		ResourceData anim = { _vm->_resman->openResource(_speechAnim), _vm->_resman->fetchLen(_speechAnim), _speechAnim };
+		const int32 frames = animHeader(anim).frameCount;
+		_vm->_resman->releaseResource(_speechAnim);
+		int32 frame = readField(graphic, ObjectGraphic::ANIM_FRAME) + 1;
+		if (!_speechAnimOnce) {
+			if (frame >= frames || (_speechRunning && sound->isSpeechQuiet()))
+				frame = 0;
+		} else if (frame >= frames - 1) {
+			frame = frames > 0 ? frames - 1 : 0;
+			_speechAnim = 0;
+		}
+		writeField(graphic, ObjectGraphic::ANIM_FRAME, frame);
+	}
+	if (!_speechAnim && _speechAnimOnce)
+		_speechAnimOnce = 0;
+
+	bool ended = false;
+	if (_speechRunning) {
+		ended = sound->speechPlaying() == 0;
+	} else if (_speechCycles) {
+		ended = --_speechCycles == 0;
+	}
+	if (!getVar(kTextTesting) || _vm->_mouse->positionY() > 0) {
+		if (MouseEvent *me = _vm->takeMouseEvent()) {
+			const bool left = (me->buttons & RD_LEFTBUTTONDOWN) && _leftSkipDelay == 0;
+			const bool right = (me->buttons & RD_RIGHTBUTTONDOWN) && _rightSkipDelay == 0;
+			if (left || right) {
+				if (getVar(kTextTesting))
+					setVar(kTextTestingPrevious, right ? 1 : 0);
+				if (_speechRunning)
+					sound->stopSpeech();
+				ended = true;
+			}
+		}
+	}
+	if (ended && !_speechAnimOnce) {
+		if (_speechTextBlock) {
+			_vm->_textRenderer->releaseTextBloc(_speechTextBlock);
+			_speechTextBlock = 0;
+		}
+		if (_speechAnim) {
+			_speechAnim = 0;
+			writeField(graphic, ObjectGraphic::ANIM_FRAME, 0);
+		}
+		_speechRunning = false;
+		writeField(logic, ObjectLogic::BUSY, 0);
+		_vm->_debugger->_speechTextNumber = 0;
+		_spokenLine = 0;
+		setVar(RESULT, 0);
+		return IR_CONT;
+	}
+	if (_leftSkipDelay)
+		_leftSkipDelay--;
+	if (_rightSkipDelay)
+		_rightSkipDelay--;
+	return IR_REPEAT;
+}
+
+// The commands another object sends through fnTheyDo, by number.
+struct SpeechCommand {
+	int command;
+	int function;
+	// Where each argument comes from: the five structures, then ins1..ins5.
+	int argc;
+	int args[9];
+};
+
+enum {
+	A_GRAPHIC = -1, A_SPEECH = -2, A_LOGIC = -3, A_MEGA = -4, A_WALKDATA = -5,
+	A_INS1 = 1, A_INS2, A_INS3, A_INS4, A_INS5
+};
+
+static const SpeechCommand kSpeechCommands[] = {
+	{ 1, 44, 9, { A_GRAPHIC, A_SPEECH, A_LOGIC, A_MEGA, A_INS1, A_INS2, A_INS3, A_INS4, A_INS5 } },  // fnISpeak
+	{ 2, 9, 3, { A_LOGIC, A_GRAPHIC, A_INS1 } },                                                     // fnAnim
+	{ 3, 64, 3, { A_LOGIC, A_GRAPHIC, A_INS1 } },                                                    // fnReverseAnim
+	{ 4, 15, 7, { A_LOGIC, A_GRAPHIC, A_MEGA, A_WALKDATA, A_INS1, A_INS2, A_INS3 } },                // fnWalk
+	{ 5, 17, 5, { A_LOGIC, A_GRAPHIC, A_MEGA, A_WALKDATA, A_INS1 } },                                // fnTurn
+	{ 6, 87, 5, { A_LOGIC, A_GRAPHIC, A_MEGA, A_WALKDATA, A_INS1 } },                                // fnFaceMega
+	{ 8, 29, 1, { A_GRAPHIC } },                                                                     // fnNoSprite
+	{ 9, 6, 1, { A_GRAPHIC } },                                                                      // fnSortSprite
+	{ 10, 7, 1, { A_GRAPHIC } },                                                                     // fnForeSprite
+	{ 11, 5, 1, { A_GRAPHIC } },                                                                     // fnBackSprite
+	{ 12, 22, 4, { A_LOGIC, A_GRAPHIC, A_MEGA, A_INS1 } },                                           // fnMegaTableAnim
+	{ 13, 63, 4, { A_LOGIC, A_GRAPHIC, A_MEGA, A_INS1 } },                                           // fnReverseMegaTableAnim
+	{ 14, 16, 5, { A_LOGIC, A_GRAPHIC, A_MEGA, A_WALKDATA, A_INS1 } },                               // fnWalkToAnim
+	{ 15, 26, 3, { A_GRAPHIC, A_INS1, A_INS2 } },                                                    // fnSetFrame
+	{ 16, 20, 3, { A_GRAPHIC, A_MEGA, A_INS1 } },                                                    // fnStandAfterAnim
+};
+static const int kQuitCommand = 42;
+
+int32 Logic::fnSpeechProcess(int32 *params) {
+	byte *speech = decodeStructure(params[1], kSpeechRecordSize);
+	for (int round = 0; round < 2; round++) {
+		const int32 command = readField(speech, kSpeechCommand);
+		if (command == 0) {
+			if (getVar(COMMAND_TARGET) != getVar(ID)) {
+				writeField(speech, kSpeechWaitState, 1);
+				return IR_REPEAT;
+			}
+			debug(5, "fnSpeechProcess: Received new command %d", getVar(COMMAND));
+			setVar(COMMAND_TARGET, 0);
+			writeField(speech, kSpeechCommand, getVar(COMMAND));
+			const uint32 commandArgs[5] = { COMMAND_ARG1, COMMAND_ARG2, COMMAND_ARG3, COMMAND_ARG4, COMMAND_ARG5 };
+			for (int i = 0; i < 5; i++)
+				writeField(speech, kSpeechIns1 + 4 * i, getVar(commandArgs[i]));
+			writeField(speech, kSpeechWaitState, 0);
+			setVar(COMMAND, 0);
+			continue;
+		}
+		if (command == kQuitCommand) {
+			writeField(speech, kSpeechCommand, 0);
+			return IR_CONT;
+		}
+		const SpeechCommand *c = nullptr;
+		for (const SpeechCommand &sc : kSpeechCommands)
+			if (sc.command == command)
+				c = &sc;
+		if (!c) {
+			writeField(speech, kSpeechCommand, 0);
+			writeField(speech, kSpeechWaitState, 1);
+			continue;
+		}
+		int32 args[9];
+		for (int i = 0; i < c->argc; i++) {
+			const int a = c->args[i];
+			args[i] = a < 0 ? params[-a - 1] : readField(speech, kSpeechIns1 + 4 * (a - 1));
+		}
+		if ((callFunction(c->function, args, c->argc) & 7) == IR_REPEAT)
+			return IR_REPEAT;
+		writeField(speech, kSpeechCommand, 0);
+		writeField(speech, kSpeechWaitState, 1);
+		return IR_REPEAT;
+	}
+	return IR_REPEAT;
+}
+
+// Effects and music.
+
+int32 Logic::fnPlayFx(int32 *params) {
+	_vm->_sound->queueEffect(params[0], params[1], params[2], params[3], params[4]);
+	return IR_CONT;
+}
+
+int32 Logic::fnStopFx(int32 *params) {
+	if (_vm->_sound->stopEffect(params[0]))
+		debug(5, "SFX ERROR: Trying to stop an inactive sound slot");
+	return IR_CONT;
+}
+
+int32 Logic::fnStopAllFx(int32 *) {
+	_vm->_sound->clearEffectQueue(false);
+	return IR_CONT;
+}
+
+int32 Logic::fnSetFxVolAndPan(int32 *params) {
+	debug(5, "fnSetFxVolAndPan(%d, %d, %d)", params[0], params[1], params[2]);
+	_vm->_sound->setEffectVolumeAndPan(params[0], params[1], params[2]);
+	return IR_CONT;
+}
+
+int32 Logic::fnSetFxVol(int32 *params) {
+	_vm->_sound->setEffectVolumeAndPan(params[0], params[1], kKeepPan);
+	return IR_CONT;
+}
+
+int32 Logic::fnPlayMusic(int32 *params) {
+	const bool loop = params[1] == 1;
+	const int32 rv = _vm->_sound->streamCompMusic((uint32)params[0], loop);
+	if (rv)
+		debug(5, "ERROR: streamCompMusic(%s, %d, %d) returned error 0x%.8x", "", params[0], loop ? 1 : 0, rv);
+	return IR_CONT;
+}
+
+int32 Logic::fnStopMusic(int32 *) {
+	_vm->_sound->stopMusic(false);
+	return IR_CONT;
+}
+
+int32 Logic::fnCheckMusicPlaying(int32 *) {
+	setVar(RESULT, _vm->_sound->musicSecondsRemaining());
+	return IR_CONT;
+}
+
+int32 Logic::fnDisplayMsg(int32 *params) {
+	// The text resource is the signed quotient.
+	const uint32 res = (uint32)(params[0] / 0x10000), line = (uint32)(params[0] & 0xffff);
+	ResourceData texts = { _vm->_resman->openResource(res), _vm->_resman->fetchLen(res), res };
+	const Common::String text((const char *)_vm->textLineOf(texts, line) + 2);
+	_vm->_resman->releaseResource(res);
+	_vm->_screen->displayMsg((const byte *)text.c_str(), kDisplayMsgSeconds);
 	return IR_CONT;
 }
 

@@ -5,6 +5,7 @@
 #include "engines/sword2/object.h"
 #include "engines/sword2/resman.h"
 #include "engines/sword2/router.h"
+#include "engines/sword2/sound.h"
 #include "engines/sword2/sword2.h"
 
 #include <string.h>
@@ -27,7 +28,7 @@ enum {
 Logic::Logic(Sword2Engine *vm)
 	: _vm(vm), _kills(0), _runList(0), _listIndex(0), _curObjectHub(nullptr), _scriptVars(nullptr), _numScriptVars(0),
 	  _movieLeadIn(0), _movieLeadOut(0), _sequenceTextLines(0), _speechCycles(0), _speechAnim(0), _speechAnimOnce(0),
-	  _leftSkipDelay(0), _rightSkipDelay(0), _speechTextX(0), _speechTextY(0), _spokenLine(0), _speechTextBlock(0) {
+	  _leftSkipDelay(0), _rightSkipDelay(0), _speechTextX(0), _speechTextY(0), _spokenLine(0), _speechTextBlock(0), _speechRunning(false), _cycleSkipped(false) {
 	memset(_killList, 0, sizeof(_killList));
 	memset(_events, 0, sizeof(_events));
 	memset(_syncs, 0, sizeof(_syncs));
@@ -43,6 +44,18 @@ Logic::Logic(Sword2Engine *vm)
 
 Logic::~Logic() {
 	delete _routeFinder;
+}
+
+void Logic::copySaveAreas(byte *logic, byte *graphic, byte *mega) const {
+	memcpy(logic, _saveLogic, sizeof(_saveLogic));
+	memcpy(graphic, _saveGraphic, sizeof(_saveGraphic));
+	memcpy(mega, _saveMega, sizeof(_saveMega));
+}
+
+void Logic::restoreSaveAreas(const byte *logic, const byte *graphic, const byte *mega) {
+	memcpy(_saveLogic, logic, sizeof(_saveLogic));
+	memcpy(_saveGraphic, graphic, sizeof(_saveGraphic));
+	memcpy(_saveMega, mega, sizeof(_saveMega));
 }
 
 int32 Logic::getVar(uint32 n) const {
@@ -170,6 +183,7 @@ void Logic::changeSession(uint32 runList) {
 	setVar(EXIT_FADING, 0);
 	memset(_syncs, 0, sizeof(_syncs));
 	_routeFinder->clearWalkGrids();
+	_vm->_sound->clearEffectQueue(false);
 	_routeFinder->freeRouteMemories();
 }
 

@@ -124,6 +124,10 @@ public:
 
 	Router *_routeFinder;
 	const byte *playerMega() const { return _playerMega; }
+	// The player's records that a saved game carries.
+	void copySaveAreas(byte *logic, byte *graphic, byte *mega) const;
+	void restoreSaveAreas(const byte *logic, const byte *graphic, const byte *mega);
+	const byte *saveMega() const { return _saveMega; }
 
 	// Sessions and script levels.
 	int32 fnSetSession(int32 *params);
@@ -218,6 +222,19 @@ public:
 	int32 fnChoose(int32 *params);
 	int32 fnRemoveChooser(int32 *params);
 	int32 fnRequestSpeech(int32 *params);
+	int32 fnDisplayMsg(int32 *params);
+	// Speech.
+	int32 fnISpeak(int32 *params);
+	int32 fnSpeechProcess(int32 *params);
+	// Effects and music.
+	int32 fnPlayFx(int32 *params);
+	int32 fnStopFx(int32 *params);
+	int32 fnStopAllFx(int32 *params);
+	int32 fnSetFxVolAndPan(int32 *params);
+	int32 fnSetFxVol(int32 *params);
+	int32 fnPlayMusic(int32 *params);
+	int32 fnStopMusic(int32 *params);
+	int32 fnCheckMusicPlaying(int32 *params);
 	// Location, palette, scrolling and cutscene texts.
 	int32 fnInitBackground(int32 *params);
 	int32 fnSetPalette(int32 *params);
@@ -257,6 +274,9 @@ private:
 	byte _saveMega[56];
 	byte _playerMega[56];
 	int32 setSpriteLayer(int32 graphicValue, uint32 layer);
+	// Where the talker's text goes, and the text itself.
+	void locateTalker(const int32 *params);
+	void formText(const int32 *params);
 
 	const OpcodeEntry *_opcodes;
 	int _numOpcodes;
@@ -273,6 +293,10 @@ public:
 	int16 _speechTextX, _speechTextY;
 	uint16 _spokenLine;
 	uint32 _speechTextBlock;
+	// One line is spoken at a time: whether its sample plays, and whether
+	// its first cycle was let pass.
+	bool _speechRunning;
+	bool _cycleSkipped;
 };
 
 } // End of namespace Sword2

@@ -39,6 +39,8 @@ public:
 	Common::String decodeText(uint32 value) const;
 
 	int16 blockCount() const { return _blockCount; }
+	// The live block n, in address order.
+	const MemBlock &block(int n) const { return *_blockIndex[n]; }
 	uint32 bytesInUse() const { return _bytesInUse; }
 
 private:

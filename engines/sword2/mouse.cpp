@@ -10,6 +10,7 @@
 #include "engines/sword2/logic.h"
 #include "engines/sword2/resman.h"
 #include "engines/sword2/screen.h"
+#include "engines/sword2/sound.h"
 #include "engines/sword2/sword2.h"
 #include "engines/sword2/debug.h"
 #include "engines/sword2/maketext.h"
@@ -588,6 +589,7 @@ void Mouse::giveControl() {
 		static const byte white[4] = { 255, 255, 255, 0 };
 		static const byte black[4] = { 0, 0, 0, 0 };
 		_vm->_screen->setColours(0, 1, white, RDPAL_INSTANT);
+		_vm->_sound->clearEffectQueue(false);
 		_vm->_resman->nukeAllObjects(false);
 		_vm->_screen->setColours(0, 1, black, RDPAL_INSTANT);
 	}

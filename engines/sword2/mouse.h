@@ -145,6 +145,8 @@ public:
 	uint32 luggageResource() const { return _luggageResource; }
 	int mode() const { return _mode; }
 	uint32 underCursor() const { return _underCursor; }
+	// The next cycle chooses the pointer anew.
+	void resetUnderCursor() { _underCursor = 1; }
 	uint32 labelBlock() const { return _labelBlock; }
 
 	bool _examiningIcon;

@@ -6,6 +6,7 @@
 #include "engines/sword2/debug.h"
 #include "engines/sword2/defs.h"
 #include "engines/sword2/memory.h"
+#include "engines/sword2/sound.h"
 #include "engines/sword2/sword2.h"
 
 #include <stdio.h>
@@ -364,6 +365,9 @@ void ResourceManager::expelResource(uint32 res) {
 }
 
 void ResourceManager::expelAll() {
+	// Effects play from resource memory.
+	if (_vm->_sound)
+		_vm->_sound->clearEffectQueue(true);
 	for (uint32 i = 0; i < _totalResFiles; i++)
 		expelResource(i);
 }
@@ -386,6 +390,8 @@ void ResourceManager::nuke(bool objectsOnly, bool verbose) {
 }
 
 void ResourceManager::nukeAll(bool verbose) {
+	if (_vm->_sound)
+		_vm->_sound->clearEffectQueue(true);
 	nuke(false, verbose);
 }
 

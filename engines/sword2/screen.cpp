@@ -4,6 +4,7 @@
 
 #include "engines/sword2/screen.h"
 
+#include "common/endian.h"
 #include "common/system.h"
 #include "engines/sword2/defs.h"
 #include "engines/sword2/logic.h"
@@ -53,6 +54,11 @@ const uint32 kScrollForcedX = 345;
 const uint32 kScrollForcedY = 346;
 
 const int kMaxScrollStep = 8;
+
+// Full-screen messages: white text on black.
+const uint8 kMessagePen = 187;
+const uint8 kMessageBorder = 194;
+const float kMessageFadeSeconds = 0.75f;
 const uint8 kScrollDivisor = 16;
 
 } // End of anonymous namespace
@@ -155,6 +161,62 @@ void Screen::showFrame(bool redrawScene) {
 void Screen::clearGameArea() {
 	memset(_pixels + MENU_BAND * _screenWidth, 0, _screenWidth * (_screenHeight - 2 * MENU_BAND));
 	_fullRedraw = true;
+}
+
+void Screen::displayMsg(const byte *text, int time) {
+	debug(2, "DisplayMsg: %s", (const char *)text);
+	if (_fadeState != RDFADE_BLACK) {
+		fadeOut(kMessageFadeSeconds);
+		awaitFade();
+	}
+	Mouse *mouse = _vm->_mouse;
+	mouse->setCursor(0);
+	mouse->setCarried(0);
+	mouse->hideBarsAtOnce();
+	clearGameArea();
+
+	byte *sprite = _vm->_textRenderer->makeTextSprite(text, SCREEN_WIDTH, kMessagePen, _vm->_textRenderer->_speechFont,
+	                                                  kMessageBorder);
+	SpriteDesc s;
+	memset(&s, 0, sizeof(s));
+	s.width = READ_LE_UINT16(sprite + 4);
+	s.height = READ_LE_UINT16(sprite + 6);
+	s.x = (int16)((SCREEN_WIDTH - s.width) / 2);
+	s.y = (int16)(time == 0 ? _screenHeight / 2 - s.height / 2 - MENU_BAND : VIEW_HEIGHT - s.height);
+	s.drawFlags = RDSPR_TRANS | RDSPR_DISPLAYALIGN | RDSPR_NOCOMPRESSION;
+	s.data = sprite + FrameHead::SIZE;
+	s.dataSize = (uint32)s.width * s.height;
+	const int32 result = renderSprite(&s);
+	if (result)
+		error("Driver Error %.8x (in DisplayMsg)", result);
+
+	byte saved[PALETTE_SIZE];
+	memcpy(saved, _colours, sizeof(saved));
+	byte message[PALETTE_SIZE];
+	memset(message, 0, sizeof(message));
+	message[4 * kMessagePen] = message[4 * kMessagePen + 1] = message[4 * kMessagePen + 2] = 255;
+	setColours(0, 256, message, RDPAL_FADE);
+	fadeIn(kMessageFadeSeconds);
+	free(sprite);
+	awaitFade();
+
+	if (time == 0) {
+		while (!_vm->shouldQuit()) {
+			_vm->pollInput();
+			MouseEvent *me = _vm->takeMouseEvent();
+			if ((me && (me->buttons & (RD_LEFTBUTTONDOWN | RD_RIGHTBUTTONDOWN))) || _vm->takeKey())
+				break;
+			showFrame(true);
+			_vm->system()->delayMillis(50);
+		}
+	} else {
+		_vm->sleepUntil(_vm->getMillis() + time * 1000);
+	}
+	fadeOut(kMessageFadeSeconds);
+	awaitFade();
+	clearGameArea();
+	setColours(0, 256, saved, RDPAL_FADE);
+	fadeIn(kMessageFadeSeconds);
 }
 
 void Screen::clearDrawLists() {

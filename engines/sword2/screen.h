@@ -153,6 +153,9 @@ public:
 	void markCells(int x0, int y0, int x1, int y1);
 	void showFrame(bool redrawScene = true);
 	void clearGameArea();
+	// A full-screen message: until a click or key with a time of 0, else
+	// for time seconds.
+	void displayMsg(const byte *text, int time);
 
 	// The lists of the frames registered each cycle.
 	void clearDrawLists();

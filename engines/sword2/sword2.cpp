@@ -17,6 +17,7 @@
 #include "engines/sword2/resman.h"
 #include "engines/sword2/router.h"
 #include "engines/sword2/screen.h"
+#include "engines/sword2/sound.h"
 #include "sound/mixer.h"
 
 #include <stdio.h>
@@ -166,8 +167,8 @@ EnginePluginRecord *registerPlugin() {
 
 Sword2Engine::Sword2Engine(OSystem *syst)
 	: Engine(syst), _speedFactor(1), _inputFilter(0), _gameFlags(0), _memory(nullptr), _resman(nullptr),
-	  _screen(nullptr), _textRenderer(nullptr), _mouse(nullptr), _logic(nullptr), _debugger(nullptr), _traceSfx(false), _cycleCount(0), _paused(false),
-	  _renderLevelLowered(false), _quitRequested(false), _totalStartups(0), _currentScreenManager(0) {
+	  _screen(nullptr), _textRenderer(nullptr), _mouse(nullptr), _sound(nullptr), _logic(nullptr), _debugger(nullptr), _traceSfx(false), _cycleCount(0), _paused(false),
+	  _renderLevelLowered(false), _quitRequested(false), _totalStartups(0), _totalScreenManagers(0), _currentScreenManager(0) {
 	memset(_pausedPalette, 0, sizeof(_pausedPalette));
 	_random.setSeed(_system->getMillis());
 	for (const char *dir : kSearchDirectories)
@@ -188,6 +189,7 @@ Sword2Engine::Sword2Engine(OSystem *syst)
 
 Sword2Engine::~Sword2Engine() {
 	delete _debugger;
+	delete _sound;
 	delete _textRenderer;
 	delete _screen;
 	delete _mouse;
@@ -224,6 +226,7 @@ int Sword2Engine::init() {
 
 	_logic = new Logic(this);
 	_textRenderer = new TextMaker(this);
+	_sound = new Sound(this);
 	if (!_mixer || !_mixer->isReady())
 		warning("Sound initialization failed");
 	_mouse = new Mouse(this);
@@ -237,7 +240,13 @@ int Sword2Engine::init() {
 	_logic->setVar(DEMO, isDemo() ? 1 : 0);
 	_textRenderer->detectTextLanguage();
 
-	startGame();
+	// The restore and start dialogs are still to come: a save slot that is
+	// there is restored, anything else starts a new game.
+	if (_saveSlot != -1 && _saveSlot >= 0 && _saveSlot <= 0xffff && saveSlotExists((uint16)_saveSlot)) {
+		restoreFromSlot((uint16)_saveSlot);
+	} else {
+		startGame();
+	}
 	_screen->beginGameCycle();
 	return 0;
 }
@@ -254,6 +263,10 @@ void Sword2Engine::applySettings() {
 		_mixer->setVolumeForSoundType(Audio::SFX, ConfMan.getInt("sfx_volume"));
 	}
 	_subtitlesOn = ConfMan.getBool("subtitles");
+	_sound->muteMusic(ConfMan.hasKey("music_mute") && ConfMan.getBool("music_mute"));
+	_sound->muteSpeech(ConfMan.hasKey("speech_mute") && ConfMan.getBool("speech_mute"));
+	_sound->muteEffects(ConfMan.hasKey("sfx_mute") && ConfMan.getBool("sfx_mute"));
+	_sound->setReverseStereo(ConfMan.getBool("reverse_stereo"));
 	_mouse->_showLabels = ConfMan.hasKey("object_labels") && ConfMan.getBool("object_labels");
 	_screen->setDetailLevel(ConfMan.getInt("gfx_details"));
 }
@@ -264,6 +277,10 @@ void Sword2Engine::saveSettings() {
 		ConfMan.set("speech_volume", _mixer->getVolumeForSoundType(Audio::Speech));
 		ConfMan.set("sfx_volume", _mixer->getVolumeForSoundType(Audio::SFX));
 	}
+	ConfMan.set("music_mute", _sound->isMusicMuted());
+	ConfMan.set("speech_mute", _sound->isSpeechMuted());
+	ConfMan.set("sfx_mute", _sound->isEffectsMuted());
+	ConfMan.set("reverse_stereo", _sound->isReverseStereo());
 	ConfMan.set("gfx_details", _screen->getDetailLevel());
 	ConfMan.set("subtitles", _subtitlesOn);
 	ConfMan.set("object_labels", _mouse->_showLabels);
@@ -325,6 +342,7 @@ bool Sword2Engine::collectStartPoints() {
 		}
 	}
 	file.close();
+	_totalScreenManagers = count;
 	debug(1, "%d screen manager objects", count);
 	for (int i = 0; i < count; i++) {
 		_currentScreenManager = screenManagers[i];
@@ -342,6 +360,24 @@ void Sword2Engine::registerStartPoint(int32 key, const char *description) {
 	start.key = (uint32)key;
 	strncpy(start.description, description, MAX_START_DESCRIPTION);
 	start.description[MAX_START_DESCRIPTION - 1] = 0;
+}
+
+void Sword2Engine::launchStartPoint(int index) {
+	SWORD2_ASSERT(index >= 0 && index < _totalStartups, kFile);
+	_sound->clearEffectQueue(true);
+	_sound->stopMusic(false);
+	_sound->resumeSpeech();
+	_sound->stopSpeech();
+	_resman->expelAll();
+	openPersistentResources();
+	_logic->_routeFinder->freeRouteMemories();
+	if (_logic->_speechTextBlock) {
+		_textRenderer->releaseTextBloc(_logic->_speechTextBlock);
+		_logic->_speechTextBlock = 0;
+	}
+	const StartUp &start = _startList[index];
+	_logic->runScriptOnObject(start.screenManager, PLAYER_OBJECT, start.key & 0xffff);
+	_mouse->giveControl();
 }
 
 uint32 Sword2Engine::setInputFilter(uint32 mask) {
@@ -422,6 +458,7 @@ const byte *Sword2Engine::textLineOf(const ResourceData &text, uint32 lineNo) {
 void Sword2Engine::pauseGame() {
 	if (_screen->fadeState() != RDFADE_NONE)
 		return;
+	_sound->pauseAll();
 	if (_screen->getDetailLevel() == 3) {
 		_screen->setDetailLevel(2);
 		_renderLevelLowered = true;
@@ -434,6 +471,7 @@ void Sword2Engine::pauseGame() {
 
 void Sword2Engine::unpauseGame() {
 	_mouse->resumeCarried();
+	_sound->resumeAll();
 	// Before the first room there is no palette to go back to but the one
 	// the pause darkened.
 	if (_screen->_roomInfo.roomResource)
@@ -480,6 +518,7 @@ void Sword2Engine::gameCycle() {
 	if (_screen->_roomInfo.scrollMode != SCROLL_NONE)
 		_screen->updateScroll();
 	_mouse->update();
+	_sound->runEffectQueue();
 }
 
 int Sword2Engine::go() {

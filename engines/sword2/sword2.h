@@ -15,6 +15,7 @@ class Mouse;
 class MemoryManager;
 class ResourceManager;
 class Screen;
+class Sound;
 class TextMaker;
 struct ResourceData;
 
@@ -45,6 +46,14 @@ struct KeyboardEvent {
 	int modifiers;
 };
 
+// Results of saving and restoring.
+enum {
+	SR_OK = 0,
+	SR_ERR_FILEOPEN = 1,
+	SR_ERR_INCOMPATIBLE = 2,
+	SR_ERR_WRITEFAIL = 4
+};
+
 enum {
 	MAX_STARTS = 100,
 	MAX_START_DESCRIPTION = 100
@@ -68,6 +77,7 @@ public:
 	bool isDemo() const { return (_gameFlags & GF_DEMO) != 0; }
 	OSystem *system() const { return _system; }
 	Common::EventManager *eventManager() const { return _eventManager; }
+	Audio::Mixer *mixer() const { return _mixer; }
 	bool shouldQuit() const;
 
 	void gameCycle();
@@ -92,11 +102,27 @@ public:
 	bool collectStartPoints();
 	void registerStartPoint(int32 key, const char *description);
 	int startPointCount() const { return _totalStartups; }
+	int screenManagerCount() const { return _totalScreenManagers; }
+	void launchStartPoint(int index);
 	const StartUp &startPoint(int n) const { return _startList[n]; }
 
 	// Line lineNo of a text resource: its 2 reference bytes, then the text;
 	// a line that is not there reads as a "Missing line" text.
 	const byte *textLineOf(const ResourceData &text, uint32 lineNo);
+
+	// Saved games, one file a slot.
+	const char *saveFileName(uint16 slot);
+	uint32 saveBufferSize();
+	static uint32 saveChecksum(const byte *data, uint32 size);
+	uint32 storeSlotFile(uint16 slot, const byte *buffer, uint32 size);
+	uint32 loadSlotFile(uint16 slot, byte *buffer, uint32 size);
+	bool saveSlotExists(uint16 slot);
+	bool anySaveExists();
+	uint32 readSaveDescription(uint16 slot, byte *description);
+	uint32 saveToSlot(uint16 slot, const char *description);
+	// Frees the block.
+	uint32 restoreFromBlock(byte *buffer, uint32 size);
+	uint32 restoreFromSlot(uint16 slot);
 
 	void pauseGame();
 	void unpauseGame();
@@ -116,6 +142,7 @@ public:
 	Screen *_screen;
 	TextMaker *_textRenderer;
 	Mouse *_mouse;
+	Sound *_sound;
 	Logic *_logic;
 	Debugger *_debugger;
 
@@ -128,9 +155,11 @@ public:
 
 private:
 	void handleKey(const KeyboardEvent &key);
+	void showSaveFailure(bool restore, uint32 result);
 
 	StartUp _startList[MAX_STARTS];
 	int _totalStartups;
+	int _totalScreenManagers;
 	uint32 _currentScreenManager;
 	// The palette before the pause darkened it.
 	byte _pausedPalette[1024];

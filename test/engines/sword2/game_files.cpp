@@ -1,5 +1,6 @@
 #include "test/engines/sword2/game_files.h"
 
+#include "backends/saves/default/default-saves.h"
 #include "common/config-manager.h"
 #include "common/events.h"
 #include "common/file.h"
@@ -33,6 +34,14 @@ void writeGameFiles(const TempDir &dir, GameFiles files) {
 		player.scripts = files.playerScripts;
 		if (player.scripts.empty())
 			player.scripts = { Script().quit().code() };
+		// The player's scripts up to 14 (the saved game's and the walk sets')
+		// are there, ending at once where the test gave none. A resume offset
+		// below the script count would name a script: the given scripts start
+		// with that many bytes of no effect, as the game's are long enough.
+		for (Bytes &code : player.scripts)
+			code.insert(code.begin(), kPlayerScripts, CP_DEBUGOFF);
+		while (player.scripts.size() < kPlayerScripts)
+			player.scripts.push_back(Script().endScript().code());
 		game.resource(kPlayer) = objectResource(player);
 	}
 	if (!game.resources.count(kGameTexts))
@@ -84,6 +93,7 @@ Rig::Rig() {
 
 Rig::~Rig() {
 	engine.reset();
+	sword2System().setSavefileManager(nullptr);
 	Common::File::resetDefaultDirectories();
 }
 
@@ -97,9 +107,12 @@ Sword2::Sword2Engine *Rig::start(const std::string &gameid) {
 	conf.setActiveDomain(gameid.c_str());
 	conf.set("gameid", gameid.c_str(), Common::ConfigManager::kTransientDomain);
 	conf.set("path", (dir.path() + "/").c_str(), Common::ConfigManager::kTransientDomain);
+	conf.set("savepath", saves.path().c_str(), Common::ConfigManager::kTransientDomain);
 	for (const auto &s : settings)
 		conf.set(s.first.c_str(), s.second.c_str(), Common::ConfigManager::kTransientDomain);
 	TestSystem &sys = sword2System();
+	saveManager.reset(new DefaultSaveFileManager());
+	sys.setSavefileManager(saveManager.get());
 	engine.reset(new Sword2::Sword2Engine(&sys));
 	// A failing start shows a message box; Return closes it.
 	sys.pushEvent(TestSystem::keyDown(Common::KEYCODE_RETURN, 13));

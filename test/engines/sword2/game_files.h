@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+class DefaultSaveFileManager;
 class TestSystem;
 
 namespace Sword2 {
@@ -39,6 +40,7 @@ const uint32 kPlayer = 8;
 const uint32 kFullStart = 949;
 const uint32 kDemoStart = 19;
 const uint32 kNormalPointer = 17;
+const size_t kPlayerScripts = 15;
 const uint32 kMenuMaster = 44;
 // The texts whose line 1 tells the language.
 const uint32 kGameTexts = 3258;
@@ -83,6 +85,9 @@ struct Rig {
 	// Runs after the files are written, before the engine is made.
 	std::function<void(const TempDir &)> afterWrite;
 	TempGameDir dir{ "sword2" };
+	// The save directory, through the default save-file manager.
+	TempDir saves{ "sword2-saves" };
+	std::unique_ptr<DefaultSaveFileManager> saveManager;
 	GameFiles files;
 	std::unique_ptr<Sword2::Sword2Engine> engine;
 	int initResult = -1;

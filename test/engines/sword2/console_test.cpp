@@ -1,0 +1,106 @@
+// The console's commands and their replies.
+
+#include <gtest/gtest.h>
+
+#include "common/config-manager.h"
+#include "engines/sword2/debug.h"
+#include "engines/sword2/logic.h"
+#include "engines/sword2/sword2.h"
+#include "test/engines/sword2/audio_writer.h"
+#include "test/engines/sword2/game_files.h"
+#include "test/support/console_reply.h"
+#include "test/support/test_system.h"
+
+#include <string>
+
+using namespace Sword2Fixture;
+
+namespace {
+
+class Sword2ConsoleTest : public ::testing::Test {
+protected:
+	void start(bool withStarts) {
+		if (withStarts) {
+			// Start 0 is its script 1, start 1 its script 2: each marks a variable.
+			_rig.files.game.resource(60) = screenManagerResource(
+				"paris", Script().pushInt((60 << 16) | 1).pushString("Paris").call(2, 2)
+				             .pushInt((60 << 16) | 2).pushString("London").call(2, 2).endScript().code(),
+				Script().pushInt(1).popGlobal(500).endScript().code());
+			_rig.files.startup = { "60" };
+		}
+		_rig.files.game.resource(1200) = wavResource(std::vector<int16>(10, 0));
+		sword2System().setOverlaySize(640, 480);
+		ASSERT_NE(nullptr, _rig.start());
+		Common::ConfigManager::instance().set("gui_theme", "classic (builtin)", Common::ConfigManager::kTransientDomain);
+		_console = _rig.engine->_debugger;
+		_console->console();
+	}
+
+	// Every command keeps the console open.
+	std::string run(const char *line) {
+		bool open = false;
+		const std::string reply = consoleReply(_console, line, &open);
+		EXPECT_TRUE(open) << line;
+		return reply;
+	}
+
+	Rig _rig;
+	Sword2::Debugger *_console = nullptr;
+};
+
+} // End of anonymous namespace
+
+TEST_F(Sword2ConsoleTest, RepliesOfTheCommands) {
+	start(true);
+	struct Case {
+		const char *line;
+		const char *reply;
+	} const cases[] = {
+		{ "start -1", "Not a legal start position\n" },
+		{ "start 2", "Not a legal start position\n" },
+		{ "start", "Usage: start number\n" },
+		{ "starts", "0  (Paris)\n1  (London)\n" },
+		{ "showvar 5", "var(5) added to the watch-list\n" },
+		{ "showvar 5", "var(5) already in the watch-list!\n" },
+		{ "hidevar 5", "var(5) removed from watch-list\n" },
+		{ "hidevar 5", "Sorry - can't find var(5) in the list\n" },
+		{ "var 700 42", "was 0, now 42\n" },
+		{ "var 700", "42\n" },
+		{ "var 99999 1", "Variable 99999 is beyond the 1300 of the game\n" },
+		{ "reslook 1200", "unrecognised fileType 11\n" },
+		{ "reslook 8", "<game object> player\n" },
+		{ "reslook 9999999", "Illegal resource 9999999. There are 3259 resources, 0-3258.\n" },
+		{ "reslook 7", "7 is a null & void resource number\n" },
+		{ "kill 9", "Resource 9 is not in memory\n" },
+		{ "kill 8", "Resource 8 is open - cannot remove\n" },
+		{ "runlist", "No run list set\n" },
+		{ "cur", "No screen\n" },
+		{ "info", "Info text on\n" },
+		{ "info", "Info Text off\n" },
+		{ "timeon", "Timer display on\n" },
+		{ "debugoff", "Disabled all on-screen debug info\n" },
+		{ "sfx", "SFX logging activated\n" },
+		{ "finnish", "Finnish fonts selected\n" },
+		{ "english", "Default fonts selected\n" },
+		{ "rect", "Mouse rectangles enabled\n" },
+		{ "rect", "Mouse rectangles disabled\n" },
+		{ "animtest", "Usage: animtest value\n" },
+	};
+	for (const Case &c : cases)
+		EXPECT_EQ(c.reply, run(c.line)) << c.line;
+	EXPECT_TRUE(_console->_displayTime);
+	EXPECT_EQ(0x3Au, _rig.engine->setInputFilter(0x3A));
+}
+
+TEST_F(Sword2ConsoleTest, AStartPointRunsItsScriptOnThePlayer) {
+	start(true);
+	EXPECT_EQ("Running start 0\n", run("s 0"));
+	EXPECT_EQ(1, globalVar(_rig.engine.get(), 500));
+	EXPECT_EQ(255, sword2System().palette()[4 * 187]);
+}
+
+TEST_F(Sword2ConsoleTest, WithoutStartPoints) {
+	start(false);
+	EXPECT_EQ("Sorry - there are no startups!\n", run("start 0"));
+	EXPECT_EQ("Sorry - no startup positions registered?\nThere is a problem with startup.inf\n", run("starts"));
+}

@@ -1,0 +1,155 @@
+// Saved games: the block written into a slot, the checks that refuse a
+// damaged one with its message, and a restore that brings back location,
+// run list and variables.
+
+#include <gtest/gtest.h>
+
+#include "common/endian.h"
+#include "backends/saves/default/default-saves.h"
+#include "common/events.h"
+#include "common/savefile.h"
+#include "engines/sword2/logic.h"
+#include "engines/sword2/mouse.h"
+#include "engines/sword2/resman.h"
+#include "engines/sword2/screen.h"
+#include "engines/sword2/sword2.h"
+#include "test/engines/sword2/game_files.h"
+#include "test/engines/sword2/screen_writer.h"
+#include "test/support/test_system.h"
+
+#include <stdio.h>
+
+#include <memory>
+#include <string>
+
+using namespace Sword2Fixture;
+
+namespace {
+
+const uint32 kRoom = 2000;
+const uint32 kRunList = 300;
+const uint32 kOtherRunList = 301;
+const uint32 kGlobalsLength = 44 + 4 * kGlobalCount;
+
+class Sword2SaveTest : public ::testing::Test {
+protected:
+	Sword2::Sword2Engine *start() {
+		ScreenSpec room;
+		room.background = Picture(640, 400, 1);
+		_rig.files.game.resource(kRoom) = screenResource(room);
+		_rig.files.game.resource(kRunList) = runListResource({ kPlayer });
+		_rig.files.game.resource(kOtherRunList) = runListResource({ kPlayer });
+		_rig.files.game.resource(341) = fontResource(builderGlyphs());
+		_rig.files.game.resource(kGameTexts) = textResource({ { 1, "save" }, { 54, "Broken Sword II" },
+		                                                      { 382, "No such game" }, { 383, "Incompatible game" },
+		                                                      { 385, "Cannot restore" } });
+		_rig.files.bootScript = Script().pushInt(kRoom).pushInt(0).call(3, 2).pushInt(kRunList).call(4, 1).endScript().code();
+		Sword2::Sword2Engine *e = _rig.start();
+		EXPECT_NE(nullptr, e);
+		return e;
+	}
+
+	// The slot's file as the game reads it (the manager compresses).
+	std::vector<byte> plainSave(int slot) {
+		char name[20];
+		snprintf(name, sizeof(name), "sword2.%03d", slot);
+		std::unique_ptr<Common::InSaveFile> in(_rig.saveManager->openForLoading(name));
+		std::vector<byte> bytes;
+		if (!in)
+			return bytes;
+		byte b;
+		while (in->read(&b, 1) == 1)
+			bytes.push_back(b);
+		return bytes;
+	}
+
+	Rig _rig;
+};
+
+} // End of anonymous namespace
+
+TEST(Sword2SaveChecksum, SumsTheBytesAsUnsigned) {
+	EXPECT_EQ(294u, Sword2::Sword2Engine::saveChecksum((const byte *)"abc", 3));
+	const byte high[2] = { 0xff, 0xff };
+	EXPECT_EQ(510u, Sword2::Sword2Engine::saveChecksum(high, 2));
+}
+
+TEST_F(Sword2SaveTest, ASaveIsOneBlockOfTheStateAndTheGlobals) {
+	Sword2::Sword2Engine *e = start();
+	e->_logic->setVar(700, 1234);
+	e->_screen->_roomInfo.targetFootX = -1;
+	const std::string description(70, 'd');
+	EXPECT_EQ(0u, e->saveToSlot(5, description.c_str()));
+	EXPECT_STREQ("sword2.005", e->saveFileName(5));
+	const std::vector<byte> file = plainSave(5);
+	ASSERT_EQ(212u + kGlobalsLength, file.size());
+	EXPECT_EQ(Sword2::Sword2Engine::saveChecksum(file.data() + 4, (uint32)file.size() - 4), READ_LE_UINT32(file.data()));
+	EXPECT_EQ(std::string(63, 'd'), std::string((const char *)file.data() + 4));
+	EXPECT_EQ(kGlobalsLength, READ_LE_UINT32(file.data() + 68));
+	EXPECT_EQ(kRoom, READ_LE_UINT32(file.data() + 72));
+	EXPECT_EQ(kRunList, READ_LE_UINT32(file.data() + 76));
+	EXPECT_EQ(0xffffffffu, READ_LE_UINT32(file.data() + 80));
+	EXPECT_EQ(1234u, READ_LE_UINT32(file.data() + 212 + 44 + 4 * 700));
+	byte description64[64];
+	EXPECT_EQ(0u, e->readSaveDescription(5, description64));
+	EXPECT_EQ(std::string(63, 'd'), std::string((const char *)description64));
+	EXPECT_TRUE(e->saveSlotExists(5));
+	EXPECT_FALSE(e->saveSlotExists(6));
+	EXPECT_TRUE(e->anySaveExists());
+}
+
+TEST_F(Sword2SaveTest, ARestoreBringsBackTheRunListAndTheVariables) {
+	Sword2::Sword2Engine *e = start();
+	e->_logic->setVar(700, 1234);
+	ASSERT_EQ(0u, e->saveToSlot(2, "before"));
+	e->_logic->setVar(700, 99);
+	e->_logic->changeSession(kOtherRunList);
+	EXPECT_EQ(0u, e->restoreFromSlot(2));
+	EXPECT_EQ(1234, globalVar(e, 700));
+	EXPECT_EQ(kRunList, e->_logic->currentRunList());
+	EXPECT_EQ(kRoom, e->_screen->_roomInfo.roomResource);
+	EXPECT_EQ(99, e->_screen->_roomInfo.paletteFlag);
+}
+
+TEST_F(Sword2SaveTest, DamagedSavesAreRefusedWithTheirMessage) {
+	Sword2::Sword2Engine *e = start();
+	ASSERT_EQ(0u, e->saveToSlot(1, "good"));
+	const std::vector<byte> good = plainSave(1);
+	struct Case {
+		const char *name;
+		std::function<void(std::vector<byte> &)> damage;
+		uint32 result;
+	} cases[] = {
+		{ "a flipped byte of the description", [](std::vector<byte> &f) { f[10] ^= 1; }, Sword2::SR_ERR_INCOMPATIBLE },
+		{ "a flipped byte of the variables", [](std::vector<byte> &f) { f[f.size() - 1] ^= 0x80; }, Sword2::SR_ERR_INCOMPATIBLE },
+		{ "one byte short", [](std::vector<byte> &f) { f.pop_back(); }, Sword2::SR_ERR_INCOMPATIBLE },
+		{ "another length of the variables",
+		  [](std::vector<byte> &f) {
+			  f[68] ^= 4;
+			  const uint32 sum = Sword2::Sword2Engine::saveChecksum(f.data() + 4, (uint32)f.size() - 4);
+			  f[0] = (byte)sum, f[1] = (byte)(sum >> 8), f[2] = (byte)(sum >> 16), f[3] = (byte)(sum >> 24);
+		  },
+		  Sword2::SR_ERR_INCOMPATIBLE },
+		{ "longer than the block, read no further", [](std::vector<byte> &f) { f.push_back(7); }, Sword2::SR_OK },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		std::vector<byte> file = good;
+		c.damage(file);
+		_rig.saves.writeFile("sword2.001", file);
+		e->_logic->setVar(700, 55);
+		// A refusal shows its message until a click.
+		sword2System().pushEvent(TestSystem::mouseEvent(Common::kEventLeftButtonDown, 10, 10));
+		testing::internal::CaptureStdout();
+		EXPECT_EQ(c.result, e->restoreFromSlot(1));
+		testing::internal::GetCapturedStdout();
+		if (c.result != Sword2::SR_OK) {
+			EXPECT_EQ(55, globalVar(e, 700));
+		}
+		Common::Event ev;
+		while (sword2System().pendingEventCount() && sword2System().pollEvent(ev)) {
+		}
+	}
+	sword2System().pushEvent(TestSystem::mouseEvent(Common::kEventLeftButtonDown, 10, 10));
+	EXPECT_EQ(Sword2::SR_ERR_FILEOPEN, e->restoreFromSlot(9));
+}

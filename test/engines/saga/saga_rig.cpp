@@ -4,6 +4,7 @@
 #include "engines/saga/detection.h"
 #include "engines/saga/saga.h"
 #include "test/engines/saga/font_writer.h"
+#include "test/engines/saga/strings_writer.h"
 #include "test/support/engine_env.h"
 
 namespace SagaFixture {
@@ -19,12 +20,17 @@ std::vector<Bytes> padded(std::vector<Bytes> resources) {
 	return resources;
 }
 
+const std::vector<std::string> kMainStrings = { "Pick Up", "Look At", "Walk to" };
+
 std::vector<Bytes> gameResources(int row, std::vector<Bytes> resources) {
 	resources = padded(resources);
 	const Saga::SagaGameDescription &d = Saga::description(row);
 	const bool bigEndian = (d.features & Saga::kGameFeatureBigEndianData) != 0;
 	for (int i = 0; i < d.fontsCount; ++i)
 		resources.at(d.fontDescriptions[i]) = fontBytes(smallFont(), bigEndian);
+	Bytes &mainStrings = resources.at(d.resourceNumbers->mainStrings);
+	if (mainStrings.empty())
+		mainStrings = stringsTableBytes(kMainStrings, bigEndian);
 	return resources;
 }
 

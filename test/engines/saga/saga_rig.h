@@ -37,14 +37,16 @@ struct GameFile {
 
 // Room for the resource numbers the engine loads at its start; an empty
 // resource reads as nothing there.
-const size_t kGameResourceCount = 40;
+const size_t kGameResourceCount = 220;
 // The resources followed by empty ones up to kGameResourceCount.
 std::vector<Bytes> padded(std::vector<Bytes> resources);
 
 // The first resource number no release loads at its start.
 const size_t kFirstFreeResource = 20;
 // The resources, padded, with the small font (font_writer.h) at each font
-// number of the release in `row`.
+// number of the release in `row`, main strings (kMainStrings) and an empty
+// script module table unless `resources` gives them.
+extern const std::vector<std::string> kMainStrings;
 std::vector<Bytes> gameResources(int row, std::vector<Bytes> resources);
 
 // The three files of a floppy release of the first game; its game

@@ -5,6 +5,7 @@
 #include "common/events.h"
 #include "common/file.h"
 #include "common/system.h"
+#include "engines/saga/animation.h"
 #include "engines/saga/events.h"
 #include "engines/saga/font.h"
 #include "gui/debugger.h"
@@ -136,7 +137,7 @@ void StringList::freeList() {
 }
 
 SagaEngine::SagaEngine(OSystem *syst)
-	: Engine(syst), _resource(0), _events(0), _font(0), _sprite(0), _script(0), _soundVolume(0), _musicVolume(0),
+	: Engine(syst), _resource(0), _events(0), _font(0), _sprite(0), _anim(0), _script(0), _soundVolume(0), _musicVolume(0),
 	  _subtitlesEnabled(false), _readingSpeed(0), _previousTicks(0), _barometer(0), _framesEsc(0),
 	  _quit(false), _gameDescription(0) {
 	memset(_chapterPoints, 0, sizeof(_chapterPoints));
@@ -151,6 +152,7 @@ SagaEngine::~SagaEngine() {
 	delete _events;
 	delete _font;
 	delete _sprite;
+	delete _anim;
 	delete _script;
 	delete _resource;
 }
@@ -173,6 +175,7 @@ int SagaEngine::init() {
 	_events = new EventList(this);
 	_font = new Font(this);
 	_sprite = new Sprite(this);
+	_anim = new Anim(this);
 	_script = new Script(this);
 	_previousTicks = _system->getMillis();
 	if (_musicVolume == 0)

@@ -16,6 +16,7 @@ namespace Saga {
 class Resource;
 class EventList;
 class Script;
+class Anim;
 class Font;
 class Sprite;
 
@@ -99,6 +100,7 @@ public:
 	EventList *_events;
 	Font *_font;
 	Sprite *_sprite;
+	Anim *_anim;
 	Script *_script;
 
 	Common::RandomSource _rnd;

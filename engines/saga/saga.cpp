@@ -11,6 +11,7 @@
 #include "gui/debugger.h"
 #include "engines/saga/rscfile.h"
 #include "engines/saga/script.h"
+#include "engines/saga/sndres.h"
 #include "engines/saga/sprite.h"
 #include "sound/mixer.h"
 
@@ -137,7 +138,7 @@ void StringList::freeList() {
 }
 
 SagaEngine::SagaEngine(OSystem *syst)
-	: Engine(syst), _resource(0), _events(0), _font(0), _sprite(0), _anim(0), _script(0), _soundVolume(0), _musicVolume(0),
+	: Engine(syst), _resource(0), _sndRes(0), _events(0), _font(0), _sprite(0), _anim(0), _script(0), _soundVolume(0), _musicVolume(0),
 	  _subtitlesEnabled(false), _readingSpeed(0), _previousTicks(0), _barometer(0), _framesEsc(0),
 	  _quit(false), _gameDescription(0) {
 	memset(_chapterPoints, 0, sizeof(_chapterPoints));
@@ -149,6 +150,7 @@ SagaEngine::SagaEngine(OSystem *syst)
 }
 
 SagaEngine::~SagaEngine() {
+	delete _sndRes;
 	delete _events;
 	delete _font;
 	delete _sprite;
@@ -172,6 +174,7 @@ int SagaEngine::init() {
 		return -1;
 	}
 
+	_sndRes = new SndRes(this);
 	_events = new EventList(this);
 	_font = new Font(this);
 	_sprite = new Sprite(this);

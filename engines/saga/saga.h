@@ -16,6 +16,7 @@ namespace Saga {
 class Resource;
 class EventList;
 class Script;
+class SndRes;
 class Anim;
 class Font;
 class Sprite;
@@ -97,6 +98,7 @@ public:
 	const DisplayLayout &getDisplayInfo() const { return displayLayout(getGameType()); }
 
 	Resource *_resource;
+	SndRes *_sndRes;
 	EventList *_events;
 	Font *_font;
 	Sprite *_sprite;

@@ -50,7 +50,10 @@ std::vector<GameFile> filesOfRow(int row) {
 	const Saga::SagaGameDescription &d = Saga::description(row);
 	const bool bigEndian = (d.features & Saga::kGameFeatureBigEndianData) != 0;
 	for (const Common::DetectionFileEntry *f = d.desc.files; f->fileName; ++f) {
-		const std::vector<Bytes> resources = (f->fileType & Saga::kFileTypeResources) ? gameResources(row, { { 1 } }) : padded({ { 1 } });
+		std::vector<Bytes> resources = (f->fileType & Saga::kFileTypeResources) ? gameResources(row, { { 1 } }) : padded({ { 1 } });
+		// The second game's effect numbers, one chapter's.
+		if (d.gameType == Saga::kGameTypeSecond && (f->fileType & Saga::kFileTypeEffects))
+			resources[kSecondGameEffectNumbers] = { 1, 0 };
 		files.push_back({ f->fileName, resourceFileBytes(resources, bigEndian) });
 	}
 	return files;

@@ -37,10 +37,12 @@ struct GameFile {
 
 // Room for the resource numbers the engine loads at its start; an empty
 // resource reads as nothing there.
-const size_t kGameResourceCount = 220;
+const size_t kGameResourceCount = 270;
 // The resources followed by empty ones up to kGameResourceCount.
 std::vector<Bytes> padded(std::vector<Bytes> resources);
 
+// Where the second game's effects file lists its effect tables.
+const size_t kSecondGameEffectNumbers = 265;
 // The first resource number no release loads at its start.
 const size_t kFirstFreeResource = 20;
 // The resources, padded, with the small font (font_writer.h) at each font

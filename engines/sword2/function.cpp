@@ -957,7 +957,7 @@ int32 Logic::fnISpeak(int32 *params) {
 			return IR_REPEAT;
 		}
 		_cycleSkipped = false;
-		_vm->_debugger->_speechTextNumber = (uint32)params[4];
+		_vm->_debugger->_spokenText = (uint32)params[4];
 
 		const uint32 text = (uint32)params[4];
 		const uint32 res = text >> 16, lineNo = text & 0xffff;
@@ -1074,7 +1074,7 @@ int32 Logic::fnISpeak(int32 *params) {
 		}
 		_speechRunning = false;
 		writeField(logic, ObjectLogic::BUSY, 0);
-		_vm->_debugger->_speechTextNumber = 0;
+		_vm->_debugger->_spokenText = 0;
 		_spokenLine = 0;
 		setVar(RESULT, 0);
 		return IR_CONT;

@@ -533,6 +533,7 @@ int Sword2Engine::go() {
 		}
 		if (_quitRequested)
 			return 0;
+		_debugger->buildStatusTexts();
 		_screen->drawRoom();
 	}
 }

@@ -6,11 +6,13 @@
 // bounds, and no run may hang.
 //
 // The games end with a fatal error on some bad operands (an undefined
-// label, an unknown variable kind, a resource of no known type, ...); the
-// unit tests cover those. Here byte code that could reach one is skipped:
-// every label is defined ahead of the input, and inputs with the opcodes
-// whose operands can be fatal, or a jump beyond the 50 labels, are not
-// run.
+// label, an unknown variable kind, a resource of no known type, an overlay
+// of an object past the table, ...); the unit tests cover those. So that
+// the fuzzer spends its time on byte code that plays, every label is
+// defined ahead of the input, and inputs with the opcodes whose operands
+// are most often fatal, or a jump beyond the 50 labels, are not run; the
+// rest runs in a child process (fuzz/fork_kit.h), where a fatal error that
+// slips through is a right answer, not a finding.
 
 #include <stddef.h>
 #include <stdint.h>
@@ -26,6 +28,7 @@
 #include "engines/cine/script.h"
 #include "engines/cine/various.h"
 #include "test/engines/cine/data_writer.h"
+#include "fuzz/fork_kit.h"
 #include "fuzz/fuzz_kit.h"
 #include "test/engines/cine/rig.h"
 #include "test/support/temp_dir.h"
@@ -91,7 +94,9 @@ std::vector<byte> withCount(const uint8_t *data, size_t size, int max) {
 } // End of anonymous namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-	static CineFixture::Rig *rig = new CineFixture::Rig(Cine::GType_FW, Common::kPlatformAmiga, Common::EN_ANY, 0, &fuzzSystem());
+	// The rig's own system: its quit returns, so a fatal error in the child
+	// ends the child with its exit code instead of a trap.
+	static CineFixture::Rig *rig = new CineFixture::Rig(Cine::GType_FW, Common::kPlatformAmiga, Common::EN_ANY, 0);
 	if (size < 1 || size > 4000)
 		return 0;
 	// Both games share the engine's tables; only the release differs. The
@@ -146,16 +151,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 			relationsRunnable = runnable(std::vector<byte>(r.data, r.data + r.size));
 	}
 	if (runnable(code) && relationsRunnable) {
-		CineFixture::installGlobalScript(0, code);
-		Cine::addGlobalScript(0);
-		for (int frame = 0; frame < 3; ++frame) {
-			Cine::processSeqList();
-			Cine::runObjectScripts();
-			Cine::runGlobalScripts();
-			Cine::composeFrame();
-		}
+		ForkFuzz::runInChild([&] {
+			rig->system->setQuitHook(ForkFuzz::publishCounters);
+			CineFixture::installGlobalScript(0, code);
+			Cine::addGlobalScript(0);
+			for (int frame = 0; frame < 3; ++frame) {
+				Cine::processSeqList();
+				Cine::runObjectScripts();
+				Cine::runGlobalScripts();
+				Cine::composeFrame();
+			}
+			fuzzCheck(Cine::selectedObjectCount <= Cine::kMaxSelectedObjects);
+		});
 	}
-	fuzzCheck(Cine::selectedObjectCount <= Cine::kMaxSelectedObjects);
 	Cine::freeGlobalScripts();
 	Cine::resetGlobalScripts();
 	Cine::freeObjectScripts();

@@ -1,4 +1,6 @@
 #include "engines/agos/agos.h"
+#include "engines/agos/debugger.h"
+#include "engines/agos/sound.h"
 
 #include "common/codes.h"
 #include "common/config-manager.h"
@@ -7,6 +9,7 @@
 #include "common/file.h"
 #include "common/system.h"
 #include "common/util.h"
+#include "sound/mididrv.h"
 #include "sound/mixer.h"
 
 #include <string.h>
@@ -73,6 +76,9 @@ enum {
 };
 
 const uint32 kWindow4BufferSize = 224 * 127;
+
+// The driver type of a real MT-32 behind the MIDI port.
+const int kRealMT32Driver = 12;
 const uint32 kWindow6BufferSize = 3840;
 
 byte *allocZeroed(uint32 size) {
@@ -126,7 +132,7 @@ AGOSEngine::AGOSEngine(OSystem *syst)
 	memset(_syncWaits, 0, sizeof(_syncWaits));
 	memset(_objectArray, 0, sizeof(_objectArray));
 	_vgaScriptPos = nullptr;
-	_vgaCurSpriteId = _vgaScriptZone = _currentZoneNum = _vgaCurSpritePriority = 0;
+	_vgaCurSpriteId = _vgaScriptZone = _currentZoneNum = _vgaCurSpritePriority = _imagesZoneNum = 0;
 	_zoneScripts = _zoneScriptsEnd = _zoneImages = _zoneImagesEnd = _zoneSfx = _zoneSfxEnd = nullptr;
 	_awaitedSync = _lastSignalledSync = 0;
 	_pictureChangeCount = 0;
@@ -141,6 +147,8 @@ AGOSEngine::AGOSEngine(OSystem *syst)
 	_fadeInRequest = 0;
 	_panelColourShift = 0;
 	_mouseHideCount = 0;
+	_pointerBuffer = nullptr;
+	_maxCursorWidth = _maxCursorHeight = 0;
 	memset(&_drawState, 0, sizeof(_drawState));
 	memset(_flipBuffer, 0, sizeof(_flipBuffer));
 	_window4BufferSize = 0;
@@ -175,11 +183,28 @@ AGOSEngine::AGOSEngine(OSystem *syst)
 	_leftButtonWasHeld = _waitingForInput = _waitingForObject = _oneShotHighlight = false;
 	_quickSlot = 0;
 	_quickRequest = 0;
+	_superRoomIndex = 0;
+	_upArrowHitArea = _downArrowHitArea = 0xFFFF;
+	_debugger = nullptr;
+	_sound = nullptr;
+	_midiDriver = nullptr;
+	_lastMusic = 0xFFFF;
+	_musicPaused = false;
+	_dumpDrawnImages = false;
 	for (const char *dir : kSearchDirectories)
 		Common::File::addDefaultDirectory(_gamePath + dir);
 }
 
 AGOSEngine::~AGOSEngine() {
+	for (WindowRecord &w : _windowPool) {
+		delete w.iconArray;
+		w.iconArray = nullptr;
+	}
+	_midi.close();
+	delete _midiDriver;
+	delete _debugger;
+	delete _sound;
+	delete[] _pointerBuffer;
 	freeGameData();
 	killAllTimeEvents();
 	delete _gameFile;
@@ -200,6 +225,13 @@ AGOSEngine::~AGOSEngine() {
 	delete[] _variables;
 	delete[] _variables2;
 	delete[] _bitFlags;
+}
+
+void AGOSEngine::setIconData(const byte *data, uint32 size) {
+	delete[] _iconData;
+	_iconData = new byte[MAX<uint32>(size, 1)];
+	memcpy(_iconData, data, size);
+	_iconDataSize = size;
 }
 
 void AGOSEngine::freeGameData() {
@@ -231,7 +263,7 @@ void AGOSEngine::freeGameData() {
 }
 
 GUI::Debugger *AGOSEngine::getDebugger() {
-	return 0;
+	return _debugger;
 }
 
 const char *AGOSEngine::getFileName(int type) const {
@@ -305,6 +337,7 @@ void AGOSEngine::setupCommonSettings() {
 	_itemHeapUsed = 0;
 	_tableHeap = allocZeroed(_tableHeapSize);
 	_tableHeapUsed = 0;
+	allocateMouseBuffer();
 	_variables = new uint16[_numVars]();
 	_activeVariables = _variables;
 	if (getGameType() == kGameTypeFeeble || getGameType() == kGameTypePuzzlePack)
@@ -379,8 +412,23 @@ int AGOSEngine::setUpGame() {
 		_mixer->setVolumeForSoundType(Audio::Music, ConfMan.getInt("music_volume"));
 	}
 
-	if (!bigScreen && getGameId() != kGameIdSimon1CD32)
-		_nativeMT32 = ConfMan.hasKey("native_mt32") && ConfMan.getBool("native_mt32");
+	int driverType = MD_NULL;
+	if (!bigScreen && getGameId() != kGameIdSimon1CD32) {
+		driverType = MidiDriver::detectMusicDriver(MDT_ADLIB | MDT_MIDI);
+		_nativeMT32 = driverType == kRealMT32Driver || (ConfMan.hasKey("native_mt32") && ConfMan.getBool("native_mt32"));
+	}
+	_midiDriver = MidiDriver::createMidi(driverType);
+	if (_midiDriver && _nativeMT32)
+		_midiDriver->property(MidiDriver::PROP_CHANNEL_MASK, 0x03FE);
+	_midi.mapMT32toGM(getGameType() != kGameTypeSimon2 && !_nativeMT32);
+	_midi.setDriver(_midiDriver);
+	if (const int ret = _midi.open())
+		warning("MIDI Player init failed: \"%s\"", MidiDriver::getErrorName(ret));
+	_midi.setVolume(ConfMan.getInt("music_volume"));
+	if (ConfMan.hasKey("music_mute") && ConfMan.getBool("music_mute")) {
+		_musicPaused = !_musicPaused;
+		_midi.pause(_musicPaused);
+	}
 
 	const uint32 screenSize = (uint32)_screenWidth * _screenHeight;
 	_frontBuf = allocZeroed(screenSize);
@@ -411,6 +459,8 @@ int AGOSEngine::setUpGame() {
 		_window4BackScn = allocZeroed(_window4BufferSize);
 
 	setupGameSettings();
+	_debugger = new Debugger(this);
+	_sound = new Sound(this, _mixer);
 
 	if (ConfMan.hasKey("sfx_mute") && ConfMan.getBool("sfx_mute") && getGameId() != kGameIdSimon1Dos)
 		_effectsPaused = !_effectsPaused;

@@ -7,6 +7,7 @@
 #include "common/types.h"
 #include "engines/agos/detection.h"
 #include "engines/agos/intern.h"
+#include "engines/agos/midi.h"
 #include "engines/engine.h"
 
 namespace Common {
@@ -18,6 +19,7 @@ class File;
 namespace AGOS {
 
 class AGOSEngine;
+class Sound;
 
 // One entry of a game's script opcode table: the handler and its name.
 struct OpcodeEntry {
@@ -202,6 +204,8 @@ public:
 	uint16 musicIndexBase() const { return _musicIndexBase; }
 	const GameSoundFileNames *soundFileNames() const { return _soundFileNames; }
 	bool debugMode() const { return _debugMode; }
+	void setDebugMode(bool on) { _debugMode = on; }
+	uint lastSubroutineId() const { return _lastSubroutineId; }
 	// 0 none, else the debug level (2 to 5) whose dump it turns on.
 	int dumpLevel() const;
 	bool quitRequested() const { return _quitRequested; }
@@ -307,12 +311,19 @@ public:
 	int testBitFlag(uint n) const;
 	void changeBitFlag(uint n, int value);
 	void signalSync(uint16 value);
+	void stopAnimation(uint16 sprite);
+	void stopAnimate(uint16 zone, uint16 sprite);
 	void waitForSync(uint16 value);
 	void setCommand(int verb, int noun1, int noun2) { _commandVerb = verb; _commandNoun1 = noun1; _commandNoun2 = noun2; }
 	void setCommandItems(Item *subject, Item *object) { _commandItem1 = subject; _commandItem2 = object; }
 	Item *commandItem(int n) const { return n == 1 ? _commandItem1 : _commandItem2; }
 	uint opcodeCount() const { return _opcodeCount; }
 	const OpcodeEntry *opcodeTable() const { return _opcodes; }
+
+	Sound *sound() const { return _sound; }
+	MidiPlayer &midi() { return _midi; }
+	void loadMusic(uint music);
+	bool loadVGASoundFile(uint zone, uint type);
 
 	// Zones and the VGA heap (zones.cpp).
 	void allocateVgaHeap();
@@ -363,6 +374,9 @@ public:
 	byte *getFrontBuf();
 	void mouseOn();
 	void mouseOff();
+	void allocateMouseBuffer();
+	virtual void drawMousePointer();
+	void drawPointerShape(uint shape, byte colour);
 	uint mouseHideCount() const { return _mouseHideCount; }
 
 	// Windows and text (window.cpp).
@@ -421,6 +435,34 @@ public:
 	void waitForInput();
 	HitArea *lastClickedHitArea() const { return _lastClickedHitArea; }
 	uint16 sentenceVerb() const { return _sentenceVerb; }
+
+	// Debug dumps (debug.cpp).
+	void writeBMP(const char *fileName, uint width, uint height, const byte *pixels, const byte *palette);
+	void dumpSingleBitmap(uint zoneNum, uint image, const ImageDrawState &state, byte paletteBase);
+	void setDumpDrawnImages(bool on) { _dumpDrawnImages = on; }
+
+	// Inventory icons (icons.cpp).
+	virtual void drawIconArray(uint num, Item *itemRef, int line, uint classMask);
+	virtual void drawIcon(WindowRecord *window, uint icon, uint x, uint y);
+	virtual uint setupIconHitArea(WindowRecord *window, uint number, uint x, uint y, Item *item);
+	virtual void addArrows(WindowRecord *window);
+	void removeIconArray(uint num);
+	bool itemCountsAsIcon(Item *item, uint classMask) const;
+	void setIconData(const byte *data, uint32 size);
+
+	// Rooms, doors and movement (rooms.cpp).
+	static int oppositeDirection(int d);
+	uint exitStateOf(Item *item, int d) const;
+	uint exitTargetOf(Item *item, int d) const;
+	void putExitState(RoomProperty *r, int d, uint state);
+	void setExitStateBothSides(Item *item, int d, uint state);
+	uint gridExitStateOf(Item *item, int n, int d) const;
+	void setGridExitBothSides(Item *item, int n, int d, uint state);
+	void setGridExitOneSide(Item *item, int n, int d, uint state);
+	Item *getDoorOfExit(Item *room, int d);
+	Item *getRoomBehindExit(Item *room, int d);
+	virtual void moveDirection(Item *item, int d);
+	bool loadRoomItems(uint itemNumber);
 
 	// Saved games (save.cpp).
 	Common::String saveFileName(uint slot) const;
@@ -498,7 +540,7 @@ protected:
 	const byte *findAnimationScript(uint16 id) const;
 	const byte *findImageEntry(uint16 id) const;
 	const byte *imageEntryScript(const byte *entry) const;
-	const byte *findZoneEffect(uint16 sound) const;
+	const byte *findZoneEffect(uint16 sound, uint32 &length) const;
 	void checkZoneConflict(uint zoneNum);
 	void checkNoOverWrite();
 	void checkAnims(uint zoneNum);
@@ -641,6 +683,7 @@ public:
 	void oe1_setTime();
 	void oe1_ifTime();
 	void oe1_animate();
+	void oe1_stopAnimate();
 	void oe1_score();
 	void oe1_look();
 	void oe1_pObj();
@@ -658,6 +701,9 @@ public:
 	void o_defWindow();
 	void o_window();
 	void o_closeWindow();
+	void o_doIcons();
+	void o_doClassIcons();
+	void o_restoreIcons();
 	void o_addBox();
 	void o_delBox();
 	void o_enableBox();
@@ -665,10 +711,16 @@ public:
 	void o_moveBox();
 	void o_isBox();
 	void oe1_enableInput();
+	void oe1_moveDirn();
+	void oe1_whereTo();
+	void oe1_doorExit();
+	void oe1_saveGame();
+	void oe1_loadGame();
 	void oe1_zoneDisk();
 	void oe1_saveUserGame();
 	void oe1_loadUserGame();
 	void oe1_stopTune();
+	void oe1_playTune();
 
 	// VGA handlers shared by the games, named by their number in Elvira 2 on.
 	void vc1_fadeOut();
@@ -712,6 +764,7 @@ public:
 	void vc40_addVar();
 	void vc41_subVar();
 	void vc42_delayIfNotEq();
+	void vc60_stopAnimate();
 
 protected:
 	const AGOSGameDescription *_gameDescription;
@@ -734,6 +787,13 @@ protected:
 	bool _quitRequested;
 	Common::RandomSource _rnd;
 	Common::String _dataFault;
+	GUI::Debugger *_debugger;
+	Sound *_sound;
+	MidiPlayer _midi;
+	MidiDriver *_midiDriver;
+	uint16 _lastMusic;
+	bool _musicPaused;
+	bool _dumpDrawnImages;
 
 	byte _hebrewCharWidths[kHebrewCharWidthCount];
 	VideoWindow _videoWindows[kVideoWindowCount];
@@ -826,7 +886,7 @@ protected:
 	VgaWaitEntry _endWaits[kVgaWaitCount], _syncWaits[kVgaWaitCount];
 	Item *_objectArray[kObjectArrayCount];
 	const byte *_vgaScriptPos;
-	uint16 _vgaCurSpriteId, _vgaScriptZone, _currentZoneNum, _vgaCurSpritePriority;
+	uint16 _vgaCurSpriteId, _vgaScriptZone, _currentZoneNum, _vgaCurSpritePriority, _imagesZoneNum;
 	const byte *_zoneScripts, *_zoneScriptsEnd, *_zoneImages, *_zoneImagesEnd, *_zoneSfx, *_zoneSfxEnd;
 	uint16 _awaitedSync, _lastSignalledSync;
 	uint _pictureChangeCount;
@@ -840,6 +900,8 @@ protected:
 	uint16 _fadeInRequest;
 	byte _panelColourShift;
 	uint _mouseHideCount;
+	byte *_pointerBuffer;
+	byte _maxCursorWidth, _maxCursorHeight;
 
 	// Drawing and the frame.
 	ImageDrawState _drawState;
@@ -887,6 +949,8 @@ protected:
 	uint _quickSlot;
 	Common::String _quickSaveName;
 	byte _quickRequest;
+	int16 _superRoomIndex;
+	uint16 _upArrowHitArea, _downArrowHitArea;
 
 	// Time.
 	TimeEvent *_timeEventList;

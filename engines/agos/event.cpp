@@ -1,5 +1,7 @@
 #include "engines/agos/agos.h"
 
+#include "gui/debugger.h"
+
 #include "common/events.h"
 #include "common/system.h"
 #include "common/util.h"
@@ -108,6 +110,8 @@ void AGOSEngine::handleEvents() {
 					runQuickSaveLoad();
 			} else if ((modifiers & Common::KBD_CTRL) && keycode == 'f') {
 				_fastMode = !_fastMode;
+			} else if ((modifiers & Common::KBD_CTRL) && keycode == 'd' && _debugger) {
+				_debugger->attach();
 			}
 			if (getGameType() == kGameTypePuzzlePack)
 				writeVariable(41, event.kbd.flags == Common::KBD_SHIFT ? 0 : 1);
@@ -177,6 +181,8 @@ uint AGOSEngine::vgaPeriod() const {
 
 void AGOSEngine::delay(uint ms) {
 	const uint32 start = _system->getMillis();
+	if (_debugger && _debugger->isAttached())
+		_debugger->onFrame();
 	const uint period = vgaPeriod();
 	// Every wait draws one number, as the games' own waits do.
 	_rnd.getRandomNumber(2);

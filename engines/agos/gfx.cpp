@@ -213,6 +213,11 @@ void AGOSEngine::prepareImageDraw(int16 image, uint16 palette, int16 x, int16 y,
 	state.drawHeight = state.height;
 	state.xSkip = state.ySkip = 0;
 	state.runLeft = 0;
+	if (_dumpDrawnImages) {
+		ImageDrawState dumped = state;
+		dumped.flags = (entry[4] & kBitmapCompressed) ? kDrawCompressed : 0;
+		dumpSingleBitmap(_imagesZoneNum, (uint16)image, dumped, state.palette);
+	}
 	if (entry[4] & kBitmapCompressed) {
 		if (state.flags & kDrawFlipped) {
 			state.flags &= ~kDrawFlipped;
@@ -682,19 +687,6 @@ void AGOSEngine::displayScreen() {
 	_system->copyRectToScreen(_frontBuf, _screenWidth, 0, 0, _screenWidth, _screenHeight);
 	_system->updateScreen();
 	_frontBufferHandedOut = false;
-}
-
-// ---------------------------------------------------------------------------
-// The pointer's hide count
-// ---------------------------------------------------------------------------
-
-void AGOSEngine::mouseOff() {
-	_mouseHideCount++;
-}
-
-void AGOSEngine::mouseOn() {
-	if (_mouseHideCount)
-		_mouseHideCount--;
 }
 
 } // End of namespace AGOS

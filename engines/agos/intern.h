@@ -59,6 +59,7 @@ struct RoomProperty : ItemProperty {
 	uint16 roomValue = 0;
 	uint16 exitStates = 0;
 	uint16 exits[kDirectionCount] = {};
+	uint16 exitCount = 0;  // entries of exits the database gave
 };
 
 struct ObjectPropertyE1 : ItemProperty {
@@ -160,7 +161,21 @@ enum {
 	kLineBufferSize = 2048
 };
 
-struct IconArray;
+struct IconEntry {
+	Item *item;
+	uint16 hitArea;
+};
+
+enum { kIconEntryCount = 64 };
+
+// The icons a window shows of a container's children.
+struct IconArray {
+	uint16 line;
+	Item *itemRef;
+	IconEntry entries[kIconEntryCount];
+	int16 upArrow, downArrow;
+	uint16 classMask;
+};
 
 // A window of text; units are 8-pixel columns and text rows in the column
 // games, pixels in the pixel games.

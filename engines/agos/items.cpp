@@ -231,9 +231,21 @@ void AGOSEngine::moveItemSilently(Item *item, Item *parent) {
 }
 
 void AGOSEngine::refreshInventoriesOf(Item *item) {
-	// The inventory windows come with the window code; until a window shows
-	// an icon array there is nothing to redraw.
-	(void)item;
+	if (_noInventoryRefresh || !item)
+		return;
+	mouseOff();
+	for (uint i = 0; i < kScriptWindowCount; i++) {
+		WindowRecord *window = _windowTable[i];
+		if (!window || !window->iconArray || window->iconArray->itemRef != item)
+			continue;
+		if (_windowPrintState[i]) {
+			_windowIconsDirty[i] = 1;
+		} else {
+			_windowIconsDirty[i] = 0;
+			drawIconArray(i, item, window->iconArray->line, window->iconArray->classMask);
+		}
+	}
+	mouseOn();
 }
 
 Item *AGOSEngine::findFirstChildOfClass(Item *parent, uint mask) {

@@ -199,6 +199,15 @@ namespace {
 
 const uint32 kDatabaseVersion = 128;
 const uint32 kSimonZone2ExtraBytes = 6400;
+
+// The ".SND" file of each zone of Elvira 1 on the PC; 0 is none.
+const byte kElvira1SoundFiles[100] = {
+	0, 2, 0, 1, 0, 0, 0, 0, 0, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+	0, 0, 0, 0, 6, 4, 0, 0, 9, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0,
+	0, 8, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 0, 0, 5, 0, 6, 6, 0, 0,
+	0, 5, 0, 0, 6, 0, 0, 0, 0, 8, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+	0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0
+};
 const uint32 kNoItemReference = 0xFFFFFFFF;
 // Item numbers are 16-bit: a database cannot name more.
 const uint32 kMaxItemArraySize = 0xFFFF;
@@ -497,6 +506,7 @@ bool AGOSEngine::readItemChildren(Common::SeekableReadStream &in, Item *item, ui
 				if ((room->exitStates >> (2 * d)) & 3)
 					room->exits[n++] = readItemId(in);
 			}
+			room->exitCount = (uint16)n;
 			addProperty(item, type, room, kRoomBaseSize + 2 * n);
 		}
 		break;
@@ -714,6 +724,39 @@ byte *AGOSEngine::loadVGAVideoFile(uint zone, uint part) {
 	byte *block = allocateBlock(size + extra);
 	readGameFile(block, _gameOffsets[n], size);
 	return block;
+}
+
+bool AGOSEngine::loadVGASoundFile(uint zone, uint type) {
+	char name[32];
+	const int platform = getPlatform();
+	const bool elvira = getGameType() == kGameTypeElvira1 || getGameType() == kGameTypeElvira2;
+	if (platform == Common::kPlatformAmiga || platform == Common::kPlatformAtariST) {
+		if (getGameType() == kGameTypeElvira1 && (getFeatures() & kFeatureDemo))
+			snprintf(name, sizeof(name), "%s", vgaFileName(zone, type).c_str());
+		else if (elvira)
+			snprintf(name, sizeof(name), "%.2d%d.out", zone, type);
+		else
+			snprintf(name, sizeof(name), "%.3d%d.out", zone, type);
+	} else if (getGameType() == kGameTypeElvira1) {
+		const byte file = zone < ARRAYSIZE(kElvira1SoundFiles) ? kElvira1SoundFiles[zone] : 0;
+		if (file == 0)
+			return false;
+		snprintf(name, sizeof(name), "%.2d.SND", file);
+	} else if (elvira || getGameType() == kGameTypeWaxworks) {
+		snprintf(name, sizeof(name), "%.2d%d.VGA", zone, type);
+	} else {
+		snprintf(name, sizeof(name), "%.3d%d.VGA", zone, type);
+	}
+	Common::File f;
+	if (!f.open(name) || f.size() == 0)
+		return false;
+	const uint32 size = f.size();
+	if (size >= _vgaHeapSize)
+		error("loadVGASoundFile: %s is larger than the VGA heap", name);
+	byte *block = allocateBlock(size);
+	if (f.read(block, size) != size)
+		error("loadVGASoundFile: Read failed");
+	return true;
 }
 
 void AGOSEngine::loadIcons() {

@@ -794,6 +794,31 @@ void AGOSEngine::o_isBox() {
 	setCondition(isHitAreaEnabled(readWordOrVar()));
 }
 
+void AGOSEngine::o_doIcons() {
+	Item *item = readItemArg();
+	const uint num = readByteOrVar();
+	mouseOff();
+	drawIconArray(num, item, 0, 0);
+	mouseOn();
+}
+
+void AGOSEngine::o_doClassIcons() {
+	Item *item = readItemArg();
+	const uint num = readByteOrVar();
+	const uint value = readByteOrVar();
+	const uint mask = getGameType() == kGameTypeElvira1 ? value : (value < 16 ? 1u << value : 0);
+	mouseOff();
+	drawIconArray(num, item, 0, mask);
+	mouseOn();
+}
+
+void AGOSEngine::o_restoreIcons() {
+	const uint num = readByteOrVar() & 7;
+	WindowRecord *window = _windowTable[num];
+	if (window && window->iconArray)
+		drawIconArray(num, window->iconArray->itemRef, window->iconArray->line, window->iconArray->classMask);
+}
+
 void AGOSEngine::o_sync() {
 	signalSync((uint16)readWordOrVar());
 }

@@ -1,5 +1,6 @@
 #include "engines/agos/agos.h"
 
+#include "common/debug.h"
 #include "common/str.h"
 #include "common/util.h"
 
@@ -12,6 +13,8 @@ namespace {
 // Elvira 1 object flag bits the condition opcodes test.
 const uint32 kElvira1WornBit = 4;
 const int kRegisterOne = 1;
+// The music number that stops the music.
+const uint16 kElvira1SilenceMusic = 4;
 
 #define OPCODE(x) { &AGOSEngine::x, #x }
 // Handlers whose windows, animations, hit areas, sound or saves are still to
@@ -95,7 +98,7 @@ const OpcodeEntry kElvira1Opcodes[] = {
 	OPCODE(o_mod),
 	OPCODE(o_modf),
 	OPCODE(o_random),
-	PENDING(oe1_moveDirn),
+	OPCODE(oe1_moveDirn),
 	OPCODE(o_goto),
 	OPCODE(o_invalid),
 	OPCODE(o_invalid),
@@ -199,8 +202,8 @@ const OpcodeEntry kElvira1Opcodes[] = {
 	OPCODE(oe1_getUserItem),
 	OPCODE(oe1_clearUserItem),
 	OPCODE(o_invalid),
-	PENDING(oe1_whereTo), // 180
-	PENDING(oe1_doorExit),
+	OPCODE(oe1_whereTo), // 180
+	OPCODE(oe1_doorExit),
 	OPCODE(o_invalid),
 	OPCODE(o_invalid),
 	OPCODE(o_invalid),
@@ -220,8 +223,8 @@ const OpcodeEntry kElvira1Opcodes[] = {
 	OPCODE(o_comment),
 	OPCODE(o_invalid),
 	OPCODE(o_invalid), // 200
-	PENDING(oe1_saveGame),
-	PENDING(oe1_loadGame),
+	OPCODE(oe1_saveGame),
+	OPCODE(oe1_loadGame),
 	OPCODE(o_invalid),
 	OPCODE(o_invalid),
 	OPCODE(o_invalid),
@@ -246,7 +249,7 @@ const OpcodeEntry kElvira1Opcodes[] = {
 	OPCODE(o_picture),
 	OPCODE(o_loadZone),
 	OPCODE(oe1_animate),
-	PENDING(oe1_stopAnimate),
+	OPCODE(oe1_stopAnimate),
 	OPCODE(o_killAnimate),
 	OPCODE(o_defWindow),
 	OPCODE(o_window), // 230
@@ -261,7 +264,7 @@ const OpcodeEntry kElvira1Opcodes[] = {
 	OPCODE(o_moveBox),
 	OPCODE(o_invalid), // 240
 	OPCODE(o_invalid),
-	PENDING(o_doIcons),
+	OPCODE(o_doIcons),
 	OPCODE(o_isClass),
 	OPCODE(o_invalid),
 	OPCODE(o_invalid),
@@ -281,8 +284,8 @@ const OpcodeEntry kElvira1Opcodes[] = {
 	OPCODE(oe1_setTime),
 	OPCODE(oe1_ifTime), // 260
 	OPCODE(o_here),
-	PENDING(o_doClassIcons),
-	PENDING(oe1_playTune),
+	OPCODE(o_doClassIcons),
+	OPCODE(oe1_playTune),
 	OPCODE(o_invalid),
 	OPCODE(o_invalid),
 	OPCODE(o_setAdjNoun),
@@ -295,7 +298,7 @@ const OpcodeEntry kElvira1Opcodes[] = {
 	OPCODE(oe1_printMonsterDamage),
 	PENDING(oe1_pauseGame),
 	OPCODE(o_copysf),
-	PENDING(o_restoreIcons),
+	OPCODE(o_restoreIcons),
 	OPCODE(oe1_printPlayerHit),
 	OPCODE(oe1_printMonsterHit),
 	OPCODE(o_freezeZones),
@@ -527,6 +530,10 @@ void AGOSEngine::oe1_animate() {
 	_lockWord &= ~kLockAnimate;
 }
 
+void AGOSEngine::oe1_stopAnimate() {
+	stopAnimation((uint16)readWordOrVar());
+}
+
 void AGOSEngine::oe1_score() {
 	PlayerProperty *p = static_cast<PlayerProperty *>(findProperty(playerItem(), kPlayerType));
 	printMessageFormat("Your score is %ld.\n", (long)(p ? p->score : 0));
@@ -665,6 +672,50 @@ void AGOSEngine::oe1_enableInput() {
 	_clickedItem1 = _clickedItem2 = nullptr;
 }
 
+void AGOSEngine::oe1_moveDirn() {
+	moveDirection(playerItem(), (int)(int16)readVarArgValue());
+}
+
+void AGOSEngine::oe1_whereTo() {
+	Item *room = readItemArg();
+	const int d = (int)(int16)readWordOrVar();
+	const uint which = readWordOrVar();
+	GenExitProperty *g = static_cast<GenExitProperty *>(findProperty(room, kGenExitType));
+	Item *target = g && d >= 0 && d < kDirectionCount ? derefItem(g->targets[d]) : nullptr;
+	(which == (uint)kRegisterOne ? _commandItem1 : _commandItem2) = target;
+}
+
+void AGOSEngine::oe1_doorExit() {
+	Item *room = readItemArg();
+	Item *door = readItemArg();
+	ChainProperty *c = static_cast<ChainProperty *>(findProperty(door, kChainType));
+	Item *target = c ? derefItem(c->chainItem) : nullptr;
+	GenExitProperty *g = static_cast<GenExitProperty *>(findProperty(room, kGenExitType));
+	uint found = 255;
+	for (int d = 0; g && d < kDirectionCount && found == 255; d++) {
+		Item *exit = derefItem(g->targets[d]);
+		if (exit && (exit == target || exit == door))
+			found = (uint)d;
+	}
+	writeVarArg(found);
+}
+
+void AGOSEngine::oe1_saveGame() {
+	const byte *text = fetchString(readCodeWordUnsigned());
+	debug(0, "oe1_saveGame: stub (%s)", (const char *)text);
+	saveGame(1, (const char *)text);
+}
+
+void AGOSEngine::oe1_loadGame() {
+	Common::String name = (const char *)fetchString(readCodeWordUnsigned());
+	debug(0, "oe1_loadGame: stub (%s)", name.c_str());
+	const char *restartFile = getFileName(kFileStart);
+	if (restartFile && name.equalsIgnoreCase(restartFile))
+		loadGame(restartFile, true);
+	else
+		loadGame(name.c_str(), false);
+}
+
 void AGOSEngine::oe1_zoneDisk() {
 	readWordOrVar();
 	readWordOrVar();
@@ -677,6 +728,21 @@ void AGOSEngine::oe1_loadUserGame() {
 }
 
 void AGOSEngine::oe1_stopTune() {
+}
+
+void AGOSEngine::oe1_playTune() {
+	const uint16 music = (uint16)readWordOrVar();
+	const uint16 track = (uint16)readWordOrVar();
+	if (music == _lastMusic)
+		return;
+	_lastMusic = music;
+	if (music != kElvira1SilenceMusic) {
+		loadMusic(music);
+		_midi.startTrack(track);
+	} else {
+		// Modules on the Amiga come with the module player, still to come.
+		_midi.stop();
+	}
 }
 
 } // End of namespace AGOS

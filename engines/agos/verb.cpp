@@ -4,6 +4,7 @@
 #include "common/events.h"
 #include "common/system.h"
 #include "common/util.h"
+#include "graphics/cursorman.h"
 
 #include <string.h>
 
@@ -375,10 +376,10 @@ void AGOSEngine::runSentence() {
 
 void AGOSEngine::handleMouseMoved() {
 	if (_mouseHideCount) {
-		_system->showMouse(false);
+		CursorMan.showMouse(false);
 		return;
 	}
-	_system->showMouse(true);
+	CursorMan.showMouse(true);
 	const Common::Point mouse = _system->getEventManager()->getMousePos();
 	if (mouse.x != _mouse.x || mouse.y != _mouse.y)
 		_hitAreaChangeCount++;
@@ -401,6 +402,7 @@ void AGOSEngine::handleMouseMoved() {
 	} else if (_hitAreaChangeCount) {
 		checkHitAreas(_mouse.x, _mouse.y, 0);
 	}
+	drawMousePointer();
 	_hitAreaChangeCount = 0;
 }
 

@@ -1,4 +1,5 @@
 #include "engines/agos/agos.h"
+#include "engines/agos/sound.h"
 
 #include "common/debug.h"
 #include "common/endian.h"
@@ -104,6 +105,9 @@ const VgaOpcodeRow kCommonVgaOpcodes[] = {
 	VC(40, vc40_addVar), VC(41, vc41_subVar), VC(42, vc42_delayIfNotEq)
 };
 
+// Waxworks on stop a named sprite's animation.
+const VgaOpcodeRow kWaxworksVgaOpcodes[] = { VC(60, vc60_stopAnimate) };
+
 // Simon 1 and later give these numbers their own handlers, still to come.
 const VgaOpcodeRow kSimonVgaGaps[] = {
 	{ 17, nullptr }, { 19, nullptr }, { 22, nullptr }, { 28, nullptr }, { 32, nullptr }, { 37, nullptr }
@@ -152,6 +156,8 @@ void AGOSEngine::setupVgaOpcodes() {
 
 void AGOSEngine::setupVideoOpcodes() {
 	fillVgaOpcodes(kCommonVgaOpcodes, ARRAYSIZE(kCommonVgaOpcodes));
+	if (getGameType() >= kGameTypeWaxworks)
+		fillVgaOpcodes(kWaxworksVgaOpcodes, ARRAYSIZE(kWaxworksVgaOpcodes));
 	if (getGameType() >= kGameTypeSimon1)
 		fillVgaOpcodes(kSimonVgaGaps, ARRAYSIZE(kSimonVgaGaps));
 }
@@ -387,6 +393,7 @@ void AGOSEngine::animateEvent(const byte *codePtr, uint16 id, uint16 zoneNum) {
 
 void AGOSEngine::makeZoneCurrent(uint16 zoneNum) {
 	const VgaZone &zone = _vgaBufferPointers[zoneNum < kZoneCount ? zoneNum : 0];
+	_imagesZoneNum = zoneNum;
 	_zoneScripts = zone.vgaFile1;
 	_zoneScriptsEnd = zone.vgaFile1End;
 	_zoneImages = zone.vgaFile2;
@@ -799,12 +806,19 @@ void AGOSEngine::vc28_playSFX() {
 	debug(0, "vc28_playSFX: (%d, %d, %d, %d)", sound, a, b, c);
 	if (!_zoneSfx)
 		return;
-	// The effect is found now; it plays once the sound manager is in place.
-	findZoneEffect(sound);
+	uint32 size = 0;
+	const byte *data = findZoneEffect(sound, size);
+	if (!data) {
+		warning("vc28_playSFX: zone %d has no sound %d", _vgaScriptZone, sound);
+		return;
+	}
+	if (_sound)
+		_sound->playRawData(data, sound, size);
 }
 
 void AGOSEngine::vc29_stopAllSounds() {
-	// Nothing plays until the sound manager is in place.
+	if (_sound)
+		_sound->stopAllSfx();
 }
 
 void AGOSEngine::vc30_setFrameRate() {
@@ -934,6 +948,57 @@ void AGOSEngine::vc42_delayIfNotEq() {
 	_vgaScriptPos = nullptr;
 }
 
+void AGOSEngine::vc60_stopAnimate() {
+	uint16 zone = _vgaScriptZone, sprite;
+	if (getGameType() == kGameTypePuzzlePack) {
+		zone = vcReadNextWord();
+		sprite = (uint16)vcReadVarOrWord();
+	} else if (getGameType() >= kGameTypeSimon2) {
+		zone = vcReadNextWord();
+		sprite = vcReadNextWord();
+	} else {
+		sprite = vcReadNextWord();
+	}
+	if (_vgaScriptPos)
+		stopAnimate(zone, sprite);
+}
+
+void AGOSEngine::stopAnimate(uint16 zone, uint16 sprite) {
+	const uint16 savedId = _vgaCurSpriteId, savedZone = _vgaScriptZone;
+	const byte *savedPos = _vgaScriptPos;
+	_vgaCurSpriteId = sprite;
+	_vgaScriptZone = zone;
+	const bool zoned = getGameType() != kGameTypeSimon1;
+	for (VgaWaitEntry *w = _syncWaits; w->ident && w < _syncWaits + kVgaWaitCount - 1; w++) {
+		if (w->id == sprite && (!zoned || w->zoneNum == zone)) {
+			VgaWaitEntry *next = w;
+			do {
+				memcpy(next, next + 1, sizeof(VgaWaitEntry));
+				next++;
+			} while (next->ident && next < _syncWaits + kVgaWaitCount - 1);
+			break;
+		}
+	}
+	if (isSpriteLoaded(sprite, zone)) {
+		vc25_haltSprite();
+		for (VgaTimer *t = _vgaTimers; t->delay && t < _vgaTimers + kVgaTimerCount - 1; t++) {
+			if (t->id == sprite && (!zoned || t->zoneNum == zone)) {
+				deleteVgaEvent(t);
+				break;
+			}
+		}
+	}
+	_vgaCurSpriteId = savedId;
+	_vgaScriptZone = savedZone;
+	_vgaScriptPos = savedPos;
+}
+
+void AGOSEngine::stopAnimation(uint16 sprite) {
+	_lockWord |= kLockIcon;
+	stopAnimate(_vgaScriptZone, sprite);
+	_lockWord &= ~kLockIcon;
+}
+
 // ---------------------------------------------------------------------------
 // The tables of a zone's scripts file
 // ---------------------------------------------------------------------------
@@ -974,12 +1039,12 @@ const byte *AGOSEngine::imageEntryScript(const byte *entry) const {
 	return _zoneScripts + readGameWord(entry + zoneLayout(getGameType()).imageScriptAt);
 }
 
-const byte *AGOSEngine::findZoneEffect(uint16 sound) const {
-	const uint32 size = (uint32)(_zoneSfxEnd - _zoneSfx);
+const byte *AGOSEngine::findZoneEffect(uint16 sound, uint32 &length) const {
+	const uint32 size = _zoneSfx ? (uint32)(_zoneSfxEnd - _zoneSfx) : 0;
 	if (getGameType() == kGameTypeWaxworks) {
 		uint32 at = 0;
 		for (uint n = 0; at + 4 <= size; n++) {
-			const uint32 length = READ_LE_UINT16(_zoneSfx + at);
+			length = READ_LE_UINT16(_zoneSfx + at);
 			if (n == sound)
 				return at + 4 + length <= size ? _zoneSfx + at + 4 : nullptr;
 			at += 4 + length;
@@ -990,7 +1055,7 @@ const byte *AGOSEngine::findZoneEffect(uint16 sound) const {
 		if (READ_BE_UINT16(_zoneSfx + at + 6) != sound)
 			continue;
 		const uint32 offset = READ_BE_UINT32(_zoneSfx + at + 8);
-		const uint32 length = READ_BE_UINT16(_zoneSfx + at + 2);
+		length = READ_BE_UINT16(_zoneSfx + at + 2);
 		if (offset > size - at || length > size - at - offset)
 			return nullptr;
 		return _zoneSfx + at + offset;

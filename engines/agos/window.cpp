@@ -97,8 +97,8 @@ void AGOSEngine::closeWindow(uint num) {
 	if (num >= kWindowTableSize || !_windowTable[num])
 		return;
 	WindowRecord *window = _windowTable[num];
-	// An icon array comes with the inventory code; none is open yet.
-	window->iconArray = nullptr;
+	if (num < kScriptWindowCount)
+		removeIconArray(num);
 	if (window->flags & kWindowRestoresOnClose)
 		restoreWindow(window);
 	window->mode = 0;
@@ -442,9 +442,15 @@ void AGOSEngine::endWindowPage(WindowRecord *window) {
 }
 
 void AGOSEngine::redrawWindowIcons(uint num) {
-	// Icon arrays come with the inventory code: nothing to redraw yet.
-	if (num < kScriptWindowCount)
-		_windowIconsDirty[num] = 0;
+	if (num >= kScriptWindowCount || !_windowIconsDirty[num])
+		return;
+	WindowRecord *window = _windowTable[num];
+	if (window && window->iconArray) {
+		mouseOff();
+		drawIconArray(num, window->iconArray->itemRef, window->iconArray->line, window->iconArray->classMask);
+		mouseOn();
+	}
+	_windowIconsDirty[num] = 0;
 }
 
 void AGOSEngine::setWindowTextColour(uint colour) {

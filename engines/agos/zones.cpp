@@ -43,6 +43,10 @@ void AGOSEngine::loadZone(uint zoneNum) {
 	zone.vgaFile1 = _newBlockStart;
 	zone.vgaFile1End = _newBlockEnd;
 	zone.sfxFile = zone.sfxFileEnd = nullptr;
+	if (!(getFeatures() & kFeatureZlibCompressed) && loadVGASoundFile(zoneNum, 3)) {
+		zone.sfxFile = _newBlockStart;
+		zone.sfxFileEnd = _newBlockEnd;
+	}
 }
 
 // A protected zone's files must survive the block. Every game tests the

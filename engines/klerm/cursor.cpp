@@ -2,11 +2,13 @@
 // colour of their number, rectangles grabbed from the screen, and the hand-
 // over to the cursor manager.
 
+#include "common/array.h"
 #include "common/codes.h"
 #include "common/debug.h"
 #include "graphics/cursorman.h"
 #include "engines/klerm/bomp.h"
 #include "engines/klerm/charset.h"
+#include "engines/klerm/gfx.h"
 #include "engines/klerm/klerm.h"
 #include "engines/klerm/util.h"
 
@@ -103,6 +105,33 @@ void KlermEngine::useBompCursor(const byte *im, uint32 size, int w, int h) {
 	if (!decodeBompImage(_cursorImage, im + skip, size - skip, width, height))
 		warning("useBompCursor: the image ends before its last line");
 	updateCursor();
+}
+
+void KlermEngine::useImageCursor(const byte *im, uint32 size, int w, int h) {
+	VirtScreen *vs = &_virtscr[kMainVirtScreen];
+	const int width = w * 8, height = h * 8;
+	if (w <= 0 || h <= 0 || width > vs->w || height > vs->h || !vs->pixels) {
+		warning("useImageCursor: an image of %d x %d strips does not fit the screen", w, h);
+		return;
+	}
+	Common::Array<byte> saved;
+	for (int y = 0; y < height; y++) {
+		const byte *row = vs->getPixels(0, y);
+		for (int x = 0; x < width; x++)
+			saved.push_back(row[x]);
+	}
+	// What the image leaves out is transparent.
+	fill(vs->getPixels(0, 0), vs->pitch, kCursorTransparent, width, height);
+	// Straight into the picture, without masks and without the background.
+	const bool twoBuffers = vs->hasTwoBuffers;
+	vs->hasTwoBuffers = false;
+	_gdi->_masksDisabled = true;
+	_gdi->drawBitmap(im, size, vs, _screenStartStrip, 0, width, height, 0, w, 0);
+	vs->hasTwoBuffers = twoBuffers;
+	_gdi->_masksDisabled = false;
+	grabCursor(vs->getPixels(0, 0), width, height, vs->pitch);
+	for (int y = 0; y < height; y++)
+		memcpy(vs->getPixels(0, y), &saved[y * width], width);
 }
 
 void KlermEngine::animateCursor() {

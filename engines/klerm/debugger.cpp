@@ -196,7 +196,14 @@ void KlermDebugger::printBox(int box) {
 // the four sides, sorted, bound the spans; a level side is drawn whole.
 void KlermDebugger::drawBox(int box) {
 	const BoxCorners c = _vm->getBoxCoordinates(box);
-	const Common::Point corners[4] = {c.ul, c.ur, c.lr, c.ll};
+	Common::Point corners[4] = {c.ul, c.ur, c.lr, c.ll};
+	// The oldest games count boxes in units of 8 pixels across, 2 down.
+	if (_vm->_game.version <= 2) {
+		for (Common::Point &p : corners) {
+			p.x *= 8;
+			p.y *= 2;
+		}
+	}
 	VirtScreen *vs = &_vm->_virtscr[kMainVirtScreen];
 	if (!vs->pixels || !vs->w || !vs->h)
 		return;

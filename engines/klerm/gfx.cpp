@@ -1053,6 +1053,10 @@ int Gdi::collectMaskPlanes(const byte *ptr, uint32, const byte **zplanes, const 
 		return 0;
 	if (_numZBuffer <= 1)
 		return _numZBuffer;
+	// The small-header images keep their planes after the strips, in a
+	// layout these games do not show yet: their planes stay empty.
+	if (_vm->_game.features & GF_SMALL_HEADER)
+		return _numZBuffer;
 	static const uint32 kPlaneTags[] = {MKTAG('Z', 'P', '0', '1'), MKTAG('Z', 'P', '0', '2'), MKTAG('Z', 'P', '0', '3'),
 	                                    MKTAG('Z', 'P', '0', '4')};
 	// Only four plane tags exist: planes 5 and up of a room that asks for
@@ -1075,10 +1079,16 @@ void Gdi::drawBitmap(const byte *ptr, uint32 size, VirtScreen *vs, int x, int y,
 		error("Image block of %u bytes", size);
 	const bool lightsOn = _vm->isLightOn();
 
-	const byte *smap = _vm->findResource(MKTAG('S', 'M', 'A', 'P'), ptr);
-	if (!smap)
-		error("Assertion failed smap_ptr");
-	const byte *smapEnd = smap + READ_BE_UINT32(smap + 4);
+	// The small-header images are their strip table; the others hold it in
+	// an "SMAP" block.
+	const byte *smap = ptr;
+	const byte *smapEnd = ptr + size;
+	if (!(_vm->_game.features & GF_SMALL_HEADER)) {
+		smap = _vm->findResource(MKTAG('S', 'M', 'A', 'P'), ptr);
+		if (!smap)
+			error("Assertion failed smap_ptr");
+		smapEnd = smap + READ_BE_UINT32(smap + 4);
+	}
 
 	const byte *zplanes[kMaxZPlaneList], *zplaneEnds[kMaxZPlaneList];
 	int numzbuf = collectMaskPlanes(ptr, size, zplanes, zplaneEnds);
@@ -1132,11 +1142,24 @@ void Gdi::drawBitmap(const byte *ptr, uint32 size, VirtScreen *vs, int x, int y,
 
 bool Gdi::drawStrip(byte *dst, VirtScreen *vs, int, int, int, int height, int stripnr, const byte *table,
                     const byte *tableEnd) {
-	const int32 length = (int32)(tableEnd - table);
-	const int32 entry = 8 + 4 * stripnr;
+	// The table states its own length; it may not reach past the image.
+	const int32 available = (int32)(tableEnd - table);
+	int32 length = available;
+	int32 entry = 8 + 4 * stripnr;
+	int entrySize = 4;
+	if (_vm->_game.features & GF_16COLOR) {
+		length = available >= 2 ? READ_LE_UINT16(table) : 0;
+		entry = 2 + 2 * stripnr;
+		entrySize = 2;
+	} else if (_vm->_game.features & GF_SMALL_HEADER) {
+		length = available >= 4 ? (int32)READ_LE_UINT32(table) : 0;
+		entry = 4 + 4 * stripnr;
+	}
+	if (length > available || length < 0)
+		length = available;
 	int32 offset = -1;
-	if (stripnr >= 0 && entry + 4 <= length)
-		offset = (int32)READ_LE_UINT32(table + entry);
+	if (stripnr >= 0 && entry + entrySize <= length)
+		offset = entrySize == 2 ? READ_LE_UINT16(table + entry) : (int32)READ_LE_UINT32(table + entry);
 	checkRange(0, offset, length - 1, "screen strip");
 	return decompressBitmap(dst, vs->pitch, table + offset, tableEnd, height);
 }

@@ -614,6 +614,9 @@ public:
 	void setCursorTransparency(int color);
 	// A BOMP image block of w x h strips as the cursor.
 	void useBompCursor(const byte *im, uint32 size, int w, int h);
+	// An object image of w x h strips as the cursor, drawn through the
+	// screen's top-left corner, which then shows what it did before.
+	void useImageCursor(const byte *im, uint32 size, int w, int h);
 	virtual void animateCursor();
 	// Shows the mouse while the cursor state is above 0.
 	void showCursorByState();
@@ -911,11 +914,6 @@ public:
 	void o5_walkActorTo();
 	void o5_walkActorToActor();
 	void o5_walkActorToObject();
-
-protected:
-	// The handler of a part of the machine this build does not have yet:
-	// the game cannot go on, so the opcode is named in a fatal error.
-	[[noreturn]] void opcodeNotBuilt();
 };
 
 class KlermEngine_v4 : public KlermEngine_v5 {

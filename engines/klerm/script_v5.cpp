@@ -102,10 +102,6 @@ const char *KlermEngine_v5::getOpcodeName(byte i) {
 	return _opcodes[i].desc;
 }
 
-void KlermEngine_v5::opcodeNotBuilt() {
-	error("%s (opcode 0x%02X) is not supported yet", getOpcodeName(_opcode), _opcode);
-}
-
 namespace {
 
 // Walks to an actor that two games' scripts ask for although it cannot

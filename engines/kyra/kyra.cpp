@@ -6,7 +6,9 @@
 #include "common/debug.h"
 #include "common/endian.h"
 #include "common/system.h"
+#include "common/util.h"
 #include "engines/kyra/animator.h"
+#include "engines/kyra/debugger.h"
 #include "engines/kyra/resource.h"
 #include "engines/kyra/screen.h"
 #include "engines/kyra/seqplayer.h"
@@ -80,7 +82,7 @@ int textLanguageOf(int language) {
 } // End of anonymous namespace
 
 KyraEngine::KyraEngine(OSystem *system, const GameVariantFlags &flags)
-	: Engine(system), _rnd(), _flags(flags), _res(0), _screen(0), _sound(0), _seq(0), _text(0), _animator(0), _sprites(0), _curSfxFile(0), _curMusicTheme(0),
+	: Engine(system), _rnd(), _flags(flags), _res(0), _screen(0), _sound(0), _seq(0), _debugger(0), _text(0), _animator(0), _sprites(0), _curSfxFile(0), _curMusicTheme(0),
 	  _lastMusicCommand(-1), _configVoice(0), _staticres(0), _scriptInterpreter(0), _movFacingTable(0),
 	  _brandonStatusBits(0), _poisonDeathCounter(0), _textLanguage(0), _quitRequested(false), _skipRequested(false),
 	  _introAborted(false), _slotZeroSaved(false), _loadMenuAtStart(false), _mouseButtonDown(false), _inputEnabled(false),
@@ -108,7 +110,11 @@ KyraEngine::KyraEngine(OSystem *system, const GameVariantFlags &flags)
 	memset(_itemBkgdBuffers, 0, sizeof(_itemBkgdBuffers));
 	memset(_timers, 0, sizeof(_timers));
 	_timersDue = 0;
-	_fadeText = false;
+	_textFadePending = false;
+	memset(_sentenceColour, 0, sizeof(_sentenceColour));
+	_partnerFrameBackup = 0;
+	_textSpeedSetting = 1;
+	_sentenceColourMark = -1;
 	_statusBit1StepPending = _statusBit5StepPending = 10;
 	_chatCharNum = 0xFF;
 	_speakerCharNum = -1;
@@ -120,6 +126,15 @@ KyraEngine::KyraEngine(OSystem *system, const GameVariantFlags &flags)
 	memset(_itemTable, 0, sizeof(_itemTable));
 	clearScriptsAndWorld();
 	memset(_entranceMouseCursorTracks, 0, sizeof(_entranceMouseCursorTracks));
+	memset(_currentExits, 0xFF, sizeof(_currentExits));
+	_currentRoom = 0xFFFF;
+	memset(_roomEntries, 0, sizeof(_roomEntries));
+	_nextEntryX = _nextEntryY = -1;
+	_sceneFadeColours = 1;
+	_sceneDissolve = 0;
+	_sceneDissolveArg = 0;
+	_clickChangedScene = false;
+	_exitListSet = false;
 	for (int i = 0; i < 256; ++i)
 		_brandonPoisonColourMap[i] = (uint8)i;
 	for (const DebugChannelEntry &channel : kDebugChannels)
@@ -139,6 +154,7 @@ KyraEngine::~KyraEngine() {
 	}
 	Common::clearEngineDebugLevels();
 	delete _seq;
+	delete _debugger;
 	delete _text;
 	delete _animator;
 	delete _sprites;
@@ -230,6 +246,7 @@ int KyraEngine::init() {
 	setupOpcodeTable();
 
 	_scriptInterpreter = new ScriptInterpreter(this);
+	_debugger = new Debugger(this);
 	clearScriptsAndWorld();
 	for (Movie *&movie : _movieObjects)
 		movie = createWSAMovie();
@@ -285,9 +302,10 @@ int KyraEngine::go() {
 		return 0;
 	if (_slotZeroSaved && _introAborted)
 		resetGameFlag(0xEF);
-	// The start-up scripts and the rooms are not part of the engine yet;
-	// say so instead of returning as if the game had ended.
-	error("The Legend of Kyrandia cannot be played yet");
+	startup();
+	resetGameFlag(0xEF);
+	mainLoop();
+	return 0;
 }
 
 int KyraEngine_v2::go() {
@@ -318,6 +336,76 @@ Movie *KyraEngine::createWSAMovie() {
 	return new WSAMovieV1(this);
 }
 
+void KyraEngine::startup() {
+	debugChannel(9, kDebugMain, "KyraEngine::startup()");
+	static const uint8 kStartupTextColours[12] = { 0, 0, 0, 0, 0, 0, 12, 12, 12, 0, 0, 0 };
+	_screen->setTextColorMap(kStartupTextColours);
+	_screen->setAnimBlockPtr(3750);
+	for (uint8 *&shape : _sprites->_sceneShapes) {
+		delete[] shape;
+		shape = 0;
+	}
+	loadMouseShapes();
+	_currentCharacter = &_characterList[0];
+	for (int c = 1; c < 5; ++c)
+		_animator->setCharacterDefaultFrame(c);
+	for (int c = 5; c <= 10; ++c)
+		setDefaultCharPosition(c);
+	_animator->setCharactersHeight();
+	resetBrandonPoisonFlags();
+	_screen->_curPage = 0;
+	allocateObjectBackgrounds();
+	for (int r = 0; r < _roomTableSize; ++r)
+		memset(_roomTable[r].itemsTable, 0xFF, sizeof(_roomTable[r].itemsTable));
+
+	loadCharacterShapes();
+	loadSpecialEffectShapes();
+	loadItems();
+	loadButtonShapes();
+	loadMainScreen(3);
+	setupTimers();
+	_screen->loadPalette("PALETTE.COL", _screen->getPalette(0));
+	_animator->setupAnimObjects();
+	placeCharactersInDefaultRooms();
+
+	_scriptInterpreter->unload(&_npcScriptData);
+	if (!_scriptInterpreter->load("_STARTUP.EMC", &_npcScriptData, &_opcodes))
+		error("Could not load \"_STARTUP.EMC\" script");
+	_scriptInterpreter->initState(&_scriptMain, &_npcScriptData);
+	if (!_scriptInterpreter->startFunction(&_scriptMain, 0))
+		error("Could not start script function 0 of script \"_STARTUP.EMC\"");
+	while (_scriptInterpreter->isRunning(&_scriptMain))
+		_scriptInterpreter->step(&_scriptMain);
+	_scriptInterpreter->unload(&_npcScriptData);
+	if (!_scriptInterpreter->load("_NPC.EMC", &_npcScriptData, &_opcodes))
+		error("Could not load \"_NPC.EMC\" script");
+
+	snd_playTheme(1, 0);
+	enterNewScene(_currentCharacter->sceneId, _currentCharacter->facing, 0, 0, 1);
+}
+
+void KyraEngine::mainLoop() {
+	debugChannel(9, kDebugMain, "KyraEngine::mainLoop()");
+	while (!_quitRequested) {
+		const uint32 frameStart = _system->getMillis();
+		_skipRequested = false;
+		if ((_brandonStatusBits & kBrandonSpecialForm1) && _statusBit1StepPending)
+			_animator->animRefreshNPC(0);
+		if ((_brandonStatusBits & kBrandonSpecialForm2) && _statusBit5StepPending) {
+			_animator->animRefreshNPC(0);
+			_statusBit5StepPending = 0;
+		}
+		_screen->showMouse();
+		updateMousePointer();
+		updateGameTimers();
+		updateTextFade();
+		_inputEnabled = true;
+		delay(frameStart + _frameMillis - _system->getMillis(), true, true);
+		_inputEnabled = false;
+		_sound->process();
+	}
+}
+
 void KyraEngine::setBrandonPoisonFlags(bool reset) {
 	_brandonStatusBits |= kBrandonPoisoned;
 	if (reset)
@@ -342,6 +430,8 @@ void KyraEngine::handleKeyPress(const Common::Event &event, bool isMainLoop) {
 	if (ctrl) {
 		if (event.kbd.keycode == 'q')
 			quitGame();
+		else if (event.kbd.keycode == 'd')
+			_debugger->attach();
 		return;
 	}
 	switch (event.kbd.keycode) {
@@ -367,7 +457,6 @@ void KyraEngine::handleButtonRelease() {
 }
 
 void KyraEngine::delay(uint32 amount, bool update, bool isMainLoop) {
-	(void)update;
 	const uint32 start = _system->getMillis();
 	for (;;) {
 		Common::Event event;
@@ -388,6 +477,15 @@ void KyraEngine::delay(uint32 amount, bool update, bool isMainLoop) {
 			default:
 				break;
 			}
+		}
+
+		if (_debugger && _debugger->isAttached())
+			_debugger->onFrame();
+		if (update && _currentRoom != 0xFFFF) {
+			_sprites->updateSceneAnims();
+			_animator->updateAllObjectShapes();
+			updateTextFade();
+			updateMousePointer();
 		}
 
 		// A click skips only while the scripts allow it (flag 0xFE) or
@@ -450,6 +548,102 @@ void KyraEngine::waitForEvent() {
 		if (!finished)
 			_system->delayMillis(10);
 	}
+}
+
+namespace {
+
+// The cursors of the edge bands: shape-table entry, hot spot and id.
+struct EdgeCursor {
+	int shape;
+	int hotX, hotY;
+	int id;
+};
+
+enum EdgeZone { kZoneNorth, kZoneEast, kZoneSouth, kZoneWest, kZoneBlocked, kZoneNone };
+
+const EdgeCursor kEdgeCursors[] = {
+	{ 2, 5, 1, -6 },  // north arrow
+	{ 3, 7, 5, -5 },  // east arrow
+	{ 4, 5, 7, -4 },  // south arrow
+	{ 5, 1, 5, -3 },  // west arrow
+	{ 6, 4, 4, -2 }   // blocked
+};
+
+enum {
+	kFirstItemShapeEntry = 216,
+	kInterfaceTop = 158
+};
+
+} // End of anonymous namespace
+
+void KyraEngine::updateMousePointer(bool forceUpdate) {
+	const Common::Point mouse = getMousePos();
+	int zone = kZoneNone;
+	int exit = -1;
+	if (mouse.y > kInterfaceTop)
+		zone = kZoneNone;
+	else if (mouse.x <= 11)
+		exit = kZoneWest;
+	else if (mouse.x >= 308)
+		exit = kZoneEast;
+	else if (mouse.y > 135)
+		exit = kZoneSouth;
+	else if (mouse.y <= 11)
+		exit = kZoneNorth;
+	if (exit >= 0)
+		zone = _currentExits[exit] != 0xFFFF ? exit : kZoneBlocked;
+
+	// Inside the entrance track its shape code decides.
+	const uint16 *track = _entranceMouseCursorTracks;
+	if (mouse.x >= track[0] && mouse.y >= track[1] && mouse.x <= track[2] && mouse.y <= track[3]) {
+		static const int kTrackZones[] = { kZoneNorth, -1, kZoneEast, -1, kZoneSouth, -1, kZoneWest };
+		if (track[4] < ARRAYSIZE(kTrackZones) && kTrackZones[track[4]] >= 0)
+			zone = kTrackZones[track[4]];
+	}
+
+	if (zone != kZoneNone) {
+		const EdgeCursor &cursor = kEdgeCursors[zone];
+		if (cursor.id != _cursorShown || forceUpdate) {
+			_screen->hideMouse();
+			_screen->setMouseCursor(cursor.hotX, cursor.hotY, _shapeTable[cursor.shape]);
+			_screen->showMouse();
+			_cursorShown = cursor.id;
+		}
+		return;
+	}
+	if (_mouseItem != _cursorShown || forceUpdate) {
+		_screen->hideMouse();
+		if (_mouseItem >= 0 && kFirstItemShapeEntry + _mouseItem < kShapeTableSize)
+			_screen->setMouseCursor(8, 15, _shapeTable[kFirstItemShapeEntry + _mouseItem]);
+		else
+			_screen->setMouseCursor(1, 1, _shapeTable[0]);
+		_screen->showMouse();
+		_cursorShown = _mouseItem;
+	}
+}
+
+int KyraEngine::checkForNPCScriptRun(int xpos, int ypos) {
+	const Character &player = _characterList[0];
+	const int scale = _scaleTable[CLIP<int>(player.y1, 0, kScaleTableSize - 1)];
+	const int halfWidth = (3 * scale) >> 6;
+	if (xpos >= player.x1 - halfWidth && xpos <= player.x1 + halfWidth && ypos >= player.y1 - ((3 * scale) >> 4) && ypos <= player.y1)
+		return 0;
+	if (xpos < 16 || xpos > 304)
+		return -1;
+	int found = -1, foundY = -1;
+	for (int c = 1; c <= 4; ++c) {
+		const Character &ch = _characterList[c];
+		if (ch.sceneId != player.sceneId)
+			continue;
+		if (xpos < ch.x1 - 12 || xpos > ch.x1 + 11 || ypos < ch.y1 - 48 || ypos > ch.y1)
+			continue;
+		// The lowest on the screen answers; on equal y the higher number.
+		if (ch.y1 >= foundY) {
+			found = c;
+			foundY = ch.y1;
+		}
+	}
+	return found;
 }
 
 Common::Point KyraEngine::getMousePos() const {

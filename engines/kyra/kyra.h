@@ -7,8 +7,17 @@
 #include "engines/engine.h"
 #include "engines/kyra/script.h"
 
+// A failed check of the game's data or of the engine's state: fatal, with
+// the condition, the source file and the line.
+#define KYRA_ASSERT(cond) \
+	do { \
+		if (!(cond)) \
+			error("Assertion failed %s (%s:%d)", #cond, __FILE__, __LINE__); \
+	} while (0)
+
 namespace Kyra {
 
+class Debugger;
 class Movie;
 class Resource;
 class ScreenAnimator;
@@ -101,6 +110,12 @@ enum {
 	kEdgeWestBlocked = 8
 };
 
+// Where the player comes in from each side of a room.
+struct RoomEntryPoint {
+	uint16 x;
+	uint8 y;
+};
+
 // Bits of the player's status.
 enum {
 	kBrandonPoisoned = 1 << 0,
@@ -147,6 +162,7 @@ public:
 	Screen *screen() { return _screen; }
 	Sound *sound() { return _sound; }
 	SeqPlayer *seq() { return _seq; }
+	Debugger *debugger() { return _debugger; }
 	ScreenAnimator *animator() { return _animator; }
 	Sprites *sprites() { return _sprites; }
 	void setChatState(uint8 chatCharNum, int8 speakerCharNum) {
@@ -201,6 +217,20 @@ public:
 	void delayUntil(uint32 timestamp, bool updateTimers = false, bool update = false, bool isMainLoop = false);
 	void waitForEvent();
 	Common::Point getMousePos() const;
+	// Sets the cursor for the mouse position: an exit arrow or the blocked
+	// cursor in the edge bands, else the carried item or the pointer.
+	void updateMousePointer(bool forceUpdate = false);
+	// The character under a click: 0 the player, 1 to 4 another one in the
+	// room, -1 none.
+	int checkForNPCScriptRun(int xpos, int ypos);
+	void setCurrentExits(uint16 north, uint16 east, uint16 south, uint16 west) {
+		_currentExits[0] = north;
+		_currentExits[1] = east;
+		_currentExits[2] = south;
+		_currentExits[3] = west;
+	}
+	int cursorShown() const { return _cursorShown; }
+	void setMouseItem(int8 item) { _mouseItem = item; }
 
 	// An entry of the shape table (null when unset).
 	const uint8 *shapeTableEntry(int index) const { return index >= 0 && index < kShapeTableSize ? _shapeTable[index] : 0; }
@@ -236,6 +266,7 @@ public:
 	void setPathEdgeBits(int bits) { _pathEdgeBits = bits; }
 	void setNpcWalkPlanning(bool planning) { _npcWalkPlanning = planning ? 1 : 0; }
 	void setWalkLimits(uint16 limits) { _walkLimits = limits; }
+	uint16 walkLimits() const { return _walkLimits; }
 	void setScaleMode(int mode) { _scaleMode = mode; }
 	uint16 *scaleTable() { return _scaleTable; }
 	Character &character(int index) { return _characterList[index]; }
@@ -250,6 +281,30 @@ public:
 	void fatalWithDialog(const char *message);
 
 	Common::RandomSource _rnd;
+
+	// Start-up of the first game: fixed shapes, characters, timers, the
+	// start-up scripts and the first room.
+	void startup();
+	// The 60 ms frame of the first game, until a quit request.
+	void mainLoop();
+
+	// Characters, rooms and scene changes.
+	static int getOppositeFacingDirection(int dir);
+	void setDefaultCharPosition(int character);
+	void placeCharactersInDefaultRooms();
+	void enterNewScene(int sceneId, int facing, int unk1, int unk2, int brandonAlive);
+	void setupSceneResource(int sceneId);
+	void loadRoomMask(int sceneId);
+	void startSceneScript(int brandonAlive);
+	void showRoomScreen(int brandonAlive);
+	void initSceneData(int facing, int unk1, int brandonAlive);
+	void initSceneObjectList(int brandonAlive);
+	void setupSceneItems();
+	const char *roomName(int sceneId);
+	uint16 currentRoom() const { return _currentRoom; }
+	const uint16 *currentExits() const { return _currentExits; }
+	const RoomEntryPoint *roomEntries() const { return _roomEntries; }
+	bool clickChangedScene() const { return _clickChangedScene; }
 
 	// Music, effects and speech.
 	void snd_playTheme(int file, int track);
@@ -277,7 +332,27 @@ public:
 	void setWalkspeed(uint8 speed);
 	const TimerState &timer(int index) const { return _timers[index]; }
 	uint32 timersDue() const { return _timersDue; }
-	bool textFadeRequested() const { return _fadeText; }
+	bool textFadeRequested() const { return _textFadePending; }
+
+	// A character speaks: its text above it, its voice, its moving head,
+	// for the duration in ticks (-2: by the text's length, -1: until a
+	// click).
+	void characterSays(int vocFile, const char *chatStr, int8 charNum, int8 chatDuration);
+	void waitForChatToFinish(int vocFile, int16 chatDuration, const char *chatStr, uint8 charNum);
+	bool initCharacterChat(int8 charNum);
+	void endCharacterChat(int8 charNum, int16 convoInitialized);
+	void savePartnerFrame(int partner);
+	void restorePartnerFrame(int partner);
+	int findChatPartner();
+	void setTextSpeed(int speed) { _textSpeedSetting = (uint8)speed; }
+	void setVoiceSetting(int setting) { _configVoice = setting; }
+
+	// The sentence line under the room view, in palette colour 255 that
+	// fades out by itself.
+	void drawSentenceCommand(const char *sentence, int color);
+	void updateSentenceCommand(const char *str1, const char *str2, int color);
+	void updateTextFade();
+	const uint8 *sentenceColour() const { return _sentenceColour; }
 	uint8 statusBit1StepPending() const { return _statusBit1StepPending; }
 	uint8 statusBit5StepPending() const { return _statusBit5StepPending; }
 	void setBrandonStatusBits(uint16 bits) { _brandonStatusBits = bits; }
@@ -301,6 +376,7 @@ protected:
 	// The animator draws from the engine's world: characters, shapes, the
 	// scale table, the player's status and the talk state.
 	friend class ScreenAnimator;
+	friend class Sprites;
 
 	virtual void setupOpcodeTable() = 0;
 
@@ -320,6 +396,7 @@ protected:
 	Screen *_screen;
 	Sound *_sound;
 	SeqPlayer *_seq;
+	Debugger *_debugger;
 	TextDisplayer *_text;
 	ScreenAnimator *_animator;
 	Sprites *_sprites;
@@ -350,7 +427,12 @@ protected:
 
 	TimerState _timers[kTimerCount];
 	uint32 _timersDue;
-	bool _fadeText;
+	bool _textFadePending;
+	uint16 _partnerFrameBackup;
+	// 0 slow, 1 normal, 2 fast, 3 until a click.
+	uint8 _textSpeedSetting;
+	uint8 _sentenceColour[3];
+	int8 _sentenceColourMark;
 	uint8 _statusBit1StepPending;
 	uint8 _statusBit5StepPending;
 	// 0xFF: no conversation; else heads are drawn and the head timer runs.
@@ -402,6 +484,16 @@ protected:
 	int _cursorShown;
 	// x1, y1, x2, y2 (inclusive) and the shape code of the entrance track.
 	uint16 _entranceMouseCursorTracks[5];
+	// The current room's north, east, south and west exits; 0xFFFF none.
+	uint16 _currentExits[4];
+	uint16 _currentRoom;
+	RoomEntryPoint _roomEntries[4];
+	int32 _nextEntryX, _nextEntryY;
+	int _sceneFadeColours;
+	int _sceneDissolve;
+	int _sceneDissolveArg;
+	bool _clickChangedScene;
+	bool _exitListSet;
 
 private:
 	void clearScriptsAndWorld();
@@ -432,6 +524,7 @@ public:
 	int o1_setMousePos(ScriptRunState *script);
 	int o1_getMouseState(ScriptRunState *script);
 	int o1_setEntranceMouseCursorTrack(ScriptRunState *script);
+	int o1_checkClickOnNPC(ScriptRunState *script);
 	int o1_pauseMusicSeconds(ScriptRunState *script);
 	int o1_setPaletteChangeFlag(ScriptRunState *script);
 	int o1_vocUnload(ScriptRunState *script);

@@ -2,9 +2,18 @@
 
 #include "engines/kyra/kyra.h"
 
+#include "common/codes.h"
 #include "common/debug.h"
+#include "common/file.h"
 #include "common/util.h"
+#include "engines/kyra/animator.h"
+#include "engines/kyra/resource.h"
 #include "engines/kyra/screen.h"
+#include "engines/kyra/sprites.h"
+#include "engines/kyra/staticres.h"
+#include "engines/kyra/wsamovie.h"
+
+#include <stdio.h>
 
 #include <string.h>
 
@@ -68,7 +77,305 @@ int nextSurviving(const int32 *table, int index, int size) {
 	return index;
 }
 
+// Path direction to compass facing and back.
+const int kOppositeFacing[8] = { 2, 1, 0, 7, 6, 5, 4, 3 };
+
+// Where characters stand when they are not placed by the scripts.
+const uint16 kInitXPos[kCharacterCount] = { 0x3200, 36, 0x2230, 0x2F00, 32, 43, 202, 240, 130, 162, 66 };
+const uint8 kDefaultCharY[kCharacterCount] = { 0, 162, 0, 66, 0, 103, 103, 96, 90, 113, 118 };
+// Rooms of characters 1 to 4: the first choice, else the second.
+const uint16 kDefaultScenes[4][2] = { { 0xFFFF, 4 }, { 0xFFFF, 34 }, { 0xFFFF, 29 }, { 0xFFFF, 0 } };
+
+// The entrance of a room by the facing the player comes in with.
+enum EntryExit { kEntryNorth = 0, kEntryEast = 1, kEntrySouth = 2, kEntryWest = 3 };
+
+enum {
+	kFlagDarkColours = 0xA0,
+	kFirstRoomColour = 228,
+	kRoomColourCount = 20
+};
+
 } // End of anonymous namespace
+
+int KyraEngine::getOppositeFacingDirection(int dir) {
+	return (dir >= 0 && dir < 8) ? kOppositeFacing[dir] : 0;
+}
+
+void KyraEngine::setDefaultCharPosition(int character) {
+	KYRA_ASSERT(character >= 0 && character <= 10);
+	Character &ch = _characterList[character];
+	ch.x1 = ch.x2 = (int16)kInitXPos[character];
+	ch.y1 = ch.y2 = kDefaultCharY[character];
+}
+
+void KyraEngine::placeCharactersInDefaultRooms() {
+	for (int c = 1; c <= 4; ++c) {
+		const uint16 *choice = kDefaultScenes[c - 1];
+		_characterList[c].sceneId = choice[0] == _characterList[0].sceneId ? choice[1] : choice[0];
+	}
+}
+
+const char *KyraEngine::roomName(int sceneId) {
+	KYRA_ASSERT(sceneId >= 0 && sceneId < _roomTableSize);
+	const int nameIndex = _roomTable[sceneId].nameIndex;
+	KYRA_ASSERT(nameIndex < _roomFilenameTableSize);
+	return _roomFilenameTable[nameIndex];
+}
+
+void KyraEngine::setupSceneResource(int sceneId) {
+	if (!_flags.speech)
+		return;
+	static const char *const kRoomArchives[] = { ".VRM", ".PAK", ".APK" };
+	if (_currentRoom != 0xFFFF) {
+		for (const char *ext : kRoomArchives)
+			_res->unloadPakFile(Common::String(roomName(_currentRoom)) + ext);
+	}
+	for (const char *ext : kRoomArchives) {
+		const Common::String name = Common::String(roomName(sceneId)) + ext;
+		if (Common::File::exists(name.c_str()))
+			_res->loadPakFile(name);
+	}
+}
+
+void KyraEngine::loadRoomMask(int sceneId) {
+	_screen->fillRect(0, 0, 319, 199, 0, 5);
+	const Common::String name = Common::String(roomName(sceneId)) + ".MSC";
+	_screen->loadBitmap(name.c_str(), 3, 5, 0);
+}
+
+void KyraEngine::enterNewScene(int sceneId, int facing, int unk1, int unk2, int brandonAlive) {
+	debugChannel(9, kDebugMain, "KyraEngine::enterNewScene(%d, %d, %d, %d, %d)", sceneId, facing, unk1, unk2, brandonAlive);
+	_screen->hideMouse();
+	_walkingForClick = false;
+	_abortWalk = false;
+
+	for (Movie *movie : _movieObjects)
+		if (movie)
+			movie->close();
+
+	if (!brandonAlive) {
+		_scriptInterpreter->initState(&_scriptClick, &_scriptClickData);
+		if (_scriptInterpreter->startFunction(&_scriptClick, 5))
+			while (_scriptInterpreter->isRunning(&_scriptClick))
+				_scriptInterpreter->step(&_scriptClick);
+	}
+
+	memset(_entranceMouseCursorTracks, 0xFF, sizeof(_entranceMouseCursorTracks));
+	_characterList[0].sceneId = (uint16)sceneId;
+	KYRA_ASSERT(sceneId < _roomTableSize);
+	const char *name = roomName(sceneId);
+	setupSceneResource(sceneId);
+	_currentRoom = (uint16)sceneId;
+
+	RoomEntry entries[4];
+	_sprites->loadDat((Common::String(name) + ".DAT").c_str(), entries);
+	for (int i = 0; i < 4; ++i) {
+		_roomEntries[i].x = entries[i].x;
+		_roomEntries[i].y = entries[i].y;
+	}
+	_sprites->setupSceneAnims();
+	_scriptInterpreter->unload(&_scriptClickData);
+	loadRoomMask(sceneId);
+
+	const Room &room = _roomTable[sceneId];
+	setCurrentExits(room.northExit, room.eastExit, room.southExit, room.westExit);
+	// A missing exit closes its edge of the walk mask.
+	_screen->setShapePages(5, 3);
+	if (room.northExit == 0xFFFF)
+		_screen->blockOutRegion(0, 0, 320, (_walkLimits & 0xFF) + 3);
+	if (room.eastExit == 0xFFFF)
+		_screen->blockOutRegion(312, 0, 8, 139);
+	if (room.southExit == 0xFFFF)
+		_screen->blockOutRegion(0, 135, 320, 8);
+	if (room.westExit == 0xFFFF)
+		_screen->blockOutRegion(0, 0, 8, 139);
+
+	startSceneScript(brandonAlive);
+	setupSceneItems();
+	initSceneData(facing, unk2, brandonAlive);
+	_screen->showMouse();
+	updateMousePointer(true);
+	_clickChangedScene = true;
+}
+
+void KyraEngine::startSceneScript(int brandonAlive) {
+	const char *name = roomName(_currentRoom);
+	_screen->loadBitmap((Common::String(name) + ".CPS").c_str(), 3, 3,
+	                    _flags.platform == Common::kPlatformAmiga ? _screen->getPalette(0) : 0);
+	_sprites->loadSceneShapes();
+	_scaleMode = 1;
+	_exitListSet = false;
+	for (int i = 0; i < kScaleTableSize; ++i)
+		_scaleTable[i] = 256;
+	memset(&_scriptClick, 0, sizeof(_scriptClick));
+	_scriptInterpreter->load((Common::String(name) + ".EMC").c_str(), &_scriptClickData, &_opcodes);
+	_scriptInterpreter->initState(&_scriptClick, &_scriptClickData);
+	_scriptClick.regs[0] = (int16)_currentRoom;
+	_scriptClick.regs[7] = (int16)brandonAlive;
+	if (_scriptInterpreter->startFunction(&_scriptClick, 0))
+		while (_scriptInterpreter->isRunning(&_scriptClick))
+			_scriptInterpreter->step(&_scriptClick);
+}
+
+void KyraEngine::setupSceneItems() {
+	// Items put into a room without a place yet are placed by dropping
+	// them, which the item code does; places with a position stay.
+	if (_characterList[0].sceneId >= _roomTableSize)
+		return;
+}
+
+void KyraEngine::initSceneData(int facing, int unk1, int brandonAlive) {
+	const int top = _walkLimits & 0xFF, bottom = _walkLimits >> 8;
+	int x = 0, y = 0;
+	if (_nextEntryX >= 0 && _nextEntryY >= 0) {
+		x = _nextEntryX;
+		y = _nextEntryY;
+	} else {
+		int entry = -1;
+		switch (facing) {
+		case 0: case 1: case 7: entry = kEntrySouth; break;
+		case 2: entry = kEntryWest; break;
+		case 3: case 4: case 5: entry = kEntryNorth; break;
+		case 6: entry = kEntryEast; break;
+		case -1: x = y = -1; break;
+		default: break;
+		}
+		if (entry >= 0) {
+			x = _roomEntries[entry].x;
+			y = _roomEntries[entry].y;
+		}
+		if (y <= top + 2)
+			y = top + 4;
+		if (x > 307)
+			x = 304;
+		if (y >= bottom - 2)
+			y = bottom - 4;
+		if (x <= 12)
+			x = 16;
+	}
+	_nextEntryX = _nextEntryY = -1;
+	Character &player = _characterList[0];
+	if (!unk1) {
+		player.facing = (uint8)facing;
+		player.x1 = player.x2 = (int16)(x & ~3);
+		player.y1 = player.y2 = (int16)(y & ~1);
+		initSceneObjectList(brandonAlive);
+	} else {
+		// Walking in from outside the room is the walk's part.
+		player.facing = (uint8)facing;
+		player.x1 = player.x2 = (int16)(x & ~3);
+		player.y1 = player.y2 = (int16)(y & ~1);
+		initSceneObjectList(brandonAlive);
+	}
+	_scriptInterpreter->initState(&_scriptClick, &_scriptClickData);
+	_scriptClick.regs[6] = _mouseItem;
+	_scriptClick.regs[7] = (int16)brandonAlive;
+	if (_scriptInterpreter->startFunction(&_scriptClick, 3))
+		while (_scriptInterpreter->isRunning(&_scriptClick))
+			_scriptInterpreter->step(&_scriptClick);
+}
+
+void KyraEngine::initSceneObjectList(int brandonAlive) {
+	ScreenAnimator &animator = *_animator;
+	AnimObject *objects = animator.objects();
+	for (int i = 0; i < kAnimActors + kAnimSprites + kAnimItems; ++i)
+		objects[i].active = 0;
+
+	AnimObject *player = animator.actors();
+	player->active = 1;
+	animator.setQueue(0);
+	animator.animRefreshNPC(0);
+	player->x2 = player->x1;
+	player->y2 = player->y1;
+	player->refreshFlag = player->bkgdChangeFlag = 1;
+
+	for (int c = 1; c <= 4; ++c) {
+		AnimObject *obj = &animator.actors()[c];
+		if (_characterList[c].sceneId != _characterList[0].sceneId) {
+			obj->active = 0;
+			obj->refreshFlag = obj->bkgdChangeFlag = 0;
+			continue;
+		}
+		obj->active = 1;
+		animator.animRefreshNPC(c);
+		obj->x2 = obj->x1;
+		obj->y2 = obj->y1;
+		break;
+	}
+
+	for (int i = 0; i < kAnimSprites; ++i) {
+		const Sprite &anim = _sprites->_anims[i];
+		AnimObject *obj = &animator.sprites()[i];
+		obj->active = anim.play;
+		obj->refreshFlag = obj->bkgdChangeFlag = anim.play;
+		if (!anim.play)
+			continue;
+		obj->width = anim.width + 1;
+		obj->height = anim.height;
+		obj->width2 = anim.extraWidth;
+		obj->height2 = anim.extraHeight;
+		obj->sortY = (int16)anim.sortY;
+		obj->x1 = obj->x2 = (int16)anim.x;
+		obj->y1 = obj->y2 = (int16)anim.y;
+		obj->background = anim.background;
+		obj->rectSize = (uint16)Screen::getRectSize(anim.width + (anim.extraWidth ? anim.extraWidth / 8 + 1 : 0) + 1,
+		                                            anim.height + anim.extraHeight);
+		obj->sceneAnimPtr = anim.sprite < kSceneShapes ? _sprites->_sceneShapes[anim.sprite] : 0;
+		obj->disable = anim.disable;
+		obj->flags = (anim.layered ? 0x800 : 0) | (anim.mirrored ? 1 : 0);
+		animator.addObjectToQueue(obj);
+	}
+
+	const Room &room = _roomTable[_currentRoom];
+	for (int place = 0; place < kRoomItemSlots; ++place) {
+		if (room.itemsTable[place] == 0xFF) {
+			animator.items()[place].active = 0;
+			continue;
+		}
+		animator.animPlaceGameItem(place, _currentRoom);
+	}
+
+	animator.preserveAnyChangedBackgrounds();
+	for (AnimObject *cur = animator.queue(); cur; cur = cur->nextAnimObject)
+		cur->refreshFlag = cur->bkgdChangeFlag = 1;
+	animator.restoreAllObjectBackground();
+	animator.preserveAnyChangedBackgrounds();
+	animator.prepDrawAllObjects();
+	showRoomScreen(brandonAlive);
+	animator.copyChangedObjectsForward(false);
+}
+
+void KyraEngine::showRoomScreen(int brandonAlive) {
+	if (_flags.platform != Common::kPlatformAmiga) {
+		uint8 *screenPal = _screen->getPalette(0);
+		const uint8 *roomPal = _screen->getPalette(1);
+		if (_sceneFadeColours && !queryGameFlag(kFlagDarkColours)) {
+			for (int i = kFirstRoomColour * 3; i < (kFirstRoomColour + kRoomColourCount) * 3; ++i)
+				screenPal[i] = (uint8)((screenPal[i] + 2 * roomPal[i]) / 4);
+			_screen->setScreenPalette(screenPal);
+		}
+	}
+	if (_sceneDissolve)
+		_screen->shuffleScreen(8, 8, 304, 128, 2, 0, _sceneDissolveArg, false);
+	else
+		_screen->copyRegion(8, 8, 8, 8, 304, 128, 2, 0);
+	if (_flags.platform != Common::kPlatformAmiga && _sceneFadeColours && _roomColoursLoaded) {
+		uint8 *screenPal = _screen->getPalette(0);
+		if (!queryGameFlag(kFlagDarkColours))
+			memcpy(screenPal + kFirstRoomColour * 3, _screen->getPalette(1) + kFirstRoomColour * 3, kRoomColourCount * 3);
+		else
+			memset(screenPal, 0, kPaletteSize);
+		_screen->setScreenPalette(screenPal);
+	}
+	_screen->updateScreen();
+	_scriptInterpreter->initState(&_scriptClick, &_scriptClickData);
+	_scriptClick.regs[7] = (int16)brandonAlive;
+	if (!_scriptInterpreter->startFunction(&_scriptClick, 2))
+		error("Could not start script function 2 of scene script");
+	while (_scriptInterpreter->isRunning(&_scriptClick))
+		_scriptInterpreter->step(&_scriptClick);
+	setTextFadeTimerCountdown(-1);
+}
 
 int KyraEngine::getFacingFromPointToPoint(int x, int y, int toX, int toY) {
 	const int dy = y - toY;

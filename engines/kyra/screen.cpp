@@ -16,12 +16,6 @@ namespace Kyra {
 
 namespace {
 
-#define SCREEN_ASSERT(cond) \
-	do { \
-		if (!(cond)) \
-			error("Assertion failed %s (%s:%d)", #cond, __FILE__, __LINE__); \
-	} while (0)
-
 // Geometry of the first game's menus, text boxes and play field; x and
 // width in 8-pixel columns.
 const ScreenDim kScreenDimTable[] = {
@@ -325,32 +319,32 @@ void Screen::markPageChanged(int pageNum, int x, int y, int w, int h) {
 }
 
 uint8 *Screen::getPagePtr(int pageNum) {
-	SCREEN_ASSERT(pageNum >= 0 && pageNum < SCREEN_PAGE_NUM);
+	KYRA_ASSERT(pageNum >= 0 && pageNum < SCREEN_PAGE_NUM);
 	return _pagePtrs[pageNum];
 }
 
 const uint8 *Screen::getCPagePtr(int pageNum) const {
-	SCREEN_ASSERT(pageNum >= 0 && pageNum < SCREEN_PAGE_NUM);
+	KYRA_ASSERT(pageNum >= 0 && pageNum < SCREEN_PAGE_NUM);
 	return _pagePtrs[pageNum];
 }
 
 uint8 *Screen::getPageRect(int pageNum, int x, int y, int w, int h) {
-	SCREEN_ASSERT(pageNum >= 0 && pageNum < SCREEN_PAGE_NUM);
-	SCREEN_ASSERT(x >= 0 && y >= 0 && x < SCREEN_W && y < SCREEN_H);
+	KYRA_ASSERT(pageNum >= 0 && pageNum < SCREEN_PAGE_NUM);
+	KYRA_ASSERT(x >= 0 && y >= 0 && x < SCREEN_W && y < SCREEN_H);
 	if (pageNum == 0 || pageNum == 1)
 		addDirtyRect(x, y, w, h);
 	return _pagePtrs[pageNum] + y * SCREEN_W + x;
 }
 
 int Screen::setCurPage(int pageNum) {
-	SCREEN_ASSERT(pageNum >= 0 && pageNum < SCREEN_PAGE_NUM);
+	KYRA_ASSERT(pageNum >= 0 && pageNum < SCREEN_PAGE_NUM);
 	const int previous = _curPage;
 	_curPage = pageNum;
 	return previous;
 }
 
 void Screen::clearPage(int pageNum) {
-	SCREEN_ASSERT(pageNum >= 0 && pageNum < SCREEN_PAGE_NUM);
+	KYRA_ASSERT(pageNum >= 0 && pageNum < SCREEN_PAGE_NUM);
 	if (pageNum == 0 || pageNum == 1)
 		_forceFullUpdate = true;
 	memset(getPagePtr(pageNum), 0, SCREEN_PAGE_SIZE);
@@ -372,24 +366,24 @@ void Screen::copyPage(int srcPage, int dstPage) {
 }
 
 uint8 Screen::getPagePixel(int pageNum, int x, int y) {
-	SCREEN_ASSERT(pageNum >= 0 && pageNum < SCREEN_PAGE_NUM);
-	SCREEN_ASSERT(x >= 0 && x < SCREEN_W && y >= 0 && y < SCREEN_H);
+	KYRA_ASSERT(pageNum >= 0 && pageNum < SCREEN_PAGE_NUM);
+	KYRA_ASSERT(x >= 0 && x < SCREEN_W && y >= 0 && y < SCREEN_H);
 	return _pagePtrs[pageNum][y * SCREEN_W + x];
 }
 
 void Screen::setPagePixel(int pageNum, int x, int y, uint8 color) {
-	SCREEN_ASSERT(pageNum >= 0 && pageNum < SCREEN_PAGE_NUM);
-	SCREEN_ASSERT(x >= 0 && x < SCREEN_W && y >= 0 && y < SCREEN_H);
+	KYRA_ASSERT(pageNum >= 0 && pageNum < SCREEN_PAGE_NUM);
+	KYRA_ASSERT(x >= 0 && x < SCREEN_W && y >= 0 && y < SCREEN_H);
 	markPageChanged(pageNum, x, y, 1, 1);
 	_pagePtrs[pageNum][y * SCREEN_W + x] = color;
 }
 
 void Screen::setScreenDim(int dim) {
 	if (_vm->gameFlags().gameNumber == kGameKyra1) {
-		SCREEN_ASSERT(dim >= 0 && dim < kScreenDimTableCount);
+		KYRA_ASSERT(dim >= 0 && dim < kScreenDimTableCount);
 		_curDim = &kScreenDimTable[dim];
 	} else {
-		SCREEN_ASSERT(dim >= 0 && dim < kScreenDimTableCountK3);
+		KYRA_ASSERT(dim >= 0 && dim < kScreenDimTableCountK3);
 		_curDim = &kScreenDimTableK3[dim];
 	}
 	_curDimIndex = dim;
@@ -397,10 +391,10 @@ void Screen::setScreenDim(int dim) {
 
 const ScreenDim *Screen::getScreenDim(int dim) const {
 	if (_vm->gameFlags().gameNumber == kGameKyra1) {
-		SCREEN_ASSERT(dim >= 0 && dim < kScreenDimTableCount);
+		KYRA_ASSERT(dim >= 0 && dim < kScreenDimTableCount);
 		return &kScreenDimTable[dim];
 	}
-	SCREEN_ASSERT(dim >= 0 && dim < kScreenDimTableCountK3);
+	KYRA_ASSERT(dim >= 0 && dim < kScreenDimTableCountK3);
 	return &kScreenDimTableK3[dim];
 }
 
@@ -416,8 +410,8 @@ void Screen::copyRegion(int x1, int y1, int x2, int y2, int w, int h, int srcPag
 	}
 	if (w <= 0 || h <= 0)
 		return;
-	SCREEN_ASSERT(x1 >= 0 && y1 >= 0 && x1 + w <= SCREEN_W && y1 + h <= SCREEN_H);
-	SCREEN_ASSERT(x2 >= 0 && y2 >= 0 && x2 + w <= SCREEN_W && y2 + h <= SCREEN_H);
+	KYRA_ASSERT(x1 >= 0 && y1 >= 0 && x1 + w <= SCREEN_W && y1 + h <= SCREEN_H);
+	KYRA_ASSERT(x2 >= 0 && y2 >= 0 && x2 + w <= SCREEN_W && y2 + h <= SCREEN_H);
 	const uint8 *src = getPagePtr(srcPage) + y1 * SCREEN_W + x1;
 	uint8 *dst = getPagePtr(dstPage) + y2 * SCREEN_W + x2;
 	if (dstPage == 0 || dstPage == 1)
@@ -441,14 +435,14 @@ void Screen::copyRegion(int x1, int y1, int x2, int y2, int w, int h, int srcPag
 }
 
 void Screen::copyRegionToBuffer(int pageNum, int x, int y, int w, int h, uint8 *dest) {
-	SCREEN_ASSERT(x >= 0 && y >= 0 && w >= 0 && h >= 0 && x + w <= SCREEN_W && y + h <= SCREEN_H);
+	KYRA_ASSERT(x >= 0 && y >= 0 && w >= 0 && h >= 0 && x + w <= SCREEN_W && y + h <= SCREEN_H);
 	const uint8 *src = getPagePtr(pageNum) + y * SCREEN_W + x;
 	for (int row = 0; row < h; ++row, src += SCREEN_W, dest += w)
 		memcpy(dest, src, w);
 }
 
 void Screen::copyBlockToPage(int pageNum, int x, int y, int w, int h, const uint8 *src) {
-	SCREEN_ASSERT(x >= 0 && y >= 0 && w >= 0 && h >= 0 && x + w <= SCREEN_W && y + h <= SCREEN_H);
+	KYRA_ASSERT(x >= 0 && y >= 0 && w >= 0 && h >= 0 && x + w <= SCREEN_W && y + h <= SCREEN_H);
 	uint8 *dst = getPagePtr(pageNum) + y * SCREEN_W + x;
 	markPageChanged(pageNum, x, y, w, h);
 	for (int row = 0; row < h; ++row, dst += SCREEN_W, src += w)
@@ -500,7 +494,7 @@ void Screen::copyScreenFromRect(int x, int y, int w, int h, const uint8 *src) {
 }
 
 void Screen::copyToPage0(int y, int h, uint8 page, uint8 *seqBuf) {
-	SCREEN_ASSERT(y >= 0 && h >= 0 && y + h <= SCREEN_H);
+	KYRA_ASSERT(y >= 0 && h >= 0 && y + h <= SCREEN_H);
 	const uint8 *src = getPagePtr(page) + y * SCREEN_W;
 	uint8 *dst = getPagePtr(0) + y * SCREEN_W;
 	for (int i = 0; i < h * SCREEN_W; ++i) {
@@ -514,7 +508,7 @@ void Screen::copyToPage0(int y, int h, uint8 page, uint8 *seqBuf) {
 }
 
 void Screen::fillRect(int x1, int y1, int x2, int y2, uint8 color, int pageNum) {
-	SCREEN_ASSERT(x1 >= 0 && y1 >= 0 && x2 < SCREEN_W && y2 < SCREEN_H);
+	KYRA_ASSERT(x1 >= 0 && y1 >= 0 && x2 < SCREEN_W && y2 < SCREEN_H);
 	if (pageNum == -1)
 		pageNum = _curPage;
 	if (x2 < x1 || y2 < y1)
@@ -526,15 +520,15 @@ void Screen::fillRect(int x1, int y1, int x2, int y2, uint8 color, int pageNum) 
 }
 
 void Screen::drawLine(bool vertical, int x, int y, int length, int color) {
-	SCREEN_ASSERT(x >= 0 && y >= 0 && length >= 0);
+	KYRA_ASSERT(x >= 0 && y >= 0 && length >= 0);
 	uint8 *dst = getPagePtr(_curPage) + y * SCREEN_W + x;
 	if (vertical) {
-		SCREEN_ASSERT((y + length) <= SCREEN_H && x < SCREEN_W);
+		KYRA_ASSERT((y + length) <= SCREEN_H && x < SCREEN_W);
 		for (int i = 0; i < length; ++i, dst += SCREEN_W)
 			*dst = (uint8)color;
 		markPageChanged(_curPage, x, y, 1, length);
 	} else {
-		SCREEN_ASSERT((x + length) <= SCREEN_W && y < SCREEN_H);
+		KYRA_ASSERT((x + length) <= SCREEN_W && y < SCREEN_H);
 		memset(dst, color, length);
 		markPageChanged(_curPage, x, y, length, 1);
 	}
@@ -578,14 +572,14 @@ void Screen::bitBlitRects() {
 }
 
 int Screen::getShapeFlag1(int x, int y) {
-	SCREEN_ASSERT(_shapePages[0]);
+	KYRA_ASSERT(_shapePages[0]);
 	if (x < 0 || x >= SCREEN_W || y < 0 || y >= SCREEN_H)
 		return 0;
 	return (_shapePages[0][y * SCREEN_W + x] & 0x80) ? 0 : 1;
 }
 
 int Screen::getShapeFlag2(int x, int y) {
-	SCREEN_ASSERT(_shapePages[0]);
+	KYRA_ASSERT(_shapePages[0]);
 	if (x < 0 || x >= SCREEN_W || y < 0 || y >= SCREEN_H)
 		return 0;
 	return _shapePages[0][y * SCREEN_W + x] & 7;
@@ -627,12 +621,12 @@ static void markMaskRegion(uint8 *mask, int x, int y, int width, int height, boo
 }
 
 void Screen::blockInRegion(int x, int y, int width, int height) {
-	SCREEN_ASSERT(_shapePages[0]);
+	KYRA_ASSERT(_shapePages[0]);
 	markMaskRegion(_shapePages[0], x, y, width, height, false);
 }
 
 void Screen::blockOutRegion(int x, int y, int width, int height) {
-	SCREEN_ASSERT(_shapePages[0]);
+	KYRA_ASSERT(_shapePages[0]);
 	markMaskRegion(_shapePages[0], x, y, width, height, true);
 }
 
@@ -703,7 +697,7 @@ void Screen::deletePageFromDisk(int page) {
 // Palettes.
 
 uint8 *Screen::getPalette(int num) {
-	SCREEN_ASSERT(num >= 0 && num < (isAmiga() ? 6 : 4));
+	KYRA_ASSERT(num >= 0 && num < (isAmiga() ? 6 : 4));
 	if (num == 0)
 		return _currentPalette;
 	if (isAmiga())
@@ -723,8 +717,8 @@ void Screen::loadPalette(const char *filename, uint8 *palData) {
 
 void Screen::loadPalette(const uint8 *data, uint8 *palData, int bytes) {
 	if (isAmiga()) {
-		SCREEN_ASSERT(bytes % 2 == 0);
-		SCREEN_ASSERT(bytes / 2 <= 256);
+		KYRA_ASSERT(bytes % 2 == 0);
+		KYRA_ASSERT(bytes / 2 <= 256);
 		const int colors = MIN(bytes / 2, kAmigaPaletteSize / 3);
 		for (int i = 0; i < colors; ++i) {
 			const uint8 first = data[i * 2];
@@ -822,8 +816,8 @@ void Screen::fadeFromBlack(int delay) {
 void Screen::fadeSpecialPalette(int palIndex, int startIndex, int size, int fadeTime) {
 	int count = 0;
 	const uint8 *const *table = _vm->staticres()->loadPaletteTable(kPaletteList, count);
-	SCREEN_ASSERT(table && palIndex >= 0 && palIndex < count && table[palIndex]);
-	SCREEN_ASSERT(_currentPalette);
+	KYRA_ASSERT(table && palIndex >= 0 && palIndex < count && table[palIndex]);
+	KYRA_ASSERT(_currentPalette);
 	if (startIndex < 0 || size < 0 || startIndex + size > 256) {
 		warning("special palette range %d+%d outside the palette", startIndex, size);
 		return;
@@ -901,11 +895,11 @@ void Screen::shakeScreen(int times) {
 }
 
 void Screen::shuffleScreen(int sx, int sy, int w, int h, int srcPage, int dstPage, int ticks, bool transparent) {
-	SCREEN_ASSERT(sx >= 0 && w <= SCREEN_W);
-	SCREEN_ASSERT(sy >= 0 && h <= SCREEN_H);
+	KYRA_ASSERT(sx >= 0 && w <= SCREEN_W);
+	KYRA_ASSERT(sy >= 0 && h <= SCREEN_H);
 	if (w <= 0 || h <= 0)
 		return;
-	SCREEN_ASSERT(sx + w <= SCREEN_W && sy + h <= SCREEN_H);
+	KYRA_ASSERT(sx + w <= SCREEN_W && sy + h <= SCREEN_H);
 	int columns[SCREEN_W], lines[SCREEN_H];
 	for (int i = 0; i < SCREEN_W; ++i)
 		columns[i] = i;
@@ -971,7 +965,7 @@ void Screen::copyBackgroundBlock(int x, int page, bool tall) {
 }
 
 void Screen::drawShadedBox(int x1, int y1, int x2, int y2, int color1, int color2) {
-	SCREEN_ASSERT(x1 > 0 && y1 > 0);
+	KYRA_ASSERT(x1 > 0 && y1 > 0);
 	hideMouse();
 	fillRect(x1, y1, x2, y1 + 1, (uint8)color1);
 	fillRect(x2 - 1, y1, x2, y2, (uint8)color1);

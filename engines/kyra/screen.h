@@ -193,6 +193,7 @@ public:
 	void hideMouse();
 	void showMouse();
 	int mouseLockCount() const { return _mouseLockCount; }
+	void resetMouseLockCount() { _mouseLockCount = 0; }
 	void setMouseCursor(int x, int y, const uint8 *shape);
 
 	// Effects.

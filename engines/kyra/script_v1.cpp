@@ -162,7 +162,7 @@ const GameFunctionEntry kGameFunctions[] = {
 	MISSING(o1_getScaleDepthTableValue),
 	MISSING(o1_setScaleDepthTableValue),
 	MISSING(o1_message),
-	MISSING(o1_checkClickOnNPC),              // 140
+	FUNCTION(o1_checkClickOnNPC),             // 140
 	MISSING(o1_getFoyerItem),
 	MISSING(o1_setFoyerItem),
 	MISSING(o1_setNoItemDropRegion),
@@ -309,6 +309,11 @@ int KyraEngine_v1::o1_setEntranceMouseCursorTrack(ScriptRunState *script) {
 	_entranceMouseCursorTracks[3] = (uint16)(arg(script, 1) + arg(script, 3) - 1);
 	_entranceMouseCursorTracks[4] = (uint16)arg(script, 4);
 	return 0;
+}
+
+int KyraEngine_v1::o1_checkClickOnNPC(ScriptRunState *script) {
+	debugChannel(3, kDebugScriptFuncs, "o1_checkClickOnNPC(%p) (%d, %d)", (void *)script, arg(script, 0), arg(script, 1));
+	return checkForNPCScriptRun(arg(script, 0), arg(script, 1));
 }
 
 int KyraEngine_v1::o1_pauseMusicSeconds(ScriptRunState *script) {

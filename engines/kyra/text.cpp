@@ -4,8 +4,13 @@
 #include "common/debug.h"
 #include "common/util.h"
 #include "engines/kyra/kyra.h"
+#include "common/events.h"
+#include "common/system.h"
+#include "engines/kyra/animator.h"
 #include "engines/kyra/screen.h"
+#include "engines/kyra/sprites.h"
 
+#include <stdio.h>
 #include <string.h>
 
 namespace Kyra {
@@ -186,6 +191,279 @@ void TextDisplayer::restoreTalkTextMessageBkgd(int srcPage, int dstPage) {
 		return;
 	_talkBkgdSaved = false;
 	_screen->copyRegion(_boxX, _bkgdSaveY, _boxX, _textTop, _boxWidth, _textHeight, srcPage, dstPage, 0);
+}
+
+} // End of namespace Kyra
+
+namespace Kyra {
+
+namespace {
+
+enum {
+	kSentenceColour = 255,
+	kSentenceFadeSeconds = 15,
+	kSentenceBuffer = 500
+};
+
+} // End of anonymous namespace
+
+void KyraEngine::drawSentenceCommand(const char *sentence, int color) {
+	debugChannel(9, kDebugMain, "KyraEngine::drawSentenceCommand('%s', %i)", sentence, color);
+	_screen->hideMouse();
+	_screen->fillRect(8, 143, 311, 152, 12);
+	if ((int8)color != _sentenceColourMark || _textFadePending) {
+		uint8 *palette = _screen->getPalette(0);
+		const int index = color & 0xFF;
+		for (int i = 0; i < 3; ++i)
+			_sentenceColour[i] = palette[kSentenceColour * 3 + i] = palette[index * 3 + i];
+		_screen->setScreenPalette(palette);
+		_sentenceColourMark = 0;
+	}
+	_text->printText(sentence, 8, 143, kSentenceColour, 12, 0);
+	_screen->showMouse();
+	setTextFadeTimerCountdown(kSentenceFadeSeconds);
+	_textFadePending = false;
+}
+
+void KyraEngine::updateSentenceCommand(const char *str1, const char *str2, int color) {
+	char sentence[kSentenceBuffer];
+	snprintf(sentence, sizeof(sentence), "%s%s", str1 ? str1 : "", str2 ? str2 : "");
+	drawSentenceCommand(sentence, color);
+	_screen->updateScreen();
+}
+
+void KyraEngine::updateTextFade() {
+	if (!_textFadePending)
+		return;
+	bool finished = false;
+	for (uint8 &c : _sentenceColour) {
+		if (c > 4) {
+			c -= 4;
+		} else if (c) {
+			c = 0;
+			finished = true;
+		}
+	}
+	uint8 *palette = _screen->getPalette(0);
+	memcpy(palette + kSentenceColour * 3, _sentenceColour, 3);
+	_screen->setScreenPalette(palette);
+	if (finished) {
+		_sentenceColourMark = -1;
+		_textFadePending = false;
+	}
+}
+
+} // End of namespace Kyra
+
+namespace Kyra {
+
+namespace {
+
+enum {
+	kRoomOfTheEnd = 210,
+	kPlayerSpecialFrame = 88,
+	kPlayerScaledTalkFrame = 7,
+	kPlayerTalkFrame = 16,
+	kTalkBand = 136
+};
+
+// The frame of each character while it speaks.
+const uint16 kTalkFrames[5] = { 16, 50, 86, 0, 0 };
+
+} // End of anonymous namespace
+
+int KyraEngine::findChatPartner() {
+	for (int c = 1; c <= 4; ++c)
+		if (_characterList[c].sceneId == _characterList[0].sceneId)
+			return c;
+	return -1;
+}
+
+void KyraEngine::savePartnerFrame(int partner) {
+	_chatCharNum = 0;
+	if (partner >= 1 && partner <= 4)
+		_partnerFrameBackup = _characterList[partner].animFrame;
+	if (_characterList[0].animFrame != kPlayerSpecialFrame)
+		_characterList[0].animFrame = _scaleMode ? kPlayerScaledTalkFrame : kPlayerTalkFrame;
+	_animator->animRefreshNPC(0);
+	_animator->updateAllObjectShapes();
+}
+
+void KyraEngine::restorePartnerFrame(int partner) {
+	_chatCharNum = 0xFF;
+	if (partner >= 1 && partner <= 4) {
+		_characterList[partner].animFrame = _partnerFrameBackup;
+		_animator->animRefreshNPC(partner);
+	}
+	if (_characterList[0].animFrame != kPlayerSpecialFrame)
+		_characterList[0].animFrame = 7;
+	_animator->animRefreshNPC(0);
+	_animator->updateAllObjectShapes();
+}
+
+bool KyraEngine::initCharacterChat(int8 charNum) {
+	bool began = false;
+	if (_chatCharNum == 0xFF) {
+		_chatCharNum = 0;
+		if (_characterList[0].animFrame != kPlayerSpecialFrame)
+			_characterList[0].animFrame = _scaleMode ? kPlayerScaledTalkFrame : kPlayerTalkFrame;
+		began = true;
+		_animator->animRefreshNPC(0);
+		_animator->updateAllObjectShapes();
+	}
+	_animator->flagAllObjectsForBkgdChange();
+	_animator->restoreAllObjectBackground();
+	if (charNum > 4 && charNum < 11)
+		warning("STUB: initCharacterChat() for high charnums");
+	_animator->flagAllObjectsForRefresh();
+	_animator->flagAllObjectsForBkgdChange();
+	_animator->preserveAnyChangedBackgrounds();
+	_speakerCharNum = charNum;
+	return began;
+}
+
+void KyraEngine::endCharacterChat(int8 charNum, int16 convoInitialized) {
+	_speakerCharNum = -1;
+	if (charNum > 4 && charNum < 11)
+		warning("STUB: endCharacterChat() for high charnums");
+	if (convoInitialized) {
+		_chatCharNum = 0xFF;
+		if (_characterList[0].animFrame != kPlayerSpecialFrame)
+			_characterList[0].animFrame = 7;
+		_animator->animRefreshNPC(0);
+		_animator->updateAllObjectShapes();
+	}
+}
+
+void KyraEngine::waitForChatToFinish(int vocFile, int16 chatDuration, const char *chatStr, uint8 charNum) {
+	const bool show = textEnabled();
+	const uint32 headStop = _system->getMillis() + 8 * (uint32)strlen(chatStr) * _tickMillis;
+	if (_configVoice == 0 && chatDuration != -1) {
+		switch (_textSpeedSetting) {
+		case 0: chatDuration *= 2; break;
+		case 2: chatDuration /= 4; break;
+		case 3: chatDuration = -1; break;
+		default: break;
+		}
+	}
+	if (chatDuration != -1)
+		chatDuration = (int16)(chatDuration * _tickMillis);
+	if (vocFile != -1) {
+		snd_voiceWaitForFinish(true);
+		snd_playVoiceFile(vocFile);
+	}
+	disableTimer(kTimerSpecialForm1);
+	disableTimer(kTimerSpecialForm2);
+	disableTimer(kTimerAmulet);
+	const uint32 start = _system->getMillis();
+	bool headStopped = false;
+	bool leave = false;
+	while (!leave && !_quitRequested) {
+		const uint32 frameStart = _system->getMillis();
+		if (!headStopped && frameStart > headStop) {
+			headStopped = true;
+			disableTimer(kTimerHeadAnims);
+			_headFrame = 4;
+			_animator->animRefreshNPC(0);
+			if (_chatCharNum != 0xFF)
+				_animator->animRefreshNPC(_chatCharNum);
+		}
+		updateGameTimers();
+		_sprites->updateSceneAnims();
+		_animator->restoreAllObjectBackground();
+		_animator->preserveAnyChangedBackgrounds();
+		_animator->prepDrawAllObjects();
+		if (show) {
+			const int previousPage = _screen->setCurPage(2);
+			_text->printCharacterText(chatStr, charNum, _characterList[charNum].x1);
+			_screen->setCurPage(previousPage);
+			_animator->_updateScreen = true;
+		}
+		_animator->copyChangedObjectsForward(false);
+		updateTextFade();
+		if (chatDuration != -1 && (int16)(_system->getMillis() - start) > chatDuration && (!show || !snd_voiceIsPlaying()))
+			leave = true;
+
+		const uint32 frameEnd = frameStart + _tickMillis;
+		while (_system->getMillis() < frameEnd) {
+			Common::Event event;
+			if (_eventManager->pollEvent(event)) {
+				if (event.type == Common::kEventLeftButtonDown) {
+					leave = true;
+				} else if (event.type == Common::kEventQuit) {
+					quitGame();
+					leave = true;
+				} else if (event.type == Common::kEventKeyDown && event.kbd.ascii == '.') {
+					_skipRequested = true;
+				}
+				continue;
+			}
+			if (frameEnd - _system->getMillis() > 9) {
+				_system->delayMillis(10);
+				_system->updateScreen();
+			} else {
+				_system->delayMillis(1);
+			}
+		}
+		if (_skipRequested)
+			leave = true;
+	}
+	snd_voiceWaitForFinish(true);
+	snd_stopVoice();
+	enableTimer(kTimerSpecialForm1);
+	enableTimer(kTimerHeadAnims);
+	enableTimer(kTimerSpecialForm2);
+	enableTimer(kTimerAmulet);
+}
+
+void KyraEngine::characterSays(int vocFile, const char *chatStr, int8 charNum, int8 chatDuration) {
+	debugChannel(9, kDebugMain, "KyraEngine::characterSays(%d, '%s', %i, %d)", vocFile, chatStr, charNum, chatDuration);
+	if (_characterList[0].sceneId == kRoomOfTheEnd || charNum < 0 || charNum >= kCharacterCount)
+		return;
+	const bool began = initCharacterChat(charNum);
+	const int partner = findChatPartner();
+	if (partner >= 0)
+		savePartnerFrame(partner);
+	if (charNum <= 4) {
+		_characterList[charNum].animFrame = kTalkFrames[charNum];
+		_speakerCharNum = charNum;
+		_chatCharNum = (uint8)charNum;
+		_animator->animRefreshNPC(charNum);
+	}
+
+	const int lines = _text->buildMessageSubstrings(_text->preprocessString(chatStr));
+	const Character &ch = _characterList[charNum];
+	int y = ch.y1 - (ch.height * _scaleTable[CLIP<int>(ch.y1, 0, kScaleTableSize - 1)]) / 256 - 8 - 10 * lines;
+	y = CLIP(y, 11, 100);
+	_text->_textTop = (uint16)y;
+	_text->_textHeight = (uint16)(10 * lines);
+
+	const bool show = textEnabled();
+	if (show) {
+		_animator->restoreAllObjectBackground();
+		_screen->copyRegion(12, _text->_textTop, 12, kTalkBand, 296, _text->_textHeight, 2, 2, 0);
+		_screen->hideMouse();
+		_text->printCharacterText(chatStr, charNum, ch.x1);
+		_screen->showMouse();
+	}
+	int16 duration = chatDuration;
+	if (chatDuration == -2)
+		duration = (int16)(strlen(chatStr) * 9);
+	waitForChatToFinish(speechEnabled() ? vocFile : -1, duration, chatStr, (uint8)charNum);
+	if (show) {
+		_animator->restoreAllObjectBackground();
+		_screen->copyRegion(12, kTalkBand, 12, _text->_textTop, 296, _text->_textHeight, 2, 2, 0);
+		_animator->preserveAllBackgrounds();
+		_animator->prepDrawAllObjects();
+		_screen->hideMouse();
+		_screen->copyRegion(12, _text->_textTop, 12, _text->_textTop, 296, _text->_textHeight, 2, 0, 0);
+		_screen->showMouse();
+		_animator->flagAllObjectsForRefresh();
+		_animator->copyChangedObjectsForward(false);
+	}
+	if (partner >= 0)
+		restorePartnerFrame(partner);
+	endCharacterChat(charNum, began);
 }
 
 } // End of namespace Kyra

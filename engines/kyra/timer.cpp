@@ -167,7 +167,7 @@ void KyraEngine::timerSetFlags(int timerNum) {
 
 void KyraEngine::timerFadeText(int timerNum) {
 	debugChannel(9, kDebugMain, "KyraEngine::timerFadeText(%d)", timerNum);
-	_fadeText = true;
+	_textFadePending = true;
 }
 
 void KyraEngine::updateAnimFlag1(int timerNum) {

@@ -1,8 +1,18 @@
 #include "engines/saga/saga.h"
 
+#include "common/config-manager.h"
 #include "common/debug.h"
+#include "common/events.h"
 #include "common/file.h"
+#include "common/system.h"
+#include "engines/saga/events.h"
+#include "gui/debugger.h"
 #include "engines/saga/rscfile.h"
+#include "engines/saga/script.h"
+#include "sound/mixer.h"
+
+#include <stdlib.h>
+#include <string.h>
 
 namespace Saga {
 
@@ -13,37 +23,272 @@ const char *const kDataSubdirectories[] = {
 	"itedata/", "graphics/", "music/", "sound/", "game/itedata/", "patch/"
 };
 
+enum {
+	kNoColor = -1,
+	kKnownColorsCount = 7,
+	kTalkSpeedScale = 255,
+	kReadingSpeedMax = 3
+};
+
+// Palette index of each known colour, by game type; kNoColor is fatal.
+const int kKnownColorIds[kKnownColorsCount][2] = {
+	{ 0, 0 },           // transparent
+	{ 1, kNoColor },    // bright white: scene-change titles
+	{ 15, 250 },        // black: outlines, filled backgrounds
+	{ 255, kNoColor },  // subtitle text
+	{ 147, 253 },       // verb text
+	{ 15, 15 },         // verb text shadow
+	{ 96, 252 },        // selected verb text
+};
+
+// The German texts are in code page 437, as the games' fonts draw it:
+// 0x99 is a capital O with diaeresis, 0x94 a small one and '$' the sharp s.
+struct InterfaceText {
+	const char *english;
+	const char *german;
+};
+
+const InterfaceText kInterfaceTexts[] = {
+	{ "Walk to", "Gehe zu" },
+	{ "Look At", "Schau an" },
+	{ "Pick Up", "Nimm" },
+	{ "Talk to", "Rede mit" },
+	{ "Open", "\x99" "ffne" },
+	{ "Close", "Schlie$e" },
+	{ "Use", "Benutze" },
+	{ "Give", "Gib" },
+	{ "Options", "Optionen" },
+	{ "Test", "Test" },
+	{ "Demo", "Demo" },
+	{ "Help", "Hilfe" },
+	{ "Quit Game", "Spiel beenden" },
+	{ "Fast", "S" },
+	{ "Slow", "L" },
+	{ "On", "An" },
+	{ "Off", "Aus" },
+	{ "Continue Playing", "Weiterspielen" },
+	{ "Load", "Laden" },
+	{ "Save", "Sichern" },
+	{ "Game Options", "Spieleoptionen" },
+	{ "Reading Speed", "Lesegeschw." },
+	{ "Music", "Musik" },
+	{ "Sound", "Sound" },
+	{ "Cancel", "Abbr." },
+	{ "Quit", "Beenden" },
+	{ "OK", 0 },
+	{ "Mid", "M" },
+	{ "Click", "Klick" },
+	{ "10%", "10%" },
+	{ "20%", "20%" },
+	{ "30%", "30%" },
+	{ "40%", "40%" },
+	{ "50%", "50%" },
+	{ "60%", "60%" },
+	{ "70%", "70%" },
+	{ "80%", "80%" },
+	{ "90%", "90%" },
+	{ "Max", "Max" },
+	{ "Quit the Game?", "Spiel beenden?" },
+	{ "Load Successful!", "Spielstand geladen!" },
+	{ "Enter Save Game Name", "Bitte Namen eingeben" },
+	{ "Give %s to %s", "Gib %s zu %s" },
+	{ "Use %s with %s", "Benutze %s mit %s" },
+	{ "[New Save Game]", "[Neuer Spielstand]" },
+	{ "I can't pick that up.", "Das kann ich nicht aufnehmen." },
+	{ "I see nothing special about it.", "Ich sehe nichts besonderes." },
+	{ "There's no place to open it.", "Das kann man nicht \x94" "ffnen." },
+	{ "There's no opening to close.", "Hier ist keine \x99" "ffnung zum Schlie$en." },
+	{ "I don't know how to do that.", "Ich wei$ nicht, wie ich das machen soll." },
+	{ "Show Dialog", "Text zeigen" },
+};
+
+struct VerbExcuse {
+	int verbType;
+	int textNumber;
+	int voiceResource;
+};
+
+// What the protagonist answers when a verb does not apply.
+const VerbExcuse kVerbExcuses[] = {
+	{ kVerbPickUp, 45, 246 },
+	{ kVerbLookAt, 46, 245 },
+	{ kVerbOpen, 47, 239 },
+	{ kVerbClose, 48, 241 },
+	{ kVerbUse, 49, 244 },
+};
+
 } // End of anonymous namespace
 
-SagaEngine::SagaEngine(OSystem *syst) : Engine(syst), _resource(0), _gameDescription(0) {
+const char *StringList::getString(int index) const {
+	if (index < 0 || index >= stringsCount)
+		error("StringList::getString wrong index 0x%X (%d)", index, stringsCount);
+	return strings[index];
+}
+
+void StringList::freeList() {
+	free(strings);
+	free(stringsPointer);
+	strings = 0;
+	stringsPointer = 0;
+	stringsCount = 0;
+}
+
+SagaEngine::SagaEngine(OSystem *syst)
+	: Engine(syst), _resource(0), _events(0), _script(0), _soundVolume(0), _musicVolume(0),
+	  _subtitlesEnabled(false), _readingSpeed(0), _previousTicks(0), _barometer(0), _framesEsc(0),
+	  _quit(false), _gameDescription(0) {
+	memset(_chapterPoints, 0, sizeof(_chapterPoints));
 	Common::File::addDefaultDirectory(_gamePath);
 	for (const char *subdirectory : kDataSubdirectories)
 		Common::File::addDefaultDirectory(_gamePath + subdirectory);
+	if (_mixer && !_mixer->isReady())
+		warning("Sound initialization failed.");
 }
 
 SagaEngine::~SagaEngine() {
+	delete _events;
+	delete _script;
 	delete _resource;
 }
 
 int SagaEngine::init() {
+	Common::ConfigManager &conf = Common::ConfigManager::instance();
+	_soundVolume = conf.getInt("sfx_volume") / 25;
+	_musicVolume = conf.getInt("music_volume") / 25;
+	_subtitlesEnabled = conf.getBool("subtitles");
+	_readingSpeed = readReadingSpeed();
+	if (_readingSpeed > kReadingSpeedMax)
+		_readingSpeed = 0;
+
 	_resource = new Resource(this);
 	if (!detectGameForTarget()) {
 		showErrorDialog("Error loading game resources.");
 		return -1;
 	}
+
+	_events = new EventList(this);
+	_script = new Script(this);
+	_previousTicks = _system->getMillis();
+	if (_musicVolume == 0)
+		debug(1, "Music disabled.");
+	if (_soundVolume == 0)
+		debug(1, "Sound disabled.");
 	return 0;
 }
 
 int SagaEngine::go() {
-	// The scenes, scripts and interface come later; there is nothing to run yet.
+	_previousTicks = _system->getMillis();
+	_framesEsc = 0;
+	while (!_quit) {
+		if (GUI::Debugger *console = getDebugger())
+			console->onFrame();
+		const uint32 msec = takeFrameMillis();
+		_events->process(msec);
+		pollQuitEvents();
+		_system->delayMillis(kFrameDelayMillis);
+	}
 	return 0;
+}
+
+uint32 SagaEngine::takeFrameMillis() {
+	const uint32 now = _system->getMillis();
+	// A wrapped counter gives one frame of no time rather than a jump.
+	uint32 msec = now < _previousTicks ? 0 : now - _previousTicks;
+	_previousTicks = now;
+	if (msec > kMaxFrameMillis)
+		msec = kMaxFrameMillis;
+	return msec;
+}
+
+void SagaEngine::pollQuitEvents() {
+	Common::EventManager *events = _system->getEventManager();
+	if (!events)
+		return;
+	Common::Event event;
+	while (events->pollEvent(event)) {
+		if (event.type == Common::kEventQuit)
+			_quit = true;
+	}
 }
 
 bool SagaEngine::detectGameForTarget() {
 	_gameDescription = detectBestMatchingDescription();
 	if (!_gameDescription)
 		return false;
+	const DisplayLayout &layout = getDisplayInfo();
+	_displayClip = Common::Rect(layout.logicalWidth, layout.logicalHeight);
 	return _resource->openContexts();
+}
+
+int SagaEngine::readReadingSpeed() const {
+	return (Common::ConfigManager::instance().getInt("talkspeed") * kReadingSpeedMax + 127) / kTalkSpeedScale;
+}
+
+void SagaEngine::storeReadingSpeed(int speed) {
+	Common::ConfigManager::instance().set("talkspeed", (speed * kTalkSpeedScale + 1) / kReadingSpeedMax);
+}
+
+void SagaEngine::loadStrings(StringList &stringList, const byte *stringsPointer, size_t stringsLength) {
+	if (stringsLength == 0)
+		error("SagaEngine::loadStrings() Error loading strings list resource");
+	// The first offset also counts the offset slots; a single byte holds none.
+	stringList.freeList();
+	stringList.stringsPointer = (byte *)malloc(stringsLength + 1);
+	memcpy(stringList.stringsPointer, stringsPointer, stringsLength);
+	// The last string may lack its zero byte; one past the copy ends it.
+	stringList.stringsPointer[stringsLength] = 0;
+
+	MemoryReadStreamEndian scriptS(stringList.stringsPointer, stringsLength, isBigEndian());
+	const uint32 slots = stringsLength >= 2 ? scriptS.readUint16() / 2 : 0;
+	scriptS.seek(0);
+	stringList.strings = (const char **)malloc((slots ? slots : 1) * sizeof(const char *));
+
+	uint32 count = 0;
+	for (; count < slots; ++count) {
+		if (scriptS.pos() + 2 > stringsLength)
+			error("SagaEngine::loadStrings wrong strings table");
+		const uint32 offset = scriptS.readUint16();
+		if (offset == stringsLength)
+			break;
+		if (offset > stringsLength)
+			error("SagaEngine::loadStrings wrong strings table");
+		stringList.strings[count] = (const char *)stringList.stringsPointer + offset;
+		debug(9, "string[%i]=%s", (int)count, stringList.strings[count]);
+	}
+	stringList.stringsCount = count;
+}
+
+int SagaEngine::KnownColor2ColorId(int knownColor) const {
+	const int gameType = getGameType();
+	if (gameType != kGameTypeFirst && gameType != kGameTypeSecond)
+		return 0;
+	const int colorId = knownColor >= 0 && knownColor < kKnownColorsCount ? kKnownColorIds[knownColor][gameType] : kNoColor;
+	if (colorId == kNoColor)
+		error("SagaEngine::KnownColor2ColorId unknown color %i", knownColor);
+	return colorId;
+}
+
+const char *SagaEngine::interfaceText(int textNumber) const {
+	if (textNumber < 0 || textNumber >= (int)ARRAYSIZE(kInterfaceTexts))
+		error("SagaEngine::interfaceText wrong text number %d", textNumber);
+	const InterfaceText &text = kInterfaceTexts[textNumber];
+	if (getLanguage() == Common::DE_DEU && text.german)
+		return text.german;
+	return text.english;
+}
+
+void SagaEngine::verbExcuse(int verb, Common::String &text, int &voiceResource) const {
+	text = "";
+	// -2 is the second game's number of the verbs it lacks.
+	if (verb == -2)
+		return;
+	for (const VerbExcuse &excuse : kVerbExcuses) {
+		if (verb == _script->getVerbType(excuse.verbType)) {
+			text = interfaceText(excuse.textNumber);
+			voiceResource = excuse.voiceResource;
+			return;
+		}
+	}
 }
 
 int SagaEngine::getFontDescription(int index) const {

@@ -3,6 +3,9 @@
 
 #include "common/codes.h"
 #include "common/detector.h"
+#include "common/random.h"
+#include "common/rect.h"
+#include "common/str.h"
 #include "engines/engine.h"
 #include "engines/saga/detection.h"
 
@@ -11,6 +14,39 @@ struct EnginePluginRecord;
 namespace Saga {
 
 class Resource;
+class EventList;
+class Script;
+
+// A strings table: the resource's bytes, copied, and the strings in them.
+struct StringList {
+	byte *stringsPointer;
+	int stringsCount;
+	const char **strings;
+
+	StringList() : stringsPointer(0), stringsCount(0), strings(0) {}
+	~StringList() { freeList(); }
+
+	const char *getString(int index) const;
+	void freeList();
+};
+
+// The palette indices the interface asks for by name.
+enum KnownColor {
+	kKnownColorTransparent = 0,
+	kKnownColorBrightWhite = 1,
+	kKnownColorBlack = 2,
+	kKnownColorSubtitleTextColor = 3,
+	kKnownColorVerbText = 4,
+	kKnownColorVerbTextShadow = 5,
+	kKnownColorVerbTextActive = 6
+};
+
+enum {
+	kMaxChapterPoints = 8,
+	// The most game time one frame advances, however long it took.
+	kMaxFrameMillis = 100,
+	kFrameDelayMillis = 10
+};
 
 EnginePluginRecord *registerPlugin();
 
@@ -23,6 +59,18 @@ public:
 	int go() override;
 
 	bool detectGameForTarget();
+
+	int readReadingSpeed() const;
+	void storeReadingSpeed(int speed);
+
+	// Fills the table from a strings resource; bad offsets are fatal.
+	void loadStrings(StringList &stringList, const byte *stringsPointer, size_t stringsLength);
+	int KnownColor2ColorId(int knownColor) const;
+	const char *interfaceText(int textNumber) const;
+	void verbExcuse(int verb, Common::String &text, int &voiceResource) const;
+
+	// The game time of one frame from the clock, and the new clock reading.
+	uint32 takeFrameMillis();
 
 	// The running release, read by every part of the engine.
 	const SagaGameDescription *getGameDescription() const { return _gameDescription; }
@@ -46,8 +94,25 @@ public:
 	const DisplayLayout &getDisplayInfo() const { return displayLayout(getGameType()); }
 
 	Resource *_resource;
+	EventList *_events;
+	Script *_script;
+
+	Common::RandomSource _rnd;
+	Common::Rect _displayClip;
+	int _soundVolume;
+	int _musicVolume;
+	bool _subtitlesEnabled;
+	int _readingSpeed;
+	uint32 _previousTicks;
+	int16 _chapterPoints[kMaxChapterPoints];
+	int _barometer;
+	uint16 _framesEsc;
+	bool _quit;
 
 private:
+	// Until the renderer exists nothing else reads the system's events.
+	void pollQuitEvents();
+
 	const SagaGameDescription *_gameDescription;
 };
 

@@ -206,6 +206,14 @@ bool Control::readSaveFile(uint8 slot) {
 	uint32 *words = (uint32 *)(_restoreBuf + SAVE_SECTIONS_SIZE);
 	for (int i = 0; i < (SAVEGAME_SIZE - SAVE_SECTIONS_SIZE) / 4; i++)
 		words[i] = READ_LE_UINT32(file + SAVE_SECTIONS_SIZE + 4 * i);
+	// A save without the player's section cannot be played: it is refused
+	// before anything of the running game changes.
+	if (!ObjectMan::validSectionUse(_restoreBuf)) {
+		displayMessage(0, "Can't read from file '%s' in directory '%s'", name, savePath());
+		free(_restoreBuf);
+		_restoreBuf = 0;
+		return false;
+	}
 	return true;
 }
 

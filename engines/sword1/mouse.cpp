@@ -63,11 +63,11 @@ void Mouse::initialize() {
 	_lastState = 0;
 	_mouseOverride = false;
 	_currentPtrId = _currentLuggageId = 0;
-	if (!_pointersOpen) {
-		for (uint32 i = 0; i < POINTER_COUNT; i++)
-			_resMan->acquire(MSE_POINTER + i);
-		_pointersOpen = true;
-	}
+	// Opened at every new game: a restart or a restore makes every resource
+	// freeable first.
+	for (uint32 i = 0; i < POINTER_COUNT; i++)
+		_resMan->acquire(MSE_POINTER + i);
+	_pointersOpen = true;
 	CursorMan.showMouse(false);
 	free(_currentPtr);
 	_currentPtr = 0;

@@ -50,6 +50,16 @@ void ObjectMan::closeSection(int section) {
 	_resMan->release(compactListId(section));
 }
 
+bool ObjectMan::validSectionUse(const byte *src) {
+	for (int section : kResidentSections) {
+		uint16 count;
+		memcpy(&count, src + 2 * section, 2);
+		if (!count)
+			return false;
+	}
+	return true;
+}
+
 void ObjectMan::initialize() {
 	for (int section = 0; section < TOTAL_SECTIONS; section++)
 		_liveList[section] = 0;

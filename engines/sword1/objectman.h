@@ -41,6 +41,9 @@ public:
 
 	void storeSectionUse(byte *dest) const;
 	void restoreSectionUse(const byte *src);
+	// Whether stored counts keep the sections every game has live (the
+	// player's among them).
+	static bool validSectionUse(const byte *src);
 
 	enum { SECTION_USE_SIZE = TOTAL_SECTIONS * 2 };
 

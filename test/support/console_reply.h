@@ -1,13 +1,15 @@
 #ifndef TEST_SUPPORT_CONSOLE_REPLY_H
 #define TEST_SUPPORT_CONSOLE_REPLY_H
 
-// What an engine's console prints for one typed line:
+// What an engine's debug console prints for one command line:
 //
-//   debugger->console();                              // the dialog, made once
-//   EXPECT_EQ("Info text on\n", consoleReply(debugger, "info"));
+//   std::string reply = consoleReply(engine->getDebugger(), "level 11");
+//   EXPECT_EQ("Not a valid debug level (0 - 10)\n", reply);
 //
-// The reply is the console's new lines, each without its trailing blanks
-// and ended by "\n"; staysOpen, when given, receives the command's answer.
+// The console lays itself out on the overlay, so the system needs one
+// (TestSystem::setOverlaySize) and a theme ("gui_theme" "classic (builtin)").
+// The lines the command printed come joined by "\n", without the spaces
+// that fill them out; staysOpen receives what the command answered.
 
 #include "gui/console.h"
 #include "gui/debugger.h"

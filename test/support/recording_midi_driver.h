@@ -47,8 +47,19 @@ public:
 	}
 	void setTimerCallback(void *, Common::TimerManager::TimerProc) override {}
 	uint32 getBaseTempo() override { return 10000; }
-	MidiChannel *allocateChannel() override { return nullptr; }
-	MidiChannel *getPercussionChannel() override { return nullptr; }
+	// Without provideChannels the driver hands out no channels, as a driver
+	// that only takes messages whole; with it, channels whose messages are
+	// recorded too, with the channel's own number (9 the percussion one).
+	MidiChannel *allocateChannel() override {
+		for (int i = 0; provideChannels && i < 16; i++) {
+			if (i != 9 && !_channels[i].allocated) {
+				_channels[i].allocated = true;
+				return &_channels[i];
+			}
+		}
+		return nullptr;
+	}
+	MidiChannel *getPercussionChannel() override { return provideChannels ? &_channels[9] : nullptr; }
 
 	// Short messages only, in order.
 	std::vector<Message> shortMessages() const {
@@ -69,6 +80,39 @@ public:
 
 	std::vector<Message> _messages;
 	uint32 now = 0;
+	bool provideChannels = false;
+
+private:
+	class Channel : public MidiChannel {
+	public:
+		RecordingMidiDriver *owner = nullptr;
+		byte number = 0;
+		bool allocated = false;
+		MidiDriver *getDriver() override { return owner; }
+		byte getNumber() override { return number; }
+		void release() override { allocated = false; }
+		void send(uint32 b) override { owner->send((b & ~0x0Fu) | number); }
+		void noteOff(byte note) override { send(0x80 | (note << 8)); }
+		void noteOn(byte note, byte velocity) override { send(0x90 | (note << 8) | (velocity << 16)); }
+		void programChange(byte program) override { send(0xC0 | (program << 8)); }
+		void pitchBend(int16 bend) override { send(0xE0 | (((bend + 0x2000) & 0x7F) << 8) | ((((bend + 0x2000) >> 7) & 0x7F) << 16)); }
+		void controlChange(byte control, byte value) override { send(0xB0 | (control << 8) | (value << 16)); }
+		void setPitchBendRange(byte) override {}
+		void setCustomInstrument(uint32, const byte *) override {}
+	};
+
+	struct ChannelSet {
+		Channel channels[16];
+		explicit ChannelSet(RecordingMidiDriver *owner) {
+			for (int i = 0; i < 16; i++) {
+				channels[i].owner = owner;
+				channels[i].number = (byte)i;
+			}
+		}
+		Channel &operator[](int i) { return channels[i]; }
+	};
+
+	ChannelSet _channels{ this };
 };
 
 // Calls onTimer ticks times; the driver's clock holds the end of each tick

@@ -157,6 +157,35 @@ TEST_F(AgosDatabaseTest, LaterGamesReadTheirRoomAndObjectLayouts) {
 	}
 }
 
+TEST_F(AgosDatabaseTest, ExitsAndDoorsOfTheLaterRooms) {
+	Database db(AGOS::kGameTypeSimon1);
+	db.strings = { "" };
+	// Room 2: east to 3 and down to 4; room 3 west back to 2; room 4 up to 5.
+	db.item(2).properties = { db.room(0, { 0, 3, 0, 0, 0, 4 }) };
+	db.item(3).properties = { db.room(0, { 0, 0, 0, 2 }) };
+	db.item(4).properties = { db.room(0, { 0, 0, 0, 0, 5 }) };
+	db.item(5).properties = { db.room(0, {}) };
+	db.place(6, 2);
+	AGOS::AGOSEngine *e = load(AGOS::kGameIdSimon1Dos, db.bytes());
+	ASSERT_TRUE(_loaded) << e->dataFault().c_str();
+	AGOS::Item *room = e->derefItem(2);
+	EXPECT_EQ(4u, e->exitTargetOf(room, 5));
+	EXPECT_EQ(3u, e->exitTargetOf(room, 1));
+	// Closing east closes room 3's west side too; down leads to a room
+	// whose up goes elsewhere, so its far side stays.
+	e->setExitStateBothSides(room, 1, 2);
+	EXPECT_EQ(2u, e->exitStateOf(room, 1));
+	EXPECT_EQ(2u, e->exitStateOf(e->derefItem(3), 3));
+	e->setExitStateBothSides(room, 5, 3);
+	EXPECT_EQ(1u, e->exitStateOf(e->derefItem(4), 4));
+	// Item 6 walks: east is closed now, down is locked, nowhere to go.
+	e->moveDirection(e->derefItem(6), 1);
+	EXPECT_EQ(2, e->derefItem(6)->parent);
+	e->setExitStateBothSides(room, 5, 1);
+	e->moveDirection(e->derefItem(6), 5);
+	EXPECT_EQ(4, e->derefItem(6)->parent);
+}
+
 TEST_F(AgosDatabaseTest, TheItemHeapIsChargedTheGamesOwnRecordSizes) {
 	Database db(AGOS::kGameTypeElvira1);
 	db.item(2);

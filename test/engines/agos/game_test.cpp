@@ -9,6 +9,9 @@
 #include "test/engines/agos/database_writer.h"
 #include "test/engines/agos/game_fixture.h"
 #include "test/engines/agos/release_fixture.h"
+#include "sound/mixer.h"
+#include "test/engines/agos/vga_writer.h"
+#include "test/support/byte_writer.h"
 #include "test/support/game_driver.h"
 #include "test/support/temp_dir.h"
 #include "test/support/test_system.h"
@@ -120,6 +123,36 @@ Elvira1Files sentenceGame() {
 	take.op(opPlace).itemValue(1).itemValue(5).end();
 	db.subroutines = { { 101, { Line(start.end()) } }, { 0, { Line(take, 5, 6, -1) } } };
 	return game;
+}
+
+TEST_F(AgosGameTest, AZonesEffectPlaysThroughTheMixer) {
+	// Zone 1's effects are "02.SND": one 12-byte entry for sound 5 (its
+	// size at byte 2, its number at 6, its data 12 bytes on), then a tone.
+	const int kSamples = 4000;
+	ByteWriter snd;
+	snd.be16(0).be16(kSamples).be16(0).be16(5).be32(12);
+	for (int i = 0; i < kSamples; i++)
+		snd.u8((i / 10) % 2 ? 0xE0 : 0x20);
+	_dir.writeFile("02.SND", snd.bytes());
+	VgaZoneFiles zone;
+	VgaScript image(AGOS::kGameTypeElvira1);
+	image.op(29).word(5).word(0).word(0).word(0).end();
+	zone.images = { { 101, 0, image.bytes() } };
+	_dir.writeFile("011.VGA", scriptsFile(zone));
+	_dir.writeFile("012.VGA", imagesFile(zone));
+	Elvira1Files game = lampGame(false);
+	enum { opPicture = 224 };
+	game.database.subroutines.push_back({ 101, { Line(code().op(opPicture).word(101).word(4).end()) } });
+	game.database.subroutines.erase(game.database.subroutines.begin() + 1);
+	Audio::Mixer mixer;
+	_system.setMixer(&mixer);
+	AGOS::AGOSEngine *e = start(game);
+	ASSERT_NE(nullptr, e);
+	GameDriver::Result r = _driver->play({ _driver->after(300, [this] { _driver->quit(); }) }, 5000);
+	EXPECT_TRUE(r.scriptDone) << r.failure;
+	EXPECT_GT(_driver->peak(), 1000);
+	_driver->endEngine();
+	_system.setMixer(nullptr);
 }
 
 TEST_F(AgosGameTest, AVerbAndAnObjectRunTheirSentence) {

@@ -233,6 +233,40 @@ TEST_F(AgosScriptTest, ATimeEventThatClearsTheTimersIsNotDeletedTwice) {
 	EXPECT_EQ(nullptr, e->timeEventList());
 }
 
+TEST_F(AgosScriptTest, ThePlayerGoesThroughRoomsAndOpenDoors) {
+	// Room 2: east (1) to room 5, south (2) to the door 6 (in room 7), down
+	// (5) to the door 8 (state 1, closed; in room 7); west nothing.
+	Database db = treeDatabase();
+	db.strings.push_back("The gate");
+	db.item(2).properties = { db.roomE1(0, 0, 0), db.genExitE1({ 0, 5, 6, 0, 0, 8 }) };
+	db.item(5).properties = { db.roomE1(0, 0, 0), db.genExitE1({ 0, 0, 0, 2 }) };
+	db.item(7).properties = { db.roomE1(0, 0, 0) };
+	db.place(6, 7);
+	db.place(8, 7);
+	db.item(8).state = 1;
+	db.item(8).nameText = 3;
+	db.item(6).properties = { db.chain(7) };
+	enum { opMoveDirn = 76, opWhereTo = 180, opDoorExit = 181 };
+	AGOS::AGOSEngine *e = run({
+		Line(code().op(opPlace).itemValue(5).item(2).op(opLet).word(1).word(1).op(opMoveDirn).word(1).end()),
+		Line(code().op(opWhereTo).item(5).word(3).word(1).op(opDoorExit).item(2).item(6).word(3).end()),
+		Line(code().op(opDoorExit).item(2).item(3).word(4).end()),
+	}, db);
+	EXPECT_EQ(5, e->derefItem(1)->parent);
+	EXPECT_EQ(e->derefItem(2), e->commandItem(1));
+	EXPECT_EQ(2, e->readVariable(3));
+	EXPECT_EQ(255, e->readVariable(4));
+	struct Case {
+		int direction;
+		uint16 room;
+	} cases[] = { { 2, 7 }, { 5, 2 }, { 3, 2 } };
+	for (const Case &c : cases) {
+		e->setItemParent(e->derefItem(1), e->derefItem(2));
+		e->moveDirection(e->derefItem(1), c.direction);
+		EXPECT_EQ(c.room, e->derefItem(1)->parent) << c.direction;
+	}
+}
+
 using AgosScriptDeathTest = AgosScriptTest;
 
 TEST_F(AgosScriptDeathTest, FaultsInTheCodeEndTheGameWithTheirMessage) {

@@ -7,6 +7,7 @@
 #include "engines/agos/agos.h"
 #include "test/engines/agos/database_writer.h"
 #include "test/engines/agos/game_fixture.h"
+#include "test/engines/agos/icon_writer.h"
 #include "test/support/engine_env.h"
 #include "test/support/test_system.h"
 
@@ -80,6 +81,75 @@ TEST_F(AgosVerbTest, ThePointerFindsTheEnabledAreaOfHighestPriorityLastInTheTabl
 	EXPECT_EQ(2, e->lastClickedHitArea()->verb);
 	EXPECT_FALSE(e->isHitAreaEnabled(8));
 	EXPECT_FALSE(e->isHitAreaEnabled(99));
+}
+
+TEST_F(AgosVerbTest, ThePointerShowsTheArrowUntilTheScriptsHideIt) {
+	Script s(AGOS::kGameTypeElvira1);
+	s.end();
+	AGOS::AGOSEngine *e = run(s);
+	_system.advanceMillis(100);
+	e->delay(0);
+	const TestSystem::CursorState &cursor = _system.cursor();
+	ASSERT_EQ(16u, cursor.w);
+	EXPECT_EQ(255, cursor.keycolor);
+	// The arrow's tip: outline, then the white of Elvira 1's colour 15.
+	EXPECT_EQ(0, cursor.image[0]);
+	EXPECT_EQ(15, cursor.image[16 + 1]);
+	EXPECT_EQ(255, cursor.image[15]);
+	EXPECT_TRUE(cursor.visible);
+	e->mouseOff();
+	_system.advanceMillis(100);
+	e->delay(0);
+	EXPECT_FALSE(_system.cursor().visible);
+	e->mouseOn();
+	EXPECT_EQ(0u, e->mouseHideCount());
+}
+
+TEST_F(AgosVerbTest, AnInventoryShowsTheIconsThatFitAndArrowsForTheRest) {
+	// Items 3 to 6 in the box 2, with icons 1, 0, 1, 1 (user flag 7);
+	// window 1 is 6 columns by 3 rows: one row of two icons.
+	Database db(AGOS::kGameTypeElvira1);
+	db.strings = { "" };
+	for (unsigned item = 6; item >= 3; item--) {
+		db.place(item, 2);
+		db.item(item).properties = { db.userFlags({ 0, 0, 0, 0, 0, 0, 0, item == 4 ? 0 : 1 }) };
+	}
+	enum { opDefWindow = 229, opDoIcons = 242 };
+	Script s(AGOS::kGameTypeElvira1);
+	s.op(opDefWindow).word(1).word(2).word(10).word(6).word(3).word(0).word(0).op(opDoIcons).item(2).word(1).end();
+	db.subroutines = { { 101, { Line(s) } } };
+	_engine = makeEngine(&_system, elvira1Row());
+	// Icon 1 is a solid square of colour 5 (drawn as 16 | 5).
+	std::vector<uint8_t> icons(2 * AGOS::kIconPlanarBytes, 0);
+	const std::vector<uint8_t> square = AGOSFixture::iconPlanes(std::vector<uint8_t>(24 * 24, 5));
+	std::copy(square.begin(), square.end(), icons.begin() + AGOS::kIconPlanarBytes);
+	_engine->setIconData(icons.data(), (uint32)icons.size());
+	const std::vector<uint8_t> bytes = db.bytes();
+	Common::MemoryReadStream in(bytes.data(), (uint32)bytes.size());
+	ASSERT_TRUE(_engine->readGameDatabase(in));
+	_engine->runSubroutine(_engine->getSubroutineByID(101));
+	AGOS::AGOSEngine *e = _engine.get();
+
+	// Item 4 has no icon; 3 and 5 fill the row, 6 overflows it.
+	AGOS::IconArray *array = e->windowTable(1)->iconArray;
+	ASSERT_NE(nullptr, array);
+	EXPECT_EQ(e->derefItem(3), array->entries[0].item);
+	EXPECT_EQ(e->derefItem(5), array->entries[1].item);
+	EXPECT_EQ(nullptr, array->entries[2].item);
+	EXPECT_NE(nullptr, e->findHitArea(0x7FFB));
+	EXPECT_NE(nullptr, e->findHitArea(0x7FFC));
+	EXPECT_EQ(16 | 5, e->frontBuffer()[10 * 320 + 16]);
+	EXPECT_EQ(16 | 5, e->frontBuffer()[(10 + 23) * 320 + 16 + 24 + 23]);
+	// A click on the second icon is a click on item 5.
+	e->checkHitAreas(16 + 24 + 2, 12, 1);
+	ASSERT_NE(nullptr, e->lastClickedHitArea());
+	EXPECT_EQ(e->derefItem(5), e->lastClickedHitArea()->item);
+	// Moving item 5 out of the box redraws the inventory: item 6 moves up
+	// and the arrows go.
+	e->setItemParent(e->derefItem(5), nullptr);
+	array = e->windowTable(1)->iconArray;
+	EXPECT_EQ(e->derefItem(6), array->entries[1].item);
+	EXPECT_EQ(0, e->findHitArea(0x7FFC)->flags);
 }
 
 } // namespace

@@ -236,6 +236,34 @@ TEST_F(AgosVgaTest, ADelayOfNothingWaitsForTheNextPassOfTheTimers) {
 	EXPECT_EQ(5, e->vcReadVar(1));
 }
 
+TEST_F(AgosVgaTest, StoppingAnAnimationEndsItsSpriteAndWakesItsWaiters) {
+	VgaZoneFiles zone;
+	VgaScript walk = vga();
+	const size_t loop = walk.size();
+	walk.op(vcAddVar).word(1).word(1).op(vcDelay).word(1).op(vcJumpRel);
+	walk.word((uint16_t)-(int)(walk.size() + 2 - loop));
+	enum { vcWaitEnd = 18 };
+	zone.images = { { 101, 0, vga().end().bytes() } };
+	zone.animations = { { 102, 0, walk.end().bytes() }, { 103, 0, vga().op(vcWaitEnd).word(102).op(vcSetVar).word(2).word(7).end().bytes() } };
+	writeZone(1, zone);
+	AGOS::AGOSEngine *e = start();
+	e->animate(4, 1, 102, 0, 0, 0);
+	e->animate(4, 1, 103, 0, 0, 0);
+	tick(50);
+	tick(50);
+	EXPECT_EQ(1u, e->vgaSpriteCount() - (e->isSpriteLoaded(103, 1) ? 1 : 0));
+	e->stopAnimation(102);
+	EXPECT_FALSE(e->isSpriteLoaded(102, 1));
+	for (const AGOS::VgaTimer *t = e->vgaTimers(); t->delay; t++)
+		EXPECT_NE(102, t->id);
+	const int counted = e->vcReadVar(1);
+	tick(50);
+	tick(50);
+	EXPECT_EQ(counted, e->vcReadVar(1));
+	// The sprite that waited for 102's end went on.
+	EXPECT_EQ(7, e->vcReadVar(2));
+}
+
 TEST_F(AgosVgaTest, RepeatsRunTheirBodyOneMoreTimeThanTheirCount) {
 	VgaZoneFiles zone;
 	VgaScript s = vga();

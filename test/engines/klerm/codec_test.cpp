@@ -31,8 +31,8 @@ struct CodecBench {
 
 	CodecBench() {
 		KlermTest::Assembler boot;
-		boot.breakHere();
-		t.write(KlermTarget::bootGame(boot));
+		boot.loadRoom(1).breakHere();
+		t.write(KlermTarget::roomGame(KlermTest::pictureRoom(1, KlermTest::detailedPicture(320, 128, 4, 1)), boot));
 		e = t.start();
 		if (!e)
 			return;
@@ -209,6 +209,52 @@ TEST(KlermCodec, TheOlderGamesFeaturesChangeHowStripsRead) {
 				wrong += dst[y * 8 + x] != mapped(pic.at(x, y));
 		EXPECT_EQ(0, wrong) << c.what;
 	}
+}
+
+TEST(KlermCodec, SmallHeaderImagesAreTheirOwnStripTable) {
+	CodecBench b;
+	ASSERT_TRUE(b.e) << b.t.lastError();
+	// The room gives the screen its buffers and mask planes; entering it
+	// made the colour map the identity again.
+	b.e->runBootscript();
+	for (int c = 0; c < 256; c++)
+		b.e->_roomPalette[c] = mapped((byte)c);
+	Klerm::VirtScreen *vs = &b.e->_virtscr[Klerm::kMainVirtScreen];
+	const int height = 32;
+	struct Case {
+		const char *what;
+		uint32 features;
+		bool sixteenColors;
+	};
+	const Case cases[] = {
+		{"small headers", Klerm::GF_SMALL_HEADER, false},
+		{"16 colours", Klerm::GF_SMALL_HEADER | Klerm::GF_16COLOR, true},
+	};
+	const uint32 features = b.e->_game.features;
+	for (const Case &c : cases) {
+		Picture pic = KlermTest::detailedPicture(64, height, 4, 17);
+		pic.codes = {KlermTest::kBasicColumns + 4, KlermTest::kComplex + 4, KlermTest::kByteRuns, KlermTest::kNibbleBanks};
+		std::vector<byte> image = KlermTest::smallHeaderStrips(pic, c.sixteenColors);
+		b.e->_game.features = features | c.features;
+		b.gdi->drawBitmap(image.data(), (uint32)image.size(), vs, 0, 0, 64, height, 0, 8, 0);
+		b.e->_game.features = features;
+		const byte *buffer = vs->hasTwoBuffers ? vs->backBuf : vs->pixels;
+		int wrong = 0;
+		for (int y = 0; y < height; y++)
+			for (int x = 0; x < 64; x++)
+				wrong += buffer[y * vs->pitch + x] != mapped(pic.at(x, y));
+		EXPECT_EQ(0, wrong) << c.what;
+	}
+	// A table whose stated length ends before its strips: strip 0's offset
+	// (36, after eight 32-bit entries and the length) lies past it.
+	Picture pic = KlermTest::detailedPicture(64, height, 4, 18);
+	std::vector<byte> image = KlermTest::smallHeaderStrips(pic, false);
+	image[0] = 8;
+	image[1] = image[2] = image[3] = 0;
+	b.e->_game.features = features | Klerm::GF_SMALL_HEADER;
+	EXPECT_EXIT(b.gdi->drawBitmap(image.data(), (uint32)image.size(), vs, 0, 0, 64, height, 0, 8, 0),
+	            testing::ExitedWithCode(1), "screen strip 36 is out of bounds \\(0,7\\)");
+	b.e->_game.features = features;
 }
 
 TEST(KlermCodec, CutShortStripsEndWithoutReadingPastTheirData) {

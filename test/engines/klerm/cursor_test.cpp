@@ -171,6 +171,36 @@ TEST(KlermCursor, ABompImageBecomesTheCursorStripsWide) {
 	            "useBompCursor: cursor too big \\(9216\\)");
 }
 
+TEST(KlermCursor, AnObjectImageBecomesTheCursorAndTheScreenStaysAsItWas) {
+	CursorGame g;
+	g.start([](Assembler &) {});
+	GameDriver::Result r = g.t.driver.play({g.atFrame(1, [&] {
+		Klerm::VirtScreen *vs = &g.e->_virtscr[0];
+		std::vector<byte> before;
+		for (int y = 0; y < 16; y++)
+			for (int x = 0; x < 24; x++)
+				before.push_back(*vs->getPixels(x, y));
+		// Three strips by two, with transparent pixels in a transparent codec.
+		KlermTest::Picture pic = KlermTest::detailedPicture(24, 16, 8, 6);
+		for (int i = 0; i < 24 * 16; i += 5)
+			pic.pixels[i] = 255;
+		pic.codes = {KlermTest::kBasicColumnsTransparent + 8};
+		std::vector<byte> im = KlermTest::imageBlock("IM01", pic);
+		g.e->useImageCursor(im.data(), (uint32)im.size(), 3, 2);
+		ASSERT_EQ(24u, g.cursor().w);
+		ASSERT_EQ(16u, g.cursor().h);
+		EXPECT_EQ(pic.pixels, g.cursor().image);
+		std::vector<byte> after;
+		for (int y = 0; y < 16; y++)
+			for (int x = 0; x < 24; x++)
+				after.push_back(*vs->getPixels(x, y));
+		EXPECT_EQ(before, after);
+		g.e->quitGame();
+	})},
+	                                       20000);
+	EXPECT_TRUE(r.ok()) << r.failure;
+}
+
 TEST(KlermCursor, LoomDrawsCursorsFromFontCharactersOtherGamesStop) {
 	KlermTest::Game extra;
 	extra.charsets = {KlermTest::simpleFont("A")};

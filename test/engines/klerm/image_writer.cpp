@@ -436,6 +436,38 @@ std::vector<byte> smapBlock(const Picture &pic) {
 	return block("SMAP", w.bytes());
 }
 
+std::vector<byte> smallHeaderStrips(const Picture &pic, bool sixteenColors) {
+	const int strips = pic.width / 8;
+	std::vector<std::vector<byte>> data;
+	for (int s = 0; s < strips; s++) {
+		std::vector<byte> strip = encodeStrip(sixteenColors ? kEga : pic.codeOf(s), pic, s * 8);
+		if (sixteenColors)
+			strip.erase(strip.begin());
+		data.push_back(strip);
+	}
+	const int entrySize = sixteenColors ? 2 : 4;
+	uint32 offset = entrySize + entrySize * strips;
+	std::vector<uint32> offsets;
+	for (const std::vector<byte> &d : data) {
+		offsets.push_back(offset);
+		offset += (uint32)d.size();
+	}
+	ByteWriter w;
+	if (sixteenColors)
+		w.le16(offset);
+	else
+		w.le32(offset);
+	for (uint32 o : offsets) {
+		if (sixteenColors)
+			w.le16(o);
+		else
+			w.le32(o);
+	}
+	for (const std::vector<byte> &d : data)
+		w.raw(d);
+	return w.bytes();
+}
+
 std::vector<byte> zplaneBlock(int number, const MaskPlane &plane) {
 	const int strips = plane.width / 8;
 	std::vector<std::vector<byte>> data;

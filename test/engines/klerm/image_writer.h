@@ -78,6 +78,10 @@ std::vector<byte> encodeStrip(int code, const Picture &pic, int x);
 Picture detailedPicture(int width, int height, int bits, unsigned seed);
 
 std::vector<byte> smapBlock(const Picture &pic);
+// The strip table of the small-header images, which is the image: a 32-bit
+// length and 32-bit offsets; in the 16-colour games a 16-bit length and
+// 16-bit offsets, every strip EGA-coded without a code byte.
+std::vector<byte> smallHeaderStrips(const Picture &pic, bool sixteenColors);
 // "ZP01" and on: plane number 1..4.
 std::vector<byte> zplaneBlock(int number, const MaskPlane &plane);
 // An image block (the room's "IM00", an object's "IM01"...): the strips and

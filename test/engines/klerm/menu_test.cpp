@@ -14,6 +14,7 @@
 #include "engines/klerm/saveload.h"
 #include "engines/klerm/sound.h"
 #include "gui/message.h"
+#include "sound/mixer.h"
 #include "gui/newgui.h"
 #include "gui/widget.h"
 #include "test/engines/klerm/klerm_target.h"
@@ -40,6 +41,8 @@ const int kEscape = 27;
 struct MenuGame {
 	TempDir saves{"klermmenusaves"};
 	DefaultSaveFileManager manager;
+	// Made once the platform exists, which it needs.
+	std::unique_ptr<Audio::Mixer> mixer;
 	KlermTarget t;
 	Klerm::KlermEngine *e = nullptr;
 
@@ -47,6 +50,8 @@ struct MenuGame {
 		Common::ConfigManager::instance().set("savepath", saves.c_str(), Common::ConfigManager::kTransientDomain);
 		Common::ConfigManager::instance().set("gui_theme", "classic (builtin)", Common::ConfigManager::kTransientDomain);
 		t.system.setSavefileManager(&manager);
+		mixer.reset(new Audio::Mixer());
+		t.system.setMixer(mixer.get());
 		t.system.setOverlaySize(overlayWidth, overlayHeight);
 		Assembler boot;
 		boot.move(kVarMainMenuKey, kF5).loadRoom(1);
@@ -60,7 +65,12 @@ struct MenuGame {
 		ASSERT_TRUE(e) << t.lastError();
 		t.driver.setQuitAction([this] { e->quitGame(); });
 	}
-	~MenuGame() { t.system.setSavefileManager(nullptr); }
+	~MenuGame() {
+		t.driver.endEngine();
+		t.system.setSavefileManager(nullptr);
+		t.system.setMixer(nullptr);
+		mixer.reset();
+	}
 
 	GameDriver::Step atFrame(int frame, std::function<void()> act) {
 		return t.driver.when([this, frame] { return e->_klermVars[kFrames] >= frame; }, std::move(act));
@@ -359,6 +369,40 @@ TEST(KlermMenu, HelpOptionsAndAboutReturnToTheMenu) {
 		}),
 		g.later([&] {
 			EXPECT_EQ(nullptr, g.top());
+			g.e->quitGame();
+		}),
+	}, 30000);
+	EXPECT_TRUE(r.ok()) << r.failure;
+}
+
+TEST(KlermMenu, OptionsTakenWithOKReachTheMixerWhenTheMenuCloses) {
+	MenuGame g;
+	g.start();
+	Common::ConfigManager::instance().set("music_volume", 100);
+	int volumeBefore = -1;
+	GameDriver::Result r = g.t.driver.play({
+		g.atFrame(3, [&] {
+			volumeBefore = g.t.system.getMixer()->getVolumeForSoundType(Audio::Music);
+			g.press(Common::KEYCODE_F5, kF5);
+		}),
+		g.later([&] { g.press('o'); }),
+		g.later([&] {
+			// The music slider taken to its right end.
+			GUI::Widget *slider = g.top()->findWidgetByName("klermconfig_vcMusicSlider");
+			ASSERT_TRUE(slider);
+			g.t.driver.click(slider->getAbsoluteX() + slider->getWidth() - 1, slider->getAbsoluteY() + 2);
+		}),
+		g.later([&] { g.press('o'); }),
+		g.later([&] {
+			EXPECT_EQ(g.menu(), g.top());
+			EXPECT_GT(Common::ConfigManager::instance().getInt("music_volume"), 200);
+			// The mixer hears of it once the menu is left.
+			EXPECT_EQ(volumeBefore, g.t.system.getMixer()->getVolumeForSoundType(Audio::Music));
+			g.press(kEscape, kEscape);
+		}),
+		g.later([&] {
+			EXPECT_EQ(Common::ConfigManager::instance().getInt("music_volume"),
+			          g.t.system.getMixer()->getVolumeForSoundType(Audio::Music));
 			g.e->quitGame();
 		}),
 	}, 30000);

@@ -177,7 +177,7 @@ TEST(KlermScripts, FaultsOfTheByteCodeAreFatal) {
 	cases.push_back({"local 21", Assembler().moveVar(kResult, 0x4000 | 21),
 	                 "local variable \\(reading\\) 21 is out of bounds \\(0,20\\)"});
 	cases.push_back({"running past the end", Assembler().move(kResult, 1), "runs past the end of its code"});
-	cases.push_back({"an opcode still to come", Assembler().raw({0x98, 2}), "o5_systemOps \\(opcode 0x98\\) is not supported yet"});
+	cases.push_back({"an unknown system operation", Assembler().raw({0x98, 7}), "o5_systemOps: unknown subopcode 7"});
 	Assembler loop;
 	size_t top = loop.here();
 	loop.increment(kResult).jumpTo(top);

@@ -8,6 +8,7 @@
 #include "engines/kyra/screen.h"
 #include "graphics/cursorman.h"
 #include "test/engines/kyra/emc_writer.h"
+#include "test/engines/kyra/kyra1_game.h"
 #include "test/engines/kyra/kyra_rig.h"
 
 #include <vector>
@@ -291,6 +292,109 @@ TEST(GameFunctionTableTest, EachEngineCallsItsOwnFunctions) {
 	EXPECT_EQ(0, b.queryGameFlag(12));
 	(*b.opcodes()[5])(&state);
 	EXPECT_EQ(1, b.queryGameFlag(12));
+}
+
+} // End of anonymous namespace
+
+namespace {
+
+struct MousePointerTest : public ::testing::Test {
+	MousePointerTest() {
+		game.write(rig.game);
+		engine = &rig.started();
+		engine->screen()->setAnimBlockPtr(3750);
+		engine->loadMouseShapes();
+		engine->loadItems();
+		engine->setCurrentExits(7, 0xFFFF, 0xFFFF, 0xFFFF);
+	}
+	int pointerAt(int x, int y) {
+		rig.system.pushEvent(TestSystem::mouseEvent(Common::kEventMouseMove, (int16)x, (int16)y));
+		engine->delay(0);
+		engine->updateMousePointer();
+		return engine->cursorShown();
+	}
+	Kyra1Game game;
+	KyraRig rig;
+	Kyra::KyraEngine *engine = nullptr;
+};
+
+TEST_F(MousePointerTest, EdgeBandsShowArrowsOrTheBlockedCursor) {
+	struct Case {
+		int x, y, id;
+	};
+	const Case cases[] = {
+		{ 160, 5, -6 },   // north: an exit
+		{ 5, 100, -2 },   // west: none
+		{ 315, 100, -2 }, // east: none
+		{ 160, 140, -2 }, // south: none
+		{ 160, 170, -1 }, // the interface: the pointer
+		{ 160, 80, -1 },
+	};
+	for (const Case &c : cases)
+		EXPECT_EQ(c.id, pointerAt(c.x, c.y)) << c.x << "," << c.y;
+	// The arrow's shape and hot spot.
+	pointerAt(160, 5);
+	EXPECT_EQ(5, rig.system.cursor().hotspotX);
+	EXPECT_EQ(1, rig.system.cursor().hotspotY);
+
+	// The entrance track's code 4 gives the south arrow in its rectangle.
+	Kyra::ScriptRunState state = {};
+	state.sp = 55;
+	const int16 args[] = { 0, 90, 20, 30, 4 };
+	for (int i = 0; i < 5; ++i)
+		state.stack[55 + i] = args[i];
+	(*engine->opcodes()[123])(&state);
+	EXPECT_EQ(-4, pointerAt(5, 100));
+	EXPECT_EQ(-2, pointerAt(5, 130));
+
+	// A carried item is the cursor away from the bands.
+	engine->setMouseItem(12);
+	EXPECT_EQ(12, pointerAt(160, 80));
+	EXPECT_EQ(8, rig.system.cursor().hotspotX);
+	EXPECT_EQ(15, rig.system.cursor().hotspotY);
+}
+
+} // End of anonymous namespace
+
+namespace {
+
+TEST(KyraClickTest, TheCharacterUnderAClickIsThePlayerOrTheLowestOther) {
+	KyraRig rig;
+	Kyra::KyraEngine &e = rig.started();
+	Kyra::Character &player = e.character(0);
+	player.sceneId = 5;
+	player.x1 = 100;
+	player.y1 = 100;
+	// Scale 256 at the player's feet: 12 pixels either side, 48 up.
+	struct Case {
+		int x, y, answer;
+	};
+	const Case onPlayer[] = { { 100, 100, 0 }, { 88, 52, 0 }, { 112, 100, 0 }, { 113, 100, -1 }, { 100, 51, -1 }, { 100, 101, -1 } };
+	for (const Case &c : onPlayer)
+		EXPECT_EQ(c.answer, e.checkForNPCScriptRun(c.x, c.y)) << c.x << "," << c.y;
+
+	for (int c = 1; c <= 3; ++c) {
+		e.character(c).sceneId = 5;
+		e.character(c).x1 = 200;
+	}
+	e.character(1).y1 = 90;
+	e.character(2).y1 = 110;
+	e.character(3).y1 = 110;
+	e.character(4).sceneId = 6;
+	e.character(4).x1 = 200;
+	e.character(4).y1 = 130;
+	EXPECT_EQ(3, e.checkForNPCScriptRun(200, 80));  // 2 and 3 stand lowest: the higher number
+	EXPECT_EQ(1, e.checkForNPCScriptRun(200, 55));
+	EXPECT_EQ(-1, e.checkForNPCScriptRun(200, 125));  // character 4 is in another room
+	e.character(1).x1 = 10;
+	EXPECT_EQ(-1, e.checkForNPCScriptRun(10, 80)) << "the margins answer nothing";
+
+	// The game function answers the same.
+	Kyra::ScriptRunState state = {};
+	state.sp = 58;
+	state.stack[58] = 100;
+	state.stack[59] = 90;
+	EXPECT_EQ(0, (*e.opcodes()[140])(&state));
 }
 
 } // End of anonymous namespace

@@ -228,3 +228,44 @@ TEST(SjisStartTest, TheJapaneseReleaseNeedsItsFontRom) {
 }
 
 } // End of anonymous namespace
+
+namespace {
+
+TEST(SentenceLineTest, TheLineIsDrawnInItsColourAndFades) {
+	KyraRig rig;
+	FntWriter font = testFont();
+	rig.game.writeFile("FONTS.PAK", PakWriter().add("8FAT.FNT", font.bytes()).bytes());
+	Kyra::KyraEngine &e = rig.started();
+	Kyra::Screen &screen = *e.screen();
+	screen.loadFont(1, "8FAT.FNT");
+	e.setupTimers();
+	screen.getPalette(0)[179 * 3 + 0] = 6;
+	screen.getPalette(0)[179 * 3 + 1] = 2;
+	screen.getPalette(0)[179 * 3 + 2] = 40;
+	screen.setCurPage(0);
+	e.updateSentenceCommand("A", "A", 179);
+	// The line's box in colour 12, the text in colour 255.
+	EXPECT_EQ(12, screen.getPagePixel(0, 8, 143));
+	EXPECT_EQ(255, screen.getPagePixel(0, 8, 144));
+	// The second A starts two pixels later (width 4, spacing -2): its
+	// last column is x 13.
+	EXPECT_EQ(255, screen.getPagePixel(0, 13, 144));
+	EXPECT_EQ(12, screen.getPagePixel(0, 14, 144));
+	EXPECT_EQ(12, screen.getPagePixel(0, 311, 152));
+	EXPECT_EQ(6, screen.getPalette(0)[255 * 3]);
+	EXPECT_EQ(40 * 4 + 0, rig.system.palette()[255 * 4 + 2]);
+	EXPECT_EQ(900, e.getTimerDelay(31));
+
+	// Nothing fades before the timer asks.
+	e.updateTextFade();
+	EXPECT_EQ(6, e.sentenceColour()[0]);
+	e.timerFadeText(31);
+	e.updateTextFade();
+	EXPECT_EQ(std::vector<uint8>({ 2, 0, 36 }), std::vector<uint8>(e.sentenceColour(), e.sentenceColour() + 3));
+	EXPECT_FALSE(e.textFadeRequested());
+	e.updateTextFade();
+	EXPECT_EQ(36, e.sentenceColour()[2]) << "the fade ends with the first component at 0";
+	EXPECT_EQ(36, screen.getPalette(0)[255 * 3 + 2]);
+}
+
+} // End of anonymous namespace

@@ -1,7 +1,11 @@
 #include "test/engines/kyra/kyra1_game.h"
 
+#include "test/engines/kyra/emc_writer.h"
+#include "test/engines/kyra/kyra_rig.h"
 #include "test/engines/kyra/pak_writer.h"
 #include "test/engines/kyra/picture_writer.h"
+#include "test/engines/kyra/room_dat_writer.h"
+#include "test/support/byte_writer.h"
 
 Kyra1Game::Kyra1Game() {
 	characterImages = { "BRANDON.CPS", "BRANDON2.CPS" };
@@ -21,7 +25,8 @@ Kyra1Game::Kyra1Game() {
 	for (int i = 0; i < 768; ++i)
 		mainPalette.push_back((byte)((i * 5) % 64));
 	const char *const names[] = { "MOUSE.CPS", "EFFECTS.CPS", "JEWELS3.CPS", "ITEMS.CPS", "BUTTONS2.CPS",
-	                              "BRANDON.CPS", "BRANDON2.CPS", "MAIN15.CPS", "MAIN_ENG.CPS", "MAIN_GER.CPS" };
+	                              "BRANDON.CPS", "BRANDON2.CPS", "MAIN15.CPS", "MAIN_ENG.CPS", "MAIN_GER.CPS",
+	                              "FOREST1.CPS", "TOP.CPS", "BOTTOM.CPS" };
 	uint32 seed = 100;
 	for (const char *name : names)
 		_pictureSeeds[name] = seed++;
@@ -48,8 +53,7 @@ KyraDatWriter Kyra1Game::dat() const {
 	return dat;
 }
 
-void Kyra1Game::write(TempGameDir &dir) const {
-	dir.writeFile("KYRA.DAT", dat().bytes());
+PakWriter Kyra1Game::picturesPak() const {
 	PakWriter pak;
 	for (const auto &p : _pictureSeeds) {
 		CpsWriter cps;
@@ -58,5 +62,83 @@ void Kyra1Game::write(TempGameDir &dir) const {
 		pak.add(p.first, cps.bytes(picture(p.first)));
 	}
 	pak.add("_ITEM_HT.DAT", itemHeights);
+	return pak;
+}
+
+void Kyra1Game::write(TempGameDir &dir) const {
+	dir.writeFile("KYRA.DAT", dat().bytes());
+	dir.writeFile("STARTUP.PAK", picturesPak().bytes());
+}
+
+namespace {
+
+std::vector<byte> releaseFile() {
+	std::vector<byte> release(3000);
+	for (size_t i = 0; i < release.size(); ++i)
+		release[i] = (byte)(i * 11 + 5);
+	return release;
+}
+
+std::vector<byte> script(const EmcAssembler &a) {
+	EmcFile file;
+	file.ordr = a.ordr();
+	file.data = a.words();
+	return file.bytes();
+}
+
+} // End of anonymous namespace
+
+std::string Kyra1Game::releaseFileChecksum() const {
+	return md5OfFirstMegabyte(releaseFile());
+}
+
+void Kyra1Game::writeStartable(TempGameDir &dir) const {
+	KyraDatWriter d = dat();
+	for (const char *seq : { "WESTWOOD-LOGO.SEQ", "KYRANDIA-LOGO.SEQ", "FOREST.SEQ", "MALCOLM-TREE.SEQ", "KALLAK-WRITING.SEQ",
+	                         "KALLAK-MALCOLM.SEQ" })
+		d.raw(seq, { 29 });
+	std::vector<std::string> roomNames(8, "FOREST1");
+	d.strings("ROOM-FILENAMES.TXT", roomNames);
+	dir.writeFile("KYRA.DAT", d.bytes());
+	dir.writeFile("GEMCUT.EMC", releaseFile());
+
+	EmcAssembler startup;
+	startup.function(0).ret();
+	EmcAssembler npc;
+	npc.function(0).ret();
+	EmcAssembler room;
+	room.function(0).callGame(5, { 200 }).ret();
+	room.function(2).ret();
+	room.function(3).ret();
+	room.function(5).ret();
+
+	RoomDatWriter roomDat;
+	roomDat.entries[0] = { 160, 60 };
+	roomDat.entries[2] = { 160, 120 };
+	CpsWriter mask;
+	mask.coding = CpsWriter::kPlain;
+	std::vector<byte> palette(768);
+	for (size_t i = 0; i < palette.size(); ++i)
+		palette[i] = (byte)((i * 3) % 64);
+
+	PakWriter pak = picturesPak();
+	pak.add("PALETTE.COL", palette);
+	pak.add("_STARTUP.EMC", script(startup));
+	pak.add("_NPC.EMC", script(npc));
+	pak.add("FOREST1.EMC", script(room));
+	pak.add("FOREST1.DAT", roomDat.bytes());
+	pak.add("FOREST1.MSC", mask.bytes(std::vector<byte>(64000, 0)));
+	pak.add("8FAT.FNT", FntWriter().bytes());
+	pak.add("TEXT.CPS", CpsWriter().bytes(picture("TOP.CPS")));
+	// The writing hand: a shape collection with 16-bit offsets.
+	ByteWriter hand;
+	hand.le16(2).u8(1).le16(3).u8(1).le16(13).le16(3).u8(4).u8(5).u8(6);
+	ByteWriter writing;
+	writing.le16(3).le16(8).le16(21).le16(34).raw(hand.bytes()).raw(hand.bytes()).raw(hand.bytes());
+	std::vector<byte> writingPage = writing.bytes();
+	writingPage.resize(64000, 0);
+	CpsWriter plain;
+	plain.coding = CpsWriter::kPlain;
+	pak.add("WRITING.CPS", plain.bytes(writingPage));
 	dir.writeFile("STARTUP.PAK", pak.bytes());
 }

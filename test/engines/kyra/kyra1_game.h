@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "test/engines/kyra/kyra_dat_writer.h"
+#include "test/engines/kyra/pak_writer.h"
 #include "test/support/temp_dir.h"
 
 struct Kyra1Game {
@@ -41,7 +42,20 @@ struct Kyra1Game {
 	KyraDatWriter dat() const;
 	void write(TempGameDir &dir) const;
 
+	// Everything the game reads from the start to its first room, room 5
+	// "FOREST1": the intro's sequences (each only its end), the start-up
+	// and character scripts, the room's picture, mask, animation file and
+	// script, and the release file the detector knows it by. The room
+	// script's function 0 sets game flag 200.
+	void writeStartable(TempGameDir &dir) const;
+	static const char *releaseChecksum() { return "3c244298395520bb62b5edfe41688879"; }
+	// The checksum of the release file that writeStartable writes.
+	std::string releaseFileChecksum() const;
+
 private:
+	// Every picture of the release, and the item heights.
+	PakWriter picturesPak() const;
+
 	std::map<std::string, uint32> _pictureSeeds;
 };
 

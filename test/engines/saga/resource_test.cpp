@@ -1,90 +1,10 @@
-#include "engines/saga/detection.h"
-#include "engines/saga/rscfile.h"
-#include "engines/saga/saga.h"
-
-#include "common/config-manager.h"
-#include "test/engines/saga/resource_writer.h"
-#include "test/support/engine_env.h"
-#include "test/support/game_driver.h"
-#include "test/support/temp_dir.h"
-#include "test/support/test_system.h"
-
-#include <gtest/gtest.h>
-
-#include <stdlib.h>
-#include <utility>
+#include "test/engines/saga/saga_fixture.h"
 
 using namespace SagaFixture;
 
 namespace {
 
-TestSystem &sagaSystem() {
-	static TestSystem *system = new TestSystem(320, 200);
-	return *system;
-}
-
-struct GameFile {
-	std::string name;
-	Bytes bytes;
-};
-
-class SagaResourceTest : public ::testing::Test {
-protected:
-	void SetUp() override {
-		resetEngineEnvironment(_game.path());
-		Common::ConfigManager &conf = Common::ConfigManager::instance();
-		conf.addGameDomain("ruz");
-		conf.setActiveDomain("ruz");
-		conf.set("gameid", "saga", "ruz");
-		conf.set("path", _game.path().c_str(), "ruz");
-		sagaSystem().setEventManager(nullptr);
-	}
-	void TearDown() override {
-		_driver.endEngine();
-		Saga::setTestDescription(0, nullptr, 0);
-	}
-
-	// Writes the files and makes the release in `row` recognise them.
-	void writeRelease(int row, const std::vector<GameFile> &files) {
-		std::vector<std::string> sums;
-		for (const GameFile &f : files) {
-			_game.writeFile(f.name, f.bytes);
-			sums.push_back(headChecksum(f.bytes));
-		}
-		std::vector<const char *> md5s;
-		for (const std::string &s : sums)
-			md5s.push_back(s.c_str());
-		Saga::setTestDescription(row, md5s.data(), (int)md5s.size());
-	}
-
-	Saga::SagaEngine *start() {
-		return static_cast<Saga::SagaEngine *>(_driver.start(Saga::registerPlugin, _game.path()));
-	}
-
-	static Bytes load(Saga::SagaEngine *engine, uint16 type, uint32 number, int serial = 0) {
-		Saga::ResourceContext *context = engine->_resource->findContext(type, serial);
-		EXPECT_NE(nullptr, context);
-		if (!context)
-			return Bytes();
-		byte *buffer;
-		size_t size;
-		engine->_resource->loadResource(context, number, buffer, size);
-		Bytes result(buffer, buffer + size);
-		free(buffer);
-		return result;
-	}
-
-	TempGameDir _game{ "saga" };
-	GameDriver _driver{ sagaSystem() };
-};
-
-std::vector<GameFile> firstDemoFiles() {
-	return {
-		{ "ruz.rsc", resourceFileBytes({ { 1, 2, 3 }, { 4 } }, false) },
-		{ "scripts.rsc", resourceFileBytes({ { 9, 9 } }, false) },
-		{ "voices.rsc", resourceFileBytes({ {}, { 7, 7, 7 } }, false) },
-	};
-}
+class SagaResourceTest : public SagaEngineTest {};
 
 TEST_F(SagaResourceTest, TheFirstDemoIsReportedUnderTheEngineIdAndOnlyWithItsChecksums) {
 	for (const GameFile &f : firstDemoFiles())

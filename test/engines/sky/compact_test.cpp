@@ -8,6 +8,7 @@
 #include "engines/sky/compact.h"
 #include "engines/sky/sky.h"
 #include "test/engines/sky/data_writer.h"
+#include "test/engines/sky/sky_system.h"
 #include "test/support/engine_env.h"
 #include "test/support/temp_dir.h"
 #include "test/support/test_system.h"
@@ -183,8 +184,7 @@ TEST_F(SkyCompactTest, DamagedCompactFilesStopTheGameWithTheirReason) {
 		_dir.writeFile("sky.cpt", compactFileBytes(c.cpt));
 		EXPECT_EXIT(
 		    {
-			    TestSystem sys;
-			    sys.pushEvent(TestSystem::keyDown(Common::KEYCODE_RETURN, 13));
+			    sharedSystem().pushEvent(TestSystem::keyDown(Common::KEYCODE_RETURN, 13));
 			    Sky::CompactDatabase db;
 		    },
 		    ::testing::ExitedWithCode(1), c.message)
@@ -220,8 +220,7 @@ TEST_F(SkyCompactTest, CountsBeyondTheFileAreRefused) {
 TEST_F(SkyCompactTest, AMissingFileSaysWhereItBelongs) {
 	EXPECT_EXIT(
 	    {
-		    TestSystem sys;
-		    sys.pushEvent(TestSystem::keyDown(Common::KEYCODE_RETURN, 13));
+		    sharedSystem().pushEvent(TestSystem::keyDown(Common::KEYCODE_RETURN, 13));
 		    Sky::CompactDatabase db;
 	    },
 	    ::testing::ExitedWithCode(1), "Unable to find \"sky.cpt\" file\nIt is not on the game's data disk: put it beside sky.dnr and sky.dsk.");

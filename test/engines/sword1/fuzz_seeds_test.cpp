@@ -1,10 +1,11 @@
-// The seeds of the sprite, router and speech harnesses in fuzz/corpus are what the writers make
+// The seeds of the Sword1 harnesses in fuzz/corpus are what the writers make
 // now: a change of a writer shows here. ZZ_WRITE_SEEDS=1 writes them anew
 // instead.
 
 #include <gtest/gtest.h>
 
 #include "test/engines/sword1/room_writer.h"
+#include "test/engines/sword1/save_writer.h"
 #include "test/engines/sword1/sound_writer.h"
 #include "test/engines/sword1/walk_writer.h"
 
@@ -38,12 +39,23 @@ Seed routerSeed(const char *name, const Bytes &grid, const Bytes &walkSet) {
 	return s;
 }
 
+Bytes textBytes(const std::string &text) {
+	return Bytes(text.begin(), text.end());
+}
+
 TEST(Sword1FuzzSeeds, AreTheWritersOutput) {
 	Bytes sprite;
 	for (int i = 0; i < 96; i++)
 		sprite.push_back(i % 11 < 6 ? (byte)(200 + i % 3) : (i % 4 ? 0 : 150));
 	sprite.insert(sprite.end(), 40, 0);
 	const Bytes walkSet = walkSetBytes(evenWalkSet(8));
+	SaveGame save;
+	for (int section : { 1, 5, 128, 129, 149 })
+		save.sectionCounts[section] = 1;
+	save.scriptVars[18] = 1;
+	save.player[11] = 481;
+	save.player[12] = 413;
+	const Bytes saveBytes = saveGameBytes(save);
 	SpeechCluster speech;
 	std::vector<int16> voice;
 	for (int i = 0; i < 918 * 3; i++)
@@ -59,6 +71,9 @@ TEST(Sword1FuzzSeeds, AreTheWritersOutput) {
 		                                                     { 350, 350, 250, 350 }, { 250, 350, 250, 250 } }, {}, false),
 		                              walkSetBytes(evenWalkSet(12, 18))) },
 		{ "sword1_speech", { "two_sections", speechClusterBytes(speech) } },
+		{ "sword1_save", { "in_room_1", saveGameBytes(save) } },
+		{ "sword1_subtitles", { "intro", textBytes("# intro\n10 20 In Paris\n\n30 25 backwards\n40 50 Autumn\r\n60 70 end") } },
+		{ "sword1_save", { "short", Bytes(saveBytes.begin(), saveBytes.begin() + 400) } },
 		{ "sword1_sprites", spriteSeed("rle7", 0, (uint16)sprite.size(), rle7Bytes(sprite)) },
 		{ "sword1_sprites", spriteSeed("rle0", 1, (uint16)sprite.size(), rle0Bytes(sprite)) },
 		{ "sword1_sprites", spriteSeed("run_copy", 2, (uint16)sprite.size(), runCopyBytes(sprite)) },

@@ -150,16 +150,29 @@ TEST_F(Sword1SaveTest, TheListKeepsEmptySlotsBetweenNamesButNotAfterThem) {
 	EXPECT_STREQ("b", _control->_saveNames[1]);
 }
 
-TEST_F(Sword1SaveTest, AShortSaveFailsAndLeavesTheGameAsItWas) {
-	store("SAVEGAME.003", Bytes(5000, 1));
-	Logic::_scriptVars[700] = 9;
-	_system.pushEvent(TestSystem::keyDown(Common::KEYCODE_RETURN, 13));
-	testing::internal::CaptureStderr();
-	EXPECT_FALSE(_control->readSaveFile(3));
-	EXPECT_NE(std::string::npos, testing::internal::GetCapturedStderr().find("Can't read from file 'SAVEGAME.003'"));
-	_control->applyRestoredGame();
-	EXPECT_EQ(9u, Logic::_scriptVars[700]);
-	EXPECT_EQ(0u, SwordEngine::_state.restoredGame);
+TEST_F(Sword1SaveTest, ABadSaveFailsAndLeavesTheGameAsItWas) {
+	SaveGame withoutPlayer;
+	withoutPlayer.sectionCounts[1] = 1;
+	struct Case {
+		const char *name;
+		Bytes file;
+	} cases[] = {
+		{ "shorter than a save", Bytes(5000, 1) },
+		{ "without the player's section", saveGameBytes(withoutPlayer) },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		store("SAVEGAME.003", c.file);
+		Logic::_scriptVars[700] = 9;
+		_system.pushEvent(TestSystem::keyDown(Common::KEYCODE_RETURN, 13));
+		testing::internal::CaptureStderr();
+		EXPECT_FALSE(_control->readSaveFile(3));
+		EXPECT_NE(std::string::npos, testing::internal::GetCapturedStderr().find("Can't read from file 'SAVEGAME.003'"));
+		_control->applyRestoredGame();
+		EXPECT_EQ(9u, Logic::_scriptVars[700]);
+		EXPECT_EQ(0u, SwordEngine::_state.restoredGame);
+		EXPECT_TRUE(_objects->isSectionLoaded(128));
+	}
 }
 
 TEST_F(Sword1SaveTest, ASaveThatCannotBeWrittenSaysSoAndKeepsTheList) {

@@ -251,7 +251,7 @@ TEST_F(Sword1EngineTest, ClustersAreFoundInTheirFolderAndTheWindowsQuitEndsTheGa
 namespace {
 
 enum {
-	IT_CALL = 1, IT_PUSH = 2, IT_PUSHVARIABLE = 3, IT_SCRIPTEND = 20,
+	IT_CALL = 1, IT_PUSH = 2, IT_PUSHVARIABLE = 3, IT_SCRIPTEND = 20, IT_POPVAR = 21, FN_RESTART_GAME = 89,
 	FN_IDLE = 18, FN_PAUSE = 19, CFN_SET_SCRIPT = 32, FN_ADD_HUMAN = 49, FN_ENTER_SECTION = 66, FN_WALK = 69,
 	FN_STAND_AT = 72
 };
@@ -554,4 +554,78 @@ TEST_F(Sword1EngineTest, TheSaveSlotSettingStartsTheGameFromItsSave) {
 	EXPECT_TRUE(r.ok()) << r.failure;
 	EXPECT_EQ(0, wrong) << "the restored room with the player where he was saved";
 	EXPECT_EQ(700, e->_objectMan->fetchObject(Sword1::PLAYER_OBJECT)->posX);
+}
+
+TEST_F(Sword1EngineTest, EachRoomTakesTheCdItNeeds) {
+	_files.extra = { "speech1.clu", "speech2.clu" };
+	Sword1::SwordEngine *e = start("sword1");
+	ASSERT_NE(nullptr, e);
+	struct Case {
+		uint32 room;
+		uint32 cdBefore, cdAfter;
+	} cases[] = {
+		{ 44, 0, 1 },  // either CD: the first one before any
+		{ 44, 2, 2 },  // either CD: the one in use stays
+		{ 19, 1, 2 },
+		{ 1, 2, 1 },
+		{ 149, 1, 1 },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.room);
+		Sword1::SwordEngine::_state.currentCd = c.cdBefore;
+		Sword1::Logic::_scriptVars[Sword1::SV_NEXT_ROOM] = c.room;
+		e->selectCd();
+		EXPECT_EQ(c.cdAfter, Sword1::SwordEngine::_state.currentCd);
+	}
+}
+
+TEST_F(Sword1EngineTest, ARestartStartsTheGameAnewWithoutTheIntroduction) {
+	addRoom(_files.clusters, startRoom());
+	_files.clusters.resource(0x02030000) = startRoomCompacts(false);
+	// The player marks variable 700 and restarts the game; after the
+	// restart the variables are new and the player does it again.
+	CompactWords player;
+	player.set(0, 5).set(4, Sword1::ST_RUNS_LOGIC).set(8, Sword1::LT_RUN_SCRIPT);
+	player.set(112, Sword1::PLAYER_OBJECT).set(132, Sword1::PLAYER_OBJECT).set(336, (int32)kPlayerSprites);
+	_files.clusters.resource(0x02010000) = compactSectionBytes({ player.words }, false);
+	_files.clusters.resource(Sword1::scriptListId(128)) = scriptModuleBytes({ {
+		IT_PUSHVARIABLE, 700, IT_PUSH, 1, 6, IT_POPVAR, 700,
+		IT_PUSH, 5, IT_CALL, FN_PAUSE, 1,
+		IT_CALL, FN_RESTART_GAME, 0,
+		IT_PUSH, 1000, IT_CALL, FN_PAUSE, 1,
+		IT_SCRIPTEND,
+	} }, false);
+	_files.clusters.resource(kPlayerSprites) = standingPlayerFrames(false);
+	_files.extra = { "speech1.clu", "speech2.clu" };
+	configure("sword1");
+	Common::ConfigManager::instance().set("boot_param", 2, Common::ConfigManager::kTransientDomain);
+	_files.clusters.resource(Sword1::compactListId(2)) = compactSectionBytes({ { 1 } }, false);
+	Sword1::RoomDef &row2 = Sword1::Screen::roomDefinition(2);
+	row2 = Sword1::Screen::roomDefinition(1);
+
+	Sword1::SwordEngine *e = start("sword1");
+	ASSERT_NE(nullptr, e);
+	const uint32 *vars = Sword1::Logic::_scriptVars;
+	std::vector<uint32> rooms;
+	uint32 highest = 0;
+	_driver.setEveryWait([&] {
+		if (rooms.empty() || rooms.back() != vars[Sword1::SV_ROOM])
+			rooms.push_back(vars[Sword1::SV_ROOM]);
+		highest = std::max(highest, vars[700]);
+	});
+	testing::internal::CaptureStderr();
+	const GameDriver::Result r = _driver.play({
+		_driver.when([&] { return rooms.size() >= 2 && rooms.back() == 1 && vars[700] == 1; }, [&] { _driver.quit(); }),
+	}, 20000);
+	_driver.endEngine();
+	const std::string warnings = testing::internal::GetCapturedStderr();
+	EXPECT_TRUE(r.ok()) << r.failure;
+	// Every resource the new game holds is still held when the engine ends.
+	EXPECT_EQ(std::string::npos, warnings.find("refCount 0")) << warnings;
+	// Boot position 2 enters room 2; the restart is start position 1, room 1,
+	// with the variable counted from 0 again.
+	ASSERT_GE(rooms.size(), 2u);
+	EXPECT_EQ(2u, rooms[rooms.size() - 2]);
+	EXPECT_EQ(1u, rooms.back());
+	EXPECT_EQ(1u, highest);
 }

@@ -1,0 +1,184 @@
+#include "engines/agos/debugger.h"
+
+#include "common/debug.h"
+#include "engines/agos/agos.h"
+
+#include <stdlib.h>
+
+namespace AGOS {
+
+namespace {
+
+const int kHighestDebugLevel = 10;
+
+// The highest music, effect and speech numbers, Simon 2 and the others.
+struct SoundRange {
+	uint simon2, others;
+};
+
+const SoundRange kMusicRange = { 93, 34 };
+const SoundRange kSoundRange = { 222, 127 };
+const SoundRange kVoiceRange = { 3632, 1996 };
+
+} // End of anonymous namespace
+
+Debugger::Debugger(AGOSEngine *vm) : _vm(vm) {
+	registerCommand("continue", this, &Debugger::Cmd_Continue);
+	registerCommand("level", this, &Debugger::Cmd_DebugLevel);
+	registerCommand("music", this, &Debugger::Cmd_PlayMusic);
+	registerCommand("sound", this, &Debugger::Cmd_PlaySound);
+	registerCommand("voice", this, &Debugger::Cmd_PlayVoice);
+	registerCommand("bit", this, &Debugger::Cmd_SetBit);
+	registerCommand("var", this, &Debugger::Cmd_SetVar);
+	registerCommand("obj", this, &Debugger::Cmd_SetObjectFlag);
+	registerCommand("sub", this, &Debugger::Cmd_StartSubroutine);
+}
+
+bool Debugger::Cmd_Continue(int argc, const char **argv) {
+	return Cmd_Exit(argc, argv);
+}
+
+bool Debugger::inRange(const char *what, uint value, uint highest) {
+	if (value <= highest)
+		return true;
+	consolePrintf("%s out of range (0 - %d)\n", what, highest);
+	return false;
+}
+
+bool Debugger::Cmd_DebugLevel(int argc, const char **argv) {
+	if (argc == 1) {
+		if (_vm->debugMode())
+			consolePrintf("Debugging is currently set at level %d\n", gDebugLevel);
+		else
+			consolePrintf("Debugging is not enabled at this time\n");
+		return true;
+	}
+	const int level = atoi(argv[1]);
+	if (level > kHighestDebugLevel) {
+		consolePrintf("Not a valid debug level (0 - 10)\n");
+	} else if (level >= 0) {
+		gDebugLevel = level;
+		_vm->setDebugMode(true);
+		consolePrintf("Debug level set to level %d\n", level);
+	} else {
+		gDebugLevel = level;
+		_vm->setDebugMode(false);
+		consolePrintf("Debugging is now disabled\n");
+	}
+	return true;
+}
+
+bool Debugger::Cmd_PlayMusic(int argc, const char **argv) {
+	if (argc < 2) {
+		consolePrintf("Syntax: music <musicnum>\n");
+		return true;
+	}
+	const bool simon2 = _vm->getGameType() == kGameTypeSimon2;
+	// The music plays once the music code is in place.
+	inRange("Music", (uint)atoi(argv[1]), simon2 ? kMusicRange.simon2 : kMusicRange.others);
+	return true;
+}
+
+bool Debugger::Cmd_PlaySound(int argc, const char **argv) {
+	if (argc < 2) {
+		consolePrintf("Syntax: sound <soundnum>\n");
+		return true;
+	}
+	const bool simon2 = _vm->getGameType() == kGameTypeSimon2;
+	inRange("Sound", (uint)atoi(argv[1]), simon2 ? kSoundRange.simon2 : kSoundRange.others);
+	return true;
+}
+
+bool Debugger::Cmd_PlayVoice(int argc, const char **argv) {
+	if (argc < 2) {
+		consolePrintf("Syntax: voice <voicenum>\n");
+		return true;
+	}
+	const bool simon2 = _vm->getGameType() == kGameTypeSimon2;
+	inRange("Voice", (uint)atoi(argv[1]), simon2 ? kVoiceRange.simon2 : kVoiceRange.others);
+	return true;
+}
+
+bool Debugger::Cmd_SetBit(int argc, const char **argv) {
+	if (argc < 2) {
+		consolePrintf("Syntax: bit <bitnum> <value>\n");
+		return true;
+	}
+	const uint bit = (uint)atoi(argv[1]);
+	if (argc == 2) {
+		consolePrintf("Bit %d is %d\n", bit, _vm->testBitFlag(bit));
+		return true;
+	}
+	const int value = atoi(argv[2]);
+	if (value != 0 && value != 1) {
+		consolePrintf("Bit value out of range (0 - 1)\n");
+		return true;
+	}
+	_vm->changeBitFlag(bit, value);
+	consolePrintf("Set bit %d to %d\n", bit, value);
+	return true;
+}
+
+bool Debugger::Cmd_SetVar(int argc, const char **argv) {
+	if (argc < 2) {
+		consolePrintf("Syntax: var <varnum> <value>\n");
+		return true;
+	}
+	const uint var = (uint)atoi(argv[1]);
+	if (var >= (uint)_vm->numVars()) {
+		consolePrintf("Var out of range (0 - %d)\n", _vm->numVars() - 1);
+		return true;
+	}
+	if (argc == 2) {
+		consolePrintf("Var %d is %d\n", var, _vm->readVariable(var));
+		return true;
+	}
+	const int value = atoi(argv[2]);
+	_vm->writeVariable(var, (uint)value & 0xFFFF);
+	consolePrintf("Set var %d to %d\n", var, value);
+	return true;
+}
+
+bool Debugger::Cmd_SetObjectFlag(int argc, const char **argv) {
+	if (argc < 3) {
+		consolePrintf("Syntax: obj <itemnum> <flag> <value>\n");
+		return true;
+	}
+	const int itemNum = atoi(argv[1]);
+	if (itemNum < 1 || itemNum >= (int)_vm->itemArraySize()) {
+		consolePrintf("Item out of range (1 - %d)\n", _vm->itemArraySize() - 1);
+		return true;
+	}
+	Item *item = _vm->derefItem(itemNum);
+	ObjectProperty *o = static_cast<ObjectProperty *>(_vm->findProperty(item, kObjectType));
+	if (!o || _vm->getGameType() == kGameTypeElvira1) {
+		consolePrintf("Item isn't an object\n");
+		return true;
+	}
+	const uint flag = (uint)atoi(argv[2]);
+	if (flag >= kObjectParamCount || !(o->attributeBits & (1u << flag))) {
+		consolePrintf("Object flag out of range\n");
+		return true;
+	}
+	int16 &param = o->params[AGOSEngine::getObjectParamOffset(o, 1u << flag)];
+	if (argc == 3) {
+		consolePrintf("Object %d Flag %d is %d\n", itemNum, flag, param);
+		return true;
+	}
+	const int value = atoi(argv[3]);
+	param = (int16)value;
+	consolePrintf("Object %d Flag %d set to %d\n", itemNum, flag, value);
+	return true;
+}
+
+bool Debugger::Cmd_StartSubroutine(int argc, const char **argv) {
+	if (argc == 1) {
+		consolePrintf("Subroutine %d\n", _vm->lastSubroutineId());
+		return true;
+	}
+	if (Subroutine *sub = _vm->getSubroutineByID((uint)atoi(argv[1])))
+		_vm->runSubroutine(sub);
+	return true;
+}
+
+} // End of namespace AGOS

@@ -1,0 +1,31 @@
+#ifndef AGOS_SOUND_H
+#define AGOS_SOUND_H
+
+#include "common/types.h"
+#include "sound/mixer.h"
+
+namespace AGOS {
+
+class AGOSEngine;
+
+// The digitised sounds of a game on the mixer; every one plays as an effect.
+class Sound {
+public:
+	Sound(AGOSEngine *vm, Audio::Mixer *mixer);
+	~Sound();
+
+	// A zone's raw 8000 Hz effect: unsigned bytes on the PC, signed elsewhere.
+	void playRawData(const byte *data, uint sound, uint32 size);
+	void stopAllSfx();
+	void stopAll();
+	bool effectPlaying();
+
+private:
+	AGOSEngine *_vm;
+	Audio::Mixer *_mixer;
+	Audio::SoundHandle _effectsHandle, _ambientHandle, _soundLoopHandle;
+};
+
+} // End of namespace AGOS
+
+#endif

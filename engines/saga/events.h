@@ -1,0 +1,120 @@
+#ifndef SAGA_EVENTS_H
+#define SAGA_EVENTS_H
+
+#include "common/list.h"
+#include "common/types.h"
+
+namespace Saga {
+
+class SagaEngine;
+
+enum EventTypes {
+	kEvTOneshot = 0,     // runs once when due
+	kEvTContinuous = 1,  // runs every frame over its duration
+	kEvTInterval = 2,    // kept for the data; finishes at once
+	kEvTImmediate = 3    // as continuous, holding back what was queued after it
+};
+
+enum EventFlags {
+	kEvFSignaled = 0x8000,  // a continuous or immediate event has run once
+	kEvFNoDestory = 0x4000  // survives clearEvents
+};
+
+enum EventCodes {
+	kBgEvent = 1,
+	kAnimEvent = 2,
+	kMusicEvent = 3,
+	kVoiceEvent = 4,
+	kSoundEvent = 5,
+	kSceneEvent = 6,
+	kTextEvent = 7,
+	kPalEvent = 8,
+	kPalAnimEvent = 9,
+	kTransitionEvent = 10,
+	kInterfaceEvent = 11,
+	kScriptEvent = 13,
+	kCursorEvent = 14,
+	kGraphicsEvent = 15
+};
+
+enum EventOps {
+	// Graphics
+	kEventFillRect = 1,
+	kEventSetFlag = 4,
+	kEventClearFlag = 5
+};
+
+enum EventStatusCode {
+	kEvStInvalidCode = 0,
+	kEvStDelete = 1,
+	kEvStContinue = 2,
+	kEvStBreak = 3
+};
+
+struct Event {
+	uint32 type;
+	uint32 code;  // the low byte is the event code, the high bits its flags
+	int op;
+	int32 param;
+	int32 param2;
+	int32 param3;
+	int32 param4;
+	int32 param5;
+	int32 param6;
+	void *data;
+	int32 time;
+	int32 duration;
+	uint32 reserved;
+	Event *chain;
+
+	Event() : type(0), code(0), op(0), param(0), param2(0), param3(0), param4(0), param5(0), param6(0),
+		data(0), time(0), duration(0), reserved(0), chain(0) {}
+};
+
+class EventList {
+public:
+	explicit EventList(SagaEngine *vm);
+	~EventList();
+
+	// Appends a copy; the copy heads any chain built on it.
+	Event *queueEvent(const Event &event);
+	// Attaches a copy at the end of head's chain; with no head, queues it.
+	Event *chainEvent(Event *headEvent, const Event &event);
+	void process(long msec);
+	void clearEvents();
+	void freeEvents();
+
+	int size() const;
+
+private:
+	typedef Common::List<Event> EventListType;
+	typedef int (EventList::*OneShotHandler)(Event *event);
+
+	struct OneShotRow {
+		int code;
+		OneShotHandler handler;
+	};
+	static const OneShotRow kOneShotHandlers[];
+
+	void advanceTimes(long msec);
+	int runOneShot(Event *event);
+	int runContinuous(Event *event);
+	int runInterval(Event *event);
+	int runImmediate(Event *event);
+	void runPalette(Event *event, double pc);
+	// The share of a continuous or immediate event's duration that has
+	// passed, or a negative value before it starts.
+	double progress(Event *event, bool &finished);
+	static void initializeEvent(Event &event);
+	static void freeChain(Event *event);
+
+	int oneShotGraphics(Event *event);
+
+	SagaEngine *_vm;
+	bool _initialized;
+	EventListType _eventList;
+};
+
+} // End of namespace Saga
+
+#endif

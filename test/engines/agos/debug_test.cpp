@@ -1,0 +1,109 @@
+// The console's commands and the dump of drawn images. Both open what the
+// program keeps for good (the GUI's system, the working folder), so each
+// case runs in a process of its own.
+
+#include <gtest/gtest.h>
+
+#include "common/config-manager.h"
+#include "common/debug.h"
+#include "engines/agos/agos.h"
+#include "engines/agos/debugger.h"
+#include "test/engines/agos/game_fixture.h"
+#include "test/engines/agos/vga_writer.h"
+#include "test/support/console_reply.h"
+#include "test/support/engine_env.h"
+#include "test/support/temp_dir.h"
+#include "test/support/test_system.h"
+
+#include <memory>
+#include <string>
+#include <unistd.h>
+
+using namespace AGOSFixture;
+
+namespace {
+
+class AgosDebugDeathTest : public ::testing::Test {
+protected:
+	void SetUp() override {
+		GTEST_FLAG_SET(death_test_style, "threadsafe");
+		resetEngineEnvironment(_dir.path());
+		_system.setOverlaySize(320, 200);
+		Common::ConfigManager::instance().set("gui_theme", "classic (builtin)", Common::ConfigManager::kTransientDomain);
+	}
+
+	// Each ends the process: 0 when all held.
+	void consoleCommands() {
+		std::unique_ptr<AGOS::AGOSEngine> e = makeEngine(&_system, elvira1Row());
+		struct Case {
+			const char *line;
+			const char *reply;
+		} cases[] = {
+			{ "level 10", "Debug level set to level 10\n" },
+			{ "level 11", "Not a valid debug level (0 - 10)\n" },
+			{ "level", "Debugging is currently set at level 10\n" },
+			{ "level -1", "Debugging is now disabled\n" },
+			{ "level", "Debugging is not enabled at this time\n" },
+			{ "var 600", "Var out of range (0 - 511)\n" },
+			{ "var 7 300", "Set var 7 to 300\n" },
+			{ "var 7", "Var 7 is 300\n" },
+			{ "bit 3 2", "Bit value out of range (0 - 1)\n" },
+			{ "bit", "Syntax: bit <bitnum> <value>\n" },
+			{ "music 35", "Music out of range (0 - 34)\n" },
+			{ "sub", "Subroutine 0\n" },
+		};
+		int failures = 0;
+		for (const Case &c : cases) {
+			const std::string reply = consoleReply(e->getDebugger(), c.line);
+			if (reply != c.reply) {
+				fprintf(stderr, "'%s' gave '%s'\n", c.line, reply.c_str());
+				failures++;
+			}
+		}
+		exit(failures == 0 && gDebugLevel == -1 ? 0 : 1);
+	}
+
+	void dumpImage() {
+		std::vector<uint8_t> pixels(16 * 4);
+		for (size_t i = 0; i < pixels.size(); i++)
+			pixels[i] = (uint8_t)(i % 16);
+		VgaZoneFiles zone;
+		zone.bitmaps = { VgaBitmap::fromPixels(pixels, 1, 4, true) };
+		VgaScript s(AGOS::kGameTypeElvira1);
+		zone.images = { { 101, 0, s.op(32).word(3).op(10).word(1).word(0).word(0).word(0).end().bytes() } };
+		_dir.writeFile("011.VGA", scriptsFile(zone));
+		_dir.writeFile("012.VGA", imagesFile(zone));
+		_dir.makeDir("dumps");
+		if (chdir(_dir.path().c_str()) != 0)
+			exit(2);
+		std::unique_ptr<AGOS::AGOSEngine> e = makeEngine(&_system, elvira1Row());
+		e->setDumpDrawnImages(true);
+		e->setImage(101);
+		const std::vector<byte> bmp = _dir.readFile("dumps/File1_Image1.bmp");
+		// 16 by 4 pixels after the 1078 bytes of headers, the bottom row first.
+		if (bmp.size() != 1078 + 64 || bmp[0] != 'B' || bmp[10] != (1078 & 0xFF) || bmp[11] != (1078 >> 8))
+			exit(3);
+		for (int row = 0; row < 4; row++)
+			for (int x = 0; x < 16; x++)
+				if (bmp[1078 + (3 - row) * 16 + x] != pixels[row * 16 + x])
+					exit(4);
+		// A second drawing leaves the file alone.
+		_dir.writeFile("dumps/File1_Image1.bmp", std::vector<byte>(3, 0));
+		e->setImage(101);
+		exit(_dir.readFile("dumps/File1_Image1.bmp").size() == 3 ? 0 : 5);
+	}
+
+	TestSystem _system;
+	TempGameDir _dir{ "agos-debug" };
+};
+
+
+TEST_F(AgosDebugDeathTest, TheConsoleAnswersItsCommands) {
+	EXPECT_EXIT(consoleCommands(), ::testing::ExitedWithCode(0), "");
+}
+
+TEST_F(AgosDebugDeathTest, ADrawnImageIsDumpedOnceAsABitmap) {
+	EXPECT_EXIT(dumpImage(), ::testing::ExitedWithCode(0), "");
+}
+
+} // namespace

@@ -1,0 +1,185 @@
+// Room animation files: layers, walk limits, colours, entry points, the
+// sprite shapes cut from the room picture and the animation scripts.
+
+#include <gtest/gtest.h>
+
+#include "engines/kyra/animator.h"
+#include "engines/kyra/screen.h"
+#include "engines/kyra/sound.h"
+#include "engines/kyra/sprites.h"
+#include "test/engines/kyra/kyra_rig.h"
+#include "test/engines/kyra/picture_writer.h"
+#include "test/engines/kyra/room_dat_writer.h"
+
+#include <string.h>
+
+#include <vector>
+
+namespace {
+
+using Kyra::SCREEN_W;
+
+struct SpritesTest : public ::testing::Test {
+	SpritesTest() : engine(rig.started()), sprites(*engine.sprites()) {
+		engine.screen()->setAnimBlockPtr(3750);
+		room = roomPicture(55);
+		memcpy(engine.screen()->getPagePtr(3), room.data(), room.size());
+	}
+	void load(const RoomDatWriter &dat) {
+		rig.game.writeFile("ROOM.DAT", dat.bytes());
+		sprites.loadDat("ROOM.DAT", entries);
+	}
+	KyraRig rig;
+	Kyra::KyraEngine &engine;
+	Kyra::Sprites &sprites;
+	std::vector<byte> room;
+	Kyra::RoomEntry entries[4];
+};
+
+TEST_F(SpritesTest, AFileWithoutDefinitionsGivesLayersLimitsColoursAndEntries) {
+	RoomDatWriter dat;
+	const byte layers[8] = { 0, 60, 80, 0, 100, 0, 0, 0 };
+	memcpy(dat.layers, layers, 8);
+	dat.walkLimits = (131 << 8) | 41;
+	for (int i = 0; i < 60; ++i)
+		dat.colours[i] = (byte)(i % 64);
+	dat.entries[0] = { 163, 41 };
+	dat.entries[3] = { 12, 99 };
+	load(dat);
+	EXPECT_EQ(160, entries[0].x);
+	EXPECT_EQ(40, entries[0].y);
+	EXPECT_EQ(12, entries[3].x);
+	EXPECT_EQ(98, entries[3].y);
+	// The odd limits are made even.
+	EXPECT_EQ((131 << 8) | 42, engine.walkLimits());
+	struct Case {
+		int y, layer;
+	};
+	for (const Case &c : { Case{ 0, 1 }, Case{ 59, 1 }, Case{ 60, 1 }, Case{ 80, 2 }, Case{ 99, 2 }, Case{ 100, 4 }, Case{ 135, 4 } })
+		EXPECT_EQ(c.layer, sprites.getDrawLayer(c.y)) << c.y;
+	EXPECT_EQ(5, engine.screen()->getPalette(1)[684 + 5]);
+	EXPECT_EQ(1, engine.roomColoursLoaded());
+	EXPECT_EQ(nullptr, sprites._anims[0].script);
+}
+
+TEST_F(SpritesTest, SpritesAreCutFromThePictureOnPageThree) {
+	RoomDatWriter dat;
+	dat.sprites = { { 0, 2, 10, 3, 24 }, { 49, 20, 100, 2, 16 } };
+	load(dat);
+	sprites.loadSceneShapes();
+	ASSERT_TRUE(sprites._sceneShapes[0]);
+	ASSERT_TRUE(sprites._sceneShapes[49]);
+	EXPECT_EQ(nullptr, sprites._sceneShapes[1]);
+	Kyra::Screen &screen = *engine.screen();
+	memset(screen.getPagePtr(10), 0, 64000);
+	screen.drawShape(10, sprites._sceneShapes[49], 0, 0, 0, 0);
+	EXPECT_EQ(room[(100 + 7) * SCREEN_W + 160 + 9], screen.getPagePixel(10, 9, 7));
+
+	RoomDatWriter bad;
+	bad.sprites = { { 50, 0, 0, 1, 1 } };
+	load(bad);
+	EXPECT_DEATH(sprites.loadSceneShapes(), "spriteNum < ARRAYSIZE\\(_sceneShapes\\)");
+}
+
+TEST_F(SpritesTest, AnimationsRunOneCommandPerFrame) {
+	RoomDatWriter dat;
+	dat.walkLimits = (136 << 8) | 40;
+	dat.sprites = { { 0, 2, 10, 3, 24 }, { 1, 6, 10, 3, 24 } };
+	RoomDatWriter::Anim a;
+	a.sortY = 20;  // above the top walk limit: becomes 40
+	a.x = 50;
+	a.y = 60;
+	a.commands = { 0xFF88, 0, 0, 100, 50,  // image 0 at (100, 50)
+	               0xFF8A, 5,              // five ticks
+	               0xFF8C,                 // wait
+	               0xFF91, 1,              // image 1 mirrored at (50, 60)
+	               0xFF92, 4,              // x += 4
+	               0xFF90, 1,              // image 1 at (54, 60)
+	               0xFFB0, 17 };           // a sound, then the end
+	dat.anims.push_back(a);
+	load(dat);
+	sprites.loadSceneShapes();
+	sprites.setupSceneAnims();
+	Kyra::Sprite &anim = sprites._anims[0];
+	EXPECT_EQ(40, anim.sortY);
+	EXPECT_TRUE(anim.background);
+	Kyra::AnimObject &obj = engine.animator()->sprites()[0];
+
+	sprites.updateSceneAnims();
+	EXPECT_EQ(100, obj.x1);
+	EXPECT_EQ(50, obj.y1);
+	EXPECT_EQ(sprites._sceneShapes[0], obj.sceneAnimPtr);
+	sprites.updateSceneAnims();  // the delay
+	sprites.updateSceneAnims();  // not due: nothing
+	EXPECT_EQ(sprites._sceneShapes[0], obj.sceneAnimPtr);
+	rig.system.advanceMillis(5 * 16 + 1);
+	sprites.updateSceneAnims();  // the wait passes
+	sprites.updateSceneAnims();
+	EXPECT_EQ(sprites._sceneShapes[1], obj.sceneAnimPtr);
+	EXPECT_EQ(1, obj.flags & 1);
+	sprites.updateSceneAnims();
+	sprites.updateSceneAnims();
+	EXPECT_EQ(54, obj.x1);
+	EXPECT_EQ(0, obj.flags & 1);
+	EXPECT_TRUE(anim.play);
+	sprites.updateSceneAnims();
+	EXPECT_EQ(17, static_cast<Kyra::SoundNullDriver *>(engine.sound())->lastEffect());
+	EXPECT_FALSE(anim.play) << "the end code stops it";
+}
+
+TEST_F(SpritesTest, LoopsAndRestarts) {
+	RoomDatWriter dat;
+	dat.sprites = { { 0, 2, 10, 3, 24 } };
+	RoomDatWriter::Anim a;
+	// Three passes of x += 1, then a restart.
+	a.commands = { 0xFF8E, 2, 0xFF92, 1, 0xFF8F, 0xFF8B };
+	dat.anims.push_back(a);
+	load(dat);
+	sprites.setupSceneAnims();
+	Kyra::Sprite &anim = sprites._anims[0];
+	for (int i = 0; i < 1 + 3 * 2 + 1; ++i)
+		sprites.updateSceneAnims();
+	EXPECT_EQ(3, anim.x);
+	EXPECT_EQ(anim.script, anim.scriptPos);
+	EXPECT_TRUE(anim.play);
+}
+
+TEST_F(SpritesTest, BrokenFilesStopTheGameOrWarn) {
+	RoomDatWriter unknown;
+	RoomDatWriter::Anim a;
+	a.commands = { 0xFF89, 0xFF99 };
+	unknown.anims.push_back(a);
+	testing::internal::CaptureStderr();
+	load(unknown);
+	sprites.setupSceneAnims();
+	sprites.updateSceneAnims();
+	sprites.updateSceneAnims();
+	EXPECT_NE(std::string::npos, testing::internal::GetCapturedStderr().find("Unsupported anim command FF89 in script 0"));
+	EXPECT_EQ(1, sprites._anims[0].layerFlag);
+
+	// A command cut by the animation's end ends the animation.
+	RoomDatWriter cut;
+	RoomDatWriter::Anim c;
+	c.commands = { 0xFF88, 0, 0 };
+	cut.anims.push_back(c);
+	load(cut);
+	sprites.setupSceneAnims();
+	testing::internal::CaptureStderr();
+	sprites.updateSceneAnims();
+	testing::internal::GetCapturedStderr();
+	EXPECT_FALSE(sprites._anims[0].play);
+
+	rig.game.writeFile("SHORT.DAT", std::vector<byte>(0x6D, 0));
+	EXPECT_DEATH(sprites.loadDat("SHORT.DAT", entries), "fileSize > 0x6D");
+	RoomDatWriter trailing;
+	trailing.trailingBytes = 1;
+	rig.game.writeFile("TRAIL.DAT", trailing.bytes());
+	EXPECT_DEATH(sprites.loadDat("TRAIL.DAT", entries), "fileSize - at == kDatEntryBytes");
+	RoomDatWriter many;
+	for (int i = 0; i < 12; ++i)
+		many.anims.push_back(RoomDatWriter::Anim());
+	rig.game.writeFile("MANY.DAT", many.bytes());
+	EXPECT_DEATH(sprites.loadDat("MANY.DAT", entries), "nextAnim < MAX_NUM_ANIMS");
+}
+
+} // End of anonymous namespace

@@ -1,0 +1,93 @@
+// Characters speaking: the text above them while they talk, its length,
+// and the screen as it was afterwards.
+
+#include <gtest/gtest.h>
+
+#include "engines/kyra/animator.h"
+#include "engines/kyra/screen.h"
+#include "test/engines/kyra/kyra1_game.h"
+#include "test/engines/kyra/kyra_rig.h"
+
+#include <string.h>
+
+#include <vector>
+
+namespace {
+
+struct TalkTest : public ::testing::Test {
+	TalkTest() {
+		game.writeStartable(rig.game);
+		engine = &rig.started();
+		screen = engine->screen();
+		screen->setAnimBlockPtr(3750);
+		screen->loadFont(1, "8FAT.FNT");
+		engine->loadCharacterShapes();
+		engine->setupTimers();
+		screen->setShapePages(5, 3);
+		engine->allocateObjectBackgrounds();
+		engine->animator()->setupAnimObjects();
+		Kyra::Character &p = engine->character(0);
+		p.sceneId = 5;
+		p.x1 = p.x2 = 160;
+		p.y1 = p.y2 = 120;
+		p.animFrame = 7;
+		engine->animator()->animRefreshNPC(0);
+	}
+	Kyra1Game game;
+	KyraRig rig;
+	Kyra::KyraEngine *engine = nullptr;
+	Kyra::Screen *screen = nullptr;
+};
+
+TEST_F(TalkTest, TheTextStandsAboveTheSpeakerWhileItSpeaks) {
+	bool sawText = false;
+	rig.system.setDelayHook([&](uint) {
+		// The player's talk colour 15 in the band above its head.
+		for (int y = 11; y < 80 && !sawText; ++y)
+			for (int x = 100; x < 220; ++x)
+				if (screen->getPagePixel(0, x, y) == 15)
+					sawText = true;
+	});
+	const uint32 t0 = rig.system.getMillis();
+	engine->characterSays(-1, "AAA", 0, 10);
+	const uint32 took = rig.system.getMillis() - t0;
+	rig.system.setDelayHook(nullptr);
+	EXPECT_TRUE(sawText);
+	EXPECT_GE(took, 160u);
+	EXPECT_LT(took, 400u);
+	// The band is put back: the text is gone.
+	for (int y = 11; y < 80; ++y)
+		for (int x = 100; x < 220; ++x)
+			ASSERT_NE(15, screen->getPagePixel(0, x, y)) << x << "," << y;
+}
+
+TEST_F(TalkTest, DurationsFollowTheTextAndTheTextSpeed) {
+	struct Case {
+		int speed;
+		uint32 ticks;
+	};
+	// -2: nine ticks a character; speed 2 quarters it.
+	for (const Case &c : { Case{ 1, 3 * 9 }, Case{ 2, 3 * 9 / 4 }, Case{ 0, 3 * 9 * 2 } }) {
+		engine->setTextSpeed(c.speed);
+		const uint32 t0 = rig.system.getMillis();
+		engine->characterSays(-1, "AAA", 0, -2);
+		const uint32 took = rig.system.getMillis() - t0;
+		EXPECT_GE(took, c.ticks * 16) << c.speed;
+		EXPECT_LT(took, c.ticks * 16 + 250) << c.speed;
+	}
+	// A click ends a speech that lasts until a click.
+	engine->setTextSpeed(3);
+	rig.system.pushEvent(TestSystem::mouseEvent(Common::kEventLeftButtonDown, 10, 10));
+	const uint32 t0 = rig.system.getMillis();
+	engine->characterSays(-1, "AAA", 0, 100);
+	EXPECT_LT(rig.system.getMillis() - t0, 200u);
+}
+
+TEST_F(TalkTest, NobodySpeaksInTheLastRoom) {
+	engine->character(0).sceneId = 210;
+	const uint32 t0 = rig.system.getMillis();
+	engine->characterSays(-1, "AAA", 0, 100);
+	EXPECT_EQ(t0, rig.system.getMillis());
+}
+
+} // End of anonymous namespace

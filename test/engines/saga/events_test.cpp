@@ -1,0 +1,164 @@
+#include "engines/saga/events.h"
+
+#include "graphics/surface.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Saga::Event;
+using Saga::EventList;
+
+// The list's effects shown on a small surface: each fill event paints one
+// pixel, so the pixels tell which events ran.
+class SagaEventListTest : public ::testing::Test {
+protected:
+	void SetUp() override { _surface.create(16, 4, 1); }
+	void TearDown() override { _surface.free(); }
+
+	Event fill(int pixel, int32 time, uint32 type = Saga::kEvTOneshot) {
+		Event e;
+		e.type = type;
+		e.code = Saga::kGraphicsEvent;
+		e.op = Saga::kEventFillRect;
+		e.param = 1;
+		e.param2 = pixel / 16;
+		e.param3 = pixel / 16 + 1;
+		e.param4 = pixel % 16;
+		e.param5 = pixel % 16 + 1;
+		e.data = &_surface;
+		e.time = time;
+		return e;
+	}
+	static Event fade(int32 duration, uint32 type) {
+		Event e;
+		e.type = type;
+		e.code = Saga::kPalEvent;
+		e.op = 2;
+		e.duration = duration;
+		return e;
+	}
+	bool painted(int pixel) const { return static_cast<const byte *>(_surface.pixels)[pixel] != 0; }
+
+	Graphics::Surface _surface;
+	EventList _events{ nullptr };
+};
+
+TEST_F(SagaEventListTest, OneShotEventsRunWhenDueAndChainsCarryTheirLateness) {
+	_events.queueEvent(fill(0, 0));
+	_events.process(0);
+	EXPECT_TRUE(painted(0)) << "time 0 runs in the same frame";
+	EXPECT_EQ(0, _events.size());
+
+	// Due after 50 ms: with 30 ms frames, in the second one, 10 ms late. The
+	// chained event 5 ms later is then already due.
+	Event *head = _events.queueEvent(fill(1, 50));
+	_events.chainEvent(head, fill(2, 5));
+	_events.chainEvent(head, fill(3, 20));
+	_events.process(30);
+	EXPECT_FALSE(painted(1));
+	_events.process(30);
+	EXPECT_TRUE(painted(1));
+	EXPECT_TRUE(painted(2));
+	EXPECT_FALSE(painted(3)) << "15 ms still to go";
+	_events.process(15);
+	EXPECT_TRUE(painted(3));
+	EXPECT_EQ(0, _events.size());
+
+	Event *zeros = _events.chainEvent(nullptr, fill(4, 0));
+	_events.chainEvent(zeros, fill(5, 0));
+	_events.chainEvent(zeros, fill(6, 0));
+	_events.process(0);
+	EXPECT_TRUE(painted(4) && painted(5) && painted(6)) << "a chain of due events runs in one call";
+}
+
+TEST_F(SagaEventListTest, AnImmediateEventHoldsBackWhatFollowsIt) {
+	_events.queueEvent(fade(1000, Saga::kEvTImmediate));
+	_events.queueEvent(fill(0, 0));
+	_events.queueEvent(fill(1, 100));
+	_events.process(500);
+	EXPECT_FALSE(painted(0));
+	_events.process(499);
+	EXPECT_FALSE(painted(0));
+	EXPECT_EQ(3, _events.size());
+	_events.process(1);
+	EXPECT_TRUE(painted(0)) << "runs as the fade ends";
+	EXPECT_FALSE(painted(1)) << "its 100 ms did not count during the fade";
+	_events.process(100);
+	EXPECT_TRUE(painted(1));
+
+	// A continuous event waits alone: later events keep going meanwhile.
+	Event slow = fade(100, Saga::kEvTContinuous);
+	slow.time = 100;
+	_events.queueEvent(slow);
+	_events.queueEvent(fill(2, 10));
+	_events.process(10);
+	EXPECT_TRUE(painted(2));
+	EXPECT_EQ(1, _events.size());
+	_events.process(200);
+	EXPECT_EQ(0, _events.size());
+}
+
+TEST_F(SagaEventListTest, EventsOfNoTimeAndUnknownTypesEndInTheSameCall) {
+	struct Case {
+		const char *what;
+		Event event;
+	} cases[] = {
+		{ "continuous, no duration", fade(0, Saga::kEvTContinuous) },
+		{ "immediate, no duration", fade(0, Saga::kEvTImmediate) },
+		{ "interval", fade(500, Saga::kEvTInterval) },
+		{ "unknown type", fade(500, 7) },
+	};
+	int pixel = 0;
+	for (const Case &c : cases) {
+		// The next event of its chain takes its place at once.
+		Event *head = _events.queueEvent(c.event);
+		_events.chainEvent(head, fill(pixel, 0));
+		_events.process(0);
+		EXPECT_EQ(0, _events.size()) << c.what;
+		EXPECT_TRUE(painted(pixel)) << c.what;
+		++pixel;
+	}
+}
+
+TEST_F(SagaEventListTest, ClearingKeepsMarkedEventsWithTheirChains) {
+	Event kept = fill(0, 100);
+	kept.code |= Saga::kEvFNoDestory;
+	Event *head = _events.queueEvent(kept);
+	_events.chainEvent(head, fill(1, 0));
+	Event *dropped = _events.queueEvent(fill(2, 100));
+	_events.chainEvent(dropped, fill(3, 0));
+	_events.clearEvents();
+	EXPECT_EQ(1, _events.size());
+	_events.process(100);
+	EXPECT_TRUE(painted(0));
+	EXPECT_TRUE(painted(1));
+	EXPECT_FALSE(painted(2) || painted(3));
+	_events.queueEvent(fill(4, 100));
+	_events.freeEvents();
+	EXPECT_EQ(0, _events.size());
+}
+
+TEST_F(SagaEventListTest, FilledRectanglesStayOnTheSurface) {
+	Event wide = fill(0, 0);
+	wide.param = 5;
+	wide.param2 = -3;
+	wide.param3 = 2;
+	wide.param4 = 14;
+	wide.param5 = 400;
+	_events.queueEvent(wide);
+	Event inverted = fill(0, 0);
+	inverted.param4 = 9;
+	inverted.param5 = 3;
+	_events.queueEvent(inverted);
+	Event noSurface = fill(0, 0);
+	noSurface.data = nullptr;
+	_events.queueEvent(noSurface);
+	_events.process(0);
+	const byte *p = static_cast<const byte *>(_surface.pixels);
+	for (int y = 0; y < 4; ++y)
+		for (int x = 0; x < 16; ++x)
+			EXPECT_EQ(y < 2 && x >= 14 ? 5 : 0, p[y * 16 + x]) << x << "," << y;
+}
+
+} // End of anonymous namespace

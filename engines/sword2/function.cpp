@@ -321,6 +321,7 @@ int32 Logic::fnResetGlobals(int32 *) {
 	debug(5, "globals size: %d", size);
 	memset(_scriptVars, 0, 4 * _numScriptVars);
 	_vm->_resman->nukeAllObjects(false);
+	_vm->_screen->_roomInfo.scrollMode = SCROLL_FIRST;
 	return IR_STOP;
 }
 

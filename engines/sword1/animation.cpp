@@ -342,7 +342,7 @@ void MoviePlayerDXA::presentFrame() {
 }
 
 MoviePlayer *makeMoviePlayer(uint32 id, Screen *screen, Text *textMan, Audio::Mixer *mixer, OSystem *system) {
-	if (id >= SEQUENCE_COUNT)
+	if (id >= SEQUENCE_COUNT || !mixer || !system)
 		return 0;
 	char fileName[20];
 	snprintf(fileName, sizeof(fileName), "%s.dxa", sequenceNames[id]);

@@ -1182,7 +1182,9 @@ int Logic::fnPlaySequence(Compact *, int32, int32 sequence, int32, int32, int32,
 	// movie is skipped.
 	if (_sound)
 		_sound->closeRoom();
-	MoviePlayer *player = makeMoviePlayer((uint32)sequence, _screen, _textMan, g_system->getMixer(), g_system);
+	OSystem *system = g_system;
+	MoviePlayer *player =
+	    system ? makeMoviePlayer((uint32)sequence, _screen, _textMan, system->getMixer(), system) : 0;
 	if (player && player->load((uint32)sequence))
 		player->play();
 	else

@@ -1,16 +1,16 @@
-// The desktop program itself on the Queen test game, in the shipped modern
-// theme and in the built-in classic layout: started from the command line,
-// and from the launcher by choosing the game and pressing Start; the game
-// shows its picture and the window's close request ends the program.
+// The desktop program itself on the engines' test games, in the shipped
+// modern theme and in the built-in classic layout: started from the command
+// line, and from the launcher by choosing the game and pressing Start; the
+// game shows its picture and the window's close request ends the program.
 
 #include <gtest/gtest.h>
 
-#include "test/engines/queen/game_fixture.h"
+#include "test/backends/program_games.h"
 #include "test/support/program_run.h"
 #include "test/support/temp_dir.h"
 
-
 #include <string>
+#include <tuple>
 
 using namespace ProgramTest;
 
@@ -20,15 +20,21 @@ namespace {
 // default 2x scale, shown one to one in the window.
 const int kOverlayW = 640, kOverlayH = 400;
 
-class DesktopGameProgramTest : public ::testing::TestWithParam<bool> {
+using Run = std::tuple<const Game *, bool>;
+
+class DesktopGameProgramTest : public ::testing::TestWithParam<Run> {
 protected:
 	void SetUp() override {
-		_game.writeRebuilt("CEM10", QueenGame::gameEntries("CEM10", 0), 0);
+		const Game &game = *std::get<0>(GetParam());
+		game.write(_game);
 		_ini = _dir + "/zivezez.ini";
-		writeFile(_ini, "[zivezez]\ngui_theme=" + std::string(GetParam() ? "modern" : "classic (builtin)") +
-		                    "\nthemepath=" ZZ_SOURCE_DIR "/themes\n[queen]\ngameid=queen\npath=" + _game.path() +
-		                    "\nsavepath=" + _dir + "\n");
+		writeFile(_ini, "[zivezez]\ngui_theme=" + std::string(modern() ? "modern" : "classic (builtin)") +
+		                    "\nthemepath=" ZZ_SOURCE_DIR "/themes\n[" + game.gameId + "]\ngameid=" + game.gameId +
+		                    "\npath=" + _game.path() + "\nsavepath=" + _dir + "\n");
 	}
+
+	bool modern() const { return std::get<1>(GetParam()); }
+	std::string target() const { return std::get<0>(GetParam())->gameId; }
 
 	void expectTheGameShown(const ProgramRun &run, const std::string &args) {
 		EXPECT_EQ(0, run.exitCode(args)) << readFile(_dir + "/err.txt");
@@ -37,7 +43,7 @@ protected:
 		EXPECT_TRUE(showsAPicture(readFile(_dir + "/screen.bmp")));
 	}
 
-	QueenFixture::QueenGameDir _game;
+	TempDir _game{ "desktop-game" };
 	TempDir _run{ "desktop-game-run" };
 	const std::string &_dir = _run.path();
 	std::string _ini;
@@ -45,21 +51,24 @@ protected:
 
 TEST_P(DesktopGameProgramTest, StartsTheGameFromTheCommandLine) {
 	ProgramRun run(ZZ_BINARY_DIR "/zivezez", _dir);
-	run.script << "wait 2500;shot " << _dir << "/screen.bmp;quit";
-	expectTheGameShown(run, "--config='" + _ini + "' queen");
+	run.script << "wait 2500;" << std::get<0>(GetParam())->firstSteps << "shot " << _dir << "/screen.bmp;quit";
+	expectTheGameShown(run, "--config='" + _ini + "' " + target());
 }
 
 TEST_P(DesktopGameProgramTest, StartsTheGameFromTheLauncher) {
-	const Layout layout(kOverlayW, kOverlayH, GetParam());
+	const Layout layout(kOverlayW, kOverlayH, modern());
 	ProgramRun run(ZZ_BINARY_DIR "/zivezez", _dir);
 	run.script << "wait 1500;";
 	run.tap(layout.rowOf("", "launcher_list", 0));
 	run.tap(layout.centreOf("", "launcher_start_button"));
-	run.script << "wait 2500;shot " << _dir << "/screen.bmp;quit";
+	run.script << "wait 2500;" << std::get<0>(GetParam())->firstSteps << "shot " << _dir << "/screen.bmp;quit";
 	expectTheGameShown(run, "--config='" + _ini + "'");
 }
 
-INSTANTIATE_TEST_SUITE_P(BothThemes, DesktopGameProgramTest, ::testing::Bool(),
-                         [](const ::testing::TestParamInfo<bool> &info) { return info.param ? "modern" : "classic"; });
+INSTANTIATE_TEST_SUITE_P(EveryGame, DesktopGameProgramTest,
+                         ::testing::Combine(::testing::Values(&kGames[0], &kGames[1], &kGames[2]), ::testing::Bool()),
+                         [](const ::testing::TestParamInfo<Run> &info) {
+	                         return std::string(std::get<0>(info.param)->gameId) + (std::get<1>(info.param) ? "_modern" : "_classic");
+                         });
 
 } // End of anonymous namespace

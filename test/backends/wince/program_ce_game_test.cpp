@@ -1,12 +1,13 @@
 // The handheld program itself, started on the Queen test game on every
 // device class the program simulates, in the shipped modern theme and in the
-// built-in classic layout: the game-start check asks for the right-click key,
+// built-in classic layout, and on the other engines' test games on a Pocket
+// PC (and a smartphone): the game-start check asks for the right-click key,
 // the player maps one in the key-mapping dialog by tapping and pressing, the
 // game runs for a few seconds and the window's close request ends it.
 
 #include <gtest/gtest.h>
 
-#include "test/engines/queen/game_fixture.h"
+#include "test/backends/program_games.h"
 #include "test/support/program_run.h"
 #include "test/support/temp_dir.h"
 
@@ -52,12 +53,13 @@ Point onDevice(const Device &d, Point overlay) {
 }
 
 struct Run {
+	const Game *game;
 	const Device *device;
 	bool modern;
 };
 
 std::string runName(const ::testing::TestParamInfo<Run> &info) {
-	std::string name = info.param.device->name;
+	std::string name = std::string(info.param.game->gameId) + "_" + info.param.device->name;
 	for (char &c : name)
 		if (!isalnum((unsigned char)c))
 			c = '_';
@@ -68,7 +70,14 @@ std::vector<Run> allRuns() {
 	std::vector<Run> runs;
 	for (const Device &d : kDevices)
 		for (bool modern : { true, false })
-			runs.push_back({ &d, modern });
+			runs.push_back({ &kGames[0], &d, modern });
+	// A smartphone's Escape is its right click: a game whose first steps
+	// press Escape is started on the Pocket PC only.
+	for (size_t g = 1; g < sizeof(kGames) / sizeof(kGames[0]); g++) {
+		runs.push_back({ &kGames[g], &kDevices[0], true });
+		if (!*kGames[g].firstSteps)
+			runs.push_back({ &kGames[g], &kDevices[1], false });
+	}
 	return runs;
 }
 
@@ -78,10 +87,10 @@ protected:
 		// The log files go beside the program file: the program runs from
 		// a copy in the test's own folder.
 		ASSERT_EQ(0, system(("cp '" ZZ_BINARY_DIR "/zivezez-ce' '" + _run.path() + "/'").c_str()));
-		_game.writeRebuilt("CEM10", QueenGame::gameEntries("CEM10", 0), 0);
+		GetParam().game->write(_game);
 	}
 
-	QueenFixture::QueenGameDir _game;
+	TempDir _game{ "ce-game" };
 	TempDir _run{ "ce-game-run" };
 	const std::string &_dir = _run.path();
 };
@@ -91,7 +100,8 @@ TEST_P(HandheldGameProgramTest, StartsTheGameMapsTheAskedKeyAndQuits) {
 	const bool modern = GetParam().modern;
 	const std::string ini = _dir + "/zivezez.ini";
 	writeFile(ini, "[zivezez]\ngui_theme=" + std::string(modern ? "modern" : "classic (builtin)") +
-	                   "\nthemepath=" ZZ_SOURCE_DIR "/themes\n[queen]\ngameid=queen\npath=" + _game.path() +
+	                   "\nthemepath=" ZZ_SOURCE_DIR "/themes\n[" + GetParam().game->gameId + "]\ngameid=" +
+	                   GetParam().game->gameId + "\npath=" + _game.path() +
 	                   "\nsavepath=" + _dir + "\n");
 
 	const Layout layout(d.overlayW, d.overlayH, modern);
@@ -104,8 +114,8 @@ TEST_P(HandheldGameProgramTest, StartsTheGameMapsTheAskedKeyAndQuits) {
 	run.tap(layout.centreOf("keysdialog", "keysdialog_map"));
 	run.script << "key 107;wait 300;";  // 'k'
 	run.tap(layout.centreOf("keysdialog", "keysdialog_ok"));
-	run.script << "wait 2500;shot " << _dir << "/screen.bmp;quit";
-	EXPECT_EQ(0, run.exitCode("--config='" + ini + "' queen")) << readFile(_dir + "/zivezez_stderr.txt");
+	run.script << "wait 2500;" << GetParam().game->firstSteps << "shot " << _dir << "/screen.bmp;quit";
+	EXPECT_EQ(0, run.exitCode("--config='" + ini + "' " + GetParam().game->gameId)) << readFile(_dir + "/zivezez_stderr.txt");
 
 	// The right-click action's group in the stored list.
 	const std::string config = readFile(ini);

@@ -13,6 +13,7 @@
 #include "engines/gob/gob.h"
 #include "engines/gob/inter.h"
 #include "sound/mixer.h"
+#include "test/engines/gob/program_fixture.h"
 #include "test/engines/gob/script_writer.h"
 #include "test/engines/gob/sound_writer.h"
 #include "test/engines/gob/sprite_writer.h"
@@ -38,17 +39,6 @@ Bytes textOf(const std::string &s) {
 
 Bytes solidFont() {
 	return solidLetFont();
-}
-
-// A 256-colour palette: colour i is (i / 4, 63 - i / 4, i % 64).
-Bytes rampPalette() {
-	Bytes p;
-	for (int i = 0; i < 256; i++) {
-		p.push_back((byte)(i / 4));
-		p.push_back((byte)(63 - i / 4));
-		p.push_back((byte)(i % 64));
-	}
-	return p;
 }
 
 // Commands, by what they do.

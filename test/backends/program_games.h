@@ -1,0 +1,37 @@
+#ifndef TEST_BACKENDS_PROGRAM_GAMES_H
+#define TEST_BACKENDS_PROGRAM_GAMES_H
+
+// The engines' test games that runs of the whole program start: each one
+// written into a folder by its engine's writers, with its target's id.
+//
+//   const ProgramTest::Game &game = ProgramTest::kGames[1];
+//   game.write(dir);            // then: zivezez --config=... <game.gameId>
+
+#include "test/engines/gob/program_fixture.h"
+#include "test/engines/queen/game_fixture.h"
+#include "test/engines/sky/room_game.h"
+#include "test/support/temp_dir.h"
+
+namespace ProgramTest {
+
+struct Game {
+	const char *gameId;
+	void (*write)(const TempDir &dir);
+	// What the player types once the game has started, before the picture
+	// is looked at (an input script's steps; Escape skips an introduction).
+	const char *firstSteps;
+};
+
+inline void writeQueenGame(const TempDir &dir) {
+	dir.writeFile("queen.1c", QueenFixture::rebuiltDataFile("CEM10", QueenGame::gameEntries("CEM10", 0), 0));
+}
+
+const Game kGames[] = {
+	{ "queen", writeQueenGame, "" },
+	{ "gob", GobFixture::writeProgramGame, "" },
+	{ "sky", SkyFixture::writeRoomGame, "key 27;wait 1000;" },
+};
+
+} // End of namespace ProgramTest
+
+#endif

@@ -301,9 +301,16 @@ void KlermEngine::runObjectScript(int object, int entry, bool freezeResistant, b
 }
 
 const byte *KlermEngine::getObjOrActorName(int obj) {
+	// Numbers below the actor count name actors, not objects.
+	if (obj >= 0 && obj < _numActors && _game.version != 0) {
+		Actor *a = derefActorSafe(obj, "getObjOrActorName");
+		return a ? a->getActorName() : 0;
+	}
 	for (int i = 0; i < _numNewNames; i++) {
-		if (_newNames[i] == obj)
+		if (_newNames[i] == obj) {
+			debug(5, "Found new name for object %d at _newNames[%d]", obj, i);
 			return getResourceAddress(rtObjectName, i);
+		}
 	}
 	const byte *code = getObjectCodePointer(obj);
 	if (!code)

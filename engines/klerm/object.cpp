@@ -450,6 +450,17 @@ int KlermEngine::getObjActToObjActDist(int a, int b) {
 	}
 	if (getObjectOrActorXY(a, x, y) == -1 || getObjectOrActorXY(b, x2, y2) == -1)
 		return 255;
+	// An actor measures to where it could stand at the object, inside its
+	// walk boxes.
+	if (a > 0 && a < _numActors && !(b > 0 && b < _numActors)) {
+		Actor *acta = derefActorSafe(a, "getObjActToObjActDist(3)");
+		if (acta) {
+			byte box;
+			const Common::Point p = acta->adjustToNearestBox(x2, y2, &box);
+			x2 = p.x;
+			y2 = p.y;
+		}
+	}
 	return MAX(ABS(x - x2), ABS(y - y2));
 }
 

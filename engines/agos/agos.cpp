@@ -185,6 +185,8 @@ AGOSEngine::AGOSEngine(OSystem *syst)
 	_quickRequest = 0;
 	_superRoomIndex = 0;
 	_upArrowHitArea = _downArrowHitArea = 0xFFFF;
+	_menuData = nullptr;
+	_menuDataSize = 0;
 	_debugger = nullptr;
 	_sound = nullptr;
 	_midiDriver = nullptr;
@@ -214,6 +216,7 @@ AGOSEngine::~AGOSEngine() {
 	delete[] _extraTableListData;
 	delete[] _roomListData;
 	delete[] _iconData;
+	delete[] _menuData;
 	delete[] _frontBuf;
 	delete[] _backGroundBuf;
 	delete[] _backBuf;
@@ -488,6 +491,8 @@ int AGOSEngine::go() {
 		openGameFile();
 	if (getGameType() != kGameTypeFeeble && getFileName(kFileIcons))
 		loadIcons();
+	if (getFileName(kFileMenus))
+		loadMenuFile();
 	if (getGameType() != kGameTypeFeeble && getGameType() != kGameTypePuzzlePack)
 		addVgaEvent(getGameType() == kGameTypeSimon2 ? 5 : _displayPeriod, nullptr, 0, 0, kDisplayEvent);
 	runStartSubroutine();

@@ -1,6 +1,7 @@
 #ifndef AGOS_AGOS_H
 #define AGOS_AGOS_H
 
+#include "common/array.h"
 #include "common/random.h"
 #include "common/rect.h"
 #include "common/str.h"
@@ -12,6 +13,7 @@
 
 namespace Common {
 class ReadStream;
+class WriteStream;
 class SeekableReadStream;
 class File;
 }
@@ -20,6 +22,7 @@ namespace AGOS {
 
 class AGOSEngine;
 class Sound;
+struct PauseBoxes;
 
 // One entry of a game's script opcode table: the handler and its name.
 struct OpcodeEntry {
@@ -441,6 +444,18 @@ public:
 	void dumpSingleBitmap(uint zoneNum, uint image, const ImageDrawState &state, byte paletteBase);
 	void setDumpDrawnImages(bool on) { _dumpDrawnImages = on; }
 
+	void drawPausePanel(const char *line1, const char *line2);
+	uint waitForPauseAnswer(const PauseBoxes &boxes);
+	int32 stoppedClockTotal() const { return _stoppedClockTotal; }
+
+	// Menus (menus.cpp).
+	void loadMenuFile();
+	void setMenuData(const byte *data, uint32 size);
+	void drawMenuStrip(uint windowNum, uint menuNum);
+	void lightMenuStrip(uint mask);
+	void unlightMenuStrip();
+	void lightMenuBox(uint id);
+
 	// Inventory icons (icons.cpp).
 	virtual void drawIconArray(uint num, Item *itemRef, int line, uint classMask);
 	virtual void drawIcon(WindowRecord *window, uint icon, uint x, uint y);
@@ -469,6 +484,11 @@ public:
 	virtual bool saveGame(uint slot, const char *caption);
 	virtual bool loadGame(const char *name, bool restartMode);
 	bool readSave(Common::SeekableReadStream &f, bool restartMode);
+	bool readLaterSave(Common::SeekableReadStream &f, bool restartMode);
+	bool savedParentsEnd(const Common::Array<uint16> &parents, bool laterRooms);
+	bool readSaveHead(Common::SeekableReadStream &f, bool caption, Common::Array<uint32> &eventTimes, Common::Array<uint16> &eventIds);
+	void writeElvira1Items(Common::WriteStream &f);
+	void writeItems(Common::WriteStream &f);
 	void runQuickSaveLoad();
 
 	// Time events and the wait (event.cpp).
@@ -684,6 +704,8 @@ public:
 	void oe1_ifTime();
 	void oe1_animate();
 	void oe1_stopAnimate();
+	void oe1_menu();
+	void oe1_pauseGame();
 	void oe1_score();
 	void oe1_look();
 	void oe1_pObj();
@@ -951,6 +973,8 @@ protected:
 	byte _quickRequest;
 	int16 _superRoomIndex;
 	uint16 _upArrowHitArea, _downArrowHitArea;
+	byte *_menuData;
+	uint32 _menuDataSize;
 
 	// Time.
 	TimeEvent *_timeEventList;

@@ -78,10 +78,6 @@ Common::String AGOSEngine::saveFileName(uint slot) const {
 }
 
 bool AGOSEngine::saveGame(uint slot, const char *caption) {
-	if (getGameType() != kGameTypeElvira1) {
-		warning("saveGame: the saves of this game are not in place yet");
-		return false;
-	}
 	_lockWord |= kLockSaving;
 	const Common::String name = saveFileName(slot);
 	Common::OutSaveFile *f = _saveFileManager ? _saveFileManager->openForSaving(name.c_str()) : nullptr;
@@ -102,40 +98,31 @@ bool AGOSEngine::saveGame(uint slot, const char *caption) {
 	for (TimeEvent *te = _timeEventList; te; te = te->next)
 		events++;
 	f->writeUint32BE(events);
+	const uint32 now = currentSeconds();
 	for (TimeEvent *te = _timeEventList; te; te = te->next) {
-		f->writeUint32BE(te->time + _stoppedClockTotal);
+		const uint32 due = te->time + _stoppedClockTotal;
+		f->writeUint32BE(getGameType() == kGameTypeFeeble ? (due > now ? due - now : 0) : due);
 		f->writeUint16BE(te->subroutineId);
 	}
-	for (uint i = 1; i < _itemArrayInited; i++) {
-		Item *item = _itemArray[i];
-		if (!item) {
-			f->writeUint32BE(kNoSavedItem);
-			f->writeUint16BE(0);
-			f->writeUint16BE(0);
-			continue;
-		}
-		f->writeUint32BE(savedItem(item->parent));
-		f->writeUint16BE((uint16)item->state);
-		f->writeUint16BE(item->classBits);
-		if (ObjectPropertyE1 *o = static_cast<ObjectPropertyE1 *>(findProperty(item, kObjectType))) {
-			f->writeUint16BE(o->containerSize);
-			f->writeUint16BE(o->weight);
-		}
-		if (PlayerProperty *p = static_cast<PlayerProperty *>(findProperty(item, kPlayerType))) {
-			f->writeUint32BE(p->score);
-			f->writeUint16BE((uint16)p->value2);
-			f->writeUint16BE((uint16)p->size);
-			f->writeUint16BE((uint16)p->weight);
-			f->writeUint16BE((uint16)p->carryFactor);
-		}
-		if (UserFlagProperty *u = static_cast<UserFlagProperty *>(findProperty(item, kUserFlagType))) {
-			for (int16 flag : u->flagValues)
-				f->writeUint16BE((uint16)flag);
-			f->writeUint32BE(savedItem(u->flagItem));
-		}
-	}
+	if (getGameType() == kGameTypeElvira1)
+		writeElvira1Items(*f);
+	else
+		writeItems(*f);
 	for (int i = 0; i < _numVars; i++)
 		f->writeUint16BE((uint16)readVariable(i));
+	if (getGameType() != kGameTypeElvira1) {
+		// The item store is not kept yet: its slots are saved empty.
+		for (int i = 0; i < _itemStoreSize; i++) {
+			if (getGameType() == kGameTypeElvira2)
+				f->writeUint32BE(kNoSavedItem);
+			else
+				f->writeUint16BE(0);
+		}
+		for (int i = 0; i < _bitFlagWords; i++)
+			f->writeUint16BE(_bitFlags[i]);
+		if (getGameType() == kGameTypeElvira2 || getGameType() == kGameTypeWaxworks)
+			f->writeUint16BE((uint16)_superRoomIndex);
+	}
 	f->finalize();
 	const bool ok = !f->ioFailed();
 	delete f;
@@ -145,11 +132,74 @@ bool AGOSEngine::saveGame(uint slot, const char *caption) {
 	return ok;
 }
 
-bool AGOSEngine::loadGame(const char *name, bool restartMode) {
-	if (getGameType() != kGameTypeElvira1) {
-		warning("loadGame: the saves of this game are not in place yet");
-		return false;
+void AGOSEngine::writeElvira1Items(Common::WriteStream &f) {
+	for (uint i = 1; i < _itemArrayInited; i++) {
+		Item *item = _itemArray[i];
+		if (!item) {
+			f.writeUint32BE(kNoSavedItem);
+			f.writeUint16BE(0);
+			f.writeUint16BE(0);
+			continue;
+		}
+		f.writeUint32BE(savedItem(item->parent));
+		f.writeUint16BE((uint16)item->state);
+		f.writeUint16BE(item->classBits);
+		if (ObjectPropertyE1 *o = static_cast<ObjectPropertyE1 *>(findProperty(item, kObjectType))) {
+			f.writeUint16BE(o->containerSize);
+			f.writeUint16BE(o->weight);
+		}
+		if (PlayerProperty *p = static_cast<PlayerProperty *>(findProperty(item, kPlayerType))) {
+			f.writeUint32BE(p->score);
+			f.writeUint16BE((uint16)p->value2);
+			f.writeUint16BE((uint16)p->size);
+			f.writeUint16BE((uint16)p->weight);
+			f.writeUint16BE((uint16)p->carryFactor);
+		}
+		if (UserFlagProperty *u = static_cast<UserFlagProperty *>(findProperty(item, kUserFlagType))) {
+			for (int16 flag : u->flagValues)
+				f.writeUint16BE((uint16)flag);
+			f.writeUint32BE(savedItem(u->flagItem));
+		}
 	}
+}
+
+void AGOSEngine::writeItems(Common::WriteStream &f) {
+	for (uint i = 1; i < _itemArrayInited; i++) {
+		Item *item = _itemArray[i];
+		static Item empty;
+		if (!item)
+			item = &empty;
+		if (getGameType() == kGameTypeElvira2) {
+			f.writeUint32BE(savedItem(item->parent));
+		} else {
+			f.writeUint16BE(item->parent);
+			f.writeUint16BE(item->next);
+		}
+		f.writeUint16BE((uint16)item->state);
+		f.writeUint16BE(item->classBits);
+		if (RoomProperty *r = static_cast<RoomProperty *>(findProperty(item, kRoomType)))
+			f.writeUint16BE(r->exitStates);
+		if (getGameType() == kGameTypeElvira2) {
+			if (SuperRoomProperty *g = static_cast<SuperRoomProperty *>(findProperty(item, kSuperRoomType))) {
+				for (uint32 n = 0; n < (uint16)g->exitCount; n++)
+					f.writeUint16BE(g->exits[n]);
+			}
+		}
+		if (ObjectProperty *o = static_cast<ObjectProperty *>(findProperty(item, kObjectType))) {
+			f.writeUint32BE(o->attributeBits);
+			for (uint bit = 1; bit < kObjectParamCount; bit++) {
+				if (o->attributeBits & (1u << bit))
+					f.writeUint16BE((uint16)o->params[getObjectParamOffset(o, 1u << bit)]);
+			}
+		}
+		if (UserFlagProperty *u = static_cast<UserFlagProperty *>(findProperty(item, kUserFlagType))) {
+			for (int n = 0; n < 4; n++)
+				f.writeUint16BE((uint16)u->flagValues[n]);
+		}
+	}
+}
+
+bool AGOSEngine::loadGame(const char *name, bool restartMode) {
 	_lockWord |= kLockSaving;
 	Common::SeekableReadStream *f = nullptr;
 	if (restartMode) {
@@ -172,8 +222,29 @@ bool AGOSEngine::loadGame(const char *name, bool restartMode) {
 	return ok;
 }
 
-bool AGOSEngine::readSave(Common::SeekableReadStream &f, bool restartMode) {
-	if (!restartMode)
+bool AGOSEngine::savedParentsEnd(const Common::Array<uint16> &parents, bool laterRooms) {
+	// Every chain of parents must end: no item may lie inside itself, nor
+	// in one that does not exist (the later games' rooms not loaded yet
+	// aside, which keep their own links).
+	for (uint i = 1; i < _itemArrayInited; i++) {
+		if (!_itemArray[i])
+			continue;
+		uint steps = 0;
+		for (uint at = parents[i - 1]; at != 0; at = parents[at - 1]) {
+			if (at >= _itemArrayInited && laterRooms)
+				break;
+			if (!_itemArray[at] || at >= _itemArrayInited || ++steps >= _itemArrayInited) {
+				warning("loadGame: item %d lies inside itself or in an item that does not exist", i);
+				return false;
+			}
+		}
+	}
+	return true;
+}
+
+bool AGOSEngine::readSaveHead(Common::SeekableReadStream &f, bool caption, Common::Array<uint32> &eventTimes,
+	Common::Array<uint16> &eventIds) {
+	if (caption)
 		f.seek(captionSize(getGameType()), SEEK_CUR);
 	const uint32 count = f.readUint32BE();
 	const uint32 marker = f.readUint32BE();
@@ -181,20 +252,27 @@ bool AGOSEngine::readSave(Common::SeekableReadStream &f, bool restartMode) {
 	f.readUint32BE();
 	if (f.ioFailed() || marker != 0xFFFFFFFF || count != _itemArrayInited - 1)
 		return false;
-
-	// Everything is read and checked before the game changes: a damaged
-	// save fails whole and the game goes on as it was.
 	const uint32 eventCount = f.readUint32BE();
 	if (f.ioFailed() || eventCount > (f.size() - f.pos()) / 6) {
 		warning("loadGame: the save holds more time events than it can");
 		return false;
 	}
-	Common::Array<uint32> eventTimes;
-	Common::Array<uint16> eventIds;
 	for (uint32 i = 0; i < eventCount; i++) {
 		eventTimes.push_back(f.readUint32BE());
 		eventIds.push_back(f.readUint16BE());
 	}
+	return true;
+}
+
+bool AGOSEngine::readSave(Common::SeekableReadStream &f, bool restartMode) {
+	if (getGameType() != kGameTypeElvira1)
+		return readLaterSave(f, restartMode);
+	// Everything is read and checked before the game changes: a damaged
+	// save fails whole and the game goes on as it was.
+	Common::Array<uint32> eventTimes;
+	Common::Array<uint16> eventIds;
+	if (!readSaveHead(f, !restartMode, eventTimes, eventIds))
+		return false;
 	Common::Array<SavedItem> items;
 	for (uint i = 1; i < _itemArrayInited; i++) {
 		SavedItem s;
@@ -234,21 +312,11 @@ bool AGOSEngine::readSave(Common::SeekableReadStream &f, bool restartMode) {
 		warning("loadGame: the save ends too soon");
 		return false;
 	}
-	// Every chain of parents must end: no item may lie inside itself.
-	for (uint i = 1; i < _itemArrayInited; i++) {
-		if (!_itemArray[i])
-			continue;
-		uint steps = 0;
-		for (uint at = items[i - 1].parent; at != 0; at = items[at - 1].parent) {
-			if (!_itemArray[at] || ++steps >= _itemArrayInited) {
-				warning("loadGame: item %d lies inside itself or in an item that does not exist", i);
-				return false;
-			}
-			// Rooms loaded later keep their own links.
-			if (at >= _itemArrayInited)
-				break;
-		}
-	}
+	Common::Array<uint16> parents;
+	for (const SavedItem &item : items)
+		parents.push_back(item.parent);
+	if (!savedParentsEnd(parents, false))
+		return false;
 
 	_noInventoryRefresh = true;
 	killAllTimeEvents();
@@ -285,6 +353,150 @@ bool AGOSEngine::readSave(Common::SeekableReadStream &f, bool restartMode) {
 	}
 	for (int i = 0; i < _numVars; i++)
 		writeVariable(i, variables[i]);
+	_noInventoryRefresh = false;
+	return true;
+}
+
+namespace {
+
+// What a later game's save says of one item.
+struct SavedLaterItem {
+	uint16 parent, next;
+	int16 state;
+	uint16 classBits;
+	uint16 exitStates;
+	Common::Array<uint16> grid;
+	uint32 attributeBits;
+	int16 params[kObjectParamCount];
+	int16 flags[4];
+};
+
+} // End of anonymous namespace
+
+bool AGOSEngine::readLaterSave(Common::SeekableReadStream &f, bool restartMode) {
+	const bool elvira2 = getGameType() == kGameTypeElvira2;
+	const bool noCaptionOnRestart = elvira2 || getGameType() == kGameTypeWaxworks || getGameType() == kGameTypePuzzlePack;
+	Common::Array<uint32> eventTimes;
+	Common::Array<uint16> eventIds;
+	if (!readSaveHead(f, !(restartMode && noCaptionOnRestart), eventTimes, eventIds))
+		return false;
+	Common::Array<SavedLaterItem> items;
+	for (uint i = 1; i < _itemArrayInited; i++) {
+		SavedLaterItem s;
+		s.next = 0;
+		s.exitStates = 0;
+		s.attributeBits = 0;
+		memset(s.params, 0, sizeof(s.params));
+		memset(s.flags, 0, sizeof(s.flags));
+		Item *item = _itemArray[i];
+		if (elvira2) {
+			const uint32 parent = f.readUint32BE();
+			s.parent = parent == kNoSavedItem ? 0 : (uint16)(parent + 1);
+		} else {
+			s.parent = f.readUint16BE();
+			s.next = f.readUint16BE();
+		}
+		if (s.parent >= _itemArraySize) {
+			warning("loadGame: item %d lies in item %u, which does not exist", i, s.parent);
+			return false;
+		}
+		s.state = (int16)f.readUint16BE();
+		s.classBits = f.readUint16BE();
+		if (item && findProperty(item, kRoomType))
+			s.exitStates = f.readUint16BE();
+		if (item && elvira2) {
+			if (SuperRoomProperty *g = static_cast<SuperRoomProperty *>(findProperty(item, kSuperRoomType))) {
+				for (uint32 n = 0; n < (uint16)g->exitCount && !f.ioFailed(); n++)
+					s.grid.push_back(f.readUint16BE());
+			}
+		}
+		if (item && findProperty(item, kObjectType)) {
+			s.attributeBits = f.readUint32BE();
+			for (uint bit = 1; bit < kObjectParamCount; bit++) {
+				if (s.attributeBits & (1u << bit))
+					s.params[bit] = (int16)f.readUint16BE();
+			}
+		}
+		if (item && findProperty(item, kUserFlagType)) {
+			for (int16 &flag : s.flags)
+				flag = (int16)f.readUint16BE();
+		}
+		if (f.ioFailed()) {
+			warning("loadGame: the save ends too soon");
+			return false;
+		}
+		items.push_back(s);
+	}
+	Common::Array<uint16> variables;
+	for (int i = 0; i < _numVars; i++)
+		variables.push_back(f.readUint16BE());
+	for (int i = 0; i < _itemStoreSize; i++) {
+		if (elvira2)
+			f.readUint32BE();
+		else
+			f.readUint16BE();
+	}
+	Common::Array<uint16> bitFlags;
+	for (int i = 0; i < _bitFlagWords; i++)
+		bitFlags.push_back(f.readUint16BE());
+	int16 superRoomIndex = _superRoomIndex;
+	if (elvira2 || getGameType() == kGameTypeWaxworks)
+		superRoomIndex = (int16)f.readUint16BE();
+	if (f.ioFailed()) {
+		warning("loadGame: the save ends too soon");
+		return false;
+	}
+	Common::Array<uint16> parents;
+	for (const SavedLaterItem &item : items)
+		parents.push_back(item.parent);
+	if (!savedParentsEnd(parents, true))
+		return false;
+
+	_noInventoryRefresh = true;
+	killAllTimeEvents();
+	const uint32 now = currentSeconds();
+	for (uint i = 0; i < eventTimes.size(); i++) {
+		// The Feeble Files keep the seconds to go; the others the due time.
+		const uint32 timeout = getGameType() == kGameTypeFeeble ? eventTimes[i] : (eventTimes[i] > now ? eventTimes[i] - now : 0);
+		addTimeEvent((uint16)MIN<uint32>(timeout, 0xFFFF), eventIds[i]);
+	}
+	for (uint i = 1; i < _itemArrayInited; i++) {
+		Item *item = _itemArray[i];
+		if (!item)
+			continue;
+		const SavedLaterItem &s = items[i - 1];
+		Item *parent = derefItem(s.parent);
+		if (parent || s.parent == 0) {
+			setItemParent(item, parent);
+		} else {
+			// A room not loaded yet: the links wait for it as they were saved.
+			moveItemSilently(item, nullptr);
+			item->parent = s.parent;
+			item->next = s.next;
+		}
+		item->state = s.state;
+		item->classBits = s.classBits;
+		if (RoomProperty *r = static_cast<RoomProperty *>(findProperty(item, kRoomType)))
+			r->exitStates = s.exitStates;
+		if (SuperRoomProperty *g = elvira2 ? static_cast<SuperRoomProperty *>(findProperty(item, kSuperRoomType)) : nullptr) {
+			for (uint n = 0; n < s.grid.size() && n < g->exitCount; n++)
+				g->exits[n] = s.grid[n];
+		}
+		if (ObjectProperty *o = static_cast<ObjectProperty *>(findProperty(item, kObjectType))) {
+			o->attributeBits = s.attributeBits;
+			for (uint bit = 1; bit < kObjectParamCount; bit++) {
+				if (s.attributeBits & (1u << bit))
+					o->params[getObjectParamOffset(o, 1u << bit)] = s.params[bit];
+			}
+		}
+		if (UserFlagProperty *u = static_cast<UserFlagProperty *>(findProperty(item, kUserFlagType)))
+			memcpy(u->flagValues, s.flags, sizeof(s.flags));
+	}
+	for (int i = 0; i < _numVars; i++)
+		writeVariable(i, variables[i]);
+	for (int i = 0; i < _bitFlagWords; i++)
+		_bitFlags[i] = bitFlags[i];
+	_superRoomIndex = superRoomIndex;
 	_noInventoryRefresh = false;
 	return true;
 }

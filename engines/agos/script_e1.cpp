@@ -1,6 +1,8 @@
 #include "engines/agos/agos.h"
 
+#include "common/codes.h"
 #include "common/debug.h"
+#include "common/endian.h"
 #include "common/str.h"
 #include "common/util.h"
 
@@ -17,9 +19,6 @@ const int kRegisterOne = 1;
 const uint16 kElvira1SilenceMusic = 4;
 
 #define OPCODE(x) { &AGOSEngine::x, #x }
-// Handlers whose windows, animations, hit areas, sound or saves are still to
-// come: the game stops on them as on an invalid opcode.
-#define PENDING(x) { &AGOSEngine::o_invalid, #x }
 
 const OpcodeEntry kElvira1Opcodes[] = {
 	OPCODE(o_at), // 0
@@ -255,7 +254,7 @@ const OpcodeEntry kElvira1Opcodes[] = {
 	OPCODE(o_window), // 230
 	OPCODE(o_cls),
 	OPCODE(o_closeWindow),
-	PENDING(oe1_menu),
+	OPCODE(oe1_menu),
 	OPCODE(o_invalid),
 	OPCODE(o_addBox),
 	OPCODE(o_delBox),
@@ -296,7 +295,7 @@ const OpcodeEntry kElvira1Opcodes[] = {
 	OPCODE(oe1_stopTune),
 	OPCODE(oe1_printPlayerDamage),
 	OPCODE(oe1_printMonsterDamage),
-	PENDING(oe1_pauseGame),
+	OPCODE(oe1_pauseGame),
 	OPCODE(o_copysf),
 	OPCODE(o_restoreIcons),
 	OPCODE(oe1_printPlayerHit),
@@ -309,7 +308,6 @@ const OpcodeEntry kElvira1Opcodes[] = {
 };
 
 #undef OPCODE
-#undef PENDING
 
 } // End of anonymous namespace
 
@@ -534,6 +532,11 @@ void AGOSEngine::oe1_stopAnimate() {
 	stopAnimation((uint16)readWordOrVar());
 }
 
+void AGOSEngine::oe1_menu() {
+	const uint menu = readWordOrVar();
+	drawMenuStrip(readWordOrVar(), menu);
+}
+
 void AGOSEngine::oe1_score() {
 	PlayerProperty *p = static_cast<PlayerProperty *>(findProperty(playerItem(), kPlayerType));
 	printMessageFormat("Your score is %ld.\n", (long)(p ? p->score : 0));
@@ -714,6 +717,112 @@ void AGOSEngine::oe1_loadGame() {
 		loadGame(restartFile, true);
 	else
 		loadGame(name.c_str(), false);
+}
+
+namespace {
+
+// The pause panel's texts by language: the message and its two answers.
+struct PauseTexts {
+	int32 language;
+	const char *paused, *pausedAnswers, *sure, *sureAnswers;
+};
+
+const PauseTexts kPauseTexts[] = {
+	{ Common::FR_FRA, "    Jeu interrompu.\r\r\r", " Reprendre    Quitter", "    Etes-vous s<r ?\r\r\r", "     Oui      Non" },
+	{ Common::DE_DEU, "         Pause.\r\r\r", "   Weiter      Ende", "    Bist Du sicher ?\r\r\r", "     Ja        Nein" },
+	{ Common::UNK_LANG, "     Game Paused\r\r\r", " Continue      Quit", "    Are you sure ?\r\r\r", "     Yes       No" }
+};
+
+enum { kPauseYes = 0x7FFF, kPauseNo = 0x7FFE, kPauseBoxFlags = 0x20, kPauseBoxPriority = 999 };
+
+} // End of anonymous namespace
+
+// Where the two answers lie on the pause panel: x and width of each.
+struct PauseBoxes {
+	uint16 firstX, firstWidth, secondX, secondWidth;
+};
+
+namespace {
+
+const PauseBoxes kPausedBoxes = { 96, 60, 180, 36 };
+const PauseBoxes kSureBoxes = { 120, 30, 180, 24 };
+const uint16 kPauseBoxY = 62, kPauseBoxHeight = 12;
+
+} // End of anonymous namespace
+
+void AGOSEngine::drawPausePanel(const char *line1, const char *line2) {
+	const VgaZone &zone1 = _vgaBufferPointers[1];
+	if (zone1.vgaFile2 && zone1.vgaFile2End - zone1.vgaFile2 >= 76) {
+		const uint32 offset = READ_BE_UINT32(zone1.vgaFile2 + 72);
+		if (offset < (uint32)(zone1.vgaFile2End - zone1.vgaFile2)) {
+			ImageDrawState &state = _drawState;
+			memset(&state, 0, sizeof(state));
+			state.flags = 8;
+			state.x = 10;
+			state.y = 32;
+			state.width = state.drawWidth = 10;
+			state.height = state.drawHeight = 72;
+			state.srcPtr = zone1.vgaFile2 + offset;
+			state.srcEnd = zone1.vgaFile2End;
+			const uint16 window = _windowNum;
+			_windowNum = 3;
+			drawImage(&state);
+			_windowNum = window;
+		}
+	}
+	WindowRecord *window = _windowTable[4];
+	if (!window)
+		return;
+	window->textColumn = window->textRow = window->textColumnOffset = window->textLength = 0;
+	for (const char *p = line1; *p; p++)
+		windowPrintChar(window, (byte)*p);
+	for (const char *p = line2; *p; p++)
+		windowPrintChar(window, (byte)*p);
+}
+
+uint AGOSEngine::waitForPauseAnswer(const PauseBoxes &boxes) {
+	addHitArea(kPauseYes, boxes.firstX, kPauseBoxY, boxes.firstWidth, kPauseBoxHeight, kPauseBoxFlags, 0, nullptr);
+	addHitArea(kPauseNo, boxes.secondX, kPauseBoxY, boxes.secondWidth, kPauseBoxHeight, kPauseBoxFlags, 0, nullptr);
+	for (HitArea &ha : _hitAreas) {
+		if (ha.flags && (ha.id == kPauseYes || ha.id == kPauseNo))
+			ha.priority = kPauseBoxPriority;
+	}
+	uint answer = 0;
+	while (!_quitRequested && answer == 0) {
+		_lastClickedHitArea = nullptr;
+		_clickRegistered = 0;
+		while (!_quitRequested && _clickRegistered == 0)
+			delay(1);
+		if (_lastClickedHitArea && (_lastClickedHitArea->id == kPauseYes || _lastClickedHitArea->id == kPauseNo))
+			answer = _lastClickedHitArea->id;
+	}
+	deleteHitArea(kPauseYes);
+	deleteHitArea(kPauseNo);
+	return answer;
+}
+
+void AGOSEngine::oe1_pauseGame() {
+	const uint32 pausedAt = currentSeconds();
+	lockDisplay();
+	const PauseTexts *texts = &kPauseTexts[ARRAYSIZE(kPauseTexts) - 1];
+	for (const PauseTexts &t : kPauseTexts) {
+		if (t.language == _language) {
+			texts = &t;
+			break;
+		}
+	}
+	for (;;) {
+		drawPausePanel(texts->paused, texts->pausedAnswers);
+		if (waitForPauseAnswer(kPausedBoxes) != kPauseNo)
+			break;
+		drawPausePanel(texts->sure, texts->sureAnswers);
+		if (waitForPauseAnswer(kSureBoxes) == kPauseYes) {
+			shutdown();
+			return;
+		}
+	}
+	unlockDisplay();
+	_stoppedClockTotal += (int32)(currentSeconds() - pausedAt);
 }
 
 void AGOSEngine::oe1_zoneDisk() {

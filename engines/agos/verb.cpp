@@ -435,6 +435,8 @@ void AGOSEngine::waitForInput() {
 			storeHitAreaNumber(ha);
 			if (_sentenceVerb)
 				break;
+			if (getGameType() == kGameTypeElvira1)
+				lightMenuStrip(readUserFlag(item, 6));
 			continue;
 		}
 		_sentenceVerb = verb & ~kVerbPicksObject;
@@ -445,6 +447,8 @@ void AGOSEngine::waitForInput() {
 		if (_clickedItem1)
 			break;
 	}
+	if (getGameType() == kGameTypeElvira1)
+		unlightMenuStrip();
 	_hitAreaChangeCount++;
 	_waitingForInput = false;
 }

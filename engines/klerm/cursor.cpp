@@ -167,6 +167,136 @@ void KlermEngine_v5::setBuiltinCursor(int n) {
 	updateCursor();
 }
 
+namespace {
+
+// The oldest games' cross-hairs, as offsets from their hotspots.
+struct CursorOffset {
+	int8 dx, dy;
+};
+
+// Adds (dx, dy) with every combination of signs; a zero offset once.
+void addMirrored(Common::Array<CursorOffset> &out, int dx, int dy) {
+	static const int kSigns[2] = {1, -1};
+	for (int sx : kSigns)
+		for (int sy : kSigns) {
+			if ((sx < 0 && !dx) || (sy < 0 && !dy))
+				continue;
+			const CursorOffset o = {(int8)(sx * dx), (int8)(sy * dy)};
+			out.push_back(o);
+		}
+}
+
+Common::Array<CursorOffset> amigaCrossHair() {
+	Common::Array<CursorOffset> out;
+	for (int d = 3; d <= 7; d++) {
+		addMirrored(out, d, 0);
+		addMirrored(out, 0, d);
+	}
+	for (int j = 1; j <= 2; j++) {
+		addMirrored(out, j + 3, j);
+		addMirrored(out, j, j + 3);
+	}
+	return out;
+}
+
+Common::Array<CursorOffset> pcCrossHair() {
+	Common::Array<CursorOffset> out;
+	for (int d = 5; d <= 11; d++)
+		addMirrored(out, d, 0);
+	for (int d = 3; d <= 10; d++)
+		addMirrored(out, 0, d);
+	for (int k = 1; k <= 3; k++) {
+		addMirrored(out, k + 5, k);
+		addMirrored(out, k, k + 3);
+	}
+	addMirrored(out, 7, 1);
+	addMirrored(out, 1, 5);
+	return out;
+}
+
+struct CrossHair {
+	int width, height, hotspotX, hotspotY;
+};
+
+const CrossHair kAmigaCrossHair = {15, 15, 7, 7};
+const CrossHair kPCCrossHair = {23, 21, 11, 10};
+const CrossHair kNESCursor = {8, 8, 0, 0};
+
+} // End of anonymous namespace
+
+void KlermEngine_v2::setBuiltinCursor(int n) {
+	const byte color = (_game.version <= 1 ? kBuiltinCursorColorsOldest : kBuiltinCursorColors)[n & 3];
+	memset(_cursorImage, kCursorTransparent, sizeof(_cursorImage));
+	const bool amiga = _game.platform == Common::kPlatformAmiga;
+	const CrossHair &shape = _game.platform == Common::kPlatformNES ? kNESCursor : amiga ? kAmigaCrossHair : kPCCrossHair;
+	_cursor.width = shape.width;
+	_cursor.height = shape.height;
+	_cursor.hotspotX = shape.hotspotX;
+	_cursor.hotspotY = shape.hotspotY;
+	// The NES cursor is a sprite tile of the costume set, which this build
+	// does not load yet: it stays transparent.
+	if (_game.platform != Common::kPlatformNES) {
+		const Common::Array<CursorOffset> offsets = amiga ? amigaCrossHair() : pcCrossHair();
+		for (uint i = 0; i < offsets.size(); i++) {
+			const int x = shape.hotspotX + offsets[i].dx, y = shape.hotspotY + offsets[i].dy;
+			_cursorImage[y * shape.width + x] = color;
+		}
+	}
+	updateCursor();
+}
+
+namespace {
+
+// The default cursor of versions 6 to 8: 16 x 13, 255 transparent, 0 black,
+// 15 white.
+const byte kDefaultCursorRowClear[16] = {0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0x00, 0x0f,
+                                         0x00, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff};
+const byte kDefaultCursorRowEdge[16] = {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x0f,
+                                        0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xff};
+const byte kDefaultCursorRowCentre[16] = {0x0f, 0x0f, 0x0f, 0x0f, 0x0f, 0x0f, 0x0f, 0x0f,
+                                          0x0f, 0x0f, 0x0f, 0x0f, 0x0f, 0x0f, 0x0f, 0xff};
+const int kDefaultCursorWidth = 16, kDefaultCursorHeight = 13;
+
+// The HE default arrow: rows 1 to 21 as two 16-bit words, bit 15 the
+// leftmost column; the other rows are empty.
+const uint16 kHEDefaultCursorRows[21][2] = {
+	{0x3800, 0x0000}, {0x7e00, 0x0000}, {0x5f80, 0x0000}, {0x5fe0, 0x0000}, {0x2ff8, 0x0000}, {0x27fe, 0x0000},
+	{0x17ff, 0x8000}, {0x13ff, 0xe000}, {0x09ff, 0xf000}, {0x09ff, 0xf800}, {0x04ff, 0xf800}, {0x047f, 0xf000},
+	{0x027f, 0xe000}, {0x023f, 0xf000}, {0x011f, 0xf800}, {0x0111, 0xfc00}, {0x0080, 0xfc00}, {0x0084, 0x0c00},
+	{0x004a, 0x0800}, {0x0031, 0x1000}, {0x0000, 0xe000}};
+const int kHEDefaultCursorSize = 32;
+const byte kHECursorBackground = 5, kHECursorDrawn = 254;
+// Cursor palette entries 254 (white) and 255 (black).
+const byte kHECursorPalette[8] = {255, 255, 255, 0, 0, 0, 0, 0};
+
+} // End of anonymous namespace
+
+void KlermEngine_v6::setDefaultCursor() {
+	byte image[kDefaultCursorWidth * kDefaultCursorHeight];
+	for (int y = 0; y < kDefaultCursorHeight; y++) {
+		const byte *row = y == 6 ? kDefaultCursorRowCentre : (y == 5 || y == 7) ? kDefaultCursorRowEdge
+		                                                                           : kDefaultCursorRowClear;
+		memcpy(image + y * kDefaultCursorWidth, row, kDefaultCursorWidth);
+	}
+	setCursorHotspot(7, 6);
+	grabCursor(image, kDefaultCursorWidth, kDefaultCursorHeight, kDefaultCursorWidth);
+}
+
+void KlermEngine_v70he::setDefaultCursor() {
+	memset(_cursorImage, kHECursorBackground, sizeof(_cursorImage));
+	_cursor.hotspotX = _cursor.hotspotY = 2;
+	_cursor.width = _cursor.height = kHEDefaultCursorSize;
+	for (int row = 0; row < (int)ARRAYSIZE(kHEDefaultCursorRows); row++) {
+		for (int column = 0; column < kHEDefaultCursorSize; column++) {
+			const uint16 bits = kHEDefaultCursorRows[row][column / 16];
+			if (bits & (0x8000 >> (column % 16)))
+				_cursorImage[(row + 1) * kHEDefaultCursorSize + column] = kHECursorDrawn;
+		}
+	}
+	Graphics::CursorManager::instance().replaceCursorPalette(kHECursorPalette, kHECursorDrawn, 2);
+	updateCursor();
+}
+
 void KlermEngine_v5::setBuiltinCursorImage(int n, int character) {
 	if (_game.id != GID_LOOM)
 		error("o5_cursorCommand: sub-opcode 10 (cursor %d, character %d) draws cursors from font characters, which "

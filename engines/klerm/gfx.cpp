@@ -660,7 +660,7 @@ struct ColumnCursor {
 // one is used up.
 struct LowBitsFirst {
 	StripReader &src;
-	byte current;
+	uint32 current;
 	int left;
 
 	explicit LowBitsFirst(StripReader &s) : src(s), current(0), left(0) {}
@@ -674,10 +674,15 @@ struct LowBitsFirst {
 		left--;
 		return b;
 	}
+	// n bits (at most 8), assembled low bit first.
 	int bits(int n) {
-		int v = 0;
-		for (int i = 0; i < n; i++)
-			v |= bit() << i;
+		while (left < n) {
+			current |= (uint32)src.next() << left;
+			left += 8;
+		}
+		const int v = current & ((1 << n) - 1);
+		current >>= n;
+		left -= n;
 		return v;
 	}
 };

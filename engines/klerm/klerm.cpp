@@ -255,6 +255,7 @@ KlermEngine::KlermEngine(OSystem *syst, const DetectorResult &dr)
 	memset(gfxUsageBits, 0, sizeof(gfxUsageBits));
 	memset(&camera, 0, sizeof(camera));
 	memset(_currentPalette, 0, sizeof(_currentPalette));
+	memset(_savedPalette, 0, sizeof(_savedPalette));
 	for (int i = 0; i < 256; i++)
 		_roomPalette[i] = (byte)i;
 	// One shadow table up to version 6.

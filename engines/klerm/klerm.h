@@ -393,6 +393,9 @@ public:
 	void stopCycle(int n);
 	void cyclePalette();
 	void darkenPalette(int redScale, int greenScale, int blueScale, int startColor, int endColor);
+	// Hue, saturation and lightness of entries startColor .. endColor
+	// scaled from the saved palette (version 8).
+	void adjustPaletteHSL(int hueScale, int satScale, int lightScale, int startColor, int endColor);
 	void copyPalColor(int dst, int src);
 	void swapPalColors(int a, int b);
 	// The entry nearest to a colour; with a threshold, a colour farther than
@@ -676,6 +679,10 @@ public:
 
 	// Palettes.
 	byte _currentPalette[3 * 256];
+	// The palette loaded last, kept in version 8 and from HE version 90:
+	// darkening and colour scaling start from it.
+	byte _savedPalette[3 * 256];
+	bool keepsSavedPalette() const;
 	byte _roomPalette[256];
 	byte *_shadowPalette;
 	// Bytes of shadow tables: one table of 256 up to version 6, eight from 7.
@@ -934,6 +941,9 @@ public:
 class KlermEngine_v2 : public KlermEngine_v3old {
 public:
 	KlermEngine_v2(OSystem *syst, const DetectorResult &dr);
+
+	// The cross-hairs of versions 0 to 2, drawn in the colour of n.
+	void setBuiltinCursor(int n) override;
 };
 
 class KlermEngine_v0 : public KlermEngine_v2 {
@@ -944,6 +954,9 @@ public:
 class KlermEngine_v6 : public KlermEngine {
 public:
 	KlermEngine_v6(OSystem *syst, const DetectorResult &dr);
+
+	// The arrow of versions 6 to 8.
+	virtual void setDefaultCursor();
 };
 
 class KlermEngine_v7 : public KlermEngine_v6 {
@@ -965,6 +978,9 @@ public:
 class KlermEngine_v70he : public KlermEngine_v60he {
 public:
 	KlermEngine_v70he(OSystem *syst, const DetectorResult &dr);
+
+	// The larger arrow of the HE games, in colours of its own.
+	void setDefaultCursor() override;
 };
 
 class KlermEngine_v71he : public KlermEngine_v70he {

@@ -5,6 +5,7 @@
 #include "common/debug.h"
 #include "common/endian.h"
 #include "common/system.h"
+#include "common/util.h"
 #include "engines/klerm/klerm.h"
 #include "engines/klerm/util.h"
 
@@ -245,6 +246,8 @@ void KlermEngine::setPalColor(int index, int r, int g, int b) {
 	_currentPalette[index * 3 + 0] = (byte)r;
 	_currentPalette[index * 3 + 1] = (byte)g;
 	_currentPalette[index * 3 + 2] = (byte)b;
+	if (_game.version == 8)
+		memcpy(_savedPalette + index * 3, _currentPalette + index * 3, 3);
 	markPaletteRangeDirty(index, index);
 }
 
@@ -262,8 +265,66 @@ void KlermEngine::setPaletteFromPtr(const byte *ptr, int numcolor) {
 		_currentPalette[i * 3 + 1] = (byte)g;
 		_currentPalette[i * 3 + 2] = (byte)b;
 	}
+	if (keepsSavedPalette())
+		memcpy(_savedPalette, _currentPalette, sizeof(_savedPalette));
 	if (numcolor > 0)
 		markPaletteRangeDirty(0, numcolor - 1);
+}
+
+bool KlermEngine::keepsSavedPalette() const {
+	return _game.version == 8 || _game.heversion >= 90;
+}
+
+void KlermEngine::adjustPaletteHSL(int hueScale, int satScale, int lightScale, int startColor, int endColor) {
+	checkRange(0, startColor, 255, "adjustPaletteHSL: start");
+	checkRange(0, endColor, 255, "adjustPaletteHSL: end");
+	for (int i = startColor; i <= endColor; i++) {
+		const byte *saved = _savedPalette + i * 3;
+		const int r = saved[0], g = saved[1], b = saved[2];
+		const int mx = MAX(r, MAX(g, b)), mn = MIN(r, MIN(g, b));
+		const int diff = mx - mn, sum = mx + mn;
+		byte *out = _currentPalette + i * 3;
+		if (!diff) {
+			out[0] = out[1] = out[2] = (byte)CLIP(r * lightScale / 255, 0, 255);
+			continue;
+		}
+		int s = sum <= 255 ? 255 * diff / sum : 255 * diff / (510 - sum);
+		int h;
+		if (r == mx)
+			h = 60 * (g - b) / diff;
+		else if (g == mx)
+			h = 120 + 60 * (b - r) / diff;
+		else
+			h = 240 + 60 * (r - g) / diff;
+		if (h < 0)
+			h += 360;
+		h = h * hueScale / 255;
+		s = s * satScale / 255;
+		const int l = sum * lightScale / 255;
+		const int m2 = l <= 255 ? l * (255 + s) / 510 : s + (255 - s) * l / 510;
+		const int m1 = l - m2;
+		auto component = [&](int hue) {
+			if (hue > 360)
+				hue -= 360;
+			if (hue < 0)
+				hue += 360;
+			int v;
+			if (hue < 60)
+				v = m1 + (m2 - m1) * hue / 60;
+			else if (hue < 180)
+				v = m2;
+			else if (hue < 240)
+				v = m1 + (m2 - m1) * (240 - hue) / 60;
+			else
+				v = m1;
+			// Scales past 255 would leave the byte range.
+			return (byte)CLIP(v, 0, 255);
+		};
+		out[0] = component(h + 120);
+		out[1] = component(h);
+		out[2] = component(h - 120);
+	}
+	markPaletteRangeDirty(startColor, endColor);
 }
 
 const byte *KlermEngine::getRoomPalette(int, int room) {
@@ -359,8 +420,13 @@ void KlermEngine::darkenPalette(int redScale, int greenScale, int blueScale, int
 		return;
 	checkRange(0, startColor, 255, "darkenPalette: start");
 	checkRange(0, endColor, 255, "darkenPalette: end");
-	const byte *base = getRoomPalette(_currentPaletteIndex, _roomResource);
-	const int baseColors = getResourceDataSize(base) / 3;
+	// The later games darken from the palette they loaded last.
+	const byte *base = _savedPalette;
+	int baseColors = 256;
+	if (!keepsSavedPalette()) {
+		base = getRoomPalette(_currentPaletteIndex, _roomResource);
+		baseColors = getResourceDataSize(base) / 3;
+	}
 	const int scales[3] = {redScale, greenScale, blueScale};
 	for (int j = startColor; j <= endColor && j < baseColors; j++) {
 		for (int c = 0; c < 3; c++) {

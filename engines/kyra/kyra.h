@@ -179,6 +179,8 @@ public:
 	void seq_introKallakWriting();
 	void seq_introKallakMalcolm();
 	void seq_demo();
+	// The scrolling credits over the chalet, until a key.
+	void seq_playCredits();
 	bool slotZeroSaved() const { return _slotZeroSaved; }
 
 	// True when a sequence is to be skipped: quit, or the intro aborted.
@@ -525,6 +527,16 @@ public:
 	int o1_getMouseState(ScriptRunState *script);
 	int o1_setEntranceMouseCursorTrack(ScriptRunState *script);
 	int o1_checkClickOnNPC(ScriptRunState *script);
+
+	// Game functions: text, talk and sound.
+	int o1_characterSays(ScriptRunState *script);
+	int o1_playAdlibSound(ScriptRunState *script);
+	int o1_playAdlibScore(ScriptRunState *script);
+	int o1_customPrintTalkString(ScriptRunState *script);
+	int o1_restoreCustomPrintBackground(ScriptRunState *script);
+	int o1_printText(ScriptRunState *script);
+	int o1_fatPrint(ScriptRunState *script);
+	int o1_message(ScriptRunState *script);
 	int o1_pauseMusicSeconds(ScriptRunState *script);
 	int o1_setPaletteChangeFlag(ScriptRunState *script);
 	int o1_vocUnload(ScriptRunState *script);

@@ -2,9 +2,13 @@
 
 #include "engines/kyra/kyra.h"
 
+#include "common/codes.h"
 #include "common/debug.h"
 #include "common/system.h"
 #include "engines/kyra/screen.h"
+#include "engines/kyra/text.h"
+
+#include <string.h>
 
 namespace Kyra {
 
@@ -23,7 +27,7 @@ struct GameFunctionEntry {
 #define MISSING(x) { 0, #x }
 const GameFunctionEntry kGameFunctions[] = {
 	MISSING(o1_magicInMouseItem),             // 0
-	MISSING(o1_characterSays),
+	FUNCTION(o1_characterSays),
 	FUNCTION(o1_pauseTicks),
 	MISSING(o1_drawSceneAnimShape),
 	FUNCTION(o1_queryGameFlag),
@@ -45,8 +49,8 @@ const GameFunctionEntry kGameFunctions[] = {
 	MISSING(o1_destroyMouseItem),             // 20
 	MISSING(o1_runSceneAnimUntilDone),
 	MISSING(o1_fadeSpecialPalette),
-	MISSING(o1_playAdlibSound),
-	MISSING(o1_playAdlibScore),
+	FUNCTION(o1_playAdlibSound),
+	FUNCTION(o1_playAdlibScore),
 	MISSING(o1_phaseInSameScene),             // 25
 	FUNCTION(o1_setScenePhasingFlag),
 	FUNCTION(o1_resetScenePhasingFlag),
@@ -74,15 +78,15 @@ const GameFunctionEntry kGameFunctions[] = {
 	MISSING(o1_restoreAllObjectBackgrounds),
 	MISSING(o1_setCustomPaletteRange),        // 50
 	MISSING(o1_loadPageFromDisk),
-	MISSING(o1_customPrintTalkString),
-	MISSING(o1_restoreCustomPrintBackground),
+	FUNCTION(o1_customPrintTalkString),
+	FUNCTION(o1_restoreCustomPrintBackground),
 	FUNCTION(o1_hideMouse),
 	FUNCTION(o1_showMouse),                   // 55
 	MISSING(o1_getCharacterX),
 	MISSING(o1_getCharacterY),
 	MISSING(o1_changeCharactersFacing),
 	MISSING(o1_copyWSARegion),
-	MISSING(o1_printText),                    // 60
+	FUNCTION(o1_printText),                    // 60
 	FUNCTION(o1_random),
 	FUNCTION(o1_loadSoundFile),
 	MISSING(o1_displayWSAFrameOnHidPage),
@@ -107,7 +111,7 @@ const GameFunctionEntry kGameFunctions[] = {
 	MISSING(o1_specialEventDisplayBrynnsNote),
 	MISSING(o1_specialEventRemoveBrynnsNote),
 	MISSING(o1_setLogicPage),
-	MISSING(o1_fatPrint),                     // 85
+	FUNCTION(o1_fatPrint),                     // 85
 	MISSING(o1_preserveAllObjectBackgrounds),
 	MISSING(o1_updateSceneAnimations),
 	MISSING(o1_sceneAnimationActive),
@@ -161,7 +165,7 @@ const GameFunctionEntry kGameFunctions[] = {
 	MISSING(o1_resetScaleMode),
 	MISSING(o1_getScaleDepthTableValue),
 	MISSING(o1_setScaleDepthTableValue),
-	MISSING(o1_message),
+	FUNCTION(o1_message),
 	FUNCTION(o1_checkClickOnNPC),             // 140
 	MISSING(o1_getFoyerItem),
 	MISSING(o1_setFoyerItem),
@@ -339,6 +343,106 @@ int KyraEngine_v1::o1_vocLoad(ScriptRunState *script) {
 
 int KyraEngine_v1::o1_dummy(ScriptRunState *script) {
 	debugChannel(3, kDebugScriptFuncs, "o1_dummy(%p)", (void *)script);
+	return 0;
+}
+
+// Text, talk and sound.
+
+namespace {
+
+// A line of the Japanese release that the game spells wrongly, and its
+// corrected form.
+const char kMisspelledLine[] = "\x83\x75\x83\x89\x83\x93\x83\x83\x93\x81\x41\x82\xDC\x82\xBD\x97\x88\x82\xBD\x82\xCC\x82\xA9\x81\x48";
+const char kCorrectedLine[] = "\x83\x75\x83\x89\x83\x93\x83\x5C\x83\x93\x81\x41\x82\xDC\x82\xBD\x97\x88\x82\xBD\x82\xCC\x82\xA9\x81\x48";
+
+enum {
+	kRoomWithoutFatPrint = 117,
+	kJapaneseSpecialColour = 7
+};
+
+} // End of anonymous namespace
+
+int KyraEngine_v1::o1_characterSays(ScriptRunState *script) {
+	_skipRequested = false;
+	if (_flags.speech) {
+		debugChannel(3, kDebugScriptFuncs, "o1_characterSays(%p) (%d, '%s', %d, %d)", (void *)script, arg(script, 0),
+		             ScriptInterpreter::stackPosString(script, 1), arg(script, 2), arg(script, 3));
+		characterSays(arg(script, 0), ScriptInterpreter::stackPosString(script, 1), (int8)arg(script, 2), (int8)arg(script, 3));
+		return 0;
+	}
+	debugChannel(3, kDebugScriptFuncs, "o1_characterSays(%p) ('%s', %d, %d)", (void *)script, ScriptInterpreter::stackPosString(script, 0),
+	             arg(script, 1), arg(script, 2));
+	const char *text = ScriptInterpreter::stackPosString(script, 0);
+	if (_flags.platform == Common::kPlatformFMTowns && _flags.lang == Common::JA_JPN && !strcmp(text, kMisspelledLine))
+		text = kCorrectedLine;
+	characterSays(-1, text, (int8)arg(script, 1), (int8)arg(script, 2));
+	return 0;
+}
+
+int KyraEngine_v1::o1_playAdlibSound(ScriptRunState *script) {
+	debugChannel(3, kDebugScriptFuncs, "o1_playAdlibSound(%p) (%d)", (void *)script, arg(script, 0));
+	snd_playSoundEffect(arg(script, 0));
+	return 0;
+}
+
+int KyraEngine_v1::o1_playAdlibScore(ScriptRunState *script) {
+	debugChannel(3, kDebugScriptFuncs, "o1_playAdlibScore(%p) (%d, %d)", (void *)script, arg(script, 0), arg(script, 1));
+	snd_playWanderScoreViaMap(arg(script, 0), arg(script, 1));
+	return 0;
+}
+
+int KyraEngine_v1::o1_customPrintTalkString(ScriptRunState *script) {
+	const int first = _flags.speech ? 1 : 0;
+	debugChannel(3, kDebugScriptFuncs, "o1_customPrintTalkString(%p) ('%s', %d, %d, %d)", (void *)script,
+	             ScriptInterpreter::stackPosString(script, first), arg(script, first + 1), arg(script, first + 2), arg(script, first + 3));
+	if (_flags.speech && speechEnabled()) {
+		snd_voiceWaitForFinish(true);
+		snd_playVoiceFile(arg(script, 0));
+	}
+	_skipRequested = false;
+	if (!_flags.speech || textEnabled())
+		_text->printTalkTextMessage(ScriptInterpreter::stackPosString(script, first), arg(script, first + 1), arg(script, first + 2),
+		                            (uint8)arg(script, first + 3), 0, 2);
+	_screen->updateScreen();
+	return 0;
+}
+
+int KyraEngine_v1::o1_restoreCustomPrintBackground(ScriptRunState *script) {
+	debugChannel(3, kDebugScriptFuncs, "o1_restoreCustomPrintBackground(%p)", (void *)script);
+	snd_voiceWaitForFinish(true);
+	snd_stopVoice();
+	_text->restoreTalkTextMessageBkgd(2, 0);
+	return 0;
+}
+
+int KyraEngine_v1::o1_printText(ScriptRunState *script) {
+	debugChannel(3, kDebugScriptFuncs, "o1_printText(%p) ('%s', %d, %d, 0x%X, 0x%X)", (void *)script,
+	             ScriptInterpreter::stackPosString(script, 0), arg(script, 1), arg(script, 2), arg(script, 3), arg(script, 4));
+	const char *text = ScriptInterpreter::stackPosString(script, 0);
+	if (_flags.lang == Common::JA_JPN && (uint8)arg(script, 3) == kJapaneseSpecialColour)
+		_screen->printText(text, arg(script, 1), arg(script, 2), 0, 128);
+	else
+		_screen->printText(text, arg(script, 1), arg(script, 2), (uint8)arg(script, 3), (uint8)arg(script, 4));
+	_screen->updateScreen();
+	return 0;
+}
+
+int KyraEngine_v1::o1_fatPrint(ScriptRunState *script) {
+	debugChannel(3, kDebugScriptFuncs, "o1_fatPrint(%p) ('%s', %d, %d, %d, %d, %d)", (void *)script,
+	             ScriptInterpreter::stackPosString(script, 0), arg(script, 1), arg(script, 2), arg(script, 3), arg(script, 4),
+	             arg(script, 5));
+	if (_currentRoom == kRoomWithoutFatPrint)
+		return 0;
+	_text->printText(ScriptInterpreter::stackPosString(script, 0), arg(script, 1), arg(script, 2), (uint8)arg(script, 3),
+	                 (uint8)arg(script, 4), (uint8)arg(script, 5), 1);
+	return 0;
+}
+
+int KyraEngine_v1::o1_message(ScriptRunState *script) {
+	const int first = _flags.speech ? 1 : 0;
+	debugChannel(3, kDebugScriptFuncs, "o1_message(%p) ('%s', %d)", (void *)script, ScriptInterpreter::stackPosString(script, first),
+	             arg(script, first + 1));
+	drawSentenceCommand(ScriptInterpreter::stackPosString(script, first), arg(script, first + 1));
 	return 0;
 }
 

@@ -51,6 +51,28 @@ const StoryPicture kStoryPictures[] = {
 };
 
 const uint8 kJapaneseCaptionColours[4] = { 0, 15, 12, 12 };
+const uint8 kCreditsColours[12] = { 0, 12, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0 };
+
+enum {
+	kMaxCreditsLines = 250,
+	kCreditsLineEnd = 13,
+	kCreditsSameRow = 5,
+	kAlignRight = 3,
+	kAlignLeft = 4,
+	kFontSmall = 1,
+	kFontLarge = 2,
+	kCreditsStartY = 200,
+	kCreditsRowStep = 10,
+	kCreditsStopY = 175
+};
+
+struct CreditsLine {
+	int16 x, y;
+	uint8 delimiter;
+	uint8 alignment;
+	int font;
+	const char *text;
+};
 
 } // End of anonymous namespace
 
@@ -248,6 +270,131 @@ void KyraEngine::seq_introKallakMalcolm() {
 	debugChannel(9, kDebugMain, "KyraEngine::seq_introKallakMalcolm()");
 	_screen->clearPage(3);
 	playSequenceTable(kKallakMalcolmSeq, true);
+}
+
+void KyraEngine::seq_playCredits() {
+	debugChannel(9, kDebugMain, "KyraEngine::seq_playCredits()");
+	_screen->hideMouse();
+	if (!_flags.speech) {
+		_screen->loadFont(2, "CREDIT6.FNT");
+		_screen->loadFont(3, "CREDIT8.FNT");
+	} else {
+		_screen->setFont(1);
+	}
+	_screen->loadBitmap("CHALET.CPS", 4, 4, _screen->getPalette(0));
+	_screen->setCurPage(0);
+	_screen->clearCurPage();
+	_screen->setTextColorMap(kCreditsColours);
+	_screen->_charWidth = -1;
+
+	uint32 size = 0;
+	uint8 *buffer = 0;
+	if (_flags.platform == Common::kPlatformFMTowns) {
+		snd_playWanderScoreViaMap(53, 1);
+		int length = 0;
+		const uint8 *text = _staticres->loadRawData(kCreditsStrings, length);
+		if (text && length > 0) {
+			buffer = new uint8[length + 1];
+			memcpy(buffer, text, length);
+			buffer[length] = 0;
+			size = (uint32)length;
+		}
+		_staticres->unloadId(kCreditsStrings);
+	} else {
+		uint8 *file = _res->fileData("CREDITS.TXT", &size);
+		if (file) {
+			buffer = new uint8[size + 1];
+			memcpy(buffer, file, size);
+			buffer[size] = 0;
+			delete[] file;
+		}
+	}
+	KYRA_ASSERT(buffer);
+
+	// Lines end with 13 (a new row) or 5 (the next line on the same row);
+	// each may begin with an alignment byte and a font byte.
+	CreditsLine lines[kMaxCreditsLines];
+	int count = 0;
+	int16 y = kCreditsStartY;
+	int font = _flags.speech ? 1 : 3;
+	for (uint8 *p = buffer; *p && count < kMaxCreditsLines;) {
+		CreditsLine &line = lines[count];
+		line.alignment = 0;
+		if (*p == kAlignRight || *p == kAlignLeft)
+			line.alignment = *p++;
+		if (*p == kFontSmall || *p == kFontLarge) {
+			if (!_flags.speech)
+				font = (*p == kFontSmall) ? 2 : 3;
+			++p;
+		}
+		line.font = font;
+		line.text = (const char *)p;
+		while (*p && *p != kCreditsLineEnd && *p != kCreditsSameRow)
+			++p;
+		line.delimiter = *p;
+		if (*p)
+			*p++ = 0;
+		_screen->setFont(line.font);
+		const int width = _screen->getTextWidth(line.text);
+		if (line.alignment == kAlignRight)
+			line.x = (int16)(157 - width);
+		else if (line.alignment == kAlignLeft)
+			line.x = 161;
+		else
+			line.x = (int16)((SCREEN_W - width) / 2 + 1);
+		line.y = y;
+		if (line.delimiter != kCreditsSameRow)
+			y += kCreditsRowStep;
+		++count;
+	}
+
+	_screen->setCurPage(2);
+	memset(_screen->getPalette(2), 0, kPaletteSize);
+	_screen->setScreenPalette(_screen->getPalette(2));
+	_screen->copyRegion(8, 32, 8, 32, 312, 128, 4, 0, 4);
+	_screen->fadePalette(_screen->getPalette(0), 90);
+
+	bool finished = false;
+	int bottom = 201;
+	while (!finished && !_quitRequested) {
+		const uint32 start = _system->getMillis();
+		if (bottom > kCreditsStopY) {
+			_screen->copyRegion(8, 32, 8, 32, 312, 128, 4, 2, 4);
+			bottom = 0;
+			int currentFont = -1;
+			for (int i = 0; i < count; ++i) {
+				CreditsLine &line = lines[i];
+				if (line.y > 0 && line.y < 200) {
+					if (line.font != currentFont) {
+						_screen->setFont(line.font);
+						currentFont = line.font;
+					}
+					_screen->printText(line.text, line.x, line.y, 15, 0);
+				}
+				--line.y;
+				bottom = MAX<int>(bottom, line.y);
+			}
+			_screen->copyRegion(8, 32, 8, 32, 312, 128, 2, 0);
+			_screen->updateScreen();
+		}
+		Common::Event event;
+		while (_eventManager->pollEvent(event)) {
+			if (event.type == Common::kEventKeyDown)
+				finished = true;
+			else if (event.type == Common::kEventQuit) {
+				quitGame();
+				finished = true;
+			}
+		}
+		// The credits read their own keys: the engine's wait would take them.
+		const uint32 end = start + 5 * _tickMillis;
+		while (!finished && _system->getMillis() < end)
+			_system->delayMillis(MIN<uint32>(10, end - _system->getMillis()));
+	}
+	delete[] buffer;
+	_screen->fadeToBlack();
+	_screen->clearCurPage();
+	_screen->showMouse();
 }
 
 void KyraEngine::seq_demo() {

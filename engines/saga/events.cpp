@@ -3,6 +3,7 @@
 #include "common/debug.h"
 #include "common/rect.h"
 #include "common/util.h"
+#include "engines/saga/animation.h"
 #include "engines/saga/saga.h"
 #include "graphics/surface.h"
 
@@ -22,6 +23,7 @@ inline int eventCode(const Event *event) {
 // The one-shot operations of each event code. A code without a row is not
 // carried out, but its event still runs its course.
 const EventList::OneShotRow EventList::kOneShotHandlers[] = {
+	{ kAnimEvent, &EventList::oneShotAnimation },
 	{ kGraphicsEvent, &EventList::oneShotGraphics },
 };
 
@@ -206,6 +208,33 @@ int EventList::runOneShot(Event *event) {
 	for (const OneShotRow &row : kOneShotHandlers) {
 		if (row.code == eventCode(event))
 			return (this->*row.handler)(event);
+	}
+	return kEvStDelete;
+}
+
+int EventList::oneShotAnimation(Event *event) {
+	Anim *anim = _vm ? _vm->_anim : 0;
+	if (!anim)
+		return kEvStDelete;
+	const int animId = (int16)event->param;
+	switch (event->op) {
+	case kEventPlay:
+		anim->step(animId, event->time, true);
+		break;
+	case kEventStop:
+		anim->halt(animId);
+		break;
+	case kEventFrame:
+		anim->step(animId, event->time, false);
+		break;
+	case kEventSetFlag:
+		anim->addFlags(animId, (uint16)event->param2);
+		break;
+	case kEventClearFlag:
+		anim->removeFlags(animId, (uint16)event->param2);
+		break;
+	default:
+		break;
 	}
 	return kEvStDelete;
 }

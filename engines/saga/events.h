@@ -38,10 +38,16 @@ enum EventCodes {
 };
 
 enum EventOps {
-	// Graphics
-	kEventFillRect = 1,
+	// Animation
+	kEventPlay = 1,
+	kEventStop = 2,
+	kEventFrame = 3,
 	kEventSetFlag = 4,
-	kEventClearFlag = 5
+	kEventClearFlag = 5,
+	// Scene
+	kEventEnd = 2,
+	// Graphics (and its flag operations above)
+	kEventFillRect = 1
 };
 
 enum EventStatusCode {
@@ -108,6 +114,7 @@ private:
 	static void initializeEvent(Event &event);
 	static void freeChain(Event *event);
 
+	int oneShotAnimation(Event *event);
 	int oneShotGraphics(Event *event);
 
 	SagaEngine *_vm;

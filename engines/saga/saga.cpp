@@ -5,10 +5,14 @@
 #include "common/events.h"
 #include "common/file.h"
 #include "common/system.h"
+#include "engines/saga/animation.h"
 #include "engines/saga/events.h"
+#include "engines/saga/font.h"
 #include "gui/debugger.h"
 #include "engines/saga/rscfile.h"
 #include "engines/saga/script.h"
+#include "engines/saga/sndres.h"
+#include "engines/saga/sprite.h"
 #include "sound/mixer.h"
 
 #include <stdlib.h>
@@ -134,7 +138,7 @@ void StringList::freeList() {
 }
 
 SagaEngine::SagaEngine(OSystem *syst)
-	: Engine(syst), _resource(0), _events(0), _script(0), _soundVolume(0), _musicVolume(0),
+	: Engine(syst), _resource(0), _sndRes(0), _events(0), _font(0), _sprite(0), _anim(0), _script(0), _soundVolume(0), _musicVolume(0),
 	  _subtitlesEnabled(false), _readingSpeed(0), _previousTicks(0), _barometer(0), _framesEsc(0),
 	  _quit(false), _gameDescription(0) {
 	memset(_chapterPoints, 0, sizeof(_chapterPoints));
@@ -146,7 +150,11 @@ SagaEngine::SagaEngine(OSystem *syst)
 }
 
 SagaEngine::~SagaEngine() {
+	delete _sndRes;
 	delete _events;
+	delete _font;
+	delete _sprite;
+	delete _anim;
 	delete _script;
 	delete _resource;
 }
@@ -166,7 +174,11 @@ int SagaEngine::init() {
 		return -1;
 	}
 
+	_sndRes = new SndRes(this);
 	_events = new EventList(this);
+	_font = new Font(this);
+	_sprite = new Sprite(this);
+	_anim = new Anim(this);
 	_script = new Script(this);
 	_previousTicks = _system->getMillis();
 	if (_musicVolume == 0)

@@ -16,6 +16,10 @@ namespace Saga {
 class Resource;
 class EventList;
 class Script;
+class SndRes;
+class Anim;
+class Font;
+class Sprite;
 
 // A strings table: the resource's bytes, copied, and the strings in them.
 struct StringList {
@@ -94,7 +98,11 @@ public:
 	const DisplayLayout &getDisplayInfo() const { return displayLayout(getGameType()); }
 
 	Resource *_resource;
+	SndRes *_sndRes;
 	EventList *_events;
+	Font *_font;
+	Sprite *_sprite;
+	Anim *_anim;
 	Script *_script;
 
 	Common::RandomSource _rnd;

@@ -34,6 +34,20 @@ Control::Control(Common::SaveFileManager *saveFileMan, ResMan *pResMan, ObjectMa
                  Mouse *pMouse, Sound *pSound, Music *pMusic)
 	: _saveFiles(0), _saveScrollPos(0), _selectedSavegame(NO_SLOT), _saveFileMan(saveFileMan), _resMan(pResMan),
 	  _objMan(pObjMan), _system(system), _mouse(pMouse), _sound(pSound), _music(pMusic), _restoreBuf(0) {
+	_screenBuf = 0;
+	memset(_buttons, 0, sizeof(_buttons));
+	_numButtons = 0;
+	_selectedButton = NO_SLOT;
+	_keyPressed = 0;
+	_mouseX = _mouseY = 0;
+	_mouseState = 0;
+	_mouseDown = false;
+	_cursorVisible = false;
+	_cursorTick = 0;
+	_panelResult = 0;
+	_fontId = _redFontId = 0;
+	_font = _redFont = 0;
+	_lStrings = 0;
 	memset(_saveNames, 0, sizeof(_saveNames));
 	memset(_oldName, 0, sizeof(_oldName));
 }

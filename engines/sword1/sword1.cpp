@@ -99,7 +99,7 @@ const uint32 kRoomWithoutFade = 53;
 // in the key's low byte (a typed "?" too).
 const uint8 kPanelKeys[] = { 27, 63 };
 
-enum RoomLoopResult { ROOM_LOOP_QUIT = 0, PANEL_RESULT_RESTORED = 1, PANEL_RESULT_RESTART = 2 };
+enum RoomLoopResult { ROOM_LOOP_QUIT = 0 };
 
 // Start positions of a new game: with the introduction, and without it
 // after a restart.
@@ -275,9 +275,13 @@ int SwordEngine::go() {
 		_logic->startAtPosition(bootParam);
 	} else if (slot > 0 && _control->readSaveFile((uint8)(slot - 1))) {
 		_control->applyRestoredGame();
+	} else if (_control->anySavedGames()) {
+		_state.panelMode = PANEL_NEW_GAME;
+		if (_control->runPanelLoop() == PANEL_RESULT_RESTORED)
+			_control->applyRestoredGame();
+		else if (!_state.mustQuit)
+			_logic->startAtPosition(kNewGamePosition);
 	} else {
-		// The panel that offers the saved games at the start is not made
-		// yet: a new game starts.
 		_logic->startAtPosition(kNewGamePosition);
 	}
 	_state.panelMode = PANEL_NORMAL;
@@ -287,7 +291,9 @@ int SwordEngine::go() {
 		if (_state.mustQuit)
 			break;
 		resetComponents();
-		if (result == PANEL_RESULT_RESTART)
+		if (result == PANEL_RESULT_RESTORED)
+			_control->applyRestoredGame();
+		else if (result == PANEL_RESULT_RESTART)
 			_logic->startAtPosition(kRestartPosition);
 		_state.panelMode = PANEL_NORMAL;
 		_state.restartRequested = false;
@@ -336,8 +342,11 @@ int SwordEngine::roomLoop() {
 			bool panelKey = false;
 			for (uint8 key : kPanelKeys)
 				panelKey |= _lastKey == key;
-			if ((panelKey && (vars[SV_POINTER_MODE] & 1)) || _state.panelMode)
-				result = runPanel();
+			if ((panelKey && (vars[SV_POINTER_MODE] & 1)) || _state.panelMode) {
+				result = _control->runPanelLoop();
+				if (!result)
+					_screen->redrawAll();
+			}
 			if (result) {
 				_lastKey = 0;
 				_buttonEdges = 0;
@@ -365,23 +374,15 @@ int SwordEngine::roomLoop() {
 	return result;
 }
 
-int SwordEngine::runPanel() {
-	// No control panel is made yet: the death and end screens end the game,
-	// the keys that open it do nothing.
-	if (_state.panelMode == PANEL_DEATH || _state.panelMode == PANEL_THE_END) {
-		warning("The control panel is not available yet: the game ends here");
-		_state.mustQuit = true;
-	}
-	_state.panelMode = PANEL_NORMAL;
-	return 0;
-}
-
 void SwordEngine::selectCd() {
 	const uint32 room = Logic::_scriptVars[SV_NEXT_ROOM];
 	const uint8 need = room < TOTAL_ROOMS ? kRoomCd[room] : 0;
 	if (need == 0) {
-		if (_state.currentCd == 0)
+		if (_state.currentCd == 0) {
 			_state.currentCd = 1;
+			if (_state.fromCd)
+				_control->promptForDisc();
+		}
 	} else if (need != _state.currentCd) {
 		// The other CD's speech cluster is opened on entering the room.
 		if (_state.fromCd) {
@@ -389,6 +390,8 @@ void SwordEngine::selectCd() {
 			_sound->closeVoiceFiles();
 		}
 		_state.currentCd = need;
+		if (_state.fromCd)
+			_control->promptForDisc();
 	}
 }
 

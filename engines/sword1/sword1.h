@@ -109,7 +109,6 @@ public:
 	void resetComponents();
 
 private:
-	int runPanel();
 	void verifyDataFiles();
 	void reportMissingFiles(int kind, const bool *fileExists);
 	static void markFileKinds(uint8 flags, bool *kinds);

@@ -11,10 +11,12 @@
 #include "engines/sword2/memory.h"
 #include "engines/sword2/mouse.h"
 #include "engines/sword2/resman.h"
+#include "engines/sword2/router.h"
 #include "engines/sword2/screen.h"
 #include "engines/sword2/sound.h"
 #include "engines/sword2/sword2.h"
 
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -44,13 +46,22 @@ const int kSystemTestingAnims = 912, kSystemTestingText = 1230, kSystemTestLineN
 const uint32 kRectangleButtons = 0x02 | 0x08;
 const uint8 kStartPen = 187;
 
+// The on-screen aids.
+const uint8 kCrossColour = 215;
+const uint8 kRectangleColour = 184;
+const int kMouseTextEdge = 561;
+const uint32 kClockWrapMs = 10000000;
+const int kSystemTestingBackwards = 1245;
+const uint32 kLastClickedObject = 178;
+const uint32 kLocation = 62;
+
 } // End of anonymous namespace
 
 Debugger::Debugger(Sword2Engine *vm)
-	: _waitingFor(0), _speechTextNumber(0), _displayDebugText(false), _displayWalkGrid(false),
-	  _displayMouseMarker(false), _displayTime(false), _displayPlayerMarker(false), _displayTextNumbers(false),
+	: _waitingFor(0), _spokenText(0), _showStatusText(false), _showWalkGrid(false),
+	  _showMouseCross(false), _showClock(false), _showPlayerCross(false), _showTextNumbers(false),
 	  _rectangleMode(false), _logicTestMode(false), _rectLeft(0), _rectTop(0), _rectRight(0), _rectBottom(0),
-	  _draggingRectangle(0), _startTime(0), _vm(vm) {
+	  _draggingRectangle(0), _clockStart(0), _vm(vm) {
 	memset(_watchedVars, 0, sizeof(_watchedVars));
 	memset(_name, 0, sizeof(_name));
 	registerCommand("continue", this, &Debugger::Cmd_Continue);
@@ -232,19 +243,19 @@ bool Debugger::Cmd_Start(int argc, const char **argv) {
 }
 
 bool Debugger::Cmd_Info(int, const char **) {
-	return toggle(_displayDebugText, "Info text on\n", "Info Text off\n");
+	return toggle(_showStatusText, "Info text on\n", "Info Text off\n");
 }
 
 bool Debugger::Cmd_WalkGrid(int, const char **) {
-	return toggle(_displayWalkGrid, "Walk-grid display on\n", "Walk-grid display off\n");
+	return toggle(_showWalkGrid, "Walk-grid display on\n", "Walk-grid display off\n");
 }
 
 bool Debugger::Cmd_Mouse(int, const char **) {
-	return toggle(_displayMouseMarker, "Mouse marker on\n", "Mouse marker off\n");
+	return toggle(_showMouseCross, "Mouse marker on\n", "Mouse marker off\n");
 }
 
 bool Debugger::Cmd_Player(int, const char **) {
-	return toggle(_displayPlayerMarker, "Player feet marker on\n", "Player feet marker off\n");
+	return toggle(_showPlayerCross, "Player feet marker on\n", "Player feet marker off\n");
 }
 
 bool Debugger::Cmd_ResLook(int argc, const char **argv) {
@@ -358,13 +369,13 @@ bool Debugger::Cmd_Clear(int, const char **) {
 }
 
 bool Debugger::Cmd_DebugOn(int, const char **) {
-	_displayDebugText = _displayWalkGrid = _displayMouseMarker = _displayPlayerMarker = _displayTextNumbers = true;
+	_showStatusText = _showWalkGrid = _showMouseCross = _showPlayerCross = _showTextNumbers = true;
 	consolePrintf("Enabled all on-screen debug info\n");
 	return true;
 }
 
 bool Debugger::Cmd_DebugOff(int, const char **) {
-	_displayDebugText = _displayWalkGrid = _displayMouseMarker = _displayPlayerMarker = _displayTextNumbers = false;
+	_showStatusText = _showWalkGrid = _showMouseCross = _showPlayerCross = _showTextNumbers = false;
 	consolePrintf("Disabled all on-screen debug info\n");
 	return true;
 }
@@ -377,22 +388,22 @@ bool Debugger::Cmd_SaveRest(int, const char **) {
 bool Debugger::Cmd_TimeOn(int argc, const char **argv) {
 	const uint32 now = _vm->getMillis();
 	if (argc == 2)
-		_startTime = now - (uint32)atoi(argv[1]) * 1000;
-	else if (_startTime == 0)
-		_startTime = now;
-	_displayTime = true;
+		_clockStart = now - (uint32)atoi(argv[1]) * 1000;
+	else if (_clockStart == 0)
+		_clockStart = now;
+	_showClock = true;
 	consolePrintf("Timer display on\n");
 	return true;
 }
 
 bool Debugger::Cmd_TimeOff(int, const char **) {
-	_displayTime = false;
+	_showClock = false;
 	consolePrintf("Timer display off\n");
 	return true;
 }
 
 bool Debugger::Cmd_Text(int, const char **) {
-	return toggle(_displayTextNumbers, "Text numbers on\n", "Text numbers off\n");
+	return toggle(_showTextNumbers, "Text numbers on\n", "Text numbers off\n");
 }
 
 bool Debugger::Cmd_ShowVar(int argc, const char **argv) {
@@ -454,7 +465,7 @@ bool Debugger::Cmd_TextTest(int argc, const char **argv) {
 	}
 	runStart(kTextTestStart);
 	setVariable(kSystemTestingText, atoi(argv[1]));
-	_displayTextNumbers = true;
+	_showTextNumbers = true;
 	consolePrintf("Setting flag 'system_testing_text'\n");
 	consolePrintf("Text numbers on\n");
 	return true;
@@ -468,7 +479,7 @@ bool Debugger::Cmd_LineTest(int argc, const char **argv) {
 	runStart(kTextTestStart);
 	setVariable(kSystemTestingText, atoi(argv[1]));
 	setVariable(kSystemTestLineNo, atoi(argv[2]));
-	_displayTextNumbers = true;
+	_showTextNumbers = true;
 	consolePrintf("Setting flag 'system_testing_text'\n");
 	consolePrintf("Setting flag 'system_test_line_no'\n");
 	consolePrintf("Text numbers on\n");
@@ -508,6 +519,171 @@ bool Debugger::Cmd_Polish(int, const char **) {
 	_vm->_textRenderer->selectFonts(2);
 	consolePrintf("Polish fonts selected\n");
 	return true;
+}
+
+// The on-screen aids.
+
+int Debugger::textBlockCount() const {
+	int n = 0;
+	while (n < MAX_DEBUG_TEXTS && _textBlocks[n])
+		n++;
+	return n;
+}
+
+void Debugger::clearTextBlocks() {
+	for (int i = 0; i < MAX_DEBUG_TEXTS && _textBlocks[i]; i++) {
+		_vm->_textRenderer->releaseTextBloc(_textBlocks[i]);
+		_textBlocks[i] = 0;
+	}
+}
+
+void Debugger::addTextBlock(const char *text, int x, int y) {
+	const int blockNo = textBlockCount();
+	if (!(blockNo < MAX_DEBUG_TEXTS))
+		error("Assertion failed blockNo < MAX_DEBUG_TEXTS (%s, %d)", "engines/sword2/debug", __LINE__);
+	_textBlocks[blockNo] = _vm->_textRenderer->addTextBloc((const byte *)text, (int16)x, (int16)y,
+	                                                       (uint16)(SCREEN_WIDTH - x), 0, RDSPR_DISPLAYALIGN,
+	                                                       CONSOLE_FONT_ID, NO_JUSTIFICATION);
+}
+
+void Debugger::drawCross(int x, int y, uint8 colour) {
+	Screen *screen = _vm->_screen;
+	screen->plotLocationPixel(x, y, colour);
+	screen->drawLocationLine(x - 2, y, x - 5, y, colour);
+	screen->drawLocationLine(x + 2, y, x + 5, y, colour);
+	screen->drawLocationLine(x, y - 2, x, y - 5, colour);
+	screen->drawLocationLine(x, y + 2, x, y + 5, colour);
+}
+
+void Debugger::drawBox(int x1, int y1, int x2, int y2, uint8 colour) {
+	Screen *screen = _vm->_screen;
+	screen->drawLocationLine(x1, y1, x2, y1, colour);
+	screen->drawLocationLine(x1, y2, x2, y2, colour);
+	screen->drawLocationLine(x1, y1, x1, y2, colour);
+	screen->drawLocationLine(x2, y1, x2, y2, colour);
+}
+
+void Debugger::buildStatusTexts() {
+	Logic *logic = _vm->_logic;
+	Screen *screen = _vm->_screen;
+	const RoomInfo &room = screen->_roomInfo;
+	char buf[128];
+	clearTextBlocks();
+	const int mouseX = _vm->_mouse->positionX(), mouseY = _vm->_mouse->positionY();
+	if (_showMouseCross) {
+		snprintf(buf, sizeof(buf), "%d,%d", mouseX + room.scrollX, mouseY + room.scrollY);
+		addTextBlock(buf, mouseX < kMouseTextEdge ? mouseX + 5 : mouseX - 50, mouseY - 15);
+	}
+	if (_rectangleMode || logic->getVar(kSystemTestingAnims)) {
+		_rectBlink = !_rectBlink;
+		const int corners[4] = { _rectLeft, _rectTop, _rectRight, _rectBottom };
+		const char *const names[4] = { "x1=%d", "y1=%d", "x2=%d", "y2=%d" };
+		for (int i = 0; i < 4; i++) {
+			snprintf(buf, sizeof(buf), names[i], corners[i]);
+			addTextBlock(buf, 0, 120 + 15 * i);
+		}
+	}
+	if (_logicTestMode)
+		addTextBlock("TESTING LOGIC STABILITY!", 0, 105);
+	if (_showClock) {
+		const uint32 now = _vm->getMillis();
+		if (now - _clockStart >= kClockWrapMs)
+			_clockStart = now;
+		const uint32 d = now - _clockStart;
+		snprintf(buf, sizeof(buf), "Time %.2d:%.2d:%.2d.%.3d", (int)((d / 3600000) % 60), (int)((d / 60000) % 60),
+		         (int)((d / 1000) % 60), (int)(d % 1000));
+		addTextBlock(buf, 500, 360);
+		snprintf(buf, sizeof(buf), "Game %d", _vm->_cycleCount);
+		addTextBlock(buf, 500, 380);
+	}
+	if (_showTextNumbers && _spokenText) {
+		if (logic->getVar(kSystemTestingText))
+			addTextBlock(logic->getVar(kSystemTestingBackwards) ? "backwards" : "forwards", 0, 340);
+		snprintf(buf, sizeof(buf), "res: %d", _spokenText / 0x10000);
+		addTextBlock(buf, 0, 355);
+		snprintf(buf, sizeof(buf), "pos: %d", _spokenText & 0xffff);
+		addTextBlock(buf, 0, 370);
+		snprintf(buf, sizeof(buf), "TEXT: %d", logic->_spokenLine);
+		addTextBlock(buf, 0, 385);
+	}
+	if (logic->getVar(kSystemTestingAnims)) {
+		snprintf(buf, sizeof(buf), "trying resource %d", logic->getVar(kSystemTestingAnims));
+		addTextBlock(buf, 0, 90);
+	}
+	if (!_showStatusText)
+		return;
+	const uint32 clicked = (uint32)logic->getVar(kLastClickedObject);
+	if (clicked)
+		snprintf(buf, sizeof(buf), "last click at %d,%d (id %d: %s)", logic->getVar(4), logic->getVar(5), clicked,
+		         nameOf(clicked));
+	else
+		snprintf(buf, sizeof(buf), "last click at %d,%d (---)", logic->getVar(4), logic->getVar(5));
+	addTextBlock(buf, 0, 15);
+	const uint32 touched = _vm->_mouse->underCursor();
+	if (touched)
+		snprintf(buf, sizeof(buf), "mouse %d,%d (id %d: %s)", mouseX + room.scrollX, mouseY + room.scrollY, touched,
+		         nameOf(touched));
+	else
+		snprintf(buf, sizeof(buf), "mouse %d,%d (not touching)", mouseX + room.scrollX, mouseY + room.scrollY);
+	addTextBlock(buf, 0, 30);
+	if (_playerFrameInfo.resource)
+		snprintf(buf, sizeof(buf), "player %d,%d %s (%d) #%d/%d", room.playerFootX, room.playerFootY,
+		         nameOf(_playerFrameInfo.resource), _playerFrameInfo.resource, _playerFrameInfo.frame,
+		         _playerFrameInfo.frames);
+	else
+		snprintf(buf, sizeof(buf), "player %d,%d --- %d", room.playerFootX, room.playerFootY, _playerFrameInfo.frame);
+	addTextBlock(buf, 0, 45);
+	snprintf(buf, sizeof(buf), "fps %d", screen->framesPerSecond());
+	addTextBlock(buf, 440, 0);
+	snprintf(buf, sizeof(buf), "location=%d", logic->getVar(kLocation));
+	addTextBlock(buf, 440, 15);
+	snprintf(buf, sizeof(buf), "result=%d", logic->getVar(RESULT));
+	addTextBlock(buf, 440, 30);
+	snprintf(buf, sizeof(buf), "events=%d", logic->eventCount());
+	addTextBlock(buf, 440, 45);
+	static const char *const lists[7] = { "bgp0", "bgp1", "back", "sort", "fore", "fgp0", "fgp1" };
+	for (int i = 0; i < 7; i++) {
+		snprintf(buf, sizeof(buf), "%s: %d/%d", lists[i], screen->listCount(i), screen->listCapacity(i));
+		addTextBlock(buf, 560, 15 * i);
+	}
+	addTextBlock(screen->biggestLayerText(), 0, 60);
+	addTextBlock(screen->biggestSpriteText(), 0, 75);
+	if (_waitingFor) {
+		snprintf(buf, sizeof(buf), "script waiting for %s (%d)", nameOf(_waitingFor), _waitingFor);
+		addTextBlock(buf, 0, 90);
+	}
+	int y = 115;
+	for (uint32 var : _watchedVars) {
+		if (!var)
+			continue;
+		snprintf(buf, sizeof(buf), "var(%d) = %d", var, var < logic->numScriptVars() ? logic->getVar(var) : 0);
+		addTextBlock(buf, 530, y);
+		y += 15;
+	}
+	addTextBlock(memoryText(_vm->_memory->bytesInUse(), _vm->_memory->blockCount()).c_str(), 0, 0);
+}
+
+Common::String Debugger::memoryText(uint32 bytes, int blocks) {
+	char buf[64];
+	if (bytes < 1024)
+		snprintf(buf, sizeof(buf), "%u bytes in %d memory blocks", bytes, blocks);
+	else if (bytes > 0xfffff)
+		snprintf(buf, sizeof(buf), "%.02fM in %d memory blocks", (float)bytes / 1048576, blocks);
+	else
+		snprintf(buf, sizeof(buf), "%uK in %d memory blocks", bytes / 1024, blocks);
+	return Common::String(buf);
+}
+
+void Debugger::drawMarkers() {
+	const RoomInfo &room = _vm->_screen->_roomInfo;
+	if (_showWalkGrid)
+		_vm->_logic->_routeFinder->showWalkGrid();
+	if (_showPlayerCross)
+		drawCross(room.playerFootX, room.playerFootY, kCrossColour);
+	if (_showMouseCross)
+		drawCross(_vm->_mouse->positionX() + room.scrollX, _vm->_mouse->positionY() + room.scrollY, kCrossColour);
+	if (_vm->_logic->getVar(kSystemTestingAnims) || (_rectangleMode && _rectBlink))
+		drawBox(_rectLeft, _rectTop, _rectRight, _rectBottom, kRectangleColour);
 }
 
 } // End of namespace Sword2

@@ -1,6 +1,7 @@
 #ifndef SWORD2_DEBUG_H
 #define SWORD2_DEBUG_H
 
+#include "common/str.h"
 #include "common/types.h"
 #include "gui/debugger.h"
 
@@ -9,7 +10,15 @@ namespace Sword2 {
 class Sword2Engine;
 
 enum {
-	MAX_WATCHED_VARS = 15
+	MAX_WATCHED_VARS = 15,
+	MAX_DEBUG_TEXTS = 55
+};
+
+// The player's animation, as the screen registered it.
+struct PlayerFrameInfo {
+	uint32 resource;
+	int32 frame;
+	int32 frames;
 };
 
 // The engine's console, and what the on-screen debug display reads.
@@ -23,18 +32,32 @@ public:
 	// The object the running script waits for (0 = none).
 	uint32 _waitingFor;
 	// The text number of the line being spoken (0 = none).
-	uint32 _speechTextNumber;
+	uint32 _spokenText;
 	// The on-screen debug displays.
-	bool _displayDebugText, _displayWalkGrid, _displayMouseMarker, _displayTime, _displayPlayerMarker,
-		_displayTextNumbers;
+	bool _showStatusText, _showWalkGrid, _showMouseCross, _showClock, _showPlayerCross,
+		_showTextNumbers;
 	// The display switches that other parts of the engine read.
 	bool _rectangleMode;
 	bool _logicTestMode;
 	// The rectangle dragged out with the pointer, and the drag's state.
 	int _rectLeft, _rectTop, _rectRight, _rectBottom;
 	int _draggingRectangle;
-	uint32 _startTime;
+	uint32 _clockStart;
 	uint32 _watchedVars[MAX_WATCHED_VARS];
+	bool _rectBlink;
+	PlayerFrameInfo _playerFrameInfo;
+
+	// The on-screen aids: the texts, rebuilt once a main-loop pass, and the
+	// markers, drawn over the scene.
+	void buildStatusTexts();
+	void drawMarkers();
+	void clearTextBlocks();
+	void addTextBlock(const char *text, int x, int y);
+	void drawCross(int x, int y, uint8 colour);
+	void drawBox(int x1, int y1, int x2, int y2, uint8 colour);
+	int textBlockCount() const;
+	uint32 textBlock(int n) const { return _textBlocks[n]; }
+	static Common::String memoryText(uint32 bytes, int blocks);
 
 protected:
 	void preEnter() override;
@@ -89,6 +112,7 @@ private:
 
 	Sword2Engine *_vm;
 	char _name[40];
+	uint32 _textBlocks[MAX_DEBUG_TEXTS];
 };
 
 } // End of namespace Sword2

@@ -4,6 +4,7 @@
 #include "common/endian.h"
 #include "common/random.h"
 #include "common/util.h"
+#include "engines/sword2/animation.h"
 #include "engines/sword2/debug.h"
 #include "engines/sword2/defs.h"
 #include "engines/sword2/header.h"
@@ -53,6 +54,8 @@ enum {
 };
 
 const float kFadeSeconds = 0.75f;
+// A cutscene's base name.
+const uint32 kMaxMovieName = 29;
 const int kDisplayMsgSeconds = 3;
 
 // The speech structure: pen, width, the command and its five arguments,
@@ -176,7 +179,7 @@ const Logic::OpcodeEntry kOpcodes[NUM_SCRIPT_FUNCTIONS] = {
 	{ &Logic::fnPauseForEvent, "fnPauseForEvent" }, // 85
 	{ &Logic::fnClearEvent, "fnClearEvent" }, // 86
 	{ &Logic::fnFaceMega, "fnFaceMega" }, // 87
-	{ nullptr, "fnPlaySequence" }, // 88
+	{ &Logic::fnPlaySequence, "fnPlaySequence" }, // 88
 	{ &Logic::fnShadedSprite, "fnShadedSprite" }, // 89
 	{ &Logic::fnUnshadedSprite, "fnUnshadedSprite" }, // 90
 	{ &Logic::fnFadeUp, "fnFadeUp" }, // 91
@@ -318,6 +321,7 @@ int32 Logic::fnResetGlobals(int32 *) {
 	debug(5, "globals size: %d", size);
 	memset(_scriptVars, 0, 4 * _numScriptVars);
 	_vm->_resman->nukeAllObjects(false);
+	_vm->_screen->_roomInfo.scrollMode = SCROLL_FIRST;
 	return IR_STOP;
 }
 
@@ -954,7 +958,7 @@ int32 Logic::fnISpeak(int32 *params) {
 			return IR_REPEAT;
 		}
 		_cycleSkipped = false;
-		_vm->_debugger->_speechTextNumber = (uint32)params[4];
+		_vm->_debugger->_spokenText = (uint32)params[4];
 
 		const uint32 text = (uint32)params[4];
 		const uint32 res = text >> 16, lineNo = text & 0xffff;
@@ -1071,7 +1075,7 @@ int32 Logic::fnISpeak(int32 *params) {
 		}
 		_speechRunning = false;
 		writeField(logic, ObjectLogic::BUSY, 0);
-		_vm->_debugger->_speechTextNumber = 0;
+		_vm->_debugger->_spokenText = 0;
 		_spokenLine = 0;
 		setVar(RESULT, 0);
 		return IR_CONT;
@@ -1278,6 +1282,32 @@ int32 Logic::fnAddSequenceText(int32 *params) {
 	text.textNumber = (uint32)params[0];
 	text.startFrame = (uint16)params[1];
 	text.endFrame = (uint16)params[2];
+	return IR_CONT;
+}
+
+int32 Logic::fnPlaySequence(int32 *params) {
+	// Movie names are plain file names, bounded before they are formatted.
+	Common::String name = _vm->_memory->decodeText((uint32)params[0]);
+	if (name.size() > kMaxMovieName || strpbrk(name.c_str(), "/\\:")) {
+		warning("Cutscene name \"%s\" is not a movie's", name.c_str());
+		name = "";
+	}
+	debug(5, "fnPlaySequence(\"%s\");", name.c_str());
+	debug(5, "PLAYING SEQUENCE \"%s\"", name.c_str());
+	_vm->_sound->stopMusic(false);
+	_vm->_sound->pauseEffects();
+	MoviePlayer *player = makeMoviePlayer(_vm, name.c_str());
+	if (player->load())
+		player->play(_sequenceTexts, _sequenceTextLines, (int32)_movieLeadIn, (int32)_movieLeadOut);
+	_sequenceTextLines = 0;
+	delete player;
+	_vm->_sound->resumeEffects();
+	_movieLeadIn = _movieLeadOut = 0;
+	_vm->_screen->clearGameArea();
+	byte black[PALETTE_SIZE];
+	memset(black, 0, sizeof(black));
+	_vm->_screen->setColours(0, 256, black, RDPAL_INSTANT);
+	debug(5, "fnPlaySequence FINISHED");
 	return IR_CONT;
 }
 

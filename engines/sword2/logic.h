@@ -246,6 +246,7 @@ public:
 	int32 fnSmackerLeadIn(int32 *params);
 	int32 fnSmackerLeadOut(int32 *params);
 	int32 fnAddSequenceText(int32 *params);
+	int32 fnPlaySequence(int32 *params);
 
 private:
 	void initScriptFunctions();

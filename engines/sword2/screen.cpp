@@ -6,6 +6,7 @@
 
 #include "common/endian.h"
 #include "common/system.h"
+#include "engines/sword2/debug.h"
 #include "engines/sword2/defs.h"
 #include "engines/sword2/logic.h"
 #include "engines/sword2/maketext.h"
@@ -14,6 +15,7 @@
 #include "engines/sword2/resman.h"
 #include "engines/sword2/sword2.h"
 
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -92,6 +94,20 @@ Screen::Screen(Sword2Engine *vm, int16 width, int16 height)
 	memset(_colours, 0, sizeof(_colours));
 	memset(_matchTable, 0, sizeof(_matchTable));
 	memset(_sortOrder, 0, sizeof(_sortOrder));
+	_biggestLayerArea = _biggestSpriteArea = 0;
+	strcpy(_biggestLayerText, "largest layer:  none registered");
+	strcpy(_biggestSpriteText, "largest sprite: none registered");
+}
+
+int Screen::listCount(int n) const {
+	const int counts[7] = { _curBgp0, _curBgp1, _curBack, _curSort, _curFore, _curFgp0, _curFgp1 };
+	return n >= 0 && n < 7 ? counts[n] : 0;
+}
+
+int Screen::listCapacity(int n) const {
+	static const int capacities[7] = { MAX_bgp0_sprites, MAX_bgp1_sprites, MAX_back_sprites, MAX_sort_sprites,
+	                                   MAX_fore_sprites, MAX_fgp0_sprites, MAX_fgp1_sprites };
+	return n >= 0 && n < 7 ? capacities[n] : 0;
 }
 
 Screen::~Screen() {
@@ -258,6 +274,12 @@ void Screen::fillDrawEntry(DrawEntry &unit, const byte *graphic, const byte *meg
 		unit.scale = 0;
 	}
 	unit.sortKey = (int16)(unit.y + unit.drawHeight - 1);
+	if (_vm->_logic->getVar(ID) == PLAYER_OBJECT) {
+		PlayerFrameInfo &info = _vm->_debugger->_playerFrameInfo;
+		info.resource = animation;
+		info.frame = (int32)frame + 1;
+		info.frames = animHeader(anim).frameCount;
+	}
 	_vm->_resman->releaseResource(animation);
 }
 
@@ -344,6 +366,11 @@ void Screen::processImage(const DrawEntry &unit) {
 	s.data = pixels;
 	s.dataSize = pixelBytes;
 
+	if ((uint32)s.width * s.height > _biggestSpriteArea) {
+		_biggestSpriteArea = (uint32)s.width * s.height;
+		snprintf(_biggestSpriteText, sizeof(_biggestSpriteText), "largest sprite: %s frame(%d) is %dx%d",
+		         ResourceManager::fetchName(anim.data).c_str(), unit.frame, s.width, s.height);
+	}
 	if (_vm->_logic->getVar(kSystemTestingAnims)) {
 		if (s.x + s.scaledWidth > 638)
 			s.x = (int16)(639 - s.scaledWidth);
@@ -353,6 +380,11 @@ void Screen::processImage(const DrawEntry &unit) {
 			s.x = 1;
 		if (s.y < 1)
 			s.y = 1;
+		Debugger *d = _vm->_debugger;
+		d->_rectLeft = s.x - 1;
+		d->_rectTop = s.y - 1;
+		d->_rectRight = s.x + s.scaledWidth;
+		d->_rectBottom = s.y + s.scaledHeight;
 	}
 
 	const int32 result = renderSprite(&s);
@@ -376,6 +408,11 @@ void Screen::processLayer(const ResourceData &screen, uint32 layer) {
 	s.data = resourceBytes(screen, header.spriteOffset, 0);
 	s.dataSize = bytesFrom(screen, header.spriteOffset);
 	s.colourTable = nullptr;
+	if ((uint32)s.width * s.height > _biggestLayerArea) {
+		_biggestLayerArea = (uint32)s.width * s.height;
+		snprintf(_biggestLayerText, sizeof(_biggestLayerText), "largest layer:  %s layer(%d) is %dx%d",
+		         ResourceManager::fetchName(screen.data).c_str(), layer, s.width, s.height);
+	}
 	const int32 result = renderSprite(&s);
 	if (result)
 		error("Driver Error %.8x in processLayer(%d)", result, layer);
@@ -400,8 +437,10 @@ void Screen::drawSortedList() {
 }
 
 void Screen::drawRoom() {
-	if (_roomInfo.paletteFlag)
+	if (_roomInfo.paletteFlag) {
 		fadeInRoomPalette();
+		_biggestLayerArea = _biggestSpriteArea = 0;
+	}
 
 	setScrollGoal((int16)_roomInfo.scrollX, (int16)_roomInfo.scrollY);
 	_vm->_mouse->animateCursor();
@@ -455,6 +494,7 @@ void Screen::buildFrame() {
 			drawList(_foreList, _curFore);
 		}
 	}
+	_vm->_debugger->drawMarkers();
 	_vm->_textRenderer->printTextBlocs();
 	_vm->_mouse->animateBars();
 	_vm->_resman->releaseResource(room);

@@ -164,6 +164,12 @@ public:
 	// One frame of the room and its lists into the picture.
 	void buildFrame();
 	int drawOrderCount() const { return _curSort; }
+	// The fill of list n (bgp0, bgp1, back, sort, fore, fgp0, fgp1) and its size.
+	int listCount(int n) const;
+	int listCapacity(int n) const;
+	int framesPerSecond() const { return _framesPerSecond; }
+	const char *biggestLayerText() const { return _biggestLayerText; }
+	const char *biggestSpriteText() const { return _biggestSpriteText; }
 	const DrawEntry &sortEntry(int n) const { return _sortList[_sortOrder[n]]; }
 
 	// Location set-up.
@@ -291,6 +297,8 @@ private:
 	// Statistics of the debug display.
 	int _framesCounted, _framesPerSecond;
 	uint32 _secondEnds;
+	uint32 _biggestLayerArea, _biggestSpriteArea;
+	char _biggestLayerText[128], _biggestSpriteText[128];
 };
 
 } // End of namespace Sword2

@@ -306,6 +306,28 @@ void Sword2Engine::startGame() {
 	_logic->runScriptOnObject(screenManager, PLAYER_OBJECT, kStartScriptNumber);
 }
 
+void Sword2Engine::restartGame() {
+	_mouse->hideBarsAtOnce();
+	_sound->stopMusic(true);
+	_logic->setVar(DEAD, 0);
+	const int32 demo = _logic->getVar(DEMO);
+	// The global variables come back with their values from the game data.
+	_resman->expelAll();
+	openPersistentResources();
+	_logic->setVar(DEMO, demo);
+	_logic->_routeFinder->freeRouteMemories();
+	startGame();
+	_screen->clearDrawLists();
+	_mouse->clearHotspots();
+	_mouse->hideBarsAtOnce();
+	// The first scroll position is still to be set.
+	_screen->_roomInfo.scrollMode = SCROLL_FIRST;
+	if (_logic->processSession())
+		error("restart 1st cycle failed??");
+	// The next display build fades the palette in.
+	_screen->_roomInfo.paletteFlag = 99;
+}
+
 bool Sword2Engine::collectStartPoints() {
 	_totalStartups = 0;
 	Common::File file;
@@ -533,6 +555,7 @@ int Sword2Engine::go() {
 		}
 		if (_quitRequested)
 			return 0;
+		_debugger->buildStatusTexts();
 		_screen->drawRoom();
 	}
 }

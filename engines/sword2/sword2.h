@@ -82,6 +82,8 @@ public:
 
 	void gameCycle();
 	void startGame();
+	// Called by the restart dialog.
+	void restartGame();
 
 	void registerSettingDefaults();
 	void applySettings();

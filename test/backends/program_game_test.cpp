@@ -51,7 +51,7 @@ protected:
 
 TEST_P(DesktopGameProgramTest, StartsTheGameFromTheCommandLine) {
 	ProgramRun run(ZZ_BINARY_DIR "/zivezez", _dir);
-	run.script << "wait 2500;shot " << _dir << "/screen.bmp;quit";
+	run.script << "wait 2500;" << std::get<0>(GetParam())->firstSteps << "shot " << _dir << "/screen.bmp;quit";
 	expectTheGameShown(run, "--config='" + _ini + "' " + target());
 }
 
@@ -61,12 +61,12 @@ TEST_P(DesktopGameProgramTest, StartsTheGameFromTheLauncher) {
 	run.script << "wait 1500;";
 	run.tap(layout.rowOf("", "launcher_list", 0));
 	run.tap(layout.centreOf("", "launcher_start_button"));
-	run.script << "wait 2500;shot " << _dir << "/screen.bmp;quit";
+	run.script << "wait 2500;" << std::get<0>(GetParam())->firstSteps << "shot " << _dir << "/screen.bmp;quit";
 	expectTheGameShown(run, "--config='" + _ini + "'");
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryGame, DesktopGameProgramTest,
-                         ::testing::Combine(::testing::Values(&kGames[0], &kGames[1]), ::testing::Bool()),
+                         ::testing::Combine(::testing::Values(&kGames[0], &kGames[1], &kGames[2]), ::testing::Bool()),
                          [](const ::testing::TestParamInfo<Run> &info) {
 	                         return std::string(std::get<0>(info.param)->gameId) + (std::get<1>(info.param) ? "_modern" : "_classic");
                          });

@@ -9,6 +9,7 @@
 
 #include "test/engines/gob/program_fixture.h"
 #include "test/engines/queen/game_fixture.h"
+#include "test/engines/sky/room_game.h"
 #include "test/support/temp_dir.h"
 
 namespace ProgramTest {
@@ -16,6 +17,9 @@ namespace ProgramTest {
 struct Game {
 	const char *gameId;
 	void (*write)(const TempDir &dir);
+	// What the player types once the game has started, before the picture
+	// is looked at (an input script's steps; Escape skips an introduction).
+	const char *firstSteps;
 };
 
 inline void writeQueenGame(const TempDir &dir) {
@@ -23,8 +27,9 @@ inline void writeQueenGame(const TempDir &dir) {
 }
 
 const Game kGames[] = {
-	{ "queen", writeQueenGame },
-	{ "gob", GobFixture::writeProgramGame },
+	{ "queen", writeQueenGame, "" },
+	{ "gob", GobFixture::writeProgramGame, "" },
+	{ "sky", SkyFixture::writeRoomGame, "key 27;wait 1000;" },
 };
 
 } // End of namespace ProgramTest

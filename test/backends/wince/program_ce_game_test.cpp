@@ -1,7 +1,7 @@
 // The handheld program itself, started on the Queen test game on every
 // device class the program simulates, in the shipped modern theme and in the
 // built-in classic layout, and on the other engines' test games on a Pocket
-// PC and a smartphone: the game-start check asks for the right-click key,
+// PC (and a smartphone): the game-start check asks for the right-click key,
 // the player maps one in the key-mapping dialog by tapping and pressing, the
 // game runs for a few seconds and the window's close request ends it.
 
@@ -71,9 +71,12 @@ std::vector<Run> allRuns() {
 	for (const Device &d : kDevices)
 		for (bool modern : { true, false })
 			runs.push_back({ &kGames[0], &d, modern });
+	// A smartphone's Escape is its right click: a game whose first steps
+	// press Escape is started on the Pocket PC only.
 	for (size_t g = 1; g < sizeof(kGames) / sizeof(kGames[0]); g++) {
 		runs.push_back({ &kGames[g], &kDevices[0], true });
-		runs.push_back({ &kGames[g], &kDevices[1], false });
+		if (!*kGames[g].firstSteps)
+			runs.push_back({ &kGames[g], &kDevices[1], false });
 	}
 	return runs;
 }
@@ -111,7 +114,7 @@ TEST_P(HandheldGameProgramTest, StartsTheGameMapsTheAskedKeyAndQuits) {
 	run.tap(layout.centreOf("keysdialog", "keysdialog_map"));
 	run.script << "key 107;wait 300;";  // 'k'
 	run.tap(layout.centreOf("keysdialog", "keysdialog_ok"));
-	run.script << "wait 2500;shot " << _dir << "/screen.bmp;quit";
+	run.script << "wait 2500;" << GetParam().game->firstSteps << "shot " << _dir << "/screen.bmp;quit";
 	EXPECT_EQ(0, run.exitCode("--config='" + ini + "' " + GetParam().game->gameId)) << readFile(_dir + "/zivezez_stderr.txt");
 
 	// The right-click action's group in the stored list.

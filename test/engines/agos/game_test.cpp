@@ -116,7 +116,7 @@ Elvira1Files sentenceGame() {
 	start.op(opPlace).itemValue(5).item(2);
 	start.op(opDefWindow).word(2).word(20).word(100).word(10).word(2).word(0).word(1500).op(opWindow).word(2).op(opMsg).text(0);
 	start.op(opDefWindow).word(1).word(1).word(160).word(30).word(3).word(0).word(1500).op(opWindow).word(1);
-	start.op(opAddBox).word(121).word(10).word(150).word(40).word(10).itemValue(7).word(5);
+	start.op(opAddBox).word(50).word(10).word(150).word(40).word(10).itemValue(7).word(5);
 	start.op(opAddBox).word(10).word(100).word(50).word(20).word(20).item(3).word(0);
 	start.op(opAddBox).word(11).word(150).word(50).word(20).word(20).item(4).word(0);
 	Script take = code();
@@ -153,6 +153,33 @@ TEST_F(AgosGameTest, AZonesEffectPlaysThroughTheMixer) {
 	EXPECT_GT(_driver->peak(), 1000);
 	_driver->endEngine();
 	_system.setMixer(nullptr);
+}
+
+TEST_F(AgosGameTest, ThePausePanelContinuesOrEndsTheGame) {
+	enum { opPause = 274 };
+	Elvira1Files game = lampGame(false);
+	Script pausing = code();
+	pausing.op(opDefWindow).word(4).word(3).word(30).word(24).word(8).word(0).word(1500);
+	pausing.op(opPause).op(opLet).word(3).word(1).op(opPause).op(opLet).word(4).word(1).end();
+	game.database.subroutines = { { 101, { Line(pausing) } } };
+	AGOS::AGOSEngine *e = start(game);
+	ASSERT_NE(nullptr, e);
+	GameDriver::Result r = _driver->play({
+		// Continue, after two seconds of pause.
+		_driver->after(2000, [this] { _driver->click(100, 66); }),
+		_driver->after(500, [&] {
+			EXPECT_EQ(1, e->readVariable(3));
+			EXPECT_GE(e->stoppedClockTotal(), 1);
+			_driver->click(185, 66);
+		}),
+		// "Are you sure ?": no, then quit and yes.
+		_driver->after(500, [this] { _driver->click(185, 66); }),
+		_driver->after(500, [this] { _driver->click(185, 66); }),
+		_driver->after(500, [this] { _driver->click(125, 66); }),
+	}, 20000);
+	EXPECT_TRUE(r.scriptDone) << r.failure;
+	EXPECT_TRUE(e->quitRequested());
+	EXPECT_EQ(0, e->readVariable(4));
 }
 
 TEST_F(AgosGameTest, AVerbAndAnObjectRunTheirSentence) {

@@ -14,6 +14,7 @@
 #include "test/engines/agos/game_fixture.h"
 #include "test/engines/agos/release_fixture.h"
 #include "test/support/byte_writer.h"
+#include "test/support/engine_env.h"
 #include "test/support/game_driver.h"
 #include "test/support/temp_dir.h"
 #include "test/support/test_system.h"
@@ -168,6 +169,53 @@ TEST_F(AgosSaveTest, ADamagedSaveFailsWholeAndChangesNothing) {
 	Common::MemoryReadStream in(good.data(), (uint32)good.size());
 	EXPECT_TRUE(e->readSave(in, false));
 	EXPECT_EQ(42, e->readVariable(9));
+}
+
+TEST_F(AgosSaveTest, TheLaterGamesSaveAndRestoreTheirLayout) {
+	struct Case {
+		const char *name;
+		int gameId;
+	} cases[] = { { "Elvira 2", AGOS::kGameIdElvira2 }, { "Waxworks", AGOS::kGameIdWaxworks }, { "Simon 1", AGOS::kGameIdSimon1Dos } };
+	resetEngineEnvironment();
+	Common::ConfigManager::instance().set("savepath", _saves.c_str(), Common::ConfigManager::kTransientDomain);
+	for (const Case &c : cases) {
+		const AGOS::AGOSGameDescription *row = releaseRow(c.gameId);
+		Database db(row->gameType);
+		db.strings = { "" };
+		db.item(2).properties = { db.room(0, { 3, 0, 0, 0, 0, 0 }) };
+		db.item(3).properties = { db.object(0x16, { 1, 2, 3 }, 0), db.userFlags({ 1, 2, 3, 4 }) };
+		db.place(3, 2);
+		std::unique_ptr<AGOS::AGOSEngine> e = makeEngine(&_system, row);
+		const std::vector<uint8_t> bytes = db.bytes();
+		Common::MemoryReadStream in(bytes.data(), (uint32)bytes.size());
+		ASSERT_TRUE(e->readGameDatabase(in)) << c.name;
+		e->writeVariable(7, 77);
+		e->changeBitFlag(20, 1);
+		e->addTimeEvent(10, 300);
+		ASSERT_TRUE(e->saveGame(2, "later")) << c.name;
+		// Everything changes, then the save brings it back.
+		e->setItemParent(e->derefItem(3), e->derefItem(1));
+		e->derefItem(3)->state = 9;
+		e->writeUserFlag(e->derefItem(3), 1, 0);
+		e->writeVariable(7, 0);
+		e->changeBitFlag(20, 0);
+		e->killAllTimeEvents();
+		const std::string name = e->saveFileName(2).c_str();
+		const std::vector<byte> save = saveBytes(name.c_str());
+		Common::MemoryReadStream saved(save.data(), (uint32)save.size());
+		ASSERT_TRUE(e->readSave(saved, false)) << c.name;
+		EXPECT_EQ(2, e->derefItem(3)->parent) << c.name;
+		EXPECT_EQ(2, e->readUserFlag(e->derefItem(3), 1)) << c.name;
+		EXPECT_EQ(77, e->readVariable(7)) << c.name;
+		EXPECT_EQ(1, e->testBitFlag(20)) << c.name;
+		ASSERT_NE(nullptr, e->timeEventList()) << c.name;
+		EXPECT_EQ(300, e->timeEventList()->subroutineId) << c.name;
+		// Cut short, the same save changes nothing.
+		e->writeVariable(7, 5);
+		Common::MemoryReadStream cut(save.data(), (uint32)save.size() - 2);
+		EXPECT_FALSE(e->readSave(cut, false)) << c.name;
+		EXPECT_EQ(5, e->readVariable(7)) << c.name;
+	}
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "engines/agos/agos.h"
 #include "test/engines/agos/database_writer.h"
 #include "test/engines/agos/game_fixture.h"
+#include "test/support/byte_writer.h"
 #include "test/support/engine_env.h"
 #include "test/support/test_system.h"
 
@@ -159,6 +160,39 @@ TEST_F(AgosWindowTest, ThePanelShowsStatisticsWithinTwoDigits) {
 	EXPECT_EQ(0, pixel(18 * 8, 133));
 	EXPECT_EQ(15, pixel(18 * 8 + 6, 133));
 	EXPECT_EQ(0u, e->mouseHideCount());
+}
+
+TEST_F(AgosWindowTest, AMenuStripPrintsItsEntriesCentredWithAHitAreaEach) {
+	// Menu 0 has one entry; menu 1 a title and two verbs (the second with
+	// its centred part ended by the byte 1).
+	ByteWriter menus;
+	menus.be16(7).tag("drop").u8(0).be16(0xFFFF);
+	menus.be16(0xFFFE).tag("Lamp").u8(0).be16(21).tag("Light").u8(0).be16(22).tag("Put").u8(1).tag("x").u8(0).be16(0xFFFF);
+	AGOS::AGOSEngine *e = run({}, {}, 10);
+	e->setMenuData(menus.data(), (uint32)menus.size());
+	e->drawMenuStrip(1, 1);
+	AGOS::WindowRecord *w = e->windowTable(1);
+	// Three lines; a line of 10 columns holds 13 characters.
+	EXPECT_EQ(2, w->textRow);
+	e->checkHitAreas(kWindowX * 8 + 5, kWindowY + 8 + 2, 1);
+	ASSERT_NE(nullptr, e->lastClickedHitArea());
+	EXPECT_EQ(21, e->lastClickedHitArea()->verb);
+	EXPECT_EQ(30000, e->lastClickedHitArea()->id);
+	EXPECT_EQ(1, e->lastClickedHitArea()->data);
+	e->checkHitAreas(kWindowX * 8 + 5, kWindowY + 16 + 2, 1);
+	EXPECT_EQ(22, e->lastClickedHitArea()->verb);
+	// "Light" (5 characters) is centred: 4 spaces, so it starts at pixel 24.
+	const byte *front = e->frontBuffer();
+	int firstInk = -1;
+	for (int x = 0; x < 80 && firstInk < 0; x++) {
+		for (int y = 0; y < 8; y++) {
+			if (front[(kWindowY + 8 + y) * 320 + kWindowX * 8 + x]) {
+				firstInk = x;
+				break;
+			}
+		}
+	}
+	EXPECT_EQ(24, firstInk);
 }
 
 } // namespace

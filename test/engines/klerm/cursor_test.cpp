@@ -5,12 +5,18 @@
 
 #include <gtest/gtest.h>
 
+#include "common/codes.h"
 #include "engines/klerm/detection.h"
+#include "test/support/engine_env.h"
+#include "test/support/test_system.h"
 #include "test/engines/klerm/bomp_writer.h"
 #include "test/engines/klerm/klerm_target.h"
 
 #include <algorithm>
 #include <functional>
+#include <memory>
+#include <set>
+#include <string.h>
 #include <string>
 #include <vector>
 
@@ -237,6 +243,128 @@ TEST(KlermCursor, LoomDrawsCursorsFromFontCharactersOtherGamesStop) {
 	})},
 	                                       20000);
 	EXPECT_TRUE(r.ok()) << r.failure;
+}
+
+// An engine of a version-2 game, never initialised: the cursor needs no
+// more than the game's settings.
+struct OldestGame {
+	TestSystem system;
+	Klerm::DetectorResult result;
+	std::unique_ptr<Klerm::KlermEngine_v2> engine;
+
+	OldestGame(int version, Common::Platform platform)
+	    : result(KlermTarget::unstartedGame("maniac", Klerm::GID_MANIAC, version, 0, platform)),
+	      engine(new Klerm::KlermEngine_v2(&system, result)) {}
+};
+
+TEST(KlermCursor, TheOldestGamesDrawCrossHairsOfTheirPlatform) {
+	struct Case {
+		const char *what;
+		int version;
+		Common::Platform platform;
+		int n;
+		byte color;
+		uint w, h;
+		int hotspotX, hotspotY;
+	};
+	const Case cases[] = {
+		{"PC, version 2", 2, Common::kPlatformPC, 2, 7, 23, 21, 11, 10},
+		{"PC, version 1", 1, Common::kPlatformPC, 3, 11, 23, 21, 11, 10},
+		{"Amiga", 2, Common::kPlatformAmiga, 0, 15, 15, 15, 7, 7},
+	};
+	for (const Case &c : cases) {
+		OldestGame g(c.version, c.platform);
+		g.engine->setBuiltinCursor(c.n);
+		const TestSystem::CursorState &cursor = g.system.cursor();
+		ASSERT_EQ(c.w, cursor.w) << c.what;
+		ASSERT_EQ(c.h, cursor.h) << c.what;
+		EXPECT_EQ(c.hotspotX, cursor.hotspotX) << c.what;
+		EXPECT_EQ(c.hotspotY, cursor.hotspotY) << c.what;
+		// The pixels the cross-hair covers, as offsets from the hotspot.
+		std::set<std::pair<int, int>> want;
+		auto mirrored = [&](int dx, int dy) {
+			for (int sx : {1, -1})
+				for (int sy : {1, -1})
+					want.insert({sx * dx, sy * dy});
+		};
+		if (c.platform == Common::kPlatformAmiga) {
+			for (int d = 3; d <= 7; d++) {
+				mirrored(d, 0);
+				mirrored(0, d);
+			}
+			for (int j = 1; j <= 2; j++) {
+				mirrored(j + 3, j);
+				mirrored(j, j + 3);
+			}
+		} else {
+			for (int d = 5; d <= 11; d++)
+				mirrored(d, 0);
+			for (int d = 3; d <= 10; d++)
+				mirrored(0, d);
+			for (int k = 1; k <= 3; k++) {
+				mirrored(k + 5, k);
+				mirrored(k, k + 3);
+			}
+			mirrored(7, 1);
+			mirrored(1, 5);
+		}
+		EXPECT_EQ(c.platform == Common::kPlatformAmiga ? 36u : 62u, want.size()) << c.what;
+		std::set<std::pair<int, int>> got;
+		for (uint y = 0; y < cursor.h; y++)
+			for (uint x = 0; x < cursor.w; x++) {
+				const byte p = cursor.image[y * cursor.w + x];
+				if (p != 255) {
+					EXPECT_EQ(c.color, p) << c.what;
+					got.insert({(int)x - c.hotspotX, (int)y - c.hotspotY});
+				}
+			}
+		EXPECT_EQ(want, got) << c.what;
+	}
+}
+
+TEST(KlermCursor, TheLaterGamesDefaultCursorsAreArrows) {
+	{
+		TestSystem system;
+		const Klerm::DetectorResult result = KlermTarget::unstartedGame("samnmax", Klerm::GID_SAMNMAX, 6, 0, Common::kPlatformPC);
+		Klerm::KlermEngine_v6 engine(&system, result);
+		engine.setDefaultCursor();
+		const TestSystem::CursorState &c = system.cursor();
+		ASSERT_EQ(16u, c.w);
+		ASSERT_EQ(13u, c.h);
+		EXPECT_EQ(7, c.hotspotX);
+		EXPECT_EQ(6, c.hotspotY);
+		EXPECT_EQ(255, c.keycolor);
+		// A white cross with black edges: row 6 white across, column 7 white
+		// down, rows 5 and 7 black beside it.
+		EXPECT_EQ(15, c.image[6 * 16 + 0]);
+		EXPECT_EQ(15, c.image[0 * 16 + 7]);
+		EXPECT_EQ(0, c.image[5 * 16 + 2]);
+		EXPECT_EQ(0, c.image[12 * 16 + 6]);
+		EXPECT_EQ(255, c.image[0 * 16 + 0]);
+		EXPECT_EQ(255, c.image[6 * 16 + 15]);
+	}
+	{
+		TestSystem system;
+		const Klerm::DetectorResult result = KlermTarget::unstartedGame("freddi", Klerm::GID_HEGAME, 6, 70, Common::kPlatformPC);
+		Klerm::KlermEngine_v70he engine(&system, result);
+		engine.setDefaultCursor();
+		const TestSystem::CursorState &c = system.cursor();
+		ASSERT_EQ(32u, c.w);
+		ASSERT_EQ(32u, c.h);
+		EXPECT_EQ(2, c.hotspotX);
+		EXPECT_EQ(2, c.hotspotY);
+		EXPECT_EQ(2, c.targetScale);
+		// Row 1 is 3800: columns 2 to 4 drawn; row 0 and rows from 22 empty.
+		for (int x = 0; x < 32; x++) {
+			EXPECT_EQ(x >= 2 && x <= 4 ? 254 : 5, c.image[1 * 32 + x]) << x;
+			EXPECT_EQ(5, c.image[x]);
+			EXPECT_EQ(5, c.image[22 * 32 + x]);
+		}
+		// The cursor's own colours: 254 white, 255 black.
+		EXPECT_EQ(255, c.palette[254 * 4]);
+		EXPECT_EQ(255, c.palette[254 * 4 + 2]);
+		EXPECT_EQ(0, c.palette[255 * 4]);
+	}
 }
 
 } // End of anonymous namespace

@@ -11,6 +11,7 @@
 #include "engines/klerm/help.h"
 #include "gui/newgui.h"
 #include "gui/theme.h"
+#include "gui/widget.h"
 #include "test/engines/klerm/klerm_target.h"
 
 #include <functional>
@@ -323,6 +324,30 @@ TEST(KlermDialogs, AMissingDiskFileIsReportedBeforeTheGameEnds) {
 	});
 	EXPECT_EXIT(e->runBootscript(), testing::ExitedWithCode(1), "a message is shown.*Cannot find file: 'monkey2.001'");
 	t.system.setDelayHook(nullptr);
+}
+
+TEST(KlermHelp, PreviousAndNextStopAtTheFirstAndLastPage) {
+	KlermTarget t("fbear");
+	Common::ConfigManager::instance().set("gui_theme", "classic (builtin)", Common::ConfigManager::kTransientDomain);
+	t.dir.writeFile("fbear.he0", std::vector<byte>{1, 2, 3, 4});
+	ASSERT_EQ(kPluginNoError, t.createOnly());
+	Klerm::HelpDialog help(t.engine());
+	help.relayout();
+	GUI::Widget *previous = help.findWidgetByName("klermhelp_prev");
+	GUI::Widget *next = help.findWidgetByName("klermhelp_next");
+	ASSERT_TRUE(previous && next);
+	EXPECT_EQ(1, help.page());
+	EXPECT_FALSE(previous->isEnabled());
+	EXPECT_TRUE(next->isEnabled());
+	// An HE game has two pages.
+	help.handleCommand(nullptr, Klerm::kNextPageCmd, 0);
+	EXPECT_EQ(2, help.page());
+	EXPECT_TRUE(previous->isEnabled());
+	EXPECT_FALSE(next->isEnabled());
+	help.handleCommand(nullptr, Klerm::kPreviousPageCmd, 0);
+	EXPECT_EQ(1, help.page());
+	EXPECT_FALSE(previous->isEnabled());
+	EXPECT_TRUE(next->isEnabled());
 }
 
 TEST(KlermHelp, EachGameHasItsPagesOfKeys) {

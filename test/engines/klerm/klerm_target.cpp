@@ -5,6 +5,8 @@
 #include "engines/klerm/detection.h"
 #include "test/support/engine_env.h"
 
+#include <string.h>
+
 namespace {
 
 void nameTheTarget(const std::string &gameid, const std::string &path) {
@@ -55,6 +57,23 @@ Klerm::KlermEngine *KlermTarget::start() {
 Klerm::KlermEngine *KlermTarget::engine() const {
 	Engine *e = _uninitialised ? _uninitialised.get() : driver.engine();
 	return static_cast<Klerm::KlermEngine *>(e);
+}
+
+Klerm::DetectorResult KlermTarget::unstartedGame(const char *gameid, int id, int version, int heversion,
+                                               Common::Platform platform) {
+	resetEngineEnvironment();
+	Klerm::DetectorResult result;
+	memset(&result.game, 0, sizeof(result.game));
+	result.game.gameid = gameid;
+	result.game.version = (byte)version;
+	result.game.heversion = (byte)heversion;
+	result.game.id = (byte)id;
+	result.game.platform = platform;
+	result.fp.pattern = version <= 3 ? "%02d.LFL" : "game.%03d";
+	result.fp.genMethod = version <= 3 ? Klerm::kGenRoomNumber : Klerm::kGenDiskNumber;
+	result.language = -1;
+	result.extra = 0;
+	return result;
 }
 
 KlermTest::Game KlermTarget::roomGame(const KlermTest::Room &room, const KlermTest::Assembler &boot) {

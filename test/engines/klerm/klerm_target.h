@@ -15,6 +15,7 @@
 
 #include "backends/events/default/default_events.h"
 #include "base/plugins.h"
+#include "common/codes.h"
 #include "engines/klerm/klerm.h"
 #include "test/engines/klerm/game_builder.h"
 #include "test/support/game_driver.h"
@@ -52,6 +53,10 @@ struct KlermTarget {
 
 	// The game of one boot script in room 1.
 	static KlermTest::Game bootGame(const KlermTest::Assembler &boot);
+	// The settings of a game whose engine a test makes itself and never
+	// starts (the engine environment is reset first).
+	static Klerm::DetectorResult unstartedGame(const char *gameid, int id, int version, int heversion,
+	                                           Common::Platform platform);
 	// The game of one room and a boot script in it.
 	static KlermTest::Game roomGame(const KlermTest::Room &room, const KlermTest::Assembler &boot);
 

@@ -386,3 +386,45 @@ TEST(KlermPalette, NoirModeSendsTheColoursAsGrey) {
 }
 
 } // End of anonymous namespace
+
+namespace {
+
+TEST(KlermPalette, TheLaterGamesScaleHueSaturationAndLightnessFromTheSavedPalette) {
+	TestSystem system;
+	const Klerm::DetectorResult result =
+	    KlermTarget::unstartedGame("ft", Klerm::GID_FT, 8, 0, Common::kPlatformPC);
+	Klerm::KlermEngine_v8 engine(&system, result);
+	// setPalColor keeps version 8's saved palette too.
+	engine.setPalColor(1, 255, 0, 0);
+	engine.setPalColor(2, 0, 255, 0);
+	engine.setPalColor(3, 100, 100, 100);
+	engine.setPalColor(4, 10, 20, 30);
+	struct Case {
+		const char *what;
+		int hue, saturation, lightness, entry;
+		std::vector<int> rgb;
+	};
+	const Case cases[] = {
+		{"unscaled red", 255, 255, 255, 1, {255, 0, 0}},
+		// Green's hue of 120 halved is 60: yellow.
+		{"green turned to yellow", 128, 255, 255, 2, {255, 255, 0}},
+		{"grey half as light", 255, 255, 128, 3, {50, 50, 50}},
+		{"grey twice as light stays a byte", 255, 255, 765, 3, {255, 255, 255}},
+		// Lightness 255 without saturation: m2 = 255 x 255 / 510 = 127 and
+		// m1 = 128, the truncating halves falling apart.
+		{"red without saturation", 255, 0, 255, 1, {127, 128, 128}},
+	};
+	for (const Case &c : cases) {
+		engine.adjustPaletteHSL(c.hue, c.saturation, c.lightness, 1, 4);
+		const byte *p = engine._currentPalette + c.entry * 3;
+		EXPECT_EQ(c.rgb, (std::vector<int>{p[0], p[1], p[2]})) << c.what;
+		// The saved palette stays what was loaded.
+		EXPECT_EQ(255, engine._savedPalette[1 * 3]);
+	}
+	// Darkening starts from the saved palette as well.
+	engine.darkenPalette(128, 128, 128, 1, 1);
+	EXPECT_EQ(128, engine._currentPalette[1 * 3]);
+	EXPECT_EXIT(engine.adjustPaletteHSL(255, 255, 255, 0, 256), testing::ExitedWithCode(1), "adjustPaletteHSL: end");
+}
+
+} // End of anonymous namespace

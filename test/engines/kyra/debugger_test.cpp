@@ -5,7 +5,7 @@
 #include "common/config-manager.h"
 #include "engines/kyra/debugger.h"
 #include "engines/kyra/staticres.h"
-#include "gui/console.h"
+#include "test/support/console_reply.h"
 #include "test/engines/kyra/kyra1_game.h"
 #include "test/engines/kyra/kyra_rig.h"
 
@@ -23,22 +23,7 @@ struct KyraDebuggerTest : public ::testing::Test {
 		debugger = engine->debugger();
 		debugger->console();
 	}
-	// Runs a line; the text it printed, lines joined by "\n".
-	std::string run(const char *line, bool *staysOpen = nullptr) {
-		GUI::ConsoleDialog *c = debugger->console();
-		const int first = c->currentLine();
-		const bool open = debugger->parseCommandLine(line);
-		if (staysOpen)
-			*staysOpen = open;
-		std::string out;
-		for (int l = first; l < c->currentLine(); ++l) {
-			std::string text = c->bufferLine(l).c_str();
-			while (!text.empty() && text.back() == ' ')
-				text.pop_back();
-			out += text + "\n";
-		}
-		return out;
-	}
+	std::string run(const char *line, bool *staysOpen = nullptr) { return consoleReply(debugger, line, staysOpen); }
 	Kyra1Game game;
 	KyraRig rig;
 	Kyra::KyraEngine *engine = nullptr;

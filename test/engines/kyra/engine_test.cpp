@@ -173,14 +173,7 @@ struct GameFunctionTest : public ::testing::Test {
 		EmcFile file;
 		file.ordr = a.ordr();
 		file.data = a.words();
-		const std::vector<byte> bytes = file.bytes();
-		Kyra::ScriptInterpreter &si = *engine->scriptInterpreter();
-		si.unload(&module);
-		si.loadFromBuffer("TEST.EMC", bytes.data(), (uint32)bytes.size(), &module, &engine->opcodes());
-		si.initState(&state, &module);
-		si.startFunction(&state, 0);
-		for (int steps = 0; si.isRunning(&state) && steps < 1000; ++steps)
-			si.step(&state);
+		runScriptFunction(*engine, file, module, state);
 		return state.regs[0];
 	}
 	KyraRig rig;

@@ -128,3 +128,48 @@ TEST_F(IntroTest, TheLogoMovieShowsItsFramesAndEscapeSkipsTheIntro) {
 }
 
 } // End of anonymous namespace
+
+namespace {
+
+TEST(CreditsTest, TheCreditsScrollUpOverTheChaletUntilAKey) {
+	KyraRig rig;
+	// A centred title in the large font, two names side by side (right- and
+	// left-aligned) in the small one, then eight more rows: the scroll
+	// stops when the last has reached y 175, the title then well inside
+	// the window.
+	ByteWriter text;
+	text.u8(2).tag("AAAA").u8(13).u8(3).u8(1).tag("AA").u8(5).u8(4).u8(1).tag("A").u8(13);
+	for (int i = 0; i < 8; ++i)
+		text.tag("A").u8(13);
+	FntWriter font;
+	CpsWriter chalet;
+	chalet.palette = std::vector<byte>(768, 30);
+	rig.game.writeFile("CREDITS.PAK", PakWriter()
+	                                      .add("CREDITS.TXT", text.bytes())
+	                                      .add("CREDIT6.FNT", font.bytes())
+	                                      .add("CREDIT8.FNT", font.bytes())
+	                                      .add("CHALET.CPS", chalet.bytes(roomPicture(70)))
+	                                      .bytes());
+	Kyra::KyraEngine &e = rig.started();
+	const std::vector<byte> back = roomPicture(70);
+	bool sawTitle = false;
+	uint32 keyAt = 0;
+	rig.system.setDelayHook([&](uint) {
+		// The title's 'A's (16 pixels wide with spacing -1: 13) centred.
+		for (int y = 40; y < 150 && !sawTitle; ++y)
+			for (int x = 150; x < 170; ++x)
+				sawTitle |= e.screen()->getPagePixel(0, x, y) == 15;
+		if (!keyAt && rig.system.getMillis() > 200 * 5 * 16) {
+			keyAt = rig.system.getMillis();
+			rig.system.pushEvent(TestSystem::keyDown('a', 'a'));
+		}
+	});
+	e.seq_playCredits();
+	rig.system.setDelayHook(nullptr);
+	EXPECT_TRUE(sawTitle);
+	EXPECT_GT(keyAt, 0u);
+	EXPECT_LT(rig.system.getMillis() - keyAt, 2000u) << "a key ends the credits";
+	EXPECT_EQ(30, e.screen()->getPalette(0)[10]);
+}
+
+} // End of anonymous namespace

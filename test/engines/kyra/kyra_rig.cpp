@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <stdio.h>
+#include "test/engines/kyra/emc_writer.h"
 #include "test/engines/kyra/kyra_dat_writer.h"
 #include "test/support/engine_env.h"
 
@@ -80,4 +81,16 @@ std::string md5OfFirstMegabyte(const std::vector<byte> &bytes) {
 	for (int i = 0; i < 16; ++i)
 		snprintf(hex + i * 2, 3, "%02x", digest[i]);
 	return hex;
+}
+
+void runScriptFunction(Kyra::KyraEngine &engine, const EmcFile &file, Kyra::ScriptModule &module, Kyra::ScriptRunState &state,
+                       int function, int maxSteps) {
+	const std::vector<byte> bytes = file.bytes();
+	Kyra::ScriptInterpreter &si = *engine.scriptInterpreter();
+	si.unload(&module);
+	si.loadFromBuffer("TEST.EMC", bytes.data(), (uint32)bytes.size(), &module, &engine.opcodes());
+	si.initState(&state, &module);
+	si.startFunction(&state, function);
+	for (int steps = 0; si.isRunning(&state) && steps < maxSteps; ++steps)
+		si.step(&state);
 }

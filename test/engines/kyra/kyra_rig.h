@@ -18,6 +18,13 @@
 #include <string>
 #include <vector>
 
+struct EmcFile;
+
+// Loads the script into module (unloading what it held) and runs function
+// to its end, at most maxSteps steps, in state.
+void runScriptFunction(Kyra::KyraEngine &engine, const EmcFile &file, Kyra::ScriptModule &module, Kyra::ScriptRunState &state,
+                       int function = 0, int maxSteps = 1000);
+
 // The MD5 of the first megabyte, as the detector reads a file.
 std::string md5OfFirstMegabyte(const std::vector<byte> &bytes);
 

@@ -5,11 +5,13 @@
 
 #include "engines/kyra/animator.h"
 #include "engines/kyra/screen.h"
+#include "test/engines/kyra/emc_writer.h"
 #include "test/engines/kyra/kyra1_game.h"
 #include "test/engines/kyra/kyra_rig.h"
 
 #include <string.h>
 
+#include <string>
 #include <vector>
 
 namespace {
@@ -21,6 +23,7 @@ struct TalkTest : public ::testing::Test {
 		screen = engine->screen();
 		screen->setAnimBlockPtr(3750);
 		screen->loadFont(1, "8FAT.FNT");
+		screen->setFont(1);
 		engine->loadCharacterShapes();
 		engine->setupTimers();
 		screen->setShapePages(5, 3);
@@ -88,6 +91,52 @@ TEST_F(TalkTest, NobodySpeaksInTheLastRoom) {
 	const uint32 t0 = rig.system.getMillis();
 	engine->characterSays(-1, "AAA", 0, 100);
 	EXPECT_EQ(t0, rig.system.getMillis());
+}
+
+} // End of anonymous namespace
+
+namespace {
+
+struct TalkFunctionTest : public TalkTest {
+	~TalkFunctionTest() override { engine->scriptInterpreter()->unload(&module); }
+	void run(const EmcAssembler &a, const std::vector<std::string> &text) {
+		EmcFile file;
+		file.ordr = a.ordr();
+		file.data = a.words();
+		file.text = text;
+		runScriptFunction(*engine, file, module, state);
+	}
+	Kyra::ScriptModule module = {};
+	Kyra::ScriptRunState state = {};
+};
+
+TEST_F(TalkFunctionTest, ScriptsPrintSpeakAndShowTheSentenceLine) {
+	screen->getPalette(0)[179 * 3] = 20;
+	screen->setCurPage(0);
+	EmcAssembler a;
+	a.function(0);
+	a.callGame(139, { 0, 179 });                 // o1_message
+	a.callGame(60, { 0, 50, 20, 9, 0 });          // o1_printText
+	a.callGame(85, { 0, 80, 20, 5, 12, 0 });      // o1_fatPrint
+	a.ret();
+	run(a, { "AA" });
+	EXPECT_EQ(255, screen->getPagePixel(0, 8, 144));
+	EXPECT_EQ(20, screen->getPalette(0)[255 * 3]);
+	EXPECT_EQ(9, screen->getPagePixel(0, 50, 21));
+	EXPECT_EQ(5, screen->getPagePixel(0, 80, 21));
+
+	// The player says the string for five ticks: its text stands above it.
+	bool sawText = false;
+	rig.system.setDelayHook([&](uint) {
+		for (int x = 140; x < 180 && !sawText; ++x)
+			for (int y = 11; y < 80; ++y)
+				sawText |= screen->getPagePixel(0, x, y) == 15;
+	});
+	EmcAssembler b;
+	b.function(0).callGame(1, { 0, 0, 5 }).ret();  // o1_characterSays
+	run(b, { "AA" });
+	rig.system.setDelayHook(nullptr);
+	EXPECT_TRUE(sawText);
 }
 
 } // End of anonymous namespace

@@ -35,8 +35,8 @@ TEST_F(SagaResourceTest, ResourcesComeBackFromTheirContexts) {
 	writeRelease(0, firstDemoFiles());
 	Saga::SagaEngine *engine = start();
 	ASSERT_NE(nullptr, engine) << _driver.lastError();
-	EXPECT_EQ(Bytes({ 1, 2, 3 }), load(engine, Saga::kFileTypeResources, 0));
-	EXPECT_EQ(Bytes({ 4 }), load(engine, Saga::kFileTypeResources, 1));
+	EXPECT_EQ(Bytes({ 1, 2, 3 }), load(engine, Saga::kFileTypeResources, kFirstFreeResource));
+	EXPECT_EQ(Bytes({ 4 }), load(engine, Saga::kFileTypeResources, kFirstFreeResource + 1));
 	EXPECT_EQ(Bytes({ 9, 9 }), load(engine, Saga::kFileTypeScripts, 0));
 	// One file holds voices and effects.
 	EXPECT_EQ(Bytes({ 7, 7, 7 }), load(engine, Saga::kFileTypeEffects, 1));
@@ -91,7 +91,7 @@ TEST_F(SagaResourceTest, AMacintoshReleaseReadsBigEndianMacBinaryAndItsMidiFork)
 	Bytes song = { 'M', 'T', 'h', 'd' };
 	const std::vector<MacResource> kVersion = { { "vers", 1, { 1 } } };
 	const std::vector<GameFile> files = {
-		{ "ruz resources.bin", macBinaryBytes(resourceFileBytes({ { 1 }, { 2, 2 } }, true), kVersion) },
+		{ "ruz resources.bin", macBinaryBytes(resourceFileBytes(gameResources(3, { { 1 }, { 2, 2 } }), true), kVersion) },
 		{ "ruz scripts.bin", macBinaryBytes(resourceFileBytes({ { 3 } }, true), kVersion) },
 		{ "ruz sounds.bin", macBinaryBytes(resourceFileBytes({ { 4 } }, true), kVersion) },
 		{ "ruz music.bin", macBinaryBytes(Bytes(20, 0), { { "snd ", 1, { 9 } }, { "Midi", 3, song }, { "Midi", 1, { 1, 1 } } }) },
@@ -100,7 +100,7 @@ TEST_F(SagaResourceTest, AMacintoshReleaseReadsBigEndianMacBinaryAndItsMidiFork)
 	writeRelease(3, files);
 	Saga::SagaEngine *engine = start();
 	ASSERT_NE(nullptr, engine) << _driver.lastError();
-	EXPECT_EQ(Bytes({ 2, 2 }), load(engine, Saga::kFileTypeResources, 1));
+	EXPECT_EQ(Bytes({ 2, 2 }), load(engine, Saga::kFileTypeResources, 1)) << "a number no font uses";
 	EXPECT_EQ(Bytes({ 5 }), load(engine, Saga::kFileTypeVoices, 0));
 	EXPECT_EQ(song, load(engine, Saga::kFileTypeMidiMusic, 3));
 	EXPECT_EQ(Bytes({ 1, 1 }), load(engine, Saga::kFileTypeMidiMusic, 1));
@@ -116,7 +116,7 @@ TEST_F(SagaResourceTest, AMacintoshReleaseReadsBigEndianMacBinaryAndItsMidiFork)
 
 TEST_F(SagaResourceTest, APatchFileReplacesItsResource) {
 	const std::vector<GameFile> files = {
-		{ "ited.rsc", resourceFileBytes({ { 1 } }, true) },
+		{ "ited.rsc", resourceFileBytes(gameResources(1, { {}, { 1 } }), true) },
 		{ "scriptsd.rsc", resourceFileBytes({ { 2 } }, true) },
 		{ "soundsd.rsc", resourceFileBytes({ { 3 } }, true) },
 		{ "voicesd.rsc", resourceFileBytes({ {}, {}, {}, {}, { 4 }, { 6 } }, true) },
@@ -128,7 +128,7 @@ TEST_F(SagaResourceTest, APatchFileReplacesItsResource) {
 	ASSERT_NE(nullptr, engine) << _driver.lastError();
 	EXPECT_EQ(Bytes({ 8, 8, 8, 8 }), load(engine, Saga::kFileTypeVoices, 4));
 	EXPECT_EQ(Bytes({ 6 }), load(engine, Saga::kFileTypeVoices, 5));
-	EXPECT_EQ(Bytes({ 1 }), load(engine, Saga::kFileTypeResources, 0));
+	EXPECT_EQ(Bytes({ 1 }), load(engine, Saga::kFileTypeResources, 1));
 }
 
 } // End of anonymous namespace

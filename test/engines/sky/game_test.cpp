@@ -16,6 +16,7 @@
 #include "engines/sky/disk.h"
 #include "engines/sky/sky.h"
 #include "test/engines/sky/data_writer.h"
+#include "test/engines/sky/room_game.h"
 #include "test/engines/sky/sky_system.h"
 #include "test/support/engine_env.h"
 #include "test/support/game_driver.h"
@@ -332,54 +333,11 @@ TEST_F(SkyGameTest, EscapeRestartsF5SavesAndRestoresAndTheConsoleTellsTheVersion
 	_system.setSavefileManager(nullptr);
 }
 
-byte roomPixel(int x, int y) {
-	return (byte)(1 + (x * 5 + y * 11 + (x / 16) * (y / 8)) % 220);
-}
-
 // The first room of the fixture: a script of the object on the logic list
 // names the room's layer (resident item 49), the draw list and the screen,
 // then pauses; the sprites (item 50) stand on the draw list.
 TEST_F(SkyGameTest, TheFirstRoomIsBuiltFromItsLayerAndSortedSprites) {
-	using namespace SkyFixture;
-	const uint16 kRoomScript[] = { PUSH_NUMBER, 49, POP_VAR, 41 * 4, PUSH_NUMBER, 152, POP_VAR, 8 * 4,
-	                               PUSH_NUMBER, 1, POP_VAR, 1 * 4, PUSH_NUMBER, 1000, CALL_MCODE, 1, 60 * 4,
-	                               SCRIPT_EXIT };
-	CompactFile cpt = gameCompactFile({ 150 });
-	cpt.lists[0].resize(156);
-	CompactSlot director;
-	director.type = 1;
-	director.words = objectRecord({ { 0, 1 }, { 2, 1 << 6 } });
-	director.name = "director";
-	cpt.lists[0][150] = director;
-	CompactSlot drawList;
-	drawList.type = 7;
-	drawList.words = { 153, 154, 155, 0 };
-	drawList.name = "draw list";
-	cpt.lists[0][152] = drawList;
-	// Two sorted sprites overlapping (bottoms 150 and 120) and one in the
-	// foreground.
-	const uint16 kSprite = 50 << 6;
-	const std::pair<uint16, uint16> places[] = { { 128 + 40, 136 + 110 }, { 128 + 44, 136 + 80 }, { 128 + 200, 136 + 10 } };
-	const uint16 statuses[] = { 4, 4, 2 };
-	for (int i = 0; i < 3; i++) {
-		CompactSlot o;
-		o.type = 1;
-		o.words = objectRecord({ { 2, statuses[i] }, { 6, 1 }, { 12, places[i].first }, { 14, places[i].second },
-		                         { 16, (uint16)(kSprite | i) } });
-		o.name = "sprite";
-		cpt.lists[0][153 + i] = o;
-	}
-	DataDisk d = fixtureDisk();
-	d.files.clear();
-	d.add(60600, bytesOf("english text"));
-	d.add(60400, scriptModuleBytes({ std::vector<uint16>(std::begin(kRoomScript), std::end(kRoomScript)) }));
-	d.add(49, layerFile(roomPixel));
-	d.add(50, spriteFile(16, 40, 3, 0, 0, [](int x, int y, int f) { return (byte)(x == 0 ? 0 : 230 + f); }));
-	Bytes palette(768);
-	for (int i = 0; i < 768; i++)
-		palette[i] = (byte)((i * 13) % 64);
-	d.add(60111, palette);
-	writeGame(_game, d, &cpt);
+	writeRoomGame(_game);
 
 	Sky::SkyEngine *e = start();
 	ASSERT_NE(nullptr, e);

@@ -68,19 +68,8 @@ protected:
 		_res.reset();
 	}
 
-	Bytes load(const char *name) {
-		std::unique_ptr<Common::InSaveFile> in(_saveManager.openForLoading(name));
-		Bytes bytes;
-		byte b;
-		while (in && in->read(&b, 1) == 1)
-			bytes.push_back(b);
-		return bytes;
-	}
-	void store(const char *name, const Bytes &bytes) {
-		std::unique_ptr<Common::OutSaveFile> out(_saveManager.openForSaving(name));
-		out->write(bytes.data(), (uint32)bytes.size());
-		out->finalize();
-	}
+	Bytes load(const char *name) { return loadSaveFile(_saveManager, name); }
+	void store(const char *name, const Bytes &bytes) { storeSaveFile(_saveManager, name, bytes); }
 
 	TempGameDir _game{ "sword1" };
 	TempDir _saves{ "sword1-saves" };

@@ -1,6 +1,9 @@
 #include "test/engines/sword1/save_writer.h"
 
+#include "common/savefile.h"
 #include "test/support/byte_writer.h"
+
+#include <memory>
 
 namespace Sword1Fixture {
 
@@ -22,6 +25,21 @@ Bytes slotListBytes(const std::vector<std::string> &names) {
 		w.u8(i + 1 < names.size() ? 10 : 255);
 	}
 	return w.bytes();
+}
+
+Bytes loadSaveFile(Common::SaveFileManager &saves, const char *name) {
+	std::unique_ptr<Common::InSaveFile> in(saves.openForLoading(name));
+	Bytes bytes;
+	byte b;
+	while (in && in->read(&b, 1) == 1)
+		bytes.push_back(b);
+	return bytes;
+}
+
+void storeSaveFile(Common::SaveFileManager &saves, const char *name, const Bytes &bytes) {
+	std::unique_ptr<Common::OutSaveFile> out(saves.openForSaving(name));
+	out->write(bytes.data(), (uint32)bytes.size());
+	out->finalize();
 }
 
 } // End of namespace Sword1Fixture

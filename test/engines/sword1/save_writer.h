@@ -7,6 +7,10 @@
 
 #include "test/engines/sword1/cluster_writer.h"
 
+namespace Common {
+class SaveFileManager;
+}
+
 #include <string>
 #include <vector>
 
@@ -21,6 +25,11 @@ struct SaveGame {
 Bytes saveGameBytes(const SaveGame &save);
 // Each name followed by 10, the last by 255.
 Bytes slotListBytes(const std::vector<std::string> &names);
+
+// A saved file's bytes through the save-file manager (none when absent),
+// and a file written whole.
+Bytes loadSaveFile(Common::SaveFileManager &saves, const char *name);
+void storeSaveFile(Common::SaveFileManager &saves, const char *name, const Bytes &bytes);
 
 } // End of namespace Sword1Fixture
 

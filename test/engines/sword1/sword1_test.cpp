@@ -7,7 +7,9 @@
 #include "base/plugins.h"
 #include "common/config-manager.h"
 #include "common/file.h"
+#include "engines/sword1/control.h"
 #include "engines/sword1/logic.h"
+#include "engines/sword1/music.h"
 #include "engines/sword1/objectman.h"
 #include "engines/sword1/resman.h"
 #include "engines/sword1/screen.h"
@@ -15,6 +17,7 @@
 #include "engines/sword1/sword1.h"
 #include "sound/mixer.h"
 #include "test/engines/sword1/game_files.h"
+#include "test/engines/sword1/panel_writer.h"
 #include "test/engines/sword1/room_writer.h"
 #include "test/engines/sword1/save_writer.h"
 #include "test/engines/sword1/walk_writer.h"
@@ -296,6 +299,22 @@ Bytes standingPlayerFrames(bool packed) {
 	return frameSetBytes(frames, false);
 }
 
+// A game saved in room 1, the player standing at x 700 facing down.
+SaveGame savedInRoom1() {
+	SaveGame save;
+	for (int section : { 1, 128, 129, 130, 131, 133, 134, 145, 146, 149 })
+		save.sectionCounts[section] = 1;
+	save.scriptVars[Sword1::SV_NEXT_ROOM] = 1;
+	save.scriptVars[Sword1::SV_FEET_X] = 448;
+	save.scriptVars[Sword1::SV_FEET_Y] = 378;
+	CompactWords player;
+	player.set(0, 5).set(4, Sword1::ST_SORTED_LAYER | Sword1::ST_SCALED).set(24, 1).set(28, 100);
+	player.set(32, (int32)kPlayerSprites).set(44, 700).set(48, 413).set(100, 700).set(104, 413).set(96, 65536);
+	player.set(196, 4).set(12, 0x010000).set(336, (int32)kPlayerSprites);
+	save.player = player.words;
+	return save;
+}
+
 // What the view of room 1 shows at a scroll position with the player
 // standing at room x playerX (y 413).
 std::vector<byte> expectedView(const Room &room, int scrollX, int playerX) {
@@ -507,18 +526,7 @@ TEST_F(Sword1EngineTest, TheSaveSlotSettingStartsTheGameFromItsSave) {
 	_files.clusters.resource(kPlayerSprites) = standingPlayerFrames(false);
 	_files.extra = { "speech1.clu", "speech2.clu" };
 
-	// Saved in room 1, the player standing at x 700 facing down.
-	SaveGame save;
-	for (int section : { 1, 128, 129, 130, 131, 133, 134, 145, 146, 149 })
-		save.sectionCounts[section] = 1;
-	save.scriptVars[Sword1::SV_NEXT_ROOM] = 1;
-	save.scriptVars[Sword1::SV_FEET_X] = 448;
-	save.scriptVars[Sword1::SV_FEET_Y] = 378;
-	CompactWords player;
-	player.set(0, 5).set(4, Sword1::ST_SORTED_LAYER | Sword1::ST_SCALED).set(24, 1).set(28, 100);
-	player.set(32, (int32)kPlayerSprites).set(44, 700).set(48, 413).set(100, 700).set(104, 413).set(96, 65536);
-	player.set(196, 4).set(12, 0x010000).set(336, (int32)kPlayerSprites);
-	save.player = player.words;
+	const SaveGame save = savedInRoom1();
 	TempDir saves("sword1-saves");
 	DefaultSaveFileManager saveManager;
 	_system.setSavefileManager(&saveManager);
@@ -629,3 +637,231 @@ TEST_F(Sword1EngineTest, ARestartStartsTheGameAnewWithoutTheIntroduction) {
 	EXPECT_EQ(1u, rooms.back());
 	EXPECT_EQ(1u, highest);
 }
+
+// --- The control panel through the plugin --------------------------------
+
+namespace {
+
+using Sword1::Control;
+
+// A game saved in room 1 (slot 1, restored at the start through the
+// "save_slot" setting), with the panel's graphics: the player has control.
+class Sword1PanelTest : public Sword1EngineTest {
+protected:
+	void SetUp() override {
+		Sword1EngineTest::SetUp();
+		addRoom(_files.clusters, startRoom());
+		_files.clusters.resource(0x02030000) = startRoomCompacts(false);
+		_files.clusters.resource(kPlayerSprites) = standingPlayerFrames(false);
+		addPanelResources(_files.clusters);
+		_files.extra = { "speech1.clu", "speech2.clu" };
+		_system.setSavefileManager(&_saveManager);
+		configure("sword1");
+		Common::ConfigManager::instance().set("savepath", _saves.path().c_str(), Common::ConfigManager::kTransientDomain);
+	}
+	void TearDown() override {
+		Sword1EngineTest::TearDown();
+		_system.setSavefileManager(nullptr);
+	}
+
+	void store(const char *name, const Bytes &bytes) { storeSaveFile(_saveManager, name, bytes); }
+	Bytes load(const char *name) { return loadSaveFile(_saveManager, name); }
+
+	// Starts from the save in slot 1.
+	Sword1::SwordEngine *startSaved() {
+		store("SAVEGAME.000", saveGameBytes(_save));
+		Common::ConfigManager::instance().set("save_slot", 1, Common::ConfigManager::kTransientDomain);
+		_engine = start("sword1", false);
+		return _engine;
+	}
+
+	// Ready once the player has had control in the room for a while.
+	std::function<bool()> playerInControl() {
+		_entered = 0;
+		return [this] {
+			const bool control = _engine->_screen->currentRoom() == 1 &&
+			                     (Sword1::Logic::_scriptVars[Sword1::SV_POINTER_MODE] & 1) && !panelOpen();
+			if (!control)
+				_entered = 0;
+			else if (!_entered)
+				_entered = _system.getMillis();
+			return _entered && _system.getMillis() - _entered > 10 * 83;
+		};
+	}
+	bool panelOpen() const { return _engine && _engine->_control->_screenBuf != nullptr; }
+	// Which panel the screen shows: the colour of its centre.
+	std::function<bool()> shows(int colour) {
+		return [this, colour] { return panelOpen() && _system.screenPixel(320, 240) == colour; };
+	}
+	void clickAt(int x, int y) { _driver.click(x + 5, y + 5); }
+
+	SaveGame _save = savedInRoom1();
+	TempDir _saves{ "sword1-saves" };
+	DefaultSaveFileManager _saveManager;
+	Sword1::SwordEngine *_engine = nullptr;
+	uint32 _entered = 0;
+};
+
+TEST_F(Sword1PanelTest, ThePanelSavesIntoASlotAndRestoresIt) {
+	Sword1::SwordEngine *e = startSaved();
+	ASSERT_NE(nullptr, e);
+	uint32 *vars = Sword1::Logic::_scriptVars;
+	int restoredPosX = 0;
+	uint32 markAfterRestore = 1;
+	std::vector<GameDriver::Step> steps = {
+		_driver.when(playerInControl(), [&] { vars[700] = 5; _driver.key(Common::KEYCODE_F5, 319); }),
+		_driver.when(shows(kPanelMainColour), [&] { clickAt(145, 228); }),
+		_driver.when(shows(kPanelWindowColour), [&] { clickAt(114, 108); }),  // slot 2
+	};
+	// The panel takes one key a pass.
+	for (char c : std::string("Paris!"))
+		steps.push_back(_driver.after(100, [&, c] { _driver.key(c, (uint16)c); }));
+	std::vector<GameDriver::Step> rest = {
+		_driver.after(100, [&] { _driver.key(Common::KEYCODE_BACKSPACE, 8); }),
+		_driver.after(200, [&] { clickAt(125, 378); }),
+		// A successful save closes the panel at once.
+		_driver.when([&] { return !panelOpen(); }, [&] { vars[700] = 9; }),
+		_driver.when(playerInControl(), [&] { _driver.key(Common::KEYCODE_ESCAPE, 27); }),
+		_driver.when(shows(kPanelMainColour), [&] { clickAt(145, 264); }),
+		_driver.when(shows(kPanelWindowColour), [&] { clickAt(114, 144); }),  // slot 3: beyond the list
+		_driver.after(200, [&] {
+			EXPECT_EQ(Sword1::NO_SLOT, e->_control->_selectedSavegame);
+			clickAt(114, 108);
+		}),
+		_driver.after(200, [&] { clickAt(125, 378); }),
+		_driver.when(playerInControl(), [&] {
+			restoredPosX = e->_objectMan->fetchObject(Sword1::PLAYER_OBJECT)->posX;
+			markAfterRestore = vars[700];
+			_driver.quit();
+		}),
+	};
+	steps.insert(steps.end(), rest.begin(), rest.end());
+	const GameDriver::Result r = _driver.play(steps, 60000);
+	EXPECT_TRUE(r.ok()) << r.failure;
+	const Bytes slot = load("SAVEGAME.001");
+	EXPECT_EQ(5356u, slot.size());
+	// Slot 1 was empty: its name is a lone separator before the new one.
+	EXPECT_EQ(Bytes({ 10, 'P', 'a', 'r', 'i', 's', 255 }), load("SAVEGAME.INF"));
+	EXPECT_EQ(5u, markAfterRestore) << "the variables as they were saved";
+	EXPECT_EQ(700, restoredPosX);
+}
+
+TEST_F(Sword1PanelTest, EnterLeavesThePanelAndEscapeAsksBeforeQuitting) {
+	Sword1::SwordEngine *e = startSaved();
+	ASSERT_NE(nullptr, e);
+	bool showedConfirm = false, stayedAfterNo = false;
+	const GameDriver::Result r = _driver.play({
+		_driver.when(playerInControl(), [&] { _driver.key(Common::KEYCODE_ESCAPE, 27); }),
+		_driver.when(shows(kPanelMainColour), [&] { _driver.key(Common::KEYCODE_RETURN, 13); }),
+		// Done: the room again, then the panel once more.
+		_driver.when(playerInControl(), [&] { _driver.key(Common::KEYCODE_F5, 319); }),
+		_driver.when(shows(kPanelMainColour), [&] { _driver.key(Common::KEYCODE_ESCAPE, 27); }),
+		_driver.when(shows(kPanelConfirmColour), [&] {
+			showedConfirm = true;
+			clickAt(260, 296);  // Cancel
+		}),
+		_driver.when(shows(kPanelMainColour), [&] {
+			stayedAfterNo = !Sword1::SwordEngine::_state.mustQuit;
+			_driver.key(Common::KEYCODE_ESCAPE, 27);
+		}),
+		_driver.when(shows(kPanelConfirmColour), [&] { _driver.key(Common::KEYCODE_RETURN, 13); }),
+	}, 60000);
+	EXPECT_TRUE(r.ok()) << r.failure;
+	EXPECT_TRUE(showedConfirm);
+	EXPECT_TRUE(stayedAfterNo);
+	EXPECT_TRUE(Sword1::SwordEngine::_state.mustQuit);
+}
+
+TEST_F(Sword1PanelTest, TheDeathPanelRestartsWithoutAskingAndTheEndPanelSaysSo) {
+	Sword1::SwordEngine *e = startSaved();
+	ASSERT_NE(nullptr, e);
+	uint32 *vars = Sword1::Logic::_scriptVars;
+	bool endShown = false;
+	uint32 markAfterRestart = 1;
+	const GameDriver::Result r = _driver.play({
+		_driver.when(playerInControl(), [&] { Sword1::SwordEngine::_state.panelMode = Sword1::PANEL_THE_END; }),
+		_driver.when(shows(kPanelMainColour), [&] {
+			// "The End" right-aligned at x 480.
+			endShown = _system.screenPixel(478, 230) == kPanelFontColour;
+			vars[700] = 3;
+			clickAt(250, 300);  // Restart
+		}),
+		_driver.when([&] { return !panelOpen() && vars[700] == 0; }, [&] {
+			markAfterRestart = vars[700];
+			_driver.quit();
+		}),
+	}, 60000);
+	EXPECT_TRUE(r.ok()) << r.failure;
+	EXPECT_TRUE(endShown);
+	EXPECT_EQ(0u, markAfterRestart) << "a new game";
+}
+
+TEST_F(Sword1PanelTest, TheMusicKnobTurnsTheChannelsByItsZone) {
+	Common::ConfigManager::instance().set("music_volume", 128, Common::ConfigManager::kTransientDomain);
+	Sword1::SwordEngine *e = startSaved();
+	ASSERT_NE(nullptr, e);
+	struct Case {
+		int dx, dy;
+		int left, right;  // signs of the change
+	};
+	const Case cases[] = { { 0, -20, 1, 1 }, { 20, -20, 0, 1 }, { 20, 0, -1, 1 }, { -20, 20, -1, 0 }, { 3, 4, 0, 0 } };
+	const int knobX = 138 + 48, knobY = 135 + 48;
+	std::vector<std::pair<int, int>> changes;
+	uint8 beforeL = 0, beforeR = 0;
+	std::vector<GameDriver::Step> steps = {
+		_driver.when(playerInControl(), [&] { _driver.key(Common::KEYCODE_F5, 319); }),
+		_driver.when(shows(kPanelMainColour), [&] { clickAt(475, 228); }),
+	};
+	for (const Case &c : cases) {
+		steps.push_back(_driver.when(shows(kPanelVolumeColour), [&, c] {
+			e->_music->giveVolume(&beforeL, &beforeR);
+			_system.pushEvent(TestSystem::mouseEvent(Common::kEventLeftButtonDown, knobX + c.dx, knobY + c.dy));
+		}));
+		steps.push_back(_driver.after(300, [&] {
+			_system.pushEvent(TestSystem::mouseEvent(Common::kEventLeftButtonUp, knobX, knobY));
+		}));
+		steps.push_back(_driver.after(200, [&] {
+			uint8 l, r;
+			e->_music->giveVolume(&l, &r);
+			changes.push_back({ l - beforeL, r - beforeR });
+		}));
+	}
+	steps.push_back(_driver.after(100, [&] { _driver.quit(); }));
+	const GameDriver::Result r = _driver.play(steps, 60000);
+	EXPECT_TRUE(r.ok()) << r.failure;
+	ASSERT_EQ(5u, changes.size());
+	for (size_t i = 0; i < changes.size(); i++) {
+		const Case &c = cases[i];
+		SCOPED_TRACE(testing::Message() << "dx " << c.dx << " dy " << c.dy);
+		const int l = changes[i].first, rr = changes[i].second;
+		EXPECT_EQ(0, l % 8);
+		EXPECT_EQ(0, rr % 8);
+		EXPECT_EQ(c.left, (l > 0) - (l < 0));
+		EXPECT_EQ(c.right, (rr > 0) - (rr < 0));
+		if (c.left && c.right) {
+			EXPECT_EQ(std::abs(l), std::abs(rr)) << "both channels by 8 on every pass";
+		}
+	}
+}
+
+TEST_F(Sword1PanelTest, SavedGamesAreOfferedAtTheStart) {
+	store("SAVEGAME.000", saveGameBytes(_save));
+	store("SAVEGAME.INF", slotListBytes({ "Paris" }));
+	_engine = start("sword1", false);
+	ASSERT_NE(nullptr, _engine);
+	bool startShown = false;
+	const GameDriver::Result r = _driver.play({
+		_driver.when(shows(kPanelMainColour), [&] {
+			startShown = Sword1::SwordEngine::_state.panelMode == Sword1::PANEL_NEW_GAME;
+			clickAt(250, 264);  // Restore
+		}),
+		_driver.when(shows(kPanelWindowColour), [&] { clickAt(114, 72); }),
+		_driver.after(200, [&] { _driver.key(Common::KEYCODE_RETURN, 13); }),
+		_driver.when(playerInControl(), [&] { _driver.quit(); }),
+	}, 60000);
+	EXPECT_TRUE(r.ok()) << r.failure;
+	EXPECT_TRUE(startShown);
+	EXPECT_EQ(700, _engine->_objectMan->fetchObject(Sword1::PLAYER_OBJECT)->posX);
+}
+
+} // End of anonymous namespace

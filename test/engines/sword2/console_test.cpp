@@ -88,7 +88,7 @@ TEST_F(Sword2ConsoleTest, RepliesOfTheCommands) {
 	};
 	for (const Case &c : cases)
 		EXPECT_EQ(c.reply, run(c.line)) << c.line;
-	EXPECT_TRUE(_console->_displayTime);
+	EXPECT_TRUE(_console->_showClock);
 	EXPECT_EQ(0x3Au, _rig.engine->setInputFilter(0x3A));
 }
 

@@ -10,6 +10,7 @@
 #include "common/file.h"
 #include "engines/sword2/debug.h"
 #include "engines/sword2/logic.h"
+#include "engines/sword2/screen.h"
 #include "engines/sword2/sword2.h"
 #include "test/engines/sword2/game_files.h"
 #include "test/support/engine_env.h"
@@ -240,4 +241,26 @@ TEST(Sword2Engine, TheMainLoopRunsCyclesUntilQuit) {
 	EXPECT_EQ((int32)e->_cycleCount, globalVar(e, kMarker));
 	driver.endEngine();
 	Common::File::resetDefaultDirectories();
+}
+
+TEST(Sword2Engine, ARestartReloadsTheGlobalsAndKeepsTheDemoFlag) {
+	Rig rig;
+	rig.files.globals[600] = 7;
+	rig.files.game.resource(300) = runListResource({ kPlayer });
+	rig.files.bootScript = bootWritingMarker(949);
+	rig.files.demoBootScript = bootWritingMarker(19);
+	ASSERT_NE(nullptr, rig.start());
+	Sword2::Sword2Engine *e = rig.engine.get();
+	EXPECT_EQ(949, globalVar(e, kMarker));
+	e->_logic->setVar(600, 1);
+	e->_logic->setVar(1153, 1);
+	e->_logic->setVar(1256, 1);
+	e->restartGame();
+	EXPECT_EQ(7, globalVar(e, 600));
+	EXPECT_EQ(1, globalVar(e, 1153));
+	EXPECT_EQ(0, globalVar(e, 1256));
+	// The start script of the kept release ran again on the fresh variables.
+	EXPECT_EQ(19, globalVar(e, kMarker));
+	EXPECT_EQ(300u, e->_logic->currentRunList());
+	EXPECT_EQ(99, e->_screen->_roomInfo.paletteFlag);
 }

@@ -1,0 +1,152 @@
+#include "engines/agos/agos.h"
+
+#include "common/endian.h"
+#include "common/util.h"
+
+#include <string.h>
+
+namespace AGOS {
+
+namespace {
+
+enum {
+	kMenuEnd = 0xFFFF,
+	kMenuTitle = 0xFFFE,
+	kMenuEntryId = 30000,
+	kMenuEntryFlags = 0x28,
+	kMenuEntryPriority = 1,
+	// The text up to this byte is centred; the byte prints as a backspace.
+	kMenuCentreEnd = 1,
+	kFirstVerbStripBox = 120,
+	kVerbStripBoxes = 10,
+	kUnlitColour = 14,
+	kLitColour = 15
+};
+
+// The Elvira 1 verb strip on the right of the panel.
+const int kStripX = 272, kStripY = 8, kStripWidth = 48, kStripHeight = 82;
+
+} // End of anonymous namespace
+
+void AGOSEngine::loadMenuFile() {
+	const char *name = getFileName(kFileMenus);
+	byte *data = readWholeFile(name, _menuDataSize, false);
+	if (!data)
+		error("loadMenuFile: Can't load menus file '%s'", name);
+	delete[] _menuData;
+	_menuData = data;
+}
+
+void AGOSEngine::setMenuData(const byte *data, uint32 size) {
+	delete[] _menuData;
+	_menuData = new byte[MAX<uint32>(size, 1)];
+	memcpy(_menuData, data, size);
+	_menuDataSize = size;
+}
+
+void AGOSEngine::drawMenuStrip(uint windowNum, uint menuNum) {
+	windowNum &= 7;
+	WindowRecord *window = _windowTable[windowNum];
+	if (!window || !_menuData)
+		return;
+	mouseOff();
+	// Menus follow one another, each ended by 0xFFFF.
+	uint32 pos = 0;
+	for (uint m = 0; m < menuNum && pos + 2 <= _menuDataSize; ) {
+		const uint16 code = READ_BE_UINT16(_menuData + pos);
+		pos += 2;
+		if (code == kMenuEnd) {
+			m++;
+			continue;
+		}
+		while (pos < _menuDataSize && _menuData[pos])
+			pos++;
+		pos++;
+	}
+	clearWindow(window);
+	bool first = true;
+	while (pos + 2 <= _menuDataSize) {
+		const uint16 code = READ_BE_UINT16(_menuData + pos);
+		pos += 2;
+		if (code == kMenuEnd)
+			break;
+		const byte *text = _menuData + pos;
+		uint32 length = 0, centred = 0;
+		while (pos + length < _menuDataSize && text[length]) {
+			if (text[length] == kMenuCentreEnd && centred == 0)
+				centred = length;
+			length++;
+		}
+		if (centred == 0)
+			centred = length;
+		pos += length + 1;
+		if (!first)
+			windowPrintChar(window, 10);
+		first = false;
+		if (window->flags & kWindowKeepsAnimating)
+			window->textColumnOffset += 4;
+		for (uint i = centred < window->textMaxLength ? (window->textMaxLength - centred) / 2 : 0; i > 0; i--)
+			windowPrintChar(window, ' ');
+		for (uint32 i = 0; i < length; i++)
+			windowPrintChar(window, text[i]);
+		if (code == kMenuTitle)
+			continue;
+		HitArea *ha = findEmptyHitArea();
+		if (!ha) {
+			warning("drawMenuStrip: all hit areas are in use");
+			continue;
+		}
+		memset(ha, 0, sizeof(*ha));
+		ha->x = (uint16)(window->x * 8 + 3);
+		ha->y = (uint16)(window->y + window->textRow * 8);
+		ha->width = (uint16)(window->width * 8 - 6);
+		ha->height = 7;
+		ha->flags = kMenuEntryFlags;
+		ha->id = kMenuEntryId;
+		ha->data = (uint16)menuNum;
+		ha->verb = code;
+		ha->priority = kMenuEntryPriority;
+	}
+	mouseOn();
+}
+
+void AGOSEngine::unlightMenuStrip() {
+	mouseOff();
+	byte *front = getFrontBuf();
+	for (int y = kStripY; y < kStripY + kStripHeight && y < (int)_screenHeight; y++) {
+		for (int x = kStripX; x < kStripX + kStripWidth && x < (int)_screenWidth; x++) {
+			if (front[y * _screenWidth + x])
+				front[y * _screenWidth + x] = kUnlitColour;
+		}
+	}
+	for (uint id = kFirstVerbStripBox; id < kFirstVerbStripBox + kVerbStripBoxes; id++)
+		disableHitArea(id);
+	mouseOn();
+}
+
+void AGOSEngine::lightMenuBox(uint id) {
+	HitArea *ha = findHitArea(id);
+	if (!ha)
+		return;
+	byte *front = getFrontBuf();
+	for (int y = ha->y; y < ha->y + ha->height && y < (int)_screenHeight; y++) {
+		for (int x = ha->x; x < ha->x + ha->width && x < (int)_screenWidth; x++) {
+			if (front[y * _screenWidth + x] == kUnlitColour)
+				front[y * _screenWidth + x] = kLitColour;
+		}
+	}
+}
+
+void AGOSEngine::lightMenuStrip(uint mask) {
+	mouseOff();
+	unlightMenuStrip();
+	for (uint i = 0; i < kVerbStripBoxes; i++) {
+		if (mask & (1u << i)) {
+			enableHitArea(kFirstVerbStripBox + i);
+			lightMenuBox(kFirstVerbStripBox + i);
+		}
+	}
+	mouseOn();
+}
+
+} // End of namespace AGOS

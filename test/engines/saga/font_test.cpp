@@ -1,0 +1,175 @@
+#include "engines/saga/font.h"
+
+#include "test/engines/saga/font_writer.h"
+#include "test/engines/saga/saga_fixture.h"
+
+#include "graphics/surface.h"
+
+using namespace SagaFixture;
+
+namespace {
+
+class SagaFontTest : public SagaEngineTest {
+protected:
+	void TearDown() override { _screen.free(); }
+
+	// The first game with font 0 given, font 1 the small font.
+	Saga::SagaEngine *startWithFont(const Bytes &font0) {
+		std::vector<GameFile> files = firstDemoFiles();
+		std::vector<Bytes> resources = gameResources(0, {});
+		resources[0] = font0;
+		files[0].bytes = resourceFileBytes(resources, false);
+		writeRelease(0, files);
+		_screen.create(320, 200, 1);
+		return start();
+	}
+	// One screen row as text: '.' for 0, else the colour's digit.
+	std::string row(int x, int y, int width) const {
+		std::string s;
+		for (int i = 0; i < width; ++i) {
+			const byte p = *static_cast<const byte *>(_screen.getBasePtr(x + i, y));
+			s += p ? (char)('0' + p % 10) : '.';
+		}
+		return s;
+	}
+	bool blank() const {
+		for (int y = 0; y < 200; ++y)
+			if (row(0, y, 320) != std::string(320, '.'))
+				return false;
+		return true;
+	}
+
+	Graphics::Surface _screen;
+};
+
+TEST_F(SagaFontTest, GlyphsAreDrawnAndMeasuredThroughTheCodePage) {
+	Saga::SagaEngine *engine = startWithFont(fontBytes(smallFont(), false));
+	ASSERT_NE(nullptr, engine) << _driver.lastError();
+	Saga::Font &font = *engine->_font;
+
+	font.drawText(0, _screen, "AB A", Common::Point(10, 10), 7, 0, Saga::kFontNormal);
+	EXPECT_EQ(".7..777777777....7.", row(10, 10, 19));
+	EXPECT_EQ("7.7.7.......7...7.7", row(10, 11, 19));
+
+	struct Case {
+		const char *text;
+		size_t count;
+		int flags;
+		int width;
+	} widths[] = {
+		{ "AB A", 0, 0, 20 },
+		{ "AB A", 1, 0, 4 },
+		{ "AB", 0, Saga::kFontOutline, 15 },
+		{ "AB", 0, Saga::kFontBold, 15 },
+		{ "AZ", 0, 0, 4 },                      // an undefined character's own advance
+		{ "\x8E", 0, Saga::kFontDontmap, 0 },  // measured mapped all the same
+	};
+	for (const Case &c : widths)
+		EXPECT_EQ(c.width, font.textWidth(0, c.text, c.count, c.flags)) << c.text << " " << c.flags;
+
+	// 'Z' and the code page's A with diaeresis have no glyph: a '?' with its advance.
+	font.drawText(0, _screen, "AZ\x8E" "A", Common::Point(10, 30), 3, 0, Saga::kFontNormal);
+	EXPECT_EQ(".3..33.33..3.", row(10, 30, 13));
+	EXPECT_DEATH(font.textWidth(2, "A", 0, 0), "Font::validate: Invalid font id.");
+}
+
+TEST_F(SagaFontTest, OutlinesSurroundTheGlyphAndShadowsFallDownLeft) {
+	Saga::SagaEngine *engine = startWithFont(fontBytes(smallFont(), false));
+	ASSERT_NE(nullptr, engine) << _driver.lastError();
+	Saga::Font &font = *engine->_font;
+
+	font.drawText(0, _screen, "A", Common::Point(20, 20), 7, 9, Saga::kFontOutline);
+	EXPECT_EQ(".999.", row(19, 19, 5));
+	EXPECT_EQ("99799", row(19, 20, 5));
+	EXPECT_EQ("97979", row(19, 21, 5));
+	EXPECT_EQ("97779", row(19, 22, 5));
+	EXPECT_EQ("97979", row(19, 24, 5));
+	EXPECT_EQ("99999", row(19, 25, 5));
+
+	font.drawText(0, _screen, "A", Common::Point(40, 40), 7, 9, Saga::kFontShadow);
+	EXPECT_EQ("..7..", row(39, 40, 5));
+	EXPECT_EQ(".7.7.", row(39, 41, 5)) << "the glyph covers its shadow";
+	EXPECT_EQ("9.9..", row(39, 45, 5));
+}
+
+TEST_F(SagaFontTest, CentredLinesStayOffTheScreenEdges) {
+	Saga::SagaEngine *engine = startWithFont(fontBytes(smallFont(), false));
+	ASSERT_NE(nullptr, engine) << _driver.lastError();
+	Saga::Font &font = *engine->_font;
+	struct Case {
+		int x;
+		int drawnAt;
+	} cases[] = { { 160, 158 }, { 10, 48 }, { 300, 268 } };
+	int y = 0;
+	for (const Case &c : cases) {
+		font.drawText(0, _screen, "A", Common::Point(c.x, y), 5, 0, Saga::kFontCentered);
+		EXPECT_EQ(".5.", row(c.drawnAt, y, 3)) << c.x;
+		y += 10;
+	}
+	// Wider than the room beside x: treated as that wide, so it starts 90 left of x.
+	const std::string wide(30, 'B');
+	font.drawText(0, _screen, wide.c_str(), Common::Point(100, 50), 5, 0, Saga::kFontCentered);
+	EXPECT_EQ(".5", row(9, 50, 2));
+	EXPECT_EQ("5.", row(308, 50, 2)) << "drawn whole, not cut to the room";
+}
+
+TEST_F(SagaFontTest, TextIsWrappedIntoItsRectangle) {
+	Saga::SagaEngine *engine = startWithFont(fontBytes(smallFont(), false));
+	ASSERT_NE(nullptr, engine) << _driver.lastError();
+	Saga::Font &font = *engine->_font;
+
+	font.drawTextInRect(0, _screen, "A A A", Common::Rect(100, 10, 109, 100), 4, 0, Saga::kFontNormal);
+	for (int line = 0; line < 3; ++line)
+		EXPECT_EQ("...4.....", row(100, 10 + 7 * line, 9)) << "line " << line;
+	EXPECT_EQ(19, font.wrappedHeight(0, "A A A", 9, 0));
+	EXPECT_EQ(5, font.wrappedHeight(0, "A A A", 16, 0));
+
+	// A lone word too wide starts at the left edge; the bottom ends the text.
+	font.drawTextInRect(0, _screen, "BB A A", Common::Rect(200, 10, 212, 18), 4, 0, Saga::kFontNormal);
+	EXPECT_EQ("444444444.444444444..", row(200, 10, 21));
+	EXPECT_EQ("..4.....4...", row(200, 17, 12)) << "the rest, centred on the next line";
+	font.drawTextInRect(0, _screen, "BB A A", Common::Rect(200, 40, 212, 47), 4, 0, Saga::kFontNormal);
+	EXPECT_EQ("............", row(200, 47, 12)) << "the next line would start at the bottom";
+	EXPECT_EQ(12, font.wrappedHeight(0, "BB A A", 12, 0));
+}
+
+TEST_F(SagaFontTest, BadFontsAreFatalOrLoseOnlyTheirBrokenGlyphs) {
+	EXPECT_DEATH(startWithFont(Bytes(10, 0)), "Font::loadFont\\(\\) Invalid font length \\(10 < 1286\\)");
+	_driver.endEngine();
+
+	// The bitmap cut short: what is missing draws blank.
+	Bytes cut = fontBytes(smallFont(), false);
+	cut.resize(cut.size() - 4);
+	Saga::SagaEngine *engine = startWithFont(cut);
+	ASSERT_NE(nullptr, engine) << _driver.lastError();
+	engine->_font->drawText(0, _screen, "A", Common::Point(0, 0), 7, 9, Saga::kFontOutline);
+	EXPECT_EQ(".7.", row(0, 0, 3));
+	_driver.endEngine();
+
+	// 'A' claims columns past the row: it becomes undefined and shows as '?'.
+	Bytes wild = fontBytes(smallFont(), false);
+	wild[6 + 2 * 'A'] = 200;
+	engine = startWithFont(wild);
+	ASSERT_NE(nullptr, engine) << _driver.lastError();
+	engine->_font->drawText(0, _screen, "A", Common::Point(0, 0), 7, 9, Saga::kFontOutline);
+	EXPECT_EQ("77.", row(0, 0, 3));
+}
+
+TEST_F(SagaFontTest, KnownFontsByGame) {
+	Saga::SagaEngine *engine = startWithFont(fontBytes(smallFont(), false));
+	ASSERT_NE(nullptr, engine) << _driver.lastError();
+	const int firstGame[] = { 0, 1, 2, 1, 1, 0 };
+	for (int kind = 0; kind < 6; ++kind)
+		EXPECT_EQ(firstGame[kind], engine->_font->fontIdFor(kind)) << kind;
+	EXPECT_EQ(0, engine->_font->fontIdFor(9));
+	_driver.endEngine();
+
+	engine = startRow(rowOf(Saga::kGameTypeSecond, Common::EN_ANY));
+	ASSERT_NE(nullptr, engine) << _driver.lastError();
+	const int secondGame[] = { 0, 1, 2, 1, 6, 4 };
+	for (int kind = 0; kind < 6; ++kind)
+		EXPECT_EQ(secondGame[kind], engine->_font->fontIdFor(kind)) << kind;
+	EXPECT_EQ(3, engine->_font->loadedCount()) << "the demo's fonts";
+}
+
+} // End of anonymous namespace

@@ -1,0 +1,106 @@
+#include "test/engines/saga/saga_rig.h"
+
+#include "common/config-manager.h"
+#include "engines/saga/detection.h"
+#include "engines/saga/saga.h"
+#include "test/engines/saga/font_writer.h"
+#include "test/engines/saga/strings_writer.h"
+#include "test/support/engine_env.h"
+
+namespace SagaFixture {
+
+TestSystem &sagaSystem() {
+	static TestSystem *system = new TestSystem(320, 200);
+	return *system;
+}
+
+std::vector<Bytes> padded(std::vector<Bytes> resources) {
+	if (resources.size() < kGameResourceCount)
+		resources.resize(kGameResourceCount);
+	return resources;
+}
+
+const std::vector<std::string> kMainStrings = { "Pick Up", "Look At", "Walk to" };
+
+std::vector<Bytes> gameResources(int row, std::vector<Bytes> resources) {
+	resources = padded(resources);
+	const Saga::SagaGameDescription &d = Saga::description(row);
+	const bool bigEndian = (d.features & Saga::kGameFeatureBigEndianData) != 0;
+	for (int i = 0; i < d.fontsCount; ++i)
+		resources.at(d.fontDescriptions[i]) = fontBytes(smallFont(), bigEndian);
+	Bytes &mainStrings = resources.at(d.resourceNumbers->mainStrings);
+	if (mainStrings.empty())
+		mainStrings = stringsTableBytes(kMainStrings, bigEndian);
+	return resources;
+}
+
+std::vector<GameFile> firstDemoFiles() {
+	std::vector<Bytes> resources(kFirstFreeResource);
+	resources.push_back({ 1, 2, 3 });
+	resources.push_back({ 4 });
+	return {
+		{ "ruz.rsc", resourceFileBytes(gameResources(0, resources), false) },
+		{ "scripts.rsc", resourceFileBytes({ { 9, 9 } }, false) },
+		{ "voices.rsc", resourceFileBytes({ {}, { 7, 7, 7 } }, false) },
+	};
+}
+
+std::vector<GameFile> filesOfRow(int row) {
+	std::vector<GameFile> files;
+	const Saga::SagaGameDescription &d = Saga::description(row);
+	const bool bigEndian = (d.features & Saga::kGameFeatureBigEndianData) != 0;
+	for (const Common::DetectionFileEntry *f = d.desc.files; f->fileName; ++f) {
+		std::vector<Bytes> resources = (f->fileType & Saga::kFileTypeResources) ? gameResources(row, { { 1 } }) : padded({ { 1 } });
+		// The second game's effect numbers, one chapter's.
+		if (d.gameType == Saga::kGameTypeSecond && (f->fileType & Saga::kFileTypeEffects))
+			resources[kSecondGameEffectNumbers] = { 1, 0 };
+		files.push_back({ f->fileName, resourceFileBytes(resources, bigEndian) });
+	}
+	return files;
+}
+
+int rowOf(int gameType, int32 language) {
+	for (int row = 0; row < Saga::descriptionCount(); ++row) {
+		const Saga::SagaGameDescription &d = Saga::description(row);
+		if (d.gameType == gameType && d.desc.language == language && d.desc.platform != Common::kPlatformMacintosh)
+			return row;
+	}
+	return -1;
+}
+
+SagaRig::SagaRig() {
+	resetEngineEnvironment(_game.path());
+	Common::ConfigManager &conf = Common::ConfigManager::instance();
+	conf.addGameDomain("ruz");
+	conf.setActiveDomain("ruz");
+	conf.set("gameid", "saga", "ruz");
+	conf.set("path", _game.path().c_str(), "ruz");
+	sagaSystem().setEventManager(nullptr);
+}
+
+SagaRig::~SagaRig() {
+	_driver.endEngine();
+	forgetRelease();
+}
+
+void SagaRig::forgetRelease() {
+	Saga::setTestDescription(0, nullptr, 0);
+}
+
+void SagaRig::writeRelease(int row, const std::vector<GameFile> &files) {
+	std::vector<std::string> sums;
+	for (const GameFile &f : files) {
+		_game.writeFile(f.name, f.bytes);
+		sums.push_back(headChecksum(f.bytes));
+	}
+	std::vector<const char *> md5s;
+	for (const std::string &s : sums)
+		md5s.push_back(s.c_str());
+	Saga::setTestDescription(row, md5s.data(), (int)md5s.size());
+}
+
+Saga::SagaEngine *SagaRig::start() {
+	return static_cast<Saga::SagaEngine *>(_driver.start(Saga::registerPlugin, _game.path()));
+}
+
+} // End of namespace SagaFixture

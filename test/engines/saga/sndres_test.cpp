@@ -1,0 +1,103 @@
+#include "engines/saga/sndres.h"
+
+#include "test/engines/saga/saga_fixture.h"
+#include "test/engines/saga/sound_writer.h"
+
+#include <stdlib.h>
+
+using namespace SagaFixture;
+
+namespace {
+
+class SagaSoundResourceTest : public SagaEngineTest {
+protected:
+	// The release in `row` with these resources in the file of `fileType`.
+	Saga::SagaEngine *startWithSounds(int row, uint16 fileType, const std::vector<Bytes> &sounds) {
+		std::vector<GameFile> files = filesOfRow(row);
+		const Common::DetectionFileEntry *entries = Saga::description(row).desc.files;
+		const bool bigEndian = (Saga::description(row).features & Saga::kGameFeatureBigEndianData) != 0;
+		for (size_t i = 0; i < files.size(); ++i)
+			if (entries[i].fileType & fileType)
+				files[i].bytes = resourceFileBytes(padded(sounds), bigEndian);
+		writeRelease(row, files);
+		return start();
+	}
+	struct Loaded {
+		bool ok;
+		Saga::SoundBuffer buffer;
+		Bytes samples;
+	};
+	static Loaded load(Saga::SagaEngine *engine, Saga::ResourceContext *context, int number) {
+		Loaded l;
+		l.ok = engine->_sndRes->load(context, number, l.buffer, false);
+		if (l.ok && l.buffer.buffer)
+			l.samples.assign(l.buffer.buffer, l.buffer.buffer + l.buffer.size);
+		if (l.ok)
+			free(l.buffer.buffer);
+		return l;
+	}
+};
+
+TEST_F(SagaSoundResourceTest, CreativeVoiceReleasesSniffWaveFilesAndRefuseGarbage) {
+	const Bytes voc = vocBytes(Bytes({ 0x80, 0x90, 0xA0, 0xB0, 0xC0 }), 10000);
+	const Bytes wav = wavBytes(std::vector<int16>(22050, 0x1234), 22050, false);
+	Saga::SagaEngine *engine = startWithSounds(0, Saga::kFileTypeVoices, { voc, wav, Bytes(20, 'x') });
+	ASSERT_NE(nullptr, engine) << _driver.lastError();
+	Saga::SndRes &sndRes = *engine->_sndRes;
+	ASSERT_EQ(sndRes.voiceContext(), sndRes.effectsContext()) << "the demo keeps both in one file";
+
+	Loaded v = load(engine, sndRes.voiceContext(), 0);
+	ASSERT_TRUE(v.ok);
+	EXPECT_EQ(10000, v.buffer.frequency);
+	EXPECT_EQ(8, v.buffer.sampleBits);
+	EXPECT_FALSE(v.buffer.isSigned);
+	EXPECT_EQ(Bytes({ 0x80, 0x90, 0xA0, 0xB0 }), v.samples) << "rounded down to an even size";
+
+	Loaded w = load(engine, sndRes.voiceContext(), 1);
+	ASSERT_TRUE(w.ok);
+	EXPECT_EQ(22050, w.buffer.frequency);
+	EXPECT_EQ(16, w.buffer.sampleBits);
+	EXPECT_EQ(44100u, w.buffer.size);
+	EXPECT_EQ(0x34, w.samples[0]);
+	EXPECT_EQ(1000, sndRes.voiceLengthMs(1));
+
+	EXPECT_FALSE(load(engine, sndRes.voiceContext(), 2).ok) << "no Creative Voice header";
+	EXPECT_FALSE(load(engine, sndRes.voiceContext(), -1).ok);
+	EXPECT_EQ(-1, sndRes.voiceLengthMs(2));
+
+	ASSERT_EQ(63, sndRes._fxTableLen);
+	EXPECT_EQ(51, sndRes._fxTable[14].resourceNumber);
+	EXPECT_EQ(32, sndRes._fxTable[14].volume);
+	EXPECT_EQ(73, sndRes._fxTable[62].resourceNumber);
+
+	sndRes.selectVoiceBank(0);
+	EXPECT_DEATH(sndRes.selectVoiceBank(1), "SndRes::SndRes resource context not found");
+}
+
+TEST_F(SagaSoundResourceTest, RawAndAdpcmFormatsComeFromTheRelease) {
+	// The Macintosh demo: VOX voices, 16-bit big-endian effects.
+	const Bytes vox(11025, 0x17);
+	Saga::SagaEngine *engine = startWithSounds(1, Saga::kFileTypeVoices | Saga::kFileTypeEffects,
+		{ vox, Bytes({ 1, 2, 3, 4, 5 }), wavBytes({ 7, 8 }, 11025, true) });
+	ASSERT_NE(nullptr, engine) << _driver.lastError();
+	Saga::SndRes &sndRes = *engine->_sndRes;
+
+	Loaded v = load(engine, sndRes.voiceContext(), 0);
+	ASSERT_TRUE(v.ok);
+	EXPECT_EQ(44100u, v.buffer.size) << "four bytes out for each byte in";
+	EXPECT_EQ(16, v.buffer.sampleBits);
+	EXPECT_EQ(1000, sndRes.voiceLengthMs(0));
+
+	Loaded raw = load(engine, sndRes.effectsContext(), 1);
+	ASSERT_TRUE(raw.ok);
+	EXPECT_EQ(Bytes({ 1, 2, 3, 4 }), raw.samples) << "five bytes: not sniffed, cut to even";
+	EXPECT_TRUE(raw.buffer.isBigEndian);
+
+	Loaded riff = load(engine, sndRes.voiceContext(), 2);
+	ASSERT_TRUE(riff.ok) << "a RIFF file in a VOX context is a wave";
+	EXPECT_TRUE(riff.buffer.stereo);
+	EXPECT_EQ(11025, riff.buffer.frequency);
+	EXPECT_EQ(Bytes({ 7, 0, 8, 0 }), riff.samples);
+}
+
+} // End of anonymous namespace

@@ -1,0 +1,25 @@
+#ifndef TEST_ENGINES_SKY_ROOM_GAME_H
+#define TEST_ENGINES_SKY_ROOM_GAME_H
+
+// A game whose first room stands still on the screen: a script of the
+// object on the logic list names the room's layer (resident item 49), the
+// draw list and the screen, then pauses; three sprites (item 50) stand on
+// the draw list, two sorted by their bottoms and one in the foreground.
+//
+//   SkyFixture::writeRoomGame(dir);        // sky.dnr, sky.dsk, sky.cpt
+//   byte expected = SkyFixture::roomPixel(x, y);
+
+#include "common/types.h"
+
+class TempDir;
+
+namespace SkyFixture {
+
+// The room layer's colour at (x, y): no two neighbours alike.
+byte roomPixel(int x, int y);
+
+void writeRoomGame(const TempDir &dir);
+
+} // End of namespace SkyFixture
+
+#endif

@@ -1,0 +1,96 @@
+// Cutscenes: the movie table, and the player without pictures that shows
+// its notice and the subtitles over a still screen.
+
+#include <gtest/gtest.h>
+
+#include "common/config-manager.h"
+#include "common/events.h"
+#include "engines/sword2/animation.h"
+#include "engines/sword2/logic.h"
+#include "engines/sword2/memory.h"
+#include "engines/sword2/sword2.h"
+#include "test/engines/sword2/game_files.h"
+#include "test/engines/sword2/screen_writer.h"
+#include "test/support/test_system.h"
+
+#include <string.h>
+
+#include <memory>
+#include <string>
+
+using namespace Sword2Fixture;
+
+TEST(Sword2Movies, TheTableGivesFramesLeadOutAndSeams) {
+	struct Case {
+		const char *name;
+		uint32 frames;
+		bool seamless;
+	} cases[] = { { "PYRAMID", 60, false }, { "finale", 1485, false }, { "Shaman", 788, true }, { "stone3", 65, true } };
+	for (const Case &c : cases) {
+		const Sword2::MovieInfo *m = Sword2::findMovie(c.name);
+		ASSERT_NE(nullptr, m) << c.name;
+		EXPECT_EQ(c.frames, m->frames);
+		EXPECT_EQ(c.seamless, m->seamless);
+	}
+	EXPECT_EQ(nullptr, Sword2::findMovie("nothere"));
+	EXPECT_STREQ("Cutscene - Narration Only: Press ESC to exit", Sword2::narrationNotice());
+}
+
+namespace {
+
+class Sword2CutsceneTest : public ::testing::Test {
+protected:
+	Sword2::Sword2Engine *start() {
+		_rig.files.game.resource(341) = fontResource(builderGlyphs());
+		_rig.files.game.resource(3400) = textResource({ { 0, "A subtitle" } });
+		Sword2::Sword2Engine *e = _rig.start();
+		EXPECT_NE(nullptr, e);
+		return e;
+	}
+	Rig _rig;
+};
+
+} // End of anonymous namespace
+
+TEST_F(Sword2CutsceneTest, WithoutTheMovieFileTheNarrationPlays) {
+	Sword2::Sword2Engine *e = start();
+	std::unique_ptr<Sword2::MoviePlayer> player(Sword2::makeMoviePlayer(e, "finale"));
+	ASSERT_TRUE(player->load());
+	EXPECT_EQ(1425u, player->leadOutFrame());
+	Sword2::SequenceTextInfo texts[1] = { { 3400u << 16, 100, 110 } };
+	const uint32 before = sword2System().getMillis();
+	player->play(texts, 1, 0, 0);
+	// Frames before the first subtitle pass without waiting; after the text
+	// the player jumps to its lead-out frame and plays the last 60 frames.
+	const uint32 took = sword2System().getMillis() - before;
+	EXPECT_GE(took, (110 - 100 + 60) * 83u - 200);
+	EXPECT_LE(took, (110 - 100 + 60 + 5) * 83u);
+	EXPECT_EQ(1485u, player->currentFrame());
+}
+
+TEST_F(Sword2CutsceneTest, EscapeEndsACutscene) {
+	Sword2::Sword2Engine *e = start();
+	std::unique_ptr<Sword2::MoviePlayer> player(Sword2::makeMoviePlayer(e, "intro"));
+	ASSERT_TRUE(player->load());
+	Sword2::SequenceTextInfo texts[1] = { { 3400u << 16, 1, 1700 } };
+	sword2System().pushEvent(TestSystem::keyDown(27, 27));
+	player->play(texts, 1, 0, 0);
+	EXPECT_LT(player->currentFrame(), 10u);
+}
+
+TEST_F(Sword2CutsceneTest, PlaySequenceUsesUpItsTextsAndLeavesBlack) {
+	Sword2::Sword2Engine *e = start();
+	Sword2::Logic *logic = e->_logic;
+	logic->_sequenceTextLines = 1;
+	logic->_sequenceTexts[0] = { 3400u << 16, 1, 2 };
+	logic->_movieLeadIn = 5;
+	// A name that is no movie's plays nothing but still clears up.
+	byte *name = e->_memory->allocBlock(8, 0);
+	memcpy(name, "nothere", 8);
+	int32 params[1] = { (int32)e->_memory->encodePointer(name) };
+	logic->fnPlaySequence(params);
+	e->_memory->freeBlock(name);
+	EXPECT_EQ(0u, logic->_sequenceTextLines);
+	EXPECT_EQ(0u, logic->_movieLeadIn);
+	EXPECT_EQ(0, sword2System().palette()[4 * 200]);
+}

@@ -117,10 +117,27 @@ void KlermEngine::putClass(int obj, int cls, bool set) {
 }
 
 void KlermEngine::setOwnerOf(int obj, int owner) {
-	if (owner == 0)
+	// From version 6 on the inventory script learns which object changed.
+	const int arg = _game.version >= 6 ? obj : 0;
+	if (owner == 0) {
 		clearOwnerOf(obj);
+		// Inventory code that gives its own object away: no game is known to
+		// do it, so it is reported.
+		if (_currentScript != 0xFF && vm_slot[_currentScript].where == WIO_INVENTORY) {
+			const ScriptSlot &ss = vm_slot[_currentScript];
+			if (ss.number < _numInventory && _inventory[ss.number] == obj) {
+				warning("setOwnerOf: odd case 1 (object %d); please report where this happened", obj);
+				putOwner(obj, 0);
+				runInventoryScript(arg);
+				stopObjectCode();
+				return;
+			}
+			if (ss.number == obj)
+				warning("setOwnerOf: odd case 2 (object %d); please report where this happened", obj);
+		}
+	}
 	putOwner(obj, owner);
-	runInventoryScript(0);
+	runInventoryScript(arg);
 }
 
 void KlermEngine::clearOwnerOf(int obj) {
@@ -163,6 +180,24 @@ int KlermEngine::findInventorySlot() const {
 
 void KlermEngine::addObjectToInventory(int obj, int room) {
 	debug(1, "Adding object %d from room %d into inventory", obj, room);
+	if (whereIsObject(obj) == WIO_FLOBJECT) {
+		// A floating object carries its code with it, whatever room it
+		// came from.
+		const int idx = getObjectIndex(obj);
+		assert(idx >= 0);
+		const int n = _objs[idx].flObjectIndex;
+		const byte *flob = getResourceAddress(rtFlObject, n);
+		const uint32 flobSize = flob ? getResourceSize(rtFlObject, n) : 0;
+		const uint32 size = flobSize >= 2 * kBlockHeaderSize ? READ_BE_UINT32(flob + kBlockHeaderSize + 4) : 0;
+		if (size < kBlockHeaderSize || size > flobSize - kBlockHeaderSize)
+			error("addObjectToInventory: floating object %d's code is broken", obj);
+		const int slot = findInventorySlot();
+		_inventory[slot] = obj;
+		byte *copy = _res->createResource(rtInventory, slot, size);
+		// Making the copy may move the floating object.
+		memcpy(copy, getResourceAddress(rtFlObject, n) + kBlockHeaderSize, size);
+		return;
+	}
 	FindObjectInRoom foir;
 	findObjectInRoom(&foir, FIND_CODE, obj, room);
 	const uint32 size = READ_BE_UINT32(foir.obcd + 4);

@@ -9,6 +9,10 @@
 #include "common/types.h"
 #include "engines/sword2/screen.h"
 
+namespace Audio {
+class Mixer;
+}
+
 namespace Sword2 {
 
 class Sword2Engine;
@@ -230,6 +234,116 @@ private:
 	byte _text[kControlTextSize];
 	bool _clickable;
 	bool _editable;
+};
+
+// The yes/no panel of quitting, restarting and starting.
+class MiniDialog : public Dialog {
+public:
+	MiniDialog(Sword2Engine *vm, uint32 headerTextId, uint32 okTextId, uint32 cancelTextId);
+	~MiniDialog() override;
+	void paint() override;
+	void widgetAction(Widget *widget, int value) override;
+
+protected:
+	uint32 _headerTextId, _okTextId, _cancelTextId;
+	ControlFont *_font;
+	Widget *_panel;
+	Button *_okButton, *_cancelButton;
+};
+
+class QuitDialog : public MiniDialog {
+public:
+	explicit QuitDialog(Sword2Engine *vm);
+	int runModal() override;
+};
+
+class RestartDialog : public MiniDialog {
+public:
+	explicit RestartDialog(Sword2Engine *vm);
+	int runModal() override;
+};
+
+// Asks whether to start a new game or restore one. 1: start a new game.
+class StartDialog : public MiniDialog {
+public:
+	explicit StartDialog(Sword2Engine *vm);
+	int runModal() override;
+};
+
+enum {
+	kSaveSlots = 100,
+	kVisibleSlots = 8,
+	// The last first visible slot.
+	kLastFirstSlot = kSaveSlots - kVisibleSlots
+};
+
+class SaveRestoreDialog : public Dialog {
+public:
+	SaveRestoreDialog(Sword2Engine *vm, int mode);
+	~SaveRestoreDialog() override;
+	void paint() override;
+	void finish(int result) override;
+	int runModal() override;
+	void widgetAction(Widget *widget, int value) override;
+
+	int selectedSlot() const { return _selectedSlot; }
+	const char *editBuffer() const { return (const char *)_editBuffer; }
+	int cursorPos() const { return _editPos; }
+	int firstEditablePos() const { return _firstPos; }
+	// The first save slot shown, kept from one dialog to the next.
+	static int firstVisibleSlot();
+	static void setFirstVisibleSlot(int slot);
+
+private:
+	void placeSlots();
+	void drawEditBuffer();
+	void deselectOthers(Widget *keep);
+	void scrollTo(int first);
+
+	int _mode;
+	int _selectedSlot;
+	byte _editBuffer[kControlTextSize];
+	int _editPos;
+	int _firstPos;
+	int _cursorTick;
+	ControlFont *_fontRenderer;
+	ControlFont *_redFontRenderer;
+	Widget *_panel;
+	Slot *_slotButton[kVisibleSlots];
+	ScrollButton *_zupButton, *_upButton, *_downButton, *_zdownButton;
+	Button *_okButton, *_cancelButton;
+};
+
+class SaveDialog : public SaveRestoreDialog {
+public:
+	explicit SaveDialog(Sword2Engine *vm) : SaveRestoreDialog(vm, Slot::kSave) {}
+};
+
+class RestoreDialog : public SaveRestoreDialog {
+public:
+	explicit RestoreDialog(Sword2Engine *vm) : SaveRestoreDialog(vm, Slot::kRestore) {}
+};
+
+class OptionsDialog : public Dialog {
+public:
+	explicit OptionsDialog(Sword2Engine *vm);
+	~OptionsDialog() override;
+	void paint() override;
+	void widgetAction(Widget *widget, int value) override;
+
+	Switch *musicSwitch() const { return _musicSwitch; }
+	Slider *musicSlider() const { return _musicSlider; }
+	Slider *gfxSlider() const { return _gfxSlider; }
+
+private:
+	ControlFont *_fontRenderer;
+	Widget *_panel;
+	Switch *_objectLabelsSwitch, *_subtitlesSwitch, *_reverseStereoSwitch;
+	Switch *_musicSwitch, *_speechSwitch, *_fxSwitch;
+	Slider *_musicSlider, *_speechSlider, *_fxSlider, *_gfxSlider;
+	Widget *_gfxPreview;
+	Button *_okButton, *_cancelButton;
+	Audio::Mixer *_mixer;
 };
 
 } // End of namespace Sword2

@@ -714,7 +714,8 @@ void SaveRestoreDialog::placeSlots() {
 			slot->setFont(_fontRenderer);
 		}
 		byte description[kControlTextSize];
-		char text[kControlTextSize];
+		// Room for the longest number and description; the slot cuts it.
+		char text[kControlTextSize + 16];
 		if (_vm->readSaveDescription((uint16)n, description) == SR_OK) {
 			description[kControlTextSize - 1] = 0;
 			snprintf(text, sizeof(text), "%d.  %s", n, (const char *)description);

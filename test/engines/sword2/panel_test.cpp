@@ -18,6 +18,7 @@
 #include "test/engines/sword2/screen_writer.h"
 #include "test/support/test_system.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -60,6 +61,8 @@ protected:
 		_rig.files.bootScript =
 		    Script().pushInt(kRoom).pushInt(0).call(3, 2).pushInt(kRunList).call(4, 1).endScript().code();
 		addControlPanel(_rig.files.game);
+		for (uint32 icon : { 344, 335, 366, 364, 342 })
+			_rig.files.game.resource(icon) = iconResource(50, 60);
 		_e = _rig.start();
 		ASSERT_NE(nullptr, _e);
 	}
@@ -69,6 +72,11 @@ protected:
 	// Runs the dialog over the inputs; escape when they are used up, and
 	// quit if even that does not end it.
 	int run(Sword2::Dialog &dialog, const std::vector<Input> &inputs) {
+		return during(inputs, [&] { return dialog.runModal(); });
+	}
+
+	// Runs body while the inputs arrive one a pass of the dialog loop.
+	int during(const std::vector<Input> &inputs, const std::function<int()> &body) {
 		std::vector<Common::Event> events;
 		for (const Input &in : inputs) {
 			switch (in.kind) {
@@ -96,7 +104,7 @@ protected:
 			if (++passes > 400)
 				_e->requestQuit();
 		});
-		const int result = dialog.runModal();
+		const int result = body();
 		sys.setDelayHook(nullptr);
 		// What the dialog did not take is not the next one's.
 		Common::Event e;
@@ -283,4 +291,33 @@ TEST_F(Sword2PanelTest, OptionsChangesShowAtOnceAndCancelUndoesThem) {
 	EXPECT_EQ(0, run(options, { click(400, 390) }));
 	EXPECT_FALSE(_e->_sound->isMusicMuted());
 	EXPECT_EQ(Common::ConfigManager::instance().getInt("gfx_details"), _e->_screen->getDetailLevel());
+}
+
+TEST_F(Sword2PanelTest, ASystemBarIconOpensItsDialog) {
+	struct Case {
+		int pocket;
+		std::vector<Input> inputs;
+		bool quits;
+	};
+	// Quit confirmed; quit cancelled; the save dialog left with escape.
+	const Case cases[] = { { 1, { click(250, 220) }, true }, { 1, { click(250, 280) }, false }, { 2, {}, false } };
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.pocket);
+		TestSystem &sys = sword2System();
+		const int x = 24 + 40 * c.pocket + 10;
+		sys.pushEvent(TestSystem::mouseEvent(Common::kEventMouseMove, (int16)x, 10));
+		_e->pollInput();
+		_e->gameCycle();
+		ASSERT_EQ(Sword2::MOUSE_system_menu, _e->_mouse->mode());
+		sys.pushEvent(TestSystem::mouseEvent(Common::kEventLeftButtonDown, (int16)x, 10));
+		_e->pollInput();
+		during(c.inputs, [&] {
+			_e->gameCycle();
+			return 0;
+		});
+		EXPECT_EQ(c.quits, _e->shouldQuit());
+		EXPECT_EQ(Sword2::MOUSE_normal, _e->_mouse->mode());
+		EXPECT_EQ(Sword2::RDMENU_CLOSING, _e->_mouse->barState(0));
+		_e->_quitRequested = false;
+	}
 }

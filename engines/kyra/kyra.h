@@ -313,12 +313,16 @@ public:
 	const RoomEntryPoint *roomEntries() const { return _roomEntries; }
 	bool clickChangedScene() const { return _clickChangedScene; }
 	void transcendScenes(int roomIndex, int nameIndex);
+	void setSceneFile(int roomIndex, int nameIndex);
 
 	// Walking: one step of a character, a straight walk, the room-leave
 	// test before each step, and the walk to a clicked point.
 	int setCharacterPosition(int character, int32 *moveTableCursor);
 	void setCharacterPositionWithUpdate(int character);
 	void moveCharacterToPos(int character, int facing, int xpos, int ypos);
+	// Holds or releases the amulet and special-form timers, which must not
+	// run while the player walks a fixed way.
+	void holdWalkTimers(bool hold);
 	int changeScene(int facing);
 	int handleSceneChange(int xpos, int ypos, int interruptible, int resetFrame);
 	int processSceneChange(int32 *moveTable, int interruptible, int resetFrame);
@@ -596,8 +600,39 @@ public:
 	int o1_unusedFunction149(ScriptRunState *script);
 	int o1_resetMaskRegion(ScriptRunState *script);
 
+	// Game functions: characters, walking and scaling.
+	int o1_walkPlayerToPoint(ScriptRunState *script);
+	int o1_setBrandonStatusBit(ScriptRunState *script);
+	int o1_getCharactersLocation(ScriptRunState *script);
+	int o1_setScaleMode(ScriptRunState *script);
+	int o1_setSpecialEnterXAndY(ScriptRunState *script);
+	int o1_getCharacterX(ScriptRunState *script);
+	int o1_getCharacterY(ScriptRunState *script);
+	int o1_changeCharactersXAndY(ScriptRunState *script);
+	int o1_placeCharacterInOtherScene(ScriptRunState *script);
+	int o1_setCharactersLocation(ScriptRunState *script);
+	int o1_walkCharacterToPoint(ScriptRunState *script);
+	int o1_setCharactersMovementDelay(ScriptRunState *script);
+	int o1_getCharactersFacing(ScriptRunState *script);
+	int o1_setCharactersCurrentFrame(ScriptRunState *script);
+	int o1_getCharactersMovementDelay(ScriptRunState *script);
+	int o1_queryBrandonStatusBit(ScriptRunState *script);
+	int o1_resetScaleMode(ScriptRunState *script);
+	int o1_getScaleDepthTableValue(ScriptRunState *script);
+	int o1_setScaleDepthTableValue(ScriptRunState *script);
+
+	// Game functions: scenes.
+	int o1_phaseInSameScene(ScriptRunState *script);
+	int o1_enterNewScene(ScriptRunState *script);
+	int o1_setSceneFile(ScriptRunState *script);
+
 protected:
 	void setupOpcodeTable() override;
+
+private:
+	// The character numbered by argument n; null (and a warning) outside
+	// the character list.
+	Character *characterArg(ScriptRunState *script, int n);
 };
 
 class KyraEngine_v2 : public KyraEngine {

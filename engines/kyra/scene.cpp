@@ -279,6 +279,11 @@ void KyraEngine::walkOutOfRoom(int sceneId, int facing, int walkOut) {
 	moveCharacterToPos(0, facing, x, y);
 }
 
+void KyraEngine::setSceneFile(int roomIndex, int nameIndex) {
+	KYRA_ASSERT(roomIndex >= 0 && roomIndex < _roomTableSize);
+	_roomTable[roomIndex].nameIndex = (uint8)nameIndex;
+}
+
 void KyraEngine::transcendScenes(int roomIndex, int nameIndex) {
 	KYRA_ASSERT(roomIndex >= 0 && roomIndex < _roomTableSize);
 	if (_flags.speech)
@@ -581,9 +586,7 @@ void KyraEngine::moveCharacterToPos(int character, int facing, int xpos, int ypo
 	_screen->hideMouse();
 	xpos &= ~3;
 	ypos &= ~1;
-	static const int kPausedTimers[] = { kTimerAmulet, kTimerSpecialForm1, kTimerSpecialForm2 };
-	for (int t : kPausedTimers)
-		disableTimer(t);
+	holdWalkTimers(true);
 	for (;;) {
 		bool more = false;
 		switch (facing) {
@@ -599,9 +602,18 @@ void KyraEngine::moveCharacterToPos(int character, int facing, int xpos, int ypo
 		setCharacterPositionWithUpdate(character);
 		delayUntil(deadline, true);
 	}
-	for (int t : kPausedTimers)
-		enableTimer(t);
+	holdWalkTimers(false);
 	_screen->showMouse();
+}
+
+void KyraEngine::holdWalkTimers(bool hold) {
+	static const int kHeldTimers[] = { kTimerAmulet, kTimerSpecialForm1, kTimerSpecialForm2 };
+	for (int t : kHeldTimers) {
+		if (hold)
+			disableTimer(t);
+		else
+			enableTimer(t);
+	}
 }
 
 int KyraEngine::changeScene(int facing) {

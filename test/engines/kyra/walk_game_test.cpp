@@ -110,8 +110,9 @@ TEST(Kyra1WalkTest, AClickOnAnExitWalksAroundAWallAndIntoTheNextRoom) {
 		EXPECT_TRUE(std::abs(dx) <= 4 && std::abs(dy) <= 2) << "one step per sample at " << i;
 		// Steps come one walk-timer period apart.
 		EXPECT_GE(first[i].time - first[i - 1].time, (uint32)walkDelay * 16) << i;
-		if (first[i].x < 312)
+		if (first[i].x < 312) {
 			EXPECT_FALSE(blocked(game.roomMask, first[i].x, first[i].y)) << first[i].x << "," << first[i].y;
+		}
 		lowest = std::max(lowest, first[i].y);
 	}
 	EXPECT_GT(lowest, 100) << "the way leads under the wall";

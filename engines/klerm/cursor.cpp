@@ -5,6 +5,7 @@
 #include "common/array.h"
 #include "common/codes.h"
 #include "common/debug.h"
+#include "common/endian.h"
 #include "graphics/cursorman.h"
 #include "engines/klerm/bomp.h"
 #include "engines/klerm/charset.h"
@@ -267,6 +268,39 @@ const uint16 kHEDefaultCursorRows[21][2] = {
 const int kHEDefaultCursorSize = 32;
 const byte kHECursorBackground = 5, kHECursorDrawn = 254;
 // Cursor palette entries 254 (white) and 255 (black).
+// Where an object's cursor hotspot and size in pixels are stored: in the
+// image header from version 7, else the size in the code header. Values
+// are 32 bits wide in version 8, 16 bits before.
+struct CursorImageLayout {
+	int version;
+	bool wide;
+	bool sizeInImageHeader;
+	int hotspotX, hotspotY, width, height;
+};
+
+const CursorImageLayout kCursorImageLayouts[] = {
+	{8, true, true, 72, 76, 56, 60},
+	{7, false, true, 22, 24, 12, 14},
+	{6, false, false, 18, 20, 6, 8},
+};
+
+const CursorImageLayout &cursorImageLayout(int version) {
+	for (const CursorImageLayout &l : kCursorImageLayouts)
+		if (version >= l.version)
+			return l;
+	return kCursorImageLayouts[ARRAYSIZE(kCursorImageLayouts) - 1];
+}
+
+// One value of a header, or -1 when the header is too short to hold it.
+int32 cursorHeaderValue(const byte *data, int size, int offset, bool wide) {
+	const int width = wide ? 4 : 2;
+	if (!data || offset + width > size)
+		return -1;
+	return wide ? (int32)READ_LE_UINT32(data + offset) : READ_LE_UINT16(data + offset);
+}
+
+const uint32 kMaxCursorImageBlock = 8192;
+
 const byte kHECursorPalette[8] = {255, 255, 255, 0, 0, 0, 0, 0};
 
 } // End of anonymous namespace
@@ -280,6 +314,49 @@ void KlermEngine_v6::setDefaultCursor() {
 	}
 	setCursorHotspot(7, 6);
 	grabCursor(image, kDefaultCursorWidth, kDefaultCursorHeight, kDefaultCursorWidth);
+}
+
+void KlermEngine_v6::setCursorFromImg(uint img, uint room, uint imgindex) {
+	if (room == (uint)-1)
+		room = getObjectRoom(img);
+	FindObjectInRoom foir;
+	findObjectInRoom(&foir, FIND_CODE | FIND_IMAGE, img, room);
+	const byte *imhd = findResourceData(MKTAG('I', 'M', 'H', 'D'), foir.obim);
+	const int imhdSize = getResourceDataSize(imhd);
+	const CursorImageLayout &layout = cursorImageLayout(_game.version);
+	const byte *sizes = layout.sizeInImageHeader ? imhd : foir.cdhd;
+	const int sizesSize = layout.sizeInImageHeader ? imhdSize : getResourceDataSize(foir.cdhd);
+	const int32 width = cursorHeaderValue(sizes, sizesSize, layout.width, layout.wide);
+	const int32 height = cursorHeaderValue(sizes, sizesSize, layout.height, layout.wide);
+	if (width < 0 || height < 0) {
+		warning("setCursorFromImg: object %u has no image size for a cursor", img);
+		return;
+	}
+	if (!(_game.heversion && !layout.sizeInImageHeader)) {
+		const int32 x = cursorHeaderValue(imhd, imhdSize, layout.hotspotX, layout.wide);
+		const int32 y = cursorHeaderValue(imhd, imhdSize, layout.hotspotY, layout.wide);
+		if (x < 0 || y < 0) {
+			warning("setCursorFromImg: object %u has no cursor hotspot", img);
+			return;
+		}
+		setCursorHotspot(x, y);
+	}
+	const int w = width / 8, h = height / 8;
+	const byte *data = getObjectImage(foir.obim, imgindex);
+	if (!data)
+		error("Assertion failed dataptr");
+	const uint32 size = READ_BE_UINT32(data + 4);
+	if (_game.version == 8) {
+		useBompCursor(data, size, w, h);
+		return;
+	}
+	if (size > kMaxCursorImageBlock)
+		error("setCursorFromImg: Cursor image too large");
+	const byte *bomp = findResource(MKTAG('B', 'O', 'M', 'P'), data);
+	if (bomp)
+		useBompCursor(bomp, READ_BE_UINT32(bomp + 4), w, h);
+	else
+		useImageCursor(data, size, w, h);
 }
 
 void KlermEngine_v70he::setDefaultCursor() {

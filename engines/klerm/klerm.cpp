@@ -442,6 +442,7 @@ void KlermEngine::resetKlerm() {
 	_fullRedraw = true;
 	clearTextSurface();
 	resetPalette();
+	setDefaultCursor();
 }
 
 int KlermEngine::go() {

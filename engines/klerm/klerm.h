@@ -621,6 +621,8 @@ public:
 	// screen's top-left corner, which then shows what it did before.
 	void useImageCursor(const byte *im, uint32 size, int w, int h);
 	virtual void animateCursor();
+	// The cursor a reset leaves: nothing of its own before version 6.
+	virtual void setDefaultCursor() {}
 	// Shows the mouse while the cursor state is above 0.
 	void showCursorByState();
 
@@ -956,7 +958,10 @@ public:
 	KlermEngine_v6(OSystem *syst, const DetectorResult &dr);
 
 	// The arrow of versions 6 to 8.
-	virtual void setDefaultCursor();
+	void setDefaultCursor() override;
+	// The image of an object in a state as the cursor; room -1 is the
+	// object's own room.
+	virtual void setCursorFromImg(uint img, uint room, uint imgindex);
 };
 
 class KlermEngine_v7 : public KlermEngine_v6 {

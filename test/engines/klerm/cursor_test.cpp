@@ -10,6 +10,8 @@
 #include "test/support/engine_env.h"
 #include "test/support/test_system.h"
 #include "test/engines/klerm/bomp_writer.h"
+#include "test/engines/klerm/game_builder.h"
+#include "test/support/byte_writer.h"
 #include "test/engines/klerm/klerm_target.h"
 
 #include <algorithm>
@@ -365,6 +367,71 @@ TEST(KlermCursor, TheLaterGamesDefaultCursorsAreArrows) {
 		EXPECT_EQ(255, c.palette[254 * 4 + 2]);
 		EXPECT_EQ(0, c.palette[255 * 4]);
 	}
+}
+
+// A version-6 room holding object 7: its code header gives the size in
+// pixels, its image header the hotspot, and image 1 holds a BOMP block.
+std::vector<byte> v6CursorRoom(const KlermTest::Picture &pic, int imhdBytes) {
+	using KlermTest::block;
+	ByteWriter rmhd;
+	rmhd.le16(320).le16(144).le16(1);
+	ByteWriter cdhd;
+	cdhd.le16(7).le16(0).le16(0).le16(pic.width).le16(pic.height).le16(0);
+	ByteWriter imhd;
+	imhd.le16(7).le16(1);
+	while ((int)imhd.bytes().size() < 18)
+		imhd.le16(0);
+	imhd.le16(3).le16(5);
+	std::vector<byte> imhdBytesV = imhd.bytes();
+	imhdBytesV.resize(imhdBytes);
+	ByteWriter obim;
+	obim.raw(block("IMHD", imhdBytesV)).raw(block("IM01", KlermTest::bompBlock(pic)));
+	ByteWriter room;
+	room.raw(block("RMHD", rmhd.bytes())).raw(block("OBCD", block("CDHD", cdhd.bytes()))).raw(block("OBIM", obim.bytes()));
+	return block("ROOM", room.bytes());
+}
+
+TEST(KlermCursor, TheLaterGamesTakeCursorsFromObjectImagesAndResetToTheArrow) {
+	TestSystem system;
+	const Klerm::DetectorResult result = KlermTarget::unstartedGame("samnmax", Klerm::GID_SAMNMAX, 6, 0, Common::kPlatformPC);
+	Klerm::KlermEngine_v6 engine(&system, result);
+	engine._numRooms = 2;
+	engine._numLocalObjects = 4;
+	engine._numGlobalObjects = 10;
+	engine.allocateArrays();
+	engine._res->allocResTypeData(Klerm::rtBuffer, 0, 10, "buffer", Klerm::kDynamicResTypeMode);
+	engine.resetKlerm();
+	// A reset leaves the arrow.
+	EXPECT_EQ(16u, system.cursor().w);
+	EXPECT_EQ(13u, system.cursor().h);
+
+	KlermTest::Picture pic = KlermTest::detailedPicture(16, 8, 8, 4);
+	const struct {
+		const char *what;
+		int imhdBytes;
+		unsigned w, h;
+	} cases[] = {
+	    // Without the hotspot the cursor stays the arrow.
+	    {"header short of the hotspot", 20, 16, 13},
+	    {"whole header", 22, 16, 8},
+	};
+	for (const auto &c : cases) {
+		engine.setDefaultCursor();
+		std::vector<byte> room = v6CursorRoom(pic, c.imhdBytes);
+		byte *res = engine._res->createResource(Klerm::rtRoom, 1, (uint32)room.size());
+		memcpy(res, room.data(), room.size());
+		engine.setCursorFromImg(7, 1, 1);
+		const TestSystem::CursorState &cur = system.cursor();
+		EXPECT_EQ(c.w, cur.w) << c.what;
+		EXPECT_EQ(c.h, cur.h) << c.what;
+		if (c.w == 16 && c.h == 8) {
+			EXPECT_EQ(pic.pixels, cur.image) << c.what;
+			EXPECT_EQ(3, cur.hotspotX);
+			EXPECT_EQ(5, cur.hotspotY);
+		}
+	}
+	// The room of the last case is loaded: it has no image for state 2.
+	EXPECT_EXIT(engine.setCursorFromImg(7, 1, 2), testing::ExitedWithCode(1), "Assertion failed dataptr");
 }
 
 } // End of anonymous namespace

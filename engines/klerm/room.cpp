@@ -20,6 +20,8 @@ const int kNoActor = 0;
 
 void KlermEngine::startScene(int room, int actor, int objectNr) {
 	debugChannel(1, 1, "Loading room %d", room);
+	// A line still being said belongs to the room being left.
+	stopTalk();
 	fadeOut(_roomExitEffect);
 	_nextFadeInEffect = _roomEntryEffect;
 

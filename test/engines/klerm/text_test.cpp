@@ -25,16 +25,19 @@ struct TextGame {
 	Picture room = KlermTest::detailedPicture(320, 128, 4, 6);
 	KlermTest::Charset font = KlermTest::simpleFont("Hi");
 
-	void start(const std::string &line) {
+	void start(const std::string &line, const std::function<void(Assembler &)> &then = {}) {
 		Assembler boot;
 		boot.initCharset(1).loadRoom(1).putActorInRoom(kEgo, 1).putActor(kEgo, 160, 100);
 		boot.actorTalkColor(kEgo, kTalkColor).print(kEgo, line);
+		if (then)
+			then(boot);
 		size_t loop = boot.here();
 		boot.breakHere().increment(kFrames).jumpTo(loop);
 		KlermTest::Game game;
 		KlermTest::Room r = KlermTest::pictureRoom(1, room);
 		r.boxes = {KlermTest::rectangleBox(0, 0, 0, 0), KlermTest::rectangleBox(0, 60, 319, 127)};
 		game.rooms.push_back(r);
+		game.rooms.push_back(KlermTest::pictureRoom(2, room));
 		game.scripts.push_back({1, 1, boot.code()});
 		game.charsets.push_back(font);
 		t.write(game);
@@ -81,6 +84,22 @@ TEST(KlermText, ATalkLineShowsAboveTheActorAndGoesAfterItsDelay) {
 		g.t.driver.when([&] { return g.e->_klermVars[kFrames] >= 80; }, [&] {
 			EXPECT_EQ(0, g.wrongPixels("", 0, 0));
 			EXPECT_EQ(0, g.e->VAR(g.e->VAR_HAVE_MSG));
+			g.e->quitGame();
+		}),
+	}, 30000);
+	EXPECT_TRUE(r.ok()) << r.failure;
+}
+
+TEST(KlermText, ARoomChangeEndsTheLineBeingSaid) {
+	TextGame g;
+	g.start("Hi", [](Assembler &boot) { boot.breakHere().breakHere().loadRoom(2); });
+	GameDriver::Result r = g.t.driver.play({
+		g.t.driver.when([&] { return g.e->_klermVars[kFrames] >= 2; }, [&] {
+			EXPECT_EQ(2, g.e->_currentRoom);
+			EXPECT_EQ(0, g.e->VAR(g.e->VAR_HAVE_MSG));
+			EXPECT_EQ(0, g.e->_talkDelay);
+			EXPECT_NE(kEgo, g.e->VAR(g.e->VAR_TALK_ACTOR));
+			EXPECT_EQ(0, g.wrongPixels("", 0, 0));
 			g.e->quitGame();
 		}),
 	}, 30000);

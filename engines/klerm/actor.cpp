@@ -821,4 +821,14 @@ void KlermEngine::processActors() {
 	}
 }
 
+int Actor::getAnimVar(int n) const {
+	checkRange(0, n, kNumAnimVariables - 1, "getAnimVar:");
+	return (int16)_animVariable[n];
+}
+
+void Actor::setAnimVar(int n, int value) {
+	checkRange(0, n, kNumAnimVariables - 1, "setAnimVar:");
+	_animVariable[n] = (uint16)value;
+}
+
 } // End of namespace Klerm

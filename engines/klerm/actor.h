@@ -68,6 +68,9 @@ public:
 	void tickAnimation();
 	void drawActorCostume();
 	bool inCurrentRoom() const;
+	// The costume scripts' variables, n from 0 to 26; read back signed.
+	int getAnimVar(int n) const;
+	void setAnimVar(int n, int value);
 	// The name a script gave the actor, or null when it has none.
 	const byte *getActorName();
 	// The nearest point inside the room's walk boxes and its box.

@@ -236,4 +236,22 @@ TEST(KlermActors, InvalidActorsAndCostumesAreClearErrors) {
 	EXPECT_EQ(nullptr, g.e->derefActorSafe(40, "test"));
 }
 
+TEST(KlermActors, AnimationVariablesKeepSignedValuesAndRefuseNumbersPast26) {
+	ActorGame g;
+	g.start(0, 100, 100);
+	Klerm::Actor *a = g.e->derefActor(1, "test");
+	const struct {
+		int n, value;
+	} cases[] = {{0, 5}, {26, -3}, {13, 32767}, {7, -32768}};
+	for (const auto &c : cases) {
+		a->setAnimVar(c.n, c.value);
+		EXPECT_EQ(c.value, a->getAnimVar(c.n)) << c.n;
+	}
+	// A new actor record starts with them all zero.
+	a->initActor(-1);
+	EXPECT_EQ(0, a->getAnimVar(26));
+	EXPECT_EXIT(a->getAnimVar(27), testing::ExitedWithCode(1), "getAnimVar: 27 is out of bounds \\(0,26\\)");
+	EXPECT_EXIT(a->setAnimVar(-1, 0), testing::ExitedWithCode(1), "setAnimVar: -1 is out of bounds \\(0,26\\)");
+}
+
 } // End of anonymous namespace

@@ -7,6 +7,7 @@
 #include "common/util.h"
 #include "engines/klerm/costume.h"
 #include "engines/klerm/klerm.h"
+#include "engines/klerm/sound.h"
 #include "engines/klerm/util.h"
 
 #include <string.h>
@@ -695,6 +696,18 @@ void Actor::walkStep() {
 	}
 	_walkState |= kWalkLastLeg;
 	beginLeg(_walkPlan.walkTarget);
+}
+
+void KlermEngine::playActorSounds() {
+	for (int i = 1; i < _numActors; i++) {
+		if (!_actors[i]->_limbState.soundRequest || !_actors[i]->inCurrentRoom())
+			continue;
+		_currentScript = 0xFF;
+		_sound->addSoundToQueue(_actors[i]->_soundList[0]);
+		for (int j = 0; j < _numActors; j++)
+			_actors[j]->_limbState.soundRequest = 0;
+		return;
+	}
 }
 
 void KlermEngine::walkActors() {

@@ -550,6 +550,8 @@ int KlermEngine::runFrame(int delta) {
 		handleMouseOver(oldEgo != VAR(VAR_EGO));
 		updatePalette();
 		drawDirtyScreenParts();
+		if (_game.version <= 5)
+			playActorSounds();
 	}
 
 	updateSound();

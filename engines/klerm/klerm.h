@@ -354,6 +354,9 @@ public:
 	void resetActorBackgrounds();
 	virtual void processActors();
 	void walkActors();
+	// Queues the sound of the first actor in the room whose costume asked
+	// for one; the other actors' requests are dropped.
+	void playActorSounds();
 	void setCameraFollows(Actor *a, bool setCamera = false);
 	void actorFollowCamera(int act);
 

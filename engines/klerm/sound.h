@@ -19,7 +19,9 @@ public:
 	Sound(KlermEngine *vm, Audio::Mixer *mixer) : _soundsPaused(false), _vm(vm), _mixer(mixer) {}
 	virtual ~Sound() {}
 
-	void addSoundToQueue(int sound) {}
+	// Virtual so that the engine's own requests and queries can be watched
+	// until the sound machine answers them.
+	virtual void addSoundToQueue(int sound) {}
 	void processSound() {}
 	void updateCDAudio() {}
 	void stopAllSounds() {}
@@ -27,7 +29,7 @@ public:
 	void setupSound() {}
 	void pauseSounds(bool pause) { _soundsPaused = pause; }
 	bool isSoundInUse(int sound) const { return false; }
-	int isSoundRunning(int sound) const { return 0; }
+	virtual int isSoundRunning(int sound) const { return 0; }
 	void stopCDAudio() {}
 
 	bool _soundsPaused;

@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include "engines/klerm/actor.h"
+#include "engines/klerm/sound.h"
 #include "test/engines/klerm/klerm_target.h"
 
 #include <functional>
+#include <vector>
 
 namespace {
 
@@ -37,6 +39,25 @@ KlermTest::Costume egoCostume() {
 	c.anims = {{1, 0, 1, false}, {3, 0, 1, false}};
 	return c;
 }
+
+// The engine's sound requests, kept instead of played; sounds named in
+// running are reported as playing.
+class RecordingSound : public Klerm::Sound {
+public:
+	RecordingSound(Klerm::KlermEngine *vm, std::vector<int> *queued, std::vector<int> running = {})
+	    : Klerm::Sound(vm, nullptr), _queued(queued), _running(running) {}
+	void addSoundToQueue(int sound) override { _queued->push_back(sound); }
+	int isSoundRunning(int sound) const override {
+		for (int r : _running)
+			if (r == sound)
+				return 1;
+		return 0;
+	}
+
+private:
+	std::vector<int> *_queued;
+	std::vector<int> _running;
+};
 
 struct ActorGame {
 	KlermTarget t;
@@ -252,6 +273,37 @@ TEST(KlermActors, AnimationVariablesKeepSignedValuesAndRefuseNumbersPast26) {
 	EXPECT_EQ(0, a->getAnimVar(26));
 	EXPECT_EXIT(a->getAnimVar(27), testing::ExitedWithCode(1), "getAnimVar: 27 is out of bounds \\(0,26\\)");
 	EXPECT_EXIT(a->setAnimVar(-1, 0), testing::ExitedWithCode(1), "setAnimVar: -1 is out of bounds \\(0,26\\)");
+}
+
+TEST(KlermActors, TheFirstActorInTheRoomThatAsksForASoundGetsItTheOthersAreDropped) {
+	ActorGame g;
+	g.start(0, 100, 100);
+	std::vector<int> queued;
+	delete g.e->_sound;
+	g.e->_sound = new RecordingSound(g.e, &queued);
+	const int kAway = 3;
+	GameDriver::Result r = g.t.driver.play({
+		g.t.driver.when([&] { return g.e->_klermVars[kFrames] >= 1; }, [&] {
+			Klerm::Actor *away = g.e->derefActor(kAway, "test");
+			away->_soundList[0] = 43;
+			away->_limbState.soundRequest = 1;
+		}),
+		// An actor outside the room asks in vain, and its request waits.
+		g.t.driver.when([&] { return g.e->_klermVars[kFrames] >= 3; }, [&] {
+			EXPECT_TRUE(queued.empty());
+			EXPECT_EQ(1, g.e->derefActor(kAway, "test")->_limbState.soundRequest);
+			Klerm::Actor *ego = g.e->derefActor(kEgo, "test");
+			ego->_soundList[0] = 42;
+			ego->_limbState.soundRequest = 2;
+		}),
+		g.t.driver.when([&] { return g.e->_klermVars[kFrames] >= 5; }, [&] {
+			EXPECT_EQ(std::vector<int>({42}), queued);
+			EXPECT_EQ(0, g.e->derefActor(kEgo, "test")->_limbState.soundRequest);
+			EXPECT_EQ(0, g.e->derefActor(kAway, "test")->_limbState.soundRequest);
+			g.e->quitGame();
+		}),
+	}, 20000);
+	EXPECT_TRUE(r.ok()) << r.failure;
 }
 
 } // End of anonymous namespace

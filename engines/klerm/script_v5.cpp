@@ -813,6 +813,10 @@ enum CursorOp {
 
 const int kNumBuiltinCursors = 4;
 
+// The two pieces of monkey2's music that must not overlap.
+const int kWoodtickMusic = 110;
+const int kLargoTheme = 151;
+
 } // End of anonymous namespace
 
 void KlermEngine_v5::o5_verbOps() {
@@ -1806,7 +1810,16 @@ void KlermEngine_v5::o5_startMusic() {
 }
 
 void KlermEngine_v5::o5_startSound() {
+	const byte *opcodeStart = _scriptPointer - 1;
 	const int sound = fetchByteOrVariable(0x80);
+	// Woodtick's music would cut Largo's theme short: the opcode waits,
+	// frame by frame, until the theme has ended.
+	if (_game.id == GID_MONKEY2 && sound == kWoodtickMusic && _sound->isSoundRunning(kLargoTheme)) {
+		debug(1, "Delaying Woodtick music until Largo's theme has finished\n");
+		_scriptPointer = opcodeStart;
+		o5_breakHere();
+		return;
+	}
 	if (VAR_EXISTS(VAR_MUSIC_TIMER))
 		VAR(VAR_MUSIC_TIMER) = 0;
 	_sound->addSoundToQueue(sound);

@@ -40,23 +40,23 @@ KlermTest::Costume egoCostume() {
 	return c;
 }
 
-// The engine's sound requests, kept instead of played; sounds named in
+// The engine's sound requests, kept instead of played; the sounds in
 // running are reported as playing.
 class RecordingSound : public Klerm::Sound {
 public:
-	RecordingSound(Klerm::KlermEngine *vm, std::vector<int> *queued, std::vector<int> running = {})
-	    : Klerm::Sound(vm, nullptr), _queued(queued), _running(running) {}
+	RecordingSound(Klerm::KlermEngine *vm, std::vector<int> *queued) : Klerm::Sound(vm, nullptr), _queued(queued) {}
 	void addSoundToQueue(int sound) override { _queued->push_back(sound); }
 	int isSoundRunning(int sound) const override {
-		for (int r : _running)
+		for (int r : running)
 			if (r == sound)
 				return 1;
 		return 0;
 	}
 
+	std::vector<int> running;
+
 private:
 	std::vector<int> *_queued;
-	std::vector<int> _running;
 };
 
 struct ActorGame {
@@ -301,6 +301,43 @@ TEST(KlermActors, TheFirstActorInTheRoomThatAsksForASoundGetsItTheOthersAreDropp
 			EXPECT_EQ(0, g.e->derefActor(kEgo, "test")->_limbState.soundRequest);
 			EXPECT_EQ(0, g.e->derefActor(kAway, "test")->_limbState.soundRequest);
 			g.e->quitGame();
+		}),
+	}, 20000);
+	EXPECT_TRUE(r.ok()) << r.failure;
+}
+
+TEST(KlermSound, Monkey2HoldsWoodticksMusicWhileLargosThemePlays) {
+	const int kStarted = 101;
+	const byte kStartSound = 0x1C;
+	KlermTarget t;
+	Assembler boot;
+	boot.move(19, 4).loadRoom(1).raw({kStartSound, 110}).move(kStarted, 1);
+	size_t loop = boot.here();
+	boot.breakHere().increment(kFrames).jumpTo(loop);
+	KlermTest::Game game;
+	game.rooms = {KlermTest::pictureRoom(1, KlermTest::detailedPicture(320, 128, 4, 5))};
+	game.scripts = {{1, 1, boot.code()}};
+	t.write(game);
+	Klerm::KlermEngine *e = t.start();
+	ASSERT_TRUE(e) << t.lastError();
+	ASSERT_EQ(Klerm::GID_MONKEY2, e->_game.id);
+	std::vector<int> queued;
+	delete e->_sound;
+	RecordingSound *sound = new RecordingSound(e, &queued);
+	sound->running = {151};
+	e->_sound = sound;
+	// Several frames at four ticks of 15 ms each.
+	const uint32 heldUntil = t.system.getMillis() + 400;
+	GameDriver::Result r = t.driver.play({
+		t.driver.when([&] { return (int32)(t.system.getMillis() - heldUntil) >= 0; }, [&] {
+			// Held: the script stays on the opcode.
+			EXPECT_TRUE(queued.empty());
+			EXPECT_EQ(0, e->_klermVars[kStarted]);
+			sound->running.clear();
+		}),
+		t.driver.when([&] { return e->_klermVars[kStarted] == 1; }, [&] {
+			EXPECT_EQ(std::vector<int>({110}), queued);
+			e->quitGame();
 		}),
 	}, 20000);
 	EXPECT_TRUE(r.ok()) << r.failure;

@@ -38,8 +38,8 @@ Bytes standingPlayerFrames(bool packed) {
 	return frameSetBytes(frames, false);
 }
 
-void addScriptedPlayer(GameFiles &files, const std::vector<int32> &script) {
-	addRoom(files.clusters, startRoom());
+void addScriptedPlayer(GameFiles &files, const std::vector<int32> &script, const Room &room) {
+	addRoom(files.clusters, room);
 	files.clusters.resource(0x02030000) = startRoomCompacts(false);
 	CompactWords player;
 	player.set(0, 5).set(4, Sword1::ST_RUNS_LOGIC).set(8, Sword1::LT_RUN_SCRIPT);
@@ -53,7 +53,11 @@ void addScriptedPlayer(GameFiles &files, const std::vector<int32> &script) {
 void writeProgramGame(const TempDir &dir) {
 	GameFiles files;
 	files.clusters.resource(0x04000005) = { 1, 2, 3, 4 };
-	addScriptedPlayer(files, { IT_PUSH, 1000, IT_CALL, FN_PAUSE, 1, IT_SCRIPTEND });
+	// Colours a player tells apart, where the tests' rooms are all white.
+	Room room = startRoom();
+	for (size_t i = 0; i < room.palette.size(); i++)
+		room.palette[i] = Colour{ { (byte)(i % 64), (byte)(63 - i % 64), (byte)((i * 5) % 64) } };
+	addScriptedPlayer(files, { IT_PUSH, 1000, IT_CALL, FN_PAUSE, 1, IT_SCRIPTEND }, room);
 	writeGameFiles(dir, files);
 }
 

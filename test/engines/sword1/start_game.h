@@ -41,7 +41,7 @@ Room startRoom();
 // packed or not.
 Bytes standingPlayerFrames(bool packed);
 // Room 1 whose player runs the script (section 128's first).
-void addScriptedPlayer(GameFiles &files, const std::vector<int32> &script);
+void addScriptedPlayer(GameFiles &files, const std::vector<int32> &script, const Room &room = startRoom());
 // A game that starts (boot_param 1) in room 1 with the player standing
 // there for a long while.
 void writeProgramGame(const TempDir &dir);

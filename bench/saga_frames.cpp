@@ -1,4 +1,6 @@
-// The Saga engine's per-pixel paths on content like a game's: a frame of an
+// The Saga engine's per-pixel paths on content like a game's: a 640 x 480
+// background of painted detail with flat sky and floor areas (decoded and,
+// for comparison, copied), a frame of an
 // animation changing most of a 320 x 200 room (runs of detail, flat areas
 // and untouched gaps, as the games' water and crowd animations are), and ten
 // actor-sized sprites of shaded detail drawn full size and scaled, as one
@@ -14,8 +16,12 @@
 #include "engines/saga/sprite.h"
 #include "graphics/surface.h"
 #include "test/engines/saga/animation_writer.h"
+#include "test/engines/saga/image_writer.h"
 #include "test/engines/saga/saga_rig.h"
 #include "test/engines/saga/sprite_writer.h"
+
+#include <stdlib.h>
+#include <string.h>
 
 #include <vector>
 
@@ -116,5 +122,46 @@ void BM_SpriteSceneDraw(benchmark::State &state) {
 	screen.free();
 }
 BENCHMARK(BM_SpriteSceneDraw)->Arg(256)->Arg(180)->Unit(benchmark::kMicrosecond);
+
+// Sky and floor in bands of one colour, a middle of dithered detail.
+Bytes backgroundPicture() {
+	Bytes pixels(640 * 480);
+	for (int y = 0; y < 480; y++)
+		for (int x = 0; x < 640; x++) {
+			byte &p = pixels[y * 640 + x];
+			if (y < 120)
+				p = (byte)(200 + y / 12);
+			else if (y > 380)
+				p = (byte)(150 + (x / 40 + y / 20) % 4);
+			else
+				p = (byte)(16 + (x * 7 + y * 3) % 37 + rnd(4));
+		}
+	return imageBytes(640, 480, {}, pixels, false);
+}
+
+void BM_BackgroundDecode(benchmark::State &state) {
+	Saga::SagaEngine *vm = engine();
+	const Bytes image = backgroundPicture();
+	for (auto _ : state) {
+		byte *picture;
+		size_t length;
+		int width, height;
+		vm->decodeBGImage(image.data(), image.size(), &picture, &length, &width, &height);
+		benchmark::DoNotOptimize(picture);
+		free(picture);
+	}
+}
+BENCHMARK(BM_BackgroundDecode)->Unit(benchmark::kMicrosecond);
+
+void BM_BackgroundCopy(benchmark::State &state) {
+	std::vector<byte> source(640 * 480, 7);
+	for (auto _ : state) {
+		byte *picture = (byte *)malloc(source.size());
+		memcpy(picture, source.data(), source.size());
+		benchmark::DoNotOptimize(picture);
+		free(picture);
+	}
+}
+BENCHMARK(BM_BackgroundCopy)->Unit(benchmark::kMicrosecond);
 
 } // End of anonymous namespace

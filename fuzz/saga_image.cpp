@@ -1,8 +1,11 @@
-// Saga sprite images over arbitrary bytes: the input gives an image's size
-// and alignment, a scale and a drawing point, then its run-length coded
-// pixels; the image is loaded as a one-image sprite list, then drawn,
-// scaled, centred, behind a depth mask and hit-tested on a 320 x 200
-// screen. Nothing may be read or written outside the image or the screen.
+// Saga pictures over arbitrary bytes; the first byte chooses the kind.
+// - A sprite: the input gives an image's size and alignment, a scale and a
+//   drawing point, then its run-length coded pixels; the image is loaded as
+//   a one-image sprite list, then drawn, scaled, centred, behind a depth
+//   mask and hit-tested on a 320 x 200 screen.
+// - A full-screen picture: the rest is the picture's code after a header of
+//   the size the input gives; it is decoded, de-interleaved and flipped.
+// Nothing may be read or written outside the data, the image or the screen.
 
 #include <stddef.h>
 #include <stdint.h>
@@ -16,6 +19,7 @@
 #include "fuzz/fuzz_kit.h"
 #include "graphics/surface.h"
 #include "test/engines/saga/saga_rig.h"
+#include "test/engines/saga/image_writer.h"
 #include "test/engines/saga/sprite_writer.h"
 
 namespace {
@@ -46,7 +50,7 @@ void writeSeeds(const char *dir) {
 	SpriteImageSpec square = { -3, 2, 6, 5, {} };
 	for (int i = 0; i < 30; i++)
 		square.pixels.push_back((byte)(i % 4 ? i : 0));
-	Bytes seed = { 128, 0, 10, 20 };
+	Bytes seed = { 0, 128, 0, 10, 20 };
 	seed.push_back((byte)square.offsetX);
 	seed.push_back((byte)square.offsetY);
 	seed.push_back((byte)square.width);
@@ -54,6 +58,15 @@ void writeSeeds(const char *dir) {
 	const Bytes runs = spriteRunBytes(square.pixels);
 	seed.insert(seed.end(), runs.begin(), runs.end());
 	writeSeedFile(dir, "square", seed);
+
+	Bytes pixels;
+	for (int i = 0; i < 24 * 10; i++)
+		pixels.push_back((byte)(i % 7 < 3 ? 5 : i));
+	Bytes picture = { 1, 24, 10 };
+	const Bytes stream = imageStreamBytes(interleavedRows(pixels, 24, 10));
+	picture.insert(picture.end(), stream.begin(), stream.end());
+	writeSeedFile(dir, "picture", picture);
+
 }
 
 } // End of anonymous namespace
@@ -74,6 +87,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	}
 	Saga::SagaEngine *engine = static_cast<Saga::SagaEngine *>(rig->driver().engine());
 	FuzzInput input(data, size);
+	const int kind = input.frontByte() % 2;
+	if (kind == 1) {
+		const int width = input.frontByte() + 1;
+		const int height = input.frontByte() + 1;
+		const std::vector<byte> stream = input.rest();
+		SagaFixture::Bytes image = SagaFixture::imageBytes(width, height, {}, SagaFixture::Bytes((size_t)width * height, 0), false);
+		image.resize(776);
+		image.insert(image.end(), stream.begin(), stream.end());
+		image.push_back(0);
+		byte *picture = nullptr;
+		size_t length = 0;
+		int w = 0, h = 0;
+		if (engine->decodeBGImage(image.data(), image.size(), &picture, &length, &w, &h) == 0) {
+			fuzzCheck(length == (size_t)width * height);
+			free(picture);
+		}
+		return 0;
+	}
 	const int scale = input.frontByte() + 1;
 	const int depth = input.frontByte() & 0x0F;
 	const Common::Point point((int16)(input.frontByte() * 2 - 100), (int16)(input.frontByte() - 50));

@@ -56,13 +56,33 @@ struct FrameReader {
 
 } // End of anonymous namespace
 
-Anim::Anim(SagaEngine *vm) : _vm(vm), _cutawayActive(false) {
+Anim::Anim(SagaEngine *vm) : _vm(vm), _cutawayActive(false), _cutawayList(0), _cutawayListLength(0) {
 	memset(_animations, 0, sizeof(_animations));
 	memset(_cutawayAnimations, 0, sizeof(_cutawayAnimations));
 }
 
 Anim::~Anim() {
 	dropAll();
+	dropCutawayTable();
+}
+
+void Anim::readCutawayTable(const byte *data, size_t length) {
+	dropCutawayTable();
+	_cutawayListLength = (int)(length / 8);
+	_cutawayList = (CutawayRecord *)malloc((_cutawayListLength ? _cutawayListLength : 1) * sizeof(CutawayRecord));
+	for (int i = 0; i < _cutawayListLength; i++) {
+		const byte *record = data + i * 8;
+		_cutawayList[i].backgroundResourceId = READ_LE_UINT16(record);
+		_cutawayList[i].animResourceId = READ_LE_UINT16(record + 2);
+		_cutawayList[i].cycles = READ_LE_UINT16(record + 4);
+		_cutawayList[i].frameRate = READ_LE_UINT16(record + 6);
+	}
+}
+
+void Anim::dropCutawayTable() {
+	free(_cutawayList);
+	_cutawayList = 0;
+	_cutawayListLength = 0;
 }
 
 bool Anim::longData() const {

@@ -42,6 +42,13 @@ struct AnimationSlot {
 	uint16 flags;
 };
 
+struct CutawayRecord {
+	uint16 backgroundResourceId;
+	uint16 animResourceId;
+	uint16 cycles;
+	uint16 frameRate;  // frames per second
+};
+
 class Anim {
 public:
 	explicit Anim(SagaEngine *vm);
@@ -59,6 +66,12 @@ public:
 	void stopAtLoopEnd(int animId);
 	int frameOf(int animId);
 	void dropAll();
+
+	// The cutaways of a chapter: records of four little-endian words.
+	void readCutawayTable(const byte *data, size_t length);
+	void dropCutawayTable();
+	int cutawayCount() const { return _cutawayListLength; }
+	const CutawayRecord *cutawayList() const { return _cutawayList; }
 
 	void decodeFrame(AnimationSlot *anim, size_t frameOffset, byte *buffer, size_t bufferLength);
 	const AnimationSlot *slot(int animId) { return validateAnimationId(animId); }
@@ -78,6 +91,8 @@ private:
 	AnimationSlot *_animations[kMaxAnimations];
 	AnimationSlot *_cutawayAnimations[kMaxCutawayAnimations];
 	bool _cutawayActive;
+	CutawayRecord *_cutawayList;
+	int _cutawayListLength;
 };
 
 } // End of namespace Saga

@@ -73,6 +73,15 @@ public:
 	const char *interfaceText(int textNumber) const;
 	void verbExcuse(int verb, Common::String &text, int &voiceResource) const;
 
+	// A full-screen picture into a new buffer from malloc; -1 on a bad
+	// stream. flip keeps the second game's pictures as stored (its masks).
+	int decodeBGImage(const byte *image, size_t imageSize, byte **outBuffer, size_t *outBufferLength, int *outWidth,
+		int *outHeight, bool flip = false);
+	const byte *getImagePal(const byte *image, size_t imageSize);
+	static int decodeBGImageRLE(const byte *inbuf, size_t inbufLength, byte *outbuf, size_t outbufLength);
+	static void deinterleaveBGImage(byte *destination, const byte *source, int columns, int rows);
+	static int flipImage(byte *buffer, int columns, int rows);
+
 	// The game time of one frame from the clock, and the new clock reading.
 	uint32 takeFrameMillis();
 

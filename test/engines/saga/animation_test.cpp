@@ -164,4 +164,20 @@ TEST_F(SagaAnimationTest, ChainsFlagsAndCutawaySlots) {
 	EXPECT_DEATH(anim.frameOf(0), "unassigned");
 }
 
+TEST_F(SagaAnimationTest, CutawayTablesAreReadInWholeRecords) {
+	Saga::SagaEngine *engine = startFirstGame();
+	ASSERT_NE(nullptr, engine) << _driver.lastError();
+	Saga::Anim &anim = *engine->_anim;
+	const Bytes table = { 0x10, 0x01, 2, 0, 3, 0, 10, 0, 5, 0, 6, 0, 7, 0, 8, 0, 0xAA, 0xBB, 0xCC };
+	anim.readCutawayTable(table.data(), table.size());
+	ASSERT_EQ(2, anim.cutawayCount()) << "the three bytes after the second record are no record";
+	EXPECT_EQ(0x110, anim.cutawayList()[0].backgroundResourceId);
+	EXPECT_EQ(10, anim.cutawayList()[0].frameRate);
+	EXPECT_EQ(8, anim.cutawayList()[1].frameRate);
+	anim.readCutawayTable(table.data(), 8);
+	EXPECT_EQ(1, anim.cutawayCount());
+	anim.dropCutawayTable();
+	EXPECT_EQ(0, anim.cutawayCount());
+}
+
 } // End of anonymous namespace

@@ -1,0 +1,176 @@
+// The full-screen pictures: a header, a palette and a run-length stream
+// with back-references whose rows come out in interleaved groups of four.
+
+#include "common/debug.h"
+#include "engines/saga/rscfile.h"
+#include "engines/saga/saga.h"
+
+#include <stdlib.h>
+#include <string.h>
+
+namespace Saga {
+
+namespace {
+
+enum {
+	kImageHeaderSize = 8,
+	kImagePaletteSize = 768,
+	kImageDataStart = kImageHeaderSize + kImagePaletteSize,
+	// No game picture comes near this; a header asking for more is bad data.
+	kMaxImageBytes = 16 * 1024 * 1024
+};
+
+} // End of anonymous namespace
+
+int SagaEngine::decodeBGImage(const byte *image, size_t imageSize, byte **outBuffer, size_t *outBufferLength,
+		int *outWidth, int *outHeight, bool flip) {
+	if (imageSize <= kImageDataStart)
+		error("decodeBGImage() Image size is way too small (%d)", (int)imageSize);
+
+	MemoryReadStreamEndian readS(image, (uint32)imageSize, isBigEndian());
+	const int width = readS.readUint16();
+	const int height = readS.readUint16();
+	const int roundedRows = (height + 3) & ~3;
+	const size_t decodeLength = (size_t)width * roundedRows;
+	if (decodeLength > kMaxImageBytes) {
+		warning("decodeBGImage() %d x %d picture is too large", width, height);
+		return -1;
+	}
+
+	byte *decodeBuffer = (byte *)malloc(decodeLength ? decodeLength : 1);
+	const size_t pictureLength = (size_t)width * height;
+	byte *picture = (byte *)malloc(pictureLength ? pictureLength : 1);
+	if (decodeBGImageRLE(image + kImageDataStart, imageSize - kImageDataStart, decodeBuffer, decodeLength) != 0) {
+		free(decodeBuffer);
+		free(picture);
+		return -1;
+	}
+	if (height > 0)
+		deinterleaveBGImage(picture, decodeBuffer, width, height);
+	// The second game stores its backgrounds bottom row first; its masks not.
+	if (getGameType() == kGameTypeSecond && !flip)
+		flipImage(picture, width, height);
+	free(decodeBuffer);
+
+	*outBuffer = picture;
+	*outBufferLength = pictureLength;
+	*outWidth = width;
+	*outHeight = height;
+	return 0;
+}
+
+const byte *SagaEngine::getImagePal(const byte *image, size_t imageSize) {
+	if (imageSize <= kImageHeaderSize)
+		return 0;
+	return image + kImageHeaderSize;
+}
+
+int SagaEngine::decodeBGImageRLE(const byte *inbuf, size_t inbufLength, byte *outbuf, size_t outbufLength) {
+	memset(outbuf, 0, outbufLength);
+	size_t in = 0, out = 0;
+	while (inbufLength - in >= 2 && out < outbufLength) {
+		const byte mark = inbuf[in++];
+		const size_t inLeft = inbufLength - in;
+		const size_t outLeft = outbufLength - out;
+		if (mark >= 0xC0) {
+			const size_t count = mark & 0x3F;
+			if (inLeft < count || outLeft < count)
+				return -1;
+			memcpy(outbuf + out, inbuf + in, count);
+			in += count;
+			out += count;
+		} else if (mark >= 0x80) {
+			const size_t count = (mark & 0x3F) + 3;
+			if (inLeft < 1 || outLeft < count)
+				return -1;
+			memset(outbuf + out, inbuf[in++], count);
+			out += count;
+		} else if (mark >= 0x40) {
+			const size_t count = ((mark >> 3) & 7) + 3;
+			if (inLeft < 1 || outLeft < count)
+				return -1;
+			const size_t offset = inbuf[in++];
+			if (offset > out)
+				return -1;
+			// Byte by byte: an offset below the count repeats a pattern.
+			for (size_t i = 0; i < count; i++, out++)
+				outbuf[out] = outbuf[out - offset];
+		} else if (mark >= 0x30) {
+			const size_t masks = (mark & 0x0F) + 1;
+			if (inLeft < masks + 2 || outLeft < masks * 8)
+				return -1;
+			const byte clear = inbuf[in++];
+			const byte set = inbuf[in++];
+			for (size_t m = 0; m < masks; m++) {
+				const byte bits = inbuf[in++];
+				for (int bit = 7; bit >= 0; bit--)
+					outbuf[out++] = (bits >> bit) & 1 ? set : clear;
+			}
+		} else if (mark >= 0x20) {
+			if (inLeft < 1)
+				return -1;
+			const size_t count = (size_t)(mark & 0x0F) << 8 | inbuf[in];
+			if (inLeft < count + 1 || outLeft < count)
+				return -1;
+			in++;
+			memcpy(outbuf + out, inbuf + in, count);
+			in += count;
+			out += count;
+		} else if (mark >= 0x10) {
+			if (inLeft < 2)
+				return -1;
+			const size_t offset = (size_t)(mark & 0x0F) << 8 | inbuf[in];
+			const size_t count = inbuf[in + 1];
+			if (outLeft < count || offset > out)
+				return -1;
+			in += 2;
+			for (size_t i = 0; i < count; i++, out++)
+				outbuf[out] = outbuf[out - offset];
+		} else {
+			return -1;
+		}
+	}
+	return 0;
+}
+
+void SagaEngine::deinterleaveBGImage(byte *destination, const byte *source, int columns, int rows) {
+	if (!(rows > 0))
+		error("Assertion failed: %s (%s, %d)", "scanlines > 0", "engines/saga/image", 0);
+	const int groups = rows / 4;
+	const int remaining = rows % 4;
+	// A full group in one pass over its source: four rows written side by side.
+	for (int group = 0; group < groups; group++) {
+		const byte *groupSource = source + (size_t)group * 4 * columns;
+		byte *row0 = destination + (size_t)group * 4 * columns;
+		byte *row1 = row0 + columns, *row2 = row1 + columns, *row3 = row2 + columns;
+		for (int i = 0; i < columns; i++, groupSource += 4) {
+			row0[i] = groupSource[0];
+			row1[i] = groupSource[1];
+			row2[i] = groupSource[2];
+			row3[i] = groupSource[3];
+		}
+	}
+	const byte *lastSource = source + (size_t)groups * 4 * columns;
+	for (int k = 0; k < remaining; k++) {
+		byte *row = destination + ((size_t)groups * 4 + k) * columns;
+		for (int i = 0; i < columns; i++)
+			row[i] = lastSource[4 * i + k];
+	}
+}
+
+int SagaEngine::flipImage(byte *buffer, int columns, int rows) {
+	byte *temporary = (byte *)malloc(columns ? columns : 1);
+	if (!temporary)
+		return -1;
+	for (int i = 0; i < rows / 2; i++) {
+		byte *top = buffer + (size_t)i * columns;
+		byte *bottom = buffer + (size_t)(rows - 1 - i) * columns;
+		memcpy(temporary, top, columns);
+		memcpy(top, bottom, columns);
+		memcpy(bottom, temporary, columns);
+	}
+	free(temporary);
+	return 0;
+}
+
+} // End of namespace Saga

@@ -1,0 +1,111 @@
+#include "test/engines/saga/image_writer.h"
+#include "test/engines/saga/saga_fixture.h"
+
+#include <stdlib.h>
+
+using namespace SagaFixture;
+
+namespace {
+
+class SagaImageTest : public SagaEngineTest {};
+
+TEST(SagaImageStreamTest, CodesDecodeByTheirMarks) {
+	struct Case {
+		const char *what;
+		Bytes stream;
+		size_t outputLength;
+		int result;
+		Bytes output;
+	} cases[] = {
+		{ "literals, a trailing byte ignored", { 0xC3, 1, 2, 3, 9 }, 4, 0, { 1, 2, 3, 0 } },
+		{ "a run", { 0x83, 7 }, 6, 0, { 7, 7, 7, 7, 7, 7 } },
+		{ "a short back-reference repeats", { 0xC2, 1, 2, 0x40, 2 }, 5, 0, { 1, 2, 1, 2, 1 } },
+		{ "two-colour masks", { 0x30, 5, 9, 0xA0 }, 8, 0, { 9, 5, 9, 5, 5, 5, 5, 5 } },
+		{ "a long literal", { 0x20, 2, 4, 5 }, 2, 0, { 4, 5 } },
+		{ "a long back-reference", { 0xC1, 6, 0x10, 1, 3 }, 4, 0, { 6, 6, 6, 6 } },
+		{ "output full: the rest is ignored", { 0x83, 7, 0x83, 8 }, 6, 0, { 7, 7, 7, 7, 7, 7 } },
+		{ "a reference before the start", { 0xC1, 1, 0x40, 2 }, 4, -1, {} },
+		{ "a long reference before the start", { 0x10, 1, 1 }, 4, -1, {} },
+		{ "a run past the output", { 0x83, 7 }, 5, -1, {} },
+		{ "literals past the input", { 0xC5, 1, 2 }, 8, -1, {} },
+		{ "masks past the input", { 0x31, 5, 9, 0xA0 }, 16, -1, {} },
+		{ "an invalid mark", { 0x05, 0 }, 4, -1, {} },
+	};
+	for (const Case &c : cases) {
+		Bytes out(c.outputLength, 0xEE);
+		EXPECT_EQ(c.result, Saga::SagaEngine::decodeBGImageRLE(c.stream.data(), c.stream.size(), out.data(), out.size())) << c.what;
+		if (c.result == 0)
+			EXPECT_EQ(c.output, out) << c.what;
+	}
+}
+
+TEST(SagaImageStreamTest, RowsAreDeinterleavedAndFlipped) {
+	// Six rows of two pixels: 0x10 * row + column. Rows 4 and 5 come from a second group.
+	Bytes pixels;
+	for (int y = 0; y < 6; ++y)
+		for (int x = 0; x < 2; ++x)
+			pixels.push_back((byte)(0x10 * y + x));
+	const Bytes source = interleavedRows(pixels, 2, 6);
+	ASSERT_EQ(16u, source.size());
+	EXPECT_EQ(0x10, source[1]) << "pixel 0 of row 1 sits second in its group";
+	Bytes picture(12, 0xEE);
+	Saga::SagaEngine::deinterleaveBGImage(picture.data(), source.data(), 2, 6);
+	EXPECT_EQ(pixels, picture);
+	EXPECT_EQ(0, Saga::SagaEngine::flipImage(picture.data(), 2, 6));
+	EXPECT_EQ(Bytes({ 0x50, 0x51, 0x40, 0x41, 0x30, 0x31, 0x20, 0x21, 0x10, 0x11, 0x00, 0x01 }), picture);
+	EXPECT_DEATH(Saga::SagaEngine::deinterleaveBGImage(picture.data(), source.data(), 2, 0), "scanlines > 0");
+}
+
+TEST_F(SagaImageTest, PicturesComeOutTopRowFirstWithTheirPalette) {
+	Bytes pixels;
+	for (int i = 0; i < 5 * 7; ++i)
+		pixels.push_back((byte)(i % 9 < 4 ? 3 : i));
+	const Bytes palette = { 10, 20, 30, 40, 50, 60 };
+
+	struct Case {
+		int row;
+		bool bigEndian, storedBottomUp, flip;
+	} cases[] = {
+		{ 0, false, false, false },
+		{ 1, true, false, false },
+		{ -1, false, true, false },  // the second game: its backgrounds are stored upside down
+		{ -1, false, false, true },  // ... and its masks are not
+	};
+	for (const Case &c : cases) {
+		Saga::SagaEngine *engine = c.row >= 0 ? startRow(c.row) : startRow(rowOf(Saga::kGameTypeSecond, Common::EN_ANY));
+		ASSERT_NE(nullptr, engine) << _driver.lastError();
+		const Bytes image = imageBytes(5, 7, palette, pixels, c.bigEndian, c.storedBottomUp);
+		byte *picture = nullptr;
+		size_t length = 0;
+		int width = 0, height = 0;
+		ASSERT_EQ(0, engine->decodeBGImage(image.data(), image.size(), &picture, &length, &width, &height, c.flip));
+		EXPECT_EQ(5, width);
+		EXPECT_EQ(7, height);
+		EXPECT_EQ(pixels, Bytes(picture, picture + length)) << c.row << " " << c.storedBottomUp;
+		free(picture);
+		EXPECT_EQ(Bytes({ 10, 20, 30, 40, 50, 60 }), Bytes(engine->getImagePal(image.data(), image.size()),
+			engine->getImagePal(image.data(), image.size()) + 6));
+		_driver.endEngine();
+	}
+}
+
+TEST_F(SagaImageTest, BadPicturesFailOrStopTheGame) {
+	Saga::SagaEngine *engine = startRow(0);
+	ASSERT_NE(nullptr, engine) << _driver.lastError();
+	byte *picture = nullptr;
+	size_t length = 0;
+	int width = 0, height = 0;
+	Bytes image = imageBytes(4, 4, {}, Bytes(16, 1), false);
+	image.resize(776);
+	image.insert(image.end(), { 0xC1, 1, 0x05, 0x05 });
+	EXPECT_EQ(-1, engine->decodeBGImage(image.data(), image.size(), &picture, &length, &width, &height));
+	Bytes huge = imageBytes(4, 4, {}, Bytes(16, 1), false);
+	huge[0] = huge[1] = huge[2] = huge[3] = 0xFF;
+	EXPECT_EQ(-1, engine->decodeBGImage(huge.data(), huge.size(), &picture, &length, &width, &height))
+		<< "65535 x 65535 is refused, not allocated";
+	EXPECT_DEATH(engine->decodeBGImage(image.data(), 776, &picture, &length, &width, &height),
+		"decodeBGImage\\(\\) Image size is way too small \\(776\\)");
+	EXPECT_EQ(nullptr, engine->getImagePal(image.data(), 8));
+}
+
+} // End of anonymous namespace

@@ -347,6 +347,9 @@ void AGOSEngine::setupCommonSettings() {
 		_variables2 = new uint16[_numVars]();
 	_bitFlagWords = _bitArraySize1 + _bitArraySize2 + _bitArraySize3;
 	_bitFlags = new uint16[MAX(_bitFlagWords, 1)]();
+	_hitAreaText.clear();
+	for (int n = 0; n < _textBoxCount; n++)
+		_hitAreaText.push_back(0);
 	setupOpcodes();
 	setupVgaOpcodes();
 	allocateVgaHeap();

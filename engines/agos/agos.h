@@ -301,6 +301,19 @@ public:
 	const byte *fetchString(uint id);
 	const ScreenTextPlace *getTextLocation(uint n);
 	uint stringCount() const { return _stringCount; }
+	// Where the text stops fitting in maxWidth pixels of speech-width
+	// characters, and the width of what fits before it.
+	// The strip list naming the text files of the ids from 0x8000 up.
+	void setStrippedText(const byte *data, uint32 size);
+	static uint measureText(const byte *text, uint maxWidth, uint &width);
+	static uint speechCharWidth(byte c);
+	// The name of a numbered hit area or of an item, shown where the game
+	// shows names; true when something was shown.
+	bool printVerbName(uint n, int x, int y);
+	bool printItemName(Item *item, int x, int y);
+	bool showName(const byte *text, int x, int y);
+	void setHitAreaText(uint n, uint16 stringId);
+	uint hitAreaText(uint n) const { return n < _hitAreaText.size() ? _hitAreaText[n] : 0; }
 
 	// The script machine (script.cpp).
 	int runSubroutine(Subroutine *sub);
@@ -404,6 +417,8 @@ public:
 	void redrawWindowIcons(uint num);
 	void setWindowTextColour(uint colour);
 	uint charWidth(byte c) const;
+	// Prints "[ OK ]" at the foot of the window and waits for a click on it.
+	void waitForOkBox(WindowRecord *window);
 	void printStatNumber(WindowRecord *window, uint x, uint y, uint offset, int value);
 	WindowRecord *windowTable(uint n) const { return n < kWindowTableSize ? _windowTable[n] : nullptr; }
 	WindowRecord *outputWindow() const { return _outputWindow; }
@@ -431,6 +446,8 @@ public:
 	const char *verbName(uint hitAreaId, bool preposition) const;
 	void printVerbOf(uint hitAreaId);
 	void printVerbLine(const char *text);
+	// Waits for a click; the hit area it landed on, or null.
+	HitArea *waitForClick();
 	void displayHitAreaName(HitArea *ha);
 	uint storeHitAreaNumber(HitArea *ha);
 	void runSentence();
@@ -868,6 +885,8 @@ protected:
 	const byte **_localStrings;
 	uint _localStringMin, _localStringMax;
 	byte _stringBuffers[2][180];
+	// String ids of the short names of numbered hit areas, by area number.
+	Common::Array<uint16> _hitAreaText;
 	int _stringBufferToggle;
 	ScreenTextPlace _textLocations[4];
 

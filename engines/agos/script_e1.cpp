@@ -789,12 +789,9 @@ uint AGOSEngine::waitForPauseAnswer(const PauseBoxes &boxes) {
 	}
 	uint answer = 0;
 	while (!_quitRequested && answer == 0) {
-		_lastClickedHitArea = nullptr;
-		_clickRegistered = 0;
-		while (!_quitRequested && _clickRegistered == 0)
-			delay(1);
-		if (_lastClickedHitArea && (_lastClickedHitArea->id == kPauseYes || _lastClickedHitArea->id == kPauseNo))
-			answer = _lastClickedHitArea->id;
+		HitArea *ha = waitForClick();
+		if (ha && (ha->id == kPauseYes || ha->id == kPauseNo))
+			answer = ha->id;
 	}
 	deleteHitArea(kPauseYes);
 	deleteHitArea(kPauseNo);

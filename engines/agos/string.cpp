@@ -23,7 +23,100 @@ const uint kTextLocationNumbers[4] = { 1, 2, 101, 102 };
 // The bundle names texts and tables by the digits after their stem.
 const uint kTextFileStemLength = 4;
 
+// Pixel widths of the speech font by character code; codes past the end
+// are drawn zero wide.
+const byte kSpeechCharWidths[228] = {
+	0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+	0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+	6, 2, 4, 8, 6, 10, 9, 2, 4, 4, 6, 6, 3, 4, 2, 3,
+	6, 4, 6, 6, 7, 6, 6, 6, 6, 6, 2, 3, 7, 7, 7, 6,
+	11, 8, 7, 8, 8, 7, 6, 9, 8, 2, 6, 7, 6, 10, 8, 9,
+	7, 9, 7, 7, 8, 8, 8, 12, 8, 8, 7, 3, 3, 3, 6, 8,
+	3, 7, 7, 6, 7, 7, 4, 7, 6, 2, 3, 6, 2, 10, 6, 7,
+	7, 7, 5, 6, 4, 7, 7, 10, 6, 6, 6, 0, 0, 0, 0, 0,
+	8, 6, 7, 7, 7, 7, 7, 6, 7, 7, 7, 4, 4, 3, 8, 8,
+	7, 0, 0, 7, 7, 7, 6, 6, 6, 9, 8, 0, 0, 0, 0, 0,
+	7, 3, 7, 6, 6, 8, 0, 6, 0, 0, 0, 0, 0, 2, 0, 0,
+	0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+	0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+	0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+	0, 7, 0, 0
+};
+
+// Simon 2 hands hit-area names to its script when this flag is set.
+const uint kScriptedNamesFlag = 79;
+const uint kScriptedNameVar = 84;
+const uint kScriptedNameSubroutine = 5003;
+
 } // End of anonymous namespace
+
+void AGOSEngine::setStrippedText(const byte *data, uint32 size) {
+	delete[] _strippedText;
+	_strippedText = new byte[MAX<uint32>(size, 1)];
+	memcpy(_strippedText, data, size);
+	_strippedTextSize = size;
+	_localStringMin = 1;
+	_localStringMax = 0;
+}
+
+uint AGOSEngine::speechCharWidth(byte c) {
+	return c < sizeof(kSpeechCharWidths) ? kSpeechCharWidths[c] : 0;
+}
+
+uint AGOSEngine::measureText(const byte *text, uint maxWidth, uint &width) {
+	width = 0;
+	uint pos = 0;
+	for (; text[pos]; pos++) {
+		const uint w = speechCharWidth(text[pos]);
+		if (width + w > maxWidth)
+			break;
+		width += w;
+	}
+	return pos;
+}
+
+void AGOSEngine::setHitAreaText(uint n, uint16 stringId) {
+	if (n >= _hitAreaText.size()) {
+		warning("setHitAreaText: text box %d is past the game's %d", n, _hitAreaText.size());
+		return;
+	}
+	_hitAreaText[n] = stringId;
+}
+
+bool AGOSEngine::printVerbName(uint n, int x, int y) {
+	if (getGameType() == kGameTypeSimon2 && testBitFlag(kScriptedNamesFlag)) {
+		writeVariable(kScriptedNameVar, n);
+		if (Subroutine *sub = getSubroutineByID(kScriptedNameSubroutine))
+			runSubroutine(sub);
+		return true;
+	}
+	if (n >= _hitAreaText.size())
+		return false;
+	return showName(fetchString(_hitAreaText[n]), x, y);
+}
+
+bool AGOSEngine::printItemName(Item *item, int x, int y) {
+	if (!item || item == &_placeholderItem2 || item == &_placeholderItem3)
+		return false;
+	ItemProperty *object = findProperty(item, kObjectType);
+	if (!object)
+		return false;
+	// Elvira 1 keeps its objects in records of their own.
+	const uint16 name = getGameType() == kGameTypeElvira1 ? static_cast<ObjectPropertyE1 *>(object)->nameText
+		: static_cast<ObjectProperty *>(object)->nameText;
+	return showName(fetchString(name), x, y);
+}
+
+bool AGOSEngine::showName(const byte *text, int x, int y) {
+	// The Feeble Files shows names as centred text sprites, which need the
+	// speech text renderer; without it nothing is shown there.
+	(void)x;
+	(void)y;
+	if (getGameType() == kGameTypeFeeble)
+		return false;
+	printVerbLine((const char *)text);
+	return true;
+}
 
 void AGOSEngine::createStringTable(uint count) {
 	delete[] _stringTable;

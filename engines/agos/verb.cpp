@@ -314,19 +314,21 @@ void AGOSEngine::printVerbLine(const char *text) {
 		windowPrintChar(window, (byte)*p);
 }
 
+HitArea *AGOSEngine::waitForClick() {
+	_lastClickedHitArea = nullptr;
+	_clickRegistered = 0;
+	while (!_quitRequested && _clickRegistered == 0)
+		delay(1);
+	return _lastClickedHitArea;
+}
+
 void AGOSEngine::displayHitAreaName(HitArea *ha) {
 	if (getGameType() == kGameTypeElvira1 || getGameType() == kGameTypeElvira2 || getGameType() == kGameTypePuzzlePack)
 		return;
 	clearNameWindow();
-	const byte *text = nullptr;
-	if (ha->flags & kBoxNumbered)
-		text = fetchString(ha->flags >> 8);
-	else if (ObjectProperty *o = static_cast<ObjectProperty *>(findProperty(ha->item, kObjectType)))
-		text = fetchString(o->nameText);
-	if (text) {
-		printVerbLine((const char *)text);
+	const bool shown = (ha->flags & kBoxNumbered) ? printVerbName(ha->flags >> 8, 0, 0) : printItemName(ha->item, 0, 0);
+	if (shown)
 		_shownNameHitArea = ha;
-	}
 }
 
 uint AGOSEngine::storeHitAreaNumber(HitArea *ha) {

@@ -38,6 +38,11 @@ bool isNarrow(byte c) {
 	return c == 'i' || c == 'l';
 }
 
+// The box that closes a message window; its id stays clear of the scripts'.
+const uint kOkBoxId = 0x7FFF;
+const uint kOkBoxWidth = 48, kOkBoxHeight = 8, kOkBoxPriority = 999;
+const char kOkBoxText[] = "[ OK ]";
+
 } // End of anonymous namespace
 
 // ---------------------------------------------------------------------------
@@ -460,6 +465,25 @@ void AGOSEngine::setWindowTextColour(uint colour) {
 	if ((getFeatures() & kFeature32Colours) && colour != 0)
 		colour = window->fillColour == 17 ? 25 : 12;
 	window->textColour = (uint8)colour;
+}
+
+void AGOSEngine::waitForOkBox(WindowRecord *window) {
+	// Centred on the window; a window narrower than the text starts it at
+	// its left edge.
+	window->textColumn = (uint16)(window->width / 2 >= 3 ? window->width / 2 - 3 : 0);
+	window->textRow = (uint16)(window->height - 1);
+	window->textLength = 0;
+	for (const char *p = kOkBoxText; *p; p++)
+		windowPrintChar(window, (byte)*p);
+	HitArea *ha = addHitArea(kOkBoxId, (window->x + window->width / 2) * 8 - kOkBoxWidth / 2, window->y + window->height * 8 - 8, kOkBoxWidth, kOkBoxHeight, kBoxInUse, 0, nullptr);
+	if (ha)
+		ha->priority = kOkBoxPriority;
+	while (!_quitRequested) {
+		HitArea *clicked = waitForClick();
+		if (clicked && clicked->id == kOkBoxId)
+			break;
+	}
+	deleteHitArea(kOkBoxId);
 }
 
 void AGOSEngine::printStatNumber(WindowRecord *window, uint x, uint y, uint offset, int value) {

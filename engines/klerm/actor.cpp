@@ -107,6 +107,13 @@ bool Actor::inCurrentRoom() const {
 	return _roomNum == _vm->_currentRoom;
 }
 
+const byte *Actor::getActorName() {
+	const byte *name = _vm->getResourceAddress(rtActorName, _actorNum);
+	if (!name)
+		debugChannel(1, kDebugActors, "Failed to find name of actor %d", _actorNum);
+	return name;
+}
+
 void Actor::stopActorMoving() {
 	_walkState = 0;
 }

@@ -68,6 +68,8 @@ public:
 	void tickAnimation();
 	void drawActorCostume();
 	bool inCurrentRoom() const;
+	// The name a script gave the actor, or null when it has none.
+	const byte *getActorName();
 	// The nearest point inside the room's walk boxes and its box.
 	Common::Point adjustToNearestBox(int x, int y, byte *box);
 

@@ -507,6 +507,15 @@ int KlermEngine::runFrame(int delta) {
 			VAR(VAR_MUSIC_TIMER)++;
 		}
 	}
+	// The autosave goes to slot 0 through the same path as a player's save.
+	if (_saveLoadRequest == 0 && isAutosaveDue(_lastSaveTime)) {
+		_saveLoadSlot = 0;
+		char description[32];
+		snprintf(description, sizeof(description), "Autosave %d", 0);
+		_saveLoadDescription = description;
+		_saveLoadRequest = 1;
+		_saveLoadTemporary = false;
+	}
 	if (VAR_EXISTS(VAR_GAME_LOADED))
 		VAR(VAR_GAME_LOADED) = 0;
 

@@ -117,10 +117,27 @@ void KlermEngine::putClass(int obj, int cls, bool set) {
 }
 
 void KlermEngine::setOwnerOf(int obj, int owner) {
-	if (owner == 0)
+	// From version 6 on the inventory script learns which object changed.
+	const int arg = _game.version >= 6 ? obj : 0;
+	if (owner == 0) {
 		clearOwnerOf(obj);
+		// Inventory code that gives its own object away: no game is known to
+		// do it, so it is reported.
+		if (_currentScript != 0xFF && vm_slot[_currentScript].where == WIO_INVENTORY) {
+			const ScriptSlot &ss = vm_slot[_currentScript];
+			if (ss.number < _numInventory && _inventory[ss.number] == obj) {
+				warning("setOwnerOf: odd case 1 (object %d); please report where this happened", obj);
+				putOwner(obj, 0);
+				runInventoryScript(arg);
+				stopObjectCode();
+				return;
+			}
+			if (ss.number == obj)
+				warning("setOwnerOf: odd case 2 (object %d); please report where this happened", obj);
+		}
+	}
 	putOwner(obj, owner);
-	runInventoryScript(0);
+	runInventoryScript(arg);
 }
 
 void KlermEngine::clearOwnerOf(int obj) {
@@ -163,6 +180,24 @@ int KlermEngine::findInventorySlot() const {
 
 void KlermEngine::addObjectToInventory(int obj, int room) {
 	debug(1, "Adding object %d from room %d into inventory", obj, room);
+	if (whereIsObject(obj) == WIO_FLOBJECT) {
+		// A floating object carries its code with it, whatever room it
+		// came from.
+		const int idx = getObjectIndex(obj);
+		assert(idx >= 0);
+		const int n = _objs[idx].flObjectIndex;
+		const byte *flob = getResourceAddress(rtFlObject, n);
+		const uint32 flobSize = flob ? getResourceSize(rtFlObject, n) : 0;
+		const uint32 size = flobSize >= 2 * kBlockHeaderSize ? READ_BE_UINT32(flob + kBlockHeaderSize + 4) : 0;
+		if (size < kBlockHeaderSize || size > flobSize - kBlockHeaderSize)
+			error("addObjectToInventory: floating object %d's code is broken", obj);
+		const int slot = findInventorySlot();
+		_inventory[slot] = obj;
+		byte *copy = _res->createResource(rtInventory, slot, size);
+		// Making the copy may move the floating object.
+		memcpy(copy, getResourceAddress(rtFlObject, n) + kBlockHeaderSize, size);
+		return;
+	}
 	FindObjectInRoom foir;
 	findObjectInRoom(&foir, FIND_CODE, obj, room);
 	const uint32 size = READ_BE_UINT32(foir.obcd + 4);
@@ -301,9 +336,16 @@ void KlermEngine::runObjectScript(int object, int entry, bool freezeResistant, b
 }
 
 const byte *KlermEngine::getObjOrActorName(int obj) {
+	// Numbers below the actor count name actors, not objects.
+	if (obj >= 0 && obj < _numActors && _game.version != 0) {
+		Actor *a = derefActorSafe(obj, "getObjOrActorName");
+		return a ? a->getActorName() : 0;
+	}
 	for (int i = 0; i < _numNewNames; i++) {
-		if (_newNames[i] == obj)
+		if (_newNames[i] == obj) {
+			debug(5, "Found new name for object %d at _newNames[%d]", obj, i);
 			return getResourceAddress(rtObjectName, i);
+		}
 	}
 	const byte *code = getObjectCodePointer(obj);
 	if (!code)
@@ -443,6 +485,17 @@ int KlermEngine::getObjActToObjActDist(int a, int b) {
 	}
 	if (getObjectOrActorXY(a, x, y) == -1 || getObjectOrActorXY(b, x2, y2) == -1)
 		return 255;
+	// An actor measures to where it could stand at the object, inside its
+	// walk boxes.
+	if (a > 0 && a < _numActors && !(b > 0 && b < _numActors)) {
+		Actor *acta = derefActorSafe(a, "getObjActToObjActDist(3)");
+		if (acta) {
+			byte box;
+			const Common::Point p = acta->adjustToNearestBox(x2, y2, &box);
+			x2 = p.x;
+			y2 = p.y;
+		}
+	}
 	return MAX(ABS(x - x2), ABS(y - y2));
 }
 

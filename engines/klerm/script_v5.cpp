@@ -1753,17 +1753,22 @@ void KlermEngine_v5::o5_resourceRoutines() {
 	if (op != kRoutineNothing)
 		resid = fetchByteOrVariable(0x80);
 	if (op >= kRoutineLoad && op < kRoutineNothing) {
-		const int group = (op - 1) / 4;
+		const int group = (op - 1) / 4 * 4 + 1;
 		const int type = kRoutineTypes[(op - 1) % 4];
-		if (resid < 0 || resid >= _res->num[type]) {
+		// Pseudo rooms stand for real ones when loading (which maps them
+		// itself), locking and unlocking.
+		const int index = (type == rtRoom && resid > 0x7F && group != kRoutineExpire) ? _resourceMapper[resid & 0x7F] : resid;
+		if (index < 0 || index >= _res->num[type]) {
 			warning("o5_resourceRoutines: %d %d is no resource of this game", op, resid);
 			return;
 		}
-		if (type == rtRoom && resid > 0x7F)
-			resid = _resourceMapper[resid & 0x7F];
-		switch (group * 4 + 1) {
+		if (group != kRoutineLoad)
+			resid = index;
+		switch (group) {
 		case kRoutineLoad:
 			ensureResourceLoaded(type, resid);
+			if (type == rtRoom && _game.version == 3 && index != _currentRoom)
+				_res->setResourceCounter(rtRoom, index, 1);
 			break;
 		case kRoutineExpire:
 			_res->setResourceCounter(type, resid, kExpireCounter);

@@ -135,6 +135,10 @@ KyraEngine::KyraEngine(OSystem *system, const GameVariantFlags &flags)
 	_sceneDissolveArg = 0;
 	_clickChangedScene = false;
 	_exitListSet = false;
+	_walkClickAbort = 0;
+	memset(_walkUpSteps, 0, sizeof(_walkUpSteps));
+	memset(_walkDownSteps, 0, sizeof(_walkDownSteps));
+	_clickDepth = 0;
 	for (int i = 0; i < 256; ++i)
 		_brandonPoisonColourMap[i] = (uint8)i;
 	for (const DebugChannelEntry &channel : kDebugChannels)
@@ -453,7 +457,13 @@ void KyraEngine::handleButtonRelease() {
 	if (_walkingForClick)
 		_abortWalk = true;
 	_mouseButtonDown = false;
-	_skipRequested = true;
+	if (_inputEnabled) {
+		_inputEnabled = false;
+		processInput();
+		_inputEnabled = true;
+	} else {
+		_skipRequested = true;
+	}
 }
 
 void KyraEngine::delay(uint32 amount, bool update, bool isMainLoop) {
@@ -516,8 +526,9 @@ void KyraEngine::waitTicks(int ticks) {
 }
 
 void KyraEngine::delayUntil(uint32 timestamp, bool updateTimers, bool update, bool isMainLoop) {
-	(void)updateTimers;
 	while (_system->getMillis() < timestamp && !_quitRequested) {
+		if (updateTimers)
+			updateGameTimers();
 		if (timestamp - _system->getMillis() > 9)
 			delay(10, update, isMainLoop);
 		else
@@ -571,25 +582,38 @@ const EdgeCursor kEdgeCursors[] = {
 
 enum {
 	kFirstItemShapeEntry = 216,
-	kInterfaceTop = 158
+	kInterfaceTop = 158,
+	// Clicks below these lines fall on the panel, with and without an
+	// item on the mouse.
+	kItemClickBottom = 154,
+	kWalkClickBottom = 155,
+	// Clicks handled inside walks that clicks interrupted; a deeper one
+	// is dropped so that a stream of clicks cannot nest without end.
+	kMaxClickDepth = 4
 };
+
+// The edge band of the room view under a point, as an index into
+// _currentExits, or -1.
+int edgeBandAt(int x, int y) {
+	if (y > kInterfaceTop)
+		return -1;
+	if (x <= 11)
+		return kZoneWest;
+	if (x >= 308)
+		return kZoneEast;
+	if (y > 135)
+		return kZoneSouth;
+	if (y <= 11)
+		return kZoneNorth;
+	return -1;
+}
 
 } // End of anonymous namespace
 
 void KyraEngine::updateMousePointer(bool forceUpdate) {
 	const Common::Point mouse = getMousePos();
 	int zone = kZoneNone;
-	int exit = -1;
-	if (mouse.y > kInterfaceTop)
-		zone = kZoneNone;
-	else if (mouse.x <= 11)
-		exit = kZoneWest;
-	else if (mouse.x >= 308)
-		exit = kZoneEast;
-	else if (mouse.y > 135)
-		exit = kZoneSouth;
-	else if (mouse.y <= 11)
-		exit = kZoneNorth;
+	const int exit = edgeBandAt(mouse.x, mouse.y);
 	if (exit >= 0)
 		zone = _currentExits[exit] != 0xFFFF ? exit : kZoneBlocked;
 
@@ -644,6 +668,72 @@ int KyraEngine::checkForNPCScriptRun(int xpos, int ypos) {
 		}
 	}
 	return found;
+}
+
+bool KyraEngine::hasClickedOnExit(int xpos, int ypos) {
+	return xpos < 16 || xpos >= 304 || ypos <= 7 || (ypos >= 136 && ypos <= 155);
+}
+
+bool KyraEngine::runScriptFunction(ScriptRunState *state, int function) {
+	if (!_scriptInterpreter->startFunction(state, function))
+		return false;
+	while (_scriptInterpreter->isRunning(state))
+		_scriptInterpreter->step(state);
+	return true;
+}
+
+int KyraEngine::clickEventHandler(int xpos, int ypos) {
+	_scriptInterpreter->initState(&_scriptClick, &_scriptClickData);
+	_scriptClick.regs[1] = (int16)xpos;
+	_scriptClick.regs[2] = (int16)ypos;
+	_scriptClick.regs[3] = 0;
+	_scriptClick.regs[4] = _mouseItem;
+	if (!runScriptFunction(&_scriptClick, 1))
+		return 0;
+	return _scriptClick.regs[3];
+}
+
+void KyraEngine::runNpcScript(int character) {
+	_scriptInterpreter->initState(&_npcScript, &_npcScriptData);
+	_npcScript.regs[0] = (int16)_characterList[0].sceneId;
+	_npcScript.regs[4] = _mouseItem;
+	_npcScript.regs[5] = (int16)character;
+	runScriptFunction(&_npcScript, character);
+}
+
+void KyraEngine::walkForClick(int xpos, int ypos) {
+	_walkingForClick = true;
+	handleSceneChange(xpos, ypos, 1, 1);
+	_walkingForClick = false;
+}
+
+void KyraEngine::processInput() {
+	if (_clickDepth >= kMaxClickDepth)
+		return;
+	++_clickDepth;
+	const Common::Point mouse = getMousePos();
+	const int x = mouse.x, y = mouse.y;
+	_walkingForClick = false;
+
+	_clickChangedScene = false;
+	const int handled = clickEventHandler(x, y);
+	if (!_clickChangedScene && !handled && y <= kInterfaceTop) {
+		const int band = edgeBandAt(x, y);
+		if (band >= 0 && _currentExits[band] != 0xFFFF) {
+			walkForClick(x, y);
+		} else {
+			const int character = checkForNPCScriptRun(x, y);
+			if (character >= 0)
+				runNpcScript(character);
+			else if (_mouseItem >= 0) {
+				if (y <= kItemClickBottom && hasClickedOnExit(x, y))
+					walkForClick(x, y);
+			} else if (y <= kWalkClickBottom) {
+				walkForClick(x, y);
+			}
+		}
+	}
+	--_clickDepth;
 }
 
 Common::Point KyraEngine::getMousePos() const {

@@ -107,7 +107,12 @@ enum {
 enum {
 	kEdgeEastBlocked = 2,
 	kEdgeSouthBlocked = 4,
-	kEdgeWestBlocked = 8
+	kEdgeWestBlocked = 8,
+	// What a walk to each exit closes (bit 1 goes with them unread).
+	kEdgeWalkWest = 1 | kEdgeEastBlocked | kEdgeSouthBlocked,
+	kEdgeWalkEast = 1 | kEdgeSouthBlocked | kEdgeWestBlocked,
+	kEdgeWalkNorth = kEdgeEastBlocked | kEdgeSouthBlocked | kEdgeWestBlocked,
+	kEdgeWalkSouth = 1 | kEdgeEastBlocked | kEdgeWestBlocked
 };
 
 // Where the player comes in from each side of a room.
@@ -307,6 +312,26 @@ public:
 	const uint16 *currentExits() const { return _currentExits; }
 	const RoomEntryPoint *roomEntries() const { return _roomEntries; }
 	bool clickChangedScene() const { return _clickChangedScene; }
+	void transcendScenes(int roomIndex, int nameIndex);
+	void setSceneFile(int roomIndex, int nameIndex);
+
+	// Walking: one step of a character, a straight walk, the room-leave
+	// test before each step, and the walk to a clicked point.
+	int setCharacterPosition(int character, int32 *moveTableCursor);
+	void setCharacterPositionWithUpdate(int character);
+	void moveCharacterToPos(int character, int facing, int xpos, int ypos);
+	// Holds or releases the amulet and special-form timers, which must not
+	// run while the player walks a fixed way.
+	void holdWalkTimers(bool hold);
+	int changeScene(int facing);
+	int handleSceneChange(int xpos, int ypos, int interruptible, int resetFrame);
+	int processSceneChange(int32 *moveTable, int interruptible, int resetFrame);
+	int walkClickAbort() const { return _walkClickAbort; }
+	void clearWalkClickAbort() { _walkClickAbort = 0; }
+
+	// A left click in the room at the mouse position.
+	void processInput();
+	static bool hasClickedOnExit(int xpos, int ypos);
 
 	// Music, effects and speech.
 	void snd_playTheme(int file, int track);
@@ -496,11 +521,26 @@ protected:
 	int _sceneDissolveArg;
 	bool _clickChangedScene;
 	bool _exitListSet;
+	int _walkClickAbort;
+	// Runs of consecutive up and down steps of each character, for the
+	// choice between the side and the up or down walk cycle.
+	uint8 _walkUpSteps[kCharacterCount];
+	uint8 _walkDownSteps[kCharacterCount];
+	// Clicks handled inside a walk that a click interrupted.
+	int _clickDepth;
 
 private:
 	void clearScriptsAndWorld();
 	void handleKeyPress(const Common::Event &event, bool isMainLoop);
 	void handleButtonRelease();
+	void setCharacterPositionHelper(int character, int32 *moveTableCursor);
+	void walkOutOfRoom(int sceneId, int facing, int walkOut);
+	// Runs a function of a started state to its end; false when the
+	// module has no such function.
+	bool runScriptFunction(ScriptRunState *state, int function);
+	int clickEventHandler(int xpos, int ypos);
+	void runNpcScript(int character);
+	void walkForClick(int xpos, int ypos);
 };
 
 class KyraEngine_v1 : public KyraEngine {
@@ -560,8 +600,39 @@ public:
 	int o1_unusedFunction149(ScriptRunState *script);
 	int o1_resetMaskRegion(ScriptRunState *script);
 
+	// Game functions: characters, walking and scaling.
+	int o1_walkPlayerToPoint(ScriptRunState *script);
+	int o1_setBrandonStatusBit(ScriptRunState *script);
+	int o1_getCharactersLocation(ScriptRunState *script);
+	int o1_setScaleMode(ScriptRunState *script);
+	int o1_setSpecialEnterXAndY(ScriptRunState *script);
+	int o1_getCharacterX(ScriptRunState *script);
+	int o1_getCharacterY(ScriptRunState *script);
+	int o1_changeCharactersXAndY(ScriptRunState *script);
+	int o1_placeCharacterInOtherScene(ScriptRunState *script);
+	int o1_setCharactersLocation(ScriptRunState *script);
+	int o1_walkCharacterToPoint(ScriptRunState *script);
+	int o1_setCharactersMovementDelay(ScriptRunState *script);
+	int o1_getCharactersFacing(ScriptRunState *script);
+	int o1_setCharactersCurrentFrame(ScriptRunState *script);
+	int o1_getCharactersMovementDelay(ScriptRunState *script);
+	int o1_queryBrandonStatusBit(ScriptRunState *script);
+	int o1_resetScaleMode(ScriptRunState *script);
+	int o1_getScaleDepthTableValue(ScriptRunState *script);
+	int o1_setScaleDepthTableValue(ScriptRunState *script);
+
+	// Game functions: scenes.
+	int o1_phaseInSameScene(ScriptRunState *script);
+	int o1_enterNewScene(ScriptRunState *script);
+	int o1_setSceneFile(ScriptRunState *script);
+
 protected:
 	void setupOpcodeTable() override;
+
+private:
+	// The character numbered by argument n; null (and a warning) outside
+	// the character list.
+	Character *characterArg(ScriptRunState *script, int n);
 };
 
 class KyraEngine_v2 : public KyraEngine {

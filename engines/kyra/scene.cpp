@@ -5,6 +5,7 @@
 #include "common/codes.h"
 #include "common/debug.h"
 #include "common/file.h"
+#include "common/system.h"
 #include "common/util.h"
 #include "engines/kyra/animator.h"
 #include "engines/kyra/resource.h"
@@ -95,6 +96,65 @@ enum {
 	kRoomColourCount = 20
 };
 
+// One step of a character by compass facing: 0 up, then clockwise.
+const int kCharacterStepX[8] = { 0, 4, 4, 4, 0, -4, -4, -4 };
+const int kCharacterStepY[8] = { -2, -2, 0, 2, 2, 2, 0, -2 };
+
+// The walk cycles in the shape table of the characters that have them:
+// the side cycle [first, end), the down and up cycles [first, last].
+struct WalkCycle {
+	int sideFirst, sideEnd;
+	int downFirst, downLast;
+	int upFirst, upLast;
+};
+const WalkCycle kWalkCycles[] = {
+	{ 8, 15, 29, 34, 35, 40 },
+	{ 42, 49, 65, 70, 71, 76 },
+	{ 78, 85, 101, 106, 107, 112 }
+};
+
+// Rooms the player leaves by a fixed walk, whatever the walk-out flag
+// says; -1 keeps that coordinate.
+struct LeaveWalk {
+	uint16 from, to;
+	uint8 facing;
+	int16 x, y;
+};
+const LeaveWalk kLeaveWalks[] = {
+	{ 1, 0, 0, -1, 84 },
+	{ 3, 2, 6, 155, -1 },
+	{ 26, 27, 6, 155, -1 },
+	{ 44, 45, 2, 192, -1 }
+};
+
+// Rooms whose given entrance is a door: the player steps out of it with
+// that facing to a fixed point.
+struct FixedEntryWalk {
+	uint16 room;
+	uint8 facing;
+	int16 toX, toY;
+};
+const FixedEntryWalk kFixedEntryWalks[] = {
+	{ 1, 4, 192, 104 },
+	{ 3, 2, 204, 94 },
+	{ 26, 2, 192, 128 },
+	{ 37, 2, 148, 114 },
+	{ 44, 6, 156, 96 }
+};
+
+enum {
+	// Where a walk off or onto the screen starts or ends.
+	kWalkInFromSouthY = 142,
+	kOffscreenWestX = -16,
+	kOffscreenEastX = 336,
+	kWalkOutSouthY = 143,
+	kWalkOutNorthRise = 6,
+	// The player's frame standing still, and in the fixed-frame form.
+	kStandingFrame = 7,
+	kFixedFormFrame = 88,
+	kBrandonFixedFrame = 1 << 4
+};
+
 } // End of anonymous namespace
 
 int KyraEngine::getOppositeFacingDirection(int dir) {
@@ -149,15 +209,15 @@ void KyraEngine::enterNewScene(int sceneId, int facing, int unk1, int unk2, int 
 	_walkingForClick = false;
 	_abortWalk = false;
 
+	walkOutOfRoom(sceneId, facing, unk1);
+
 	for (Movie *movie : _movieObjects)
 		if (movie)
 			movie->close();
 
 	if (!brandonAlive) {
 		_scriptInterpreter->initState(&_scriptClick, &_scriptClickData);
-		if (_scriptInterpreter->startFunction(&_scriptClick, 5))
-			while (_scriptInterpreter->isRunning(&_scriptClick))
-				_scriptInterpreter->step(&_scriptClick);
+		runScriptFunction(&_scriptClick, 5);
 	}
 
 	memset(_entranceMouseCursorTracks, 0xFF, sizeof(_entranceMouseCursorTracks));
@@ -198,6 +258,49 @@ void KyraEngine::enterNewScene(int sceneId, int facing, int unk1, int unk2, int 
 	_clickChangedScene = true;
 }
 
+void KyraEngine::walkOutOfRoom(int sceneId, int facing, int walkOut) {
+	const Character &player = _characterList[0];
+	for (const LeaveWalk &walk : kLeaveWalks) {
+		if (walk.from == _currentRoom && walk.to == sceneId) {
+			moveCharacterToPos(0, walk.facing, walk.x < 0 ? player.x1 : walk.x, walk.y < 0 ? player.y1 : walk.y);
+			return;
+		}
+	}
+	if (!walkOut)
+		return;
+	int x = player.x1, y = player.y1;
+	switch (facing) {
+	case 0: y -= kWalkOutNorthRise; break;
+	case 2: x = kOffscreenEastX; break;
+	case 4: y = kWalkOutSouthY; break;
+	case 6: x = kOffscreenWestX; break;
+	default: break;
+	}
+	moveCharacterToPos(0, facing, x, y);
+}
+
+void KyraEngine::setSceneFile(int roomIndex, int nameIndex) {
+	KYRA_ASSERT(roomIndex >= 0 && roomIndex < _roomTableSize);
+	_roomTable[roomIndex].nameIndex = (uint8)nameIndex;
+}
+
+void KyraEngine::transcendScenes(int roomIndex, int nameIndex) {
+	KYRA_ASSERT(roomIndex >= 0 && roomIndex < _roomTableSize);
+	if (_flags.speech)
+		_res->unloadPakFile(Common::String(roomName(roomIndex)) + ".VRM");
+	_roomTable[roomIndex].nameIndex = (uint8)nameIndex;
+	// The room comes back under its new name in place, dissolved in.
+	_sceneFadeColours = 0;
+	_sceneDissolve = 1;
+	_sceneDissolveArg = 1;
+	_nextEntryX = _characterList[0].x1;
+	_nextEntryY = _characterList[0].y1;
+	enterNewScene(roomIndex, _characterList[0].facing, 0, 0, 0);
+	_sceneDissolveArg = 0;
+	_sceneFadeColours = 1;
+	_sceneDissolve = 0;
+}
+
 void KyraEngine::startSceneScript(int brandonAlive) {
 	const char *name = roomName(_currentRoom);
 	_screen->loadBitmap((Common::String(name) + ".CPS").c_str(), 3, 3,
@@ -212,9 +315,7 @@ void KyraEngine::startSceneScript(int brandonAlive) {
 	_scriptInterpreter->initState(&_scriptClick, &_scriptClickData);
 	_scriptClick.regs[0] = (int16)_currentRoom;
 	_scriptClick.regs[7] = (int16)brandonAlive;
-	if (_scriptInterpreter->startFunction(&_scriptClick, 0))
-		while (_scriptInterpreter->isRunning(&_scriptClick))
-			_scriptInterpreter->step(&_scriptClick);
+	runScriptFunction(&_scriptClick, 0);
 }
 
 void KyraEngine::setupSceneItems() {
@@ -226,10 +327,13 @@ void KyraEngine::setupSceneItems() {
 
 void KyraEngine::initSceneData(int facing, int unk1, int brandonAlive) {
 	const int top = _walkLimits & 0xFF, bottom = _walkLimits >> 8;
+	Character &player = _characterList[0];
 	int x = 0, y = 0;
+	bool entryGiven = false;
 	if (_nextEntryX >= 0 && _nextEntryY >= 0) {
 		x = _nextEntryX;
 		y = _nextEntryY;
+		entryGiven = true;
 	} else {
 		int entry = -1;
 		switch (facing) {
@@ -254,25 +358,48 @@ void KyraEngine::initSceneData(int facing, int unk1, int brandonAlive) {
 			x = 16;
 	}
 	_nextEntryX = _nextEntryY = -1;
-	Character &player = _characterList[0];
-	if (!unk1) {
+
+	const FixedEntryWalk *fixed = 0;
+	if (entryGiven)
+		for (const FixedEntryWalk &row : kFixedEntryWalks)
+			if (row.room == _currentRoom)
+				fixed = &row;
+
+	if (fixed) {
+		// These rooms are entered through a door the player steps out of.
+		player.facing = fixed->facing;
+		player.x1 = player.x2 = (int16)(x & ~3);
+		player.y1 = player.y2 = (int16)(y & ~1);
+		initSceneObjectList(brandonAlive);
+		if (!brandonAlive)
+			moveCharacterToPos(0, fixed->facing, fixed->toX, fixed->toY);
+	} else if (!unk1) {
 		player.facing = (uint8)facing;
 		player.x1 = player.x2 = (int16)(x & ~3);
 		player.y1 = player.y2 = (int16)(y & ~1);
 		initSceneObjectList(brandonAlive);
 	} else {
-		// Walking in from outside the room is the walk's part.
+		// The player starts outside the room and walks in to the entrance.
+		int startX = x, startY = y;
+		switch (facing) {
+		case 0: startY = kWalkInFromSouthY; break;
+		case 2: startX = kOffscreenWestX; break;
+		case 4: startY = top - 4; break;
+		case 6: startX = kOffscreenEastX; break;
+		default: break;
+		}
 		player.facing = (uint8)facing;
-		player.x1 = player.x2 = (int16)(x & ~3);
-		player.y1 = player.y2 = (int16)(y & ~1);
+		player.x1 = player.x2 = (int16)(startX & ~3);
+		player.y1 = player.y2 = (int16)(startY & ~1);
 		initSceneObjectList(brandonAlive);
+		if (!brandonAlive)
+			moveCharacterToPos(0, facing, x, y);
 	}
+
 	_scriptInterpreter->initState(&_scriptClick, &_scriptClickData);
 	_scriptClick.regs[6] = _mouseItem;
 	_scriptClick.regs[7] = (int16)brandonAlive;
-	if (_scriptInterpreter->startFunction(&_scriptClick, 3))
-		while (_scriptInterpreter->isRunning(&_scriptClick))
-			_scriptInterpreter->step(&_scriptClick);
+	runScriptFunction(&_scriptClick, 3);
 }
 
 void KyraEngine::initSceneObjectList(int brandonAlive) {
@@ -370,11 +497,250 @@ void KyraEngine::showRoomScreen(int brandonAlive) {
 	_screen->updateScreen();
 	_scriptInterpreter->initState(&_scriptClick, &_scriptClickData);
 	_scriptClick.regs[7] = (int16)brandonAlive;
-	if (!_scriptInterpreter->startFunction(&_scriptClick, 2))
+	if (!runScriptFunction(&_scriptClick, 2))
 		error("Could not start script function 2 of scene script");
-	while (_scriptInterpreter->isRunning(&_scriptClick))
-		_scriptInterpreter->step(&_scriptClick);
 	setTextFadeTimerCountdown(-1);
+}
+
+void KyraEngine::setCharacterPositionHelper(int character, int32 *moveTableCursor) {
+	Character &ch = _characterList[character];
+	if (character < ARRAYSIZE(kWalkCycles)) {
+		const WalkCycle &cycle = kWalkCycles[character];
+		++ch.animFrame;
+		int facing = ch.facing;
+		// A single zig-zag step is walked and stored as the step around it.
+		if (moveTableCursor && isStep(moveTableCursor[-1]) && moveTableCursor[-1] == moveTableCursor[1] &&
+		    moveTableCursor[0] != moveTableCursor[-1]) {
+			facing = getOppositeFacingDirection(moveTableCursor[-1]);
+			moveTableCursor[0] = moveTableCursor[-1];
+		}
+		enum { kSide, kDown, kUp } use = kSide;
+		switch (facing) {
+		case 0:
+			++_walkUpSteps[character];
+			use = kUp;
+			break;
+		case 4:
+			++_walkDownSteps[character];
+			use = kDown;
+			break;
+		case 1:
+		case 7:
+			if (_walkUpSteps[character] > 2)
+				use = kUp;
+			_walkUpSteps[character] = _walkDownSteps[character] = 0;
+			break;
+		case 3:
+		case 5:
+			if (_walkDownSteps[character] > 2)
+				use = kDown;
+			_walkUpSteps[character] = _walkDownSteps[character] = 0;
+			break;
+		default:
+			break;
+		}
+		if (use == kSide) {
+			if (ch.animFrame == cycle.sideEnd)
+				ch.animFrame = (uint16)cycle.sideFirst;
+			else if (ch.animFrame > cycle.sideEnd)
+				ch.animFrame = (uint16)(cycle.sideFirst + 2);
+		} else {
+			const int first = use == kUp ? cycle.upFirst : cycle.downFirst;
+			const int last = use == kUp ? cycle.upLast : cycle.downLast;
+			if (ch.animFrame < first || ch.animFrame > last)
+				ch.animFrame = (uint16)first;
+		}
+	}
+	if (character == 0 && (_brandonStatusBits & kBrandonFixedFrame))
+		ch.animFrame = kFixedFormFrame;
+	_animator->animRefreshNPC(character);
+}
+
+int KyraEngine::setCharacterPosition(int character, int32 *moveTableCursor) {
+	KYRA_ASSERT(character >= 0 && character < kCharacterCount);
+	Character &ch = _characterList[character];
+	const int facing = ch.facing & 7;
+	ch.x1 += kCharacterStepX[facing];
+	ch.y1 += kCharacterStepY[facing];
+	if (character == 0) {
+		setCharacterPositionHelper(0, moveTableCursor);
+		return 1;
+	}
+	if (ch.sceneId == _characterList[0].sceneId)
+		setCharacterPositionHelper(character, 0);
+	return 0;
+}
+
+void KyraEngine::setCharacterPositionWithUpdate(int character) {
+	setCharacterPosition(character, 0);
+	_sprites->updateSceneAnims();
+	updateGameTimers();
+	_animator->updateAllObjectShapes();
+	updateTextFade();
+}
+
+void KyraEngine::moveCharacterToPos(int character, int facing, int xpos, int ypos) {
+	KYRA_ASSERT(character >= 0 && character < kCharacterCount);
+	Character &ch = _characterList[character];
+	ch.facing = (uint8)facing;
+	_screen->hideMouse();
+	xpos &= ~3;
+	ypos &= ~1;
+	holdWalkTimers(true);
+	for (;;) {
+		bool more = false;
+		switch (facing) {
+		case 0: more = ypos < ch.y1; break;
+		case 2: more = ch.x1 < xpos; break;
+		case 4: more = ch.y1 < ypos; break;
+		case 6: more = xpos < ch.x1; break;
+		default: break;
+		}
+		if (!more || _quitRequested)
+			break;
+		const uint32 deadline = _system->getMillis() + getTimerDelay(kTimerPlayerWalk + character) * _tickMillis;
+		setCharacterPositionWithUpdate(character);
+		delayUntil(deadline, true);
+	}
+	holdWalkTimers(false);
+	_screen->showMouse();
+}
+
+void KyraEngine::holdWalkTimers(bool hold) {
+	static const int kHeldTimers[] = { kTimerAmulet, kTimerSpecialForm1, kTimerSpecialForm2 };
+	for (int t : kHeldTimers) {
+		if (hold)
+			disableTimer(t);
+		else
+			enableTimer(t);
+	}
+}
+
+int KyraEngine::changeScene(int facing) {
+	if (queryGameFlag(kFlagWalkAnywhere) && _characterList[0].sceneId == kRoomWalkAnywhere)
+		return 0;
+	const Character &player = _characterList[0];
+	facing &= 7;
+	const int nextX = player.x1 + kCharacterStepX[facing];
+	const int nextY = player.y1 + kCharacterStepY[facing];
+	if (nextX >= 12 && nextX <= 308 && !lineIsPassable(nextX, nextY))
+		return 0;
+
+	const int top = _walkLimits & 0xFF, bottom = _walkLimits >> 8;
+	int edge = -1;
+	if (nextY <= top + 2 || player.y1 <= top + 2)
+		edge = 0;
+	if (nextX > 307 || player.x1 + 4 > 307)
+		edge = 2;
+	if (nextY > bottom - 2 || player.y1 > bottom - 2)
+		edge = 4;
+	if (nextX <= 12 || player.x1 <= 12)
+		edge = 6;
+	if (edge < 0)
+		return 0;
+	const uint16 room = _currentExits[edge / 2];
+	if (room == 0xFFFF)
+		return 0;
+	enterNewScene(room, edge, 1, 1, 0);
+	return 1;
+}
+
+int KyraEngine::handleSceneChange(int xpos, int ypos, int interruptible, int resetFrame) {
+	if (queryGameFlag(kFlagWalkAnywhere))
+		interruptible = 0;
+	_pathEdgeBits = 0;
+	const int top = _walkLimits & 0xFF;
+	// A click into an edge band walks to that exit's entrance, the other
+	// edges closed while the way is planned.
+	if (xpos <= 11 && _currentExits[3] != 0xFFFF) {
+		_pathEdgeBits = kEdgeWalkWest;
+		xpos = 12;
+		ypos = _roomEntries[kEntryWest].y;
+	} else if (xpos > 307 && _currentExits[1] != 0xFFFF) {
+		_pathEdgeBits = kEdgeWalkEast;
+		xpos = 307;
+		ypos = _roomEntries[kEntryEast].y;
+	}
+	if (ypos <= top + 2 && _currentExits[0] != 0xFFFF) {
+		_pathEdgeBits = kEdgeWalkNorth;
+		xpos = _roomEntries[kEntryNorth].x;
+		ypos = top;
+	} else if (ypos > 135 && _currentExits[2] != 0xFFFF) {
+		_pathEdgeBits = kEdgeWalkSouth;
+		xpos = _roomEntries[kEntrySouth].x;
+		ypos = 136;
+	}
+
+	const Character &player = _characterList[0];
+	if (ABS(xpos - player.x1) <= 3 && ABS(ypos - player.y1) <= 1)
+		return 0;
+	const int steps = findWay(player.x1 & ~3, player.y1 & ~1, xpos & ~3, ypos & ~1, _movFacingTable, kMovFacingTableSize);
+	_pathEdgeBits = 0;
+	if (steps == 0 || steps == kNoPath)
+		return 0;
+	return processSceneChange(_movFacingTable, interruptible, resetFrame);
+}
+
+int KyraEngine::processSceneChange(int32 *moveTable, int interruptible, int resetFrame) {
+	if (queryGameFlag(kFlagWalkAnywhere))
+		interruptible = 0;
+	_walkClickAbort = 0;
+	_abortWalk = false;
+	_mouseButtonDown = false;
+	Character &player = _characterList[0];
+	int32 *cursor = moveTable;
+	int32 *const last = moveTable + kMovFacingTableSize - 1;
+	int result = 0;
+	bool running = true;
+	while (running) {
+		if (_abortWalk) {
+			*cursor = kMoveEnd;
+			player.animFrame = kStandingFrame;
+			_animator->animRefreshNPC(0);
+			processInput();
+			return 0;
+		}
+		bool step = false;
+		if (isStep(*cursor)) {
+			player.facing = (uint8)getOppositeFacingDirection(*cursor);
+			step = true;
+		} else if (*cursor == kMoveEnd || cursor == last) {
+			running = false;
+		} else {
+			++cursor;
+			continue;
+		}
+		result = changeScene(player.facing);
+		if (result) {
+			_abortWalk = false;
+			running = false;
+		}
+		if (interruptible && _mouseButtonDown) {
+			_walkClickAbort = 1;
+			running = false;
+		}
+		if (!step || !running)
+			continue;
+		const bool passCursor = cursor != moveTable && cursor < last && cursor[1] != kMoveEnd;
+		setCharacterPosition(0, passCursor ? cursor : 0);
+		if (cursor < last)
+			++cursor;
+		const uint32 deadline = _system->getMillis() + getTimerDelay(kTimerPlayerWalk) * _tickMillis;
+		while (_system->getMillis() < deadline && !_quitRequested) {
+			updateGameTimers();
+			if (deadline - _system->getMillis() > 9)
+				delay(10, true);
+			else
+				_system->delayMillis(1);
+		}
+		if (_quitRequested)
+			running = false;
+	}
+	if (resetFrame && !(_brandonStatusBits & kBrandonSpecialForm1))
+		player.animFrame = kStandingFrame;
+	_animator->animRefreshNPC(0);
+	_animator->updateAllObjectShapes();
+	return result;
 }
 
 int KyraEngine::getFacingFromPointToPoint(int x, int y, int toX, int toY) {

@@ -5,7 +5,10 @@
 #include "common/codes.h"
 #include "common/debug.h"
 #include "common/system.h"
+#include "common/util.h"
+#include "engines/kyra/animator.h"
 #include "engines/kyra/screen.h"
+#include "engines/kyra/sprites.h"
 #include "engines/kyra/text.h"
 
 #include <string.h>
@@ -37,7 +40,7 @@ const GameFunctionEntry kGameFunctions[] = {
 	MISSING(o1_setSpecialExitList),
 	MISSING(o1_blockInWalkableRegion),
 	MISSING(o1_blockOutWalkableRegion),       // 10
-	MISSING(o1_walkPlayerToPoint),
+	FUNCTION(o1_walkPlayerToPoint),
 	MISSING(o1_dropItemInScene),
 	MISSING(o1_drawAnimShapeIntoScene),
 	MISSING(o1_createMouseItem),
@@ -51,28 +54,28 @@ const GameFunctionEntry kGameFunctions[] = {
 	MISSING(o1_fadeSpecialPalette),
 	FUNCTION(o1_playAdlibSound),
 	FUNCTION(o1_playAdlibScore),
-	MISSING(o1_phaseInSameScene),             // 25
+	FUNCTION(o1_phaseInSameScene),             // 25
 	FUNCTION(o1_setScenePhasingFlag),
 	FUNCTION(o1_resetScenePhasingFlag),
 	FUNCTION(o1_queryScenePhasingFlag),
 	MISSING(o1_sceneToDirection),
 	MISSING(o1_setBirthstoneGem),             // 30
 	MISSING(o1_placeItemInGenericMapScene),
-	MISSING(o1_setBrandonStatusBit),
+	FUNCTION(o1_setBrandonStatusBit),
 	FUNCTION(o1_pauseSeconds),
-	MISSING(o1_getCharactersLocation),
+	FUNCTION(o1_getCharactersLocation),
 	FUNCTION(o1_runNPCSubscript),             // 35
 	MISSING(o1_magicOutMouseItem),
 	MISSING(o1_internalAnimOn),
 	MISSING(o1_forceBrandonToNormal),
 	MISSING(o1_poisonDeathNow),
-	MISSING(o1_setScaleMode),                 // 40
+	FUNCTION(o1_setScaleMode),                 // 40
 	MISSING(o1_openWSAFile),
 	MISSING(o1_closeWSAFile),
 	MISSING(o1_runWSAFromBeginningToEnd),
 	MISSING(o1_displayWSAFrame),
-	MISSING(o1_enterNewScene),                // 45
-	MISSING(o1_setSpecialEnterXAndY),
+	FUNCTION(o1_enterNewScene),                // 45
+	FUNCTION(o1_setSpecialEnterXAndY),
 	MISSING(o1_runWSAFrames),
 	MISSING(o1_popBrandonIntoScene),
 	MISSING(o1_restoreAllObjectBackgrounds),
@@ -82,8 +85,8 @@ const GameFunctionEntry kGameFunctions[] = {
 	FUNCTION(o1_restoreCustomPrintBackground),
 	FUNCTION(o1_hideMouse),
 	FUNCTION(o1_showMouse),                   // 55
-	MISSING(o1_getCharacterX),
-	MISSING(o1_getCharacterY),
+	FUNCTION(o1_getCharacterX),
+	FUNCTION(o1_getCharacterY),
 	MISSING(o1_changeCharactersFacing),
 	MISSING(o1_copyWSARegion),
 	FUNCTION(o1_printText),                    // 60
@@ -93,21 +96,21 @@ const GameFunctionEntry kGameFunctions[] = {
 	MISSING(o1_displayWSASequentialFrames),
 	MISSING(o1_drawCharacterStanding),        // 65
 	MISSING(o1_internalAnimOff),
-	MISSING(o1_changeCharactersXAndY),
+	FUNCTION(o1_changeCharactersXAndY),
 	MISSING(o1_clearSceneAnimatorBeacon),
 	MISSING(o1_querySceneAnimatorBeacon),
 	MISSING(o1_refreshSceneAnimator),         // 70
 	MISSING(o1_placeItemInOffScene),
 	MISSING(o1_wipeDownMouseItem),
-	MISSING(o1_placeCharacterInOtherScene),
+	FUNCTION(o1_placeCharacterInOtherScene),
 	FUNCTION(o1_getKey),
 	FUNCTION(o1_specificItemInInventory),     // 75
 	MISSING(o1_popMobileNPCIntoScene),
 	FUNCTION(o1_mobileCharacterInScene),
 	FUNCTION(o1_hideMobileCharacter),
 	FUNCTION(o1_unhideMobileCharacter),
-	MISSING(o1_setCharactersLocation),        // 80
-	MISSING(o1_walkCharacterToPoint),
+	FUNCTION(o1_setCharactersLocation),        // 80
+	FUNCTION(o1_walkCharacterToPoint),
 	MISSING(o1_specialEventDisplayBrynnsNote),
 	MISSING(o1_specialEventRemoveBrynnsNote),
 	MISSING(o1_setLogicPage),
@@ -115,8 +118,8 @@ const GameFunctionEntry kGameFunctions[] = {
 	MISSING(o1_preserveAllObjectBackgrounds),
 	MISSING(o1_updateSceneAnimations),
 	MISSING(o1_sceneAnimationActive),
-	MISSING(o1_setCharactersMovementDelay),
-	MISSING(o1_getCharactersFacing),          // 90
+	FUNCTION(o1_setCharactersMovementDelay),
+	FUNCTION(o1_getCharactersFacing),          // 90
 	MISSING(o1_bkgdScrollSceneAndMasksRight),
 	MISSING(o1_dispelMagicAnimation),
 	MISSING(o1_findBrightestFireberry),
@@ -125,10 +128,10 @@ const GameFunctionEntry kGameFunctions[] = {
 	MISSING(o1_drinkPotionAnimation),
 	MISSING(o1_makeAmuletAppear),
 	MISSING(o1_drawItemShapeIntoScene),
-	MISSING(o1_setCharactersCurrentFrame),
+	FUNCTION(o1_setCharactersCurrentFrame),
 	MISSING(o1_waitForConfirmationMouseClick), // 100
 	FUNCTION(o1_pageFlip),
-	MISSING(o1_setSceneFile),
+	FUNCTION(o1_setSceneFile),
 	MISSING(o1_getItemInMarbleVase),
 	MISSING(o1_setItemInMarbleVase),
 	FUNCTION(o1_addItemToInventory),          // 105
@@ -138,9 +141,9 @@ const GameFunctionEntry kGameFunctions[] = {
 	MISSING(o1_setSceneAnimCurrXY),
 	MISSING(o1_poisonBrandonAndRemaps),       // 110
 	MISSING(o1_fillFlaskWithWater),
-	MISSING(o1_getCharactersMovementDelay),
+	FUNCTION(o1_getCharactersMovementDelay),
 	MISSING(o1_getBirthstoneGem),
-	MISSING(o1_queryBrandonStatusBit),
+	FUNCTION(o1_queryBrandonStatusBit),
 	MISSING(o1_playFluteAnimation),           // 115
 	MISSING(o1_playWinterScrollSequence),
 	MISSING(o1_getIdolGem),
@@ -162,9 +165,9 @@ const GameFunctionEntry kGameFunctions[] = {
 	MISSING(o1_shrinkBrandonDown),
 	MISSING(o1_growBrandonUp),
 	MISSING(o1_setBrandonScaleXAndY),         // 135
-	MISSING(o1_resetScaleMode),
-	MISSING(o1_getScaleDepthTableValue),
-	MISSING(o1_setScaleDepthTableValue),
+	FUNCTION(o1_resetScaleMode),
+	FUNCTION(o1_getScaleDepthTableValue),
+	FUNCTION(o1_setScaleDepthTableValue),
 	FUNCTION(o1_message),
 	FUNCTION(o1_checkClickOnNPC),             // 140
 	MISSING(o1_getFoyerItem),
@@ -189,6 +192,14 @@ const GameFunctionEntry kGameFunctions[] = {
 
 int16 arg(ScriptRunState *script, int n) {
 	return ScriptInterpreter::stackPos(script, n);
+}
+
+// The scale rows the scripts may read and write.
+bool scaleRowArg(int row) {
+	if (row >= 0 && row < kScaleTableSize)
+		return true;
+	warning("scale table row %d out of range", row);
+	return false;
 }
 
 } // End of anonymous namespace
@@ -472,5 +483,241 @@ STUB_FUNCTION(o1_unusedFunction149)
 STUB_FUNCTION(o1_resetMaskRegion)
 
 #undef STUB_FUNCTION
+
+// Characters, walking and scaling.
+
+Character *KyraEngine_v1::characterArg(ScriptRunState *script, int n) {
+	const int index = arg(script, n);
+	if (index >= 0 && index < kCharacterCount)
+		return &_characterList[index];
+	warning("character %d out of range", index);
+	return 0;
+}
+
+int KyraEngine_v1::o1_walkPlayerToPoint(ScriptRunState *script) {
+	debugChannel(3, kDebugScriptFuncs, "o1_walkPlayerToPoint(%p) (%d, %d, %d, %d)", (void *)script, arg(script, 0),
+	             arg(script, 1), arg(script, 2), arg(script, 3));
+	const int mode = arg(script, 2);
+	if (!mode)
+		holdWalkTimers(true);
+	const int entered = handleSceneChange(arg(script, 0), arg(script, 1), mode, arg(script, 3));
+	if (!mode)
+		holdWalkTimers(false);
+	// A new room ends the script that walked the player out of the old one.
+	if (entered)
+		_scriptInterpreter->initState(script, script->dataPtr);
+	if (_walkClickAbort) {
+		_walkClickAbort = 0;
+		return 1;
+	}
+	return 0;
+}
+
+int KyraEngine_v1::o1_setBrandonStatusBit(ScriptRunState *script) {
+	debugChannel(3, kDebugScriptFuncs, "o1_setBrandonStatusBit(%p) (%d)", (void *)script, arg(script, 0));
+	_brandonStatusBits |= (uint16)arg(script, 0);
+	return 0;
+}
+
+int KyraEngine_v1::o1_getCharactersLocation(ScriptRunState *script) {
+	debugChannel(3, kDebugScriptFuncs, "o1_getCharactersLocation(%p) (%d)", (void *)script, arg(script, 0));
+	const Character *ch = characterArg(script, 0);
+	return ch ? (int16)ch->sceneId : 0;
+}
+
+int KyraEngine_v1::o1_setScaleMode(ScriptRunState *script) {
+	debugChannel(3, kDebugScriptFuncs, "o1_setScaleMode(%p) (%d, %d, %d, %d)", (void *)script, arg(script, 0),
+	             arg(script, 1), arg(script, 2), arg(script, 3));
+	const int first = arg(script, 0), top = arg(script, 1), last = arg(script, 2), bottom = arg(script, 3);
+	for (int row = 0; row < MIN<int>(first, kScaleTableSize); ++row)
+		_scaleTable[row] = (uint16)top;
+	// Between the two rows the scale runs evenly from top to bottom.
+	int sum = 0;
+	for (int row = MAX(first, 0); row < MIN<int>(last, kScaleTableSize); ++row) {
+		_scaleTable[row] = (uint16)(top + sum / (last - first));
+		sum += bottom - top;
+	}
+	for (int row = MAX(last, 0); row < kScaleTableSize; ++row)
+		_scaleTable[row] = (uint16)bottom;
+	_scaleMode = 1;
+	return 1;
+}
+
+int KyraEngine_v1::o1_setSpecialEnterXAndY(ScriptRunState *script) {
+	debugChannel(3, kDebugScriptFuncs, "o1_setSpecialEnterXAndY(%p) (%d, %d)", (void *)script, arg(script, 0), arg(script, 1));
+	_nextEntryX = arg(script, 0);
+	_nextEntryY = arg(script, 1);
+	if (_nextEntryX == -1 && _nextEntryY == -1)
+		_characterList[0].animFrame = 88;
+	return 0;
+}
+
+int KyraEngine_v1::o1_getCharacterX(ScriptRunState *script) {
+	debugChannel(3, kDebugScriptFuncs, "o1_getCharacterX(%p) (%d)", (void *)script, arg(script, 0));
+	const Character *ch = characterArg(script, 0);
+	return ch ? ch->x1 : 0;
+}
+
+int KyraEngine_v1::o1_getCharacterY(ScriptRunState *script) {
+	debugChannel(3, kDebugScriptFuncs, "o1_getCharacterY(%p) (%d)", (void *)script, arg(script, 0));
+	const Character *ch = characterArg(script, 0);
+	return ch ? ch->y1 : 0;
+}
+
+int KyraEngine_v1::o1_changeCharactersXAndY(ScriptRunState *script) {
+	debugChannel(3, kDebugScriptFuncs, "o1_changeCharactersXAndY(%p) (%d, %d, %d)", (void *)script, arg(script, 0),
+	             arg(script, 1), arg(script, 2));
+	Character *ch = characterArg(script, 0);
+	if (!ch)
+		return 0;
+	int x = arg(script, 1), y = arg(script, 2);
+	_animator->restoreAllObjectBackground();
+	if (x != -1 && y != -1) {
+		x &= ~3;
+		y &= ~1;
+	}
+	ch->x1 = ch->x2 = (int16)x;
+	ch->y1 = ch->y2 = (int16)y;
+	_animator->preserveAllBackgrounds();
+	return 0;
+}
+
+int KyraEngine_v1::o1_placeCharacterInOtherScene(ScriptRunState *script) {
+	debugChannel(3, kDebugScriptFuncs, "o1_placeCharacterInOtherScene(%p) (%d, %d, %d, %d, %d, %d)", (void *)script,
+	             arg(script, 0), arg(script, 1), arg(script, 2), arg(script, 3), arg(script, 4), arg(script, 5));
+	Character *ch = characterArg(script, 0);
+	if (!ch)
+		return 0;
+	ch->sceneId = (uint16)arg(script, 1);
+	ch->x1 = ch->x2 = (int16)(arg(script, 2) & ~3);
+	ch->y1 = ch->y2 = (int16)(arg(script, 3) & ~1);
+	ch->facing = (uint8)arg(script, 4);
+	ch->animFrame = (uint16)arg(script, 5);
+	return 0;
+}
+
+int KyraEngine_v1::o1_setCharactersLocation(ScriptRunState *script) {
+	debugChannel(3, kDebugScriptFuncs, "o1_setCharactersLocation(%p) (%d, %d)", (void *)script, arg(script, 0), arg(script, 1));
+	Character *ch = characterArg(script, 0);
+	if (!ch)
+		return 0;
+	const int index = arg(script, 0);
+	const uint16 scene = (uint16)arg(script, 1);
+	const uint16 playerScene = _characterList[0].sceneId;
+	if (index < kAnimActors) {
+		AnimObject &obj = _animator->actors()[index];
+		if (ch->sceneId == playerScene && scene != playerScene)
+			obj.active = 0;
+		else if (ch->sceneId != playerScene && scene == playerScene)
+			obj.active = 1;
+	}
+	ch->sceneId = scene;
+	return 0;
+}
+
+int KyraEngine_v1::o1_walkCharacterToPoint(ScriptRunState *script) {
+	debugChannel(3, kDebugScriptFuncs, "o1_walkCharacterToPoint(%p) (%d, %d, %d)", (void *)script, arg(script, 0),
+	             arg(script, 1), arg(script, 2));
+	Character *ch = characterArg(script, 0);
+	if (!ch)
+		return 0;
+	const int character = arg(script, 0);
+	_npcWalkPlanning = 1;
+	const int steps = findWay(ch->x1, ch->y1, arg(script, 1), arg(script, 2), _movFacingTable, kMovFacingTableSize);
+	_npcWalkPlanning = 0;
+	if (steps == 0 || steps == kNoPath)
+		return 0;
+	for (int i = 0; i < kMovFacingTableSize && _movFacingTable[i] != kMoveEnd && !_quitRequested; ++i) {
+		const int32 direction = _movFacingTable[i];
+		if (direction < 0 || direction > 7)
+			continue;
+		ch->facing = (uint8)getOppositeFacingDirection(direction);
+		setCharacterPosition(character, 0);
+		// Other characters walk on through skip requests.
+		const uint32 deadline = _system->getMillis() + getTimerDelay(kTimerPlayerWalk + character) * _tickMillis;
+		while (_system->getMillis() < deadline && !_quitRequested) {
+			_sprites->updateSceneAnims();
+			updateMousePointer();
+			updateGameTimers();
+			_animator->updateAllObjectShapes();
+			updateTextFade();
+			if (deadline - _system->getMillis() > 9)
+				delay(10);
+			else
+				_system->delayMillis(1);
+		}
+	}
+	return 0;
+}
+
+int KyraEngine_v1::o1_setCharactersMovementDelay(ScriptRunState *script) {
+	debugChannel(3, kDebugScriptFuncs, "o1_setCharactersMovementDelay(%p) (%d, %d)", (void *)script, arg(script, 0), arg(script, 1));
+	if (characterArg(script, 0))
+		setTimerDelay(kTimerPlayerWalk + arg(script, 0), arg(script, 1));
+	return 0;
+}
+
+int KyraEngine_v1::o1_getCharactersFacing(ScriptRunState *script) {
+	debugChannel(3, kDebugScriptFuncs, "o1_getCharactersFacing(%p) (%d)", (void *)script, arg(script, 0));
+	const Character *ch = characterArg(script, 0);
+	return ch ? ch->facing : 0;
+}
+
+int KyraEngine_v1::o1_setCharactersCurrentFrame(ScriptRunState *script) {
+	debugChannel(3, kDebugScriptFuncs, "o1_setCharactersCurrentFrame(%p) (%d, %d)", (void *)script, arg(script, 0), arg(script, 1));
+	Character *ch = characterArg(script, 0);
+	if (ch)
+		ch->animFrame = (uint16)arg(script, 1);
+	return 0;
+}
+
+int KyraEngine_v1::o1_getCharactersMovementDelay(ScriptRunState *script) {
+	debugChannel(3, kDebugScriptFuncs, "o1_getCharactersMovementDelay(%p) (%d)", (void *)script, arg(script, 0));
+	return characterArg(script, 0) ? getTimerDelay(kTimerPlayerWalk + arg(script, 0)) : 0;
+}
+
+int KyraEngine_v1::o1_queryBrandonStatusBit(ScriptRunState *script) {
+	debugChannel(3, kDebugScriptFuncs, "o1_queryBrandonStatusBit(%p) (%d)", (void *)script, arg(script, 0));
+	return (_brandonStatusBits & (uint16)arg(script, 0)) ? 1 : 0;
+}
+
+int KyraEngine_v1::o1_resetScaleMode(ScriptRunState *script) {
+	debugChannel(3, kDebugScriptFuncs, "o1_resetScaleMode(%p)", (void *)script);
+	_scaleMode = 0;
+	return 0;
+}
+
+int KyraEngine_v1::o1_getScaleDepthTableValue(ScriptRunState *script) {
+	debugChannel(3, kDebugScriptFuncs, "o1_getScaleDepthTableValue(%p) (%d)", (void *)script, arg(script, 0));
+	return scaleRowArg(arg(script, 0)) ? (int16)_scaleTable[arg(script, 0)] : 0;
+}
+
+int KyraEngine_v1::o1_setScaleDepthTableValue(ScriptRunState *script) {
+	debugChannel(3, kDebugScriptFuncs, "o1_setScaleDepthTableValue(%p) (%d, %d)", (void *)script, arg(script, 0), arg(script, 1));
+	if (scaleRowArg(arg(script, 0)))
+		_scaleTable[arg(script, 0)] = (uint16)arg(script, 1);
+	return arg(script, 1);
+}
+
+// Scenes.
+
+int KyraEngine_v1::o1_phaseInSameScene(ScriptRunState *script) {
+	debugChannel(3, kDebugScriptFuncs, "o1_phaseInSameScene(%p) (%d, %d)", (void *)script, arg(script, 0), arg(script, 1));
+	transcendScenes(arg(script, 0), arg(script, 1));
+	return 0;
+}
+
+int KyraEngine_v1::o1_enterNewScene(ScriptRunState *script) {
+	debugChannel(3, kDebugScriptFuncs, "o1_enterNewScene(%p) (%d, %d, %d, %d, %d)", (void *)script, arg(script, 0),
+	             arg(script, 1), arg(script, 2), arg(script, 3), arg(script, 4));
+	enterNewScene(arg(script, 0), arg(script, 1), arg(script, 2), arg(script, 3), arg(script, 4));
+	return 0;
+}
+
+int KyraEngine_v1::o1_setSceneFile(ScriptRunState *script) {
+	debugChannel(3, kDebugScriptFuncs, "o1_setSceneFile(%p) (%d, %d)", (void *)script, arg(script, 0), arg(script, 1));
+	setSceneFile(arg(script, 0), arg(script, 1));
+	return 0;
+}
 
 } // End of namespace Kyra

@@ -1,6 +1,8 @@
 #include "engines/sword1/logic.h"
+#include "engines/sword1/animation.h"
 
 #include "common/debug.h"
+#include "common/system.h"
 #include "gui/message.h"
 #include "engines/sword1/eventman.h"
 #include "engines/sword1/menu.h"
@@ -1176,11 +1178,18 @@ int Logic::fnSetPaletteToCut(Compact *, int32, int32, int32, int32, int32, int32
 }
 
 int Logic::fnPlaySequence(Compact *, int32, int32 sequence, int32, int32, int32, int32, int32) {
-	// Every queued effect stops before a cut-scene. No cut-scene player is
-	// made yet: a sequence without one is skipped.
+	// Every queued effect stops before a cut-scene; a sequence without its
+	// movie is skipped.
 	if (_sound)
 		_sound->closeRoom();
-	debug(1, "fnPlaySequence: sequence %d is skipped", sequence);
+	OSystem *system = g_system;
+	MoviePlayer *player =
+	    system ? makeMoviePlayer((uint32)sequence, _screen, _textMan, system->getMixer(), system) : 0;
+	if (player && player->load((uint32)sequence))
+		player->play();
+	else
+		debug(1, "fnPlaySequence: sequence %d is skipped", sequence);
+	delete player;
 	return CALL_GO_ON;
 }
 

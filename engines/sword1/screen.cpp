@@ -272,6 +272,16 @@ void Screen::setFullPalette(const byte *palette) {
 	_system->setPalette(palette, 0, 256);
 }
 
+void Screen::clearScreen() {
+	if (!_screenBuf)
+		return;
+	_fullRefresh = true;
+	memset(_screenBuf, 0, (size_t)_scrnSizeX * _scrnSizeY);
+	const uint16 width = _scrnSizeX < SCREEN_WIDTH ? _scrnSizeX : (uint16)SCREEN_WIDTH;
+	const uint16 height = _scrnSizeY < SCREEN_DEPTH ? _scrnSizeY : (uint16)SCREEN_DEPTH;
+	_system->copyRectToScreen(_screenBuf, _scrnSizeX, 0, 40, width, height);
+}
+
 void Screen::redrawAll() {
 	_fullRefresh = true;
 	setFullPalette(_targetPalette);

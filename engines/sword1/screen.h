@@ -67,6 +67,8 @@ public:
 
 	void fnSetPalette(uint8 start, uint16 length, uint32 id, bool fadeUp);
 	void redrawAll();
+	// Blanks the room view (before a cut-scene).
+	void clearScreen();
 	void startFadeOut();
 	void startFadeIn();
 	bool isFading() const { return _fadingStep != 0; }

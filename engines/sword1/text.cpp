@@ -181,6 +181,12 @@ FrameHeader *Text::spriteOf(uint32 textTarget) {
 	return _textBlocks[textTarget];
 }
 
+void Text::spriteSize(uint8 slot, uint16 &width, uint16 &height) {
+	const FrameHeader *sprite = spriteOf(slot);
+	width = sprite ? _resMan->frameWidth(sprite) : 0;
+	height = sprite ? _resMan->frameHeight(sprite) : 0;
+}
+
 void Text::freeTextSprite(uint8 slot) {
 	if (slot >= MAX_TEXT_OBS)
 		fail("id < MAX_TEXT_OBS");

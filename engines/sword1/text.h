@@ -30,6 +30,8 @@ public:
 	void buildTextSprite(uint8 slot, const uint8 *text, uint16 maxWidth, uint8 pen);
 	FrameHeader *spriteOf(uint32 textTarget);
 	void freeTextSprite(uint8 slot);
+	// The size of a built sprite; 0 x 0 for an empty slot.
+	void spriteSize(uint8 slot, uint16 &width, uint16 &height);
 
 	uint16 glyphWidth(uint8 code);
 	uint16 drawGlyph(uint8 code, uint8 *dest, uint16 pitch, uint16 roomLeft, uint16 roomBelow, uint8 pen);

@@ -5,6 +5,7 @@
 
 #include "common/endian.h"
 #include "common/util.h"
+#include "engines/sword2/controls.h"
 #include "engines/sword2/defs.h"
 #include "engines/sword2/header.h"
 #include "engines/sword2/logic.h"
@@ -29,7 +30,10 @@ const char *const kFile = "engines/sword2/mouse";
 
 // The system icons, in pocket order: options, quit, save, restore, restart.
 const uint32 kSystemIcons[] = { 344, 335, 366, 364, 342 };
-const int kSaveIconPocket = 2;
+// Pockets of the system bar.
+enum { kOptionsPocket = 0, kQuitPocket = 1, kSaveIconPocket = 2, kRestorePocket = 3, kRestartPocket = 4 };
+// The tune of the control panel.
+const uint32 kPanelMusic = 221;
 
 // The object whose script 0 lists what the player carries.
 const uint32 kMenuMaster = 44;
@@ -879,9 +883,79 @@ void Mouse::systemMenuMouse() {
 		return;
 	if (pocket == kSaveIconPocket && _vm->_logic->getVar(DEAD))
 		return;
-	// The options, quit, save, restore and restart dialogs are still to
-	// come: the click only tells so.
-	warning("The %s dialog is not available yet", objectName(kSystemIcons[pocket]));
+	runSystemDialog(pocket);
+}
+
+void Mouse::runSystemDialog(int pocket) {
+	Logic *logic = _vm->_logic;
+	Sound *sound = _vm->_sound;
+	ResourceManager *resman = _vm->_resman;
+	for (int i = 0; i < ARRAYSIZE(kSystemIcons); i++) {
+		if (i == pocket)
+			continue;
+		const uint32 res = kSystemIcons[i];
+		ResourceData icon = { resman->openResource(res), resman->fetchLen(res), res };
+		setBarIcon(MENU_TOP, (uint8)i, resourceBytes(icon, 0, ICON_BYTES));
+		resman->releaseResource(res);
+	}
+	sound->pauseEffects();
+	// The panel's own tune plays under the dialog; the room's comes back
+	// afterwards.
+	const uint32 looping = sound->loopingMusicId();
+	sound->streamCompMusic(kPanelMusic, true);
+	sound->setLoopingMusicId(looping);
+	animateBars();
+
+	switch (pocket) {
+	case kOptionsPocket: {
+		OptionsDialog dialog(_vm);
+		dialog.runModal();
+		break;
+	}
+	case kQuitPocket: {
+		QuitDialog dialog(_vm);
+		dialog.runModal();
+		break;
+	}
+	case kSaveIconPocket: {
+		SaveDialog dialog(_vm);
+		dialog.runModal();
+		break;
+	}
+	case kRestorePocket: {
+		RestoreDialog dialog(_vm);
+		dialog.runModal();
+		break;
+	}
+	case kRestartPocket: {
+		RestartDialog dialog(_vm);
+		dialog.runModal();
+		break;
+	}
+	}
+
+	if (logic->getVar(DEAD)) {
+		setCursor(NORMAL_MOUSE_ID);
+		buildTopMenu();
+	} else {
+		_mode = MOUSE_normal;
+		closeBar(MENU_TOP);
+	}
+	animateBars();
+
+	RoomInfo &room = _vm->_screen->_roomInfo;
+	if (room.paletteFlag == 99) {
+		room.paletteFlag = 1;
+	} else {
+		_vm->_screen->setFullPalette(0);
+		room.paletteFlag = 0;
+	}
+
+	sound->resumeEffects();
+	if (sound->loopingMusicId())
+		sound->streamCompMusic(sound->loopingMusicId(), true);
+	else
+		sound->stopMusic(false);
 }
 
 int32 Mouse::runChooser() {

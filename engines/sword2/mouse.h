@@ -167,6 +167,8 @@ private:
 	void menuMouse();
 	void dragMouse();
 	void systemMenuMouse();
+	// The dialog of a system-bar pocket, with the panel's tune under it.
+	void runSystemDialog(int pocket);
 	void enterSystemMenu();
 	void enterInventoryMenu();
 	const char *objectName(uint32 res);

@@ -2,10 +2,10 @@
 
 #include "common/file.h"
 #include "test/support/byte_writer.h"
+#include "test/support/dxa_writer.h"
 #include "test/support/temp_dir.h"
 
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <stdlib.h>
 
@@ -19,46 +19,12 @@ namespace {
 typedef std::vector<byte> Bytes;
 
 Bytes deflate(const Bytes &in) {
-	uLongf size = compressBound((uLong)in.size());
-	Bytes out(size);
-	EXPECT_EQ(Z_OK, compress(out.data(), &size, in.data(), (uLong)in.size()));
-	out.resize(size);
+	Bytes out = dxaDeflate(in);
+	EXPECT_FALSE(out.empty());
 	return out;
 }
 
-class Movie {
-public:
-	Movie(int width, int height, int flags = 0, int32 rate = 15, int frames = 1) {
-		_w.tag("DEXA").u8(flags).be16(frames).be32((uint32)rate).be16(width).be16(height);
-	}
-	Movie &palette(byte seed) {
-		_w.tag("CMAP");
-		for (int i = 0; i < 768; i++)
-			_w.u8((byte)(i + seed));
-		return *this;
-	}
-	Movie &noPalette() {
-		_w.tag("NULL");
-		return *this;
-	}
-	// A frame record with its data as given (already deflated or damaged).
-	Movie &rawFrame(int type, const Bytes &data, bool withPalette = false) {
-		if (!withPalette)
-			noPalette();
-		_w.tag("FRAM").u8(type).be32((uint32)data.size()).raw(data);
-		return *this;
-	}
-	Movie &frame(int type, const Bytes &plain) { return rawFrame(type, deflate(plain)); }
-	Movie &unchanged() {
-		_w.tag("NULL").tag("NULL");
-		return *this;
-	}
-	const Bytes &bytes() const { return const_cast<ByteWriter &>(_w).bytes(); }
-	Bytes &bytes() { return _w.bytes(); }
-
-private:
-	ByteWriter _w;
-};
+typedef DxaMovie Movie;
 
 class TestPlayer : public Graphics::DXAPlayer {
 public:

@@ -195,4 +195,54 @@ TEST_F(AgosWindowTest, AMenuStripPrintsItsEntriesCentredWithAHitAreaEach) {
 	EXPECT_EQ(24, firstInk);
 }
 
+
+// The column games keep a freed hit area's id: only its flags say it went.
+bool okBoxInUse(AGOS::AGOSEngine *e) {
+	const AGOS::HitArea *ha = e->findHitArea(0x7FFF);
+	return ha && ha->flags != 0;
+}
+
+// The message box's "[ OK ]" waits for a click on itself: a click beside it
+// is ignored, and the box's hit area goes once it was clicked.
+TEST_F(AgosWindowTest, TheOkBoxWaitsForAClickOnItself) {
+	AGOS::AGOSEngine *e = run({}, {}, 20);
+	AGOS::WindowRecord *w = e->windowTable(1);
+	ASSERT_NE(nullptr, w);
+	// Columns 2 to 21, rows from pixel 16, three rows high: the box is
+	// 48 by 8 pixels at (72, 32).
+	const int16 clicks[][2] = { { 10, 10 }, { 73, 33 } };
+	size_t next = 0;
+	unsigned delays = 0;
+	bool boxShown = false;
+	_system.setDelayHook([&](uint) {
+		if (++delays % 20 != 0 || next == 2)
+			return;
+		if (next == 0)
+			boxShown = okBoxInUse(e);
+		_system.pushEvent(TestSystem::mouseEvent(Common::kEventMouseMove, clicks[next][0], clicks[next][1]));
+		_system.pushEvent(TestSystem::mouseEvent(Common::kEventLeftButtonDown, clicks[next][0], clicks[next][1]));
+		_system.pushEvent(TestSystem::mouseEvent(Common::kEventLeftButtonUp, clicks[next][0], clicks[next][1]));
+		next++;
+	});
+	e->waitForOkBox(w);
+	_system.setDelayHook(nullptr);
+	EXPECT_TRUE(boxShown);
+	EXPECT_EQ(2u, next);
+	EXPECT_FALSE(okBoxInUse(e));
+	// "[ OK ]" went to the last row from column 7: six glyphs on.
+	EXPECT_EQ(2, w->textRow);
+	EXPECT_EQ(6, w->textLength);
+	EXPECT_FALSE(e->quitRequested());
+}
+
+TEST_F(AgosWindowTest, QuittingEndsTheOkBoxWait) {
+	AGOS::AGOSEngine *e = run({}, {}, 2);
+	AGOS::WindowRecord *w = e->windowTable(1);
+	_system.pushEvent(TestSystem::simpleEvent(Common::kEventQuit));
+	// A window narrower than the box still takes it from its first column.
+	e->waitForOkBox(w);
+	EXPECT_TRUE(e->quitRequested());
+	EXPECT_FALSE(okBoxInUse(e));
+}
+
 } // namespace

@@ -82,7 +82,8 @@ struct ConsoleGame {
 	Klerm::KlermEngine *e = nullptr;
 	GUI::ConsoleDialog *console = nullptr;
 
-	static const int kDoor = 5;
+	// Object numbers below the actor count name actors, so the door lies above.
+	static const int kDoor = 20;
 	static const int kStarted = 120;
 
 	void start() {
@@ -111,10 +112,11 @@ struct ConsoleGame {
 		costume.anims = {{1, 0, 1, false}, {3, 0, 1, false}};
 
 		Assembler boot;
-		boot.loadRoom(1).setState(kDoor, 1).actorCostume(1, 1).putActorInRoom(1, 1).putActor(1, 120, 100);
+		boot.loadRoom(1).setState(kDoor, 1).actorCostume(1, 1).actorName(1, "Hero").putActorInRoom(1, 1).putActor(1, 120, 100);
 		size_t loop = boot.here();
 		boot.breakHere().increment(kFrames).jumpTo(loop);
 		KlermTest::Game game;
+		game.numGlobalObjects = 30;
 		game.rooms.push_back(r);
 		game.rooms.push_back(KlermTest::pictureRoom(2, KlermTest::Picture(320, 128)));
 		game.scripts.push_back({1, 1, boot.code()});
@@ -144,16 +146,18 @@ TEST(KlermConsole, CommandsPrintTheGamesStateAndTheirMistakes) {
 		{"actor 1 costume 99", "Costume not changed as 99 exceeds max of 4"},
 		{"actor 1 animvar 3 7", "Actor[1].animVar[3] = 7"},
 		{"actor 1 condmask 5", "Actor[1]._heCondMask = 0x5"},
-		{"actor 1 name", "Name of actor 1:"},
+		{"actor 1 name", "Name of actor 1: Hero"},
+		{"actor 2 name", "Name of actor 2:"},
+		{"object 1 name", "Name of object 1: Hero"},
 		{"actor 1 jump", "Unknown actor command 'jump'\nUse <ignoreboxes |costume> as command"},
 		{"actors", "| 1| 150| 100|"},
 		{"box 70", "70 is not a valid box!"},
 		{"box 2", "2: [100 x 20] [100 x 59] [140 x 20] [140 x 59], flags=0x00, mask=0, scale=255"},
 		{"matrix", "Walk matrix:\n0:\n1: [1-1=>1]\n2: [2-2=>2]"},
-		{"objects", "|   5|  64|  32|   16|    24|    1| 0|$00000000|"},
-		{"object 5 state", "Unknown object command 'state'\nUse <pickup | state | name> as command"},
-		{"object 5 name", "Name of object 5: door"},
-		{"object 77 name", "Object 77 is out of range (range: 1 - 10)"},
+		{"objects", "|  20|  64|  32|   16|    24|    1| 0|$00000000|"},
+		{"object 20 state", "Unknown object command 'state'\nUse <pickup | state | name> as command"},
+		{"object 20 name", "Name of object 20: door"},
+		{"object 77 name", "Object 77 is out of range (range: 1 - 30)"},
 		{"scripts", "|# | num|offst|sta|typ|fr|rec|fc|cut|"},
 		{"script 3", "Syntax: script <scriptnum> <command>"},
 		{"script 3 jump", "Unknown script command 'jump'\nUse <kill/stop | run/start> as command"},
@@ -199,7 +203,7 @@ TEST(KlermConsole, CommandsPrintTheGamesStateAndTheirMistakes) {
 		EXPECT_EQ(7, g.e->derefActor(1)->_animVariable[3]);
 		EXPECT_EQ(-1, gDebugLevel);
 		EXPECT_FALSE(g.e->_stackTracing);
-		g.t.driver.type("object 5 state 0\r");
+		g.t.driver.type("object 20 state 0\r");
 	}));
 	steps.push_back(g.later([&] {
 		EXPECT_EQ(0, g.e->getState(ConsoleGame::kDoor));
@@ -231,7 +235,7 @@ TEST(KlermConsole, CommandsThatChangeTheGameCloseTheConsole) {
 		{"room 2", [](Klerm::KlermEngine *e) { return e->_currentRoom == 2; }},
 		{"script 3 start", [](Klerm::KlermEngine *e) { return e->_klermVars[ConsoleGame::kStarted] == 1; }},
 		{"scr 3 run", [](Klerm::KlermEngine *e) { return e->_klermVars[ConsoleGame::kStarted] == 1; }},
-		{"object 5 pickup", [](Klerm::KlermEngine *e) {
+		{"object 20 pickup", [](Klerm::KlermEngine *e) {
 			 return e->whereIsObject(ConsoleGame::kDoor) == Klerm::WIO_INVENTORY && e->getState(ConsoleGame::kDoor) == 1;
 		 }},
 	};

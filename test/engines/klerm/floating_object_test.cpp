@@ -167,3 +167,30 @@ TEST(KlermFloatingObjects, AnObjectMissingFromItsRoomIsAClearError) {
 }
 
 } // End of anonymous namespace
+
+namespace {
+
+// Picking up a floating object takes its code from its own copy, so it works
+// from the room it floats in, and its verbs run from the inventory.
+TEST(KlermFloatingObjects, PickingOneUpCarriesItsCodeIntoTheInventory) {
+	FloatingGame g;
+	g.start([](Assembler &a) {
+		loadRoomResource(a, 2);
+		loadFloatingObject(a, kLamp, 2);
+		// Picked up in room 1 (room 0: the current room), where its code
+		// is not.
+		a.raw({0x25, (byte)(kLamp & 0xFF), (byte)(kLamp >> 8), 0});
+		a.move(kObjectVar, kLamp).move(kVerbVar, kUse).startObjectVars(kObjectVar, kVerbVar);
+	});
+	g.play({g.atFrame(2, [&] {
+		EXPECT_EQ(Klerm::WIO_INVENTORY, g.e->whereIsObject(kLamp));
+		EXPECT_EQ(77, g.e->_klermVars[kUsed]);
+		const byte *code = g.e->getObjectCodePointer(kLamp);
+		ASSERT_TRUE(code);
+		EXPECT_EQ(MKTAG('O', 'B', 'C', 'D'), READ_BE_UINT32(code));
+		EXPECT_EQ(g.e->getResourceSize(Klerm::rtInventory, 0), READ_BE_UINT32(code + 4));
+		g.e->quitGame();
+	})});
+}
+
+} // End of anonymous namespace

@@ -289,6 +289,16 @@ Assembler &Assembler::actorTalkColor(int actor, int color) {
 	return op(0xFF);
 }
 
+Assembler &Assembler::actorName(int actor, const std::string &name) {
+	op(0x13);
+	_code.push_back((byte)actor);
+	op(13);
+	for (char c : name)
+		_code.push_back((byte)c);
+	_code.push_back(0);
+	return op(0xFF);
+}
+
 Assembler &Assembler::cutscene() {
 	return op(0x40).op(0xFF);
 }

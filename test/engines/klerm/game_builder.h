@@ -89,6 +89,7 @@ public:
 	// A line for the actor (255: nobody), centred where its text goes.
 	Assembler &print(int actor, const std::string &text);
 	Assembler &actorTalkColor(int actor, int color);
+	Assembler &actorName(int actor, const std::string &name);
 	// Cutscenes: the override point is followed by a jump, which a skip of
 	// the cutscene takes.
 	Assembler &cutscene();

@@ -201,4 +201,62 @@ TEST(KlermObjects, PickingUpMovesTheObjectsCodeIntoTheInventory) {
 	EXPECT_TRUE(r.ok()) << r.failure;
 }
 
+// Distances between actors and objects as the scripts' get-distance sees
+// them: an actor measures to the point of its walk boxes nearest the
+// object's walk point.
+TEST(KlermObjects, DistancesFitTheObjectsWalkPointIntoTheActorsBoxes) {
+	const int kEgo = 1, kOther = 2, kAway = 3, kAwayToo = 4;
+	const int kShelf = 20, kGone = 21;
+	Assembler boot;
+	boot.loadRoom(1)
+	    .putActorInRoom(kEgo, 1)
+	    .putActor(kEgo, 120, 100)
+	    .putActorInRoom(kOther, 1)
+	    .putActor(kOther, 150, 90)
+	    .putActorInRoom(kAway, 2)
+	    .putActorInRoom(kAwayToo, 2);
+	size_t loop = boot.here();
+	boot.breakHere().increment(kFrames).jumpTo(loop);
+	KlermTest::Room r = KlermTest::pictureRoom(1, KlermTest::detailedPicture(320, 128, 4, 2));
+	r.boxes = {KlermTest::rectangleBox(0, 0, 0, 0), KlermTest::rectangleBox(0, 60, 319, 127)};
+	// A shelf high on the wall: its walk point lies above the floor box.
+	KlermTest::Object shelf;
+	shelf.number = kShelf;
+	shelf.x = 112;
+	shelf.y = 8;
+	shelf.width = 16;
+	shelf.height = 8;
+	shelf.walkX = 120;
+	shelf.walkY = 20;
+	r.objects = {shelf};
+	KlermTest::Game game;
+	game.numGlobalObjects = 30;
+	game.rooms.push_back(r);
+	game.rooms.push_back(KlermTest::pictureRoom(2, KlermTest::Picture(320, 128)));
+	game.scripts.push_back({1, 1, boot.code()});
+	KlermTarget t;
+	t.write(game);
+	Klerm::KlermEngine *e = t.start();
+	ASSERT_TRUE(e) << t.lastError();
+	t.driver.setQuitAction([e] { e->quitGame(); });
+	struct Case {
+		int a, b;
+		int distance;
+	};
+	const Case cases[] = {
+		{kEgo, kShelf, 40},    // to (120, 60), the floor's edge, not to (120, 20)
+		{kShelf, kEgo, 80},    // an object measures to the actor as it stands
+		{kEgo, kOther, 30},    // the larger of the two axes
+		{kAway, kAwayToo, 0},  // together in a room that is not shown
+		{kEgo, kAway, 255},    // one of them is not here
+		{kEgo, kGone, 255},    // an object that is nowhere
+	};
+	GameDriver::Result res = t.driver.play({t.driver.when([e] { return e->_klermVars[kFrames] >= 2; }, [&] {
+		for (const Case &c : cases)
+			EXPECT_EQ(c.distance, e->getObjActToObjActDist(c.a, c.b)) << c.a << " to " << c.b;
+		e->quitGame();
+	})}, 20000);
+	EXPECT_TRUE(res.ok()) << res.failure;
+}
+
 } // End of anonymous namespace

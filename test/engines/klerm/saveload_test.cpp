@@ -102,6 +102,41 @@ TEST(KlermSaves, AltOneSavesAndCtrlOneRestores) {
 	EXPECT_TRUE(r.ok()) << r.failure;
 }
 
+// The autosave period comes from the configuration: when it has run out the
+// game saves itself into slot 0; a period of 0 never saves.
+TEST(KlermSaves, TheAutosaveWritesSlotZeroWhenItsPeriodHasRunOut) {
+	struct Case {
+		int periodSeconds;
+		bool saves;
+	};
+	const Case cases[] = {{2, true}, {0, false}};
+	for (const Case &c : cases) {
+		SaveGame g;
+		Common::ConfigManager::instance().set("autosave_period", c.periodSeconds, Common::ConfigManager::kTransientDomain);
+		g.start();
+		int framesThen = 0;
+		GameDriver::Result r = g.t.driver.play({
+			g.t.driver.after(1000, [&] { EXPECT_FALSE(g.saves.exists("klermtest.s00")) << c.periodSeconds; }),
+			g.t.driver.after(3000, [&] {
+				EXPECT_EQ(c.saves, g.saves.exists("klermtest.s00")) << c.periodSeconds;
+				if (c.saves) {
+					std::vector<byte> f = g.readSave("klermtest.s00");
+					ASSERT_GT(f.size(), 44u);
+					EXPECT_EQ("Autosave 0", std::string((const char *)f.data() + 12));
+				}
+				framesThen = g.e->_klermVars[kFrames];
+			}),
+			// No message box stands in the way: the game goes on.
+			g.t.driver.afterFrames(5, [&] {
+				EXPECT_GT(g.e->_klermVars[kFrames], framesThen);
+				g.e->quitGame();
+			}),
+		}, 30000);
+		EXPECT_TRUE(r.ok()) << c.periodSeconds << ": " << r.failure;
+	}
+	Common::ConfigManager::instance().set("autosave_period", 300, Common::ConfigManager::kTransientDomain);
+}
+
 TEST(KlermSaves, ACutShortOrBrokenSaveIsRefusedAndPlayGoesOn) {
 	SaveGame g;
 	g.start();

@@ -237,4 +237,30 @@ TEST(KlermGame, PseudoRoomsMapToRealRooms) {
 	EXPECT_EQ(nullptr, e->findResource(MKTAG('C', 'L', 'U', 'T'), room));
 }
 
+// Scripts lock and unlock a room by its pseudo-room number too.
+TEST(KlermGame, ResourceRoutinesLockAPseudoRoomsRealRoom) {
+	const int kLockedThen = 110;
+	KlermTarget t;
+	Assembler boot;
+	boot.pseudoRoom(2, {72});
+	// resourceRoutines 4 (load room), 12 (lock room), 16 (unlock room)
+	// on room 200, the pseudo room 72.
+	boot.raw({0x0C, 0x04, 200}).raw({0x0C, 0x0C, 200});
+	boot.breakHere().increment(kLockedThen).breakHere().breakHere();
+	boot.raw({0x0C, 0x10, 200}).quit();
+	KlermTest::Game game = KlermTarget::bootGame(boot);
+	game.rooms.push_back({2, {KlermTest::block("RMHD", {1, 2, 3, 4, 5, 6})}});
+	t.write(game);
+	Klerm::KlermEngine *e = t.start();
+	bool lockedInBetween = false;
+	ASSERT_TRUE(e) << t.lastError();
+	GameDriver::Result r = t.driver.play({t.driver.when([&] { return e->_klermVars[kLockedThen] == 1; }, [&] {
+		lockedInBetween = e->_res->isLocked(Klerm::rtRoom, 2);
+	})}, 5000);
+	EXPECT_TRUE(r.ok()) << r.failure;
+	EXPECT_TRUE(lockedInBetween);
+	EXPECT_TRUE(e->_res->isResourceLoaded(Klerm::rtRoom, 2));
+	EXPECT_FALSE(e->_res->isLocked(Klerm::rtRoom, 2));
+}
+
 } // End of anonymous namespace

@@ -26,7 +26,7 @@ Kyra1Game::Kyra1Game() {
 		mainPalette.push_back((byte)((i * 5) % 64));
 	const char *const names[] = { "MOUSE.CPS", "EFFECTS.CPS", "JEWELS3.CPS", "ITEMS.CPS", "BUTTONS2.CPS",
 	                              "BRANDON.CPS", "BRANDON2.CPS", "MAIN15.CPS", "MAIN_ENG.CPS", "MAIN_GER.CPS",
-	                              "FOREST1.CPS", "TOP.CPS", "BOTTOM.CPS" };
+	                              "FOREST1.CPS", "TOP.CPS", "BOTTOM.CPS", "FOREST2.CPS" };
 	uint32 seed = 100;
 	for (const char *name : names)
 		_pictureSeeds[name] = seed++;
@@ -49,6 +49,7 @@ KyraDatWriter Kyra1Game::dat() const {
 	std::vector<KyraDatWriter::RoomRow> rooms;
 	for (int i = 0; i < 8; ++i)
 		rooms.push_back({ (byte)i, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF });
+	rooms[5] = { 5, firstRoomExits[0], firstRoomExits[1], firstRoomExits[2], firstRoomExits[3] };
 	dat.rooms("ROOM-TABLE.ROOM" + datSuffix, rooms);
 	return dat;
 }
@@ -98,6 +99,7 @@ void Kyra1Game::writeStartable(TempGameDir &dir) const {
 	                         "KALLAK-MALCOLM.SEQ" })
 		d.raw(seq, { 29 });
 	std::vector<std::string> roomNames(8, "FOREST1");
+	roomNames[6] = "FOREST2";
 	d.strings("ROOM-FILENAMES.TXT", roomNames);
 	dir.writeFile("KYRA.DAT", d.bytes());
 	dir.writeFile("GEMCUT.EMC", releaseFile());
@@ -111,10 +113,17 @@ void Kyra1Game::writeStartable(TempGameDir &dir) const {
 	room.function(2).ret();
 	room.function(3).ret();
 	room.function(5).ret();
+	EmcAssembler secondRoom;
+	secondRoom.function(0).callGame(5, { 201 }).ret();
+	secondRoom.function(2).ret();
+	secondRoom.function(3).ret();
+	secondRoom.function(5).ret();
 
 	RoomDatWriter roomDat;
 	roomDat.entries[0] = { 160, 60 };
+	roomDat.entries[1] = { 304, 60 };
 	roomDat.entries[2] = { 160, 120 };
+	roomDat.entries[3] = { 16, 60 };
 	CpsWriter mask;
 	mask.coding = CpsWriter::kPlain;
 	std::vector<byte> palette(768);
@@ -127,7 +136,10 @@ void Kyra1Game::writeStartable(TempGameDir &dir) const {
 	pak.add("_NPC.EMC", script(npc));
 	pak.add("FOREST1.EMC", script(room));
 	pak.add("FOREST1.DAT", roomDat.bytes());
-	pak.add("FOREST1.MSC", mask.bytes(std::vector<byte>(64000, 0)));
+	pak.add("FOREST1.MSC", mask.bytes(roomMask));
+	pak.add("FOREST2.EMC", script(secondRoom));
+	pak.add("FOREST2.DAT", roomDat.bytes());
+	pak.add("FOREST2.MSC", mask.bytes(roomMask));
 	pak.add("8FAT.FNT", FntWriter().bytes());
 	pak.add("TEXT.CPS", CpsWriter().bytes(picture("TOP.CPS")));
 	// The writing hand: a shape collection with 16-bit offsets.

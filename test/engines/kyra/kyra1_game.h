@@ -37,6 +37,11 @@ struct Kyra1Game {
 	uint32 datFeatures = 0x1 | 0x10;
 	// The member suffix of the release (".CD" for the speech release).
 	std::string datSuffix;
+	// Exits of room 5 (north, east, south, west); room 6 is "FOREST2",
+	// whose function 0 sets game flag 201.
+	uint16 firstRoomExits[4] = { 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF };
+	// The walk mask of both rooms: 0 walkable, bit 7 blocked.
+	std::vector<byte> roomMask = std::vector<byte>(64000, 0);
 
 	std::vector<byte> picture(const std::string &name) const;
 	KyraDatWriter dat() const;
@@ -46,7 +51,8 @@ struct Kyra1Game {
 	// "FOREST1": the intro's sequences (each only its end), the start-up
 	// and character scripts, the room's picture, mask, animation file and
 	// script, and the release file the detector knows it by. The room
-	// script's function 0 sets game flag 200.
+	// script's function 0 sets game flag 200. The rooms' entrances: north
+	// (160, 60), east (304, 60), south (160, 120), west (16, 60).
 	void writeStartable(TempGameDir &dir) const;
 	static const char *releaseChecksum() { return "3c244298395520bb62b5edfe41688879"; }
 	// The checksum of the release file that writeStartable writes.

@@ -22,7 +22,9 @@
 #include "test/engines/sword1/save_writer.h"
 #include "test/engines/sword1/walk_writer.h"
 #include "test/support/engine_env.h"
+#include "test/support/dxa_writer.h"
 #include "test/support/game_driver.h"
+#include "test/support/sound_fixtures.h"
 #include "test/support/temp_dir.h"
 #include "test/support/test_system.h"
 
@@ -297,6 +299,19 @@ Bytes standingPlayerFrames(bool packed) {
 	stand.compression = packed ? "RLE7" : "NONE";
 	stand.pixels = packed ? rle7Bytes(pixels) : pixels;
 	return frameSetBytes(frames, false);
+}
+
+// Room 1 whose player runs the script (section 128's first).
+void addScriptedPlayer(GameFiles &files, const std::vector<int32> &script) {
+	addRoom(files.clusters, startRoom());
+	files.clusters.resource(0x02030000) = startRoomCompacts(false);
+	CompactWords player;
+	player.set(0, 5).set(4, Sword1::ST_RUNS_LOGIC).set(8, Sword1::LT_RUN_SCRIPT);
+	player.set(112, Sword1::PLAYER_OBJECT).set(132, Sword1::PLAYER_OBJECT).set(336, (int32)kPlayerSprites);
+	files.clusters.resource(0x02010000) = compactSectionBytes({ player.words }, false);
+	files.clusters.resource(Sword1::scriptListId(128)) = scriptModuleBytes({ script }, false);
+	files.clusters.resource(kPlayerSprites) = standingPlayerFrames(false);
+	files.extra = { "speech1.clu", "speech2.clu" };
 }
 
 // A game saved in room 1, the player standing at x 700 facing down.
@@ -588,23 +603,15 @@ TEST_F(Sword1EngineTest, EachRoomTakesTheCdItNeeds) {
 }
 
 TEST_F(Sword1EngineTest, ARestartStartsTheGameAnewWithoutTheIntroduction) {
-	addRoom(_files.clusters, startRoom());
-	_files.clusters.resource(0x02030000) = startRoomCompacts(false);
 	// The player marks variable 700 and restarts the game; after the
 	// restart the variables are new and the player does it again.
-	CompactWords player;
-	player.set(0, 5).set(4, Sword1::ST_RUNS_LOGIC).set(8, Sword1::LT_RUN_SCRIPT);
-	player.set(112, Sword1::PLAYER_OBJECT).set(132, Sword1::PLAYER_OBJECT).set(336, (int32)kPlayerSprites);
-	_files.clusters.resource(0x02010000) = compactSectionBytes({ player.words }, false);
-	_files.clusters.resource(Sword1::scriptListId(128)) = scriptModuleBytes({ {
+	addScriptedPlayer(_files, {
 		IT_PUSHVARIABLE, 700, IT_PUSH, 1, 6, IT_POPVAR, 700,
 		IT_PUSH, 5, IT_CALL, FN_PAUSE, 1,
 		IT_CALL, FN_RESTART_GAME, 0,
 		IT_PUSH, 1000, IT_CALL, FN_PAUSE, 1,
 		IT_SCRIPTEND,
-	} }, false);
-	_files.clusters.resource(kPlayerSprites) = standingPlayerFrames(false);
-	_files.extra = { "speech1.clu", "speech2.clu" };
+	});
 	configure("sword1");
 	Common::ConfigManager::instance().set("boot_param", 2, Common::ConfigManager::kTransientDomain);
 	_files.clusters.resource(Sword1::compactListId(2)) = compactSectionBytes({ { 1 } }, false);
@@ -862,6 +869,127 @@ TEST_F(Sword1PanelTest, SavedGamesAreOfferedAtTheStart) {
 	EXPECT_TRUE(r.ok()) << r.failure;
 	EXPECT_TRUE(startShown);
 	EXPECT_EQ(700, _engine->_objectMan->fetchObject(Sword1::PLAYER_OBJECT)->posX);
+}
+
+} // End of anonymous namespace
+
+// --- Cut-scenes through the plugin ---------------------------------------
+
+namespace {
+
+const int FN_PLAY_SEQUENCE = 17;
+const int kIntroSequence = 4;
+const byte kMovieLight = 250;
+
+class Sword1CutSceneTest : public Sword1EngineTest {
+protected:
+	// Starts a game whose player plays the introduction and then marks
+	// variable 700.
+	Sword1::SwordEngine *startIntro(int frames) {
+		addScriptedPlayer(_files, {
+			IT_PUSH, kIntroSequence, IT_CALL, FN_PLAY_SEQUENCE, 1,
+			IT_PUSH, 1, IT_POPVAR, 700,
+			IT_PUSH, 1000, IT_CALL, FN_PAUSE, 1,
+			IT_SCRIPTEND,
+		});
+		_files.clusters.resource(Sword1::compactListId(2)) = compactSectionBytes({ { 1 } }, false);
+		Sword1::Screen::roomDefinition(2) = Sword1::Screen::roomDefinition(1);
+
+		// Frames of 320 x 200 (shown doubled), a palette whose brightest
+		// colour is 250, a subtitle over frames 2 to 5 and a 3.2 s sound track.
+		for (int y = 0; y < 200; y++)
+			for (int x = 0; x < 320; x++)
+				picture[y * 320 + x] = (byte)(2 + (x * 7 + y * 3) % 200);
+		std::vector<byte> rgb(768);
+		for (int i = 0; i < 256; i++)
+			rgb[i * 3] = rgb[i * 3 + 1] = rgb[i * 3 + 2] = (byte)(i / 2);
+		rgb[kMovieLight * 3] = rgb[kMovieLight * 3 + 1] = rgb[kMovieLight * 3 + 2] = 255;
+		DxaMovie movie(320, 200, 0, 12, frames);
+		movie.soundTag("NULL").palette(rgb).rawFrame(2, dxaDeflate(picture), true);
+		for (int f = 1; f < frames; f++)
+			movie.unchanged();
+		_game.writeFile("intro.dxa", movie.bytes());
+		_game.writeFile("intro.txt", std::string("# the introduction\n\n2 6 !!!\n"));
+		_game.writeFile("intro.mp3", readSoundFixture(SOUND_FIXTURE_MP3));
+		configure("sword1");
+		Common::ConfigManager::instance().set("boot_param", 2, Common::ConfigManager::kTransientDomain);
+		Common::ConfigManager::instance().set("subtitles", true, Common::ConfigManager::kTransientDomain);
+
+		return start("sword1");
+	}
+
+	std::vector<byte> picture = std::vector<byte>(320 * 200);
+};
+
+TEST_F(Sword1CutSceneTest, ACutSceneShowsItsFramesSoundAndSubtitlesAndEscapeSkipsIt) {
+	Sword1::SwordEngine *e = startIntro(24);
+	ASSERT_NE(nullptr, e);
+	const uint32 *vars = Sword1::Logic::_scriptVars;
+	bool framesRight = false;
+	uint32 subtitleFrom = 0, subtitleTo = 0, escapeAt = 0, markedAt = 0;
+	int peakDuringMovie = 0, peakAfterEscape = -1;
+	auto showsMovie = [&] {
+		for (int y = 0; y < 200; y += 37)
+			for (int x = 0; x < 320; x += 41)
+				if (_system.screenPixel(2 * x + 1, 40 + 2 * y + 1) != picture[y * 320 + x])
+					return false;
+		return true;
+	};
+	auto showsSubtitle = [&] {
+		for (int y = 380; y < 420; y++)
+			for (int x = 300; x < 340; x++)
+				if (_system.screenPixel(x, y) == kMovieLight)
+					return true;
+		return false;
+	};
+	_driver.setEveryWait([&] {
+		const uint32 now = _system.getMillis();
+		if (showsMovie())
+			framesRight = true;
+		const bool subtitle = showsSubtitle();
+		if (subtitle && !subtitleFrom)
+			subtitleFrom = now;
+		if (!subtitle && subtitleFrom && !subtitleTo)
+			subtitleTo = now;
+		if (vars[700] == 1 && !markedAt)
+			markedAt = now;
+	});
+	const GameDriver::Result r = _driver.play({
+		_driver.when([&] { return subtitleTo != 0; }, [&] {
+			peakDuringMovie = _driver.peak();
+			escapeAt = _system.getMillis();
+			_driver.key(Common::KEYCODE_ESCAPE, 27);
+		}),
+		_driver.after(150, [&] { _driver.resetPeak(); }),  // past the frame that sees the key
+		_driver.when([&] { return markedAt != 0; }, [&] { peakAfterEscape = _driver.peak(); }),
+		_driver.after(300, [&] { _driver.quit(); }),
+	}, 20000);
+	EXPECT_TRUE(r.ok()) << r.failure;
+	EXPECT_TRUE(framesRight) << "the picture doubled to 640 x 400 at (0, 40)";
+	ASSERT_NE(0u, subtitleFrom);
+	EXPECT_NEAR(4 * 83, (int)(subtitleTo - subtitleFrom), 90) << "frames 2 to 5";
+	EXPECT_GT(peakDuringMovie, 1000) << "the sound track plays";
+	EXPECT_LT(markedAt - escapeAt, 300u) << "Escape ends the cut-scene without waiting for its sound";
+	EXPECT_EQ(0, peakAfterEscape);
+}
+
+TEST_F(Sword1CutSceneTest, AQuitWhileTheSoundPlaysOutEndsTheGameThroughItsOwnFlag) {
+	Sword1::SwordEngine *e = startIntro(2);
+	ASSERT_NE(nullptr, e);
+	const int quitsBefore = _system.quitCount();
+	uint32 quitAt = 0, endedAt = 0;
+	const GameDriver::Result r = _driver.play({
+		// Two frames take 166 ms; the sound plays on for 3 s.
+		_driver.after(1000, [&] {
+			quitAt = _system.getMillis();
+			_driver.quit();
+		}),
+	}, 20000);
+	endedAt = _system.getMillis();
+	EXPECT_TRUE(r.ok()) << r.failure;
+	EXPECT_TRUE(Sword1::SwordEngine::_state.mustQuit);
+	EXPECT_LT(endedAt - quitAt, 500u);
+	EXPECT_EQ(quitsBefore, _system.quitCount()) << "the program is not ended from inside the engine";
 }
 
 } // End of anonymous namespace

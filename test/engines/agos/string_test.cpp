@@ -1,0 +1,170 @@
+// Text resources: resident and file texts by id, the two alternating
+// buffers, the speech widths, and the names shown for hit areas and items.
+
+#include <gtest/gtest.h>
+
+#include "common/stream.h"
+#include "engines/agos/agos.h"
+#include "test/engines/agos/database_writer.h"
+#include "test/engines/agos/game_fixture.h"
+#include "test/engines/agos/release_fixture.h"
+#include "test/support/engine_env.h"
+#include "test/support/temp_dir.h"
+#include "test/support/test_system.h"
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+using namespace AGOSFixture;
+
+namespace {
+
+enum { opDefWindow = 229, opWindow = 230 };
+
+class AgosStringTest : public ::testing::Test {
+protected:
+	void SetUp() override { resetEngineEnvironment(); }
+
+	// Elvira 1 with the strings "cellar" and "lamp", the lamp 3 an object
+	// named 1 and item 4 without an object record; window 1 is open for
+	// the name line.
+	AGOS::AGOSEngine *load(int gameId = AGOS::kGameIdElvira1) {
+		const int type = releaseRow(gameId)->gameType;
+		Database db(type);
+		db.strings = { "cellar", "lamp" };
+		db.place(3, 2);
+		db.place(4, 2);
+		db.item(3).nameText = 1;
+		db.item(3).properties = { type == AGOS::kGameTypeElvira1 ? db.objectE1(1, 0, 1, 0) : db.object(0, {}, 1) };
+		Script open(AGOS::kGameTypeElvira1);
+		open.op(opDefWindow).word(1).word(2).word(16).word(40).word(1).word(0).word(1500);
+		open.op(opWindow).word(1).end();
+		if (gameId == AGOS::kGameIdElvira1)
+			db.subroutines = { { 101, { Line(open) } } };
+		_engine = makeEngine(&_system, releaseRow(gameId));
+		const std::vector<uint8_t> bytes = db.bytes();
+		Common::MemoryReadStream in(bytes.data(), (uint32)bytes.size());
+		EXPECT_TRUE(_engine->readGameDatabase(in)) << _engine->dataFault().c_str();
+		if (gameId == AGOS::kGameIdElvira1)
+			_engine->runSubroutine(_engine->getSubroutineByID(101));
+		return _engine.get();
+	}
+
+	// TEXT01 holds ids 0x8000 to 0x8002, TEXT02 0x8003 and 0x8004; each
+	// file has one text more than its range, as the games' files do.
+	void writeTexts(TempGameDir &dir) {
+		const std::vector<uint8_t> strip = stripList({ { "TEXT01", 0x8003 }, { "TEXT02", 0x8005 } });
+		_engine->setStrippedText(strip.data(), (uint32)strip.size());
+		dir.writeFile("TEXT01", textFile({ "one", "two", "three", "spare" }));
+		dir.writeFile("TEXT02", textFile({ "four", "five", "spare" }));
+	}
+
+	std::string str(uint id) { return (const char *)_engine->fetchString(id); }
+
+	TestSystem _system;
+	std::unique_ptr<AGOS::AGOSEngine> _engine;
+};
+
+TEST_F(AgosStringTest, IdsFromTheLocalRangeComeFromTheirTextFile) {
+	TempGameDir dir("agos");
+	AGOS::AGOSEngine *e = load();
+	writeTexts(dir);
+	const struct {
+		uint id;
+		const char *text;
+	} cases[] = {
+		{ 1, "lamp" },
+		{ 0x8000, "one" },
+		{ 0x8002, "three" },
+		// A file's bound is the next file's first id.
+		{ 0x8003, "four" },
+		{ 0x8004, "five" },
+		// Back to the first file, which is loaded again.
+		{ 0x8001, "two" },
+		{ 0, "cellar" },
+	};
+	for (const auto &c : cases)
+		EXPECT_EQ(c.text, str(c.id)) << std::hex << c.id;
+	// Only one text file is held at a time, and on the table heap.
+	EXPECT_GT(e->tableHeapUsed(), 0u);
+}
+
+TEST_F(AgosStringTest, TwoBuffersAlternate) {
+	AGOS::AGOSEngine *e = load();
+	const byte *first = e->fetchString(0);
+	const byte *second = e->fetchString(1);
+	EXPECT_NE(first, second);
+	EXPECT_STREQ("cellar", (const char *)first);
+	EXPECT_STREQ("lamp", (const char *)second);
+	EXPECT_EQ(first, e->fetchString(1));
+	// A resident id without a string gives an empty text.
+	EXPECT_STREQ("", (const char *)e->fetchString(0x7FFF));
+}
+
+TEST_F(AgosStringTest, MissingTextsAndLocationsAreFatal) {
+	TempGameDir dir("agos");
+	load();
+	writeTexts(dir);
+	EXPECT_DEATH(str(0x8005), "loadTextIntoMem: didn't find 32773");
+	EXPECT_DEATH(_engine->getTextLocation(3), "getTextLocation: Invalid text location 3");
+	std::remove(dir.file("TEXT02").c_str());
+	EXPECT_DEATH(str(0x8003), "loadTextFile: Can't open 'TEXT02'");
+	for (uint n : { 1u, 2u, 101u, 102u })
+		EXPECT_NE(nullptr, _engine->getTextLocation(n));
+}
+
+TEST_F(AgosStringTest, MeasureTextStopsAtTheFirstCharacterThatDoesNotFit) {
+	const struct {
+		const char *text;
+		uint maxWidth, stop, width;
+	} cases[] = {
+		// "a" and "b" are 7 pixels, "i" 2, space 6.
+		{ "ab", 14, 2, 14 },
+		{ "ab", 13, 1, 7 },
+		{ "i ab", 15, 3, 15 },
+		{ "", 10, 0, 0 },
+		{ "\xE1\xE3", 7, 2, 7 },
+		{ "\xFF" "a", 6, 1, 0 },
+	};
+	for (const auto &c : cases) {
+		uint width = 99;
+		EXPECT_EQ(c.stop, AGOS::AGOSEngine::measureText((const byte *)c.text, c.maxWidth, width)) << c.text;
+		EXPECT_EQ(c.width, width) << c.text;
+	}
+}
+
+TEST_F(AgosStringTest, ItemNamesNeedAnObjectRecord) {
+	AGOS::AGOSEngine *e = load();
+	AGOS::WindowRecord *w = e->windowTable(1);
+	ASSERT_NE(nullptr, w);
+	EXPECT_FALSE(e->printItemName(nullptr, 0, 0));
+	EXPECT_FALSE(e->printItemName(e->derefItem(4), 0, 0));
+	EXPECT_EQ(0, w->textLength);
+	EXPECT_TRUE(e->printItemName(e->derefItem(3), 0, 0));
+	EXPECT_EQ(4, w->textLength);
+}
+
+TEST_F(AgosStringTest, HitAreaNamesComeFromTheGamesTextBoxes) {
+	// Waxworks has ten; Elvira 1 none.
+	AGOS::AGOSEngine *e = load(AGOS::kGameIdWaxworks);
+	e->setHitAreaText(9, 1);
+	e->setHitAreaText(10, 1);
+	EXPECT_EQ(1u, e->hitAreaText(9));
+	EXPECT_TRUE(e->printVerbName(9, 0, 0));
+	EXPECT_FALSE(e->printVerbName(10, 0, 0));
+	AGOS::AGOSEngine *e1 = load();
+	EXPECT_FALSE(e1->printVerbName(0, 0, 0));
+}
+
+TEST_F(AgosStringTest, Simon2HandsNamesToItsScriptWhenAsked) {
+	AGOS::AGOSEngine *e = load(AGOS::kGameIdSimon2);
+	// Past its twenty boxes, but the script takes every number.
+	e->changeBitFlag(79, 1);
+	EXPECT_TRUE(e->printVerbName(30, 0, 0));
+	EXPECT_EQ(30, e->readVariable(84));
+	e->changeBitFlag(79, 0);
+	EXPECT_FALSE(e->printVerbName(30, 0, 0));
+}
+
+} // namespace

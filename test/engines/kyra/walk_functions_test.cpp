@@ -1,0 +1,116 @@
+// The game functions of the first game that place, walk and scale the
+// characters, called from a script.
+
+#include <gtest/gtest.h>
+
+#include "engines/kyra/screen.h"
+#include "test/engines/kyra/emc_writer.h"
+#include "test/engines/kyra/kyra_rig.h"
+
+#include <string>
+
+namespace {
+
+struct WalkFunctionsTest : public ::testing::Test {
+	WalkFunctionsTest() : engine(rig.started()) {
+		engine.screen()->setShapePages(5, 3);
+		engine.setWalkLimits((uint16)((136 << 8) | 40));
+	}
+	~WalkFunctionsTest() override { engine.scriptInterpreter()->unload(&module); }
+	// Calls the game function with the arguments; its result.
+	int call(int function, const std::vector<int> &arguments) {
+		EmcAssembler a;
+		a.function(0).callGame(function, arguments).pushRet().popVar(0).ret();
+		EmcFile file;
+		file.ordr = a.ordr();
+		file.data = a.words();
+		runScriptFunction(engine, file, module, state);
+		return state.regs[0];
+	}
+	KyraRig rig;
+	Kyra::KyraEngine &engine;
+	Kyra::ScriptModule module = {};
+	Kyra::ScriptRunState state = {};
+};
+
+TEST_F(WalkFunctionsTest, TheScaleTableRunsEvenlyBetweenTwoRows) {
+	EXPECT_EQ(1, call(40, { 50, 128, 100, 256 }));
+	const uint16 *scale = engine.scaleTable();
+	struct Row {
+		int row, value;
+	};
+	for (const Row &r : { Row{ 0, 128 }, Row{ 49, 128 }, Row{ 50, 128 }, Row{ 75, 192 }, Row{ 99, 253 }, Row{ 100, 256 },
+	                      Row{ 144, 256 } })
+		EXPECT_EQ(r.value, scale[r.row]) << r.row;
+	EXPECT_EQ(256, call(137, { 120 }));
+	EXPECT_EQ(77, call(138, { 10, 77 }));
+	EXPECT_EQ(77, scale[10]);
+	// Rows outside the table are refused.
+	testing::internal::CaptureStderr();
+	EXPECT_EQ(0, call(137, { 145 }));
+	call(138, { -1, 5 });
+	EXPECT_NE(std::string::npos, testing::internal::GetCapturedStderr().find("scale table row"));
+}
+
+TEST_F(WalkFunctionsTest, CharactersArePlacedOnTheWalkGrid) {
+	call(67, { 2, 103, 77 });
+	EXPECT_EQ(100, engine.character(2).x1);
+	EXPECT_EQ(76, engine.character(2).y1);
+	EXPECT_EQ(100, engine.character(2).x2);
+	call(67, { 2, -1, 77 });
+	EXPECT_EQ(-1, engine.character(2).x1);
+	EXPECT_EQ(77, engine.character(2).y1);
+
+	call(73, { 3, 12, 61, 35, 4, 30 });
+	const Kyra::Character &ch = engine.character(3);
+	EXPECT_EQ(12, ch.sceneId);
+	EXPECT_EQ(60, ch.x1);
+	EXPECT_EQ(34, ch.y1);
+	EXPECT_EQ(4, ch.facing);
+	EXPECT_EQ(30, ch.animFrame);
+	EXPECT_EQ(12, call(34, { 3 }));
+	EXPECT_EQ(60, call(56, { 3 }));
+	EXPECT_EQ(34, call(57, { 3 }));
+	EXPECT_EQ(4, call(90, { 3 }));
+	call(99, { 3, 41 });
+	EXPECT_EQ(41, ch.animFrame);
+	call(89, { 3, 9 });
+	EXPECT_EQ(9, call(112, { 3 }));
+	EXPECT_EQ(9, engine.getTimerDelay(Kyra::kTimerPlayerWalk + 3));
+
+	// Characters outside the list touch nothing.
+	testing::internal::CaptureStderr();
+	EXPECT_EQ(0, call(56, { 11 }));
+	call(73, { -1, 1, 2, 3, 4, 5 });
+	call(89, { 20, 9 });
+	EXPECT_NE(std::string::npos, testing::internal::GetCapturedStderr().find("character 11 out of range"));
+}
+
+TEST_F(WalkFunctionsTest, StatusBitsAndTheSpecialEntrance) {
+	call(32, { 0x20 });
+	EXPECT_EQ(1, call(114, { 0x22 }));
+	EXPECT_EQ(0, call(114, { 0x01 }));
+	engine.character(0).animFrame = 7;
+	call(46, { -1, -1 });
+	EXPECT_EQ(88, engine.character(0).animFrame);
+}
+
+TEST_F(WalkFunctionsTest, ACharacterWalksToAPointOrNotAtAll) {
+	Kyra::Character &ch = engine.character(1);
+	ch.sceneId = 9;
+	ch.x1 = 100;
+	ch.y1 = 80;
+	engine.setScaleMode(0);
+	// A target inside a closed ring of wall: no way, no move.
+	engine.screen()->blockOutRegion(160, 50, 80, 60);
+	engine.screen()->fillRect(168, 58, 231, 101, 0, 5);
+	EXPECT_EQ(0, call(81, { 1, 200, 80 }));
+	EXPECT_EQ(100, ch.x1);
+	EXPECT_EQ(80, ch.y1);
+
+	EXPECT_EQ(0, call(81, { 1, 140, 70 }));
+	EXPECT_EQ(140, ch.x1);
+	EXPECT_EQ(70, ch.y1);
+}
+
+} // End of anonymous namespace

@@ -1,0 +1,164 @@
+// Clicks in the first game's rooms through the plugin: the player walks
+// around obstacles, through exits into the next room, and a second click
+// takes over a walk.
+
+#include <gtest/gtest.h>
+
+#include "common/config-manager.h"
+#include "engines/kyra/detection.h"
+#include "engines/kyra/kyra.h"
+#include "test/engines/kyra/kyra1_game.h"
+#include "test/support/engine_env.h"
+#include "test/support/game_driver.h"
+#include "test/support/temp_dir.h"
+#include "test/support/test_system.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Sample {
+	uint16 room;
+	int x, y;
+	uint32 time;
+};
+
+// Starts the release in dir and records the player's position after every
+// wait where it changed.
+class WalkRun {
+public:
+	WalkRun(TestSystem &sys, GameDriver &driver, TempGameDir &dir, const Kyra1Game &game) : _sys(sys) {
+		resetEngineEnvironment(dir.path());
+		Common::ConfigManager &conf = Common::ConfigManager::instance();
+		conf.set("gameid", "kyra1", Common::ConfigManager::kTransientDomain);
+		conf.set("path", dir.path().c_str(), Common::ConfigManager::kTransientDomain);
+		game.writeStartable(dir);
+		_checksum = game.releaseFileChecksum();
+		Kyra::setTestChecksum(Kyra1Game::releaseChecksum(), _checksum.c_str());
+		engine = static_cast<Kyra::KyraEngine *>(driver.start(Kyra::registerPlugin, dir.path()));
+		if (!engine)
+			return;
+		driver.setQuitAction([this] { engine->quitGame(); });
+		driver.setEveryWait([this] {
+			const Kyra::Character &p = engine->character(0);
+			const uint16 room = p.sceneId;
+			if (samples.empty() || samples.back().room != room || samples.back().x != p.x1 || samples.back().y != p.y1)
+				samples.push_back({ room, p.x1, p.y1, _sys.getMillis() });
+		});
+	}
+	~WalkRun() { Kyra::setTestChecksum(nullptr, nullptr); }
+
+	bool inFirstRoom() const { return engine->currentRoom() == 5 && engine->queryGameFlag(200); }
+	std::vector<Sample> inRoom(uint16 room) const {
+		std::vector<Sample> out;
+		for (const Sample &s : samples)
+			if (s.room == room)
+				out.push_back(s);
+		return out;
+	}
+
+	Kyra::KyraEngine *engine = nullptr;
+	std::vector<Sample> samples;
+
+private:
+	TestSystem &_sys;
+	std::string _checksum;
+};
+
+bool blocked(const std::vector<byte> &mask, int x, int y) {
+	// The feet cover x - 4 to x + 2 at full scale.
+	for (int col = std::max(x - 4, 0); col <= std::min(x + 2, 319); ++col)
+		if (mask[y * 320 + col] & 0x80)
+			return true;
+	return false;
+}
+
+TEST(Kyra1WalkTest, AClickOnAnExitWalksAroundAWallAndIntoTheNextRoom) {
+	TempGameDir dir("kyra1");
+	Kyra1Game game;
+	game.firstRoomExits[1] = 6;
+	// A wall from the top of the room down to y 100 between the player at
+	// (160, 60) and the east entrance at (304, 60).
+	for (int y = 0; y <= 100; ++y)
+		for (int x = 196; x < 220; ++x)
+			game.roomMask[y * 320 + x] = 0x80;
+	TestSystem sys;
+	GameDriver driver(sys);
+	WalkRun run(sys, driver, dir, game);
+	ASSERT_TRUE(run.engine) << driver.lastError();
+
+	int walkDelay = 0;
+	GameDriver::Result r = driver.play({
+		driver.when([&] { return run.inFirstRoom(); }, [&] {
+			walkDelay = run.engine->getTimerDelay(Kyra::kTimerPlayerWalk);
+			run.samples.clear();
+			driver.click(315, 60);
+		}).within(20000),
+		driver.when([&] { return run.engine->currentRoom() == 6 && run.engine->character(0).x1 == 16; },
+		            [&] { driver.quit(); }).within(60000),
+	});
+	ASSERT_TRUE(r.ok()) << r.failure;
+	ASSERT_GT(walkDelay, 0);
+
+	const std::vector<Sample> first = run.inRoom(5);
+	ASSERT_GT(first.size(), 10u);
+	int lowest = 0;
+	for (size_t i = 1; i < first.size(); ++i) {
+		const int dx = first[i].x - first[i - 1].x, dy = first[i].y - first[i - 1].y;
+		EXPECT_TRUE(std::abs(dx) <= 4 && std::abs(dy) <= 2) << "one step per sample at " << i;
+		// Steps come one walk-timer period apart.
+		EXPECT_GE(first[i].time - first[i - 1].time, (uint32)walkDelay * 16) << i;
+		if (first[i].x < 312) {
+			EXPECT_FALSE(blocked(game.roomMask, first[i].x, first[i].y)) << first[i].x << "," << first[i].y;
+		}
+		lowest = std::max(lowest, first[i].y);
+	}
+	EXPECT_GT(lowest, 100) << "the way leads under the wall";
+	// Off the east edge, then in from the west to the west entrance.
+	EXPECT_EQ(336, first.back().x);
+	const std::vector<Sample> second = run.inRoom(6);
+	ASSERT_FALSE(second.empty());
+	EXPECT_LT(second.front().x, 0) << "the player comes in from off the screen";
+	EXPECT_EQ(16, second.back().x);
+	EXPECT_EQ(60, second.back().y);
+	EXPECT_EQ(1, run.engine->queryGameFlag(201)) << "the next room's script ran";
+	EXPECT_EQ(2, run.engine->character(0).facing);
+}
+
+TEST(Kyra1WalkTest, ASecondClickTakesOverTheWalkAndPanelClicksDoNothing) {
+	TempGameDir dir("kyra1");
+	Kyra1Game game;
+	TestSystem sys;
+	GameDriver driver(sys);
+	WalkRun run(sys, driver, dir, game);
+	ASSERT_TRUE(run.engine) << driver.lastError();
+
+	GameDriver::Result r = driver.play({
+		driver.when([&] { return run.inFirstRoom(); }, [&] {
+			run.samples.clear();
+			// Below the room view: neither a walk nor an exit.
+			driver.click(200, 157);
+		}).within(20000),
+		driver.after(1000, [&] {
+			for (const Sample &s : run.samples)
+				EXPECT_TRUE(s.x == 160 && s.y == 60) << s.x << "," << s.y;
+			driver.click(260, 60);
+		}),
+		driver.when([&] { return run.engine->character(0).x1 >= 184; }, [&] { driver.click(160, 110); }).within(20000),
+		driver.when([&] {
+			const Kyra::Character &p = run.engine->character(0);
+			return p.x1 == 160 && p.y1 == 110;
+		}, [&] { driver.quit(); }).within(30000),
+	});
+	ASSERT_TRUE(r.ok()) << r.failure;
+	int furthest = 0;
+	for (const Sample &s : run.samples)
+		furthest = std::max(furthest, s.x);
+	EXPECT_LT(furthest, 220) << "the first walk ended at the second click";
+	EXPECT_EQ(5, run.engine->currentRoom());
+	EXPECT_EQ(7, run.engine->character(0).animFrame) << "the player stands after the walk";
+}
+
+} // End of anonymous namespace

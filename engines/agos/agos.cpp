@@ -191,7 +191,10 @@ AGOSEngine::AGOSEngine(OSystem *syst)
 	_sound = nullptr;
 	_midiDriver = nullptr;
 	_lastMusic = 0xFFFF;
-	_musicPaused = false;
+	_musicPaused = _ambientPaused = false;
+	_lastWaitSecond = 0;
+	_dimpClockLast = -1;
+	_inEndOutput = false;
 	_dumpDrawnImages = false;
 	for (const char *dir : kSearchDirectories)
 		Common::File::addDefaultDirectory(_gamePath + dir);
@@ -468,8 +471,10 @@ int AGOSEngine::setUpGame() {
 	_debugger = new Debugger(this);
 	_sound = new Sound(this, _mixer);
 
-	if (ConfMan.hasKey("sfx_mute") && ConfMan.getBool("sfx_mute") && getGameId() != kGameIdSimon1Dos)
+	if (ConfMan.hasKey("sfx_mute") && ConfMan.getBool("sfx_mute") && getGameId() != kGameIdSimon1Dos) {
 		_effectsPaused = !_effectsPaused;
+		_sound->effectsPause(_effectsPaused);
+	}
 
 	_language = Common::parseLanguage(ConfMan.get("language"));
 	chooseSpeechAndSubtitles();

@@ -453,6 +453,21 @@ public:
 	void runSentence();
 	virtual void handleMouseMoved();
 	void waitForInput();
+	// The player's keys between turns; true when a cursor key chose a
+	// direction verb.
+	bool handleKeys();
+	void pause();
+	void waitStep();
+	void runPendingSubroutines();
+	// Ends the turn's text: message windows wait for their OK box, and
+	// window 0 takes the next text.
+	void endOutput();
+	void setKeyPressed(byte key) { _keyPressed = key; }
+	bool escapePressed() const { return _escapePressed; }
+	bool musicPaused() const { return _musicPaused; }
+	bool effectsPaused() const { return _effectsPaused; }
+	bool ambientPaused() const { return _ambientPaused; }
+	bool dumpDrawnImages() const { return _dumpDrawnImages; }
 	HitArea *lastClickedHitArea() const { return _lastClickedHitArea; }
 	uint16 sentenceVerb() const { return _sentenceVerb; }
 
@@ -831,7 +846,11 @@ protected:
 	MidiPlayer _midi;
 	MidiDriver *_midiDriver;
 	uint16 _lastMusic;
-	bool _musicPaused;
+	bool _musicPaused, _ambientPaused;
+	// The last second the input wait saw, and dimp's half-minute clock.
+	uint32 _lastWaitSecond;
+	int32 _dimpClockLast;
+	bool _inEndOutput;
 	bool _dumpDrawnImages;
 
 	byte _hebrewCharWidths[kHebrewCharWidthCount];

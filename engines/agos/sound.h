@@ -19,11 +19,18 @@ public:
 	void stopAllSfx();
 	void stopAll();
 	bool effectPlaying();
+	// Paused effects start no new sound; what plays goes on.
+	void effectsPause(bool paused);
+	// A paused ambience is stopped.
+	void ambientPause(bool paused);
+	bool effectsPaused() const { return _effectsPaused; }
+	bool ambientPaused() const { return _ambientPaused; }
 
 private:
 	AGOSEngine *_vm;
 	Audio::Mixer *_mixer;
 	Audio::SoundHandle _effectsHandle, _ambientHandle, _soundLoopHandle;
+	bool _effectsPaused, _ambientPaused, _soundLoopPaused;
 };
 
 } // End of namespace AGOS

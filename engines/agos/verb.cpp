@@ -370,6 +370,7 @@ void AGOSEngine::runSentence() {
 		runSubroutine(after);
 	if (getGameType() >= kGameTypeSimon2)
 		_abortScript = false;
+	endOutput();
 }
 
 // ---------------------------------------------------------------------------
@@ -418,11 +419,17 @@ void AGOSEngine::waitForInput() {
 		_clickRegistered = 0;
 		_waitingForInput = true;
 		_lastClickedHitArea = nullptr;
+		bool keyChoseVerb = false;
 		while (!_quitRequested && _clickRegistered == 0) {
-			checkTimeEvents();
+			const uint type = getGameType();
+			if (handleKeys() && (type == kGameTypeWaxworks || (type == kGameTypePuzzlePack && getGameId() != kGameIdDimp))) {
+				keyChoseVerb = true;
+				break;
+			}
+			waitStep();
 			delay(100);
 		}
-		if (_quitRequested)
+		if (_quitRequested || keyChoseVerb)
 			break;
 		if (_clickRegistered == -1 || !_lastClickedHitArea)
 			continue;

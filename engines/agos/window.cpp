@@ -467,6 +467,31 @@ void AGOSEngine::setWindowTextColour(uint colour) {
 	window->textColour = (uint8)colour;
 }
 
+void AGOSEngine::endOutput() {
+	if (_inEndOutput)
+		return;
+	_inEndOutput = true;
+	printMessageChar(0);
+	if (getGameType() <= kGameTypeWaxworks) {
+		for (uint num = 0; num < kScriptWindowCount; num++) {
+			WindowRecord *window = _windowTable[num];
+			if (_windowPrintState[num] && window && (window->flags & kWindowClearsForMessage)) {
+				_outputWindow = window;
+				waitForOkBox(window);
+				endWindowPage(window);
+			}
+		}
+		memset(_windowPrintState, 0, sizeof(_windowPrintState));
+		unlockDisplay();
+	}
+	_currentWindowNum = 0;
+	if (_windowTable[0]) {
+		_outputWindow = _windowTable[0];
+		resetMessageState();
+	}
+	_inEndOutput = false;
+}
+
 void AGOSEngine::waitForOkBox(WindowRecord *window) {
 	// Centred on the window; a window narrower than the text starts it at
 	// its left edge.

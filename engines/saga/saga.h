@@ -124,6 +124,8 @@ public:
 	int16 _chapterPoints[kMaxChapterPoints];
 	int _barometer;
 	uint16 _framesEsc;
+	// Frames run since the start; script threads can wait for it.
+	int32 _frameCount;
 	bool _quit;
 
 private:

@@ -58,6 +58,9 @@ Script::Script(SagaEngine *vm)
 	_queuedVerb = _activeVerb = _leftVerb = _rightVerb = getVerbType(kVerbNone);
 	_defaultVerb = getVerbType(kVerbWalkTo);
 	_staticArea = (byte *)calloc(_commonBufferSize, 1);
+	initOpcodes();
+	_activeSpeeches = 0;
+	_conversingThread = 0;
 
 	debug(8, "Initializing scripting subsystem");
 	_codeContext = _vm->_resource->findContext(kFileTypeScripts, 0);
@@ -103,6 +106,9 @@ Script::Script(SagaEngine *vm)
 
 Script::~Script() {
 	debug(8, "Shutting down scripting subsystem.");
+	for (ScriptThread *thread : _threadList)
+		delete thread;
+	_threadList.clear();
 	_mainTexts.freeList();
 	unloadModules();
 	delete[] _moduleTable;

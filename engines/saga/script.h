@@ -1,6 +1,7 @@
 #ifndef SAGA_SCRIPT_H
 #define SAGA_SCRIPT_H
 
+#include "common/list.h"
 #include "common/types.h"
 #include "engines/saga/saga.h"
 
@@ -30,6 +31,102 @@ enum {
 	kScriptCommonBufferSize = 1024,
 	kScriptMaxEntryPoints = 5000
 };
+
+enum ThreadVarTypes {
+	kThreadVarObject = 0,
+	kThreadVarWithObject = 1,
+	kThreadVarAction = 2,
+	kThreadVarActor = 3,
+	kThreadVarMax = 4
+};
+
+enum ThreadFlags {
+	kTFlagNone = 0,
+	kTFlagWaiting = 1,
+	kTFlagFinished = 2,
+	kTFlagAborted = 4,
+	kTFlagAsleep = kTFlagWaiting | kTFlagFinished | kTFlagAborted
+};
+
+enum ThreadWaitTypes {
+	kWaitTypeNone = 0,
+	kWaitTypeDelay = 1,
+	kWaitTypeSpeech = 2,
+	kWaitTypeDialogEnd = 3,
+	kWaitTypeDialogBegin = 4,
+	kWaitTypeWalk = 5,
+	kWaitTypePlacard = 8,
+	kWaitTypeStatusTextInput = 9,
+	kWaitTypeWaitFrames = 10
+};
+
+// The byte before a variable's offset: where the offset counts from.
+enum AddressTypes {
+	kAddressCommon = 0,
+	kAddressStatic = 1,
+	kAddressModule = 2,
+	kAddressStack = 3,
+	kAddressThread = 4
+};
+
+enum {
+	kThreadStackSize = 256,
+	kThreadSliceInstructions = 8,
+	kActorSpeechStringMax = 16,
+	kRunToEndPasses = 40,
+	// The conversation mode of the interface.
+	kInterfaceModeConverse = 7
+};
+
+struct VoiceTable;
+
+class ScriptThread {
+public:
+	ScriptThread();
+
+	void push(int16 value);
+	int16 pop();
+	int16 stackTop() const;
+	int pushedSize() const { return _stackSize - _stackTop - 2; }
+
+	void wait(int waitType) {
+		_flags |= kTFlagWaiting;
+		_waitType = waitType;
+	}
+	void waitDelay(uint32 sleepTime) {
+		wait(kWaitTypeDelay);
+		_sleepTime = sleepTime;
+	}
+	void waitWalk(void *threadObj) {
+		wait(kWaitTypeWalk);
+		_threadObj = threadObj;
+	}
+	bool asleep() const { return (_flags & kTFlagAsleep) != 0; }
+
+	int16 _stackBuf[kThreadStackSize];
+	uint16 _stackSize;
+	uint16 _stackTop;
+	uint16 _frameIndex;
+	int16 _threadVars[kThreadVarMax];
+	byte *_moduleBase;
+	uint16 _moduleBaseSize;
+	byte *_commonBase;
+	byte *_staticBase;
+	// Bytes of the common buffer from _commonBase and from _staticBase.
+	uint32 _commonSize;
+	uint32 _staticSize;
+	VoiceTable *_voiceLUT;
+	StringList *_strings;
+	int _flags;
+	int _waitType;
+	uint32 _sleepTime;
+	void *_threadObj;
+	int16 _returnValue;
+	uint16 _instructionOffset;
+	int32 _frameWait;
+};
+
+class CodeReader;
 
 struct ModuleEntryPoint {
 	uint16 nameOffset;
@@ -78,9 +175,28 @@ public:
 	void loadVoiceLUT(VoiceTable &voiceTable, const byte *resourcePointer, size_t resourceLength);
 	void unloadModules();
 
+	ScriptThread *createThread(uint16 scriptModuleNumber, uint16 scriptEntryPointNumber);
+	// Runs up to stepLimit instructions; true when no further thread may
+	// run in this pass (the thread ended or the list may have changed).
+	bool runThread(ScriptThread *thread, uint32 stepLimit);
+	void scheduleThreads(uint32 msec);
+	void runThreadsToEnd();
+	void stopAllThreads();
+	void wakeThreads(int waitType);
+	void wakeThreadsOn(int waitType, void *threadObj);
+	void wakeThreadsAfter(int waitType, uint32 sleepTime);
+	void finishConversation(int replyNumber, int replyFlags, int16 flagNumber);
+
+	const Common::List<ScriptThread *> &threads() const { return _threadList; }
+	ScriptThread *conversingThread() const { return _conversingThread; }
+	// Speeches running in the actor module; no thread speaks while one runs.
+	int _activeSpeeches;
+
 	int moduleCount() const { return _moduleCount; }
 	const ScriptModule &module(int number) const { return _moduleTable[number]; }
 	int staticSize() const { return _staticSize; }
+	// The variables every module shares, with the modules' static areas in it.
+	byte *commonBuffer() { return _staticArea; }
 
 	StringList _mainTexts;
 	uint16 _moduleEntrySize;
@@ -99,7 +215,96 @@ public:
 	uint16 _hoverObject;
 	VoiceTable _chapterVoices;
 
+	// What an opcode tells the instruction loop.
+	enum OpResult {
+		kOpNext,        // the instruction is done: go on or jump
+		kOpEndPass,     // runThread returns true
+		kOpSleepAgain   // runThread returns false; the instruction runs again
+	};
+	typedef OpResult (Script::*OpcodeHandler)(ScriptThread *thread, CodeReader &code);
+	struct OpcodeRow {
+		byte opcode;
+		const char *name;
+		OpcodeHandler handler;
+	};
+
 private:
+	byte *variable(ScriptThread *thread, byte mode, int32 byteOffset, uint32 width);
+	int16 readVariable(ScriptThread *thread, CodeReader &code);
+	void writeVariable(ScriptThread *thread, byte mode, int16 offset, int16 value);
+	bool readFlag(ScriptThread *thread, byte mode, int16 flagNumber);
+	void writeFlag(ScriptThread *thread, byte mode, int16 flagNumber, bool value);
+	OpResult addToVariable(ScriptThread *thread, CodeReader &code, int16 delta);
+	OpResult callFunction(ScriptThread *thread, CodeReader &code, bool pushResult);
+	void updateObjectUnderPointer();
+	int scriptFunctionCount() const;
+
+	OpResult opNextBlock(ScriptThread *thread, CodeReader &code);
+	OpResult opDup(ScriptThread *thread, CodeReader &code);
+	OpResult opDrop(ScriptThread *thread, CodeReader &code);
+	OpResult opZero(ScriptThread *thread, CodeReader &code);
+	OpResult opOne(ScriptThread *thread, CodeReader &code);
+	OpResult opConstint(ScriptThread *thread, CodeReader &code);
+	OpResult opStrlit(ScriptThread *thread, CodeReader &code);
+	OpResult opGetFlag(ScriptThread *thread, CodeReader &code);
+	OpResult opGetInt(ScriptThread *thread, CodeReader &code);
+	OpResult opPutFlag(ScriptThread *thread, CodeReader &code);
+	OpResult opPutInt(ScriptThread *thread, CodeReader &code);
+	OpResult opPutFlagV(ScriptThread *thread, CodeReader &code);
+	OpResult opPutIntV(ScriptThread *thread, CodeReader &code);
+	OpResult opCall(ScriptThread *thread, CodeReader &code);
+	OpResult opCcall(ScriptThread *thread, CodeReader &code);
+	OpResult opCcallV(ScriptThread *thread, CodeReader &code);
+	OpResult opEnter(ScriptThread *thread, CodeReader &code);
+	OpResult opReturn(ScriptThread *thread, CodeReader &code);
+	OpResult opReturnV(ScriptThread *thread, CodeReader &code);
+	OpResult opJmp(ScriptThread *thread, CodeReader &code);
+	OpResult opJmpTrueV(ScriptThread *thread, CodeReader &code);
+	OpResult opJmpFalseV(ScriptThread *thread, CodeReader &code);
+	OpResult opJmpTrue(ScriptThread *thread, CodeReader &code);
+	OpResult opJmpFalse(ScriptThread *thread, CodeReader &code);
+	OpResult opJmpSwitch(ScriptThread *thread, CodeReader &code);
+	OpResult opJmpRandom(ScriptThread *thread, CodeReader &code);
+	OpResult opNegate(ScriptThread *thread, CodeReader &code);
+	OpResult opNot(ScriptThread *thread, CodeReader &code);
+	OpResult opCompl(ScriptThread *thread, CodeReader &code);
+	OpResult opIncV(ScriptThread *thread, CodeReader &code);
+	OpResult opDecV(ScriptThread *thread, CodeReader &code);
+	OpResult opPostInc(ScriptThread *thread, CodeReader &code);
+	OpResult opPostDec(ScriptThread *thread, CodeReader &code);
+	OpResult opAdd(ScriptThread *thread, CodeReader &code);
+	OpResult opSub(ScriptThread *thread, CodeReader &code);
+	OpResult opMul(ScriptThread *thread, CodeReader &code);
+	OpResult opDiv(ScriptThread *thread, CodeReader &code);
+	OpResult opMod(ScriptThread *thread, CodeReader &code);
+	OpResult opEq(ScriptThread *thread, CodeReader &code);
+	OpResult opNe(ScriptThread *thread, CodeReader &code);
+	OpResult opGt(ScriptThread *thread, CodeReader &code);
+	OpResult opLt(ScriptThread *thread, CodeReader &code);
+	OpResult opGe(ScriptThread *thread, CodeReader &code);
+	OpResult opLe(ScriptThread *thread, CodeReader &code);
+	OpResult opRsh(ScriptThread *thread, CodeReader &code);
+	OpResult opLsh(ScriptThread *thread, CodeReader &code);
+	OpResult opAnd(ScriptThread *thread, CodeReader &code);
+	OpResult opOr(ScriptThread *thread, CodeReader &code);
+	OpResult opXor(ScriptThread *thread, CodeReader &code);
+	OpResult opLAnd(ScriptThread *thread, CodeReader &code);
+	OpResult opLOr(ScriptThread *thread, CodeReader &code);
+	OpResult opLXor(ScriptThread *thread, CodeReader &code);
+	OpResult opSpeak(ScriptThread *thread, CodeReader &code);
+	OpResult opDialogBegin(ScriptThread *thread, CodeReader &code);
+	OpResult opDialogEnd(ScriptThread *thread, CodeReader &code);
+	OpResult opReply(ScriptThread *thread, CodeReader &code);
+	OpResult opAnimate(ScriptThread *thread, CodeReader &code);
+
+	static const OpcodeRow kOpcodeTable[];
+	// By opcode byte; null for the invalid ones.
+	const OpcodeRow *_opcodes[256];
+	void initOpcodes();
+
+	Common::List<ScriptThread *> _threadList;
+	ScriptThread *_conversingThread;
+
 	SagaEngine *_vm;
 	ResourceContext *_codeContext;
 	ScriptModule *_moduleTable;

@@ -2,6 +2,7 @@
 
 #include "common/debug.h"
 #include "common/system.h"
+#include "common/util.h"
 #include "engines/sword1/logic.h"
 #include "engines/sword1/object.h"
 #include "engines/sword1/objectman.h"
@@ -111,6 +112,33 @@ int16 Screen::clampToRange(int16 low, int16 value, int16 high) {
 	if (value > high)
 		return high;
 	return value;
+}
+
+void Screen::plotLine(int32 x1, int32 y1, int32 x2, int32 y2) {
+	if (!_screenBuf)
+		return;
+	// One walk serves every slope: it steps along the longer axis and
+	// carries the error of the shorter one, so horizontal, vertical and
+	// the octants in between each get one pixel per step.
+	const int32 dx = ABS(x2 - x1), dy = ABS(y2 - y1);
+	const int32 sx = x1 < x2 ? 1 : -1, sy = y1 < y2 ? 1 : -1;
+	int32 err = (dx > dy ? dx : -dy) / 2;
+	int32 x = x1, y = y1;
+	for (;;) {
+		if (x >= 0 && y >= 0 && x < _scrnSizeX && y < _scrnSizeY)
+			_screenBuf[y * _scrnSizeX + x] = 0;
+		if (x == x2 && y == y2)
+			break;
+		const int32 e = err;
+		if (e > -dx) {
+			err -= dy;
+			x += sx;
+		}
+		if (e < dy) {
+			err += dx;
+			y += sy;
+		}
+	}
 }
 
 // --- Rooms --------------------------------------------------------------

@@ -76,6 +76,10 @@ public:
 	void fnFlash(uint8 colour);
 	void drawIconFrame(uint16 x, uint16 y, uint32 id, uint32 frame, const byte *fadeMask = 0, int8 fadeStatus = 0);
 	static int16 clampToRange(int16 low, int16 value, int16 high);
+	// Draws a straight line in colour 0 into the room's buffer, from one
+	// end to the other, for showing routes and grids while debugging;
+	// what lies outside the room is left out.
+	void plotLine(int32 x1, int32 y1, int32 x2, int32 y2);
 
 	uint16 currentRoom() const { return _currentScreen; }
 	const byte *screenBuffer() const { return _screenBuf; }

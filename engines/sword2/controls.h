@@ -28,7 +28,9 @@ enum {
 	// Labels and slot texts, with their NUL.
 	kControlTextSize = 64,
 	kMaxDialogWidgets = 25,
-	kSliderKnobWidth = 38
+	kSliderKnobWidth = 38,
+	// The tune played under the panel.
+	kPanelMusic = 221
 };
 
 // A font of the control panel: one frame per character from code 32 on.

@@ -32,8 +32,6 @@ const char *const kFile = "engines/sword2/mouse";
 const uint32 kSystemIcons[] = { 344, 335, 366, 364, 342 };
 // Pockets of the system bar.
 enum { kOptionsPocket = 0, kQuitPocket = 1, kSaveIconPocket = 2, kRestorePocket = 3, kRestartPocket = 4 };
-// The tune of the control panel.
-const uint32 kPanelMusic = 221;
 
 // The object whose script 0 lists what the player carries.
 const uint32 kMenuMaster = 44;

@@ -7,6 +7,7 @@
 #include "common/file.h"
 #include "common/fs.h"
 #include "common/system.h"
+#include "engines/sword2/controls.h"
 #include "engines/sword2/debug.h"
 #include "engines/sword2/defs.h"
 #include "engines/sword2/header.h"
@@ -240,10 +241,27 @@ int Sword2Engine::init() {
 	_logic->setVar(DEMO, isDemo() ? 1 : 0);
 	_textRenderer->detectTextLanguage();
 
-	// The restore and start dialogs are still to come: a save slot that is
-	// there is restored, anything else starts a new game.
-	if (_saveSlot != -1 && _saveSlot >= 0 && _saveSlot <= 0xffff && saveSlotExists((uint16)_saveSlot)) {
-		restoreFromSlot((uint16)_saveSlot);
+	if (_saveSlot != -1) {
+		// A slot the game cannot have is as missing as an empty one.
+		if (_saveSlot >= 0 && _saveSlot < kSaveSlots && saveSlotExists((uint16)_saveSlot)) {
+			restoreFromSlot((uint16)_saveSlot);
+		} else {
+			RestoreDialog dialog(this);
+			if (!dialog.runModal())
+				startGame();
+		}
+	} else if (!_bootParam && anySaveExists()) {
+		_mouse->setCursor(NORMAL_MOUSE_ID);
+		_sound->streamCompMusic(kPanelMusic, true);
+		int result;
+		{
+			StartDialog dialog(this);
+			result = dialog.runModal();
+		}
+		if (_quitRequested)
+			return 0;
+		if (result)
+			startGame();
 	} else {
 		startGame();
 	}

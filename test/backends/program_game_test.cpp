@@ -30,7 +30,7 @@ protected:
 		_ini = _dir + "/zivezez.ini";
 		writeFile(_ini, "[zivezez]\ngui_theme=" + std::string(modern() ? "modern" : "classic (builtin)") +
 		                    "\nthemepath=" ZZ_SOURCE_DIR "/themes\n[" + game.gameId + "]\ngameid=" + game.gameId +
-		                    "\npath=" + _game.path() + "\nsavepath=" + _dir + "\n");
+		                    "\npath=" + _game.path() + "\nsavepath=" + _dir + "\n" + game.settings);
 	}
 
 	bool modern() const { return std::get<1>(GetParam()); }
@@ -66,7 +66,7 @@ TEST_P(DesktopGameProgramTest, StartsTheGameFromTheLauncher) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryGame, DesktopGameProgramTest,
-                         ::testing::Combine(::testing::Values(&kGames[0], &kGames[1], &kGames[2]), ::testing::Bool()),
+                         ::testing::Combine(::testing::Values(&kGames[0], &kGames[1], &kGames[2], &kGames[3]), ::testing::Bool()),
                          [](const ::testing::TestParamInfo<Run> &info) {
 	                         return std::string(std::get<0>(info.param)->gameId) + (std::get<1>(info.param) ? "_modern" : "_classic");
                          });

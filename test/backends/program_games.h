@@ -10,6 +10,7 @@
 #include "test/engines/gob/program_fixture.h"
 #include "test/engines/queen/game_fixture.h"
 #include "test/engines/sky/room_game.h"
+#include "test/engines/sword1/start_game.h"
 #include "test/support/temp_dir.h"
 
 namespace ProgramTest {
@@ -20,6 +21,10 @@ struct Game {
 	// What the player types once the game has started, before the picture
 	// is looked at (an input script's steps; Escape skips an introduction).
 	const char *firstSteps;
+	// More settings of the target, "key=value\n" lines.
+	const char *settings;
+	// A 640x480 game, which a smartphone's screen refuses.
+	bool highResolution;
 };
 
 inline void writeQueenGame(const TempDir &dir) {
@@ -27,9 +32,11 @@ inline void writeQueenGame(const TempDir &dir) {
 }
 
 const Game kGames[] = {
-	{ "queen", writeQueenGame, "" },
-	{ "gob", GobFixture::writeProgramGame, "" },
-	{ "sky", SkyFixture::writeRoomGame, "key 27;wait 1000;" },
+	{ "queen", writeQueenGame, "", "", false },
+	{ "gob", GobFixture::writeProgramGame, "", "", false },
+	{ "sky", SkyFixture::writeRoomGame, "key 27;wait 1000;", "", false },
+	// Its start position 1 enters the test room.
+	{ "sword1", Sword1Fixture::writeProgramGame, "", "boot_param=1\n", true },
 };
 
 } // End of namespace ProgramTest

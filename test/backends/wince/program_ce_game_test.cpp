@@ -71,11 +71,11 @@ std::vector<Run> allRuns() {
 	for (const Device &d : kDevices)
 		for (bool modern : { true, false })
 			runs.push_back({ &kGames[0], &d, modern });
-	// A smartphone's Escape is its right click: a game whose first steps
-	// press Escape is started on the Pocket PC only.
+	// A smartphone's Escape is its right click, and its screen takes no
+	// 640x480 game: such games are started on the Pocket PC only.
 	for (size_t g = 1; g < sizeof(kGames) / sizeof(kGames[0]); g++) {
 		runs.push_back({ &kGames[g], &kDevices[0], true });
-		if (!*kGames[g].firstSteps)
+		if (!*kGames[g].firstSteps && !kGames[g].highResolution)
 			runs.push_back({ &kGames[g], &kDevices[1], false });
 	}
 	return runs;
@@ -102,7 +102,7 @@ TEST_P(HandheldGameProgramTest, StartsTheGameMapsTheAskedKeyAndQuits) {
 	writeFile(ini, "[zivezez]\ngui_theme=" + std::string(modern ? "modern" : "classic (builtin)") +
 	                   "\nthemepath=" ZZ_SOURCE_DIR "/themes\n[" + GetParam().game->gameId + "]\ngameid=" +
 	                   GetParam().game->gameId + "\npath=" + _game.path() +
-	                   "\nsavepath=" + _dir + "\n");
+	                   "\nsavepath=" + _dir + "\n" + GetParam().game->settings);
 
 	const Layout layout(d.overlayW, d.overlayH, modern);
 	ProgramRun run(_dir + "/zivezez-ce", _dir);

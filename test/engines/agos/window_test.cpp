@@ -12,6 +12,7 @@
 #include "test/support/engine_env.h"
 #include "test/support/test_system.h"
 
+#include <initializer_list>
 #include <memory>
 #include <string>
 
@@ -243,6 +244,49 @@ TEST_F(AgosWindowTest, QuittingEndsTheOkBoxWait) {
 	e->waitForOkBox(w);
 	EXPECT_TRUE(e->quitRequested());
 	EXPECT_FALSE(okBoxInUse(e));
+}
+
+TEST_F(AgosWindowTest, TheEndOfATurnSendsThePendingWordAndReturnsToWindowZero) {
+	AGOS::AGOSEngine *e = run({ "Hi there" }, { msg(0) }, 20);
+	AGOS::WindowRecord *w = e->windowTable(1);
+	EXPECT_EQ(3, w->textLength);
+	e->endOutput();
+	EXPECT_EQ(8, w->textLength);
+	EXPECT_EQ(0u, e->currentWindowNum());
+	EXPECT_EQ(e->windowTable(0), e->outputWindow());
+	// Text now goes to window 0, which drops it.
+	e->printMessageFormat("more ");
+	e->endOutput();
+	EXPECT_EQ(8, w->textLength);
+}
+
+TEST_F(AgosWindowTest, AMessageWindowWaitsForItsOkBoxAtTheEndOfATurn) {
+	// Window 3 clears for each message (flag 0x80): a message in it ends
+	// with "[ OK ]" and a click on it.
+	enum { kClearsForMessage = 0x80 };
+	Script open(AGOS::kGameTypeElvira1);
+	open.op(opDefWindow).word(3).word(2).word(40).word(20).word(3).word(kClearsForMessage).word(1500);
+	open.op(opWindow).word(3).end();
+	AGOS::AGOSEngine *e = run({ "Hello" }, { Line(open), msg(0) }, 20);
+	AGOS::WindowRecord *w = e->windowTable(3);
+	ASSERT_NE(nullptr, w);
+	bool clicked = false;
+	_system.setDelayHook([&](uint) {
+		if (clicked)
+			return;
+		// Columns 2 to 21 from pixel row 40, three rows: the box at (72, 56).
+		for (Common::EventType t : { Common::kEventMouseMove, Common::kEventLeftButtonDown, Common::kEventLeftButtonUp })
+			_system.pushEvent(TestSystem::mouseEvent(t, 73, 57));
+		clicked = true;
+	});
+	e->endOutput();
+	_system.setDelayHook(nullptr);
+	EXPECT_TRUE(clicked);
+	EXPECT_FALSE(okBoxInUse(e));
+	EXPECT_EQ(2, w->textRow);
+	// A second end of turn has no message left to confirm.
+	e->endOutput();
+	EXPECT_FALSE(e->quitRequested());
 }
 
 } // namespace

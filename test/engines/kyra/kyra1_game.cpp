@@ -113,6 +113,8 @@ void Kyra1Game::writeStartable(TempGameDir &dir) const {
 	room.function(2).ret();
 	room.function(3).ret();
 	room.function(5).ret();
+	if (clickWalksEast)
+		room.function(1).callGame(11, { 315, 60, 0, 1 }).callGame(5, { 202 }).ret();
 	EmcAssembler secondRoom;
 	secondRoom.function(0).callGame(5, { 201 }).ret();
 	secondRoom.function(2).ret();

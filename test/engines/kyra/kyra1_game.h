@@ -40,6 +40,9 @@ struct Kyra1Game {
 	// Exits of room 5 (north, east, south, west); room 6 is "FOREST2",
 	// whose function 0 sets game flag 201.
 	uint16 firstRoomExits[4] = { 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF };
+	// When set, room 5's click function walks the player to (315, 60),
+	// then sets game flag 202.
+	bool clickWalksEast = false;
 	// The walk mask of both rooms: 0 walkable, bit 7 blocked.
 	std::vector<byte> roomMask = std::vector<byte>(64000, 0);
 

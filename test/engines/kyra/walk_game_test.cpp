@@ -127,6 +127,31 @@ TEST(Kyra1WalkTest, AClickOnAnExitWalksAroundAWallAndIntoTheNextRoom) {
 	EXPECT_EQ(2, run.engine->character(0).facing);
 }
 
+TEST(Kyra1WalkTest, AScriptWalkIntoTheNextRoomEndsTheScript) {
+	TempGameDir dir("kyra1");
+	Kyra1Game game;
+	game.firstRoomExits[1] = 6;
+	game.clickWalksEast = true;
+	TestSystem sys;
+	GameDriver driver(sys);
+	WalkRun run(sys, driver, dir, game);
+	ASSERT_TRUE(run.engine) << driver.lastError();
+
+	GameDriver::Result r = driver.play({
+		driver.when([&] { return run.inFirstRoom(); }, [&] {
+			run.samples.clear();
+			driver.click(100, 100);
+		}).within(20000),
+		driver.when([&] { return run.engine->currentRoom() == 6 && run.engine->character(0).x1 == 16; },
+		            [&] { driver.quit(); }).within(60000),
+		});
+	ASSERT_TRUE(r.ok()) << r.failure;
+	EXPECT_EQ(0, run.engine->queryGameFlag(202)) << "the click script ended with the old room";
+	EXPECT_EQ(1, run.engine->queryGameFlag(201));
+	for (const Sample &s : run.inRoom(5))
+		EXPECT_EQ(60, s.y) << "the script's walk, not one to the click at y 100";
+}
+
 TEST(Kyra1WalkTest, ASecondClickTakesOverTheWalkAndPanelClicksDoNothing) {
 	TempGameDir dir("kyra1");
 	Kyra1Game game;

@@ -15,9 +15,12 @@
 #include "test/support/temp_dir.h"
 #include "test/support/test_system.h"
 
+#include <math.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -406,6 +409,57 @@ TEST(Sword1ScreenCodecs, DecodersRoundTripAndStopAtTheirBuffer) {
 			EXPECT_EQ(0xEE, small[i]) << i;
 		// Data cut in the middle of a code ends the sprite without reading on.
 		EXPECT_TRUE(c.decode(c.packed.data(), 1, out.data(), (uint32)sprite.size()));
+	}
+}
+
+TEST_F(Sword1ScreenTest, TheLinePlotterDrawsOnePixelAStepAlongTheLongerAxis) {
+	struct Case {
+		const char *what;
+		int x1, y1, x2, y2;
+		int inside;  // pixels of the line inside the 640x400 room
+	};
+	const Case cases[] = {
+		{ "horizontal", 10, 5, 30, 5, 21 },
+		{ "vertical, upwards", 7, 90, 7, 60, 31 },
+		{ "shallow", 0, 0, 40, 9, 41 },
+		{ "steep, leftwards", 50, 10, 38, 70, 61 },
+		{ "a diagonal", 100, 100, 80, 120, 21 },
+		{ "a point", 3, 3, 3, 3, 1 },
+		{ "leaving the room", 630, 390, 650, 410, 10 },
+		{ "outside the room", -20, -5, -2, -30, 0 },
+	};
+	for (const Case &c : cases) {
+		Room room = testRoom(640, 400, 1);
+		room.picture.assign(640 * 400, 7);
+		Screen &screen = open(room, {}, {});
+		screen.draw();
+		screen.plotLine(c.x1, c.y1, c.x2, c.y2);
+		std::vector<std::pair<int, int>> plotted;
+		for (int y = 0; y < 400; y++)
+			for (int x = 0; x < 640; x++)
+				if (roomPixel(x, y) == 0)
+					plotted.push_back({ x, y });
+		ASSERT_EQ((size_t)c.inside, plotted.size()) << c.what;
+		if (!c.inside)
+			continue;
+		// One pixel for each step of the longer axis, each next to the
+		// line's exact course.
+		const bool wide = abs(c.x2 - c.x1) >= abs(c.y2 - c.y1);
+		std::set<int> steps;
+		for (const auto &p : plotted) {
+			steps.insert(wide ? p.first : p.second);
+			const double major = wide ? p.first : p.second;
+			const double t = (wide ? c.x2 - c.x1 : c.y2 - c.y1) ? (major - (wide ? c.x1 : c.y1)) / (wide ? c.x2 - c.x1 : c.y2 - c.y1) : 0;
+			const double exact = (wide ? c.y1 : c.x1) + t * (wide ? c.y2 - c.y1 : c.x2 - c.x1);
+			EXPECT_LE(fabs((wide ? p.second : p.first) - exact), 1.0) << c.what << " at " << p.first << "," << p.second;
+		}
+		EXPECT_EQ(plotted.size(), steps.size()) << c.what;
+		if (c.x1 >= 0 && c.y1 >= 0) {
+			EXPECT_EQ(0, roomPixel(c.x1, c.y1)) << c.what;
+		}
+		if (c.x2 < 640 && c.y2 < 400) {
+			EXPECT_EQ(0, roomPixel(c.x2, c.y2)) << c.what;
+		}
 	}
 }
 

@@ -20,6 +20,7 @@
 #include "test/engines/sword1/panel_writer.h"
 #include "test/engines/sword1/room_writer.h"
 #include "test/engines/sword1/save_writer.h"
+#include "test/engines/sword1/start_game.h"
 #include "test/engines/sword1/walk_writer.h"
 #include "test/support/engine_env.h"
 #include "test/support/dxa_writer.h"
@@ -254,65 +255,6 @@ TEST_F(Sword1EngineTest, ClustersAreFoundInTheirFolderAndTheWindowsQuitEndsTheGa
 }
 
 namespace {
-
-enum {
-	IT_CALL = 1, IT_PUSH = 2, IT_PUSHVARIABLE = 3, IT_SCRIPTEND = 20, IT_POPVAR = 21, FN_RESTART_GAME = 89,
-	FN_IDLE = 18, FN_PAUSE = 19, CFN_SET_SCRIPT = 32, FN_ADD_HUMAN = 49, FN_ENTER_SECTION = 66, FN_WALK = 69,
-	FN_STAND_AT = 72
-};
-
-const uint32 kPlayerSprites = 0x04070000;
-// The player's standing frame facing direction 4, with its feet at the
-// position.
-const int kStandWidth = 16, kStandHeight = 32;
-const byte kPlayerColour = 210, kMaskColour = 231, kParallaxColour = 241, kSecondRoomColour = 77;
-
-// Room 1 as a new game's restart position enters it: a detailed picture,
-// layer 1 standing in front of the player's feet at cells (21, 34) and
-// (21, 35), and a parallax line over pixels 200-207 of row 100.
-Room startRoom() {
-	Room room = room1();
-	room.picture = detailedPicture(784, 400);
-	room.layerBlocks[0].push_back(Bytes(128, kMaskColour));
-	room.grids[0][{ 21, 34 }] = 1;
-	room.grids[0][{ 21, 35 }] = 1;
-	std::vector<ParallaxLine> lines(400);
-	lines[100] = { { 200, Bytes(8, kParallaxColour) }, { 255, {} }, { 255, {} }, { 255, {} } };
-	room.parallax[0] = parallaxBytes(784, 400, lines, false);
-	return room;
-}
-
-// The player's frames: all empty but the standing frame facing down,
-// packed or not.
-Bytes standingPlayerFrames(bool packed) {
-	std::vector<Frame> frames(101);
-	for (Frame &f : frames) {
-		f.width = f.height = 1;
-		f.pixels = { 0 };
-	}
-	Frame &stand = frames[100];
-	stand.width = kStandWidth;
-	stand.height = kStandHeight;
-	stand.offsetX = -8;
-	stand.offsetY = -kStandHeight;
-	const Bytes pixels(kStandWidth * kStandHeight, kPlayerColour);
-	stand.compression = packed ? "RLE7" : "NONE";
-	stand.pixels = packed ? rle7Bytes(pixels) : pixels;
-	return frameSetBytes(frames, false);
-}
-
-// Room 1 whose player runs the script (section 128's first).
-void addScriptedPlayer(GameFiles &files, const std::vector<int32> &script) {
-	addRoom(files.clusters, startRoom());
-	files.clusters.resource(0x02030000) = startRoomCompacts(false);
-	CompactWords player;
-	player.set(0, 5).set(4, Sword1::ST_RUNS_LOGIC).set(8, Sword1::LT_RUN_SCRIPT);
-	player.set(112, Sword1::PLAYER_OBJECT).set(132, Sword1::PLAYER_OBJECT).set(336, (int32)kPlayerSprites);
-	files.clusters.resource(0x02010000) = compactSectionBytes({ player.words }, false);
-	files.clusters.resource(Sword1::scriptListId(128)) = scriptModuleBytes({ script }, false);
-	files.clusters.resource(kPlayerSprites) = standingPlayerFrames(false);
-	files.extra = { "speech1.clu", "speech2.clu" };
-}
 
 // A game saved in room 1, the player standing at x 700 facing down.
 SaveGame savedInRoom1() {

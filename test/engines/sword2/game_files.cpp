@@ -115,7 +115,8 @@ Sword2::Sword2Engine *Rig::start(const std::string &gameid) {
 	sys.setSavefileManager(saveManager.get());
 	engine.reset(new Sword2::Sword2Engine(&sys));
 	// A failing start shows a message box; Return closes it.
-	sys.pushEvent(TestSystem::keyDown(Common::KEYCODE_RETURN, 13));
+	if (closeMessageBox)
+		sys.pushEvent(TestSystem::keyDown(Common::KEYCODE_RETURN, 13));
 	initResult = engine->init();
 	Common::Event e;
 	while (sys.pendingEventCount() > 0 && sys.pollEvent(e)) {

@@ -84,6 +84,8 @@ struct Rig {
 	std::map<std::string, std::string> settings;
 	// Runs after the files are written, before the engine is made.
 	std::function<void(const TempDir &)> afterWrite;
+	// Whether a Return key waits to close a start-up message box.
+	bool closeMessageBox = true;
 	TempGameDir dir{ "sword2" };
 	// The save directory, through the default save-file manager.
 	TempDir saves{ "sword2-saves" };

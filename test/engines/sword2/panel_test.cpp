@@ -19,6 +19,7 @@
 #include "test/support/test_system.h"
 
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -101,8 +102,8 @@ protected:
 		sys.setDelayHook([&](uint) {
 			if (next < events.size())
 				sys.pushEvent(events[next++]);
-			if (++passes > 400)
-				_e->requestQuit();
+			if (++passes > 400 && _rig.engine)
+				_rig.engine->requestQuit();
 		});
 		const int result = body();
 		sys.setDelayHook(nullptr);
@@ -110,9 +111,23 @@ protected:
 		Common::Event e;
 		while (sys.pendingEventCount() > 0 && sys.pollEvent(e)) {
 		}
-		_e->takeKey();
-		_e->takeMouseEvent();
+		if (_rig.engine) {
+			_rig.engine->takeKey();
+			_rig.engine->takeMouseEvent();
+		}
 		return result;
+	}
+
+	// A new engine over the same game and saves, started with the settings
+	// while the inputs arrive.
+	void restart(const std::map<std::string, std::string> &settings, const std::vector<Input> &inputs) {
+		_rig.engine.reset();
+		_rig.settings = settings;
+		_rig.closeMessageBox = false;
+		during(inputs, [&] {
+			_e = _rig.start();
+			return 0;
+		});
 	}
 
 	std::string description(int slot) {
@@ -320,4 +335,37 @@ TEST_F(Sword2PanelTest, ASystemBarIconOpensItsDialog) {
 		EXPECT_EQ(Sword2::RDMENU_CLOSING, _e->_mouse->barState(0));
 		_e->_quitRequested = false;
 	}
+}
+
+TEST_F(Sword2PanelTest, StartUpOffersTheSavedGames) {
+	_e->_logic->setVar(700, 55);
+	ASSERT_EQ(0u, _e->saveToSlot(1, "one"));
+
+	// A missing save slot opens the restore dialog; cancelled, a new game
+	// begins.
+	restart({ { "save_slot", "7" } }, { click(355, 380) });
+	ASSERT_NE(nullptr, _e);
+	EXPECT_EQ(kRunList, _e->_logic->currentRunList());
+	EXPECT_EQ(0, globalVar(_e, 700));
+
+	// With saves and no boot parameter the start dialog asks: restore one.
+	restart({}, { click(250, 280), click(120, rowY(1)), click(135, 380) });
+	ASSERT_NE(nullptr, _e);
+	EXPECT_EQ(55, globalVar(_e, 700));
+
+	// Or begin a new game.
+	restart({}, { click(250, 220) });
+	ASSERT_NE(nullptr, _e);
+	EXPECT_EQ(0, globalVar(_e, 700));
+	EXPECT_EQ(kRunList, _e->_logic->currentRunList());
+
+	// A quit in the dialog ends the start at once.
+	_rig.engine.reset();
+	_rig.closeMessageBox = false;
+	sword2System().setDelayHook([&](uint) { _rig.engine->requestQuit(); });
+	_e = _rig.start();
+	sword2System().setDelayHook(nullptr);
+	ASSERT_NE(nullptr, _e);
+	EXPECT_TRUE(_e->shouldQuit());
+	EXPECT_EQ(0u, _e->_logic->currentRunList());
 }

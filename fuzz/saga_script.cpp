@@ -1,0 +1,88 @@
+// Saga byte code over arbitrary bytes: the input becomes the code of the
+// only script module of a fixture game of the first release, started in a
+// child process (bad byte code may rightly end the game with a fatal
+// error). One thread runs from the code's first byte for a bounded number
+// of scheduling passes, with every kind of wait woken between passes and
+// a conversation answered, so that the waiting paths run too.
+
+#include <stddef.h>
+#include <stdint.h>
+#include <stdlib.h>
+
+#include <vector>
+
+#include "engines/saga/detection.h"
+#include "engines/saga/saga.h"
+#include "engines/saga/script.h"
+#include "fuzz/fork_kit.h"
+#include "fuzz/fuzz_kit.h"
+#include "test/engines/saga/saga_rig.h"
+#include "test/engines/saga/script_writer.h"
+#include "test/engines/saga/strings_writer.h"
+
+namespace {
+
+const int kPasses = 64;
+
+std::vector<SagaFixture::GameFile> gameWith(const std::vector<byte> &code) {
+	using namespace SagaFixture;
+	ModuleCodeSpec spec;
+	spec.staticBytes = 32;
+	spec.code = code;
+	spec.entryOffsets = { 0 };
+	std::vector<GameFile> files = firstDemoFiles();
+	std::vector<Bytes> resources = gameResources(0, {});
+	resources.at(Saga::description(0).resourceNumbers->scriptModuleTable) = moduleTableBytes({ { 0, 1, 2 } }, 22, false);
+	files[0].bytes = resourceFileBytes(resources, false);
+	files[1].bytes = resourceFileBytes(padded({ moduleCodeBytes(spec, false),
+		stringsTableBytes({ "zero", "one", "two", "three" }, false), voiceTableBytes({ 5, 6, 7 }, false) }), false);
+	return files;
+}
+
+void writeSeeds(const char *dir) {
+	using namespace SagaFixture;
+	ScriptAssembler loop;
+	loop.label("main").enter(4).constint(3).var(Op::kPutIntV, Saga::kAddressStack, -2).label("top")
+		.var(Op::kPostDec, Saga::kAddressStack, -2).jump(Op::kJmpFalseV, "out").constint(1, Op::kStrlit)
+		.speak(1, 0, 0).jump(Op::kJmp, "top").label("out").op(Op::kReturnV);
+	writeSeedFile(dir, "loop", loop.code());
+	ScriptAssembler talk;
+	talk.label("main").enter(0).op(Op::kDialogBegin).constint(0, Op::kStrlit).reply(1, 1, 3).op(Op::kDialogEnd)
+		.switchOn({ { 1, "one" } }, "one").label("one").call(0, "sub").op(Op::kReturnV);
+	talk.label("sub").enter(2).constint(7).constint(0).op(Op::kDiv).op(Op::kReturn);
+	writeSeedFile(dir, "talk", talk.code());
+}
+
+} // End of anonymous namespace
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***) {
+	if (const char *dir = getenv("ZZ_WRITE_SEEDS"))
+		writeSeeds(dir);
+	return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+	// Made before the first child, so that every child writes the same
+	// directory and nothing is left behind when a fatal error ends one.
+	static SagaFixture::SagaRig *rig = new SagaFixture::SagaRig();
+	if (size == 0)
+		return 0;
+	return ForkFuzz::runInChild([&] {
+		SagaFixture::sagaSystem().setQuitHook(ForkFuzz::publishCounters);
+		rig->writeRelease(0, gameWith(std::vector<byte>(data, data + size)));
+		Saga::SagaEngine *engine = rig->start();
+		fuzzCheck(engine != nullptr);
+		Saga::Script &script = *engine->_script;
+		script.createThread(0, 0);
+		for (int pass = 0; pass < kPasses && !script.threads().empty(); ++pass) {
+			script.scheduleThreads(Saga::kMaxFrameMillis);
+			for (int kind : { Saga::kWaitTypeSpeech, Saga::kWaitTypeDialogBegin, Saga::kWaitTypePlacard,
+					 Saga::kWaitTypeStatusTextInput })
+				script.wakeThreads(kind);
+			if (script.conversingThread())
+				script.finishConversation(pass & 3, pass & 1, (int16)pass);
+		}
+		script.stopAllThreads();
+		fuzzCheck(script.threads().empty());
+	});
+}

@@ -1,6 +1,8 @@
 #include "test/engines/sword1/game_files.h"
 
 #include "test/engines/sword1/room_writer.h"
+#include "test/engines/sword1/sound_writer.h"
+#include "engines/sword1/sound.h"
 #include "sound/mixer.h"
 #include "test/support/temp_dir.h"
 #include "test/support/test_system.h"
@@ -55,6 +57,17 @@ void writeGameFiles(const TempDir &dir, const GameFiles &files) {
 			addRoom(set, room);
 		if (!set.has(0x02030000))
 			set.resource(0x02030000) = startRoomCompacts(set.bigEndian);
+	}
+	// Room 1's ambience plays its effects at random moments: a game that
+	// has the room has their samples too, or a test would stop on the one
+	// frame that chance picks.
+	if (set.has(room1(set.bigEndian).row.layerIds[0])) {
+		const uint16 *effects = Sword1::Sound::roomFx(1);
+		for (int i = 0; effects && i < Sword1::TOTAL_FX_PER_ROOM && effects[i]; i++) {
+			const uint32 sample = Sword1::Sound::fxEntry(effects[i]).sampleId;
+			if (sample && !set.has(sample))
+				set.resource(sample) = waveBytes(Bytes(64, 128), 8, 1);
+		}
 	}
 	std::set<std::string> written;
 	if (!files.leaveOut.count("swordres.rif")) {

@@ -20,7 +20,11 @@ namespace {
 enum {
 	kKeyAltOffset = 154,
 	kKeyArrowUp = 273,
+	kKeyArrowDown = 274,
+	kKeyArrowRight = 275,
 	kKeyArrowLeft = 276,
+	// Up to left become 54 to 57.
+	kSegaArrowOffset = 219,
 	kKeyF1 = 315,
 	kKeyF5 = 319,
 	kKeyAltF5 = 440,
@@ -47,6 +51,40 @@ enum {
 	kLeftClick = 0x8000,
 	kRightClick = 0x4000
 };
+
+// The arrow keys' bits in the key state the HE scripts read, and the
+// modifiers that add to them.
+struct ArrowKeyBit {
+	int key;
+	int bit;
+};
+
+const ArrowKeyBit kArrowKeyBits[] = {
+	{kKeyArrowLeft, 1},
+	{kKeyArrowRight, 2},
+	{kKeyArrowUp, 4},
+	{kKeyArrowDown, 8}
+};
+
+const int kKeyStateShift = 0x10;
+const int kKeyStateCtrl = 0x20;
+
+bool isArrowKey(int key) {
+	return key >= kKeyArrowUp && key <= kKeyArrowLeft;
+}
+
+int heKeyState(int key, byte flags) {
+	int state = 0;
+	for (const ArrowKeyBit &a : kArrowKeyBits) {
+		if (a.key == key)
+			state = a.bit;
+	}
+	if (flags == Common::KBD_SHIFT)
+		state += kKeyStateShift;
+	else if (flags == Common::KBD_CTRL)
+		state += kKeyStateCtrl;
+	return state;
+}
 
 } // End of anonymous namespace
 
@@ -79,11 +117,19 @@ void KlermEngine::parseEvents() {
 					_keyPressed = event.kbd.ascii;
 			} else if (flags & Common::KBD_ALT) {
 				_keyPressed = code + kKeyAltOffset;
-			} else if (event.kbd.ascii >= kKeyArrowUp && event.kbd.ascii <= kKeyArrowLeft && _game.version < 7) {
+			} else if (event.kbd.ascii == kKeyF1 && _game.id == GID_CMI && !(_game.features & GF_DEMO)) {
+				// The full game's menu sits on F5 like every other game's.
+				_keyPressed = kKeyF5;
+			} else if (isArrowKey(event.kbd.ascii) && _game.version < 7) {
 				// The arrow keys belong to the engine below version 7.
 			} else {
 				_keyPressed = event.kbd.ascii;
 			}
+			// The SEGA CD release's scripts read the pad's arrows as 54 to 57.
+			if (_game.id == GID_MONKEY_CD && _game.platform == Common::kPlatformSegaCD && isArrowKey(event.kbd.ascii))
+				_keyPressed = event.kbd.ascii - kSegaArrowOffset;
+			if (_game.heversion >= 80)
+				VAR(VAR_KEY_STATE) = heKeyState(event.kbd.ascii, flags);
 			if (_keyPressed >= 512)
 				debugChannel(1, 1, "_keyPressed > 512 (%d)", _keyPressed);
 			else if (_keyPressed > 0)
@@ -189,6 +235,14 @@ void KlermEngine::processInput() {
 		_clickStatus = kLeftClick;
 	} else if (right) {
 		_clickStatus = kRightClick;
+	}
+	if (_game.version >= 6) {
+		VAR(VAR_LEFTBTN_HOLD) = (_leftButtonState & kButtonHeld) != 0;
+		VAR(VAR_RIGHTBTN_HOLD) = (_rightButtonState & kButtonHeld) != 0;
+		if (_game.version >= 7) {
+			VAR(VAR_LEFTBTN_DOWN) = (_leftButtonState & kButtonClicked) != 0;
+			VAR(VAR_RIGHTBTN_DOWN) = (_rightButtonState & kButtonClicked) != 0;
+		}
 	}
 	_leftButtonState &= ~kButtonClicked;
 	_rightButtonState &= ~kButtonClicked;

@@ -208,6 +208,10 @@ public:
 	void refreshScriptBase();
 	void runScriptNested(int slot);
 	void executeScript();
+	void printScriptHexDump();
+	// Cycle 0 asks for the game's own: 1, or the script cycle variable of
+	// the later HE games.
+	int scriptCycle(int cycle);
 	void runScript(int script, bool freezeResistant, bool recursive, const int *args, int cycle = 0);
 	void runAllScripts();
 	void decreaseScriptDelay(int amount);
@@ -435,6 +439,7 @@ public:
 	// the script in the second variable; each when there is one.
 	void runRoomCode(byte firstScriptVar, uint32 codeOffset, int number, byte secondScriptVar);
 	void clearRoomScriptsAndNames();
+	bool keepsNewName(int obj) const;
 
 	// Input.
 	void setMousePosition(int x, int y);

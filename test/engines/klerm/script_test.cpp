@@ -146,6 +146,64 @@ TEST(KlermScripts, DelaysCountFrameTicks) {
 	EXPECT_EQ(1, e->_klermVars[kResult]);
 }
 
+// Freezes count from version 5 on, a forced freeze reaches freeze-resistant
+// scripts too, and the script that begins a cutscene goes on while the
+// cutscene's start script freezes everything else.
+TEST(KlermScripts, FreezesCountAndSpareTheCutscenesStarter) {
+	const int kPlain = 120, kResistant = 121;
+	const int kVarCutsceneStart = 35, kVarCutsceneEnd = 36;
+	enum { kBefore = 130, kTwiceFrozen, kOnceUnfrozen, kUnfrozen, kResistantBefore, kResistantForced,
+	       kCutsceneBefore, kCutsceneDuring, kAfterCutscene, kStarterWentOn };
+	auto counter = [](int var) {
+		Assembler a;
+		size_t loop = a.here();
+		a.increment(var).breakHere().jumpTo(loop);
+		return a.code();
+	};
+	auto frames = [](Assembler &a, int n) {
+		for (int i = 0; i < n; i++)
+			a.breakHere();
+	};
+	Assembler boot;
+	boot.move(kVarCutsceneStart, 4).move(kVarCutsceneEnd, 5);
+	boot.startScript(2).startScript(3, {}, true);
+	frames(boot, 2);
+	boot.freezeScripts(1).freezeScripts(1).moveVar(kBefore, kPlain);
+	frames(boot, 3);
+	boot.moveVar(kTwiceFrozen, kPlain).freezeScripts(0);
+	frames(boot, 3);
+	boot.moveVar(kOnceUnfrozen, kPlain).freezeScripts(0);
+	frames(boot, 3);
+	boot.moveVar(kUnfrozen, kPlain);
+	boot.freezeScripts(0x80).moveVar(kResistantBefore, kResistant);
+	frames(boot, 3);
+	boot.moveVar(kResistantForced, kResistant).freezeScripts(0);
+	frames(boot, 2);
+	boot.cutscene().moveVar(kCutsceneBefore, kPlain);
+	frames(boot, 3);
+	boot.moveVar(kCutsceneDuring, kPlain).move(kStarterWentOn, 1).endCutscene();
+	frames(boot, 3);
+	boot.moveVar(kAfterCutscene, kPlain).quit();
+
+	KlermTest::Game game = KlermTarget::bootGame(boot);
+	game.scripts.push_back({2, 1, counter(kPlain)});
+	game.scripts.push_back({3, 1, counter(kResistant)});
+	game.scripts.push_back({4, 1, Assembler().freezeScripts(1).stopObjectCode().code()});
+	game.scripts.push_back({5, 1, Assembler().freezeScripts(0).stopObjectCode().code()});
+	KlermTarget t;
+	Klerm::KlermEngine *e = playGame(t, game);
+	ASSERT_TRUE(e);
+	ASSERT_TRUE(e->_quitFlag);
+	const int32 *v = e->_klermVars;
+	EXPECT_EQ(v[kBefore], v[kTwiceFrozen]);
+	EXPECT_EQ(v[kBefore], v[kOnceUnfrozen]) << "one unfreeze of two freezes";
+	EXPECT_LT(v[kOnceUnfrozen], v[kUnfrozen]);
+	EXPECT_EQ(v[kResistantBefore], v[kResistantForced]);
+	EXPECT_EQ(1, v[kStarterWentOn]);
+	EXPECT_EQ(v[kCutsceneBefore], v[kCutsceneDuring]);
+	EXPECT_LT(v[kCutsceneDuring], v[kAfterCutscene]);
+}
+
 TEST(KlermScripts, IndexedVariablesAndBits) {
 	KlermTarget t;
 	Assembler boot;

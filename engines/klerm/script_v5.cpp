@@ -368,12 +368,11 @@ void KlermEngine_v5::o5_getRandomNr() {
 
 void KlermEngine_v5::o5_setVarRange() {
 	fetchResultVarNumber();
-	int count = fetchScriptByte();
-	do {
+	for (int count = fetchScriptByte(); count > 0; count--) {
 		int value = (_opcode & 0x80) ? fetchScriptWordSigned() : fetchScriptByte();
 		writeVar(_resultVarNumber, value);
 		_resultVarNumber++;
-	} while (--count > 0);
+	}
 }
 
 void KlermEngine_v5::o5_expression() {
@@ -446,8 +445,30 @@ void KlermEngine_v5::o5_chainScript() {
 	runScript(script, vm_slot[cur].freezeResistant, vm_slot[cur].recursive, args);
 }
 
+namespace {
+
+// A script that stops another one while a line is still being spoken: the
+// stop waits until the line is over, so the line is not cut off.
+const struct StopAfterTalk {
+	byte gameId;
+	int script, room, runningScript;
+} kStopsAfterTalk[] = {
+	{GID_ATLANTIS, 164, 50, 213},
+};
+
+} // End of anonymous namespace
+
 void KlermEngine_v5::o5_stopScript() {
+	const byte *opcodeStart = _scriptPointer - 1;
 	int script = fetchByteOrVariable(0x80);
+	for (const StopAfterTalk &s : kStopsAfterTalk) {
+		if (_game.id == s.gameId && script == s.script && _roomResource == s.room &&
+		    vm_slot[_currentScript].number == s.runningScript && VAR(VAR_HAVE_MSG)) {
+			_scriptPointer = opcodeStart;
+			breakHere();
+			return;
+		}
+	}
 	if (!script)
 		stopObjectCode();
 	else

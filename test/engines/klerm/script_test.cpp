@@ -204,6 +204,64 @@ TEST(KlermScripts, FreezesCountAndSpareTheCutscenesStarter) {
 	EXPECT_LT(v[kCutsceneDuring], v[kAfterCutscene]);
 }
 
+// In one room of "atlantis" a script stops another only once the line
+// being spoken is over; elsewhere, and in other games, the stop is at once.
+TEST(KlermScripts, AtlantisStopsItsScriptOnlyAfterTheLine) {
+	const int kStopped = 121, kBackground = 164, kStopper = 213;
+	struct Case {
+		const char *gameid;
+		int room;
+		bool waits;
+	};
+	const Case cases[] = {{"atlantis", 50, true}, {"atlantis", 49, false}, {"monkey2", 50, false}};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(std::string(c.gameid) + " room " + std::to_string(c.room));
+		Assembler boot;
+		boot.initCharset(1).startScript(kBackground).loadRoom(c.room);
+		boot.print(255, "A line that takes its time").startScript(kStopper);
+		size_t idle = boot.here();
+		boot.breakHere().jumpTo(idle);
+
+		Assembler background;
+		size_t loop = background.here();
+		background.increment(kResult).breakHere().jumpTo(loop);
+		Assembler stopper;
+		stopper.stopScript(kBackground).move(kStopped, 1).stopObjectCode();
+		std::vector<byte> local = {(byte)kStopper};
+		local.insert(local.end(), stopper.code().begin(), stopper.code().end());
+
+		KlermTest::Game game;
+		game.numRooms = 51;
+		game.numScripts = 200;
+		game.rooms.push_back({1, {}});
+		game.rooms.push_back(KlermTest::pictureRoom(c.room, KlermTest::Picture(320, 128)));
+		game.rooms.back().blocks.push_back(KlermTest::block("LSCR", local));
+		game.scripts.push_back({1, 1, boot.code()});
+		game.scripts.push_back({kBackground, 1, background.code()});
+		game.charsets.push_back(KlermTest::simpleFont("O"));
+		KlermTarget t(c.gameid);
+		std::vector<byte> index = KlermTest::indexFile(game), disk = KlermTest::diskFile(game);
+		KlermTest::scramble(index);
+		KlermTest::scramble(disk);
+		t.dir.writeFile(std::string(c.gameid) + ".000", index);
+		t.dir.writeFile(std::string(c.gameid) + ".001", disk);
+		Klerm::KlermEngine *e = t.start();
+		ASSERT_TRUE(e) << t.lastError();
+		e->runBootscript();
+		for (int i = 0; i < 3; i++)
+			e->runFrame(1);
+		ASSERT_NE(0, e->_haveMsg);
+		EXPECT_EQ(c.waits, e->isScriptRunning(kBackground));
+		EXPECT_EQ(c.waits ? 0 : 1, e->_klermVars[kStopped]);
+		for (int i = 0; i < 2000 && e->isScriptRunning(kBackground); i++)
+			e->runFrame(1);
+		EXPECT_FALSE(e->isScriptRunning(kBackground));
+		if (c.waits)
+			EXPECT_EQ(0, e->_haveMsg) << "stopped only once the line was over";
+		EXPECT_EQ(1, e->_klermVars[kStopped]);
+	}
+}
+
 TEST(KlermScripts, IndexedVariablesAndBits) {
 	KlermTarget t;
 	Assembler boot;
@@ -213,6 +271,7 @@ TEST(KlermScripts, IndexedVariablesAndBits) {
 	boot.raw({0x9A, 101, 0, 0x05, 0x20, 0x07, 0x20});
 	boot.move(0x8000 | 12, 1).moveVar(kThird, 0x8000 | 12);
 	boot.setVarRange(110, {4, 5, 6});
+	boot.move(120, 9).setVarRange(120, {}).move(121, 1);  // a range of none writes nothing
 	boot.quit();
 	Klerm::KlermEngine *e = playGame(t, KlermTarget::bootGame(boot));
 	ASSERT_TRUE(e);
@@ -221,6 +280,8 @@ TEST(KlermScripts, IndexedVariablesAndBits) {
 	EXPECT_EQ(1, e->_klermVars[kThird]);
 	EXPECT_EQ(0x10, e->_bitVars[1]);
 	EXPECT_EQ(6, e->_klermVars[112]);
+	EXPECT_EQ(9, e->_klermVars[120]);
+	EXPECT_EQ(1, e->_klermVars[121]);
 }
 
 TEST(KlermScripts, FaultsOfTheByteCodeAreFatal) {

@@ -226,7 +226,12 @@ public:
 	bool isRoomScriptRunning(int script) const;
 	void nukeArrays(int slot);
 	// The running script's inline message length, escape sequences included.
-	int messageLength(const byte *msg);
+	// A text of size bytes at msg, or the running script's inline text
+	// when msg is null; -1 when msg has no terminator in its size.
+	int messageLength(const byte *msg, uint32 size = 0);
+	int measureMessage(const byte *msg, const byte *end) const;
+	// Bytes of an escape (0xFF, its code, its arguments) by its code.
+	int messageEscapeSize(byte code) const;
 
 	// Files, rooms and the index.
 	bool openFile(BaseKlermFile &file, const Common::String &filename);
@@ -256,7 +261,9 @@ public:
 	uint32 getResourceSize(int type, int index);
 	bool isResourceInUse(int type, int index) const;
 	void nukeCharset(int n);
-	void copyStringToResource(int type, int index, const byte *source);
+	// The running script's inline text (source null), or a text of
+	// sourceSize bytes.
+	void copyStringToResource(int type, int index, const byte *source, uint32 sourceSize = 0);
 	const byte *findResource(uint32 tag, const byte *block);
 	const byte *findResourceData(uint32 tag, const byte *block);
 	int getResourceDataSize(const byte *ptr) const;

@@ -588,40 +588,39 @@ void KlermEngine::nukeArrays(int) {
 	// Only the HE games give arrays an owning slot.
 }
 
-int KlermEngine::messageLength(const byte *msg) {
-	int num = 0;
+int KlermEngine::messageEscapeSize(byte code) const {
+	// Codes without arguments; "indy3" also has one of its own.
+	if (code == 1 || code == 2 || code == 3 || code == 8 || (_game.id == GID_INDY3 && code == '.'))
+		return 2;
+	return _game.version == 8 ? 6 : 4;
+}
+
+int KlermEngine::measureMessage(const byte *msg, const byte *end) const {
+	// An escape's arguments are skipped whole: a variable number in them may
+	// hold a zero byte that does not end the text. The later HE games have
+	// no escapes in their texts.
+	const byte *p = msg;
+	while (p < end && *p) {
+		if (*p == 0xFF && _game.heversion <= 71)
+			p += p + 1 < end ? messageEscapeSize(p[1]) : 1;
+		else
+			p++;
+	}
+	return p < end ? (int)(p - msg) : -1;
+}
+
+int KlermEngine::messageLength(const byte *msg, uint32 size) {
 	if (msg) {
-		while (msg[num]) {
-			if (msg[num] == 0xFF || msg[num] == 0xFE) {
-				byte code = msg[num + 1];
-				num += 2;
-				if (!code)
-					break;
-				if (code != 1 && code != 2 && code != 3 && code != 8) {
-					for (int i = 0; i < 2 && msg[num]; i++)
-						num++;
-				}
-			} else {
-				num++;
-			}
-		}
-		return num;
+		const int length = measureMessage(msg, msg + size);
+		if (length < 0)
+			warning("A text of %u bytes has no end", size);
+		return length;
 	}
 	// The running script's inline text: bounded by the script's end.
-	const byte *p = _scriptPointer;
-	while (p < _scriptEnd && *p) {
-		if ((*p == 0xFF || *p == 0xFE) && p + 1 < _scriptEnd) {
-			byte code = p[1];
-			p += 2;
-			if (code != 1 && code != 2 && code != 3 && code != 8)
-				p += 2;
-		} else {
-			p++;
-		}
-	}
-	if (p >= _scriptEnd)
+	const int length = measureMessage(_scriptPointer, _scriptEnd);
+	if (length < 0)
 		error("Script %d has a text that runs past its end", _currentScript != 0xFF ? vm_slot[_currentScript].number : -1);
-	return p - _scriptPointer;
+	return length;
 }
 
 } // End of namespace Klerm

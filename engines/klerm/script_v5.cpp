@@ -932,7 +932,7 @@ void KlermEngine_v5::o5_verbOps() {
 			int string = fetchWordOrVariable(0x80);
 			const byte *ptr = string >= 0 && string < _numArray ? getResourceAddress(rtString, string) : 0;
 			if (ptr && slot)
-				copyStringToResource(rtVerb, slot, ptr);
+				copyStringToResource(rtVerb, slot, ptr, getResourceSize(rtString, string));
 			else
 				_res->nukeResource(rtVerb, slot);
 			vs->type = kTextVerbType;

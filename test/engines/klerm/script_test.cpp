@@ -262,6 +262,33 @@ TEST(KlermScripts, AtlantisStopsItsScriptOnlyAfterTheLine) {
 	}
 }
 
+// A text in the byte code ends at its terminator: the arguments of an
+// escape are skipped whole (a variable number may hold a zero byte), and
+// 0xFE is a letter like any other.
+TEST(KlermScripts, InlineTextsEndAtTheirTerminatorOnly) {
+	struct Case {
+		const char *what;
+		std::string text;
+	};
+	const Case cases[] = {
+		{"an escape without arguments", std::string("ab\xFF\x03" "c")},
+		{"a variable escape whose number holds a zero", std::string("ab\xFF\x04\x00\x01" "cd", 8)},
+		{"a letter 0xFE", std::string("sk\xFE" "r")},
+	};
+	for (const Case &c : cases) {
+		Assembler boot;
+		boot.actorName(1, c.text).move(kResult, 7).quit();
+		KlermTarget t;
+		Klerm::KlermEngine *e = playGame(t, KlermTarget::bootGame(boot));
+		ASSERT_TRUE(e) << c.what;
+		EXPECT_EQ(7, e->_klermVars[kResult]) << c.what;
+		const byte *name = e->getObjOrActorName(1);
+		ASSERT_TRUE(name) << c.what;
+		EXPECT_EQ(c.text, std::string((const char *)name, c.text.size())) << c.what;
+		EXPECT_EQ(0, name[c.text.size()]) << c.what;
+	}
+}
+
 TEST(KlermScripts, IndexedVariablesAndBits) {
 	KlermTarget t;
 	Assembler boot;

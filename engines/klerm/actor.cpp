@@ -69,6 +69,7 @@ void Actor::initActor(int mode) {
 		_limbState.markerCount = 0;
 		_limbState.soundRequest = 0;
 		_walkPlan = WalkPlan();
+		_walkAnimScript = 0;
 	}
 	if (mode == 1 || mode == -1) {
 		_costumeNum = 0;
@@ -100,6 +101,7 @@ void Actor::initActor(int mode) {
 	_standAnim = kDefaultStandAnim;
 	_talkStartAnim = kDefaultTalkStartAnim;
 	_talkStopAnim = kDefaultTalkStopAnim;
+	_talkAnimScript = _walkAnimScript = 0;
 	if (_vm->_classData && _actorNum < _vm->_numGlobalObjects)
 		_vm->_classData[_actorNum] = 0;
 }
@@ -120,6 +122,9 @@ void Actor::stopActorMoving() {
 }
 
 void Actor::putActor(int x, int y, int room) {
+	// A line of an actor that leaves the room goes with it.
+	if (_shown && room != _vm->_currentRoom && _vm->getTalkingActor() == _actorNum)
+		_vm->stopTalk();
 	_position = Common::Point(x, y);
 	_roomNum = room;
 	_redrawNeeded = true;
@@ -334,6 +339,17 @@ void Actor::animateActor(int anim) {
 	}
 }
 
+void Actor::runActorTalkScript(int frame) {
+	if (_vm->_game.version == 8 && _vm->VAR(_vm->VAR_HAVE_MSG) == 2)
+		return;
+	if (_talkAnimScript) {
+		const int args[kNumLocalVariables] = {_actorNum, frame};
+		_vm->runScript(_talkAnimScript, true, false, args);
+	} else if (_currentAnim != frame) {
+		startAnim(frame);
+	}
+}
+
 void Actor::tickAnimation() {
 	if (!_costumeNum)
 		return;
@@ -511,6 +527,11 @@ int Actor::stepAlongLeg() {
 void Actor::walkAnimCommand(int cmd, int angle) {
 	if (angle == -1)
 		angle = _direction;
+	if (_walkAnimScript) {
+		const int args[kNumLocalVariables] = {_actorNum, cmd, angle};
+		_vm->runScript(_walkAnimScript, true, false, args);
+		return;
+	}
 	switch (cmd) {
 	case kWalkCommandStart:
 		setDirection(angle);
@@ -734,6 +755,9 @@ Actor *KlermEngine::derefActor(int id, const char *errmsg) {
 }
 
 Actor *KlermEngine::derefActorSafe(int id, const char *errmsg) {
+	if (id == 0)
+		debugChannel(1, kDebugActors, "derefActorSafe(0, \"%s\") in script %d, opcode 0x%x", errmsg,
+		             _currentScript != 0xFF ? vm_slot[_currentScript].number : -1, _opcode);
 	if (!isValidActor(id)) {
 		debugChannel(1, kDebugActors, "Invalid actor %d in %s (script %d, opcode 0x%x)", id, errmsg,
 		             _currentScript != 0xFF ? vm_slot[_currentScript].number : -1, _opcode);

@@ -66,6 +66,8 @@ public:
 	void startAnim(int frame);
 	void animateActor(int anim);
 	void tickAnimation();
+	// Starts a talk frame, through the actor's talk script when it has one.
+	void runActorTalkScript(int frame);
 	void drawActorCostume();
 	bool inCurrentRoom() const;
 	// The costume scripts' variables, n from 0 to 26; read back signed.
@@ -118,6 +120,8 @@ public:
 	byte _animTick, _animDelay;
 	bool _initAnimPending;
 	bool _noTurning;
+	// Scripts that play the talk and walk animations instead of the engine.
+	uint16 _talkAnimScript, _walkAnimScript;
 	// Values the costume scripts of later versions read; the console sets
 	// them too.
 	uint16 _animVariable[kNumAnimVariables];

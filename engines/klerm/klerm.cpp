@@ -281,6 +281,7 @@ KlermEngine::KlermEngine(OSystem *syst, const DetectorResult &dr)
 	_roomExitEffect = _roomEntryEffect = _nextFadeInEffect = 0;
 	_doEffect = false;
 	_egoPositioned = false;
+	_earlyTalkingActor = 0;
 	_screenFadedIn = _skipNextFadeIn = false;
 	_musicType = 0;
 	_nativeMT32 = _enableGS = 0;

@@ -40,6 +40,8 @@ const int kBoxSearchThresholds[] = {30, 80, 0};
 
 } // End of anonymous namespace
 
+byte Actor::kNoBox = kInvalidBox;
+
 void LimbAnimState::reset() {
 	stoppedLimbs = 0;
 	for (int i = 0; i < kNumLimbs; i++) {
@@ -552,7 +554,7 @@ void Actor::walkAnimCommand(int cmd, int angle) {
 int Actor::applyBoxDirection(int dir, bool walking) {
 	if (_ignoreBoxes)
 		return normalizeAngle(dir) | kTurnToDirection;
-	const int flags = _currentBox == kNoBox ? 0 : _vm->getBoxFlags(_currentBox);
+	const int flags = _vm->getBoxFlags(_currentBox);
 	bool flipX = _walkPlan.stepX > 0;
 	bool flipY = _walkPlan.stepY > 0;
 	if ((flags & kBoxXFlip) || _vm->getClass(_actorNum, 30)) {

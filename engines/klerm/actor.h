@@ -48,6 +48,11 @@ struct WalkPlan {
 
 class Actor {
 public:
+	// The walk box of an actor that stands in none: 255 in the games with
+	// small headers, 0 in the others, whose box 0 is never walked on. The
+	// engine's reset sets it.
+	static byte kNoBox;
+
 	Actor(KlermEngine *vm, int number);
 	virtual ~Actor() {}
 

@@ -417,6 +417,7 @@ void KlermEngine::resetKlerm() {
 	_varwatch = -1;
 
 	_roomWidth = _roomHeight = 0;
+	Actor::kNoBox = (_game.version <= 4 && (_game.features & GF_SMALL_HEADER)) ? kInvalidBox : 0;
 	for (int i = 0; i < _numActors; i++)
 		_actors[i]->initActor(-1);
 	for (int i = 0; i < kNumTextSlots; i++) {

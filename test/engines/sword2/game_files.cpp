@@ -78,6 +78,14 @@ void writeGameFiles(const TempDir &dir, GameFiles files) {
 	}
 }
 
+void configureGame(const std::string &gameid, const std::string &path) {
+	Common::ConfigManager &conf = Common::ConfigManager::instance();
+	conf.addGameDomain(gameid.c_str());
+	conf.setActiveDomain(gameid.c_str());
+	conf.set("gameid", gameid.c_str(), Common::ConfigManager::kTransientDomain);
+	conf.set("path", (path + "/").c_str(), Common::ConfigManager::kTransientDomain);
+}
+
 TestSystem &sword2System() {
 	static TestSystem *system = nullptr;
 	if (!system) {

@@ -68,6 +68,10 @@ Bytes screenManagerResource(const char *name, const Bytes &script0, const Bytes 
 
 void writeGameFiles(const TempDir &dir, GameFiles files);
 
+// The configuration the program writes for a game it starts: its id and
+// its path (transient).
+void configureGame(const std::string &gameid, const std::string &path);
+
 // The headless system of the engine's tests, made once.
 TestSystem &sword2System();
 

@@ -1,5 +1,6 @@
 #include "test/engines/sword2/game_files.h"
 
+#include "backends/events/default/default_events.h"
 #include "backends/saves/default/default-saves.h"
 #include "common/config-manager.h"
 #include "common/events.h"
@@ -95,12 +96,13 @@ TestSystem &sword2System() {
 	return *system;
 }
 
-Rig::Rig() {
-	sword2System().setEventManager(nullptr);
+Rig::Rig() : events(createDefaultEventManager(&sword2System())) {
+	sword2System().setEventManager(events.get());
 }
 
 Rig::~Rig() {
 	engine.reset();
+	sword2System().setEventManager(nullptr);
 	sword2System().setSavefileManager(nullptr);
 	Common::File::resetDefaultDirectories();
 }

@@ -553,14 +553,20 @@ void KlermEngine::nukeCharset(int n) {
 	_res->nukeResource(rtCharset, n);
 }
 
-void KlermEngine::copyStringToResource(int type, int index, const byte *source) {
+void KlermEngine::copyStringToResource(int type, int index, const byte *source, uint32 sourceSize) {
 	_res->nukeResource(type, index);
-	int len = messageLength(source) + 1;
-	if (len <= 0)
-		return;
+	int len = messageLength(source, sourceSize);
+	if (len < 0) {
+		// A text without its end is taken whole and ended here.
+		if (!sourceSize)
+			return;
+		len = sourceSize - 1;
+	}
+	len++;
 	byte *ptr = _res->createResource(type, index, len);
 	if (source) {
-		memcpy(ptr, source, len);
+		memcpy(ptr, source, len - 1);
+		ptr[len - 1] = 0;
 	} else {
 		ptr[0] = fetchScriptByte();
 		memcpy(ptr + 1, _scriptPointer, len - 1);

@@ -281,6 +281,7 @@ KlermEngine::KlermEngine(OSystem *syst, const DetectorResult &dr)
 	_roomExitEffect = _roomEntryEffect = _nextFadeInEffect = 0;
 	_doEffect = false;
 	_egoPositioned = false;
+	_earlyTalkingActor = 0;
 	_screenFadedIn = _skipNextFadeIn = false;
 	_musicType = 0;
 	_nativeMT32 = _enableGS = 0;
@@ -416,6 +417,7 @@ void KlermEngine::resetKlerm() {
 	_varwatch = -1;
 
 	_roomWidth = _roomHeight = 0;
+	Actor::kNoBox = (_game.version <= 4 && (_game.features & GF_SMALL_HEADER)) ? kInvalidBox : 0;
 	for (int i = 0; i < _numActors; i++)
 		_actors[i]->initActor(-1);
 	for (int i = 0; i < kNumTextSlots; i++) {

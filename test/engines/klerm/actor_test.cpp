@@ -234,6 +234,23 @@ TEST(KlermActors, AClickWalksTheEgoThereThroughTheInputScript) {
 	EXPECT_TRUE(r.ok()) << r.failure;
 }
 
+TEST(KlermActors, ATalkFrameAlreadyPlayingIsNotStartedAgain) {
+	ActorGame g;
+	g.start(0, 100, 100);
+	g.playFrames(2, [&] {
+		Klerm::Actor *a = g.e->_actors[kEgo];
+		a->runActorTalkScript(3);
+		EXPECT_EQ(3, a->_currentAnim);
+		// A new page of the same line keeps the animation where it is.
+		a->_animTick = 5;
+		a->runActorTalkScript(3);
+		EXPECT_EQ(5, a->_animTick);
+		a->runActorTalkScript(1);
+		EXPECT_EQ(1, a->_currentAnim);
+		EXPECT_EQ(0, a->_animTick);
+	});
+}
+
 TEST(KlermActors, InvalidActorsAndCostumesAreClearErrors) {
 	ActorGame g;
 	g.start(0, 100, 100);

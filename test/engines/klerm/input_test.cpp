@@ -63,11 +63,7 @@ struct InputGame {
 		game.scripts.push_back({kInputScript, 1, input.code()});
 		game.charsets.push_back(KlermTest::simpleFont("OpenPush"));
 		// The builder's files under the game's own names.
-		std::vector<byte> index = KlermTest::indexFile(game), disk = KlermTest::diskFile(game);
-		KlermTest::scramble(index);
-		KlermTest::scramble(disk);
-		t.dir.writeFile(fileStem + ".000", index);
-		t.dir.writeFile(fileStem + ".001", disk);
+		t.write(game, fileStem);
 		e = t.start();
 		ASSERT_TRUE(e) << t.lastError();
 		t.driver.setQuitAction([this] { e->quitGame(); });

@@ -97,6 +97,7 @@ KlermEngine::KlermEngine(OSystem *syst, const DetectorResult &dr)
 	_debugger = 0;
 	_mainMenuDialog = 0;
 	_pauseDialog = _versionDialog = 0;
+	_moviePlaying = _movieShouldFinish = 0;
 	_quitFlag = 0;
 	_fastMode = 0;
 	_currentRoom = 0;
@@ -731,7 +732,8 @@ KlermEngine_v7::KlermEngine_v7(OSystem *syst, const DetectorResult &dr) : KlermE
 	_game.features |= GF_NEW_COSTUMES;
 }
 
-KlermEngine_v8::KlermEngine_v8(OSystem *syst, const DetectorResult &dr) : KlermEngine_v7(syst, dr) {
+KlermEngine_v8::KlermEngine_v8(OSystem *syst, const DetectorResult &dr)
+	: KlermEngine_v7(syst, dr), _keyScriptNumber(0), _keyScriptKey(0) {
 }
 
 KlermEngine_v60he::KlermEngine_v60he(OSystem *syst, const DetectorResult &dr) : KlermEngine_v6(syst, dr) {

@@ -576,6 +576,9 @@ public:
 	MainMenuDialog *_mainMenuDialog;
 	PauseDialog *_pauseDialog;
 	PauseDialog *_versionDialog;
+	// A movie plays; the player asked to end it.
+	byte _moviePlaying;
+	byte _movieShouldFinish;
 
 	byte _quitFlag;
 	byte _fastMode;
@@ -957,6 +960,9 @@ public:
 class KlermEngine_v3 : public KlermEngine_v4 {
 public:
 	KlermEngine_v3(OSystem *syst, const DetectorResult &dr);
+
+	// The FM-TOWNS releases restart on F8.
+	void processKeyboard(int keycode) override;
 };
 
 class KlermEngine_v3old : public KlermEngine_v3 {
@@ -970,6 +976,9 @@ public:
 
 	// The cross-hairs of versions 0 to 2, drawn in the colour of n.
 	void setBuiltinCursor(int n) override;
+	// Space pauses, F5 opens the menu, F8 restarts; the function keys reach
+	// the scripts by their number.
+	void processKeyboard(int keycode) override;
 };
 
 class KlermEngine_v0 : public KlermEngine_v2 {
@@ -986,16 +995,27 @@ public:
 	// The image of an object in a state as the cursor; room -1 is the
 	// object's own room.
 	virtual void setCursorFromImg(uint img, uint room, uint imgindex);
+	// Ctrl+T steps through speech, speech with subtitles and subtitles.
+	void processKeyboard(int keycode) override;
 };
 
 class KlermEngine_v7 : public KlermEngine_v6 {
 public:
 	KlermEngine_v7(OSystem *syst, const DetectorResult &dr);
+
+	// The version key, and the skip key ending a movie or a cutscene.
+	void processKeyboard(int keycode) override;
 };
 
 class KlermEngine_v8 : public KlermEngine_v7 {
 public:
 	KlermEngine_v8(OSystem *syst, const DetectorResult &dr);
+
+	// Alt+F5 as F1, and the key the scripts gave a script of its own.
+	void processKeyboard(int keycode) override;
+
+	int32 _keyScriptNumber;
+	int32 _keyScriptKey;
 };
 
 class KlermEngine_v60he : public KlermEngine_v6 {

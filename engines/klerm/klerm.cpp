@@ -73,6 +73,22 @@ int hexDigit(char c) {
 	return 0;
 }
 
+// The data files inside a Macintosh release's one container file, named as
+// on the PC; a demo has names of its own.
+struct MacintoshDataFiles {
+	byte gameId;
+	const char *pattern;
+	const char *demoPattern;
+};
+
+const MacintoshDataFiles kMacintoshDataFiles[] = {
+	{GID_DIG, "dig.la%d", 0},
+	{GID_FT, "ft.la%d", "ftdemo.la%d"},
+	{GID_ATLANTIS, "atlantis.%03d", 0},
+	{GID_SAMNMAX, "samnmax.%03d", "samdemo.%03d"},
+	{GID_TENTACLE, "tentacle.%03d", "dottdemo.%03d"}
+};
+
 // A key counts as set when a domain other than the registered defaults has it.
 bool isKeySet(const char *key) {
 	return Common::ConfigManager::instance().hasKey(key);
@@ -348,9 +364,12 @@ int KlermEngine::init() {
 	if (_game.version != 5 || _game.heversion)
 		unsupportedVersion();
 
-	if (_filenameGenMethod == kGenUnchanged)
-		error("kGenUnchanged used with unsupported platform");
 	_fileHandle = new KlermFile();
+	if (_filenameGenMethod == kGenUnchanged) {
+		if (_game.platform != Common::kPlatformMacintosh)
+			error("kGenUnchanged used with unsupported platform");
+		openMacintoshContainer();
+	}
 
 	_system->beginGFXTransaction();
 	_system->initSize(_screenWidth, _screenHeight);
@@ -365,6 +384,29 @@ int KlermEngine::init() {
 	applySoundSettings();
 	_debugger = new KlermDebugger(this);
 	return 0;
+}
+
+void KlermEngine::openMacintoshContainer() {
+	assert(_game.version >= 5 && _game.heversion == 0);
+	_containerFile = _filenamePattern;
+	_filenameGenMethod = kGenDiskNumber;
+	const MacintoshDataFiles *names = 0;
+	for (const MacintoshDataFiles &row : kMacintoshDataFiles) {
+		if (row.gameId == _game.id)
+			names = &row;
+	}
+	if (!_fileHandle->open(_containerFile))
+		error("Couldn't open container file '%s'", _containerFile.c_str());
+	if (names) {
+		_filenamePattern = names->pattern;
+		if (!_fileHandle->openSubFile(generateFilename(0))) {
+			_filenamePattern = names->demoPattern ? names->demoPattern : "";
+			if (!names->demoPattern || !_fileHandle->openSubFile(generateFilename(0)))
+				error("Couldn't find known subfile inside container file '%s'", _containerFile.c_str());
+			_game.features |= GF_DEMO;
+		}
+	}
+	_fileHandle->close();
 }
 
 void KlermEngine::setupEngine() {

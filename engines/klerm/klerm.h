@@ -259,6 +259,8 @@ public:
 	virtual byte *getStringAddress(int index);
 	byte *getStringAddressVar(int var);
 	uint32 getResourceSize(int type, int index);
+	// The Macintosh releases keep their data files in one container file.
+	void openMacintoshContainer();
 	bool isResourceInUse(int type, int index) const;
 	// Whether an actor in the current room wears the costume.
 	bool isCostumeInUse(int costume) const;

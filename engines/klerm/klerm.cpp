@@ -141,7 +141,10 @@ KlermEngine::KlermEngine(OSystem *syst, const DetectorResult &dr)
 	_numFlObject = _numInventory = _numNewNames = _numGlobalScripts = _numRoomVariables = _numImages = 0;
 	_numTalkies = _numRooms = _numScripts = _numSounds = _numCostumes = _numCharsets = 0;
 	_numLocalScripts = 60;
+	_numSprites = _numPalettes = _numUnk = 0;
 	_objectOwnerTable = _objectStateTable = _objectRoomTable = 0;
+	_arraySlot = 0;
+	_roomStartOffsets = 0;
 	_classData = 0;
 	_newNames = 0;
 	_inventory = 0;
@@ -333,6 +336,8 @@ KlermEngine::~KlermEngine() {
 	free(_paletteFadeCurrent);
 	free(_objectStateTable);
 	free(_objectRoomTable);
+	free(_arraySlot);
+	free(_roomStartOffsets);
 	free(_objectOwnerTable);
 	free(_inventory);
 	free(_verbs);

@@ -117,6 +117,7 @@ const int kHE99MaxsSize = 52;
 const int kV8MaxsNameBytes = 100;
 const int kObjectNameSize = 40;
 const int kHERoomNameLength = 99;
+const uint32 kMaxIndexCount = 0xFFFF;
 
 // The MAXS layouts: the count each field gives, in file order; 0 for the
 // fields the engine skips.
@@ -554,9 +555,13 @@ void makeObjectRoomTable(byte *&table, int numGlobalObjects) {
 
 void KlermEngine::readCounts(const MaxsCount *layout, uint count, bool wide) {
 	for (uint i = 0; i < count; i++) {
-		const int32 value = wide ? (int32)_fileHandle->readUint32LE() : _fileHandle->readUint16LE();
+		const uint32 value = wide ? _fileHandle->readUint32LE() : _fileHandle->readUint16LE();
+		// Every table is made from these counts: no game needs more than a
+		// 16-bit count gives.
+		if (value > kMaxIndexCount)
+			error("A count of %u in the index's MAXS block is more than any game has", value);
 		if (layout[i])
-			this->*layout[i] = value;
+			this->*layout[i] = (int32)value;
 	}
 }
 

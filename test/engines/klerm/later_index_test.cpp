@@ -158,6 +158,17 @@ TEST(KlermLaterIndex, BadBlocksAreClearErrors) {
 		EXPECT_EXIT(e->readIndexFile(), testing::ExitedWithCode(1), "readMAXS\\(40\\) failed to read MAXS data");
 	}
 	{
+		// Version 8's counts are 32 bits: one that big would make tables
+		// of gigabytes.
+		IndexRig rig;
+		LaterIndex index;
+		index.version = 8;
+		index.numVariables = 0x1000000;
+		index.objects = someObjects();
+		Klerm::KlermEngine *e = rig.make<Klerm::KlermEngine_v8>(index, Klerm::GID_CMI);
+		EXPECT_EXIT(e->readIndexFile(), testing::ExitedWithCode(1), "A count of 16777216 in the index's MAXS block");
+	}
+	{
 		// A 32-bit count in version 8 that is not the MAXS count.
 		IndexRig rig;
 		LaterIndex index;

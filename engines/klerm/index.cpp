@@ -760,6 +760,11 @@ void KlermEngine::loadCharset(int no) {
 	debug(9, "loadCharset(%d)", no);
 	if (_game.id == GID_ATLANTIS && no == 0)
 		no = 1;
+	// Some HE games have no charset but the unused first one, and ask anyway.
+	if (_game.heversion >= 70 && _numCharsets == 1) {
+		debug(0, "Not loading charset as it doesn't seem to exist?");
+		return;
+	}
 	assert(no < (int)sizeof(_charsetData) / 16);
 	checkRange(1, no, _numCharsets - 1, "charset");
 	byte *ptr = getResourceAddress(rtCharset, no);

@@ -189,4 +189,26 @@ TEST(KlermLaterIndex, BadBlocksAreClearErrors) {
 	}
 }
 
+// An HE game with only the unused charset 0 asks for charset 1 all the same:
+// nothing is loaded. Elsewhere that charset is out of bounds.
+TEST(KlermBlockSearch, AnHEGameWithoutCharsetsLoadsNone) {
+	{
+		IndexRig rig;
+		LaterIndex index;
+		index.heversion = 71;
+		index.numCharsets = 1;
+		index.objects = someObjects();
+		Klerm::KlermEngine *e = rig.make<Klerm::KlermEngine_v71he>(index);
+		e->readIndexFile();
+		e->loadCharset(1);
+	}
+	IndexRig rig;
+	LaterIndex index;
+	index.numCharsets = 1;
+	index.objects = someObjects();
+	Klerm::KlermEngine *e = rig.make<Klerm::KlermEngine_v6>(index);
+	e->readIndexFile();
+	EXPECT_EXIT(e->loadCharset(1), testing::ExitedWithCode(1), "charset 1 is out of bounds");
+}
+
 } // End of anonymous namespace

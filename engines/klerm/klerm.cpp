@@ -418,6 +418,8 @@ int KlermEngine::init() {
 	readIndexFile();
 	resetKlerm();
 	resetVariables();
+	if (_game.version >= 5 && _game.version <= 7)
+		_sound->setupSound();
 	applySoundSettings();
 	_debugger = new KlermDebugger(this);
 	return 0;
@@ -447,6 +449,12 @@ void KlermEngine::openMacintoshContainer() {
 }
 
 void KlermEngine::setupEngine() {
+	if (_game.features & GF_AUDIOTRACKS) {
+		checkCD();
+		const int drive = Common::ConfigManager::instance().getInt("cdrom");
+		if (drive >= 0)
+			_system->openCD(drive);
+	}
 	_sound = new Sound(this, _mixer);
 	setupMusic(_game.midi);
 	_res->allocResTypeData(rtBuffer, 0, 10, "buffer", kDynamicResTypeMode);

@@ -11,6 +11,7 @@
 #include "test/engines/queen/game_fixture.h"
 #include "test/engines/sky/room_game.h"
 #include "test/engines/sword1/start_game.h"
+#include "test/engines/sword2/program_game.h"
 #include "test/support/temp_dir.h"
 
 namespace ProgramTest {
@@ -25,6 +26,9 @@ struct Game {
 	const char *settings;
 	// A 640x480 game, which a smartphone's screen refuses.
 	bool highResolution;
+	// The handheld program asks for a key to hide its toolbar and offers
+	// the zoom keys before the game starts.
+	bool handheldAsksToolbarAndZoom;
 };
 
 inline void writeQueenGame(const TempDir &dir) {
@@ -32,11 +36,12 @@ inline void writeQueenGame(const TempDir &dir) {
 }
 
 const Game kGames[] = {
-	{ "queen", writeQueenGame, "", "", false },
-	{ "gob", GobFixture::writeProgramGame, "", "", false },
-	{ "sky", SkyFixture::writeRoomGame, "key 27;wait 1000;", "", false },
+	{ "queen", writeQueenGame, "", "", false, false },
+	{ "gob", GobFixture::writeProgramGame, "", "", false, false },
+	{ "sky", SkyFixture::writeRoomGame, "key 27;wait 1000;", "", false, false },
 	// Its start position 1 enters the test room.
-	{ "sword1", Sword1Fixture::writeProgramGame, "", "boot_param=1\n", true },
+	{ "sword1", Sword1Fixture::writeProgramGame, "", "boot_param=1\n", true, true },
+	{ "sword2", Sword2Fixture::writeProgramGame, "", "", true, true },
 };
 
 } // End of namespace ProgramTest

@@ -8,6 +8,7 @@
 //   game.write(dir);            // then: zivezez --config=... <game.gameId>
 
 #include "test/engines/gob/program_fixture.h"
+#include "test/engines/klerm/program_game.h"
 #include "test/engines/queen/game_fixture.h"
 #include "test/engines/sky/room_game.h"
 #include "test/engines/sword1/start_game.h"
@@ -26,9 +27,12 @@ struct Game {
 	const char *settings;
 	// A 640x480 game, which a smartphone's screen refuses.
 	bool highResolution;
+	// Whether the handheld program asks for a right-click key at the game's
+	// start (a game played with the left button alone is not asked).
+	bool asksForRightClick = true;
 	// The handheld program asks for a key to hide its toolbar and offers
 	// the zoom keys before the game starts.
-	bool handheldAsksToolbarAndZoom;
+	bool handheldAsksToolbarAndZoom = false;
 };
 
 inline void writeQueenGame(const TempDir &dir) {
@@ -36,12 +40,13 @@ inline void writeQueenGame(const TempDir &dir) {
 }
 
 const Game kGames[] = {
-	{ "queen", writeQueenGame, "", "", false, false },
-	{ "gob", GobFixture::writeProgramGame, "", "", false, false },
-	{ "sky", SkyFixture::writeRoomGame, "key 27;wait 1000;", "", false, false },
+	{ "queen", writeQueenGame, "", "", false },
+	{ "gob", GobFixture::writeProgramGame, "", "", false },
+	{ "sky", SkyFixture::writeRoomGame, "key 27;wait 1000;", "", false },
 	// Its start position 1 enters the test room.
-	{ "sword1", Sword1Fixture::writeProgramGame, "", "boot_param=1\n", true, true },
-	{ "sword2", Sword2Fixture::writeProgramGame, "", "", true, true },
+	{ "sword1", Sword1Fixture::writeProgramGame, "", "boot_param=1\n", true, true, true },
+	{ "monkey2", KlermTest::writeProgramGame, "", "", false, false },
+	{ "sword2", Sword2Fixture::writeProgramGame, "", "", true, true, true },
 };
 
 } // End of namespace ProgramTest

@@ -347,3 +347,24 @@ TEST_F(Sword2CreditsTest, TheCKeyDoesNothingInTheDemo) {
 	EXPECT_TRUE(_frames.empty());
 	EXPECT_EQ(kRoomMusic, e->_sound->loopingMusicId());
 }
+
+TEST_F(Sword2CreditsTest, AQuitDuringTheCreditsEndsTheGameAtOnce) {
+	writeCredits();
+	Sword2::Sword2Engine *e = start();
+	ASSERT_NE(nullptr, e);
+	watchTheRoll();
+	uint32 quitAt = 0;
+	const GameDriver::Result r = _driver.play(
+		{ _driver.after(1000, [&] { _driver.key('c', 'c'); }), _driver.when([&] { return !_frames.empty(); }, [] {}),
+		  _driver.after(1000,
+		                [&] {
+			                quitAt = sword2System().getMillis();
+			                _driver.quit();
+		                }) },
+		60000);
+	EXPECT_EQ(0, r.goResult);
+	EXPECT_TRUE(r.scriptDone);
+	EXPECT_FALSE(r.hitLimit);
+	EXPECT_LT(sword2System().getMillis() - quitAt, 500u);
+	EXPECT_TRUE(e->shouldQuit());
+}

@@ -116,6 +116,10 @@ AGOSEngine::AGOSEngine(OSystem *syst)
 	memset(_boxLineLengths, 0, sizeof(_boxLineLengths));
 	memset(_boxLineStarts, 0, sizeof(_boxLineStarts));
 	_boxBufferPos = _boxLineCount = 0;
+	_clockStopTime = 0;
+	_feebleTickPhase = 0;
+	_dimpTickCount = _dimpIdleCount = 0;
+	_lastDimpTick = _dimpClockStart = _dimpClockSeconds = 0;
 	_boxLineEnded = false;
 	_interactY = 0;
 	memset(_videoWindows, 0, sizeof(_videoWindows));
@@ -166,7 +170,7 @@ AGOSEngine::AGOSEngine(OSystem *syst)
 	_partialCopyCountdown = 0;
 	_wallState = _window3Used = 0;
 	_roomPictureHeight = 0;
-	_scrollX = _scrollY = _scrollFlag = _scrollLastStep = 0;
+	_scrollX = _scrollY = _scrollFlag = _scrollLastStep = _scrollXMax = 0;
 	_waitingForSpeechSync = _skipSpeechWait = _escapePressed = _picture8600 = false;
 	memset(_windowPool, 0, sizeof(_windowPool));
 	memset(_windowTable, 0, sizeof(_windowTable));
@@ -475,7 +479,7 @@ int AGOSEngine::setUpGame() {
 
 	setupGameSettings();
 	_debugger = new Debugger(this);
-	_sound = new Sound(this, _mixer);
+	_sound = new Sound(this, _soundFileNames, _mixer);
 
 	if (ConfMan.hasKey("sfx_mute") && ConfMan.getBool("sfx_mute") && getGameId() != kGameIdSimon1Dos) {
 		_effectsPaused = !_effectsPaused;

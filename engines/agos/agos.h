@@ -344,6 +344,8 @@ public:
 	Sound *sound() const { return _sound; }
 	MidiPlayer &midi() { return _midi; }
 	void loadMusic(uint music);
+	// Plays a whole WAV file as an effect.
+	void loadSound(const char *fileName);
 	bool loadVGASoundFile(uint zone, uint type);
 
 	// Zones and the VGA heap (zones.cpp).
@@ -364,6 +366,15 @@ public:
 	void deleteVgaEvent(VgaTimer *vte);
 	void processVgaEvents();
 	void animateEvent(const byte *codePtr, uint16 id, uint16 zoneNum);
+	// One step of the scrolling a type-1 timer record runs.
+	void scrollEvent();
+	// Whether a sprite above 99 of the zone in variable 999 has a timer.
+	bool vgaEventPending();
+	uint32 vgaTickTotal() const { return _vgaTickTotal; }
+	int16 scrollX() const { return _scrollX; }
+	int16 scrollFlag() const { return _scrollFlag; }
+	int16 scrollLastStep() const { return _scrollLastStep; }
+	void setScroll(int16 x, int16 xMax) { _scrollX = x; _scrollXMax = xMax; }
 	void makeZoneCurrent(uint16 zoneNum);
 	const VgaSprite *vgaSprites() const { return _vgaSprites; }
 	uint vgaSpriteCount() const;
@@ -376,6 +387,11 @@ public:
 	const byte *displayPalette() const { return _displayPalette; }
 	void vgaTick();
 	virtual void timerTick();
+	// dimp's idle sounds and playing-time clock, after its own tick.
+	void dimpTick();
+	void playDimpIdleSounds();
+	// While set, the game clock of the Feeble Files stands.
+	void setClockStopTime(uint32 second) { _clockStopTime = second; }
 
 	// Images and the frame (gfx.cpp).
 	void animate(uint16 windowNum, uint16 zoneNum, uint16 vgaSpriteId, int16 x, int16 y, uint16 palette, bool vgaScript = false);
@@ -991,7 +1007,8 @@ protected:
 	uint _partialCopyCountdown;
 	byte _wallState, _window3Used;
 	uint16 _roomPictureHeight;
-	int16 _scrollX, _scrollY, _scrollFlag, _scrollLastStep;
+	int16 _scrollX, _scrollY, _scrollFlag, _scrollLastStep, _scrollXMax;
+	bool scrollsWithVariable(uint var);
 
 	// Windows and the message printer.
 	WindowRecord _windowPool[kWindowPoolSize];
@@ -1055,6 +1072,10 @@ protected:
 	int32 _stoppedClockTotal;
 	uint32 _clockBaseSeconds, _clockBaseMillis;
 	uint32 _lastVgaTickTime;
+	uint32 _clockStopTime;
+	byte _feebleTickPhase;
+	uint16 _dimpTickCount, _dimpIdleCount;
+	uint32 _lastDimpTick, _dimpClockStart, _dimpClockSeconds;
 	bool _inVgaTick, _fastMode, _pause;
 	byte _keyPressed;
 	byte _leftButtonDown, _rightButtonDown, _leftButton, _leftButtonCount;
@@ -1108,6 +1129,7 @@ public:
 	~AGOSEngine_Feeble() override {}
 
 	void printScreenText(uint vgaSpriteId, uint colour, const char *text, int16 x, int16 y, int16 width) override;
+	void timerTick() override;
 };
 
 class AGOSEngine_PuzzlePack : public AGOSEngine_Feeble {

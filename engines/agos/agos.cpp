@@ -170,7 +170,10 @@ AGOSEngine::AGOSEngine(OSystem *syst)
 	_partialCopyCountdown = 0;
 	_wallState = _window3Used = 0;
 	_roomPictureHeight = 0;
-	_scrollX = _scrollY = _scrollFlag = _scrollLastStep = _scrollXMax = 0;
+	_scrollX = _scrollY = _scrollFlag = _scrollLastStep = _scrollXMax = _scrollYMax = 0;
+	_scrollHeight = _scrollWidth = 0;
+	_scrollImage = _scrollImageEnd = nullptr;
+	_lastScaledRect.top = _lastScaledRect.left = _lastScaledRect.bottom = _lastScaledRect.right = 0;
 	_waitingForSpeechSync = _skipSpeechWait = _escapePressed = _picture8600 = false;
 	memset(_windowPool, 0, sizeof(_windowPool));
 	memset(_windowTable, 0, sizeof(_windowTable));

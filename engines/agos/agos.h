@@ -121,6 +121,7 @@ struct ImageDrawState {
 	uint16 xSkip, ySkip;
 	byte *surf2Addr;
 	uint32 surf2Pitch;
+	int16 surf2X, surf2Y;  // where the destination's origin lies on surf2
 	byte *surfAddr;
 	uint32 surfPitch;
 	uint16 dl, dh;
@@ -372,6 +373,9 @@ public:
 	bool vgaEventPending();
 	uint32 vgaTickTotal() const { return _vgaTickTotal; }
 	int16 scrollX() const { return _scrollX; }
+	int16 scrollXMax() const { return _scrollXMax; }
+	const byte *window4Buffer() const { return _window4BackScn; }
+	const byte *backBuffer() const { return _backBuf; }
 	int16 scrollFlag() const { return _scrollFlag; }
 	int16 scrollLastStep() const { return _scrollLastStep; }
 	void setScroll(int16 x, int16 xMax) { _scrollX = x; _scrollXMax = xMax; }
@@ -634,6 +638,31 @@ protected:
 	void uncompressFlip(ImageDrawState &state);
 	void flipImage(ImageDrawState &state);
 	bool drawImageClip(ImageDrawState &state);
+	struct BitmapEntry {
+		uint32 offset;
+		uint16 width, height;
+		bool compressed;
+	};
+	bool readBitmapEntry(uint16 image, BitmapEntry &bitmap) const;
+	// Where an image's pixels go: a buffer, its pitch and rows, and the
+	// image's place in it.
+	struct DrawTarget {
+		byte *dst;
+		uint pitch, rows;
+		int x, y;
+	};
+	DrawTarget window4Target(const ImageDrawState &state, uint pitch);
+	DrawTarget screenTarget(const ImageDrawState &state, byte *buffer) const;
+	void blitBytes(ImageDrawState &state, byte *dst, uint pitch, uint rows, int px, int py, uint rowBytes);
+	// Backgrounds wider or taller than the screen, drawn from the scroll
+	// position in strips of 8 pixels.
+	void drawBackGroundImage(ImageDrawState &state);
+	void drawVertImage(ImageDrawState &state);
+	void decodeStrip(uint strip, byte *dst, uint pitch, uint rows, bool nibbles, byte palette);
+	bool startStrip(uint strip, uint rows, ImageDrawState &decoder) const;
+	// Where a window's picture is copied from into the background.
+	bool windowImageSource(uint16 mode, const byte *&src, uint &pitch) const;
+	bool windowImageRowInside(const byte *from, uint width) const;
 	bool drawsIntoWindow4(uint windowNum) const;
 	bool clearsVideoWindow(uint num) const;
 	void blitImage(ImageDrawState &state, byte *dst, uint pitch, uint rows, int px, int py);
@@ -1007,7 +1036,12 @@ protected:
 	uint _partialCopyCountdown;
 	byte _wallState, _window3Used;
 	uint16 _roomPictureHeight;
-	int16 _scrollX, _scrollY, _scrollFlag, _scrollLastStep, _scrollXMax;
+	int16 _scrollX, _scrollY, _scrollFlag, _scrollLastStep, _scrollXMax, _scrollYMax;
+	uint16 _scrollHeight, _scrollWidth;
+	const byte *_scrollImage, *_scrollImageEnd;
+	struct ScaledRect {
+		int16 top, left, bottom, right;
+	} _lastScaledRect;
 	bool scrollsWithVariable(uint var);
 
 	// Windows and the message printer.
@@ -1115,6 +1149,8 @@ class AGOSEngine_Simon1 : public AGOSEngine_Waxworks {
 public:
 	explicit AGOSEngine_Simon1(OSystem *syst) : AGOSEngine_Waxworks(syst) {}
 	~AGOSEngine_Simon1() override {}
+
+	void drawImage(ImageDrawState *state) override;
 };
 
 class AGOSEngine_Simon2 : public AGOSEngine_Simon1 {
@@ -1130,6 +1166,7 @@ public:
 
 	void printScreenText(uint vgaSpriteId, uint colour, const char *text, int16 x, int16 y, int16 width) override;
 	void timerTick() override;
+	void drawImage(ImageDrawState *state) override;
 };
 
 class AGOSEngine_PuzzlePack : public AGOSEngine_Feeble {

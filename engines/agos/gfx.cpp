@@ -22,8 +22,24 @@ enum {
 	kDrawShifted = 0x40
 };
 
-// Bit 7 of byte 4 of a bitmap entry: run-length coded columns.
+// Bit 7 of a bitmap entry's flags byte: run-length coded columns.
 const byte kBitmapCompressed = 0x80;
+
+// The Feeble Files writes pixel 0xDC as 0xF4 with its flag 0x80.
+const uint16 kDrawFeebleSwap = 0x80;
+const byte kFeebleSwappedColour = 0xDC, kFeebleSwapColour = 0xF4;
+// With it clear, a Feeble overlay is drawn only over the last scaled image.
+const uint kFeebleOverlayFlag = 81;
+// Simon 1 masks only the pixels behind the scenery with this flag set.
+const uint kMaskBehindFlag = 88;
+const byte kColours32Palette = 0xC0;
+
+// Simon 2's screen is 20 units of 16 pixels, 40 strips of 8.
+const uint kSimon2ScreenUnits = 20, kSimon2ScreenStrips = 40;
+const uint16 kScrolledDirtyWidth = 320;
+// The scroll position the scripts keep, and the variable that says so.
+const uint kScrollFromVar = 34, kScrollXVar = 251, kScrollYVar = 250;
+const uint16 kDefaultScrollHeight = 134;
 
 // The Elvira 1 panel below this row takes the second half of the palette.
 const int kElvira1PanelTop = 133;
@@ -191,34 +207,37 @@ void AGOSEngine::prepareImageDraw(int16 image, uint16 palette, int16 x, int16 y,
 	state.paletteMod = 0;
 	state.x = (int16)(x - _scrollX);
 	state.y = (int16)(y - _scrollY);
-	const uint32 entryAt = (uint32)(uint16)image * 8;
 	const uint32 imagesSize = _zoneImages ? (uint32)(_zoneImagesEnd - _zoneImages) : 0;
-	if (entryAt + 8 > imagesSize) {
+	BitmapEntry bitmap;
+	if (!readBitmapEntry((uint16)image, bitmap)) {
 		warning("prepareImageDraw: image %d is not in zone %d", image, _vgaScriptZone);
 		return;
 	}
-	const byte *entry = _zoneImages + entryAt;
-	const uint32 offset = readGameLong(entry);
-	state.height = entry[5];
-	state.width = READ_BE_UINT16(entry + 6) >> 4;
+	state.height = bitmap.height;
+	state.width = bitmap.width;
 	if (state.width == 0 || state.height == 0)
 		return;
-	if (offset >= imagesSize) {
+	if (bitmap.offset >= imagesSize) {
 		warning("prepareImageDraw: the bitmap of image %d lies outside zone %d", image, _vgaScriptZone);
 		return;
 	}
-	state.srcPtr = _zoneImages + offset;
+	state.srcPtr = _zoneImages + bitmap.offset;
 	state.srcEnd = _zoneImagesEnd;
 	state.drawWidth = state.width;
 	state.drawHeight = state.height;
 	state.xSkip = state.ySkip = 0;
 	state.runLeft = 0;
+	state.surf2X = state.surf2Y = 0;
 	if (_dumpDrawnImages) {
 		ImageDrawState dumped = state;
-		dumped.flags = (entry[4] & kBitmapCompressed) ? kDrawCompressed : 0;
+		dumped.flags = bitmap.compressed ? kDrawCompressed : 0;
 		dumpSingleBitmap(_imagesZoneNum, (uint16)image, dumped, state.palette);
 	}
-	if (entry[4] & kBitmapCompressed) {
+	const bool pixelGame = isPixelGame();
+	if (pixelGame) {
+		if (bitmap.compressed)
+			state.flags |= kDrawCompressed;
+	} else if (bitmap.compressed) {
 		if (state.flags & kDrawFlipped) {
 			state.flags &= ~kDrawFlipped;
 			state.flags |= kDrawFlippedCompressed;
@@ -226,7 +245,19 @@ void AGOSEngine::prepareImageDraw(int16 image, uint16 palette, int16 x, int16 y,
 			state.flags |= kDrawCompressed;
 		}
 	}
-	if (state.flags & (kDrawFlippedCompressed | kDrawFlipped)) {
+	// Backgrounds wider (or, in the Feeble Files, taller) than the screen
+	// scroll.
+	const bool wide = (getGameType() == kGameTypeSimon2 && state.width > kSimon2ScreenUnits) ||
+		(getGameType() == kGameTypeFeeble && state.width > _screenWidth);
+	if (wide) {
+		drawBackGroundImage(state);
+		return;
+	}
+	if (getGameType() == kGameTypeFeeble && state.height > _screenHeight) {
+		drawVertImage(state);
+		return;
+	}
+	if (!pixelGame && (state.flags & (kDrawFlippedCompressed | kDrawFlipped))) {
 		const uint32 rowBytes = (uint32)state.width * 8;
 		if (rowBytes * state.height > sizeof(_flipBuffer)) {
 			warning("prepareImageDraw: image %d is too large to flip", image);
@@ -242,9 +273,29 @@ void AGOSEngine::prepareImageDraw(int16 image, uint16 palette, int16 x, int16 y,
 	}
 	state.surf2Addr = _frontBuf;
 	state.surf2Pitch = _screenWidth;
-	state.surfAddr = _backGroundBuf;
+	state.surfAddr = pixelGame && _backBuf ? _backBuf : _backGroundBuf;
 	state.surfPitch = _screenWidth;
 	drawImage(&state);
+}
+
+bool AGOSEngine::readBitmapEntry(uint16 image, BitmapEntry &bitmap) const {
+	const uint32 entryAt = (uint32)image * 8;
+	const uint32 imagesSize = _zoneImages ? (uint32)(_zoneImagesEnd - _zoneImages) : 0;
+	if (entryAt + 8 > imagesSize)
+		return false;
+	const byte *entry = _zoneImages + entryAt;
+	if (isPixelGame()) {
+		bitmap.offset = READ_LE_UINT32(entry);
+		bitmap.height = READ_LE_UINT16(entry + 4) & 0x7FFF;
+		bitmap.compressed = (entry[5] & kBitmapCompressed) != 0;
+		bitmap.width = READ_LE_UINT16(entry + 6);
+	} else {
+		bitmap.offset = readGameLong(entry);
+		bitmap.compressed = (entry[4] & kBitmapCompressed) != 0;
+		bitmap.height = entry[5];
+		bitmap.width = READ_BE_UINT16(entry + 6) >> 4;
+	}
+	return true;
 }
 
 const byte *AGOSEngine::decodeColumn(ImageDrawState &state) {
@@ -306,9 +357,12 @@ void AGOSEngine::flipImage(ImageDrawState &state) {
 
 bool AGOSEngine::drawImageClip(ImageDrawState &state) {
 	const VideoWindow &w = _videoWindows[_windowNum < kVideoWindowCount ? _windowNum : 0];
-	int drawWidth = state.width * 2;
+	// The column games clip in 8-pixel units to the window, the pixel games
+	// in pixels to the screen.
+	const bool pixelGame = isPixelGame();
+	int drawWidth = pixelGame ? state.width : state.width * 2;
 	int drawHeight = state.height;
-	const int maxWidth = w.width * 2, maxHeight = w.height;
+	const int maxWidth = pixelGame ? _screenWidth : w.width * 2, maxHeight = pixelGame ? _screenHeight : w.height;
 	int x = state.x, y = state.y;
 	int xSkip = 0, ySkip = 0;
 	if (x < 0) {
@@ -337,9 +391,10 @@ bool AGOSEngine::drawImageClip(ImageDrawState &state) {
 	}
 	state.x = (int16)x;
 	state.y = (int16)y;
-	state.xSkip = (uint16)(xSkip * 4);
+	const int bytesPerUnit = pixelGame ? 1 : 4;
+	state.xSkip = (uint16)(xSkip * bytesPerUnit);
 	state.ySkip = (uint16)ySkip;
-	state.drawWidth = (uint16)(drawWidth * 4);
+	state.drawWidth = (uint16)(drawWidth * bytesPerUnit);
 	state.drawHeight = (uint16)drawHeight;
 	return state.drawWidth && state.drawHeight;
 }
@@ -355,43 +410,54 @@ bool AGOSEngine::drawsIntoWindow4(uint windowNum) const {
 	}
 }
 
+AGOSEngine::DrawTarget AGOSEngine::window4Target(const ImageDrawState &state, uint pitch) {
+	const VideoWindow &w = _videoWindows[_windowNum < kVideoWindowCount ? _windowNum : 0];
+	const VideoWindow &w4 = _videoWindows[4];
+	DrawTarget t;
+	t.dst = _window4BackScn;
+	t.pitch = pitch;
+	t.rows = pitch ? _window4BufferSize / pitch : 0;
+	t.x = (state.x + (w.x - w4.x) * 2) * 8;
+	t.y = state.y + w.y - w4.y;
+	updateDirtyRect((uint16)MAX(t.x, 0), (uint16)MAX(t.y, 0), (uint16)MAX(t.x + state.drawWidth * 2, 0),
+		(uint16)MAX(t.y + state.drawHeight, 0));
+	_window4CopyState = 1;
+	return t;
+}
+
+AGOSEngine::DrawTarget AGOSEngine::screenTarget(const ImageDrawState &state, byte *buffer) const {
+	const VideoWindow &w = _videoWindows[_windowNum < kVideoWindowCount ? _windowNum : 0];
+	DrawTarget t;
+	t.dst = buffer;
+	t.pitch = _screenWidth;
+	t.rows = _screenHeight;
+	t.x = (state.x + w.x * 2) * 8;
+	t.y = w.y + state.y;
+	return t;
+}
+
 void AGOSEngine::drawImage(ImageDrawState *state) {
 	if (!drawImageClip(*state))
 		return;
-	const VideoWindow &w = _videoWindows[_windowNum < kVideoWindowCount ? _windowNum : 0];
-	const VideoWindow &w4 = _videoWindows[4];
-	byte *dst;
-	uint pitch, rows;
-	int px, py;
+	DrawTarget t;
 	if (drawsIntoWindow4(_windowNum) && _window4BackScn) {
-		dst = _window4BackScn;
-		pitch = w4.width * 16;
-		rows = pitch ? _window4BufferSize / pitch : 0;
-		px = (state->x + (w.x - w4.x) * 2) * 8;
-		py = state->y + w.y - w4.y;
-		updateDirtyRect((uint16)MAX(px, 0), (uint16)MAX(py, 0), (uint16)MAX(px + state->drawWidth * 2, 0),
-			(uint16)MAX(py + state->drawHeight, 0));
-		_window4CopyState = 1;
+		t = window4Target(*state, _videoWindows[4].width * 16);
 	} else if (getGameType() == kGameTypeElvira1 && _windowNum == 6 && _window6BackScn) {
-		dst = _window6BackScn;
-		pitch = kWindow6Width;
-		rows = kWindow6Height;
-		px = state->x * 8;
-		py = state->y;
+		t.dst = _window6BackScn;
+		t.pitch = kWindow6Width;
+		t.rows = kWindow6Height;
+		t.x = state->x * 8;
+		t.y = state->y;
 		_window6CopyState = 1;
 	} else {
-		dst = getFrontBuf();
-		pitch = _screenWidth;
-		rows = _screenHeight;
-		px = (state->x + w.x * 2) * 8;
-		py = w.y + state->y;
+		t = screenTarget(*state, getFrontBuf());
 	}
-	if (getGameType() == kGameTypeElvira1 && py >= kElvira1PanelTop && (state->flags & kDrawOpaque))
+	if (getGameType() == kGameTypeElvira1 && t.y >= kElvira1PanelTop && (state->flags & kDrawOpaque))
 		state->paletteMod = 16;
-	if ((getGameType() == kGameTypeElvira2 || getGameType() == kGameTypeWaxworks) && px >= 0 && py >= 0 &&
-		(uint)px < pitch && (uint)py < rows)
-		state->palette = dst[py * pitch + px] & 0xF0;
-	blitImage(*state, dst, pitch, rows, px, py);
+	if ((getGameType() == kGameTypeElvira2 || getGameType() == kGameTypeWaxworks) && t.x >= 0 && t.y >= 0 &&
+		(uint)t.x < t.pitch && (uint)t.y < t.rows)
+		state->palette = t.dst[t.y * t.pitch + t.x] & 0xF0;
+	blitImage(*state, t.dst, t.pitch, t.rows, t.x, t.y);
 }
 
 void AGOSEngine::blitImage(ImageDrawState &state, byte *dst, uint pitch, uint rows, int px, int py) {
@@ -413,6 +479,22 @@ void AGOSEngine::blitImage(ImageDrawState &state, byte *dst, uint pitch, uint ro
 		}
 		return;
 	}
+	// Simon's mask: where the image has a pixel the second surface shows
+	// through (with bit flag 88, only over the pixels of colours 32 to 47).
+	const bool masked = (state.flags & kDrawMasked) && (getGameType() == kGameTypeSimon1 || getGameType() == kGameTypeSimon2);
+	const bool maskOnlyBehind = getGameType() == kGameTypeSimon1 && testBitFlag(kMaskBehindFlag);
+	const bool colours32 = (getFeatures() & kFeature32Colours) != 0;
+	auto unmask = [&](int x, int y) {
+		if (x < 0 || y < 0 || (uint)x >= pitch || (uint)y >= rows || !state.surf2Addr)
+			return;
+		const int sx = x + state.surf2X, sy = y + state.surf2Y;
+		if (sx < 0 || sy < 0 || (uint)sx >= state.surf2Pitch || (uint)sy >= _screenHeight)
+			return;
+		byte &d = dst[y * pitch + x];
+		if (maskOnlyBehind && (colours32 ? !(d & 0x10) : (d & 0xF0) != 0x20))
+			return;
+		d = state.surf2Addr[sy * state.surf2Pitch + sx];
+	};
 	if (state.flags & kDrawCompressed) {
 		int shift = 0;
 		if ((state.flags & kDrawShifted) && !opaque)
@@ -425,6 +507,13 @@ void AGOSEngine::blitImage(ImageDrawState &state, byte *dst, uint pitch, uint ro
 			for (uint r = 0; r < state.drawHeight; r++) {
 				const byte b = column[r];
 				const int x = px + (int)c * 2 + shift, y = py + (int)r;
+				if (masked) {
+					if (b >> 4)
+						unmask(x, y);
+					if (b & 15)
+						unmask(x + 1, y);
+					continue;
+				}
 				if ((b >> 4) || opaque)
 					put(x, y, (byte)((b >> 4) | state.palette));
 				if ((b & 15) || opaque)
@@ -441,10 +530,220 @@ void AGOSEngine::blitImage(ImageDrawState &state, byte *dst, uint pitch, uint ro
 				return;
 			const byte b = src[i];
 			const byte left = (byte)(state.paletteMod + (b >> 4)), right = (byte)(state.paletteMod + (b & 15));
+			if (masked) {
+				if (b >> 4)
+					unmask(px + (int)i * 2, py + (int)r);
+				if (b & 15)
+					unmask(px + (int)i * 2 + 1, py + (int)r);
+				continue;
+			}
 			if (left || opaque)
 				put(px + (int)i * 2, py + (int)r, (byte)(left | state.palette));
 			if (right || opaque)
 				put(px + (int)i * 2 + 1, py + (int)r, (byte)(right | state.palette));
+		}
+	}
+}
+
+void AGOSEngine_Simon1::drawImage(ImageDrawState *state) {
+	const bool simon2 = getGameType() == kGameTypeSimon2;
+	// The demo draws as Waxworks does.
+	if (!simon2 && (getFeatures() & kFeatureDemo)) {
+		AGOSEngine::drawImage(state);
+		return;
+	}
+	if (!drawImageClip(*state))
+		return;
+	DrawTarget t;
+	if (simon2 || (_windowNum == 3 || _windowNum == 4 || _windowNum >= 10)) {
+		if (!simon2 && _window3Used == 1) {
+			t = screenTarget(*state, _backGroundBuf);
+		} else {
+			const VideoWindow &w4 = _videoWindows[4];
+			t = window4Target(*state, simon2 ? _screenWidth : w4.width * 16);
+			if (simon2) {
+				state->surf2Addr = _backGroundBuf;
+			} else {
+				state->surf2X = (int16)(w4.x * 16);
+				state->surf2Y = (int16)w4.y;
+			}
+		}
+	} else {
+		t = screenTarget(*state, getFrontBuf());
+	}
+	if (!t.dst)
+		return;
+	byte *dst = t.dst;
+	const uint pitch = t.pitch, rows = t.rows;
+	const int px = t.x, py = t.y;
+	const bool colours32 = (getFeatures() & kFeature32Colours) != 0;
+	if (colours32)
+		state->palette = kColours32Palette;
+	// Window images of palette 0, and the 32-colour release, are one byte
+	// a pixel.
+	const bool compressed = (state->flags & kDrawCompressed) != 0;
+	if (!compressed && (colours32 || ((_lockWord & kLockWindowImage) && state->palette == 0))) {
+		blitBytes(*state, dst, pitch, rows, px, py, state->width * 16);
+		return;
+	}
+	if (compressed && colours32) {
+		warning("drawImage: packed images of 32 colours cannot be drawn yet");
+		return;
+	}
+	blitImage(*state, dst, pitch, rows, px, py);
+}
+
+void AGOSEngine::blitBytes(ImageDrawState &state, byte *dst, uint pitch, uint rows, int px, int py, uint rowBytes) {
+	// One byte a pixel: x and the clipped sizes count bytes of 4-bit data.
+	const bool opaque = (state.flags & kDrawOpaque) != 0;
+	const uint skip = state.xSkip * 2, width = state.drawWidth * 2;
+	for (uint r = 0; r < state.drawHeight; r++) {
+		const int y = py + (int)r;
+		if (y < 0 || (uint)y >= rows)
+			continue;
+		const byte *src = state.srcPtr + (r + state.ySkip) * rowBytes + skip;
+		for (uint i = 0; i < width; i++) {
+			const int x = px + (int)i;
+			if (src + i >= state.srcEnd)
+				return;
+			if ((src[i] || opaque) && x >= 0 && (uint)x < pitch)
+				dst[y * pitch + x] = src[i];
+		}
+	}
+}
+
+void AGOSEngine_Feeble::drawImage(ImageDrawState *state) {
+	if (!drawImageClip(*state))
+		return;
+	byte *dst = state->surfAddr;
+	const uint pitch = state->surfPitch, rows = _screenHeight;
+	const int px = state->x, py = state->y;
+	const bool opaque = (state->flags & kDrawOpaque) != 0;
+	if (!dst)
+		return;
+	auto put = [&](int x, int y, byte v) {
+		if (x >= 0 && y >= 0 && (uint)x < pitch && (uint)y < rows)
+			dst[y * pitch + x] = v;
+	};
+	if (!(state->flags & kDrawCompressed)) {
+		for (uint r = 0; r < state->drawHeight; r++) {
+			const byte *src = state->srcPtr + (r + state->ySkip) * state->width + state->xSkip;
+			for (uint i = 0; i < state->drawWidth; i++) {
+				if (src + i >= state->srcEnd)
+					return;
+				byte v = src[i];
+				if (v == kFeebleSwappedColour && (state->flags & kDrawFeebleSwap))
+					v = kFeebleSwapColour;
+				if (v)
+					put(px + (int)i, py + (int)r, v);
+			}
+		}
+		return;
+	}
+	if (state->flags & (kDrawFlippedCompressed | kDrawShifted)) {
+		// The scaled images of the Feeble Files go through its scale buffer.
+		warning("drawImage: scaled images cannot be drawn yet");
+		return;
+	}
+	// An overlay drawn only where the last scaled image stands.
+	if (getGameType() == kGameTypeFeeble && (state->flags & kDrawMasked) && !testBitFlag(kFeebleOverlayFlag)) {
+		const int right = px + state->drawWidth, bottom = py + state->drawHeight;
+		if (right <= _lastScaledRect.left || px >= _lastScaledRect.right || bottom <= _lastScaledRect.top ||
+			py >= _lastScaledRect.bottom)
+			return;
+	}
+	state->dh = state->height;
+	for (uint c = 0; c < state->xSkip; c++)
+		decodeColumn(*state);
+	for (uint c = 0; c < state->drawWidth; c++) {
+		const byte *column = decodeColumn(*state);
+		for (uint r = 0; r < state->drawHeight; r++) {
+			if (column[r] || opaque)
+				put(px + (int)c, py + (int)r, column[r]);
+		}
+	}
+}
+
+void AGOSEngine::drawBackGroundImage(ImageDrawState &state) {
+	const bool feeble = getGameType() == kGameTypeFeeble;
+	_scrollXMax = (int16)(feeble ? state.width - _screenWidth : state.width * 2 - kSimon2ScreenStrips);
+	_scrollImage = state.srcPtr;
+	_scrollImageEnd = state.srcEnd;
+	_scrollHeight = state.height;
+	int16 x = state.x;
+	if ((int16)readVariable(kScrollFromVar) < 0)
+		x = (int16)readVariable(kScrollXVar);
+	_scrollX = x;
+	writeVariable(kScrollXVar, (uint16)x);
+	byte *dst = feeble ? _backBuf : _window4BackScn;
+	if (!dst)
+		return;
+	const uint pitch = _screenWidth;
+	const uint rows = MIN<uint>(state.height, feeble ? _screenHeight : _window4BufferSize / pitch);
+	const uint first = feeble ? (uint16)_scrollX / 8 : (uint16)_scrollX;
+	const uint strips = _screenWidth / 8;
+	for (uint n = 0; n < strips; n++)
+		decodeStrip(first + n, dst + n * 8, pitch, rows, !feeble, state.palette);
+	updateDirtyRect(0, 0, kScrolledDirtyWidth, state.height);
+	_window4CopyState = 1;
+}
+
+bool AGOSEngine::startStrip(uint strip, uint rows, ImageDrawState &decoder) const {
+	// The image begins with the offset of each strip of 8 pixels.
+	const uint32 size = (uint32)(_scrollImageEnd - _scrollImage);
+	if ((uint64)strip * 4 + 4 > size)
+		return false;
+	const uint32 offset = readGameLong(_scrollImage + strip * 4);
+	if (offset >= size)
+		return false;
+	memset(&decoder, 0, sizeof(decoder));
+	decoder.srcPtr = _scrollImage + offset;
+	decoder.srcEnd = _scrollImageEnd;
+	decoder.dh = (uint16)rows;
+	return true;
+}
+
+void AGOSEngine::decodeStrip(uint strip, byte *dst, uint pitch, uint rows, bool nibbles, byte palette) {
+	ImageDrawState decoder;
+	if (!startStrip(strip, rows, decoder))
+		return;
+	const uint columns = nibbles ? 4 : 8;
+	for (uint c = 0; c < columns; c++) {
+		const byte *column = decodeColumn(decoder);
+		for (uint r = 0; r < rows; r++) {
+			const byte b = column[r];
+			if (nibbles) {
+				dst[r * pitch + c * 2] = (byte)((b >> 4) | palette);
+				dst[r * pitch + c * 2 + 1] = (byte)((b & 15) | palette);
+			} else {
+				dst[r * pitch + c] = b;
+			}
+		}
+	}
+}
+
+void AGOSEngine::drawVertImage(ImageDrawState &state) {
+	_scrollXMax = 0;
+	_scrollYMax = (int16)(state.height - _screenHeight);
+	_scrollWidth = state.width;
+	_scrollImage = state.srcPtr;
+	_scrollImageEnd = state.srcEnd;
+	int16 y = state.y;
+	if ((int16)readVariable(kScrollFromVar) < 0)
+		y = (int16)readVariable(kScrollYVar);
+	_scrollY = y;
+	writeVariable(kScrollYVar, (uint16)y);
+	if (!_backBuf || state.width > _screenWidth)
+		return;
+	// Strips of 8 rows.
+	for (uint n = 0; n < (uint)_screenHeight / 8; n++) {
+		ImageDrawState decoder;
+		if (!startStrip((uint16)_scrollY / 8 + n, 8, decoder))
+			continue;
+		for (uint x = 0; x < state.width; x++) {
+			const byte *column = decodeColumn(decoder);
+			for (uint r = 0; r < 8; r++)
+				_backBuf[(n * 8 + r) * _screenWidth + x] = column[r];
 		}
 	}
 }
@@ -484,36 +783,53 @@ void AGOSEngine::setWindowImage(uint16 mode, uint16 vgaResId) {
 		if (t.type == kDisplayEvent)
 			t.delay = 2;
 	}
+	const bool pixelGame = isPixelGame();
+	if (pixelGame)
+		vc27_reset();
+	if (getGameType() == kGameTypeSimon2 || getGameType() == kGameTypeFeeble) {
+		_scrollX = _scrollY = _scrollXMax = _scrollYMax = _scrollFlag = _scrollLastStep = 0;
+		_scrollHeight = kDefaultScrollHeight;
+		_activeVariables = _variables;
+		if ((int16)readVariable(kScrollFromVar) >= 0) {
+			writeVariable(kScrollXVar, 0);
+			if (getGameType() == kGameTypeFeeble)
+				writeVariable(kScrollYVar, 0);
+		}
+	}
 	setImage(vgaResId, false);
+	if (pixelGame) {
+		// The picture is the background from now on, and the whole screen.
+		const uint32 screenSize = (uint32)_screenWidth * _screenHeight;
+		if (_backBuf)
+			memcpy(_backBuf, _backGroundBuf, screenSize);
+		memcpy(_frontBuf, _backGroundBuf, screenSize);
+		_fullCopyState = 2;
+		_feebleTickPhase = 1;
+		_lockWord &= ~kLockWindowImage;
+		return;
+	}
 	_partialCopyCountdown = 2;
 	_pictureChangeCount++;
-	const VideoWindow &w = _videoWindows[mode < kVideoWindowCount ? mode : 0];
-	const VideoWindow &w4 = _videoWindows[4];
-	const byte *src = nullptr;
-	uint srcPitch = 0;
-	if (getGameType() == kGameTypeElvira1 && mode == 6) {
-		src = _window6BackScn;
-		srcPitch = kWindow6Width;
-		_window6CopyState = 1;
-	} else if (mode == 3 || (getGameType() == kGameTypeElvira1 && mode == 2) ||
-		(getGameType() == kGameTypeWaxworks && mode == 9)) {
-		src = _frontBuf + w.y * _screenWidth + w.x * 16;
-		srcPitch = _screenWidth;
-	} else if (drawsIntoWindow4(mode) || getGameType() == kGameTypeElvira1) {
-		src = _window4BackScn;
-		srcPitch = w4.width * 16;
+	if (_window3Used == 1) {
+		clearVideoBackGround(3, 0);
+		_lockWord &= ~kLockWindowImage;
+		return;
 	}
-	if (src) {
+	const VideoWindow &w = _videoWindows[mode < kVideoWindowCount ? mode : 0];
+	const byte *src;
+	uint srcPitch;
+	if (windowImageSource(mode, src, srcPitch)) {
+		if (src == _window6BackScn)
+			_window6CopyState = 1;
 		const uint width = MIN<uint>(w.width * 16, srcPitch);
 		for (uint row = 0; row < w.height; row++) {
 			byte *to = backGroundRow(w.y + row);
 			if (!to || w.x * 16 + width > _screenWidth)
 				break;
-			if (src == _window4BackScn && (row + 1) * srcPitch > _window4BufferSize)
+			const byte *from = src + row * srcPitch;
+			if (!windowImageRowInside(from, width))
 				break;
-			if (src == _window6BackScn && row >= kWindow6Height)
-				break;
-			memcpy(to + w.x * 16, src + row * srcPitch, width);
+			memcpy(to + w.x * 16, from, width);
 		}
 		_roomPictureHeight = w.height;
 		if (getGameType() == kGameTypeElvira1 && mode == 3 && _panelColourShift) {
@@ -523,9 +839,82 @@ void AGOSEngine::setWindowImage(uint16 mode, uint16 vgaResId) {
 					p[i] = (byte)(p[i] + 16);
 			}
 		}
+		_feebleTickPhase = 1;
 		_tickSkipCount = 0;
 	}
 	_lockWord &= ~kLockWindowImage;
+}
+
+bool AGOSEngine::windowImageRowInside(const byte *from, uint width) const {
+	const byte *buffers[3][2] = {
+		{ _window4BackScn, _window4BackScn ? _window4BackScn + _window4BufferSize : nullptr },
+		{ _window6BackScn, _window6BackScn ? _window6BackScn + kWindow6Width * kWindow6Height : nullptr },
+		{ _frontBuf, _frontBuf + (uint32)_screenWidth * _screenHeight },
+	};
+	for (const auto &b : buffers) {
+		if (b[0] && from >= b[0] && from + width <= b[1])
+			return true;
+	}
+	return false;
+}
+
+bool AGOSEngine::windowImageSource(uint16 mode, const byte *&src, uint &pitch) const {
+	const VideoWindow &w = _videoWindows[mode < kVideoWindowCount ? mode : 0];
+	const VideoWindow &w4 = _videoWindows[4];
+	const byte *front = _frontBuf + w.y * _screenWidth + w.x * 16;
+	const uint w4Pitch = w4.width * 16;
+	const bool demo = (getFeatures() & kFeatureDemo) != 0;
+	src = nullptr;
+	pitch = 0;
+	switch (getGameType()) {
+	case kGameTypeSimon2:
+		src = _window4BackScn;
+		pitch = _screenWidth;
+		break;
+	case kGameTypeSimon1:
+		if (demo) {
+			if (mode == 4 || mode >= 10) {
+				src = _window4BackScn;
+				pitch = w4Pitch;
+			} else if (mode == 3 || mode == 9) {
+				src = front;
+				pitch = _screenWidth;
+			}
+		} else if (mode == 4) {
+			src = _window4BackScn;
+			pitch = w4Pitch;
+		} else if (mode >= 10) {
+			src = _window4BackScn ? _window4BackScn + w.x * 16 + w.y * _screenWidth : nullptr;
+			pitch = w4Pitch;
+		} else if (mode == 0) {
+			src = front;
+			pitch = _screenWidth;
+		}
+		break;
+	case kGameTypeWaxworks:
+	case kGameTypeElvira2:
+		if (mode == 4 || mode >= 10) {
+			src = _window4BackScn;
+			pitch = w4Pitch;
+		} else if (mode == 3 || (getGameType() == kGameTypeWaxworks && mode == 9)) {
+			src = front;
+			pitch = _screenWidth;
+		}
+		break;
+	default:
+		if (mode == 6) {
+			src = _window6BackScn;
+			pitch = kWindow6Width;
+		} else if (mode == 2 || mode == 3) {
+			src = front;
+			pitch = _screenWidth;
+		} else {
+			src = _window4BackScn;
+			pitch = w4Pitch;
+		}
+		break;
+	}
+	return src != nullptr && pitch != 0;
 }
 
 // ---------------------------------------------------------------------------

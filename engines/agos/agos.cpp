@@ -154,7 +154,7 @@ AGOSEngine::AGOSEngine(OSystem *syst)
 	memset(_displayPalette, 0, sizeof(_displayPalette));
 	memset(_currentPalette, 0, sizeof(_currentPalette));
 	_paletteState = 0;
-	_fadeInRequest = 0;
+	_fadeInRequest = _fadeEntryCount = 0;
 	_panelColourShift = 0;
 	_mouseHideCount = 0;
 	_pointerBuffer = nullptr;

@@ -407,6 +407,16 @@ public:
 	void setWindowImage(uint16 mode, uint16 vgaResId);
 	virtual void composeFrame();
 	void displayScreen();
+	// One step of a scrolling room, as the last scroll event left it.
+	void scrollScreen();
+	void fastFadeIn();
+	void slowFadeIn();
+	void setFadeIn(uint16 request, uint16 entries) { _fadeInRequest = request; _fadeEntryCount = entries; }
+	void clearSurfaces(uint height);
+	// '#': a star on every box, five times.
+	void displayHitAreaStars();
+	void setScrollStep(int16 step) { _scrollLastStep = step; }
+	void setScrollImageHeight(uint16 height) { _scrollHeight = height; }
 	void updateDirtyRect(uint16 left, uint16 top, uint16 right, uint16 bottom);
 	void clearVideoWindow(uint num, uint colour);
 	void clearVideoBackGround(uint num, uint colour);
@@ -660,6 +670,8 @@ protected:
 	void drawVertImage(ImageDrawState &state);
 	void decodeStrip(uint strip, byte *dst, uint pitch, uint rows, bool nibbles, byte palette);
 	bool startStrip(uint strip, uint rows, ImageDrawState &decoder) const;
+	void decodeRowStrip(uint strip, byte *dst, uint pitch, uint width);
+	void drawSprite(VgaSprite &sprite, bool restored);
 	// Where a window's picture is copied from into the background.
 	bool windowImageSource(uint16 mode, const byte *&src, uint &pitch) const;
 	bool windowImageRowInside(const byte *from, uint width) const;
@@ -1019,7 +1031,7 @@ protected:
 	byte _tickPhase;
 	byte _displayPalette[kPaletteBytes], _currentPalette[kPaletteBytes];
 	byte _paletteState;
-	uint16 _fadeInRequest;
+	uint16 _fadeInRequest, _fadeEntryCount;
 	byte _panelColourShift;
 	uint _mouseHideCount;
 	byte *_pointerBuffer;
@@ -1167,6 +1179,7 @@ public:
 	void printScreenText(uint vgaSpriteId, uint colour, const char *text, int16 x, int16 y, int16 width) override;
 	void timerTick() override;
 	void drawImage(ImageDrawState *state) override;
+	void composeFrame() override;
 };
 
 class AGOSEngine_PuzzlePack : public AGOSEngine_Feeble {

@@ -41,6 +41,22 @@ const uint16 kScrolledDirtyWidth = 320;
 const uint kScrollFromVar = 34, kScrollXVar = 251, kScrollYVar = 250;
 const uint16 kDefaultScrollHeight = 134;
 
+// The Feeble Files draws its sprites by depth with this flag set.
+const uint kDepthOrderFlag = 84;
+const int16 kDepthDone = 9999;
+
+// A fade request with this bit fades in step by step.
+const uint16 kSlowFade = 0x8000;
+const uint kFadeStepMillis = 5;
+
+// The stars '#' puts on every box above the room picture's foot.
+const byte kStarColour = 225, kSimon2StarColour = 236;
+const uint kStarLimit = 134;
+const int kStarRounds = 5, kStarLeft = 4, kStarRight = 314;
+const uint kStarMillis = 100;
+// 9 by 9, bit 8 the left column.
+const uint16 kStarRows[9] = { 0x010, 0x092, 0x054, 0x028, 0x1C7, 0x028, 0x054, 0x092, 0x010 };
+
 // The Elvira 1 panel below this row takes the second half of the palette.
 const int kElvira1PanelTop = 133;
 
@@ -689,15 +705,16 @@ void AGOSEngine::drawBackGroundImage(ImageDrawState &state) {
 }
 
 bool AGOSEngine::startStrip(uint strip, uint rows, ImageDrawState &decoder) const {
-	// The image begins with the offset of each strip of 8 pixels.
+	// The image begins with the place of each strip of 8 pixels.
 	const uint32 size = (uint32)(_scrollImageEnd - _scrollImage);
 	if ((uint64)strip * 4 + 4 > size)
 		return false;
-	const uint32 offset = readGameLong(_scrollImage + strip * 4);
-	if (offset >= size)
+	// Each entry counts from itself.
+	const uint64 at = (uint64)strip * 4 + readGameLong(_scrollImage + strip * 4);
+	if (at >= size)
 		return false;
 	memset(&decoder, 0, sizeof(decoder));
-	decoder.srcPtr = _scrollImage + offset;
+	decoder.srcPtr = _scrollImage + at;
 	decoder.srcEnd = _scrollImageEnd;
 	decoder.dh = (uint16)rows;
 	return true;
@@ -735,16 +752,19 @@ void AGOSEngine::drawVertImage(ImageDrawState &state) {
 	writeVariable(kScrollYVar, (uint16)y);
 	if (!_backBuf || state.width > _screenWidth)
 		return;
-	// Strips of 8 rows.
-	for (uint n = 0; n < (uint)_screenHeight / 8; n++) {
-		ImageDrawState decoder;
-		if (!startStrip((uint16)_scrollY / 8 + n, 8, decoder))
-			continue;
-		for (uint x = 0; x < state.width; x++) {
-			const byte *column = decodeColumn(decoder);
-			for (uint r = 0; r < 8; r++)
-				_backBuf[(n * 8 + r) * _screenWidth + x] = column[r];
-		}
+	for (uint n = 0; n < (uint)_screenHeight / 8; n++)
+		decodeRowStrip((uint16)_scrollY / 8 + n, _backBuf + n * 8 * _screenWidth, _screenWidth, state.width);
+}
+
+void AGOSEngine::decodeRowStrip(uint strip, byte *dst, uint pitch, uint width) {
+	// 8 rows, one column of them after another.
+	ImageDrawState decoder;
+	if (!startStrip(strip, 8, decoder))
+		return;
+	for (uint x = 0; x < width && x < pitch; x++) {
+		const byte *column = decodeColumn(decoder);
+		for (uint r = 0; r < 8; r++)
+			dst[r * pitch + x] = column[r];
 	}
 }
 
@@ -995,17 +1015,13 @@ void AGOSEngine::composeFrame() {
 	if (_paletteState == 2)
 		_paletteState = 1;
 	_pictureChangeCount = 0;
+	if (getGameType() == kGameTypeSimon2 && _scrollLastStep)
+		scrollScreen();
 	restoreBackgroundList();
 	for (VgaSprite &sprite : _vgaSprites) {
 		if (sprite.id == 0)
 			break;
-		sprite.windowNum &= 0x7FFF;
-		makeZoneCurrent(sprite.zoneNum);
-		_windowNum = sprite.windowNum;
-		_vgaCurSpriteId = sprite.id;
-		_vgaCurSpritePriority = sprite.priority;
-		addToRestoreList(sprite);
-		prepareImageDraw(sprite.image, sprite.palette, sprite.x, sprite.y, sprite.flags);
+		drawSprite(sprite, true);
 	}
 	if ((elvira1 && _variables[293] != 0) || (elvira2 && (_variables[71] & 2))) {
 		debug(0, "Using special wall");
@@ -1017,6 +1033,197 @@ void AGOSEngine::composeFrame() {
 	if (_window4CopyState == 1)
 		_window4CopyState = 2;
 	_frameReady = true;
+}
+
+void AGOSEngine::drawSprite(VgaSprite &sprite, bool restored) {
+	sprite.windowNum &= 0x7FFF;
+	makeZoneCurrent(sprite.zoneNum);
+	_windowNum = sprite.windowNum;
+	_vgaCurSpriteId = sprite.id;
+	_vgaCurSpritePriority = sprite.priority;
+	if (restored)
+		addToRestoreList(sprite);
+	prepareImageDraw(sprite.image, sprite.palette, sprite.x, sprite.y, sprite.flags);
+}
+
+void AGOSEngine_Feeble::composeFrame() {
+	if (_paletteState == 2)
+		_paletteState = 1;
+	if (_scrollFlag)
+		scrollEvent();
+	const uint count = vgaSpriteCount();
+	if (!testBitFlag(kDepthOrderFlag)) {
+		for (uint i = 0; i < count; i++)
+			drawSprite(_vgaSprites[i], false);
+		_frameReady = true;
+		return;
+	}
+	// Depth order: by the foot of the image, its top, or the priority.
+	int16 keys[kVgaSpriteCount];
+	for (uint i = 0; i < count; i++) {
+		const VgaSprite &sprite = _vgaSprites[i];
+		if (sprite.flags & kDrawShifted) {
+			keys[i] = sprite.y;
+		} else if (sprite.flags & kDrawMasked) {
+			makeZoneCurrent(sprite.zoneNum);
+			BitmapEntry bitmap;
+			const uint16 height = readBitmapEntry((uint16)sprite.image, bitmap) ? bitmap.height : 0;
+			keys[i] = (int16)(sprite.y + height);
+		} else {
+			keys[i] = (int16)sprite.priority;
+		}
+	}
+	for (;;) {
+		int best = -1;
+		for (uint i = 0; i < count; i++) {
+			if (keys[i] != kDepthDone && (best < 0 || keys[i] <= keys[best]))
+				best = (int)i;
+		}
+		if (best < 0)
+			break;
+		keys[best] = kDepthDone;
+		drawSprite(_vgaSprites[best], false);
+	}
+	_frameReady = true;
+}
+
+void AGOSEngine::scrollScreen() {
+	const bool simon2 = getGameType() == kGameTypeSimon2;
+	const uint width = _screenWidth;
+	if (_scrollXMax != 0) {
+		byte *picture = simon2 ? _backGroundBuf : _frontBuf;
+		const uint rows = MIN<uint>(_scrollHeight, _screenHeight);
+		const bool left = _scrollLastStep > 0;
+		for (uint r = 0; r < rows; r++) {
+			byte *row = picture + r * width;
+			if (left)
+				memmove(row, row + 8, width - 8);
+			else
+				memmove(row + 8, row, width - 8);
+		}
+		int strip;
+		if (simon2)
+			strip = left ? _scrollX + kSimon2ScreenStrips : _scrollX - 1;
+		else
+			strip = left ? (_scrollX + (int)width) / 8 : (_scrollX - 8) / 8;
+		if (strip >= 0)
+			decodeStrip((uint)strip, picture + (left ? width - 8 : 0), width, rows, simon2, 0);
+		_scrollX = (int16)(_scrollX + _scrollLastStep);
+		writeVariable(kScrollXVar, (uint16)_scrollX);
+		if (simon2) {
+			if (_window4BackScn)
+				memcpy(_window4BackScn, _backGroundBuf, MIN<uint32>((uint32)rows * width, _window4BufferSize));
+		} else if (_backBuf) {
+			memcpy(_backBuf, _frontBuf, (uint32)width * _screenHeight);
+			memcpy(_backGroundBuf, _backBuf, (uint32)rows * width);
+		}
+		updateDirtyRect(0, 0, kScrolledDirtyWidth, rows);
+		_window4CopyState = 1;
+	} else {
+		const uint rowWidth = MIN<uint>(_scrollWidth, width);
+		const bool up = _scrollLastStep > 0;
+		const uint moved = (uint)(_screenHeight - 8) * width;
+		if (up)
+			memmove(_frontBuf, _frontBuf + 8 * width, moved);
+		else
+			memmove(_frontBuf + 8 * width, _frontBuf, moved);
+		const int row = up ? _scrollY + _screenHeight : _scrollY - 8;
+		if (row >= 0)
+			decodeRowStrip((uint)row / 8, _frontBuf + (up ? (uint)(_screenHeight - 8) * width : 0), width, rowWidth);
+		_scrollY = (int16)(_scrollY + _scrollLastStep);
+		writeVariable(kScrollYVar, (uint16)_scrollY);
+		if (_backBuf) {
+			memcpy(_backBuf, _frontBuf, (uint32)width * _screenHeight);
+			memcpy(_backGroundBuf, _backBuf, (uint32)width * _screenHeight);
+		}
+	}
+	_scrollLastStep = 0;
+}
+
+void AGOSEngine::fastFadeIn() {
+	if (_fadeInRequest & kSlowFade) {
+		slowFadeIn();
+		return;
+	}
+	_paletteState = 0;
+	memcpy(_currentPalette, _displayPalette, kPaletteBytes);
+	_system->setPalette(_currentPalette, 0, MIN<uint>(_fadeInRequest, 256));
+	_fadeInRequest = 0;
+}
+
+void AGOSEngine::slowFadeIn() {
+	_fadeInRequest &= ~kSlowFade;
+	_paletteState = 0;
+	memcpy(_currentPalette, _displayPalette, kPaletteBytes);
+	byte target[kPaletteBytes];
+	memcpy(target, _displayPalette, kPaletteBytes);
+	byte working[kPaletteBytes];
+	memset(working, 0, sizeof(working));
+	const uint entries = MIN<uint>(_fadeInRequest / 3, 256);
+	for (int threshold = 255; threshold >= 3 && !_quitRequested; threshold -= 4) {
+		for (uint i = 0; i < entries; i++) {
+			for (uint c = 0; c < 3; c++) {
+				// Never past the target: 64 steps of 4 would take full white
+				// round to black.
+				if (target[i * 4 + c] >= threshold)
+					working[i * 4 + c] = (byte)MIN<uint>(working[i * 4 + c] + 4u, target[i * 4 + c]);
+			}
+		}
+		_system->setPalette(working, 0, MIN<uint>(_fadeEntryCount, 256));
+		delay(kFadeStepMillis);
+	}
+	_fadeInRequest = 0;
+}
+
+void AGOSEngine::clearSurfaces(uint height) {
+	if (!_backBuf)
+		return;
+	height = MIN<uint>(height, _screenHeight);
+	memset(_backBuf, 0, (uint32)height * _screenWidth);
+	if (height)
+		_system->copyRectToScreen(_backBuf, _screenWidth, 0, 0, _screenWidth, height);
+}
+
+void AGOSEngine::displayHitAreaStars() {
+	const bool simon2 = getGameType() == kGameTypeSimon2;
+	const byte colour = simon2 ? kSimon2StarColour : kStarColour;
+	const uint limit = simon2 ? _roomPictureHeight : kStarLimit;
+	_lockWord |= kLockDisplay;
+	for (int round = 0; round < kStarRounds && !_quitRequested; round++) {
+		byte *front = getFrontBuf();
+		for (uint i = 0; i < kHitAreaCount; i++) {
+			const HitArea &ha = _hitAreas[i];
+			if ((ha.flags & (kBoxInUse | kBoxDisabled)) != kBoxInUse || ha.id == 0 || ha.y >= limit)
+				continue;
+			// Of boxes with one number, or one item, only the first.
+			bool seen = false;
+			for (uint j = 0; j < i && !seen; j++) {
+				const HitArea &o = _hitAreas[j];
+				if ((o.flags & (kBoxInUse | kBoxDisabled)) != kBoxInUse || o.id == 0 || o.y >= limit)
+					continue;
+				seen = ((ha.flags & kBoxNumbered) && (o.flags & kBoxNumbered) && (ha.flags >> 8) == (o.flags >> 8)) ||
+					(ha.item && ha.item == o.item);
+			}
+			if (seen)
+				continue;
+			const int cx = ha.x + ha.width / 2 - 8 * _scrollX, cy = ha.y + ha.height / 2;
+			if (cx < kStarLeft || cx > kStarRight)
+				continue;
+			for (int r = 0; r < 9; r++) {
+				for (int c = 0; c < 9; c++) {
+					const int x = cx - 4 + c, y = cy - 4 + r;
+					if ((kStarRows[r] & (0x100 >> c)) && x >= 0 && y >= 0 && x < (int)_screenWidth && y < (int)_screenHeight)
+						front[y * _screenWidth + x] = colour;
+				}
+			}
+		}
+		delay(kStarMillis);
+		updateDirtyRect(0, 0, kScrolledDirtyWidth, (uint16)limit);
+		_window4CopyState = 2;
+		displayScreen();
+		delay(kStarMillis);
+	}
+	_lockWord &= ~kLockDisplay;
 }
 
 void AGOSEngine::drawSpecialWall() {
@@ -1048,6 +1255,18 @@ void AGOSEngine::displayScreen() {
 			_system->setPalette(_currentPalette, 0, 256);
 		}
 	}
+	if (isPixelGame()) {
+		if (_backBuf)
+			_system->copyRectToScreen(_backBuf, _screenWidth, 0, 0, _screenWidth, _screenHeight);
+		_system->updateScreen();
+		if (getGameId() != kGameIdDimp && _backBuf)
+			memcpy(_backBuf, _frontBuf, (uint32)_screenWidth * _screenHeight);
+		if (getGameType() == kGameTypeFeeble && _scrollLastStep)
+			scrollScreen();
+		if (_fadeInRequest)
+			fastFadeIn();
+		return;
+	}
 	const VideoWindow &w4 = _videoWindows[4];
 	if (_window4CopyState == 2) {
 		_window4CopyState = 0;
@@ -1076,6 +1295,8 @@ void AGOSEngine::displayScreen() {
 	_system->copyRectToScreen(_frontBuf, _screenWidth, 0, 0, _screenWidth, _screenHeight);
 	_system->updateScreen();
 	_frontBufferHandedOut = false;
+	if (_fadeInRequest)
+		fastFadeIn();
 }
 
 } // End of namespace AGOS

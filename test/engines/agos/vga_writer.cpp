@@ -157,10 +157,11 @@ VgaBitmap VgaBitmap::wideBackground(const std::vector<uint8_t> &pixels, uint16_t
 				rows[r * 4 + i] = (uint8_t)((pixels[r * width + s * 8 + 2 * i] & 15) << 4 | (pixels[r * width + s * 8 + 2 * i + 1] & 15));
 		packed.push_back(packColumns(rows, 4, height));
 	}
+	// Each entry counts from itself.
 	ByteWriter w;
 	uint32_t at = 4 * strips;
 	for (const std::vector<uint8_t> &p : packed) {
-		w.be32(at);
+		w.be32(at - (uint32_t)w.size());
 		at += (uint32_t)p.size();
 	}
 	for (const std::vector<uint8_t> &p : packed)

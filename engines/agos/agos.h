@@ -457,6 +457,11 @@ public:
 	void printStatNumber(WindowRecord *window, uint x, uint y, uint offset, int value);
 	WindowRecord *windowTable(uint n) const { return n < kWindowTableSize ? _windowTable[n] : nullptr; }
 	WindowRecord *outputWindow() const { return _outputWindow; }
+	// What the games' window opcodes do: a window in the scripts' table.
+	void setWindowTableEntry(uint n, WindowRecord *window) {
+		if (n < kWindowTableSize)
+			_windowTable[n] = window;
+	}
 	uint currentWindowNum() const { return _currentWindowNum; }
 	void lockDisplay();
 	void unlockDisplay();
@@ -1180,6 +1185,7 @@ public:
 	void timerTick() override;
 	void drawImage(ImageDrawState *state) override;
 	void composeFrame() override;
+	void printIntoWindow(const byte *text, uint count) override;
 };
 
 class AGOSEngine_PuzzlePack : public AGOSEngine_Feeble {

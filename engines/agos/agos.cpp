@@ -117,6 +117,10 @@ AGOSEngine::AGOSEngine(OSystem *syst)
 	memset(_boxLineStarts, 0, sizeof(_boxLineStarts));
 	_boxBufferPos = _boxLineCount = 0;
 	_clockStopTime = 0;
+	_dragSource = nullptr;
+	_pointerAnimLength = _pointerAnimFrame = _savedPointerShape = _savedPointerAnimLength = 0;
+	_inventoryPointer = false;
+	_nameBoxStyle = 0;
 	_feebleTickPhase = 0;
 	_dimpTickCount = _dimpIdleCount = 0;
 	_lastDimpTick = _dimpClockStart = _dimpClockSeconds = 0;

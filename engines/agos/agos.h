@@ -489,6 +489,12 @@ public:
 	// Waits for a click; the hit area it landed on, or null.
 	HitArea *waitForClick();
 	void displayHitAreaName(HitArea *ha);
+	void highlightHitAreaById(uint id);
+	// The icon array of the window from its line before or after.
+	void inventoryUp(WindowRecord *window);
+	void inventoryDown(WindowRecord *window);
+	HitArea *dragSource() const { return _dragSource; }
+	uint16 pointerShape() const { return _pointerShape; }
 	uint storeHitAreaNumber(HitArea *ha);
 	void runSentence();
 	virtual void handleMouseMoved();
@@ -1084,6 +1090,11 @@ protected:
 	HitArea *_lastClickedHitArea, *_hitAreaUnderMouse, *_shownNameHitArea, *_selectedVerbBox, *_shownVerbHitArea;
 	int _clickRegistered;
 	uint16 _sentenceVerb, _defaultVerbBox, _pointerShape;
+	HitArea *_dragSource;
+	// The Feeble Files' pointer: its animation and the shape it returns to.
+	uint16 _pointerAnimLength, _pointerAnimFrame, _savedPointerShape, _savedPointerAnimLength;
+	bool _inventoryPointer;
+	byte _nameBoxStyle;
 	Item *_clickedItem1, *_clickedItem2;
 	uint _hitAreaChangeCount;
 	Common::Point _mouse;
@@ -1186,6 +1197,10 @@ public:
 	void drawImage(ImageDrawState *state) override;
 	void composeFrame() override;
 	void printIntoWindow(const byte *text, uint count) override;
+	void highlightHitArea(HitArea *ha, bool state) override;
+	void resetVerbs() override;
+	void setVerb(HitArea *ha) override;
+	void refreshVerbLine() override;
 };
 
 class AGOSEngine_PuzzlePack : public AGOSEngine_Feeble {

@@ -806,6 +806,7 @@ public:
 	void fetchScalesAndColorRange(int *rgb, int &start, int &end);
 	// o5_roomOps 10 and o5_oldRoomEffect: exit and entry effects, or 0 for
 	// the screen-on transition at once.
+	bool isUnhandledTownsEffect(int effect) const;
 	void setRoomEffects(int effects);
 	int fetchArgumentList(int *args);
 	void jumpRelative(bool cond);

@@ -289,6 +289,39 @@ TEST(KlermScripts, InlineTextsEndAtTheirTerminatorOnly) {
 	}
 }
 
+// The FM-TOWNS releases have resource operations and screen effects of
+// their own hardware: the scripts go on past them; elsewhere the operations
+// are faults and the effects are the room's.
+TEST(KlermScripts, TheFmTownsResourceOperationsAndEffectsArePassedOver) {
+	const std::vector<byte> townsRoutines[] = {{0x0C, 0x21, 5}, {0x0C, 0x23, 5, 6}, {0x0C, 0x24, 5, 6, 7}};
+	const std::vector<byte> effect9 = {0x33, 0x0A, 9, 0};
+	{
+		Assembler boot;
+		for (const std::vector<byte> &op : townsRoutines)
+			boot.raw(op);
+		boot.raw(effect9).move(kResult, 1).quit();
+		KlermTarget t;
+		t.write(KlermTarget::bootGame(boot));
+		Klerm::KlermEngine *e = t.start();
+		ASSERT_TRUE(e) << t.lastError();
+		e->_game.platform = Common::kPlatformFMTowns;
+		e->runBootscript();
+		EXPECT_EQ(1, e->_klermVars[kResult]);
+		EXPECT_EQ(0, e->_roomExitEffect);
+	}
+	{
+		Assembler boot;
+		boot.raw(effect9).move(kResult, 1).breakHere().raw(townsRoutines[0]);
+		KlermTarget t;
+		t.write(KlermTarget::bootGame(boot));
+		Klerm::KlermEngine *e = t.start();
+		ASSERT_TRUE(e) << t.lastError();
+		e->runBootscript();
+		EXPECT_EQ(9, e->_roomExitEffect);
+		EXPECT_EXIT(e->runFrame(1), testing::ExitedWithCode(1), "Oops, this shouldn't happen: o5_resourceRoutines opcode 33");
+	}
+}
+
 TEST(KlermScripts, IndexedVariablesAndBits) {
 	KlermTarget t;
 	Assembler boot;

@@ -807,6 +807,10 @@ public:
 	// o5_roomOps 10 and o5_oldRoomEffect: exit and entry effects, or 0 for
 	// the screen-on transition at once.
 	bool isUnhandledTownsEffect(int effect) const;
+	// A line of one game that its script gets wrong, mended into mended;
+	// false for every other line.
+	enum { kMendedLineLength = 20 };
+	bool mendedLine(const byte *text, int len, byte *mended);
 	void setRoomEffects(int effects);
 	int fetchArgumentList(int *args);
 	void jumpRelative(bool cond);

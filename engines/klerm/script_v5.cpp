@@ -1665,6 +1665,18 @@ enum PrintOp {
 
 } // End of anonymous namespace
 
+bool KlermEngine_v5::mendedLine(const byte *text, int len, byte *mended) {
+	// A line in atlantis gives the wrong one of two numbers: the digit at
+	// its end tells which was meant.
+	static const byte kLineStart = 16, kLineLength = 24, kDigit = 22;
+	if (_game.id != GID_ATLANTIS || _roomResource != 23 || vm_slot[_currentScript].number != 167 || len != kLineLength ||
+	    memcmp(text + kLineStart, "pregod", 6) != 0)
+		return false;
+	memcpy(mended, text, kLineStart);
+	memcpy(mended + kLineStart, text[kDigit] == '8' ? "^18^" : "^19^", 5);
+	return true;
+}
+
 void KlermEngine_v5::decodeParseString() {
 	int textSlot;
 	switch (_actorToPrintStrFor) {
@@ -1717,7 +1729,8 @@ void KlermEngine_v5::decodeParseString() {
 			error("KlermEngine_v5::decodeParseString: Unhandled case 8");
 		case kPrintText: {
 			const int len = messageLength(0);
-			printString(textSlot, _scriptPointer);
+			byte mended[kMendedLineLength + 1];
+			printString(textSlot, mendedLine(_scriptPointer, len, mended) ? mended : _scriptPointer);
 			_scriptPointer += len + 1;
 			return;
 		}

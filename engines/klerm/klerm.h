@@ -268,6 +268,8 @@ public:
 	const byte *findResourceData(uint32 tag, const byte *block);
 	int getResourceDataSize(const byte *ptr) const;
 	void dumpResourceToFile(const char *prefix, int index, const byte *data, int length);
+	// The verb table and code of an object, as "roomobj-<room>-<object>".
+	void dumpObjectCode(const byte *obcd, int room, int obj);
 
 	// Screens, strips and the transfer to the backend.
 	void initScreens(int b, int h);

@@ -294,6 +294,8 @@ public:
 	const byte *findResourceData(uint32 tag, const byte *block);
 	int getResourceDataSize(const byte *ptr) const;
 	void dumpResourceToFile(const char *prefix, int index, const byte *data, int length);
+	// The verb table and code of an object, as "roomobj-<room>-<object>".
+	void dumpObjectCode(const byte *obcd, int room, int obj);
 
 	// Screens, strips and the transfer to the backend.
 	void initScreens(int b, int h);
@@ -854,6 +856,11 @@ public:
 	void fetchScalesAndColorRange(int *rgb, int &start, int &end);
 	// o5_roomOps 10 and o5_oldRoomEffect: exit and entry effects, or 0 for
 	// the screen-on transition at once.
+	bool isUnhandledTownsEffect(int effect) const;
+	// A line of one game that its script gets wrong, mended into mended;
+	// false for every other line.
+	enum { kMendedLineLength = 20 };
+	bool mendedLine(const byte *text, int len, byte *mended);
 	void setRoomEffects(int effects);
 	int fetchArgumentList(int *args);
 	void jumpRelative(bool cond);

@@ -15,6 +15,10 @@
 			error("Assertion failed %s (%s:%d)", #cond, __FILE__, __LINE__); \
 	} while (0)
 
+namespace Common {
+class SeekableReadStream;
+}
+
 namespace Kyra {
 
 class Debugger;
@@ -28,6 +32,7 @@ class Screen;
 class Sound;
 class StaticResource;
 struct Room;
+struct SaveGameState;
 struct Shape;
 
 // What the detection row tells the engine about the release it runs.
@@ -342,6 +347,8 @@ public:
 	void snd_playTheme(int file, int track);
 	void snd_playSoundEffect(int track);
 	void snd_playWanderScoreViaMap(int command, int restart);
+	// A command the wander-score map knows.
+	bool snd_isWanderCommand(int command) const;
 	void snd_playVoiceFile(int id);
 	void snd_voiceWaitForFinish(bool ingame = true);
 	void snd_stopVoice();
@@ -441,6 +448,11 @@ public:
 	static int inventorySlotY(int slot);
 	uint8 *itemShape(int item) const;
 	const char *itemName(int item);
+
+	// Saved games, named by the caller; a file that cannot be loaded
+	// leaves the game as it was.
+	void saveGame(const char *fileName, const char *saveName);
+	void loadGame(const char *fileName);
 
 	// The puzzle state the scripts keep in the engine.
 	int8 _birthstoneGemTable[4];
@@ -557,6 +569,8 @@ protected:
 	bool _walkingForClick;
 	bool _abortWalk;
 	int8 _mouseItem;
+	// The FM-Towns sound-effect bank in use.
+	int32 _sfxBank;
 	uint16 _frameMillis;
 	uint16 _tickMillis;
 	uint8 _deathHandler;
@@ -597,6 +611,9 @@ protected:
 private:
 	void clearScriptsAndWorld();
 	void resetPuzzleState();
+	bool readSaveGame(Common::SeekableReadStream &in, SaveGameState &state);
+	void applySaveGame(const SaveGameState &state);
+	void quickSaveOrLoad(const Common::Event &event);
 	void handleKeyPress(const Common::Event &event, bool isMainLoop);
 	void handleButtonRelease();
 	void setCharacterPositionHelper(int character, int32 *moveTableCursor);

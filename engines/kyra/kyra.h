@@ -748,6 +748,27 @@ public:
 	int o1_setFoyerItem(ScriptRunState *script);
 	int o1_setNoItemDropRegion(ScriptRunState *script);
 
+	// Game functions: movies, palettes and pages.
+	int o1_savePageToDisk(ScriptRunState *script);
+	int o1_fadeSpecialPalette(ScriptRunState *script);
+	int o1_openWSAFile(ScriptRunState *script);
+	int o1_closeWSAFile(ScriptRunState *script);
+	int o1_runWSAFromBeginningToEnd(ScriptRunState *script);
+	int o1_displayWSAFrame(ScriptRunState *script);
+	int o1_runWSAFrames(ScriptRunState *script);
+	int o1_setCustomPaletteRange(ScriptRunState *script);
+	int o1_loadPageFromDisk(ScriptRunState *script);
+	int o1_copyWSARegion(ScriptRunState *script);
+	int o1_displayWSAFrameOnHidPage(ScriptRunState *script);
+	int o1_displayWSASequentialFrames(ScriptRunState *script);
+	int o1_specialEventDisplayBrynnsNote(ScriptRunState *script);
+	int o1_specialEventRemoveBrynnsNote(ScriptRunState *script);
+	int o1_setLogicPage(ScriptRunState *script);
+	int o1_makeAmuletAppear(ScriptRunState *script);
+	int o1_shakeScreen(ScriptRunState *script);
+	int o1_fadeEntirePalette(ScriptRunState *script);
+	int o1_fillRect(ScriptRunState *script);
+
 	// Game functions: scenes.
 	int o1_phaseInSameScene(ScriptRunState *script);
 	int o1_enterNewScene(ScriptRunState *script);
@@ -760,6 +781,17 @@ private:
 	// The character numbered by argument n; null (and a warning) outside
 	// the character list.
 	Character *characterArg(ScriptRunState *script, int n);
+	// The movie object numbered by argument n; null (and a warning)
+	// outside the ten.
+	Movie *movieArg(ScriptRunState *script, int n);
+	static bool pageArg(int page);
+	static bool screenRectArg(int x, int y, int w, int h);
+	void placeMovie(Movie *movie, int x, int y, int page);
+	void showMovieFrame(Movie *movie, int frame);
+	// Waits until ticks have passed since shownAt, the scene animated (or
+	// only the screen updated); a skip request ends it when skippable.
+	void waitFrameTicks(uint32 shownAt, int ticks, bool skippable, bool animate);
+	void displayMovieFrameAndWait(ScriptRunState *script, int page, bool fromCall);
 };
 
 class KyraEngine_v2 : public KyraEngine {

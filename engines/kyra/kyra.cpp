@@ -146,6 +146,16 @@ KyraEngine::KyraEngine(OSystem *system, const GameVariantFlags &flags)
 	_dropPlace = 0;
 	_dropItemHeight = 0;
 	_sfxBank = 1;
+	memset(_buttonTable, 0, sizeof(_buttonTable));
+	memset(_buttonTableList, 0, sizeof(_buttonTableList));
+	_mainButtonList = 0;
+	_menuHasScrollButtons = 0;
+	_menuOpen = false;
+	_activeMenuButtons = 0;
+	_malcolmFlag = 0;
+	_beadState = 0;
+	_beadOutcome = 0;
+	_amuletBusy = 0;
 	memset(_effectFrame, 0, sizeof(_effectFrame));
 	for (int i = 0; i < 256; ++i)
 		_brandonPoisonColourMap[i] = (uint8)i;
@@ -375,6 +385,8 @@ void KyraEngine::startup() {
 	loadItems();
 	loadButtonShapes();
 	loadMainScreen(3);
+	setupButtonData();
+	buildButtonList();
 	setupTimers();
 	_screen->loadPalette("PALETTE.COL", _screen->getPalette(0));
 	_animator->setupAnimObjects();
@@ -408,6 +420,7 @@ void KyraEngine::mainLoop() {
 			_statusBit5StepPending = 0;
 		}
 		_screen->showMouse();
+		handleButtonList(_mainButtonList);
 		updateMousePointer();
 		updateGameTimers();
 		updateTextFade();

@@ -136,7 +136,9 @@ struct RoomEntryPoint {
 enum {
 	kBrandonPoisoned = 1 << 0,
 	kBrandonSpecialForm1 = 1 << 1,
-	kBrandonSpecialForm2 = 1 << 5
+	kBrandonSpecialForm2 = 1 << 5,
+	// Invisibility fading in or out, by the tint value.
+	kBrandonFading = 1 << 6
 };
 
 enum {
@@ -156,6 +158,30 @@ enum {
 
 class KyraEngine;
 typedef void (KyraEngine::*TimerProc)(int timerNum);
+
+// A clickable area of the control panel or of a menu; lists are linked
+// through next.
+struct Button {
+	typedef int (KyraEngine::*Callback)(Button *button);
+	Button *next;
+	// Inventory slot + 2, jewel + 20, or a menu item's save slot.
+	uint16 value;
+	// How states 0, 1 and 2 show: 1 a shape, 4 a draw callback.
+	uint8 drawType0, drawType1, drawType2;
+	uint16 flags;
+	const uint8 *shape0, *shape1, *shape2;
+	Callback drawCallback0, drawCallback1, drawCallback2;
+	uint16 dimTableIndex;
+	uint16 x, y;
+	uint16 width, height;
+	// Bit 0 pressed, bit 2 shown pressed.
+	uint32 state;
+	Callback callback;
+};
+
+enum {
+	kControlPanelButtons = 15
+};
 
 struct TimerState {
 	uint8 active;
@@ -449,6 +475,56 @@ public:
 	uint8 *itemShape(int item) const;
 	const char *itemName(int item);
 
+	// The player's special animations.
+	void seq_brandonHealing();
+	void seq_brandonHealing2();
+	void seq_poisonDeathNow(int now);
+	void seq_poisonDeathNowAnim();
+	void seq_playFluteAnimation();
+	void seq_winterScroll1();
+	void seq_winterScroll2();
+	void seq_makeBrandonInv();
+	void seq_makeBrandonNormal();
+	void seq_makeBrandonNormal2();
+	void seq_makeBrandonWisp();
+	void seq_dispelMagicAnimation();
+	void seq_brandonToStone();
+	void seq_playDrinkPotionAnim(int item, int unused, int flags);
+	void seq_fillFlaskWithWater(int item, int type);
+	// The transformation frames 123 to 172 from a shape set of the static
+	// resources.
+	void setupShapes123(int table, int count, int flags);
+	void freeShapes123();
+
+	// The amulet's jewels.
+	void seq_createAmuletJewel(int jewel, int page, int noSound, int drawOnly);
+	void drawJewelPress(int jewel, int empty);
+	void drawJewelsFadeOutStart();
+	void drawJewelsFadeOutEnd(int jewel);
+	int16 tintValue() const { return _tintValue; }
+
+	// The final scene's state machines.
+	int _malcolmFlag;
+	int _beadState;
+	int _beadOutcome;
+	int _amuletBusy;
+
+	// The control panel's buttons.
+	void setupButtonData();
+	void buildButtonList();
+	static Button *appendButton(Button *list, Button *button);
+	// One walk of a list; the first non-zero callback result ends it.
+	int handleButtonList(Button *list);
+	void showButtonState(Button *button);
+	void resetMenuButton(Button *button);
+	void resetAllMenuButtons();
+	int menuButtonPressedLook(Button *button);
+	int menuButtonRaisedLook(Button *button);
+	int inventoryButtonCallback(Button *button);
+	int amuletButtonCallback(Button *button);
+	Button *mainButtonList() { return _mainButtonList; }
+	Button *controlPanelButton(int index) { return index >= 0 && index < kControlPanelButtons ? &_buttonTable[index] : 0; }
+
 	// Saved games, named by the caller; a file that cannot be loaded
 	// leaves the game as it was.
 	void saveGame(const char *fileName, const char *saveName);
@@ -604,6 +680,13 @@ protected:
 		int32 x1, y1, x2, y2;
 	};
 	NoDropRect _noDropRects[kNoDropRectCount];
+	Button _buttonTable[kControlPanelButtons];
+	Button *_buttonTableList[kControlPanelButtons];
+	Button *_mainButtonList;
+	uint8 _menuHasScrollButtons;
+	// The in-game menu's state; no menu opens yet.
+	bool _menuOpen;
+	Button *_activeMenuButtons;
 	int32 _dropPlace;
 	int32 _dropItemHeight;
 	uint8 _effectFrame[kEffectFrameBufferSize];
@@ -626,6 +709,18 @@ private:
 	bool processInputHelper(int xpos, int ypos);
 	Room &checkedRoom(int room);
 	const char *itemText(int table, int index);
+	int runButtonCallback(Button *button);
+	void showPlayerFrame(int frame);
+	// The player's frames from from to to (either way), ticks each.
+	void playPlayerFrames(int from, int to, int ticks);
+	void beginSpecialAnimation(int table, int count, int width, int height, bool checkFlags = true, int flags = 0);
+	void endSpecialAnimation(bool standAgain);
+	bool finalSceneBlocksMagic() const;
+	void playerSays(int table, int index, int voice);
+	const char *listString(int table, int index);
+	void setInvisibleLevel(int level);
+	void wispPalette(int winterPalette);
+	void drawJewelShapes(const uint16 *shapes, int jewel, int page);
 	bool findDropSpot(int x, int y, int ignoredPlace, int &foundX, int &foundY);
 	bool dropSpotFree(int x, int y, int ignoredPlace);
 	void placeDroppedItem(int place, int item, int x, int y);
@@ -768,6 +863,20 @@ public:
 	int o1_shakeScreen(ScriptRunState *script);
 	int o1_fadeEntirePalette(ScriptRunState *script);
 	int o1_fillRect(ScriptRunState *script);
+
+	// Game functions: the player's special animations and the amulet.
+	int o1_forceBrandonToNormal(ScriptRunState *script);
+	int o1_poisonDeathNow(ScriptRunState *script);
+	int o1_poisonBrandonAndRemaps(ScriptRunState *script);
+	int o1_walkMalcolmOn(ScriptRunState *script);
+	int o1_dispelMagicAnimation(ScriptRunState *script);
+	int o1_drinkPotionAnimation(ScriptRunState *script);
+	int o1_createAmuletJewel(ScriptRunState *script);
+	int o1_fillFlaskWithWater(ScriptRunState *script);
+	int o1_playFluteAnimation(ScriptRunState *script);
+	int o1_playWinterScrollSequence(ScriptRunState *script);
+	int o1_brandonToStoneSequence(ScriptRunState *script);
+	int o1_brandonHealingSequence(ScriptRunState *script);
 
 	// Game functions: scenes.
 	int o1_phaseInSameScene(ScriptRunState *script);

@@ -31,7 +31,10 @@ enum {
 	kMaxSaveFileSize = 8 * 1024 + 0xFFFF * 75,
 	kLoadSound = 10,
 	kHighestSoundBank = 5,
-	kFlagAmuletShown = 0x2D
+	kFlagAmuletShown = 0x2D,
+	kFlagAmuletRecovering = 0xF1,
+	kFirstJewelFlag = 0x55,
+	kLastJewelFlag = 0x5A
 };
 
 // The game type field: which releases may load a file.
@@ -417,6 +420,10 @@ void KyraEngine::applySaveGame(const SaveGameState &state) {
 	loadMainScreen(8);
 	if (queryGameFlag(kFlagAmuletShown)) {
 		_screen->loadBitmap("AMULET3.CPS", 10, 10, 0);
+		if (!queryGameFlag(kFlagAmuletRecovering))
+			for (int flag = kFirstJewelFlag; flag <= kLastJewelFlag; ++flag)
+				if (queryGameFlag(flag))
+					seq_createAmuletJewel(flag - kFirstJewelFlag, 10, 1, 1);
 		_screen->copyRegion(0, 0, 0, 0, 320, 200, 10, 8);
 		_screen->copyRegion(0, 0, 0, 0, 320, 200, 8, 0);
 	}

@@ -69,8 +69,8 @@ const GameFunctionEntry kGameFunctions[] = {
 	FUNCTION(o1_runNPCSubscript),             // 35
 	FUNCTION(o1_magicOutMouseItem),
 	MISSING(o1_internalAnimOn),
-	MISSING(o1_forceBrandonToNormal),
-	MISSING(o1_poisonDeathNow),
+	FUNCTION(o1_forceBrandonToNormal),
+	FUNCTION(o1_poisonDeathNow),
 	FUNCTION(o1_setScaleMode),                 // 40
 	FUNCTION(o1_openWSAFile),
 	FUNCTION(o1_closeWSAFile),
@@ -123,11 +123,11 @@ const GameFunctionEntry kGameFunctions[] = {
 	FUNCTION(o1_setCharactersMovementDelay),
 	FUNCTION(o1_getCharactersFacing),          // 90
 	MISSING(o1_bkgdScrollSceneAndMasksRight),
-	MISSING(o1_dispelMagicAnimation),
+	FUNCTION(o1_dispelMagicAnimation),
 	FUNCTION(o1_findBrightestFireberry),
 	FUNCTION(o1_setFireberryGlowPalette),
 	FUNCTION(o1_setDeathHandlerFlag),         // 95
-	MISSING(o1_drinkPotionAnimation),
+	FUNCTION(o1_drinkPotionAnimation),
 	FUNCTION(o1_makeAmuletAppear),
 	FUNCTION(o1_drawItemShapeIntoScene),
 	FUNCTION(o1_setCharactersCurrentFrame),
@@ -139,15 +139,15 @@ const GameFunctionEntry kGameFunctions[] = {
 	FUNCTION(o1_addItemToInventory),          // 105
 	FUNCTION(o1_intPrint),
 	FUNCTION(o1_shakeScreen),
-	MISSING(o1_createAmuletJewel),
+	FUNCTION(o1_createAmuletJewel),
 	MISSING(o1_setSceneAnimCurrXY),
-	MISSING(o1_poisonBrandonAndRemaps),       // 110
-	MISSING(o1_fillFlaskWithWater),
+	FUNCTION(o1_poisonBrandonAndRemaps),       // 110
+	FUNCTION(o1_fillFlaskWithWater),
 	FUNCTION(o1_getCharactersMovementDelay),
 	FUNCTION(o1_getBirthstoneGem),
 	FUNCTION(o1_queryBrandonStatusBit),
-	MISSING(o1_playFluteAnimation),           // 115
-	MISSING(o1_playWinterScrollSequence),
+	FUNCTION(o1_playFluteAnimation),           // 115
+	FUNCTION(o1_playWinterScrollSequence),
 	FUNCTION(o1_getIdolGem),
 	FUNCTION(o1_setIdolGem),
 	FUNCTION(o1_totalItemsInScene),
@@ -175,11 +175,11 @@ const GameFunctionEntry kGameFunctions[] = {
 	FUNCTION(o1_getFoyerItem),
 	FUNCTION(o1_setFoyerItem),
 	FUNCTION(o1_setNoItemDropRegion),
-	MISSING(o1_walkMalcolmOn),
+	FUNCTION(o1_walkMalcolmOn),
 	FUNCTION(o1_unusedFunction145),           // 145
 	FUNCTION(o1_setPlayingLoop),
-	MISSING(o1_brandonToStoneSequence),
-	MISSING(o1_brandonHealingSequence),
+	FUNCTION(o1_brandonToStoneSequence),
+	FUNCTION(o1_brandonHealingSequence),
 	FUNCTION(o1_unusedFunction149),
 	FUNCTION(o1_pauseMusicSeconds),           // 150
 	FUNCTION(o1_resetMaskRegion),
@@ -1408,6 +1408,89 @@ int KyraEngine_v1::o1_fillRect(ScriptRunState *script) {
 	const int oldPage = _screen->setCurPage(arg(script, 0));
 	_screen->fillRect(x1, y1, x2, y2, (uint8)(arg(script, 5) & 0xFF), arg(script, 0));
 	_screen->setCurPage(oldPage);
+	return 0;
+}
+
+// The player's special animations and the amulet.
+
+int KyraEngine_v1::o1_forceBrandonToNormal(ScriptRunState *script) {
+	debugChannel(3, kDebugScriptFuncs, "o1_forceBrandonToNormal(%p)", (void *)script);
+	checkSpecialAnimFlags();
+	return 0;
+}
+
+int KyraEngine_v1::o1_poisonDeathNow(ScriptRunState *script) {
+	debugChannel(3, kDebugScriptFuncs, "o1_poisonDeathNow(%p)", (void *)script);
+	seq_poisonDeathNow(1);
+	return 0;
+}
+
+int KyraEngine_v1::o1_poisonBrandonAndRemaps(ScriptRunState *script) {
+	debugChannel(3, kDebugScriptFuncs, "o1_poisonBrandonAndRemaps(%p)", (void *)script);
+	setBrandonPoisonFlags(true);
+	return 0;
+}
+
+int KyraEngine_v1::o1_walkMalcolmOn(ScriptRunState *script) {
+	debugChannel(3, kDebugScriptFuncs, "o1_walkMalcolmOn(%p)", (void *)script);
+	if (!_malcolmFlag)
+		_malcolmFlag = 1;
+	return 0;
+}
+
+int KyraEngine_v1::o1_dispelMagicAnimation(ScriptRunState *script) {
+	debugChannel(3, kDebugScriptFuncs, "o1_dispelMagicAnimation(%p)", (void *)script);
+	seq_dispelMagicAnimation();
+	return 0;
+}
+
+int KyraEngine_v1::o1_drinkPotionAnimation(ScriptRunState *script) {
+	debugChannel(3, kDebugScriptFuncs, "o1_drinkPotionAnimation(%p) (%d, %d, %d)", (void *)script, arg(script, 0), arg(script, 1),
+	             arg(script, 2));
+	seq_playDrinkPotionAnim(arg(script, 0), arg(script, 1), arg(script, 2));
+	return 0;
+}
+
+int KyraEngine_v1::o1_createAmuletJewel(ScriptRunState *script) {
+	debugChannel(3, kDebugScriptFuncs, "o1_createAmuletJewel(%p) (%d)", (void *)script, arg(script, 0));
+	seq_createAmuletJewel(arg(script, 0), 0, 0, 0);
+	return 0;
+}
+
+int KyraEngine_v1::o1_fillFlaskWithWater(ScriptRunState *script) {
+	debugChannel(3, kDebugScriptFuncs, "o1_fillFlaskWithWater(%p) (%d, %d)", (void *)script, arg(script, 0), arg(script, 1));
+	if (arg(script, 1) < 0 || arg(script, 1) > 3) {
+		warning("water %d out of range", arg(script, 1));
+		return 0;
+	}
+	seq_fillFlaskWithWater(arg(script, 0), arg(script, 1));
+	return 0;
+}
+
+int KyraEngine_v1::o1_playFluteAnimation(ScriptRunState *script) {
+	debugChannel(3, kDebugScriptFuncs, "o1_playFluteAnimation(%p)", (void *)script);
+	seq_playFluteAnimation();
+	return 0;
+}
+
+int KyraEngine_v1::o1_playWinterScrollSequence(ScriptRunState *script) {
+	debugChannel(3, kDebugScriptFuncs, "o1_playWinterScrollSequence(%p) (%d)", (void *)script, arg(script, 0));
+	if (arg(script, 0))
+		seq_winterScroll1();
+	else
+		seq_winterScroll2();
+	return 0;
+}
+
+int KyraEngine_v1::o1_brandonToStoneSequence(ScriptRunState *script) {
+	debugChannel(3, kDebugScriptFuncs, "o1_brandonToStoneSequence(%p)", (void *)script);
+	seq_brandonToStone();
+	return 0;
+}
+
+int KyraEngine_v1::o1_brandonHealingSequence(ScriptRunState *script) {
+	debugChannel(3, kDebugScriptFuncs, "o1_brandonHealingSequence(%p)", (void *)script);
+	seq_brandonHealing();
 	return 0;
 }
 

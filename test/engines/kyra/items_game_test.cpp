@@ -33,17 +33,8 @@ std::vector<int> placesOf(Kyra::KyraEngine &e, int room, int item) {
 // Runs the release until the first room is up, then act once, then quits.
 void playInFirstRoom(Kyra1Game &game, const std::function<void(GameDriver &, Kyra::KyraEngine &)> &act) {
 	Kyra1Play g(game);
-	GameDriver &driver = g.driver;
-	Kyra1Run &run = g.run;
-	ASSERT_TRUE(run.engine) << driver.lastError();
-	bool done = false;
-	GameDriver::Result r = driver.play({
-		driver.when([&] { return run.inFirstRoom(); }, [&] {
-			act(driver, *run.engine);
-			done = true;
-		}).within(20000),
-		driver.when([&] { return done; }, [&] { driver.quit(); }),
-	});
+	ASSERT_TRUE(g.run.engine) << g.driver.lastError();
+	GameDriver::Result r = g.playInFirstRoom([&] { act(g.driver, *g.run.engine); });
 	ASSERT_TRUE(r.ok()) << r.failure;
 }
 

@@ -54,3 +54,14 @@ bool Kyra1Run::inFirstRoom() const {
 }
 
 Kyra1Play::Kyra1Play(const Kyra1Game &game) : dir("kyra1"), driver(sys), run(driver, dir, game) {}
+
+GameDriver::Result Kyra1Play::playInFirstRoom(const std::function<void()> &act) {
+	bool done = false;
+	return driver.play({
+		driver.when([&] { return run.inFirstRoom(); }, [&] {
+			act();
+			done = true;
+		}).within(20000),
+		driver.when([&] { return done; }, [&] { driver.quit(); }),
+	});
+}

@@ -20,6 +20,7 @@
 #include "test/support/temp_dir.h"
 #include "test/support/test_system.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -56,6 +57,9 @@ private:
 //   ASSERT_TRUE(play.run.engine) << play.driver.lastError();
 struct Kyra1Play {
 	explicit Kyra1Play(const Kyra1Game &game);
+	// Plays until the first room is up, runs act once inside the game's
+	// wait, then quits.
+	GameDriver::Result playInFirstRoom(const std::function<void()> &act);
 	TempGameDir dir;
 	TestSystem sys;
 	GameDriver driver;

@@ -20,6 +20,9 @@ class SndRes;
 class Anim;
 class Font;
 class Sprite;
+class Gfx;
+class Scene;
+class Render;
 
 // A strings table: the resource's bytes, copied, and the strings in them.
 struct StringList {
@@ -113,6 +116,9 @@ public:
 	Sprite *_sprite;
 	Anim *_anim;
 	Script *_script;
+	Gfx *_gfx;
+	Scene *_scene;
+	Render *_render;
 
 	Common::RandomSource _rnd;
 	Common::Rect _displayClip;
@@ -124,13 +130,19 @@ public:
 	int16 _chapterPoints[kMaxChapterPoints];
 	int _barometer;
 	uint16 _framesEsc;
+	bool _leftMouseButtonPressed;
+	bool _rightMouseButtonPressed;
 	// Frames run since the start; script threads can wait for it.
 	int32 _frameCount;
 	bool _quit;
 
+	// Hands the system's events to the interface; the renderer calls it
+	// every frame.
+	void processInput();
+
 private:
-	// Until the renderer exists nothing else reads the system's events.
-	void pollQuitEvents();
+	// How the game begins: a configured scene, or the opening.
+	void startGame();
 
 	const SagaGameDescription *_gameDescription;
 };

@@ -54,6 +54,13 @@ int EventList::size() const {
 	return (int)_eventList.size();
 }
 
+Common::Array<const Event *> EventList::queuedEvents() const {
+	Common::Array<const Event *> events;
+	for (EventListType::const_iterator i = _eventList.begin(); i != _eventList.end(); ++i)
+		events.push_back(&*i);
+	return events;
+}
+
 void EventList::initializeEvent(Event &event) {
 	event.chain = 0;
 	if (event.type == kEvTContinuous || event.type == kEvTImmediate)

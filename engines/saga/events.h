@@ -1,6 +1,7 @@
 #ifndef SAGA_EVENTS_H
 #define SAGA_EVENTS_H
 
+#include "common/array.h"
 #include "common/list.h"
 #include "common/types.h"
 
@@ -131,6 +132,8 @@ public:
 	void freeEvents();
 
 	int size() const;
+	// The events of the list in order, without their chains.
+	Common::Array<const Event *> queuedEvents() const;
 
 private:
 	typedef Common::List<Event> EventListType;

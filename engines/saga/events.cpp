@@ -5,10 +5,12 @@
 #include "common/util.h"
 #include "engines/saga/animation.h"
 #include "engines/saga/gfx.h"
+#include "engines/saga/music.h"
 #include "engines/saga/render.h"
 #include "engines/saga/saga.h"
 #include "engines/saga/scene.h"
 #include "engines/saga/script.h"
+#include "engines/saga/sndres.h"
 #include "graphics/surface.h"
 #include "gui/debugger.h"
 
@@ -33,6 +35,8 @@ inline int eventCode(const Event *event) {
 const EventList::OneShotRow EventList::kOneShotHandlers[] = {
 	{ kBgEvent, &EventList::oneShotBackground },
 	{ kAnimEvent, &EventList::oneShotAnimation },
+	{ kMusicEvent, &EventList::oneShotMusic },
+	{ kVoiceEvent, &EventList::oneShotVoice },
 	{ kSceneEvent, &EventList::oneShotScene },
 	{ kTextEvent, &EventList::oneShotText },
 	{ kScriptEvent, &EventList::oneShotScript },
@@ -383,6 +387,23 @@ int EventList::oneShotAnimation(Event *event) {
 	default:
 		break;
 	}
+	return kEvStDelete;
+}
+
+int EventList::oneShotMusic(Event *event) {
+	Music *music = _vm ? _vm->_music : 0;
+	if (!music)
+		return kEvStDelete;
+	if (event->op == kEventPlay)
+		music->play((uint32)event->param, (uint32)event->param2);
+	else if (event->op == kEventStop)
+		music->stop();
+	return kEvStDelete;
+}
+
+int EventList::oneShotVoice(Event *event) {
+	if (_vm && _vm->_sndRes && event->op == kEventPlay)
+		_vm->_sndRes->playVoice(event->param);
 	return kEvStDelete;
 }
 

@@ -164,6 +164,8 @@ private:
 	int oneShotText(Event *event);
 	int oneShotScript(Event *event);
 	int oneShotCursor(Event *event);
+	int oneShotMusic(Event *event);
+	int oneShotVoice(Event *event);
 	int oneShotGraphics(Event *event);
 
 	SagaEngine *_vm;

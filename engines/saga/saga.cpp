@@ -14,6 +14,9 @@
 #include "engines/saga/scene.h"
 #include "engines/saga/script.h"
 #include "engines/saga/sndres.h"
+#include "engines/saga/sound.h"
+#include "engines/saga/music.h"
+#include "sound/mididrv.h"
 #include "engines/saga/sprite.h"
 #include "gui/debugger.h"
 #include "sound/mixer.h"
@@ -34,7 +37,11 @@ enum {
 	kNoColor = -1,
 	kKnownColorsCount = 7,
 	kTalkSpeedScale = 255,
-	kReadingSpeedMax = 3
+	kReadingSpeedMax = 3,
+	// A driver on a real MT-32, which needs no program mapping.
+	kMidiDriverMT32 = 12,
+	// Channels 1 to 9: the MT-32's melodic parts and its rhythm part.
+	kMT32ChannelMask = 0x03FE
 };
 
 // Palette index of each known colour, by game type; kNoColor is fatal.
@@ -142,9 +149,9 @@ void StringList::freeList() {
 
 SagaEngine::SagaEngine(OSystem *syst)
 	: Engine(syst), _resource(0), _sndRes(0), _events(0), _font(0), _sprite(0), _anim(0), _script(0), _gfx(0), _scene(0),
-	  _render(0), _soundVolume(0), _musicVolume(0), _subtitlesEnabled(false), _readingSpeed(0), _previousTicks(0),
-	  _barometer(0), _framesEsc(0), _leftMouseButtonPressed(false), _rightMouseButtonPressed(false), _quit(false),
-	  _gameDescription(0) {
+	  _render(0), _sound(0), _music(0), _driver(0), _soundVolume(0), _musicVolume(0), _subtitlesEnabled(false),
+	  _readingSpeed(0), _previousTicks(0), _barometer(0), _framesEsc(0), _leftMouseButtonPressed(false),
+	  _rightMouseButtonPressed(false), _quit(false), _gameDescription(0) {
 	_frameCount = 0;
 	memset(_chapterPoints, 0, sizeof(_chapterPoints));
 	Common::File::addDefaultDirectory(_gamePath);
@@ -165,6 +172,10 @@ SagaEngine::~SagaEngine() {
 	delete _script;
 	delete _scene;
 	delete _render;
+	// The music streams from the resource files, so it ends before them.
+	delete _music;
+	delete _driver;
+	delete _sound;
 	delete _gfx;
 	delete _resource;
 }
@@ -194,14 +205,24 @@ int SagaEngine::init() {
 	_previousTicks = _system->getMillis();
 	const DisplayLayout &layout = getDisplayInfo();
 	_gfx = new Gfx(this, _system, layout.logicalWidth, layout.logicalHeight);
+	const int midiDriver = MidiDriver::detectMusicDriver(MDT_ADLIB | MDT_MIDI | MDT_PREFER_MIDI);
+	const bool nativeMT32 = midiDriver == kMidiDriverMT32 || conf.getBool("native_mt32");
+	_driver = MidiDriver::createMidi(midiDriver);
+	if (_driver && nativeMT32)
+		_driver->property(MidiDriver::PROP_CHANNEL_MASK, kMT32ChannelMask);
+	_music = new Music(this, _mixer, _driver, _musicVolume);
+	_music->setNativeMT32(nativeMT32);
+	_music->setAdlib(midiDriver == MD_ADLIB);
 	if (_musicVolume == 0)
 		debug(1, "Music disabled.");
 	_render = new Render(this, _system);
 	if (!_render->initialized())
 		return -1;
+	_sound = new Sound(this, _mixer, _soundVolume);
 	if (_soundVolume == 0)
 		debug(1, "Sound disabled.");
 	_script->setVerb(_script->getVerbType(kVerbWalkTo));
+	_music->setVolume(-1, 1);
 	_gfx->initPalette();
 	if (getGameType() == kGameTypeFirst)
 		_system->setFeatureState(OSystem::kFeatureAutoDirtyRects, true);

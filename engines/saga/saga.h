@@ -10,6 +10,7 @@
 #include "engines/saga/detection.h"
 
 struct EnginePluginRecord;
+class MidiDriver;
 
 namespace Saga {
 
@@ -23,6 +24,8 @@ class Sprite;
 class Gfx;
 class Scene;
 class Render;
+class Sound;
+class Music;
 
 // A strings table: the resource's bytes, copied, and the strings in them.
 struct StringList {
@@ -119,6 +122,10 @@ public:
 	Gfx *_gfx;
 	Scene *_scene;
 	Render *_render;
+	Sound *_sound;
+	Music *_music;
+	// The music's output; the engine owns it.
+	MidiDriver *_driver;
 
 	Common::RandomSource _rnd;
 	Common::Rect _displayClip;

@@ -9,6 +9,7 @@
 #include "engines/saga/render.h"
 #include "engines/saga/rscfile.h"
 #include "engines/saga/script.h"
+#include "engines/saga/sound.h"
 #include "gui/debugger.h"
 
 #include <stdlib.h>
@@ -384,6 +385,8 @@ void Scene::loadScene(LoadSceneParams &loadSceneParams) {
 		// The interface's main panel follows once the interface exists.
 		if (!_inGame && _vm->getGameType() == kGameTypeFirst)
 			_inGame = true;
+		if (_vm->_sound)
+			_vm->_sound->stopAll();
 		if (_vm->getGameType() == kGameTypeFirst) {
 			if (_sceneDescription.musicResourceId >= 0) {
 				Event music = makeEvent(kEvTOneshot, kMusicEvent, kEventPlay, _sceneDescription.musicResourceId);

@@ -9,6 +9,7 @@
 #include "test/engines/saga/saga_fixture.h"
 #include "test/engines/saga/scene_writer.h"
 #include "test/engines/saga/strings_writer.h"
+#include "test/support/byte_writer.h"
 
 using namespace SagaFixture;
 using Saga::Scene;
@@ -33,7 +34,8 @@ enum : size_t {
 	kDummy,
 	kSecondDescriptor,
 	kSecondResourceList,
-	kSmallBackground
+	kSmallBackground,
+	kTenBytes
 };
 
 // Type numbers both games share.
@@ -112,6 +114,7 @@ protected:
 		game.resources[kSecondDescriptor] = sceneDescriptorBytes(small, false);
 		game.resources[kSecondResourceList] = sceneResourceListBytes({ { (uint16)kSmallBackground, kTypeBackground } }, false);
 		game.resources[kSmallBackground] = imageBytes(240, 100, scenePalette(), scenePixels(240, 100), false);
+		game.resources[kTenBytes] = Bytes(10, 1);
 		return game;
 	}
 	Saga::SagaEngine *startGame(const GameSpec &game) {
@@ -149,6 +152,13 @@ TEST_F(SagaSceneTest, ASceneLoadsItsResources) {
 	EXPECT_EQ(2, scene()._objectMap->getHitZoneCount());
 	EXPECT_EQ(1, scene()._actionMap->getHitZoneCount());
 	EXPECT_EQ(123, scene()._objectMap->getHitZone(0)->getClickArea(0).points[0].y);
+	struct Name {
+		uint16 objectId;
+		const char *name;
+	} names[] = { { 0x6001, "window" }, { 0x6000, "door" }, { 0x2001, nullptr }, { 0x8000, nullptr } };
+	for (const Name &n : names)
+		EXPECT_STREQ(n.name, _engine->getObjectName(n.objectId)) << std::hex << n.objectId;
+	EXPECT_DEATH(_engine->getObjectName(0x6002), "ObjectMap::getHitZone wrong index 0x2");
 
 	scene().changeScene(18, 0, Saga::kTransitionNoFade);
 	EXPECT_EQ(129, scene()._objectMap->getHitZone(0)->getClickArea(0).points[0].y) << "the data's fix in scene 18";
@@ -202,8 +212,12 @@ TEST_F(SagaSceneTest, OddListsAndDummiesAreLeftOut) {
 	EXPECT_EQ(123, sagaSystem().palette()[123 * 4]) << "the 800-byte palette resource is set at once";
 
 	// A list of 10 bytes is no list; a descriptor of the wrong size no description.
-	scene().loadSceneResourceList((uint32)kSceneStrings);
+	scene().endScene();
+	testing::internal::CaptureStderr();
+	testing::internal::CaptureStdout();
+	scene().loadSceneResourceList((uint32)kTenBytes);
 	scene().loadSceneDescriptor((uint32)kResourceList);
+	EXPECT_EQ("", testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr()) << "without a message";
 	EXPECT_EQ(0, scene().getFlags());
 	EXPECT_EQ(0, scene().getScriptModuleNumber());
 }
@@ -358,6 +372,132 @@ TEST_F(SagaSceneTest, ASmallBackgroundIsCentredAndFramed) {
 	EXPECT_TRUE(scene().canWalk(Common::Point(100, 50)));
 	Common::Point far(500, 500);
 	EXPECT_FALSE(scene().offscreenPath(far));
+}
+
+} // End of anonymous namespace
+
+namespace {
+
+// An uncompressed IFF PBM picture of 8 bit planes.
+Bytes pbmBytes(int width, int height, const Bytes &palette, const Bytes &pixels) {
+	ByteWriter body;
+	body.tag("PBM ");
+	body.tag("BMHD").be32(20).be16(width).be16(height).be16(0).be16(0).u8(8).u8(0).u8(0).u8(0).be16(0).u8(1).u8(1)
+		.be16(width).be16(height);
+	body.tag("CMAP").be32((uint32)palette.size()).raw(palette);
+	body.tag("BODY").be32((uint32)pixels.size()).raw(pixels);
+	ByteWriter form;
+	form.tag("FORM").be32((uint32)body.size()).raw(body.bytes());
+	return form.bytes();
+}
+
+TEST_F(SagaSceneTest, ADemoShowsAPictureForASceneItLacks) {
+	// The one such demo without files of a fixed size.
+	int row = -1;
+	for (int r = 0; r < Saga::descriptionCount() && row < 0; ++r) {
+		const Saga::SagaGameDescription &d = Saga::description(r);
+		bool sized = false;
+		for (const Common::DetectionFileEntry *f = d.desc.files; f->fileName; ++f)
+			sized |= f->fileSize >= 0;
+		if ((d.features & Saga::kGameFeatureSceneSubstitutes) && !sized)
+			row = r;
+	}
+	ASSERT_LE(0, row);
+	_engine = startRow(row);
+	ASSERT_NE(nullptr, _engine) << _driver.lastError();
+
+	Bytes pixels(64 * 40);
+	for (size_t i = 0; i < pixels.size(); ++i)
+		pixels[i] = (byte)(i % 50 + 100);
+	_game.writeFile("ferrets.bbm", pbmBytes(64, 40, scenePalette(), pixels));
+	scene().changeScene(2, 0, Saga::kTransitionNoFade);
+	EXPECT_FALSE(scene().isSceneLoaded()) << "the scene is not loaded";
+	EXPECT_TRUE(_engine->_render->getFlags() & Saga::RF_DEMO_SUBST);
+	_engine->_render->drawScene();
+	EXPECT_EQ(pixels[64 * 30 + 5], sagaSystem().screenPixel(5, 30));
+	EXPECT_EQ(130, sagaSystem().palette()[130 * 4]);
+	int title = 0;
+	for (int y = 7; y < 27; ++y)
+		for (int x = 64; x < 320; ++x)
+			title += sagaSystem().screenPixel(x, y) != 0;
+	EXPECT_GT(title, 10) << "the title beside the picture";
+	int message = 0;
+	for (int y = kSceneHeight - 33; y < kSceneHeight; ++y)
+		for (int x = 24; x < 309; ++x)
+			message += sagaSystem().screenPixel(x, y) != 0;
+	EXPECT_GT(message, 10) << "the message above the interface";
+
+	// A missing picture still shows the texts; other scenes load as ever.
+	scene().changeScene(3, 0, Saga::kTransitionNoFade);
+	EXPECT_FALSE(scene().isSceneLoaded());
+	EXPECT_DEATH(scene().changeScene(1, 0, Saga::kTransitionNoFade), "scene number 1 is not in the scene table");
+}
+
+} // End of anonymous namespace
+
+namespace {
+
+int g_sceneProcCalls = 0;
+int countingSceneProc(int param, void *refCon) {
+	EXPECT_EQ(Saga::kSceneProcBegin, param);
+	EXPECT_NE(nullptr, refCon);
+	++g_sceneProcCalls;
+	return 0;
+}
+
+Saga::LoadSceneParams introScene(int32 descriptor, bool skipTarget) {
+	Saga::LoadSceneParams p;
+	p.sceneDescriptor = descriptor;
+	p.loadFlag = Saga::kLoadByResourceId;
+	p.sceneProc = countingSceneProc;
+	p.sceneSkipTarget = skipTarget;
+	return p;
+}
+
+TEST_F(SagaSceneTest, TheIntroQueueAdvancesAndEscapeSkipsToItsTarget) {
+	startGame(sceneGame());
+	ASSERT_NE(nullptr, _engine);
+	g_sceneProcCalls = 0;
+	scene().queueScene(introScene((int32)kDescriptor, false));
+	scene().queueScene(introScene((int32)kSecondDescriptor, false));
+	scene().queueScene(introScene((int32)kDescriptor, false));
+	scene().queueScene(introScene((int32)kSecondDescriptor, true));
+	// The game's start loads the first queued scene.
+	_driver.setQuitAction([this] { _engine->_quit = true; });
+	GameDriver::Result r = _driver.play({
+		_driver.after(30, [&] {
+			EXPECT_EQ(1, g_sceneProcCalls);
+			EXPECT_FALSE(scene().isInGame()) << "a scene procedure starts the scene itself";
+			EXPECT_EQ((int)kDescriptor, scene().currentSceneResourceId());
+			EXPECT_EQ(0, scene().currentSceneNumber());
+			// A scene-end event moves to the next queued scene.
+			Saga::Event end;
+			end.type = Saga::kEvTOneshot;
+			end.code = Saga::kSceneEvent;
+			end.op = Saga::kEventEnd;
+			_engine->_events->queueEvent(end);
+		}),
+		_driver.after(30, [&] {
+			EXPECT_EQ((int)kSecondDescriptor, scene().currentSceneResourceId());
+			EXPECT_EQ(3u, scene().sceneQueue().size());
+			EXPECT_EQ(2, g_sceneProcCalls);
+			_driver.key(Common::KEYCODE_ESCAPE, 27);
+		}),
+		_driver.after(50, [&] {
+			EXPECT_EQ(1u, scene().sceneQueue().size()) << "Escape skipped to the target";
+			EXPECT_EQ((int)kSecondDescriptor, scene().currentSceneResourceId());
+			EXPECT_EQ(3, g_sceneProcCalls);
+			_driver.key(Common::KEYCODE_ESCAPE, 27);
+		}),
+		_driver.after(50, [&] {
+			EXPECT_EQ(1u, scene().sceneQueue().size()) << "no target is left: the scene goes on";
+			EXPECT_EQ(3, g_sceneProcCalls);
+			EXPECT_TRUE(scene().isSceneLoaded());
+			_driver.quit();
+		}),
+	});
+	EXPECT_TRUE(r.ok()) << r.failure;
+	EXPECT_DEATH(scene().start(), "Can't start game...scene already loaded");
 }
 
 } // End of anonymous namespace

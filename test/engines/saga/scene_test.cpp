@@ -11,6 +11,9 @@
 #include "test/engines/saga/strings_writer.h"
 #include "test/support/byte_writer.h"
 
+#include <algorithm>
+#include <functional>
+
 using namespace SagaFixture;
 using Saga::Scene;
 
@@ -498,6 +501,119 @@ TEST_F(SagaSceneTest, TheIntroQueueAdvancesAndEscapeSkipsToItsTarget) {
 	});
 	EXPECT_TRUE(r.ok()) << r.failure;
 	EXPECT_DEATH(scene().start(), "Can't start game...scene already loaded");
+}
+
+} // End of anonymous namespace
+
+namespace {
+
+TEST_F(SagaSceneTest, EventsShowTextsSetCursorsAndFlagsAndStartScripts) {
+	using namespace Op;
+	ScriptAssembler code;
+	code.label("none").enter(0).op(kReturnV);
+	code.label("vars").enter(0)
+		.var(kGetInt, Saga::kAddressThread, 0).var(kPutIntV, Saga::kAddressCommon, 40)
+		.var(kGetInt, Saga::kAddressThread, 2 * Saga::kThreadVarAction).var(kPutIntV, Saga::kAddressCommon, 42)
+		.op(kReturnV);
+	GameSpec game = sceneGame();
+	game.module = moduleSpec(code, { "none", "vars" });
+	startGame(game);
+	ASSERT_NE(nullptr, _engine);
+	scene().changeScene(1, 0, Saga::kTransitionNoFade);
+	_engine->_events->process(0);
+
+	Saga::TextListEntry *text = scene().addTextEntry(Saga::TextListEntry());
+	auto event = [](int code, int op, int32 param = 0, void *data = nullptr) {
+		Saga::Event e;
+		e.type = Saga::kEvTOneshot;
+		e.code = code;
+		e.op = op;
+		e.param = param;
+		e.data = data;
+		return e;
+	};
+	struct Case {
+		const char *what;
+		Saga::Event event;
+		std::function<bool()> done;
+	} cases[] = {
+		{ "text shown", event(Saga::kTextEvent, Saga::kEventDisplay, 0, text), [&] { return text->display; } },
+		{ "cursor hidden", event(Saga::kCursorEvent, Saga::kEventHide), [] { return !sagaSystem().cursor().visible; } },
+		{ "cursor shown", event(Saga::kCursorEvent, Saga::kEventShow), [] { return sagaSystem().cursor().visible; } },
+		{ "flag set", event(Saga::kGraphicsEvent, Saga::kEventSetFlag, Saga::RF_MAP), [&] { return (_engine->_render->getFlags() & Saga::RF_MAP) != 0; } },
+		{ "flag cleared", event(Saga::kGraphicsEvent, Saga::kEventClearFlag, Saga::RF_MAP), [&] { return _engine->_render->getFlags() == 0; } },
+		{ "text removed", event(Saga::kTextEvent, Saga::kEventRemove, 0, text), [&] { return scene().textList().empty(); } },
+	};
+	for (const Case &c : cases) {
+		_engine->_events->queueEvent(c.event);
+		_engine->_events->process(0);
+		EXPECT_TRUE(c.done()) << c.what;
+	}
+
+	// A script event's parameters become the thread's variables.
+	Saga::Event run = event(Saga::kScriptEvent, Saga::kEventExecBlocking, 0);
+	run.param2 = 1;
+	run.param3 = 11;  // action
+	run.param4 = 22;  // object
+	_engine->_events->queueEvent(run);
+	_engine->_events->process(0);
+	const byte *common = _engine->_script->commonBuffer();
+	EXPECT_EQ(22, common[40]);
+	EXPECT_EQ(11, common[42]);
+	EXPECT_TRUE(_engine->_script->threads().empty()) << "a blocking run ends its thread";
+
+	// A dissolve brings the background picture in over its duration.
+	Saga::Surface *backGround = _engine->_render->getBackGroundSurface();
+	memset(backGround->pixels, 0, (size_t)backGround->w * backGround->h);
+	Saga::Event dissolve = event(Saga::kTransitionEvent, Saga::kEventDissolve);
+	dissolve.type = Saga::kEvTContinuous;
+	dissolve.duration = 100;
+	_engine->_events->queueEvent(dissolve);
+	auto shown = [&] {
+		int count = 0;
+		for (int i = 0; i < kWidth * kSceneHeight; ++i)
+			count += ((const byte *)backGround->pixels)[i] != 0;
+		return count;
+	};
+	_engine->_events->process(0);
+	_engine->_events->process(50);
+	const int half = shown();
+	EXPECT_GT(half, 0);
+	EXPECT_LT(half, kWidth * kSceneHeight / 2);
+	_engine->_events->process(50);
+	EXPECT_EQ(kWidth * kSceneHeight - 2, shown()) << "all but the first two pixels";
+	EXPECT_EQ(0, _engine->_events->size());
+}
+
+TEST_F(SagaSceneTest, AFadedChangeGoesToBlackAndBackThroughTheFrames) {
+	startGame(sceneGame());
+	ASSERT_NE(nullptr, _engine);
+	_driver.setQuitAction([this] { _engine->_quit = true; });
+	const int colour = 200;
+	auto red = [&] { return sagaSystem().palette()[colour * 4]; };
+	int lowest = 255;
+	_driver.setEveryWait([&] {
+		if (scene().isSceneLoaded())
+			lowest = std::min(lowest, (int)red());
+	});
+	GameDriver::Result r = _driver.play({
+		_driver.after(20, [&] { scene().changeScene(1, 0, Saga::kTransitionNoFade); }),
+		_driver.after(100, [&] {
+			EXPECT_EQ(colour, red()) << "the scene's palette";
+			lowest = 255;
+			scene().changeScene(1, 0, Saga::kTransitionFade);
+		}),
+		_driver.after(160, [&] {
+			EXPECT_GT(red(), 80);
+			EXPECT_LT(red(), 190) << "half way to black";
+		}),
+		_driver.after(700, [&] {
+			EXPECT_EQ(0, lowest) << "black between the scenes";
+			EXPECT_EQ(colour, red()) << "and back to the scene's colours";
+			_driver.quit();
+		}),
+	});
+	EXPECT_TRUE(r.ok()) << r.failure;
 }
 
 } // End of anonymous namespace

@@ -275,6 +275,7 @@ TEST_F(AgosSpeechTextTest, WaxworksChoosesABoxThatHoldsItsLines) {
 }
 
 TEST_F(AgosSpeechTextTest, ALineFitsWhenItNeedsAtMostItsRows) {
+	resetEngineEnvironment(_dir.path());
 	std::unique_ptr<AGOS::AGOSEngine> e = makeEngine(&_system, releaseRow(AGOS::kGameIdWaxworks, Common::kPlatformPC));
 	ASSERT_NE(nullptr, e);
 	struct Case {

@@ -617,3 +617,45 @@ TEST_F(SagaSceneTest, AFadedChangeGoesToBlackAndBackThroughTheFrames) {
 }
 
 } // End of anonymous namespace
+
+namespace {
+
+TEST_F(SagaSceneTest, TheSecondGameLoadsItsScenesAndChapters) {
+	const int row = rowOf(Saga::kGameTypeSecond, Common::EN_ANY);
+	// Clear of the second game's fixed resources.
+	const size_t descriptor = 40, list = 41, background = 42;
+	GameSpec game;
+	game.row = row;
+	game.resources[sceneTableResource(row)] = sceneTableBytes({ 0, (uint16)descriptor }, false);
+	SceneDescriptorSpec d;
+	d.resourceList = (int16)list;
+	game.resources[descriptor] = sceneDescriptorBytes(d, false);
+	game.resources[list] = sceneResourceListBytes({ { (uint16)background, kTypeBackground } }, false);
+	const int w = 64, h = 30;
+	Bytes pixels((size_t)w * h);
+	for (int y = 0; y < h; ++y)
+		for (int x = 0; x < w; ++x)
+			pixels[(size_t)y * w + x] = (byte)(y * 8 + x % 8 + 1);
+	game.resources[background] = imageBytes(w, h, scenePalette(), pixels, false, true);
+	startGame(game);
+	ASSERT_NE(nullptr, _engine);
+
+	scene().changeScene(1, 0, Saga::kTransitionNoFade);
+	_engine->_events->process(0);
+	const Common::Rect clip = scene().getSceneClip();
+	EXPECT_EQ("288,137,352,167", rectText(clip)) << "centred in 640 x 304";
+	Saga::Surface *bg = _engine->_render->getBackGroundSurface();
+	EXPECT_EQ(pixels[0], *(const byte *)bg->getBasePtr(clip.left, clip.top)) << "stored bottom row first, shown top row first";
+	EXPECT_EQ(pixels[(h - 1) * w + 3], *(const byte *)bg->getBasePtr(clip.left + 3, clip.bottom - 1));
+	EXPECT_EQ(31u, sagaSystem().cursor().w) << "the normal cursor after the busy one";
+	EXPECT_FALSE(scene().isInGame()) << "the second game's scenes wait for a chapter";
+
+	// A chapter alone keeps the scene.
+	scene().changeScene(Saga::kChapterOnlyScene, 0, Saga::kTransitionNoFade, 3);
+	EXPECT_TRUE(scene().isSceneLoaded());
+	EXPECT_EQ(3, scene().currentChapterNumber());
+	EXPECT_TRUE(scene().isInGame());
+	EXPECT_EQ(_engine->_script->getVerbType(Saga::kVerbWalkTo), _engine->_script->_activeVerb);
+}
+
+} // End of anonymous namespace

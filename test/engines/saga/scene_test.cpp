@@ -1,3 +1,4 @@
+#include "common/debug.h"
 #include "engines/saga/events.h"
 #include "engines/saga/objectmap.h"
 #include "engines/saga/render.h"
@@ -656,6 +657,39 @@ TEST_F(SagaSceneTest, TheSecondGameLoadsItsScenesAndChapters) {
 	EXPECT_EQ(3, scene().currentChapterNumber());
 	EXPECT_TRUE(scene().isInGame());
 	EXPECT_EQ(_engine->_script->getVerbType(Saga::kVerbWalkTo), _engine->_script->_activeVerb);
+}
+
+} // End of anonymous namespace
+
+namespace {
+
+TEST_F(SagaSceneTest, TheConsoleChangesScenesAndTheDebugLevelDumpsThem) {
+	GameSpec game = sceneGame();
+	writeRelease(game.row, gameFiles(game));
+	const int debugLevel = gDebugLevel;
+	gDebugLevel = 10;
+	testing::internal::CaptureStdout();
+	_engine = start();
+	const std::string dump = testing::internal::GetCapturedStdout();
+	gDebugLevel = debugLevel;
+	ASSERT_NE(nullptr, _engine) << _driver.lastError();
+	EXPECT_NE(std::string::npos, dump.find("Dump Scene: number 2, descriptor resourceId " + std::to_string(kSecondDescriptor) +
+		", resourceList resourceId " + std::to_string(kSecondResourceList)));
+	EXPECT_NE(std::string::npos, dump.find("\tSAGA_BG_IMAGE resourceId " + std::to_string(kSmallBackground)));
+	EXPECT_NE(std::string::npos, dump.find("\tSAGA_ENTRY resourceId " + std::to_string(kEntryList)));
+	EXPECT_EQ(std::string::npos, dump.find("Loading scene resource list")) << "the lists load silently";
+	EXPECT_FALSE(scene().isSceneLoaded());
+
+	struct Case {
+		const char *argument;
+		bool changes;
+	} cases[] = { { "2", true }, { "0", false }, { "19", false }, { "18", true } };
+	for (const Case &c : cases) {
+		const int before = scene().isSceneLoaded() ? scene().currentSceneNumber() : -1;
+		const char *argv[] = { "scene_change", c.argument };
+		scene().cmdSceneChange(2, argv);
+		EXPECT_EQ(c.changes ? atoi(c.argument) : before, scene().currentSceneNumber()) << c.argument;
+	}
 }
 
 } // End of anonymous namespace

@@ -4,11 +4,13 @@
 #include "engines/saga/render.h"
 #include "engines/saga/scene.h"
 #include "engines/saga/script.h"
+#include "sound/mixer.h"
 
 #include "test/engines/saga/game_writer.h"
 #include "test/engines/saga/image_writer.h"
 #include "test/engines/saga/saga_fixture.h"
 #include "test/engines/saga/scene_writer.h"
+#include "test/engines/saga/sound_writer.h"
 #include "test/engines/saga/strings_writer.h"
 #include "test/support/byte_writer.h"
 
@@ -690,6 +692,36 @@ TEST_F(SagaSceneTest, TheConsoleChangesScenesAndTheDebugLevelDumpsThem) {
 		scene().cmdSceneChange(2, argv);
 		EXPECT_EQ(c.changes ? atoi(c.argument) : before, scene().currentSceneNumber()) << c.argument;
 	}
+}
+
+} // End of anonymous namespace
+
+namespace {
+
+TEST_F(SagaSceneTest, ASoundEventStopsTheEffectBeforeAndPlaysItsOwn) {
+	std::vector<GameFile> files = gameFiles(sceneGame());
+	const Common::DetectionFileEntry *entries = Saga::description(0).desc.files;
+	for (size_t i = 0; i < files.size(); ++i)
+		if (entries[i].fileType & Saga::kFileTypeEffects)
+			files[i].bytes = resourceFileBytes(padded({ vocBytes(Bytes(8000, 0xF0), 22050) }), false);
+	writeRelease(0, files);
+	_engine = start();
+	ASSERT_NE(nullptr, _engine) << _driver.lastError();
+	Audio::Mixer *mixer = sagaSystem().getMixer();
+	ASSERT_NE(nullptr, mixer);
+	Saga::Event sound;
+	sound.type = Saga::kEvTOneshot;
+	sound.code = Saga::kSoundEvent;
+	sound.op = Saga::kEventPlay;
+	sound.param = 0;
+	sound.param2 = 100;
+	_engine->_events->queueEvent(sound);
+	_engine->_events->process(0);
+	EXPECT_TRUE(mixer->hasActiveChannelOfType(Audio::SFX));
+	sound.op = Saga::kEventStop;
+	_engine->_events->queueEvent(sound);
+	_engine->_events->process(0);
+	EXPECT_FALSE(mixer->hasActiveChannelOfType(Audio::SFX));
 }
 
 } // End of anonymous namespace

@@ -178,6 +178,8 @@ public:
 
 	// The running game's number of a verb kind.
 	int getVerbType(int verbType) const;
+	// The verb line shows it once the interface exists.
+	void setVerb(int verb) { _activeVerb = verb; }
 
 	void loadModule(int scriptModuleNumber);
 	void loadModuleBase(ScriptModule &module, const byte *resourcePointer, size_t resourceLength);
@@ -233,7 +235,8 @@ public:
 	// What an opcode tells the instruction loop.
 	enum OpResult {
 		kOpNext,        // the instruction is done: go on or jump
-		kOpEndPass,     // runThread returns true
+		kOpNextEndPass, // the instruction is done, then runThread returns true
+		kOpEndPass,     // runThread returns true; the instruction runs again
 		kOpSleepAgain   // runThread returns false; the instruction runs again
 	};
 	typedef OpResult (Script::*OpcodeHandler)(ScriptThread *thread, CodeReader &code);

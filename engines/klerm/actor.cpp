@@ -781,7 +781,7 @@ void KlermEngine::hideActors() {
 }
 
 void KlermEngine::setActorRedrawFlags() {
-	if (_fullRedraw) {
+	if (_fullRedraw || _game.version == 8 || (VAR_EXISTS(VAR_REDRAW_ALL_ACTORS) && VAR(VAR_REDRAW_ALL_ACTORS) != 0)) {
 		for (int j = 1; j < _numActors; j++)
 			_actors[j]->_redrawNeeded = true;
 		return;

@@ -161,12 +161,40 @@ void KlermEngine::setBoxFlags(int box, int value) {
 		b[kBoxFlagsOffset] = (byte)value;
 }
 
+namespace {
+
+// Boxes whose z-plane the game's data gets wrong: an actor there is drawn
+// over every plane.
+struct BoxMaskFix {
+	byte gameId;
+	int room, roomResource, box, mask;
+};
+
+const BoxMaskFix kBoxMaskFixes[] = {
+	// The room's data gives this box a z-plane that hides the actors
+	// standing in it.
+	{GID_ATLANTIS, 225, 94, 8, 0},
+};
+
+} // End of anonymous namespace
+
 int KlermEngine::getBoxMask(int box) {
+	if (_game.version <= 3 && box == kInvalidBox)
+		return 1;
 	const byte *b = boxRecord(box);
-	return b ? b[kBoxMaskOffset] : 0;
+	if (!b)
+		return 0;
+	for (const BoxMaskFix &fix : kBoxMaskFixes) {
+		if (_game.id == fix.gameId && _currentRoom == fix.room && _roomResource == fix.roomResource && box == fix.box)
+			return fix.mask;
+	}
+	return b[kBoxMaskOffset];
 }
 
 int KlermEngine::getBoxScale(int box) {
+	// The boxes of the older games have no scale.
+	if (_game.version <= 3)
+		return 255;
 	const byte *b = boxRecord(box);
 	return b ? READ_LE_UINT16(b + kBoxScaleOffset) : 255;
 }
@@ -179,6 +207,8 @@ void KlermEngine::setBoxScale(int box, int scale) {
 }
 
 int KlermEngine::boxScaleAt(int box, int x, int y) {
+	if (_game.version <= 3)
+		return 255;
 	const byte *b = boxRecord(box);
 	if (!b)
 		return 255;

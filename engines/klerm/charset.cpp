@@ -2,6 +2,7 @@
 
 #include "engines/klerm/charset.h"
 
+#include "common/codes.h"
 #include "common/debug.h"
 #include "common/endian.h"
 #include "common/util.h"
@@ -12,12 +13,17 @@ namespace Klerm {
 
 namespace {
 
-// Where the font header starts in a charset resource of version 5.
+// Where the font header starts in a charset resource.
 const int kFontHeaderOffset = 29;
+const int kFontHeaderOffsetV4 = 17;
 const int kFontHeaderSize = 4;
 const int kGlyphHeaderSize = 4;
 // Never printed: the games use it to mark places in their texts.
 const int kMarkChar = '@';
+
+// The colour each of the 16 colours becomes in a render mode.
+const byte kCgaTextColors[16] = {0, 3, 3, 3, 5, 5, 5, 15, 15, 3, 3, 3, 5, 5, 15, 15};
+const byte kHerculesTextColors[16] = {0, 15, 2, 15, 15, 5, 15, 15, 8, 15, 15, 15, 15, 15, 15, 15};
 
 } // End of anonymous namespace
 
@@ -27,16 +33,30 @@ CharsetRendererClassic::CharsetRendererClassic(KlermEngine *vm)
 	  _fontData(0), _fontEnd(0), _bitsPerPixel(0), _fontHeight(0), _numChars(0) {
 }
 
+void CharsetRendererClassic::setColor(byte color) {
+	_color = color;
+	applyRenderModeColor();
+}
+
+void CharsetRendererClassic::applyRenderModeColor() {
+	if (_vm->_renderMode == Common::kRenderCGA)
+		_color = kCgaTextColors[_color & 15];
+	else if (_vm->_renderMode == Common::kRenderHercG || _vm->_renderMode == Common::kRenderHercA)
+		_color = kHerculesTextColors[_color & 15];
+}
+
 void CharsetRendererClassic::setCurID(int id) {
-	checkRange(0, id, _vm->_numCharsets - 1, "charset");
+	// Each charset has a row of colours; the index may name no more.
+	checkRange(0, id, MIN(_vm->_numCharsets, (int32)ARRAYSIZE(_vm->_charsetData)) - 1, "charset");
 	_curId = id;
 	const byte *res = _vm->getResourceAddress(rtCharset, id);
 	if (!res)
 		error("CharsetRendererCommon::setCurID: charset %d not found!", id);
 	const uint32 size = _vm->getResourceSize(rtCharset, id);
-	if (size < (uint32)(kFontHeaderOffset + kFontHeaderSize))
+	const int headerOffset = _vm->_game.version == 4 ? kFontHeaderOffsetV4 : kFontHeaderOffset;
+	if (size < (uint32)(headerOffset + kFontHeaderSize))
 		error("Charset %d of %u bytes is too short", id, size);
-	_fontData = res + kFontHeaderOffset;
+	_fontData = res + headerOffset;
 	_fontEnd = res + size;
 	_bitsPerPixel = _fontData[0];
 	_fontHeight = _fontData[1];
@@ -96,6 +116,7 @@ void CharsetRendererClassic::printChar(int chr, bool ignoreCharsetMask) {
 		vs = _vm->findVirtScreen(_top + getFontHeight());
 	if (!vs || chr == kMarkChar)
 		return;
+	applyRenderModeColor();
 	_vm->_charsetColorMap[1] = _color;
 
 	const uint32 offs = glyphOffset((uint16)chr);

@@ -18,7 +18,7 @@ public:
 	int getCurID() const { return _curId; }
 	int getFontHeight() const { return _fontHeight; }
 	int getCharWidth(uint16 chr) const;
-	void setColor(byte color) { _color = color; }
+	void setColor(byte color);
 	void printChar(int chr, bool ignoreCharsetMask);
 	// chr in the current colour with its top-left at the start of dst, a
 	// surface of w x h pixels; rows past h are not drawn.
@@ -36,6 +36,8 @@ public:
 	bool _ignoreOffsetX;
 
 private:
+	// CGA and Hercules show only a few of the 16 colours.
+	void applyRenderModeColor();
 	// The glyph of chr: its offset from the font header, 0 when none.
 	uint32 glyphOffset(uint16 chr) const;
 	void drawPackedGlyph(byte *dst, int pitch, int surfaceHeight, const byte *src, const byte *srcEnd, int drawTop,

@@ -482,6 +482,8 @@ public:
 	bool handleNextCharsetCode(Actor *a, int *code);
 	virtual void CHARSET_1();
 	void restoreCharsetBg();
+	// The spacing of text lines: text slot 0's when it sets one.
+	int talkLineHeight(int fontHeight) const;
 	virtual void printString(int m, const byte *msg);
 	void drawString(int a, const byte *msg);
 	virtual void actorTalk(const byte *msg);

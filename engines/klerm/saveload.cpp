@@ -433,6 +433,9 @@ void KlermEngine::loadStringFromFile(int string, const char *filename) {
 }
 
 void KlermEngine::saveOrLoadActor(Serializer *s, Actor *a) {
+	// What an older save does not hold takes its default.
+	if (s->isLoading())
+		a->initActor(-1);
 	int16 zero16 = 0;
 	int32 zero32 = 0;
 	int32 frequency = 256, pan = 64, volume = 127;

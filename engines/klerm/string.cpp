@@ -307,7 +307,7 @@ void KlermEngine::CHARSET_1() {
 			_nextLeft = slot.xpos;
 			if (_charset->_center)
 				_nextLeft -= _charset->getStringWidth(0, _charsetBuffer + _charsetBufPos) / 2;
-			_nextTop += slot.height ? slot.height : _charset->getFontHeight();
+			_nextTop += talkLineHeight(_charset->getFontHeight());
 			_charset->_ignoreOffsetX = true;
 			continue;
 		}
@@ -318,6 +318,13 @@ void KlermEngine::CHARSET_1() {
 		_nextTop = _charset->_top;
 		_talkDelay += (int)VAR(VAR_CHARINC);
 	}
+}
+
+int KlermEngine::talkLineHeight(int fontHeight) const {
+	// The FM-TOWNS releases space their lines by the font alone.
+	if (_textSlots[0].height && _game.platform != Common::kPlatformFMTowns)
+		return _textSlots[0].height;
+	return fontHeight;
 }
 
 void KlermEngine::restoreCharsetBg() {
@@ -376,7 +383,7 @@ void KlermEngine::drawString(int a, const byte *msg) {
 				_charset->_left = _charset->_lineStartLeft;
 				if (_charset->_center)
 					_charset->_left -= _charset->getStringWidth(a, buf + i + 1) / 2;
-				_charset->_top += _textSlots[0].height ? _textSlots[0].height : fontHeight;
+				_charset->_top += talkLineHeight(fontHeight);
 			} else if (d == kCodeAnimation || d == kCodeSpeech || d == kCodeDebug || d == kCodeCharset) {
 				for (int k = 0; k < 2 && buf[i + 1]; k++)
 					i++;

@@ -267,6 +267,58 @@ TEST(KlermActors, ATalkFrameAlreadyPlayingIsNotStartedAgain) {
 	});
 }
 
+TEST(KlermActors, ALegIsWalkedInFixedPointStepsAndEndsOnItsPoint) {
+	ActorGame g;
+	g.start(0, 100, 100);
+	g.playFrames(1, [&] {
+		Klerm::Actor *a = g.e->_actors[kEgo];
+		struct Case {
+			const char *what;
+			Common::Point end;
+			int stepX, stepY;
+			std::vector<int> xs, ys;  // after each step; the last one ends the leg
+		};
+		const Case cases[] = {
+			// 100 x (2 << 16) is over the x speed: the step is 8 pixels, at
+			// scale 255 a little less.
+			{"right", Common::Point(200, 100), 8 << 16, 0,
+			 {107, 115, 123, 131, 139, 147, 155, 163, 171, 179, 187, 195, 200},
+			 std::vector<int>(13, 100)},
+			{"straight down", Common::Point(100, 108), 0, 2 << 16, std::vector<int>(5, 100), {101, 103, 105, 107, 108}},
+		};
+		for (const Case &c : cases) {
+			a->_position = Common::Point(100, 100);
+			a->_walkState = Klerm::kWalkInLeg;
+			a->_scaleH = a->_scaleV = 255;
+			int result = a->beginLeg(c.end);
+			EXPECT_EQ(c.stepX, a->_walkPlan.stepX) << c.what;
+			EXPECT_EQ(c.stepY, a->_walkPlan.stepY) << c.what;
+			for (size_t i = 0; i < c.xs.size(); i++) {
+				if (i)
+					result = a->stepAlongLeg();
+				EXPECT_EQ(c.xs[i], a->_position.x) << c.what << ", step " << i;
+				EXPECT_EQ(c.ys[i], a->_position.y) << c.what << ", step " << i;
+				EXPECT_EQ(i + 1 < c.xs.size() ? 1 : 0, result) << c.what << ", step " << i;
+			}
+		}
+		// The same speeds again do not restart the leg.
+		a->_position = Common::Point(100, 100);
+		a->_walkState = Klerm::kWalkInLeg;
+		a->beginLeg(Common::Point(200, 100));
+		const uint16 frac = a->_walkPlan.fracX;
+		a->setWalkSpeed(8, 2);
+		EXPECT_EQ(107, a->_position.x);
+		EXPECT_EQ(frac, a->_walkPlan.fracX);
+		EXPECT_EQ(0xF800, frac);
+		a->stopActorMoving();
+		// A walk to where the actor stands only turns it.
+		a->_direction = a->_wantedDirection = 180;
+		a->startWalkActor(a->_position.x, a->_position.y, 90);
+		EXPECT_EQ(Klerm::kWalkTurning, a->_walkState);
+		EXPECT_EQ(90, a->_wantedDirection);
+	});
+}
+
 TEST(KlermActors, InvalidActorsAndCostumesAreClearErrors) {
 	ActorGame g;
 	g.start(0, 100, 100);

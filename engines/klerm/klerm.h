@@ -251,6 +251,8 @@ public:
 	byte *getStringAddressVar(int var);
 	uint32 getResourceSize(int type, int index);
 	bool isResourceInUse(int type, int index) const;
+	// Whether an actor of the current room wears the costume.
+	bool isCostumeInUse(int costume) const;
 	void nukeCharset(int n);
 	void copyStringToResource(int type, int index, const byte *source);
 	const byte *findResource(uint32 tag, const byte *block);

@@ -319,6 +319,18 @@ TEST(KlermActors, ALegIsWalkedInFixedPointStepsAndEndsOnItsPoint) {
 	});
 }
 
+TEST(KlermActors, ACostumeWornInTheRoomIsNotFreedWhileMemoryRunsShort) {
+	ActorGame g;
+	g.start(0, 100, 100);
+	g.playFrames(2, [&] {
+		EXPECT_TRUE(g.e->isResourceInUse(Klerm::rtCostume, 1));
+		EXPECT_FALSE(g.e->isResourceInUse(Klerm::rtCostume, 2));
+		g.e->_actors[kEgo]->_roomNum = 2;
+		EXPECT_FALSE(g.e->isResourceInUse(Klerm::rtCostume, 1));
+		g.e->_actors[kEgo]->_roomNum = 1;
+	});
+}
+
 TEST(KlermActors, InvalidActorsAndCostumesAreClearErrors) {
 	ActorGame g;
 	g.start(0, 100, 100);

@@ -492,6 +492,8 @@ public:
 	// A message of the scripts in a box over the game; the key that closes
 	// it goes to the scripts.
 	void showMessageDialog(const byte *msg);
+	// printString's debug kind: shown in debug mode, or a voice sample.
+	void debugMessage(const byte *msg);
 	void stopTalk();
 	// The actor whose line is on screen: 0 none, 255 the narrator.
 	int getTalkingActor();

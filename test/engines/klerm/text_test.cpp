@@ -6,10 +6,12 @@
 
 #include "common/codes.h"
 #include "engines/klerm/charset.h"
+#include "engines/klerm/sound.h"
 #include "test/engines/klerm/klerm_target.h"
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -168,6 +170,42 @@ TEST(KlermText, FmTownsLinesAreSpacedByTheFontAlone) {
 	g.e->_game.platform = platform;
 	g.e->_textSlots[0].height = 0;
 	EXPECT_EQ(8, g.e->talkLineHeight(8));
+}
+
+// The spoken lines the text output hands to the sound object.
+class TalkSound : public Klerm::Sound {
+public:
+	explicit TalkSound(Klerm::KlermEngine *vm) : Klerm::Sound(vm, nullptr) {}
+	void queueTalkSound(uint32 offset, uint32 length, int kind) override {
+		queued.push_back({offset, length, (uint32)kind});
+	}
+	void stopTalkSound() override { stops++; }
+
+	std::vector<std::vector<uint32>> queued;
+	int stops = 0;
+};
+
+TEST(KlermText, ALineThatNamesItsSampleHandsItToTheSoundAndStopsItAtTheEnd) {
+	TextGame g;
+	// Offset 0x04030201 and size 0x08070605, in four escapes of 16 bits.
+	g.start("\xFF\x0A\x01\x02\xFF\x0A\x03\x04\xFF\x0A\x05\x06\xFF\x0A\x07\x08Hi");
+	TalkSound *sound = new TalkSound(g.e);
+	delete g.e->_sound;
+	g.e->_sound = sound;
+	GameDriver::Result r = g.t.driver.play({
+		g.t.driver.when([&] { return g.e->_klermVars[kFrames] >= 2; }, [&] {
+			const std::vector<std::vector<uint32>> want = {{0x04030201u, 0x08070605u, 2u}};
+			EXPECT_EQ(want, sound->queued);
+			// The sample's line is still shown in full.
+			EXPECT_EQ(0, g.wrongPixels("Hi", 160 - 13 / 2, 100 - 80));
+		}),
+		g.t.driver.when([&] { return g.e->_klermVars[kFrames] >= 80; }, [&] {
+			EXPECT_EQ(0, g.e->VAR(g.e->VAR_HAVE_MSG));
+			EXPECT_GE(sound->stops, 1);
+			g.e->quitGame();
+		}),
+	}, 30000);
+	EXPECT_TRUE(r.ok()) << r.failure;
 }
 
 TEST(KlermText, ARoomChangeEndsTheLineBeingSaid) {

@@ -287,6 +287,13 @@ void Actor::turnToDirection(int direction) {
 	_wantedDirection = direction;
 }
 
+void Actor::faceToObject(int obj) {
+	int x = 0, y = 0;
+	if (!inCurrentRoom() || _vm->getObjectOrActorXY(obj, x, y) == -1)
+		return;
+	turnToDirection(x > _position.x ? 90 : 270);
+}
+
 void Actor::startAnim(int frame) {
 	switch (frame) {
 	case 0x38:

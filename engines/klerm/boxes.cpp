@@ -67,19 +67,22 @@ bool sideOfLine(Common::Point p1, Common::Point p2, Common::Point p3) {
 Common::Point nearestPointOnSegment(Common::Point start, Common::Point end, int x, int y) {
 	const int lxdiff = end.x - start.x;
 	const int lydiff = end.y - start.y;
-	if (lxdiff == 0)
-		return Common::Point(start.x, y);
-	if (lydiff == 0)
-		return Common::Point(x, start.y);
-	const int dist = lxdiff * lxdiff + lydiff * lydiff;
 	Common::Point p;
-	if (ABS(lxdiff) > ABS(lydiff)) {
+	// An upright or level side needs no projection, but its point is kept
+	// between the side's ends like any other.
+	if (lxdiff == 0) {
+		p = Common::Point(start.x, y);
+	} else if (lydiff == 0) {
+		p = Common::Point(x, start.y);
+	} else if (ABS(lxdiff) > ABS(lydiff)) {
+		const int dist = lxdiff * lxdiff + lydiff * lydiff;
 		int a = start.x * lydiff / lxdiff;
 		int b = x * lxdiff / lydiff;
 		int c = (a + b - start.y + y) * lydiff * lxdiff / dist;
 		p.x = c;
 		p.y = c * lydiff / lxdiff - a + start.y;
 	} else {
+		const int dist = lxdiff * lxdiff + lydiff * lydiff;
 		int a = start.y * lxdiff / lydiff;
 		int b = y * lydiff / lxdiff;
 		int c = (a + b - start.x + x) * lydiff * lxdiff / dist;

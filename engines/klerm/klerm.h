@@ -251,6 +251,7 @@ public:
 	byte *getStringAddressVar(int var);
 	uint32 getResourceSize(int type, int index);
 	bool isResourceInUse(int type, int index) const;
+	void resetActorTalkColors();
 	// Whether an actor of the current room wears the costume.
 	bool isCostumeInUse(int costume) const;
 	void nukeCharset(int n);

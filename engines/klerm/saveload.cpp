@@ -331,6 +331,8 @@ void KlermEngine::rebuildAfterLoad() {
 		markPaletteRangeDirty(0, 255);
 	}
 	camera._last.x = camera._cur.x;
+	if (_game.id == GID_MANIAC && _game.version <= 1)
+		resetActorTalkColors();
 	initScreens(_mainScreenTop, _mainScreenBottom);
 	_completeScreenRedraw = true;
 	_fullRedraw = true;

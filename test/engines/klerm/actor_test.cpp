@@ -4,11 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include "common/codes.h"
 #include "engines/klerm/actor.h"
+#include "engines/klerm/detection.h"
 #include "engines/klerm/sound.h"
 #include "test/engines/klerm/klerm_target.h"
 
 #include <functional>
+#include <string.h>
 #include <vector>
 
 namespace {
@@ -150,6 +153,20 @@ TEST(KlermActors, AnActorOutsideTheBoxesIsPutOnTheirNearestPoint) {
 		EXPECT_EQ(60, a->_position.y);
 		EXPECT_EQ(0, g.wrongPixels(92, 36, false));
 	});
+	// Beyond a corner or a side the nearest point is on the box's outline,
+	// never past the end of a side.
+	struct Case {
+		int x, y, wantX, wantY;
+	};
+	const Case cases[] = {{400, 10, 319, 60}, {360, 100, 319, 100}, {-30, 200, 0, 127}, {200, 300, 200, 127}};
+	for (const Case &c : cases) {
+		ActorGame outside;
+		outside.start(0, c.x, c.y);
+		outside.playFrames(1, [&] {
+			const Klerm::Actor *a = outside.e->derefActor(kEgo);
+			EXPECT_EQ(Common::Point(c.wantX, c.wantY), a->_position) << c.x << ", " << c.y;
+		});
+	}
 }
 
 // A wide room of two floor boxes side by side; the second lies behind the
@@ -328,6 +345,91 @@ TEST(KlermActors, ACostumeWornInTheRoomIsNotFreedWhileMemoryRunsShort) {
 		g.e->_actors[kEgo]->_roomNum = 2;
 		EXPECT_FALSE(g.e->isResourceInUse(Klerm::rtCostume, 1));
 		g.e->_actors[kEgo]->_roomNum = 1;
+	});
+}
+
+// The classes of the older versions are set up before their games play:
+// their rules are tried on a version-5 game told to be one of them.
+TEST(KlermActors, TheOlderVersionsKeepTheirOwnActorRules) {
+	ActorGame g;
+	g.start(0, 100, 100);
+	g.playFrames(1, [&] {
+		Klerm::KlermEngine *e = g.e;
+		Klerm::Actor *a = e->_actors[kEgo];
+		const Klerm::GameSettings game = e->_game;
+		auto as = [&](int version, uint32 features, byte id) {
+			e->_game.version = version;
+			e->_game.features = features;
+			e->_game.id = id;
+		};
+
+		// A new costume's colour map.
+		struct MapCase {
+			const char *what;
+			int version;
+			uint32 features;
+			int renderMode;
+			std::vector<int> first8;  // entries 0 to 7 after the change
+		};
+		const MapCase maps[] = {
+			{"version 5", 5, 0, 0, {255, 255, 255, 255, 255, 255, 255, 255}},
+			{"the old bundles", 3, Klerm::GF_OLD_BUNDLE, 0, {0, 1, 2, 3, 4, 5, 6, 7}},
+			{"the old bundles in CGA", 3, Klerm::GF_OLD_BUNDLE, Common::kRenderCGA, {0, 1, 2, 3, 4, 5, 5, 15}},
+			{"version 1 keeps its own", 1, Klerm::GF_OLD_BUNDLE, 0, {9, 9, 9, 9, 9, 9, 9, 9}},
+		};
+		for (const MapCase &c : maps) {
+			memset(a->_colorMap, 9, sizeof(a->_colorMap));
+			as(c.version, c.features, game.id);
+			e->_renderMode = c.renderMode;
+			a->setActorCostume(1);
+			e->_renderMode = 0;
+			e->_game = game;
+			EXPECT_EQ(c.first8, std::vector<int>(a->_colorMap, a->_colorMap + 8)) << c.what;
+		}
+
+		// The old animation numbers count four directions each.
+		as(2, 0, game.id);
+		a->animateActor(8);
+		EXPECT_EQ(2, a->_currentAnim);
+		e->_game = game;
+		a->animateActor(8);
+		EXPECT_EQ(8, a->_currentAnim);
+
+		// Version 0 names its kids itself; maniac's first releases give
+		// them their talk colours.
+		as(0, 0, Klerm::GID_MANIAC);
+		EXPECT_STREQ("Bernard", (const char *)a->getActorName() ? (const char *)e->_actors[5]->getActorName() : "");
+		EXPECT_EQ(nullptr, e->_actors[8]->getActorName());
+		e->resetActorTalkColors();
+		EXPECT_EQ(15, e->_actors[5]->_speechColor);
+		EXPECT_EQ(15, e->_actors[9]->_speechColor);
+		as(1, 0, Klerm::GID_MANIAC);
+		e->resetActorTalkColors();
+		EXPECT_EQ(1, e->_actors[5]->_speechColor);
+		EXPECT_EQ(12, e->_actors[9]->_speechColor);
+		e->_game = game;
+
+		// Version 3 ends a leg on the call after the one that reaches it.
+		as(3, 0, game.id);
+		a->_position = Common::Point(100, 100);
+		a->_walkState = Klerm::kWalkInLeg;
+		int result = a->beginLeg(Common::Point(108, 100));
+		EXPECT_EQ(1, result);
+		EXPECT_EQ(1, a->stepAlongLeg());
+		EXPECT_EQ(108, a->_position.x);
+		EXPECT_EQ(0, a->stepAlongLeg());
+		a->stopActorMoving();
+
+		// An actor of another room walks to where it is sent: fitted into
+		// the boxes from version 5, as it stands before.
+		Klerm::Actor *away = e->_actors[3];
+		away->_roomNum = 2;
+		away->startWalkActor(400, 10, -1);
+		EXPECT_EQ(Common::Point(400, 10), away->_position);
+		e->_game = game;
+		away->startWalkActor(400, 10, -1);
+		EXPECT_EQ(Common::Point(319, 60), away->_position);
+		e->_game = game;
 	});
 }
 

@@ -398,7 +398,9 @@ TEST(KlermActors, TheOlderVersionsKeepTheirOwnActorRules) {
 		// Version 0 names its kids itself; maniac's first releases give
 		// them their talk colours.
 		as(0, 0, Klerm::GID_MANIAC);
-		EXPECT_STREQ("Bernard", (const char *)a->getActorName() ? (const char *)e->_actors[5]->getActorName() : "");
+		const byte *name = e->_actors[5]->getActorName();
+		ASSERT_TRUE(name);
+		EXPECT_STREQ("Bernard", (const char *)name);
 		EXPECT_EQ(nullptr, e->_actors[8]->getActorName());
 		e->resetActorTalkColors();
 		EXPECT_EQ(15, e->_actors[5]->_speechColor);

@@ -396,7 +396,12 @@ void KlermEngine::setupEngine() {
 		_actors[i] = new Actor(this, i);
 	_costumeLoader = new ClassicCostumeLoader(this);
 	_costumeRenderer = new ClassicCostumeRenderer(this);
-	_charset = new CharsetRendererClassic(this);
+	// The renderers of the NES, of versions 0 to 2 and of version 8 come
+	// with those games.
+	if (_game.version == 3)
+		_charset = new CharsetRendererV3(this);
+	else
+		_charset = new CharsetRendererClassic(this);
 	_res->setHeapThreshold(400000, (_game.features & GF_NEW_COSTUMES) ? 6291456 : 550000);
 }
 

@@ -30,7 +30,7 @@ class Actor;
 class BaseKlermFile;
 class Serializer;
 struct SaveInfos;
-class CharsetRendererClassic;
+class CharsetRenderer;
 class ClassicCostumeLoader;
 class ClassicCostumeRenderer;
 class KlermDebugger;
@@ -641,7 +641,7 @@ public:
 	void showCursorByState();
 
 	// Text.
-	CharsetRendererClassic *_charset;
+	CharsetRenderer *_charset;
 	byte _charsetColorMap[16];
 	TextSlot _textSlots[kNumTextSlots];
 	byte _charsetBuffer[kCharsetBufferSize];

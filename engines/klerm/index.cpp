@@ -882,6 +882,8 @@ bool KlermEngine::isResourceInUse(int type, int index) const {
 		return _charset && _charset->getCurID() == index;
 	case rtSound:
 		return _sound && _sound->isSoundInUse(index);
+	case rtCostume:
+		return isCostumeInUse(index);
 	case rtImage:
 		return _res->isModified(type, index);
 	case rtSpoolBuffer:

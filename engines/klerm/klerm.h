@@ -31,7 +31,7 @@ class Actor;
 class BaseKlermFile;
 class Serializer;
 struct SaveInfos;
-class CharsetRendererClassic;
+class CharsetRenderer;
 class ClassicCostumeLoader;
 class ClassicCostumeRenderer;
 class KlermDebugger;
@@ -284,6 +284,7 @@ public:
 	// The Macintosh releases keep their data files in one container file.
 	void openMacintoshContainer();
 	bool isResourceInUse(int type, int index) const;
+	void resetActorTalkColors();
 	// Whether an actor in the current room wears the costume.
 	bool isCostumeInUse(int costume) const;
 	void nukeCharset(int n);
@@ -522,12 +523,16 @@ public:
 	bool handleNextCharsetCode(Actor *a, int *code);
 	virtual void CHARSET_1();
 	void restoreCharsetBg();
+	// The spacing of text lines: text slot 0's when it sets one.
+	int talkLineHeight(int fontHeight) const;
 	virtual void printString(int m, const byte *msg);
 	void drawString(int a, const byte *msg);
 	virtual void actorTalk(const byte *msg);
 	// A message of the scripts in a box over the game; the key that closes
 	// it goes to the scripts.
 	void showMessageDialog(const byte *msg);
+	// printString's debug kind: shown in debug mode, or a voice sample.
+	void debugMessage(const byte *msg);
 	void stopTalk();
 	// The actor whose line is on screen: 0 none, 255 the narrator.
 	int getTalkingActor();
@@ -677,7 +682,7 @@ public:
 	void showCursorByState();
 
 	// Text.
-	CharsetRendererClassic *_charset;
+	CharsetRenderer *_charset;
 	byte _charsetColorMap[16];
 	TextSlot _textSlots[kNumTextSlots];
 	byte _charsetBuffer[kCharsetBufferSize];

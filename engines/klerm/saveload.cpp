@@ -380,6 +380,8 @@ void KlermEngine::rebuildAfterLoad() {
 	}
 	if (_game.version <= 6)
 		camera._last.x = camera._cur.x;
+	if (_game.id == GID_MANIAC && _game.version <= 1)
+		resetActorTalkColors();
 	initScreens(_mainScreenTop, _mainScreenBottom);
 	_completeScreenRedraw = true;
 	_fullRedraw = true;
@@ -489,6 +491,9 @@ void Sound::saveOrLoad(Serializer *s) {
 }
 
 void KlermEngine::saveOrLoadActor(Serializer *s, Actor *a) {
+	// What an older save does not hold takes its default.
+	if (s->isLoading())
+		a->initActor(-1);
 	int16 zero16 = 0;
 	int32 zero32 = 0;
 	int32 frequency = 256, pan = 64, volume = 127;

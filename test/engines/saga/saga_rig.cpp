@@ -62,7 +62,8 @@ std::vector<GameFile> filesOfRow(int row) {
 		// The second game's effect numbers, one chapter's.
 		if (d.gameType == Saga::kGameTypeSecond && (f->fileType & Saga::kFileTypeEffects))
 			resources[kSecondGameEffectNumbers] = { 1, 0 };
-		files.push_back({ f->fileName, resourceFileBytes(resources, bigEndian) });
+		const bool swapped = (f->fileType & Saga::kFileTypeSwapEndian) != 0;
+		files.push_back({ f->fileName, resourceFileBytes(resources, bigEndian != swapped) });
 	}
 	return files;
 }

@@ -15,45 +15,6 @@ using namespace SagaFixture;
 
 namespace {
 
-// The kit's recording driver with channels to hand out and its timer on
-// the system's timer manager, as a device's driver has.
-class TimedRecordingDriver : public RecordingMidiDriver {
-public:
-	TimedRecordingDriver() { provideChannels = true; }
-	~TimedRecordingDriver() override { setTimerCallback(nullptr, nullptr); }
-	void setTimerCallback(void *param, Common::TimerManager::TimerProc proc) override {
-		Common::TimerManager *timer = g_system->getTimerManager();
-		if (_proc)
-			timer->removeTimerProc(_proc);
-		_proc = proc;
-		if (proc)
-			timer->installTimerProc(proc, getBaseTempo(), param);
-	}
-
-	int noteOns() const {
-		int n = 0;
-		for (const Message &m : withCommand(0x90))
-			n += m.data2() != 0;
-		return n;
-	}
-	std::vector<int> programs() const {
-		std::vector<int> out;
-		for (const Message &m : withCommand(0xC0))
-			out.push_back(m.data1());
-		return out;
-	}
-	std::vector<int> channelVolumes() const {
-		std::vector<int> out;
-		for (const Message &m : withCommand(0xB0))
-			if (m.data1() == 7)
-				out.push_back(m.data2());
-		return out;
-	}
-
-private:
-	Common::TimerManager::TimerProc _proc = nullptr;
-};
-
 // Half a second: program 5, channel volume 100 and one 100 ms note.
 const Bytes kXmidiEvents = [] {
 	Bytes e = { 0xC0, 0x05, 0xB0, 0x07, 100 };
@@ -90,7 +51,7 @@ protected:
 	void replaceDriver() {
 		delete engine->_music;
 		delete engine->_driver;
-		driver = new TimedRecordingDriver();
+		driver = new TimedRecordingMidiDriver();
 		engine->_driver = driver;
 		engine->_musicVolume = 10;
 		engine->_music = new Saga::Music(engine, sagaSystem().getMixer(), driver, 10);
@@ -100,7 +61,7 @@ protected:
 
 	Saga::SagaEngine *engine = nullptr;
 	Saga::Music *music = nullptr;
-	TimedRecordingDriver *driver = nullptr;
+	TimedRecordingMidiDriver *driver = nullptr;
 };
 
 TEST_F(SagaMusicTest, SongsPlayOnTheDriverWithTheirProgramsMappedForGeneralMidi) {
@@ -164,11 +125,11 @@ TEST_F(SagaMusicTest, VolumesScaleChannelVolumesAndAllNotesOffStaysWithTheChanne
 	engine->_musicVolume = 4;
 	music->play(kSongLooping);
 	run(100);
-	EXPECT_EQ(std::vector<int>({ 100 * 100 / 255 }), driver->channelVolumes()) << "music volume 4 of 10";
+	EXPECT_EQ(std::vector<int>({ 100 * 100 / 255 }), driver->controllerValues(7)) << "music volume 4 of 10";
 
 	driver->_messages.clear();
 	music->player()->setVolume(255);
-	EXPECT_EQ(std::vector<int>({ 100 }), driver->channelVolumes()) << "every used channel follows the master volume";
+	EXPECT_EQ(std::vector<int>({ 100 }), driver->controllerValues(7)) << "every used channel follows the master volume";
 
 	driver->_messages.clear();
 	music->player()->send(0x007BB0);

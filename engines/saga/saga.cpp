@@ -146,7 +146,7 @@ void StringList::freeList() {
 
 SagaEngine::SagaEngine(OSystem *syst)
 	: Engine(syst), _resource(0), _sndRes(0), _events(0), _font(0), _sprite(0), _anim(0), _script(0), _sound(0), _music(0), _driver(0), _soundVolume(0), _musicVolume(0),
-	  _subtitlesEnabled(false), _readingSpeed(0), _previousTicks(0), _barometer(0), _framesEsc(0),
+	  _subtitlesEnabled(false), _readingSpeed(0), _previousTicks(0), _barometer(0), _globalFlags(0), _framesEsc(0),
 	  _quit(false), _gameDescription(0) {
 	_frameCount = 0;
 	memset(_chapterPoints, 0, sizeof(_chapterPoints));

@@ -130,6 +130,8 @@ public:
 	uint32 _previousTicks;
 	int16 _chapterPoints[kMaxChapterPoints];
 	int _barometer;
+	// The second game's flags 0 to 31, kept by its scripts.
+	uint32 _globalFlags;
 	uint16 _framesEsc;
 	// Frames run since the start; script threads can wait for it.
 	int32 _frameCount;

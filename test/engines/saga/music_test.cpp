@@ -191,24 +191,6 @@ TEST_F(SagaMusicTest, ACompressedTrackReplacesTheSong) {
 	EXPECT_TRUE(music->isPlaying());
 }
 
-// A release of the first game with a digital music file and no file sizes
-// to match, on the PC or the Macintosh.
-int digitalMusicRow(bool macintosh) {
-	for (int row = 0; row < Saga::descriptionCount(); ++row) {
-		const Saga::SagaGameDescription &d = Saga::description(row);
-		if (d.gameType != Saga::kGameTypeFirst || (d.desc.platform == Common::kPlatformMacintosh) != macintosh)
-			continue;
-		bool digital = false, anySize = true;
-		for (const Common::DetectionFileEntry *f = d.desc.files; f->fileName; ++f) {
-			digital = digital || f->fileType == Saga::kFileTypeDigitalMusic;
-			anySize = anySize && f->fileSize == -1;
-		}
-		if (digital && anySize)
-			return row;
-	}
-	return -1;
-}
-
 Bytes samplesBytes(const std::vector<int16> &samples, bool bigEndian) {
 	Bytes b;
 	for (int16 v : samples) {

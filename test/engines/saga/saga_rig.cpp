@@ -77,6 +77,22 @@ int rowOf(int gameType, int32 language) {
 	return -1;
 }
 
+int digitalMusicRow(bool macintosh) {
+	for (int row = 0; row < Saga::descriptionCount(); ++row) {
+		const Saga::SagaGameDescription &d = Saga::description(row);
+		if (d.gameType != Saga::kGameTypeFirst || (d.desc.platform == Common::kPlatformMacintosh) != macintosh)
+			continue;
+		bool digital = false, anySize = true;
+		for (const Common::DetectionFileEntry *f = d.desc.files; f->fileName; ++f) {
+			digital = digital || f->fileType == Saga::kFileTypeDigitalMusic;
+			anySize = anySize && f->fileSize == -1;
+		}
+		if (digital && anySize)
+			return row;
+	}
+	return -1;
+}
+
 SagaRig::SagaRig() {
 	resetEngineEnvironment(_game.path());
 	Common::ConfigManager &conf = Common::ConfigManager::instance();

@@ -58,6 +58,9 @@ std::vector<GameFile> firstDemoFiles();
 std::vector<GameFile> filesOfRow(int row);
 // The first row of the game type and language, not of the Macintosh; -1 if none.
 int rowOf(int gameType, int32 language);
+// A release of the first game with a digital music file and no file sizes
+// to match, on the PC or the Macintosh; -1 if none.
+int digitalMusicRow(bool macintosh);
 
 class SagaRig {
 public:

@@ -21,6 +21,9 @@ class SndRes;
 class Anim;
 class Font;
 class Sprite;
+class Gfx;
+class Scene;
+class Render;
 class Sound;
 class Music;
 
@@ -116,6 +119,9 @@ public:
 	Sprite *_sprite;
 	Anim *_anim;
 	Script *_script;
+	Gfx *_gfx;
+	Scene *_scene;
+	Render *_render;
 	Sound *_sound;
 	Music *_music;
 	// The music's output; the engine owns it.
@@ -133,13 +139,19 @@ public:
 	// The second game's flags 0 to 31, kept by its scripts.
 	uint32 _globalFlags;
 	uint16 _framesEsc;
+	bool _leftMouseButtonPressed;
+	bool _rightMouseButtonPressed;
 	// Frames run since the start; script threads can wait for it.
 	int32 _frameCount;
 	bool _quit;
 
+	// Hands the system's events to the interface; the renderer calls it
+	// every frame.
+	void processInput();
+
 private:
-	// Until the renderer exists nothing else reads the system's events.
-	void pollQuitEvents();
+	// How the game begins: a configured scene, or the opening.
+	void startGame();
 
 	const SagaGameDescription *_gameDescription;
 };

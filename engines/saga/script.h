@@ -178,6 +178,8 @@ public:
 
 	// The running game's number of a verb kind.
 	int getVerbType(int verbType) const;
+	// The verb line shows it once the interface exists.
+	void setVerb(int verb) { _activeVerb = verb; }
 
 	void loadModule(int scriptModuleNumber);
 	void loadModuleBase(ScriptModule &module, const byte *resourcePointer, size_t resourceLength);

@@ -49,6 +49,11 @@ const size_t kFirstFreeResource = 20;
 // number of the release in `row`, main strings (kMainStrings) and an empty
 // script module table unless `resources` gives them.
 extern const std::vector<std::string> kMainStrings;
+// Where the release in `row` keeps its scene table (also one scene without
+// a descriptor unless `resources` gives it), and the second game its busy
+// cursor (a 2 x 2 picture unless given).
+size_t sceneTableResource(int row);
+const size_t kSecondGameBusyCursor = 11;
 std::vector<Bytes> gameResources(int row, std::vector<Bytes> resources);
 
 // The three files of a floppy release of the first game; its game

@@ -23,6 +23,7 @@ class Font;
 class Sprite;
 class Gfx;
 class Scene;
+class PalAnim;
 class Render;
 class Sound;
 class Music;
@@ -121,6 +122,7 @@ public:
 	Script *_script;
 	Gfx *_gfx;
 	Scene *_scene;
+	PalAnim *_palanim;
 	Render *_render;
 	Sound *_sound;
 	Music *_music;

@@ -111,6 +111,16 @@ int digitalMusicRow(bool macintosh) {
 	return -1;
 }
 
+SagaRig &startedDemoRig() {
+	static SagaRig *rig = nullptr;
+	if (!rig) {
+		rig = new SagaRig();
+		rig->writeRelease(0, firstDemoFiles());
+		rig->start();
+	}
+	return *rig;
+}
+
 SagaRig::SagaRig() {
 	resetEngineEnvironment(_game.path());
 	Common::ConfigManager &conf = Common::ConfigManager::instance();

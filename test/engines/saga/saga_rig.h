@@ -67,6 +67,11 @@ int rowOf(int gameType, int32 language);
 // to match, on the PC or the Macintosh; -1 if none.
 int digitalMusicRow(bool macintosh);
 
+class SagaRig;
+// A rig, made once and kept, running the floppy demo of firstDemoFiles: the
+// engine for benchmarks and fuzz harnesses that feed one part of it.
+SagaRig &startedDemoRig();
+
 class SagaRig {
 public:
 	SagaRig();

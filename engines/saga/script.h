@@ -284,6 +284,7 @@ private:
 	void sfPlayVoice(ScriptThread *thread, int nArgs, bool &stopParsing);
 	void sfVstopFX(ScriptThread *thread, int nArgs, bool &stopParsing);
 	void sfDemoIsInteractive(ScriptThread *thread, int nArgs, bool &stopParsing);
+	void sfSetChapterPoints(ScriptThread *thread, int nArgs, bool &stopParsing);
 	void sfGetPoints(ScriptThread *thread, int nArgs, bool &stopParsing);
 	void sfSetGlobalFlag(ScriptThread *thread, int nArgs, bool &stopParsing);
 	void sfClearGlobalFlag(ScriptThread *thread, int nArgs, bool &stopParsing);

@@ -185,7 +185,7 @@ const Script::ScriptFunctionEntry Script::kSecondGameScriptFunctions[] = {
 	{ &Script::sfRand, "sfRand" }, // 71
 	{ &Script::sfFadeMusic, "sfFadeMusic" }, // 72
 	{ &Script::sfNull, "sfNull" }, // 73
-	{ 0, "sfSetChapterPoints" }, // 74
+	{ &Script::sfSetChapterPoints, "sfSetChapterPoints" }, // 74
 	{ 0, "sfSetPortraitBgColor" }, // 75
 	{ 0, "sfScriptStartCutAway" }, // 76
 	{ 0, "sfReturnFromCutAway" }, // 77

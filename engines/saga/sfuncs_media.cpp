@@ -7,6 +7,7 @@
 #include "common/debug.h"
 #include "engines/saga/animation.h"
 #include "engines/saga/music.h"
+#include "engines/saga/scene.h"
 #include "engines/saga/sndres.h"
 #include "engines/saga/sound.h"
 
@@ -28,6 +29,8 @@ const int kCdEffectResourceShift = 14;
 // The first game's spoken lines of the scripts' own voice resources.
 const int kFirstGameScriptVoiceBase = 3712;
 const uint32 kGlobalFlagsCount = 32;
+// The barometer's full scale: the chapter's points at their maximum.
+const int kBarometerScale = 256;
 
 } // End of anonymous namespace
 
@@ -209,6 +212,15 @@ void Script::sfDemoIsInteractive(ScriptThread *thread, int nArgs, bool &) {
 
 void Script::sfWaitFramesEsc(ScriptThread *thread, int nArgs, bool &) {
 	thread->_returnValue = (int16)_vm->_framesEsc;
+}
+
+void Script::sfSetChapterPoints(ScriptThread *thread, int nArgs, bool &) {
+	const int16 points = thread->pop();
+	const int16 barometer = thread->pop();
+	const uint32 chapter = (uint32)_vm->_scene->currentChapterNumber();
+	if (chapter < kMaxChapterPoints)
+		_vm->_chapterPoints[chapter] = points;
+	_vm->_barometer = barometer ? points * kBarometerScale / barometer : 0;
 }
 
 void Script::sfGetPoints(ScriptThread *thread, int nArgs, bool &) {

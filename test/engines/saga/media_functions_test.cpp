@@ -1,5 +1,6 @@
 #include "engines/saga/animation.h"
 #include "engines/saga/music.h"
+#include "engines/saga/scene.h"
 #include "engines/saga/script.h"
 #include "engines/saga/sndres.h"
 #include "engines/saga/sound.h"
@@ -26,7 +27,7 @@ struct Functions {
 const Functions kFirst = { 1, 75, 69, 44, 63, 76, 70, 71, 9, 26, 23, 10, 33, 51, 41, 72 };
 const Functions kSecond = { 1, 71, 65, 44, 63, 72, 66, 67, 9, 26, 23, 10, 33, 51, 41, 68 };
 enum { kGetPoints = 95, kSetPoints = 99, kSetGlobalFlag = 96, kClearGlobalFlag = 97, kTestGlobalFlag = 98,
-	kWaitFramesEsc = 102, kDemoIsInteractive = 93, kVstopFX = 90, kVstopLoopedFX = 91, kPuzzleWon = 68, kPlayVoice = 77 };
+	kWaitFramesEsc = 102, kDemoIsInteractive = 93, kVstopFX = 90, kVstopLoopedFX = 91, kPuzzleWon = 68, kPlayVoice = 77, kSetChapterPoints = 74 };
 
 class SagaMediaFunctionsTest : public SagaEngineTest {
 protected:
@@ -126,6 +127,14 @@ TEST_F(SagaMediaFunctionsTest, TheSecondGamesPointsAndFlags) {
 	EXPECT_EQ(0, call(kGetPoints, { -1 }));
 	for (int chapter = 0; chapter < 8; ++chapter)
 		EXPECT_EQ(chapter == 3 ? 77 : 0, engine->_chapterPoints[chapter]);
+
+	engine->_scene->setChapterNumber(2);
+	call(kSetChapterPoints, { 3, 4 });
+	EXPECT_EQ(3, engine->_chapterPoints[2]);
+	EXPECT_EQ(192, engine->_barometer) << "3 of 4 on a scale of 256";
+	call(kSetChapterPoints, { 5, 0 });
+	EXPECT_EQ(0, engine->_barometer);
+	engine->_chapterPoints[2] = 0;
 
 	call(kSetGlobalFlag, { 32 });
 	EXPECT_EQ(0u, engine->_globalFlags);

@@ -388,6 +388,12 @@ void Anim::stopAtLoopEnd(int animId) {
 	validateAnimationId(animId)->state = kAnimStateStopping;
 }
 
+bool Anim::hasAnimation(int animId) const {
+	if (animId < 0 || animId >= kMaxAnimations + kMaxCutawayAnimations)
+		return false;
+	return animId < kMaxAnimations ? _animations[animId] != 0 : _cutawayAnimations[animId - kMaxAnimations] != 0;
+}
+
 int Anim::frameOf(int animId) {
 	return validateAnimationId(animId)->nextFrame;
 }

@@ -6,6 +6,7 @@
 #include "engines/saga/animation.h"
 #include "engines/saga/gfx.h"
 #include "engines/saga/music.h"
+#include "engines/saga/palanim.h"
 #include "engines/saga/render.h"
 #include "engines/saga/saga.h"
 #include "engines/saga/scene.h"
@@ -41,6 +42,7 @@ const EventList::OneShotRow EventList::kOneShotHandlers[] = {
 	{ kSoundEvent, &EventList::oneShotSound },
 	{ kSceneEvent, &EventList::oneShotScene },
 	{ kTextEvent, &EventList::oneShotText },
+	{ kPalAnimEvent, &EventList::oneShotPalAnim },
 	{ kScriptEvent, &EventList::oneShotScript },
 	{ kCursorEvent, &EventList::oneShotCursor },
 	{ kGraphicsEvent, &EventList::oneShotGraphics },
@@ -400,6 +402,17 @@ int EventList::oneShotMusic(Event *event) {
 		music->play((uint32)event->param, (uint32)event->param2);
 	else if (event->op == kEventStop)
 		music->stop();
+	return kEvStDelete;
+}
+
+int EventList::oneShotPalAnim(Event *event) {
+	PalAnim *palanim = _vm ? _vm->_palanim : 0;
+	if (!palanim)
+		return kEvStDelete;
+	if (event->op == kEventCycleStart)
+		palanim->cycleStart();
+	else if (event->op == kEventCycleStep)
+		palanim->cycleStep(event->time);
 	return kEvStDelete;
 }
 

@@ -167,6 +167,7 @@ private:
 	int oneShotMusic(Event *event);
 	int oneShotVoice(Event *event);
 	int oneShotSound(Event *event);
+	int oneShotPalAnim(Event *event);
 	int oneShotGraphics(Event *event);
 
 	SagaEngine *_vm;

@@ -17,6 +17,7 @@
 #include "engines/saga/sndres.h"
 #include "engines/saga/sound.h"
 #include "engines/saga/music.h"
+#include "engines/saga/palanim.h"
 #include "sound/mididrv.h"
 #include "engines/saga/sprite.h"
 #include "gui/debugger.h"
@@ -149,9 +150,9 @@ void StringList::freeList() {
 }
 
 SagaEngine::SagaEngine(OSystem *syst)
-	: Engine(syst), _resource(0), _sndRes(0), _events(0), _font(0), _sprite(0), _anim(0), _script(0), _gfx(0), _scene(0),
+	: Engine(syst), _resource(0), _sndRes(0), _events(0), _font(0), _sprite(0), _anim(0), _script(0), _gfx(0), _scene(0), _palanim(0),
 	  _render(0), _sound(0), _music(0), _driver(0), _soundVolume(0), _musicVolume(0), _subtitlesEnabled(false),
-	  _readingSpeed(0), _previousTicks(0), _barometer(0), _framesEsc(0), _leftMouseButtonPressed(false),
+	  _readingSpeed(0), _previousTicks(0), _barometer(0), _globalFlags(0), _framesEsc(0), _leftMouseButtonPressed(false),
 	  _rightMouseButtonPressed(false), _quit(false), _gameDescription(0) {
 	_frameCount = 0;
 	memset(_chapterPoints, 0, sizeof(_chapterPoints));
@@ -171,6 +172,7 @@ SagaEngine::~SagaEngine() {
 	delete _sprite;
 	delete _anim;
 	delete _script;
+	delete _palanim;
 	delete _scene;
 	delete _render;
 	// The music streams from the resource files, so it ends before them.
@@ -203,6 +205,7 @@ int SagaEngine::init() {
 	_anim = new Anim(this);
 	_script = new Script(this);
 	_scene = new Scene(this);
+	_palanim = new PalAnim(this);
 	_previousTicks = _system->getMillis();
 	const DisplayLayout &layout = getDisplayInfo();
 	_gfx = new Gfx(this, _system, layout.logicalWidth, layout.logicalHeight);

@@ -23,6 +23,7 @@ class Font;
 class Sprite;
 class Gfx;
 class Scene;
+class PalAnim;
 class Render;
 class Sound;
 class Music;
@@ -136,6 +137,7 @@ public:
 	Script *_script;
 	Gfx *_gfx;
 	Scene *_scene;
+	PalAnim *_palanim;
 	Render *_render;
 	Sound *_sound;
 	Music *_music;
@@ -151,6 +153,8 @@ public:
 	uint32 _previousTicks;
 	int16 _chapterPoints[kMaxChapterPoints];
 	int _barometer;
+	// The second game's flags 0 to 31, kept by its scripts.
+	uint32 _globalFlags;
 	uint16 _framesEsc;
 	bool _leftMouseButtonPressed;
 	bool _rightMouseButtonPressed;

@@ -7,6 +7,7 @@
 #include "engines/saga/events.h"
 #include "engines/saga/font.h"
 #include "engines/saga/objectmap.h"
+#include "engines/saga/palanim.h"
 #include "engines/saga/render.h"
 #include "engines/saga/rscfile.h"
 #include "engines/saga/script.h"
@@ -535,6 +536,8 @@ void Scene::endScene() {
 	_sceneDescription.reset();
 
 	_vm->_anim->dropAll();
+	if (_vm->_palanim)
+		_vm->_palanim->freePalAnim();
 	_objectMap->freeMem();
 	_actionMap->freeMem();
 	free(_entryList);
@@ -587,6 +590,9 @@ void Scene::loadSceneDescriptor(uint32 resourceId) {
 }
 
 void Scene::loadSceneResourceList(uint32 resourceId) {
+	// A list read while another is loaded replaces it with what it loaded.
+	for (size_t i = 0; i < _resourceListCount; i++)
+		free(_resourceList[i].buffer);
 	free(_resourceList);
 	_resourceList = 0;
 	_resourceListCount = 0;
@@ -727,7 +733,7 @@ void Scene::processSceneResources() {
 		}
 		case SAGA_PAL_ANIM:
 			debug(3, "Loading palette animation resource.");
-			// Colour cycling comes with the palette-animation part of the engine.
+			_vm->_palanim->loadPalAnim(resourceData, resourceDataLength);
 			break;
 		case SAGA_FACES:
 			// The first game's portraits belong to the interface, not in this build yet.

@@ -156,6 +156,34 @@ struct LoadSceneParams {
 
 typedef Common::List<LoadSceneParams> SceneQueueList;
 
+struct Event;
+
+// One narration line of the first game's intro.
+struct IntroDialogue {
+	uint32 i_voice_rn;
+	const char *text;
+};
+
+enum IntroCreditType {
+	kCreditHeading = 0,
+	kCreditName = 1
+};
+
+// One credit line: the language (-1 every one) and the editions (a mask of
+// floppy 1, CD 2, Macintosh 4, Rurovazu 8) that show it.
+struct IntroCredit {
+	int32 lang;
+	int32 game;
+	int32 type;
+	const char *string;
+};
+
+enum {
+	kIntroCaves = 4,
+	kIntroCaveLinesMax = 4,
+	kSecondGameMovies = 3
+};
+
 class Scene {
 public:
 	explicit Scene(SagaEngine *vm);
@@ -172,6 +200,25 @@ public:
 	// The games' openings fill the scene queue.
 	void queueFirstGameIntro();
 	void queueSecondGameIntro();
+	// The last event each queues or chains.
+	Event *queueIntroDialogue(Event *q_event, int n_dialogues, const IntroDialogue dialogue[]);
+	Event *queueCredits(int delta_time, int duration, int n_credits, const IntroCredit credits[]);
+	// The narration carries no text; a test gives a line one to time it by.
+	static void setIntroDialogueText(int cave, int line, const char *text);
+
+	// The intro's scene procedures.
+	static int SC_introLogoProc(int param, void *refCon);
+	static int SC_introCave1Proc(int param, void *refCon);
+	static int SC_introCave2Proc(int param, void *refCon);
+	static int SC_introCave3Proc(int param, void *refCon);
+	static int SC_introCave4Proc(int param, void *refCon);
+	static int SC_introValleyProc(int param, void *refCon);
+	static int SC_introTreeHouseProc(int param, void *refCon);
+	static int SC_introFairPathProc(int param, void *refCon);
+	static int SC_introFairTentProc(int param, void *refCon);
+	static int SC_introMovieProc1(int param, void *refCon);
+	static int SC_introMovieProc2(int param, void *refCon);
+	static int SC_introMovieProc3(int param, void *refCon);
 
 	// Resources
 	void getResourceTypes(const int *&types, int &typesCount) const;
@@ -227,6 +274,36 @@ public:
 	int getHeight() const;
 
 private:
+	int introLogoProc(int param);
+	int introCaveProc(int param, int cave);
+	int introValleyProc(int param);
+	int introTreeHouseProc(int param);
+	int introFairPathProc(int param);
+	int introFairTentProc(int param);
+	int introMovieProc1(int param);
+	int introMovieProc2(int param);
+	int introMovieProc3(int param);
+	Event *queueSceneEnd(Event *q_event, int32 time);
+	Event *queueDissolve(Event *q_event, int op, int32 time, int32 duration);
+	Event *queueAnimation(Event *q_event, int op, int animId, int32 time);
+	Event *queueMusic(Event *q_event, int resourceId, int flags);
+	Event *queueBackground(Event *q_event, bool setPalette);
+	Event *queuePaletteFade(Event *q_event, int op, const PalEntry *palette, int32 time, int32 duration);
+	// The credits' edition bit of the running game.
+	int runningEdition() const;
+	bool takesPart(const IntroCredit &credit, int edition) const;
+
+	static IntroDialogue _caveDialogues[kIntroCaves][kIntroCaveLinesMax];
+	static const int kCaveLineCounts[kIntroCaves];
+	static const IntroCredit kValleyCredits[];
+	static const IntroCredit kTreeHouseCredits1[];
+	static const IntroCredit kTreeHouseCredits2[];
+	static const IntroCredit kFairPathCredits1[];
+	static const IntroCredit kFairPathCredits2[];
+	SceneDescription _movieDescriptions[kSecondGameMovies];
+	// The palette the second game's movies fade from.
+	PalEntry _moviePalette[kPaletteColors];
+
 	void loadScene(LoadSceneParams &loadSceneParams);
 	void dumpScenes();
 	void showSceneSubstitute(const char *image, const char *title, const char *message);

@@ -80,7 +80,8 @@ std::vector<GameFile> filesOfRow(int row) {
 		// The second game's effect numbers, one chapter's.
 		if (d.gameType == Saga::kGameTypeSecond && (f->fileType & Saga::kFileTypeEffects))
 			resources[kSecondGameEffectNumbers] = { 1, 0 };
-		files.push_back({ f->fileName, resourceFileBytes(resources, bigEndian) });
+		const bool swapped = (f->fileType & Saga::kFileTypeSwapEndian) != 0;
+		files.push_back({ f->fileName, resourceFileBytes(resources, bigEndian != swapped) });
 	}
 	return files;
 }
@@ -92,6 +93,32 @@ int rowOf(int gameType, int32 language) {
 			return row;
 	}
 	return -1;
+}
+
+int digitalMusicRow(bool macintosh) {
+	for (int row = 0; row < Saga::descriptionCount(); ++row) {
+		const Saga::SagaGameDescription &d = Saga::description(row);
+		if (d.gameType != Saga::kGameTypeFirst || (d.desc.platform == Common::kPlatformMacintosh) != macintosh)
+			continue;
+		bool digital = false, anySize = true;
+		for (const Common::DetectionFileEntry *f = d.desc.files; f->fileName; ++f) {
+			digital = digital || f->fileType == Saga::kFileTypeDigitalMusic;
+			anySize = anySize && f->fileSize == -1;
+		}
+		if (digital && anySize)
+			return row;
+	}
+	return -1;
+}
+
+SagaRig &startedDemoRig() {
+	static SagaRig *rig = nullptr;
+	if (!rig) {
+		rig = new SagaRig();
+		rig->writeRelease(0, firstDemoFiles());
+		rig->start();
+	}
+	return *rig;
 }
 
 SagaRig::SagaRig() {

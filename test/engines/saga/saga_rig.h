@@ -63,6 +63,14 @@ std::vector<GameFile> firstDemoFiles();
 std::vector<GameFile> filesOfRow(int row);
 // The first row of the game type and language, not of the Macintosh; -1 if none.
 int rowOf(int gameType, int32 language);
+// A release of the first game with a digital music file and no file sizes
+// to match, on the PC or the Macintosh; -1 if none.
+int digitalMusicRow(bool macintosh);
+
+class SagaRig;
+// A rig, made once and kept, running the floppy demo of firstDemoFiles: the
+// engine for benchmarks and fuzz harnesses that feed one part of it.
+SagaRig &startedDemoRig();
 
 class SagaRig {
 public:

@@ -427,6 +427,10 @@ public:
 	void mouseOff();
 	void allocateMouseBuffer();
 	virtual void drawMousePointer();
+	static const byte *simon2PointerShape(uint shape);
+	// The Feeble Files: a pointer image of zone 7 into the pointer buffer.
+	void drawMousePart(uint image);
+	void setPointerAnimation(bool on) { _pointerAnimate = on; }
 	void drawPointerShape(uint shape, byte colour);
 	uint mouseHideCount() const { return _mouseHideCount; }
 
@@ -494,6 +498,8 @@ public:
 	void inventoryUp(WindowRecord *window);
 	void inventoryDown(WindowRecord *window);
 	HitArea *dragSource() const { return _dragSource; }
+	bool dragActive() const { return _dragActive; }
+	Item *clickedItem(int n) const { return n == 1 ? _clickedItem1 : _clickedItem2; }
 	uint16 pointerShape() const { return _pointerShape; }
 	uint storeHitAreaNumber(HitArea *ha);
 	void runSentence();
@@ -1091,9 +1097,18 @@ protected:
 	int _clickRegistered;
 	uint16 _sentenceVerb, _defaultVerbBox, _pointerShape;
 	HitArea *_dragSource;
+	bool _dragActive, _dragDropped, _edgeScrollArmed;
+	uint16 _dragCount;
+	void watchFeebleScreenEdge();
+	// The sentence of an item dragged onto another; false when the drag
+	// had no item to carry.
+	bool dragSentence();
+	void scrollAtScreenEdge();
+	void followScriptedPointerShape();
 	// The Feeble Files' pointer: its animation and the shape it returns to.
 	uint16 _pointerAnimLength, _pointerAnimFrame, _savedPointerShape, _savedPointerAnimLength;
-	bool _inventoryPointer;
+	bool _inventoryPointer, _pointerAnimate;
+	byte _bufferedPointerShape, _bufferedPointerFrame, _pointerTick;
 	byte _nameBoxStyle;
 	Item *_clickedItem1, *_clickedItem2;
 	uint _hitAreaChangeCount;
@@ -1201,12 +1216,18 @@ public:
 	void resetVerbs() override;
 	void setVerb(HitArea *ha) override;
 	void refreshVerbLine() override;
+	void drawMousePointer() override;
 };
 
 class AGOSEngine_PuzzlePack : public AGOSEngine_Feeble {
 public:
 	explicit AGOSEngine_PuzzlePack(OSystem *syst) : AGOSEngine_Feeble(syst) {}
 	~AGOSEngine_PuzzlePack() override {}
+
+	void handleMouseMoved() override;
+	void drawMousePointer() override;
+	// The pointer image the scripts choose: image var 501 of zone var 500.
+	void loadMouseImage();
 };
 
 // The packer of the Amiga and Atari ST releases. src holds srcSize bytes

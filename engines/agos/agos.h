@@ -478,6 +478,7 @@ public:
 	void moveHitArea(uint id, uint x, uint y);
 	bool isHitAreaEnabled(uint id);
 	HitArea *findHitArea(uint id);
+	const HitArea *hitAreaSlot(uint index) const { return index < kHitAreaCount ? &_hitAreas[index] : nullptr; }
 	HitArea *findEmptyHitArea();
 	void freeHitAreaSlot(uint index);
 	void checkHitAreas(int x, int y, int mode);
@@ -558,6 +559,12 @@ public:
 	virtual uint setupIconHitArea(WindowRecord *window, uint number, uint x, uint y, Item *item);
 	virtual void addArrows(WindowRecord *window);
 	void removeIconArray(uint num);
+	// The arrows' own picture, shown or taken back.
+	void showArrows(bool shown);
+	IconArray *newIconArray(WindowRecord *window, uint num, Item *itemRef, uint line, uint classMask);
+	// The first child after so many rows of icons; the first child, with
+	// the array at line 0, when the children run out first.
+	Item *skipIconRows(IconArray *array, uint rows, uint perRow, uint &steps);
 	bool itemCountsAsIcon(Item *item, uint classMask) const;
 	void setIconData(const byte *data, uint32 size);
 
@@ -1217,6 +1224,7 @@ public:
 	void setVerb(HitArea *ha) override;
 	void refreshVerbLine() override;
 	void drawMousePointer() override;
+	void drawIconArray(uint num, Item *itemRef, int line, uint classMask) override;
 };
 
 class AGOSEngine_PuzzlePack : public AGOSEngine_Feeble {

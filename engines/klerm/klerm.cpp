@@ -145,6 +145,8 @@ KlermEngine::KlermEngine(OSystem *syst, const DetectorResult &dr)
 	_objectOwnerTable = _objectStateTable = _objectRoomTable = 0;
 	_arraySlot = 0;
 	_roomStartOffsets = 0;
+	_lastSearchFound = 0;
+	_lastSearchTotal = 0;
 	_classData = 0;
 	_newNames = 0;
 	_inventory = 0;

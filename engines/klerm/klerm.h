@@ -291,7 +291,10 @@ public:
 	// The running script's inline text (source null), or a text of
 	// sourceSize bytes.
 	void copyStringToResource(int type, int index, const byte *source, uint32 sourceSize = 0);
+	// A null block (HE 70 and later) goes on from the block found last.
 	const byte *findResource(uint32 tag, const byte *block);
+	const byte *_lastSearchFound;
+	uint32 _lastSearchTotal;
 	const byte *findResourceData(uint32 tag, const byte *block);
 	int getResourceDataSize(const byte *ptr) const;
 	void dumpResourceToFile(const char *prefix, int index, const byte *data, int length);

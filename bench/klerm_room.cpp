@@ -67,7 +67,7 @@ void BM_StripCodec(benchmark::State &state) {
 	for (auto _ : state) {
 		for (int s = 0; s < 80; s++)
 			gdi->decompressBitmap(dst.data() + s * 8, 640, strips.data() + starts[s], strips.data() + strips.size(),
-			                      kRoomHeight);
+			                      kRoomHeight, s > 0);
 		benchmark::DoNotOptimize(dst.data());
 	}
 	state.counters["ns_per_pixel"] =

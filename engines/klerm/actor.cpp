@@ -40,6 +40,8 @@ const int kBoxSearchThresholds[] = {30, 80, 0};
 
 } // End of anonymous namespace
 
+byte Actor::kNoBox = kInvalidBox;
+
 void LimbAnimState::reset() {
 	stoppedLimbs = 0;
 	for (int i = 0; i < kNumLimbs; i++) {
@@ -69,6 +71,7 @@ void Actor::initActor(int mode) {
 		_limbState.markerCount = 0;
 		_limbState.soundRequest = 0;
 		_walkPlan = WalkPlan();
+		_walkAnimScript = 0;
 	}
 	if (mode == 1 || mode == -1) {
 		_costumeNum = 0;
@@ -100,6 +103,7 @@ void Actor::initActor(int mode) {
 	_standAnim = kDefaultStandAnim;
 	_talkStartAnim = kDefaultTalkStartAnim;
 	_talkStopAnim = kDefaultTalkStopAnim;
+	_talkAnimScript = _walkAnimScript = 0;
 	if (_vm->_classData && _actorNum < _vm->_numGlobalObjects)
 		_vm->_classData[_actorNum] = 0;
 }
@@ -120,6 +124,9 @@ void Actor::stopActorMoving() {
 }
 
 void Actor::putActor(int x, int y, int room) {
+	// A line of an actor that leaves the room goes with it.
+	if (_shown && room != _vm->_currentRoom && _vm->getTalkingActor() == _actorNum)
+		_vm->stopTalk();
 	_position = Common::Point(x, y);
 	_roomNum = room;
 	_redrawNeeded = true;
@@ -334,6 +341,17 @@ void Actor::animateActor(int anim) {
 	}
 }
 
+void Actor::runActorTalkScript(int frame) {
+	if (_vm->_game.version == 8 && _vm->VAR(_vm->VAR_HAVE_MSG) == 2)
+		return;
+	if (_talkAnimScript) {
+		const int args[kNumLocalVariables] = {_actorNum, frame};
+		_vm->runScript(_talkAnimScript, true, false, args);
+	} else if (_currentAnim != frame) {
+		startAnim(frame);
+	}
+}
+
 void Actor::tickAnimation() {
 	if (!_costumeNum)
 		return;
@@ -511,6 +529,11 @@ int Actor::stepAlongLeg() {
 void Actor::walkAnimCommand(int cmd, int angle) {
 	if (angle == -1)
 		angle = _direction;
+	if (_walkAnimScript) {
+		const int args[kNumLocalVariables] = {_actorNum, cmd, angle};
+		_vm->runScript(_walkAnimScript, true, false, args);
+		return;
+	}
 	switch (cmd) {
 	case kWalkCommandStart:
 		setDirection(angle);
@@ -531,7 +554,7 @@ void Actor::walkAnimCommand(int cmd, int angle) {
 int Actor::applyBoxDirection(int dir, bool walking) {
 	if (_ignoreBoxes)
 		return normalizeAngle(dir) | kTurnToDirection;
-	const int flags = _currentBox == kNoBox ? 0 : _vm->getBoxFlags(_currentBox);
+	const int flags = _vm->getBoxFlags(_currentBox);
 	bool flipX = _walkPlan.stepX > 0;
 	bool flipY = _walkPlan.stepY > 0;
 	if ((flags & kBoxXFlip) || _vm->getClass(_actorNum, 30)) {
@@ -734,6 +757,9 @@ Actor *KlermEngine::derefActor(int id, const char *errmsg) {
 }
 
 Actor *KlermEngine::derefActorSafe(int id, const char *errmsg) {
+	if (id == 0)
+		debugChannel(1, kDebugActors, "derefActorSafe(0, \"%s\") in script %d, opcode 0x%x", errmsg,
+		             _currentScript != 0xFF ? vm_slot[_currentScript].number : -1, _opcode);
 	if (!isValidActor(id)) {
 		debugChannel(1, kDebugActors, "Invalid actor %d in %s (script %d, opcode 0x%x)", id, errmsg,
 		             _currentScript != 0xFF ? vm_slot[_currentScript].number : -1, _opcode);

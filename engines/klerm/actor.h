@@ -48,6 +48,11 @@ struct WalkPlan {
 
 class Actor {
 public:
+	// The walk box of an actor that stands in none: 255 in the games with
+	// small headers, 0 in the others, whose box 0 is never walked on. The
+	// engine's reset sets it.
+	static byte kNoBox;
+
 	Actor(KlermEngine *vm, int number);
 	virtual ~Actor() {}
 
@@ -66,6 +71,8 @@ public:
 	void startAnim(int frame);
 	void animateActor(int anim);
 	void tickAnimation();
+	// Starts a talk frame, through the actor's talk script when it has one.
+	void runActorTalkScript(int frame);
 	void drawActorCostume();
 	bool inCurrentRoom() const;
 	// The costume scripts' variables, n from 0 to 26; read back signed.
@@ -118,6 +125,8 @@ public:
 	byte _animTick, _animDelay;
 	bool _initAnimPending;
 	bool _noTurning;
+	// Scripts that play the talk and walk animations instead of the engine.
+	uint16 _talkAnimScript, _walkAnimScript;
 	// Values the costume scripts of later versions read; the console sets
 	// them too.
 	uint16 _animVariable[kNumAnimVariables];

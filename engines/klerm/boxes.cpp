@@ -5,6 +5,7 @@
 #include "common/debug.h"
 #include "common/endian.h"
 #include "common/util.h"
+#include "engines/klerm/actor.h"
 #include "engines/klerm/boxes.h"
 #include "engines/klerm/klerm.h"
 #include "engines/klerm/util.h"
@@ -25,6 +26,8 @@ const int kFarAxis = 0x0FFF;
 const uint32 kFarDistance = 0xFFFFFF;
 // A box that is a line holds the points this close (squared) to it.
 const uint32 kLineBoxReach = 4;
+// No way from one box to another in a matrix being built.
+const byte kNoPath = 255;
 
 void rotateCorners(BoxCorners &b) {
 	Common::Point t = b.ul;
@@ -134,7 +137,7 @@ int KlermEngine::getNumBoxes() {
 
 byte *KlermEngine::boxRecord(int box) {
 	byte *data = getResourceAddress(rtMatrix, kBoxDataResource);
-	if (box == kNoBox || !data)
+	if (box == kInvalidBox || !data)
 		return 0;
 	const int count = getNumBoxes();
 	checkRange(0, box, count - 1, "box");
@@ -231,7 +234,8 @@ int KlermEngine::scaleFromRamp(int slot, int x, int y) {
 }
 
 bool KlermEngine::isPointInBox(int box, int x, int y) {
-	if (box < 0 || box == kNoBox)
+	// Box 255 never has a record, in the games where it is not "no box" too.
+	if (box < 0 || box == Actor::kNoBox || box == kInvalidBox)
 		return false;
 	const BoxCorners b = getBoxCoordinates(box);
 	const Common::Point p(x, y);
@@ -295,9 +299,9 @@ const byte *KlermEngine::getBoxMatrixBaseAddr(uint32 *size) {
 int KlermEngine::nextBoxTowards(int from, int to) {
 	if (from == to)
 		return to;
-	if (to == kNoBox)
+	if (to == Actor::kNoBox)
 		return -1;
-	if (from == kNoBox)
+	if (from == Actor::kNoBox)
 		return to;
 	const int numOfBoxes = getNumBoxes();
 	if (!(from < numOfBoxes))
@@ -341,7 +345,7 @@ void KlermEngine::createBoxMatrix() {
 				next[i][j] = j;
 			} else {
 				distance[i][j] = 255;
-				next[i][j] = kNoBox;
+				next[i][j] = kNoPath;
 			}
 		}
 	}
@@ -372,7 +376,7 @@ void KlermEngine::createBoxMatrix() {
 	for (int i = 0; i < num; i++) {
 		put(0xFF);
 		for (int j = 0; j < num; j++) {
-			if (next[i][j] == kNoBox)
+			if (next[i][j] == kNoPath)
 				continue;
 			int last = j;
 			while (last + 1 < num && next[i][last + 1] == next[i][j])

@@ -7,7 +7,8 @@
 namespace Klerm {
 
 enum {
-	kNoBox = 255,
+	// A box number that never has a record.
+	kInvalidBox = 255,
 	kNumScaleSlots = 20,
 	// Boxes a built matrix can hold.
 	kMaxMatrixBoxes = 64,

@@ -777,7 +777,7 @@ void drawStripColumnDeltas(StripWriter &out, StripReader &src, int height) {
 	}
 }
 
-void drawStripEga(StripWriter &out, StripReader &src, int height) {
+void drawStripEga(StripWriter &out, StripReader &src, int height, bool hasLeftNeighbour) {
 	ColumnCursor pos(out, height);
 	// A count of 0 takes the next byte as the count and may be 0 again: past
 	// the data that would never end, so the strip stops there.
@@ -795,10 +795,11 @@ void drawStripEga(StripWriter &out, StripReader &src, int height) {
 			} else {
 				if (!count)
 					count = src.next();
-				// The pixel to the left of column 0 lies outside the strip:
-				// such a pixel keeps what it had.
+				// Column 0 copies the last column of the strip to its left;
+				// at the buffer's left edge there is none, and the pixel
+				// keeps what it had.
 				for (; count > 0 && !pos.done(); count--) {
-					if (pos.x > 0)
+					if (pos.x > 0 || hasLeftNeighbour)
 						*pos.pixel() = pos.pixel()[-1];
 					pos.advance();
 				}
@@ -1145,7 +1146,7 @@ void Gdi::drawBitmap(const byte *ptr, uint32 size, VirtScreen *vs, int x, int y,
 	}
 }
 
-bool Gdi::drawStrip(byte *dst, VirtScreen *vs, int, int, int, int height, int stripnr, const byte *table,
+bool Gdi::drawStrip(byte *dst, VirtScreen *vs, int x, int, int, int height, int stripnr, const byte *table,
                     const byte *tableEnd) {
 	// The table states its own length; it may not reach past the image.
 	const int32 available = (int32)(tableEnd - table);
@@ -1166,17 +1167,18 @@ bool Gdi::drawStrip(byte *dst, VirtScreen *vs, int, int, int, int height, int st
 	if (stripnr >= 0 && entry + entrySize <= length)
 		offset = entrySize == 2 ? READ_LE_UINT16(table + entry) : (int32)READ_LE_UINT32(table + entry);
 	checkRange(0, offset, length - 1, "screen strip");
-	return decompressBitmap(dst, vs->pitch, table + offset, tableEnd, height);
+	return decompressBitmap(dst, vs->pitch, table + offset, tableEnd, height, x > 0);
 }
 
-bool Gdi::decompressBitmap(byte *dst, int dstPitch, const byte *src, const byte *srcEnd, int numLines) {
+bool Gdi::decompressBitmap(byte *dst, int dstPitch, const byte *src, const byte *srcEnd, int numLines,
+                           bool hasLeftNeighbour) {
 	assert(numLines);
 	_colorOffset = (_vm->_game.platform == Common::kPlatformAmiga && _vm->_game.version > 3) ? 16 : 0;
 	StripReader in = {src, srcEnd};
 	if (_vm->_game.features & GF_16COLOR) {
 		// Every strip of the 16-colour games is EGA-coded, without a code byte.
 		StripWriter out = {dst, dstPitch, _roomPalette, _colorOffset, _transparentColor};
-		drawStripEga(out, in, numLines);
+		drawStripEga(out, in, numLines, hasLeftNeighbour);
 		return false;
 	}
 	const byte code = in.next();
@@ -1213,7 +1215,7 @@ bool Gdi::decompressBitmap(byte *dst, int dstPitch, const byte *src, const byte 
 		drawStripColumnDeltas(out, in, numLines);
 		break;
 	case kCodecEga:
-		drawStripEga(out, in, numLines);
+		drawStripEga(out, in, numLines, hasLeftNeighbour);
 		break;
 	case kCodecBitStream:
 		if (range->transparent)

@@ -114,7 +114,10 @@ public:
 	void drawBitmap(const byte *ptr, uint32 size, VirtScreen *vs, int x, int y, int width, int height, int stripnr,
 	                int numstrip, byte flag);
 	// One strip of 8 x numLines pixels; true for the transparent codecs.
-	bool decompressBitmap(byte *dst, int dstPitch, const byte *src, const byte *srcEnd, int numLines);
+	// hasLeftNeighbour: the pixel before each row of dst belongs to the same
+	// row (the strip to the left), which the EGA codec may copy.
+	bool decompressBitmap(byte *dst, int dstPitch, const byte *src, const byte *srcEnd, int numLines,
+	                      bool hasLeftNeighbour);
 
 	// The mask byte of a room strip in a plane; null past the buffer.
 	byte *getMaskBuffer(int strip, int y, int plane);

@@ -4,6 +4,8 @@
 #include "common/debug.h"
 #include "common/endian.h"
 #include "common/file.h"
+#include "engines/klerm/actor.h"
+#include "engines/klerm/charset.h"
 #include "engines/klerm/dialogs.h"
 #include "engines/klerm/file.h"
 #include "engines/klerm/klerm.h"
@@ -522,6 +524,11 @@ bool KlermEngine::isResourceInUse(int type, int index) const {
 		return _roomResource == (byte)index;
 	case rtScript:
 		return isScriptInSlots(index);
+	case rtCostume:
+		return isCostumeInUse(index);
+	case rtCharset:
+		// The renderer reads the current charset's glyphs where they lie.
+		return _charset && _charset->getCurID() == index;
 	case rtSound:
 		return _sound && _sound->isSoundInUse(index);
 	case rtImage:
@@ -531,6 +538,14 @@ bool KlermEngine::isResourceInUse(int type, int index) const {
 	default:
 		return false;
 	}
+}
+
+bool KlermEngine::isCostumeInUse(int costume) const {
+	for (int i = 0; i < _numActors; i++) {
+		if (_actors[i]->inCurrentRoom() && _actors[i]->_costumeNum == costume)
+			return true;
+	}
+	return false;
 }
 
 void KlermEngine::nukeCharset(int n) {

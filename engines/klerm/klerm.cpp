@@ -281,6 +281,7 @@ KlermEngine::KlermEngine(OSystem *syst, const DetectorResult &dr)
 	_roomExitEffect = _roomEntryEffect = _nextFadeInEffect = 0;
 	_doEffect = false;
 	_egoPositioned = false;
+	_earlyTalkingActor = 0;
 	_screenFadedIn = _skipNextFadeIn = false;
 	_musicType = 0;
 	_nativeMT32 = _enableGS = 0;
@@ -416,6 +417,7 @@ void KlermEngine::resetKlerm() {
 	_varwatch = -1;
 
 	_roomWidth = _roomHeight = 0;
+	Actor::kNoBox = (_game.version <= 4 && (_game.features & GF_SMALL_HEADER)) ? kInvalidBox : 0;
 	for (int i = 0; i < _numActors; i++)
 		_actors[i]->initActor(-1);
 	for (int i = 0; i < kNumTextSlots; i++) {
@@ -447,8 +449,12 @@ void KlermEngine::resetKlerm() {
 
 int KlermEngine::go() {
 	_engineStartTime = _system->getMillis() / 1000;
+	// A slot named by "save_slot" starts the game where it was saved; the
+	// boot script starts it when there is none or it cannot be read.
+	const bool loaded = _saveLoadRequest == 2 && loadState(_saveLoadSlot, _saveLoadTemporary);
 	_saveLoadRequest = 0;
-	runBootscript();
+	if (!loaded)
+		runBootscript();
 
 	int delta = 0;
 	uint32 last = _system->getMillis();

@@ -260,6 +260,8 @@ public:
 	byte *getStringAddressVar(int var);
 	uint32 getResourceSize(int type, int index);
 	bool isResourceInUse(int type, int index) const;
+	// Whether an actor in the current room wears the costume.
+	bool isCostumeInUse(int costume) const;
 	void nukeCharset(int n);
 	// The running script's inline text (source null), or a text of
 	// sourceSize bytes.
@@ -503,6 +505,10 @@ public:
 	// it goes to the scripts.
 	void showMessageDialog(const byte *msg);
 	void stopTalk();
+	// The actor whose line is on screen: 0 none, 255 the narrator.
+	int getTalkingActor();
+	// Also tells the backend where the talk goes, for small screens.
+	void setTalkingActor(int n);
 
 	// Saved games.
 	Common::String makeSavegameName(int slot, bool temporary) const;
@@ -725,6 +731,9 @@ public:
 	byte _roomExitEffect, _roomEntryEffect, _nextFadeInEffect;
 	bool _doEffect;
 	bool _egoPositioned;
+	// The talking actor of the oldest maniac releases, which have no
+	// variable for it.
+	int _earlyTalkingActor;
 
 	// Counts from the index.
 	int32 _numVariables, _numBitVariables, _numLocalObjects, _numGlobalObjects, _numArray, _numVerbs;

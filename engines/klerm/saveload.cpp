@@ -497,8 +497,8 @@ void KlermEngine::saveOrLoadActor(Serializer *s, Actor *a) {
 	s->sync(a->_noTurning, sleByte);
 	s->sync(zeroByte, sleByte, 8, 57);
 	s->sync(zero32, sleInt32, 58);
-	s->sync(zero16, sleUint16);
-	s->sync(zero16, sleUint16);
+	s->sync(a->_talkAnimScript, sleUint16);
+	s->sync(a->_walkAnimScript, sleUint16);
 	WalkPlan &w = a->_walkPlan;
 	s->sync(w.walkTarget.x, sleInt16);
 	s->sync(w.walkTarget.y, sleInt16);

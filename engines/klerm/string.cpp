@@ -3,8 +3,10 @@
 
 #include "engines/klerm/string.h"
 
+#include "common/codes.h"
 #include "common/debug.h"
 #include "common/endian.h"
+#include "common/system.h"
 #include "engines/klerm/actor.h"
 #include "engines/klerm/charset.h"
 #include "engines/klerm/dialogs.h"
@@ -236,7 +238,7 @@ void KlermEngine::CHARSET_1() {
 	    (camera._cur.x / 8 != camera._dest.x / 8 || camera._cur.x != camera._last.x))
 		return;
 
-	const int talker = VAR(VAR_TALK_ACTOR);
+	const int talker = getTalkingActor();
 	Actor *a = talker != kNarrator && talker < 0x80 ? derefActorSafe(talker, "CHARSET_1") : 0;
 	TextSlot &slot = _textSlots[0];
 	if (a && slot.overhead) {
@@ -273,10 +275,10 @@ void KlermEngine::CHARSET_1() {
 		return;
 	}
 	if (a && !slot.noTalkAnim) {
-		a->startAnim(a->_talkStartAnim);
+		a->runActorTalkScript(a->_talkStartAnim);
 		_useTalkAnims = true;
 	}
-	_talkDelay = kDefaultTalkDelay;
+	_talkDelay = VAR_EXISTS(VAR_DEFAULT_TALK_DELAY) ? (int)VAR(VAR_DEFAULT_TALK_DELAY) : kDefaultTalkDelay;
 	if (!_keepText)
 		restoreCharsetBg();
 
@@ -433,20 +435,20 @@ void KlermEngine::actorTalk(const byte *msg) {
 	if (_actorToPrintStrFor == kNarrator) {
 		if (!_keepText)
 			stopTalk();
-		VAR(VAR_TALK_ACTOR) = kNarrator;
+		setTalkingActor(kNarrator);
 	} else {
 		Actor *a = derefActor(_actorToPrintStrFor, "actorTalk");
 		if (!a->inCurrentRoom())
 			return;
 		if (!_keepText)
 			stopTalk();
-		VAR(VAR_TALK_ACTOR) = a->_actorNum;
+		setTalkingActor(a->_actorNum);
 		if (!_textSlots[0].noTalkAnim) {
-			a->startAnim(a->_talkStartAnim);
+			a->runActorTalkScript(a->_talkStartAnim);
 			_useTalkAnims = true;
 		}
 	}
-	const int talker = VAR(VAR_TALK_ACTOR);
+	const int talker = getTalkingActor();
 	if (talker > 0x7F) {
 		_charsetColor = _textSlots[0].color;
 	} else {
@@ -456,6 +458,8 @@ void KlermEngine::actorTalk(const byte *msg) {
 	_talkDelay = 0;
 	_haveMsg = 0xFF;
 	VAR(VAR_HAVE_MSG) = 0xFF;
+	if (VAR_EXISTS(VAR_CHARCOUNT))
+		VAR(VAR_CHARCOUNT) = 0;
 	_haveActorSpeechMsg = true;
 	CHARSET_1();
 }
@@ -463,17 +467,50 @@ void KlermEngine::actorTalk(const byte *msg) {
 void KlermEngine::stopTalk() {
 	_haveMsg = 0;
 	_talkDelay = 0;
-	const int act = VAR(VAR_TALK_ACTOR);
+	const int act = getTalkingActor();
 	if (act && act < 0x80) {
 		Actor *a = derefActor(act, "stopTalk");
 		if (a->inCurrentRoom() && _useTalkAnims) {
-			a->startAnim(a->_talkStopAnim);
+			a->runActorTalkScript(a->_talkStopAnim);
 			_useTalkAnims = false;
 		}
-		VAR(VAR_TALK_ACTOR) = kNarrator;
+		setTalkingActor(kNarrator);
 	}
 	_keepText = false;
 	restoreCharsetBg();
+}
+
+namespace {
+
+// The oldest maniac releases keep the talking actor in the engine.
+bool keepsTalkingActorInEngine(const GameSettings &game) {
+	return game.id == GID_MANIAC && game.version <= 1 && game.platform != Common::kPlatformNES;
+}
+
+} // End of anonymous namespace
+
+int KlermEngine::getTalkingActor() {
+	if (keepsTalkingActorInEngine(_game))
+		return _earlyTalkingActor;
+	return VAR(VAR_TALK_ACTOR);
+}
+
+void KlermEngine::setTalkingActor(int n) {
+	if (n == kNarrator) {
+		g_system->clearFocusRectangle();
+	} else {
+		// A rectangle of 192 x 128 around the top of the actor, in screen
+		// coordinates.
+		const Actor *a = derefActor(n, "setTalkingActor");
+		const int x = _game.version < 3 ? a->_position.x * 8 : a->_position.x;
+		const int cx = x + _screenWidth / 2 - camera._cur.x;
+		const int cy = a->_drawnTop + _screenHeight / 2 - camera._cur.y;
+		g_system->setFocusRectangle(Common::Rect(cx - 96, cy - 64, cx + 96, cy + 64));
+	}
+	if (keepsTalkingActorInEngine(_game))
+		_earlyTalkingActor = n;
+	else
+		VAR(VAR_TALK_ACTOR) = n;
 }
 
 } // End of namespace Klerm

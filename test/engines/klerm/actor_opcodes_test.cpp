@@ -110,6 +110,35 @@ TEST(KlermActorOpcodes, TheActorUnderAPointIsTheOneDrawnThere) {
 	});
 }
 
+// o5_getActorWalkBox: R, actor (byte).
+Assembler &getActorWalkBox(Assembler &a, int var, int actor) {
+	return a.raw({0x7B, (byte)(var & 0xFF), (byte)(var >> 8), (byte)actor});
+}
+
+TEST(KlermActorOpcodes, AnActorInNoBoxStandsInBoxZero) {
+	struct Case {
+		const char *what;
+		bool floor;
+		int box;
+	};
+	// Box 0 of these games is never walked on: it is what the scripts see
+	// for an actor that stands in no box.
+	const Case cases[] = {{"on the floor", true, 1}, {"without a floor", false, 0}};
+	for (const Case &c : cases) {
+		OpcodeGame g;
+		g.start(
+		    [](Assembler &a) {
+			    actorAt(a, 2, 100, 100);
+			    getActorWalkBox(a, kResult, 2);
+		    },
+		    [&](KlermTest::Room &r) {
+			    if (!c.floor)
+				    r.boxes.resize(1);
+		    });
+		g.playUntil(1, [&] { EXPECT_EQ(c.box, g.e->_klermVars[kResult]) << c.what; });
+	}
+}
+
 TEST(KlermActorOpcodes, TheClosestActorWithinTheRangeWinsTheHighestOnATie) {
 	OpcodeGame g;
 	g.start([](Assembler &a) {

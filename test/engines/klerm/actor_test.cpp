@@ -7,6 +7,7 @@
 #include "engines/klerm/actor.h"
 #include "engines/klerm/sound.h"
 #include "test/engines/klerm/klerm_target.h"
+#include "test/engines/klerm/program_game.h"
 
 #include <functional>
 #include <vector>
@@ -20,25 +21,8 @@ const int kMainTop = 16;
 const int kFrames = 100;
 const int kEgo = 1;
 
-// A cel of 16 x 24 with a transparent corner; colours 1 to 15.
-Picture egoCel() {
-	Picture p(16, 24);
-	for (int y = 0; y < 24; y++)
-		for (int x = 0; x < 16; x++)
-			p.at(x, y) = (x < 3 && y < 3) ? 0 : (byte)(1 + (x + 2 * y) % 15);
-	return p;
-}
-
-KlermTest::Costume egoCostume() {
-	KlermTest::Costume c;
-	c.number = 1;
-	for (int i = 0; i < 16; i++)
-		c.palette[i] = (byte)(64 + i);
-	c.cels = {{egoCel(), -8, -24, 0, 0}};
-	c.commands = {0};
-	c.anims = {{1, 0, 1, false}, {3, 0, 1, false}};
-	return c;
-}
+using KlermTest::egoCel;
+using KlermTest::egoCostume;
 
 // The engine's sound requests, kept instead of played; the sounds in
 // running are reported as playing.
@@ -248,6 +232,23 @@ TEST(KlermActors, AClickWalksTheEgoThereThroughTheInputScript) {
 		}).within(10000),
 	}, 20000);
 	EXPECT_TRUE(r.ok()) << r.failure;
+}
+
+TEST(KlermActors, ATalkFrameAlreadyPlayingIsNotStartedAgain) {
+	ActorGame g;
+	g.start(0, 100, 100);
+	g.playFrames(2, [&] {
+		Klerm::Actor *a = g.e->_actors[kEgo];
+		a->runActorTalkScript(3);
+		EXPECT_EQ(3, a->_currentAnim);
+		// A new page of the same line keeps the animation where it is.
+		a->_animTick = 5;
+		a->runActorTalkScript(3);
+		EXPECT_EQ(5, a->_animTick);
+		a->runActorTalkScript(1);
+		EXPECT_EQ(1, a->_currentAnim);
+		EXPECT_EQ(0, a->_animTick);
+	});
 }
 
 TEST(KlermActors, InvalidActorsAndCostumesAreClearErrors) {

@@ -59,7 +59,9 @@ TEST(KlermBoxes, PointsInBoxesAndTheBoxAtAPoint) {
 		bool inside;
 	};
 	const Case cases[] = {
-		{0, 50, 120, true}, {0, 100, 140, true}, {0, 101, 120, false}, {1, 150, 99, false},
+		{1, 150, 120, true}, {1, 200, 140, true}, {1, 201, 120, false}, {1, 150, 99, false},
+		// Box 0 stands for "no box" in these games: it holds nothing.
+		{0, 50, 120, false},
 		// A box that is a line holds what lies within two pixels of it.
 		{3, 30, 31, true}, {3, 30, 36, false},
 		{255, 50, 120, false},
@@ -81,9 +83,12 @@ TEST(KlermBoxes, TheBuiltMatrixLeadsFromBoxToBox) {
 	EXPECT_EQ(want, std::vector<byte>(m, m + want.size()));
 	EXPECT_EQ(2000u, r.e->getResourceSize(Klerm::rtMatrix, 1));
 	r.e->getBoxMatrixBaseAddr(&size);
-	EXPECT_EQ(1, r.e->nextBoxTowards(0, 2));
-	EXPECT_EQ(1, r.e->nextBoxTowards(2, 0));
 	EXPECT_EQ(2, r.e->nextBoxTowards(1, 2));
+	EXPECT_EQ(1, r.e->nextBoxTowards(2, 1));
+	// From no box (box 0) an actor goes straight for its destination; no
+	// path leads to no box.
+	EXPECT_EQ(2, r.e->nextBoxTowards(0, 2));
+	EXPECT_EQ(-1, r.e->nextBoxTowards(2, 0));
 	EXPECT_TRUE(r.e->boxesTouch(0, 1));
 	EXPECT_FALSE(r.e->boxesTouch(0, 2));
 }

@@ -50,7 +50,8 @@ struct CodecBench {
 		for (int s = 0; s < pic.width / 8; s++) {
 			std::vector<byte> strip = KlermTest::encodeStrip(pic.codeOf(s), pic, s * 8);
 			*transparentStrips +=
-			    gdi->decompressBitmap(dst.data() + s * 8, pic.width, strip.data(), strip.data() + strip.size(), pic.height);
+			    gdi->decompressBitmap(dst.data() + s * 8, pic.width, strip.data(), strip.data() + strip.size(), pic.height,
+			                          s > 0);
 		}
 		return dst;
 	}
@@ -144,6 +145,9 @@ TEST(KlermCodec, HandBuiltStripsPinTheCodecsCorners) {
 		{"EGA: a count byte after a zero count", {10, 0x03, 20, 0x15}, {3, 3, 3, 3, 3, 3}},
 		// Two colours alternating, the high nibble first.
 		{"EGA: alternating nibbles", {10, 0xC5, 0x9C, 0x17}, {9, 12, 9, 12, 9, 7}},
+		// At the buffer's left edge no strip lies to the left: the copied
+		// pixels keep what they had rather than the row above's last pixel.
+		{"EGA: copying from the left at the buffer's edge", {10, 0x83, 0x05, 40}, {-1, -1, -1, 5, 5, 5}},
 		// A run of 260 pixels crosses from column 0 into column 1 and
 		// beyond; a run's count byte of 255 plus the 1 of the code.
 		{"column runs: one run over several columns", {2, 255, 6, 255, 6, 255, 6}, {6, 6, 6, 6, 6, 6}},
@@ -168,7 +172,7 @@ TEST(KlermCodec, HandBuiltStripsPinTheCodecsCorners) {
 	for (const Case &c : cases) {
 		const int height = 40;
 		std::vector<byte> dst(8 * height, kBackground);
-		b.gdi->decompressBitmap(dst.data(), 8, c.strip.data(), c.strip.data() + c.strip.size(), height);
+		b.gdi->decompressBitmap(dst.data(), 8, c.strip.data(), c.strip.data() + c.strip.size(), height, false);
 		for (size_t y = 0; y < c.column0.size(); y++) {
 			const byte want = c.column0[y] < 0 ? kBackground : mapped((byte)c.column0[y]);
 			EXPECT_EQ(want, dst[y * 8]) << c.what << ", row " << y;
@@ -201,7 +205,7 @@ TEST(KlermCodec, TheOlderGamesFeaturesChangeHowStripsRead) {
 	for (const Case &c : cases) {
 		b.e->_game.features = features | c.feature;
 		std::vector<byte> dst(8 * 16, kBackground);
-		EXPECT_FALSE(b.gdi->decompressBitmap(dst.data(), 8, c.strip.data(), c.strip.data() + c.strip.size(), 16));
+		EXPECT_FALSE(b.gdi->decompressBitmap(dst.data(), 8, c.strip.data(), c.strip.data() + c.strip.size(), 16, false));
 		b.e->_game.features = features;
 		int wrong = 0;
 		for (int y = 0; y < 16; y++)
@@ -265,7 +269,7 @@ TEST(KlermCodec, CutShortStripsEndWithoutReadingPastTheirData) {
 	for (int code : {2, 3, 4, 7, 10, 134, 143, 149}) {
 		std::vector<byte> strip = {(byte)code, 0};
 		std::vector<byte> dst(8 * 32, kBackground);
-		b.gdi->decompressBitmap(dst.data(), 8, strip.data(), strip.data() + strip.size(), 32);
+		b.gdi->decompressBitmap(dst.data(), 8, strip.data(), strip.data() + strip.size(), 32, false);
 	}
 }
 

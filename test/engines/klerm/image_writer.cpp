@@ -237,7 +237,8 @@ std::vector<byte> encodeEga(const Picture &pic, int x) {
 	const int h = pic.height;
 	const int total = 8 * h;
 	auto at = [&](int k) { return pic.at(x + k / h, k % h); };
-	auto sameAsLeft = [&](int k) { return k / h > 0 && at(k) == pic.at(x + k / h - 1, k % h); };
+	// Column 0 copies from the strip to the left, where the picture has one.
+	auto sameAsLeft = [&](int k) { return x + k / h > 0 && at(k) == pic.at(x + k / h - 1, k % h); };
 	std::vector<byte> out;
 	for (int k = 0; k < total;) {
 		int left = 0;

@@ -79,11 +79,34 @@ TEST(KlermText, ATalkLineShowsAboveTheActorAndGoesAfterItsDelay) {
 			// The whole line is printed: it waits for its delay.
 			EXPECT_EQ(1, g.e->VAR(g.e->VAR_HAVE_MSG));
 			EXPECT_EQ(kEgo, g.e->VAR(g.e->VAR_TALK_ACTOR));
+			// Small screens are told where the talk goes: 192 x 128 around
+			// the actor's x, on the screen the camera shows.
+			ASSERT_TRUE(g.t.system.hasFocusRectangle());
+			const Common::Rect focus = g.t.system.focusRectangle();
+			EXPECT_EQ(160 - 96, focus.left);
+			EXPECT_EQ(192, focus.width());
+			EXPECT_EQ(128, focus.height());
 		}),
 		// The page stays 60 ticks and 4 for each of its two letters.
 		g.t.driver.when([&] { return g.e->_klermVars[kFrames] >= 80; }, [&] {
 			EXPECT_EQ(0, g.wrongPixels("", 0, 0));
 			EXPECT_EQ(0, g.e->VAR(g.e->VAR_HAVE_MSG));
+			EXPECT_FALSE(g.t.system.hasFocusRectangle());
+			g.e->quitGame();
+		}),
+	}, 30000);
+	EXPECT_TRUE(r.ok()) << r.failure;
+}
+
+TEST(KlermText, AnActorPutIntoAnotherRoomTakesItsLineWithIt) {
+	TextGame g;
+	g.start("Hi", [](Assembler &boot) { boot.breakHere().putActorInRoom(kEgo, 2).putActor(kEgo, 160, 100); });
+	GameDriver::Result r = g.t.driver.play({
+		g.t.driver.when([&] { return g.e->_klermVars[kFrames] >= 2; }, [&] {
+			EXPECT_EQ(1, g.e->_currentRoom);
+			EXPECT_EQ(0, g.e->VAR(g.e->VAR_HAVE_MSG));
+			EXPECT_NE(kEgo, g.e->VAR(g.e->VAR_TALK_ACTOR));
+			EXPECT_EQ(0, g.wrongPixels("", 0, 0));
 			g.e->quitGame();
 		}),
 	}, 30000);

@@ -482,6 +482,23 @@ TEST(KlermScripts, LeavingARoomClearsTheCutsceneOfItsScripts) {
 	EXPECT_FALSE(e->isScriptRunning(201));
 }
 
+// The console's hex switch prints the code from each opcode on: sixteen
+// bytes, or what is left of the script.
+TEST(KlermScripts, TheHexDumpShowsTheCodeFromEachOpcode) {
+	KlermTarget t;
+	t.write(KlermTarget::bootGame(Assembler().move(kResult, 7).quit()));
+	Klerm::KlermEngine *e = t.start();
+	ASSERT_TRUE(e) << t.lastError();
+	e->_scriptHexDump = true;
+	testing::internal::CaptureStdout();
+	e->runBootscript();
+	const std::string out = testing::internal::GetCapturedStdout();
+	e->_scriptHexDump = false;
+	// move: 1A, the variable 100, the value 7; then systemOps 3 (quit).
+	EXPECT_NE(std::string::npos, out.find(" 1a 64 00 07 00 98 03\n")) << out;
+	EXPECT_NE(std::string::npos, out.find("\n 98 03\n")) << out;
+}
+
 TEST(KlermScripts, ErrorsNameTheScriptPosition) {
 	KlermTarget t;
 	t.write(KlermTarget::bootGame(Assembler().quit()));

@@ -1,0 +1,232 @@
+// The shared opcode table of versions 3 to 5 carries the faults of single
+// releases and the operand forms of the earlier versions. Their games cannot
+// be played yet, so each case runs the builder's version-5 game under that
+// release's identity (game, version, platform), in the room and the script
+// the quirk belongs to, and looks at what the opcode did.
+
+#include <gtest/gtest.h>
+
+#include "engines/klerm/actor.h"
+#include "test/engines/klerm/klerm_target.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using KlermTest::Assembler;
+
+const int kResult = 120, kSecond = 121;
+// Scripts from this number on are local to their room.
+const int kFirstLocalScript = 200;
+
+struct Release {
+	int id;
+	int version;
+	Common::Platform platform;
+};
+
+const Release kIndy3Towns = {Klerm::GID_INDY3, 5, Common::kPlatformFMTowns};
+const Release kIndy3Mac = {Klerm::GID_INDY3, 5, Common::kPlatformMacintosh};
+const Release kIndy3Pc = {Klerm::GID_INDY3, 5, Common::kPlatformPC};
+const Release kLoom4 = {Klerm::GID_LOOM, 4, Common::kPlatformPC};
+const Release kLoomPce = {Klerm::GID_LOOM, 4, Common::kPlatformPCEngine};
+const Release kZakTowns = {Klerm::GID_ZAK, 5, Common::kPlatformFMTowns};
+const Release kMonkey2 = {Klerm::GID_MONKEY2, 5, Common::kPlatformPC};
+const Release kVersion4 = {Klerm::GID_MONKEY2, 4, Common::kPlatformPC};
+const Release kVersion3 = {Klerm::GID_MONKEY2, 3, Common::kPlatformPC};
+
+struct QuirkGame {
+	KlermTarget t;
+	Klerm::KlermEngine *e = nullptr;
+
+	// Script `script` (local to `room` from 200 on) holds `code`; the boot
+	// script enters the room and starts it.
+	void start(const Release &release, int room, int script, const Assembler &code) {
+		Assembler boot;
+		boot.initCharset(1).loadRoom(room).startScript(script);
+		size_t idle = boot.here();
+		boot.breakHere().jumpTo(idle);
+		Assembler body = code;
+		body.stopObjectCode();
+		KlermTest::Game game;
+		game.numRooms = 72;
+		game.numScripts = kFirstLocalScript;
+		game.rooms.push_back({1, {}});
+		if (room != 1)
+			game.rooms.push_back(KlermTest::pictureRoom(room, KlermTest::Picture(320, 128)));
+		else
+			game.rooms.back() = KlermTest::pictureRoom(1, KlermTest::Picture(320, 128));
+		if (script >= kFirstLocalScript) {
+			std::vector<byte> local = {(byte)script};
+			local.insert(local.end(), body.code().begin(), body.code().end());
+			game.rooms.back().blocks.push_back(KlermTest::block("LSCR", local));
+		} else {
+			game.scripts.push_back({script, 1, body.code()});
+		}
+		game.scripts.push_back({1, 1, boot.code()});
+		game.charsets.push_back(KlermTest::simpleFont("CIahmos."));
+		t.write(game);
+		e = t.start();
+		ASSERT_TRUE(e) << t.lastError();
+		// Everything is read under the builder's names before the engine
+		// takes the other release's identity, which names its files apart.
+		e->getResourceAddress(Klerm::rtScript, 1);
+		if (script < kFirstLocalScript)
+			e->getResourceAddress(Klerm::rtScript, script);
+		e->getResourceAddress(Klerm::rtRoom, room);
+		e->getResourceAddress(Klerm::rtCharset, 1);
+		e->_game.id = release.id;
+		e->_game.version = release.version;
+		e->_game.platform = release.platform;
+	}
+
+	int var(int n) const { return e->_klermVars[n]; }
+};
+
+// o5_lessOrEqual on a variable and the word 0xFF00, with the jump over a
+// move of 1 into kSecond.
+Assembler lessOrEqualFF00() {
+	Assembler a;
+	a.move(kResult, 5).raw({0x38, kResult, 0, 0x00, 0xFF, 5, 0}).move(kSecond, 1);
+	return a;
+}
+
+TEST(KlermReleaseQuirks, TheSharedOpcodesKeepTheFaultsOfSingleReleases) {
+	struct Case {
+		const char *what;
+		Release release;
+		int room, script;
+		Assembler code;
+		std::function<void(QuirkGame &)> check;
+	};
+	std::vector<Case> cases;
+	cases.push_back({"FM-TOWNS indy3: script 200 in room 70 always jumps", kIndy3Towns, 70, 200, lessOrEqualFF00(),
+	                 [](QuirkGame &g) { EXPECT_EQ(0, g.var(kSecond)); }});
+	cases.push_back({"FM-TOWNS indy3: another script compares", kIndy3Towns, 70, 201, lessOrEqualFF00(),
+	                 [](QuirkGame &g) { EXPECT_EQ(1, g.var(kSecond)); }});
+	cases.push_back({"PC indy3: script 200 compares", kIndy3Pc, 70, 200, lessOrEqualFF00(),
+	                 [](QuirkGame &g) { EXPECT_EQ(1, g.var(kSecond)); }});
+
+	// add 130 to local 0, then copy it out.
+	Assembler add130;
+	add130.raw({0x5A, 0x00, 0x40, 130, 0}).moveVar(kResult, 0x4000);
+	cases.push_back({"loom 4: script 210 in room 20 adds the meant position", kLoom4, 20, 210, add130,
+	                 [](QuirkGame &g) { EXPECT_EQ(170, g.var(kResult)); }});
+	cases.push_back({"loom 4: another room adds as written", kLoom4, 21, 210, add130,
+	                 [](QuirkGame &g) { EXPECT_EQ(130, g.var(kResult)); }});
+
+	Assembler range;
+	range.setVarRange(110, {1});
+	cases.push_back({"Macintosh indy3: a variable range lays out the inventory", kIndy3Mac, 1, 5, range,
+	                 [](QuirkGame &g) {
+		                 EXPECT_EQ(168, g.var(70));
+		                 EXPECT_EQ(192, g.var(81));
+	                 }});
+	cases.push_back({"PC indy3: a variable range is only that", kIndy3Pc, 1, 5, range,
+	                 [](QuirkGame &g) { EXPECT_EQ(0, g.var(70)); }});
+
+	// o5_wait without a sub-opcode, then a move.
+	cases.push_back({"PC indy3: the wait for a message has no sub-opcode", kIndy3Pc, 1, 5,
+	                 Assembler().raw({0xAE}).move(kResult, 1), [](QuirkGame &g) { EXPECT_EQ(1, g.var(kResult)); }});
+
+	// actorOps 17 (scale) with one byte, then the list's end.
+	cases.push_back({"version 4: one scale for both directions", kVersion4, 1, 5,
+	                 Assembler().raw({0x13, 1, 0x11, 100, 0xFF}).move(kResult, 1), [](QuirkGame &g) {
+		                 const Klerm::Actor *a = g.e->derefActor(1, "test");
+		                 EXPECT_EQ(100, a->_scaleH);
+		                 EXPECT_EQ(100, a->_scaleV);
+		                 EXPECT_EQ(1, g.var(kResult));
+	                 }});
+
+	// putActor 1 at (50, 60), then getActorX and getActorY with a byte.
+	Assembler position;
+	position.putActorInRoom(1, 36).putActor(1, 50, 60).raw({0x43, kResult, 0, 1}).raw({0x23, kSecond, 0, 1});
+	cases.push_back({"PC indy3: positions of a byte actor, one row up in room 36", kIndy3Pc, 36, 5, position,
+	                 [](QuirkGame &g) {
+		                 EXPECT_EQ(50, g.var(kResult));
+		                 EXPECT_EQ(59, g.var(kSecond));
+	                 }});
+
+	// verbOps: a new verb at (100, 50); where it stands.
+	auto verbAt = [](int verb, int left, int top) {
+		return [=](QuirkGame &g) {
+			const int slot = g.e->getVerbSlot(verb, 0);
+			ASSERT_NE(0, slot);
+			EXPECT_EQ(left, g.e->_verbs[slot].rect.left);
+			EXPECT_EQ(top, g.e->_verbs[slot].rect.top);
+		};
+	};
+	cases.push_back({"Macintosh indy3: verb 107 moves left and down", kIndy3Mac, 1, 5,
+	                 Assembler().newVerb(107, 100, 50, "I"), verbAt(107, 46, 66)});
+	cases.push_back({"loom 4: verb 93 moves up", kLoom4, 1, 5, Assembler().newVerb(93, 100, 50, "I"), verbAt(93, 100, 46)});
+	cases.push_back({"monkey2: verb 107 stays", kMonkey2, 1, 5, Assembler().newVerb(107, 100, 50, "I"),
+	                 verbAt(107, 100, 50)});
+
+	cases.push_back({"loom: Chaos is spelt right", kLoom4, 1, 5, Assembler().print(255, "I am Choas."),
+	                 [](QuirkGame &g) {
+		                 // The line is broken into words for the screen.
+		                 const std::string printed = (const char *)g.e->_charsetBuffer;
+		                 EXPECT_NE(std::string::npos, printed.find("Chaos.")) << printed;
+	                 }});
+
+	// cursorCommand 14 with two bytes.
+	cases.push_back({"version 3: the charset colours take two values", kVersion3, 1, 5,
+	                 Assembler().raw({0x2C, 0x0E, 5, 6}).move(kResult, 1),
+	                 [](QuirkGame &g) { EXPECT_EQ(1, g.var(kResult)); }});
+
+	// print for nobody at (10, 20): "a".
+	const std::vector<byte> printAt = {0x14, 0xFF, 0x00, 10, 0, 20, 0, 0x0F, 'a', 0};
+	cases.push_back({"version 3: the next line starts where this one was put", kVersion3, 1, 5,
+	                 Assembler().raw(printAt), [](QuirkGame &g) {
+		                 EXPECT_EQ(10, g.e->_textSlots[0]._default.xpos);
+		                 EXPECT_EQ(20, g.e->_textSlots[0]._default.ypos);
+	                 }});
+	cases.push_back({"version 5: the place of a line is its own", kMonkey2, 1, 5, Assembler().raw(printAt),
+	                 [](QuirkGame &g) { EXPECT_NE(10, g.e->_textSlots[0]._default.xpos); }});
+
+	// resourceRoutines 2: load sound 3, which the builder's game lacks.
+	cases.push_back({"PC-Engine loom: the sound operations do nothing", kLoomPce, 1, 5,
+	                 Assembler().raw({0x0C, 0x02, 3}).move(kResult, 1), [](QuirkGame &g) {
+		                 EXPECT_EQ(1, g.var(kResult));
+		                 EXPECT_FALSE(g.e->_res->isResourceLoaded(Klerm::rtSound, 3));
+	                 }});
+
+	for (Case &c : cases) {
+		SCOPED_TRACE(c.what);
+		QuirkGame g;
+		g.start(c.release, c.room, c.script, c.code);
+		ASSERT_TRUE(g.e);
+		g.e->runBootscript();
+		c.check(g);
+	}
+}
+
+TEST(KlermReleaseQuirks, TheFmTownsZakNeverLetsAResourceExpire) {
+	QuirkGame g;
+	g.start(kZakTowns, 1, 5, Assembler().raw({0x0C, 0x05, 3}));
+	ASSERT_TRUE(g.e);
+	EXPECT_EXIT(g.e->runBootscript(), testing::ExitedWithCode(1), "o5_resourceRoutines 5 should not occur in Zak256");
+}
+
+// In indy3 o5_getActorScale waits for an actor to stand still and reads no
+// result variable.
+TEST(KlermReleaseQuirks, Indy3WaitsForAnActorWhereOthersReadItsScale) {
+	Assembler walkThenWait;
+	walkThenWait.putActorInRoom(1, 1).putActor(1, 20, 100).walkActorTo(1, 300, 100).raw({0x3B, 1}).move(kResult, 1);
+	QuirkGame g;
+	g.start(kIndy3Pc, 1, 5, walkThenWait);
+	ASSERT_TRUE(g.e);
+	g.e->runBootscript();
+	Klerm::Actor *a = g.e->derefActor(1, "test");
+	ASSERT_NE(0, a->_walkState);
+	for (int i = 0; i < 3; i++)
+		g.e->runFrame(1);
+	EXPECT_EQ(0, g.var(kResult)) << "still waiting while the actor walks";
+	a->stopActorMoving();
+	g.e->runFrame(1);
+	EXPECT_EQ(1, g.var(kResult));
+}
+
+} // End of anonymous namespace

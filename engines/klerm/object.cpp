@@ -788,6 +788,17 @@ void KlermEngine::markObjectStripsDirty(int object) {
 }
 
 void KlermEngine::doSentence(int verb, int objectA, int objectB) {
+	// From version 7 on a sentence about one object twice, or the same
+	// sentence again, is not queued.
+	if (_game.version >= 7) {
+		if (objectA == objectB)
+			return;
+		if (_sentenceNum) {
+			const SentenceTab &last = _sentence[_sentenceNum - 1];
+			if (last.verb == verb && last.objectA == objectA && last.objectB == objectB)
+				return;
+		}
+	}
 	if (!(_sentenceNum < kNumSentences))
 		error("Assertion failed _sentenceNum < NUM_SENTENCE");
 	SentenceTab &st = _sentence[_sentenceNum++];
@@ -798,8 +809,20 @@ void KlermEngine::doSentence(int verb, int objectA, int objectB) {
 	st.freezeCount = 0;
 }
 
+namespace {
+
+// ft runs another sentence script for a sentence that names no actor; the
+// numbers differ between its releases (the larger have over 460 scripts).
+const int kFtLargeReleaseScripts = 460;
+const struct SentenceScriptChoice {
+	bool largeRelease;
+	int actorScript, objectScript;
+} kFtSentenceScripts[] = {{true, 104, 29}, {false, 103, 28}};
+
+} // End of anonymous namespace
+
 void KlermEngine::runNextSentence() {
-	const int script = VAR(VAR_SENTENCE_SCRIPT);
+	int script = VAR(VAR_SENTENCE_SCRIPT);
 	for (int i = 0; i < kNumScriptSlots; i++) {
 		if (vm_slot[i].number == script && vm_slot[i].status != ssDead && vm_slot[i].freezeCount == 0)
 			return;
@@ -808,13 +831,19 @@ void KlermEngine::runNextSentence() {
 		return;
 	_sentenceNum--;
 	const SentenceTab &st = _sentence[_sentenceNum];
-	if (st.preposition && st.objectB == st.objectA)
+	if (_game.version < 7 && st.preposition && st.objectB == st.objectA)
 		return;
 	int args[kNumScriptArguments];
 	memset(args, 0, sizeof(args));
 	args[0] = st.verb;
 	args[1] = st.objectA;
 	args[2] = st.objectB;
+	if (_game.id == GID_FT && !isValidActor(st.objectA) && !isValidActor(st.objectB)) {
+		for (const SentenceScriptChoice &c : kFtSentenceScripts) {
+			if (c.largeRelease == (_numScripts > kFtLargeReleaseScripts) && script == c.actorScript)
+				script = c.objectScript;
+		}
+	}
 	_currentScript = 0xFF;
 	if (script)
 		runScript(script, false, false, args);

@@ -36,6 +36,9 @@ const Release kZakTowns = {Klerm::GID_ZAK, 5, Common::kPlatformFMTowns};
 const Release kMonkey2 = {Klerm::GID_MONKEY2, 5, Common::kPlatformPC};
 const Release kVersion4 = {Klerm::GID_MONKEY2, 4, Common::kPlatformPC};
 const Release kVersion3 = {Klerm::GID_MONKEY2, 3, Common::kPlatformPC};
+const Release kVersion7 = {Klerm::GID_MONKEY2, 7, Common::kPlatformPC};
+const Release kFt = {Klerm::GID_FT, 7, Common::kPlatformPC};
+const Release kTentacle = {Klerm::GID_TENTACLE, 6, Common::kPlatformPC};
 
 struct QuirkGame {
 	KlermTarget t;
@@ -52,6 +55,7 @@ struct QuirkGame {
 		body.stopObjectCode();
 		KlermTest::Game game;
 		game.numRooms = 72;
+		game.numGlobalObjects = 200;
 		game.numScripts = kFirstLocalScript;
 		game.rooms.push_back({1, {}});
 		if (room != 1)
@@ -65,6 +69,8 @@ struct QuirkGame {
 		} else {
 			game.scripts.push_back({script, 1, body.code()});
 		}
+		for (const KlermTest::Script &more : moreScripts)
+			game.scripts.push_back(more);
 		game.scripts.push_back({1, 1, boot.code()});
 		game.charsets.push_back(KlermTest::simpleFont("CIahmos."));
 		t.write(game);
@@ -83,6 +89,9 @@ struct QuirkGame {
 	}
 
 	int var(int n) const { return e->_klermVars[n]; }
+
+	// Global scripts besides the one of the case.
+	std::vector<KlermTest::Script> moreScripts;
 };
 
 // o5_lessOrEqual on a variable and the word 0xFF00, with the jump over a
@@ -227,6 +236,83 @@ TEST(KlermReleaseQuirks, Indy3WaitsForAnActorWhereOthersReadItsScale) {
 	a->stopActorMoving();
 	g.e->runFrame(1);
 	EXPECT_EQ(1, g.var(kResult));
+}
+
+// Sentences from version 7 on: one about an object and itself, or the one
+// just queued again, is not queued; ft picks its sentence script by whether
+// an actor takes part.
+TEST(KlermReleaseQuirks, SentencesOfTheLaterVersions) {
+	const int kVerb = 110, kObject = 111, kSame = 112;
+	Assembler sentences;
+	sentences.move(kVerb, 3).move(kObject, 20).move(kSame, 20);
+	sentences.doSentenceVars(kVerb, kObject).doSentenceVars(kVerb, kObject);
+	// objectA and objectB both 20 (doSentence with three variables).
+	sentences.raw({0x19 | 0xE0, kVerb, 0, kObject, 0, kSame, 0});
+	struct Case {
+		const char *what;
+		Release release;
+		int queued;
+	};
+	const Case cases[] = {{"version 5 queues them all", kMonkey2, 3}, {"version 7 queues one", kVersion7, 1}};
+	for (const Case &c : cases) {
+		QuirkGame g;
+		g.start(c.release, 1, 5, sentences);
+		ASSERT_TRUE(g.e);
+		g.e->runBootscript();
+		EXPECT_EQ(c.queued, g.e->_sentenceNum) << c.what;
+	}
+
+	const int kVarSentenceScript = 33;
+	QuirkGame ft;
+	ft.moreScripts = {{103, 1, Assembler().move(kResult, 103).stopObjectCode().code()},
+	                  {28, 1, Assembler().move(kResult, 28).stopObjectCode().code()}};
+	// Two objects, neither of them an actor (actor 0 counts as one).
+	ft.start(kFt, 1, 5,
+	         Assembler().move(kVarSentenceScript, 103).move(kVerb, 3).move(kObject, 100).move(kSame, 101).raw(
+	             {0x19 | 0xE0, kVerb, 0, kObject, 0, kSame, 0}));
+	ASSERT_TRUE(ft.e);
+	ft.e->runBootscript();
+	ft.e->runNextSentence();
+	EXPECT_EQ(28, ft.var(kResult)) << "a sentence without an actor goes to ft's other script";
+}
+
+// From HE version 71 the input script also gets the mouse's room position.
+TEST(KlermReleaseQuirks, TheLaterHeGamesGiveTheInputScriptTheMouse) {
+	const int kVarVerbScript = 32, kVarVirtMouseX = 20, kVarVirtMouseY = 21;
+	for (int heversion : {0, 71}) {
+		QuirkGame g;
+		g.moreScripts = {{6, 1, Assembler().moveVar(kResult, 0x4000 | 3).moveVar(kSecond, 0x4000 | 4).stopObjectCode().code()}};
+		g.start(kMonkey2, 1, 5, Assembler().move(kVarVerbScript, 6));
+		ASSERT_TRUE(g.e);
+		g.e->_game.heversion = heversion;
+		g.e->runBootscript();
+		g.e->_klermVars[kVarVirtMouseX] = 123;
+		g.e->_klermVars[kVarVirtMouseY] = 45;
+		g.e->runInputScript(2, 0, 1);
+		EXPECT_EQ(heversion ? 123 : 0, g.var(kResult)) << heversion;
+		EXPECT_EQ(heversion ? 45 : 0, g.var(kSecond)) << heversion;
+	}
+}
+
+// In tentacle's room 26 object 182 loses the untouchable class once bit
+// variable 69 is set.
+TEST(KlermReleaseQuirks, TentaclesRoom26FreesItsObject) {
+	struct Case {
+		int room;
+		bool bit;
+		bool untouchable;
+	};
+	const Case cases[] = {{26, true, false}, {26, false, true}, {25, true, true}};
+	for (const Case &c : cases) {
+		Assembler code;
+		code.raw({0x5D, 182, 0, 0x01, 32 | 0x80, 0, 0xFF});  // setClass 182: class 32 on
+		code.move(0x8000 | 69, c.bit ? 1 : 0).loadRoom(c.room);
+		QuirkGame g;
+		g.start(kTentacle, c.room, 5, code);
+		ASSERT_TRUE(g.e);
+		g.e->runBootscript();
+		EXPECT_EQ(c.untouchable, g.e->getClass(182, 32)) << "room " << c.room << ", bit " << c.bit;
+	}
 }
 
 } // End of anonymous namespace

@@ -44,6 +44,16 @@ const uint32 kImageTags[17] = {
 // The simple direction of an object's facing as an angle.
 const int kFacingAngles[4] = {270, 90, 180, 0};
 
+// Strip renderer flags of an object's image.
+const byte kDrawMaskOnAllPlanes = 2, kDrawAsObject = 8;
+
+// The class by which two games mark objects whose first mask plane hides
+// actors on every plane.
+const struct MaskOnAllPlanes {
+	byte gameId;
+	int objectClass;
+} kMasksOnAllPlanes[] = {{GID_SAMNMAX, 22}, {GID_FT, 31}};
+
 } // End of anonymous namespace
 
 int KlermEngine::whereIsObject(int object) const {
@@ -726,8 +736,13 @@ void KlermEngine::drawObject(int obj, int arg) {
 	}
 	if (count == 0)
 		return;
+	byte flags = od.flags | kDrawAsObject;
+	for (const MaskOnAllPlanes &m : kMasksOnAllPlanes) {
+		if (_game.id == m.gameId && getClass(od.objectNumber, m.objectClass))
+			flags |= kDrawMaskOnAllPlanes;
+	}
 	_gdi->drawBitmap(ptr, READ_BE_UINT32(ptr + 4), &_virtscr[kMainVirtScreen], first, ypos, width * 8, height,
-	                 first - xpos, count, od.flags | 8);
+	                 first - xpos, count, flags);
 }
 
 void KlermEngine::drawRoomObject(int i, int arg) {

@@ -315,4 +315,61 @@ TEST(KlermReleaseQuirks, TentaclesRoom26FreesItsObject) {
 	}
 }
 
+// samnmax (class 22) and ft (class 31) draw the first mask plane of such an
+// object into every plane; other games keep each plane's own.
+TEST(KlermReleaseQuirks, TwoGamesMaskObjectsOfOneClassOnEveryPlane) {
+	const int kLamp = 5, kStrip = 8, kRow = 40;
+	struct Case {
+		const char *what;
+		int id;
+		int objectClass;
+		byte planeTwo;
+	};
+	const Case cases[] = {
+		{"samnmax, class 22", Klerm::GID_SAMNMAX, 22, 0xFF},
+		{"samnmax, another class", Klerm::GID_SAMNMAX, 21, 0},
+		{"ft, class 31", Klerm::GID_FT, 31, 0xFF},
+		{"monkey2, class 22", Klerm::GID_MONKEY2, 22, 0},
+	};
+	for (const Case &c : cases) {
+		KlermTest::Object lamp;
+		lamp.number = kLamp;
+		lamp.x = kStrip * 8;
+		lamp.y = 32;
+		lamp.width = 16;
+		lamp.height = 24;
+		lamp.images = {KlermTest::detailedPicture(16, 24, 4, 9)};
+		KlermTest::MaskPlane solid(16, 24);
+		for (byte &b : solid.bits)
+			b = 0xFF;
+		lamp.planes = {solid};
+		KlermTest::Room r = KlermTest::pictureRoom(1, KlermTest::detailedPicture(320, 128, 4, 5));
+		r.planes = {KlermTest::MaskPlane(320, 128), KlermTest::MaskPlane(320, 128)};
+		r.objects = {lamp};
+		Assembler boot;
+		boot.loadRoom(1).raw({0x5D, kLamp, 0, 0x01, (byte)(c.objectClass | 0x80), 0, 0xFF}).setState(kLamp, 1);
+		size_t idle = boot.here();
+		boot.breakHere().jumpTo(idle);
+		KlermTest::Game game;
+		game.rooms.push_back(r);
+		game.scripts.push_back({1, 1, boot.code()});
+		KlermTarget t;
+		t.write(game);
+		Klerm::KlermEngine *e = t.start();
+		ASSERT_TRUE(e) << t.lastError();
+		e->getResourceAddress(Klerm::rtScript, 1);
+		e->getResourceAddress(Klerm::rtRoom, 1);
+		e->_game.id = c.id;
+		e->runBootscript();
+		for (int i = 0; i < 2; i++)
+			e->runFrame(1);
+		ASSERT_EQ(3, e->_gdi->_numZBuffer) << c.what;
+		const byte *planeOne = e->_gdi->getMaskBuffer(kStrip, kRow, 1);
+		const byte *planeTwo = e->_gdi->getMaskBuffer(kStrip, kRow, 2);
+		ASSERT_TRUE(planeOne && planeTwo) << c.what;
+		EXPECT_EQ(0xFF, *planeOne) << c.what;
+		EXPECT_EQ(c.planeTwo, *planeTwo) << c.what;
+	}
+}
+
 } // End of anonymous namespace

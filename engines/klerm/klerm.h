@@ -869,6 +869,10 @@ public:
 	// false for every other line.
 	enum { kMendedLineLength = 20 };
 	bool mendedLine(const byte *text, int len, byte *mended);
+	// Where two releases draw a verb other than where its script puts it.
+	void moveVerbForRelease(VerbRect &rect, int verb) const;
+	// The actor or object operand of the position opcodes.
+	int fetchActorOrObject();
 	void setRoomEffects(int effects);
 	int fetchArgumentList(int *args);
 	void jumpRelative(bool cond);

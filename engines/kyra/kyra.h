@@ -23,6 +23,7 @@ namespace Kyra {
 
 class Debugger;
 class Movie;
+class WSAMovieV1;
 class Resource;
 class ScreenAnimator;
 class Sprites;
@@ -137,8 +138,16 @@ enum {
 	kBrandonPoisoned = 1 << 0,
 	kBrandonSpecialForm1 = 1 << 1,
 	kBrandonSpecialForm2 = 1 << 5,
+	// Set by the scripts; a bead that reaches the player then stops.
+	kBrandonStatusBit2 = 1 << 2,
+	kBrandonStatusBit4 = 1 << 4,
 	// Invisibility fading in or out, by the tint value.
 	kBrandonFading = 1 << 6
+};
+
+enum {
+	kPanPages = 20,
+	kFinalScene = 210
 };
 
 enum {
@@ -503,11 +512,35 @@ public:
 	void drawJewelsFadeOutEnd(int jewel);
 	int16 tintValue() const { return _tintValue; }
 
-	// The final scene's state machines.
+	// The final scene's state machines: one step each per call; true when
+	// the sequence has ended, won or lost.
+	bool seq_playEnd();
+	bool handleMalcolmFlag();
+	bool handleBeadState();
+	void setupPanPages();
+	void freePanPages();
+	void closeFinalWsa();
+	void updateGemFading();
+	void seq_playEnding();
+
+	// The bead's way to a destination, by whole steps on the larger axis.
+	struct BeadStep {
+		int16 errorX, errorY;
+		int16 distanceX, distanceY;
+		int16 destX, destY;
+		int16 stepX, stepY;
+		int16 speed;
+	};
+	static void initBeadState(int x, int y, int destX, int destY, int speed, BeadStep &step);
+	// True when (x, y) is the destination already; out is not written then.
+	static bool processBead(int x, int y, int &outX, int &outY, BeadStep &step);
+
 	int _malcolmFlag;
 	int _beadState;
 	int _beadOutcome;
 	int _amuletBusy;
+	int _endSequenceDone;
+	int _endSequenceNeedLoading;
 
 	// The control panel's buttons.
 	void setupButtonData();
@@ -691,6 +724,35 @@ protected:
 	int32 _dropItemHeight;
 	uint8 _effectFrame[kEffectFrameBufferSize];
 
+	// The final scene.
+	struct GemFade {
+		uint16 operation, red, green, blue;
+		uint32 nextTime;
+	};
+	struct BeadPlace {
+		int16 x, y;
+		int16 columns, height;
+		int16 baseX, baseY;
+		int16 pixelWidth;
+		int16 hoverIndex;
+	};
+	struct MalcolmFrames {
+		uint16 frame;
+		uint32 nextTime;
+		uint32 phaseEnd;
+	};
+	GemFade _gemFade;
+	BeadPlace _bead;
+	BeadStep _beadStep;
+	uint32 _beadStepTime, _beadDiveTime;
+	MalcolmFrames _malcolm;
+	uint32 _malcolmTimer;
+	uint8 *_endSequenceBackUpRect;
+	int _beadHovering;
+	int _beadShapeIndex;
+	uint8 *_panPagesTable[kPanPages];
+	WSAMovieV1 *_finalA, *_finalB, *_finalC;
+
 private:
 	void clearScriptsAndWorld();
 	void resetPuzzleState();
@@ -721,6 +783,16 @@ private:
 	void setInvisibleLevel(int level);
 	void wispPalette(int winterPalette);
 	void drawJewelShapes(const uint16 *shapes, int jewel, int page);
+	uint32 ticksFromNow(int ticks) const;
+	void saveBeadBackground();
+	void restoreBeadBackground();
+	void drawBeadFrame(int frame);
+	void drawNextBeadFrame(int limit);
+	void moveBeadTo(int x, int y);
+	void playFinalFrames(WSAMovieV1 *movie, int x, int y, int from, int to);
+	bool showMalcolmFrame();
+	WSAMovieV1 *openFinalMovie(const char *name);
+	bool inFinalScene() const { return _characterList[0].sceneId == kFinalScene; }
 	bool findDropSpot(int x, int y, int ignoredPlace, int &foundX, int &foundY);
 	bool dropSpotFree(int x, int y, int ignoredPlace);
 	void placeDroppedItem(int place, int item, int x, int y);

@@ -498,6 +498,15 @@ void KyraEngine::showRoomScreen(int brandonAlive) {
 	if (!runScriptFunction(&_scriptClick, 2))
 		error("Could not start script function 2 of scene script");
 	setTextFadeTimerCountdown(-1);
+	// Nothing the player carries comes into the final room.
+	if (_currentRoom == kFinalScene) {
+		_screen->hideMouse();
+		magicOutMouseItem(2, -1);
+		for (int slot = 0; slot < kInventorySlots; ++slot)
+			if (_characterList[0].inventoryItems[slot] != 0xFF)
+				magicOutMouseItem(2, slot);
+		_screen->showMouse();
+	}
 }
 
 void KyraEngine::setCharacterPositionHelper(int character, int32 *moveTableCursor) {
@@ -575,6 +584,8 @@ void KyraEngine::setCharacterPositionWithUpdate(int character) {
 	updateGameTimers();
 	_animator->updateAllObjectShapes();
 	updateTextFade();
+	if (inFinalScene())
+		updateGemFading();
 }
 
 void KyraEngine::moveCharacterToPos(int character, int facing, int xpos, int ypos) {
@@ -726,6 +737,15 @@ int KyraEngine::processSceneChange(int32 *moveTable, int interruptible, int rese
 		const uint32 deadline = _system->getMillis() + getTimerDelay(kTimerPlayerWalk) * _tickMillis;
 		while (_system->getMillis() < deadline && !_quitRequested) {
 			updateGameTimers();
+			if (inFinalScene()) {
+				updateGemFading();
+				// The bead's dive or the sequence's end stops the walk.
+				if (seq_playEnd() || _beadState == 4 || _beadState == 5) {
+					*cursor = kMoveEnd;
+					running = false;
+					break;
+				}
+			}
 			if (deadline - _system->getMillis() > 9)
 				delay(10, true);
 			else

@@ -180,6 +180,7 @@ KyraEngine::KyraEngine(OSystem *system, const GameVariantFlags &flags)
 	_beadShapeIndex = 0;
 	memset(_panPagesTable, 0, sizeof(_panPagesTable));
 	_finalA = _finalB = _finalC = 0;
+	memset(_specialExitList, 0xFF, sizeof(_specialExitList));
 	memset(_effectFrame, 0, sizeof(_effectFrame));
 	for (int i = 0; i < 256; ++i)
 		_brandonPoisonColourMap[i] = (uint8)i;

@@ -24,6 +24,8 @@ namespace Kyra {
 class Debugger;
 class Movie;
 class WSAMovieV1;
+struct AnimObject;
+struct Sprite;
 class Resource;
 class ScreenAnimator;
 class Sprites;
@@ -146,6 +148,7 @@ enum {
 };
 
 enum {
+	kExitListSize = 10,
 	kPanPages = 20,
 	kFinalScene = 210
 };
@@ -700,6 +703,9 @@ protected:
 	int _sceneDissolveArg;
 	bool _clickChangedScene;
 	bool _exitListSet;
+	// The room script's exit rectangle: x1, y1, x2, y2, entry x, entry
+	// y, room (0xFFFF: the exit of the facing), facing, walk out, walk in.
+	int16 _specialExitList[kExitListSize];
 	int _walkClickAbort;
 	// Runs of consecutive up and down steps of each character, for the
 	// choice between the side and the up or down walk cycle.
@@ -950,6 +956,39 @@ public:
 	int o1_brandonToStoneSequence(ScriptRunState *script);
 	int o1_brandonHealingSequence(ScriptRunState *script);
 
+	// Game functions: scenes, scene animations, the player's place and
+	// size, the confirmation click.
+	int o1_drawSceneAnimShape(ScriptRunState *script);
+	int o1_setSpecialExitList(ScriptRunState *script);
+	int o1_blockInWalkableRegion(ScriptRunState *script);
+	int o1_blockOutWalkableRegion(ScriptRunState *script);
+	int o1_drawAnimShapeIntoScene(ScriptRunState *script);
+	int o1_sceneAnimOn(ScriptRunState *script);
+	int o1_sceneAnimOff(ScriptRunState *script);
+	int o1_runSceneAnimUntilDone(ScriptRunState *script);
+	int o1_sceneToDirection(ScriptRunState *script);
+	int o1_internalAnimOn(ScriptRunState *script);
+	int o1_popBrandonIntoScene(ScriptRunState *script);
+	int o1_restoreAllObjectBackgrounds(ScriptRunState *script);
+	int o1_changeCharactersFacing(ScriptRunState *script);
+	int o1_drawCharacterStanding(ScriptRunState *script);
+	int o1_internalAnimOff(ScriptRunState *script);
+	int o1_clearSceneAnimatorBeacon(ScriptRunState *script);
+	int o1_querySceneAnimatorBeacon(ScriptRunState *script);
+	int o1_refreshSceneAnimator(ScriptRunState *script);
+	int o1_popMobileNPCIntoScene(ScriptRunState *script);
+	int o1_preserveAllObjectBackgrounds(ScriptRunState *script);
+	int o1_updateSceneAnimations(ScriptRunState *script);
+	int o1_sceneAnimationActive(ScriptRunState *script);
+	int o1_bkgdScrollSceneAndMasksRight(ScriptRunState *script);
+	int o1_waitForConfirmationMouseClick(ScriptRunState *script);
+	int o1_setSceneAnimCurrXY(ScriptRunState *script);
+	int o1_restoreBrandonsMovementDelay(ScriptRunState *script);
+	int o1_setNoDrawShapesFlag(ScriptRunState *script);
+	int o1_shrinkBrandonDown(ScriptRunState *script);
+	int o1_growBrandonUp(ScriptRunState *script);
+	int o1_setBrandonScaleXAndY(ScriptRunState *script);
+
 	// Game functions: scenes.
 	int o1_phaseInSameScene(ScriptRunState *script);
 	int o1_enterNewScene(ScriptRunState *script);
@@ -973,6 +1012,14 @@ private:
 	// only the screen updated); a skip request ends it when skippable.
 	void waitFrameTicks(uint32 shownAt, int ticks, bool skippable, bool animate);
 	void displayMovieFrameAndWait(ScriptRunState *script, int page, bool fromCall);
+	// The scene animation, sprite object or scene shape numbered by
+	// argument n; null (and a warning) outside the tables.
+	Sprite *sceneAnimArg(ScriptRunState *script, int n);
+	AnimObject *spriteObjectArg(ScriptRunState *script, int n);
+	const uint8 *sceneShapeArg(ScriptRunState *script, int n);
+	void stepSceneAnimations();
+	void drawShapeIntoScene(const uint8 *shape, int x, int y, int flags);
+	void scalePlayer(int from, int to, bool shrink, int ticks);
 };
 
 class KyraEngine_v2 : public KyraEngine {

@@ -75,6 +75,13 @@ public:
 	int cutawayCount() const { return _cutawayListLength; }
 	const CutawayRecord *cutawayList() const { return _cutawayList; }
 
+	// A cutaway of the table: its background and palette replace the
+	// scene's, its animation plays in a cutaway slot (ids 10 and 11).
+	void playCutaway(int cut, bool fade);
+	void endCutaway();
+	void returnFromCutaway();
+	void clearCutaway();
+
 	void decodeFrame(AnimationSlot *anim, size_t frameOffset, byte *buffer, size_t bufferLength);
 	const AnimationSlot *slot(int animId) { return validateAnimationId(animId); }
 	bool isCutawayActive() const { return _cutawayActive; }
@@ -87,6 +94,8 @@ private:
 	// Where frames are decoded to; none until the scene renderer exists.
 	byte *backgroundPicture(size_t &length);
 	static void deleteAnimation(AnimationSlot *&anim);
+	// Shows the cutaway's background picture and palette.
+	void showCutawayBackground(const CutawayRecord &cutaway);
 	bool longData() const;
 
 	SagaEngine *_vm;

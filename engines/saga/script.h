@@ -274,6 +274,9 @@ private:
 	void sfChainBgdAnim(ScriptThread *thread, int nArgs, bool &stopParsing);
 	void sfCheckUserInterrupt(ScriptThread *thread, int nArgs, bool &stopParsing);
 	void sfResumeBgdAnim(ScriptThread *thread, int nArgs, bool &stopParsing);
+	void sfScriptStartCutAway(ScriptThread *thread, int nArgs, bool &stopParsing);
+	void sfReturnFromCutAway(ScriptThread *thread, int nArgs, bool &stopParsing);
+	void sfEndCutAway(ScriptThread *thread, int nArgs, bool &stopParsing);
 	void sfPlayMusic(ScriptThread *thread, int nArgs, bool &stopParsing);
 	void sfPuzzleWon(ScriptThread *thread, int nArgs, bool &stopParsing);
 	void sfEnableEscape(ScriptThread *thread, int nArgs, bool &stopParsing);

@@ -187,9 +187,9 @@ const Script::ScriptFunctionEntry Script::kSecondGameScriptFunctions[] = {
 	{ &Script::sfNull, "sfNull" }, // 73
 	{ &Script::sfSetChapterPoints, "sfSetChapterPoints" }, // 74
 	{ 0, "sfSetPortraitBgColor" }, // 75
-	{ 0, "sfScriptStartCutAway" }, // 76
-	{ 0, "sfReturnFromCutAway" }, // 77
-	{ 0, "sfEndCutAway" }, // 78
+	{ &Script::sfScriptStartCutAway, "sfScriptStartCutAway" }, // 76
+	{ &Script::sfReturnFromCutAway, "sfReturnFromCutAway" }, // 77
+	{ &Script::sfEndCutAway, "sfEndCutAway" }, // 78
 	{ &Script::sfGetMouseClicks, "sfGetMouseClicks" }, // 79
 	{ &Script::sfResetMouseClicks, "sfResetMouseClicks" }, // 80
 	{ &Script::sfWaitFrames, "sfWaitFrames" }, // 81

@@ -102,6 +102,21 @@ void Script::sfGetDeltaFrame(ScriptThread *thread, int nArgs, bool &) {
 	thread->_returnValue = (int16)_vm->_anim->frameOf(animId);
 }
 
+void Script::sfScriptStartCutAway(ScriptThread *thread, int nArgs, bool &) {
+	const int16 cut = thread->pop();
+	thread->pop();  // not used by either game
+	const int16 fade = thread->pop();
+	_vm->_anim->playCutaway(cut, fade != 0);
+}
+
+void Script::sfReturnFromCutAway(ScriptThread *, int, bool &) {
+	_vm->_anim->returnFromCutaway();
+}
+
+void Script::sfEndCutAway(ScriptThread *, int, bool &) {
+	_vm->_anim->endCutaway();
+}
+
 void Script::sfPlayMusic(ScriptThread *thread, int nArgs, bool &) {
 	Music *music = _vm->_music;
 	if (_vm->getGameType() == kGameTypeFirst) {

@@ -1,10 +1,16 @@
 #include "engines/saga/events.h"
 #include "engines/saga/font.h"
+#include "engines/saga/music.h"
 #include "engines/saga/scene.h"
 #include "engines/saga/sndres.h"
 
 #include "sound/mixer.h"
+#include "engines/saga/animation.h"
+#include "test/engines/saga/animation_writer.h"
 #include "test/engines/saga/game_writer.h"
+#include "test/engines/saga/image_writer.h"
+#include "test/engines/saga/music_writer.h"
+#include "test/engines/saga/scene_writer.h"
 #include "test/engines/saga/saga_fixture.h"
 #include "test/engines/saga/sound_writer.h"
 
@@ -194,6 +200,121 @@ TEST_F(SagaIntroTest, UnknownProcedureCodesOnlyWarn) {
 			EXPECT_EQ("", err);
 	}
 	EXPECT_EQ(0, engine->_events->size()) << "none of them queued anything";
+}
+
+// The first game's floppy demo with its whole intro: each of the nine
+// scenes a background of one colour of its own (and the logo's six
+// animations, the valley's and the fair path's one), fourteen spoken
+// narration lines, the intro's two songs and the first playable scene.
+class SagaWholeIntroTest : public SagaEngineTest {
+protected:
+	static const int kWidth = 320, kSceneHeight = 137;
+	static byte sceneColor(int scene) { return (byte)(20 + scene * 10); }
+	static byte logoColor(int anim) { return (byte)(200 + anim); }
+
+	Saga::SagaEngine *startIntro() {
+		const int intro[] = { 1538, 1542, 1545, 1548, 1551, 1556, 1560, 1564, 1567 };
+		const int startScene = Saga::description(0).startSceneNumber;
+		GameSpec game;
+		size_t next = 1600;
+		Bytes palette(768);
+		for (int i = 0; i < 256; ++i)
+			palette[i * 3] = palette[i * 3 + 1] = palette[i * 3 + 2] = (byte)i;
+		auto addScene = [&](size_t descriptorId, int scene, int animations) {
+			std::vector<SceneResourceSpec> list;
+			game.resources[next] = imageBytes(kWidth, kSceneHeight, palette, Bytes((size_t)kWidth * kSceneHeight, sceneColor(scene)), false);
+			list.push_back({ (uint16)next++, 2 });
+			for (int a = 0; a < animations; ++a) {
+				// Two frames: a bar of the animation's colour in the top row.
+				AnimFrame f(false);
+				f.start(0, 0).fill(8, logoColor(a)).end();
+				game.resources[next] = animationBytes(kWidth, kSceneHeight, { f.bytes, f.bytes }, 0, false);
+				list.push_back({ (uint16)next++, (uint16)(14 + a) });
+			}
+			game.resources[next] = sceneResourceListBytes(list, false);
+			SceneDescriptorSpec descriptor;
+			descriptor.resourceList = (int16)next++;
+			game.resources[descriptorId] = sceneDescriptorBytes(descriptor, false);
+		};
+		for (int i = 0; i < 9; ++i)
+			addScene((size_t)intro[i], i, i == 0 ? 6 : (i == 5 || i == 7) ? 1 : 0);
+		const size_t firstScene = next++;
+		addScene(firstScene, 9, 0);
+		std::vector<uint16> table(startScene + 1, 0);
+		table[startScene] = (uint16)firstScene;
+		game.resources[sceneTableResource(0)] = sceneTableBytes(table, false);
+		const Bytes song = xmidiSongBytes({ 0xC0, 0x05, 0x90, 60, 100, 12, 60 });
+		game.resources[9] = song;
+		game.resources[10] = song;
+		ScriptAssembler idle;
+		idle.label("main").enter(0).op(Op::kReturnV);
+		game.module = moduleSpec(idle, { "main" });
+
+		std::vector<GameFile> files = gameFiles(game);
+		std::vector<Bytes> voices;
+		for (int v = 0; v < 14; ++v)
+			voices.push_back(vocBytes(Bytes(2000, 0xA0), 10000));  // 200 ms each
+		files[2].bytes = resourceFileBytes(padded(voices), false);
+		writeRelease(0, files);
+		Saga::SagaEngine *engine = start();
+		if (engine)
+			_driver.setQuitAction([engine] { engine->_quit = true; });
+		return engine;
+	}
+	static int pixelsOf(byte color, const Common::Rect &area) {
+		int n = 0;
+		for (int y = area.top; y < area.bottom; ++y)
+			for (int x = area.left; x < area.right; ++x)
+				n += sagaSystem().screenPixel(x, y) == color;
+		return n;
+	}
+};
+
+TEST_F(SagaWholeIntroTest, TheLogoPlaysThenTheCavesSpeakAndEscapeSkipsToTheFirstScene) {
+	Saga::SagaEngine *engine = startIntro();
+	ASSERT_NE(nullptr, engine) << _driver.lastError();
+	Saga::Scene &scene = *engine->_scene;
+	std::vector<int> logoColors;
+	_driver.setEveryWait([&] {
+		if (scene.isSceneLoaded() && scene.currentSceneResourceId() == 1538) {
+			const int c = sagaSystem().screenPixel(0, 0);
+			if (logoColors.empty() || logoColors.back() != c)
+				logoColors.push_back(c);
+		}
+	});
+	const Common::Rect room(0, 1, kWidth, kSceneHeight);
+	GameDriver::Result r = _driver.play({
+		_driver.after(100, [&] {
+			EXPECT_EQ(1538, scene.currentSceneResourceId()) << "the logo first";
+			EXPECT_TRUE(engine->_music->isPlaying()) << "with its music";
+		}),
+		_driver.when([&] { return scene.currentSceneResourceId() == 1542; }, [&] {
+			std::vector<int> expected;
+			for (int a = 0; a < 6; ++a)
+				expected.push_back(logoColor(a));
+			std::vector<int> shown;
+			for (int c : logoColors)
+				if (c >= 200)
+					shown.push_back(c);
+			EXPECT_EQ(expected, shown) << "the six linked animations, each in turn";
+			_driver.resetPeak();
+		}).within(5000),
+		_driver.after(1500, [&] {
+			EXPECT_EQ(1542, scene.currentSceneResourceId());
+			EXPECT_EQ(kWidth * (kSceneHeight - 1), pixelsOf(sceneColor(1), room)) << "the first cave after its fade";
+			EXPECT_EQ(sceneColor(1), sagaSystem().palette()[sceneColor(1) * 4]) << "the palette is back from black";
+			EXPECT_GT(_driver.peak(), 1000) << "the narration is spoken";
+		}),
+		_driver.when([&] { return scene.currentSceneResourceId() == 1545; }, [&] {}).within(5000),
+		_driver.after(500, [&] { _driver.key(Common::KEYCODE_ESCAPE, 27); }),
+		_driver.after(1500, [&] {
+			EXPECT_TRUE(scene.isSceneLoaded());
+			EXPECT_EQ(Saga::description(0).startSceneNumber, scene.currentSceneNumber()) << "Escape skips the intro";
+			EXPECT_EQ(kWidth * (kSceneHeight - 1), pixelsOf(sceneColor(9), room));
+		}),
+		_driver.after(10, [&] { _driver.quit(); }),
+	});
+	EXPECT_TRUE(r.ok()) << r.failure;
 }
 
 } // End of anonymous namespace

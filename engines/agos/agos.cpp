@@ -112,6 +112,12 @@ AGOSEngine::AGOSEngine(OSystem *syst)
 	  _clockBaseMillis(0), _lastVgaTickTime(0), _inVgaTick(false), _fastMode(false), _pause(false), _keyPressed(0),
 	  _leftButtonDown(0), _rightButtonDown(0), _leftButton(0), _leftButtonCount(0) {
 	memcpy(_hebrewCharWidths, kHebrewCharWidths, sizeof(_hebrewCharWidths));
+	memset(_boxBuffer, 0, sizeof(_boxBuffer));
+	memset(_boxLineLengths, 0, sizeof(_boxLineLengths));
+	memset(_boxLineStarts, 0, sizeof(_boxLineStarts));
+	_boxBufferPos = _boxLineCount = 0;
+	_boxLineEnded = false;
+	_interactY = 0;
 	memset(_videoWindows, 0, sizeof(_videoWindows));
 	memset(_stringBuffers, 0, sizeof(_stringBuffers));
 	memset(_textLocations, 0, sizeof(_textLocations));

@@ -24,6 +24,11 @@ class AGOSEngine;
 class Sound;
 struct PauseBoxes;
 
+// Bytes a text image clears before its text is drawn: image 1 and the others.
+struct TextImageClear {
+	uint first, others;
+};
+
 // One entry of a game's script opcode table: the handler and its name.
 struct OpcodeEntry {
 	void (AGOSEngine::*proc)();
@@ -470,6 +475,18 @@ public:
 	bool dumpDrawnImages() const { return _dumpDrawnImages; }
 	HitArea *lastClickedHitArea() const { return _lastClickedHitArea; }
 	uint16 sentenceVerb() const { return _sentenceVerb; }
+
+	// Speech texts, text sprites and Waxworks' text box (string.cpp).
+	virtual void printScreenText(uint vgaSpriteId, uint colour, const char *text, int16 x, int16 y, int16 width);
+	void renderString(uint vgaSpriteId, uint colour, uint width, uint height, const char *text);
+	void renderStringAmiga(uint vgaSpriteId, uint colour, uint width, uint height, const char *text);
+	void printInteractText(uint16 num, const char *text);
+	void printInteractTextFormat(uint16 num, const char *format, ...) GCC_PRINTF(3, 4);
+	void boxMessage(const char *text);
+	void boxAppend(const char *text);
+	void printBox();
+	uint chooseBoxSize();
+	bool lineFits(const char *line, uint width, uint rows) const;
 
 	// Debug dumps (debug.cpp).
 	void writeBMP(const char *fileName, uint width, uint height, const byte *pixels, const byte *palette);
@@ -1014,6 +1031,24 @@ protected:
 	byte *_menuData;
 	uint32 _menuDataSize;
 
+	// The lines of a text sprite and of Waxworks' box.
+	enum { kScreenTextBufferSize = 320, kBoxBufferSize = 310, kBoxLineCount = 6 };
+	// The text and the image a speech text is drawn into; false when the
+	// zone does not hold that image.
+	// Writes the header of the text image of the sprite and clears its
+	// bitmap; the bitmap with the room to the zone's end, or null.
+	byte *textSpriteImage(uint vgaSpriteId, uint width, uint height, const TextImageClear &clear, byte *&images,
+		uint32 &imagesSize, uint32 &room);
+	// Sets the time the text stays; false for an empty text.
+	bool setReadingTime(uint vgaSpriteId, const char *text);
+	void breakPixelLines(const char *text, uint width, bool leadingSpaces, Common::String &lines, uint &height,
+		int16 *y, uint &firstLineWidth);
+	char _boxBuffer[kBoxBufferSize];
+	uint _boxBufferPos, _boxLineCount;
+	uint _boxLineLengths[kBoxLineCount], _boxLineStarts[kBoxLineCount];
+	bool _boxLineEnded;
+	int16 _interactY;
+
 	// Time.
 	TimeEvent *_timeEventList;
 	TimeEvent *_runningTimeEvent;
@@ -1071,6 +1106,8 @@ class AGOSEngine_Feeble : public AGOSEngine_Simon2 {
 public:
 	explicit AGOSEngine_Feeble(OSystem *syst) : AGOSEngine_Simon2(syst) {}
 	~AGOSEngine_Feeble() override {}
+
+	void printScreenText(uint vgaSpriteId, uint colour, const char *text, int16 x, int16 y, int16 width) override;
 };
 
 class AGOSEngine_PuzzlePack : public AGOSEngine_Feeble {

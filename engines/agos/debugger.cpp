@@ -149,9 +149,10 @@ bool Debugger::Cmd_SetObjectFlag(int argc, const char **argv) {
 		consolePrintf("Item out of range (1 - %d)\n", _vm->itemArraySize() - 1);
 		return true;
 	}
-	Item *item = _vm->derefItem(itemNum);
-	ObjectProperty *o = static_cast<ObjectProperty *>(_vm->findProperty(item, kObjectType));
-	if (!o || _vm->getGameType() == kGameTypeElvira1) {
+	// Elvira 1's object records hold no attribute values, only their bits.
+	ItemProperty *record = _vm->getGameType() == kGameTypeElvira1 ? nullptr : _vm->findProperty(_vm->derefItem(itemNum), kObjectType);
+	ObjectProperty *o = static_cast<ObjectProperty *>(record);
+	if (!o) {
 		consolePrintf("Item isn't an object\n");
 		return true;
 	}

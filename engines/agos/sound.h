@@ -1,12 +1,129 @@
 #ifndef AGOS_SOUND_H
 #define AGOS_SOUND_H
 
+#include "common/mutex.h"
 #include "common/types.h"
+#include "sound/audiostream.h"
 #include "sound/mixer.h"
+
+namespace Common {
+class SeekableReadStream;
+}
 
 namespace AGOS {
 
 class AGOSEngine;
+
+// The games' volume (-10000 silent to 0 full) and pan (-10000 to 10000),
+// in hundredths of a decibel of attenuation, on the mixer's scales: volume
+// 0 to 255, balance -127 (left) to 127 (right).
+void convertVolume(int &vol);
+void convertPan(int &pan);
+
+// One open file of many digitised sounds, found through a table of 32-bit
+// offsets, one per sound number, and the file size after the last.
+class BaseSound {
+public:
+	// Over a table the caller keeps (count sounds, then the end entry).
+	BaseSound(Audio::Mixer *mixer, Common::SeekableReadStream *file, const uint32 *offsets, uint count,
+		bool ownsFile = true);
+	// Reads the table at base, in the given byte order.
+	BaseSound(Audio::Mixer *mixer, Common::SeekableReadStream *file, uint32 base, bool bigEndian,
+		bool ownsFile = true);
+	virtual ~BaseSound();
+
+	// Starts the sound; the volume is in the games' scale, flags are raw
+	// flags of which Unsigned and Loop have a meaning.
+	virtual void playSound(uint sound, uint loopSound, Audio::SoundHandle *handle, byte flags, int vol) = 0;
+	// A new stream of one sound, or null.
+	virtual Audio::AudioStream *makeAudioStream(uint sound) { return nullptr; }
+
+	uint soundCount() const { return _count; }
+	uint32 offset(uint sound) const { return sound <= _count ? _offsets[sound] : 0; }
+
+protected:
+	// Where the sound lies and how far the next different offset is; false
+	// with a warning for a number the table lacks.
+	bool soundExtent(uint sound, uint32 &start, uint32 &length) const;
+	// The sound's bytes from the file, malloc'ed; null on a short file.
+	byte *readSoundBytes(uint32 start, uint32 length);
+
+	Common::SeekableReadStream *_file;
+	const uint32 *_offsets;
+	uint _count;
+	Audio::Mixer *_mixer;
+	bool _ownsOffsets, _ownsFile;
+	// The audio thread reads the file when a looping sound starts again,
+	// while the game thread may start another sound of it.
+	Common::Mutex _fileLock;
+};
+
+// Decoded while playing, one sound after another of the same file.
+class StreamedSound : public BaseSound {
+public:
+	using BaseSound::BaseSound;
+	void playSound(uint sound, uint loopSound, Audio::SoundHandle *handle, byte flags, int vol) override;
+	Audio::AudioStream *makeAudioStream(uint sound) override;
+
+protected:
+	virtual Audio::AudioStream *decode(Common::SeekableReadStream &file, uint32 length) = 0;
+};
+
+class WavSound : public StreamedSound {
+public:
+	using StreamedSound::StreamedSound;
+
+protected:
+	Audio::AudioStream *decode(Common::SeekableReadStream &file, uint32 length) override;
+};
+
+class MP3Sound : public StreamedSound {
+public:
+	using StreamedSound::StreamedSound;
+
+protected:
+	Audio::AudioStream *decode(Common::SeekableReadStream &file, uint32 length) override;
+};
+
+class VorbisSound : public StreamedSound {
+public:
+	using StreamedSound::StreamedSound;
+
+protected:
+	Audio::AudioStream *decode(Common::SeekableReadStream &file, uint32 length) override;
+};
+
+// Read whole before playing; the mixer repeats the whole sound on Loop.
+class VocSound : public BaseSound {
+public:
+	using BaseSound::BaseSound;
+	void playSound(uint sound, uint loopSound, Audio::SoundHandle *handle, byte flags, int vol) override;
+};
+
+// A 32-bit big-endian byte count, then 8-bit samples at 22050 Hz.
+class RawSound : public BaseSound {
+public:
+	using BaseSound::BaseSound;
+	void playSound(uint sound, uint loopSound, Audio::SoundHandle *handle, byte flags, int vol) override;
+};
+
+// One sound of a file and, when looping, a second one of it over and over.
+class LoopingAudioStream : public Audio::AudioStream {
+public:
+	LoopingAudioStream(BaseSound *parent, uint sound, uint loopSound, bool loop);
+	~LoopingAudioStream() override;
+
+	int readSamples(int16 *buffer, const int numSamples) override;
+	bool isStereo() const override { return _stream ? _stream->isStereo() : false; }
+	bool endOfData() const override;
+	int getRate() const override { return _stream ? _stream->getRate() : 22050; }
+
+private:
+	BaseSound *_parent;
+	Audio::AudioStream *_stream;
+	bool _loop;
+	uint _sound, _loopSound;
+};
 
 // The digitised sounds of a game on the mixer; every one plays as an effect.
 class Sound {

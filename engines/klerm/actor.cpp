@@ -805,16 +805,6 @@ void KlermEngine::resetActorTalkColors() {
 		_actors[i]->_speechColor = colors[i - 1];
 }
 
-bool KlermEngine::isCostumeInUse(int costume) const {
-	if (!_roomResource)
-		return false;
-	for (int i = 1; i < _numActors; i++) {
-		if (_actors[i]->inCurrentRoom() && _actors[i]->_costumeNum == costume)
-			return true;
-	}
-	return false;
-}
-
 bool KlermEngine::isValidActor(int id) const {
 	return id >= 0 && id < _numActors && _actors[id] && _actors[id]->_actorNum == id;
 }

@@ -4,6 +4,8 @@
 #include "common/debug.h"
 #include "common/endian.h"
 #include "common/file.h"
+#include "engines/klerm/actor.h"
+#include "engines/klerm/charset.h"
 #include "engines/klerm/dialogs.h"
 #include "engines/klerm/file.h"
 #include "engines/klerm/klerm.h"
@@ -522,10 +524,13 @@ bool KlermEngine::isResourceInUse(int type, int index) const {
 		return _roomResource == (byte)index;
 	case rtScript:
 		return isScriptInSlots(index);
-	case rtSound:
-		return _sound && _sound->isSoundInUse(index);
 	case rtCostume:
 		return isCostumeInUse(index);
+	case rtCharset:
+		// The renderer reads the current charset's glyphs where they lie.
+		return _charset && _charset->getCurID() == index;
+	case rtSound:
+		return _sound && _sound->isSoundInUse(index);
 	case rtImage:
 		return _res->isModified(type, index);
 	case rtSpoolBuffer:
@@ -535,19 +540,36 @@ bool KlermEngine::isResourceInUse(int type, int index) const {
 	}
 }
 
+bool KlermEngine::isCostumeInUse(int costume) const {
+	// Without a room no actor is in it.
+	if (!_roomResource)
+		return false;
+	for (int i = 1; i < _numActors; i++) {
+		if (_actors[i]->inCurrentRoom() && _actors[i]->_costumeNum == costume)
+			return true;
+	}
+	return false;
+}
+
 void KlermEngine::nukeCharset(int n) {
 	checkRange(1, n, _numCharsets - 1, "charset");
 	_res->nukeResource(rtCharset, n);
 }
 
-void KlermEngine::copyStringToResource(int type, int index, const byte *source) {
+void KlermEngine::copyStringToResource(int type, int index, const byte *source, uint32 sourceSize) {
 	_res->nukeResource(type, index);
-	int len = messageLength(source) + 1;
-	if (len <= 0)
-		return;
+	int len = messageLength(source, sourceSize);
+	if (len < 0) {
+		// A text without its end is taken whole and ended here.
+		if (!sourceSize)
+			return;
+		len = sourceSize - 1;
+	}
+	len++;
 	byte *ptr = _res->createResource(type, index, len);
 	if (source) {
-		memcpy(ptr, source, len);
+		memcpy(ptr, source, len - 1);
+		ptr[len - 1] = 0;
 	} else {
 		ptr[0] = fetchScriptByte();
 		memcpy(ptr + 1, _scriptPointer, len - 1);

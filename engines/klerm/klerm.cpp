@@ -463,8 +463,12 @@ void KlermEngine::resetKlerm() {
 
 int KlermEngine::go() {
 	_engineStartTime = _system->getMillis() / 1000;
+	// A slot named by "save_slot" starts the game where it was saved; the
+	// boot script starts it when there is none or it cannot be read.
+	const bool loaded = _saveLoadRequest == 2 && loadState(_saveLoadSlot, _saveLoadTemporary);
 	_saveLoadRequest = 0;
-	runBootscript();
+	if (!loaded)
+		runBootscript();
 
 	int delta = 0;
 	uint32 last = _system->getMillis();

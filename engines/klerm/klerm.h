@@ -208,6 +208,10 @@ public:
 	void refreshScriptBase();
 	void runScriptNested(int slot);
 	void executeScript();
+	void printScriptHexDump();
+	// Cycle 0 asks for the game's own: 1, or the script cycle variable of
+	// the later HE games.
+	int scriptCycle(int cycle);
 	void runScript(int script, bool freezeResistant, bool recursive, const int *args, int cycle = 0);
 	void runAllScripts();
 	void decreaseScriptDelay(int amount);
@@ -222,7 +226,12 @@ public:
 	bool isRoomScriptRunning(int script) const;
 	void nukeArrays(int slot);
 	// The running script's inline message length, escape sequences included.
-	int messageLength(const byte *msg);
+	// A text of size bytes at msg, or the running script's inline text
+	// when msg is null; -1 when msg has no terminator in its size.
+	int messageLength(const byte *msg, uint32 size = 0);
+	int measureMessage(const byte *msg, const byte *end) const;
+	// Bytes of an escape (0xFF, its code, its arguments) by its code.
+	int messageEscapeSize(byte code) const;
 
 	// Files, rooms and the index.
 	bool openFile(BaseKlermFile &file, const Common::String &filename);
@@ -252,10 +261,12 @@ public:
 	uint32 getResourceSize(int type, int index);
 	bool isResourceInUse(int type, int index) const;
 	void resetActorTalkColors();
-	// Whether an actor of the current room wears the costume.
+	// Whether an actor in the current room wears the costume.
 	bool isCostumeInUse(int costume) const;
 	void nukeCharset(int n);
-	void copyStringToResource(int type, int index, const byte *source);
+	// The running script's inline text (source null), or a text of
+	// sourceSize bytes.
+	void copyStringToResource(int type, int index, const byte *source, uint32 sourceSize = 0);
 	const byte *findResource(uint32 tag, const byte *block);
 	const byte *findResourceData(uint32 tag, const byte *block);
 	int getResourceDataSize(const byte *ptr) const;
@@ -438,6 +449,7 @@ public:
 	// the script in the second variable; each when there is one.
 	void runRoomCode(byte firstScriptVar, uint32 codeOffset, int number, byte secondScriptVar);
 	void clearRoomScriptsAndNames();
+	bool keepsNewName(int obj) const;
 
 	// Input.
 	void setMousePosition(int x, int y);

@@ -307,7 +307,7 @@ void KlermEngine::runObjectScript(int object, int entry, bool freezeResistant, b
                                   int slot, int cycle) {
 	if (object == 0)
 		return;
-	if (!recursive)
+	if (_game.version >= 3 && !recursive)
 		stopObjectScript(object);
 	int where = whereIsObject(object);
 	if (where == WIO_NOT_FOUND) {
@@ -319,8 +319,7 @@ void KlermEngine::runObjectScript(int object, int entry, bool freezeResistant, b
 	uint32 handler = findVerbHandlerOffset(object, entry);
 	if (handler == 0)
 		return;
-	if (cycle == 0)
-		cycle = 1;
+	cycle = scriptCycle(cycle);
 	ScriptSlot &s = vm_slot[slot];
 	s.number = object;
 	s.codeOffset = getObjectCodeOffset(object) + handler;

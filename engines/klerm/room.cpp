@@ -265,12 +265,53 @@ void KlermEngine::runEntryScript() {
 	runRoomCode(VAR_ENTRY_SCRIPT, _entryCodeOffset, kEntryCodeNumber, VAR_ENTRY_SCRIPT2);
 }
 
+namespace {
+
+// Room objects whose new names outlive a visit to their room: the game
+// renames them in one room and shows them by that name in another.
+const struct KeptObjectName {
+	byte gameId;
+	uint16 firstObject, lastObject;
+} kKeptObjectNames[] = {
+	{GID_ATLANTIS, 336, 340},
+};
+
+} // End of anonymous namespace
+
+bool KlermEngine::keepsNewName(int obj) const {
+	if (obj <= 0 || obj >= _numGlobalObjects)
+		return false;
+	const int owner = getOwner(obj);
+	if (owner != _ownerRoomValue)
+		return owner != 0;
+	if (_game.version >= 7)
+		return true;
+	for (const KeptObjectName &kept : kKeptObjectNames) {
+		if (kept.gameId == _game.id && obj >= kept.firstObject && obj <= kept.lastObject)
+			return true;
+	}
+	return false;
+}
+
 void KlermEngine::clearRoomScriptsAndNames() {
 	for (int i = 0; i < kNumScriptSlots; i++) {
 		ScriptSlot &ss = vm_slot[i];
 		if (ss.where == WIO_ROOM || ss.where == WIO_LOCAL || ss.where == WIO_FLOBJECT) {
-			ss.status = ssDead;
+			if (ss.cutsceneOverrideCount) {
+				if (_game.version >= 5)
+					warning("%s %d stopped with active cutscene/override in exit",
+					        ss.where == WIO_LOCAL ? "Script" : "Object", ss.number);
+				ss.cutsceneOverrideCount = 0;
+			}
 			nukeArrays(i);
+			ss.status = ssDead;
+		}
+	}
+	// The names scripts gave the room's own objects go with the room.
+	for (int i = 0; i < _numNewNames; i++) {
+		if (_newNames[i] && !keepsNewName(_newNames[i])) {
+			_newNames[i] = 0;
+			_res->nukeResource(rtObjectName, i);
 		}
 	}
 }

@@ -237,8 +237,14 @@ void KlermEngine::refreshScriptBase() {
 		break;
 	case WIO_ROOM:
 	case WIO_LOCAL:
-		assert(_roomResource < _numRooms);
-		type = rtRoom;
+		// Version 8 keeps a room's code apart from its pictures.
+		if (_game.version >= 8) {
+			assert(_roomResource < _res->num[rtRoomScripts]);
+			type = rtRoomScripts;
+		} else {
+			assert(_roomResource < _numRooms);
+			type = rtRoom;
+		}
 		index = _roomResource;
 		break;
 	case WIO_FLOBJECT: {
@@ -325,8 +331,17 @@ void KlermEngine::executeScript() {
 		             (uint)(_scriptPointer - _scriptOrgPointer), _opcode, getOpcodeName(_opcode));
 		if (++_opcodesSinceBreak >= _maxOpcodesWithoutBreak)
 			error("Script %d ran %u opcodes without a break", vm_slot[_currentScript].number, _maxOpcodesWithoutBreak);
+		if (_scriptHexDump)
+			printScriptHexDump();
 		executeOpcode(_opcode);
 	}
+}
+
+void KlermEngine::printScriptHexDump() {
+	// Sixteen bytes from the opcode on, as far as the code goes.
+	for (const byte *p = _scriptPointer - 1; p < _scriptPointer + 15 && p < _scriptEnd; p++)
+		printf(" %02x", *p);
+	printf("\n");
 }
 
 void KlermEngine::runScript(int script, bool freezeResistant, bool recursive, const int *args, int cycle) {
@@ -352,8 +367,7 @@ void KlermEngine::runScript(int script, bool freezeResistant, bool recursive, co
 		debugChannel(1, kDebugScripts, "runScript(%d) from %d-%d", script,
 		             _currentScript != 0xFF ? vm_slot[_currentScript].number : 0, _roomResource);
 	}
-	if (cycle == 0)
-		cycle = (_game.heversion >= 90) ? VAR(VAR_SCRIPT_CYCLE) : 1;
+	cycle = scriptCycle(cycle);
 
 	int slot = findFreeScriptSlot();
 	ScriptSlot &s = vm_slot[slot];
@@ -369,6 +383,12 @@ void KlermEngine::runScript(int script, bool freezeResistant, bool recursive, co
 
 	initializeLocals(slot, args);
 	runScriptNested(slot);
+}
+
+int KlermEngine::scriptCycle(int cycle) {
+	if (cycle != 0)
+		return cycle;
+	return (_game.heversion >= 90) ? VAR(VAR_SCRIPT_CYCLE) : 1;
 }
 
 void KlermEngine::runAllScripts() {
@@ -417,6 +437,14 @@ void KlermEngine::freezeScripts(int flag) {
 			vm_slot[i].freezeCount++;
 		}
 	}
+	for (int i = 0; i < kNumSentences; i++)
+		_sentence[i].freezeCount++;
+	// The cutscene's start script freezes everything, but the script that
+	// began the cutscene must go on to play it.
+	if (_cutsceneStarterSlot != 0xFF) {
+		vm_slot[_cutsceneStarterSlot].status &= ~ssFrozen;
+		vm_slot[_cutsceneStarterSlot].freezeCount = 0;
+	}
 }
 
 void KlermEngine::unfreezeScripts() {
@@ -430,6 +458,10 @@ void KlermEngine::unfreezeScripts() {
 			if (!--vm_slot[i].freezeCount)
 				vm_slot[i].status &= ~ssFrozen;
 		}
+	}
+	for (int i = 0; i < kNumSentences; i++) {
+		if (_sentence[i].freezeCount > 0)
+			_sentence[i].freezeCount--;
 	}
 }
 
@@ -488,13 +520,29 @@ void KlermEngine::stopObjectScript(int object) {
 
 void KlermEngine::stopObjectCode() {
 	ScriptSlot &ss = vm_slot[_currentScript];
-	if (ss.where == WIO_GLOBAL || ss.where == WIO_LOCAL) {
-		if (ss.cutsceneOverrideCount && _game.version >= 4)
-			error("Script %d ending with active cutscene/override (%d)", ss.number, ss.cutsceneOverrideCount);
+	const bool isScript = ss.where == WIO_GLOBAL || ss.where == WIO_LOCAL;
+	if (_game.version <= 2) {
+		if (isScript) {
+			stopScript(ss.number);
+		} else {
+			ss.number = 0;
+			ss.status = ssDead;
+		}
+	} else if (_game.version <= 5) {
+		if (isScript) {
+			if (ss.cutsceneOverrideCount && _game.version >= 4)
+				error("Script %d ending with active cutscene/override (%d)", ss.number, ss.cutsceneOverrideCount);
+			ss.number = 0;
+			ss.status = ssDead;
+		} else {
+			stopObjectScript(ss.number);
+		}
+	} else {
+		if (ss.cutsceneOverrideCount)
+			error("%s %d ending with active cutscene/override (%d)", isScript ? "Script" : "Object", ss.number,
+			      ss.cutsceneOverrideCount);
 		ss.number = 0;
 		ss.status = ssDead;
-	} else {
-		stopObjectScript(ss.number);
 	}
 	nukeArrays(_currentScript);
 	_currentScript = 0xFF;
@@ -540,40 +588,39 @@ void KlermEngine::nukeArrays(int) {
 	// Only the HE games give arrays an owning slot.
 }
 
-int KlermEngine::messageLength(const byte *msg) {
-	int num = 0;
+int KlermEngine::messageEscapeSize(byte code) const {
+	// Codes without arguments; "indy3" also has one of its own.
+	if (code == 1 || code == 2 || code == 3 || code == 8 || (_game.id == GID_INDY3 && code == '.'))
+		return 2;
+	return _game.version == 8 ? 6 : 4;
+}
+
+int KlermEngine::measureMessage(const byte *msg, const byte *end) const {
+	// An escape's arguments are skipped whole: a variable number in them may
+	// hold a zero byte that does not end the text. The later HE games have
+	// no escapes in their texts.
+	const byte *p = msg;
+	while (p < end && *p) {
+		if (*p == 0xFF && _game.heversion <= 71)
+			p += p + 1 < end ? messageEscapeSize(p[1]) : 1;
+		else
+			p++;
+	}
+	return p < end ? (int)(p - msg) : -1;
+}
+
+int KlermEngine::messageLength(const byte *msg, uint32 size) {
 	if (msg) {
-		while (msg[num]) {
-			if (msg[num] == 0xFF || msg[num] == 0xFE) {
-				byte code = msg[num + 1];
-				num += 2;
-				if (!code)
-					break;
-				if (code != 1 && code != 2 && code != 3 && code != 8) {
-					for (int i = 0; i < 2 && msg[num]; i++)
-						num++;
-				}
-			} else {
-				num++;
-			}
-		}
-		return num;
+		const int length = measureMessage(msg, msg + size);
+		if (length < 0)
+			warning("A text of %u bytes has no end", size);
+		return length;
 	}
 	// The running script's inline text: bounded by the script's end.
-	const byte *p = _scriptPointer;
-	while (p < _scriptEnd && *p) {
-		if ((*p == 0xFF || *p == 0xFE) && p + 1 < _scriptEnd) {
-			byte code = p[1];
-			p += 2;
-			if (code != 1 && code != 2 && code != 3 && code != 8)
-				p += 2;
-		} else {
-			p++;
-		}
-	}
-	if (p >= _scriptEnd)
+	const int length = measureMessage(_scriptPointer, _scriptEnd);
+	if (length < 0)
 		error("Script %d has a text that runs past its end", _currentScript != 0xFF ? vm_slot[_currentScript].number : -1);
-	return p - _scriptPointer;
+	return length;
 }
 
 } // End of namespace Klerm

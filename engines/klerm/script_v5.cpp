@@ -368,12 +368,11 @@ void KlermEngine_v5::o5_getRandomNr() {
 
 void KlermEngine_v5::o5_setVarRange() {
 	fetchResultVarNumber();
-	int count = fetchScriptByte();
-	do {
+	for (int count = fetchScriptByte(); count > 0; count--) {
 		int value = (_opcode & 0x80) ? fetchScriptWordSigned() : fetchScriptByte();
 		writeVar(_resultVarNumber, value);
 		_resultVarNumber++;
-	} while (--count > 0);
+	}
 }
 
 void KlermEngine_v5::o5_expression() {
@@ -446,8 +445,30 @@ void KlermEngine_v5::o5_chainScript() {
 	runScript(script, vm_slot[cur].freezeResistant, vm_slot[cur].recursive, args);
 }
 
+namespace {
+
+// A script that stops another one while a line is still being spoken: the
+// stop waits until the line is over, so the line is not cut off.
+const struct StopAfterTalk {
+	byte gameId;
+	int script, room, runningScript;
+} kStopsAfterTalk[] = {
+	{GID_ATLANTIS, 164, 50, 213},
+};
+
+} // End of anonymous namespace
+
 void KlermEngine_v5::o5_stopScript() {
+	const byte *opcodeStart = _scriptPointer - 1;
 	int script = fetchByteOrVariable(0x80);
+	for (const StopAfterTalk &s : kStopsAfterTalk) {
+		if (_game.id == s.gameId && script == s.script && _roomResource == s.room &&
+		    vm_slot[_currentScript].number == s.runningScript && VAR(VAR_HAVE_MSG)) {
+			_scriptPointer = opcodeStart;
+			breakHere();
+			return;
+		}
+	}
 	if (!script)
 		stopObjectCode();
 	else
@@ -911,7 +932,7 @@ void KlermEngine_v5::o5_verbOps() {
 			int string = fetchWordOrVariable(0x80);
 			const byte *ptr = string >= 0 && string < _numArray ? getResourceAddress(rtString, string) : 0;
 			if (ptr && slot)
-				copyStringToResource(rtVerb, slot, ptr);
+				copyStringToResource(rtVerb, slot, ptr, getResourceSize(rtString, string));
 			else
 				_res->nukeResource(rtVerb, slot);
 			vs->type = kTextVerbType;
@@ -1308,8 +1329,8 @@ void KlermEngine_v5::o5_actorOps() {
 		case kActorOpWalkSpeed: {
 			int x = fetchByteOrVariable(0x80);
 			int y = fetchByteOrVariable(0x40);
-			a->_walkSpeedX = x;
-			a->_walkSpeedY = y;
+			// An actor on its way goes on at the new speed.
+			a->setWalkSpeed(x, y);
 			break;
 		}
 		case kActorOpSound:
@@ -1415,14 +1436,76 @@ void KlermEngine_v5::o5_putActor() {
 void KlermEngine_v5::o5_putActorInRoom() {
 	Actor *a = derefActor(fetchByteOrVariable(0x80), "o5_putActorInRoom");
 	int room = fetchByteOrVariable(0x40);
+	// A line cannot go on where its speaker has gone.
+	if (a->_shown && room != _currentRoom && VAR(VAR_TALK_ACTOR) == a->_actorNum)
+		stopTalk();
 	a->_roomNum = room;
 	if (!room)
 		a->putActor(0, 0, 0);
 }
 
+namespace {
+
+// Animations that scripts ask of an actor at a moment when the game would
+// show it wrongly; they are left out (actor or animation 0: any).
+const struct IgnoredAnimation {
+	byte gameId;
+	byte minVersion, maxVersion;
+	int room, script, actor, animation;
+} kIgnoredAnimations[] = {
+	{GID_ATLANTIS, 0, 8, 17, 206, 31, 0},
+	{GID_ATLANTIS, 0, 8, 17, 206, 86, 0},
+	{GID_ZAK, 0, 2, 182, 82, 0, 246},
+	{GID_ZAK, 3, 3, 182, 131, 0, 246},
+};
+
+// Scripts that ask for the room of an actor that does not exist; the
+// answer is room 0.
+const struct MissingActorRoom {
+	byte gameId;
+	int room, script;
+} kMissingActorRooms[] = {
+	{GID_ATLANTIS, 94, 206},
+};
+
+// Distances that a script compares against a value it cannot get: a
+// distance below atLeast is raised to it, one of from becomes to (objects
+// 0: any).
+const struct DistanceFix {
+	byte gameId;
+	int script, a, b;
+	int atLeast, from, to;
+} kDistanceFixes[] = {
+	{GID_MONKEY2, 40, 0, 0, 60, -1, -1},
+	{GID_PASS, 205, 1, 307, 0, 2, 3},
+	{GID_MONKEY_EGA, 205, 1, 307, 0, 2, 3},
+};
+
+} // End of anonymous namespace
+
 void KlermEngine_v5::o5_animateActor() {
-	Actor *a = derefActor(fetchByteOrVariable(0x80), "o5_animateActor");
-	a->animateActor(fetchByteOrVariable(0x40));
+	const int act = fetchByteOrVariable(0x80);
+	const int anim = fetchByteOrVariable(0x40);
+	const int script = vm_slot[_currentScript].number;
+	for (const IgnoredAnimation &i : kIgnoredAnimations) {
+		if (_game.id == i.gameId && _game.version >= i.minVersion && _game.version <= i.maxVersion && _currentRoom == i.room && script == i.script &&
+		    (!i.actor || act == i.actor) && (!i.animation || anim == i.animation))
+			return;
+	}
+	derefActor(act, "o5_animateActor")->animateActor(anim);
+}
+
+void KlermEngine_v5::o5_getActorRoom() {
+	fetchResultVarNumber();
+	const int act = fetchByteOrVariable(0x80);
+	for (const MissingActorRoom &m : kMissingActorRooms) {
+		if (_game.id == m.gameId && _roomResource == m.room && vm_slot[_currentScript].number == m.script &&
+		    !isValidActor(act)) {
+			setResult(0);
+			return;
+		}
+	}
+	setResult(derefActor(act, "o5_getActorRoom")->_roomNum);
 }
 
 // The actor handlers that read one value of an actor.
@@ -1432,7 +1515,6 @@ void KlermEngine_v5::o5_animateActor() {
 		const Actor *a = derefActor(fetchByteOrVariable(0x80), #name); \
 		setResult(expression); \
 	}
-KLERM_ACTOR_GETTER(o5_getActorRoom, a->_roomNum)
 KLERM_ACTOR_GETTER(o5_getActorCostume, a->_costumeNum)
 KLERM_ACTOR_GETTER(o5_getActorFacing, angleToSimpleDirection(a->_direction))
 KLERM_ACTOR_GETTER(o5_getActorMoving, a->_walkState)
@@ -1844,7 +1926,17 @@ void KlermEngine_v5::o5_getDist() {
 	fetchResultVarNumber();
 	const int a = fetchWordOrVariable(0x80);
 	const int b = fetchWordOrVariable(0x40);
-	setResult(getObjActToObjActDist(a, b));
+	int dist = getObjActToObjActDist(a, b);
+	const int script = vm_slot[_currentScript].number;
+	for (const DistanceFix &f : kDistanceFixes) {
+		if (_game.id != f.gameId || script != f.script || (f.a && (a != f.a || b != f.b)))
+			continue;
+		if (dist < f.atLeast)
+			dist = f.atLeast;
+		if (dist == f.from)
+			dist = f.to;
+	}
+	setResult(dist);
 }
 
 void KlermEngine_v5::o5_pseudoRoom() {

@@ -148,7 +148,8 @@ bool Debugger::cmd_giveItem(int argc, const char **argv) {
 		consolePrintf("itemid must be any value between (including) -1 and %d\n", kLastGiveableItem);
 		return true;
 	}
-	_vm->setMouseItem((int8)item);
+	_vm->setMouseItem(item);
+	_vm->_mouseItem = (int8)item;
 	return true;
 }
 

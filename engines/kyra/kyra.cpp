@@ -139,6 +139,12 @@ KyraEngine::KyraEngine(OSystem *system, const GameVariantFlags &flags)
 	memset(_walkUpSteps, 0, sizeof(_walkUpSteps));
 	memset(_walkDownSteps, 0, sizeof(_walkDownSteps));
 	_clickDepth = 0;
+	resetPuzzleState();
+	for (NoDropRect &rect : _noDropRects)
+		rect.x1 = rect.y1 = rect.x2 = rect.y2 = -1;
+	_dropPlace = 0;
+	_dropItemHeight = 0;
+	memset(_effectFrame, 0, sizeof(_effectFrame));
 	for (int i = 0; i < 256; ++i)
 		_brandonPoisonColourMap[i] = (uint8)i;
 	for (const DebugChannelEntry &channel : kDebugChannels)
@@ -410,6 +416,15 @@ void KyraEngine::mainLoop() {
 	}
 }
 
+void KyraEngine::resetPuzzleState() {
+	memset(_birthstoneGemTable, 0, sizeof(_birthstoneGemTable));
+	memset(_idolGemsTable, 0, sizeof(_idolGemsTable));
+	_marbleVaseItem = -1;
+	memset(_foyerItemTable, -1, sizeof(_foyerItemTable));
+	_cauldronState = 0;
+	memset(_crystalState, -1, sizeof(_crystalState));
+}
+
 void KyraEngine::setBrandonPoisonFlags(bool reset) {
 	_brandonStatusBits |= kBrandonPoisoned;
 	if (reset)
@@ -581,7 +596,6 @@ const EdgeCursor kEdgeCursors[] = {
 };
 
 enum {
-	kFirstItemShapeEntry = 216,
 	kInterfaceTop = 158,
 	// Clicks below these lines fall on the panel, with and without an
 	// item on the mouse.
@@ -637,8 +651,8 @@ void KyraEngine::updateMousePointer(bool forceUpdate) {
 	}
 	if (_mouseItem != _cursorShown || forceUpdate) {
 		_screen->hideMouse();
-		if (_mouseItem >= 0 && kFirstItemShapeEntry + _mouseItem < kShapeTableSize)
-			_screen->setMouseCursor(8, 15, _shapeTable[kFirstItemShapeEntry + _mouseItem]);
+		if (_mouseItem >= 0)
+			_screen->setMouseCursor(8, 15, itemShape(_mouseItem));
 		else
 			_screen->setMouseCursor(1, 1, _shapeTable[0]);
 		_screen->showMouse();
@@ -693,6 +707,16 @@ int KyraEngine::clickEventHandler(int xpos, int ypos) {
 	return _scriptClick.regs[3];
 }
 
+void KyraEngine::clickEventHandler2() {
+	const Common::Point mouse = getMousePos();
+	_scriptInterpreter->initState(&_scriptClick, &_scriptClickData);
+	_scriptClick.regs[0] = (int16)_characterList[0].sceneId;
+	_scriptClick.regs[1] = (int16)mouse.x;
+	_scriptClick.regs[2] = (int16)mouse.y;
+	_scriptClick.regs[4] = _mouseItem;
+	runScriptFunction(&_scriptClick, 6);
+}
+
 void KyraEngine::runNpcScript(int character) {
 	_scriptInterpreter->initState(&_npcScript, &_npcScriptData);
 	_npcScript.regs[0] = (int16)_characterList[0].sceneId;
@@ -715,6 +739,10 @@ void KyraEngine::processInput() {
 	const int x = mouse.x, y = mouse.y;
 	_walkingForClick = false;
 
+	if (processInputHelper(x, y)) {
+		--_clickDepth;
+		return;
+	}
 	_clickChangedScene = false;
 	const int handled = clickEventHandler(x, y);
 	if (!_clickChangedScene && !handled && y <= kInterfaceTop) {
@@ -728,6 +756,8 @@ void KyraEngine::processInput() {
 			else if (_mouseItem >= 0) {
 				if (y <= kItemClickBottom && hasClickedOnExit(x, y))
 					walkForClick(x, y);
+				else if (y <= kItemClickBottom)
+					dropItem(0, _mouseItem, x, y, 1);
 			} else if (y <= kWalkClickBottom) {
 				walkForClick(x, y);
 			}

@@ -68,6 +68,12 @@ enum {
 	kMovieObjects = 10,
 	kItemCount = 145,
 	kItemShapeCount = 107,
+	kInventorySlots = 10,
+	kNoDropRectCount = 11,
+	// Fireberries burn down by one id per room change until the last.
+	kFireberryFirstAge = 29,
+	kFireberryBurntOut = 33,
+	kEffectFrameBufferSize = 4096,
 	kFrameMillis = 60,
 	kTickMillis = 16,
 	// Set by the scripts while a click may skip a wait.
@@ -237,7 +243,7 @@ public:
 		_currentExits[3] = west;
 	}
 	int cursorShown() const { return _cursorShown; }
-	void setMouseItem(int8 item) { _mouseItem = item; }
+	int mouseItem() const { return _mouseItem; }
 
 	// An entry of the shape table (null when unset).
 	const uint8 *shapeTableEntry(int index) const { return index >= 0 && index < kShapeTableSize ? _shapeTable[index] : 0; }
@@ -306,7 +312,6 @@ public:
 	void showRoomScreen(int brandonAlive);
 	void initSceneData(int facing, int unk1, int brandonAlive);
 	void initSceneObjectList(int brandonAlive);
-	void setupSceneItems();
 	const char *roomName(int sceneId);
 	uint16 currentRoom() const { return _currentRoom; }
 	const uint16 *currentExits() const { return _currentExits; }
@@ -395,6 +400,56 @@ public:
 	void timerCheckAnimFlag2(int timerNum);
 	void timerRedrawAmulet(int timerNum);
 
+	// Items: the pointer's, the inventory's and the rooms' places.
+	void setMouseItem(int item);
+	void createMouseItem(int item);
+	void destroyMouseItem();
+	int findFreeItemInScene(int scene);
+	int countItemsInScene(int scene);
+	void addItemToRoom(int scene, int item, int place, int x, int y);
+	int findItemAtPos(int x, int y);
+	void addToNoDropRects(int x, int y, int w, int h);
+	void clearNoDropRects();
+	bool checkNoDropRects(int x, int y);
+	bool isDropable(int x, int y);
+	// 1 when the item was placed. Mode 0 drops the pointer's item, 1 lets
+	// it fall, 2 makes it appear with its effect first, 3 only positions
+	// the place _dropPlace.
+	int processItemDrop(uint16 scene, uint8 item, int x, int y, int mode, int showText);
+	void dropItem(int mode, int item, int x, int y, int showText);
+	void itemDropDown(int x, int y, int destX, int destY, int place, int item);
+	void exchangeItemWithMouseItem(uint16 scene, int place);
+	void setupSceneItems();
+	void placeItemInGenericMapScene(int item, int region);
+	void updatePlayerItemsForScene();
+	void magicInMouseItem(int effect, int item, int slot);
+	void magicOutMouseItem(int effect, int slot);
+	void specialMouseItemFX(int shape, int x, int y, int effect, int colourIndex, int start, int length);
+	void processSpecialMouseItemFX(int shape, int x, int y, int base, int start, int length);
+	void wipeDownMouseItem(int x, int y);
+	void itemSpecialFX(int x, int y, int item);
+	void itemSpecialFX1(int x, int y, int item);
+	void itemSpecialFX2(int x, int y, int item);
+	void drawInventorySlots(int page);
+	void backUpItemRect0(int x, int y);
+	void restoreItemRect0(int x, int y);
+	void backUpItemRect1(int x, int y);
+	void restoreItemRect1(int x, int y);
+	// The item whose picture an item shares, -1 none.
+	static int itemShapeAlias(int item);
+	static int inventorySlotX(int slot);
+	static int inventorySlotY(int slot);
+	uint8 *itemShape(int item) const;
+	const char *itemName(int item);
+
+	// The puzzle state the scripts keep in the engine.
+	int8 _birthstoneGemTable[4];
+	int8 _idolGemsTable[3];
+	int8 _marbleVaseItem;
+	int8 _foyerItemTable[3];
+	int8 _cauldronState;
+	int8 _crystalState[2];
+
 	// A new closed movie of the game's WSA format.
 	virtual Movie *createWSAMovie();
 	Movie *movieObject(int index) { return index >= 0 && index < kMovieObjects ? _movieObjects[index] : 0; }
@@ -404,6 +459,7 @@ protected:
 	// scale table, the player's status and the talk state.
 	friend class ScreenAnimator;
 	friend class Sprites;
+	friend class Debugger;
 
 	virtual void setupOpcodeTable() = 0;
 
@@ -529,8 +585,18 @@ protected:
 	// Clicks handled inside a walk that a click interrupted.
 	int _clickDepth;
 
+	// Rectangles of the room where items may not be dropped; x1 -1 free.
+	struct NoDropRect {
+		int32 x1, y1, x2, y2;
+	};
+	NoDropRect _noDropRects[kNoDropRectCount];
+	int32 _dropPlace;
+	int32 _dropItemHeight;
+	uint8 _effectFrame[kEffectFrameBufferSize];
+
 private:
 	void clearScriptsAndWorld();
+	void resetPuzzleState();
 	void handleKeyPress(const Common::Event &event, bool isMainLoop);
 	void handleButtonRelease();
 	void setCharacterPositionHelper(int character, int32 *moveTableCursor);
@@ -539,6 +605,21 @@ private:
 	// module has no such function.
 	bool runScriptFunction(ScriptRunState *state, int function);
 	int clickEventHandler(int xpos, int ypos);
+	void clickEventHandler2();
+	bool processInputHelper(int xpos, int ypos);
+	Room &checkedRoom(int room);
+	const char *itemText(int table, int index);
+	bool findDropSpot(int x, int y, int ignoredPlace, int &foundX, int &foundY);
+	bool dropSpotFree(int x, int y, int ignoredPlace);
+	void placeDroppedItem(int place, int item, int x, int y);
+	int findItemAtPosExcept(int x, int y, int ignoredPlace);
+	void backUpItemRect(int rect, int x, int y);
+	void restoreItemRect(int rect, int x, int y);
+	bool magicPosition(int slot, int &x, int &y);
+	void drawMagicFrame(int effect, int frame, int x, int y, int colourIndex);
+	// Frames from to to of an effect over rectangle 1, 4 ticks each, the
+	// item underItem (-1 none) under them.
+	void playMagicFrames(int effect, int from, int to, int x, int y, int colourIndex, int underItem);
 	void runNpcScript(int character);
 	void walkForClick(int xpos, int ypos);
 };
@@ -620,6 +701,35 @@ public:
 	int o1_resetScaleMode(ScriptRunState *script);
 	int o1_getScaleDepthTableValue(ScriptRunState *script);
 	int o1_setScaleDepthTableValue(ScriptRunState *script);
+
+	// Game functions: items and puzzle state.
+	int o1_magicInMouseItem(ScriptRunState *script);
+	int o1_dropItemInScene(ScriptRunState *script);
+	int o1_createMouseItem(ScriptRunState *script);
+	int o1_destroyMouseItem(ScriptRunState *script);
+	int o1_setBirthstoneGem(ScriptRunState *script);
+	int o1_placeItemInGenericMapScene(ScriptRunState *script);
+	int o1_magicOutMouseItem(ScriptRunState *script);
+	int o1_placeItemInOffScene(ScriptRunState *script);
+	int o1_wipeDownMouseItem(ScriptRunState *script);
+	int o1_findBrightestFireberry(ScriptRunState *script);
+	int o1_setFireberryGlowPalette(ScriptRunState *script);
+	int o1_drawItemShapeIntoScene(ScriptRunState *script);
+	int o1_getItemInMarbleVase(ScriptRunState *script);
+	int o1_setItemInMarbleVase(ScriptRunState *script);
+	int o1_getBirthstoneGem(ScriptRunState *script);
+	int o1_getIdolGem(ScriptRunState *script);
+	int o1_setIdolGem(ScriptRunState *script);
+	int o1_totalItemsInScene(ScriptRunState *script);
+	int o1_itemAppearsOnGround(ScriptRunState *script);
+	int o1_itemOnGroundHere(ScriptRunState *script);
+	int o1_queryCauldronState(ScriptRunState *script);
+	int o1_setCauldronState(ScriptRunState *script);
+	int o1_queryCrystalState(ScriptRunState *script);
+	int o1_setCrystalState(ScriptRunState *script);
+	int o1_getFoyerItem(ScriptRunState *script);
+	int o1_setFoyerItem(ScriptRunState *script);
+	int o1_setNoItemDropRegion(ScriptRunState *script);
 
 	// Game functions: scenes.
 	int o1_phaseInSameScene(ScriptRunState *script);

@@ -250,6 +250,8 @@ void KyraEngine::enterNewScene(int sceneId, int facing, int unk1, int unk2, int 
 	if (room.westExit == 0xFFFF)
 		_screen->blockOutRegion(0, 0, 8, 139);
 
+	if (!brandonAlive)
+		updatePlayerItemsForScene();
 	startSceneScript(brandonAlive);
 	setupSceneItems();
 	initSceneData(facing, unk2, brandonAlive);
@@ -310,19 +312,13 @@ void KyraEngine::startSceneScript(int brandonAlive) {
 	_exitListSet = false;
 	for (int i = 0; i < kScaleTableSize; ++i)
 		_scaleTable[i] = 256;
+	clearNoDropRects();
 	memset(&_scriptClick, 0, sizeof(_scriptClick));
 	_scriptInterpreter->load((Common::String(name) + ".EMC").c_str(), &_scriptClickData, &_opcodes);
 	_scriptInterpreter->initState(&_scriptClick, &_scriptClickData);
 	_scriptClick.regs[0] = (int16)_currentRoom;
 	_scriptClick.regs[7] = (int16)brandonAlive;
 	runScriptFunction(&_scriptClick, 0);
-}
-
-void KyraEngine::setupSceneItems() {
-	// Items put into a room without a place yet are placed by dropping
-	// them, which the item code does; places with a position stay.
-	if (_characterList[0].sceneId >= _roomTableSize)
-		return;
 }
 
 void KyraEngine::initSceneData(int facing, int unk1, int brandonAlive) {

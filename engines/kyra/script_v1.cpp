@@ -9,6 +9,7 @@
 #include "engines/kyra/animator.h"
 #include "engines/kyra/screen.h"
 #include "engines/kyra/sprites.h"
+#include "engines/kyra/staticres.h"
 #include "engines/kyra/text.h"
 
 #include <string.h>
@@ -29,7 +30,7 @@ struct GameFunctionEntry {
 #define FUNCTION(x) { &KyraEngine_v1::x, #x }
 #define MISSING(x) { 0, #x }
 const GameFunctionEntry kGameFunctions[] = {
-	MISSING(o1_magicInMouseItem),             // 0
+	FUNCTION(o1_magicInMouseItem),             // 0
 	FUNCTION(o1_characterSays),
 	FUNCTION(o1_pauseTicks),
 	MISSING(o1_drawSceneAnimShape),
@@ -41,15 +42,15 @@ const GameFunctionEntry kGameFunctions[] = {
 	MISSING(o1_blockInWalkableRegion),
 	MISSING(o1_blockOutWalkableRegion),       // 10
 	FUNCTION(o1_walkPlayerToPoint),
-	MISSING(o1_dropItemInScene),
+	FUNCTION(o1_dropItemInScene),
 	MISSING(o1_drawAnimShapeIntoScene),
-	MISSING(o1_createMouseItem),
+	FUNCTION(o1_createMouseItem),
 	MISSING(o1_savePageToDisk),               // 15
 	MISSING(o1_sceneAnimOn),
 	MISSING(o1_sceneAnimOff),
 	FUNCTION(o1_getElapsedSeconds),
 	FUNCTION(o1_mouseIsPointer),
-	MISSING(o1_destroyMouseItem),             // 20
+	FUNCTION(o1_destroyMouseItem),             // 20
 	MISSING(o1_runSceneAnimUntilDone),
 	MISSING(o1_fadeSpecialPalette),
 	FUNCTION(o1_playAdlibSound),
@@ -59,13 +60,13 @@ const GameFunctionEntry kGameFunctions[] = {
 	FUNCTION(o1_resetScenePhasingFlag),
 	FUNCTION(o1_queryScenePhasingFlag),
 	MISSING(o1_sceneToDirection),
-	MISSING(o1_setBirthstoneGem),             // 30
-	MISSING(o1_placeItemInGenericMapScene),
+	FUNCTION(o1_setBirthstoneGem),             // 30
+	FUNCTION(o1_placeItemInGenericMapScene),
 	FUNCTION(o1_setBrandonStatusBit),
 	FUNCTION(o1_pauseSeconds),
 	FUNCTION(o1_getCharactersLocation),
 	FUNCTION(o1_runNPCSubscript),             // 35
-	MISSING(o1_magicOutMouseItem),
+	FUNCTION(o1_magicOutMouseItem),
 	MISSING(o1_internalAnimOn),
 	MISSING(o1_forceBrandonToNormal),
 	MISSING(o1_poisonDeathNow),
@@ -100,8 +101,8 @@ const GameFunctionEntry kGameFunctions[] = {
 	MISSING(o1_clearSceneAnimatorBeacon),
 	MISSING(o1_querySceneAnimatorBeacon),
 	MISSING(o1_refreshSceneAnimator),         // 70
-	MISSING(o1_placeItemInOffScene),
-	MISSING(o1_wipeDownMouseItem),
+	FUNCTION(o1_placeItemInOffScene),
+	FUNCTION(o1_wipeDownMouseItem),
 	FUNCTION(o1_placeCharacterInOtherScene),
 	FUNCTION(o1_getKey),
 	FUNCTION(o1_specificItemInInventory),     // 75
@@ -122,18 +123,18 @@ const GameFunctionEntry kGameFunctions[] = {
 	FUNCTION(o1_getCharactersFacing),          // 90
 	MISSING(o1_bkgdScrollSceneAndMasksRight),
 	MISSING(o1_dispelMagicAnimation),
-	MISSING(o1_findBrightestFireberry),
-	MISSING(o1_setFireberryGlowPalette),
+	FUNCTION(o1_findBrightestFireberry),
+	FUNCTION(o1_setFireberryGlowPalette),
 	FUNCTION(o1_setDeathHandlerFlag),         // 95
 	MISSING(o1_drinkPotionAnimation),
 	MISSING(o1_makeAmuletAppear),
-	MISSING(o1_drawItemShapeIntoScene),
+	FUNCTION(o1_drawItemShapeIntoScene),
 	FUNCTION(o1_setCharactersCurrentFrame),
 	MISSING(o1_waitForConfirmationMouseClick), // 100
 	FUNCTION(o1_pageFlip),
 	FUNCTION(o1_setSceneFile),
-	MISSING(o1_getItemInMarbleVase),
-	MISSING(o1_setItemInMarbleVase),
+	FUNCTION(o1_getItemInMarbleVase),
+	FUNCTION(o1_setItemInMarbleVase),
 	FUNCTION(o1_addItemToInventory),          // 105
 	FUNCTION(o1_intPrint),
 	MISSING(o1_shakeScreen),
@@ -142,25 +143,25 @@ const GameFunctionEntry kGameFunctions[] = {
 	MISSING(o1_poisonBrandonAndRemaps),       // 110
 	MISSING(o1_fillFlaskWithWater),
 	FUNCTION(o1_getCharactersMovementDelay),
-	MISSING(o1_getBirthstoneGem),
+	FUNCTION(o1_getBirthstoneGem),
 	FUNCTION(o1_queryBrandonStatusBit),
 	MISSING(o1_playFluteAnimation),           // 115
 	MISSING(o1_playWinterScrollSequence),
-	MISSING(o1_getIdolGem),
-	MISSING(o1_setIdolGem),
-	MISSING(o1_totalItemsInScene),
+	FUNCTION(o1_getIdolGem),
+	FUNCTION(o1_setIdolGem),
+	FUNCTION(o1_totalItemsInScene),
 	MISSING(o1_restoreBrandonsMovementDelay), // 120
 	FUNCTION(o1_setMousePos),
 	FUNCTION(o1_getMouseState),
 	FUNCTION(o1_setEntranceMouseCursorTrack),
-	MISSING(o1_itemAppearsOnGround),
+	FUNCTION(o1_itemAppearsOnGround),
 	MISSING(o1_setNoDrawShapesFlag),          // 125
 	MISSING(o1_fadeEntirePalette),
-	MISSING(o1_itemOnGroundHere),
-	MISSING(o1_queryCauldronState),
-	MISSING(o1_setCauldronState),
-	MISSING(o1_queryCrystalState),            // 130
-	MISSING(o1_setCrystalState),
+	FUNCTION(o1_itemOnGroundHere),
+	FUNCTION(o1_queryCauldronState),
+	FUNCTION(o1_setCauldronState),
+	FUNCTION(o1_queryCrystalState),            // 130
+	FUNCTION(o1_setCrystalState),
 	FUNCTION(o1_setPaletteRange),
 	MISSING(o1_shrinkBrandonDown),
 	MISSING(o1_growBrandonUp),
@@ -170,9 +171,9 @@ const GameFunctionEntry kGameFunctions[] = {
 	FUNCTION(o1_setScaleDepthTableValue),
 	FUNCTION(o1_message),
 	FUNCTION(o1_checkClickOnNPC),             // 140
-	MISSING(o1_getFoyerItem),
-	MISSING(o1_setFoyerItem),
-	MISSING(o1_setNoItemDropRegion),
+	FUNCTION(o1_getFoyerItem),
+	FUNCTION(o1_setFoyerItem),
+	FUNCTION(o1_setNoItemDropRegion),
 	MISSING(o1_walkMalcolmOn),
 	FUNCTION(o1_unusedFunction145),           // 145
 	FUNCTION(o1_setPlayingLoop),
@@ -717,6 +718,309 @@ int KyraEngine_v1::o1_enterNewScene(ScriptRunState *script) {
 int KyraEngine_v1::o1_setSceneFile(ScriptRunState *script) {
 	debugChannel(3, kDebugScriptFuncs, "o1_setSceneFile(%p) (%d, %d)", (void *)script, arg(script, 0), arg(script, 1));
 	setSceneFile(arg(script, 0), arg(script, 1));
+	return 0;
+}
+
+// Items and puzzle state.
+
+namespace {
+
+enum {
+	kItemWithOwnRegion = 43,
+	kFireberryBrightest = 28,
+	kFireberryDimmest = 33,
+	kFirstGlowPalette = 8,
+	kBurntOutGlowPalette = 12,
+	kSpecialFormGlowPalette = 14,
+	kGlowPaletteOffset = 684,
+	kGlowPaletteBytes = 44
+};
+
+// Rooms lit so that a fireberry glows as if it were the second brightest.
+struct RoomRange {
+	int first, last;
+};
+
+const RoomRange kLitRooms[] = { { 133, 133 }, { 137, 137 }, { 165, 165 }, { 173, 173 }, { 187, 198 } };
+
+bool isLitRoom(int room) {
+	for (const RoomRange &range : kLitRooms)
+		if (room >= range.first && room <= range.last)
+			return true;
+	return false;
+}
+
+// A script's index into one of the puzzle tables; null (and a warning)
+// outside it.
+int8 *tableEntry(int8 *table, int size, int index, const char *name) {
+	if (index >= 0 && index < size)
+		return &table[index];
+	warning("%s index %d out of range", name, index);
+	return 0;
+}
+
+} // End of anonymous namespace
+
+int KyraEngine_v1::o1_magicInMouseItem(ScriptRunState *script) {
+	debugChannel(3, kDebugScriptFuncs, "o1_magicInMouseItem(%p) (%d, %d)", (void *)script, arg(script, 0), arg(script, 1));
+	magicInMouseItem(arg(script, 0), arg(script, 1), -1);
+	return 0;
+}
+
+int KyraEngine_v1::o1_dropItemInScene(ScriptRunState *script) {
+	debugChannel(3, kDebugScriptFuncs, "o1_dropItemInScene(%p) (%d, %d, %d)", (void *)script, arg(script, 0), arg(script, 1),
+	             arg(script, 2));
+	const int item = arg(script, 0);
+	const uint16 scene = _characterList[0].sceneId;
+	const int place = findFreeItemInScene(scene);
+	if (place == 0xFF) {
+		placeItemInGenericMapScene(item, item == kItemWithOwnRegion ? 0 : 1);
+		return 0;
+	}
+	Room &room = _roomTable[scene];
+	room.itemsTable[place] = (uint8)item;
+	room.itemsXPos[place] = (uint16)arg(script, 1);
+	room.itemsYPos[place] = (uint8)arg(script, 2);
+	_animator->animPlaceGameItem(place, scene);
+	_animator->updateAllObjectShapes();
+	return 0;
+}
+
+int KyraEngine_v1::o1_createMouseItem(ScriptRunState *script) {
+	debugChannel(3, kDebugScriptFuncs, "o1_createMouseItem(%p) (%d)", (void *)script, arg(script, 0));
+	createMouseItem(arg(script, 0));
+	return 0;
+}
+
+int KyraEngine_v1::o1_destroyMouseItem(ScriptRunState *script) {
+	debugChannel(3, kDebugScriptFuncs, "o1_destroyMouseItem(%p)", (void *)script);
+	destroyMouseItem();
+	return 0;
+}
+
+int KyraEngine_v1::o1_setBirthstoneGem(ScriptRunState *script) {
+	debugChannel(3, kDebugScriptFuncs, "o1_setBirthstoneGem(%p) (%d, %d)", (void *)script, arg(script, 0), arg(script, 1));
+	const int index = arg(script, 0);
+	if (index < 0 || index >= ARRAYSIZE(_birthstoneGemTable))
+		return 0;
+	_birthstoneGemTable[index] = (int8)arg(script, 1);
+	return 1;
+}
+
+int KyraEngine_v1::o1_placeItemInGenericMapScene(ScriptRunState *script) {
+	debugChannel(3, kDebugScriptFuncs, "o1_placeItemInGenericMapScene(%p) (%d, %d)", (void *)script, arg(script, 0), arg(script, 1));
+	placeItemInGenericMapScene(arg(script, 0), arg(script, 1));
+	return 0;
+}
+
+int KyraEngine_v1::o1_magicOutMouseItem(ScriptRunState *script) {
+	debugChannel(3, kDebugScriptFuncs, "o1_magicOutMouseItem(%p) (%d)", (void *)script, arg(script, 0));
+	magicOutMouseItem(arg(script, 0), -1);
+	return 0;
+}
+
+int KyraEngine_v1::o1_placeItemInOffScene(ScriptRunState *script) {
+	debugChannel(3, kDebugScriptFuncs, "o1_placeItemInOffScene(%p) (%d, %d, %d, %d)", (void *)script, arg(script, 0),
+	             arg(script, 1), arg(script, 2), arg(script, 3));
+	Room *target = room(arg(script, 3));
+	if (!target) {
+		warning("room %d out of range", arg(script, 3));
+		return 0;
+	}
+	const int place = findFreeItemInScene(arg(script, 3));
+	if (place == 0xFF)
+		return 0;
+	target->itemsTable[place] = (uint8)arg(script, 0);
+	target->itemsXPos[place] = (uint16)arg(script, 1);
+	target->itemsYPos[place] = (uint8)arg(script, 2);
+	return 0;
+}
+
+int KyraEngine_v1::o1_wipeDownMouseItem(ScriptRunState *script) {
+	debugChannel(3, kDebugScriptFuncs, "o1_wipeDownMouseItem(%p) (%d, %d, %d)", (void *)script, arg(script, 0), arg(script, 1),
+	             arg(script, 2));
+	_screen->hideMouse();
+	wipeDownMouseItem(arg(script, 1), arg(script, 2));
+	destroyMouseItem();
+	_screen->showMouse();
+	return 0;
+}
+
+int KyraEngine_v1::o1_findBrightestFireberry(ScriptRunState *script) {
+	debugChannel(3, kDebugScriptFuncs, "o1_findBrightestFireberry(%p)", (void *)script);
+	const uint16 scene = _characterList[0].sceneId;
+	if (isLitRoom(scene))
+		return kFireberryFirstAge;
+	if (_mouseItem == kFireberryBrightest)
+		return kFireberryBrightest;
+	int brightest = -1;
+	auto consider = [&](int item) {
+		if (item >= kFireberryFirstAge && item <= kFireberryDimmest && (brightest == -1 || item < brightest))
+			brightest = item;
+	};
+	consider(_mouseItem);
+	for (uint8 item : _characterList[0].inventoryItems) {
+		if (item == kFireberryBrightest)
+			return kFireberryBrightest;
+		consider(item);
+	}
+	if (const Room *here = room(scene)) {
+		for (uint8 item : here->itemsTable) {
+			if (item == kFireberryBrightest)
+				return kFireberryBrightest;
+			consider(item);
+		}
+	}
+	return brightest;
+}
+
+int KyraEngine_v1::o1_setFireberryGlowPalette(ScriptRunState *script) {
+	debugChannel(3, kDebugScriptFuncs, "o1_setFireberryGlowPalette(%p) (%d)", (void *)script, arg(script, 0));
+	// Each dimmer fireberry has the next glow palette.
+	int palette = kFirstGlowPalette;
+	switch (arg(script, 0)) {
+	case 30: palette = kFirstGlowPalette + 1; break;
+	case 31: palette = kFirstGlowPalette + 2; break;
+	case 32: palette = kFirstGlowPalette + 3; break;
+	case 33:
+	case -1: palette = kBurntOutGlowPalette; break;
+	default: break;
+	}
+	if ((_brandonStatusBits & kBrandonSpecialForm1) && !isLitRoom(_characterList[0].sceneId))
+		palette = kSpecialFormGlowPalette;
+	int count = 0;
+	const uint8 *const *table = _staticres->loadPaletteTable(kPaletteList, count);
+	if (!table || palette >= count || !table[palette]) {
+		warning("glow palette %d missing", palette);
+		return 0;
+	}
+	memcpy(_screen->getPalette(1) + kGlowPaletteOffset, table[palette], kGlowPaletteBytes);
+	return 0;
+}
+
+int KyraEngine_v1::o1_drawItemShapeIntoScene(ScriptRunState *script) {
+	debugChannel(3, kDebugScriptFuncs, "o1_drawItemShapeIntoScene(%p) (%d, %d, %d, %d, %d)", (void *)script, arg(script, 0),
+	             arg(script, 1), arg(script, 2), arg(script, 3), arg(script, 4));
+	const uint8 *shape = itemShape(arg(script, 0));
+	const int x = arg(script, 1), y = arg(script, 2);
+	const int flags = arg(script, 3) ? kDrawMirrorX : 0;
+	if (arg(script, 4)) {
+		_screen->drawShape(2, shape, x, y, 0, flags);
+		return 0;
+	}
+	_screen->hideMouse();
+	_animator->restoreAllObjectBackground();
+	_screen->drawShape(2, shape, x, y, 0, flags);
+	_screen->drawShape(0, shape, x, y, 0, flags);
+	_animator->flagAllObjectsForBkgdChange();
+	_animator->preserveAnyChangedBackgrounds();
+	_animator->flagAllObjectsForRefresh();
+	_animator->updateAllObjectShapes();
+	_screen->showMouse();
+	return 0;
+}
+
+int KyraEngine_v1::o1_getItemInMarbleVase(ScriptRunState *script) {
+	debugChannel(3, kDebugScriptFuncs, "o1_getItemInMarbleVase(%p)", (void *)script);
+	return _marbleVaseItem;
+}
+
+int KyraEngine_v1::o1_setItemInMarbleVase(ScriptRunState *script) {
+	debugChannel(3, kDebugScriptFuncs, "o1_setItemInMarbleVase(%p) (%d)", (void *)script, arg(script, 0));
+	_marbleVaseItem = (int8)arg(script, 0);
+	return 0;
+}
+
+int KyraEngine_v1::o1_getBirthstoneGem(ScriptRunState *script) {
+	debugChannel(3, kDebugScriptFuncs, "o1_getBirthstoneGem(%p) (%d)", (void *)script, arg(script, 0));
+	const int index = arg(script, 0);
+	return index >= 0 && index < ARRAYSIZE(_birthstoneGemTable) ? _birthstoneGemTable[index] : 0;
+}
+
+int KyraEngine_v1::o1_getIdolGem(ScriptRunState *script) {
+	debugChannel(3, kDebugScriptFuncs, "o1_getIdolGem(%p) (%d)", (void *)script, arg(script, 0));
+	const int8 *entry = tableEntry(_idolGemsTable, ARRAYSIZE(_idolGemsTable), arg(script, 0), "idol gem");
+	return entry ? *entry : 0;
+}
+
+int KyraEngine_v1::o1_setIdolGem(ScriptRunState *script) {
+	debugChannel(3, kDebugScriptFuncs, "o1_setIdolGem(%p) (%d, %d)", (void *)script, arg(script, 0), arg(script, 1));
+	if (int8 *entry = tableEntry(_idolGemsTable, ARRAYSIZE(_idolGemsTable), arg(script, 0), "idol gem"))
+		*entry = (int8)arg(script, 1);
+	return 0;
+}
+
+int KyraEngine_v1::o1_totalItemsInScene(ScriptRunState *script) {
+	debugChannel(3, kDebugScriptFuncs, "o1_totalItemsInScene(%p) (%d)", (void *)script, arg(script, 0));
+	if (!room(arg(script, 0))) {
+		warning("room %d out of range", arg(script, 0));
+		return 0;
+	}
+	return countItemsInScene(arg(script, 0));
+}
+
+int KyraEngine_v1::o1_itemAppearsOnGround(ScriptRunState *script) {
+	debugChannel(3, kDebugScriptFuncs, "o1_itemAppearsOnGround(%p) (%d, %d, %d)", (void *)script, arg(script, 0), arg(script, 1),
+	             arg(script, 2));
+	processItemDrop(_characterList[0].sceneId, (uint8)arg(script, 0), arg(script, 1), arg(script, 2), 2, 0);
+	return 0;
+}
+
+int KyraEngine_v1::o1_itemOnGroundHere(ScriptRunState *script) {
+	debugChannel(3, kDebugScriptFuncs, "o1_itemOnGroundHere(%p) (%d, %d)", (void *)script, arg(script, 0), arg(script, 1));
+	const Room *here = room(arg(script, 0));
+	if (!here) {
+		warning("room %d out of range", arg(script, 0));
+		return 0;
+	}
+	for (uint8 item : here->itemsTable)
+		if (item == (uint8)arg(script, 1))
+			return 1;
+	return 0;
+}
+
+int KyraEngine_v1::o1_queryCauldronState(ScriptRunState *script) {
+	debugChannel(3, kDebugScriptFuncs, "o1_queryCauldronState(%p)", (void *)script);
+	return _cauldronState;
+}
+
+int KyraEngine_v1::o1_setCauldronState(ScriptRunState *script) {
+	debugChannel(3, kDebugScriptFuncs, "o1_setCauldronState(%p) (%d)", (void *)script, arg(script, 0));
+	_cauldronState = (int8)arg(script, 0);
+	return _cauldronState;
+}
+
+int KyraEngine_v1::o1_queryCrystalState(ScriptRunState *script) {
+	debugChannel(3, kDebugScriptFuncs, "o1_queryCrystalState(%p) (%d)", (void *)script, arg(script, 0));
+	const int which = arg(script, 0);
+	return which == 0 || which == 1 ? _crystalState[which] : -1;
+}
+
+int KyraEngine_v1::o1_setCrystalState(ScriptRunState *script) {
+	debugChannel(3, kDebugScriptFuncs, "o1_setCrystalState(%p) (%d, %d)", (void *)script, arg(script, 0), arg(script, 1));
+	const int which = arg(script, 0);
+	if (which == 0 || which == 1)
+		_crystalState[which] = (int8)arg(script, 1);
+	return arg(script, 1);
+}
+
+int KyraEngine_v1::o1_getFoyerItem(ScriptRunState *script) {
+	debugChannel(3, kDebugScriptFuncs, "o1_getFoyerItem(%p) (%d)", (void *)script, arg(script, 0));
+	const int8 *entry = tableEntry(_foyerItemTable, ARRAYSIZE(_foyerItemTable), arg(script, 0), "foyer item");
+	return entry ? *entry : -1;
+}
+
+int KyraEngine_v1::o1_setFoyerItem(ScriptRunState *script) {
+	debugChannel(3, kDebugScriptFuncs, "o1_setFoyerItem(%p) (%d, %d)", (void *)script, arg(script, 0), arg(script, 1));
+	if (int8 *entry = tableEntry(_foyerItemTable, ARRAYSIZE(_foyerItemTable), arg(script, 0), "foyer item"))
+		*entry = (int8)arg(script, 1);
+	return arg(script, 1);
+}
+
+int KyraEngine_v1::o1_setNoItemDropRegion(ScriptRunState *script) {
+	debugChannel(3, kDebugScriptFuncs, "o1_setNoItemDropRegion(%p) (%d, %d, %d, %d)", (void *)script, arg(script, 0),
+	             arg(script, 1), arg(script, 2), arg(script, 3));
+	addToNoDropRects(arg(script, 0), arg(script, 1), arg(script, 2), arg(script, 3));
 	return 0;
 }
 

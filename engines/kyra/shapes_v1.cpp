@@ -55,16 +55,6 @@ const ShapeRow kJewelRows[] = {
 	{ 355, 5, 85, 32 }
 };
 
-// Items drawn with the picture of an earlier item.
-struct SharedItemPicture {
-	int item, sharesWith;
-};
-
-const SharedItemPicture kSharedItemPictures[] = {
-	{ 72, 70 }, { 74, 70 }, { 76, 70 }, { 73, 71 }, { 75, 71 }, { 77, 71 },
-	{ 91, 90 }, { 92, 90 }, { 93, 90 }, { 94, 90 }
-};
-
 enum {
 	kCharacterShapeFirst = 7,
 	kCharacterShapeCount = 115,
@@ -154,10 +144,7 @@ void KyraEngine::loadItems() {
 	_screen->loadBitmap("ITEMS.CPS", 3, 3, 0);
 	_screen->_curPage = 2;
 	for (int item = 0; item < kItemShapeCount; ++item) {
-		int shares = -1;
-		for (const SharedItemPicture &shared : kSharedItemPictures)
-			if (shared.item == item)
-				shares = shared.sharesWith;
+		const int shares = itemShapeAlias(item);
 		if (shares >= 0)
 			_shapeTable[kItemShapeFirst + item] = _shapeTable[kItemShapeFirst + shares];
 		else

@@ -22,6 +22,7 @@ enum {
 	kShapeRecordSize = 7,
 	kDigestSize = 16,
 	kMaxPalettePrefix = 64,
+	kFullPaletteBytes = 768,
 	// Only the version bits of the feature word are compared.
 	kVersionFeatureMask = 0x2000F
 };
@@ -493,7 +494,17 @@ bool StaticResource::readPaletteTable(const char *name, void *&data, int &size) 
 		char member[kMaxPalettePrefix + 16];
 		snprintf(member, sizeof(member), "%s%d.PAL", prefix.c_str(), first + i);
 		uint32 paletteSize = 0;
-		palettes[i] = memberData(member, paletteSize);
+		byte *palette = memberData(member, paletteSize);
+		// Callers copy colour ranges out of these: a short palette reads
+		// as black past its end.
+		if (palette && paletteSize < kFullPaletteBytes) {
+			byte *full = new byte[kFullPaletteBytes];
+			memset(full, 0, kFullPaletteBytes);
+			memcpy(full, palette, paletteSize);
+			delete[] palette;
+			palette = full;
+		}
+		palettes[i] = palette;
 		if (!palettes[i]) {
 			for (int j = i - 1; j >= 0; --j)
 				delete[] palettes[j];

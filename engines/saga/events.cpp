@@ -4,7 +4,9 @@
 #include "common/rect.h"
 #include "common/util.h"
 #include "engines/saga/animation.h"
+#include "engines/saga/music.h"
 #include "engines/saga/saga.h"
+#include "engines/saga/sndres.h"
 #include "graphics/surface.h"
 
 namespace Saga {
@@ -24,6 +26,8 @@ inline int eventCode(const Event *event) {
 // carried out, but its event still runs its course.
 const EventList::OneShotRow EventList::kOneShotHandlers[] = {
 	{ kAnimEvent, &EventList::oneShotAnimation },
+	{ kMusicEvent, &EventList::oneShotMusic },
+	{ kVoiceEvent, &EventList::oneShotVoice },
 	{ kGraphicsEvent, &EventList::oneShotGraphics },
 };
 
@@ -236,6 +240,23 @@ int EventList::oneShotAnimation(Event *event) {
 	default:
 		break;
 	}
+	return kEvStDelete;
+}
+
+int EventList::oneShotMusic(Event *event) {
+	Music *music = _vm ? _vm->_music : 0;
+	if (!music)
+		return kEvStDelete;
+	if (event->op == kEventPlay)
+		music->play((uint32)event->param, (uint32)event->param2);
+	else if (event->op == kEventStop)
+		music->stop();
+	return kEvStDelete;
+}
+
+int EventList::oneShotVoice(Event *event) {
+	if (_vm && _vm->_sndRes && event->op == kEventPlay)
+		_vm->_sndRes->playVoice(event->param);
 	return kEvStDelete;
 }
 

@@ -115,6 +115,8 @@ private:
 	static void freeChain(Event *event);
 
 	int oneShotAnimation(Event *event);
+	int oneShotMusic(Event *event);
+	int oneShotVoice(Event *event);
 	int oneShotGraphics(Event *event);
 
 	SagaEngine *_vm;

@@ -12,6 +12,9 @@
 #include "engines/saga/rscfile.h"
 #include "engines/saga/script.h"
 #include "engines/saga/sndres.h"
+#include "engines/saga/sound.h"
+#include "engines/saga/music.h"
+#include "sound/mididrv.h"
 #include "engines/saga/sprite.h"
 #include "sound/mixer.h"
 
@@ -31,7 +34,11 @@ enum {
 	kNoColor = -1,
 	kKnownColorsCount = 7,
 	kTalkSpeedScale = 255,
-	kReadingSpeedMax = 3
+	kReadingSpeedMax = 3,
+	// A driver on a real MT-32, which needs no program mapping.
+	kMidiDriverMT32 = 12,
+	// Channels 1 to 9: the MT-32's melodic parts and its rhythm part.
+	kMT32ChannelMask = 0x03FE
 };
 
 // Palette index of each known colour, by game type; kNoColor is fatal.
@@ -138,7 +145,7 @@ void StringList::freeList() {
 }
 
 SagaEngine::SagaEngine(OSystem *syst)
-	: Engine(syst), _resource(0), _sndRes(0), _events(0), _font(0), _sprite(0), _anim(0), _script(0), _soundVolume(0), _musicVolume(0),
+	: Engine(syst), _resource(0), _sndRes(0), _events(0), _font(0), _sprite(0), _anim(0), _script(0), _sound(0), _music(0), _driver(0), _soundVolume(0), _musicVolume(0),
 	  _subtitlesEnabled(false), _readingSpeed(0), _previousTicks(0), _barometer(0), _framesEsc(0),
 	  _quit(false), _gameDescription(0) {
 	_frameCount = 0;
@@ -157,6 +164,10 @@ SagaEngine::~SagaEngine() {
 	delete _sprite;
 	delete _anim;
 	delete _script;
+	// The music streams from the resource files, so it ends before them.
+	delete _music;
+	delete _driver;
+	delete _sound;
 	delete _resource;
 }
 
@@ -182,10 +193,20 @@ int SagaEngine::init() {
 	_anim = new Anim(this);
 	_script = new Script(this);
 	_previousTicks = _system->getMillis();
+	const int midiDriver = MidiDriver::detectMusicDriver(MDT_ADLIB | MDT_MIDI | MDT_PREFER_MIDI);
+	const bool nativeMT32 = midiDriver == kMidiDriverMT32 || conf.getBool("native_mt32");
+	_driver = MidiDriver::createMidi(midiDriver);
+	if (_driver && nativeMT32)
+		_driver->property(MidiDriver::PROP_CHANNEL_MASK, kMT32ChannelMask);
+	_music = new Music(this, _mixer, _driver, _musicVolume);
+	_music->setNativeMT32(nativeMT32);
+	_music->setAdlib(midiDriver == MD_ADLIB);
 	if (_musicVolume == 0)
 		debug(1, "Music disabled.");
+	_sound = new Sound(this, _mixer, _soundVolume);
 	if (_soundVolume == 0)
 		debug(1, "Sound disabled.");
+	_music->setVolume(-1, 1);
 	return 0;
 }
 

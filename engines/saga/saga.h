@@ -10,6 +10,7 @@
 #include "engines/saga/detection.h"
 
 struct EnginePluginRecord;
+class MidiDriver;
 
 namespace Saga {
 
@@ -20,6 +21,8 @@ class SndRes;
 class Anim;
 class Font;
 class Sprite;
+class Sound;
+class Music;
 
 // A strings table: the resource's bytes, copied, and the strings in them.
 struct StringList {
@@ -113,6 +116,10 @@ public:
 	Sprite *_sprite;
 	Anim *_anim;
 	Script *_script;
+	Sound *_sound;
+	Music *_music;
+	// The music's output; the engine owns it.
+	MidiDriver *_driver;
 
 	Common::RandomSource _rnd;
 	Common::Rect _displayClip;

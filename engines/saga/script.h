@@ -164,6 +164,15 @@ struct ScriptModule {
 
 class Script {
 public:
+	// A script function pops its arguments, stores any result in the
+	// thread's _returnValue, and sets stopParsing to run the same call
+	// again the next time the thread runs.
+	typedef void (Script::*ScriptFunctionType)(ScriptThread *thread, int nArgs, bool &stopParsing);
+	// A null function is one this build does not carry yet.
+	struct ScriptFunctionEntry {
+		ScriptFunctionType function;
+		const char *name;
+	};
 	explicit Script(SagaEngine *vm);
 	~Script();
 
@@ -186,6 +195,12 @@ public:
 	void wakeThreadsOn(int waitType, void *threadObj);
 	void wakeThreadsAfter(int waitType, uint32 sleepTime);
 	void finishConversation(int replyNumber, int replyFlags, int16 flagNumber);
+
+	void setupScriptFunctions();
+	int scriptFunctionCount() const { return _scriptFunctionsCount; }
+	const ScriptFunctionEntry &scriptFunction(int number) const { return _scriptFunctionsList[number]; }
+	// Prints the call and its arguments, which it pops.
+	void logStub(const char *name, ScriptThread *thread, int nArgs);
 
 	const Common::List<ScriptThread *> &threads() const { return _threadList; }
 	ScriptThread *conversingThread() const { return _conversingThread; }
@@ -237,7 +252,27 @@ private:
 	OpResult addToVariable(ScriptThread *thread, CodeReader &code, int16 delta);
 	OpResult callFunction(ScriptThread *thread, CodeReader &code, bool pushResult);
 	void updateObjectUnderPointer();
-	int scriptFunctionCount() const;
+	bool endsSliceAfterCall(int functionNumber) const;
+
+	void sfNull(ScriptThread *thread, int nArgs, bool &stopParsing);
+	void sfNotInThisGame(ScriptThread *thread, int nArgs, bool &stopParsing);
+	void SF_cycleColors(ScriptThread *thread, int nArgs, bool &stopParsing);
+	void sfPsychicProfile(ScriptThread *thread, int nArgs, bool &stopParsing);
+	void sfPsychicProfileOff(ScriptThread *thread, int nArgs, bool &stopParsing);
+	void sfGetMouseClicks(ScriptThread *thread, int nArgs, bool &stopParsing);
+	void sfResetMouseClicks(ScriptThread *thread, int nArgs, bool &stopParsing);
+	void sfWaitFrames(ScriptThread *thread, int nArgs, bool &stopParsing);
+	void sfScriptFade(ScriptThread *thread, int nArgs, bool &stopParsing);
+	void sfScriptStartVideo(ScriptThread *thread, int nArgs, bool &stopParsing);
+	void sfScriptReturnFromVideo(ScriptThread *thread, int nArgs, bool &stopParsing);
+	void sfScriptEndVideo(ScriptThread *thread, int nArgs, bool &stopParsing);
+	void sf87(ScriptThread *thread, int nArgs, bool &stopParsing);
+	void sf88(ScriptThread *thread, int nArgs, bool &stopParsing);
+	void sf89(ScriptThread *thread, int nArgs, bool &stopParsing);
+	void sf103(ScriptThread *thread, int nArgs, bool &stopParsing);
+
+	static const ScriptFunctionEntry kFirstGameScriptFunctions[];
+	static const ScriptFunctionEntry kSecondGameScriptFunctions[];
 
 	OpResult opNextBlock(ScriptThread *thread, CodeReader &code);
 	OpResult opDup(ScriptThread *thread, CodeReader &code);
@@ -312,6 +347,8 @@ private:
 	byte *_staticArea;
 	int32 _commonBufferSize;
 	int32 _staticSize;
+	const ScriptFunctionEntry *_scriptFunctionsList;
+	int _scriptFunctionsCount;
 };
 
 } // End of namespace Saga

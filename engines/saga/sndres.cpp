@@ -6,6 +6,7 @@
 #include "engines/saga/detection.h"
 #include "engines/saga/rscfile.h"
 #include "engines/saga/saga.h"
+#include "engines/saga/sound.h"
 #include "sound/adpcm.h"
 #include "sound/voc.h"
 #include "sound/wave.h"
@@ -188,6 +189,30 @@ bool SndRes::load(ResourceContext *context, int resourceNumber, SoundBuffer &buf
 	if (result)
 		buffer.size &= ~1u;
 	return result;
+}
+
+void SndRes::playVoice(int resourceNumber) {
+	debug(4, "SndRes::playVoice %i", resourceNumber);
+	SoundBuffer buffer;
+	if (!load(_voiceContext, resourceNumber, buffer, false)) {
+		warning("Failed to load voice");
+		return;
+	}
+	if (_vm->_sound)
+		_vm->_sound->playVoice(buffer);
+	free(buffer.buffer);
+}
+
+void SndRes::playSound(int resourceNumber, int volume, bool loop) {
+	debug(4, "SndRes::playSound %i", resourceNumber);
+	SoundBuffer buffer;
+	if (!load(_sfxContext, resourceNumber, buffer, false)) {
+		warning("Failed to load sound");
+		return;
+	}
+	if (_vm->_sound)
+		_vm->_sound->playSound(buffer, volume, loop);
+	free(buffer.buffer);
 }
 
 int SndRes::voiceLengthMs(int resourceNumber) {

@@ -33,6 +33,10 @@ public:
 	// Decodes one resource; -1 and files that are not sounds give false.
 	bool load(ResourceContext *context, int resourceNumber, SoundBuffer &buffer, bool onlyHeader);
 	int voiceLengthMs(int resourceNumber);
+	// Decode a resource and hand it to the engine's sound channels; a
+	// resource that does not decode only warns.
+	void playVoice(int resourceNumber);
+	void playSound(int resourceNumber, int volume, bool loop);
 
 	ResourceContext *voiceContext() const { return _voiceContext; }
 	ResourceContext *effectsContext() const { return _sfxContext; }

@@ -30,9 +30,6 @@ private:
 
 namespace {
 
-// The second game keeps more script functions than the first.
-const int kFirstGameFunctionCount = 78;
-const int kSecondGameFunctionCount = 105;
 const uint16 kNoFrame = 0xFEFE;
 
 Script::OpResult binary(ScriptThread *thread, int (*operation)(int a, int b)) {
@@ -142,10 +139,6 @@ void Script::initOpcodes() {
 	memset(_opcodes, 0, sizeof(_opcodes));
 	for (const OpcodeRow &row : kOpcodeTable)
 		_opcodes[row.opcode] = &row;
-}
-
-int Script::scriptFunctionCount() const {
-	return _vm->getGameType() == kGameTypeFirst ? kFirstGameFunctionCount : kSecondGameFunctionCount;
 }
 
 ScriptThread *Script::createThread(uint16 scriptModuleNumber, uint16 scriptEntryPointNumber) {
@@ -489,20 +482,32 @@ Script::OpResult Script::opCall(ScriptThread *thread, CodeReader &code) {
 Script::OpResult Script::callFunction(ScriptThread *thread, CodeReader &code, bool pushResult) {
 	const byte argumentCount = code.readByte();
 	const uint16 functionNumber = code.readUint16();
-	if (functionNumber >= scriptFunctionCount())
+	if (functionNumber >= _scriptFunctionsCount)
 		error("Script::runThread() Invalid script function number (%d)", functionNumber);
-	debug(2, "Calling #%d %s argCount=%i", functionNumber, "", argumentCount);
+	const ScriptFunctionEntry &entry = _scriptFunctionsList[functionNumber];
+	debug(2, "Calling #%d %s argCount=%i", functionNumber, entry.name, argumentCount);
 
-	const uint32 argumentsEnd = (uint32)thread->_stackTop + argumentCount;
-	warning("Script function #%d is not available in this build", functionNumber);
-	thread->_returnValue = 0;
+	const uint16 stackTopBefore = thread->_stackTop;
+	const uint32 argumentsEnd = (uint32)stackTopBefore + argumentCount;
+	bool stopParsing = false;
+	if (entry.function) {
+		(this->*entry.function)(thread, argumentCount, stopParsing);
+	} else {
+		warning("Script function #%d is not available in this build", functionNumber);
+		thread->_returnValue = 0;
+	}
+	if (stopParsing) {
+		// The call runs again, so its arguments stay where it found them.
+		thread->_stackTop = stackTopBefore;
+		return kOpEndPass;
+	}
 
 	if (argumentsEnd > thread->_stackSize)
 		error("ScriptThread::pop() stack underflow");
 	thread->_stackTop = (uint16)argumentsEnd;
 	if (pushResult)
 		thread->push(thread->_returnValue);
-	return kOpNext;
+	return endsSliceAfterCall(functionNumber) ? kOpEndPass : kOpNext;
 }
 
 Script::OpResult Script::opCcall(ScriptThread *thread, CodeReader &code) {

@@ -200,7 +200,7 @@ const Logic::OpcodeEntry kOpcodes[NUM_SCRIPT_FUNCTIONS] = {
 	{ &Logic::fnCheckPlayerActivity, "fnCheckPlayerActivity" }, // 106
 	{ &Logic::fnResetPlayerActivityDelay, "fnResetPlayerActivityDelay" }, // 107
 	{ &Logic::fnCheckMusicPlaying, "fnCheckMusicPlaying" }, // 108
-	{ nullptr, "fnPlayCredits" }, // 109
+	{ &Logic::fnPlayCredits, "fnPlayCredits" }, // 109
 	{ &Logic::fnSetScrollSpeedNormal, "fnSetScrollSpeedNormal" }, // 110
 	{ &Logic::fnSetScrollSpeedSlow, "fnSetScrollSpeedSlow" }, // 111
 	{ &Logic::fnRemoveChooser, "fnRemoveChooser" }, // 112
@@ -226,15 +226,7 @@ int32 Logic::callFunction(int number, const int32 *params, int count) {
 		count = MAX_FUNCTION_ARGS;
 	if (count > 0)
 		memcpy(args, params, count * sizeof(int32));
-	const OpcodeEntry &entry = _opcodes[number];
-	if (!entry.proc) {
-		if (!_warnedUnbuilt[number]) {
-			warning("Script function %s is not available yet", entry.desc);
-			_warnedUnbuilt[number] = true;
-		}
-		return IR_CONT;
-	}
-	return (this->*entry.proc)(args);
+	return (this->*_opcodes[number].proc)(args);
 }
 
 byte *Logic::decodeStructure(int32 value, uint32 length) const {
@@ -1308,6 +1300,16 @@ int32 Logic::fnPlaySequence(int32 *params) {
 	memset(black, 0, sizeof(black));
 	_vm->_screen->setColours(0, 256, black, RDPAL_INSTANT);
 	debug(5, "fnPlaySequence FINISHED");
+	return IR_CONT;
+}
+
+int32 Logic::fnPlayCredits(int32 *) {
+	// The demo ends where the full game rolls its credits.
+	if (getVar(DEMO)) {
+		_vm->requestQuit();
+		return IR_STOP;
+	}
+	_vm->_screen->runCredits();
 	return IR_CONT;
 }
 

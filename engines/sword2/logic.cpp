@@ -37,7 +37,6 @@ Logic::Logic(Sword2Engine *vm)
 	memset(_saveGraphic, 0, sizeof(_saveGraphic));
 	memset(_saveMega, 0, sizeof(_saveMega));
 	memset(_playerMega, 0, sizeof(_playerMega));
-	memset(_warnedUnbuilt, 0, sizeof(_warnedUnbuilt));
 	_routeFinder = new Router(vm);
 	initScriptFunctions();
 }

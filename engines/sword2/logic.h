@@ -247,6 +247,7 @@ public:
 	int32 fnSmackerLeadOut(int32 *params);
 	int32 fnAddSequenceText(int32 *params);
 	int32 fnPlaySequence(int32 *params);
+	int32 fnPlayCredits(int32 *params);
 
 private:
 	void initScriptFunctions();
@@ -281,8 +282,6 @@ private:
 
 	const OpcodeEntry *_opcodes;
 	int _numOpcodes;
-	// Functions of the table still to come, each reported once.
-	bool _warnedUnbuilt[128];
 
 public:
 	uint32 _movieLeadIn, _movieLeadOut;

@@ -5,7 +5,9 @@
 #include "common/system.h"
 #include "engines/sword2/debug.h"
 #include "engines/sword2/defs.h"
+#include "engines/sword2/header.h"
 #include "engines/sword2/memory.h"
+#include "engines/sword2/screen.h"
 #include "engines/sword2/sound.h"
 #include "engines/sword2/sword2.h"
 
@@ -17,6 +19,10 @@ namespace Sword2 {
 namespace {
 
 const char *const kFile = "engines/sword2/resman";
+
+// The text resource whose line kDiscPromptLine + n asks for CD n.
+const uint32 kDiscPromptText = 2283;
+const uint32 kDiscPromptLine = 5;
 
 // The dump tag of each file type, by type number.
 const char *const kFileTypeTags[] = {
@@ -61,7 +67,7 @@ bool isPersistent(uint32 res) {
 
 ResourceManager::ResourceManager(Sword2Engine *vm)
 	: _vm(vm), _currentDisc(1), _clusterCount(0), _totalResFiles(0), _resIndex(nullptr), _resList(nullptr),
-	  _cacheHead(nullptr), _cacheTail(nullptr), _loadedBytes(0) {
+	  _cacheHead(nullptr), _cacheTail(nullptr), _loadedBytes(0), _askingForDisc(false) {
 	memset(_resFiles, 0, sizeof(_resFiles));
 }
 
@@ -257,8 +263,12 @@ void ResourceManager::releaseResource(uint32 res) {
 Common::File *ResourceManager::openCluster(uint32 fileNum) {
 	Common::File *file = new Common::File;
 	while (!file->open(_resFiles[fileNum].clusterName)) {
-		if (_vm->shouldQuit())
+		if (_vm->shouldQuit()) {
 			g_system->quit();
+			// A backend's quit ends the program; one that came back must not
+			// ask for the disc again and again.
+			error("Could not find '%s'", _resFiles[fileNum].clusterName);
+		}
 		if (_vm->isDemo() || _resFiles[fileNum].disc == 0)
 			error("Could not find '%s'", _resFiles[fileNum].clusterName);
 		askForDisc(_resFiles[fileNum].disc);
@@ -267,9 +277,18 @@ Common::File *ResourceManager::openCluster(uint32 fileNum) {
 }
 
 void ResourceManager::askForDisc(uint8 cd) {
-	// The prompt needs the full-screen message display, which this engine
-	// does not have yet: a cluster of a disc that is not there ends the game.
-	error("Could not find a cluster of CD %d", cd);
+	// The prompt's text and font must lie on a disc that is there: asking
+	// for a disc to read the question would ask for ever.
+	if (_askingForDisc)
+		error("The request for CD %d needs a cluster that is missing", cd);
+	_askingForDisc = true;
+	_vm->_sound->stopMusic(true);
+	ResourceData text = { openResource(kDiscPromptText), fetchLen(kDiscPromptText), kDiscPromptText };
+	const byte *line = _vm->textLineOf(text, kDiscPromptLine + cd);
+	// Past the line's 2-byte reference.
+	_vm->_screen->displayMsg(line + 2, 0);
+	releaseResource(kDiscPromptText);
+	_askingForDisc = false;
 }
 
 void ResourceManager::readClusterTable(uint32 fileNum, Common::File *file) {

@@ -105,6 +105,7 @@ private:
 	Resource *_resList;
 	Resource *_cacheHead, *_cacheTail;
 	uint32 _loadedBytes;
+	bool _askingForDisc;
 };
 
 } // End of namespace Sword2

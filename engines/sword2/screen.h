@@ -156,6 +156,8 @@ public:
 	// A full-screen message: until a click or key with a time of 0, else
 	// for time seconds.
 	void displayMsg(const byte *text, int time);
+	// The end credits, rolled to the credits music; Escape cuts them short.
+	void runCredits();
 
 	// The lists of the frames registered each cycle.
 	void clearDrawLists();
@@ -243,6 +245,8 @@ private:
 	                  uint16 blend);
 	void shade(byte *pixels, uint16 pitch, const Common::Rect &clip, int srcX, int srcY);
 	void showPalette(const byte *colours);
+	// An uncompressed picture at a place of the display, colour 0 clear.
+	void drawCreditsPicture(const byte *pixels, uint16 width, uint16 height, int x, int y);
 
 	Sword2Engine *_vm;
 	int16 _screenWidth, _screenHeight;

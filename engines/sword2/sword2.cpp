@@ -67,6 +67,7 @@ const uint32 kPlayInputFilter = RD_LEFTBUTTONUP | RD_RIGHTBUTTONUP | RD_WHEELUP 
 const int kKeyConsole = 'd';
 const int kKeyFastMode = 'f';
 const int kKeyPause = 'p';
+const int kKeyCredits = 'c';
 
 const struct {
 	Common::EventType type;
@@ -539,6 +540,10 @@ void Sword2Engine::handleKey(const KeyboardEvent &key) {
 			unpauseGame();
 		else
 			pauseGame();
+	} else if (key.keycode == kKeyCredits && !_logic->getVar(DEMO) && !_mouse->_chooserShown) {
+		_logic->fnPlayCredits(nullptr);
+		// The room's palette fades in again.
+		_screen->_roomInfo.paletteFlag = 99;
 	}
 }
 

@@ -8,6 +8,7 @@
 //   game.write(dir);            // then: zivezez --config=... <game.gameId>
 
 #include "test/engines/gob/program_fixture.h"
+#include "test/engines/klerm/program_game.h"
 #include "test/engines/queen/game_fixture.h"
 #include "test/engines/sky/room_game.h"
 #include "test/engines/sword1/start_game.h"
@@ -25,6 +26,9 @@ struct Game {
 	const char *settings;
 	// A 640x480 game, which a smartphone's screen refuses.
 	bool highResolution;
+	// Whether the handheld program asks for a right-click key at the game's
+	// start (a game played with the left button alone is not asked).
+	bool asksForRightClick = true;
 };
 
 inline void writeQueenGame(const TempDir &dir) {
@@ -37,6 +41,7 @@ const Game kGames[] = {
 	{ "sky", SkyFixture::writeRoomGame, "key 27;wait 1000;", "", false },
 	// Its start position 1 enters the test room.
 	{ "sword1", Sword1Fixture::writeProgramGame, "", "boot_param=1\n", true },
+	{ "monkey2", KlermTest::writeProgramGame, "", "", false, false },
 };
 
 } // End of namespace ProgramTest

@@ -1,9 +1,10 @@
 // The handheld program itself, started on the Queen test game on every
 // device class the program simulates, in the shipped modern theme and in the
 // built-in classic layout, and on the other engines' test games on a Pocket
-// PC (and a smartphone): the game-start check asks for the right-click key,
-// the player maps one in the key-mapping dialog by tapping and pressing, the
-// game runs for a few seconds and the window's close request ends it.
+// PC (and a smartphone): the game-start check asks for the right-click key
+// where the game needs one, the player maps one in the key-mapping dialog by
+// tapping and pressing, the game runs for a few seconds and the window's
+// close request ends it.
 
 #include <gtest/gtest.h>
 
@@ -32,15 +33,17 @@ struct Device {
 	// The right-click key after the run: on a Pocket PC the one mapped when
 	// asked; a smartphone has its own from the start and is not asked.
 	const char *rightClickKey;
+	// The same after a game that asks for none.
+	const char *unaskedRightClickKey;
 };
 
 const Device kDevices[] = {
-	{ "240x320", 320, 240, 3, 4, 1, 1, false, 7, "006b" },
-	{ "176x220:smartphone", 320, 200, 2, 3, 7, 8, true, 5, "011b" },
-	{ "240x240", 320, 240, 3, 4, 1, 1, false, 7, "006b" },
-	{ "480x640", 320, 240, 1, 1, 1, 1, false, 7, "006b" },
-	{ "640x480", 320, 240, 1, 1, 1, 1, false, 7, "006b" },
-	{ "800x480", 320, 240, 1, 1, 1, 1, false, 7, "006b" },
+	{ "240x320", 320, 240, 3, 4, 1, 1, false, 7, "006b", "0000" },
+	{ "176x220:smartphone", 320, 200, 2, 3, 7, 8, true, 5, "011b", "011b" },
+	{ "240x240", 320, 240, 3, 4, 1, 1, false, 7, "006b", "0000" },
+	{ "480x640", 320, 240, 1, 1, 1, 1, false, 7, "006b", "0000" },
+	{ "640x480", 320, 240, 1, 1, 1, 1, false, 7, "006b", "0000" },
+	{ "800x480", 320, 240, 1, 1, 1, 1, false, 7, "006b", "0000" },
 };
 
 Point onDevice(const Device &d, Point overlay) {
@@ -109,11 +112,14 @@ TEST_P(HandheldGameProgramTest, StartsTheGameMapsTheAskedKeyAndQuits) {
 	run.environment = "ZIVEZEZ_CE_DEVICE='" + std::string(d.name) + "'";
 	run.toWindow = [&d](Point p) { return onDevice(d, p); };
 	// The program starts, opens the game and asks for the key.
+	const bool asked = GetParam().game->asksForRightClick;
 	run.script << "wait 2500;";
-	run.tap(layout.rowOf("keysdialog", "keysdialog_list", d.rightClickAction));
-	run.tap(layout.centreOf("keysdialog", "keysdialog_map"));
-	run.script << "key 107;wait 300;";  // 'k'
-	run.tap(layout.centreOf("keysdialog", "keysdialog_ok"));
+	if (asked) {
+		run.tap(layout.rowOf("keysdialog", "keysdialog_list", d.rightClickAction));
+		run.tap(layout.centreOf("keysdialog", "keysdialog_map"));
+		run.script << "key 107;wait 300;";  // 'k'
+		run.tap(layout.centreOf("keysdialog", "keysdialog_ok"));
+	}
 	run.script << "wait 2500;" << GetParam().game->firstSteps << "shot " << _dir << "/screen.bmp;quit";
 	EXPECT_EQ(0, run.exitCode("--config='" + ini + "' " + GetParam().game->gameId)) << readFile(_dir + "/zivezez_stderr.txt");
 
@@ -122,7 +128,7 @@ TEST_P(HandheldGameProgramTest, StartsTheGameMapsTheAskedKeyAndQuits) {
 	const size_t at = config.find("action_mapping=");
 	ASSERT_NE(std::string::npos, at) << config;
 	const std::string mapping = config.substr(at + 15, config.find('\n', at) - at - 15);
-	EXPECT_EQ(d.rightClickKey, mapping.substr(5 * d.rightClickAction, 4)) << mapping;
+	EXPECT_EQ(asked ? d.rightClickKey : d.unaskedRightClickKey, mapping.substr(5 * d.rightClickAction, 4)) << mapping;
 
 	EXPECT_TRUE(showsAPicture(readFile(_dir + "/screen.bmp")));
 }

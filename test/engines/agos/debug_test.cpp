@@ -8,7 +8,10 @@
 #include "common/debug.h"
 #include "engines/agos/agos.h"
 #include "engines/agos/debugger.h"
+#include "common/stream.h"
+#include "test/engines/agos/database_writer.h"
 #include "test/engines/agos/game_fixture.h"
+#include "test/engines/agos/release_fixture.h"
 #include "test/engines/agos/vga_writer.h"
 #include "test/support/console_reply.h"
 #include "test/support/engine_env.h"
@@ -63,6 +66,51 @@ protected:
 		exit(failures == 0 && gDebugLevel == -1 ? 0 : 1);
 	}
 
+	// The obj command over Elvira 1's object records, which have no
+	// attribute values, and over a later game's, which have one per bit.
+	void objectCommands() {
+		int failures = 0;
+		struct Game {
+			int gameId;
+			const char *line;
+			const char *reply;
+		} cases[] = {
+			{ AGOS::kGameIdElvira1, "obj 2 0", "Item isn't an object\n" },
+			{ AGOS::kGameIdElvira1, "obj 3 0", "Item isn't an object\n" },
+			{ AGOS::kGameIdElvira1, "obj 9 0", "Item out of range (1 - 3)\n" },
+			{ AGOS::kGameIdElvira1, "obj 2", "Syntax: obj <itemnum> <flag> <value>\n" },
+			{ AGOS::kGameIdElvira2, "obj 2 1", "Object 2 Flag 1 is -4\n" },
+			{ AGOS::kGameIdElvira2, "obj 2 3", "Object flag out of range\n" },
+			{ AGOS::kGameIdElvira2, "obj 2 16", "Object flag out of range\n" },
+			{ AGOS::kGameIdElvira2, "obj 2 4 70000", "Object 2 Flag 4 set to 70000\n" },
+			{ AGOS::kGameIdElvira2, "obj 2 4", "Object 2 Flag 4 is 4464\n" },
+			{ AGOS::kGameIdElvira2, "obj 2 1", "Object 2 Flag 1 is -4\n" },
+			{ AGOS::kGameIdElvira2, "obj 3 1", "Item isn't an object\n" },
+		};
+		std::unique_ptr<AGOS::AGOSEngine> engines[2];
+		for (int g = 0; g < 2; g++) {
+			const int gameId = g == 0 ? AGOS::kGameIdElvira1 : AGOS::kGameIdElvira2;
+			Database db(g == 0 ? AGOS::kGameTypeElvira1 : AGOS::kGameTypeElvira2);
+			db.strings = { "lamp" };
+			db.item(2).properties = { g == 0 ? db.objectE1(0, 1, 2, 0x12) : db.object(0x12, { -4, 9 }, 0) };
+			db.item(3);
+			engines[g] = makeEngine(&_system, releaseRow(gameId));
+			const std::vector<uint8_t> bytes = db.bytes();
+			Common::MemoryReadStream in(bytes.data(), (uint32)bytes.size());
+			if (!engines[g]->readGameDatabase(in))
+				exit(2);
+		}
+		for (const Game &c : cases) {
+			AGOS::AGOSEngine *e = engines[c.gameId == AGOS::kGameIdElvira1 ? 0 : 1].get();
+			const std::string reply = consoleReply(e->getDebugger(), c.line);
+			if (reply != c.reply) {
+				fprintf(stderr, "'%s' gave '%s'\n", c.line, reply.c_str());
+				failures++;
+			}
+		}
+		exit(failures == 0 ? 0 : 1);
+	}
+
 	void dumpImage() {
 		std::vector<uint8_t> pixels(16 * 4);
 		for (size_t i = 0; i < pixels.size(); i++)
@@ -100,6 +148,10 @@ protected:
 
 TEST_F(AgosDebugDeathTest, TheConsoleAnswersItsCommands) {
 	EXPECT_EXIT(consoleCommands(), ::testing::ExitedWithCode(0), "");
+}
+
+TEST_F(AgosDebugDeathTest, TheObjectCommandReadsEachGamesObjectRecord) {
+	EXPECT_EXIT(objectCommands(), ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(AgosDebugDeathTest, ADrawnImageIsDumpedOnceAsABitmap) {

@@ -77,7 +77,64 @@ VgaBitmap VgaBitmap::fromPixels(const std::vector<uint8_t> &pixels, uint16_t wid
 	return b;
 }
 
+namespace {
+
+bool littleEndianGame(int gameType) {
+	return gameType == AGOS::kGameTypeFeeble || gameType == AGOS::kGameTypePuzzlePack;
+}
+
+// The Simon and Feeble layouts: a second header of counts and table
+// offsets, image entries of 8 bytes, animation entries of 6.
+std::vector<uint8_t> laterScriptsFile(const VgaZoneFiles &zone) {
+	const bool le = littleEndianGame(zone.gameType);
+	ByteWriter w;
+	auto word = [&w, le](unsigned v) -> ByteWriter & { return le ? w.le16(v) : w.be16(v); };
+	const size_t secondAt = 16, secondSize = 16;
+	const size_t imagesAt = secondAt + secondSize;
+	const size_t animationsAt = imagesAt + zone.images.size() * 8;
+	const size_t scriptAt = animationsAt + zone.animations.size() * 6;
+	if (le)
+		w.fill(0, 2).le16((unsigned)secondAt).fill(0, 12);
+	else
+		w.fill(0, 4).be16((unsigned)secondAt).fill(0, 10);
+	if (le) {
+		word((unsigned)zone.images.size()).fill(0, 2);
+		word((unsigned)zone.animations.size()).fill(0, 2);
+		word((unsigned)imagesAt).fill(0, 2);
+		word((unsigned)animationsAt).fill(0, 2);
+	} else {
+		w.fill(0, 2);
+		word((unsigned)zone.images.size()).fill(0, 2);
+		word((unsigned)zone.animations.size()).fill(0, 2);
+		word((unsigned)imagesAt).fill(0, 2);
+		word((unsigned)animationsAt);
+	}
+	ByteWriter scripts;
+	for (const VgaEntry &e : zone.images) {
+		const unsigned at = (unsigned)(scriptAt + scripts.size());
+		if (le)
+			w.le16(e.id).fill(0, 2).le16(at).fill(0, 2);
+		else
+			w.be16(e.id).fill(0, 4).be16(at);
+		scripts.raw(e.script);
+	}
+	for (const VgaEntry &e : zone.animations) {
+		const unsigned at = (unsigned)(scriptAt + scripts.size());
+		if (le)
+			w.le16(at).fill(0, 2).le16(e.id);
+		else
+			w.be16(e.id).fill(0, 2).be16(at);
+		scripts.raw(e.script);
+	}
+	w.raw(scripts.bytes());
+	return w.bytes();
+}
+
+} // namespace
+
 std::vector<uint8_t> scriptsFile(const VgaZoneFiles &zone) {
+	if (zone.gameType >= AGOS::kGameTypeSimon1)
+		return laterScriptsFile(zone);
 	const size_t palettesAt = kSecondHeaderAt + kSecondHeaderSize;
 	const size_t imagesAt = palettesAt + zone.palettes.size() * 32;
 	const size_t animationsAt = imagesAt + zone.images.size() * 8;
@@ -102,6 +159,53 @@ std::vector<uint8_t> scriptsFile(const VgaZoneFiles &zone) {
 		scripts.raw(e.script);
 	}
 	w.raw(scripts.bytes());
+	return w.bytes();
+}
+
+namespace {
+
+// The glyph table's place and entry size, and where the glyph's pixels go.
+struct TextFontLayout {
+	size_t tableAt, entrySize, glyphAt;
+};
+
+TextFontLayout textFontLayout(const TextFontFile &f) {
+	const bool pixel = littleEndianGame(f.gameType);
+	TextFontLayout l;
+	l.tableAt = pixel ? 96 : 48;
+	l.entrySize = pixel ? 8 : 4;
+	l.glyphAt = l.tableAt + 96 * l.entrySize;
+	return l;
+}
+
+} // namespace
+
+size_t textImageOffset(const TextFontFile &f, unsigned image) {
+	const TextFontLayout l = textFontLayout(f);
+	return l.glyphAt + f.glyphWidth * f.glyphHeight + (image - 1) * f.room;
+}
+
+std::vector<uint8_t> textFontImages(const TextFontFile &f) {
+	const bool pixel = littleEndianGame(f.gameType);
+	const TextFontLayout l = textFontLayout(f);
+	ByteWriter w;
+	w.fill(0, 8);
+	for (unsigned n = 1; n < f.imageCount; n++) {
+		const uint32_t at = (uint32_t)textImageOffset(f, n);
+		if (pixel)
+			w.le32(at).fill(0, 4);
+		else
+			w.be32(at).fill(0, 4);
+	}
+	w.fill(0, l.tableAt - w.size());
+	for (unsigned c = 32; c < 128; c++) {
+		if (pixel)
+			w.le32((uint32_t)l.glyphAt).le16(f.glyphHeight).le16(f.glyphWidth);
+		else
+			w.le16((unsigned)l.glyphAt).u8(f.glyphHeight).u8(f.glyphWidth);
+	}
+	w.raw(f.glyph);
+	w.fill(0, (f.imageCount - 1) * f.room);
 	return w.bytes();
 }
 

@@ -54,9 +54,12 @@ struct VgaBitmap {
 };
 
 struct VgaZoneFiles {
+	// The layout of the tables: Elvira 1 to Waxworks, Simon 1 and 2
+	// (big-endian), The Feeble Files and the Puzzle Pack (little-endian).
+	int gameType = 0;
 	std::vector<VgaEntry> images;
 	std::vector<VgaEntry> animations;
-	// Palettes of 16 colours 0x0RGB.
+	// Palettes of 16 colours 0x0RGB (Elvira 1 to Waxworks only).
 	std::vector<std::vector<uint16_t>> palettes;
 	// Bitmap n is image number n + 1 (image 0 draws nothing).
 	std::vector<VgaBitmap> bitmaps;
@@ -64,6 +67,21 @@ struct VgaZoneFiles {
 
 std::vector<uint8_t> scriptsFile(const VgaZoneFiles &zone);
 std::vector<uint8_t> imagesFile(const VgaZoneFiles &zone);
+
+// An images file for the speech texts: entries for the text images 1 to
+// imageCount - 1, each with room bytes of its own, and a glyph table of
+// codes 32 to 127 that all draw the one glyph (width by height pixels),
+// each in the layout of the game type.
+struct TextFontFile {
+	int gameType = 0;
+	unsigned glyphWidth = 7, glyphHeight = 1;
+	std::vector<uint8_t> glyph;
+	unsigned imageCount = 6;
+	size_t room = 9000;
+};
+std::vector<uint8_t> textFontImages(const TextFontFile &f);
+// Where image n's room begins in that file.
+size_t textImageOffset(const TextFontFile &f, unsigned image);
 
 // The columns of a 4-bit bitmap, run-length coded as the games code them.
 std::vector<uint8_t> packColumns(const std::vector<uint8_t> &rowBytes, unsigned columns, unsigned height);

@@ -38,7 +38,8 @@ struct OpcodeGame {
 	KlermTarget t;
 	Klerm::KlermEngine *e = nullptr;
 
-	void start(const std::function<void(Assembler &)> &script, const std::function<void(KlermTest::Room &)> &room = nullptr) {
+	void start(const std::function<void(Assembler &)> &script, const std::function<void(KlermTest::Room &)> &room = nullptr,
+	           const std::function<void(KlermTest::Game &)> &more = nullptr) {
 		KlermTest::Room r = KlermTest::pictureRoom(1, KlermTest::detailedPicture(320, 128, 4, 8));
 		r.boxes = {KlermTest::rectangleBox(0, 0, 0, 0), KlermTest::rectangleBox(0, 40, 319, 127)};
 		KlermTest::Object cup;
@@ -60,6 +61,8 @@ struct OpcodeGame {
 		game.costumes = {plainCostume()};
 		game.charsets = {KlermTest::simpleFont("Hiow")};
 		game.numGlobalObjects = 100;
+		if (more)
+			more(game);
 		t.write(game);
 		e = t.start();
 		ASSERT_TRUE(e) << t.lastError();
@@ -285,6 +288,79 @@ TEST(KlermActorOpcodes, AScriptsScaleSlotScalesTheActorsInBoxesThatNameIt) {
 		bad.start([&](Assembler &a) { setSlot(a, slot); });
 		EXPECT_EXIT(bad.playUntil(1, [] {}), testing::ExitedWithCode(1), "1 <= slot && slot <= ARRAYSIZE") << slot;
 	}
+}
+
+// o5_getActorX: R, actor (word).
+Assembler &getActorX(Assembler &a, int var, int actor) {
+	return a.raw({0x43, (byte)(var & 0xFF), (byte)(var >> 8), (byte)actor, 0});
+}
+
+TEST(KlermActorOpcodes, AWalkSpeedSetOnTheWayChangesThePaceAtOnce) {
+	int progress[2];
+	for (int faster = 0; faster < 2; faster++) {
+		OpcodeGame g;
+		g.start([&](Assembler &a) {
+			actorAt(a, 1, 20, 100);
+			a.walkActorTo(1, 300, 100).breakHere().breakHere();
+			if (faster)
+				a.raw({0x13, 1, 0x02, 16, 2, 0xFF});  // walk speed 16 across, 2 down
+			getActorX(a, kResult, 1);
+			for (int i = 0; i < 4; i++)
+				a.breakHere();
+			getActorX(a, kResult2, 1);
+		});
+		g.playUntil(3, [&] { progress[faster] = g.e->_klermVars[kResult2] - g.e->_klermVars[kResult]; });
+	}
+	EXPECT_GT(progress[0], 0);
+	EXPECT_GE(progress[1], progress[0] * 3 / 2) << "at 16 pixels a step, not the 8 the walk began with";
+}
+
+TEST(KlermActorOpcodes, AnActorPutIntoAnotherRoomEndsItsLine) {
+	struct Case {
+		const char *what;
+		int moved, toRoom;
+		bool lineGoesOn;
+	};
+	const Case cases[] = {
+		{"the speaker leaves", 2, 2, false},
+		{"the speaker is put in the room it is in", 2, 1, true},
+		{"another actor leaves", 3, 2, true},
+	};
+	for (const Case &c : cases) {
+		OpcodeGame g;
+		g.start([&](Assembler &a) {
+			actorAt(a, 2, 100, 100);
+			actorAt(a, 3, 160, 100);
+			a.initCharset(1).print(2, "Hi how i wow").breakHere().breakHere();
+			a.putActorInRoom(c.moved, c.toRoom);
+		});
+		g.playUntil(2, [&] { EXPECT_EQ(c.lineGoesOn, g.e->_haveMsg != 0) << c.what; });
+	}
+}
+
+// Monkey2's script 40 waits for a distance of at least 60 that its actors
+// never reach; there the distance is never shorter.
+TEST(KlermActorOpcodes, Monkey2sScript40MeasuresNoLessThan60) {
+	OpcodeGame g;
+	const std::vector<byte> measure = {0x34, kResult, 0, 1, 0, 2, 0};
+	g.start(
+	    [](Assembler &a) {
+		    actorAt(a, 1, 100, 100);
+		    actorAt(a, 2, 130, 100);
+		    a.startScript(40).startScript(41);
+	    },
+	    nullptr,
+	    [&](KlermTest::Game &game) {
+		    game.numScripts = 50;
+		    game.scripts.push_back({40, 1, Assembler().raw(measure).stopObjectCode().code()});
+		    std::vector<byte> other = measure;
+		    other[1] = kResult2;
+		    game.scripts.push_back({41, 1, Assembler().raw(other).stopObjectCode().code()});
+	    });
+	g.playUntil(1, [&] {
+		EXPECT_EQ(60, g.e->_klermVars[kResult]);
+		EXPECT_EQ(30, g.e->_klermVars[kResult2]);
+	});
 }
 
 } // End of anonymous namespace

@@ -9,6 +9,7 @@
 #include "engines/klerm/detection.h"
 #include "engines/klerm/sound.h"
 #include "test/engines/klerm/klerm_target.h"
+#include "test/engines/klerm/program_game.h"
 
 #include <functional>
 #include <string.h>
@@ -23,25 +24,8 @@ const int kMainTop = 16;
 const int kFrames = 100;
 const int kEgo = 1;
 
-// A cel of 16 x 24 with a transparent corner; colours 1 to 15.
-Picture egoCel() {
-	Picture p(16, 24);
-	for (int y = 0; y < 24; y++)
-		for (int x = 0; x < 16; x++)
-			p.at(x, y) = (x < 3 && y < 3) ? 0 : (byte)(1 + (x + 2 * y) % 15);
-	return p;
-}
-
-KlermTest::Costume egoCostume() {
-	KlermTest::Costume c;
-	c.number = 1;
-	for (int i = 0; i < 16; i++)
-		c.palette[i] = (byte)(64 + i);
-	c.cels = {{egoCel(), -8, -24, 0, 0}};
-	c.commands = {0};
-	c.anims = {{1, 0, 1, false}, {3, 0, 1, false}};
-	return c;
-}
+using KlermTest::egoCel;
+using KlermTest::egoCostume;
 
 // The engine's sound requests, kept instead of played; the sounds in
 // running are reported as playing.

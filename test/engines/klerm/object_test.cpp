@@ -260,3 +260,59 @@ TEST(KlermObjects, DistancesFitTheObjectsWalkPointIntoTheActorsBoxes) {
 }
 
 } // End of anonymous namespace
+
+namespace {
+
+// Names that scripts give to a room's objects go when the room is left;
+// an object carried in the inventory keeps its new name.
+TEST(KlermObjects, NewNamesOfRoomObjectsGoWithTheRoom) {
+	const int kGate = 20, kLamp = 21, kNamed = 120, kLeftAndBack = 121;
+	auto setName = [](Assembler &a, int object, const std::string &name) {
+		std::vector<byte> op = {0x54, (byte)object, 0};
+		op.insert(op.end(), name.begin(), name.end());
+		op.push_back(0);
+		a.raw(op);
+	};
+	Assembler boot;
+	boot.move(1, 1).loadRoom(1);
+	boot.raw({0x25, kLamp, 0, 1});  // pick up the lamp into the ego's pockets
+	setName(boot, kGate, "gate");
+	setName(boot, kLamp, "torch");
+	boot.move(kNamed, 1).breakHere().breakHere().breakHere().loadRoom(2).breakHere().loadRoom(1).move(kLeftAndBack, 1);
+	size_t loop = boot.here();
+	boot.breakHere().jumpTo(loop);
+
+	KlermTest::Object gate, lamp;
+	gate.number = kGate;
+	lamp.number = kLamp;
+	KlermTest::Room r = KlermTest::pictureRoom(1, KlermTest::detailedPicture(320, 128, 4, 5));
+	r.objects = {gate, lamp};
+	KlermTest::Game game;
+	game.numGlobalObjects = 30;
+	game.rooms.push_back(r);
+	game.rooms.push_back(KlermTest::pictureRoom(2, KlermTest::Picture(320, 128)));
+	game.scripts.push_back({1, 1, boot.code()});
+	KlermTarget t;
+	t.write(game);
+	Klerm::KlermEngine *e = t.start();
+	ASSERT_TRUE(e) << t.lastError();
+	t.driver.setQuitAction([e] { e->quitGame(); });
+	auto name = [e](int object) {
+		const byte *n = e->getObjOrActorName(object);
+		return n ? std::string((const char *)n) : std::string("(none)");
+	};
+	GameDriver::Result res = t.driver.play(
+	    {t.driver.when([e] { return e->_klermVars[kNamed] == 1; }, [&] {
+		     EXPECT_EQ("gate", name(kGate));
+		     EXPECT_EQ("torch", name(kLamp));
+	     }),
+	     t.driver.when([e] { return e->_klermVars[kLeftAndBack] == 1; }, [&] {
+		     EXPECT_EQ("object", name(kGate));
+		     EXPECT_EQ("torch", name(kLamp));
+		     e->quitGame();
+	     })},
+	    20000);
+	EXPECT_TRUE(res.ok()) << res.failure;
+}
+
+} // End of anonymous namespace

@@ -2,7 +2,9 @@
 
 #include "base/defaults.h"
 #include "common/config-manager.h"
+#include "engines/klerm/actor.h"
 #include "test/engines/klerm/klerm_target.h"
+#include "test/engines/klerm/program_game.h"
 #include "test/support/engine_env.h"
 
 #include "common/endian.h"
@@ -125,3 +127,51 @@ TEST(KlermIndex, AnIndexWithFewerVariablesThanTheEngineUsesIsAClearError) {
 }
 
 } // End of anonymous namespace
+
+namespace {
+
+const int kSpareCostume = 2;
+
+// Sets every costume's and charset's counter as if long unused, then makes a
+// block that passes the heap limit, so expiry picks among them.
+void expireAllButTheInUse(Klerm::KlermEngine *e) {
+	Klerm::ResourceManager *res = e->_res;
+	for (int type : {Klerm::rtCostume, Klerm::rtCharset})
+		for (int i = 0; i < res->num[type]; i++)
+			res->setResourceCounter(type, i, 100);
+	res->setHeapThreshold(1, 2);
+	res->createResource(Klerm::rtString, 1, 16);
+}
+
+} // End of anonymous namespace
+
+// The costume renderer and the charset renderer read their resources where
+// they lie: freeing them while an actor wears the costume or the text is
+// printed with the charset would leave the renderers reading freed memory.
+TEST(KlermResources, ExpirySparesTheCostumesOfTheRoomsActorsAndTheCurrentCharset) {
+	KlermTarget t;
+	KlermTest::Game game = KlermTest::programGame();
+	KlermTest::Costume spare = KlermTest::egoCostume();
+	spare.number = kSpareCostume;
+	game.costumes.push_back(spare);
+	t.write(game);
+	Klerm::KlermEngine *e = t.start();
+	ASSERT_TRUE(e) << t.lastError();
+	t.driver.setQuitAction([e] { e->quitGame(); });
+	GameDriver::Result r = t.driver.play({
+		t.driver.after(300, [&] {
+			e->ensureResourceLoaded(Klerm::rtCostume, kSpareCostume);
+			expireAllButTheInUse(e);
+			EXPECT_FALSE(e->_res->isResourceLoaded(Klerm::rtCostume, kSpareCostume));
+			EXPECT_TRUE(e->_res->isResourceLoaded(Klerm::rtCostume, 1));
+			EXPECT_TRUE(e->_res->isResourceLoaded(Klerm::rtCharset, 1));
+			// Once the ego has left the room its costume may go too.
+			e->derefActor(1)->_roomNum = 0;
+			expireAllButTheInUse(e);
+			EXPECT_FALSE(e->_res->isResourceLoaded(Klerm::rtCostume, 1));
+			EXPECT_TRUE(e->_res->isResourceLoaded(Klerm::rtCharset, 1));
+			e->quitGame();
+		}),
+	});
+	EXPECT_TRUE(r.ok()) << r.failure;
+}

@@ -178,6 +178,47 @@ TEST(KlermSaves, ACutShortOrBrokenSaveIsRefusedAndPlayGoesOn) {
 	EXPECT_TRUE(r.ok()) << r.failure;
 }
 
+// "save_slot" starts the game from that slot instead of the boot script;
+// without such a file the boot script starts it as usual.
+TEST(KlermSaves, TheStartSlotIsLoadedBeforeTheFirstFrame) {
+	const int kMarker = 120;
+	std::vector<byte> saved;
+	{
+		SaveGame g;
+		g.start();
+		GameDriver::Result r = g.t.driver.play({g.atFrame(3, [&] {
+			g.e->_klermVars[kMarker] = 77;
+			g.e->derefActor(kEgo)->putActor(200, 110, 1);
+			ASSERT_TRUE(g.e->saveState(2, false));
+			saved = g.readSave("klermtest.s02");
+			g.e->quitGame();
+		})});
+		ASSERT_TRUE(r.ok()) << r.failure;
+	}
+	ASSERT_FALSE(saved.empty());
+	struct Case {
+		int slot;
+		bool fromTheSave;
+	};
+	const Case cases[] = {{2, true}, {4, false}};
+	for (const Case &c : cases) {
+		SaveGame g;
+		g.saves.writeFile("klermtest.s02", saved);
+		Common::ConfigManager::instance().set("save_slot", c.slot, Common::ConfigManager::kTransientDomain);
+		g.start();
+		GameDriver::Result r = g.t.driver.play({g.t.driver.after(200, [&] {
+			const Klerm::Actor *a = g.e->derefActor(kEgo);
+			EXPECT_EQ(c.fromTheSave ? 77 : 0, g.e->_klermVars[kMarker]) << c.slot;
+			EXPECT_EQ(c.fromTheSave ? 200 : 120, a->_position.x) << c.slot;
+			EXPECT_EQ(1, g.e->_currentRoom) << c.slot;
+			// The loaded game's scripts go on from where they were.
+			EXPECT_GT(g.e->_klermVars[kCounter], c.fromTheSave ? 3 : 0) << c.slot;
+			g.e->quitGame();
+		})});
+		EXPECT_TRUE(r.ok()) << r.failure;
+	}
+}
+
 } // End of anonymous namespace
 
 namespace {

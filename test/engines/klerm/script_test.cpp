@@ -146,6 +146,149 @@ TEST(KlermScripts, DelaysCountFrameTicks) {
 	EXPECT_EQ(1, e->_klermVars[kResult]);
 }
 
+// Freezes count from version 5 on, a forced freeze reaches freeze-resistant
+// scripts too, and the script that begins a cutscene goes on while the
+// cutscene's start script freezes everything else.
+TEST(KlermScripts, FreezesCountAndSpareTheCutscenesStarter) {
+	const int kPlain = 120, kResistant = 121;
+	const int kVarCutsceneStart = 35, kVarCutsceneEnd = 36;
+	enum { kBefore = 130, kTwiceFrozen, kOnceUnfrozen, kUnfrozen, kResistantBefore, kResistantForced,
+	       kCutsceneBefore, kCutsceneDuring, kAfterCutscene, kStarterWentOn };
+	auto counter = [](int var) {
+		Assembler a;
+		size_t loop = a.here();
+		a.increment(var).breakHere().jumpTo(loop);
+		return a.code();
+	};
+	auto frames = [](Assembler &a, int n) {
+		for (int i = 0; i < n; i++)
+			a.breakHere();
+	};
+	Assembler boot;
+	boot.move(kVarCutsceneStart, 4).move(kVarCutsceneEnd, 5);
+	boot.startScript(2).startScript(3, {}, true);
+	frames(boot, 2);
+	boot.freezeScripts(1).freezeScripts(1).moveVar(kBefore, kPlain);
+	frames(boot, 3);
+	boot.moveVar(kTwiceFrozen, kPlain).freezeScripts(0);
+	frames(boot, 3);
+	boot.moveVar(kOnceUnfrozen, kPlain).freezeScripts(0);
+	frames(boot, 3);
+	boot.moveVar(kUnfrozen, kPlain);
+	boot.freezeScripts(0x80).moveVar(kResistantBefore, kResistant);
+	frames(boot, 3);
+	boot.moveVar(kResistantForced, kResistant).freezeScripts(0);
+	frames(boot, 2);
+	boot.cutscene().moveVar(kCutsceneBefore, kPlain);
+	frames(boot, 3);
+	boot.moveVar(kCutsceneDuring, kPlain).move(kStarterWentOn, 1).endCutscene();
+	frames(boot, 3);
+	boot.moveVar(kAfterCutscene, kPlain).quit();
+
+	KlermTest::Game game = KlermTarget::bootGame(boot);
+	game.scripts.push_back({2, 1, counter(kPlain)});
+	game.scripts.push_back({3, 1, counter(kResistant)});
+	game.scripts.push_back({4, 1, Assembler().freezeScripts(1).stopObjectCode().code()});
+	game.scripts.push_back({5, 1, Assembler().freezeScripts(0).stopObjectCode().code()});
+	KlermTarget t;
+	Klerm::KlermEngine *e = playGame(t, game);
+	ASSERT_TRUE(e);
+	ASSERT_TRUE(e->_quitFlag);
+	const int32 *v = e->_klermVars;
+	EXPECT_EQ(v[kBefore], v[kTwiceFrozen]);
+	EXPECT_EQ(v[kBefore], v[kOnceUnfrozen]) << "one unfreeze of two freezes";
+	EXPECT_LT(v[kOnceUnfrozen], v[kUnfrozen]);
+	EXPECT_EQ(v[kResistantBefore], v[kResistantForced]);
+	EXPECT_EQ(1, v[kStarterWentOn]);
+	EXPECT_EQ(v[kCutsceneBefore], v[kCutsceneDuring]);
+	EXPECT_LT(v[kCutsceneDuring], v[kAfterCutscene]);
+}
+
+// In one room of "atlantis" a script stops another only once the line
+// being spoken is over; elsewhere, and in other games, the stop is at once.
+TEST(KlermScripts, AtlantisStopsItsScriptOnlyAfterTheLine) {
+	const int kStopped = 121, kBackground = 164, kStopper = 213;
+	struct Case {
+		const char *gameid;
+		int room;
+		bool waits;
+	};
+	const Case cases[] = {{"atlantis", 50, true}, {"atlantis", 49, false}, {"monkey2", 50, false}};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(std::string(c.gameid) + " room " + std::to_string(c.room));
+		Assembler boot;
+		boot.initCharset(1).startScript(kBackground).loadRoom(c.room);
+		boot.print(255, "A line that takes its time").startScript(kStopper);
+		size_t idle = boot.here();
+		boot.breakHere().jumpTo(idle);
+
+		Assembler background;
+		size_t loop = background.here();
+		background.increment(kResult).breakHere().jumpTo(loop);
+		Assembler stopper;
+		stopper.stopScript(kBackground).move(kStopped, 1).stopObjectCode();
+		std::vector<byte> local = {(byte)kStopper};
+		local.insert(local.end(), stopper.code().begin(), stopper.code().end());
+
+		KlermTest::Game game;
+		game.numRooms = 51;
+		game.numScripts = 200;
+		game.rooms.push_back({1, {}});
+		game.rooms.push_back(KlermTest::pictureRoom(c.room, KlermTest::Picture(320, 128)));
+		game.rooms.back().blocks.push_back(KlermTest::block("LSCR", local));
+		game.scripts.push_back({1, 1, boot.code()});
+		game.scripts.push_back({kBackground, 1, background.code()});
+		game.charsets.push_back(KlermTest::simpleFont("O"));
+		KlermTarget t(c.gameid);
+		std::vector<byte> index = KlermTest::indexFile(game), disk = KlermTest::diskFile(game);
+		KlermTest::scramble(index);
+		KlermTest::scramble(disk);
+		t.dir.writeFile(std::string(c.gameid) + ".000", index);
+		t.dir.writeFile(std::string(c.gameid) + ".001", disk);
+		Klerm::KlermEngine *e = t.start();
+		ASSERT_TRUE(e) << t.lastError();
+		e->runBootscript();
+		for (int i = 0; i < 3; i++)
+			e->runFrame(1);
+		ASSERT_NE(0, e->_haveMsg);
+		EXPECT_EQ(c.waits, e->isScriptRunning(kBackground));
+		EXPECT_EQ(c.waits ? 0 : 1, e->_klermVars[kStopped]);
+		for (int i = 0; i < 2000 && e->isScriptRunning(kBackground); i++)
+			e->runFrame(1);
+		EXPECT_FALSE(e->isScriptRunning(kBackground));
+		if (c.waits)
+			EXPECT_EQ(0, e->_haveMsg) << "stopped only once the line was over";
+		EXPECT_EQ(1, e->_klermVars[kStopped]);
+	}
+}
+
+// A text in the byte code ends at its terminator: the arguments of an
+// escape are skipped whole (a variable number may hold a zero byte), and
+// 0xFE is a letter like any other.
+TEST(KlermScripts, InlineTextsEndAtTheirTerminatorOnly) {
+	struct Case {
+		const char *what;
+		std::string text;
+	};
+	const Case cases[] = {
+		{"an escape without arguments", std::string("ab\xFF\x03" "c")},
+		{"a variable escape whose number holds a zero", std::string("ab\xFF\x04\x00\x01" "cd", 8)},
+		{"a letter 0xFE", std::string("sk\xFE" "r")},
+	};
+	for (const Case &c : cases) {
+		Assembler boot;
+		boot.actorName(1, c.text).move(kResult, 7).quit();
+		KlermTarget t;
+		Klerm::KlermEngine *e = playGame(t, KlermTarget::bootGame(boot));
+		ASSERT_TRUE(e) << c.what;
+		EXPECT_EQ(7, e->_klermVars[kResult]) << c.what;
+		const byte *name = e->getObjOrActorName(1);
+		ASSERT_TRUE(name) << c.what;
+		EXPECT_EQ(c.text, std::string((const char *)name, c.text.size())) << c.what;
+		EXPECT_EQ(0, name[c.text.size()]) << c.what;
+	}
+}
+
 TEST(KlermScripts, IndexedVariablesAndBits) {
 	KlermTarget t;
 	Assembler boot;
@@ -155,6 +298,7 @@ TEST(KlermScripts, IndexedVariablesAndBits) {
 	boot.raw({0x9A, 101, 0, 0x05, 0x20, 0x07, 0x20});
 	boot.move(0x8000 | 12, 1).moveVar(kThird, 0x8000 | 12);
 	boot.setVarRange(110, {4, 5, 6});
+	boot.move(120, 9).setVarRange(120, {}).move(121, 1);  // a range of none writes nothing
 	boot.quit();
 	Klerm::KlermEngine *e = playGame(t, KlermTarget::bootGame(boot));
 	ASSERT_TRUE(e);
@@ -163,6 +307,8 @@ TEST(KlermScripts, IndexedVariablesAndBits) {
 	EXPECT_EQ(1, e->_klermVars[kThird]);
 	EXPECT_EQ(0x10, e->_bitVars[1]);
 	EXPECT_EQ(6, e->_klermVars[112]);
+	EXPECT_EQ(9, e->_klermVars[120]);
+	EXPECT_EQ(1, e->_klermVars[121]);
 }
 
 TEST(KlermScripts, FaultsOfTheByteCodeAreFatal) {

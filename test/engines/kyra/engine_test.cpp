@@ -168,13 +168,7 @@ struct GameFunctionTest : public ::testing::Test {
 	int call(int number, const std::vector<int> &arguments) {
 		if (!engine)
 			engine = &rig.started();
-		EmcAssembler a;
-		a.function(0).callGame(number, arguments).pushRet().popVar(0).ret();
-		EmcFile file;
-		file.ordr = a.ordr();
-		file.data = a.words();
-		runScriptFunction(*engine, file, module, state);
-		return state.regs[0];
+		return callGameFunction(*engine, module, state, number, arguments);
 	}
 	KyraRig rig;
 	Kyra::KyraEngine *engine = nullptr;
@@ -341,7 +335,7 @@ TEST_F(MousePointerTest, EdgeBandsShowArrowsOrTheBlockedCursor) {
 	EXPECT_EQ(-2, pointerAt(5, 130));
 
 	// A carried item is the cursor away from the bands.
-	engine->setMouseItem(12);
+	engine->createMouseItem(12);
 	EXPECT_EQ(12, pointerAt(160, 80));
 	EXPECT_EQ(8, rig.system.cursor().hotspotX);
 	EXPECT_EQ(15, rig.system.cursor().hotspotY);

@@ -20,6 +20,8 @@ Kyra1Game::Kyra1Game() {
 		row.yOffset = (byte)-24;
 		defaultShapes.push_back(row);
 	}
+	for (int i = 0; i < 40; ++i)
+		rooms.push_back({ (byte)i, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF });
 	for (int i = 0; i < 107; ++i)
 		itemHeights.push_back((byte)(8 + i % 9));
 	for (int i = 0; i < 768; ++i)
@@ -46,11 +48,16 @@ KyraDatWriter Kyra1Game::dat() const {
 	dat.index(17, 0, datFeatures, datSuffix);
 	dat.shapes("SHAPES-DEFAULT.SHP" + datSuffix, defaultShapes);
 	dat.strings("CHAR-IMAGE.TXT" + datSuffix, characterImages);
-	std::vector<KyraDatWriter::RoomRow> rooms;
-	for (int i = 0; i < 8; ++i)
-		rooms.push_back({ (byte)i, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF });
+	std::vector<KyraDatWriter::RoomRow> rooms = this->rooms;
 	rooms[5] = { 5, firstRoomExits[0], firstRoomExits[1], firstRoomExits[2], firstRoomExits[3] };
 	dat.rooms("ROOM-TABLE.ROOM" + datSuffix, rooms);
+	std::vector<std::string> items;
+	for (int i = 0; i < 145; ++i)
+		items.push_back(itemName(i));
+	dat.strings("ITEMLIST.ENG" + datSuffix, items);
+	dat.strings("TAKEN.ENG" + datSuffix, { " taken.", " picked up." });
+	dat.strings("DROPPED.ENG" + datSuffix, { " dropped." });
+	dat.strings("NODROP.ENG" + datSuffix, { "The room is full.", "Not here." });
 	return dat;
 }
 
@@ -98,14 +105,17 @@ void Kyra1Game::writeStartable(TempGameDir &dir) const {
 	for (const char *seq : { "WESTWOOD-LOGO.SEQ", "KYRANDIA-LOGO.SEQ", "FOREST.SEQ", "MALCOLM-TREE.SEQ", "KALLAK-WRITING.SEQ",
 	                         "KALLAK-MALCOLM.SEQ" })
 		d.raw(seq, { 29 });
-	std::vector<std::string> roomNames(8, "FOREST1");
+	std::vector<std::string> roomNames(rooms.size(), "FOREST1");
 	roomNames[6] = "FOREST2";
 	d.strings("ROOM-FILENAMES.TXT", roomNames);
 	dir.writeFile("KYRA.DAT", d.bytes());
 	dir.writeFile("GEMCUT.EMC", releaseFile());
 
 	EmcAssembler startup;
-	startup.function(0).ret();
+	startup.function(0);
+	for (const PlacedItem &placed : firstRoomItems)
+		startup.callGame(71, { placed.item, placed.x, placed.y, 5 });
+	startup.ret();
 	EmcAssembler npc;
 	npc.function(0).ret();
 	EmcAssembler room;
@@ -113,6 +123,7 @@ void Kyra1Game::writeStartable(TempGameDir &dir) const {
 	room.function(2).ret();
 	room.function(3).ret();
 	room.function(5).ret();
+	room.function(6).callGame(5, { 203 }).ret();
 	if (clickWalksEast)
 		room.function(1).callGame(11, { 315, 60, 0, 1 }).callGame(5, { 202 }).ret();
 	EmcAssembler secondRoom;

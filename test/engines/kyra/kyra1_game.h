@@ -37,12 +37,23 @@ struct Kyra1Game {
 	uint32 datFeatures = 0x1 | 0x10;
 	// The member suffix of the release (".CD" for the speech release).
 	std::string datSuffix;
+	// The room table: 40 rooms, room i named by name index i, none with
+	// an exit; firstRoomExits replaces room 5's exits.
+	std::vector<KyraDatWriter::RoomRow> rooms;
 	// Exits of room 5 (north, east, south, west); room 6 is "FOREST2",
 	// whose function 0 sets game flag 201.
 	uint16 firstRoomExits[4] = { 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF };
 	// When set, room 5's click function walks the player to (315, 60),
 	// then sets game flag 202.
 	bool clickWalksEast = false;
+	// Items the start-up script puts into room 5 at fixed places; room 5's
+	// function 6 (after an item was taken) sets game flag 203.
+	struct PlacedItem {
+		int item, x, y;
+	};
+	std::vector<PlacedItem> firstRoomItems;
+	// Item i is called "ITEM<i>"; the taken, dropped and no-drop texts.
+	static std::string itemName(int item) { return "ITEM" + std::to_string(item); }
 	// The walk mask of both rooms: 0 walkable, bit 7 blocked.
 	std::vector<byte> roomMask = std::vector<byte>(64000, 0);
 

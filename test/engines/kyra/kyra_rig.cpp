@@ -94,3 +94,14 @@ void runScriptFunction(Kyra::KyraEngine &engine, const EmcFile &file, Kyra::Scri
 	for (int steps = 0; si.isRunning(&state) && steps < maxSteps; ++steps)
 		si.step(&state);
 }
+
+int callGameFunction(Kyra::KyraEngine &engine, Kyra::ScriptModule &module, Kyra::ScriptRunState &state, int number,
+                     const std::vector<int> &arguments) {
+	EmcAssembler a;
+	a.function(0).callGame(number, arguments).pushRet().popVar(0).ret();
+	EmcFile file;
+	file.ordr = a.ordr();
+	file.data = a.words();
+	runScriptFunction(engine, file, module, state);
+	return state.regs[0];
+}

@@ -25,6 +25,11 @@ struct EmcFile;
 void runScriptFunction(Kyra::KyraEngine &engine, const EmcFile &file, Kyra::ScriptModule &module, Kyra::ScriptRunState &state,
                        int function = 0, int maxSteps = 1000);
 
+// Runs a script that calls game function number with the arguments (in
+// module and state); the function's result.
+int callGameFunction(Kyra::KyraEngine &engine, Kyra::ScriptModule &module, Kyra::ScriptRunState &state, int number,
+                     const std::vector<int> &arguments);
+
 // The MD5 of the first megabyte, as the detector reads a file.
 std::string md5OfFirstMegabyte(const std::vector<byte> &bytes);
 

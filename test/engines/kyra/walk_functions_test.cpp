@@ -19,13 +19,7 @@ struct WalkFunctionsTest : public ::testing::Test {
 	~WalkFunctionsTest() override { engine.scriptInterpreter()->unload(&module); }
 	// Calls the game function with the arguments; its result.
 	int call(int function, const std::vector<int> &arguments) {
-		EmcAssembler a;
-		a.function(0).callGame(function, arguments).pushRet().popVar(0).ret();
-		EmcFile file;
-		file.ordr = a.ordr();
-		file.data = a.words();
-		runScriptFunction(engine, file, module, state);
-		return state.regs[0];
+		return callGameFunction(engine, module, state, function, arguments);
 	}
 	KyraRig rig;
 	Kyra::KyraEngine &engine;

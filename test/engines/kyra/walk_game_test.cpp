@@ -4,11 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include "common/config-manager.h"
-#include "engines/kyra/detection.h"
 #include "engines/kyra/kyra.h"
 #include "test/engines/kyra/kyra1_game.h"
-#include "test/support/engine_env.h"
+#include "test/engines/kyra/kyra1_run.h"
 #include "test/support/game_driver.h"
 #include "test/support/temp_dir.h"
 #include "test/support/test_system.h"
@@ -27,20 +25,11 @@ struct Sample {
 
 // Starts the release in dir and records the player's position after every
 // wait where it changed.
-class WalkRun {
+class WalkRun : public Kyra1Run {
 public:
-	WalkRun(TestSystem &sys, GameDriver &driver, TempGameDir &dir, const Kyra1Game &game) : _sys(sys) {
-		resetEngineEnvironment(dir.path());
-		Common::ConfigManager &conf = Common::ConfigManager::instance();
-		conf.set("gameid", "kyra1", Common::ConfigManager::kTransientDomain);
-		conf.set("path", dir.path().c_str(), Common::ConfigManager::kTransientDomain);
-		game.writeStartable(dir);
-		_checksum = game.releaseFileChecksum();
-		Kyra::setTestChecksum(Kyra1Game::releaseChecksum(), _checksum.c_str());
-		engine = static_cast<Kyra::KyraEngine *>(driver.start(Kyra::registerPlugin, dir.path()));
+	WalkRun(TestSystem &sys, GameDriver &driver, TempGameDir &dir, const Kyra1Game &game) : Kyra1Run(driver, dir, game), _sys(sys) {
 		if (!engine)
 			return;
-		driver.setQuitAction([this] { engine->quitGame(); });
 		driver.setEveryWait([this] {
 			const Kyra::Character &p = engine->character(0);
 			const uint16 room = p.sceneId;
@@ -48,9 +37,7 @@ public:
 				samples.push_back({ room, p.x1, p.y1, _sys.getMillis() });
 		});
 	}
-	~WalkRun() { Kyra::setTestChecksum(nullptr, nullptr); }
 
-	bool inFirstRoom() const { return engine->currentRoom() == 5 && engine->queryGameFlag(200); }
 	std::vector<Sample> inRoom(uint16 room) const {
 		std::vector<Sample> out;
 		for (const Sample &s : samples)
@@ -59,12 +46,10 @@ public:
 		return out;
 	}
 
-	Kyra::KyraEngine *engine = nullptr;
 	std::vector<Sample> samples;
 
 private:
 	TestSystem &_sys;
-	std::string _checksum;
 };
 
 bool blocked(const std::vector<byte> &mask, int x, int y) {

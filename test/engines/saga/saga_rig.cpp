@@ -6,11 +6,19 @@
 #include "test/engines/saga/font_writer.h"
 #include "test/engines/saga/strings_writer.h"
 #include "test/support/engine_env.h"
+#include "sound/mixer.h"
 
 namespace SagaFixture {
 
 TestSystem &sagaSystem() {
-	static TestSystem *system = new TestSystem(320, 200);
+	static TestSystem *system = nullptr;
+	if (!system) {
+		system = new TestSystem(320, 200);
+		// The game driver pulls it after every wait, as the audio thread would.
+		Audio::Mixer *mixer = new Audio::Mixer();
+		mixer->setReady(true);
+		system->setMixer(mixer);
+	}
 	return *system;
 }
 

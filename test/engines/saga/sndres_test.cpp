@@ -2,6 +2,9 @@
 
 #include "test/engines/saga/saga_fixture.h"
 #include "test/engines/saga/sound_writer.h"
+#include "test/support/recording_midi_driver.h"
+
+#include "sound/mixer.h"
 
 #include <stdlib.h>
 
@@ -98,6 +101,31 @@ TEST_F(SagaSoundResourceTest, RawAndAdpcmFormatsComeFromTheRelease) {
 	EXPECT_TRUE(riff.buffer.stereo);
 	EXPECT_EQ(11025, riff.buffer.frequency);
 	EXPECT_EQ(Bytes({ 7, 0, 8, 0 }), riff.samples);
+}
+
+TEST_F(SagaSoundResourceTest, VoicesAndEffectsPlayDecodedAndBadOnesOnlyWarn) {
+	const Bytes voc = vocBytes(Bytes(4000, 0xC0), 22050);
+	Saga::SagaEngine *engine = startWithSounds(0, Saga::kFileTypeVoices, { voc, Bytes(20, 'x') });
+	ASSERT_NE(nullptr, engine) << _driver.lastError();
+	Audio::Mixer *mixer = sagaSystem().getMixer();
+	Saga::SndRes &sndRes = *engine->_sndRes;
+
+	struct Case {
+		const char *name;
+		std::function<void()> play;
+		const char *warning;
+		bool sounds;
+	} cases[] = {
+		{ "voice", [&] { sndRes.playVoice(0); }, "", true },
+		{ "effect", [&] { sndRes.playSound(0, 64, false); }, "", true },
+		{ "bad voice", [&] { sndRes.playVoice(1); }, "Failed to load voice", false },
+		{ "bad effect", [&] { sndRes.playSound(1, 64, true); }, "Failed to load sound", false },
+	};
+	for (const Case &c : cases) {
+		expectWarning(c.play, c.warning);
+		EXPECT_EQ(c.sounds, mixer->hasActiveChannelOfType(Audio::SFX)) << c.name;
+		mixer->stopAll();
+	}
 }
 
 } // End of anonymous namespace

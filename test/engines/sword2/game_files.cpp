@@ -1,5 +1,6 @@
 #include "test/engines/sword2/game_files.h"
 
+#include "backends/events/default/default_events.h"
 #include "backends/saves/default/default-saves.h"
 #include "common/config-manager.h"
 #include "common/events.h"
@@ -78,6 +79,14 @@ void writeGameFiles(const TempDir &dir, GameFiles files) {
 	}
 }
 
+void configureGame(const std::string &gameid, const std::string &path) {
+	Common::ConfigManager &conf = Common::ConfigManager::instance();
+	conf.addGameDomain(gameid.c_str());
+	conf.setActiveDomain(gameid.c_str());
+	conf.set("gameid", gameid.c_str(), Common::ConfigManager::kTransientDomain);
+	conf.set("path", (path + "/").c_str(), Common::ConfigManager::kTransientDomain);
+}
+
 TestSystem &sword2System() {
 	static TestSystem *system = nullptr;
 	if (!system) {
@@ -87,12 +96,13 @@ TestSystem &sword2System() {
 	return *system;
 }
 
-Rig::Rig() {
-	sword2System().setEventManager(nullptr);
+Rig::Rig() : events(createDefaultEventManager(&sword2System())) {
+	sword2System().setEventManager(events.get());
 }
 
 Rig::~Rig() {
 	engine.reset();
+	sword2System().setEventManager(nullptr);
 	sword2System().setSavefileManager(nullptr);
 	Common::File::resetDefaultDirectories();
 }

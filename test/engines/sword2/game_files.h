@@ -26,6 +26,9 @@
 #include <vector>
 
 class DefaultSaveFileManager;
+namespace Common {
+class EventManager;
+}
 class TestSystem;
 
 namespace Sword2 {
@@ -68,6 +71,10 @@ Bytes screenManagerResource(const char *name, const Bytes &script0, const Bytes 
 
 void writeGameFiles(const TempDir &dir, GameFiles files);
 
+// The configuration the program writes for a game it starts: its id and
+// its path (transient).
+void configureGame(const std::string &gameid, const std::string &path);
+
 // The headless system of the engine's tests, made once.
 TestSystem &sword2System();
 
@@ -86,6 +93,8 @@ struct Rig {
 	std::function<void(const TempDir &)> afterWrite;
 	// Whether a Return key waits to close a start-up message box.
 	bool closeMessageBox = true;
+	// Events of this game alone: a quit of an earlier one is not this one's.
+	std::unique_ptr<Common::EventManager> events;
 	TempGameDir dir{ "sword2" };
 	// The save directory, through the default save-file manager.
 	TempDir saves{ "sword2-saves" };

@@ -3,15 +3,23 @@
 
 #include <gtest/gtest.h>
 
+#include "common/events.h"
 #include "engines/sword2/memory.h"
 #include "engines/sword2/resman.h"
+#include "engines/sword2/sound.h"
 #include "engines/sword2/sword2.h"
+#include "test/engines/sword2/audio_writer.h"
 #include "test/engines/sword2/game_files.h"
+#include "test/engines/sword2/screen_writer.h"
 #include "test/support/byte_writer.h"
+#include "test/support/test_system.h"
 
 #include <stdio.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 using namespace Sword2Fixture;
 
@@ -176,22 +184,32 @@ TEST(Sword2ResourceManagerDeathTest, DamagedClustersAreFatal) {
 		std::function<void(GameData &)> build;
 		uint32 res;
 		const char *message;
+		const char *gameid = "sword2";
 	} cases[] = {
 		{ "number past the table", [](GameData &) {}, 5000, "Assertion failed res < _totalResFiles" },
 		{ "a hole", [](GameData &g) { g.resource(50) = blob(1, "x", 1); }, 49, "Assertion failed cluFileNum != 0xffff" },
-		{ "a missing CD cluster",
+		// The demo has no discs to ask for.
+		{ "a missing CD cluster of the demo",
 		  [](GameData &g) {
 			  g.clusters.push_back(Cluster{ "cd.clu", 0x01, false });
 			  g.resource(50, 1) = blob(1, "x", 1);
 		  },
-		  50, "Could not find" },
+		  50, "Could not find 'cd.clu'", "sword2demo" },
+		// The question itself must not need the missing disc.
+		{ "the prompt's text on the missing disc",
+		  [](GameData &g) {
+			  g.clusters.push_back(Cluster{ "cd.clu", 0x01, false });
+			  g.resource(50, 1) = blob(1, "x", 1);
+			  g.resource(2283, 1) = textResource({ { 6, "Insert CD 1" } });
+		  },
+		  50, "The request for CD 1 needs a cluster that is missing" },
 	};
 	for (const Case &c : cases) {
 		SCOPED_TRACE(c.name);
 		EXPECT_DEATH({
 			Rig rig;
 			c.build(rig.files.game);
-			rig.start();
+			rig.start(c.gameid);
 			rig.engine->_resman->openResource(c.res);
 		}, c.message);
 	}
@@ -223,4 +241,114 @@ TEST(Sword2ResourceManagerDeathTest, ClusterTablesThatLieAreFatal) {
 			rig.engine->_resman->openResource(60);
 		}, c.message);
 	}
+}
+
+namespace {
+
+// A game with a cluster on CD n that is not in the drive, and the texts
+// that ask for CD 1 (one letter) and CD 2 (ten letters).
+struct DiscRig {
+	explicit DiscRig(uint8 cdFlags) {
+		rig.files.game.clusters.push_back(Cluster{ "cd.clu", cdFlags, false });
+		rig.files.game.resource(50, 1) = blob(1, "on the disc", 8);
+		rig.files.game.resource(kDiscTexts) = textResource({ { 6, "A" }, { 7, "AAAAAAAAAA" } });
+		rig.files.game.resource(341) = fontResource(builderGlyphs());
+		std::vector<Bytes> music(6);
+		music[5] = cluSamples(1000, 22050);
+		rig.afterWrite = [music](const TempDir &d) { d.writeFile("music1.clu", plainAudioCluster(music)); };
+	}
+
+	// The width of the message's pen colour on the screen; 0 when no
+	// message shows in full.
+	static int messageWidth() {
+		TestSystem &sys = sword2System();
+		if (sys.palette()[4 * kMessagePen] != 255)
+			return 0;
+		int left = 640, right = -1;
+		for (int y = 40; y < 440; y++)
+			for (int x = 0; x < 640; x++)
+				if (sys.screenPixel(x, y) == kMessagePen) {
+					left = std::min(left, x);
+					right = std::max(right, x);
+				}
+		return right < 0 ? 0 : right - left + 1;
+	}
+
+	static const uint32 kDiscTexts = 2283;
+	static const byte kMessagePen = 187;
+	Rig rig;
+};
+
+} // End of anonymous namespace
+
+TEST(Sword2ResourceManager, AMissingDiscIsAskedForUntilItIsInTheDrive) {
+	struct Case {
+		const char *name;
+		uint8 cdFlags;
+		// The player's answers to each question: a click before the disc
+		// is in, then a key with it.
+		int unanswered;
+		bool narrow;
+	} cases[] = {
+		{ "CD 1, in at once", 0x01, 0, true },
+		{ "CD 2, after one more question", 0x02, 1, false },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		DiscRig disc(c.cdFlags);
+		Sword2::Sword2Engine *e = disc.rig.start();
+		ASSERT_NE(nullptr, e);
+		e->_sound->streamCompMusic(5, true);
+		ASSERT_TRUE(e->_sound->musicSlotUsed(0));
+		TestSystem &sys = sword2System();
+		int questions = 0;
+		bool shown = false;
+		std::vector<int> widths;
+		sys.setDelayHook([&](uint) {
+			const int width = DiscRig::messageWidth();
+			if (!width) {
+				shown = false;
+				return;
+			}
+			if (shown)
+				return;
+			// A new question, faded in.
+			shown = true;
+			widths.push_back(width);
+			if (questions++ < c.unanswered) {
+				sys.pushEvent(TestSystem::mouseEvent(Common::kEventLeftButtonDown, 320, 240));
+			} else {
+				disc.rig.dir.writeFile("cd.clu", clusterBytes(disc.rig.files.game, 1));
+				sys.pushEvent(TestSystem::keyDown(Common::KEYCODE_SPACE, ' '));
+				sys.pushEvent(TestSystem::keyUp(Common::KEYCODE_SPACE, ' '));
+			}
+		});
+		const byte *data = e->_resman->openResource(50);
+		sys.setDelayHook(nullptr);
+		ASSERT_NE(nullptr, data);
+		EXPECT_EQ(0x5a, data[44]);
+		EXPECT_EQ(c.unanswered + 1, questions);
+		// The line of the disc asked for: one letter for CD 1, ten for CD 2.
+		for (int w : widths)
+			EXPECT_EQ(c.narrow, w < 8) << w;
+		EXPECT_EQ(c.cdFlags, e->_resman->currentDisc());
+		// The music stopped at once.
+		EXPECT_FALSE(e->_sound->musicSlotUsed(0));
+		e->_resman->releaseResource(50);
+	}
+}
+
+TEST(Sword2ResourceManagerDeathTest, AQuitDuringTheDiscQuestionEndsTheProgram) {
+	EXPECT_EXIT(
+		{
+			DiscRig disc(0x01);
+			Sword2::Sword2Engine *e = disc.rig.start();
+			sword2System().setQuitHook([] {
+				fprintf(stderr, "the system quits\n");
+				_exit(3);
+			});
+			sword2System().pushEvent(TestSystem::simpleEvent(Common::kEventQuit));
+			e->_resman->openResource(50);
+		},
+		testing::ExitedWithCode(3), "the system quits");
 }

@@ -207,4 +207,15 @@ Bytes paletteResource(const Bytes &colours) {
 	return resourceOf(13, "palette", colours);
 }
 
+Bytes creditsLogo(const Picture &logo, const std::vector<std::vector<byte>> &colours) {
+	ByteWriter w;
+	w.le16((uint16)logo.width).le16((uint16)logo.height);
+	Bytes palette(3 * 256, 0);
+	for (const std::vector<byte> &c : colours)
+		for (int k = 0; k < 3; k++)
+			palette[3 * c[0] + k] = c[1 + k];
+	w.raw(palette).raw(logo.pixels);
+	return w.bytes();
+}
+
 } // End of namespace Sword2Fixture

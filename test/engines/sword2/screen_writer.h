@@ -94,6 +94,9 @@ Bytes iconResource(byte dim, byte lit);
 Bytes mouseResource(int width, int height, int hotX, int hotY, const std::vector<byte> &frameColours);
 // A palette resource.
 Bytes paletteResource(const Bytes &colours);
+// The credits' logo file: its size, 256 colours of 3 values 0..63 (all
+// black but the given ones, {index, r, g, b}), then its pixels.
+Bytes creditsLogo(const Picture &logo, const std::vector<std::vector<byte>> &colours);
 
 } // End of namespace Sword2Fixture
 

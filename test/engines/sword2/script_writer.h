@@ -64,6 +64,7 @@ enum Opcode {
 // Script function numbers the tests call.
 enum Function {
 	kFnRegisterStartPoint = 2,
+	kFnInitBackground = 3,
 	kFnSetSession = 4,
 	kFnRandom = 10,
 	kFnPreLoad = 11,
@@ -80,6 +81,7 @@ enum Function {
 	kFnCheckEventWaiting = 50,
 	kFnGosub = 52,
 	kFnTimedWait = 53,
+	kFnPlayMusic = 56,
 	kFnNewScript = 59,
 	kFnGetSync = 60,
 	kFnWaitSync = 61,
@@ -91,7 +93,8 @@ enum Function {
 	kFnPauseForEvent = 85,
 	kFnClearEvent = 86,
 	kFnResetGlobals = 95,
-	kFnPrepareMusic = 102
+	kFnPrepareMusic = 102,
+	kFnPlayCredits = 109
 };
 
 class Script {

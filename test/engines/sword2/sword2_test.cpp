@@ -32,14 +32,6 @@ Bytes bootWritingMarker(int32 marker) {
 	return Script().pushInt(marker).popGlobal(kMarker).pushInt(300).call(kFnSetSession, 1).endScript().code();
 }
 
-void configure(const std::string &gameid, const std::string &path) {
-	Common::ConfigManager &conf = Common::ConfigManager::instance();
-	conf.addGameDomain(gameid.c_str());
-	conf.setActiveDomain(gameid.c_str());
-	conf.set("gameid", gameid.c_str(), Common::ConfigManager::kTransientDomain);
-	conf.set("path", (path + "/").c_str(), Common::ConfigManager::kTransientDomain);
-}
-
 } // End of anonymous namespace
 
 TEST(Sword2Plugin, ListsAndFindsTheThreeGames) {
@@ -89,7 +81,7 @@ TEST(Sword2Plugin, TheFactoryMakesAnEngineForTheConfiguredGame) {
 		TempGameDir dir("sword2");
 		writeGameFiles(dir, GameFiles());
 		resetEngineEnvironment(dir.path());
-		configure(c.gameid, dir.path());
+		configureGame(c.gameid, dir.path());
 		GameDriver driver(sword2System());
 		Engine *e = driver.start(Sword2::registerPlugin, dir.path());
 		EXPECT_EQ(c.made, e != nullptr) << driver.lastError();
@@ -100,7 +92,7 @@ TEST(Sword2Plugin, TheFactoryMakesAnEngineForTheConfiguredGame) {
 		Common::File::resetDefaultDirectories();
 	}
 	resetEngineEnvironment();
-	configure("sword2", "/nonexistent/sword2");
+	configureGame("sword2", "/nonexistent/sword2");
 	GameDriver driver(sword2System());
 	EXPECT_EQ(nullptr, driver.start(Sword2::registerPlugin, "/nonexistent/sword2"));
 	EXPECT_EQ("the plugin made no engine (error 1)", driver.lastError());
@@ -227,7 +219,7 @@ TEST(Sword2Engine, TheMainLoopRunsCyclesUntilQuit) {
 	files.game.resource(300) = runListResource({ kPlayer });
 	writeGameFiles(dir, files);
 	resetEngineEnvironment(dir.path());
-	configure("sword2", dir.path());
+	configureGame("sword2", dir.path());
 	GameDriver driver(sword2System());
 	Sword2::Sword2Engine *e = static_cast<Sword2::Sword2Engine *>(driver.start(Sword2::registerPlugin, dir.path()));
 	ASSERT_NE(nullptr, e) << driver.lastError();

@@ -1,0 +1,281 @@
+#include "engines/saga/script.h"
+
+#include "common/debug.h"
+
+#include <stdio.h>
+#include <string.h>
+
+namespace Saga {
+
+namespace {
+
+// Where a stub's line of arguments is cut.
+const int kStubTextMax = 255;
+
+// Script functions that start a scene change: the change stops the scene's
+// threads, so the calling thread's slice must end with the call.
+struct SceneChangingFunction {
+	int gameType;
+	int functionNumber;
+};
+
+const SceneChangingFunction kSceneChangingFunctions[] = {
+	{ kGameTypeFirst, 16 },   // sfScriptGotoScene
+	{ kGameTypeSecond, 16 },  // sfScriptGotoScene
+	{ kGameTypeSecond, 94 },  // sfVsetTrack
+};
+
+} // End of anonymous namespace
+
+// The byte code names its functions by their row in these tables. A row
+// without a function belongs to a part of the engine this build lacks.
+const Script::ScriptFunctionEntry Script::kFirstGameScriptFunctions[] = {
+	{ 0, "sfPutString" }, // 0
+	{ 0, "sfWait" }, // 1
+	{ 0, "sfTakeObject" }, // 2
+	{ 0, "sfIsCarried" }, // 3
+	{ 0, "sfStatusBar" }, // 4
+	{ 0, "sfMainMode" }, // 5
+	{ 0, "sfScriptWalkTo" }, // 6
+	{ 0, "sfScriptDoAction" }, // 7
+	{ 0, "sfSetActorFacing" }, // 8
+	{ 0, "sfStartBgdAnim" }, // 9
+	{ 0, "sfStopBgdAnim" }, // 10
+	{ 0, "sfLockUser" }, // 11
+	{ 0, "sfPreDialog" }, // 12
+	{ 0, "sfKillActorThreads" }, // 13
+	{ 0, "sfFaceTowards" }, // 14
+	{ 0, "sfSetFollower" }, // 15
+	{ 0, "sfScriptGotoScene" }, // 16
+	{ 0, "sfSetObjImage" }, // 17
+	{ 0, "sfSetObjName" }, // 18
+	{ 0, "sfGetObjImage" }, // 19
+	{ 0, "sfGetNumber" }, // 20
+	{ 0, "sfScriptOpenDoor" }, // 21
+	{ 0, "sfScriptCloseDoor" }, // 22
+	{ 0, "sfSetBgdAnimSpeed" }, // 23
+	{ &Script::SF_cycleColors, "SF_cycleColors" }, // 24
+	{ 0, "sfDoCenterActor" }, // 25
+	{ 0, "sfStartBgdAnimSpeed" }, // 26
+	{ 0, "sfScriptWalkToAsync" }, // 27
+	{ 0, "sfEnableZone" }, // 28
+	{ 0, "sfSetActorState" }, // 29
+	{ 0, "sfScriptMoveTo" }, // 30
+	{ 0, "sfSceneEq" }, // 31
+	{ 0, "sfDropObject" }, // 32
+	{ 0, "sfFinishBgdAnim" }, // 33
+	{ 0, "sfSwapActors" }, // 34
+	{ 0, "sfSimulSpeech" }, // 35
+	{ 0, "sfScriptWalk" }, // 36
+	{ 0, "sfCycleFrames" }, // 37
+	{ 0, "sfSetFrame" }, // 38
+	{ 0, "sfSetPortrait" }, // 39
+	{ 0, "sfSetProtagPortrait" }, // 40
+	{ 0, "sfChainBgdAnim" }, // 41
+	{ 0, "sfScriptSpecialWalk" }, // 42
+	{ 0, "sfPlaceActor" }, // 43
+	{ 0, "sfCheckUserInterrupt" }, // 44
+	{ 0, "sfScriptWalkRelative" }, // 45
+	{ 0, "sfScriptMoveRelative" }, // 46
+	{ 0, "sfSimulSpeech2" }, // 47
+	{ 0, "sfPlacard" }, // 48
+	{ 0, "sfPlacardOff" }, // 49
+	{ 0, "sfSetProtagState" }, // 50
+	{ 0, "sfResumeBgdAnim" }, // 51
+	{ 0, "sfThrowActor" }, // 52
+	{ 0, "sfWaitWalk" }, // 53
+	{ 0, "sfScriptSceneID" }, // 54
+	{ 0, "sfChangeActorScene" }, // 55
+	{ 0, "sfScriptClimb" }, // 56
+	{ 0, "sfSetDoorState" }, // 57
+	{ 0, "sfSetActorZ" }, // 58
+	{ 0, "sfScriptText" }, // 59
+	{ 0, "sfGetActorX" }, // 60
+	{ 0, "sfGetActorY" }, // 61
+	{ 0, "sfEraseDelta" }, // 62
+	{ 0, "sfPlayMusic" }, // 63
+	{ 0, "sfPickClimbOutPos" }, // 64
+	{ 0, "sfTossRif" }, // 65
+	{ 0, "sfShowControls" }, // 66
+	{ 0, "sfShowMap" }, // 67
+	{ 0, "sfPuzzleWon" }, // 68
+	{ 0, "sfEnableEscape" }, // 69
+	{ 0, "sfPlaySound" }, // 70
+	{ 0, "sfPlayLoopedSound" }, // 71
+	{ 0, "sfGetDeltaFrame" }, // 72
+	{ &Script::sfNotInThisGame, "sfNotInThisGame" }, // 73
+	{ &Script::sfNotInThisGame, "sfNotInThisGame" }, // 74
+	{ 0, "sfRand" }, // 75
+	{ 0, "sfFadeMusic" }, // 76
+	{ 0, "sfPlayVoice" }, // 77
+};
+
+const Script::ScriptFunctionEntry Script::kSecondGameScriptFunctions[] = {
+	{ &Script::sfNull, "sfNull" }, // 0
+	{ 0, "sfWait" }, // 1
+	{ 0, "sfTakeObject" }, // 2
+	{ 0, "sfIsCarried" }, // 3
+	{ 0, "sfStatusBar" }, // 4
+	{ 0, "sfMainMode" }, // 5
+	{ 0, "sfScriptWalkTo" }, // 6
+	{ 0, "sfScriptDoAction" }, // 7
+	{ 0, "sfSetActorFacing" }, // 8
+	{ 0, "sfStartBgdAnim" }, // 9
+	{ 0, "sfStopBgdAnim" }, // 10
+	{ &Script::sfNull, "sfNull" }, // 11
+	{ 0, "sfPreDialog" }, // 12
+	{ 0, "sfKillActorThreads" }, // 13
+	{ 0, "sfFaceTowards" }, // 14
+	{ 0, "sfSetFollower" }, // 15
+	{ 0, "sfScriptGotoScene" }, // 16
+	{ 0, "sfSetObjImage" }, // 17
+	{ 0, "sfSetObjName" }, // 18
+	{ 0, "sfGetObjImage" }, // 19
+	{ 0, "sfGetNumber" }, // 20
+	{ 0, "sfScriptOpenDoor" }, // 21
+	{ 0, "sfScriptCloseDoor" }, // 22
+	{ 0, "sfSetBgdAnimSpeed" }, // 23
+	{ &Script::SF_cycleColors, "SF_cycleColors" }, // 24
+	{ 0, "sfDoCenterActor" }, // 25
+	{ 0, "sfStartBgdAnimSpeed" }, // 26
+	{ 0, "sfScriptWalkToAsync" }, // 27
+	{ 0, "sfEnableZone" }, // 28
+	{ 0, "sfSetActorState" }, // 29
+	{ 0, "sfScriptMoveTo" }, // 30
+	{ 0, "sfSceneEq" }, // 31
+	{ 0, "sfDropObject" }, // 32
+	{ 0, "sfFinishBgdAnim" }, // 33
+	{ 0, "sfSwapActors" }, // 34
+	{ 0, "sfSimulSpeech" }, // 35
+	{ 0, "sfScriptWalk" }, // 36
+	{ 0, "sfCycleFrames" }, // 37
+	{ 0, "sfSetFrame" }, // 38
+	{ 0, "sfSetPortrait" }, // 39
+	{ 0, "sfSetProtagPortrait" }, // 40
+	{ 0, "sfChainBgdAnim" }, // 41
+	{ 0, "sfScriptSpecialWalk" }, // 42
+	{ 0, "sfPlaceActor" }, // 43
+	{ 0, "sfCheckUserInterrupt" }, // 44
+	{ 0, "sfScriptWalkRelative" }, // 45
+	{ 0, "sfScriptMoveRelative" }, // 46
+	{ 0, "sfSimulSpeech2" }, // 47
+	{ &Script::sfPsychicProfile, "sfPsychicProfile" }, // 48
+	{ &Script::sfPsychicProfileOff, "sfPsychicProfileOff" }, // 49
+	{ 0, "sfSetProtagState" }, // 50
+	{ 0, "sfResumeBgdAnim" }, // 51
+	{ 0, "sfThrowActor" }, // 52
+	{ 0, "sfWaitWalk" }, // 53
+	{ 0, "sfScriptSceneID" }, // 54
+	{ 0, "sfChangeActorScene" }, // 55
+	{ 0, "sfScriptClimb" }, // 56
+	{ 0, "sfSetDoorState" }, // 57
+	{ 0, "sfSetActorZ" }, // 58
+	{ 0, "sfScriptText" }, // 59
+	{ 0, "sfGetActorX" }, // 60
+	{ 0, "sfGetActorY" }, // 61
+	{ 0, "sfEraseDelta" }, // 62
+	{ 0, "sfPlayMusic" }, // 63
+	{ &Script::sfNull, "sfNull" }, // 64
+	{ 0, "sfEnableEscape" }, // 65
+	{ 0, "sfPlaySound" }, // 66
+	{ 0, "sfPlayLoopedSound" }, // 67
+	{ 0, "sfGetDeltaFrame" }, // 68
+	{ &Script::sfNull, "sfNull" }, // 69
+	{ &Script::sfNull, "sfNull" }, // 70
+	{ 0, "sfRand" }, // 71
+	{ 0, "sfFadeMusic" }, // 72
+	{ &Script::sfNull, "sfNull" }, // 73
+	{ 0, "sfSetChapterPoints" }, // 74
+	{ 0, "sfSetPortraitBgColor" }, // 75
+	{ 0, "sfScriptStartCutAway" }, // 76
+	{ 0, "sfReturnFromCutAway" }, // 77
+	{ 0, "sfEndCutAway" }, // 78
+	{ &Script::sfGetMouseClicks, "sfGetMouseClicks" }, // 79
+	{ &Script::sfResetMouseClicks, "sfResetMouseClicks" }, // 80
+	{ &Script::sfWaitFrames, "sfWaitFrames" }, // 81
+	{ &Script::sfScriptFade, "sfScriptFade" }, // 82
+	{ &Script::sfScriptStartVideo, "sfScriptStartVideo" }, // 83
+	{ &Script::sfScriptReturnFromVideo, "sfScriptReturnFromVideo" }, // 84
+	{ &Script::sfScriptEndVideo, "sfScriptEndVideo" }, // 85
+	{ 0, "sfSetActorZ" }, // 86
+	{ &Script::sf87, "sf87" }, // 87
+	{ &Script::sf88, "sf88" }, // 88
+	{ &Script::sf89, "sf89" }, // 89
+	{ 0, "sfVstopFX" }, // 90
+	{ 0, "sfVstopLoopedFX" }, // 91
+	{ &Script::sfNull, "sfNull" }, // 92
+	{ 0, "sfDemoIsInteractive" }, // 93
+	{ 0, "sfVsetTrack" }, // 94
+	{ 0, "sfGetPoints" }, // 95
+	{ 0, "sfSetGlobalFlag" }, // 96
+	{ 0, "sfClearGlobalFlag" }, // 97
+	{ 0, "sfTestGlobalFlag" }, // 98
+	{ 0, "sfSetPoints" }, // 99
+	{ 0, "sfSetSpeechBox" }, // 100
+	{ 0, "sfDebugShowData" }, // 101
+	{ 0, "sfWaitFramesEsc" }, // 102
+	{ &Script::sf103, "sf103" }, // 103
+	{ 0, "sfDisableAbortSpeeches" }, // 104
+};
+
+void Script::setupScriptFunctions() {
+	if (_vm->getGameType() == kGameTypeSecond) {
+		_scriptFunctionsList = kSecondGameScriptFunctions;
+		_scriptFunctionsCount = ARRAYSIZE(kSecondGameScriptFunctions);
+	} else {
+		_scriptFunctionsList = kFirstGameScriptFunctions;
+		_scriptFunctionsCount = ARRAYSIZE(kFirstGameScriptFunctions);
+	}
+}
+
+bool Script::endsSliceAfterCall(int functionNumber) const {
+	for (const SceneChangingFunction &row : kSceneChangingFunctions) {
+		if (row.gameType == _vm->getGameType() && row.functionNumber == functionNumber)
+			return true;
+	}
+	return false;
+}
+
+void Script::logStub(const char *name, ScriptThread *thread, int nArgs) {
+	char text[kStubTextMax + 1];
+	int length = snprintf(text, sizeof(text), "STUB: %s(", name);
+	for (int i = 0; i < nArgs; i++) {
+		const int16 argument = thread->pop();
+		if (length < kStubTextMax)
+			length += snprintf(text + length, sizeof(text) - length, i ? ", %d" : "%d", argument);
+	}
+	debug(0, "%s)", text);
+}
+
+void Script::sfNull(ScriptThread *thread, int nArgs, bool &) {
+	for (int i = 0; i < nArgs; i++)
+		thread->pop();
+}
+
+void Script::sfNotInThisGame(ScriptThread *thread, int nArgs, bool &) {
+	// Its byte code never calls these rows; a call means damaged data.
+	warning("Script function called that this game does not have (%d arguments)", nArgs);
+	for (int i = 0; i < nArgs; i++)
+		thread->pop();
+}
+
+void Script::SF_cycleColors(ScriptThread *thread, int nArgs, bool &) {
+	logStub("SF_cycleColors", thread, nArgs);
+	error("The game called SF_cycleColors, which this version does not carry out: please report where it happened");
+}
+
+void Script::sfPsychicProfile(ScriptThread *thread, int nArgs, bool &) { logStub("sfPsychicProfile", thread, nArgs); }
+void Script::sfPsychicProfileOff(ScriptThread *thread, int nArgs, bool &) { logStub("sfPsychicProfileOff", thread, nArgs); }
+void Script::sfGetMouseClicks(ScriptThread *thread, int nArgs, bool &) { logStub("sfGetMouseClicks", thread, nArgs); }
+void Script::sfResetMouseClicks(ScriptThread *thread, int nArgs, bool &) { logStub("sfResetMouseClicks", thread, nArgs); }
+void Script::sfWaitFrames(ScriptThread *thread, int nArgs, bool &) { logStub("sfWaitFrames", thread, nArgs); }
+void Script::sfScriptFade(ScriptThread *thread, int nArgs, bool &) { logStub("sfScriptFade", thread, nArgs); }
+void Script::sfScriptStartVideo(ScriptThread *thread, int nArgs, bool &) { logStub("sfScriptStartVideo", thread, nArgs); }
+void Script::sfScriptReturnFromVideo(ScriptThread *thread, int nArgs, bool &) { logStub("sfScriptReturnFromVideo", thread, nArgs); }
+void Script::sfScriptEndVideo(ScriptThread *thread, int nArgs, bool &) { logStub("sfScriptEndVideo", thread, nArgs); }
+void Script::sf87(ScriptThread *thread, int nArgs, bool &) { logStub("sf87", thread, nArgs); }
+void Script::sf88(ScriptThread *thread, int nArgs, bool &) { logStub("sf88", thread, nArgs); }
+void Script::sf89(ScriptThread *thread, int nArgs, bool &) { logStub("sf89", thread, nArgs); }
+void Script::sf103(ScriptThread *thread, int nArgs, bool &) { logStub("sf103", thread, nArgs); }
+
+} // End of namespace Saga

@@ -1,0 +1,120 @@
+#include "test/engines/klerm/program_game.h"
+
+#include <vector>
+
+namespace KlermTest {
+
+namespace {
+
+// Engine variables of the version-5 numbering the game's scripts set.
+enum {
+	kVarEgo = 1,
+	kVarVirtMouseX = 20,
+	kVarVirtMouseY = 21,
+	kVarVerbScript = 32,
+	kVarMainMenuKey = 50
+};
+
+const int kEgo = 1;
+const int kDoor = 20;
+const int kVerbOpen = 2, kVerbWalk = 3;
+const int kF5 = 319;
+const int kInputScript = 5;
+const int kWhite = 250, kYellow = 251, kRed = 252;
+
+// A room's colours: 1-15 from a pale sky to dark grass, 16-31 the door's
+// wood, 64-79 the ego, and the text colours above 249.
+std::vector<byte> roomPalette() {
+	std::vector<byte> rgb(256 * 3, 96);
+	auto set = [&rgb](int i, int r, int g, int b) {
+		rgb[i * 3] = (byte)r;
+		rgb[i * 3 + 1] = (byte)g;
+		rgb[i * 3 + 2] = (byte)b;
+	};
+	set(0, 0, 0, 0);
+	for (int i = 1; i < 16; i++)
+		set(i, 150 - i * 7, 190 - i * 5, 230 - i * 13);
+	for (int i = 16; i < 32; i++)
+		set(i, 110 + (i - 16) * 6, 60 + (i - 16) * 4, 20 + (i - 16) * 2);
+	for (int i = 64; i < 80; i++)
+		set(i, 240 - (i - 64) * 6, 170 - (i - 64) * 5, 120 + (i - 64) * 6);
+	set(kWhite, 255, 255, 255);
+	set(kYellow, 255, 230, 80);
+	set(kRed, 230, 40, 40);
+	return rgb;
+}
+
+Object door() {
+	Object o;
+	o.number = kDoor;
+	o.name = "door";
+	o.x = 64;
+	o.y = 32;
+	o.width = 16;
+	o.height = 24;
+	Picture image = detailedPicture(16, 24, 4, 9);
+	for (byte &p : image.pixels)
+		p += 16;
+	image.codes = {kBasicColumns + 8, kComplex + 8};
+	o.images = {image};
+	return o;
+}
+
+} // End of anonymous namespace
+
+Picture egoCel() {
+	Picture p(16, 24);
+	for (int y = 0; y < 24; y++)
+		for (int x = 0; x < 16; x++)
+			p.at(x, y) = (x < 3 && y < 3) ? 0 : (byte)(1 + (x + 2 * y) % 15);
+	return p;
+}
+
+Costume egoCostume() {
+	Costume c;
+	c.number = 1;
+	for (int i = 0; i < 16; i++)
+		c.palette[i] = (byte)(64 + i);
+	c.cels = {{egoCel(), -8, -24, 0, 0}};
+	c.commands = {0};
+	c.anims = {{1, 0, 1, false}, {3, 0, 1, false}};
+	return c;
+}
+
+Game programGame() {
+	Picture picture = detailedPicture(320, 144, 4, 11);
+	picture.codes = {kBasicColumns + 8, kComplex + 8, kBasicColumns + 4};
+	Room room = pictureRoom(1, picture);
+	room.palette = roomPalette();
+	room.objects = {door()};
+	room.boxes = {rectangleBox(0, 0, 0, 0), rectangleBox(0, 70, 319, 143)};
+
+	Assembler boot;
+	boot.move(kVarMainMenuKey, kF5).move(kVarEgo, kEgo).move(kVarVerbScript, kInputScript);
+	boot.cursorCommand(1).cursorCommand(3).loadRoom(1).createBoxMatrix().setState(kDoor, 1);
+	boot.initCharset(1).newVerb(kVerbOpen, 10, 160, "Open", 0, kYellow, kRed);
+	boot.newVerb(kVerbWalk, 80, 160, "Walk", 0, kYellow, kRed);
+	boot.actorCostume(kEgo, 1).actorName(kEgo, "Hero").actorTalkColor(kEgo, kWhite);
+	boot.putActorInRoom(kEgo, 1).putActor(kEgo, 160, 120).print(kEgo, "Hello");
+	const size_t loop = boot.here();
+	boot.breakHere().jumpTo(loop);
+
+	// Any click walks the ego there.
+	Assembler input;
+	input.walkActorToVars(kEgo, kVarVirtMouseX, kVarVirtMouseY).stopObjectCode();
+
+	Game game;
+	game.numGlobalObjects = 30;
+	game.rooms.push_back(room);
+	game.scripts.push_back({1, 1, boot.code()});
+	game.scripts.push_back({kInputScript, 1, input.code()});
+	game.costumes.push_back(egoCostume());
+	game.charsets.push_back(simpleFont("HeloOpnWalk"));
+	return game;
+}
+
+void writeProgramGame(const TempDir &dir) {
+	writeGame(dir, programGame());
+}
+
+} // End of namespace KlermTest

@@ -1,0 +1,158 @@
+#include "engines/saga/script.h"
+
+#include "common/debug.h"
+
+#include "test/engines/saga/game_writer.h"
+#include "test/engines/saga/saga_fixture.h"
+
+using namespace SagaFixture;
+using Saga::ScriptThread;
+
+namespace {
+
+class SagaScriptFunctionTest : public SagaEngineTest {
+protected:
+	Saga::Script &startGame(int row, const ScriptAssembler &code, const std::vector<std::string> &entries) {
+		GameSpec game;
+		game.row = row;
+		game.module = moduleSpec(code, entries);
+		writeRelease(row, gameFiles(game));
+		_engine = start();
+		EXPECT_NE(nullptr, _engine) << _driver.lastError();
+		return *_engine->_script;
+	}
+	int16 commonVar(int offset) {
+		const byte *at = _engine->_script->commonBuffer() + offset;
+		return (int16)(at[0] | (at[1] << 8));
+	}
+	static int secondGame() { return rowOf(Saga::kGameTypeSecond, Common::EN_ANY); }
+
+	Saga::SagaEngine *_engine = nullptr;
+};
+
+TEST_F(SagaScriptFunctionTest, EachGameHasItsOwnTable) {
+	struct Case {
+		int row;
+		int count;
+		int number;
+		const char *name;
+	} cases[] = {
+		{ 0, 78, 0, "sfPutString" },
+		{ 0, 78, 71, "sfPlayLoopedSound" },
+		{ 0, 78, 75, "sfRand" },
+		{ 0, 78, 77, "sfPlayVoice" },
+		{ secondGame(), 105, 0, "sfNull" },
+		{ secondGame(), 105, 48, "sfPsychicProfile" },
+		{ secondGame(), 105, 94, "sfVsetTrack" },
+		{ secondGame(), 105, 104, "sfDisableAbortSpeeches" },
+	};
+	ScriptAssembler code;
+	code.label("main").enter(0).op(Op::kReturnV);
+	for (const Case &c : cases) {
+		Saga::Script &s = startGame(c.row, code, { "main" });
+		EXPECT_EQ(c.count, s.scriptFunctionCount()) << c.row;
+		EXPECT_STREQ(c.name, s.scriptFunction(c.number).name) << c.row << " #" << c.number;
+		_driver.endEngine();
+	}
+	Saga::Script &s = startGame(secondGame(), code, { "main" });
+	EXPECT_TRUE(s.scriptFunction(58).function == s.scriptFunction(86).function);
+	EXPECT_STREQ(s.scriptFunction(58).name, s.scriptFunction(86).name);
+}
+
+TEST_F(SagaScriptFunctionTest, CallsLeaveTheStackBalancedAndPushTheLastResult) {
+	using namespace Op;
+	using namespace Saga;
+	ScriptAssembler code;
+	// sfNull with three arguments, then opCcall of a stub, which sets no
+	// result: the value of the last return is pushed.
+	code.label("main").enter(0).constint(77).call(0, "seven").op(kDrop)
+		.constint(1).constint(2).constint(3).ccall(kCcallV, 3, 0)
+		.var(kPutIntV, kAddressCommon, 32)
+		.constint(5).ccall(kCcall, 1, 87)
+		.var(kPutIntV, kAddressCommon, 34).op(kReturnV);
+	code.label("seven").enter(0).constint(7).op(kReturn);
+	// Functions this build lacks give 0.
+	code.label("missing").enter(0).constint(4).ccall(kCcall, 1, 95).var(kPutIntV, kAddressCommon, 36).op(kReturnV);
+	code.label("short").enter(0).ccall(kCcallV, 4, 87);
+	Saga::Script &s = startGame(secondGame(), code, { "main", "missing", "short" });
+	ScriptThread *thread = s.createThread(0, 0);
+	s.runThread(thread, 1000);
+	EXPECT_EQ(77, commonVar(32)) << "the three arguments are gone, the value under them stays";
+	EXPECT_EQ(7, commonVar(34)) << "the stub keeps the return value of the call before";
+	EXPECT_TRUE(thread->_flags & kTFlagFinished);
+
+	ScriptThread *missing = s.createThread(0, 1);
+	s.runThread(missing, 1000);
+	EXPECT_EQ(0, commonVar(36));
+
+	EXPECT_DEATH(
+		{
+			s.createThread(0, 2);
+			s.scheduleThreads(0);
+		},
+		"ScriptThread::pop\\(\\) stack underflow");
+}
+
+TEST_F(SagaScriptFunctionTest, StubsLogTheirArguments) {
+	using namespace Op;
+	ScriptAssembler code;
+	// The first argument ends on top.
+	code.label("main").enter(0).constint(-1).constint(5).ccall(kCcallV, 2, 81).op(kReturnV);
+	code.label("none").enter(0).ccall(kCcallV, 0, 103).op(kReturnV);
+	code.label("long").enter(0);
+	for (int i = 0; i < 60; ++i)
+		code.constint(-30000);
+	code.ccall(kCcallV, 60, 88).op(kReturnV);
+	Saga::Script &s = startGame(secondGame(), code, { "main", "none", "long" });
+	const int debugLevel = gDebugLevel;
+	gDebugLevel = 0;
+	struct Case {
+		uint16 entry;
+		std::string line;
+	} cases[] = {
+		{ 0, "STUB: sfWaitFrames(5, -1)\n" },
+		{ 1, "STUB: sf103()\n" },
+	};
+	for (const Case &c : cases) {
+		testing::internal::CaptureStdout();
+		s.runThread(s.createThread(0, c.entry), 1000);
+		EXPECT_EQ(c.line, testing::internal::GetCapturedStdout());
+	}
+	testing::internal::CaptureStdout();
+	ScriptThread *longer = s.createThread(0, 2);
+	s.runThread(longer, 1000);
+	const std::string line = testing::internal::GetCapturedStdout();
+	EXPECT_EQ(0u, line.find("STUB: sf88(-30000, -30000"));
+	EXPECT_EQ(257u, line.size()) << "cut at 255 characters, then the parenthesis and the line end";
+	EXPECT_TRUE(longer->_flags & Saga::kTFlagFinished);
+	gDebugLevel = debugLevel;
+}
+
+TEST_F(SagaScriptFunctionTest, CallsPastTheTableAndColourCyclingAreFatal) {
+	using namespace Op;
+	ScriptAssembler code;
+	code.label("past").enter(0).ccall(kCcallV, 0, 105);
+	code.label("cycle").enter(0).constint(1).ccall(kCcallV, 1, 24);
+	code.label("first").enter(0).constint(9).ccall(kCcallV, 1, 73).var(kPutIntV, Saga::kAddressCommon, 32).op(kReturnV);
+	struct Case {
+		int row;
+		uint16 entry;
+		const char *message;
+	} cases[] = {
+		{ secondGame(), 0, "Invalid script function number \\(105\\)" },
+		{ secondGame(), 1, "please report where it happened" },
+		{ 0, 1, "please report where it happened" },
+	};
+	for (const Case &c : cases) {
+		Saga::Script &s = startGame(c.row, code, { "past", "cycle", "first" });
+		EXPECT_DEATH(s.runThread(s.createThread(0, c.entry), 100), c.message) << c.row << " " << c.entry;
+		_driver.endEngine();
+	}
+	// The first game's table has no functions of its own at 73 and 74.
+	Saga::Script &s = startGame(0, code, { "past", "cycle", "first" });
+	ScriptThread *thread = s.createThread(0, 2);
+	s.runThread(thread, 100);
+	EXPECT_TRUE(thread->_flags & Saga::kTFlagFinished);
+}
+
+} // End of anonymous namespace

@@ -93,6 +93,31 @@ TEST(KlermBoxes, TheBuiltMatrixLeadsFromBoxToBox) {
 	EXPECT_FALSE(r.e->boxesTouch(0, 2));
 }
 
+TEST(KlermBoxes, BoxesTouchWhereTheirSidesShareMoreThanAPoint) {
+	struct Case {
+		const char *what;
+		KlermTest::Box other;
+		bool touch;
+	};
+	KlermTest::Box point;
+	point.ul = point.ur = {100, 120};
+	point.ll = point.lr = {100, 120};
+	const Case cases[] = {
+		{"a shared side", KlermTest::rectangleBox(100, 100, 200, 140), true},
+		{"part of a side", KlermTest::rectangleBox(100, 120, 200, 180), true},
+		{"only a corner", KlermTest::rectangleBox(100, 140, 200, 180), false},
+		{"a gap", KlermTest::rectangleBox(101, 100, 200, 140), false},
+		// A side of length 0 on the other box's side is a way through.
+		{"a box of one point on the side", point, true},
+	};
+	for (const Case &c : cases) {
+		BoxRoom r;
+		r.enter(boxRoom({KlermTest::rectangleBox(0, 0, 0, 0), KlermTest::rectangleBox(0, 100, 100, 140), c.other}));
+		EXPECT_EQ(c.touch, r.e->boxesTouch(1, 2)) << c.what;
+		EXPECT_EQ(c.touch, r.e->boxesTouch(2, 1)) << c.what;
+	}
+}
+
 TEST(KlermBoxes, TheRoomsMatrixIsReadRowByRowAndTheLastMatchWins) {
 	KlermTest::Room room = boxRoom(threeBoxes());
 	// Row 0 sends every box by 1, then box 2 by 2; row 1 is cut short.

@@ -419,6 +419,57 @@ TEST(KlermActors, TheOlderVersionsKeepTheirOwnActorRules) {
 	});
 }
 
+TEST(KlermActors, AVersion3ActorWalksThroughTheGapsBetweenBoxesUnlessABoxIsClosedToIt) {
+	struct Case {
+		const char *what;
+		int flags;     // of the second box
+		bool player;
+		Common::Point end;
+	};
+	const Case cases[] = {
+		{"an open way", 0, true, Common::Point(200, 100)},
+		{"closed to players, for a player", Klerm::kBoxClosed | Klerm::kBoxPlayerRule, true, Common::Point(50, 62)},
+		{"closed to players, for another actor", Klerm::kBoxClosed | Klerm::kBoxPlayerRule, false,
+		 Common::Point(200, 100)},
+		{"closed to all", Klerm::kBoxClosed, false, Common::Point(50, 62)},
+	};
+	for (const Case &c : cases) {
+		KlermTarget t;
+		KlermTest::Room r = KlermTest::pictureRoom(1, KlermTest::detailedPicture(320, 128, 4, 5));
+		// Box 1 on the left, box 2 lower and to the right: the way between
+		// them is their shared side from y 80 to 127, below the straight
+		// line from the start to the destination.
+		r.boxes = {KlermTest::rectangleBox(0, 0, 0, 0), KlermTest::rectangleBox(0, 60, 100, 127),
+		           KlermTest::rectangleBox(100, 80, 250, 127)};
+		r.boxes[2].flags = c.flags;
+		Assembler boot;
+		boot.loadRoom(1).createBoxMatrix().breakHere();
+		Klerm::KlermEngine *e = nullptr;
+		t.write(KlermTarget::roomGame(r, boot));
+		e = t.start();
+		ASSERT_TRUE(e) << t.lastError();
+		e->runBootscript();
+		const int number = 5;
+		Klerm::Actor_v3 a(e, number);
+		e->putClass(number, 31, c.player);
+		a._roomNum = 1;
+		a._position = Common::Point(50, 62);
+		a.snapToBoxes();
+		a.startWalkActor(200, 100, -1);
+		int outside = 0;
+		for (int frame = 0; frame < 200 && a._walkState; frame++) {
+			a.walkStep();
+			outside += !e->isPointInBox(1, a._position.x, a._position.y) &&
+			           !e->isPointInBox(2, a._position.x, a._position.y);
+		}
+		EXPECT_EQ(0, a._walkState) << c.what;
+		EXPECT_EQ(c.end, a._position) << c.what;
+		EXPECT_EQ(0, outside) << c.what;
+		// Version 3 boxes have no scale.
+		EXPECT_EQ(255, a._scaleH) << c.what;
+	}
+}
+
 TEST(KlermActors, InvalidActorsAndCostumesAreClearErrors) {
 	ActorGame g;
 	g.start(0, 100, 100);

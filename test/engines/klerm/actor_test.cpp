@@ -341,6 +341,9 @@ TEST(KlermActors, TheOlderVersionsKeepTheirOwnActorRules) {
 		Klerm::KlermEngine *e = g.e;
 		Klerm::Actor *a = e->_actors[kEgo];
 		const Klerm::GameSettings game = e->_game;
+		// Hidden, the actor is not fitted into the room's boxes, whose
+		// records the other versions lay out otherwise.
+		a->hideActor();
 		auto as = [&](int version, uint32 features, byte id) {
 			e->_game.version = version;
 			e->_game.features = features;
@@ -399,6 +402,7 @@ TEST(KlermActors, TheOlderVersionsKeepTheirOwnActorRules) {
 		as(3, 0, game.id);
 		a->_position = Common::Point(100, 100);
 		a->_walkState = Klerm::kWalkInLeg;
+		a->_walkPlan.legBox = a->_currentBox = Klerm::Actor::kNoBox;
 		int result = a->beginLeg(Common::Point(108, 100));
 		EXPECT_EQ(1, result);
 		EXPECT_EQ(1, a->stepAlongLeg());

@@ -523,16 +523,18 @@ int Actor::beginLeg(Common::Point next) {
 		return 0;
 	const int diffX = next.x - _position.x;
 	const int diffY = next.y - _position.y;
-	int32 deltaY = _walkSpeedY << 16;
+	// 16.16 factors, worked out in 64 bits: a far destination and a fast
+	// actor would overflow 32; what is kept always fits.
+	int64 deltaY = (int64)_walkSpeedY << 16;
 	if (diffY < 0)
 		deltaY = -deltaY;
-	int32 deltaX = deltaY * diffX;
+	int64 deltaX = deltaY * diffX;
 	if (diffY != 0)
 		deltaX /= diffY;
 	else
 		deltaY = 0;
-	if ((uint32)ABS(deltaX >> 16) > _walkSpeedX) {
-		deltaX = _walkSpeedX << 16;
+	if ((uint64)ABS(deltaX >> 16) > _walkSpeedX) {
+		deltaX = (int64)_walkSpeedX << 16;
 		if (diffX < 0)
 			deltaX = -deltaX;
 		deltaY = deltaX * diffY;
@@ -543,10 +545,10 @@ int Actor::beginLeg(Common::Point next) {
 	}
 	_walkPlan.legStart = _position;
 	_walkPlan.legEnd = next;
-	_walkPlan.stepX = deltaX;
-	_walkPlan.stepY = deltaY;
+	_walkPlan.stepX = (int32)deltaX;
+	_walkPlan.stepY = (int32)deltaY;
 	_walkPlan.fracX = _walkPlan.fracY = 0;
-	_wantedDirection = vectorToAngle(deltaX, deltaY);
+	_wantedDirection = vectorToAngle(_walkPlan.stepX, _walkPlan.stepY);
 	return stepAlongLeg();
 }
 
@@ -679,9 +681,9 @@ bool Actor::crossingPoint(int box1, int box2, int box3, Common::Point &point) {
 				if (!(b2 < a1 || b1 > a2 || ((b2 == a1 || b1 == a2) && a1 != a2 && b1 != b2))) {
 					int pos = _position.y;
 					if (box2 == box3 && _walkPlan.walkTarget.x != _position.x) {
-						const int p = (_walkPlan.walkTarget.y - _position.y) * (box1nr.ul.x - _position.x);
+						const int64 p = (int64)(_walkPlan.walkTarget.y - _position.y) * (box1nr.ul.x - _position.x);
 						const int d = _walkPlan.walkTarget.x - _position.x;
-						int t = p / d;
+						int t = (int)(p / d);
 						if (t == 0 && (p <= 0 || d <= 0) && (p >= 0 || d >= 0))
 							t = -1;
 						pos = _position.y + t;
@@ -703,8 +705,8 @@ bool Actor::crossingPoint(int box1, int box2, int box3, Common::Point &point) {
 				if (!(b2 < a1 || b1 > a2 || ((b2 == a1 || b1 == a2) && a1 != a2 && b1 != b2))) {
 					int pos = _position.x;
 					if (box2 == box3 && _walkPlan.walkTarget.y != _position.y)
-						pos = _position.x + (_walkPlan.walkTarget.x - _position.x) * (box1nr.ul.y - _position.y) /
-						                        (_walkPlan.walkTarget.y - _position.y);
+						pos = _position.x + (int)((int64)(_walkPlan.walkTarget.x - _position.x) *
+						                          (box1nr.ul.y - _position.y) / (_walkPlan.walkTarget.y - _position.y));
 					int q = CLIP<int>(pos, b1, b2);
 					q = CLIP<int>(q, a1, a2);
 					if (q == pos && box2 == box3)

@@ -351,15 +351,16 @@ int KlermEngine::scaleFromRamp(int slot, int x, int y) {
 	if (s.y1 == s.y2 && s.x1 == s.x2)
 		error("Invalid scale slot %d", slot);
 	int scale = 0, scaleY = 0;
+	// The slots hold what the room or a script gave: products in 64 bits.
 	if (s.y1 != s.y2) {
 		if (y < 0)
 			y = 0;
-		scaleY = (s.scale2 - s.scale1) * (y - s.y1) / (s.y2 - s.y1) + s.scale1;
+		scaleY = (int)((int64)(s.scale2 - s.scale1) * (y - s.y1) / (s.y2 - s.y1) + s.scale1);
 	}
 	if (s.x1 == s.x2) {
 		scale = scaleY;
 	} else {
-		int scaleX = (s.scale2 - s.scale1) * (x - s.x1) / (s.x2 - s.x1) + s.scale1;
+		int scaleX = (int)((int64)(s.scale2 - s.scale1) * (x - s.x1) / (s.x2 - s.x1) + s.scale1);
 		scale = s.y1 == s.y2 ? scaleX : (scaleX + scaleY) / 2;
 	}
 	return CLIP(scale, 1, 255);

@@ -302,6 +302,13 @@ TEST(KlermActors, ALegIsWalkedInFixedPointStepsAndEndsOnItsPoint) {
 				EXPECT_EQ(i + 1 < c.xs.size() ? 1 : 0, result) << c.what << ", step " << i;
 			}
 		}
+		// A destination far away still gets exact factors: 2 << 16 times
+		// the distance does not fit 32 bits.
+		a->_position = Common::Point(100, 100);
+		a->beginLeg(Common::Point(30000, 101));
+		EXPECT_EQ(8 << 16, a->_walkPlan.stepX);
+		EXPECT_EQ((8 << 16) / 29900, a->_walkPlan.stepY);
+		a->stopActorMoving();
 		// The same speeds again do not restart the leg.
 		a->_position = Common::Point(100, 100);
 		a->_walkState = Klerm::kWalkInLeg;

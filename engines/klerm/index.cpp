@@ -902,6 +902,17 @@ bool KlermEngine::isResourceInUse(int type, int index) const {
 	}
 }
 
+bool KlermEngine::isCostumeInUse(int costume) const {
+	// Without a room no actor is in it.
+	if (!_roomResource)
+		return false;
+	for (int i = 1; i < _numActors; i++) {
+		if (_actors[i]->inCurrentRoom() && _actors[i]->_costumeNum == costume)
+			return true;
+	}
+	return false;
+}
+
 void KlermEngine::nukeCharset(int n) {
 	checkRange(1, n, _numCharsets - 1, "charset");
 	_res->nukeResource(rtCharset, n);

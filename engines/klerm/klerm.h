@@ -411,6 +411,8 @@ public:
 	int getBoxMask(int box);
 	int getBoxScale(int box);
 	void setBoxScale(int box, int scale);
+	// Version 8: the scale slot a box takes its scale from, 0 for none.
+	void setBoxScaleSlot(int box, int slot);
 	int boxScaleAt(int box, int x, int y);
 	BoxCorners getBoxCoordinates(int box);
 	void setScaleSlot(int slot, int x1, int y1, int scale1, int x2, int y2, int scale2);

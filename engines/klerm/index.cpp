@@ -903,7 +903,10 @@ bool KlermEngine::isResourceInUse(int type, int index) const {
 }
 
 bool KlermEngine::isCostumeInUse(int costume) const {
-	for (int i = 0; i < _numActors; i++) {
+	// Without a room no actor is in it.
+	if (!_roomResource)
+		return false;
+	for (int i = 1; i < _numActors; i++) {
 		if (_actors[i]->inCurrentRoom() && _actors[i]->_costumeNum == costume)
 			return true;
 	}

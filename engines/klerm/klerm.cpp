@@ -480,11 +480,17 @@ void KlermEngine::setupEngine() {
 		_numActors = 13;
 	_ownerRoomValue = (_game.version >= 7) ? 255 : 15;
 	_actors = new Actor *[_numActors];
+	// The actors of versions 0 to 2 come with those games.
 	for (int i = 0; i < _numActors; i++)
-		_actors[i] = new Actor(this, i);
+		_actors[i] = _game.version == 3 ? new Actor_v3(this, i) : new Actor(this, i);
 	_costumeLoader = new ClassicCostumeLoader(this);
 	_costumeRenderer = new ClassicCostumeRenderer(this);
-	_charset = new CharsetRendererClassic(this);
+	// The renderers of the NES, of versions 0 to 2 and of version 8 come
+	// with those games.
+	if (_game.version == 3)
+		_charset = new CharsetRendererV3(this);
+	else
+		_charset = new CharsetRendererClassic(this);
 	_res->setHeapThreshold(400000, (_game.features & GF_NEW_COSTUMES) ? 6291456 : 550000);
 }
 
@@ -508,6 +514,8 @@ void KlermEngine::resetKlerm() {
 	Actor::kNoBox = (_game.version <= 4 && (_game.features & GF_SMALL_HEADER)) ? kInvalidBox : 0;
 	for (int i = 0; i < _numActors; i++)
 		_actors[i]->initActor(-1);
+	if (_game.id == GID_MANIAC && _game.version <= 1)
+		resetActorTalkColors();
 	for (int i = 0; i < kNumTextSlots; i++) {
 		memset(&_textSlots[i], 0, sizeof(_textSlots[i]));
 		_textSlots[i].right = _screenWidth - 1;
@@ -516,8 +524,15 @@ void KlermEngine::resetKlerm() {
 	initScreens(16, 144);
 	memset(gfxUsageBits, 0, sizeof(gfxUsageBits));
 	memset(&camera, 0, sizeof(camera));
-	camera._leftTrigger = 10;
-	camera._rightTrigger = 30;
+	// The strips of the screen beyond which a followed actor moves the
+	// camera: the NES screen is narrower, the later HE screens wider.
+	if (_game.platform == Common::kPlatformNES) {
+		camera._leftTrigger = 6;
+		camera._rightTrigger = 21;
+	} else {
+		camera._leftTrigger = 10;
+		camera._rightTrigger = _game.heversion >= 71 ? 70 : 30;
+	}
 	camera._mode = kNormalCameraMode;
 	camera._cur.x = camera._dest.x = camera._last.x = _screenWidth / 2;
 	camera._cur.y = camera._dest.y = camera._last.y = _screenHeight / 2;

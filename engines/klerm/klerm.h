@@ -31,7 +31,7 @@ class Actor;
 class BaseKlermFile;
 class Serializer;
 struct SaveInfos;
-class CharsetRendererClassic;
+class CharsetRenderer;
 class ClassicCostumeLoader;
 class ClassicCostumeRenderer;
 class KlermDebugger;
@@ -286,6 +286,7 @@ public:
 	// The Macintosh releases keep their data files in one container file.
 	void openMacintoshContainer();
 	bool isResourceInUse(int type, int index) const;
+	void resetActorTalkColors();
 	// Whether an actor in the current room wears the costume.
 	bool isCostumeInUse(int costume) const;
 	void nukeCharset(int n);
@@ -299,6 +300,8 @@ public:
 	const byte *findResourceData(uint32 tag, const byte *block);
 	int getResourceDataSize(const byte *ptr) const;
 	void dumpResourceToFile(const char *prefix, int index, const byte *data, int length);
+	// The verb table and code of an object, as "roomobj-<room>-<object>".
+	void dumpObjectCode(const byte *obcd, int room, int obj);
 
 	// Screens, strips and the transfer to the backend.
 	void initScreens(int b, int h);
@@ -410,6 +413,8 @@ public:
 	int getBoxMask(int box);
 	int getBoxScale(int box);
 	void setBoxScale(int box, int scale);
+	// Version 8: the scale slot a box takes its scale from, 0 for none.
+	void setBoxScaleSlot(int box, int slot);
 	int boxScaleAt(int box, int x, int y);
 	BoxCorners getBoxCoordinates(int box);
 	void setScaleSlot(int slot, int x1, int y1, int scale1, int x2, int y2, int scale2);
@@ -525,12 +530,16 @@ public:
 	bool handleNextCharsetCode(Actor *a, int *code);
 	virtual void CHARSET_1();
 	void restoreCharsetBg();
+	// The spacing of text lines: text slot 0's when it sets one.
+	int talkLineHeight(int fontHeight) const;
 	virtual void printString(int m, const byte *msg);
 	void drawString(int a, const byte *msg);
 	virtual void actorTalk(const byte *msg);
 	// A message of the scripts in a box over the game; the key that closes
 	// it goes to the scripts.
 	void showMessageDialog(const byte *msg);
+	// printString's debug kind: shown in debug mode, or a voice sample.
+	void debugMessage(const byte *msg);
 	void stopTalk();
 	// The actor whose line is on screen: 0 none, 255 the narrator.
 	int getTalkingActor();
@@ -680,7 +689,7 @@ public:
 	void showCursorByState();
 
 	// Text.
-	CharsetRendererClassic *_charset;
+	CharsetRenderer *_charset;
 	byte _charsetColorMap[16];
 	TextSlot _textSlots[kNumTextSlots];
 	byte _charsetBuffer[kCharsetBufferSize];
@@ -859,6 +868,15 @@ public:
 	void fetchScalesAndColorRange(int *rgb, int &start, int &end);
 	// o5_roomOps 10 and o5_oldRoomEffect: exit and entry effects, or 0 for
 	// the screen-on transition at once.
+	bool isUnhandledTownsEffect(int effect) const;
+	// A line of one game that its script gets wrong, mended into mended;
+	// false for every other line.
+	enum { kMendedLineLength = 20 };
+	bool mendedLine(const byte *text, int len, byte *mended);
+	// Where two releases draw a verb other than where its script puts it.
+	void moveVerbForRelease(VerbRect &rect, int verb) const;
+	// The actor or object operand of the position opcodes.
+	int fetchActorOrObject();
 	void setRoomEffects(int effects);
 	int fetchArgumentList(int *args);
 	void jumpRelative(bool cond);

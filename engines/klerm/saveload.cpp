@@ -380,6 +380,8 @@ void KlermEngine::rebuildAfterLoad() {
 	}
 	if (_game.version <= 6)
 		camera._last.x = camera._cur.x;
+	if (_game.id == GID_MANIAC && _game.version <= 1)
+		resetActorTalkColors();
 	initScreens(_mainScreenTop, _mainScreenBottom);
 	_completeScreenRedraw = true;
 	_fullRedraw = true;
@@ -489,6 +491,9 @@ void Sound::saveOrLoad(Serializer *s) {
 }
 
 void KlermEngine::saveOrLoadActor(Serializer *s, Actor *a) {
+	// What an older save does not hold takes its default.
+	if (s->isLoading())
+		a->initActor(-1);
 	int16 zero16 = 0;
 	int32 zero32 = 0;
 	int32 frequency = 256, pan = 64, volume = 127;
@@ -569,7 +574,8 @@ void KlermEngine::saveOrLoadActor(Serializer *s, Actor *a) {
 	s->sync(w.stepY, sleInt32);
 	s->sync(w.fracX, sleUint16);
 	s->sync(w.fracY, sleUint16);
-	s->placeholder(2, sleUint16, 42, CURRENT_VER);
+	s->sync(w.pendingPoint.x, sleUint16, 42);
+	s->sync(w.pendingPoint.y, sleUint16, 42);
 	s->sync(a->_limbState.limbMode, kNumLimbs, sleByte);
 	s->sync(a->_limbState.stoppedLimbs, sleUint16);
 	s->sync(a->_limbState.stepPos, kNumLimbs, sleUint16);

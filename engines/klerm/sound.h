@@ -24,6 +24,10 @@ public:
 	// Virtual so that the engine's own requests and queries can be watched
 	// until the sound machine answers them.
 	virtual void addSoundToQueue(int sound) {}
+	// A spoken line of the voice file: kind 2 for talk text, 1 for a
+	// debug message's sample.
+	virtual void queueTalkSound(uint32 offset, uint32 length, int kind) {}
+	virtual void stopTalkSound() {}
 	void processSound() {}
 	void updateCDAudio() {}
 	void stopAllSounds() {}

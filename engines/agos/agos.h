@@ -552,6 +552,16 @@ public:
 	void lightMenuStrip(uint mask);
 	void unlightMenuStrip();
 	void lightMenuBox(uint id);
+	// Elvira 2's and Waxworks' verb boxes, filled from a menu.
+	void doMenuStrip(uint menuNum);
+	void clearMenuStrip();
+	// The menu of an item; Waxworks first asks the menu of its slot.
+	uint getMenuNumber(Item *item, uint number);
+	void setDefaultMenu(uint16 menu) { _defaultMenu = menu; }
+	void setMenuNumber(uint slot, byte menu) { if (slot < 10) _menuNumbers[slot] = menu; }
+	// oe2_getDollar2's wait for the second object; the area clicked.
+	HitArea *waitForObjectClick();
+	void pressWaxworksButton(uint id);
 
 	// Inventory icons (icons.cpp).
 	virtual void drawIconArray(uint num, Item *itemRef, int line, uint classMask);
@@ -1130,6 +1140,9 @@ protected:
 	int16 _superRoomIndex;
 	uint16 _upArrowHitArea, _downArrowHitArea;
 	byte *_menuData;
+	uint16 _defaultMenu;
+	byte _menuNumbers[10];
+	byte _nameDisplayState;
 	uint32 _menuDataSize;
 
 	// The lines of a text sprite and of Waxworks' box.

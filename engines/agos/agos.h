@@ -9,6 +9,7 @@
 #include "engines/agos/detection.h"
 #include "engines/agos/intern.h"
 #include "engines/agos/midi.h"
+#include "sound/mixer.h"
 #include "engines/engine.h"
 
 namespace Common {
@@ -345,8 +346,22 @@ public:
 	Sound *sound() const { return _sound; }
 	MidiPlayer &midi() { return _midi; }
 	void loadMusic(uint music);
+	// An Amiga module of ProTracker music.
+	void loadModule(uint track);
+	// A short MIDI sting of the sting file the scripts chose.
+	void playSting(uint sting);
+	void setStingFileNumber(int n) { _stingFileNumber = n; }
 	// Plays a whole WAV file as an effect.
 	void loadSound(const char *fileName);
+	// A sound of the later games: dimp's files, else the zone's sounds;
+	// type 3 the sound loop, 2 the ambience, else an effect.
+	void loadSound(uint sound, int pan, int vol, uint type);
+	void loadVoice(uint speech);
+	// Speech with its talk animation, and the end of a line cut short.
+	void playSpeech(uint speech, uint vgaSpriteId);
+	void skipSpeech();
+	bool seekBundleEntry(uint entry, byte *head);
+	int16 nextMusic() const { return _nextMusic; }
 	bool loadVGASoundFile(uint zone, uint type);
 
 	// Zones and the VGA heap (zones.cpp).
@@ -954,6 +969,9 @@ protected:
 	MidiPlayer _midi;
 	MidiDriver *_midiDriver;
 	uint16 _lastMusic;
+	int16 _nextMusic;
+	int _stingFileNumber;
+	Audio::SoundHandle _moduleHandle;
 	bool _musicPaused, _ambientPaused;
 	// The last second the input wait saw, and dimp's half-minute clock.
 	uint32 _lastWaitSecond;
@@ -1260,6 +1278,8 @@ bool unpackCrunched(const byte *src, byte *dst, uint32 srcSize);
 // The unpacked size a packed file announces in its last four bytes; 0 when
 // the file is too short to hold one.
 uint32 crunchedUnpackedSize(const byte *src, uint32 srcSize);
+// The most a packed file of that size can unpack to.
+uint32 crunchedSizeLimit(uint32 packedSize);
 
 enum {
 	kIconSize = 24,

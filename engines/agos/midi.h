@@ -60,7 +60,8 @@ public:
 	bool loopsCurrentTrack() const { return _loopCurrentTrack; }
 
 	int currentTrack() const { return _currentTrack == 255 ? -1 : _currentTrack; }
-	bool hasMusic() const { return _music.parser != nullptr; }
+	bool hasMusic() const { return _music.parser != nullptr || _music.numSongs > 0; }
+	bool hasEffects() const { return _sfx.parser != nullptr; }
 
 	static void onTimer(void *data);
 

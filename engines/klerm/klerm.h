@@ -281,6 +281,8 @@ public:
 	virtual byte *getStringAddress(int index);
 	byte *getStringAddressVar(int var);
 	uint32 getResourceSize(int type, int index);
+	// The folders of some releases join the file search.
+	void addSearchDirectories();
 	// The Macintosh releases keep their data files in one container file.
 	void openMacintoshContainer();
 	bool isResourceInUse(int type, int index) const;

@@ -347,6 +347,8 @@ public:
 	void drawObject(int obj, int arg);
 	void drawRoomObject(int i, int arg);
 	// Room objects drawn over the background strips that were redrawn.
+	// The bits of an object's state that say whether it is shown.
+	byte objectStateMask() const;
 	virtual void drawRoomObjects(int arg);
 	void addObjectToDrawQueue(int object);
 	void clearDrawObjectQueue();

@@ -372,4 +372,55 @@ TEST(KlermReleaseQuirks, TwoGamesMaskObjectsOfOneClassOnEveryPlane) {
 	}
 }
 
+// Of two objects in one place the earlier record is drawn over the later,
+// except in samnmax, which draws them the other way round.
+TEST(KlermReleaseQuirks, SamnmaxDrawsItsObjectsTheOtherWayRound) {
+	const int kMainTop = 16;
+	struct Case {
+		int id;
+		int shown;  // the object whose picture is seen
+	};
+	const Case cases[] = {{Klerm::GID_MONKEY2, 5}, {Klerm::GID_SAMNMAX, 6}};
+	for (const Case &c : cases) {
+		std::vector<KlermTest::Object> objects;
+		for (int number : {5, 6}) {
+			KlermTest::Object o;
+			o.number = number;
+			o.x = 64;
+			o.y = 32;
+			o.width = 16;
+			o.height = 24;
+			o.images = {KlermTest::detailedPicture(16, 24, 4, number)};
+			for (byte &p : o.images[0].pixels)
+				p += 16 * number;
+			objects.push_back(o);
+		}
+		KlermTest::Room r = KlermTest::pictureRoom(1, KlermTest::detailedPicture(320, 128, 4, 5));
+		r.objects = objects;
+		Assembler boot;
+		boot.loadRoom(1).setState(5, 1).setState(6, 1);
+		size_t idle = boot.here();
+		boot.breakHere().jumpTo(idle);
+		KlermTest::Game game;
+		game.rooms.push_back(r);
+		game.scripts.push_back({1, 1, boot.code()});
+		KlermTarget t;
+		t.write(game);
+		Klerm::KlermEngine *e = t.start();
+		ASSERT_TRUE(e) << t.lastError();
+		e->getResourceAddress(Klerm::rtScript, 1);
+		e->getResourceAddress(Klerm::rtRoom, 1);
+		e->_game.id = c.id;
+		e->runBootscript();
+		for (int i = 0; i < 2; i++)
+			e->runFrame(1);
+		const KlermTest::Picture &want = objects[c.shown - 5].images[0];
+		int wrong = 0;
+		for (int y = 0; y < 24; y++)
+			for (int x = 0; x < 16; x++)
+				wrong += t.system.screenPixel(64 + x, kMainTop + 32 + y) != want.at(x, y);
+		EXPECT_EQ(0, wrong) << "game " << c.id << " shows object " << c.shown;
+	}
+}
+
 } // End of anonymous namespace

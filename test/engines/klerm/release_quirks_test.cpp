@@ -94,6 +94,18 @@ struct QuirkGame {
 	std::vector<KlermTest::Script> moreScripts;
 };
 
+// An object of 16 x 24 pixels at (x, 32) with a picture of its own.
+KlermTest::Object pictureObject(int number, int x, int seed) {
+	KlermTest::Object o;
+	o.number = number;
+	o.x = x;
+	o.y = 32;
+	o.width = 16;
+	o.height = 24;
+	o.images = {KlermTest::detailedPicture(16, 24, 4, seed)};
+	return o;
+}
+
 // o5_lessOrEqual on a variable and the word 0xFF00, with the jump over a
 // move of 1 into kSecond.
 Assembler lessOrEqualFF00() {
@@ -332,13 +344,7 @@ TEST(KlermReleaseQuirks, TwoGamesMaskObjectsOfOneClassOnEveryPlane) {
 		{"monkey2, class 22", Klerm::GID_MONKEY2, 22, 0},
 	};
 	for (const Case &c : cases) {
-		KlermTest::Object lamp;
-		lamp.number = kLamp;
-		lamp.x = kStrip * 8;
-		lamp.y = 32;
-		lamp.width = 16;
-		lamp.height = 24;
-		lamp.images = {KlermTest::detailedPicture(16, 24, 4, 9)};
+		KlermTest::Object lamp = pictureObject(kLamp, kStrip * 8, 9);
 		KlermTest::MaskPlane solid(16, 24);
 		for (byte &b : solid.bits)
 			b = 0xFF;
@@ -384,13 +390,7 @@ TEST(KlermReleaseQuirks, SamnmaxDrawsItsObjectsTheOtherWayRound) {
 	for (const Case &c : cases) {
 		std::vector<KlermTest::Object> objects;
 		for (int number : {5, 6}) {
-			KlermTest::Object o;
-			o.number = number;
-			o.x = 64;
-			o.y = 32;
-			o.width = 16;
-			o.height = 24;
-			o.images = {KlermTest::detailedPicture(16, 24, 4, number)};
+			KlermTest::Object o = pictureObject(number, 64, number);
 			for (byte &p : o.images[0].pixels)
 				p += 16 * number;
 			objects.push_back(o);

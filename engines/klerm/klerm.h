@@ -828,6 +828,8 @@ public:
 	void moveVerbForRelease(VerbRect &rect, int verb) const;
 	// The actor or object operand of the position opcodes.
 	int fetchActorOrObject();
+	// Whether the sentence machinery still has work: a script waits for it.
+	bool waitsForSentence();
 	void setRoomEffects(int effects);
 	int fetchArgumentList(int *args);
 	void jumpRelative(bool cond);

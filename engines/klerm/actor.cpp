@@ -26,6 +26,15 @@ enum {
 	kDefaultTalkStopAnim = 5
 };
 
+// The frames of the actors of versions 0 to 2.
+enum {
+	kOldInitAnim = 2,
+	kOldWalkAnim = 0,
+	kOldStandAnim = 1,
+	kOldTalkStartAnim = 5,
+	kOldTalkStopAnim = 4
+};
+
 // Old-scheme animate commands: 65 - anim / 4.
 enum {
 	kAnimCommandStand = 2,
@@ -37,6 +46,9 @@ enum {
 const int kNeverMaskedClass = 20;
 // The boxes' player rules apply to the actors of this class.
 const int kPlayerClass = 31;
+// Versions 1 and 2: the first and last player's actor numbers.
+const int kFirstPlayerVar = 42;
+const int kLastPlayerVar = 43;
 const int kNoExtent = 0x7FFFFFFF;
 // The search radii of adjustToNearestBox, the last one unlimited.
 const int kBoxSearchThresholds[] = {30, 80, 0};
@@ -493,22 +505,29 @@ void Actor::startWalkActor(int destX, int destY, int dir) {
 			_direction = dir;
 		return;
 	}
-	if (fitFirst)
+	if (_vm->_game.version <= 2) {
+		// The oldest games take the fitted point and its box as they are.
 		dest = adjustToNearestBox(destX, destY, &box);
-	if (_ignoreBoxes) {
-		box = kNoBox;
-		_currentBox = kNoBox;
-	} else if (_vm->isPointInBox(_walkPlan.targetBox, dest.x, dest.y)) {
-		box = _walkPlan.targetBox;
+		if (dest == _position && (dir == -1 || dir == _direction))
+			return;
 	} else {
-		dest = adjustToNearestBox(dest.x, dest.y, &box);
-	}
-	if (_walkState && _walkPlan.targetDirection == dir && _walkPlan.walkTarget == dest)
-		return;
-	if (_position == dest) {
-		if (dir != _direction)
-			turnToDirection(dir);
-		return;
+		if (fitFirst)
+			dest = adjustToNearestBox(destX, destY, &box);
+		if (_ignoreBoxes) {
+			box = kNoBox;
+			_currentBox = kNoBox;
+		} else if (_vm->isPointInBox(_walkPlan.targetBox, dest.x, dest.y)) {
+			box = _walkPlan.targetBox;
+		} else {
+			dest = adjustToNearestBox(dest.x, dest.y, &box);
+		}
+		if (_walkState && _walkPlan.targetDirection == dir && _walkPlan.walkTarget == dest)
+			return;
+		if (_position == dest) {
+			if (dir != _direction)
+				turnToDirection(dir);
+			return;
+		}
 	}
 	_walkPlan.legBox = _currentBox;
 	_walkState = (_walkState & kWalkInLeg) | kWalkNewLeg;
@@ -548,7 +567,11 @@ int Actor::beginLeg(Common::Point next) {
 	_walkPlan.stepX = (int32)deltaX;
 	_walkPlan.stepY = (int32)deltaY;
 	_walkPlan.fracX = _walkPlan.fracY = 0;
-	_wantedDirection = vectorToAngle(_walkPlan.stepX, _walkPlan.stepY);
+	// Versions 0 to 2 move in units of 8 by 2 pixels.
+	if (_vm->_game.version <= 2)
+		_wantedDirection = vectorToAngle(_walkPlan.stepX * 8, _walkPlan.stepY * 2);
+	else
+		_wantedDirection = vectorToAngle(_walkPlan.stepX, _walkPlan.stepY);
 	return stepAlongLeg();
 }
 
@@ -951,6 +974,137 @@ void Actor_v3::walkStep() {
 	}
 	_walkState |= kWalkLastLeg;
 	beginLeg(w.walkTarget);
+}
+
+void Actor_v2::setOldFrames() {
+	_initAnim = kOldInitAnim;
+	_walkAnim = kOldWalkAnim;
+	_standAnim = kOldStandAnim;
+	_talkStartAnim = kOldTalkStartAnim;
+	_talkStopAnim = kOldTalkStopAnim;
+	// One unit a frame: 8 pixels across, 2 down.
+	_walkSpeedX = _walkSpeedY = 1;
+}
+
+void Actor_v2::initActor(int mode) {
+	Actor::initActor(mode);
+	setOldFrames();
+}
+
+bool Actor_v2::isPlayer() {
+	// The games name the range of the players in two variables.
+	return _vm->_klermVars[kFirstPlayerVar] <= _actorNum && _actorNum <= _vm->_klermVars[kLastPlayerVar];
+}
+
+Common::Point Actor_v2::adjustToNearestBox(int x, int y, byte *box) {
+	Common::Point result(x, y);
+	*box = kNoBox;
+	int bestDist = 255;
+	for (int b = _vm->getNumBoxes() - 1; b >= 0; b--) {
+		const int flags = _vm->getBoxFlags(b);
+		if ((flags & kBoxHidden) && !((flags & kBoxPlayerRule) && !isPlayer()))
+			continue;
+		const BoxCorners c = _vm->getBoxCoordinates(b);
+		int foundY, dy, left, right;
+		if (y < c.ul.y) {
+			foundY = c.ul.y;
+			dy = y - c.ul.y;
+			left = c.ul.x;
+			right = c.ur.x;
+		} else if (y >= c.ll.y) {
+			foundY = c.ll.y;
+			dy = y - c.ll.y;
+			left = c.ll.x;
+			right = c.lr.x;
+		} else {
+			foundY = y;
+			dy = 0;
+			if (x >= c.ul.x && x >= c.ll.x && x < c.ur.x && x < c.lr.x) {
+				left = right = x;
+			} else {
+				// The box's x range at row y, found by halving it.
+				int top = c.ul.y, bottom = c.ll.y;
+				int l1 = c.ul.x, l2 = c.ll.x, r1 = c.ur.x, r2 = c.lr.x;
+				int mid = (top + bottom) / 2;
+				left = (l1 + l2) / 2;
+				right = (r1 + r2) / 2;
+				for (int guard = 0; mid != y && guard < 32; guard++) {
+					if (mid < y) {
+						top = mid;
+						l1 = left;
+						r1 = right;
+					} else {
+						bottom = mid;
+						l2 = left;
+						r2 = right;
+					}
+					mid = (top + bottom) / 2;
+					left = (l1 + l2) / 2;
+					right = (r1 + r2) / 2;
+				}
+			}
+		}
+		const int foundX = x < left ? left : (x > right ? right : x);
+		const int dx = ABS(x - foundX), ady = ABS(dy);
+		const int dist = dx < ady / 4 ? dx / 2 + ady / 4 : dx + ady / 8;
+		if (dist == 0) {
+			*box = b;
+			return Common::Point(foundX, foundY);
+		}
+		if (dist < bestDist) {
+			bestDist = dist;
+			result = Common::Point(foundX, foundY);
+			*box = b;
+		}
+	}
+	return result;
+}
+
+void Actor_v2::walkStep() {
+	if (_walkState & kWalkTurning) {
+		turnStep();
+		return;
+	}
+	if (!_walkState)
+		return;
+	if (_walkState & kWalkInLeg) {
+		stepAlongLeg();
+		return;
+	}
+	if (_walkState & kWalkLastLeg) {
+		_walkState = 0;
+		standAtTheEnd();
+		return;
+	}
+	WalkPlan &w = _walkPlan;
+	enterBox(w.legBox);
+	Common::Point point;
+	if (_currentBox == w.targetBox) {
+		point = w.walkTarget;
+		_walkState |= kWalkLastLeg;
+	} else {
+		const int next = _vm->nextBoxTowards(_currentBox, w.targetBox);
+		if (next < 0) {
+			_walkState |= kWalkLastLeg;
+			return;
+		}
+		const int flags = _vm->getBoxFlags(next);
+		if ((flags & kBoxClosed) && !((flags & kBoxPlayerRule) && !isPlayer()))
+			_walkState |= kWalkLastLeg;
+		w.legBox = next;
+		// Toward the nearest point of the next box, as near as this one
+		// lets the actor come.
+		Common::Point onNext;
+		nearestPointOnBox(_vm->getBoxCoordinates(next), _position.x, _position.y, onNext);
+		nearestPointOnBox(_vm->getBoxCoordinates(_currentBox), onNext.x, onNext.y, point);
+	}
+	beginLeg(point);
+}
+
+void ActorC64::initActor(int mode) {
+	Actor_v2::initActor(mode);
+	if (mode == -1)
+		_c64Flags = 0;
 }
 
 void KlermEngine::playActorSounds() {

@@ -441,6 +441,8 @@ int KlermEngine::nextBoxTowards(int from, int to) {
 		error("Assertion failed from < numOfBoxes");
 	if (!(to < numOfBoxes))
 		error("Assertion failed to < numOfBoxes");
+	if (_game.version <= 2)
+		return nextBoxTowardsOld(from, to, numOfBoxes);
 
 	uint32 size = 0;
 	const byte *p = getBoxMatrixBaseAddr(&size);
@@ -460,6 +462,34 @@ int KlermEngine::nextBoxTowards(int from, int to) {
 	if (p >= end)
 		debug(0, "The box matrix apparently is truncated (room %d)", _roomResource);
 	return dest;
+}
+
+int KlermEngine::nextBoxTowardsOld(int from, int to, int numOfBoxes) {
+	const byte *m = getResourceAddress(rtMatrix, kBoxMatrixResource);
+	if (!m)
+		error("Assertion failed ptr");
+	const uint32 size = getResourceSize(rtMatrix, kBoxMatrixResource);
+	if (_game.version == 0) {
+		// Each box's neighbours, the list ended by 0xFF.
+		uint32 p = 0;
+		for (int row = 0; row < from && p < size; row++) {
+			while (p < size && m[p] != 0xFF)
+				p++;
+			p++;
+		}
+		for (; p < size && m[p] != 0xFF; p++) {
+			if (m[p] == to)
+				return to;
+		}
+		return -1;
+	}
+	// One offset per box to its row, then the rows of signed entries.
+	const uint32 at = (uint32)numOfBoxes + ((uint32)from < size ? m[from] : 0) + to;
+	if ((uint32)from >= size || at >= size) {
+		debug(0, "The box matrix apparently is truncated (room %d)", _roomResource);
+		return -1;
+	}
+	return (int8)m[at];
 }
 
 void KlermEngine::createBoxMatrix() {

@@ -481,6 +481,62 @@ TEST(KlermActors, AVersion3ActorWalksThroughTheGapsBetweenBoxesUnlessABoxIsClose
 	}
 }
 
+TEST(KlermActors, AVersion2ActorWalksFromBoxOutlineToBoxOutline) {
+	struct Case {
+		const char *what;
+		int flags;  // of the second box
+		Common::Point end;
+	};
+	// In units of 8 by 2 pixels: box 0 from x 2 to 10, box 1 from 10 to 20,
+	// both from y 10 to 30.
+	const Case cases[] = {
+		{"an open way", 0, Common::Point(15, 25)},
+		// The actor still comes to the border, then stops.
+		{"a closed box", Klerm::kBoxClosed, Common::Point(10, 20)},
+	};
+	for (const Case &c : cases) {
+		ActorGame g;
+		g.start(0, 100, 100);
+		g.playFrames(1, [&] {
+			Klerm::KlermEngine *e = g.e;
+			const Klerm::GameSettings game = e->_game;
+			const byte noBox = Klerm::Actor::kNoBox;
+			e->_game.version = 2;
+			Klerm::Actor::kNoBox = 255;
+			const std::vector<byte> boxes = {2, 10, 30, 2, 10, 2, 10, 0, 0, 10, 30, 10, 20, 10, 20, 0, (byte)c.flags};
+			// A row offset per box, then the rows: from either box to
+			// either, straight into it.
+			const std::vector<byte> matrix = {0, 2, 0, 1, 0, 1};
+			for (int index : {1, 2}) {
+				const std::vector<byte> &data = index == 1 ? matrix : boxes;
+				e->_res->nukeResource(Klerm::rtMatrix, index);
+				memcpy(e->_res->createResource(Klerm::rtMatrix, index, (uint32)data.size()), data.data(), data.size());
+			}
+			Klerm::Actor_v2 a(e, 5);
+			EXPECT_EQ(0, a._walkAnim);
+			EXPECT_EQ(1, a._standAnim);
+			EXPECT_EQ(1u, a._walkSpeedX);
+			a._roomNum = 1;
+			a._position = Common::Point(4, 20);
+			a.snapToBoxes();
+			EXPECT_EQ(0, a._currentBox) << c.what;
+			a.startWalkActor(15, 25, -1);
+			for (int frame = 0; frame < 100 && a._walkState; frame++)
+				a.walkStep();
+			EXPECT_EQ(0, a._walkState) << c.what;
+			EXPECT_EQ(c.end, a._position) << c.what;
+			// Players are the actors the two variables name.
+			e->_klermVars[42] = 4;
+			e->_klermVars[43] = 6;
+			EXPECT_TRUE(a.isPlayer());
+			e->_klermVars[43] = 4;
+			EXPECT_FALSE(a.isPlayer());
+			e->_game = game;
+			Klerm::Actor::kNoBox = noBox;
+		});
+	}
+}
+
 TEST(KlermActors, InvalidActorsAndCostumesAreClearErrors) {
 	ActorGame g;
 	g.start(0, 100, 100);

@@ -32,7 +32,9 @@ enum WalkState {
 	kWalkNewLeg = 0x01,
 	kWalkInLeg = 0x02,
 	kWalkTurning = 0x04,
-	kWalkLastLeg = 0x08
+	kWalkLastLeg = 0x08,
+	// Version 7 and later: walking suspended, turning goes on.
+	kWalkFrozen = 0x80
 };
 
 // A pending point's x when there is none.
@@ -78,6 +80,8 @@ public:
 	void faceToObject(int obj);
 	void startAnim(int frame);
 	void animateActor(int anim);
+	// Version 7 and later number animations and their commands anew.
+	bool usesLaterAnimations() const;
 	void tickAnimation();
 	// Starts a talk frame, through the actor's talk script when it has one.
 	void runActorTalkScript(int frame);

@@ -210,6 +210,12 @@ int KlermEngine::getBoxFlags(int box) {
 
 void KlermEngine::setBoxFlags(int box, int value) {
 	debug(2, "setBoxFlags(%d, 0x%02x)", box, value);
+	if (value & 0xC000) {
+		if (!(box >= 0 && box < kNumBoxDirectionFlags))
+			error("Assertion failed box >= 0 && box < 65");
+		_boxDirectionFlags[box] = (uint16)value;
+		return;
+	}
 	const BoxLayout &l = boxLayoutFor(_game.version);
 	byte *b = boxRecord(box);
 	if (b && l.flagsOffset >= 0)

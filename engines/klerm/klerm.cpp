@@ -275,6 +275,7 @@ KlermEngine::KlermEngine(OSystem *syst, const DetectorResult &dr)
 	_shakeEnabled = false;
 	_shakeFrame = 0;
 	memset(gfxUsageBits, 0, sizeof(gfxUsageBits));
+	memset(_boxDirectionFlags, 0, sizeof(_boxDirectionFlags));
 	memset(&camera, 0, sizeof(camera));
 	memset(_currentPalette, 0, sizeof(_currentPalette));
 	memset(_savedPalette, 0, sizeof(_savedPalette));

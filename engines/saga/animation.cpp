@@ -1,4 +1,5 @@
 #include "engines/saga/animation.h"
+#include "engines/saga/render.h"
 
 #include "common/debug.h"
 #include "common/endian.h"
@@ -276,8 +277,15 @@ void Anim::decodeFrame(AnimationSlot *anim, size_t frameOffset, byte *buffer, si
 }
 
 byte *Anim::backgroundPicture(size_t &length) {
-	length = 0;
-	return 0;
+	// Frames are drawn into the scene's picture, which the frame render
+	// copies to the screen.
+	Surface *backGround = _vm->_render ? _vm->_render->getBackGroundSurface() : 0;
+	if (!backGround || !backGround->pixels) {
+		length = 0;
+		return 0;
+	}
+	length = (size_t)backGround->w * backGround->h;
+	return (byte *)backGround->pixels;
 }
 
 void Anim::queueStep(int animId, int32 time) {
@@ -378,6 +386,12 @@ void Anim::halt(int animId) {
 
 void Anim::stopAtLoopEnd(int animId) {
 	validateAnimationId(animId)->state = kAnimStateStopping;
+}
+
+bool Anim::hasAnimation(int animId) const {
+	if (animId < 0 || animId >= kMaxAnimations + kMaxCutawayAnimations)
+		return false;
+	return animId < kMaxAnimations ? _animations[animId] != 0 : _cutawayAnimations[animId - kMaxAnimations] != 0;
 }
 
 int Anim::frameOf(int animId) {

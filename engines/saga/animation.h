@@ -65,6 +65,8 @@ public:
 	void halt(int animId);
 	void stopAtLoopEnd(int animId);
 	int frameOf(int animId);
+	// Whether the slot holds an animation; ids outside the slots hold none.
+	bool hasAnimation(int animId) const;
 	void dropAll();
 
 	// The cutaways of a chapter: records of four little-endian words.

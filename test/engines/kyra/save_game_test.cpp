@@ -61,6 +61,10 @@ TEST(Kyra1SaveTest, AltThreeSavesAndCtrlThreeRestoresRoomItemsAndFlags) {
 	});
 	ASSERT_TRUE(r.ok()) << r.failure;
 
+	const std::vector<byte> newGame = g.run.saveFile("kyra1.000");
+	ASSERT_GT(newGame.size(), 43u) << "a new game is saved in slot 0";
+	EXPECT_EQ(std::string("New game") + std::string(23, '\0'), std::string(newGame.begin() + 8, newGame.begin() + 39));
+
 	const std::vector<byte> file = g.run.saveFile("kyra1.003");
 	ASSERT_GT(file.size(), 43u);
 	EXPECT_EQ("KYRA", std::string(file.begin(), file.begin() + 4));

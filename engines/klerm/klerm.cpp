@@ -292,6 +292,7 @@ KlermEngine::KlermEngine(OSystem *syst, const DetectorResult &dr)
 	_shakeEnabled = false;
 	_shakeFrame = 0;
 	memset(gfxUsageBits, 0, sizeof(gfxUsageBits));
+	memset(_boxDirectionFlags, 0, sizeof(_boxDirectionFlags));
 	memset(&camera, 0, sizeof(camera));
 	memset(_currentPalette, 0, sizeof(_currentPalette));
 	memset(_savedPalette, 0, sizeof(_savedPalette));
@@ -480,9 +481,16 @@ void KlermEngine::setupEngine() {
 		_numActors = 13;
 	_ownerRoomValue = (_game.version >= 7) ? 255 : 15;
 	_actors = new Actor *[_numActors];
-	// The actors of versions 0 to 2 come with those games.
-	for (int i = 0; i < _numActors; i++)
-		_actors[i] = _game.version == 3 ? new Actor_v3(this, i) : new Actor(this, i);
+	for (int i = 0; i < _numActors; i++) {
+		if (_game.version == 0)
+			_actors[i] = new ActorC64(this, i);
+		else if (_game.version <= 2)
+			_actors[i] = new Actor_v2(this, i);
+		else if (_game.version == 3)
+			_actors[i] = new Actor_v3(this, i);
+		else
+			_actors[i] = new Actor(this, i);
+	}
 	_costumeLoader = new ClassicCostumeLoader(this);
 	_costumeRenderer = new ClassicCostumeRenderer(this);
 	// The renderers of the NES, of versions 0 to 2 and of version 8 come

@@ -139,6 +139,7 @@ KlermEngine::KlermEngine(OSystem *syst, const DetectorResult &dr)
 	_dumpScripts = false;
 	_debugMode = 0;
 	_engineStartTime = 0;
+	_saveSound = 0;
 	_loadStartTime = 0;
 	_resourceHeaderSize = 8;
 	_ownerRoomValue = 0;

@@ -563,6 +563,13 @@ public:
 	virtual void saveOrLoad(Serializer *s);
 	void saveOrLoadActor(Serializer *s, Actor *a);
 	void saveOrLoadResources(Serializer *s);
+	// The data of a resource record and the object number some types add.
+	bool syncResourceBody(Serializer *s, int type, int idx, uint32 size);
+	// Saves before version 26 hold every index of a type, sized or flagged.
+	void saveOrLoadOldResources(Serializer *s);
+	void saveLoadResource(Serializer *s, int type, int idx);
+	// Turns a usage table of one word per strip into three words per strip.
+	void upgradeGfxUsageBits();
 	void saveThumbnail(Common::WriteStream *out);
 	// The picture of a "THMB" block at the stream's position, in the
 	// overlay's colours; null when there is none. The caller owns it.
@@ -574,7 +581,10 @@ public:
 	bool getSavegameName(int slot, char *description);
 	Graphics::Surface *loadThumbnailFromSlot(int slot);
 	bool loadInfosFromSlot(int slot, SaveInfos *infos);
-	void takeDownForLoad();
+	// Frees what a loaded state replaces; the sounds stay when asked.
+	void takeDownForLoad(bool keepSounds);
+	// Turns the state of an older save into the current form.
+	void upgradeLoadedState(uint32 version);
 	// The scripts' own files beside the saved games (room operations 13, 14).
 	void saveStringToFile(int string, const char *filename);
 	void loadStringFromFile(int string, const char *filename);
@@ -633,6 +643,8 @@ public:
 	bool _dumpScripts;
 	uint16 _debugMode;
 	int32 _engineStartTime;
+	// Whether the sounds are part of a saved state.
+	int32 _saveSound;
 	int32 _loadStartTime;
 	int32 _resourceHeaderSize;
 	byte _ownerRoomValue;

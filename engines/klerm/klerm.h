@@ -570,6 +570,7 @@ public:
 	void saveLoadResource(Serializer *s, int type, int idx);
 	// Turns a usage table of one word per strip into three words per strip.
 	void upgradeGfxUsageBits();
+	void readCJKGlyphs(Common::SeekableReadStream &file, uint32 glyphs);
 	void saveThumbnail(Common::WriteStream *out);
 	// The picture of a "THMB" block at the stream's position, in the
 	// overlay's colours; null when there is none. The caller owns it.
@@ -663,6 +664,17 @@ public:
 	Common::String _saveLoadDescription;
 	byte _fullRedraw, _bgNeedsRedraw, _completeScreenRedraw;
 	byte *_compositeBuf;
+
+	// Double-byte text: the glyphs of the Japanese, Korean or Chinese font.
+	void loadCJKFont();
+	// The glyph of a character (first byte + 256 x second byte); null when
+	// the font has no such glyph.
+	const byte *getCJKCharPtr(int chr) const;
+	uint32 cjkGlyphSize() const { return (uint32)((_cjkCharWidth + 7) / 8) * _cjkCharHeight; }
+	bool _cjkMode;
+	int32 _cjkCharWidth, _cjkCharHeight;
+	byte *_cjkFontData;
+	uint32 _cjkGlyphCount;
 	// Whether the last transition turned the screen on; a set skip flag
 	// makes the next screen-on transition show nothing.
 	bool _screenFadedIn, _skipNextFadeIn;

@@ -169,7 +169,10 @@ void Kyra1Game::writeStartable(TempGameDir &dir) const {
 	pak.add("_STARTUP.EMC", script(startup));
 	pak.add("_NPC.EMC", script(npc));
 	pak.add("FOREST1.EMC", script(room));
-	pak.add("FOREST1.DAT", roomDat.bytes());
+	RoomDatWriter firstRoomDat = roomDat;
+	firstRoomDat.sprites = firstRoomSprites;
+	firstRoomDat.anims = firstRoomAnims;
+	pak.add("FOREST1.DAT", firstRoomDat.bytes());
 	pak.add("FOREST1.MSC", mask.bytes(roomMask));
 	pak.add("FOREST2.EMC", script(secondRoom));
 	pak.add("FOREST2.DAT", roomDat.bytes());

@@ -248,6 +248,14 @@ public:
 	const byte *iconData() const { return _iconData; }
 	uint32 iconDataSize() const { return _iconDataSize; }
 	void loadIcons();
+	void loadIconDataFromZone();
+	// Bundle resource n, or its file of its own, into the VGA heap.
+	void loadSimonVGAFile(uint resource);
+	// The zlib-packed releases: a record of an index file, and its data.
+	bool loadOffsets(const char *indexFile, uint record, uint &file, uint32 &offset, uint32 &packedSize, uint32 &unpackedSize);
+	void decompressData(const char *fileName, byte *dst, uint32 offset, uint32 packedSize, uint32 unpackedSize);
+	// The unpacked bytes of an index record, null for a removed one.
+	byte *readPackedEntry(const char *indexFile, const char *dataFormat, uint record, uint32 &size);
 
 	// Item tree and item properties (items.cpp).
 	Item *derefItem(uint item) const;

@@ -305,6 +305,11 @@ public:
 	bool loadSubroutines(Common::ReadStream &in);
 	virtual bool loadTablesIntoMem(uint id);
 	bool loadXTablesIntoMem(uint id);
+	// The table list as the list file gives it, the tables loaded so far
+	// staying resident.
+	void setTableList(const byte *data, uint32 size);
+	// Simon's effects that go with a table file.
+	void loadTableEffects(const char *tableName);
 	Subroutine *subroutineAt(uint32 offset) const;
 	ScriptLine *lineAt(Subroutine *sub, uint offset) const;
 	const byte *lineCode(Subroutine *sub, ScriptLine *line) const;

@@ -339,8 +339,10 @@ void AGOSEngine::loadGamePcFile() {
 			failOnFault();
 	}
 	if (getFileName(kFileTableList)) {
-		_tableListData = readListFile(kFileTableList, _tableListSize, "loadGamePcFile: Can't load table resources file '%s'");
-		_loadedTablesEnd = _extraTablesEnd = _residentTablesEnd = { _tableHeapUsed, _loadedSubroutines };
+		uint32 size;
+		byte *data = readListFile(kFileTableList, size, "loadGamePcFile: Can't load table resources file '%s'");
+		setTableList(data, size);
+		delete[] data;
 	}
 	if (getFileName(kFileStrip))
 		_strippedText = readListFile(kFileStrip, _strippedTextSize, "loadGamePcFile: Can't load text resources file '%s'");
@@ -888,6 +890,14 @@ void AGOSEngine::loadIcons() {
 		error("Can't open icons file '%s'", name);
 	delete[] _iconData;
 	_iconData = data;
+}
+
+void AGOSEngine::setTableList(const byte *data, uint32 size) {
+	delete[] _tableListData;
+	_tableListData = new byte[MAX<uint32>(size, 1)];
+	memcpy(_tableListData, data, size);
+	_tableListSize = size;
+	_loadedTablesEnd = _extraTablesEnd = _residentTablesEnd = { _tableHeapUsed, _loadedSubroutines };
 }
 
 uint32 crunchedSizeLimit(uint32 packedSize) {

@@ -643,6 +643,7 @@ public:
 	uint vgaPeriod() const;
 	bool fastMode() const { return _fastMode; }
 	void shutdown();
+	void runSlideShow();
 
 protected:
 	virtual void setupGameSettings();

@@ -564,7 +564,12 @@ public:
 	uint chooseBoxSize();
 	bool lineFits(const char *line, uint width, uint rows) const;
 
-	// Debug dumps (debug.cpp).
+	// Debug dumps (debug.cpp, the VGA listings in vga.cpp).
+	const char *vgaOpcodeName(uint opcode) const;
+	// Lists VGA instructions from pos: one, or up to the script's end; the
+	// position after the one listed, or null.
+	const byte *dumpVideoScript(const byte *pos, bool singleOpcodeOnly);
+	void dumpVgaScript(const byte *pos, uint16 zoneNum, uint16 spriteId);
 	void writeBMP(const char *fileName, uint width, uint height, const byte *pixels, const byte *palette);
 	void dumpSingleBitmap(uint zoneNum, uint image, const ImageDrawState &state, byte paletteBase);
 	void setDumpDrawnImages(bool on) { _dumpDrawnImages = on; }

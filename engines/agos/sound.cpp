@@ -210,7 +210,7 @@ void RawSound::playSound(uint sound, uint loopSound, Audio::SoundHandle *handle,
 }
 
 LoopingAudioStream::LoopingAudioStream(BaseSound *parent, uint sound, uint loopSound, bool loop)
-	: _parent(parent), _stream(parent->makeAudioStream(sound)), _loop(loop), _sound(sound), _loopSound(loopSound) {}
+	: _parent(parent), _stream(parent->makeAudioStream(sound)), _loop(loop), _loopSound(loopSound) {}
 
 LoopingAudioStream::~LoopingAudioStream() {
 	delete _stream;

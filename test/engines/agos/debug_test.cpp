@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/codes.h"
 #include "common/config-manager.h"
 #include "common/debug.h"
 #include "engines/agos/agos.h"
@@ -156,6 +157,42 @@ TEST_F(AgosDebugDeathTest, TheObjectCommandReadsEachGamesObjectRecord) {
 
 TEST_F(AgosDebugDeathTest, ADrawnImageIsDumpedOnceAsABitmap) {
 	EXPECT_EXIT(dumpImage(), ::testing::ExitedWithCode(0), "");
+}
+
+} // namespace
+
+namespace {
+
+// A started script is listed with its operands as the letters of its
+// opcodes say, up to the instruction that ends it.
+TEST(AgosVgaListingTest, AStartedScriptIsListedToItsEnd) {
+	TempGameDir dir("agos-listing");
+	VgaZoneFiles zone;
+	zone.gameType = AGOS::kGameTypeWaxworks;
+	VgaScript s(AGOS::kGameTypeWaxworks);
+	// DELAY 3, SET_VAR [7] 9, HALT_SPRITE, then code that is not listed.
+	s.op(12).word(3).op(39).word(7).word(9).op(25).op(30).word(1);
+	zone.animations = { { 150, 0, s.end().bytes() } };
+	dir.writeFile("011.VGA", scriptsFile(zone));
+	dir.writeFile("012.VGA", imagesFile(zone));
+	resetEngineEnvironment(dir.path());
+	TestSystem system;
+	// Level 5 lists every started script; the level comes back whatever happens.
+	struct LevelGuard {
+		int old;
+		~LevelGuard() { gDebugLevel = old; }
+	} guard{ gDebugLevel };
+	gDebugLevel = 5;
+	std::unique_ptr<AGOS::AGOSEngine> e = makeEngine(&system, releaseRow(AGOS::kGameIdWaxworks, Common::kPlatformPC));
+	ASSERT_NE(nullptr, e);
+	testing::internal::CaptureStdout();
+	e->animate(1, 1, 150, 0, 0, 0);
+	const std::string out = testing::internal::GetCapturedStdout();
+	EXPECT_NE(std::string::npos, out.find("vgasprite=150")) << out;
+	EXPECT_NE(std::string::npos, out.find("12: DELAY 3 \n")) << out;
+	EXPECT_NE(std::string::npos, out.find("39: SET_VAR [7] 9 \n")) << out;
+	EXPECT_NE(std::string::npos, out.find("25: HALT_SPRITE \n; end")) << out;
+	EXPECT_EQ(std::string::npos, out.find("SET_FRAME_RATE")) << out;
 }
 
 } // namespace

@@ -145,3 +145,26 @@ TEST_F(AgosSoundResourceTest, ThePuzzlePacksVoice99StopsTheLine) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(AgosSoundResourceTest, Simon1ForWindowsReadsTheEffectsOfEachTableFile) {
+	// Subroutine 250 in TABLES05, whose effects are SFXXXX05.
+	Script s(AGOS::kGameTypeSimon1);
+	_dir.writeFile("TABLES05", tableFile(AGOS::kGameTypeSimon1, { { 250, { Line(s.end()) } } }));
+	_dir.writeFile("TBLLIST", tableNameList({ { "TABLES05", { { 200, 299 } } } }));
+	_dir.writeFile("SFXXXX05", soundFile({ wavSound(tone(2000), 22050) }));
+	AGOS::AGOSGameDescription row = *releaseRow(AGOS::kGameIdSimon1Talkie, Common::kPlatformWindows);
+	row.features |= AGOS::kFeatureOldBundle;
+	_engine = makeEngine(&_system, &row);
+	ASSERT_NE(nullptr, _engine);
+	const std::vector<uint8_t> list = tableNameList({ { "TABLES05", { { 200, 299 } } } });
+	_engine->setTableList(list.data(), (uint32)list.size());
+	_engine->sound()->playEffects(1);
+	EXPECT_FALSE(_mixer.isSoundIDActive(1)) << "no effects before the table";
+	ASSERT_NE(nullptr, _engine->getSubroutineByID(250));
+	_engine->sound()->playEffects(1);
+	EXPECT_TRUE(_mixer.isSoundIDActive(1));
+}
+
+} // namespace

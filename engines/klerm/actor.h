@@ -32,8 +32,13 @@ enum WalkState {
 	kWalkNewLeg = 0x01,
 	kWalkInLeg = 0x02,
 	kWalkTurning = 0x04,
-	kWalkLastLeg = 0x08
+	kWalkLastLeg = 0x08,
+	// Version 7 and later: walking suspended, turning goes on.
+	kWalkFrozen = 0x80
 };
+
+// A pending point's x when there is none.
+const int16 kNoPendingPoint = 32000;
 
 struct WalkPlan {
 	Common::Point walkTarget;
@@ -42,6 +47,8 @@ struct WalkPlan {
 	Common::Point legStart;
 	byte legBox;
 	Common::Point legEnd;
+	// Version 3: a second point still to walk to after legEnd.
+	Common::Point pendingPoint;
 	int32 stepX, stepY;
 	uint16 fracX, fracY;
 };
@@ -58,6 +65,7 @@ public:
 
 	virtual void initActor(int mode);
 	virtual void setScaleFromBox();
+	virtual bool isPlayer();
 
 	void putActor(int x, int y, int room);
 	void revealActor();
@@ -68,8 +76,12 @@ public:
 	void setActorCostume(int c);
 	void setDirection(int direction);
 	void turnToDirection(int direction);
+	// Turns left or right toward an object or actor of the room.
+	void faceToObject(int obj);
 	void startAnim(int frame);
 	void animateActor(int anim);
+	// Version 7 and later number animations and their commands anew.
+	bool usesLaterAnimations() const;
 	void tickAnimation();
 	// Starts a talk frame, through the actor's talk script when it has one.
 	void runActorTalkScript(int frame);
@@ -81,7 +93,7 @@ public:
 	// The name a script gave the actor, or null when it has none.
 	const byte *getActorName();
 	// The nearest point inside the room's walk boxes and its box.
-	Common::Point adjustToNearestBox(int x, int y, byte *box);
+	virtual Common::Point adjustToNearestBox(int x, int y, byte *box);
 
 	// Walking.
 	void startWalkActor(int x, int y, int dir);
@@ -92,6 +104,12 @@ public:
 	void walkAnimCommand(int cmd, int angle);
 	int nextTurnDirection(bool walking);
 	int applyBoxDirection(int dir, bool walking);
+	// The pieces the walks of every version share: one step of a turn, the
+	// stand and turn at the end, and whether the walk stands in the
+	// destination's box (an actor in no box is put there).
+	void turnStep();
+	void standAtTheEnd();
+	bool inTargetBox();
 	// Where the walk from box1 into box2 crosses their shared side; true
 	// when the destination in box3 can be walked to straight away.
 	bool crossingPoint(int box1, int box2, int box3, Common::Point &point);
@@ -132,6 +150,44 @@ public:
 	uint16 _animVariable[kNumAnimVariables];
 	uint32 _heCondMask;
 	WalkPlan _walkPlan;
+};
+
+// The actors of version 3: no box scales, and walks that pass from box to
+// box through the gap between them.
+class Actor_v3 : public Actor {
+public:
+	Actor_v3(KlermEngine *vm, int number) : Actor(vm, number) {}
+
+	void setScaleFromBox() override;
+	void walkStep() override;
+	// The points of the walk from box1 into box2 toward the destination in
+	// box3: p2 first when it is set, then p3; x kNoPendingPoint: none.
+	void passageThroughGate(int box1, int box2, int box3, Common::Point &p2, Common::Point &p3);
+};
+
+// The actors of versions 1 and 2: positions in units of 8 by 2 pixels,
+// frames and speeds of their own, and walks from box outline to box outline.
+class Actor_v2 : public Actor_v3 {
+public:
+	Actor_v2(KlermEngine *vm, int number) : Actor_v3(vm, number) { setOldFrames(); }
+
+	void initActor(int mode) override;
+	Common::Point adjustToNearestBox(int x, int y, byte *box) override;
+	void walkStep() override;
+	bool isPlayer() override;
+
+private:
+	void setOldFrames();
+};
+
+// The actors of version 0, with the flags of its own opcodes.
+class ActorC64 : public Actor_v2 {
+public:
+	ActorC64(KlermEngine *vm, int number) : Actor_v2(vm, number), _c64Flags(0) {}
+
+	void initActor(int mode) override;
+
+	byte _c64Flags;
 };
 
 } // End of namespace Klerm

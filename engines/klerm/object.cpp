@@ -9,6 +9,7 @@
 #include "engines/klerm/object.h"
 #include "engines/klerm/util.h"
 
+#include <stdio.h>
 #include <string.h>
 
 namespace Klerm {
@@ -42,6 +43,16 @@ const uint32 kImageTags[17] = {
 
 // The simple direction of an object's facing as an angle.
 const int kFacingAngles[4] = {270, 90, 180, 0};
+
+// Strip renderer flags of an object's image.
+const byte kDrawMaskOnAllPlanes = 2, kDrawAsObject = 8;
+
+// The class by which two games mark objects whose first mask plane hides
+// actors on every plane.
+const struct MaskOnAllPlanes {
+	byte gameId;
+	int objectClass;
+} kMasksOnAllPlanes[] = {{GID_SAMNMAX, 22}, {GID_FT, 31}};
 
 } // End of anonymous namespace
 
@@ -553,6 +564,8 @@ void KlermEngine::loadFlObject(int obj, int room) {
 	if (slot == -1)
 		error("loadFlObject: Local Object Table overflow");
 
+	if (_dumpScripts)
+		dumpObjectCode(foir.obcd, room, obj);
 	const byte *roomptr = foir.roomptr;
 	const uint32 roomSize = getResourceSize(rtRoom, room);
 	const uint32 codeSize = READ_BE_UINT32(foir.obcd + 4);
@@ -587,6 +600,15 @@ void KlermEngine::loadFlObject(int obj, int room) {
 	od.flObjectIndex = (byte)n;
 }
 
+void KlermEngine::dumpObjectCode(const byte *obcd, int room, int obj) {
+	const byte *verbs = findResource(MKTAG('V', 'E', 'R', 'B'), obcd);
+	if (!verbs)
+		return;
+	char prefix[32];
+	snprintf(prefix, sizeof(prefix), "roomobj-%d-", room);
+	dumpResourceToFile(prefix, obj, verbs, -1);
+}
+
 void KlermEngine::nukeFlObjects(int min, int max) {
 	debug(0, "nukeFlObjects(%d,%d)", min, max);
 	for (int i = 1; i < _numLocalObjects; i++) {
@@ -617,6 +639,8 @@ void KlermEngine::resetRoomObjects() {
 			error("Room %d missing CDHD blocks(s)", _roomResource);
 		_objs[slot].OBCDoffset = obcd - room;
 		_objs[slot].objectNumber = READ_LE_UINT16(cdhd + kCdhdNumber);
+		if (_dumpScripts)
+			dumpObjectCode(obcd, _roomResource, _objs[slot].objectNumber);
 	}
 	const byte *obim = 0;
 	for (int i = 0; i < _numObjectsInRoom; i++) {
@@ -712,26 +736,63 @@ void KlermEngine::drawObject(int obj, int arg) {
 	}
 	if (count == 0)
 		return;
+	byte flags = od.flags | kDrawAsObject;
+	for (const MaskOnAllPlanes &m : kMasksOnAllPlanes) {
+		if (_game.id == m.gameId && getClass(od.objectNumber, m.objectClass))
+			flags |= kDrawMaskOnAllPlanes;
+	}
 	_gdi->drawBitmap(ptr, READ_BE_UINT32(ptr + 4), &_virtscr[kMainVirtScreen], first, ypos, width * 8, height,
-	                 first - xpos, count, od.flags | 8);
+	                 first - xpos, count, flags);
+}
+
+byte KlermEngine::objectStateMask() const {
+	// The oldest games keep other flags beside the state bit that shows.
+	return _game.version <= 2 ? 8 : 0xF;
 }
 
 void KlermEngine::drawRoomObject(int i, int arg) {
 	if (i < 1 || !_objs[i].objectNumber || !_objs[i].state)
 		return;
+	const byte mask = objectStateMask();
 	int b = i;
 	for (int depth = 0; _objs[b].parent && depth < _numLocalObjects; depth++) {
 		const ObjectData &child = _objs[b];
-		if ((_objs[child.parent].state & 0xF) != child.parentState)
+		if ((_objs[child.parent].state & mask) != child.parentState)
 			return;
 		b = child.parent;
 	}
+	// From version 7 floating objects are drawn by the scripts alone.
+	if (_game.version >= 7 && _objs[b].flObjectIndex)
+		return;
 	drawObject(i, arg);
 }
 
 void KlermEngine::drawRoomObjects(int arg) {
+	const byte mask = objectStateMask();
+	if (_game.heversion >= 60) {
+		// The room's own objects first, the floating ones over them.
+		for (int pass = 0; pass < 2; pass++) {
+			for (int i = _numLocalObjects - 1; i > 0; i--) {
+				const ObjectData &od = _objs[i];
+				const bool floating = od.flObjectIndex != 0;
+				if (od.objectNumber && (pass == 1 ? floating : (!floating && (od.state & mask))))
+					drawRoomObject(i, arg);
+			}
+		}
+		return;
+	}
+	if (_game.id == GID_SAMNMAX) {
+		// This game draws its objects the other way round: later records
+		// over earlier ones.
+		for (int i = 1; i < _numLocalObjects; i++) {
+			if (_objs[i].objectNumber)
+				drawRoomObject(i, arg);
+		}
+		return;
+	}
+	// Later records are drawn first, earlier records over them.
 	for (int i = _numLocalObjects - 1; i > 0; i--) {
-		if (_objs[i].objectNumber && (_objs[i].state & 0xF))
+		if (_objs[i].objectNumber && (_objs[i].state & mask))
 			drawRoomObject(i, arg);
 	}
 }
@@ -774,6 +835,17 @@ void KlermEngine::markObjectStripsDirty(int object) {
 }
 
 void KlermEngine::doSentence(int verb, int objectA, int objectB) {
+	// From version 7 on a sentence about one object twice, or the same
+	// sentence again, is not queued.
+	if (_game.version >= 7) {
+		if (objectA == objectB)
+			return;
+		if (_sentenceNum) {
+			const SentenceTab &last = _sentence[_sentenceNum - 1];
+			if (last.verb == verb && last.objectA == objectA && last.objectB == objectB)
+				return;
+		}
+	}
 	if (!(_sentenceNum < kNumSentences))
 		error("Assertion failed _sentenceNum < NUM_SENTENCE");
 	SentenceTab &st = _sentence[_sentenceNum++];
@@ -784,8 +856,20 @@ void KlermEngine::doSentence(int verb, int objectA, int objectB) {
 	st.freezeCount = 0;
 }
 
+namespace {
+
+// ft runs another sentence script for a sentence that names no actor; the
+// numbers differ between its releases (the larger have over 460 scripts).
+const int kFtLargeReleaseScripts = 460;
+const struct SentenceScriptChoice {
+	bool largeRelease;
+	int actorScript, objectScript;
+} kFtSentenceScripts[] = {{true, 104, 29}, {false, 103, 28}};
+
+} // End of anonymous namespace
+
 void KlermEngine::runNextSentence() {
-	const int script = VAR(VAR_SENTENCE_SCRIPT);
+	int script = VAR(VAR_SENTENCE_SCRIPT);
 	for (int i = 0; i < kNumScriptSlots; i++) {
 		if (vm_slot[i].number == script && vm_slot[i].status != ssDead && vm_slot[i].freezeCount == 0)
 			return;
@@ -794,13 +878,19 @@ void KlermEngine::runNextSentence() {
 		return;
 	_sentenceNum--;
 	const SentenceTab &st = _sentence[_sentenceNum];
-	if (st.preposition && st.objectB == st.objectA)
+	if (_game.version < 7 && st.preposition && st.objectB == st.objectA)
 		return;
 	int args[kNumScriptArguments];
 	memset(args, 0, sizeof(args));
 	args[0] = st.verb;
 	args[1] = st.objectA;
 	args[2] = st.objectB;
+	if (_game.id == GID_FT && !isValidActor(st.objectA) && !isValidActor(st.objectB)) {
+		for (const SentenceScriptChoice &c : kFtSentenceScripts) {
+			if (c.largeRelease == (_numScripts > kFtLargeReleaseScripts) && script == c.actorScript)
+				script = c.objectScript;
+		}
+	}
 	_currentScript = 0xFF;
 	if (script)
 		runScript(script, false, false, args);

@@ -7,6 +7,7 @@
 #include "engines/klerm/klerm.h"
 #include "engines/klerm/util.h"
 
+#include <stdio.h>
 #include <string.h>
 
 namespace Klerm {
@@ -15,6 +16,10 @@ namespace {
 
 // The ego placement argument of startScene: none.
 const int kNoActor = 0;
+// The global script versions 1 and 2 run after a room's entry code.
+const int kOldRoomEntryScript = 5;
+// The tentacle room, bit variable and object of initRoomSubBlocks.
+const int kTentacleRoom = 26, kTentacleRoomBit = 69, kTentacleRoomObject = 182;
 
 } // End of anonymous namespace
 
@@ -63,7 +68,7 @@ void KlermEngine::startScene(int room, int actor, int objectNr) {
 
 	_currentRoom = room;
 	VAR(VAR_ROOM) = room;
-	_roomResource = (room > 0x7F && _game.version < 7) ? _resourceMapper[room & 0x7F] : room;
+	_roomResource = (room > 0x7F && _game.version < 7 && _game.heversion <= 71) ? _resourceMapper[room & 0x7F] : room;
 	if (VAR_EXISTS(VAR_ROOM_RESOURCE))
 		VAR(VAR_ROOM_RESOURCE) = _roomResource;
 	if (room != 0)
@@ -102,8 +107,9 @@ void KlermEngine::startScene(int room, int actor, int objectNr) {
 		return;
 	memset(gfxUsageBits, 0, sizeof(gfxUsageBits));
 
+	// Before version 5 the room opcode places the ego itself.
 	Actor *ego = 0;
-	if (actor != kNoActor) {
+	if (actor != kNoActor && _game.version >= 5) {
 		ego = derefActor(actor, "startScene");
 		const int where = whereIsObject(objectNr);
 		if (where != WIO_ROOM && where != WIO_FLOBJECT)
@@ -117,7 +123,10 @@ void KlermEngine::startScene(int room, int actor, int objectNr) {
 	showActors();
 	_egoPositioned = false;
 	runEntryScript();
-	if (ego && !_egoPositioned) {
+	// Versions 1 and 2 run one global script after every room's entry.
+	if (_game.version == 1 || _game.version == 2)
+		runScript(kOldRoomEntryScript, false, false, 0);
+	if (ego && !_egoPositioned && _game.version <= 6) {
 		int x, y, dir;
 		getObjectXYPos(objectNr, x, y, dir);
 		ego->putActor(x, y, _currentRoom);
@@ -154,11 +163,17 @@ void KlermEngine::initRoomSubBlocks() {
 		_roomImageOffset = image - room;
 
 	const byte *block = findResourceData(MKTAG('E', 'X', 'C', 'D'), room);
-	if (block)
+	if (block) {
 		_exitCodeOffset = block - room;
+		if (_dumpScripts)
+			dumpResourceToFile("exit-", _roomResource, block - kBlockHeaderSize, -1);
+	}
 	block = findResourceData(MKTAG('E', 'N', 'C', 'D'), room);
-	if (block)
+	if (block) {
 		_entryCodeOffset = block - room;
+		if (_dumpScripts)
+			dumpResourceToFile("entry-", _roomResource, block - kBlockHeaderSize, -1);
+	}
 
 	memset(_localScriptOffsets, 0, sizeof(_localScriptOffsets));
 	const uint32 total = READ_BE_UINT32(room + 4);
@@ -174,6 +189,11 @@ void KlermEngine::initRoomSubBlocks() {
 				warning("Room %d: local script %d out of range", _roomResource, number);
 			else
 				_localScriptOffsets[index] = pos + kBlockHeaderSize + 1;
+			if (_dumpScripts) {
+				char prefix[32];
+				snprintf(prefix, sizeof(prefix), "room-%d-", _roomResource);
+				dumpResourceToFile(prefix, number, sub, -1);
+			}
 		}
 		pos += size;
 	}
@@ -187,6 +207,12 @@ void KlermEngine::initRoomSubBlocks() {
 
 	block = findResourceData(MKTAG('T', 'R', 'N', 'S'), room);
 	_gdi->_transparentColor = (block && getResourceDataSize(block) >= 1) ? block[0] : 255;
+
+	// In one tentacle room an object loses the untouchable class once the
+	// game has set its bit.
+	if (_game.id == GID_TENTACLE && _roomResource == kTentacleRoom && readVar(0x8000 + kTentacleRoomBit) &&
+	    _numGlobalObjects > kTentacleRoomObject && getClass(kTentacleRoomObject, kUntouchableClass))
+		putClass(kTentacleRoomObject, kUntouchableClass, false);
 	_gdi->roomChanged(_roomResource);
 }
 
@@ -195,6 +221,7 @@ void KlermEngine::resetRoomSubBlocks() {
 	if (!room)
 		error("Room %d: data not found (../../../engines/klerm/room:%d)", _roomResource, __LINE__);
 
+	memset(_boxDirectionFlags, 0, sizeof(_boxDirectionFlags));
 	_res->nukeResource(rtMatrix, 1);
 	_res->nukeResource(rtMatrix, 2);
 	static const struct {

@@ -417,8 +417,11 @@ std::vector<byte> roomBlock(const Room &room) {
 			data.raw(objectImageBlock(o));
 		for (const Object &o : room.objects)
 			data.raw(objectCodeBlock(o));
-		data.raw(block("EXCD", room.exitCode));
-		data.raw(block("ENCD", room.entryCode));
+		// A room without its own entry or exit code still has the blocks,
+		// holding one stop.
+		const std::vector<byte> stop = {0xA0};
+		data.raw(block("EXCD", room.exitCode.empty() ? stop : room.exitCode));
+		data.raw(block("ENCD", room.entryCode.empty() ? stop : room.entryCode));
 	}
 	for (const std::vector<byte> &b : room.blocks)
 		data.raw(b);
@@ -574,13 +577,13 @@ void scramble(std::vector<byte> &bytes, byte key) {
 		b ^= key;
 }
 
-void writeGame(const TempDir &dir, const Game &game) {
+void writeGame(const TempDir &dir, const Game &game, const std::string &fileStem) {
 	std::vector<byte> index = indexFile(game);
 	std::vector<byte> disk = diskFile(game);
 	scramble(index);
 	scramble(disk);
-	dir.writeFile("monkey2.000", index);
-	dir.writeFile("monkey2.001", disk);
+	dir.writeFile(fileStem + ".000", index);
+	dir.writeFile(fileStem + ".001", disk);
 }
 
 } // End of namespace KlermTest

@@ -1,5 +1,6 @@
-// The first game's game functions for items and puzzle state, called from
-// a script over the tables of a first-game release.
+// The first game's game functions for items and puzzle state (and the
+// palette ranges the static tables give), called from a script over the
+// tables of a first-game release.
 
 #include <gtest/gtest.h>
 
@@ -153,6 +154,22 @@ TEST_F(ItemFunctionsTest, TheGlowPaletteFollowsTheFireberryAndTheSpecialForm) {
 	EXPECT_EQ(0, engine->screen()->getPalette(1)[728]) << "44 bytes, no more";
 }
 
+TEST_F(ItemFunctionsTest, ACustomPaletteRangeIsCopiedIntoTheRoomPalette) {
+	uint8 *palette = engine->screen()->getPalette(1);
+	memset(palette, 0, 768);
+	call(50, { 9, 100, 4 });
+	EXPECT_EQ(0, palette[299]);
+	EXPECT_EQ(10, palette[300]);
+	EXPECT_EQ(10, palette[311]);
+	EXPECT_EQ(0, palette[312]);
+	testing::internal::CaptureStderr();
+	call(50, { 9, 250, 10 });
+	call(50, { 33, 0, 1 });
+	EXPECT_NE(std::string::npos, testing::internal::GetCapturedStderr().find("out of range"));
+	EXPECT_EQ(0, palette[750]);
+	EXPECT_EQ(0, palette[0]);
+}
+
 TEST_F(ItemFunctionsTest, ItemsArePlacedCountedAndFoundInRooms) {
 	EXPECT_EQ(0, call(kFnTotalItemsInScene, { 7 }));
 	call(kFnPlaceItemInOffScene, { 12, 100, 90, 7 });
@@ -171,8 +188,8 @@ TEST_F(ItemFunctionsTest, ItemsArePlacedCountedAndFoundInRooms) {
 	call(kFnPlaceItemInOffScene, { 12, 100, 90, 8 });
 	EXPECT_EQ(40, engine->room(8)->itemsTable[0]);
 	testing::internal::CaptureStderr();
-	EXPECT_EQ(0, call(kFnPlaceItemInOffScene, { 12, 100, 90, 99 }));
-	EXPECT_EQ(0, call(kFnItemOnGroundHere, { 99, 12 }));
+	EXPECT_EQ(0, call(kFnPlaceItemInOffScene, { 12, 100, 90, 300 }));
+	EXPECT_EQ(0, call(kFnItemOnGroundHere, { 300, 12 }));
 	EXPECT_EQ(0, call(kFnTotalItemsInScene, { -1 }));
 	testing::internal::GetCapturedStderr();
 }

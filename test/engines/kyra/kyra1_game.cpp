@@ -20,7 +20,7 @@ Kyra1Game::Kyra1Game() {
 		row.yOffset = (byte)-24;
 		defaultShapes.push_back(row);
 	}
-	for (int i = 0; i < 40; ++i)
+	for (int i = 0; i < 211; ++i)
 		rooms.push_back({ (byte)i, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF });
 	for (int i = 0; i < 107; ++i)
 		itemHeights.push_back((byte)(8 + i % 9));
@@ -58,6 +58,27 @@ KyraDatWriter Kyra1Game::dat() const {
 	dat.strings("TAKEN.ENG" + datSuffix, { " taken.", " picked up." });
 	dat.strings("DROPPED.ENG" + datSuffix, { " dropped." });
 	dat.strings("NODROP.ENG" + datSuffix, { "The room is full.", "Not here." });
+	dat.strings("PLACED.ENG" + datSuffix, { " placed." });
+	// The player's lines of the amulet and the special animations.
+	const char *const lines[] = { "PUTDOWN", "WAITAMUL", "BLACKJEWEL", "HEALINGTIP", "WISPJEWEL", "MAGICJEWEL", "POISONGONE",
+	                              "THEPOISON", "FLUTE", "FLASKFULL", "FULLFLASK", "VERYCLEVER" };
+	for (const char *name : lines)
+		dat.strings(std::string(name) + ".ENG" + datSuffix, { std::string(name) + " 0", std::string(name) + " 1",
+		                                                      std::string(name) + " 2", std::string(name) + " 3" });
+	// The transformation shape sets, cut from the first character picture.
+	struct ShapeSet {
+		const char *name;
+		int count;
+	};
+	const ShapeSet sets[] = { { "HEALING.SHP", 22 }, { "HEALING2.SHP", 30 }, { "POISONDEATH.SHP", 20 }, { "FLUTE.SHP", 36 },
+	                          { "WINTER1.SHP", 7 },  { "WINTER2.SHP", 35 },  { "WINTER3.SHP", 4 },      { "DRINK.SHP", 9 },
+	                          { "WISP.SHP", 26 },    { "MAGICANIM.SHP", 5 }, { "BRANSTONE.SHP", 14 } };
+	for (const ShapeSet &set : sets) {
+		std::vector<KyraDatWriter::ShapeRow> rows;
+		for (int i = 0; i < set.count; ++i)
+			rows.push_back({ 0, (byte)((i % 10) * 3), (byte)((i / 10 % 6) * 24), 3, 24, (byte)-12, (byte)-24 });
+		dat.shapes(set.name + datSuffix, rows);
+	}
 	return dat;
 }
 
@@ -165,5 +186,18 @@ void Kyra1Game::writeStartable(TempGameDir &dir) const {
 	CpsWriter plain;
 	plain.coding = CpsWriter::kPlain;
 	pak.add("WRITING.CPS", plain.bytes(writingPage));
+	// The final room's bead: 20 plain shapes of 8 x 5, shape i in colour
+	// 100 + i.
+	ByteWriter bead;
+	bead.le16(20);
+	for (int i = 0; i < 20; ++i)
+		bead.le16(42 + 50 * i);
+	for (int i = 0; i < 20; ++i) {
+		bead.le16(2).u8(5).le16(8).u8(5).le16(50).le16(40);
+		bead.fill((byte)(100 + i), 40);
+	}
+	std::vector<byte> beadPage = bead.bytes();
+	beadPage.resize(64000, 0);
+	pak.add("BEAD.CPS", plain.bytes(beadPage));
 	dir.writeFile("STARTUP.PAK", pak.bytes());
 }

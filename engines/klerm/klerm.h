@@ -1,6 +1,7 @@
 #ifndef KLERM_KLERM_H
 #define KLERM_KLERM_H
 
+#include "common/array.h"
 #include "common/random.h"
 #include "common/rect.h"
 #include "common/stream.h"
@@ -30,7 +31,7 @@ class Actor;
 class BaseKlermFile;
 class Serializer;
 struct SaveInfos;
-class CharsetRendererClassic;
+class CharsetRenderer;
 class ClassicCostumeLoader;
 class ClassicCostumeRenderer;
 class KlermDebugger;
@@ -118,6 +119,12 @@ struct CutsceneStack {
 	int32 script[kMaxCutsceneLevels];
 	uint32 scriptOffs[kMaxCutsceneLevels];
 	int32 stackPointer;
+};
+
+// A version-8 global object's name in the index.
+struct ObjectNameEntry {
+	char name[40];
+	int32 object;
 };
 
 class KlermEngine;
@@ -249,6 +256,21 @@ public:
 	virtual void readGlobalObjects();
 	virtual void allocateArrays();
 	virtual void readArrayFromIndexFile();
+	// The index blocks besides the directories, MAXS and DOBJ.
+	void readRoomNames();
+	void readAudioNames();
+	void readRoomDisks();
+	void readRoomOffsetBlock();
+	void skipIndexBlock();
+	void skipInitBlock();
+	// The MAXS block of versions 6 and the HE games up to 71; false when
+	// the block is not of that layout's size.
+	void readMAXSv6(int blockSize);
+	// Reads the counts of a MAXS layout, 16 or 32 bits each.
+	typedef int32 KlermEngine::*MaxsCount;
+	void readCounts(const MaxsCount *layout, uint count, bool wide);
+	// Makes the shadow table that many bytes (0: none), as the identity.
+	void setShadowPaletteSize(uint32 size);
 	virtual void loadCharset(int no);
 
 	// Resources.
@@ -259,14 +281,20 @@ public:
 	virtual byte *getStringAddress(int index);
 	byte *getStringAddressVar(int var);
 	uint32 getResourceSize(int type, int index);
+	// The Macintosh releases keep their data files in one container file.
+	void openMacintoshContainer();
 	bool isResourceInUse(int type, int index) const;
+	void resetActorTalkColors();
 	// Whether an actor in the current room wears the costume.
 	bool isCostumeInUse(int costume) const;
 	void nukeCharset(int n);
 	// The running script's inline text (source null), or a text of
 	// sourceSize bytes.
 	void copyStringToResource(int type, int index, const byte *source, uint32 sourceSize = 0);
+	// A null block (HE 70 and later) goes on from the block found last.
 	const byte *findResource(uint32 tag, const byte *block);
+	const byte *_lastSearchFound;
+	uint32 _lastSearchTotal;
 	const byte *findResourceData(uint32 tag, const byte *block);
 	int getResourceDataSize(const byte *ptr) const;
 	void dumpResourceToFile(const char *prefix, int index, const byte *data, int length);
@@ -385,6 +413,8 @@ public:
 	int getBoxMask(int box);
 	int getBoxScale(int box);
 	void setBoxScale(int box, int scale);
+	// Version 8: the scale slot a box takes its scale from, 0 for none.
+	void setBoxScaleSlot(int box, int slot);
 	int boxScaleAt(int box, int x, int y);
 	BoxCorners getBoxCoordinates(int box);
 	void setScaleSlot(int slot, int x1, int y1, int scale1, int x2, int y2, int scale2);
@@ -500,12 +530,16 @@ public:
 	bool handleNextCharsetCode(Actor *a, int *code);
 	virtual void CHARSET_1();
 	void restoreCharsetBg();
+	// The spacing of text lines: text slot 0's when it sets one.
+	int talkLineHeight(int fontHeight) const;
 	virtual void printString(int m, const byte *msg);
 	void drawString(int a, const byte *msg);
 	virtual void actorTalk(const byte *msg);
 	// A message of the scripts in a box over the game; the key that closes
 	// it goes to the scripts.
 	void showMessageDialog(const byte *msg);
+	// printString's debug kind: shown in debug mode, or a voice sample.
+	void debugMessage(const byte *msg);
 	void stopTalk();
 	// The actor whose line is on screen: 0 none, 255 the narrator.
 	int getTalkingActor();
@@ -580,6 +614,9 @@ public:
 	MainMenuDialog *_mainMenuDialog;
 	PauseDialog *_pauseDialog;
 	PauseDialog *_versionDialog;
+	// A movie plays; the player asked to end it.
+	byte _moviePlaying;
+	byte _movieShouldFinish;
 
 	byte _quitFlag;
 	byte _fastMode;
@@ -652,7 +689,7 @@ public:
 	void showCursorByState();
 
 	// Text.
-	CharsetRendererClassic *_charset;
+	CharsetRenderer *_charset;
 	byte _charsetColorMap[16];
 	TextSlot _textSlots[kNumTextSlots];
 	byte _charsetBuffer[kCharsetBufferSize];
@@ -741,11 +778,23 @@ public:
 	int32 _numVariables, _numBitVariables, _numLocalObjects, _numGlobalObjects, _numArray, _numVerbs;
 	int32 _numFlObject, _numInventory, _numNewNames, _numGlobalScripts, _numRoomVariables, _numImages;
 	int32 _numTalkies, _numRooms, _numScripts, _numSounds, _numCostumes, _numCharsets, _numLocalScripts;
+	// The HE games' sprites and palettes, and a count they hand the scripts.
+	int32 _numSprites, _numPalettes, _numUnk;
 
 	// Per-global-object tables and the run-time tables the index sizes.
 	byte *_objectOwnerTable;
 	byte *_objectStateTable;
 	byte *_objectRoomTable;
+	// Version 8: the global objects' names, sorted by name for the scripts'
+	// lookup.
+	Common::Array<ObjectNameEntry> _objectNames;
+	// The HE games from 70 on: the array slots' kinds, where each room starts
+	// in its file, the rooms' disks (from 98 on) and the room-offset block
+	// kept whole.
+	byte *_arraySlot;
+	uint32 *_roomStartOffsets;
+	Common::Array<byte> _heRoomDisks;
+	Common::Array<byte> _heRoomOffsetBlock;
 	uint32 *_classData;
 	uint16 *_newNames;
 	uint16 *_inventory;
@@ -972,6 +1021,9 @@ public:
 class KlermEngine_v3 : public KlermEngine_v4 {
 public:
 	KlermEngine_v3(OSystem *syst, const DetectorResult &dr);
+
+	// The FM-TOWNS releases restart on F8.
+	void processKeyboard(int keycode) override;
 };
 
 class KlermEngine_v3old : public KlermEngine_v3 {
@@ -985,6 +1037,9 @@ public:
 
 	// The cross-hairs of versions 0 to 2, drawn in the colour of n.
 	void setBuiltinCursor(int n) override;
+	// Space pauses, F5 opens the menu, F8 restarts; the function keys reach
+	// the scripts by their number.
+	void processKeyboard(int keycode) override;
 };
 
 class KlermEngine_v0 : public KlermEngine_v2 {
@@ -996,21 +1051,40 @@ class KlermEngine_v6 : public KlermEngine {
 public:
 	KlermEngine_v6(OSystem *syst, const DetectorResult &dr);
 
+	void readMAXS(int blockSize) override;
+
 	// The arrow of versions 6 to 8.
 	void setDefaultCursor() override;
 	// The image of an object in a state as the cursor; room -1 is the
 	// object's own room.
 	virtual void setCursorFromImg(uint img, uint room, uint imgindex);
+	// Ctrl+T steps through speech, speech with subtitles and subtitles.
+	void processKeyboard(int keycode) override;
 };
 
 class KlermEngine_v7 : public KlermEngine_v6 {
 public:
 	KlermEngine_v7(OSystem *syst, const DetectorResult &dr);
+
+	void readMAXS(int blockSize) override;
+	void readGlobalObjects() override;
+
+	// The version key, and the skip key ending a movie or a cutscene.
+	void processKeyboard(int keycode) override;
 };
 
 class KlermEngine_v8 : public KlermEngine_v7 {
 public:
 	KlermEngine_v8(OSystem *syst, const DetectorResult &dr);
+
+	void readMAXS(int blockSize) override;
+	void readGlobalObjects() override;
+
+	// Alt+F5 as F1, and the key the scripts gave a script of its own.
+	void processKeyboard(int keycode) override;
+
+	int32 _keyScriptNumber;
+	int32 _keyScriptKey;
 };
 
 class KlermEngine_v60he : public KlermEngine_v6 {
@@ -1035,6 +1109,8 @@ public:
 class KlermEngine_v72he : public KlermEngine_v71he {
 public:
 	KlermEngine_v72he(OSystem *syst, const DetectorResult &dr);
+
+	void readMAXS(int blockSize) override;
 };
 
 class KlermEngine_v80he : public KlermEngine_v72he {
@@ -1045,11 +1121,19 @@ public:
 class KlermEngine_v90he : public KlermEngine_v80he {
 public:
 	KlermEngine_v90he(OSystem *syst, const DetectorResult &dr);
+
+	void readMAXS(int blockSize) override;
+
+protected:
+	// What follows the counts of the HE 90 and 99 layouts.
+	void readHE90Tail(int globalScripts);
 };
 
 class KlermEngine_v99he : public KlermEngine_v90he {
 public:
 	KlermEngine_v99he(OSystem *syst, const DetectorResult &dr);
+
+	void readMAXS(int blockSize) override;
 };
 
 class KlermEngine_v100he : public KlermEngine_v99he {

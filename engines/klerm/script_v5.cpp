@@ -1743,13 +1743,7 @@ void KlermEngine_v5::o5_putActorAtObject() {
 
 void KlermEngine_v5::o5_faceActor() {
 	Actor *a = derefActor(fetchByteOrVariable(0x80), "o5_faceActor");
-	int obj = fetchWordOrVariable(0x40);
-	if (!a->inCurrentRoom())
-		return;
-	int x = getObjX(obj);
-	if (x < 0)
-		return;
-	a->turnToDirection(x > a->_position.x ? 90 : 270);
+	a->faceToObject(fetchWordOrVariable(0x40));
 }
 
 void KlermEngine_v5::o5_loadRoomWithEgo() {

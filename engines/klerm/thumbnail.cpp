@@ -5,6 +5,7 @@
 #include "common/debug.h"
 #include "common/endian.h"
 #include "common/system.h"
+#include "common/util.h"
 #include "engines/klerm/klerm.h"
 #include "engines/klerm/saveload.h"
 #include "graphics/thumbnail.h"
@@ -38,6 +39,17 @@ uint32 readUint32OrZero(Common::SeekableReadStream *in) {
 	return (high << 16) | readUint16OrZero(in);
 }
 
+// Skips what is left of a block of `size` bytes of which `done` are read;
+// the size is the file's word, so the skip stops at the file's end.
+void skipBlockRest(Common::SeekableReadStream *in, uint32 size, uint32 done) {
+	if (size <= done)
+		return;
+	const int64 left = (int64)in->size() - in->pos();
+	const int64 skip = MIN<int64>((int64)size - done, left);
+	if (skip > 0)
+		in->seek((int32)skip, SEEK_CUR);
+}
+
 } // End of anonymous namespace
 
 void KlermEngine::saveThumbnail(Common::WriteStream *out) {
@@ -65,7 +77,7 @@ Graphics::Surface *KlermEngine::loadThumbnail(Common::SeekableReadStream *in) {
 	const uint32 size = readUint32OrZero(in);
 	const byte version = readByteOrZero(in);
 	if (version > kThumbnailVersion) {
-		in->seek((int32)size - 9, SEEK_CUR);
+		skipBlockRest(in, size, 9);
 		warning("Loading a newer thumbnail version");
 		return 0;
 	}
@@ -73,7 +85,7 @@ Graphics::Surface *KlermEngine::loadThumbnail(Common::SeekableReadStream *in) {
 	const uint16 height = readUint16OrZero(in);
 	const byte bytesPerPixel = readByteOrZero(in);
 	if (bytesPerPixel != 2) {
-		in->seek((int32)size - kThumbnailHeadSize, SEEK_CUR);
+		skipBlockRest(in, size, kThumbnailHeadSize);
 		return 0;
 	}
 	if (width > kMaxThumbnailSide || height > kMaxThumbnailSide) {

@@ -19,6 +19,7 @@
 #include "engines/kyra/wsamovie.h"
 #include "sound/mixer.h"
 
+#include <stdio.h>
 #include <string.h>
 
 namespace Kyra {
@@ -48,6 +49,12 @@ const DebugChannelEntry kDebugChannels[] = {
 struct PoisonColour {
 	uint8 from;
 	uint8 to;
+};
+
+enum {
+	// The death handler the final scene sets when the player is stone.
+	kDeathHandlerStone = 8,
+	kSoundDeath = 49
 };
 
 const PoisonColour kPoisonColours[] = {
@@ -144,6 +151,36 @@ KyraEngine::KyraEngine(OSystem *system, const GameVariantFlags &flags)
 		rect.x1 = rect.y1 = rect.x2 = rect.y2 = -1;
 	_dropPlace = 0;
 	_dropItemHeight = 0;
+	_sfxBank = 1;
+	memset(_buttonTable, 0, sizeof(_buttonTable));
+	memset(_buttonTableList, 0, sizeof(_buttonTableList));
+	_mainButtonList = 0;
+	_menuHasScrollButtons = 0;
+	_menuOpen = false;
+	_activeMenuButtons = 0;
+	_malcolmFlag = 0;
+	_beadState = 0;
+	_beadOutcome = 0;
+	_amuletBusy = 0;
+	_endSequenceDone = 0;
+	_endSequenceNeedLoading = 1;
+	_gemFade.operation = 0;
+	_gemFade.red = 0;
+	_gemFade.green = 19;
+	_gemFade.blue = 19;
+	_gemFade.nextTime = 0;
+	memset(&_bead, 0, sizeof(_bead));
+	_bead.x = -1;
+	memset(&_beadStep, 0, sizeof(_beadStep));
+	_beadStepTime = _beadDiveTime = 0;
+	memset(&_malcolm, 0, sizeof(_malcolm));
+	_malcolmTimer = 0xFFFFFFFF;
+	_endSequenceBackUpRect = 0;
+	_beadHovering = 0;
+	_beadShapeIndex = 0;
+	memset(_panPagesTable, 0, sizeof(_panPagesTable));
+	_finalA = _finalB = _finalC = 0;
+	memset(_specialExitList, 0xFF, sizeof(_specialExitList));
 	memset(_effectFrame, 0, sizeof(_effectFrame));
 	for (int i = 0; i < 256; ++i)
 		_brandonPoisonColourMap[i] = (uint8)i;
@@ -152,6 +189,7 @@ KyraEngine::KyraEngine(OSystem *system, const GameVariantFlags &flags)
 }
 
 KyraEngine::~KyraEngine() {
+	closeFinalWsa();
 	for (Movie *&movie : _movieObjects) {
 		if (movie)
 			movie->close();
@@ -373,6 +411,8 @@ void KyraEngine::startup() {
 	loadItems();
 	loadButtonShapes();
 	loadMainScreen(3);
+	setupButtonData();
+	buildButtonList();
 	setupTimers();
 	_screen->loadPalette("PALETTE.COL", _screen->getPalette(0));
 	_animator->setupAnimObjects();
@@ -399,6 +439,21 @@ void KyraEngine::mainLoop() {
 	while (!_quitRequested) {
 		const uint32 frameStart = _system->getMillis();
 		_skipRequested = false;
+		if (inFinalScene()) {
+			updateGemFading();
+			if (seq_playEnd() && _deathHandler != kDeathHandlerStone)
+				break;
+		}
+		if (_deathHandler != kNoDeathHandler) {
+			snd_playWanderScoreViaMap(0, 1);
+			snd_playSoundEffect(kSoundDeath);
+			_screen->hideMouse();
+			_screen->setMouseCursor(1, 1, _shapeTable[0]);
+			destroyMouseItem();
+			_screen->showMouse();
+			// The main menu comes with a later part of the game.
+			_deathHandler = kNoDeathHandler;
+		}
 		if ((_brandonStatusBits & kBrandonSpecialForm1) && _statusBit1StepPending)
 			_animator->animRefreshNPC(0);
 		if ((_brandonStatusBits & kBrandonSpecialForm2) && _statusBit5StepPending) {
@@ -406,6 +461,7 @@ void KyraEngine::mainLoop() {
 			_statusBit5StepPending = 0;
 		}
 		_screen->showMouse();
+		handleButtonList(_mainButtonList);
 		updateMousePointer();
 		updateGameTimers();
 		updateTextFade();
@@ -443,9 +499,27 @@ void KyraEngine::resetBrandonPoisonFlags() {
 
 // Waiting and input.
 
+void KyraEngine::quickSaveOrLoad(const Common::Event &event) {
+	const int slot = event.kbd.keycode - '0';
+	char fileName[64];
+	snprintf(fileName, sizeof(fileName), "%s.00%d", _target.c_str(), slot);
+	if (event.kbd.flags & Common::KBD_CTRL) {
+		loadGame(fileName);
+	} else {
+		char description[32];
+		snprintf(description, sizeof(description), "Quicksave %d", slot);
+		saveGame(fileName, description);
+	}
+}
+
 void KyraEngine::handleKeyPress(const Common::Event &event, bool isMainLoop) {
-	(void)isMainLoop;
 	const bool ctrl = (event.kbd.flags & Common::KBD_CTRL) != 0;
+	const bool alt = (event.kbd.flags & Common::KBD_ALT) != 0;
+	if ((ctrl || alt) && event.kbd.keycode >= '1' && event.kbd.keycode <= '9') {
+		if (isMainLoop)
+			quickSaveOrLoad(event);
+		return;
+	}
 	if (ctrl) {
 		if (event.kbd.keycode == 'q')
 			quitGame();
@@ -511,6 +585,8 @@ void KyraEngine::delay(uint32 amount, bool update, bool isMainLoop) {
 			_animator->updateAllObjectShapes();
 			updateTextFade();
 			updateMousePointer();
+			if (inFinalScene())
+				updateGemFading();
 		}
 
 		// A click skips only while the scripts allow it (flag 0xFE) or
@@ -531,6 +607,10 @@ void KyraEngine::delay(uint32 amount, bool update, bool isMainLoop) {
 void KyraEngine::waitTicks(int ticks) {
 	const uint32 end = _system->getMillis() + ticks * _tickMillis;
 	while (_system->getMillis() < end && !_quitRequested) {
+		if (inFinalScene() && _currentRoom != 0xFFFF) {
+			updateGemFading();
+			seq_playEnd();
+		}
 		if (_skipRequested)
 			return;
 		if (end - _system->getMillis() > 9)

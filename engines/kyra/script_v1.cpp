@@ -3,6 +3,7 @@
 #include "engines/kyra/kyra.h"
 
 #include "common/codes.h"
+#include "common/config-manager.h"
 #include "common/debug.h"
 #include "common/system.h"
 #include "common/util.h"
@@ -11,6 +12,7 @@
 #include "engines/kyra/sprites.h"
 #include "engines/kyra/staticres.h"
 #include "engines/kyra/text.h"
+#include "engines/kyra/wsamovie.h"
 
 #include <string.h>
 
@@ -33,33 +35,33 @@ const GameFunctionEntry kGameFunctions[] = {
 	FUNCTION(o1_magicInMouseItem),             // 0
 	FUNCTION(o1_characterSays),
 	FUNCTION(o1_pauseTicks),
-	MISSING(o1_drawSceneAnimShape),
+	FUNCTION(o1_drawSceneAnimShape),
 	FUNCTION(o1_queryGameFlag),
 	FUNCTION(o1_setGameFlag),                 // 5
 	FUNCTION(o1_resetGameFlag),
 	FUNCTION(o1_runNPCScript),
-	MISSING(o1_setSpecialExitList),
-	MISSING(o1_blockInWalkableRegion),
-	MISSING(o1_blockOutWalkableRegion),       // 10
+	FUNCTION(o1_setSpecialExitList),
+	FUNCTION(o1_blockInWalkableRegion),
+	FUNCTION(o1_blockOutWalkableRegion),       // 10
 	FUNCTION(o1_walkPlayerToPoint),
 	FUNCTION(o1_dropItemInScene),
-	MISSING(o1_drawAnimShapeIntoScene),
+	FUNCTION(o1_drawAnimShapeIntoScene),
 	FUNCTION(o1_createMouseItem),
-	MISSING(o1_savePageToDisk),               // 15
-	MISSING(o1_sceneAnimOn),
-	MISSING(o1_sceneAnimOff),
+	FUNCTION(o1_savePageToDisk),               // 15
+	FUNCTION(o1_sceneAnimOn),
+	FUNCTION(o1_sceneAnimOff),
 	FUNCTION(o1_getElapsedSeconds),
 	FUNCTION(o1_mouseIsPointer),
 	FUNCTION(o1_destroyMouseItem),             // 20
-	MISSING(o1_runSceneAnimUntilDone),
-	MISSING(o1_fadeSpecialPalette),
+	FUNCTION(o1_runSceneAnimUntilDone),
+	FUNCTION(o1_fadeSpecialPalette),
 	FUNCTION(o1_playAdlibSound),
 	FUNCTION(o1_playAdlibScore),
 	FUNCTION(o1_phaseInSameScene),             // 25
 	FUNCTION(o1_setScenePhasingFlag),
 	FUNCTION(o1_resetScenePhasingFlag),
 	FUNCTION(o1_queryScenePhasingFlag),
-	MISSING(o1_sceneToDirection),
+	FUNCTION(o1_sceneToDirection),
 	FUNCTION(o1_setBirthstoneGem),             // 30
 	FUNCTION(o1_placeItemInGenericMapScene),
 	FUNCTION(o1_setBrandonStatusBit),
@@ -67,105 +69,105 @@ const GameFunctionEntry kGameFunctions[] = {
 	FUNCTION(o1_getCharactersLocation),
 	FUNCTION(o1_runNPCSubscript),             // 35
 	FUNCTION(o1_magicOutMouseItem),
-	MISSING(o1_internalAnimOn),
-	MISSING(o1_forceBrandonToNormal),
-	MISSING(o1_poisonDeathNow),
+	FUNCTION(o1_internalAnimOn),
+	FUNCTION(o1_forceBrandonToNormal),
+	FUNCTION(o1_poisonDeathNow),
 	FUNCTION(o1_setScaleMode),                 // 40
-	MISSING(o1_openWSAFile),
-	MISSING(o1_closeWSAFile),
-	MISSING(o1_runWSAFromBeginningToEnd),
-	MISSING(o1_displayWSAFrame),
+	FUNCTION(o1_openWSAFile),
+	FUNCTION(o1_closeWSAFile),
+	FUNCTION(o1_runWSAFromBeginningToEnd),
+	FUNCTION(o1_displayWSAFrame),
 	FUNCTION(o1_enterNewScene),                // 45
 	FUNCTION(o1_setSpecialEnterXAndY),
-	MISSING(o1_runWSAFrames),
-	MISSING(o1_popBrandonIntoScene),
-	MISSING(o1_restoreAllObjectBackgrounds),
-	MISSING(o1_setCustomPaletteRange),        // 50
-	MISSING(o1_loadPageFromDisk),
+	FUNCTION(o1_runWSAFrames),
+	FUNCTION(o1_popBrandonIntoScene),
+	FUNCTION(o1_restoreAllObjectBackgrounds),
+	FUNCTION(o1_setCustomPaletteRange),        // 50
+	FUNCTION(o1_loadPageFromDisk),
 	FUNCTION(o1_customPrintTalkString),
 	FUNCTION(o1_restoreCustomPrintBackground),
 	FUNCTION(o1_hideMouse),
 	FUNCTION(o1_showMouse),                   // 55
 	FUNCTION(o1_getCharacterX),
 	FUNCTION(o1_getCharacterY),
-	MISSING(o1_changeCharactersFacing),
-	MISSING(o1_copyWSARegion),
+	FUNCTION(o1_changeCharactersFacing),
+	FUNCTION(o1_copyWSARegion),
 	FUNCTION(o1_printText),                    // 60
 	FUNCTION(o1_random),
 	FUNCTION(o1_loadSoundFile),
-	MISSING(o1_displayWSAFrameOnHidPage),
-	MISSING(o1_displayWSASequentialFrames),
-	MISSING(o1_drawCharacterStanding),        // 65
-	MISSING(o1_internalAnimOff),
+	FUNCTION(o1_displayWSAFrameOnHidPage),
+	FUNCTION(o1_displayWSASequentialFrames),
+	FUNCTION(o1_drawCharacterStanding),        // 65
+	FUNCTION(o1_internalAnimOff),
 	FUNCTION(o1_changeCharactersXAndY),
-	MISSING(o1_clearSceneAnimatorBeacon),
-	MISSING(o1_querySceneAnimatorBeacon),
-	MISSING(o1_refreshSceneAnimator),         // 70
+	FUNCTION(o1_clearSceneAnimatorBeacon),
+	FUNCTION(o1_querySceneAnimatorBeacon),
+	FUNCTION(o1_refreshSceneAnimator),         // 70
 	FUNCTION(o1_placeItemInOffScene),
 	FUNCTION(o1_wipeDownMouseItem),
 	FUNCTION(o1_placeCharacterInOtherScene),
 	FUNCTION(o1_getKey),
 	FUNCTION(o1_specificItemInInventory),     // 75
-	MISSING(o1_popMobileNPCIntoScene),
+	FUNCTION(o1_popMobileNPCIntoScene),
 	FUNCTION(o1_mobileCharacterInScene),
 	FUNCTION(o1_hideMobileCharacter),
 	FUNCTION(o1_unhideMobileCharacter),
 	FUNCTION(o1_setCharactersLocation),        // 80
 	FUNCTION(o1_walkCharacterToPoint),
-	MISSING(o1_specialEventDisplayBrynnsNote),
-	MISSING(o1_specialEventRemoveBrynnsNote),
-	MISSING(o1_setLogicPage),
+	FUNCTION(o1_specialEventDisplayBrynnsNote),
+	FUNCTION(o1_specialEventRemoveBrynnsNote),
+	FUNCTION(o1_setLogicPage),
 	FUNCTION(o1_fatPrint),                     // 85
-	MISSING(o1_preserveAllObjectBackgrounds),
-	MISSING(o1_updateSceneAnimations),
-	MISSING(o1_sceneAnimationActive),
+	FUNCTION(o1_preserveAllObjectBackgrounds),
+	FUNCTION(o1_updateSceneAnimations),
+	FUNCTION(o1_sceneAnimationActive),
 	FUNCTION(o1_setCharactersMovementDelay),
 	FUNCTION(o1_getCharactersFacing),          // 90
-	MISSING(o1_bkgdScrollSceneAndMasksRight),
-	MISSING(o1_dispelMagicAnimation),
+	FUNCTION(o1_bkgdScrollSceneAndMasksRight),
+	FUNCTION(o1_dispelMagicAnimation),
 	FUNCTION(o1_findBrightestFireberry),
 	FUNCTION(o1_setFireberryGlowPalette),
 	FUNCTION(o1_setDeathHandlerFlag),         // 95
-	MISSING(o1_drinkPotionAnimation),
-	MISSING(o1_makeAmuletAppear),
+	FUNCTION(o1_drinkPotionAnimation),
+	FUNCTION(o1_makeAmuletAppear),
 	FUNCTION(o1_drawItemShapeIntoScene),
 	FUNCTION(o1_setCharactersCurrentFrame),
-	MISSING(o1_waitForConfirmationMouseClick), // 100
+	FUNCTION(o1_waitForConfirmationMouseClick), // 100
 	FUNCTION(o1_pageFlip),
 	FUNCTION(o1_setSceneFile),
 	FUNCTION(o1_getItemInMarbleVase),
 	FUNCTION(o1_setItemInMarbleVase),
 	FUNCTION(o1_addItemToInventory),          // 105
 	FUNCTION(o1_intPrint),
-	MISSING(o1_shakeScreen),
-	MISSING(o1_createAmuletJewel),
-	MISSING(o1_setSceneAnimCurrXY),
-	MISSING(o1_poisonBrandonAndRemaps),       // 110
-	MISSING(o1_fillFlaskWithWater),
+	FUNCTION(o1_shakeScreen),
+	FUNCTION(o1_createAmuletJewel),
+	FUNCTION(o1_setSceneAnimCurrXY),
+	FUNCTION(o1_poisonBrandonAndRemaps),       // 110
+	FUNCTION(o1_fillFlaskWithWater),
 	FUNCTION(o1_getCharactersMovementDelay),
 	FUNCTION(o1_getBirthstoneGem),
 	FUNCTION(o1_queryBrandonStatusBit),
-	MISSING(o1_playFluteAnimation),           // 115
-	MISSING(o1_playWinterScrollSequence),
+	FUNCTION(o1_playFluteAnimation),           // 115
+	FUNCTION(o1_playWinterScrollSequence),
 	FUNCTION(o1_getIdolGem),
 	FUNCTION(o1_setIdolGem),
 	FUNCTION(o1_totalItemsInScene),
-	MISSING(o1_restoreBrandonsMovementDelay), // 120
+	FUNCTION(o1_restoreBrandonsMovementDelay), // 120
 	FUNCTION(o1_setMousePos),
 	FUNCTION(o1_getMouseState),
 	FUNCTION(o1_setEntranceMouseCursorTrack),
 	FUNCTION(o1_itemAppearsOnGround),
-	MISSING(o1_setNoDrawShapesFlag),          // 125
-	MISSING(o1_fadeEntirePalette),
+	FUNCTION(o1_setNoDrawShapesFlag),          // 125
+	FUNCTION(o1_fadeEntirePalette),
 	FUNCTION(o1_itemOnGroundHere),
 	FUNCTION(o1_queryCauldronState),
 	FUNCTION(o1_setCauldronState),
 	FUNCTION(o1_queryCrystalState),            // 130
 	FUNCTION(o1_setCrystalState),
 	FUNCTION(o1_setPaletteRange),
-	MISSING(o1_shrinkBrandonDown),
-	MISSING(o1_growBrandonUp),
-	MISSING(o1_setBrandonScaleXAndY),         // 135
+	FUNCTION(o1_shrinkBrandonDown),
+	FUNCTION(o1_growBrandonUp),
+	FUNCTION(o1_setBrandonScaleXAndY),         // 135
 	FUNCTION(o1_resetScaleMode),
 	FUNCTION(o1_getScaleDepthTableValue),
 	FUNCTION(o1_setScaleDepthTableValue),
@@ -174,16 +176,16 @@ const GameFunctionEntry kGameFunctions[] = {
 	FUNCTION(o1_getFoyerItem),
 	FUNCTION(o1_setFoyerItem),
 	FUNCTION(o1_setNoItemDropRegion),
-	MISSING(o1_walkMalcolmOn),
+	FUNCTION(o1_walkMalcolmOn),
 	FUNCTION(o1_unusedFunction145),           // 145
 	FUNCTION(o1_setPlayingLoop),
-	MISSING(o1_brandonToStoneSequence),
-	MISSING(o1_brandonHealingSequence),
+	FUNCTION(o1_brandonToStoneSequence),
+	FUNCTION(o1_brandonHealingSequence),
 	FUNCTION(o1_unusedFunction149),
 	FUNCTION(o1_pauseMusicSeconds),           // 150
 	FUNCTION(o1_resetMaskRegion),
 	FUNCTION(o1_setPaletteChangeFlag),
-	MISSING(o1_fillRect),
+	FUNCTION(o1_fillRect),
 	FUNCTION(o1_vocUnload),
 	FUNCTION(o1_vocLoad),                     // 155
 	FUNCTION(o1_dummy)
@@ -898,6 +900,20 @@ int KyraEngine_v1::o1_setFireberryGlowPalette(ScriptRunState *script) {
 	return 0;
 }
 
+void KyraEngine_v1::drawShapeIntoScene(const uint8 *shape, int x, int y, int flags) {
+	// The objects over the scene are taken off, the shape joins the
+	// background and the screen, and the objects come back over it.
+	_screen->hideMouse();
+	_animator->restoreAllObjectBackground();
+	_screen->drawShape(2, shape, x, y, 0, flags);
+	_screen->drawShape(0, shape, x, y, 0, flags);
+	_animator->flagAllObjectsForBkgdChange();
+	_animator->preserveAnyChangedBackgrounds();
+	_animator->flagAllObjectsForRefresh();
+	_animator->updateAllObjectShapes();
+	_screen->showMouse();
+}
+
 int KyraEngine_v1::o1_drawItemShapeIntoScene(ScriptRunState *script) {
 	debugChannel(3, kDebugScriptFuncs, "o1_drawItemShapeIntoScene(%p) (%d, %d, %d, %d, %d)", (void *)script, arg(script, 0),
 	             arg(script, 1), arg(script, 2), arg(script, 3), arg(script, 4));
@@ -908,15 +924,7 @@ int KyraEngine_v1::o1_drawItemShapeIntoScene(ScriptRunState *script) {
 		_screen->drawShape(2, shape, x, y, 0, flags);
 		return 0;
 	}
-	_screen->hideMouse();
-	_animator->restoreAllObjectBackground();
-	_screen->drawShape(2, shape, x, y, 0, flags);
-	_screen->drawShape(0, shape, x, y, 0, flags);
-	_animator->flagAllObjectsForBkgdChange();
-	_animator->preserveAnyChangedBackgrounds();
-	_animator->flagAllObjectsForRefresh();
-	_animator->updateAllObjectShapes();
-	_screen->showMouse();
+	drawShapeIntoScene(shape, x, y, flags);
 	return 0;
 }
 
@@ -1021,6 +1029,824 @@ int KyraEngine_v1::o1_setNoItemDropRegion(ScriptRunState *script) {
 	debugChannel(3, kDebugScriptFuncs, "o1_setNoItemDropRegion(%p) (%d, %d, %d, %d)", (void *)script, arg(script, 0),
 	             arg(script, 1), arg(script, 2), arg(script, 3));
 	addToNoDropRects(arg(script, 0), arg(script, 1), arg(script, 2), arg(script, 3));
+	return 0;
+}
+
+// Movies, palettes and pages.
+
+namespace {
+
+enum {
+	kSceneWithHeldFrame = 45,
+	kHeldFrame = 18,
+	kFlagAmuletAppeared = 45,
+	kAmuletX = 224,
+	kAmuletY = 152,
+	kAmuletFrameTicks = 5,
+	kEndOfAmuletFrames = 0xFF,
+	kAmuletSound = 112,
+	kAmigaFadeFromPalette = 13,
+	kAmigaFadeSourceOffset = 1152,
+	kAmigaPaletteBytes = 96
+};
+
+// Sounds of the amulet's appearance, by frame code.
+struct AmuletFrameSound {
+	uint8 frame;
+	int sound;
+};
+
+const AmuletFrameSound kAmuletFrameSounds[] = { { 3, 113 }, { 7, 113 }, { 5, 114 }, { 14, 115 } };
+
+// The note of Brynn by the speech release's language.
+struct NotePicture {
+	int32 language;
+	const char *name;
+};
+
+const NotePicture kNotePictures[] = {
+	{ Common::EN_ANY, "NOTEENG.CPS" }, { Common::EN_GRB, "NOTEENG.CPS" }, { Common::EN_USA, "NOTEENG.CPS" },
+	{ Common::FR_FRA, "NOTEFRE.CPS" }, { Common::DE_DEU, "NOTEGER.CPS" }
+};
+
+} // End of anonymous namespace
+
+bool KyraEngine_v1::pageArg(int page) {
+	if (page >= 0 && page < SCREEN_PAGE_NUM)
+		return true;
+	warning("page %d out of range", page);
+	return false;
+}
+
+Movie *KyraEngine_v1::movieArg(ScriptRunState *script, int n) {
+	Movie *movie = movieObject(arg(script, n));
+	if (!movie)
+		warning("movie object %d out of range", arg(script, n));
+	return movie;
+}
+
+void KyraEngine_v1::waitFrameTicks(uint32 shownAt, int ticks, bool skippable, bool animate) {
+	const uint32 end = shownAt + ticks * _tickMillis;
+	while (_system->getMillis() < end && !_quitRequested) {
+		if (skippable && _skipRequested)
+			return;
+		if (animate) {
+			_sprites->updateSceneAnims();
+			_animator->updateAllObjectShapes();
+		} else {
+			_screen->updateScreen();
+		}
+		if (end - _system->getMillis() >= 10)
+			delay(10);
+		else
+			_system->delayMillis(1);
+	}
+}
+
+void KyraEngine_v1::showMovieFrame(Movie *movie, int frame) {
+	movie->displayFrame(frame);
+	_animator->_updateScreen = true;
+}
+
+int KyraEngine_v1::o1_savePageToDisk(ScriptRunState *script) {
+	debugChannel(3, kDebugScriptFuncs, "o1_savePageToDisk(%p) ('%s', %d)", (void *)script, ScriptInterpreter::stackPosString(script, 0),
+	             arg(script, 1));
+	if (pageArg(arg(script, 1)))
+		_screen->savePageToDisk(ScriptInterpreter::stackPosString(script, 0), arg(script, 1));
+	return 0;
+}
+
+int KyraEngine_v1::o1_fadeSpecialPalette(ScriptRunState *script) {
+	if (_flags.platform != Common::kPlatformAmiga) {
+		debugChannel(3, kDebugScriptFuncs, "o1_fadeSpecialPalette(%p) (%d, %d, %d, %d)", (void *)script, arg(script, 0),
+		             arg(script, 1), arg(script, 2), arg(script, 3));
+		_screen->fadeSpecialPalette(arg(script, 0), arg(script, 1), arg(script, 2), arg(script, 3));
+		return 0;
+	}
+	debugChannel(3, kDebugScriptFuncs, "o1_fadeSpecialPalette(%p) (%d, %d, %d)", (void *)script, arg(script, 0), arg(script, 1),
+	             arg(script, 2));
+	if (_currentRoom == kSceneWithHeldFrame) {
+		warning("o1_fadeSpecialPalette not implemented");
+		return 0;
+	}
+	if (arg(script, 0) == kAmigaFadeFromPalette) {
+		uint8 *palette = _screen->getPalette(0);
+		memmove(palette, palette + kAmigaFadeSourceOffset, kAmigaPaletteBytes);
+		_screen->setScreenPalette(palette);
+	}
+	return 0;
+}
+
+int KyraEngine_v1::o1_openWSAFile(ScriptRunState *script) {
+	const char *name = ScriptInterpreter::stackPosString(script, 0);
+	debugChannel(3, kDebugScriptFuncs, "o1_openWSAFile(%p) ('%s', %d, %d, %d)", (void *)script, name, arg(script, 1), arg(script, 2),
+	             arg(script, 3));
+	Movie *movie = movieArg(script, 1);
+	if (!movie)
+		return 0;
+	movie->open(name, arg(script, 3) ? 1 : 0, 0);
+	// The scripts go on with a closed movie, which shows nothing.
+	if (!movie->opened())
+		warning("Couldn't open wsa file '%s'", name);
+	return 0;
+}
+
+int KyraEngine_v1::o1_closeWSAFile(ScriptRunState *script) {
+	debugChannel(3, kDebugScriptFuncs, "o1_closeWSAFile(%p) (%d)", (void *)script, arg(script, 0));
+	if (Movie *movie = movieArg(script, 0))
+		movie->close();
+	return 0;
+}
+
+int KyraEngine_v1::o1_runWSAFromBeginningToEnd(ScriptRunState *script) {
+	debugChannel(3, kDebugScriptFuncs, "o1_runWSAFromBeginningToEnd(%p) (%d, %d, %d, %d, %d)", (void *)script, arg(script, 0),
+	             arg(script, 1), arg(script, 2), arg(script, 3), arg(script, 4));
+	Movie *movie = movieArg(script, 3);
+	if (!movie)
+		return 0;
+	_screen->hideMouse();
+	placeMovie(movie, arg(script, 0), arg(script, 1), 0);
+	for (int frame = 0; frame < movie->frameCount() && !_quitRequested; ++frame) {
+		showMovieFrame(movie, frame);
+		waitFrameTicks(_system->getMillis(), arg(script, 2), false, arg(script, 4) != 0);
+	}
+	_screen->showMouse();
+	return 0;
+}
+
+void KyraEngine_v1::placeMovie(Movie *movie, int x, int y, int page) {
+	movie->setX(x);
+	movie->setY(y);
+	movie->setTargetPage(page);
+}
+
+void KyraEngine_v1::displayMovieFrameAndWait(ScriptRunState *script, int page, bool fromCall) {
+	const uint32 start = _system->getMillis();
+	Movie *movie = movieArg(script, 4);
+	if (!movie)
+		return;
+	_screen->hideMouse();
+	placeMovie(movie, arg(script, 1), arg(script, 2), page);
+	showMovieFrame(movie, arg(script, 0));
+	waitFrameTicks(fromCall ? start : _system->getMillis(), arg(script, 3), true, true);
+	_screen->showMouse();
+}
+
+int KyraEngine_v1::o1_displayWSAFrame(ScriptRunState *script) {
+	debugChannel(3, kDebugScriptFuncs, "o1_displayWSAFrame(%p) (%d, %d, %d, %d, %d)", (void *)script, arg(script, 0), arg(script, 1),
+	             arg(script, 2), arg(script, 3), arg(script, 4));
+	displayMovieFrameAndWait(script, 0, false);
+	return 0;
+}
+
+int KyraEngine_v1::o1_displayWSAFrameOnHidPage(ScriptRunState *script) {
+	debugChannel(3, kDebugScriptFuncs, "o1_displayWSAFrameOnHidPage(%p) (%d, %d, %d, %d, %d)", (void *)script, arg(script, 0),
+	             arg(script, 1), arg(script, 2), arg(script, 3), arg(script, 4));
+	displayMovieFrameAndWait(script, 2, true);
+	return 0;
+}
+
+int KyraEngine_v1::o1_runWSAFrames(ScriptRunState *script) {
+	debugChannel(3, kDebugScriptFuncs, "o1_runWSAFrames(%p) (%d, %d, %d, %d, %d, %d)", (void *)script, arg(script, 0), arg(script, 1),
+	             arg(script, 2), arg(script, 3), arg(script, 4), arg(script, 5));
+	Movie *movie = movieArg(script, 5);
+	if (!movie)
+		return 0;
+	_screen->hideMouse();
+	placeMovie(movie, arg(script, 0), arg(script, 1), 0);
+	for (int frame = arg(script, 3); frame <= arg(script, 4) && !_quitRequested; ++frame) {
+		showMovieFrame(movie, frame);
+		waitFrameTicks(_system->getMillis(), arg(script, 2), false, true);
+	}
+	_screen->showMouse();
+	return 0;
+}
+
+int KyraEngine_v1::o1_displayWSASequentialFrames(ScriptRunState *script) {
+	debugChannel(3, kDebugScriptFuncs, "o1_displayWSASequentialFrames(%p) (%d, %d, %d, %d, %d, %d, %d)", (void *)script,
+	             arg(script, 0), arg(script, 1), arg(script, 2), arg(script, 3), arg(script, 4), arg(script, 5), arg(script, 6));
+	Movie *movie = movieArg(script, 5);
+	if (!movie)
+		return 0;
+	const int first = arg(script, 0), last = arg(script, 1), ticks = arg(script, 4);
+	placeMovie(movie, arg(script, 2), arg(script, 3), 0);
+	if (first == kHeldFrame && last == kHeldFrame && _currentRoom == kSceneWithHeldFrame) {
+		showMovieFrame(movie, kHeldFrame);
+		delay(ticks * _tickMillis);
+		return 0;
+	}
+	_screen->hideMouse();
+	const int passes = MAX<int>(arg(script, 6), 1);
+	const int step = last < first ? -1 : 1;
+	bool skipped = false;
+	for (int pass = 0; pass < passes && !skipped && !_quitRequested; ++pass) {
+		for (int frame = first;; frame += step) {
+			showMovieFrame(movie, frame);
+			if (!skipped) {
+				waitFrameTicks(_system->getMillis(), ticks, true, true);
+				skipped = _skipRequested;
+			}
+			if (frame == last || _quitRequested)
+				break;
+		}
+	}
+	_screen->showMouse();
+	return 0;
+}
+
+int KyraEngine_v1::o1_setCustomPaletteRange(ScriptRunState *script) {
+	debugChannel(3, kDebugScriptFuncs, "o1_setCustomPaletteRange(%p) (%d, %d, %d)", (void *)script, arg(script, 0), arg(script, 1),
+	             arg(script, 2));
+	const int first = arg(script, 1), count = arg(script, 2);
+	int entries = 0;
+	const uint8 *const *table = _staticres->loadPaletteTable(kPaletteList, entries);
+	if (!table || arg(script, 0) < 0 || arg(script, 0) >= entries || first < 0 || count < 0 || first + count > 256) {
+		warning("special palette %d, colours %d+%d out of range", arg(script, 0), first, count);
+		return 0;
+	}
+	memcpy(_screen->getPalette(1) + first * 3, table[arg(script, 0)], count * 3);
+	return 0;
+}
+
+int KyraEngine_v1::o1_loadPageFromDisk(ScriptRunState *script) {
+	debugChannel(3, kDebugScriptFuncs, "o1_loadPageFromDisk(%p) ('%s', %d)", (void *)script, ScriptInterpreter::stackPosString(script, 0),
+	             arg(script, 1));
+	if (pageArg(arg(script, 1)))
+		_screen->loadPageFromDisk(ScriptInterpreter::stackPosString(script, 0), arg(script, 1));
+	_animator->_updateScreen = true;
+	return 0;
+}
+
+bool KyraEngine_v1::screenRectArg(int x, int y, int w, int h) {
+	if (x >= 0 && y >= 0 && w >= 0 && h >= 0 && x + w <= SCREEN_W && y + h <= SCREEN_H)
+		return true;
+	warning("rectangle %d, %d, %d x %d is not on the screen", x, y, w, h);
+	return false;
+}
+
+int KyraEngine_v1::o1_copyWSARegion(ScriptRunState *script) {
+	debugChannel(3, kDebugScriptFuncs, "o1_copyWSARegion(%p) (%d, %d, %d, %d, %d, %d)", (void *)script, arg(script, 0), arg(script, 1),
+	             arg(script, 2), arg(script, 3), arg(script, 4), arg(script, 5));
+	const int x = arg(script, 0), y = arg(script, 1), w = arg(script, 2), h = arg(script, 3);
+	if (screenRectArg(x, y, w, h) && pageArg(arg(script, 4)) && pageArg(arg(script, 5)))
+		_screen->copyRegion(x, y, x, y, w, h, arg(script, 4), arg(script, 5), 0);
+	_animator->_updateScreen = true;
+	return 0;
+}
+
+int KyraEngine_v1::o1_specialEventDisplayBrynnsNote(ScriptRunState *script) {
+	debugChannel(3, kDebugScriptFuncs, "o1_specialEventDisplayBrynnsNote(%p)", (void *)script);
+	_screen->hideMouse();
+	_screen->savePageToDisk("HIDPAGE.TMP", 2);
+	_screen->savePageToDisk("SEENPAGE.TMP", 0);
+	const char *note = "NOTE.CPS";
+	if (_flags.speech) {
+		note = 0;
+		for (const NotePicture &picture : kNotePictures)
+			if (picture.language == _flags.lang)
+				note = picture.name;
+	}
+	if (note)
+		_screen->loadBitmap(note, 3, 3, 0);
+	_screen->copyRegion(63, 8, 63, 8, 194, 128, 2, 0);
+	_screen->updateScreen();
+	_screen->showMouse();
+	_screen->setFont(0);
+	return 0;
+}
+
+int KyraEngine_v1::o1_specialEventRemoveBrynnsNote(ScriptRunState *script) {
+	debugChannel(3, kDebugScriptFuncs, "o1_specialEventRemoveBrynnsNote(%p)", (void *)script);
+	_screen->hideMouse();
+	_screen->loadPageFromDisk("SEENPAGE.TMP", 0);
+	_screen->loadPageFromDisk("HIDPAGE.TMP", 2);
+	_screen->updateScreen();
+	_screen->showMouse();
+	_screen->setFont(1);
+	return 0;
+}
+
+int KyraEngine_v1::o1_setLogicPage(ScriptRunState *script) {
+	debugChannel(3, kDebugScriptFuncs, "o1_setLogicPage(%p) (%d)", (void *)script, arg(script, 0));
+	if (pageArg(arg(script, 0)))
+		_screen->setCurPage(arg(script, 0));
+	return arg(script, 0);
+}
+
+int KyraEngine_v1::o1_makeAmuletAppear(ScriptRunState *script) {
+	debugChannel(3, kDebugScriptFuncs, "o1_makeAmuletAppear(%p)", (void *)script);
+	WSAMovieV1 amulet(this);
+	amulet.open("AMULET.WSA", 1, 0);
+	placeMovie(&amulet, kAmuletX, kAmuletY, 0);
+	if (amulet.opened()) {
+		_screen->hideMouse();
+		snd_playSoundEffect(kAmuletSound);
+		int size = 0;
+		const uint8 *frames = _staticres->loadRawData(kAmuleteAnimSeq, size);
+		for (int i = 0; frames && i < size && frames[i] != kEndOfAmuletFrames && !_quitRequested; ++i) {
+			const uint32 end = _system->getMillis() + kAmuletFrameTicks * _tickMillis;
+			for (const AmuletFrameSound &sound : kAmuletFrameSounds)
+				if (sound.frame == frames[i])
+					snd_playSoundEffect(sound.sound);
+			showMovieFrame(&amulet, frames[i]);
+			while (_system->getMillis() < end && !_quitRequested) {
+				_sprites->updateSceneAnims();
+				_animator->updateAllObjectShapes();
+				if (end - _system->getMillis() > 9)
+					delay(10);
+				else
+					_system->delayMillis(1);
+			}
+		}
+		_screen->showMouse();
+	}
+	setGameFlag(kFlagAmuletAppeared);
+	amulet.close();
+	return 0;
+}
+
+int KyraEngine_v1::o1_shakeScreen(ScriptRunState *script) {
+	debugChannel(3, kDebugScriptFuncs, "o1_shakeScreen(%p) (%d, %d)", (void *)script, arg(script, 0), arg(script, 1));
+	for (int i = 0; i < arg(script, 0) && !_quitRequested; ++i) {
+		_screen->shakeScreen(1);
+		delay(arg(script, 1) * _tickMillis);
+	}
+	return 0;
+}
+
+int KyraEngine_v1::o1_fadeEntirePalette(ScriptRunState *script) {
+	debugChannel(3, kDebugScriptFuncs, "o1_fadeEntirePalette(%p) (%d, %d)", (void *)script, arg(script, 0), arg(script, 1));
+	const bool amiga = _flags.platform == Common::kPlatformAmiga;
+	const int bytes = amiga ? kAmigaPaletteBytes : kPaletteSize;
+	const uint8 *target = 0;
+	switch (arg(script, 0)) {
+	case 0:
+		memset(_screen->getPalette(2), 0, bytes);
+		memcpy(_screen->getPalette(amiga ? 4 : 3), _screen->getPalette(0), bytes);
+		target = _screen->getPalette(2);
+		break;
+	case 1:
+		if (!amiga) {
+			warning("unimplemented o1_fadeEntirePalette function");
+			return 0;
+		}
+		memcpy(_screen->getPalette(0), _screen->getPalette(4), bytes);
+		target = _screen->getPalette(0);
+		break;
+	case 2:
+		memset(_screen->getPalette(2), 0, bytes);
+		if (!amiga)
+			memcpy(_screen->getPalette(0), _screen->getPalette(1), bytes);
+		target = _screen->getPalette(0);
+		break;
+	default:
+		return 0;
+	}
+	_screen->fadePalette(target, arg(script, 1));
+	return 0;
+}
+
+int KyraEngine_v1::o1_fillRect(ScriptRunState *script) {
+	debugChannel(3, kDebugScriptFuncs, "o1_fillRect(%p) (%d, %d, %d, %d, %d, 0x%X)", (void *)script, arg(script, 0), arg(script, 1),
+	             arg(script, 2), arg(script, 3), arg(script, 4), arg(script, 5));
+	const int x1 = arg(script, 1), y1 = arg(script, 2), x2 = arg(script, 3), y2 = arg(script, 4);
+	if (!pageArg(arg(script, 0)) || !screenRectArg(x1, y1, x2 - x1 + 1, y2 - y1 + 1))
+		return 0;
+	const int oldPage = _screen->setCurPage(arg(script, 0));
+	_screen->fillRect(x1, y1, x2, y2, (uint8)(arg(script, 5) & 0xFF), arg(script, 0));
+	_screen->setCurPage(oldPage);
+	return 0;
+}
+
+// The player's special animations and the amulet.
+
+int KyraEngine_v1::o1_forceBrandonToNormal(ScriptRunState *script) {
+	debugChannel(3, kDebugScriptFuncs, "o1_forceBrandonToNormal(%p)", (void *)script);
+	checkSpecialAnimFlags();
+	return 0;
+}
+
+int KyraEngine_v1::o1_poisonDeathNow(ScriptRunState *script) {
+	debugChannel(3, kDebugScriptFuncs, "o1_poisonDeathNow(%p)", (void *)script);
+	seq_poisonDeathNow(1);
+	return 0;
+}
+
+int KyraEngine_v1::o1_poisonBrandonAndRemaps(ScriptRunState *script) {
+	debugChannel(3, kDebugScriptFuncs, "o1_poisonBrandonAndRemaps(%p)", (void *)script);
+	setBrandonPoisonFlags(true);
+	return 0;
+}
+
+int KyraEngine_v1::o1_walkMalcolmOn(ScriptRunState *script) {
+	debugChannel(3, kDebugScriptFuncs, "o1_walkMalcolmOn(%p)", (void *)script);
+	if (!_malcolmFlag)
+		_malcolmFlag = 1;
+	return 0;
+}
+
+int KyraEngine_v1::o1_dispelMagicAnimation(ScriptRunState *script) {
+	debugChannel(3, kDebugScriptFuncs, "o1_dispelMagicAnimation(%p)", (void *)script);
+	seq_dispelMagicAnimation();
+	return 0;
+}
+
+int KyraEngine_v1::o1_drinkPotionAnimation(ScriptRunState *script) {
+	debugChannel(3, kDebugScriptFuncs, "o1_drinkPotionAnimation(%p) (%d, %d, %d)", (void *)script, arg(script, 0), arg(script, 1),
+	             arg(script, 2));
+	seq_playDrinkPotionAnim(arg(script, 0), arg(script, 1), arg(script, 2));
+	return 0;
+}
+
+int KyraEngine_v1::o1_createAmuletJewel(ScriptRunState *script) {
+	debugChannel(3, kDebugScriptFuncs, "o1_createAmuletJewel(%p) (%d)", (void *)script, arg(script, 0));
+	seq_createAmuletJewel(arg(script, 0), 0, 0, 0);
+	return 0;
+}
+
+int KyraEngine_v1::o1_fillFlaskWithWater(ScriptRunState *script) {
+	debugChannel(3, kDebugScriptFuncs, "o1_fillFlaskWithWater(%p) (%d, %d)", (void *)script, arg(script, 0), arg(script, 1));
+	if (arg(script, 1) < 0 || arg(script, 1) > 3) {
+		warning("water %d out of range", arg(script, 1));
+		return 0;
+	}
+	seq_fillFlaskWithWater(arg(script, 0), arg(script, 1));
+	return 0;
+}
+
+int KyraEngine_v1::o1_playFluteAnimation(ScriptRunState *script) {
+	debugChannel(3, kDebugScriptFuncs, "o1_playFluteAnimation(%p)", (void *)script);
+	seq_playFluteAnimation();
+	return 0;
+}
+
+int KyraEngine_v1::o1_playWinterScrollSequence(ScriptRunState *script) {
+	debugChannel(3, kDebugScriptFuncs, "o1_playWinterScrollSequence(%p) (%d)", (void *)script, arg(script, 0));
+	if (arg(script, 0))
+		seq_winterScroll1();
+	else
+		seq_winterScroll2();
+	return 0;
+}
+
+int KyraEngine_v1::o1_brandonToStoneSequence(ScriptRunState *script) {
+	debugChannel(3, kDebugScriptFuncs, "o1_brandonToStoneSequence(%p)", (void *)script);
+	seq_brandonToStone();
+	return 0;
+}
+
+int KyraEngine_v1::o1_brandonHealingSequence(ScriptRunState *script) {
+	debugChannel(3, kDebugScriptFuncs, "o1_brandonHealingSequence(%p)", (void *)script);
+	seq_brandonHealing();
+	return 0;
+}
+
+// Scenes, exits, scene animations and backgrounds.
+
+Sprite *KyraEngine_v1::sceneAnimArg(ScriptRunState *script, int n) {
+	const int anim = arg(script, n);
+	if (anim >= 0 && anim < MAX_NUM_ANIMS)
+		return &_sprites->_anims[anim];
+	warning("scene animation %d out of range", anim);
+	return 0;
+}
+
+AnimObject *KyraEngine_v1::spriteObjectArg(ScriptRunState *script, int n) {
+	const int sprite = arg(script, n);
+	if (sprite >= 0 && sprite < kAnimSprites)
+		return &_animator->sprites()[sprite];
+	warning("sprite object %d out of range", sprite);
+	return 0;
+}
+
+const uint8 *KyraEngine_v1::sceneShapeArg(ScriptRunState *script, int n) {
+	const int shape = arg(script, n);
+	if (shape >= 0 && shape < kSceneShapes)
+		return _sprites->_sceneShapes[shape];
+	warning("scene shape %d out of range", shape);
+	return 0;
+}
+
+void KyraEngine_v1::stepSceneAnimations() {
+	_sprites->updateSceneAnims();
+	_animator->updateAllObjectShapes();
+}
+
+int KyraEngine_v1::o1_drawSceneAnimShape(ScriptRunState *script) {
+	debugChannel(3, kDebugScriptFuncs, "o1_drawSceneAnimShape(%p) (%d, %d, %d, %d, %d)", (void *)script, arg(script, 0),
+	             arg(script, 1), arg(script, 2), arg(script, 3), arg(script, 4));
+	const int page = arg(script, 4) & 0xFF;
+	if (pageArg(page))
+		_screen->drawShape((uint8)page, sceneShapeArg(script, 0), arg(script, 1), arg(script, 2), 0,
+		                   arg(script, 3) ? kDrawMirrorX : 0);
+	return 0;
+}
+
+int KyraEngine_v1::o1_setSpecialExitList(ScriptRunState *script) {
+	debugChannel(3, kDebugScriptFuncs, "o1_setSpecialExitList(%p)", (void *)script);
+	for (int i = 0; i < kExitListSize; ++i)
+		_specialExitList[i] = arg(script, i);
+	_exitListSet = true;
+	return 0;
+}
+
+int KyraEngine_v1::o1_blockInWalkableRegion(ScriptRunState *script) {
+	debugChannel(3, kDebugScriptFuncs, "o1_blockInWalkableRegion(%p) (%d, %d, %d, %d)", (void *)script, arg(script, 0),
+	             arg(script, 1), arg(script, 2), arg(script, 3));
+	_screen->blockInRegion(arg(script, 0), arg(script, 1), arg(script, 2) - arg(script, 0) + 1, arg(script, 3) - arg(script, 1) + 1);
+	return 0;
+}
+
+int KyraEngine_v1::o1_blockOutWalkableRegion(ScriptRunState *script) {
+	debugChannel(3, kDebugScriptFuncs, "o1_blockOutWalkableRegion(%p) (%d, %d, %d, %d)", (void *)script, arg(script, 0),
+	             arg(script, 1), arg(script, 2), arg(script, 3));
+	_screen->blockOutRegion(arg(script, 0), arg(script, 1), arg(script, 2) - arg(script, 0) + 1, arg(script, 3) - arg(script, 1) + 1);
+	return 0;
+}
+
+int KyraEngine_v1::o1_drawAnimShapeIntoScene(ScriptRunState *script) {
+	debugChannel(3, kDebugScriptFuncs, "o1_drawAnimShapeIntoScene(%p) (%d, %d, %d, %d)", (void *)script, arg(script, 0),
+	             arg(script, 1), arg(script, 2), arg(script, 3));
+	drawShapeIntoScene(sceneShapeArg(script, 0), arg(script, 1), arg(script, 2), arg(script, 3) ? kDrawMirrorX : 0);
+	return 0;
+}
+
+int KyraEngine_v1::o1_sceneAnimOn(ScriptRunState *script) {
+	debugChannel(3, kDebugScriptFuncs, "o1_sceneAnimOn(%p) (%d)", (void *)script, arg(script, 0));
+	if (Sprite *anim = sceneAnimArg(script, 0))
+		anim->play = 1;
+	return 0;
+}
+
+int KyraEngine_v1::o1_sceneAnimOff(ScriptRunState *script) {
+	debugChannel(3, kDebugScriptFuncs, "o1_sceneAnimOff(%p) (%d)", (void *)script, arg(script, 0));
+	if (Sprite *anim = sceneAnimArg(script, 0))
+		anim->play = 0;
+	return 0;
+}
+
+int KyraEngine_v1::o1_runSceneAnimUntilDone(ScriptRunState *script) {
+	debugChannel(3, kDebugScriptFuncs, "o1_runSceneAnimUntilDone(%p) (%d)", (void *)script, arg(script, 0));
+	Sprite *anim = sceneAnimArg(script, 0);
+	AnimObject *obj = spriteObjectArg(script, 0);
+	if (!anim || !obj)
+		return 0;
+	_screen->hideMouse();
+	_animator->restoreAllObjectBackground();
+	anim->play = 1;
+	obj->active = 1;
+	_animator->flagAllObjectsForBkgdChange();
+	_animator->preserveAnyChangedBackgrounds();
+	while (anim->play && !_quitRequested) {
+		stepSceneAnimations();
+		delay(10);
+	}
+	_animator->restoreAllObjectBackground();
+	_screen->showMouse();
+	return 0;
+}
+
+int KyraEngine_v1::o1_sceneToDirection(ScriptRunState *script) {
+	debugChannel(3, kDebugScriptFuncs, "o1_sceneToDirection(%p) (%d, %d)", (void *)script, arg(script, 0), arg(script, 1));
+	const Room *r = room(arg(script, 0));
+	if (!r) {
+		warning("room %d out of range", arg(script, 0));
+		return -1;
+	}
+	uint16 exit = 0xFFFF;
+	switch (arg(script, 1)) {
+	case 0: exit = r->northExit; break;
+	case 2: exit = r->eastExit; break;
+	case 4: exit = r->southExit; break;
+	case 6: exit = r->westExit; break;
+	default: break;
+	}
+	return exit == 0xFFFF ? -1 : (int16)exit;
+}
+
+int KyraEngine_v1::o1_internalAnimOn(ScriptRunState *script) {
+	debugChannel(3, kDebugScriptFuncs, "o1_internalAnimOn(%p) (%d)", (void *)script, arg(script, 0));
+	if (AnimObject *obj = spriteObjectArg(script, 0))
+		obj->active = 1;
+	return 0;
+}
+
+int KyraEngine_v1::o1_internalAnimOff(ScriptRunState *script) {
+	debugChannel(3, kDebugScriptFuncs, "o1_internalAnimOff(%p) (%d)", (void *)script, arg(script, 0));
+	if (AnimObject *obj = spriteObjectArg(script, 0))
+		obj->active = 0;
+	return 0;
+}
+
+int KyraEngine_v1::o1_restoreAllObjectBackgrounds(ScriptRunState *script) {
+	debugChannel(3, kDebugScriptFuncs, "o1_restoreAllObjectBackgrounds(%p) (%d)", (void *)script, arg(script, 0));
+	AnimObject &player = _animator->actors()[0];
+	const int32 active = player.active;
+	if (arg(script, 0))
+		player.active = 0;
+	_animator->restoreAllObjectBackground();
+	player.active = active;
+	return 0;
+}
+
+int KyraEngine_v1::o1_clearSceneAnimatorBeacon(ScriptRunState *script) {
+	debugChannel(3, kDebugScriptFuncs, "o1_clearSceneAnimatorBeacon(%p)", (void *)script);
+	_sprites->_sceneAnimatorBeacon = 0;
+	return 0;
+}
+
+int KyraEngine_v1::o1_querySceneAnimatorBeacon(ScriptRunState *script) {
+	debugChannel(3, kDebugScriptFuncs, "o1_querySceneAnimatorBeacon(%p)", (void *)script);
+	return _sprites->_sceneAnimatorBeacon;
+}
+
+int KyraEngine_v1::o1_refreshSceneAnimator(ScriptRunState *script) {
+	debugChannel(3, kDebugScriptFuncs, "o1_refreshSceneAnimator(%p)", (void *)script);
+	stepSceneAnimations();
+	return 0;
+}
+
+int KyraEngine_v1::o1_preserveAllObjectBackgrounds(ScriptRunState *script) {
+	debugChannel(3, kDebugScriptFuncs, "o1_preserveAllObjectBackgrounds(%p)", (void *)script);
+	_animator->preserveAllBackgrounds();
+	return 0;
+}
+
+int KyraEngine_v1::o1_updateSceneAnimations(ScriptRunState *script) {
+	debugChannel(3, kDebugScriptFuncs, "o1_updateSceneAnimations(%p) (%d)", (void *)script, arg(script, 0));
+	for (int i = 0; i < arg(script, 0) && !_quitRequested; ++i)
+		stepSceneAnimations();
+	return 0;
+}
+
+int KyraEngine_v1::o1_sceneAnimationActive(ScriptRunState *script) {
+	debugChannel(3, kDebugScriptFuncs, "o1_sceneAnimationActive(%p) (%d)", (void *)script, arg(script, 0));
+	const Sprite *anim = sceneAnimArg(script, 0);
+	return anim ? anim->play : 0;
+}
+
+int KyraEngine_v1::o1_bkgdScrollSceneAndMasksRight(ScriptRunState *script) {
+	debugChannel(3, kDebugScriptFuncs, "o1_bkgdScrollSceneAndMasksRight(%p) (%d)", (void *)script, arg(script, 0));
+	_screen->copyBackgroundBlock(arg(script, 0), 2, false);
+	_screen->copyBackgroundBlock2(arg(script, 0));
+	_screen->copyRegion(7, 7, 7, 7, 305, 129, 3, 0);
+	_screen->updateScreen();
+	return 0;
+}
+
+int KyraEngine_v1::o1_setSceneAnimCurrXY(ScriptRunState *script) {
+	debugChannel(3, kDebugScriptFuncs, "o1_setSceneAnimCurrXY(%p) (%d, %d, %d)", (void *)script, arg(script, 0), arg(script, 1),
+	             arg(script, 2));
+	if (Sprite *anim = sceneAnimArg(script, 0)) {
+		anim->x = (uint16)arg(script, 1);
+		anim->y = (uint16)arg(script, 2);
+	}
+	return 0;
+}
+
+int KyraEngine_v1::o1_setNoDrawShapesFlag(ScriptRunState *script) {
+	debugChannel(3, kDebugScriptFuncs, "o1_setNoDrawShapesFlag(%p) (%d)", (void *)script, arg(script, 0));
+	_animator->_drawingSuspended = arg(script, 0);
+	return 0;
+}
+
+int KyraEngine_v1::o1_waitForConfirmationMouseClick(ScriptRunState *script) {
+	debugChannel(3, kDebugScriptFuncs, "o1_waitForConfirmationMouseClick(%p)", (void *)script);
+	for (int phase = 0; phase < 2 && !_quitRequested; ++phase) {
+		const bool untilDown = phase == 0;
+		while (_mouseButtonDown != untilDown && !_quitRequested) {
+			updateMousePointer();
+			stepSceneAnimations();
+			delay(10);
+		}
+	}
+	handleButtonList(_mainButtonList);
+	_skipRequested = false;
+	const Common::Point mouse = getMousePos();
+	script->regs[1] = (int16)mouse.x;
+	script->regs[2] = (int16)mouse.y;
+	return 0;
+}
+
+// The player's place and size.
+
+int KyraEngine_v1::o1_popBrandonIntoScene(ScriptRunState *script) {
+	debugChannel(3, kDebugScriptFuncs, "o1_popBrandonIntoScene(%p) (%d, %d, %d, %d)", (void *)script, arg(script, 0),
+	             arg(script, 1), arg(script, 2), arg(script, 3));
+	Character &player = _characterList[0];
+	player.x1 = player.x2 = (int16)(arg(script, 0) & ~3);
+	player.y1 = player.y2 = (int16)(arg(script, 1) & ~1);
+	player.facing = (uint8)arg(script, 2);
+	player.animFrame = 7;
+	const int scaleMode = _scaleMode;
+	// The refresh places the object by the frame's offsets, scaled when
+	// asked.
+	_scaleMode = arg(script, 3) ? 1 : 0;
+	if (_scaleMode) {
+		const int scale = _scaleTable[CLIP<int>(player.y1, 0, kScaleTableSize - 1)];
+		_animator->_lastPlayerScaleX = _animator->_lastPlayerScaleY = scale;
+	}
+	_animator->animRefreshNPC(0);
+	_animator->preserveAllBackgrounds();
+	_animator->prepDrawAllObjects();
+	_animator->copyChangedObjectsForward(false);
+	_scaleMode = scaleMode;
+	return 0;
+}
+
+int KyraEngine_v1::o1_changeCharactersFacing(ScriptRunState *script) {
+	debugChannel(3, kDebugScriptFuncs, "o1_changeCharactersFacing(%p) (%d, %d, %d)", (void *)script, arg(script, 0), arg(script, 1),
+	             arg(script, 2));
+	Character *ch = characterArg(script, 0);
+	if (!ch)
+		return 0;
+	_animator->restoreAllObjectBackground();
+	if (arg(script, 2) != -1)
+		ch->animFrame = (uint16)arg(script, 2);
+	ch->facing = (uint8)arg(script, 1);
+	_animator->animRefreshNPC(arg(script, 0));
+	_animator->preserveAllBackgrounds();
+	_animator->prepDrawAllObjects();
+	_animator->copyChangedObjectsForward(false);
+	return 0;
+}
+
+int KyraEngine_v1::o1_drawCharacterStanding(ScriptRunState *script) {
+	debugChannel(3, kDebugScriptFuncs, "o1_drawCharacterStanding(%p) (%d, %d, %d, %d)", (void *)script, arg(script, 0),
+	             arg(script, 1), arg(script, 2), arg(script, 3));
+	Character *ch = characterArg(script, 0);
+	if (!ch)
+		return 0;
+	if (arg(script, 2) != -1)
+		ch->facing = (uint8)arg(script, 2);
+	ch->animFrame = (uint16)arg(script, 1);
+	_animator->animRefreshNPC(arg(script, 0));
+	if (arg(script, 3))
+		_animator->updateAllObjectShapes();
+	return 0;
+}
+
+int KyraEngine_v1::o1_popMobileNPCIntoScene(ScriptRunState *script) {
+	debugChannel(3, kDebugScriptFuncs, "o1_popMobileNPCIntoScene(%p) (%d, %d, %d, %d, %d, %d)", (void *)script, arg(script, 0),
+	             arg(script, 1), arg(script, 2), arg(script, 3), arg(script, 4), arg(script, 5));
+	Character *ch = characterArg(script, 0);
+	if (!ch)
+		return 0;
+	ch->sceneId = (uint16)arg(script, 1);
+	ch->animFrame = (uint16)arg(script, 2);
+	ch->facing = (uint8)arg(script, 3);
+	ch->x1 = ch->x2 = (int16)(arg(script, 4) & ~3);
+	ch->y1 = ch->y2 = (int16)(arg(script, 5) & ~1);
+	_animator->animAddNPC(arg(script, 0));
+	_animator->updateAllObjectShapes();
+	return 0;
+}
+
+int KyraEngine_v1::o1_restoreBrandonsMovementDelay(ScriptRunState *script) {
+	debugChannel(3, kDebugScriptFuncs, "o1_restoreBrandonsMovementDelay(%p)", (void *)script);
+	setWalkspeed((uint8)CLIP(Common::ConfigManager::instance().getInt("walkspeed"), 0, 4));
+	return 0;
+}
+
+void KyraEngine_v1::scalePlayer(int from, int to, bool shrink, int ticks) {
+	const int row = CLIP<int>(_characterList[0].y1, 0, kScaleTableSize - 1);
+	const uint16 saved = _scaleTable[row];
+	const int scaleMode = _scaleMode;
+	_scaleMode = 1;
+	const int step = to < from ? -1 : 1;
+	for (int value = from;; value += step) {
+		_scaleTable[row] = (uint16)value;
+		_animator->animRefreshNPC(0);
+		_animator->updateAllObjectShapes();
+		waitTicks(1);
+		if (value == to || _quitRequested)
+			break;
+	}
+	if (shrink)
+		waitTicks(ticks);
+	_scaleTable[row] = saved;
+	_scaleMode = scaleMode;
+}
+
+int KyraEngine_v1::o1_shrinkBrandonDown(ScriptRunState *script) {
+	debugChannel(3, kDebugScriptFuncs, "o1_shrinkBrandonDown(%p) (%d)", (void *)script, arg(script, 0));
+	checkSpecialAnimFlags();
+	const int scale = _scaleMode ? _scaleTable[CLIP<int>(_characterList[0].y1, 0, kScaleTableSize - 1)] : 256;
+	scalePlayer(scale, scale / 2, true, arg(script, 0));
+	return 0;
+}
+
+int KyraEngine_v1::o1_growBrandonUp(ScriptRunState *script) {
+	debugChannel(3, kDebugScriptFuncs, "o1_growBrandonUp(%p)", (void *)script);
+	const int scale = _scaleMode ? _scaleTable[CLIP<int>(_characterList[0].y1, 0, kScaleTableSize - 1)] : 256;
+	scalePlayer(scale / 2, scale, false, 0);
+	return 0;
+}
+
+int KyraEngine_v1::o1_setBrandonScaleXAndY(ScriptRunState *script) {
+	debugChannel(3, kDebugScriptFuncs, "o1_setBrandonScaleXAndY(%p) (%d, %d)", (void *)script, arg(script, 0), arg(script, 1));
+	_animator->_lastPlayerScaleX = arg(script, 0);
+	_animator->_lastPlayerScaleY = arg(script, 1);
 	return 0;
 }
 

@@ -1,4 +1,5 @@
 #include "engines/saga/animation.h"
+#include "engines/saga/render.h"
 
 #include "common/debug.h"
 #include "common/endian.h"
@@ -276,8 +277,15 @@ void Anim::decodeFrame(AnimationSlot *anim, size_t frameOffset, byte *buffer, si
 }
 
 byte *Anim::backgroundPicture(size_t &length) {
-	length = 0;
-	return 0;
+	// Frames are drawn into the scene's picture, which the frame render
+	// copies to the screen.
+	Surface *backGround = _vm->_render ? _vm->_render->getBackGroundSurface() : 0;
+	if (!backGround || !backGround->pixels) {
+		length = 0;
+		return 0;
+	}
+	length = (size_t)backGround->w * backGround->h;
+	return (byte *)backGround->pixels;
 }
 
 void Anim::queueStep(int animId, int32 time) {
@@ -343,6 +351,113 @@ void Anim::step(int animId, int32 vectorTime, bool playing) {
 	}
 }
 
+void Anim::playCutaway(int cut, bool fade) {
+	debug(0, "playCutaway(%d, %d)", cut, fade);
+	// The table comes with the chapter; a number past it names nothing.
+	if (cut < 0 || cut >= _cutawayListLength) {
+		warning("Anim::playCutaway: cutaway %d is not in the table of %d", cut, _cutawayListLength);
+		return;
+	}
+	const CutawayRecord &cutaway = _cutawayList[cut];
+
+	if (!_cutawayActive) {
+		// The interface's status line and mode come with the interface.
+		if (_vm->_gfx)
+			_vm->_gfx->showCursor(false);
+		_cutawayActive = true;
+	}
+	showCutawayBackground(cutaway);
+
+	int slot = -1;
+	for (int i = 0; i < kMaxCutawayAnimations; i++) {
+		AnimationSlot *&anim = _cutawayAnimations[i];
+		if (!anim) {
+			slot = i;
+		} else if (anim->state == kAnimStatePause) {
+			deleteAnimation(anim);
+			slot = i;
+		} else if (anim->state == kAnimStatePlaying) {
+			anim->state = kAnimStatePause;
+		}
+	}
+	if (slot == -1) {
+		warning("Could not allocate cutaway animation slot");
+		return;
+	}
+
+	ResourceContext *context = _vm->_resource->findContext(kFileTypeResources);
+	byte *resourceData;
+	size_t resourceDataLength;
+	_vm->_resource->loadResource(context, cutaway.animResourceId, resourceData, resourceDataLength);
+	const int animId = kFirstCutawayId + slot;
+	load(animId, resourceData, resourceDataLength);
+	free(resourceData);
+
+	setStepCount(animId, cutaway.cycles);
+	// A rate of none would stand still for ever: such a cutaway keeps the
+	// animations' usual pace.
+	setStepDelay(animId, cutaway.frameRate ? 1000 / cutaway.frameRate : kDefaultStepDelay);
+	step(animId, 0, true);
+}
+
+void Anim::showCutawayBackground(const CutawayRecord &cutaway) {
+	ResourceContext *context = _vm->_resource->findContext(kFileTypeResources);
+	byte *resourceData;
+	size_t resourceDataLength;
+	_vm->_resource->loadResource(context, cutaway.backgroundResourceId, resourceData, resourceDataLength);
+
+	byte *buffer = 0;
+	size_t bufferLength = 0;
+	int width = 0, height = 0;
+	if (_vm->decodeBGImage(resourceData, resourceDataLength, &buffer, &bufferLength, &width, &height) != 0) {
+		warning("Anim::playCutaway: background %d does not decode", cutaway.backgroundResourceId);
+		free(resourceData);
+		return;
+	}
+	Surface *backGround = _vm->_render ? _vm->_render->getBackGroundSurface() : 0;
+	if (backGround && backGround->pixels)
+		backGround->blit(Common::Rect(width, height), buffer);
+
+	const byte *palette = _vm->getImagePal(resourceData, resourceDataLength);
+	if (_vm->_gfx && palette && resourceDataLength - (size_t)(palette - resourceData) >= kPaletteColors * 3) {
+		PalEntry pal[kPaletteColors];
+		for (int c = 0; c < kPaletteColors; c++) {
+			pal[c].red = palette[c * 3];
+			pal[c].green = palette[c * 3 + 1];
+			pal[c].blue = palette[c * 3 + 2];
+		}
+		_vm->_gfx->setPalette(pal);
+	}
+	free(buffer);
+	free(resourceData);
+}
+
+void Anim::endCutaway() {
+	debug(0, "endCutaway()");
+}
+
+void Anim::returnFromCutaway() {
+	debug(0, "returnFromCutaway()");
+	if (!_cutawayActive)
+		return;
+	clearCutaway();
+	for (int id = 0; id < kMaxAnimations; id++) {
+		if (_animations[id] && _animations[id]->state == kAnimStatePlaying)
+			continuePlaying(id, 0);
+	}
+}
+
+void Anim::clearCutaway() {
+	debug(0, "clearCutaway()");
+	if (!_cutawayActive)
+		return;
+	_cutawayActive = false;
+	for (int i = 0; i < kMaxCutawayAnimations; i++)
+		deleteAnimation(_cutawayAnimations[i]);
+	if (_vm->_gfx)
+		_vm->_gfx->showCursor(true);
+}
+
 void Anim::continuePlaying(int animId, int extraSteps) {
 	AnimationSlot *anim = validateAnimationId(animId);
 	anim->stepsWanted = (uint16)(anim->stepsWanted + extraSteps);
@@ -378,6 +493,12 @@ void Anim::halt(int animId) {
 
 void Anim::stopAtLoopEnd(int animId) {
 	validateAnimationId(animId)->state = kAnimStateStopping;
+}
+
+bool Anim::hasAnimation(int animId) const {
+	if (animId < 0 || animId >= kMaxAnimations + kMaxCutawayAnimations)
+		return false;
+	return animId < kMaxAnimations ? _animations[animId] != 0 : _cutawayAnimations[animId - kMaxAnimations] != 0;
 }
 
 int Anim::frameOf(int animId) {

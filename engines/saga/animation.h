@@ -65,6 +65,8 @@ public:
 	void halt(int animId);
 	void stopAtLoopEnd(int animId);
 	int frameOf(int animId);
+	// Whether the slot holds an animation; ids outside the slots hold none.
+	bool hasAnimation(int animId) const;
 	void dropAll();
 
 	// The cutaways of a chapter: records of four little-endian words.
@@ -72,6 +74,13 @@ public:
 	void dropCutawayTable();
 	int cutawayCount() const { return _cutawayListLength; }
 	const CutawayRecord *cutawayList() const { return _cutawayList; }
+
+	// A cutaway of the table: its background and palette replace the
+	// scene's, its animation plays in a cutaway slot (ids 10 and 11).
+	void playCutaway(int cut, bool fade);
+	void endCutaway();
+	void returnFromCutaway();
+	void clearCutaway();
 
 	void decodeFrame(AnimationSlot *anim, size_t frameOffset, byte *buffer, size_t bufferLength);
 	const AnimationSlot *slot(int animId) { return validateAnimationId(animId); }
@@ -85,6 +94,8 @@ private:
 	// Where frames are decoded to; none until the scene renderer exists.
 	byte *backgroundPicture(size_t &length);
 	static void deleteAnimation(AnimationSlot *&anim);
+	// Shows the cutaway's background picture and palette.
+	void showCutawayBackground(const CutawayRecord &cutaway);
 	bool longData() const;
 
 	SagaEngine *_vm;

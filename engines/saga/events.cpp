@@ -4,10 +4,17 @@
 #include "common/rect.h"
 #include "common/util.h"
 #include "engines/saga/animation.h"
+#include "engines/saga/gfx.h"
 #include "engines/saga/music.h"
+#include "engines/saga/palanim.h"
+#include "engines/saga/render.h"
 #include "engines/saga/saga.h"
+#include "engines/saga/scene.h"
+#include "engines/saga/script.h"
 #include "engines/saga/sndres.h"
+#include "engines/saga/sound.h"
 #include "graphics/surface.h"
+#include "gui/debugger.h"
 
 namespace Saga {
 
@@ -15,6 +22,9 @@ namespace {
 
 // More events than this in one time step is worth a warning.
 const uint kEventListWarnSize = 1000;
+// The frame drawn around a background smaller than the scene.
+const int kBackgroundFrameWidth = 2;
+const int kBackgroundFrameColor = 15;
 
 inline int eventCode(const Event *event) {
 	return event->code & 0xFF;
@@ -25,9 +35,16 @@ inline int eventCode(const Event *event) {
 // The one-shot operations of each event code. A code without a row is not
 // carried out, but its event still runs its course.
 const EventList::OneShotRow EventList::kOneShotHandlers[] = {
+	{ kBgEvent, &EventList::oneShotBackground },
 	{ kAnimEvent, &EventList::oneShotAnimation },
 	{ kMusicEvent, &EventList::oneShotMusic },
 	{ kVoiceEvent, &EventList::oneShotVoice },
+	{ kSoundEvent, &EventList::oneShotSound },
+	{ kSceneEvent, &EventList::oneShotScene },
+	{ kTextEvent, &EventList::oneShotText },
+	{ kPalAnimEvent, &EventList::oneShotPalAnim },
+	{ kScriptEvent, &EventList::oneShotScript },
+	{ kCursorEvent, &EventList::oneShotCursor },
 	{ kGraphicsEvent, &EventList::oneShotGraphics },
 };
 
@@ -43,6 +60,13 @@ EventList::~EventList() {
 
 int EventList::size() const {
 	return (int)_eventList.size();
+}
+
+Common::Array<const Event *> EventList::queuedEvents() const {
+	Common::Array<const Event *> events;
+	for (EventListType::const_iterator i = _eventList.begin(); i != _eventList.end(); ++i)
+		events.push_back(&*i);
+	return events;
 }
 
 void EventList::initializeEvent(Event &event) {
@@ -167,8 +191,36 @@ double EventList::progress(Event *event, bool &finished) {
 }
 
 void EventList::runPalette(Event *event, double pc) {
-	// The palette fades belong to the screen object, which is not built yet.
-	debug(6, "palette event op %d at %f", event->op, pc);
+	Gfx *gfx = _vm ? _vm->_gfx : 0;
+	const PalEntry *palette = static_cast<const PalEntry *>(event->data);
+	if (!gfx || !palette)
+		return;
+	if (event->op == kEventPalToBlack)
+		gfx->palToBlack(palette, pc);
+	else if (event->op == kEventBlackToPal)
+		gfx->blackToPal(palette, pc);
+}
+
+void EventList::runTransition(Event *event, double pc) {
+	Scene *scene = _vm ? _vm->_scene : 0;
+	if (!scene || !_vm->_render)
+		return;
+	Surface *backGround = _vm->_render->getBackGroundSurface();
+	if (event->op == kEventDissolve) {
+		BGInfo bgInfo;
+		scene->getBGInfo(bgInfo);
+		if (bgInfo.buffer)
+			backGround->transitionDissolve(bgInfo.buffer, Common::Rect(bgInfo.bounds.width(), bgInfo.bounds.height()), 0, pc);
+	} else if (event->op == kEventDissolveBGMask) {
+		int width, height;
+		byte *mask;
+		size_t maskLength;
+		scene->getBGMaskInfo(width, height, mask, maskLength);
+		const DisplayLayout &layout = _vm->getDisplayInfo();
+		const int left = (layout.logicalWidth - width) / 2;
+		const int top = (layout.logicalHeight - height) / 2;
+		backGround->transitionDissolve(mask, Common::Rect(left, top, left + width, top + height), 1, pc);
+	}
 }
 
 int EventList::runContinuous(Event *event) {
@@ -178,6 +230,8 @@ int EventList::runContinuous(Event *event) {
 		return kEvStContinue;
 	if (eventCode(event) == kPalEvent)
 		runPalette(event, pc);
+	else if (eventCode(event) == kTransitionEvent)
+		runTransition(event, pc);
 	return finished ? kEvStDelete : kEvStContinue;
 }
 
@@ -212,6 +266,103 @@ int EventList::runOneShot(Event *event) {
 	for (const OneShotRow &row : kOneShotHandlers) {
 		if (row.code == eventCode(event))
 			return (this->*row.handler)(event);
+	}
+	return kEvStDelete;
+}
+
+int EventList::oneShotBackground(Event *event) {
+	Scene *scene = _vm ? _vm->_scene : 0;
+	if (!scene || !_vm->_render || scene->isIsoScene())
+		return kEvStDelete;
+	Surface *backGround = _vm->_render->getBackGroundSurface();
+	BGInfo bgInfo;
+	scene->getBGInfo(bgInfo);
+	if (bgInfo.buffer)
+		backGround->blit(bgInfo.bounds, bgInfo.buffer);
+
+	const Common::Rect &b = bgInfo.bounds;
+	if (b.width() < _vm->getDisplayInfo().logicalWidth || b.height() < scene->getHeight()) {
+		const int f = kBackgroundFrameWidth;
+		const Common::Rect frame[] = {
+			Common::Rect(b.left - f, b.top - f, b.left, b.bottom + f),
+			Common::Rect(b.left - f, b.top - f, b.right + f, b.top),
+			Common::Rect(b.right, b.top - f, b.right + f, b.bottom + f),
+			Common::Rect(b.left - f, b.bottom, b.right + f, b.bottom + f),
+		};
+		for (Common::Rect side : frame) {
+			side.clip(Common::Rect(backGround->w, backGround->h));
+			if (side.isValidRect() && !side.isEmpty())
+				backGround->fillRect(side, kBackgroundFrameColor);
+		}
+	}
+	if (event->param == kSetPalette && _vm->_gfx)
+		_vm->_gfx->setPalette(scene->getBGPal());
+	return kEvStDelete;
+}
+
+int EventList::oneShotScene(Event *event) {
+	if (event->op != kEventEnd || !_vm || !_vm->_scene)
+		return kEvStDelete;
+	_vm->_scene->next();
+	return kEvStBreak;
+}
+
+int EventList::oneShotText(Event *event) {
+	TextListEntry *entry = static_cast<TextListEntry *>(event->data);
+	if (!entry || !_vm || !_vm->_scene)
+		return kEvStDelete;
+	if (event->op == kEventDisplay)
+		entry->display = true;
+	else if (event->op == kEventRemove)
+		_vm->_scene->removeTextEntry(entry);
+	return kEvStDelete;
+}
+
+int EventList::oneShotScript(Event *event) {
+	Script *script = _vm ? _vm->_script : 0;
+	if (!script)
+		return kEvStDelete;
+	if (event->op == kEventExecBlocking || event->op == kEventExecNonBlocking) {
+		debug(6, "Exec module number %ld script entry number %ld", (long)event->param, (long)event->param2);
+		ScriptThread *thread = script->createThread((uint16)event->param, (uint16)event->param2);
+		if (!thread) {
+			if (GUI::Debugger *console = _vm->getDebugger())
+				console->consolePrintf("Thread creation failed.\n");
+			return kEvStDelete;
+		}
+		thread->_threadVars[kThreadVarAction] = (int16)event->param3;
+		thread->_threadVars[kThreadVarObject] = (int16)event->param4;
+		thread->_threadVars[kThreadVarWithObject] = (int16)event->param5;
+		thread->_threadVars[kThreadVarActor] = (int16)event->param6;
+		if (event->op == kEventExecBlocking)
+			script->runThreadsToEnd();
+	} else if (event->op == kEventThreadWake) {
+		script->wakeThreads(event->param);
+	}
+	return kEvStDelete;
+}
+
+int EventList::oneShotCursor(Event *event) {
+	Gfx *gfx = _vm ? _vm->_gfx : 0;
+	if (!gfx)
+		return kEvStDelete;
+	switch (event->op) {
+	case kEventShow:
+		gfx->showCursor(true);
+		break;
+	case kEventHide:
+		gfx->showCursor(false);
+		break;
+	case kEventSetNormalCursor:
+		if (_vm->getGameType() == kGameTypeSecond)
+			gfx->setCursor(kCursorNormal);
+		break;
+	case kEventSetBusyCursor:
+		if (_vm->getGameType() == kGameTypeSecond)
+			gfx->setCursor(kCursorBusy);
+		break;
+	default:
+		break;
 	}
 	return kEvStDelete;
 }
@@ -254,13 +405,43 @@ int EventList::oneShotMusic(Event *event) {
 	return kEvStDelete;
 }
 
+int EventList::oneShotPalAnim(Event *event) {
+	PalAnim *palanim = _vm ? _vm->_palanim : 0;
+	if (!palanim)
+		return kEvStDelete;
+	if (event->op == kEventCycleStart)
+		palanim->cycleStart();
+	else if (event->op == kEventCycleStep)
+		palanim->cycleStep(event->time);
+	return kEvStDelete;
+}
+
 int EventList::oneShotVoice(Event *event) {
 	if (_vm && _vm->_sndRes && event->op == kEventPlay)
 		_vm->_sndRes->playVoice(event->param);
 	return kEvStDelete;
 }
 
+int EventList::oneShotSound(Event *event) {
+	if (!_vm)
+		return kEvStDelete;
+	if (_vm->_sound)
+		_vm->_sound->stopSound();
+	if (event->op == kEventPlay && _vm->_sndRes)
+		_vm->_sndRes->playSound(event->param, event->param2, event->param3 != 0);
+	return kEvStDelete;
+}
+
 int EventList::oneShotGraphics(Event *event) {
+	if (event->op == kEventSetFlag || event->op == kEventClearFlag) {
+		if (_vm && _vm->_render) {
+			if (event->op == kEventSetFlag)
+				_vm->_render->setFlag(event->param);
+			else
+				_vm->_render->clearFlag(event->param);
+		}
+		return kEvStDelete;
+	}
 	if (event->op != kEventFillRect)
 		return kEvStDelete;
 	Graphics::Surface *surface = static_cast<Graphics::Surface *>(event->data);

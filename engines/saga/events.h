@@ -1,6 +1,7 @@
 #ifndef SAGA_EVENTS_H
 #define SAGA_EVENTS_H
 
+#include "common/array.h"
 #include "common/list.h"
 #include "common/types.h"
 
@@ -47,7 +48,47 @@ enum EventOps {
 	// Scene
 	kEventEnd = 2,
 	// Graphics (and its flag operations above)
-	kEventFillRect = 1
+	kEventFillRect = 1,
+	// Background and text
+	kEventDisplay = 1,
+	kEventRemove = 3,
+	// Palette
+	kEventPalToBlack = 1,
+	kEventBlackToPal = 2,
+	// Palette animation
+	kEventCycleStart = 1,
+	kEventCycleStep = 2,
+	// Transition
+	kEventDissolve = 1,
+	kEventDissolveBGMask = 2,
+	// Interface
+	kEventActivate = 1,
+	kEventDeactivate = 2,
+	kEventSetStatus = 3,
+	kEventClearStatus = 4,
+	kEventSetFadeMode = 5,
+	// Script
+	kEventExecBlocking = 1,
+	kEventExecNonBlocking = 2,
+	kEventThreadWake = 3,
+	// Cursor
+	kEventShow = 1,
+	kEventHide = 2,
+	kEventSetNormalCursor = 3,
+	kEventSetBusyCursor = 4
+};
+
+// The first parameter of a background event.
+enum BackgroundPaletteParams {
+	kKeepPalette = 0,
+	kSetPalette = 1
+};
+
+// The interface's fade modes.
+enum FadeModes {
+	kNoFade = 0,
+	kFadeIn = 1,
+	kFadeOut = 2
 };
 
 enum EventStatusCode {
@@ -91,6 +132,8 @@ public:
 	void freeEvents();
 
 	int size() const;
+	// The events of the list in order, without their chains.
+	Common::Array<const Event *> queuedEvents() const;
 
 private:
 	typedef Common::List<Event> EventListType;
@@ -108,15 +151,23 @@ private:
 	int runInterval(Event *event);
 	int runImmediate(Event *event);
 	void runPalette(Event *event, double pc);
+	void runTransition(Event *event, double pc);
 	// The share of a continuous or immediate event's duration that has
 	// passed, or a negative value before it starts.
 	double progress(Event *event, bool &finished);
 	static void initializeEvent(Event &event);
 	static void freeChain(Event *event);
 
+	int oneShotBackground(Event *event);
 	int oneShotAnimation(Event *event);
+	int oneShotScene(Event *event);
+	int oneShotText(Event *event);
+	int oneShotScript(Event *event);
+	int oneShotCursor(Event *event);
 	int oneShotMusic(Event *event);
 	int oneShotVoice(Event *event);
+	int oneShotSound(Event *event);
+	int oneShotPalAnim(Event *event);
 	int oneShotGraphics(Event *event);
 
 	SagaEngine *_vm;

@@ -8,14 +8,19 @@
 #include "engines/saga/animation.h"
 #include "engines/saga/events.h"
 #include "engines/saga/font.h"
-#include "gui/debugger.h"
+#include "engines/saga/gfx.h"
+#include "engines/saga/objectmap.h"
+#include "engines/saga/render.h"
 #include "engines/saga/rscfile.h"
+#include "engines/saga/scene.h"
 #include "engines/saga/script.h"
 #include "engines/saga/sndres.h"
 #include "engines/saga/sound.h"
 #include "engines/saga/music.h"
+#include "engines/saga/palanim.h"
 #include "sound/mididrv.h"
 #include "engines/saga/sprite.h"
+#include "gui/debugger.h"
 #include "sound/mixer.h"
 
 #include <stdlib.h>
@@ -145,9 +150,10 @@ void StringList::freeList() {
 }
 
 SagaEngine::SagaEngine(OSystem *syst)
-	: Engine(syst), _resource(0), _sndRes(0), _events(0), _font(0), _sprite(0), _anim(0), _script(0), _sound(0), _music(0), _driver(0), _soundVolume(0), _musicVolume(0),
-	  _subtitlesEnabled(false), _readingSpeed(0), _previousTicks(0), _barometer(0), _framesEsc(0),
-	  _quit(false), _gameDescription(0) {
+	: Engine(syst), _resource(0), _sndRes(0), _events(0), _font(0), _sprite(0), _anim(0), _script(0), _gfx(0), _scene(0), _palanim(0),
+	  _render(0), _sound(0), _music(0), _driver(0), _soundVolume(0), _musicVolume(0), _subtitlesEnabled(false),
+	  _readingSpeed(0), _previousTicks(0), _barometer(0), _globalFlags(0), _framesEsc(0), _leftMouseButtonPressed(false),
+	  _rightMouseButtonPressed(false), _quit(false), _gameDescription(0) {
 	_frameCount = 0;
 	memset(_chapterPoints, 0, sizeof(_chapterPoints));
 	Common::File::addDefaultDirectory(_gamePath);
@@ -158,16 +164,22 @@ SagaEngine::SagaEngine(OSystem *syst)
 }
 
 SagaEngine::~SagaEngine() {
+	if (_scene && _scene->isSceneLoaded())
+		_scene->endScene();
 	delete _sndRes;
 	delete _events;
 	delete _font;
 	delete _sprite;
 	delete _anim;
 	delete _script;
+	delete _palanim;
+	delete _scene;
+	delete _render;
 	// The music streams from the resource files, so it ends before them.
 	delete _music;
 	delete _driver;
 	delete _sound;
+	delete _gfx;
 	delete _resource;
 }
 
@@ -192,7 +204,11 @@ int SagaEngine::init() {
 	_sprite = new Sprite(this);
 	_anim = new Anim(this);
 	_script = new Script(this);
+	_scene = new Scene(this);
+	_palanim = new PalAnim(this);
 	_previousTicks = _system->getMillis();
+	const DisplayLayout &layout = getDisplayInfo();
+	_gfx = new Gfx(this, _system, layout.logicalWidth, layout.logicalHeight);
 	const int midiDriver = MidiDriver::detectMusicDriver(MDT_ADLIB | MDT_MIDI | MDT_PREFER_MIDI);
 	const bool nativeMT32 = midiDriver == kMidiDriverMT32 || conf.getBool("native_mt32");
 	_driver = MidiDriver::createMidi(midiDriver);
@@ -203,27 +219,57 @@ int SagaEngine::init() {
 	_music->setAdlib(midiDriver == MD_ADLIB);
 	if (_musicVolume == 0)
 		debug(1, "Music disabled.");
+	_render = new Render(this, _system);
+	if (!_render->initialized())
+		return -1;
 	_sound = new Sound(this, _mixer, _soundVolume);
 	if (_soundVolume == 0)
 		debug(1, "Sound disabled.");
+	_script->setVerb(_script->getVerbType(kVerbWalkTo));
 	_music->setVolume(-1, 1);
+	_gfx->initPalette();
+	if (getGameType() == kGameTypeFirst)
+		_system->setFeatureState(OSystem::kFeatureAutoDirtyRects, true);
 	return 0;
 }
 
 int SagaEngine::go() {
 	_previousTicks = _system->getMillis();
-	_framesEsc = 0;
+	startGame();
 	while (!_quit) {
 		if (GUI::Debugger *console = getDebugger())
 			console->onFrame();
-		const uint32 msec = takeFrameMillis();
-		_events->process(msec);
-		_script->scheduleThreads(msec);
+		if (_render->getFlags() & RF_RENDERPAUSE) {
+			_previousTicks = _system->getMillis();
+		} else {
+			// The actors move here once they exist.
+			const uint32 msec = takeFrameMillis();
+			_events->process(msec);
+			_script->scheduleThreads(msec);
+		}
+		_render->drawScene();
 		_frameCount++;
-		pollQuitEvents();
 		_system->delayMillis(kFrameDelayMillis);
 	}
 	return 0;
+}
+
+void SagaEngine::startGame() {
+	Common::ConfigManager &conf = Common::ConfigManager::instance();
+	if (conf.hasKey("start_scene")) {
+		_scene->changeScene((int16)conf.getInt("start_scene"), 0, kTransitionNoFade);
+	} else if (conf.hasKey("boot_param")) {
+		// The first game also hands the protagonist its first object, which
+		// needs the inventory of the interface.
+		_scene->changeScene((int16)conf.getInt("boot_param"), 0, kTransitionNoFade);
+	} else if (conf.hasKey("save_slot")) {
+		_scene->changeScene((int16)getStartSceneNumber(), 0, kTransitionNoFade);
+		_events->process(0);
+		warning("Saved games cannot be loaded in this build");
+	} else {
+		_framesEsc = 0;
+		_scene->start();
+	}
 }
 
 uint32 SagaEngine::takeFrameMillis() {
@@ -236,16 +282,6 @@ uint32 SagaEngine::takeFrameMillis() {
 	return msec;
 }
 
-void SagaEngine::pollQuitEvents() {
-	Common::EventManager *events = _system->getEventManager();
-	if (!events)
-		return;
-	Common::Event event;
-	while (events->pollEvent(event)) {
-		if (event.type == Common::kEventQuit)
-			_quit = true;
-	}
-}
 
 bool SagaEngine::detectGameForTarget() {
 	_gameDescription = detectBestMatchingDescription();
@@ -302,6 +338,24 @@ int SagaEngine::KnownColor2ColorId(int knownColor) const {
 	if (colorId == kNoColor)
 		error("SagaEngine::KnownColor2ColorId unknown color %i", knownColor);
 	return colorId;
+}
+
+const char *SagaEngine::getObjectName(uint16 objectId) const {
+	switch (objectTypeId(objectId)) {
+	case kGameObjectHitZone: {
+		const HitZone *hitZone = _scene->_objectMap->getHitZone(objectIdToIndex(objectId));
+		return _scene->getSceneString(hitZone->getNameIndex());
+	}
+	case kGameObjectActor:
+	case kGameObjectObject:
+		// Actors and objects keep their names in the actor module, which
+		// this build does not carry yet.
+		warning("SagaEngine::getObjectName: actor and object names are not available in this build (0x%X)", objectId);
+		return 0;
+	default:
+		warning("SagaEngine::getObjectName name not found for 0x%X", objectId);
+		return 0;
+	}
 }
 
 const char *SagaEngine::interfaceText(int textNumber) const {

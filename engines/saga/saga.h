@@ -21,6 +21,10 @@ class SndRes;
 class Anim;
 class Font;
 class Sprite;
+class Gfx;
+class Scene;
+class PalAnim;
+class Render;
 class Sound;
 class Music;
 
@@ -48,6 +52,18 @@ enum KnownColor {
 	kKnownColorVerbTextActive = 6
 };
 
+// An object id keeps its kind in the top three bits and its index below.
+enum GameObjectTypes {
+	kGameObjectNone = 0,
+	kGameObjectActor = 1,
+	kGameObjectObject = 2,
+	kGameObjectHitZone = 3,
+	kGameObjectStepZone = 4
+};
+
+inline int objectTypeId(uint16 objectId) { return objectId >> 13; }
+inline int16 objectIdToIndex(uint16 objectId) { return (int16)(objectId & 0x1FFF); }
+
 enum {
 	kMaxChapterPoints = 8,
 	// The most game time one frame advances, however long it took.
@@ -73,6 +89,9 @@ public:
 	// Fills the table from a strings resource; bad offsets are fatal.
 	void loadStrings(StringList &stringList, const byte *stringsPointer, size_t stringsLength);
 	int KnownColor2ColorId(int knownColor) const;
+	// The name of an actor, object or hit zone of the scene; null when it
+	// has none.
+	const char *getObjectName(uint16 objectId) const;
 	const char *interfaceText(int textNumber) const;
 	void verbExcuse(int verb, Common::String &text, int &voiceResource) const;
 
@@ -116,6 +135,10 @@ public:
 	Sprite *_sprite;
 	Anim *_anim;
 	Script *_script;
+	Gfx *_gfx;
+	Scene *_scene;
+	PalAnim *_palanim;
+	Render *_render;
 	Sound *_sound;
 	Music *_music;
 	// The music's output; the engine owns it.
@@ -130,14 +153,22 @@ public:
 	uint32 _previousTicks;
 	int16 _chapterPoints[kMaxChapterPoints];
 	int _barometer;
+	// The second game's flags 0 to 31, kept by its scripts.
+	uint32 _globalFlags;
 	uint16 _framesEsc;
+	bool _leftMouseButtonPressed;
+	bool _rightMouseButtonPressed;
 	// Frames run since the start; script threads can wait for it.
 	int32 _frameCount;
 	bool _quit;
 
+	// Hands the system's events to the interface; the renderer calls it
+	// every frame.
+	void processInput();
+
 private:
-	// Until the renderer exists nothing else reads the system's events.
-	void pollQuitEvents();
+	// How the game begins: a configured scene, or the opening.
+	void startGame();
 
 	const SagaGameDescription *_gameDescription;
 };

@@ -178,6 +178,8 @@ public:
 
 	// The running game's number of a verb kind.
 	int getVerbType(int verbType) const;
+	// The verb line shows it once the interface exists.
+	void setVerb(int verb) { _activeVerb = verb; }
 
 	void loadModule(int scriptModuleNumber);
 	void loadModuleBase(ScriptModule &module, const byte *resourcePointer, size_t resourceLength);
@@ -233,7 +235,8 @@ public:
 	// What an opcode tells the instruction loop.
 	enum OpResult {
 		kOpNext,        // the instruction is done: go on or jump
-		kOpEndPass,     // runThread returns true
+		kOpNextEndPass, // the instruction is done, then runThread returns true
+		kOpEndPass,     // runThread returns true; the instruction runs again
 		kOpSleepAgain   // runThread returns false; the instruction runs again
 	};
 	typedef OpResult (Script::*OpcodeHandler)(ScriptThread *thread, CodeReader &code);
@@ -262,6 +265,39 @@ private:
 	void sfGetMouseClicks(ScriptThread *thread, int nArgs, bool &stopParsing);
 	void sfResetMouseClicks(ScriptThread *thread, int nArgs, bool &stopParsing);
 	void sfWaitFrames(ScriptThread *thread, int nArgs, bool &stopParsing);
+	void sfWait(ScriptThread *thread, int nArgs, bool &stopParsing);
+	void sfStartBgdAnim(ScriptThread *thread, int nArgs, bool &stopParsing);
+	void sfStopBgdAnim(ScriptThread *thread, int nArgs, bool &stopParsing);
+	void sfSetBgdAnimSpeed(ScriptThread *thread, int nArgs, bool &stopParsing);
+	void sfStartBgdAnimSpeed(ScriptThread *thread, int nArgs, bool &stopParsing);
+	void sfFinishBgdAnim(ScriptThread *thread, int nArgs, bool &stopParsing);
+	void sfChainBgdAnim(ScriptThread *thread, int nArgs, bool &stopParsing);
+	void sfCheckUserInterrupt(ScriptThread *thread, int nArgs, bool &stopParsing);
+	void sfResumeBgdAnim(ScriptThread *thread, int nArgs, bool &stopParsing);
+	void sfScriptStartCutAway(ScriptThread *thread, int nArgs, bool &stopParsing);
+	void sfReturnFromCutAway(ScriptThread *thread, int nArgs, bool &stopParsing);
+	void sfEndCutAway(ScriptThread *thread, int nArgs, bool &stopParsing);
+	void sfPlayMusic(ScriptThread *thread, int nArgs, bool &stopParsing);
+	void sfPuzzleWon(ScriptThread *thread, int nArgs, bool &stopParsing);
+	void sfEnableEscape(ScriptThread *thread, int nArgs, bool &stopParsing);
+	void sfPlaySound(ScriptThread *thread, int nArgs, bool &stopParsing);
+	void sfPlayLoopedSound(ScriptThread *thread, int nArgs, bool &stopParsing);
+	void sfGetDeltaFrame(ScriptThread *thread, int nArgs, bool &stopParsing);
+	void sfRand(ScriptThread *thread, int nArgs, bool &stopParsing);
+	void sfFadeMusic(ScriptThread *thread, int nArgs, bool &stopParsing);
+	void sfPlayVoice(ScriptThread *thread, int nArgs, bool &stopParsing);
+	void sfVstopFX(ScriptThread *thread, int nArgs, bool &stopParsing);
+	void sfDemoIsInteractive(ScriptThread *thread, int nArgs, bool &stopParsing);
+	void sfSetChapterPoints(ScriptThread *thread, int nArgs, bool &stopParsing);
+	void sfGetPoints(ScriptThread *thread, int nArgs, bool &stopParsing);
+	void sfSetGlobalFlag(ScriptThread *thread, int nArgs, bool &stopParsing);
+	void sfClearGlobalFlag(ScriptThread *thread, int nArgs, bool &stopParsing);
+	void sfTestGlobalFlag(ScriptThread *thread, int nArgs, bool &stopParsing);
+	void sfSetPoints(ScriptThread *thread, int nArgs, bool &stopParsing);
+	void sfWaitFramesEsc(ScriptThread *thread, int nArgs, bool &stopParsing);
+	// Plays an effect of the effect table; a number outside it stops them all.
+	void playEffect(int16 effect, bool loop);
+	static int32 ticksToMillis(int16 ticks);
 	void sfScriptFade(ScriptThread *thread, int nArgs, bool &stopParsing);
 	void sfScriptStartVideo(ScriptThread *thread, int nArgs, bool &stopParsing);
 	void sfScriptReturnFromVideo(ScriptThread *thread, int nArgs, bool &stopParsing);

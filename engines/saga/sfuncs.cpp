@@ -31,7 +31,7 @@ const SceneChangingFunction kSceneChangingFunctions[] = {
 // without a function belongs to a part of the engine this build lacks.
 const Script::ScriptFunctionEntry Script::kFirstGameScriptFunctions[] = {
 	{ 0, "sfPutString" }, // 0
-	{ 0, "sfWait" }, // 1
+	{ &Script::sfWait, "sfWait" }, // 1
 	{ 0, "sfTakeObject" }, // 2
 	{ 0, "sfIsCarried" }, // 3
 	{ 0, "sfStatusBar" }, // 4
@@ -39,8 +39,8 @@ const Script::ScriptFunctionEntry Script::kFirstGameScriptFunctions[] = {
 	{ 0, "sfScriptWalkTo" }, // 6
 	{ 0, "sfScriptDoAction" }, // 7
 	{ 0, "sfSetActorFacing" }, // 8
-	{ 0, "sfStartBgdAnim" }, // 9
-	{ 0, "sfStopBgdAnim" }, // 10
+	{ &Script::sfStartBgdAnim, "sfStartBgdAnim" }, // 9
+	{ &Script::sfStopBgdAnim, "sfStopBgdAnim" }, // 10
 	{ 0, "sfLockUser" }, // 11
 	{ 0, "sfPreDialog" }, // 12
 	{ 0, "sfKillActorThreads" }, // 13
@@ -53,17 +53,17 @@ const Script::ScriptFunctionEntry Script::kFirstGameScriptFunctions[] = {
 	{ 0, "sfGetNumber" }, // 20
 	{ 0, "sfScriptOpenDoor" }, // 21
 	{ 0, "sfScriptCloseDoor" }, // 22
-	{ 0, "sfSetBgdAnimSpeed" }, // 23
+	{ &Script::sfSetBgdAnimSpeed, "sfSetBgdAnimSpeed" }, // 23
 	{ &Script::SF_cycleColors, "SF_cycleColors" }, // 24
 	{ 0, "sfDoCenterActor" }, // 25
-	{ 0, "sfStartBgdAnimSpeed" }, // 26
+	{ &Script::sfStartBgdAnimSpeed, "sfStartBgdAnimSpeed" }, // 26
 	{ 0, "sfScriptWalkToAsync" }, // 27
 	{ 0, "sfEnableZone" }, // 28
 	{ 0, "sfSetActorState" }, // 29
 	{ 0, "sfScriptMoveTo" }, // 30
 	{ 0, "sfSceneEq" }, // 31
 	{ 0, "sfDropObject" }, // 32
-	{ 0, "sfFinishBgdAnim" }, // 33
+	{ &Script::sfFinishBgdAnim, "sfFinishBgdAnim" }, // 33
 	{ 0, "sfSwapActors" }, // 34
 	{ 0, "sfSimulSpeech" }, // 35
 	{ 0, "sfScriptWalk" }, // 36
@@ -71,17 +71,17 @@ const Script::ScriptFunctionEntry Script::kFirstGameScriptFunctions[] = {
 	{ 0, "sfSetFrame" }, // 38
 	{ 0, "sfSetPortrait" }, // 39
 	{ 0, "sfSetProtagPortrait" }, // 40
-	{ 0, "sfChainBgdAnim" }, // 41
+	{ &Script::sfChainBgdAnim, "sfChainBgdAnim" }, // 41
 	{ 0, "sfScriptSpecialWalk" }, // 42
 	{ 0, "sfPlaceActor" }, // 43
-	{ 0, "sfCheckUserInterrupt" }, // 44
+	{ &Script::sfCheckUserInterrupt, "sfCheckUserInterrupt" }, // 44
 	{ 0, "sfScriptWalkRelative" }, // 45
 	{ 0, "sfScriptMoveRelative" }, // 46
 	{ 0, "sfSimulSpeech2" }, // 47
 	{ 0, "sfPlacard" }, // 48
 	{ 0, "sfPlacardOff" }, // 49
 	{ 0, "sfSetProtagState" }, // 50
-	{ 0, "sfResumeBgdAnim" }, // 51
+	{ &Script::sfResumeBgdAnim, "sfResumeBgdAnim" }, // 51
 	{ 0, "sfThrowActor" }, // 52
 	{ 0, "sfWaitWalk" }, // 53
 	{ 0, "sfScriptSceneID" }, // 54
@@ -93,26 +93,26 @@ const Script::ScriptFunctionEntry Script::kFirstGameScriptFunctions[] = {
 	{ 0, "sfGetActorX" }, // 60
 	{ 0, "sfGetActorY" }, // 61
 	{ 0, "sfEraseDelta" }, // 62
-	{ 0, "sfPlayMusic" }, // 63
+	{ &Script::sfPlayMusic, "sfPlayMusic" }, // 63
 	{ 0, "sfPickClimbOutPos" }, // 64
 	{ 0, "sfTossRif" }, // 65
 	{ 0, "sfShowControls" }, // 66
 	{ 0, "sfShowMap" }, // 67
-	{ 0, "sfPuzzleWon" }, // 68
-	{ 0, "sfEnableEscape" }, // 69
-	{ 0, "sfPlaySound" }, // 70
-	{ 0, "sfPlayLoopedSound" }, // 71
-	{ 0, "sfGetDeltaFrame" }, // 72
+	{ &Script::sfPuzzleWon, "sfPuzzleWon" }, // 68
+	{ &Script::sfEnableEscape, "sfEnableEscape" }, // 69
+	{ &Script::sfPlaySound, "sfPlaySound" }, // 70
+	{ &Script::sfPlayLoopedSound, "sfPlayLoopedSound" }, // 71
+	{ &Script::sfGetDeltaFrame, "sfGetDeltaFrame" }, // 72
 	{ &Script::sfNotInThisGame, "sfNotInThisGame" }, // 73
 	{ &Script::sfNotInThisGame, "sfNotInThisGame" }, // 74
-	{ 0, "sfRand" }, // 75
-	{ 0, "sfFadeMusic" }, // 76
-	{ 0, "sfPlayVoice" }, // 77
+	{ &Script::sfRand, "sfRand" }, // 75
+	{ &Script::sfFadeMusic, "sfFadeMusic" }, // 76
+	{ &Script::sfPlayVoice, "sfPlayVoice" }, // 77
 };
 
 const Script::ScriptFunctionEntry Script::kSecondGameScriptFunctions[] = {
 	{ &Script::sfNull, "sfNull" }, // 0
-	{ 0, "sfWait" }, // 1
+	{ &Script::sfWait, "sfWait" }, // 1
 	{ 0, "sfTakeObject" }, // 2
 	{ 0, "sfIsCarried" }, // 3
 	{ 0, "sfStatusBar" }, // 4
@@ -120,8 +120,8 @@ const Script::ScriptFunctionEntry Script::kSecondGameScriptFunctions[] = {
 	{ 0, "sfScriptWalkTo" }, // 6
 	{ 0, "sfScriptDoAction" }, // 7
 	{ 0, "sfSetActorFacing" }, // 8
-	{ 0, "sfStartBgdAnim" }, // 9
-	{ 0, "sfStopBgdAnim" }, // 10
+	{ &Script::sfStartBgdAnim, "sfStartBgdAnim" }, // 9
+	{ &Script::sfStopBgdAnim, "sfStopBgdAnim" }, // 10
 	{ &Script::sfNull, "sfNull" }, // 11
 	{ 0, "sfPreDialog" }, // 12
 	{ 0, "sfKillActorThreads" }, // 13
@@ -134,17 +134,17 @@ const Script::ScriptFunctionEntry Script::kSecondGameScriptFunctions[] = {
 	{ 0, "sfGetNumber" }, // 20
 	{ 0, "sfScriptOpenDoor" }, // 21
 	{ 0, "sfScriptCloseDoor" }, // 22
-	{ 0, "sfSetBgdAnimSpeed" }, // 23
+	{ &Script::sfSetBgdAnimSpeed, "sfSetBgdAnimSpeed" }, // 23
 	{ &Script::SF_cycleColors, "SF_cycleColors" }, // 24
 	{ 0, "sfDoCenterActor" }, // 25
-	{ 0, "sfStartBgdAnimSpeed" }, // 26
+	{ &Script::sfStartBgdAnimSpeed, "sfStartBgdAnimSpeed" }, // 26
 	{ 0, "sfScriptWalkToAsync" }, // 27
 	{ 0, "sfEnableZone" }, // 28
 	{ 0, "sfSetActorState" }, // 29
 	{ 0, "sfScriptMoveTo" }, // 30
 	{ 0, "sfSceneEq" }, // 31
 	{ 0, "sfDropObject" }, // 32
-	{ 0, "sfFinishBgdAnim" }, // 33
+	{ &Script::sfFinishBgdAnim, "sfFinishBgdAnim" }, // 33
 	{ 0, "sfSwapActors" }, // 34
 	{ 0, "sfSimulSpeech" }, // 35
 	{ 0, "sfScriptWalk" }, // 36
@@ -152,17 +152,17 @@ const Script::ScriptFunctionEntry Script::kSecondGameScriptFunctions[] = {
 	{ 0, "sfSetFrame" }, // 38
 	{ 0, "sfSetPortrait" }, // 39
 	{ 0, "sfSetProtagPortrait" }, // 40
-	{ 0, "sfChainBgdAnim" }, // 41
+	{ &Script::sfChainBgdAnim, "sfChainBgdAnim" }, // 41
 	{ 0, "sfScriptSpecialWalk" }, // 42
 	{ 0, "sfPlaceActor" }, // 43
-	{ 0, "sfCheckUserInterrupt" }, // 44
+	{ &Script::sfCheckUserInterrupt, "sfCheckUserInterrupt" }, // 44
 	{ 0, "sfScriptWalkRelative" }, // 45
 	{ 0, "sfScriptMoveRelative" }, // 46
 	{ 0, "sfSimulSpeech2" }, // 47
 	{ &Script::sfPsychicProfile, "sfPsychicProfile" }, // 48
 	{ &Script::sfPsychicProfileOff, "sfPsychicProfileOff" }, // 49
 	{ 0, "sfSetProtagState" }, // 50
-	{ 0, "sfResumeBgdAnim" }, // 51
+	{ &Script::sfResumeBgdAnim, "sfResumeBgdAnim" }, // 51
 	{ 0, "sfThrowActor" }, // 52
 	{ 0, "sfWaitWalk" }, // 53
 	{ 0, "sfScriptSceneID" }, // 54
@@ -174,22 +174,22 @@ const Script::ScriptFunctionEntry Script::kSecondGameScriptFunctions[] = {
 	{ 0, "sfGetActorX" }, // 60
 	{ 0, "sfGetActorY" }, // 61
 	{ 0, "sfEraseDelta" }, // 62
-	{ 0, "sfPlayMusic" }, // 63
+	{ &Script::sfPlayMusic, "sfPlayMusic" }, // 63
 	{ &Script::sfNull, "sfNull" }, // 64
-	{ 0, "sfEnableEscape" }, // 65
-	{ 0, "sfPlaySound" }, // 66
-	{ 0, "sfPlayLoopedSound" }, // 67
-	{ 0, "sfGetDeltaFrame" }, // 68
+	{ &Script::sfEnableEscape, "sfEnableEscape" }, // 65
+	{ &Script::sfPlaySound, "sfPlaySound" }, // 66
+	{ &Script::sfPlayLoopedSound, "sfPlayLoopedSound" }, // 67
+	{ &Script::sfGetDeltaFrame, "sfGetDeltaFrame" }, // 68
 	{ &Script::sfNull, "sfNull" }, // 69
 	{ &Script::sfNull, "sfNull" }, // 70
-	{ 0, "sfRand" }, // 71
-	{ 0, "sfFadeMusic" }, // 72
+	{ &Script::sfRand, "sfRand" }, // 71
+	{ &Script::sfFadeMusic, "sfFadeMusic" }, // 72
 	{ &Script::sfNull, "sfNull" }, // 73
-	{ 0, "sfSetChapterPoints" }, // 74
+	{ &Script::sfSetChapterPoints, "sfSetChapterPoints" }, // 74
 	{ 0, "sfSetPortraitBgColor" }, // 75
-	{ 0, "sfScriptStartCutAway" }, // 76
-	{ 0, "sfReturnFromCutAway" }, // 77
-	{ 0, "sfEndCutAway" }, // 78
+	{ &Script::sfScriptStartCutAway, "sfScriptStartCutAway" }, // 76
+	{ &Script::sfReturnFromCutAway, "sfReturnFromCutAway" }, // 77
+	{ &Script::sfEndCutAway, "sfEndCutAway" }, // 78
 	{ &Script::sfGetMouseClicks, "sfGetMouseClicks" }, // 79
 	{ &Script::sfResetMouseClicks, "sfResetMouseClicks" }, // 80
 	{ &Script::sfWaitFrames, "sfWaitFrames" }, // 81
@@ -201,19 +201,19 @@ const Script::ScriptFunctionEntry Script::kSecondGameScriptFunctions[] = {
 	{ &Script::sf87, "sf87" }, // 87
 	{ &Script::sf88, "sf88" }, // 88
 	{ &Script::sf89, "sf89" }, // 89
-	{ 0, "sfVstopFX" }, // 90
-	{ 0, "sfVstopLoopedFX" }, // 91
+	{ &Script::sfVstopFX, "sfVstopFX" }, // 90
+	{ &Script::sfVstopFX, "sfVstopLoopedFX" }, // 91
 	{ &Script::sfNull, "sfNull" }, // 92
-	{ 0, "sfDemoIsInteractive" }, // 93
+	{ &Script::sfDemoIsInteractive, "sfDemoIsInteractive" }, // 93
 	{ 0, "sfVsetTrack" }, // 94
-	{ 0, "sfGetPoints" }, // 95
-	{ 0, "sfSetGlobalFlag" }, // 96
-	{ 0, "sfClearGlobalFlag" }, // 97
-	{ 0, "sfTestGlobalFlag" }, // 98
-	{ 0, "sfSetPoints" }, // 99
+	{ &Script::sfGetPoints, "sfGetPoints" }, // 95
+	{ &Script::sfSetGlobalFlag, "sfSetGlobalFlag" }, // 96
+	{ &Script::sfClearGlobalFlag, "sfClearGlobalFlag" }, // 97
+	{ &Script::sfTestGlobalFlag, "sfTestGlobalFlag" }, // 98
+	{ &Script::sfSetPoints, "sfSetPoints" }, // 99
 	{ 0, "sfSetSpeechBox" }, // 100
 	{ 0, "sfDebugShowData" }, // 101
-	{ 0, "sfWaitFramesEsc" }, // 102
+	{ &Script::sfWaitFramesEsc, "sfWaitFramesEsc" }, // 102
 	{ &Script::sf103, "sf103" }, // 103
 	{ 0, "sfDisableAbortSpeeches" }, // 104
 };

@@ -78,6 +78,11 @@ void SndRes::selectVoiceBank(int serial) {
 bool SndRes::load(ResourceContext *context, int resourceNumber, SoundBuffer &buffer, bool onlyHeader) {
 	if (resourceNumber == -1)
 		return false;
+	// A release may lack a sound its scripts name: that sound stays silent.
+	if (resourceNumber < 0 || (uint32)resourceNumber >= context->count) {
+		warning("SndRes::load sound %d is not in %s", resourceNumber, context->fileName);
+		return false;
+	}
 	byte *resource;
 	size_t length;
 	_vm->_resource->loadResource(context, (uint32)resourceNumber, resource, length);

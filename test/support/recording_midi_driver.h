@@ -11,6 +11,7 @@
 //   runParser(*parser, driver, 100);   // 100 ticks = 1 s; each message
 //                                      // carries the end of its tick
 
+#include "common/system.h"
 #include "sound/midiparser.h"
 #include "sound/mididrv.h"
 
@@ -78,6 +79,28 @@ public:
 		return out;
 	}
 
+	// Note-ons that sound (velocity above 0).
+	int noteOns() const {
+		int n = 0;
+		for (const Message &m : withCommand(0x90))
+			n += m.data2() != 0;
+		return n;
+	}
+	// The values sent to one controller (7: channel volume), in order.
+	std::vector<int> controllerValues(byte controller) const {
+		std::vector<int> out;
+		for (const Message &m : withCommand(0xB0))
+			if (m.data1() == controller)
+				out.push_back(m.data2());
+		return out;
+	}
+	std::vector<int> programs() const {
+		std::vector<int> out;
+		for (const Message &m : withCommand(0xC0))
+			out.push_back(m.data1());
+		return out;
+	}
+
 	std::vector<Message> _messages;
 	uint32 now = 0;
 	bool provideChannels = false;
@@ -113,6 +136,26 @@ private:
 	};
 
 	ChannelSet _channels{ this };
+};
+
+// A recording driver with channels to hand out and its timer on the
+// system's timer manager, as a device's driver has: the music plays as the
+// system's timers are ticked.
+class TimedRecordingMidiDriver : public RecordingMidiDriver {
+public:
+	TimedRecordingMidiDriver() { provideChannels = true; }
+	~TimedRecordingMidiDriver() override { setTimerCallback(nullptr, nullptr); }
+	void setTimerCallback(void *param, Common::TimerManager::TimerProc proc) override {
+		Common::TimerManager *timer = g_system->getTimerManager();
+		if (_proc)
+			timer->removeTimerProc(_proc);
+		_proc = proc;
+		if (proc)
+			timer->installTimerProc(proc, getBaseTempo(), param);
+	}
+
+private:
+	Common::TimerManager::TimerProc _proc = nullptr;
 };
 
 // Calls onTimer ticks times; the driver's clock holds the end of each tick

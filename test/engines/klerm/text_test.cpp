@@ -4,10 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include "common/codes.h"
+#include "engines/klerm/actor.h"
+#include "engines/klerm/charset.h"
+#include "engines/klerm/sound.h"
 #include "test/engines/klerm/klerm_target.h"
 
 #include <functional>
+#include <string.h>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -22,10 +28,12 @@ const int kTalkColor = 200;
 struct TextGame {
 	KlermTarget t;
 	Klerm::KlermEngine *e = nullptr;
+	int width = 320;
 	Picture room = KlermTest::detailedPicture(320, 128, 4, 6);
 	KlermTest::Charset font = KlermTest::simpleFont("Hi");
 
 	void start(const std::string &line, const std::function<void(Assembler &)> &then = {}) {
+		room = KlermTest::detailedPicture(width, 128, 4, 6);
 		Assembler boot;
 		boot.initCharset(1).loadRoom(1).putActorInRoom(kEgo, 1).putActor(kEgo, 160, 100);
 		boot.actorTalkColor(kEgo, kTalkColor).print(kEgo, line);
@@ -35,7 +43,7 @@ struct TextGame {
 		boot.breakHere().increment(kFrames).jumpTo(loop);
 		KlermTest::Game game;
 		KlermTest::Room r = KlermTest::pictureRoom(1, room);
-		r.boxes = {KlermTest::rectangleBox(0, 0, 0, 0), KlermTest::rectangleBox(0, 60, 319, 127)};
+		r.boxes = {KlermTest::rectangleBox(0, 0, 0, 0), KlermTest::rectangleBox(0, 60, width - 1, 127)};
 		game.rooms.push_back(r);
 		game.rooms.push_back(KlermTest::pictureRoom(2, room));
 		game.scripts.push_back({1, 1, boot.code()});
@@ -107,6 +115,163 @@ TEST(KlermText, AnActorPutIntoAnotherRoomTakesItsLineWithIt) {
 			EXPECT_EQ(0, g.e->VAR(g.e->VAR_HAVE_MSG));
 			EXPECT_NE(kEgo, g.e->VAR(g.e->VAR_TALK_ACTOR));
 			EXPECT_EQ(0, g.wrongPixels("", 0, 0));
+			g.e->quitGame();
+		}),
+	}, 30000);
+	EXPECT_TRUE(r.ok()) << r.failure;
+}
+
+TEST(KlermText, ACameraJumpEndsTheLineAtOnce) {
+	const int kVarTalkActor = 25, kSeen = 120;
+	TextGame g;
+	g.width = 640;
+	g.start("Hi", [](Assembler &boot) { boot.breakHere().setCameraAt(400).moveVar(kSeen, kVarTalkActor); });
+	GameDriver::Result r = g.t.driver.play({
+		g.t.driver.when([&] { return g.e->_klermVars[kFrames] >= 2; }, [&] {
+			// The script that moved the camera already sees the line gone:
+			// nobody talks but the narrator.
+			EXPECT_EQ(255, g.e->_klermVars[kSeen]);
+			EXPECT_EQ(0, g.e->VAR(g.e->VAR_HAVE_MSG));
+			g.e->quitGame();
+		}),
+	}, 30000);
+	EXPECT_TRUE(r.ok()) << r.failure;
+}
+
+TEST(KlermText, CgaAndHerculesShowTextInTheirFewColours) {
+	TextGame g;
+	g.start("Hi");
+	struct Case {
+		int renderMode;
+		std::vector<int> shown;  // what colours 0 to 15 become
+	};
+	const Case cases[] = {
+		{Common::kRenderCGA, {0, 3, 3, 3, 5, 5, 5, 15, 15, 3, 3, 3, 5, 5, 15, 15}},
+		{Common::kRenderHercG, {0, 15, 2, 15, 15, 5, 15, 15, 8, 15, 15, 15, 15, 15, 15, 15}},
+		{Common::kRenderHercA, {0, 15, 2, 15, 15, 5, 15, 15, 8, 15, 15, 15, 15, 15, 15, 15}},
+		{0, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}},
+	};
+	for (const Case &c : cases) {
+		g.e->_renderMode = c.renderMode;
+		for (int color = 0; color < 16; color++) {
+			g.e->_charset->setColor((byte)color);
+			EXPECT_EQ(c.shown[color], g.e->_charset->_color) << "mode " << c.renderMode << ", colour " << color;
+		}
+	}
+	g.e->_renderMode = 0;
+}
+
+TEST(KlermText, FmTownsLinesAreSpacedByTheFontAlone) {
+	TextGame g;
+	g.start("Hi");
+	const int32 platform = g.e->_game.platform;
+	g.e->_textSlots[0].height = 20;
+	EXPECT_EQ(20, g.e->talkLineHeight(8));
+	g.e->_game.platform = Common::kPlatformFMTowns;
+	EXPECT_EQ(8, g.e->talkLineHeight(8));
+	g.e->_game.platform = platform;
+	g.e->_textSlots[0].height = 0;
+	EXPECT_EQ(8, g.e->talkLineHeight(8));
+}
+
+// The spoken lines the text output hands to the sound object.
+class TalkSound : public Klerm::Sound {
+public:
+	explicit TalkSound(Klerm::KlermEngine *vm) : Klerm::Sound(vm, nullptr) {}
+	void queueTalkSound(uint32 offset, uint32 length, int kind) override {
+		queued.push_back({offset, length, (uint32)kind});
+	}
+	void stopTalkSound() override { stops++; }
+
+	std::vector<std::vector<uint32>> queued;
+	int stops = 0;
+};
+
+TEST(KlermText, ALineThatNamesItsSampleHandsItToTheSoundAndStopsItAtTheEnd) {
+	TextGame g;
+	// Offset 0x04030201 and size 0x08070605, in four escapes of 16 bits.
+	g.start("\xFF\x0A\x01\x02\xFF\x0A\x03\x04\xFF\x0A\x05\x06\xFF\x0A\x07\x08Hi");
+	TalkSound *sound = new TalkSound(g.e);
+	delete g.e->_sound;
+	g.e->_sound = sound;
+	GameDriver::Result r = g.t.driver.play({
+		g.t.driver.when([&] { return g.e->_klermVars[kFrames] >= 2; }, [&] {
+			const std::vector<std::vector<uint32>> want = {{0x04030201u, 0x08070605u, 2u}};
+			EXPECT_EQ(want, sound->queued);
+			// The sample's line is still shown in full.
+			EXPECT_EQ(0, g.wrongPixels("Hi", 160 - 13 / 2, 100 - 80));
+		}),
+		g.t.driver.when([&] { return g.e->_klermVars[kFrames] >= 80; }, [&] {
+			EXPECT_EQ(0, g.e->VAR(g.e->VAR_HAVE_MSG));
+			EXPECT_GE(sound->stops, 1);
+			g.e->quitGame();
+		}),
+	}, 30000);
+	EXPECT_TRUE(r.ok()) << r.failure;
+}
+
+// The text rules of other versions, tried on the version-5 game told to be
+// one of them.
+void otherVersionsTextRules(TextGame &g) {
+	Klerm::KlermEngine *e = g.e;
+	const Klerm::GameSettings game = e->_game;
+	byte out[64];
+	// Messages as bytes: an escape's argument may hold a 0.
+	auto convert = [&](std::vector<byte> msg) {
+		msg.push_back(0);
+		e->convertMessageToString(msg.data(), out, sizeof(out));
+		return std::string((const char *)out);
+	};
+
+	// Indy3 writes a letter of its font as an escaped full stop, and in
+	// one script as an escaped space.
+	e->_game.id = Klerm::GID_INDY3;
+	e->_game.version = 3;
+	EXPECT_EQ("a\xE1" "b", convert({'a', 0xFF, '.', 'b'}));
+	const int slot = 3;
+	e->vm_slot[slot].number = 71;
+	e->_currentScript = slot;
+	EXPECT_EQ("\xE1", convert({0xFF, ' '}));
+	e->_currentScript = 0xFF;
+	e->vm_slot[slot].number = 0;
+	e->_game = game;
+
+	// A string escape names its string directly in version 5, through a
+	// variable in version 3.
+	const int kVar = 30, kString = 5;
+	byte *text = e->_res->createResource(Klerm::rtString, kString, 3);
+	memcpy(text, "Yo", 3);
+	e->_klermVars[kVar] = kString;
+	const std::vector<byte> byVariable = {'<', 0xFF, 7, kVar, 0, '>'};
+	EXPECT_EQ("<>", convert(byVariable));
+	e->_game.version = 3;
+	EXPECT_EQ("<Yo>", convert(byVariable));
+	e->_game = game;
+
+	// From version 6 talk text keeps the actor's own speech offset, scaled
+	// with it.
+	Klerm::Actor *ego = e->_actors[kEgo];
+	ego->_speechOffsetX = 30;
+	ego->_scaleH = ego->_scaleV = 128;
+	for (int version : {5, 6}) {
+		e->_game.version = version;
+		e->_textSlots[0].overhead = true;
+		e->_actorToPrintStrFor = kEgo;
+		e->actorTalk((const byte *)"Hi");
+		// 128 x 30 / 255 is 15, and half the rest 7.
+		EXPECT_EQ(version == 6 ? 160 + 22 : 160, e->_textSlots[0].xpos) << "version " << version;
+		EXPECT_EQ(100 - 60, e->_textSlots[0].ypos) << "version " << version;
+		e->stopTalk();
+	}
+	e->_game = game;
+}
+
+TEST(KlermText, TheOtherVersionsKeepTheirOwnTextRules) {
+	TextGame g;
+	g.start("Hi");
+	GameDriver::Result r = g.t.driver.play({
+		g.t.driver.when([&] { return g.e->_klermVars[kFrames] >= 1; }, [&] {
+			otherVersionsTextRules(g);
 			g.e->quitGame();
 		}),
 	}, 30000);

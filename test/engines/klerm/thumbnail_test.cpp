@@ -100,12 +100,20 @@ TEST(KlermThumbnail, BlocksThatAreNoPictureOfThisKind) {
 	newer.size = 1000;
 	Thumbnail threeBytes(2, 2);
 	threeBytes.bytesPerPixel = 3;
+	Thumbnail newerHuge(2, 2);
+	newerHuge.version = 2;
+	newerHuge.size = 0x80000000LL;
+	Thumbnail newerTiny(2, 2);
+	newerTiny.version = 2;
+	newerTiny.size = 3;
 	Thumbnail empty(0, 5);
 	Thumbnail huge(2000, 2000);
 	huge.pixels.clear();
 	const Case cases[] = {
 		{"another tag: only the tag is read", wrongTag, false, 4},
 		{"a newer version is skipped by its size", newer, false, 1000},
+		{"a newer version's size past the file skips to the end", newerHuge, false, 1200},
+		{"a newer version's size inside its own header skips nothing", newerTiny, false, 9},
 		{"three bytes a pixel are skipped by the size", threeBytes, false, 2 * 2 * 3 + 14},
 		{"no columns: an empty picture", empty, true, 14},
 		{"larger than any save's picture", huge, false, 14},

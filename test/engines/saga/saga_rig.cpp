@@ -4,6 +4,7 @@
 #include "engines/saga/detection.h"
 #include "engines/saga/saga.h"
 #include "test/engines/saga/font_writer.h"
+#include "test/engines/saga/image_writer.h"
 #include "test/engines/saga/strings_writer.h"
 #include "test/support/engine_env.h"
 #include "sound/mixer.h"
@@ -28,6 +29,15 @@ std::vector<Bytes> padded(std::vector<Bytes> resources) {
 	return resources;
 }
 
+size_t sceneTableResource(int row) {
+	const Saga::SagaGameDescription &d = Saga::description(row);
+	size_t number = d.resourceNumbers->sceneTable;
+	// The first game's Macintosh files leave out two resources before it.
+	if (d.gameType == Saga::kGameTypeFirst && d.desc.platform == Common::kPlatformMacintosh)
+		number -= 2;
+	return number;
+}
+
 const std::vector<std::string> kMainStrings = { "Pick Up", "Look At", "Walk to" };
 
 std::vector<Bytes> gameResources(int row, std::vector<Bytes> resources) {
@@ -39,6 +49,14 @@ std::vector<Bytes> gameResources(int row, std::vector<Bytes> resources) {
 	Bytes &mainStrings = resources.at(d.resourceNumbers->mainStrings);
 	if (mainStrings.empty())
 		mainStrings = stringsTableBytes(kMainStrings, bigEndian);
+	// One scene, without a descriptor, unless the test gives a scene table.
+	const size_t sceneTable = sceneTableResource(row);
+	if (resources.size() <= sceneTable)
+		resources.resize(sceneTable + 1);
+	if (resources[sceneTable].empty())
+		resources[sceneTable] = { 0, 0 };
+	if (d.gameType == Saga::kGameTypeSecond && resources.at(kSecondGameBusyCursor).empty())
+		resources[kSecondGameBusyCursor] = imageBytes(2, 2, Bytes(768, 0), { 1, 1, 1, 1 }, bigEndian);
 	return resources;
 }
 
@@ -62,7 +80,8 @@ std::vector<GameFile> filesOfRow(int row) {
 		// The second game's effect numbers, one chapter's.
 		if (d.gameType == Saga::kGameTypeSecond && (f->fileType & Saga::kFileTypeEffects))
 			resources[kSecondGameEffectNumbers] = { 1, 0 };
-		files.push_back({ f->fileName, resourceFileBytes(resources, bigEndian) });
+		const bool swapped = (f->fileType & Saga::kFileTypeSwapEndian) != 0;
+		files.push_back({ f->fileName, resourceFileBytes(resources, bigEndian != swapped) });
 	}
 	return files;
 }
@@ -74,6 +93,32 @@ int rowOf(int gameType, int32 language) {
 			return row;
 	}
 	return -1;
+}
+
+int digitalMusicRow(bool macintosh) {
+	for (int row = 0; row < Saga::descriptionCount(); ++row) {
+		const Saga::SagaGameDescription &d = Saga::description(row);
+		if (d.gameType != Saga::kGameTypeFirst || (d.desc.platform == Common::kPlatformMacintosh) != macintosh)
+			continue;
+		bool digital = false, anySize = true;
+		for (const Common::DetectionFileEntry *f = d.desc.files; f->fileName; ++f) {
+			digital = digital || f->fileType == Saga::kFileTypeDigitalMusic;
+			anySize = anySize && f->fileSize == -1;
+		}
+		if (digital && anySize)
+			return row;
+	}
+	return -1;
+}
+
+SagaRig &startedDemoRig() {
+	static SagaRig *rig = nullptr;
+	if (!rig) {
+		rig = new SagaRig();
+		rig->writeRelease(0, firstDemoFiles());
+		rig->start();
+	}
+	return *rig;
 }
 
 SagaRig::SagaRig() {

@@ -49,6 +49,11 @@ const size_t kFirstFreeResource = 20;
 // number of the release in `row`, main strings (kMainStrings) and an empty
 // script module table unless `resources` gives them.
 extern const std::vector<std::string> kMainStrings;
+// Where the release in `row` keeps its scene table (also one scene without
+// a descriptor unless `resources` gives it), and the second game its busy
+// cursor (a 2 x 2 picture unless given).
+size_t sceneTableResource(int row);
+const size_t kSecondGameBusyCursor = 11;
 std::vector<Bytes> gameResources(int row, std::vector<Bytes> resources);
 
 // The three files of a floppy release of the first game; its game
@@ -58,6 +63,14 @@ std::vector<GameFile> firstDemoFiles();
 std::vector<GameFile> filesOfRow(int row);
 // The first row of the game type and language, not of the Macintosh; -1 if none.
 int rowOf(int gameType, int32 language);
+// A release of the first game with a digital music file and no file sizes
+// to match, on the PC or the Macintosh; -1 if none.
+int digitalMusicRow(bool macintosh);
+
+class SagaRig;
+// A rig, made once and kept, running the floppy demo of firstDemoFiles: the
+// engine for benchmarks and fuzz harnesses that feed one part of it.
+SagaRig &startedDemoRig();
 
 class SagaRig {
 public:

@@ -120,12 +120,14 @@ TEST_F(SagaSoundResourceTest, VoicesAndEffectsPlayDecodedAndBadOnesOnlyWarn) {
 		{ "effect", [&] { sndRes.playSound(0, 64, false); }, "", true },
 		{ "bad voice", [&] { sndRes.playVoice(1); }, "Failed to load voice", false },
 		{ "bad effect", [&] { sndRes.playSound(1, 64, true); }, "Failed to load sound", false },
+		{ "a voice past the file", [&] { sndRes.playVoice(5000); }, "SndRes::load sound 5000 is not in", false },
 	};
 	for (const Case &c : cases) {
 		expectWarning(c.play, c.warning);
 		EXPECT_EQ(c.sounds, mixer->hasActiveChannelOfType(Audio::SFX)) << c.name;
 		mixer->stopAll();
 	}
+	EXPECT_EQ(-1, sndRes.voiceLengthMs(5000));
 }
 
 } // End of anonymous namespace

@@ -1,0 +1,81 @@
+#include "common/events.h"
+#include "common/system.h"
+#include "engines/saga/render.h"
+#include "engines/saga/saga.h"
+#include "engines/saga/scene.h"
+
+namespace Saga {
+
+namespace {
+
+enum KeyAction {
+	kKeyToggleFlag,
+	kKeySkipIntro
+};
+
+// The keys the game answers itself; the rest go to the interface. The
+// console, the option panel, the boss key and ending a speech come with
+// the parts of the engine they belong to.
+struct KeyRow {
+	int keycode;
+	KeyAction action;
+	unsigned int flag;
+};
+
+const int kKeycodePause = 19;
+
+const KeyRow kKeyTable[] = {
+	{ Common::KEYCODE_F1, kKeyToggleFlag, RF_SHOW_FPS },
+	{ Common::KEYCODE_F2, kKeyToggleFlag, RF_PALETTE_TEST },
+	{ Common::KEYCODE_F3, kKeyToggleFlag, RF_TEXT_TEST },
+	{ Common::KEYCODE_F4, kKeyToggleFlag, RF_OBJECTMAP_TEST },
+	{ Common::KEYCODE_F6, kKeyToggleFlag, RF_ACTOR_PATH_TEST },
+	{ kKeycodePause, kKeyToggleFlag, RF_RENDERPAUSE },
+	{ 'z', kKeyToggleFlag, RF_RENDERPAUSE },
+	// Until the interface takes the keys, Escape skips the opening's scenes.
+	{ Common::KEYCODE_ESCAPE, kKeySkipIntro, 0 },
+};
+
+} // End of anonymous namespace
+
+void SagaEngine::processInput() {
+	Common::EventManager *eventMan = _system->getEventManager();
+	if (!eventMan)
+		return;
+	Common::Event event;
+	while (eventMan->pollEvent(event)) {
+		switch (event.type) {
+		case Common::kEventKeyDown:
+			for (const KeyRow &row : kKeyTable) {
+				if (row.keycode != event.kbd.keycode)
+					continue;
+				if (row.action == kKeyToggleFlag)
+					_render->toggleFlag(row.flag);
+				else if (row.action == kKeySkipIntro && _scene->isSceneLoaded() && !_scene->isInGame() &&
+						!_scene->sceneQueue().empty())
+					_scene->skip();
+				break;
+			}
+			break;
+		case Common::kEventLeftButtonDown:
+			_leftMouseButtonPressed = true;
+			break;
+		case Common::kEventLeftButtonUp:
+			_leftMouseButtonPressed = false;
+			break;
+		case Common::kEventRightButtonDown:
+			_rightMouseButtonPressed = true;
+			break;
+		case Common::kEventRightButtonUp:
+			_rightMouseButtonPressed = false;
+			break;
+		case Common::kEventQuit:
+			_quit = true;
+			break;
+		default:
+			break;
+		}
+	}
+}
+
+} // End of namespace Saga

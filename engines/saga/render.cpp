@@ -1,0 +1,108 @@
+#include "engines/saga/render.h"
+
+#include "common/events.h"
+#include "common/system.h"
+#include "common/timer.h"
+#include "engines/saga/font.h"
+#include "engines/saga/objectmap.h"
+#include "engines/saga/saga.h"
+#include "engines/saga/scene.h"
+
+#include <stdio.h>
+
+namespace Saga {
+
+namespace {
+
+const int32 kFrameRateTimerMicroseconds = 1000000;
+const char kPauseText[] = "PAWS GAME";
+const char kTextTestText[] = "The quick brown fox jumped over the lazy dog. She sells sea shells down by the sea shore.";
+const int kPauseTextY = 90;
+const int kFrameRateTextY = 2;
+const int kTextTestWidth = 100;
+const int kTextTestHeight = 50;
+// The debug overlays draw in palette colours, not in known ones.
+const int kDebugTextColor = 1;
+const int kDebugTextEffectColor = 15;
+const int kObjectMapColor = 1;
+const int kActionMapColor = 101;
+const int kMapHighlightColor = 15;
+
+} // End of anonymous namespace
+
+Render::Render(SagaEngine *vm, OSystem *system)
+	: _vm(vm), _system(system), _initialized(false), _fps(0), _renderedFrameCount(0), _flags(0) {
+	Common::TimerManager *timer = _system->getTimerManager();
+	if (timer)
+		timer->installTimerProc(&fpsTimerCallback, kFrameRateTimerMicroseconds, this);
+	const DisplayLayout &layout = _vm->getDisplayInfo();
+	_backGroundSurface.create(layout.logicalWidth, layout.logicalHeight, 1);
+	_initialized = true;
+}
+
+Render::~Render() {
+	if (Common::TimerManager *timer = _system->getTimerManager())
+		timer->removeTimerProc(&fpsTimerCallback);
+	_backGroundSurface.free();
+	_initialized = false;
+}
+
+void Render::fpsTimerCallback(void *refCon) {
+	static_cast<Render *>(refCon)->fpsTimer();
+}
+
+void Render::fpsTimer() {
+	_fps = _renderedFrameCount.exchange(0);
+}
+
+void Render::drawScene() {
+	if (!_initialized)
+		error("Assertion failed: %s (%s, %d)", "_initialized", "engines/saga/render", __LINE__);
+	_renderedFrameCount++;
+
+	Surface &backBuffer = _vm->_gfx->getBackBuffer();
+	Common::Point mousePoint;
+	if (Common::EventManager *events = _system->getEventManager())
+		mousePoint = events->getMousePos();
+
+	if (!(_flags & (RF_PLACARD | RF_MAP | RF_DEMO_SUBST))) {
+		_vm->_scene->draw();
+		// While the interface fades out nothing more is drawn over the
+		// scene; the fade comes with the interface. The actors come with it too.
+		if (_flags & RF_OBJECTMAP_TEST) {
+			_vm->_scene->_objectMap->draw(backBuffer, mousePoint, kObjectMapColor, kMapHighlightColor);
+			_vm->_scene->_actionMap->draw(backBuffer, mousePoint, kActionMapColor, kMapHighlightColor);
+		}
+	}
+
+	_vm->_scene->drawTextList();
+	_vm->processInput();
+
+	Font *font = _vm->_font;
+	if (_flags & RF_SHOW_FPS) {
+		char text[20];
+		snprintf(text, sizeof(text), "%d", (int)_fps.load());
+		const int fontId = font->fontIdFor(kKnownFontSmall);
+		const int width = font->textWidth(fontId, text, 0, kFontOutline);
+		font->drawText(fontId, backBuffer, text, Common::Point(backBuffer.w - width, kFrameRateTextY), kDebugTextColor,
+			kDebugTextEffectColor, kFontOutline);
+	}
+	if (_flags & RF_RENDERPAUSE) {
+		const int fontId = font->fontIdFor(kKnownFontPause);
+		const int width = font->textWidth(fontId, kPauseText, 0, kFontOutline);
+		font->drawText(fontId, backBuffer, kPauseText, Common::Point((backBuffer.w - width) / 2, kPauseTextY),
+			kDebugTextColor, kDebugTextEffectColor, kFontOutline);
+	}
+	if (_flags & RF_TEXT_TEST) {
+		const Common::Rect rect(mousePoint.x, mousePoint.y, mousePoint.x + kTextTestWidth, mousePoint.y + kTextTestHeight);
+		font->drawTextInRect(font->fontIdFor(kKnownFontMedium), backBuffer, kTextTestText, rect, kDebugTextColor,
+			kDebugTextEffectColor, kFontOutline | kFontCentered);
+	}
+	if (_flags & RF_PALETTE_TEST)
+		backBuffer.drawPalette();
+
+	_system->copyRectToScreen((const byte *)backBuffer.pixels, backBuffer.w, 0, 0, backBuffer.w, backBuffer.h);
+	_system->updateScreen();
+}
+
+} // End of namespace Saga

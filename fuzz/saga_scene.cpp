@@ -1,0 +1,122 @@
+// Saga scenes over arbitrary bytes. The input is a list of resources, each
+// a big-endian 16-bit length and its bytes: the descriptor of scene 1, its
+// resource list, then the resources the list may name (numbers from 22
+// on). The first game loads the scene, runs a few frames of its events,
+// draws it, asks its maps and walk mask, and ends it. Each input runs in a
+// child process: a fatal error on bad data is an answer, not a finding.
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include <vector>
+
+#include "engines/saga/events.h"
+#include "engines/saga/objectmap.h"
+#include "engines/saga/render.h"
+#include "engines/saga/scene.h"
+#include "fuzz/fork_kit.h"
+#include "fuzz/fuzz_kit.h"
+#include "test/engines/saga/game_writer.h"
+#include "test/engines/saga/image_writer.h"
+#include "test/engines/saga/saga_rig.h"
+#include "test/engines/saga/scene_writer.h"
+#include "test/engines/saga/strings_writer.h"
+
+namespace {
+
+const size_t kDescriptor = SagaFixture::kFirstFreeResource;
+const size_t kMaxResources = 8;
+const int kFrames = 6;
+
+SagaFixture::GameSpec gameWith(FuzzInput &input) {
+	using namespace SagaFixture;
+	GameSpec game;
+	game.resources[sceneTableResource(0)] = sceneTableBytes({ 0, (uint16)kDescriptor }, false);
+	for (size_t i = 0; i < kMaxResources && input.remaining_bytes() > 0; ++i) {
+		const uint16 length = input.frontBE16();
+		game.resources[kDescriptor + i] = input.front(length);
+	}
+	return game;
+}
+
+void writeSeed(const char *dir, const char *name, const std::vector<SagaFixture::Bytes> &resources) {
+	SagaFixture::Bytes seed;
+	for (const SagaFixture::Bytes &r : resources) {
+		seed.push_back((byte)(r.size() >> 8));
+		seed.push_back((byte)r.size());
+		seed.insert(seed.end(), r.begin(), r.end());
+	}
+	writeSeedFile(dir, name, seed);
+}
+
+void writeSeeds(const char *dir) {
+	using namespace SagaFixture;
+	SceneDescriptorSpec descriptor;
+	descriptor.resourceList = (int16)(kDescriptor + 1);
+	const uint16 first = (uint16)(kDescriptor + 2);
+	Bytes pixels(40 * 30);
+	for (size_t i = 0; i < pixels.size(); ++i)
+		pixels[i] = (byte)(i * 7 % 251);
+	writeSeed(dir, "room", {
+		sceneDescriptorBytes(descriptor, false),
+		sceneResourceListBytes({ { first, 2 }, { (uint16)(first + 1), 3 }, { (uint16)(first + 2), 6 },
+			{ (uint16)(first + 3), 12 }, { (uint16)(first + 4), 5 } }, false),
+		imageBytes(40, 30, Bytes(768, 3), pixels, false),
+		imageBytes(40, 30, {}, Bytes(40 * 30, 0x10), false),
+		objectMapBytes({ { 1, 0, 0, 0, { { { 1, 1 }, { 20, 20 } }, { { 5, 5 }, { 30, 5 }, { 5, 25 } } } } }, false),
+		entryListBytes({ { 1, 2, 3, 4 } }, false),
+		stringsTableBytes({ "a", "b" }, false),
+	});
+	descriptor.startScript = 0;
+	descriptor.flags = 2;
+	writeSeed(dir, "palette", {
+		sceneDescriptorBytes(descriptor, false),
+		sceneResourceListBytes({ { first, 25 }, { (uint16)(first + 1), 7 } }, false),
+		Bytes(800, 9),
+		objectMapBytes({ { 0, 1, 2, 3, { { { 9, 9 } } } } }, false),
+	});
+}
+
+} // End of anonymous namespace
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***) {
+	if (const char *dir = getenv("ZZ_WRITE_SEEDS"))
+		writeSeeds(dir);
+	return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+	// Made before the first child, so that every child writes the same
+	// directory and nothing is left behind when a fatal error ends one.
+	static SagaFixture::SagaRig *rig = new SagaFixture::SagaRig();
+	if (size == 0)
+		return 0;
+	return ForkFuzz::runInChild([&] {
+		SagaFixture::sagaSystem().setQuitHook(ForkFuzz::publishCounters);
+		FuzzInput input(data, size);
+		rig->writeRelease(0, SagaFixture::gameFiles(gameWith(input)));
+		Saga::SagaEngine *engine = rig->start();
+		fuzzCheck(engine != nullptr);
+		Saga::Scene &scene = *engine->_scene;
+		scene.changeScene(1, 0, Saga::kTransitionFade);
+		for (int frame = 0; frame < kFrames; ++frame) {
+			engine->_events->process(Saga::kMaxFrameMillis);
+			engine->_render->drawScene();
+		}
+		scene.initDoorsState();
+		for (int16 y = -2; y < 210; y += 7) {
+			for (int16 x = -2; x < 330; x += 11) {
+				const Common::Point p(x, y);
+				scene._objectMap->hitTest(p);
+				scene._actionMap->hitTest(p);
+				scene.canWalk(p);
+				Common::Point path = p;
+				scene.offscreenPath(path);
+			}
+		}
+		engine->_render->setFlag(Saga::RF_OBJECTMAP_TEST);
+		engine->_render->drawScene();
+		scene.endScene();
+		fuzzCheck(!scene.isSceneLoaded());
+	});
+}

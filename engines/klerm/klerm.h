@@ -879,6 +879,8 @@ public:
 	int fetchActorOrObject();
 	// Whether the sentence machinery still has work: a script waits for it.
 	bool waitsForSentence();
+	// Draws an object at a position (255: its own) in a state.
+	void drawObjectAt(int obj, int xpos, int ypos, int state);
 	void setRoomEffects(int effects);
 	int fetchArgumentList(int *args);
 	void jumpRelative(bool cond);

@@ -761,6 +761,17 @@ void KlermEngine_v5::o5_roomOps() {
 		initScreens(a, b);
 		break;
 	case kRoomOpPalColor: {
+		if (_game.features & GF_SMALL_HEADER) {
+			// The small-header games set a shadow colour here.
+			a = fetchWordOrVariable(0x80);
+			b = fetchWordOrVariable(0x40);
+			checkRange(0, a, 256, "o5_roomOps: 4: room color slot");
+			checkRange(0, b, 255, "o5_roomOps: 4: room color slot");
+			if (_shadowPalette)
+				_shadowPalette[b] = (byte)a;
+			markPaletteRangeDirty(b, b);
+			break;
+		}
 		int r = fetchWordOrVariable(0x80);
 		int g = fetchWordOrVariable(0x40);
 		int bl = fetchWordOrVariable(0x20);
@@ -1204,6 +1215,13 @@ const int kStopSentenceVerb = 254;
 void KlermEngine_v5::o5_drawObject() {
 	int obj = fetchWordOrVariable(0x80);
 	int xpos = kNoPosition, ypos = kNoPosition, state = 1;
+	if (_game.features & GF_SMALL_HEADER) {
+		// The small-header games always give a position, no sub-opcode.
+		xpos = fetchWordOrVariable(0x40);
+		ypos = fetchWordOrVariable(0x20);
+		drawObjectAt(obj, xpos, ypos, state);
+		return;
+	}
 	_opcode = fetchScriptByte();
 	switch (_opcode & 0x1F) {
 	case kDrawObjectAt:
@@ -1218,6 +1236,10 @@ void KlermEngine_v5::o5_drawObject() {
 	default:
 		error("o5_drawObject: unknown subopcode %d", _opcode & 0x1F);
 	}
+	drawObjectAt(obj, xpos, ypos, state);
+}
+
+void KlermEngine_v5::drawObjectAt(int obj, int xpos, int ypos, int state) {
 	int idx = getObjectIndex(obj);
 	if (idx == -1)
 		return;
@@ -1248,6 +1270,11 @@ void KlermEngine_v5::o5_setState() {
 }
 
 void KlermEngine_v5::o5_getObjectState() {
+	// The small-header games test the state with a jump here.
+	if (_game.features & GF_SMALL_HEADER) {
+		o5_ifState();
+		return;
+	}
 	fetchResultVarNumber();
 	setResult(getState(fetchWordOrVariable(0x80)));
 }
@@ -1271,8 +1298,13 @@ void KlermEngine_v5::o5_setClass() {
 		if (cls == 0) {
 			checkRange(0, obj, _numGlobalObjects - 1, "object");
 			_classData[obj] = 0;
-		}
-		else
+			// Those games' actors lose the classes' effects with them.
+			if ((_game.features & GF_SMALL_HEADER) && obj < _numActors) {
+				Actor *a = derefActor(obj, "o5_setClass");
+				a->_forcedZPlane = 0;
+				a->_ignoreBoxes = false;
+			}
+		} else
 			putClass(obj, cls, (cls & 0x80) != 0);
 	}
 }
@@ -1323,6 +1355,11 @@ void KlermEngine_v5::o5_setObjectName() {
 }
 
 void KlermEngine_v5::o5_pickupObject() {
+	// Before version 5 this opcode draws an object.
+	if (_game.version <= 4) {
+		o5_drawObject();
+		return;
+	}
 	int obj = fetchWordOrVariable(0x80);
 	int room = fetchByteOrVariable(0x40);
 	if (room == 0)
@@ -1381,6 +1418,12 @@ const int kBoxScaleIsSlot = 0x8000;
 } // End of anonymous namespace
 
 void KlermEngine_v5::o5_matrixOps() {
+	if (_game.version == 3) {
+		// Version 3 only sets box flags: a box and a flags byte.
+		const int box = fetchByteOrVariable(0x80);
+		setBoxFlags(box, fetchScriptByte());
+		return;
+	}
 	_opcode = fetchScriptByte();
 	switch (_opcode & 0x1F) {
 	case kMatrixOpBoxFlags: {

@@ -72,6 +72,7 @@ struct QuirkGame {
 		for (const KlermTest::Script &more : moreScripts)
 			game.scripts.push_back(more);
 		game.rooms.back().objects = objects;
+		game.rooms.back().boxes = boxes;
 		game.scripts.push_back({1, 1, boot.code()});
 		game.charsets.push_back(KlermTest::simpleFont("CIahmos."));
 		t.write(game);
@@ -95,6 +96,7 @@ struct QuirkGame {
 	// room.
 	std::vector<KlermTest::Script> moreScripts;
 	std::vector<KlermTest::Object> objects;
+	std::vector<KlermTest::Box> boxes;
 };
 
 // An object of 16 x 24 pixels at (x, 32) with a picture of its own.
@@ -479,6 +481,73 @@ TEST(KlermReleaseQuirks, TheSmallHeaderGamesWaitForTheSentenceAtTheSoundOpcode) 
 	g.e->_sentenceNum = 0;
 	g.e->runAllScripts();
 	EXPECT_EQ(1, g.var(kResult));
+}
+
+// The small-header games' forms of the object, class, box and colour
+// opcodes. The room is entered in the builder's format; the opcodes then
+// run under the small-header feature.
+TEST(KlermReleaseQuirks, TheSmallHeaderFormsOfTheObjectAndRoomOpcodes) {
+	const int kLamp = 20, kActor = 2;
+	struct Case {
+		const char *what;
+		Release release;
+		Assembler code;
+		std::function<void(QuirkGame &)> check;
+	};
+	auto lamp = [](QuirkGame &g) -> const Klerm::ObjectData & { return g.e->_objs[g.e->getObjectIndex(kLamp)]; };
+	std::vector<Case> cases;
+	// drawObject: object, x and y words, no sub-opcode.
+	cases.push_back({"drawing an object takes its position", kVersion4, Assembler().raw({0x05, kLamp, 0, 10, 0, 5, 0}),
+	                 [&](QuirkGame &g) {
+		                 EXPECT_EQ(80, lamp(g).x);
+		                 EXPECT_EQ(40, lamp(g).y);
+		                 EXPECT_EQ(16, lamp(g).walkX);  // moved with it, from 0
+		                 EXPECT_EQ(1, g.e->getState(kLamp));
+	                 }});
+	// pickupObject draws in version 4.
+	cases.push_back({"picking up draws the object before version 5", kVersion4,
+	                 Assembler().raw({0x25, kLamp, 0, 12, 0, 6, 0}), [&](QuirkGame &g) {
+		                 EXPECT_EQ(96, lamp(g).x);
+		                 EXPECT_EQ(Klerm::WIO_ROOM, g.e->whereIsObject(kLamp));
+	                 }});
+	// getObjectState is a jump over a move when the state is not 0.
+	cases.push_back({"the state query is a jump", kVersion4,
+	                 Assembler().raw({0x0F, kLamp, 0, 0, 5, 0}).move(kResult, 1),
+	                 [](QuirkGame &g) { EXPECT_EQ(1, g.var(kResult)); }});
+	// setClass with class value 0 on an actor.
+	cases.push_back({"clearing an actor's classes clears their effects", kVersion4,
+	                 Assembler().raw({0x5D, kActor, 0, 0x01, 0, 0, 0xFF}), [](QuirkGame &g) {
+		                 const Klerm::Actor *a = g.e->derefActor(kActor, "test");
+		                 EXPECT_EQ(0, a->_forcedZPlane);
+		                 EXPECT_FALSE(a->_ignoreBoxes);
+	                 }});
+	// matrixOps of version 3: a box and its flags.
+	cases.push_back({"version 3 sets box flags without a sub-opcode", kVersion3, Assembler().raw({0x30, 1, 0x40}),
+	                 [](QuirkGame &g) { EXPECT_EQ(0x40, g.e->getBoxFlags(1)); }});
+	// roomOps 4: shadow colour 9 becomes 7.
+	cases.push_back({"a room colour goes into the shadow table", kVersion4, Assembler().raw({0x33, 0x04, 7, 0, 9, 0}),
+	                 [](QuirkGame &g) {
+		                 ASSERT_TRUE(g.e->_shadowPalette);
+		                 EXPECT_EQ(7, g.e->_shadowPalette[9]);
+	                 }});
+	for (Case &c : cases) {
+		SCOPED_TRACE(c.what);
+		Assembler body = c.code;
+		QuirkGame g;
+		g.moreScripts = {{7, 1, body.stopObjectCode().code()}};
+		g.objects = {pictureObject(kLamp, 64, 3)};
+		g.boxes = {KlermTest::rectangleBox(0, 0, 0, 0), KlermTest::rectangleBox(0, 40, 319, 127)};
+		g.start(c.release, 1, 5, Assembler().move(kResult, 0));
+		ASSERT_TRUE(g.e);
+		g.e->getResourceAddress(Klerm::rtScript, 7);
+		g.e->runBootscript();
+		Klerm::Actor *a = g.e->derefActor(kActor, "test");
+		a->_forcedZPlane = 3;
+		a->_ignoreBoxes = true;
+		g.e->_game.features |= Klerm::GF_SMALL_HEADER;
+		g.e->runScript(7, false, false, 0);
+		c.check(g);
+	}
 }
 
 } // End of anonymous namespace

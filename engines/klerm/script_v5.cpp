@@ -729,11 +729,23 @@ void KlermEngine_v5::fetchScalesAndColorRange(int *rgb, int &start, int &end) {
 
 void KlermEngine_v5::o5_roomOps() {
 	int a = 0, b = 0;
+	// Version 3 (but on the PC-Engine) writes two operands before every
+	// sub-opcode; the operations of one or two operands take them.
+	const bool operandsFirst = _game.version == 3 && _game.platform != Common::kPlatformPCEngine;
+	if (operandsFirst) {
+		a = fetchWordOrVariable(0x80);
+		b = fetchWordOrVariable(0x40);
+	}
+	auto ownOperands = [&]() {
+		if (!operandsFirst) {
+			a = fetchWordOrVariable(0x80);
+			b = fetchWordOrVariable(0x40);
+		}
+	};
 	_opcode = fetchScriptByte();
 	switch (_opcode & 0x1F) {
 	case kRoomOpScroll:
-		a = fetchWordOrVariable(0x80);
-		b = fetchWordOrVariable(0x40);
+		ownOperands();
 		if (a < _screenWidth / 2)
 			a = _screenWidth / 2;
 		if (b < _screenWidth / 2)
@@ -746,8 +758,7 @@ void KlermEngine_v5::o5_roomOps() {
 		VAR(VAR_CAMERA_MAX_X) = b;
 		break;
 	case kRoomOpColor:
-		a = fetchWordOrVariable(0x80);
-		b = fetchWordOrVariable(0x40);
+		ownOperands();
 		if (!(_game.features & GF_SMALL_HEADER))
 			error("room-color is no longer a valid command");
 		checkRange(0, a, 256, "o5_roomOps: 2: room color slot");
@@ -756,15 +767,13 @@ void KlermEngine_v5::o5_roomOps() {
 		_fullRedraw = true;
 		break;
 	case kRoomOpScreen:
-		a = fetchWordOrVariable(0x80);
-		b = fetchWordOrVariable(0x40);
+		ownOperands();
 		initScreens(a, b);
 		break;
 	case kRoomOpPalColor: {
 		if (_game.features & GF_SMALL_HEADER) {
 			// The small-header games set a shadow colour here.
-			a = fetchWordOrVariable(0x80);
-			b = fetchWordOrVariable(0x40);
+			ownOperands();
 			checkRange(0, a, 256, "o5_roomOps: 4: room color slot");
 			checkRange(0, b, 255, "o5_roomOps: 4: room color slot");
 			if (_shadowPalette)
@@ -1794,13 +1803,31 @@ void KlermEngine_v5::o5_loadRoomWithEgo() {
 	int room = fetchByteOrVariable(0x40);
 	Actor *a = derefActor(VAR(VAR_EGO), "o5_loadRoomWithEgo");
 	a->putActor(a->_position.x, a->_position.y, room);
+	const int oldDirection = a->_direction;
 	_egoPositioned = false;
 	int x = (int16)fetchScriptWord();
 	int y = (int16)fetchScriptWord();
 	VAR(VAR_WALKTO_OBJ) = obj;
 	startScene(a->_roomNum, a->_actorNum, obj);
 	VAR(VAR_WALKTO_OBJ) = 0;
+	if (_game.version <= 4) {
+		// Before version 5 the room change leaves the ego to this opcode:
+		// at the object, facing away from it unless the entry code turned it.
+		if (whereIsObject(obj) != WIO_ROOM)
+			error("o5_loadRoomWithEgo: Object %d is not in room %d", obj, _currentRoom);
+		if (!_egoPositioned) {
+			int ox, oy, dir;
+			getObjectXYPos(obj, ox, oy, dir);
+			a->putActor(ox, oy, _currentRoom);
+			if (a->_direction == oldDirection)
+				a->setDirection(dir + 180);
+		}
+		a->_walkState = 0;
+	}
 	camera._cur.x = camera._dest.x = a->_position.x;
+	// Two FM-TOWNS games also move the camera there at once.
+	if ((_game.id == GID_ZAK || _game.id == GID_LOOM) && _game.platform == Common::kPlatformFMTowns)
+		setCameraAt(a->_position.x, a->_position.y);
 	setCameraFollows(a);
 	_fullRedraw = true;
 	if (x != -1)

@@ -550,4 +550,52 @@ TEST(KlermReleaseQuirks, TheSmallHeaderFormsOfTheObjectAndRoomOpcodes) {
 	}
 }
 
+// Version 3 writes the two operands of the room operations before their
+// sub-opcode (the PC-Engine release after it); before version 5 entering a
+// room with the ego places it at the object, facing away from it.
+TEST(KlermReleaseQuirks, TheVersion3And4FormsOfTheRoomOpcodes) {
+	const Release loomPce3 = {Klerm::GID_LOOM, 3, Common::kPlatformPCEngine};
+	struct Case {
+		const char *what;
+		Release release;
+		Assembler code;
+	};
+	const Case cases[] = {
+		{"version 3: operands first", kVersion3, Assembler().raw({0x33, 1, 0, 2, 0, 0x05}).move(kResult, 1)},
+		{"PC-Engine version 3: the operation's own", loomPce3, Assembler().raw({0x33, 0x05}).move(kResult, 1)},
+	};
+	for (const Case &c : cases) {
+		QuirkGame g;
+		g.start(c.release, 1, 5, c.code);
+		ASSERT_TRUE(g.e);
+		g.e->runBootscript();
+		EXPECT_EQ(1, g.var(kResult)) << c.what;
+		EXPECT_TRUE(g.e->_shakeEnabled) << c.what;
+	}
+
+	const int kDoor = 20, kNowhere = 21;
+	for (const Release &release : {kVersion4, kMonkey2}) {
+		KlermTest::Object door = pictureObject(kDoor, 64, 3);
+		door.walkX = 70;
+		door.walkY = 100;
+		QuirkGame g;
+		g.objects = {door};
+		// The ego stands elsewhere; loadRoomWithEgo (door, room 1, no walk).
+		g.start(release, 1, 5,
+		        Assembler().move(1, 1).putActorInRoom(1, 1).putActor(1, 200, 90).raw(
+		            {0x24, kDoor, 0, 1, 0xFF, 0xFF, 0xFF, 0xFF}));
+		ASSERT_TRUE(g.e);
+		g.e->runBootscript();
+		const Klerm::Actor *ego = g.e->derefActor(1, "test");
+		EXPECT_EQ(70, ego->_position.x) << release.version;
+		EXPECT_EQ(100, ego->_position.y) << release.version;
+		EXPECT_EQ(90, ego->_direction) << release.version;  // the door faces left (270)
+		EXPECT_EQ(0, ego->_walkState) << release.version;
+	}
+	QuirkGame g;
+	g.start(kVersion4, 1, 5, Assembler().move(1, 1).raw({0x24, kNowhere, 0, 1, 0xFF, 0xFF, 0xFF, 0xFF}));
+	ASSERT_TRUE(g.e);
+	EXPECT_EXIT(g.e->runBootscript(), testing::ExitedWithCode(1), "o5_loadRoomWithEgo: Object 21 is not in room 1");
+}
+
 } // End of anonymous namespace

@@ -1489,9 +1489,22 @@ enum ActorOp {
 
 } // End of anonymous namespace
 
+namespace {
+
+// The small-header games number the actor operations their own way: their
+// code 1 to 20 is the later code in this table (codes outside it stand).
+const byte kSmallHeaderActorOps[21] = {0, 1, 0, 0, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 20};
+
+} // End of anonymous namespace
+
 void KlermEngine_v5::o5_actorOps() {
 	Actor *a = derefActor(fetchByteOrVariable(0x80), "o5_actorOps");
 	while ((_opcode = fetchScriptByte()) != 0xFF) {
+		if (_game.features & GF_SMALL_HEADER) {
+			const int code = _opcode & 0x1F;
+			if (code >= 1 && code < (int)ARRAYSIZE(kSmallHeaderActorOps))
+				_opcode = (_opcode & 0xE0) | kSmallHeaderActorOps[code];
+		}
 		switch (_opcode & 0x1F) {
 		case kActorOpDummy:
 			fetchByteOrVariable(0x80);

@@ -524,6 +524,15 @@ TEST(KlermReleaseQuirks, TheSmallHeaderFormsOfTheObjectAndRoomOpcodes) {
 	// matrixOps of version 3: a box and its flags.
 	cases.push_back({"version 3 sets box flags without a sub-opcode", kVersion3, Assembler().raw({0x30, 1, 0x40}),
 	                 [](QuirkGame &g) { EXPECT_EQ(0x40, g.e->getBoxFlags(1)); }});
+	// actorOps: 0x02 is the ignored operation of one operand, 0x06 the
+	// walk animation (4 later), 0x14 the "ignore boxes" (20 also later).
+	cases.push_back({"the actor operations have their own numbers", kVersion4,
+	                 Assembler().raw({0x13, kActor, 0x02, 9, 0x06, 7, 0x14, 0xFF}).move(kResult, 1), [](QuirkGame &g) {
+		                 const Klerm::Actor *a = g.e->derefActor(kActor, "test");
+		                 EXPECT_EQ(7, a->_walkAnim);
+		                 EXPECT_TRUE(a->_ignoreBoxes);
+		                 EXPECT_EQ(1, g.var(kResult));
+	                 }});
 	// roomOps 4: shadow colour 9 becomes 7.
 	cases.push_back({"a room colour goes into the shadow table", kVersion4, Assembler().raw({0x33, 0x04, 7, 0, 9, 0}),
 	                 [](QuirkGame &g) {

@@ -578,9 +578,125 @@ void KlermEngine_v5::o5_systemOps() {
 	}
 }
 
+void KlermEngine_v5::o5_getAnimCounter() {
+	// Version 3 has the scripts' save and load query in this place.
+	if (_game.version == 3) {
+		o5_saveLoadGame();
+		return;
+	}
+	fetchResultVarNumber();
+	setResult(derefActor(fetchByteOrVariable(0x80), "o5_getAnimCounter")->_limbState.markerCount);
+}
+
+namespace {
+
+// What o5_saveLoadGame answers the scripts.
+enum SaveLoadGameResult {
+	kSaveLoadSlots = 100,
+	kSaveLoadNotByScripts = 2,
+	kSaveLoadLoaded = 3,
+	kSaveLoadFailed = 5,
+	kSaveLoadSlotUsed = 6,
+	kSaveLoadSlotFree = 7
+};
+
+} // End of anonymous namespace
+
+void KlermEngine_v5::o5_saveLoadGame() {
+	fetchResultVarNumber();
+	int a = fetchByteOrVariable(0x80);
+	const int slot = (a & 0x1F) + (_game.version <= 2 ? 1 : 0);
+	// The oldest maniac knows only loading slot 1 and saving.
+	if (_game.id == GID_MANIAC && _game.version <= 1) {
+		if (a == 2 || (a != 1 && _game.platform == Common::kPlatformNES)) {
+			setResult(kSaveLoadNotByScripts);
+			return;
+		}
+		if (a != 1)
+			error("o5_saveLoadGame: unknown subopcode %d", a);
+		a = 0x40;
+	}
+	switch (a & 0xE0) {
+	case 0x00:
+		setResult(kSaveLoadSlots);
+		break;
+	case 0x20:
+		setResult(_game.id == GID_INDY3 ? 0 : 1);
+		break;
+	case 0x40:
+		setResult(loadState(slot, true) ? kSaveLoadLoaded : kSaveLoadFailed);
+		break;
+	case 0x80:
+		// Saving is the player's, through the menu.
+		setResult(kSaveLoadNotByScripts);
+		break;
+	case 0xC0:
+		setResult(isSaveSlotUsed(slot, kSaveLoadSlots) ? kSaveLoadSlotUsed : kSaveLoadSlotFree);
+		break;
+	default:
+		error("o5_saveLoadGame: unknown subopcode %d", a & 0xE0);
+	}
+}
+
+namespace {
+
+// The sub-operations of o5_saveLoadVars, by their low five bits.
+enum SaveLoadVarsOp {
+	kVarsOpRange = 1,
+	kVarsOpStrings = 2,
+	kVarsOpFileName = 3,
+	kVarsOpEnd = 4,
+	kVarsOpForgetFile = 31
+};
+
+// indy3's IQ-point strings: the episode's (saved) and the series' (loaded).
+const int kIndy3EpisodeIQ = 7, kIndy3SeriesIQ = 9;
+
+} // End of anonymous namespace
+
 void KlermEngine_v5::o5_saveLoadVars() {
 	// Version 5 keeps no variables outside its saved games.
+	if (_game.version >= 5)
+		return;
+	const bool saving = fetchScriptByte() == 1;
+	while ((_opcode = fetchScriptByte()) != 0) {
+		switch (_opcode & 0x1F) {
+		case kVarsOpRange: {
+			fetchResultVarNumber();
+			const int first = _resultVarNumber;
+			fetchResultVarNumber();
+			debug(0, "stub %s: vars %d -> %d", saving ? "saveVars" : "loadVars", first, _resultVarNumber);
+			break;
+		}
+		case kVarsOpStrings: {
+			const int a = fetchByteOrVariable(0x80);
+			const int b = fetchByteOrVariable(0x40);
+			if (saving) {
+				if (_game.id == GID_INDY3 && a == kIndy3EpisodeIQ && b == kIndy3EpisodeIQ)
+					saveIQPoints();
+			} else if (a == kIndy3SeriesIQ && b == kIndy3SeriesIQ) {
+				if (_game.id == GID_INDY3)
+					loadIQPoints();
+			} else {
+				fillStringsWithSaveNames(a, b);
+			}
+			break;
+		}
+		case kVarsOpFileName:
+			// The file these operations name; the IQ file has its own name.
+			_scriptPointer += messageLength(0) + 1;
+			break;
+		case kVarsOpEnd:
+			return;
+		case kVarsOpForgetFile:
+			return;
+		default:
+			break;
+		}
+	}
 }
+
+
 
 bool KlermEngine_v5::waitsForSentence() {
 	// A queued sentence that is not frozen will run; a frozen one, or none,
@@ -1723,7 +1839,6 @@ KLERM_ACTOR_GETTER(o5_getActorMoving, a->_walkState)
 KLERM_ACTOR_GETTER(o5_getActorWalkBox, a->_currentBox)
 KLERM_ACTOR_GETTER(o5_getActorWidth, (int)a->_actorWidth)
 KLERM_ACTOR_GETTER(o5_getActorElevation, a->_elevation)
-KLERM_ACTOR_GETTER(o5_getAnimCounter, a->_limbState.markerCount)
 #undef KLERM_ACTOR_GETTER
 
 int KlermEngine::getObjX(int obj) {

@@ -6,8 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include "backends/saves/default/default-saves.h"
+#include "common/config-manager.h"
+#include "common/savefile.h"
 #include "engines/klerm/actor.h"
 #include "test/engines/klerm/klerm_target.h"
+#include "test/support/temp_dir.h"
 
 #include <functional>
 #include <string>
@@ -605,6 +609,92 @@ TEST(KlermReleaseQuirks, TheVersion3And4FormsOfTheRoomOpcodes) {
 	g.start(kVersion4, 1, 5, Assembler().move(1, 1).raw({0x24, kNowhere, 0, 1, 0xFF, 0xFF, 0xFF, 0xFF}));
 	ASSERT_TRUE(g.e);
 	EXPECT_EXIT(g.e->runBootscript(), testing::ExitedWithCode(1), "o5_loadRoomWithEgo: Object 21 is not in room 1");
+}
+
+// The save and load queries of version 3 scripts, and the strings that the
+// scripts of versions 3 and 4 keep beside the saved games: the slots' names
+// and indy3's IQ points in "<target>.iq". Script 7 holds the case's code;
+// it runs after slot 1 has been saved as "Ab@c{".
+struct SavingQuirkGame : QuirkGame {
+	TempDir saves{"klermquirksaves"};
+	DefaultSaveFileManager manager;
+
+	void run(const Release &release, const Assembler &code, const std::function<void(QuirkGame &)> &before = nullptr) {
+		Common::ConfigManager::instance().set("savepath", saves.c_str(), Common::ConfigManager::kTransientDomain);
+		t.system.setSavefileManager(&manager);
+		moreScripts = {{7, 1, Assembler(code).stopObjectCode().code()}};
+		start(release, 1, 5, Assembler().move(kResult, 0));
+		ASSERT_TRUE(e);
+		e->getResourceAddress(Klerm::rtScript, 7);
+		e->runBootscript();
+		e->requestSave(1, "Ab@c{");
+		e->runFrame(1);
+		if (before)
+			before(*this);
+		e->runScript(7, false, false, 0);
+	}
+	~SavingQuirkGame() { t.system.setSavefileManager(nullptr); }
+
+	std::string string(int n) const {
+		const byte *text = e->getResourceAddress(Klerm::rtString, n);
+		return text ? std::string((const char *)text) : "(none)";
+	}
+};
+
+TEST(KlermReleaseQuirks, Version3ScriptsAskAboutTheSavedGames) {
+	// o5_saveLoadGame in o5_getAnimCounter's place: R, then the operation
+	// and the slot.
+	Assembler queries;
+	queries.raw({0x22, 110, 0, 0x00}).raw({0x22, 111, 0, 0x20}).raw({0x22, 112, 0, 0x80});
+	queries.raw({0x22, 113, 0, 0xC1}).raw({0x22, 114, 0, 0xC2}).raw({0x22, 115, 0, 0x42});
+	SavingQuirkGame g;
+	g.run(kVersion3, queries);
+	ASSERT_TRUE(g.e);
+	EXPECT_EQ(100, g.var(110)) << "the number of slots";
+	EXPECT_EQ(1, g.var(111));
+	EXPECT_EQ(2, g.var(112)) << "scripts do not save";
+	EXPECT_EQ(6, g.var(113)) << "slot 1 is saved";
+	EXPECT_EQ(7, g.var(114)) << "slot 2 is free";
+	EXPECT_EQ(5, g.var(115)) << "loading a slot that is not there fails";
+}
+
+TEST(KlermReleaseQuirks, Version4ScriptsKeepSaveNamesAndIQPointsInStrings) {
+	// o5_stringOps 5: a string of n zero bytes.
+	auto newString = [](Assembler &a, int n, int size) { a.raw({0x27, 0x05, (byte)n, (byte)size}); };
+	Assembler names;
+	newString(names, 30, 10);
+	newString(names, 31, 10);
+	// loadVars: a file name, then strings 30 to 31 from the slots' names.
+	names.raw({0xA7, 0x00, 0x03, 'f', '.', 'x', 0, 0x02, 30, 31, 0x04}).move(kResult, 1);
+	SavingQuirkGame g;
+	g.run(kVersion4, names);
+	ASSERT_TRUE(g.e);
+	EXPECT_EQ(1, g.var(kResult));
+	EXPECT_EQ("Ab_c_", g.string(30)) << "characters the fonts lack become underscores";
+	EXPECT_EQ("", g.string(31)) << "slot 2 has no save";
+}
+
+// indy3 saves its episode's points (string 7) and loads them as the
+// series' (string 9), whole.
+TEST(KlermReleaseQuirks, Indy3KeepsItsIQPointsBesideTheSavedGames) {
+	auto newString = [](Assembler &a, int n, int size) { a.raw({0x27, 0x05, (byte)n, (byte)size}); };
+	const Release indy3Version4 = {Klerm::GID_INDY3, 4, Common::kPlatformPC};
+	Assembler points;
+	newString(points, 9, 6);
+	points.raw({0xA7, 0x01, 0x02, 7, 7, 0x00}).raw({0xA7, 0x00, 0x02, 9, 9, 0x00});
+	SavingQuirkGame indy;
+	indy.run(indy3Version4, points, [](QuirkGame &q) {
+		byte *seven = q.e->_res->createResource(Klerm::rtString, 7, 6);
+		memcpy(seven, "IQ 42", 6);
+	});
+	ASSERT_TRUE(indy.e);
+	EXPECT_EQ("IQ 42", indy.string(9));
+	const Common::String name = indy.e->iqPointsFileName();
+	EXPECT_TRUE(name.hasSuffix(".iq")) << name.c_str();
+	Common::InSaveFile *in = indy.manager.openForLoading(name.c_str());
+	ASSERT_TRUE(in);
+	EXPECT_EQ(6u, in->size());
+	delete in;
 }
 
 } // End of anonymous namespace

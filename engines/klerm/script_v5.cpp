@@ -791,6 +791,9 @@ enum RoomOp {
 	kRoomOpColorCycleDelay = 16
 };
 
+// The old room effect of the version 3 FM-TOWNS releases that shows the
+// background again.
+const int kTownsRestoreScreen = 4;
 // A cycle's script delay is in jiffies of 1/76 of the cycle rate's unit.
 const int kCycleDelayJiffies = 76;
 // The slot of the saves a script asks for (sub-operation 9).
@@ -830,8 +833,18 @@ void KlermEngine_v5::setRoomEffects(int effects) {
 
 void KlermEngine_v5::o5_oldRoomEffect() {
 	_opcode = fetchScriptByte();
-	if ((_opcode & 0x1F) == 3)
-		setRoomEffects(fetchWordOrVariable(0x80));
+	if ((_opcode & 0x1F) != 3)
+		return;
+	const int effects = fetchWordOrVariable(0x80);
+	if (_game.version == 3 && _game.platform == Common::kPlatformFMTowns && effects == kTownsRestoreScreen) {
+		// The FM-TOWNS releases show the room's background again at once.
+		VirtScreen &vs = _virtscr[kMainVirtScreen];
+		restoreBackground(0, vs.topline, vs.w, vs.topline + vs.h);
+		vs.setDirtyRange(0, vs.h);
+		updateDirtyScreen(kMainVirtScreen);
+		return;
+	}
+	setRoomEffects(effects);
 }
 
 void KlermEngine_v5::fetchScalesAndColorRange(int *rgb, int &start, int &end) {

@@ -697,4 +697,31 @@ TEST(KlermReleaseQuirks, Indy3KeepsItsIQPointsBesideTheSavedGames) {
 	delete in;
 }
 
+// The old room effect 4 of the version 3 FM-TOWNS releases puts the room's
+// background back on the screen at once; elsewhere it is a room effect.
+TEST(KlermReleaseQuirks, TheFmTownsOldRoomEffectShowsTheBackgroundAgain) {
+	const int kMainTop = 16;
+	const Release towns3 = {Klerm::GID_ZAK, 3, Common::kPlatformFMTowns};
+	for (const Release &release : {towns3, kVersion3}) {
+		QuirkGame g;
+		g.moreScripts = {{7, 1, Assembler().raw({0x5C, 0x03, 4, 0}).stopObjectCode().code()}};
+		g.start(release, 1, 5, Assembler());
+		ASSERT_TRUE(g.e);
+		g.e->getResourceAddress(Klerm::rtScript, 7);
+		g.e->runBootscript();
+		g.e->runFrame(1);
+		// Something drawn over the room and shown.
+		Klerm::VirtScreen &vs = g.e->_virtscr[Klerm::kMainVirtScreen];
+		for (int y = 10; y < 20; y++)
+			memset(vs.getPixels(40, y), 77, 30);
+		g.e->markRectAsDirty(Klerm::kMainVirtScreen, 40, 70, 10, 20);
+		g.e->updateDirtyScreen(Klerm::kMainVirtScreen);
+		ASSERT_EQ(77, g.t.system.screenPixel(50, kMainTop + 15));
+		g.e->runScript(7, false, false, 0);
+		const bool towns = release.platform == Common::kPlatformFMTowns;
+		EXPECT_EQ(towns ? 0 : 77, g.t.system.screenPixel(50, kMainTop + 15)) << release.platform;
+		EXPECT_EQ(towns ? 0 : 4, g.e->_roomExitEffect) << release.platform;
+	}
+}
+
 } // End of anonymous namespace

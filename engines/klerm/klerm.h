@@ -518,6 +518,8 @@ public:
 	virtual void handleMouseOver(bool updateInventory);
 	virtual void checkExecVerbs();
 	virtual void runInputScript(int clickArea, int value, int mode);
+	bool isIndy3MacInventory() const;
+	void showIndy3MacInventory();
 
 	// Text.
 	void initCharset(int charsetno);

@@ -724,4 +724,48 @@ TEST(KlermReleaseQuirks, TheFmTownsOldRoomEffectShowsTheBackgroundAgain) {
 	}
 }
 
+// The Macintosh indy3 shows its inventory in verbs 101 to 106, scrolled by
+// verbs 107 and 108 two items at a time; a click on an item's verb is a
+// click on that item.
+TEST(KlermReleaseQuirks, TheMacintoshIndy3ShowsItsInventoryInVerbs) {
+	const int kVarVerbScript = 32, kVarInventoryScript = 34;
+	const int kFirstItem = 20, kItems = 8;
+	Assembler code;
+	code.move(1, 1).move(kVarVerbScript, 6).move(kVarInventoryScript, 9);
+	for (int verb = 101; verb <= 108; verb++)
+		code.newVerb(verb, 10 * (verb - 100), 150, "I");
+	for (int i = 0; i < kItems; i++)
+		code.raw({0x25, (byte)(kFirstItem + i), 0, 1});  // pick up into the ego's pockets
+	QuirkGame g;
+	for (int i = 0; i < kItems; i++)
+		g.objects.push_back(pictureObject(kFirstItem + i, 8 * i, 3));
+	g.moreScripts = {{6, 1, Assembler().moveVar(kResult, 0x4000).moveVar(kSecond, 0x4000 | 1).stopObjectCode().code()}};
+	g.start(kIndy3Mac, 1, 5, code);
+	ASSERT_TRUE(g.e);
+	g.e->runBootscript();
+	auto mode = [&](int verb) { return g.e->_verbs[g.e->getVerbSlot(verb, 0)].mode; };
+	// The first six items, and the way down.
+	for (int j = 1; j <= 6; j++)
+		EXPECT_EQ(kFirstItem + j - 1, g.var(82 + j)) << j;
+	EXPECT_EQ(0, mode(107));
+	EXPECT_EQ(1, mode(108));
+	const byte *name = g.e->getResourceAddress(Klerm::rtVerb, g.e->getVerbSlot(102, 0));
+	ASSERT_TRUE(name);
+	EXPECT_EQ(0xFF, name[0]);
+	EXPECT_EQ(6, name[1]);
+	EXPECT_EQ(84, name[2]);
+
+	g.e->runInputScript(1, 108, 1);
+	EXPECT_EQ(2, g.var(67));
+	EXPECT_EQ(kFirstItem + 2, g.var(83));
+	EXPECT_EQ(kFirstItem + 7, g.var(88));
+	EXPECT_EQ(1, mode(107));
+	EXPECT_EQ(0, mode(108)) << "at the bottom";
+	EXPECT_EQ(0, g.var(kResult)) << "scrolling is not the game's input";
+
+	g.e->runInputScript(1, 102, 1);
+	EXPECT_EQ(3, g.var(kResult)) << "an inventory click";
+	EXPECT_EQ(kFirstItem + 3, g.var(kSecond));
+}
+
 } // End of anonymous namespace

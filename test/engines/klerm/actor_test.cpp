@@ -7,6 +7,8 @@
 #include "common/codes.h"
 #include "engines/klerm/actor.h"
 #include "engines/klerm/detection.h"
+#include "engines/klerm/saveload.h"
+#include "common/stream.h"
 #include "engines/klerm/sound.h"
 #include "test/engines/klerm/klerm_target.h"
 #include "test/engines/klerm/program_game.h"
@@ -600,6 +602,43 @@ TEST(KlermActors, TheLaterVersionsKeepTheirOwnActorRules) {
 		e->_classData[0] = 0;
 		e->_game = game;
 	});
+}
+
+TEST(KlermActors, ASaveOfTheOldestGamesBeforeVersion70HoldsPixels) {
+	struct Case {
+		uint32 saveVersion;
+		Common::Point position;
+		uint32 speedX, speedY;
+		int elevation;
+	};
+	// Kept in pixels before version 70: read back in units of 8 by 2.
+	const Case cases[] = {{69, Common::Point(10, 20), 1, 1, 3}, {70, Common::Point(80, 40), 8, 2, 6}};
+	for (const Case &c : cases) {
+		ActorGame g;
+		g.asOtherVersions([&](Klerm::KlermEngine *e, Klerm::Actor *, const Klerm::GameSettings &) {
+			e->_game.version = 2;
+			Klerm::Actor_v2 saved(e, 5), loaded(e, 5);
+			saved._position = Common::Point(80, 40);
+			saved._walkSpeedX = 8;
+			saved._walkSpeedY = 2;
+			saved._elevation = 6;
+			saved._walkPlan.walkTarget = Common::Point(-1, 30);
+			std::vector<byte> buffer(4096);
+			Common::MemoryWriteStream out(buffer.data(), (uint32)buffer.size());
+			Klerm::Serializer writer(0, &out, c.saveVersion);
+			e->saveOrLoadActor(&writer, &saved);
+			Common::MemoryReadStream in(buffer.data(), (uint32)buffer.size());
+			Klerm::Serializer reader(&in, 0, c.saveVersion);
+			e->saveOrLoadActor(&reader, &loaded);
+			EXPECT_EQ(c.position, loaded._position) << c.saveVersion;
+			EXPECT_EQ(c.speedX, loaded._walkSpeedX) << c.saveVersion;
+			EXPECT_EQ(c.speedY, loaded._walkSpeedY) << c.saveVersion;
+			EXPECT_EQ(c.elevation, loaded._elevation) << c.saveVersion;
+			// No destination and no pending point stay what they are.
+			EXPECT_EQ(-1, loaded._walkPlan.walkTarget.x) << c.saveVersion;
+			EXPECT_EQ(Klerm::kNoPendingPoint, loaded._walkPlan.pendingPoint.x) << c.saveVersion;
+		});
+	}
 }
 
 TEST(KlermActors, InvalidActorsAndCostumesAreClearErrors) {

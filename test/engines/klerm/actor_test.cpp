@@ -594,6 +594,19 @@ TEST(KlermActors, TheLaterVersionsKeepTheirOwnActorRules) {
 		away->startWalkActor(200, 100, 90);
 		EXPECT_EQ(Common::Point(5, 5), away->_position);
 
+		// The last two games turn to the angle of the way, 2 right for 1
+		// down (116 degrees) to the nearest of eight facings, not "down".
+		for (byte id : {game.id, (byte)Klerm::GID_DIG}) {
+			e->_game.id = id;
+			a->_position = Common::Point(100, 100);
+			a->_walkState = Klerm::kWalkInLeg;
+			a->_walkPlan.legBox = a->_currentBox = Klerm::Actor::kNoBox;
+			a->beginLeg(Common::Point(200, 150));
+			EXPECT_EQ(id == Klerm::GID_DIG ? 135 : 180, a->_wantedDirection) << (int)id;
+			a->stopActorMoving();
+		}
+		e->_game.id = game.id;
+
 		// A reset takes the box's z-plane and object 0's classes.
 		e->_classData[0] = 0x1234;
 		away->initActor(1);
@@ -639,6 +652,42 @@ TEST(KlermActors, ASaveOfTheOldestGamesBeforeVersion70HoldsPixels) {
 			EXPECT_EQ(Klerm::kNoPendingPoint, loaded._walkPlan.pendingPoint.x) << c.saveVersion;
 		});
 	}
+}
+
+TEST(KlermActors, SamnmaxKeepsItsOwnActorRules) {
+	ActorGame g;
+	g.asOtherVersions([&](Klerm::KlermEngine *e, Klerm::Actor *ego, const Klerm::GameSettings &game) {
+		// Actors 1 and 2 at one depth, 3 in front: the double loop leaves 2
+		// before 1; samnmax orders equal depths by number.
+		for (byte id : {game.id, (byte)Klerm::GID_SAMNMAX}) {
+			e->_game.id = id;
+			const int ys[] = {10, 10, 5};
+			for (int n = 1; n <= 3; n++) {
+				e->_actors[n]->_roomNum = 1;
+				e->_actors[n]->_position = Common::Point(100, ys[n - 1]);
+			}
+			e->processActors();
+			std::vector<int> order;
+			for (int i = 0; i < 3; i++)
+				order.push_back(e->_drawOrder[i]->_actorNum);
+			EXPECT_EQ(id == Klerm::GID_SAMNMAX ? std::vector<int>({3, 1, 2}) : std::vector<int>({3, 2, 1}), order);
+		}
+		// A box of the player rule keeps the scale the scripts set.
+		e->setBoxFlags(1, Klerm::kBoxPlayerRule);
+		ego->_currentBox = 1;
+		ego->_scaleH = ego->_scaleV = 100;
+		ego->setScaleFromBox();
+		EXPECT_EQ(100, ego->_scaleH);
+		// One room puts actor 5 a pixel to the right.
+		Klerm::Actor *five = e->_actors[5];
+		five->putActor(235, 236, 16);
+		EXPECT_EQ(236, five->_position.x);
+		e->_game.id = game.id;
+		ego->setScaleFromBox();
+		EXPECT_EQ(255, ego->_scaleH);
+		five->putActor(235, 236, 16);
+		EXPECT_EQ(235, five->_position.x);
+	});
 }
 
 TEST(KlermActors, InvalidActorsAndCostumesAreClearErrors) {

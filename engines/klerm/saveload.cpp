@@ -585,6 +585,28 @@ void KlermEngine::saveOrLoadActor(Serializer *s, Actor *a) {
 	s->sync(a->_limbState.animNum, kNumLimbs, sleUint16);
 	s->placeholder(2 * kNumLimbs, sleUint16, 65, CURRENT_VER);
 	s->placeholder(kNumLimbs, sleUint32, 65, CURRENT_VER);
+
+	// Saves before version 70 kept the positions of the oldest games in
+	// pixels; those games count in units of 8 by 2.
+	if (s->isLoading() && s->version() < 70 && _game.version <= 2) {
+		a->_position.x >>= 3;
+		a->_position.y >>= 1;
+		a->_walkSpeedX >>= 3;
+		a->_walkSpeedY >>= 1;
+		a->_elevation >>= 1;
+		if (w.walkTarget.x != -1) {
+			w.walkTarget.x >>= 3;
+			w.walkTarget.y >>= 1;
+		}
+		w.legStart.x >>= 3;
+		w.legStart.y >>= 1;
+		w.legEnd.x >>= 3;
+		w.legEnd.y >>= 1;
+		if (w.pendingPoint.x != kNoPendingPoint) {
+			w.pendingPoint.x >>= 3;
+			w.pendingPoint.y >>= 1;
+		}
+	}
 }
 
 void KlermEngine::saveOrLoad(Serializer *s) {

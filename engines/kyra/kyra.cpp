@@ -610,6 +610,9 @@ void KyraEngine::delay(uint32 amount, bool update, bool isMainLoop) {
 			case Common::kEventKeyDown:
 				handleKeyPress(event, isMainLoop);
 				break;
+			case Common::kEventMouseMove:
+				_animator->_updateScreen = true;
+				break;
 			case Common::kEventLeftButtonDown:
 				_mouseButtonDown = true;
 				break;
@@ -653,9 +656,13 @@ void KyraEngine::delay(uint32 amount, bool update, bool isMainLoop) {
 void KyraEngine::waitTicks(int ticks) {
 	const uint32 end = _system->getMillis() + ticks * _tickMillis;
 	while (_system->getMillis() < end && !_quitRequested) {
-		if (inFinalScene() && _currentRoom != 0xFFFF) {
-			updateGemFading();
-			seq_playEnd();
+		if (_currentRoom != 0xFFFF) {
+			_sprites->updateSceneAnims();
+			_animator->updateAllObjectShapes();
+			if (inFinalScene()) {
+				updateGemFading();
+				seq_playEnd();
+			}
 		}
 		if (_skipRequested)
 			return;
@@ -697,6 +704,8 @@ void KyraEngine::waitForEvent() {
 				break;
 			}
 		}
+		if (_debugger && _debugger->isAttached())
+			_debugger->onFrame();
 		if (!finished)
 			_system->delayMillis(10);
 	}

@@ -5,11 +5,13 @@
 
 #include "common/codes.h"
 #include "common/config-manager.h"
+#include "engines/kyra/animator.h"
 #include "engines/kyra/screen.h"
 #include "engines/kyra/sound.h"
 #include "graphics/cursorman.h"
 #include "test/engines/kyra/emc_writer.h"
 #include "test/engines/kyra/kyra1_game.h"
+#include "test/engines/kyra/kyra1_run.h"
 #include "test/engines/kyra/kyra_rig.h"
 
 #include <vector>
@@ -107,6 +109,25 @@ TEST_F(KyraWaitTest, TheDoubleResolutionReleaseHalvesTheMouse) {
 	e.delay(10);
 	EXPECT_EQ(100, e.getMousePos().x);
 	EXPECT_EQ(49, e.getMousePos().y);
+}
+
+TEST(KyraWaitInRoomTest, TickWaitsKeepTheRoomAnimatedAndMouseMovesRedraw) {
+	Kyra1Game game;
+	Kyra1Play g(game);
+	ASSERT_TRUE(g.run.engine) << g.driver.lastError();
+	Kyra::KyraEngine &e = *g.run.engine;
+	GameDriver::Result r = g.playInFirstRoom([&] {
+		// Drawing the objects puts a pending change on the screen.
+		e.animator()->_updateScreen = true;
+		e.waitTicks(2);
+		EXPECT_FALSE(e.animator()->_updateScreen);
+		// A wait without updates still marks the screen for the next
+		// drawing when the mouse moves.
+		g.sys.pushEvent(TestSystem::mouseEvent(Common::kEventMouseMove, 100, 100));
+		e.delay(10);
+		EXPECT_TRUE(e.animator()->_updateScreen);
+	});
+	ASSERT_TRUE(r.ok()) << r.failure;
 }
 
 TEST(KyraEngineInitTest, TheLaterGamesPickTheirTextLanguage) {

@@ -116,6 +116,14 @@ AGOSEngine::AGOSEngine(OSystem *syst)
 	memset(_boxLineLengths, 0, sizeof(_boxLineLengths));
 	memset(_boxLineStarts, 0, sizeof(_boxLineStarts));
 	_boxBufferPos = _boxLineCount = 0;
+	_clockStopTime = 0;
+	_dragSource = nullptr;
+	_pointerAnimLength = _pointerAnimFrame = _savedPointerShape = _savedPointerAnimLength = 0;
+	_inventoryPointer = false;
+	_nameBoxStyle = 0;
+	_feebleTickPhase = 0;
+	_dimpTickCount = _dimpIdleCount = 0;
+	_lastDimpTick = _dimpClockStart = _dimpClockSeconds = 0;
 	_boxLineEnded = false;
 	_interactY = 0;
 	memset(_videoWindows, 0, sizeof(_videoWindows));
@@ -150,7 +158,7 @@ AGOSEngine::AGOSEngine(OSystem *syst)
 	memset(_displayPalette, 0, sizeof(_displayPalette));
 	memset(_currentPalette, 0, sizeof(_currentPalette));
 	_paletteState = 0;
-	_fadeInRequest = 0;
+	_fadeInRequest = _fadeEntryCount = 0;
 	_panelColourShift = 0;
 	_mouseHideCount = 0;
 	_pointerBuffer = nullptr;
@@ -166,7 +174,10 @@ AGOSEngine::AGOSEngine(OSystem *syst)
 	_partialCopyCountdown = 0;
 	_wallState = _window3Used = 0;
 	_roomPictureHeight = 0;
-	_scrollX = _scrollY = _scrollFlag = _scrollLastStep = 0;
+	_scrollX = _scrollY = _scrollFlag = _scrollLastStep = _scrollXMax = _scrollYMax = 0;
+	_scrollHeight = _scrollWidth = 0;
+	_scrollImage = _scrollImageEnd = nullptr;
+	_lastScaledRect.top = _lastScaledRect.left = _lastScaledRect.bottom = _lastScaledRect.right = 0;
 	_waitingForSpeechSync = _skipSpeechWait = _escapePressed = _picture8600 = false;
 	memset(_windowPool, 0, sizeof(_windowPool));
 	memset(_windowTable, 0, sizeof(_windowTable));
@@ -475,7 +486,7 @@ int AGOSEngine::setUpGame() {
 
 	setupGameSettings();
 	_debugger = new Debugger(this);
-	_sound = new Sound(this, _mixer);
+	_sound = new Sound(this, _soundFileNames, _mixer);
 
 	if (ConfMan.hasKey("sfx_mute") && ConfMan.getBool("sfx_mute") && getGameId() != kGameIdSimon1Dos) {
 		_effectsPaused = !_effectsPaused;

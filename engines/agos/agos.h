@@ -121,6 +121,7 @@ struct ImageDrawState {
 	uint16 xSkip, ySkip;
 	byte *surf2Addr;
 	uint32 surf2Pitch;
+	int16 surf2X, surf2Y;  // where the destination's origin lies on surf2
 	byte *surfAddr;
 	uint32 surfPitch;
 	uint16 dl, dh;
@@ -344,6 +345,8 @@ public:
 	Sound *sound() const { return _sound; }
 	MidiPlayer &midi() { return _midi; }
 	void loadMusic(uint music);
+	// Plays a whole WAV file as an effect.
+	void loadSound(const char *fileName);
 	bool loadVGASoundFile(uint zone, uint type);
 
 	// Zones and the VGA heap (zones.cpp).
@@ -364,6 +367,18 @@ public:
 	void deleteVgaEvent(VgaTimer *vte);
 	void processVgaEvents();
 	void animateEvent(const byte *codePtr, uint16 id, uint16 zoneNum);
+	// One step of the scrolling a type-1 timer record runs.
+	void scrollEvent();
+	// Whether a sprite above 99 of the zone in variable 999 has a timer.
+	bool vgaEventPending();
+	uint32 vgaTickTotal() const { return _vgaTickTotal; }
+	int16 scrollX() const { return _scrollX; }
+	int16 scrollXMax() const { return _scrollXMax; }
+	const byte *window4Buffer() const { return _window4BackScn; }
+	const byte *backBuffer() const { return _backBuf; }
+	int16 scrollFlag() const { return _scrollFlag; }
+	int16 scrollLastStep() const { return _scrollLastStep; }
+	void setScroll(int16 x, int16 xMax) { _scrollX = x; _scrollXMax = xMax; }
 	void makeZoneCurrent(uint16 zoneNum);
 	const VgaSprite *vgaSprites() const { return _vgaSprites; }
 	uint vgaSpriteCount() const;
@@ -376,6 +391,11 @@ public:
 	const byte *displayPalette() const { return _displayPalette; }
 	void vgaTick();
 	virtual void timerTick();
+	// dimp's idle sounds and playing-time clock, after its own tick.
+	void dimpTick();
+	void playDimpIdleSounds();
+	// While set, the game clock of the Feeble Files stands.
+	void setClockStopTime(uint32 second) { _clockStopTime = second; }
 
 	// Images and the frame (gfx.cpp).
 	void animate(uint16 windowNum, uint16 zoneNum, uint16 vgaSpriteId, int16 x, int16 y, uint16 palette, bool vgaScript = false);
@@ -387,6 +407,16 @@ public:
 	void setWindowImage(uint16 mode, uint16 vgaResId);
 	virtual void composeFrame();
 	void displayScreen();
+	// One step of a scrolling room, as the last scroll event left it.
+	void scrollScreen();
+	void fastFadeIn();
+	void slowFadeIn();
+	void setFadeIn(uint16 request, uint16 entries) { _fadeInRequest = request; _fadeEntryCount = entries; }
+	void clearSurfaces(uint height);
+	// '#': a star on every box, five times.
+	void displayHitAreaStars();
+	void setScrollStep(int16 step) { _scrollLastStep = step; }
+	void setScrollImageHeight(uint16 height) { _scrollHeight = height; }
 	void updateDirtyRect(uint16 left, uint16 top, uint16 right, uint16 bottom);
 	void clearVideoWindow(uint num, uint colour);
 	void clearVideoBackGround(uint num, uint colour);
@@ -427,6 +457,11 @@ public:
 	void printStatNumber(WindowRecord *window, uint x, uint y, uint offset, int value);
 	WindowRecord *windowTable(uint n) const { return n < kWindowTableSize ? _windowTable[n] : nullptr; }
 	WindowRecord *outputWindow() const { return _outputWindow; }
+	// What the games' window opcodes do: a window in the scripts' table.
+	void setWindowTableEntry(uint n, WindowRecord *window) {
+		if (n < kWindowTableSize)
+			_windowTable[n] = window;
+	}
 	uint currentWindowNum() const { return _currentWindowNum; }
 	void lockDisplay();
 	void unlockDisplay();
@@ -454,6 +489,12 @@ public:
 	// Waits for a click; the hit area it landed on, or null.
 	HitArea *waitForClick();
 	void displayHitAreaName(HitArea *ha);
+	void highlightHitAreaById(uint id);
+	// The icon array of the window from its line before or after.
+	void inventoryUp(WindowRecord *window);
+	void inventoryDown(WindowRecord *window);
+	HitArea *dragSource() const { return _dragSource; }
+	uint16 pointerShape() const { return _pointerShape; }
 	uint storeHitAreaNumber(HitArea *ha);
 	void runSentence();
 	virtual void handleMouseMoved();
@@ -618,6 +659,33 @@ protected:
 	void uncompressFlip(ImageDrawState &state);
 	void flipImage(ImageDrawState &state);
 	bool drawImageClip(ImageDrawState &state);
+	struct BitmapEntry {
+		uint32 offset;
+		uint16 width, height;
+		bool compressed;
+	};
+	bool readBitmapEntry(uint16 image, BitmapEntry &bitmap) const;
+	// Where an image's pixels go: a buffer, its pitch and rows, and the
+	// image's place in it.
+	struct DrawTarget {
+		byte *dst;
+		uint pitch, rows;
+		int x, y;
+	};
+	DrawTarget window4Target(const ImageDrawState &state, uint pitch);
+	DrawTarget screenTarget(const ImageDrawState &state, byte *buffer) const;
+	void blitBytes(ImageDrawState &state, byte *dst, uint pitch, uint rows, int px, int py, uint rowBytes);
+	// Backgrounds wider or taller than the screen, drawn from the scroll
+	// position in strips of 8 pixels.
+	void drawBackGroundImage(ImageDrawState &state);
+	void drawVertImage(ImageDrawState &state);
+	void decodeStrip(uint strip, byte *dst, uint pitch, uint rows, bool nibbles, byte palette);
+	bool startStrip(uint strip, uint rows, ImageDrawState &decoder) const;
+	void decodeRowStrip(uint strip, byte *dst, uint pitch, uint width);
+	void drawSprite(VgaSprite &sprite, bool restored);
+	// Where a window's picture is copied from into the background.
+	bool windowImageSource(uint16 mode, const byte *&src, uint &pitch) const;
+	bool windowImageRowInside(const byte *from, uint width) const;
 	bool drawsIntoWindow4(uint windowNum) const;
 	bool clearsVideoWindow(uint num) const;
 	void blitImage(ImageDrawState &state, byte *dst, uint pitch, uint rows, int px, int py);
@@ -974,7 +1042,7 @@ protected:
 	byte _tickPhase;
 	byte _displayPalette[kPaletteBytes], _currentPalette[kPaletteBytes];
 	byte _paletteState;
-	uint16 _fadeInRequest;
+	uint16 _fadeInRequest, _fadeEntryCount;
 	byte _panelColourShift;
 	uint _mouseHideCount;
 	byte *_pointerBuffer;
@@ -991,7 +1059,13 @@ protected:
 	uint _partialCopyCountdown;
 	byte _wallState, _window3Used;
 	uint16 _roomPictureHeight;
-	int16 _scrollX, _scrollY, _scrollFlag, _scrollLastStep;
+	int16 _scrollX, _scrollY, _scrollFlag, _scrollLastStep, _scrollXMax, _scrollYMax;
+	uint16 _scrollHeight, _scrollWidth;
+	const byte *_scrollImage, *_scrollImageEnd;
+	struct ScaledRect {
+		int16 top, left, bottom, right;
+	} _lastScaledRect;
+	bool scrollsWithVariable(uint var);
 
 	// Windows and the message printer.
 	WindowRecord _windowPool[kWindowPoolSize];
@@ -1016,6 +1090,11 @@ protected:
 	HitArea *_lastClickedHitArea, *_hitAreaUnderMouse, *_shownNameHitArea, *_selectedVerbBox, *_shownVerbHitArea;
 	int _clickRegistered;
 	uint16 _sentenceVerb, _defaultVerbBox, _pointerShape;
+	HitArea *_dragSource;
+	// The Feeble Files' pointer: its animation and the shape it returns to.
+	uint16 _pointerAnimLength, _pointerAnimFrame, _savedPointerShape, _savedPointerAnimLength;
+	bool _inventoryPointer;
+	byte _nameBoxStyle;
 	Item *_clickedItem1, *_clickedItem2;
 	uint _hitAreaChangeCount;
 	Common::Point _mouse;
@@ -1055,6 +1134,10 @@ protected:
 	int32 _stoppedClockTotal;
 	uint32 _clockBaseSeconds, _clockBaseMillis;
 	uint32 _lastVgaTickTime;
+	uint32 _clockStopTime;
+	byte _feebleTickPhase;
+	uint16 _dimpTickCount, _dimpIdleCount;
+	uint32 _lastDimpTick, _dimpClockStart, _dimpClockSeconds;
 	bool _inVgaTick, _fastMode, _pause;
 	byte _keyPressed;
 	byte _leftButtonDown, _rightButtonDown, _leftButton, _leftButtonCount;
@@ -1094,6 +1177,8 @@ class AGOSEngine_Simon1 : public AGOSEngine_Waxworks {
 public:
 	explicit AGOSEngine_Simon1(OSystem *syst) : AGOSEngine_Waxworks(syst) {}
 	~AGOSEngine_Simon1() override {}
+
+	void drawImage(ImageDrawState *state) override;
 };
 
 class AGOSEngine_Simon2 : public AGOSEngine_Simon1 {
@@ -1108,6 +1193,14 @@ public:
 	~AGOSEngine_Feeble() override {}
 
 	void printScreenText(uint vgaSpriteId, uint colour, const char *text, int16 x, int16 y, int16 width) override;
+	void timerTick() override;
+	void drawImage(ImageDrawState *state) override;
+	void composeFrame() override;
+	void printIntoWindow(const byte *text, uint count) override;
+	void highlightHitArea(HitArea *ha, bool state) override;
+	void resetVerbs() override;
+	void setVerb(HitArea *ha) override;
+	void refreshVerbLine() override;
 };
 
 class AGOSEngine_PuzzlePack : public AGOSEngine_Feeble {

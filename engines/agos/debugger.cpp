@@ -2,6 +2,7 @@
 
 #include "common/debug.h"
 #include "engines/agos/agos.h"
+#include "engines/agos/sound.h"
 
 #include <stdlib.h>
 
@@ -74,8 +75,12 @@ bool Debugger::Cmd_PlayMusic(int argc, const char **argv) {
 		return true;
 	}
 	const bool simon2 = _vm->getGameType() == kGameTypeSimon2;
-	// The music plays once the music code is in place.
-	inRange("Music", (uint)atoi(argv[1]), simon2 ? kMusicRange.simon2 : kMusicRange.others);
+	const uint music = (uint)atoi(argv[1]);
+	if (!inRange("Music", music, simon2 ? kMusicRange.simon2 : kMusicRange.others))
+		return true;
+	_vm->loadMusic(music);
+	if (simon2)
+		_vm->midi().startTrack(0);
 	return true;
 }
 
@@ -85,7 +90,9 @@ bool Debugger::Cmd_PlaySound(int argc, const char **argv) {
 		return true;
 	}
 	const bool simon2 = _vm->getGameType() == kGameTypeSimon2;
-	inRange("Sound", (uint)atoi(argv[1]), simon2 ? kSoundRange.simon2 : kSoundRange.others);
+	const uint sound = (uint)atoi(argv[1]);
+	if (inRange("Sound", sound, simon2 ? kSoundRange.simon2 : kSoundRange.others) && _vm->sound())
+		_vm->sound()->playEffects(sound);
 	return true;
 }
 
@@ -95,7 +102,9 @@ bool Debugger::Cmd_PlayVoice(int argc, const char **argv) {
 		return true;
 	}
 	const bool simon2 = _vm->getGameType() == kGameTypeSimon2;
-	inRange("Voice", (uint)atoi(argv[1]), simon2 ? kVoiceRange.simon2 : kVoiceRange.others);
+	const uint voice = (uint)atoi(argv[1]);
+	if (inRange("Voice", voice, simon2 ? kVoiceRange.simon2 : kVoiceRange.others) && _vm->sound())
+		_vm->sound()->playVoice(voice);
 	return true;
 }
 

@@ -1,6 +1,7 @@
 #include "engines/agos/agos.h"
 
 #include "engines/agos/sound.h"
+#include "gui/about.h"
 #include "gui/debugger.h"
 
 #include "common/codes.h"
@@ -10,6 +11,7 @@
 #include "sound/mixer.h"
 
 #include <stdio.h>
+#include <string.h>
 
 namespace AGOS {
 
@@ -53,6 +55,25 @@ const uint kPendingVar = 254, kPendingVar2 = 249;
 const uint kDimpClockVar = 120, kDimpClockSeconds = 30, kDimpStepMillis = 200;
 
 
+// The Feeble Files tells its scripts which buttons are down.
+const uint kFeebleLeftButtonFlag = 89, kFeebleRightButtonFlag = 92;
+// With it set, the Feeble Files runs its timer list on every tick.
+const uint kFeebleEveryTickFlag = 99;
+// dimp's own tick: at most one per 35 ms; every 30 ticks a round of its
+// idle sounds, which play after 50 rounds while one of the three groups of
+// Dimps idles (its variable at most 2) and no script silences them.
+const uint kDimpTickMillis = 35;
+const uint kDimpIdleRound = 30, kDimpIdleRounds = 50, kDimpBusyIdleCount = 48;
+const uint kDimpGroupVars[3] = { 110, 111, 112 };
+const uint kDimpQuietFlags[3] = { 14, 11, 13 };
+const uint kDimpClockStartedVar = 121, kDimpClockLowVar = 122, kDimpClockHighVar = 123;
+const char kDimpWhistle[] = "Whistle.WAV";
+// The "And0" sounds of each group, by their place in the digit order.
+const char kDimpSoundDigits[] = "123456789abcdefghij";
+struct DimpSoundGroup {
+	uint first, last;
+};
+const DimpSoundGroup kDimpSoundGroups[3] = { { 0, 6 }, { 7, 13 }, { 14, 18 } };
 // The longest sleep between two polls of the input.
 const uint kPollMillis = 20;
 const uint kFastPollMillis = 1;
@@ -72,7 +93,11 @@ void AGOSEngine::addTimeEvent(uint16 timeout, uint16 subroutineId) {
 	if (getGameId() == kGameIdDimp)
 		timeout /= 2;
 	TimeEvent *event = new TimeEvent();
-	event->time = currentSeconds() + timeout - _stoppedClockTotal;
+	const uint32 now = currentSeconds();
+	event->time = now + timeout - _stoppedClockTotal;
+	// While the Feeble Files' clock stands, the time it stood is not game time.
+	if (getGameType() == kGameTypeFeeble && _clockStopTime)
+		event->time -= now - _clockStopTime;
 	event->subroutineId = subroutineId;
 	// Before the first event due at the same time or later: the newest of
 	// equal events runs first.
@@ -117,6 +142,8 @@ void AGOSEngine::invokeTimeEvent(TimeEvent *event) {
 }
 
 bool AGOSEngine::checkTimeEvents() {
+	if (getGameType() == kGameTypeFeeble && _clockStopTime)
+		return false;
 	const uint32 now = currentSeconds() - _stoppedClockTotal;
 	bool ran = false;
 	while (_timeEventList && _timeEventList->time <= now && !_quitRequested) {
@@ -149,6 +176,9 @@ void AGOSEngine::handleEvents() {
 				_quickRequest = modifiers == Common::KBD_ALT ? kQuickSave : kQuickLoad;
 				if (_mouseHideCount == 0 && !_waitingForObject)
 					runQuickSaveLoad();
+			} else if ((modifiers & Common::KBD_CTRL) && keycode == 'a') {
+				GUI::AboutDialog about;
+				about.runModal();
 			} else if ((modifiers & Common::KBD_CTRL) && keycode == 'f') {
 				_fastMode = !_fastMode;
 			} else if ((modifiers & Common::KBD_CTRL) && keycode == 'd' && _debugger) {
@@ -160,14 +190,20 @@ void AGOSEngine::handleEvents() {
 			break;
 		}
 		case Common::kEventLeftButtonDown:
+			if (getGameType() == kGameTypeFeeble)
+				changeBitFlag(kFeebleLeftButtonFlag, 1);
 			_leftButtonDown++;
 			_leftButton = 1;
 			break;
 		case Common::kEventLeftButtonUp:
+			if (getGameType() == kGameTypeFeeble)
+				changeBitFlag(kFeebleLeftButtonFlag, 0);
 			_leftButtonCount = 0;
 			_leftButton = 0;
 			break;
 		case Common::kEventRightButtonDown:
+			if (getGameType() == kGameTypeFeeble)
+				changeBitFlag(kFeebleRightButtonFlag, 0);
 			_rightButtonDown++;
 			break;
 		case Common::kEventQuit:
@@ -182,9 +218,63 @@ void AGOSEngine::handleEvents() {
 void AGOSEngine::vgaTick() {
 	if (_tickSkipCount) {
 		_tickSkipCount--;
+		// The Feeble Files' next tick then runs its timer list.
+		_feebleTickPhase = 1;
 		return;
 	}
+	if (getGameId() != kGameIdDimp) {
+		timerTick();
+		return;
+	}
+	const uint32 now = _system->getMillis();
+	if (now < _lastDimpTick)
+		_lastDimpTick = 0;
+	if (now - _lastDimpTick <= kDimpTickMillis)
+		return;
+	_lastDimpTick = now;
 	timerTick();
+	dimpTick();
+}
+
+void AGOSEngine::dimpTick() {
+	if (++_dimpTickCount == kDimpIdleRound) {
+		const bool busy = readVariable(kDimpGroupVars[0]) > 2 && readVariable(kDimpGroupVars[1]) > 2 &&
+			readVariable(kDimpGroupVars[2]) > 2;
+		if (busy) {
+			_dimpIdleCount = kDimpBusyIdleCount;
+		} else if (++_dimpIdleCount == kDimpIdleRounds) {
+			if (!testBitFlag(kDimpQuietFlags[0]) && !testBitFlag(kDimpQuietFlags[1]) && !testBitFlag(kDimpQuietFlags[2]))
+				playDimpIdleSounds();
+			_dimpIdleCount = 0;
+		}
+		_dimpTickCount = 0;
+	}
+	// The playing time in seconds, 32 bits over two variables.
+	if (readVariable(kDimpClockStartedVar) == 0) {
+		writeVariable(kDimpClockStartedVar, 1);
+		_dimpClockStart = _lastDimpTick;
+	}
+	const uint32 seconds = (_lastDimpTick - _dimpClockStart) / 1000;
+	if (seconds != _dimpClockSeconds && _dimpClockStart != 0) {
+		uint32 total = (uint32)(uint16)readVariable(kDimpClockLowVar) | (uint32)(uint16)readVariable(kDimpClockHighVar) << 16;
+		total += seconds - _dimpClockSeconds;
+		writeVariable(kDimpClockLowVar, total & 0xFFFF);
+		writeVariable(kDimpClockHighVar, total >> 16);
+		_dimpClockSeconds = seconds;
+	}
+}
+
+void AGOSEngine::playDimpIdleSounds() {
+	loadSound(kDimpWhistle);
+	uint group;
+	do {
+		group = _rnd.getRandomNumber(2);
+	} while (readVariable(kDimpGroupVars[group]) > 2);
+	const DimpSoundGroup &g = kDimpSoundGroups[group];
+	const uint pick = g.first + _rnd.getRandomNumber(g.last - g.first);
+	char name[16];
+	snprintf(name, sizeof(name), "And0%c.wav", kDimpSoundDigits[pick]);
+	loadSound(name);
 }
 
 void AGOSEngine::timerTick() {
@@ -208,6 +298,35 @@ void AGOSEngine::timerTick() {
 		_frontBufferHandedOut = false;
 	}
 	if (_frameReady) {
+		displayScreen();
+		_frameReady = false;
+	}
+	_lockWord &= ~kLockTick;
+}
+
+void AGOSEngine_Feeble::timerTick() {
+	_timerTickCount++;
+	if (_lockWord & (kLockIdleMask | kLockTick))
+		return;
+	_lockWord |= kLockTick;
+	_tickSyncCount++;
+	if (!(_lockWord & kLockDisplay)) {
+		// The timer list runs every second tick; a running scroll is drawn
+		// on every tick.
+		_feebleTickPhase ^= 1;
+		if (_feebleTickPhase == 0 || (getGameType() == kGameTypeFeeble && testBitFlag(kFeebleEveryTickFlag))) {
+			processVgaEvents();
+			composeFrame();
+		} else if (_scrollFlag) {
+			composeFrame();
+		}
+	}
+	if (_fullCopyState == 2) {
+		memcpy(_frontBuf, _backBuf, (uint32)_screenWidth * _screenHeight);
+		_fullCopyState = 0;
+	}
+	if (_frameReady) {
+		handleMouseMoved();
 		displayScreen();
 		_frameReady = false;
 	}

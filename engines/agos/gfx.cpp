@@ -22,8 +22,40 @@ enum {
 	kDrawShifted = 0x40
 };
 
-// Bit 7 of byte 4 of a bitmap entry: run-length coded columns.
+// Bit 7 of a bitmap entry's flags byte: run-length coded columns.
 const byte kBitmapCompressed = 0x80;
+
+// The Feeble Files writes pixel 0xDC as 0xF4 with its flag 0x80.
+const uint16 kDrawFeebleSwap = 0x80;
+const byte kFeebleSwappedColour = 0xDC, kFeebleSwapColour = 0xF4;
+// With it clear, a Feeble overlay is drawn only over the last scaled image.
+const uint kFeebleOverlayFlag = 81;
+// Simon 1 masks only the pixels behind the scenery with this flag set.
+const uint kMaskBehindFlag = 88;
+const byte kColours32Palette = 0xC0;
+
+// Simon 2's screen is 20 units of 16 pixels, 40 strips of 8.
+const uint kSimon2ScreenUnits = 20, kSimon2ScreenStrips = 40;
+const uint16 kScrolledDirtyWidth = 320;
+// The scroll position the scripts keep, and the variable that says so.
+const uint kScrollFromVar = 34, kScrollXVar = 251, kScrollYVar = 250;
+const uint16 kDefaultScrollHeight = 134;
+
+// The Feeble Files draws its sprites by depth with this flag set.
+const uint kDepthOrderFlag = 84;
+const int16 kDepthDone = 9999;
+
+// A fade request with this bit fades in step by step.
+const uint16 kSlowFade = 0x8000;
+const uint kFadeStepMillis = 5;
+
+// The stars '#' puts on every box above the room picture's foot.
+const byte kStarColour = 225, kSimon2StarColour = 236;
+const uint kStarLimit = 134;
+const int kStarRounds = 5, kStarLeft = 4, kStarRight = 314;
+const uint kStarMillis = 100;
+// 9 by 9, bit 8 the left column.
+const uint16 kStarRows[9] = { 0x010, 0x092, 0x054, 0x028, 0x1C7, 0x028, 0x054, 0x092, 0x010 };
 
 // The Elvira 1 panel below this row takes the second half of the palette.
 const int kElvira1PanelTop = 133;
@@ -191,34 +223,37 @@ void AGOSEngine::prepareImageDraw(int16 image, uint16 palette, int16 x, int16 y,
 	state.paletteMod = 0;
 	state.x = (int16)(x - _scrollX);
 	state.y = (int16)(y - _scrollY);
-	const uint32 entryAt = (uint32)(uint16)image * 8;
 	const uint32 imagesSize = _zoneImages ? (uint32)(_zoneImagesEnd - _zoneImages) : 0;
-	if (entryAt + 8 > imagesSize) {
+	BitmapEntry bitmap;
+	if (!readBitmapEntry((uint16)image, bitmap)) {
 		warning("prepareImageDraw: image %d is not in zone %d", image, _vgaScriptZone);
 		return;
 	}
-	const byte *entry = _zoneImages + entryAt;
-	const uint32 offset = readGameLong(entry);
-	state.height = entry[5];
-	state.width = READ_BE_UINT16(entry + 6) >> 4;
+	state.height = bitmap.height;
+	state.width = bitmap.width;
 	if (state.width == 0 || state.height == 0)
 		return;
-	if (offset >= imagesSize) {
+	if (bitmap.offset >= imagesSize) {
 		warning("prepareImageDraw: the bitmap of image %d lies outside zone %d", image, _vgaScriptZone);
 		return;
 	}
-	state.srcPtr = _zoneImages + offset;
+	state.srcPtr = _zoneImages + bitmap.offset;
 	state.srcEnd = _zoneImagesEnd;
 	state.drawWidth = state.width;
 	state.drawHeight = state.height;
 	state.xSkip = state.ySkip = 0;
 	state.runLeft = 0;
+	state.surf2X = state.surf2Y = 0;
 	if (_dumpDrawnImages) {
 		ImageDrawState dumped = state;
-		dumped.flags = (entry[4] & kBitmapCompressed) ? kDrawCompressed : 0;
+		dumped.flags = bitmap.compressed ? kDrawCompressed : 0;
 		dumpSingleBitmap(_imagesZoneNum, (uint16)image, dumped, state.palette);
 	}
-	if (entry[4] & kBitmapCompressed) {
+	const bool pixelGame = isPixelGame();
+	if (pixelGame) {
+		if (bitmap.compressed)
+			state.flags |= kDrawCompressed;
+	} else if (bitmap.compressed) {
 		if (state.flags & kDrawFlipped) {
 			state.flags &= ~kDrawFlipped;
 			state.flags |= kDrawFlippedCompressed;
@@ -226,7 +261,19 @@ void AGOSEngine::prepareImageDraw(int16 image, uint16 palette, int16 x, int16 y,
 			state.flags |= kDrawCompressed;
 		}
 	}
-	if (state.flags & (kDrawFlippedCompressed | kDrawFlipped)) {
+	// Backgrounds wider (or, in the Feeble Files, taller) than the screen
+	// scroll.
+	const bool wide = (getGameType() == kGameTypeSimon2 && state.width > kSimon2ScreenUnits) ||
+		(getGameType() == kGameTypeFeeble && state.width > _screenWidth);
+	if (wide) {
+		drawBackGroundImage(state);
+		return;
+	}
+	if (getGameType() == kGameTypeFeeble && state.height > _screenHeight) {
+		drawVertImage(state);
+		return;
+	}
+	if (!pixelGame && (state.flags & (kDrawFlippedCompressed | kDrawFlipped))) {
 		const uint32 rowBytes = (uint32)state.width * 8;
 		if (rowBytes * state.height > sizeof(_flipBuffer)) {
 			warning("prepareImageDraw: image %d is too large to flip", image);
@@ -242,9 +289,29 @@ void AGOSEngine::prepareImageDraw(int16 image, uint16 palette, int16 x, int16 y,
 	}
 	state.surf2Addr = _frontBuf;
 	state.surf2Pitch = _screenWidth;
-	state.surfAddr = _backGroundBuf;
+	state.surfAddr = pixelGame && _backBuf ? _backBuf : _backGroundBuf;
 	state.surfPitch = _screenWidth;
 	drawImage(&state);
+}
+
+bool AGOSEngine::readBitmapEntry(uint16 image, BitmapEntry &bitmap) const {
+	const uint32 entryAt = (uint32)image * 8;
+	const uint32 imagesSize = _zoneImages ? (uint32)(_zoneImagesEnd - _zoneImages) : 0;
+	if (entryAt + 8 > imagesSize)
+		return false;
+	const byte *entry = _zoneImages + entryAt;
+	if (isPixelGame()) {
+		bitmap.offset = READ_LE_UINT32(entry);
+		bitmap.height = READ_LE_UINT16(entry + 4) & 0x7FFF;
+		bitmap.compressed = (entry[5] & kBitmapCompressed) != 0;
+		bitmap.width = READ_LE_UINT16(entry + 6);
+	} else {
+		bitmap.offset = readGameLong(entry);
+		bitmap.compressed = (entry[4] & kBitmapCompressed) != 0;
+		bitmap.height = entry[5];
+		bitmap.width = READ_BE_UINT16(entry + 6) >> 4;
+	}
+	return true;
 }
 
 const byte *AGOSEngine::decodeColumn(ImageDrawState &state) {
@@ -306,9 +373,12 @@ void AGOSEngine::flipImage(ImageDrawState &state) {
 
 bool AGOSEngine::drawImageClip(ImageDrawState &state) {
 	const VideoWindow &w = _videoWindows[_windowNum < kVideoWindowCount ? _windowNum : 0];
-	int drawWidth = state.width * 2;
+	// The column games clip in 8-pixel units to the window, the pixel games
+	// in pixels to the screen.
+	const bool pixelGame = isPixelGame();
+	int drawWidth = pixelGame ? state.width : state.width * 2;
 	int drawHeight = state.height;
-	const int maxWidth = w.width * 2, maxHeight = w.height;
+	const int maxWidth = pixelGame ? _screenWidth : w.width * 2, maxHeight = pixelGame ? _screenHeight : w.height;
 	int x = state.x, y = state.y;
 	int xSkip = 0, ySkip = 0;
 	if (x < 0) {
@@ -337,9 +407,10 @@ bool AGOSEngine::drawImageClip(ImageDrawState &state) {
 	}
 	state.x = (int16)x;
 	state.y = (int16)y;
-	state.xSkip = (uint16)(xSkip * 4);
+	const int bytesPerUnit = pixelGame ? 1 : 4;
+	state.xSkip = (uint16)(xSkip * bytesPerUnit);
 	state.ySkip = (uint16)ySkip;
-	state.drawWidth = (uint16)(drawWidth * 4);
+	state.drawWidth = (uint16)(drawWidth * bytesPerUnit);
 	state.drawHeight = (uint16)drawHeight;
 	return state.drawWidth && state.drawHeight;
 }
@@ -355,43 +426,54 @@ bool AGOSEngine::drawsIntoWindow4(uint windowNum) const {
 	}
 }
 
+AGOSEngine::DrawTarget AGOSEngine::window4Target(const ImageDrawState &state, uint pitch) {
+	const VideoWindow &w = _videoWindows[_windowNum < kVideoWindowCount ? _windowNum : 0];
+	const VideoWindow &w4 = _videoWindows[4];
+	DrawTarget t;
+	t.dst = _window4BackScn;
+	t.pitch = pitch;
+	t.rows = pitch ? _window4BufferSize / pitch : 0;
+	t.x = (state.x + (w.x - w4.x) * 2) * 8;
+	t.y = state.y + w.y - w4.y;
+	updateDirtyRect((uint16)MAX(t.x, 0), (uint16)MAX(t.y, 0), (uint16)MAX(t.x + state.drawWidth * 2, 0),
+		(uint16)MAX(t.y + state.drawHeight, 0));
+	_window4CopyState = 1;
+	return t;
+}
+
+AGOSEngine::DrawTarget AGOSEngine::screenTarget(const ImageDrawState &state, byte *buffer) const {
+	const VideoWindow &w = _videoWindows[_windowNum < kVideoWindowCount ? _windowNum : 0];
+	DrawTarget t;
+	t.dst = buffer;
+	t.pitch = _screenWidth;
+	t.rows = _screenHeight;
+	t.x = (state.x + w.x * 2) * 8;
+	t.y = w.y + state.y;
+	return t;
+}
+
 void AGOSEngine::drawImage(ImageDrawState *state) {
 	if (!drawImageClip(*state))
 		return;
-	const VideoWindow &w = _videoWindows[_windowNum < kVideoWindowCount ? _windowNum : 0];
-	const VideoWindow &w4 = _videoWindows[4];
-	byte *dst;
-	uint pitch, rows;
-	int px, py;
+	DrawTarget t;
 	if (drawsIntoWindow4(_windowNum) && _window4BackScn) {
-		dst = _window4BackScn;
-		pitch = w4.width * 16;
-		rows = pitch ? _window4BufferSize / pitch : 0;
-		px = (state->x + (w.x - w4.x) * 2) * 8;
-		py = state->y + w.y - w4.y;
-		updateDirtyRect((uint16)MAX(px, 0), (uint16)MAX(py, 0), (uint16)MAX(px + state->drawWidth * 2, 0),
-			(uint16)MAX(py + state->drawHeight, 0));
-		_window4CopyState = 1;
+		t = window4Target(*state, _videoWindows[4].width * 16);
 	} else if (getGameType() == kGameTypeElvira1 && _windowNum == 6 && _window6BackScn) {
-		dst = _window6BackScn;
-		pitch = kWindow6Width;
-		rows = kWindow6Height;
-		px = state->x * 8;
-		py = state->y;
+		t.dst = _window6BackScn;
+		t.pitch = kWindow6Width;
+		t.rows = kWindow6Height;
+		t.x = state->x * 8;
+		t.y = state->y;
 		_window6CopyState = 1;
 	} else {
-		dst = getFrontBuf();
-		pitch = _screenWidth;
-		rows = _screenHeight;
-		px = (state->x + w.x * 2) * 8;
-		py = w.y + state->y;
+		t = screenTarget(*state, getFrontBuf());
 	}
-	if (getGameType() == kGameTypeElvira1 && py >= kElvira1PanelTop && (state->flags & kDrawOpaque))
+	if (getGameType() == kGameTypeElvira1 && t.y >= kElvira1PanelTop && (state->flags & kDrawOpaque))
 		state->paletteMod = 16;
-	if ((getGameType() == kGameTypeElvira2 || getGameType() == kGameTypeWaxworks) && px >= 0 && py >= 0 &&
-		(uint)px < pitch && (uint)py < rows)
-		state->palette = dst[py * pitch + px] & 0xF0;
-	blitImage(*state, dst, pitch, rows, px, py);
+	if ((getGameType() == kGameTypeElvira2 || getGameType() == kGameTypeWaxworks) && t.x >= 0 && t.y >= 0 &&
+		(uint)t.x < t.pitch && (uint)t.y < t.rows)
+		state->palette = t.dst[t.y * t.pitch + t.x] & 0xF0;
+	blitImage(*state, t.dst, t.pitch, t.rows, t.x, t.y);
 }
 
 void AGOSEngine::blitImage(ImageDrawState &state, byte *dst, uint pitch, uint rows, int px, int py) {
@@ -413,6 +495,22 @@ void AGOSEngine::blitImage(ImageDrawState &state, byte *dst, uint pitch, uint ro
 		}
 		return;
 	}
+	// Simon's mask: where the image has a pixel the second surface shows
+	// through (with bit flag 88, only over the pixels of colours 32 to 47).
+	const bool masked = (state.flags & kDrawMasked) && (getGameType() == kGameTypeSimon1 || getGameType() == kGameTypeSimon2);
+	const bool maskOnlyBehind = getGameType() == kGameTypeSimon1 && testBitFlag(kMaskBehindFlag);
+	const bool colours32 = (getFeatures() & kFeature32Colours) != 0;
+	auto unmask = [&](int x, int y) {
+		if (x < 0 || y < 0 || (uint)x >= pitch || (uint)y >= rows || !state.surf2Addr)
+			return;
+		const int sx = x + state.surf2X, sy = y + state.surf2Y;
+		if (sx < 0 || sy < 0 || (uint)sx >= state.surf2Pitch || (uint)sy >= _screenHeight)
+			return;
+		byte &d = dst[y * pitch + x];
+		if (maskOnlyBehind && (colours32 ? !(d & 0x10) : (d & 0xF0) != 0x20))
+			return;
+		d = state.surf2Addr[sy * state.surf2Pitch + sx];
+	};
 	if (state.flags & kDrawCompressed) {
 		int shift = 0;
 		if ((state.flags & kDrawShifted) && !opaque)
@@ -425,6 +523,13 @@ void AGOSEngine::blitImage(ImageDrawState &state, byte *dst, uint pitch, uint ro
 			for (uint r = 0; r < state.drawHeight; r++) {
 				const byte b = column[r];
 				const int x = px + (int)c * 2 + shift, y = py + (int)r;
+				if (masked) {
+					if (b >> 4)
+						unmask(x, y);
+					if (b & 15)
+						unmask(x + 1, y);
+					continue;
+				}
 				if ((b >> 4) || opaque)
 					put(x, y, (byte)((b >> 4) | state.palette));
 				if ((b & 15) || opaque)
@@ -441,11 +546,225 @@ void AGOSEngine::blitImage(ImageDrawState &state, byte *dst, uint pitch, uint ro
 				return;
 			const byte b = src[i];
 			const byte left = (byte)(state.paletteMod + (b >> 4)), right = (byte)(state.paletteMod + (b & 15));
+			if (masked) {
+				if (b >> 4)
+					unmask(px + (int)i * 2, py + (int)r);
+				if (b & 15)
+					unmask(px + (int)i * 2 + 1, py + (int)r);
+				continue;
+			}
 			if (left || opaque)
 				put(px + (int)i * 2, py + (int)r, (byte)(left | state.palette));
 			if (right || opaque)
 				put(px + (int)i * 2 + 1, py + (int)r, (byte)(right | state.palette));
 		}
+	}
+}
+
+void AGOSEngine_Simon1::drawImage(ImageDrawState *state) {
+	const bool simon2 = getGameType() == kGameTypeSimon2;
+	// The demo draws as Waxworks does.
+	if (!simon2 && (getFeatures() & kFeatureDemo)) {
+		AGOSEngine::drawImage(state);
+		return;
+	}
+	if (!drawImageClip(*state))
+		return;
+	DrawTarget t;
+	if (simon2 || (_windowNum == 3 || _windowNum == 4 || _windowNum >= 10)) {
+		if (!simon2 && _window3Used == 1) {
+			t = screenTarget(*state, _backGroundBuf);
+		} else {
+			const VideoWindow &w4 = _videoWindows[4];
+			t = window4Target(*state, simon2 ? _screenWidth : w4.width * 16);
+			if (simon2) {
+				state->surf2Addr = _backGroundBuf;
+			} else {
+				state->surf2X = (int16)(w4.x * 16);
+				state->surf2Y = (int16)w4.y;
+			}
+		}
+	} else {
+		t = screenTarget(*state, getFrontBuf());
+	}
+	if (!t.dst)
+		return;
+	byte *dst = t.dst;
+	const uint pitch = t.pitch, rows = t.rows;
+	const int px = t.x, py = t.y;
+	const bool colours32 = (getFeatures() & kFeature32Colours) != 0;
+	if (colours32)
+		state->palette = kColours32Palette;
+	// Window images of palette 0, and the 32-colour release, are one byte
+	// a pixel.
+	const bool compressed = (state->flags & kDrawCompressed) != 0;
+	if (!compressed && (colours32 || ((_lockWord & kLockWindowImage) && state->palette == 0))) {
+		blitBytes(*state, dst, pitch, rows, px, py, state->width * 16);
+		return;
+	}
+	if (compressed && colours32) {
+		warning("drawImage: packed images of 32 colours cannot be drawn yet");
+		return;
+	}
+	blitImage(*state, dst, pitch, rows, px, py);
+}
+
+void AGOSEngine::blitBytes(ImageDrawState &state, byte *dst, uint pitch, uint rows, int px, int py, uint rowBytes) {
+	// One byte a pixel: x and the clipped sizes count bytes of 4-bit data.
+	const bool opaque = (state.flags & kDrawOpaque) != 0;
+	const uint skip = state.xSkip * 2, width = state.drawWidth * 2;
+	for (uint r = 0; r < state.drawHeight; r++) {
+		const int y = py + (int)r;
+		if (y < 0 || (uint)y >= rows)
+			continue;
+		const byte *src = state.srcPtr + (r + state.ySkip) * rowBytes + skip;
+		for (uint i = 0; i < width; i++) {
+			const int x = px + (int)i;
+			if (src + i >= state.srcEnd)
+				return;
+			if ((src[i] || opaque) && x >= 0 && (uint)x < pitch)
+				dst[y * pitch + x] = src[i];
+		}
+	}
+}
+
+void AGOSEngine_Feeble::drawImage(ImageDrawState *state) {
+	if (!drawImageClip(*state))
+		return;
+	byte *dst = state->surfAddr;
+	const uint pitch = state->surfPitch, rows = _screenHeight;
+	const int px = state->x, py = state->y;
+	const bool opaque = (state->flags & kDrawOpaque) != 0;
+	if (!dst)
+		return;
+	auto put = [&](int x, int y, byte v) {
+		if (x >= 0 && y >= 0 && (uint)x < pitch && (uint)y < rows)
+			dst[y * pitch + x] = v;
+	};
+	if (!(state->flags & kDrawCompressed)) {
+		for (uint r = 0; r < state->drawHeight; r++) {
+			const byte *src = state->srcPtr + (r + state->ySkip) * state->width + state->xSkip;
+			for (uint i = 0; i < state->drawWidth; i++) {
+				if (src + i >= state->srcEnd)
+					return;
+				byte v = src[i];
+				if (v == kFeebleSwappedColour && (state->flags & kDrawFeebleSwap))
+					v = kFeebleSwapColour;
+				if (v)
+					put(px + (int)i, py + (int)r, v);
+			}
+		}
+		return;
+	}
+	if (state->flags & (kDrawFlippedCompressed | kDrawShifted)) {
+		// The scaled images of the Feeble Files go through its scale buffer.
+		warning("drawImage: scaled images cannot be drawn yet");
+		return;
+	}
+	// An overlay drawn only where the last scaled image stands.
+	if (getGameType() == kGameTypeFeeble && (state->flags & kDrawMasked) && !testBitFlag(kFeebleOverlayFlag)) {
+		const int right = px + state->drawWidth, bottom = py + state->drawHeight;
+		if (right <= _lastScaledRect.left || px >= _lastScaledRect.right || bottom <= _lastScaledRect.top ||
+			py >= _lastScaledRect.bottom)
+			return;
+	}
+	state->dh = state->height;
+	for (uint c = 0; c < state->xSkip; c++)
+		decodeColumn(*state);
+	for (uint c = 0; c < state->drawWidth; c++) {
+		const byte *column = decodeColumn(*state);
+		for (uint r = 0; r < state->drawHeight; r++) {
+			if (column[r] || opaque)
+				put(px + (int)c, py + (int)r, column[r]);
+		}
+	}
+}
+
+void AGOSEngine::drawBackGroundImage(ImageDrawState &state) {
+	const bool feeble = getGameType() == kGameTypeFeeble;
+	_scrollXMax = (int16)(feeble ? state.width - _screenWidth : state.width * 2 - kSimon2ScreenStrips);
+	_scrollImage = state.srcPtr;
+	_scrollImageEnd = state.srcEnd;
+	_scrollHeight = state.height;
+	int16 x = state.x;
+	if ((int16)readVariable(kScrollFromVar) < 0)
+		x = (int16)readVariable(kScrollXVar);
+	_scrollX = x;
+	writeVariable(kScrollXVar, (uint16)x);
+	byte *dst = feeble ? _backBuf : _window4BackScn;
+	if (!dst)
+		return;
+	const uint pitch = _screenWidth;
+	const uint rows = MIN<uint>(state.height, feeble ? _screenHeight : _window4BufferSize / pitch);
+	const uint first = feeble ? (uint16)_scrollX / 8 : (uint16)_scrollX;
+	const uint strips = _screenWidth / 8;
+	for (uint n = 0; n < strips; n++)
+		decodeStrip(first + n, dst + n * 8, pitch, rows, !feeble, state.palette);
+	updateDirtyRect(0, 0, kScrolledDirtyWidth, state.height);
+	_window4CopyState = 1;
+}
+
+bool AGOSEngine::startStrip(uint strip, uint rows, ImageDrawState &decoder) const {
+	// The image begins with the place of each strip of 8 pixels.
+	const uint32 size = (uint32)(_scrollImageEnd - _scrollImage);
+	if ((uint64)strip * 4 + 4 > size)
+		return false;
+	// Each entry counts from itself.
+	const uint64 at = (uint64)strip * 4 + readGameLong(_scrollImage + strip * 4);
+	if (at >= size)
+		return false;
+	memset(&decoder, 0, sizeof(decoder));
+	decoder.srcPtr = _scrollImage + at;
+	decoder.srcEnd = _scrollImageEnd;
+	decoder.dh = (uint16)rows;
+	return true;
+}
+
+void AGOSEngine::decodeStrip(uint strip, byte *dst, uint pitch, uint rows, bool nibbles, byte palette) {
+	ImageDrawState decoder;
+	if (!startStrip(strip, rows, decoder))
+		return;
+	const uint columns = nibbles ? 4 : 8;
+	for (uint c = 0; c < columns; c++) {
+		const byte *column = decodeColumn(decoder);
+		for (uint r = 0; r < rows; r++) {
+			const byte b = column[r];
+			if (nibbles) {
+				dst[r * pitch + c * 2] = (byte)((b >> 4) | palette);
+				dst[r * pitch + c * 2 + 1] = (byte)((b & 15) | palette);
+			} else {
+				dst[r * pitch + c] = b;
+			}
+		}
+	}
+}
+
+void AGOSEngine::drawVertImage(ImageDrawState &state) {
+	_scrollXMax = 0;
+	_scrollYMax = (int16)(state.height - _screenHeight);
+	_scrollWidth = state.width;
+	_scrollImage = state.srcPtr;
+	_scrollImageEnd = state.srcEnd;
+	int16 y = state.y;
+	if ((int16)readVariable(kScrollFromVar) < 0)
+		y = (int16)readVariable(kScrollYVar);
+	_scrollY = y;
+	writeVariable(kScrollYVar, (uint16)y);
+	if (!_backBuf || state.width > _screenWidth)
+		return;
+	for (uint n = 0; n < (uint)_screenHeight / 8; n++)
+		decodeRowStrip((uint16)_scrollY / 8 + n, _backBuf + n * 8 * _screenWidth, _screenWidth, state.width);
+}
+
+void AGOSEngine::decodeRowStrip(uint strip, byte *dst, uint pitch, uint width) {
+	// 8 rows, one column of them after another.
+	ImageDrawState decoder;
+	if (!startStrip(strip, 8, decoder))
+		return;
+	for (uint x = 0; x < width && x < pitch; x++) {
+		const byte *column = decodeColumn(decoder);
+		for (uint r = 0; r < 8; r++)
+			dst[r * pitch + x] = column[r];
 	}
 }
 
@@ -484,36 +803,53 @@ void AGOSEngine::setWindowImage(uint16 mode, uint16 vgaResId) {
 		if (t.type == kDisplayEvent)
 			t.delay = 2;
 	}
+	const bool pixelGame = isPixelGame();
+	if (pixelGame)
+		vc27_reset();
+	if (getGameType() == kGameTypeSimon2 || getGameType() == kGameTypeFeeble) {
+		_scrollX = _scrollY = _scrollXMax = _scrollYMax = _scrollFlag = _scrollLastStep = 0;
+		_scrollHeight = kDefaultScrollHeight;
+		_activeVariables = _variables;
+		if ((int16)readVariable(kScrollFromVar) >= 0) {
+			writeVariable(kScrollXVar, 0);
+			if (getGameType() == kGameTypeFeeble)
+				writeVariable(kScrollYVar, 0);
+		}
+	}
 	setImage(vgaResId, false);
+	if (pixelGame) {
+		// The picture is the background from now on, and the whole screen.
+		const uint32 screenSize = (uint32)_screenWidth * _screenHeight;
+		if (_backBuf)
+			memcpy(_backBuf, _backGroundBuf, screenSize);
+		memcpy(_frontBuf, _backGroundBuf, screenSize);
+		_fullCopyState = 2;
+		_feebleTickPhase = 1;
+		_lockWord &= ~kLockWindowImage;
+		return;
+	}
 	_partialCopyCountdown = 2;
 	_pictureChangeCount++;
-	const VideoWindow &w = _videoWindows[mode < kVideoWindowCount ? mode : 0];
-	const VideoWindow &w4 = _videoWindows[4];
-	const byte *src = nullptr;
-	uint srcPitch = 0;
-	if (getGameType() == kGameTypeElvira1 && mode == 6) {
-		src = _window6BackScn;
-		srcPitch = kWindow6Width;
-		_window6CopyState = 1;
-	} else if (mode == 3 || (getGameType() == kGameTypeElvira1 && mode == 2) ||
-		(getGameType() == kGameTypeWaxworks && mode == 9)) {
-		src = _frontBuf + w.y * _screenWidth + w.x * 16;
-		srcPitch = _screenWidth;
-	} else if (drawsIntoWindow4(mode) || getGameType() == kGameTypeElvira1) {
-		src = _window4BackScn;
-		srcPitch = w4.width * 16;
+	if (_window3Used == 1) {
+		clearVideoBackGround(3, 0);
+		_lockWord &= ~kLockWindowImage;
+		return;
 	}
-	if (src) {
+	const VideoWindow &w = _videoWindows[mode < kVideoWindowCount ? mode : 0];
+	const byte *src;
+	uint srcPitch;
+	if (windowImageSource(mode, src, srcPitch)) {
+		if (src == _window6BackScn)
+			_window6CopyState = 1;
 		const uint width = MIN<uint>(w.width * 16, srcPitch);
 		for (uint row = 0; row < w.height; row++) {
 			byte *to = backGroundRow(w.y + row);
 			if (!to || w.x * 16 + width > _screenWidth)
 				break;
-			if (src == _window4BackScn && (row + 1) * srcPitch > _window4BufferSize)
+			const byte *from = src + row * srcPitch;
+			if (!windowImageRowInside(from, width))
 				break;
-			if (src == _window6BackScn && row >= kWindow6Height)
-				break;
-			memcpy(to + w.x * 16, src + row * srcPitch, width);
+			memcpy(to + w.x * 16, from, width);
 		}
 		_roomPictureHeight = w.height;
 		if (getGameType() == kGameTypeElvira1 && mode == 3 && _panelColourShift) {
@@ -523,9 +859,82 @@ void AGOSEngine::setWindowImage(uint16 mode, uint16 vgaResId) {
 					p[i] = (byte)(p[i] + 16);
 			}
 		}
+		_feebleTickPhase = 1;
 		_tickSkipCount = 0;
 	}
 	_lockWord &= ~kLockWindowImage;
+}
+
+bool AGOSEngine::windowImageRowInside(const byte *from, uint width) const {
+	const byte *buffers[3][2] = {
+		{ _window4BackScn, _window4BackScn ? _window4BackScn + _window4BufferSize : nullptr },
+		{ _window6BackScn, _window6BackScn ? _window6BackScn + kWindow6Width * kWindow6Height : nullptr },
+		{ _frontBuf, _frontBuf + (uint32)_screenWidth * _screenHeight },
+	};
+	for (const auto &b : buffers) {
+		if (b[0] && from >= b[0] && from + width <= b[1])
+			return true;
+	}
+	return false;
+}
+
+bool AGOSEngine::windowImageSource(uint16 mode, const byte *&src, uint &pitch) const {
+	const VideoWindow &w = _videoWindows[mode < kVideoWindowCount ? mode : 0];
+	const VideoWindow &w4 = _videoWindows[4];
+	const byte *front = _frontBuf + w.y * _screenWidth + w.x * 16;
+	const uint w4Pitch = w4.width * 16;
+	const bool demo = (getFeatures() & kFeatureDemo) != 0;
+	src = nullptr;
+	pitch = 0;
+	switch (getGameType()) {
+	case kGameTypeSimon2:
+		src = _window4BackScn;
+		pitch = _screenWidth;
+		break;
+	case kGameTypeSimon1:
+		if (demo) {
+			if (mode == 4 || mode >= 10) {
+				src = _window4BackScn;
+				pitch = w4Pitch;
+			} else if (mode == 3 || mode == 9) {
+				src = front;
+				pitch = _screenWidth;
+			}
+		} else if (mode == 4) {
+			src = _window4BackScn;
+			pitch = w4Pitch;
+		} else if (mode >= 10) {
+			src = _window4BackScn ? _window4BackScn + w.x * 16 + w.y * _screenWidth : nullptr;
+			pitch = w4Pitch;
+		} else if (mode == 0) {
+			src = front;
+			pitch = _screenWidth;
+		}
+		break;
+	case kGameTypeWaxworks:
+	case kGameTypeElvira2:
+		if (mode == 4 || mode >= 10) {
+			src = _window4BackScn;
+			pitch = w4Pitch;
+		} else if (mode == 3 || (getGameType() == kGameTypeWaxworks && mode == 9)) {
+			src = front;
+			pitch = _screenWidth;
+		}
+		break;
+	default:
+		if (mode == 6) {
+			src = _window6BackScn;
+			pitch = kWindow6Width;
+		} else if (mode == 2 || mode == 3) {
+			src = front;
+			pitch = _screenWidth;
+		} else {
+			src = _window4BackScn;
+			pitch = w4Pitch;
+		}
+		break;
+	}
+	return src != nullptr && pitch != 0;
 }
 
 // ---------------------------------------------------------------------------
@@ -606,17 +1015,13 @@ void AGOSEngine::composeFrame() {
 	if (_paletteState == 2)
 		_paletteState = 1;
 	_pictureChangeCount = 0;
+	if (getGameType() == kGameTypeSimon2 && _scrollLastStep)
+		scrollScreen();
 	restoreBackgroundList();
 	for (VgaSprite &sprite : _vgaSprites) {
 		if (sprite.id == 0)
 			break;
-		sprite.windowNum &= 0x7FFF;
-		makeZoneCurrent(sprite.zoneNum);
-		_windowNum = sprite.windowNum;
-		_vgaCurSpriteId = sprite.id;
-		_vgaCurSpritePriority = sprite.priority;
-		addToRestoreList(sprite);
-		prepareImageDraw(sprite.image, sprite.palette, sprite.x, sprite.y, sprite.flags);
+		drawSprite(sprite, true);
 	}
 	if ((elvira1 && _variables[293] != 0) || (elvira2 && (_variables[71] & 2))) {
 		debug(0, "Using special wall");
@@ -628,6 +1033,197 @@ void AGOSEngine::composeFrame() {
 	if (_window4CopyState == 1)
 		_window4CopyState = 2;
 	_frameReady = true;
+}
+
+void AGOSEngine::drawSprite(VgaSprite &sprite, bool restored) {
+	sprite.windowNum &= 0x7FFF;
+	makeZoneCurrent(sprite.zoneNum);
+	_windowNum = sprite.windowNum;
+	_vgaCurSpriteId = sprite.id;
+	_vgaCurSpritePriority = sprite.priority;
+	if (restored)
+		addToRestoreList(sprite);
+	prepareImageDraw(sprite.image, sprite.palette, sprite.x, sprite.y, sprite.flags);
+}
+
+void AGOSEngine_Feeble::composeFrame() {
+	if (_paletteState == 2)
+		_paletteState = 1;
+	if (_scrollFlag)
+		scrollEvent();
+	const uint count = vgaSpriteCount();
+	if (!testBitFlag(kDepthOrderFlag)) {
+		for (uint i = 0; i < count; i++)
+			drawSprite(_vgaSprites[i], false);
+		_frameReady = true;
+		return;
+	}
+	// Depth order: by the foot of the image, its top, or the priority.
+	int16 keys[kVgaSpriteCount];
+	for (uint i = 0; i < count; i++) {
+		const VgaSprite &sprite = _vgaSprites[i];
+		if (sprite.flags & kDrawShifted) {
+			keys[i] = sprite.y;
+		} else if (sprite.flags & kDrawMasked) {
+			makeZoneCurrent(sprite.zoneNum);
+			BitmapEntry bitmap;
+			const uint16 height = readBitmapEntry((uint16)sprite.image, bitmap) ? bitmap.height : 0;
+			keys[i] = (int16)(sprite.y + height);
+		} else {
+			keys[i] = (int16)sprite.priority;
+		}
+	}
+	for (;;) {
+		int best = -1;
+		for (uint i = 0; i < count; i++) {
+			if (keys[i] != kDepthDone && (best < 0 || keys[i] <= keys[best]))
+				best = (int)i;
+		}
+		if (best < 0)
+			break;
+		keys[best] = kDepthDone;
+		drawSprite(_vgaSprites[best], false);
+	}
+	_frameReady = true;
+}
+
+void AGOSEngine::scrollScreen() {
+	const bool simon2 = getGameType() == kGameTypeSimon2;
+	const uint width = _screenWidth;
+	if (_scrollXMax != 0) {
+		byte *picture = simon2 ? _backGroundBuf : _frontBuf;
+		const uint rows = MIN<uint>(_scrollHeight, _screenHeight);
+		const bool left = _scrollLastStep > 0;
+		for (uint r = 0; r < rows; r++) {
+			byte *row = picture + r * width;
+			if (left)
+				memmove(row, row + 8, width - 8);
+			else
+				memmove(row + 8, row, width - 8);
+		}
+		int strip;
+		if (simon2)
+			strip = left ? _scrollX + kSimon2ScreenStrips : _scrollX - 1;
+		else
+			strip = left ? (_scrollX + (int)width) / 8 : (_scrollX - 8) / 8;
+		if (strip >= 0)
+			decodeStrip((uint)strip, picture + (left ? width - 8 : 0), width, rows, simon2, 0);
+		_scrollX = (int16)(_scrollX + _scrollLastStep);
+		writeVariable(kScrollXVar, (uint16)_scrollX);
+		if (simon2) {
+			if (_window4BackScn)
+				memcpy(_window4BackScn, _backGroundBuf, MIN<uint32>((uint32)rows * width, _window4BufferSize));
+		} else if (_backBuf) {
+			memcpy(_backBuf, _frontBuf, (uint32)width * _screenHeight);
+			memcpy(_backGroundBuf, _backBuf, (uint32)rows * width);
+		}
+		updateDirtyRect(0, 0, kScrolledDirtyWidth, rows);
+		_window4CopyState = 1;
+	} else {
+		const uint rowWidth = MIN<uint>(_scrollWidth, width);
+		const bool up = _scrollLastStep > 0;
+		const uint moved = (uint)(_screenHeight - 8) * width;
+		if (up)
+			memmove(_frontBuf, _frontBuf + 8 * width, moved);
+		else
+			memmove(_frontBuf + 8 * width, _frontBuf, moved);
+		const int row = up ? _scrollY + _screenHeight : _scrollY - 8;
+		if (row >= 0)
+			decodeRowStrip((uint)row / 8, _frontBuf + (up ? (uint)(_screenHeight - 8) * width : 0), width, rowWidth);
+		_scrollY = (int16)(_scrollY + _scrollLastStep);
+		writeVariable(kScrollYVar, (uint16)_scrollY);
+		if (_backBuf) {
+			memcpy(_backBuf, _frontBuf, (uint32)width * _screenHeight);
+			memcpy(_backGroundBuf, _backBuf, (uint32)width * _screenHeight);
+		}
+	}
+	_scrollLastStep = 0;
+}
+
+void AGOSEngine::fastFadeIn() {
+	if (_fadeInRequest & kSlowFade) {
+		slowFadeIn();
+		return;
+	}
+	_paletteState = 0;
+	memcpy(_currentPalette, _displayPalette, kPaletteBytes);
+	_system->setPalette(_currentPalette, 0, MIN<uint>(_fadeInRequest, 256));
+	_fadeInRequest = 0;
+}
+
+void AGOSEngine::slowFadeIn() {
+	_fadeInRequest &= ~kSlowFade;
+	_paletteState = 0;
+	memcpy(_currentPalette, _displayPalette, kPaletteBytes);
+	byte target[kPaletteBytes];
+	memcpy(target, _displayPalette, kPaletteBytes);
+	byte working[kPaletteBytes];
+	memset(working, 0, sizeof(working));
+	const uint entries = MIN<uint>(_fadeInRequest / 3, 256);
+	for (int threshold = 255; threshold >= 3 && !_quitRequested; threshold -= 4) {
+		for (uint i = 0; i < entries; i++) {
+			for (uint c = 0; c < 3; c++) {
+				// Never past the target: 64 steps of 4 would take full white
+				// round to black.
+				if (target[i * 4 + c] >= threshold)
+					working[i * 4 + c] = (byte)MIN<uint>(working[i * 4 + c] + 4u, target[i * 4 + c]);
+			}
+		}
+		_system->setPalette(working, 0, MIN<uint>(_fadeEntryCount, 256));
+		delay(kFadeStepMillis);
+	}
+	_fadeInRequest = 0;
+}
+
+void AGOSEngine::clearSurfaces(uint height) {
+	if (!_backBuf)
+		return;
+	height = MIN<uint>(height, _screenHeight);
+	memset(_backBuf, 0, (uint32)height * _screenWidth);
+	if (height)
+		_system->copyRectToScreen(_backBuf, _screenWidth, 0, 0, _screenWidth, height);
+}
+
+void AGOSEngine::displayHitAreaStars() {
+	const bool simon2 = getGameType() == kGameTypeSimon2;
+	const byte colour = simon2 ? kSimon2StarColour : kStarColour;
+	const uint limit = simon2 ? _roomPictureHeight : kStarLimit;
+	_lockWord |= kLockDisplay;
+	for (int round = 0; round < kStarRounds && !_quitRequested; round++) {
+		byte *front = getFrontBuf();
+		for (uint i = 0; i < kHitAreaCount; i++) {
+			const HitArea &ha = _hitAreas[i];
+			if ((ha.flags & (kBoxInUse | kBoxDisabled)) != kBoxInUse || ha.id == 0 || ha.y >= limit)
+				continue;
+			// Of boxes with one number, or one item, only the first.
+			bool seen = false;
+			for (uint j = 0; j < i && !seen; j++) {
+				const HitArea &o = _hitAreas[j];
+				if ((o.flags & (kBoxInUse | kBoxDisabled)) != kBoxInUse || o.id == 0 || o.y >= limit)
+					continue;
+				seen = ((ha.flags & kBoxNumbered) && (o.flags & kBoxNumbered) && (ha.flags >> 8) == (o.flags >> 8)) ||
+					(ha.item && ha.item == o.item);
+			}
+			if (seen)
+				continue;
+			const int cx = ha.x + ha.width / 2 - 8 * _scrollX, cy = ha.y + ha.height / 2;
+			if (cx < kStarLeft || cx > kStarRight)
+				continue;
+			for (int r = 0; r < 9; r++) {
+				for (int c = 0; c < 9; c++) {
+					const int x = cx - 4 + c, y = cy - 4 + r;
+					if ((kStarRows[r] & (0x100 >> c)) && x >= 0 && y >= 0 && x < (int)_screenWidth && y < (int)_screenHeight)
+						front[y * _screenWidth + x] = colour;
+				}
+			}
+		}
+		delay(kStarMillis);
+		updateDirtyRect(0, 0, kScrolledDirtyWidth, (uint16)limit);
+		_window4CopyState = 2;
+		displayScreen();
+		delay(kStarMillis);
+	}
+	_lockWord &= ~kLockDisplay;
 }
 
 void AGOSEngine::drawSpecialWall() {
@@ -659,6 +1255,18 @@ void AGOSEngine::displayScreen() {
 			_system->setPalette(_currentPalette, 0, 256);
 		}
 	}
+	if (isPixelGame()) {
+		if (_backBuf)
+			_system->copyRectToScreen(_backBuf, _screenWidth, 0, 0, _screenWidth, _screenHeight);
+		_system->updateScreen();
+		if (getGameId() != kGameIdDimp && _backBuf)
+			memcpy(_backBuf, _frontBuf, (uint32)_screenWidth * _screenHeight);
+		if (getGameType() == kGameTypeFeeble && _scrollLastStep)
+			scrollScreen();
+		if (_fadeInRequest)
+			fastFadeIn();
+		return;
+	}
 	const VideoWindow &w4 = _videoWindows[4];
 	if (_window4CopyState == 2) {
 		_window4CopyState = 0;
@@ -687,6 +1295,8 @@ void AGOSEngine::displayScreen() {
 	_system->copyRectToScreen(_frontBuf, _screenWidth, 0, 0, _screenWidth, _screenHeight);
 	_system->updateScreen();
 	_frontBufferHandedOut = false;
+	if (_fadeInRequest)
+		fastFadeIn();
 }
 
 } // End of namespace AGOS

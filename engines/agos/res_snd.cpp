@@ -2,6 +2,8 @@
 
 #include "common/codes.h"
 #include "common/file.h"
+#include "common/util.h"
+#include "engines/agos/sound.h"
 
 #include <stdio.h>
 
@@ -25,6 +27,21 @@ void AGOSEngine::loadMusic(uint music) {
 		error("loadMusic: Can't load music from '%s'", name);
 	if (_midi.loadS1D(f))
 		_midi.startTrack(0);
+}
+
+void AGOSEngine::loadSound(const char *fileName) {
+	Common::File f;
+	if (!f.open(fileName))
+		error("loadSound: Can't load %s", fileName);
+	const uint32 size = f.size();
+	byte *data = new byte[MAX<uint32>(size, 1)];
+	if (f.read(data, size) != size) {
+		delete[] data;
+		error("loadSound: Read failed");
+	}
+	// The sound manager keeps a copy of what it plays.
+	_sound->playEffectsData(data, size, 0, 0, 0);
+	delete[] data;
 }
 
 } // End of namespace AGOS

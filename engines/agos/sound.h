@@ -20,6 +20,71 @@ class AGOSEngine;
 void convertVolume(int &vol);
 void convertPan(int &pan);
 
+struct GameSoundFileNames;
+class BaseSound;
+
+// The digitised sounds of a game on the mixer: voices, effects, a looping
+// ambience and the animation scripts' sound loop. Every one plays as an
+// effect, voices too.
+class Sound {
+public:
+	Sound(AGOSEngine *vm, const GameSoundFileNames *names, Audio::Mixer *mixer);
+	~Sound();
+
+	// Replace the voice or effects file (see each for which games).
+	void readVoiceFile(const char *fileName);
+	void readSfxFile(const char *fileName);
+	// Simon 2's effects inside the game file, which stays the engine's.
+	void loadSfxTable(Common::SeekableReadStream *gameFile, uint32 base);
+	// The Feeble Files' voices, one file per disc.
+	void switchVoiceFile(const GameSoundFileNames *names, uint16 disc);
+
+	void playVoice(uint sound);
+	void playEffects(uint sound);
+	void playAmbient(uint sound);
+	// A zone's raw 8000 Hz effect: unsigned bytes on the PC, signed elsewhere.
+	void playRawData(const byte *data, uint sound, uint32 size);
+	// WAV images held in memory (size bytes at data).
+	void playVoiceData(const byte *data, uint32 size, uint sound);
+	void playEffectsData(const byte *data, uint32 size, uint sound, int pan, int vol);
+	void playAmbientData(const byte *data, uint32 size, uint sound, int pan, int vol);
+	void playSoundLoopData(const byte *data, uint32 size, uint sound, int pan, int vol);
+
+	bool isVoiceActive();
+	void stopVoice();
+	void stopSoundLoop();
+	void stopAllSfx();
+	void stopAll();
+	bool effectPlaying();
+	// Paused effects start no new sound; what plays goes on.
+	void effectsPause(bool paused);
+	// A paused ambience stops; resumed, it starts again from its beginning.
+	void ambientPause(bool paused);
+	bool effectsPaused() const { return _effectsPaused; }
+	bool ambientPaused() const { return _ambientPaused; }
+	bool hasVoiceFile() const { return _hasVoiceFile; }
+	bool hasEffectsFile() const { return _hasEffectsFile; }
+	uint ambientSound() const { return _ambientSound; }
+
+private:
+	void loadVoiceFile(const GameSoundFileNames *names);
+	void loadSfxFile(const GameSoundFileNames *names);
+	void playSoundData(Audio::SoundHandle *handle, const byte *data, uint32 size, uint sound, int pan, int vol, bool loop);
+
+	AGOSEngine *_vm;
+	Audio::Mixer *_mixer;
+	BaseSound *_voice, *_effects;
+	bool _effectsPaused, _ambientPaused, _soundLoopPaused;
+	// Simon 2's voices.idx: voice n lies in file _voiceFileNumbers[n].
+	uint16 *_voiceFileNumbers;
+	uint32 *_voiceOffsets;
+	uint _voiceCount;
+	uint16 _currentVoiceFile;
+	Audio::SoundHandle _voiceHandle, _effectsHandle, _ambientHandle, _soundLoopHandle;
+	bool _hasEffectsFile, _hasVoiceFile;
+	uint _ambientSound;
+};
+
 // One open file of many digitised sounds, found through a table of 32-bit
 // offsets, one per sound number, and the file size after the last.
 class BaseSound {
@@ -66,7 +131,8 @@ public:
 	Audio::AudioStream *makeAudioStream(uint sound) override;
 
 protected:
-	virtual Audio::AudioStream *decode(Common::SeekableReadStream &file, uint32 length) = 0;
+	// The file stands at start; length reaches the next sound's start.
+	virtual Audio::AudioStream *decode(Common::SeekableReadStream &file, uint32 start, uint32 length) = 0;
 };
 
 class WavSound : public StreamedSound {
@@ -74,7 +140,7 @@ public:
 	using StreamedSound::StreamedSound;
 
 protected:
-	Audio::AudioStream *decode(Common::SeekableReadStream &file, uint32 length) override;
+	Audio::AudioStream *decode(Common::SeekableReadStream &file, uint32 start, uint32 length) override;
 };
 
 class MP3Sound : public StreamedSound {
@@ -82,7 +148,7 @@ public:
 	using StreamedSound::StreamedSound;
 
 protected:
-	Audio::AudioStream *decode(Common::SeekableReadStream &file, uint32 length) override;
+	Audio::AudioStream *decode(Common::SeekableReadStream &file, uint32 start, uint32 length) override;
 };
 
 class VorbisSound : public StreamedSound {
@@ -90,7 +156,7 @@ public:
 	using StreamedSound::StreamedSound;
 
 protected:
-	Audio::AudioStream *decode(Common::SeekableReadStream &file, uint32 length) override;
+	Audio::AudioStream *decode(Common::SeekableReadStream &file, uint32 start, uint32 length) override;
 };
 
 // Read whole before playing; the mixer repeats the whole sound on Loop.
@@ -123,31 +189,6 @@ private:
 	Audio::AudioStream *_stream;
 	bool _loop;
 	uint _sound, _loopSound;
-};
-
-// The digitised sounds of a game on the mixer; every one plays as an effect.
-class Sound {
-public:
-	Sound(AGOSEngine *vm, Audio::Mixer *mixer);
-	~Sound();
-
-	// A zone's raw 8000 Hz effect: unsigned bytes on the PC, signed elsewhere.
-	void playRawData(const byte *data, uint sound, uint32 size);
-	void stopAllSfx();
-	void stopAll();
-	bool effectPlaying();
-	// Paused effects start no new sound; what plays goes on.
-	void effectsPause(bool paused);
-	// A paused ambience is stopped.
-	void ambientPause(bool paused);
-	bool effectsPaused() const { return _effectsPaused; }
-	bool ambientPaused() const { return _ambientPaused; }
-
-private:
-	AGOSEngine *_vm;
-	Audio::Mixer *_mixer;
-	Audio::SoundHandle _effectsHandle, _ambientHandle, _soundLoopHandle;
-	bool _effectsPaused, _ambientPaused, _soundLoopPaused;
 };
 
 } // End of namespace AGOS

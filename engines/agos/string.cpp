@@ -44,6 +44,9 @@ const byte kSpeechCharWidths[228] = {
 	0, 7, 0, 0
 };
 
+// The Feeble Files' names: text sprite 6, at most 400 pixels wide.
+const uint kNameSprite = 6, kNameMaxWidth = 400;
+
 // Simon 2 hands hit-area names to its script when this flag is set.
 const uint kScriptedNamesFlag = 79;
 const uint kScriptedNameVar = 84;
@@ -109,12 +112,13 @@ bool AGOSEngine::printItemName(Item *item, int x, int y) {
 }
 
 bool AGOSEngine::showName(const byte *text, int x, int y) {
-	// The Feeble Files shows names as centred text sprites, which need the
-	// speech text renderer; without it nothing is shown there.
-	(void)x;
-	(void)y;
-	if (getGameType() == kGameTypeFeeble)
-		return false;
+	if (getGameType() == kGameTypeFeeble) {
+		// A text sprite centred on x.
+		uint width;
+		measureText(text, kNameMaxWidth, width);
+		printScreenText(kNameSprite, 0, (const char *)text, (int16)(x - (int)(width + 1) / 2), (int16)y, (int16)(width + 1));
+		return true;
+	}
 	printVerbLine((const char *)text);
 	return true;
 }

@@ -23,8 +23,25 @@ enum {
 	kLowerScreenRow = 135,
 	kSentenceSubroutine = 0,
 	kAfterSentenceSubroutine = 100,
-	kElvira1VerbVariable = 500
+	kElvira1VerbVariable = 500,
+	kVerbMask = 0x3FFF,
+	// The boxes of Elvira 1's panel that light once after oe1_enableInput.
+	kLastPanelVerbBox = 7,
+	// Where a click landed, for the scripts.
+	kClickXVar = 1, kClickYVar = 2, kPuzzlePackClickXVar = 400, kPuzzlePackClickYVar = 401,
+	// Waxworks' direction verbs show pointers 4 to 7.
+	kFirstDirectionVerb = 239, kLastDirectionVerb = 242, kDirectionPointerBase = 235, kLastVerbPointer = 3,
+	// Simon 2 hands names to its scripts while this flag is set.
+	kSimon2NamesFlag = 79, kSimon2RoomBottom = 133, kSimon2ScriptedVerbBox = 2, kSimon2NameSync = 202,
+	// The Feeble Files' names and verb pointers.
+	kFeebleNoNamesBox = 50, kFeebleShowNamesFlag = 73, kFeebleEveryTickFlag = 99, kFeebleNoTalkFlag = 72,
+	kFeebleLowNameRow = 288, kFeebleLowNameY = 273, kFeebleNameSprite = 6,
+	kFeebleInventoryPointerFlag = 207, kFeebleHoverPointer = 18, kFeebleBoxSpriteBase = 43,
+	kFeebleVerbBase = 300, kFeebleLastVerbPointer = 13,
+	kSpriteHighlighted = 0x80
 };
+
+const uint kFeebleVerbPointerFlags[2] = { 205, 206 };
 
 const char *const kVerbNames[][kVerbSlotCount] = {
 	{ "Walk to", "Look at", "Open", "Move", "Consume", "Pick up", "Close", "Use", "Talk to", "Remove", "Wear", "Give" },
@@ -155,6 +172,9 @@ void AGOSEngine::checkHitAreas(int x, int y, int mode) {
 	if (isPixelGame()) {
 		x += _scrollX;
 		y += _scrollY;
+	} else if (getGameType() == kGameTypeSimon2 && (testBitFlag(kSimon2NamesFlag) || y <= kSimon2RoomBottom)) {
+		// The inventory strip below the room does not scroll.
+		x += 8 * _scrollX;
 	}
 	HitArea *best = nullptr;
 	uint bestPriority = 0;
@@ -177,12 +197,46 @@ void AGOSEngine::checkHitAreas(int x, int y, int mode) {
 	_hitAreaUnderMouse = best;
 	if (!best) {
 		refreshVerbLine();
+		if (getGameType() == kGameTypeWaxworks && _pointerShape > kLastVerbPointer) {
+			_pointerShape = 0;
+			_hitAreaChangeCount++;
+		}
 		return;
 	}
-	if (mode == 3 && getGameType() == kGameTypeElvira1 && (best->verb & kVerbPicksObject) && readVariable(kElvira1VerbVariable) == 0)
-		writeVariable(kElvira1VerbVariable, best->verb & ~kVerbPicksObject);
-	if (mode == 1 || mode == 2)
+	if (mode == 3) {
+		if (getGameType() == kGameTypeElvira1) {
+			if ((best->verb & kVerbPicksObject) && readVariable(kElvira1VerbVariable) == 0)
+				writeVariable(kElvira1VerbVariable, best->verb & ~kVerbPicksObject);
+			// After oe1_enableInput one verb of the panel lights once.
+			if (_oneShotHighlight && best->id <= kLastPanelVerbBox) {
+				HitArea *lit = findHitArea(best->id >= 4 ? best->id - 4 : best->id);
+				if (lit)
+					invertHitArea(lit, 0, 0, 0, 0);
+				_oneShotHighlight = false;
+				return;
+			}
+		}
+		if (best->flags & kBoxDragSource)
+			_dragSource = best;
+	}
+	if (mode == 1 || mode == 2) {
 		_lastClickedHitArea = best;
+		const int type = getGameType();
+		if (type == kGameTypeSimon1 || type == kGameTypeSimon2 || type == kGameTypeFeeble) {
+			writeVariable(kClickXVar, (uint)x);
+			writeVariable(kClickYVar, (uint)y);
+		} else if (type == kGameTypePuzzlePack) {
+			writeVariable(kPuzzlePackClickXVar, (uint)x);
+			writeVariable(kPuzzlePackClickYVar, (uint)y);
+		}
+	}
+	// Waxworks shows the direction a direction verb goes.
+	const uint verb = best->verb & kVerbMask;
+	if (getGameType() == kGameTypeWaxworks && (_pointerShape < 1 || _pointerShape > kLastVerbPointer) &&
+		verb >= kFirstDirectionVerb && verb <= kLastDirectionVerb) {
+		_pointerShape = (uint16)(verb - kDirectionPointerBase);
+		_hitAreaChangeCount++;
+	}
 	if (best->flags & kBoxRefreshesVerbs)
 		refreshVerbLine();
 	else if (best != _shownNameHitArea)
@@ -238,7 +292,9 @@ void AGOSEngine::invertHitArea(HitArea *ha, uint high, uint low, uint split, uin
 void AGOSEngine::resetVerbs() {
 	if (getGameType() == kGameTypeElvira1 || getGameType() == kGameTypeElvira2)
 		return;
-	const uint id = _mouse.y > kLowerScreenRow ? kLowerVerbBox : kUpperVerbBox;
+	uint id = _mouse.y > kLowerScreenRow ? kLowerVerbBox : kUpperVerbBox;
+	if (getGameType() == kGameTypeSimon2 && testBitFlag(kSimon2NamesFlag))
+		id = kSimon2ScriptedVerbBox;
 	_defaultVerbBox = (uint16)id;
 	HitArea *ha = findHitArea(id);
 	if (!ha)
@@ -255,6 +311,20 @@ void AGOSEngine::resetVerbs() {
 void AGOSEngine::setVerb(HitArea *ha) {
 	if (ha == _selectedVerbBox)
 		return;
+	if (getGameType() == kGameTypeSimon1) {
+		// The chosen verb box is lit; the one before it goes back.
+		if (HitArea *old = _selectedVerbBox) {
+			old->flags |= kBoxHighlightsUnderPointer;
+			invertHitArea(old, 213, 208, 213, 10);
+		}
+		if (ha->flags & kBoxHighlighted)
+			invertHitArea(ha, 218, 213, 213, 5);
+		else
+			invertHitArea(ha, 223, 218, 218, 10);
+		ha->flags &= ~(kBoxHighlighted | kBoxHighlightsUnderPointer);
+		_selectedVerbBox = ha;
+		return;
+	}
 	if (ha->id > 100) {
 		_pointerShape = (uint16)(ha->id - kFirstVerbBox);
 		_hitAreaChangeCount++;
@@ -265,6 +335,11 @@ void AGOSEngine::setVerb(HitArea *ha) {
 void AGOSEngine::refreshVerbLine() {
 	if (getGameType() == kGameTypeElvira1 || getGameType() == kGameTypeElvira2)
 		return;
+	if (getGameType() == kGameTypeSimon2 && testBitFlag(kSimon2NamesFlag)) {
+		signalSync(kSimon2NameSync);
+		_shownNameHitArea = nullptr;
+		return;
+	}
 	if (_selectedVerbBox == _shownVerbHitArea)
 		return;
 	clearNameWindow();
@@ -275,6 +350,8 @@ void AGOSEngine::refreshVerbLine() {
 }
 
 void AGOSEngine::clearNameWindow() {
+	if (getGameType() == kGameTypeSimon2 && testBitFlag(kSimon2NamesFlag))
+		return;
 	WindowRecord *window = _windowTable[1];
 	if (window && window->textColour)
 		clearWindow(window);
@@ -325,10 +402,143 @@ HitArea *AGOSEngine::waitForClick() {
 void AGOSEngine::displayHitAreaName(HitArea *ha) {
 	if (getGameType() == kGameTypeElvira1 || getGameType() == kGameTypeElvira2 || getGameType() == kGameTypePuzzlePack)
 		return;
-	clearNameWindow();
-	const bool shown = (ha->flags & kBoxNumbered) ? printVerbName(ha->flags >> 8, 0, 0) : printItemName(ha->item, 0, 0);
+	int x = 0, y = 0;
+	if (getGameType() == kGameTypeFeeble) {
+		if (ha->flags & kBoxDragSource) {
+			_shownNameHitArea = ha;
+			return;
+		}
+		if (findHitArea(kFeebleNoNamesBox))
+			return;
+		_nameBoxStyle = testBitFlag(kFeebleEveryTickFlag) ? (byte)(1 - (ha->flags & kBoxNumbered)) : 1;
+		if (!testBitFlag(kFeebleShowNamesFlag))
+			return;
+		x = ha->x + ha->width / 2;
+		y = testBitFlag(kFeebleEveryTickFlag) && ha->y > kFeebleLowNameRow ? kFeebleLowNameY : MAX(ha->y - 17, 0) + 2;
+	} else {
+		clearNameWindow();
+	}
+	const bool shown = (ha->flags & kBoxNumbered) ? printVerbName(ha->flags >> 8, x, y) : printItemName(ha->item, x, y);
 	if (shown)
 		_shownNameHitArea = ha;
+}
+
+void AGOSEngine::highlightHitAreaById(uint id) {
+	if (HitArea *ha = findHitArea(id))
+		highlightHitArea(ha, false);
+}
+
+void AGOSEngine::inventoryUp(WindowRecord *window) {
+	IconArray *icons = window ? window->iconArray : nullptr;
+	if (!icons || icons->line == 0)
+		return;
+	mouseOff();
+	drawIconArray(getWindowNum(window), icons->itemRef, icons->line - 1, icons->classMask);
+	mouseOn();
+}
+
+void AGOSEngine::inventoryDown(WindowRecord *window) {
+	IconArray *icons = window ? window->iconArray : nullptr;
+	if (!icons)
+		return;
+	mouseOff();
+	drawIconArray(getWindowNum(window), icons->itemRef, icons->line + 1, icons->classMask);
+	mouseOn();
+}
+
+// The Feeble Files and the Puzzle Pack show the verb in the pointer's
+// shape, and the box under the pointer by its sprite.
+void AGOSEngine_Feeble::highlightHitArea(HitArea *ha, bool state) {
+	if (testBitFlag(kFeebleVerbPointerFlags[0]) || testBitFlag(kFeebleVerbPointerFlags[1])) {
+		if (!state) {
+			if (_pointerShape != kFeebleHoverPointer) {
+				_savedPointerShape = _pointerShape;
+				_savedPointerAnimLength = _pointerAnimLength;
+			}
+			_nameBoxStyle = 0;
+			_pointerShape = kFeebleHoverPointer;
+			_pointerAnimLength = 2;
+		} else {
+			_pointerShape = _savedPointerShape;
+			_pointerAnimLength = _savedPointerAnimLength;
+		}
+	} else if (testBitFlag(kFeebleInventoryPointerFlag)) {
+		if (!state) {
+			const uint shape = ha->id + 9u;
+			_pointerShape = (uint16)(shape > 22 ? 21 : shape);
+			_pointerAnimLength = 8;
+			_inventoryPointer = true;
+		} else {
+			_inventoryPointer = false;
+			resetVerbs();
+		}
+	} else {
+		for (VgaSprite *sprite = _vgaSprites; sprite->id; sprite++) {
+			if (sprite->id == ha->id - kFeebleBoxSpriteBase && sprite->zoneNum == 2) {
+				if (!state)
+					sprite->flags |= kSpriteHighlighted;
+				else
+					sprite->flags &= ~kSpriteHighlighted;
+				break;
+			}
+		}
+	}
+	_hitAreaChangeCount++;
+}
+
+void AGOSEngine_Feeble::resetVerbs() {
+	_sentenceVerb = kFeebleVerbBase;
+	if (getGameType() == kGameTypePuzzlePack)
+		return;
+	struct PointerChoice {
+		uint flag;
+		uint16 shape, length;
+	};
+	static const PointerChoice kChoices[] = { { 203, 14, 9 }, { 204, 15, 9 }, { kFeebleInventoryPointerFlag, 26, 2 } };
+	_pointerShape = 0;
+	_pointerAnimLength = 16;
+	for (const PointerChoice &c : kChoices) {
+		if (testBitFlag(c.flag)) {
+			_pointerShape = c.shape;
+			_pointerAnimLength = c.length;
+			break;
+		}
+	}
+	_pointerAnimFrame = 0;
+	_hitAreaChangeCount++;
+	if (testBitFlag(kFeebleEveryTickFlag))
+		setVerb(nullptr);
+}
+
+void AGOSEngine_Feeble::setVerb(HitArea *ha) {
+	(void)ha;
+	if (_inventoryPointer)
+		return;
+	uint shape = _pointerShape;
+	if (shape > kFeebleLastVerbPointer)
+		shape = 0;
+	if (shape == 0)
+		shape = 1;
+	else if (shape == 1)
+		shape = testBitFlag(kFeebleEveryTickFlag) ? 3 : 2;
+	else if (shape == 2)
+		shape = 3;
+	else if (shape == 3)
+		shape = testBitFlag(kFeebleNoTalkFlag) ? 1 : 4;
+	else
+		shape = 1;
+	_pointerShape = (uint16)shape;
+	_sentenceVerb = (uint16)(kFeebleVerbBase + shape);
+	_pointerAnimLength = shape == 4 ? 14 : 16;
+	_pointerAnimFrame = 0;
+	_hitAreaChangeCount++;
+}
+
+void AGOSEngine_Feeble::refreshVerbLine() {
+	stopAnimate(2, kFeebleNameSprite);
+	_pointerAnimFrame = 0;
+	_nameBoxStyle = 0;
+	_shownNameHitArea = nullptr;
 }
 
 uint AGOSEngine::storeHitAreaNumber(HitArea *ha) {

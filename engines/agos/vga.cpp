@@ -92,6 +92,19 @@ namespace {
 
 #define VC(n, name) { n, &AGOSEngine::name }
 
+// Simon 2's scrolling: the variable it follows, the flag that holds the
+// view, and how near the edges the followed x may come.
+enum {
+	kScrollFollowVar = 15,
+	kScrollHoldFlag = 80,
+	kScrollRightMargin = 30,
+	kScrollLeftMargin = 10,
+	kScrollStepLimit = 20,
+	kScrollEventDelay = 6,
+	kFeebleScrollStep = 8,
+	kPendingZoneVar = 999
+};
+
 const VgaOpcodeRow kCommonVgaOpcodes[] = {
 	VC(1, vc1_fadeOut), VC(2, vc2_call), VC(3, vc3_newSprite), VC(4, vc4_fadeIn), VC(5, vc5_ifEqual),
 	VC(6, vc6_ifObjectHere), VC(7, vc7_ifObjectNotHere), VC(8, vc8_ifObjectIsAt), VC(9, vc9_ifObjectStateIs),
@@ -151,6 +164,18 @@ void AGOSEngine::fillVgaOpcodes(const VgaOpcodeRow *rows, uint count) {
 void AGOSEngine::setupVgaOpcodes() {
 	for (VgaOpcodeProc &slot : _vgaOpcodeTable)
 		slot = nullptr;
+	switch (getGameType()) {
+	case kGameTypeElvira1:
+	case kGameTypeElvira2:
+	case kGameTypeWaxworks:
+	case kGameTypeSimon1:
+	case kGameTypeSimon2:
+	case kGameTypeFeeble:
+	case kGameTypePuzzlePack:
+		break;
+	default:
+		error("setupVgaOpcodes: Unknown game");
+	}
 	setupVideoOpcodes();
 }
 
@@ -379,6 +404,8 @@ void AGOSEngine::processVgaEvents() {
 		deleteVgaEvent(vte);
 		if (due.type == kContinueScriptEvent)
 			animateEvent(due.codePtr, due.id, due.zoneNum);
+		else if (due.type == kScrollEvent)
+			scrollEvent();
 		vte = _nextVgaTimerToProcess;
 	}
 }
@@ -927,15 +954,76 @@ void AGOSEngine::vc39_setVar() {
 void AGOSEngine::vc40_addVar() {
 	const uint var = vcReadNextWord();
 	const int16 value = (int16)(vcReadVar(var) + vcReadNextWord());
-	if (_vgaScriptPos)
-		vcWriteVar(var, value);
+	if (!_vgaScriptPos)
+		return;
+	if (scrollsWithVariable(var)) {
+		bool test = _scrollFlag < 0 || (_scrollFlag == 0 && _scrollLastStep == 0);
+		if (_scrollFlag < 0)
+			_scrollFlag = 0;
+		if (test && value - _scrollX >= kScrollRightMargin) {
+			_scrollFlag = MIN<int16>(kScrollStepLimit, (int16)(_scrollXMax - _scrollX));
+			addVgaEvent(kScrollEventDelay, nullptr, 0, 0, kScrollEvent);
+		}
+	}
+	vcWriteVar(var, value);
 }
 
 void AGOSEngine::vc41_subVar() {
 	const uint var = vcReadNextWord();
 	const int16 value = (int16)(vcReadVar(var) - vcReadNextWord());
-	if (_vgaScriptPos)
-		vcWriteVar(var, value);
+	if (!_vgaScriptPos)
+		return;
+	if (scrollsWithVariable(var)) {
+		bool test = _scrollFlag > 0 || (_scrollFlag == 0 && _scrollLastStep == 0);
+		if (_scrollFlag > 0)
+			_scrollFlag = 0;
+		if (test && (int16)(value - _scrollX) <= kScrollLeftMargin) {
+			_scrollFlag = _scrollX < kScrollStepLimit ? (int16)-_scrollX : (int16)-kScrollStepLimit;
+			addVgaEvent(kScrollEventDelay, nullptr, 0, 0, kScrollEvent);
+		}
+	}
+	vcWriteVar(var, value);
+}
+
+bool AGOSEngine::scrollsWithVariable(uint var) {
+	// Simon 2 follows the player's x across its wide rooms, unless its
+	// scripts hold the view still.
+	return getGameType() == kGameTypeSimon2 && var == kScrollFollowVar && !testBitFlag(kScrollHoldFlag);
+}
+
+void AGOSEngine::scrollEvent() {
+	if (_scrollFlag == 0)
+		return;
+	if (getGameType() == kGameTypeFeeble) {
+		if (_scrollFlag >= 0 && _scrollLastStep != kFeebleScrollStep) {
+			_scrollFlag = (int16)(_scrollFlag - kFeebleScrollStep);
+			_scrollLastStep = kFeebleScrollStep;
+		} else if (_scrollFlag < 0 && _scrollLastStep != -kFeebleScrollStep) {
+			_scrollFlag = (int16)(_scrollFlag + kFeebleScrollStep);
+			_scrollLastStep = -kFeebleScrollStep;
+		}
+		return;
+	}
+	// A step waits until the display has drawn the one before it.
+	if (_scrollFlag > 0 && _scrollLastStep != 1) {
+		_scrollLastStep = 1;
+		if (--_scrollFlag == 0)
+			return;
+	} else if (_scrollFlag < 0 && _scrollLastStep != -1) {
+		_scrollLastStep = -1;
+		if (++_scrollFlag == 0)
+			return;
+	}
+	addVgaEvent(kScrollEventDelay, nullptr, 0, 0, kScrollEvent);
+}
+
+bool AGOSEngine::vgaEventPending() {
+	const uint16 zone = (uint16)readVariable(kPendingZoneVar);
+	for (const VgaTimer *t = _vgaTimers; t->delay && t < _vgaTimers + kVgaTimerCount - 1; t++) {
+		if (t->zoneNum == zone && t->id > 99)
+			return true;
+	}
+	return false;
 }
 
 void AGOSEngine::vc42_delayIfNotEq() {

@@ -38,6 +38,12 @@ bool isNarrow(byte c) {
 	return c == 'i' || c == 'l';
 }
 
+// Bit flags of the pixel games' text: a page of three lines of window 3,
+// a page of one line, and a window that scrolls as it fills.
+const uint kPixelNarrowPageFlag = 93, kPixelPagedFlag = 94, kPixelScrollsFlag = 92;
+const uint kNarrowPageLines = 3, kPageLine = 7;
+const uint kScrollingPrintMillis = 50;
+
 // The box that closes a message window; its id stays clear of the scripts'.
 const uint kOkBoxId = 0x7FFF;
 const uint kOkBoxWidth = 48, kOkBoxHeight = 8, kOkBoxPriority = 999;
@@ -235,10 +241,20 @@ void AGOSEngine::windowDrawChar(WindowRecord *window, int x, int y, byte c) {
 void AGOSEngine::windowNewLine(WindowRecord *window) {
 	window->textColumn = window->textColumnOffset = window->textLength = 0;
 	if (isPixelGame()) {
-		if (window->textRow + 2 * kPixelLineHeight <= window->height)
-			window->textRow += kPixelLineHeight;
-		else
+		if (_suppressGlyphs) {
 			_linesPastEnd++;
+		} else if (window->textRow + 2 * kPixelLineHeight <= window->height) {
+			window->textRow += kPixelLineHeight;
+		} else if (!testBitFlag(kPixelPagedFlag)) {
+			// A full window: the lines beyond it are counted, not drawn,
+			// unless the scripts let it scroll.
+			if (testBitFlag(kPixelScrollsFlag)) {
+				window->scrollY++;
+			} else {
+				_suppressGlyphs = 1;
+			}
+			_linesPastEnd++;
+		}
 		return;
 	}
 	if (window->textRow == window->height)
@@ -338,6 +354,31 @@ void AGOSEngine::printIntoWindow(const byte *text, uint count) {
 			}
 		}
 		putCharToOutputWindow(text[i]);
+	}
+}
+
+void AGOSEngine_Feeble::printIntoWindow(const byte *text, uint count) {
+	if (!_outputWindow)
+		return;
+	const bool paged = testBitFlag(kPixelPagedFlag), narrowPage = testBitFlag(kPixelNarrowPageFlag);
+	for (uint i = 0; i < count; i++) {
+		const byte c = text[i];
+		if (narrowPage || paged) {
+			// Only the lines of window 3 that the page shows are printed.
+			if (_outputWindow != _windowTable[3])
+				continue;
+			const uint16 top = _outputWindow->scrollY;
+			const bool shown = narrowPage ? (_newLineCount >= top && _newLineCount < top + kNarrowPageLines)
+				: _newLineCount == top + kPageLine;
+			if (shown)
+				putCharToOutputWindow(c);
+			if (c == 10)
+				_newLineCount++;
+			continue;
+		}
+		if (testBitFlag(kPixelScrollsFlag))
+			delay(kScrollingPrintMillis);
+		putCharToOutputWindow(c);
 	}
 }
 

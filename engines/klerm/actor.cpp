@@ -3,6 +3,7 @@
 
 #include "engines/klerm/actor.h"
 
+#include "common/codes.h"
 #include "common/debug.h"
 #include "common/util.h"
 #include "engines/klerm/costume.h"
@@ -113,6 +114,10 @@ bool Actor::inCurrentRoom() const {
 }
 
 const byte *Actor::getActorName() {
+	// The first game names its kids in the engine.
+	static const char *const kVersion0Names[] = {"Syd", "Razor", "Dave", "Michael", "Bernard", "Wendy", "Jeff"};
+	if (_vm->_game.version == 0)
+		return _actorNum >= 1 && _actorNum <= 7 ? (const byte *)kVersion0Names[_actorNum - 1] : 0;
 	const byte *name = _vm->getResourceAddress(rtActorName, _actorNum);
 	if (!name)
 		debugChannel(1, kDebugActors, "Failed to find name of actor %d", _actorNum);
@@ -262,8 +267,21 @@ void Actor::setActorCostume(int c) {
 		_costumeNum = c;
 		_limbState.reset();
 	}
-	for (int i = 0; i < 32; i++)
-		_colorMap[i] = 0xFF;
+	// The first versions colour their costumes from a table of their own.
+	if (_vm->_game.version <= 1)
+		return;
+	if (_vm->_game.features & GF_OLD_BUNDLE) {
+		for (int i = 0; i < 16; i++)
+			_colorMap[i] = (byte)i;
+		// CGA has no brown and no light grey.
+		if (_vm->_renderMode == Common::kRenderCGA && _vm->_game.version >= 3) {
+			_colorMap[6] = 5;
+			_colorMap[7] = 15;
+		}
+	} else {
+		for (int i = 0; i < 32; i++)
+			_colorMap[i] = 0xFF;
+	}
 }
 
 void Actor::setDirection(int direction) {
@@ -274,7 +292,7 @@ void Actor::setDirection(int direction) {
 		for (int i = 0; i < kNumLimbs; i++) {
 			const uint16 frame = _limbState.animNum[i];
 			if (frame != kNoStep)
-				_vm->_costumeLoader->decodeAnimation(this, frame, 0x8000 >> i);
+				_vm->_costumeLoader->decodeAnimation(this, frame, _vm->_game.version <= 2 ? 0xFFFF : 0x8000 >> i);
 		}
 	}
 	_redrawNeeded = true;
@@ -285,6 +303,13 @@ void Actor::turnToDirection(int direction) {
 		return;
 	_walkState = kWalkTurning;
 	_wantedDirection = direction;
+}
+
+void Actor::faceToObject(int obj) {
+	int x = 0, y = 0;
+	if (!inCurrentRoom() || _vm->getObjectOrActorXY(obj, x, y) == -1)
+		return;
+	turnToDirection(x > _position.x ? 90 : 270);
 }
 
 void Actor::startAnim(int frame) {
@@ -336,7 +361,7 @@ void Actor::animateActor(int anim) {
 		turnToDirection(dir);
 		break;
 	default:
-		startAnim(anim);
+		startAnim(_vm->_game.version < 3 ? anim / 4 : anim);
 		break;
 	}
 }
@@ -371,10 +396,31 @@ void Actor::drawActorCostume() {
 	setScaleFromBox();
 	ClassicCostumeRenderer *bcr = _vm->_costumeRenderer;
 	bcr->_drawActorNum = _actorNum;
-	bcr->_drawX = _position.x - _vm->_virtscr[kMainVirtScreen].xstart;
-	bcr->_drawY = _position.y - _elevation;
-	bcr->_drawScaleX = _scaleH;
-	bcr->_drawScaleY = _scaleV;
+	int drawX = _position.x, drawY = _position.y - _elevation;
+	if (_vm->_game.version < 3) {
+		// Those games count in units of 8 by 2 pixels.
+		drawX *= 8;
+		drawY *= 2;
+	}
+	drawX -= _vm->_virtscr[kMainVirtScreen].xstart;
+	if (_vm->_game.platform == Common::kPlatformNES) {
+		if (_direction == 90)
+			drawX -= 8;
+	} else if (_vm->_game.version < 3) {
+		if (_direction == 270)
+			drawX += 16;
+		else if (_vm->_game.version == 2)
+			drawX += 8;
+	}
+	bcr->_drawX = drawX;
+	bcr->_drawY = drawY;
+	if (_vm->_game.version == 4 && (_boxScaleValue & 0x8000)) {
+		bcr->_drawScaleX = bcr->_drawScaleY =
+		    _vm->scaleFromRamp((_boxScaleValue & 0x7FFF) + 1, _position.x, _position.y);
+	} else {
+		bcr->_drawScaleX = _scaleH;
+		bcr->_drawScaleY = _scaleV;
+	}
 	bcr->_shadowKind = _shadowKind;
 	bcr->_shadowMap = _vm->_shadowPalette;
 	bcr->setCostume(_costumeNum);
@@ -430,14 +476,18 @@ void Actor::setWalkSpeed(uint32 speedX, uint32 speedY) {
 void Actor::startWalkActor(int destX, int destY, int dir) {
 	byte box = kNoBox;
 	Common::Point dest(destX, destY);
+	// From version 5 the destination is first fitted into the boxes.
+	const bool fitFirst = _vm->_game.version >= 5;
 	if (!inCurrentRoom()) {
-		dest = adjustToNearestBox(destX, destY, &box);
+		if (fitFirst)
+			dest = adjustToNearestBox(destX, destY, &box);
 		_position = dest;
 		if (!_noTurning && dir != -1)
 			_direction = dir;
 		return;
 	}
-	dest = adjustToNearestBox(destX, destY, &box);
+	if (fitFirst)
+		dest = adjustToNearestBox(destX, destY, &box);
 	if (_ignoreBoxes) {
 		box = kNoBox;
 		_currentBox = kNoBox;
@@ -519,7 +569,9 @@ int Actor::stepAlongLeg() {
 		_position.x = _walkPlan.legEnd.x;
 	if (ABS(_position.y - _walkPlan.legStart.y) > distY)
 		_position.y = _walkPlan.legEnd.y;
-	if (_position == _walkPlan.legEnd) {
+	// Versions 4 to 6 end the leg on the step that reaches its end; the
+	// others on the next call.
+	if (_vm->_game.version >= 4 && _vm->_game.version <= 6 && _position == _walkPlan.legEnd) {
 		_walkState &= ~kWalkInLeg;
 		return 0;
 	}
@@ -552,7 +604,8 @@ void Actor::walkAnimCommand(int cmd, int angle) {
 }
 
 int Actor::applyBoxDirection(int dir, bool walking) {
-	if (_ignoreBoxes)
+	// Loom's actors keep to the rules of their box even when they ignore it.
+	if (_ignoreBoxes && _vm->_game.id != GID_LOOM)
 		return normalizeAngle(dir) | kTurnToDirection;
 	const int flags = _vm->getBoxFlags(_currentBox);
 	bool flipX = _walkPlan.stepX > 0;
@@ -740,6 +793,28 @@ void KlermEngine::walkActors() {
 	}
 }
 
+void KlermEngine::resetActorTalkColors() {
+	// The talk colours of actors 1 to 24 in the first maniac releases,
+	// which have no script to set them.
+	static const byte kTalkColors[2][24] = {
+		{7, 2, 14, 8, 15, 3, 7, 7, 15, 1, 13, 1, 4, 5, 5, 4, 3, 1, 5, 1, 1, 1, 1, 7},
+		{7, 2, 14, 8, 1, 3, 7, 7, 12, 1, 13, 1, 4, 5, 5, 4, 3, 1, 5, 1, 1, 1, 7, 7},
+	};
+	const byte *colors = kTalkColors[_game.version == 0 ? 0 : 1];
+	for (int i = 1; i < _numActors && i <= 24; i++)
+		_actors[i]->_speechColor = colors[i - 1];
+}
+
+bool KlermEngine::isCostumeInUse(int costume) const {
+	if (!_roomResource)
+		return false;
+	for (int i = 1; i < _numActors; i++) {
+		if (_actors[i]->inCurrentRoom() && _actors[i]->_costumeNum == costume)
+			return true;
+	}
+	return false;
+}
+
 bool KlermEngine::isValidActor(int id) const {
 	return id >= 0 && id < _numActors && _actors[id] && _actors[id]->_actorNum == id;
 }
@@ -781,7 +856,7 @@ void KlermEngine::hideActors() {
 }
 
 void KlermEngine::setActorRedrawFlags() {
-	if (_fullRedraw) {
+	if (_fullRedraw || _game.version == 8 || (VAR_EXISTS(VAR_REDRAW_ALL_ACTORS) && VAR(VAR_REDRAW_ALL_ACTORS) != 0)) {
 		for (int j = 1; j < _numActors; j++)
 			_actors[j]->_redrawNeeded = true;
 		return;

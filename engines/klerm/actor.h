@@ -68,6 +68,8 @@ public:
 	void setActorCostume(int c);
 	void setDirection(int direction);
 	void turnToDirection(int direction);
+	// Turns left or right toward an object or actor of the room.
+	void faceToObject(int obj);
 	void startAnim(int frame);
 	void animateActor(int anim);
 	void tickAnimation();

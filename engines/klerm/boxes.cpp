@@ -67,19 +67,22 @@ bool sideOfLine(Common::Point p1, Common::Point p2, Common::Point p3) {
 Common::Point nearestPointOnSegment(Common::Point start, Common::Point end, int x, int y) {
 	const int lxdiff = end.x - start.x;
 	const int lydiff = end.y - start.y;
-	if (lxdiff == 0)
-		return Common::Point(start.x, y);
-	if (lydiff == 0)
-		return Common::Point(x, start.y);
-	const int dist = lxdiff * lxdiff + lydiff * lydiff;
 	Common::Point p;
-	if (ABS(lxdiff) > ABS(lydiff)) {
+	// An upright or level side needs no projection, but its point is kept
+	// between the side's ends like any other.
+	if (lxdiff == 0) {
+		p = Common::Point(start.x, y);
+	} else if (lydiff == 0) {
+		p = Common::Point(x, start.y);
+	} else if (ABS(lxdiff) > ABS(lydiff)) {
+		const int dist = lxdiff * lxdiff + lydiff * lydiff;
 		int a = start.x * lydiff / lxdiff;
 		int b = x * lxdiff / lydiff;
 		int c = (a + b - start.y + y) * lydiff * lxdiff / dist;
 		p.x = c;
 		p.y = c * lydiff / lxdiff - a + start.y;
 	} else {
+		const int dist = lxdiff * lxdiff + lydiff * lydiff;
 		int a = start.y * lxdiff / lydiff;
 		int b = y * lydiff / lxdiff;
 		int c = (a + b - start.x + x) * lydiff * lxdiff / dist;
@@ -161,12 +164,40 @@ void KlermEngine::setBoxFlags(int box, int value) {
 		b[kBoxFlagsOffset] = (byte)value;
 }
 
+namespace {
+
+// Boxes whose z-plane the game's data gets wrong: an actor there is drawn
+// over every plane.
+struct BoxMaskFix {
+	byte gameId;
+	int room, roomResource, box, mask;
+};
+
+const BoxMaskFix kBoxMaskFixes[] = {
+	// The room's data gives this box a z-plane that hides the actors
+	// standing in it.
+	{GID_ATLANTIS, 225, 94, 8, 0},
+};
+
+} // End of anonymous namespace
+
 int KlermEngine::getBoxMask(int box) {
+	if (_game.version <= 3 && box == kInvalidBox)
+		return 1;
 	const byte *b = boxRecord(box);
-	return b ? b[kBoxMaskOffset] : 0;
+	if (!b)
+		return 0;
+	for (const BoxMaskFix &fix : kBoxMaskFixes) {
+		if (_game.id == fix.gameId && _currentRoom == fix.room && _roomResource == fix.roomResource && box == fix.box)
+			return fix.mask;
+	}
+	return b[kBoxMaskOffset];
 }
 
 int KlermEngine::getBoxScale(int box) {
+	// The boxes of the older games have no scale.
+	if (_game.version <= 3)
+		return 255;
 	const byte *b = boxRecord(box);
 	return b ? READ_LE_UINT16(b + kBoxScaleOffset) : 255;
 }
@@ -179,6 +210,8 @@ void KlermEngine::setBoxScale(int box, int scale) {
 }
 
 int KlermEngine::boxScaleAt(int box, int x, int y) {
+	if (_game.version <= 3)
+		return 255;
 	const byte *b = boxRecord(box);
 	if (!b)
 		return 255;

@@ -3,6 +3,7 @@
 #include "common/codes.h"
 #include "common/util.h"
 #include "engines/klerm/actor.h"
+#include "engines/klerm/charset.h"
 #include "engines/klerm/klerm.h"
 
 namespace Klerm {
@@ -28,6 +29,10 @@ void KlermEngine::setCameraAt(int posX, int) {
 		VAR(VAR_CAMERA_POS_X) = camera._cur.x;
 		runScript(VAR(VAR_SCROLL_SCRIPT), false, false, 0);
 	}
+
+	// Talk text stays where it was printed: a jump of the camera ends it.
+	if (camera._cur.x != camera._last.x && _charset->_hasMask && _game.version > 3)
+		stopTalk();
 }
 
 void KlermEngine::panCameraTo(int x, int) {

@@ -2,6 +2,7 @@
 
 #include "engines/klerm/charset.h"
 
+#include "common/codes.h"
 #include "common/debug.h"
 #include "common/endian.h"
 #include "common/util.h"
@@ -12,35 +13,208 @@ namespace Klerm {
 
 namespace {
 
-// Where the font header starts in a charset resource of version 5.
+// Where the font header starts in a charset resource.
 const int kFontHeaderOffset = 29;
+const int kFontHeaderOffsetV4 = 17;
 const int kFontHeaderSize = 4;
 const int kGlyphHeaderSize = 4;
 // Never printed: the games use it to mark places in their texts.
 const int kMarkChar = '@';
 
+// The version-3 charset: 4 bytes not read, the count, the height, then a
+// width per character and 8 rows of 8 bits per character.
+const uint32 kV3HeaderSize = 6;
+const int kV3GlyphBytes = 8;
+const int kV3GlyphRows = 8;
+const int kV3GlyphColumns = 8;
+
+enum {
+	kShadowFmTowns = 1,
+	kShadowNormal = 2
+};
+
+// The colour each of the 16 colours becomes in a render mode.
+const byte kCgaTextColors[16] = {0, 3, 3, 3, 5, 5, 5, 15, 15, 3, 3, 3, 5, 5, 15, 15};
+const byte kHerculesTextColors[16] = {0, 15, 2, 15, 15, 5, 15, 15, 8, 15, 15, 15, 15, 15, 15, 15};
+
 } // End of anonymous namespace
 
-CharsetRendererClassic::CharsetRendererClassic(KlermEngine *vm)
+CharsetRenderer::CharsetRenderer(KlermEngine *vm)
 	: _textBounds(0, 0, 0, 0), _top(0), _left(0), _lineStartLeft(0), _right(0), _color(0), _center(false),
-	  _hasMask(false), _textScreenNumber(0), _firstChar(false), _ignoreOffsetX(false), _vm(vm), _curId(0),
-	  _fontData(0), _fontEnd(0), _bitsPerPixel(0), _fontHeight(0), _numChars(0) {
+	  _hasMask(false), _textScreenNumber(0), _firstChar(false), _ignoreOffsetX(false), _vm(vm), _curId(0) {
 }
 
-void CharsetRendererClassic::setCurID(int id) {
-	checkRange(0, id, _vm->_numCharsets - 1, "charset");
+CharsetRendererCommon::CharsetRendererCommon(KlermEngine *vm)
+	: CharsetRenderer(vm), _fontData(0), _fontEnd(0), _bitsPerPixel(0), _fontHeight(0), _numChars(0),
+	  _shadowColor(0), _shadowMode(0) {
+}
+
+void CharsetRenderer::setColor(byte color) {
+	_color = color;
+	applyRenderModeColor();
+}
+
+void CharsetRenderer::applyRenderModeColor() {
+	if (_vm->_renderMode == Common::kRenderCGA)
+		_color = kCgaTextColors[_color & 15];
+	else if (_vm->_renderMode == Common::kRenderHercG || _vm->_renderMode == Common::kRenderHercA)
+		_color = kHerculesTextColors[_color & 15];
+}
+
+const byte *CharsetRendererCommon::charsetResource(int id, uint32 *size) {
+	// Each charset has a row of colours; the index may name no more.
+	checkRange(0, id, MIN(_vm->_numCharsets, (int32)ARRAYSIZE(_vm->_charsetData)) - 1, "charset");
 	_curId = id;
 	const byte *res = _vm->getResourceAddress(rtCharset, id);
 	if (!res)
 		error("CharsetRendererCommon::setCurID: charset %d not found!", id);
-	const uint32 size = _vm->getResourceSize(rtCharset, id);
-	if (size < (uint32)(kFontHeaderOffset + kFontHeaderSize))
+	*size = _vm->getResourceSize(rtCharset, id);
+	return res;
+}
+
+void CharsetRendererCommon::setCurID(int id) {
+	uint32 size = 0;
+	const byte *res = charsetResource(id, &size);
+	const int headerOffset = _vm->_game.version == 4 ? kFontHeaderOffsetV4 : kFontHeaderOffset;
+	if (size < (uint32)(headerOffset + kFontHeaderSize))
 		error("Charset %d of %u bytes is too short", id, size);
-	_fontData = res + kFontHeaderOffset;
+	_fontData = res + headerOffset;
 	_fontEnd = res + size;
 	_bitsPerPixel = _fontData[0];
 	_fontHeight = _fontData[1];
 	_numChars = READ_LE_UINT16(_fontData + 2);
+}
+
+void CharsetRendererCommon::setShadow(bool on) {
+	if (!on) {
+		_shadowMode = 0;
+		return;
+	}
+	const bool fmTowns = _vm->_game.platform == Common::kPlatformFMTowns;
+	_shadowMode = fmTowns ? kShadowFmTowns : kShadowNormal;
+	_shadowColor = fmTowns ? 8 : 0;
+}
+
+CharsetRendererV3::CharsetRendererV3(KlermEngine *vm) : CharsetRendererCommon(vm), _widthTable(0) {
+}
+
+void CharsetRendererV3::setCurID(int id) {
+	uint32 size = 0;
+	const byte *res = charsetResource(id, &size);
+	if (size < kV3HeaderSize)
+		error("Charset %d of %u bytes is too short", id, size);
+	_bitsPerPixel = 1;
+	_numChars = res[4];
+	_fontHeight = res[5];
+	_widthTable = res + kV3HeaderSize;
+	_fontData = _widthTable + _numChars;
+	_fontEnd = res + size;
+}
+
+const byte *CharsetRendererV3::glyph(uint16 chr) const {
+	if (!_fontData || chr >= _numChars || _fontData + kV3GlyphBytes * (chr + 1) > _fontEnd)
+		return 0;
+	return _fontData + kV3GlyphBytes * chr;
+}
+
+int CharsetRendererV3::getCharWidth(uint16 chr) const {
+	// A width past the table is a font that does not have the character.
+	if (!_widthTable || chr >= _numChars || _widthTable + chr >= _fontEnd)
+		return 0;
+	return _widthTable[chr];
+}
+
+void CharsetRendererV3::setColor(byte color) {
+	bool shadow = false;
+	_color = color;
+	if (_vm->_game.version >= 2 &&
+	    ((_vm->_game.features & GF_16COLOR) || (_vm->_game.id == GID_LOOM && _vm->_game.version == 3))) {
+		_color = color & 15;
+		shadow = (color & 0xF0) != 0;
+	} else if (_vm->_game.features & GF_OLD256) {
+		_color = color & 127;
+		shadow = (color & 0x80) != 0;
+	}
+	setShadow(shadow);
+	applyRenderModeColor();
+}
+
+void CharsetRendererV3::drawBitmap1bpp(byte *dst, int pitch, int w, int h, const byte *src, int drawTop, int width,
+                                       int height) {
+	for (int y = 0; y < height && y + drawTop < h; y++) {
+		byte bits = 0;
+		for (int x = 0; x < width; x++) {
+			if (!(x % 8))
+				bits = *src++;
+			if (!(bits & (0x80 >> (x % 8))) || y + drawTop < 0)
+				continue;
+			byte *p = dst + y * pitch + x;
+			if (_shadowMode) {
+				// Right, below and, in the common shadow, below-right; the
+				// surface clips them like the pixel itself.
+				if (x + 1 < w)
+					p[1] = _shadowColor;
+				if (y + drawTop + 1 < h) {
+					p[pitch] = _shadowColor;
+					if (_shadowMode == kShadowNormal && x + 1 < w)
+						p[pitch + 1] = _shadowColor;
+				}
+			}
+			if (x < w)
+				*p = _color;
+		}
+	}
+}
+
+void CharsetRendererV3::printChar(int chr, bool ignoreCharsetMask) {
+	checkRange(0, _curId, _vm->_numCharsets - 1, "charset");
+	VirtScreen *vs = _vm->findVirtScreen(_top);
+	if (!vs || chr == kMarkChar)
+		return;
+	const byte *src = glyph((uint16)chr);
+	const int width = getCharWidth((uint16)chr), height = kV3GlyphRows;
+	if (_left > _right + 1)
+		return;
+	if (_firstChar) {
+		_textBounds = Common::Rect(_left, _top, _left, _top);
+		_firstChar = false;
+	}
+	const int s = _shadowMode ? 1 : 0;
+	const int drawTop = _top - vs->topline;
+	_vm->markRectAsDirty((VirtScreenNumber)vs->number, _left, _left + width + s, drawTop, drawTop + height + s);
+	if (!ignoreCharsetMask) {
+		_hasMask = true;
+		_textScreenNumber = vs->number;
+	}
+	// Only the first 8 columns of a glyph exist; the width is its advance.
+	if (src) {
+		if (ignoreCharsetMask || !vs->hasTwoBuffers) {
+			const int columns = vs->w - _left;
+			if (_left >= 0 && columns > 0)
+				drawBitmap1bpp(vs->getPixels(_left, 0) + drawTop * vs->pitch, vs->pitch, columns, vs->h, src, drawTop,
+				               MIN(width, kV3GlyphColumns), height);
+		} else {
+			Graphics::Surface &ts = _vm->_textSurface;
+			if (_left >= 0 && _left < ts.w) {
+				drawBitmap1bpp((byte *)ts.pixels + _left + _top * ts.pitch, ts.pitch, ts.w - _left, ts.h, src, _top,
+				               MIN(width, kV3GlyphColumns), height);
+				_vm->_textSurfaceHasText = true;
+			}
+		}
+	}
+	if (_left < _textBounds.left)
+		_textBounds.left = _left;
+	_left += width;
+	if (_left + s > _textBounds.right)
+		_textBounds.right = _left + s;
+	if (_top + height + s > _textBounds.bottom)
+		_textBounds.bottom = _top + height + s;
+}
+
+void CharsetRendererV3::drawChar(int chr, byte *dst, int pitch, int w, int h) {
+	const byte *src = glyph((uint16)chr);
+	if (src)
+		drawBitmap1bpp(dst, pitch, w, h, src, 0, MIN(getCharWidth((uint16)chr), kV3GlyphColumns), kV3GlyphRows);
 }
 
 uint32 CharsetRendererClassic::glyphOffset(uint16 chr) const {
@@ -96,6 +270,7 @@ void CharsetRendererClassic::printChar(int chr, bool ignoreCharsetMask) {
 		vs = _vm->findVirtScreen(_top + getFontHeight());
 	if (!vs || chr == kMarkChar)
 		return;
+	applyRenderModeColor();
 	_vm->_charsetColorMap[1] = _color;
 
 	const uint32 offs = glyphOffset((uint16)chr);
@@ -168,7 +343,7 @@ void CharsetRendererClassic::drawChar(int chr, byte *dst, int pitch, int w, int 
 	drawPackedGlyph(dst, pitch, h, glyph + kGlyphHeaderSize, _fontEnd, 0, glyph[0], glyph[1]);
 }
 
-int CharsetRendererClassic::getStringWidth(int mode, const byte *text) {
+int CharsetRenderer::getStringWidth(int mode, const byte *text) {
 	int width = 1;
 	const int oldId = _curId;
 	for (int guard = 0; guard < 4096; guard++) {
@@ -208,7 +383,7 @@ int CharsetRendererClassic::getStringWidth(int mode, const byte *text) {
 	return width;
 }
 
-void CharsetRendererClassic::insertLineBreaks(int mode, byte *text, int start, int maxWidth) {
+void CharsetRenderer::insertLineBreaks(int mode, byte *text, int start, int maxWidth) {
 	int lastSpace = -1;
 	int width = 1;
 	const int oldId = _curId;

@@ -8,23 +8,28 @@ namespace Klerm {
 
 class KlermEngine;
 
-// The packed multi-bit fonts of versions 4 to 7: glyphs drawn at a text
-// cursor into a virtual screen or the text surface over the main screen.
-class CharsetRendererClassic {
+// Draws the characters of one game font at a text cursor into a virtual
+// screen or the text surface over the main screen, and measures text.
+class CharsetRenderer {
 public:
-	explicit CharsetRendererClassic(KlermEngine *vm);
+	explicit CharsetRenderer(KlermEngine *vm);
+	virtual ~CharsetRenderer() {}
 
-	void setCurID(int id);
-	int getCurID() const { return _curId; }
-	int getFontHeight() const { return _fontHeight; }
-	int getCharWidth(uint16 chr) const;
-	void setColor(byte color) { _color = color; }
-	void printChar(int chr, bool ignoreCharsetMask);
+	virtual void printChar(int chr, bool ignoreCharsetMask) = 0;
 	// chr in the current colour with its top-left at the start of dst, a
-	// surface of w x h pixels; rows past h are not drawn.
-	void drawChar(int chr, byte *dst, int pitch, int w, int h);
+	// surface of w x h pixels; neither the cursor nor the bounds move.
+	virtual void drawChar(int chr, byte *dst, int pitch, int w, int h) {}
+	virtual void setCurID(int id) = 0;
+	virtual int getFontHeight() const = 0;
+	virtual int getCharHeight(uint16 chr) const { return getFontHeight(); }
+	virtual int getCharWidth(uint16 chr) const = 0;
+	virtual void setColor(byte color);
+
+	int getCurID() const { return _curId; }
 	int getStringWidth(int mode, const byte *text);
 	void insertLineBreaks(int mode, byte *text, int start, int maxWidth);
+	// CGA and Hercules show only a few of the 16 colours.
+	void applyRenderModeColor();
 
 	Common::Rect _textBounds;
 	int32 _top, _left, _lineStartLeft, _right;
@@ -35,19 +40,71 @@ public:
 	bool _firstChar;
 	bool _ignoreOffsetX;
 
-private:
-	// The glyph of chr: its offset from the font header, 0 when none.
-	uint32 glyphOffset(uint16 chr) const;
-	void drawPackedGlyph(byte *dst, int pitch, int surfaceHeight, const byte *src, const byte *srcEnd, int drawTop,
-	                     int width, int height);
-
+protected:
 	KlermEngine *_vm;
 	byte _curId;
+};
+
+// The renderers of the games whose fonts are charset resources.
+class CharsetRendererCommon : public CharsetRenderer {
+public:
+	explicit CharsetRendererCommon(KlermEngine *vm);
+
+	void setCurID(int id) override;
+	int getFontHeight() const override { return _fontHeight; }
+	void setShadow(bool on);
+
+protected:
+	// The charset resource id, checked against the index and the rows of
+	// charset colours; null when it is not there.
+	const byte *charsetResource(int id, uint32 *size);
+
 	const byte *_fontData;
 	const byte *_fontEnd;
 	int _bitsPerPixel;
 	int _fontHeight;
 	int _numChars;
+	byte _shadowColor;
+	// 0 none, 1 the FM-TOWNS shadow, 2 the others'.
+	int _shadowMode;
+};
+
+// The fixed-height 1-bit fonts of version 3: 8 x 8 glyphs, each with its
+// own advance.
+class CharsetRendererV3 : public CharsetRendererCommon {
+public:
+	explicit CharsetRendererV3(KlermEngine *vm);
+
+	void setCurID(int id) override;
+	int getCharWidth(uint16 chr) const override;
+	void printChar(int chr, bool ignoreCharsetMask) override;
+	void drawChar(int chr, byte *dst, int pitch, int w, int h) override;
+	void setColor(byte color) override;
+
+protected:
+	// The glyph of chr, null past the font.
+	const byte *glyph(uint16 chr) const;
+	// Set bits of 8 x height rows in the current colour, with the shadow;
+	// clipped to a surface of w x h, rows above it skipped.
+	void drawBitmap1bpp(byte *dst, int pitch, int w, int h, const byte *src, int drawTop, int width, int height);
+
+	const byte *_widthTable;
+};
+
+// The packed multi-bit fonts of versions 4 to 7.
+class CharsetRendererClassic : public CharsetRendererCommon {
+public:
+	explicit CharsetRendererClassic(KlermEngine *vm) : CharsetRendererCommon(vm) {}
+
+	int getCharWidth(uint16 chr) const override;
+	void printChar(int chr, bool ignoreCharsetMask) override;
+	void drawChar(int chr, byte *dst, int pitch, int w, int h) override;
+
+private:
+	// The glyph of chr: its offset from the font header, 0 when none.
+	uint32 glyphOffset(uint16 chr) const;
+	void drawPackedGlyph(byte *dst, int pitch, int surfaceHeight, const byte *src, const byte *srcEnd, int drawTop,
+	                     int width, int height);
 };
 
 } // End of namespace Klerm

@@ -1,5 +1,6 @@
 // Room files, the index file and the loading of resources from them.
 
+#include "common/codes.h"
 #include "common/config-manager.h"
 #include "common/debug.h"
 #include "common/endian.h"
@@ -16,29 +17,150 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <algorithm>
+
 namespace Klerm {
 
 namespace {
 
 const uint32 kNoRoomOffset = 0xFFFFFFFF;
+const int kNumSpoolBuffers = 9;
 // The report of a missing file is cut to this length.
 const int kDiskMessageSize = 128;
 const int kDiskRoomTableOffset = 16;
 const int kSmallHeaderDiskRoomTableOffset = 12;
 
+// Which games' index files have a block.
+enum IndexBlockGames {
+	kEveryIndex,
+	kFromVersion7,
+	kFromHE70
+};
+
+bool hasIndexBlock(const GameSettings &game, IndexBlockGames games) {
+	switch (games) {
+	case kFromVersion7:
+		return game.version >= 7;
+	case kFromHE70:
+		return game.heversion >= 70;
+	default:
+		return true;
+	}
+}
+
 // Tags of the index blocks that carry a resource directory.
 struct DirectoryTag {
 	uint32 tag;
 	int type;
+	IndexBlockGames games;
 };
 
 const DirectoryTag kDirectoryTags[] = {
-	{MKTAG('D', 'C', 'H', 'R'), rtCharset}, {MKTAG('D', 'I', 'R', 'F'), rtCharset},
-	{MKTAG('D', 'C', 'O', 'S'), rtCostume}, {MKTAG('D', 'I', 'R', 'C'), rtCostume},
-	{MKTAG('D', 'R', 'O', 'O'), rtRoom}, {MKTAG('D', 'I', 'R', 'R'), rtRoom},
-	{MKTAG('D', 'S', 'C', 'R'), rtScript}, {MKTAG('D', 'I', 'R', 'S'), rtScript},
-	{MKTAG('D', 'S', 'O', 'U'), rtSound}, {MKTAG('D', 'I', 'R', 'N'), rtSound}
+	{MKTAG('D', 'C', 'H', 'R'), rtCharset, kEveryIndex}, {MKTAG('D', 'I', 'R', 'F'), rtCharset, kEveryIndex},
+	{MKTAG('D', 'C', 'O', 'S'), rtCostume, kEveryIndex}, {MKTAG('D', 'I', 'R', 'C'), rtCostume, kEveryIndex},
+	{MKTAG('D', 'R', 'O', 'O'), rtRoom, kEveryIndex}, {MKTAG('D', 'I', 'R', 'R'), rtRoom, kEveryIndex},
+	{MKTAG('D', 'S', 'C', 'R'), rtScript, kEveryIndex}, {MKTAG('D', 'I', 'R', 'S'), rtScript, kEveryIndex},
+	{MKTAG('D', 'S', 'O', 'U'), rtSound, kEveryIndex}, {MKTAG('D', 'I', 'R', 'N'), rtSound, kEveryIndex},
+	{MKTAG('D', 'R', 'S', 'C'), rtRoomScripts, kFromVersion7},
+	{MKTAG('D', 'I', 'R', 'I'), rtRoomImage, kFromHE70}, {MKTAG('D', 'I', 'R', 'M'), rtImage, kFromHE70},
+	{MKTAG('D', 'I', 'R', 'T'), rtTalkie, kFromHE70}
 };
+
+// The other blocks of the later index files and who reads them.
+struct IndexBlockReader {
+	uint32 tag;
+	IndexBlockGames games;
+	void (KlermEngine::*read)();
+};
+
+const IndexBlockReader kLaterIndexBlocks[] = {
+	{MKTAG('A', 'N', 'A', 'M'), kFromVersion7, &KlermEngine::readAudioNames},
+	{MKTAG('D', 'I', 'S', 'K'), kFromHE70, &KlermEngine::readRoomDisks},
+	{MKTAG('D', 'L', 'F', 'L'), kFromHE70, &KlermEngine::readRoomOffsetBlock},
+	{MKTAG('S', 'V', 'E', 'R'), kFromHE70, &KlermEngine::skipIndexBlock},
+	{MKTAG('I', 'N', 'I', 'B'), kFromHE70, &KlermEngine::skipInitBlock}
+};
+
+// The HE 98 and later games' disks by the rooms' disk table: its letter and
+// the PC name made from the game's name.
+struct HERoomDisk {
+	byte disk;
+	char letter;
+	const char *pcName;
+};
+
+const HERoomDisk kHERoomDisks[] = {
+	{1, 'a', "%s.(a)"},
+	{2, 'b', "%s.(b)"}
+};
+
+const HERoomDisk kHEIndexDisk = {0, '0', "%s.he0"};
+
+// The HE 90 and 99 games with more global scripts: the feature of the
+// later HE 98 releases.
+const uint32 kManyGlobalScriptsFeature = 0x4000;
+
+// Fixed counts of the later versions' MAXS blocks.
+const int kV6NewNames = 50;
+const int kHENewNames = 10;
+const int kV6GlobalScripts = 200;
+const int kV7GlobalScripts = 2000;
+const int kV7DemoGlobalScripts = 300;
+const int kHE99GlobalScripts = 2048;
+const uint32 kV6ShadowPaletteSize = 256;
+const uint32 kV7ShadowPaletteSize = 2048;
+// The MAXS blocks' sizes, header included.
+const int kV6MaxsSize = 38;
+const int kHE72MaxsSize = 40;
+const int kHE90MaxsSize = 46;
+const int kHE99MaxsSize = 52;
+const int kV8MaxsNameBytes = 100;
+const int kObjectNameSize = 40;
+const int kHERoomNameLength = 99;
+
+// The MAXS layouts: the count each field gives, in file order; 0 for the
+// fields the engine skips.
+const KlermEngine::MaxsCount kV6Counts[] = {
+	&KlermEngine::_numVariables, 0, &KlermEngine::_numBitVariables, &KlermEngine::_numLocalObjects,
+	&KlermEngine::_numArray, 0, &KlermEngine::_numVerbs, &KlermEngine::_numFlObject, &KlermEngine::_numInventory,
+	&KlermEngine::_numRooms, &KlermEngine::_numScripts, &KlermEngine::_numSounds, &KlermEngine::_numCharsets,
+	&KlermEngine::_numCostumes, &KlermEngine::_numGlobalObjects
+};
+
+const KlermEngine::MaxsCount kV7Counts[] = {
+	&KlermEngine::_numVariables, &KlermEngine::_numBitVariables, 0, &KlermEngine::_numGlobalObjects,
+	&KlermEngine::_numLocalObjects, &KlermEngine::_numNewNames, &KlermEngine::_numVerbs, &KlermEngine::_numFlObject,
+	&KlermEngine::_numInventory, &KlermEngine::_numArray, &KlermEngine::_numRooms, &KlermEngine::_numScripts,
+	&KlermEngine::_numSounds, &KlermEngine::_numCharsets, &KlermEngine::_numCostumes
+};
+
+const KlermEngine::MaxsCount kV8Counts[] = {
+	&KlermEngine::_numVariables, &KlermEngine::_numBitVariables, 0, &KlermEngine::_numScripts,
+	&KlermEngine::_numSounds, &KlermEngine::_numCharsets, &KlermEngine::_numCostumes, &KlermEngine::_numRooms, 0,
+	&KlermEngine::_numGlobalObjects, 0, &KlermEngine::_numLocalObjects, &KlermEngine::_numNewNames,
+	&KlermEngine::_numFlObject, &KlermEngine::_numInventory, &KlermEngine::_numArray, &KlermEngine::_numVerbs
+};
+
+const KlermEngine::MaxsCount kHE72Counts[] = {
+	&KlermEngine::_numVariables, 0, &KlermEngine::_numBitVariables, &KlermEngine::_numLocalObjects,
+	&KlermEngine::_numArray, 0, &KlermEngine::_numVerbs, &KlermEngine::_numFlObject, &KlermEngine::_numInventory,
+	&KlermEngine::_numRooms, &KlermEngine::_numScripts, &KlermEngine::_numSounds, &KlermEngine::_numCharsets,
+	&KlermEngine::_numCostumes, &KlermEngine::_numGlobalObjects, &KlermEngine::_numImages
+};
+
+// The HE 99 layout; the HE 90 one is its first fields.
+const KlermEngine::MaxsCount kHE99Counts[] = {
+	&KlermEngine::_numVariables, 0, &KlermEngine::_numRoomVariables, &KlermEngine::_numLocalObjects,
+	&KlermEngine::_numArray, 0, 0, &KlermEngine::_numFlObject, &KlermEngine::_numInventory, &KlermEngine::_numRooms,
+	&KlermEngine::_numScripts, &KlermEngine::_numSounds, &KlermEngine::_numCharsets, &KlermEngine::_numCostumes,
+	&KlermEngine::_numGlobalObjects, &KlermEngine::_numImages, &KlermEngine::_numSprites,
+	&KlermEngine::_numLocalScripts, 0, &KlermEngine::_numPalettes, &KlermEngine::_numUnk, &KlermEngine::_numTalkies
+};
+const uint kHE90CountsSize = 19;
+
+bool objectNameBefore(const ObjectNameEntry &a, const ObjectNameEntry &b) {
+	return strcmp(a.name, b.name) < 0;
+}
 
 } // End of anonymous namespace
 
@@ -81,7 +203,8 @@ void KlermEngine::askForDisk(const char *filename, int disknum) {
 
 Common::String KlermEngine::generateFilename(int room) const {
 	char buf[128];
-	int diskNumber = (room > 0 && _res->roomno[rtRoom]) ? _res->roomno[rtRoom][room] : 0;
+	// A room past the index has no disk of its own.
+	int diskNumber = (room > 0 && room < _res->num[rtRoom] && _res->roomno[rtRoom]) ? _res->roomno[rtRoom][room] : 0;
 	if (_game.version == 4) {
 		if (room == 0 || room >= 900)
 			snprintf(buf, sizeof(buf), "%03d.lfl", room);
@@ -102,8 +225,25 @@ Common::String KlermEngine::generateFilename(int room) const {
 	case kGenHEMacParens:
 	case kGenHEMacSpace:
 	case kGenHEPCFile: {
-		char id = (room < 0) ? (char)('0' - room) : (_game.heversion >= 70 ? (room == 0 ? '0' : '1') : (char)('0' + diskNumber));
-		if (_filenameGenMethod == kGenHEPCFile)
+		char id;
+		const HERoomDisk *disk = 0;
+		if (room < 0) {
+			id = (char)('0' - room);
+		} else if (_game.heversion >= 98) {
+			disk = &kHEIndexDisk;
+			for (const HERoomDisk &d : kHERoomDisks) {
+				if ((uint)room < _heRoomDisks.size() && _heRoomDisks[room] == d.disk)
+					disk = &d;
+			}
+			id = disk->letter;
+		} else if (_game.heversion >= 70) {
+			id = room == 0 ? '0' : '1';
+		} else {
+			id = (char)('0' + diskNumber);
+		}
+		if (_filenameGenMethod == kGenHEPCFile && disk)
+			snprintf(buf, sizeof(buf), disk->pcName, _filenamePattern.c_str());
+		else if (_filenameGenMethod == kGenHEPCFile)
 			snprintf(buf, sizeof(buf), "%s.he%c", _filenamePattern.c_str(), id);
 		else if (id == '3')
 			snprintf(buf, sizeof(buf), "%s", _filenamePattern.c_str());
@@ -266,9 +406,15 @@ void KlermEngine::readIndexFile() {
 }
 
 void KlermEngine::readIndexBlock(uint32 blocktype, uint32 itemsize) {
-	for (uint i = 0; i < ARRAYSIZE(kDirectoryTags); i++) {
-		if (kDirectoryTags[i].tag == blocktype) {
-			readResTypeList(kDirectoryTags[i].type);
+	for (const DirectoryTag &d : kDirectoryTags) {
+		if (d.tag == blocktype && hasIndexBlock(_game, d.games)) {
+			readResTypeList(d.type);
+			return;
+		}
+	}
+	for (const IndexBlockReader &r : kLaterIndexBlocks) {
+		if (r.tag == blocktype && hasIndexBlock(_game, r.games)) {
+			(this->*r.read)();
 			return;
 		}
 	}
@@ -281,25 +427,68 @@ void KlermEngine::readIndexBlock(uint32 blocktype, uint32 itemsize) {
 		readMAXS(itemsize);
 		allocateArrays();
 		break;
-	case MKTAG('R', 'N', 'A', 'M'): {
-		for (;;) {
-			int room = _fileHandle->readByte();
-			if (!room || _fileHandle->ioFailed())
-				break;
-			char name[10];
-			for (int i = 0; i < 9; i++)
-				name[i] = (char)(_fileHandle->readByte() ^ 0xFF);
-			name[9] = 0;
-			debug(5, "Room %d: '%s'", room, name);
-		}
+	case MKTAG('R', 'N', 'A', 'M'):
+		readRoomNames();
 		break;
-	}
 	case MKTAG('A', 'A', 'R', 'Y'):
 		readArrayFromIndexFile();
 		break;
 	default:
 		error("Bad ID %04X('%s') found in index file directory!", blocktype, tagToString(blocktype));
 	}
+}
+
+void KlermEngine::readRoomNames() {
+	for (;;) {
+		// Before HE 80 a byte and nine inverted bytes, then a word and a text.
+		const int room = _game.heversion >= 80 ? _fileHandle->readUint16LE() : _fileHandle->readByte();
+		if (!room || _fileHandle->ioFailed())
+			break;
+		char name[kHERoomNameLength + 1];
+		memset(name, 0, sizeof(name));
+		if (_game.heversion >= 80) {
+			for (int i = 0; i < kHERoomNameLength; i++) {
+				name[i] = (char)_fileHandle->readByte();
+				if (!name[i] || _fileHandle->ioFailed())
+					break;
+			}
+		} else {
+			for (int i = 0; i < 9; i++)
+				name[i] = (char)(_fileHandle->readByte() ^ 0xFF);
+		}
+		debug(5, "Room %d: '%s'", room, name);
+	}
+}
+
+void KlermEngine::readAudioNames() {
+	debug(9, "found ANAM block, reading audio names");
+	// The names belong to the digital music machine, which comes later.
+	const int count = _fileHandle->readUint16LE();
+	_fileHandle->seek(count * 9, SEEK_CUR);
+}
+
+void KlermEngine::readRoomDisks() {
+	const int count = _fileHandle->readUint16LE();
+	_heRoomDisks.clear();
+	for (int i = 0; i < count && !_fileHandle->ioFailed(); i++)
+		_heRoomDisks.push_back(_fileHandle->readByte());
+}
+
+void KlermEngine::readRoomOffsetBlock() {
+	// Kept whole, its count first, for the HE rooms' offsets.
+	const uint16 count = _fileHandle->readUint16LE();
+	_heRoomOffsetBlock.clear();
+	_heRoomOffsetBlock.push_back((byte)count);
+	_heRoomOffsetBlock.push_back((byte)(count >> 8));
+	for (uint32 i = 0; i < count * 4u && !_fileHandle->ioFailed(); i++)
+		_heRoomOffsetBlock.push_back(_fileHandle->readByte());
+}
+
+void KlermEngine::skipIndexBlock() {
+}
+
+void KlermEngine::skipInitBlock() {
+	debug(2, "INIB index block not yet handled, skipping");
 }
 
 void KlermEngine::readResTypeList(int id) {
@@ -309,8 +498,15 @@ void KlermEngine::readResTypeList(int id) {
 		error("Invalid number of %ss (%d) in directory", resourceTypeName(id), num);
 	for (int i = 0; i < num; i++)
 		_res->roomno[id][i] = _fileHandle->readByte();
-	for (int i = 0; i < num; i++)
+	for (int i = 0; i < num; i++) {
 		_res->roomoffs[id][i] = _fileHandle->readUint32LE();
+		if (id == rtRoom && _roomStartOffsets && i < _numRooms)
+			_roomStartOffsets[i] = _res->roomoffs[id][i];
+	}
+	if (_game.heversion >= 70 && _res->indexSize[id]) {
+		for (int i = 0; i < num; i++)
+			_res->indexSize[id][i] = _fileHandle->readUint32LE();
+	}
 }
 
 void KlermEngine::readMAXS(int) {
@@ -333,6 +529,150 @@ void KlermEngine_v5::readMAXS(int blockSize) {
 	_numNewNames = 150;
 	_numGlobalScripts = 200;
 	_numFlObject = 50;
+}
+
+void KlermEngine::setShadowPaletteSize(uint32 size) {
+	free(_shadowPalette);
+	_shadowPalette = 0;
+	_shadowPaletteSize = size;
+	if (!size)
+		return;
+	_shadowPalette = (byte *)malloc(size);
+	for (uint32 i = 0; i < size; i++)
+		_shadowPalette[i] = (byte)i;
+}
+
+namespace {
+
+// The object-room table of the later versions, one byte per global object.
+void makeObjectRoomTable(byte *&table, int numGlobalObjects) {
+	free(table);
+	table = (byte *)calloc(numGlobalObjects + 1, 1);
+}
+
+} // End of anonymous namespace
+
+void KlermEngine::readCounts(const MaxsCount *layout, uint count, bool wide) {
+	for (uint i = 0; i < count; i++) {
+		const int32 value = wide ? (int32)_fileHandle->readUint32LE() : _fileHandle->readUint16LE();
+		if (layout[i])
+			this->*layout[i] = value;
+	}
+}
+
+void KlermEngine::readMAXSv6(int blockSize) {
+	if (blockSize != kV6MaxsSize)
+		error("readMAXS(%d) failed to read MAXS data", blockSize);
+	readCounts(kV6Counts, ARRAYSIZE(kV6Counts), false);
+	_numNewNames = kV6NewNames;
+	_numGlobalScripts = kV6GlobalScripts;
+	if (_game.heversion >= 70)
+		makeObjectRoomTable(_objectRoomTable, _numGlobalObjects);
+	setShadowPaletteSize(_game.heversion <= 70 ? kV6ShadowPaletteSize : 0);
+}
+
+void KlermEngine_v6::readMAXS(int blockSize) {
+	debug(0, "KlermEngine_v6 readMAXS: MAXS has blocksize %d", blockSize);
+	readMAXSv6(blockSize);
+}
+
+void KlermEngine_v7::readMAXS(int blockSize) {
+	debug(9, "KlermEngine_v7 readMAXS: MAXS has blocksize %d", blockSize);
+	readCounts(kV7Counts, ARRAYSIZE(kV7Counts), false);
+	makeObjectRoomTable(_objectRoomTable, _numGlobalObjects);
+	const bool pcDemo = _game.id == GID_FT && (_game.features & GF_DEMO) && _game.platform == Common::kPlatformPC;
+	_numGlobalScripts = pcDemo ? kV7DemoGlobalScripts : kV7GlobalScripts;
+	setShadowPaletteSize(kV7ShadowPaletteSize);
+}
+
+void KlermEngine_v8::readMAXS(int blockSize) {
+	debug(9, "KlermEngine_v8 readMAXS: MAXS has blocksize %d", blockSize);
+	_fileHandle->seek(kV8MaxsNameBytes, SEEK_CUR);
+	readCounts(kV8Counts, ARRAYSIZE(kV8Counts), true);
+	makeObjectRoomTable(_objectRoomTable, _numGlobalObjects);
+	_numGlobalScripts = kV7GlobalScripts;
+	setShadowPaletteSize(kV7ShadowPaletteSize);
+}
+
+void KlermEngine_v72he::readMAXS(int blockSize) {
+	debug(0, "KlermEngine_v72he readMAXS: MAXS has blocksize %d", blockSize);
+	if (blockSize != kHE72MaxsSize) {
+		readMAXSv6(blockSize);
+		return;
+	}
+	readCounts(kHE72Counts, ARRAYSIZE(kHE72Counts), false);
+	// The one count of bit variables stands for the room variables too.
+	_numRoomVariables = _numBitVariables;
+	_numNewNames = kHENewNames;
+	makeObjectRoomTable(_objectRoomTable, _numGlobalObjects);
+	_numGlobalScripts = kV6GlobalScripts;
+	setShadowPaletteSize(0);
+}
+
+void KlermEngine_v90he::readMAXS(int blockSize) {
+	debug(0, "KlermEngine_v90he readMAXS: MAXS has blocksize %d", blockSize);
+	if (blockSize != kHE90MaxsSize) {
+		KlermEngine_v72he::readMAXS(blockSize);
+		return;
+	}
+	// The counts of bit variables and verbs are not in this layout: they
+	// keep what they were.
+	readCounts(kHE99Counts, kHE90CountsSize, false);
+	readHE90Tail((_game.features & kManyGlobalScriptsFeature) ? kHE99GlobalScripts : kV6GlobalScripts);
+}
+
+void KlermEngine_v90he::readHE90Tail(int globalScripts) {
+	_numNewNames = kHENewNames;
+	makeObjectRoomTable(_objectRoomTable, _numGlobalObjects);
+	_numGlobalScripts = globalScripts;
+	setShadowPaletteSize(0);
+}
+
+void KlermEngine_v99he::readMAXS(int blockSize) {
+	debug(0, "KlermEngine_v99he readMAXS: MAXS has blocksize %d", blockSize);
+	if (blockSize != kHE99MaxsSize) {
+		KlermEngine_v90he::readMAXS(blockSize);
+		return;
+	}
+	readCounts(kHE99Counts, ARRAYSIZE(kHE99Counts), false);
+	readHE90Tail(kHE99GlobalScripts);
+}
+
+void KlermEngine_v7::readGlobalObjects() {
+	const int num = _fileHandle->readUint16LE();
+	assert(_objectStateTable);
+	assert(_objectOwnerTable);
+	assert(num == _numGlobalObjects);
+	assert(_objectRoomTable);
+	for (int i = 0; i < num; i++)
+		_objectStateTable[i] = _fileHandle->readByte();
+	for (int i = 0; i < num; i++)
+		_objectRoomTable[i] = _fileHandle->readByte();
+	for (int i = 0; i < num; i++)
+		_classData[i] = _fileHandle->readUint32LE();
+	memset(_objectOwnerTable, 0xFF, num);
+}
+
+void KlermEngine_v8::readGlobalObjects() {
+	const int num = (int)_fileHandle->readUint32LE();
+	assert(_objectStateTable);
+	assert(_objectOwnerTable);
+	assert(num == _numGlobalObjects);
+	assert(_objectRoomTable);
+	_objectNames.clear();
+	for (int i = 0; i < num && !_fileHandle->ioFailed(); i++) {
+		ObjectNameEntry entry;
+		_fileHandle->read(entry.name, kObjectNameSize);
+		entry.name[kObjectNameSize - 1] = 0;
+		entry.object = i;
+		_objectNames.push_back(entry);
+		_objectStateTable[i] = _fileHandle->readByte();
+		_objectRoomTable[i] = _fileHandle->readByte();
+		_classData[i] = _fileHandle->readUint32LE();
+	}
+	memset(_objectOwnerTable, 0xFF, num);
+	if (!_objectNames.empty())
+		std::sort(&_objectNames[0], &_objectNames[0] + _objectNames.size(), objectNameBefore);
 }
 
 void KlermEngine::readGlobalObjects() {
@@ -393,6 +733,17 @@ void KlermEngine::allocateArrays() {
 	_res->allocResTypeData(rtMatrix, 0, 10, "boxes", kDynamicResTypeMode);
 	_res->allocResTypeData(rtImage, MKTAG('A', 'W', 'I', 'Z'), _numImages, "images", kStaticResTypeMode);
 	_res->allocResTypeData(rtTalkie, MKTAG('T', 'L', 'K', 'E'), _numTalkies, "talkie", kStaticResTypeMode);
+
+	free(_arraySlot);
+	free(_roomStartOffsets);
+	_arraySlot = 0;
+	_roomStartOffsets = 0;
+	if (_game.heversion >= 60)
+		_arraySlot = (byte *)calloc(_numArray + 1, 1);
+	if (_game.heversion >= 70) {
+		_res->allocResTypeData(rtSpoolBuffer, 0, kNumSpoolBuffers, "spool buffer", kStaticResTypeMode);
+		_roomStartOffsets = (uint32 *)calloc(_numRooms + 1, sizeof(uint32));
+	}
 }
 
 void KlermEngine::readArrayFromIndexFile() {
@@ -531,6 +882,8 @@ bool KlermEngine::isResourceInUse(int type, int index) const {
 		return _charset && _charset->getCurID() == index;
 	case rtSound:
 		return _sound && _sound->isSoundInUse(index);
+	case rtCostume:
+		return isCostumeInUse(index);
 	case rtImage:
 		return _res->isModified(type, index);
 	case rtSpoolBuffer:

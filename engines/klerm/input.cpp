@@ -8,6 +8,7 @@
 #include "common/util.h"
 #include "engines/klerm/debugger.h"
 #include "engines/klerm/klerm.h"
+#include "gui/message.h"
 
 #include <stdio.h>
 #include <string.h>
@@ -20,7 +21,11 @@ namespace {
 enum {
 	kKeyAltOffset = 154,
 	kKeyArrowUp = 273,
+	kKeyArrowDown = 274,
+	kKeyArrowRight = 275,
 	kKeyArrowLeft = 276,
+	// Up to left become 54 to 57.
+	kSegaArrowOffset = 219,
 	kKeyF1 = 315,
 	kKeyF5 = 319,
 	kKeyAltF5 = 440,
@@ -29,8 +34,30 @@ enum {
 	kKeyHandheldSkip = 3457,
 	kKeyTab = 9,
 	kKeyReturn = 13,
-	kKeyEscape = 27
+	kKeyEscape = 27,
+	kKeySpace = 32,
+	kKeyCtrlT = 20,
+	// The function keys F1 to F12 the oldest games number 1 to 12.
+	kKeyF12 = 326,
+	kKeyF8 = 322,
+	// The oldest games keep the cutscene-exit key as a function-key number.
+	kKeyFunctionBase = 314
 };
+
+// The voice modes Ctrl+T steps through and the settings of each.
+struct VoiceModeRow {
+	const char *message;
+	bool speechMute;
+	bool subtitles;
+};
+
+const VoiceModeRow kVoiceModes[] = {
+	{"Speech Only", false, false},
+	{"Speech and Subtitles", false, true},
+	{"Subtitles Only", true, true}
+};
+
+const uint32 kVoiceModeMessageMillis = 1500;
 
 // The music volume goes up and down by sixteenths; text speeds are 0 to 9.
 const int kMusicVolumeSteps = 16;
@@ -47,6 +74,40 @@ enum {
 	kLeftClick = 0x8000,
 	kRightClick = 0x4000
 };
+
+// The arrow keys' bits in the key state the HE scripts read, and the
+// modifiers that add to them.
+struct ArrowKeyBit {
+	int key;
+	int bit;
+};
+
+const ArrowKeyBit kArrowKeyBits[] = {
+	{kKeyArrowLeft, 1},
+	{kKeyArrowRight, 2},
+	{kKeyArrowUp, 4},
+	{kKeyArrowDown, 8}
+};
+
+const int kKeyStateShift = 0x10;
+const int kKeyStateCtrl = 0x20;
+
+bool isArrowKey(int key) {
+	return key >= kKeyArrowUp && key <= kKeyArrowLeft;
+}
+
+int heKeyState(int key, byte flags) {
+	int state = 0;
+	for (const ArrowKeyBit &a : kArrowKeyBits) {
+		if (a.key == key)
+			state = a.bit;
+	}
+	if (flags == Common::KBD_SHIFT)
+		state += kKeyStateShift;
+	else if (flags == Common::KBD_CTRL)
+		state += kKeyStateCtrl;
+	return state;
+}
 
 } // End of anonymous namespace
 
@@ -79,11 +140,19 @@ void KlermEngine::parseEvents() {
 					_keyPressed = event.kbd.ascii;
 			} else if (flags & Common::KBD_ALT) {
 				_keyPressed = code + kKeyAltOffset;
-			} else if (event.kbd.ascii >= kKeyArrowUp && event.kbd.ascii <= kKeyArrowLeft && _game.version < 7) {
+			} else if (event.kbd.ascii == kKeyF1 && _game.id == GID_CMI && !(_game.features & GF_DEMO)) {
+				// The full game's menu sits on F5 like every other game's.
+				_keyPressed = kKeyF5;
+			} else if (isArrowKey(event.kbd.ascii) && _game.version < 7) {
 				// The arrow keys belong to the engine below version 7.
 			} else {
 				_keyPressed = event.kbd.ascii;
 			}
+			// The SEGA CD release's scripts read the pad's arrows as 54 to 57.
+			if (_game.id == GID_MONKEY_CD && _game.platform == Common::kPlatformSegaCD && isArrowKey(event.kbd.ascii))
+				_keyPressed = event.kbd.ascii - kSegaArrowOffset;
+			if (_game.heversion >= 80)
+				VAR(VAR_KEY_STATE) = heKeyState(event.kbd.ascii, flags);
 			if (_keyPressed >= 512)
 				debugChannel(1, 1, "_keyPressed > 512 (%d)", _keyPressed);
 			else if (_keyPressed > 0)
@@ -190,6 +259,14 @@ void KlermEngine::processInput() {
 	} else if (right) {
 		_clickStatus = kRightClick;
 	}
+	if (_game.version >= 6) {
+		VAR(VAR_LEFTBTN_HOLD) = (_leftButtonState & kButtonHeld) != 0;
+		VAR(VAR_RIGHTBTN_HOLD) = (_rightButtonState & kButtonHeld) != 0;
+		if (_game.version >= 7) {
+			VAR(VAR_LEFTBTN_DOWN) = (_leftButtonState & kButtonClicked) != 0;
+			VAR(VAR_RIGHTBTN_DOWN) = (_rightButtonState & kButtonClicked) != 0;
+		}
+	}
 	_leftButtonState &= ~kButtonClicked;
 	_rightButtonState &= ~kButtonClicked;
 
@@ -274,6 +351,89 @@ void KlermEngine::processKeyboard(int key) {
 		attachDebugger();
 	}
 	_clickStatus = (uint16)key;
+}
+
+void KlermEngine_v3::processKeyboard(int key) {
+	if (_game.platform == Common::kPlatformFMTowns && key == kKeyF8) {
+		confirmRestart();
+		return;
+	}
+	KlermEngine::processKeyboard(key);
+}
+
+void KlermEngine_v2::processKeyboard(int key) {
+	if (key == kKeySpace) {
+		pauseGame();
+		return;
+	}
+	if (key == kKeyF5) {
+		showMainMenu();
+		return;
+	}
+	if (key == kKeyF8) {
+		confirmRestart();
+		return;
+	}
+	if ((_game.version == 0 && key == kKeyEscape) ||
+	    (VAR_EXISTS(VAR_CUTSCENEEXIT_KEY) && key == kKeyFunctionBase + VAR(VAR_CUTSCENEEXIT_KEY)))
+		abortCutscene();
+	else
+		KlermEngine::processKeyboard(key);
+
+	if (!VAR_EXISTS(VAR_KEYPRESS))
+		return;
+	if (key == kKeyAltF5)
+		VAR(VAR_KEYPRESS) = kKeyF5 - kKeyFunctionBase;
+	else if (key >= kKeyF1 && key <= kKeyF12)
+		VAR(VAR_KEYPRESS) = key - kKeyFunctionBase;
+	else if (key)
+		VAR(VAR_KEYPRESS) = key;
+}
+
+void KlermEngine_v6::processKeyboard(int key) {
+	if (key != kKeyCtrlT) {
+		KlermEngine::processKeyboard(key);
+		return;
+	}
+	_voiceMode = (_voiceMode + 1) % ARRAYSIZE(kVoiceModes);
+	const VoiceModeRow &mode = kVoiceModes[_voiceMode];
+	Common::ConfigManager::instance().set("speech_mute", mode.speechMute);
+	Common::ConfigManager::instance().set("subtitles", mode.subtitles);
+	GUI::TimedMessageDialog dialog(mode.message, kVoiceModeMessageMillis);
+	runDialog(dialog);
+	if (VAR_EXISTS(VAR_VOICE_MODE))
+		VAR(VAR_VOICE_MODE) = _voiceMode;
+}
+
+void KlermEngine_v7::processKeyboard(int key) {
+	if (_game.version == 7 && key == VAR(VAR_VERSION_KEY)) {
+		versionDialog();
+		return;
+	}
+	if (key == kKeyHandheldSkip || (VAR_EXISTS(VAR_CUTSCENEEXIT_KEY) && key == VAR(VAR_CUTSCENEEXIT_KEY))) {
+		// The action sequences of one game skip their scene through their own
+		// player, which comes with the video machine.
+		if (_moviePlaying)
+			_movieShouldFinish = 1;
+		const bool inCutscene = vm_cutScene.scriptOffs[vm_cutScene.stackPointer] != 0;
+		const bool abort = _moviePlaying ? _movieShouldFinish != 0 : (inCutscene || _movieShouldFinish);
+		if (abort) {
+			abortCutscene();
+			_clickStatus = (uint16)(VAR_EXISTS(VAR_CUTSCENEEXIT_KEY) ? VAR(VAR_CUTSCENEEXIT_KEY) : kKeyEscape);
+			return;
+		}
+	}
+	KlermEngine_v6::processKeyboard(key);
+}
+
+void KlermEngine_v8::processKeyboard(int key) {
+	if (key == kKeyAltF5 && !(_game.features & GF_DEMO))
+		key = kKeyF1;
+	if (_keyScriptNumber && key == _keyScriptKey) {
+		runScript(_keyScriptNumber, false, false, 0);
+		return;
+	}
+	KlermEngine_v7::processKeyboard(key);
 }
 
 void KlermEngine::beginCutscene(const int *args) {

@@ -73,6 +73,22 @@ int hexDigit(char c) {
 	return 0;
 }
 
+// The data files inside a Macintosh release's one container file, named as
+// on the PC; a demo has names of its own.
+struct MacintoshDataFiles {
+	byte gameId;
+	const char *pattern;
+	const char *demoPattern;
+};
+
+const MacintoshDataFiles kMacintoshDataFiles[] = {
+	{GID_DIG, "dig.la%d", 0},
+	{GID_FT, "ft.la%d", "ftdemo.la%d"},
+	{GID_ATLANTIS, "atlantis.%03d", 0},
+	{GID_SAMNMAX, "samnmax.%03d", "samdemo.%03d"},
+	{GID_TENTACLE, "tentacle.%03d", "dottdemo.%03d"}
+};
+
 // A key counts as set when a domain other than the registered defaults has it.
 bool isKeySet(const char *key) {
 	return Common::ConfigManager::instance().hasKey(key);
@@ -97,6 +113,7 @@ KlermEngine::KlermEngine(OSystem *syst, const DetectorResult &dr)
 	_debugger = 0;
 	_mainMenuDialog = 0;
 	_pauseDialog = _versionDialog = 0;
+	_moviePlaying = _movieShouldFinish = 0;
 	_quitFlag = 0;
 	_fastMode = 0;
 	_currentRoom = 0;
@@ -124,7 +141,10 @@ KlermEngine::KlermEngine(OSystem *syst, const DetectorResult &dr)
 	_numFlObject = _numInventory = _numNewNames = _numGlobalScripts = _numRoomVariables = _numImages = 0;
 	_numTalkies = _numRooms = _numScripts = _numSounds = _numCostumes = _numCharsets = 0;
 	_numLocalScripts = 60;
+	_numSprites = _numPalettes = _numUnk = 0;
 	_objectOwnerTable = _objectStateTable = _objectRoomTable = 0;
+	_arraySlot = 0;
+	_roomStartOffsets = 0;
 	_classData = 0;
 	_newNames = 0;
 	_inventory = 0;
@@ -316,6 +336,8 @@ KlermEngine::~KlermEngine() {
 	free(_paletteFadeCurrent);
 	free(_objectStateTable);
 	free(_objectRoomTable);
+	free(_arraySlot);
+	free(_roomStartOffsets);
 	free(_objectOwnerTable);
 	free(_inventory);
 	free(_verbs);
@@ -347,9 +369,12 @@ int KlermEngine::init() {
 	if (_game.version != 5 || _game.heversion)
 		unsupportedVersion();
 
-	if (_filenameGenMethod == kGenUnchanged)
-		error("kGenUnchanged used with unsupported platform");
 	_fileHandle = new KlermFile();
+	if (_filenameGenMethod == kGenUnchanged) {
+		if (_game.platform != Common::kPlatformMacintosh)
+			error("kGenUnchanged used with unsupported platform");
+		openMacintoshContainer();
+	}
 
 	_system->beginGFXTransaction();
 	_system->initSize(_screenWidth, _screenHeight);
@@ -364,6 +389,29 @@ int KlermEngine::init() {
 	applySoundSettings();
 	_debugger = new KlermDebugger(this);
 	return 0;
+}
+
+void KlermEngine::openMacintoshContainer() {
+	assert(_game.version >= 5 && _game.heversion == 0);
+	_containerFile = _filenamePattern;
+	_filenameGenMethod = kGenDiskNumber;
+	const MacintoshDataFiles *names = 0;
+	for (const MacintoshDataFiles &row : kMacintoshDataFiles) {
+		if (row.gameId == _game.id)
+			names = &row;
+	}
+	if (!_fileHandle->open(_containerFile))
+		error("Couldn't open container file '%s'", _containerFile.c_str());
+	if (names) {
+		_filenamePattern = names->pattern;
+		if (!_fileHandle->openSubFile(generateFilename(0))) {
+			_filenamePattern = names->demoPattern ? names->demoPattern : "";
+			if (!names->demoPattern || !_fileHandle->openSubFile(generateFilename(0)))
+				error("Couldn't find known subfile inside container file '%s'", _containerFile.c_str());
+			_game.features |= GF_DEMO;
+		}
+	}
+	_fileHandle->close();
 }
 
 void KlermEngine::setupEngine() {
@@ -396,7 +444,12 @@ void KlermEngine::setupEngine() {
 		_actors[i] = new Actor(this, i);
 	_costumeLoader = new ClassicCostumeLoader(this);
 	_costumeRenderer = new ClassicCostumeRenderer(this);
-	_charset = new CharsetRendererClassic(this);
+	// The renderers of the NES, of versions 0 to 2 and of version 8 come
+	// with those games.
+	if (_game.version == 3)
+		_charset = new CharsetRendererV3(this);
+	else
+		_charset = new CharsetRendererClassic(this);
 	_res->setHeapThreshold(400000, (_game.features & GF_NEW_COSTUMES) ? 6291456 : 550000);
 }
 
@@ -420,6 +473,8 @@ void KlermEngine::resetKlerm() {
 	Actor::kNoBox = (_game.version <= 4 && (_game.features & GF_SMALL_HEADER)) ? kInvalidBox : 0;
 	for (int i = 0; i < _numActors; i++)
 		_actors[i]->initActor(-1);
+	if (_game.id == GID_MANIAC && _game.version <= 1)
+		resetActorTalkColors();
 	for (int i = 0; i < kNumTextSlots; i++) {
 		memset(&_textSlots[i], 0, sizeof(_textSlots[i]));
 		_textSlots[i].right = _screenWidth - 1;
@@ -428,8 +483,15 @@ void KlermEngine::resetKlerm() {
 	initScreens(16, 144);
 	memset(gfxUsageBits, 0, sizeof(gfxUsageBits));
 	memset(&camera, 0, sizeof(camera));
-	camera._leftTrigger = 10;
-	camera._rightTrigger = 30;
+	// The strips of the screen beyond which a followed actor moves the
+	// camera: the NES screen is narrower, the later HE screens wider.
+	if (_game.platform == Common::kPlatformNES) {
+		camera._leftTrigger = 6;
+		camera._rightTrigger = 21;
+	} else {
+		camera._leftTrigger = 10;
+		camera._rightTrigger = _game.heversion >= 71 ? 70 : 30;
+	}
 	camera._mode = kNormalCameraMode;
 	camera._cur.x = camera._dest.x = camera._last.x = _screenWidth / 2;
 	camera._cur.y = camera._dest.y = camera._last.y = _screenHeight / 2;
@@ -731,7 +793,8 @@ KlermEngine_v7::KlermEngine_v7(OSystem *syst, const DetectorResult &dr) : KlermE
 	_game.features |= GF_NEW_COSTUMES;
 }
 
-KlermEngine_v8::KlermEngine_v8(OSystem *syst, const DetectorResult &dr) : KlermEngine_v7(syst, dr) {
+KlermEngine_v8::KlermEngine_v8(OSystem *syst, const DetectorResult &dr)
+	: KlermEngine_v7(syst, dr), _keyScriptNumber(0), _keyScriptKey(0) {
 }
 
 KlermEngine_v60he::KlermEngine_v60he(OSystem *syst, const DetectorResult &dr) : KlermEngine_v6(syst, dr) {

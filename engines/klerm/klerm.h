@@ -1,6 +1,7 @@
 #ifndef KLERM_KLERM_H
 #define KLERM_KLERM_H
 
+#include "common/array.h"
 #include "common/random.h"
 #include "common/rect.h"
 #include "common/stream.h"
@@ -30,7 +31,7 @@ class Actor;
 class BaseKlermFile;
 class Serializer;
 struct SaveInfos;
-class CharsetRendererClassic;
+class CharsetRenderer;
 class ClassicCostumeLoader;
 class ClassicCostumeRenderer;
 class KlermDebugger;
@@ -118,6 +119,12 @@ struct CutsceneStack {
 	int32 script[kMaxCutsceneLevels];
 	uint32 scriptOffs[kMaxCutsceneLevels];
 	int32 stackPointer;
+};
+
+// A version-8 global object's name in the index.
+struct ObjectNameEntry {
+	char name[40];
+	int32 object;
 };
 
 class KlermEngine;
@@ -249,6 +256,21 @@ public:
 	virtual void readGlobalObjects();
 	virtual void allocateArrays();
 	virtual void readArrayFromIndexFile();
+	// The index blocks besides the directories, MAXS and DOBJ.
+	void readRoomNames();
+	void readAudioNames();
+	void readRoomDisks();
+	void readRoomOffsetBlock();
+	void skipIndexBlock();
+	void skipInitBlock();
+	// The MAXS block of versions 6 and the HE games up to 71; false when
+	// the block is not of that layout's size.
+	void readMAXSv6(int blockSize);
+	// Reads the counts of a MAXS layout, 16 or 32 bits each.
+	typedef int32 KlermEngine::*MaxsCount;
+	void readCounts(const MaxsCount *layout, uint count, bool wide);
+	// Makes the shadow table that many bytes (0: none), as the identity.
+	void setShadowPaletteSize(uint32 size);
 	virtual void loadCharset(int no);
 
 	// Resources.
@@ -259,7 +281,10 @@ public:
 	virtual byte *getStringAddress(int index);
 	byte *getStringAddressVar(int var);
 	uint32 getResourceSize(int type, int index);
+	// The Macintosh releases keep their data files in one container file.
+	void openMacintoshContainer();
 	bool isResourceInUse(int type, int index) const;
+	void resetActorTalkColors();
 	// Whether an actor in the current room wears the costume.
 	bool isCostumeInUse(int costume) const;
 	void nukeCharset(int n);
@@ -270,6 +295,8 @@ public:
 	const byte *findResourceData(uint32 tag, const byte *block);
 	int getResourceDataSize(const byte *ptr) const;
 	void dumpResourceToFile(const char *prefix, int index, const byte *data, int length);
+	// The verb table and code of an object, as "roomobj-<room>-<object>".
+	void dumpObjectCode(const byte *obcd, int room, int obj);
 
 	// Screens, strips and the transfer to the backend.
 	void initScreens(int b, int h);
@@ -496,12 +523,16 @@ public:
 	bool handleNextCharsetCode(Actor *a, int *code);
 	virtual void CHARSET_1();
 	void restoreCharsetBg();
+	// The spacing of text lines: text slot 0's when it sets one.
+	int talkLineHeight(int fontHeight) const;
 	virtual void printString(int m, const byte *msg);
 	void drawString(int a, const byte *msg);
 	virtual void actorTalk(const byte *msg);
 	// A message of the scripts in a box over the game; the key that closes
 	// it goes to the scripts.
 	void showMessageDialog(const byte *msg);
+	// printString's debug kind: shown in debug mode, or a voice sample.
+	void debugMessage(const byte *msg);
 	void stopTalk();
 	// The actor whose line is on screen: 0 none, 255 the narrator.
 	int getTalkingActor();
@@ -576,6 +607,9 @@ public:
 	MainMenuDialog *_mainMenuDialog;
 	PauseDialog *_pauseDialog;
 	PauseDialog *_versionDialog;
+	// A movie plays; the player asked to end it.
+	byte _moviePlaying;
+	byte _movieShouldFinish;
 
 	byte _quitFlag;
 	byte _fastMode;
@@ -648,7 +682,7 @@ public:
 	void showCursorByState();
 
 	// Text.
-	CharsetRendererClassic *_charset;
+	CharsetRenderer *_charset;
 	byte _charsetColorMap[16];
 	TextSlot _textSlots[kNumTextSlots];
 	byte _charsetBuffer[kCharsetBufferSize];
@@ -737,11 +771,23 @@ public:
 	int32 _numVariables, _numBitVariables, _numLocalObjects, _numGlobalObjects, _numArray, _numVerbs;
 	int32 _numFlObject, _numInventory, _numNewNames, _numGlobalScripts, _numRoomVariables, _numImages;
 	int32 _numTalkies, _numRooms, _numScripts, _numSounds, _numCostumes, _numCharsets, _numLocalScripts;
+	// The HE games' sprites and palettes, and a count they hand the scripts.
+	int32 _numSprites, _numPalettes, _numUnk;
 
 	// Per-global-object tables and the run-time tables the index sizes.
 	byte *_objectOwnerTable;
 	byte *_objectStateTable;
 	byte *_objectRoomTable;
+	// Version 8: the global objects' names, sorted by name for the scripts'
+	// lookup.
+	Common::Array<ObjectNameEntry> _objectNames;
+	// The HE games from 70 on: the array slots' kinds, where each room starts
+	// in its file, the rooms' disks (from 98 on) and the room-offset block
+	// kept whole.
+	byte *_arraySlot;
+	uint32 *_roomStartOffsets;
+	Common::Array<byte> _heRoomDisks;
+	Common::Array<byte> _heRoomOffsetBlock;
 	uint32 *_classData;
 	uint16 *_newNames;
 	uint16 *_inventory;
@@ -815,6 +861,11 @@ public:
 	void fetchScalesAndColorRange(int *rgb, int &start, int &end);
 	// o5_roomOps 10 and o5_oldRoomEffect: exit and entry effects, or 0 for
 	// the screen-on transition at once.
+	bool isUnhandledTownsEffect(int effect) const;
+	// A line of one game that its script gets wrong, mended into mended;
+	// false for every other line.
+	enum { kMendedLineLength = 20 };
+	bool mendedLine(const byte *text, int len, byte *mended);
 	void setRoomEffects(int effects);
 	int fetchArgumentList(int *args);
 	void jumpRelative(bool cond);
@@ -957,6 +1008,9 @@ public:
 class KlermEngine_v3 : public KlermEngine_v4 {
 public:
 	KlermEngine_v3(OSystem *syst, const DetectorResult &dr);
+
+	// The FM-TOWNS releases restart on F8.
+	void processKeyboard(int keycode) override;
 };
 
 class KlermEngine_v3old : public KlermEngine_v3 {
@@ -970,6 +1024,9 @@ public:
 
 	// The cross-hairs of versions 0 to 2, drawn in the colour of n.
 	void setBuiltinCursor(int n) override;
+	// Space pauses, F5 opens the menu, F8 restarts; the function keys reach
+	// the scripts by their number.
+	void processKeyboard(int keycode) override;
 };
 
 class KlermEngine_v0 : public KlermEngine_v2 {
@@ -981,21 +1038,40 @@ class KlermEngine_v6 : public KlermEngine {
 public:
 	KlermEngine_v6(OSystem *syst, const DetectorResult &dr);
 
+	void readMAXS(int blockSize) override;
+
 	// The arrow of versions 6 to 8.
 	void setDefaultCursor() override;
 	// The image of an object in a state as the cursor; room -1 is the
 	// object's own room.
 	virtual void setCursorFromImg(uint img, uint room, uint imgindex);
+	// Ctrl+T steps through speech, speech with subtitles and subtitles.
+	void processKeyboard(int keycode) override;
 };
 
 class KlermEngine_v7 : public KlermEngine_v6 {
 public:
 	KlermEngine_v7(OSystem *syst, const DetectorResult &dr);
+
+	void readMAXS(int blockSize) override;
+	void readGlobalObjects() override;
+
+	// The version key, and the skip key ending a movie or a cutscene.
+	void processKeyboard(int keycode) override;
 };
 
 class KlermEngine_v8 : public KlermEngine_v7 {
 public:
 	KlermEngine_v8(OSystem *syst, const DetectorResult &dr);
+
+	void readMAXS(int blockSize) override;
+	void readGlobalObjects() override;
+
+	// Alt+F5 as F1, and the key the scripts gave a script of its own.
+	void processKeyboard(int keycode) override;
+
+	int32 _keyScriptNumber;
+	int32 _keyScriptKey;
 };
 
 class KlermEngine_v60he : public KlermEngine_v6 {
@@ -1020,6 +1096,8 @@ public:
 class KlermEngine_v72he : public KlermEngine_v71he {
 public:
 	KlermEngine_v72he(OSystem *syst, const DetectorResult &dr);
+
+	void readMAXS(int blockSize) override;
 };
 
 class KlermEngine_v80he : public KlermEngine_v72he {
@@ -1030,11 +1108,19 @@ public:
 class KlermEngine_v90he : public KlermEngine_v80he {
 public:
 	KlermEngine_v90he(OSystem *syst, const DetectorResult &dr);
+
+	void readMAXS(int blockSize) override;
+
+protected:
+	// What follows the counts of the HE 90 and 99 layouts.
+	void readHE90Tail(int globalScripts);
 };
 
 class KlermEngine_v99he : public KlermEngine_v90he {
 public:
 	KlermEngine_v99he(OSystem *syst, const DetectorResult &dr);
+
+	void readMAXS(int blockSize) override;
 };
 
 class KlermEngine_v100he : public KlermEngine_v99he {

@@ -9,6 +9,7 @@
 #include "engines/klerm/object.h"
 #include "engines/klerm/util.h"
 
+#include <stdio.h>
 #include <string.h>
 
 namespace Klerm {
@@ -553,6 +554,8 @@ void KlermEngine::loadFlObject(int obj, int room) {
 	if (slot == -1)
 		error("loadFlObject: Local Object Table overflow");
 
+	if (_dumpScripts)
+		dumpObjectCode(foir.obcd, room, obj);
 	const byte *roomptr = foir.roomptr;
 	const uint32 roomSize = getResourceSize(rtRoom, room);
 	const uint32 codeSize = READ_BE_UINT32(foir.obcd + 4);
@@ -587,6 +590,15 @@ void KlermEngine::loadFlObject(int obj, int room) {
 	od.flObjectIndex = (byte)n;
 }
 
+void KlermEngine::dumpObjectCode(const byte *obcd, int room, int obj) {
+	const byte *verbs = findResource(MKTAG('V', 'E', 'R', 'B'), obcd);
+	if (!verbs)
+		return;
+	char prefix[32];
+	snprintf(prefix, sizeof(prefix), "roomobj-%d-", room);
+	dumpResourceToFile(prefix, obj, verbs, -1);
+}
+
 void KlermEngine::nukeFlObjects(int min, int max) {
 	debug(0, "nukeFlObjects(%d,%d)", min, max);
 	for (int i = 1; i < _numLocalObjects; i++) {
@@ -617,6 +629,8 @@ void KlermEngine::resetRoomObjects() {
 			error("Room %d missing CDHD blocks(s)", _roomResource);
 		_objs[slot].OBCDoffset = obcd - room;
 		_objs[slot].objectNumber = READ_LE_UINT16(cdhd + kCdhdNumber);
+		if (_dumpScripts)
+			dumpObjectCode(obcd, _roomResource, _objs[slot].objectNumber);
 	}
 	const byte *obim = 0;
 	for (int i = 0; i < _numObjectsInRoom; i++) {

@@ -7,6 +7,7 @@
 #include "engines/klerm/klerm.h"
 #include "engines/klerm/util.h"
 
+#include <stdio.h>
 #include <string.h>
 
 namespace Klerm {
@@ -63,7 +64,7 @@ void KlermEngine::startScene(int room, int actor, int objectNr) {
 
 	_currentRoom = room;
 	VAR(VAR_ROOM) = room;
-	_roomResource = (room > 0x7F && _game.version < 7) ? _resourceMapper[room & 0x7F] : room;
+	_roomResource = (room > 0x7F && _game.version < 7 && _game.heversion <= 71) ? _resourceMapper[room & 0x7F] : room;
 	if (VAR_EXISTS(VAR_ROOM_RESOURCE))
 		VAR(VAR_ROOM_RESOURCE) = _roomResource;
 	if (room != 0)
@@ -102,8 +103,9 @@ void KlermEngine::startScene(int room, int actor, int objectNr) {
 		return;
 	memset(gfxUsageBits, 0, sizeof(gfxUsageBits));
 
+	// Before version 5 the room opcode places the ego itself.
 	Actor *ego = 0;
-	if (actor != kNoActor) {
+	if (actor != kNoActor && _game.version >= 5) {
 		ego = derefActor(actor, "startScene");
 		const int where = whereIsObject(objectNr);
 		if (where != WIO_ROOM && where != WIO_FLOBJECT)
@@ -117,7 +119,7 @@ void KlermEngine::startScene(int room, int actor, int objectNr) {
 	showActors();
 	_egoPositioned = false;
 	runEntryScript();
-	if (ego && !_egoPositioned) {
+	if (ego && !_egoPositioned && _game.version <= 6) {
 		int x, y, dir;
 		getObjectXYPos(objectNr, x, y, dir);
 		ego->putActor(x, y, _currentRoom);
@@ -154,11 +156,17 @@ void KlermEngine::initRoomSubBlocks() {
 		_roomImageOffset = image - room;
 
 	const byte *block = findResourceData(MKTAG('E', 'X', 'C', 'D'), room);
-	if (block)
+	if (block) {
 		_exitCodeOffset = block - room;
+		if (_dumpScripts)
+			dumpResourceToFile("exit-", _roomResource, block - kBlockHeaderSize, -1);
+	}
 	block = findResourceData(MKTAG('E', 'N', 'C', 'D'), room);
-	if (block)
+	if (block) {
 		_entryCodeOffset = block - room;
+		if (_dumpScripts)
+			dumpResourceToFile("entry-", _roomResource, block - kBlockHeaderSize, -1);
+	}
 
 	memset(_localScriptOffsets, 0, sizeof(_localScriptOffsets));
 	const uint32 total = READ_BE_UINT32(room + 4);
@@ -174,6 +182,11 @@ void KlermEngine::initRoomSubBlocks() {
 				warning("Room %d: local script %d out of range", _roomResource, number);
 			else
 				_localScriptOffsets[index] = pos + kBlockHeaderSize + 1;
+			if (_dumpScripts) {
+				char prefix[32];
+				snprintf(prefix, sizeof(prefix), "room-%d-", _roomResource);
+				dumpResourceToFile(prefix, number, sub, -1);
+			}
 		}
 		pos += size;
 	}

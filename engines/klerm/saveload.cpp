@@ -55,10 +55,44 @@ SaveHeaderCheck readSaveHeader(Common::SeekableReadStream *in, uint32 &version, 
 	return kHeaderOk;
 }
 
+// The date and time as the INFO section packs them.
+void packSaveDate(const struct tm &local, SaveInfos *infos) {
+	infos->date = ((uint32)local.tm_mday << 24) | ((uint32)(local.tm_mon + 1) << 16) | (uint32)(local.tm_year + 1900);
+	infos->time = (uint16)((local.tm_hour << 8) | local.tm_min);
+}
+
+// A game variable that keeps its value when a save is loaded.
+struct KeptVariable {
+	byte gameId;
+	int variable;
+};
+
+const KeptVariable kKeptVariables[] = {
+	{GID_TENTACLE, 120},
+	{GID_ATLANTIS, 98}
+};
+
+// The message state of a talking actor's line in saves up to version 60.
+const byte kOldActorSpeechMessage = 254;
+
+Common::String md5Text(const byte *md5) {
+	char text[33];
+	for (int i = 0; i < 16; i++)
+		snprintf(text + 2 * i, 3, "%02x", md5[i]);
+	return text;
+}
+
+// What a temporary save or load tells the scripts.
+const int kGameSavedTemporarily = 201;
+const int kGameLoadedTemporarily = 203;
+const int kGameLoadedTemporarilyV8 = 1;
+
 // How long the report of a save stays.
 const uint32 kSavedMessageMillis = 1500;
-// HE games saved before this version are not read.
+// The chooser names HE saves before this version unsupported; the later HE
+// games refuse to load those up to the second.
 const uint32 kFirstHESaveVersion = 57;
+const uint32 kLastUnreadHESaveVersion = 49;
 // Saves carry a picture from this version on, and their INFO section from
 // the next but three.
 const uint32 kFirstThumbnailVersion = 52;
@@ -165,11 +199,14 @@ void KlermEngine::saveInfos(Common::WriteStream *out) {
 	struct tm local;
 	memset(&local, 0, sizeof(local));
 	localtime_r(&now, &local);
-	out->writeUint32BE(((uint32)local.tm_mday << 24) | ((uint32)(local.tm_mon + 1) << 16) | (uint32)(local.tm_year + 1900));
-	out->writeUint16BE((uint16)((local.tm_hour << 8) | local.tm_min));
+	SaveInfos infos;
+	packSaveDate(local, &infos);
+	out->writeUint32BE(infos.date);
+	out->writeUint16BE(infos.time);
 }
 
 bool KlermEngine::loadInfos(Common::SeekableReadStream *in, SaveInfos *infos) {
+	memset(infos, 0, sizeof(*infos));
 	if (in->readUint32BE() != kInfoTag)
 		return false;
 	const uint32 version = in->readUint32BE();
@@ -179,9 +216,15 @@ bool KlermEngine::loadInfos(Common::SeekableReadStream *in, SaveInfos *infos) {
 		in->seek(size, SEEK_CUR);
 		return false;
 	}
-	in->readUint32BE();
+	const time_t savedAt = (time_t)in->readUint32BE();
 	infos->playtime = in->readUint32BE();
-	if (version >= 2) {
+	if (version == 1) {
+		// The first form kept only the clock's value.
+		struct tm local;
+		memset(&local, 0, sizeof(local));
+		localtime_r(&savedAt, &local);
+		packSaveDate(local, infos);
+	} else if (version >= 2) {
 		infos->date = in->readUint32BE();
 		infos->time = in->readUint16BE();
 	}
@@ -235,6 +278,11 @@ bool KlermEngine::loadState(int slot, bool temporary) {
 	}
 	if (header == kHeaderBadVersion) {
 		warning("Invalid version of '%s'", name.c_str());
+		delete in;
+		return false;
+	}
+	if (version <= kLastUnreadHESaveVersion && _game.heversion > 70) {
+		warning("Unsupported version of '%s'", name.c_str());
 		delete in;
 		return false;
 	}
@@ -330,7 +378,10 @@ void KlermEngine::rebuildAfterLoad() {
 		// The palette of the room comes back with the saved colours.
 		markPaletteRangeDirty(0, 255);
 	}
-	camera._last.x = camera._cur.x;
+	if (_game.version <= 6)
+		camera._last.x = camera._cur.x;
+	if (_game.id == GID_MANIAC && _game.version <= 1)
+		resetActorTalkColors();
 	initScreens(_mainScreenTop, _mainScreenBottom);
 	_completeScreenRedraw = true;
 	_fullRedraw = true;
@@ -350,12 +401,14 @@ void KlermEngine::handleSaveLoadRequest() {
 	if (!_saveLoadRequest)
 		return;
 	const Common::String name = makeSavegameName(_saveLoadSlot, _saveLoadTemporary);
+	if (_game.version == 8 && _saveLoadTemporary)
+		VAR(VAR_GAME_LOADED) = 0;
 	if (_saveLoadRequest == 1) {
 		if (!saveState(_saveLoadSlot, _saveLoadTemporary)) {
 			displayMessage(0, "Failed to save game state to file:\n\n%s", name.c_str());
 		} else {
-			if (_saveLoadTemporary && VAR_EXISTS(VAR_GAME_LOADED))
-				VAR(VAR_GAME_LOADED) = 201;
+			if (_saveLoadTemporary && _game.version < 8 && VAR_EXISTS(VAR_GAME_LOADED))
+				VAR(VAR_GAME_LOADED) = kGameSavedTemporarily;
 			if (_saveLoadSlot != 0 && !_saveLoadTemporary) {
 				char text[256];
 				snprintf(text, sizeof(text), "Successfully saved game state in file:\n\n%s", name.c_str());
@@ -368,7 +421,7 @@ void KlermEngine::handleSaveLoadRequest() {
 			displayMessage(0, "Failed to load game state from file:\n\n%s", name.c_str());
 		} else {
 			if (_saveLoadTemporary && VAR_EXISTS(VAR_GAME_LOADED))
-				VAR(VAR_GAME_LOADED) = 203;
+				VAR(VAR_GAME_LOADED) = _game.version == 8 ? kGameLoadedTemporarilyV8 : kGameLoadedTemporarily;
 			clearClickedStatus();
 		}
 	}
@@ -432,7 +485,15 @@ void KlermEngine::loadStringFromFile(int string, const char *filename) {
 	memcpy(res, &data[0], data.size());
 }
 
+void Sound::saveOrLoad(Serializer *s) {
+	s->sync(_cdTrackSound, sleInt16, 35);
+	s->sync(_musicSound, sleInt16, 35);
+}
+
 void KlermEngine::saveOrLoadActor(Serializer *s, Actor *a) {
+	// What an older save does not hold takes its default.
+	if (s->isLoading())
+		a->initActor(-1);
 	int16 zero16 = 0;
 	int32 zero32 = 0;
 	int32 frequency = 256, pan = 64, volume = 127;
@@ -637,8 +698,21 @@ void KlermEngine::saveOrLoad(Serializer *s) {
 	s->sync(nesCostumeSet, sleUint16, 47);
 	s->placeholder(4, sleInt16, 9, 9);
 
-	if (s->isLoading() && memcmp(md5, _gameMD5, sizeof(md5)) && s->inVersions(39, CURRENT_VER))
-		warning("Game was saved with different gamedata - you may encounter problems");
+	if (s->isLoading()) {
+		debug(2, "Save version: %d", s->version());
+		const bool hasMD5 = s->inVersions(39, CURRENT_VER);
+		debug(2, "Saved game MD5: %s", hasMD5 ? md5Text(md5).c_str() : "unknown");
+		if (hasMD5 && memcmp(md5, _gameMD5, sizeof(md5))) {
+			warning("Game was saved with different gamedata - you may encounter problems");
+			debug(1, "You have %s and save is %s.", md5Text(_gameMD5).c_str(), md5Text(md5).c_str());
+		}
+		if (s->version() <= 60) {
+			// Older saves marked a talking actor's line by a message state of its own.
+			_haveActorSpeechMsg = _haveMsg != kOldActorSpeechMessage;
+			if (_haveMsg == kOldActorSpeechMessage)
+				_haveMsg = 0xFF;
+		}
+	}
 	// Counts the tables of this engine cannot hold end the load.
 	if (s->isLoading()) {
 		if (_numNestedScripts > kMaxLoadedNesting)
@@ -662,6 +736,7 @@ void KlermEngine::saveOrLoad(Serializer *s) {
 
 	for (int i = 0; i < _numActors; i++)
 		saveOrLoadActor(s, _actors[i]);
+	_sound->saveOrLoad(s);
 
 	for (int i = 0; i < kNumScriptSlots; i++) {
 		ScriptSlot &ss = vm_slot[i];
@@ -795,8 +870,16 @@ void KlermEngine::saveOrLoad(Serializer *s) {
 	}
 	s->sync(_classData, _numGlobalObjects, sleUint32);
 	s->sync(_roomVars, _numRoomVariables, sleInt32, 38);
+	const KeptVariable *kept = 0;
+	for (const KeptVariable &k : kKeptVariables) {
+		if (k.gameId == _game.id && k.variable < _numVariables)
+			kept = &k;
+	}
+	const int32 keptValue = kept ? _klermVars[kept->variable] : 0;
 	s->sync(_klermVars, _numVariables, sleInt16, 8, 14);
 	s->sync(_klermVars, _numVariables, sleInt32, 15);
+	if (kept && s->isLoading())
+		_klermVars[kept->variable] = keptValue;
 	s->syncBytes(_bitVars, _numBitVariables / 8);
 
 	// Locked resources: type and index, up to a 0xFF.

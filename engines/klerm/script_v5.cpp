@@ -633,6 +633,26 @@ const int kScriptSaveSlot = 99;
 
 } // End of anonymous namespace
 
+namespace {
+
+// Effects of the FM-TOWNS releases made by that machine's hardware; the
+// screen changes without them.
+const struct EffectRange {
+	int first, last;
+} kUnhandledTownsEffects[] = {{8, 13}, {16, 22}, {30, 30}};
+
+} // End of anonymous namespace
+
+bool KlermEngine_v5::isUnhandledTownsEffect(int effect) const {
+	if (_game.platform != Common::kPlatformFMTowns)
+		return false;
+	for (const EffectRange &r : kUnhandledTownsEffects) {
+		if (effect >= r.first && effect <= r.last)
+			return true;
+	}
+	return false;
+}
+
 void KlermEngine_v5::setRoomEffects(int effects) {
 	if (effects) {
 		_roomExitEffect = effects & 0xFF;
@@ -715,6 +735,10 @@ void KlermEngine_v5::o5_roomOps() {
 	}
 	case kRoomOpEffect:
 		a = fetchWordOrVariable(0x80);
+		if (isUnhandledTownsEffect(a)) {
+			debug(0, "o5_roomOps: unhandled FM-TOWNS fadeEffect %d", a);
+			break;
+		}
 		setRoomEffects(a);
 		break;
 	case kRoomOpRgbIntensity: {
@@ -1597,13 +1621,7 @@ void KlermEngine_v5::o5_putActorAtObject() {
 
 void KlermEngine_v5::o5_faceActor() {
 	Actor *a = derefActor(fetchByteOrVariable(0x80), "o5_faceActor");
-	int obj = fetchWordOrVariable(0x40);
-	if (!a->inCurrentRoom())
-		return;
-	int x = getObjX(obj);
-	if (x < 0)
-		return;
-	a->turnToDirection(x > a->_position.x ? 90 : 270);
+	a->faceToObject(fetchWordOrVariable(0x40));
 }
 
 void KlermEngine_v5::o5_loadRoomWithEgo() {
@@ -1640,6 +1658,18 @@ enum PrintOp {
 };
 
 } // End of anonymous namespace
+
+bool KlermEngine_v5::mendedLine(const byte *text, int len, byte *mended) {
+	// A line in atlantis gives the wrong one of two numbers: the digit at
+	// its end tells which was meant.
+	static const byte kLineStart = 16, kLineLength = 24, kDigit = 22;
+	if (_game.id != GID_ATLANTIS || _roomResource != 23 || vm_slot[_currentScript].number != 167 || len != kLineLength ||
+	    memcmp(text + kLineStart, "pregod", 6) != 0)
+		return false;
+	memcpy(mended, text, kLineStart);
+	memcpy(mended + kLineStart, text[kDigit] == '8' ? "^18^" : "^19^", 5);
+	return true;
+}
 
 void KlermEngine_v5::decodeParseString() {
 	int textSlot;
@@ -1693,7 +1723,8 @@ void KlermEngine_v5::decodeParseString() {
 			error("KlermEngine_v5::decodeParseString: Unhandled case 8");
 		case kPrintText: {
 			const int len = messageLength(0);
-			printString(textSlot, _scriptPointer);
+			byte mended[kMendedLineLength + 1];
+			printString(textSlot, mendedLine(_scriptPointer, len, mended) ? mended : _scriptPointer);
 			_scriptPointer += len + 1;
 			return;
 		}
@@ -1827,17 +1858,34 @@ const int kRoutineLoad = 1, kRoutineExpire = 5, kRoutineLock = 9, kRoutineUnlock
 const int kRoutineLoadCharset = 18, kRoutineNukeCharset = 19, kRoutineLoadFlObject = 20;
 // A usage counter past which a resource may go.
 const byte kExpireCounter = 127;
+// Operations of the FM-TOWNS releases (bit 0x20) that the engine reads and
+// passes over: their extra operands.
+const struct TownsRoutine {
+	int op;
+	int extraOperands;  // 1: a byte or variable; 2: that and a byte
+} kTownsRoutines[] = {{32, 0}, {33, 0}, {35, 1}, {36, 2}, {37, 1}};
 
 } // End of anonymous namespace
 
 void KlermEngine_v5::o5_resourceRoutines() {
 	_opcode = fetchScriptByte();
 	const int op = _opcode & 0x3F;
-	if (_opcode & 0x20)
+	const bool towns = _game.platform == Common::kPlatformFMTowns;
+	if ((_opcode & 0x20) && !towns)
 		error("Oops, this shouldn't happen: o5_resourceRoutines opcode %d", _opcode);
 	int resid = 0;
 	if (op != kRoutineNothing)
 		resid = fetchByteOrVariable(0x80);
+	for (const TownsRoutine &t : kTownsRoutines) {
+		if (op != t.op)
+			continue;
+		if (t.extraOperands >= 1)
+			fetchByteOrVariable(0x40);
+		if (t.extraOperands >= 2)
+			fetchScriptByte();
+		debug(0, "o5_resourceRoutines %d not yet handled (script %d)", op, vm_slot[_currentScript].number);
+		return;
+	}
 	if (op >= kRoutineLoad && op < kRoutineNothing) {
 		const int group = (op - 1) / 4 * 4 + 1;
 		const int type = kRoutineTypes[(op - 1) % 4];

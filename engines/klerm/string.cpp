@@ -11,6 +11,7 @@
 #include "engines/klerm/charset.h"
 #include "engines/klerm/dialogs.h"
 #include "engines/klerm/klerm.h"
+#include "engines/klerm/sound.h"
 #include "engines/klerm/util.h"
 
 #include <stdio.h>
@@ -36,6 +37,10 @@ enum {
 	kCodeDebug = 13,
 	kCodeCharset = 14
 };
+
+// The kinds of spoken lines.
+const int kDebugSample = 1;
+const int kTalkLine = 2;
 
 // Ticks a finished page stays when the game has no default talk delay.
 const int kDefaultTalkDelay = 60;
@@ -200,11 +205,18 @@ bool KlermEngine::handleNextCharsetCode(Actor *a, int *code) {
 				a->startAnim(frame);
 			break;
 		}
-		case kCodeSpeech:
-			// Speech comes with the sound engine: the sample is skipped.
+		case kCodeSpeech: {
+			// The offset and the size come as four escapes of 16 bits each.
+			const byte *p = _charsetBuffer + _charsetBufPos;
+			if (_charsetBufPos + 14 < kCharsetBufferSize) {
+				const uint32 offset = p[0] | p[1] << 8 | p[4] << 16 | (uint32)p[5] << 24;
+				const uint32 size = p[8] | p[9] << 8 | p[12] << 16 | (uint32)p[13] << 24;
+				_sound->queueTalkSound(offset, size, kTalkLine);
+			}
 			_charsetBufPos += 14;
 			_haveActorSpeechMsg = false;
 			break;
+		}
 		case kCodeColor: {
 			const int color = READ_LE_UINT16(_charsetBuffer + _charsetBufPos);
 			_charsetBufPos += 2;
@@ -307,7 +319,7 @@ void KlermEngine::CHARSET_1() {
 			_nextLeft = slot.xpos;
 			if (_charset->_center)
 				_nextLeft -= _charset->getStringWidth(0, _charsetBuffer + _charsetBufPos) / 2;
-			_nextTop += slot.height ? slot.height : _charset->getFontHeight();
+			_nextTop += talkLineHeight(_charset->getFontHeight());
 			_charset->_ignoreOffsetX = true;
 			continue;
 		}
@@ -318,6 +330,13 @@ void KlermEngine::CHARSET_1() {
 		_nextTop = _charset->_top;
 		_talkDelay += (int)VAR(VAR_CHARINC);
 	}
+}
+
+int KlermEngine::talkLineHeight(int fontHeight) const {
+	// The FM-TOWNS releases space their lines by the font alone.
+	if (_textSlots[0].height && _game.platform != Common::kPlatformFMTowns)
+		return _textSlots[0].height;
+	return fontHeight;
 }
 
 void KlermEngine::restoreCharsetBg() {
@@ -376,7 +395,7 @@ void KlermEngine::drawString(int a, const byte *msg) {
 				_charset->_left = _charset->_lineStartLeft;
 				if (_charset->_center)
 					_charset->_left -= _charset->getStringWidth(a, buf + i + 1) / 2;
-				_charset->_top += _textSlots[0].height ? _textSlots[0].height : fontHeight;
+				_charset->_top += talkLineHeight(fontHeight);
 			} else if (d == kCodeAnimation || d == kCodeSpeech || d == kCodeDebug || d == kCodeCharset) {
 				for (int k = 0; k < 2 && buf[i + 1]; k++)
 					i++;
@@ -405,19 +424,31 @@ void KlermEngine::printString(int m, const byte *msg) {
 	case 1:
 		drawString(1, msg);
 		break;
-	case 2: {
-		byte buf[500];
-		convertMessageToString(msg, buf, sizeof(buf));
-		if (buf[0] != 255 && _debugMode)
-			debug(0, "DEBUG: %s", buf);
+	case 2:
+		debugMessage(msg);
 		break;
-	}
 	case 3:
 		showMessageDialog(msg);
 		break;
 	default:
 		debug(1, "printString(%d) is not drawn yet", m);
 		break;
+	}
+}
+
+void KlermEngine::debugMessage(const byte *msg) {
+	byte buf[500];
+	convertMessageToString(msg, buf, sizeof(buf));
+	if (buf[0] != 255) {
+		if (_debugMode)
+			debug(0, "DEBUG: %s", buf);
+		return;
+	}
+	// A sample of the voice file, as the talk text names one.
+	if (buf[1] == kCodeSpeech) {
+		const uint32 offset = buf[2] | buf[3] << 8 | buf[6] << 16 | (uint32)buf[7] << 24;
+		const uint32 size = buf[10] | buf[11] << 8 | buf[14] << 16 | (uint32)buf[15] << 24;
+		_sound->queueTalkSound(offset, size, kDebugSample);
 	}
 }
 
@@ -465,6 +496,8 @@ void KlermEngine::actorTalk(const byte *msg) {
 }
 
 void KlermEngine::stopTalk() {
+	if (_sound)
+		_sound->stopTalkSound();
 	_haveMsg = 0;
 	_talkDelay = 0;
 	const int act = getTalkingActor();

@@ -19,6 +19,7 @@
 #include "engines/kyra/wsamovie.h"
 #include "sound/mixer.h"
 
+#include <stdio.h>
 #include <string.h>
 
 namespace Kyra {
@@ -144,6 +145,17 @@ KyraEngine::KyraEngine(OSystem *system, const GameVariantFlags &flags)
 		rect.x1 = rect.y1 = rect.x2 = rect.y2 = -1;
 	_dropPlace = 0;
 	_dropItemHeight = 0;
+	_sfxBank = 1;
+	memset(_buttonTable, 0, sizeof(_buttonTable));
+	memset(_buttonTableList, 0, sizeof(_buttonTableList));
+	_mainButtonList = 0;
+	_menuHasScrollButtons = 0;
+	_menuOpen = false;
+	_activeMenuButtons = 0;
+	_malcolmFlag = 0;
+	_beadState = 0;
+	_beadOutcome = 0;
+	_amuletBusy = 0;
 	memset(_effectFrame, 0, sizeof(_effectFrame));
 	for (int i = 0; i < 256; ++i)
 		_brandonPoisonColourMap[i] = (uint8)i;
@@ -373,6 +385,8 @@ void KyraEngine::startup() {
 	loadItems();
 	loadButtonShapes();
 	loadMainScreen(3);
+	setupButtonData();
+	buildButtonList();
 	setupTimers();
 	_screen->loadPalette("PALETTE.COL", _screen->getPalette(0));
 	_animator->setupAnimObjects();
@@ -406,6 +420,7 @@ void KyraEngine::mainLoop() {
 			_statusBit5StepPending = 0;
 		}
 		_screen->showMouse();
+		handleButtonList(_mainButtonList);
 		updateMousePointer();
 		updateGameTimers();
 		updateTextFade();
@@ -443,9 +458,27 @@ void KyraEngine::resetBrandonPoisonFlags() {
 
 // Waiting and input.
 
+void KyraEngine::quickSaveOrLoad(const Common::Event &event) {
+	const int slot = event.kbd.keycode - '0';
+	char fileName[64];
+	snprintf(fileName, sizeof(fileName), "%s.00%d", _target.c_str(), slot);
+	if (event.kbd.flags & Common::KBD_CTRL) {
+		loadGame(fileName);
+	} else {
+		char description[32];
+		snprintf(description, sizeof(description), "Quicksave %d", slot);
+		saveGame(fileName, description);
+	}
+}
+
 void KyraEngine::handleKeyPress(const Common::Event &event, bool isMainLoop) {
-	(void)isMainLoop;
 	const bool ctrl = (event.kbd.flags & Common::KBD_CTRL) != 0;
+	const bool alt = (event.kbd.flags & Common::KBD_ALT) != 0;
+	if ((ctrl || alt) && event.kbd.keycode >= '1' && event.kbd.keycode <= '9') {
+		if (isMainLoop)
+			quickSaveOrLoad(event);
+		return;
+	}
 	if (ctrl) {
 		if (event.kbd.keycode == 'q')
 			quitGame();

@@ -15,6 +15,10 @@
 			error("Assertion failed %s (%s:%d)", #cond, __FILE__, __LINE__); \
 	} while (0)
 
+namespace Common {
+class SeekableReadStream;
+}
+
 namespace Kyra {
 
 class Debugger;
@@ -28,6 +32,7 @@ class Screen;
 class Sound;
 class StaticResource;
 struct Room;
+struct SaveGameState;
 struct Shape;
 
 // What the detection row tells the engine about the release it runs.
@@ -131,7 +136,9 @@ struct RoomEntryPoint {
 enum {
 	kBrandonPoisoned = 1 << 0,
 	kBrandonSpecialForm1 = 1 << 1,
-	kBrandonSpecialForm2 = 1 << 5
+	kBrandonSpecialForm2 = 1 << 5,
+	// Invisibility fading in or out, by the tint value.
+	kBrandonFading = 1 << 6
 };
 
 enum {
@@ -151,6 +158,30 @@ enum {
 
 class KyraEngine;
 typedef void (KyraEngine::*TimerProc)(int timerNum);
+
+// A clickable area of the control panel or of a menu; lists are linked
+// through next.
+struct Button {
+	typedef int (KyraEngine::*Callback)(Button *button);
+	Button *next;
+	// Inventory slot + 2, jewel + 20, or a menu item's save slot.
+	uint16 value;
+	// How states 0, 1 and 2 show: 1 a shape, 4 a draw callback.
+	uint8 drawType0, drawType1, drawType2;
+	uint16 flags;
+	const uint8 *shape0, *shape1, *shape2;
+	Callback drawCallback0, drawCallback1, drawCallback2;
+	uint16 dimTableIndex;
+	uint16 x, y;
+	uint16 width, height;
+	// Bit 0 pressed, bit 2 shown pressed.
+	uint32 state;
+	Callback callback;
+};
+
+enum {
+	kControlPanelButtons = 15
+};
 
 struct TimerState {
 	uint8 active;
@@ -342,6 +373,8 @@ public:
 	void snd_playTheme(int file, int track);
 	void snd_playSoundEffect(int track);
 	void snd_playWanderScoreViaMap(int command, int restart);
+	// A command the wander-score map knows.
+	bool snd_isWanderCommand(int command) const;
 	void snd_playVoiceFile(int id);
 	void snd_voiceWaitForFinish(bool ingame = true);
 	void snd_stopVoice();
@@ -441,6 +474,61 @@ public:
 	static int inventorySlotY(int slot);
 	uint8 *itemShape(int item) const;
 	const char *itemName(int item);
+
+	// The player's special animations.
+	void seq_brandonHealing();
+	void seq_brandonHealing2();
+	void seq_poisonDeathNow(int now);
+	void seq_poisonDeathNowAnim();
+	void seq_playFluteAnimation();
+	void seq_winterScroll1();
+	void seq_winterScroll2();
+	void seq_makeBrandonInv();
+	void seq_makeBrandonNormal();
+	void seq_makeBrandonNormal2();
+	void seq_makeBrandonWisp();
+	void seq_dispelMagicAnimation();
+	void seq_brandonToStone();
+	void seq_playDrinkPotionAnim(int item, int unused, int flags);
+	void seq_fillFlaskWithWater(int item, int type);
+	// The transformation frames 123 to 172 from a shape set of the static
+	// resources.
+	void setupShapes123(int table, int count, int flags);
+	void freeShapes123();
+
+	// The amulet's jewels.
+	void seq_createAmuletJewel(int jewel, int page, int noSound, int drawOnly);
+	void drawJewelPress(int jewel, int empty);
+	void drawJewelsFadeOutStart();
+	void drawJewelsFadeOutEnd(int jewel);
+	int16 tintValue() const { return _tintValue; }
+
+	// The final scene's state machines.
+	int _malcolmFlag;
+	int _beadState;
+	int _beadOutcome;
+	int _amuletBusy;
+
+	// The control panel's buttons.
+	void setupButtonData();
+	void buildButtonList();
+	static Button *appendButton(Button *list, Button *button);
+	// One walk of a list; the first non-zero callback result ends it.
+	int handleButtonList(Button *list);
+	void showButtonState(Button *button);
+	void resetMenuButton(Button *button);
+	void resetAllMenuButtons();
+	int menuButtonPressedLook(Button *button);
+	int menuButtonRaisedLook(Button *button);
+	int inventoryButtonCallback(Button *button);
+	int amuletButtonCallback(Button *button);
+	Button *mainButtonList() { return _mainButtonList; }
+	Button *controlPanelButton(int index) { return index >= 0 && index < kControlPanelButtons ? &_buttonTable[index] : 0; }
+
+	// Saved games, named by the caller; a file that cannot be loaded
+	// leaves the game as it was.
+	void saveGame(const char *fileName, const char *saveName);
+	void loadGame(const char *fileName);
 
 	// The puzzle state the scripts keep in the engine.
 	int8 _birthstoneGemTable[4];
@@ -557,6 +645,8 @@ protected:
 	bool _walkingForClick;
 	bool _abortWalk;
 	int8 _mouseItem;
+	// The FM-Towns sound-effect bank in use.
+	int32 _sfxBank;
 	uint16 _frameMillis;
 	uint16 _tickMillis;
 	uint8 _deathHandler;
@@ -590,6 +680,13 @@ protected:
 		int32 x1, y1, x2, y2;
 	};
 	NoDropRect _noDropRects[kNoDropRectCount];
+	Button _buttonTable[kControlPanelButtons];
+	Button *_buttonTableList[kControlPanelButtons];
+	Button *_mainButtonList;
+	uint8 _menuHasScrollButtons;
+	// The in-game menu's state; no menu opens yet.
+	bool _menuOpen;
+	Button *_activeMenuButtons;
 	int32 _dropPlace;
 	int32 _dropItemHeight;
 	uint8 _effectFrame[kEffectFrameBufferSize];
@@ -597,6 +694,9 @@ protected:
 private:
 	void clearScriptsAndWorld();
 	void resetPuzzleState();
+	bool readSaveGame(Common::SeekableReadStream &in, SaveGameState &state);
+	void applySaveGame(const SaveGameState &state);
+	void quickSaveOrLoad(const Common::Event &event);
 	void handleKeyPress(const Common::Event &event, bool isMainLoop);
 	void handleButtonRelease();
 	void setCharacterPositionHelper(int character, int32 *moveTableCursor);
@@ -609,6 +709,18 @@ private:
 	bool processInputHelper(int xpos, int ypos);
 	Room &checkedRoom(int room);
 	const char *itemText(int table, int index);
+	int runButtonCallback(Button *button);
+	void showPlayerFrame(int frame);
+	// The player's frames from from to to (either way), ticks each.
+	void playPlayerFrames(int from, int to, int ticks);
+	void beginSpecialAnimation(int table, int count, int width, int height, bool checkFlags = true, int flags = 0);
+	void endSpecialAnimation(bool standAgain);
+	bool finalSceneBlocksMagic() const;
+	void playerSays(int table, int index, int voice);
+	const char *listString(int table, int index);
+	void setInvisibleLevel(int level);
+	void wispPalette(int winterPalette);
+	void drawJewelShapes(const uint16 *shapes, int jewel, int page);
 	bool findDropSpot(int x, int y, int ignoredPlace, int &foundX, int &foundY);
 	bool dropSpotFree(int x, int y, int ignoredPlace);
 	void placeDroppedItem(int place, int item, int x, int y);
@@ -731,6 +843,41 @@ public:
 	int o1_setFoyerItem(ScriptRunState *script);
 	int o1_setNoItemDropRegion(ScriptRunState *script);
 
+	// Game functions: movies, palettes and pages.
+	int o1_savePageToDisk(ScriptRunState *script);
+	int o1_fadeSpecialPalette(ScriptRunState *script);
+	int o1_openWSAFile(ScriptRunState *script);
+	int o1_closeWSAFile(ScriptRunState *script);
+	int o1_runWSAFromBeginningToEnd(ScriptRunState *script);
+	int o1_displayWSAFrame(ScriptRunState *script);
+	int o1_runWSAFrames(ScriptRunState *script);
+	int o1_setCustomPaletteRange(ScriptRunState *script);
+	int o1_loadPageFromDisk(ScriptRunState *script);
+	int o1_copyWSARegion(ScriptRunState *script);
+	int o1_displayWSAFrameOnHidPage(ScriptRunState *script);
+	int o1_displayWSASequentialFrames(ScriptRunState *script);
+	int o1_specialEventDisplayBrynnsNote(ScriptRunState *script);
+	int o1_specialEventRemoveBrynnsNote(ScriptRunState *script);
+	int o1_setLogicPage(ScriptRunState *script);
+	int o1_makeAmuletAppear(ScriptRunState *script);
+	int o1_shakeScreen(ScriptRunState *script);
+	int o1_fadeEntirePalette(ScriptRunState *script);
+	int o1_fillRect(ScriptRunState *script);
+
+	// Game functions: the player's special animations and the amulet.
+	int o1_forceBrandonToNormal(ScriptRunState *script);
+	int o1_poisonDeathNow(ScriptRunState *script);
+	int o1_poisonBrandonAndRemaps(ScriptRunState *script);
+	int o1_walkMalcolmOn(ScriptRunState *script);
+	int o1_dispelMagicAnimation(ScriptRunState *script);
+	int o1_drinkPotionAnimation(ScriptRunState *script);
+	int o1_createAmuletJewel(ScriptRunState *script);
+	int o1_fillFlaskWithWater(ScriptRunState *script);
+	int o1_playFluteAnimation(ScriptRunState *script);
+	int o1_playWinterScrollSequence(ScriptRunState *script);
+	int o1_brandonToStoneSequence(ScriptRunState *script);
+	int o1_brandonHealingSequence(ScriptRunState *script);
+
 	// Game functions: scenes.
 	int o1_phaseInSameScene(ScriptRunState *script);
 	int o1_enterNewScene(ScriptRunState *script);
@@ -743,6 +890,17 @@ private:
 	// The character numbered by argument n; null (and a warning) outside
 	// the character list.
 	Character *characterArg(ScriptRunState *script, int n);
+	// The movie object numbered by argument n; null (and a warning)
+	// outside the ten.
+	Movie *movieArg(ScriptRunState *script, int n);
+	static bool pageArg(int page);
+	static bool screenRectArg(int x, int y, int w, int h);
+	void placeMovie(Movie *movie, int x, int y, int page);
+	void showMovieFrame(Movie *movie, int frame);
+	// Waits until ticks have passed since shownAt, the scene animated (or
+	// only the screen updated); a skip request ends it when skippable.
+	void waitFrameTicks(uint32 shownAt, int ticks, bool skippable, bool animate);
+	void displayMovieFrameAndWait(ScriptRunState *script, int page, bool fromCall);
 };
 
 class KyraEngine_v2 : public KyraEngine {

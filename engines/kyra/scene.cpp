@@ -256,6 +256,8 @@ void KyraEngine::enterNewScene(int sceneId, int facing, int unk1, int unk2, int 
 	setupSceneItems();
 	initSceneData(facing, unk2, brandonAlive);
 	_screen->showMouse();
+	if (!brandonAlive)
+		seq_poisonDeathNow(0);
 	updateMousePointer(true);
 	_clickChangedScene = true;
 }

@@ -389,6 +389,10 @@ void Screen::setScreenDim(int dim) {
 	_curDimIndex = dim;
 }
 
+int Screen::screenDimTableCount() const {
+	return _vm->gameFlags().gameNumber == kGameKyra1 ? kScreenDimTableCount : kScreenDimTableCountK3;
+}
+
 const ScreenDim *Screen::getScreenDim(int dim) const {
 	if (_vm->gameFlags().gameNumber == kGameKyra1) {
 		KYRA_ASSERT(dim >= 0 && dim < kScreenDimTableCount);

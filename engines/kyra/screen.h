@@ -113,6 +113,7 @@ public:
 
 	void setScreenDim(int dim);
 	const ScreenDim *getScreenDim(int dim) const;
+	int screenDimTableCount() const;
 	const ScreenDim *curDim() const { return _curDim; }
 	void setShapePages(int page1, int page2);
 

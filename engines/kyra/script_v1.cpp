@@ -11,6 +11,7 @@
 #include "engines/kyra/sprites.h"
 #include "engines/kyra/staticres.h"
 #include "engines/kyra/text.h"
+#include "engines/kyra/wsamovie.h"
 
 #include <string.h>
 
@@ -45,14 +46,14 @@ const GameFunctionEntry kGameFunctions[] = {
 	FUNCTION(o1_dropItemInScene),
 	MISSING(o1_drawAnimShapeIntoScene),
 	FUNCTION(o1_createMouseItem),
-	MISSING(o1_savePageToDisk),               // 15
+	FUNCTION(o1_savePageToDisk),               // 15
 	MISSING(o1_sceneAnimOn),
 	MISSING(o1_sceneAnimOff),
 	FUNCTION(o1_getElapsedSeconds),
 	FUNCTION(o1_mouseIsPointer),
 	FUNCTION(o1_destroyMouseItem),             // 20
 	MISSING(o1_runSceneAnimUntilDone),
-	MISSING(o1_fadeSpecialPalette),
+	FUNCTION(o1_fadeSpecialPalette),
 	FUNCTION(o1_playAdlibSound),
 	FUNCTION(o1_playAdlibScore),
 	FUNCTION(o1_phaseInSameScene),             // 25
@@ -68,20 +69,20 @@ const GameFunctionEntry kGameFunctions[] = {
 	FUNCTION(o1_runNPCSubscript),             // 35
 	FUNCTION(o1_magicOutMouseItem),
 	MISSING(o1_internalAnimOn),
-	MISSING(o1_forceBrandonToNormal),
-	MISSING(o1_poisonDeathNow),
+	FUNCTION(o1_forceBrandonToNormal),
+	FUNCTION(o1_poisonDeathNow),
 	FUNCTION(o1_setScaleMode),                 // 40
-	MISSING(o1_openWSAFile),
-	MISSING(o1_closeWSAFile),
-	MISSING(o1_runWSAFromBeginningToEnd),
-	MISSING(o1_displayWSAFrame),
+	FUNCTION(o1_openWSAFile),
+	FUNCTION(o1_closeWSAFile),
+	FUNCTION(o1_runWSAFromBeginningToEnd),
+	FUNCTION(o1_displayWSAFrame),
 	FUNCTION(o1_enterNewScene),                // 45
 	FUNCTION(o1_setSpecialEnterXAndY),
-	MISSING(o1_runWSAFrames),
+	FUNCTION(o1_runWSAFrames),
 	MISSING(o1_popBrandonIntoScene),
 	MISSING(o1_restoreAllObjectBackgrounds),
-	MISSING(o1_setCustomPaletteRange),        // 50
-	MISSING(o1_loadPageFromDisk),
+	FUNCTION(o1_setCustomPaletteRange),        // 50
+	FUNCTION(o1_loadPageFromDisk),
 	FUNCTION(o1_customPrintTalkString),
 	FUNCTION(o1_restoreCustomPrintBackground),
 	FUNCTION(o1_hideMouse),
@@ -89,12 +90,12 @@ const GameFunctionEntry kGameFunctions[] = {
 	FUNCTION(o1_getCharacterX),
 	FUNCTION(o1_getCharacterY),
 	MISSING(o1_changeCharactersFacing),
-	MISSING(o1_copyWSARegion),
+	FUNCTION(o1_copyWSARegion),
 	FUNCTION(o1_printText),                    // 60
 	FUNCTION(o1_random),
 	FUNCTION(o1_loadSoundFile),
-	MISSING(o1_displayWSAFrameOnHidPage),
-	MISSING(o1_displayWSASequentialFrames),
+	FUNCTION(o1_displayWSAFrameOnHidPage),
+	FUNCTION(o1_displayWSASequentialFrames),
 	MISSING(o1_drawCharacterStanding),        // 65
 	MISSING(o1_internalAnimOff),
 	FUNCTION(o1_changeCharactersXAndY),
@@ -112,9 +113,9 @@ const GameFunctionEntry kGameFunctions[] = {
 	FUNCTION(o1_unhideMobileCharacter),
 	FUNCTION(o1_setCharactersLocation),        // 80
 	FUNCTION(o1_walkCharacterToPoint),
-	MISSING(o1_specialEventDisplayBrynnsNote),
-	MISSING(o1_specialEventRemoveBrynnsNote),
-	MISSING(o1_setLogicPage),
+	FUNCTION(o1_specialEventDisplayBrynnsNote),
+	FUNCTION(o1_specialEventRemoveBrynnsNote),
+	FUNCTION(o1_setLogicPage),
 	FUNCTION(o1_fatPrint),                     // 85
 	MISSING(o1_preserveAllObjectBackgrounds),
 	MISSING(o1_updateSceneAnimations),
@@ -122,12 +123,12 @@ const GameFunctionEntry kGameFunctions[] = {
 	FUNCTION(o1_setCharactersMovementDelay),
 	FUNCTION(o1_getCharactersFacing),          // 90
 	MISSING(o1_bkgdScrollSceneAndMasksRight),
-	MISSING(o1_dispelMagicAnimation),
+	FUNCTION(o1_dispelMagicAnimation),
 	FUNCTION(o1_findBrightestFireberry),
 	FUNCTION(o1_setFireberryGlowPalette),
 	FUNCTION(o1_setDeathHandlerFlag),         // 95
-	MISSING(o1_drinkPotionAnimation),
-	MISSING(o1_makeAmuletAppear),
+	FUNCTION(o1_drinkPotionAnimation),
+	FUNCTION(o1_makeAmuletAppear),
 	FUNCTION(o1_drawItemShapeIntoScene),
 	FUNCTION(o1_setCharactersCurrentFrame),
 	MISSING(o1_waitForConfirmationMouseClick), // 100
@@ -137,16 +138,16 @@ const GameFunctionEntry kGameFunctions[] = {
 	FUNCTION(o1_setItemInMarbleVase),
 	FUNCTION(o1_addItemToInventory),          // 105
 	FUNCTION(o1_intPrint),
-	MISSING(o1_shakeScreen),
-	MISSING(o1_createAmuletJewel),
+	FUNCTION(o1_shakeScreen),
+	FUNCTION(o1_createAmuletJewel),
 	MISSING(o1_setSceneAnimCurrXY),
-	MISSING(o1_poisonBrandonAndRemaps),       // 110
-	MISSING(o1_fillFlaskWithWater),
+	FUNCTION(o1_poisonBrandonAndRemaps),       // 110
+	FUNCTION(o1_fillFlaskWithWater),
 	FUNCTION(o1_getCharactersMovementDelay),
 	FUNCTION(o1_getBirthstoneGem),
 	FUNCTION(o1_queryBrandonStatusBit),
-	MISSING(o1_playFluteAnimation),           // 115
-	MISSING(o1_playWinterScrollSequence),
+	FUNCTION(o1_playFluteAnimation),           // 115
+	FUNCTION(o1_playWinterScrollSequence),
 	FUNCTION(o1_getIdolGem),
 	FUNCTION(o1_setIdolGem),
 	FUNCTION(o1_totalItemsInScene),
@@ -156,7 +157,7 @@ const GameFunctionEntry kGameFunctions[] = {
 	FUNCTION(o1_setEntranceMouseCursorTrack),
 	FUNCTION(o1_itemAppearsOnGround),
 	MISSING(o1_setNoDrawShapesFlag),          // 125
-	MISSING(o1_fadeEntirePalette),
+	FUNCTION(o1_fadeEntirePalette),
 	FUNCTION(o1_itemOnGroundHere),
 	FUNCTION(o1_queryCauldronState),
 	FUNCTION(o1_setCauldronState),
@@ -174,16 +175,16 @@ const GameFunctionEntry kGameFunctions[] = {
 	FUNCTION(o1_getFoyerItem),
 	FUNCTION(o1_setFoyerItem),
 	FUNCTION(o1_setNoItemDropRegion),
-	MISSING(o1_walkMalcolmOn),
+	FUNCTION(o1_walkMalcolmOn),
 	FUNCTION(o1_unusedFunction145),           // 145
 	FUNCTION(o1_setPlayingLoop),
-	MISSING(o1_brandonToStoneSequence),
-	MISSING(o1_brandonHealingSequence),
+	FUNCTION(o1_brandonToStoneSequence),
+	FUNCTION(o1_brandonHealingSequence),
 	FUNCTION(o1_unusedFunction149),
 	FUNCTION(o1_pauseMusicSeconds),           // 150
 	FUNCTION(o1_resetMaskRegion),
 	FUNCTION(o1_setPaletteChangeFlag),
-	MISSING(o1_fillRect),
+	FUNCTION(o1_fillRect),
 	FUNCTION(o1_vocUnload),
 	FUNCTION(o1_vocLoad),                     // 155
 	FUNCTION(o1_dummy)
@@ -1021,6 +1022,475 @@ int KyraEngine_v1::o1_setNoItemDropRegion(ScriptRunState *script) {
 	debugChannel(3, kDebugScriptFuncs, "o1_setNoItemDropRegion(%p) (%d, %d, %d, %d)", (void *)script, arg(script, 0),
 	             arg(script, 1), arg(script, 2), arg(script, 3));
 	addToNoDropRects(arg(script, 0), arg(script, 1), arg(script, 2), arg(script, 3));
+	return 0;
+}
+
+// Movies, palettes and pages.
+
+namespace {
+
+enum {
+	kSceneWithHeldFrame = 45,
+	kHeldFrame = 18,
+	kFlagAmuletAppeared = 45,
+	kAmuletX = 224,
+	kAmuletY = 152,
+	kAmuletFrameTicks = 5,
+	kEndOfAmuletFrames = 0xFF,
+	kAmuletSound = 112,
+	kAmigaFadeFromPalette = 13,
+	kAmigaFadeSourceOffset = 1152,
+	kAmigaPaletteBytes = 96
+};
+
+// Sounds of the amulet's appearance, by frame code.
+struct AmuletFrameSound {
+	uint8 frame;
+	int sound;
+};
+
+const AmuletFrameSound kAmuletFrameSounds[] = { { 3, 113 }, { 7, 113 }, { 5, 114 }, { 14, 115 } };
+
+// The note of Brynn by the speech release's language.
+struct NotePicture {
+	int32 language;
+	const char *name;
+};
+
+const NotePicture kNotePictures[] = {
+	{ Common::EN_ANY, "NOTEENG.CPS" }, { Common::EN_GRB, "NOTEENG.CPS" }, { Common::EN_USA, "NOTEENG.CPS" },
+	{ Common::FR_FRA, "NOTEFRE.CPS" }, { Common::DE_DEU, "NOTEGER.CPS" }
+};
+
+} // End of anonymous namespace
+
+bool KyraEngine_v1::pageArg(int page) {
+	if (page >= 0 && page < SCREEN_PAGE_NUM)
+		return true;
+	warning("page %d out of range", page);
+	return false;
+}
+
+Movie *KyraEngine_v1::movieArg(ScriptRunState *script, int n) {
+	Movie *movie = movieObject(arg(script, n));
+	if (!movie)
+		warning("movie object %d out of range", arg(script, n));
+	return movie;
+}
+
+void KyraEngine_v1::waitFrameTicks(uint32 shownAt, int ticks, bool skippable, bool animate) {
+	const uint32 end = shownAt + ticks * _tickMillis;
+	while (_system->getMillis() < end && !_quitRequested) {
+		if (skippable && _skipRequested)
+			return;
+		if (animate) {
+			_sprites->updateSceneAnims();
+			_animator->updateAllObjectShapes();
+		} else {
+			_screen->updateScreen();
+		}
+		if (end - _system->getMillis() >= 10)
+			delay(10);
+		else
+			_system->delayMillis(1);
+	}
+}
+
+void KyraEngine_v1::showMovieFrame(Movie *movie, int frame) {
+	movie->displayFrame(frame);
+	_animator->_updateScreen = true;
+}
+
+int KyraEngine_v1::o1_savePageToDisk(ScriptRunState *script) {
+	debugChannel(3, kDebugScriptFuncs, "o1_savePageToDisk(%p) ('%s', %d)", (void *)script, ScriptInterpreter::stackPosString(script, 0),
+	             arg(script, 1));
+	if (pageArg(arg(script, 1)))
+		_screen->savePageToDisk(ScriptInterpreter::stackPosString(script, 0), arg(script, 1));
+	return 0;
+}
+
+int KyraEngine_v1::o1_fadeSpecialPalette(ScriptRunState *script) {
+	if (_flags.platform != Common::kPlatformAmiga) {
+		debugChannel(3, kDebugScriptFuncs, "o1_fadeSpecialPalette(%p) (%d, %d, %d, %d)", (void *)script, arg(script, 0),
+		             arg(script, 1), arg(script, 2), arg(script, 3));
+		_screen->fadeSpecialPalette(arg(script, 0), arg(script, 1), arg(script, 2), arg(script, 3));
+		return 0;
+	}
+	debugChannel(3, kDebugScriptFuncs, "o1_fadeSpecialPalette(%p) (%d, %d, %d)", (void *)script, arg(script, 0), arg(script, 1),
+	             arg(script, 2));
+	if (_currentRoom == kSceneWithHeldFrame) {
+		warning("o1_fadeSpecialPalette not implemented");
+		return 0;
+	}
+	if (arg(script, 0) == kAmigaFadeFromPalette) {
+		uint8 *palette = _screen->getPalette(0);
+		memmove(palette, palette + kAmigaFadeSourceOffset, kAmigaPaletteBytes);
+		_screen->setScreenPalette(palette);
+	}
+	return 0;
+}
+
+int KyraEngine_v1::o1_openWSAFile(ScriptRunState *script) {
+	const char *name = ScriptInterpreter::stackPosString(script, 0);
+	debugChannel(3, kDebugScriptFuncs, "o1_openWSAFile(%p) ('%s', %d, %d, %d)", (void *)script, name, arg(script, 1), arg(script, 2),
+	             arg(script, 3));
+	Movie *movie = movieArg(script, 1);
+	if (!movie)
+		return 0;
+	movie->open(name, arg(script, 3) ? 1 : 0, 0);
+	// The scripts go on with a closed movie, which shows nothing.
+	if (!movie->opened())
+		warning("Couldn't open wsa file '%s'", name);
+	return 0;
+}
+
+int KyraEngine_v1::o1_closeWSAFile(ScriptRunState *script) {
+	debugChannel(3, kDebugScriptFuncs, "o1_closeWSAFile(%p) (%d)", (void *)script, arg(script, 0));
+	if (Movie *movie = movieArg(script, 0))
+		movie->close();
+	return 0;
+}
+
+int KyraEngine_v1::o1_runWSAFromBeginningToEnd(ScriptRunState *script) {
+	debugChannel(3, kDebugScriptFuncs, "o1_runWSAFromBeginningToEnd(%p) (%d, %d, %d, %d, %d)", (void *)script, arg(script, 0),
+	             arg(script, 1), arg(script, 2), arg(script, 3), arg(script, 4));
+	Movie *movie = movieArg(script, 3);
+	if (!movie)
+		return 0;
+	_screen->hideMouse();
+	placeMovie(movie, arg(script, 0), arg(script, 1), 0);
+	for (int frame = 0; frame < movie->frameCount() && !_quitRequested; ++frame) {
+		showMovieFrame(movie, frame);
+		waitFrameTicks(_system->getMillis(), arg(script, 2), false, arg(script, 4) != 0);
+	}
+	_screen->showMouse();
+	return 0;
+}
+
+void KyraEngine_v1::placeMovie(Movie *movie, int x, int y, int page) {
+	movie->setX(x);
+	movie->setY(y);
+	movie->setTargetPage(page);
+}
+
+void KyraEngine_v1::displayMovieFrameAndWait(ScriptRunState *script, int page, bool fromCall) {
+	const uint32 start = _system->getMillis();
+	Movie *movie = movieArg(script, 4);
+	if (!movie)
+		return;
+	_screen->hideMouse();
+	placeMovie(movie, arg(script, 1), arg(script, 2), page);
+	showMovieFrame(movie, arg(script, 0));
+	waitFrameTicks(fromCall ? start : _system->getMillis(), arg(script, 3), true, true);
+	_screen->showMouse();
+}
+
+int KyraEngine_v1::o1_displayWSAFrame(ScriptRunState *script) {
+	debugChannel(3, kDebugScriptFuncs, "o1_displayWSAFrame(%p) (%d, %d, %d, %d, %d)", (void *)script, arg(script, 0), arg(script, 1),
+	             arg(script, 2), arg(script, 3), arg(script, 4));
+	displayMovieFrameAndWait(script, 0, false);
+	return 0;
+}
+
+int KyraEngine_v1::o1_displayWSAFrameOnHidPage(ScriptRunState *script) {
+	debugChannel(3, kDebugScriptFuncs, "o1_displayWSAFrameOnHidPage(%p) (%d, %d, %d, %d, %d)", (void *)script, arg(script, 0),
+	             arg(script, 1), arg(script, 2), arg(script, 3), arg(script, 4));
+	displayMovieFrameAndWait(script, 2, true);
+	return 0;
+}
+
+int KyraEngine_v1::o1_runWSAFrames(ScriptRunState *script) {
+	debugChannel(3, kDebugScriptFuncs, "o1_runWSAFrames(%p) (%d, %d, %d, %d, %d, %d)", (void *)script, arg(script, 0), arg(script, 1),
+	             arg(script, 2), arg(script, 3), arg(script, 4), arg(script, 5));
+	Movie *movie = movieArg(script, 5);
+	if (!movie)
+		return 0;
+	_screen->hideMouse();
+	placeMovie(movie, arg(script, 0), arg(script, 1), 0);
+	for (int frame = arg(script, 3); frame <= arg(script, 4) && !_quitRequested; ++frame) {
+		showMovieFrame(movie, frame);
+		waitFrameTicks(_system->getMillis(), arg(script, 2), false, true);
+	}
+	_screen->showMouse();
+	return 0;
+}
+
+int KyraEngine_v1::o1_displayWSASequentialFrames(ScriptRunState *script) {
+	debugChannel(3, kDebugScriptFuncs, "o1_displayWSASequentialFrames(%p) (%d, %d, %d, %d, %d, %d, %d)", (void *)script,
+	             arg(script, 0), arg(script, 1), arg(script, 2), arg(script, 3), arg(script, 4), arg(script, 5), arg(script, 6));
+	Movie *movie = movieArg(script, 5);
+	if (!movie)
+		return 0;
+	const int first = arg(script, 0), last = arg(script, 1), ticks = arg(script, 4);
+	placeMovie(movie, arg(script, 2), arg(script, 3), 0);
+	if (first == kHeldFrame && last == kHeldFrame && _currentRoom == kSceneWithHeldFrame) {
+		showMovieFrame(movie, kHeldFrame);
+		delay(ticks * _tickMillis);
+		return 0;
+	}
+	_screen->hideMouse();
+	const int passes = MAX<int>(arg(script, 6), 1);
+	const int step = last < first ? -1 : 1;
+	bool skipped = false;
+	for (int pass = 0; pass < passes && !skipped && !_quitRequested; ++pass) {
+		for (int frame = first;; frame += step) {
+			showMovieFrame(movie, frame);
+			if (!skipped) {
+				waitFrameTicks(_system->getMillis(), ticks, true, true);
+				skipped = _skipRequested;
+			}
+			if (frame == last || _quitRequested)
+				break;
+		}
+	}
+	_screen->showMouse();
+	return 0;
+}
+
+int KyraEngine_v1::o1_setCustomPaletteRange(ScriptRunState *script) {
+	debugChannel(3, kDebugScriptFuncs, "o1_setCustomPaletteRange(%p) (%d, %d, %d)", (void *)script, arg(script, 0), arg(script, 1),
+	             arg(script, 2));
+	const int first = arg(script, 1), count = arg(script, 2);
+	int entries = 0;
+	const uint8 *const *table = _staticres->loadPaletteTable(kPaletteList, entries);
+	if (!table || arg(script, 0) < 0 || arg(script, 0) >= entries || first < 0 || count < 0 || first + count > 256) {
+		warning("special palette %d, colours %d+%d out of range", arg(script, 0), first, count);
+		return 0;
+	}
+	memcpy(_screen->getPalette(1) + first * 3, table[arg(script, 0)], count * 3);
+	return 0;
+}
+
+int KyraEngine_v1::o1_loadPageFromDisk(ScriptRunState *script) {
+	debugChannel(3, kDebugScriptFuncs, "o1_loadPageFromDisk(%p) ('%s', %d)", (void *)script, ScriptInterpreter::stackPosString(script, 0),
+	             arg(script, 1));
+	if (pageArg(arg(script, 1)))
+		_screen->loadPageFromDisk(ScriptInterpreter::stackPosString(script, 0), arg(script, 1));
+	_animator->_updateScreen = true;
+	return 0;
+}
+
+bool KyraEngine_v1::screenRectArg(int x, int y, int w, int h) {
+	if (x >= 0 && y >= 0 && w >= 0 && h >= 0 && x + w <= SCREEN_W && y + h <= SCREEN_H)
+		return true;
+	warning("rectangle %d, %d, %d x %d is not on the screen", x, y, w, h);
+	return false;
+}
+
+int KyraEngine_v1::o1_copyWSARegion(ScriptRunState *script) {
+	debugChannel(3, kDebugScriptFuncs, "o1_copyWSARegion(%p) (%d, %d, %d, %d, %d, %d)", (void *)script, arg(script, 0), arg(script, 1),
+	             arg(script, 2), arg(script, 3), arg(script, 4), arg(script, 5));
+	const int x = arg(script, 0), y = arg(script, 1), w = arg(script, 2), h = arg(script, 3);
+	if (screenRectArg(x, y, w, h) && pageArg(arg(script, 4)) && pageArg(arg(script, 5)))
+		_screen->copyRegion(x, y, x, y, w, h, arg(script, 4), arg(script, 5), 0);
+	_animator->_updateScreen = true;
+	return 0;
+}
+
+int KyraEngine_v1::o1_specialEventDisplayBrynnsNote(ScriptRunState *script) {
+	debugChannel(3, kDebugScriptFuncs, "o1_specialEventDisplayBrynnsNote(%p)", (void *)script);
+	_screen->hideMouse();
+	_screen->savePageToDisk("HIDPAGE.TMP", 2);
+	_screen->savePageToDisk("SEENPAGE.TMP", 0);
+	const char *note = "NOTE.CPS";
+	if (_flags.speech) {
+		note = 0;
+		for (const NotePicture &picture : kNotePictures)
+			if (picture.language == _flags.lang)
+				note = picture.name;
+	}
+	if (note)
+		_screen->loadBitmap(note, 3, 3, 0);
+	_screen->copyRegion(63, 8, 63, 8, 194, 128, 2, 0);
+	_screen->updateScreen();
+	_screen->showMouse();
+	_screen->setFont(0);
+	return 0;
+}
+
+int KyraEngine_v1::o1_specialEventRemoveBrynnsNote(ScriptRunState *script) {
+	debugChannel(3, kDebugScriptFuncs, "o1_specialEventRemoveBrynnsNote(%p)", (void *)script);
+	_screen->hideMouse();
+	_screen->loadPageFromDisk("SEENPAGE.TMP", 0);
+	_screen->loadPageFromDisk("HIDPAGE.TMP", 2);
+	_screen->updateScreen();
+	_screen->showMouse();
+	_screen->setFont(1);
+	return 0;
+}
+
+int KyraEngine_v1::o1_setLogicPage(ScriptRunState *script) {
+	debugChannel(3, kDebugScriptFuncs, "o1_setLogicPage(%p) (%d)", (void *)script, arg(script, 0));
+	if (pageArg(arg(script, 0)))
+		_screen->setCurPage(arg(script, 0));
+	return arg(script, 0);
+}
+
+int KyraEngine_v1::o1_makeAmuletAppear(ScriptRunState *script) {
+	debugChannel(3, kDebugScriptFuncs, "o1_makeAmuletAppear(%p)", (void *)script);
+	WSAMovieV1 amulet(this);
+	amulet.open("AMULET.WSA", 1, 0);
+	placeMovie(&amulet, kAmuletX, kAmuletY, 0);
+	if (amulet.opened()) {
+		_screen->hideMouse();
+		snd_playSoundEffect(kAmuletSound);
+		int size = 0;
+		const uint8 *frames = _staticres->loadRawData(kAmuleteAnimSeq, size);
+		for (int i = 0; frames && i < size && frames[i] != kEndOfAmuletFrames && !_quitRequested; ++i) {
+			const uint32 end = _system->getMillis() + kAmuletFrameTicks * _tickMillis;
+			for (const AmuletFrameSound &sound : kAmuletFrameSounds)
+				if (sound.frame == frames[i])
+					snd_playSoundEffect(sound.sound);
+			showMovieFrame(&amulet, frames[i]);
+			while (_system->getMillis() < end && !_quitRequested) {
+				_sprites->updateSceneAnims();
+				_animator->updateAllObjectShapes();
+				if (end - _system->getMillis() > 9)
+					delay(10);
+				else
+					_system->delayMillis(1);
+			}
+		}
+		_screen->showMouse();
+	}
+	setGameFlag(kFlagAmuletAppeared);
+	amulet.close();
+	return 0;
+}
+
+int KyraEngine_v1::o1_shakeScreen(ScriptRunState *script) {
+	debugChannel(3, kDebugScriptFuncs, "o1_shakeScreen(%p) (%d, %d)", (void *)script, arg(script, 0), arg(script, 1));
+	for (int i = 0; i < arg(script, 0) && !_quitRequested; ++i) {
+		_screen->shakeScreen(1);
+		delay(arg(script, 1) * _tickMillis);
+	}
+	return 0;
+}
+
+int KyraEngine_v1::o1_fadeEntirePalette(ScriptRunState *script) {
+	debugChannel(3, kDebugScriptFuncs, "o1_fadeEntirePalette(%p) (%d, %d)", (void *)script, arg(script, 0), arg(script, 1));
+	const bool amiga = _flags.platform == Common::kPlatformAmiga;
+	const int bytes = amiga ? kAmigaPaletteBytes : kPaletteSize;
+	const uint8 *target = 0;
+	switch (arg(script, 0)) {
+	case 0:
+		memset(_screen->getPalette(2), 0, bytes);
+		memcpy(_screen->getPalette(amiga ? 4 : 3), _screen->getPalette(0), bytes);
+		target = _screen->getPalette(2);
+		break;
+	case 1:
+		if (!amiga) {
+			warning("unimplemented o1_fadeEntirePalette function");
+			return 0;
+		}
+		memcpy(_screen->getPalette(0), _screen->getPalette(4), bytes);
+		target = _screen->getPalette(0);
+		break;
+	case 2:
+		memset(_screen->getPalette(2), 0, bytes);
+		if (!amiga)
+			memcpy(_screen->getPalette(0), _screen->getPalette(1), bytes);
+		target = _screen->getPalette(0);
+		break;
+	default:
+		return 0;
+	}
+	_screen->fadePalette(target, arg(script, 1));
+	return 0;
+}
+
+int KyraEngine_v1::o1_fillRect(ScriptRunState *script) {
+	debugChannel(3, kDebugScriptFuncs, "o1_fillRect(%p) (%d, %d, %d, %d, %d, 0x%X)", (void *)script, arg(script, 0), arg(script, 1),
+	             arg(script, 2), arg(script, 3), arg(script, 4), arg(script, 5));
+	const int x1 = arg(script, 1), y1 = arg(script, 2), x2 = arg(script, 3), y2 = arg(script, 4);
+	if (!pageArg(arg(script, 0)) || !screenRectArg(x1, y1, x2 - x1 + 1, y2 - y1 + 1))
+		return 0;
+	const int oldPage = _screen->setCurPage(arg(script, 0));
+	_screen->fillRect(x1, y1, x2, y2, (uint8)(arg(script, 5) & 0xFF), arg(script, 0));
+	_screen->setCurPage(oldPage);
+	return 0;
+}
+
+// The player's special animations and the amulet.
+
+int KyraEngine_v1::o1_forceBrandonToNormal(ScriptRunState *script) {
+	debugChannel(3, kDebugScriptFuncs, "o1_forceBrandonToNormal(%p)", (void *)script);
+	checkSpecialAnimFlags();
+	return 0;
+}
+
+int KyraEngine_v1::o1_poisonDeathNow(ScriptRunState *script) {
+	debugChannel(3, kDebugScriptFuncs, "o1_poisonDeathNow(%p)", (void *)script);
+	seq_poisonDeathNow(1);
+	return 0;
+}
+
+int KyraEngine_v1::o1_poisonBrandonAndRemaps(ScriptRunState *script) {
+	debugChannel(3, kDebugScriptFuncs, "o1_poisonBrandonAndRemaps(%p)", (void *)script);
+	setBrandonPoisonFlags(true);
+	return 0;
+}
+
+int KyraEngine_v1::o1_walkMalcolmOn(ScriptRunState *script) {
+	debugChannel(3, kDebugScriptFuncs, "o1_walkMalcolmOn(%p)", (void *)script);
+	if (!_malcolmFlag)
+		_malcolmFlag = 1;
+	return 0;
+}
+
+int KyraEngine_v1::o1_dispelMagicAnimation(ScriptRunState *script) {
+	debugChannel(3, kDebugScriptFuncs, "o1_dispelMagicAnimation(%p)", (void *)script);
+	seq_dispelMagicAnimation();
+	return 0;
+}
+
+int KyraEngine_v1::o1_drinkPotionAnimation(ScriptRunState *script) {
+	debugChannel(3, kDebugScriptFuncs, "o1_drinkPotionAnimation(%p) (%d, %d, %d)", (void *)script, arg(script, 0), arg(script, 1),
+	             arg(script, 2));
+	seq_playDrinkPotionAnim(arg(script, 0), arg(script, 1), arg(script, 2));
+	return 0;
+}
+
+int KyraEngine_v1::o1_createAmuletJewel(ScriptRunState *script) {
+	debugChannel(3, kDebugScriptFuncs, "o1_createAmuletJewel(%p) (%d)", (void *)script, arg(script, 0));
+	seq_createAmuletJewel(arg(script, 0), 0, 0, 0);
+	return 0;
+}
+
+int KyraEngine_v1::o1_fillFlaskWithWater(ScriptRunState *script) {
+	debugChannel(3, kDebugScriptFuncs, "o1_fillFlaskWithWater(%p) (%d, %d)", (void *)script, arg(script, 0), arg(script, 1));
+	if (arg(script, 1) < 0 || arg(script, 1) > 3) {
+		warning("water %d out of range", arg(script, 1));
+		return 0;
+	}
+	seq_fillFlaskWithWater(arg(script, 0), arg(script, 1));
+	return 0;
+}
+
+int KyraEngine_v1::o1_playFluteAnimation(ScriptRunState *script) {
+	debugChannel(3, kDebugScriptFuncs, "o1_playFluteAnimation(%p)", (void *)script);
+	seq_playFluteAnimation();
+	return 0;
+}
+
+int KyraEngine_v1::o1_playWinterScrollSequence(ScriptRunState *script) {
+	debugChannel(3, kDebugScriptFuncs, "o1_playWinterScrollSequence(%p) (%d)", (void *)script, arg(script, 0));
+	if (arg(script, 0))
+		seq_winterScroll1();
+	else
+		seq_winterScroll2();
+	return 0;
+}
+
+int KyraEngine_v1::o1_brandonToStoneSequence(ScriptRunState *script) {
+	debugChannel(3, kDebugScriptFuncs, "o1_brandonToStoneSequence(%p)", (void *)script);
+	seq_brandonToStone();
+	return 0;
+}
+
+int KyraEngine_v1::o1_brandonHealingSequence(ScriptRunState *script) {
+	debugChannel(3, kDebugScriptFuncs, "o1_brandonHealingSequence(%p)", (void *)script);
+	seq_brandonHealing();
 	return 0;
 }
 

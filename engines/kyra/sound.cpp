@@ -133,6 +133,10 @@ void KyraEngine::snd_playSoundEffect(int track) {
 	_sound->playSoundEffect((uint8)track);
 }
 
+bool KyraEngine::snd_isWanderCommand(int command) const {
+	return _flags.platform == Common::kPlatformFMTowns || (command >= 0 && command < ARRAYSIZE(kWanderScores));
+}
+
 void KyraEngine::snd_playWanderScoreViaMap(int command, int restart) {
 	debugChannel(9, kDebugMain | kDebugSound, "KyraEngine::snd_playWanderScoreViaMap(%d, %d)", command, restart);
 	if (restart)

@@ -45,7 +45,7 @@ const int kHeadFrames[] = { 4, 5, 4, 5, 4, 5, 0, 1, 4, 5, 4, 4, 6, 4, 8, 1, 9, 4
 enum {
 	kRoomWithoutAmbientFlags = 28,
 	kFirstAmbientFlag = 17,
-	kFlagAmuletShown = 0xF1,
+	kFlagAmuletRecovering = 0xF1,
 	kAmuletSteps = 11,
 	kSpecialFormReturnDelay = 300
 };
@@ -213,7 +213,7 @@ void KyraEngine::timerCheckAnimFlag2(int timerNum) {
 
 void KyraEngine::timerRedrawAmulet(int timerNum) {
 	debugChannel(9, kDebugMain, "KyraEngine::timerRedrawAmulet(%d)", timerNum);
-	if (queryGameFlag(kFlagAmuletShown)) {
+	if (queryGameFlag(kFlagAmuletRecovering)) {
 		drawAmulet();
 		setTimerCountdown(kTimerAmulet, -1);
 	}
@@ -221,7 +221,8 @@ void KyraEngine::timerRedrawAmulet(int timerNum) {
 
 void KyraEngine::drawAmulet() {
 	debugChannel(9, kDebugMain, "KyraEngine::drawAmulet()");
-	setGameFlag(kFlagAmuletShown);
+	// The glow ends the amulet's recovery: its jewels work again.
+	resetGameFlag(kFlagAmuletRecovering);
 	_screen->hideMouse();
 	for (int step = 0; step < kAmuletSteps; ++step) {
 		for (const AmuletJewel &jewel : kAmuletJewels)

@@ -12,6 +12,7 @@
 #include "engines/saga/scene.h"
 #include "engines/saga/script.h"
 #include "engines/saga/sndres.h"
+#include "engines/saga/sound.h"
 #include "graphics/surface.h"
 #include "gui/debugger.h"
 
@@ -38,6 +39,7 @@ const EventList::OneShotRow EventList::kOneShotHandlers[] = {
 	{ kAnimEvent, &EventList::oneShotAnimation },
 	{ kMusicEvent, &EventList::oneShotMusic },
 	{ kVoiceEvent, &EventList::oneShotVoice },
+	{ kSoundEvent, &EventList::oneShotSound },
 	{ kSceneEvent, &EventList::oneShotScene },
 	{ kTextEvent, &EventList::oneShotText },
 	{ kPalAnimEvent, &EventList::oneShotPalAnim },
@@ -417,6 +419,16 @@ int EventList::oneShotPalAnim(Event *event) {
 int EventList::oneShotVoice(Event *event) {
 	if (_vm && _vm->_sndRes && event->op == kEventPlay)
 		_vm->_sndRes->playVoice(event->param);
+	return kEvStDelete;
+}
+
+int EventList::oneShotSound(Event *event) {
+	if (!_vm)
+		return kEvStDelete;
+	if (_vm->_sound)
+		_vm->_sound->stopSound();
+	if (event->op == kEventPlay && _vm->_sndRes)
+		_vm->_sndRes->playSound(event->param, event->param2, event->param3 != 0);
 	return kEvStDelete;
 }
 

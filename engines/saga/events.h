@@ -166,6 +166,7 @@ private:
 	int oneShotCursor(Event *event);
 	int oneShotMusic(Event *event);
 	int oneShotVoice(Event *event);
+	int oneShotSound(Event *event);
 	int oneShotPalAnim(Event *event);
 	int oneShotGraphics(Event *event);
 

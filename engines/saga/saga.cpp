@@ -9,6 +9,7 @@
 #include "engines/saga/events.h"
 #include "engines/saga/font.h"
 #include "engines/saga/gfx.h"
+#include "engines/saga/objectmap.h"
 #include "engines/saga/render.h"
 #include "engines/saga/rscfile.h"
 #include "engines/saga/scene.h"
@@ -337,6 +338,24 @@ int SagaEngine::KnownColor2ColorId(int knownColor) const {
 	if (colorId == kNoColor)
 		error("SagaEngine::KnownColor2ColorId unknown color %i", knownColor);
 	return colorId;
+}
+
+const char *SagaEngine::getObjectName(uint16 objectId) const {
+	switch (objectTypeId(objectId)) {
+	case kGameObjectHitZone: {
+		const HitZone *hitZone = _scene->_objectMap->getHitZone(objectIdToIndex(objectId));
+		return _scene->getSceneString(hitZone->getNameIndex());
+	}
+	case kGameObjectActor:
+	case kGameObjectObject:
+		// Actors and objects keep their names in the actor module, which
+		// this build does not carry yet.
+		warning("SagaEngine::getObjectName: actor and object names are not available in this build (0x%X)", objectId);
+		return 0;
+	default:
+		warning("SagaEngine::getObjectName name not found for 0x%X", objectId);
+		return 0;
+	}
 }
 
 const char *SagaEngine::interfaceText(int textNumber) const {

@@ -52,6 +52,18 @@ enum KnownColor {
 	kKnownColorVerbTextActive = 6
 };
 
+// An object id keeps its kind in the top three bits and its index below.
+enum GameObjectTypes {
+	kGameObjectNone = 0,
+	kGameObjectActor = 1,
+	kGameObjectObject = 2,
+	kGameObjectHitZone = 3,
+	kGameObjectStepZone = 4
+};
+
+inline int objectTypeId(uint16 objectId) { return objectId >> 13; }
+inline int16 objectIdToIndex(uint16 objectId) { return (int16)(objectId & 0x1FFF); }
+
 enum {
 	kMaxChapterPoints = 8,
 	// The most game time one frame advances, however long it took.
@@ -77,6 +89,9 @@ public:
 	// Fills the table from a strings resource; bad offsets are fatal.
 	void loadStrings(StringList &stringList, const byte *stringsPointer, size_t stringsLength);
 	int KnownColor2ColorId(int knownColor) const;
+	// The name of an actor, object or hit zone of the scene; null when it
+	// has none.
+	const char *getObjectName(uint16 objectId) const;
 	const char *interfaceText(int textNumber) const;
 	void verbExcuse(int verb, Common::String &text, int &voiceResource) const;
 

@@ -1,6 +1,7 @@
 #include "engines/saga/scene.h"
 
 #include "common/debug.h"
+#include "common/file.h"
 #include "common/util.h"
 #include "engines/saga/animation.h"
 #include "engines/saga/events.h"
@@ -11,6 +12,7 @@
 #include "engines/saga/rscfile.h"
 #include "engines/saga/script.h"
 #include "engines/saga/sound.h"
+#include "graphics/iff.h"
 #include "gui/debugger.h"
 
 #include <stdlib.h>
@@ -52,6 +54,44 @@ const int32 kSceneFadeMillis = 320;
 // The first game's jigsaw puzzle is played in this scene.
 const int kPuzzleSceneNumber = 26;
 const int32 kDefaultMusicFlags = 0xFFFF;
+
+// The demos show a picture and a few words in place of the scenes they
+// leave out.
+struct SceneSubstitute {
+	int sceneNumber;
+	const char *image;
+	const char *title;
+	const char *message;
+};
+
+const SceneSubstitute kSceneSubstitutes[] = {
+	{ 7, "tycho.bbm", "The Home of Tycho Northpaw",
+		"Tycho says he knows much about the northern lands. Can Rif convince the Dog to share this knowledge?" },
+	{ 27, "sanctuar.bbm", "The Sanctuary of the Orb",
+		"The scene of the crime may hold many clues, but will the servants of the Sanctuary trust Rif?" },
+	{ 5, "ratdoor.bbm", "The Rat Complex",
+		"The Rats hold many secrets that could guide Rif on his quest -- assuming he can get past the doorkeeper." },
+	{ 2, "ferrets.bbm", "The Ferret Village",
+		"The Ferrets enjoy making things and have the materials to do so. How can that help Rif?" },
+	{ 67, "elkenter.bbm", "The Realm of the Forest King",
+		"What aid can the noble King of the Elks provide to Rif and his companions?" },
+	{ 3, "boarhall.bbm", "The Great Hall of the Boar King",
+		"The King holds Rif's sweetheart hostage. Will the Boar provide any assistance to Rif?" },
+};
+
+const int kSubstituteTitleTop = 7;
+const int kSubstituteTitleBottom = 27;
+const int kSubstituteMessageLeft = 24;
+const int kSubstituteMessageRightMargin = 11;
+const int kSubstituteMessageHeight = 33;
+
+// The picture decoder, telling how many colours the picture brought.
+class SubstitutePicture : public Graphics::PBMDecoder {
+public:
+	SubstitutePicture(Common::ReadStream &input, Graphics::Surface &surface, byte *&colors)
+		: Graphics::PBMDecoder(input, surface, colors) {}
+	uint32 colorCount() const { return _colorCount; }
+};
 
 struct ResourceTypeLoadMessage {
 	int type;
@@ -150,6 +190,10 @@ Scene::Scene(SagaEngine *vm)
 }
 
 Scene::~Scene() {
+	// A list read from resources is the scene's; one handed in with a
+	// loaded scene's description is not.
+	if (_loadDescription || !_sceneLoaded)
+		free(_resourceList);
 	delete _actionMap;
 	delete _objectMap;
 	free(_sceneLUT);
@@ -202,8 +246,14 @@ const SceneEntry *Scene::getEntry(int index) const {
 
 void Scene::changeScene(int16 sceneNumber, int actorsEntrance, int transitionType, int chapter) {
 	debug(5, "Scene::changeScene(%d, %d, %d, %d)", sceneNumber, actorsEntrance, transitionType, chapter);
-	// The demos' placeholder pictures come with the interface, which this
-	// build does not carry yet; such a demo loads the scene itself.
+	if (_vm->getFeatures() & kGameFeatureSceneSubstitutes) {
+		for (const SceneSubstitute &substitute : kSceneSubstitutes) {
+			if (substitute.sceneNumber == sceneNumber) {
+				showSceneSubstitute(substitute.image, substitute.title, substitute.message);
+				return;
+			}
+		}
+	}
 	LoadSceneParams sceneParams;
 	sceneParams.sceneDescriptor = sceneNumber;
 	sceneParams.loadFlag = kLoadBySceneNumber;
@@ -213,6 +263,45 @@ void Scene::changeScene(int16 sceneNumber, int actorsEntrance, int transitionTyp
 	if (sceneNumber != kChapterOnlyScene)
 		endScene();
 	loadScene(sceneParams);
+}
+
+void Scene::showSceneSubstitute(const char *image, const char *title, const char *message) {
+	Surface &backBuffer = _vm->_gfx->getBackBuffer();
+	Common::File file;
+	if (file.open(image)) {
+		Graphics::Surface picture;
+		byte *colors = 0;
+		SubstitutePicture decoder(file, picture, colors);
+		if (decoder.decode()) {
+			backBuffer.blit(Common::Rect(picture.w, picture.h), (const byte *)picture.pixels);
+			PalEntry palette[kPaletteColors];
+			memset(palette, 0, sizeof(palette));
+			// A picture of fewer colours leaves the rest black.
+			const int colorCount = MIN<int>(decoder.colorCount(), kPaletteColors);
+			for (int i = 0; i < colorCount && colors; i++) {
+				palette[i].red = colors[i * 3];
+				palette[i].green = colors[i * 3 + 1];
+				palette[i].blue = colors[i * 3 + 2];
+			}
+			_vm->_gfx->setPalette(palette);
+		}
+		delete[] colors;
+		picture.free();
+	}
+	// The status line's "Click or Press Return to continue. Press Q to
+	// quit." and the interface's own mode come with the interface; until
+	// then the picture stays, with the scene kept under it.
+	_vm->_render->setFlag(RF_DEMO_SUBST);
+	const int fontId = _vm->_font->fontIdFor(kKnownFontMedium);
+	const int color = _vm->KnownColor2ColorId(kKnownColorBrightWhite);
+	const int effectColor = _vm->KnownColor2ColorId(kKnownColorBlack);
+	const int width = _vm->getDisplayInfo().logicalWidth;
+	const int height = getHeight();
+	_vm->_font->drawTextInRect(fontId, backBuffer, title, Common::Rect(0, kSubstituteTitleTop, width, kSubstituteTitleBottom),
+		color, effectColor, kFontOutline);
+	_vm->_font->drawTextInRect(fontId, backBuffer, message,
+		Common::Rect(kSubstituteMessageLeft, height - kSubstituteMessageHeight, width - kSubstituteMessageRightMargin, height),
+		color, effectColor, kFontOutline);
 }
 
 void Scene::start() {

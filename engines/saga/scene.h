@@ -306,6 +306,7 @@ private:
 
 	void loadScene(LoadSceneParams &loadSceneParams);
 	void dumpScenes();
+	void showSceneSubstitute(const char *image, const char *title, const char *message);
 	void freeBackgrounds();
 
 	SagaEngine *_vm;

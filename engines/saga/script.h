@@ -235,7 +235,8 @@ public:
 	// What an opcode tells the instruction loop.
 	enum OpResult {
 		kOpNext,        // the instruction is done: go on or jump
-		kOpEndPass,     // runThread returns true
+		kOpNextEndPass, // the instruction is done, then runThread returns true
+		kOpEndPass,     // runThread returns true; the instruction runs again
 		kOpSleepAgain   // runThread returns false; the instruction runs again
 	};
 	typedef OpResult (Script::*OpcodeHandler)(ScriptThread *thread, CodeReader &code);

@@ -279,6 +279,9 @@ bool Script::runThread(ScriptThread *thread, uint32 stepLimit) {
 		if (result == kOpSleepAgain)
 			return false;
 
+		// A scene change may have stopped the thread that asked for it.
+		if (result == kOpNextEndPass && (thread->_flags & (kTFlagFinished | kTFlagAborted)))
+			return true;
 		if (thread->_flags & (kTFlagFinished | kTFlagAborted))
 			error("Wrong flags %d in thread", thread->_flags);
 		if (thread->_instructionOffset == savedOffset) {
@@ -291,6 +294,8 @@ bool Script::runThread(ScriptThread *thread, uint32 stepLimit) {
 			code.seek(thread->_instructionOffset);
 		}
 
+		if (result == kOpNextEndPass)
+			return true;
 		if (++executed >= stepLimit || thread->asleep())
 			return false;
 	}
@@ -507,7 +512,7 @@ Script::OpResult Script::callFunction(ScriptThread *thread, CodeReader &code, bo
 	thread->_stackTop = (uint16)argumentsEnd;
 	if (pushResult)
 		thread->push(thread->_returnValue);
-	return endsSliceAfterCall(functionNumber) ? kOpEndPass : kOpNext;
+	return endsSliceAfterCall(functionNumber) ? kOpNextEndPass : kOpNext;
 }
 
 Script::OpResult Script::opCcall(ScriptThread *thread, CodeReader &code) {

@@ -1022,24 +1022,36 @@ void OptionsDialog::widgetAction(Widget *widget, int value) {
 		_gfxPreview->setState(value);
 		_vm->_screen->setDetailLevel(value);
 	} else if (widget == _okButton) {
-		_vm->_subtitlesOn = _subtitlesSwitch->getValue();
-		_vm->_mouse->_showLabels = _objectLabelsSwitch->getValue();
-		sound->muteMusic(!_musicSwitch->getValue());
-		sound->muteSpeech(!_speechSwitch->getValue());
-		sound->muteEffects(!_fxSwitch->getValue());
-		sound->setReverseStereo(_reverseStereoSwitch->getValue());
-		if (_mixer) {
-			_mixer->setVolumeForSoundType(Audio::Music, _musicSlider->getValue());
-			_mixer->setVolumeForSoundType(Audio::Speech, _speechSlider->getValue());
-			_mixer->setVolumeForSoundType(Audio::SFX, _fxSlider->getValue());
-		}
-		_vm->_screen->setDetailLevel(_gfxSlider->getValue());
-		_vm->saveSettings();
 		finish(1);
 	} else if (widget == _cancelButton) {
 		_vm->applySettings();
 		finish(0);
 	}
+}
+
+void OptionsDialog::finish(int result) {
+	// Return ends the dialog as its OK button does: what the player set is
+	// applied and stored, not dropped.
+	if (result && !_finished)
+		storeSettings();
+	Dialog::finish(result);
+}
+
+void OptionsDialog::storeSettings() {
+	Sound *sound = _vm->_sound;
+	_vm->_subtitlesOn = _subtitlesSwitch->getValue();
+	_vm->_mouse->_showLabels = _objectLabelsSwitch->getValue();
+	sound->muteMusic(!_musicSwitch->getValue());
+	sound->muteSpeech(!_speechSwitch->getValue());
+	sound->muteEffects(!_fxSwitch->getValue());
+	sound->setReverseStereo(_reverseStereoSwitch->getValue());
+	if (_mixer) {
+		_mixer->setVolumeForSoundType(Audio::Music, _musicSlider->getValue());
+		_mixer->setVolumeForSoundType(Audio::Speech, _speechSlider->getValue());
+		_mixer->setVolumeForSoundType(Audio::SFX, _fxSlider->getValue());
+	}
+	_vm->_screen->setDetailLevel(_gfxSlider->getValue());
+	_vm->saveSettings();
 }
 
 } // End of namespace Sword2

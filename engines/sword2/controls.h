@@ -331,6 +331,7 @@ public:
 	explicit OptionsDialog(Sword2Engine *vm);
 	~OptionsDialog() override;
 	void paint() override;
+	void finish(int result) override;
 	void widgetAction(Widget *widget, int value) override;
 
 	Switch *musicSwitch() const { return _musicSwitch; }
@@ -338,6 +339,10 @@ public:
 	Slider *gfxSlider() const { return _gfxSlider; }
 
 private:
+	// The switches, the sliders and the detail level into the engine and
+	// the configuration file.
+	void storeSettings();
+
 	ControlFont *_fontRenderer;
 	Widget *_panel;
 	Switch *_objectLabelsSwitch, *_subtitlesSwitch, *_reverseStereoSwitch;

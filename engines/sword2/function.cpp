@@ -72,6 +72,9 @@ const int32 kDefaultSpeechWidth = 400;
 const int16 kSpeechTextBottomX = 320, kSpeechTextBottomY = 400;
 const int32 kSpeechTextGap = 20;
 const int32 kLeftSkipDelay = 6, kRightSkipDelay = 3;
+// The debug trace of a spoken line names the player's partner unless this
+// variable holds the player.
+const uint32 kSpeakerVariable = 305;
 // Script variables of speech.
 const uint32 kTextTesting = 1230;
 const uint32 kTextTestingPrevious = 1245;
@@ -984,7 +987,12 @@ int32 Logic::fnISpeak(int32 *params) {
 		writeField(logic, ObjectLogic::BUSY, 1);
 		_leftSkipDelay = kLeftSkipDelay;
 		_rightSkipDelay = kRightSkipDelay;
-		debug(5, "(%d) %s", _spokenLine, (const char *)line + 2);
+		if (gDebugLevel >= 5) {
+			if (getVar(kSpeakerVariable) != (int32)PLAYER_OBJECT)
+				debug(5, "(%d) Nico: %s", _spokenLine, (const char *)line + 2);
+			else
+				debug(5, "(%d) %s: %s", _spokenLine, runningObjectName().c_str(), (const char *)line + 2);
+		}
 
 		_speechAnim = 0;
 		if (params[6]) {
@@ -1301,6 +1309,15 @@ int32 Logic::fnPlaySequence(int32 *params) {
 	_vm->_screen->setColours(0, 256, black, RDPAL_INSTANT);
 	debug(5, "fnPlaySequence FINISHED");
 	return IR_CONT;
+}
+
+Common::String Logic::runningObjectName() {
+	const uint32 id = (uint32)getVar(ID);
+	if (!_vm->_resman->resourceExists(id))
+		return "";
+	const Common::String name = ResourceManager::fetchName(_vm->_resman->openResource(id));
+	_vm->_resman->releaseResource(id);
+	return name;
 }
 
 int32 Logic::fnPlayCredits(int32 *) {

@@ -1,6 +1,7 @@
 #ifndef SWORD2_LOGIC_H
 #define SWORD2_LOGIC_H
 
+#include "common/str.h"
 #include "common/types.h"
 
 namespace Sword2 {
@@ -279,6 +280,8 @@ private:
 	// Where the talker's text goes, and the text itself.
 	void locateTalker(const int32 *params);
 	void formText(const int32 *params);
+	// The resource name of the object whose script runs.
+	Common::String runningObjectName();
 
 	const OpcodeEntry *_opcodes;
 	int _numOpcodes;

@@ -269,7 +269,10 @@ Common::File *ResourceManager::openCluster(uint32 fileNum) {
 			// ask for the disc again and again.
 			error("Could not find '%s'", _resFiles[fileNum].clusterName);
 		}
-		if (_vm->isDemo() || _resFiles[fileNum].disc == 0)
+		// The question needs the display, the text and the sound; a
+		// resource manager on its own cannot ask.
+		const bool canAsk = _vm->_screen && _vm->_textRenderer && _vm->_sound && _vm->_mouse;
+		if (_vm->isDemo() || _resFiles[fileNum].disc == 0 || !canAsk)
 			error("Could not find '%s'", _resFiles[fileNum].clusterName);
 		askForDisc(_resFiles[fileNum].disc);
 	}

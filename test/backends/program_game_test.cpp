@@ -66,7 +66,7 @@ TEST_P(DesktopGameProgramTest, StartsTheGameFromTheLauncher) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryGame, DesktopGameProgramTest,
-                         ::testing::Combine(::testing::Values(&kGames[0], &kGames[1], &kGames[2], &kGames[3], &kGames[4]), ::testing::Bool()),
+                         ::testing::Combine(::testing::Values(&kGames[0], &kGames[1], &kGames[2], &kGames[3], &kGames[4], &kGames[5]), ::testing::Bool()),
                          [](const ::testing::TestParamInfo<Run> &info) {
 	                         return std::string(std::get<0>(info.param)->gameId) + (std::get<1>(info.param) ? "_modern" : "_classic");
                          });

@@ -12,6 +12,7 @@
 #include "test/engines/queen/game_fixture.h"
 #include "test/engines/sky/room_game.h"
 #include "test/engines/sword1/start_game.h"
+#include "test/engines/sword2/program_game.h"
 #include "test/support/temp_dir.h"
 
 namespace ProgramTest {
@@ -29,6 +30,9 @@ struct Game {
 	// Whether the handheld program asks for a right-click key at the game's
 	// start (a game played with the left button alone is not asked).
 	bool asksForRightClick = true;
+	// The handheld program asks for a key to hide its toolbar and offers
+	// the zoom keys before the game starts.
+	bool handheldAsksToolbarAndZoom = false;
 };
 
 inline void writeQueenGame(const TempDir &dir) {
@@ -40,8 +44,9 @@ const Game kGames[] = {
 	{ "gob", GobFixture::writeProgramGame, "", "", false },
 	{ "sky", SkyFixture::writeRoomGame, "key 27;wait 1000;", "", false },
 	// Its start position 1 enters the test room.
-	{ "sword1", Sword1Fixture::writeProgramGame, "", "boot_param=1\n", true },
+	{ "sword1", Sword1Fixture::writeProgramGame, "", "boot_param=1\n", true, true, true },
 	{ "monkey2", KlermTest::writeProgramGame, "", "", false, false },
+	{ "sword2", Sword2Fixture::writeProgramGame, "", "", true, true, true },
 };
 
 } // End of namespace ProgramTest

@@ -3,7 +3,8 @@
 // built-in classic layout, and on the other engines' test games on a Pocket
 // PC (and a smartphone): the game-start check asks for the right-click key
 // where the game needs one, the player maps one in the key-mapping dialog by
-// tapping and pressing, the game runs for a few seconds and the window's
+// tapping and pressing (and the toolbar's key, which a 640x480 game needs,
+// leaving the zoom keys), the game runs for a few seconds and the window's
 // close request ends it.
 
 #include <gtest/gtest.h>
@@ -45,6 +46,9 @@ const Device kDevices[] = {
 	{ "640x480", 320, 240, 1, 1, 1, 1, false, 7, "006b", "0000" },
 	{ "800x480", 320, 240, 1, 1, 1, 1, false, 7, "006b", "0000" },
 };
+
+// The Pocket PC's row of the action that hides the toolbar.
+const int kHideToolbarAction = 4;
 
 Point onDevice(const Device &d, Point overlay) {
 	const int x = overlay.x * d.xMul / d.xDiv;
@@ -120,6 +124,20 @@ TEST_P(HandheldGameProgramTest, StartsTheGameMapsTheAskedKeyAndQuits) {
 		run.script << "key 107;wait 300;";  // 'k'
 		run.tap(layout.centreOf("keysdialog", "keysdialog_ok"));
 	}
+	const bool asksToolbar = GetParam().game->handheldAsksToolbarAndZoom;
+	if (asksToolbar) {
+		// Then the toolbar's key, which such a game needs; the zoom keys
+		// are left unmapped.
+		run.script << "wait 1000;";
+		run.tap(layout.rowOf("keysdialog", "keysdialog_list", kHideToolbarAction));
+		run.tap(layout.centreOf("keysdialog", "keysdialog_map"));
+		run.script << "key 104;wait 300;";  // 'h'
+		run.tap(layout.centreOf("keysdialog", "keysdialog_ok"));
+		for (int zoom = 0; zoom < 2; zoom++) {
+			run.script << "wait 1000;";
+			run.tap(layout.centreOf("keysdialog", "keysdialog_cancel"));
+		}
+	}
 	run.script << "wait 2500;" << GetParam().game->firstSteps << "shot " << _dir << "/screen.bmp;quit";
 	EXPECT_EQ(0, run.exitCode("--config='" + ini + "' " + GetParam().game->gameId)) << readFile(_dir + "/zivezez_stderr.txt");
 
@@ -129,6 +147,9 @@ TEST_P(HandheldGameProgramTest, StartsTheGameMapsTheAskedKeyAndQuits) {
 	ASSERT_NE(std::string::npos, at) << config;
 	const std::string mapping = config.substr(at + 15, config.find('\n', at) - at - 15);
 	EXPECT_EQ(asked ? d.rightClickKey : d.unaskedRightClickKey, mapping.substr(5 * d.rightClickAction, 4)) << mapping;
+	if (asksToolbar) {
+		EXPECT_EQ("0068", mapping.substr(5 * kHideToolbarAction, 4)) << mapping;
+	}
 
 	EXPECT_TRUE(showsAPicture(readFile(_dir + "/screen.bmp")));
 }

@@ -6,6 +6,7 @@
 #include "common/stream.h"
 #include "engines/agos/sound.h"
 #include "sound/mixer.h"
+#include "test/engines/agos/mixer_probe.h"
 #include "test/engines/agos/sound_writer.h"
 #include "test/support/engine_env.h"
 #include "test/support/sound_fixtures.h"
@@ -43,15 +44,7 @@ protected:
 		return out;
 	}
 
-	// The loudest sample of a few milliseconds of the mixer's output.
-	int mixPeak() {
-		std::vector<int16> out(2 * 512, 0);
-		Audio::Mixer::mixCallback(&_mixer, (byte *)out.data(), (int)out.size() * 2);
-		int peak = 0;
-		for (int16 s : out)
-			peak = std::max(peak, abs(s));
-		return peak;
-	}
+	int mixPeak(int frames = 512) { return AGOSFixture::mixPeak(_mixer, frames); }
 
 	TestSystem _system;
 	Audio::Mixer _mixer;

@@ -26,6 +26,8 @@ enum { kReadingTimeVar = 85, kTextSpeedVar = 86, kChoiceXVar = 251 };
 
 class AgosSpeechTextTest : public ::testing::Test {
 protected:
+	void SetUp() override { resetEngineEnvironment(_dir.path()); }
+
 	// The engine of a release with zone 2 holding the text font and an
 	// animation for each of the sprite ids.
 	AGOS::AGOSEngine *start(const AGOS::AGOSGameDescription *row, const std::vector<uint16_t> &sprites,

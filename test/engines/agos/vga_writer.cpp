@@ -132,6 +132,44 @@ std::vector<uint8_t> laterScriptsFile(const VgaZoneFiles &zone) {
 
 } // namespace
 
+VgaBitmap VgaBitmap::fromBytes(const std::vector<uint8_t> &pixels, uint16_t width, uint8_t height, bool compressed) {
+	VgaBitmap b;
+	b.widthPixels = width;
+	b.widthUnits = (uint16_t)(width / 16);
+	b.height = height;
+	b.compressed = compressed;
+	b.data = compressed ? packColumns(pixels, width, height) : pixels;
+	return b;
+}
+
+VgaBitmap VgaBitmap::wideBackground(const std::vector<uint8_t> &pixels, uint16_t widthUnits, uint8_t height) {
+	VgaBitmap b;
+	b.widthUnits = widthUnits;
+	b.height = height;
+	b.compressed = true;
+	const unsigned strips = widthUnits * 2u, width = widthUnits * 16u;
+	std::vector<std::vector<uint8_t>> packed;
+	for (unsigned s = 0; s < strips; s++) {
+		// Four bytes of two pixels across each strip.
+		std::vector<uint8_t> rows(4u * height);
+		for (unsigned r = 0; r < height; r++)
+			for (unsigned i = 0; i < 4; i++)
+				rows[r * 4 + i] = (uint8_t)((pixels[r * width + s * 8 + 2 * i] & 15) << 4 | (pixels[r * width + s * 8 + 2 * i + 1] & 15));
+		packed.push_back(packColumns(rows, 4, height));
+	}
+	// Each entry counts from itself.
+	ByteWriter w;
+	uint32_t at = 4 * strips;
+	for (const std::vector<uint8_t> &p : packed) {
+		w.be32(at - (uint32_t)w.size());
+		at += (uint32_t)p.size();
+	}
+	for (const std::vector<uint8_t> &p : packed)
+		w.raw(p);
+	b.data = w.bytes();
+	return b;
+}
+
 std::vector<uint8_t> scriptsFile(const VgaZoneFiles &zone) {
 	if (zone.gameType >= AGOS::kGameTypeSimon1)
 		return laterScriptsFile(zone);
@@ -214,7 +252,10 @@ std::vector<uint8_t> imagesFile(const VgaZoneFiles &zone) {
 	size_t dataAt = (zone.bitmaps.size() + 1) * 8;
 	w.fill(0, 8);
 	for (const VgaBitmap &b : zone.bitmaps) {
-		w.be32((uint32_t)dataAt).u8(b.compressed ? 0x80 : 0).u8(b.height).be16((unsigned)b.widthUnits << 4);
+		if (littleEndianGame(zone.gameType))
+			w.le32((uint32_t)dataAt).le16(b.height | (b.compressed ? 0x8000u : 0)).le16(b.widthPixels);
+		else
+			w.be32((uint32_t)dataAt).u8(b.compressed ? 0x80 : 0).u8(b.height).be16((unsigned)b.widthUnits << 4);
 		dataAt += b.data.size();
 	}
 	for (const VgaBitmap &b : zone.bitmaps)

@@ -51,6 +51,13 @@ struct VgaBitmap {
 
 	// pixels: widthUnits * 16 by height, row-major, colours 0 to 15.
 	static VgaBitmap fromPixels(const std::vector<uint8_t> &pixels, uint16_t widthUnits, uint8_t height, bool compressed);
+	// One byte a pixel: the Feeble Files' images (width in pixels) and
+	// Simon's 8-bit window pictures (width a multiple of 16).
+	static VgaBitmap fromBytes(const std::vector<uint8_t> &pixels, uint16_t width, uint8_t height, bool compressed);
+	// Simon 2's background wider than the screen: strips of 8 pixels, each
+	// its run-length coded columns, behind a table of their offsets.
+	static VgaBitmap wideBackground(const std::vector<uint8_t> &pixels, uint16_t widthUnits, uint8_t height);
+	uint16_t widthPixels = 0;  // the Feeble Files' entries
 };
 
 struct VgaZoneFiles {

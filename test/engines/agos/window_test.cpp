@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include "common/codes.h"
 #include "common/stream.h"
 #include "engines/agos/agos.h"
 #include "test/engines/agos/database_writer.h"
 #include "test/engines/agos/game_fixture.h"
+#include "test/engines/agos/release_fixture.h"
 #include "test/support/byte_writer.h"
 #include "test/support/engine_env.h"
 #include "test/support/test_system.h"
@@ -287,6 +289,53 @@ TEST_F(AgosWindowTest, AMessageWindowWaitsForItsOkBoxAtTheEndOfATurn) {
 	// A second end of turn has no message left to confirm.
 	e->endOutput();
 	EXPECT_FALSE(e->quitRequested());
+}
+
+} // namespace
+
+namespace {
+
+// The Feeble Files' window 3 as its pages show it: the lines from scrollY
+// on (three of them with bit flag 93, the eighth with 94), or every line.
+TEST(AgosPixelWindowTest, PagesPrintOnlyTheirLines) {
+	resetEngineEnvironment();
+	TestSystem system(640, 480);
+	struct Case {
+		unsigned flag;
+		unsigned scrollY;
+		unsigned rows;  // text rows the printed newlines moved down
+	} cases[] = { { 0, 0, 5 }, { 93, 1, 3 }, { 93, 4, 1 }, { 94, 0, 0 } };
+	for (const Case &c : cases) {
+		std::unique_ptr<AGOS::AGOSEngine> e = makeEngine(&system, releaseRow(AGOS::kGameIdFeeble, Common::kPlatformWindows));
+		ASSERT_NE(nullptr, e);
+		AGOS::WindowRecord *w = e->openWindow(10, 10, 200, 300, 0, 0, 15);
+		ASSERT_NE(nullptr, w);
+		e->setWindowTableEntry(3, w);
+		e->selectWindow(3);
+		w->scrollY = (uint16)c.scrollY;
+		if (c.flag)
+			e->changeBitFlag(c.flag, 1);
+		const byte text[] = "a\nb\nc\nd\ne\n";
+		e->printIntoWindow(text, sizeof(text) - 1);
+		EXPECT_EQ(15 * c.rows, w->textRow) << "flag " << c.flag << " from line " << c.scrollY;
+	}
+}
+
+// A full window counts the lines beyond it and draws no more glyphs.
+TEST(AgosPixelWindowTest, AFullWindowStopsDrawing) {
+	resetEngineEnvironment();
+	TestSystem system(640, 480);
+	std::unique_ptr<AGOS::AGOSEngine> e = makeEngine(&system, releaseRow(AGOS::kGameIdFeeble, Common::kPlatformWindows));
+	ASSERT_NE(nullptr, e);
+	AGOS::WindowRecord *w = e->openWindow(0, 0, 200, 30, 0, 0, 15);
+	e->setWindowTableEntry(3, w);
+	e->selectWindow(3);
+	const byte text[] = "\n\nA";
+	e->printIntoWindow(text, sizeof(text) - 1);
+	EXPECT_EQ(15, w->textRow);
+	for (int y = 0; y < 45; y++)
+		for (int x = 0; x < 20; x++)
+			EXPECT_EQ(0, e->frontBuffer()[y * 640 + x]) << x << "," << y;
 }
 
 } // namespace

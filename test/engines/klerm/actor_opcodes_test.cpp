@@ -139,6 +139,36 @@ TEST(KlermActorOpcodes, AnActorInNoBoxStandsInBoxZero) {
 	}
 }
 
+// o5_faceActor: actor (byte), object or actor (word).
+Assembler &faceActor(Assembler &a, int actor, int obj) {
+	return a.raw({0x09, (byte)actor, (byte)(obj & 0xFF), (byte)(obj >> 8)});
+}
+
+TEST(KlermActorOpcodes, AnActorFacesWhatIsInTheRoomAndNothingElse) {
+	struct Case {
+		const char *what;
+		int target;
+		int wantDirection;
+	};
+	// Actor 3 stands left in the room, actor 4 to the right but in room 2,
+	// the cup (object 60) at x 40.
+	const Case cases[] = {
+		{"an actor to the left", 3, 270},
+		{"an actor of another room", 4, 180},
+		{"an object to the left", 60, 270},
+	};
+	for (const Case &c : cases) {
+		OpcodeGame g;
+		g.start([&](Assembler &a) {
+			actorAt(a, 2, 100, 100);
+			actorAt(a, 3, 50, 100);
+			a.putActorInRoom(4, 2).putActor(4, 200, 100);
+			faceActor(a, 2, c.target);
+		});
+		g.playUntil(1, [&] { EXPECT_EQ(c.wantDirection, g.e->_actors[2]->_wantedDirection) << c.what; });
+	}
+}
+
 TEST(KlermActorOpcodes, TheClosestActorWithinTheRangeWinsTheHighestOnATie) {
 	OpcodeGame g;
 	g.start([](Assembler &a) {

@@ -4,12 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include "common/codes.h"
 #include "engines/klerm/actor.h"
+#include "engines/klerm/detection.h"
 #include "engines/klerm/sound.h"
 #include "test/engines/klerm/klerm_target.h"
 #include "test/engines/klerm/program_game.h"
 
 #include <functional>
+#include <string.h>
 #include <vector>
 
 namespace {
@@ -134,6 +137,20 @@ TEST(KlermActors, AnActorOutsideTheBoxesIsPutOnTheirNearestPoint) {
 		EXPECT_EQ(60, a->_position.y);
 		EXPECT_EQ(0, g.wrongPixels(92, 36, false));
 	});
+	// Beyond a corner or a side the nearest point is on the box's outline,
+	// never past the end of a side.
+	struct Case {
+		int x, y, wantX, wantY;
+	};
+	const Case cases[] = {{400, 10, 319, 60}, {360, 100, 319, 100}, {-30, 200, 0, 127}, {200, 300, 200, 127}};
+	for (const Case &c : cases) {
+		ActorGame outside;
+		outside.start(0, c.x, c.y);
+		outside.playFrames(1, [&] {
+			const Klerm::Actor *a = outside.e->derefActor(kEgo);
+			EXPECT_EQ(Common::Point(c.wantX, c.wantY), a->_position) << c.x << ", " << c.y;
+		});
+	}
 }
 
 // A wide room of two floor boxes side by side; the second lies behind the
@@ -248,6 +265,157 @@ TEST(KlermActors, ATalkFrameAlreadyPlayingIsNotStartedAgain) {
 		a->runActorTalkScript(1);
 		EXPECT_EQ(1, a->_currentAnim);
 		EXPECT_EQ(0, a->_animTick);
+	});
+}
+
+TEST(KlermActors, ALegIsWalkedInFixedPointStepsAndEndsOnItsPoint) {
+	ActorGame g;
+	g.start(0, 100, 100);
+	g.playFrames(1, [&] {
+		Klerm::Actor *a = g.e->_actors[kEgo];
+		struct Case {
+			const char *what;
+			Common::Point end;
+			int stepX, stepY;
+			std::vector<int> xs, ys;  // after each step; the last one ends the leg
+		};
+		const Case cases[] = {
+			// 100 x (2 << 16) is over the x speed: the step is 8 pixels, at
+			// scale 255 a little less.
+			{"right", Common::Point(200, 100), 8 << 16, 0,
+			 {107, 115, 123, 131, 139, 147, 155, 163, 171, 179, 187, 195, 200},
+			 std::vector<int>(13, 100)},
+			{"straight down", Common::Point(100, 108), 0, 2 << 16, std::vector<int>(5, 100), {101, 103, 105, 107, 108}},
+		};
+		for (const Case &c : cases) {
+			a->_position = Common::Point(100, 100);
+			a->_walkState = Klerm::kWalkInLeg;
+			a->_scaleH = a->_scaleV = 255;
+			int result = a->beginLeg(c.end);
+			EXPECT_EQ(c.stepX, a->_walkPlan.stepX) << c.what;
+			EXPECT_EQ(c.stepY, a->_walkPlan.stepY) << c.what;
+			for (size_t i = 0; i < c.xs.size(); i++) {
+				if (i)
+					result = a->stepAlongLeg();
+				EXPECT_EQ(c.xs[i], a->_position.x) << c.what << ", step " << i;
+				EXPECT_EQ(c.ys[i], a->_position.y) << c.what << ", step " << i;
+				EXPECT_EQ(i + 1 < c.xs.size() ? 1 : 0, result) << c.what << ", step " << i;
+			}
+		}
+		// The same speeds again do not restart the leg.
+		a->_position = Common::Point(100, 100);
+		a->_walkState = Klerm::kWalkInLeg;
+		a->beginLeg(Common::Point(200, 100));
+		const uint16 frac = a->_walkPlan.fracX;
+		a->setWalkSpeed(8, 2);
+		EXPECT_EQ(107, a->_position.x);
+		EXPECT_EQ(frac, a->_walkPlan.fracX);
+		EXPECT_EQ(0xF800, frac);
+		a->stopActorMoving();
+		// A walk to where the actor stands only turns it.
+		a->_direction = a->_wantedDirection = 180;
+		a->startWalkActor(a->_position.x, a->_position.y, 90);
+		EXPECT_EQ(Klerm::kWalkTurning, a->_walkState);
+		EXPECT_EQ(90, a->_wantedDirection);
+	});
+}
+
+TEST(KlermActors, ACostumeWornInTheRoomIsNotFreedWhileMemoryRunsShort) {
+	ActorGame g;
+	g.start(0, 100, 100);
+	g.playFrames(2, [&] {
+		EXPECT_TRUE(g.e->isResourceInUse(Klerm::rtCostume, 1));
+		EXPECT_FALSE(g.e->isResourceInUse(Klerm::rtCostume, 2));
+		g.e->_actors[kEgo]->_roomNum = 2;
+		EXPECT_FALSE(g.e->isResourceInUse(Klerm::rtCostume, 1));
+		g.e->_actors[kEgo]->_roomNum = 1;
+	});
+}
+
+// The classes of the older versions are set up before their games play:
+// their rules are tried on a version-5 game told to be one of them.
+TEST(KlermActors, TheOlderVersionsKeepTheirOwnActorRules) {
+	ActorGame g;
+	g.start(0, 100, 100);
+	g.playFrames(1, [&] {
+		Klerm::KlermEngine *e = g.e;
+		Klerm::Actor *a = e->_actors[kEgo];
+		const Klerm::GameSettings game = e->_game;
+		auto as = [&](int version, uint32 features, byte id) {
+			e->_game.version = version;
+			e->_game.features = features;
+			e->_game.id = id;
+		};
+
+		// A new costume's colour map.
+		struct MapCase {
+			const char *what;
+			int version;
+			uint32 features;
+			int renderMode;
+			std::vector<int> first8;  // entries 0 to 7 after the change
+		};
+		const MapCase maps[] = {
+			{"version 5", 5, 0, 0, {255, 255, 255, 255, 255, 255, 255, 255}},
+			{"the old bundles", 3, Klerm::GF_OLD_BUNDLE, 0, {0, 1, 2, 3, 4, 5, 6, 7}},
+			{"the old bundles in CGA", 3, Klerm::GF_OLD_BUNDLE, Common::kRenderCGA, {0, 1, 2, 3, 4, 5, 5, 15}},
+			{"version 1 keeps its own", 1, Klerm::GF_OLD_BUNDLE, 0, {9, 9, 9, 9, 9, 9, 9, 9}},
+		};
+		for (const MapCase &c : maps) {
+			memset(a->_colorMap, 9, sizeof(a->_colorMap));
+			as(c.version, c.features, game.id);
+			e->_renderMode = c.renderMode;
+			a->setActorCostume(1);
+			e->_renderMode = 0;
+			e->_game = game;
+			EXPECT_EQ(c.first8, std::vector<int>(a->_colorMap, a->_colorMap + 8)) << c.what;
+		}
+
+		// The old animation numbers count four directions each.
+		as(2, 0, game.id);
+		a->animateActor(8);
+		EXPECT_EQ(2, a->_currentAnim);
+		e->_game = game;
+		a->animateActor(8);
+		EXPECT_EQ(8, a->_currentAnim);
+
+		// Version 0 names its kids itself; maniac's first releases give
+		// them their talk colours.
+		as(0, 0, Klerm::GID_MANIAC);
+		const byte *name = e->_actors[5]->getActorName();
+		ASSERT_TRUE(name);
+		EXPECT_STREQ("Bernard", (const char *)name);
+		EXPECT_EQ(nullptr, e->_actors[8]->getActorName());
+		e->resetActorTalkColors();
+		EXPECT_EQ(15, e->_actors[5]->_speechColor);
+		EXPECT_EQ(15, e->_actors[9]->_speechColor);
+		as(1, 0, Klerm::GID_MANIAC);
+		e->resetActorTalkColors();
+		EXPECT_EQ(1, e->_actors[5]->_speechColor);
+		EXPECT_EQ(12, e->_actors[9]->_speechColor);
+		e->_game = game;
+
+		// Version 3 ends a leg on the call after the one that reaches it.
+		as(3, 0, game.id);
+		a->_position = Common::Point(100, 100);
+		a->_walkState = Klerm::kWalkInLeg;
+		int result = a->beginLeg(Common::Point(108, 100));
+		EXPECT_EQ(1, result);
+		EXPECT_EQ(1, a->stepAlongLeg());
+		EXPECT_EQ(108, a->_position.x);
+		EXPECT_EQ(0, a->stepAlongLeg());
+		a->stopActorMoving();
+
+		// An actor of another room walks to where it is sent: fitted into
+		// the boxes from version 5, as it stands before.
+		Klerm::Actor *away = e->_actors[3];
+		away->_roomNum = 2;
+		away->startWalkActor(400, 10, -1);
+		EXPECT_EQ(Common::Point(400, 10), away->_position);
+		e->_game = game;
+		away->startWalkActor(400, 10, -1);
+		EXPECT_EQ(Common::Point(319, 60), away->_position);
+		e->_game = game;
 	});
 }
 

@@ -119,6 +119,34 @@ TEST(KlermBoxes, ScaleSlotsGiveTheScaleAlongTheirRamp) {
 	EXPECT_EQ(255, r.e->boxScaleAt(0, 10, 150));
 }
 
+TEST(KlermBoxes, OneAtlantisRoomDrawsTheActorsOfItsBoxEightOverEveryPlane) {
+	std::vector<KlermTest::Box> boxes;
+	for (int i = 0; i < 9; i++)
+		boxes.push_back(KlermTest::rectangleBox(i * 30, 100, i * 30 + 30, 140, 2));
+	BoxRoom r;
+	r.enter(boxRoom(boxes));
+	struct Case {
+		const char *what;
+		byte gameId;
+		int room, roomResource, box, mask;
+	};
+	const Case cases[] = {
+		{"atlantis, room 225 from resource 94", Klerm::GID_ATLANTIS, 225, 94, 8, 0},
+		{"another box", Klerm::GID_ATLANTIS, 225, 94, 7, 2},
+		{"another room resource", Klerm::GID_ATLANTIS, 225, 95, 8, 2},
+		{"another game", Klerm::GID_MONKEY2, 225, 94, 8, 2},
+	};
+	const byte gameId = r.e->_game.id;
+	for (const Case &c : cases) {
+		r.e->_game.id = c.gameId;
+		r.e->_currentRoom = c.room;
+		r.e->_roomResource = c.roomResource;
+		EXPECT_EQ(c.mask, r.e->getBoxMask(c.box)) << c.what;
+	}
+	r.e->_game.id = gameId;
+	r.e->_currentRoom = r.e->_roomResource = 1;
+}
+
 TEST(KlermBoxes, BrokenBoxDataIsCaught) {
 	KlermTest::Room room = boxRoom(threeBoxes());
 	std::vector<byte> boxd = KlermTest::boxDataBlock(threeBoxes());

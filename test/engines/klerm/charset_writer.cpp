@@ -5,6 +5,27 @@
 
 namespace KlermTest {
 
+std::vector<byte> v3CharsetResource(const Charset &c) {
+	ByteWriter w;
+	w.fill(0, 4).u8(c.numChars).u8(c.height);
+	for (int i = 0; i < c.numChars; i++) {
+		auto g = c.glyphs.find(i);
+		w.u8(g == c.glyphs.end() ? 0 : g->second.picture.width);
+	}
+	for (int i = 0; i < c.numChars; i++) {
+		auto g = c.glyphs.find(i);
+		for (int y = 0; y < 8; y++) {
+			byte row = 0;
+			if (g != c.glyphs.end())
+				for (int x = 0; x < 8 && x < g->second.picture.width; x++)
+					if (y < g->second.picture.height && g->second.picture.at(x, y))
+						row |= (byte)(0x80 >> x);
+			w.u8(row);
+		}
+	}
+	return w.bytes();
+}
+
 std::vector<byte> charsetBlock(const Charset &c) {
 	ByteWriter glyphs;
 	std::vector<uint32> offsets(c.numChars, 0);

@@ -32,6 +32,10 @@ struct Charset {
 };
 
 std::vector<byte> charsetBlock(const Charset &charset);
+// The charset of version 3 as its resource holds it: 4 bytes not read, the
+// count, the height, a width per character, then 8 rows of 8 bits per
+// character (the glyphs' first 8 columns, the width is each one's advance).
+std::vector<byte> v3CharsetResource(const Charset &charset);
 // A font of 1 bit a pixel with a glyph for each letter given: 5 x 7 pixels
 // of a pattern of its own, 6 pixels apart.
 Charset simpleFont(const std::string &letters);

@@ -2,6 +2,7 @@
 
 #include "base/defaults.h"
 #include "common/config-manager.h"
+#include "test/engines/klerm/container_writer.h"
 #include "test/engines/klerm/klerm_target.h"
 
 #include "common/codes.h"
@@ -136,6 +137,36 @@ TEST(KlermEngineCreation, OtherVersionsStopWithTheirVersion) {
 	t.dir.writeFile("tentacle.000", std::vector<byte>{1, 2, 3, 4});
 	ASSERT_EQ(kPluginNoError, t.createOnly());
 	EXPECT_EXIT(t.engine()->init(), testing::ExitedWithCode(1), "Klerm version 6 games are not supported yet");
+}
+
+// The Macintosh release keeps the data files in one container named after
+// the game: its sub-files carry the PC names, and the game plays from them.
+TEST(KlermEngineCreation, TheMacintoshReleasePlaysFromItsContainer) {
+	KlermTarget t("atlantis");
+	KlermTest::Assembler boot;
+	boot.loadRoom(1).move(120, 42);
+	const size_t loop = boot.here();
+	boot.breakHere().jumpTo(loop);
+	const KlermTest::Game game = KlermTarget::roomGame(KlermTest::pictureRoom(1, KlermTest::detailedPicture(320, 128, 4, 7)), boot);
+	t.dir.writeFile("Fate of Atlantis Data", KlermTest::gameContainer(game, "atlantis"));
+	Klerm::KlermEngine *e = t.start();
+	ASSERT_TRUE(e) << t.lastError();
+	EXPECT_EQ(Common::kPlatformMacintosh, e->_game.platform);
+	t.driver.setQuitAction([e] { e->quitGame(); });
+	GameDriver::Result r = t.driver.play({t.driver.after(200, [&] {
+		EXPECT_EQ(42, e->_klermVars[120]);
+		EXPECT_EQ(1, e->_currentRoom);
+		e->quitGame();
+	})});
+	EXPECT_TRUE(r.ok()) << r.failure;
+}
+
+TEST(KlermEngineCreation, AContainerWithoutTheGamesFilesIsAClearError) {
+	KlermTarget t("atlantis");
+	t.dir.writeFile("Fate of Atlantis Data", KlermTest::containerFile({{"other.000", {1, 2, 3}}}));
+	ASSERT_EQ(kPluginNoError, t.createOnly());
+	EXPECT_EXIT(t.engine()->init(), testing::ExitedWithCode(1),
+	            "Couldn't find known subfile inside container file 'Fate of Atlantis Data'");
 }
 
 TEST(KlermEngineCreation, MissingDirectoryIsAnInvalidPath) {

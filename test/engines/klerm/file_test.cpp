@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engines/klerm/file.h"
+#include "test/engines/klerm/container_writer.h"
 #include "test/engines/klerm/game_builder.h"
 #include "test/support/temp_dir.h"
 #include "test/support/byte_writer.h"
@@ -9,22 +10,7 @@
 
 namespace {
 
-// A container: the header, the sub-files' data, then the directory.
-std::vector<byte> container(const std::vector<std::pair<std::string, std::vector<byte>>> &files, uint32 extraDirBytes = 0) {
-	ByteWriter data;
-	std::vector<uint32> offsets;
-	for (auto &f : files) {
-		offsets.push_back(8 + (uint32)data.size());
-		data.raw(f.second);
-	}
-	ByteWriter w;
-	uint32 dirOffset = 8 + (uint32)data.size();
-	w.be32(dirOffset).be32((uint32)files.size() * 40 + extraDirBytes).raw(data.bytes());
-	for (size_t i = 0; i < files.size(); i++)
-		w.be32(offsets[i]).be32((uint32)files[i].second.size()).text(files[i].first.c_str(), 32);
-	w.fill(0, extraDirBytes);
-	return w.bytes();
-}
+using KlermTest::containerFile;
 
 TEST(KlermFile, ScramblingByteIsUndoneOnRead) {
 	TempDir dir("klerm");
@@ -45,7 +31,7 @@ TEST(KlermFile, ScramblingByteIsUndoneOnRead) {
 
 TEST(KlermFile, WindowOfAContainer) {
 	TempDir dir("klerm");
-	dir.writeFile("box.dat", container({{"first.000", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}},
+	dir.writeFile("box.dat", containerFile({{"first.000", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}},
 	                                                    {"second.001", {20, 21, 22, 23}}}));
 	Klerm::KlermFile f;
 	ASSERT_TRUE(f.open(dir.file("box.dat").c_str()));
@@ -84,12 +70,12 @@ TEST(KlermFile, InconsistentContainersFindNothing) {
 		const char *what;
 		std::vector<byte> bytes;
 	};
-	std::vector<byte> pastEnd = container({{"first.000", {1, 2}}, {"second.001", {3}}});
+	std::vector<byte> pastEnd = containerFile({{"first.000", {1, 2}}, {"second.001", {3}}});
 	// The first record's data now ends beyond the file.
 	pastEnd[pastEnd.size() - 80 + 7] = 0x7F;
 	std::vector<byte> shortHeader = {0, 0, 0, 8};
 	Case cases[] = {
-		{"directory length not a multiple of 40", container({{"second.001", {3}}}, 1)},
+		{"directory length not a multiple of 40", containerFile({{"second.001", {3}}}, 1)},
 		{"record past the end", pastEnd},
 		{"short header", shortHeader},
 	};

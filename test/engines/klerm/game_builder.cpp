@@ -574,13 +574,13 @@ void scramble(std::vector<byte> &bytes, byte key) {
 		b ^= key;
 }
 
-void writeGame(const TempDir &dir, const Game &game) {
+void writeGame(const TempDir &dir, const Game &game, const std::string &fileStem) {
 	std::vector<byte> index = indexFile(game);
 	std::vector<byte> disk = diskFile(game);
 	scramble(index);
 	scramble(disk);
-	dir.writeFile("monkey2.000", index);
-	dir.writeFile("monkey2.001", disk);
+	dir.writeFile(fileStem + ".000", index);
+	dir.writeFile(fileStem + ".001", disk);
 }
 
 } // End of namespace KlermTest

@@ -185,8 +185,9 @@ std::vector<byte> block(const char *tag, const std::vector<byte> &data);
 std::vector<byte> indexFile(const Game &game);
 std::vector<byte> diskFile(const Game &game);
 void scramble(std::vector<byte> &bytes, byte key = 0x69);
-// Writes "monkey2.000" and "monkey2.001", scrambled, into dir.
-void writeGame(const TempDir &dir, const Game &game);
+// Writes "monkey2.000" and "monkey2.001" (or another game's names before
+// ".000" and ".001"), scrambled, into dir.
+void writeGame(const TempDir &dir, const Game &game, const std::string &fileStem = "monkey2");
 
 } // End of namespace KlermTest
 

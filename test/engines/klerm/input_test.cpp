@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "backends/events/default/default_events.h"
 #include "common/config-manager.h"
 #include "common/events.h"
 #include "gui/newgui.h"
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace {
@@ -33,8 +35,11 @@ struct InputGame {
 	Klerm::KlermEngine *e = nullptr;
 	std::vector<KlermTest::Object> objects;
 	std::string gameid;
+	// The data files' names before ".000" and ".001".
+	std::string fileStem;
 
-	explicit InputGame(const char *id = "monkey2") : t(id), gameid(id) {}
+	explicit InputGame(const char *id = "monkey2", const char *stem = nullptr)
+		: t(id), gameid(id), fileStem(stem ? stem : id) {}
 
 	void start(const std::function<void(Assembler &)> &setUp, bool userPut = true) {
 		Assembler boot;
@@ -58,11 +63,7 @@ struct InputGame {
 		game.scripts.push_back({kInputScript, 1, input.code()});
 		game.charsets.push_back(KlermTest::simpleFont("OpenPush"));
 		// The builder's files under the game's own names.
-		std::vector<byte> index = KlermTest::indexFile(game), disk = KlermTest::diskFile(game);
-		KlermTest::scramble(index);
-		KlermTest::scramble(disk);
-		t.dir.writeFile(gameid + ".000", index);
-		t.dir.writeFile(gameid + ".001", disk);
+		t.write(game, fileStem);
 		e = t.start();
 		ASSERT_TRUE(e) << t.lastError();
 		t.driver.setQuitAction([this] { e->quitGame(); });
@@ -135,6 +136,69 @@ TEST(KlermInput, KeysGoToTheirVerbOrToTheScriptAsKeys) {
 			EXPECT_EQ(c.value, g.var(kValue)) << c.what;
 			EXPECT_EQ(1, g.var(kButton)) << c.what;
 		});
+	}
+}
+
+// Below version 7 the arrow keys never reach the scripts, except in the SEGA
+// CD release, whose scripts read the pad's arrows as the keys 54 to 57.
+TEST(KlermInput, TheArrowKeysReachOnlyTheSegaCDScripts) {
+	struct Case {
+		const char *gameid, *stem;
+		int keycode;
+		int calls, value;
+	};
+	const Case cases[] = {
+		{"monkey", "game", Common::KEYCODE_UP, 1, 54},
+		{"monkey", "game", Common::KEYCODE_LEFT, 1, 57},
+		{"monkey2", "monkey2", Common::KEYCODE_UP, 0, 0},
+	};
+	for (const Case &c : cases) {
+		InputGame g(c.gameid, c.stem);
+		g.start(nullptr);
+		std::vector<std::function<void()>> keys = {[&] { g.t.driver.key(c.keycode, (uint16)c.keycode); }};
+		// A dropped arrow: the script's first key is the one after it.
+		if (!c.calls)
+			keys.push_back([&] { g.t.driver.key('x', 'x'); });
+		g.play(keys, 1, [&] {
+			EXPECT_EQ(1, g.var(kCalls)) << c.gameid << " " << c.keycode;
+			EXPECT_EQ(c.calls ? c.value : 'x', g.var(kValue)) << c.gameid << " " << c.keycode;
+		});
+	}
+}
+
+// The full release of the version-8 game has its menu on F1, and reads it as
+// F5 like the other games; its demo keeps F1. From version 7 the arrows are
+// keys like any other.
+TEST(KlermInput, TheLaterGamesKeyValues) {
+	struct Case {
+		const char *what;
+		int version;
+		uint32 features;
+		int keycode;
+		int key;
+	};
+	const Case cases[] = {
+		{"F1 of the full game", 8, 0, Common::KEYCODE_F1, 319},
+		{"F1 of the demo", 8, Klerm::GF_DEMO, Common::KEYCODE_F1, 315},
+		{"an arrow in version 7", 7, 0, Common::KEYCODE_UP, 273},
+	};
+	for (const Case &c : cases) {
+		TestSystem system;
+		DefaultEventManager events(&system);
+		system.setEventManager(&events);
+		Klerm::DetectorResult result = KlermTarget::unstartedGame("comi", Klerm::GID_CMI, c.version, 0, Common::kPlatformWindows);
+		result.game.features = c.features;
+		std::unique_ptr<Klerm::KlermEngine> engine;
+		if (c.version == 8)
+			engine.reset(new Klerm::KlermEngine_v8(&system, result));
+		else
+			engine.reset(new Klerm::KlermEngine_v7(&system, result));
+		const uint16 ascii = (uint16)(c.keycode >= Common::KEYCODE_F1 ? c.keycode + 33 : c.keycode);
+		system.pushEvent(TestSystem::keyDown(c.keycode, ascii));
+		engine->parseEvents();
+		EXPECT_EQ(c.key, engine->_keyPressed) << c.what;
+		engine.reset();
+		system.setEventManager(nullptr);
 	}
 }
 

@@ -41,7 +41,9 @@ struct KlermTarget {
 	// directory, for a test that looks at what the engine wrote there.
 	void useConfigurationFile();
 
-	void write(const KlermTest::Game &game) const { KlermTest::writeGame(dir, game); }
+	void write(const KlermTest::Game &game, const std::string &fileStem = "monkey2") const {
+		KlermTest::writeGame(dir, game, fileStem);
+	}
 
 	// The engine the plugin makes, not initialised; engine() has it.
 	PluginError createOnly();

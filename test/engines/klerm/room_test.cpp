@@ -4,12 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include "common/config-manager.h"
 #include "common/endian.h"
 #include "engines/klerm/gfx.h"
 #include "test/engines/klerm/klerm_target.h"
 
 #include <functional>
 #include <string>
+
+#include <unistd.h>
 
 namespace {
 
@@ -278,6 +281,43 @@ TEST(KlermRoom, CutShortStripDataDrawsWithoutReadingPastTheRoom) {
 	// Every strip's offset points past the cut: the table check stops it.
 	g.start(room, roomBoot(1));
 	EXPECT_EXIT(g.playFrames(2, [] {}), testing::ExitedWithCode(1), "screen strip [0-9]+ is out of bounds");
+}
+
+// With script dumping on, entering a room writes its entry and exit code,
+// its local scripts and its objects' verb code to "dumps/", each block whole.
+TEST(KlermRoom, DumpingScriptsWritesTheRoomsCodeBlocks) {
+	TempDir work("klerm-dumps");
+	work.makeDir("dumps");
+	char cwd[4096];
+	ASSERT_TRUE(getcwd(cwd, sizeof(cwd)));
+	ASSERT_EQ(0, chdir(work.c_str()));
+
+	KlermTest::Room r = KlermTest::pictureRoom(1, KlermTest::detailedPicture(320, 128, 4, 5));
+	r.entryCode = Assembler().move(kFrameCounter, 0).stopObjectCode().code();
+	r.exitCode = Assembler().stopObjectCode().code();
+	std::vector<byte> local = {201};
+	const std::vector<byte> localCode = Assembler().breakHere().stopObjectCode().code();
+	local.insert(local.end(), localCode.begin(), localCode.end());
+	const std::vector<byte> lscr = KlermTest::block("LSCR", local);
+	r.blocks.push_back(lscr);
+	KlermTest::Object lamp;
+	lamp.number = 5;
+	lamp.verbs = {{3, Assembler().stopObjectCode().code()}};
+	r.objects = {lamp};
+	RoomGame g;
+	Common::ConfigManager::instance().set("dump_scripts", "true");
+	g.start(r, roomBoot(1));
+	g.playFrames(1, [] {});
+	Common::ConfigManager::instance().removeKey("dump_scripts", Common::ConfigManager::instance().getActiveDomainName());
+	ASSERT_EQ(0, chdir(cwd));
+
+	EXPECT_EQ(KlermTest::block("ENCD", r.entryCode), work.readFile("dumps/entry-1.dmp"));
+	EXPECT_EQ(KlermTest::block("EXCD", r.exitCode), work.readFile("dumps/exit-1.dmp"));
+	EXPECT_EQ(lscr, work.readFile("dumps/room-1-201.dmp"));
+	const std::vector<byte> verbs = work.readFile("dumps/roomobj-1-5.dmp");
+	ASSERT_GE(verbs.size(), 8u);
+	EXPECT_EQ("VERB", std::string(verbs.begin(), verbs.begin() + 4));
+	EXPECT_EQ(verbs.size(), READ_BE_UINT32(&verbs[4]));
 }
 
 } // End of anonymous namespace

@@ -7,7 +7,6 @@ namespace KlermTest {
 namespace {
 
 const int kThumbnailHeader = 14;
-const int kInfoSize = 26;
 
 } // End of anonymous namespace
 
@@ -25,10 +24,13 @@ std::vector<byte> saveFileBytes(const SaveFile &s) {
 	w.tag(s.tag.c_str()).le32(0).le32(s.version).text(s.description.c_str(), 32);
 	w.raw(thumbnailBlock(s.thumbnail));
 	if (s.hasInfo) {
-		w.tag("INFO").be32(s.infoVersion).be32(kInfoSize);
-		w.be32(0).be32(s.playtime);
-		w.be32(((uint32)s.day << 24) | ((uint32)s.month << 16) | (uint32)s.year);
-		w.be16((unsigned)((s.hour << 8) | s.minute));
+		w.tag("INFO").be32(s.infoVersion).be32(s.infoSize);
+		w.be32(s.savedAt).be32(s.playtime);
+		if (s.infoVersion >= 2) {
+			w.be32(((uint32)s.day << 24) | ((uint32)s.month << 16) | (uint32)s.year);
+			w.be16((unsigned)((s.hour << 8) | s.minute));
+		}
+		w.raw(s.infoExtra);
 	}
 	w.raw(s.state);
 	return w.bytes();

@@ -39,10 +39,16 @@ struct SaveFile {
 	Thumbnail thumbnail = Thumbnail(160, 100);
 	bool hasInfo = true;
 	uint32 infoVersion = 2;
-	// Day, month and year; hour and minute.
+	// The section's size as written in it.
+	uint32 infoSize = 26;
+	// The clock's value at saving.
+	uint32 savedAt = 0;
+	// Day, month and year; hour and minute: written from version 2 on.
 	int day = 1, month = 1, year = 2000;
 	int hour = 0, minute = 0;
 	uint32 playtime = 0;
+	// Bytes after the section's known fields (a later version's).
+	std::vector<byte> infoExtra;
 	std::vector<byte> state;
 };
 

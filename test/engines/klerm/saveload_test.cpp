@@ -9,12 +9,16 @@
 #include "common/config-manager.h"
 #include "common/endian.h"
 #include "engines/klerm/actor.h"
+#include "engines/klerm/saveload.h"
 #include "test/engines/klerm/klerm_target.h"
+#include "test/engines/klerm/save_writer.h"
 #include "test/support/temp_dir.h"
 
 #include <functional>
 #include <memory>
 #include <string>
+#include <string.h>
+#include <time.h>
 
 namespace {
 
@@ -29,6 +33,9 @@ struct SaveGame {
 	DefaultSaveFileManager manager;
 	KlermTarget t;
 	Klerm::KlermEngine *e = nullptr;
+	std::string fileStem;
+
+	explicit SaveGame(const char *gameid = "monkey2") : t(gameid), fileStem(gameid) {}
 
 	void start() {
 		Common::ConfigManager::instance().set("savepath", saves.c_str(), Common::ConfigManager::kTransientDomain);
@@ -42,7 +49,7 @@ struct SaveGame {
 		KlermTest::Game game;
 		game.rooms.push_back(r);
 		game.scripts.push_back({1, 1, boot.code()});
-		t.write(game);
+		t.write(game, fileStem);
 		e = t.start();
 		ASSERT_TRUE(e) << t.lastError();
 		t.driver.setQuitAction([this] { e->quitGame(); });
@@ -176,6 +183,102 @@ TEST(KlermSaves, ACutShortOrBrokenSaveIsRefusedAndPlayGoesOn) {
 	}));
 	GameDriver::Result r = g.t.driver.play(steps, 30000);
 	EXPECT_TRUE(r.ok()) << r.failure;
+}
+
+// The INFO section by its version: the first kept only the clock's value,
+// the second adds the date and time, a later one more bytes behind them.
+TEST(KlermSaves, TheInfoSectionIsReadByItsVersion) {
+	const uint32 kSavedAt = 1000000000;
+	struct tm local;
+	memset(&local, 0, sizeof(local));
+	const time_t savedAt = kSavedAt;
+	localtime_r(&savedAt, &local);
+	const uint32 clockDate = ((uint32)local.tm_mday << 24) | ((uint32)(local.tm_mon + 1) << 16) | (uint32)(local.tm_year + 1900);
+	const uint16 clockTime = (uint16)((local.tm_hour << 8) | local.tm_min);
+	const uint32 writtenDate = (15u << 24) | (6u << 16) | 2001;
+	const uint16 writtenTime = (13 << 8) | 45;
+	struct Case {
+		const char *what;
+		uint32 version, size, extra;
+		bool ok;
+		uint32 date;
+		uint16 time;
+	};
+	const Case cases[] = {
+		{"version 2", 2, 26, 0, true, writtenDate, writtenTime},
+		{"version 3 with more bytes", 3, 30, 4, true, writtenDate, writtenTime},
+		{"version 1: the clock's value", 1, 20, 0, true, clockDate, clockTime},
+		{"version 0: the play time alone", 0, 20, 0, true, 0, 0},
+		{"version 2 of the wrong size", 2, 30, 4, false, 0, 0},
+	};
+	SaveGame g;
+	g.start();
+	GameDriver::Result r = g.t.driver.play({g.atFrame(2, [&] {
+		int slot = 10;
+		for (const Case &c : cases) {
+			KlermTest::SaveFile save;
+			save.infoVersion = c.version;
+			save.infoSize = c.size;
+			save.infoExtra.assign(c.extra, 0xEE);
+			save.savedAt = kSavedAt;
+			save.day = 15;
+			save.month = 6;
+			save.year = 2001;
+			save.hour = 13;
+			save.minute = 45;
+			save.playtime = 3725;
+			g.saves.writeFile("klermtest.s" + std::to_string(slot), KlermTest::saveFileBytes(save));
+			Klerm::SaveInfos infos;
+			memset(&infos, 0x55, sizeof(infos));
+			EXPECT_EQ(c.ok, g.e->loadInfosFromSlot(slot, &infos)) << c.what;
+			if (c.ok) {
+				EXPECT_EQ(3725u, infos.playtime) << c.what;
+				EXPECT_EQ(c.date, infos.date) << c.what;
+				EXPECT_EQ(c.time, infos.time) << c.what;
+			}
+			slot++;
+		}
+		// A whole save whose section is of a later version with more bytes
+		// loads: the state after it is found past them.
+		std::vector<byte> f;
+		ASSERT_TRUE(g.e->saveState(2, false));
+		f = g.readSave("klermtest.s02");
+		const size_t info = 44 + READ_BE_UINT32(f.data() + 48);
+		ASSERT_EQ(MKTAG('I', 'N', 'F', 'O'), READ_BE_UINT32(f.data() + info));
+		WRITE_BE_UINT32(f.data() + info + 4, 3);
+		WRITE_BE_UINT32(f.data() + info + 8, 30);
+		f.insert(f.begin() + info + 26, 4, 0xEE);
+		g.saves.writeFile("klermtest.s03", f);
+		EXPECT_TRUE(g.e->loadState(3, false));
+		g.e->quitGame();
+	})});
+	EXPECT_TRUE(r.ok()) << r.failure;
+}
+
+// Two games keep one variable as it was when a save is loaded; the others
+// take every variable from the save.
+TEST(KlermSaves, SomeGamesKeepAVariableWhenASaveIsLoaded) {
+	struct Case {
+		const char *gameid;
+		int variable;
+		bool kept;
+	};
+	const Case cases[] = {{"atlantis", 98, true}, {"atlantis", 97, false}, {"monkey2", 98, false}};
+	for (const Case &c : cases) {
+		SaveGame g(c.gameid);
+		g.start();
+		GameDriver::Result r = g.t.driver.play({
+			g.atFrame(3, [&] {
+				g.e->_klermVars[c.variable] = 5;
+				ASSERT_TRUE(g.e->saveState(2, false));
+				g.e->_klermVars[c.variable] = 9;
+				ASSERT_TRUE(g.e->loadState(2, false));
+				EXPECT_EQ(c.kept ? 9 : 5, g.e->_klermVars[c.variable]) << c.gameid << " " << c.variable;
+				g.e->quitGame();
+			}),
+		});
+		EXPECT_TRUE(r.ok()) << r.failure;
+	}
 }
 
 // "save_slot" starts the game from that slot instead of the boot script;

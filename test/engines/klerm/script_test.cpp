@@ -30,6 +30,15 @@ Klerm::KlermEngine *playGame(KlermTarget &t, const KlermTest::Game &game, int ma
 	return e;
 }
 
+// The builder's files under another game's names.
+void writeGameAs(KlermTarget &t, const std::string &gameid, const KlermTest::Game &game) {
+	std::vector<byte> index = KlermTest::indexFile(game), disk = KlermTest::diskFile(game);
+	KlermTest::scramble(index);
+	KlermTest::scramble(disk);
+	t.dir.writeFile(gameid + ".000", index);
+	t.dir.writeFile(gameid + ".001", disk);
+}
+
 TEST(KlermIndex, CountsAndDirectoriesComeFromTheIndexFile) {
 	KlermTarget t;
 	Assembler boot;
@@ -240,11 +249,7 @@ TEST(KlermScripts, AtlantisStopsItsScriptOnlyAfterTheLine) {
 		game.scripts.push_back({kBackground, 1, background.code()});
 		game.charsets.push_back(KlermTest::simpleFont("O"));
 		KlermTarget t(c.gameid);
-		std::vector<byte> index = KlermTest::indexFile(game), disk = KlermTest::diskFile(game);
-		KlermTest::scramble(index);
-		KlermTest::scramble(disk);
-		t.dir.writeFile(std::string(c.gameid) + ".000", index);
-		t.dir.writeFile(std::string(c.gameid) + ".001", disk);
+		writeGameAs(t, c.gameid, game);
 		Klerm::KlermEngine *e = t.start();
 		ASSERT_TRUE(e) << t.lastError();
 		e->runBootscript();
@@ -286,6 +291,76 @@ TEST(KlermScripts, InlineTextsEndAtTheirTerminatorOnly) {
 		ASSERT_TRUE(name) << c.what;
 		EXPECT_EQ(c.text, std::string((const char *)name, c.text.size())) << c.what;
 		EXPECT_EQ(0, name[c.text.size()]) << c.what;
+	}
+}
+
+// The FM-TOWNS releases have resource operations and screen effects of
+// their own hardware: the scripts go on past them; elsewhere the operations
+// are faults and the effects are the room's.
+TEST(KlermScripts, TheFmTownsResourceOperationsAndEffectsArePassedOver) {
+	const std::vector<byte> townsRoutines[] = {{0x0C, 0x21, 5}, {0x0C, 0x23, 5, 6}, {0x0C, 0x24, 5, 6, 7}};
+	const std::vector<byte> effect9 = {0x33, 0x0A, 9, 0};
+	{
+		Assembler boot;
+		for (const std::vector<byte> &op : townsRoutines)
+			boot.raw(op);
+		boot.raw(effect9).move(kResult, 1).quit();
+		KlermTarget t;
+		t.write(KlermTarget::bootGame(boot));
+		Klerm::KlermEngine *e = t.start();
+		ASSERT_TRUE(e) << t.lastError();
+		e->_game.platform = Common::kPlatformFMTowns;
+		e->runBootscript();
+		EXPECT_EQ(1, e->_klermVars[kResult]);
+		EXPECT_EQ(0, e->_roomExitEffect);
+	}
+	{
+		Assembler boot;
+		boot.raw(effect9).move(kResult, 1).breakHere().raw(townsRoutines[0]);
+		KlermTarget t;
+		t.write(KlermTarget::bootGame(boot));
+		Klerm::KlermEngine *e = t.start();
+		ASSERT_TRUE(e) << t.lastError();
+		e->runBootscript();
+		EXPECT_EQ(9, e->_roomExitEffect);
+		EXPECT_EXIT(e->runFrame(1), testing::ExitedWithCode(1), "Oops, this shouldn't happen: o5_resourceRoutines opcode 33");
+	}
+}
+
+// One line of atlantis names the wrong one of two numbers; the digit at
+// its end says which was meant. Elsewhere the same bytes print as they are.
+TEST(KlermScripts, AtlantisMendsItsPregodLine) {
+	struct Case {
+		int room;
+		char digit;
+		const char *printed;
+	};
+	const Case cases[] = {
+		{23, '8', "0123456789abcdef^18^"},
+		{23, '3', "0123456789abcdef^19^"},
+		{22, '8', "0123456789abcdefpregod8x"},
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.printed);
+		std::string line = std::string("0123456789abcdefpregod") + c.digit + "x";
+		Assembler boot;
+		boot.initCharset(1).loadRoom(c.room).startScript(167);
+		size_t idle = boot.here();
+		boot.breakHere().jumpTo(idle);
+		KlermTest::Game game;
+		game.numRooms = 24;
+		game.numScripts = 200;
+		game.rooms.push_back({1, {}});
+		game.rooms.push_back(KlermTest::pictureRoom(c.room, KlermTest::Picture(320, 128)));
+		game.scripts.push_back({1, 1, boot.code()});
+		game.scripts.push_back({167, 1, Assembler().print(255, line).stopObjectCode().code()});
+		game.charsets.push_back(KlermTest::simpleFont("O"));
+		KlermTarget t("atlantis");
+		writeGameAs(t, "atlantis", game);
+		Klerm::KlermEngine *e = t.start();
+		ASSERT_TRUE(e) << t.lastError();
+		e->runBootscript();
+		EXPECT_STREQ(c.printed, (const char *)e->_charsetBuffer);
 	}
 }
 

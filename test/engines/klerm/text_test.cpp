@@ -4,10 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include "common/codes.h"
+#include "engines/klerm/charset.h"
+#include "engines/klerm/sound.h"
 #include "test/engines/klerm/klerm_target.h"
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -22,10 +26,12 @@ const int kTalkColor = 200;
 struct TextGame {
 	KlermTarget t;
 	Klerm::KlermEngine *e = nullptr;
+	int width = 320;
 	Picture room = KlermTest::detailedPicture(320, 128, 4, 6);
 	KlermTest::Charset font = KlermTest::simpleFont("Hi");
 
 	void start(const std::string &line, const std::function<void(Assembler &)> &then = {}) {
+		room = KlermTest::detailedPicture(width, 128, 4, 6);
 		Assembler boot;
 		boot.initCharset(1).loadRoom(1).putActorInRoom(kEgo, 1).putActor(kEgo, 160, 100);
 		boot.actorTalkColor(kEgo, kTalkColor).print(kEgo, line);
@@ -35,7 +41,7 @@ struct TextGame {
 		boot.breakHere().increment(kFrames).jumpTo(loop);
 		KlermTest::Game game;
 		KlermTest::Room r = KlermTest::pictureRoom(1, room);
-		r.boxes = {KlermTest::rectangleBox(0, 0, 0, 0), KlermTest::rectangleBox(0, 60, 319, 127)};
+		r.boxes = {KlermTest::rectangleBox(0, 0, 0, 0), KlermTest::rectangleBox(0, 60, width - 1, 127)};
 		game.rooms.push_back(r);
 		game.rooms.push_back(KlermTest::pictureRoom(2, room));
 		game.scripts.push_back({1, 1, boot.code()});
@@ -107,6 +113,95 @@ TEST(KlermText, AnActorPutIntoAnotherRoomTakesItsLineWithIt) {
 			EXPECT_EQ(0, g.e->VAR(g.e->VAR_HAVE_MSG));
 			EXPECT_NE(kEgo, g.e->VAR(g.e->VAR_TALK_ACTOR));
 			EXPECT_EQ(0, g.wrongPixels("", 0, 0));
+			g.e->quitGame();
+		}),
+	}, 30000);
+	EXPECT_TRUE(r.ok()) << r.failure;
+}
+
+TEST(KlermText, ACameraJumpEndsTheLineAtOnce) {
+	const int kVarTalkActor = 25, kSeen = 120;
+	TextGame g;
+	g.width = 640;
+	g.start("Hi", [](Assembler &boot) { boot.breakHere().setCameraAt(400).moveVar(kSeen, kVarTalkActor); });
+	GameDriver::Result r = g.t.driver.play({
+		g.t.driver.when([&] { return g.e->_klermVars[kFrames] >= 2; }, [&] {
+			// The script that moved the camera already sees the line gone:
+			// nobody talks but the narrator.
+			EXPECT_EQ(255, g.e->_klermVars[kSeen]);
+			EXPECT_EQ(0, g.e->VAR(g.e->VAR_HAVE_MSG));
+			g.e->quitGame();
+		}),
+	}, 30000);
+	EXPECT_TRUE(r.ok()) << r.failure;
+}
+
+TEST(KlermText, CgaAndHerculesShowTextInTheirFewColours) {
+	TextGame g;
+	g.start("Hi");
+	struct Case {
+		int renderMode;
+		std::vector<int> shown;  // what colours 0 to 15 become
+	};
+	const Case cases[] = {
+		{Common::kRenderCGA, {0, 3, 3, 3, 5, 5, 5, 15, 15, 3, 3, 3, 5, 5, 15, 15}},
+		{Common::kRenderHercG, {0, 15, 2, 15, 15, 5, 15, 15, 8, 15, 15, 15, 15, 15, 15, 15}},
+		{Common::kRenderHercA, {0, 15, 2, 15, 15, 5, 15, 15, 8, 15, 15, 15, 15, 15, 15, 15}},
+		{0, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}},
+	};
+	for (const Case &c : cases) {
+		g.e->_renderMode = c.renderMode;
+		for (int color = 0; color < 16; color++) {
+			g.e->_charset->setColor((byte)color);
+			EXPECT_EQ(c.shown[color], g.e->_charset->_color) << "mode " << c.renderMode << ", colour " << color;
+		}
+	}
+	g.e->_renderMode = 0;
+}
+
+TEST(KlermText, FmTownsLinesAreSpacedByTheFontAlone) {
+	TextGame g;
+	g.start("Hi");
+	const int32 platform = g.e->_game.platform;
+	g.e->_textSlots[0].height = 20;
+	EXPECT_EQ(20, g.e->talkLineHeight(8));
+	g.e->_game.platform = Common::kPlatformFMTowns;
+	EXPECT_EQ(8, g.e->talkLineHeight(8));
+	g.e->_game.platform = platform;
+	g.e->_textSlots[0].height = 0;
+	EXPECT_EQ(8, g.e->talkLineHeight(8));
+}
+
+// The spoken lines the text output hands to the sound object.
+class TalkSound : public Klerm::Sound {
+public:
+	explicit TalkSound(Klerm::KlermEngine *vm) : Klerm::Sound(vm, nullptr) {}
+	void queueTalkSound(uint32 offset, uint32 length, int kind) override {
+		queued.push_back({offset, length, (uint32)kind});
+	}
+	void stopTalkSound() override { stops++; }
+
+	std::vector<std::vector<uint32>> queued;
+	int stops = 0;
+};
+
+TEST(KlermText, ALineThatNamesItsSampleHandsItToTheSoundAndStopsItAtTheEnd) {
+	TextGame g;
+	// Offset 0x04030201 and size 0x08070605, in four escapes of 16 bits.
+	g.start("\xFF\x0A\x01\x02\xFF\x0A\x03\x04\xFF\x0A\x05\x06\xFF\x0A\x07\x08Hi");
+	TalkSound *sound = new TalkSound(g.e);
+	delete g.e->_sound;
+	g.e->_sound = sound;
+	GameDriver::Result r = g.t.driver.play({
+		g.t.driver.when([&] { return g.e->_klermVars[kFrames] >= 2; }, [&] {
+			const std::vector<std::vector<uint32>> want = {{0x04030201u, 0x08070605u, 2u}};
+			EXPECT_EQ(want, sound->queued);
+			// The sample's line is still shown in full.
+			EXPECT_EQ(0, g.wrongPixels("Hi", 160 - 13 / 2, 100 - 80));
+		}),
+		g.t.driver.when([&] { return g.e->_klermVars[kFrames] >= 80; }, [&] {
+			EXPECT_EQ(0, g.e->VAR(g.e->VAR_HAVE_MSG));
+			EXPECT_GE(sound->stops, 1);
 			g.e->quitGame();
 		}),
 	}, 30000);

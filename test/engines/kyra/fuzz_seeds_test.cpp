@@ -7,6 +7,7 @@
 // 1 Format 80, 2 Format 40 with its width and size first, 3 shape file
 // with mode, scale, mirroring and position first, 4 font), then the file.
 // fuzz/kyra_wsa: a kind byte, eight frame numbers, then the file.
+// fuzz/kyra_save: the saved game itself.
 //
 // Layout of fuzz/kyra_pak's input: a mode byte (0 PAK, 1 big-endian PAK,
 // 2 installer package, 3 KYRA.DAT tables), then the file; for mode 3 five
@@ -18,6 +19,7 @@
 #include "test/engines/kyra/emc_writer.h"
 #include "test/engines/kyra/pak_writer.h"
 #include "test/engines/kyra/picture_writer.h"
+#include "test/engines/kyra/save_writer.h"
 #include "test/engines/kyra/wsa_writer.h"
 #include "test/support/byte_writer.h"
 
@@ -89,6 +91,23 @@ std::vector<byte> wsaSeed(byte kind, int version, bool amiga) {
 	return w.bytes();
 }
 
+std::vector<byte> saveSeed(uint32 version) {
+	KyraSave save;
+	save.version = version;
+	save.mouseItem = 4;
+	save.characters[0].inventory[1] = 30;
+	save.timers[3] = { 1, 20, 500 };
+	save.rooms.push_back(KyraSave::room(5));
+	save.rooms.back().items[0] = 3;
+	save.rooms.back().x[0] = 120;
+	save.rooms.back().y[0] = 100;
+	save.rooms.push_back(KyraSave::room(6));
+	save.rooms.back().items[2] = 9;
+	save.rooms.back().x[2] = 0xFFFF;
+	save.rooms.back().pending[2] = 1;
+	return save.bytes();
+}
+
 std::vector<Seed> seeds() {
 	const PakWriter pak = PakWriter().add("A.CPS", { 1, 2, 3 }).add("B.EMC", std::vector<byte>(40, 7)).add("C", { 9 });
 	ByteWriter strings;
@@ -116,6 +135,9 @@ std::vector<Seed> seeds() {
 		{ "kyra_wsa", "v1", wsaSeed(0x10, 1, false) },
 		{ "kyra_wsa", "v2_offscreen", wsaSeed(0x26, 2, false) },
 		{ "kyra_wsa", "amiga", wsaSeed(0x13, 1, true) },
+		{ "kyra_save", "v7", saveSeed(7) },
+		{ "kyra_save", "v4", saveSeed(4) },
+		{ "kyra_save", "v1", saveSeed(1) },
 	};
 }
 

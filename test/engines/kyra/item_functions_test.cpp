@@ -1,5 +1,6 @@
-// The first game's game functions for items and puzzle state, called from
-// a script over the tables of a first-game release.
+// The first game's game functions for items and puzzle state (and the
+// palette ranges the static tables give), called from a script over the
+// tables of a first-game release.
 
 #include <gtest/gtest.h>
 
@@ -151,6 +152,22 @@ TEST_F(ItemFunctionsTest, TheGlowPaletteFollowsTheFireberryAndTheSpecialForm) {
 		EXPECT_EQ(c.palette + 1, palette[727]) << c.item;
 	}
 	EXPECT_EQ(0, engine->screen()->getPalette(1)[728]) << "44 bytes, no more";
+}
+
+TEST_F(ItemFunctionsTest, ACustomPaletteRangeIsCopiedIntoTheRoomPalette) {
+	uint8 *palette = engine->screen()->getPalette(1);
+	memset(palette, 0, 768);
+	call(50, { 9, 100, 4 });
+	EXPECT_EQ(0, palette[299]);
+	EXPECT_EQ(10, palette[300]);
+	EXPECT_EQ(10, palette[311]);
+	EXPECT_EQ(0, palette[312]);
+	testing::internal::CaptureStderr();
+	call(50, { 9, 250, 10 });
+	call(50, { 33, 0, 1 });
+	EXPECT_NE(std::string::npos, testing::internal::GetCapturedStderr().find("out of range"));
+	EXPECT_EQ(0, palette[750]);
+	EXPECT_EQ(0, palette[0]);
 }
 
 TEST_F(ItemFunctionsTest, ItemsArePlacedCountedAndFoundInRooms) {

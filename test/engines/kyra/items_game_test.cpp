@@ -30,29 +30,11 @@ std::vector<int> placesOf(Kyra::KyraEngine &e, int room, int item) {
 	return places;
 }
 
-// The release started on its own system and driver.
-struct ItemsGame {
-	explicit ItemsGame(const Kyra1Game &game) : dir("kyra1"), driver(sys), run(driver, dir, game) {}
-	TempGameDir dir;
-	TestSystem sys;
-	GameDriver driver;
-	Kyra1Run run;
-};
-
 // Runs the release until the first room is up, then act once, then quits.
 void playInFirstRoom(Kyra1Game &game, const std::function<void(GameDriver &, Kyra::KyraEngine &)> &act) {
-	ItemsGame g(game);
-	GameDriver &driver = g.driver;
-	Kyra1Run &run = g.run;
-	ASSERT_TRUE(run.engine) << driver.lastError();
-	bool done = false;
-	GameDriver::Result r = driver.play({
-		driver.when([&] { return run.inFirstRoom(); }, [&] {
-			act(driver, *run.engine);
-			done = true;
-		}).within(20000),
-		driver.when([&] { return done; }, [&] { driver.quit(); }),
-	});
+	Kyra1Play g(game);
+	ASSERT_TRUE(g.run.engine) << g.driver.lastError();
+	GameDriver::Result r = g.playInFirstRoom([&] { act(g.driver, *g.run.engine); });
 	ASSERT_TRUE(r.ok()) << r.failure;
 }
 
@@ -63,7 +45,7 @@ TEST(Kyra1ItemsTest, AClickTakesARoomItemAndADropOverAWallFallsToTheFloorBelow) 
 	for (int y = 40; y < 80; ++y)
 		for (int x = 180; x < 220; ++x)
 			game.roomMask[y * 320 + x] = kBlocked;
-	ItemsGame g(game);
+	Kyra1Play g(game);
 	GameDriver &driver = g.driver;
 	Kyra1Run &run = g.run;
 	ASSERT_TRUE(run.engine) << driver.lastError();
@@ -110,7 +92,7 @@ TEST(Kyra1ItemsTest, AClickTakesARoomItemAndADropOverAWallFallsToTheFloorBelow) 
 TEST(Kyra1ItemsTest, AClickWithAnItemOnAnotherItemExchangesThem) {
 	Kyra1Game game;
 	game.firstRoomItems = { { 3, 100, 100 }, { 7, 240, 110 } };
-	ItemsGame g(game);
+	Kyra1Play g(game);
 	GameDriver &driver = g.driver;
 	Kyra1Run &run = g.run;
 	ASSERT_TRUE(run.engine) << driver.lastError();
@@ -218,7 +200,7 @@ TEST(Kyra1ItemsTest, AnItemDroppedOnTheLowestRowLandsUpToThreeRowsHigher) {
 TEST(Kyra1ItemsTest, AnItemSentToAnotherRoomGetsItsPlaceWhenThatRoomIsEntered) {
 	Kyra1Game game;
 	game.firstRoomExits[1] = 6;
-	ItemsGame g(game);
+	Kyra1Play g(game);
 	GameDriver &driver = g.driver;
 	Kyra1Run &run = g.run;
 	ASSERT_TRUE(run.engine) << driver.lastError();

@@ -58,6 +58,27 @@ KyraDatWriter Kyra1Game::dat() const {
 	dat.strings("TAKEN.ENG" + datSuffix, { " taken.", " picked up." });
 	dat.strings("DROPPED.ENG" + datSuffix, { " dropped." });
 	dat.strings("NODROP.ENG" + datSuffix, { "The room is full.", "Not here." });
+	dat.strings("PLACED.ENG" + datSuffix, { " placed." });
+	// The player's lines of the amulet and the special animations.
+	const char *const lines[] = { "PUTDOWN", "WAITAMUL", "BLACKJEWEL", "HEALINGTIP", "WISPJEWEL", "MAGICJEWEL", "POISONGONE",
+	                              "THEPOISON", "FLUTE", "FLASKFULL", "FULLFLASK", "VERYCLEVER" };
+	for (const char *name : lines)
+		dat.strings(std::string(name) + ".ENG" + datSuffix, { std::string(name) + " 0", std::string(name) + " 1",
+		                                                      std::string(name) + " 2", std::string(name) + " 3" });
+	// The transformation shape sets, cut from the first character picture.
+	struct ShapeSet {
+		const char *name;
+		int count;
+	};
+	const ShapeSet sets[] = { { "HEALING.SHP", 22 }, { "HEALING2.SHP", 30 }, { "POISONDEATH.SHP", 20 }, { "FLUTE.SHP", 36 },
+	                          { "WINTER1.SHP", 7 },  { "WINTER2.SHP", 35 },  { "WINTER3.SHP", 4 },      { "DRINK.SHP", 9 },
+	                          { "WISP.SHP", 26 },    { "MAGICANIM.SHP", 5 }, { "BRANSTONE.SHP", 14 } };
+	for (const ShapeSet &set : sets) {
+		std::vector<KyraDatWriter::ShapeRow> rows;
+		for (int i = 0; i < set.count; ++i)
+			rows.push_back({ 0, (byte)((i % 10) * 3), (byte)((i / 10 % 6) * 24), 3, 24, (byte)-12, (byte)-24 });
+		dat.shapes(set.name + datSuffix, rows);
+	}
 	return dat;
 }
 

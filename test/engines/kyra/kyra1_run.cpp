@@ -1,15 +1,22 @@
 #include "test/engines/kyra/kyra1_run.h"
 
+#include "backends/saves/default/default-saves.h"
 #include "common/config-manager.h"
 #include "engines/kyra/detection.h"
 #include "test/engines/kyra/kyra1_game.h"
 #include "test/support/engine_env.h"
 #include "test/support/game_driver.h"
 #include "test/support/temp_dir.h"
+#include "test/support/test_system.h"
 
-Kyra1Run::Kyra1Run(GameDriver &driver, TempGameDir &dir, const Kyra1Game &game) {
+Kyra1Run::Kyra1Run(GameDriver &driver, TempGameDir &dir, const Kyra1Game &game)
+	: saves("kyra1-saves"), _driver(driver), _saveManager(new DefaultSaveFileManager) {
 	resetEngineEnvironment(dir.path());
 	Common::ConfigManager &conf = Common::ConfigManager::instance();
+	conf.addGameDomain(target());
+	conf.setActiveDomain(target());
+	conf.set("savepath", saves.path().c_str(), Common::ConfigManager::kTransientDomain);
+	driver.system().setSavefileManager(_saveManager.get());
 	conf.set("gameid", "kyra1", Common::ConfigManager::kTransientDomain);
 	conf.set("path", dir.path().c_str(), Common::ConfigManager::kTransientDomain);
 	game.writeStartable(dir);
@@ -23,9 +30,38 @@ Kyra1Run::Kyra1Run(GameDriver &driver, TempGameDir &dir, const Kyra1Game &game) 
 }
 
 Kyra1Run::~Kyra1Run() {
+	_driver.endEngine();
+	_driver.system().setSavefileManager(nullptr);
 	Kyra::setTestChecksum(nullptr, nullptr);
+}
+
+std::vector<byte> Kyra1Run::saveFile(const std::string &name) const {
+	std::vector<byte> bytes;
+	std::unique_ptr<Common::InSaveFile> in(_saveManager->openForLoading(name.c_str()));
+	if (!in)
+		return bytes;
+	byte buffer[4096];
+	for (;;) {
+		const uint32 n = in->read(buffer, sizeof(buffer));
+		bytes.insert(bytes.end(), buffer, buffer + n);
+		if (n < sizeof(buffer))
+			return bytes;
+	}
 }
 
 bool Kyra1Run::inFirstRoom() const {
 	return engine->currentRoom() == 5 && engine->queryGameFlag(200);
+}
+
+Kyra1Play::Kyra1Play(const Kyra1Game &game) : dir("kyra1"), driver(sys), run(driver, dir, game) {}
+
+GameDriver::Result Kyra1Play::playInFirstRoom(const std::function<void()> &act) {
+	bool done = false;
+	return driver.play({
+		driver.when([&] { return run.inFirstRoom(); }, [&] {
+			act();
+			done = true;
+		}).within(20000),
+		driver.when([&] { return done; }, [&] { driver.quit(); }),
+	});
 }

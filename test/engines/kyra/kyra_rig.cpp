@@ -96,10 +96,11 @@ void runScriptFunction(Kyra::KyraEngine &engine, const EmcFile &file, Kyra::Scri
 }
 
 int callGameFunction(Kyra::KyraEngine &engine, Kyra::ScriptModule &module, Kyra::ScriptRunState &state, int number,
-                     const std::vector<int> &arguments) {
+                     const std::vector<int> &arguments, const std::vector<std::string> &text) {
 	EmcAssembler a;
 	a.function(0).callGame(number, arguments).pushRet().popVar(0).ret();
 	EmcFile file;
+	file.text = text;
 	file.ordr = a.ordr();
 	file.data = a.words();
 	runScriptFunction(engine, file, module, state);

@@ -27,8 +27,9 @@ void runScriptFunction(Kyra::KyraEngine &engine, const EmcFile &file, Kyra::Scri
 
 // Runs a script that calls game function number with the arguments (in
 // module and state); the function's result.
+// String arguments are numbers of the script's text strings.
 int callGameFunction(Kyra::KyraEngine &engine, Kyra::ScriptModule &module, Kyra::ScriptRunState &state, int number,
-                     const std::vector<int> &arguments);
+                     const std::vector<int> &arguments, const std::vector<std::string> &text = {});
 
 // The MD5 of the first megabyte, as the detector reads a file.
 std::string md5OfFirstMegabyte(const std::vector<byte> &bytes);

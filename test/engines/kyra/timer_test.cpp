@@ -139,6 +139,7 @@ TEST(AmuletTimerTest, TheAmuletGlowsWithTheJewelsTheFlagsShow) {
 	engine.timerRedrawAmulet(19);
 	EXPECT_GE(rig.system.getMillis() - t0, 11u * 3 * 16);
 	EXPECT_EQ(-1, engine.timer(19).countdown);
+	EXPECT_EQ(0, engine.queryGameFlag(0xF1)) << "the amulet has recovered";
 	Kyra::Screen &screen = *engine.screen();
 	memset(screen.getPagePtr(10), 0, 64000);
 	screen.drawShape(10, engine.shapeTableEntry(325), 0, 0, 0, 0);

@@ -112,8 +112,14 @@ TEST_F(SagaGameTest, TheFirstSceneShowsAndRunsItsScripts) {
 			EXPECT_EQ(9, commonVar(engine, 34)) << "the entry script ran";
 			EXPECT_EQ(10, commonVar(engine, 32)) << "the scene script ran to its end";
 			EXPECT_TRUE(engine->_script->threads().empty());
+			// Below the scene the picture under it is not drawn: that is the
+			// interface's place.
+			*(byte *)engine->_render->getBackGroundSurface()->getBasePtr(10, 150) = 99;
 		}),
-		_driver.after(10, [&] { _driver.quit(); }),
+		_driver.after(50, [&] {
+			EXPECT_NE(99, sagaSystem().screenPixel(10, 150));
+			_driver.quit();
+		}),
 	});
 	EXPECT_TRUE(r.ok()) << r.failure;
 }

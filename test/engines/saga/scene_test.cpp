@@ -1,14 +1,21 @@
+#include "common/debug.h"
 #include "engines/saga/events.h"
 #include "engines/saga/objectmap.h"
 #include "engines/saga/render.h"
 #include "engines/saga/scene.h"
 #include "engines/saga/script.h"
+#include "sound/mixer.h"
 
 #include "test/engines/saga/game_writer.h"
 #include "test/engines/saga/image_writer.h"
 #include "test/engines/saga/saga_fixture.h"
 #include "test/engines/saga/scene_writer.h"
+#include "test/engines/saga/sound_writer.h"
 #include "test/engines/saga/strings_writer.h"
+#include "test/support/byte_writer.h"
+
+#include <algorithm>
+#include <functional>
 
 using namespace SagaFixture;
 using Saga::Scene;
@@ -33,7 +40,8 @@ enum : size_t {
 	kDummy,
 	kSecondDescriptor,
 	kSecondResourceList,
-	kSmallBackground
+	kSmallBackground,
+	kTenBytes
 };
 
 // Type numbers both games share.
@@ -112,6 +120,7 @@ protected:
 		game.resources[kSecondDescriptor] = sceneDescriptorBytes(small, false);
 		game.resources[kSecondResourceList] = sceneResourceListBytes({ { (uint16)kSmallBackground, kTypeBackground } }, false);
 		game.resources[kSmallBackground] = imageBytes(240, 100, scenePalette(), scenePixels(240, 100), false);
+		game.resources[kTenBytes] = Bytes(10, 1);
 		return game;
 	}
 	Saga::SagaEngine *startGame(const GameSpec &game) {
@@ -149,6 +158,13 @@ TEST_F(SagaSceneTest, ASceneLoadsItsResources) {
 	EXPECT_EQ(2, scene()._objectMap->getHitZoneCount());
 	EXPECT_EQ(1, scene()._actionMap->getHitZoneCount());
 	EXPECT_EQ(123, scene()._objectMap->getHitZone(0)->getClickArea(0).points[0].y);
+	struct Name {
+		uint16 objectId;
+		const char *name;
+	} names[] = { { 0x6001, "window" }, { 0x6000, "door" }, { 0x2001, nullptr }, { 0x8000, nullptr } };
+	for (const Name &n : names)
+		EXPECT_STREQ(n.name, _engine->getObjectName(n.objectId)) << std::hex << n.objectId;
+	EXPECT_DEATH(_engine->getObjectName(0x6002), "ObjectMap::getHitZone wrong index 0x2");
 
 	scene().changeScene(18, 0, Saga::kTransitionNoFade);
 	EXPECT_EQ(129, scene()._objectMap->getHitZone(0)->getClickArea(0).points[0].y) << "the data's fix in scene 18";
@@ -202,8 +218,12 @@ TEST_F(SagaSceneTest, OddListsAndDummiesAreLeftOut) {
 	EXPECT_EQ(123, sagaSystem().palette()[123 * 4]) << "the 800-byte palette resource is set at once";
 
 	// A list of 10 bytes is no list; a descriptor of the wrong size no description.
-	scene().loadSceneResourceList((uint32)kSceneStrings);
+	scene().endScene();
+	testing::internal::CaptureStderr();
+	testing::internal::CaptureStdout();
+	scene().loadSceneResourceList((uint32)kTenBytes);
 	scene().loadSceneDescriptor((uint32)kResourceList);
+	EXPECT_EQ("", testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr()) << "without a message";
 	EXPECT_EQ(0, scene().getFlags());
 	EXPECT_EQ(0, scene().getScriptModuleNumber());
 }
@@ -358,6 +378,350 @@ TEST_F(SagaSceneTest, ASmallBackgroundIsCentredAndFramed) {
 	EXPECT_TRUE(scene().canWalk(Common::Point(100, 50)));
 	Common::Point far(500, 500);
 	EXPECT_FALSE(scene().offscreenPath(far));
+}
+
+} // End of anonymous namespace
+
+namespace {
+
+// An uncompressed IFF PBM picture of 8 bit planes.
+Bytes pbmBytes(int width, int height, const Bytes &palette, const Bytes &pixels) {
+	ByteWriter body;
+	body.tag("PBM ");
+	body.tag("BMHD").be32(20).be16(width).be16(height).be16(0).be16(0).u8(8).u8(0).u8(0).u8(0).be16(0).u8(1).u8(1)
+		.be16(width).be16(height);
+	body.tag("CMAP").be32((uint32)palette.size()).raw(palette);
+	body.tag("BODY").be32((uint32)pixels.size()).raw(pixels);
+	ByteWriter form;
+	form.tag("FORM").be32((uint32)body.size()).raw(body.bytes());
+	return form.bytes();
+}
+
+TEST_F(SagaSceneTest, ADemoShowsAPictureForASceneItLacks) {
+	// The one such demo without files of a fixed size.
+	int row = -1;
+	for (int r = 0; r < Saga::descriptionCount() && row < 0; ++r) {
+		const Saga::SagaGameDescription &d = Saga::description(r);
+		bool sized = false;
+		for (const Common::DetectionFileEntry *f = d.desc.files; f->fileName; ++f)
+			sized |= f->fileSize >= 0;
+		if ((d.features & Saga::kGameFeatureSceneSubstitutes) && !sized)
+			row = r;
+	}
+	ASSERT_LE(0, row);
+	_engine = startRow(row);
+	ASSERT_NE(nullptr, _engine) << _driver.lastError();
+
+	Bytes pixels(64 * 40);
+	for (size_t i = 0; i < pixels.size(); ++i)
+		pixels[i] = (byte)(i % 50 + 100);
+	_game.writeFile("ferrets.bbm", pbmBytes(64, 40, scenePalette(), pixels));
+	scene().changeScene(2, 0, Saga::kTransitionNoFade);
+	EXPECT_FALSE(scene().isSceneLoaded()) << "the scene is not loaded";
+	EXPECT_TRUE(_engine->_render->getFlags() & Saga::RF_DEMO_SUBST);
+	_engine->_render->drawScene();
+	EXPECT_EQ(pixels[64 * 30 + 5], sagaSystem().screenPixel(5, 30));
+	EXPECT_EQ(130, sagaSystem().palette()[130 * 4]);
+	int title = 0;
+	for (int y = 7; y < 27; ++y)
+		for (int x = 64; x < 320; ++x)
+			title += sagaSystem().screenPixel(x, y) != 0;
+	EXPECT_GT(title, 10) << "the title beside the picture";
+	int message = 0;
+	for (int y = kSceneHeight - 33; y < kSceneHeight; ++y)
+		for (int x = 24; x < 309; ++x)
+			message += sagaSystem().screenPixel(x, y) != 0;
+	EXPECT_GT(message, 10) << "the message above the interface";
+
+	// A missing picture still shows the texts; other scenes load as ever.
+	scene().changeScene(3, 0, Saga::kTransitionNoFade);
+	EXPECT_FALSE(scene().isSceneLoaded());
+	EXPECT_DEATH(scene().changeScene(1, 0, Saga::kTransitionNoFade), "scene number 1 is not in the scene table");
+}
+
+} // End of anonymous namespace
+
+namespace {
+
+int g_sceneProcCalls = 0;
+int countingSceneProc(int param, void *refCon) {
+	EXPECT_EQ(Saga::kSceneProcBegin, param);
+	EXPECT_NE(nullptr, refCon);
+	++g_sceneProcCalls;
+	return 0;
+}
+
+Saga::LoadSceneParams introScene(int32 descriptor, bool skipTarget) {
+	Saga::LoadSceneParams p;
+	p.sceneDescriptor = descriptor;
+	p.loadFlag = Saga::kLoadByResourceId;
+	p.sceneProc = countingSceneProc;
+	p.sceneSkipTarget = skipTarget;
+	return p;
+}
+
+TEST_F(SagaSceneTest, TheIntroQueueAdvancesAndEscapeSkipsToItsTarget) {
+	startGame(sceneGame());
+	ASSERT_NE(nullptr, _engine);
+	g_sceneProcCalls = 0;
+	scene().queueScene(introScene((int32)kDescriptor, false));
+	scene().queueScene(introScene((int32)kSecondDescriptor, false));
+	scene().queueScene(introScene((int32)kDescriptor, false));
+	scene().queueScene(introScene((int32)kSecondDescriptor, true));
+	// The game's start loads the first queued scene.
+	_driver.setQuitAction([this] { _engine->_quit = true; });
+	GameDriver::Result r = _driver.play({
+		_driver.after(30, [&] {
+			EXPECT_EQ(1, g_sceneProcCalls);
+			EXPECT_FALSE(scene().isInGame()) << "a scene procedure starts the scene itself";
+			EXPECT_EQ((int)kDescriptor, scene().currentSceneResourceId());
+			EXPECT_EQ(0, scene().currentSceneNumber());
+			// A scene-end event moves to the next queued scene.
+			Saga::Event end;
+			end.type = Saga::kEvTOneshot;
+			end.code = Saga::kSceneEvent;
+			end.op = Saga::kEventEnd;
+			_engine->_events->queueEvent(end);
+		}),
+		_driver.after(30, [&] {
+			EXPECT_EQ((int)kSecondDescriptor, scene().currentSceneResourceId());
+			EXPECT_EQ(3u, scene().sceneQueue().size());
+			EXPECT_EQ(2, g_sceneProcCalls);
+			_driver.key(Common::KEYCODE_ESCAPE, 27);
+		}),
+		_driver.after(50, [&] {
+			EXPECT_EQ(1u, scene().sceneQueue().size()) << "Escape skipped to the target";
+			EXPECT_EQ((int)kSecondDescriptor, scene().currentSceneResourceId());
+			EXPECT_EQ(3, g_sceneProcCalls);
+			_driver.key(Common::KEYCODE_ESCAPE, 27);
+		}),
+		_driver.after(50, [&] {
+			EXPECT_EQ(1u, scene().sceneQueue().size()) << "no target is left: the scene goes on";
+			EXPECT_EQ(3, g_sceneProcCalls);
+			EXPECT_TRUE(scene().isSceneLoaded());
+			_driver.quit();
+		}),
+	});
+	EXPECT_TRUE(r.ok()) << r.failure;
+	EXPECT_DEATH(scene().start(), "Can't start game...scene already loaded");
+}
+
+} // End of anonymous namespace
+
+namespace {
+
+TEST_F(SagaSceneTest, EventsShowTextsSetCursorsAndFlagsAndStartScripts) {
+	using namespace Op;
+	ScriptAssembler code;
+	code.label("none").enter(0).op(kReturnV);
+	code.label("vars").enter(0)
+		.var(kGetInt, Saga::kAddressThread, 0).var(kPutIntV, Saga::kAddressCommon, 40)
+		.var(kGetInt, Saga::kAddressThread, 2 * Saga::kThreadVarAction).var(kPutIntV, Saga::kAddressCommon, 42)
+		.op(kReturnV);
+	GameSpec game = sceneGame();
+	game.module = moduleSpec(code, { "none", "vars" });
+	startGame(game);
+	ASSERT_NE(nullptr, _engine);
+	scene().changeScene(1, 0, Saga::kTransitionNoFade);
+	_engine->_events->process(0);
+
+	Saga::TextListEntry *text = scene().addTextEntry(Saga::TextListEntry());
+	auto event = [](int code, int op, int32 param = 0, void *data = nullptr) {
+		Saga::Event e;
+		e.type = Saga::kEvTOneshot;
+		e.code = code;
+		e.op = op;
+		e.param = param;
+		e.data = data;
+		return e;
+	};
+	struct Case {
+		const char *what;
+		Saga::Event event;
+		std::function<bool()> done;
+	} cases[] = {
+		{ "text shown", event(Saga::kTextEvent, Saga::kEventDisplay, 0, text), [&] { return text->display; } },
+		{ "cursor hidden", event(Saga::kCursorEvent, Saga::kEventHide), [] { return !sagaSystem().cursor().visible; } },
+		{ "cursor shown", event(Saga::kCursorEvent, Saga::kEventShow), [] { return sagaSystem().cursor().visible; } },
+		{ "flag set", event(Saga::kGraphicsEvent, Saga::kEventSetFlag, Saga::RF_MAP), [&] { return (_engine->_render->getFlags() & Saga::RF_MAP) != 0; } },
+		{ "flag cleared", event(Saga::kGraphicsEvent, Saga::kEventClearFlag, Saga::RF_MAP), [&] { return _engine->_render->getFlags() == 0; } },
+		{ "text removed", event(Saga::kTextEvent, Saga::kEventRemove, 0, text), [&] { return scene().textList().empty(); } },
+	};
+	for (const Case &c : cases) {
+		_engine->_events->queueEvent(c.event);
+		_engine->_events->process(0);
+		EXPECT_TRUE(c.done()) << c.what;
+	}
+
+	// A script event's parameters become the thread's variables.
+	Saga::Event run = event(Saga::kScriptEvent, Saga::kEventExecBlocking, 0);
+	run.param2 = 1;
+	run.param3 = 11;  // action
+	run.param4 = 22;  // object
+	_engine->_events->queueEvent(run);
+	_engine->_events->process(0);
+	const byte *common = _engine->_script->commonBuffer();
+	EXPECT_EQ(22, common[40]);
+	EXPECT_EQ(11, common[42]);
+	EXPECT_TRUE(_engine->_script->threads().empty()) << "a blocking run ends its thread";
+
+	// A dissolve brings the background picture in over its duration.
+	Saga::Surface *backGround = _engine->_render->getBackGroundSurface();
+	memset(backGround->pixels, 0, (size_t)backGround->w * backGround->h);
+	Saga::Event dissolve = event(Saga::kTransitionEvent, Saga::kEventDissolve);
+	dissolve.type = Saga::kEvTContinuous;
+	dissolve.duration = 100;
+	_engine->_events->queueEvent(dissolve);
+	auto shown = [&] {
+		int count = 0;
+		for (int i = 0; i < kWidth * kSceneHeight; ++i)
+			count += ((const byte *)backGround->pixels)[i] != 0;
+		return count;
+	};
+	_engine->_events->process(0);
+	_engine->_events->process(50);
+	const int half = shown();
+	EXPECT_GT(half, 0);
+	EXPECT_LT(half, kWidth * kSceneHeight / 2);
+	_engine->_events->process(50);
+	EXPECT_EQ(kWidth * kSceneHeight - 2, shown()) << "all but the first two pixels";
+	EXPECT_EQ(0, _engine->_events->size());
+}
+
+TEST_F(SagaSceneTest, AFadedChangeGoesToBlackAndBackThroughTheFrames) {
+	startGame(sceneGame());
+	ASSERT_NE(nullptr, _engine);
+	_driver.setQuitAction([this] { _engine->_quit = true; });
+	const int colour = 200;
+	auto red = [&] { return sagaSystem().palette()[colour * 4]; };
+	int lowest = 255;
+	_driver.setEveryWait([&] {
+		if (scene().isSceneLoaded())
+			lowest = std::min(lowest, (int)red());
+	});
+	GameDriver::Result r = _driver.play({
+		_driver.after(20, [&] { scene().changeScene(1, 0, Saga::kTransitionNoFade); }),
+		_driver.after(100, [&] {
+			EXPECT_EQ(colour, red()) << "the scene's palette";
+			lowest = 255;
+			scene().changeScene(1, 0, Saga::kTransitionFade);
+		}),
+		_driver.after(160, [&] {
+			EXPECT_GT(red(), 80);
+			EXPECT_LT(red(), 190) << "half way to black";
+		}),
+		_driver.after(700, [&] {
+			EXPECT_EQ(0, lowest) << "black between the scenes";
+			EXPECT_EQ(colour, red()) << "and back to the scene's colours";
+			_driver.quit();
+		}),
+	});
+	EXPECT_TRUE(r.ok()) << r.failure;
+}
+
+} // End of anonymous namespace
+
+namespace {
+
+TEST_F(SagaSceneTest, TheSecondGameLoadsItsScenesAndChapters) {
+	const int row = rowOf(Saga::kGameTypeSecond, Common::EN_ANY);
+	// Clear of the second game's fixed resources.
+	const size_t descriptor = 40, list = 41, background = 42;
+	GameSpec game;
+	game.row = row;
+	game.resources[sceneTableResource(row)] = sceneTableBytes({ 0, (uint16)descriptor }, false);
+	SceneDescriptorSpec d;
+	d.resourceList = (int16)list;
+	game.resources[descriptor] = sceneDescriptorBytes(d, false);
+	game.resources[list] = sceneResourceListBytes({ { (uint16)background, kTypeBackground } }, false);
+	const int w = 64, h = 30;
+	Bytes pixels((size_t)w * h);
+	for (int y = 0; y < h; ++y)
+		for (int x = 0; x < w; ++x)
+			pixels[(size_t)y * w + x] = (byte)(y * 8 + x % 8 + 1);
+	game.resources[background] = imageBytes(w, h, scenePalette(), pixels, false, true);
+	startGame(game);
+	ASSERT_NE(nullptr, _engine);
+
+	scene().changeScene(1, 0, Saga::kTransitionNoFade);
+	_engine->_events->process(0);
+	const Common::Rect clip = scene().getSceneClip();
+	EXPECT_EQ("288,137,352,167", rectText(clip)) << "centred in 640 x 304";
+	Saga::Surface *bg = _engine->_render->getBackGroundSurface();
+	EXPECT_EQ(pixels[0], *(const byte *)bg->getBasePtr(clip.left, clip.top)) << "stored bottom row first, shown top row first";
+	EXPECT_EQ(pixels[(h - 1) * w + 3], *(const byte *)bg->getBasePtr(clip.left + 3, clip.bottom - 1));
+	EXPECT_EQ(31u, sagaSystem().cursor().w) << "the normal cursor after the busy one";
+	EXPECT_FALSE(scene().isInGame()) << "the second game's scenes wait for a chapter";
+
+	// A chapter alone keeps the scene.
+	scene().changeScene(Saga::kChapterOnlyScene, 0, Saga::kTransitionNoFade, 3);
+	EXPECT_TRUE(scene().isSceneLoaded());
+	EXPECT_EQ(3, scene().currentChapterNumber());
+	EXPECT_TRUE(scene().isInGame());
+	EXPECT_EQ(_engine->_script->getVerbType(Saga::kVerbWalkTo), _engine->_script->_activeVerb);
+}
+
+} // End of anonymous namespace
+
+namespace {
+
+TEST_F(SagaSceneTest, TheConsoleChangesScenesAndTheDebugLevelDumpsThem) {
+	GameSpec game = sceneGame();
+	writeRelease(game.row, gameFiles(game));
+	const int debugLevel = gDebugLevel;
+	gDebugLevel = 10;
+	testing::internal::CaptureStdout();
+	_engine = start();
+	const std::string dump = testing::internal::GetCapturedStdout();
+	gDebugLevel = debugLevel;
+	ASSERT_NE(nullptr, _engine) << _driver.lastError();
+	EXPECT_NE(std::string::npos, dump.find("Dump Scene: number 2, descriptor resourceId " + std::to_string(kSecondDescriptor) +
+		", resourceList resourceId " + std::to_string(kSecondResourceList)));
+	EXPECT_NE(std::string::npos, dump.find("\tSAGA_BG_IMAGE resourceId " + std::to_string(kSmallBackground)));
+	EXPECT_NE(std::string::npos, dump.find("\tSAGA_ENTRY resourceId " + std::to_string(kEntryList)));
+	EXPECT_EQ(std::string::npos, dump.find("Loading scene resource list")) << "the lists load silently";
+	EXPECT_FALSE(scene().isSceneLoaded());
+
+	struct Case {
+		const char *argument;
+		bool changes;
+	} cases[] = { { "2", true }, { "0", false }, { "19", false }, { "18", true } };
+	for (const Case &c : cases) {
+		const int before = scene().isSceneLoaded() ? scene().currentSceneNumber() : -1;
+		const char *argv[] = { "scene_change", c.argument };
+		scene().cmdSceneChange(2, argv);
+		EXPECT_EQ(c.changes ? atoi(c.argument) : before, scene().currentSceneNumber()) << c.argument;
+	}
+}
+
+} // End of anonymous namespace
+
+namespace {
+
+TEST_F(SagaSceneTest, ASoundEventStopsTheEffectBeforeAndPlaysItsOwn) {
+	std::vector<GameFile> files = gameFiles(sceneGame());
+	const Common::DetectionFileEntry *entries = Saga::description(0).desc.files;
+	for (size_t i = 0; i < files.size(); ++i)
+		if (entries[i].fileType & Saga::kFileTypeEffects)
+			files[i].bytes = resourceFileBytes(padded({ vocBytes(Bytes(8000, 0xF0), 22050) }), false);
+	writeRelease(0, files);
+	_engine = start();
+	ASSERT_NE(nullptr, _engine) << _driver.lastError();
+	Audio::Mixer *mixer = sagaSystem().getMixer();
+	ASSERT_NE(nullptr, mixer);
+	Saga::Event sound;
+	sound.type = Saga::kEvTOneshot;
+	sound.code = Saga::kSoundEvent;
+	sound.op = Saga::kEventPlay;
+	sound.param = 0;
+	sound.param2 = 100;
+	_engine->_events->queueEvent(sound);
+	_engine->_events->process(0);
+	EXPECT_TRUE(mixer->hasActiveChannelOfType(Audio::SFX));
+	sound.op = Saga::kEventStop;
+	_engine->_events->queueEvent(sound);
+	_engine->_events->process(0);
+	EXPECT_FALSE(mixer->hasActiveChannelOfType(Audio::SFX));
 }
 
 } // End of anonymous namespace

@@ -93,6 +93,36 @@ TEST_F(SagaScriptFunctionTest, CallsLeaveTheStackBalancedAndPushTheLastResult) {
 		"ScriptThread::pop\\(\\) stack underflow");
 }
 
+TEST_F(SagaScriptFunctionTest, SceneChangesEndTheSlice) {
+	using namespace Op;
+	using namespace Saga;
+	ScriptAssembler code;
+	code.label("main").enter(0).constint(1).ccall(kCcallV, 1, 16).var(kIncV, kAddressCommon, 32)
+		.constint(1).ccall(kCcallV, 1, 94).var(kIncV, kAddressCommon, 32).op(kReturnV);
+	struct Case {
+		int row;
+		int afterFirstSlice;
+		int afterSecondSlice;
+	} cases[] = {
+		{ secondGame(), 0, 1 },  // sfScriptGotoScene, then sfVsetTrack: each ends its slice
+		{ 0, 0, 2 },             // 94 is beyond the first game's table: fatal, see below
+	};
+	for (const Case &c : cases) {
+		Saga::Script &s = startGame(c.row, code, { "main" });
+		ScriptThread *thread = s.createThread(0, 0);
+		EXPECT_TRUE(s.runThread(thread, 1000)) << "the pass ends";
+		EXPECT_EQ(c.afterFirstSlice, commonVar(32));
+		EXPECT_EQ(1, thread->pushedSize()) << "the call is done: only the frame is left";
+		if (c.row == 0) {
+			EXPECT_DEATH(s.runThread(thread, 1000), "Invalid script function number \\(94\\)");
+		} else {
+			EXPECT_TRUE(s.runThread(thread, 1000));
+			EXPECT_EQ(c.afterSecondSlice, commonVar(32));
+		}
+		_driver.endEngine();
+	}
+}
+
 TEST_F(SagaScriptFunctionTest, StubsLogTheirArguments) {
 	using namespace Op;
 	ScriptAssembler code;

@@ -261,25 +261,45 @@ TEST_F(Sword2PanelTest, StartAsksUntilAGameBeginsOrIsRestored) {
 	EXPECT_FALSE(_e->shouldQuit());
 }
 
-TEST_F(Sword2PanelTest, OptionsOkStoresTheTenSettings) {
+TEST_F(Sword2PanelTest, OptionsOkAndReturnStoreTheTenSettingsEscapeNone) {
 	Common::ConfigManager &conf = Common::ConfigManager::instance();
 	const char *const keys[] = { "music_volume", "speech_volume", "sfx_volume", "music_mute", "speech_mute",
 		                         "sfx_mute",     "reverse_stereo", "gfx_details", "subtitles", "object_labels" };
-	const bool subtitles = _e->_subtitlesOn;
-	{
-		Sword2::OptionsDialog options(_e);
-		// Subtitles, the speech switch and the reverse-stereo switch
-		// change; then OK.
-		EXPECT_EQ(1, run(options, { click(515, 105), click(520, 210), click(310, 300), click(210, 390) }));
+	struct Case {
+		const char *name;
+		Input end;
+		bool stored;
+	} cases[] = {
+		{ "OK", click(210, 390), true },
+		// Return is the dialog's OK: what was set is not dropped.
+		{ "return", key(13), true },
+		// Escape leaves as cancel does, storing nothing.
+		{ "escape", key(27), false },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		for (const char *k : keys)
+			conf.removeKey(k, "sword2");
+		_e->applySettings();
+		const bool subtitles = _e->_subtitlesOn;
+		{
+			Sword2::OptionsDialog options(_e);
+			// Subtitles, the speech switch and the reverse-stereo switch
+			// change; then the dialog ends.
+			EXPECT_EQ(c.stored ? 1 : 0, run(options, { click(515, 105), click(520, 210), click(310, 300), c.end }));
+		}
+		for (const char *k : keys)
+			EXPECT_EQ(c.stored, conf.hasKey(k, "sword2")) << k;
+		EXPECT_EQ(c.stored ? !subtitles : subtitles, _e->_subtitlesOn);
+		EXPECT_EQ(c.stored, _e->_sound->isSpeechMuted());
+		EXPECT_EQ(c.stored, _e->_sound->isReverseStereo());
+		if (c.stored) {
+			EXPECT_EQ(!subtitles, conf.getBool("subtitles", "sword2"));
+			EXPECT_TRUE(conf.getBool("speech_mute", "sword2"));
+			EXPECT_TRUE(conf.getBool("reverse_stereo", "sword2"));
+			EXPECT_FALSE(conf.getBool("music_mute", "sword2"));
+		}
 	}
-	for (const char *k : keys)
-		EXPECT_TRUE(conf.hasKey(k, "sword2")) << k;
-	EXPECT_EQ(!subtitles, conf.getBool("subtitles", "sword2"));
-	EXPECT_EQ(!subtitles, _e->_subtitlesOn);
-	EXPECT_TRUE(conf.getBool("speech_mute", "sword2"));
-	EXPECT_TRUE(_e->_sound->isSpeechMuted());
-	EXPECT_TRUE(conf.getBool("reverse_stereo", "sword2"));
-	EXPECT_FALSE(conf.getBool("music_mute", "sword2"));
 }
 
 TEST_F(Sword2PanelTest, OptionsChangesShowAtOnceAndCancelUndoesThem) {

@@ -9,6 +9,7 @@
 #include "engines/sword2/screen.h"
 #include "engines/sword2/sword2.h"
 #include "test/engines/sword2/game_files.h"
+#include "test/engines/sword2/program_game.h"
 #include "test/engines/sword2/screen_writer.h"
 #include "test/support/test_system.h"
 
@@ -26,24 +27,6 @@ const uint32 kRoom = 2000;
 const uint32 kAnim = 2001;
 const uint32 kRunList = 300;
 
-// The player's script 0 registers its graphic (local offset 0) each cycle.
-Bytes registerFrameEachCycle() {
-	Script s;
-	Script::Label top = s.label();
-	s.bind(top).pushInt(0).pushLocalAddr(0).pushInt(0).call(28, 3).quit().skipAlways(top);
-	return s.code();
-}
-
-// A graphic record: type, animation, frame.
-Bytes graphicVars(uint32 type, uint32 anim, uint32 frame) {
-	Bytes v(64, 0);
-	for (int i = 0; i < 4; i++) {
-		v[i] = (byte)(type >> (8 * i));
-		v[4 + i] = (byte)(anim >> (8 * i));
-		v[8 + i] = (byte)(frame >> (8 * i));
-	}
-	return v;
-}
 
 class Sword2ScreenTest : public ::testing::Test {
 protected:

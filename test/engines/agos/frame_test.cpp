@@ -1,0 +1,129 @@
+// Composing and showing a frame in the later games: the Feeble Files'
+// sprites by depth, the step-by-step fade-in, and the scroll step of a
+// room wider than the screen.
+
+#include <gtest/gtest.h>
+
+#include "common/codes.h"
+#include "engines/agos/agos.h"
+#include "test/engines/agos/game_fixture.h"
+#include "test/engines/agos/release_fixture.h"
+#include "test/engines/agos/vga_writer.h"
+#include "test/support/engine_env.h"
+#include "test/support/temp_dir.h"
+#include "test/support/test_system.h"
+
+#include <memory>
+#include <vector>
+
+using namespace AGOSFixture;
+
+namespace {
+
+enum { opDraw = 10, opSetSpriteXY = 24 };
+
+class AgosFrameTest : public ::testing::Test {
+protected:
+	void SetUp() override { resetEngineEnvironment(_dir.path()); }
+
+	AGOS::AGOSEngine *start(const AGOS::AGOSGameDescription *row, const VgaZoneFiles &zone) {
+		_row = *row;
+		_row.features |= AGOS::kFeatureOldBundle;
+		_dir.writeFile("0011.VGA", scriptsFile(zone));
+		_dir.writeFile("0012.VGA", imagesFile(zone));
+		_engine = makeEngine(&_system, &_row);
+		return _engine.get();
+	}
+
+	TestSystem _system;
+	TempGameDir _dir{ "agos-frame" };
+	AGOS::AGOSGameDescription _row;
+	std::unique_ptr<AGOS::AGOSEngine> _engine;
+};
+
+// A Feeble sprite that shows an image at (0, y) with the flags.
+std::vector<uint8_t> showImage(unsigned image, unsigned y, unsigned flags) {
+	VgaScript s(AGOS::kGameTypeFeeble);
+	s.op(opSetSpriteXY).byteArg(image).byteArg(0).byteArg(0).byteArg(0).byteArg(y).byteArg(0).byteArg(flags);
+	return s.end().bytes();
+}
+
+TEST_F(AgosFrameTest, TheFeebleFilesDrawsItsSpritesByTheirFeet) {
+	VgaZoneFiles zone;
+	zone.gameType = AGOS::kGameTypeFeeble;
+	// Sprite 101 stands lower (y 10) but is first in the list.
+	zone.animations = { { 101, 0, showImage(1, 10, 0x40) }, { 102, 0, showImage(2, 5, 0x40) } };
+	zone.bitmaps = { VgaBitmap::fromBytes(std::vector<uint8_t>(16, 1), 4, 4, false),
+		VgaBitmap::fromBytes(std::vector<uint8_t>(32, 2), 4, 8, false) };
+	struct Case {
+		bool depth;
+		int pixel;
+	} cases[] = { { false, 2 }, { true, 1 } };
+	for (const Case &c : cases) {
+		AGOS::AGOSEngine *e = start(releaseRow(AGOS::kGameIdFeeble, Common::kPlatformWindows), zone);
+		ASSERT_NE(nullptr, e);
+		e->animate(0, 1, 101, 0, 0, 0);
+		e->animate(0, 1, 102, 0, 0, 0);
+		for (int i = 0; i < 3; i++)
+			e->processVgaEvents();
+		e->changeBitFlag(84, c.depth);
+		e->composeFrame();
+		EXPECT_EQ(c.pixel, e->backBuffer()[11 * 640 + 1]) << (c.depth ? "by depth" : "in list order");
+		_engine.reset();
+	}
+}
+
+TEST_F(AgosFrameTest, ASlowFadeBringsThePaletteUpInSixtyFourSteps) {
+	VgaZoneFiles zone;
+	zone.gameType = AGOS::kGameTypeSimon1;
+	AGOS::AGOSEngine *e = start(releaseRow(AGOS::kGameIdSimon1Dos, Common::kPlatformPC), zone);
+	ASSERT_NE(nullptr, e);
+	// Entry 0 full white, entry 1 half red; the display palette is the
+	// target, what the scripts set.
+	std::vector<byte> palette(256 * 4, 0);
+	palette[0] = palette[1] = palette[2] = 255;
+	palette[4] = 128;
+	memcpy(const_cast<byte *>(e->displayPalette()), palette.data(), palette.size());
+	int uploads = 0;
+	_system.setDelayHook([&](uint) { uploads++; });
+	const uint32 before = _system.getMillis();
+	e->setFadeIn(0x8000 + 3 * 2, 2);
+	e->displayScreen();
+	EXPECT_GE(_system.getMillis() - before, 64u * 5);
+	EXPECT_GE(uploads, 64);
+	EXPECT_EQ(255, _system.palette()[0]) << "white stays white";
+	EXPECT_EQ(128, _system.palette()[4]);
+	EXPECT_EQ(0, _system.palette()[5]);
+}
+
+TEST_F(AgosFrameTest, Simon2ScrollsItsRoomOneStripAStep) {
+	std::vector<uint8_t> pixels(384 * 4);
+	for (size_t i = 0; i < pixels.size(); i++)
+		pixels[i] = (uint8_t)(((i % 384) / 8) % 16);
+	VgaZoneFiles zone;
+	zone.gameType = AGOS::kGameTypeSimon2;
+	VgaScript s(AGOS::kGameTypeSimon2);
+	zone.images = { { 101, 0, s.op(opDraw).word(1).word(0).word(3).word(0).byteArg(0).end().bytes() } };
+	zone.bitmaps = { VgaBitmap::wideBackground(pixels, 24, 4) };
+	AGOS::AGOSEngine *e = start(releaseRow(AGOS::kGameIdSimon2, Common::kPlatformPC), zone);
+	ASSERT_NE(nullptr, e);
+	e->writeVariable(34, 0);
+	e->setWindowImage(4, 101);
+	EXPECT_EQ(3, e->backGroundBuffer()[0]);
+	e->setScrollImageHeight(4);
+	struct Step {
+		int step, scrollX, left, right;
+	} steps[] = { { 1, 4, 4, (4 + 39) % 16 }, { 1, 5, 5, (5 + 39) % 16 }, { -1, 4, 4, (4 + 39) % 16 } };
+	for (const Step &st : steps) {
+		e->setScrollStep((int16)st.step);
+		e->scrollScreen();
+		EXPECT_EQ(st.scrollX, e->scrollX());
+		EXPECT_EQ(st.scrollX, e->readVariable(251));
+		EXPECT_EQ(0, e->scrollLastStep());
+		EXPECT_EQ(st.left, e->backGroundBuffer()[2 * 320]);
+		EXPECT_EQ(st.right, e->backGroundBuffer()[2 * 320 + 319]);
+		EXPECT_EQ(st.right, e->window4Buffer()[2 * 320 + 319]);
+	}
+}
+
+} // namespace

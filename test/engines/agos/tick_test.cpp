@@ -1,0 +1,193 @@
+// The VGA tick of each game: Simon 2's scrolling that follows the player,
+// the Feeble Files' tick with its timer list every second tick, dimp's own
+// tick with its playing-time clock and idle sounds, and the Feeble Files'
+// game clock that can stand still.
+
+#include <gtest/gtest.h>
+
+#include "common/codes.h"
+#include "common/events.h"
+#include "engines/agos/agos.h"
+#include "sound/mixer.h"
+#include "test/engines/agos/game_fixture.h"
+#include "test/engines/agos/release_fixture.h"
+#include "test/engines/agos/sound_writer.h"
+#include "test/engines/agos/vga_writer.h"
+#include "test/support/engine_env.h"
+#include "test/support/temp_dir.h"
+#include "test/support/test_system.h"
+
+#include <memory>
+#include <vector>
+
+using namespace AGOSFixture;
+
+namespace {
+
+enum { kScrollFollowVar = 15, kScrollHoldFlag = 80 };
+enum { opAddVar = 40, opSubVar = 41 };
+
+class AgosTickTest : public ::testing::Test {
+protected:
+	void SetUp() override { resetEngineEnvironment(_dir.path()); }
+
+	// Simon 2 reading its zones from files of their own, as the releases
+	// with a bundle of old do.
+	AGOS::AGOSEngine *simon2(const std::vector<uint8_t> &script) {
+		_row = *releaseRow(AGOS::kGameIdSimon2, Common::kPlatformPC);
+		_row.features |= AGOS::kFeatureOldBundle;
+		VgaZoneFiles zone;
+		zone.gameType = AGOS::kGameTypeSimon2;
+		zone.animations = { { 10, 0, script } };
+		_dir.writeFile("0011.VGA", scriptsFile(zone));
+		_dir.writeFile("0012.VGA", imagesFile(zone));
+		_engine = makeEngine(&_system, &_row);
+		return _engine.get();
+	}
+
+	TestSystem _system;
+	TempGameDir _dir{ "agos-tick" };
+	AGOS::AGOSGameDescription _row;
+	std::unique_ptr<AGOS::AGOSEngine> _engine;
+};
+
+std::vector<uint8_t> varStep(unsigned op, unsigned var, int amount) {
+	VgaScript s(AGOS::kGameTypeSimon2);
+	s.op(op).word(var).word((unsigned)amount & 0xFFFF);
+	return s.end().bytes();
+}
+
+TEST_F(AgosTickTest, Simon2ScrollsWhenThePlayerNearsAnEdge) {
+	struct Case {
+		const char *what;
+		unsigned op;
+		int start, amount, scrollX, scrollXMax;
+		bool hold;
+		int flag;
+	} cases[] = {
+		{ "30 to the right", opAddVar, 0, 40, 10, 100, false, 20 },
+		{ "near the right end", opAddVar, 0, 100, 60, 70, false, 10 },
+		{ "still inside", opAddVar, 0, 39, 10, 100, false, 0 },
+		{ "held by the scripts", opAddVar, 0, 40, 10, 100, true, 0 },
+		{ "10 from the left", opSubVar, 50, 25, 15, 100, false, -15 },
+		{ "far from the left edge", opSubVar, 50, 25, 40, 100, false, -20 },
+		{ "still inside to the left", opSubVar, 50, 20, 15, 100, false, 0 },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.what);
+		AGOS::AGOSEngine *e = simon2(varStep(c.op, kScrollFollowVar, c.amount));
+		ASSERT_NE(nullptr, e);
+		e->writeVariable(kScrollFollowVar, c.start);
+		e->changeBitFlag(kScrollHoldFlag, c.hold);
+		e->setScroll((int16)c.scrollX, (int16)c.scrollXMax);
+		e->animate(1, 1, 10, 0, 0, 0);
+		for (int i = 0; i < 3; i++)
+			e->processVgaEvents();
+		const int moved = c.op == opAddVar ? c.start + c.amount : c.start - c.amount;
+		EXPECT_EQ(moved, e->readVariable(kScrollFollowVar));
+		// One step is taken at once and waits for the display to draw it.
+		const int stepped = c.flag > 0 ? c.flag - 1 : c.flag < 0 ? c.flag + 1 : 0;
+		for (int i = 0; i < 12; i++)
+			e->processVgaEvents();
+		EXPECT_EQ(stepped, e->scrollFlag());
+		EXPECT_EQ(c.flag > 0 ? 1 : c.flag < 0 ? -1 : 0, e->scrollLastStep());
+		_engine.reset();
+	}
+}
+
+TEST_F(AgosTickTest, TheFeebleFilesRunsItsTimersEverySecondTick) {
+	std::unique_ptr<AGOS::AGOSEngine> e = makeEngine(&_system, releaseRow(AGOS::kGameIdFeeble, Common::kPlatformWindows));
+	ASSERT_NE(nullptr, e);
+	const uint32 before = e->vgaTickTotal();
+	for (int i = 0; i < 6; i++)
+		e->vgaTick();
+	EXPECT_EQ(before + 3, e->vgaTickTotal());
+	e->changeBitFlag(99, 1);
+	for (int i = 0; i < 4; i++)
+		e->vgaTick();
+	EXPECT_EQ(before + 7, e->vgaTickTotal());
+}
+
+TEST_F(AgosTickTest, DimpCountsItsPlayingSeconds) {
+	std::unique_ptr<AGOS::AGOSEngine> e = makeEngine(&_system, releaseRow(AGOS::kGameIdDimp));
+	ASSERT_NE(nullptr, e);
+	// Variables 122 and 123 hold the seconds, low half first.
+	e->writeVariable(122, 0xFFFE);
+	e->writeVariable(123, 1);
+	_system.advanceMillis(1000);
+	e->vgaTick();
+	EXPECT_EQ(1, e->readVariable(121));
+	// At most one of its ticks in 35 ms.
+	const uint32 ticks = e->vgaTickTotal();
+	_system.advanceMillis(20);
+	e->vgaTick();
+	EXPECT_EQ(ticks, e->vgaTickTotal());
+	_system.advanceMillis(3000);
+	e->vgaTick();
+	EXPECT_EQ(1, e->readVariable(122));
+	EXPECT_EQ(2, e->readVariable(123));
+}
+
+TEST_F(AgosTickTest, DimpWhistlesWhileItsDimpsIdle) {
+	struct Case {
+		int groupValue;
+		bool quiet;
+		bool whistles;
+	} cases[] = { { 2, false, true }, { 3, false, false }, { 2, true, false } };
+	std::vector<int16> tone(4000);
+	for (size_t i = 0; i < tone.size(); i++)
+		tone[i] = (i / 20) % 2 ? 12000 : -12000;
+	_dir.writeFile("Whistle.WAV", wavSound(tone, 22050));
+	for (const char *digits = "123456789abcdefghij"; *digits; digits++)
+		_dir.writeFile(std::string("And0") + *digits + ".wav", wavSound(tone, 22050));
+	for (const Case &c : cases) {
+		Audio::Mixer mixer;
+		_system.setMixer(&mixer);
+		std::unique_ptr<AGOS::AGOSEngine> e = makeEngine(&_system, releaseRow(AGOS::kGameIdDimp));
+		ASSERT_NE(nullptr, e);
+		for (int v = 110; v <= 112; v++)
+			e->writeVariable(v, c.groupValue);
+		e->changeBitFlag(11, c.quiet);
+		bool played = false;
+		// 50 rounds of 30 ticks.
+		for (int i = 0; i < 1500 && !played; i++) {
+			_system.advanceMillis(40);
+			e->vgaTick();
+			played = mixer.hasActiveChannelOfType(Audio::SFX);
+		}
+		EXPECT_EQ(c.whistles, played) << c.groupValue << " " << c.quiet;
+		e.reset();
+		_system.setMixer(nullptr);
+	}
+}
+
+TEST_F(AgosTickTest, NoTimeEventRunsWhileTheFeebleClockStands) {
+	std::unique_ptr<AGOS::AGOSEngine> e = makeEngine(&_system, releaseRow(AGOS::kGameIdFeeble, Common::kPlatformWindows));
+	ASSERT_NE(nullptr, e);
+	e->addTimeEvent(2, 100);
+	const uint32 due = e->timeEventList()->time;
+	e->setClockStopTime(e->currentSeconds());
+	_system.advanceMillis(10000);
+	EXPECT_FALSE(e->checkTimeEvents());
+	// Added while the clock stands: the ten seconds it stood do not count.
+	e->addTimeEvent(2, 101);
+	EXPECT_EQ(due, e->timeEventList()->time);
+	e->setClockStopTime(0);
+	EXPECT_TRUE(e->checkTimeEvents());
+}
+
+TEST_F(AgosTickTest, TheFeebleFilesTellsItsScriptsWhichButtonsAreDown) {
+	std::unique_ptr<AGOS::AGOSEngine> e = makeEngine(&_system, releaseRow(AGOS::kGameIdFeeble, Common::kPlatformWindows));
+	ASSERT_NE(nullptr, e);
+	e->changeBitFlag(92, 1);
+	_system.pushEvent(TestSystem::mouseEvent(Common::kEventLeftButtonDown, 10, 10));
+	_system.pushEvent(TestSystem::mouseEvent(Common::kEventRightButtonDown, 10, 10));
+	e->delay(0);
+	EXPECT_EQ(1, e->testBitFlag(89));
+	EXPECT_EQ(0, e->testBitFlag(92));
+	_system.pushEvent(TestSystem::mouseEvent(Common::kEventLeftButtonUp, 10, 10));
+	e->delay(0);
+	EXPECT_EQ(0, e->testBitFlag(89));
+}
+
+} // namespace

@@ -1,0 +1,165 @@
+// The keyboard commands of each engine class, on engines that are never
+// started: the frame's key goes to the version's own handling, which opens
+// its dialogs (recorded here instead of run), changes the settings, ends a
+// cutscene or hands the key to the scripts.
+
+#include <gtest/gtest.h>
+
+#include "common/config-manager.h"
+#include "engines/klerm/dialogs.h"
+#include "gui/message.h"
+#include "test/engines/klerm/klerm_target.h"
+
+#include <stdlib.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Key values as the engine gets them.
+const int kF1 = 315, kF3 = 317, kF5 = 319, kF8 = 322, kAltF5 = 440, kCtrlT = 20, kEscape = 27;
+
+// Variable slots these tests give the engine.
+enum { kVarKeypress = 1, kVarOverride = 2, kVarCutsceneExit = 3, kVarMainMenu = 4, kVarVersion = 5 };
+
+// The GUI keeps the first system it was made on: every engine here shares
+// one.
+TestSystem &sharedSystem() {
+	static TestSystem system;
+	return system;
+}
+
+std::string dialogKind(GUI::Dialog &d) {
+	if (dynamic_cast<Klerm::ConfirmDialog *>(&d))
+		return "confirm";
+	if (dynamic_cast<Klerm::PauseDialog *>(&d))
+		return "pause";
+	if (dynamic_cast<Klerm::MainMenuDialog *>(&d))
+		return "menu";
+	if (dynamic_cast<GUI::TimedMessageDialog *>(&d))
+		return "timed";
+	return "other";
+}
+
+// An engine of the class that records the dialogs it would run; each answers
+// 0 (no, cancel).
+template<class Base>
+class Recording : public Base {
+public:
+	Recording(OSystem *system, const Klerm::DetectorResult &result) : Base(system, result) {}
+	int runDialog(GUI::Dialog &d) override {
+		dialogs += dialogKind(d) + " ";
+		return 0;
+	}
+	std::string dialogs;
+};
+
+struct KeyCase {
+	const char *what;
+	// The variable numbers the game has, or 0xFF.
+	int cutsceneExitKey;
+	bool inCutscene;
+	int key;
+	std::string dialogs;
+	int clickStatus;
+	int keypress;  // -1: the game has no such variable
+	bool aborted;
+};
+
+template<class Engine>
+void runKeyCases(const char *gameid, int id, int version, Common::Platform platform, uint32 features,
+                 const std::vector<KeyCase> &cases, const std::function<void(Engine &)> &more = nullptr) {
+	for (const KeyCase &c : cases) {
+		Klerm::DetectorResult result = KlermTarget::unstartedGame(gameid, id, version, 0, platform);
+		result.game.features |= features;
+		Recording<Engine> e(&sharedSystem(), result);
+		e._numVariables = 16;
+		e._klermVars = (int32 *)calloc(16, sizeof(int32));
+		e.VAR_OVERRIDE = kVarOverride;
+		if (c.keypress >= 0)
+			e.VAR_KEYPRESS = kVarKeypress;
+		if (c.cutsceneExitKey >= 0) {
+			e.VAR_CUTSCENEEXIT_KEY = kVarCutsceneExit;
+			e._klermVars[kVarCutsceneExit] = c.cutsceneExitKey;
+		}
+		if (c.inCutscene)
+			e.vm_cutScene.scriptOffs[0] = 100;
+		if (more)
+			more(e);
+		e.processKeyboard(c.key);
+		EXPECT_EQ(c.dialogs, e.dialogs) << c.what;
+		EXPECT_EQ(c.clickStatus, e._clickStatus) << c.what;
+		if (c.keypress >= 0)
+			EXPECT_EQ(c.keypress, e._klermVars[kVarKeypress]) << c.what;
+		EXPECT_EQ(c.aborted ? 1 : 0, e._klermVars[kVarOverride]) << c.what;
+	}
+}
+
+TEST(KlermKeyboard, TheOldestGamesPauseOpenTheMenuRestartAndNumberTheFunctionKeys) {
+	runKeyCases<Klerm::KlermEngine_v2>("maniac", Klerm::GID_MANIAC, 2, Common::kPlatformPC, 0, {
+		{"Space pauses", -1, false, ' ', "pause ", 0, 0, false},
+		{"F5 opens the menu", -1, false, kF5, "menu ", 0, 0, false},
+		{"F8 asks to restart", -1, false, kF8, "confirm ", 0, 0, false},
+		{"F3 is 3", -1, false, kF3, "", kF3, 3, false},
+		{"Alt+F5 is 5", -1, false, kAltF5, "", kAltF5, 5, false},
+		{"a letter stays itself", -1, false, 'a', "", 'a', 'a', false},
+		{"the function key of the cutscene exit ends it", 3, true, kF3, "", 0, 3, true},
+		{"Escape is no exit key in version 2", -1, true, kEscape, "", kEscape, kEscape, false},
+	});
+	runKeyCases<Klerm::KlermEngine_v0>("maniac", Klerm::GID_MANIAC, 0, Common::kPlatformC64, 0, {
+		{"Escape ends a cutscene in version 0", -1, true, kEscape, "", 0, kEscape, true},
+	});
+}
+
+TEST(KlermKeyboard, TheFMTownsReleasesRestartOnF8) {
+	const std::vector<KeyCase> fmTowns = {{"F8 on FM-TOWNS", -1, false, kF8, "confirm ", 0, -1, false}};
+	runKeyCases<Klerm::KlermEngine_v3>("zak", Klerm::GID_ZAK, 3, Common::kPlatformFMTowns, Klerm::GF_OLD256, fmTowns);
+	const std::vector<KeyCase> pc = {{"F8 on a PC", -1, false, kF8, "", kF8, -1, false}};
+	runKeyCases<Klerm::KlermEngine_v3old>("indy3", Klerm::GID_INDY3, 3, Common::kPlatformPC, 0, pc);
+}
+
+TEST(KlermKeyboard, CtrlTStepsThroughTheVoiceModes) {
+	const Klerm::DetectorResult result = KlermTarget::unstartedGame("samnmax", Klerm::GID_SAMNMAX, 6, 0, Common::kPlatformPC);
+	Recording<Klerm::KlermEngine_v6> e(&sharedSystem(), result);
+	e._voiceMode = 0;
+	struct Step {
+		int mode;
+		bool speechMute, subtitles;
+	};
+	const Step steps[] = {{1, false, true}, {2, true, true}, {0, false, false}};
+	for (const Step &s : steps) {
+		e.processKeyboard(kCtrlT);
+		EXPECT_EQ(s.mode, e._voiceMode);
+		EXPECT_EQ(s.speechMute, Common::ConfigManager::instance().getBool("speech_mute")) << s.mode;
+		EXPECT_EQ(s.subtitles, Common::ConfigManager::instance().getBool("subtitles")) << s.mode;
+	}
+	EXPECT_EQ("timed timed timed ", e.dialogs);
+	EXPECT_EQ(0, e._clickStatus);
+}
+
+TEST(KlermKeyboard, TheLaterGamesVersionAndSkipKeys) {
+	const auto menuAndVersionKeys = [](Klerm::KlermEngine_v7 &e) {
+		e.VAR_MAINMENU_KEY = kVarMainMenu;
+		e._klermVars[kVarMainMenu] = kF5;
+		e.VAR_VERSION_KEY = kVarVersion;
+		e._klermVars[kVarVersion] = 'v';
+	};
+	runKeyCases<Klerm::KlermEngine_v7>("dig", Klerm::GID_DIG, 7, Common::kPlatformPC, 0, {
+		{"the version key", -1, false, 'v', "pause ", 0, -1, false},
+		{"the skip key in a cutscene", kEscape, true, kEscape, "", kEscape, -1, true},
+		{"the handheld skip in a cutscene", kEscape, true, 3457, "", kEscape, -1, true},
+		{"the handheld skip outside one", kEscape, false, 3457, "", 3457, -1, false},
+		{"F5 opens the menu", -1, false, kF5, "menu ", 0, -1, false},
+	}, menuAndVersionKeys);
+	runKeyCases<Klerm::KlermEngine_v8>("comi", Klerm::GID_CMI, 8, Common::kPlatformWindows, 0, {
+		{"Alt+F5 is F1 in the full game", -1, false, kAltF5, "", kF1, -1, false},
+	});
+	runKeyCases<Klerm::KlermEngine_v8>("comi", Klerm::GID_CMI, 8, Common::kPlatformWindows, Klerm::GF_DEMO, {
+		{"Alt+F5 stays in the demo", -1, false, kAltF5, "", kAltF5, -1, false},
+	});
+}
+
+} // End of anonymous namespace

@@ -1,0 +1,185 @@
+// The control panel's buttons through the plugin: the press and release
+// of an inventory slot, taking, exchanging and putting back items, and the
+// amulet's jewels.
+
+#include <gtest/gtest.h>
+
+#include "common/events.h"
+#include "engines/kyra/kyra.h"
+#include "engines/kyra/screen.h"
+#include "engines/kyra/sound.h"
+#include "test/engines/kyra/kyra1_game.h"
+#include "test/engines/kyra/kyra1_run.h"
+#include "test/support/game_driver.h"
+#include "test/support/test_system.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+int lastEffect(Kyra::KyraEngine &e) {
+	return static_cast<Kyra::SoundNullDriver *>(e.sound())->lastEffect();
+}
+
+// A press held for a few frames, then the release, at the given places.
+void pressAndRelease(Kyra1Play &g, std::vector<GameDriver::Step> &steps, int x, int y, int releaseX, int releaseY,
+                     const std::function<void()> &afterwards) {
+	GameDriver &driver = g.driver;
+	steps.push_back(driver.after(200, [&g, x, y] {
+		g.driver.moveMouse(x, y);
+		g.sys.pushEvent(TestSystem::mouseEvent(Common::kEventLeftButtonDown, (int16)x, (int16)y));
+	}));
+	steps.push_back(driver.after(200, [&g, releaseX, releaseY] {
+		g.driver.moveMouse(releaseX, releaseY);
+		g.sys.pushEvent(TestSystem::mouseEvent(Common::kEventLeftButtonUp, (int16)releaseX, (int16)releaseY));
+	}));
+	steps.push_back(driver.after(300, afterwards));
+}
+
+TEST(Kyra1ButtonsTest, AnInventorySlotTakesGivesAndExchangesItemsOnRelease) {
+	Kyra1Game game;
+	Kyra1Play g(game);
+	ASSERT_TRUE(g.run.engine) << g.driver.lastError();
+	Kyra::KyraEngine &e = *g.run.engine;
+	Kyra::Screen &screen = *e.screen();
+	uint8 *inventory = e.character(0).inventoryItems;
+	std::vector<GameDriver::Step> steps;
+	steps.push_back(g.driver.when([&] { return g.run.inFirstRoom(); }, [&] {
+		inventory[3] = 12;
+		inventory[4] = 14;
+		e.drawInventorySlots(0);
+	}).within(20000));
+	// Slot 3 (value 5): the item comes to the pointer, the slot is cleared.
+	pressAndRelease(g, steps, 160, 165, 160, 165, [&] {
+		EXPECT_EQ(12, e.mouseItem());
+		EXPECT_EQ(0xFF, inventory[3]);
+		EXPECT_EQ(53, lastEffect(e));
+		for (int y = 160; y <= 175; ++y)
+			for (int x = 155; x <= 170; ++x)
+				ASSERT_EQ(12, screen.getPagePixel(0, x, y)) << x << "," << y;
+		EXPECT_EQ(8, g.sys.cursor().hotspotX);
+	});
+	// Slot 4 holds another item: they change places.
+	pressAndRelease(g, steps, 180, 165, 180, 165, [&] {
+		EXPECT_EQ(14, e.mouseItem());
+		EXPECT_EQ(12, inventory[4]);
+	});
+	// Back into the empty slot 3: the pointer comes back.
+	pressAndRelease(g, steps, 160, 165, 160, 165, [&] {
+		EXPECT_EQ(-1, e.mouseItem());
+		EXPECT_EQ(14, inventory[3]);
+		EXPECT_EQ(50, lastEffect(e));
+		EXPECT_EQ(1, g.sys.cursor().hotspotX);
+	});
+	// An empty slot with nothing carried only sounds.
+	pressAndRelease(g, steps, 100, 185, 100, 185, [&] {
+		EXPECT_EQ(-1, e.mouseItem());
+		EXPECT_EQ(54, lastEffect(e));
+	});
+	// Released outside the slot: nothing, and the slot is idle again.
+	pressAndRelease(g, steps, 180, 165, 230, 190, [&] {
+		EXPECT_EQ(-1, e.mouseItem());
+		EXPECT_EQ(12, inventory[4]);
+		EXPECT_EQ(0u, e.controlPanelButton(5)->state);
+		g.driver.quit();
+	});
+	GameDriver::Result r = g.driver.play(steps);
+	ASSERT_TRUE(r.ok()) << r.failure;
+}
+
+TEST(Kyra1ButtonsTest, TheHitAreaTakesItsRightAndLowerEdgesAndListsAppendInOrder) {
+	Kyra1Game game;
+	Kyra1Play g(game);
+	ASSERT_TRUE(g.run.engine) << g.driver.lastError();
+	Kyra::KyraEngine &e = *g.run.engine;
+	GameDriver::Result r = g.playInFirstRoom([&] {
+		// The control panel: button 0, then 1 to 14.
+		int count = 0;
+		for (Kyra::Button *b = e.mainButtonList(); b; b = b->next)
+			EXPECT_EQ(e.controlPanelButton(count++), b);
+		EXPECT_EQ(15, count);
+
+		// A button that runs while held, on every walk.
+		Kyra::Button held = {};
+		held.x = 10;
+		held.y = 170;
+		held.width = 5;
+		held.height = 5;
+		held.callback = &Kyra::KyraEngine::amuletButtonCallback;
+		struct Case {
+			int x, y, result;
+		};
+		// The amulet callback answers 1 whatever it does. Presses on the
+		// panel, where a release walks nowhere.
+		for (const Case &c : { Case{ 15, 175, 1 }, Case{ 16, 175, 0 }, Case{ 10, 170, 1 }, Case{ 15, 176, 0 } }) {
+			g.driver.moveMouse(c.x, c.y);
+			g.sys.pushEvent(TestSystem::mouseEvent(Common::kEventLeftButtonDown, (int16)c.x, (int16)c.y));
+			e.delay(20);
+			EXPECT_EQ(c.result, e.handleButtonList(&held)) << c.x << "," << c.y;
+			g.sys.pushEvent(TestSystem::mouseEvent(Common::kEventLeftButtonUp, (int16)c.x, (int16)c.y));
+			e.delay(20);
+		}
+		EXPECT_EQ(&held, Kyra::KyraEngine::appendButton(nullptr, &held));
+		EXPECT_EQ(&held, Kyra::KyraEngine::appendButton(&held, nullptr));
+	});
+	ASSERT_TRUE(r.ok()) << r.failure;
+}
+
+TEST(Kyra1ButtonsTest, TheAmuletsJewelsWorkOnlyWhenShownPresentAndRested) {
+	Kyra1Game game;
+	Kyra1Play g(game);
+	ASSERT_TRUE(g.run.engine) << g.driver.lastError();
+	Kyra::KyraEngine &e = *g.run.engine;
+	GameDriver::Result r = g.playInFirstRoom([&] {
+		Kyra::Button *jewel2 = e.controlPanelButton(12);
+		ASSERT_EQ(22, jewel2->value);
+		// No amulet yet.
+		EXPECT_EQ(1, e.amuletButtonCallback(jewel2));
+		EXPECT_EQ(-1, lastEffect(e));
+
+		e.setGameFlag(0x2D);
+		// A jewel that is not there: the press shows the empty socket.
+		EXPECT_EQ(1, e.amuletButtonCallback(jewel2));
+		EXPECT_EQ(69, lastEffect(e));
+		EXPECT_EQ(0, e.queryGameFlag(0xF1));
+
+		// Jewel 2 in place: its power makes the player invisible and the
+		// amulet rests.
+		e.setGameFlag(0x57);
+		EXPECT_EQ(1, e.amuletButtonCallback(jewel2));
+		EXPECT_EQ(1, e.queryGameFlag(0xF1));
+		EXPECT_EQ(3600, e.timer(Kyra::kTimerAmulet).countdown);
+		EXPECT_TRUE(e.brandonStatusBits() & Kyra::kBrandonSpecialForm2);
+		EXPECT_EQ(2700, e.timer(Kyra::kTimerSpecialForm2).countdown);
+		EXPECT_EQ(272, e.tintValue());
+		EXPECT_EQ(0, e._amuletBusy);
+
+		// Resting: nothing but the player's remark.
+		const int effect = lastEffect(e);
+		EXPECT_EQ(1, e.amuletButtonCallback(jewel2));
+		EXPECT_EQ(effect, lastEffect(e));
+		EXPECT_EQ(3600, e.timer(Kyra::kTimerAmulet).countdown);
+
+		// The glow ends the rest; the wisp jewel in room 5 lasts 7200.
+		e.timerRedrawAmulet(Kyra::kTimerAmulet);
+		EXPECT_EQ(0, e.queryGameFlag(0xF1));
+		e.setGameFlag(0x58);
+		e.setBrandonStatusBits(0);
+		EXPECT_EQ(1, e.amuletButtonCallback(e.controlPanelButton(13)));
+		EXPECT_TRUE(e.brandonStatusBits() & Kyra::kBrandonSpecialForm1);
+		EXPECT_EQ(7200, e.timer(Kyra::kTimerSpecialForm1).countdown);
+		EXPECT_EQ(8100, e.timer(Kyra::kTimerAmulet).countdown);
+		EXPECT_EQ(1, e.queryGameFlag(0x9E));
+
+		// An item on the pointer: put it down first.
+		e.timerRedrawAmulet(Kyra::kTimerAmulet);
+		e.createMouseItem(5);
+		EXPECT_EQ(1, e.amuletButtonCallback(jewel2));
+		EXPECT_EQ(0, e.queryGameFlag(0xF1));
+	});
+	ASSERT_TRUE(r.ok()) << r.failure;
+}
+
+} // End of anonymous namespace

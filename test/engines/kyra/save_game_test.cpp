@@ -1,0 +1,229 @@
+// Saved games of the first game through the plugin: the quick-save keys
+// write a file the game reads back into the saved room with its items and
+// flags; files of other versions load as their version says, and a file
+// that cannot be loaded leaves the running game as it was.
+
+#include <gtest/gtest.h>
+
+#include "common/events.h"
+#include "engines/kyra/kyra.h"
+#include "engines/kyra/staticres.h"
+#include "test/engines/kyra/kyra1_game.h"
+#include "test/engines/kyra/kyra1_run.h"
+#include "test/engines/kyra/save_writer.h"
+#include "test/support/game_driver.h"
+#include "test/support/temp_dir.h"
+#include "test/support/test_system.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+enum { kMarkerFlag = 250 };
+
+
+void quickKey(GameDriver &driver, char digit, byte modifier) {
+	driver.key(digit, (uint16)digit, modifier);
+}
+
+TEST(Kyra1SaveTest, AltThreeSavesAndCtrlThreeRestoresRoomItemsAndFlags) {
+	Kyra1Game game;
+	game.firstRoomItems = { { 3, 100, 100 } };
+	Kyra1Play g(game);
+	ASSERT_TRUE(g.run.engine) << g.driver.lastError();
+	Kyra::KyraEngine &e = *g.run.engine;
+	GameDriver &driver = g.driver;
+	bool changed = false;
+	GameDriver::Result r = driver.play({
+		driver.when([&] { return g.run.inFirstRoom(); }, [&] {
+			e.setGameFlag(kMarkerFlag);
+			e._cauldronState = 4;
+			e.character(0).inventoryItems[2] = 17;
+			quickKey(driver, '3', Common::KBD_ALT);
+		}).within(20000),
+		driver.when([&] { return !g.run.saveFile("kyra1.003").empty(); }, [&] {
+			// Change what the save holds: the item taken, the flags, the room.
+			driver.click(100, 98);
+		}).within(5000),
+		driver.when([&] { return e.mouseItem() == 3; }, [&] {
+			e.resetGameFlag(kMarkerFlag);
+			e.setGameFlag(kMarkerFlag + 1);
+			e._cauldronState = 0;
+			e.character(0).inventoryItems[2] = 0xFF;
+			e.enterNewScene(6, 2, 0, 0, 0);
+			changed = true;
+		}).within(5000),
+		driver.when([&] { return changed && e.currentRoom() == 6; }, [&] { quickKey(driver, '3', Common::KBD_CTRL); }),
+		driver.when([&] { return e.currentRoom() == 5; }, [&] {}).within(5000),
+		driver.after(300, [&] { driver.quit(); }),
+	});
+	ASSERT_TRUE(r.ok()) << r.failure;
+
+	const std::vector<byte> file = g.run.saveFile("kyra1.003");
+	ASSERT_GT(file.size(), 43u);
+	EXPECT_EQ("KYRA", std::string(file.begin(), file.begin() + 4));
+	EXPECT_EQ(std::vector<byte>({ 0, 0, 0, 7 }), std::vector<byte>(file.begin() + 4, file.begin() + 8));
+	EXPECT_EQ(std::string("Quicksave 3") + std::string(20, '\0'), std::string(file.begin() + 8, file.begin() + 39));
+	EXPECT_EQ(std::vector<byte>({ 0, 0, 0, 1 }), std::vector<byte>(file.begin() + 39, file.begin() + 43)) << "a floppy save";
+
+	EXPECT_EQ(5, e.currentRoom());
+	EXPECT_EQ(5, e.character(0).sceneId);
+	EXPECT_EQ(-1, e.mouseItem());
+	EXPECT_EQ(3, e.room(5)->itemsTable[0]) << "the item lies where it lay";
+	EXPECT_EQ(100, e.room(5)->itemsXPos[0]);
+	EXPECT_EQ(1, e.queryGameFlag(kMarkerFlag));
+	EXPECT_EQ(0, e.queryGameFlag(kMarkerFlag + 1));
+	EXPECT_EQ(4, e._cauldronState);
+	EXPECT_EQ(17, e.character(0).inventoryItems[2]);
+	EXPECT_EQ(160, e.character(0).x1);
+	EXPECT_EQ(60, e.character(0).y1);
+}
+
+TEST(Kyra1SaveTest, QuickKeysWorkOnlyInTheMainLoopAndNothingIsSavedWhileQuitting) {
+	Kyra1Game game;
+	Kyra1Play g(game);
+	ASSERT_TRUE(g.run.engine) << g.driver.lastError();
+	Kyra::KyraEngine &e = *g.run.engine;
+	GameDriver &driver = g.driver;
+	GameDriver::Result r = driver.play({
+		driver.when([&] { return g.run.inFirstRoom(); }, [&] {
+			// A wait of a game function is not the main loop's.
+			g.sys.pushEvent(TestSystem::keyDown('5', '5', Common::KBD_ALT));
+			e.delay(50);
+			EXPECT_TRUE(g.run.saveFile("kyra1.005").empty());
+			e.quitGame();
+			e.saveGame("kyra1.006", "late");
+			EXPECT_TRUE(g.run.saveFile("kyra1.006").empty());
+		}).within(20000),
+	});
+	EXPECT_TRUE(r.scriptDone) << r.failure;
+}
+
+// A save written into slot 4, loaded with Ctrl+4, and what the game then
+// shows: the warning, and whether it took the save.
+struct LoadCase {
+	const char *what;
+	std::function<void(KyraSave &)> change;
+	const char *warning;
+	bool loads;
+};
+
+TEST(Kyra1SaveTest, SavesOfEveryVersionLoadAndBadOnesLeaveTheGameAsItWas) {
+	const LoadCase cases[] = {
+		{ "version 7", [](KyraSave &) {}, nullptr, true },
+		{ "version 1 has no game type", [](KyraSave &s) { s.version = 1; },
+		  "Make sure your savefile was from this version! (too old savefile version to detect that)", true },
+		{ "version 2 has no music", [](KyraSave &s) { s.version = 2; }, nullptr, true },
+		{ "version 4 has five spare bytes", [](KyraSave &s) { s.version = 4; }, nullptr, true },
+		{ "wrong magic", [](KyraSave &s) { s.magic = "KYRB"; }, "No Kyrandia 1 savefile header", false },
+		{ "newer version", [](KyraSave &s) { s.version = 8; }, "Savegame is not the right version (8)", false },
+		{ "FM-Towns save", [](KyraSave &s) { s.gameType = 4; },
+		  "can not load FM-Towns savefile for this (non FM-Towns) gameversion", false },
+		{ "speech save", [](KyraSave &s) { s.gameType = 2; }, "Can not load cdrom savefile for this (non cdrom) gameversion",
+		  false },
+		{ "too many flag bytes", [](KyraSave &s) {
+			  s.flagSize = 70;
+			  s.flags.push_back(0);
+		  }, "flag bytes", false },
+		{ "a room past the table", [](KyraSave &s) { s.rooms.push_back(KyraSave::room(40)); }, "names room 40", false },
+		{ "a room item that is no item", [](KyraSave &s) {
+			  s.rooms.push_back(KyraSave::room(6));
+			  s.rooms.back().items[0] = 145;
+		  }, "puts item 145", false },
+		{ "a pointer item that is no item", [](KyraSave &s) { s.mouseItem = 145; }, "on the pointer", false },
+		{ "the player in no room", [](KyraSave &s) { s.characters[0].sceneId = 99; }, "the player into room 99", false },
+		{ "no end of the rooms", [](KyraSave &s) {
+			  s.endOfRooms = false;
+			  s.version = 2;
+		  }, "ends inside its rooms", false },
+	};
+
+	Kyra1Game game;
+	Kyra1Play g(game);
+	ASSERT_TRUE(g.run.engine) << g.driver.lastError();
+	Kyra::KyraEngine &e = *g.run.engine;
+	GameDriver &driver = g.driver;
+	std::vector<GameDriver::Step> steps;
+	steps.push_back(driver.when([&] { return g.run.inFirstRoom(); }, [] {}).within(20000));
+	std::vector<std::string> warnings(ARRAYSIZE(cases));
+	for (size_t i = 0; i < ARRAYSIZE(cases); ++i) {
+		const LoadCase &c = cases[i];
+		steps.push_back(driver.after(200, [&, i] {
+			KyraSave save;
+			save.characters[0].x = 120;
+			save.characters[0].y = 100;
+			save.flags[kMarkerFlag / 8] = 1 << (kMarkerFlag % 8);
+			c.change(save);
+			g.run.saves.writeFile("kyra1.004", save.bytes());
+			e.resetGameFlag(kMarkerFlag);
+			e.character(0).x1 = 160;
+			testing::internal::CaptureStderr();
+			quickKey(driver, '4', Common::KBD_CTRL);
+		}));
+		steps.push_back(driver.after(300, [&, i] {
+			warnings[i] = testing::internal::GetCapturedStderr();
+			const LoadCase &c = cases[i];
+			EXPECT_EQ(c.loads ? 1 : 0, e.queryGameFlag(kMarkerFlag)) << c.what;
+			EXPECT_EQ(c.loads ? 120 : 160, e.character(0).x1) << c.what;
+			EXPECT_EQ(5, e.currentRoom()) << c.what;
+			if (c.warning)
+				EXPECT_NE(std::string::npos, warnings[i].find(c.warning)) << c.what << ": " << warnings[i];
+		}));
+	}
+	steps.push_back(driver.after(200, [&] {
+		testing::internal::CaptureStderr();
+		quickKey(driver, '8', Common::KBD_CTRL);
+	}));
+	steps.push_back(driver.after(300, [&] {
+		EXPECT_NE(std::string::npos, testing::internal::GetCapturedStderr().find("Can't open file 'kyra1.008', game not loaded"));
+		driver.quit();
+	}));
+	GameDriver::Result r = driver.play(steps);
+	ASSERT_TRUE(r.ok()) << r.failure;
+}
+
+TEST(Kyra1SaveTest, TimersAndRoomsComeBackAsSaved) {
+	Kyra1Game game;
+	Kyra1Play g(game);
+	ASSERT_TRUE(g.run.engine) << g.driver.lastError();
+	Kyra::KyraEngine &e = *g.run.engine;
+	GameDriver &driver = g.driver;
+	uint32 loadedAt = 0;
+	GameDriver::Result r = driver.play({
+		driver.when([&] { return g.run.inFirstRoom(); }, [&] {
+			// An item in room 6 that the save does not know of.
+			e.room(6)->itemsTable[3] = 12;
+			KyraSave save;
+			save.timers[2] = { 1, 77, 0 };          // due when saved
+			save.timers[3] = { 1, 88, 600000 };     // ten minutes to go
+			save.timers[4] = { 0, 99, 0 };
+			save.rooms.push_back(KyraSave::room(5));
+			save.rooms.back().items[1] = 9;
+			save.rooms.back().x[1] = 200;
+			save.rooms.back().y[1] = 0x0070;
+			save.rooms.push_back(KyraSave::room(7));
+			save.rooms.back().items[0] = 11;
+			save.rooms.back().pending[0] = 1;
+			g.run.saves.writeFile("kyra1.002", save.bytes());
+			loadedAt = g.sys.getMillis();
+			e.loadGame("kyra1.002");
+		}).within(20000),
+		driver.after(200, [&] { driver.quit(); }),
+	});
+	ASSERT_TRUE(r.ok()) << r.failure;
+	EXPECT_EQ(77, e.timer(2).countdown);
+	EXPECT_EQ(88, e.timer(3).countdown);
+	EXPECT_GE(e.timer(3).nextRun, loadedAt + 600000);
+	EXPECT_EQ(0, e.timer(4).active);
+	EXPECT_EQ(99, e.timer(4).countdown);
+	EXPECT_EQ(0xFF, e.room(6)->itemsTable[3]) << "a room missing from the save keeps no items";
+	EXPECT_EQ(9, e.room(5)->itemsTable[1]);
+	EXPECT_EQ(200, e.room(5)->itemsXPos[1]);
+	EXPECT_EQ(0x70, e.room(5)->itemsYPos[1]);
+	EXPECT_EQ(11, e.room(7)->itemsTable[0]);
+	EXPECT_EQ(1, e.room(7)->needInit[0]);
+}
+
+} // End of anonymous namespace

@@ -1,0 +1,211 @@
+// The first game's special animations of the player and the amulet's
+// jewels, played in the first room of a release: frames, waits, status
+// bits, timers, flags and what is carried afterwards.
+
+#include <gtest/gtest.h>
+
+#include "engines/kyra/kyra.h"
+#include "engines/kyra/screen.h"
+#include "engines/kyra/sound.h"
+#include "test/engines/kyra/kyra1_game.h"
+#include "test/engines/kyra/kyra1_run.h"
+#include "test/support/game_driver.h"
+#include "test/support/test_system.h"
+
+#include <functional>
+#include <vector>
+
+namespace {
+
+int lastEffect(Kyra::KyraEngine &e) {
+	return static_cast<Kyra::SoundNullDriver *>(e.sound())->lastEffect();
+}
+
+// Plays act in the first room; the player's frame after every wait is
+// recorded in frames when it changed.
+void inFirstRoom(const std::function<void(Kyra1Play &, Kyra::KyraEngine &, std::vector<int> &)> &act) {
+	Kyra1Game game;
+	Kyra1Play g(game);
+	ASSERT_TRUE(g.run.engine) << g.driver.lastError();
+	Kyra::KyraEngine &e = *g.run.engine;
+	std::vector<int> frames;
+	g.driver.setEveryWait([&] {
+		const int frame = e.character(0).animFrame;
+		if (frames.empty() || frames.back() != frame)
+			frames.push_back(frame);
+	});
+	GameDriver::Result r = g.playInFirstRoom([&] { act(g, e, frames); });
+	ASSERT_TRUE(r.ok()) << r.failure;
+}
+
+std::vector<int> range(int from, int to) {
+	std::vector<int> out;
+	for (int f = from;; f += to < from ? -1 : 1) {
+		out.push_back(f);
+		if (f == to)
+			return out;
+	}
+}
+
+TEST(Kyra1SpecialAnimTest, InvisibilityFadesInAndOutInSeventeenSteps) {
+	inFirstRoom([](Kyra1Play &g, Kyra::KyraEngine &e, std::vector<int> &) {
+		std::vector<int> levels;
+		g.driver.setEveryWait([&] {
+			if (levels.empty() || levels.back() != e.tintValue())
+				levels.push_back(e.tintValue());
+		});
+		const uint32 start = g.sys.getMillis();
+		e.seq_makeBrandonInv();
+		EXPECT_GE(g.sys.getMillis() - start, 17u * 10 * 16);
+		std::vector<int> in;
+		for (int level = 0; level <= 256; level += 16)
+			in.push_back(level);
+		EXPECT_EQ(in, levels);
+		EXPECT_EQ(272, e.tintValue());
+		EXPECT_EQ(Kyra::kBrandonSpecialForm2, e.brandonStatusBits() & (Kyra::kBrandonSpecialForm2 | Kyra::kBrandonFading));
+		EXPECT_EQ(2700, e.timer(Kyra::kTimerSpecialForm2).countdown);
+		EXPECT_EQ(119, lastEffect(e));
+
+		levels.clear();
+		e.seq_makeBrandonNormal();
+		std::vector<int> out(in.rbegin(), in.rend());
+		EXPECT_EQ(out, levels);
+		EXPECT_EQ(0, e.tintValue());
+		EXPECT_EQ(0, e.brandonStatusBits() & (Kyra::kBrandonSpecialForm2 | Kyra::kBrandonFading));
+
+		// Nothing while the amulet's death handler runs.
+		e.setBrandonStatusBits(0);
+		Kyra::ScriptRunState state = {};
+		state.sp = 60;
+		state.stack[60] = 8;
+		(*e.opcodes()[95])(&state);
+		e.seq_makeBrandonInv();
+		EXPECT_EQ(0, e.brandonStatusBits());
+		g.driver.setEveryWait([] {});
+	});
+}
+
+TEST(Kyra1SpecialAnimTest, TheWispLastsLongerFarAwayAndTurnsBackInReverse) {
+	inFirstRoom([](Kyra1Play &, Kyra::KyraEngine &e, std::vector<int> &frames) {
+		frames.clear();
+		e.seq_makeBrandonWisp();
+		EXPECT_EQ(range(123, 138), frames);
+		EXPECT_EQ(113, e.character(0).animFrame);
+		EXPECT_EQ(7200, e.timer(Kyra::kTimerSpecialForm1).countdown);
+		EXPECT_TRUE(e.brandonStatusBits() & Kyra::kBrandonSpecialForm1);
+		EXPECT_EQ(108, lastEffect(e));
+
+		frames.clear();
+		e.seq_makeBrandonNormal2();
+		EXPECT_EQ(range(138, 123), frames);
+		EXPECT_EQ(7, e.character(0).animFrame);
+		EXPECT_FALSE(e.brandonStatusBits() & Kyra::kBrandonSpecialForm1);
+
+		e.character(0).sceneId = 150;
+		e.seq_makeBrandonWisp();
+		EXPECT_EQ(18000, e.timer(Kyra::kTimerSpecialForm1).countdown);
+		e.character(0).sceneId = 5;
+	});
+}
+
+TEST(Kyra1SpecialAnimTest, HealingAndTheFluteStepThroughTheirFrames) {
+	inFirstRoom([](Kyra1Play &, Kyra::KyraEngine &e, std::vector<int> &frames) {
+		frames.clear();
+		e.seq_brandonHealing();
+		std::vector<int> expected = range(123, 144);
+		for (int f : { 125, 124, 123 })
+			expected.push_back(f);
+		EXPECT_EQ(expected, frames);
+		EXPECT_EQ(7, e.character(0).animFrame);
+		EXPECT_EQ(83, lastEffect(e));
+
+		e.setBrandonPoisonFlags(true);
+		frames.clear();
+		e.seq_brandonHealing2();
+		expected = range(123, 152);
+		ASSERT_GE(frames.size(), expected.size());
+		EXPECT_EQ(expected, std::vector<int>(frames.begin(), frames.begin() + expected.size())) << "then the player speaks";
+		EXPECT_EQ(0, e.brandonStatusBits() & Kyra::kBrandonPoisoned);
+
+		// The first tune teaches the flute; the second plays another sound.
+		e.seq_playFluteAnimation();
+		EXPECT_EQ(97, lastEffect(e));
+		EXPECT_EQ(1, e.queryGameFlag(134));
+		frames.clear();
+		e.seq_playFluteAnimation();
+		EXPECT_EQ(98, lastEffect(e));
+		expected = range(123, 158);
+		for (int f : range(126, 123))
+			expected.push_back(f);
+		ASSERT_GE(frames.size(), expected.size());
+		EXPECT_EQ(expected, std::vector<int>(frames.begin(), frames.begin() + expected.size()));
+	});
+}
+
+TEST(Kyra1SpecialAnimTest, ThePoisonWarnsOnceThenKills) {
+	inFirstRoom([](Kyra1Play &, Kyra::KyraEngine &e, std::vector<int> &) {
+		e.seq_poisonDeathNow(0);
+		EXPECT_EQ(Kyra::kNoDeathHandler, e.deathHandler()) << "not poisoned";
+		e.setBrandonPoisonFlags(true);
+		e.seq_poisonDeathNow(0);
+		EXPECT_EQ(Kyra::kNoDeathHandler, e.deathHandler()) << "the first time only warns";
+		e.seq_poisonDeathNow(0);
+		EXPECT_EQ(3, e.deathHandler());
+		EXPECT_EQ(-1, e.character(0).x1) << "the player is gone";
+	});
+}
+
+TEST(Kyra1SpecialAnimTest, FlasksFillByTheirWaterAndPotionsColourTheDrink) {
+	inFirstRoom([](Kyra1Play &, Kyra::KyraEngine &e, std::vector<int> &) {
+		struct Case {
+			int item, water, carried;
+		};
+		for (const Case &c : { Case{ 78, 0, 70 }, Case{ 78, 3, 76 }, Case{ 79, 2, 75 }, Case{ 65, 1, -1 }, Case{ 12, 1, -1 } }) {
+			e.destroyMouseItem();
+			e.seq_fillFlaskWithWater(c.item, c.water);
+			EXPECT_EQ(c.carried, e.mouseItem()) << c.item << " " << c.water;
+		}
+		e.seq_playDrinkPotionAnim(62, 0, 0);
+		const uint8 *palette = e.screen()->getPalette(0);
+		EXPECT_EQ(30, palette[254 * 3]);
+		EXPECT_EQ(30, palette[254 * 3 + 2]);
+	});
+}
+
+TEST(Kyra1SpecialAnimTest, JewelsAppearArePressedAndFadeWithTheAmuletsRest) {
+	inFirstRoom([](Kyra1Play &, Kyra::KyraEngine &e, std::vector<int> &) {
+		Kyra::Screen &screen = *e.screen();
+		e.seq_createAmuletJewel(2, 0, 0, 1);
+		EXPECT_EQ(1, e.queryGameFlag(0x57));
+		EXPECT_EQ(95, lastEffect(e));
+		// The jewel in place is drawn at (231, 170): compare with the shape.
+		memset(screen.getPagePtr(10), 0, 64000);
+		screen.drawShape(10, e.shapeTableEntry(325), 0, 0, 0, 0);
+		int same = 0, opaque = 0;
+		for (int y = 0; y < 17; ++y)
+			for (int x = 0; x < 32; ++x)
+				if (const uint8 p = screen.getPagePixel(10, x, y)) {
+					++opaque;
+					same += screen.getPagePixel(0, 231 + x, 170 + y) == p;
+				}
+		ASSERT_GT(opaque, 0);
+		EXPECT_EQ(opaque, same);
+
+		e.drawJewelPress(2, 0);
+		EXPECT_EQ(69, lastEffect(e));
+		struct Case {
+			int jewel;
+			uint16 room;
+			int32 rest;
+		};
+		for (const Case &c : { Case{ 3, 150, 18900 }, Case{ 3, 20, 8100 }, Case{ 1, 150, 3600 }, Case{ 4, 5, 3600 } }) {
+			e.character(0).sceneId = c.room;
+			e.drawJewelsFadeOutEnd(c.jewel);
+			EXPECT_EQ(c.rest, e.timer(Kyra::kTimerAmulet).countdown) << c.jewel << " in " << c.room;
+			EXPECT_EQ(1, e.queryGameFlag(0xF1));
+		}
+		e.character(0).sceneId = 5;
+	});
+}
+
+} // End of anonymous namespace

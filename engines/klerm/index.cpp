@@ -882,8 +882,6 @@ bool KlermEngine::isResourceInUse(int type, int index) const {
 		return _charset && _charset->getCurID() == index;
 	case rtSound:
 		return _sound && _sound->isSoundInUse(index);
-	case rtCostume:
-		return isCostumeInUse(index);
 	case rtImage:
 		return _res->isModified(type, index);
 	case rtSpoolBuffer:
@@ -891,14 +889,6 @@ bool KlermEngine::isResourceInUse(int type, int index) const {
 	default:
 		return false;
 	}
-}
-
-bool KlermEngine::isCostumeInUse(int costume) const {
-	for (int i = 0; i < _numActors; i++) {
-		if (_actors[i]->inCurrentRoom() && _actors[i]->_costumeNum == costume)
-			return true;
-	}
-	return false;
 }
 
 void KlermEngine::nukeCharset(int n) {

@@ -38,9 +38,7 @@ protected:
 		game.row = row;
 		// Room for the first game's intro scenes, which are looked for.
 		game.resources[kLastIntroScene] = { 0 };
-		ScriptAssembler idle;
-		idle.label("main").enter(0).op(Op::kReturnV);
-		game.module = moduleSpec(idle, { "main" });
+		game.module = idleModuleSpec();
 		std::vector<GameFile> files = gameFiles(game);
 		if (!voices.empty()) {
 			const Common::DetectionFileEntry *entries = Saga::description(row).desc.files;
@@ -246,9 +244,7 @@ protected:
 		const Bytes song = xmidiSongBytes({ 0xC0, 0x05, 0x90, 60, 100, 12, 60 });
 		game.resources[9] = song;
 		game.resources[10] = song;
-		ScriptAssembler idle;
-		idle.label("main").enter(0).op(Op::kReturnV);
-		game.module = moduleSpec(idle, { "main" });
+		game.module = idleModuleSpec();
 
 		std::vector<GameFile> files = gameFiles(game);
 		std::vector<Bytes> voices;
@@ -342,9 +338,7 @@ TEST_F(SagaWholeIntroTest, TheSecondGamesMoviesFadeIntoOneAnother) {
 		f.start(0, 0).fill(8, logoColor(movie)).end();
 		game.resources[31 + 2 * movie] = animationBytes(width, height, { f.bytes, f.bytes, f.bytes }, 0, false);
 	}
-	ScriptAssembler idle;
-	idle.label("main").enter(0).op(Op::kReturnV);
-	game.module = moduleSpec(idle, { "main" });
+	game.module = idleModuleSpec();
 	std::vector<GameFile> files = gameFiles(game);
 	const Common::DetectionFileEntry *entries = Saga::description(row).desc.files;
 	for (size_t i = 0; i < files.size(); ++i)

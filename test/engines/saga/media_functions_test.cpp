@@ -38,9 +38,7 @@ protected:
 		GameSpec game;
 		game.row = row;
 		game.resources = resources;
-		ScriptAssembler idle;
-		idle.label("main").enter(0).op(Op::kReturnV);
-		game.module = moduleSpec(code ? *code : idle, { "main" });
+		game.module = code ? moduleSpec(*code, { "main" }) : idleModuleSpec();
 		writeRelease(row, gameFiles(game));
 		engine = start();
 		ASSERT_NE(nullptr, engine) << _driver.lastError();
@@ -214,9 +212,7 @@ TEST_F(SagaMediaFunctionsTest, EffectsPlayByTheirTableNumberAndOthersStopThem) {
 		effects[row == 0 ? 14 : 0] = row == 0 ? vocBytes(Bytes(4000, 0xC0), 22050) : Bytes(4000, 0xC0);
 		GameSpec game;
 		game.row = row;
-		ScriptAssembler idle;
-		idle.label("main").enter(0).op(Op::kReturnV);
-		game.module = moduleSpec(idle, { "main" });
+		game.module = idleModuleSpec();
 		std::vector<GameFile> files = gameFiles(game);
 		const Common::DetectionFileEntry *entries = Saga::description(row).desc.files;
 		for (size_t i = 0; i < files.size(); ++i)

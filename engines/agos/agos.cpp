@@ -118,8 +118,12 @@ AGOSEngine::AGOSEngine(OSystem *syst)
 	_boxBufferPos = _boxLineCount = 0;
 	_clockStopTime = 0;
 	_dragSource = nullptr;
+	_dragActive = _dragDropped = _edgeScrollArmed = false;
+	_dragCount = 0;
 	_pointerAnimLength = _pointerAnimFrame = _savedPointerShape = _savedPointerAnimLength = 0;
-	_inventoryPointer = false;
+	_inventoryPointer = _pointerAnimate = false;
+	_bufferedPointerShape = _bufferedPointerFrame = 255;
+	_pointerTick = 0;
 	_nameBoxStyle = 0;
 	_feebleTickPhase = 0;
 	_dimpTickCount = _dimpIdleCount = 0;

@@ -427,6 +427,10 @@ public:
 	void mouseOff();
 	void allocateMouseBuffer();
 	virtual void drawMousePointer();
+	static const byte *simon2PointerShape(uint shape);
+	// The Feeble Files: a pointer image of zone 7 into the pointer buffer.
+	void drawMousePart(uint image);
+	void setPointerAnimation(bool on) { _pointerAnimate = on; }
 	void drawPointerShape(uint shape, byte colour);
 	uint mouseHideCount() const { return _mouseHideCount; }
 
@@ -474,6 +478,7 @@ public:
 	void moveHitArea(uint id, uint x, uint y);
 	bool isHitAreaEnabled(uint id);
 	HitArea *findHitArea(uint id);
+	const HitArea *hitAreaSlot(uint index) const { return index < kHitAreaCount ? &_hitAreas[index] : nullptr; }
 	HitArea *findEmptyHitArea();
 	void freeHitAreaSlot(uint index);
 	void checkHitAreas(int x, int y, int mode);
@@ -494,6 +499,8 @@ public:
 	void inventoryUp(WindowRecord *window);
 	void inventoryDown(WindowRecord *window);
 	HitArea *dragSource() const { return _dragSource; }
+	bool dragActive() const { return _dragActive; }
+	Item *clickedItem(int n) const { return n == 1 ? _clickedItem1 : _clickedItem2; }
 	uint16 pointerShape() const { return _pointerShape; }
 	uint storeHitAreaNumber(HitArea *ha);
 	void runSentence();
@@ -552,6 +559,12 @@ public:
 	virtual uint setupIconHitArea(WindowRecord *window, uint number, uint x, uint y, Item *item);
 	virtual void addArrows(WindowRecord *window);
 	void removeIconArray(uint num);
+	// The arrows' own picture, shown or taken back.
+	void showArrows(bool shown);
+	IconArray *newIconArray(WindowRecord *window, uint num, Item *itemRef, uint line, uint classMask);
+	// The first child after so many rows of icons; the first child, with
+	// the array at line 0, when the children run out first.
+	Item *skipIconRows(IconArray *array, uint rows, uint perRow, uint &steps);
 	bool itemCountsAsIcon(Item *item, uint classMask) const;
 	void setIconData(const byte *data, uint32 size);
 
@@ -1091,9 +1104,18 @@ protected:
 	int _clickRegistered;
 	uint16 _sentenceVerb, _defaultVerbBox, _pointerShape;
 	HitArea *_dragSource;
+	bool _dragActive, _dragDropped, _edgeScrollArmed;
+	uint16 _dragCount;
+	void watchFeebleScreenEdge();
+	// The sentence of an item dragged onto another; false when the drag
+	// had no item to carry.
+	bool dragSentence();
+	void scrollAtScreenEdge();
+	void followScriptedPointerShape();
 	// The Feeble Files' pointer: its animation and the shape it returns to.
 	uint16 _pointerAnimLength, _pointerAnimFrame, _savedPointerShape, _savedPointerAnimLength;
-	bool _inventoryPointer;
+	bool _inventoryPointer, _pointerAnimate;
+	byte _bufferedPointerShape, _bufferedPointerFrame, _pointerTick;
 	byte _nameBoxStyle;
 	Item *_clickedItem1, *_clickedItem2;
 	uint _hitAreaChangeCount;
@@ -1201,12 +1223,19 @@ public:
 	void resetVerbs() override;
 	void setVerb(HitArea *ha) override;
 	void refreshVerbLine() override;
+	void drawMousePointer() override;
+	void drawIconArray(uint num, Item *itemRef, int line, uint classMask) override;
 };
 
 class AGOSEngine_PuzzlePack : public AGOSEngine_Feeble {
 public:
 	explicit AGOSEngine_PuzzlePack(OSystem *syst) : AGOSEngine_Feeble(syst) {}
 	~AGOSEngine_PuzzlePack() override {}
+
+	void handleMouseMoved() override;
+	void drawMousePointer() override;
+	// The pointer image the scripts choose: image var 501 of zone var 500.
+	void loadMouseImage();
 };
 
 // The packer of the Amiga and Atari ST releases. src holds srcSize bytes

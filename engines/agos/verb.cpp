@@ -38,7 +38,14 @@ enum {
 	kFeebleLowNameRow = 288, kFeebleLowNameY = 273, kFeebleNameSprite = 6,
 	kFeebleInventoryPointerFlag = 207, kFeebleHoverPointer = 18, kFeebleBoxSpriteBase = 43,
 	kFeebleVerbBase = 300, kFeebleLastVerbPointer = 13,
-	kSpriteHighlighted = 0x80
+	kSpriteHighlighted = 0x80,
+	// Holding the left button this many passes on a drag source drags it.
+	kDragStartCount = 20,
+	kDragVerb = 500,
+	// The Feeble Files watches the pointer leave the screen's inner area.
+	kFeebleEdgeFlag = 88, kFeebleWatchFlag = 87, kFeebleWideWatchFlag = 98, kFeebleEdgeVar = 254,
+	// The variables whose pointer shape the early games' scripts choose.
+	kWaxworksPointerVar = 51, kElvira2PointerVar = 72, kElvira1PointerVar = 438
 };
 
 const uint kFeebleVerbPointerFlags[2] = { 205, 206 };
@@ -600,10 +607,26 @@ void AGOSEngine::handleMouseMoved() {
 	if (_defaultVerbBox != kNoVerbBox && _defaultVerbBox != 0 &&
 		_defaultVerbBox != (_mouse.y > kLowerScreenRow ? kLowerVerbBox : kUpperVerbBox))
 		resetVerbs();
-	if (_leftButtonCount && !_leftButtonWasHeld)
+	if (!_leftButton) {
+		if (_dragActive)
+			_dragDropped = true;
+		_dragCount = 0;
+	}
+	if (getGameType() == kGameTypeFeeble)
+		watchFeebleScreenEdge();
+	if (getGameType() == kGameTypeSimon2)
+		scrollAtScreenEdge();
+	followScriptedPointerShape();
+	if (_leftButtonCount && !_leftButtonWasHeld) {
+		_dragSource = nullptr;
 		checkHitAreas(_mouse.x, _mouse.y, 3);
+	}
 	_leftButtonWasHeld = _leftButton != 0;
-	if (_clickRegistered == 0) {
+	if (!_dragActive && _clickRegistered == 0) {
+		if (_leftButton && _waitingForInput && _dragSource && ++_dragCount == kDragStartCount) {
+			_dragActive = true;
+			_hitAreaChangeCount++;
+		}
 		if (_leftButtonDown) {
 			_leftButtonDown--;
 			checkHitAreas(_mouse.x, _mouse.y, 1);
@@ -619,6 +642,108 @@ void AGOSEngine::handleMouseMoved() {
 	_hitAreaChangeCount = 0;
 }
 
+bool AGOSEngine::dragSentence() {
+	HitArea *source = _dragSource;
+	if (!source || !source->item || !(source->flags & kBoxDragSource)) {
+		_dragActive = _dragDropped = false;
+		return false;
+	}
+	_clickedItem1 = source->item;
+	_sentenceVerb = kDragVerb;
+	while (!_quitRequested && !_dragDropped) {
+		handleKeys();
+		waitStep();
+		delay(100);
+	}
+	_dragActive = _dragDropped = false;
+	// Dropped on an item, the item is the second object.
+	_lastClickedHitArea = nullptr;
+	checkHitAreas(_mouse.x, _mouse.y, 1);
+	if (_lastClickedHitArea) {
+		_clickedItem2 = _lastClickedHitArea->item;
+		storeHitAreaNumber(source);
+	}
+	return true;
+}
+
+void AGOSEngine::watchFeebleScreenEdge() {
+	const bool wide = testBitFlag(kFeebleEveryTickFlag);
+	if (wide || testBitFlag(kFeebleEdgeFlag)) {
+		const uint watched = wide ? kFeebleWideWatchFlag : kFeebleWatchFlag;
+		const bool inside = _mouse.x >= 10 && _mouse.x <= 635 && _mouse.y >= 5 && _mouse.y <= 475;
+		if (inside)
+			changeBitFlag(watched, 1);
+		else if (testBitFlag(watched))
+			writeVariable(kFeebleEdgeVar, wide ? 63 : 75);
+	}
+	if (_rightButtonDown) {
+		_rightButtonDown--;
+		setVerb(nullptr);
+	}
+}
+
+void AGOSEngine::scrollAtScreenEdge() {
+	// Armed once the pointer was inside; a step at a time at either edge.
+	const bool inside = _mouse.x >= 9 && _mouse.x <= 314;
+	if (!testBitFlag(kSimon2NamesFlag) || (!_edgeScrollArmed && !inside)) {
+		_edgeScrollArmed = false;
+		return;
+	}
+	_edgeScrollArmed = true;
+	if (_scrollFlag != 0)
+		return;
+	if (_mouse.x >= 315 && _scrollX != _scrollXMax)
+		_scrollLastStep = 1;
+	else if (_mouse.x < 8 && _scrollX != 0)
+		_scrollLastStep = -1;
+}
+
+void AGOSEngine::followScriptedPointerShape() {
+	uint var;
+	switch (getGameType()) {
+	case kGameTypeWaxworks:
+		var = kWaxworksPointerVar;
+		break;
+	case kGameTypeElvira2:
+		var = kElvira2PointerVar;
+		break;
+	case kGameTypeElvira1:
+		var = kElvira1PointerVar;
+		break;
+	default:
+		return;
+	}
+	const uint16 shape = (uint16)readVariable(var);
+	// Waxworks' 0 leaves the shape alone; the Elviras' 0 is the arrow.
+	if ((shape != 0 || getGameType() != kGameTypeWaxworks) && shape != _pointerShape) {
+		_pointerShape = shape;
+		_hitAreaChangeCount++;
+	}
+}
+
+void AGOSEngine_PuzzlePack::handleMouseMoved() {
+	if (getGameId() != kGameIdDimp && _mouseHideCount) {
+		CursorMan.showMouse(false);
+		return;
+	}
+	CursorMan.showMouse(true);
+	_mouse = _system->getEventManager()->getMousePos();
+	int mode = 0;
+	if (_leftButtonDown && _clickRegistered == 0) {
+		_sentenceVerb = kFeebleVerbBase;
+		_leftButtonDown--;
+		mode = 1;
+	}
+	if (_rightButtonDown) {
+		_sentenceVerb = getGameId() == kGameIdDimp ? kFeebleVerbBase + 1 : kFeebleVerbBase;
+		_rightButtonDown--;
+		mode = 1;
+	}
+	checkHitAreas(_mouse.x, _mouse.y, mode);
+	_clickRegistered = _lastClickedHitArea ? 1 : mode == 1 ? -1 : 0;
+	drawMousePointer();
+}
+
 void AGOSEngine::waitForInput() {
 	_lastClickedHitArea = nullptr;
 	_sentenceVerb = 0;
@@ -630,7 +755,7 @@ void AGOSEngine::waitForInput() {
 		_waitingForInput = true;
 		_lastClickedHitArea = nullptr;
 		bool keyChoseVerb = false;
-		while (!_quitRequested && _clickRegistered == 0) {
+		while (!_quitRequested && _clickRegistered == 0 && !_dragActive) {
 			const uint type = getGameType();
 			if (handleKeys() && (type == kGameTypeWaxworks || (type == kGameTypePuzzlePack && getGameId() != kGameIdDimp))) {
 				keyChoseVerb = true;
@@ -641,6 +766,11 @@ void AGOSEngine::waitForInput() {
 		}
 		if (_quitRequested || keyChoseVerb)
 			break;
+		if (_dragActive) {
+			if (dragSentence())
+				break;
+			continue;
+		}
 		if (_clickRegistered == -1 || !_lastClickedHitArea)
 			continue;
 		HitArea *ha = _lastClickedHitArea;

@@ -35,6 +35,8 @@ enum {
 
 // An actor of this class is drawn over every z-plane.
 const int kNeverMaskedClass = 20;
+// The boxes' player rules apply to the actors of this class.
+const int kPlayerClass = 31;
 const int kNoExtent = 0x7FFFFFFF;
 // The search radii of adjustToNearestBox, the last one unlimited.
 const int kBoxSearchThresholds[] = {30, 80, 0};
@@ -72,6 +74,7 @@ void Actor::initActor(int mode) {
 		_limbState.markerCount = 0;
 		_limbState.soundRequest = 0;
 		_walkPlan = WalkPlan();
+		_walkPlan.pendingPoint.x = kNoPendingPoint;
 		_walkAnimScript = 0;
 	}
 	if (mode == 1 || mode == -1) {
@@ -197,6 +200,10 @@ void Actor::enterBox(int box) {
 	setScaleFromBox();
 }
 
+bool Actor::isPlayer() {
+	return _vm->getClass(_actorNum, kPlayerClass);
+}
+
 void Actor::setScaleFromBox() {
 	if (_ignoreBoxes)
 		return;
@@ -222,7 +229,7 @@ Common::Point Actor::adjustToNearestBox(int x, int y, byte *box) {
 		byte bestBox = kNoBox;
 		for (int b = lastBox; b >= firstBox; b--) {
 			const int flags = _vm->getBoxFlags(b);
-			if ((flags & kBoxHidden) && !((flags & kBoxPlayerRule) && !_vm->getClass(_actorNum, 31)))
+			if ((flags & kBoxHidden) && !((flags & kBoxPlayerRule) && !isPlayer()))
 				continue;
 			const BoxCorners c = _vm->getBoxCoordinates(b);
 			if (threshold > 0) {
@@ -508,6 +515,7 @@ void Actor::startWalkActor(int destX, int destY, int dir) {
 	_walkPlan.walkTarget = dest;
 	_walkPlan.targetBox = box;
 	_walkPlan.targetDirection = dir;
+	_walkPlan.pendingPoint.x = kNoPendingPoint;
 }
 
 int Actor::beginLeg(Common::Point next) {
@@ -515,16 +523,18 @@ int Actor::beginLeg(Common::Point next) {
 		return 0;
 	const int diffX = next.x - _position.x;
 	const int diffY = next.y - _position.y;
-	int32 deltaY = _walkSpeedY << 16;
+	// 16.16 factors, worked out in 64 bits: a far destination and a fast
+	// actor would overflow 32; what is kept always fits.
+	int64 deltaY = (int64)_walkSpeedY << 16;
 	if (diffY < 0)
 		deltaY = -deltaY;
-	int32 deltaX = deltaY * diffX;
+	int64 deltaX = deltaY * diffX;
 	if (diffY != 0)
 		deltaX /= diffY;
 	else
 		deltaY = 0;
-	if ((uint32)ABS(deltaX >> 16) > _walkSpeedX) {
-		deltaX = _walkSpeedX << 16;
+	if ((uint64)ABS(deltaX >> 16) > _walkSpeedX) {
+		deltaX = (int64)_walkSpeedX << 16;
 		if (diffX < 0)
 			deltaX = -deltaX;
 		deltaY = deltaX * diffY;
@@ -535,10 +545,10 @@ int Actor::beginLeg(Common::Point next) {
 	}
 	_walkPlan.legStart = _position;
 	_walkPlan.legEnd = next;
-	_walkPlan.stepX = deltaX;
-	_walkPlan.stepY = deltaY;
+	_walkPlan.stepX = (int32)deltaX;
+	_walkPlan.stepY = (int32)deltaY;
 	_walkPlan.fracX = _walkPlan.fracY = 0;
-	_wantedDirection = vectorToAngle(deltaX, deltaY);
+	_wantedDirection = vectorToAngle(_walkPlan.stepX, _walkPlan.stepY);
 	return stepAlongLeg();
 }
 
@@ -671,9 +681,9 @@ bool Actor::crossingPoint(int box1, int box2, int box3, Common::Point &point) {
 				if (!(b2 < a1 || b1 > a2 || ((b2 == a1 || b1 == a2) && a1 != a2 && b1 != b2))) {
 					int pos = _position.y;
 					if (box2 == box3 && _walkPlan.walkTarget.x != _position.x) {
-						const int p = (_walkPlan.walkTarget.y - _position.y) * (box1nr.ul.x - _position.x);
+						const int64 p = (int64)(_walkPlan.walkTarget.y - _position.y) * (box1nr.ul.x - _position.x);
 						const int d = _walkPlan.walkTarget.x - _position.x;
-						int t = p / d;
+						int t = (int)(p / d);
 						if (t == 0 && (p <= 0 || d <= 0) && (p >= 0 || d >= 0))
 							t = -1;
 						pos = _position.y + t;
@@ -695,8 +705,8 @@ bool Actor::crossingPoint(int box1, int box2, int box3, Common::Point &point) {
 				if (!(b2 < a1 || b1 > a2 || ((b2 == a1 || b1 == a2) && a1 != a2 && b1 != b2))) {
 					int pos = _position.x;
 					if (box2 == box3 && _walkPlan.walkTarget.y != _position.y)
-						pos = _position.x + (_walkPlan.walkTarget.x - _position.x) * (box1nr.ul.y - _position.y) /
-						                        (_walkPlan.walkTarget.y - _position.y);
+						pos = _position.x + (int)((int64)(_walkPlan.walkTarget.x - _position.x) *
+						                          (box1nr.ul.y - _position.y) / (_walkPlan.walkTarget.y - _position.y));
 					int q = CLIP<int>(pos, b1, b2);
 					q = CLIP<int>(q, a1, a2);
 					if (q == pos && box2 == box3)
@@ -720,6 +730,30 @@ bool Actor::crossingPoint(int box1, int box2, int box3, Common::Point &point) {
 	return false;
 }
 
+void Actor::turnStep() {
+	const int facing = nextTurnDirection(false);
+	if (facing != _direction)
+		setDirection(facing);
+	else
+		_walkState = 0;
+}
+
+void Actor::standAtTheEnd() {
+	startAnim(_standAnim);
+	if (_wantedDirection != _walkPlan.targetDirection)
+		turnToDirection(_walkPlan.targetDirection);
+}
+
+bool Actor::inTargetBox() {
+	// An actor in no box goes straight for the destination.
+	if (_currentBox == kNoBox) {
+		enterBox(_walkPlan.targetBox);
+		_walkPlan.legBox = _walkPlan.targetBox;
+		return true;
+	}
+	return _currentBox == _walkPlan.targetBox;
+}
+
 void Actor::walkStep() {
 	if (!_walkState)
 		return;
@@ -729,17 +763,11 @@ void Actor::walkStep() {
 		if (_walkState & kWalkLastLeg) {
 			_walkState = 0;
 			enterBox(_walkPlan.targetBox);
-			startAnim(_standAnim);
-			if (_wantedDirection != _walkPlan.targetDirection)
-				turnToDirection(_walkPlan.targetDirection);
+			standAtTheEnd();
 			return;
 		}
 		if (_walkState & kWalkTurning) {
-			const int facing = nextTurnDirection(false);
-			if (facing != _direction)
-				setDirection(facing);
-			else
-				_walkState = 0;
+			turnStep();
 			return;
 		}
 		enterBox(_walkPlan.legBox);
@@ -749,12 +777,7 @@ void Actor::walkStep() {
 	// A path can pass each box once: more steps than boxes is a loop in
 	// the matrix.
 	for (int guard = 0; guard <= 256; guard++) {
-		if (_currentBox == kNoBox) {
-			enterBox(_walkPlan.targetBox);
-			_walkPlan.legBox = _walkPlan.targetBox;
-			break;
-		}
-		if (_currentBox == _walkPlan.targetBox)
+		if (inTargetBox())
 			break;
 		const int next = _vm->nextBoxTowards(_currentBox, _walkPlan.targetBox);
 		if (next < 0) {
@@ -772,6 +795,162 @@ void Actor::walkStep() {
 	}
 	_walkState |= kWalkLastLeg;
 	beginLeg(_walkPlan.walkTarget);
+}
+
+void Actor_v3::setScaleFromBox() {
+	_scaleH = _scaleV = 255;
+}
+
+namespace {
+
+uint32 integerSquareRoot(uint32 n) {
+	uint32 r = 0;
+	while ((r + 1) * (r + 1) <= n)
+		r++;
+	return r;
+}
+
+// A corner of one box and the nearest point on the other, with the squared
+// distance between them.
+struct GateEntry {
+	Common::Point corner, closest;
+	uint32 distance;
+	bool ofSecondBox;
+};
+
+} // End of anonymous namespace
+
+void Actor_v3::passageThroughGate(int box1, int box2, int box3, Common::Point &p2, Common::Point &p3) {
+	const BoxCorners b1 = _vm->getBoxCoordinates(box1), b2 = _vm->getBoxCoordinates(box2);
+	const Common::Point corners1[4] = {b1.ul, b1.ur, b1.lr, b1.ll};
+	const Common::Point corners2[4] = {b2.ul, b2.ur, b2.lr, b2.ll};
+	GateEntry entries[8];
+	for (int i = 0; i < 4; i++) {
+		entries[i].corner = corners1[i];
+		entries[i].distance = nearestPointOnBox(b2, corners1[i].x, corners1[i].y, entries[i].closest);
+		entries[i].ofSecondBox = false;
+		entries[4 + i].corner = corners2[i];
+		entries[4 + i].distance = nearestPointOnBox(b1, corners2[i].x, corners2[i].y, entries[4 + i].closest);
+		entries[4 + i].ofSecondBox = true;
+	}
+	// The three closest pairs, the first on a tie.
+	bool used[8] = {};
+	int pick[3];
+	int dist[3];
+	for (int k = 0; k < 3; k++) {
+		int best = -1;
+		uint32 bestDistance = 0xFFFF;
+		for (int i = 0; i < 8; i++) {
+			if (!used[i] && entries[i].distance < bestDistance) {
+				best = i;
+				bestDistance = entries[i].distance;
+			}
+		}
+		// Boxes far apart have no pair close enough: the first left stands.
+		for (int i = 0; best < 0 && i < 8; i++)
+			if (!used[i])
+				best = i;
+		used[best] = true;
+		pick[k] = best;
+		dist[k] = (int)integerSquareRoot(MIN(entries[best].distance, (uint32)0xFFFF));
+	}
+	const bool s0 = entries[pick[0]].ofSecondBox, s1 = entries[pick[1]].ofSecondBox,
+	           s2 = entries[pick[2]].ofSecondBox;
+	int l1 = pick[0], l2 = pick[0];
+	if (s0 == s1 && ABS(dist[0] - dist[1]) < 4) {
+		l2 = pick[1];
+	} else if (s0 == s2 && dist[0] == dist[2]) {
+		l2 = pick[2];
+	} else if (s1 == s2 && dist[1] == dist[2]) {
+		l1 = pick[1];
+		l2 = pick[2];
+	} else if (s0 == s2 && ABS(dist[0] - dist[2]) < 4) {
+		l2 = pick[2];
+	} else if (ABS(dist[0] - dist[2]) < 4) {
+		l1 = pick[1];
+		l2 = pick[2];
+	} else if (ABS(dist[0] - dist[1]) < 4) {
+		l2 = pick[1];
+	}
+	// A gate runs from box 1's side to box 2's.
+	auto gate = [&](int k, Common::Point &from, Common::Point &to) {
+		from = entries[k].ofSecondBox ? entries[k].closest : entries[k].corner;
+		to = entries[k].ofSecondBox ? entries[k].corner : entries[k].closest;
+	};
+	Common::Point a0, a1, b0, b1Point;
+	gate(l1, a0, a1);
+	gate(l2, b0, b1Point);
+
+	p2.x = p3.x = kNoPendingPoint;
+	const Common::Point pos = _position, dest = _walkPlan.walkTarget;
+	const bool sameMask = _vm->getBoxMask(box1) == _vm->getBoxMask(box2);
+	if (box2 == box3 && (_vm->_game.id != GID_INDY3 || sameMask)) {
+		// The straight line to the destination passes through the gate.
+		if (sideOfLine(pos, dest, a0) != sideOfLine(pos, dest, b0) &&
+		    sideOfLine(pos, dest, a1) != sideOfLine(pos, dest, b1Point))
+			return;
+	}
+	p3 = nearestPointOnSegment(a1, b1Point, pos.x, pos.y);
+	if (sideOfLine(pos, p3, a0) == sideOfLine(pos, p3, b0))
+		p2 = nearestPointOnSegment(a0, b0, pos.x, pos.y);
+}
+
+void Actor_v3::walkStep() {
+	if (!_walkState)
+		return;
+	WalkPlan &w = _walkPlan;
+	if (!(_walkState & kWalkNewLeg)) {
+		if ((_walkState & kWalkInLeg) && stepAlongLeg())
+			return;
+		if (_walkState & kWalkLastLeg) {
+			_walkState = 0;
+			standAtTheEnd();
+			return;
+		}
+		if (_walkState & kWalkTurning) {
+			turnStep();
+			return;
+		}
+		if (w.pendingPoint.x != kNoPendingPoint) {
+			const Common::Point next = w.pendingPoint;
+			w.pendingPoint.x = kNoPendingPoint;
+			if (beginLeg(next))
+				return;
+		}
+		enterBox(w.legBox);
+		_walkState &= kWalkInLeg;
+	}
+	_walkState &= ~kWalkNewLeg;
+	// A path can pass each box once: more steps than boxes is a loop in
+	// the matrix.
+	for (int guard = 0; guard <= 256; guard++) {
+		if (inTargetBox())
+			break;
+		const int next = _vm->nextBoxTowards(_currentBox, w.targetBox);
+		if (next < 0) {
+			_walkState |= kWalkLastLeg;
+			return;
+		}
+		const int flags = _vm->getBoxFlags(next);
+		if ((flags & kBoxClosed) && !((flags & kBoxPlayerRule) && !isPlayer())) {
+			_walkState |= kWalkLastLeg;
+			return;
+		}
+		w.legBox = next;
+		Common::Point p2, p3;
+		passageThroughGate(_currentBox, next, w.targetBox, p2, p3);
+		if (p2.x == kNoPendingPoint && p3.x == kNoPendingPoint)
+			break;
+		if (p2.x != kNoPendingPoint && beginLeg(p2)) {
+			w.pendingPoint = p3;
+			return;
+		}
+		if (p3.x != kNoPendingPoint && beginLeg(p3))
+			return;
+		enterBox(w.legBox);
+	}
+	_walkState |= kWalkLastLeg;
+	beginLeg(w.walkTarget);
 }
 
 void KlermEngine::playActorSounds() {
@@ -803,16 +982,6 @@ void KlermEngine::resetActorTalkColors() {
 	const byte *colors = kTalkColors[_game.version == 0 ? 0 : 1];
 	for (int i = 1; i < _numActors && i <= 24; i++)
 		_actors[i]->_speechColor = colors[i - 1];
-}
-
-bool KlermEngine::isCostumeInUse(int costume) const {
-	if (!_roomResource)
-		return false;
-	for (int i = 1; i < _numActors; i++) {
-		if (_actors[i]->inCurrentRoom() && _actors[i]->_costumeNum == costume)
-			return true;
-	}
-	return false;
 }
 
 bool KlermEngine::isValidActor(int id) const {

@@ -35,6 +35,9 @@ enum WalkState {
 	kWalkLastLeg = 0x08
 };
 
+// A pending point's x when there is none.
+const int16 kNoPendingPoint = 32000;
+
 struct WalkPlan {
 	Common::Point walkTarget;
 	byte targetBox;
@@ -42,6 +45,8 @@ struct WalkPlan {
 	Common::Point legStart;
 	byte legBox;
 	Common::Point legEnd;
+	// Version 3: a second point still to walk to after legEnd.
+	Common::Point pendingPoint;
 	int32 stepX, stepY;
 	uint16 fracX, fracY;
 };
@@ -58,6 +63,7 @@ public:
 
 	virtual void initActor(int mode);
 	virtual void setScaleFromBox();
+	virtual bool isPlayer();
 
 	void putActor(int x, int y, int room);
 	void revealActor();
@@ -94,6 +100,12 @@ public:
 	void walkAnimCommand(int cmd, int angle);
 	int nextTurnDirection(bool walking);
 	int applyBoxDirection(int dir, bool walking);
+	// The pieces the walks of every version share: one step of a turn, the
+	// stand and turn at the end, and whether the walk stands in the
+	// destination's box (an actor in no box is put there).
+	void turnStep();
+	void standAtTheEnd();
+	bool inTargetBox();
 	// Where the walk from box1 into box2 crosses their shared side; true
 	// when the destination in box3 can be walked to straight away.
 	bool crossingPoint(int box1, int box2, int box3, Common::Point &point);
@@ -134,6 +146,19 @@ public:
 	uint16 _animVariable[kNumAnimVariables];
 	uint32 _heCondMask;
 	WalkPlan _walkPlan;
+};
+
+// The actors of version 3: no box scales, and walks that pass from box to
+// box through the gap between them.
+class Actor_v3 : public Actor {
+public:
+	Actor_v3(KlermEngine *vm, int number) : Actor(vm, number) {}
+
+	void setScaleFromBox() override;
+	void walkStep() override;
+	// The points of the walk from box1 into box2 toward the destination in
+	// box3: p2 first when it is set, then p3; x kNoPendingPoint: none.
+	void passageThroughGate(int box1, int box2, int box3, Common::Point &p2, Common::Point &p3);
 };
 
 } // End of namespace Klerm

@@ -2,6 +2,7 @@
 // geometry of points and boxes, and the box matrix that says which box to
 // walk into next.
 
+#include "common/codes.h"
 #include "common/debug.h"
 #include "common/endian.h"
 #include "common/util.h"
@@ -58,7 +59,47 @@ bool sidesOverlap(int16 a1, int16 a2, int16 b1, int16 b2) {
 	return true;
 }
 
+// Version 0 keeps a rectangle (x1, x2, y1, y2) and its mask; versions 1
+// and 2 the upper and lower y and the four x, then mask and flags; version
+// 3 the four corners as 16-bit values; 4 to 7 a 16-bit scale after them;
+// version 8 everything in 32 bits, with a scale slot before the scale.
+const BoxLayout kBoxLayouts[] = {
+	{0, 0, 1, 5, 4, -1, -1, 1},
+	{1, 2, 1, 8, 6, 7, -1, 1},
+	{3, 3, 1, 18, 16, 17, -1, 2},
+	{4, 4, 1, 20, 16, 17, 18, 2},
+	{5, 7, 2, 20, 16, 17, 18, 2},
+	{8, 8, 4, 52, 32, 36, 44, 4},
+};
+// Version 8's scale slot, before its scale.
+const int kV8ScaleSlotOffset = 40;
+
+int readBoxField(const byte *p, int size) {
+	if (size == 1)
+		return *p;
+	if (size == 2)
+		return (int16)READ_LE_UINT16(p);
+	return (int32)READ_LE_UINT32(p);
+}
+
+void writeBoxField(byte *p, int size, int value) {
+	if (size == 1)
+		*p = (byte)value;
+	else if (size == 2)
+		WRITE_LE_UINT16(p, value);
+	else
+		WRITE_LE_UINT32(p, value);
+}
+
 } // End of anonymous namespace
+
+const BoxLayout &boxLayoutFor(int version) {
+	for (const BoxLayout &l : kBoxLayouts) {
+		if (version >= l.firstVersion && version <= l.lastVersion)
+			return l;
+	}
+	return kBoxLayouts[ARRAYSIZE(kBoxLayouts) - 2];
+}
 
 bool sideOfLine(Common::Point p1, Common::Point p2, Common::Point p3) {
 	return (p2.x - p1.x) * (p3.y - p1.y) >= (p3.x - p1.x) * (p2.y - p1.y);
@@ -75,19 +116,20 @@ Common::Point nearestPointOnSegment(Common::Point start, Common::Point end, int 
 	} else if (lydiff == 0) {
 		p = Common::Point(x, start.y);
 	} else if (ABS(lxdiff) > ABS(lydiff)) {
-		const int dist = lxdiff * lxdiff + lydiff * lydiff;
-		int a = start.x * lydiff / lxdiff;
-		int b = x * lxdiff / lydiff;
-		int c = (a + b - start.y + y) * lydiff * lxdiff / dist;
-		p.x = c;
-		p.y = c * lydiff / lxdiff - a + start.y;
+		// In 64 bits: boxes of a damaged room may span the whole range.
+		const int64 dist = (int64)lxdiff * lxdiff + (int64)lydiff * lydiff;
+		const int64 a = (int64)start.x * lydiff / lxdiff;
+		const int64 b = (int64)x * lxdiff / lydiff;
+		const int64 c = (a + b - start.y + y) * lydiff * lxdiff / dist;
+		p.x = (int16)c;
+		p.y = (int16)(c * lydiff / lxdiff - a + start.y);
 	} else {
-		const int dist = lxdiff * lxdiff + lydiff * lydiff;
-		int a = start.y * lxdiff / lydiff;
-		int b = y * lydiff / lxdiff;
-		int c = (a + b - start.x + x) * lydiff * lxdiff / dist;
-		p.x = c * lxdiff / lydiff - a + start.x;
-		p.y = c;
+		const int64 dist = (int64)lxdiff * lxdiff + (int64)lydiff * lydiff;
+		const int64 a = (int64)start.y * lxdiff / lydiff;
+		const int64 b = (int64)y * lydiff / lxdiff;
+		const int64 c = (a + b - start.x + x) * lydiff * lxdiff / dist;
+		p.x = (int16)(c * lxdiff / lydiff - a + start.x);
+		p.y = (int16)c;
 	}
 	if (ABS(lydiff) < ABS(lxdiff)) {
 		if (lxdiff > 0) {
@@ -133,7 +175,8 @@ uint32 nearestPointOnBox(const BoxCorners &box, int x, int y, Common::Point &poi
 
 int KlermEngine::getNumBoxes() {
 	const byte *data = getResourceAddress(rtMatrix, kBoxDataResource);
-	if (!data || getResourceSize(rtMatrix, kBoxDataResource) < (uint32)kBoxCountSize)
+	// Only the count's low byte counts, whatever its size.
+	if (!data || getResourceSize(rtMatrix, kBoxDataResource) < (uint32)boxLayoutFor(_game.version).countSize)
 		return 0;
 	return data[0];
 }
@@ -143,25 +186,34 @@ byte *KlermEngine::boxRecord(int box) {
 	if (box == kInvalidBox || !data)
 		return 0;
 	const int count = getNumBoxes();
+	if (_game.id == GID_MANIAC && _game.platform == Common::kPlatformNES && box >= count)
+		return 0;
+	// The older games ask for the box past the last one and mean the last.
+	if (_game.version <= 4 && box == count)
+		box = count - 1;
 	checkRange(0, box, count - 1, "box");
+	const BoxLayout &l = boxLayoutFor(_game.version);
 	// The count says more boxes than the data holds: those have no record.
-	if ((uint32)(kBoxCountSize + (box + 1) * kBoxRecordSize) > getResourceSize(rtMatrix, kBoxDataResource)) {
+	if ((uint32)(l.countSize + (box + 1) * l.recordSize) > getResourceSize(rtMatrix, kBoxDataResource)) {
 		warning("Box %d lies past the room's box data", box);
 		return 0;
 	}
-	return data + kBoxCountSize + box * kBoxRecordSize;
+	return data + l.countSize + box * l.recordSize;
 }
 
 int KlermEngine::getBoxFlags(int box) {
+	const BoxLayout &l = boxLayoutFor(_game.version);
 	const byte *b = boxRecord(box);
-	return b ? b[kBoxFlagsOffset] : 0;
+	// Version 8 keeps 32 bits of flags; the low byte is what the games use.
+	return b && l.flagsOffset >= 0 ? b[l.flagsOffset] : 0;
 }
 
 void KlermEngine::setBoxFlags(int box, int value) {
 	debug(2, "setBoxFlags(%d, 0x%02x)", box, value);
+	const BoxLayout &l = boxLayoutFor(_game.version);
 	byte *b = boxRecord(box);
-	if (b)
-		b[kBoxFlagsOffset] = (byte)value;
+	if (b && l.flagsOffset >= 0)
+		writeBoxField(b + l.flagsOffset, l.fieldSize == 4 ? 4 : 1, value);
 }
 
 namespace {
@@ -191,22 +243,37 @@ int KlermEngine::getBoxMask(int box) {
 		if (_game.id == fix.gameId && _currentRoom == fix.room && _roomResource == fix.roomResource && box == fix.box)
 			return fix.mask;
 	}
-	return b[kBoxMaskOffset];
+	return b[boxLayoutFor(_game.version).maskOffset];
 }
 
 int KlermEngine::getBoxScale(int box) {
 	// The boxes of the older games have no scale.
 	if (_game.version <= 3)
 		return 255;
+	const BoxLayout &l = boxLayoutFor(_game.version);
 	const byte *b = boxRecord(box);
-	return b ? READ_LE_UINT16(b + kBoxScaleOffset) : 255;
+	if (!b)
+		return 255;
+	return l.fieldSize == 4 ? readBoxField(b + l.scaleOffset, 4) : READ_LE_UINT16(b + l.scaleOffset);
 }
 
 void KlermEngine::setBoxScale(int box, int scale) {
 	byte *b = boxRecord(box);
 	if (!b)
 		error("Assertion failed ptr");
-	WRITE_LE_UINT16(b + kBoxScaleOffset, scale);
+	if (_game.version <= 2)
+		error("This should not ever be called!");
+	const BoxLayout &l = boxLayoutFor(_game.version);
+	// Version 3 boxes have no scale to keep.
+	if (l.scaleOffset >= 0)
+		writeBoxField(b + l.scaleOffset, l.fieldSize, scale);
+}
+
+void KlermEngine::setBoxScaleSlot(int box, int slot) {
+	byte *b = boxRecord(box);
+	if (!b)
+		error("Assertion failed ptr");
+	WRITE_LE_UINT32(b + kV8ScaleSlotOffset, slot);
 }
 
 int KlermEngine::boxScaleAt(int box, int x, int y) {
@@ -215,7 +282,12 @@ int KlermEngine::boxScaleAt(int box, int x, int y) {
 	const byte *b = boxRecord(box);
 	if (!b)
 		return 255;
-	int scale = READ_LE_UINT16(b + kBoxScaleOffset);
+	const BoxLayout &l = boxLayoutFor(_game.version);
+	if (_game.version == 8) {
+		const int slot = (int32)READ_LE_UINT32(b + kV8ScaleSlotOffset);
+		return slot ? scaleFromRamp(slot, x, y) : readBoxField(b + l.scaleOffset, 4);
+	}
+	int scale = READ_LE_UINT16(b + l.scaleOffset);
 	if (scale & 0x8000)
 		return scaleFromRamp((scale & 0x7FFF) + 1, x, y);
 	return scale;
@@ -226,10 +298,37 @@ BoxCorners KlermEngine::getBoxCoordinates(int box) {
 	if (!b)
 		error("Assertion failed bp");
 	BoxCorners c;
-	c.ul = Common::Point((int16)READ_LE_UINT16(b + 0), (int16)READ_LE_UINT16(b + 2));
-	c.ur = Common::Point((int16)READ_LE_UINT16(b + 4), (int16)READ_LE_UINT16(b + 6));
-	c.lr = Common::Point((int16)READ_LE_UINT16(b + 8), (int16)READ_LE_UINT16(b + 10));
-	c.ll = Common::Point((int16)READ_LE_UINT16(b + 12), (int16)READ_LE_UINT16(b + 14));
+	if (_game.version == 0) {
+		c.ul = Common::Point(b[0], b[2]);
+		c.ur = Common::Point(b[1], b[2]);
+		c.ll = Common::Point(b[0], b[3]);
+		c.lr = Common::Point(b[1], b[3]);
+		return c;
+	}
+	if (_game.version <= 2) {
+		c.ul = Common::Point(b[2], b[0]);
+		c.ur = Common::Point(b[3], b[0]);
+		c.ll = Common::Point(b[4], b[1]);
+		c.lr = Common::Point(b[5], b[1]);
+		return c;
+	}
+	const int n = boxLayoutFor(_game.version).fieldSize;
+	auto at = [&](int i) { return (int16)readBoxField(b + i * n, n); };
+	c.ul = Common::Point(at(0), at(1));
+	c.ur = Common::Point(at(2), at(3));
+	c.lr = Common::Point(at(4), at(5));
+	c.ll = Common::Point(at(6), at(7));
+	if (_game.version == 8) {
+		// Some boxes of version 8 are stored upside down or mirrored.
+		if (c.ul.y > c.ll.y && c.ur.y > c.lr.y) {
+			SWAP(c.ul, c.ll);
+			SWAP(c.ur, c.lr);
+		}
+		if (c.ul.x > c.ur.x && c.ll.x > c.lr.x) {
+			SWAP(c.ul, c.ur);
+			SWAP(c.ll, c.lr);
+		}
+	}
 	return c;
 }
 
@@ -252,15 +351,16 @@ int KlermEngine::scaleFromRamp(int slot, int x, int y) {
 	if (s.y1 == s.y2 && s.x1 == s.x2)
 		error("Invalid scale slot %d", slot);
 	int scale = 0, scaleY = 0;
+	// The slots hold what the room or a script gave: products in 64 bits.
 	if (s.y1 != s.y2) {
 		if (y < 0)
 			y = 0;
-		scaleY = (s.scale2 - s.scale1) * (y - s.y1) / (s.y2 - s.y1) + s.scale1;
+		scaleY = (int)((int64)(s.scale2 - s.scale1) * (y - s.y1) / (s.y2 - s.y1) + s.scale1);
 	}
 	if (s.x1 == s.x2) {
 		scale = scaleY;
 	} else {
-		int scaleX = (s.scale2 - s.scale1) * (x - s.x1) / (s.x2 - s.x1) + s.scale1;
+		int scaleX = (int)((int64)(s.scale2 - s.scale1) * (x - s.x1) / (s.x2 - s.x1) + s.scale1);
 		scale = s.y1 == s.y2 ? scaleX : (scaleX + scaleY) / 2;
 	}
 	return CLIP(scale, 1, 255);

@@ -32,16 +32,16 @@ struct ScaleSlot {
 	int32 x2, y2, scale2;
 };
 
-// A box record of versions 4 to 7: the corners, the z-plane, the flags and
-// the scale, little-endian.
-enum {
-	kBoxRecordSize = 20,
-	kBoxMaskOffset = 16,
-	kBoxFlagsOffset = 17,
-	kBoxScaleOffset = 18,
-	// The count before the records.
-	kBoxCountSize = 2
+// Where a version keeps the parts of its box records; -1: not kept.
+struct BoxLayout {
+	int firstVersion, lastVersion;
+	int countSize;   // bytes of the box count before the records
+	int recordSize;
+	int maskOffset, flagsOffset, scaleOffset;
+	int fieldSize;   // 1, 2 or 4 bytes a corner value, flag, mask or scale
 };
+
+const BoxLayout &boxLayoutFor(int version);
 
 bool sideOfLine(Common::Point p1, Common::Point p2, Common::Point p3);
 Common::Point nearestPointOnSegment(Common::Point start, Common::Point end, int x, int y);

@@ -25,6 +25,7 @@ namespace {
 
 const uint32 kNoRoomOffset = 0xFFFFFFFF;
 const int kNumSpoolBuffers = 9;
+const int kSmallHeaderBlockSize = 6;
 // The report of a missing file is cut to this length.
 const int kDiskMessageSize = 128;
 const int kDiskRoomTableOffset = 16;
@@ -117,6 +118,7 @@ const int kHE99MaxsSize = 52;
 const int kV8MaxsNameBytes = 100;
 const int kObjectNameSize = 40;
 const int kHERoomNameLength = 99;
+const uint32 kMaxIndexCount = 0xFFFF;
 
 // The MAXS layouts: the count each field gives, in file order; 0 for the
 // fields the engine skips.
@@ -554,9 +556,13 @@ void makeObjectRoomTable(byte *&table, int numGlobalObjects) {
 
 void KlermEngine::readCounts(const MaxsCount *layout, uint count, bool wide) {
 	for (uint i = 0; i < count; i++) {
-		const int32 value = wide ? (int32)_fileHandle->readUint32LE() : _fileHandle->readUint16LE();
+		const uint32 value = wide ? _fileHandle->readUint32LE() : _fileHandle->readUint16LE();
+		// Every table is made from these counts: no game needs more than a
+		// 16-bit count gives.
+		if (value > kMaxIndexCount)
+			error("A count of %u in the index's MAXS block is more than any game has", value);
 		if (layout[i])
-			this->*layout[i] = value;
+			this->*layout[i] = (int32)value;
 	}
 }
 
@@ -754,6 +760,11 @@ void KlermEngine::loadCharset(int no) {
 	debug(9, "loadCharset(%d)", no);
 	if (_game.id == GID_ATLANTIS && no == 0)
 		no = 1;
+	// Some HE games have no charset but the unused first one, and ask anyway.
+	if (_game.heversion >= 70 && _numCharsets == 1) {
+		debug(0, "Not loading charset as it doesn't seem to exist?");
+		return;
+	}
 	assert(no < (int)sizeof(_charsetData) / 16);
 	checkRange(1, no, _numCharsets - 1, "charset");
 	byte *ptr = getResourceAddress(rtCharset, no);
@@ -891,6 +902,17 @@ bool KlermEngine::isResourceInUse(int type, int index) const {
 	}
 }
 
+bool KlermEngine::isCostumeInUse(int costume) const {
+	// Without a room no actor is in it.
+	if (!_roomResource)
+		return false;
+	for (int i = 1; i < _numActors; i++) {
+		if (_actors[i]->inCurrentRoom() && _actors[i]->_costumeNum == costume)
+			return true;
+	}
+	return false;
+}
+
 void KlermEngine::nukeCharset(int n) {
 	checkRange(1, n, _numCharsets - 1, "charset");
 	_res->nukeResource(rtCharset, n);
@@ -919,15 +941,27 @@ void KlermEngine::copyStringToResource(int type, int index, const byte *source, 
 
 const byte *KlermEngine::findResource(uint32 tag, const byte *block) {
 	debugChannel(1, kDebugResource, "findResource(%s, %p)", tagToString(tag), (const void *)block);
-	assert(block);
-	uint32 total = READ_BE_UINT32(block + 4);
-	uint32 pos = kBlockHeaderSize;
+	uint32 total, pos;
+	if (block) {
+		total = READ_BE_UINT32(block + 4);
+		pos = kBlockHeaderSize;
+	} else {
+		// The HE scripts go on from the block found last, up to the end of
+		// the block it lies in.
+		if (_game.heversion < 70 || !_lastSearchFound)
+			error("Assertion failed searchin");
+		block = _lastSearchFound;
+		total = _lastSearchTotal;
+		pos = 0;
+	}
 	while (pos + kBlockHeaderSize <= total) {
 		const byte *sub = block + pos;
 		uint32 size = READ_BE_UINT32(sub + 4);
 		if (READ_BE_UINT32(sub) == tag) {
 			if (size < (uint32)kBlockHeaderSize || size > total - pos)
 				error("(%s) Not found in %d... illegal block len %d", tagToString(tag), 0, size);
+			_lastSearchFound = sub;
+			_lastSearchTotal = total - pos;
 			return sub;
 		}
 		if ((int32)size <= 0 || size < (uint32)kBlockHeaderSize || size > total - pos)
@@ -940,8 +974,29 @@ const byte *KlermEngine::findResource(uint32 tag, const byte *block) {
 const byte *KlermEngine::findResourceData(uint32 tag, const byte *block) {
 	if (_game.features & GF_OLD_BUNDLE)
 		error("findResourceData must not be used in GF_OLD_BUNDLE games");
-	const byte *sub = findResource(tag, block);
-	return sub ? sub + _resourceHeaderSize : 0;
+	if (!(_game.features & GF_SMALL_HEADER)) {
+		const byte *sub = findResource(tag, block);
+		return sub ? sub + _resourceHeaderSize : 0;
+	}
+	const uint16 small = smallHeaderTag(tag);
+	if (!small)
+		return 0;
+	if (!block)
+		error("Assertion failed searchin");
+	const uint32 total = READ_LE_UINT32(block);
+	if (total <= (uint32)kSmallHeaderBlockSize)
+		return 0;
+	uint32 pos = kSmallHeaderBlockSize;
+	while (pos + kSmallHeaderBlockSize <= total) {
+		const byte *sub = block + pos;
+		const uint32 size = READ_LE_UINT32(sub);
+		if (READ_LE_UINT16(sub + 4) == small)
+			return sub + _resourceHeaderSize;
+		if (size == 0 || (size & 0x80000000) || size > total - pos)
+			error("(%s) Not found in %d... illegal block len %d", tagToString(tag), 0, size);
+		pos += size;
+	}
+	return 0;
 }
 
 int KlermEngine::getResourceDataSize(const byte *ptr) const {
@@ -955,7 +1010,11 @@ int KlermEngine::getResourceDataSize(const byte *ptr) const {
 }
 
 void KlermEngine::dumpResourceToFile(const char *prefix, int index, const byte *data, int length) {
-	if (length < 0)
+	if (length < 0 && (_game.features & GF_OLD_BUNDLE))
+		length = READ_LE_UINT16(data);
+	else if (length < 0 && (_game.features & GF_SMALL_HEADER))
+		length = READ_LE_UINT32(data);
+	else if (length < 0)
 		length = READ_BE_UINT32(data + 4);
 	char buf[256];
 	snprintf(buf, sizeof(buf), "dumps/%s%d.dmp", prefix, index);

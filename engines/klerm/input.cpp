@@ -8,6 +8,7 @@
 #include "common/util.h"
 #include "engines/klerm/debugger.h"
 #include "engines/klerm/klerm.h"
+#include "engines/klerm/sound.h"
 #include "gui/message.h"
 
 #include <stdio.h>
@@ -322,6 +323,8 @@ void KlermEngine::processKeyboard(int key) {
 	}
 	if (VAR_EXISTS(VAR_TALKSTOP_KEY) && key == VAR(VAR_TALKSTOP_KEY)) {
 		_talkDelay = 0;
+		if (_sound->_voiceFlags & Sound::kSpeechPlaying)
+			_sound->stopTalkSound();
 		return;
 	}
 	if (VAR_EXISTS(VAR_CUTSCENEEXIT_KEY) && key == VAR(VAR_CUTSCENEEXIT_KEY)) {

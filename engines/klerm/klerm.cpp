@@ -145,6 +145,8 @@ KlermEngine::KlermEngine(OSystem *syst, const DetectorResult &dr)
 	_objectOwnerTable = _objectStateTable = _objectRoomTable = 0;
 	_arraySlot = 0;
 	_roomStartOffsets = 0;
+	_lastSearchFound = 0;
+	_lastSearchTotal = 0;
 	_classData = 0;
 	_newNames = 0;
 	_inventory = 0;
@@ -440,8 +442,9 @@ void KlermEngine::setupEngine() {
 		_numActors = 13;
 	_ownerRoomValue = (_game.version >= 7) ? 255 : 15;
 	_actors = new Actor *[_numActors];
+	// The actors of versions 0 to 2 come with those games.
 	for (int i = 0; i < _numActors; i++)
-		_actors[i] = new Actor(this, i);
+		_actors[i] = _game.version == 3 ? new Actor_v3(this, i) : new Actor(this, i);
 	_costumeLoader = new ClassicCostumeLoader(this);
 	_costumeRenderer = new ClassicCostumeRenderer(this);
 	// The renderers of the NES, of versions 0 to 2 and of version 8 come

@@ -291,7 +291,10 @@ public:
 	// The running script's inline text (source null), or a text of
 	// sourceSize bytes.
 	void copyStringToResource(int type, int index, const byte *source, uint32 sourceSize = 0);
+	// A null block (HE 70 and later) goes on from the block found last.
 	const byte *findResource(uint32 tag, const byte *block);
+	const byte *_lastSearchFound;
+	uint32 _lastSearchTotal;
 	const byte *findResourceData(uint32 tag, const byte *block);
 	int getResourceDataSize(const byte *ptr) const;
 	void dumpResourceToFile(const char *prefix, int index, const byte *data, int length);
@@ -408,6 +411,8 @@ public:
 	int getBoxMask(int box);
 	int getBoxScale(int box);
 	void setBoxScale(int box, int scale);
+	// Version 8: the scale slot a box takes its scale from, 0 for none.
+	void setBoxScaleSlot(int box, int slot);
 	int boxScaleAt(int box, int x, int y);
 	BoxCorners getBoxCoordinates(int box);
 	void setScaleSlot(int slot, int x1, int y1, int scale1, int x2, int y2, int scale2);
@@ -866,6 +871,10 @@ public:
 	// false for every other line.
 	enum { kMendedLineLength = 20 };
 	bool mendedLine(const byte *text, int len, byte *mended);
+	// Where two releases draw a verb other than where its script puts it.
+	void moveVerbForRelease(VerbRect &rect, int verb) const;
+	// The actor or object operand of the position opcodes.
+	int fetchActorOrObject();
 	void setRoomEffects(int effects);
 	int fetchArgumentList(int *args);
 	void jumpRelative(bool cond);

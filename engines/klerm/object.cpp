@@ -44,6 +44,16 @@ const uint32 kImageTags[17] = {
 // The simple direction of an object's facing as an angle.
 const int kFacingAngles[4] = {270, 90, 180, 0};
 
+// Strip renderer flags of an object's image.
+const byte kDrawMaskOnAllPlanes = 2, kDrawAsObject = 8;
+
+// The class by which two games mark objects whose first mask plane hides
+// actors on every plane.
+const struct MaskOnAllPlanes {
+	byte gameId;
+	int objectClass;
+} kMasksOnAllPlanes[] = {{GID_SAMNMAX, 22}, {GID_FT, 31}};
+
 } // End of anonymous namespace
 
 int KlermEngine::whereIsObject(int object) const {
@@ -726,8 +736,13 @@ void KlermEngine::drawObject(int obj, int arg) {
 	}
 	if (count == 0)
 		return;
+	byte flags = od.flags | kDrawAsObject;
+	for (const MaskOnAllPlanes &m : kMasksOnAllPlanes) {
+		if (_game.id == m.gameId && getClass(od.objectNumber, m.objectClass))
+			flags |= kDrawMaskOnAllPlanes;
+	}
 	_gdi->drawBitmap(ptr, READ_BE_UINT32(ptr + 4), &_virtscr[kMainVirtScreen], first, ypos, width * 8, height,
-	                 first - xpos, count, od.flags | 8);
+	                 first - xpos, count, flags);
 }
 
 void KlermEngine::drawRoomObject(int i, int arg) {
@@ -788,6 +803,17 @@ void KlermEngine::markObjectStripsDirty(int object) {
 }
 
 void KlermEngine::doSentence(int verb, int objectA, int objectB) {
+	// From version 7 on a sentence about one object twice, or the same
+	// sentence again, is not queued.
+	if (_game.version >= 7) {
+		if (objectA == objectB)
+			return;
+		if (_sentenceNum) {
+			const SentenceTab &last = _sentence[_sentenceNum - 1];
+			if (last.verb == verb && last.objectA == objectA && last.objectB == objectB)
+				return;
+		}
+	}
 	if (!(_sentenceNum < kNumSentences))
 		error("Assertion failed _sentenceNum < NUM_SENTENCE");
 	SentenceTab &st = _sentence[_sentenceNum++];
@@ -798,8 +824,20 @@ void KlermEngine::doSentence(int verb, int objectA, int objectB) {
 	st.freezeCount = 0;
 }
 
+namespace {
+
+// ft runs another sentence script for a sentence that names no actor; the
+// numbers differ between its releases (the larger have over 460 scripts).
+const int kFtLargeReleaseScripts = 460;
+const struct SentenceScriptChoice {
+	bool largeRelease;
+	int actorScript, objectScript;
+} kFtSentenceScripts[] = {{true, 104, 29}, {false, 103, 28}};
+
+} // End of anonymous namespace
+
 void KlermEngine::runNextSentence() {
-	const int script = VAR(VAR_SENTENCE_SCRIPT);
+	int script = VAR(VAR_SENTENCE_SCRIPT);
 	for (int i = 0; i < kNumScriptSlots; i++) {
 		if (vm_slot[i].number == script && vm_slot[i].status != ssDead && vm_slot[i].freezeCount == 0)
 			return;
@@ -808,13 +846,19 @@ void KlermEngine::runNextSentence() {
 		return;
 	_sentenceNum--;
 	const SentenceTab &st = _sentence[_sentenceNum];
-	if (st.preposition && st.objectB == st.objectA)
+	if (_game.version < 7 && st.preposition && st.objectB == st.objectA)
 		return;
 	int args[kNumScriptArguments];
 	memset(args, 0, sizeof(args));
 	args[0] = st.verb;
 	args[1] = st.objectA;
 	args[2] = st.objectB;
+	if (_game.id == GID_FT && !isValidActor(st.objectA) && !isValidActor(st.objectB)) {
+		for (const SentenceScriptChoice &c : kFtSentenceScripts) {
+			if (c.largeRelease == (_numScripts > kFtLargeReleaseScripts) && script == c.actorScript)
+				script = c.objectScript;
+		}
+	}
 	_currentScript = 0xFF;
 	if (script)
 		runScript(script, false, false, args);

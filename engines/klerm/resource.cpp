@@ -21,6 +21,62 @@ const char *const kResTypeNames[rtNumTypes] = {
 
 } // End of anonymous namespace
 
+namespace {
+
+struct SmallHeaderTag {
+	uint32 tag;
+	char small[3];
+};
+
+const SmallHeaderTag kSmallHeaderTags[] = {
+	{MKTAG('B', 'O', 'X', 'D'), "BX"}, {MKTAG('C', 'L', 'U', 'T'), "PA"}, {MKTAG('C', 'Y', 'C', 'L'), "CC"},
+	{MKTAG('E', 'N', 'C', 'D'), "EN"}, {MKTAG('E', 'P', 'A', 'L'), "SP"}, {MKTAG('E', 'X', 'C', 'D'), "EX"},
+	{MKTAG('I', 'M', '0', '0'), "BM"}, {MKTAG('S', 'M', 'A', 'P'), "BM"}, {MKTAG('L', 'S', 'C', 'R'), "LS"},
+	{MKTAG('O', 'B', 'C', 'D'), "OC"}, {MKTAG('O', 'B', 'I', 'M'), "OI"}, {MKTAG('R', 'M', 'H', 'D'), "HD"},
+	{MKTAG('S', 'C', 'A', 'L'), "SA"}
+};
+
+// Small headers: size, then the 2-character tag.
+const uint32 kSmallHeaderSize = 6;
+const uint32 kBigHeaderSize = 8;
+
+bool isBrokenBlockSize(uint32 size) {
+	return size == 0 || (size & 0x80000000) != 0;
+}
+
+} // End of anonymous namespace
+
+uint16 smallHeaderTag(uint32 tag) {
+	for (const SmallHeaderTag &t : kSmallHeaderTags) {
+		if (t.tag == tag)
+			return READ_LE_UINT16(t.small);
+	}
+	return 0;
+}
+
+ResourceIterator::ResourceIterator(const byte *block, bool smallHeader) : _block(block), _smallHeader(smallHeader) {
+	if (!block)
+		error("Assertion failed searchin");
+	_size = smallHeader ? READ_LE_UINT32(block) : READ_BE_UINT32(block + 4);
+	_pos = smallHeader ? kSmallHeaderSize : kBigHeaderSize;
+}
+
+const byte *ResourceIterator::findNext(uint32 tag) {
+	const uint32 header = _smallHeader ? kSmallHeaderSize : kBigHeaderSize;
+	const uint16 small = _smallHeader ? smallHeaderTag(tag) : 0;
+	while (_pos + header <= _size) {
+		const byte *sub = _block + _pos;
+		const uint32 size = _smallHeader ? READ_LE_UINT32(sub) : READ_BE_UINT32(sub + 4);
+		// A size past the block ends the walk as a broken one does.
+		if (isBrokenBlockSize(size) || size > _size - _pos)
+			return 0;
+		_pos += size;
+		if (_smallHeader ? READ_LE_UINT16(sub + 4) == small : READ_BE_UINT32(sub) == tag)
+			return sub;
+	}
+	return 0;
+}
+
 const char *resourceTypeName(int type) {
 	static char buf[16];
 	if (type >= rtFirst && type < rtNumTypes)

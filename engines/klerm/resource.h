@@ -41,6 +41,26 @@ enum ResTypeMode {
 
 const char *resourceTypeName(int type);
 
+// The 2-character tag a small-header file stores for a 4-character tag (its
+// two bytes as they lie, read little-endian); 0 for tags with none.
+uint16 smallHeaderTag(uint32 tag);
+
+// Walks the sub-blocks of a block one tag at a time: big headers (tag, size)
+// or small ones (size, 2-character tag).
+class ResourceIterator {
+public:
+	ResourceIterator(const byte *block, bool smallHeader);
+	// The next sub-block with the tag, header included; null at the end or
+	// at a broken size.
+	const byte *findNext(uint32 tag);
+
+private:
+	const byte *_block;
+	uint32 _size;
+	uint32 _pos;
+	bool _smallHeader;
+};
+
 // The engine's store of resources by type and index. Every block is one
 // allocation: a 32-bit size word, the data, two spare zero bytes; the
 // interfaces hand out the data address.

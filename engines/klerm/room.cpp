@@ -16,6 +16,8 @@ namespace {
 
 // The ego placement argument of startScene: none.
 const int kNoActor = 0;
+// The tentacle room, bit variable and object of initRoomSubBlocks.
+const int kTentacleRoom = 26, kTentacleRoomBit = 69, kTentacleRoomObject = 182;
 
 } // End of anonymous namespace
 
@@ -200,6 +202,12 @@ void KlermEngine::initRoomSubBlocks() {
 
 	block = findResourceData(MKTAG('T', 'R', 'N', 'S'), room);
 	_gdi->_transparentColor = (block && getResourceDataSize(block) >= 1) ? block[0] : 255;
+
+	// In one tentacle room an object loses the untouchable class once the
+	// game has set its bit.
+	if (_game.id == GID_TENTACLE && _roomResource == kTentacleRoom && readVar(0x8000 + kTentacleRoomBit) &&
+	    _numGlobalObjects > kTentacleRoomObject && getClass(kTentacleRoomObject, kUntouchableClass))
+		putClass(kTentacleRoomObject, kUntouchableClass, false);
 	_gdi->roomChanged(_roomResource);
 }
 

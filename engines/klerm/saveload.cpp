@@ -574,7 +574,8 @@ void KlermEngine::saveOrLoadActor(Serializer *s, Actor *a) {
 	s->sync(w.stepY, sleInt32);
 	s->sync(w.fracX, sleUint16);
 	s->sync(w.fracY, sleUint16);
-	s->placeholder(2, sleUint16, 42, CURRENT_VER);
+	s->sync(w.pendingPoint.x, sleUint16, 42);
+	s->sync(w.pendingPoint.y, sleUint16, 42);
 	s->sync(a->_limbState.limbMode, kNumLimbs, sleByte);
 	s->sync(a->_limbState.stoppedLimbs, sleUint16);
 	s->sync(a->_limbState.stepPos, kNumLimbs, sleUint16);

@@ -297,6 +297,14 @@ void KlermEngine_v5::o5_isLess() {
 void KlermEngine_v5::o5_lessOrEqual() {
 	int16 a = (int16)fetchVariableValue();
 	int16 b = (int16)fetchWordOrVariable(0x80);
+	// Two scripts of the FM-TOWNS indy3 compare with a value that never
+	// holds there; they always take the jump.
+	const int script = vm_slot[_currentScript].number;
+	if (_game.id == GID_INDY3 && _game.platform == Common::kPlatformFMTowns && _roomResource == 70 &&
+	    (script == 200 || script == 203) && b == (int16)0xFF00) {
+		jumpRelative(false);
+		return;
+	}
 	jumpRelative(b <= a);
 }
 
@@ -313,9 +321,28 @@ void KlermEngine_v5::o5_move() {
 	setResult(fetchWordOrVariable(0x80));
 }
 
+namespace {
+
+// Positions that a script of the version 4 loom adds up for its local
+// variable 0 in room 20; the positions the picture needs.
+const struct AddedValue {
+	int stored, meant;
+} kLoomScript210Positions[] = {{130, 170}, {138, 145}, {324, 186}, {342, 227}, {384, 42}, {564, 180}};
+
+} // End of anonymous namespace
+
 void KlermEngine_v5::o5_add() {
 	fetchResultVarNumber();
 	int a = fetchWordOrVariable(0x80);
+	if (_game.id == GID_LOOM && _game.version == 4 && vm_slot[_currentScript].number == 210 && _currentRoom == 20 &&
+	    _resultVarNumber == 0x4000) {
+		for (const AddedValue &v : kLoomScript210Positions) {
+			if (a == v.stored) {
+				a = v.meant;
+				break;
+			}
+		}
+	}
 	setResult(readVar(_resultVarNumber) + a);
 }
 
@@ -366,12 +393,26 @@ void KlermEngine_v5::o5_getRandomNr() {
 	setResult(_randomSource.getRandomNumber(fetchByteOrVariable(0x80)));
 }
 
+namespace {
+
+// The first of the Macintosh indy3's inventory layout variables.
+const int kMacInventoryFirstVar = 68;
+
+} // End of anonymous namespace
+
 void KlermEngine_v5::o5_setVarRange() {
 	fetchResultVarNumber();
 	for (int count = fetchScriptByte(); count > 0; count--) {
 		int value = (_opcode & 0x80) ? fetchScriptWordSigned() : fetchScriptByte();
 		writeVar(_resultVarNumber, value);
 		_resultVarNumber++;
+	}
+	// The Macintosh indy3 lays its inventory out in variables the scripts
+	// leave for the other releases' layout.
+	if (_game.id == GID_INDY3 && _game.platform == Common::kPlatformMacintosh) {
+		static const int kMacInventoryLayout[] = {0, 0, 168, 0, 168, 0, 168, 0, 176, 176, 184, 184, 192, 192};
+		for (int i = 0; i < (int)ARRAYSIZE(kMacInventoryLayout); i++)
+			writeVar(kMacInventoryFirstVar + i, kMacInventoryLayout[i]);
 	}
 }
 
@@ -543,7 +584,12 @@ void KlermEngine_v5::o5_saveLoadVars() {
 
 void KlermEngine_v5::o5_wait() {
 	const byte *oldaddr = _scriptPointer - 1;
-	_opcode = fetchScriptByte();
+	// indy3 waits only for messages and writes no sub-opcode, but on the
+	// Macintosh.
+	if (_game.id == GID_INDY3 && _game.platform != Common::kPlatformMacintosh)
+		_opcode = 2;
+	else
+		_opcode = fetchScriptByte();
 	switch (_opcode & 0x1F) {
 	case 1: {
 		const Actor *a = derefActorSafe(fetchByteOrVariable(0x80), "o5_wait");
@@ -864,6 +910,47 @@ const int kLargoTheme = 151;
 
 } // End of anonymous namespace
 
+namespace {
+
+// Verbs that two releases draw elsewhere than their scripts place them.
+const struct VerbPlacement {
+	byte gameId;
+	byte version;                  // 0: any
+	Common::Platform platform;     // kPlatformUnknown: any
+	uint16 verbs[4];               // 0 ends the list
+	int16 dx, dy;
+} kVerbPlacements[] = {
+	{GID_INDY3, 0, Common::kPlatformMacintosh, {1, 2, 9, 0}, 16, 0},
+	{GID_INDY3, 0, Common::kPlatformMacintosh, {4, 5, 8, 0}, 60, 0},
+	{GID_INDY3, 0, Common::kPlatformMacintosh, {10, 11, 12, 0}, 36, 0},
+	{GID_INDY3, 0, Common::kPlatformMacintosh, {13, 32, 33, 34}, 90, 0},
+	{GID_INDY3, 0, Common::kPlatformMacintosh, {107, 0, 0, 0}, -54, 16},
+	{GID_INDY3, 0, Common::kPlatformMacintosh, {108, 0, 0, 0}, -54, 8},
+	{GID_LOOM, 4, Common::kPlatformUnknown, {90, 91, 0, 0}, 0, -7},
+	{GID_LOOM, 4, Common::kPlatformUnknown, {92, 0, 0, 0}, 0, -6},
+	{GID_LOOM, 4, Common::kPlatformUnknown, {93, 0, 0, 0}, 0, -4},
+	{GID_LOOM, 4, Common::kPlatformUnknown, {94, 0, 0, 0}, 0, -3},
+	{GID_LOOM, 4, Common::kPlatformUnknown, {95, 0, 0, 0}, 0, -1},
+	{GID_LOOM, 4, Common::kPlatformUnknown, {97, 0, 0, 0}, 0, -5},
+};
+
+} // End of anonymous namespace
+
+void KlermEngine_v5::moveVerbForRelease(VerbRect &rect, int verb) const {
+	for (const VerbPlacement &p : kVerbPlacements) {
+		if (p.gameId != _game.id || (p.version && p.version != _game.version) ||
+		    (p.platform != Common::kPlatformUnknown && p.platform != _game.platform))
+			continue;
+		for (int i = 0; i < 4 && p.verbs[i]; i++) {
+			if (p.verbs[i] == verb) {
+				rect.left += p.dx;
+				rect.top += p.dy;
+				return;
+			}
+		}
+	}
+}
+
 void KlermEngine_v5::o5_verbOps() {
 	int verb = fetchByteOrVariable(0x80);
 	int slot = getVerbSlot(verb, 0);
@@ -907,6 +994,7 @@ void KlermEngine_v5::o5_verbOps() {
 		case kVerbOpAt:
 			vs->rect.left = fetchWordOrVariable(0x80);
 			vs->rect.top = fetchWordOrVariable(0x40);
+			moveVerbForRelease(vs->rect, verb);
 			break;
 		case kVerbOpOn:
 			vs->mode = kVerbShown;
@@ -1071,6 +1159,12 @@ void KlermEngine_v5::o5_cursorCommand() {
 		break;
 	}
 	case kCursorOpColors: {
+		if (_game.version == 3) {
+			// Version 3 reads two values here and keeps its colours.
+			fetchByteOrVariable(0x80);
+			fetchByteOrVariable(0x40);
+			break;
+		}
 		int args[kMaxArguments];
 		fetchArgumentList(args);
 		const int charset = _textSlots[1]._default.charset;
@@ -1414,8 +1508,9 @@ void KlermEngine_v5::o5_actorOps() {
 			a->_actorWidth = fetchByteOrVariable(0x80);
 			break;
 		case kActorOpScale: {
+			// Version 4 has one scale for both directions.
 			int h = fetchByteOrVariable(0x80);
-			int v = fetchByteOrVariable(0x40);
+			int v = _game.version == 4 ? h : fetchByteOrVariable(0x40);
 			a->_boxScaleValue = h;
 			if (h != -1)
 				a->_scaleH = h;
@@ -1519,6 +1614,21 @@ void KlermEngine_v5::o5_animateActor() {
 	derefActor(act, "o5_animateActor")->animateActor(anim);
 }
 
+void KlermEngine_v5::o5_getActorScale() {
+	const byte *opcodeStart = _scriptPointer - 1;
+	if (_game.id == GID_INDY3) {
+		// In indy3 this opcode waits for an actor to stand still.
+		const Actor *a = derefActor(fetchByteOrVariable(0x80), "o5_getActorScale (wait)");
+		if (a->_walkState) {
+			_scriptPointer = opcodeStart;
+			breakHere();
+		}
+		return;
+	}
+	fetchResultVarNumber();
+	setResult(derefActor(fetchByteOrVariable(0x80), "o5_getActorScale")->_scaleH);
+}
+
 void KlermEngine_v5::o5_getActorRoom() {
 	fetchResultVarNumber();
 	const int act = fetchByteOrVariable(0x80);
@@ -1545,7 +1655,6 @@ KLERM_ACTOR_GETTER(o5_getActorMoving, a->_walkState)
 KLERM_ACTOR_GETTER(o5_getActorWalkBox, a->_currentBox)
 KLERM_ACTOR_GETTER(o5_getActorWidth, (int)a->_actorWidth)
 KLERM_ACTOR_GETTER(o5_getActorElevation, a->_elevation)
-KLERM_ACTOR_GETTER(o5_getActorScale, a->_scaleH)
 KLERM_ACTOR_GETTER(o5_getAnimCounter, a->_limbState.markerCount)
 #undef KLERM_ACTOR_GETTER
 
@@ -1573,14 +1682,24 @@ int KlermEngine::getObjY(int obj) {
 	return y;
 }
 
+int KlermEngine_v5::fetchActorOrObject() {
+	// indy3 names actors and objects by a byte, but on the Macintosh.
+	if (_game.id == GID_INDY3 && _game.platform != Common::kPlatformMacintosh)
+		return fetchByteOrVariable(0x80);
+	return fetchWordOrVariable(0x80);
+}
+
 void KlermEngine_v5::o5_getActorX() {
 	fetchResultVarNumber();
-	setResult(getObjX(fetchWordOrVariable(0x80)));
+	setResult(getObjX(fetchActorOrObject()));
 }
 
 void KlermEngine_v5::o5_getActorY() {
 	fetchResultVarNumber();
-	setResult(getObjY(fetchWordOrVariable(0x80)));
+	const int y = getObjY(fetchActorOrObject());
+	// In room 36 of indy3 the scripts wait for a row one above where the
+	// actors stand.
+	setResult(_game.id == GID_INDY3 && _roomResource == 36 ? y - 1 : y);
 }
 
 void KlermEngine_v5::o5_isActorInBox() {
@@ -1660,6 +1779,12 @@ enum PrintOp {
 } // End of anonymous namespace
 
 bool KlermEngine_v5::mendedLine(const byte *text, int len, byte *mended) {
+	// A misspelt name in one line of loom.
+	static const char kLoomTypo[] = "I am Choas.";
+	if (_game.id == GID_LOOM && len == (int)sizeof(kLoomTypo) - 1 && memcmp(text, kLoomTypo, len) == 0) {
+		memcpy(mended, "I am Chaos.", sizeof(kLoomTypo));
+		return true;
+	}
 	// A line in atlantis gives the wrong one of two numbers: the digit at
 	// its end tells which was meant.
 	static const byte kLineStart = 16, kLineLength = 24, kDigit = 22;
@@ -1711,6 +1836,10 @@ void KlermEngine_v5::decodeParseString() {
 			slot.overhead = false;
 			break;
 		case kPrintLeft:
+			if (_game.version == 3) {
+				slot.height = fetchWordOrVariable(0x80);
+				break;
+			}
 			slot.center = false;
 			slot.overhead = false;
 			break;
@@ -1726,6 +1855,13 @@ void KlermEngine_v5::decodeParseString() {
 			byte mended[kMendedLineLength + 1];
 			printString(textSlot, mendedLine(_scriptPointer, len, mended) ? mended : _scriptPointer);
 			_scriptPointer += len + 1;
+			// Version 3 starts its next line where this one was put.
+			if (_game.version == 3) {
+				slot._default.xpos = slot.xpos;
+				slot._default.ypos = slot.ypos;
+				slot._default.height = slot.height;
+				slot._default.color = slot.color;
+			}
 			return;
 		}
 		default:
@@ -1889,6 +2025,11 @@ void KlermEngine_v5::o5_resourceRoutines() {
 	if (op >= kRoutineLoad && op < kRoutineNothing) {
 		const int group = (op - 1) / 4 * 4 + 1;
 		const int type = kRoutineTypes[(op - 1) % 4];
+		// The PC-Engine loom's sounds come from its disc, not the resources.
+		if (_game.id == GID_LOOM && _game.platform == Common::kPlatformPCEngine && type == rtSound)
+			return;
+		if (group == kRoutineExpire && _game.id == GID_ZAK && _game.platform == Common::kPlatformFMTowns)
+			error("o5_resourceRoutines %d should not occur in Zak256", op);
 		// Pseudo rooms stand for real ones when loading (which maps them
 		// itself), locking and unlocking.
 		const int index = (type == rtRoom && resid > 0x7F && group != kRoutineExpire) ? _resourceMapper[resid & 0x7F] : resid;

@@ -18,7 +18,7 @@ class Serializer;
 class Sound {
 public:
 	Sound(KlermEngine *vm, Audio::Mixer *mixer)
-		: _soundsPaused(false), _cdTrackSound(0), _musicSound(0), _vm(vm), _mixer(mixer) {}
+		: _soundsPaused(false), _cdTrackSound(0), _musicSound(0), _voiceFlags(0), _vm(vm), _mixer(mixer) {}
 	virtual ~Sound() {}
 
 	// Virtual so that the engine's own requests and queries can be watched
@@ -42,9 +42,15 @@ public:
 	// for the sound machine.
 	void saveOrLoad(Serializer *s);
 
+	// Ends the actor's spoken line.
+	virtual void stopTalkSound() { _voiceFlags &= ~kSpeechPlaying; }
+
 	bool _soundsPaused;
 	int16 _cdTrackSound;
 	int16 _musicSound;
+	// Bit kSpeechPlaying while an actor's line is spoken.
+	enum { kSpeechPlaying = 2 };
+	byte _voiceFlags;
 
 private:
 	KlermEngine *_vm;

@@ -38,6 +38,11 @@ enum {
 	kCodeCharset = 14
 };
 
+// Indy3's escape for a letter of its font, and the script that also
+// writes it as an escaped space.
+const byte kIndy3Letter = 0xE1;
+const int kIndy3LetterScript = 71;
+
 // The kinds of spoken lines.
 const int kDebugSample = 1;
 const int kTalkLine = 2;
@@ -81,6 +86,12 @@ int KlermEngine::convertMessageToString(const byte *msg, byte *dst, int dstSize)
 			continue;
 		}
 		chr = *msg++;
+		// Indy3 writes one letter of its font as an escape.
+		if (_game.id == GID_INDY3 &&
+		    (chr == '.' || (chr == ' ' && _currentScript != 0xFF && vm_slot[_currentScript].number == kIndy3LetterScript))) {
+			put(kIndy3Letter);
+			continue;
+		}
 		if (chr == kCodeNewLine || chr == kCodeKeepText || chr == kCodeWait || chr == kCodeSkipSpaces) {
 			put(255);
 			put(chr);
@@ -154,6 +165,9 @@ int KlermEngine::convertNameMessage(byte *dst, int dstSize, int var) {
 }
 
 int KlermEngine::convertStringMessage(byte *dst, int dstSize, int var) {
+	// Version 3 and the later versions name the string by a variable.
+	if (_game.version == 3 || (_game.version >= 6 && _game.heversion < 72))
+		var = readVar(var);
 	if (!var)
 		return 0;
 	const byte *text = var > 0 && var < _numArray ? getStringAddress(var) : 0;
@@ -254,14 +268,26 @@ void KlermEngine::CHARSET_1() {
 	Actor *a = talker != kNarrator && talker < 0x80 ? derefActorSafe(talker, "CHARSET_1") : 0;
 	TextSlot &slot = _textSlots[0];
 	if (a && slot.overhead) {
-		int x = a->_position.x - _virtscr[kMainVirtScreen].xstart;
-		int y = a->_position.y - a->_elevation - _screenTop;
-		const int t = VAR(VAR_V5_TALK_STRING_Y);
-		if (t < 0) {
-			const int s = (a->_scaleV * t) / 0xFF;
-			y += ((t - s) / 2) + s;
+		// Versions 0 to 2 count positions in units of 8 by 2 pixels.
+		const int unitX = _game.version <= 2 ? 8 : 1, unitY = _game.version <= 2 ? 2 : 1;
+		int x = a->_position.x * unitX - _virtscr[kMainVirtScreen].xstart;
+		int y = a->_position.y * unitY - a->_elevation - _screenTop;
+		if (_game.version <= 5) {
+			const int t = VAR(VAR_V5_TALK_STRING_Y);
+			if (t < 0) {
+				const int s = (a->_scaleV * t) / 0xFF;
+				y += ((t - s) / 2) + s;
+			} else {
+				y = t;
+			}
 		} else {
-			y = t;
+			// The actor's own speech offset, scaled with it.
+			int s = a->_scaleH * a->_speechOffsetX / 0xFF;
+			x += s + (a->_speechOffsetX - s) / 2;
+			s = a->_scaleV * a->_speechOffsetY / 0xFF;
+			y += s + (a->_speechOffsetY - s) / 2;
+			if (y > _screenHeight - 40)
+				y = _screenHeight - 40;
 		}
 		if (y < 1)
 			y = 1;
@@ -294,13 +320,16 @@ void KlermEngine::CHARSET_1() {
 	if (!_keepText)
 		restoreCharsetBg();
 
-	int t = _charset->_right - slot.xpos - 1;
-	if (_charset->_center) {
-		if (t > _nextLeft)
-			t = _nextLeft;
-		t *= 2;
+	// Lines are broken to fit from version 4.
+	if (_game.version >= 4) {
+		int t = _charset->_right - slot.xpos - 1;
+		if (_charset->_center) {
+			if (t > _nextLeft)
+				t = _nextLeft;
+			t *= 2;
+		}
+		_charset->insertLineBreaks(0, _charsetBuffer, _charsetBufPos, t);
 	}
-	_charset->insertLineBreaks(0, _charsetBuffer, _charsetBufPos, t);
 	if (_charset->_center) {
 		_nextLeft -= _charset->getStringWidth(0, _charsetBuffer + _charsetBufPos) / 2;
 		if (_nextLeft < 0)
@@ -315,20 +344,33 @@ void KlermEngine::CHARSET_1() {
 			_keepText = false;
 			break;
 		}
-		if (c == 13) {
+		// The oldest games run out of the screen's width into a new line.
+		const bool lineFull = _game.version <= 2 && _nextLeft >= _screenWidth;
+		if (c == 13 || lineFull) {
 			_nextLeft = slot.xpos;
 			if (_charset->_center)
 				_nextLeft -= _charset->getStringWidth(0, _charsetBuffer + _charsetBufPos) / 2;
+			// In version 0 every line is a page of its own.
+			if (_game.version == 0)
+				return;
 			_nextTop += talkLineHeight(_charset->getFontHeight());
-			_charset->_ignoreOffsetX = true;
+			if (_game.version >= 4)
+				_charset->_ignoreOffsetX = true;
 			continue;
 		}
+		if (_game.version == 3 && _nextLeft >= _screenWidth)
+			_nextLeft = _screenWidth;
 		_charset->_left = _nextLeft;
 		_charset->_top = _nextTop;
 		_charset->printChar(c, false);
 		_nextLeft = _charset->_left;
 		_nextTop = _charset->_top;
-		_talkDelay += (int)VAR(VAR_CHARINC);
+		if (_game.version <= 2) {
+			_talkDelay += _charDelay;
+			VAR(VAR_CHARCOUNT)++;
+		} else {
+			_talkDelay += (int)VAR(VAR_CHARINC);
+		}
 	}
 }
 
@@ -372,18 +414,25 @@ void KlermEngine::drawString(int a, const byte *msg) {
 	_charset->setColor(slot.color);
 	_charset->_ignoreOffsetX = _charset->_firstChar = true;
 	_charset->setCurID(slot.charset);
-	memcpy(_charsetColorMap, _charsetData[_charset->getCurID()], 4);
+	if (_game.version >= 5)
+		memcpy(_charsetColorMap, _charsetData[_charset->getCurID()], 4);
 	const byte fontHeight = (byte)_charset->getFontHeight();
 
-	// Trailing spaces are not drawn.
+	// Trailing spaces are not drawn, from version 4.
 	int len = (int)strlen((const char *)buf);
-	while (len > 0 && buf[len - 1] == ' ')
+	while (_game.version >= 4 && len > 0 && buf[len - 1] == ' ')
 		buf[--len] = 0;
 	if (_charset->_center)
 		_charset->_left -= _charset->getStringWidth(a, buf) / 2;
 	if (!buf[0]) {
-		buf[0] = ' ';
-		buf[1] = 0;
+		// An empty line still draws a space from version 5; before, it
+		// covers no more than the cursor.
+		if (_game.version >= 5) {
+			buf[0] = ' ';
+			buf[1] = 0;
+		} else {
+			_charset->_textBounds = Common::Rect(_charset->_left, _charset->_top, _charset->_left, _charset->_top);
+		}
 	}
 	for (int i = 0; buf[i]; i++) {
 		byte c = buf[i];

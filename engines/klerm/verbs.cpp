@@ -254,6 +254,11 @@ void KlermEngine::runInputScript(int clickArea, int value, int mode) {
 	args[0] = clickArea;
 	args[1] = value;
 	args[2] = mode;
+	// The later HE games' input scripts also get the mouse in the room.
+	if (_game.heversion >= 71) {
+		args[3] = VAR(VAR_VIRT_MOUSE_X);
+		args[4] = VAR(VAR_VIRT_MOUSE_Y);
+	}
 	if (VAR(VAR_VERB_SCRIPT))
 		runScript(VAR(VAR_VERB_SCRIPT), false, false, args);
 }

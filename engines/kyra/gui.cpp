@@ -271,7 +271,6 @@ enum {
 	kFirstJewelFlag = 0x55,
 	kFirstJewelValue = 20,
 	kDeathHandlerAmulet = 8,
-	kFinalScene = 210,
 	kFlagWispMade = 0x9E
 };
 

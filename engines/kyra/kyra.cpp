@@ -51,6 +51,12 @@ struct PoisonColour {
 	uint8 to;
 };
 
+enum {
+	// The death handler the final scene sets when the player is stone.
+	kDeathHandlerStone = 8,
+	kSoundDeath = 49
+};
+
 const PoisonColour kPoisonColours[] = {
 	{ 153, 52 }, { 154, 53 }, { 155, 55 }, { 156, 56 }, { 157, 43 }
 };
@@ -156,6 +162,25 @@ KyraEngine::KyraEngine(OSystem *system, const GameVariantFlags &flags)
 	_beadState = 0;
 	_beadOutcome = 0;
 	_amuletBusy = 0;
+	_endSequenceDone = 0;
+	_endSequenceNeedLoading = 1;
+	_gemFade.operation = 0;
+	_gemFade.red = 0;
+	_gemFade.green = 19;
+	_gemFade.blue = 19;
+	_gemFade.nextTime = 0;
+	memset(&_bead, 0, sizeof(_bead));
+	_bead.x = -1;
+	memset(&_beadStep, 0, sizeof(_beadStep));
+	_beadStepTime = _beadDiveTime = 0;
+	memset(&_malcolm, 0, sizeof(_malcolm));
+	_malcolmTimer = 0xFFFFFFFF;
+	_endSequenceBackUpRect = 0;
+	_beadHovering = 0;
+	_beadShapeIndex = 0;
+	memset(_panPagesTable, 0, sizeof(_panPagesTable));
+	_finalA = _finalB = _finalC = 0;
+	memset(_specialExitList, 0xFF, sizeof(_specialExitList));
 	memset(_effectFrame, 0, sizeof(_effectFrame));
 	for (int i = 0; i < 256; ++i)
 		_brandonPoisonColourMap[i] = (uint8)i;
@@ -164,6 +189,7 @@ KyraEngine::KyraEngine(OSystem *system, const GameVariantFlags &flags)
 }
 
 KyraEngine::~KyraEngine() {
+	closeFinalWsa();
 	for (Movie *&movie : _movieObjects) {
 		if (movie)
 			movie->close();
@@ -413,6 +439,21 @@ void KyraEngine::mainLoop() {
 	while (!_quitRequested) {
 		const uint32 frameStart = _system->getMillis();
 		_skipRequested = false;
+		if (inFinalScene()) {
+			updateGemFading();
+			if (seq_playEnd() && _deathHandler != kDeathHandlerStone)
+				break;
+		}
+		if (_deathHandler != kNoDeathHandler) {
+			snd_playWanderScoreViaMap(0, 1);
+			snd_playSoundEffect(kSoundDeath);
+			_screen->hideMouse();
+			_screen->setMouseCursor(1, 1, _shapeTable[0]);
+			destroyMouseItem();
+			_screen->showMouse();
+			// The main menu comes with a later part of the game.
+			_deathHandler = kNoDeathHandler;
+		}
 		if ((_brandonStatusBits & kBrandonSpecialForm1) && _statusBit1StepPending)
 			_animator->animRefreshNPC(0);
 		if ((_brandonStatusBits & kBrandonSpecialForm2) && _statusBit5StepPending) {
@@ -544,6 +585,8 @@ void KyraEngine::delay(uint32 amount, bool update, bool isMainLoop) {
 			_animator->updateAllObjectShapes();
 			updateTextFade();
 			updateMousePointer();
+			if (inFinalScene())
+				updateGemFading();
 		}
 
 		// A click skips only while the scripts allow it (flag 0xFE) or
@@ -564,6 +607,10 @@ void KyraEngine::delay(uint32 amount, bool update, bool isMainLoop) {
 void KyraEngine::waitTicks(int ticks) {
 	const uint32 end = _system->getMillis() + ticks * _tickMillis;
 	while (_system->getMillis() < end && !_quitRequested) {
+		if (inFinalScene() && _currentRoom != 0xFFFF) {
+			updateGemFading();
+			seq_playEnd();
+		}
 		if (_skipRequested)
 			return;
 		if (end - _system->getMillis() > 9)

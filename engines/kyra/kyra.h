@@ -23,6 +23,9 @@ namespace Kyra {
 
 class Debugger;
 class Movie;
+class WSAMovieV1;
+struct AnimObject;
+struct Sprite;
 class Resource;
 class ScreenAnimator;
 class Sprites;
@@ -137,8 +140,17 @@ enum {
 	kBrandonPoisoned = 1 << 0,
 	kBrandonSpecialForm1 = 1 << 1,
 	kBrandonSpecialForm2 = 1 << 5,
+	// Set by the scripts; a bead that reaches the player then stops.
+	kBrandonStatusBit2 = 1 << 2,
+	kBrandonStatusBit4 = 1 << 4,
 	// Invisibility fading in or out, by the tint value.
 	kBrandonFading = 1 << 6
+};
+
+enum {
+	kExitListSize = 10,
+	kPanPages = 20,
+	kFinalScene = 210
 };
 
 enum {
@@ -503,11 +515,35 @@ public:
 	void drawJewelsFadeOutEnd(int jewel);
 	int16 tintValue() const { return _tintValue; }
 
-	// The final scene's state machines.
+	// The final scene's state machines: one step each per call; true when
+	// the sequence has ended, won or lost.
+	bool seq_playEnd();
+	bool handleMalcolmFlag();
+	bool handleBeadState();
+	void setupPanPages();
+	void freePanPages();
+	void closeFinalWsa();
+	void updateGemFading();
+	void seq_playEnding();
+
+	// The bead's way to a destination, by whole steps on the larger axis.
+	struct BeadStep {
+		int16 errorX, errorY;
+		int16 distanceX, distanceY;
+		int16 destX, destY;
+		int16 stepX, stepY;
+		int16 speed;
+	};
+	static void initBeadState(int x, int y, int destX, int destY, int speed, BeadStep &step);
+	// True when (x, y) is the destination already; out is not written then.
+	static bool processBead(int x, int y, int &outX, int &outY, BeadStep &step);
+
 	int _malcolmFlag;
 	int _beadState;
 	int _beadOutcome;
 	int _amuletBusy;
+	int _endSequenceDone;
+	int _endSequenceNeedLoading;
 
 	// The control panel's buttons.
 	void setupButtonData();
@@ -667,6 +703,9 @@ protected:
 	int _sceneDissolveArg;
 	bool _clickChangedScene;
 	bool _exitListSet;
+	// The room script's exit rectangle: x1, y1, x2, y2, entry x, entry
+	// y, room (0xFFFF: the exit of the facing), facing, walk out, walk in.
+	int16 _specialExitList[kExitListSize];
 	int _walkClickAbort;
 	// Runs of consecutive up and down steps of each character, for the
 	// choice between the side and the up or down walk cycle.
@@ -690,6 +729,35 @@ protected:
 	int32 _dropPlace;
 	int32 _dropItemHeight;
 	uint8 _effectFrame[kEffectFrameBufferSize];
+
+	// The final scene.
+	struct GemFade {
+		uint16 operation, red, green, blue;
+		uint32 nextTime;
+	};
+	struct BeadPlace {
+		int16 x, y;
+		int16 columns, height;
+		int16 baseX, baseY;
+		int16 pixelWidth;
+		int16 hoverIndex;
+	};
+	struct MalcolmFrames {
+		uint16 frame;
+		uint32 nextTime;
+		uint32 phaseEnd;
+	};
+	GemFade _gemFade;
+	BeadPlace _bead;
+	BeadStep _beadStep;
+	uint32 _beadStepTime, _beadDiveTime;
+	MalcolmFrames _malcolm;
+	uint32 _malcolmTimer;
+	uint8 *_endSequenceBackUpRect;
+	int _beadHovering;
+	int _beadShapeIndex;
+	uint8 *_panPagesTable[kPanPages];
+	WSAMovieV1 *_finalA, *_finalB, *_finalC;
 
 private:
 	void clearScriptsAndWorld();
@@ -721,6 +789,16 @@ private:
 	void setInvisibleLevel(int level);
 	void wispPalette(int winterPalette);
 	void drawJewelShapes(const uint16 *shapes, int jewel, int page);
+	uint32 ticksFromNow(int ticks) const;
+	void saveBeadBackground();
+	void restoreBeadBackground();
+	void drawBeadFrame(int frame);
+	void drawNextBeadFrame(int limit);
+	void moveBeadTo(int x, int y);
+	void playFinalFrames(WSAMovieV1 *movie, int x, int y, int from, int to);
+	bool showMalcolmFrame();
+	WSAMovieV1 *openFinalMovie(const char *name);
+	bool inFinalScene() const { return _characterList[0].sceneId == kFinalScene; }
 	bool findDropSpot(int x, int y, int ignoredPlace, int &foundX, int &foundY);
 	bool dropSpotFree(int x, int y, int ignoredPlace);
 	void placeDroppedItem(int place, int item, int x, int y);
@@ -878,6 +956,39 @@ public:
 	int o1_brandonToStoneSequence(ScriptRunState *script);
 	int o1_brandonHealingSequence(ScriptRunState *script);
 
+	// Game functions: scenes, scene animations, the player's place and
+	// size, the confirmation click.
+	int o1_drawSceneAnimShape(ScriptRunState *script);
+	int o1_setSpecialExitList(ScriptRunState *script);
+	int o1_blockInWalkableRegion(ScriptRunState *script);
+	int o1_blockOutWalkableRegion(ScriptRunState *script);
+	int o1_drawAnimShapeIntoScene(ScriptRunState *script);
+	int o1_sceneAnimOn(ScriptRunState *script);
+	int o1_sceneAnimOff(ScriptRunState *script);
+	int o1_runSceneAnimUntilDone(ScriptRunState *script);
+	int o1_sceneToDirection(ScriptRunState *script);
+	int o1_internalAnimOn(ScriptRunState *script);
+	int o1_popBrandonIntoScene(ScriptRunState *script);
+	int o1_restoreAllObjectBackgrounds(ScriptRunState *script);
+	int o1_changeCharactersFacing(ScriptRunState *script);
+	int o1_drawCharacterStanding(ScriptRunState *script);
+	int o1_internalAnimOff(ScriptRunState *script);
+	int o1_clearSceneAnimatorBeacon(ScriptRunState *script);
+	int o1_querySceneAnimatorBeacon(ScriptRunState *script);
+	int o1_refreshSceneAnimator(ScriptRunState *script);
+	int o1_popMobileNPCIntoScene(ScriptRunState *script);
+	int o1_preserveAllObjectBackgrounds(ScriptRunState *script);
+	int o1_updateSceneAnimations(ScriptRunState *script);
+	int o1_sceneAnimationActive(ScriptRunState *script);
+	int o1_bkgdScrollSceneAndMasksRight(ScriptRunState *script);
+	int o1_waitForConfirmationMouseClick(ScriptRunState *script);
+	int o1_setSceneAnimCurrXY(ScriptRunState *script);
+	int o1_restoreBrandonsMovementDelay(ScriptRunState *script);
+	int o1_setNoDrawShapesFlag(ScriptRunState *script);
+	int o1_shrinkBrandonDown(ScriptRunState *script);
+	int o1_growBrandonUp(ScriptRunState *script);
+	int o1_setBrandonScaleXAndY(ScriptRunState *script);
+
 	// Game functions: scenes.
 	int o1_phaseInSameScene(ScriptRunState *script);
 	int o1_enterNewScene(ScriptRunState *script);
@@ -901,6 +1012,14 @@ private:
 	// only the screen updated); a skip request ends it when skippable.
 	void waitFrameTicks(uint32 shownAt, int ticks, bool skippable, bool animate);
 	void displayMovieFrameAndWait(ScriptRunState *script, int page, bool fromCall);
+	// The scene animation, sprite object or scene shape numbered by
+	// argument n; null (and a warning) outside the tables.
+	Sprite *sceneAnimArg(ScriptRunState *script, int n);
+	AnimObject *spriteObjectArg(ScriptRunState *script, int n);
+	const uint8 *sceneShapeArg(ScriptRunState *script, int n);
+	void stepSceneAnimations();
+	void drawShapeIntoScene(const uint8 *shape, int x, int y, int flags);
+	void scalePlayer(int from, int to, bool shrink, int ticks);
 };
 
 class KyraEngine_v2 : public KyraEngine {

@@ -53,6 +53,7 @@ const int kMerge[8][8] = {
 
 enum {
 	kFlagWalkAnywhere = 0xEF,
+	kFlagExitRectangleUsed = 0xEE,
 	kRoomWalkAnywhere = 5,
 	kLowestWalkableY = 137,
 	// Steps through one obstacle before the planner gives up.
@@ -498,6 +499,15 @@ void KyraEngine::showRoomScreen(int brandonAlive) {
 	if (!runScriptFunction(&_scriptClick, 2))
 		error("Could not start script function 2 of scene script");
 	setTextFadeTimerCountdown(-1);
+	// Nothing the player carries comes into the final room.
+	if (_currentRoom == kFinalScene) {
+		_screen->hideMouse();
+		magicOutMouseItem(2, -1);
+		for (int slot = 0; slot < kInventorySlots; ++slot)
+			if (_characterList[0].inventoryItems[slot] != 0xFF)
+				magicOutMouseItem(2, slot);
+		_screen->showMouse();
+	}
 }
 
 void KyraEngine::setCharacterPositionHelper(int character, int32 *moveTableCursor) {
@@ -575,6 +585,8 @@ void KyraEngine::setCharacterPositionWithUpdate(int character) {
 	updateGameTimers();
 	_animator->updateAllObjectShapes();
 	updateTextFade();
+	if (inFinalScene())
+		updateGemFading();
 }
 
 void KyraEngine::moveCharacterToPos(int character, int facing, int xpos, int ypos) {
@@ -623,6 +635,36 @@ int KyraEngine::changeScene(int facing) {
 	const int nextY = player.y1 + kCharacterStepY[facing];
 	if (nextX >= 12 && nextX <= 308 && !lineIsPassable(nextX, nextY))
 		return 0;
+
+	if (_exitListSet && _specialExitList[0] != -1) {
+		const int16 *exit = _specialExitList;
+		if (player.x1 >= exit[0] && player.x1 <= exit[2] && player.y1 >= exit[1] && player.y1 <= exit[3]) {
+			uint16 room = (uint16)exit[6];
+			const int exitFacing = exit[7];
+			if (room == 0xFFFF) {
+				switch (exitFacing) {
+				case 0: room = _currentExits[0]; break;
+				case 2: room = _currentExits[1]; break;
+				case 4: room = _currentExits[2]; break;
+				case 6: room = _currentExits[3]; break;
+				default: break;
+				}
+			}
+			// A rectangle that leads nowhere is the script's mistake: the
+			// walk goes on.
+			if (room == 0xFFFF || room >= _roomTableSize) {
+				warning("exit rectangle leads to room %d", (int16)room);
+				return 0;
+			}
+			_nextEntryX = exit[4];
+			_nextEntryY = exit[5];
+			_characterList[0].facing = (uint8)exitFacing;
+			_animator->animRefreshNPC(0);
+			enterNewScene(room, exitFacing, exit[8], exit[9], 0);
+			resetGameFlag(kFlagExitRectangleUsed);
+			return 1;
+		}
+	}
 
 	const int top = _walkLimits & 0xFF, bottom = _walkLimits >> 8;
 	int edge = -1;
@@ -726,6 +768,15 @@ int KyraEngine::processSceneChange(int32 *moveTable, int interruptible, int rese
 		const uint32 deadline = _system->getMillis() + getTimerDelay(kTimerPlayerWalk) * _tickMillis;
 		while (_system->getMillis() < deadline && !_quitRequested) {
 			updateGameTimers();
+			if (inFinalScene()) {
+				updateGemFading();
+				// The bead's dive or the sequence's end stops the walk.
+				if (seq_playEnd() || _beadState == 4 || _beadState == 5) {
+					*cursor = kMoveEnd;
+					running = false;
+					break;
+				}
+			}
 			if (deadline - _system->getMillis() > 9)
 				delay(10, true);
 			else

@@ -3,6 +3,7 @@
 #include "engines/kyra/kyra.h"
 
 #include "common/codes.h"
+#include "common/config-manager.h"
 #include "common/debug.h"
 #include "common/system.h"
 #include "common/util.h"
@@ -34,25 +35,25 @@ const GameFunctionEntry kGameFunctions[] = {
 	FUNCTION(o1_magicInMouseItem),             // 0
 	FUNCTION(o1_characterSays),
 	FUNCTION(o1_pauseTicks),
-	MISSING(o1_drawSceneAnimShape),
+	FUNCTION(o1_drawSceneAnimShape),
 	FUNCTION(o1_queryGameFlag),
 	FUNCTION(o1_setGameFlag),                 // 5
 	FUNCTION(o1_resetGameFlag),
 	FUNCTION(o1_runNPCScript),
-	MISSING(o1_setSpecialExitList),
-	MISSING(o1_blockInWalkableRegion),
-	MISSING(o1_blockOutWalkableRegion),       // 10
+	FUNCTION(o1_setSpecialExitList),
+	FUNCTION(o1_blockInWalkableRegion),
+	FUNCTION(o1_blockOutWalkableRegion),       // 10
 	FUNCTION(o1_walkPlayerToPoint),
 	FUNCTION(o1_dropItemInScene),
-	MISSING(o1_drawAnimShapeIntoScene),
+	FUNCTION(o1_drawAnimShapeIntoScene),
 	FUNCTION(o1_createMouseItem),
 	FUNCTION(o1_savePageToDisk),               // 15
-	MISSING(o1_sceneAnimOn),
-	MISSING(o1_sceneAnimOff),
+	FUNCTION(o1_sceneAnimOn),
+	FUNCTION(o1_sceneAnimOff),
 	FUNCTION(o1_getElapsedSeconds),
 	FUNCTION(o1_mouseIsPointer),
 	FUNCTION(o1_destroyMouseItem),             // 20
-	MISSING(o1_runSceneAnimUntilDone),
+	FUNCTION(o1_runSceneAnimUntilDone),
 	FUNCTION(o1_fadeSpecialPalette),
 	FUNCTION(o1_playAdlibSound),
 	FUNCTION(o1_playAdlibScore),
@@ -60,7 +61,7 @@ const GameFunctionEntry kGameFunctions[] = {
 	FUNCTION(o1_setScenePhasingFlag),
 	FUNCTION(o1_resetScenePhasingFlag),
 	FUNCTION(o1_queryScenePhasingFlag),
-	MISSING(o1_sceneToDirection),
+	FUNCTION(o1_sceneToDirection),
 	FUNCTION(o1_setBirthstoneGem),             // 30
 	FUNCTION(o1_placeItemInGenericMapScene),
 	FUNCTION(o1_setBrandonStatusBit),
@@ -68,7 +69,7 @@ const GameFunctionEntry kGameFunctions[] = {
 	FUNCTION(o1_getCharactersLocation),
 	FUNCTION(o1_runNPCSubscript),             // 35
 	FUNCTION(o1_magicOutMouseItem),
-	MISSING(o1_internalAnimOn),
+	FUNCTION(o1_internalAnimOn),
 	FUNCTION(o1_forceBrandonToNormal),
 	FUNCTION(o1_poisonDeathNow),
 	FUNCTION(o1_setScaleMode),                 // 40
@@ -79,8 +80,8 @@ const GameFunctionEntry kGameFunctions[] = {
 	FUNCTION(o1_enterNewScene),                // 45
 	FUNCTION(o1_setSpecialEnterXAndY),
 	FUNCTION(o1_runWSAFrames),
-	MISSING(o1_popBrandonIntoScene),
-	MISSING(o1_restoreAllObjectBackgrounds),
+	FUNCTION(o1_popBrandonIntoScene),
+	FUNCTION(o1_restoreAllObjectBackgrounds),
 	FUNCTION(o1_setCustomPaletteRange),        // 50
 	FUNCTION(o1_loadPageFromDisk),
 	FUNCTION(o1_customPrintTalkString),
@@ -89,25 +90,25 @@ const GameFunctionEntry kGameFunctions[] = {
 	FUNCTION(o1_showMouse),                   // 55
 	FUNCTION(o1_getCharacterX),
 	FUNCTION(o1_getCharacterY),
-	MISSING(o1_changeCharactersFacing),
+	FUNCTION(o1_changeCharactersFacing),
 	FUNCTION(o1_copyWSARegion),
 	FUNCTION(o1_printText),                    // 60
 	FUNCTION(o1_random),
 	FUNCTION(o1_loadSoundFile),
 	FUNCTION(o1_displayWSAFrameOnHidPage),
 	FUNCTION(o1_displayWSASequentialFrames),
-	MISSING(o1_drawCharacterStanding),        // 65
-	MISSING(o1_internalAnimOff),
+	FUNCTION(o1_drawCharacterStanding),        // 65
+	FUNCTION(o1_internalAnimOff),
 	FUNCTION(o1_changeCharactersXAndY),
-	MISSING(o1_clearSceneAnimatorBeacon),
-	MISSING(o1_querySceneAnimatorBeacon),
-	MISSING(o1_refreshSceneAnimator),         // 70
+	FUNCTION(o1_clearSceneAnimatorBeacon),
+	FUNCTION(o1_querySceneAnimatorBeacon),
+	FUNCTION(o1_refreshSceneAnimator),         // 70
 	FUNCTION(o1_placeItemInOffScene),
 	FUNCTION(o1_wipeDownMouseItem),
 	FUNCTION(o1_placeCharacterInOtherScene),
 	FUNCTION(o1_getKey),
 	FUNCTION(o1_specificItemInInventory),     // 75
-	MISSING(o1_popMobileNPCIntoScene),
+	FUNCTION(o1_popMobileNPCIntoScene),
 	FUNCTION(o1_mobileCharacterInScene),
 	FUNCTION(o1_hideMobileCharacter),
 	FUNCTION(o1_unhideMobileCharacter),
@@ -117,12 +118,12 @@ const GameFunctionEntry kGameFunctions[] = {
 	FUNCTION(o1_specialEventRemoveBrynnsNote),
 	FUNCTION(o1_setLogicPage),
 	FUNCTION(o1_fatPrint),                     // 85
-	MISSING(o1_preserveAllObjectBackgrounds),
-	MISSING(o1_updateSceneAnimations),
-	MISSING(o1_sceneAnimationActive),
+	FUNCTION(o1_preserveAllObjectBackgrounds),
+	FUNCTION(o1_updateSceneAnimations),
+	FUNCTION(o1_sceneAnimationActive),
 	FUNCTION(o1_setCharactersMovementDelay),
 	FUNCTION(o1_getCharactersFacing),          // 90
-	MISSING(o1_bkgdScrollSceneAndMasksRight),
+	FUNCTION(o1_bkgdScrollSceneAndMasksRight),
 	FUNCTION(o1_dispelMagicAnimation),
 	FUNCTION(o1_findBrightestFireberry),
 	FUNCTION(o1_setFireberryGlowPalette),
@@ -131,7 +132,7 @@ const GameFunctionEntry kGameFunctions[] = {
 	FUNCTION(o1_makeAmuletAppear),
 	FUNCTION(o1_drawItemShapeIntoScene),
 	FUNCTION(o1_setCharactersCurrentFrame),
-	MISSING(o1_waitForConfirmationMouseClick), // 100
+	FUNCTION(o1_waitForConfirmationMouseClick), // 100
 	FUNCTION(o1_pageFlip),
 	FUNCTION(o1_setSceneFile),
 	FUNCTION(o1_getItemInMarbleVase),
@@ -140,7 +141,7 @@ const GameFunctionEntry kGameFunctions[] = {
 	FUNCTION(o1_intPrint),
 	FUNCTION(o1_shakeScreen),
 	FUNCTION(o1_createAmuletJewel),
-	MISSING(o1_setSceneAnimCurrXY),
+	FUNCTION(o1_setSceneAnimCurrXY),
 	FUNCTION(o1_poisonBrandonAndRemaps),       // 110
 	FUNCTION(o1_fillFlaskWithWater),
 	FUNCTION(o1_getCharactersMovementDelay),
@@ -151,12 +152,12 @@ const GameFunctionEntry kGameFunctions[] = {
 	FUNCTION(o1_getIdolGem),
 	FUNCTION(o1_setIdolGem),
 	FUNCTION(o1_totalItemsInScene),
-	MISSING(o1_restoreBrandonsMovementDelay), // 120
+	FUNCTION(o1_restoreBrandonsMovementDelay), // 120
 	FUNCTION(o1_setMousePos),
 	FUNCTION(o1_getMouseState),
 	FUNCTION(o1_setEntranceMouseCursorTrack),
 	FUNCTION(o1_itemAppearsOnGround),
-	MISSING(o1_setNoDrawShapesFlag),          // 125
+	FUNCTION(o1_setNoDrawShapesFlag),          // 125
 	FUNCTION(o1_fadeEntirePalette),
 	FUNCTION(o1_itemOnGroundHere),
 	FUNCTION(o1_queryCauldronState),
@@ -164,9 +165,9 @@ const GameFunctionEntry kGameFunctions[] = {
 	FUNCTION(o1_queryCrystalState),            // 130
 	FUNCTION(o1_setCrystalState),
 	FUNCTION(o1_setPaletteRange),
-	MISSING(o1_shrinkBrandonDown),
-	MISSING(o1_growBrandonUp),
-	MISSING(o1_setBrandonScaleXAndY),         // 135
+	FUNCTION(o1_shrinkBrandonDown),
+	FUNCTION(o1_growBrandonUp),
+	FUNCTION(o1_setBrandonScaleXAndY),         // 135
 	FUNCTION(o1_resetScaleMode),
 	FUNCTION(o1_getScaleDepthTableValue),
 	FUNCTION(o1_setScaleDepthTableValue),
@@ -899,6 +900,20 @@ int KyraEngine_v1::o1_setFireberryGlowPalette(ScriptRunState *script) {
 	return 0;
 }
 
+void KyraEngine_v1::drawShapeIntoScene(const uint8 *shape, int x, int y, int flags) {
+	// The objects over the scene are taken off, the shape joins the
+	// background and the screen, and the objects come back over it.
+	_screen->hideMouse();
+	_animator->restoreAllObjectBackground();
+	_screen->drawShape(2, shape, x, y, 0, flags);
+	_screen->drawShape(0, shape, x, y, 0, flags);
+	_animator->flagAllObjectsForBkgdChange();
+	_animator->preserveAnyChangedBackgrounds();
+	_animator->flagAllObjectsForRefresh();
+	_animator->updateAllObjectShapes();
+	_screen->showMouse();
+}
+
 int KyraEngine_v1::o1_drawItemShapeIntoScene(ScriptRunState *script) {
 	debugChannel(3, kDebugScriptFuncs, "o1_drawItemShapeIntoScene(%p) (%d, %d, %d, %d, %d)", (void *)script, arg(script, 0),
 	             arg(script, 1), arg(script, 2), arg(script, 3), arg(script, 4));
@@ -909,15 +924,7 @@ int KyraEngine_v1::o1_drawItemShapeIntoScene(ScriptRunState *script) {
 		_screen->drawShape(2, shape, x, y, 0, flags);
 		return 0;
 	}
-	_screen->hideMouse();
-	_animator->restoreAllObjectBackground();
-	_screen->drawShape(2, shape, x, y, 0, flags);
-	_screen->drawShape(0, shape, x, y, 0, flags);
-	_animator->flagAllObjectsForBkgdChange();
-	_animator->preserveAnyChangedBackgrounds();
-	_animator->flagAllObjectsForRefresh();
-	_animator->updateAllObjectShapes();
-	_screen->showMouse();
+	drawShapeIntoScene(shape, x, y, flags);
 	return 0;
 }
 
@@ -1491,6 +1498,355 @@ int KyraEngine_v1::o1_brandonToStoneSequence(ScriptRunState *script) {
 int KyraEngine_v1::o1_brandonHealingSequence(ScriptRunState *script) {
 	debugChannel(3, kDebugScriptFuncs, "o1_brandonHealingSequence(%p)", (void *)script);
 	seq_brandonHealing();
+	return 0;
+}
+
+// Scenes, exits, scene animations and backgrounds.
+
+Sprite *KyraEngine_v1::sceneAnimArg(ScriptRunState *script, int n) {
+	const int anim = arg(script, n);
+	if (anim >= 0 && anim < MAX_NUM_ANIMS)
+		return &_sprites->_anims[anim];
+	warning("scene animation %d out of range", anim);
+	return 0;
+}
+
+AnimObject *KyraEngine_v1::spriteObjectArg(ScriptRunState *script, int n) {
+	const int sprite = arg(script, n);
+	if (sprite >= 0 && sprite < kAnimSprites)
+		return &_animator->sprites()[sprite];
+	warning("sprite object %d out of range", sprite);
+	return 0;
+}
+
+const uint8 *KyraEngine_v1::sceneShapeArg(ScriptRunState *script, int n) {
+	const int shape = arg(script, n);
+	if (shape >= 0 && shape < kSceneShapes)
+		return _sprites->_sceneShapes[shape];
+	warning("scene shape %d out of range", shape);
+	return 0;
+}
+
+void KyraEngine_v1::stepSceneAnimations() {
+	_sprites->updateSceneAnims();
+	_animator->updateAllObjectShapes();
+}
+
+int KyraEngine_v1::o1_drawSceneAnimShape(ScriptRunState *script) {
+	debugChannel(3, kDebugScriptFuncs, "o1_drawSceneAnimShape(%p) (%d, %d, %d, %d, %d)", (void *)script, arg(script, 0),
+	             arg(script, 1), arg(script, 2), arg(script, 3), arg(script, 4));
+	const int page = arg(script, 4) & 0xFF;
+	if (pageArg(page))
+		_screen->drawShape((uint8)page, sceneShapeArg(script, 0), arg(script, 1), arg(script, 2), 0,
+		                   arg(script, 3) ? kDrawMirrorX : 0);
+	return 0;
+}
+
+int KyraEngine_v1::o1_setSpecialExitList(ScriptRunState *script) {
+	debugChannel(3, kDebugScriptFuncs, "o1_setSpecialExitList(%p)", (void *)script);
+	for (int i = 0; i < kExitListSize; ++i)
+		_specialExitList[i] = arg(script, i);
+	_exitListSet = true;
+	return 0;
+}
+
+int KyraEngine_v1::o1_blockInWalkableRegion(ScriptRunState *script) {
+	debugChannel(3, kDebugScriptFuncs, "o1_blockInWalkableRegion(%p) (%d, %d, %d, %d)", (void *)script, arg(script, 0),
+	             arg(script, 1), arg(script, 2), arg(script, 3));
+	_screen->blockInRegion(arg(script, 0), arg(script, 1), arg(script, 2) - arg(script, 0) + 1, arg(script, 3) - arg(script, 1) + 1);
+	return 0;
+}
+
+int KyraEngine_v1::o1_blockOutWalkableRegion(ScriptRunState *script) {
+	debugChannel(3, kDebugScriptFuncs, "o1_blockOutWalkableRegion(%p) (%d, %d, %d, %d)", (void *)script, arg(script, 0),
+	             arg(script, 1), arg(script, 2), arg(script, 3));
+	_screen->blockOutRegion(arg(script, 0), arg(script, 1), arg(script, 2) - arg(script, 0) + 1, arg(script, 3) - arg(script, 1) + 1);
+	return 0;
+}
+
+int KyraEngine_v1::o1_drawAnimShapeIntoScene(ScriptRunState *script) {
+	debugChannel(3, kDebugScriptFuncs, "o1_drawAnimShapeIntoScene(%p) (%d, %d, %d, %d)", (void *)script, arg(script, 0),
+	             arg(script, 1), arg(script, 2), arg(script, 3));
+	drawShapeIntoScene(sceneShapeArg(script, 0), arg(script, 1), arg(script, 2), arg(script, 3) ? kDrawMirrorX : 0);
+	return 0;
+}
+
+int KyraEngine_v1::o1_sceneAnimOn(ScriptRunState *script) {
+	debugChannel(3, kDebugScriptFuncs, "o1_sceneAnimOn(%p) (%d)", (void *)script, arg(script, 0));
+	if (Sprite *anim = sceneAnimArg(script, 0))
+		anim->play = 1;
+	return 0;
+}
+
+int KyraEngine_v1::o1_sceneAnimOff(ScriptRunState *script) {
+	debugChannel(3, kDebugScriptFuncs, "o1_sceneAnimOff(%p) (%d)", (void *)script, arg(script, 0));
+	if (Sprite *anim = sceneAnimArg(script, 0))
+		anim->play = 0;
+	return 0;
+}
+
+int KyraEngine_v1::o1_runSceneAnimUntilDone(ScriptRunState *script) {
+	debugChannel(3, kDebugScriptFuncs, "o1_runSceneAnimUntilDone(%p) (%d)", (void *)script, arg(script, 0));
+	Sprite *anim = sceneAnimArg(script, 0);
+	AnimObject *obj = spriteObjectArg(script, 0);
+	if (!anim || !obj)
+		return 0;
+	_screen->hideMouse();
+	_animator->restoreAllObjectBackground();
+	anim->play = 1;
+	obj->active = 1;
+	_animator->flagAllObjectsForBkgdChange();
+	_animator->preserveAnyChangedBackgrounds();
+	while (anim->play && !_quitRequested) {
+		stepSceneAnimations();
+		delay(10);
+	}
+	_animator->restoreAllObjectBackground();
+	_screen->showMouse();
+	return 0;
+}
+
+int KyraEngine_v1::o1_sceneToDirection(ScriptRunState *script) {
+	debugChannel(3, kDebugScriptFuncs, "o1_sceneToDirection(%p) (%d, %d)", (void *)script, arg(script, 0), arg(script, 1));
+	const Room *r = room(arg(script, 0));
+	if (!r) {
+		warning("room %d out of range", arg(script, 0));
+		return -1;
+	}
+	uint16 exit = 0xFFFF;
+	switch (arg(script, 1)) {
+	case 0: exit = r->northExit; break;
+	case 2: exit = r->eastExit; break;
+	case 4: exit = r->southExit; break;
+	case 6: exit = r->westExit; break;
+	default: break;
+	}
+	return exit == 0xFFFF ? -1 : (int16)exit;
+}
+
+int KyraEngine_v1::o1_internalAnimOn(ScriptRunState *script) {
+	debugChannel(3, kDebugScriptFuncs, "o1_internalAnimOn(%p) (%d)", (void *)script, arg(script, 0));
+	if (AnimObject *obj = spriteObjectArg(script, 0))
+		obj->active = 1;
+	return 0;
+}
+
+int KyraEngine_v1::o1_internalAnimOff(ScriptRunState *script) {
+	debugChannel(3, kDebugScriptFuncs, "o1_internalAnimOff(%p) (%d)", (void *)script, arg(script, 0));
+	if (AnimObject *obj = spriteObjectArg(script, 0))
+		obj->active = 0;
+	return 0;
+}
+
+int KyraEngine_v1::o1_restoreAllObjectBackgrounds(ScriptRunState *script) {
+	debugChannel(3, kDebugScriptFuncs, "o1_restoreAllObjectBackgrounds(%p) (%d)", (void *)script, arg(script, 0));
+	AnimObject &player = _animator->actors()[0];
+	const int32 active = player.active;
+	if (arg(script, 0))
+		player.active = 0;
+	_animator->restoreAllObjectBackground();
+	player.active = active;
+	return 0;
+}
+
+int KyraEngine_v1::o1_clearSceneAnimatorBeacon(ScriptRunState *script) {
+	debugChannel(3, kDebugScriptFuncs, "o1_clearSceneAnimatorBeacon(%p)", (void *)script);
+	_sprites->_sceneAnimatorBeacon = 0;
+	return 0;
+}
+
+int KyraEngine_v1::o1_querySceneAnimatorBeacon(ScriptRunState *script) {
+	debugChannel(3, kDebugScriptFuncs, "o1_querySceneAnimatorBeacon(%p)", (void *)script);
+	return _sprites->_sceneAnimatorBeacon;
+}
+
+int KyraEngine_v1::o1_refreshSceneAnimator(ScriptRunState *script) {
+	debugChannel(3, kDebugScriptFuncs, "o1_refreshSceneAnimator(%p)", (void *)script);
+	stepSceneAnimations();
+	return 0;
+}
+
+int KyraEngine_v1::o1_preserveAllObjectBackgrounds(ScriptRunState *script) {
+	debugChannel(3, kDebugScriptFuncs, "o1_preserveAllObjectBackgrounds(%p)", (void *)script);
+	_animator->preserveAllBackgrounds();
+	return 0;
+}
+
+int KyraEngine_v1::o1_updateSceneAnimations(ScriptRunState *script) {
+	debugChannel(3, kDebugScriptFuncs, "o1_updateSceneAnimations(%p) (%d)", (void *)script, arg(script, 0));
+	for (int i = 0; i < arg(script, 0) && !_quitRequested; ++i)
+		stepSceneAnimations();
+	return 0;
+}
+
+int KyraEngine_v1::o1_sceneAnimationActive(ScriptRunState *script) {
+	debugChannel(3, kDebugScriptFuncs, "o1_sceneAnimationActive(%p) (%d)", (void *)script, arg(script, 0));
+	const Sprite *anim = sceneAnimArg(script, 0);
+	return anim ? anim->play : 0;
+}
+
+int KyraEngine_v1::o1_bkgdScrollSceneAndMasksRight(ScriptRunState *script) {
+	debugChannel(3, kDebugScriptFuncs, "o1_bkgdScrollSceneAndMasksRight(%p) (%d)", (void *)script, arg(script, 0));
+	_screen->copyBackgroundBlock(arg(script, 0), 2, false);
+	_screen->copyBackgroundBlock2(arg(script, 0));
+	_screen->copyRegion(7, 7, 7, 7, 305, 129, 3, 0);
+	_screen->updateScreen();
+	return 0;
+}
+
+int KyraEngine_v1::o1_setSceneAnimCurrXY(ScriptRunState *script) {
+	debugChannel(3, kDebugScriptFuncs, "o1_setSceneAnimCurrXY(%p) (%d, %d, %d)", (void *)script, arg(script, 0), arg(script, 1),
+	             arg(script, 2));
+	if (Sprite *anim = sceneAnimArg(script, 0)) {
+		anim->x = (uint16)arg(script, 1);
+		anim->y = (uint16)arg(script, 2);
+	}
+	return 0;
+}
+
+int KyraEngine_v1::o1_setNoDrawShapesFlag(ScriptRunState *script) {
+	debugChannel(3, kDebugScriptFuncs, "o1_setNoDrawShapesFlag(%p) (%d)", (void *)script, arg(script, 0));
+	_animator->_drawingSuspended = arg(script, 0);
+	return 0;
+}
+
+int KyraEngine_v1::o1_waitForConfirmationMouseClick(ScriptRunState *script) {
+	debugChannel(3, kDebugScriptFuncs, "o1_waitForConfirmationMouseClick(%p)", (void *)script);
+	for (int phase = 0; phase < 2 && !_quitRequested; ++phase) {
+		const bool untilDown = phase == 0;
+		while (_mouseButtonDown != untilDown && !_quitRequested) {
+			updateMousePointer();
+			stepSceneAnimations();
+			delay(10);
+		}
+	}
+	handleButtonList(_mainButtonList);
+	_skipRequested = false;
+	const Common::Point mouse = getMousePos();
+	script->regs[1] = (int16)mouse.x;
+	script->regs[2] = (int16)mouse.y;
+	return 0;
+}
+
+// The player's place and size.
+
+int KyraEngine_v1::o1_popBrandonIntoScene(ScriptRunState *script) {
+	debugChannel(3, kDebugScriptFuncs, "o1_popBrandonIntoScene(%p) (%d, %d, %d, %d)", (void *)script, arg(script, 0),
+	             arg(script, 1), arg(script, 2), arg(script, 3));
+	Character &player = _characterList[0];
+	player.x1 = player.x2 = (int16)(arg(script, 0) & ~3);
+	player.y1 = player.y2 = (int16)(arg(script, 1) & ~1);
+	player.facing = (uint8)arg(script, 2);
+	player.animFrame = 7;
+	const int scaleMode = _scaleMode;
+	// The refresh places the object by the frame's offsets, scaled when
+	// asked.
+	_scaleMode = arg(script, 3) ? 1 : 0;
+	if (_scaleMode) {
+		const int scale = _scaleTable[CLIP<int>(player.y1, 0, kScaleTableSize - 1)];
+		_animator->_lastPlayerScaleX = _animator->_lastPlayerScaleY = scale;
+	}
+	_animator->animRefreshNPC(0);
+	_animator->preserveAllBackgrounds();
+	_animator->prepDrawAllObjects();
+	_animator->copyChangedObjectsForward(false);
+	_scaleMode = scaleMode;
+	return 0;
+}
+
+int KyraEngine_v1::o1_changeCharactersFacing(ScriptRunState *script) {
+	debugChannel(3, kDebugScriptFuncs, "o1_changeCharactersFacing(%p) (%d, %d, %d)", (void *)script, arg(script, 0), arg(script, 1),
+	             arg(script, 2));
+	Character *ch = characterArg(script, 0);
+	if (!ch)
+		return 0;
+	_animator->restoreAllObjectBackground();
+	if (arg(script, 2) != -1)
+		ch->animFrame = (uint16)arg(script, 2);
+	ch->facing = (uint8)arg(script, 1);
+	_animator->animRefreshNPC(arg(script, 0));
+	_animator->preserveAllBackgrounds();
+	_animator->prepDrawAllObjects();
+	_animator->copyChangedObjectsForward(false);
+	return 0;
+}
+
+int KyraEngine_v1::o1_drawCharacterStanding(ScriptRunState *script) {
+	debugChannel(3, kDebugScriptFuncs, "o1_drawCharacterStanding(%p) (%d, %d, %d, %d)", (void *)script, arg(script, 0),
+	             arg(script, 1), arg(script, 2), arg(script, 3));
+	Character *ch = characterArg(script, 0);
+	if (!ch)
+		return 0;
+	if (arg(script, 2) != -1)
+		ch->facing = (uint8)arg(script, 2);
+	ch->animFrame = (uint16)arg(script, 1);
+	_animator->animRefreshNPC(arg(script, 0));
+	if (arg(script, 3))
+		_animator->updateAllObjectShapes();
+	return 0;
+}
+
+int KyraEngine_v1::o1_popMobileNPCIntoScene(ScriptRunState *script) {
+	debugChannel(3, kDebugScriptFuncs, "o1_popMobileNPCIntoScene(%p) (%d, %d, %d, %d, %d, %d)", (void *)script, arg(script, 0),
+	             arg(script, 1), arg(script, 2), arg(script, 3), arg(script, 4), arg(script, 5));
+	Character *ch = characterArg(script, 0);
+	if (!ch)
+		return 0;
+	ch->sceneId = (uint16)arg(script, 1);
+	ch->animFrame = (uint16)arg(script, 2);
+	ch->facing = (uint8)arg(script, 3);
+	ch->x1 = ch->x2 = (int16)(arg(script, 4) & ~3);
+	ch->y1 = ch->y2 = (int16)(arg(script, 5) & ~1);
+	_animator->animAddNPC(arg(script, 0));
+	_animator->updateAllObjectShapes();
+	return 0;
+}
+
+int KyraEngine_v1::o1_restoreBrandonsMovementDelay(ScriptRunState *script) {
+	debugChannel(3, kDebugScriptFuncs, "o1_restoreBrandonsMovementDelay(%p)", (void *)script);
+	setWalkspeed((uint8)CLIP(Common::ConfigManager::instance().getInt("walkspeed"), 0, 4));
+	return 0;
+}
+
+void KyraEngine_v1::scalePlayer(int from, int to, bool shrink, int ticks) {
+	const int row = CLIP<int>(_characterList[0].y1, 0, kScaleTableSize - 1);
+	const uint16 saved = _scaleTable[row];
+	const int scaleMode = _scaleMode;
+	_scaleMode = 1;
+	const int step = to < from ? -1 : 1;
+	for (int value = from;; value += step) {
+		_scaleTable[row] = (uint16)value;
+		_animator->animRefreshNPC(0);
+		_animator->updateAllObjectShapes();
+		waitTicks(1);
+		if (value == to || _quitRequested)
+			break;
+	}
+	if (shrink)
+		waitTicks(ticks);
+	_scaleTable[row] = saved;
+	_scaleMode = scaleMode;
+}
+
+int KyraEngine_v1::o1_shrinkBrandonDown(ScriptRunState *script) {
+	debugChannel(3, kDebugScriptFuncs, "o1_shrinkBrandonDown(%p) (%d)", (void *)script, arg(script, 0));
+	checkSpecialAnimFlags();
+	const int scale = _scaleMode ? _scaleTable[CLIP<int>(_characterList[0].y1, 0, kScaleTableSize - 1)] : 256;
+	scalePlayer(scale, scale / 2, true, arg(script, 0));
+	return 0;
+}
+
+int KyraEngine_v1::o1_growBrandonUp(ScriptRunState *script) {
+	debugChannel(3, kDebugScriptFuncs, "o1_growBrandonUp(%p)", (void *)script);
+	const int scale = _scaleMode ? _scaleTable[CLIP<int>(_characterList[0].y1, 0, kScaleTableSize - 1)] : 256;
+	scalePlayer(scale / 2, scale, false, 0);
+	return 0;
+}
+
+int KyraEngine_v1::o1_setBrandonScaleXAndY(ScriptRunState *script) {
+	debugChannel(3, kDebugScriptFuncs, "o1_setBrandonScaleXAndY(%p) (%d, %d)", (void *)script, arg(script, 0), arg(script, 1));
+	_animator->_lastPlayerScaleX = arg(script, 0);
+	_animator->_lastPlayerScaleY = arg(script, 1);
 	return 0;
 }
 

@@ -25,7 +25,6 @@ enum {
 	kStandingFrame = 7,
 	kWispFrame = 113,
 	kNoDeathHandlerActive = 8,
-	kFinalScene = 210,
 	kInvisibleLevelStep = 16,
 	kInvisibleLevelFull = 256,
 	kInvisibleTimerTicks = 2700,

@@ -8,7 +8,10 @@
 #include "engines/agos/agos.h"
 #include "test/engines/agos/game_fixture.h"
 #include "test/engines/agos/release_fixture.h"
+#include "common/events.h"
+#include "test/support/byte_writer.h"
 #include "test/support/engine_env.h"
+#include "test/support/temp_dir.h"
 #include "test/support/test_system.h"
 
 #include <memory>
@@ -107,6 +110,117 @@ TEST_F(AgosPointerVerbTest, TheFeebleFilesStepsThroughItsVerbs) {
 			EXPECT_EQ(300 + shape, e->sentenceVerb());
 		}
 	}
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(AgosPointerVerbTest, TheEarlyGamesScriptsChooseThePointer) {
+	struct Case {
+		int gameId;
+		unsigned var;
+		int value, shape;
+	} cases[] = {
+		{ AGOS::kGameIdElvira1, 438, 3, 3 },
+		{ AGOS::kGameIdElvira1, 438, 0, 0 },
+		{ AGOS::kGameIdElvira2, 72, 2, 2 },
+		{ AGOS::kGameIdWaxworks, 51, 6, 6 },
+		// Waxworks' 0 leaves the shape as it is.
+		{ AGOS::kGameIdWaxworks, 51, 0, 6 },
+	};
+	std::unique_ptr<AGOS::AGOSEngine> e;
+	int lastGame = -1;
+	for (const Case &c : cases) {
+		if (c.gameId != lastGame) {
+			e = makeEngine(&_system, releaseRow(c.gameId, Common::kPlatformPC));
+			ASSERT_NE(nullptr, e);
+			// Off every box Waxworks would take its arrow back.
+			e->addHitArea(30, 0, 0, 320, 200, 0, 0, nullptr);
+		}
+		lastGame = c.gameId;
+		e->writeVariable(c.var, c.value);
+		e->handleMouseMoved();
+		EXPECT_EQ(c.shape, e->pointerShape()) << c.gameId << " var " << c.var;
+	}
+}
+
+TEST_F(AgosPointerVerbTest, Simon2ScrollsWhenThePointerReachesAnEdge) {
+	AGOS::AGOSEngine *e = start(AGOS::kGameIdSimon2, Common::kPlatformPC);
+	ASSERT_NE(nullptr, e);
+	e->changeBitFlag(79, 1);
+	e->setScroll(0, 20);
+	auto pointAt = [&](int x) {
+		_system.pushEvent(TestSystem::mouseEvent(Common::kEventMouseMove, (int16)x, 50));
+		e->delay(0);
+		e->handleMouseMoved();
+	};
+	pointAt(318);
+	EXPECT_EQ(0, e->scrollLastStep()) << "not armed before the pointer was inside";
+	pointAt(100);
+	pointAt(318);
+	EXPECT_EQ(1, e->scrollLastStep());
+	e->setScrollStep(0);
+	pointAt(2);
+	EXPECT_EQ(0, e->scrollLastStep()) << "the room is at its left end";
+}
+
+// Holding the button on a drag source for 20 pointer passes drags its item;
+// dropping it on another item makes the sentence with verb 500.
+TEST_F(AgosPointerVerbTest, AnItemDraggedOntoAnotherMakesASentence) {
+	AGOS::AGOSEngine *e = start(AGOS::kGameIdSimon1Dos, Common::kPlatformPC);
+	ASSERT_NE(nullptr, e);
+	AGOS::Item carried, target;
+	e->addHitArea(50, 0, 0, 20, 20, 0x10, 0, &carried);
+	e->addHitArea(51, 100, 100, 20, 20, 0, 0, &target);
+	int step = 0;
+	uint32 pressedAt = 0;
+	_system.setDelayHook([&](uint) {
+		const uint32 now = _system.getMillis();
+		if (step == 0) {
+			_system.pushEvent(TestSystem::mouseEvent(Common::kEventMouseMove, 5, 5));
+			_system.pushEvent(TestSystem::mouseEvent(Common::kEventLeftButtonDown, 5, 5));
+			pressedAt = now;
+			step = 1;
+		} else if (step == 1 && e->dragActive()) {
+			_system.pushEvent(TestSystem::mouseEvent(Common::kEventMouseMove, 105, 105));
+			_system.pushEvent(TestSystem::mouseEvent(Common::kEventLeftButtonUp, 105, 105));
+			step = 2;
+		} else if (now - pressedAt > 20000) {
+			_system.pushEvent(TestSystem::simpleEvent(Common::kEventQuit));
+		}
+	});
+	e->waitForInput();
+	_system.setDelayHook(nullptr);
+	EXPECT_EQ(2, step);
+	EXPECT_EQ(500, e->sentenceVerb());
+	EXPECT_EQ(&carried, e->clickedItem(1));
+	EXPECT_EQ(&target, e->clickedItem(2));
+}
+
+TEST_F(AgosPointerVerbTest, TheFeebleFilesBuildsItsPointerFromTwoImages) {
+	// Zone 7: image 1 the base (2 by 1 of colour 5), image 2 the frame.
+	ByteWriter images;
+	images.fill(0, 8);
+	images.le32(24).le16(1).le16(2);
+	images.le32(26).le16(1).le16(1);
+	images.u8(5).u8(5).u8(9);
+	TempGameDir dir("agos-pointer");
+	dir.writeFile("0071.VGA", std::vector<uint8_t>(16, 0));
+	dir.writeFile("0072.VGA", images.bytes());
+	resetEngineEnvironment(dir.path());
+	AGOS::AGOSGameDescription row = *releaseRow(AGOS::kGameIdFeeble, Common::kPlatformWindows);
+	std::unique_ptr<AGOS::AGOSEngine> e = makeEngine(&_system, &row);
+	ASSERT_NE(nullptr, e);
+	e->loadZone(7);
+	e->setPointerAnimation(false);
+	e->resetVerbs();  // shape 0; frame 0 then stays
+	e->drawMousePointer();
+	const TestSystem::CursorState &cursor = _system.cursor();
+	ASSERT_EQ(40u * 40u, cursor.image.size());
+	EXPECT_EQ(5, cursor.image[21 * 40 + 15]);
+	EXPECT_EQ(5, cursor.image[21 * 40 + 16]);
+	EXPECT_EQ(0, cursor.image[0]);
 }
 
 } // namespace

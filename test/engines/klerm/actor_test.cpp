@@ -302,6 +302,13 @@ TEST(KlermActors, ALegIsWalkedInFixedPointStepsAndEndsOnItsPoint) {
 				EXPECT_EQ(i + 1 < c.xs.size() ? 1 : 0, result) << c.what << ", step " << i;
 			}
 		}
+		// A destination far away still gets exact factors: 2 << 16 times
+		// the distance does not fit 32 bits.
+		a->_position = Common::Point(100, 100);
+		a->beginLeg(Common::Point(30000, 101));
+		EXPECT_EQ(8 << 16, a->_walkPlan.stepX);
+		EXPECT_EQ((8 << 16) / 29900, a->_walkPlan.stepY);
+		a->stopActorMoving();
 		// The same speeds again do not restart the leg.
 		a->_position = Common::Point(100, 100);
 		a->_walkState = Klerm::kWalkInLeg;
@@ -341,6 +348,9 @@ TEST(KlermActors, TheOlderVersionsKeepTheirOwnActorRules) {
 		Klerm::KlermEngine *e = g.e;
 		Klerm::Actor *a = e->_actors[kEgo];
 		const Klerm::GameSettings game = e->_game;
+		// Hidden, the actor is not fitted into the room's boxes, whose
+		// records the other versions lay out otherwise.
+		a->hideActor();
 		auto as = [&](int version, uint32 features, byte id) {
 			e->_game.version = version;
 			e->_game.features = features;
@@ -399,6 +409,7 @@ TEST(KlermActors, TheOlderVersionsKeepTheirOwnActorRules) {
 		as(3, 0, game.id);
 		a->_position = Common::Point(100, 100);
 		a->_walkState = Klerm::kWalkInLeg;
+		a->_walkPlan.legBox = a->_currentBox = Klerm::Actor::kNoBox;
 		int result = a->beginLeg(Common::Point(108, 100));
 		EXPECT_EQ(1, result);
 		EXPECT_EQ(1, a->stepAlongLeg());
@@ -417,6 +428,57 @@ TEST(KlermActors, TheOlderVersionsKeepTheirOwnActorRules) {
 		EXPECT_EQ(Common::Point(319, 60), away->_position);
 		e->_game = game;
 	});
+}
+
+TEST(KlermActors, AVersion3ActorWalksThroughTheGapsBetweenBoxesUnlessABoxIsClosedToIt) {
+	struct Case {
+		const char *what;
+		int flags;     // of the second box
+		bool player;
+		Common::Point end;
+	};
+	const Case cases[] = {
+		{"an open way", 0, true, Common::Point(200, 100)},
+		{"closed to players, for a player", Klerm::kBoxClosed | Klerm::kBoxPlayerRule, true, Common::Point(50, 62)},
+		{"closed to players, for another actor", Klerm::kBoxClosed | Klerm::kBoxPlayerRule, false,
+		 Common::Point(200, 100)},
+		{"closed to all", Klerm::kBoxClosed, false, Common::Point(50, 62)},
+	};
+	for (const Case &c : cases) {
+		KlermTarget t;
+		KlermTest::Room r = KlermTest::pictureRoom(1, KlermTest::detailedPicture(320, 128, 4, 5));
+		// Box 1 on the left, box 2 lower and to the right: the way between
+		// them is their shared side from y 80 to 127, below the straight
+		// line from the start to the destination.
+		r.boxes = {KlermTest::rectangleBox(0, 0, 0, 0), KlermTest::rectangleBox(0, 60, 100, 127),
+		           KlermTest::rectangleBox(100, 80, 250, 127)};
+		r.boxes[2].flags = c.flags;
+		Assembler boot;
+		boot.loadRoom(1).createBoxMatrix().breakHere();
+		Klerm::KlermEngine *e = nullptr;
+		t.write(KlermTarget::roomGame(r, boot));
+		e = t.start();
+		ASSERT_TRUE(e) << t.lastError();
+		e->runBootscript();
+		const int number = 5;
+		Klerm::Actor_v3 a(e, number);
+		e->putClass(number, 31, c.player);
+		a._roomNum = 1;
+		a._position = Common::Point(50, 62);
+		a.snapToBoxes();
+		a.startWalkActor(200, 100, -1);
+		int outside = 0;
+		for (int frame = 0; frame < 200 && a._walkState; frame++) {
+			a.walkStep();
+			outside += !e->isPointInBox(1, a._position.x, a._position.y) &&
+			           !e->isPointInBox(2, a._position.x, a._position.y);
+		}
+		EXPECT_EQ(0, a._walkState) << c.what;
+		EXPECT_EQ(c.end, a._position) << c.what;
+		EXPECT_EQ(0, outside) << c.what;
+		// Version 3 boxes have no scale.
+		EXPECT_EQ(255, a._scaleH) << c.what;
+	}
 }
 
 TEST(KlermActors, InvalidActorsAndCostumesAreClearErrors) {

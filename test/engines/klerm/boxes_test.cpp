@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include "test/engines/klerm/klerm_target.h"
+#include "test/support/byte_writer.h"
 
 #include <functional>
+#include <string.h>
 #include <vector>
 
 namespace {
@@ -93,6 +95,31 @@ TEST(KlermBoxes, TheBuiltMatrixLeadsFromBoxToBox) {
 	EXPECT_FALSE(r.e->boxesTouch(0, 2));
 }
 
+TEST(KlermBoxes, BoxesTouchWhereTheirSidesShareMoreThanAPoint) {
+	struct Case {
+		const char *what;
+		KlermTest::Box other;
+		bool touch;
+	};
+	KlermTest::Box point;
+	point.ul = point.ur = {100, 120};
+	point.ll = point.lr = {100, 120};
+	const Case cases[] = {
+		{"a shared side", KlermTest::rectangleBox(100, 100, 200, 140), true},
+		{"part of a side", KlermTest::rectangleBox(100, 120, 200, 180), true},
+		{"only a corner", KlermTest::rectangleBox(100, 140, 200, 180), false},
+		{"a gap", KlermTest::rectangleBox(101, 100, 200, 140), false},
+		// A side of length 0 on the other box's side is a way through.
+		{"a box of one point on the side", point, true},
+	};
+	for (const Case &c : cases) {
+		BoxRoom r;
+		r.enter(boxRoom({KlermTest::rectangleBox(0, 0, 0, 0), KlermTest::rectangleBox(0, 100, 100, 140), c.other}));
+		EXPECT_EQ(c.touch, r.e->boxesTouch(1, 2)) << c.what;
+		EXPECT_EQ(c.touch, r.e->boxesTouch(2, 1)) << c.what;
+	}
+}
+
 TEST(KlermBoxes, TheRoomsMatrixIsReadRowByRowAndTheLastMatchWins) {
 	KlermTest::Room room = boxRoom(threeBoxes());
 	// Row 0 sends every box by 1, then box 2 by 2; row 1 is cut short.
@@ -145,6 +172,75 @@ TEST(KlermBoxes, OneAtlantisRoomDrawsTheActorsOfItsBoxEightOverEveryPlane) {
 	}
 	r.e->_game.id = gameId;
 	r.e->_currentRoom = r.e->_roomResource = 1;
+}
+
+// Box data of one version, two boxes: the first holds nothing of interest,
+// the second is read back.
+std::vector<byte> boxDataOf(int version, const std::vector<int> &second) {
+	ByteWriter w;
+	const int countSize = version <= 4 ? 1 : version <= 7 ? 2 : 4;
+	w.u8(2).fill(0, countSize - 1);
+	for (int box = 0; box < 2; box++) {
+		std::vector<int> fields = box ? second : std::vector<int>(second.size(), 0);
+		for (size_t i = 0; i < fields.size(); i++) {
+			if (version <= 2)
+				w.u8(fields[i]);
+			else if (version == 8)
+				w.le32((uint32)fields[i]);
+			else if (i < 8)
+				w.le16(fields[i] & 0xFFFF);
+			else if (version >= 4 && i == fields.size() - 1)
+				w.le16(fields[i]);
+			else
+				w.u8(fields[i]);
+		}
+	}
+	return w.bytes();
+}
+
+TEST(KlermBoxes, EachVersionLaysItsBoxRecordsOutItsOwnWay) {
+	struct Case {
+		int version;
+		std::vector<int> record;
+		std::vector<int> corners;  // ul, ur, lr, ll as x, y
+		int mask, flags, scale;
+	};
+	const Case cases[] = {
+		// x1, x2, y1, y2, mask; no flags.
+		{0, {10, 30, 5, 25, 2}, {10, 5, 30, 5, 30, 25, 10, 25}, 2, 0, 255},
+		// upper y, lower y, the four x, mask, flags.
+		{2, {5, 25, 10, 30, 8, 32, 3, 0x41}, {10, 5, 30, 5, 32, 25, 8, 25}, 3, 0x41, 255},
+		// corners ul, ur, lr, ll, mask, flags; no scale.
+		{3, {10, 5, 30, 5, 32, 25, 8, 25, 4, 0x20}, {10, 5, 30, 5, 32, 25, 8, 25}, 4, 0x20, 255},
+		{4, {10, 5, 30, 5, 32, 25, 8, 25, 4, 0x20, 99}, {10, 5, 30, 5, 32, 25, 8, 25}, 4, 0x20, 99},
+		{5, {10, 5, 30, 5, 32, 25, 8, 25, 4, 0x20, 99}, {10, 5, 30, 5, 32, 25, 8, 25}, 4, 0x20, 99},
+		// Everything in 32 bits, stored upside down and mirrored: the
+		// corners come back in order. Mask, flags, scale slot, scale, unused.
+		{8, {32, 25, 8, 25, 10, 5, 30, 5, 6, 0x10, 0, 77, 0}, {10, 5, 30, 5, 32, 25, 8, 25}, 6, 0x10, 77},
+	};
+	BoxRoom r;
+	r.enter(boxRoom(threeBoxes()));
+	const Klerm::GameSettings game = r.e->_game;
+	for (const Case &c : cases) {
+		std::vector<byte> data = boxDataOf(c.version, c.record);
+		r.e->_res->nukeResource(Klerm::rtMatrix, 2);
+		memcpy(r.e->_res->createResource(Klerm::rtMatrix, 2, (uint32)data.size()), data.data(), data.size());
+		r.e->_game.version = c.version;
+		EXPECT_EQ(2, r.e->getNumBoxes()) << "version " << c.version;
+		const Klerm::BoxCorners b = r.e->getBoxCoordinates(1);
+		EXPECT_EQ(c.corners, std::vector<int>({b.ul.x, b.ul.y, b.ur.x, b.ur.y, b.lr.x, b.lr.y, b.ll.x, b.ll.y}))
+		    << "version " << c.version;
+		EXPECT_EQ(c.mask, r.e->getBoxMask(1)) << "version " << c.version;
+		EXPECT_EQ(c.flags, r.e->getBoxFlags(1)) << "version " << c.version;
+		EXPECT_EQ(c.scale, r.e->getBoxScale(1)) << "version " << c.version;
+		EXPECT_EQ(c.scale, r.e->boxScaleAt(1, 20, 20)) << "version " << c.version;
+		// Up to version 4 the box past the last one is the last one.
+		if (c.version <= 4)
+			EXPECT_EQ(c.mask, r.e->getBoxMask(2)) << "version " << c.version;
+		if (c.version <= 2)
+			EXPECT_EXIT(r.e->setBoxScale(1, 10), testing::ExitedWithCode(1), "This should not ever be called!");
+		r.e->_game = game;
+	}
 }
 
 TEST(KlermBoxes, BrokenBoxDataIsCaught) {

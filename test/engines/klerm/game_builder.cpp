@@ -417,8 +417,11 @@ std::vector<byte> roomBlock(const Room &room) {
 			data.raw(objectImageBlock(o));
 		for (const Object &o : room.objects)
 			data.raw(objectCodeBlock(o));
-		data.raw(block("EXCD", room.exitCode));
-		data.raw(block("ENCD", room.entryCode));
+		// A room without its own entry or exit code still has the blocks,
+		// holding one stop.
+		const std::vector<byte> stop = {0xA0};
+		data.raw(block("EXCD", room.exitCode.empty() ? stop : room.exitCode));
+		data.raw(block("ENCD", room.entryCode.empty() ? stop : room.entryCode));
 	}
 	for (const std::vector<byte> &b : room.blocks)
 		data.raw(b);

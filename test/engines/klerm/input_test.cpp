@@ -7,6 +7,7 @@
 #include "backends/events/default/default_events.h"
 #include "common/config-manager.h"
 #include "common/events.h"
+#include "engines/klerm/sound.h"
 #include "gui/newgui.h"
 #include "test/engines/klerm/klerm_target.h"
 
@@ -431,6 +432,48 @@ TEST(KlermInput, TheExitKeyEndsACutscene) {
 		}),
 	});
 	EXPECT_TRUE(r.ok()) << r.failure;
+}
+
+// The sound object of these tests: it counts the times the spoken line is
+// stopped.
+class SpeakingSound : public Klerm::Sound {
+public:
+	explicit SpeakingSound(Klerm::KlermEngine *vm) : Klerm::Sound(vm, nullptr) {}
+	void stopTalkSound() override {
+		stops++;
+		Klerm::Sound::stopTalkSound();
+	}
+	int stops = 0;
+};
+
+// The talk-stop key ends the line on the screen, and the spoken line with it
+// when one is spoken.
+TEST(KlermInput, TheTalkStopKeyEndsTheLineAndItsSpeech) {
+	const int kVarTalkStopKey = 57;
+	for (bool speaking : {true, false}) {
+		InputGame g;
+		g.start([&](Assembler &a) { a.move(kVarTalkStopKey, '.'); });
+		SpeakingSound *sound = new SpeakingSound(g.e);
+		delete g.e->_sound;
+		g.e->_sound = sound;
+		GameDriver::Result r = g.t.driver.play({
+			g.t.driver.after(200, [&] {
+				g.e->_talkDelay = 500;
+				if (speaking)
+					sound->_voiceFlags = Klerm::Sound::kSpeechPlaying;
+				g.t.driver.key('.', '.');
+			}),
+			g.t.driver.after(200, [&] {
+				EXPECT_EQ(0, g.e->_talkDelay) << speaking;
+				EXPECT_EQ(speaking ? 1 : 0, sound->stops) << speaking;
+				EXPECT_EQ(0, sound->_voiceFlags) << speaking;
+				// The key is the engine's: the scripts never see it.
+				EXPECT_EQ(0, g.var(kCalls)) << speaking;
+				g.e->quitGame();
+			}),
+		});
+		EXPECT_TRUE(r.ok()) << r.failure;
+	}
 }
 
 TEST(KlermInput, TheVolumeKeysChangeTheMusicVolume) {

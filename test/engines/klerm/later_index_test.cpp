@@ -158,6 +158,17 @@ TEST(KlermLaterIndex, BadBlocksAreClearErrors) {
 		EXPECT_EXIT(e->readIndexFile(), testing::ExitedWithCode(1), "readMAXS\\(40\\) failed to read MAXS data");
 	}
 	{
+		// Version 8's counts are 32 bits: one that big would make tables
+		// of gigabytes.
+		IndexRig rig;
+		LaterIndex index;
+		index.version = 8;
+		index.numVariables = 0x1000000;
+		index.objects = someObjects();
+		Klerm::KlermEngine *e = rig.make<Klerm::KlermEngine_v8>(index, Klerm::GID_CMI);
+		EXPECT_EXIT(e->readIndexFile(), testing::ExitedWithCode(1), "A count of 16777216 in the index's MAXS block");
+	}
+	{
 		// A 32-bit count in version 8 that is not the MAXS count.
 		IndexRig rig;
 		LaterIndex index;
@@ -176,6 +187,28 @@ TEST(KlermLaterIndex, BadBlocksAreClearErrors) {
 		Klerm::KlermEngine *e = rig.make<Klerm::KlermEngine_v6>(index);
 		EXPECT_EXIT(e->readIndexFile(), testing::ExitedWithCode(1), "Bad ID .*\\('DRSC'\\) found in index file directory!");
 	}
+}
+
+// An HE game with only the unused charset 0 asks for charset 1 all the same:
+// nothing is loaded. Elsewhere that charset is out of bounds.
+TEST(KlermBlockSearch, AnHEGameWithoutCharsetsLoadsNone) {
+	{
+		IndexRig rig;
+		LaterIndex index;
+		index.heversion = 71;
+		index.numCharsets = 1;
+		index.objects = someObjects();
+		Klerm::KlermEngine *e = rig.make<Klerm::KlermEngine_v71he>(index);
+		e->readIndexFile();
+		e->loadCharset(1);
+	}
+	IndexRig rig;
+	LaterIndex index;
+	index.numCharsets = 1;
+	index.objects = someObjects();
+	Klerm::KlermEngine *e = rig.make<Klerm::KlermEngine_v6>(index);
+	e->readIndexFile();
+	EXPECT_EXIT(e->loadCharset(1), testing::ExitedWithCode(1), "charset 1 is out of bounds");
 }
 
 } // End of anonymous namespace

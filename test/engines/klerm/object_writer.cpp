@@ -38,7 +38,7 @@ std::vector<byte> objectImageBlock(const Object &object) {
 	for (size_t i = 0; i < object.images.size(); i++) {
 		char tag[5];
 		snprintf(tag, sizeof(tag), "IM%02X", (unsigned)i + 1);
-		w.raw(imageBlock(tag, object.images[i]));
+		w.raw(imageBlock(tag, object.images[i], object.planes));
 	}
 	return block("OBIM", w.bytes());
 }

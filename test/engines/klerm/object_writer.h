@@ -30,6 +30,8 @@ struct Object {
 	std::string name = "object";
 	// The images of states 1, 2 ...: pictures of the object's size.
 	std::vector<Picture> images;
+	// Mask planes 1, 2 ... of every image, of the object's size.
+	std::vector<MaskPlane> planes;
 	// Verb number (0xFF: any verb) and its byte code.
 	std::vector<std::pair<int, std::vector<byte>>> verbs;
 };

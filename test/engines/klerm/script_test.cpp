@@ -412,6 +412,93 @@ TEST(KlermScripts, FaultsOfTheByteCodeAreFatal) {
 	}
 }
 
+// The script machine's tables have their limits: past them the game stops
+// with a message that says which.
+TEST(KlermScripts, TheLimitsOfTheScriptMachineAreFatal) {
+	struct Case {
+		const char *what;
+		Assembler boot;
+		std::vector<byte> second;
+		const char *message;
+	};
+	std::vector<Case> cases;
+	Assembler slots;
+	for (int i = 0; i < 79; i++)
+		slots.startScript(2, {}, false, true);
+	Assembler idle;
+	size_t top = idle.here();
+	idle.breakHere().jumpTo(top);
+	cases.push_back({"an 80th script", slots, idle.code(), "Too many scripts running, 80 max"});
+	// Script 2 starts itself again before its first break, deeper each time.
+	cases.push_back({"a 16th nested start", Assembler().startScript(2), Assembler().startScript(2, {}, false, true).code(),
+	                 "Too many nested scripts"});
+	Assembler cutscenes;
+	for (int i = 0; i < 5; i++)
+		cutscenes.cutscene();
+	cases.push_back({"a fifth cutscene level", cutscenes, {}, "Cutscene stack overflow"});
+	Assembler sentences;
+	sentences.move(kResult, 3).move(kSecond, 5);
+	for (int i = 0; i < 7; i++)
+		sentences.doSentenceVars(kResult, kSecond);
+	cases.push_back({"a seventh sentence", sentences, {}, "Assertion failed _sentenceNum < NUM_SENTENCE"});
+	cases.push_back({"a script ending in its cutscene", Assembler().cutscene().stopObjectCode(), {},
+	                 "Script 1 ending with active cutscene/override \\(1\\)"});
+	for (Case &c : cases) {
+		KlermTest::Game game = KlermTarget::bootGame(c.boot);
+		if (!c.second.empty())
+			game.scripts.push_back({2, 1, c.second});
+		KlermTarget t;
+		t.write(game);
+		Klerm::KlermEngine *e = t.start();
+		ASSERT_TRUE(e) << c.what;
+		EXPECT_EXIT(e->runBootscript(), testing::ExitedWithCode(1), c.message) << c.what;
+	}
+}
+
+// A local script that still holds a cutscene when its room is left is
+// stopped with a warning and its count cleared, so the next script in its
+// slot may end.
+TEST(KlermScripts, LeavingARoomClearsTheCutsceneOfItsScripts) {
+	std::vector<byte> local = {201};
+	Assembler holder;
+	holder.cutscene();
+	size_t top = holder.here();
+	holder.breakHere().jumpTo(top);
+	local.insert(local.end(), holder.code().begin(), holder.code().end());
+	Assembler boot;
+	// Script 3 is the game's entry script: the first to take the freed slot.
+	boot.loadRoom(1).startScript(201).breakHere().move(28, 3).loadRoom(2).move(kSecond, 1).quit();
+	KlermTest::Game game;
+	game.rooms.push_back(KlermTest::pictureRoom(1, KlermTest::Picture(320, 128)));
+	game.rooms.back().blocks.push_back(KlermTest::block("LSCR", local));
+	game.rooms.push_back(KlermTest::pictureRoom(2, KlermTest::Picture(320, 128)));
+	game.scripts.push_back({1, 1, boot.code()});
+	game.scripts.push_back({3, 1, Assembler().move(kResult, 1).stopObjectCode().code()});
+	KlermTarget t;
+	Klerm::KlermEngine *e = playGame(t, game);
+	ASSERT_TRUE(e) << t.lastError();
+	EXPECT_EQ(1, e->_klermVars[kResult]);
+	EXPECT_EQ(1, e->_klermVars[kSecond]);
+	EXPECT_FALSE(e->isScriptRunning(201));
+}
+
+// The console's hex switch prints the code from each opcode on: sixteen
+// bytes, or what is left of the script.
+TEST(KlermScripts, TheHexDumpShowsTheCodeFromEachOpcode) {
+	KlermTarget t;
+	t.write(KlermTarget::bootGame(Assembler().move(kResult, 7).quit()));
+	Klerm::KlermEngine *e = t.start();
+	ASSERT_TRUE(e) << t.lastError();
+	e->_scriptHexDump = true;
+	testing::internal::CaptureStdout();
+	e->runBootscript();
+	const std::string out = testing::internal::GetCapturedStdout();
+	e->_scriptHexDump = false;
+	// move: 1A, the variable 100, the value 7; then systemOps 3 (quit).
+	EXPECT_NE(std::string::npos, out.find(" 1a 64 00 07 00 98 03\n")) << out;
+	EXPECT_NE(std::string::npos, out.find("\n 98 03\n")) << out;
+}
+
 TEST(KlermScripts, ErrorsNameTheScriptPosition) {
 	KlermTarget t;
 	t.write(KlermTarget::bootGame(Assembler().quit()));

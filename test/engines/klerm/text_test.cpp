@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 
 #include "common/codes.h"
+#include "engines/klerm/actor.h"
 #include "engines/klerm/charset.h"
 #include "engines/klerm/sound.h"
 #include "test/engines/klerm/klerm_target.h"
 
 #include <functional>
+#include <string.h>
 #include <string>
 #include <vector>
 
@@ -202,6 +204,74 @@ TEST(KlermText, ALineThatNamesItsSampleHandsItToTheSoundAndStopsItAtTheEnd) {
 		g.t.driver.when([&] { return g.e->_klermVars[kFrames] >= 80; }, [&] {
 			EXPECT_EQ(0, g.e->VAR(g.e->VAR_HAVE_MSG));
 			EXPECT_GE(sound->stops, 1);
+			g.e->quitGame();
+		}),
+	}, 30000);
+	EXPECT_TRUE(r.ok()) << r.failure;
+}
+
+// The text rules of other versions, tried on the version-5 game told to be
+// one of them.
+void otherVersionsTextRules(TextGame &g) {
+	Klerm::KlermEngine *e = g.e;
+	const Klerm::GameSettings game = e->_game;
+	byte out[64];
+	// Messages as bytes: an escape's argument may hold a 0.
+	auto convert = [&](std::vector<byte> msg) {
+		msg.push_back(0);
+		e->convertMessageToString(msg.data(), out, sizeof(out));
+		return std::string((const char *)out);
+	};
+
+	// Indy3 writes a letter of its font as an escaped full stop, and in
+	// one script as an escaped space.
+	e->_game.id = Klerm::GID_INDY3;
+	e->_game.version = 3;
+	EXPECT_EQ("a\xE1" "b", convert({'a', 0xFF, '.', 'b'}));
+	const int slot = 3;
+	e->vm_slot[slot].number = 71;
+	e->_currentScript = slot;
+	EXPECT_EQ("\xE1", convert({0xFF, ' '}));
+	e->_currentScript = 0xFF;
+	e->vm_slot[slot].number = 0;
+	e->_game = game;
+
+	// A string escape names its string directly in version 5, through a
+	// variable in version 3.
+	const int kVar = 30, kString = 5;
+	byte *text = e->_res->createResource(Klerm::rtString, kString, 3);
+	memcpy(text, "Yo", 3);
+	e->_klermVars[kVar] = kString;
+	const std::vector<byte> byVariable = {'<', 0xFF, 7, kVar, 0, '>'};
+	EXPECT_EQ("<>", convert(byVariable));
+	e->_game.version = 3;
+	EXPECT_EQ("<Yo>", convert(byVariable));
+	e->_game = game;
+
+	// From version 6 talk text keeps the actor's own speech offset, scaled
+	// with it.
+	Klerm::Actor *ego = e->_actors[kEgo];
+	ego->_speechOffsetX = 30;
+	ego->_scaleH = ego->_scaleV = 128;
+	for (int version : {5, 6}) {
+		e->_game.version = version;
+		e->_textSlots[0].overhead = true;
+		e->_actorToPrintStrFor = kEgo;
+		e->actorTalk((const byte *)"Hi");
+		// 128 x 30 / 255 is 15, and half the rest 7.
+		EXPECT_EQ(version == 6 ? 160 + 22 : 160, e->_textSlots[0].xpos) << "version " << version;
+		EXPECT_EQ(100 - 60, e->_textSlots[0].ypos) << "version " << version;
+		e->stopTalk();
+	}
+	e->_game = game;
+}
+
+TEST(KlermText, TheOtherVersionsKeepTheirOwnTextRules) {
+	TextGame g;
+	g.start("Hi");
+	GameDriver::Result r = g.t.driver.play({
+		g.t.driver.when([&] { return g.e->_klermVars[kFrames] >= 1; }, [&] {
+			otherVersionsTextRules(g);
 			g.e->quitGame();
 		}),
 	}, 30000);

@@ -9,6 +9,7 @@
 #include "engines/kyra/sound.h"
 #include "test/engines/kyra/kyra1_game.h"
 #include "test/engines/kyra/kyra1_run.h"
+#include "test/engines/kyra/kyra_rig.h"
 #include "test/support/game_driver.h"
 #include "test/support/test_system.h"
 
@@ -206,6 +207,66 @@ TEST(Kyra1SpecialAnimTest, JewelsAppearArePressedAndFadeWithTheAmuletsRest) {
 		}
 		e.character(0).sceneId = 5;
 	});
+}
+
+} // End of anonymous namespace
+
+namespace {
+
+TEST(Kyra1FinalSceneTest, TheBeadSnapsToItsDestinationWhenCloserThanItsSpeed) {
+	Kyra::KyraEngine::BeadStep step;
+	Kyra::KyraEngine::initBeadState(60, 40, 60, 25, 8, step);
+	std::vector<int> ys = { 40 };
+	int x = 60, y = 40;
+	for (int i = 0; i < 5; ++i) {
+		int nx = -1, ny = -1;
+		if (Kyra::KyraEngine::processBead(x, y, nx, ny, step))
+			break;
+		x = nx;
+		y = ny;
+		ys.push_back(y);
+	}
+	EXPECT_EQ(std::vector<int>({ 40, 32, 25 }), ys);
+	EXPECT_EQ(60, x);
+
+	// A slanted way moves on the longer axis every time.
+	Kyra::KyraEngine::initBeadState(0, 0, 48, 24, 12, step);
+	int nx = 0, ny = 0;
+	EXPECT_FALSE(Kyra::KyraEngine::processBead(0, 0, nx, ny, step));
+	EXPECT_EQ(12, nx);
+	EXPECT_EQ(6, ny);
+}
+
+TEST(Kyra1FinalSceneTest, TheGemColoursStartRedAndLowerTheirBlueFirst) {
+	KyraRig rig;
+	Kyra::KyraEngine &e = rig.started();
+	const uint8 *palette = e.screen()->getPalette(0);
+	e.updateGemFading();
+	EXPECT_EQ(63, palette[228 * 3]);
+	EXPECT_EQ(3, palette[228 * 3 + 1]);
+	EXPECT_EQ(3, palette[228 * 3 + 2]);
+	EXPECT_EQ(59, palette[229 * 3]);
+	EXPECT_EQ(0, palette[229 * 3 + 2]);
+	// Nothing changes before the next 4 ticks.
+	e.updateGemFading();
+	EXPECT_EQ(3, palette[228 * 3 + 2]);
+	// The blue index comes down step by step; the step that reaches 0
+	// starts a pause of 120 ticks.
+	for (int step = 1; step <= 19; ++step) {
+		rig.system.advanceMillis(4 * 16);
+		e.updateGemFading();
+	}
+	EXPECT_EQ(59, palette[228 * 3 + 2]) << "index 1 was the last shown";
+	rig.system.advanceMillis(4 * 16);
+	e.updateGemFading();
+	EXPECT_EQ(59, palette[228 * 3 + 2]) << "the pause";
+	rig.system.advanceMillis(120 * 16);
+	e.updateGemFading();
+	EXPECT_EQ(63, palette[228 * 3 + 2]);
+	EXPECT_EQ(63, palette[228 * 3]);
+	rig.system.advanceMillis(4 * 16);
+	e.updateGemFading();
+	EXPECT_EQ(59, palette[228 * 3]) << "then the red index moves";
 }
 
 } // End of anonymous namespace

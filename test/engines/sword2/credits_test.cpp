@@ -278,15 +278,20 @@ TEST_F(Sword2CreditsTest, TheScriptFunctionRollsThemInTheGameAndEndsTheDemo) {
 	struct Case {
 		const char *name;
 		const char *gameid;
-		bool text, logo;
+		bool text;
+		// The logo file: none, whole, or cut short in its pixels.
+		enum { kNone, kWhole, kShort } logo;
 		// The game ends on the credits' cycle, before the driver's quit.
 		bool ends;
 		bool rolls;
 		const char *warning;
 	} cases[] = {
-		{ "no text: nothing to roll, the script goes on", "sword2", false, true, false, false, "Can't find credits.clu" },
-		{ "no logo: the text in grey", "sword2", true, false, false, true, "Can't find credits.bmp" },
-		{ "the demo", "sword2demo", true, true, true, false, nullptr },
+		{ "no text: nothing to roll, the script goes on", "sword2", false, Case::kWhole, false, false,
+		  "Can't find credits.clu" },
+		{ "no logo: the text in grey", "sword2", true, Case::kNone, false, true, "Can't find credits.bmp" },
+		{ "a logo cut short: none, the text in grey", "sword2", true, Case::kShort, false, true,
+		  "credits.bmp is damaged" },
+		{ "the demo", "sword2demo", true, Case::kWhole, true, false, nullptr },
 	};
 	for (const Case &c : cases) {
 		SCOPED_TRACE(c.name);
@@ -294,8 +299,14 @@ TEST_F(Sword2CreditsTest, TheScriptFunctionRollsThemInTheGameAndEndsTheDemo) {
 		_roleRow.clear();
 		if (c.text)
 			_dir.writeFile("credits.clu", std::string(kCreditsText));
-		if (c.logo)
+		if (c.logo == Case::kWhole)
 			writeLogo();
+		if (c.logo == Case::kShort) {
+			writeLogo();
+			std::vector<byte> cut = _dir.readFile("credits.bmp");
+			cut.resize(cut.size() - 1);
+			_dir.writeFile("credits.bmp", cut);
+		}
 		Sword2::Sword2Engine *e = start(c.gameid, 3);
 		ASSERT_NE(nullptr, e);
 		watchTheRoll();
@@ -335,4 +346,25 @@ TEST_F(Sword2CreditsTest, TheCKeyDoesNothingInTheDemo) {
 	ASSERT_TRUE(r.ok()) << r.failure;
 	EXPECT_TRUE(_frames.empty());
 	EXPECT_EQ(kRoomMusic, e->_sound->loopingMusicId());
+}
+
+TEST_F(Sword2CreditsTest, AQuitDuringTheCreditsEndsTheGameAtOnce) {
+	writeCredits();
+	Sword2::Sword2Engine *e = start();
+	ASSERT_NE(nullptr, e);
+	watchTheRoll();
+	uint32 quitAt = 0;
+	const GameDriver::Result r = _driver.play(
+		{ _driver.after(1000, [&] { _driver.key('c', 'c'); }), _driver.when([&] { return !_frames.empty(); }, [] {}),
+		  _driver.after(1000,
+		                [&] {
+			                quitAt = sword2System().getMillis();
+			                _driver.quit();
+		                }) },
+		60000);
+	EXPECT_EQ(0, r.goResult);
+	EXPECT_TRUE(r.scriptDone);
+	EXPECT_FALSE(r.hitLimit);
+	EXPECT_LT(sword2System().getMillis() - quitAt, 500u);
+	EXPECT_TRUE(e->shouldQuit());
 }

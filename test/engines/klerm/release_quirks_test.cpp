@@ -1,0 +1,375 @@
+// The shared opcode table of versions 3 to 5 carries the faults of single
+// releases and the operand forms of the earlier versions. Their games cannot
+// be played yet, so each case runs the builder's version-5 game under that
+// release's identity (game, version, platform), in the room and the script
+// the quirk belongs to, and looks at what the opcode did.
+
+#include <gtest/gtest.h>
+
+#include "engines/klerm/actor.h"
+#include "test/engines/klerm/klerm_target.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using KlermTest::Assembler;
+
+const int kResult = 120, kSecond = 121;
+// Scripts from this number on are local to their room.
+const int kFirstLocalScript = 200;
+
+struct Release {
+	int id;
+	int version;
+	Common::Platform platform;
+};
+
+const Release kIndy3Towns = {Klerm::GID_INDY3, 5, Common::kPlatformFMTowns};
+const Release kIndy3Mac = {Klerm::GID_INDY3, 5, Common::kPlatformMacintosh};
+const Release kIndy3Pc = {Klerm::GID_INDY3, 5, Common::kPlatformPC};
+const Release kLoom4 = {Klerm::GID_LOOM, 4, Common::kPlatformPC};
+const Release kLoomPce = {Klerm::GID_LOOM, 4, Common::kPlatformPCEngine};
+const Release kZakTowns = {Klerm::GID_ZAK, 5, Common::kPlatformFMTowns};
+const Release kMonkey2 = {Klerm::GID_MONKEY2, 5, Common::kPlatformPC};
+const Release kVersion4 = {Klerm::GID_MONKEY2, 4, Common::kPlatformPC};
+const Release kVersion3 = {Klerm::GID_MONKEY2, 3, Common::kPlatformPC};
+const Release kVersion7 = {Klerm::GID_MONKEY2, 7, Common::kPlatformPC};
+const Release kFt = {Klerm::GID_FT, 7, Common::kPlatformPC};
+const Release kTentacle = {Klerm::GID_TENTACLE, 6, Common::kPlatformPC};
+
+struct QuirkGame {
+	KlermTarget t;
+	Klerm::KlermEngine *e = nullptr;
+
+	// Script `script` (local to `room` from 200 on) holds `code`; the boot
+	// script enters the room and starts it.
+	void start(const Release &release, int room, int script, const Assembler &code) {
+		Assembler boot;
+		boot.initCharset(1).loadRoom(room).startScript(script);
+		size_t idle = boot.here();
+		boot.breakHere().jumpTo(idle);
+		Assembler body = code;
+		body.stopObjectCode();
+		KlermTest::Game game;
+		game.numRooms = 72;
+		game.numGlobalObjects = 200;
+		game.numScripts = kFirstLocalScript;
+		game.rooms.push_back({1, {}});
+		if (room != 1)
+			game.rooms.push_back(KlermTest::pictureRoom(room, KlermTest::Picture(320, 128)));
+		else
+			game.rooms.back() = KlermTest::pictureRoom(1, KlermTest::Picture(320, 128));
+		if (script >= kFirstLocalScript) {
+			std::vector<byte> local = {(byte)script};
+			local.insert(local.end(), body.code().begin(), body.code().end());
+			game.rooms.back().blocks.push_back(KlermTest::block("LSCR", local));
+		} else {
+			game.scripts.push_back({script, 1, body.code()});
+		}
+		for (const KlermTest::Script &more : moreScripts)
+			game.scripts.push_back(more);
+		game.scripts.push_back({1, 1, boot.code()});
+		game.charsets.push_back(KlermTest::simpleFont("CIahmos."));
+		t.write(game);
+		e = t.start();
+		ASSERT_TRUE(e) << t.lastError();
+		// Everything is read under the builder's names before the engine
+		// takes the other release's identity, which names its files apart.
+		e->getResourceAddress(Klerm::rtScript, 1);
+		if (script < kFirstLocalScript)
+			e->getResourceAddress(Klerm::rtScript, script);
+		e->getResourceAddress(Klerm::rtRoom, room);
+		e->getResourceAddress(Klerm::rtCharset, 1);
+		e->_game.id = release.id;
+		e->_game.version = release.version;
+		e->_game.platform = release.platform;
+	}
+
+	int var(int n) const { return e->_klermVars[n]; }
+
+	// Global scripts besides the one of the case.
+	std::vector<KlermTest::Script> moreScripts;
+};
+
+// o5_lessOrEqual on a variable and the word 0xFF00, with the jump over a
+// move of 1 into kSecond.
+Assembler lessOrEqualFF00() {
+	Assembler a;
+	a.move(kResult, 5).raw({0x38, kResult, 0, 0x00, 0xFF, 5, 0}).move(kSecond, 1);
+	return a;
+}
+
+TEST(KlermReleaseQuirks, TheSharedOpcodesKeepTheFaultsOfSingleReleases) {
+	struct Case {
+		const char *what;
+		Release release;
+		int room, script;
+		Assembler code;
+		std::function<void(QuirkGame &)> check;
+	};
+	std::vector<Case> cases;
+	cases.push_back({"FM-TOWNS indy3: script 200 in room 70 always jumps", kIndy3Towns, 70, 200, lessOrEqualFF00(),
+	                 [](QuirkGame &g) { EXPECT_EQ(0, g.var(kSecond)); }});
+	cases.push_back({"FM-TOWNS indy3: another script compares", kIndy3Towns, 70, 201, lessOrEqualFF00(),
+	                 [](QuirkGame &g) { EXPECT_EQ(1, g.var(kSecond)); }});
+	cases.push_back({"PC indy3: script 200 compares", kIndy3Pc, 70, 200, lessOrEqualFF00(),
+	                 [](QuirkGame &g) { EXPECT_EQ(1, g.var(kSecond)); }});
+
+	// add 130 to local 0, then copy it out.
+	Assembler add130;
+	add130.raw({0x5A, 0x00, 0x40, 130, 0}).moveVar(kResult, 0x4000);
+	cases.push_back({"loom 4: script 210 in room 20 adds the meant position", kLoom4, 20, 210, add130,
+	                 [](QuirkGame &g) { EXPECT_EQ(170, g.var(kResult)); }});
+	cases.push_back({"loom 4: another room adds as written", kLoom4, 21, 210, add130,
+	                 [](QuirkGame &g) { EXPECT_EQ(130, g.var(kResult)); }});
+
+	Assembler range;
+	range.setVarRange(110, {1});
+	cases.push_back({"Macintosh indy3: a variable range lays out the inventory", kIndy3Mac, 1, 5, range,
+	                 [](QuirkGame &g) {
+		                 EXPECT_EQ(168, g.var(70));
+		                 EXPECT_EQ(192, g.var(81));
+	                 }});
+	cases.push_back({"PC indy3: a variable range is only that", kIndy3Pc, 1, 5, range,
+	                 [](QuirkGame &g) { EXPECT_EQ(0, g.var(70)); }});
+
+	// o5_wait without a sub-opcode, then a move.
+	cases.push_back({"PC indy3: the wait for a message has no sub-opcode", kIndy3Pc, 1, 5,
+	                 Assembler().raw({0xAE}).move(kResult, 1), [](QuirkGame &g) { EXPECT_EQ(1, g.var(kResult)); }});
+
+	// actorOps 17 (scale) with one byte, then the list's end.
+	cases.push_back({"version 4: one scale for both directions", kVersion4, 1, 5,
+	                 Assembler().raw({0x13, 1, 0x11, 100, 0xFF}).move(kResult, 1), [](QuirkGame &g) {
+		                 const Klerm::Actor *a = g.e->derefActor(1, "test");
+		                 EXPECT_EQ(100, a->_scaleH);
+		                 EXPECT_EQ(100, a->_scaleV);
+		                 EXPECT_EQ(1, g.var(kResult));
+	                 }});
+
+	// putActor 1 at (50, 60), then getActorX and getActorY with a byte.
+	Assembler position;
+	position.putActorInRoom(1, 36).putActor(1, 50, 60).raw({0x43, kResult, 0, 1}).raw({0x23, kSecond, 0, 1});
+	cases.push_back({"PC indy3: positions of a byte actor, one row up in room 36", kIndy3Pc, 36, 5, position,
+	                 [](QuirkGame &g) {
+		                 EXPECT_EQ(50, g.var(kResult));
+		                 EXPECT_EQ(59, g.var(kSecond));
+	                 }});
+
+	// verbOps: a new verb at (100, 50); where it stands.
+	auto verbAt = [](int verb, int left, int top) {
+		return [=](QuirkGame &g) {
+			const int slot = g.e->getVerbSlot(verb, 0);
+			ASSERT_NE(0, slot);
+			EXPECT_EQ(left, g.e->_verbs[slot].rect.left);
+			EXPECT_EQ(top, g.e->_verbs[slot].rect.top);
+		};
+	};
+	cases.push_back({"Macintosh indy3: verb 107 moves left and down", kIndy3Mac, 1, 5,
+	                 Assembler().newVerb(107, 100, 50, "I"), verbAt(107, 46, 66)});
+	cases.push_back({"loom 4: verb 93 moves up", kLoom4, 1, 5, Assembler().newVerb(93, 100, 50, "I"), verbAt(93, 100, 46)});
+	cases.push_back({"monkey2: verb 107 stays", kMonkey2, 1, 5, Assembler().newVerb(107, 100, 50, "I"),
+	                 verbAt(107, 100, 50)});
+
+	cases.push_back({"loom: Chaos is spelt right", kLoom4, 1, 5, Assembler().print(255, "I am Choas."),
+	                 [](QuirkGame &g) {
+		                 // The line is broken into words for the screen.
+		                 const std::string printed = (const char *)g.e->_charsetBuffer;
+		                 EXPECT_NE(std::string::npos, printed.find("Chaos.")) << printed;
+	                 }});
+
+	// cursorCommand 14 with two bytes.
+	cases.push_back({"version 3: the charset colours take two values", kVersion3, 1, 5,
+	                 Assembler().raw({0x2C, 0x0E, 5, 6}).move(kResult, 1),
+	                 [](QuirkGame &g) { EXPECT_EQ(1, g.var(kResult)); }});
+
+	// print for nobody at (10, 20): "a".
+	const std::vector<byte> printAt = {0x14, 0xFF, 0x00, 10, 0, 20, 0, 0x0F, 'a', 0};
+	cases.push_back({"version 3: the next line starts where this one was put", kVersion3, 1, 5,
+	                 Assembler().raw(printAt), [](QuirkGame &g) {
+		                 EXPECT_EQ(10, g.e->_textSlots[0]._default.xpos);
+		                 EXPECT_EQ(20, g.e->_textSlots[0]._default.ypos);
+	                 }});
+	cases.push_back({"version 5: the place of a line is its own", kMonkey2, 1, 5, Assembler().raw(printAt),
+	                 [](QuirkGame &g) { EXPECT_NE(10, g.e->_textSlots[0]._default.xpos); }});
+
+	// resourceRoutines 2: load sound 3, which the builder's game lacks.
+	cases.push_back({"PC-Engine loom: the sound operations do nothing", kLoomPce, 1, 5,
+	                 Assembler().raw({0x0C, 0x02, 3}).move(kResult, 1), [](QuirkGame &g) {
+		                 EXPECT_EQ(1, g.var(kResult));
+		                 EXPECT_FALSE(g.e->_res->isResourceLoaded(Klerm::rtSound, 3));
+	                 }});
+
+	for (Case &c : cases) {
+		SCOPED_TRACE(c.what);
+		QuirkGame g;
+		g.start(c.release, c.room, c.script, c.code);
+		ASSERT_TRUE(g.e);
+		g.e->runBootscript();
+		c.check(g);
+	}
+}
+
+TEST(KlermReleaseQuirks, TheFmTownsZakNeverLetsAResourceExpire) {
+	QuirkGame g;
+	g.start(kZakTowns, 1, 5, Assembler().raw({0x0C, 0x05, 3}));
+	ASSERT_TRUE(g.e);
+	EXPECT_EXIT(g.e->runBootscript(), testing::ExitedWithCode(1), "o5_resourceRoutines 5 should not occur in Zak256");
+}
+
+// In indy3 o5_getActorScale waits for an actor to stand still and reads no
+// result variable.
+TEST(KlermReleaseQuirks, Indy3WaitsForAnActorWhereOthersReadItsScale) {
+	Assembler walkThenWait;
+	walkThenWait.putActorInRoom(1, 1).putActor(1, 20, 100).walkActorTo(1, 300, 100).raw({0x3B, 1}).move(kResult, 1);
+	QuirkGame g;
+	g.start(kIndy3Pc, 1, 5, walkThenWait);
+	ASSERT_TRUE(g.e);
+	g.e->runBootscript();
+	Klerm::Actor *a = g.e->derefActor(1, "test");
+	ASSERT_NE(0, a->_walkState);
+	for (int i = 0; i < 3; i++)
+		g.e->runFrame(1);
+	EXPECT_EQ(0, g.var(kResult)) << "still waiting while the actor walks";
+	a->stopActorMoving();
+	g.e->runFrame(1);
+	EXPECT_EQ(1, g.var(kResult));
+}
+
+// Sentences from version 7 on: one about an object and itself, or the one
+// just queued again, is not queued; ft picks its sentence script by whether
+// an actor takes part.
+TEST(KlermReleaseQuirks, SentencesOfTheLaterVersions) {
+	const int kVerb = 110, kObject = 111, kSame = 112;
+	Assembler sentences;
+	sentences.move(kVerb, 3).move(kObject, 20).move(kSame, 20);
+	sentences.doSentenceVars(kVerb, kObject).doSentenceVars(kVerb, kObject);
+	// objectA and objectB both 20 (doSentence with three variables).
+	sentences.raw({0x19 | 0xE0, kVerb, 0, kObject, 0, kSame, 0});
+	struct Case {
+		const char *what;
+		Release release;
+		int queued;
+	};
+	const Case cases[] = {{"version 5 queues them all", kMonkey2, 3}, {"version 7 queues one", kVersion7, 1}};
+	for (const Case &c : cases) {
+		QuirkGame g;
+		g.start(c.release, 1, 5, sentences);
+		ASSERT_TRUE(g.e);
+		g.e->runBootscript();
+		EXPECT_EQ(c.queued, g.e->_sentenceNum) << c.what;
+	}
+
+	const int kVarSentenceScript = 33;
+	QuirkGame ft;
+	ft.moreScripts = {{103, 1, Assembler().move(kResult, 103).stopObjectCode().code()},
+	                  {28, 1, Assembler().move(kResult, 28).stopObjectCode().code()}};
+	// Two objects, neither of them an actor (actor 0 counts as one).
+	ft.start(kFt, 1, 5,
+	         Assembler().move(kVarSentenceScript, 103).move(kVerb, 3).move(kObject, 100).move(kSame, 101).raw(
+	             {0x19 | 0xE0, kVerb, 0, kObject, 0, kSame, 0}));
+	ASSERT_TRUE(ft.e);
+	ft.e->runBootscript();
+	ft.e->runNextSentence();
+	EXPECT_EQ(28, ft.var(kResult)) << "a sentence without an actor goes to ft's other script";
+}
+
+// From HE version 71 the input script also gets the mouse's room position.
+TEST(KlermReleaseQuirks, TheLaterHeGamesGiveTheInputScriptTheMouse) {
+	const int kVarVerbScript = 32, kVarVirtMouseX = 20, kVarVirtMouseY = 21;
+	for (int heversion : {0, 71}) {
+		QuirkGame g;
+		g.moreScripts = {{6, 1, Assembler().moveVar(kResult, 0x4000 | 3).moveVar(kSecond, 0x4000 | 4).stopObjectCode().code()}};
+		g.start(kMonkey2, 1, 5, Assembler().move(kVarVerbScript, 6));
+		ASSERT_TRUE(g.e);
+		g.e->_game.heversion = heversion;
+		g.e->runBootscript();
+		g.e->_klermVars[kVarVirtMouseX] = 123;
+		g.e->_klermVars[kVarVirtMouseY] = 45;
+		g.e->runInputScript(2, 0, 1);
+		EXPECT_EQ(heversion ? 123 : 0, g.var(kResult)) << heversion;
+		EXPECT_EQ(heversion ? 45 : 0, g.var(kSecond)) << heversion;
+	}
+}
+
+// In tentacle's room 26 object 182 loses the untouchable class once bit
+// variable 69 is set.
+TEST(KlermReleaseQuirks, TentaclesRoom26FreesItsObject) {
+	struct Case {
+		int room;
+		bool bit;
+		bool untouchable;
+	};
+	const Case cases[] = {{26, true, false}, {26, false, true}, {25, true, true}};
+	for (const Case &c : cases) {
+		Assembler code;
+		code.raw({0x5D, 182, 0, 0x01, 32 | 0x80, 0, 0xFF});  // setClass 182: class 32 on
+		code.move(0x8000 | 69, c.bit ? 1 : 0).loadRoom(c.room);
+		QuirkGame g;
+		g.start(kTentacle, c.room, 5, code);
+		ASSERT_TRUE(g.e);
+		g.e->runBootscript();
+		EXPECT_EQ(c.untouchable, g.e->getClass(182, 32)) << "room " << c.room << ", bit " << c.bit;
+	}
+}
+
+// samnmax (class 22) and ft (class 31) draw the first mask plane of such an
+// object into every plane; other games keep each plane's own.
+TEST(KlermReleaseQuirks, TwoGamesMaskObjectsOfOneClassOnEveryPlane) {
+	const int kLamp = 5, kStrip = 8, kRow = 40;
+	struct Case {
+		const char *what;
+		int id;
+		int objectClass;
+		byte planeTwo;
+	};
+	const Case cases[] = {
+		{"samnmax, class 22", Klerm::GID_SAMNMAX, 22, 0xFF},
+		{"samnmax, another class", Klerm::GID_SAMNMAX, 21, 0},
+		{"ft, class 31", Klerm::GID_FT, 31, 0xFF},
+		{"monkey2, class 22", Klerm::GID_MONKEY2, 22, 0},
+	};
+	for (const Case &c : cases) {
+		KlermTest::Object lamp;
+		lamp.number = kLamp;
+		lamp.x = kStrip * 8;
+		lamp.y = 32;
+		lamp.width = 16;
+		lamp.height = 24;
+		lamp.images = {KlermTest::detailedPicture(16, 24, 4, 9)};
+		KlermTest::MaskPlane solid(16, 24);
+		for (byte &b : solid.bits)
+			b = 0xFF;
+		lamp.planes = {solid};
+		KlermTest::Room r = KlermTest::pictureRoom(1, KlermTest::detailedPicture(320, 128, 4, 5));
+		r.planes = {KlermTest::MaskPlane(320, 128), KlermTest::MaskPlane(320, 128)};
+		r.objects = {lamp};
+		Assembler boot;
+		boot.loadRoom(1).raw({0x5D, kLamp, 0, 0x01, (byte)(c.objectClass | 0x80), 0, 0xFF}).setState(kLamp, 1);
+		size_t idle = boot.here();
+		boot.breakHere().jumpTo(idle);
+		KlermTest::Game game;
+		game.rooms.push_back(r);
+		game.scripts.push_back({1, 1, boot.code()});
+		KlermTarget t;
+		t.write(game);
+		Klerm::KlermEngine *e = t.start();
+		ASSERT_TRUE(e) << t.lastError();
+		e->getResourceAddress(Klerm::rtScript, 1);
+		e->getResourceAddress(Klerm::rtRoom, 1);
+		e->_game.id = c.id;
+		e->runBootscript();
+		for (int i = 0; i < 2; i++)
+			e->runFrame(1);
+		ASSERT_EQ(3, e->_gdi->_numZBuffer) << c.what;
+		const byte *planeOne = e->_gdi->getMaskBuffer(kStrip, kRow, 1);
+		const byte *planeTwo = e->_gdi->getMaskBuffer(kStrip, kRow, 2);
+		ASSERT_TRUE(planeOne && planeTwo) << c.what;
+		EXPECT_EQ(0xFF, *planeOne) << c.what;
+		EXPECT_EQ(c.planeTwo, *planeTwo) << c.what;
+	}
+}
+
+} // End of anonymous namespace

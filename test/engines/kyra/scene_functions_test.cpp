@@ -1,0 +1,190 @@
+// The first game's game functions for scenes, exits, scene animations and
+// the player's place and size, called from scripts in the first room of a
+// release.
+
+#include <gtest/gtest.h>
+
+#include "common/events.h"
+#include "engines/kyra/animator.h"
+#include "engines/kyra/kyra.h"
+#include "engines/kyra/screen.h"
+#include "engines/kyra/sprites.h"
+#include "test/engines/kyra/kyra1_game.h"
+#include "test/engines/kyra/kyra1_run.h"
+#include "test/engines/kyra/kyra_rig.h"
+#include "test/support/game_driver.h"
+#include "test/support/test_system.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+enum {
+	kFnSetSpecialExitList = 8,
+	kFnBlockInWalkableRegion = 9,
+	kFnBlockOutWalkableRegion = 10,
+	kFnSceneAnimOn = 16,
+	kFnSceneAnimOff = 17,
+	kFnSceneToDirection = 29,
+	kFnClearSceneAnimatorBeacon = 68,
+	kFnQuerySceneAnimatorBeacon = 69,
+	kFnSceneAnimationActive = 88,
+	kFnWaitForConfirmationMouseClick = 100,
+	kFnSetSceneAnimCurrXY = 109,
+	kFnSetNoDrawShapesFlag = 125,
+	kFnShrinkBrandonDown = 133,
+	kFnGrowBrandonUp = 134,
+	kFnSetBrandonScaleXAndY = 135
+};
+
+struct SceneFunctions {
+	explicit SceneFunctions(Kyra::KyraEngine &engine) : e(engine) {}
+	~SceneFunctions() { e.scriptInterpreter()->unload(&module); }
+	int call(int number, const std::vector<int> &arguments) { return callGameFunction(e, module, state, number, arguments); }
+	Kyra::KyraEngine &e;
+	Kyra::ScriptModule module = {};
+	Kyra::ScriptRunState state = {};
+};
+
+TEST(Kyra1SceneFunctionsTest, ExitsMaskAndSceneAnimationsAnswerTheScripts) {
+	Kyra1Game game;
+	game.firstRoomExits[0] = 3;
+	game.firstRoomExits[1] = 6;
+	Kyra1Play g(game);
+	ASSERT_TRUE(g.run.engine) << g.driver.lastError();
+	Kyra::KyraEngine &e = *g.run.engine;
+	GameDriver::Result r = g.playInFirstRoom([&] {
+		SceneFunctions f(e);
+		struct Case {
+			int room, direction, exit;
+		};
+		testing::internal::CaptureStderr();
+		for (const Case &c : { Case{ 5, 0, 3 }, Case{ 5, 2, 6 }, Case{ 5, 4, -1 }, Case{ 5, 6, -1 }, Case{ 5, 3, -1 }, Case{ 99, 0, -1 } })
+			EXPECT_EQ(c.exit, f.call(kFnSceneToDirection, { c.room, c.direction })) << c.room << " " << c.direction;
+
+		// The walk mask: a blocked square with one pixel opened again.
+		Kyra::Screen &screen = *e.screen();
+		f.call(kFnBlockOutWalkableRegion, { 5, 15, 14, 24 });
+		f.call(kFnBlockInWalkableRegion, { 10, 20, 10, 20 });
+		EXPECT_EQ(1, screen.getShapeFlag1(10, 20));
+		EXPECT_EQ(0, screen.getShapeFlag1(11, 20));
+		EXPECT_EQ(0, screen.getShapeFlag1(10, 21));
+		EXPECT_EQ(1, screen.getShapeFlag1(15, 20));
+
+		// Scene animations by number; numbers outside the eleven warn.
+		f.call(kFnSceneAnimOn, { 4 });
+		EXPECT_EQ(1, f.call(kFnSceneAnimationActive, { 4 }));
+		f.call(kFnSetSceneAnimCurrXY, { 4, 120, 80 });
+		EXPECT_EQ(120, e.sprites()->_anims[4].x);
+		EXPECT_EQ(80, e.sprites()->_anims[4].y);
+		f.call(kFnSceneAnimOff, { 4 });
+		EXPECT_EQ(0, f.call(kFnSceneAnimationActive, { 4 }));
+		f.call(kFnSceneAnimOn, { 11 });
+		EXPECT_EQ(0, f.call(kFnSceneAnimationActive, { -1 }));
+		e.sprites()->_sceneAnimatorBeacon = 5;
+		EXPECT_EQ(5, f.call(kFnQuerySceneAnimatorBeacon, {}));
+		f.call(kFnClearSceneAnimatorBeacon, {});
+		EXPECT_EQ(0, f.call(kFnQuerySceneAnimatorBeacon, {}));
+		f.call(kFnSetNoDrawShapesFlag, { 1 });
+		EXPECT_EQ(1, e.animator()->_drawingSuspended);
+		f.call(kFnSetNoDrawShapesFlag, { 0 });
+		f.call(kFnSetBrandonScaleXAndY, { 200, 180 });
+		EXPECT_EQ(200, e.animator()->_lastPlayerScaleX);
+		EXPECT_EQ(180, e.animator()->_lastPlayerScaleY);
+		const std::string err = testing::internal::GetCapturedStderr();
+		EXPECT_NE(std::string::npos, err.find("scene animation 11 out of range"));
+		EXPECT_NE(std::string::npos, err.find("room 99 out of range"));
+	});
+	ASSERT_TRUE(r.ok()) << r.failure;
+}
+
+TEST(Kyra1SceneFunctionsTest, AnExitRectangleTakesThePlayerToItsRoomAndEntry) {
+	Kyra1Game game;
+	Kyra1Play g(game);
+	ASSERT_TRUE(g.run.engine) << g.driver.lastError();
+	Kyra::KyraEngine &e = *g.run.engine;
+	Kyra::ScriptModule module = {};
+	Kyra::ScriptRunState state = {};
+	GameDriver::Result r = g.driver.play({
+		g.driver.when([&] { return g.run.inFirstRoom(); }, [&] {
+			e.setGameFlag(0xEE);
+			// x 200 to 220, y 50 to 70; entry (52, 80) of room 6, facing east.
+			callGameFunction(e, module, state, kFnSetSpecialExitList, { 200, 50, 220, 70, 52, 80, 6, 2, 0, 0 });
+			g.driver.click(260, 60);
+		}).within(20000),
+		g.driver.when([&] { return e.currentRoom() == 6; }, [] {}).within(20000),
+		g.driver.after(200, [&] { g.driver.quit(); }),
+	});
+	e.scriptInterpreter()->unload(&module);
+	ASSERT_TRUE(r.ok()) << r.failure;
+	EXPECT_EQ(52, e.character(0).x1);
+	EXPECT_EQ(80, e.character(0).y1);
+	EXPECT_EQ(2, e.character(0).facing);
+	EXPECT_EQ(0, e.queryGameFlag(0xEE));
+	EXPECT_EQ(1, e.queryGameFlag(201)) << "room 6's script ran";
+}
+
+TEST(Kyra1SceneFunctionsTest, ThePlayerShrinksAndGrowsBackToTheRoomsScale) {
+	Kyra1Game game;
+	Kyra1Play g(game);
+	ASSERT_TRUE(g.run.engine) << g.driver.lastError();
+	Kyra::KyraEngine &e = *g.run.engine;
+	GameDriver::Result r = g.playInFirstRoom([&] {
+		SceneFunctions f(e);
+		const int row = e.character(0).y1;
+		std::vector<int> scales;
+		g.driver.setEveryWait([&] {
+			const int s = e.scaleTable()[row];
+			if (scales.empty() || scales.back() != s)
+				scales.push_back(s);
+		});
+		const uint32 start = g.sys.getMillis();
+		f.call(kFnShrinkBrandonDown, { 10 });
+		EXPECT_GE(g.sys.getMillis() - start, (129u + 10) * 16);
+		ASSERT_FALSE(scales.empty());
+		EXPECT_EQ(256, scales.front());
+		EXPECT_EQ(128, scales.back()) << "down to half, held for the ticks";
+		EXPECT_EQ(256, e.scaleTable()[row]) << "the room's scale comes back";
+		scales.clear();
+		f.call(kFnGrowBrandonUp, {});
+		EXPECT_EQ(128, scales.front());
+		EXPECT_EQ(256, e.scaleTable()[row]);
+		g.driver.setEveryWait([] {});
+	});
+	ASSERT_TRUE(r.ok()) << r.failure;
+}
+
+TEST(Kyra1SceneFunctionsTest, TheConfirmationClickGivesItsPlaceToTheScript) {
+	Kyra1Game game;
+	Kyra1Play g(game);
+	ASSERT_TRUE(g.run.engine) << g.driver.lastError();
+	Kyra::KyraEngine &e = *g.run.engine;
+	Kyra::ScriptModule module = {};
+	Kyra::ScriptRunState state = {};
+	bool waited = false;
+	// A place on the panel, where the release itself walks nowhere.
+	const int x = 123, y = 170;
+	GameDriver::Result r = g.driver.play({
+		g.driver.when([&] { return g.run.inFirstRoom(); }, [&] {
+			callGameFunction(e, module, state, kFnWaitForConfirmationMouseClick, {});
+			waited = true;
+		}).within(20000),
+		g.driver.after(300, [&] {
+			EXPECT_FALSE(waited);
+			g.driver.moveMouse(x, y);
+			g.sys.pushEvent(TestSystem::mouseEvent(Common::kEventLeftButtonDown, x, y));
+		}),
+		g.driver.after(300, [&] {
+			EXPECT_FALSE(waited) << "until the button is released";
+			g.sys.pushEvent(TestSystem::mouseEvent(Common::kEventLeftButtonUp, x, y));
+		}),
+		g.driver.when([&] { return waited; }, [&] { g.driver.quit(); }).within(5000),
+	});
+	e.scriptInterpreter()->unload(&module);
+	ASSERT_TRUE(r.ok()) << r.failure;
+	EXPECT_EQ(x, state.regs[1]);
+	EXPECT_EQ(y, state.regs[2]);
+}
+
+} // End of anonymous namespace

@@ -291,6 +291,32 @@ TEST_F(SagaMediaFunctionsTest, MusicPlaysTracksFromResource9AndFadesOut) {
 	EXPECT_TRUE(driver->programs().empty()) << "past the last track nothing new plays";
 }
 
+TEST_F(SagaMediaFunctionsTest, TheFirstGamesScriptVoicesLieFrom3713On) {
+	GameSpec game;
+	game.module = idleModuleSpec();
+	std::vector<GameFile> files = gameFiles(game);
+	std::vector<Bytes> voices(3714);
+	voices[3713] = vocBytes(Bytes(4000, 0xC0), 10000);
+	voices[14] = voices[3713];  // effect 0
+	files[2].bytes = resourceFileBytes(voices, false);
+	writeRelease(0, files);
+	engine = start();
+	ASSERT_NE(nullptr, engine) << _driver.lastError();
+	script = engine->_script;
+	Audio::Mixer *mixer = sagaSystem().getMixer();
+
+	expectWarning([&] { call(kPlayVoice, { 1 }); }, "sfPlayVoice(1)");
+	EXPECT_TRUE(mixer->hasActiveChannelOfType(Audio::SFX));
+	call(kFirst.playLoopedSound, { 0 });
+	engine->_sound->stopSpeech();
+	ASSERT_TRUE(mixer->hasActiveChannelOfType(Audio::SFX));
+	call(kPlayVoice, { 1 });
+	call(kPlayVoice, { 0 });
+	EXPECT_TRUE(mixer->hasActiveChannelOfType(Audio::SFX)) << "the voice goes on";
+	engine->_sound->stopSpeech();
+	EXPECT_FALSE(mixer->hasActiveChannelOfType(Audio::SFX)) << "voice 0 stopped the effects";
+}
+
 // Through the plugin: scene 1's entry script starts track 1 and effect 0,
 // sleeps 72 ticks and then stores 9 in common variable 34.
 TEST_F(SagaMediaFunctionsTest, AnEntryScriptPlaysMusicAndAnEffectAndSleepsASecond) {

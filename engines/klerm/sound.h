@@ -27,7 +27,6 @@ public:
 	// A spoken line of the voice file: kind 2 for talk text, 1 for a
 	// debug message's sample.
 	virtual void queueTalkSound(uint32 offset, uint32 length, int kind) {}
-	virtual void stopTalkSound() {}
 	void processSound() {}
 	void updateCDAudio() {}
 	void stopAllSounds() {}

@@ -399,6 +399,11 @@ void Music::play(uint32 resourceId, uint32 flags) {
 		warning("Music::play() no music file for resource %d", (int)resourceId);
 		return;
 	}
+	if (resourceId >= context->count) {
+		// A song the release lacks leaves the music silent, not the game stopped.
+		warning("Music::play() music resource %d is not in %s", (int)resourceId, context->fileName);
+		return;
+	}
 	_player->setGM(true);
 
 	byte *resourceData;

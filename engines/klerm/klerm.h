@@ -281,6 +281,8 @@ public:
 	virtual byte *getStringAddress(int index);
 	byte *getStringAddressVar(int var);
 	uint32 getResourceSize(int type, int index);
+	// The folders of some releases join the file search.
+	void addSearchDirectories();
 	// The Macintosh releases keep their data files in one container file.
 	void openMacintoshContainer();
 	bool isResourceInUse(int type, int index) const;
@@ -375,6 +377,8 @@ public:
 	void drawObject(int obj, int arg);
 	void drawRoomObject(int i, int arg);
 	// Room objects drawn over the background strips that were redrawn.
+	// The bits of an object's state that say whether it is shown.
+	byte objectStateMask() const;
 	virtual void drawRoomObjects(int arg);
 	void addObjectToDrawQueue(int object);
 	void clearDrawObjectQueue();
@@ -880,6 +884,8 @@ public:
 	void moveVerbForRelease(VerbRect &rect, int verb) const;
 	// The actor or object operand of the position opcodes.
 	int fetchActorOrObject();
+	// Whether the sentence machinery still has work: a script waits for it.
+	bool waitsForSentence();
 	void setRoomEffects(int effects);
 	int fetchArgumentList(int *args);
 	void jumpRelative(bool cond);

@@ -745,22 +745,54 @@ void KlermEngine::drawObject(int obj, int arg) {
 	                 first - xpos, count, flags);
 }
 
+byte KlermEngine::objectStateMask() const {
+	// The oldest games keep other flags beside the state bit that shows.
+	return _game.version <= 2 ? 8 : 0xF;
+}
+
 void KlermEngine::drawRoomObject(int i, int arg) {
 	if (i < 1 || !_objs[i].objectNumber || !_objs[i].state)
 		return;
+	const byte mask = objectStateMask();
 	int b = i;
 	for (int depth = 0; _objs[b].parent && depth < _numLocalObjects; depth++) {
 		const ObjectData &child = _objs[b];
-		if ((_objs[child.parent].state & 0xF) != child.parentState)
+		if ((_objs[child.parent].state & mask) != child.parentState)
 			return;
 		b = child.parent;
 	}
+	// From version 7 floating objects are drawn by the scripts alone.
+	if (_game.version >= 7 && _objs[b].flObjectIndex)
+		return;
 	drawObject(i, arg);
 }
 
 void KlermEngine::drawRoomObjects(int arg) {
+	const byte mask = objectStateMask();
+	if (_game.heversion >= 60) {
+		// The room's own objects first, the floating ones over them.
+		for (int pass = 0; pass < 2; pass++) {
+			for (int i = _numLocalObjects - 1; i > 0; i--) {
+				const ObjectData &od = _objs[i];
+				const bool floating = od.flObjectIndex != 0;
+				if (od.objectNumber && (pass == 1 ? floating : (!floating && (od.state & mask))))
+					drawRoomObject(i, arg);
+			}
+		}
+		return;
+	}
+	if (_game.id == GID_SAMNMAX) {
+		// This game draws its objects the other way round: later records
+		// over earlier ones.
+		for (int i = 1; i < _numLocalObjects; i++) {
+			if (_objs[i].objectNumber)
+				drawRoomObject(i, arg);
+		}
+		return;
+	}
+	// Later records are drawn first, earlier records over them.
 	for (int i = _numLocalObjects - 1; i > 0; i--) {
-		if (_objs[i].objectNumber && (_objs[i].state & 0xF))
+		if (_objs[i].objectNumber && (_objs[i].state & mask))
 			drawRoomObject(i, arg);
 	}
 }

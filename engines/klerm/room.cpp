@@ -16,6 +16,8 @@ namespace {
 
 // The ego placement argument of startScene: none.
 const int kNoActor = 0;
+// The global script versions 1 and 2 run after a room's entry code.
+const int kOldRoomEntryScript = 5;
 // The tentacle room, bit variable and object of initRoomSubBlocks.
 const int kTentacleRoom = 26, kTentacleRoomBit = 69, kTentacleRoomObject = 182;
 
@@ -121,6 +123,9 @@ void KlermEngine::startScene(int room, int actor, int objectNr) {
 	showActors();
 	_egoPositioned = false;
 	runEntryScript();
+	// Versions 1 and 2 run one global script after every room's entry.
+	if (_game.version == 1 || _game.version == 2)
+		runScript(kOldRoomEntryScript, false, false, 0);
 	if (ego && !_egoPositioned && _game.version <= 6) {
 		int x, y, dir;
 		getObjectXYPos(objectNr, x, y, dir);

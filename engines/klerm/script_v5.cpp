@@ -582,6 +582,14 @@ void KlermEngine_v5::o5_saveLoadVars() {
 	// Version 5 keeps no variables outside its saved games.
 }
 
+bool KlermEngine_v5::waitsForSentence() {
+	// A queued sentence that is not frozen will run; a frozen one, or none,
+	// leaves the wait to the sentence script still in its slot.
+	if (_sentenceNum && !_sentence[_sentenceNum - 1].freezeCount)
+		return true;
+	return isScriptInSlots(VAR(VAR_SENTENCE_SCRIPT));
+}
+
 void KlermEngine_v5::o5_wait() {
 	const byte *oldaddr = _scriptPointer - 1;
 	// indy3 waits only for messages and writes no sub-opcode, but on the
@@ -606,14 +614,9 @@ void KlermEngine_v5::o5_wait() {
 			break;
 		return;
 	case 4:
-		if (_sentenceNum) {
-			if (_sentence[_sentenceNum - 1].freezeCount && !isScriptInSlots(VAR(VAR_SENTENCE_SCRIPT)))
-				return;
+		if (waitsForSentence())
 			break;
-		}
-		if (!isScriptInSlots(VAR(VAR_SENTENCE_SCRIPT)))
-			return;
-		break;
+		return;
 	default:
 		error("o5_wait: unknown subopcode %d", _opcode & 0x1F);
 	}
@@ -2111,6 +2114,15 @@ void KlermEngine_v5::o5_isSoundRunning() {
 }
 
 void KlermEngine_v5::o5_soundKludge() {
+	if (_game.features & GF_SMALL_HEADER) {
+		// The small-header games wait here for the sentence machinery, as
+		// the wait for a sentence does.
+		if (waitsForSentence()) {
+			_scriptPointer--;
+			breakHere();
+		}
+		return;
+	}
 	int args[kNumScriptArguments];
 	memset(args, 0, sizeof(args));
 	fetchArgumentList(args);

@@ -71,6 +71,7 @@ struct QuirkGame {
 		}
 		for (const KlermTest::Script &more : moreScripts)
 			game.scripts.push_back(more);
+		game.rooms.back().objects = objects;
 		game.scripts.push_back({1, 1, boot.code()});
 		game.charsets.push_back(KlermTest::simpleFont("CIahmos."));
 		t.write(game);
@@ -90,9 +91,23 @@ struct QuirkGame {
 
 	int var(int n) const { return e->_klermVars[n]; }
 
-	// Global scripts besides the one of the case.
+	// Global scripts besides the one of the case, and the objects of its
+	// room.
 	std::vector<KlermTest::Script> moreScripts;
+	std::vector<KlermTest::Object> objects;
 };
+
+// An object of 16 x 24 pixels at (x, 32) with a picture of its own.
+KlermTest::Object pictureObject(int number, int x, int seed) {
+	KlermTest::Object o;
+	o.number = number;
+	o.x = x;
+	o.y = 32;
+	o.width = 16;
+	o.height = 24;
+	o.images = {KlermTest::detailedPicture(16, 24, 4, seed)};
+	return o;
+}
 
 // o5_lessOrEqual on a variable and the word 0xFF00, with the jump over a
 // move of 1 into kSecond.
@@ -332,13 +347,7 @@ TEST(KlermReleaseQuirks, TwoGamesMaskObjectsOfOneClassOnEveryPlane) {
 		{"monkey2, class 22", Klerm::GID_MONKEY2, 22, 0},
 	};
 	for (const Case &c : cases) {
-		KlermTest::Object lamp;
-		lamp.number = kLamp;
-		lamp.x = kStrip * 8;
-		lamp.y = 32;
-		lamp.width = 16;
-		lamp.height = 24;
-		lamp.images = {KlermTest::detailedPicture(16, 24, 4, 9)};
+		KlermTest::Object lamp = pictureObject(kLamp, kStrip * 8, 9);
 		KlermTest::MaskPlane solid(16, 24);
 		for (byte &b : solid.bits)
 			b = 0xFF;
@@ -370,6 +379,106 @@ TEST(KlermReleaseQuirks, TwoGamesMaskObjectsOfOneClassOnEveryPlane) {
 		EXPECT_EQ(0xFF, *planeOne) << c.what;
 		EXPECT_EQ(c.planeTwo, *planeTwo) << c.what;
 	}
+}
+
+// Of two objects in one place the earlier record is drawn over the later,
+// except in samnmax, which draws them the other way round.
+TEST(KlermReleaseQuirks, SamnmaxDrawsItsObjectsTheOtherWayRound) {
+	const int kMainTop = 16;
+	struct Case {
+		int id;
+		int shown;  // the object whose picture is seen
+	};
+	const Case cases[] = {{Klerm::GID_MONKEY2, 5}, {Klerm::GID_SAMNMAX, 6}};
+	for (const Case &c : cases) {
+		std::vector<KlermTest::Object> objects;
+		for (int number : {5, 6}) {
+			KlermTest::Object o = pictureObject(number, 64, number);
+			for (byte &p : o.images[0].pixels)
+				p += 16 * number;
+			objects.push_back(o);
+		}
+		KlermTest::Room r = KlermTest::pictureRoom(1, KlermTest::detailedPicture(320, 128, 4, 5));
+		r.objects = objects;
+		Assembler boot;
+		boot.loadRoom(1).setState(5, 1).setState(6, 1);
+		size_t idle = boot.here();
+		boot.breakHere().jumpTo(idle);
+		KlermTest::Game game;
+		game.rooms.push_back(r);
+		game.scripts.push_back({1, 1, boot.code()});
+		KlermTarget t;
+		t.write(game);
+		Klerm::KlermEngine *e = t.start();
+		ASSERT_TRUE(e) << t.lastError();
+		e->getResourceAddress(Klerm::rtScript, 1);
+		e->getResourceAddress(Klerm::rtRoom, 1);
+		e->_game.id = c.id;
+		e->runBootscript();
+		for (int i = 0; i < 2; i++)
+			e->runFrame(1);
+		const KlermTest::Picture &want = objects[c.shown - 5].images[0];
+		int wrong = 0;
+		for (int y = 0; y < 24; y++)
+			for (int x = 0; x < 16; x++)
+				wrong += t.system.screenPixel(64 + x, kMainTop + 32 + y) != want.at(x, y);
+		EXPECT_EQ(0, wrong) << "game " << c.id << " shows object " << c.shown;
+	}
+}
+
+// Ending code that still owns a cutscene: from version 6 fatal for object
+// code too, in its own words; in version 5 stopped as the object.
+TEST(KlermReleaseQuirks, EndingObjectCodeInACutsceneByVersion) {
+	struct Case {
+		Release release;
+		const char *message;
+	};
+	const Release version6 = {Klerm::GID_MONKEY2, 6, Common::kPlatformPC};
+	const Case cases[] = {{kMonkey2, "Object 20 stopped with active cutscene/override"},
+	                      {version6, "Object 20 ending with active cutscene/override \\(1\\)"}};
+	for (const Case &c : cases) {
+		KlermTest::Object lamp = pictureObject(20, 64, 3);
+		lamp.verbs = {{3, Assembler().cutscene().stopObjectCode().code()}};
+		QuirkGame g;
+		g.objects = {lamp};
+		g.start(c.release, 1, 5, Assembler().move(kResult, 20).move(kSecond, 3).startObjectVars(kResult, kSecond));
+		ASSERT_TRUE(g.e);
+		EXPECT_EXIT(g.e->runBootscript(), testing::ExitedWithCode(1), c.message) << c.release.version;
+	}
+}
+
+// Versions 1 and 2 start global script 5 after each room's entry code.
+TEST(KlermReleaseQuirks, TheOldestRoomsRunScript5AfterTheirEntry) {
+	for (const Release &release : {kMonkey2, Release{Klerm::GID_MONKEY2, 2, Common::kPlatformPC}}) {
+		QuirkGame g;
+		g.moreScripts = {{5, 1, Assembler().increment(kSecond).stopObjectCode().code()}};
+		g.start(release, 1, 6, Assembler().loadRoom(1));
+		ASSERT_TRUE(g.e);
+		g.e->runBootscript();
+		// The boot script's room change and the script's: once each.
+		EXPECT_EQ(release.version == 2 ? 2 : 0, g.var(kSecond)) << release.version;
+	}
+}
+
+// The small-header games wait at the sound opcode while a sentence is
+// queued; the others read its arguments.
+TEST(KlermReleaseQuirks, TheSmallHeaderGamesWaitForTheSentenceAtTheSoundOpcode) {
+	const int kVerb = 110, kObject = 111;
+	QuirkGame g;
+	g.moreScripts = {{7, 1, Assembler().raw({0x4C}).move(kResult, 1).stopObjectCode().code()}};
+	const int kVarSentenceScript = 33;
+	g.start(kVersion4, 1, 5,
+	        Assembler().move(kVarSentenceScript, 9).move(kVerb, 3).move(kObject, 20).doSentenceVars(kVerb, kObject));
+	ASSERT_TRUE(g.e);
+	g.e->getResourceAddress(Klerm::rtScript, 7);
+	g.e->runBootscript();
+	// The room is entered in the builder's format; the script runs after.
+	g.e->_game.features |= Klerm::GF_SMALL_HEADER;
+	g.e->runScript(7, false, false, 0);
+	EXPECT_EQ(0, g.var(kResult)) << "waits while the sentence is queued";
+	g.e->_sentenceNum = 0;
+	g.e->runAllScripts();
+	EXPECT_EQ(1, g.var(kResult));
 }
 
 } // End of anonymous namespace

@@ -568,6 +568,15 @@ public:
 	const char *vgaOpcodeName(uint opcode) const;
 	// Lists VGA instructions from pos: one, or up to the script's end; the
 	// position after the one listed, or null.
+	// The game-script listings on the standard output: one instruction
+	// (the position after it, or null at the end of the line's code), one
+	// line of a subroutine, a whole subroutine.
+	const byte *dumpOpcode(const byte *pos, const byte *end);
+	void dumpSubroutineLine(Subroutine *sub, ScriptLine *line);
+	void dumpSubroutine(Subroutine *sub);
+	int scriptListingTable() const;
+	// A string the listing can show without loading a text file, or null.
+	const byte *listedStringText(uint16 id) const;
 	const byte *dumpVideoScript(const byte *pos, bool singleOpcodeOnly);
 	void dumpVgaScript(const byte *pos, uint16 zoneNum, uint16 spriteId);
 	void writeBMP(const char *fileName, uint width, uint height, const byte *pixels, const byte *palette);

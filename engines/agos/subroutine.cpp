@@ -271,6 +271,8 @@ bool AGOSEngine::loadSubroutines(Common::ReadStream &in) {
 		const uint32 sub = newSubroutine(id);
 		if (sub == kNoSubroutine || !loadSubroutineLines(in, sub))
 			return false;
+		if (_dumpScripts)
+			dumpSubroutine(subroutineAt(sub));
 	}
 }
 

@@ -117,6 +117,11 @@ AGOSEngine::AGOSEngine(OSystem *syst)
 	memset(_boxLineStarts, 0, sizeof(_boxLineStarts));
 	_boxBufferPos = _boxLineCount = 0;
 	_clockStopTime = 0;
+	_nextMusic = -1;
+	_stingFileNumber = 0;
+	_defaultMenu = 0;
+	memset(_menuNumbers, 0, sizeof(_menuNumbers));
+	_nameDisplayState = 0;
 	_dragSource = nullptr;
 	_dragActive = _dragDropped = _edgeScrollArmed = false;
 	_dragCount = 0;

@@ -9,6 +9,7 @@
 #include "engines/agos/detection.h"
 #include "engines/agos/intern.h"
 #include "engines/agos/midi.h"
+#include "sound/mixer.h"
 #include "engines/engine.h"
 
 namespace Common {
@@ -345,8 +346,22 @@ public:
 	Sound *sound() const { return _sound; }
 	MidiPlayer &midi() { return _midi; }
 	void loadMusic(uint music);
+	// An Amiga module of ProTracker music.
+	void loadModule(uint track);
+	// A short MIDI sting of the sting file the scripts chose.
+	void playSting(uint sting);
+	void setStingFileNumber(int n) { _stingFileNumber = n; }
 	// Plays a whole WAV file as an effect.
 	void loadSound(const char *fileName);
+	// A sound of the later games: dimp's files, else the zone's sounds;
+	// type 3 the sound loop, 2 the ambience, else an effect.
+	void loadSound(uint sound, int pan, int vol, uint type);
+	void loadVoice(uint speech);
+	// Speech with its talk animation, and the end of a line cut short.
+	void playSpeech(uint speech, uint vgaSpriteId);
+	void skipSpeech();
+	bool seekBundleEntry(uint entry, byte *head);
+	int16 nextMusic() const { return _nextMusic; }
 	bool loadVGASoundFile(uint zone, uint type);
 
 	// Zones and the VGA heap (zones.cpp).
@@ -552,6 +567,16 @@ public:
 	void lightMenuStrip(uint mask);
 	void unlightMenuStrip();
 	void lightMenuBox(uint id);
+	// Elvira 2's and Waxworks' verb boxes, filled from a menu.
+	void doMenuStrip(uint menuNum);
+	void clearMenuStrip();
+	// The menu of an item; Waxworks first asks the menu of its slot.
+	uint getMenuNumber(Item *item, uint number);
+	void setDefaultMenu(uint16 menu) { _defaultMenu = menu; }
+	void setMenuNumber(uint slot, byte menu) { if (slot < 10) _menuNumbers[slot] = menu; }
+	// oe2_getDollar2's wait for the second object; the area clicked.
+	HitArea *waitForObjectClick();
+	void pressWaxworksButton(uint id);
 
 	// Inventory icons (icons.cpp).
 	virtual void drawIconArray(uint num, Item *itemRef, int line, uint classMask);
@@ -944,6 +969,9 @@ protected:
 	MidiPlayer _midi;
 	MidiDriver *_midiDriver;
 	uint16 _lastMusic;
+	int16 _nextMusic;
+	int _stingFileNumber;
+	Audio::SoundHandle _moduleHandle;
 	bool _musicPaused, _ambientPaused;
 	// The last second the input wait saw, and dimp's half-minute clock.
 	uint32 _lastWaitSecond;
@@ -1130,6 +1158,9 @@ protected:
 	int16 _superRoomIndex;
 	uint16 _upArrowHitArea, _downArrowHitArea;
 	byte *_menuData;
+	uint16 _defaultMenu;
+	byte _menuNumbers[10];
+	byte _nameDisplayState;
 	uint32 _menuDataSize;
 
 	// The lines of a text sprite and of Waxworks' box.
@@ -1247,6 +1278,8 @@ bool unpackCrunched(const byte *src, byte *dst, uint32 srcSize);
 // The unpacked size a packed file announces in its last four bytes; 0 when
 // the file is too short to hold one.
 uint32 crunchedUnpackedSize(const byte *src, uint32 srcSize);
+// The most a packed file of that size can unpack to.
+uint32 crunchedSizeLimit(uint32 packedSize);
 
 enum {
 	kIconSize = 24,

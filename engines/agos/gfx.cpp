@@ -40,6 +40,8 @@ const uint16 kScrolledDirtyWidth = 320;
 // The scroll position the scripts keep, and the variable that says so.
 const uint kScrollFromVar = 34, kScrollXVar = 251, kScrollYVar = 250;
 const uint16 kDefaultScrollHeight = 134;
+// The longest wait for the frames after a window picture.
+const uint32 kPictureWaitMillis = 1000;
 
 // The Feeble Files draws its sprites by depth with this flag set.
 const uint kDepthOrderFlag = 84;
@@ -788,8 +790,16 @@ void AGOSEngine::setWindowImageEx(uint16 mode, uint16 vgaResId) {
 		error("setWindowImageEx: _lockWord & 0x10");
 	const bool waxworksOwnModes = getGameType() == kGameTypeWaxworks && (mode == 6 || mode == 8 || mode == 9);
 	if (getGameType() != kGameTypeFeeble && getGameType() != kGameTypePuzzlePack && !waxworksOwnModes) {
-		while (_partialCopyCountdown != 0 && !_quitRequested)
+		// The frames of the display timer count it down; without that
+		// timer (before the game's loop runs) it would never reach 0.
+		const uint32 start = _system->getMillis();
+		while (_partialCopyCountdown != 0 && !_quitRequested) {
+			if (_system->getMillis() - start >= kPictureWaitMillis) {
+				_partialCopyCountdown = 0;
+				break;
+			}
 			delay(1);
+		}
 	}
 	setWindowImage(mode, vgaResId);
 }

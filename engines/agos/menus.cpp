@@ -23,6 +23,22 @@ enum {
 	kLitColour = 15
 };
 
+// Elvira 2's and Waxworks' four verb boxes: their first box, the variables
+// their codes go to, and the pictures of the strip with and without them.
+const uint kFirstMenuVerbBox = 111, kMenuVerbBoxes = 4, kMenuNumberSlots = 10;
+const uint16 kMenuStripWindow = 2;
+const uint32 kMenuAttribute = 0x80;
+struct MenuStrip {
+	int gameType;
+	uint baseVar;
+	uint16 shownImage, clearImage;
+};
+const MenuStrip kMenuStrips[] = { { kGameTypeWaxworks, 11, 102, 101 }, { kGameTypeElvira2, 1, 103, 102 } };
+
+const MenuStrip &menuStripOf(int gameType) {
+	return gameType == kGameTypeWaxworks ? kMenuStrips[0] : kMenuStrips[1];
+}
+
 // The Elvira 1 verb strip on the right of the panel.
 const int kStripX = 272, kStripY = 8, kStripWidth = 48, kStripHeight = 82;
 
@@ -147,6 +163,54 @@ void AGOSEngine::lightMenuStrip(uint mask) {
 		}
 	}
 	mouseOn();
+}
+
+void AGOSEngine::doMenuStrip(uint menuNum) {
+	const MenuStrip &strip = menuStripOf(getGameType());
+	for (uint i = 0; i < kMenuVerbBoxes; i++)
+		disableHitArea(kFirstMenuVerbBox + i);
+	for (uint i = 0; i < 5; i++)
+		writeVariable(strip.baseVar + i, 0);
+	// Menu k is the (k+1)-th run of codes ended by a 0 word.
+	uint32 at = 0;
+	for (uint k = 0; k < menuNum && at + 2 <= _menuDataSize; ) {
+		if (READ_BE_UINT16(_menuData + at) == 0)
+			k++;
+		at += 2;
+	}
+	uint count = 0;
+	while (_menuData && at + 2 <= _menuDataSize && count < kMenuVerbBoxes) {
+		const uint16 code = READ_BE_UINT16(_menuData + at);
+		at += 2;
+		if (code == 0)
+			break;
+		writeVariable(strip.baseVar + count, code);
+		if (HitArea *ha = findHitArea(kFirstMenuVerbBox + count)) {
+			ha->verb = code;
+			enableHitArea(kFirstMenuVerbBox + count);
+		}
+		count++;
+	}
+	writeVariable(strip.baseVar + 4, count);
+	setWindowImageEx(kMenuStripWindow, strip.shownImage);
+}
+
+void AGOSEngine::clearMenuStrip() {
+	const MenuStrip &strip = menuStripOf(getGameType());
+	for (uint i = 0; i < kMenuVerbBoxes; i++)
+		disableHitArea(kFirstMenuVerbBox + i);
+	setWindowImageEx(kMenuStripWindow, strip.clearImage);
+}
+
+uint AGOSEngine::getMenuNumber(Item *item, uint number) {
+	if (!item || item == &_placeholderItem2 || item == &_placeholderItem3)
+		return 0xFFFF;
+	if (getGameType() == kGameTypeWaxworks && number < kMenuNumberSlots && _menuNumbers[number])
+		return _menuNumbers[number];
+	ObjectProperty *o = getGameType() == kGameTypeElvira1 ? nullptr : static_cast<ObjectProperty *>(findProperty(item, kObjectType));
+	if (o && (o->attributeBits & kMenuAttribute))
+		return (uint16)o->params[getObjectParamOffset(o, kMenuAttribute)];
+	return _defaultMenu;
 }
 
 } // End of namespace AGOS

@@ -10,10 +10,14 @@ class MidiParser;
 namespace AGOS {
 
 // One of the two things the player plays: the music or a sound effect.
+enum { kMaxSongs = 16 };
+
 struct MidiSource {
 	MidiParser *parser;
 	byte *data;
 	byte numSongs;
+	byte *songs[kMaxSongs];
+	uint32 songSizes[kMaxSongs];
 	MidiChannel *channels[16];
 	byte volumes[16];
 };
@@ -45,9 +49,19 @@ public:
 	void stop();
 	// A S1D song after its 16-bit size; false (with a warning) on a bad one.
 	bool loadS1D(Common::SeekableReadStream &in, bool sfx = false);
+	// An XMIDI resource; a count of standard MIDI files, one a track; one
+	// standard MIDI file (or GMF, song naming a sting or Simon 1's size).
+	bool loadXMIDI(Common::SeekableReadStream &in, bool sfx = false);
+	bool loadMultipleSMF(Common::SeekableReadStream &in, bool sfx = false);
+	bool loadSMF(Common::SeekableReadStream &in, int song, bool sfx = false);
+	bool sfxEnabled() const { return _sfxEnabled; }
+	void setSfxEnabled(bool on) { _sfxEnabled = on; }
+	uint songCount() const { return _music.numSongs; }
+	bool loopsCurrentTrack() const { return _loopCurrentTrack; }
 
 	int currentTrack() const { return _currentTrack == 255 ? -1 : _currentTrack; }
-	bool hasMusic() const { return _music.parser != nullptr; }
+	bool hasMusic() const { return _music.parser != nullptr || _music.numSongs > 0; }
+	bool hasEffects() const { return _sfx.parser != nullptr; }
 
 	static void onTimer(void *data);
 
@@ -55,6 +69,8 @@ private:
 	void clearMidiSource(MidiSource &source);
 	void resetChannelVolumes();
 	void applyVolumes(byte factor);
+	void finishLoad(MidiSource &source, bool sfx);
+	MidiParser *makeParser(MidiParser *parser, const byte *data, uint32 size, uint32 timerRate);
 
 	Common::Mutex _mutex;
 	MidiDriver *_driver;
@@ -68,6 +84,10 @@ private:
 	byte _queuedTrack;
 	bool _loopQueuedTrack;
 	bool _sfxEnded;
+	bool _sfxEnabled;
+	// A music parser replaced from inside its own timer step waits here.
+	bool _inMusicTimer;
+	MidiParser *_retiredParser;
 };
 
 } // End of namespace AGOS

@@ -768,4 +768,8 @@ void AGOSEngine::loadIcons() {
 	_iconData = data;
 }
 
+uint32 crunchedSizeLimit(uint32 packedSize) {
+	return maxCrunchedSize(packedSize);
+}
+
 } // End of namespace AGOS

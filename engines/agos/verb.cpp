@@ -42,6 +42,13 @@ enum {
 	// Holding the left button this many passes on a drag source drags it.
 	kDragStartCount = 20,
 	kDragVerb = 500,
+	kUpArrowBox = 0x7FFB, kDownArrowBox = 0x7FFC, kLastVerbBox = 112,
+	// Waxworks' use pointer, its open and use boxes, and its buttons.
+	kWaxworksUseVerb = 236, kWaxworksOpenBox = 109, kWaxworksUseBox = 117, kWaxworksButtonSync = 34,
+	kNoMenuSlot = 0xFFFF,
+	kSimon2ObjectPointer = 9,
+	// With it set, Escape in a wait for an object ends the cutscene.
+	kCutsceneFlag = 9,
 	// The Feeble Files watches the pointer leave the screen's inner area.
 	kFeebleEdgeFlag = 88, kFeebleWatchFlag = 87, kFeebleWideWatchFlag = 98, kFeebleEdgeVar = 254,
 	// The variables whose pointer shape the early games' scripts choose.
@@ -49,6 +56,14 @@ enum {
 };
 
 const uint kFeebleVerbPointerFlags[2] = { 205, 206 };
+
+// The sprite each Waxworks button plays when pressed.
+struct WaxworksButton {
+	uint16 box, sprite;
+};
+const WaxworksButton kWaxworksButtons[] = {
+	{ 98, 110 }, { 108, 106 }, { 109, 107 }, { 115, 109 }, { 116, 113 }, { 117, 112 }, { 118, 108 }, { 119, 111 }
+};
 
 const char *const kVerbNames[][kVerbSlotCount] = {
 	{ "Walk to", "Look at", "Open", "Move", "Consume", "Pick up", "Close", "Use", "Talk to", "Remove", "Wear", "Give" },
@@ -745,10 +760,20 @@ void AGOSEngine_PuzzlePack::handleMouseMoved() {
 }
 
 void AGOSEngine::waitForInput() {
+	const int type = getGameType();
+	_leftButtonWasHeld = false;
 	_lastClickedHitArea = nullptr;
 	_sentenceVerb = 0;
 	_clickedItem1 = _clickedItem2 = nullptr;
-	resetVerbs();
+	_oneShotHighlight = false;
+	_nameDisplayState = 0;
+	if (type == kGameTypeWaxworks) {
+		_pointerShape = 0;
+		_hitAreaChangeCount++;
+		clearMenuStrip();
+	} else {
+		resetVerbs();
+	}
 	for (;;) {
 		// Start over.
 		_clickRegistered = 0;
@@ -756,7 +781,8 @@ void AGOSEngine::waitForInput() {
 		_lastClickedHitArea = nullptr;
 		bool keyChoseVerb = false;
 		while (!_quitRequested && _clickRegistered == 0 && !_dragActive) {
-			const uint type = getGameType();
+			if ((type == kGameTypeSimon1 || type == kGameTypeSimon2) && _keyPressed == '#')
+				displayHitAreaStars();
 			if (handleKeys() && (type == kGameTypeWaxworks || (type == kGameTypePuzzlePack && getGameId() != kGameIdDimp))) {
 				keyChoseVerb = true;
 				break;
@@ -774,6 +800,24 @@ void AGOSEngine::waitForInput() {
 		if (_clickRegistered == -1 || !_lastClickedHitArea)
 			continue;
 		HitArea *ha = _lastClickedHitArea;
+		if (ha->id == kUpArrowBox || ha->id == kDownArrowBox) {
+			if (ha->id == kUpArrowBox)
+				inventoryUp(ha->window);
+			else
+				inventoryDown(ha->window);
+			continue;
+		}
+		if ((type == kGameTypeSimon1 || type == kGameTypeSimon2) && ha->id >= kFirstVerbBox && ha->id <= kLastVerbBox) {
+			_sentenceVerb = ha->verb;
+			setVerb(ha);
+			_defaultVerbBox = 0;
+			continue;
+		}
+		if (type == kGameTypeWaxworks) {
+			if (_pointerShape == 3)
+				_sentenceVerb = kWaxworksUseVerb;
+			pressWaxworksButton(ha->id);
+		}
 		Item *item = ha->item;
 		const uint verb = ha->verb;
 		if (!item) {
@@ -781,12 +825,23 @@ void AGOSEngine::waitForInput() {
 				continue;
 		} else if (!(verb != 0 && _sentenceVerb == 0 && (item == _clickedItem1 || !(ha->flags & kBoxSelectsFirst)))) {
 			_clickedItem1 = item;
-			storeHitAreaNumber(ha);
+			const uint number = storeHitAreaNumber(ha);
+			_nameDisplayState = 2;
+			displayHitAreaName(ha);
+			_nameDisplayState = 1;
 			if (_sentenceVerb)
 				break;
-			if (getGameType() == kGameTypeElvira1)
+			if (type == kGameTypeWaxworks)
+				doMenuStrip(getMenuNumber(item, number));
+			else if (type == kGameTypeElvira2)
+				doMenuStrip(getMenuNumber(item, kNoMenuSlot));
+			else if (type == kGameTypeElvira1)
 				lightMenuStrip(readUserFlag(item, 6));
 			continue;
+		}
+		if (type == kGameTypeWaxworks && _pointerShape >= 1 && _pointerShape <= 3) {
+			_clickedItem1 = item;
+			break;
 		}
 		_sentenceVerb = verb & ~kVerbPicksObject;
 		if (verb & kVerbPicksObject) {
@@ -795,11 +850,91 @@ void AGOSEngine::waitForInput() {
 		}
 		if (_clickedItem1)
 			break;
+		if (type == kGameTypeWaxworks && (ha->id == kWaxworksOpenBox || ha->id == kWaxworksUseBox)) {
+			_pointerShape = ha->id == kWaxworksOpenBox ? 2 : 3;
+			_hitAreaChangeCount++;
+		}
 	}
-	if (getGameType() == kGameTypeElvira1)
+	if (type == kGameTypeElvira1)
 		unlightMenuStrip();
+	else if (type == kGameTypeElvira2 || type == kGameTypeWaxworks)
+		clearMenuStrip();
 	_hitAreaChangeCount++;
+	_nameDisplayState = 0;
 	_waitingForInput = false;
+	if (type == kGameTypeWaxworks && _pointerShape <= 2)
+		_pointerShape = 0;
+}
+
+void AGOSEngine::pressWaxworksButton(uint id) {
+	for (const WaxworksButton &b : kWaxworksButtons) {
+		if (b.box == id) {
+			animate(2, 0, b.sprite, 0, 0, 0);
+			waitForSync(kWaxworksButtonSync);
+			return;
+		}
+	}
+}
+
+HitArea *AGOSEngine::waitForObjectClick() {
+	const int type = getGameType();
+	_waitingForObject = true;
+	if (type == kGameTypeWaxworks)
+		clearMenuStrip();
+	if (type == kGameTypeSimon2) {
+		_pointerShape = 0;
+		if (_defaultVerbBox != kNoVerbBox) {
+			_pointerShape = kSimon2ObjectPointer;
+			_hitAreaChangeCount++;
+			_defaultVerbBox = 0;
+		}
+	}
+	HitArea *shown = _shownNameHitArea;
+	refreshVerbLine();
+	_shownNameHitArea = shown;
+	_nameDisplayState = 0;
+	_lastClickedHitArea = nullptr;
+	_clickedItem2 = nullptr;
+	HitArea *chosen = nullptr;
+	while (!_quitRequested) {
+		_leftButtonWasHeld = false;
+		_clickRegistered = 0;
+		while (!_quitRequested && _clickRegistered <= 0) {
+			_clickRegistered = 0;
+			if (_escapePressed && testBitFlag(kCutsceneFlag)) {
+				_abortScript = true;
+				break;
+			}
+			delay(100);
+		}
+		if (_quitRequested || _abortScript)
+			break;
+		HitArea *ha = _lastClickedHitArea;
+		if (!ha)
+			continue;
+		if (ha->id == kUpArrowBox) {
+			inventoryUp(ha->window);
+			continue;
+		}
+		if (ha->id == kDownArrowBox) {
+			inventoryDown(ha->window);
+			continue;
+		}
+		if (ha->item) {
+			chosen = ha;
+			break;
+		}
+	}
+	if (chosen) {
+		_clickedItem2 = chosen->item;
+		storeHitAreaNumber(chosen);
+	}
+	_waitingForObject = false;
+	_clickRegistered = 0;
+	_lastClickedHitArea = nullptr;
+	_shownNameHitArea = nullptr;
+	_pointerShape = 0;
+	return chosen;
 }
 
 } // End of namespace AGOS

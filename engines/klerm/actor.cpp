@@ -26,6 +26,15 @@ enum {
 	kDefaultTalkStopAnim = 5
 };
 
+// The frames of the actors of versions 0 to 2.
+enum {
+	kOldInitAnim = 2,
+	kOldWalkAnim = 0,
+	kOldStandAnim = 1,
+	kOldTalkStartAnim = 5,
+	kOldTalkStopAnim = 4
+};
+
 // Old-scheme animate commands: 65 - anim / 4.
 enum {
 	kAnimCommandStand = 2,
@@ -33,10 +42,16 @@ enum {
 	kAnimCommandTurn = 4
 };
 
+// From version 7, the forced z-plane that means "the box's".
+const int kZPlaneFromBox = 100;
+
 // An actor of this class is drawn over every z-plane.
 const int kNeverMaskedClass = 20;
 // The boxes' player rules apply to the actors of this class.
 const int kPlayerClass = 31;
+// Versions 1 and 2: the first and last player's actor numbers.
+const int kFirstPlayerVar = 42;
+const int kLastPlayerVar = 43;
 const int kNoExtent = 0x7FFFFFFF;
 // The search radii of adjustToNearestBox, the last one unlimited.
 const int kBoxSearchThresholds[] = {30, 80, 0};
@@ -82,6 +97,8 @@ void Actor::initActor(int mode) {
 		_roomNum = 0;
 		_position = Common::Point(0, 0);
 		_direction = 180;
+		if (_vm->_game.version >= 7)
+			_shown = false;
 	} else if (mode == 2) {
 		_direction = 180;
 	}
@@ -99,8 +116,11 @@ void Actor::initActor(int mode) {
 	_walkSpeedX = 8;
 	_walkSpeedY = 2;
 	_animDelay = 0;
+	if (_vm->_game.version >= 6)
+		_animTick = 0;
 	_ignoreBoxes = false;
-	_forcedZPlane = 0;
+	// From version 7 the z-plane comes from the box unless forced.
+	_forcedZPlane = _vm->_game.version >= 7 ? kZPlaneFromBox : 0;
 	_noTurning = false;
 	_initAnim = kDefaultInitAnim;
 	_walkAnim = kDefaultWalkAnim;
@@ -108,8 +128,9 @@ void Actor::initActor(int mode) {
 	_talkStartAnim = kDefaultTalkStartAnim;
 	_talkStopAnim = kDefaultTalkStopAnim;
 	_talkAnimScript = _walkAnimScript = 0;
+	// From version 7 an actor starts with the classes of object 0.
 	if (_vm->_classData && _actorNum < _vm->_numGlobalObjects)
-		_vm->_classData[_actorNum] = 0;
+		_vm->_classData[_actorNum] = _vm->_game.version >= 7 ? _vm->_classData[0] : 0;
 }
 
 bool Actor::inCurrentRoom() const {
@@ -308,8 +329,17 @@ void Actor::setDirection(int direction) {
 void Actor::turnToDirection(int direction) {
 	if (direction == -1 || _noTurning)
 		return;
-	_walkState = kWalkTurning;
-	_wantedDirection = direction;
+	if (_vm->_game.version <= 6) {
+		_walkState = kWalkTurning;
+		_wantedDirection = direction;
+		return;
+	}
+	// Later versions turn while they walk on.
+	_walkState &= ~kWalkTurning;
+	if (direction != _direction) {
+		_walkState |= kWalkTurning;
+		_wantedDirection = direction;
+	}
 }
 
 void Actor::faceToObject(int obj) {
@@ -320,6 +350,22 @@ void Actor::faceToObject(int obj) {
 }
 
 void Actor::startAnim(int frame) {
+	if (usesLaterAnimations()) {
+		// 1001 to 1005 stand for the actor's five frames; the room is not
+		// asked.
+		const byte frames[5] = {_initAnim, _walkAnim, _standAnim, _talkStartAnim, _talkStopAnim};
+		if (frame >= 1001 && frame <= 1005)
+			frame = frames[frame - 1001];
+		if (!_costumeNum)
+			return;
+		_animTick = 0;
+		_redrawNeeded = true;
+		if (frame == _initAnim)
+			_limbState.reset();
+		_vm->_costumeLoader->decodeAnimation(this, frame, 0xFFFF);
+		_currentAnim = frame;
+		return;
+	}
 	switch (frame) {
 	case 0x38:
 		frame = _initAnim;
@@ -352,9 +398,26 @@ void Actor::startAnim(int frame) {
 	_currentAnim = frame;
 }
 
+bool Actor::usesLaterAnimations() const {
+	// The PC demo of ft keeps the older numbers.
+	return _vm->_game.version >= 7 && !(_vm->_game.id == GID_FT && (_vm->_game.features & GF_DEMO) &&
+	                                    _vm->_game.platform == Common::kPlatformPC);
+}
+
 void Actor::animateActor(int anim) {
-	const int cmd = 65 - anim / 4;
-	const int dir = simpleDirectionToAngle(anim % 4);
+	int cmd, dir;
+	if (usesLaterAnimations()) {
+		if (anim == 0xFF) {
+			startAnim(_standAnim);
+			stopActorMoving();
+			return;
+		}
+		cmd = anim / 1000;
+		dir = anim % 1000;
+	} else {
+		cmd = 65 - anim / 4;
+		dir = simpleDirectionToAngle(anim % 4);
+	}
 	switch (cmd) {
 	case kAnimCommandStand:
 		stopActorMoving();
@@ -433,7 +496,11 @@ void Actor::drawActorCostume() {
 	bcr->setCostume(_costumeNum);
 	bcr->setPalette(_colorMap);
 	bcr->setFacing(this);
-	if (_forcedZPlane) {
+	if (_vm->_game.version >= 7) {
+		bcr->_zPlane = _forcedZPlane;
+		if (_forcedZPlane == kZPlaneFromBox)
+			bcr->_zPlane = MIN(_vm->getBoxMask(_currentBox), (int)_vm->_gdi->_numZBuffer - 1);
+	} else if (_forcedZPlane) {
 		bcr->_zPlane = _forcedZPlane;
 	} else if (_vm->getClass(_actorNum, kNeverMaskedClass)) {
 		bcr->_zPlane = 0;
@@ -445,8 +512,9 @@ void Actor::drawActorCostume() {
 		bcr->_zPlane = _vm->_gdi->_numZBuffer > 0 ? _vm->_gdi->_numZBuffer - 1 : 0;
 	bcr->_extentTop = kNoExtent;
 	bcr->_extentBottom = 0;
+	// A clipped costume is drawn again next frame, up to version 6.
 	if (bcr->drawCostume(_vm->_virtscr[kMainVirtScreen], _vm->_gdi->_numStrips, this, false) & 1)
-		_redrawNeeded = true;
+		_redrawNeeded = _vm->_game.version <= 6;
 	_drawnTop = bcr->_extentTop;
 	_drawnBottom = bcr->_extentBottom;
 }
@@ -486,6 +554,11 @@ void Actor::startWalkActor(int destX, int destY, int dir) {
 	// From version 5 the destination is first fitted into the boxes.
 	const bool fitFirst = _vm->_game.version >= 5;
 	if (!inCurrentRoom()) {
+		if (_vm->_game.version >= 7) {
+			debugChannel(1, kDebugActors, "startWalkActor: attempting to walk actor %d who is not in this room",
+			             _actorNum);
+			return;
+		}
 		if (fitFirst)
 			dest = adjustToNearestBox(destX, destY, &box);
 		_position = dest;
@@ -493,22 +566,29 @@ void Actor::startWalkActor(int destX, int destY, int dir) {
 			_direction = dir;
 		return;
 	}
-	if (fitFirst)
+	if (_vm->_game.version <= 2) {
+		// The oldest games take the fitted point and its box as they are.
 		dest = adjustToNearestBox(destX, destY, &box);
-	if (_ignoreBoxes) {
-		box = kNoBox;
-		_currentBox = kNoBox;
-	} else if (_vm->isPointInBox(_walkPlan.targetBox, dest.x, dest.y)) {
-		box = _walkPlan.targetBox;
+		if (dest == _position && (dir == -1 || dir == _direction))
+			return;
 	} else {
-		dest = adjustToNearestBox(dest.x, dest.y, &box);
-	}
-	if (_walkState && _walkPlan.targetDirection == dir && _walkPlan.walkTarget == dest)
-		return;
-	if (_position == dest) {
-		if (dir != _direction)
-			turnToDirection(dir);
-		return;
+		if (fitFirst)
+			dest = adjustToNearestBox(destX, destY, &box);
+		if (_ignoreBoxes) {
+			box = kNoBox;
+			_currentBox = kNoBox;
+		} else if (_vm->isPointInBox(_walkPlan.targetBox, dest.x, dest.y)) {
+			box = _walkPlan.targetBox;
+		} else {
+			dest = adjustToNearestBox(dest.x, dest.y, &box);
+		}
+		if (_walkState && _walkPlan.targetDirection == dir && _walkPlan.walkTarget == dest)
+			return;
+		if (_position == dest) {
+			if (dir != _direction)
+				turnToDirection(dir);
+			return;
+		}
 	}
 	_walkPlan.legBox = _currentBox;
 	_walkState = (_walkState & kWalkInLeg) | kWalkNewLeg;
@@ -548,7 +628,11 @@ int Actor::beginLeg(Common::Point next) {
 	_walkPlan.stepX = (int32)deltaX;
 	_walkPlan.stepY = (int32)deltaY;
 	_walkPlan.fracX = _walkPlan.fracY = 0;
-	_wantedDirection = vectorToAngle(_walkPlan.stepX, _walkPlan.stepY);
+	// Versions 0 to 2 move in units of 8 by 2 pixels.
+	if (_vm->_game.version <= 2)
+		_wantedDirection = vectorToAngle(_walkPlan.stepX * 8, _walkPlan.stepY * 2);
+	else
+		_wantedDirection = vectorToAngle(_walkPlan.stepX, _walkPlan.stepY);
 	return stepAlongLeg();
 }
 
@@ -618,6 +702,15 @@ int Actor::applyBoxDirection(int dir, bool walking) {
 	if (_ignoreBoxes && _vm->_game.id != GID_LOOM)
 		return normalizeAngle(dir) | kTurnToDirection;
 	const int flags = _vm->getBoxFlags(_currentBox);
+	// The extra facings of the boxes of version 7 and later.
+	const int extra = _currentBox < kNumBoxDirectionFlags ? _vm->_boxDirectionFlags[_currentBox] : 0;
+	if (extra) {
+		const int s = extra & 0x3FFF;
+		if (extra & 0x8000)
+			dir = s;
+		else
+			dir = (s - 90 < dir && dir < s + 90) ? s : s + 180;
+	}
 	bool flipX = _walkPlan.stepX > 0;
 	bool flipY = _walkPlan.stepY > 0;
 	if ((flags & kBoxXFlip) || _vm->getClass(_actorNum, 30)) {
@@ -628,12 +721,17 @@ int Actor::applyBoxDirection(int dir, bool walking) {
 		dir = 180 - dir;
 		flipY = !flipY;
 	}
+	const bool later = _vm->_game.version >= 7;
 	switch (flags & 7) {
 	case 1:
+		if (later)
+			return dir < 180 ? 90 : 270;
 		if (walking)
 			return flipX ? 90 : 270;
 		return dir == 90 ? 90 : 270;
 	case 2:
+		if (later)
+			return (dir > 90 && dir < 270) ? 180 : 0;
 		if (walking)
 			return flipY ? 180 : 0;
 		return dir == 0 ? 0 : 180;
@@ -651,9 +749,12 @@ int Actor::applyBoxDirection(int dir, bool walking) {
 }
 
 int Actor::nextTurnDirection(bool walking) {
+	if (_vm->_game.version == 6 && _noTurning)
+		return _direction;
 	const int from = angleToDirectionIndex(false, _direction);
 	const int d = applyBoxDirection(_wantedDirection, walking);
-	if (!(d & kTurnToDirection))
+	// From version 7 an actor faces the new way at once.
+	if (_vm->_game.version >= 7 || !(d & kTurnToDirection))
 		return d & 1023;
 	const int to = angleToDirectionIndex(false, d & 1023);
 	int diff = to - from;
@@ -755,6 +856,16 @@ bool Actor::inTargetBox() {
 }
 
 void Actor::walkStep() {
+	if (_vm->_game.version >= 7 && (_walkState & kWalkFrozen)) {
+		if (_walkState & kWalkTurning) {
+			const int facing = nextTurnDirection(false);
+			if (facing != _direction)
+				setDirection(facing);
+			else
+				_walkState &= ~kWalkTurning;
+		}
+		return;
+	}
 	if (!_walkState)
 		return;
 	if (!(_walkState & kWalkNewLeg)) {
@@ -763,7 +874,10 @@ void Actor::walkStep() {
 		if (_walkState & kWalkLastLeg) {
 			_walkState = 0;
 			enterBox(_walkPlan.targetBox);
-			standAtTheEnd();
+			if (_vm->_game.version >= 7)
+				walkAnimCommand(kWalkCommandStop, _walkPlan.targetDirection);
+			else
+				standAtTheEnd();
 			return;
 		}
 		if (_walkState & kWalkTurning) {
@@ -951,6 +1065,137 @@ void Actor_v3::walkStep() {
 	}
 	_walkState |= kWalkLastLeg;
 	beginLeg(w.walkTarget);
+}
+
+void Actor_v2::setOldFrames() {
+	_initAnim = kOldInitAnim;
+	_walkAnim = kOldWalkAnim;
+	_standAnim = kOldStandAnim;
+	_talkStartAnim = kOldTalkStartAnim;
+	_talkStopAnim = kOldTalkStopAnim;
+	// One unit a frame: 8 pixels across, 2 down.
+	_walkSpeedX = _walkSpeedY = 1;
+}
+
+void Actor_v2::initActor(int mode) {
+	Actor::initActor(mode);
+	setOldFrames();
+}
+
+bool Actor_v2::isPlayer() {
+	// The games name the range of the players in two variables.
+	return _vm->_klermVars[kFirstPlayerVar] <= _actorNum && _actorNum <= _vm->_klermVars[kLastPlayerVar];
+}
+
+Common::Point Actor_v2::adjustToNearestBox(int x, int y, byte *box) {
+	Common::Point result(x, y);
+	*box = kNoBox;
+	int bestDist = 255;
+	for (int b = _vm->getNumBoxes() - 1; b >= 0; b--) {
+		const int flags = _vm->getBoxFlags(b);
+		if ((flags & kBoxHidden) && !((flags & kBoxPlayerRule) && !isPlayer()))
+			continue;
+		const BoxCorners c = _vm->getBoxCoordinates(b);
+		int foundY, dy, left, right;
+		if (y < c.ul.y) {
+			foundY = c.ul.y;
+			dy = y - c.ul.y;
+			left = c.ul.x;
+			right = c.ur.x;
+		} else if (y >= c.ll.y) {
+			foundY = c.ll.y;
+			dy = y - c.ll.y;
+			left = c.ll.x;
+			right = c.lr.x;
+		} else {
+			foundY = y;
+			dy = 0;
+			if (x >= c.ul.x && x >= c.ll.x && x < c.ur.x && x < c.lr.x) {
+				left = right = x;
+			} else {
+				// The box's x range at row y, found by halving it.
+				int top = c.ul.y, bottom = c.ll.y;
+				int l1 = c.ul.x, l2 = c.ll.x, r1 = c.ur.x, r2 = c.lr.x;
+				int mid = (top + bottom) / 2;
+				left = (l1 + l2) / 2;
+				right = (r1 + r2) / 2;
+				for (int guard = 0; mid != y && guard < 32; guard++) {
+					if (mid < y) {
+						top = mid;
+						l1 = left;
+						r1 = right;
+					} else {
+						bottom = mid;
+						l2 = left;
+						r2 = right;
+					}
+					mid = (top + bottom) / 2;
+					left = (l1 + l2) / 2;
+					right = (r1 + r2) / 2;
+				}
+			}
+		}
+		const int foundX = x < left ? left : (x > right ? right : x);
+		const int dx = ABS(x - foundX), ady = ABS(dy);
+		const int dist = dx < ady / 4 ? dx / 2 + ady / 4 : dx + ady / 8;
+		if (dist == 0) {
+			*box = b;
+			return Common::Point(foundX, foundY);
+		}
+		if (dist < bestDist) {
+			bestDist = dist;
+			result = Common::Point(foundX, foundY);
+			*box = b;
+		}
+	}
+	return result;
+}
+
+void Actor_v2::walkStep() {
+	if (_walkState & kWalkTurning) {
+		turnStep();
+		return;
+	}
+	if (!_walkState)
+		return;
+	if (_walkState & kWalkInLeg) {
+		stepAlongLeg();
+		return;
+	}
+	if (_walkState & kWalkLastLeg) {
+		_walkState = 0;
+		standAtTheEnd();
+		return;
+	}
+	WalkPlan &w = _walkPlan;
+	enterBox(w.legBox);
+	Common::Point point;
+	if (_currentBox == w.targetBox) {
+		point = w.walkTarget;
+		_walkState |= kWalkLastLeg;
+	} else {
+		const int next = _vm->nextBoxTowards(_currentBox, w.targetBox);
+		if (next < 0) {
+			_walkState |= kWalkLastLeg;
+			return;
+		}
+		const int flags = _vm->getBoxFlags(next);
+		if ((flags & kBoxClosed) && !((flags & kBoxPlayerRule) && !isPlayer()))
+			_walkState |= kWalkLastLeg;
+		w.legBox = next;
+		// Toward the nearest point of the next box, as near as this one
+		// lets the actor come.
+		Common::Point onNext;
+		nearestPointOnBox(_vm->getBoxCoordinates(next), _position.x, _position.y, onNext);
+		nearestPointOnBox(_vm->getBoxCoordinates(_currentBox), onNext.x, onNext.y, point);
+	}
+	beginLeg(point);
+}
+
+void ActorC64::initActor(int mode) {
+	Actor_v2::initActor(mode);
+	if (mode == -1)
+		_c64Flags = 0;
 }
 
 void KlermEngine::playActorSounds() {

@@ -32,7 +32,9 @@ enum WalkState {
 	kWalkNewLeg = 0x01,
 	kWalkInLeg = 0x02,
 	kWalkTurning = 0x04,
-	kWalkLastLeg = 0x08
+	kWalkLastLeg = 0x08,
+	// Version 7 and later: walking suspended, turning goes on.
+	kWalkFrozen = 0x80
 };
 
 // A pending point's x when there is none.
@@ -78,6 +80,8 @@ public:
 	void faceToObject(int obj);
 	void startAnim(int frame);
 	void animateActor(int anim);
+	// Version 7 and later number animations and their commands anew.
+	bool usesLaterAnimations() const;
 	void tickAnimation();
 	// Starts a talk frame, through the actor's talk script when it has one.
 	void runActorTalkScript(int frame);
@@ -89,7 +93,7 @@ public:
 	// The name a script gave the actor, or null when it has none.
 	const byte *getActorName();
 	// The nearest point inside the room's walk boxes and its box.
-	Common::Point adjustToNearestBox(int x, int y, byte *box);
+	virtual Common::Point adjustToNearestBox(int x, int y, byte *box);
 
 	// Walking.
 	void startWalkActor(int x, int y, int dir);
@@ -159,6 +163,31 @@ public:
 	// The points of the walk from box1 into box2 toward the destination in
 	// box3: p2 first when it is set, then p3; x kNoPendingPoint: none.
 	void passageThroughGate(int box1, int box2, int box3, Common::Point &p2, Common::Point &p3);
+};
+
+// The actors of versions 1 and 2: positions in units of 8 by 2 pixels,
+// frames and speeds of their own, and walks from box outline to box outline.
+class Actor_v2 : public Actor_v3 {
+public:
+	Actor_v2(KlermEngine *vm, int number) : Actor_v3(vm, number) { setOldFrames(); }
+
+	void initActor(int mode) override;
+	Common::Point adjustToNearestBox(int x, int y, byte *box) override;
+	void walkStep() override;
+	bool isPlayer() override;
+
+private:
+	void setOldFrames();
+};
+
+// The actors of version 0, with the flags of its own opcodes.
+class ActorC64 : public Actor_v2 {
+public:
+	ActorC64(KlermEngine *vm, int number) : Actor_v2(vm, number), _c64Flags(0) {}
+
+	void initActor(int mode) override;
+
+	byte _c64Flags;
 };
 
 } // End of namespace Klerm

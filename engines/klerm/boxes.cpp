@@ -210,6 +210,12 @@ int KlermEngine::getBoxFlags(int box) {
 
 void KlermEngine::setBoxFlags(int box, int value) {
 	debug(2, "setBoxFlags(%d, 0x%02x)", box, value);
+	if (value & 0xC000) {
+		if (!(box >= 0 && box < kNumBoxDirectionFlags))
+			error("Assertion failed box >= 0 && box < 65");
+		_boxDirectionFlags[box] = (uint16)value;
+		return;
+	}
 	const BoxLayout &l = boxLayoutFor(_game.version);
 	byte *b = boxRecord(box);
 	if (b && l.flagsOffset >= 0)
@@ -441,6 +447,8 @@ int KlermEngine::nextBoxTowards(int from, int to) {
 		error("Assertion failed from < numOfBoxes");
 	if (!(to < numOfBoxes))
 		error("Assertion failed to < numOfBoxes");
+	if (_game.version <= 2)
+		return nextBoxTowardsOld(from, to, numOfBoxes);
 
 	uint32 size = 0;
 	const byte *p = getBoxMatrixBaseAddr(&size);
@@ -460,6 +468,34 @@ int KlermEngine::nextBoxTowards(int from, int to) {
 	if (p >= end)
 		debug(0, "The box matrix apparently is truncated (room %d)", _roomResource);
 	return dest;
+}
+
+int KlermEngine::nextBoxTowardsOld(int from, int to, int numOfBoxes) {
+	const byte *m = getResourceAddress(rtMatrix, kBoxMatrixResource);
+	if (!m)
+		error("Assertion failed ptr");
+	const uint32 size = getResourceSize(rtMatrix, kBoxMatrixResource);
+	if (_game.version == 0) {
+		// Each box's neighbours, the list ended by 0xFF.
+		uint32 p = 0;
+		for (int row = 0; row < from && p < size; row++) {
+			while (p < size && m[p] != 0xFF)
+				p++;
+			p++;
+		}
+		for (; p < size && m[p] != 0xFF; p++) {
+			if (m[p] == to)
+				return to;
+		}
+		return -1;
+	}
+	// One offset per box to its row, then the rows of signed entries.
+	const uint32 at = (uint32)numOfBoxes + ((uint32)from < size ? m[from] : 0) + to;
+	if ((uint32)from >= size || at >= size) {
+		debug(0, "The box matrix apparently is truncated (room %d)", _roomResource);
+		return -1;
+	}
+	return (int8)m[at];
 }
 
 void KlermEngine::createBoxMatrix() {

@@ -9,6 +9,8 @@ namespace Klerm {
 enum {
 	// A box number that never has a record.
 	kInvalidBox = 255,
+	// Boxes that can have an extra facing (version 7 and later).
+	kNumBoxDirectionFlags = 65,
 	kNumScaleSlots = 20,
 	// Boxes a built matrix can hold.
 	kMaxMatrixBoxes = 64,

@@ -89,6 +89,23 @@ const MacintoshDataFiles kMacintoshDataFiles[] = {
 	{GID_TENTACLE, "tentacle.%03d", "dottdemo.%03d"}
 };
 
+// The folders some releases keep their data files in, below the game's.
+struct SearchDirectories {
+	bool (*applies)(const GameSettings &game);
+	const char *directories[7];
+};
+
+const SearchDirectories kSearchDirectories[] = {
+	{[](const GameSettings &g) {
+		 return (g.platform == Common::kPlatformAmiga || g.platform == Common::kPlatformAtariST) && g.version <= 4;
+	 },
+	 {"ROOMS/", "rooms/", 0}},
+	{[](const GameSettings &g) { return g.platform == Common::kPlatformMacintosh && g.version == 3; },
+	 {"Rooms 1/", "Rooms 2/", "Rooms 3/", 0}},
+	{[](const GameSettings &g) { return g.version == 8; }, {"RESOURCE/", "resource/", 0}},
+	{[](const GameSettings &g) { return g.version == 7; }, {"VIDEO/", "video/", "DATA/", "data/", 0}}
+};
+
 // A key counts as set when a domain other than the registered defaults has it.
 bool isKeySet(const char *key) {
 	return Common::ConfigManager::instance().hasKey(key);
@@ -275,6 +292,7 @@ KlermEngine::KlermEngine(OSystem *syst, const DetectorResult &dr)
 	_shakeEnabled = false;
 	_shakeFrame = 0;
 	memset(gfxUsageBits, 0, sizeof(gfxUsageBits));
+	memset(_boxDirectionFlags, 0, sizeof(_boxDirectionFlags));
 	memset(&camera, 0, sizeof(camera));
 	memset(_currentPalette, 0, sizeof(_currentPalette));
 	memset(_savedPalette, 0, sizeof(_savedPalette));
@@ -365,7 +383,20 @@ void KlermEngine::unsupportedVersion() {
 	error("Klerm version %d games are not supported yet", _game.version);
 }
 
+void KlermEngine::addSearchDirectories() {
+	Common::String base = _gamePath;
+	if (!base.empty() && base[base.size() - 1] != '/')
+		base += '/';
+	for (const SearchDirectories &row : kSearchDirectories) {
+		if (!row.applies(_game))
+			continue;
+		for (const char *const *dir = row.directories; *dir; dir++)
+			Common::File::addDefaultDirectory(base + *dir);
+	}
+}
+
 int KlermEngine::init() {
+	addSearchDirectories();
 	// Only the version-5 machine is built; every other version stops here,
 	// before anything is opened or shown.
 	if (_game.version != 5 || _game.heversion)
@@ -388,6 +419,8 @@ int KlermEngine::init() {
 	readIndexFile();
 	resetKlerm();
 	resetVariables();
+	if (_game.version >= 5 && _game.version <= 7)
+		_sound->setupSound();
 	applySoundSettings();
 	_debugger = new KlermDebugger(this);
 	return 0;
@@ -417,6 +450,12 @@ void KlermEngine::openMacintoshContainer() {
 }
 
 void KlermEngine::setupEngine() {
+	if (_game.features & GF_AUDIOTRACKS) {
+		checkCD();
+		const int drive = Common::ConfigManager::instance().getInt("cdrom");
+		if (drive >= 0)
+			_system->openCD(drive);
+	}
 	_sound = new Sound(this, _mixer);
 	setupMusic(_game.midi);
 	_res->allocResTypeData(rtBuffer, 0, 10, "buffer", kDynamicResTypeMode);
@@ -442,9 +481,16 @@ void KlermEngine::setupEngine() {
 		_numActors = 13;
 	_ownerRoomValue = (_game.version >= 7) ? 255 : 15;
 	_actors = new Actor *[_numActors];
-	// The actors of versions 0 to 2 come with those games.
-	for (int i = 0; i < _numActors; i++)
-		_actors[i] = _game.version == 3 ? new Actor_v3(this, i) : new Actor(this, i);
+	for (int i = 0; i < _numActors; i++) {
+		if (_game.version == 0)
+			_actors[i] = new ActorC64(this, i);
+		else if (_game.version <= 2)
+			_actors[i] = new Actor_v2(this, i);
+		else if (_game.version == 3)
+			_actors[i] = new Actor_v3(this, i);
+		else
+			_actors[i] = new Actor(this, i);
+	}
 	_costumeLoader = new ClassicCostumeLoader(this);
 	_costumeRenderer = new ClassicCostumeRenderer(this);
 	// The renderers of the NES, of versions 0 to 2 and of version 8 come

@@ -281,6 +281,8 @@ public:
 	virtual byte *getStringAddress(int index);
 	byte *getStringAddressVar(int var);
 	uint32 getResourceSize(int type, int index);
+	// The folders of some releases join the file search.
+	void addSearchDirectories();
 	// The Macintosh releases keep their data files in one container file.
 	void openMacintoshContainer();
 	bool isResourceInUse(int type, int index) const;
@@ -413,8 +415,13 @@ public:
 	int getBoxMask(int box);
 	int getBoxScale(int box);
 	void setBoxScale(int box, int scale);
+	// Version 7 and later: a facing for each box (bit 15 forced, else the
+	// preferred axis), in the low 14 bits an angle.
+	uint16 _boxDirectionFlags[kNumBoxDirectionFlags];
 	// Version 8: the scale slot a box takes its scale from, 0 for none.
 	void setBoxScaleSlot(int box, int slot);
+	// The matrices of versions 0 to 2: neighbour lists, or a table of rows.
+	int nextBoxTowardsOld(int from, int to, int numOfBoxes);
 	int boxScaleAt(int box, int x, int y);
 	BoxCorners getBoxCoordinates(int box);
 	void setScaleSlot(int slot, int x1, int y1, int scale1, int x2, int y2, int scale2);

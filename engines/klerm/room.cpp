@@ -221,6 +221,7 @@ void KlermEngine::resetRoomSubBlocks() {
 	if (!room)
 		error("Room %d: data not found (../../../engines/klerm/room:%d)", _roomResource, __LINE__);
 
+	memset(_boxDirectionFlags, 0, sizeof(_boxDirectionFlags));
 	_res->nukeResource(rtMatrix, 1);
 	_res->nukeResource(rtMatrix, 2);
 	static const struct {

@@ -308,8 +308,10 @@ void KlermEngine::CHARSET_1() {
 
 	if (_talkDelay)
 		return;
+	// A printed line waits for its spoken line to end.
 	if (_haveMsg == 1) {
-		stopTalk();
+		if (!(_sound && (_sound->_voiceFlags & Sound::kSpeechPlaying)))
+			stopTalk();
 		return;
 	}
 	if (a && !slot.noTalkAnim) {
@@ -545,7 +547,7 @@ void KlermEngine::actorTalk(const byte *msg) {
 }
 
 void KlermEngine::stopTalk() {
-	if (_sound)
+	if (_sound && (_sound->_voiceFlags & Sound::kSpeechPlaying))
 		_sound->stopTalkSound();
 	_haveMsg = 0;
 	_talkDelay = 0;

@@ -432,6 +432,14 @@ void KyraEngine::startup() {
 
 	snd_playTheme(1, 0);
 	enterNewScene(_currentCharacter->sceneId, _currentCharacter->facing, 0, 0, 1);
+
+	// A new game starts as slot 0, the game the intro's skip goes back to.
+	// The load menu that an aborted intro opens comes with the menus.
+	if (!(_introAborted && saveSlotExists(0))) {
+		char fileName[64];
+		snprintf(fileName, sizeof(fileName), "%s.%.3d", _target.c_str(), 0);
+		saveGame(fileName, "New game");
+	}
 }
 
 void KyraEngine::mainLoop() {

@@ -10,6 +10,7 @@
 #include "engines/kyra/animator.h"
 #include "engines/kyra/resource.h"
 #include "engines/kyra/screen.h"
+#include "engines/kyra/sound.h"
 #include "engines/kyra/sprites.h"
 #include "engines/kyra/staticres.h"
 #include "engines/kyra/wsamovie.h"
@@ -128,6 +129,16 @@ const LeaveWalk kLeaveWalks[] = {
 	{ 44, 45, 2, 192, -1 }
 };
 
+// The FM-Towns release keeps its effects in banks by part of the game:
+// crossing between these rooms loads the other bank.
+struct SoundBankChange {
+	uint16 from, to;
+	int bank;
+};
+const SoundBankChange kSoundBankChanges[] = {
+	{ 7, 24, 2 }, { 25, 109, 3 }, { 120, 37, 4 }, { 52, 199, 5 }, { 37, 120, 3 }, { 109, 25, 2 }, { 24, 7, 1 }
+};
+
 // Rooms whose given entrance is a door: the player steps out of it with
 // that facing to a fixed point.
 struct FixedEntryWalk {
@@ -209,6 +220,15 @@ void KyraEngine::enterNewScene(int sceneId, int facing, int unk1, int unk2, int 
 	_screen->hideMouse();
 	_walkingForClick = false;
 	_abortWalk = false;
+
+	if (_flags.platform == Common::kPlatformFMTowns) {
+		for (const SoundBankChange &change : kSoundBankChanges) {
+			if (change.from == _currentRoom && change.to == sceneId) {
+				_sfxBank = change.bank;
+				_sound->loadSoundFile(_sfxBank);
+			}
+		}
+	}
 
 	walkOutOfRoom(sceneId, facing, unk1);
 

@@ -560,6 +560,19 @@ void Screen::drawBox(int x1, int y1, int x2, int y2, int color) {
 void Screen::addBitBlitRect(int x, int y, int w, int h) {
 	if (_bitBlitNum >= kMaxBitBlitRects)
 		error("too many bit blit rects");
+	// Only the part on the screen is copied later.
+	if (x < 0) {
+		w += x;
+		x = 0;
+	}
+	if (y < 0) {
+		h += y;
+		y = 0;
+	}
+	w = MIN(w, SCREEN_W - x);
+	h = MIN(h, SCREEN_H - y);
+	if (w <= 0 || h <= 0)
+		return;
 	ScreenRect &r = _bitBlitRects[_bitBlitNum++];
 	r.x = x;
 	r.y = y;

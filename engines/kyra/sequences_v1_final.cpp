@@ -179,6 +179,10 @@ bool KyraEngine::handleBeadState() {
 			const uint8 *rest = _panPagesTable[kBeadAtRest];
 			_bead.pixelWidth = (int16)_animator->fetchAnimWidth(rest, 256);
 			_bead.height = (int16)_animator->fetchAnimHeight(rest, 256);
+			// The bead's picture comes from the game's files: keep its
+			// rectangle on the screen.
+			_bead.pixelWidth = (int16)CLIP<int>(_bead.pixelWidth, 1, SCREEN_W - 8);
+			_bead.height = (int16)CLIP<int>(_bead.height, 1, SCREEN_H);
 			_bead.columns = (int16)(((_bead.pixelWidth + 7) >> 3) + 1);
 			if (!_endSequenceBackUpRect) {
 				const int size = MAX(_bead.columns * 8 * _bead.height, 1);

@@ -50,7 +50,8 @@
 //   trapOnQuit it stops the process on the spot instead.
 // - delayMillis ticks the timers (unless runTimersOnDelay is off), then
 //   runs the delay hook with the milliseconds waited.
-// - openCD answers setCDAvailable; playCD and stopCD record the last call.
+// - openCD answers setCDAvailable and keeps the drive asked for (-1: none
+//   yet); playCD and stopCD record the last call.
 
 #include "common/events.h"
 #include "common/system.h"
@@ -139,6 +140,7 @@ public:
 	const CursorState &cursor() const { return _cursor; }
 	const CDState &cd() const { return _cd; }
 	void setCDAvailable(bool available) { _cdAvailable = available; }
+	int openedCDDrive() const { return _openedCDDrive; }
 
 	// Hooks for drivers and harnesses; an empty function removes one.
 	void setDelayHook(std::function<void(uint msecs)> hook) { _delayHook = std::move(hook); }
@@ -217,7 +219,10 @@ public:
 	Audio::Mixer *getMixer() override { return _mixer; }
 	int getOutputSampleRate() const override { return _outputRate; }
 
-	bool openCD(int drive) override { return _cdAvailable; }
+	bool openCD(int drive) override {
+		_openedCDDrive = drive;
+		return _cdAvailable;
+	}
 	bool isCDPlaying() override { return _cd.playing; }
 	void playCD(int track, int numLoops, int startFrame, int duration) override;
 	void stopCD() override;
@@ -258,6 +263,7 @@ private:
 	CursorState _cursor;
 	CDState _cd;
 	bool _cdAvailable = false;
+	int _openedCDDrive = -1;
 
 	int _quitCount = 0;
 	std::string _caption;

@@ -94,6 +94,18 @@ struct ActorGame {
 		return wrong;
 	}
 
+	// Starts the ego's room and runs check in its first frame with the
+	// game's settings, which it may change: they are put back afterwards.
+	void asOtherVersions(
+	    const std::function<void(Klerm::KlermEngine *, Klerm::Actor *, const Klerm::GameSettings &)> &check) {
+		start(0, 100, 100);
+		playFrames(1, [&] {
+			const Klerm::GameSettings game = e->_game;
+			check(e, e->_actors[kEgo], game);
+			e->_game = game;
+		});
+	}
+
 	void playFrames(int frames, const std::function<void()> &check) {
 		GameDriver::Result r = t.driver.play({t.driver.when([=] { return e->_klermVars[kFrames] >= frames; }, [&] {
 			check();
@@ -343,11 +355,7 @@ TEST(KlermActors, ACostumeWornInTheRoomIsNotFreedWhileMemoryRunsShort) {
 // their rules are tried on a version-5 game told to be one of them.
 TEST(KlermActors, TheOlderVersionsKeepTheirOwnActorRules) {
 	ActorGame g;
-	g.start(0, 100, 100);
-	g.playFrames(1, [&] {
-		Klerm::KlermEngine *e = g.e;
-		Klerm::Actor *a = e->_actors[kEgo];
-		const Klerm::GameSettings game = e->_game;
+	g.asOtherVersions([&](Klerm::KlermEngine *e, Klerm::Actor *a, const Klerm::GameSettings &game) {
 		// Hidden, the actor is not fitted into the room's boxes, whose
 		// records the other versions lay out otherwise.
 		a->hideActor();
@@ -479,6 +487,119 @@ TEST(KlermActors, AVersion3ActorWalksThroughTheGapsBetweenBoxesUnlessABoxIsClose
 		// Version 3 boxes have no scale.
 		EXPECT_EQ(255, a._scaleH) << c.what;
 	}
+}
+
+TEST(KlermActors, AVersion2ActorWalksFromBoxOutlineToBoxOutline) {
+	struct Case {
+		const char *what;
+		int flags;  // of the second box
+		Common::Point end;
+	};
+	// In units of 8 by 2 pixels: box 0 from x 2 to 10, box 1 from 10 to 20,
+	// both from y 10 to 30.
+	const Case cases[] = {
+		{"an open way", 0, Common::Point(15, 25)},
+		// The actor still comes to the border, then stops.
+		{"a closed box", Klerm::kBoxClosed, Common::Point(10, 20)},
+	};
+	for (const Case &c : cases) {
+		ActorGame g;
+		g.start(0, 100, 100);
+		g.playFrames(1, [&] {
+			Klerm::KlermEngine *e = g.e;
+			const Klerm::GameSettings game = e->_game;
+			const byte noBox = Klerm::Actor::kNoBox;
+			e->_game.version = 2;
+			Klerm::Actor::kNoBox = 255;
+			const std::vector<byte> boxes = {2, 10, 30, 2, 10, 2, 10, 0, 0, 10, 30, 10, 20, 10, 20, 0, (byte)c.flags};
+			// A row offset per box, then the rows: from either box to
+			// either, straight into it.
+			const std::vector<byte> matrix = {0, 2, 0, 1, 0, 1};
+			for (int index : {1, 2}) {
+				const std::vector<byte> &data = index == 1 ? matrix : boxes;
+				e->_res->nukeResource(Klerm::rtMatrix, index);
+				memcpy(e->_res->createResource(Klerm::rtMatrix, index, (uint32)data.size()), data.data(), data.size());
+			}
+			Klerm::Actor_v2 a(e, 5);
+			EXPECT_EQ(0, a._walkAnim);
+			EXPECT_EQ(1, a._standAnim);
+			EXPECT_EQ(1u, a._walkSpeedX);
+			a._roomNum = 1;
+			a._position = Common::Point(4, 20);
+			a.snapToBoxes();
+			EXPECT_EQ(0, a._currentBox) << c.what;
+			a.startWalkActor(15, 25, -1);
+			for (int frame = 0; frame < 100 && a._walkState; frame++)
+				a.walkStep();
+			EXPECT_EQ(0, a._walkState) << c.what;
+			EXPECT_EQ(c.end, a._position) << c.what;
+			// Players are the actors the two variables name.
+			e->_klermVars[42] = 4;
+			e->_klermVars[43] = 6;
+			EXPECT_TRUE(a.isPlayer());
+			e->_klermVars[43] = 4;
+			EXPECT_FALSE(a.isPlayer());
+			e->_game = game;
+			Klerm::Actor::kNoBox = noBox;
+		});
+	}
+}
+
+// The rules of versions 6 to 8, tried on a version-5 game told to be one.
+TEST(KlermActors, TheLaterVersionsKeepTheirOwnActorRules) {
+	ActorGame g;
+	g.asOtherVersions([&](Klerm::KlermEngine *e, Klerm::Actor *a, const Klerm::GameSettings &game) {
+
+		// Turning keeps a walk in progress from version 7.
+		for (int version : {5, 7}) {
+			e->_game.version = version;
+			a->_direction = 180;
+			a->_walkState = Klerm::kWalkInLeg;
+			a->turnToDirection(90);
+			EXPECT_EQ(version == 7 ? Klerm::kWalkInLeg | Klerm::kWalkTurning : (int)Klerm::kWalkTurning, a->_walkState)
+			    << version;
+			EXPECT_EQ(90, a->_wantedDirection) << version;
+		}
+		// Already facing that way, version 7 only ends the turn.
+		a->turnToDirection(180);
+		EXPECT_EQ(Klerm::kWalkInLeg, a->_walkState);
+		a->stopActorMoving();
+
+		// Animations and their commands by thousands.
+		a->animateActor(3090);
+		EXPECT_EQ(90, a->_direction);
+		a->animateActor(4270);
+		EXPECT_EQ(Klerm::kWalkTurning, a->_walkState);
+		EXPECT_EQ(270, a->_wantedDirection);
+		a->animateActor(0xFF);
+		EXPECT_EQ(0, a->_walkState);
+		EXPECT_EQ(a->_standAnim, a->_currentAnim);
+		a->startAnim(1001);
+		EXPECT_EQ(a->_initAnim, a->_currentAnim);
+
+		// A box's extra facing forces the way an actor turns.
+		e->setBoxFlags(1, 0x8000 | 90);
+		a->_currentBox = 1;
+		a->_wantedDirection = 180;
+		EXPECT_EQ(90, a->nextTurnDirection(false));
+		EXPECT_EXIT(e->setBoxFlags(65, 0x8000), testing::ExitedWithCode(1), "Assertion failed box >= 0 && box < 65");
+		e->_boxDirectionFlags[1] = 0;
+
+		// An actor of another room is not walked.
+		Klerm::Actor *away = e->_actors[3];
+		away->_roomNum = 2;
+		away->_position = Common::Point(5, 5);
+		away->startWalkActor(200, 100, 90);
+		EXPECT_EQ(Common::Point(5, 5), away->_position);
+
+		// A reset takes the box's z-plane and object 0's classes.
+		e->_classData[0] = 0x1234;
+		away->initActor(1);
+		EXPECT_EQ(100, away->_forcedZPlane);
+		EXPECT_EQ(0x1234u, e->_classData[3]);
+		e->_classData[0] = 0;
+		e->_game = game;
+	});
 }
 
 TEST(KlermActors, InvalidActorsAndCostumesAreClearErrors) {

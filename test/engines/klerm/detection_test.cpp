@@ -169,6 +169,26 @@ TEST(KlermEngineCreation, AContainerWithoutTheGamesFilesIsAClearError) {
 	            "Couldn't find known subfile inside container file 'Fate of Atlantis Data'");
 }
 
+// The releases with audio tracks open the configured CD drive; a negative
+// drive means none, and the other releases open none.
+TEST(KlermEngineCreation, TheAudioTrackReleasesOpenTheirCDDrive) {
+	struct Case {
+		const char *gameid;
+		int drive;
+		int opened;
+	};
+	const Case cases[] = {{"monkey", 1, 1}, {"monkey", -1, -1}, {"monkey2", 1, -1}};
+	for (const Case &c : cases) {
+		KlermTarget t(c.gameid);
+		Common::ConfigManager::instance().set("cdrom", c.drive, Common::ConfigManager::kTransientDomain);
+		KlermTest::Assembler boot;
+		boot.quit();
+		t.write(KlermTarget::bootGame(boot), c.gameid);
+		ASSERT_TRUE(t.start()) << t.lastError();
+		EXPECT_EQ(c.opened, t.system.openedCDDrive()) << c.gameid << " " << c.drive;
+	}
+}
+
 TEST(KlermEngineCreation, MissingDirectoryIsAnInvalidPath) {
 	KlermTarget t;
 	Common::ConfigManager::instance().set("path", "/nonexistent/zz-klerm");

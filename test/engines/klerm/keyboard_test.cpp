@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "backends/events/default/default_events.h"
 #include "common/config-manager.h"
 #include "engines/klerm/dialogs.h"
 #include "gui/message.h"
@@ -160,6 +161,60 @@ TEST(KlermKeyboard, TheLaterGamesVersionAndSkipKeys) {
 	runKeyCases<Klerm::KlermEngine_v8>("comi", Klerm::GID_CMI, 8, Common::kPlatformWindows, Klerm::GF_DEMO, {
 		{"Alt+F5 stays in the demo", -1, false, kAltF5, "", kAltF5, -1, false},
 	});
+}
+
+// From version 6 the scripts read the buttons held (and from version 7 the
+// ones clicked) in variables; the HE games from 80 on read the arrow keys
+// and Shift or Ctrl as bits of a key state.
+TEST(KlermKeyboard, TheLaterGamesReadButtonsAndArrowsInVariables) {
+	enum { kLeftHold = 6, kRightHold = 7, kLeftDown = 8, kRightDown = 9, kKeyState = 10 };
+	const auto withVariables = [](Klerm::KlermEngine &e) {
+		e._numVariables = 16;
+		e._klermVars = (int32 *)calloc(16, sizeof(int32));
+		e.VAR_LEFTBTN_HOLD = kLeftHold;
+		e.VAR_RIGHTBTN_HOLD = kRightHold;
+		e.VAR_LEFTBTN_DOWN = kLeftDown;
+		e.VAR_RIGHTBTN_DOWN = kRightDown;
+		e.VAR_KEY_STATE = kKeyState;
+	};
+	TestSystem &system = sharedSystem();
+	DefaultEventManager events(&system);
+	system.setEventManager(&events);
+	{
+		const Klerm::DetectorResult result = KlermTarget::unstartedGame("dig", Klerm::GID_DIG, 7, 0, Common::kPlatformPC);
+		Klerm::KlermEngine_v7 e(&system, result);
+		withVariables(e);
+		system.pushEvent(TestSystem::mouseEvent(Common::kEventLeftButtonDown, 10, 10));
+		e.parseEvents();
+		e.processInput();
+		EXPECT_EQ(1, e._klermVars[kLeftHold]);
+		EXPECT_EQ(1, e._klermVars[kLeftDown]);
+		EXPECT_EQ(0, e._klermVars[kRightHold]);
+		// The next frame: still held, no longer clicked.
+		e.processInput();
+		EXPECT_EQ(1, e._klermVars[kLeftHold]);
+		EXPECT_EQ(0, e._klermVars[kLeftDown]);
+	}
+	struct Case {
+		int keycode;
+		byte flags;
+		int state;
+	};
+	const Case cases[] = {
+		{Common::KEYCODE_LEFT, 0, 1},
+		{Common::KEYCODE_DOWN, Common::KBD_SHIFT, 8 + 0x10},
+		{Common::KEYCODE_UP, Common::KBD_CTRL, 4 + 0x20},
+		{'a', 0, 0},
+	};
+	for (const Case &c : cases) {
+		const Klerm::DetectorResult result = KlermTarget::unstartedGame("water", Klerm::GID_WATER, 6, 80, Common::kPlatformPC);
+		Klerm::KlermEngine_v80he e(&system, result);
+		withVariables(e);
+		system.pushEvent(TestSystem::keyDown(c.keycode, (uint16)c.keycode, c.flags));
+		e.parseEvents();
+		EXPECT_EQ(c.state, e._klermVars[kKeyState]) << c.keycode;
+	}
+	system.setEventManager(nullptr);
 }
 
 } // End of anonymous namespace

@@ -1,10 +1,11 @@
 // The index files of versions 6 to 8 and the HE games, read by engines that
 // are never started: each version's MAXS layout gives the counts and the
 // tables, the directories and the object table fill them, and the HE blocks
-// name the rooms' disks.
+// name the rooms' disks. Also the folders in which releases keep their files.
 
 #include <gtest/gtest.h>
 
+#include "common/config-manager.h"
 #include "common/file.h"
 #include "engines/klerm/file.h"
 #include "test/engines/klerm/index_writer.h"
@@ -209,6 +210,35 @@ TEST(KlermBlockSearch, AnHEGameWithoutCharsetsLoadsNone) {
 	Klerm::KlermEngine *e = rig.make<Klerm::KlermEngine_v6>(index);
 	e->readIndexFile();
 	EXPECT_EXIT(e->loadCharset(1), testing::ExitedWithCode(1), "charset 1 is out of bounds");
+}
+
+// Some releases keep their files in folders of their own below the game's.
+TEST(KlermLaterIndex, SomeReleasesSearchTheirOwnFolders) {
+	struct Case {
+		const char *what;
+		int version;
+		Common::Platform platform;
+		const char *folder;
+		bool found;
+	};
+	const Case cases[] = {
+		{"version 8", 8, Common::kPlatformWindows, "RESOURCE", true},
+		{"version 7", 7, Common::kPlatformPC, "data", true},
+		{"an Amiga version 4", 4, Common::kPlatformAmiga, "rooms", true},
+		{"a Macintosh version 3", 3, Common::kPlatformMacintosh, "Rooms 2", true},
+		{"version 5", 5, Common::kPlatformPC, "RESOURCE", false},
+	};
+	for (const Case &c : cases) {
+		TempGameDir dir("klermfolders");
+		dir.writeFile(std::string(c.folder) + "/inside.bin", std::vector<byte>{1, 2, 3});
+		TestSystem system;
+		const Klerm::DetectorResult result = KlermTarget::unstartedGame("game", Klerm::GID_HEGAME, c.version, 0, c.platform);
+		Common::ConfigManager::instance().set("path", dir.path().c_str(), Common::ConfigManager::kTransientDomain);
+		Klerm::KlermEngine e(&system, result);
+		e.addSearchDirectories();
+		Common::File f;
+		EXPECT_EQ(c.found, f.open("inside.bin")) << c.what;
+	}
 }
 
 } // End of anonymous namespace

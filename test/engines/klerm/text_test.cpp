@@ -174,20 +174,25 @@ TEST(KlermText, FmTownsLinesAreSpacedByTheFontAlone) {
 	EXPECT_EQ(8, g.e->talkLineHeight(8));
 }
 
-// The spoken lines the text output hands to the sound object.
+// The spoken lines the text output hands to the sound object, which
+// speaks each until it is stopped.
 class TalkSound : public Klerm::Sound {
 public:
 	explicit TalkSound(Klerm::KlermEngine *vm) : Klerm::Sound(vm, nullptr) {}
 	void queueTalkSound(uint32 offset, uint32 length, int kind) override {
 		queued.push_back({offset, length, (uint32)kind});
+		_voiceFlags |= kSpeechPlaying;
 	}
-	void stopTalkSound() override { stops++; }
+	void stopTalkSound() override {
+		stops++;
+		Klerm::Sound::stopTalkSound();
+	}
 
 	std::vector<std::vector<uint32>> queued;
 	int stops = 0;
 };
 
-TEST(KlermText, ALineThatNamesItsSampleHandsItToTheSoundAndStopsItAtTheEnd) {
+TEST(KlermText, ALineThatNamesItsSampleHandsItToTheSoundAndWaitsForItsSpeech) {
 	TextGame g;
 	// Offset 0x04030201 and size 0x08070605, in four escapes of 16 bits.
 	g.start("\xFF\x0A\x01\x02\xFF\x0A\x03\x04\xFF\x0A\x05\x06\xFF\x0A\x07\x08Hi");
@@ -201,9 +206,13 @@ TEST(KlermText, ALineThatNamesItsSampleHandsItToTheSoundAndStopsItAtTheEnd) {
 			// The sample's line is still shown in full.
 			EXPECT_EQ(0, g.wrongPixels("Hi", 160 - 13 / 2, 100 - 80));
 		}),
+		// Past its delay the line waits for its speech.
 		g.t.driver.when([&] { return g.e->_klermVars[kFrames] >= 80; }, [&] {
-			EXPECT_EQ(0, g.e->VAR(g.e->VAR_HAVE_MSG));
-			EXPECT_GE(sound->stops, 1);
+			EXPECT_EQ(1, g.e->VAR(g.e->VAR_HAVE_MSG));
+			EXPECT_EQ(0, sound->stops);
+			g.e->stopTalk();
+			EXPECT_EQ(1, sound->stops);
+			EXPECT_EQ(0, sound->_voiceFlags);
 			g.e->quitGame();
 		}),
 	}, 30000);

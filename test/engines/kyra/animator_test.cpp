@@ -156,7 +156,7 @@ TEST_F(AnimatorTest, ItemsAreCentredOnTheirPlaceAndTakenAway) {
 	animator->animRemoveGameItem(2);
 	EXPECT_FALSE(animator->items()[2].active);
 	EXPECT_EQ(room[(84 + 3) * SCREEN_W + 152 + 3], screen->getPagePixel(2, 152 + 3, 84 + 3));
-	EXPECT_DEATH(animator->animPlaceGameItem(0, 99), "sceneId < _roomTableSize");
+	EXPECT_DEATH(animator->animPlaceGameItem(0, 300), "sceneId < _roomTableSize");
 }
 
 TEST_F(AnimatorTest, DefaultFramesAndHeights) {

@@ -44,8 +44,8 @@ TEST_F(KyraDebuggerTest, CommandsWithoutTheirArgumentsSayTheirSyntax) {
 		{ "give 1 2", "Syntax: give <itemid>\n" },
 		{ "give 107", "itemid must be any value between (including) -1 and 106\n" },
 		{ "give -2", "itemid must be any value between (including) -1 and 106\n" },
-		{ "enter 40", "room number must be any value between (including) 0 and 39\n" },
-		{ "enter -1", "room number must be any value between (including) 0 and 39\n" },
+		{ "enter 211", "room number must be any value between (including) 0 and 210\n" },
+		{ "enter -1", "room number must be any value between (including) 0 and 210\n" },
 	};
 	for (const Case &c : cases) {
 		bool open = false;

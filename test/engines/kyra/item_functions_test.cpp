@@ -188,8 +188,8 @@ TEST_F(ItemFunctionsTest, ItemsArePlacedCountedAndFoundInRooms) {
 	call(kFnPlaceItemInOffScene, { 12, 100, 90, 8 });
 	EXPECT_EQ(40, engine->room(8)->itemsTable[0]);
 	testing::internal::CaptureStderr();
-	EXPECT_EQ(0, call(kFnPlaceItemInOffScene, { 12, 100, 90, 99 }));
-	EXPECT_EQ(0, call(kFnItemOnGroundHere, { 99, 12 }));
+	EXPECT_EQ(0, call(kFnPlaceItemInOffScene, { 12, 100, 90, 300 }));
+	EXPECT_EQ(0, call(kFnItemOnGroundHere, { 300, 12 }));
 	EXPECT_EQ(0, call(kFnTotalItemsInScene, { -1 }));
 	testing::internal::GetCapturedStderr();
 }

@@ -20,7 +20,7 @@ Kyra1Game::Kyra1Game() {
 		row.yOffset = (byte)-24;
 		defaultShapes.push_back(row);
 	}
-	for (int i = 0; i < 40; ++i)
+	for (int i = 0; i < 211; ++i)
 		rooms.push_back({ (byte)i, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF });
 	for (int i = 0; i < 107; ++i)
 		itemHeights.push_back((byte)(8 + i % 9));
@@ -186,5 +186,18 @@ void Kyra1Game::writeStartable(TempGameDir &dir) const {
 	CpsWriter plain;
 	plain.coding = CpsWriter::kPlain;
 	pak.add("WRITING.CPS", plain.bytes(writingPage));
+	// The final room's bead: 20 plain shapes of 8 x 5, shape i in colour
+	// 100 + i.
+	ByteWriter bead;
+	bead.le16(20);
+	for (int i = 0; i < 20; ++i)
+		bead.le16(42 + 50 * i);
+	for (int i = 0; i < 20; ++i) {
+		bead.le16(2).u8(5).le16(8).u8(5).le16(50).le16(40);
+		bead.fill((byte)(100 + i), 40);
+	}
+	std::vector<byte> beadPage = bead.bytes();
+	beadPage.resize(64000, 0);
+	pak.add("BEAD.CPS", plain.bytes(beadPage));
 	dir.writeFile("STARTUP.PAK", pak.bytes());
 }

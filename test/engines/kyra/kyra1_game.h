@@ -37,7 +37,7 @@ struct Kyra1Game {
 	uint32 datFeatures = 0x1 | 0x10;
 	// The member suffix of the release (".CD" for the speech release).
 	std::string datSuffix;
-	// The room table: 40 rooms, room i named by name index i, none with
+	// The room table: 211 rooms (up to the final room 210), room i named by name index i, none with
 	// an exit; firstRoomExits replaces room 5's exits.
 	std::vector<KyraDatWriter::RoomRow> rooms;
 	// Exits of room 5 (north, east, south, west); room 6 is "FOREST2",

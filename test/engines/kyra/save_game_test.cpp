@@ -61,6 +61,10 @@ TEST(Kyra1SaveTest, AltThreeSavesAndCtrlThreeRestoresRoomItemsAndFlags) {
 	});
 	ASSERT_TRUE(r.ok()) << r.failure;
 
+	const std::vector<byte> newGame = g.run.saveFile("kyra1.000");
+	ASSERT_GT(newGame.size(), 43u) << "a new game is saved in slot 0";
+	EXPECT_EQ(std::string("New game") + std::string(23, '\0'), std::string(newGame.begin() + 8, newGame.begin() + 39));
+
 	const std::vector<byte> file = g.run.saveFile("kyra1.003");
 	ASSERT_GT(file.size(), 43u);
 	EXPECT_EQ("KYRA", std::string(file.begin(), file.begin() + 4));
@@ -127,13 +131,13 @@ TEST(Kyra1SaveTest, SavesOfEveryVersionLoadAndBadOnesLeaveTheGameAsItWas) {
 			  s.flagSize = 70;
 			  s.flags.push_back(0);
 		  }, "flag bytes", false },
-		{ "a room past the table", [](KyraSave &s) { s.rooms.push_back(KyraSave::room(40)); }, "names room 40", false },
+		{ "a room past the table", [](KyraSave &s) { s.rooms.push_back(KyraSave::room(211)); }, "names room 211", false },
 		{ "a room item that is no item", [](KyraSave &s) {
 			  s.rooms.push_back(KyraSave::room(6));
 			  s.rooms.back().items[0] = 145;
 		  }, "puts item 145", false },
 		{ "a pointer item that is no item", [](KyraSave &s) { s.mouseItem = 145; }, "on the pointer", false },
-		{ "the player in no room", [](KyraSave &s) { s.characters[0].sceneId = 99; }, "the player into room 99", false },
+		{ "the player in no room", [](KyraSave &s) { s.characters[0].sceneId = 300; }, "the player into room 300", false },
 		{ "no end of the rooms", [](KyraSave &s) {
 			  s.endOfRooms = false;
 			  s.version = 2;

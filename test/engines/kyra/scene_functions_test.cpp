@@ -60,7 +60,7 @@ TEST(Kyra1SceneFunctionsTest, ExitsMaskAndSceneAnimationsAnswerTheScripts) {
 			int room, direction, exit;
 		};
 		testing::internal::CaptureStderr();
-		for (const Case &c : { Case{ 5, 0, 3 }, Case{ 5, 2, 6 }, Case{ 5, 4, -1 }, Case{ 5, 6, -1 }, Case{ 5, 3, -1 }, Case{ 99, 0, -1 } })
+		for (const Case &c : { Case{ 5, 0, 3 }, Case{ 5, 2, 6 }, Case{ 5, 4, -1 }, Case{ 5, 6, -1 }, Case{ 5, 3, -1 }, Case{ 300, 0, -1 } })
 			EXPECT_EQ(c.exit, f.call(kFnSceneToDirection, { c.room, c.direction })) << c.room << " " << c.direction;
 
 		// The walk mask: a blocked square with one pixel opened again.
@@ -94,7 +94,7 @@ TEST(Kyra1SceneFunctionsTest, ExitsMaskAndSceneAnimationsAnswerTheScripts) {
 		EXPECT_EQ(180, e.animator()->_lastPlayerScaleY);
 		const std::string err = testing::internal::GetCapturedStderr();
 		EXPECT_NE(std::string::npos, err.find("scene animation 11 out of range"));
-		EXPECT_NE(std::string::npos, err.find("room 99 out of range"));
+		EXPECT_NE(std::string::npos, err.find("room 300 out of range"));
 	});
 	ASSERT_TRUE(r.ok()) << r.failure;
 }

@@ -270,3 +270,47 @@ TEST(Kyra1FinalSceneTest, TheGemColoursStartRedAndLowerTheirBlueFirst) {
 }
 
 } // End of anonymous namespace
+
+namespace {
+
+TEST(Kyra1FinalSceneTest, InTheFinalRoomMalcolmsBeadTurnsThePlayerToStone) {
+	Kyra1Game game;
+	Kyra1Play g(game);
+	ASSERT_TRUE(g.run.engine) << g.driver.lastError();
+	Kyra::KyraEngine &e = *g.run.engine;
+	std::vector<int> malcolm, bead;
+	g.driver.setEveryWait([&] {
+		if (malcolm.empty() || malcolm.back() != e._malcolmFlag)
+			malcolm.push_back(e._malcolmFlag);
+		if (bead.empty() || bead.back() != e._beadState)
+			bead.push_back(e._beadState);
+	});
+	bool entered = false;
+	uint8 gem = 0;
+	GameDriver::Result r = g.driver.play({
+		g.driver.when([&] { return g.run.inFirstRoom(); }, [&] {
+			e.character(0).inventoryItems[2] = 12;
+			e.createMouseItem(7);
+			e.enterNewScene(Kyra::kFinalScene, 2, 0, 0, 0);
+			entered = true;
+		}).within(20000),
+		g.driver.when([&] { return entered; }, [&] {
+			EXPECT_EQ(-1, e.mouseItem()) << "nothing carried comes in";
+			EXPECT_EQ(0xFF, e.character(0).inventoryItems[2]);
+			gem = e.screen()->getPalette(0)[228 * 3];
+		}),
+		g.driver.when([&] { return e._malcolmFlag == 8; }, [] {}).within(60000),
+		g.driver.when([&] { return e.character(0).animFrame == 136; }, [] {}).within(20000),
+		g.driver.after(500, [&] { g.driver.quit(); }),
+	}, 200000);
+	g.driver.setEveryWait([] {});
+	ASSERT_TRUE(r.ok()) << r.failure;
+	EXPECT_EQ(63, gem) << "the gem colours run in the final room";
+	// As seen between waits: states that last no wait do not show.
+	EXPECT_EQ(std::vector<int>({ 0, 2, 3, 4, 5, 6, 7, 8, 12 }), malcolm);
+	EXPECT_EQ(std::vector<int>({ 0, 2, 3, 4, 0 }), bead) << "out, hovering, the dive, gone";
+	EXPECT_EQ(Kyra::kNoDeathHandler, e.deathHandler()) << "the main loop took the death";
+	EXPECT_EQ(49, lastEffect(e));
+}
+
+} // End of anonymous namespace

@@ -87,6 +87,12 @@ byte *allocZeroed(uint32 size) {
 	return p;
 }
 
+// The pictures of the Elvira 1 Atari ST demo, each with its window.
+struct SlideShowPart {
+	uint16 first, last, mode;
+};
+const SlideShowPart kSlideShow[] = { { 9902, 9905, 3 }, { 9906, 9917, 4 } };
+
 } // End of anonymous namespace
 
 AGOSEngine::AGOSEngine(OSystem *syst)
@@ -513,6 +519,19 @@ int AGOSEngine::setUpGame() {
 	return 0;
 }
 
+void AGOSEngine::runSlideShow() {
+	// The Atari ST demo of Elvira 1 shows its pictures until the player quits.
+	while (!_quitRequested) {
+		for (const SlideShowPart &part : kSlideShow) {
+			for (uint16 image = part.first; image <= part.last && !_quitRequested; image++) {
+				setWindowImageEx(part.mode, image);
+				debug(0, "Displaying image %d", image);
+				delay(1000);
+			}
+		}
+	}
+}
+
 int AGOSEngine::go() {
 	if (_opcodeCount == 0) {
 		// The opcodes of this game are not in place yet.
@@ -523,12 +542,21 @@ int AGOSEngine::go() {
 	addTimeEvent(0, 1);
 	if (getFileName(kFileBundle))
 		openGameFile();
-	if (getGameType() != kGameTypeFeeble && getFileName(kFileIcons))
+	if (getGameType() == kGameTypeFeeble)
+		loadIconDataFromZone();
+	else if (getFileName(kFileIcons))
 		loadIcons();
 	if (getFileName(kFileMenus))
 		loadMenuFile();
 	if (getGameType() != kGameTypeFeeble && getGameType() != kGameTypePuzzlePack)
 		addVgaEvent(getGameType() == kGameTypeSimon2 ? 5 : _displayPeriod, nullptr, 0, 0, kDisplayEvent);
+	if (getGameType() == kGameTypeElvira1 && (getFeatures() & kFeatureDemo)) {
+		if (getPlatform() == Common::kPlatformAtariST) {
+			runSlideShow();
+			return 0;
+		}
+		loadMusic(0);
+	}
 	runStartSubroutine();
 	while (!_quitRequested) {
 		waitForInput();

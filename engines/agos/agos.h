@@ -248,6 +248,14 @@ public:
 	const byte *iconData() const { return _iconData; }
 	uint32 iconDataSize() const { return _iconDataSize; }
 	void loadIcons();
+	void loadIconDataFromZone();
+	// Bundle resource n, or its file of its own, into the VGA heap.
+	void loadSimonVGAFile(uint resource);
+	// The zlib-packed releases: a record of an index file, and its data.
+	bool loadOffsets(const char *indexFile, uint record, uint &file, uint32 &offset, uint32 &packedSize, uint32 &unpackedSize);
+	void decompressData(const char *fileName, byte *dst, uint32 offset, uint32 packedSize, uint32 unpackedSize);
+	// The unpacked bytes of an index record, null for a removed one.
+	byte *readPackedEntry(const char *indexFile, const char *dataFormat, uint record, uint32 &size);
 
 	// Item tree and item properties (items.cpp).
 	Item *derefItem(uint item) const;
@@ -297,6 +305,11 @@ public:
 	bool loadSubroutines(Common::ReadStream &in);
 	virtual bool loadTablesIntoMem(uint id);
 	bool loadXTablesIntoMem(uint id);
+	// The table list as the list file gives it, the tables loaded so far
+	// staying resident.
+	void setTableList(const byte *data, uint32 size);
+	// Simon's effects that go with a table file.
+	void loadTableEffects(const char *tableName);
 	Subroutine *subroutineAt(uint32 offset) const;
 	ScriptLine *lineAt(Subroutine *sub, uint offset) const;
 	const byte *lineCode(Subroutine *sub, ScriptLine *line) const;
@@ -551,7 +564,21 @@ public:
 	uint chooseBoxSize();
 	bool lineFits(const char *line, uint width, uint rows) const;
 
-	// Debug dumps (debug.cpp).
+	// Debug dumps (debug.cpp, the VGA listings in vga.cpp).
+	const char *vgaOpcodeName(uint opcode) const;
+	// Lists VGA instructions from pos: one, or up to the script's end; the
+	// position after the one listed, or null.
+	// The game-script listings on the standard output: one instruction
+	// (the position after it, or null at the end of the line's code), one
+	// line of a subroutine, a whole subroutine.
+	const byte *dumpOpcode(const byte *pos, const byte *end);
+	void dumpSubroutineLine(Subroutine *sub, ScriptLine *line);
+	void dumpSubroutine(Subroutine *sub);
+	int scriptListingTable() const;
+	// A string the listing can show without loading a text file, or null.
+	const byte *listedStringText(uint16 id) const;
+	const byte *dumpVideoScript(const byte *pos, bool singleOpcodeOnly);
+	void dumpVgaScript(const byte *pos, uint16 zoneNum, uint16 spriteId);
 	void writeBMP(const char *fileName, uint width, uint height, const byte *pixels, const byte *palette);
 	void dumpSingleBitmap(uint zoneNum, uint image, const ImageDrawState &state, byte paletteBase);
 	void setDumpDrawnImages(bool on) { _dumpDrawnImages = on; }
@@ -630,6 +657,7 @@ public:
 	uint vgaPeriod() const;
 	bool fastMode() const { return _fastMode; }
 	void shutdown();
+	void runSlideShow();
 
 protected:
 	virtual void setupGameSettings();

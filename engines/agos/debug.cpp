@@ -59,25 +59,34 @@ void AGOSEngine::dumpSingleBitmap(uint zoneNum, uint image, const ImageDrawState
 		if (existing.open(name))
 			return;
 	}
-	const uint pixelWidth = state.width * 16, height = state.height;
-	byte *pixels = new byte[pixelWidth * height]();
+	// The pixel games store one 8-bit pixel a byte, the others two 4-bit
+	// pixels, so their columns are pairs.
+	const bool pixelGame = isPixelGame();
+	const uint pixelWidth = pixelGame ? state.width : state.width * 16, height = state.height;
+	const uint columns = pixelGame ? pixelWidth : pixelWidth / 2;
+	byte *pixels = new byte[MAX<uint>(pixelWidth * height, 1)]();
 	ImageDrawState decoder = state;
 	decoder.dh = (uint16)height;
 	decoder.ySkip = 0;
 	decoder.runLeft = 0;
 	const bool compressed = (state.flags & 0x08) != 0;
-	for (uint column = 0; column < pixelWidth / 2; column++) {
+	for (uint column = 0; column < columns; column++) {
 		const byte *data = compressed ? decodeColumn(decoder) : nullptr;
 		for (uint row = 0; row < height; row++) {
 			byte b = 0;
 			if (compressed) {
-				b = data[row];
+				// A column decodes at most the decoder's buffer.
+				b = row < sizeof(decoder.depackDest) ? data[row] : 0;
 			} else {
-				const byte *p = state.srcPtr + row * (pixelWidth / 2) + column;
+				const byte *p = state.srcPtr + row * columns + column;
 				b = p < state.srcEnd ? *p : 0;
 			}
-			pixels[row * pixelWidth + 2 * column] = (byte)(paletteBase | (b >> 4));
-			pixels[row * pixelWidth + 2 * column + 1] = (byte)((b & 15) | paletteBase);
+			if (pixelGame) {
+				pixels[row * pixelWidth + column] = b;
+			} else {
+				pixels[row * pixelWidth + 2 * column] = (byte)(paletteBase | (b >> 4));
+				pixels[row * pixelWidth + 2 * column + 1] = (byte)((b & 15) | paletteBase);
+			}
 		}
 	}
 	writeBMP(name, pixelWidth, height, pixels, _currentPalette);

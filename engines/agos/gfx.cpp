@@ -187,6 +187,8 @@ void AGOSEngine::animate(uint16 windowNum, uint16 zoneNum, uint16 vgaSpriteId, i
 	const byte *script = findAnimationScript(vgaSpriteId);
 	if (!script)
 		error("READ_BE_UINT16(&((AnimationHeader_WW *) p)->id) == vgaSpriteId");
+	if (_dumpStartedScripts)
+		dumpVgaScript(script, zoneNum, vgaSpriteId);
 	addVgaEvent((uint16)_vgaDelayStep, script, vgaSpriteId, zoneNum, kContinueScriptEvent);
 }
 
@@ -201,6 +203,8 @@ void AGOSEngine::setImage(uint16 vgaResId, bool vgaScript) {
 		clearVideoWindow(_windowNum, READ_BE_UINT16(entry + 2));
 	const byte *savedPos = _vgaScriptPos;
 	const uint16 savedId = _vgaCurSpriteId, savedZone = _vgaScriptZone;
+	if (_dumpStartedScripts)
+		dumpVgaScript(imageEntryScript(entry), zoneNum, vgaResId);
 	_vgaScriptPos = imageEntryScript(entry);
 	_vgaScriptZone = zoneNum;
 	runVgaScript();

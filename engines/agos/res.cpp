@@ -11,6 +11,7 @@
 #include <stdarg.h>
 #include <stdio.h>
 #include <string.h>
+#include <zlib.h>
 
 namespace AGOS {
 
@@ -199,6 +200,9 @@ namespace {
 
 const uint32 kDatabaseVersion = 128;
 const uint32 kSimonZone2ExtraBytes = 6400;
+// The Feeble Files keeps its icons in zone 8.
+const uint kIconZone = 8;
+const uint32 kFeebleIconDataSize = 14448;
 
 // The ".SND" file of each zone of Elvira 1 on the PC; 0 is none.
 const byte kElvira1SoundFiles[100] = {
@@ -335,8 +339,10 @@ void AGOSEngine::loadGamePcFile() {
 			failOnFault();
 	}
 	if (getFileName(kFileTableList)) {
-		_tableListData = readListFile(kFileTableList, _tableListSize, "loadGamePcFile: Can't load table resources file '%s'");
-		_loadedTablesEnd = _extraTablesEnd = _residentTablesEnd = { _tableHeapUsed, _loadedSubroutines };
+		uint32 size;
+		byte *data = readListFile(kFileTableList, size, "loadGamePcFile: Can't load table resources file '%s'");
+		setTableList(data, size);
+		delete[] data;
 	}
 	if (getFileName(kFileStrip))
 		_strippedText = readListFile(kFileStrip, _strippedTextSize, "loadGamePcFile: Can't load text resources file '%s'");
@@ -685,8 +691,17 @@ byte *AGOSEngine::loadVGAVideoFile(uint zone, uint part) {
 	const bool simon = getGameType() == kGameTypeSimon1 || getGameType() == kGameTypeSimon2;
 	// Simon's zone 2 images get room for the pointer images drawn behind them.
 	const uint32 extra = simon && zone == 2 && part == 2 ? kSimonZone2ExtraBytes : 0;
-	if (getFeatures() & kFeatureZlibCompressed)
-		error("loadVGAVideoFile: zone %d of a zlib-packed release cannot be read yet", zone);
+	if (getFeatures() & kFeatureZlibCompressed) {
+		const bool amiga = getPlatform() == Common::kPlatformAmiga;
+		uint32 size;
+		byte *data = readPackedEntry(getFileName(kFileGraphics), amiga ? "GFX%d.VGA" : "graphics.vga", zone * 3 + part, size);
+		if (!data)
+			error("loadVGAVideoFile: zone %d part %d is not in the graphics", zone, part);
+		byte *block = allocateBlock(size + extra);
+		memcpy(block, data, size);
+		delete[] data;
+		return block;
+	}
 	if (getFeatures() & kFeatureOldBundle) {
 		const Common::String name = vgaFileName(zone, part);
 		Common::File f;
@@ -759,6 +774,115 @@ bool AGOSEngine::loadVGASoundFile(uint zone, uint type) {
 	return true;
 }
 
+bool AGOSEngine::loadOffsets(const char *indexFile, uint record, uint &file, uint32 &offset, uint32 &packedSize,
+	uint32 &unpackedSize) {
+	Common::File in;
+	if (!in.open(indexFile))
+		error("loadOffsets: Can't load index file '%s'", indexFile);
+	// Records of 16 bytes on the Amiga, 12 on the Macintosh; the reader
+	// takes four values either way.
+	const uint32 recordSize = getPlatform() == Common::kPlatformAmiga ? 16 : 12;
+	const uint64 at = (uint64)record * recordSize;
+	if (at + 12 > in.size()) {
+		warning("loadOffsets: %s has no record %d", indexFile, record);
+		return false;
+	}
+	in.seek((uint32)at);
+	offset = in.readUint32LE();
+	unpackedSize = in.readUint32LE();
+	packedSize = in.readUint32LE();
+	file = at + 16 <= in.size() ? in.readUint32LE() : 0;
+	return true;
+}
+
+void AGOSEngine::decompressData(const char *fileName, byte *dst, uint32 offset, uint32 packedSize, uint32 unpackedSize) {
+	Common::File in;
+	if (!in.open(fileName))
+		error("decompressData: Can't load %s", fileName);
+	if (offset > in.size() || packedSize > in.size() - offset)
+		error("decompressData: Read failed");
+	in.seek(offset);
+	if (packedSize == unpackedSize) {
+		if (in.read(dst, packedSize) != packedSize)
+			error("decompressData: Read failed");
+		return;
+	}
+	byte *packed = new byte[MAX<uint32>(packedSize, 1)];
+	if (in.read(packed, packedSize) != packedSize) {
+		delete[] packed;
+		error("decompressData: Read failed");
+	}
+	uLongf size = unpackedSize;
+	const int result = uncompress(dst, &size, packed, packedSize);
+	delete[] packed;
+	if (result != Z_OK)
+		error("decompressData: Zlib uncompress error");
+}
+
+byte *AGOSEngine::readPackedEntry(const char *indexFile, const char *dataFormat, uint record, uint32 &size) {
+	uint file;
+	uint32 offset, packedSize, unpackedSize;
+	if (!loadOffsets(indexFile, record, file, offset, packedSize, unpackedSize))
+		return nullptr;
+	if (offset == 0xFFFFFFFF && packedSize == 0xFFFFFFFF && unpackedSize == 0xFFFFFFFF)
+		return nullptr;
+	// No entry can unpack to more than the VGA heap holds.
+	if (unpackedSize >= _vgaHeapSize) {
+		warning("readPackedEntry: entry %d of %s claims %u bytes", record, indexFile, unpackedSize);
+		return nullptr;
+	}
+	char name[32];
+	snprintf(name, sizeof(name), dataFormat, file);
+	byte *data = new byte[MAX<uint32>(unpackedSize, 1)];
+	decompressData(name, data, offset, packedSize, unpackedSize);
+	size = unpackedSize;
+	return data;
+}
+
+void AGOSEngine::loadSimonVGAFile(uint resource) {
+	if (!(getFeatures() & kFeatureOldBundle)) {
+		if (resource + 1 >= _gameOffsetCount || _gameOffsets[resource + 1] < _gameOffsets[resource])
+			error("loadSimonVGAFile: Can't load %d", resource);
+		const uint32 size = _gameOffsets[resource + 1] - _gameOffsets[resource];
+		if (size >= _vgaHeapSize)
+			error("loadSimonVGAFile: Read failed");
+		byte *block = allocateBlock(size);
+		readGameFile(block, _gameOffsets[resource], size);
+		return;
+	}
+	const Common::String name = simonVgaFileName(resource);
+	uint32 size;
+	byte *data = readWholeFile(name.c_str(), size, (getFeatures() & kFeatureCrunched) != 0);
+	if (!data)
+		error("loadSimonVGAFile: Can't load %s", name.c_str());
+	if (size >= _vgaHeapSize) {
+		delete[] data;
+		error("loadSimonVGAFile: Read failed");
+	}
+	byte *block = allocateBlock(size);
+	memcpy(block, data, size);
+	delete[] data;
+}
+
+void AGOSEngine::loadIconDataFromZone() {
+	loadZone(kIconZone);
+	const VgaZone &zone = _vgaBufferPointers[kIconZone];
+	const uint32 size = zone.vgaFile2 ? (uint32)(zone.vgaFile2End - zone.vgaFile2) : 0;
+	if (size < 12) {
+		warning("loadIconDataFromZone: zone %d holds no icons", kIconZone);
+		return;
+	}
+	const uint32 offset = READ_LE_UINT32(zone.vgaFile2 + 8);
+	if (offset > size || kFeebleIconDataSize > size - offset) {
+		warning("loadIconDataFromZone: the icons lie outside zone %d", kIconZone);
+		return;
+	}
+	delete[] _iconData;
+	_iconData = new byte[kFeebleIconDataSize];
+	memcpy(_iconData, zone.vgaFile2 + offset, kFeebleIconDataSize);
+	_iconDataSize = kFeebleIconDataSize;
+}
+
 void AGOSEngine::loadIcons() {
 	const char *name = getFileName(kFileIcons);
 	byte *data = readWholeFile(name, _iconDataSize, false);
@@ -766,6 +890,14 @@ void AGOSEngine::loadIcons() {
 		error("Can't open icons file '%s'", name);
 	delete[] _iconData;
 	_iconData = data;
+}
+
+void AGOSEngine::setTableList(const byte *data, uint32 size) {
+	delete[] _tableListData;
+	_tableListData = new byte[MAX<uint32>(size, 1)];
+	memcpy(_tableListData, data, size);
+	_tableListSize = size;
+	_loadedTablesEnd = _extraTablesEnd = _residentTablesEnd = { _tableHeapUsed, _loadedSubroutines };
 }
 
 uint32 crunchedSizeLimit(uint32 packedSize) {

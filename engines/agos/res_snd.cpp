@@ -1,6 +1,7 @@
 #include "engines/agos/agos.h"
 
 #include "common/codes.h"
+#include "common/debug.h"
 #include "common/endian.h"
 #include "common/file.h"
 #include "common/stream.h"
@@ -32,6 +33,8 @@ const char *const kDimpSoundNames[32] = {
 
 enum { kSoundLoopType = 3, kAmbientType = 2 };
 const uint kPuzzlePackStopVoice = 99;
+// The packed releases number a zone's sounds from 22 times the zone on.
+const uint kZoneSoundStride = 22;
 
 // What the talk animations of speech start and wait for, per game.
 struct TalkSprites {
@@ -233,8 +236,12 @@ void AGOSEngine::loadSound(uint sound, int pan, int vol, uint type) {
 			error("loadSound: Can't load %s", name);
 		image = owned;
 	} else if (getFeatures() & kFeatureZlibCompressed) {
-		warning("loadSound: the packed sounds of this release cannot be played yet");
-		return;
+		const bool amiga = getPlatform() == Common::kPlatformAmiga;
+		owned = readPackedEntry(amiga ? "sfxindex.dat" : "effects.wav", amiga ? "sfx%d.wav" : "effects.wav",
+			sound + kZoneSoundStride * _currentZoneNum, size);
+		if (!owned)
+			return;
+		image = owned;
 	} else {
 		const VgaZone &zone = _vgaBufferPointers[_currentZoneNum < kZoneCount ? _currentZoneNum : 0];
 		if (!zone.sfxFile)
@@ -268,7 +275,15 @@ void AGOSEngine::loadVoice(uint speech) {
 		return;
 	}
 	if (getFeatures() & kFeatureZlibCompressed) {
-		warning("loadVoice: the packed speech of this release cannot be played yet");
+		const bool amiga = getPlatform() == Common::kPlatformAmiga;
+		uint32 size;
+		byte *data = readPackedEntry(amiga ? "spindex.dat" : "speech.wav", amiga ? "sp%d.wav" : "speech.wav", speech, size);
+		if (!data) {
+			debug(0, "loadVoice: speechId %d removed", speech);
+			return;
+		}
+		_sound->playVoiceData(data, size, speech);
+		delete[] data;
 		return;
 	}
 	_sound->playVoice(speech);

@@ -152,6 +152,8 @@ int AGOSEngine::runLine() {
 	for (;;) {
 		if (_quitRequested)
 			return 1;
+		if (_dumpOpcodes && _scriptPos >= _tableHeap)
+			dumpOpcode(_scriptPos, _tableHeap + _tableHeapSize);
 		uint opcode = elvira1 ? readWordOrVar() : readCodeByte();
 		if (opcode == (elvira1 ? (uint)kElvira1EndOfLine : (uint)kEndOfLine))
 			return 0;

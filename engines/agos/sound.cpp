@@ -210,7 +210,7 @@ void RawSound::playSound(uint sound, uint loopSound, Audio::SoundHandle *handle,
 }
 
 LoopingAudioStream::LoopingAudioStream(BaseSound *parent, uint sound, uint loopSound, bool loop)
-	: _parent(parent), _stream(parent->makeAudioStream(sound)), _loop(loop), _sound(sound), _loopSound(loopSound) {}
+	: _parent(parent), _stream(parent->makeAudioStream(sound)), _loop(loop), _loopSound(loopSound) {}
 
 LoopingAudioStream::~LoopingAudioStream() {
 	delete _stream;
@@ -491,9 +491,10 @@ void Sound::playRawData(const byte *data, uint sound, uint32 size) {
 void Sound::playSoundData(Audio::SoundHandle *handle, const byte *data, uint32 size, uint sound, int pan, int vol, bool loop) {
 	if (!_mixer)
 		return;
-	// The image is as long as its RIFF chunk says, and no longer than given.
+	// The image is its RIFF chunk, whose length leaves out the chunk's own
+	// eight header bytes, and no longer than given.
 	const uint32 riffLength = size >= 8 ? READ_LE_UINT32(data + 4) : 0;
-	Common::MemoryReadStream stream(data, MIN(riffLength, size));
+	Common::MemoryReadStream stream(data, (uint32)MIN<uint64>((uint64)riffLength + 8, size));
 	int wavSize, rate;
 	byte flags;
 	uint16 type = 0;

@@ -188,7 +188,7 @@ private:
 	BaseSound *_parent;
 	Audio::AudioStream *_stream;
 	bool _loop;
-	uint _sound, _loopSound;
+	uint _loopSound;
 };
 
 } // End of namespace AGOS

@@ -1,4 +1,5 @@
 #include "engines/agos/agos.h"
+#include "engines/agos/sound.h"
 
 #include "common/codes.h"
 #include "common/debug.h"
@@ -270,6 +271,8 @@ bool AGOSEngine::loadSubroutines(Common::ReadStream &in) {
 		const uint32 sub = newSubroutine(id);
 		if (sub == kNoSubroutine || !loadSubroutineLines(in, sub))
 			return false;
+		if (_dumpScripts)
+			dumpSubroutine(subroutineAt(sub));
 	}
 }
 
@@ -495,7 +498,30 @@ bool AGOSEngine_Waxworks::loadTablesIntoMem(uint id) {
 	char name[40];
 	snprintf(name, sizeof(name), getPlatform() == Common::kPlatformAcorn ? "%s.DAT" : "%s", listed);
 	_loadedTablesEnd = loadTableFile(name, _extraTablesEnd);
+	loadTableEffects(listed);
 	return true;
+}
+
+void AGOSEngine::loadTableEffects(const char *tableName) {
+	// The effects of a table file are numbered like it: the digits after
+	// the first six characters of its name.
+	if (strlen(tableName) <= kTableFileStemLength || !_sound)
+		return;
+	const uint number = (uint)atoi(tableName + kTableFileStemLength);
+	if (getGameType() == kGameTypeSimon2) {
+		const uint entry = number + _tablesIndexBase - 1;
+		if (!_gameFile || entry >= _gameOffsetCount) {
+			warning("loadTableEffects: no effects entry %d in the game file", entry);
+			return;
+		}
+		_sound->loadSfxTable(_gameFile, _gameOffsets[entry]);
+	} else if (getGameType() == kGameTypeSimon1 && getPlatform() == Common::kPlatformWindows) {
+		if (number == 1 || number == 30)
+			return;
+		char name[40];
+		snprintf(name, sizeof(name), "SFXXXX%s", tableName + kTableFileStemLength);
+		_sound->readSfxFile(name);
+	}
 }
 
 Subroutine *AGOSEngine::findLoadedSubroutine(uint id) const {

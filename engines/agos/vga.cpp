@@ -304,8 +304,10 @@ void AGOSEngine::runVgaScript() {
 			_vgaScriptPos = nullptr;
 			return;
 		}
-		if (_dumpVgaScripts)
-			debug("%.5d %.5X: %5d %4d ", _vgaTickTotal, (uint)(_vgaScriptPos - _zoneScripts), _vgaCurSpriteId, _vgaScriptZone);
+		if (_dumpVgaScripts) {
+			debugN(0, "%.5d %.5X: %5d %4d ", _vgaTickTotal, (uint)(_vgaScriptPos - _zoneScripts), _vgaCurSpriteId, _vgaScriptZone);
+			dumpVideoScript(_vgaScriptPos, true);
+		}
 		const uint opcode = vgaWordOpcodes() ? vcReadNextWord() : vcReadNextByte();
 		if (opcode == 0 || !_vgaScriptPos)
 			return;
@@ -1149,6 +1151,188 @@ const byte *AGOSEngine::findZoneEffect(uint16 sound, uint32 &length) const {
 		return _zoneSfx + at + offset;
 	}
 	return nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Listings of VGA scripts
+// ---------------------------------------------------------------------------
+
+namespace {
+
+struct VgaMnemonic {
+	uint16 opcode;
+	const char *name;
+};
+
+// The names of the VGA opcodes from Elvira 2 on; a later family lays its
+// rows over its base, as the handlers do.
+const VgaMnemonic kElvira2VgaNames[] = {
+	{ 0, "RET" }, { 1, "FADEOUT" }, { 2, "CALL" }, { 3, "NEW_SPRITE" }, { 4, "FADEIN" }, { 5, "IF_EQUAL" },
+	{ 6, "IF_OBJECT_HERE" }, { 7, "IF_OBJECT_NOT_HERE" }, { 8, "IF_OBJECT_IS_AT" }, { 9, "IF_OBJECT_STATE_IS" },
+	{ 10, "DRAW" }, { 12, "DELAY" }, { 13, "SET_SPRITE_OFFSET_X" }, { 14, "SET_SPRITE_OFFSET_Y" }, { 15, "SYNC" },
+	{ 16, "WAIT_SYNC" }, { 17, "WAIT_END" }, { 18, "JUMP_REL" }, { 19, "CHAIN_TO" }, { 20, "SET_REPEAT" },
+	{ 21, "END_REPEAT" }, { 22, "SET_PALETTE" }, { 23, "SET_PRIORITY" }, { 24, "SET_SPRITE_XY" },
+	{ 25, "HALT_SPRITE" }, { 26, "SET_WINDOW" }, { 27, "RESET" }, { 28, "PLAY_SOUND" }, { 29, "STOP_ALL_SOUNDS" },
+	{ 30, "SET_FRAME_RATE" }, { 31, "SET_WINDOW" }, { 32, "SAVE_SCREEN" }, { 33, "MOUSE_ON" }, { 34, "MOUSE_OFF" },
+	{ 35, "CLEAR_WINDOW" }, { 36, "SET_WINDOW_IMAGE" }, { 37, "POKE_PALETTE" }, { 38, "IF_VAR_NOT_ZERO" },
+	{ 39, "SET_VAR" }, { 40, "ADD_VAR" }, { 41, "SUB_VAR" }, { 42, "DELAY_IF_NOT_EQ" }, { 43, "IF_BIT_SET" },
+	{ 44, "IF_BIT_CLEAR" }, { 45, "SET_WINDOW_PALETTE" }, { 46, "SET_PALETTE_SLOT1" }, { 47, "SET_PALETTE_SLOT2" },
+	{ 48, "SET_PALETTE_SLOT3" }, { 49, "SET_BIT" }, { 50, "CLEAR_BIT" }, { 51, "ENABLE_BOX" }, { 52, "PLAY_EFFECT" },
+	{ 53, "DISSOLVE_IN" }, { 54, "DISSOLVE_OUT" }, { 55, "MOVE_BOX" }, { 56, "FULL_SCREEN" }, { 57, "BLACK_PALETTE" },
+	{ 59, "IF_EGA" }, { 60, "STOP_ANIMATE" }, { 61, "VC_61" }, { 62, "FASTFADEOUT" }, { 63, "FASTFADEIN" },
+};
+const VgaMnemonic kSimon1VgaNames[] = {
+	{ 11, "CLEAR_PATHFIND_ARRAY" }, { 17, "SET_PATHFIND_ITEM" }, { 22, "SET_PALETTE" }, { 32, "COPY_VAR" },
+	{ 37, "SET_SPRITE_OFFSET_Y" }, { 45, "SET_SPRITE_X" }, { 46, "SET_SPRITE_Y" }, { 47, "ADD_VAR_F" },
+	{ 48, "COMPUTE_YOFS" }, { 59, "IF_SPEECH" }, { 61, "MASK" },
+};
+const VgaMnemonic kSimon2VgaNames[] = {
+	{ 56, "WAIT_BIG" }, { 58, "SET_PRIORITIES" }, { 59, "STOP_ANIMATIONS" }, { 64, "IF_SPEECH" }, { 65, "SLOW_FADE_IN" },
+	{ 66, "IF_VAR_EQUAL" }, { 67, "IF_VAR_LE" }, { 68, "IF_VAR_GE" }, { 69, "PLAY_SEQ" }, { 70, "JOIN_SEQ" },
+	{ 71, "IF_SEQ_WAITING" }, { 72, "SEQUE" }, { 73, "SET_MARK" }, { 74, "CLEAR_MARK" },
+};
+const VgaMnemonic kFeebleVgaNames[] = {
+	{ 75, "SETSCALE" }, { 76, "SETSCALEXOFFS" }, { 77, "SETSCALEYOFFS" }, { 78, "COMPUTEXY" }, { 79, "COMPUTEPOSNUM" },
+	{ 80, "SETOVERLAYIMAGE" }, { 81, "SETRANDOM" }, { 82, "GETPATHVALUE" }, { 83, "PLAYSOUNDLOOP" },
+	{ 84, "STOPSOUNDLOOP" },
+};
+// Elvira 1 numbers its opcodes its own way; its empty slots are listed by
+// number.
+const VgaMnemonic kElvira1VgaNames[] = {
+	{ 0, "RET" }, { 1, "FADEOUT" }, { 2, "CALL" }, { 3, "NEW_SPRITE" }, { 4, "FADEIN" }, { 5, "IF_EQUAL" },
+	{ 6, "IF_OBJECT_HERE" }, { 7, "IF_OBJECT_NOT_HERE" }, { 8, "IF_OBJECT_IS_AT" }, { 9, "IF_OBJECT_STATE_IS" },
+	{ 10, "DRAW" }, { 11, "ON_STOP" }, { 12, "TEST_STOP" }, { 13, "DELAY" }, { 14, "SET_SPRITE_OFFSET_X" },
+	{ 15, "SET_SPRITE_OFFSET_Y" }, { 16, "SYNC" }, { 17, "WAIT_SYNC" }, { 18, "WAIT_END" }, { 19, "JUMP_REL" },
+	{ 20, "CHAIN_TO" }, { 21, "SET_REPEAT" }, { 22, "END_REPEAT" }, { 23, "SET_PALETTE" }, { 24, "SET_PRIORITY" },
+	{ 25, "SET_SPRITE_XY" }, { 26, "HALT_SPRITE" }, { 27, "SET_WINDOW" }, { 28, "RESET" }, { 29, "PLAY_SOUND" },
+	{ 30, "STOP_ALL_SOUNDS" }, { 31, "SET_FRAME_RATE" }, { 32, "SET_WINDOW" }, { 33, "SAVE_SCREEN" },
+	{ 34, "MOUSE_ON" }, { 35, "MOUSE_OFF" }, { 36, "VC_36" }, { 37, "VC_37" }, { 38, "CLEAR_WINDOW" },
+	{ 39, "VC_39" }, { 40, "SET_WINDOW_IMAGE" }, { 41, "POKE_PALETTE" }, { 42, "VC_42" }, { 43, "VC_43" },
+	{ 44, "VC_44" }, { 45, "VC_45" }, { 46, "VC_46" }, { 47, "VC_47" }, { 48, "VC_48" }, { 49, "VC_49" },
+	{ 50, "VC_50" }, { 51, "IF_VAR_NOT_ZERO" }, { 52, "SET_VAR" }, { 53, "ADD_VAR" }, { 54, "SUB_VAR" },
+	{ 55, "VC_55" }, { 56, "DELAY_IF_NOT_EQ" },
+};
+
+// Each family's names: its own rows over those of the family before.
+struct VgaNameTable {
+	const VgaMnemonic *rows;
+	uint count;
+	const VgaNameTable *base;
+};
+const VgaNameTable kElvira2VgaNameTable = { kElvira2VgaNames, ARRAYSIZE(kElvira2VgaNames), nullptr };
+const VgaNameTable kSimon1VgaNameTable = { kSimon1VgaNames, ARRAYSIZE(kSimon1VgaNames), &kElvira2VgaNameTable };
+const VgaNameTable kSimon2VgaNameTable = { kSimon2VgaNames, ARRAYSIZE(kSimon2VgaNames), &kSimon1VgaNameTable };
+const VgaNameTable kFeebleVgaNameTable = { kFeebleVgaNames, ARRAYSIZE(kFeebleVgaNames), &kSimon2VgaNameTable };
+const VgaNameTable kElvira1VgaNameTable = { kElvira1VgaNames, ARRAYSIZE(kElvira1VgaNames), nullptr };
+
+const char *lookUpVgaName(const VgaNameTable *table, uint opcode) {
+	for (; table; table = table->base) {
+		for (uint i = 0; i < table->count; i++) {
+			if (table->rows[i].opcode == opcode)
+				return table->rows[i].name;
+		}
+	}
+	return nullptr;
+}
+
+} // End of anonymous namespace
+
+const char *AGOSEngine::vgaOpcodeName(uint opcode) const {
+	const VgaNameTable *table;
+	switch (getGameType()) {
+	case kGameTypeElvira1:
+		table = &kElvira1VgaNameTable;
+		break;
+	case kGameTypeElvira2:
+	case kGameTypeWaxworks:
+		table = &kElvira2VgaNameTable;
+		break;
+	case kGameTypeSimon1:
+		table = &kSimon1VgaNameTable;
+		break;
+	case kGameTypeSimon2:
+		table = &kSimon2VgaNameTable;
+		break;
+	default:
+		table = &kFeebleVgaNameTable;
+		break;
+	}
+	return lookUpVgaName(table, opcode);
+}
+
+const byte *AGOSEngine::dumpVideoScript(const byte *pos, bool singleOpcodeOnly) {
+	const bool byteOpcodes = !vgaWordOpcodes();
+	const uint16 pathEnd = isPixelGame() ? 9999 : 999;
+	// Reads only inside the zone's scripts: a listing of damaged code stops.
+	auto available = [&](uint n) { return pos && pos >= _zoneScripts && pos + n <= _zoneScriptsEnd; };
+	auto readWord = [&]() -> uint16 {
+		const uint16 v = readGameWord(pos);
+		pos += 2;
+		return v;
+	};
+	for (;;) {
+		if (!available(byteOpcodes ? 1 : 2))
+			return nullptr;
+		const uint opcode = byteOpcodes ? *pos++ : readWord();
+		const char *letters = vgaOpcodeFormat(opcode);
+		const char *name = vgaOpcodeName(opcode);
+		if (opcode >= (uint)_numVideoOpcodes || !letters || !name) {
+			warning("dumpVideoScript: invalid opcode %d", opcode);
+			return nullptr;
+		}
+		debugN(0, "%.2d: %s ", opcode, name);
+		bool ended = false;
+		for (const char *l = letters; *l; l++) {
+			switch (*l) {
+			case 'b':
+				if (!available(1))
+					return nullptr;
+				debugN(0, "%d ", *pos++);
+				break;
+			case 'd':
+			case 'i':
+				if (!available(2))
+					return nullptr;
+				debugN(0, "%d ", (int16)readWord());
+				break;
+			case 'v':
+				if (!available(2))
+					return nullptr;
+				debugN(0, "[%d] ", readWord());
+				break;
+			case 'j':
+				debugN(0, "-> ");
+				break;
+			case 'q':
+				for (;;) {
+					if (!available(2))
+						return nullptr;
+					const uint16 x = readWord();
+					if (x == pathEnd)
+						break;
+					if (!available(2))
+						return nullptr;
+					debugN(0, "(%d,%d) ", (int16)x, (int16)readWord());
+				}
+				break;
+			case 'x':
+				ended = true;
+				break;
+			default:
+				warning("Invalid fmt string '%c' in decompile VGA", *l);
+				return nullptr;
+			}
+		}
+		debugN(0, "\n");
+		if (ended || singleOpcodeOnly)
+			return ended ? nullptr : pos;
+	}
+}
+
+void AGOSEngine::dumpVgaScript(const byte *pos, uint16 zoneNum, uint16 spriteId) {
+	debugN(0, "; address=%x, vgafile=%d  vgasprite=%d\n", (uint)(pos - _zoneScripts), zoneNum, spriteId);
+	dumpVideoScript(pos, false);
+	debugN(0, "; end\n");
 }
 
 } // End of namespace AGOS

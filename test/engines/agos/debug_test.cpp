@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/codes.h"
 #include "common/config-manager.h"
 #include "common/debug.h"
 #include "engines/agos/agos.h"
@@ -20,6 +21,7 @@
 
 #include <memory>
 #include <string>
+#include <string.h>
 #include <unistd.h>
 
 using namespace AGOSFixture;
@@ -141,6 +143,50 @@ protected:
 		exit(_dir.readFile("dumps/File1_Image1.bmp").size() == 3 ? 0 : 5);
 	}
 
+	// The Feeble Files' images are one byte a pixel, a column at a time
+	// when packed: a 5-pixel image has rows of 8 bytes in the bitmap.
+	static void feebleImageDumps() {
+		TestSystem system;
+		TempGameDir dir("agos-debug-feeble");
+		resetEngineEnvironment(dir.path());
+		dir.makeDir("dumps");
+		if (chdir(dir.path().c_str()) != 0)
+			exit(2);
+		std::unique_ptr<AGOS::AGOSEngine> e = makeEngine(&system, releaseRow(AGOS::kGameIdFeeble, Common::kPlatformWindows));
+		if (!e)
+			exit(3);
+		const byte plain[10] = { 1, 2, 3, 4, 5, 6, 7, 8, 9, 10 };
+		// Packed by columns: each column a run of its two rows' value.
+		const byte packed[10] = { 1, 11, 1, 12, 1, 13, 1, 14, 1, 15 };
+		struct Case {
+			uint image;
+			const byte *data;
+			byte flags;
+			byte top[5], bottom[5];
+		} cases[] = {
+			{ 1, plain, 0, { 1, 2, 3, 4, 5 }, { 6, 7, 8, 9, 10 } },
+			{ 2, packed, 0x08, { 11, 12, 13, 14, 15 }, { 11, 12, 13, 14, 15 } },
+		};
+		for (const Case &c : cases) {
+			AGOS::ImageDrawState state;
+			memset(&state, 0, sizeof(state));
+			state.width = 5;
+			state.height = 2;
+			state.srcPtr = c.data;
+			state.srcEnd = c.data + 10;
+			state.flags = c.flags;
+			e->dumpSingleBitmap(3, c.image, state, 0);
+			const std::vector<byte> bmp = dir.readFile("dumps/File3_Image" + std::to_string(c.image) + ".bmp");
+			if (bmp.size() != 1078 + 16 || bmp[18] != 5 || bmp[22] != 2)
+				exit(4);
+			for (int x = 0; x < 8; x++) {
+				if (bmp[1078 + x] != (x < 5 ? c.bottom[x] : 0) || bmp[1078 + 8 + x] != (x < 5 ? c.top[x] : 0))
+					exit(5);
+			}
+		}
+		exit(0);
+	}
+
 	TestSystem _system;
 	TempGameDir _dir{ "agos-debug" };
 };
@@ -150,12 +196,52 @@ TEST_F(AgosDebugDeathTest, TheConsoleAnswersItsCommands) {
 	EXPECT_EXIT(consoleCommands(), ::testing::ExitedWithCode(0), "");
 }
 
+TEST_F(AgosDebugDeathTest, TheFeebleFilesDumpOneBytePerPixel) {
+	EXPECT_EXIT(feebleImageDumps(), ::testing::ExitedWithCode(0), "");
+}
+
 TEST_F(AgosDebugDeathTest, TheObjectCommandReadsEachGamesObjectRecord) {
 	EXPECT_EXIT(objectCommands(), ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(AgosDebugDeathTest, ADrawnImageIsDumpedOnceAsABitmap) {
 	EXPECT_EXIT(dumpImage(), ::testing::ExitedWithCode(0), "");
+}
+
+} // namespace
+
+namespace {
+
+// A started script is listed with its operands as the letters of its
+// opcodes say, up to the instruction that ends it.
+TEST(AgosVgaListingTest, AStartedScriptIsListedToItsEnd) {
+	TempGameDir dir("agos-listing");
+	VgaZoneFiles zone;
+	zone.gameType = AGOS::kGameTypeWaxworks;
+	VgaScript s(AGOS::kGameTypeWaxworks);
+	// DELAY 3, SET_VAR [7] 9, HALT_SPRITE, then code that is not listed.
+	s.op(12).word(3).op(39).word(7).word(9).op(25).op(30).word(1);
+	zone.animations = { { 150, 0, s.end().bytes() } };
+	dir.writeFile("011.VGA", scriptsFile(zone));
+	dir.writeFile("012.VGA", imagesFile(zone));
+	resetEngineEnvironment(dir.path());
+	TestSystem system;
+	// Level 5 lists every started script; the level comes back whatever happens.
+	struct LevelGuard {
+		int old;
+		~LevelGuard() { gDebugLevel = old; }
+	} guard{ gDebugLevel };
+	gDebugLevel = 5;
+	std::unique_ptr<AGOS::AGOSEngine> e = makeEngine(&system, releaseRow(AGOS::kGameIdWaxworks, Common::kPlatformPC));
+	ASSERT_NE(nullptr, e);
+	testing::internal::CaptureStdout();
+	e->animate(1, 1, 150, 0, 0, 0);
+	const std::string out = testing::internal::GetCapturedStdout();
+	EXPECT_NE(std::string::npos, out.find("vgasprite=150")) << out;
+	EXPECT_NE(std::string::npos, out.find("12: DELAY 3 \n")) << out;
+	EXPECT_NE(std::string::npos, out.find("39: SET_VAR [7] 9 \n")) << out;
+	EXPECT_NE(std::string::npos, out.find("25: HALT_SPRITE \n; end")) << out;
+	EXPECT_EQ(std::string::npos, out.find("SET_FRAME_RATE")) << out;
 }
 
 } // namespace

@@ -1,9 +1,11 @@
 // The later games' song files on the MIDI player: songs one after another
 // with a track each, GMF songs with their tempo and loop bytes, XMIDI heads,
-// and a queued track that replaces the one ending inside its timer step.
+// a queued track that replaces the one ending inside its timer step,
+// stings that end where the next begins, and XMIDI sized by its CAT chunk.
 
 #include <gtest/gtest.h>
 
+#include "common/endian.h"
 #include "common/stream.h"
 #include "engines/agos/midi.h"
 #include "test/engines/agos/music_writer.h"
@@ -127,6 +129,35 @@ TEST_F(AgosMusicTest, XmidiWithoutItsTagsLoadsNothing) {
 		Common::MemoryReadStream in(c.bytes.data(), (uint32)c.bytes.size());
 		expectWarning([&] { EXPECT_FALSE(_player.loadXMIDI(in)) << c.what; }, c.warning);
 	}
+}
+
+TEST_F(AgosMusicTest, EachStingEndsWhereTheNextBegins) {
+	const std::vector<uint8_t> file = stingFile({ gmfSong(smfSong(0x50, 3), 4, false),
+		gmfSong(smfSong(0x52, 3), 4, false), gmfSong(smfSong(0x54, 3), 4, false) });
+	struct Case {
+		int sting, note;
+	} cases[] = { { 0, 0x50 }, { 1, 0x52 }, { 2, 0x54 } };
+	for (const Case &c : cases) {
+		_driver._messages.clear();
+		Common::MemoryReadStream in(file.data(), (uint32)file.size());
+		in.seek(READ_LE_UINT16(file.data() + 2 * c.sting));
+		ASSERT_TRUE(_player.loadSMF(in, c.sting, true)) << c.sting;
+		tick(100);
+		EXPECT_EQ(std::vector<int>({ c.note }), notesOn()) << c.sting;
+		EXPECT_FALSE(_player.hasEffects()) << c.sting << ": the sting ended";
+	}
+}
+
+TEST_F(AgosMusicTest, AnXmidiResourceTakesWhatItsCatChunkSays) {
+	std::vector<uint8_t> file = xmidiSong({ 0x91, 0x45, 0x50, 0x10 });
+	const size_t resource = file.size();
+	file.insert(file.end(), 40, 0xEE);  // what follows in a bundle
+	Common::MemoryReadStream in(file.data(), (uint32)file.size());
+	ASSERT_TRUE(_player.loadXMIDI(in));
+	EXPECT_EQ((int32)resource, in.pos());
+	_player.startTrack(0);
+	tick(20);
+	EXPECT_EQ(std::vector<int>({ 0x45 }), notesOn());
 }
 
 } // namespace

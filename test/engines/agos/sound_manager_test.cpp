@@ -183,6 +183,19 @@ TEST_F(AgosSoundManagerTest, WavImagesPlayFromMemoryWithTheirPanAndVolume) {
 	EXPECT_FALSE(_mixer.isSoundIDActive(6));
 }
 
+TEST_F(AgosSoundManagerTest, AWavImageInMemoryPlaysToItsLastSample) {
+	// The RIFF chunk's length leaves out its own eight header bytes: the
+	// image is those and that many more, the last samples included.
+	AGOS::Sound *s = start(AGOS::kGameIdFeeble, Common::kPlatformWindows);
+	ASSERT_NE(nullptr, s);
+	const std::vector<uint8_t> image = wavSound(std::vector<int16>(1000, 12000), 22050);
+	s->playEffectsData(image.data(), (uint32)image.size(), 5, 0, 0);
+	mixPeak(996);
+	EXPECT_GT(mixPeak(4), 5000);
+	mixPeak(16);
+	EXPECT_FALSE(_mixer.isSoundIDActive(5));
+}
+
 TEST_F(AgosSoundManagerTest, TheFeebleFilesOpensOneVoiceFilePerDisc) {
 	_dir.writeFile("VOICES1.wav", soundFile({ wavSound(tone(100, 1000), 22050) }));
 	AGOS::Sound *s = start(AGOS::kGameIdFeeble, Common::kPlatformWindows);

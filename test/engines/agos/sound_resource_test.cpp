@@ -1,6 +1,9 @@
 // Where each game finds its music, sounds and speech: Simon 1's CD tracks
 // and floppy songs, the stings, the later games' zone sounds, dimp's named
-// sounds, and the Puzzle Pack's stop of the voice.
+// sounds, and the Puzzle Pack's stop of the voice; Simon 2's bundle music
+// at entry music - 1 against Simon 1's at music, Simon 1's silent music 35
+// and padded GMF file, Amiga modules and the Elvira 1 demo's one module,
+// and the sounds that have no file or no number.
 
 #include <gtest/gtest.h>
 
@@ -9,6 +12,7 @@
 #include "engines/agos/sound.h"
 #include "sound/audiocd.h"
 #include "sound/mixer.h"
+#include "test/engines/agos/crunch_writer.h"
 #include "test/engines/agos/game_fixture.h"
 #include "test/engines/agos/mixer_probe.h"
 #include "test/engines/agos/music_writer.h"
@@ -34,6 +38,16 @@ std::vector<int16> tone(size_t samples) {
 	return out;
 }
 
+// A machine whose CD plays, or whose drive plays nothing.
+class CdSystem : public TestSystem {
+public:
+	bool cdPlays = true;
+	void playCD(int track, int numLoops, int startFrame, int duration) override {
+		if (cdPlays)
+			TestSystem::playCD(track, numLoops, startFrame, duration);
+	}
+};
+
 class AgosSoundResourceTest : public ::testing::Test {
 protected:
 	void SetUp() override {
@@ -54,12 +68,13 @@ protected:
 		_system.setMixer(nullptr);
 	}
 
-	AGOS::AGOSEngine *start(int gameId, int platform = -1) {
-		_engine = makeEngine(&_system, releaseRow(gameId, platform));
+	AGOS::AGOSEngine *start(int gameId, int platform = -1, int features = -1) {
+		const AGOS::AGOSGameDescription *row = releaseRow(gameId, platform, features);
+		_engine = row ? makeEngine(&_system, row) : nullptr;
 		return _engine.get();
 	}
 
-	TestSystem _system;
+	CdSystem _system;
 	Audio::Mixer _mixer;
 	TempGameDir _dir{ "agos-sound-res" };
 	std::unique_ptr<AGOS::AGOSEngine> _engine;
@@ -142,6 +157,137 @@ TEST_F(AgosSoundResourceTest, ThePuzzlePacksVoice99StopsTheLine) {
 	EXPECT_TRUE(e->sound()->isVoiceActive());
 	e->loadVoice(99);
 	EXPECT_FALSE(e->sound()->isVoiceActive());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(AgosSoundResourceTest, Simon1ForWindowsReadsTheEffectsOfEachTableFile) {
+	// Subroutine 250 in TABLES05, whose effects are SFXXXX05.
+	Script s(AGOS::kGameTypeSimon1);
+	_dir.writeFile("TABLES05", tableFile(AGOS::kGameTypeSimon1, { { 250, { Line(s.end()) } } }));
+	_dir.writeFile("TBLLIST", tableNameList({ { "TABLES05", { { 200, 299 } } } }));
+	_dir.writeFile("SFXXXX05", soundFile({ wavSound(tone(2000), 22050) }));
+	AGOS::AGOSGameDescription row = *releaseRow(AGOS::kGameIdSimon1Talkie, Common::kPlatformWindows);
+	row.features |= AGOS::kFeatureOldBundle;
+	_engine = makeEngine(&_system, &row);
+	ASSERT_NE(nullptr, _engine);
+	const std::vector<uint8_t> list = tableNameList({ { "TABLES05", { { 200, 299 } } } });
+	_engine->setTableList(list.data(), (uint32)list.size());
+	_engine->sound()->playEffects(1);
+	EXPECT_FALSE(_mixer.isSoundIDActive(1)) << "no effects before the table";
+	ASSERT_NE(nullptr, _engine->getSubroutineByID(250));
+	_engine->sound()->playEffects(1);
+	EXPECT_TRUE(_mixer.isSoundIDActive(1));
+}
+
+TEST_F(AgosSoundResourceTest, SimonTwoAndOneCountTheirBundlesMusicDifferently) {
+	struct Case {
+		const char *name;
+		int gameId;
+		const char *bundle;
+		unsigned entry;  // where music 3 lies
+		bool started;  // Simon 1 starts track 0, Simon 2's scripts choose
+	} cases[] = {
+		{ "Simon 2", AGOS::kGameIdSimon2Talkie, "simon2.gme", 282 + 3 - 1, false },
+		{ "Simon 1 CD", AGOS::kGameIdSimon1Talkie, "simon.gme", 329 + 3, true },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		// The neighbouring entries hold what is no music.
+		_dir.writeFile(c.bundle, bundleFile({ { c.entry - 1, { 'J', 'U', 'N', 'K' } },
+			{ c.entry, multipleSmf({ smfSong(0x40, 1), smfSong(0x42, 1) }) }, { c.entry + 1, { 'J', 'U', 'N', 'K' } } },
+			c.entry + 2));
+		_system.cdPlays = false;
+		AGOS::AGOSEngine *e = start(c.gameId, Common::kPlatformPC);
+		ASSERT_NE(nullptr, e);
+		e->openGameFile();
+		e->loadMusic(3);
+		EXPECT_TRUE(e->midi().hasMusic());
+		EXPECT_EQ(c.started ? 0 : -1, e->midi().currentTrack());
+		e->midi().startTrack(1);
+		EXPECT_EQ(1, e->midi().currentTrack()) << "both songs of the series are there";
+		_engine.reset();
+	}
+
+	// Simon 2's XMIDI music.
+	_dir.writeFile("simon2.gme", bundleFile({ { 282, xmidiSong({ 0x91, 0x40, 0x50, 0x10 }) } }, 283));
+	AGOS::AGOSEngine *e = start(AGOS::kGameIdSimon2Talkie, Common::kPlatformPC);
+	ASSERT_NE(nullptr, e);
+	e->openGameFile();
+	e->loadMusic(1);
+	EXPECT_TRUE(e->midi().hasMusic());
+	EXPECT_EQ(-1, e->nextMusic());
+}
+
+TEST_F(AgosSoundResourceTest, SimonOnesCdMusicSkipsNumber35AndTheCdTrackWins) {
+	// A GMF song in a file padded to 64000 bytes plays only its own length.
+	std::vector<uint8_t> gmf = gmfSong(smfSong(0x40, 1), 4, false);
+	gmf.resize(64000, 0xEE);
+	_dir.writeFile("simon.gme", bundleFile({ { 329 + 2, gmf } }, 329 + 3));
+	_system.cdPlays = false;
+	AGOS::AGOSEngine *e = start(AGOS::kGameIdSimon1Talkie, Common::kPlatformPC);
+	ASSERT_NE(nullptr, e);
+	e->openGameFile();
+	e->loadMusic(2);
+	EXPECT_EQ(0, e->midi().currentTrack());
+	// Music 35 is silent.
+	e->midi().stop();
+	e->loadMusic(35);
+	EXPECT_EQ(-1, e->midi().currentTrack());
+	// With the CD's audio playing no MIDI music is loaded: track n + 1.
+	_system.cdPlays = true;
+	e->loadMusic(2);
+	EXPECT_EQ(-1, e->midi().currentTrack());
+	EXPECT_EQ(3, _system.cd().track);
+	_system.cdPlays = false;
+	_engine.reset();
+	_system.stopCD();
+
+	// The floppy reads "MOD%d.MUS", here a GMF song, and starts it.
+	_dir.writeFile("MOD7.MUS", gmfSong(smfSong(0x40, 1), 4, false));
+	e = start(AGOS::kGameIdSimon1Dos, Common::kPlatformPC, 0x02);
+	ASSERT_NE(nullptr, e);
+	e->loadMusic(7);
+	EXPECT_EQ(0, e->midi().currentTrack());
+}
+
+TEST_F(AgosSoundResourceTest, AmigaReleasesPlayModulesAndTheElviraDemoItsOne) {
+	// Simon 1's Amiga modules are packed; the Elvira 1 demo's is not.
+	_dir.writeFile("4tune", crunch(silentModule()));
+	_system.cdPlays = false;
+	AGOS::AGOSEngine *e = start(AGOS::kGameIdSimon1Amiga);
+	ASSERT_NE(nullptr, e);
+	e->loadMusic(4);
+	EXPECT_TRUE(_mixer.hasActiveChannelOfType(Audio::Music));
+	EXPECT_FALSE(e->midi().hasMusic());
+	_engine.reset();
+	_mixer.stopAll();
+
+	_dir.writeFile("elvira2", silentModule());
+	e = start(AGOS::kGameIdElvira1, Common::kPlatformAmiga, 0xC6);
+	ASSERT_NE(nullptr, e);
+	e->loadMusic(9);
+	EXPECT_TRUE(_mixer.hasActiveChannelOfType(Audio::Music)) << "\"elvira2\" whatever the number";
+}
+
+TEST_F(AgosSoundResourceTest, SoundsWithoutAFileAreNoneOrFatal) {
+	_dir.writeFile("02.SND", std::vector<uint8_t>(16, 0x80));
+	AGOS::AGOSEngine *e = start(AGOS::kGameIdElvira1, Common::kPlatformPC);
+	ASSERT_NE(nullptr, e);
+	EXPECT_TRUE(e->loadVGASoundFile(1, 3)) << "zone 1 plays 02.SND";
+	EXPECT_FALSE(e->loadVGASoundFile(2, 3));
+	EXPECT_FALSE(e->loadVGASoundFile(150, 3));
+	_engine.reset();
+
+	e = start(AGOS::kGameIdDimp);
+	ASSERT_NE(nullptr, e);
+	// dimp names sounds 1 to 32 only: the others are nothing.
+	for (uint sound : { 0u, 33u }) {
+		e->loadSound(sound, 0, 0, 1);
+		EXPECT_FALSE(_mixer.isSoundIDActive((int)sound)) << sound;
+	}
 }
 
 } // namespace

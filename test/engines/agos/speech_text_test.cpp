@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include "common/codes.h"
+#include "common/stream.h"
 #include "engines/agos/agos.h"
 #include "test/engines/agos/crunch_writer.h"
+#include "test/engines/agos/database_writer.h"
 #include "test/engines/agos/game_fixture.h"
 #include "test/engines/agos/release_fixture.h"
 #include "test/engines/agos/vga_writer.h"
@@ -218,6 +220,30 @@ TEST_F(AgosSpeechTextTest, FeebleBreaksLinesByPixelWidth) {
 	EXPECT_EQ(4, s->windowNum);
 }
 
+TEST_F(AgosSpeechTextTest, FeebleShowsNamesCentredOverThePointer) {
+	const AGOS::AGOSGameDescription *row = releaseRow(AGOS::kGameIdFeeble, Common::kPlatformWindows);
+	ASSERT_NE(nullptr, row);
+	AGOS::AGOSEngine *e = start(row, { 6 }, markerFont(AGOS::kGameTypeFeeble));
+	ASSERT_NE(nullptr, e);
+	Database db(AGOS::kGameTypeFeeble);
+	db.strings = { "aaa" };
+	const std::vector<uint8_t> bytes = db.bytes();
+	Common::MemoryReadStream in(bytes.data(), (uint32)bytes.size());
+	ASSERT_TRUE(e->readGameDatabase(in));
+	e->setHitAreaText(3, 0);
+	// Three 7-pixel letters: 21 wide, the sprite one more, half of it left
+	// of the pointer.
+	EXPECT_TRUE(e->printVerbName(3, 320, 100));
+	const AGOS::VgaSprite *s = sprite(6);
+	ASSERT_NE(nullptr, s);
+	EXPECT_EQ(320 - 11, s->x);
+	EXPECT_EQ(4, s->windowNum);
+	const byte *entry = e->zone(2).vgaFile2 + 8;
+	EXPECT_EQ(22, entry[6] | entry[7] << 8) << "the text image is as wide as the name and one";
+	// A text box beyond the game's forty shows nothing.
+	EXPECT_FALSE(e->printVerbName(40, 320, 100));
+}
+
 TEST_F(AgosSpeechTextTest, FeebleStacksItsDialogueChoices) {
 	const AGOS::AGOSGameDescription *row = releaseRow(AGOS::kGameIdFeeble, Common::kPlatformWindows);
 	AGOS::AGOSEngine *e = start(row, { 7, 8 }, markerFont(AGOS::kGameTypeFeeble));
@@ -298,6 +324,25 @@ TEST_F(AgosSpeechTextTest, ALineFitsWhenItNeedsAtMostItsRows) {
 	};
 	for (const Case &c : cases)
 		EXPECT_EQ(c.fits, e->lineFits(c.line, c.width, c.rows)) << c.line << " " << c.width << " " << c.rows;
+}
+
+} // namespace
+
+namespace {
+
+// The Feeble Files shows a name as text sprite 6 centred on the point.
+TEST_F(AgosSpeechTextTest, FeebleShowsNamesCentredOnThePointer) {
+	const AGOS::AGOSGameDescription *row = releaseRow(AGOS::kGameIdFeeble, Common::kPlatformWindows);
+	AGOS::AGOSEngine *e = start(row, { 6 }, markerFont(AGOS::kGameTypeFeeble));
+	ASSERT_NE(nullptr, e);
+	// Four letters of 7 pixels: 28 wide.
+	EXPECT_TRUE(e->showName((const byte *)"aaaa", 300, 100));
+	const AGOS::VgaSprite *s = sprite(6);
+	ASSERT_NE(nullptr, s);
+	EXPECT_EQ(300 - 29 / 2, s->x);
+	EXPECT_EQ(100, s->y);
+	const byte *entry = e->zone(2).vgaFile2 + 8;
+	EXPECT_EQ(29, entry[6] | entry[7] << 8);
 }
 
 } // namespace

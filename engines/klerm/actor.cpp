@@ -11,6 +11,7 @@
 #include "engines/klerm/sound.h"
 #include "engines/klerm/util.h"
 
+#include <math.h>
 #include <string.h>
 
 namespace Klerm {
@@ -156,6 +157,9 @@ void Actor::putActor(int x, int y, int room) {
 	// A line of an actor that leaves the room goes with it.
 	if (_shown && room != _vm->_currentRoom && _vm->getTalkingActor() == _actorNum)
 		_vm->stopTalk();
+	// The scripts of one samnmax room put this actor a pixel off its place.
+	if (_vm->_game.id == GID_SAMNMAX && _actorNum == 5 && x == 235 && y == 236 && room == 16)
+		x = 236;
 	_position = Common::Point(x, y);
 	_roomNum = room;
 	_redrawNeeded = true;
@@ -227,6 +231,9 @@ bool Actor::isPlayer() {
 
 void Actor::setScaleFromBox() {
 	if (_ignoreBoxes)
+		return;
+	// Samnmax's boxes of the player rule keep the scale the scripts set.
+	if (_vm->_game.id == GID_SAMNMAX && (_vm->getBoxFlags(_currentBox) & kBoxPlayerRule))
 		return;
 	_boxScaleValue = _vm->getBoxScale(_currentBox);
 	int scale = _vm->boxScaleAt(_currentBox, _position.x, _position.y);
@@ -531,8 +538,10 @@ enum {
 // A direction to be reached by turning, not at once.
 const int kTurnToDirection = 1024;
 
-int vectorToAngle(int x, int y) {
-	if (ABS(y) * 2 < ABS(x))
+int vectorToAngle(int x, int y, bool exact) {
+	if (exact)
+		return normalizeAngle((int)(atan2((double)x, (double)-y) * 180 / M_PI));
+	if (ABS((int64)y) * 2 < ABS((int64)x))
 		return x > 0 ? 90 : 270;
 	return y > 0 ? 180 : 0;
 }
@@ -629,10 +638,12 @@ int Actor::beginLeg(Common::Point next) {
 	_walkPlan.stepY = (int32)deltaY;
 	_walkPlan.fracX = _walkPlan.fracY = 0;
 	// Versions 0 to 2 move in units of 8 by 2 pixels.
+	// The last two games turn to the exact angle of their way.
+	const bool exact = _vm->_game.id == GID_DIG || _vm->_game.id == GID_CMI;
 	if (_vm->_game.version <= 2)
-		_wantedDirection = vectorToAngle(_walkPlan.stepX * 8, _walkPlan.stepY * 2);
+		_wantedDirection = vectorToAngle(_walkPlan.stepX * 8, _walkPlan.stepY * 2, false);
 	else
-		_wantedDirection = vectorToAngle(_walkPlan.stepX, _walkPlan.stepY);
+		_wantedDirection = vectorToAngle(_walkPlan.stepX, _walkPlan.stepY, exact);
 	return stepAlongLeg();
 }
 
@@ -1334,9 +1345,16 @@ void KlermEngine::processActors() {
 		return;
 	// The depth sort as the games expect it: the order of equal depths is
 	// what this exact loop leaves.
+	// Samnmax orders the actors at one depth by their numbers.
+	const bool byNumber = _game.id == GID_SAMNMAX;
 	for (int j = 0; j < numactors; j++) {
 		for (int i = 0; i < numactors; i++) {
-			if (_drawOrder[j]->_position.y < _drawOrder[i]->_position.y)
+			int keyJ = _drawOrder[j]->_position.y, keyI = _drawOrder[i]->_position.y;
+			if (byNumber && keyJ == keyI) {
+				keyJ += _drawOrder[j]->_actorNum;
+				keyI += _drawOrder[i]->_actorNum;
+			}
+			if (keyJ < keyI)
 				SWAP(_drawOrder[i], _drawOrder[j]);
 		}
 	}

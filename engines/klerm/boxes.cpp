@@ -449,6 +449,9 @@ int KlermEngine::nextBoxTowards(int from, int to) {
 		error("Assertion failed to < numOfBoxes");
 	if (_game.version <= 2)
 		return nextBoxTowardsOld(from, to, numOfBoxes);
+	// Indy3's room 46 has no way from box 1 into box 0 in its matrix.
+	if (_game.id == GID_INDY3 && _roomResource == 46 && from == 1 && to == 0)
+		return 0;
 
 	uint32 size = 0;
 	const byte *p = getBoxMatrixBaseAddr(&size);

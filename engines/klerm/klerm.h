@@ -525,6 +525,8 @@ public:
 	virtual void handleMouseOver(bool updateInventory);
 	virtual void checkExecVerbs();
 	virtual void runInputScript(int clickArea, int value, int mode);
+	bool isIndy3MacInventory() const;
+	void showIndy3MacInventory();
 
 	// Text.
 	void initCharset(int charsetno);
@@ -571,6 +573,15 @@ public:
 	bool loadInfos(Common::SeekableReadStream *in, SaveInfos *infos);
 	// What the save chooser shows of the target's slots.
 	void listSavegames(bool *marks, int count);
+	// A slot of 0 .. count - 1 that the save-file manager lists and opens.
+	bool isSaveSlotUsed(int slot, int count);
+	// What the scripts of versions 3 and 4 keep beside the saved games:
+	// indy3's IQ points in "<target>.iq", and the slots' names in strings
+	// first..last (slots 1, 2 ...).
+	Common::String iqPointsFileName() const;
+	void saveIQPoints();
+	void loadIQPoints();
+	void fillStringsWithSaveNames(int first, int last);
 	bool getSavegameName(int slot, char *description);
 	Graphics::Surface *loadThumbnailFromSlot(int slot);
 	bool loadInfosFromSlot(int slot, SaveInfos *infos);
@@ -886,6 +897,10 @@ public:
 	int fetchActorOrObject();
 	// Whether the sentence machinery still has work: a script waits for it.
 	bool waitsForSentence();
+	// Draws an object at a position (255: its own) in a state.
+	void drawObjectAt(int obj, int xpos, int ypos, int state);
+	// The saving and loading of version 3 scripts.
+	void o5_saveLoadGame();
 	void setRoomEffects(int effects);
 	int fetchArgumentList(int *args);
 	void jumpRelative(bool cond);

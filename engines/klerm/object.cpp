@@ -898,6 +898,11 @@ void KlermEngine::runNextSentence() {
 
 void KlermEngine::runInventoryScript(int i) {
 	if (VAR(VAR_INVENTORY_SCRIPT)) {
+		// The Macintosh indy3 shows its inventory in verbs of its own.
+		if (isIndy3MacInventory()) {
+			showIndy3MacInventory();
+			return;
+		}
 		int args[kNumScriptArguments];
 		memset(args, 0, sizeof(args));
 		args[0] = i;

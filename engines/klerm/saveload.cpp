@@ -15,6 +15,7 @@
 #include "gui/message.h"
 
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 #include <time.h>
 
@@ -584,6 +585,28 @@ void KlermEngine::saveOrLoadActor(Serializer *s, Actor *a) {
 	s->sync(a->_limbState.animNum, kNumLimbs, sleUint16);
 	s->placeholder(2 * kNumLimbs, sleUint16, 65, CURRENT_VER);
 	s->placeholder(kNumLimbs, sleUint32, 65, CURRENT_VER);
+
+	// Saves before version 70 kept the positions of the oldest games in
+	// pixels; those games count in units of 8 by 2.
+	if (s->isLoading() && s->version() < 70 && _game.version <= 2) {
+		a->_position.x >>= 3;
+		a->_position.y >>= 1;
+		a->_walkSpeedX >>= 3;
+		a->_walkSpeedY >>= 1;
+		a->_elevation >>= 1;
+		if (w.walkTarget.x != -1) {
+			w.walkTarget.x >>= 3;
+			w.walkTarget.y >>= 1;
+		}
+		w.legStart.x >>= 3;
+		w.legStart.y >>= 1;
+		w.legEnd.x >>= 3;
+		w.legEnd.y >>= 1;
+		if (w.pendingPoint.x != kNoPendingPoint) {
+			w.pendingPoint.x >>= 3;
+			w.pendingPoint.y >>= 1;
+		}
+	}
 }
 
 void KlermEngine::saveOrLoad(Serializer *s) {
@@ -1065,6 +1088,86 @@ bool KlermEngine::loadInfosFromSlot(int slot, SaveInfos *infos) {
 	}
 	delete in;
 	return ok;
+}
+
+namespace {
+
+// indy3 keeps its IQ points in a string: the episode's (saved) and the
+// series' (loaded).
+const int kIndy3EpisodeIQ = 7, kIndy3SeriesIQ = 9;
+
+} // End of anonymous namespace
+
+Common::String KlermEngine::iqPointsFileName() const {
+	return Common::ConfigManager::instance().getActiveDomainName() + ".iq";
+}
+
+void KlermEngine::saveIQPoints() {
+	const byte *points = getResourceAddress(rtString, kIndy3EpisodeIQ);
+	if (!points)
+		return;
+	Common::SaveFileManager *saves = _system->getSavefileManager();
+	Common::OutSaveFile *out = saves ? saves->openForSaving(iqPointsFileName().c_str()) : 0;
+	if (!out)
+		return;
+	out->write(points, getResourceSize(rtString, kIndy3EpisodeIQ));
+	out->finalize();
+	delete out;
+}
+
+void KlermEngine::loadIQPoints() {
+	byte *points = getResourceAddress(rtString, kIndy3SeriesIQ);
+	if (!points)
+		return;
+	const uint32 size = getResourceSize(rtString, kIndy3SeriesIQ);
+	Common::SaveFileManager *saves = _system->getSavefileManager();
+	Common::InSaveFile *in = saves ? saves->openForLoading(iqPointsFileName().c_str()) : 0;
+	if (!in)
+		return;
+	// Only a whole set of points replaces the ones the game has.
+	byte *buffer = (byte *)malloc(size);
+	const uint32 got = buffer ? in->read(buffer, size) : 0;
+	delete in;
+	if (buffer && got == size)
+		memcpy(getResourceAddress(rtString, kIndy3SeriesIQ), buffer, size);
+	free(buffer);
+}
+
+void KlermEngine::fillStringsWithSaveNames(int first, int last) {
+	int slot = 1;
+	for (int string = first; string <= last; string++, slot++) {
+		byte *text = string >= 0 && string < _numArray ? getResourceAddress(rtString, string) : 0;
+		if (!text)
+			continue;
+		const uint32 size = getResourceSize(rtString, string);
+		if (size < 2)
+			continue;
+		char name[kSaveDescriptionSize];
+		if (!getSavegameName(slot, name))
+			name[0] = 0;
+		uint32 i = 0;
+		for (; name[i] && i < size - 2; i++) {
+			const byte c = (byte)name[i];
+			// The games' fonts have letters for these characters only.
+			text[i] = (c < 32 || c > 122 || c == '@') ? '_' : c;
+		}
+		text[i] = 0;
+	}
+}
+
+bool KlermEngine::isSaveSlotUsed(int slot, int count) {
+	if (slot < 0 || slot >= count)
+		return false;
+	bool *listed = new bool[count];
+	listSavegames(listed, count);
+	bool used = listed[slot];
+	delete[] listed;
+	if (!used)
+		return false;
+	Common::SaveFileManager *saves = _system->getSavefileManager();
+	Common::InSaveFile *in = saves ? saves->openForLoading(makeSavegameName(slot, false).c_str()) : 0;
+	delete in;
+	return in != 0;
 }
 
 } // End of namespace Klerm

@@ -578,9 +578,125 @@ void KlermEngine_v5::o5_systemOps() {
 	}
 }
 
+void KlermEngine_v5::o5_getAnimCounter() {
+	// Version 3 has the scripts' save and load query in this place.
+	if (_game.version == 3) {
+		o5_saveLoadGame();
+		return;
+	}
+	fetchResultVarNumber();
+	setResult(derefActor(fetchByteOrVariable(0x80), "o5_getAnimCounter")->_limbState.markerCount);
+}
+
+namespace {
+
+// What o5_saveLoadGame answers the scripts.
+enum SaveLoadGameResult {
+	kSaveLoadSlots = 100,
+	kSaveLoadNotByScripts = 2,
+	kSaveLoadLoaded = 3,
+	kSaveLoadFailed = 5,
+	kSaveLoadSlotUsed = 6,
+	kSaveLoadSlotFree = 7
+};
+
+} // End of anonymous namespace
+
+void KlermEngine_v5::o5_saveLoadGame() {
+	fetchResultVarNumber();
+	int a = fetchByteOrVariable(0x80);
+	const int slot = (a & 0x1F) + (_game.version <= 2 ? 1 : 0);
+	// The oldest maniac knows only loading slot 1 and saving.
+	if (_game.id == GID_MANIAC && _game.version <= 1) {
+		if (a == 2 || (a != 1 && _game.platform == Common::kPlatformNES)) {
+			setResult(kSaveLoadNotByScripts);
+			return;
+		}
+		if (a != 1)
+			error("o5_saveLoadGame: unknown subopcode %d", a);
+		a = 0x40;
+	}
+	switch (a & 0xE0) {
+	case 0x00:
+		setResult(kSaveLoadSlots);
+		break;
+	case 0x20:
+		setResult(_game.id == GID_INDY3 ? 0 : 1);
+		break;
+	case 0x40:
+		setResult(loadState(slot, true) ? kSaveLoadLoaded : kSaveLoadFailed);
+		break;
+	case 0x80:
+		// Saving is the player's, through the menu.
+		setResult(kSaveLoadNotByScripts);
+		break;
+	case 0xC0:
+		setResult(isSaveSlotUsed(slot, kSaveLoadSlots) ? kSaveLoadSlotUsed : kSaveLoadSlotFree);
+		break;
+	default:
+		error("o5_saveLoadGame: unknown subopcode %d", a & 0xE0);
+	}
+}
+
+namespace {
+
+// The sub-operations of o5_saveLoadVars, by their low five bits.
+enum SaveLoadVarsOp {
+	kVarsOpRange = 1,
+	kVarsOpStrings = 2,
+	kVarsOpFileName = 3,
+	kVarsOpEnd = 4,
+	kVarsOpForgetFile = 31
+};
+
+// indy3's IQ-point strings: the episode's (saved) and the series' (loaded).
+const int kIndy3EpisodeIQ = 7, kIndy3SeriesIQ = 9;
+
+} // End of anonymous namespace
+
 void KlermEngine_v5::o5_saveLoadVars() {
 	// Version 5 keeps no variables outside its saved games.
+	if (_game.version >= 5)
+		return;
+	const bool saving = fetchScriptByte() == 1;
+	while ((_opcode = fetchScriptByte()) != 0) {
+		switch (_opcode & 0x1F) {
+		case kVarsOpRange: {
+			fetchResultVarNumber();
+			const int first = _resultVarNumber;
+			fetchResultVarNumber();
+			debug(0, "stub %s: vars %d -> %d", saving ? "saveVars" : "loadVars", first, _resultVarNumber);
+			break;
+		}
+		case kVarsOpStrings: {
+			const int a = fetchByteOrVariable(0x80);
+			const int b = fetchByteOrVariable(0x40);
+			if (saving) {
+				if (_game.id == GID_INDY3 && a == kIndy3EpisodeIQ && b == kIndy3EpisodeIQ)
+					saveIQPoints();
+			} else if (a == kIndy3SeriesIQ && b == kIndy3SeriesIQ) {
+				if (_game.id == GID_INDY3)
+					loadIQPoints();
+			} else {
+				fillStringsWithSaveNames(a, b);
+			}
+			break;
+		}
+		case kVarsOpFileName:
+			// The file these operations name; the IQ file has its own name.
+			_scriptPointer += messageLength(0) + 1;
+			break;
+		case kVarsOpEnd:
+			return;
+		case kVarsOpForgetFile:
+			return;
+		default:
+			break;
+		}
+	}
 }
+
+
 
 bool KlermEngine_v5::waitsForSentence() {
 	// A queued sentence that is not frozen will run; a frozen one, or none,
@@ -675,6 +791,9 @@ enum RoomOp {
 	kRoomOpColorCycleDelay = 16
 };
 
+// The old room effect of the version 3 FM-TOWNS releases that shows the
+// background again.
+const int kTownsRestoreScreen = 4;
 // A cycle's script delay is in jiffies of 1/76 of the cycle rate's unit.
 const int kCycleDelayJiffies = 76;
 // The slot of the saves a script asks for (sub-operation 9).
@@ -714,8 +833,18 @@ void KlermEngine_v5::setRoomEffects(int effects) {
 
 void KlermEngine_v5::o5_oldRoomEffect() {
 	_opcode = fetchScriptByte();
-	if ((_opcode & 0x1F) == 3)
-		setRoomEffects(fetchWordOrVariable(0x80));
+	if ((_opcode & 0x1F) != 3)
+		return;
+	const int effects = fetchWordOrVariable(0x80);
+	if (_game.version == 3 && _game.platform == Common::kPlatformFMTowns && effects == kTownsRestoreScreen) {
+		// The FM-TOWNS releases show the room's background again at once.
+		VirtScreen &vs = _virtscr[kMainVirtScreen];
+		restoreBackground(0, vs.topline, vs.w, vs.topline + vs.h);
+		vs.setDirtyRange(0, vs.h);
+		updateDirtyScreen(kMainVirtScreen);
+		return;
+	}
+	setRoomEffects(effects);
 }
 
 void KlermEngine_v5::fetchScalesAndColorRange(int *rgb, int &start, int &end) {
@@ -729,11 +858,23 @@ void KlermEngine_v5::fetchScalesAndColorRange(int *rgb, int &start, int &end) {
 
 void KlermEngine_v5::o5_roomOps() {
 	int a = 0, b = 0;
+	// Version 3 (but on the PC-Engine) writes two operands before every
+	// sub-opcode; the operations of one or two operands take them.
+	const bool operandsFirst = _game.version == 3 && _game.platform != Common::kPlatformPCEngine;
+	if (operandsFirst) {
+		a = fetchWordOrVariable(0x80);
+		b = fetchWordOrVariable(0x40);
+	}
+	auto ownOperands = [&]() {
+		if (!operandsFirst) {
+			a = fetchWordOrVariable(0x80);
+			b = fetchWordOrVariable(0x40);
+		}
+	};
 	_opcode = fetchScriptByte();
 	switch (_opcode & 0x1F) {
 	case kRoomOpScroll:
-		a = fetchWordOrVariable(0x80);
-		b = fetchWordOrVariable(0x40);
+		ownOperands();
 		if (a < _screenWidth / 2)
 			a = _screenWidth / 2;
 		if (b < _screenWidth / 2)
@@ -746,8 +887,7 @@ void KlermEngine_v5::o5_roomOps() {
 		VAR(VAR_CAMERA_MAX_X) = b;
 		break;
 	case kRoomOpColor:
-		a = fetchWordOrVariable(0x80);
-		b = fetchWordOrVariable(0x40);
+		ownOperands();
 		if (!(_game.features & GF_SMALL_HEADER))
 			error("room-color is no longer a valid command");
 		checkRange(0, a, 256, "o5_roomOps: 2: room color slot");
@@ -756,11 +896,20 @@ void KlermEngine_v5::o5_roomOps() {
 		_fullRedraw = true;
 		break;
 	case kRoomOpScreen:
-		a = fetchWordOrVariable(0x80);
-		b = fetchWordOrVariable(0x40);
+		ownOperands();
 		initScreens(a, b);
 		break;
 	case kRoomOpPalColor: {
+		if (_game.features & GF_SMALL_HEADER) {
+			// The small-header games set a shadow colour here.
+			ownOperands();
+			checkRange(0, a, 256, "o5_roomOps: 4: room color slot");
+			checkRange(0, b, 255, "o5_roomOps: 4: room color slot");
+			if (_shadowPalette)
+				_shadowPalette[b] = (byte)a;
+			markPaletteRangeDirty(b, b);
+			break;
+		}
 		int r = fetchWordOrVariable(0x80);
 		int g = fetchWordOrVariable(0x40);
 		int bl = fetchWordOrVariable(0x20);
@@ -1204,6 +1353,13 @@ const int kStopSentenceVerb = 254;
 void KlermEngine_v5::o5_drawObject() {
 	int obj = fetchWordOrVariable(0x80);
 	int xpos = kNoPosition, ypos = kNoPosition, state = 1;
+	if (_game.features & GF_SMALL_HEADER) {
+		// The small-header games always give a position, no sub-opcode.
+		xpos = fetchWordOrVariable(0x40);
+		ypos = fetchWordOrVariable(0x20);
+		drawObjectAt(obj, xpos, ypos, state);
+		return;
+	}
 	_opcode = fetchScriptByte();
 	switch (_opcode & 0x1F) {
 	case kDrawObjectAt:
@@ -1218,6 +1374,10 @@ void KlermEngine_v5::o5_drawObject() {
 	default:
 		error("o5_drawObject: unknown subopcode %d", _opcode & 0x1F);
 	}
+	drawObjectAt(obj, xpos, ypos, state);
+}
+
+void KlermEngine_v5::drawObjectAt(int obj, int xpos, int ypos, int state) {
 	int idx = getObjectIndex(obj);
 	if (idx == -1)
 		return;
@@ -1248,6 +1408,11 @@ void KlermEngine_v5::o5_setState() {
 }
 
 void KlermEngine_v5::o5_getObjectState() {
+	// The small-header games test the state with a jump here.
+	if (_game.features & GF_SMALL_HEADER) {
+		o5_ifState();
+		return;
+	}
 	fetchResultVarNumber();
 	setResult(getState(fetchWordOrVariable(0x80)));
 }
@@ -1271,8 +1436,13 @@ void KlermEngine_v5::o5_setClass() {
 		if (cls == 0) {
 			checkRange(0, obj, _numGlobalObjects - 1, "object");
 			_classData[obj] = 0;
-		}
-		else
+			// Those games' actors lose the classes' effects with them.
+			if ((_game.features & GF_SMALL_HEADER) && obj < _numActors) {
+				Actor *a = derefActor(obj, "o5_setClass");
+				a->_forcedZPlane = 0;
+				a->_ignoreBoxes = false;
+			}
+		} else
 			putClass(obj, cls, (cls & 0x80) != 0);
 	}
 }
@@ -1323,6 +1493,11 @@ void KlermEngine_v5::o5_setObjectName() {
 }
 
 void KlermEngine_v5::o5_pickupObject() {
+	// Before version 5 this opcode draws an object.
+	if (_game.version <= 4) {
+		o5_drawObject();
+		return;
+	}
 	int obj = fetchWordOrVariable(0x80);
 	int room = fetchByteOrVariable(0x40);
 	if (room == 0)
@@ -1381,6 +1556,12 @@ const int kBoxScaleIsSlot = 0x8000;
 } // End of anonymous namespace
 
 void KlermEngine_v5::o5_matrixOps() {
+	if (_game.version == 3) {
+		// Version 3 only sets box flags: a box and a flags byte.
+		const int box = fetchByteOrVariable(0x80);
+		setBoxFlags(box, fetchScriptByte());
+		return;
+	}
 	_opcode = fetchScriptByte();
 	switch (_opcode & 0x1F) {
 	case kMatrixOpBoxFlags: {
@@ -1437,9 +1618,22 @@ enum ActorOp {
 
 } // End of anonymous namespace
 
+namespace {
+
+// The small-header games number the actor operations their own way: their
+// code 1 to 20 is the later code in this table (codes outside it stand).
+const byte kSmallHeaderActorOps[21] = {0, 1, 0, 0, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 20};
+
+} // End of anonymous namespace
+
 void KlermEngine_v5::o5_actorOps() {
 	Actor *a = derefActor(fetchByteOrVariable(0x80), "o5_actorOps");
 	while ((_opcode = fetchScriptByte()) != 0xFF) {
+		if (_game.features & GF_SMALL_HEADER) {
+			const int code = _opcode & 0x1F;
+			if (code >= 1 && code < (int)ARRAYSIZE(kSmallHeaderActorOps))
+				_opcode = (_opcode & 0xE0) | kSmallHeaderActorOps[code];
+		}
 		switch (_opcode & 0x1F) {
 		case kActorOpDummy:
 			fetchByteOrVariable(0x80);
@@ -1658,7 +1852,6 @@ KLERM_ACTOR_GETTER(o5_getActorMoving, a->_walkState)
 KLERM_ACTOR_GETTER(o5_getActorWalkBox, a->_currentBox)
 KLERM_ACTOR_GETTER(o5_getActorWidth, (int)a->_actorWidth)
 KLERM_ACTOR_GETTER(o5_getActorElevation, a->_elevation)
-KLERM_ACTOR_GETTER(o5_getAnimCounter, a->_limbState.markerCount)
 #undef KLERM_ACTOR_GETTER
 
 int KlermEngine::getObjX(int obj) {
@@ -1751,13 +1944,31 @@ void KlermEngine_v5::o5_loadRoomWithEgo() {
 	int room = fetchByteOrVariable(0x40);
 	Actor *a = derefActor(VAR(VAR_EGO), "o5_loadRoomWithEgo");
 	a->putActor(a->_position.x, a->_position.y, room);
+	const int oldDirection = a->_direction;
 	_egoPositioned = false;
 	int x = (int16)fetchScriptWord();
 	int y = (int16)fetchScriptWord();
 	VAR(VAR_WALKTO_OBJ) = obj;
 	startScene(a->_roomNum, a->_actorNum, obj);
 	VAR(VAR_WALKTO_OBJ) = 0;
+	if (_game.version <= 4) {
+		// Before version 5 the room change leaves the ego to this opcode:
+		// at the object, facing away from it unless the entry code turned it.
+		if (whereIsObject(obj) != WIO_ROOM)
+			error("o5_loadRoomWithEgo: Object %d is not in room %d", obj, _currentRoom);
+		if (!_egoPositioned) {
+			int ox, oy, dir;
+			getObjectXYPos(obj, ox, oy, dir);
+			a->putActor(ox, oy, _currentRoom);
+			if (a->_direction == oldDirection)
+				a->setDirection(dir + 180);
+		}
+		a->_walkState = 0;
+	}
 	camera._cur.x = camera._dest.x = a->_position.x;
+	// Two FM-TOWNS games also move the camera there at once.
+	if ((_game.id == GID_ZAK || _game.id == GID_LOOM) && _game.platform == Common::kPlatformFMTowns)
+		setCameraAt(a->_position.x, a->_position.y);
 	setCameraFollows(a);
 	_fullRedraw = true;
 	if (x != -1)

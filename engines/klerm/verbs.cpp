@@ -33,6 +33,16 @@ const int kZakFirstKidKey = 314;
 const int kZakKidBarredBits = 0x890E;
 const int kZakKidVerbOffset = 278;
 
+// The Macintosh indy3's inventory: six items in verbs 101 to 106 whose
+// names show global variables 83 to 88 (the items from the scroll position
+// in variable 67 on), and the scroll verbs 107 and 108.
+const int kIndy3MacItemsShown = 6;
+const int kIndy3MacFirstItemVerb = 101;
+const int kIndy3MacScrollUpVerb = 107, kIndy3MacScrollDownVerb = 108;
+const int kIndy3MacItemVerbToVar = 18;
+const int kIndy3MacScrollVar = 67;
+const int kIndy3MacFirstItemVar = 82;
+
 // The object header's width and height, in pixels.
 const int kImhdWidth = 12;
 const int kImhdHeight = 14;
@@ -248,9 +258,67 @@ void KlermEngine::checkExecVerbs() {
 		runInputScript(zone->number == kMainVirtScreen ? kSceneClickArea : kVerbClickArea, 0, button);
 }
 
+bool KlermEngine::isIndy3MacInventory() const {
+	return _game.id == GID_INDY3 && _game.platform == Common::kPlatformMacintosh;
+}
+
+void KlermEngine::showIndy3MacInventory() {
+	int &scroll = _klermVars[kIndy3MacScrollVar];
+	if (scroll < 0)
+		scroll = 0;
+	const int ego = VAR(VAR_EGO);
+	int count = getInventoryCount(ego);
+	if (count <= kIndy3MacItemsShown)
+		scroll = 0;
+	const int limit = count > kIndy3MacItemsShown - 1 ? count - kIndy3MacItemsShown : count;
+	bool atBottom = false;
+	if (scroll >= limit) {
+		scroll = limit + (limit & 1);
+		atBottom = true;
+	}
+	for (int j = 1; j <= kIndy3MacItemsShown; j++)
+		_klermVars[kIndy3MacFirstItemVar + j] = findInventory(ego, scroll + j);
+
+	for (int id = kIndy3MacFirstItemVerb; id < kIndy3MacFirstItemVerb + kIndy3MacItemsShown; id++) {
+		const int slot = getVerbSlot(id, 0);
+		if (!slot)
+			continue;
+		// The name is a message escape that shows the item's variable.
+		const byte name[5] = {0xFF, 6, (byte)(id - kIndy3MacItemVerbToVar), 0, 0};
+		_res->nukeResource(rtVerb, slot);
+		memcpy(_res->createResource(rtVerb, slot, sizeof(name)), name, sizeof(name));
+		VerbSlot &vs = _verbs[slot];
+		vs.mode = kVerbShown;
+		vs.type = kTextVerbType;
+		vs.imageObject = 0;
+		drawVerb(slot, 0);
+	}
+
+	count = getInventoryCount(ego);
+	const int up = getVerbSlot(kIndy3MacScrollUpVerb, 0), down = getVerbSlot(kIndy3MacScrollDownVerb, 0);
+	if (up)
+		_verbs[up].mode = count > kIndy3MacItemsShown && scroll != 0 ? kVerbShown : kVerbHidden;
+	if (down)
+		_verbs[down].mode = count > kIndy3MacItemsShown && !atBottom ? kVerbShown : kVerbHidden;
+	drawVerb(up, 0);
+	drawVerb(down, 0);
+	verbMouseOver(0);
+}
+
 void KlermEngine::runInputScript(int clickArea, int value, int mode) {
 	int args[kNumScriptArguments];
 	memset(args, 0, sizeof(args));
+	if (isIndy3MacInventory() && clickArea == kVerbClickArea && value >= kIndy3MacFirstItemVerb &&
+	    value <= kIndy3MacScrollDownVerb) {
+		if (value == kIndy3MacScrollUpVerb || value == kIndy3MacScrollDownVerb) {
+			_klermVars[kIndy3MacScrollVar] += value == kIndy3MacScrollUpVerb ? -2 : 2;
+			showIndy3MacInventory();
+			return;
+		}
+		// An item's verb is a click on that item.
+		clickArea = kInventoryClickArea;
+		value = _klermVars[kIndy3MacFirstItemVar + 1 + (value - kIndy3MacFirstItemVerb)];
+	}
 	args[0] = clickArea;
 	args[1] = value;
 	args[2] = mode;

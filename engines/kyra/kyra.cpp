@@ -572,6 +572,9 @@ void KyraEngine::delay(uint32 amount, bool update, bool isMainLoop) {
 			case Common::kEventKeyDown:
 				handleKeyPress(event, isMainLoop);
 				break;
+			case Common::kEventMouseMove:
+				_animator->_updateScreen = true;
+				break;
 			case Common::kEventLeftButtonDown:
 				_mouseButtonDown = true;
 				break;
@@ -615,9 +618,13 @@ void KyraEngine::delay(uint32 amount, bool update, bool isMainLoop) {
 void KyraEngine::waitTicks(int ticks) {
 	const uint32 end = _system->getMillis() + ticks * _tickMillis;
 	while (_system->getMillis() < end && !_quitRequested) {
-		if (inFinalScene() && _currentRoom != 0xFFFF) {
-			updateGemFading();
-			seq_playEnd();
+		if (_currentRoom != 0xFFFF) {
+			_sprites->updateSceneAnims();
+			_animator->updateAllObjectShapes();
+			if (inFinalScene()) {
+				updateGemFading();
+				seq_playEnd();
+			}
 		}
 		if (_skipRequested)
 			return;

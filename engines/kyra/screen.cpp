@@ -2,6 +2,7 @@
 
 #include "common/codes.h"
 #include "common/debug.h"
+#include "common/rect.h"
 #include "common/file.h"
 #include "common/system.h"
 #include "common/util.h"
@@ -561,23 +562,18 @@ void Screen::addBitBlitRect(int x, int y, int w, int h) {
 	if (_bitBlitNum >= kMaxBitBlitRects)
 		error("too many bit blit rects");
 	// Only the part on the screen is copied later.
-	if (x < 0) {
-		w += x;
-		x = 0;
-	}
-	if (y < 0) {
-		h += y;
-		y = 0;
-	}
-	w = MIN(w, SCREEN_W - x);
-	h = MIN(h, SCREEN_H - y);
 	if (w <= 0 || h <= 0)
 		return;
+	Common::Rect area((int16)CLIP<int>(x, -SCREEN_W, SCREEN_W), (int16)CLIP<int>(y, -SCREEN_H, SCREEN_H),
+	                  (int16)CLIP<int>(x + w, -SCREEN_W, SCREEN_W), (int16)CLIP<int>(y + h, -SCREEN_H, SCREEN_H));
+	area.clip(SCREEN_W, SCREEN_H);
+	if (area.width() <= 0 || area.height() <= 0)
+		return;
 	ScreenRect &r = _bitBlitRects[_bitBlitNum++];
-	r.x = x;
-	r.y = y;
-	r.w = w;
-	r.h = h;
+	r.x = area.left;
+	r.y = area.top;
+	r.w = area.width();
+	r.h = area.height();
 }
 
 void Screen::bitBlitRects() {

@@ -7,6 +7,8 @@
 #include "common/codes.h"
 #include "engines/klerm/actor.h"
 #include "engines/klerm/detection.h"
+#include "engines/klerm/saveload.h"
+#include "common/stream.h"
 #include "engines/klerm/sound.h"
 #include "test/engines/klerm/klerm_target.h"
 #include "test/engines/klerm/program_game.h"
@@ -592,6 +594,19 @@ TEST(KlermActors, TheLaterVersionsKeepTheirOwnActorRules) {
 		away->startWalkActor(200, 100, 90);
 		EXPECT_EQ(Common::Point(5, 5), away->_position);
 
+		// The last two games turn to the angle of the way, 2 right for 1
+		// down (116 degrees) to the nearest of eight facings, not "down".
+		for (byte id : {game.id, (byte)Klerm::GID_DIG}) {
+			e->_game.id = id;
+			a->_position = Common::Point(100, 100);
+			a->_walkState = Klerm::kWalkInLeg;
+			a->_walkPlan.legBox = a->_currentBox = Klerm::Actor::kNoBox;
+			a->beginLeg(Common::Point(200, 150));
+			EXPECT_EQ(id == Klerm::GID_DIG ? 135 : 180, a->_wantedDirection) << (int)id;
+			a->stopActorMoving();
+		}
+		e->_game.id = game.id;
+
 		// A reset takes the box's z-plane and object 0's classes.
 		e->_classData[0] = 0x1234;
 		away->initActor(1);
@@ -599,6 +614,79 @@ TEST(KlermActors, TheLaterVersionsKeepTheirOwnActorRules) {
 		EXPECT_EQ(0x1234u, e->_classData[3]);
 		e->_classData[0] = 0;
 		e->_game = game;
+	});
+}
+
+TEST(KlermActors, ASaveOfTheOldestGamesBeforeVersion70HoldsPixels) {
+	struct Case {
+		uint32 saveVersion;
+		Common::Point position;
+		uint32 speedX, speedY;
+		int elevation;
+	};
+	// Kept in pixels before version 70: read back in units of 8 by 2.
+	const Case cases[] = {{69, Common::Point(10, 20), 1, 1, 3}, {70, Common::Point(80, 40), 8, 2, 6}};
+	for (const Case &c : cases) {
+		ActorGame g;
+		g.asOtherVersions([&](Klerm::KlermEngine *e, Klerm::Actor *, const Klerm::GameSettings &) {
+			e->_game.version = 2;
+			Klerm::Actor_v2 saved(e, 5), loaded(e, 5);
+			saved._position = Common::Point(80, 40);
+			saved._walkSpeedX = 8;
+			saved._walkSpeedY = 2;
+			saved._elevation = 6;
+			saved._walkPlan.walkTarget = Common::Point(-1, 30);
+			std::vector<byte> buffer(4096);
+			Common::MemoryWriteStream out(buffer.data(), (uint32)buffer.size());
+			Klerm::Serializer writer(0, &out, c.saveVersion);
+			e->saveOrLoadActor(&writer, &saved);
+			Common::MemoryReadStream in(buffer.data(), (uint32)buffer.size());
+			Klerm::Serializer reader(&in, 0, c.saveVersion);
+			e->saveOrLoadActor(&reader, &loaded);
+			EXPECT_EQ(c.position, loaded._position) << c.saveVersion;
+			EXPECT_EQ(c.speedX, loaded._walkSpeedX) << c.saveVersion;
+			EXPECT_EQ(c.speedY, loaded._walkSpeedY) << c.saveVersion;
+			EXPECT_EQ(c.elevation, loaded._elevation) << c.saveVersion;
+			// No destination and no pending point stay what they are.
+			EXPECT_EQ(-1, loaded._walkPlan.walkTarget.x) << c.saveVersion;
+			EXPECT_EQ(Klerm::kNoPendingPoint, loaded._walkPlan.pendingPoint.x) << c.saveVersion;
+		});
+	}
+}
+
+TEST(KlermActors, SamnmaxKeepsItsOwnActorRules) {
+	ActorGame g;
+	g.asOtherVersions([&](Klerm::KlermEngine *e, Klerm::Actor *ego, const Klerm::GameSettings &game) {
+		// Actors 1 and 2 at one depth, 3 in front: the double loop leaves 2
+		// before 1; samnmax orders equal depths by number.
+		for (byte id : {game.id, (byte)Klerm::GID_SAMNMAX}) {
+			e->_game.id = id;
+			const int ys[] = {10, 10, 5};
+			for (int n = 1; n <= 3; n++) {
+				e->_actors[n]->_roomNum = 1;
+				e->_actors[n]->_position = Common::Point(100, ys[n - 1]);
+			}
+			e->processActors();
+			std::vector<int> order;
+			for (int i = 0; i < 3; i++)
+				order.push_back(e->_drawOrder[i]->_actorNum);
+			EXPECT_EQ(id == Klerm::GID_SAMNMAX ? std::vector<int>({3, 1, 2}) : std::vector<int>({3, 2, 1}), order);
+		}
+		// A box of the player rule keeps the scale the scripts set.
+		e->setBoxFlags(1, Klerm::kBoxPlayerRule);
+		ego->_currentBox = 1;
+		ego->_scaleH = ego->_scaleV = 100;
+		ego->setScaleFromBox();
+		EXPECT_EQ(100, ego->_scaleH);
+		// One room puts actor 5 a pixel to the right.
+		Klerm::Actor *five = e->_actors[5];
+		five->putActor(235, 236, 16);
+		EXPECT_EQ(236, five->_position.x);
+		e->_game.id = game.id;
+		ego->setScaleFromBox();
+		EXPECT_EQ(255, ego->_scaleH);
+		five->putActor(235, 236, 16);
+		EXPECT_EQ(235, five->_position.x);
 	});
 }
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engines/klerm/actor.h"
 #include "test/engines/klerm/klerm_target.h"
 #include "test/support/byte_writer.h"
 
@@ -131,6 +132,18 @@ TEST(KlermBoxes, TheRoomsMatrixIsReadRowByRowAndTheLastMatchWins) {
 	EXPECT_EQ(-1, r.e->nextBoxTowards(1, 2));
 	EXPECT_EQ(-1, r.e->nextBoxTowards(2, 0));
 	EXPECT_EQ(2, r.e->nextBoxTowards(2, 2));
+	// Indy3's room 46 leads from box 1 into box 0 whatever its matrix says
+	// (box 0 is a box there: the game has small headers).
+	const Klerm::GameSettings game = r.e->_game;
+	const byte noBox = Klerm::Actor::kNoBox;
+	Klerm::Actor::kNoBox = 255;
+	r.e->_game.id = Klerm::GID_INDY3;
+	r.e->_roomResource = 46;
+	EXPECT_EQ(0, r.e->nextBoxTowards(1, 0));
+	r.e->_roomResource = 1;
+	EXPECT_EQ(-1, r.e->nextBoxTowards(1, 0));
+	r.e->_game = game;
+	Klerm::Actor::kNoBox = noBox;
 }
 
 TEST(KlermBoxes, ScaleSlotsGiveTheScaleAlongTheirRamp) {

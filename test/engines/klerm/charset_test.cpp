@@ -153,4 +153,13 @@ TEST(KlermCharsetV3, GlyphsAdvanceByTheirOwnWidthsAndCastTheirShadows) {
 	EXPECT_EQ(kPaper, b.at(0, 21));
 }
 
+TEST(KlermCharsetV3, ACharsetNumberPastTheRowsOfCharsetColoursIsRefused) {
+	V3Bench b;
+	ASSERT_TRUE(b.e) << b.t.lastError();
+	// The index may count more charsets than there are rows of colours for
+	// them; such a number is a clear error, not a read past the rows.
+	b.e->_numCharsets = 40;
+	EXPECT_EXIT(b.r->setCurID(23), testing::ExitedWithCode(1), "charset 23 is out of bounds \\(0,22\\)");
+}
+
 } // End of anonymous namespace

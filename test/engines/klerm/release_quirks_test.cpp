@@ -6,8 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include "backends/saves/default/default-saves.h"
+#include "common/config-manager.h"
+#include "common/savefile.h"
 #include "engines/klerm/actor.h"
 #include "test/engines/klerm/klerm_target.h"
+#include "test/support/temp_dir.h"
 
 #include <functional>
 #include <string>
@@ -72,6 +76,7 @@ struct QuirkGame {
 		for (const KlermTest::Script &more : moreScripts)
 			game.scripts.push_back(more);
 		game.rooms.back().objects = objects;
+		game.rooms.back().boxes = boxes;
 		game.scripts.push_back({1, 1, boot.code()});
 		game.charsets.push_back(KlermTest::simpleFont("CIahmos."));
 		t.write(game);
@@ -95,6 +100,7 @@ struct QuirkGame {
 	// room.
 	std::vector<KlermTest::Script> moreScripts;
 	std::vector<KlermTest::Object> objects;
+	std::vector<KlermTest::Box> boxes;
 };
 
 // An object of 16 x 24 pixels at (x, 32) with a picture of its own.
@@ -479,6 +485,287 @@ TEST(KlermReleaseQuirks, TheSmallHeaderGamesWaitForTheSentenceAtTheSoundOpcode) 
 	g.e->_sentenceNum = 0;
 	g.e->runAllScripts();
 	EXPECT_EQ(1, g.var(kResult));
+}
+
+// The small-header games' forms of the object, class, box and colour
+// opcodes. The room is entered in the builder's format; the opcodes then
+// run under the small-header feature.
+TEST(KlermReleaseQuirks, TheSmallHeaderFormsOfTheObjectAndRoomOpcodes) {
+	const int kLamp = 20, kActor = 2;
+	struct Case {
+		const char *what;
+		Release release;
+		Assembler code;
+		std::function<void(QuirkGame &)> check;
+	};
+	auto lamp = [](QuirkGame &g) -> const Klerm::ObjectData & { return g.e->_objs[g.e->getObjectIndex(kLamp)]; };
+	std::vector<Case> cases;
+	// drawObject: object, x and y words, no sub-opcode.
+	cases.push_back({"drawing an object takes its position", kVersion4, Assembler().raw({0x05, kLamp, 0, 10, 0, 5, 0}),
+	                 [&](QuirkGame &g) {
+		                 EXPECT_EQ(80, lamp(g).x);
+		                 EXPECT_EQ(40, lamp(g).y);
+		                 EXPECT_EQ(16, lamp(g).walkX);  // moved with it, from 0
+		                 EXPECT_EQ(1, g.e->getState(kLamp));
+	                 }});
+	// pickupObject draws in version 4.
+	cases.push_back({"picking up draws the object before version 5", kVersion4,
+	                 Assembler().raw({0x25, kLamp, 0, 12, 0, 6, 0}), [&](QuirkGame &g) {
+		                 EXPECT_EQ(96, lamp(g).x);
+		                 EXPECT_EQ(Klerm::WIO_ROOM, g.e->whereIsObject(kLamp));
+	                 }});
+	// getObjectState is a jump over a move when the state is not 0.
+	cases.push_back({"the state query is a jump", kVersion4,
+	                 Assembler().raw({0x0F, kLamp, 0, 0, 5, 0}).move(kResult, 1),
+	                 [](QuirkGame &g) { EXPECT_EQ(1, g.var(kResult)); }});
+	// setClass with class value 0 on an actor.
+	cases.push_back({"clearing an actor's classes clears their effects", kVersion4,
+	                 Assembler().raw({0x5D, kActor, 0, 0x01, 0, 0, 0xFF}), [](QuirkGame &g) {
+		                 const Klerm::Actor *a = g.e->derefActor(kActor, "test");
+		                 EXPECT_EQ(0, a->_forcedZPlane);
+		                 EXPECT_FALSE(a->_ignoreBoxes);
+	                 }});
+	// matrixOps of version 3: a box and its flags.
+	cases.push_back({"version 3 sets box flags without a sub-opcode", kVersion3, Assembler().raw({0x30, 1, 0x40}),
+	                 [](QuirkGame &g) { EXPECT_EQ(0x40, g.e->getBoxFlags(1)); }});
+	// actorOps: 0x02 is the ignored operation of one operand, 0x06 the
+	// walk animation (4 later), 0x14 the "ignore boxes" (20 also later).
+	cases.push_back({"the actor operations have their own numbers", kVersion4,
+	                 Assembler().raw({0x13, kActor, 0x02, 9, 0x06, 7, 0x14, 0xFF}).move(kResult, 1), [](QuirkGame &g) {
+		                 const Klerm::Actor *a = g.e->derefActor(kActor, "test");
+		                 EXPECT_EQ(7, a->_walkAnim);
+		                 EXPECT_TRUE(a->_ignoreBoxes);
+		                 EXPECT_EQ(1, g.var(kResult));
+	                 }});
+	// roomOps 4: shadow colour 9 becomes 7.
+	cases.push_back({"a room colour goes into the shadow table", kVersion4, Assembler().raw({0x33, 0x04, 7, 0, 9, 0}),
+	                 [](QuirkGame &g) {
+		                 ASSERT_TRUE(g.e->_shadowPalette);
+		                 EXPECT_EQ(7, g.e->_shadowPalette[9]);
+	                 }});
+	for (Case &c : cases) {
+		SCOPED_TRACE(c.what);
+		Assembler body = c.code;
+		QuirkGame g;
+		g.moreScripts = {{7, 1, body.stopObjectCode().code()}};
+		g.objects = {pictureObject(kLamp, 64, 3)};
+		g.boxes = {KlermTest::rectangleBox(0, 0, 0, 0), KlermTest::rectangleBox(0, 40, 319, 127)};
+		g.start(c.release, 1, 5, Assembler().move(kResult, 0));
+		ASSERT_TRUE(g.e);
+		g.e->getResourceAddress(Klerm::rtScript, 7);
+		g.e->runBootscript();
+		Klerm::Actor *a = g.e->derefActor(kActor, "test");
+		a->_forcedZPlane = 3;
+		a->_ignoreBoxes = true;
+		g.e->_game.features |= Klerm::GF_SMALL_HEADER;
+		g.e->runScript(7, false, false, 0);
+		c.check(g);
+	}
+}
+
+// Version 3 writes the two operands of the room operations before their
+// sub-opcode (the PC-Engine release after it); before version 5 entering a
+// room with the ego places it at the object, facing away from it.
+TEST(KlermReleaseQuirks, TheVersion3And4FormsOfTheRoomOpcodes) {
+	const Release loomPce3 = {Klerm::GID_LOOM, 3, Common::kPlatformPCEngine};
+	struct Case {
+		const char *what;
+		Release release;
+		Assembler code;
+	};
+	const Case cases[] = {
+		{"version 3: operands first", kVersion3, Assembler().raw({0x33, 1, 0, 2, 0, 0x05}).move(kResult, 1)},
+		{"PC-Engine version 3: the operation's own", loomPce3, Assembler().raw({0x33, 0x05}).move(kResult, 1)},
+	};
+	for (const Case &c : cases) {
+		QuirkGame g;
+		g.start(c.release, 1, 5, c.code);
+		ASSERT_TRUE(g.e);
+		g.e->runBootscript();
+		EXPECT_EQ(1, g.var(kResult)) << c.what;
+		EXPECT_TRUE(g.e->_shakeEnabled) << c.what;
+	}
+
+	const int kDoor = 20, kNowhere = 21;
+	for (const Release &release : {kVersion4, kMonkey2}) {
+		KlermTest::Object door = pictureObject(kDoor, 64, 3);
+		door.walkX = 70;
+		door.walkY = 100;
+		QuirkGame g;
+		g.objects = {door};
+		// The ego stands elsewhere; loadRoomWithEgo (door, room 1, no walk).
+		g.start(release, 1, 5,
+		        Assembler().move(1, 1).putActorInRoom(1, 1).putActor(1, 200, 90).raw(
+		            {0x24, kDoor, 0, 1, 0xFF, 0xFF, 0xFF, 0xFF}));
+		ASSERT_TRUE(g.e);
+		g.e->runBootscript();
+		const Klerm::Actor *ego = g.e->derefActor(1, "test");
+		EXPECT_EQ(70, ego->_position.x) << release.version;
+		EXPECT_EQ(100, ego->_position.y) << release.version;
+		EXPECT_EQ(90, ego->_direction) << release.version;  // the door faces left (270)
+		EXPECT_EQ(0, ego->_walkState) << release.version;
+	}
+	QuirkGame g;
+	g.start(kVersion4, 1, 5, Assembler().move(1, 1).raw({0x24, kNowhere, 0, 1, 0xFF, 0xFF, 0xFF, 0xFF}));
+	ASSERT_TRUE(g.e);
+	EXPECT_EXIT(g.e->runBootscript(), testing::ExitedWithCode(1), "o5_loadRoomWithEgo: Object 21 is not in room 1");
+}
+
+// The save and load queries of version 3 scripts, and the strings that the
+// scripts of versions 3 and 4 keep beside the saved games: the slots' names
+// and indy3's IQ points in "<target>.iq". Script 7 holds the case's code;
+// it runs after slot 1 has been saved as "Ab@c{".
+struct SavingQuirkGame : QuirkGame {
+	TempDir saves{"klermquirksaves"};
+	DefaultSaveFileManager manager;
+
+	void run(const Release &release, const Assembler &code, const std::function<void(QuirkGame &)> &before = nullptr) {
+		Common::ConfigManager::instance().set("savepath", saves.c_str(), Common::ConfigManager::kTransientDomain);
+		t.system.setSavefileManager(&manager);
+		moreScripts = {{7, 1, Assembler(code).stopObjectCode().code()}};
+		start(release, 1, 5, Assembler().move(kResult, 0));
+		ASSERT_TRUE(e);
+		e->getResourceAddress(Klerm::rtScript, 7);
+		e->runBootscript();
+		e->requestSave(1, "Ab@c{");
+		e->runFrame(1);
+		if (before)
+			before(*this);
+		e->runScript(7, false, false, 0);
+	}
+	~SavingQuirkGame() { t.system.setSavefileManager(nullptr); }
+
+	std::string string(int n) const {
+		const byte *text = e->getResourceAddress(Klerm::rtString, n);
+		return text ? std::string((const char *)text) : "(none)";
+	}
+};
+
+TEST(KlermReleaseQuirks, Version3ScriptsAskAboutTheSavedGames) {
+	// o5_saveLoadGame in o5_getAnimCounter's place: R, then the operation
+	// and the slot.
+	Assembler queries;
+	queries.raw({0x22, 110, 0, 0x00}).raw({0x22, 111, 0, 0x20}).raw({0x22, 112, 0, 0x80});
+	queries.raw({0x22, 113, 0, 0xC1}).raw({0x22, 114, 0, 0xC2}).raw({0x22, 115, 0, 0x42});
+	SavingQuirkGame g;
+	g.run(kVersion3, queries);
+	ASSERT_TRUE(g.e);
+	EXPECT_EQ(100, g.var(110)) << "the number of slots";
+	EXPECT_EQ(1, g.var(111));
+	EXPECT_EQ(2, g.var(112)) << "scripts do not save";
+	EXPECT_EQ(6, g.var(113)) << "slot 1 is saved";
+	EXPECT_EQ(7, g.var(114)) << "slot 2 is free";
+	EXPECT_EQ(5, g.var(115)) << "loading a slot that is not there fails";
+}
+
+TEST(KlermReleaseQuirks, Version4ScriptsKeepSaveNamesAndIQPointsInStrings) {
+	// o5_stringOps 5: a string of n zero bytes.
+	auto newString = [](Assembler &a, int n, int size) { a.raw({0x27, 0x05, (byte)n, (byte)size}); };
+	Assembler names;
+	newString(names, 30, 10);
+	newString(names, 31, 10);
+	// loadVars: a file name, then strings 30 to 31 from the slots' names.
+	names.raw({0xA7, 0x00, 0x03, 'f', '.', 'x', 0, 0x02, 30, 31, 0x04}).move(kResult, 1);
+	SavingQuirkGame g;
+	g.run(kVersion4, names);
+	ASSERT_TRUE(g.e);
+	EXPECT_EQ(1, g.var(kResult));
+	EXPECT_EQ("Ab_c_", g.string(30)) << "characters the fonts lack become underscores";
+	EXPECT_EQ("", g.string(31)) << "slot 2 has no save";
+}
+
+// indy3 saves its episode's points (string 7) and loads them as the
+// series' (string 9), whole.
+TEST(KlermReleaseQuirks, Indy3KeepsItsIQPointsBesideTheSavedGames) {
+	auto newString = [](Assembler &a, int n, int size) { a.raw({0x27, 0x05, (byte)n, (byte)size}); };
+	const Release indy3Version4 = {Klerm::GID_INDY3, 4, Common::kPlatformPC};
+	Assembler points;
+	newString(points, 9, 6);
+	points.raw({0xA7, 0x01, 0x02, 7, 7, 0x00}).raw({0xA7, 0x00, 0x02, 9, 9, 0x00});
+	SavingQuirkGame indy;
+	indy.run(indy3Version4, points, [](QuirkGame &q) {
+		byte *seven = q.e->_res->createResource(Klerm::rtString, 7, 6);
+		memcpy(seven, "IQ 42", 6);
+	});
+	ASSERT_TRUE(indy.e);
+	EXPECT_EQ("IQ 42", indy.string(9));
+	const Common::String name = indy.e->iqPointsFileName();
+	EXPECT_TRUE(name.hasSuffix(".iq")) << name.c_str();
+	Common::InSaveFile *in = indy.manager.openForLoading(name.c_str());
+	ASSERT_TRUE(in);
+	EXPECT_EQ(6u, in->size());
+	delete in;
+}
+
+// The old room effect 4 of the version 3 FM-TOWNS releases puts the room's
+// background back on the screen at once; elsewhere it is a room effect.
+TEST(KlermReleaseQuirks, TheFmTownsOldRoomEffectShowsTheBackgroundAgain) {
+	const int kMainTop = 16;
+	const Release towns3 = {Klerm::GID_ZAK, 3, Common::kPlatformFMTowns};
+	for (const Release &release : {towns3, kVersion3}) {
+		QuirkGame g;
+		g.moreScripts = {{7, 1, Assembler().raw({0x5C, 0x03, 4, 0}).stopObjectCode().code()}};
+		g.start(release, 1, 5, Assembler());
+		ASSERT_TRUE(g.e);
+		g.e->getResourceAddress(Klerm::rtScript, 7);
+		g.e->runBootscript();
+		g.e->runFrame(1);
+		// Something drawn over the room and shown.
+		Klerm::VirtScreen &vs = g.e->_virtscr[Klerm::kMainVirtScreen];
+		for (int y = 10; y < 20; y++)
+			memset(vs.getPixels(40, y), 77, 30);
+		g.e->markRectAsDirty(Klerm::kMainVirtScreen, 40, 70, 10, 20);
+		g.e->updateDirtyScreen(Klerm::kMainVirtScreen);
+		ASSERT_EQ(77, g.t.system.screenPixel(50, kMainTop + 15));
+		g.e->runScript(7, false, false, 0);
+		const bool towns = release.platform == Common::kPlatformFMTowns;
+		EXPECT_EQ(towns ? 0 : 77, g.t.system.screenPixel(50, kMainTop + 15)) << release.platform;
+		EXPECT_EQ(towns ? 0 : 4, g.e->_roomExitEffect) << release.platform;
+	}
+}
+
+// The Macintosh indy3 shows its inventory in verbs 101 to 106, scrolled by
+// verbs 107 and 108 two items at a time; a click on an item's verb is a
+// click on that item.
+TEST(KlermReleaseQuirks, TheMacintoshIndy3ShowsItsInventoryInVerbs) {
+	const int kVarVerbScript = 32, kVarInventoryScript = 34;
+	const int kFirstItem = 20, kItems = 8;
+	Assembler code;
+	code.move(1, 1).move(kVarVerbScript, 6).move(kVarInventoryScript, 9);
+	for (int verb = 101; verb <= 108; verb++)
+		code.newVerb(verb, 10 * (verb - 100), 150, "I");
+	for (int i = 0; i < kItems; i++)
+		code.raw({0x25, (byte)(kFirstItem + i), 0, 1});  // pick up into the ego's pockets
+	QuirkGame g;
+	for (int i = 0; i < kItems; i++)
+		g.objects.push_back(pictureObject(kFirstItem + i, 8 * i, 3));
+	g.moreScripts = {{6, 1, Assembler().moveVar(kResult, 0x4000).moveVar(kSecond, 0x4000 | 1).stopObjectCode().code()}};
+	g.start(kIndy3Mac, 1, 5, code);
+	ASSERT_TRUE(g.e);
+	g.e->runBootscript();
+	auto mode = [&](int verb) { return g.e->_verbs[g.e->getVerbSlot(verb, 0)].mode; };
+	// The first six items, and the way down.
+	for (int j = 1; j <= 6; j++)
+		EXPECT_EQ(kFirstItem + j - 1, g.var(82 + j)) << j;
+	EXPECT_EQ(0, mode(107));
+	EXPECT_EQ(1, mode(108));
+	const byte *name = g.e->getResourceAddress(Klerm::rtVerb, g.e->getVerbSlot(102, 0));
+	ASSERT_TRUE(name);
+	EXPECT_EQ(0xFF, name[0]);
+	EXPECT_EQ(6, name[1]);
+	EXPECT_EQ(84, name[2]);
+
+	g.e->runInputScript(1, 108, 1);
+	EXPECT_EQ(2, g.var(67));
+	EXPECT_EQ(kFirstItem + 2, g.var(83));
+	EXPECT_EQ(kFirstItem + 7, g.var(88));
+	EXPECT_EQ(1, mode(107));
+	EXPECT_EQ(0, mode(108)) << "at the bottom";
+	EXPECT_EQ(0, g.var(kResult)) << "scrolling is not the game's input";
+
+	g.e->runInputScript(1, 102, 1);
+	EXPECT_EQ(3, g.var(kResult)) << "an inventory click";
+	EXPECT_EQ(kFirstItem + 3, g.var(kSecond));
 }
 
 } // End of anonymous namespace

@@ -28,7 +28,7 @@ Kyra1Game::Kyra1Game() {
 		mainPalette.push_back((byte)((i * 5) % 64));
 	const char *const names[] = { "MOUSE.CPS", "EFFECTS.CPS", "JEWELS3.CPS", "ITEMS.CPS", "BUTTONS2.CPS",
 	                              "BRANDON.CPS", "BRANDON2.CPS", "MAIN15.CPS", "MAIN_ENG.CPS", "MAIN_GER.CPS",
-	                              "FOREST1.CPS", "TOP.CPS", "BOTTOM.CPS", "FOREST2.CPS" };
+	                              "FOREST1.CPS", "TOP.CPS", "BOTTOM.CPS", "FOREST2.CPS", "AMULET3.CPS" };
 	uint32 seed = 100;
 	for (const char *name : names)
 		_pictureSeeds[name] = seed++;
@@ -169,7 +169,10 @@ void Kyra1Game::writeStartable(TempGameDir &dir) const {
 	pak.add("_STARTUP.EMC", script(startup));
 	pak.add("_NPC.EMC", script(npc));
 	pak.add("FOREST1.EMC", script(room));
-	pak.add("FOREST1.DAT", roomDat.bytes());
+	RoomDatWriter firstRoomDat = roomDat;
+	firstRoomDat.sprites = firstRoomSprites;
+	firstRoomDat.anims = firstRoomAnims;
+	pak.add("FOREST1.DAT", firstRoomDat.bytes());
 	pak.add("FOREST1.MSC", mask.bytes(roomMask));
 	pak.add("FOREST2.EMC", script(secondRoom));
 	pak.add("FOREST2.DAT", roomDat.bytes());

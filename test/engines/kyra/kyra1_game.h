@@ -19,6 +19,7 @@
 
 #include "test/engines/kyra/kyra_dat_writer.h"
 #include "test/engines/kyra/pak_writer.h"
+#include "test/engines/kyra/room_dat_writer.h"
 #include "test/support/temp_dir.h"
 
 struct Kyra1Game {
@@ -54,6 +55,9 @@ struct Kyra1Game {
 	std::vector<PlacedItem> firstRoomItems;
 	// Item i is called "ITEM<i>"; the taken, dropped and no-drop texts.
 	static std::string itemName(int item) { return "ITEM" + std::to_string(item); }
+	// The sprites and animations of room 5's animation file.
+	std::vector<RoomDatWriter::SpriteDef> firstRoomSprites;
+	std::vector<RoomDatWriter::Anim> firstRoomAnims;
 	// The walk mask of both rooms: 0 walkable, bit 7 blocked.
 	std::vector<byte> roomMask = std::vector<byte>(64000, 0);
 

@@ -7,6 +7,7 @@
 
 #include "common/events.h"
 #include "engines/kyra/kyra.h"
+#include "engines/kyra/screen.h"
 #include "engines/kyra/staticres.h"
 #include "test/engines/kyra/kyra1_game.h"
 #include "test/engines/kyra/kyra1_run.h"
@@ -16,6 +17,7 @@
 #include "test/support/test_system.h"
 
 #include <functional>
+#include <string.h>
 #include <string>
 #include <vector>
 
@@ -228,6 +230,36 @@ TEST(Kyra1SaveTest, TimersAndRoomsComeBackAsSaved) {
 	EXPECT_EQ(0x70, e.room(5)->itemsYPos[1]);
 	EXPECT_EQ(11, e.room(7)->itemsTable[0]);
 	EXPECT_EQ(1, e.room(7)->needInit[0]);
+}
+
+TEST(Kyra1SaveTest, ALoadedGameWithTheAmuletShowsItsJewels) {
+	Kyra1Game game;
+	Kyra1Play g(game);
+	ASSERT_TRUE(g.run.engine) << g.driver.lastError();
+	Kyra::KyraEngine &e = *g.run.engine;
+	GameDriver::Result r = g.playInFirstRoom([&] {
+		KyraSave save;
+		save.flags[0x2D / 8] |= 1 << (0x2D % 8);
+		save.flags[0x57 / 8] |= 1 << (0x57 % 8);  // jewel 2
+		g.run.saves.writeFile("kyra1.007", save.bytes());
+		e.loadGame("kyra1.007");
+	});
+	ASSERT_TRUE(r.ok()) << r.failure;
+	// The amulet picture with jewel 2 in place at (231, 170).
+	Kyra::Screen &screen = *e.screen();
+	const std::vector<byte> amulet = game.picture("AMULET3.CPS");
+	memset(screen.getPagePtr(10), 0, 64000);
+	screen.drawShape(10, e.shapeTableEntry(325), 0, 0, 0, 0);
+	int jewel = 0, same = 0;
+	for (int y = 0; y < 17; ++y)
+		for (int x = 0; x < 32; ++x)
+			if (const uint8 p = screen.getPagePixel(10, x, y)) {
+				++jewel;
+				same += screen.getPagePixel(0, 231 + x, 170 + y) == p;
+			}
+	ASSERT_GT(jewel, 0);
+	EXPECT_EQ(jewel, same);
+	EXPECT_EQ(amulet[195 * 320 + 10], screen.getPagePixel(0, 10, 195)) << "the amulet picture around it";
 }
 
 } // End of anonymous namespace

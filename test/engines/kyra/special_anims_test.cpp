@@ -7,6 +7,7 @@
 #include "engines/kyra/kyra.h"
 #include "engines/kyra/screen.h"
 #include "engines/kyra/sound.h"
+#include "engines/kyra/sprites.h"
 #include "test/engines/kyra/kyra1_game.h"
 #include "test/engines/kyra/kyra1_run.h"
 #include "test/engines/kyra/kyra_rig.h"
@@ -46,6 +47,26 @@ std::vector<int> range(int from, int to) {
 		if (f == to)
 			return out;
 	}
+}
+
+TEST(Kyra1SpecialAnimTest, TheRoomsAnimationsRunDuringATickWait) {
+	Kyra1Game game;
+	game.firstRoomSprites = { { 0, 2, 10, 3, 24 } };
+	RoomDatWriter::Anim beacon;
+	beacon.x = 100;
+	beacon.y = 50;
+	// Image 0, two ticks, then the beacon, over and over.
+	beacon.commands = { 0xFF88, 0, 0, 100, 50, 0xFF8A, 2, 0xFF8C, 0xFFB1, 0xFF8B };
+	game.firstRoomAnims = { beacon };
+	Kyra1Play g(game);
+	ASSERT_TRUE(g.run.engine) << g.driver.lastError();
+	Kyra::KyraEngine &e = *g.run.engine;
+	GameDriver::Result r = g.playInFirstRoom([&] {
+		e.sprites()->_sceneAnimatorBeacon = 0;
+		e.waitTicks(10);
+		EXPECT_NE(0, e.sprites()->_sceneAnimatorBeacon);
+	});
+	ASSERT_TRUE(r.ok()) << r.failure;
 }
 
 TEST(Kyra1SpecialAnimTest, InvisibilityFadesInAndOutInSeventeenSteps) {

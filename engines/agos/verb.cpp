@@ -49,6 +49,9 @@ enum {
 	kSimon2ObjectPointer = 9,
 	// With it set, Escape in a wait for an object ends the cutscene.
 	kCutsceneFlag = 9,
+	// The Feeble Files' scripts end a wait for an object through variable
+	// 254: '?' runs the pending subroutines, 'K' also ends the wait.
+	kFeebleRunPending = '?', kFeebleEndWait = 'K', kFeebleEndWaitVar = 60, kFeebleEndWaitValue = 9999,
 	// The Feeble Files watches the pointer leave the screen's inner area.
 	kFeebleEdgeFlag = 88, kFeebleWatchFlag = 87, kFeebleWideWatchFlag = 98, kFeebleEdgeVar = 254,
 	// The variables whose pointer shape the early games' scripts choose.
@@ -56,6 +59,18 @@ enum {
 };
 
 const uint kFeebleVerbPointerFlags[2] = { 205, 206 };
+
+// The Feeble Files' pointer while it waits for an object: by the first
+// bit flag set, else the plain one.
+struct FeebleObjectPointer {
+	uint flag;
+	uint16 shape, length;
+};
+const FeebleObjectPointer kFeebleObjectPointers[] = {
+	{ 200, 11, 5 }, { 201, 12, 5 }, { 202, 13, 5 }, { 203, 14, 9 }, { 205, 17, 11 }, { 206, 16, 2 },
+	{ 208, 26, 2 }, { 209, 27, 9 }, { 210, 28, 9 }
+};
+const FeebleObjectPointer kFeebleObjectPointer = { 0, 5, 16 };
 
 // The sprite each Waxworks button plays when pressed.
 struct WaxworksButton {
@@ -889,6 +904,21 @@ HitArea *AGOSEngine::waitForObjectClick() {
 			_defaultVerbBox = 0;
 		}
 	}
+	if (type == kGameTypeFeeble) {
+		// The pointer says what kind of object is awaited.
+		_pointerShape = kFeebleObjectPointer.shape;
+		_pointerAnimLength = kFeebleObjectPointer.length;
+		for (const FeebleObjectPointer &p : kFeebleObjectPointers) {
+			if (testBitFlag(p.flag)) {
+				_pointerShape = p.shape;
+				_pointerAnimLength = p.length;
+				break;
+			}
+		}
+		_nameBoxStyle = 0;
+		_pointerAnimFrame = 0;
+		_hitAreaChangeCount++;
+	}
 	HitArea *shown = _shownNameHitArea;
 	refreshVerbLine();
 	_shownNameHitArea = shown;
@@ -904,6 +934,22 @@ HitArea *AGOSEngine::waitForObjectClick() {
 			if (_escapePressed && testBitFlag(kCutsceneFlag)) {
 				_abortScript = true;
 				break;
+			}
+			if (type == kGameTypeFeeble) {
+				// The scripts may answer the wait themselves.
+				const uint16 pending = (uint16)readVariable(kFeebleEdgeVar);
+				if (pending == kFeebleRunPending) {
+					runPendingSubroutines();
+				} else if (pending == kFeebleEndWait) {
+					runPendingSubroutines();
+					writeVariable(kFeebleEndWaitVar, kFeebleEndWaitValue);
+					_waitingForObject = false;
+					_clickRegistered = 0;
+					_lastClickedHitArea = nullptr;
+					_shownNameHitArea = nullptr;
+					_pointerShape = 0;
+					return nullptr;
+				}
 			}
 			delay(100);
 		}

@@ -224,3 +224,26 @@ TEST_F(AgosPointerVerbTest, TheFeebleFilesBuildsItsPointerFromTwoImages) {
 }
 
 } // namespace
+
+namespace {
+
+// The Feeble Files' wait for a second object shows what kind is awaited,
+// and its scripts may end the wait through variable 254.
+TEST_F(AgosPointerVerbTest, TheFeebleFilesScriptsCanEndTheWaitForAnObject) {
+	AGOS::AGOSEngine *e = start(AGOS::kGameIdFeeble, Common::kPlatformWindows);
+	ASSERT_NE(nullptr, e);
+	e->changeBitFlag(201, 1);
+	int shapeDuringWait = -1;
+	_system.setDelayHook([&](uint) {
+		if (shapeDuringWait < 0)
+			shapeDuringWait = e->pointerShape();
+		e->writeVariable(254, 'K');
+	});
+	EXPECT_EQ(nullptr, e->waitForObjectClick());
+	_system.setDelayHook(nullptr);
+	EXPECT_EQ(12, shapeDuringWait);
+	EXPECT_EQ(9999, e->readVariable(60));
+	EXPECT_EQ(0, e->pointerShape());
+}
+
+} // namespace

@@ -327,3 +327,22 @@ TEST_F(AgosSpeechTextTest, ALineFitsWhenItNeedsAtMostItsRows) {
 }
 
 } // namespace
+
+namespace {
+
+// The Feeble Files shows a name as text sprite 6 centred on the point.
+TEST_F(AgosSpeechTextTest, FeebleShowsNamesCentredOnThePointer) {
+	const AGOS::AGOSGameDescription *row = releaseRow(AGOS::kGameIdFeeble, Common::kPlatformWindows);
+	AGOS::AGOSEngine *e = start(row, { 6 }, markerFont(AGOS::kGameTypeFeeble));
+	ASSERT_NE(nullptr, e);
+	// Four letters of 7 pixels: 28 wide.
+	EXPECT_TRUE(e->showName((const byte *)"aaaa", 300, 100));
+	const AGOS::VgaSprite *s = sprite(6);
+	ASSERT_NE(nullptr, s);
+	EXPECT_EQ(300 - 29 / 2, s->x);
+	EXPECT_EQ(100, s->y);
+	const byte *entry = e->zone(2).vgaFile2 + 8;
+	EXPECT_EQ(29, entry[6] | entry[7] << 8);
+}
+
+} // namespace

@@ -90,7 +90,8 @@ int textLanguageOf(int language) {
 
 KyraEngine::KyraEngine(OSystem *system, const GameVariantFlags &flags)
 	: Engine(system), _rnd(), _flags(flags), _res(0), _screen(0), _sound(0), _seq(0), _debugger(0), _text(0), _animator(0), _sprites(0), _curSfxFile(0), _curMusicTheme(0),
-	  _lastMusicCommand(-1), _configVoice(0), _staticres(0), _scriptInterpreter(0), _movFacingTable(0),
+	  _lastMusicCommand(-1), _configVoice(0), _configMusic(1), _configSounds(true), _walkSpeedSetting(2),
+	  _staticres(0), _scriptInterpreter(0), _movFacingTable(0),
 	  _brandonStatusBits(0), _poisonDeathCounter(0), _textLanguage(0), _quitRequested(false), _skipRequested(false),
 	  _introAborted(false), _slotZeroSaved(false), _loadMenuAtStart(false), _mouseButtonDown(false), _inputEnabled(false),
 	  _walkingForClick(false), _abortWalk(false), _mouseItem(-1), _frameMillis(kFrameMillis), _tickMillis(kTickMillis),
@@ -325,11 +326,48 @@ int KyraEngine::init() {
 
 	conf.registerDefault("walkspeed", 2);
 	conf.registerDefault("cdaudio", _flags.platform == Common::kPlatformFMTowns);
+	loadGuiSettings();
 
 	_textLanguage = 0;
 	if (_flags.gameNumber != kGameKyra1)
 		_textLanguage = textLanguageOf(Common::parseLanguage(conf.get("language")));
 	return 0;
+}
+
+void KyraEngine::loadGuiSettings() {
+	Common::ConfigManager &conf = Common::ConfigManager::instance();
+	const int talkSpeed = conf.getInt("talkspeed");
+	if (talkSpeed == 0)
+		_textSpeedSetting = 3;
+	else if (talkSpeed <= 50)
+		_textSpeedSetting = 0;
+	else if (talkSpeed <= 150)
+		_textSpeedSetting = 1;
+	else
+		_textSpeedSetting = 2;
+
+	// The timer table has five walk speeds; a hand-edited setting past them
+	// takes the nearest.
+	_walkSpeedSetting = (uint8)CLIP(conf.getInt("walkspeed"), 0, 4);
+
+	if (conf.getBool("music_mute"))
+		_configMusic = 0;
+	else if (conf.getBool("cdaudio") && _flags.platform == Common::kPlatformFMTowns)
+		_configMusic = 2;
+	else
+		_configMusic = 1;
+	_configSounds = !conf.getBool("sfx_mute");
+	_sound->_musicEnabled = _configMusic;
+	_sound->_sfxEnabled = _configSounds;
+
+	if (conf.getBool("speech_mute"))
+		_configVoice = 0;
+	else if (conf.getBool("subtitles"))
+		_configVoice = 2;
+	else
+		_configVoice = 1;
+
+	setWalkspeed(_walkSpeedSetting);
 }
 
 int KyraEngine::go() {
@@ -666,6 +704,8 @@ void KyraEngine::waitForEvent() {
 				break;
 			}
 		}
+		if (_debugger && _debugger->isAttached())
+			_debugger->onFrame();
 		if (!finished)
 			_system->delayMillis(10);
 	}

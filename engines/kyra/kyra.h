@@ -260,6 +260,13 @@ public:
 	bool mouseButtonDown() const { return _mouseButtonDown; }
 	bool abortWalkRequested() const { return _abortWalk; }
 	int textLanguage() const { return _textLanguage; }
+	// The player's settings as the configuration gives them.
+	void loadGuiSettings();
+	uint8 textSpeed() const { return _textSpeedSetting; }
+	int voiceSetting() const { return _configVoice; }
+	int musicSetting() const { return _configMusic; }
+	bool soundsSetting() const { return _configSounds; }
+	uint8 walkSpeedSetting() const { return _walkSpeedSetting; }
 	int tickMillis() const { return _tickMillis; }
 	uint8 deathHandler() const { return _deathHandler; }
 	int scenePhasingFlag() const { return _scenePhasingFlag; }
@@ -612,6 +619,10 @@ protected:
 	int16 _lastMusicCommand;
 	// 0 text only, 1 voice only, 2 voice and text.
 	int _configVoice;
+	// 0 off, 1 on, 2 CD audio (FM-Towns).
+	int _configMusic;
+	bool _configSounds;
+	uint8 _walkSpeedSetting;
 	StaticResource *_staticres;
 	ScriptInterpreter *_scriptInterpreter;
 	OpcodeList _opcodes;

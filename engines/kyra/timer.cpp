@@ -5,6 +5,7 @@
 #include "common/debug.h"
 #include "common/system.h"
 #include "common/util.h"
+#include "engines/kyra/animator.h"
 #include "engines/kyra/screen.h"
 
 namespace Kyra {
@@ -149,6 +150,8 @@ void KyraEngine::timerUpdateHeadAnims(int timerNum) {
 	++_headAnimPosition;
 	if (_headAnimPosition >= ARRAYSIZE(kHeadFrames))
 		_headAnimPosition = 0;
+	_animator->animRefreshNPC(0);
+	_animator->animRefreshNPC(_chatCharNum);
 }
 
 void KyraEngine::timerSetFlags(int timerNum) {
@@ -183,14 +186,14 @@ void KyraEngine::updateAnimFlag2(int timerNum) {
 }
 
 void KyraEngine::checkSpecialAnimFlags() {
-	// The player's way back from a special form belongs to the special
-	// animations; the amulet's glow follows either return.
+	// The player turns back from an expired form; the amulet's glow
+	// follows either return.
 	if (_brandonStatusBits & kBrandonSpecialForm1) {
-		_brandonStatusBits &= ~kBrandonSpecialForm1;
+		seq_makeBrandonNormal2();
 		setTimerCountdown(kTimerAmulet, kSpecialFormReturnDelay);
 	}
 	if (_brandonStatusBits & kBrandonSpecialForm2) {
-		_brandonStatusBits &= ~kBrandonSpecialForm2;
+		seq_makeBrandonNormal();
 		setTimerCountdown(kTimerAmulet, kSpecialFormReturnDelay);
 	}
 }

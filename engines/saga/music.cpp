@@ -292,19 +292,23 @@ void Music::setVolume(int volume, int time) {
 	if (volume == -1)
 		volume = kFullVolume;
 	volume = CLIP(volume, 0, (int)kFullVolume);
-	// The running fade ends before this one takes its state; the timer is
-	// never asked for while the fade's lock is held, which its tick takes.
+	// The running fade ends before this one takes its state. The timer's
+	// tick takes the fade's lock inside the timer's own, so the timer is
+	// never called while the fade's lock is held.
 	Common::TimerManager *timer = g_system->getTimerManager();
 	timer->removeTimerProc(&musicVolumeGaugeCallback);
-	Common::StackLock lock(_fadeMutex);
-	_targetVolume = volume;
-	_currentVolumePercent = 0;
-	if (time <= 1) {
-		applyVolume(volume);
-		_currentVolume = volume;
-		return;
+	const bool atOnce = time <= 1;
+	{
+		Common::StackLock lock(_fadeMutex);
+		_targetVolume = volume;
+		_currentVolumePercent = 0;
+		if (atOnce) {
+			applyVolume(volume);
+			_currentVolume = volume;
+		}
 	}
-	timer->installTimerProc(&musicVolumeGaugeCallback, time * 100, this);
+	if (!atOnce)
+		timer->installTimerProc(&musicVolumeGaugeCallback, time * 100, this);
 }
 
 int Music::getVolume() {
@@ -393,6 +397,11 @@ void Music::play(uint32 resourceId, uint32 flags) {
 	ResourceContext *context = midiContext();
 	if (!context) {
 		warning("Music::play() no music file for resource %d", (int)resourceId);
+		return;
+	}
+	if (resourceId >= context->count) {
+		// A song the release lacks leaves the music silent, not the game stopped.
+		warning("Music::play() music resource %d is not in %s", (int)resourceId, context->fileName);
 		return;
 	}
 	_player->setGM(true);

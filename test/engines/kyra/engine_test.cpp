@@ -5,10 +5,13 @@
 
 #include "common/codes.h"
 #include "common/config-manager.h"
+#include "engines/kyra/animator.h"
 #include "engines/kyra/screen.h"
+#include "engines/kyra/sound.h"
 #include "graphics/cursorman.h"
 #include "test/engines/kyra/emc_writer.h"
 #include "test/engines/kyra/kyra1_game.h"
+#include "test/engines/kyra/kyra1_run.h"
 #include "test/engines/kyra/kyra_rig.h"
 
 #include <vector>
@@ -108,6 +111,25 @@ TEST_F(KyraWaitTest, TheDoubleResolutionReleaseHalvesTheMouse) {
 	EXPECT_EQ(49, e.getMousePos().y);
 }
 
+TEST(KyraWaitInRoomTest, TickWaitsKeepTheRoomAnimatedAndMouseMovesRedraw) {
+	Kyra1Game game;
+	Kyra1Play g(game);
+	ASSERT_TRUE(g.run.engine) << g.driver.lastError();
+	Kyra::KyraEngine &e = *g.run.engine;
+	GameDriver::Result r = g.playInFirstRoom([&] {
+		// Drawing the objects puts a pending change on the screen.
+		e.animator()->_updateScreen = true;
+		e.waitTicks(2);
+		EXPECT_FALSE(e.animator()->_updateScreen);
+		// A wait without updates still marks the screen for the next
+		// drawing when the mouse moves.
+		g.sys.pushEvent(TestSystem::mouseEvent(Common::kEventMouseMove, 100, 100));
+		e.delay(10);
+		EXPECT_TRUE(e.animator()->_updateScreen);
+	});
+	ASSERT_TRUE(r.ok()) << r.failure;
+}
+
 TEST(KyraEngineInitTest, TheLaterGamesPickTheirTextLanguage) {
 	struct Case {
 		int game;
@@ -128,6 +150,48 @@ TEST(KyraEngineInitTest, TheLaterGamesPickTheirTextLanguage) {
 		EXPECT_EQ(c.expected, e.textLanguage()) << c.language;
 		EXPECT_EQ(c.warns, err.find("unsupported language, switching back to English") != std::string::npos) << c.language;
 		EXPECT_NE(std::string::npos, err.find("Sound initialization failed."));
+	}
+}
+
+TEST(KyraEngineInitTest, TheSettingsAreReadAtInitialisation) {
+	struct Case {
+		const char *what;
+		std::vector<std::pair<const char *, const char *>> settings;
+		int platform;
+		int textSpeed, voice, music;
+		bool sounds;
+		int walkSpeed;
+	};
+	const Case cases[] = {
+		{ "program defaults", {}, Common::kPlatformPC, 1, 1, 1, true, 2 },
+		{ "talkspeed 0 waits for a click", { { "talkspeed", "0" } }, Common::kPlatformPC, 3, 1, 1, true, 2 },
+		{ "talkspeed 50 is slow", { { "talkspeed", "50" } }, Common::kPlatformPC, 0, 1, 1, true, 2 },
+		{ "talkspeed 150 is normal", { { "talkspeed", "150" } }, Common::kPlatformPC, 1, 1, 1, true, 2 },
+		{ "talkspeed 151 is fast", { { "talkspeed", "151" } }, Common::kPlatformPC, 2, 1, 1, true, 2 },
+		{ "subtitles add the text", { { "subtitles", "true" } }, Common::kPlatformPC, 1, 2, 1, true, 2 },
+		{ "speech mute wins over subtitles", { { "speech_mute", "true" }, { "subtitles", "true" } }, Common::kPlatformPC, 1, 0, 1, true, 2 },
+		{ "music and effects muted", { { "music_mute", "true" }, { "sfx_mute", "true" } }, Common::kPlatformPC, 1, 1, 0, false, 2 },
+		{ "CD audio only on FM-Towns", { { "cdaudio", "true" } }, Common::kPlatformPC, 1, 1, 1, true, 2 },
+		{ "FM-Towns CD audio", {}, Common::kPlatformFMTowns, 1, 1, 2, true, 2 },
+		{ "walkspeed 4", { { "walkspeed", "4" } }, Common::kPlatformPC, 1, 1, 1, true, 4 },
+		{ "walkspeed past the table", { { "walkspeed", "9" } }, Common::kPlatformPC, 1, 1, 1, true, 4 },
+	};
+	for (const Case &c : cases) {
+		KyraRig rig;
+		for (const auto &setting : c.settings)
+			Common::ConfigManager::instance().set(setting.first, setting.second, Common::ConfigManager::kTransientDomain);
+		Kyra::GameVariantFlags flags = KyraRig::flags();
+		flags.platform = c.platform;
+		testing::internal::CaptureStderr();
+		Kyra::KyraEngine &e = rig.started(flags);
+		testing::internal::GetCapturedStderr();
+		EXPECT_EQ(c.textSpeed, e.textSpeed()) << c.what;
+		EXPECT_EQ(c.voice, e.voiceSetting()) << c.what;
+		EXPECT_EQ(c.music, e.musicSetting()) << c.what;
+		EXPECT_EQ(c.music, e.sound()->_musicEnabled) << c.what;
+		EXPECT_EQ(c.sounds, e.soundsSetting()) << c.what;
+		EXPECT_EQ(c.sounds, e.sound()->_sfxEnabled) << c.what;
+		EXPECT_EQ(c.walkSpeed, e.walkSpeedSetting()) << c.what;
 	}
 }
 

@@ -130,6 +130,27 @@ TEST(Kyra1SpecialAnimTest, TheWispLastsLongerFarAwayAndTurnsBackInReverse) {
 	});
 }
 
+TEST(Kyra1SpecialAnimTest, AnExpiredFormTurnsThePlayerBackAndTheAmuletGlowsLater) {
+	inFirstRoom([](Kyra1Play &, Kyra::KyraEngine &e, std::vector<int> &frames) {
+		e.seq_makeBrandonWisp();
+		frames.clear();
+		e.timerCheckAnimFlag1(Kyra::kTimerSpecialForm1);
+		EXPECT_EQ(range(138, 123), frames);
+		EXPECT_EQ(7, e.character(0).animFrame);
+		EXPECT_FALSE(e.brandonStatusBits() & Kyra::kBrandonSpecialForm1);
+		EXPECT_EQ(-1, e.timer(Kyra::kTimerSpecialForm1).countdown);
+		EXPECT_EQ(300, e.timer(Kyra::kTimerAmulet).countdown);
+
+		e.seq_makeBrandonInv();
+		e.setTimerCountdown(Kyra::kTimerAmulet, 600);
+		e.timerCheckAnimFlag2(Kyra::kTimerSpecialForm2);
+		EXPECT_EQ(0, e.tintValue());
+		EXPECT_EQ(0, e.brandonStatusBits() & (Kyra::kBrandonSpecialForm2 | Kyra::kBrandonFading));
+		EXPECT_EQ(-1, e.timer(Kyra::kTimerSpecialForm2).countdown);
+		EXPECT_EQ(300, e.timer(Kyra::kTimerAmulet).countdown);
+	});
+}
+
 TEST(Kyra1SpecialAnimTest, HealingAndTheFluteStepThroughTheirFrames) {
 	inFirstRoom([](Kyra1Play &, Kyra::KyraEngine &e, std::vector<int> &frames) {
 		frames.clear();

@@ -69,7 +69,9 @@ TEST_F(TalkTest, DurationsFollowTheTextAndTheTextSpeed) {
 		int speed;
 		uint32 ticks;
 	};
-	// -2: nine ticks a character; speed 2 quarters it.
+	// -2: nine ticks a character; speed 2 quarters it. The text speed
+	// counts only when the player reads instead of listening.
+	engine->setVoiceSetting(0);
 	for (const Case &c : { Case{ 1, 3 * 9 }, Case{ 2, 3 * 9 / 4 }, Case{ 0, 3 * 9 * 2 } }) {
 		engine->setTextSpeed(c.speed);
 		const uint32 t0 = rig.system.getMillis();

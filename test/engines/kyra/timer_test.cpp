@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engines/kyra/animator.h"
 #include "engines/kyra/screen.h"
 #include "test/engines/kyra/kyra1_game.h"
 #include "test/engines/kyra/kyra_rig.h"
@@ -123,6 +124,29 @@ TEST_F(TimerTest, TheTextFadeAndTheSpecialFormStepsAreRequests) {
 	engine.updateGameTimers();
 	EXPECT_EQ(1, engine.statusBit1StepPending());
 	EXPECT_EQ(10, engine.statusBit5StepPending());
+}
+
+TEST_F(TimerTest, TheHeadTimerStepsTheHeadAndRedrawsBothSpeakers) {
+	Kyra::AnimObject *actors = engine.animator()->actors();
+	const int kSequence[] = { 4, 5, 4, 5, 4, 5, 0, 1, 4, 5, 4, 4, 6, 4, 8, 1, 9, 4 };
+	// Nobody talks: nothing moves.
+	engine.setChatState(0xFF, -1);
+	actors[0].refreshFlag = 0;
+	engine.timerUpdateHeadAnims(15);
+	EXPECT_EQ(0, actors[0].refreshFlag);
+
+	engine.setChatState(2, 2);
+	for (int round = 0; round < 2; ++round) {
+		for (int frame : kSequence) {
+			for (int c = 0; c < 5; ++c)
+				actors[c].refreshFlag = 0;
+			engine.timerUpdateHeadAnims(15);
+			EXPECT_EQ(frame, engine.headFrame());
+			EXPECT_EQ(1, actors[0].refreshFlag);
+			EXPECT_EQ(1, actors[2].refreshFlag);
+			EXPECT_EQ(0, actors[1].refreshFlag);
+		}
+	}
 }
 
 TEST(AmuletTimerTest, TheAmuletGlowsWithTheJewelsTheFlagsShow) {

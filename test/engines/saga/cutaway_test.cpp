@@ -44,9 +44,7 @@ protected:
 		f.start(2, 1).fill(3, kFrameColor).end();
 		game.resources[kCutawayAnimation] = animationBytes(640, 480, { f.bytes, f.bytes, f.bytes }, 1, false);
 		game.resources[kSceneAnimation] = animationBytes(640, 480, { f.bytes, f.bytes }, 0, false);
-		ScriptAssembler idle;
-		idle.label("main").enter(0).op(Op::kReturnV);
-		game.module = moduleSpec(idle, { "main" });
+		game.module = idleModuleSpec();
 		writeRelease(row, gameFiles(game));
 		engine = start();
 		ASSERT_NE(nullptr, engine) << _driver.lastError();

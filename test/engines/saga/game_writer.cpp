@@ -14,6 +14,12 @@ ModuleCodeSpec moduleSpec(const ScriptAssembler &code, const std::vector<std::st
 	return spec;
 }
 
+ModuleCodeSpec idleModuleSpec() {
+	ScriptAssembler idle;
+	idle.label("main").enter(0).op(Op::kReturnV);
+	return moduleSpec(idle, { "main" });
+}
+
 std::vector<GameFile> gameFiles(const GameSpec &spec) {
 	const Saga::SagaGameDescription &d = Saga::description(spec.row);
 	const bool bigEndian = (d.features & Saga::kGameFeatureBigEndianData) != 0;

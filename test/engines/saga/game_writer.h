@@ -32,6 +32,10 @@ struct GameSpec {
 // The module's entry points at the assembler's labels.
 ModuleCodeSpec moduleSpec(const ScriptAssembler &code, const std::vector<std::string> &entries, uint16 staticBytes = 16);
 
+// A module with one entry point that returns at once: threads can be made
+// of it where a test calls script functions itself.
+ModuleCodeSpec idleModuleSpec();
+
 std::vector<GameFile> gameFiles(const GameSpec &spec);
 
 } // End of namespace SagaFixture

@@ -38,9 +38,7 @@ protected:
 		game.row = row;
 		// Room for the first game's intro scenes, which are looked for.
 		game.resources[kLastIntroScene] = { 0 };
-		ScriptAssembler idle;
-		idle.label("main").enter(0).op(Op::kReturnV);
-		game.module = moduleSpec(idle, { "main" });
+		game.module = idleModuleSpec();
 		std::vector<GameFile> files = gameFiles(game);
 		if (!voices.empty()) {
 			const Common::DetectionFileEntry *entries = Saga::description(row).desc.files;
@@ -246,9 +244,7 @@ protected:
 		const Bytes song = xmidiSongBytes({ 0xC0, 0x05, 0x90, 60, 100, 12, 60 });
 		game.resources[9] = song;
 		game.resources[10] = song;
-		ScriptAssembler idle;
-		idle.label("main").enter(0).op(Op::kReturnV);
-		game.module = moduleSpec(idle, { "main" });
+		game.module = idleModuleSpec();
 
 		std::vector<GameFile> files = gameFiles(game);
 		std::vector<Bytes> voices;
@@ -311,6 +307,61 @@ TEST_F(SagaWholeIntroTest, TheLogoPlaysThenTheCavesSpeakAndEscapeSkipsToTheFirst
 			EXPECT_TRUE(scene.isSceneLoaded());
 			EXPECT_EQ(Saga::description(0).startSceneNumber, scene.currentSceneNumber()) << "Escape skips the intro";
 			EXPECT_EQ(kWidth * (kSceneHeight - 1), pixelsOf(sceneColor(9), room));
+		}),
+		_driver.after(10, [&] { _driver.quit(); }),
+	});
+	EXPECT_TRUE(r.ok()) << r.failure;
+}
+
+// The second game's three movie scenes, each a background of its own
+// colour and a two-frame animation, and its intro's song.
+TEST_F(SagaWholeIntroTest, TheSecondGamesMoviesFadeIntoOneAnother) {
+	// The full release: its demo carries no music.
+	int row = -1;
+	for (int r = 0; r < Saga::descriptionCount() && row < 0; ++r) {
+		const Saga::SagaGameDescription &d = Saga::description(r);
+		if (d.gameType == Saga::kGameTypeSecond && d.desc.language == Common::EN_ANY &&
+			!(d.desc.flags & Common::kDetectionEntryDemo))
+			row = r;
+	}
+	ASSERT_GE(row, 0);
+	const int width = 640, height = 304;
+	GameSpec game;
+	game.row = row;
+	Bytes palette(768);
+	for (int i = 0; i < 256; ++i)
+		palette[i * 3] = palette[i * 3 + 1] = palette[i * 3 + 2] = (byte)i;
+	for (int movie = 0; movie < 3; ++movie) {
+		game.resources[30 + 2 * movie] =
+			imageBytes(width, height, palette, Bytes((size_t)width * height, sceneColor(movie)), false, true);
+		AnimFrame f(true);
+		f.start(0, 0).fill(8, logoColor(movie)).end();
+		game.resources[31 + 2 * movie] = animationBytes(width, height, { f.bytes, f.bytes, f.bytes }, 0, false);
+	}
+	game.module = idleModuleSpec();
+	std::vector<GameFile> files = gameFiles(game);
+	const Common::DetectionFileEntry *entries = Saga::description(row).desc.files;
+	for (size_t i = 0; i < files.size(); ++i)
+		if (entries[i].fileType == Saga::kFileTypeMidiMusic)
+			// Five seconds long.
+			files[i].bytes = resourceFileBytes(padded({ {}, xmidiSongBytes({ 0xC0, 0x05, 0x90, 60, 100, 12, 0x7F, 0x7F, 0x7F, 0x7F, 0x7F }) }), false);
+	writeRelease(row, files);
+	Saga::SagaEngine *engine = start();
+	ASSERT_NE(nullptr, engine) << _driver.lastError();
+	_driver.setQuitAction([engine] { engine->_quit = true; });
+	auto showing = [&](int movie) { return sagaSystem().screenPixel(100, 100) == sceneColor(movie); };
+	auto paletteLevel = [&](int movie) { return sagaSystem().palette()[sceneColor(movie) * 4]; };
+
+	GameDriver::Result r = _driver.play({
+		_driver.when([&] { return showing(0); }, [&] {}).within(1000),
+		// The first movie's animation plays its two steps at 80 ms and ends the scene.
+		_driver.when([&] { return showing(1); }, [&] {}).within(3000),
+		_driver.after(1500, [&] { EXPECT_EQ(sceneColor(1), paletteLevel(1)) << "faded in from black"; }),
+		_driver.after(8300, [&] { EXPECT_LT(paletteLevel(1), sceneColor(1) / 2) << "fading out from 9 s on"; }),
+		_driver.when([&] { return showing(2); }, [&] {}).within(3000),
+		_driver.after(1500, [&] {
+			EXPECT_EQ(sceneColor(2), paletteLevel(2));
+			EXPECT_TRUE(engine->_music->isPlaying()) << "the last movie's song";
 		}),
 		_driver.after(10, [&] { _driver.quit(); }),
 	});

@@ -9,7 +9,10 @@
 #include "test/engines/saga/animation_writer.h"
 #include "test/engines/saga/game_writer.h"
 #include "test/engines/saga/music_writer.h"
+#include "common/config-manager.h"
+#include "test/engines/saga/image_writer.h"
 #include "test/engines/saga/saga_fixture.h"
+#include "test/engines/saga/scene_writer.h"
 #include "test/engines/saga/sound_writer.h"
 #include "test/support/recording_midi_driver.h"
 
@@ -35,9 +38,7 @@ protected:
 		GameSpec game;
 		game.row = row;
 		game.resources = resources;
-		ScriptAssembler idle;
-		idle.label("main").enter(0).op(Op::kReturnV);
-		game.module = moduleSpec(code ? *code : idle, { "main" });
+		game.module = code ? moduleSpec(*code, { "main" }) : idleModuleSpec();
 		writeRelease(row, gameFiles(game));
 		engine = start();
 		ASSERT_NE(nullptr, engine) << _driver.lastError();
@@ -211,9 +212,7 @@ TEST_F(SagaMediaFunctionsTest, EffectsPlayByTheirTableNumberAndOthersStopThem) {
 		effects[row == 0 ? 14 : 0] = row == 0 ? vocBytes(Bytes(4000, 0xC0), 22050) : Bytes(4000, 0xC0);
 		GameSpec game;
 		game.row = row;
-		ScriptAssembler idle;
-		idle.label("main").enter(0).op(Op::kReturnV);
-		game.module = moduleSpec(idle, { "main" });
+		game.module = idleModuleSpec();
 		std::vector<GameFile> files = gameFiles(game);
 		const Common::DetectionFileEntry *entries = Saga::description(row).desc.files;
 		for (size_t i = 0; i < files.size(); ++i)
@@ -290,6 +289,92 @@ TEST_F(SagaMediaFunctionsTest, MusicPlaysTracksFromResource9AndFadesOut) {
 	call(kFirst.playMusic, { -1 });
 	sagaSystem().tickTimers(100);
 	EXPECT_TRUE(driver->programs().empty()) << "past the last track nothing new plays";
+}
+
+TEST_F(SagaMediaFunctionsTest, TheFirstGamesScriptVoicesLieFrom3713On) {
+	GameSpec game;
+	game.module = idleModuleSpec();
+	std::vector<GameFile> files = gameFiles(game);
+	std::vector<Bytes> voices(3714);
+	voices[3713] = vocBytes(Bytes(4000, 0xC0), 10000);
+	voices[14] = voices[3713];  // effect 0
+	files[2].bytes = resourceFileBytes(voices, false);
+	writeRelease(0, files);
+	engine = start();
+	ASSERT_NE(nullptr, engine) << _driver.lastError();
+	script = engine->_script;
+	Audio::Mixer *mixer = sagaSystem().getMixer();
+
+	expectWarning([&] { call(kPlayVoice, { 1 }); }, "sfPlayVoice(1)");
+	EXPECT_TRUE(mixer->hasActiveChannelOfType(Audio::SFX));
+	call(kFirst.playLoopedSound, { 0 });
+	engine->_sound->stopSpeech();
+	ASSERT_TRUE(mixer->hasActiveChannelOfType(Audio::SFX));
+	call(kPlayVoice, { 1 });
+	call(kPlayVoice, { 0 });
+	EXPECT_TRUE(mixer->hasActiveChannelOfType(Audio::SFX)) << "the voice goes on";
+	engine->_sound->stopSpeech();
+	EXPECT_FALSE(mixer->hasActiveChannelOfType(Audio::SFX)) << "voice 0 stopped the effects";
+}
+
+// Through the plugin: scene 1's entry script starts track 1 and effect 0,
+// sleeps 72 ticks and then stores 9 in common variable 34.
+TEST_F(SagaMediaFunctionsTest, AnEntryScriptPlaysMusicAndAnEffectAndSleepsASecond) {
+	using namespace Op;
+	enum : size_t { kDescriptor = kFirstFreeResource, kList, kBackground };
+	for (bool nativeMT32 : { false, true }) {
+		ScriptAssembler code;
+		code.label("none").enter(0).op(kReturnV);
+		code.label("start").enter(0)
+			.constint(1).ccall(kCcallV, 1, kFirst.playMusic)
+			.constint(0).ccall(kCcallV, 1, kFirst.playSound)
+			.constint(72).ccall(kCcallV, 1, kFirst.wait)
+			.constint(9).var(kPutIntV, Saga::kAddressCommon, 34).op(kReturnV);
+		GameSpec game;
+		game.module = moduleSpec(code, { "none", "start" });
+		game.resources[sceneTableResource(0)] = sceneTableBytes({ 0, (uint16)kDescriptor }, false);
+		SceneDescriptorSpec descriptor;
+		descriptor.resourceList = (int16)kList;
+		descriptor.startScript = 1;
+		game.resources[kDescriptor] = sceneDescriptorBytes(descriptor, false);
+		game.resources[kList] = sceneResourceListBytes({ { (uint16)kBackground, 2 } }, false);
+		game.resources[kBackground] = imageBytes(320, 137, Bytes(768, 60), Bytes(320 * 137, 3), false);
+		game.resources[10] = xmidiSongBytes({ 0xC0, 0x05, 0x90, 60, 100, 12, 60 });
+		std::vector<GameFile> files = gameFiles(game);
+		std::vector<Bytes> effects = padded({});
+		effects[14] = vocBytes(Bytes(20000, 0xF0), 10000);  // two seconds
+		files[2].bytes = resourceFileBytes(effects, false);
+		writeRelease(0, files);
+		Common::ConfigManager::instance().set("start_scene", 1);
+		Common::ConfigManager::instance().set("native_mt32", nativeMT32);
+		engine = start();
+		ASSERT_NE(nullptr, engine) << _driver.lastError();
+		script = engine->_script;
+		TimedRecordingMidiDriver *driver = new TimedRecordingMidiDriver();
+		delete engine->_music;
+		delete engine->_driver;
+		engine->_driver = driver;
+		engine->_music = new Saga::Music(engine, sagaSystem().getMixer(), driver, engine->_musicVolume);
+		engine->_music->setNativeMT32(nativeMT32);
+		_driver.setQuitAction([this] { engine->_quit = true; });
+
+		uint32 sceneStart = 0;
+		GameDriver::Result r = _driver.play({
+			_driver.when([&] { return engine->_scene->isSceneLoaded(); }, [&] { sceneStart = sagaSystem().getMillis(); }),
+			_driver.after(200, [&] {
+				EXPECT_EQ(std::vector<int>({ nativeMT32 ? 5 : MidiDriver::mt32ToGm[5] }), driver->programs());
+				EXPECT_GT(_driver.peak(), 8000) << "the effect plays";
+			}),
+			_driver.when([&] { return commonVar(34) == 9; }, [&] {
+				const uint32 slept = sagaSystem().getMillis() - sceneStart;
+				EXPECT_GE(slept, 1000u);
+				EXPECT_LT(slept, 1150u);
+			}).within(3000),
+			_driver.after(10, [&] { _driver.quit(); }),
+		});
+		EXPECT_TRUE(r.ok()) << r.failure;
+		_driver.endEngine();
+	}
 }
 
 } // End of anonymous namespace

@@ -173,10 +173,12 @@ TEST_F(SagaMusicTest, AFadeStillRunningEndsWithTheMusic) {
 	SUCCEED();
 }
 
-TEST_F(SagaMusicTest, BadSongsStopTheGameWithTheirTexts) {
+TEST_F(SagaMusicTest, BadSongsStopTheGameWithTheirTextsAndMissingOnesAreSilent) {
 	startWithSongs();
 	EXPECT_DEATH(music->play(12), "Music::play\\(\\) wrong music resource size");
 	EXPECT_DEATH(music->play(14), "Music::play\\(\\) wrong music resource");
+	expectWarning([&] { music->play(5000); }, "Music::play() music resource 5000 is not in");
+	EXPECT_FALSE(music->isPlaying());
 }
 
 TEST_F(SagaMusicTest, ACompressedTrackReplacesTheSong) {

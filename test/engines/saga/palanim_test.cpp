@@ -155,9 +155,7 @@ TEST_F(SagaPalAnimTest, AScenesCyclingStartsWithTheSceneAndEndsWithIt) {
 	c.indices = { 90, 91 };
 	c.colors = { kRed, kBlue };
 	game.resources[kCycles] = palAnimBytes({ c }, false);
-	ScriptAssembler idle;
-	idle.label("main").enter(0).op(Op::kReturnV);
-	game.module = moduleSpec(idle, { "main" });
+	game.module = idleModuleSpec();
 	writeRelease(0, gameFiles(game));
 	engine = start();
 	ASSERT_NE(nullptr, engine) << _driver.lastError();

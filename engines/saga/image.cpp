@@ -17,8 +17,32 @@ enum {
 	kImagePaletteSize = 768,
 	kImageDataStart = kImageHeaderSize + kImagePaletteSize,
 	// No game picture comes near this; a header asking for more is bad data.
-	kMaxImageBytes = 16 * 1024 * 1024
+	kMaxImageBytes = 16 * 1024 * 1024,
+	// Literal and fill runs are at most this long. With that much room left in
+	// both buffers a run is moved as one fixed-size block, which the compiler
+	// turns into a few wide moves; the bytes past the run are overwritten by the
+	// runs that follow or cleared when the stream ends.
+	kShortRunBlock = 72
 };
+
+// A back-reference: a source at least as far back as the count does not
+// overlap the run and moves as one block; a nearer one repeats a pattern and
+// goes byte by byte. Offset 0 points at bytes not yet written: colour 0, as
+// for any byte the stream leaves unwritten.
+inline void copyBack(byte *outbuf, size_t &out, size_t offset, size_t count) {
+	if (offset == 0) {
+		memset(outbuf + out, 0, count);
+		out += count;
+		return;
+	}
+	if (offset >= count) {
+		memcpy(outbuf + out, outbuf + out - offset, count);
+		out += count;
+		return;
+	}
+	for (size_t i = 0; i < count; i++, out++)
+		outbuf[out] = outbuf[out - offset];
+}
 
 } // End of anonymous namespace
 
@@ -66,7 +90,6 @@ const byte *SagaEngine::getImagePal(const byte *image, size_t imageSize) {
 }
 
 int SagaEngine::decodeBGImageRLE(const byte *inbuf, size_t inbufLength, byte *outbuf, size_t outbufLength) {
-	memset(outbuf, 0, outbufLength);
 	size_t in = 0, out = 0;
 	while (inbufLength - in >= 2 && out < outbufLength) {
 		const byte mark = inbuf[in++];
@@ -76,14 +99,20 @@ int SagaEngine::decodeBGImageRLE(const byte *inbuf, size_t inbufLength, byte *ou
 			const size_t count = mark & 0x3F;
 			if (inLeft < count || outLeft < count)
 				return -1;
-			memcpy(outbuf + out, inbuf + in, count);
+			if (inLeft >= kShortRunBlock && outLeft >= kShortRunBlock)
+				memcpy(outbuf + out, inbuf + in, kShortRunBlock);
+			else
+				memcpy(outbuf + out, inbuf + in, count);
 			in += count;
 			out += count;
 		} else if (mark >= 0x80) {
 			const size_t count = (mark & 0x3F) + 3;
 			if (inLeft < 1 || outLeft < count)
 				return -1;
-			memset(outbuf + out, inbuf[in++], count);
+			if (outLeft >= kShortRunBlock)
+				memset(outbuf + out, inbuf[in++], kShortRunBlock);
+			else
+				memset(outbuf + out, inbuf[in++], count);
 			out += count;
 		} else if (mark >= 0x40) {
 			const size_t count = ((mark >> 3) & 7) + 3;
@@ -92,9 +121,7 @@ int SagaEngine::decodeBGImageRLE(const byte *inbuf, size_t inbufLength, byte *ou
 			const size_t offset = inbuf[in++];
 			if (offset > out)
 				return -1;
-			// Byte by byte: an offset below the count repeats a pattern.
-			for (size_t i = 0; i < count; i++, out++)
-				outbuf[out] = outbuf[out - offset];
+			copyBack(outbuf, out, offset, count);
 		} else if (mark >= 0x30) {
 			const size_t masks = (mark & 0x0F) + 1;
 			if (inLeft < masks + 2 || outLeft < masks * 8)
@@ -124,12 +151,13 @@ int SagaEngine::decodeBGImageRLE(const byte *inbuf, size_t inbufLength, byte *ou
 			if (outLeft < count || offset > out)
 				return -1;
 			in += 2;
-			for (size_t i = 0; i < count; i++, out++)
-				outbuf[out] = outbuf[out - offset];
+			copyBack(outbuf, out, offset, count);
 		} else {
 			return -1;
 		}
 	}
+	// What the stream left unwritten (and any block tail) reads as colour 0.
+	memset(outbuf + out, 0, outbufLength - out);
 	return 0;
 }
 

@@ -39,6 +39,60 @@ TEST(SagaImageStreamTest, CodesDecodeByTheirMarks) {
 	}
 }
 
+// Runs are moved in whole blocks while both buffers have room: what lies past
+// a run must still come out as the stream says, with the unwritten rest at 0.
+TEST(SagaImageStreamTest, LongStreamsDecodeExactly) {
+	auto padded = [](Bytes bytes, size_t length) {
+		bytes.resize(length, 0);
+		return bytes;
+	};
+	Bytes literal;
+	for (int i = 0; i < 63; ++i)
+		literal.push_back((byte)(i * 37 + 11));
+	Bytes stream = { 0xFF };
+	stream.insert(stream.end(), literal.begin(), literal.end());
+	stream.insert(stream.end(), { 0x10, 63, 200, 0x78, 70, 0xBF, 9, 0x40, 0 });
+	Bytes expected;
+	for (int i = 0; i < 263; ++i)
+		expected.push_back(literal[i % 63]);
+	for (int i = 0; i < 10; ++i)
+		expected.push_back(expected[263 - 70 + i]);
+	expected.insert(expected.end(), 66, 9);
+	expected.insert(expected.end(), 3, 0);
+
+	struct Case {
+		const char *what;
+		Bytes stream;
+		Bytes output;
+	} cases[] = {
+		{ "a short run with room behind it", { 0xC3, 1, 2, 3, 0x83, 7 }, padded({ 1, 2, 3, 7, 7, 7, 7, 7, 7 }, 200) },
+		{ "a reference to itself reads colour 0", { 0xC1, 5, 0x40, 0 }, padded({ 5 }, 100) },
+		{ "literals, repeats, far references and runs", stream, padded(expected, 600) },
+	};
+	for (const Case &c : cases) {
+		Bytes out(c.output.size(), 0xEE);
+		EXPECT_EQ(0, Saga::SagaEngine::decodeBGImageRLE(c.stream.data(), c.stream.size(), out.data(), out.size())) << c.what;
+		EXPECT_EQ(c.output, out) << c.what;
+	}
+
+	// A detailed picture: bands, dithering and noise, wider than a block and not a multiple of four.
+	const int width = 150, height = 23;
+	Bytes pixels;
+	uint32 seed = 5;
+	for (int y = 0; y < height; ++y)
+		for (int x = 0; x < width; ++x) {
+			seed = seed * 1103515245 + 12345;
+			pixels.push_back((byte)(y < 8 ? 200 + y / 3 : x < 70 ? 16 + (x * 7 + y * 3) % 37 + (seed >> 16) % 4 : x / 20));
+		}
+	const Bytes source = interleavedRows(pixels, width, height);
+	const Bytes picture = imageStreamBytes(source);
+	Bytes decoded(source.size(), 0xEE);
+	ASSERT_EQ(0, Saga::SagaEngine::decodeBGImageRLE(picture.data(), picture.size(), decoded.data(), decoded.size()));
+	Bytes rows(pixels.size(), 0xEE);
+	Saga::SagaEngine::deinterleaveBGImage(rows.data(), decoded.data(), width, height);
+	EXPECT_EQ(pixels, rows);
+}
+
 TEST(SagaImageStreamTest, RowsAreDeinterleavedAndFlipped) {
 	// Six rows of two pixels: 0x10 * row + column. Rows 4 and 5 come from a second group.
 	Bytes pixels;

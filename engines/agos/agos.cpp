@@ -548,6 +548,8 @@ int AGOSEngine::go() {
 		loadIcons();
 	if (getFileName(kFileMenus))
 		loadMenuFile();
+	// The start script shows the pointer once the first room is up.
+	mouseOff();
 	if (getGameType() != kGameTypeFeeble && getGameType() != kGameTypePuzzlePack)
 		addVgaEvent(getGameType() == kGameTypeSimon2 ? 5 : _displayPeriod, nullptr, 0, 0, kDisplayEvent);
 	if (getGameType() == kGameTypeElvira1 && (getFeatures() & kFeatureDemo)) {
@@ -558,6 +560,7 @@ int AGOSEngine::go() {
 		loadMusic(0);
 	}
 	runStartSubroutine();
+	endOutput();
 	while (!_quitRequested) {
 		waitForInput();
 		if (_quitRequested)

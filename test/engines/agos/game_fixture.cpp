@@ -2,6 +2,7 @@
 
 #include "common/codes.h"
 #include "test/engines/agos/release_fixture.h"
+#include "test/engines/agos/vga_writer.h"
 
 #include <cstdio>
 
@@ -53,7 +54,26 @@ std::map<std::string, std::vector<uint8_t>> Elvira1Files::files() const {
 		snprintf(name, sizeof(name), "TABLES%02u", t.first);
 		out[name] = tableFile(AGOS::kGameTypeElvira1, t.second);
 	}
+	for (const auto &f : extraFiles)
+		out[f.first] = f.second;
 	return out;
+}
+
+void showPointerAtStart(Elvira1Files &game) {
+	enum { opPicture = 224, vgaMouseOn = 34 };
+	VgaZoneFiles zone;
+	zone.gameType = AGOS::kGameTypeElvira1;
+	zone.images = { { kPointerPicture, 0, VgaScript(AGOS::kGameTypeElvira1).op(vgaMouseOn).end().bytes() } };
+	game.extraFiles["991.VGA"] = scriptsFile(zone);
+	game.extraFiles["992.VGA"] = imagesFile(zone);
+	Line show(Script(AGOS::kGameTypeElvira1).op(opPicture).word(kPointerPicture).word(4).end());
+	for (SubroutineRecord &sub : game.database.subroutines) {
+		if (sub.id == 101) {
+			sub.lines.insert(sub.lines.begin(), show);
+			return;
+		}
+	}
+	game.database.subroutines.push_back({ 101, { show } });
 }
 
 } // namespace AGOSFixture

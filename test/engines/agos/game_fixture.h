@@ -39,10 +39,19 @@ struct Elvira1Files {
 	std::vector<TableListEntry> tableList;
 	// Table file number to its subroutines ("TABLES%02d").
 	std::map<unsigned, std::vector<SubroutineRecord>> tables;
+	// Further files of the release by name (VGA zones and the like).
+	std::map<std::string, std::vector<uint8_t>> extraFiles;
 
 	// gamepc, tbllist, the table files, and blank icon.dat and start.
 	std::map<std::string, std::vector<uint8_t>> files() const;
 };
+
+// The engine starts with the pointer hidden and leaves showing it to the
+// game. This makes the start subroutine (101) show it first of all, as a
+// game the player clicks in does: picture 9900 of zone 99, whose image
+// script is MOUSE_ON.
+void showPointerAtStart(Elvira1Files &game);
+const uint16_t kPointerPicture = 9900;
 
 } // namespace AGOSFixture
 

@@ -6,6 +6,7 @@
 
 #include "base/plugins.h"
 #include "engines/agos/agos.h"
+#include "graphics/cursorman.h"
 #include "test/engines/agos/database_writer.h"
 #include "test/engines/agos/game_fixture.h"
 #include "test/engines/agos/release_fixture.h"
@@ -102,7 +103,7 @@ TEST_F(AgosGameTest, TheQuitEventEndsAGameThatWaitsForThePlayer) {
 // goes to window 0), a verb box at (10, 150) for verb 5 and object boxes
 // for the lamp at (100, 50) and the box at (150, 50). The command table
 // knows verb 5 with the lamp only: it gives the lamp to the player.
-Elvira1Files sentenceGame() {
+Elvira1Files sentenceGame(bool pointerShown = true) {
 	Elvira1Files game;
 	Database &db = game.database;
 	db.strings = { "", "lamp", "box" };
@@ -122,6 +123,8 @@ Elvira1Files sentenceGame() {
 	Script take = code();
 	take.op(opPlace).itemValue(1).itemValue(5).end();
 	db.subroutines = { { 101, { Line(start.end()) } }, { 0, { Line(take, 5, 6, -1) } } };
+	if (pointerShown)
+		showPointerAtStart(game);
 	return game;
 }
 
@@ -162,6 +165,7 @@ TEST_F(AgosGameTest, ThePausePanelContinuesOrEndsTheGame) {
 	pausing.op(opDefWindow).word(4).word(3).word(30).word(24).word(8).word(0).word(1500);
 	pausing.op(opPause).op(opLet).word(3).word(1).op(opPause).op(opLet).word(4).word(1).end();
 	game.database.subroutines = { { 101, { Line(pausing) } } };
+	showPointerAtStart(game);
 	AGOS::AGOSEngine *e = start(game);
 	ASSERT_NE(nullptr, e);
 	GameDriver::Result r = _driver->play({
@@ -180,6 +184,36 @@ TEST_F(AgosGameTest, ThePausePanelContinuesOrEndsTheGame) {
 	EXPECT_TRUE(r.scriptDone) << r.failure;
 	EXPECT_TRUE(e->quitRequested());
 	EXPECT_EQ(0, e->readVariable(4));
+}
+
+TEST_F(AgosGameTest, ThePointerStaysHiddenUntilTheStartScriptShowsIt) {
+	// A hidden pointer neither shows nor answers clicks: the sentence of
+	// the verb box and the lamp runs only once the script has shown it.
+	const struct {
+		bool shown;
+		uint hideCount;
+		int lampParent;
+	} cases[] = { { false, 1, 2 }, { true, 0, 1 } };
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.shown);
+		AGOS::AGOSEngine *e = start(sentenceGame(c.shown));
+		ASSERT_NE(nullptr, e);
+		GameDriver::Result r = _driver->play({
+			_driver->after(500, [&] {
+				EXPECT_EQ(c.hideCount, e->mouseHideCount());
+				EXPECT_EQ(c.shown, CursorMan.isVisible());
+				_driver->click(20, 155);
+			}),
+			_driver->after(500, [this] { _driver->click(110, 60); }),
+			_driver->after(500, [&] {
+				EXPECT_EQ(c.lampParent, e->derefItem(3)->parent);
+				_driver->quit();
+			}),
+		}, 20000);
+		EXPECT_TRUE(r.scriptDone) << r.failure;
+		_driver.reset();
+		_release.reset();
+	}
 }
 
 TEST_F(AgosGameTest, AVerbAndAnObjectRunTheirSentence) {

@@ -33,6 +33,7 @@ Script code() {
 
 // The player in room 2 with the lamp 3 (state 7, class 4, user flag 2 = 5);
 // variable 9 holds 42 and subroutine 300 sets variable 10 half a minute on.
+// The pointer is shown, so the quick keys act at once.
 Elvira1Files savedGame() {
 	Elvira1Files game;
 	Database &db = game.database;
@@ -44,6 +45,7 @@ Elvira1Files savedGame() {
 	start.op(opPlace).itemValue(5).item(2).op(opSetState).item(3).word(7).op(opSetClass).item(3).word(4);
 	start.op(opLet).word(9).word(42).op(opWhen).word(30).word(300);
 	db.subroutines = { { 101, { Line(start.end()) } }, { 300, { Line(code().op(opLet).word(10).word(1).end()) } } };
+	showPointerAtStart(game);
 	return game;
 }
 

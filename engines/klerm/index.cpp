@@ -190,6 +190,9 @@ bool KlermEngine::openResourceFile(const Common::String &filename, byte encByte)
 void KlermEngine::askForDisk(const char *filename, int disknum) {
 	char text[kDiskMessageSize];
 	if (_game.version == 8) {
+		// The music and speech stream from the disc that is to be changed.
+		if (_sound)
+			_sound->stopAllSounds();
 		snprintf(text, sizeof(text), "Cannot find file: '%s'\nInsert disc %d into drive %s\nPress OK to retry, Quit to exit",
 		         filename, disknum, Common::ConfigManager::instance().get("path").c_str());
 		// OK: the caller looks for the file again.
@@ -286,6 +289,9 @@ void KlermEngine::openRoom(int room) {
 			else
 				encByte = 0x69;
 		}
+		// Version 8 tells its scripts which disc a room is on.
+		if (_game.version == 8 && room > 0)
+			VAR(VAR_CURRENTDISK) = diskNumber;
 		if (openResourceFile(filename, encByte)) {
 			if (room == 0)
 				return;

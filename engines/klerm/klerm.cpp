@@ -139,6 +139,7 @@ KlermEngine::KlermEngine(OSystem *syst, const DetectorResult &dr)
 	_dumpScripts = false;
 	_debugMode = 0;
 	_engineStartTime = 0;
+	_saveSound = 0;
 	_loadStartTime = 0;
 	_resourceHeaderSize = 8;
 	_ownerRoomValue = 0;
@@ -246,6 +247,10 @@ KlermEngine::KlermEngine(OSystem *syst, const DetectorResult &dr)
 		_screenHeight = 200;
 	}
 	_compositeBuf = (byte *)calloc(_screenWidth * _screenHeight, 1);
+	_cjkMode = false;
+	_cjkCharWidth = _cjkCharHeight = 0;
+	_cjkFontData = 0;
+	_cjkGlyphCount = 0;
 
 	_keyPressed = 0;
 	memset(_keyDownTable, 0, sizeof(_keyDownTable));
@@ -368,6 +373,7 @@ KlermEngine::~KlermEngine() {
 	free(_newNames);
 	free(_classData);
 	free(_compositeBuf);
+	free(_cjkFontData);
 	delete _debugger;
 	delete _res;
 	delete _gdi;
@@ -458,6 +464,7 @@ void KlermEngine::setupEngine() {
 	}
 	_sound = new Sound(this, _mixer);
 	setupMusic(_game.midi);
+	loadCJKFont();
 	_res->allocResTypeData(rtBuffer, 0, 10, "buffer", kDynamicResTypeMode);
 	if (Common::ConfigManager::instance().hasKey("save_slot") && Common::ConfigManager::instance().getInt("save_slot") >= 0) {
 		_saveLoadSlot = Common::ConfigManager::instance().getInt("save_slot");

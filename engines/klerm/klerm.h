@@ -565,6 +565,14 @@ public:
 	virtual void saveOrLoad(Serializer *s);
 	void saveOrLoadActor(Serializer *s, Actor *a);
 	void saveOrLoadResources(Serializer *s);
+	// The data of a resource record and the object number some types add.
+	bool syncResourceBody(Serializer *s, int type, int idx, uint32 size);
+	// Saves before version 26 hold every index of a type, sized or flagged.
+	void saveOrLoadOldResources(Serializer *s);
+	void saveLoadResource(Serializer *s, int type, int idx);
+	// Turns a usage table of one word per strip into three words per strip.
+	void upgradeGfxUsageBits();
+	void readCJKGlyphs(Common::SeekableReadStream &file, uint32 glyphs);
 	void saveThumbnail(Common::WriteStream *out);
 	// The picture of a "THMB" block at the stream's position, in the
 	// overlay's colours; null when there is none. The caller owns it.
@@ -585,7 +593,10 @@ public:
 	bool getSavegameName(int slot, char *description);
 	Graphics::Surface *loadThumbnailFromSlot(int slot);
 	bool loadInfosFromSlot(int slot, SaveInfos *infos);
-	void takeDownForLoad();
+	// Frees what a loaded state replaces; the sounds stay when asked.
+	void takeDownForLoad(bool keepSounds);
+	// Turns the state of an older save into the current form.
+	void upgradeLoadedState(uint32 version);
 	// The scripts' own files beside the saved games (room operations 13, 14).
 	void saveStringToFile(int string, const char *filename);
 	void loadStringFromFile(int string, const char *filename);
@@ -644,6 +655,8 @@ public:
 	bool _dumpScripts;
 	uint16 _debugMode;
 	int32 _engineStartTime;
+	// Whether the sounds are part of a saved state.
+	int32 _saveSound;
 	int32 _loadStartTime;
 	int32 _resourceHeaderSize;
 	byte _ownerRoomValue;
@@ -662,6 +675,17 @@ public:
 	Common::String _saveLoadDescription;
 	byte _fullRedraw, _bgNeedsRedraw, _completeScreenRedraw;
 	byte *_compositeBuf;
+
+	// Double-byte text: the glyphs of the Japanese, Korean or Chinese font.
+	void loadCJKFont();
+	// The glyph of a character (first byte + 256 x second byte); null when
+	// the font has no such glyph.
+	const byte *getCJKCharPtr(int chr) const;
+	uint32 cjkGlyphSize() const { return (uint32)((_cjkCharWidth + 7) / 8) * _cjkCharHeight; }
+	bool _cjkMode;
+	int32 _cjkCharWidth, _cjkCharHeight;
+	byte *_cjkFontData;
+	uint32 _cjkGlyphCount;
 	// Whether the last transition turned the screen on; a set skip flag
 	// makes the next screen-on transition show nothing.
 	bool _screenFadedIn, _skipNextFadeIn;

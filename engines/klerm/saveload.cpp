@@ -99,6 +99,42 @@ const uint32 kLastUnreadHESaveVersion = 49;
 const uint32 kFirstThumbnailVersion = 52;
 const uint32 kFirstInfoVersion = 56;
 
+// The script slots' local variables by save version: how many slots, how
+// many variables each, their file type and the unused words after them.
+struct LocalVariableLayout {
+	byte first, last;
+	int slots, variables;
+	SaveFileType type;
+	int padding;
+};
+
+const LocalVariableLayout kLocalVariableLayouts[] = {
+	{8, 8, 25, 17, sleUint16, 0},
+	{9, 14, 40, 17, sleUint16, 0},
+	{15, 17, 38, 26, sleUint16, 12},
+	{18, 19, 40, 26, sleUint32, 0},
+	{20, CURRENT_VER, kNumScriptSlots, kNumLocalVariables, sleUint32, 0},
+};
+
+// The script slots older saves hold.
+const int kScriptSlotsUpToVersion8 = 25;
+const int kScriptSlotsUpToVersion19 = 40;
+const uint32 kMaxSavedResourceSize = 0x1000000;
+
+// An object of the VGA release that old saves leave in a state its room
+// cannot draw.
+const int kMonkeyVGAResetObject = 819;
+const int kOldDefaultTalkDelay = 60;
+
+// Before save version 28 the camera settings of version 8 stood in plain
+// variables from 101 on, in this order.
+const int kFirstOldCameraVariable = 101;
+byte KlermEngine::*const kOldCameraVariables[] = {
+	&KlermEngine::VAR_CAMERA_MIN_X, &KlermEngine::VAR_CAMERA_MAX_X, &KlermEngine::VAR_CAMERA_MIN_Y,
+	&KlermEngine::VAR_CAMERA_MAX_Y, &KlermEngine::VAR_CAMERA_THRESHOLD_X, &KlermEngine::VAR_CAMERA_THRESHOLD_Y,
+	&KlermEngine::VAR_CAMERA_SPEED_X, &KlermEngine::VAR_CAMERA_SPEED_Y, &KlermEngine::VAR_CAMERA_ACCEL_X,
+	&KlermEngine::VAR_CAMERA_ACCEL_Y};
+
 } // End of anonymous namespace
 
 void Serializer::fail(const char *why) {
@@ -141,7 +177,7 @@ void Serializer::writeValue(int64 value, SaveFileType type) {
 }
 
 void Serializer::placeholder(uint32 count, SaveFileType type, byte first, byte last) {
-	if (isSaving() ? last != CURRENT_VER : !inVersions(first, last))
+	if (!inVersions(first, last))
 		return;
 	for (uint32 i = 0; i < count; i++) {
 		if (isSaving())
@@ -152,7 +188,7 @@ void Serializer::placeholder(uint32 count, SaveFileType type, byte first, byte l
 }
 
 void Serializer::syncBytes(byte *data, uint32 size, byte first, byte last) {
-	if (isSaving() ? last != CURRENT_VER : !inVersions(first, last))
+	if (!inVersions(first, last))
 		return;
 	if (isSaving())
 		_out->write(data, size);
@@ -322,7 +358,14 @@ bool KlermEngine::loadState(int slot, bool temporary) {
 	_loadStartTime = now;
 	_saveLoadDescription = description;
 
-	takeDownForLoad();
+	// No music engine carries its sounds through a load, so everything stops.
+	_sound->stopAllSounds();
+	_sound->stopCDAudio();
+	_sound->pauseSounds(true);
+	// A temporary load the scripts asked for keeps the sounds in memory
+	// unless they were saved too.
+	const bool keepSounds = !_saveSound && temporary;
+	takeDownForLoad(keepSounds);
 	Serializer s(in, 0, version);
 	saveOrLoad(&s);
 	const bool failed = s.failed();
@@ -330,7 +373,7 @@ bool KlermEngine::loadState(int slot, bool temporary) {
 	delete in;
 	if (failed) {
 		warning("Could not load '%s' (%s): the game goes on as it was", name.c_str(), why);
-		takeDownForLoad();
+		takeDownForLoad(keepSounds);
 		Common::MemoryReadStream back(before.data(), before.size());
 		Serializer restore(&back, 0, CURRENT_VER);
 		saveOrLoad(&restore);
@@ -339,8 +382,10 @@ bool KlermEngine::loadState(int slot, bool temporary) {
 		_engineStartTime = startTimeBefore;
 		_loadStartTime = 0;
 		rebuildAfterLoad();
+		_sound->pauseSounds(false);
 		return false;
 	}
+	upgradeLoadedState(version);
 	rebuildAfterLoad();
 	if (version >= 20) {
 		// The saved cursor is the cursor again, and the pointer goes where it was.
@@ -348,24 +393,52 @@ bool KlermEngine::loadState(int slot, bool temporary) {
 		_system->warpMouse(_mousePos.x, _mousePos.y);
 	}
 	debug(1, "State loaded from '%s'", name.c_str());
+	_sound->pauseSounds(false);
 	_engineStartTime += _system->getMillis() / 1000 - _loadStartTime;
 	_loadStartTime = 0;
 	return true;
 }
 
-void KlermEngine::takeDownForLoad() {
-	_sound->stopAllSounds();
+void KlermEngine::takeDownForLoad(bool keepSounds) {
 	closeRoom();
 	memset(_inventory, 0, sizeof(uint16) * _numInventory);
 	memset(_newNames, 0, sizeof(uint16) * _numNewNames);
 	memset(gfxUsageBits, 0, sizeof(gfxUsageBits));
 	for (int type = rtFirst; type <= kLastSavedResourceType; type++) {
-		if (type == rtBuffer || type == rtTemp)
+		if (type == rtBuffer || type == rtTemp || (keepSounds && type == rtSound))
 			continue;
 		for (int i = 0; i < _res->num[type]; i++)
 			_res->nukeResource(type, i);
 	}
 	resetVariables();
+	// The old-bundle games print with charset 0 before any script loads one.
+	if (_game.features & GF_OLD_BUNDLE)
+		loadCharset(0);
+}
+
+void KlermEngine::upgradeLoadedState(uint32 version) {
+	if (_game.id == GID_MONKEY_VGA && kMonkeyVGAResetObject < _numGlobalObjects)
+		putState(kMonkeyVGAResetObject, 0);
+	if (version <= 32 && (_game.version == 7 || _game.version == 8)) {
+		VAR(VAR_DEFAULT_TALK_DELAY) = kOldDefaultTalkDelay;
+		if (_game.version == 7)
+			VAR(VAR_NUM_GLOBAL_OBJS) = _numGlobalObjects - 1;
+	}
+	if (version <= 29) {
+		if (_game.version == 8)
+			VAR(VAR_CHARINC) = (_game.features & GF_DEMO) ? 3 : 1;
+		// Old saves counted the text delay in finer steps. The talk speed
+		// setting replaces it right after, but a game without the variable
+		// keeps what the save had.
+		_charDelay /= 20;
+	}
+	if (version <= 27 && _game.version == 8) {
+		for (int i = 0; i < (int)ARRAYSIZE(kOldCameraVariables); i++) {
+			const byte variable = this->*kOldCameraVariables[i];
+			if (VAR_EXISTS(variable) && kFirstOldCameraVariable + i < _numVariables)
+				VAR(variable) = _klermVars[kFirstOldCameraVariable + i];
+		}
+	}
 }
 
 void KlermEngine::rebuildAfterLoad() {
@@ -376,14 +449,20 @@ void KlermEngine::rebuildAfterLoad() {
 	if (_currentRoom) {
 		ensureResourceLoaded(rtRoom, _roomResource);
 		initRoomSubBlocks();
-		// The palette of the room comes back with the saved colours.
-		markPaletteRangeDirty(0, 255);
 	}
 	if (_game.version <= 6)
 		camera._last.x = camera._cur.x;
 	if (_game.id == GID_MANIAC && _game.version <= 1)
 		resetActorTalkColors();
-	initScreens(_mainScreenTop, _mainScreenBottom);
+	// The picture of the game left behind goes at once: a black screen in
+	// black colours until the loaded room is drawn.
+	const int savedTop = _mainScreenTop, savedBottom = _mainScreenBottom;
+	initScreens(0, _screenHeight);
+	updateDirtyScreen(kMainVirtScreen);
+	static const byte kBlack[256 * 4] = {};
+	_system->setPalette(kBlack, 0, 256);
+	markPaletteRangeDirty(0, 255);
+	initScreens(savedTop, savedBottom);
 	_completeScreenRedraw = true;
 	_fullRedraw = true;
 	_charset->_hasMask = false;
@@ -623,7 +702,11 @@ void KlermEngine::saveOrLoad(Serializer *s) {
 	s->sync(_numObjectsInRoom, sleByte);
 	s->sync(_currentScript, sleByte);
 	s->placeholder(_numLocalScripts, sleUint32, 8, 50);
-	s->sync(&vm_localvar[0][0], kNumScriptSlots * kNumLocalVariables, sleUint32, 20);
+	for (const LocalVariableLayout &l : kLocalVariableLayouts) {
+		for (int slot = 0; slot < l.slots; slot++)
+			s->sync(vm_localvar[slot], l.variables, l.type, l.first, l.last);
+		s->placeholder(l.padding, sleUint16, l.first, l.last);
+	}
 	s->syncBytes(_resourceMapper, 128);
 	s->syncBytes(_charsetColorMap, 16);
 	s->syncBytes(&_charsetData[0][0], 160, 8, 9);
@@ -697,6 +780,8 @@ void KlermEngine::saveOrLoad(Serializer *s) {
 	s->sync(gfxUsageBits, 200, sleUint32, 8, 9);
 	s->sync(gfxUsageBits, 410, sleUint32, 10, 13);
 	s->sync(gfxUsageBits, kNumUsageStrips * 3, sleUint32, 14);
+	if (s->isLoading() && s->version() <= 13)
+		upgradeGfxUsageBits();
 	s->placeholder(1, sleByte, 8, 50);
 	s->syncBytes(_currentPalette, 768);
 	byte darkenPalette[768];
@@ -762,7 +847,9 @@ void KlermEngine::saveOrLoad(Serializer *s) {
 		saveOrLoadActor(s, _actors[i]);
 	_sound->saveOrLoad(s);
 
-	for (int i = 0; i < kNumScriptSlots; i++) {
+	const int savedSlots = s->version() <= 8 ? kScriptSlotsUpToVersion8
+	                      : s->version() <= 19 ? kScriptSlotsUpToVersion19 : kNumScriptSlots;
+	for (int i = 0; i < savedSlots; i++) {
 		ScriptSlot &ss = vm_slot[i];
 		s->sync(ss.codeOffset, sleUint32);
 		s->sync(ss.delay, sleInt32);
@@ -777,6 +864,11 @@ void KlermEngine::saveOrLoad(Serializer *s) {
 		s->sync(ss.cutsceneOverrideCount, sleByte);
 		s->sync(ss.cycle, sleByte, 46);
 		s->placeholder(1, sleByte, 8, 10);
+	}
+	if (s->isLoading() && s->version() <= 45) {
+		// Older saves knew no cycles: every script ran in the first.
+		for (int i = 0; i < kNumScriptSlots; i++)
+			vm_slot[i].cycle = 1;
 	}
 	for (int i = 0; i < _numLocalObjects; i++) {
 		ObjectData &od = _objs[i];
@@ -797,6 +889,11 @@ void KlermEngine::saveOrLoad(Serializer *s) {
 		s->sync(od.flags, sleByte, 46);
 		if (s->isLoading() && od.parent >= _numLocalObjects)
 			s->fail("an object's parent past the table");
+	}
+	if (s->isLoading() && s->version() <= 12) {
+		// Those saves left the entries past the room's objects as they were.
+		for (int i = _numObjectsInRoom; i < _numLocalObjects; i++)
+			_objs[i].objectNumber = 0;
 	}
 	for (int i = 0; i < _numVerbs; i++) {
 		VerbSlot &vs = _verbs[i];
@@ -883,8 +980,11 @@ void KlermEngine::saveOrLoad(Serializer *s) {
 	s->syncBytes(_objectStateTable, _numGlobalObjects);
 	if (_objectRoomTable)
 		s->syncBytes(_objectRoomTable, _numGlobalObjects);
-	if (_shadowPalette)
+	if (_shadowPalette) {
 		s->syncBytes(_shadowPalette, 256);
+		if (_game.version <= 4)
+			s->syncBytes(_roomPalette, 256, 21);
+	}
 	if (_paletteFadeSteps) {
 		// A running fade goes on where it was: its targets and its colours
 		// on the way.
@@ -892,6 +992,8 @@ void KlermEngine::saveOrLoad(Serializer *s) {
 		s->syncBytes(_paletteFadeTarget, 768);
 		s->sync(_paletteFadeCurrent, 768, sleUint16);
 	}
+	if (s->isLoading() && s->version() < 60)
+		memset(_colorInCycle, 0, sizeof(_colorInCycle));
 	s->sync(_classData, _numGlobalObjects, sleUint32);
 	s->sync(_roomVars, _numRoomVariables, sleInt32, 38);
 	const KeptVariable *kept = 0;
@@ -940,7 +1042,7 @@ void KlermEngine::saveOrLoad(Serializer *s) {
 }
 
 void KlermEngine::saveOrLoadResources(Serializer *s) {
-	if (s->isSaving()) {
+	if (s->isSaving() && s->inVersions(26, CURRENT_VER)) {
 		for (int type = rtFirst; type <= kLastSavedResourceType; type++) {
 			if (type == rtBuffer || type == rtTemp || _res->mode[type] == 1)
 				continue;
@@ -952,13 +1054,9 @@ void KlermEngine::saveOrLoadResources(Serializer *s) {
 				s->saveUint16(idx);
 				if (_res->mode[type] != 0)
 					continue;
-				const uint32 size = getResourceSize(type, idx);
+				uint32 size = getResourceSize(type, idx);
 				s->saveUint32(size);
-				s->syncBytes(getResourceAddress(type, idx), size);
-				if (type == rtInventory)
-					s->saveUint16(_inventory[idx]);
-				if (type == rtObjectName)
-					s->saveUint16(_newNames[idx]);
+				syncResourceBody(s, type, idx, size);
 			}
 			s->saveUint16(kEndOfList);
 		}
@@ -966,7 +1064,7 @@ void KlermEngine::saveOrLoadResources(Serializer *s) {
 		return;
 	}
 	if (!s->inVersions(26, CURRENT_VER)) {
-		s->fail("resources of saves before version 26");
+		saveOrLoadOldResources(s);
 		return;
 	}
 	for (int guard = 0; guard < rtNumTypes + 1 && !s->failed(); guard++) {
@@ -990,24 +1088,89 @@ void KlermEngine::saveOrLoadResources(Serializer *s) {
 				continue;
 			}
 			const uint32 size = s->loadUint32();
-			// A resource is never larger than the heap the games use.
-			if (size == 0 || size > 0x1000000) {
+			if (size == 0) {
 				s->fail("a resource of a size no game has");
 				return;
 			}
-			byte *ptr = _res->createResource(type, idx, size);
-			s->syncBytes(ptr, size);
-			if (type == rtInventory) {
-				_inventory[idx] = s->loadUint16();
-				if (_inventory[idx] >= _numGlobalObjects)
-					s->fail("an inventory object past the object table");
-			}
-			if (type == rtObjectName) {
-				const uint16 obj = s->loadUint16();
-				if (idx < _numNewNames)
-					_newNames[idx] = obj;
-			}
+			if (!syncResourceBody(s, type, idx, size))
+				return;
 		}
+	}
+}
+
+bool KlermEngine::syncResourceBody(Serializer *s, int type, int idx, uint32 size) {
+	if (s->isLoading()) {
+		// A resource is never larger than the heap the games use.
+		if (size > kMaxSavedResourceSize) {
+			s->fail("a resource of a size no game has");
+			return false;
+		}
+		_res->createResource(type, idx, size);
+	}
+	s->syncBytes(getResourceAddress(type, idx), size);
+	if (type == rtInventory) {
+		s->sync(_inventory[idx], sleUint16);
+		if (s->isLoading() && _inventory[idx] >= _numGlobalObjects) {
+			s->fail("an inventory object past the object table");
+			return false;
+		}
+	}
+	// The new name's object came into the record with the numbered form's
+	// last predecessor.
+	if (type == rtObjectName && s->inVersions(25, CURRENT_VER)) {
+		uint16 obj = idx < _numNewNames ? _newNames[idx] : 0;
+		s->sync(obj, sleUint16);
+		if (idx < _numNewNames)
+			_newNames[idx] = obj;
+	}
+	return !s->failed();
+}
+
+void KlermEngine::saveOrLoadOldResources(Serializer *s) {
+	for (int type = rtFirst; type <= kLastSavedResourceType; type++) {
+		if (type == rtBuffer || type == rtTemp || _res->mode[type] == 1)
+			continue;
+		if (type == rtObjectName && _game.version <= 5)
+			continue;
+		for (int idx = 1; idx < _res->num[type] && !s->failed(); idx++)
+			saveLoadResource(s, type, idx);
+	}
+}
+
+void KlermEngine::saveLoadResource(Serializer *s, int type, int idx) {
+	const bool present = _res->address[type] && _res->address[type][idx];
+	if (_res->mode[type] == 2) {
+		// Such a resource comes back from the game files: only whether it
+		// was in memory, and only from version 23.
+		if (!s->inVersions(23, CURRENT_VER))
+			return;
+		uint16 flag = present ? 1 : 0;
+		s->sync(flag, sleUint16);
+		if (s->isLoading() && flag == 1)
+			ensureResourceLoaded(type, idx);
+		return;
+	}
+	if (_res->mode[type] != 0)
+		return;
+	uint32 size = present ? getResourceSize(type, idx) : 0;
+	s->sync(size, sleUint32);
+	if (size)
+		syncResourceBody(s, type, idx, size);
+}
+
+void KlermEngine::upgradeGfxUsageBits() {
+	// The old table had one word per strip, with bits 31 and 30 for the two
+	// highest usage bits. From the top down, so every old word is read
+	// before a converted strip overwrites it.
+	for (int strip = kNumUsageStrips - 1; strip >= 0; strip--) {
+		const uint32 old = gfxUsageBits[strip];
+		gfxUsageBits[3 * strip] = old & 0x3FFFFFFF;
+		gfxUsageBits[3 * strip + 1] = 0;
+		gfxUsageBits[3 * strip + 2] = 0;
+		if (old & 0x80000000)
+			setGfxUsageBit(strip, 96);
+		if (old & 0x40000000)
+			setGfxUsageBit(strip, 95);
 	}
 }
 

@@ -62,7 +62,7 @@ public:
 	// count values of the file type in members of type T.
 	template<typename T>
 	void sync(T *values, uint32 count, SaveFileType type, byte first = 8, byte last = CURRENT_VER) {
-		if (isSaving() ? last != CURRENT_VER : !inVersions(first, last))
+		if (!inVersions(first, last))
 			return;
 		for (uint32 i = 0; i < count; i++) {
 			if (isSaving())

@@ -22,7 +22,8 @@ std::vector<byte> thumbnailBlock(const Thumbnail &t) {
 std::vector<byte> saveFileBytes(const SaveFile &s) {
 	ByteWriter w;
 	w.tag(s.tag.c_str()).le32(0).le32(s.version).text(s.description.c_str(), 32);
-	w.raw(thumbnailBlock(s.thumbnail));
+	if (s.hasThumbnail)
+		w.raw(thumbnailBlock(s.thumbnail));
 	if (s.hasInfo) {
 		w.tag("INFO").be32(s.infoVersion).be32(s.infoSize);
 		w.be32(s.savedAt).be32(s.playtime);

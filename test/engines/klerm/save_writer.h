@@ -36,6 +36,8 @@ struct SaveFile {
 	std::string tag = "QNDL";
 	uint32 version = 71;
 	std::string description;
+	// Saves carry a picture from version 52 on.
+	bool hasThumbnail = true;
 	Thumbnail thumbnail = Thumbnail(160, 100);
 	bool hasInfo = true;
 	uint32 infoVersion = 2;

@@ -9,7 +9,9 @@
 #include "common/config-manager.h"
 #include "common/endian.h"
 #include "engines/klerm/actor.h"
+#include "engines/klerm/resource.h"
 #include "engines/klerm/saveload.h"
+#include "engines/klerm/sound.h"
 #include "test/engines/klerm/klerm_target.h"
 #include "test/engines/klerm/save_writer.h"
 #include "test/support/temp_dir.h"
@@ -362,3 +364,116 @@ TEST(KlermSaves, ScriptsKeepStringsInFilesBesideTheSavesButNoPaths) {
 }
 
 } // End of anonymous namespace
+
+// A load throws away the picture of the game it replaces: until the next
+// frame draws the loaded room, screen and colours are black; the frame after
+// brings the room's colours back and the sound runs again.
+TEST(KlermSaves, ALoadStartsFromABlackScreenAndTheNextFrameRedrawsIt) {
+	SaveGame g;
+	g.start();
+	GameDriver::Result r = g.t.driver.play({
+		g.atFrame(3, [&] { ASSERT_TRUE(g.e->saveState(2, false)); }),
+		g.atFrame(5, [&] {
+			ASSERT_NE(0, g.t.system.palette()[4 * 1 + 1]);
+			ASSERT_TRUE(g.e->loadState(2, false));
+			const byte *palette = g.t.system.palette();
+			for (int i = 0; i < 256; i++) {
+				ASSERT_EQ(0, palette[4 * i] | palette[4 * i + 1] | palette[4 * i + 2]) << "colour " << i;
+			}
+			for (int y = 0; y < 200; y += 7) {
+				for (int x = 0; x < 320; x += 5)
+					ASSERT_EQ(0, g.t.system.screenPixel(x, y)) << x << "," << y;
+			}
+			EXPECT_FALSE(g.e->_sound->_soundsPaused);
+		}),
+		g.t.driver.afterFrames(2, [&] {
+			// Entry 1 of the room's palette is (1, 254, 7).
+			EXPECT_EQ(254, g.t.system.palette()[4 * 1 + 1]);
+			g.e->quitGame();
+		}),
+	}, 30000);
+	EXPECT_TRUE(r.ok()) << r.failure;
+}
+
+// A temporary load the scripts ask for leaves the sounds in memory (they are
+// not part of the state); a load of the player's save frees them.
+TEST(KlermSaves, OnlyATemporaryLoadKeepsTheSoundsInMemory) {
+	struct Case {
+		bool temporary;
+		bool kept;
+	};
+	const Case cases[] = {{true, true}, {false, false}};
+	for (const Case &c : cases) {
+		SaveGame g;
+		g.start();
+		GameDriver::Result r = g.t.driver.play({
+			g.atFrame(3, [&] {
+				ASSERT_TRUE(g.e->saveState(2, c.temporary));
+				g.e->_res->createResource(Klerm::rtSound, 1, 32);
+				ASSERT_TRUE(g.e->loadState(2, c.temporary));
+				EXPECT_EQ(c.kept, g.e->_res->address[Klerm::rtSound][1] != nullptr) << c.temporary;
+				g.e->quitGame();
+			}),
+		});
+		EXPECT_TRUE(r.ok()) << r.failure;
+	}
+}
+
+// Saves of older versions, written by the engine's own serializer at that
+// version: each loads, with what the version held and the fix-ups that turn
+// it into the current state.
+TEST(KlermSaves, OlderSaveVersionsLoadWithTheirFixUps) {
+	const uint32 versions[] = {8, 9, 12, 13, 15, 18, 20, 22, 25, 26, 40, 45, 46, 52, 59, 60, 71};
+	SaveGame g;
+	g.start();
+	GameDriver::Result r = g.t.driver.play({
+		g.atFrame(3, [&] {
+			Klerm::KlermEngine *e = g.e;
+			const int spareObject = e->_numObjectsInRoom + 1;
+			for (uint32 v : versions) {
+				e->derefActor(kEgo)->putActor(150, 90, 1);
+				e->vm_localvar[3][5] = 1234;
+				e->vm_localvar[45][1] = 555;
+				e->vm_slot[50].cycle = 2;
+				e->_objs[spareObject].objectNumber = 77;
+				e->_colorInCycle[9] = 1;
+				memset(e->gfxUsageBits, 0, sizeof(e->gfxUsageBits));
+				e->gfxUsageBits[7] = 0xC0000001;
+				Klerm::MemoryWriteStream state;
+				Klerm::Serializer s(nullptr, &state, v);
+				e->saveOrLoad(&s);
+				ASSERT_FALSE(s.failed()) << v;
+				KlermTest::SaveFile save;
+				save.version = v;
+				save.hasThumbnail = v >= 52;
+				save.hasInfo = v >= 56;
+				save.state.assign(state.data(), state.data() + state.size());
+				g.saves.writeFile("klermtest.s04", KlermTest::saveFileBytes(save));
+
+				e->derefActor(kEgo)->putActor(210, 80, 1);
+				e->vm_localvar[3][5] = 0;
+				e->vm_localvar[45][1] = 666;
+				ASSERT_TRUE(e->loadState(4, false)) << v;
+				EXPECT_EQ(150, e->derefActor(kEgo)->_position.x) << v;
+				EXPECT_EQ(1234, e->vm_localvar[3][5]) << v;
+				// Saves before version 20 hold only the first 40 slots.
+				EXPECT_EQ(v >= 20 ? 555 : 666, e->vm_localvar[45][1]) << v;
+				EXPECT_EQ(v <= 45 ? 1 : 2, e->vm_slot[50].cycle) << v;
+				EXPECT_EQ(v <= 12 ? 0 : 77, e->_objs[spareObject].objectNumber) << v;
+				EXPECT_EQ(v < 60 ? 0 : 1, e->_colorInCycle[9]) << v;
+				if (v <= 13) {
+					// One word per strip: word 7 is strip 7, its top bits the
+					// two highest usage bits.
+					EXPECT_EQ(1u, e->gfxUsageBits[3 * 7]) << v;
+					EXPECT_EQ(0xC0000000u, e->gfxUsageBits[3 * 7 + 2]) << v;
+				} else {
+					EXPECT_EQ(0xC0000001u, e->gfxUsageBits[7]) << v;
+				}
+				EXPECT_EQ(1, e->_currentRoom) << v;
+			}
+			g.e->quitGame();
+		}),
+		// The game goes on after the last of them.
+	}, 30000);
+	EXPECT_TRUE(r.ok()) << r.failure;
+}

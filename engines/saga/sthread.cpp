@@ -1,5 +1,6 @@
 #include "common/debug.h"
 #include "common/endian.h"
+#include "engines/saga/scene.h"
 #include "engines/saga/script.h"
 
 #include <string.h>
@@ -31,6 +32,14 @@ private:
 namespace {
 
 const uint16 kNoFrame = 0xFEFE;
+
+// The first game's English floppy release has no voice table: it voices only
+// the lines of one scene, whose voices follow the string numbers.
+const struct {
+	int scene;
+	int firstString, lastString;
+	int voiceOffset;
+} kFloppyVoicedLines = { 32, 288, 417, 231 };
 
 Script::OpResult binary(ScriptThread *thread, int (*operation)(int a, int b)) {
 	const int b = thread->pop();
@@ -748,9 +757,9 @@ Script::OpResult Script::opSpeak(ScriptThread *thread, CodeReader &code) {
 
 	int voice = -1;
 	if (_vm->getGameType() == kGameTypeFirst && _vm->getGameNumber() == 1) {
-		// This floppy release voices only some lines of scene 32, which
-		// needs the scene module; until then its lines stay silent.
-		(void)last;
+		if (_vm->_scene && _vm->_scene->currentSceneNumber() == kFloppyVoicedLines.scene &&
+				last >= kFloppyVoicedLines.firstString && last <= kFloppyVoicedLines.lastString)
+			voice = last - kFloppyVoicedLines.voiceOffset;
 	} else if (first >= 0 && thread->_voiceLUT && first < thread->_voiceLUT->count) {
 		voice = thread->_voiceLUT->voices[first];
 	}

@@ -319,9 +319,27 @@ TEST_F(SagaMediaFunctionsTest, TheFirstGamesScriptVoicesLieFrom3713On) {
 
 // Through the plugin: scene 1's entry script starts track 1 and effect 0,
 // sleeps 72 ticks and then stores 9 in common variable 34.
+// A game whose scene `scene` is a plain background with the code's entry
+// point "start" as its entry script.
+GameSpec entryScriptGame(const ScriptAssembler &code, int row, int scene) {
+	enum : size_t { kDescriptor = kFirstFreeResource, kList, kBackground };
+	GameSpec game;
+	game.row = row;
+	game.module = moduleSpec(code, { "none", "start" });
+	std::vector<uint16> scenes((size_t)scene + 1, 0);
+	scenes[scene] = (uint16)kDescriptor;
+	game.resources[sceneTableResource(row)] = sceneTableBytes(scenes, false);
+	SceneDescriptorSpec descriptor;
+	descriptor.resourceList = (int16)kList;
+	descriptor.startScript = 1;
+	game.resources[kDescriptor] = sceneDescriptorBytes(descriptor, false);
+	game.resources[kList] = sceneResourceListBytes({ { (uint16)kBackground, 2 } }, false);
+	game.resources[kBackground] = imageBytes(320, 137, Bytes(768, 60), Bytes(320 * 137, 3), false);
+	return game;
+}
+
 TEST_F(SagaMediaFunctionsTest, AnEntryScriptPlaysMusicAndAnEffectAndSleepsASecond) {
 	using namespace Op;
-	enum : size_t { kDescriptor = kFirstFreeResource, kList, kBackground };
 	for (bool nativeMT32 : { false, true }) {
 		ScriptAssembler code;
 		code.label("none").enter(0).op(kReturnV);
@@ -330,15 +348,7 @@ TEST_F(SagaMediaFunctionsTest, AnEntryScriptPlaysMusicAndAnEffectAndSleepsASecon
 			.constint(0).ccall(kCcallV, 1, kFirst.playSound)
 			.constint(72).ccall(kCcallV, 1, kFirst.wait)
 			.constint(9).var(kPutIntV, Saga::kAddressCommon, 34).op(kReturnV);
-		GameSpec game;
-		game.module = moduleSpec(code, { "none", "start" });
-		game.resources[sceneTableResource(0)] = sceneTableBytes({ 0, (uint16)kDescriptor }, false);
-		SceneDescriptorSpec descriptor;
-		descriptor.resourceList = (int16)kList;
-		descriptor.startScript = 1;
-		game.resources[kDescriptor] = sceneDescriptorBytes(descriptor, false);
-		game.resources[kList] = sceneResourceListBytes({ { (uint16)kBackground, 2 } }, false);
-		game.resources[kBackground] = imageBytes(320, 137, Bytes(768, 60), Bytes(320 * 137, 3), false);
+		GameSpec game = entryScriptGame(code, 0, 1);
 		game.resources[10] = xmidiSongBytes({ 0xC0, 0x05, 0x90, 60, 100, 12, 60 });
 		std::vector<GameFile> files = gameFiles(game);
 		std::vector<Bytes> effects = padded({});
@@ -373,6 +383,50 @@ TEST_F(SagaMediaFunctionsTest, AnEntryScriptPlaysMusicAndAnEffectAndSleepsASecon
 			_driver.after(10, [&] { _driver.quit(); }),
 		});
 		EXPECT_TRUE(r.ok()) << r.failure;
+		_driver.endEngine();
+	}
+}
+
+// The English floppy release has no voice table: in scene 32 only, strings
+// 288 to 417 speak voice string - 231.
+TEST_F(SagaMediaFunctionsTest, TheEnglishFloppyVoicesOnlyTheLinesOfScene32) {
+	using namespace Op;
+	const int floppy = 19;
+	ASSERT_EQ(1, Saga::description(floppy).gameNumber);
+	struct Case {
+		int row, scene;
+		int16 string;
+		int voice;
+	} cases[] = {
+		{ floppy, 32, 288, 57 }, { floppy, 32, 300, 69 }, { floppy, 32, 417, 186 },
+		{ floppy, 32, 287, -1 }, { floppy, 32, 418, -1 }, { floppy, 31, 300, -1 },
+		{ 0, 32, 300, -1 },  // other releases look the string up in their voice table
+	};
+	for (const Case &c : cases) {
+		ScriptAssembler code;
+		code.label("none").enter(0).op(kReturnV);
+		code.label("start").enter(0).constint(c.string).speak(1, 1, 2).op(kReturnV);
+		GameSpec game = entryScriptGame(code, c.row, c.scene);
+		game.moduleStrings.assign(420, "line");
+		writeRelease(c.row, gameFiles(game));
+		Common::ConfigManager::instance().set("start_scene", c.scene);
+		engine = start();
+		ASSERT_NE(nullptr, engine) << _driver.lastError();
+		_driver.setQuitAction([this] { engine->_quit = true; });
+
+		const int debugLevel = gDebugLevel;
+		gDebugLevel = 2;
+		testing::internal::CaptureStdout();
+		GameDriver::Result r = _driver.play({
+			_driver.when([&] { return engine->_scene->isSceneLoaded(); }, [] {}),
+			_driver.after(200, [&] { _driver.quit(); }),
+		});
+		const std::string out = testing::internal::GetCapturedStdout();
+		gDebugLevel = debugLevel;
+		EXPECT_TRUE(r.ok()) << r.failure;
+		EXPECT_EQ(c.scene, engine->_scene->currentSceneNumber());
+		const std::string said = "(1 lines, voice " + std::to_string(c.voice) + ")";
+		EXPECT_NE(std::string::npos, out.find(said)) << "row " << c.row << " scene " << c.scene << " string " << c.string;
 		_driver.endEngine();
 	}
 }

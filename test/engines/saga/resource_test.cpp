@@ -1,5 +1,7 @@
 #include "test/engines/saga/saga_fixture.h"
 
+#include <stdio.h>
+
 using namespace SagaFixture;
 
 namespace {
@@ -44,6 +46,15 @@ TEST_F(SagaResourceTest, ResourcesComeBackFromTheirContexts) {
 	EXPECT_EQ(nullptr, engine->_resource->findContext(Saga::kFileTypeVoices, 1));
 }
 
+// The factory checks the files against the table before any engine exists,
+// so a missing one never reaches init.
+TEST_F(SagaResourceTest, AMissingDataFileMakesNoEngine) {
+	writeRelease(0, firstDemoFiles());
+	ASSERT_EQ(0, ::remove((_game.path() + "/voices.rsc").c_str()));
+	EXPECT_EQ(nullptr, start());
+	EXPECT_EQ("the plugin made no engine (error 2)", _driver.lastError());
+}
+
 TEST_F(SagaResourceTest, AMalformedDataFileStopsTheStart) {
 	std::vector<GameFile> files = firstDemoFiles();
 	files[2].bytes.back() ^= 1;  // the count no longer puts the table before the trailer
@@ -52,6 +63,7 @@ TEST_F(SagaResourceTest, AMalformedDataFileStopsTheStart) {
 	sagaSystem().pushEvent(TestSystem::keyDown(Common::KEYCODE_RETURN, 13));
 	EXPECT_EQ(nullptr, start());
 	EXPECT_EQ("init answered -1", _driver.lastError());
+	EXPECT_EQ("Error", sagaSystem().windowCaption()) << "the error dialog was shown";
 }
 
 TEST_F(SagaResourceTest, TheTableReaderAcceptsOnlyATableRightBeforeTheTrailer) {

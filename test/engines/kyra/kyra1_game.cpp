@@ -79,6 +79,8 @@ KyraDatWriter Kyra1Game::dat() const {
 			rows.push_back({ 0, (byte)((i % 10) * 3), (byte)((i / 10 % 6) * 24), 3, 24, (byte)-12, (byte)-24 });
 		dat.shapes(set.name + datSuffix, rows);
 	}
+	for (size_t i = 0; i < paletteTable.size(); ++i)
+		dat.raw("PALTABLE" + std::to_string(i + 1) + ".PAL", paletteTable[i]);
 	return dat;
 }
 

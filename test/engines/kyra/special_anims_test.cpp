@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engines/kyra/animator.h"
 #include "engines/kyra/kyra.h"
 #include "engines/kyra/screen.h"
 #include "engines/kyra/sound.h"
@@ -353,6 +354,86 @@ TEST(Kyra1FinalSceneTest, InTheFinalRoomMalcolmsBeadTurnsThePlayerToStone) {
 	EXPECT_EQ(std::vector<int>({ 0, 2, 3, 4, 0 }), bead) << "out, hovering, the dive, gone";
 	EXPECT_EQ(Kyra::kNoDeathHandler, e.deathHandler()) << "the main loop took the death";
 	EXPECT_EQ(49, lastEffect(e));
+}
+
+} // End of anonymous namespace
+
+namespace {
+
+// The winter scroll read where it changes the room: once in room 41 it
+// stops the room's first animation, once in room 117 all of them and turns
+// the room's colours to winter; read again it only waits.
+TEST(Kyra1SpecialAnimTest, TheWinterScrollChangesRooms41And117Once) {
+	Kyra1Game game;
+	RoomDatWriter::Anim beacon;
+	beacon.x = 100;
+	beacon.y = 50;
+	beacon.commands = { 0xFF88, 0, 0, 100, 50, 0xFF8A, 2, 0xFF8C, 0xFFB1, 0xFF8B };
+	game.firstRoomSprites = { { 0, 2, 10, 3, 24 } };
+	game.firstRoomAnims = std::vector<RoomDatWriter::Anim>(8, beacon);
+	// Palette 29 holds the winter colours 228..247.
+	game.paletteTable = std::vector<std::vector<byte>>(33, std::vector<byte>(60, 1));
+	std::vector<byte> winter(60);
+	for (size_t i = 0; i < winter.size(); ++i)
+		winter[i] = (byte)(10 + i % 50);
+	game.paletteTable[29] = winter;
+	Kyra1Play g(game);
+	ASSERT_TRUE(g.run.engine) << g.driver.lastError();
+	Kyra::KyraEngine &e = *g.run.engine;
+	std::vector<int> frames;
+	g.driver.setEveryWait([&] {
+		const int frame = e.character(0).animFrame;
+		if (frames.empty() || frames.back() != frame)
+			frames.push_back(frame);
+	});
+	auto playing = [&](int anim) { return e.sprites()->_anims[anim].play != 0; };
+	GameDriver::Result r = g.playInFirstRoom([&] {
+		std::vector<int> expected = range(123, 129);
+		for (int f : range(123, 157))
+			expected.push_back(f);
+		for (int f : range(123, 126))
+			expected.push_back(f);
+
+		e.enterNewScene(41, 2, 0, 0, 0);
+		ASSERT_EQ(41, e.currentRoom());
+		ASSERT_TRUE(playing(0) && playing(1));
+		frames.clear();
+		uint32 start = g.sys.getMillis();
+		e.seq_winterScroll1();
+		const uint32 changing = g.sys.getMillis() - start;
+		ASSERT_GE(frames.size(), expected.size());
+		EXPECT_EQ(expected, std::vector<int>(frames.begin(), frames.begin() + expected.size()));
+		EXPECT_EQ(32, lastEffect(e));
+		EXPECT_EQ(1, e.queryGameFlag(162));
+		EXPECT_FALSE(playing(0));
+		EXPECT_EQ(0, e.animator()->sprites()[0].active);
+		EXPECT_TRUE(playing(1)) << "only the first animation stops";
+
+		// Read again, the room stays as it is and the scroll waits instead.
+		e.sprites()->_anims[0].play = 1;
+		start = g.sys.getMillis();
+		e.seq_winterScroll1();
+		const uint32 again = g.sys.getMillis() - start;
+		EXPECT_TRUE(playing(0));
+		EXPECT_NEAR(120.0 * Kyra::kTickMillis, (double)again - changing, 100.0);
+
+		e.enterNewScene(117, 2, 0, 0, 0);
+		ASSERT_EQ(117, e.currentRoom());
+		const std::vector<byte> before(e.screen()->getPalette(0), e.screen()->getPalette(0) + 768);
+		ASSERT_TRUE(playing(7));
+		e.seq_winterScroll1();
+		EXPECT_EQ(1, e.queryGameFlag(179));
+		for (int anim = 0; anim < 8; ++anim) {
+			EXPECT_FALSE(playing(anim)) << anim;
+			EXPECT_EQ(0, e.animator()->sprites()[anim].active) << anim;
+		}
+		const uint8 *palette = e.screen()->getPalette(0);
+		EXPECT_EQ(winter, std::vector<byte>(palette + 228 * 3, palette + 248 * 3)) << "the winter colours stay";
+		EXPECT_EQ(std::vector<byte>(before.begin(), before.begin() + 228 * 3), std::vector<byte>(palette, palette + 228 * 3));
+		EXPECT_EQ(std::vector<byte>(before.begin() + 248 * 3, before.end()), std::vector<byte>(palette + 248 * 3, palette + 768));
+	});
+	g.driver.setEveryWait([] {});
+	ASSERT_TRUE(r.ok()) << r.failure;
 }
 
 } // End of anonymous namespace

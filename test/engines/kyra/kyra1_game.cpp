@@ -127,10 +127,10 @@ void Kyra1Game::writeStartable(TempGameDir &dir) const {
 	KyraDatWriter d = dat();
 	for (const char *seq : { "WESTWOOD-LOGO.SEQ", "KYRANDIA-LOGO.SEQ", "FOREST.SEQ", "MALCOLM-TREE.SEQ", "KALLAK-WRITING.SEQ",
 	                         "KALLAK-MALCOLM.SEQ" })
-		d.raw(seq, { 29 });
+		d.raw(seq + datSuffix, { 29 });
 	std::vector<std::string> roomNames(rooms.size(), "FOREST1");
 	roomNames[6] = "FOREST2";
-	d.strings("ROOM-FILENAMES.TXT", roomNames);
+	d.strings("ROOM-FILENAMES.TXT" + datSuffix, roomNames);
 	dir.writeFile("KYRA.DAT", d.bytes());
 	dir.writeFile("GEMCUT.EMC", releaseFile());
 

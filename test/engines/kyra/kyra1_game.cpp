@@ -79,6 +79,8 @@ KyraDatWriter Kyra1Game::dat() const {
 			rows.push_back({ 0, (byte)((i % 10) * 3), (byte)((i / 10 % 6) * 24), 3, 24, (byte)-12, (byte)-24 });
 		dat.shapes(set.name + datSuffix, rows);
 	}
+	for (size_t i = 0; i < paletteTable.size(); ++i)
+		dat.raw("PALTABLE" + std::to_string(i + 1) + ".PAL", paletteTable[i]);
 	return dat;
 }
 
@@ -125,10 +127,10 @@ void Kyra1Game::writeStartable(TempGameDir &dir) const {
 	KyraDatWriter d = dat();
 	for (const char *seq : { "WESTWOOD-LOGO.SEQ", "KYRANDIA-LOGO.SEQ", "FOREST.SEQ", "MALCOLM-TREE.SEQ", "KALLAK-WRITING.SEQ",
 	                         "KALLAK-MALCOLM.SEQ" })
-		d.raw(seq, { 29 });
+		d.raw(seq + datSuffix, { 29 });
 	std::vector<std::string> roomNames(rooms.size(), "FOREST1");
 	roomNames[6] = "FOREST2";
-	d.strings("ROOM-FILENAMES.TXT", roomNames);
+	d.strings("ROOM-FILENAMES.TXT" + datSuffix, roomNames);
 	dir.writeFile("KYRA.DAT", d.bytes());
 	dir.writeFile("GEMCUT.EMC", releaseFile());
 

@@ -35,6 +35,9 @@ struct Kyra1Game {
 	std::vector<byte> itemHeights;
 	// The palette of MAIN15.CPS.
 	std::vector<byte> mainPalette;
+	// The special palettes PALTABLE1.PAL ... PALTABLE33.PAL: palette
+	// table entry i is member i + 1. Left empty, KYRA.DAT has none.
+	std::vector<std::vector<byte>> paletteTable;
 	uint32 datFeatures = 0x1 | 0x10;
 	// The member suffix of the release (".CD" for the speech release).
 	std::string datSuffix;

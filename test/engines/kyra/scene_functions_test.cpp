@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include "common/codes.h"
 #include "common/events.h"
 #include "engines/kyra/animator.h"
 #include "engines/kyra/kyra.h"
 #include "engines/kyra/screen.h"
+#include "engines/kyra/sound.h"
 #include "engines/kyra/sprites.h"
 #include "test/engines/kyra/kyra1_game.h"
 #include "test/engines/kyra/kyra1_run.h"
@@ -185,6 +187,37 @@ TEST(Kyra1SceneFunctionsTest, TheConfirmationClickGivesItsPlaceToTheScript) {
 	ASSERT_TRUE(r.ok()) << r.failure;
 	EXPECT_EQ(x, state.regs[1]);
 	EXPECT_EQ(y, state.regs[2]);
+}
+
+} // End of anonymous namespace
+
+namespace {
+
+// The FM-Towns release loads another effects bank when the player crosses
+// between two parts of the game, in either direction, and only then.
+TEST(Kyra1SceneFunctionsTest, CrossingBetweenPartsLoadsTheFmTownsEffectsBank) {
+	KyraRig rig;
+	Kyra::GameVariantFlags towns = KyraRig::flags();
+	towns.platform = Common::kPlatformFMTowns;
+	Kyra1Game game;
+	game.datFeatures = KyraRig::datFeatures(towns);
+	game.datSuffix = ".TNS";
+	game.writeStartable(rig.game);
+	Kyra::KyraEngine &e = rig.started(towns);
+	auto loaded = [&] { return static_cast<Kyra::SoundNullDriver *>(e.sound())->loadedFile(); };
+	struct Step {
+		int room, bank;
+	};
+	// From room 7 on, each step enters the room and expects the bank
+	// loaded since (-1: the one loaded at the start).
+	const int first = loaded();
+	const Step steps[] = { { 7, -1 }, { 24, 2 }, { 25, 2 }, { 109, 3 }, { 120, 3 }, { 37, 4 }, { 120, 3 },
+	                       { 109, 3 }, { 25, 2 }, { 24, 2 }, { 7, 1 }, { 52, 1 }, { 199, 5 }, { 52, 5 } };
+	for (const Step &step : steps) {
+		e.enterNewScene(step.room, 2, 0, 0, 1);
+		ASSERT_EQ(step.room, e.currentRoom());
+		EXPECT_EQ(step.bank < 0 ? first : step.bank, loaded()) << "entering " << step.room;
+	}
 }
 
 } // End of anonymous namespace

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engines/kyra/animator.h"
 #include "engines/kyra/kyra.h"
 #include "engines/kyra/screen.h"
 #include "engines/kyra/sound.h"
@@ -11,9 +12,11 @@
 #include "test/engines/kyra/kyra1_game.h"
 #include "test/engines/kyra/kyra1_run.h"
 #include "test/engines/kyra/kyra_rig.h"
+#include "test/engines/kyra/picture_writer.h"
 #include "test/support/game_driver.h"
 #include "test/support/test_system.h"
 
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -38,6 +41,17 @@ void inFirstRoom(const std::function<void(Kyra1Play &, Kyra::KyraEngine &, std::
 	});
 	GameDriver::Result r = g.playInFirstRoom([&] { act(g, e, frames); });
 	ASSERT_TRUE(r.ok()) << r.failure;
+}
+
+// Gives the release its special palettes, all plain but palette: the 20
+// colours from 228 on, counting up from first; returns those colours.
+std::vector<byte> withSpecialColours(Kyra1Game &game, int palette, int first) {
+	game.paletteTable = std::vector<std::vector<byte>>(33, std::vector<byte>(60, 1));
+	std::vector<byte> colours(60);
+	for (size_t i = 0; i < colours.size(); ++i)
+		colours[i] = (byte)(first + i % 40);
+	game.paletteTable[palette] = colours;
+	return colours;
 }
 
 std::vector<int> range(int from, int to) {
@@ -353,6 +367,154 @@ TEST(Kyra1FinalSceneTest, InTheFinalRoomMalcolmsBeadTurnsThePlayerToStone) {
 	EXPECT_EQ(std::vector<int>({ 0, 2, 3, 4, 0 }), bead) << "out, hovering, the dive, gone";
 	EXPECT_EQ(Kyra::kNoDeathHandler, e.deathHandler()) << "the main loop took the death";
 	EXPECT_EQ(49, lastEffect(e));
+}
+
+} // End of anonymous namespace
+
+namespace {
+
+// The winter scroll read where it changes the room: once in room 41 it
+// stops the room's first animation, once in room 117 all of them and turns
+// the room's colours to winter; read again it only waits.
+TEST(Kyra1SpecialAnimTest, TheWinterScrollChangesRooms41And117Once) {
+	Kyra1Game game;
+	RoomDatWriter::Anim beacon;
+	beacon.x = 100;
+	beacon.y = 50;
+	beacon.commands = { 0xFF88, 0, 0, 100, 50, 0xFF8A, 2, 0xFF8C, 0xFFB1, 0xFF8B };
+	game.firstRoomSprites = { { 0, 2, 10, 3, 24 } };
+	game.firstRoomAnims = std::vector<RoomDatWriter::Anim>(8, beacon);
+	const std::vector<byte> winter = withSpecialColours(game, 29, 10);
+	Kyra1Play g(game);
+	ASSERT_TRUE(g.run.engine) << g.driver.lastError();
+	Kyra::KyraEngine &e = *g.run.engine;
+	std::vector<int> frames;
+	g.driver.setEveryWait([&] {
+		const int frame = e.character(0).animFrame;
+		if (frames.empty() || frames.back() != frame)
+			frames.push_back(frame);
+	});
+	auto playing = [&](int anim) { return e.sprites()->_anims[anim].play != 0; };
+	GameDriver::Result r = g.playInFirstRoom([&] {
+		std::vector<int> expected = range(123, 129);
+		for (int f : range(123, 157))
+			expected.push_back(f);
+		for (int f : range(123, 126))
+			expected.push_back(f);
+
+		e.enterNewScene(41, 2, 0, 0, 0);
+		ASSERT_EQ(41, e.currentRoom());
+		ASSERT_TRUE(playing(0) && playing(1));
+		frames.clear();
+		uint32 start = g.sys.getMillis();
+		e.seq_winterScroll1();
+		const uint32 changing = g.sys.getMillis() - start;
+		ASSERT_GE(frames.size(), expected.size());
+		EXPECT_EQ(expected, std::vector<int>(frames.begin(), frames.begin() + expected.size()));
+		EXPECT_EQ(32, lastEffect(e));
+		EXPECT_EQ(1, e.queryGameFlag(162));
+		EXPECT_FALSE(playing(0));
+		EXPECT_EQ(0, e.animator()->sprites()[0].active);
+		EXPECT_TRUE(playing(1)) << "only the first animation stops";
+
+		// Read again, the room stays as it is and the scroll waits instead.
+		e.sprites()->_anims[0].play = 1;
+		start = g.sys.getMillis();
+		e.seq_winterScroll1();
+		const uint32 again = g.sys.getMillis() - start;
+		EXPECT_TRUE(playing(0));
+		EXPECT_NEAR(120.0 * Kyra::kTickMillis, (double)again - changing, 100.0);
+
+		e.enterNewScene(117, 2, 0, 0, 0);
+		ASSERT_EQ(117, e.currentRoom());
+		const std::vector<byte> before(e.screen()->getPalette(0), e.screen()->getPalette(0) + 768);
+		ASSERT_TRUE(playing(7));
+		e.seq_winterScroll1();
+		EXPECT_EQ(1, e.queryGameFlag(179));
+		for (int anim = 0; anim < 8; ++anim) {
+			EXPECT_FALSE(playing(anim)) << anim;
+			EXPECT_EQ(0, e.animator()->sprites()[anim].active) << anim;
+		}
+		const uint8 *palette = e.screen()->getPalette(0);
+		EXPECT_EQ(winter, std::vector<byte>(palette + 228 * 3, palette + 248 * 3)) << "the winter colours stay";
+		EXPECT_EQ(std::vector<byte>(before.begin(), before.begin() + 228 * 3), std::vector<byte>(palette, palette + 228 * 3));
+		EXPECT_EQ(std::vector<byte>(before.begin() + 248 * 3, before.end()), std::vector<byte>(palette + 248 * 3, palette + 768));
+	});
+	g.driver.setEveryWait([] {});
+	ASSERT_TRUE(r.ok()) << r.failure;
+}
+
+} // End of anonymous namespace
+
+namespace {
+
+// Invisible in the bead's corner when it dives, the player sends the bead
+// back: it bounces off the wall, returns to Malcolm, and the winning
+// sequence runs to the ending.
+TEST(Kyra1FinalSceneTest, AnInvisiblePlayerInTheCornerTurnsTheBeadBackAndWins) {
+	Kyra1Game game;
+	const std::vector<byte> healed = withSpecialColours(game, 32, 5);
+	Kyra1Play g(game);
+	ASSERT_TRUE(g.run.engine) << g.driver.lastError();
+	// The healed gems' room, the reunion and the credits that follow.
+	CpsWriter gemHeal;
+	gemHeal.palette = std::vector<byte>(768, 21);
+	g.dir.writeFile("GEMHEAL.CPS", gemHeal.bytes(roomPicture(81)));
+	CpsWriter reunion;
+	reunion.palette = std::vector<byte>(768, 17);
+	const std::vector<byte> reunionPixels = roomPicture(82);
+	g.dir.writeFile("REUNION.CPS", reunion.bytes(reunionPixels));
+	FntWriter font;
+	g.dir.writeFile("CREDITS.TXT", std::vector<byte>{ 'A', 13 });
+	g.dir.writeFile("CREDIT6.FNT", font.bytes());
+	g.dir.writeFile("CREDIT8.FNT", font.bytes());
+	g.dir.writeFile("CHALET.CPS", CpsWriter().bytes(roomPicture(83)));
+	Kyra::KyraEngine &e = *g.run.engine;
+	bool gemHealShown = false, reunionShown = false; // the reunion's picture waits on page 3
+	std::vector<int> malcolm, bead, effects;
+	bool healedGems = false;
+	g.driver.setEveryWait([&] {
+		if (malcolm.empty() || malcolm.back() != e._malcolmFlag)
+			malcolm.push_back(e._malcolmFlag);
+		if (bead.empty() || bead.back() != e._beadState)
+			bead.push_back(e._beadState);
+		if (effects.empty() || effects.back() != lastEffect(e))
+			effects.push_back(lastEffect(e));
+		const uint8 *palette = e.screen()->getPalette(0);
+		if (e._endSequenceDone && std::vector<byte>(palette + 228 * 3, palette + 248 * 3) == healed)
+			healedGems = true;
+		if (lastEffect(e) == 64 && palette[0] == 21)
+			gemHealShown = true;
+		bool reunionRow = true;
+		for (int x = 8; x < 312 && reunionRow; ++x)
+			reunionRow = e.screen()->getPagePixel(3, x, 60) == reunionPixels[60 * 320 + x];
+		reunionShown = reunionShown || (e._endSequenceDone && reunionRow);
+	});
+	bool entered = false;
+	GameDriver::Result r = g.driver.play({
+		g.driver.when([&] { return g.run.inFirstRoom(); }, [&] {
+			e.enterNewScene(Kyra::kFinalScene, 2, 0, 0, 0);
+			e.character(0).x1 = 260;
+			e.character(0).y1 = 95;
+			e.seq_makeBrandonInv();
+			ASSERT_NE(0, e.brandonStatusBits() & Kyra::kBrandonSpecialForm2);
+			entered = true;
+		}).within(20000),
+		g.driver.when([&] { return entered && e._endSequenceDone != 0; }, [] {}).within(120000),
+		g.driver.when([&] { return lastEffect(e) == 14; }, [] {}).within(60000),
+		g.driver.after(3000, [&] { g.driver.quit(); }),
+	}, 300000);
+	g.driver.setEveryWait([] {});
+	ASSERT_TRUE(r.ok()) << r.failure;
+	EXPECT_EQ(Kyra::kNoDeathHandler, e.deathHandler());
+	// As seen between waits: the bead's bounce runs within one step.
+	EXPECT_EQ(std::vector<int>({ 0, 2, 3, 4, 5, 6, 7, 9, 12 }), malcolm);
+	EXPECT_EQ(std::vector<int>({ 0, 2, 3, 5, 0 }), bead) << "out, hovering, turned back, gone";
+	const std::vector<int> won = { 11, 13, 12, 64, 62, 14 };
+	EXPECT_EQ(won, std::vector<int>(std::find(effects.begin(), effects.end(), 11), effects.end()));
+	EXPECT_TRUE(healedGems) << "the gems heal";
+	EXPECT_TRUE(gemHealShown) << "then the healed room's colours";
+	EXPECT_TRUE(reunionShown) << "the ending's picture is loaded after the last movie";
 }
 
 } // End of anonymous namespace

@@ -17,20 +17,13 @@
 #include "engines/saga/saga.h"
 #include "engines/saga/sprite.h"
 #include "fuzz/fuzz_kit.h"
+#include "fuzz/saga_fuzz.h"
 #include "graphics/surface.h"
 #include "test/engines/saga/saga_rig.h"
 #include "test/engines/saga/image_writer.h"
 #include "test/engines/saga/sprite_writer.h"
 
 namespace {
-
-SagaFixture::SagaRig *makeRig() {
-	fuzzSystem();
-	SagaFixture::SagaRig *rig = new SagaFixture::SagaRig();
-	rig->writeRelease(0, SagaFixture::firstDemoFiles());
-	fuzzCheck(rig->start() != nullptr);
-	return rig;
-}
 
 // The image header the input asks for, then its runs as they come.
 std::vector<byte> listOf(FuzzInput &input) {
@@ -78,7 +71,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-	static SagaFixture::SagaRig *rig = makeRig();
+	static SagaFixture::SagaRig *rig = SagaFuzz::startedDemoRig();
 	static Graphics::Surface *screen = nullptr;
 	static std::vector<byte> mask(320 * 200, 0x07);
 	if (!screen) {

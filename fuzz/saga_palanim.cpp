@@ -13,6 +13,7 @@
 #include "engines/saga/palanim.h"
 #include "engines/saga/saga.h"
 #include "fuzz/fuzz_kit.h"
+#include "fuzz/saga_fuzz.h"
 #include "test/engines/saga/palanim_writer.h"
 #include "test/engines/saga/saga_rig.h"
 
@@ -39,9 +40,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-	fuzzSystem();
-	Saga::SagaEngine *engine = static_cast<Saga::SagaEngine *>(SagaFixture::startedDemoRig().driver().engine());
-	fuzzCheck(engine != nullptr);
+	Saga::SagaEngine *engine = static_cast<Saga::SagaEngine *>(SagaFuzz::startedDemoRig()->driver().engine());
 	// A copy the size of the input: reading past it is caught.
 	const std::vector<byte> resource(data, data + size);
 	Saga::PalAnim &palanim = *engine->_palanim;

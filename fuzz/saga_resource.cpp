@@ -16,19 +16,12 @@
 #include "engines/saga/rscfile.h"
 #include "engines/saga/saga.h"
 #include "fuzz/fuzz_kit.h"
+#include "fuzz/saga_fuzz.h"
 #include "test/engines/saga/saga_rig.h"
 
 namespace {
 
 const char *const kFileName = "fuzzed.rsc";
-
-SagaFixture::SagaRig *makeRig() {
-	fuzzSystem();
-	SagaFixture::SagaRig *rig = new SagaFixture::SagaRig();
-	rig->writeRelease(0, SagaFixture::firstDemoFiles());
-	fuzzCheck(rig->start() != nullptr);
-	return rig;
-}
 
 void writeSeeds(const char *dir) {
 	using namespace SagaFixture;
@@ -52,7 +45,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-	static SagaFixture::SagaRig *rig = makeRig();
+	static SagaFixture::SagaRig *rig = SagaFuzz::startedDemoRig();
 	Saga::SagaEngine *engine = static_cast<Saga::SagaEngine *>(rig->driver().engine());
 	FuzzInput input(data, size);
 	const int mode = input.frontByte() % 3;

@@ -16,20 +16,13 @@
 #include "engines/saga/saga.h"
 #include "engines/saga/sndres.h"
 #include "fuzz/fuzz_kit.h"
+#include "fuzz/saga_fuzz.h"
 #include "test/engines/saga/saga_rig.h"
 #include "test/engines/saga/sound_writer.h"
 
 namespace {
 
 const char *const kFileName = "fuzzed.rsc";
-
-SagaFixture::SagaRig *makeRig() {
-	fuzzSystem();
-	SagaFixture::SagaRig *rig = new SagaFixture::SagaRig();
-	rig->writeRelease(0, SagaFixture::firstDemoFiles());
-	fuzzCheck(rig->start() != nullptr);
-	return rig;
-}
 
 void writeSeeds(const char *dir) {
 	using namespace SagaFixture;
@@ -46,7 +39,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-	static SagaFixture::SagaRig *rig = makeRig();
+	static SagaFixture::SagaRig *rig = SagaFuzz::startedDemoRig();
 	Saga::SagaEngine *engine = static_cast<Saga::SagaEngine *>(rig->driver().engine());
 	const std::vector<byte> sound(data, data + size);
 	rig->game().writeFile(kFileName, SagaFixture::resourceFileBytes({ sound }, false));

@@ -84,7 +84,7 @@ void Actor::initActor(int mode) {
 		_currentAnim = _currentBox = _animTick = 0;
 		memset(_colorMap, 0, sizeof(_colorMap));
 		memset(_soundList, 0, sizeof(_soundList));
-		memset(_animVariable, 0, sizeof(_animVariable));
+		memset(_animVar, 0, sizeof(_animVar));
 		_heCondMask = 1;
 		_limbState.reset();
 		_limbState.markerCount = 0;
@@ -1369,12 +1369,12 @@ void KlermEngine::processActors() {
 
 int Actor::getAnimVar(int n) const {
 	checkRange(0, n, kNumAnimVariables - 1, "getAnimVar:");
-	return (int16)_animVariable[n];
+	return (int16)_animVar[n];
 }
 
 void Actor::setAnimVar(int n, int value) {
 	checkRange(0, n, kNumAnimVariables - 1, "setAnimVar:");
-	_animVariable[n] = (uint16)value;
+	_animVar[n] = (uint16)value;
 }
 
 } // End of namespace Klerm

@@ -147,7 +147,7 @@ public:
 	uint16 _talkAnimScript, _walkAnimScript;
 	// Values the costume scripts of later versions read; the console sets
 	// them too.
-	uint16 _animVariable[kNumAnimVariables];
+	uint16 _animVar[kNumAnimVariables];
 	uint32 _heCondMask;
 	WalkPlan _walkPlan;
 };

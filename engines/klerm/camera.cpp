@@ -12,7 +12,7 @@ void KlermEngine::setCameraAtX(int x) {
 	camera._mode = kNormalCameraMode;
 	camera._cur.x = x;
 	setCameraAt(x, 0);
-	camera._movingToActor = false;
+	camera._catchingUp = false;
 }
 
 void KlermEngine::setCameraAt(int posX, int) {
@@ -31,14 +31,14 @@ void KlermEngine::setCameraAt(int posX, int) {
 	}
 
 	// Talk text stays where it was printed: a jump of the camera ends it.
-	if (camera._cur.x != camera._last.x && _charset->_hasMask && _game.version > 3)
+	if (camera._cur.x != camera._previous.x && _charset->_hasMask && _game.version > 3)
 		stopTalk();
 }
 
 void KlermEngine::panCameraTo(int x, int) {
 	camera._dest.x = x;
 	camera._mode = kPanningCameraMode;
-	camera._movingToActor = false;
+	camera._catchingUp = false;
 }
 
 void KlermEngine::moveCamera() {
@@ -58,22 +58,22 @@ void KlermEngine::moveCamera() {
 	}
 
 	if (camera._mode == kFollowActorCameraMode) {
-		const Actor *a = derefActor(camera._follows, "moveCamera");
+		const Actor *a = derefActor(camera._followedActor, "moveCamera");
 		const int actorx = a->_position.x;
 		const int t = actorx / 8 - _screenStartStrip;
-		if (t < camera._leftTrigger || t > camera._rightTrigger) {
+		if (t < camera._scrollLeftStrip || t > camera._scrollRightStrip) {
 			if (snap) {
 				if (t > 35)
 					camera._dest.x = actorx + 80;
 				if (t < 5)
 					camera._dest.x = actorx - 80;
 			} else {
-				camera._movingToActor = true;
+				camera._catchingUp = true;
 			}
 		}
 	}
-	if (camera._movingToActor)
-		camera._dest.x = derefActor(camera._follows, "moveCamera(2)")->_position.x;
+	if (camera._catchingUp)
+		camera._dest.x = derefActor(camera._followedActor, "moveCamera(2)")->_position.x;
 
 	if (VAR_EXISTS(VAR_CAMERA_MIN_X) && camera._dest.x < VAR(VAR_CAMERA_MIN_X))
 		camera._dest.x = VAR(VAR_CAMERA_MIN_X);
@@ -88,8 +88,8 @@ void KlermEngine::moveCamera() {
 		if (camera._cur.x > camera._dest.x)
 			camera._cur.x -= 8;
 	}
-	if (camera._movingToActor && camera._cur.x / 8 == derefActor(camera._follows, "moveCamera(2)")->_position.x / 8)
-		camera._movingToActor = false;
+	if (camera._catchingUp && camera._cur.x / 8 == derefActor(camera._followedActor, "moveCamera(2)")->_position.x / 8)
+		camera._catchingUp = false;
 	updateCameraPosition();
 
 	if (VAR_EXISTS(VAR_SCROLL_SCRIPT) && VAR(VAR_SCROLL_SCRIPT) && pos != camera._cur.x) {
@@ -100,7 +100,7 @@ void KlermEngine::moveCamera() {
 
 void KlermEngine::setCameraFollows(Actor *a, bool setCamera) {
 	camera._mode = kFollowActorCameraMode;
-	camera._follows = a->_actorNum;
+	camera._followedActor = a->_actorNum;
 	if (!a->inCurrentRoom()) {
 		startScene(a->_roomNum, 0, 0);
 		camera._mode = kFollowActorCameraMode;
@@ -108,7 +108,7 @@ void KlermEngine::setCameraFollows(Actor *a, bool setCamera) {
 		setCameraAt(camera._cur.x, 0);
 	}
 	const int t = a->_position.x / 8 - _screenStartStrip;
-	if (t < camera._leftTrigger || t > camera._rightTrigger || setCamera)
+	if (t < camera._scrollLeftStrip || t > camera._scrollRightStrip || setCamera)
 		setCameraAt(a->_position.x, 0);
 	for (int i = 1; i < _numActors; i++) {
 		if (_actors[i]->inCurrentRoom())
@@ -118,11 +118,11 @@ void KlermEngine::setCameraFollows(Actor *a, bool setCamera) {
 }
 
 void KlermEngine::actorFollowCamera(int act) {
-	const int old = camera._follows;
+	const int old = camera._followedActor;
 	setCameraFollows(derefActor(act, "actorFollowCamera"));
-	if (camera._follows != old)
+	if (camera._followedActor != old)
 		runInventoryScript(0);
-	camera._movingToActor = false;
+	camera._catchingUp = false;
 }
 
 void KlermEngine::updateCameraPosition() {

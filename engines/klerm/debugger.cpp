@@ -119,8 +119,8 @@ bool KlermDebugger::Cmd_Actor(int argc, const char **argv) {
 			consolePrintf("Animation variable %d is out of range (range: 0 - %d)\n", value, kNumAnimVariables - 1);
 			return true;
 		}
-		a->_animVariable[value] = (uint16)value2;
-		consolePrintf("Actor[%d].animVar[%d] = %d\n", actnum, value, a->_animVariable[value]);
+		a->_animVar[value] = (uint16)value2;
+		consolePrintf("Actor[%d].animVar[%d] = %d\n", actnum, value, a->_animVar[value]);
 	} else if (!strcmp(command, "anim")) {
 		a->animateActor(value);
 		consolePrintf("Actor[%d].animateActor(%d)\n", actnum, value);
@@ -288,7 +288,7 @@ bool KlermDebugger::Cmd_PrintBoxMatrix(int, const char **) {
 bool KlermDebugger::Cmd_Camera(int, const char **) {
 	const CameraData &c = _vm->camera;
 	consolePrintf("Camera: cur (%d,%d) - dest (%d,%d) - accel (%d,%d) -- last (%d,%d)\n", c._cur.x, c._cur.y, c._dest.x,
-	              c._dest.y, c._accel.x, c._accel.y, c._last.x, c._last.y);
+	              c._dest.y, c._accel.x, c._accel.y, c._previous.x, c._previous.y);
 	return true;
 }
 

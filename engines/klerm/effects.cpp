@@ -101,7 +101,7 @@ void KlermEngine::fadeOut(int effect) {
 	VirtScreen *vs = &_virtscr[kMainVirtScreen];
 	vs->setDirtyRange(0, 0);
 	if (_game.version <= 6)
-		camera._last.x = camera._cur.x;
+		camera._previous.x = camera._cur.x;
 	if ((_game.version == 7 || _screenFadedIn) && effect != kEffectNone) {
 		// The screen goes black under the effect: what it copies out is black.
 		if (vs->pixels && vs->xstart < vs->bufferSize) {

@@ -271,7 +271,7 @@ void KlermEngine::drawDirtyScreenParts() {
 	updateDirtyScreen(kVerbVirtScreen);
 	updateDirtyScreen(kTextVirtScreen);
 
-	if (camera._last.x != camera._cur.x || (_game.version >= 7 && camera._cur.y != camera._last.y)) {
+	if (camera._previous.x != camera._cur.x || (_game.version >= 7 && camera._cur.y != camera._previous.y)) {
 		VirtScreen *vs = &_virtscr[kMainVirtScreen];
 		drawStripToScreen(vs, 0, vs->w, 0, vs->h);
 		vs->setDirtyRange(vs->h, 0);
@@ -390,7 +390,7 @@ const byte *KlermEngine::roomImage(uint32 *size) {
 
 void KlermEngine::redrawBackgroundAreas() {
 	// Talk text stays where it was printed: it goes when the picture moves.
-	if (_game.version >= 4 && _game.version <= 6 && camera._cur.x != camera._last.x && _charset->_hasMask)
+	if (_game.version >= 4 && _game.version <= 6 && camera._cur.x != camera._previous.x && _charset->_hasMask)
 		stopTalk();
 	if (!_fullRedraw && _bgNeedsRedraw) {
 		for (int i = 0; i < _gdi->_numStrips; i++) {
@@ -401,7 +401,7 @@ void KlermEngine::redrawBackgroundAreas() {
 	}
 
 	int val = 0;
-	int diff = camera._cur.x - camera._last.x;
+	int diff = camera._cur.x - camera._previous.x;
 	if (!_fullRedraw && diff == kStripWidth) {
 		val = -1;
 		redrawBackgroundStrip(_gdi->_numStrips - 1, 1);

@@ -74,11 +74,11 @@ struct CameraData {
 	struct Point {
 		int16 x, y;
 	};
-	Point _cur, _dest, _accel, _last;
-	int32 _leftTrigger, _rightTrigger;
-	byte _follows;
+	Point _cur, _dest, _accel, _previous;
+	int32 _scrollLeftStrip, _scrollRightStrip;
+	byte _followedActor;
 	byte _mode;
-	bool _movingToActor;
+	bool _catchingUp;
 };
 
 enum CameraMode {

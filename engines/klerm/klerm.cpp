@@ -542,15 +542,15 @@ void KlermEngine::resetKlerm() {
 	// The strips of the screen beyond which a followed actor moves the
 	// camera: the NES screen is narrower, the later HE screens wider.
 	if (_game.platform == Common::kPlatformNES) {
-		camera._leftTrigger = 6;
-		camera._rightTrigger = 21;
+		camera._scrollLeftStrip = 6;
+		camera._scrollRightStrip = 21;
 	} else {
-		camera._leftTrigger = 10;
-		camera._rightTrigger = _game.heversion >= 71 ? 70 : 30;
+		camera._scrollLeftStrip = 10;
+		camera._scrollRightStrip = _game.heversion >= 71 ? 70 : 30;
 	}
 	camera._mode = kNormalCameraMode;
-	camera._cur.x = camera._dest.x = camera._last.x = _screenWidth / 2;
-	camera._cur.y = camera._dest.y = camera._last.y = _screenHeight / 2;
+	camera._cur.x = camera._dest.x = camera._previous.x = _screenWidth / 2;
+	camera._cur.y = camera._dest.y = camera._previous.y = _screenHeight / 2;
 	for (int i = 0; i < 256; i++)
 		_roomPalette[i] = (byte)i;
 	_shakeEnabled = false;
@@ -679,7 +679,7 @@ int KlermEngine::runFrame(int delta) {
 	}
 
 	updateSound();
-	camera._last = camera._cur;
+	camera._previous = camera._cur;
 	_res->tickExpiryCounter();
 	animateCursor();
 	showCursorByState();
@@ -714,7 +714,7 @@ void KlermEngine::updateEngineVariables() {
 }
 
 void KlermEngine::drawBackgroundAndObjects() {
-	if (camera._cur.x != camera._last.x || camera._cur.y != camera._last.y || _bgNeedsRedraw || _fullRedraw)
+	if (camera._cur.x != camera._previous.x || camera._cur.y != camera._previous.y || _bgNeedsRedraw || _fullRedraw)
 		redrawBackgroundAreas();
 	processDrawQueue();
 }

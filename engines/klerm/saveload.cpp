@@ -451,7 +451,7 @@ void KlermEngine::rebuildAfterLoad() {
 		initRoomSubBlocks();
 	}
 	if (_game.version <= 6)
-		camera._last.x = camera._cur.x;
+		camera._previous.x = camera._cur.x;
 	if (_game.id == GID_MANIAC && _game.version <= 1)
 		resetActorTalkColors();
 	// The picture of the game left behind goes at once: a black screen in
@@ -600,8 +600,8 @@ void KlermEngine::saveOrLoadActor(Serializer *s, Actor *a) {
 	s->sync(a->_soundList, 8, sleByte, 8, 36);
 	s->sync(a->_soundList, 32, sleByte, 37, 61);
 	s->sync(a->_soundList, 32, sleUint16, 62);
-	s->sync(a->_animVariable, 8, sleUint16, 8, 40);
-	s->sync(a->_animVariable, kNumAnimVariables, sleUint16, 41);
+	s->sync(a->_animVar, 8, sleUint16, 8, 40);
+	s->sync(a->_animVar, kNumAnimVariables, sleUint16, 41);
 	s->sync(a->_wantedDirection, sleUint16);
 	s->sync(a->_walkState, sleByte);
 	s->sync(a->_ignoreBoxes, sleByte);
@@ -717,17 +717,17 @@ void KlermEngine::saveOrLoad(Serializer *s) {
 	s->sync(camera._dest.y, sleInt16);
 	s->sync(camera._cur.x, sleInt16);
 	s->sync(camera._cur.y, sleInt16);
-	s->sync(camera._last.x, sleInt16);
-	s->sync(camera._last.y, sleInt16);
+	s->sync(camera._previous.x, sleInt16);
+	s->sync(camera._previous.y, sleInt16);
 	s->sync(camera._accel.x, sleInt16);
 	s->sync(camera._accel.y, sleInt16);
 	s->sync(_screenStartStrip, sleInt16);
 	s->sync(_screenEndStrip, sleInt16);
 	s->sync(camera._mode, sleByte);
-	s->sync(camera._follows, sleByte);
-	s->sync(camera._leftTrigger, sleInt16);
-	s->sync(camera._rightTrigger, sleInt16);
-	s->sync(camera._movingToActor, sleUint16);
+	s->sync(camera._followedActor, sleByte);
+	s->sync(camera._scrollLeftStrip, sleInt16);
+	s->sync(camera._scrollRightStrip, sleInt16);
+	s->sync(camera._catchingUp, sleUint16);
 	s->sync(_actorToPrintStrFor, sleByte);
 	s->sync(_charsetColor, sleByte);
 	s->sync(_charsetBufPos, sleByte, 8, 9);

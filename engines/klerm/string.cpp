@@ -261,7 +261,7 @@ void KlermEngine::CHARSET_1() {
 	if (!_haveMsg)
 		return;
 	if (_game.version >= 4 && _game.version <= 6 &&
-	    (camera._cur.x / 8 != camera._dest.x / 8 || camera._cur.x != camera._last.x))
+	    (camera._cur.x / 8 != camera._dest.x / 8 || camera._cur.x != camera._previous.x))
 		return;
 
 	const int talker = getTalkingActor();

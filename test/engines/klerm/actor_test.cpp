@@ -205,7 +205,7 @@ struct WalkGame {
 
 	bool arrived(int x, int y) const {
 		const Klerm::Actor *a = e->derefActor(kEgo);
-		return a->_walkState == 0 && a->_position.x == x && a->_position.y == y && e->camera._cur.x == e->camera._last.x;
+		return a->_walkState == 0 && a->_position.x == x && a->_position.y == y && e->camera._cur.x == e->camera._previous.x;
 	}
 
 	int wrongPixels(int screenLeft, int celLeft, int celTop) const {

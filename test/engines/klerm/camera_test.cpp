@@ -78,13 +78,13 @@ TEST(KlermCamera, EachStepFollowsJumpsOrComesBackAsTheVariablesSay) {
 		e->_klermVars[kVarScrollScript] = kScrollScript;
 		e->_klermVars[kScrollCount] = 0;
 		e->camera._mode = c.mode;
-		e->camera._follows = kActor;
+		e->camera._followedActor = kActor;
 		e->camera._cur.x = e->camera._dest.x = c.cur;
 		e->updateCameraPosition();
-		e->camera._movingToActor = c.catchingUp;
+		e->camera._catchingUp = c.catchingUp;
 		e->moveCamera();
 		EXPECT_EQ(c.wantCur, e->camera._cur.x) << c.what;
-		EXPECT_EQ(c.wantCatchingUp, e->camera._movingToActor) << c.what;
+		EXPECT_EQ(c.wantCatchingUp, e->camera._catchingUp) << c.what;
 		EXPECT_EQ(c.wantScrolls, e->_klermVars[kScrollCount]) << c.what;
 		EXPECT_EQ(c.wantCur / 8 - 20, e->_screenStartStrip) << c.what;
 	}

@@ -200,7 +200,7 @@ TEST(KlermConsole, CommandsPrintTheGamesStateAndTheirMistakes) {
 	steps.push_back(g.later([&] {
 		// What the commands changed.
 		EXPECT_EQ(150, g.e->derefActor(1)->_position.x);
-		EXPECT_EQ(7, g.e->derefActor(1)->_animVariable[3]);
+		EXPECT_EQ(7, g.e->derefActor(1)->_animVar[3]);
 		EXPECT_EQ(-1, gDebugLevel);
 		EXPECT_FALSE(g.e->_stackTracing);
 		g.t.driver.type("object 20 state 0\r");

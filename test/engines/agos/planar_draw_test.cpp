@@ -1,7 +1,7 @@
 // The images of the Amiga and Atari ST releases: bit planes, plain or
 // packed, turned into the pixels the drawing writes, in each layout the
 // games use (Elvira 1's, Simon 1's 16-colour, 32-colour and window-picture
-// images), flipped and clipped.
+// images), flipped and clipped; and Simon's packed 32-colour rows.
 
 #include <gtest/gtest.h>
 
@@ -170,6 +170,47 @@ TEST_F(AgosPlanarDrawTest, AConvertedImageIsClippedAndDamagedPlanesDrawNothingWr
 	ASSERT_NE(nullptr, e);
 	e->setImage(101);
 	EXPECT_EQ(kUntouched, e->frontBuffer()[2 * 320]);
+}
+
+TEST_F(AgosPlanarDrawTest, PackedThirtyTwoColourRowsDrawFiveBitsAPixel) {
+	const std::vector<uint8_t> pixels = picture(5);
+	struct Case {
+		const char *what;
+		int x;
+		unsigned flags;
+		unsigned firstPixel;  // of the image, drawn at screen x 0
+	} cases[] = {
+		{ "whole", 1, 0, 0 },
+		// Clipped at the left by 8 pixels: the group of 8 starts past a
+		// byte boundary of the packed row.
+		{ "clipped", -1, 0, 8 },
+		{ "opaque", 1, 2, 0 },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.what);
+		AGOS::AGOSEngine *e = start(AGOS::kGameIdSimon1Amiga, kColours32, VgaBitmap::packed32(pixels, kUnits, kHeight), 0, 3,
+			c.x, c.flags);
+		ASSERT_NE(nullptr, e);
+		e->setImage(101);
+		const int screenX = c.x < 0 ? 0 : 8;
+		for (unsigned y = 0; y < kHeight; y++) {
+			for (unsigned x = 0; x + c.firstPixel < kWidth; x++) {
+				const uint8_t v = pixels[y * kWidth + c.firstPixel + x];
+				const int expected = v || (c.flags & 2) ? v : kUntouched;
+				EXPECT_EQ(expected, e->frontBuffer()[(2 + y) * 320 + screenX + x]) << x << "," << y;
+			}
+		}
+		_engine.reset();
+	}
+
+	// A row cut short ends the drawing there.
+	VgaBitmap cut = VgaBitmap::packed32(pixels, kUnits, kHeight);
+	cut.data.resize(20 + 5 + 2);
+	AGOS::AGOSEngine *e = start(AGOS::kGameIdSimon1Amiga, kColours32, cut, 0, 3, 0, 2);
+	ASSERT_NE(nullptr, e);
+	e->setImage(101);
+	EXPECT_EQ(pixels[kWidth], e->frontBuffer()[3 * 320]) << "the second row's first group is there";
+	EXPECT_EQ(kUntouched, e->frontBuffer()[3 * 320 + 8]) << "its second is not";
 }
 
 } // namespace

@@ -897,6 +897,8 @@ int16 truncateToInt16(float v) {
 
 // Where the last scaled image stands, for the scripts.
 enum { kScaledTopVar = 20, kScaledLeftVar = 21, kScaledBottomVar = 22, kScaledRightVar = 23 };
+// The widest screen a scaled image is drawn on.
+const int kMaxScaledColumns = 640;
 
 } // End of anonymous namespace
 
@@ -925,19 +927,29 @@ void AGOSEngine::drawScaledImage(byte *dst, int16 x, int16 y, uint16 width, uint
 	if (!dst || rows <= 0 || columns <= 0)
 		return;
 	const int firstRow = MAX(0, -top), endRow = MIN(rows, screenHeight - top);
-	const int firstColumn = MAX(0, -left), endColumn = MIN(columns, screenWidth - left);
+	const int firstColumn = MAX(0, -left);
+	int endColumn = MIN(MIN(columns, screenWidth - left), firstColumn + kMaxScaledColumns);
+	// The source column of each destination column, worked out once.
+	uint16 sourceColumns[kMaxScaledColumns];
+	for (int j = firstColumn; j < endColumn; j++) {
+		const int column = width * j / columns;
+		if (column >= screenWidth) {
+			endColumn = j;
+			break;
+		}
+		sourceColumns[j - firstColumn] = (uint16)column;
+	}
+	const int visible = endColumn - firstColumn;
 	for (int i = firstRow; i < endRow; i++) {
 		const int from = height * i / rows;
 		if (from >= screenHeight)
 			break;
 		const byte *src = _scaleBuf + from * screenWidth;
-		byte *to = dst + (top + i) * screenWidth + left;
-		for (int j = firstColumn; j < endColumn; j++) {
-			const int column = width * j / columns;
-			if (column >= screenWidth)
-				break;
-			if (src[column])
-				to[j] = src[column];
+		byte *to = dst + (top + i) * screenWidth + left + firstColumn;
+		for (int j = 0; j < visible; j++) {
+			const byte v = src[sourceColumns[j]];
+			if (v)
+				to[j] = v;
 		}
 	}
 }

@@ -147,11 +147,6 @@ BENCHMARK(BM_AgosPlanarRoomFrame)->Unit(benchmark::kMicrosecond);
 
 enum { vcFeebleSetPriority = 23, vcFeebleSetSpriteXY = 24 };
 
-// A Feeble script word, little-endian.
-VgaScript &feebleWord(VgaScript &s, int v) {
-	return s.byteArg((unsigned)v & 0xFF).byteArg(((unsigned)v >> 8) & 0xFF);
-}
-
 // The Feeble Files: its 640x480 room, and four characters of 96 by 160
 // drawn scaled by their line, each a body and an overlay on it.
 struct FeebleRig {
@@ -172,15 +167,14 @@ struct FeebleRig {
 		for (unsigned i = 0; i < 4; i++) {
 			for (unsigned part = 0; part < 2; part++) {
 				VgaScript s(AGOS::kGameTypeFeeble);
-				feebleWord(s.op(vcFeebleSetPriority), 10 * (int)i + (part ? 9 : 0));
-				feebleWord(s.op(vcFeebleSetSpriteXY), 2 + (int)part);
-				feebleWord(s, part ? 30 : 100 + 140 * (int)i);
-				feebleWord(s, part ? 20 : 300 + 40 * (int)i).byteArg(part ? 0x10 : 0x40);
+				s.op(vcFeebleSetPriority).word(10 * i + (part ? 9 : 0));
+				s.op(vcFeebleSetSpriteXY).word(2 + part).word(part ? 30 : 100 + 140 * i).word(part ? 20 : 300 + 40 * i);
+				s.byteArg(part ? 0x10 : 0x40);
 				zone.animations.push_back({ (uint16_t)(100 + 2 * i + part), 0, s.end().bytes() });
 			}
 		}
 		VgaScript room(AGOS::kGameTypeFeeble);
-		feebleWord(feebleWord(feebleWord(feebleWord(room.op(vcDraw), 1), 0), 0), 0).byteArg(0).end();
+		room.op(vcDraw).word(1).byteArg(0).byteArg(0).word(0).word(0).byteArg(0).end();
 		zone.images = { { 101, 0, room.bytes() } };
 		dir.writeFile("0011.VGA", scriptsFile(zone));
 		dir.writeFile("0012.VGA", imagesFile(zone));

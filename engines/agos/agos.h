@@ -719,6 +719,8 @@ protected:
 	const byte *findAnimationScript(uint16 id) const;
 	const byte *findImageEntry(uint16 id) const;
 	const byte *imageEntryScript(const byte *entry) const;
+	// Fatal: an animation or image id its zone's table lacks.
+	void zoneEntryMissing(bool animation) const;
 	const byte *findZoneEffect(uint16 sound, uint32 &length) const;
 	void checkZoneConflict(uint zoneNum);
 	void checkNoOverWrite();

@@ -186,7 +186,7 @@ void AGOSEngine::animate(uint16 windowNum, uint16 zoneNum, uint16 vgaSpriteId, i
 	makeZoneCurrent(zoneNum);
 	const byte *script = findAnimationScript(vgaSpriteId);
 	if (!script)
-		error("READ_BE_UINT16(&((AnimationHeader_WW *) p)->id) == vgaSpriteId");
+		zoneEntryMissing(true);
 	if (_dumpStartedScripts)
 		dumpVgaScript(script, zoneNum, vgaSpriteId);
 	addVgaEvent((uint16)_vgaDelayStep, script, vgaSpriteId, zoneNum, kContinueScriptEvent);
@@ -198,7 +198,7 @@ void AGOSEngine::setImage(uint16 vgaResId, bool vgaScript) {
 	makeZoneCurrent(zoneNum);
 	const byte *entry = findImageEntry(vgaResId);
 	if (!entry)
-		error("READ_BE_UINT16(&((ImageHeader_WW *) b)->id) == vga_res_id");
+		zoneEntryMissing(false);
 	if (getGameType() <= kGameTypeWaxworks && !vgaScript)
 		clearVideoWindow(_windowNum, READ_BE_UINT16(entry + 2));
 	const byte *savedPos = _vgaScriptPos;
@@ -1100,10 +1100,11 @@ void AGOSEngine::setWindowImage(uint16 mode, uint16 vgaResId) {
 	}
 	setImage(vgaResId, false);
 	if (pixelGame) {
-		// The picture is the background from now on, and the whole screen.
+		// The picture, drawn into the back buffer, is the background from
+		// now on, and the whole screen.
 		const uint32 screenSize = (uint32)_screenWidth * _screenHeight;
 		if (_backBuf)
-			memcpy(_backBuf, _backGroundBuf, screenSize);
+			memcpy(_backGroundBuf, _backBuf, screenSize);
 		memcpy(_frontBuf, _backGroundBuf, screenSize);
 		_fullCopyState = 2;
 		_feebleTickPhase = 1;

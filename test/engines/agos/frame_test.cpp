@@ -76,9 +76,8 @@ TEST_F(AgosFrameTest, TheFeebleFilesDrawsItsSpritesByTheirFeet) {
 // A Feeble sprite of that priority showing an image at (x, y).
 std::vector<uint8_t> showImageAt(unsigned image, int x, int y, unsigned flags, unsigned priority) {
 	VgaScript s(AGOS::kGameTypeFeeble);
-	s.op(opSetPriority).byteArg(priority).byteArg(0);
-	s.op(opSetSpriteXY).byteArg(image).byteArg(0).byteArg(x & 0xFF).byteArg((x >> 8) & 0xFF);
-	s.byteArg(y & 0xFF).byteArg((y >> 8) & 0xFF).byteArg(flags);
+	s.op(opSetPriority).word(priority);
+	s.op(opSetSpriteXY).word(image).word((unsigned)x & 0xFFFF).word((unsigned)y & 0xFFFF).byteArg(flags);
 	return s.end().bytes();
 }
 

@@ -14,15 +14,21 @@ const size_t kSecondHeaderSize = 36;
 } // namespace
 
 VgaScript::VgaScript(int gameType)
-	: _wordOpcodes(gameType != AGOS::kGameTypeSimon2 && gameType != AGOS::kGameTypeFeeble && gameType != AGOS::kGameTypePuzzlePack) {}
+	: _wordOpcodes(gameType != AGOS::kGameTypeSimon2 && gameType != AGOS::kGameTypeFeeble && gameType != AGOS::kGameTypePuzzlePack),
+	  _littleEndian(gameType == AGOS::kGameTypeFeeble || gameType == AGOS::kGameTypePuzzlePack) {}
 
 VgaScript &VgaScript::op(unsigned opcode) {
 	return _wordOpcodes ? word(opcode) : byteArg(opcode);
 }
 
 VgaScript &VgaScript::word(unsigned value) {
-	_bytes.push_back((uint8_t)(value >> 8));
-	_bytes.push_back((uint8_t)value);
+	if (_littleEndian) {
+		_bytes.push_back((uint8_t)value);
+		_bytes.push_back((uint8_t)(value >> 8));
+	} else {
+		_bytes.push_back((uint8_t)(value >> 8));
+		_bytes.push_back((uint8_t)value);
+	}
 	return *this;
 }
 

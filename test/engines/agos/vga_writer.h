@@ -19,7 +19,9 @@
 
 namespace AGOSFixture {
 
-// VGA script code: 16-bit opcodes (Elvira 1 to Simon 1), ended by 0.
+// VGA script code: 16-bit opcodes (Elvira 1 to Simon 1), ended by 0;
+// words in the game's byte order (little-endian in the Feeble Files and
+// the Puzzle Pack).
 class VgaScript {
 public:
 	explicit VgaScript(int gameType);
@@ -31,7 +33,7 @@ public:
 	const std::vector<uint8_t> &bytes() const { return _bytes; }
 
 private:
-	bool _wordOpcodes;
+	bool _wordOpcodes, _littleEndian;
 	std::vector<uint8_t> _bytes;
 };
 

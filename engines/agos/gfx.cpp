@@ -413,6 +413,8 @@ struct PlaneWords {
 	bool literal;
 	uint16 word;
 
+	bool ended() const { return left == 0 && pos >= end; }
+
 	uint16 next() {
 		if (left == 0) {
 			if (pos >= end)
@@ -478,7 +480,19 @@ bool AGOSEngine::convertImage(ImageDrawState &state, bool compressed) {
 	// Simon 1 keeps its plain 16-colour images a whole plane after another.
 	const bool wholePlanes = !compressed && planes == 4 && getGameType() == kGameTypeSimon1;
 	const uint32 planeWords = (uint32)units * rows;
-	for (uint32 g = 0; g < planeWords; g++) {
+	// Groups past the end of the data stay empty: a damaged size costs no
+	// more work than the data hold.
+	uint32 groups = planeWords;
+	if (!compressed)
+		groups = MIN<uint32>(groups, wholePlanes ? (available + 1) / 2 : (available + planes * 2 - 1) / (planes * 2));
+	for (uint32 g = 0; g < groups; g++) {
+		if (compressed) {
+			bool ended = true;
+			for (uint p = 0; p < planes && ended; p++)
+				ended = packed[p].ended();
+			if (ended)
+				break;
+		}
 		// Packed images are stored a column of groups after another.
 		const uint row = compressed ? g % rows : g / units;
 		const uint column = compressed ? g / rows : g % units;

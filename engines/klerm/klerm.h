@@ -426,6 +426,9 @@ public:
 	BoxCorners getBoxCoordinates(int box);
 	void setScaleSlot(int slot, int x1, int y1, int scale1, int x2, int y2, int scale2);
 	int scaleFromRamp(int slot, int x, int y);
+	// A slot from an old save's 200-row scale table of the same number: the
+	// straight part of the table between its clamped ends.
+	void convertScaleTableToScaleSlot(int slot);
 	bool isPointInBox(int box, int x, int y);
 	int findBoxAtPoint(int x, int y);
 	bool boxesTouch(int box1, int box2);

@@ -127,6 +127,8 @@ const uint32 kMaxSavedResourceSize = 0x1000000;
 const int kMonkeyVGAResetObject = 819;
 const int kOldDefaultTalkDelay = 60;
 const uint32 kFirstNESCostumeSetVersion = 47;
+// Saves up to this version scaled actors by tables of 200 rows, not slots.
+const uint32 kLastScaleTableVersion = 21;
 
 // Before save version 28 the camera settings of version 8 stood in plain
 // variables from 101 on, in this order.
@@ -443,6 +445,10 @@ void KlermEngine::upgradeLoadedState(uint32 version) {
 			if (VAR_EXISTS(variable) && kFirstOldCameraVariable + i < _numVariables)
 				VAR(variable) = _klermVars[kFirstOldCameraVariable + i];
 		}
+	}
+	if (version <= kLastScaleTableVersion) {
+		for (int slot = 1; slot < _res->num[rtScaleTable] && slot <= kNumScaleSlots; slot++)
+			convertScaleTableToScaleSlot(slot);
 	}
 }
 

@@ -404,7 +404,7 @@ public:
 	// Queues the sound of the first actor in the room whose costume asked
 	// for one; the other actors' requests are dropped.
 	void playActorSounds();
-	void setCameraFollows(Actor *a, bool setCamera = false);
+	virtual void setCameraFollows(Actor *a, bool setCamera = false);
 	void actorFollowCamera(int act);
 
 	// Walk boxes and scale slots.
@@ -481,6 +481,11 @@ public:
 	virtual void panCameraTo(int x, int y);
 	void setCameraAtX(int x);
 	void updateCameraPosition();
+	// Version 7 and later: the point kept inside the camera variables'
+	// limits, and the fatal check that the centre is never nearer the
+	// room's top left than half a screen.
+	void clampCameraPos(CameraData::Point *pt);
+	void checkCameraCentre() const;
 
 	// Room change.
 	void startScene(int room, int actor, int objectNr);
@@ -1134,6 +1139,16 @@ public:
 
 	// The version key, and the skip key ending a movie or a cutscene.
 	void processKeyboard(int keycode) override;
+
+	// The camera in both axes, with its speed, acceleration and dead zone.
+	void setCameraAt(int posX, int posY) override;
+	void setCameraFollows(Actor *a, bool setCamera = false) override;
+	void moveCamera() override;
+	void panCameraTo(int x, int y) override;
+
+private:
+	void setDestination(const CameraData::Point &dest);
+	void publishCameraPosition();
 };
 
 class KlermEngine_v8 : public KlermEngine_v7 {

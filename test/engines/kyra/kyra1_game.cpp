@@ -98,7 +98,7 @@ PakWriter Kyra1Game::picturesPak() const {
 
 void Kyra1Game::write(TempGameDir &dir) const {
 	dir.writeFile("KYRA.DAT", dat().bytes());
-	dir.writeFile("STARTUP.PAK", picturesPak().bytes());
+	dir.writeFile("STARTUP.PAK", picturesPak().bytes(bigEndianArchives));
 }
 
 namespace {
@@ -204,5 +204,5 @@ void Kyra1Game::writeStartable(TempGameDir &dir) const {
 	std::vector<byte> beadPage = bead.bytes();
 	beadPage.resize(64000, 0);
 	pak.add("BEAD.CPS", plain.bytes(beadPage));
-	dir.writeFile("STARTUP.PAK", pak.bytes());
+	dir.writeFile("STARTUP.PAK", pak.bytes(bigEndianArchives));
 }

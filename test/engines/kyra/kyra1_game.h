@@ -44,6 +44,11 @@ struct Kyra1Game {
 	std::string datSuffix;
 	// The Amiga release's archives keep their tables big-endian.
 	bool bigEndianArchives = false;
+	// The speech release opens every archive of its list at the start:
+	// writeStartable writes those besides STARTUP.PAK, each holding one
+	// entry "<name>.IN".
+	bool speechArchives = false;
+	static const std::vector<std::string> &speechArchiveNames();
 	// The room table: 211 rooms (up to the final room 210), room i named by name index i, none with
 	// an exit; firstRoomExits replaces room 5's exits.
 	std::vector<KyraDatWriter::RoomRow> rooms;

@@ -84,6 +84,16 @@ TEST_F(FontTest, PrintTextDrawsGlyphsInTheColourMap) {
 	EXPECT_EQ(9, page[11 * SCREEN_W + 33]);
 }
 
+TEST_F(FontTest, ExtraCharacterWidthSpacesTheGlyphsWithoutWideningThem) {
+	Kyra::Screen &screen = start();
+	screen.fillRect(0, 0, 60, 30, 9, 2);
+	screen._charWidth = 1;
+	screen.printText("AA", 0, 0, 15, 4);
+	const byte *page = screen.getPagePtr(2);
+	// Each cell is the table's 4 columns; the fifth keeps the page.
+	EXPECT_EQ(std::vector<byte>({ 4, 4, 4, 4, 9, 4, 4, 4, 4, 9 }), std::vector<byte>(page, page + 10));
+}
+
 TEST_F(FontTest, TextStartsOnTheScreenAndWrapsAtItsEdge) {
 	Kyra::Screen &screen = start();
 	screen.printText("BB", 310, -5, 15, 0);
@@ -243,6 +253,16 @@ TEST_F(SjisDrawTest, CopiesBringTheTextOfTheirOverlayOrWriteOverIt) {
 	EXPECT_EQ(9, shownAt(60, 52));
 	screen->updateScreen();
 	EXPECT_EQ(9, rig.system.screenPixel(120, 102));
+}
+
+TEST_F(SjisDrawTest, PrintTextDrawsDoubleByteCharactersNinePixelsApart) {
+	screen->setCurPage(0);
+	// Background 0x80: no outline.
+	screen->printText("\x81\x40\x81\x40", 10, 20, 9, Kyra::kOverlayTransparent);
+	const uint8 *overlay = screen->overlay(0);
+	EXPECT_EQ(9, overlay[40 * Kyra::SCREEN_OVL_W + 20]);
+	EXPECT_EQ(9, overlay[40 * Kyra::SCREEN_OVL_W + 38]);
+	EXPECT_EQ(Kyra::kOverlayTransparent, overlay[40 * Kyra::SCREEN_OVL_W + 36]);
 }
 
 TEST(SjisStartTest, TheJapaneseReleaseNeedsItsFontRom) {

@@ -130,7 +130,7 @@ public:
 	void drawLine(bool vertical, int x, int y, int length, int color);
 	void drawClippedLine(int x1, int y1, int x2, int y2, int color);
 	void drawBox(int x1, int y1, int x2, int y2, int color);
-	void addBitBlitRect(int x, int y, int w, int h);
+	void addBitBlitRects(int x, int y, int w, int h);
 	void bitBlitRects();
 
 	// The scene's priority mask.

@@ -11,6 +11,7 @@
 #include "test/engines/gob/program_fixture.h"
 #include "test/engines/klerm/program_game.h"
 #include "test/engines/queen/game_fixture.h"
+#include "test/engines/saga/program_game.h"
 #include "test/engines/sky/room_game.h"
 #include "test/engines/sword1/start_game.h"
 #include "test/engines/sword2/program_game.h"
@@ -69,6 +70,7 @@ const Game kGames[] = {
 	{ "monkey2", KlermTest::writeProgramGame, "", "", false, false },
 	{ "sword2", Sword2Fixture::writeProgramGame, "", "", true, true, true },
 	{ "elvira1", AGOSFixture::writeProgramGame, "", "", false, false, false, kFixtureProgram },
+	{ "ruz", SagaFixture::writeProgramGame, "", "start_scene=1\n", false, false, false, kFixtureProgram },
 };
 
 // Every row, for the tests' parameter lists.

@@ -270,6 +270,10 @@ KlermEngine::KlermEngine(OSystem *syst, const DetectorResult &dr)
 	_cjkCharWidth = _cjkCharHeight = 0;
 	_cjkFontData = 0;
 	_cjkGlyphCount = 0;
+	memset(_nesTiles, 0, sizeof(_nesTiles));
+	memset(_nesPalette, 0, sizeof(_nesPalette));
+	_nesCostumeSet = 0;
+	_nesCostumeDescriptions = _nesCostumeLengths = _nesCostumeOffsets = _nesCostumeData = 0;
 
 	_keyPressed = 0;
 	memset(_keyDownTable, 0, sizeof(_keyDownTable));

@@ -438,6 +438,9 @@ public:
 	BoxCorners getBoxCoordinates(int box);
 	void setScaleSlot(int slot, int x1, int y1, int scale1, int x2, int y2, int scale2);
 	int scaleFromRamp(int slot, int x, int y);
+	// A slot from an old save's 200-row scale table of the same number: the
+	// straight part of the table between its clamped ends.
+	void convertScaleTableToScaleSlot(int slot);
 	bool isPointInBox(int box, int x, int y);
 	int findBoxAtPoint(int x, int y);
 	bool boxesTouch(int box1, int box2);
@@ -701,6 +704,20 @@ public:
 	int32 _cjkCharWidth, _cjkCharHeight;
 	byte *_cjkFontData;
 	uint32 _cjkGlyphCount;
+	// The NES release: tile patterns (table 0 the sprites', loaded with the
+	// costume set; table 1 the background's), the background and sprite
+	// palettes as indexes into the NES colours, and the costume set in use
+	// with its four data blocks (descriptions, lengths, offsets, data),
+	// which stay locked while the set is.
+	enum { kNESTileTableSize = 4096, kNESPaletteSize = 16 };
+	byte _nesTiles[2][kNESTileTableSize];
+	byte _nesPalette[2][kNESPaletteSize];
+	int32 _nesCostumeSet;
+	const byte *_nesCostumeDescriptions, *_nesCostumeLengths, *_nesCostumeOffsets, *_nesCostumeData;
+	void loadNESCostumeSet(int n);
+	// The run-length tiles of a resource of srcSize bytes into dst, never
+	// past dstEnd.
+	void decodeNESTiles(const byte *src, uint32 srcSize, byte *dst, byte *dstEnd);
 	// Whether the last transition turned the screen on; a set skip flag
 	// makes the next screen-on transition show nothing.
 	bool _screenFadedIn, _skipNextFadeIn;

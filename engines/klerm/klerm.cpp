@@ -575,13 +575,19 @@ void KlermEngine::setupEngine() {
 	}
 	_costumeLoader = new ClassicCostumeLoader(this);
 	_costumeRenderer = new ClassicCostumeRenderer(this);
-	// The renderers of the NES, of versions 0 to 2 and of version 8 come
-	// with those games.
-	if (_game.version == 3)
+	setupCharsetRenderer();
+	_res->setHeapThreshold(400000, (_game.features & GF_NEW_COSTUMES) ? 6291456 : 550000);
+}
+
+void KlermEngine::setupCharsetRenderer() {
+	if (_game.platform == Common::kPlatformNES)
+		_charset = new CharsetRendererNES(this);
+	else if (_game.version < 3)
+		_charset = new CharsetRendererV2(this, _language);
+	else if (_game.version == 3)
 		_charset = new CharsetRendererV3(this);
 	else
 		_charset = new CharsetRendererClassic(this);
-	_res->setHeapThreshold(400000, (_game.features & GF_NEW_COSTUMES) ? 6291456 : 550000);
 }
 
 void KlermEngine::resetKlerm() {

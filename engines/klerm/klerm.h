@@ -297,6 +297,8 @@ public:
 	void setupGameFile();
 	// The backend screen: the game's size, or the Hercules screen.
 	void initBackendScreen();
+	// The charset renderer of the game's platform and version.
+	void setupCharsetRenderer();
 	bool isResourceInUse(int type, int index) const;
 	void resetActorTalkColors();
 	// Whether an actor in the current room wears the costume.

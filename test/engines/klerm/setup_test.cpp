@@ -7,6 +7,7 @@
 #include "common/codes.h"
 #include "common/config-manager.h"
 #include "engines/klerm/actor.h"
+#include "engines/klerm/charset.h"
 #include "engines/klerm/gfx.h"
 #include "engines/klerm/klerm.h"
 #include "test/engines/klerm/klerm_target.h"
@@ -81,19 +82,22 @@ TEST(KlermSetup, TheRenderModeAndTheScreenFollowTheGame) {
 	}
 }
 
-TEST(KlermSetup, EachPictureFormatGetsItsStripRendererAndActorsStartWithTheDefaultClip) {
+TEST(KlermSetup, EachVersionGetsItsRenderersAndActorsStartWithTheDefaultClip) {
 	struct Case {
 		const char *what;
 		int version;
 		Common::Platform platform;
 		const char *renderer;
+		const char *charset;
 	};
 	const Case cases[] = {
-		{"NES", 1, Common::kPlatformNES, "NES"},
-		{"version 0", 0, Common::kPlatformC64, "V1"},
-		{"version 1", 1, Common::kPlatformPC, "V1"},
-		{"version 2", 2, Common::kPlatformPC, "V2"},
-		{"version 3", 3, Common::kPlatformPC, "strips"},
+		{"NES", 1, Common::kPlatformNES, "NES", "NES"},
+		{"version 0", 0, Common::kPlatformC64, "V1", "V2"},
+		{"version 1", 1, Common::kPlatformPC, "V1", "V2"},
+		{"version 2", 2, Common::kPlatformPC, "V2", "V2"},
+		{"version 3", 3, Common::kPlatformPC, "strips", "V3"},
+		{"version 4", 4, Common::kPlatformPC, "strips", "classic"},
+		{"version 7", 7, Common::kPlatformPC, "strips", "classic"},
 	};
 	for (const Case &c : cases) {
 		std::unique_ptr<Made> m = construct(Klerm::GID_MANIAC, c.version, 0, c.platform, 0, nullptr);
@@ -103,6 +107,15 @@ TEST(KlermSetup, EachPictureFormatGetsItsStripRendererAndActorsStartWithTheDefau
 		                  : dynamic_cast<Klerm::GdiV2 *>(gdi) ? "V2"
 		                                                      : "strips";
 		EXPECT_EQ(c.renderer, got) << c.what;
+		m->engine->setupCharsetRenderer();
+		Klerm::CharsetRenderer *charset = m->engine->_charset;
+		// The version-2 renderer is a version-3 one with fonts of its own.
+		got = dynamic_cast<Klerm::CharsetRendererNES *>(charset)       ? "NES"
+		      : dynamic_cast<Klerm::CharsetRendererV2 *>(charset)      ? "V2"
+		      : dynamic_cast<Klerm::CharsetRendererV3 *>(charset)      ? "V3"
+		      : dynamic_cast<Klerm::CharsetRendererClassic *>(charset) ? "classic"
+		                                                               : "other";
+		EXPECT_EQ(c.charset, got) << c.what;
 	}
 
 	KlermTarget t;

@@ -1179,7 +1179,8 @@ protected:
 	void sendWord();
 	void printListOfItems(uint16 first, const char *prefix);
 	void statOutput(int var, uint x, uint y, uint colour, bool clamp);
-	const byte *columnGlyph(byte c) const;
+	// The glyph rows of a character in the font of this game and language.
+	const byte *windowGlyph(byte c) const;
 
 	// Hit areas and the sentence.
 	HitArea _hitAreas[kHitAreaCount];

@@ -236,6 +236,13 @@ public:
 	// A text of size bytes at msg, or the running script's inline text
 	// when msg is null; -1 when msg has no terminator in its size.
 	int messageLength(const byte *msg, uint32 size = 0);
+	// The translated releases' texts: the bundle is read once at start; a
+	// message of textSize bytes at most becomes its translation in trans
+	// (transSize bytes with the end), or is copied as it stands.
+	virtual void loadLanguageBundle() {}
+	virtual void translateText(const byte *text, uint32 textSize, byte *trans, uint32 transSize);
+	// Copies a message of at most textSize bytes with its end, cut to fit.
+	void copyMessage(const byte *text, uint32 textSize, byte *dst, uint32 dstSize);
 	int measureMessage(const byte *msg, const byte *end) const;
 	// Bytes of an escape (0xFF, its code, its arguments) by its code.
 	int messageEscapeSize(byte code) const;
@@ -285,6 +292,13 @@ public:
 	void addSearchDirectories();
 	// The Macintosh releases keep their data files in one container file.
 	void openMacintoshContainer();
+	// The game-data file object of the platform; a release whose files are
+	// one container (a ROM, disk images, a Macintosh file) names it.
+	void setupGameFile();
+	// The backend screen: the game's size, or the Hercules screen.
+	void initBackendScreen();
+	// The charset renderer of the game's platform and version.
+	void setupCharsetRenderer();
 	bool isResourceInUse(int type, int index) const;
 	void resetActorTalkColors();
 	// Whether an actor in the current room wears the costume.
@@ -683,6 +697,9 @@ public:
 	Common::String _saveLoadDescription;
 	byte _fullRedraw, _bgNeedsRedraw, _completeScreenRedraw;
 	byte *_compositeBuf;
+	// The Hercules screen: 720 x 350 pixels of two colours, null in the
+	// other render modes.
+	byte *_herculesBuf;
 
 	// Double-byte text: the glyphs of the Japanese, Korean or Chinese font.
 	void loadCJKFont();
@@ -774,6 +791,9 @@ public:
 
 	// Actors and their costumes.
 	Actor **_actors;
+	// The clipping rectangle every actor starts with; the HE scripts change
+	// it.
+	Common::Rect _defaultActorClip;
 	Actor *_drawOrder[80];
 	ClassicCostumeLoader *_costumeLoader;
 	ClassicCostumeRenderer *_costumeRenderer;
@@ -1152,9 +1172,33 @@ public:
 	void moveCamera() override;
 	void panCameraTo(int x, int y) override;
 
+	~KlermEngine_v7() override;
+	void loadLanguageBundle() override;
+	void translateText(const byte *text, uint32 textSize, byte *trans, uint32 transSize) override;
+
+	enum { kLanguageTagSize = 12 };
+	// One translated text: its tag and where it starts in the bundle.
+	struct LangIndexNode {
+		char tag[kLanguageTagSize + 1];
+		int32 offset;
+	};
+	bool _existLanguageFile;
+	// The whole bundle, every text ended in place by a 0.
+	byte *_languageBuffer;
+	uint32 _languageBufferSize;
+	// Sorted by tag.
+	LangIndexNode *_languageIndex;
+	int32 _languageIndexSize;
+	// The tag of the last message translated, upper-cased; empty when it
+	// had none. The speech of the line is named by it.
+	char _lastStringTag[kLanguageTagSize + 1];
+
 private:
 	void setDestination(const CameraData::Point &dest);
 	void publishCameraPosition();
+	void readLanguageBnd(int lines);
+	void readLanguageTab(int lines);
+	const LangIndexNode *findLanguageEntry(const char *tag) const;
 };
 
 class KlermEngine_v8 : public KlermEngine_v7 {

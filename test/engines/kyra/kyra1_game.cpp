@@ -35,7 +35,12 @@ Kyra1Game::Kyra1Game() {
 }
 
 std::vector<byte> Kyra1Game::picture(const std::string &name) const {
-	std::vector<byte> pixels = roomPicture(_pictureSeeds.at(name));
+	const uint32 seed = _pictureSeeds.at(name);
+	std::vector<byte> pixels = roomPicture(seed);
+	// The control panels of the languages differ where they are shown.
+	if (name.compare(0, 4, "MAIN") == 0)
+		for (size_t at = 136 * 320; at < pixels.size(); ++at)
+			pixels[at] = (byte)(128 + (pixels[at] - 128 + seed * 5) % 64);
 	// Shapes with a colour table hold at most 15 colours.
 	if (name == "EFFECTS.CPS" || name == "BUTTONS2.CPS" || name.compare(0, 7, "BRANDON") == 0)
 		for (byte &p : pixels)

@@ -240,6 +240,13 @@ private:
 	const uint8 *glyphOf(uint16 c, int &width, int &blankAbove, int &lines) const;
 	int fontByte(int offset) const;
 	void unpackShapeLines(const uint8 *src, uint32 srcSize, const uint8 *colorTable, int w, int h);
+	// The source lines and columns of a shape that lie on the screen.
+	struct ShapeClip {
+		int rowStart, rowEnd, colStart, colEnd;
+	};
+	// Draws the pixels of plain-coded lines onto dst, the page at the first
+	// drawn line and column.
+	static void drawPlainLines(const uint8 *src, uint32 srcSize, int height, int width, uint8 *dst, const ShapeClip &clip, bool mirrorY);
 
 	KyraEngine *_vm;
 	OSystem *_system;

@@ -167,6 +167,48 @@ TEST_F(ShapeTest, ScalingMirroringCentringAndClipping) {
 	EXPECT_EQ(1, screen.getPagePixel(4, 8, 8));
 }
 
+TEST_F(ShapeTest, AFigureDrawsItsOpaquePixelsAnywhereOnThePage) {
+	// A character-sized oval of room pixels: long runs of pixels between
+	// transparent edges and holes, stored plain and compressed, drawn
+	// straight and mirrored, whole and cut by each edge of the screen.
+	enum { kW = 37, kH = 30 };
+	const std::vector<byte> room = roomPicture(5);
+	std::vector<std::vector<byte> > rows(kH, std::vector<byte>(kW));
+	for (int y = 0; y < kH; ++y)
+		for (int x = 0; x < kW; ++x) {
+			const int dx = 2 * x - kW, dy = 2 * y - kH;
+			const bool inside = dx * dx * kH * kH + dy * dy * kW * kW <= kW * kW * kH * kH && (x * 7 + y * 3) % 23;
+			rows[y][x] = inside ? (byte)std::max<int>(1, room[(70 + y) * SCREEN_W + 30 + x]) : 0;
+		}
+	const std::vector<byte> background = roomPicture(6);
+	struct Place {
+		int x, y;
+	};
+	const Place places[] = { { 100, 50 }, { -11, 20 }, { 300, 60 }, { 40, -9 }, { 150, 185 }, { -20, -25 }, { 290, 180 } };
+	for (const int storage : { 2, 0 }) {
+		Kyra::Screen &screen = start();
+		std::unique_ptr<byte[]> shape = cut(screen, rows, storage);
+		ASSERT_EQ(storage, READ_LE_UINT16(shape.get()) & 2);
+		for (const int mirror : { 0, 1, 2, 3 }) {
+			for (const Place &p : places) {
+				memcpy(screen.getPagePtr(4), background.data(), background.size());
+				screen.drawShape(4, shape.get(), p.x, p.y, 0, mirror);
+				std::vector<byte> expected = background;
+				for (int y = 0; y < kH; ++y)
+					for (int x = 0; x < kW; ++x) {
+						const int px = p.x + x, py = p.y + y;
+						const byte v = rows[(mirror & 2) ? kH - 1 - y : y][(mirror & 1) ? kW - 1 - x : x];
+						if (v && px >= 0 && px < SCREEN_W && py >= 0 && py < 200)
+							expected[py * SCREEN_W + px] = v;
+					}
+				const byte *page = screen.getPagePtr(4);
+				ASSERT_EQ(expected, std::vector<byte>(page, page + expected.size()))
+				    << "stored " << storage << ", mirror " << mirror << " at " << p.x << ", " << p.y;
+			}
+		}
+	}
+}
+
 TEST_F(ShapeTest, TheModesWriteTheirTableValues) {
 	Kyra::Screen &screen = start();
 	std::unique_ptr<byte[]> shape = cut(screen, { { 10, 11 } }, 2);

@@ -136,6 +136,19 @@ TEST_F(SoundTest, VoicesPlayFromTheirFilesCompressedFirst) {
 	EXPECT_FALSE(e.snd_voiceIsPlaying());
 }
 
+// Without sound output a voice is read and dropped (the sanitizer build
+// reports a stream left behind).
+TEST(SoundWithoutOutputTest, AVoiceWithoutAMixerIsDropped) {
+	KyraRig rig;
+	rig.game.writeFile("007.VOC", vocVoice(4000));
+	rig.game.writeFile("008.VO3", mp3Voice(10));
+	Kyra::KyraEngine &e = rig.started();
+	for (int voice : { 7, 8 }) {
+		e.snd_playVoiceFile(voice);
+		EXPECT_FALSE(e.snd_voiceIsPlaying()) << voice;
+	}
+}
+
 TEST_F(SoundTest, ASkipEndsTheVoiceAndItsWait) {
 	rig.game.writeFile("007.VOC", vocVoice(40000));
 	Kyra::KyraEngine &e = start();

@@ -26,10 +26,9 @@
 namespace {
 
 // The release in dir, the target "kyra1" on it and its checksum in the
-// detector, standing in for the release of releaseMd5; change sets the
-// files apart before the checksum is taken.
-void prepareRelease(TempGameDir &dir, const Kyra1Game &game, const std::function<void()> &change = nullptr,
-                    const char *releaseMd5 = Kyra1Game::releaseChecksum()) {
+// detector in place of the real release's; change sets the files apart
+// before the checksum is taken.
+void prepareRelease(TempGameDir &dir, const Kyra1Game &game, const std::function<void()> &change = nullptr) {
 	resetEngineEnvironment(dir.path());
 	Common::ConfigManager &conf = Common::ConfigManager::instance();
 	conf.set("gameid", "kyra1", Common::ConfigManager::kTransientDomain);
@@ -38,7 +37,7 @@ void prepareRelease(TempGameDir &dir, const Kyra1Game &game, const std::function
 	if (change)
 		change();
 	const std::string checksum = game.releaseFileChecksum();
-	Kyra::setTestChecksum(releaseMd5, checksum.c_str());
+	Kyra::setTestChecksum(game.releaseMd5.c_str(), checksum.c_str());
 }
 
 TEST(Kyra1GameTest, TheGameStartsInItsFirstRoomUnderThePanelOfItsLanguage) {
@@ -55,7 +54,8 @@ TEST(Kyra1GameTest, TheGameStartsInItsFirstRoomUnderThePanelOfItsLanguage) {
 	for (const Case &c : cases) {
 		TempGameDir dir("kyra1");
 		Kyra1Game game;
-		prepareRelease(dir, game, nullptr, c.releaseMd5);
+		game.releaseMd5 = c.releaseMd5;
+		prepareRelease(dir, game);
 
 		TestSystem sys;
 		GameDriver driver(sys);

@@ -96,7 +96,7 @@ PakWriter Kyra1Game::picturesPak() const {
 	return pak;
 }
 
-void Kyra1Game::write(TempGameDir &dir) const {
+void Kyra1Game::write(const TempDir &dir) const {
 	dir.writeFile("KYRA.DAT", dat().bytes());
 	dir.writeFile("STARTUP.PAK", picturesPak().bytes());
 }
@@ -123,7 +123,7 @@ std::string Kyra1Game::releaseFileChecksum() const {
 	return md5OfFirstMegabyte(releaseFile());
 }
 
-void Kyra1Game::writeStartable(TempGameDir &dir) const {
+void Kyra1Game::writeStartable(const TempDir &dir) const {
 	KyraDatWriter d = dat();
 	for (const char *seq : { "WESTWOOD-LOGO.SEQ", "KYRANDIA-LOGO.SEQ", "FOREST.SEQ", "MALCOLM-TREE.SEQ", "KALLAK-WRITING.SEQ",
 	                         "KALLAK-MALCOLM.SEQ" })

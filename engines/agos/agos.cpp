@@ -509,10 +509,8 @@ int AGOSEngine::setUpGame() {
 	_debugger = new Debugger(this);
 	_sound = new Sound(this, _soundFileNames, _mixer);
 
-	if (ConfMan.hasKey("sfx_mute") && ConfMan.getBool("sfx_mute") && getGameId() != kGameIdSimon1Dos) {
-		_effectsPaused = !_effectsPaused;
-		_sound->effectsPause(_effectsPaused);
-	}
+	if (ConfMan.hasKey("sfx_mute") && ConfMan.getBool("sfx_mute"))
+		toggleEffects();
 
 	_language = Common::parseLanguage(ConfMan.get("language"));
 	chooseSpeechAndSubtitles();

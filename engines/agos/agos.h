@@ -660,6 +660,8 @@ public:
 	uint vgaPeriod() const;
 	bool fastMode() const { return _fastMode; }
 	void shutdown();
+	// The effects switch: the sound manager's, or the MIDI player's where the effects are MIDI.
+	void toggleEffects();
 	void runSlideShow();
 
 protected:

@@ -342,6 +342,8 @@ public:
 	bool lineMatchesCommand(ScriptLine *line, Subroutine *sub) const;
 	virtual void runOpcode(uint opcode);
 	void runStartSubroutine();
+	// Stops the speech, runs the tidying script and ends the running line.
+	void abortCutscene();
 	int readVariable(uint n) const;
 	void writeVariable(uint n, uint value);
 	int testBitFlag(uint n) const;

@@ -1,4 +1,5 @@
 #include "engines/agos/agos.h"
+#include "engines/agos/sound.h"
 
 #include "common/codes.h"
 #include "common/debug.h"
@@ -20,6 +21,17 @@ enum {
 	kRescanResult = -10,
 	kMaxState = 30000,
 	kStartSubroutine = 101,
+	// The script that tidies up after a skipped cut-scene.
+	kAbortCutsceneSubroutine = 170,
+	// Set while a cut-scene may be skipped (Simon 1 and later).
+	kCutsceneSkippableFlag = 9,
+	// Set while a click must not cut the speech short.
+	kSpeechUnskippableFlag = 14,
+	// Elvira 1 takes a skip through this variable, Elvira 2 and Waxworks through this flag.
+	kElvira1SkipVar = 105,
+	kElvira1SkipValue = 255,
+	kElvira2SkipSync = 51,
+	kElvira2SkipFlag = 244,
 	// The Feeble Files read the second bank while this flag is set.
 	kFeebleSecondBankFlag = 83,
 	// Words in this range name a variable instead of a value.
@@ -264,6 +276,14 @@ bool AGOSEngine::continueClassLoop(bool &looping, Item *&item) {
 void AGOSEngine::runStartSubroutine() {
 	if (Subroutine *sub = getSubroutineByID(kStartSubroutine))
 		runSubroutine(sub);
+}
+
+void AGOSEngine::abortCutscene() {
+	if (_sound)
+		_sound->stopVoice();
+	if (Subroutine *sub = getSubroutineByID(kAbortCutsceneSubroutine))
+		runSubroutine(sub);
+	_abortScript = true;
 }
 
 // ---------------------------------------------------------------------------
@@ -902,17 +922,29 @@ void AGOSEngine::waitForSync(uint16 value) {
 	_leftButtonDown = 0;
 	_tickSyncCount = 0;
 	_escapePressed = false;
+	const int type = getGameType();
 	while (_awaitedSync && !_quitRequested) {
+		if (_leftButtonDown && value == kSpeechSync && (type == kGameTypeFeeble || !testBitFlag(kSpeechUnskippableFlag))) {
+			skipSpeech();
+			return;
+		}
 		if (_escapePressed) {
-			if (getGameType() == kGameTypeElvira1 && readVariable(105) == 0) {
-				writeVariable(105, 255);
-				return;
-			}
-			if ((getGameType() == kGameTypeElvira2 || getGameType() == kGameTypeWaxworks) && value == 51) {
-				changeBitFlag(244, 1);
+			if (type == kGameTypeElvira1) {
+				if (readVariable(kElvira1SkipVar) == 0) {
+					writeVariable(kElvira1SkipVar, kElvira1SkipValue);
+					return;
+				}
+			} else if (type == kGameTypeElvira2 || type == kGameTypeWaxworks) {
+				if (value == kElvira2SkipSync) {
+					changeBitFlag(kElvira2SkipFlag, 1);
+					return;
+				}
+			} else if (testBitFlag(kCutsceneSkippableFlag)) {
+				abortCutscene();
 				return;
 			}
 		}
+		handleKeys();
 		if (_tickSyncCount >= limit) {
 			warning("waitForSync: wait timed out");
 			return;

@@ -730,6 +730,9 @@ void AGOSEngine::o_msg() {
 
 void AGOSEngine::o_cls() {
 	mouseOff();
+	// The icons of the window go with its text.
+	if (_currentWindowNum < kScriptWindowCount)
+		removeIconArray(_currentWindowNum);
 	printMessageFormat("\f");
 	_linesPastEnd = _suppressGlyphs = 0;
 	mouseOn();

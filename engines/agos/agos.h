@@ -420,6 +420,7 @@ public:
 	uint16 vcReadVar(uint n);
 	void vcWriteVar(uint n, int16 value);
 	uint16 lockWord() const { return _lockWord; }
+	const VgaTimer *vgaTimerList() const { return _vgaTimers; }
 	void setObject(uint n, Item *item) { if (n < kObjectArrayCount) _objectArray[n] = item; }
 	const byte *displayPalette() const { return _displayPalette; }
 	void vgaTick();
@@ -873,6 +874,9 @@ public:
 	void o_loadZone();
 	void o_killAnimate();
 	void o_freezeZones();
+	void o_haltAnimation();
+	void o_restartAnimation();
+	void o_playTune();
 
 	// Elvira 1's own opcodes, also taken over by later games.
 	void oe1_present();

@@ -32,6 +32,8 @@ enum {
 	kElvira1SkipValue = 255,
 	kElvira2SkipSync = 51,
 	kElvira2SkipFlag = 244,
+	// Ticks that o_haltAnimation adds to each pending step of Simon's scripts.
+	kHaltAnimationDelay = 10,
 	// The Feeble Files read the second bank while this flag is set.
 	kFeebleSecondBankFlag = 83,
 	// Words in this range name a variable instead of a value.
@@ -897,6 +899,32 @@ void AGOSEngine::o_killAnimate() {
 
 void AGOSEngine::o_freezeZones() {
 	freezeBottom();
+}
+
+void AGOSEngine::o_haltAnimation() {
+	_lockWord |= kLockDisplay;
+	if (getGameType() == kGameTypeSimon1 || getGameType() == kGameTypeSimon2) {
+		// The pending script steps wait out the halt.
+		for (VgaTimer *t = _vgaTimers; t->delay; t++) {
+			if (t->type == kContinueScriptEvent)
+				t->delay += kHaltAnimationDelay;
+		}
+		_scrollFlag = _scrollLastStep = 0;
+	}
+}
+
+void AGOSEngine::o_restartAnimation() {
+	_lockWord &= ~kLockDisplay;
+}
+
+void AGOSEngine::o_playTune() {
+	const uint16 music = (uint16)readWordOrVar();
+	const uint16 track = (uint16)readWordOrVar();
+	if (music == _lastMusic)
+		return;
+	_lastMusic = music;
+	loadMusic(music);
+	_midi.startTrack(track);
 }
 
 void AGOSEngine::signalSync(uint16 value) {

@@ -388,6 +388,9 @@ void AGOSEngine::setupCommonSettings() {
 		_variables2 = new uint16[_numVars]();
 	_bitFlagWords = _bitArraySize1 + _bitArraySize2 + _bitArraySize3;
 	_bitFlags = new uint16[MAX(_bitFlagWords, 1)]();
+	_storedItems.clear();
+	for (int n = 0; n < _itemStoreSize; n++)
+		_storedItems.push_back(nullptr);
 	_hitAreaText.clear();
 	for (int n = 0; n < _textBoxCount; n++)
 		_hitAreaText.push_back(0);

@@ -261,6 +261,11 @@ public:
 	Item *derefItem(uint item) const;
 	uint itemPtrToID(const Item *item) const;
 	Item *playerItem() { return _playerItem ? _playerItem : &_placeholderItem1; }
+	Item *storedItem(uint slot) const { return slot < _storedItems.size() ? _storedItems[slot] : nullptr; }
+	void storeItem(uint slot, Item *item) {
+		if (slot < _storedItems.size())
+			_storedItems[slot] = item;
+	}
 	uint itemArraySize() const { return _itemArraySize; }
 	uint itemArrayInited() const { return _itemArrayInited; }
 	uint32 itemHeapUsed() const { return _itemHeapUsed; }
@@ -651,6 +656,8 @@ public:
 	void writeElvira1Items(Common::WriteStream &f);
 	void writeItems(Common::WriteStream &f);
 	void runQuickSaveLoad();
+	// The scripts each game runs to bring its display back after a quick load.
+	void restoreDisplayAfterLoad();
 
 	// Time events and the wait (event.cpp).
 	void addTimeEvent(uint16 timeout, uint16 subroutineId);
@@ -1220,6 +1227,8 @@ protected:
 	Common::String _quickSaveName;
 	byte _quickRequest;
 	int16 _superRoomIndex;
+	// Items the later games' scripts put aside by slot (kept in saves).
+	Common::Array<Item *> _storedItems;
 	uint16 _upArrowHitArea, _downArrowHitArea;
 	byte *_menuData;
 	uint16 _defaultMenu;

@@ -43,8 +43,31 @@ uint captionSize(int gameType) {
 	}
 }
 
-// The subroutines Elvira 1 runs to bring its display back after a load.
-const uint16 kElvira1AfterLoad[] = { 265, 129, 131 };
+// How each game brings its display back after a quick load.
+enum AfterLoadAction { kRunSubroutine, kSetFlag, kClearFlag, kRedrawInventory, kEndOfSteps };
+
+struct AfterLoadStep {
+	AfterLoadAction action;
+	uint16 value;
+};
+
+struct AfterLoadSteps {
+	int gameType;
+	AfterLoadStep steps[8];
+};
+
+// The player's inventory lies in window 2.
+const uint16 kInventoryWindow = 2;
+
+const AfterLoadSteps kAfterLoad[] = {
+	{ kGameTypeElvira1, { { kRedrawInventory, kInventoryWindow }, { kRunSubroutine, 265 }, { kRunSubroutine, 129 },
+		{ kRunSubroutine, 131 }, { kEndOfSteps, 0 } } },
+	{ kGameTypeElvira2, { { kRunSubroutine, 87 }, { kClearFlag, 7 }, { kRunSubroutine, 19 }, { kRunSubroutine, 28 },
+		{ kClearFlag, 17 }, { kRunSubroutine, 207 }, { kRunSubroutine, 71 }, { kEndOfSteps, 0 } } },
+	{ kGameTypeWaxworks, { { kRunSubroutine, 66 }, { kEndOfSteps, 0 } } },
+	{ kGameTypeSimon1, { { kRedrawInventory, kInventoryWindow }, { kSetFlag, 97 }, { kRunSubroutine, 100 }, { kEndOfSteps, 0 } } },
+	{ kGameTypeSimon2, { { kRedrawInventory, kInventoryWindow }, { kSetFlag, 97 }, { kRunSubroutine, 100 }, { kEndOfSteps, 0 } } },
+};
 
 uint32 savedItem(uint number) {
 	return number == 0 ? kNoSavedItem : number - 1;
@@ -99,8 +122,10 @@ bool AGOSEngine::saveGame(uint slot, const char *caption) {
 		events++;
 	f->writeUint32BE(events);
 	const uint32 now = currentSeconds();
+	// While the Feeble Files' clock stands, the time it has stood counts as stopped.
+	const uint32 stopped = _stoppedClockTotal + (getGameType() == kGameTypeFeeble && _clockStopTime ? now - _clockStopTime : 0);
 	for (TimeEvent *te = _timeEventList; te; te = te->next) {
-		const uint32 due = te->time + _stoppedClockTotal;
+		const uint32 due = te->time + stopped;
 		f->writeUint32BE(getGameType() == kGameTypeFeeble ? (due > now ? due - now : 0) : due);
 		f->writeUint16BE(te->subroutineId);
 	}
@@ -111,12 +136,12 @@ bool AGOSEngine::saveGame(uint slot, const char *caption) {
 	for (int i = 0; i < _numVars; i++)
 		f->writeUint16BE((uint16)readVariable(i));
 	if (getGameType() != kGameTypeElvira1) {
-		// The item store is not kept yet: its slots are saved empty.
-		for (int i = 0; i < _itemStoreSize; i++) {
+		for (uint i = 0; i < _storedItems.size(); i++) {
+			const uint number = itemPtrToID(_storedItems[i]);
 			if (getGameType() == kGameTypeElvira2)
-				f->writeUint32BE(kNoSavedItem);
+				f->writeUint32BE(savedItem(number));
 			else
-				f->writeUint16BE(0);
+				f->writeUint16BE((uint16)number);
 		}
 		for (int i = 0; i < _bitFlagWords; i++)
 			f->writeUint16BE(_bitFlags[i]);
@@ -430,11 +455,14 @@ bool AGOSEngine::readLaterSave(Common::SeekableReadStream &f, bool restartMode) 
 	Common::Array<uint16> variables;
 	for (int i = 0; i < _numVars; i++)
 		variables.push_back(f.readUint16BE());
+	Common::Array<uint16> stored;
 	for (int i = 0; i < _itemStoreSize; i++) {
-		if (elvira2)
-			f.readUint32BE();
-		else
-			f.readUint16BE();
+		if (elvira2) {
+			const uint32 saved = f.readUint32BE();
+			stored.push_back(saved == kNoSavedItem ? 0 : (uint16)(saved + 1));
+		} else {
+			stored.push_back(f.readUint16BE());
+		}
 	}
 	Common::Array<uint16> bitFlags;
 	for (int i = 0; i < _bitFlagWords; i++)
@@ -494,6 +522,8 @@ bool AGOSEngine::readLaterSave(Common::SeekableReadStream &f, bool restartMode) 
 	}
 	for (int i = 0; i < _numVars; i++)
 		writeVariable(i, variables[i]);
+	for (uint i = 0; i < stored.size() && i < _storedItems.size(); i++)
+		_storedItems[i] = derefItem(stored[i]);
 	for (int i = 0; i < _bitFlagWords; i++)
 		_bitFlags[i] = bitFlags[i];
 	_superRoomIndex = superRoomIndex;
@@ -502,6 +532,10 @@ bool AGOSEngine::readLaterSave(Common::SeekableReadStream &f, bool restartMode) 
 }
 
 void AGOSEngine::runQuickSaveLoad() {
+	if (getGameType() == kGameTypeFeeble || getGameType() == kGameTypePuzzlePack || (getFeatures() & kFeatureDemo)) {
+		_quickRequest = 0;
+		return;
+	}
 	const Common::String name = saveFileName(_quickSlot);
 	if (_quickRequest == kQuickSave) {
 		if (saveGame(_quickSlot, _quickSaveName.c_str())) {
@@ -515,14 +549,38 @@ void AGOSEngine::runQuickSaveLoad() {
 		if (!loadGame(name.c_str(), false)) {
 			GUI::MessageDialog dialog(Common::String("Failed to load game state to file:\n\n") + name, "OK");
 			dialog.runModal();
-		} else if (getGameType() == kGameTypeElvira1) {
-			for (uint16 id : kElvira1AfterLoad) {
-				if (Subroutine *sub = getSubroutineByID(id))
-					runSubroutine(sub);
-			}
+		} else {
+			restoreDisplayAfterLoad();
 		}
 	}
 	_quickRequest = 0;
+}
+
+void AGOSEngine::restoreDisplayAfterLoad() {
+	for (const AfterLoadSteps &game : kAfterLoad) {
+		if (game.gameType != getGameType())
+			continue;
+		for (const AfterLoadStep *step = game.steps; step->action != kEndOfSteps; step++) {
+			switch (step->action) {
+			case kRunSubroutine:
+				if (Subroutine *sub = getSubroutineByID(step->value))
+					runSubroutine(sub);
+				break;
+			case kSetFlag:
+				changeBitFlag(step->value, 1);
+				break;
+			case kClearFlag:
+				changeBitFlag(step->value, 0);
+				break;
+			case kRedrawInventory:
+				if (_windowTable[step->value])
+					drawIconArray(step->value, playerItem(), 0, 0);
+				break;
+			default:
+				break;
+			}
+		}
+	}
 }
 
 } // End of namespace AGOS

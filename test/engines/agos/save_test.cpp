@@ -5,6 +5,7 @@
 
 #include "backends/saves/default/default-saves.h"
 #include "base/plugins.h"
+#include "common/codes.h"
 #include "common/config-manager.h"
 #include "common/events.h"
 #include "common/savefile.h"
@@ -213,7 +214,10 @@ TEST_F(AgosSaveTest, TheLaterGamesSaveAndRestoreTheirLayout) {
 		e->writeVariable(7, 77);
 		e->changeBitFlag(20, 1);
 		e->addTimeEvent(10, 300);
+		e->storeItem(1, e->derefItem(3));
 		ASSERT_TRUE(e->saveGame(2, "later")) << c.name;
+		e->storeItem(1, nullptr);
+		e->storeItem(0, e->derefItem(2));
 		// Everything changes, then the save brings it back.
 		e->setItemParent(e->derefItem(3), e->derefItem(1));
 		e->derefItem(3)->state = 9;
@@ -231,11 +235,52 @@ TEST_F(AgosSaveTest, TheLaterGamesSaveAndRestoreTheirLayout) {
 		EXPECT_EQ(1, e->testBitFlag(20)) << c.name;
 		ASSERT_NE(nullptr, e->timeEventList()) << c.name;
 		EXPECT_EQ(300, e->timeEventList()->subroutineId) << c.name;
+		// The items put aside come back in their slots.
+		EXPECT_EQ(e->derefItem(3), e->storedItem(1)) << c.name;
+		EXPECT_EQ(nullptr, e->storedItem(0)) << c.name;
 		// Cut short, the same save changes nothing.
 		e->writeVariable(7, 5);
 		Common::MemoryReadStream cut(save.data(), (uint32)save.size() - 2);
 		EXPECT_FALSE(e->readSave(cut, false)) << c.name;
 		EXPECT_EQ(5, e->readVariable(7)) << c.name;
+	}
+}
+
+TEST_F(AgosSaveTest, AQuickLoadBringsBackEachGamesDisplay) {
+	resetEngineEnvironment();
+	Common::ConfigManager::instance().set("savepath", _saves.c_str(), Common::ConfigManager::kTransientDomain);
+	// The floppy release: demos have no quick saves.
+	std::unique_ptr<AGOS::AGOSEngine> e = makeEngine(&_system, releaseRow(AGOS::kGameIdSimon1Dos, -1, 0x02));
+	Database db(AGOS::kGameTypeSimon1);
+	db.strings = { "" };
+	db.item(2);
+	const std::vector<uint8_t> bytes = db.bytes();
+	Common::MemoryReadStream in(bytes.data(), (uint32)bytes.size());
+	ASSERT_TRUE(e->readGameDatabase(in));
+	ASSERT_TRUE(e->saveGame(4, "quick"));
+	_system.pushEvent(TestSystem::keyDown('4', '4', Common::KBD_CTRL));
+	e->delay(1);
+	// Simon's scripts redraw the display from flag 97 and subroutine 100.
+	EXPECT_EQ(1, e->testBitFlag(97));
+	EXPECT_EQ(100u, e->lastSubroutineId());
+}
+
+TEST_F(AgosSaveTest, TheFeebleFilesThePuzzlePackAndDemosHaveNoQuickSaves) {
+	resetEngineEnvironment();
+	Common::ConfigManager::instance().set("savepath", _saves.c_str(), Common::ConfigManager::kTransientDomain);
+	const struct {
+		int gameId, platform, features;
+	} cases[] = {
+		{ AGOS::kGameIdFeeble, Common::kPlatformWindows, -1 },
+		{ AGOS::kGameIdSwampy, -1, -1 },
+		{ AGOS::kGameIdSimon1Dos, -1, 0x82 },
+	};
+	for (const auto &c : cases) {
+		std::unique_ptr<AGOS::AGOSEngine> e = makeEngine(&_system, releaseRow(c.gameId, c.platform, c.features));
+		ASSERT_NE(nullptr, e) << c.gameId;
+		_system.pushEvent(TestSystem::keyDown('3', '3', Common::KBD_ALT));
+		e->delay(1);
+		EXPECT_TRUE(saveBytes(e->saveFileName(3).c_str()).empty()) << c.gameId;
 	}
 }
 

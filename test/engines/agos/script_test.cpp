@@ -320,6 +320,27 @@ TEST_F(AgosScriptTest, AKeyOrClickDuringASyncWaitEndsItAsEachGameSays) {
 	EXPECT_EQ(255, e->readVariable(105));
 }
 
+TEST_F(AgosScriptTest, LookingRoundADeadlyRoomEndsTheGameOfALowLevelPlayer) {
+	const struct {
+		const char *name;
+		unsigned roomFlags;
+		unsigned level;
+		bool ends;
+	} cases[] = {
+		{ "deadly room, level 1", 4, 1, true },
+		{ "deadly room, level 10000", 4, 10000, false },
+		{ "other room flags", 3, 1, false },
+	};
+	for (const auto &c : cases) {
+		Database db = treeDatabase();
+		db.item(2).properties = { db.roomE1(0, 0, c.roomFlags) };
+		AGOS::AGOSEngine *e = run({ Line(code().op(opPlace).itemValue(5).item(2).end()) }, db);
+		static_cast<AGOS::PlayerProperty *>(e->findProperty(e->playerItem(), AGOS::kPlayerType))->value2 = (int16_t)c.level;
+		e->oe1_look();
+		EXPECT_EQ(c.ends, e->quitRequested()) << c.name;
+	}
+}
+
 using AgosScriptDeathTest = AgosScriptTest;
 
 TEST_F(AgosScriptDeathTest, FaultsInTheCodeEndTheGameWithTheirMessage) {

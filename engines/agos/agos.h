@@ -656,6 +656,14 @@ public:
 	void writeElvira1Items(Common::WriteStream &f);
 	void writeItems(Common::WriteStream &f);
 	void runQuickSaveLoad();
+	// The first slot from 1 up without a save (at most 256).
+	uint firstFreeSaveSlot();
+	// The two lines that tell of a failed save or load, in the game's language.
+	const char *const *saveFailureLines(bool saving) const;
+	// Those lines in the window, then the wait for its OK box.
+	void showSaveLoadFailure(WindowRecord *window, bool saving);
+	// The hit areas of the save list's slots.
+	void disableSaveSlotAreas();
 	// The scripts each game runs to bring its display back after a quick load.
 	void restoreDisplayAfterLoad();
 

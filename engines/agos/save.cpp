@@ -1,6 +1,7 @@
 #include "engines/agos/agos.h"
 
 #include "common/array.h"
+#include "common/codes.h"
 #include "common/file.h"
 #include "common/savefile.h"
 #include "common/stream.h"
@@ -85,7 +86,85 @@ struct SavedItem {
 	uint16 flagItem;
 };
 
+// The two lines of a failed save or load, by language; the first row is
+// the default.
+struct SaveFailureTexts {
+	int32 language;
+	int gameType;  // -1 any
+	const char *saveFailed[2], *loadFailed[2];
+};
+
+const SaveFailureTexts kSaveFailureTexts[] = {
+	{ Common::EN_ANY, -1, { "\r       Save failed.", "\r       Disk error." }, { "\r       Load failed.", "\r     File not found." } },
+	{ Common::FR_FRA, -1, { "\r    Echec sauvegarde", "\rEssayez une autre disquette" },
+		{ "\r    Echec chargement", "\r  Fichier introuvable" } },
+	{ Common::DE_DEU, -1, { "\r  Sicherung erfolglos.", "\rVersuche eine andere     Diskette." },
+		{ "\r    Laden erfolglos.", "\r  Datei nicht gefunden." } },
+	{ Common::IT_ITA, -1, { "\r  Salvataggio non riuscito", "\r    Prova un'altro disco" },
+		{ "\r  Caricamento non riuscito", "\r      File non trovato" } },
+	{ Common::PL_POL, -1, { "\r      Blad zapisu.    ", "\rBlad dysku.                       " },
+		{ "\r   Blad odczytu.    ", "\r  Nie znaleziono pliku." } },
+	{ Common::ES_ESP, -1, { "\r     Error al salvar", "\r  Intenta con otro disco" },
+		{ "\r     Error al cargar", "\r  Archivo no encontrado" } },
+	// Russian in the codes of the games' own Russian fonts.
+	{ Common::RU_RUS, kGameTypeSimon2, { "\r   Mf sowrap+fts+.", "\r  Nzjb#a ejs#a." }, { "\r  Mf ^adruhafts+.", "\r   Takm pf pakefp." } },
+	{ Common::RU_RUS, -1, { "\r   Mf sowrap]fts].", "\r   Nzjb_a ejs_a." }, { "\r   Mf ^adruhafts].", "\r   Takm pf pakefp." } },
+};
+
+// The save slots the list of each game can show.
+const uint kMaxSaveSlots = 256;
+const uint kSlotNameDigits = 3;
+
 } // End of anonymous namespace
+
+const char *const *AGOSEngine::saveFailureLines(bool saving) const {
+	const SaveFailureTexts *texts = &kSaveFailureTexts[0];
+	for (const SaveFailureTexts &t : kSaveFailureTexts) {
+		if (t.language == _language && (t.gameType == -1 || t.gameType == getGameType())) {
+			texts = &t;
+			break;
+		}
+	}
+	return saving ? texts->saveFailed : texts->loadFailed;
+}
+
+void AGOSEngine::showSaveLoadFailure(WindowRecord *window, bool saving) {
+	if (!window)
+		return;
+	windowPrintChar(window, 12);
+	const char *const *lines = saveFailureLines(saving);
+	for (int i = 0; i < 2; i++) {
+		for (const char *p = lines[i]; *p; p++)
+			windowPrintChar(window, (byte)*p);
+	}
+	waitForOkBox(window);
+}
+
+uint AGOSEngine::firstFreeSaveSlot() {
+	Common::String prefix = saveFileName(998);
+	if (prefix.size() > kSlotNameDigits)
+		prefix = Common::String(prefix.c_str(), prefix.size() - kSlotNameDigits);
+	bool marks[kMaxSaveSlots];
+	memset(marks, 0, sizeof(marks));
+	if (_saveFileManager)
+		_saveFileManager->listSavefiles(prefix.c_str(), marks, kMaxSaveSlots);
+	uint slot = 1;
+	for (; slot < kMaxSaveSlots && marks[slot]; slot++) {
+		Common::InSaveFile *in = _saveFileManager->openForLoading(saveFileName(slot).c_str());
+		if (!in)
+			break;
+		delete in;
+	}
+	return slot;
+}
+
+void AGOSEngine::disableSaveSlotAreas() {
+	// Simon's list has six rows; the early games' 24 slots in three columns.
+	const bool simon = getGameType() == kGameTypeSimon1 || getGameType() == kGameTypeSimon2;
+	const uint first = simon ? 208 : 200, last = simon ? 213 : 223;
+	for (uint id = first; id <= last; id++)
+		disableHitArea(id);
+}
 
 Common::String AGOSEngine::saveFileName(uint slot) const {
 	char name[32];

@@ -66,6 +66,21 @@ public:
 		return e;
 	}
 
+	// The row's game over a database of one room, saving into _saves.
+	std::unique_ptr<AGOS::AGOSEngine> oneRoomGame(const AGOS::AGOSGameDescription *row) {
+		resetEngineEnvironment();
+		Common::ConfigManager::instance().set("savepath", _saves.c_str(), Common::ConfigManager::kTransientDomain);
+		std::unique_ptr<AGOS::AGOSEngine> e = makeEngine(&_system, row);
+		Database db(row->gameType);
+		db.strings = { "" };
+		db.item(2);
+		const std::vector<uint8_t> bytes = db.bytes();
+		Common::MemoryReadStream in(bytes.data(), (uint32)bytes.size());
+		if (!e || !e->readGameDatabase(in))
+			return nullptr;
+		return e;
+	}
+
 	// A save's bytes as the game reads them (the manager unpacks them).
 	std::vector<byte> saveBytes(const char *name) {
 		std::unique_ptr<Common::InSaveFile> in(_saveManager.openForLoading(name));
@@ -247,16 +262,9 @@ TEST_F(AgosSaveTest, TheLaterGamesSaveAndRestoreTheirLayout) {
 }
 
 TEST_F(AgosSaveTest, AQuickLoadBringsBackEachGamesDisplay) {
-	resetEngineEnvironment();
-	Common::ConfigManager::instance().set("savepath", _saves.c_str(), Common::ConfigManager::kTransientDomain);
 	// The floppy release: demos have no quick saves.
-	std::unique_ptr<AGOS::AGOSEngine> e = makeEngine(&_system, releaseRow(AGOS::kGameIdSimon1Dos, -1, 0x02));
-	Database db(AGOS::kGameTypeSimon1);
-	db.strings = { "" };
-	db.item(2);
-	const std::vector<uint8_t> bytes = db.bytes();
-	Common::MemoryReadStream in(bytes.data(), (uint32)bytes.size());
-	ASSERT_TRUE(e->readGameDatabase(in));
+	std::unique_ptr<AGOS::AGOSEngine> e = oneRoomGame(releaseRow(AGOS::kGameIdSimon1Dos, -1, 0x02));
+	ASSERT_NE(nullptr, e);
 	ASSERT_TRUE(e->saveGame(4, "quick"));
 	_system.pushEvent(TestSystem::keyDown('4', '4', Common::KBD_CTRL));
 	e->delay(1);
@@ -281,6 +289,65 @@ TEST_F(AgosSaveTest, TheFeebleFilesThePuzzlePackAndDemosHaveNoQuickSaves) {
 		_system.pushEvent(TestSystem::keyDown('3', '3', Common::KBD_ALT));
 		e->delay(1);
 		EXPECT_TRUE(saveBytes(e->saveFileName(3).c_str()).empty()) << c.gameId;
+	}
+}
+
+TEST_F(AgosSaveTest, TheFirstFreeSlotFollowsTheSavesThatExist) {
+	std::unique_ptr<AGOS::AGOSEngine> e = oneRoomGame(releaseRow(AGOS::kGameIdWaxworks));
+	ASSERT_NE(nullptr, e);
+	EXPECT_EQ(1u, e->firstFreeSaveSlot());
+	ASSERT_TRUE(e->saveGame(1, "one"));
+	ASSERT_TRUE(e->saveGame(2, "two"));
+	ASSERT_TRUE(e->saveGame(4, "four"));
+	// Slot 4 lies past the gap at 3.
+	EXPECT_EQ(3u, e->firstFreeSaveSlot());
+}
+
+TEST_F(AgosSaveTest, AFailedSaveOrLoadIsToldInTheGamesLanguage) {
+	const struct {
+		int gameId;
+		const char *language;
+		bool saving;
+		const char *first, *second;
+	} cases[] = {
+		{ AGOS::kGameIdSimon1Dos, "en", true, "\r       Save failed.", "\r       Disk error." },
+		{ AGOS::kGameIdSimon1Dos, "en", false, "\r       Load failed.", "\r     File not found." },
+		{ AGOS::kGameIdSimon1Dos, "fr", false, "\r    Echec chargement", "\r  Fichier introuvable" },
+		{ AGOS::kGameIdSimon1Dos, "de", true, "\r  Sicherung erfolglos.", "\rVersuche eine andere     Diskette." },
+		// Each game's Russian font codes its own letters.
+		{ AGOS::kGameIdSimon2, "ru", true, "\r   Mf sowrap+fts+.", "\r  Nzjb#a ejs#a." },
+		{ AGOS::kGameIdSimon1Dos, "ru", true, "\r   Mf sowrap]fts].", "\r   Nzjb_a ejs_a." },
+		// A language without texts of its own takes the English ones.
+		{ AGOS::kGameIdSimon2, "hb", false, "\r       Load failed.", "\r     File not found." },
+	};
+	for (const auto &c : cases) {
+		resetEngineEnvironment();
+		Common::ConfigManager::instance().set("language", c.language);
+		// A row of the game in that language: detection would pick no other.
+		AGOS::AGOSGameDescription row = *releaseRow(c.gameId);
+		row.desc.language = Common::parseLanguage(c.language);
+		std::unique_ptr<AGOS::AGOSEngine> e = makeEngine(&_system, &row);
+		ASSERT_NE(nullptr, e) << c.language;
+		const char *const *lines = e->saveFailureLines(c.saving);
+		EXPECT_STREQ(c.first, lines[0]) << c.gameId << " " << c.language;
+		EXPECT_STREQ(c.second, lines[1]) << c.gameId << " " << c.language;
+	}
+}
+
+TEST_F(AgosSaveTest, TheSaveListsSlotAreasAreEachGamesOwn) {
+	const struct {
+		int gameId;
+		unsigned first, last;
+	} cases[] = { { AGOS::kGameIdSimon2, 208, 213 }, { AGOS::kGameIdWaxworks, 200, 223 } };
+	for (const auto &c : cases) {
+		resetEngineEnvironment();
+		std::unique_ptr<AGOS::AGOSEngine> e = makeEngine(&_system, releaseRow(c.gameId));
+		ASSERT_NE(nullptr, e);
+		for (unsigned id = 199; id <= 224; id++)
+			e->addHitArea(id, 0, 0, 10, 10, 0x20, 0, nullptr);
+		e->disableSaveSlotAreas();
+		for (unsigned id = 199; id <= 224; id++)
+			EXPECT_EQ(id < c.first || id > c.last, e->isHitAreaEnabled(id)) << c.gameId << " " << id;
 	}
 }
 

@@ -227,6 +227,8 @@ TEST(KlermCamera, FromVersionSevenTheCameraSpeedsUpAndStopsAtItsDestination) {
 		{"a start speed of 20", 0, 20, {180, 200}, 20},
 		// Arrived: both speeds and the acceleration start again from 0.
 		{"arriving", 0, 8, {168, 176, 184, 192, 200, 208, 216, 220}, 0},
+		// Any speed the scripts set is taken, to the destination at most.
+		{"a speed near the scripts' largest number", 0, 0x7FFFFFF0, {220}, 0},
 	};
 	for (const Case &c : cases) {
 		LaterCamera g;

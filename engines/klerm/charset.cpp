@@ -7,7 +7,11 @@
 #include "common/endian.h"
 #include "common/util.h"
 #include "engines/klerm/klerm.h"
+#include "engines/klerm/nut_renderer.h"
 #include "engines/klerm/util.h"
+
+#include <stdio.h>
+#include <string.h>
 
 namespace Klerm {
 
@@ -44,6 +48,9 @@ const int kNESTileRows = 8;
 const int kNESTextPalette = 12;
 const int kNESNoColorPalette = 8;
 const int kNESTextTop = 16;
+
+// The glyph whose height is a NUT font's line height.
+const int kNutLineHeightChar = '|';
 
 // The colour each of the 16 colours becomes in a render mode.
 const byte kCgaTextColors[16] = {0, 3, 3, 3, 5, 5, 5, 15, 15, 3, 3, 3, 5, 5, 15, 15};
@@ -294,6 +301,101 @@ void CharsetRendererNES::drawChar(int chr, byte *dst, int pitch, int w, int h) {
 	const byte *src = tile(chr);
 	if (src)
 		drawFixedGlyph(dst, pitch, w, h, src, 0, kNESTileRows, kNESTileRows);
+}
+
+CharsetRendererNut::CharsetRendererNut(KlermEngine *vm) : CharsetRenderer(vm), _current(0) {
+	memset(_fonts, 0, sizeof(_fonts));
+}
+
+CharsetRendererNut::~CharsetRendererNut() {
+	for (NutRenderer *font : _fonts)
+		delete font;
+}
+
+void CharsetRendererNut::setCurID(int id) {
+	// The demo of "comi" has one font less.
+	const bool comiDemo = _vm->_game.id == GID_CMI && (_vm->_game.features & GF_DEMO);
+	const int numFonts = comiDemo ? kMaxFonts - 1 : kMaxFonts;
+	if (id < 0 || id >= numFonts)
+		error("Assertion failed id < numFonts");
+	_curId = id;
+	if (!_fonts[id]) {
+		char name[16];
+		snprintf(name, sizeof(name), "font%d.nut", id);
+		_fonts[id] = new NutRenderer(_vm, name);
+	}
+	_current = _fonts[id];
+}
+
+const NutRenderer &CharsetRendererNut::current() const {
+	if (!_current)
+		error("Assertion failed _current");
+	return *_current;
+}
+
+int CharsetRendererNut::getFontHeight() const {
+	// The tallest glyph of the fonts, the bar, gives the line height.
+	return current().getCharHeight(kNutLineHeightChar);
+}
+
+int CharsetRendererNut::getCharHeight(uint16 chr) const {
+	return current().getCharHeight(chr & 0xFF);
+}
+
+int CharsetRendererNut::getCharWidth(uint16 chr) const {
+	return current().getCharWidth(chr);
+}
+
+void CharsetRendererNut::printChar(int chr, bool ignoreCharsetMask) {
+	const NutRenderer &font = current();
+	if (chr == kMarkChar)
+		return;
+	if (_firstChar) {
+		_textBounds.left = (int16)MAX<int32>(_left, 0);
+		_textBounds.top = (int16)MAX<int32>(_top, 0);
+		_textBounds.right = _textBounds.left;
+		_textBounds.bottom = _textBounds.top;
+		_firstChar = false;
+	}
+	const bool twoByte = chr >= 256 && _vm->_cjkMode;
+	const int width = twoByte ? _vm->_cjkCharWidth : font.getCharWidth(chr & 0xFF);
+	const int height = font.getCharHeight(chr & 0xFF);
+	const Common::Rect dirty(_left, _top, _left + width, _top + height);
+
+	byte *dst;
+	int pitch, w, h, drawTop;
+	if (ignoreCharsetMask) {
+		VirtScreen &vs = _vm->_virtscr[kMainVirtScreen];
+		dst = vs.getPixels(0, 0);
+		pitch = vs.pitch;
+		w = vs.w;
+		h = vs.h;
+		drawTop = _top;
+	} else {
+		_hasMask = true;
+		_textScreenNumber = kMainVirtScreen;
+		Graphics::Surface &ts = _vm->_textSurface;
+		dst = (byte *)ts.pixels;
+		pitch = ts.pitch;
+		w = ts.w;
+		h = ts.h;
+		drawTop = _top - _vm->_screenTop;
+		_vm->_textSurfaceHasText = true;
+	}
+	if (dst) {
+		if (twoByte)
+			font.drawTwoByteGlyph(dst, pitch, w, h, chr, _left, drawTop, _color);
+		else
+			font.drawGlyph(dst, pitch, w, h, chr & 0xFF, _left, drawTop, _color);
+	}
+	_vm->markRectAsDirty(kMainVirtScreen, dirty.left, dirty.right, dirty.top, dirty.bottom);
+	if (_left < _textBounds.left)
+		_textBounds.left = _left;
+	_left += width;
+	if (dirty.right > _textBounds.right)
+		_textBounds.right = dirty.right;
+	if (dirty.bottom > _textBounds.bottom)
+		_textBounds.bottom = dirty.bottom;
 }
 
 uint32 CharsetRendererClassic::glyphOffset(uint16 chr) const {

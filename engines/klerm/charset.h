@@ -146,6 +146,30 @@ private:
 	uint32 _tileMapSize;
 };
 
+class NutRenderer;
+
+// The NUT fonts of version 8: each charset number is a font file, loaded
+// when first chosen and kept.
+class CharsetRendererNut : public CharsetRenderer {
+public:
+	enum { kMaxFonts = 5 };
+
+	explicit CharsetRendererNut(KlermEngine *vm);
+	~CharsetRendererNut() override;
+
+	void setCurID(int id) override;
+	int getFontHeight() const override;
+	int getCharHeight(uint16 chr) const override;
+	int getCharWidth(uint16 chr) const override;
+	void printChar(int chr, bool ignoreCharsetMask) override;
+
+private:
+	const NutRenderer &current() const;
+
+	NutRenderer *_fonts[kMaxFonts];
+	NutRenderer *_current;
+};
+
 // The packed multi-bit fonts of versions 4 to 7.
 class CharsetRendererClassic : public CharsetRendererCommon {
 public:

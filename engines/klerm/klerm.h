@@ -418,7 +418,7 @@ public:
 	// Queues the sound of the first actor in the room whose costume asked
 	// for one; the other actors' requests are dropped.
 	void playActorSounds();
-	void setCameraFollows(Actor *a, bool setCamera = false);
+	virtual void setCameraFollows(Actor *a, bool setCamera = false);
 	void actorFollowCamera(int act);
 
 	// Walk boxes and scale slots.
@@ -495,6 +495,11 @@ public:
 	virtual void panCameraTo(int x, int y);
 	void setCameraAtX(int x);
 	void updateCameraPosition();
+	// Version 7 and later: the point kept inside the camera variables'
+	// limits, and the fatal check that the centre is never nearer the
+	// room's top left than half a screen.
+	void clampCameraPos(CameraData::Point *pt);
+	void checkCameraCentre() const;
 
 	// Room change.
 	void startScene(int room, int actor, int objectNr);
@@ -1155,6 +1160,12 @@ public:
 	// The version key, and the skip key ending a movie or a cutscene.
 	void processKeyboard(int keycode) override;
 
+	// The camera in both axes, with its speed, acceleration and dead zone.
+	void setCameraAt(int posX, int posY) override;
+	void setCameraFollows(Actor *a, bool setCamera = false) override;
+	void moveCamera() override;
+	void panCameraTo(int x, int y) override;
+
 	~KlermEngine_v7() override;
 	void loadLanguageBundle() override;
 	void translateText(const byte *text, uint32 textSize, byte *trans, uint32 transSize) override;
@@ -1177,6 +1188,8 @@ public:
 	char _lastStringTag[kLanguageTagSize + 1];
 
 private:
+	void setDestination(const CameraData::Point &dest);
+	void publishCameraPosition();
 	void readLanguageBnd(int lines);
 	void readLanguageTab(int lines);
 	const LangIndexNode *findLanguageEntry(const char *tag) const;

@@ -2,6 +2,8 @@
 // modern theme and in the built-in classic layout: started from the command
 // line, and from the launcher by choosing the game and pressing Start; the
 // game shows its picture and the window's close request ends the program.
+// Games of engines that know real releases only run in the program's
+// fixture variant (program_games.h).
 
 #include <gtest/gtest.h>
 
@@ -34,6 +36,13 @@ protected:
 	}
 
 	bool modern() const { return std::get<1>(GetParam()); }
+	const Game &game() const { return *std::get<0>(GetParam()); }
+	// The desktop program that runs the game, started in the run's folder.
+	ProgramRun program() const {
+		ProgramRun run(ZZ_BINARY_DIR "/" + programFor(game(), "zivezez"), _dir);
+		run.environment = environmentFor(game(), _game.path());
+		return run;
+	}
 	std::string target() const { return std::get<0>(GetParam())->gameId; }
 
 	void expectTheGameShown(const ProgramRun &run, const std::string &args) {
@@ -50,23 +59,23 @@ protected:
 };
 
 TEST_P(DesktopGameProgramTest, StartsTheGameFromTheCommandLine) {
-	ProgramRun run(ZZ_BINARY_DIR "/zivezez", _dir);
-	run.script << "wait 2500;" << std::get<0>(GetParam())->firstSteps << "shot " << _dir << "/screen.bmp;quit";
+	ProgramRun run = program();
+	run.script << "wait 2500;" << game().firstSteps << "shot " << _dir << "/screen.bmp;quit";
 	expectTheGameShown(run, "--config='" + _ini + "' " + target());
 }
 
 TEST_P(DesktopGameProgramTest, StartsTheGameFromTheLauncher) {
 	const Layout layout(kOverlayW, kOverlayH, modern());
-	ProgramRun run(ZZ_BINARY_DIR "/zivezez", _dir);
+	ProgramRun run = program();
 	run.script << "wait 1500;";
 	run.tap(layout.rowOf("", "launcher_list", 0));
 	run.tap(layout.centreOf("", "launcher_start_button"));
-	run.script << "wait 2500;" << std::get<0>(GetParam())->firstSteps << "shot " << _dir << "/screen.bmp;quit";
+	run.script << "wait 2500;" << game().firstSteps << "shot " << _dir << "/screen.bmp;quit";
 	expectTheGameShown(run, "--config='" + _ini + "'");
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryGame, DesktopGameProgramTest,
-                         ::testing::Combine(::testing::Values(&kGames[0], &kGames[1], &kGames[2], &kGames[3], &kGames[4], &kGames[5]), ::testing::Bool()),
+                         ::testing::Combine(::testing::ValuesIn(everyGame()), ::testing::Bool()),
                          [](const ::testing::TestParamInfo<Run> &info) {
 	                         return std::string(std::get<0>(info.param)->gameId) + (std::get<1>(info.param) ? "_modern" : "_classic");
                          });

@@ -7,15 +7,26 @@
 //   const ProgramTest::Game &game = ProgramTest::kGames[1];
 //   game.write(dir);            // then: zivezez --config=... <game.gameId>
 
+#include "test/engines/agos/program_game.h"
 #include "test/engines/gob/program_fixture.h"
 #include "test/engines/klerm/program_game.h"
 #include "test/engines/queen/game_fixture.h"
+#include "test/engines/saga/program_game.h"
 #include "test/engines/sky/room_game.h"
 #include "test/engines/sword1/start_game.h"
 #include "test/engines/sword2/program_game.h"
+#include "test/programs/fixture_release.h"
 #include "test/support/temp_dir.h"
 
+#include <string>
+#include <vector>
+
 namespace ProgramTest {
+
+// Which build of a program runs a game: the real one, or its fixture
+// variant, whose detection also knows the release the game's writer names
+// (engines that recognise real releases only).
+enum Program { kRealProgram, kFixtureProgram };
 
 struct Game {
 	const char *gameId;
@@ -33,7 +44,18 @@ struct Game {
 	// The handheld program asks for a key to hide its toolbar and offers
 	// the zoom keys before the game starts.
 	bool handheldAsksToolbarAndZoom = false;
+	Program program = kRealProgram;
 };
+
+// The file of the program (zivezez, zivezez-ce) that runs the game.
+inline std::string programFor(const Game &game, const std::string &program) {
+	return game.program == kFixtureProgram ? program + "-fixtures" : program;
+}
+
+// The environment that tells a fixture program where the game lies.
+inline std::string environmentFor(const Game &game, const std::string &gameDir) {
+	return game.program == kFixtureProgram ? std::string(FixtureRelease::kGamesVariable) + "='" + gameDir + "'" : "";
+}
 
 inline void writeQueenGame(const TempDir &dir) {
 	dir.writeFile("queen.1c", QueenFixture::rebuiltDataFile("CEM10", QueenGame::gameEntries("CEM10", 0), 0));
@@ -47,7 +69,17 @@ const Game kGames[] = {
 	{ "sword1", Sword1Fixture::writeProgramGame, "", "boot_param=1\n", true, true, true },
 	{ "monkey2", KlermTest::writeProgramGame, "", "", false, false },
 	{ "sword2", Sword2Fixture::writeProgramGame, "", "", true, true, true },
+	{ "elvira1", AGOSFixture::writeProgramGame, "", "", false, false, false, kFixtureProgram },
+	{ "ruz", SagaFixture::writeProgramGame, "", "start_scene=1\n", false, false, false, kFixtureProgram },
 };
+
+// Every row, for the tests' parameter lists.
+inline std::vector<const Game *> everyGame() {
+	std::vector<const Game *> games;
+	for (const Game &game : kGames)
+		games.push_back(&game);
+	return games;
+}
 
 } // End of namespace ProgramTest
 

@@ -257,6 +257,37 @@ inline void paintRoom(Kind kind, uint16_t *pixels, int width, int height, int pi
 	}
 }
 
+// The same room for a 256-colour screen: one byte a pixel, colour 0 left
+// unused (black, as games keep it), and the palette of the colours used,
+// three bytes (red, green, blue) each, 256 entries.
+struct IndexedRoom {
+	std::vector<uint8_t> pixels;
+	std::vector<uint8_t> palette;
+};
+
+inline IndexedRoom indexedRoom(Kind kind, int width, int height) {
+	std::vector<uint16_t> colours((size_t)width * height);
+	paintRoom(kind, colours.data(), width, height, width);
+	IndexedRoom room;
+	room.pixels.resize(colours.size());
+	room.palette.assign(256 * 3, 0);
+	std::vector<uint16_t> used;
+	for (size_t i = 0; i < colours.size(); i++) {
+		size_t index = 0;
+		while (index < used.size() && used[index] != colours[i])
+			index++;
+		if (index == used.size() && used.size() < 255) {
+			used.push_back(colours[i]);
+			const uint16_t c = colours[i];
+			room.palette[(index + 1) * 3] = (uint8_t)(((c >> 11) & 0x1F) << 3);
+			room.palette[(index + 1) * 3 + 1] = (uint8_t)(((c >> 5) & 0x3F) << 2);
+			room.palette[(index + 1) * 3 + 2] = (uint8_t)((c & 0x1F) << 3);
+		}
+		room.pixels[i] = (uint8_t)(index < used.size() ? index + 1 : used.size());
+	}
+	return room;
+}
+
 } // namespace RoomPictures
 
 #endif

@@ -93,9 +93,11 @@ protected:
 	void SetUp() override {
 		// The log files go beside the program file: the program runs from
 		// a copy in the test's own folder.
-		ASSERT_EQ(0, system(("cp '" ZZ_BINARY_DIR "/zivezez-ce' '" + _run.path() + "/'").c_str()));
+		ASSERT_EQ(0, system(("cp '" ZZ_BINARY_DIR "/" + program() + "' '" + _run.path() + "/'").c_str()));
 		GetParam().game->write(_game);
 	}
+
+	std::string program() const { return programFor(*GetParam().game, "zivezez-ce"); }
 
 	TempDir _game{ "ce-game" };
 	TempDir _run{ "ce-game-run" };
@@ -112,8 +114,8 @@ TEST_P(HandheldGameProgramTest, StartsTheGameMapsTheAskedKeyAndQuits) {
 	                   "\nsavepath=" + _dir + "\n" + GetParam().game->settings);
 
 	const Layout layout(d.overlayW, d.overlayH, modern);
-	ProgramRun run(_dir + "/zivezez-ce", _dir);
-	run.environment = "ZIVEZEZ_CE_DEVICE='" + std::string(d.name) + "'";
+	ProgramRun run(_dir + "/" + program(), _dir);
+	run.environment = "ZIVEZEZ_CE_DEVICE='" + std::string(d.name) + "' " + environmentFor(*GetParam().game, _game.path());
 	run.toWindow = [&d](Point p) { return onDevice(d, p); };
 	// The program starts, opens the game and asks for the key.
 	const bool asked = GetParam().game->asksForRightClick;

@@ -1,0 +1,64 @@
+#include "test/engines/saga/program_game.h"
+
+#include "test/engines/saga/game_writer.h"
+#include "test/engines/saga/image_writer.h"
+#include "test/engines/saga/scene_writer.h"
+#include "test/programs/fixture_release.h"
+#include "test/support/room_pictures.h"
+#include "test/support/temp_dir.h"
+
+namespace SagaFixture {
+
+namespace {
+
+enum : size_t {
+	kDescriptor = kFirstFreeResource,
+	kResourceList,
+	kBackground
+};
+
+// The first row: the floppy release of the first game.
+const int kRow = 0;
+const int kWidth = 320;
+const int kSceneHeight = 137;
+// The scene list's resource type of a background picture.
+const uint16 kBackgroundType = 2;
+
+const RoomPictures::IndexedRoom &room() {
+	static const RoomPictures::IndexedRoom picture =
+		RoomPictures::indexedRoom(RoomPictures::kDetailedShapes, kWidth, kSceneHeight);
+	return picture;
+}
+
+} // End of anonymous namespace
+
+Bytes programRoomPixels() {
+	return Bytes(room().pixels.begin(), room().pixels.end());
+}
+
+Bytes programRoomPalette() {
+	return Bytes(room().palette.begin(), room().palette.end());
+}
+
+std::vector<GameFile> programGameFiles() {
+	ScriptAssembler code;
+	code.label("scene").enter(0).op(Op::kReturnV);
+	GameSpec game;
+	game.row = kRow;
+	game.module = moduleSpec(code, { "scene" });
+	game.resources[sceneTableResource(kRow)] = sceneTableBytes({ 0, (uint16)kDescriptor }, false);
+	SceneDescriptorSpec descriptor;
+	descriptor.resourceList = (int16)kResourceList;
+	game.resources[kDescriptor] = sceneDescriptorBytes(descriptor, false);
+	game.resources[kResourceList] = sceneResourceListBytes({ { (uint16)kBackground, kBackgroundType } }, false);
+	game.resources[kBackground] = imageBytes(kWidth, kSceneHeight, programRoomPalette(), programRoomPixels(), false);
+	return gameFiles(game);
+}
+
+void writeProgramGame(const TempDir &dir) {
+	for (const GameFile &file : programGameFiles())
+		dir.writeFile(file.name, file.bytes);
+	FixtureRelease::nameFixtureRelease(dir, "saga", kRow);
+}
+
+} // End of namespace SagaFixture

@@ -24,6 +24,10 @@ const int kFontHeaderSize = 4;
 const int kGlyphHeaderSize = 4;
 // Never printed: the games use it to mark places in their texts.
 const int kMarkChar = '@';
+// The later HE games mark their text codes with this instead.
+const byte kHECodeCharFrom80 = 127;
+// Texts longer than this are taken to have lost their end.
+const int kMaxMeasuredBytes = 4096;
 
 // The version-3 charset: 4 bytes not read, the count, the height, then a
 // width per character and 8 rows of 8 bits per character.
@@ -60,7 +64,8 @@ const byte kHerculesTextColors[16] = {0, 15, 2, 15, 15, 5, 15, 15, 8, 15, 15, 15
 
 CharsetRenderer::CharsetRenderer(KlermEngine *vm)
 	: _textBounds(0, 0, 0, 0), _top(0), _left(0), _lineStartLeft(0), _right(0), _color(0), _center(false),
-	  _hasMask(false), _textScreenNumber(0), _firstChar(false), _ignoreOffsetX(false), _vm(vm), _curId(0) {
+	  _hasMask(false), _textScreenNumber(0), _firstChar(false), _ignoreOffsetX(false), _drawToBackground(false),
+	  _vm(vm), _curId(0) {
 }
 
 CharsetRendererCommon::CharsetRendererCommon(KlermEngine *vm)
@@ -104,6 +109,14 @@ void CharsetRendererCommon::setCurID(int id) {
 	_numChars = READ_LE_UINT16(_fontData + 2);
 }
 
+int CharsetRendererCommon::getFontHeight() const {
+	return _vm->_cjkMode ? MAX<int>(_fontHeight, _vm->_cjkCharHeight + 1) : _fontHeight;
+}
+
+const byte *CharsetRendererCommon::twoByteGlyph(int chr) const {
+	return _vm->getCJKCharPtr(chr);
+}
+
 void CharsetRendererCommon::setShadow(bool on) {
 	if (!on) {
 		_shadowMode = 0;
@@ -114,7 +127,8 @@ void CharsetRendererCommon::setShadow(bool on) {
 	_shadowColor = fmTowns ? 8 : 0;
 }
 
-CharsetRendererV3::CharsetRendererV3(KlermEngine *vm) : CharsetRendererCommon(vm), _widthTable(0) {
+CharsetRendererV3::CharsetRendererV3(KlermEngine *vm)
+	: CharsetRendererCommon(vm), _widthTable(0), _printingTwoByte(false) {
 }
 
 void CharsetRendererV3::setCurID(int id) {
@@ -137,6 +151,9 @@ const byte *CharsetRendererV3::glyph(uint16 chr) const {
 }
 
 int CharsetRendererV3::getCharWidth(uint16 chr) const {
+	// Half of a double-byte character.
+	if (chr >= 128 && _vm->_cjkMode)
+		return _vm->_cjkCharWidth / 2;
 	// A width past the table is a font that does not have the character.
 	if (!_widthTable || chr >= _numChars || _widthTable + chr >= _fontEnd)
 		return 0;
@@ -158,7 +175,7 @@ void CharsetRendererV3::setColor(byte color) {
 	applyRenderModeColor();
 }
 
-void CharsetRendererV3::drawBitmap1bpp(byte *dst, int pitch, int w, int h, const byte *src, int drawTop, int width,
+void CharsetRendererCommon::drawBitmap1bpp(byte *dst, int pitch, int w, int h, const byte *src, int drawTop, int width,
                                        int height) {
 	for (int y = 0; y < height && y + drawTop < h; y++) {
 		byte bits = 0;
@@ -186,21 +203,25 @@ void CharsetRendererV3::drawBitmap1bpp(byte *dst, int pitch, int w, int h, const
 }
 
 void CharsetRendererV3::printChar(int chr, bool ignoreCharsetMask) {
+	const bool twoByte = chr >= 128 && _vm->_cjkMode;
 	checkRange(0, _curId, _vm->_numCharsets - 1, "charset");
 	VirtScreen *vs = _vm->findVirtScreen(_top);
 	if (!vs || chr == kMarkChar)
 		return;
-	const byte *src = glyph((uint16)chr);
-	const int width = getCharWidth((uint16)chr), height = kV3GlyphRows;
+	const byte *src = twoByte ? twoByteGlyph(chr) : glyph((uint16)chr);
+	const int width = twoByte ? _vm->_cjkCharWidth : getCharWidth((uint16)chr);
+	const int height = twoByte ? _vm->_cjkCharHeight : kV3GlyphRows;
 	if (_left > _right + 1)
 		return;
+	_printingTwoByte = twoByte;
 	printFixedGlyph(vs, src, width, height, _shadowMode ? 1 : 0, ignoreCharsetMask);
+	_printingTwoByte = false;
 }
 
 void CharsetRendererV3::drawFixedGlyph(byte *dst, int pitch, int w, int h, const byte *src, int drawTop, int width,
                                        int height) {
 	// Only the first 8 columns of a glyph exist; the width is its advance.
-	drawBitmap1bpp(dst, pitch, w, h, src, drawTop, MIN(width, kV3GlyphColumns), height);
+	drawBitmap1bpp(dst, pitch, w, h, src, drawTop, _printingTwoByte ? width : MIN(width, kV3GlyphColumns), height);
 }
 
 void CharsetRendererCommon::printFixedGlyph(VirtScreen *vs, const byte *src, int width, int height, int s,
@@ -240,6 +261,12 @@ void CharsetRendererCommon::printFixedGlyph(VirtScreen *vs, const byte *src, int
 }
 
 void CharsetRendererV3::drawChar(int chr, byte *dst, int pitch, int w, int h) {
+	if (chr >= 128 && _vm->_cjkMode) {
+		const byte *src = twoByteGlyph(chr);
+		if (src)
+			drawBitmap1bpp(dst, pitch, w, h, src, 0, _vm->_cjkCharWidth, _vm->_cjkCharHeight);
+		return;
+	}
 	const byte *src = glyph((uint16)chr);
 	if (src)
 		drawBitmap1bpp(dst, pitch, w, h, src, 0, MIN(getCharWidth((uint16)chr), kV3GlyphColumns), kV3GlyphRows);
@@ -414,25 +441,28 @@ uint32 CharsetRendererClassic::glyphOffset(uint16 chr) const {
 }
 
 int CharsetRendererClassic::getCharWidth(uint16 chr) const {
+	if (chr >= 128 && _vm->_cjkMode)
+		return _vm->_cjkCharWidth / 2;
 	const uint32 offs = glyphOffset(chr);
 	if (!offs)
 		return 0;
 	return _fontData[offs] + (int8)_fontData[offs + 2];
 }
 
-void CharsetRendererClassic::drawPackedGlyph(byte *dst, int pitch, int surfaceHeight, const byte *src,
-                                             const byte *srcEnd, int drawTop, int width, int height) {
+void CharsetRendererClassic::drawPackedGlyph(byte *base, int pitch, int w, int h, int x, int y, const byte *src,
+                                             const byte *srcEnd, int width, int height) {
 	const int bpp = _bitsPerPixel;
 	if (!(bpp == 1 || bpp == 2 || bpp == 4 || bpp == 8))
 		error("Assertion failed bpp == 1 || bpp == 2 || bpp == 4 || bpp == 8");
 	byte bits = src < srcEnd ? *src++ : 0;
 	int numbits = 8;
 	const byte *colorMap = _vm->_charsetColorMap;
-	for (int y = 0; y < height && y + drawTop < surfaceHeight; y++) {
-		for (int x = 0; x < width; x++) {
+	for (int row = 0; row < height && y + row < h; row++) {
+		byte *dst = y + row >= 0 ? base + (y + row) * pitch : 0;
+		for (int col = 0; col < width; col++) {
 			const int color = (bits >> (8 - bpp)) & 0xFF;
-			if (color && y + drawTop >= 0)
-				dst[x] = colorMap[color & 15];
+			if (color && dst && x + col >= 0 && x + col < w)
+				dst[x + col] = colorMap[color & 15];
 			bits <<= bpp;
 			numbits -= bpp;
 			if (numbits == 0) {
@@ -440,11 +470,11 @@ void CharsetRendererClassic::drawPackedGlyph(byte *dst, int pitch, int surfaceHe
 				numbits = 8;
 			}
 		}
-		dst += pitch;
 	}
 }
 
 void CharsetRendererClassic::printChar(int chr, bool ignoreCharsetMask) {
+	const bool twoByte = chr >= 128 && _vm->_cjkMode;
 	checkRange(1, _curId, _vm->_numCharsets - 1, "charset");
 	VirtScreen *vs = _vm->findVirtScreen(_top);
 	if (!vs)
@@ -454,13 +484,30 @@ void CharsetRendererClassic::printChar(int chr, bool ignoreCharsetMask) {
 	applyRenderModeColor();
 	_vm->_charsetColorMap[1] = _color;
 
-	const uint32 offs = glyphOffset((uint16)chr);
-	if (!offs)
-		return;
-	const byte *glyph = _fontData + offs;
-	const int width = glyph[0], height = glyph[1];
-	const int offsX = _ignoreOffsetX ? 0 : (int8)glyph[2];
-	const int offsY = (int8)glyph[3];
+	const byte *src, *srcEnd;
+	int width, height, offsX = 0, offsY = 0;
+	if (!twoByte) {
+		const uint32 offs = glyphOffset((uint16)chr);
+		if (!offs)
+			return;
+		const byte *glyph = _fontData + offs;
+		width = glyph[0];
+		height = glyph[1];
+		offsX = _ignoreOffsetX ? 0 : (int8)glyph[2];
+		offsY = (int8)glyph[3];
+		src = glyph + kGlyphHeaderSize;
+		srcEnd = _fontEnd;
+	} else {
+		setShadow(true);
+		src = twoByteGlyph(chr);
+		if (!src)
+			return;
+		width = _vm->_cjkCharWidth;
+		height = _vm->_cjkCharHeight;
+		srcEnd = src + _vm->cjkGlyphSize();
+	}
+	const int s = _shadowMode ? 1 : 0;
+	const int drawWidth = width + s, drawHeight = height + s;
 	if (_firstChar)
 		_textBounds = Common::Rect(0, 0, 0, 0);
 	_top += offsY;
@@ -480,83 +527,161 @@ void CharsetRendererClassic::printChar(int chr, bool ignoreCharsetMask) {
 	if (_top < _textBounds.top)
 		_textBounds.top = _top;
 
-	int drawTop = _top - vs->topline;
-	_vm->markRectAsDirty((VirtScreenNumber)vs->number, _left, _left + width, drawTop, drawTop + height);
+	const int drawTop = _top - vs->topline;
+	_vm->markRectAsDirty((VirtScreenNumber)vs->number, _left, _left + drawWidth, drawTop, drawTop + drawHeight);
 	if (!ignoreCharsetMask) {
 		_hasMask = true;
 		_textScreenNumber = vs->number;
 	}
-	if (ignoreCharsetMask || !vs->hasTwoBuffers) {
-		if (_left < vs->w)
-			drawPackedGlyph(vs->getPixels(_left, 0) + drawTop * vs->pitch, vs->pitch, vs->h, glyph + kGlyphHeaderSize,
-			                _fontEnd, drawTop, MIN(width, vs->w - (int)_left), height);
-	} else {
-		drawTop = _top - _vm->_screenTop;
-		Graphics::Surface &ts = _vm->_textSurface;
-		if (_left < ts.w && drawTop < ts.h) {
-			byte *dst = (byte *)ts.pixels + _left + MAX(drawTop, 0) * ts.pitch;
-			// Rows above the surface are consumed but not drawn.
-			if (drawTop < 0)
-				dst -= -drawTop * ts.pitch;
-			drawPackedGlyph(dst, ts.pitch, ts.h, glyph + kGlyphHeaderSize, _fontEnd, drawTop,
-			                MIN(width, (int)ts.w - (int)_left), height);
-		}
-		_vm->_textSurfaceHasText = true;
-	}
+	drawGlyphToScreen(twoByte, src, srcEnd, width, height, drawWidth, drawHeight, vs, ignoreCharsetMask);
 	_left += width;
-	if (_left > _textBounds.right)
-		_textBounds.right = _left;
-	if (_top + height > _textBounds.bottom)
-		_textBounds.bottom = _top + height;
+	if (_left + s > _textBounds.right)
+		_textBounds.right = _left + s;
+	if (_top + drawHeight > _textBounds.bottom)
+		_textBounds.bottom = _top + drawHeight;
 	_top -= offsY;
 }
 
+void CharsetRendererClassic::drawGlyphToScreen(bool twoByte, const byte *src, const byte *srcEnd, int width, int height,
+                                               int drawWidth, int drawHeight, VirtScreen *vs, bool ignoreCharsetMask) {
+	int drawTop = _top - vs->topline;
+	const bool toScreen = ignoreCharsetMask || !vs->hasTwoBuffers;
+	Graphics::Surface &ts = _vm->_textSurface;
+	byte *base = toScreen ? vs->getPixels(0, 0) : (byte *)ts.pixels;
+	int pitch = toScreen ? vs->pitch : ts.pitch;
+	int w = toScreen ? vs->w : ts.w, h = toScreen ? vs->h : ts.h;
+	int y = toScreen ? drawTop : _top - _vm->_screenTop;
+	const bool toBackground = _drawToBackground && vs->hasTwoBuffers;
+	if (toBackground) {
+		// Text drawn behind the screen would never reach the text surface.
+		if (!ignoreCharsetMask)
+			error("Drawing text into the background of a screen with two buffers and a text mask: please report "
+			      "the game and the place where this happened");
+		base = vs->getBackPixels(0, 0);
+		pitch = vs->pitch;
+		w = vs->w;
+		h = vs->h;
+		y = drawTop;
+	}
+	if (!base)
+		return;
+	if (!toScreen)
+		_vm->_textSurfaceHasText = true;
+	if (twoByte) {
+		// Rows above the surface are skipped with their source bytes.
+		const int rowBytes = (width + 7) / 8;
+		const int skipped = y < 0 ? -y : 0;
+		if (skipped < height && _left < w)
+			drawBitmap1bpp(base + (y + skipped) * pitch + _left, pitch, w - _left, h, src + skipped * rowBytes,
+			               y + skipped, width, height - skipped);
+	} else {
+		drawPackedGlyph(base, pitch, w, h, _left, y, src, srcEnd, width, height);
+	}
+	if (toBackground) {
+		// The drawn block goes from the background to the screen.
+		int cw = MIN(drawWidth, vs->w - (int)_left), ch = MIN(drawHeight, vs->h - drawTop);
+		int x0 = _left, y0 = drawTop;
+		if (x0 < 0) {
+			cw += x0;
+			x0 = 0;
+		}
+		if (y0 < 0) {
+			ch += y0;
+			y0 = 0;
+		}
+		if (cw > 0 && ch > 0)
+			blit(vs->getPixels(x0, y0), vs->pitch, vs->getBackPixels(x0, y0), vs->pitch, cw, ch);
+	}
+}
+
 void CharsetRendererClassic::drawChar(int chr, byte *dst, int pitch, int w, int h) {
+	if (chr >= 128 && _vm->_cjkMode) {
+		setShadow(true);
+		const byte *src = twoByteGlyph(chr);
+		if (src)
+			drawBitmap1bpp(dst, pitch, w, h, src, 0, _vm->_cjkCharWidth, _vm->_cjkCharHeight);
+		return;
+	}
 	const uint32 offs = glyphOffset((uint16)chr);
 	if (!offs)
 		return;
 	const byte *glyph = _fontData + offs;
-	// A glyph wider than the surface would lose its rows' alignment if cut:
-	// such a glyph is not drawn.
-	if (glyph[0] > w)
-		return;
 	_vm->_charsetColorMap[1] = _color;
-	drawPackedGlyph(dst, pitch, h, glyph + kGlyphHeaderSize, _fontEnd, 0, glyph[0], glyph[1]);
+	drawPackedGlyph(dst, pitch, w, h, 0, 0, glyph + kGlyphHeaderSize, _fontEnd, glyph[0], glyph[1]);
+}
+
+bool CharsetRenderer::isEscapeByte(byte c) const {
+	// 254 stood for 255 until version 6.
+	return c == 255 || (c == 254 && _vm->_game.version <= 6);
+}
+
+byte CharsetRenderer::heCodeChar() const {
+	return _vm->_game.heversion >= 80 ? kHECodeCharFrom80 : kMarkChar;
+}
+
+int CharsetRenderer::measureChar(const byte *&text) {
+	const byte c = *text++;
+	// A double-byte character measures as a whole; its second byte goes.
+	if (c >= 128 && _vm->_cjkMode) {
+		if (*text)
+			text++;
+		return _vm->_cjkCharWidth;
+	}
+	return getCharWidth(c);
 }
 
 int CharsetRenderer::getStringWidth(int mode, const byte *text) {
 	int width = 1;
 	const int oldId = _curId;
-	for (int guard = 0; guard < 4096; guard++) {
-		byte c = *text++;
+	const bool heCodes = _vm->_game.heversion >= 72;
+	const byte code = heCodeChar();
+	for (int guard = 0; guard < kMaxMeasuredBytes; guard++) {
+		byte c = *text;
 		if (c == 0 || c == 13 || c == 10)
 			break;
-		if (c == kMarkChar)
+		if (heCodes && c == code) {
+			const byte d = text[1];
+			if (d == 'w' || d == 'n' || d == 'h' || d == 0)
+				break;
+			if (d == 'T' || d == 't') {
+				text += 2;
+				while (*text && *text != code)
+					text++;
+				if (*text)
+					text++;
+				continue;
+			}
+			text++;
+			width += measureChar(text);
 			continue;
-		if (c == 255 || c == 254) {
-			c = *text++;
+		}
+		if (!heCodes && c == kMarkChar) {
+			text++;
+			continue;
+		}
+		if (!heCodes && isEscapeByte(c)) {
+			c = text[1];
 			if (c == 3 || c == 1 || c == 2 || c == 9 || c == 0)
 				break;
 			if (c == 8) {
 				if (mode == 1)
 					break;
+				text += 2;
 				while (*text == ' ')
 					text++;
 				continue;
 			}
-			if (c == 10 || c == 12 || c == 13 || c == 21) {
+			if (c == 10 || c == 12 || c == 13 || c == 21 || c == 14) {
+				if (c == 14)
+					setCurID(text[2]);
+				text += 2;
 				if (text[0] && text[1])
 					text += 2;
 				continue;
 			}
-			if (c == 14) {
-				setCurID(*text);
-				if (text[0] && text[1])
-					text += 2;
-				continue;
-			}
+			text++;
 		}
-		width += getCharWidth(c);
+		width += measureChar(text);
 	}
 	// Only a font switch inside the text needs undoing.
 	if (_curId != oldId)
@@ -568,17 +693,39 @@ void CharsetRenderer::insertLineBreaks(int mode, byte *text, int start, int maxW
 	int lastSpace = -1;
 	int width = 1;
 	const int oldId = _curId;
+	const bool heCodes = _vm->_game.heversion >= 72;
+	const byte code = heCodeChar();
 	int pos = start;
-	for (int guard = 0; guard < 4096; guard++) {
-		byte c = text[pos++];
+	for (int guard = 0; guard < kMaxMeasuredBytes; guard++) {
+		byte c = text[pos];
 		if (c == 0)
 			break;
-		if (c == kMarkChar)
+		if (heCodes && c == code) {
+			const byte d = text[pos + 1];
+			if (d == 'w' || d == 'h' || d == 0)
+				break;
+			if (d == 'n') {
+				width = 1;
+				pos += 2;
+				continue;
+			}
+			if (d == 'T' || d == 't') {
+				pos += 2;
+				while (text[pos] && text[pos] != code)
+					pos++;
+				if (text[pos])
+					pos++;
+				continue;
+			}
+			pos++;
+		} else if (!heCodes && c == kMarkChar) {
+			pos++;
 			continue;
-		if (c == 255 || c == 254) {
-			c = text[pos++];
+		} else if (!heCodes && isEscapeByte(c)) {
+			c = text[pos + 1];
 			if (c == 3 || c == 2 || c == 0)
 				break;
+			pos += 2;
 			if (c == 1) {
 				width = 1;
 				continue;
@@ -592,21 +739,20 @@ void CharsetRenderer::insertLineBreaks(int mode, byte *text, int start, int maxW
 				}
 				continue;
 			}
-			if (c == 10 || c == 12 || c == 13 || c == 21) {
+			if (c == 10 || c == 12 || c == 13 || c == 21 || c == 14) {
+				if (c == 14)
+					setCurID(text[pos]);
 				if (text[pos] && text[pos + 1])
 					pos += 2;
 				continue;
 			}
-			if (c == 14) {
-				setCurID(text[pos]);
-				if (text[pos] && text[pos + 1])
-					pos += 2;
-				continue;
-			}
+			pos--;
 		}
-		if (c == ' ')
-			lastSpace = pos - 1;
-		width += getCharWidth(c);
+		if (text[pos] == ' ')
+			lastSpace = pos;
+		const byte *p = text + pos;
+		width += measureChar(p);
+		pos = (int)(p - text);
 		if (lastSpace >= 0 && width > maxWidth) {
 			text[lastSpace] = 13;
 			width = 1;

@@ -40,8 +40,19 @@ public:
 	int32 _textScreenNumber;
 	bool _firstChar;
 	bool _ignoreOffsetX;
+	// The next classic glyph goes to the background buffer and is copied to
+	// the screen from there, so that restoring the background keeps it.
+	bool _drawToBackground;
 
 protected:
+	// Whether c starts an escape code of the version's texts.
+	bool isEscapeByte(byte c) const;
+	// The byte before the text codes of HE 72 and later.
+	byte heCodeChar() const;
+	// The width of the character at text, a double-byte one as a whole;
+	// text moves past it.
+	int measureChar(const byte *&text);
+
 	KlermEngine *_vm;
 	byte _curId;
 };
@@ -52,7 +63,8 @@ public:
 	explicit CharsetRendererCommon(KlermEngine *vm);
 
 	void setCurID(int id) override;
-	int getFontHeight() const override { return _fontHeight; }
+	// With a double-byte font, its glyphs' height and a row.
+	int getFontHeight() const override;
 	void setShadow(bool on);
 
 protected:
@@ -68,6 +80,12 @@ protected:
 	// pixels whose first row is row drawTop of the screen.
 	virtual void drawFixedGlyph(byte *dst, int pitch, int w, int h, const byte *src, int drawTop, int width,
 	                            int height) {}
+	// Set bits in the current colour, with the shadow; a new source byte
+	// every 8 columns and at each row; clipped to a surface of w x h whose
+	// row drawTop dst's row is, rows above it skipped.
+	void drawBitmap1bpp(byte *dst, int pitch, int w, int h, const byte *src, int drawTop, int width, int height);
+	// The double-byte glyph of chr; null when the font has none.
+	const byte *twoByteGlyph(int chr) const;
 
 	const byte *_fontData;
 	const byte *_fontEnd;
@@ -96,11 +114,10 @@ protected:
 	                    int height) override;
 	// The glyph of chr, null past the font.
 	const byte *glyph(uint16 chr) const;
-	// Set bits of 8 x height rows in the current colour, with the shadow;
-	// clipped to a surface of w x h, rows above it skipped.
-	void drawBitmap1bpp(byte *dst, int pitch, int w, int h, const byte *src, int drawTop, int width, int height);
 
 	const byte *_widthTable;
+	// The glyph being printed is a double-byte one, drawn at its full width.
+	bool _printingTwoByte;
 };
 
 // The 8 x 8 font of versions 0 to 2 for a language: 128 characters of 8
@@ -182,8 +199,13 @@ public:
 private:
 	// The glyph of chr: its offset from the font header, 0 when none.
 	uint32 glyphOffset(uint16 chr) const;
-	void drawPackedGlyph(byte *dst, int pitch, int surfaceHeight, const byte *src, const byte *srcEnd, int drawTop,
+	// A glyph of width x height values of _bitsPerPixel bits at (x, y) of a
+	// surface of w x h, through the charset colour map; what lies outside
+	// is decoded but not drawn.
+	void drawPackedGlyph(byte *base, int pitch, int w, int h, int x, int y, const byte *src, const byte *srcEnd,
 	                     int width, int height);
+	void drawGlyphToScreen(bool twoByte, const byte *src, const byte *srcEnd, int width, int height, int drawWidth,
+	                       int drawHeight, VirtScreen *vs, bool ignoreCharsetMask);
 };
 
 } // End of namespace Klerm

@@ -31,6 +31,8 @@ enum {
 const int kMaxGlyphSide = 256;
 // Value 1 of a glyph is the text colour.
 const byte kTextColorValue = 1;
+// Frames drawn for the action sequences leave this value out too.
+const byte kFrameTransparentColor = 231;
 
 bool hasTag(const byte *p, const byte *end, const char *tag) {
 	return p + 4 <= end && !memcmp(p, tag, 4);
@@ -94,13 +96,16 @@ void decodeSkipCopy(byte *dst, int width, int height, const byte *src, const byt
 
 } // End of anonymous namespace
 
-NutRenderer::NutRenderer(KlermEngine *vm, const char *filename) : _vm(vm), _numChars(0), _store(0) {
+NutRenderer::NutRenderer(KlermEngine *vm, const char *filename)
+	: _vm(vm), _numChars(0), _store(0), _bitsPerPixel(8), _scratch(0) {
 	memset(_chars, 0, sizeof(_chars));
+	memset(_paletteMap, 0, sizeof(_paletteMap));
 	loadFont(filename);
 }
 
 NutRenderer::~NutRenderer() {
 	free(_store);
+	free(_scratch);
 }
 
 void NutRenderer::loadFont(const char *filename) {
@@ -129,7 +134,7 @@ void NutRenderer::loadFont(const char *filename) {
 	// then each frame's FOBJ.
 	uint32 chunk = 0;
 	uint32 frames[kMaxChars];
-	uint32 decodedLength = 0;
+	uint32 decodedLength = 0, largestGlyph = 0;
 	for (int i = 0; i < _numChars; i++) {
 		const uint64 next = (uint64)chunk + kChunkHeader + READ_BE_UINT32(data + chunk + 4);
 		if (next + kChunkHeader * 2 + kFrameObjectHeader > length)
@@ -141,10 +146,13 @@ void NutRenderer::loadFont(const char *filename) {
 		if (width > kMaxGlyphSide || height > kMaxGlyphSide)
 			error("NutRenderer::loadFont(%s) glyph %d of %d x %d is too large", filename, i, width, height);
 		decodedLength += (uint32)width * height;
+		largestGlyph = MAX<uint32>(largestGlyph, (uint32)width * height);
 	}
 	debug(1, "NutRenderer::loadFont('%s') - decodedLength = %d", filename, decodedLength);
 
 	_store = (byte *)malloc(MAX<uint32>(decodedLength, 1));
+	bool used[256];
+	memset(used, 0, sizeof(used));
 	uint32 offset = 0;
 	for (int i = 0; i < _numChars; i++) {
 		const byte *frme = data + frames[i];
@@ -177,9 +185,95 @@ void NutRenderer::loadFont(const char *filename) {
 		default:
 			error("NutRenderer::loadFont: unknown codec: %d", codec);
 		}
+		used[g.transparency] = true;
+		for (uint32 p = 0; p < (uint32)g.width * g.height; p++)
+			used[pixels[p]] = true;
 		offset += (uint32)g.width * g.height;
 	}
 	free(data);
+	packGlyphs(used, largestGlyph);
+}
+
+void NutRenderer::packGlyphs(const bool *used, uint32 largestGlyph) {
+	byte indexOf[256];
+	memset(indexOf, 0, sizeof(indexOf));
+	int numColors = 0;
+	for (int c = 0; c < 256; c++) {
+		if (!used[c])
+			continue;
+		if (numColors < 16) {
+			indexOf[c] = (byte)numColors;
+			_paletteMap[numColors] = (byte)c;
+		}
+		numColors++;
+	}
+	_bitsPerPixel = numColors < 3 ? 1 : numColors < 5 ? 2 : numColors < 17 ? 4 : 8;
+	if (_bitsPerPixel == 8)
+		return;
+	const int bpp = _bitsPerPixel;
+	uint32 packedLength = 0;
+	for (const Glyph &g : _chars)
+		packedLength += g.height * ((bpp * g.width + 7) / 8);
+	debug(1, "NutRenderer::loadFont - compressedLength = %d (%d bpp)", packedLength, bpp);
+	byte *packed = (byte *)calloc(MAX<uint32>(packedLength, 1), 1);
+	uint32 offset = 0;
+	const int perByte = 8 / bpp;
+	for (Glyph &g : _chars) {
+		const byte *src = _store + g.offset;
+		const uint32 rowBytes = (bpp * g.width + 7) / 8;
+		byte *dst = packed + offset;
+		for (int y = 0; y < g.height; y++) {
+			for (int x = 0; x < g.width; x++) {
+				const byte index = indexOf[src[y * g.width + x]];
+				// An index's low bit takes the pixel's first, highest place.
+				const byte first = (byte)(0x80 >> ((x % perByte) * bpp));
+				for (int k = 0; k < bpp; k++)
+					if (index & (1 << k))
+						dst[y * rowBytes + x / perByte] |= (byte)(first >> k);
+			}
+		}
+		g.offset = offset;
+		offset += g.height * rowBytes;
+	}
+	free(_store);
+	_store = packed;
+	_scratch = (byte *)malloc(MAX<uint32>(largestGlyph, 1));
+}
+
+const byte *NutRenderer::unpackGlyph(int chr) const {
+	const Glyph &g = _chars[chr & 0xFF];
+	const byte *src = _store + g.offset;
+	if (_bitsPerPixel == 8)
+		return src;
+	const int bpp = _bitsPerPixel, perByte = 8 / bpp;
+	const uint32 rowBytes = (bpp * g.width + 7) / 8;
+	for (int y = 0; y < g.height; y++) {
+		for (int x = 0; x < g.width; x++) {
+			const byte bits = src[y * rowBytes + x / perByte];
+			const byte first = (byte)(0x80 >> ((x % perByte) * bpp));
+			int index = 0;
+			for (int k = 0; k < bpp; k++)
+				if (bits & (first >> k))
+					index |= 1 << k;
+			_scratch[y * g.width + x] = _paletteMap[index];
+		}
+	}
+	return _scratch;
+}
+
+void NutRenderer::drawFrame(byte *dst, int chr, int x, int y) const {
+	const int glyph = chr & 0xFF;
+	if (glyph >= _numChars)
+		return;
+	const Glyph &g = _chars[glyph];
+	const byte *src = unpackGlyph(glyph);
+	const int w = _vm->_screenWidth, h = _vm->_screenHeight;
+	for (int row = MAX(0, -y); row < g.height && y + row < h; row++)
+		for (int col = MAX(0, -x); col < g.width && x + col < w; col++) {
+			const byte v = src[row * g.width + col];
+			if (v != 0 && v != kFrameTransparentColor)
+				dst[(y + row) * w + x + col] = v;
+		}
 }
 
 int NutRenderer::checkedGlyph(int chr, const char *what) const {
@@ -206,7 +300,7 @@ void NutRenderer::drawGlyph(byte *dst, int pitch, int w, int h, int chr, int x, 
 	if (glyph >= _numChars)
 		return;
 	const Glyph &g = _chars[glyph];
-	const byte *src = _store + g.offset;
+	const byte *src = unpackGlyph(glyph);
 	for (int row = MAX(0, -y); row < g.height && y + row < h; row++) {
 		const byte *s = src + row * g.width;
 		byte *d = dst + (y + row) * pitch + x;

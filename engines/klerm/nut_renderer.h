@@ -29,6 +29,15 @@ public:
 	void drawGlyph(byte *dst, int pitch, int w, int h, int chr, int x, int y, byte color) const;
 	// A character of the engine's two-byte font in the colour, clipped.
 	void drawTwoByteGlyph(byte *dst, int pitch, int w, int h, int chr, int x, int y, byte color) const;
+	// Glyph chr into a buffer of the screen's size, clipped; values 0 and
+	// 231 are transparent.
+	void drawFrame(byte *dst, int chr, int x, int y) const;
+	// The glyph's pixels, width x height bytes; unpacked into a buffer that
+	// the next call overwrites.
+	const byte *unpackGlyph(int chr) const;
+	// How the glyphs are stored: 1, 2 or 4 bits a pixel for fonts of at
+	// most 16 colours, else 8.
+	int bitsPerPixel() const { return _bitsPerPixel; }
 
 private:
 	struct Glyph {
@@ -39,12 +48,19 @@ private:
 	};
 
 	void loadFont(const char *filename);
+	// Stores the glyphs of at most 16 colours as indexes of fewer bits.
+	void packGlyphs(const bool *used, uint32 largestGlyph);
 	int checkedGlyph(int chr, const char *what) const;
 
 	KlermEngine *_vm;
 	int _numChars;
 	Glyph _chars[kMaxChars];
 	byte *_store;
+	int _bitsPerPixel;
+	// The colour of each packed index.
+	byte _paletteMap[16];
+	// Where packed glyphs are unpacked; none at 8 bits a pixel.
+	byte *_scratch;
 };
 
 } // End of namespace Klerm

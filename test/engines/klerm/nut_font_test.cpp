@@ -109,6 +109,60 @@ TEST(KlermNutFont, EachCodecsGlyphDrawsItsValuesTheTextColourAndNoTransparency) 
 	            "invalid character in NutRenderer::getCharWidth : 128 \\(128\\)");
 }
 
+// A font of few colours is stored in fewer bits and still draws every
+// value as it was.
+TEST(KlermNutFont, FewColoursAreStoredPackedAndDrawAsTheyWere) {
+	NutBench b;
+	ASSERT_TRUE(b.e) << b.t.lastError();
+	struct Case {
+		const char *what;
+		int codec;
+		std::vector<byte> values;
+		int bits;
+	};
+	const Case cases[] = {
+		{"colours 0 and 1", 21, {0, 1}, 1},
+		{"three colours", 21, {0, 1, 200}, 2},
+		{"codec 44's transparent 2 counts", 44, {1, 7, 9}, 2},
+		{"sixteen colours", 1, {0, 1, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}, 4},
+		{"seventeen colours", 21, {0, 1, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 231}, 8},
+	};
+	for (const Case &c : cases) {
+		KlermTest::NutFont font;
+		font.glyphs.resize(3);
+		for (int i = 0; i < 3; i++) {
+			Picture p(7 + i, 5);
+			for (int y = 0; y < p.height; y++)
+				for (int x = 0; x < p.width; x++)
+					p.at(x, y) = c.values[(x * 5 + y * 3 + i) % c.values.size()];
+			font.glyphs[i] = {c.codec, p};
+		}
+		b.t.dir.writeFile("packed.nut", KlermTest::nutFont(font));
+		Klerm::NutRenderer nut(b.e, "packed.nut");
+		EXPECT_EQ(c.bits, nut.bitsPerPixel()) << c.what;
+		for (int i = 0; i < 3; i++) {
+			const Picture &p = font.glyphs[i].picture;
+			const byte *pixels = nut.unpackGlyph(i);
+			int wrong = 0;
+			for (int y = 0; y < p.height; y++)
+				for (int x = 0; x < p.width; x++)
+					wrong += pixels[y * p.width + x] != p.at(x, y);
+			EXPECT_EQ(0, wrong) << c.what << " glyph " << i;
+			// The action sequences' frames leave out 0 and 231 as well.
+			std::vector<byte> screen(320 * 200, kPaper);
+			nut.drawFrame(screen.data(), i, 310 + i, 197);
+			wrong = 0;
+			for (int y = 0; y < 3; y++)
+				for (int x = 0; x < p.width && x + 310 + i < 320; x++) {
+					const byte v = p.at(x, y);
+					const byte want = (v == 0 || v == 231) ? kPaper : v;
+					wrong += screen[(197 + y) * 320 + 310 + i + x] != want;
+				}
+			EXPECT_EQ(0, wrong) << c.what << " frame " << i;
+		}
+	}
+}
+
 TEST(KlermNutFont, FontsThatCannotBeReadStopTheGame) {
 	NutBench b;
 	ASSERT_TRUE(b.e) << b.t.lastError();

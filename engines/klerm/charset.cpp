@@ -113,8 +113,23 @@ int CharsetRendererCommon::getFontHeight() const {
 	return _vm->_cjkMode ? MAX<int>(_fontHeight, _vm->_cjkCharHeight + 1) : _fontHeight;
 }
 
-const byte *CharsetRendererCommon::twoByteGlyph(int chr) const {
+const byte *CharsetRendererCommon::doubleByteGlyph(int chr) const {
 	return _vm->getCJKCharPtr(chr);
+}
+
+bool CharsetRenderer::isDoubleByte(int chr) const {
+	return chr >= 128 && _vm->_cjkMode;
+}
+
+int CharsetRenderer::measureCharacter(byte c, const byte *&next) const {
+	if (!isDoubleByte(c))
+		return getCharWidth(c);
+	// Split as the text is drawn: a Japanese byte that starts no pair is
+	// the space it shows as, and takes the byte after it with it no more.
+	int length;
+	const int character = _vm->textCharacterAt(next - 1, next + 1, &length);
+	next += length - 1;
+	return character < 128 ? getCharWidth((uint16)character) : _vm->_cjkCharWidth;
 }
 
 void CharsetRendererCommon::setShadow(bool on) {
@@ -152,7 +167,7 @@ const byte *CharsetRendererV3::glyph(uint16 chr) const {
 
 int CharsetRendererV3::getCharWidth(uint16 chr) const {
 	// Half of a double-byte character.
-	if (chr >= 128 && _vm->_cjkMode)
+	if (isDoubleByte(chr))
 		return _vm->_cjkCharWidth / 2;
 	// A width past the table is a font that does not have the character.
 	if (!_widthTable || chr >= _numChars || _widthTable + chr >= _fontEnd)
@@ -203,12 +218,12 @@ void CharsetRendererCommon::drawBitmap1bpp(byte *dst, int pitch, int w, int h, c
 }
 
 void CharsetRendererV3::printChar(int chr, bool ignoreCharsetMask) {
-	const bool twoByte = chr >= 128 && _vm->_cjkMode;
+	const bool twoByte = isDoubleByte(chr);
 	checkRange(0, _curId, _vm->_numCharsets - 1, "charset");
 	VirtScreen *vs = _vm->findVirtScreen(_top);
 	if (!vs || chr == kMarkChar)
 		return;
-	const byte *src = twoByte ? twoByteGlyph(chr) : glyph((uint16)chr);
+	const byte *src = twoByte ? doubleByteGlyph(chr) : glyph((uint16)chr);
 	const int width = twoByte ? _vm->_cjkCharWidth : getCharWidth((uint16)chr);
 	const int height = twoByte ? _vm->_cjkCharHeight : kV3GlyphRows;
 	if (_left > _right + 1)
@@ -261,8 +276,8 @@ void CharsetRendererCommon::printFixedGlyph(VirtScreen *vs, const byte *src, int
 }
 
 void CharsetRendererV3::drawChar(int chr, byte *dst, int pitch, int w, int h) {
-	if (chr >= 128 && _vm->_cjkMode) {
-		const byte *src = twoByteGlyph(chr);
+	if (isDoubleByte(chr)) {
+		const byte *src = doubleByteGlyph(chr);
 		if (src)
 			drawBitmap1bpp(dst, pitch, w, h, src, 0, _vm->_cjkCharWidth, _vm->_cjkCharHeight);
 		return;
@@ -441,7 +456,7 @@ uint32 CharsetRendererClassic::glyphOffset(uint16 chr) const {
 }
 
 int CharsetRendererClassic::getCharWidth(uint16 chr) const {
-	if (chr >= 128 && _vm->_cjkMode)
+	if (isDoubleByte(chr))
 		return _vm->_cjkCharWidth / 2;
 	const uint32 offs = glyphOffset(chr);
 	if (!offs)
@@ -474,7 +489,7 @@ void CharsetRendererClassic::drawPackedGlyph(byte *base, int pitch, int w, int h
 }
 
 void CharsetRendererClassic::printChar(int chr, bool ignoreCharsetMask) {
-	const bool twoByte = chr >= 128 && _vm->_cjkMode;
+	const bool twoByte = isDoubleByte(chr);
 	checkRange(1, _curId, _vm->_numCharsets - 1, "charset");
 	VirtScreen *vs = _vm->findVirtScreen(_top);
 	if (!vs)
@@ -499,7 +514,7 @@ void CharsetRendererClassic::printChar(int chr, bool ignoreCharsetMask) {
 		srcEnd = _fontEnd;
 	} else {
 		setShadow(true);
-		src = twoByteGlyph(chr);
+		src = doubleByteGlyph(chr);
 		if (!src)
 			return;
 		width = _vm->_cjkCharWidth;
@@ -595,9 +610,9 @@ void CharsetRendererClassic::drawGlyphToScreen(bool twoByte, const byte *src, co
 }
 
 void CharsetRendererClassic::drawChar(int chr, byte *dst, int pitch, int w, int h) {
-	if (chr >= 128 && _vm->_cjkMode) {
+	if (isDoubleByte(chr)) {
 		setShadow(true);
-		const byte *src = twoByteGlyph(chr);
+		const byte *src = doubleByteGlyph(chr);
 		if (src)
 			drawBitmap1bpp(dst, pitch, w, h, src, 0, _vm->_cjkCharWidth, _vm->_cjkCharHeight);
 		return;
@@ -617,17 +632,6 @@ bool CharsetRenderer::isEscapeByte(byte c) const {
 
 byte CharsetRenderer::heCodeChar() const {
 	return _vm->_game.heversion >= 80 ? kHECodeCharFrom80 : kMarkChar;
-}
-
-int CharsetRenderer::measureChar(const byte *&text) {
-	const byte c = *text++;
-	// A double-byte character measures as a whole; its second byte goes.
-	if (c >= 128 && _vm->_cjkMode) {
-		if (*text)
-			text++;
-		return _vm->_cjkCharWidth;
-	}
-	return getCharWidth(c);
 }
 
 int CharsetRenderer::getStringWidth(int mode, const byte *text) {
@@ -652,7 +656,8 @@ int CharsetRenderer::getStringWidth(int mode, const byte *text) {
 				continue;
 			}
 			text++;
-			width += measureChar(text);
+			c = *text++;
+			width += measureCharacter(c, text);
 			continue;
 		}
 		if (!heCodes && c == kMarkChar) {
@@ -681,7 +686,8 @@ int CharsetRenderer::getStringWidth(int mode, const byte *text) {
 			}
 			text++;
 		}
-		width += measureChar(text);
+		c = *text++;
+		width += measureCharacter(c, text);
 	}
 	// Only a font switch inside the text needs undoing.
 	if (_curId != oldId)
@@ -750,8 +756,8 @@ void CharsetRenderer::insertLineBreaks(int mode, byte *text, int start, int maxW
 		}
 		if (text[pos] == ' ')
 			lastSpace = pos;
-		const byte *p = text + pos;
-		width += measureChar(p);
+		const byte *p = text + pos + 1;
+		width += measureCharacter(text[pos], p);
 		pos = (int)(p - text);
 		if (lastSpace >= 0 && width > maxWidth) {
 			text[lastSpace] = 13;

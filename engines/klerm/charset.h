@@ -49,9 +49,11 @@ protected:
 	bool isEscapeByte(byte c) const;
 	// The byte before the text codes of HE 72 and later.
 	byte heCodeChar() const;
-	// The width of the character at text, a double-byte one as a whole;
-	// text moves past it.
-	int measureChar(const byte *&text);
+	// Whether chr is a double-byte character or its first half.
+	bool isDoubleByte(int chr) const;
+	// The width the character c at the end of a measured text adds; the
+	// second half of a double-byte character is passed over.
+	int measureCharacter(byte c, const byte *&next) const;
 
 	KlermEngine *_vm;
 	byte _curId;
@@ -84,8 +86,8 @@ protected:
 	// every 8 columns and at each row; clipped to a surface of w x h whose
 	// row drawTop dst's row is, rows above it skipped.
 	void drawBitmap1bpp(byte *dst, int pitch, int w, int h, const byte *src, int drawTop, int width, int height);
-	// The double-byte glyph of chr; null when the font has none.
-	const byte *twoByteGlyph(int chr) const;
+	// The glyph of a double-byte character; null when the font has none.
+	const byte *doubleByteGlyph(int chr) const;
 
 	const byte *_fontData;
 	const byte *_fontEnd;

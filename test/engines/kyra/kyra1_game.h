@@ -64,6 +64,20 @@ struct Kyra1Game {
 		int item, x, y;
 	};
 	std::vector<PlacedItem> firstRoomItems;
+	// When voice is not -1, room 5's function 0 has the player say text
+	// with that voice and duration, in the speech release's form of the
+	// call, after it has set game flag 200; game flag 204 follows.
+	struct Speech {
+		int voice = -1;
+		std::string text;
+		int duration = 0;
+	};
+	Speech firstRoomSpeech;
+	// The release's file the detector knows it by: the speech release's is
+	// "GEMCUT.PAK".
+	std::string releaseFileName = "GEMCUT.EMC";
+	// The checksum of the real release the fixture stands in for.
+	std::string releaseMd5 = releaseChecksum();
 	// Item i is called "ITEM<i>"; the taken, dropped and no-drop texts.
 	static std::string itemName(int item) { return "ITEM" + std::to_string(item); }
 	// The sprites and animations of room 5's animation file.
@@ -74,7 +88,7 @@ struct Kyra1Game {
 
 	std::vector<byte> picture(const std::string &name) const;
 	KyraDatWriter dat() const;
-	void write(TempGameDir &dir) const;
+	void write(const TempDir &dir) const;
 
 	// Everything the game reads from the start to its first room, room 5
 	// "FOREST1": the intro's sequences (each only its end), the start-up
@@ -82,7 +96,7 @@ struct Kyra1Game {
 	// script, and the release file the detector knows it by. The room
 	// script's function 0 sets game flag 200. The rooms' entrances: north
 	// (160, 60), east (304, 60), south (160, 120), west (16, 60).
-	void writeStartable(TempGameDir &dir) const;
+	void writeStartable(const TempDir &dir) const;
 	static const char *releaseChecksum() { return "3c244298395520bb62b5edfe41688879"; }
 	// The checksum of the release file that writeStartable writes.
 	std::string releaseFileChecksum() const;

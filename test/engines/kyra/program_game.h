@@ -1,0 +1,21 @@
+#ifndef TEST_ENGINES_KYRA_PROGRAM_GAME_H
+#define TEST_ENGINES_KYRA_PROGRAM_GAME_H
+
+// The first game's PC floppy release for runs of the whole program: the
+// kit's startable release (Kyra1Game), whose short introduction leads into
+// room 5 with its detailed picture, KYRA.DAT beside the game's files, where
+// the program looks for it. The folder names its release for the fixture
+// programs:
+//
+//   KyraFixture::writeProgramGame(dir);
+//   // then: ZZ_FIXTURE_GAMES=<dir> zivezez-fixtures -p <dir> kyra1
+
+class TempDir;
+
+namespace KyraFixture {
+
+void writeProgramGame(const TempDir &dir);
+
+} // End of namespace KyraFixture
+
+#endif

@@ -10,6 +10,7 @@
 #include "test/engines/agos/program_game.h"
 #include "test/engines/gob/program_fixture.h"
 #include "test/engines/klerm/program_game.h"
+#include "test/engines/kyra/program_game.h"
 #include "test/engines/queen/game_fixture.h"
 #include "test/engines/saga/program_game.h"
 #include "test/engines/sky/room_game.h"
@@ -71,6 +72,7 @@ const Game kGames[] = {
 	{ "sword2", Sword2Fixture::writeProgramGame, "", "", true, true, true },
 	{ "elvira1", AGOSFixture::writeProgramGame, "", "", false, false, false, kFixtureProgram },
 	{ "ruz", SagaFixture::writeProgramGame, "", "start_scene=1\n", false, false, false, kFixtureProgram },
+	{ "kyra1", KyraFixture::writeProgramGame, "key 27;wait 2000;", "", false, false, false, kFixtureProgram },
 };
 
 // Every row, for the tests' parameter lists.

@@ -101,7 +101,7 @@ PakWriter Kyra1Game::picturesPak() const {
 	return pak;
 }
 
-void Kyra1Game::write(TempGameDir &dir) const {
+void Kyra1Game::write(const TempDir &dir) const {
 	dir.writeFile("KYRA.DAT", dat().bytes());
 	dir.writeFile("STARTUP.PAK", picturesPak().bytes(bigEndianArchives));
 }
@@ -129,7 +129,7 @@ std::string Kyra1Game::releaseFileChecksum() const {
 	return md5OfFirstMegabyte(releaseFile());
 }
 
-void Kyra1Game::writeStartable(TempGameDir &dir) const {
+void Kyra1Game::writeStartable(const TempDir &dir) const {
 	KyraDatWriter d = dat();
 	// The speech release's sequence codes have their end at 32.
 	const byte endOfSequence = datSuffix == ".CD" ? 32 : 29;

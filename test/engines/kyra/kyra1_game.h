@@ -88,7 +88,7 @@ struct Kyra1Game {
 
 	std::vector<byte> picture(const std::string &name) const;
 	KyraDatWriter dat() const;
-	void write(TempGameDir &dir) const;
+	void write(const TempDir &dir) const;
 
 	// Everything the game reads from the start to its first room, room 5
 	// "FOREST1": the intro's sequences (each only its end), the start-up
@@ -96,7 +96,7 @@ struct Kyra1Game {
 	// script, and the release file the detector knows it by. The room
 	// script's function 0 sets game flag 200. The rooms' entrances: north
 	// (160, 60), east (304, 60), south (160, 120), west (16, 60).
-	void writeStartable(TempGameDir &dir) const;
+	void writeStartable(const TempDir &dir) const;
 	static const char *releaseChecksum() { return "3c244298395520bb62b5edfe41688879"; }
 	// The checksum of the release file that writeStartable writes.
 	std::string releaseFileChecksum() const;

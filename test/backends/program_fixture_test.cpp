@@ -10,12 +10,13 @@
 #include "engines/kyra/detection.h"
 #include "engines/saga/detection.h"
 #include "test/engines/agos/game_fixture.h"
-#include "test/engines/kyra/program_game.h"
+#include "test/engines/kyra/kyra1_game.h"
 #include "test/programs/fixture_release.h"
 #include "test/support/program_run.h"
 #include "test/support/temp_dir.h"
 
 #include <stdio.h>
+#include <string.h>
 
 #include <string>
 
@@ -25,6 +26,14 @@ namespace {
 
 int agosElvira1Row() {
 	return (int)(AGOSFixture::elvira1Row() - AGOS::releaseTable());
+}
+
+int kyraFloppyRow() {
+	for (int row = 0; Kyra::detectionTable()[row].desc.gameid; row++) {
+		if (!strcmp(Kyra::detectionTable()[row].desc.files[0].md5, Kyra1Game::releaseChecksum()))
+			return row;
+	}
+	return -1;
 }
 
 int sagaFirstRow() {
@@ -56,7 +65,7 @@ void PrintTo(const Engine &e, std::ostream *os) {
 const Engine kEngines[] = {
 	{ "agos", "elvira1", "elvira1", agosElvira1Row, agosEntry },
 	{ "saga", "ruz", "saga", sagaFirstRow, sagaEntry },
-	{ "kyra", "kyra1", "kyra1", KyraFixture::floppyRow, kyraEntry },
+	{ "kyra", "kyra1", "kyra1", kyraFloppyRow, kyraEntry },
 };
 
 // Every file of the row, with contents no release has (of the row's size

@@ -72,7 +72,9 @@ const Game kGames[] = {
 	{ "sword2", Sword2Fixture::writeProgramGame, "", "", true, true, true },
 	{ "elvira1", AGOSFixture::writeProgramGame, "", "", false, false, false, kFixtureProgram },
 	{ "ruz", SagaFixture::writeProgramGame, "", "start_scene=1\n", false, false, false, kFixtureProgram },
-	{ "kyra1", KyraFixture::writeProgramGame, "key 27;wait 2000;", "", false, false, false, kFixtureProgram },
+	// The introduction's pictures carry no palettes: it plays black for
+	// about nine seconds, then the first room shows.
+	{ "kyra1", KyraFixture::writeProgramGame, "wait 9000;", "", false, false, false, kFixtureProgram },
 };
 
 // Every row, for the tests' parameter lists.

@@ -15,6 +15,7 @@
 
 #include <ctype.h>
 #include <stdlib.h>
+#include <string.h>
 
 #include <string>
 #include <vector>
@@ -79,10 +80,11 @@ std::vector<Run> allRuns() {
 		for (bool modern : { true, false })
 			runs.push_back({ &kGames[0], &d, modern });
 	// A smartphone's Escape is its right click, and its screen takes no
-	// 640x480 game: such games are started on the Pocket PC only.
+	// 640x480 game: games whose first steps press keys, and 640x480 games,
+	// are started on the Pocket PC only.
 	for (size_t g = 1; g < sizeof(kGames) / sizeof(kGames[0]); g++) {
 		runs.push_back({ &kGames[g], &kDevices[0], true });
-		if (!*kGames[g].firstSteps && !kGames[g].highResolution)
+		if (!strstr(kGames[g].firstSteps, "key ") && !kGames[g].highResolution)
 			runs.push_back({ &kGames[g], &kDevices[1], false });
 	}
 	return runs;

@@ -9,18 +9,13 @@
 
 namespace KyraFixture {
 
-int floppyRow() {
-	for (int row = 0; Kyra::detectionTable()[row].desc.gameid; row++) {
-		if (!strcmp(Kyra::detectionTable()[row].desc.files[0].md5, Kyra1Game::releaseChecksum()))
-			return row;
-	}
-	return -1;
-}
-
 void writeProgramGame(const TempDir &dir) {
-	const Kyra1Game game;
+	Kyra1Game game;
 	game.writeStartable(dir);
-	FixtureRelease::nameFixtureRelease(dir, "kyra", floppyRow());
+	int row = 0;
+	while (Kyra::detectionTable()[row].desc.gameid && strcmp(Kyra::detectionTable()[row].desc.files[0].md5, Kyra1Game::releaseChecksum()))
+		row++;
+	FixtureRelease::nameFixtureRelease(dir, "kyra", row);
 }
 
 } // End of namespace KyraFixture

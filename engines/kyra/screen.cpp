@@ -475,11 +475,16 @@ void Screen::copyCurPageBlock(int x, int y, int w, int h, uint8 *dst) {
 		y = 0;
 	else if (y > 199)
 		return;
+	// The buffer keeps the caller's width even where the page cuts the
+	// block, as copyFromCurPageBlock reads it back.
+	const int bufferPitch = w * 8;
 	w = MIN(w, 40 - x);
 	h = MIN(h, 200 - y);
 	if (w <= 0 || h <= 0)
 		return;
-	copyRegionToBuffer(_curPage, x * 8, y, w * 8, h, dst);
+	const uint8 *src = getPagePtr(_curPage) + y * SCREEN_W + x * 8;
+	for (int row = 0; row < h; ++row, src += SCREEN_W, dst += bufferPitch)
+		memcpy(dst, src, w * 8);
 }
 
 void Screen::copyFromCurPageBlock(int x, int y, int w, int h, const uint8 *src) {

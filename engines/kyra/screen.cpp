@@ -392,13 +392,7 @@ void Screen::setPagePixel(int pageNum, int x, int y, uint8 color) {
 }
 
 void Screen::setScreenDim(int dim) {
-	if (_vm->gameFlags().gameNumber == kGameKyra1) {
-		KYRA_ASSERT(dim >= 0 && dim < kScreenDimTableCount);
-		_curDim = &kScreenDimTable[dim];
-	} else {
-		KYRA_ASSERT(dim >= 0 && dim < kScreenDimTableCountK3);
-		_curDim = &kScreenDimTableK3[dim];
-	}
+	_curDim = getScreenDim(dim);
 	_curDimIndex = dim;
 }
 
@@ -407,11 +401,14 @@ int Screen::screenDimTableCount() const {
 }
 
 const ScreenDim *Screen::getScreenDim(int dim) const {
+	// A negative number fails as one past the table does.
 	if (_vm->gameFlags().gameNumber == kGameKyra1) {
-		KYRA_ASSERT(dim >= 0 && dim < kScreenDimTableCount);
+		if (dim < 0 || dim >= kScreenDimTableCount)
+			error("Assertion failed dim < _screenDimTableCount (%s:%d)", __FILE__, __LINE__);
 		return &kScreenDimTable[dim];
 	}
-	KYRA_ASSERT(dim >= 0 && dim < kScreenDimTableCountK3);
+	if (dim < 0 || dim >= kScreenDimTableCountK3)
+		error("Assertion failed dim < _screenDimTableCountK3 (%s:%d)", __FILE__, __LINE__);
 	return &kScreenDimTableK3[dim];
 }
 

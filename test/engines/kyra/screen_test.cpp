@@ -376,7 +376,19 @@ TEST_F(ScreenTest, ScreenDimensionsComeFromTheGamesTable) {
 		EXPECT_EQ(c.w, d->w);
 		EXPECT_EQ(c.h, d->h);
 	}
-	EXPECT_DEATH(screen.setScreenDim(11), "dim");
+	EXPECT_DEATH(screen.setScreenDim(11), "dim < _screenDimTableCount ");
+	EXPECT_DEATH(screen.setScreenDim(-1), "dim < _screenDimTableCount ");
+}
+
+TEST(ScreenDimensionK3Test, TheLaterGamesHaveFourDimensions) {
+	KyraRig rig;
+	Kyra::Screen &screen = *rig.started(KyraRig::flags(Kyra::kGameKyra2)).screen();
+	const Kyra::ScreenDim *d = screen.getScreenDim(3);
+	EXPECT_EQ(10, d->sx);
+	EXPECT_EQ(150, d->sy);
+	EXPECT_EQ(20, d->w);
+	EXPECT_EQ(48, d->h);
+	EXPECT_DEATH(screen.setScreenDim(4), "dim < _screenDimTableCountK3");
 }
 
 } // End of anonymous namespace

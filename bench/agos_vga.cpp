@@ -1,14 +1,19 @@
 // The AGOS VGA side on an Elvira 1 zone built like a game's: a detailed
 // room (shaded stones, noise, a few flat areas the packer shortens) and
-// sprites whose scripts walk them about.
+// sprites whose scripts walk them about; the same room in the packed bit
+// planes of the Amiga release; and a Feeble Files frame of scaled
+// characters over its room.
 //   build/release/bench/bench_agos_vga --benchmark_min_time=0.2
 // Goals: a tick with 100 sprites within 1/100 of the 50 ms tick (500 us);
-// a 320x200 room drawn, composed and shown within 1/20 of it (2.5 ms).
+// a 320x200 room drawn, composed and shown within 1/20 of it (2.5 ms), in
+// either form; a Feeble frame within 1/20 of its tick too.
 
 #include <benchmark/benchmark.h>
 
 #include "engines/agos/agos.h"
+#include "common/codes.h"
 #include "test/engines/agos/game_fixture.h"
+#include "test/engines/agos/release_fixture.h"
 #include "test/engines/agos/vga_writer.h"
 #include "test/support/engine_env.h"
 #include "test/support/temp_dir.h"
@@ -24,7 +29,7 @@ enum { vcDraw = 10, vcDelay = 13, vcOffsetX = 14, vcOffsetY = 15, vcJumpRel = 19
 
 // Stones of 20 by 12 pixels, shaded from their top-left corner, with a
 // pseudo-random speckle; the sky above row 40 is two flat bands.
-std::vector<uint8_t> roomPixels(unsigned width, unsigned height) {
+std::vector<uint8_t> roomPixels(unsigned width, unsigned height, unsigned colours = 16) {
 	std::vector<uint8_t> p(width * height);
 	uint32_t seed = 12345;
 	for (unsigned y = 0; y < height; y++) {
@@ -39,7 +44,7 @@ std::vector<uint8_t> roomPixels(unsigned width, unsigned height) {
 				const unsigned row = (y - 40) / 12, sx = (x + (row % 2) * 10) % 20, sy = (y - 40) % 12;
 				c = (sx == 0 || sy == 0) ? 3 : (uint8_t)(4 + (sx + sy) / 6 + ((seed >> 16) % 5 == 0 ? 1 : 0));
 			}
-			p[y * width + x] = c & 15;
+			p[y * width + x] = (uint8_t)(colours > 16 ? c * 3 + x / 40 : c) % colours;
 		}
 	}
 	return p;
@@ -103,5 +108,103 @@ void BM_AgosRoomFrame(benchmark::State &state) {
 	state.SetLabel("pixels: a packed 320x200 room drawn, composed and shown");
 }
 BENCHMARK(BM_AgosRoomFrame)->Unit(benchmark::kMicrosecond);
+
+// The Amiga Elvira 1: the room in packed bit planes, converted at each draw.
+struct PlanarRig {
+	TestSystem system;
+	TempGameDir dir{ "agos-bench-planar" };
+	AGOS::AGOSGameDescription row;
+	std::unique_ptr<AGOS::AGOSEngine> engine;
+
+	PlanarRig() {
+		resetEngineEnvironment(dir.path());
+		row = *releaseRow(AGOS::kGameIdElvira1, Common::kPlatformAmiga);
+		row.features = AGOS::kFeaturePlanar | AGOS::kFeatureOldBundle;
+		engine = makeEngine(&system, &row);
+		VgaZoneFiles zone;
+		zone.bitmaps = { VgaBitmap::planar(roomPixels(320, 200), 20, 200, 4, true) };
+		VgaScript room(AGOS::kGameTypeElvira1);
+		room.op(vcSelectWindow).word(3).op(vcDraw).word(1).word(0).word(0).word(0).end();
+		zone.images = { { 101, 0, room.bytes() } };
+		dir.writeFile(engine->vgaFileName(1, 1).c_str(), scriptsFile(zone));
+		dir.writeFile(engine->vgaFileName(1, 2).c_str(), imagesFile(zone));
+		engine->addVgaEvent(1, nullptr, 0, 0, AGOS::kDisplayEvent);
+		engine->setWindowImageEx(3, 101);
+	}
+};
+
+void BM_AgosPlanarRoomFrame(benchmark::State &state) {
+	PlanarRig rig;
+	for (auto _ : state) {
+		rig.engine->setImage(101, true);
+		rig.engine->composeFrame();
+		rig.engine->displayScreen();
+	}
+	state.SetItemsProcessed(state.iterations() * 320 * 200);
+	state.SetLabel("pixels: a 320x200 room in packed bit planes converted, drawn, composed and shown");
+}
+BENCHMARK(BM_AgosPlanarRoomFrame)->Unit(benchmark::kMicrosecond);
+
+enum { vcFeebleSetPriority = 23, vcFeebleSetSpriteXY = 24 };
+
+// The Feeble Files: its 640x480 room, and four characters of 96 by 160
+// drawn scaled by their line, each a body and an overlay on it.
+struct FeebleRig {
+	TestSystem system;
+	TempGameDir dir{ "agos-bench-feeble" };
+	AGOS::AGOSGameDescription row;
+	std::unique_ptr<AGOS::AGOSEngine> engine;
+
+	FeebleRig() {
+		resetEngineEnvironment(dir.path());
+		row = *releaseRow(AGOS::kGameIdFeeble, Common::kPlatformWindows);
+		row.features |= AGOS::kFeatureOldBundle;
+		VgaZoneFiles zone;
+		zone.gameType = AGOS::kGameTypeFeeble;
+		zone.bitmaps = { VgaBitmap::fromBytes(roomPixels(640, 240, 200), 640, 240, true),
+			VgaBitmap::fromBytes(roomPixels(96, 160, 64), 96, 160, true),
+			VgaBitmap::fromBytes(roomPixels(24, 24, 64), 24, 24, true) };
+		for (unsigned i = 0; i < 4; i++) {
+			for (unsigned part = 0; part < 2; part++) {
+				VgaScript s(AGOS::kGameTypeFeeble);
+				s.op(vcFeebleSetPriority).word(10 * i + (part ? 9 : 0));
+				s.op(vcFeebleSetSpriteXY).word(2 + part).word(part ? 30 : 100 + 140 * i).word(part ? 20 : 300 + 40 * i);
+				s.byteArg(part ? 0x10 : 0x40);
+				zone.animations.push_back({ (uint16_t)(100 + 2 * i + part), 0, s.end().bytes() });
+			}
+		}
+		VgaScript room(AGOS::kGameTypeFeeble);
+		room.op(vcDraw).word(1).byteArg(0).byteArg(0).word(0).word(0).byteArg(0).end();
+		zone.images = { { 101, 0, room.bytes() } };
+		dir.writeFile("0011.VGA", scriptsFile(zone));
+		dir.writeFile("0012.VGA", imagesFile(zone));
+		engine = makeEngine(&system, &row);
+		engine->setScale(200, 0.004f);
+		for (unsigned n = 0; n < 8; n++)
+			engine->animate(0, 1, (uint16_t)(100 + n), 0, 0, 0);
+		for (int i = 0; i < 3; i++)
+			engine->processVgaEvents();
+	}
+};
+
+void BM_AgosFeebleScaledFrame(benchmark::State &state) {
+	FeebleRig rig;
+	if (rig.engine->vgaSpriteCount() != 8) {
+		state.SkipWithError("the sprites did not start");
+		return;
+	}
+	rig.engine->composeFrame();
+	// The last character stands at line 420.
+	if (rig.engine->readVariable(22) != 420) {
+		state.SkipWithError("the characters were not drawn scaled");
+		return;
+	}
+	for (auto _ : state) {
+		rig.engine->setImage(101, true);
+		rig.engine->composeFrame();
+	}
+	state.SetLabel("us per frame: a 640x240 room and four scaled characters of 96x160 with overlays");
+}
+BENCHMARK(BM_AgosFeebleScaledFrame)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -1,7 +1,8 @@
 // The Klerm room picture: each strip codec over a detailed strip of a room
 // ("ns_per_pixel"), the full redraw of a 640-pixel room with its transfer to
 // the backend ("us" per frame), and the room change between two such rooms
-// ("ms").
+// ("ms"), and the CGA and Hercules render modes' conversion of the
+// composed screen.
 
 #include <benchmark/benchmark.h>
 
@@ -153,6 +154,30 @@ void BM_FullFrame(benchmark::State &state) {
 	}
 }
 BENCHMARK(BM_FullFrame)->Unit(benchmark::kMicrosecond);
+
+// The composed screen of a detailed 16-colour room turned into the CGA
+// patterns and into the Hercules screen ("ns_per_pixel" of the composed
+// screen).
+void BM_RenderModeDither(benchmark::State &state) {
+	const bool hercules = state.range(0) != 0;
+	std::vector<byte> screen = KlermTest::detailedPicture(320, 200, 4, 7).pixels;
+	std::vector<byte> work(screen.size());
+	std::vector<byte> herc(Klerm::kHerculesWidth * Klerm::kHerculesHeight);
+	for (auto _ : state) {
+		if (hercules) {
+			int x = 0, y = 0, w = 320, h = 200;
+			Klerm::ditherHercules(screen.data(), herc.data(), 320, &x, &y, &w, &h);
+			benchmark::DoNotOptimize(herc.data());
+		} else {
+			work = screen;
+			Klerm::ditherCGA(work.data(), 320, 0, 0, 320, 200, false);
+			benchmark::DoNotOptimize(work.data());
+		}
+	}
+	state.counters["ns_per_pixel"] =
+	    benchmark::Counter(320.0 * 200, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_RenderModeDither)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 void BM_RoomChange(benchmark::State &state) {
 	RoomBench bench(68);

@@ -1,7 +1,7 @@
 // Format 80 decoding: a painted 320 x 200 room as the CPS writer codes it
 // (literal blocks and fills), a shape's worth of pixels as encodeShape
-// codes it (copies from earlier output), and a memory copy of a page for
-// comparison. Bytes are output bytes.
+// codes it (copies from earlier output), and memory copies of as many
+// bytes for comparison. Bytes are output bytes.
 //   build/release/bench/bench_kyra_format80 --benchmark_min_time=0.2
 
 #include <benchmark/benchmark.h>
@@ -44,6 +44,18 @@ void BM_KyraFormat80Shape(benchmark::State &state) {
 	state.SetBytesProcessed(state.iterations() * out.size());
 }
 BENCHMARK(BM_KyraFormat80Shape);
+
+// A memory copy of the shape-sized output above, the bytes it writes.
+void BM_KyraShapeCopy(benchmark::State &state) {
+	const std::vector<byte> room = roomPicture(32);
+	std::vector<byte> out(48 * 72);
+	for (auto _ : state) {
+		memcpy(out.data(), room.data() + 70 * 320, out.size());
+		benchmark::ClobberMemory();
+	}
+	state.SetBytesProcessed(state.iterations() * out.size());
+}
+BENCHMARK(BM_KyraShapeCopy);
 
 void BM_KyraPageCopy(benchmark::State &state) {
 	const std::vector<byte> room = roomPicture(31);

@@ -2,7 +2,8 @@
 // with a transparent outline, cut from a painted room with encodeShape
 // (compressed, as the first game keeps them), drawn in the plain mode,
 // behind the room's priority mask, blended, and scaled for depth; and the
-// same pixels copied row by row for comparison. Items are pixels.
+// same pixels copied row by row for comparison; the figure stored plain
+// too. Items are pixels.
 //   build/release/bench/bench_kyra_shapes --benchmark_min_time=0.2
 
 #include <benchmark/benchmark.h>
@@ -35,6 +36,7 @@ struct ShapeBench {
 			}
 		screen.setCurPage(2);
 		figure.reset(screen.encodeShape(100, 60, kFigureW, kFigureH, 0));
+		plainFigure.reset(screen.encodeShape(100, 60, kFigureW, kFigureH, 2));
 		// The priority mask: bands of layers as a room's walls and trees.
 		byte *mask = screen.getPagePtr(6);
 		for (int i = 0; i < 320 * 200; ++i)
@@ -49,6 +51,7 @@ struct ShapeBench {
 	KyraRig rig;
 	Kyra::Screen &screen;
 	std::unique_ptr<byte[]> figure;
+	std::unique_ptr<byte[]> plainFigure;
 	byte classes[256];
 	byte mix[4 * 256];
 };
@@ -79,6 +82,22 @@ void BM_KyraDrawShape(benchmark::State &state) {
 	state.SetItemsProcessed(state.iterations() * pixels);
 }
 BENCHMARK(BM_KyraDrawShape)->Arg(0)->Arg(8)->Arg(16)->Arg(4)->ArgNames({ "mode" });
+
+// The same figure stored plain, as shapes too large for the work buffer
+// are: the draw alone, without the Format 80 decoding of every draw above
+// (bench_kyra_format80 measures that), touches the bytes the row copy below
+// touches.
+void BM_KyraDrawPlainShape(benchmark::State &state) {
+	ShapeBench b;
+	int drawn = 0;
+	for (auto _ : state) {
+		const int x = 40 + (drawn * 37) % 240, y = 20 + (drawn * 13) % 100;
+		b.screen.drawShape(4, b.plainFigure.get(), x, y, 0, 0);
+		++drawn;
+	}
+	state.SetItemsProcessed(state.iterations() * kFigureW * kFigureH);
+}
+BENCHMARK(BM_KyraDrawPlainShape);
 
 void BM_KyraCopyFigurePixels(benchmark::State &state) {
 	ShapeBench b;

@@ -11,16 +11,24 @@ DECLARE_SINGLETON(Audio::AudioCDManager);
 
 namespace Audio {
 
-AudioCDManager::AudioCDManager() : _mixer(0) {
+AudioCDManager::AudioCDManager() : _handleMixer(0) {
 	_cd.emulating = false;
 	_cd.track = 0;
 	_cd.start = 0;
 	_cd.duration = 0;
 	_cd.numLoops = 0;
+}
 
-	assert(g_system);
-	_mixer = g_system->getMixer();
-	assert(_mixer);
+Mixer *AudioCDManager::currentMixer() {
+	return g_system ? g_system->getMixer() : 0;
+}
+
+Mixer *AudioCDManager::emulatingMixer() {
+	if (_cd.emulating && (!_handleMixer || _handleMixer != currentMixer())) {
+		_cd.emulating = false;
+		_handleMixer = 0;
+	}
+	return _cd.emulating ? _handleMixer : 0;
 }
 
 void AudioCDManager::play(int track, int numLoops, int startFrame, int duration) {
@@ -42,43 +50,51 @@ void AudioCDManager::play(int track, int numLoops, int startFrame, int duration)
 	// -1 (for ever) becomes the streams' 0, and 0 becomes one pass.
 	const uint streamLoops = (uint)(numLoops > 0 ? numLoops : numLoops + 1);
 
+	Mixer *mixer = currentMixer();
 	AudioStream *stream = 0;
-	for (int i = 0; !stream && i < 2; i++)
+	for (int i = 0; mixer && !stream && i < 2; i++)
 		stream = AudioStream::openCompressedFile(Common::String(trackName[i]), startMillis, durationMillis, streamLoops);
 
 	// Only the kind of playback of the previous request is stopped: a real
 	// CD still playing when an emulated track starts goes on.
-	_mixer->stopHandle(_handle);
+	if (Mixer *previous = emulatingMixer())
+		previous->stopHandle(_handle);
 
 	if (stream) {
 		_cd.emulating = true;
-		_mixer->playInputStream(Music, &_handle, stream, -1, Mixer::kMaxChannelVolume, 0, true, false, false);
+		_handleMixer = mixer;
+		mixer->playInputStream(Music, &_handle, stream, -1, Mixer::kMaxChannelVolume, 0, true, false, false);
 	} else {
 		_cd.emulating = false;
-		g_system->playCD(track, numLoops, startFrame, duration);
+		_handleMixer = 0;
+		if (g_system)
+			g_system->playCD(track, numLoops, startFrame, duration);
 	}
 }
 
 void AudioCDManager::stop() {
-	if (_cd.emulating) {
-		_mixer->stopHandle(_handle);
+	if (Mixer *mixer = emulatingMixer()) {
+		mixer->stopHandle(_handle);
 		_cd.emulating = false;
-	} else {
+		_handleMixer = 0;
+	} else if (g_system) {
 		g_system->stopCD();
 	}
 }
 
 bool AudioCDManager::isPlaying() {
-	if (_cd.emulating)
-		return _mixer->isSoundHandleActive(_handle);
-	return g_system->isCDPlaying();
+	if (Mixer *mixer = emulatingMixer())
+		return mixer->isSoundHandleActive(_handle);
+	return g_system && g_system->isCDPlaying();
 }
 
 void AudioCDManager::update() {
-	if (_cd.emulating) {
-		if (!_mixer->isSoundHandleActive(_handle))
+	if (Mixer *mixer = emulatingMixer()) {
+		if (!mixer->isSoundHandleActive(_handle)) {
 			_cd.emulating = false;
-	} else {
+			_handleMixer = 0;
+		}
+	} else if (g_system) {
 		g_system->updateCD();
 	}
 }

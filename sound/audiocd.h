@@ -5,6 +5,11 @@
 // files ("track%d" or "track%02d" with ".ogg" or ".mp3") through the mixer
 // as music when there is one, else from the drive through the platform.
 // Positions and lengths are CD frames of 1/75 second.
+//
+// The manager lives for the whole program but plays through the mixer of
+// the current system at each call, so a system or mixer made later (a new
+// engine, a test) is the one it uses. A track that plays through a mixer
+// the system no longer has is forgotten: that mixer may be gone.
 
 #include "common/singleton.h"
 #include "common/types.h"
@@ -47,7 +52,13 @@ private:
 		int numLoops;
 	} _cd;
 	SoundHandle _handle;
-	Mixer *_mixer;
+	// The mixer the emulated track plays through; compared with the
+	// system's, never used once they differ.
+	Mixer *_handleMixer;
+
+	static Mixer *currentMixer();
+	// The mixer of an emulated track still in reach, or null.
+	Mixer *emulatingMixer();
 };
 
 } // End of namespace Audio

@@ -193,6 +193,11 @@ AGOSEngine::AGOSEngine(OSystem *syst)
 	_scrollHeight = _scrollWidth = 0;
 	_scrollImage = _scrollImageEnd = nullptr;
 	_lastScaledRect.top = _lastScaledRect.left = _lastScaledRect.bottom = _lastScaledRect.right = 0;
+	_baseY = 0;
+	_scale = 0.0f;
+	memset(&_pendingScaled, 0, sizeof(_pendingScaled));
+	_planarBuffer = nullptr;
+	_planarBufferSize = 0;
 	_waitingForSpeechSync = _skipSpeechWait = _escapePressed = _picture8600 = false;
 	memset(_windowPool, 0, sizeof(_windowPool));
 	memset(_windowTable, 0, sizeof(_windowTable));
@@ -256,6 +261,7 @@ AGOSEngine::~AGOSEngine() {
 	delete[] _backGroundBuf;
 	delete[] _backBuf;
 	delete[] _scaleBuf;
+	delete[] _planarBuffer;
 	delete[] _window4BackScn;
 	delete[] _window6BackScn;
 	delete[] _tableHeap;

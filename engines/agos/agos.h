@@ -407,6 +407,9 @@ public:
 	int16 scrollFlag() const { return _scrollFlag; }
 	int16 scrollLastStep() const { return _scrollLastStep; }
 	void setScroll(int16 x, int16 xMax) { _scrollX = x; _scrollXMax = xMax; }
+	// The Feeble Files' scale opcode: the line of natural size and the
+	// growth per line below it.
+	void setScale(int16 baseY, float scale) { _baseY = baseY; _scale = scale; }
 	void makeZoneCurrent(uint16 zoneNum);
 	const VgaSprite *vgaSprites() const { return _vgaSprites; }
 	uint vgaSpriteCount() const;
@@ -716,6 +719,8 @@ protected:
 	const byte *findAnimationScript(uint16 id) const;
 	const byte *findImageEntry(uint16 id) const;
 	const byte *imageEntryScript(const byte *entry) const;
+	// Fatal: an animation or image id its zone's table lacks.
+	void zoneEntryMissing(bool animation) const;
 	const byte *findZoneEffect(uint16 sound, uint32 &length) const;
 	void checkZoneConflict(uint zoneNum);
 	void checkNoOverWrite();
@@ -723,7 +728,13 @@ protected:
 	void checkZonePtrs();
 	void ensureZoneLoaded(uint16 zoneNum, bool vgaScript);
 	void uncompressFlip(ImageDrawState &state);
-	void flipImage(ImageDrawState &state);
+	void flipImage(ImageDrawState &state, bool bytePixels);
+	// Simon's images of one byte a pixel: window pictures of palette 0 and
+	// everything of the 32-colour release.
+	bool hasBytePixels(const ImageDrawState &state) const;
+	// Amiga and Atari ST bit planes into the rows the drawing reads.
+	bool convertImage(ImageDrawState &state, bool compressed);
+	uint planeCount(const ImageDrawState &state) const;
 	bool drawImageClip(ImageDrawState &state);
 	struct BitmapEntry {
 		uint32 offset;
@@ -741,6 +752,12 @@ protected:
 	DrawTarget window4Target(const ImageDrawState &state, uint pitch);
 	DrawTarget screenTarget(const ImageDrawState &state, byte *buffer) const;
 	void blitBytes(ImageDrawState &state, byte *dst, uint pitch, uint rows, int px, int py, uint rowBytes);
+	void blitPacked32(ImageDrawState &state, byte *dst, uint pitch, uint rows, int px, int py);
+	// The Feeble Files' scaled sprites: images decoded into the scale
+	// buffer, then drawn grown by their line on the screen.
+	void drawScaleBufferImage(ImageDrawState &state);
+	void decodeIntoScaleBuffer(ImageDrawState &state, int x, int y, bool opaque);
+	void drawScaledImage(byte *dst, int16 x, int16 y, uint16 width, uint16 height);
 	// Backgrounds wider or taller than the screen, drawn from the scroll
 	// position in strips of 8 pixels.
 	void drawBackGroundImage(ImageDrawState &state);
@@ -1134,6 +1151,16 @@ protected:
 	struct ScaledRect {
 		int16 top, left, bottom, right;
 	} _lastScaledRect;
+	int16 _baseY;
+	float _scale;
+	// The image in the scale buffer that waits for its overlays.
+	struct PendingScaledImage {
+		int16 x, y;
+		uint16 width, height;
+	} _pendingScaled;
+	// The last bit-plane image converted, in the form the drawing reads.
+	byte *_planarBuffer;
+	uint32 _planarBufferSize;
 	bool scrollsWithVariable(uint var);
 
 	// Windows and the message printer.
@@ -1152,7 +1179,8 @@ protected:
 	void sendWord();
 	void printListOfItems(uint16 first, const char *prefix);
 	void statOutput(int var, uint x, uint y, uint colour, bool clamp);
-	const byte *columnGlyph(byte c) const;
+	// The glyph rows of a character in the font of this game and language.
+	const byte *windowGlyph(byte c) const;
 
 	// Hit areas and the sentence.
 	HitArea _hitAreas[kHitAreaCount];

@@ -8,6 +8,7 @@
 #include "common/events.h"
 #include "common/system.h"
 #include "common/util.h"
+#include "sound/audiocd.h"
 #include "sound/mixer.h"
 
 #include <stdio.h>
@@ -341,6 +342,7 @@ uint AGOSEngine::vgaPeriod() const {
 
 void AGOSEngine::delay(uint ms) {
 	const uint32 start = _system->getMillis();
+	AudioCD.update();
 	if (_debugger && _debugger->isAttached())
 		_debugger->onFrame();
 	const uint period = vgaPeriod();
@@ -360,6 +362,7 @@ void AGOSEngine::delay(uint ms) {
 		handleEvents();
 		if (_leftButton)
 			_leftButtonCount++;
+		AudioCD.update();
 		_system->updateScreen();
 		if (ms == 0 || _quitRequested)
 			return;

@@ -186,7 +186,7 @@ void AGOSEngine::animate(uint16 windowNum, uint16 zoneNum, uint16 vgaSpriteId, i
 	makeZoneCurrent(zoneNum);
 	const byte *script = findAnimationScript(vgaSpriteId);
 	if (!script)
-		error("READ_BE_UINT16(&((AnimationHeader_WW *) p)->id) == vgaSpriteId");
+		zoneEntryMissing(true);
 	if (_dumpStartedScripts)
 		dumpVgaScript(script, zoneNum, vgaSpriteId);
 	addVgaEvent((uint16)_vgaDelayStep, script, vgaSpriteId, zoneNum, kContinueScriptEvent);
@@ -198,7 +198,7 @@ void AGOSEngine::setImage(uint16 vgaResId, bool vgaScript) {
 	makeZoneCurrent(zoneNum);
 	const byte *entry = findImageEntry(vgaResId);
 	if (!entry)
-		error("READ_BE_UINT16(&((ImageHeader_WW *) b)->id) == vga_res_id");
+		zoneEntryMissing(false);
 	if (getGameType() <= kGameTypeWaxworks && !vgaScript)
 		clearVideoWindow(_windowNum, READ_BE_UINT16(entry + 2));
 	const byte *savedPos = _vgaScriptPos;
@@ -256,7 +256,14 @@ void AGOSEngine::prepareImageDraw(int16 image, uint16 palette, int16 x, int16 y,
 		dumpSingleBitmap(_imagesZoneNum, (uint16)image, dumped, state.palette);
 	}
 	const bool pixelGame = isPixelGame();
-	if (pixelGame) {
+	if (getFeatures() & kFeaturePlanar) {
+		if (!convertImage(state, bitmap.compressed))
+			return;
+		// The converted rows are plain; a flip asked of packed data stays.
+		if (state.flags & kDrawFlippedCompressed)
+			state.flags = (uint16)((state.flags & ~kDrawFlippedCompressed) | kDrawFlipped);
+		state.flags &= ~kDrawCompressed;
+	} else if (pixelGame) {
 		if (bitmap.compressed)
 			state.flags |= kDrawCompressed;
 	} else if (bitmap.compressed) {
@@ -280,7 +287,8 @@ void AGOSEngine::prepareImageDraw(int16 image, uint16 palette, int16 x, int16 y,
 		return;
 	}
 	if (!pixelGame && (state.flags & (kDrawFlippedCompressed | kDrawFlipped))) {
-		const uint32 rowBytes = (uint32)state.width * 8;
+		const bool bytePixels = !(state.flags & kDrawFlippedCompressed) && hasBytePixels(state);
+		const uint32 rowBytes = (uint32)state.width * (bytePixels ? 16 : 8);
 		if (rowBytes * state.height > sizeof(_flipBuffer)) {
 			warning("prepareImageDraw: image %d is too large to flip", image);
 			return;
@@ -288,7 +296,7 @@ void AGOSEngine::prepareImageDraw(int16 image, uint16 palette, int16 x, int16 y,
 		if (state.flags & kDrawFlippedCompressed)
 			uncompressFlip(state);
 		else
-			flipImage(state);
+			flipImage(state, bytePixels);
 		state.srcPtr = _flipBuffer;
 		state.srcEnd = _flipBuffer + rowBytes * state.height;
 		state.flags &= ~(kDrawFlippedCompressed | kDrawFlipped | kDrawCompressed);
@@ -365,16 +373,161 @@ void AGOSEngine::uncompressFlip(ImageDrawState &state) {
 	}
 }
 
-void AGOSEngine::flipImage(ImageDrawState &state) {
-	const uint rowBytes = state.width * 8;
+void AGOSEngine::flipImage(ImageDrawState &state, bool bytePixels) {
+	// Two pixels a byte swap their nibbles as well.
+	const uint rowBytes = state.width * (bytePixels ? 16 : 8);
 	const uint32 available = (uint32)(state.srcEnd - state.srcPtr);
 	for (uint r = 0; r < state.height; r++) {
 		for (uint i = 0; i < rowBytes; i++) {
 			const uint32 from = r * rowBytes + (rowBytes - 1 - i);
 			const byte b = from < available ? state.srcPtr[from] : 0;
-			_flipBuffer[r * rowBytes + i] = (byte)((b >> 4) | (b << 4));
+			_flipBuffer[r * rowBytes + i] = bytePixels ? b : (byte)((b >> 4) | (b << 4));
 		}
 	}
+}
+
+bool AGOSEngine::hasBytePixels(const ImageDrawState &state) const {
+	if (getGameType() != kGameTypeSimon1 && getGameType() != kGameTypeSimon2)
+		return false;
+	return (getFeatures() & kFeature32Colours) || ((_lockWord & kLockWindowImage) && state.palette == 0);
+}
+
+uint AGOSEngine::planeCount(const ImageDrawState &state) const {
+	if (getGameType() != kGameTypeSimon1)
+		return 4;
+	// Simon 1's 32-colour sprites keep their fifth plane; the 16-colour ones
+	// of that release use the colours from 0xC0.
+	const bool windowPicture = (_lockWord & kLockWindowImage) && state.palette == 0;
+	const bool colours32 = (getFeatures() & kFeature32Colours) && state.palette != kColours32Palette;
+	return windowPicture || colours32 ? 5 : 4;
+}
+
+namespace {
+
+// One plane of a packed bit-plane image, a word at a time: a control byte
+// with bit 7 set is followed by that many words (its negative), any other
+// by one word given control + 1 times.
+struct PlaneWords {
+	const byte *pos, *end;
+	uint left;
+	bool literal;
+	uint16 word;
+
+	bool ended() const { return left == 0 && pos >= end; }
+
+	uint16 next() {
+		if (left == 0) {
+			if (pos >= end)
+				return 0;
+			const int8 control = (int8)*pos++;
+			literal = control < 0;
+			left = literal ? (uint)-control : (uint)control + 1;
+			if (!literal)
+				word = readWord();
+		}
+		left--;
+		return literal ? readWord() : word;
+	}
+
+	uint16 readWord() {
+		if (end - pos < 2) {
+			pos = end;
+			return 0;
+		}
+		const uint16 w = READ_BE_UINT16(pos);
+		pos += 2;
+		return w;
+	}
+};
+
+const uint kMaxPlanes = 5;
+const uint kGroupPixels = 16;
+
+} // End of anonymous namespace
+
+bool AGOSEngine::convertImage(ImageDrawState &state, bool compressed) {
+	const uint planes = planeCount(state);
+	const bool colours32 = (getFeatures() & kFeature32Colours) != 0;
+	// The 32-colour release draws one byte a pixel, its 16-colour sprites too.
+	const bool bytePixels = planes == 5 || colours32;
+	const byte base = planes == 4 && colours32 ? kColours32Palette : 0;
+	const uint units = state.width, rows = state.height;
+	const uint pixelWidth = units * kGroupPixels;
+	const uint32 size = (uint32)pixelWidth * rows;
+	if (size > _planarBufferSize) {
+		delete[] _planarBuffer;
+		_planarBuffer = new byte[size];
+		_planarBufferSize = size;
+	}
+	memset(_planarBuffer, 0, size);
+	const byte *src = state.srcPtr;
+	const uint32 available = (uint32)(state.srcEnd - src);
+	PlaneWords packed[kMaxPlanes];
+	if (compressed) {
+		if (available < planes * 4) {
+			warning("convertImage: image %d is cut short", state.image);
+			return false;
+		}
+		for (uint p = 0; p < planes; p++) {
+			const uint32 at = READ_BE_UINT32(src + p * 4);
+			packed[p].pos = src + MIN(at, available);
+			packed[p].end = state.srcEnd;
+			packed[p].left = 0;
+			packed[p].literal = false;
+			packed[p].word = 0;
+		}
+	}
+	// Simon 1 keeps its plain 16-colour images a whole plane after another.
+	const bool wholePlanes = !compressed && planes == 4 && getGameType() == kGameTypeSimon1;
+	const uint32 planeWords = (uint32)units * rows;
+	// Groups past the end of the data stay empty: a damaged size costs no
+	// more work than the data hold.
+	uint32 groups = planeWords;
+	if (!compressed)
+		groups = MIN<uint32>(groups, wholePlanes ? (available + 1) / 2 : (available + planes * 2 - 1) / (planes * 2));
+	for (uint32 g = 0; g < groups; g++) {
+		if (compressed) {
+			bool ended = true;
+			for (uint p = 0; p < planes && ended; p++)
+				ended = packed[p].ended();
+			if (ended)
+				break;
+		}
+		// Packed images are stored a column of groups after another.
+		const uint row = compressed ? g % rows : g / units;
+		const uint column = compressed ? g / rows : g % units;
+		uint16 words[kMaxPlanes];
+		for (uint p = 0; p < planes; p++) {
+			if (compressed) {
+				words[p] = packed[p].next();
+				continue;
+			}
+			const uint32 index = wholePlanes ? p * planeWords + g : g * planes + p;
+			words[p] = (uint64)index * 2 + 2 <= available ? READ_BE_UINT16(src + index * 2) : 0;
+		}
+		if (bytePixels) {
+			byte *out = _planarBuffer + row * pixelWidth + column * kGroupPixels;
+			for (uint bit = 0; bit < kGroupPixels; bit++) {
+				byte value = 0;
+				for (uint p = 0; p < planes; p++)
+					value |= (byte)(((words[p] >> (15 - bit)) & 1) << p);
+				out[bit] = value ? (byte)(value | base) : 0;
+			}
+		} else {
+			byte *out = _planarBuffer + row * units * 8 + column * 8;
+			for (uint bit = 0; bit < kGroupPixels; bit += 2) {
+				byte left = 0, right = 0;
+				for (uint p = 0; p < planes; p++) {
+					left |= (byte)(((words[p] >> (15 - bit)) & 1) << p);
+					right |= (byte)(((words[p] >> (14 - bit)) & 1) << p);
+				}
+				out[bit / 2] = (byte)(left << 4 | right);
+			}
+		}
+	}
+	state.srcPtr = _planarBuffer;
+	state.srcEnd = _planarBuffer + size;
+	return true;
 }
 
 bool AGOSEngine::drawImageClip(ImageDrawState &state) {
@@ -569,15 +722,14 @@ void AGOSEngine::blitImage(ImageDrawState &state, byte *dst, uint pitch, uint ro
 
 void AGOSEngine_Simon1::drawImage(ImageDrawState *state) {
 	const bool simon2 = getGameType() == kGameTypeSimon2;
-	// The demo draws as Waxworks does.
-	if (!simon2 && (getFeatures() & kFeatureDemo)) {
-		AGOSEngine::drawImage(state);
-		return;
-	}
 	if (!drawImageClip(*state))
 		return;
 	DrawTarget t;
-	if (simon2 || (_windowNum == 3 || _windowNum == 4 || _windowNum >= 10)) {
+	if (!simon2 && (getFeatures() & kFeatureDemo)) {
+		// The demo puts its images where Waxworks does.
+		t = drawsIntoWindow4(_windowNum) && _window4BackScn ? window4Target(*state, _videoWindows[4].width * 16)
+			: screenTarget(*state, getFrontBuf());
+	} else if (simon2 || (_windowNum == 3 || _windowNum == 4 || _windowNum >= 10)) {
 		if (!simon2 && _window3Used == 1) {
 			t = screenTarget(*state, _backGroundBuf);
 		} else {
@@ -595,24 +747,20 @@ void AGOSEngine_Simon1::drawImage(ImageDrawState *state) {
 	}
 	if (!t.dst)
 		return;
-	byte *dst = t.dst;
-	const uint pitch = t.pitch, rows = t.rows;
-	const int px = t.x, py = t.y;
-	const bool colours32 = (getFeatures() & kFeature32Colours) != 0;
-	if (colours32)
+	const bool bytePixels = hasBytePixels(*state);
+	if (getFeatures() & kFeature32Colours)
 		state->palette = kColours32Palette;
-	// Window images of palette 0, and the 32-colour release, are one byte
-	// a pixel.
+	if (_restoreInProgress) {
+		blitImage(*state, t.dst, t.pitch, t.rows, t.x, t.y);
+		return;
+	}
 	const bool compressed = (state->flags & kDrawCompressed) != 0;
-	if (!compressed && (colours32 || ((_lockWord & kLockWindowImage) && state->palette == 0))) {
-		blitBytes(*state, dst, pitch, rows, px, py, state->width * 16);
-		return;
-	}
-	if (compressed && colours32) {
-		warning("drawImage: packed images of 32 colours cannot be drawn yet");
-		return;
-	}
-	blitImage(*state, dst, pitch, rows, px, py);
+	if (compressed && (getFeatures() & kFeature32Colours))
+		blitPacked32(*state, t.dst, t.pitch, t.rows, t.x, t.y);
+	else if (!compressed && bytePixels)
+		blitBytes(*state, t.dst, t.pitch, t.rows, t.x, t.y, state->width * 16);
+	else
+		blitImage(*state, t.dst, t.pitch, t.rows, t.x, t.y);
 }
 
 void AGOSEngine::blitBytes(ImageDrawState &state, byte *dst, uint pitch, uint rows, int px, int py, uint rowBytes) {
@@ -634,7 +782,36 @@ void AGOSEngine::blitBytes(ImageDrawState &state, byte *dst, uint pitch, uint ro
 	}
 }
 
+void AGOSEngine::blitPacked32(ImageDrawState &state, byte *dst, uint pitch, uint rows, int px, int py) {
+	// Rows of 5 bytes to 8 pixels, the leftmost pixel in the top 5 bits.
+	const bool opaque = (state.flags & kDrawOpaque) != 0;
+	const uint32 rowBytes = (uint32)state.width * 10;
+	const uint skip = state.xSkip * 2, width = state.drawWidth * 2;
+	const uint32 available = (uint32)(state.srcEnd - state.srcPtr);
+	for (uint r = 0; r < state.drawHeight; r++) {
+		const int y = py + (int)r;
+		const uint32 rowAt = (r + state.ySkip) * rowBytes;
+		for (uint i = 0; i < width; i++) {
+			const uint pixel = skip + i;
+			const uint32 groupAt = rowAt + pixel / 8 * 5;
+			if (groupAt + 5 > available)
+				return;
+			const byte *g = state.srcPtr + groupAt;
+			const uint64 bits = (uint64)g[0] << 32 | (uint64)g[1] << 24 | (uint64)g[2] << 16 | (uint64)g[3] << 8 | g[4];
+			const byte value = (byte)((bits >> (35 - pixel % 8 * 5)) & 31);
+			const int x = px + (int)i;
+			if ((value || opaque) && x >= 0 && y >= 0 && (uint)x < pitch && (uint)y < rows)
+				dst[y * pitch + x] = value;
+		}
+	}
+}
+
 void AGOSEngine_Feeble::drawImage(ImageDrawState *state) {
+	// A scaled sprite stands on its foot point and is clipped as drawn.
+	if ((state->flags & kDrawCompressed) && (state->flags & (kDrawFlippedCompressed | kDrawShifted))) {
+		drawScaleBufferImage(*state);
+		return;
+	}
 	if (!drawImageClip(*state))
 		return;
 	byte *dst = state->surfAddr;
@@ -662,11 +839,6 @@ void AGOSEngine_Feeble::drawImage(ImageDrawState *state) {
 		}
 		return;
 	}
-	if (state->flags & (kDrawFlippedCompressed | kDrawShifted)) {
-		// The scaled images of the Feeble Files go through its scale buffer.
-		warning("drawImage: scaled images cannot be drawn yet");
-		return;
-	}
 	// An overlay drawn only where the last scaled image stands.
 	if (getGameType() == kGameTypeFeeble && (state->flags & kDrawMasked) && !testBitFlag(kFeebleOverlayFlag)) {
 		const int right = px + state->drawWidth, bottom = py + state->drawHeight;
@@ -682,6 +854,116 @@ void AGOSEngine_Feeble::drawImage(ImageDrawState *state) {
 		for (uint r = 0; r < state->drawHeight; r++) {
 			if (column[r] || opaque)
 				put(px + (int)c, py + (int)r, column[r]);
+		}
+	}
+}
+
+void AGOSEngine::drawScaleBufferImage(ImageDrawState &state) {
+	if (!_scaleBuf)
+		return;
+	// The sprite of priority 9 (of each ten) is the last overlay of a
+	// scaled image: the whole is drawn with it.
+	const bool last = _vgaCurSpritePriority % 10 == 9;
+	if (state.flags & kDrawFlippedCompressed) {
+		decodeIntoScaleBuffer(state, state.x + _scrollX, state.y + _scrollY, false);
+		if (last)
+			drawScaledImage(state.surfAddr, _pendingScaled.x, _pendingScaled.y, _pendingScaled.width, _pendingScaled.height);
+		return;
+	}
+	decodeIntoScaleBuffer(state, 0, 0, true);
+	if (last) {
+		drawScaledImage(state.surfAddr, state.x, state.y, state.width, state.height);
+		return;
+	}
+	_pendingScaled.x = state.x;
+	_pendingScaled.y = state.y;
+	_pendingScaled.width = state.width;
+	_pendingScaled.height = state.height;
+}
+
+void AGOSEngine::decodeIntoScaleBuffer(ImageDrawState &state, int x, int y, bool opaque) {
+	const int pitch = _screenWidth, rows = _screenHeight;
+	state.dh = state.height;
+	state.ySkip = 0;
+	for (int c = 0; c < state.width; c++) {
+		const byte *column = decodeColumn(state);
+		const int dx = x + c;
+		if (dx < 0 || dx >= pitch)
+			continue;
+		const int height = MIN<int>(state.height, sizeof(state.depackDest));
+		for (int r = MAX(0, -y); r < height && y + r < rows; r++) {
+			if (column[r] || opaque)
+				_scaleBuf[(y + r) * pitch + dx] = column[r];
+		}
+	}
+}
+
+namespace {
+
+// Truncates towards zero, held to the range of the rectangle's fields.
+int16 truncateToInt16(float v) {
+	if (!(v > -32768.0f))
+		return -32768;
+	if (!(v < 32767.0f))
+		return 32767;
+	return (int16)v;
+}
+
+// Where the last scaled image stands, for the scripts.
+enum { kScaledTopVar = 20, kScaledLeftVar = 21, kScaledBottomVar = 22, kScaledRightVar = 23 };
+// The widest screen a scaled image is drawn on.
+const int kMaxScaledColumns = 640;
+
+} // End of anonymous namespace
+
+void AGOSEngine::drawScaledImage(byte *dst, int16 x, int16 y, uint16 width, uint16 height) {
+	if (width == 0 || height == 0)
+		return;
+	// The lower on the screen, the nearer and the larger.
+	const float factor = 1.0f + (float)(y + _scrollY - _baseY) * _scale;
+	const int16 left = truncateToInt16(x - width * factor / 2);
+	const int16 right = truncateToInt16(x + width * factor / 2);
+	const int16 top = truncateToInt16(y - height * factor);
+	const int16 bottom = y;
+	const int screenWidth = _screenWidth, screenHeight = _screenHeight;
+	if (left >= screenWidth || top >= screenHeight)
+		return;
+	_lastScaledRect.top = top;
+	_lastScaledRect.left = left;
+	_lastScaledRect.bottom = bottom;
+	_lastScaledRect.right = right;
+	writeVariable(kScaledTopVar, (uint16)top);
+	writeVariable(kScaledLeftVar, (uint16)left);
+	writeVariable(kScaledBottomVar, (uint16)bottom);
+	writeVariable(kScaledRightVar, (uint16)right);
+	debug(5, "Left %d Right %d Top %d Bottom %d", left, right, top, bottom);
+	const int rows = bottom - top + 1, columns = right - left + 1;
+	if (!dst || rows <= 0 || columns <= 0)
+		return;
+	const int firstRow = MAX(0, -top), endRow = MIN(rows, screenHeight - top);
+	const int firstColumn = MAX(0, -left);
+	int endColumn = MIN(MIN(columns, screenWidth - left), firstColumn + kMaxScaledColumns);
+	// The source column of each destination column, worked out once.
+	uint16 sourceColumns[kMaxScaledColumns];
+	for (int j = firstColumn; j < endColumn; j++) {
+		const int column = width * j / columns;
+		if (column >= screenWidth) {
+			endColumn = j;
+			break;
+		}
+		sourceColumns[j - firstColumn] = (uint16)column;
+	}
+	const int visible = endColumn - firstColumn;
+	for (int i = firstRow; i < endRow; i++) {
+		const int from = height * i / rows;
+		if (from >= screenHeight)
+			break;
+		const byte *src = _scaleBuf + from * screenWidth;
+		byte *to = dst + (top + i) * screenWidth + left + firstColumn;
+		for (int j = 0; j < visible; j++) {
+			const byte v = src[sourceColumns[j]];
+			if (v)
+				to[j] = v;
 		}
 	}
 }
@@ -832,10 +1114,11 @@ void AGOSEngine::setWindowImage(uint16 mode, uint16 vgaResId) {
 	}
 	setImage(vgaResId, false);
 	if (pixelGame) {
-		// The picture is the background from now on, and the whole screen.
+		// The picture, drawn into the back buffer, is the background from
+		// now on, and the whole screen.
 		const uint32 screenSize = (uint32)_screenWidth * _screenHeight;
 		if (_backBuf)
-			memcpy(_backBuf, _backGroundBuf, screenSize);
+			memcpy(_backGroundBuf, _backBuf, screenSize);
 		memcpy(_frontBuf, _backGroundBuf, screenSize);
 		_fullCopyState = 2;
 		_feebleTickPhase = 1;

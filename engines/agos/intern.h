@@ -206,10 +206,15 @@ enum {
 	kScriptWindowCount = 8,
 	kColumnGlyphCount = 98,
 	kProportionalWidthCount = 208,
+	kProportionalGlyphCount = 195,
 	kProportionalGlyphRows = 13
 };
 
 extern const byte kEnglishFont[kColumnGlyphCount * 8];
+extern const byte kProportionalFont[kProportionalGlyphCount * kProportionalGlyphRows];
+
+// The 8 rows of a column game's glyph in the font of a language code.
+const byte *columnFontGlyph(int32 language, byte c);
 extern const byte kProportionalWidths[kProportionalWidthCount];
 
 // A rectangle the player can point at.

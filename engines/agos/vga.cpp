@@ -24,11 +24,19 @@ struct ZoneHeaderLayout {
 	uint imageCountAt, imageTableAt, animationCountAt, animationTableAt;
 	uint imageEntrySize, imageScriptAt;
 	uint animationEntrySize, animationIdAt, animationScriptAt;
+	// The fatal messages of an id missing from each table.
+	const char *missingAnimation, *missingImage;
 };
 
-const ZoneHeaderLayout kWaxworksLayout = { 10, 22, 30, 26, 34, 8, 6, 8, 0, 6 };
-const ZoneHeaderLayout kSimonLayout = { 4, 2, 10, 6, 14, 8, 6, 6, 0, 4 };
-const ZoneHeaderLayout kFeebleLayout = { 2, 0, 8, 4, 12, 8, 4, 6, 4, 0 };
+const ZoneHeaderLayout kWaxworksLayout = { 10, 22, 30, 26, 34, 8, 6, 8, 0, 6,
+	"READ_BE_UINT16(&((AnimationHeader_WW *) p)->id) == vgaSpriteId",
+	"READ_BE_UINT16(&((ImageHeader_WW *) b)->id) == vga_res_id" };
+const ZoneHeaderLayout kSimonLayout = { 4, 2, 10, 6, 14, 8, 6, 6, 0, 4,
+	"READ_BE_UINT16(&((AnimationHeader_Simon *) p)->id) == vgaSpriteId",
+	"READ_BE_UINT16(&((ImageHeader_Simon *) b)->id) == vga_res_id" };
+const ZoneHeaderLayout kFeebleLayout = { 2, 0, 8, 4, 12, 8, 4, 6, 4, 0,
+	"READ_LE_UINT16(&((AnimationHeader_Feeble *) p)->id) == vgaSpriteId",
+	"READ_LE_UINT16(&((ImageHeader_Feeble *) b)->id) == vga_res_id" };
 
 const ZoneHeaderLayout &zoneLayout(int gameType) {
 	if (gameType == kGameTypeFeeble || gameType == kGameTypePuzzlePack)
@@ -1123,6 +1131,11 @@ const byte *AGOSEngine::findAnimationScript(uint16 id) const {
 const byte *AGOSEngine::findImageEntry(uint16 id) const {
 	const ZoneHeaderLayout &layout = zoneLayout(getGameType());
 	return findZoneEntry(id, layout.imageCountAt, layout.imageTableAt, layout.imageEntrySize, 0);
+}
+
+void AGOSEngine::zoneEntryMissing(bool animation) const {
+	const ZoneHeaderLayout &layout = zoneLayout(getGameType());
+	error("%s", animation ? layout.missingAnimation : layout.missingImage);
 }
 
 const byte *AGOSEngine::imageEntryScript(const byte *entry) const {

@@ -192,12 +192,13 @@ void AGOSEngine::restoreBackgroundBlock(uint bottom, uint right, uint top, uint 
 // Characters
 // ---------------------------------------------------------------------------
 
-const byte *AGOSEngine::columnGlyph(byte c) const {
-	// Every language prints with the one font the engine carries; codes
-	// the font lacks show as blanks.
-	if (c < kFirstGlyph || c >= kFirstGlyph + kColumnGlyphCount)
+const byte *AGOSEngine::windowGlyph(byte c) const {
+	if (!isPixelGame())
+		return columnFontGlyph(_language, c);
+	// Codes past the font's last glyph still have widths: they print blank.
+	if (c < kFirstGlyph || c >= kFirstGlyph + kProportionalGlyphCount)
 		c = ' ';
-	return kEnglishFont + (c - kFirstGlyph) * 8;
+	return kProportionalFont + (c - kFirstGlyph) * kProportionalGlyphRows;
 }
 
 uint AGOSEngine::charWidth(byte c) const {
@@ -212,7 +213,7 @@ void AGOSEngine::windowDrawChar(WindowRecord *window, int x, int y, byte c) {
 	_lockWord |= kLockIcon;
 	byte *front = getFrontBuf();
 	x += window->textColumnOffset;
-	const byte *glyph = columnGlyph(c);
+	const byte *glyph = windowGlyph(c);
 	const bool pixelGame = isPixelGame();
 	const int rows = pixelGame ? kProportionalGlyphRows : 8;
 	const int width = pixelGame ? 8 : kGlyphWidth;
@@ -221,8 +222,7 @@ void AGOSEngine::windowDrawChar(WindowRecord *window, int x, int y, byte c) {
 		(uint)x < _screenWidth && (uint)y < _screenHeight)
 		colour = (byte)((front[y * _screenWidth + x] & 0xF0) + window->textColour);
 	for (int row = 0; row < rows; row++) {
-		// The pixel games draw the column font's rows twice over.
-		const byte bits = glyph[pixelGame ? row / 2 : row];
+		const byte bits = glyph[row];
 		const int py = y + row;
 		if (py < 0 || (uint)py >= _screenHeight)
 			continue;

@@ -129,6 +129,7 @@ void Actor::initActor(int mode) {
 	_talkStartAnim = kDefaultTalkStartAnim;
 	_talkStopAnim = kDefaultTalkStopAnim;
 	_talkAnimScript = _walkAnimScript = 0;
+	_clipRect = _vm->_defaultActorClip;
 	// From version 7 an actor starts with the classes of object 0.
 	if (_vm->_classData && _actorNum < _vm->_numGlobalObjects)
 		_vm->_classData[_actorNum] = _vm->_game.version >= 7 ? _vm->_classData[0] : 0;

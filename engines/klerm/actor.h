@@ -131,6 +131,9 @@ public:
 	byte _initAnim, _walkAnim, _standAnim, _talkStartAnim, _talkStopAnim;
 	bool _redrawNeeded, _bgRestoreNeeded, _shown;
 	byte _shadowKind;
+	// Where the costume renderer may draw this actor; the engine's default
+	// until a script narrows it.
+	Common::Rect _clipRect;
 	byte _currentAnim;
 	byte _currentBox;
 	int16 _speechOffsetX, _speechOffsetY;

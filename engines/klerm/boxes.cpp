@@ -372,6 +372,75 @@ int KlermEngine::scaleFromRamp(int slot, int x, int y) {
 	return CLIP(scale, 1, 255);
 }
 
+namespace {
+
+// The scale tables of old saves: one scale for each of 200 rows.
+const int kScaleTableRows = 200;
+const int kLastScaleRow = kScaleTableRows - 1;
+const int kConstantScale = 255;
+
+// Rows beyond the ends of a scale ramp hold the clamped scales.
+bool isClampedScale(byte scale) {
+	return scale == 1 || scale == 255;
+}
+
+// The secant from the far end stops turning once it is no steeper than the
+// last one: the ramp's end is found.
+bool slopeSettles(float next, float current) {
+	return (next > 0 && next <= current) || (next <= 0 && next >= current);
+}
+
+} // End of anonymous namespace
+
+void KlermEngine::convertScaleTableToScaleSlot(int slot) {
+	if (!(1 <= slot && slot <= kNumScaleSlots))
+		error("Assertion failed 1 <= slot && slot <= ARRAYSIZE(_scaleSlots)");
+	const byte *t = getResourceAddress(rtScaleTable, slot);
+	if (!t)
+		return;
+	if (getResourceSize(rtScaleTable, slot) < (uint32)kScaleTableRows) {
+		warning("Scale table %d is shorter than %d rows", slot, kScaleTableRows);
+		return;
+	}
+	if (t[0] == t[kLastScaleRow]) {
+		setScaleSlot(slot, 0, 0, kConstantScale, 0, kLastScaleRow, kConstantScale);
+		return;
+	}
+	// The games' own rule works in single precision; the slots it made
+	// depend on that rounding.
+	const float wholeSlope = (float)(t[kLastScaleRow] - t[0]) / (float)kLastScaleRow;
+	float m = wholeSlope;
+	int i = 0;
+	while (i < kLastScaleRow && isClampedScale(t[i])) {
+		const int rows = kLastScaleRow - (i + 1);
+		// The row before the last leaves no slope to compare: the search
+		// runs out there.
+		if (rows == 0) {
+			i++;
+			break;
+		}
+		const float next = (float)(t[kLastScaleRow] - t[i + 1]) / (float)rows;
+		if (slopeSettles(next, m))
+			break;
+		m = next;
+		i++;
+	}
+	m = wholeSlope;
+	int j = kLastScaleRow;
+	while (j > 1 && isClampedScale(t[j])) {
+		const float next = (float)(t[j - 1] - t[0]) / (float)(j - 1);
+		if (slopeSettles(next, m))
+			break;
+		m = next;
+		j--;
+	}
+	if (i == j) {
+		i = 0;
+		j = kLastScaleRow;
+	}
+	setScaleSlot(slot, 0, i, t[i], 0, j, t[j]);
+}
+
 bool KlermEngine::isPointInBox(int box, int x, int y) {
 	// Box 255 never has a record, in the games where it is not "no box" too.
 	if (box < 0 || box == Actor::kNoBox || box == kInvalidBox)

@@ -33,6 +33,18 @@ enum {
 	kShadowNormal = 2
 };
 
+// NES text: tiles of 16 bytes (two bit planes of 8 rows) picked by the
+// character map in costume 77 from character 32 on; the text colour picks
+// palette 3 of the background, colour 0 palette 2.
+const int kNESCharsetMapCostume = 77;
+const uint32 kNESResourceHeader = 2;
+const int kNESFirstChar = 32;
+const int kNESTileBytes = 16;
+const int kNESTileRows = 8;
+const int kNESTextPalette = 12;
+const int kNESNoColorPalette = 8;
+const int kNESTextTop = 16;
+
 // The colour each of the 16 colours becomes in a render mode.
 const byte kCgaTextColors[16] = {0, 3, 3, 3, 5, 5, 5, 15, 15, 3, 3, 3, 5, 5, 15, 15};
 const byte kHerculesTextColors[16] = {0, 15, 2, 15, 15, 5, 15, 15, 8, 15, 15, 15, 15, 15, 15, 15};
@@ -175,29 +187,38 @@ void CharsetRendererV3::printChar(int chr, bool ignoreCharsetMask) {
 	const int width = getCharWidth((uint16)chr), height = kV3GlyphRows;
 	if (_left > _right + 1)
 		return;
+	printFixedGlyph(vs, src, width, height, _shadowMode ? 1 : 0, ignoreCharsetMask);
+}
+
+void CharsetRendererV3::drawFixedGlyph(byte *dst, int pitch, int w, int h, const byte *src, int drawTop, int width,
+                                       int height) {
+	// Only the first 8 columns of a glyph exist; the width is its advance.
+	drawBitmap1bpp(dst, pitch, w, h, src, drawTop, MIN(width, kV3GlyphColumns), height);
+}
+
+void CharsetRendererCommon::printFixedGlyph(VirtScreen *vs, const byte *src, int width, int height, int s,
+                                            bool ignoreCharsetMask) {
 	if (_firstChar) {
 		_textBounds = Common::Rect(_left, _top, _left, _top);
 		_firstChar = false;
 	}
-	const int s = _shadowMode ? 1 : 0;
 	const int drawTop = _top - vs->topline;
 	_vm->markRectAsDirty((VirtScreenNumber)vs->number, _left, _left + width + s, drawTop, drawTop + height + s);
 	if (!ignoreCharsetMask) {
 		_hasMask = true;
 		_textScreenNumber = vs->number;
 	}
-	// Only the first 8 columns of a glyph exist; the width is its advance.
 	if (src) {
 		if (ignoreCharsetMask || !vs->hasTwoBuffers) {
 			const int columns = vs->w - _left;
 			if (_left >= 0 && columns > 0)
-				drawBitmap1bpp(vs->getPixels(_left, 0) + drawTop * vs->pitch, vs->pitch, columns, vs->h, src, drawTop,
-				               MIN(width, kV3GlyphColumns), height);
+				drawFixedGlyph(vs->getPixels(_left, 0) + drawTop * vs->pitch, vs->pitch, columns, vs->h, src, drawTop,
+				               width, height);
 		} else {
 			Graphics::Surface &ts = _vm->_textSurface;
 			if (_left >= 0 && _left < ts.w) {
-				drawBitmap1bpp((byte *)ts.pixels + _left + _top * ts.pitch, ts.pitch, ts.w - _left, ts.h, src, _top,
-				               MIN(width, kV3GlyphColumns), height);
+				drawFixedGlyph((byte *)ts.pixels + _left + _top * ts.pitch, ts.pitch, ts.w - _left, ts.h, src, _top,
+				               width, height);
 				_vm->_textSurfaceHasText = true;
 			}
 		}
@@ -215,6 +236,64 @@ void CharsetRendererV3::drawChar(int chr, byte *dst, int pitch, int w, int h) {
 	const byte *src = glyph((uint16)chr);
 	if (src)
 		drawBitmap1bpp(dst, pitch, w, h, src, 0, MIN(getCharWidth((uint16)chr), kV3GlyphColumns), kV3GlyphRows);
+}
+
+CharsetRendererV2::CharsetRendererV2(KlermEngine *vm, int language) : CharsetRendererV3(vm) {
+	buildV2Font(language, _font);
+	_bitsPerPixel = 1;
+	_fontHeight = kV3GlyphRows;
+	_numChars = kV2FontChars;
+	_fontData = _font;
+	_fontEnd = _font + sizeof(_font);
+}
+
+void CharsetRendererNES::loadTileMap() {
+	const byte *res = _vm->getResourceAddress(rtCostume, kNESCharsetMapCostume);
+	const uint32 size = res ? _vm->getResourceSize(rtCostume, kNESCharsetMapCostume) : 0;
+	_tileMap = size > kNESResourceHeader ? res + kNESResourceHeader : 0;
+	_tileMapSize = _tileMap ? size - kNESResourceHeader : 0;
+}
+
+const byte *CharsetRendererNES::tile(int chr) const {
+	if (!_tileMap || chr < kNESFirstChar || (uint32)(chr - kNESFirstChar) >= _tileMapSize)
+		return 0;
+	return _vm->_nesTiles[1] + kNESTileBytes * _tileMap[chr - kNESFirstChar];
+}
+
+void CharsetRendererNES::drawFixedGlyph(byte *dst, int pitch, int w, int h, const byte *src, int drawTop, int, int) {
+	// Every pixel is drawn: the text brings its own background, in the
+	// palette of the text colour.
+	const byte *palette = _vm->_nesPalette[0] + (_color ? kNESTextPalette : kNESNoColorPalette);
+	for (int y = 0; y < kNESTileRows && y + drawTop < h; y++) {
+		if (y + drawTop < 0)
+			continue;
+		const byte plane0 = src[y], plane1 = src[y + kNESTileRows];
+		byte *p = dst + y * pitch;
+		for (int x = 0; x < kNESTileRows && x < w; x++) {
+			const int bit = 7 - x;
+			p[x] = palette[((plane0 >> bit) & 1) | (((plane1 >> bit) & 1) << 1)];
+		}
+	}
+}
+
+void CharsetRendererNES::printChar(int chr, bool ignoreCharsetMask) {
+	// The map is looked up for every character: costume 77 may have moved.
+	loadTileMap();
+	// The NES text line has no row 0.
+	if (_top == 0)
+		_top = kNESTextTop;
+	VirtScreen *vs = _vm->findVirtScreen(_top);
+	if (!vs || chr == kMarkChar)
+		return;
+	printFixedGlyph(vs, tile(chr), kNESTileRows, kNESTileRows, 0, ignoreCharsetMask);
+}
+
+void CharsetRendererNES::drawChar(int chr, byte *dst, int pitch, int w, int h) {
+	if (!_tileMap)
+		loadTileMap();
+	const byte *src = tile(chr);
+	if (src)
+		drawFixedGlyph(dst, pitch, w, h, src, 0, kNESTileRows, kNESTileRows);
 }
 
 uint32 CharsetRendererClassic::glyphOffset(uint16 chr) const {

@@ -3,6 +3,7 @@
 
 #include "common/rect.h"
 #include "common/types.h"
+#include "engines/klerm/gfx.h"
 
 namespace Klerm {
 
@@ -59,6 +60,15 @@ protected:
 	// charset colours; null when it is not there.
 	const byte *charsetResource(int id, uint32 *size);
 
+	// The cursor's part of printing a glyph of a fixed height: the bounds,
+	// the dirty marks, the mask, the glyph through drawFixedGlyph at the
+	// cursor, and _left moved on. shadow: the columns and rows it adds.
+	void printFixedGlyph(VirtScreen *vs, const byte *src, int width, int height, int shadow, bool ignoreCharsetMask);
+	// Draws src with its top-left at the start of dst, a surface of w x h
+	// pixels whose first row is row drawTop of the screen.
+	virtual void drawFixedGlyph(byte *dst, int pitch, int w, int h, const byte *src, int drawTop, int width,
+	                            int height) {}
+
 	const byte *_fontData;
 	const byte *_fontEnd;
 	int _bitsPerPixel;
@@ -82,6 +92,8 @@ public:
 	void setColor(byte color) override;
 
 protected:
+	void drawFixedGlyph(byte *dst, int pitch, int w, int h, const byte *src, int drawTop, int width,
+	                    int height) override;
 	// The glyph of chr, null past the font.
 	const byte *glyph(uint16 chr) const;
 	// Set bits of 8 x height rows in the current colour, with the shadow;
@@ -89,6 +101,49 @@ protected:
 	void drawBitmap1bpp(byte *dst, int pitch, int w, int h, const byte *src, int drawTop, int width, int height);
 
 	const byte *_widthTable;
+};
+
+// The 8 x 8 font of versions 0 to 2 for a language: 128 characters of 8
+// rows, bit 7 the leftmost pixel.
+enum { kV2FontChars = 128, kV2FontBytes = kV2FontChars * 8 };
+void buildV2Font(int language, byte *font);
+
+// The built-in fonts of versions 0 to 2, one per language, every character
+// 8 x 8.
+class CharsetRendererV2 : public CharsetRendererV3 {
+public:
+	CharsetRendererV2(KlermEngine *vm, int language);
+
+	void setCurID(int id) override {}
+	int getCharWidth(uint16 chr) const override { return 8; }
+
+private:
+	byte _font[kV2FontBytes];
+};
+
+// The NES text: characters are tiles of the background pattern table,
+// chosen through the character map (costume 77).
+class CharsetRendererNES : public CharsetRendererCommon {
+public:
+	explicit CharsetRendererNES(KlermEngine *vm) : CharsetRendererCommon(vm), _tileMap(0), _tileMapSize(0) {}
+
+	void setCurID(int id) override {}
+	int getFontHeight() const override { return 8; }
+	int getCharWidth(uint16 chr) const override { return 8; }
+	void printChar(int chr, bool ignoreCharsetMask) override;
+	void drawChar(int chr, byte *dst, int pitch, int w, int h) override;
+
+protected:
+	void drawFixedGlyph(byte *dst, int pitch, int w, int h, const byte *src, int drawTop, int width,
+	                    int height) override;
+
+private:
+	void loadTileMap();
+	// The tile of chr; null when the map has none for it.
+	const byte *tile(int chr) const;
+
+	const byte *_tileMap;
+	uint32 _tileMapSize;
 };
 
 // The packed multi-bit fonts of versions 4 to 7.

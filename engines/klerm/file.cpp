@@ -3,6 +3,7 @@
 #include "common/debug.h"
 #include "common/endian.h"
 
+#include <stdlib.h>
 #include <string.h>
 
 namespace Klerm {
@@ -134,6 +135,75 @@ bool KlermFile::openSubFile(const Common::String &name) {
 		}
 	}
 	return false;
+}
+
+KlermBuiltFile::~KlermBuiltFile() {
+	delete _stream;
+	free(_buf);
+}
+
+void KlermBuiltFile::replaceStream(byte *buf, uint32 size) {
+	delete _stream;
+	_stream = 0;
+	free(_buf);
+	_buf = buf;
+	if (buf)
+		_stream = new Common::MemoryReadStream(buf, size);
+}
+
+void KlermBuiltFile::setEnc(byte value) {
+	if (_stream)
+		_stream->setEnc(value);
+}
+
+uint32 KlermBuiltFile::writeScrambledByte(Common::WriteStream *out, byte b) {
+	if (out)
+		out->writeByte(b ^ 0xFF);
+	return 1;
+}
+
+uint32 KlermBuiltFile::writeScrambledUint16LE(Common::WriteStream *out, uint16 v) {
+	writeScrambledByte(out, v & 0xFF);
+	writeScrambledByte(out, v >> 8);
+	return 2;
+}
+
+int KlermBuiltFile::roomFileNumber(const Common::String &name) {
+	const char *dot = strrchr(name.c_str(), '.');
+	if (!dot || dot - name.c_str() < 2)
+		return -1;
+	const char hi = dot[-2], lo = dot[-1];
+	if (hi < '0' || hi > '9' || lo < '0' || lo > '9')
+		return -1;
+	return (hi - '0') * 10 + (lo - '0');
+}
+
+bool KlermBuiltFile::eof() const {
+	return !_stream || _stream->eos();
+}
+
+uint32 KlermBuiltFile::pos() const {
+	return _stream ? _stream->pos() : 0;
+}
+
+uint32 KlermBuiltFile::size() const {
+	return _stream ? _stream->size() : 0;
+}
+
+void KlermBuiltFile::seek(int32 offs, int whence) {
+	if (_stream)
+		_stream->seek(offs, whence);
+}
+
+uint32 KlermBuiltFile::read(void *dataPtr, uint32 dataSize) {
+	if (!_stream) {
+		_ioFailed = true;
+		return 0;
+	}
+	const uint32 got = _stream->read(dataPtr, dataSize);
+	if (got < dataSize)
+		_ioFailed = true;
+	return got;
 }
 
 } // End of namespace Klerm

@@ -2,6 +2,8 @@
 #define KLERM_FILE_H
 
 #include "common/file.h"
+#include "common/stream.h"
+#include "engines/klerm/detection.h"
 
 namespace Klerm {
 
@@ -48,6 +50,164 @@ private:
 	byte _scrambleByte;
 	uint32 _subFileStart;
 	uint32 _subFileLen;
+};
+
+// A container whose files are rebuilt in memory when they are opened: the
+// built file is what every read sees. The open container is the base file.
+class KlermBuiltFile : public BaseKlermFile {
+public:
+	KlermBuiltFile() : _stream(0), _buf(0) {}
+	~KlermBuiltFile() override;
+
+	void setEnc(byte value) override;
+	bool eof() const override;
+	uint32 pos() const override;
+	uint32 size() const override;
+	void seek(int32 offs, int whence = SEEK_SET) override;
+	uint32 read(void *dataPtr, uint32 dataSize) override;
+
+protected:
+	// The built file becomes buf (malloc-ed, now owned), or none.
+	void replaceStream(byte *buf, uint32 size);
+	// Built files are stored complemented, as the scrambled PC files are;
+	// without out only the bytes are counted, to size a file first.
+	static uint32 writeScrambledByte(Common::WriteStream *out, byte b);
+	static uint32 writeScrambledUint16LE(Common::WriteStream *out, uint16 v);
+	// Which file "NN.LFL" names: the two digits before the last point; -1
+	// for a name without them.
+	static int roomFileNumber(const Common::String &name);
+
+	Common::MemoryReadStream *_stream;
+	byte *_buf;
+};
+
+// The tables of the NES cartridge's resources, by what they hold; each is
+// placed in the PC game's index as its own kind of resource.
+enum NESResourceTable {
+	kNESObjects,
+	kNESRooms,
+	kNESScripts,
+	kNESSounds,
+	kNESCostumes,
+	kNESRoomGraphics,
+	kNESCostumeGraphics,
+	kNESCostumePalettes,
+	kNESCostumeDescriptions,
+	kNESCostumeLengths,
+	kNESCostumeOffsets,
+	kNESCostumeData,
+	kNESCharsetMap,
+	kNESPrepositions,
+	kNESNumTables
+};
+
+// The NES cartridge dump, read as if it were the PC game's index and room
+// files: each file asked for is built in memory from resources spread over
+// the ROM, scrambled with 0xFF as the PC files are.
+class KlermNESFile : public KlermBuiltFile {
+public:
+	enum {
+		kNumRooms = 55,
+		kNumScripts = 179,
+		kNumSounds = 82,
+		kNumCostumes = 25,
+		kNumRoomGraphics = 40,
+		kNumCostumeSets = 2,
+		kGlobalObjectBytes = 775,
+		kNumRoomFiles = 54
+	};
+	// Where one resource lies in the ROM; offset and length 0: none.
+	struct Resource {
+		uint32 offset;
+		uint16 length;
+	};
+	// Every resource of one ROM dump.
+	struct RomLayout {
+		Resource objects;
+		Resource rooms[kNumRooms];
+		Resource scripts[kNumScripts];
+		Resource sounds[kNumSounds];
+		Resource costumes[kNumCostumes];
+		Resource roomGraphics[kNumRoomGraphics];
+		Resource costumeGraphics[kNumCostumeSets];
+		Resource costumePalettes[kNumCostumeSets];
+		Resource costumeDescriptions[kNumCostumeSets];
+		Resource costumeLengths[kNumCostumeSets];
+		Resource costumeOffsets[kNumCostumeSets];
+		Resource costumeData[kNumCostumeSets];
+		Resource charsetMap;
+		Resource prepositions;
+	};
+	// A ROM dump known by the digest of the whole file.
+	struct KnownRom {
+		const char *md5;
+		const char *name;
+		int debugLevel;
+		// Null: a dump whose resource layout this build does not carry.
+		const RomLayout *layout;
+	};
+
+	// The dumps of the released cartridges; tests name their own.
+	explicit KlermNESFile(const KnownRom *roms = 0, int numRoms = 0);
+
+	bool open(const Common::String &filename, AccessMode mode = kFileReadMode) override;
+	void close() override;
+	// "NN.LFL": 00 the index, otherwise room file NN.
+	bool openSubFile(const Common::String &name) override;
+	uint32 write(const void *dataPtr, uint32 dataSize) override;
+
+	// Which of the known dumps is open; -1 before one was identified.
+	int romIndex() const { return _romIndex; }
+
+private:
+	const Resource *resource(int table, int number) const;
+	// Copies one resource out of the ROM into out (complemented), or only
+	// counts its bytes when out is null.
+	uint16 extractResource(Common::WriteStream *out, int table, int number);
+	void buildRoomFile(int file);
+	void buildIndexFile();
+	// The ROM's own bytes, past the built file.
+	byte romByte();
+
+	const KnownRom *_roms;
+	int _numRoms;
+	int _romIndex;
+};
+
+// The two floppy images of the Commodore 64 and Apple IIgs releases, read
+// as the index and room files of the PC releases, scrambled with 0xFF.
+class KlermDiskImage : public KlermBuiltFile {
+public:
+	enum { kMaxRooms = 59 };
+
+	KlermDiskImage(const char *disk1, const char *disk2, const GameSettings &game);
+
+	// Opens both images in turn and reads the directory; the name is the
+	// first image's, given at construction.
+	bool open(const Common::String &filename, AccessMode mode = kFileReadMode) override;
+	void close() override;
+	// "NN.LFL": 00 the index, otherwise room NN; false past the rooms.
+	bool openSubFile(const Common::String &name) override;
+	uint32 write(const void *dataPtr, uint32 dataSize) override;
+
+	// Which image is open: 1, 2, or 0 for none.
+	int openedDisk() const { return _openedDisk; }
+
+private:
+	bool openDisk(char n);
+	// The byte position of a track and sector on the images.
+	uint32 sectorOffset(int track, int sector) const;
+	uint32 extractIndex(Common::WriteStream *out);
+	uint32 extractRoom(Common::WriteStream *out, int room);
+	byte diskByte();
+	uint16 diskUint16();
+
+	Common::String _disk1, _disk2;
+	GameSettings _game;
+	int _openedDisk;
+	int _numGlobalObjects, _numRooms, _numCostumes, _numScripts, _numSounds;
+	const byte *_resourcesPerFile;
+	byte _roomDisks[kMaxRooms], _roomTracks[kMaxRooms], _roomSectors[kMaxRooms];
 };
 
 } // End of namespace Klerm

@@ -26,7 +26,55 @@ const int8 kShakePositions[8] = {0, 2, 4, 2, 0, 4, 6, 2};
 const int kUnkScreenTop = 80;
 const int kUnkScreenHeight = 13;
 
+// The four CGA colours a colour becomes, by row and column parity.
+const byte kCgaDither[2][2][16] = {
+	{{0, 1, 0, 1, 2, 2, 0, 0, 3, 1, 3, 1, 3, 2, 1, 3}, {0, 0, 1, 1, 0, 2, 2, 3, 0, 3, 1, 1, 3, 3, 1, 3}},
+	{{0, 0, 1, 1, 0, 2, 2, 3, 0, 3, 1, 1, 3, 3, 1, 3}, {0, 1, 0, 1, 2, 2, 0, 0, 3, 1, 1, 1, 3, 2, 1, 3}}
+};
+
+// Hercules rows per 4 rows of the picture.
+const int kHerculesRowCycle = 7;
+
 } // End of anonymous namespace
+
+void ditherCGA(byte *dst, int pitch, int x, int y, int width, int height, bool sameRowPattern) {
+	for (int y1 = 0; y1 < height; y1++) {
+		const int row = sameRowPattern ? 0 : (y + y1) % 2;
+		const byte *even = kCgaDither[row][x % 2];
+		const byte *odd = kCgaDither[row][(x + 1) % 2];
+		byte *p = dst + y1 * pitch;
+		for (int x1 = 0; x1 < width; x1++)
+			p[x1] = ((x1 % 2) ? odd : even)[p[x1] & 15];
+	}
+}
+
+void ditherHercules(const byte *src, byte *herc, int srcPitch, int *x, int *y, int *width, int *height) {
+	const int xo = *x, widtho = *width, heighto = *height;
+	// Two rows for each picture row, less one for every fourth.
+	int dsty = 2 * *y - *y / 4;
+	*x = 2 * xo;
+	*y = dsty;
+	*width = 2 * widtho;
+	*height = 0;
+	// A rectangle reaching past the Hercules screen keeps what fits.
+	const int columns = MIN(widtho, kHerculesWidth / 2 - xo);
+	for (int y1 = 0; y1 < heighto && dsty < kHerculesHeight;) {
+		const byte *srcptr = src + y1 * srcPitch;
+		byte *dstptr = herc + dsty * kHerculesWidth + 2 * xo;
+		const int row = (dsty % kHerculesRowCycle) % 2;
+		const byte *even = kCgaDither[row][xo % 2];
+		const byte *odd = kCgaDither[row][(xo + 1) % 2];
+		for (int x1 = 0; x1 < columns; x1++) {
+			const byte v = ((x1 % 2) ? odd : even)[srcptr[x1] & 15];
+			dstptr[2 * x1] = v >> 1;
+			dstptr[2 * x1 + 1] = v & 1;
+		}
+		if (row || dsty % kHerculesRowCycle == kHerculesRowCycle - 1)
+			y1++;
+		dsty++;
+		(*height)++;
+	}
+}
 
 void blit(byte *dst, int dstPitch, const byte *src, int srcPitch, int w, int h) {
 	assert(w > 0);
@@ -264,7 +312,19 @@ void KlermEngine::drawStripToScreen(VirtScreen *vs, int x, int width, int top, i
 	} else {
 		blit(dst, _screenWidth, src, vs->pitch, width, height);
 	}
-	_system->copyRectToScreen(_compositeBuf + x + y * _screenWidth, _screenWidth, x, y, width, height);
+	byte *composed = _compositeBuf + x + y * _screenWidth;
+	if (_renderMode == Common::kRenderCGA)
+		ditherCGA(composed, _screenWidth, x, y, width, height, _game.version == 2);
+	if (_herculesBuf) {
+		ditherHercules(composed, _herculesBuf, _screenWidth, &x, &y, &width, &height);
+		if (width > kHerculesWidth - (x + kHerculesWidth / 2 - _screenWidth))
+			width = kHerculesWidth - (x + kHerculesWidth / 2 - _screenWidth);
+		if (width > 0 && height > 0)
+			_system->copyRectToScreen(_herculesBuf + x + y * kHerculesWidth, kHerculesWidth,
+			                          x + kHerculesWidth / 2 - _screenWidth, y, width, height);
+		return;
+	}
+	_system->copyRectToScreen(composed, _screenWidth, x, y, width, height);
 }
 
 void KlermEngine::drawDirtyScreenParts() {
@@ -1020,6 +1080,21 @@ Gdi::Gdi(KlermEngine *vm) : _vm(vm) {
 }
 
 Gdi::~Gdi() {
+}
+
+GdiV1::GdiV1(KlermEngine *vm) : Gdi(vm) {
+	memset(&_v1, 0, sizeof(_v1));
+}
+
+GdiV2::GdiV2(KlermEngine *vm) : Gdi(vm), _roomStripTable(0) {
+}
+
+GdiV2::~GdiV2() {
+	delete _roomStripTable;
+}
+
+GdiNES::GdiNES(KlermEngine *vm) : Gdi(vm) {
+	memset(&_nes, 0, sizeof(_nes));
 }
 
 void Gdi::init() {

@@ -25,7 +25,10 @@ enum {
 	// A text-surface pixel without text.
 	kTextTransparentColor = 253,
 	USAGE_BIT_RESTORED = 95,
-	USAGE_BIT_DIRTY = 96
+	USAGE_BIT_DIRTY = 96,
+	// The Hercules render modes draw on a screen of their own size.
+	kHerculesWidth = 720,
+	kHerculesHeight = 350
 };
 
 // Which buffer resource holds what.
@@ -148,9 +151,86 @@ protected:
 	void setColorBits(byte code);
 };
 
+// The picture formats of the oldest releases, served through the same
+// strips: character cells (versions 0 and 1), one run-length stream for the
+// whole picture (version 2) and NES tiles. The state each one keeps between
+// a room's decoding and its strips is here.
+class GdiV1 : public Gdi {
+public:
+	explicit GdiV1(KlermEngine *vm);
+
+	enum { kCharsetSize = 2048, kObjectCellsSize = 2048, kRoomCellsSize = 4096, kMaskCharsetSize = 4096 };
+	struct CellState {
+		// Entries 0 to 2 from the room, entry 3 per cell.
+		byte cellColors[4];
+		// 8 bytes a character, four 2-bit pixels a byte, high bits first.
+		byte cellCharset[kCharsetSize];
+		// w x h characters, then w x h colours, then w x h mask characters.
+		byte objectCells[kObjectCellsSize];
+		// Column-major: cell (column s, row y) at s x h + y.
+		byte roomCells[kRoomCellsSize];
+		byte roomCellColors[kRoomCellsSize];
+		byte roomMaskCells[kRoomCellsSize];
+		byte maskCharset[kMaskCharsetSize];
+	};
+	CellState _v1;
+};
+
+class GdiV2 : public Gdi {
+public:
+	explicit GdiV2(KlermEngine *vm);
+	~GdiV2() override;
+
+	enum { kMaxStripColumns = 160, kMaxMaskColumns = 120 };
+	// Where the picture and mask streams stand at each 8-pixel column, so
+	// that any strip can be drawn without decoding those to its left.
+	struct StripTable {
+		int32 offsets[kMaxStripColumns];
+		int32 runs[kMaxStripColumns];
+		int32 colors[kMaxStripColumns];
+		int32 maskOffsets[kMaxMaskColumns];
+		int32 maskRuns[kMaxMaskColumns];
+	};
+	// Made with the first room, kept for the others.
+	StripTable *_roomStripTable;
+};
+
+class GdiNES : public Gdi {
+public:
+	explicit GdiNES(KlermEngine *vm);
+
+	enum { kTileRows = 16, kTileColumns = 64, kAttributeBytes = 64, kMaskBytesPerRow = 8 };
+	struct TileState {
+		// Tile numbers; columns 0 and 1 and the two after the room stay
+		// empty, the room starting at column 2.
+		byte nametable[kTileRows][kTileColumns];
+		byte objectNametable[kTileRows][kTileColumns];
+		// One byte per 4 x 4 tiles, 2 bits per 2 x 2.
+		byte attributes[kAttributeBytes];
+		byte objectAttributes[kAttributeBytes];
+		// One bit per tile column: bit x & 7 of byte x >> 3.
+		byte maskBits[kTileRows][kMaskBytesPerRow];
+		byte objectMaskBits[kTileRows][kMaskBytesPerRow];
+		int32 objectColumn;
+		bool hasMask;
+	};
+	TileState _nes;
+};
+
 // Mask strips: runs of one byte and runs of literal bytes, one byte a row;
 // rows are stride bytes apart.
 void decodeMaskStrip(byte *dst, int stride, const byte *src, const byte *srcEnd, int rows, bool orInto);
+
+// The CGA picture: each of the 16 colours becomes a 2 x 2 pattern of the
+// four CGA colours, keyed to the pixel's place on the screen (x, y of the
+// rectangle's top-left). sameRowPattern: every row uses the first row of
+// the pattern (version 2).
+void ditherCGA(byte *dst, int pitch, int x, int y, int width, int height, bool sameRowPattern);
+// The Hercules picture: a rectangle of the composed screen (src, at x, y
+// of the screen) becomes two-colour pixels in herc (720 x 350), each pixel
+// two wide and every 4 rows 7 high. x, y, width and height come back in
+// Hercules pixels.
+void ditherHercules(const byte *src, byte *herc, int srcPitch, int *x, int *y, int *width, int *height);
 
 void blit(byte *dst, int dstPitch, const byte *src, int srcPitch, int w, int h);
 void fill(byte *dst, int dstPitch, byte color, int w, int h);

@@ -89,6 +89,22 @@ const MacintoshDataFiles kMacintoshDataFiles[] = {
 	{GID_TENTACLE, "tentacle.%03d", "dottdemo.%03d"}
 };
 
+// The disk images of the Commodore 64 and Apple IIgs releases.
+struct DiskImageNames {
+	int32 platform;
+	byte gameId;
+	const char *disk1, *disk2;
+};
+
+const DiskImageNames kDiskImageNames[] = {
+	{Common::kPlatformApple2GS, GID_MANIAC, "maniac1.dsk", "maniac2.dsk"},
+	{Common::kPlatformC64, GID_MANIAC, "maniac1.d64", "maniac2.d64"},
+	{Common::kPlatformC64, GID_ZAK, "zak1.d64", "zak2.d64"}
+};
+
+// The room files the ROM and the disk images stand in for.
+const char kRoomFilePattern[] = "%.2d.LFL";
+
 // The folders some releases keep their data files in, below the game's.
 struct SearchDirectories {
 	bool (*applies)(const GameSettings &game);
@@ -247,10 +263,17 @@ KlermEngine::KlermEngine(OSystem *syst, const DetectorResult &dr)
 		_screenHeight = 200;
 	}
 	_compositeBuf = (byte *)calloc(_screenWidth * _screenHeight, 1);
+	_herculesBuf = 0;
+	if (_renderMode == Common::kRenderHercG || _renderMode == Common::kRenderHercA)
+		_herculesBuf = (byte *)calloc(kHerculesWidth * kHerculesHeight, 1);
 	_cjkMode = false;
 	_cjkCharWidth = _cjkCharHeight = 0;
 	_cjkFontData = 0;
 	_cjkGlyphCount = 0;
+	memset(_nesTiles, 0, sizeof(_nesTiles));
+	memset(_nesPalette, 0, sizeof(_nesPalette));
+	_nesCostumeSet = 0;
+	_nesCostumeDescriptions = _nesCostumeLengths = _nesCostumeOffsets = _nesCostumeData = 0;
 
 	_keyPressed = 0;
 	memset(_keyDownTable, 0, sizeof(_keyDownTable));
@@ -265,6 +288,7 @@ KlermEngine::KlermEngine(OSystem *syst, const DetectorResult &dr)
 	memset(_sentence, 0, sizeof(_sentence));
 	memset(_scaleSlots, 0, sizeof(_scaleSlots));
 	_actors = 0;
+	_defaultActorClip = Common::Rect(0, 0, 640, 480);
 	memset(_drawOrder, 0, sizeof(_drawOrder));
 	_costumeLoader = 0;
 	_costumeRenderer = 0;
@@ -288,7 +312,14 @@ KlermEngine::KlermEngine(OSystem *syst, const DetectorResult &dr)
 	memset(_drawObjectQue, 0, sizeof(_drawObjectQue));
 	_drawObjectQueNr = 0;
 
-	_gdi = new Gdi(this);
+	if (_game.platform == Common::kPlatformNES)
+		_gdi = new GdiNES(this);
+	else if (_game.version < 2)
+		_gdi = new GdiV1(this);
+	else if (_game.version == 2)
+		_gdi = new GdiV2(this);
+	else
+		_gdi = new Gdi(this);
 	memset(_virtscr, 0, sizeof(_virtscr));
 	_mainScreenTop = _mainScreenBottom = 0;
 	_roomWidth = _roomHeight = 0;
@@ -373,6 +404,7 @@ KlermEngine::~KlermEngine() {
 	free(_newNames);
 	free(_classData);
 	free(_compositeBuf);
+	free(_herculesBuf);
 	free(_cjkFontData);
 	delete _debugger;
 	delete _res;
@@ -408,17 +440,9 @@ int KlermEngine::init() {
 	if (_game.version != 5 || _game.heversion)
 		unsupportedVersion();
 
-	_fileHandle = new KlermFile();
-	if (_filenameGenMethod == kGenUnchanged) {
-		if (_game.platform != Common::kPlatformMacintosh)
-			error("kGenUnchanged used with unsupported platform");
-		openMacintoshContainer();
-	}
+	setupGameFile();
 
-	_system->beginGFXTransaction();
-	_system->initSize(_screenWidth, _screenHeight);
-	initCommonGraphics(_screenWidth > 320);
-	_system->endGFXTransaction();
+	initBackendScreen();
 	_textSurface.create(_screenWidth, _screenHeight, 1);
 
 	setupEngine();
@@ -430,6 +454,56 @@ int KlermEngine::init() {
 	applySoundSettings();
 	_debugger = new KlermDebugger(this);
 	return 0;
+}
+
+void KlermEngine::initBackendScreen() {
+	_system->beginGFXTransaction();
+	if (_herculesBuf) {
+		_system->initSize(kHerculesWidth, kHerculesHeight);
+		initCommonGraphics(true);
+	} else {
+		_system->initSize(_screenWidth, _screenHeight);
+		initCommonGraphics(_screenWidth > 320);
+	}
+	_system->endGFXTransaction();
+}
+
+void KlermEngine::setupGameFile() {
+	if (_filenameGenMethod != kGenUnchanged) {
+		_fileHandle = new KlermFile();
+		return;
+	}
+	switch (_game.platform) {
+	case Common::kPlatformNES:
+		if (_game.id != GID_MANIAC)
+			error("Assertion failed _game.id == GID_MANIAC (%s, %d)", __FILE__, __LINE__);
+		_fileHandle = new KlermNESFile();
+		_containerFile = _filenamePattern;
+		break;
+	case Common::kPlatformApple2GS:
+	case Common::kPlatformC64: {
+		if (_game.platform == Common::kPlatformApple2GS && _game.id != GID_MANIAC)
+			error("Assertion failed _game.id == GID_MANIAC (%s, %d)", __FILE__, __LINE__);
+		if (_game.id != GID_MANIAC && _game.id != GID_ZAK)
+			error("Assertion failed _game.id == GID_MANIAC || _game.id == GID_ZAK (%s, %d)", __FILE__, __LINE__);
+		const DiskImageNames *names = 0;
+		for (const DiskImageNames &row : kDiskImageNames) {
+			if (row.platform == _game.platform && row.gameId == _game.id)
+				names = &row;
+		}
+		_fileHandle = new KlermDiskImage(names->disk1, names->disk2, _game);
+		_containerFile = names->disk1;
+		break;
+	}
+	case Common::kPlatformMacintosh:
+		_fileHandle = new KlermFile();
+		openMacintoshContainer();
+		return;
+	default:
+		error("kGenUnchanged used with unsupported platform");
+	}
+	_filenamePattern = kRoomFilePattern;
+	_filenameGenMethod = kGenRoomNumber;
 }
 
 void KlermEngine::openMacintoshContainer() {
@@ -464,6 +538,7 @@ void KlermEngine::setupEngine() {
 	}
 	_sound = new Sound(this, _mixer);
 	setupMusic(_game.midi);
+	loadLanguageBundle();
 	loadCJKFont();
 	_res->allocResTypeData(rtBuffer, 0, 10, "buffer", kDynamicResTypeMode);
 	if (Common::ConfigManager::instance().hasKey("save_slot") && Common::ConfigManager::instance().getInt("save_slot") >= 0) {
@@ -500,13 +575,19 @@ void KlermEngine::setupEngine() {
 	}
 	_costumeLoader = new ClassicCostumeLoader(this);
 	_costumeRenderer = new ClassicCostumeRenderer(this);
-	// The renderers of the NES, of versions 0 to 2 and of version 8 come
-	// with those games.
-	if (_game.version == 3)
+	setupCharsetRenderer();
+	_res->setHeapThreshold(400000, (_game.features & GF_NEW_COSTUMES) ? 6291456 : 550000);
+}
+
+void KlermEngine::setupCharsetRenderer() {
+	if (_game.platform == Common::kPlatformNES)
+		_charset = new CharsetRendererNES(this);
+	else if (_game.version < 3)
+		_charset = new CharsetRendererV2(this, _language);
+	else if (_game.version == 3)
 		_charset = new CharsetRendererV3(this);
 	else
 		_charset = new CharsetRendererClassic(this);
-	_res->setHeapThreshold(400000, (_game.features & GF_NEW_COSTUMES) ? 6291456 : 550000);
 }
 
 void KlermEngine::resetKlerm() {
@@ -845,8 +926,16 @@ KlermEngine_v0::KlermEngine_v0(OSystem *syst, const DetectorResult &dr) : KlermE
 KlermEngine_v6::KlermEngine_v6(OSystem *syst, const DetectorResult &dr) : KlermEngine(syst, dr) {
 }
 
-KlermEngine_v7::KlermEngine_v7(OSystem *syst, const DetectorResult &dr) : KlermEngine_v6(syst, dr) {
+KlermEngine_v7::KlermEngine_v7(OSystem *syst, const DetectorResult &dr)
+	: KlermEngine_v6(syst, dr), _existLanguageFile(false), _languageBuffer(0), _languageBufferSize(0),
+	  _languageIndex(0), _languageIndexSize(0) {
 	_game.features |= GF_NEW_COSTUMES;
+	_lastStringTag[0] = 0;
+}
+
+KlermEngine_v7::~KlermEngine_v7() {
+	free(_languageBuffer);
+	free(_languageIndex);
 }
 
 KlermEngine_v8::KlermEngine_v8(OSystem *syst, const DetectorResult &dr)

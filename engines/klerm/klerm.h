@@ -236,6 +236,13 @@ public:
 	// A text of size bytes at msg, or the running script's inline text
 	// when msg is null; -1 when msg has no terminator in its size.
 	int messageLength(const byte *msg, uint32 size = 0);
+	// The translated releases' texts: the bundle is read once at start; a
+	// message of textSize bytes at most becomes its translation in trans
+	// (transSize bytes with the end), or is copied as it stands.
+	virtual void loadLanguageBundle() {}
+	virtual void translateText(const byte *text, uint32 textSize, byte *trans, uint32 transSize);
+	// Copies a message of at most textSize bytes with its end, cut to fit.
+	void copyMessage(const byte *text, uint32 textSize, byte *dst, uint32 dstSize);
 	int measureMessage(const byte *msg, const byte *end) const;
 	// Bytes of an escape (0xFF, its code, its arguments) by its code.
 	int messageEscapeSize(byte code) const;
@@ -285,6 +292,13 @@ public:
 	void addSearchDirectories();
 	// The Macintosh releases keep their data files in one container file.
 	void openMacintoshContainer();
+	// The game-data file object of the platform; a release whose files are
+	// one container (a ROM, disk images, a Macintosh file) names it.
+	void setupGameFile();
+	// The backend screen: the game's size, or the Hercules screen.
+	void initBackendScreen();
+	// The charset renderer of the game's platform and version.
+	void setupCharsetRenderer();
 	bool isResourceInUse(int type, int index) const;
 	void resetActorTalkColors();
 	// Whether an actor in the current room wears the costume.
@@ -404,7 +418,7 @@ public:
 	// Queues the sound of the first actor in the room whose costume asked
 	// for one; the other actors' requests are dropped.
 	void playActorSounds();
-	void setCameraFollows(Actor *a, bool setCamera = false);
+	virtual void setCameraFollows(Actor *a, bool setCamera = false);
 	void actorFollowCamera(int act);
 
 	// Walk boxes and scale slots.
@@ -426,6 +440,9 @@ public:
 	BoxCorners getBoxCoordinates(int box);
 	void setScaleSlot(int slot, int x1, int y1, int scale1, int x2, int y2, int scale2);
 	int scaleFromRamp(int slot, int x, int y);
+	// A slot from an old save's 200-row scale table of the same number: the
+	// straight part of the table between its clamped ends.
+	void convertScaleTableToScaleSlot(int slot);
 	bool isPointInBox(int box, int x, int y);
 	int findBoxAtPoint(int x, int y);
 	bool boxesTouch(int box1, int box2);
@@ -478,6 +495,11 @@ public:
 	virtual void panCameraTo(int x, int y);
 	void setCameraAtX(int x);
 	void updateCameraPosition();
+	// Version 7 and later: the point kept inside the camera variables'
+	// limits, and the fatal check that the centre is never nearer the
+	// room's top left than half a screen.
+	void clampCameraPos(CameraData::Point *pt);
+	void checkCameraCentre() const;
 
 	// Room change.
 	void startScene(int room, int actor, int objectNr);
@@ -675,6 +697,9 @@ public:
 	Common::String _saveLoadDescription;
 	byte _fullRedraw, _bgNeedsRedraw, _completeScreenRedraw;
 	byte *_compositeBuf;
+	// The Hercules screen: 720 x 350 pixels of two colours, null in the
+	// other render modes.
+	byte *_herculesBuf;
 
 	// Double-byte text: the glyphs of the Japanese, Korean or Chinese font.
 	void loadCJKFont();
@@ -686,6 +711,20 @@ public:
 	int32 _cjkCharWidth, _cjkCharHeight;
 	byte *_cjkFontData;
 	uint32 _cjkGlyphCount;
+	// The NES release: tile patterns (table 0 the sprites', loaded with the
+	// costume set; table 1 the background's), the background and sprite
+	// palettes as indexes into the NES colours, and the costume set in use
+	// with its four data blocks (descriptions, lengths, offsets, data),
+	// which stay locked while the set is.
+	enum { kNESTileTableSize = 4096, kNESPaletteSize = 16 };
+	byte _nesTiles[2][kNESTileTableSize];
+	byte _nesPalette[2][kNESPaletteSize];
+	int32 _nesCostumeSet;
+	const byte *_nesCostumeDescriptions, *_nesCostumeLengths, *_nesCostumeOffsets, *_nesCostumeData;
+	void loadNESCostumeSet(int n);
+	// The run-length tiles of a resource of srcSize bytes into dst, never
+	// past dstEnd.
+	void decodeNESTiles(const byte *src, uint32 srcSize, byte *dst, byte *dstEnd);
 	// Whether the last transition turned the screen on; a set skip flag
 	// makes the next screen-on transition show nothing.
 	bool _screenFadedIn, _skipNextFadeIn;
@@ -746,6 +785,9 @@ public:
 
 	// Actors and their costumes.
 	Actor **_actors;
+	// The clipping rectangle every actor starts with; the HE scripts change
+	// it.
+	Common::Rect _defaultActorClip;
 	Actor *_drawOrder[80];
 	ClassicCostumeLoader *_costumeLoader;
 	ClassicCostumeRenderer *_costumeRenderer;
@@ -1117,6 +1159,40 @@ public:
 
 	// The version key, and the skip key ending a movie or a cutscene.
 	void processKeyboard(int keycode) override;
+
+	// The camera in both axes, with its speed, acceleration and dead zone.
+	void setCameraAt(int posX, int posY) override;
+	void setCameraFollows(Actor *a, bool setCamera = false) override;
+	void moveCamera() override;
+	void panCameraTo(int x, int y) override;
+
+	~KlermEngine_v7() override;
+	void loadLanguageBundle() override;
+	void translateText(const byte *text, uint32 textSize, byte *trans, uint32 transSize) override;
+
+	enum { kLanguageTagSize = 12 };
+	// One translated text: its tag and where it starts in the bundle.
+	struct LangIndexNode {
+		char tag[kLanguageTagSize + 1];
+		int32 offset;
+	};
+	bool _existLanguageFile;
+	// The whole bundle, every text ended in place by a 0.
+	byte *_languageBuffer;
+	uint32 _languageBufferSize;
+	// Sorted by tag.
+	LangIndexNode *_languageIndex;
+	int32 _languageIndexSize;
+	// The tag of the last message translated, upper-cased; empty when it
+	// had none. The speech of the line is named by it.
+	char _lastStringTag[kLanguageTagSize + 1];
+
+private:
+	void setDestination(const CameraData::Point &dest);
+	void publishCameraPosition();
+	void readLanguageBnd(int lines);
+	void readLanguageTab(int lines);
+	const LangIndexNode *findLanguageEntry(const char *tag) const;
 };
 
 class KlermEngine_v8 : public KlermEngine_v7 {

@@ -3,6 +3,7 @@
 
 #include "engines/klerm/saveload.h"
 
+#include "common/codes.h"
 #include "common/config-manager.h"
 #include "common/debug.h"
 #include "common/endian.h"
@@ -125,6 +126,9 @@ const uint32 kMaxSavedResourceSize = 0x1000000;
 // cannot draw.
 const int kMonkeyVGAResetObject = 819;
 const int kOldDefaultTalkDelay = 60;
+const uint32 kFirstNESCostumeSetVersion = 47;
+// Saves up to this version scaled actors by tables of 200 rows, not slots.
+const uint32 kLastScaleTableVersion = 21;
 
 // Before save version 28 the camera settings of version 8 stood in plain
 // variables from 101 on, in this order.
@@ -417,6 +421,9 @@ void KlermEngine::takeDownForLoad(bool keepSounds) {
 }
 
 void KlermEngine::upgradeLoadedState(uint32 version) {
+	// Saves before the costume set was saved were made in the first set.
+	if (_game.platform == Common::kPlatformNES && version < kFirstNESCostumeSetVersion)
+		_nesCostumeSet = 0;
 	if (_game.id == GID_MONKEY_VGA && kMonkeyVGAResetObject < _numGlobalObjects)
 		putState(kMonkeyVGAResetObject, 0);
 	if (version <= 32 && (_game.version == 7 || _game.version == 8)) {
@@ -439,6 +446,10 @@ void KlermEngine::upgradeLoadedState(uint32 version) {
 				VAR(variable) = _klermVars[kFirstOldCameraVariable + i];
 		}
 	}
+	if (version <= kLastScaleTableVersion) {
+		for (int slot = 1; slot < _res->num[rtScaleTable] && slot <= kNumScaleSlots; slot++)
+			convertScaleTableToScaleSlot(slot);
+	}
 }
 
 void KlermEngine::rebuildAfterLoad() {
@@ -454,6 +465,9 @@ void KlermEngine::rebuildAfterLoad() {
 		camera._previous.x = camera._cur.x;
 	if (_game.id == GID_MANIAC && _game.version <= 1)
 		resetActorTalkColors();
+	// The sprite tiles and colours are not in the save: they come with the set.
+	if (_game.platform == Common::kPlatformNES)
+		loadNESCostumeSet(_nesCostumeSet);
 	// The picture of the game left behind goes at once: a black screen in
 	// black colours until the loaded room is drawn.
 	const int savedTop = _mainScreenTop, savedBottom = _mainScreenBottom;
@@ -803,8 +817,7 @@ void KlermEngine::saveOrLoad(Serializer *s) {
 	s->sync(_keepText, sleByte);
 	s->sync(_mainScreenTop, sleUint16);
 	s->sync(_mainScreenBottom, sleUint16);
-	int32 nesCostumeSet = 0;
-	s->sync(nesCostumeSet, sleUint16, 47);
+	s->sync(_nesCostumeSet, sleUint16, kFirstNESCostumeSetVersion);
 	s->placeholder(4, sleInt16, 9, 9);
 
 	if (s->isLoading()) {

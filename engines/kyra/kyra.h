@@ -360,6 +360,12 @@ public:
 	void loadRoomMask(int sceneId);
 	void startSceneScript(int brandonAlive);
 	void showRoomScreen(int brandonAlive);
+	// The palette steps around showing a room: the room colours darkened
+	// and brought back, or on the Amiga the blackout and the room's palette.
+	void darkenRoomPalette();
+	void restoreRoomPalette();
+	void darkenAmigaRoomPalette();
+	void restoreAmigaRoomPalette();
 	void initSceneData(int facing, int unk1, int brandonAlive);
 	void initSceneObjectList(int brandonAlive);
 	const char *roomName(int sceneId);

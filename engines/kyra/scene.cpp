@@ -98,6 +98,30 @@ enum {
 	kRoomColourCount = 20
 };
 
+// The Amiga release shows a room on a palette of its own: slot 2 is made
+// black before the room is copied on, then slot 0, with room-dependent
+// colours put in, is shown.
+enum {
+	kAmigaBlackoutSlot = 2,
+	// Set: slot 2 keeps its colours (the room comes in on them).
+	kFlagAmigaKeepBlackoutColours = 0xF0,
+	kRoomAmigaBlackoutOptional = 117,
+	// Set: room 117 comes in on the palette already shown.
+	kFlagAmigaNoBlackoutInRoom117 = 0xB3,
+	// In room 45 two colour bytes of slot 4 replace slot 0's.
+	kRoomAmigaHeldColour = 45,
+	kAmigaHeldColourSlot = 4,
+	kAmigaHeldColourByte = 36,
+	kAmigaHeldColourBytes = 2,
+	// Rooms whose first colours a poisoned player sees from the palette
+	// block: 64 bytes from 960 bytes past slot 0's start (inside the
+	// 1248-byte block of the Amiga palettes) over the start of slot 0.
+	kFirstAmigaPoisonRoom = 229,
+	kLastAmigaPoisonRoom = 245,
+	kAmigaPoisonColoursOffset = 960,
+	kAmigaPoisonColoursBytes = 64
+};
+
 // One step of a character by compass facing: 0 up, then clockwise.
 const int kCharacterStepX[8] = { 0, 4, 4, 4, 0, -4, -4, -4 };
 const int kCharacterStepY[8] = { -2, -2, 0, 2, 2, 2, 0, -2 };
@@ -491,28 +515,59 @@ void KyraEngine::initSceneObjectList(int brandonAlive) {
 	animator.copyChangedObjectsForward(false);
 }
 
-void KyraEngine::showRoomScreen(int brandonAlive) {
-	if (_flags.platform != Common::kPlatformAmiga) {
-		uint8 *screenPal = _screen->getPalette(0);
-		const uint8 *roomPal = _screen->getPalette(1);
-		if (_sceneFadeColours && !queryGameFlag(kFlagDarkColours)) {
-			for (int i = kFirstRoomColour * 3; i < (kFirstRoomColour + kRoomColourCount) * 3; ++i)
-				screenPal[i] = (uint8)((screenPal[i] + 2 * roomPal[i]) / 4);
-			_screen->setScreenPalette(screenPal);
-		}
+void KyraEngine::darkenRoomPalette() {
+	uint8 *screenPal = _screen->getPalette(0);
+	const uint8 *roomPal = _screen->getPalette(1);
+	if (_sceneFadeColours && !queryGameFlag(kFlagDarkColours)) {
+		for (int i = kFirstRoomColour * 3; i < (kFirstRoomColour + kRoomColourCount) * 3; ++i)
+			screenPal[i] = (uint8)((screenPal[i] + 2 * roomPal[i]) / 4);
+		_screen->setScreenPalette(screenPal);
 	}
+}
+
+void KyraEngine::restoreRoomPalette() {
+	if (!_sceneFadeColours || !_roomColoursLoaded)
+		return;
+	uint8 *screenPal = _screen->getPalette(0);
+	if (!queryGameFlag(kFlagDarkColours))
+		memcpy(screenPal + kFirstRoomColour * 3, _screen->getPalette(1) + kFirstRoomColour * 3, kRoomColourCount * 3);
+	else
+		memset(screenPal, 0, kPaletteSize);
+	_screen->setScreenPalette(screenPal);
+}
+
+void KyraEngine::darkenAmigaRoomPalette() {
+	uint8 *blackout = _screen->getPalette(kAmigaBlackoutSlot);
+	if (!queryGameFlag(kFlagAmigaKeepBlackoutColours))
+		memset(blackout, 0, kAmigaPaletteSize);
+	if (_currentRoom != kRoomAmigaBlackoutOptional || !queryGameFlag(kFlagAmigaNoBlackoutInRoom117))
+		_screen->setScreenPalette(blackout);
+}
+
+void KyraEngine::restoreAmigaRoomPalette() {
+	uint8 *palette = _screen->getPalette(0);
+	if (_currentRoom == kRoomAmigaHeldColour)
+		memcpy(palette + kAmigaHeldColourByte, _screen->getPalette(kAmigaHeldColourSlot) + kAmigaHeldColourByte,
+		       kAmigaHeldColourBytes);
+	if (_currentRoom >= kFirstAmigaPoisonRoom && _currentRoom <= kLastAmigaPoisonRoom && (_brandonStatusBits & kBrandonPoisoned))
+		memcpy(palette, palette + kAmigaPoisonColoursOffset, kAmigaPoisonColoursBytes);
+	_screen->setScreenPalette(palette);
+}
+
+void KyraEngine::showRoomScreen(int brandonAlive) {
+	const bool amiga = _flags.platform == Common::kPlatformAmiga;
+	if (amiga)
+		darkenAmigaRoomPalette();
+	else
+		darkenRoomPalette();
 	if (_sceneDissolve)
 		_screen->shuffleScreen(8, 8, 304, 128, 2, 0, _sceneDissolveArg, false);
 	else
 		_screen->copyRegion(8, 8, 8, 8, 304, 128, 2, 0);
-	if (_flags.platform != Common::kPlatformAmiga && _sceneFadeColours && _roomColoursLoaded) {
-		uint8 *screenPal = _screen->getPalette(0);
-		if (!queryGameFlag(kFlagDarkColours))
-			memcpy(screenPal + kFirstRoomColour * 3, _screen->getPalette(1) + kFirstRoomColour * 3, kRoomColourCount * 3);
-		else
-			memset(screenPal, 0, kPaletteSize);
-		_screen->setScreenPalette(screenPal);
-	}
+	if (amiga)
+		restoreAmigaRoomPalette();
+	else
+		restoreRoomPalette();
 	_screen->updateScreen();
 	_scriptInterpreter->initState(&_scriptClick, &_scriptClickData);
 	_scriptClick.regs[7] = (int16)brandonAlive;

@@ -307,10 +307,22 @@ void Screen::clearOverlayRect(int pageNum, int x, int y, int w, int h) {
 void Screen::copyOverlayRegion(int x1, int y1, int x2, int y2, int w, int h, int srcPage, int dstPage) {
 	const uint8 *src = overlayOf(srcPage);
 	uint8 *dst = overlayOf(dstPage);
-	if (!src || !dst || src == dst || w <= 0 || h <= 0)
+	if (!dst || w <= 0 || h <= 0)
 		return;
-	for (int row = 0; row < 2 * h; ++row)
-		memcpy(dst + (2 * y2 + row) * SCREEN_OVL_W + 2 * x2, src + (2 * y1 + row) * SCREEN_OVL_W + 2 * x1, 2 * w);
+	// A page without an overlay writes over the text of the destination's.
+	if (!src) {
+		clearOverlayRect(dstPage, x2, y2, w, h);
+		return;
+	}
+	if (src == dst && x1 == x2 && y1 == y2)
+		return;
+	// Pages 0 and 1 share one overlay: rows go in the order that reads each
+	// one before it is overwritten.
+	const bool bottomFirst = src == dst && y2 > y1;
+	for (int i = 0; i < 2 * h; ++i) {
+		const int row = bottomFirst ? 2 * h - 1 - i : i;
+		memmove(dst + (2 * y2 + row) * SCREEN_OVL_W + 2 * x2, src + (2 * y1 + row) * SCREEN_OVL_W + 2 * x1, 2 * w);
+	}
 }
 
 void Screen::markPageChanged(int pageNum, int x, int y, int w, int h) {
@@ -558,7 +570,7 @@ void Screen::drawBox(int x1, int y1, int x2, int y2, int color) {
 	drawClippedLine(x1, y2, x2, y2, color);
 }
 
-void Screen::addBitBlitRect(int x, int y, int w, int h) {
+void Screen::addBitBlitRects(int x, int y, int w, int h) {
 	if (_bitBlitNum >= kMaxBitBlitRects)
 		error("too many bit blit rects");
 	// Only the part on the screen is copied later.

@@ -130,7 +130,7 @@ public:
 	void drawLine(bool vertical, int x, int y, int length, int color);
 	void drawClippedLine(int x1, int y1, int x2, int y2, int color);
 	void drawBox(int x1, int y1, int x2, int y2, int color);
-	void addBitBlitRect(int x, int y, int w, int h);
+	void addBitBlitRects(int x, int y, int w, int h);
 	void bitBlitRects();
 
 	// The scene's priority mask.
@@ -240,6 +240,13 @@ private:
 	const uint8 *glyphOf(uint16 c, int &width, int &blankAbove, int &lines) const;
 	int fontByte(int offset) const;
 	void unpackShapeLines(const uint8 *src, uint32 srcSize, const uint8 *colorTable, int w, int h);
+	// The source lines and columns of a shape that lie on the screen.
+	struct ShapeClip {
+		int rowStart, rowEnd, colStart, colEnd;
+	};
+	// Draws the pixels of plain-coded lines onto dst, the page at the first
+	// drawn line and column.
+	static void drawPlainLines(const uint8 *src, uint32 srcSize, int height, int width, uint8 *dst, const ShapeClip &clip, bool mirrorY);
 
 	KyraEngine *_vm;
 	OSystem *_system;

@@ -7,6 +7,7 @@
 #include "common/endian.h"
 #include "common/str.h"
 #include "common/util.h"
+#include "engines/kyra/block_copy.h"
 #include "engines/kyra/kyra.h"
 #include "engines/kyra/resource.h"
 
@@ -30,13 +31,6 @@ enum CpsCoding {
 	kCpsFormat3 = 3,
 	kCpsFormat80 = 4
 };
-
-// Copies count bytes one by one from from to to, so that a copy may read
-// what it has just written.
-void copyForward(uint8 *to, const uint8 *from, uint32 count) {
-	while (count--)
-		*to++ = *from++;
-}
 
 // Walks a Format 40 delta over its destination: a contiguous buffer when
 // width is 0, else a rectangle width pixels wide in a 320-pixel page.
@@ -170,20 +164,20 @@ uint32 Screen::decodeFrame4(const uint8 *src, uint32 srcSize, uint8 *dst, uint32
 				break;
 			}
 			const uint32 count = MIN<uint32>((code >> 4) + 3, dstSize - written);
-			copyForward(dst + written, dst + written - distance, count);
+			copyRepeating(dst + written, dst + written - distance, count);
 			written += count;
 		} else if (code == 0x80) {
 			break;
 		} else if (code < 0xC0) {
 			const uint32 count = MIN<uint32>(MIN<uint32>(code & 0x3F, dstSize - written), end - s);
-			memcpy(dst + written, s, count);
+			copyBlock(dst + written, s, count);
 			s += count;
 			written += count;
 		} else if (code == 0xFE) {
 			if (end - s < 3)
 				break;
 			const uint32 count = MIN<uint32>(READ_LE_UINT16(s), dstSize - written);
-			memset(dst + written, s[2], count);
+			fillBlock(dst + written, s[2], count);
 			s += 3;
 			written += count;
 		} else {
@@ -206,7 +200,7 @@ uint32 Screen::decodeFrame4(const uint8 *src, uint32 srcSize, uint8 *dst, uint32
 				break;
 			}
 			count = MIN<uint32>(count, dstSize - written);
-			copyForward(dst + written, dst + position, count);
+			copyRepeating(dst + written, dst + position, count);
 			written += count;
 		}
 	}

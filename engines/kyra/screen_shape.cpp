@@ -5,6 +5,7 @@
 #include "common/debug.h"
 #include "common/endian.h"
 #include "common/util.h"
+#include "engines/kyra/block_copy.h"
 #include "engines/kyra/kyra.h"
 
 #include <stdarg.h>
@@ -90,6 +91,50 @@ void clipShapeSpan(int pos, int size, int limit, int &start, int &end, int &at) 
 			end = limit - pos;
 		at = pos;
 	}
+}
+
+// How many bytes from src on are not 0, at most limit: the pixels of a
+// plain-coded line up to its next transparent run, eight at a time.
+uint32 opaqueRunLength(const uint8 *src, uint32 limit) {
+	uint32 n = 0;
+	for (; n + 8 <= limit; n += 8) {
+		uint64 v;
+		memcpy(&v, src + n, 8);
+		// The lowest set bit marks the first 0 byte (higher ones may be
+		// false alarms, which do not matter).
+		const uint64 zeros = (v - 0x0101010101010101ULL) & ~v & 0x8080808080808080ULL;
+		if (zeros) {
+#if defined(__GNUC__) && defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+			return n + (uint32)(__builtin_ctzll(zeros) >> 3);
+#else
+			break;
+#endif
+		}
+	}
+	while (n < limit && src[n])
+		++n;
+	return n;
+}
+
+// Walks one plain-coded line of w pixels from src, no further than end:
+// pixels(col, from, count) gets every run of non-zero codes, the
+// transparent runs are stepped over. Returns where the next line starts.
+template<class Pixels>
+const uint8 *walkPlainLine(const uint8 *src, const uint8 *end, int w, Pixels pixels) {
+	for (int col = 0; col < w && src < end;) {
+		if (*src) {
+			const uint32 count = opaqueRunLength(src, MIN<uint32>(w - col, (uint32)(end - src)));
+			pixels(col, src, count);
+			src += count;
+			col += count;
+			continue;
+		}
+		if (++src >= end)
+			break;
+		// A run is never meant to pass the end of its line.
+		col += *src++;
+	}
+	return src;
 }
 
 } // End of anonymous namespace
@@ -256,17 +301,32 @@ void Screen::unpackShapeLines(const uint8 *src, uint32 srcSize, const uint8 *col
 	const uint8 *end = src + srcSize;
 	uint8 *dst = _decodeShapeBuffer;
 	for (int row = 0; row < h && src < end; ++row, dst += w) {
-		for (int col = 0; col < w && src < end;) {
-			const uint8 code = *src++;
-			if (code) {
-				dst[col++] = colorTable ? colorTable[code & 0x0F] : code;
-				continue;
-			}
-			if (src >= end)
-				break;
-			// A run is never meant to pass the end of its line.
-			col += *src++;
+		if (colorTable) {
+			src = walkPlainLine(src, end, w, [&](int col, const uint8 *from, uint32 count) {
+				for (uint32 k = 0; k < count; ++k)
+					dst[col + k] = colorTable[from[k] & 0x0F];
+			});
+		} else {
+			src = walkPlainLine(src, end, w, [&](int col, const uint8 *from, uint32 count) { copyBlock(dst + col, from, count); });
 		}
+	}
+}
+
+void Screen::drawPlainLines(const uint8 *src, uint32 srcSize, int height, int width, uint8 *dst, const ShapeClip &clip, bool mirrorY) {
+	const uint8 *end = src + srcSize;
+	for (int row = 0; row < height && src < end; ++row) {
+		const int line = (mirrorY ? height - 1 - row : row) - clip.rowStart;
+		if (line < 0 || line >= clip.rowEnd - clip.rowStart) {
+			src = walkPlainLine(src, end, width, [](int, const uint8 *, uint32) {});
+			continue;
+		}
+		uint8 *to = dst + line * SCREEN_W - clip.colStart;
+		src = walkPlainLine(src, end, width, [&](int col, const uint8 *from, uint32 count) {
+			const int first = MAX(col, clip.colStart);
+			const int last = MIN(col + (int)count, clip.colEnd);
+			if (first < last)
+				copyBlock(to + first, from + (first - col), last - first);
+		});
 	}
 }
 
@@ -323,16 +383,6 @@ void Screen::drawShapeWith(uint8 pageNum, const uint8 *shapeData, int x, int y, 
 		src = _animBlockPtr;
 	}
 
-	if (_decodeShapeBufferSize < width * height) {
-		delete[] _decodeShapeBuffer;
-		_decodeShapeBuffer = new uint8[width * height];
-		_decodeShapeBufferSize = _decodeShapeBuffer ? width * height : 0;
-		if (!_decodeShapeBuffer)
-			return;
-	}
-	memset(_decodeShapeBuffer, 0, width * height);
-	unpackShapeLines(src, srcSize, hasTable ? shape + kShapeHeaderSize : 0, width, height);
-
 	const ScreenDim *dim = getScreenDim(sd);
 	const int x0 = (dim->sx & 0x1FFF) * 8;
 	const int y0 = dim->sy;
@@ -358,6 +408,26 @@ void Screen::drawShapeWith(uint8 pageNum, const uint8 *shapeData, int x, int y, 
 
 	markPageChanged(pageNum, dstX, dstY, drawW, drawH);
 
+	uint8 *dstPage = getPagePtr(pageNum);
+	const int mode = (flags >> 8) & 0x3F;
+	// The plain mode at full size copies the runs of pixels straight from
+	// the shape's lines: most characters and items are drawn so.
+	if (mode == 0 && !hasTable && args.scaleX == 256 && args.scaleY == 256 && !(flags & kDrawMirrorX)) {
+		const ShapeClip clip = { rowStart, rowEnd, colStart, colEnd };
+		drawPlainLines(src, srcSize, height, width, dstPage + dstY * SCREEN_W + dstX, clip, (flags & kDrawMirrorY) != 0);
+		return;
+	}
+
+	if (_decodeShapeBufferSize < width * height) {
+		delete[] _decodeShapeBuffer;
+		_decodeShapeBuffer = new uint8[width * height];
+		_decodeShapeBufferSize = _decodeShapeBuffer ? width * height : 0;
+		if (!_decodeShapeBuffer)
+			return;
+	}
+	memset(_decodeShapeBuffer, 0, width * height);
+	unpackShapeLines(src, srcSize, hasTable ? shape + kShapeHeaderSize : 0, width, height);
+
 	// Source line and column of every drawn line and column.
 	int sourceRows[SCREEN_H];
 	int sourceCols[SCREEN_W];
@@ -372,8 +442,6 @@ void Screen::drawShapeWith(uint8 pageNum, const uint8 *shapeData, int x, int y, 
 		sourceCols[j] = (flags & kDrawMirrorX) ? width - 1 - col : col;
 	}
 
-	uint8 *dstPage = getPagePtr(pageNum);
-	const int mode = (flags >> 8) & 0x3F;
 	if (mode == 0) {
 		// The select instead of a branch lets the compiler blend whole
 		// vectors: shapes mix transparent and opaque pixels unpredictably.

@@ -133,12 +133,12 @@ void KyraEngine::restoreBeadBackground() {
 	if (_bead.x == -1 || !_endSequenceBackUpRect)
 		return;
 	_screen->copyFromCurPageBlock(_bead.x / 8, _bead.y, _bead.columns, _bead.height, _endSequenceBackUpRect);
-	_screen->addBitBlitRect(_bead.x, _bead.y, _bead.pixelWidth, _bead.height);
+	_screen->addBitBlitRects(_bead.x, _bead.y, _bead.pixelWidth, _bead.height);
 }
 
 void KyraEngine::drawBeadFrame(int frame) {
 	_screen->drawShape(2, _panPagesTable[frame], _bead.x, _bead.y, 0, 0);
-	_screen->addBitBlitRect(_bead.x, _bead.y, _bead.pixelWidth, _bead.height);
+	_screen->addBitBlitRects(_bead.x, _bead.y, _bead.pixelWidth, _bead.height);
 }
 
 void KyraEngine::drawNextBeadFrame(int limit) {

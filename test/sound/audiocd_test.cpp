@@ -14,8 +14,8 @@ using namespace Audio;
 
 namespace {
 
-// The manager is created once per program and keeps the mixer it found
-// then, so the system and the mixer live for the whole test program.
+// The manager is created once per program; these tests share one system
+// and mixer with it (the last test brings in others of its own).
 struct SoundWorld {
 	TestSystem *system;
 	Mixer *mixer;
@@ -197,6 +197,36 @@ TEST_F(AudioCDTest, WithoutFileTheDrivePlays) {
 	AudioCD.stop();
 	EXPECT_EQ(before.stops + 1, _system.cd().stopCount);
 	EXPECT_FALSE(AudioCD.isPlaying());
+}
+
+// Each engine brings its own mixer: the manager plays through whichever the
+// system has now, and forgets a track whose mixer was replaced, never
+// touching that mixer again (the sanitizer catches a use after free).
+TEST_F(AudioCDTest, FollowsTheMixerOfTheSystem) {
+	_dir.writeFile("track05.mp3", readSoundFixture(SOUND_FIXTURE_MP3));
+	Mixer *later = new Mixer();
+	_system.setMixer(later);
+	AudioCD.play(5, 1, 0, 0);
+	EXPECT_TRUE(later->hasActiveChannelOfType(Music));
+	EXPECT_FALSE(_mixer.hasActiveChannelOfType(Music));
+	EXPECT_TRUE(AudioCD.isPlaying());
+
+	_system.setMixer(&_mixer);
+	delete later;
+	EXPECT_FALSE(AudioCD.isPlaying()) << "its mixer is gone";
+	AudioCD.update();
+	AudioCD.stop();
+	AudioCD.play(5, 1, 0, 0);
+	EXPECT_TRUE(_mixer.hasActiveChannelOfType(Music));
+	EXPECT_TRUE(AudioCD.isPlaying());
+
+	// A system without a mixer asks its drive.
+	_system.setMixer(nullptr);
+	const int plays = _system.cd().playCount;
+	AudioCD.play(5, 1, 0, 0);
+	EXPECT_EQ(plays + 1, _system.cd().playCount);
+	AudioCD.stop();
+	_system.setMixer(&_mixer);
 }
 
 } // End of anonymous namespace

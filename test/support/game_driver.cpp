@@ -80,6 +80,12 @@ GameList GameDriver::detect(RegisterPlugin registerPlugin, const std::string &ga
 }
 
 Engine *GameDriver::start(RegisterPlugin registerPlugin, const std::string &gameDirectory) {
+	if (!create(registerPlugin, gameDirectory) || !init())
+		return nullptr;
+	return _engine.get();
+}
+
+Engine *GameDriver::create(RegisterPlugin registerPlugin, const std::string &gameDirectory) {
 	endEngine();
 	_lastError.clear();
 	Common::File::addDefaultDirectory(Common::String(gameDirectory.c_str()));
@@ -92,13 +98,21 @@ Engine *GameDriver::start(RegisterPlugin registerPlugin, const std::string &game
 		_engine.reset();
 		return nullptr;
 	}
-	const int result = engine->init();
+	return engine;
+}
+
+bool GameDriver::init() {
+	if (!_engine) {
+		_lastError = "no engine to initialise";
+		return false;
+	}
+	const int result = _engine->init();
 	if (result != 0) {
 		_lastError = "init answered " + std::to_string(result);
 		_engine.reset();
-		return nullptr;
+		return false;
 	}
-	return engine;
+	return true;
 }
 
 void GameDriver::endEngine() {

@@ -98,6 +98,12 @@ public:
 	// A new engine from the plugin over the directory, initialised; null
 	// (and the reason in lastError) when the factory or init failed.
 	Engine *start(RegisterPlugin registerPlugin, const std::string &gameDirectory);
+	// The two halves of start, for a test that changes the game directory
+	// between them (a file lost after the target was added): create makes
+	// the engine (null and the reason when the factory refused), init runs
+	// its init (false, the reason and the engine ended when it failed).
+	Engine *create(RegisterPlugin registerPlugin, const std::string &gameDirectory);
+	bool init();
 	Engine *engine() const { return _engine.get(); }
 	const std::string &lastError() const { return _lastError; }
 	void endEngine();

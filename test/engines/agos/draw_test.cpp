@@ -49,6 +49,32 @@ protected:
 	std::unique_ptr<AGOS::AGOSEngine> _engine;
 };
 
+TEST_F(AgosDrawTest, AnIdMissingFromItsTableIsFatalInTheTablesOwnWords) {
+	struct Case {
+		int gameId, platform;
+		const char *animation, *image;
+	} cases[] = {
+		{ AGOS::kGameIdWaxworks, Common::kPlatformPC, "AnimationHeader_WW \\*\\) p\\)->id\\) == vgaSpriteId",
+			"ImageHeader_WW \\*\\) b\\)->id\\) == vga_res_id" },
+		{ AGOS::kGameIdSimon1Dos, Common::kPlatformPC, "READ_BE_UINT16\\(&\\(\\(AnimationHeader_Simon",
+			"READ_BE_UINT16\\(&\\(\\(ImageHeader_Simon" },
+		{ AGOS::kGameIdFeeble, Common::kPlatformWindows, "READ_LE_UINT16\\(&\\(\\(AnimationHeader_Feeble",
+			"READ_LE_UINT16\\(&\\(\\(ImageHeader_Feeble" },
+	};
+	for (const Case &c : cases) {
+		const AGOS::AGOSGameDescription *row = releaseRow(c.gameId, c.platform);
+		AGOS::AGOSEngine *e = start(row, VgaScript(row->gameType).end(), {});
+		ASSERT_NE(nullptr, e);
+		if (row->gameType == AGOS::kGameTypeWaxworks) {
+			_dir.writeFile("011.VGA", _dir.readFile("0011.VGA"));
+			_dir.writeFile("012.VGA", _dir.readFile("0012.VGA"));
+		}
+		EXPECT_DEATH(e->animate(0, 1, 105, 0, 0, 0), c.animation) << c.gameId;
+		EXPECT_DEATH(e->setImage(102), c.image) << c.gameId;
+		_engine.reset();
+	}
+}
+
 TEST_F(AgosDrawTest, TheFeebleFilesDrawsBytesInScreenPixels) {
 	// 4 by 2: a hole, and the colour that flag 0x80 turns into 0xF4.
 	const std::vector<uint8_t> pixels = { 1, 0, 0xDC, 4, 5, 6, 7, 8 };
@@ -153,19 +179,27 @@ TEST_F(AgosDrawTest, EachGameCopiesItsWindowPictureIntoTheBackground) {
 		{ AGOS::kGameIdSimon1Dos, Common::kPlatformPC, 5, false },
 		{ AGOS::kGameIdSimon2, Common::kPlatformPC, 4, true },
 		{ AGOS::kGameIdWaxworks, Common::kPlatformPC, 4, true },
+		{ AGOS::kGameIdFeeble, Common::kPlatformWindows, 0, true },
 	};
 	for (const Case &c : cases) {
 		const AGOS::AGOSGameDescription *row = releaseRow(c.gameId, c.platform);
+		const bool feeble = row->gameType == AGOS::kGameTypeFeeble;
 		VgaScript s(row->gameType);
-		s.op(opDraw).word(1);
-		if (row->gameType == AGOS::kGameTypeSimon1 || row->gameType == AGOS::kGameTypeSimon2)
-			s.word(1);
-		s.word(0).word(0);
-		if (row->gameType == AGOS::kGameTypeSimon2)
-			s.byteArg(0);
-		else
-			s.word(0);
-		AGOS::AGOSEngine *e = start(row, s.end(), { VgaBitmap::fromPixels(pixels, 1, 2, false) });
+		if (feeble) {
+			// The palette a byte, then one not read.
+			s.op(opDraw).word(1).byteArg(0).byteArg(0).word(0).word(0).byteArg(0);
+		} else {
+			s.op(opDraw).word(1);
+			if (row->gameType == AGOS::kGameTypeSimon1 || row->gameType == AGOS::kGameTypeSimon2)
+				s.word(1);
+			s.word(0).word(0);
+			if (row->gameType == AGOS::kGameTypeSimon2)
+				s.byteArg(0);
+			else
+				s.word(0);
+		}
+		const VgaBitmap bitmap = feeble ? VgaBitmap::fromBytes(pixels, 16, 2, false) : VgaBitmap::fromPixels(pixels, 1, 2, false);
+		AGOS::AGOSEngine *e = start(row, s.end(), { bitmap });
 		ASSERT_NE(nullptr, e);
 		// The Waxworks zone files of zone 1 have two digits.
 		if (row->gameType == AGOS::kGameTypeWaxworks) {
@@ -173,6 +207,15 @@ TEST_F(AgosDrawTest, EachGameCopiesItsWindowPictureIntoTheBackground) {
 			_dir.writeFile("012.VGA", _dir.readFile("0012.VGA"));
 		}
 		e->setWindowImage((uint16)c.window, 101);
+		if (feeble) {
+			// The picture is the room from now on: background, screen and
+			// the frame being composed.
+			EXPECT_EQ(5, e->backGroundBuffer()[640 + 15]);
+			EXPECT_EQ(5, e->frontBuffer()[640 + 15]);
+			EXPECT_EQ(5, e->backBuffer()[640 + 15]);
+			_engine.reset();
+			continue;
+		}
 		const AGOS::VideoWindow &w = e->videoWindow(c.window);
 		const byte drawn = e->backGroundBuffer()[w.y * 320 + w.x * 16];
 		EXPECT_EQ(c.copied, drawn != 0) << c.gameId << " window " << c.window;

@@ -1,6 +1,6 @@
 // Composing and showing a frame in the later games: the Feeble Files'
-// sprites by depth, the step-by-step fade-in, and the scroll step of a
-// room wider than the screen.
+// sprites by depth and its scaled sprites, the step-by-step fade-in, and
+// the scroll step of a room wider than the screen.
 
 #include <gtest/gtest.h>
 
@@ -20,7 +20,7 @@ using namespace AGOSFixture;
 
 namespace {
 
-enum { opDraw = 10, opSetSpriteXY = 24 };
+enum { opDraw = 10, opSetPriority = 23, opSetSpriteXY = 24 };
 
 class AgosFrameTest : public ::testing::Test {
 protected:
@@ -69,6 +69,79 @@ TEST_F(AgosFrameTest, TheFeebleFilesDrawsItsSpritesByTheirFeet) {
 		e->changeBitFlag(84, c.depth);
 		e->composeFrame();
 		EXPECT_EQ(c.pixel, e->backBuffer()[11 * 640 + 1]) << (c.depth ? "by depth" : "in list order");
+		_engine.reset();
+	}
+}
+
+// A Feeble sprite of that priority showing an image at (x, y).
+std::vector<uint8_t> showImageAt(unsigned image, int x, int y, unsigned flags, unsigned priority) {
+	VgaScript s(AGOS::kGameTypeFeeble);
+	s.op(opSetPriority).word(priority);
+	s.op(opSetSpriteXY).word(image).word((unsigned)x & 0xFFFF).word((unsigned)y & 0xFFFF).byteArg(flags);
+	return s.end().bytes();
+}
+
+TEST_F(AgosFrameTest, TheFeebleFilesGrowsItsScaledSpritesBelowTheBaseLine) {
+	// A body of 4 by 4 with a hole, and a one-pixel overlay put on it at
+	// (1, 1) before the whole is drawn.
+	const std::vector<uint8_t> body = { 1, 2, 3, 4, 5, 0, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16 };
+	std::vector<uint8_t> composed = body;
+	composed[1 * 4 + 1] = 99;
+	enum { kScaled = 0x40, kOverlay = 0x10 };
+	struct Case {
+		const char *what;
+		std::vector<VgaEntry> sprites;
+		const std::vector<uint8_t> *drawn;  // null: nothing on the screen
+		int left, top;
+	} cases[] = {
+		{ "body, then the overlay of priority 9", { { 101, 0, showImageAt(1, 100, 200, kScaled, 0) },
+			{ 102, 0, showImageAt(2, 1, 1, kOverlay, 9) } }, &composed, 96, 192 },
+		{ "a body of priority 19 at once", { { 101, 0, showImageAt(1, 100, 200, kScaled, 19) } }, &body, 96, 192 },
+		{ "a body waiting for its overlay", { { 101, 0, showImageAt(1, 100, 200, kScaled, 0) } }, nullptr, 0, 0 },
+		{ "an overlay without a body", { { 102, 0, showImageAt(2, 1, 1, kOverlay, 9) } }, nullptr, 0, 0 },
+		{ "a body past the right edge", { { 101, 0, showImageAt(1, 700, 200, kScaled, 9) } }, nullptr, 0, 0 },
+		{ "a body half off the left edge", { { 101, 0, showImageAt(1, 2, 200, kScaled, 9) } }, &body, -2, 192 },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.what);
+		VgaZoneFiles zone;
+		zone.gameType = AGOS::kGameTypeFeeble;
+		zone.animations = c.sprites;
+		zone.bitmaps = { VgaBitmap::fromBytes(body, 4, 4, true), VgaBitmap::fromBytes({ 99 }, 1, 1, true) };
+		AGOS::AGOSEngine *e = start(releaseRow(AGOS::kGameIdFeeble, Common::kPlatformWindows), zone);
+		ASSERT_NE(nullptr, e);
+		// At line 200, 4 below the base line, each line adding a quarter:
+		// twice the size, 9 by 9 pixels from its foot at (x, 200).
+		e->setScale(196, 0.25f);
+		for (const VgaEntry &sprite : c.sprites)
+			e->animate(0, 1, sprite.id, 0, 0, 0);
+		for (int i = 0; i < 3; i++)
+			e->processVgaEvents();
+		for (unsigned v = 20; v <= 23; v++)
+			e->writeVariable(v, 0xAAAA);
+		e->composeFrame();
+		const byte *back = e->backBuffer();
+		if (!c.drawn) {
+			int drawn = 0;
+			for (int i = 0; i < 640 * 480; i++)
+				drawn += back[i] != 0;
+			EXPECT_EQ(0, drawn);
+			EXPECT_EQ(0xAAAA, e->readVariable(20));
+			_engine.reset();
+			continue;
+		}
+		EXPECT_EQ(c.top, (int16)e->readVariable(20));
+		EXPECT_EQ(c.left, (int16)e->readVariable(21));
+		EXPECT_EQ(200, e->readVariable(22));
+		EXPECT_EQ(c.left + 8, (int16)e->readVariable(23));
+		for (int i = 0; i < 9; i++) {
+			for (int j = 0; j < 9; j++) {
+				if (c.left + j < 0)
+					continue;
+				const uint8_t v = (*c.drawn)[(4 * i / 9) * 4 + 4 * j / 9];
+				EXPECT_EQ(v, back[(c.top + i) * 640 + c.left + j]) << i << "," << j;
+			}
+		}
 		_engine.reset();
 	}
 }

@@ -19,6 +19,8 @@
 
 #include <string.h>
 
+#include <vector>
+
 using namespace AGOSFixture;
 
 namespace {
@@ -126,6 +128,47 @@ Elvira1Files sentenceGame(bool pointerShown = true) {
 	if (pointerShown)
 		showPointerAtStart(game);
 	return game;
+}
+
+// The start script's turn ends as soon as it has run: at the game's first
+// wait its last word, still waiting for a space, is on the screen, before
+// any tick of the display could have shown it. The first time event
+// (subroutine 1) runs after that, in a new turn: its message does not run
+// on into the start script's line.
+TEST_F(AgosGameTest, TheStartScriptsTextIsShownBeforeTheGameGoesOn) {
+	Elvira1Files game;
+	Database &db = game.database;
+	db.strings = { "", "Hi", "Yo" };
+	db.item(2).properties = { db.roomE1(0, 0, 0) };
+	Script opening = code();
+	opening.op(opPlace).itemValue(5).item(2);
+	// The first message makes its window window 0, which prints nothing.
+	opening.op(opDefWindow).word(2).word(20).word(100).word(10).word(2).word(0).word(1500).op(opWindow).word(2).op(opMsg).text(0);
+	opening.op(opDefWindow).word(1).word(1).word(160).word(30).word(3).word(0).word(1500);
+	opening.op(opWindow).word(1).op(opMsg).text(1);
+	db.subroutines = { { 101, { Line(opening.end()) } }, { 1, { Line(code().op(opMsg).text(2).end()) } } };
+	ASSERT_NE(nullptr, start(game));
+	std::vector<byte> firstWait;
+	uint32 firstWaitMillis = 0;
+	_driver->setEveryWait([&] {
+		if (!firstWait.empty())
+			return;
+		firstWait.assign(_system.screen(), _system.screen() + 320 * 200);
+		firstWaitMillis = _system.getMillis();
+	});
+	GameDriver::Result r = _driver->play({ _driver->after(100, [this] { _driver->quit(); }) }, 5000);
+	EXPECT_TRUE(r.scriptDone) << r.failure;
+	ASSERT_FALSE(firstWait.empty());
+	EXPECT_LT(firstWaitMillis, 50u) << "the first 50 ms tick has not come yet";
+	// The top rows of H (#...#) at column 1 and of i (.#...) 6 pixels on;
+	// nothing where Y would follow.
+	const byte *row = firstWait.data() + 160 * 320;
+	EXPECT_NE(0, row[8]);
+	EXPECT_EQ(0, row[9]);
+	EXPECT_NE(0, row[12]);
+	EXPECT_NE(0, row[15]);
+	for (int x = 16; x < 30; x++)
+		EXPECT_EQ(0, row[x]) << x;
 }
 
 TEST_F(AgosGameTest, AZonesEffectPlaysThroughTheMixer) {

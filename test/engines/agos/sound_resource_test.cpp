@@ -20,10 +20,12 @@
 #include "test/engines/agos/sound_writer.h"
 #include "test/engines/agos/vga_writer.h"
 #include "test/support/byte_writer.h"
+#include "test/support/sound_fixtures.h"
 #include "test/support/engine_env.h"
 #include "test/support/temp_dir.h"
 #include "test/support/test_system.h"
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -42,24 +44,18 @@ std::vector<int16> tone(size_t samples) {
 class CdSystem : public TestSystem {
 public:
 	bool cdPlays = true;
+	int cdUpdates = 0;
 	void playCD(int track, int numLoops, int startFrame, int duration) override {
 		if (cdPlays)
 			TestSystem::playCD(track, numLoops, startFrame, duration);
 	}
+	void updateCD() override { cdUpdates++; }
 };
 
 class AgosSoundResourceTest : public ::testing::Test {
 protected:
 	void SetUp() override {
 		resetEngineEnvironment(_dir.path());
-		// The audio-CD manager keeps the mixer it first saw for good: give
-		// it one that outlives every test.
-		static Audio::Mixer *lasting = nullptr;
-		if (!lasting) {
-			lasting = new Audio::Mixer();
-			_system.setMixer(lasting);
-			Audio::AudioCDManager::instance();
-		}
 		_system.setMixer(&_mixer);
 	}
 	void TearDown() override {
@@ -89,6 +85,49 @@ TEST_F(AgosSoundResourceTest, Simon1PlaysItsCdTrackInsteadOfMidi) {
 	EXPECT_EQ(4, _system.cd().track);
 	EXPECT_EQ(-1, _system.cd().numLoops);
 	EXPECT_FALSE(e->midi().hasMusic());
+}
+
+// The engine's one wait keeps the CD going: the drive hears from it as the
+// wait starts and at every 20 ms poll.
+TEST_F(AgosSoundResourceTest, EveryWaitKeepsTheCdDriveGoing) {
+	_system.setCDAvailable(true);
+	AGOS::AGOSEngine *e = start(AGOS::kGameIdSimon1Talkie, Common::kPlatformPC);
+	ASSERT_NE(nullptr, e);
+	e->loadMusic(3);
+	ASSERT_TRUE(_system.cd().playing);
+	struct Case {
+		unsigned ms;
+		int updates;
+	} cases[] = { { 0, 2 }, { 20, 2 }, { 50, 4 }, { 100, 6 } };
+	for (const Case &c : cases) {
+		const int before = _system.cdUpdates;
+		e->delay(c.ms);
+		EXPECT_EQ(c.updates, _system.cdUpdates - before) << "delay(" << c.ms << ")";
+	}
+}
+
+// A CD track copied among the game's files plays through the mixer while
+// the game waits, round and round as Simon's music does, and the drive is
+// never asked to play.
+TEST_F(AgosSoundResourceTest, ACdTrackFilePlaysThroughTheWaits) {
+	// 3.2 s of a tone as track 4: Simon 1's music 3.
+	_dir.writeFile("track4.mp3", readSoundFixture(SOUND_FIXTURE_MP3));
+	_system.setOutputSampleRate(11025);
+	AGOS::AGOSEngine *e = start(AGOS::kGameIdSimon1Talkie, Common::kPlatformPC);
+	ASSERT_NE(nullptr, e);
+	int peak = 0;
+	_system.setDelayHook([&](uint ms) { peak = std::max(peak, mixPeak(_mixer, (int)(ms * 11025 / 1000))); });
+	const int drivePlays = _system.cd().playCount;
+	e->loadMusic(3);
+	for (int second = 0; second < 5; second++) {
+		peak = 0;
+		e->delay(1000);
+		EXPECT_GT(peak, 1000) << "heard in second " << second;
+	}
+	EXPECT_TRUE(Audio::AudioCDManager::instance().isPlaying());
+	EXPECT_EQ(drivePlays, _system.cd().playCount);
+	_system.setDelayHook(nullptr);
+	Audio::AudioCDManager::instance().stop();
 }
 
 TEST_F(AgosSoundResourceTest, AStingPlaysOnlyWithTheEffectsSwitchOn) {

@@ -14,15 +14,21 @@ const size_t kSecondHeaderSize = 36;
 } // namespace
 
 VgaScript::VgaScript(int gameType)
-	: _wordOpcodes(gameType != AGOS::kGameTypeSimon2 && gameType != AGOS::kGameTypeFeeble && gameType != AGOS::kGameTypePuzzlePack) {}
+	: _wordOpcodes(gameType != AGOS::kGameTypeSimon2 && gameType != AGOS::kGameTypeFeeble && gameType != AGOS::kGameTypePuzzlePack),
+	  _littleEndian(gameType == AGOS::kGameTypeFeeble || gameType == AGOS::kGameTypePuzzlePack) {}
 
 VgaScript &VgaScript::op(unsigned opcode) {
 	return _wordOpcodes ? word(opcode) : byteArg(opcode);
 }
 
 VgaScript &VgaScript::word(unsigned value) {
-	_bytes.push_back((uint8_t)(value >> 8));
-	_bytes.push_back((uint8_t)value);
+	if (_littleEndian) {
+		_bytes.push_back((uint8_t)value);
+		_bytes.push_back((uint8_t)(value >> 8));
+	} else {
+		_bytes.push_back((uint8_t)(value >> 8));
+		_bytes.push_back((uint8_t)value);
+	}
 	return *this;
 }
 
@@ -35,45 +41,128 @@ VgaScript &VgaScript::end() {
 	return op(0);
 }
 
+namespace {
+
+// The games' run-length code over bytes or words: a control byte below 0x80
+// gives the next value control + 1 times, one from 0x80 that many (its
+// negative) values as they are.
+template<typename T, typename PutValue>
+void packRuns(const std::vector<T> &values, ByteWriter &w, PutValue put) {
+	size_t i = 0;
+	while (i < values.size()) {
+		size_t run = 1;
+		while (i + run < values.size() && run < 128 && values[i + run] == values[i])
+			run++;
+		if (run >= 2) {
+			w.u8((unsigned)(run - 1));
+			put(w, values[i]);
+			i += run;
+			continue;
+		}
+		size_t literal = 1;
+		while (i + literal < values.size() && literal < 128 &&
+			!(i + literal + 1 < values.size() && values[i + literal] == values[i + literal + 1]))
+			literal++;
+		w.u8((unsigned)(256 - literal));
+		for (size_t k = 0; k < literal; k++)
+			put(w, values[i + k]);
+		i += literal;
+	}
+}
+
+// An entry's sizes, its data still to come.
+VgaBitmap bitmapOf(uint16_t widthUnits, uint8_t height, bool compressed) {
+	VgaBitmap b;
+	b.widthUnits = widthUnits;
+	b.height = height;
+	b.compressed = compressed;
+	return b;
+}
+
+} // namespace
+
 std::vector<uint8_t> packColumns(const std::vector<uint8_t> &rowBytes, unsigned columns, unsigned height) {
 	std::vector<uint8_t> stream;
 	for (unsigned c = 0; c < columns; c++)
 		for (unsigned r = 0; r < height; r++)
 			stream.push_back(rowBytes[r * columns + c]);
-	std::vector<uint8_t> out;
-	size_t i = 0;
-	while (i < stream.size()) {
-		size_t run = 1;
-		while (i + run < stream.size() && run < 128 && stream[i + run] == stream[i])
-			run++;
-		if (run >= 2) {
-			out.push_back((uint8_t)(run - 1));
-			out.push_back(stream[i]);
-			i += run;
-			continue;
-		}
-		size_t literal = 1;
-		while (i + literal < stream.size() && literal < 128 &&
-			!(i + literal + 1 < stream.size() && stream[i + literal] == stream[i + literal + 1]))
-			literal++;
-		out.push_back((uint8_t)(256 - literal));
-		out.insert(out.end(), stream.begin() + i, stream.begin() + i + literal);
-		i += literal;
-	}
-	return out;
+	ByteWriter w;
+	packRuns(stream, w, [](ByteWriter &out, uint8_t v) { out.u8(v); });
+	return w.bytes();
 }
 
 VgaBitmap VgaBitmap::fromPixels(const std::vector<uint8_t> &pixels, uint16_t widthUnits, uint8_t height, bool compressed) {
-	VgaBitmap b;
-	b.widthUnits = widthUnits;
-	b.height = height;
-	b.compressed = compressed;
+	VgaBitmap b = bitmapOf(widthUnits, height, compressed);
 	const unsigned rowBytes = widthUnits * 8u;
 	std::vector<uint8_t> rows(rowBytes * height);
 	for (unsigned r = 0; r < height; r++)
 		for (unsigned i = 0; i < rowBytes; i++)
 			rows[r * rowBytes + i] = (uint8_t)((pixels[r * rowBytes * 2 + 2 * i] & 15) << 4 | (pixels[r * rowBytes * 2 + 2 * i + 1] & 15));
 	b.data = compressed ? packColumns(rows, rowBytes, height) : rows;
+	return b;
+}
+
+std::vector<uint8_t> packPlaneWords(const std::vector<uint16_t> &words) {
+	ByteWriter w;
+	packRuns(words, w, [](ByteWriter &out, uint16_t v) { out.be16(v); });
+	return w.bytes();
+}
+
+VgaBitmap VgaBitmap::planar(const std::vector<uint8_t> &pixels, uint16_t widthUnits, uint8_t height, unsigned planes,
+	bool compressed, bool wholePlanes) {
+	VgaBitmap b = bitmapOf(widthUnits, height, compressed);
+	const unsigned width = widthUnits * 16u;
+	auto groupWord = [&](unsigned row, unsigned unit, unsigned plane) {
+		uint16_t word = 0;
+		for (unsigned bit = 0; bit < 16; bit++)
+			if ((pixels[row * width + unit * 16 + bit] >> plane) & 1)
+				word |= (uint16_t)(0x8000 >> bit);
+		return word;
+	};
+	ByteWriter w;
+	if (compressed) {
+		std::vector<std::vector<uint8_t>> coded;
+		for (unsigned p = 0; p < planes; p++) {
+			std::vector<uint16_t> words;
+			for (unsigned unit = 0; unit < widthUnits; unit++)
+				for (unsigned row = 0; row < height; row++)
+					words.push_back(groupWord(row, unit, p));
+			coded.push_back(packPlaneWords(words));
+		}
+		uint32_t at = 4 * planes;
+		for (const std::vector<uint8_t> &c : coded) {
+			w.be32(at);
+			at += (uint32_t)c.size();
+		}
+		for (const std::vector<uint8_t> &c : coded)
+			w.raw(c);
+	} else if (wholePlanes) {
+		for (unsigned p = 0; p < planes; p++)
+			for (unsigned row = 0; row < height; row++)
+				for (unsigned unit = 0; unit < widthUnits; unit++)
+					w.be16(groupWord(row, unit, p));
+	} else {
+		for (unsigned row = 0; row < height; row++)
+			for (unsigned unit = 0; unit < widthUnits; unit++)
+				for (unsigned p = 0; p < planes; p++)
+					w.be16(groupWord(row, unit, p));
+	}
+	b.data = w.bytes();
+	return b;
+}
+
+VgaBitmap VgaBitmap::packed32(const std::vector<uint8_t> &pixels, uint16_t widthUnits, uint8_t height) {
+	VgaBitmap b = bitmapOf(widthUnits, height, true);
+	const unsigned width = widthUnits * 16u;
+	for (unsigned row = 0; row < height; row++) {
+		for (unsigned group = 0; group < width / 8; group++) {
+			uint64_t bits = 0;
+			for (unsigned k = 0; k < 8; k++)
+				bits = bits << 5 | (pixels[row * width + group * 8 + k] & 31u);
+			for (int shift = 32; shift >= 0; shift -= 8)
+				b.data.push_back((uint8_t)(bits >> shift));
+		}
+	}
 	return b;
 }
 
@@ -143,10 +232,7 @@ VgaBitmap VgaBitmap::fromBytes(const std::vector<uint8_t> &pixels, uint16_t widt
 }
 
 VgaBitmap VgaBitmap::wideBackground(const std::vector<uint8_t> &pixels, uint16_t widthUnits, uint8_t height) {
-	VgaBitmap b;
-	b.widthUnits = widthUnits;
-	b.height = height;
-	b.compressed = true;
+	VgaBitmap b = bitmapOf(widthUnits, height, true);
 	const unsigned strips = widthUnits * 2u, width = widthUnits * 16u;
 	std::vector<std::vector<uint8_t>> packed;
 	for (unsigned s = 0; s < strips; s++) {

@@ -19,7 +19,9 @@
 
 namespace AGOSFixture {
 
-// VGA script code: 16-bit opcodes (Elvira 1 to Simon 1), ended by 0.
+// VGA script code: 16-bit opcodes (Elvira 1 to Simon 1), ended by 0;
+// words in the game's byte order (little-endian in the Feeble Files and
+// the Puzzle Pack).
 class VgaScript {
 public:
 	explicit VgaScript(int gameType);
@@ -31,7 +33,7 @@ public:
 	const std::vector<uint8_t> &bytes() const { return _bytes; }
 
 private:
-	bool _wordOpcodes;
+	bool _wordOpcodes, _littleEndian;
 	std::vector<uint8_t> _bytes;
 };
 
@@ -57,6 +59,18 @@ struct VgaBitmap {
 	// Simon 2's background wider than the screen: strips of 8 pixels, each
 	// its run-length coded columns, behind a table of their offsets.
 	static VgaBitmap wideBackground(const std::vector<uint8_t> &pixels, uint16_t widthUnits, uint8_t height);
+	// The bit planes of the Amiga and Atari ST releases: pixels as for
+	// fromPixels, values below 1 << planes. Each group of 16 pixels of a row
+	// is one big-endian word per plane (plane 0 the lowest bit, the top bit
+	// the leftmost pixel). Plain images keep the words of a group together,
+	// or (wholePlanes, Simon 1's 16-colour images) one whole plane after
+	// another; packed ones begin with each plane's offset and code each
+	// plane's words a column of groups after another.
+	static VgaBitmap planar(const std::vector<uint8_t> &pixels, uint16_t widthUnits, uint8_t height, unsigned planes,
+		bool compressed, bool wholePlanes = false);
+	// Simon's packed 32-colour rows: 5 bytes to 8 pixels, the leftmost
+	// pixel in the top 5 bits.
+	static VgaBitmap packed32(const std::vector<uint8_t> &pixels, uint16_t widthUnits, uint8_t height);
 	uint16_t widthPixels = 0;  // the Feeble Files' entries
 };
 
@@ -92,6 +106,9 @@ size_t textImageOffset(const TextFontFile &f, unsigned image);
 
 // The columns of a 4-bit bitmap, run-length coded as the games code them.
 std::vector<uint8_t> packColumns(const std::vector<uint8_t> &rowBytes, unsigned columns, unsigned height);
+// Words coded as the bit planes are: a control byte below 0x80 gives the
+// next word control + 1 times, one from 0x80 that many (its negative) words.
+std::vector<uint8_t> packPlaneWords(const std::vector<uint16_t> &words);
 
 } // namespace AGOSFixture
 

@@ -26,15 +26,6 @@ class GobCdTest : public ::testing::Test {
 protected:
 	void SetUp() override {
 		ASSERT_NE(nullptr, _rig.engine);
-		// The audio-CD manager keeps the mixer it first saw for good: give
-		// it one that outlives every test.
-		static Audio::Mixer *lasting = nullptr;
-		if (!lasting) {
-			lasting = new Audio::Mixer();
-			_rig.system->setMixer(lasting);
-			Audio::AudioCDManager::instance();
-			_rig.system->setMixer(_rig.mixer.get());
-		}
 	}
 
 	Gob::CDROM &cd() { return *_rig.engine->_cdrom; }

@@ -159,6 +159,37 @@ TEST(KlermBoxes, ScaleSlotsGiveTheScaleAlongTheirRamp) {
 	EXPECT_EQ(255, r.e->boxScaleAt(0, 10, 150));
 }
 
+// An old scale table becomes a slot from both of its ends: the rows of
+// clamped scale (1 or 255) are passed over while the secant to the far end
+// keeps getting steeper.
+TEST(KlermBoxes, AScaleTablesStraightPartIsFoundFromBothEnds) {
+	struct Case {
+		const char *what;
+		std::function<int(int)> row;
+		int y1, scale1, y2, scale2;
+	};
+	const Case cases[] = {
+		{"shrinking downwards", [](int y) { return y <= 30 ? 255 : y >= 157 ? 1 : 255 - (y - 30) * 2; }, 30, 255, 157,
+		 1},
+		{"growing, clamped only at the top", [](int y) { return y <= 80 ? 1 : 1 + (y - 80); }, 80, 1, 199, 120},
+	};
+	for (const Case &c : cases) {
+		BoxRoom r;
+		r.enter(boxRoom(threeBoxes()));
+		byte *t = r.e->_res->createResource(Klerm::rtScaleTable, 3, 200);
+		for (int y = 0; y < 200; y++)
+			t[y] = (byte)c.row(y);
+		r.e->convertScaleTableToScaleSlot(3);
+		const Klerm::ScaleSlot &s = r.e->_scaleSlots[2];
+		EXPECT_EQ(0, s.x1) << c.what;
+		EXPECT_EQ(c.y1, s.y1) << c.what;
+		EXPECT_EQ(c.scale1, s.scale1) << c.what;
+		EXPECT_EQ(0, s.x2) << c.what;
+		EXPECT_EQ(c.y2, s.y2) << c.what;
+		EXPECT_EQ(c.scale2, s.scale2) << c.what;
+	}
+}
+
 TEST(KlermBoxes, OneAtlantisRoomDrawsTheActorsOfItsBoxEightOverEveryPlane) {
 	std::vector<KlermTest::Box> boxes;
 	for (int i = 0; i < 9; i++)

@@ -1,14 +1,19 @@
 // The camera of the classic games, one step at a time on a wide room: how
 // it follows an actor in strips of 8 pixels, jumps with the fast-camera
 // variable, comes back inside the script's limits and stays put in a room
-// as narrow as the screen.
+// as narrow as the screen. Then the camera of versions 7 and 8 on an engine
+// that is never started: both axes, speed, acceleration and a dead zone.
 
 #include <gtest/gtest.h>
 
 #include "engines/klerm/actor.h"
 #include "test/engines/klerm/klerm_target.h"
 
+#include <stdlib.h>
+
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -99,6 +104,186 @@ TEST(KlermCamera, ARoomAsNarrowAsTheScreenKeepsTheCameraInItsMiddle) {
 		EXPECT_EQ(160, g.e->camera._cur.x) << x;
 		EXPECT_EQ(0, g.e->_screenStartStrip) << x;
 	}
+}
+
+// A version-7 engine that is never started, in a room of 960 x 480 with
+// the camera variables at numbers of its own and actors 1 and 2 in the room.
+struct LaterCamera {
+	enum {
+		kMinX = 1, kMaxX, kMinY, kMaxY, kThresholdX, kThresholdY, kSpeedX, kSpeedY, kAccelX, kAccelY, kDestX,
+		kDestY, kPosX, kPosY, kFollowed, kScroll, kInventory, kVariables
+	};
+	TestSystem system;
+	std::unique_ptr<Klerm::KlermEngine_v7> e;
+
+	LaterCamera() {
+		const Klerm::DetectorResult dr = KlermTarget::unstartedGame("dig", Klerm::GID_DIG, 7, 0, Common::kPlatformPC);
+		e.reset(new Klerm::KlermEngine_v7(&system, dr));
+		Klerm::KlermEngine &k = *e;
+		byte *numbers[] = {&k.VAR_CAMERA_MIN_X, &k.VAR_CAMERA_MAX_X, &k.VAR_CAMERA_MIN_Y, &k.VAR_CAMERA_MAX_Y,
+		                   &k.VAR_CAMERA_THRESHOLD_X, &k.VAR_CAMERA_THRESHOLD_Y, &k.VAR_CAMERA_SPEED_X,
+		                   &k.VAR_CAMERA_SPEED_Y, &k.VAR_CAMERA_ACCEL_X, &k.VAR_CAMERA_ACCEL_Y, &k.VAR_CAMERA_DEST_X,
+		                   &k.VAR_CAMERA_DEST_Y, &k.VAR_CAMERA_POS_X, &k.VAR_CAMERA_POS_Y,
+		                   &k.VAR_CAMERA_FOLLOWED_ACTOR, &k.VAR_SCROLL_SCRIPT, &k.VAR_INVENTORY_SCRIPT};
+		for (int i = 0; i < (int)(sizeof(numbers) / sizeof(numbers[0])); i++)
+			*numbers[i] = (byte)(kMinX + i);
+		k._numVariables = kVariables;
+		k._klermVars = (int32 *)calloc(kVariables, sizeof(int32));
+		k._numActors = 3;
+		k._actors = new Klerm::Actor *[3];
+		for (int i = 0; i < 3; i++) {
+			k._actors[i] = new Klerm::Actor(&k, i);
+			k._actors[i]->_roomNum = 1;
+		}
+		k._currentRoom = 1;
+		k._roomWidth = 960;
+		k._roomHeight = 480;
+		k._gdi->_numStrips = k._screenWidth / 8;
+		var(kMinX) = k._screenWidth / 2;
+		var(kMaxX) = k._roomWidth - k._screenWidth / 2;
+		var(kMinY) = k._screenHeight / 2;
+		var(kMaxY) = k._roomHeight - k._screenHeight / 2;
+		k.camera._cur.x = k.camera._dest.x = (int16)var(kMinX);
+		k.camera._cur.y = k.camera._dest.y = (int16)var(kMinY);
+	}
+	int32 &var(int n) { return e->_klermVars[n]; }
+	Klerm::Actor *actor(int n, int x, int y) {
+		e->_actors[n]->_position = Common::Point(x, y);
+		return e->_actors[n];
+	}
+};
+
+// Frame by frame: where the camera stands after each moveCamera, and the
+// speed it has when it gets there.
+TEST(KlermCamera, FromVersionSevenTheCameraSpeedsUpAndStopsAtItsDestination) {
+	struct Case {
+		const char *what;
+		int accelX;
+		int startSpeed;
+		std::vector<int> xs;
+		int wantSpeedX;
+	};
+	const Case cases[] = {
+		// The speed is raised to 8 after the first step and then stays.
+		{"no acceleration", 0, 0, {160, 168, 176, 184}, 8},
+		// Each frame adds the acceleration, in hundredths, to the speed.
+		{"an acceleration of 150", 150, 0, {160, 168, 179, 194, 215}, 28},
+		{"a start speed of 20", 0, 20, {180, 200}, 20},
+		// Arrived: both speeds and the acceleration start again from 0.
+		{"arriving", 0, 8, {168, 176, 184, 192, 200, 208, 216, 220}, 0},
+	};
+	for (const Case &c : cases) {
+		LaterCamera g;
+		g.var(LaterCamera::kAccelX) = c.accelX;
+		g.var(LaterCamera::kSpeedX) = c.startSpeed;
+		g.var(LaterCamera::kSpeedY) = c.startSpeed;
+		g.e->panCameraTo(220, 100);
+		int shown = 0;
+		for (size_t f = 0; f < c.xs.size(); f++) {
+			g.e->moveCamera();
+			EXPECT_EQ(c.xs[f], g.e->camera._cur.x) << c.what << ", frame " << f;
+			// The scripts see the position of a camera that moved.
+			if (c.xs[f] != (f ? c.xs[f - 1] : 160))
+				shown = c.xs[f];
+			EXPECT_EQ(shown, g.var(LaterCamera::kPosX)) << c.what << ", frame " << f;
+		}
+		EXPECT_EQ(c.wantSpeedX, g.var(LaterCamera::kSpeedX)) << c.what;
+		// The window moves by the pixel.
+		EXPECT_EQ(c.xs.back() - 160, g.e->_virtscr[Klerm::kMainVirtScreen].xstart) << c.what;
+		EXPECT_EQ(c.xs.back() / 8 - 20, g.e->_screenStartStrip) << c.what;
+	}
+	// Both axes at once, each at its own speed.
+	LaterCamera g;
+	g.var(LaterCamera::kAccelY) = 300;
+	g.e->panCameraTo(200, 200);
+	for (int f = 0; f < 3; f++)
+		g.e->moveCamera();
+	EXPECT_EQ(176, g.e->camera._cur.x);
+	EXPECT_EQ(122, g.e->camera._cur.y);
+	EXPECT_EQ(8, g.var(LaterCamera::kSpeedX));
+	EXPECT_EQ(23, g.var(LaterCamera::kSpeedY));
+}
+
+TEST(KlermCamera, FromVersionSevenAFollowedActorLeavingTheDeadZoneIsCaughtUpWith) {
+	struct Case {
+		const char *what;
+		int thresholdX, thresholdY;
+		int actorX, actorY;
+		int wantX, wantY;
+		bool wantCatchingUp;
+		// The destination the variables show (0: never set).
+		int wantDestX, wantDestY;
+	};
+	const Case cases[] = {
+		{"inside the dead zone", 50, 50, 200, 130, 160, 100, false, 0, 0},
+		// The speed is 0 in the first frame: the camera starts next frame.
+		{"right of the dead zone", 50, 50, 400, 100, 160, 100, true, 400, 100},
+		// A dead zone of 0 puts the actor at the centre at once, within
+		// the limits; there the camera has arrived.
+		{"no dead zone across", 0, 50, 400, 100, 400, 100, false, 400, 100},
+		{"no dead zone either way", 0, 0, 900, 300, 800, 300, false, 900, 300},
+	};
+	for (const Case &c : cases) {
+		LaterCamera g;
+		g.var(LaterCamera::kThresholdX) = c.thresholdX;
+		g.var(LaterCamera::kThresholdY) = c.thresholdY;
+		g.e->camera._followedActor = 1;
+		g.actor(1, c.actorX, c.actorY);
+		g.e->moveCamera();
+		EXPECT_EQ(c.wantX, g.e->camera._cur.x) << c.what;
+		EXPECT_EQ(c.wantY, g.e->camera._cur.y) << c.what;
+		EXPECT_EQ(c.wantCatchingUp, (bool)g.e->camera._catchingUp) << c.what;
+		EXPECT_EQ(c.wantDestX, g.var(LaterCamera::kDestX)) << c.what;
+		EXPECT_EQ(c.wantDestY, g.var(LaterCamera::kDestY)) << c.what;
+	}
+}
+
+TEST(KlermCamera, FromVersionSevenTheCameraIsPutPannedAndFollowedInBothAxes) {
+	LaterCamera g;
+	Klerm::KlermEngine_v7 &e = *g.e;
+	// Put: kept inside the limits, the destination with it.
+	e.setCameraAt(2000, 50);
+	EXPECT_EQ(800, e.camera._cur.x);
+	EXPECT_EQ(100, e.camera._cur.y);
+	EXPECT_EQ(800, g.var(LaterCamera::kDestX));
+	EXPECT_EQ(100, g.var(LaterCamera::kDestY));
+	EXPECT_EQ(640, e._virtscr[Klerm::kMainVirtScreen].xstart);
+	e.setCameraAt(500, 250);
+	EXPECT_EQ(150, e._screenTop);
+
+	// Follow: an actor within the dead zone and half a screen leaves the
+	// camera where it is; one beyond either puts the camera on it.
+	g.var(LaterCamera::kThresholdX) = 100;
+	g.var(LaterCamera::kThresholdY) = 100;
+	e.setCameraFollows(g.actor(2, 550, 300));
+	EXPECT_EQ(500, e.camera._cur.x);
+	EXPECT_EQ(250, e.camera._cur.y);
+	EXPECT_EQ(2, e.camera._followedActor);
+	EXPECT_EQ(2, g.var(LaterCamera::kFollowed));
+	e.setCameraFollows(g.actor(1, 700, 330));
+	EXPECT_EQ(700, e.camera._cur.x);
+	EXPECT_EQ(330, e.camera._cur.y);
+	EXPECT_EQ(1, g.var(LaterCamera::kFollowed));
+
+	// Pan: no actor is followed any more.
+	e.panCameraTo(300, 120);
+	EXPECT_EQ(0, e.camera._followedActor);
+	EXPECT_EQ(0, g.var(LaterCamera::kFollowed));
+	EXPECT_EQ(300, g.var(LaterCamera::kDestX));
+	EXPECT_EQ(120, g.var(LaterCamera::kDestY));
+	EXPECT_EQ(700, e.camera._cur.x);
+
+	// The older camera opcodes' operations do nothing here.
+	e.setCameraAtX(200);
+	e.actorFollowCamera(2);
+	EXPECT_EQ(700, e.camera._cur.x);
+	EXPECT_EQ(0, e.camera._followedActor);
+}
+
+TEST(KlermCameraDeathTest, FromVersionSevenACentreNearerThanHalfAScreenIsFatal) {
+	LaterCamera g;
+	g.var(LaterCamera::kMinX) = 100;
+	EXPECT_DEATH(g.e->setCameraAt(0, 100), "camera._cur.x >= \\(_screenWidth / 2\\)");
 }
 
 } // End of anonymous namespace

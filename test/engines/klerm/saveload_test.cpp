@@ -477,3 +477,74 @@ TEST(KlermSaves, OlderSaveVersionsLoadWithTheirFixUps) {
 	}, 30000);
 	EXPECT_TRUE(r.ok()) << r.failure;
 }
+
+namespace {
+
+// Saves up to version 21 scaled the actors by 200-row tables; loading one
+// turns each table into the slot of its number: the straight part between
+// the clamped rows at either end.
+TEST(KlermSaves, AnOldSavesScaleTablesBecomeItsScaleSlots) {
+	// A ramp from scale 1 at row 50 to 255 at row 177, clamped beyond.
+	std::vector<byte> ramp(200);
+	for (int y = 0; y < 200; y++)
+		ramp[y] = (byte)(y <= 50 ? 1 : y >= 177 ? 255 : 1 + (y - 50) * 2);
+	// No clamped rows: the whole table is the ramp.
+	std::vector<byte> straight(200);
+	for (int y = 0; y < 200; y++)
+		straight[y] = (byte)(20 + y);
+	const std::vector<byte> constant(200, 128);
+	const std::vector<byte> cutShort(120, 1);
+	struct Slot {
+		int x1, y1, scale1, x2, y2, scale2;
+	};
+	const Slot saved = {5, 10, 30, 6, 100, 90};
+	const std::vector<byte> *tables[] = {&ramp, &straight, &constant, &cutShort};
+	const Slot rebuilt[] = {{0, 50, 1, 0, 177, 255}, {0, 0, 20, 0, 199, 219}, {0, 0, 255, 0, 199, 255}, saved};
+	for (uint32 version : {12u, 21u, 22u}) {
+		SaveGame g;
+		g.start();
+		GameDriver::Result r = g.t.driver.play({
+			g.atFrame(3, [&] {
+				Klerm::KlermEngine *e = g.e;
+				for (int slot = 1; slot <= 4; slot++) {
+					const std::vector<byte> &t = *tables[slot - 1];
+					memcpy(e->_res->createResource(Klerm::rtScaleTable, slot, (uint32)t.size()), t.data(), t.size());
+					e->setScaleSlot(slot, saved.x1, saved.y1, saved.scale1, saved.x2, saved.y2, saved.scale2);
+				}
+				Klerm::MemoryWriteStream state;
+				Klerm::Serializer s(nullptr, &state, version);
+				e->saveOrLoad(&s);
+				KlermTest::SaveFile save;
+				save.version = version;
+				save.hasThumbnail = save.hasInfo = false;
+				save.state.assign(state.data(), state.data() + state.size());
+				g.saves.writeFile("klermtest.s06", KlermTest::saveFileBytes(save));
+				// Slots before version 13 are not in the file at all.
+				for (int slot = 1; slot <= 4; slot++)
+					e->setScaleSlot(slot, 0, 0, 0, 0, 0, 0);
+				ASSERT_TRUE(e->loadState(6, false)) << version;
+				for (int slot = 1; slot <= 4; slot++) {
+					Slot want = version <= 21 ? rebuilt[slot - 1] : saved;
+					if (version < 13 && slot == 4)
+						want = {0, 0, 0, 0, 0, 0};
+					const Klerm::ScaleSlot &got = e->_scaleSlots[slot - 1];
+					EXPECT_EQ(want.x1, got.x1) << version << " slot " << slot;
+					EXPECT_EQ(want.y1, got.y1) << version << " slot " << slot;
+					EXPECT_EQ(want.scale1, got.scale1) << version << " slot " << slot;
+					EXPECT_EQ(want.x2, got.x2) << version << " slot " << slot;
+					EXPECT_EQ(want.y2, got.y2) << version << " slot " << slot;
+					EXPECT_EQ(want.scale2, got.scale2) << version << " slot " << slot;
+				}
+				if (version <= 21) {
+					// The rebuilt ramp scales as the table did inside it.
+					EXPECT_EQ(ramp[100], e->scaleFromRamp(1, 0, 100));
+					EXPECT_EQ(straight[150], e->scaleFromRamp(2, 0, 150));
+				}
+				e->quitGame();
+			}),
+		});
+		EXPECT_TRUE(r.ok()) << r.failure;
+	}
+}
+
+} // End of anonymous namespace

@@ -11,6 +11,7 @@
 
 #include <string.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -104,6 +105,100 @@ TEST(Format80Test, TheEncoderOutputDecodesToItsInput) {
 	// Repeats and runs shrink.
 	std::vector<byte> packed(runs.size() * 2);
 	EXPECT_LT(Screen::encodeShapeAndCalculateSize(runs.data(), packed.data(), (uint32)runs.size()), 100u);
+}
+
+// Decodes as the codes read, one byte after the other: the model the
+// block copies of the decoder must match.
+uint32 decode80ByteByByte(const std::vector<byte> &src, byte *dst, uint32 dstSize) {
+	size_t s = 0;
+	uint32 written = 0;
+	auto copy = [&](uint32 from, uint32 count) {
+		for (uint32 k = 0; k < count && written < dstSize; ++k)
+			dst[written++] = dst[from + k];
+	};
+	while (written < dstSize && s < src.size()) {
+		const byte code = src[s++];
+		const size_t left = src.size() - s;
+		if (!(code & 0x80)) {
+			if (!left)
+				break;
+			const uint32 distance = ((code & 0x0F) << 8) | src[s++];
+			if (distance == 0 || distance > written)
+				break;
+			copy(written - distance, (code >> 4) + 3);
+		} else if (code == 0x80) {
+			break;
+		} else if (code < 0xC0) {
+			for (uint32 k = 0; k < (code & 0x3Fu) && s < src.size() && written < dstSize; ++k)
+				dst[written++] = src[s++];
+		} else if (code == 0xFE) {
+			if (left < 3)
+				break;
+			for (uint32 k = 0; k < (uint32)(src[s] | src[s + 1] << 8) && written < dstSize; ++k)
+				dst[written++] = src[s + 2];
+			s += 3;
+		} else {
+			const size_t operands = code == 0xFF ? 4 : 2;
+			if (left < operands)
+				break;
+			const uint32 count = code == 0xFF ? (uint32)(src[s] | src[s + 1] << 8) : (code & 0x3Fu) + 3;
+			const uint32 position = code == 0xFF ? (uint32)(src[s + 2] | src[s + 3] << 8) : (uint32)(src[s] | src[s + 1] << 8);
+			s += operands;
+			if (position >= written)
+				break;
+			copy(position, count);
+		}
+	}
+	return written;
+}
+
+TEST(Format80Test, BlockCopiesMatchAByteByByteDecoding) {
+	// Streams of every code with every run length the decoder moves in
+	// blocks (1 to 63 literal bytes, fills, copies overlapping what they
+	// write at small and large distances), decoded whole, cut short at
+	// many places and into too small an output.
+	uint32 r = 12345;
+	auto next = [&](uint32 n) { r = r * 1103515245u + 12345u; return (r >> 8) % n; };
+	for (int stream = 0; stream < 40; ++stream) {
+		std::vector<byte> src;
+		uint32 written = 0;
+		while (written < 6000) {
+			const uint32 kind = written < 64 ? 0 : next(5);
+			if (kind == 0) {
+				const uint32 n = 1 + next(63);
+				src.push_back((byte)(0x80 | n));
+				for (uint32 k = 0; k < n; ++k)
+					src.push_back((byte)next(256));
+				written += n;
+			} else if (kind == 1) {
+				const uint32 n = 1 + next(stream % 2 ? 40 : 300);
+				src.insert(src.end(), { 0xFE, (byte)(n & 0xFF), (byte)(n >> 8), (byte)next(256) });
+				written += n;
+			} else if (kind == 2) {
+				const uint32 n = 3 + next(8), distance = 1 + next(std::min<uint32>(written, stream % 3 ? 20 : 4095));
+				src.insert(src.end(), { (byte)(((n - 3) << 4) | (distance >> 8)), (byte)(distance & 0xFF) });
+				written += n;
+			} else if (kind == 3) {
+				const uint32 n = 3 + next(61), position = written - 1 - next(std::min<uint32>(written, 70));
+				src.insert(src.end(), { (byte)(0xC0 | (n - 3)), (byte)(position & 0xFF), (byte)(position >> 8) });
+				written += n;
+			} else {
+				const uint32 n = 1 + next(500), position = written - 1 - next(std::min<uint32>(written, 100));
+				src.insert(src.end(), { 0xFF, (byte)(n & 0xFF), (byte)(n >> 8), (byte)(position & 0xFF), (byte)(position >> 8) });
+				written += n;
+			}
+		}
+		src.push_back(0x80);
+		for (const size_t cut : { src.size(), src.size() / 3, src.size() / 2 + 1, (size_t)next((uint32)src.size()) }) {
+			const std::vector<byte> part(src.begin(), src.begin() + cut);
+			for (const uint32 room : { written, 4000u, 1u + next(written) }) {
+				std::vector<byte> expected(room + 64, 0xEE), out(room + 64, 0xEE);
+				const uint32 n = decode80ByteByByte(part, expected.data(), room);
+				ASSERT_EQ(n, Screen::decodeFrame4(part.data(), (uint32)part.size(), out.data(), room)) << stream << " " << cut << " " << room;
+				ASSERT_EQ(expected, out) << stream << " " << cut << " " << room;
+			}
+		}
+	}
 }
 
 TEST(Format3Test, RunsAndLiteralsDecode) {

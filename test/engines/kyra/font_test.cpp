@@ -84,6 +84,16 @@ TEST_F(FontTest, PrintTextDrawsGlyphsInTheColourMap) {
 	EXPECT_EQ(9, page[11 * SCREEN_W + 33]);
 }
 
+TEST_F(FontTest, ExtraCharacterWidthSpacesTheGlyphsWithoutWideningThem) {
+	Kyra::Screen &screen = start();
+	screen.fillRect(0, 0, 60, 30, 9, 2);
+	screen._charWidth = 1;
+	screen.printText("AA", 0, 0, 15, 4);
+	const byte *page = screen.getPagePtr(2);
+	// Each cell is the table's 4 columns; the fifth keeps the page.
+	EXPECT_EQ(std::vector<byte>({ 4, 4, 4, 4, 9, 4, 4, 4, 4, 9 }), std::vector<byte>(page, page + 10));
+}
+
 TEST_F(FontTest, TextStartsOnTheScreenAndWrapsAtItsEdge) {
 	Kyra::Screen &screen = start();
 	screen.printText("BB", 310, -5, 15, 0);
@@ -216,6 +226,43 @@ TEST_F(SjisDrawTest, CharactersGoIntoTheOverlayWithAnOutline) {
 	screen->setCurPage(4);
 	screen->drawCharSJIS(0x4081, 10, 20);
 	EXPECT_NE(std::string::npos, testing::internal::GetCapturedStderr().find("trying to draw SJIS char on unsupported page 4"));
+}
+
+TEST_F(SjisDrawTest, CopiesBringTheTextOfTheirOverlayOrWriteOverIt) {
+	const uint8 plain[2] = { Kyra::kOverlayTransparent, 9 };
+	screen->setTextColor(plain, 0, 1);
+	const uint8 *shown = screen->overlay(0);
+	auto shownAt = [&](int x, int y) { return shown[2 * y * Kyra::SCREEN_OVL_W + 2 * x]; };
+
+	// Page 4 has no overlay: copying it over the text of page 0 hides it.
+	screen->setCurPage(0);
+	screen->drawCharSJIS(0x4081, 10, 20);
+	ASSERT_EQ(9, shownAt(10, 20));
+	screen->copyRegion(8, 16, 8, 16, 16, 16, 4, 0, 4);
+	EXPECT_EQ(Kyra::kOverlayTransparent, shownAt(10, 20));
+
+	// Page 2's text comes along with its picture.
+	screen->setCurPage(2);
+	screen->drawCharSJIS(0x4081, 40, 30);
+	screen->copyRegion(40, 30, 60, 50, 8, 8, 2, 0, 4);
+	EXPECT_EQ(9, shownAt(60, 50));
+
+	// Within the shared overlay of pages 0 and 1, moved down over itself.
+	screen->copyRegion(60, 50, 60, 51, 8, 8, 0, 1, 4);
+	EXPECT_EQ(9, shownAt(60, 51));
+	EXPECT_EQ(9, shownAt(60, 52));
+	screen->updateScreen();
+	EXPECT_EQ(9, rig.system.screenPixel(120, 102));
+}
+
+TEST_F(SjisDrawTest, PrintTextDrawsDoubleByteCharactersNinePixelsApart) {
+	screen->setCurPage(0);
+	// Background 0x80: no outline.
+	screen->printText("\x81\x40\x81\x40", 10, 20, 9, Kyra::kOverlayTransparent);
+	const uint8 *overlay = screen->overlay(0);
+	EXPECT_EQ(9, overlay[40 * Kyra::SCREEN_OVL_W + 20]);
+	EXPECT_EQ(9, overlay[40 * Kyra::SCREEN_OVL_W + 38]);
+	EXPECT_EQ(Kyra::kOverlayTransparent, overlay[40 * Kyra::SCREEN_OVL_W + 36]);
 }
 
 TEST(SjisStartTest, TheJapaneseReleaseNeedsItsFontRom) {

@@ -8,27 +8,41 @@
 #include "engines/kyra/detection.h"
 #include "engines/kyra/kyra.h"
 #include "engines/kyra/screen.h"
+#include "gui/message.h"
+#include "gui/newgui.h"
+#include "gui/widget.h"
 #include "test/engines/kyra/kyra1_game.h"
 #include "test/support/engine_env.h"
 #include "test/support/game_driver.h"
 #include "test/support/temp_dir.h"
 #include "test/support/test_system.h"
 
+#include <stdio.h>
+
+#include <functional>
 #include <string>
 #include <vector>
 
 namespace {
 
-TEST(Kyra1GameTest, TheGameStartsInItsFirstRoomUnderThePanel) {
-	TempGameDir dir("kyra1");
+// The release in dir, the target "kyra1" on it and its checksum in the
+// detector; change sets the files apart before the checksum is taken.
+void prepareRelease(TempGameDir &dir, const Kyra1Game &game, const std::function<void()> &change = nullptr) {
 	resetEngineEnvironment(dir.path());
 	Common::ConfigManager &conf = Common::ConfigManager::instance();
 	conf.set("gameid", "kyra1", Common::ConfigManager::kTransientDomain);
 	conf.set("path", dir.path().c_str(), Common::ConfigManager::kTransientDomain);
-	Kyra1Game game;
 	game.writeStartable(dir);
+	if (change)
+		change();
 	const std::string checksum = game.releaseFileChecksum();
 	Kyra::setTestChecksum(Kyra1Game::releaseChecksum(), checksum.c_str());
+}
+
+TEST(Kyra1GameTest, TheGameStartsInItsFirstRoomUnderThePanel) {
+	TempGameDir dir("kyra1");
+	Kyra1Game game;
+	prepareRelease(dir, game);
 
 	TestSystem sys;
 	GameDriver driver(sys);
@@ -57,6 +71,61 @@ TEST(Kyra1GameTest, TheGameStartsInItsFirstRoomUnderThePanel) {
 	EXPECT_TRUE(r.ok()) << r.failure;
 	EXPECT_TRUE(checked);
 	Kyra::setTestChecksum(nullptr, nullptr);
+}
+
+// The text of the message dialog on top and its buttons' labels, or "".
+std::string messageOnTop() {
+	GUI::MessageDialog *message = dynamic_cast<GUI::MessageDialog *>(g_gui.topDialog());
+	if (!message)
+		return "";
+	// The dialog keeps its widgets newest first: the text's lines come
+	// last to first.
+	std::string text, buttons;
+	for (GUI::Widget *w = message->firstChild(); w; w = w->next()) {
+		if (w->getType() == GUI::kStaticTextWidget)
+			text = static_cast<GUI::StaticTextWidget *>(w)->getLabel().c_str() + (text.empty() ? "" : " " + text);
+		else if (w->getType() == GUI::kButtonWidget)
+			buttons = std::string("[") + static_cast<GUI::ButtonWidget *>(w)->getLabel().c_str() + "]" + buttons;
+	}
+	return text + " " + buttons;
+}
+
+// A release without a usable static-resource file, started through the
+// plugin: the player reads why in a message with one button, then the
+// program ends with the error and exit code 1.
+void startWithStaticData(const char *what, const std::vector<byte> *dat) {
+	TempGameDir dir("kyra1");
+	Kyra1Game game;
+	prepareRelease(dir, game, [&] {
+		if (dat)
+			dir.writeFile("KYRA.DAT", *dat);
+		else
+			std::remove(dir.file("KYRA.DAT").c_str());
+	});
+	TestSystem sys;
+	GameDriver driver(sys);
+	bool answered = false;
+	// The driver's own wait hook runs only while it plays.
+	sys.setDelayHook([&](uint) {
+		const std::string shown = messageOnTop();
+		if (shown.empty() || answered)
+			return;
+		answered = true;
+		fprintf(stderr, "%s: dialog %s\n", what, shown.c_str());
+		driver.key(Common::KEYCODE_ESCAPE, 27);
+	});
+	driver.start(Kyra::registerPlugin, dir.path());
+}
+
+TEST(Kyra1StartDeathTest, WithoutUsableStaticDataTheGameEndsWithCodeOne) {
+	EXPECT_EXIT(startWithStaticData("missing", nullptr), ::testing::ExitedWithCode(1),
+	            "missing: dialog You're missing the 'KYRA.DAT' file or it got corrupted. \\[OK\\]");
+	const std::vector<byte> corrupt = Kyra1Game().dat().bytes(true);
+	EXPECT_EXIT(startWithStaticData("corrupt", &corrupt), ::testing::ExitedWithCode(1),
+	            "corrupt: dialog You're missing the 'KYRA.DAT' file or it got corrupted. \\[OK\\]");
+	const std::vector<byte> old = Kyra1Game().dat().index(16, 0, 0x11).bytes();
+	EXPECT_EXIT(startWithStaticData("old", &old), ::testing::ExitedWithCode(1),
+	            "invalid KYRA.DAT file version \\(16, required 17\\)");
 }
 
 } // End of anonymous namespace

@@ -98,7 +98,7 @@ PakWriter Kyra1Game::picturesPak() const {
 
 void Kyra1Game::write(const TempDir &dir) const {
 	dir.writeFile("KYRA.DAT", dat().bytes());
-	dir.writeFile("STARTUP.PAK", picturesPak().bytes());
+	dir.writeFile("STARTUP.PAK", picturesPak().bytes(bigEndianArchives));
 }
 
 namespace {
@@ -204,5 +204,18 @@ void Kyra1Game::writeStartable(const TempDir &dir) const {
 	std::vector<byte> beadPage = bead.bytes();
 	beadPage.resize(64000, 0);
 	pak.add("BEAD.CPS", plain.bytes(beadPage));
-	dir.writeFile("STARTUP.PAK", pak.bytes());
+	dir.writeFile("STARTUP.PAK", pak.bytes(bigEndianArchives));
+	if (speechArchives) {
+		for (const std::string &name : speechArchiveNames())
+			if (name != "STARTUP.PAK")
+				dir.writeFile(name, PakWriter().add(name + ".IN", { 1 }).bytes(bigEndianArchives));
+	}
+}
+
+const std::vector<std::string> &Kyra1Game::speechArchiveNames() {
+	static const std::vector<std::string> names = { "ADL.PAK",    "CHAPTER1.VRM", "COL.PAK",     "FINALE.PAK",
+	                                                "INTRO1.PAK", "INTRO2.PAK",   "INTRO3.PAK",  "INTRO4.PAK",
+	                                                "MISC.PAK",   "SND.PAK",      "STARTUP.PAK", "XMI.PAK",
+	                                                "CAVE.APK",   "DRAGON1.APK",  "DRAGON2.APK", "LAGOON.APK" };
+	return names;
 }

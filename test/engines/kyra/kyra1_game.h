@@ -33,7 +33,8 @@ struct Kyra1Game {
 	std::vector<std::string> characterImages;
 	// Height of item i in _ITEM_HT.DAT.
 	std::vector<byte> itemHeights;
-	// The palette of MAIN15.CPS.
+	// The palette of MAIN15.CPS (an Amiga release wants two bytes a colour,
+	// at most 256 colours).
 	std::vector<byte> mainPalette;
 	// The special palettes PALTABLE1.PAL ... PALTABLE33.PAL: palette
 	// table entry i is member i + 1. Left empty, KYRA.DAT has none.
@@ -41,6 +42,13 @@ struct Kyra1Game {
 	uint32 datFeatures = 0x1 | 0x10;
 	// The member suffix of the release (".CD" for the speech release).
 	std::string datSuffix;
+	// The Amiga release's archives keep their tables big-endian.
+	bool bigEndianArchives = false;
+	// The speech release opens every archive of its list at the start:
+	// writeStartable writes those besides STARTUP.PAK, each holding one
+	// entry "<name>.IN".
+	bool speechArchives = false;
+	static const std::vector<std::string> &speechArchiveNames();
 	// The room table: 211 rooms (up to the final room 210), room i named by name index i, none with
 	// an exit; firstRoomExits replaces room 5's exits.
 	std::vector<KyraDatWriter::RoomRow> rooms;

@@ -6,6 +6,7 @@
 #include "engines/kyra/screen.h"
 #include "test/engines/kyra/kyra_rig.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -118,6 +119,36 @@ TEST_F(PathTest, ObstaclesAreWalkedAround) {
 		EXPECT_LT(steps, 150) << c.what;
 		EXPECT_TRUE(walksTo(table, 60, 70, 260, 70)) << c.what;
 	}
+}
+
+// The lowest row a table walks through from (x, y).
+int lowestRow(const std::vector<int32> &table, int x, int y) {
+	int lowest = y;
+	for (size_t i = 0; i < table.size() && table[i] != Kyra::kMoveEnd; ++i) {
+		if (table[i] == Kyra::kMoveSkipped || table[i] < 0)
+			continue;
+		Kyra::KyraEngine::changePosTowardsFacing(x, y, table[i]);
+		lowest = std::max(lowest, y);
+	}
+	return lowest;
+}
+
+TEST_F(PathTest, OfTwoEqualDetoursTheOneOfSenseZeroIsTaken) {
+	// Rows 51 to 89 around the line y 70: twenty pixels free above and below.
+	wall(120, 51, 60, 39);
+	// The straight run stops at x 116; the first free point behind the
+	// block is x 184.
+	std::vector<int32> sense0(2000, Kyra::kMoveEnd), sense1(2000, Kyra::kMoveEnd);
+	const int length0 = engine.findSubPath(116, 70, 184, 70, sense0.data(), 0, 2000);
+	const int length1 = engine.findSubPath(116, 70, 184, 70, sense1.data(), 1, 2000);
+	ASSERT_NE(Kyra::kNoPath, length0);
+	ASSERT_EQ(length0, length1);
+	const bool sense0GoesBelow = lowestRow(sense0, 116, 70) > 70;
+	ASSERT_NE(sense0GoesBelow, lowestRow(sense1, 116, 70) > 70);
+
+	ASSERT_GT(plan(60, 70, 260, 70), 0);
+	EXPECT_TRUE(walksTo(table, 60, 70, 260, 70));
+	EXPECT_EQ(sense0GoesBelow, lowestRow(table, 60, 70) > 70);
 }
 
 TEST_F(PathTest, ATargetInsideAnObstacleEndsThePathBeforeIt) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "common/codes.h"
+#include "common/config-manager.h"
 #include "common/file.h"
 #include "engines/kyra/resource.h"
 #include "test/engines/kyra/kyra_rig.h"
@@ -193,6 +194,20 @@ TEST(PakFileDeathTest, AnArchiveThatIsNoPakIsFatal) {
 			Kyra::Resource res(&rig.engine(KyraRig::flags(Kyra::kGameKyra2)));
 		}, "'T.PAK' is no valid pak file");
 	}
+}
+
+TEST(ResourceDeathTest, AMissingArchiveOrGameDirectoryIsFatal) {
+	EXPECT_DEATH({
+		KyraRig rig;
+		Kyra::Resource res(&rig.engine(KyraRig::flags(Kyra::kGameKyra2)));
+		res.loadPakFile("GONE.PAK");
+	}, "couldn't load file: 'GONE.PAK'");
+	EXPECT_DEATH({
+		KyraRig rig;
+		Kyra::KyraEngine &engine = rig.engine(KyraRig::flags(Kyra::kGameKyra2));
+		Common::ConfigManager::instance().set("path", rig.game.file("nowhere").c_str(), Common::ConfigManager::kTransientDomain);
+		Kyra::Resource res(&engine);
+	}, "invalid game path '.*nowhere'");
 }
 
 TEST(InstallerTest, EntriesAreTheBlocksNamedByTheListAfterTheirLastBackslash) {

@@ -17,6 +17,9 @@
 #include "test/support/game_driver.h"
 #include "test/support/test_system.h"
 
+#include <string.h>
+
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -193,17 +196,24 @@ TEST(Kyra1SceneFunctionsTest, TheConfirmationClickGivesItsPlaceToTheScript) {
 
 namespace {
 
+// Writes game as the release of platform, whose KYRA.DAT members carry
+// suffix, and starts it.
+Kyra::KyraEngine &startOn(KyraRig &rig, Kyra1Game &game, Common::Platform platform, const char *suffix) {
+	Kyra::GameVariantFlags flags = KyraRig::flags();
+	flags.platform = platform;
+	game.datFeatures = KyraRig::datFeatures(flags);
+	game.datSuffix = suffix;
+	game.bigEndianArchives = platform == Common::kPlatformAmiga;
+	game.writeStartable(rig.game);
+	return rig.started(flags);
+}
+
 // The FM-Towns release loads another effects bank when the player crosses
 // between two parts of the game, in either direction, and only then.
 TEST(Kyra1SceneFunctionsTest, CrossingBetweenPartsLoadsTheFmTownsEffectsBank) {
 	KyraRig rig;
-	Kyra::GameVariantFlags towns = KyraRig::flags();
-	towns.platform = Common::kPlatformFMTowns;
 	Kyra1Game game;
-	game.datFeatures = KyraRig::datFeatures(towns);
-	game.datSuffix = ".TNS";
-	game.writeStartable(rig.game);
-	Kyra::KyraEngine &e = rig.started(towns);
+	Kyra::KyraEngine &e = startOn(rig, game, Common::kPlatformFMTowns, ".TNS");
 	auto loaded = [&] { return static_cast<Kyra::SoundNullDriver *>(e.sound())->loadedFile(); };
 	struct Step {
 		int room, bank;
@@ -217,6 +227,89 @@ TEST(Kyra1SceneFunctionsTest, CrossingBetweenPartsLoadsTheFmTownsEffectsBank) {
 		e.enterNewScene(step.room, 2, 0, 0, 1);
 		ASSERT_EQ(step.room, e.currentRoom());
 		EXPECT_EQ(step.bank < 0 ? first : step.bank, loaded()) << "entering " << step.room;
+	}
+}
+
+// The Amiga release brings a room in on palettes of its own: slot 2, made
+// black unless game flag 0xF0 keeps its colours, is shown while the room
+// is copied on (in room 117 not with game flag 0xB3), then slot 0, with
+// two colour bytes of slot 4 in room 45 and, for a poisoned player in
+// rooms 229 to 245, its first 64 bytes taken from 960 bytes on in the
+// palette block.
+TEST(Kyra1SceneFunctionsTest, AnAmigaRoomComesInOnItsOwnPalettes) {
+	enum { kPoisonColours = 960, kBlackoutSlot = 2, kHeldSlot = 4, kColours = 32 };
+	KyraRig rig;
+	Kyra1Game game;
+	game.mainPalette.assign(64, 0x12);
+	for (int i = (int)game.rooms.size(); i <= 245; ++i)
+		game.rooms.push_back({ (byte)i, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF });
+	Kyra::KyraEngine &e = startOn(rig, game, Common::kPlatformAmiga, ".AMG");
+	Kyra::Screen &screen = *e.screen();
+
+	// The 32 colours the system shows, as 6-bit components.
+	auto shown = [&] {
+		std::vector<byte> colours;
+		for (int i = 0; i < kColours * 4; ++i)
+			if (i % 4 != 3)
+				colours.push_back(rig.system.palette()[i] >> 2);
+		return colours;
+	};
+	auto pattern = [](int seed) {
+		std::vector<byte> p(Kyra::kAmigaPaletteSize);
+		for (size_t i = 0; i < p.size(); ++i)
+			p[i] = (byte)((i * 7 + seed) % 64);
+		return p;
+	};
+	const std::vector<byte> before = pattern(1), room = pattern(2), kept = pattern(3), held = pattern(4), poison = pattern(5);
+	std::vector<byte> heldRoom = room, poisonRoom = room;
+	heldRoom[36] = held[36];
+	heldRoom[37] = held[37];
+	std::copy(poison.begin(), poison.begin() + 64, poisonRoom.begin());
+	const std::vector<byte> black(Kyra::kAmigaPaletteSize, 0);
+
+	struct Case {
+		const char *what;
+		int room;
+		int flag;  // set before entering, 0: none
+		bool poisoned;
+		const std::vector<byte> &duringCopy, &slot2After, &after;
+	};
+	const Case cases[] = {
+		{ "an ordinary room", 7, 0, false, black, black, room },
+		{ "flag 0xF0 keeps slot 2", 7, 0xF0, false, kept, kept, room },
+		{ "room 117", 117, 0, false, black, black, room },
+		{ "room 117 with flag 0xB3", 117, 0xB3, false, before, black, room },
+		{ "room 45", 45, 0, false, black, black, heldRoom },
+		{ "a poisoned player in room 229", 229, 0, true, black, black, poisonRoom },
+		{ "a poisoned player in room 245", 245, 0, true, black, black, poisonRoom },
+		{ "a healthy player in room 229", 229, 0, false, black, black, room },
+		{ "a poisoned player in room 228", 228, 0, true, black, black, room },
+	};
+	for (const Case &c : cases) {
+		for (const int flag : { 0xF0, 0xB3 })
+			e.resetGameFlag(flag);
+		if (c.flag)
+			e.setGameFlag(c.flag);
+		e.setBrandonStatusBits(c.poisoned ? Kyra::kBrandonPoisoned : 0);
+		uint8 *block = screen.getPalette(0);
+		memcpy(block, room.data(), room.size());
+		memcpy(screen.getPalette(kBlackoutSlot), kept.data(), kept.size());
+		memcpy(screen.getPalette(kHeldSlot), held.data(), held.size());
+		memcpy(block + kPoisonColours, poison.data(), 64);
+		screen.setScreenPalette(before.data());
+		// The room comes in by the dissolve, which waits between its steps.
+		std::vector<byte> duringCopy;
+		rig.system.setDelayHook([&](uint) {
+			if (duringCopy.empty())
+				duringCopy = shown();
+		});
+		e.transcendScenes(c.room, c.room);
+		rig.system.setDelayHook(nullptr);
+		ASSERT_EQ(c.room, e.currentRoom()) << c.what;
+		EXPECT_EQ(c.duringCopy, duringCopy) << c.what;
+		EXPECT_EQ(c.slot2After, std::vector<byte>(screen.getPalette(kBlackoutSlot), screen.getPalette(kBlackoutSlot) + 96)) << c.what;
+		EXPECT_EQ(c.after, std::vector<byte>(block, block + 96)) << c.what;
+		EXPECT_EQ(c.after, shown()) << c.what;
 	}
 }
 

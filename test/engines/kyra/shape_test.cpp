@@ -167,6 +167,48 @@ TEST_F(ShapeTest, ScalingMirroringCentringAndClipping) {
 	EXPECT_EQ(1, screen.getPagePixel(4, 8, 8));
 }
 
+TEST_F(ShapeTest, AFigureDrawsItsOpaquePixelsAnywhereOnThePage) {
+	// A character-sized oval of room pixels: long runs of pixels between
+	// transparent edges and holes, stored plain and compressed, drawn
+	// straight and mirrored, whole and cut by each edge of the screen.
+	enum { kW = 37, kH = 30 };
+	const std::vector<byte> room = roomPicture(5);
+	std::vector<std::vector<byte> > rows(kH, std::vector<byte>(kW));
+	for (int y = 0; y < kH; ++y)
+		for (int x = 0; x < kW; ++x) {
+			const int dx = 2 * x - kW, dy = 2 * y - kH;
+			const bool inside = dx * dx * kH * kH + dy * dy * kW * kW <= kW * kW * kH * kH && (x * 7 + y * 3) % 23;
+			rows[y][x] = inside ? (byte)std::max<int>(1, room[(70 + y) * SCREEN_W + 30 + x]) : 0;
+		}
+	const std::vector<byte> background = roomPicture(6);
+	struct Place {
+		int x, y;
+	};
+	const Place places[] = { { 100, 50 }, { -11, 20 }, { 300, 60 }, { 40, -9 }, { 150, 185 }, { -20, -25 }, { 290, 180 } };
+	for (const int storage : { 2, 0 }) {
+		Kyra::Screen &screen = start();
+		std::unique_ptr<byte[]> shape = cut(screen, rows, storage);
+		ASSERT_EQ(storage, READ_LE_UINT16(shape.get()) & 2);
+		for (const int mirror : { 0, 1, 2, 3 }) {
+			for (const Place &p : places) {
+				memcpy(screen.getPagePtr(4), background.data(), background.size());
+				screen.drawShape(4, shape.get(), p.x, p.y, 0, mirror);
+				std::vector<byte> expected = background;
+				for (int y = 0; y < kH; ++y)
+					for (int x = 0; x < kW; ++x) {
+						const int px = p.x + x, py = p.y + y;
+						const byte v = rows[(mirror & 2) ? kH - 1 - y : y][(mirror & 1) ? kW - 1 - x : x];
+						if (v && px >= 0 && px < SCREEN_W && py >= 0 && py < 200)
+							expected[py * SCREEN_W + px] = v;
+					}
+				const byte *page = screen.getPagePtr(4);
+				ASSERT_EQ(expected, std::vector<byte>(page, page + expected.size()))
+				    << "stored " << storage << ", mirror " << mirror << " at " << p.x << ", " << p.y;
+			}
+		}
+	}
+}
+
 TEST_F(ShapeTest, TheModesWriteTheirTableValues) {
 	Kyra::Screen &screen = start();
 	std::unique_ptr<byte[]> shape = cut(screen, { { 10, 11 } }, 2);
@@ -213,6 +255,55 @@ TEST_F(ShapeTest, TheModesWriteTheirTableValues) {
 	EXPECT_EQ(2u, (size_t)std::count(err.begin(), err.end(), '!'));
 	EXPECT_NE(std::string::npos, err.find("unhandled ppc: 32"));
 	EXPECT_EQ(std::vector<byte>({ 10, 11 }), row(screen, 4, 0, 0, 2));
+}
+
+// The first pattern advance of a run moves the pattern offset to 3: a
+// fired step writes the page pixel three columns to the right.
+TEST(ShapePatternTest, ThePatternModesStepThroughThePageToTheRight) {
+	byte remap[256], classes[256];
+	std::vector<byte> mix(256 * 256);
+	for (int i = 0; i < 256; ++i) {
+		remap[i] = (byte)(i + 100);
+		classes[i] = 1;
+	}
+	for (int q = 0; q < 256; ++q)
+		mix[256 + q] = (byte)(q + 50);
+	struct Case {
+		const char *what;
+		std::vector<byte> expected;
+		std::function<void(Kyra::Screen &, const byte *plain, const byte *tabled)> draw;
+	};
+	const Case cases[] = {
+		{ "mode 2: every second step fires", { 10, 5, 12, 7 },
+		  [](Kyra::Screen &s, const byte *plain, const byte *) { s.drawShape(4, plain, 0, 0, 0, 0x4200, 128); } },
+		{ "mode 10 keeps the sum modulo 256", { 10, 5, 6, 7 },
+		  [](Kyra::Screen &s, const byte *plain, const byte *) { s.drawShape(4, plain, 0, 0, 0, 0x4A00, 255, 7); } },
+		{ "mode 14 keeps it modulo 255", { 110, 5, 112, 7 },
+		  [&](Kyra::Screen &s, const byte *, const byte *tabled) { s.drawShape(4, tabled, 0, 0, 0, 0xCE00, remap, 255, 7); } },
+		{ "a hidden pixel sets the sum to its priority", { 77, 5, 12, 7 },
+		  [](Kyra::Screen &s, const byte *plain, const byte *) {
+			  s.getPagePtr(6)[0] = 3;
+			  s.drawShape(4, plain, 0, 0, 0, 0x4A00, 253, 2);
+		  } },
+		{ "mode 18 blends the pixel to the right", { 10, 52, 12, 54 },
+		  [&](Kyra::Screen &s, const byte *plain, const byte *) { s.drawShape(4, plain, 0, 0, 0, 0x5200, classes, mix.data(), 128); } },
+	};
+	for (const Case &c : cases) {
+		KyraRig rig;
+		Kyra::Screen &screen = *rig.started().screen();
+		screen.setAnimBlockPtr(3750);
+		screen.setCurPage(2);
+		memcpy(screen.getPagePtr(2), "\x0A\x0B\x0C\x0D", 4);
+		std::unique_ptr<byte[]> plain(screen.encodeShape(0, 0, 4, 1, 2));
+		std::unique_ptr<byte[]> tabled(screen.encodeShape(0, 0, 4, 1, 3));
+		screen.setShapePages(6, 8);
+		memcpy(screen.getPagePtr(8), "\x4D\x4E\x4F\x50", 4);
+		for (int x = 0; x < 8; ++x)
+			screen.getPagePtr(4)[x] = (byte)(x + 1);
+		c.draw(screen, plain.get(), tabled.get());
+		const byte *page = screen.getPagePtr(4);
+		EXPECT_EQ(c.expected, std::vector<byte>(page, page + 4)) << c.what;
+	}
 }
 
 TEST_F(ShapeTest, HeightsCanBeCutAndRestored) {

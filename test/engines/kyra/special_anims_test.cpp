@@ -444,6 +444,38 @@ TEST(Kyra1SpecialAnimTest, TheWinterScrollChangesRooms41And117Once) {
 	ASSERT_TRUE(r.ok()) << r.failure;
 }
 
+// The speech release's winter scroll has a shorter middle part: 18 shapes
+// of its second set, frames 123 to 135, then 136 to 140, where the floppy
+// releases step through 35 (123 to 146, then 147 to 157).
+TEST(Kyra1SpecialAnimTest, TheSpeechReleasesWinterScrollIsShorter) {
+	KyraRig rig;
+	Kyra::GameVariantFlags speech = KyraRig::flags();
+	speech.speech = true;
+	Kyra1Game game;
+	game.datFeatures = KyraRig::datFeatures(speech);
+	game.datSuffix = ".CD";
+	game.speechArchives = true;
+	game.writeStartable(rig.game);
+	Kyra::KyraEngine &e = rig.started(speech);
+	e.enterNewScene(7, 2, 0, 0, 0);
+	ASSERT_EQ(7, e.currentRoom());
+	std::vector<int> frames;
+	rig.system.setDelayHook([&](uint) {
+		const int frame = e.character(0).animFrame;
+		if (frames.empty() || frames.back() != frame)
+			frames.push_back(frame);
+	});
+	e.seq_winterScroll1();
+	rig.system.setDelayHook(nullptr);
+	std::vector<int> expected = range(123, 129);
+	for (int f : range(123, 140))
+		expected.push_back(f);
+	for (int f : range(123, 126))
+		expected.push_back(f);
+	EXPECT_EQ(expected, frames);
+	EXPECT_EQ(7, e.character(0).animFrame);
+}
+
 } // End of anonymous namespace
 
 namespace {

@@ -6,6 +6,7 @@
 #include "common/codes.h"
 #include "engines/kyra/resource.h"
 #include "engines/kyra/staticres.h"
+#include "test/engines/kyra/kyra1_game.h"
 #include "test/engines/kyra/kyra_dat_writer.h"
 #include "test/engines/kyra/kyra_rig.h"
 #include "test/engines/kyra/pak_writer.h"
@@ -139,10 +140,8 @@ TEST_F(StaticResourceTest, MembersCarryTheSuffixOfTheRunningVersion) {
 		Kyra::KyraEngine &engine = local.engine(flags);
 		// The speech version also reads its own archive list.
 		if (c.speech) {
-			for (const char *name : { "ADL.PAK", "CHAPTER1.VRM", "COL.PAK", "FINALE.PAK", "INTRO1.PAK", "INTRO2.PAK",
-			                          "INTRO3.PAK", "INTRO4.PAK", "MISC.PAK", "SND.PAK", "STARTUP.PAK", "XMI.PAK",
-			                          "CAVE.APK", "DRAGON1.APK", "DRAGON2.APK", "LAGOON.APK" })
-				local.game.writeFile(name, PakWriter().add(std::string(name) + ".IN", { 1 }).bytes());
+			for (const std::string &name : Kyra1Game::speechArchiveNames())
+				local.game.writeFile(name, PakWriter().add(name + ".IN", { 1 }).bytes());
 		}
 		ASSERT_EQ(0, engine.init()) << c.suffix;
 		EXPECT_STREQ(c.suffix, engine.staticres()->versionSuffix());

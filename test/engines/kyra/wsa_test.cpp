@@ -85,6 +85,38 @@ TEST_F(WsaTest, FramesAreReachedTheShorterWayRoundTheLoop) {
 	}
 }
 
+// With its loop delta emptied, a movie shows which way it stepped: a way
+// across the loop leaves frame 0's picture where the frame should be.
+TEST_F(WsaTest, TheWayRoundTheLoopIsTakenOnlyWhenItIsShorter) {
+	WsaWriter wsa(kW, kH);
+	wsa.frames = frames;
+	std::vector<byte> file = wsa.bytes();
+	// Entries 10 (the loop delta) and 11 (the end) of the frame table.
+	memcpy(&file[8 + 4 * kFrames], &file[8 + 4 * (kFrames + 1)], 4);
+	rig.game.writeFile("NOLOOP.WSA", file);
+	Kyra::KyraEngine &e = start();
+	std::unique_ptr<Kyra::Movie> movie(e.createWSAMovie());
+	struct Case {
+		const char *what;
+		int from, to;
+		const std::vector<byte> &shown;
+	};
+	const Case cases[] = {
+		{ "1 to 9 goes back over the loop", 1, 9, frames[0] },
+		{ "2 to 7, five either way, goes forward", 2, 7, frames[7] },
+	};
+	for (const Case &c : cases) {
+		ASSERT_EQ(kFrames, movie->open("NOLOOP.WSA", 0, nullptr));
+		movie->setX(100);
+		movie->setY(50);
+		movie->setTargetPage(2);
+		movie->displayFrame(c.from);
+		ASSERT_TRUE(shows(*e.screen(), 2, 100, 50, frames[c.from])) << c.what;
+		movie->displayFrame(c.to);
+		EXPECT_TRUE(shows(*e.screen(), 2, 100, 50, c.shown)) << c.what;
+	}
+}
+
 TEST_F(WsaTest, PageZeroShowsTheFrameAtTheNextUpdate) {
 	WsaWriter wsa(kW, kH);
 	wsa.frames = frames;

@@ -201,7 +201,8 @@ TEST_F(SagaIntroTest, UnknownProcedureCodesOnlyWarn) {
 }
 
 // The first game's floppy demo with its whole intro: each of the nine
-// scenes a background of one colour of its own (and the logo's six
+// scenes a background of one colour of its own but the first cave, painted
+// rock whose screen the test checks whole (and the logo's six
 // animations, the valley's and the fair path's one), fourteen spoken
 // narration lines, the intro's two songs and the first playable scene.
 class SagaWholeIntroTest : public SagaEngineTest {
@@ -209,6 +210,21 @@ protected:
 	static const int kWidth = 320, kSceneHeight = 137;
 	static byte sceneColor(int scene) { return (byte)(20 + scene * 10); }
 	static byte logoColor(int anim) { return (byte)(200 + anim); }
+	// The first cave is painted rock: bands of shaded stone with grain.
+	static Bytes background(int scene) {
+		if (scene != kCave)
+			return Bytes((size_t)kWidth * kSceneHeight, sceneColor(scene));
+		Bytes pixels;
+		uint32 seed = 77;
+		for (int y = 0; y < kSceneHeight; ++y)
+			for (int x = 0; x < kWidth; ++x) {
+				seed = seed * 1103515245u + 12345u;
+				const int band = (y + x / 12) / 18 % 3;
+				pixels.push_back((byte)(60 + band * 40 + (x * 5 + y * 3) % 17 + (seed >> 16) % 6));
+			}
+		return pixels;
+	}
+	static const int kCave = 1;
 
 	Saga::SagaEngine *startIntro() {
 		const int intro[] = { 1538, 1542, 1545, 1548, 1551, 1556, 1560, 1564, 1567 };
@@ -220,7 +236,7 @@ protected:
 			palette[i * 3] = palette[i * 3 + 1] = palette[i * 3 + 2] = (byte)i;
 		auto addScene = [&](size_t descriptorId, int scene, int animations) {
 			std::vector<SceneResourceSpec> list;
-			game.resources[next] = imageBytes(kWidth, kSceneHeight, palette, Bytes((size_t)kWidth * kSceneHeight, sceneColor(scene)), false);
+			game.resources[next] = imageBytes(kWidth, kSceneHeight, palette, background(scene), false);
 			list.push_back({ (uint16)next++, 2 });
 			for (int a = 0; a < animations; ++a) {
 				// Two frames: a bar of the animation's colour in the top row.
@@ -256,6 +272,30 @@ protected:
 		if (engine)
 			_driver.setQuitAction([engine] { engine->_quit = true; });
 		return engine;
+	}
+	// The screen as the player sees it: the colour of each pixel.
+	static Bytes screenColours() {
+		Bytes colours;
+		for (int y = 0; y < sagaSystem().getHeight(); ++y)
+			for (int x = 0; x < sagaSystem().getWidth(); ++x)
+				for (int c = 0; c < 3; ++c)
+					colours.push_back(sagaSystem().palette()[sagaSystem().screenPixel(x, y) * 4 + c]);
+		return colours;
+	}
+	// The first cave in the grey palette the scenes bring, over the black
+	// band where the interface will be.
+	static Bytes caveAsShown() {
+		const Bytes cave = background(kCave);
+		Bytes colours((size_t)kWidth * 200 * 3, 0);
+		for (size_t i = 0; i < cave.size(); ++i)
+			colours[i * 3] = colours[i * 3 + 1] = colours[i * 3 + 2] = cave[i];
+		return colours;
+	}
+	static uint32 checksum(const Bytes &bytes) {
+		uint32 sum = 2166136261u;
+		for (byte b : bytes)
+			sum = (sum ^ b) * 16777619u;
+		return sum;
 	}
 	static int pixelsOf(byte color, const Common::Rect &area) {
 		int n = 0;
@@ -297,8 +337,7 @@ TEST_F(SagaWholeIntroTest, TheLogoPlaysThenTheCavesSpeakAndEscapeSkipsToTheFirst
 		}).within(5000),
 		_driver.after(1500, [&] {
 			EXPECT_EQ(1542, scene.currentSceneResourceId());
-			EXPECT_EQ(kWidth * (kSceneHeight - 1), pixelsOf(sceneColor(1), room)) << "the first cave after its fade";
-			EXPECT_EQ(sceneColor(1), sagaSystem().palette()[sceneColor(1) * 4]) << "the palette is back from black";
+			EXPECT_EQ(checksum(caveAsShown()), checksum(screenColours())) << "the first cave, its fade over";
 			EXPECT_GT(_driver.peak(), 1000) << "the narration is spoken";
 		}),
 		_driver.when([&] { return scene.currentSceneResourceId() == 1545; }, [&] {}).within(5000),

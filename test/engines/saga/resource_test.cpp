@@ -6,7 +6,38 @@ using namespace SagaFixture;
 
 namespace {
 
-class SagaResourceTest : public SagaEngineTest {};
+class SagaResourceTest : public SagaEngineTest {
+protected:
+	// The overlay as the error dialog shows it at its first wait; a key
+	// then closes the dialog. Empty when no dialog waited. Set after the
+	// engine is made: making one forgets the driver's every-wait function.
+	void watchForTheErrorDialog() {
+		_dialog.clear();
+		_driver.setEveryWait([this] {
+			TestSystem &system = sagaSystem();
+			if (!_dialog.empty() || !system.overlayVisible())
+				return;
+			for (int y = 0; y < system.getOverlayHeight(); y++)
+				for (int x = 0; x < system.getOverlayWidth(); x++)
+					_dialog.push_back(system.overlayPixel(x, y));
+			system.pushEvent(TestSystem::keyDown(Common::KEYCODE_RETURN, 13));
+		});
+	}
+
+	// What the error dialog with this text shows, through an engine of no game.
+	std::vector<OverlayColor> errorDialogOf(const char *text) {
+		struct NoGame : public Engine {
+			explicit NoGame(OSystem *system) : Engine(system) {}
+			int init() override { return 0; }
+			int go() override { return 0; }
+		} engine(&sagaSystem());
+		watchForTheErrorDialog();
+		engine.showErrorDialog(text);
+		return _dialog;
+	}
+
+	std::vector<OverlayColor> _dialog;
+};
 
 TEST_F(SagaResourceTest, TheFirstDemoIsReportedUnderTheEngineIdAndOnlyWithItsChecksums) {
 	for (const GameFile &f : firstDemoFiles())
@@ -53,6 +84,29 @@ TEST_F(SagaResourceTest, AMissingDataFileMakesNoEngine) {
 	ASSERT_EQ(0, ::remove((_game.path() + "/voices.rsc").c_str()));
 	EXPECT_EQ(nullptr, start());
 	EXPECT_EQ("the plugin made no engine (error 2)", _driver.lastError());
+}
+
+// The player's case: the target was added, then a data file went missing.
+TEST_F(SagaResourceTest, AFileLostAfterTheTargetWasAddedStopsInitWithTheErrorDialog) {
+	writeRelease(0, firstDemoFiles());
+	ASSERT_EQ(1u, GameDriver::detect(Saga::registerPlugin, _game.path()).size());
+	for (const GameFile &lost : firstDemoFiles()) {
+		SCOPED_TRACE(lost.name);
+		writeRelease(0, firstDemoFiles());
+		ASSERT_NE(nullptr, _driver.create(Saga::registerPlugin, _game.path())) << _driver.lastError();
+		ASSERT_EQ(0, ::remove((_game.path() + "/" + lost.name).c_str()));
+		watchForTheErrorDialog();
+		EXPECT_FALSE(_driver.init());
+		EXPECT_EQ("init answered -1", _driver.lastError());
+		EXPECT_EQ(nullptr, _driver.engine()) << "the engine that failed is gone";
+		const std::vector<OverlayColor> shown = _dialog;
+		ASSERT_FALSE(shown.empty()) << "no dialog waited for the player";
+		EXPECT_TRUE(shown == errorDialogOf("Error loading game resources."));
+		EXPECT_FALSE(shown == errorDialogOf("Error loading game resource.")) << "the picture tells texts apart";
+	}
+	// Put back, the files start the game again.
+	writeRelease(0, firstDemoFiles());
+	EXPECT_NE(nullptr, start()) << _driver.lastError();
 }
 
 TEST_F(SagaResourceTest, AMalformedDataFileStopsTheStart) {

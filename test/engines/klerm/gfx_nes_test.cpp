@@ -1,0 +1,196 @@
+// The NES release's costume sets: switching sets brings the set's sprite
+// tiles, its sprite colours and its four data blocks, keeps those blocks in
+// memory, and a damaged resource never reaches past its own bytes or past
+// the tile table.
+
+#include <gtest/gtest.h>
+
+#include "common/codes.h"
+#include "common/stream.h"
+#include "engines/klerm/resource.h"
+#include "engines/klerm/saveload.h"
+#include "test/engines/klerm/klerm_target.h"
+#include "test/engines/klerm/nes_writer.h"
+
+#include <string.h>
+#include <vector>
+
+namespace {
+
+using KlermTest::Assembler;
+
+// The costume numbers of set 0's blocks; set 1's are one higher.
+const int kDescriptions = 25, kTiles = 33, kPalette = 35;
+const int kBlocksOfASet[] = {25, 27, 29, 31, 33, 35};
+
+// Tile patterns like a sprite sheet's: runs of blank rows between rows of
+// varied bits.
+std::vector<byte> spritePatterns(int size, int seed) {
+	std::vector<byte> p(size);
+	uint32 r = 0x1234567u + seed;
+	for (int i = 0; i < size; i++) {
+		r = r * 1103515245u + 12345u;
+		p[i] = (i / 16) % 3 == 0 ? 0 : (byte)(r >> 16);
+	}
+	return p;
+}
+
+struct NESGame {
+	KlermTarget t;
+	Klerm::KlermEngine *e = nullptr;
+
+	void start() {
+		Assembler boot;
+		boot.loadRoom(1).breakHere();
+		KlermTest::Game game = KlermTarget::bootGame(boot);
+		game.rooms.back() = KlermTest::pictureRoom(1, KlermTest::Picture(320, 128));
+		game.numCostumes = 40;
+		t.write(game);
+		e = t.start();
+		ASSERT_TRUE(e) << t.lastError();
+		e->runBootscript();
+		e->_game.platform = Common::kPlatformNES;
+	}
+
+	void costume(int number, const std::vector<byte> &bytes) {
+		byte *p = e->_res->createResource(Klerm::rtCostume, number, (uint32)bytes.size());
+		memcpy(p, bytes.data(), bytes.size());
+	}
+
+	// Both sets: blocks that name their set and block, the tiles and a
+	// palette whose entries show the colour exchange.
+	void writeSets() {
+		for (int set = 0; set < 2; set++) {
+			for (int block : {25, 27, 29, 31})
+				costume(block + set, KlermTest::nesResource({(byte)(block + set), 0x11, 0x22}));
+			costume(kTiles + set, KlermTest::nesTileResource(spritePatterns(16 * 40, set)));
+			std::vector<byte> palette = {0, 13, 29, 5, 0x30, 0x16, 0x27, 0x18, 0, 1, 2, 3, 4, 6, 7, 8};
+			palette[15] = (byte)(40 + set);
+			costume(kPalette + set, KlermTest::nesResource(palette));
+		}
+	}
+};
+
+TEST(KlermNESCostumeSet, ASetBringsItsTilesColoursAndBlocksAndKeepsThemLoaded) {
+	NESGame g;
+	g.start();
+	g.writeSets();
+	Klerm::KlermEngine *e = g.e;
+	for (int set : {0, 1, 0}) {
+		e->loadNESCostumeSet(set);
+		EXPECT_EQ(set, e->_nesCostumeSet);
+		const std::vector<byte> patterns = spritePatterns(16 * 40, set);
+		EXPECT_EQ(0, memcmp(patterns.data(), e->_nesTiles[0], patterns.size())) << set;
+		for (size_t i = patterns.size(); i < sizeof(e->_nesTiles[0]); i++)
+			ASSERT_EQ(0, e->_nesTiles[0][i]) << "tile byte " << i << " of set " << set;
+		// The ROM's 0 is the engine's 29, its 13 and 29 the engine's 0.
+		const byte wantPalette[16] = {29, 0, 0, 5, 0x30, 0x16, 0x27, 0x18, 29, 1, 2, 3, 4, 6, 7, (byte)(40 + set)};
+		EXPECT_EQ(0, memcmp(wantPalette, e->_nesPalette[1], 16)) << set;
+		const byte *blocks[] = {e->_nesCostumeDescriptions, e->_nesCostumeLengths, e->_nesCostumeOffsets,
+		                        e->_nesCostumeData};
+		for (int i = 0; i < 4; i++) {
+			ASSERT_TRUE(blocks[i]) << i;
+			EXPECT_EQ(kBlocksOfASet[i] + set, blocks[i][0]) << "block " << i << " of set " << set;
+			EXPECT_EQ(0x11, blocks[i][1]);
+		}
+		for (int block : kBlocksOfASet) {
+			EXPECT_TRUE(e->_res->isLocked(Klerm::rtCostume, block + set)) << block + set;
+			EXPECT_FALSE(e->_res->isLocked(Klerm::rtCostume, block + 1 - set)) << block + 1 - set;
+		}
+	}
+	EXPECT_EQ(0, e->_nesTiles[1][0]);
+}
+
+TEST(KlermNESCostumeSet, DamagedSetsStayInsideTheirBytesAndTheTable) {
+	struct Case {
+		const char *what;
+		int set;
+		std::vector<byte> tiles, palette;
+		int wantSet;
+		size_t wantTileBytes;
+		bool paletteKept;
+	};
+	// Runs that unpack to far more than the table holds.
+	std::vector<byte> tooMany;
+	for (int i = 0; i < 50; i++)
+		tooMany.insert(tooMany.end(), 127, (byte)(i + 1));
+	const std::vector<byte> oversized = KlermTest::nesTileResource(tooMany);
+	// A length past the resource's end: the stream stops where the bytes do.
+	std::vector<byte> longLength = KlermTest::nesTileResource({1, 2, 3, 4});
+	longLength[0] = 0xFF;
+	longLength[1] = 0xFF;
+	const std::vector<byte> palette(16, 7);
+	const Case cases[] = {
+		{"tiles past the table", 0, oversized, KlermTest::nesResource(palette), 0, 4096, false},
+		{"a length past the resource", 1, longLength, KlermTest::nesResource(palette), 1, 4, false},
+		{"a palette cut short", 1, longLength, KlermTest::nesResource({1, 2, 3}), 1, 4, true},
+		{"a set the release does not have", 7, longLength, KlermTest::nesResource(palette), 0, 4, false},
+	};
+	for (const Case &c : cases) {
+		NESGame g;
+		g.start();
+		g.writeSets();
+		Klerm::KlermEngine *e = g.e;
+		const int set = c.wantSet;
+		g.costume(kTiles + set, c.tiles);
+		g.costume(kPalette + set, c.palette);
+		memset(e->_nesTiles[1], 0xAB, sizeof(e->_nesTiles[1]));
+		memset(e->_nesPalette[1], 0x3F, 16);
+		e->loadNESCostumeSet(c.set);
+		EXPECT_EQ(c.wantSet, e->_nesCostumeSet) << c.what;
+		size_t filled = 0;
+		while (filled < sizeof(e->_nesTiles[0]) && e->_nesTiles[0][filled])
+			filled++;
+		EXPECT_EQ(c.wantTileBytes, filled) << c.what;
+		// The table after it is never written.
+		for (size_t i = 0; i < sizeof(e->_nesTiles[1]); i++)
+			ASSERT_EQ(0xAB, e->_nesTiles[1][i]) << c.what << ", byte " << i;
+		EXPECT_EQ(c.paletteKept ? 0x3F : 7, e->_nesPalette[1][0]) << c.what;
+		EXPECT_EQ(kDescriptions + set, e->_nesCostumeDescriptions[0]) << c.what;
+	}
+}
+
+// The set is saved from save version 47 on; an older save was made in the
+// first set. Either way the set's tiles and colours, which are not in the
+// save, come back with it. The sets stand in memory (the builder writes no
+// NES files), so the load runs from the saved state on.
+TEST(KlermNESCostumeSet, ALoadedStateComesBackInItsSetAnOlderOneInTheFirst) {
+	struct Case {
+		uint32 version;
+		Common::Platform platform;
+		int wantSet;
+	};
+	const Case cases[] = {
+		{46, Common::kPlatformNES, 0},
+		{47, Common::kPlatformNES, 1},
+		{71, Common::kPlatformNES, 1},
+		// Other platforms have no sets: nothing is changed or loaded.
+		{46, Common::kPlatformPC, 1},
+	};
+	for (const Case &c : cases) {
+		NESGame g;
+		g.start();
+		g.writeSets();
+		Klerm::KlermEngine *e = g.e;
+		e->_game.platform = c.platform;
+		e->_nesCostumeSet = 1;
+		Klerm::MemoryWriteStream state;
+		Klerm::Serializer out(nullptr, &state, c.version);
+		e->saveOrLoad(&out);
+		memset(e->_nesTiles[0], 0, sizeof(e->_nesTiles[0]));
+		Common::MemoryReadStream in(state.data(), state.size());
+		Klerm::Serializer s(&in, nullptr, c.version);
+		e->saveOrLoad(&s);
+		ASSERT_FALSE(s.failed()) << c.version;
+		e->upgradeLoadedState(c.version);
+		e->rebuildAfterLoad();
+		EXPECT_EQ(c.wantSet, e->_nesCostumeSet) << c.version << " " << c.platform;
+		const bool loaded = c.platform == Common::kPlatformNES;
+		const std::vector<byte> patterns = spritePatterns(16 * 40, c.wantSet);
+		EXPECT_EQ(loaded, memcmp(patterns.data(), e->_nesTiles[0], patterns.size()) == 0) << c.version;
+		EXPECT_EQ(loaded ? 40 + c.wantSet : 0, e->_nesPalette[1][15]) << c.version;
+		e->_game.platform = Common::kPlatformPC;
+	}
+}
+
+} // End of anonymous namespace

@@ -40,8 +40,10 @@ inline int runInChild(const std::function<void()> &input) {
 }
 
 // Plays the game that write puts into the target's directory: init, the
-// boot script and a number of frames, in a child.
-inline int playInChild(const std::function<void(KlermTarget &)> &write, int frames) {
+// boot script and a number of frames, in a child. afterStart, when given,
+// changes the engine between its init and the boot script.
+inline int playInChild(const std::function<void(KlermTarget &)> &write, int frames,
+                       const std::function<void(Klerm::KlermEngine *)> &afterStart = nullptr) {
 	return runInChild([&] {
 		KlermTarget t;
 		t.system.setQuitHook(publishCounters);
@@ -61,6 +63,8 @@ inline int playInChild(const std::function<void(KlermTarget &)> &write, int fram
 			return;
 		// Many inputs loop without a break: stop them early.
 		e->_maxOpcodesWithoutBreak = 100000;
+		if (afterStart)
+			afterStart(e);
 		e->runBootscript();
 		for (int frame = 0; frame < frames && !e->_quitFlag; frame++) {
 			waits = 0;

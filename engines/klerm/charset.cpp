@@ -107,6 +107,31 @@ void CharsetRendererCommon::setShadow(bool on) {
 	_shadowColor = fmTowns ? 8 : 0;
 }
 
+bool CharsetRenderer::isDoubleByte(int chr) const {
+	return chr >= 128 && _vm->_cjkMode;
+}
+
+int CharsetRenderer::measureCharacter(byte c, const byte *&next) const {
+	if (!isDoubleByte(c))
+		return getCharWidth(c);
+	// Split as the text is drawn: a Japanese byte that starts no pair is
+	// the space it shows as, and takes the byte after it with it no more.
+	int length;
+	const int character = _vm->textCharacterAt(next - 1, next + 1, &length);
+	next += length - 1;
+	return character < 128 ? getCharWidth((uint16)character) : _vm->_cjkCharWidth;
+}
+
+int CharsetRendererCommon::getFontHeight() const {
+	if (_vm->_cjkMode)
+		return MAX<int>(_fontHeight, _vm->_cjkCharHeight + 1);
+	return _fontHeight;
+}
+
+const byte *CharsetRendererCommon::doubleByteGlyph(int chr) const {
+	return _vm->getCJKCharPtr(chr);
+}
+
 CharsetRendererV3::CharsetRendererV3(KlermEngine *vm) : CharsetRendererCommon(vm), _widthTable(0) {
 }
 
@@ -130,6 +155,9 @@ const byte *CharsetRendererV3::glyph(uint16 chr) const {
 }
 
 int CharsetRendererV3::getCharWidth(uint16 chr) const {
+	// Half a double-byte character.
+	if (isDoubleByte(chr))
+		return _vm->_cjkCharWidth / 2;
 	// A width past the table is a font that does not have the character.
 	if (!_widthTable || chr >= _numChars || _widthTable + chr >= _fontEnd)
 		return 0;
@@ -151,8 +179,8 @@ void CharsetRendererV3::setColor(byte color) {
 	applyRenderModeColor();
 }
 
-void CharsetRendererV3::drawBitmap1bpp(byte *dst, int pitch, int w, int h, const byte *src, int drawTop, int width,
-                                       int height) {
+void CharsetRendererCommon::drawBitmap1bpp(byte *dst, int pitch, int w, int h, const byte *src, int drawTop,
+                                           int width, int height) {
 	for (int y = 0; y < height && y + drawTop < h; y++) {
 		byte bits = 0;
 		for (int x = 0; x < width; x++) {
@@ -183,21 +211,25 @@ void CharsetRendererV3::printChar(int chr, bool ignoreCharsetMask) {
 	VirtScreen *vs = _vm->findVirtScreen(_top);
 	if (!vs || chr == kMarkChar)
 		return;
-	const byte *src = glyph((uint16)chr);
-	const int width = getCharWidth((uint16)chr), height = kV3GlyphRows;
+	const bool cjk = isDoubleByte(chr);
+	const byte *src = cjk ? doubleByteGlyph(chr) : glyph((uint16)chr);
+	const int width = cjk ? _vm->_cjkCharWidth : getCharWidth((uint16)chr);
+	const int height = cjk ? _vm->_cjkCharHeight : kV3GlyphRows;
+	// Only the first 8 columns of a charset glyph exist; its width is its
+	// advance.
+	const int drawnWidth = cjk ? width : MIN(width, kV3GlyphColumns);
 	if (_left > _right + 1)
 		return;
-	printFixedGlyph(vs, src, width, height, _shadowMode ? 1 : 0, ignoreCharsetMask);
+	printFixedGlyph(vs, src, width, drawnWidth, height, _shadowMode ? 1 : 0, ignoreCharsetMask);
 }
 
 void CharsetRendererV3::drawFixedGlyph(byte *dst, int pitch, int w, int h, const byte *src, int drawTop, int width,
                                        int height) {
-	// Only the first 8 columns of a glyph exist; the width is its advance.
-	drawBitmap1bpp(dst, pitch, w, h, src, drawTop, MIN(width, kV3GlyphColumns), height);
+	drawBitmap1bpp(dst, pitch, w, h, src, drawTop, width, height);
 }
 
-void CharsetRendererCommon::printFixedGlyph(VirtScreen *vs, const byte *src, int width, int height, int s,
-                                            bool ignoreCharsetMask) {
+void CharsetRendererCommon::printFixedGlyph(VirtScreen *vs, const byte *src, int width, int drawnWidth, int height,
+                                            int s, bool ignoreCharsetMask) {
 	if (_firstChar) {
 		_textBounds = Common::Rect(_left, _top, _left, _top);
 		_firstChar = false;
@@ -213,12 +245,12 @@ void CharsetRendererCommon::printFixedGlyph(VirtScreen *vs, const byte *src, int
 			const int columns = vs->w - _left;
 			if (_left >= 0 && columns > 0)
 				drawFixedGlyph(vs->getPixels(_left, 0) + drawTop * vs->pitch, vs->pitch, columns, vs->h, src, drawTop,
-				               width, height);
+				               drawnWidth, height);
 		} else {
 			Graphics::Surface &ts = _vm->_textSurface;
 			if (_left >= 0 && _left < ts.w) {
 				drawFixedGlyph((byte *)ts.pixels + _left + _top * ts.pitch, ts.pitch, ts.w - _left, ts.h, src, _top,
-				               width, height);
+				               drawnWidth, height);
 				_vm->_textSurfaceHasText = true;
 			}
 		}
@@ -233,6 +265,12 @@ void CharsetRendererCommon::printFixedGlyph(VirtScreen *vs, const byte *src, int
 }
 
 void CharsetRendererV3::drawChar(int chr, byte *dst, int pitch, int w, int h) {
+	if (isDoubleByte(chr)) {
+		const byte *src = doubleByteGlyph(chr);
+		if (src)
+			drawBitmap1bpp(dst, pitch, w, h, src, 0, _vm->_cjkCharWidth, _vm->_cjkCharHeight);
+		return;
+	}
 	const byte *src = glyph((uint16)chr);
 	if (src)
 		drawBitmap1bpp(dst, pitch, w, h, src, 0, MIN(getCharWidth((uint16)chr), kV3GlyphColumns), kV3GlyphRows);
@@ -285,7 +323,7 @@ void CharsetRendererNES::printChar(int chr, bool ignoreCharsetMask) {
 	VirtScreen *vs = _vm->findVirtScreen(_top);
 	if (!vs || chr == kMarkChar)
 		return;
-	printFixedGlyph(vs, tile(chr), kNESTileRows, kNESTileRows, 0, ignoreCharsetMask);
+	printFixedGlyph(vs, tile(chr), kNESTileRows, kNESTileRows, kNESTileRows, 0, ignoreCharsetMask);
 }
 
 void CharsetRendererNES::drawChar(int chr, byte *dst, int pitch, int w, int h) {
@@ -312,6 +350,9 @@ uint32 CharsetRendererClassic::glyphOffset(uint16 chr) const {
 }
 
 int CharsetRendererClassic::getCharWidth(uint16 chr) const {
+	// Half a double-byte character.
+	if (isDoubleByte(chr))
+		return _vm->_cjkCharWidth / 2;
 	const uint32 offs = glyphOffset(chr);
 	if (!offs)
 		return 0;
@@ -352,13 +393,28 @@ void CharsetRendererClassic::printChar(int chr, bool ignoreCharsetMask) {
 	applyRenderModeColor();
 	_vm->_charsetColorMap[1] = _color;
 
-	const uint32 offs = glyphOffset((uint16)chr);
-	if (!offs)
-		return;
-	const byte *glyph = _fontData + offs;
-	const int width = glyph[0], height = glyph[1];
-	const int offsX = _ignoreOffsetX ? 0 : (int8)glyph[2];
-	const int offsY = (int8)glyph[3];
+	const bool cjk = isDoubleByte(chr);
+	const byte *pixels;
+	int width, height, offsX = 0, offsY = 0;
+	if (cjk) {
+		// Double-byte glyphs are one bit deep, with a shadow to stand out.
+		setShadow(true);
+		pixels = doubleByteGlyph(chr);
+		width = _vm->_cjkCharWidth;
+		height = _vm->_cjkCharHeight;
+	} else {
+		const uint32 offs = glyphOffset((uint16)chr);
+		if (!offs)
+			return;
+		const byte *glyph = _fontData + offs;
+		width = glyph[0];
+		height = glyph[1];
+		offsX = _ignoreOffsetX ? 0 : (int8)glyph[2];
+		offsY = (int8)glyph[3];
+		pixels = glyph + kGlyphHeaderSize;
+	}
+	const int s = _shadowMode ? 1 : 0;
+	const int drawWidth = width + s, drawHeight = height + s;
 	if (_firstChar)
 		_textBounds = Common::Rect(0, 0, 0, 0);
 	_top += offsY;
@@ -379,15 +435,15 @@ void CharsetRendererClassic::printChar(int chr, bool ignoreCharsetMask) {
 		_textBounds.top = _top;
 
 	int drawTop = _top - vs->topline;
-	_vm->markRectAsDirty((VirtScreenNumber)vs->number, _left, _left + width, drawTop, drawTop + height);
+	_vm->markRectAsDirty((VirtScreenNumber)vs->number, _left, _left + drawWidth, drawTop, drawTop + drawHeight);
 	if (!ignoreCharsetMask) {
 		_hasMask = true;
 		_textScreenNumber = vs->number;
 	}
 	if (ignoreCharsetMask || !vs->hasTwoBuffers) {
 		if (_left < vs->w)
-			drawPackedGlyph(vs->getPixels(_left, 0) + drawTop * vs->pitch, vs->pitch, vs->h, glyph + kGlyphHeaderSize,
-			                _fontEnd, drawTop, MIN(width, vs->w - (int)_left), height);
+			drawGlyph(cjk, vs->getPixels(_left, 0) + drawTop * vs->pitch, vs->pitch, vs->w - _left, vs->h, pixels,
+			          drawTop, width, height);
 	} else {
 		drawTop = _top - _vm->_screenTop;
 		Graphics::Surface &ts = _vm->_textSurface;
@@ -396,20 +452,36 @@ void CharsetRendererClassic::printChar(int chr, bool ignoreCharsetMask) {
 			// Rows above the surface are consumed but not drawn.
 			if (drawTop < 0)
 				dst -= -drawTop * ts.pitch;
-			drawPackedGlyph(dst, ts.pitch, ts.h, glyph + kGlyphHeaderSize, _fontEnd, drawTop,
-			                MIN(width, (int)ts.w - (int)_left), height);
+			drawGlyph(cjk, dst, ts.pitch, ts.w - _left, ts.h, pixels, drawTop, width, height);
 		}
 		_vm->_textSurfaceHasText = true;
 	}
 	_left += width;
-	if (_left > _textBounds.right)
-		_textBounds.right = _left;
-	if (_top + height > _textBounds.bottom)
-		_textBounds.bottom = _top + height;
+	if (_left + s > _textBounds.right)
+		_textBounds.right = _left + s;
+	if (_top + drawHeight > _textBounds.bottom)
+		_textBounds.bottom = _top + drawHeight;
 	_top -= offsY;
 }
 
+void CharsetRendererClassic::drawGlyph(bool cjk, byte *dst, int pitch, int columns, int surfaceHeight,
+                                       const byte *pixels, int drawTop, int width, int height) {
+	if (cjk) {
+		// A character past the double-byte font has no glyph: only its
+		// place is kept.
+		if (pixels)
+			drawBitmap1bpp(dst, pitch, columns, surfaceHeight, pixels, drawTop, width, height);
+		return;
+	}
+	drawPackedGlyph(dst, pitch, surfaceHeight, pixels, _fontEnd, drawTop, MIN(width, columns), height);
+}
+
 void CharsetRendererClassic::drawChar(int chr, byte *dst, int pitch, int w, int h) {
+	if (isDoubleByte(chr)) {
+		setShadow(true);
+		drawGlyph(true, dst, pitch, w, h, doubleByteGlyph(chr), 0, _vm->_cjkCharWidth, _vm->_cjkCharHeight);
+		return;
+	}
 	const uint32 offs = glyphOffset((uint16)chr);
 	if (!offs)
 		return;
@@ -454,7 +526,7 @@ int CharsetRenderer::getStringWidth(int mode, const byte *text) {
 				continue;
 			}
 		}
-		width += getCharWidth(c);
+		width += measureCharacter(c, text);
 	}
 	// Only a font switch inside the text needs undoing.
 	if (_curId != oldId)
@@ -504,7 +576,9 @@ void CharsetRenderer::insertLineBreaks(int mode, byte *text, int start, int maxW
 		}
 		if (c == ' ')
 			lastSpace = pos - 1;
-		width += getCharWidth(c);
+		const byte *next = text + pos;
+		width += measureCharacter(c, next);
+		pos = (int)(next - text);
 		if (lastSpace >= 0 && width > maxWidth) {
 			text[lastSpace] = 13;
 			width = 1;

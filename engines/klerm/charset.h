@@ -42,6 +42,12 @@ public:
 	bool _ignoreOffsetX;
 
 protected:
+	// Whether chr is a double-byte character or its first half.
+	bool isDoubleByte(int chr) const;
+	// The width the character c at the end of a measured text adds; the
+	// second half of a double-byte character is passed over.
+	int measureCharacter(byte c, const byte *&next) const;
+
 	KlermEngine *_vm;
 	byte _curId;
 };
@@ -52,20 +58,31 @@ public:
 	explicit CharsetRendererCommon(KlermEngine *vm);
 
 	void setCurID(int id) override;
-	int getFontHeight() const override { return _fontHeight; }
+	// Double-byte glyphs may stand taller than the charset's.
+	int getFontHeight() const override;
 	void setShadow(bool on);
 
 protected:
+	// The glyph of a double-byte character; null when the font has none.
+	const byte *doubleByteGlyph(int chr) const;
+	// Set bits of width x height rows (a new byte every 8 columns) in the
+	// current colour, with the shadow; clipped to a surface of w x h, rows
+	// above it skipped.
+	void drawBitmap1bpp(byte *dst, int pitch, int w, int h, const byte *src, int drawTop, int width, int height);
+
 	// The charset resource id, checked against the index and the rows of
 	// charset colours; null when it is not there.
 	const byte *charsetResource(int id, uint32 *size);
 
 	// The cursor's part of printing a glyph of a fixed height: the bounds,
 	// the dirty marks, the mask, the glyph through drawFixedGlyph at the
-	// cursor, and _left moved on. shadow: the columns and rows it adds.
-	void printFixedGlyph(VirtScreen *vs, const byte *src, int width, int height, int shadow, bool ignoreCharsetMask);
-	// Draws src with its top-left at the start of dst, a surface of w x h
-	// pixels whose first row is row drawTop of the screen.
+	// cursor, and _left moved on by width. drawnWidth: the columns the glyph
+	// has (a charset glyph may advance further); shadow: the columns and
+	// rows it adds.
+	void printFixedGlyph(VirtScreen *vs, const byte *src, int width, int drawnWidth, int height, int shadow,
+	                     bool ignoreCharsetMask);
+	// Draws src, width x height, with its top-left at the start of dst, a
+	// surface of w x h pixels whose first row is row drawTop of the screen.
 	virtual void drawFixedGlyph(byte *dst, int pitch, int w, int h, const byte *src, int drawTop, int width,
 	                            int height) {}
 
@@ -96,9 +113,6 @@ protected:
 	                    int height) override;
 	// The glyph of chr, null past the font.
 	const byte *glyph(uint16 chr) const;
-	// Set bits of 8 x height rows in the current colour, with the shadow;
-	// clipped to a surface of w x h, rows above it skipped.
-	void drawBitmap1bpp(byte *dst, int pitch, int w, int h, const byte *src, int drawTop, int width, int height);
 
 	const byte *_widthTable;
 };
@@ -160,6 +174,10 @@ private:
 	uint32 glyphOffset(uint16 chr) const;
 	void drawPackedGlyph(byte *dst, int pitch, int surfaceHeight, const byte *src, const byte *srcEnd, int drawTop,
 	                     int width, int height);
+	// A double-byte glyph (null: none) or the charset's packed one, into
+	// columns x surfaceHeight pixels at dst.
+	void drawGlyph(bool cjk, byte *dst, int pitch, int columns, int surfaceHeight, const byte *pixels, int drawTop,
+	               int width, int height);
 };
 
 } // End of namespace Klerm

@@ -58,6 +58,22 @@ const KanjiBase kKanjiBases[] = {
 
 enum KanjiKind { kKana = 0, kKanji = 1, kExtendedKanji = 2 };
 
+// Bytes of 128 or more that start no double-byte character in Japanese
+// text: the half-width kana and the codes beside them.
+struct ByteRange {
+	byte first, last;
+};
+
+const ByteRange kJapaneseSingleBytes[] = {{0x85, 0x87}, {0xA0, 0xDF}, {0xEB, 0xFF}};
+
+bool startsJapaneseDoubleByte(byte b) {
+	for (const ByteRange &r : kJapaneseSingleBytes) {
+		if (b >= r.first && b <= r.last)
+			return false;
+	}
+	return true;
+}
+
 // The glyph of a Shift-JIS pair in the FM-TOWNS ROM.
 int townsKanjiIndex(int f, int s) {
 	int base = s - ((s + 1) % 32);
@@ -151,6 +167,21 @@ void KlermEngine::readCJKGlyphs(Common::SeekableReadStream &file, uint32 glyphs)
 	if (!_cjkFontData)
 		return;
 	_cjkGlyphCount = file.read(_cjkFontData, count * glyphSize) / glyphSize;
+}
+
+int KlermEngine::textCharacterAt(const byte *text, const byte *end, int *length) const {
+	const byte first = text[0];
+	*length = 1;
+	if (!_cjkMode || first < 128)
+		return first;
+	// The font has no glyph for them: they show as a space.
+	if (_language == Common::JA_JPN && !startsJapaneseDoubleByte(first))
+		return ' ';
+	// A text that ends after the first half has no second.
+	if (text + 1 >= end || text[1] == 0)
+		return first;
+	*length = 2;
+	return first + 256 * text[1];
 }
 
 const byte *KlermEngine::getCJKCharPtr(int chr) const {

@@ -706,6 +706,12 @@ public:
 	// The glyph of a character (first byte + 256 x second byte); null when
 	// the font has no such glyph.
 	const byte *getCJKCharPtr(int chr) const;
+	// The character that starts at text, reading no further than end: with
+	// the font loaded, a byte of 128 or more starts a double-byte character
+	// (first + 256 x second), except in Japanese text the bytes that cannot,
+	// which show as a space; otherwise the byte itself. *length gets the
+	// bytes it takes.
+	int textCharacterAt(const byte *text, const byte *end, int *length) const;
 	uint32 cjkGlyphSize() const { return (uint32)((_cjkCharWidth + 7) / 8) * _cjkCharHeight; }
 	bool _cjkMode;
 	int32 _cjkCharWidth, _cjkCharHeight;

@@ -117,6 +117,10 @@ const LocalVariableLayout kLocalVariableLayouts[] = {
 	{20, CURRENT_VER, kNumScriptSlots, kNumLocalVariables, sleUint32, 0},
 };
 
+// The built-in cursors of versions up to 5 and the rows of each in a save.
+const int kBuiltinCursors = 4;
+const int kSavedCursorRows = 16;
+
 // The script slots older saves hold.
 const int kScriptSlotsUpToVersion8 = 25;
 const int kScriptSlotsUpToVersion19 = 40;
@@ -127,6 +131,9 @@ const uint32 kMaxSavedResourceSize = 0x1000000;
 const int kMonkeyVGAResetObject = 819;
 const int kOldDefaultTalkDelay = 60;
 const uint32 kFirstNESCostumeSetVersion = 47;
+// The first maniac releases' saves up to this version get the talk
+// colours of the release back.
+const uint32 kLastUnsetTalkColorVersion = 34;
 // Saves up to this version scaled actors by tables of 200 rows, not slots.
 const uint32 kLastScaleTableVersion = 21;
 
@@ -446,6 +453,10 @@ void KlermEngine::upgradeLoadedState(uint32 version) {
 				VAR(variable) = _klermVars[kFirstOldCameraVariable + i];
 		}
 	}
+	// Older saves of the first maniac releases take the releases' own talk
+	// colours, which no script sets.
+	if (version <= kLastUnsetTalkColorVersion && _game.id == GID_MANIAC && _game.version <= 1)
+		resetActorTalkColors();
 	if (version <= kLastScaleTableVersion) {
 		for (int slot = 1; slot < _res->num[rtScaleTable] && slot <= kNumScaleSlots; slot++)
 			convertScaleTableToScaleSlot(slot);
@@ -463,8 +474,6 @@ void KlermEngine::rebuildAfterLoad() {
 	}
 	if (_game.version <= 6)
 		camera._previous.x = camera._cur.x;
-	if (_game.id == GID_MANIAC && _game.version <= 1)
-		resetActorTalkColors();
 	// The sprite tiles and colours are not in the save: they come with the set.
 	if (_game.platform == Common::kPlatformNES)
 		loadNESCostumeSet(_nesCostumeSet);
@@ -1049,8 +1058,12 @@ void KlermEngine::saveOrLoad(Serializer *s) {
 	s->placeholder(5, sleUint32, 24, CURRENT_VER);
 
 	if (_game.version <= 5) {
-		s->sync(&static_cast<KlermEngine_v5 *>(this)->_builtinCursorShapes[0][0], 4 * 17, sleUint16, 44);
-		s->syncBytes(&static_cast<KlermEngine_v5 *>(this)->_builtinCursorHotspots[0][0], 8, 44);
+		KlermEngine_v5 *v5 = static_cast<KlermEngine_v5 *>(this);
+		// Sixteen rows of each shape; the row below them, which only a glyph
+		// cursor fills, is not in the file.
+		for (int i = 0; i < kBuiltinCursors; i++)
+			s->sync(v5->_builtinCursorShapes[i], kSavedCursorRows, sleUint16, 44);
+		s->syncBytes(&v5->_builtinCursorHotspots[0][0], sizeof(v5->_builtinCursorHotspots), 44);
 	}
 }
 

@@ -364,6 +364,11 @@ void KlermEngine::CHARSET_1() {
 			_nextLeft = _screenWidth;
 		_charset->_left = _nextLeft;
 		_charset->_top = _nextTop;
+		if (c >= 128 && _cjkMode) {
+			int length;
+			c = textCharacterAt(_charsetBuffer + _charsetBufPos - 1, _charsetBuffer + kCharsetBufferSize, &length);
+			_charsetBufPos += length - 1;
+		}
 		_charset->printChar(c, false);
 		_nextLeft = _charset->_left;
 		_nextTop = _charset->_top;
@@ -458,7 +463,10 @@ void KlermEngine::drawString(int a, const byte *msg) {
 			}
 			continue;
 		}
-		_charset->printChar(c, true);
+		int length;
+		const int character = textCharacterAt(buf + i, buf + sizeof(buf), &length);
+		i += length - 1;
+		_charset->printChar(character, true);
 	}
 	if (a == 0) {
 		_nextLeft = _charset->_left;

@@ -48,16 +48,20 @@ inline void copyBlock(uint8 *to, const uint8 *from, uint32 count) {
 
 // Sets count bytes at to to value.
 inline void fillBlock(uint8 *to, uint8 value, uint32 count) {
-	if (count > 32 || count < 8) {
+	if (count > 64) {
 		memset(to, value, count);
 		return;
 	}
 	const uint64 pattern = value * 0x0101010101010101ULL;
-	memcpy(to, &pattern, 8);
-	memcpy(to + count - 8, &pattern, 8);
-	if (count > 16) {
-		memcpy(to + 8, &pattern, 8);
-		memcpy(to + count - 16, &pattern, 8);
+	if (count >= 8) {
+		for (uint32 at = 0; at + 8 < count; at += 8)
+			memcpy(to + at, &pattern, 8);
+		memcpy(to + count - 8, &pattern, 8);
+	} else if (count >= 4) {
+		memcpy(to, &pattern, 4);
+		memcpy(to + count - 4, &pattern, 4);
+	} else if (count) {
+		to[0] = to[count / 2] = to[count - 1] = value;
 	}
 }
 

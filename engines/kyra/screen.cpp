@@ -744,7 +744,10 @@ void Screen::loadPalette(const uint8 *data, uint8 *palData, int bytes) {
 	if (isAmiga()) {
 		KYRA_ASSERT(bytes % 2 == 0);
 		KYRA_ASSERT(bytes / 2 <= 256);
-		const int colors = MIN(bytes / 2, kAmigaPaletteSize / 3);
+		// Files hold several 32-colour palettes one after the other; they
+		// run on into the areas of the palette block behind the buffer,
+		// which has room for 256 colours from any of its areas.
+		const int colors = bytes / 2;
 		for (int i = 0; i < colors; ++i) {
 			const uint8 first = data[i * 2];
 			const uint8 second = data[i * 2 + 1];

@@ -169,7 +169,11 @@ uint32 Screen::decodeFrame4(const uint8 *src, uint32 srcSize, uint8 *dst, uint32
 		} else if (code == 0x80) {
 			break;
 		} else if (code < 0xC0) {
-			const uint32 count = MIN<uint32>(MIN<uint32>(code & 0x3F, dstSize - written), end - s);
+			// The limits are tested apart from taking the count, which keeps
+			// them off the chain from one code to the next.
+			uint32 count = code & 0x3F;
+			if (count > dstSize - written || count > (uint32)(end - s))
+				count = MIN<uint32>(MIN<uint32>(count, dstSize - written), end - s);
 			copyBlock(dst + written, s, count);
 			s += count;
 			written += count;

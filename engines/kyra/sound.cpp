@@ -99,9 +99,14 @@ void Sound::voicePlay(const char *file) {
 		stream = Audio::makeVOCStream(in);
 		delete[] data;
 	}
-	_currentVocFile = stream;
-	if (!stream || !_mixer)
+	if (!stream)
 		return;
+	// Without sound output nobody would free the stream.
+	if (!_mixer) {
+		delete stream;
+		return;
+	}
+	_currentVocFile = stream;
 	_mixer->stopHandle(_vocHandle);
 	_mixer->playInputStream(Audio::Speech, &_vocHandle, stream, -1, 255, 0, true, false, false);
 }

@@ -237,7 +237,8 @@ public:
 		kOpNext,        // the instruction is done: go on or jump
 		kOpNextEndPass, // the instruction is done, then runThread returns true
 		kOpEndPass,     // runThread returns true; the instruction runs again
-		kOpSleepAgain   // runThread returns false; the instruction runs again
+		kOpSleepAgain,  // runThread returns false; the instruction runs again
+		kOpThreadGone   // the thread was freed during the instruction: runThread returns true at once
 	};
 	typedef OpResult (Script::*OpcodeHandler)(ScriptThread *thread, CodeReader &code);
 	struct OpcodeRow {
@@ -254,6 +255,7 @@ private:
 	void writeFlag(ScriptThread *thread, byte mode, int16 flagNumber, bool value);
 	OpResult addToVariable(ScriptThread *thread, CodeReader &code, int16 delta);
 	OpResult callFunction(ScriptThread *thread, CodeReader &code, bool pushResult);
+	bool isThreadListed(const ScriptThread *thread) const;
 	void updateObjectUnderPointer();
 	bool endsSliceAfterCall(int functionNumber) const;
 

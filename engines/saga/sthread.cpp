@@ -283,12 +283,15 @@ bool Script::runThread(ScriptThread *thread, uint32 stepLimit) {
 		debug(2, "%s", row->name);
 
 		const OpResult result = (this->*row->handler)(thread, code);
+		if (result == kOpThreadGone)
+			return true;
 		if (result == kOpEndPass)
 			return true;
 		if (result == kOpSleepAgain)
 			return false;
 
-		// A scene change may have stopped the thread that asked for it.
+		// A thread stopped during the instruction but not yet freed ends the
+		// pass as well.
 		if (result == kOpNextEndPass && (thread->_flags & (kTFlagFinished | kTFlagAborted)))
 			return true;
 		if (thread->_flags & (kTFlagFinished | kTFlagAborted))
@@ -506,6 +509,10 @@ Script::OpResult Script::callFunction(ScriptThread *thread, CodeReader &code, bo
 	bool stopParsing = false;
 	if (entry.function) {
 		(this->*entry.function)(thread, argumentCount, stopParsing);
+		// A function that changes the scene stops every thread, and the
+		// threads stopped are freed at once: then this one is gone.
+		if (!isThreadListed(thread))
+			return kOpThreadGone;
 	} else {
 		warning("Script function #%d is not available in this build", functionNumber);
 		thread->_returnValue = 0;
@@ -522,6 +529,14 @@ Script::OpResult Script::callFunction(ScriptThread *thread, CodeReader &code, bo
 	if (pushResult)
 		thread->push(thread->_returnValue);
 	return endsSliceAfterCall(functionNumber) ? kOpNextEndPass : kOpNext;
+}
+
+bool Script::isThreadListed(const ScriptThread *thread) const {
+	for (const ScriptThread *listed : _threadList) {
+		if (listed == thread)
+			return true;
+	}
+	return false;
 }
 
 Script::OpResult Script::opCcall(ScriptThread *thread, CodeReader &code) {

@@ -15,6 +15,7 @@
 #include "test/support/test_system.h"
 
 #include <memory>
+#include <string>
 #include <vector>
 
 using namespace AGOSFixture;
@@ -71,6 +72,40 @@ TEST_F(AgosDrawTest, AnIdMissingFromItsTableIsFatalInTheTablesOwnWords) {
 		}
 		EXPECT_DEATH(e->animate(0, 1, 105, 0, 0, 0), c.animation) << c.gameId;
 		EXPECT_DEATH(e->setImage(102), c.image) << c.gameId;
+		_engine.reset();
+	}
+}
+
+TEST_F(AgosDrawTest, ASpriteThatRunsIsNotStartedAgain) {
+	struct Case {
+		int gameId, platform;
+		unsigned secondZone;  // of the second start, with the same id
+		unsigned sprites;     // then running
+		unsigned palette;     // the first sprite's, started with palette 3
+	} cases[] = {
+		// Before Simon 2 the id alone names a sprite, and its zone is id / 100.
+		{ AGOS::kGameIdWaxworks, Common::kPlatformPC, 1, 1, 0 },
+		{ AGOS::kGameIdSimon1Dos, Common::kPlatformPC, 2, 1, 3 },
+		{ AGOS::kGameIdSimon2, Common::kPlatformPC, 1, 1, 3 },
+		{ AGOS::kGameIdSimon2, Common::kPlatformPC, 2, 2, 3 },
+	};
+	for (const Case &c : cases) {
+		const AGOS::AGOSGameDescription *row = releaseRow(c.gameId, c.platform);
+		AGOS::AGOSEngine *e = start(row, VgaScript(row->gameType).end(), {});
+		ASSERT_NE(nullptr, e);
+		VgaZoneFiles zone;
+		zone.gameType = row->gameType;
+		zone.animations = { { 105, 0, VgaScript(row->gameType).end().bytes() } };
+		const bool twoDigits = row->gameType == AGOS::kGameTypeWaxworks;
+		for (unsigned n = 1; n <= 2; n++) {
+			const std::string name = (twoDigits ? "0" : "00") + std::to_string(n);
+			_dir.writeFile((name + "1.VGA").c_str(), scriptsFile(zone));
+			_dir.writeFile((name + "2.VGA").c_str(), imagesFile(zone));
+		}
+		e->animate(0, 1, 105, 0, 0, 3);
+		e->animate(0, (uint16)c.secondZone, 105, 0, 0, 3);
+		EXPECT_EQ(c.sprites, e->vgaSpriteCount()) << c.gameId << " zone " << c.secondZone;
+		EXPECT_EQ(c.palette, e->vgaSprites()[0].palette) << c.gameId;
 		_engine.reset();
 	}
 }

@@ -178,6 +178,34 @@ TEST_F(AgosFontTest, HebrewLettersStayWithinTheirWidths) {
 	}
 }
 
+// A Hebrew backspace steps the cursor back right by the width of the
+// letter it erases; the narrow backspace does nothing in Hebrew.
+TEST_F(AgosFontTest, HebrewBackspacesStepBackByTheErasedLetter) {
+	ASSERT_NE(nullptr, start(AGOS::kGameIdSimon2Talkie, -1, "hb"));
+	struct Case {
+		byte backspace, erased;
+		uint16 column, offset, length;
+	} cases[] = {
+		{ 8, '@', 1, 3, 1 },  // alef, 5 pixels: right after the bet again
+		{ 8, ';', 1, 4, 1 },  // punctuation is 6 pixels wide
+		{ 1, '@', 2, 6, 2 },
+	};
+	for (const Case &c : cases) {
+		AGOS::WindowRecord *w = _engine->openWindow(2, kTop, 4, 1, 0, 0, kInk);
+		ASSERT_NE(nullptr, w);
+		// Bet then alef, 5 pixels each, leftwards from the right edge.
+		_engine->windowPrintChar(w, 'A');
+		_engine->windowPrintChar(w, '@');
+		EXPECT_EQ(2, w->textColumn);
+		EXPECT_EQ(6, w->textColumnOffset);
+		_engine->windowPrintChar(w, c.backspace, c.erased);
+		EXPECT_EQ(c.column, w->textColumn) << (int)c.backspace << " " << c.erased;
+		EXPECT_EQ(c.offset, w->textColumnOffset) << (int)c.backspace << " " << c.erased;
+		EXPECT_EQ(c.length, w->textLength) << (int)c.backspace << " " << c.erased;
+		closeWindow(w);
+	}
+}
+
 // The pixel games: every glyph fits its advance, its rows are its own (not
 // a smaller font's rows drawn twice), and letters reach below the line.
 TEST_F(AgosFontTest, ThePixelFontKeepsWithinItsWidths) {

@@ -100,6 +100,9 @@ TEST_F(AgosPlanarDrawTest, BitPlanesBecomeTheImagesPixels) {
 		{ "32 colours, 5 planes", AGOS::kGameIdSimon1Amiga, kPlanar | kColours32, 5, false, false, false, 3, 0, false },
 		{ "32 colours, 5 planes packed", AGOS::kGameIdSimon1Amiga, kPlanar | kColours32, 5, true, false, false, 3, 0, false },
 		{ "32 colours, flipped bytes", AGOS::kGameIdSimon1Amiga, kPlanar | kColours32, 5, false, false, false, 3, 0, true },
+		// The demo puts its images where Waxworks does, in Simon's pixels.
+		{ "the 32-colour demo", AGOS::kGameIdSimon1Amiga, kPlanar | kColours32 | AGOS::kFeatureDemo, 5, true, false, false, 3,
+			0, false },
 	};
 	for (const Case &c : cases) {
 		SCOPED_TRACE(c.what);

@@ -34,7 +34,7 @@ Script code() {
 // The player in room 2 with the lamp 3 (state 7, class 4, user flag 2 = 5);
 // variable 9 holds 42 and subroutine 300 sets variable 10 half a minute on.
 // The pointer is shown, so the quick keys act at once.
-Elvira1Files savedGame() {
+Elvira1Files savedGame(bool pointerShown = true) {
 	Elvira1Files game;
 	Database &db = game.database;
 	db.strings = { "" };
@@ -45,7 +45,8 @@ Elvira1Files savedGame() {
 	start.op(opPlace).itemValue(5).item(2).op(opSetState).item(3).word(7).op(opSetClass).item(3).word(4);
 	start.op(opLet).word(9).word(42).op(opWhen).word(30).word(300);
 	db.subroutines = { { 101, { Line(start.end()) } }, { 300, { Line(code().op(opLet).word(10).word(1).end()) } } };
-	showPointerAtStart(game);
+	if (pointerShown)
+		showPointerAtStart(game);
 	return game;
 }
 
@@ -135,6 +136,24 @@ void quickSaveAndLoad(AgosSaveTest &test) {
 	ByteWriter head;
 	head.text("Quick 3", 8).be32(e->itemArrayInited() - 1).be32(0xFFFFFFFF).be32(0).be32(0).be32(1);
 	EXPECT_EQ(head.bytes(), std::vector<byte>(file.begin(), file.begin() + 28));
+}
+
+// While the pointer is hidden (no start script shows it here) the quick
+// keys save and load nothing.
+TEST_F(AgosSaveTest, TheQuickKeysWaitForThePointer) {
+	AGOS::AGOSEngine *e = start(savedGame(false));
+	ASSERT_NE(nullptr, e);
+	GameDriver::Result r = _driver->play({
+		_driver->after(1000, [&] {
+			ASSERT_NE(0u, e->mouseHideCount());
+			_driver->key('3', '3', Common::KBD_ALT);
+		}),
+		_driver->after(1000, [&] {
+			EXPECT_TRUE(saveBytes("elvira1.003").empty());
+			_driver->quit();
+		}),
+	}, 10000);
+	EXPECT_TRUE(r.scriptDone) << r.failure;
 }
 
 TEST_F(AgosSaveTest, ADamagedSaveFailsWholeAndChangesNothing) {

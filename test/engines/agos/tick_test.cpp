@@ -1,7 +1,7 @@
 // The VGA tick of each game: Simon 2's scrolling that follows the player,
 // the Feeble Files' tick with its timer list every second tick, dimp's own
-// tick with its playing-time clock and idle sounds, and the Feeble Files'
-// game clock that can stand still.
+// tick with its playing-time clock and idle sounds, the Feeble Files'
+// game clock that can stand still, and the order of the time events.
 
 #include <gtest/gtest.h>
 
@@ -9,6 +9,8 @@
 #include "common/events.h"
 #include "engines/agos/agos.h"
 #include "sound/mixer.h"
+#include "common/stream.h"
+#include "test/engines/agos/database_writer.h"
 #include "test/engines/agos/game_fixture.h"
 #include "test/engines/agos/release_fixture.h"
 #include "test/engines/agos/sound_writer.h"
@@ -188,6 +190,81 @@ TEST_F(AgosTickTest, TheFeebleFilesTellsItsScriptsWhichButtonsAreDown) {
 	_system.pushEvent(TestSystem::mouseEvent(Common::kEventLeftButtonUp, 10, 10));
 	e->delay(0);
 	EXPECT_EQ(0, e->testBitFlag(89));
+}
+
+} // namespace
+
+namespace {
+
+enum { opLet = 64, opAdd = 65, opClearTimers = 281 };
+enum { kLastVar = 20, kRunsVar = 21 };
+
+// Elvira 1 with time-event subroutines: 300 and 301 write their number to
+// variable 20 and count their runs in 21; 302 clears every timer.
+std::unique_ptr<AGOS::AGOSEngine> timedGame(TestSystem *system, int gameId = AGOS::kGameIdElvira1) {
+	Database db(AGOS::kGameTypeElvira1);
+	db.strings = { "" };
+	auto writes = [](unsigned id) {
+		Script s(AGOS::kGameTypeElvira1);
+		s.op(opLet).word(kLastVar).word(id).op(opAdd).word(kRunsVar).word(1);
+		return Line(s.end());
+	};
+	Script clear(AGOS::kGameTypeElvira1);
+	clear.op(opClearTimers).op(opAdd).word(kRunsVar).word(1);
+	db.subroutines = { { 300, { writes(300) } }, { 301, { writes(301) } }, { 302, { Line(clear.end()) } } };
+	std::unique_ptr<AGOS::AGOSEngine> e = makeEngine(system, releaseRow(gameId));
+	if (!e)
+		return e;
+	const std::vector<uint8_t> bytes = db.bytes();
+	Common::MemoryReadStream in(bytes.data(), (uint32)bytes.size());
+	EXPECT_TRUE(e->readGameDatabase(in)) << e->dataFault().c_str();
+	return e;
+}
+
+TEST(AgosTimeEventTest, EventsDueTogetherRunNewestFirst) {
+	resetEngineEnvironment();
+	TestSystem system;
+	std::unique_ptr<AGOS::AGOSEngine> e = timedGame(&system);
+	ASSERT_NE(nullptr, e);
+	e->addTimeEvent(2, 300);
+	e->addTimeEvent(2, 301);
+	// An earlier event goes before both.
+	e->addTimeEvent(1, 302);
+	e->addTimeEvent(1, 301);
+	ASSERT_NE(nullptr, e->timeEventList());
+	EXPECT_EQ(301, e->timeEventList()->subroutineId);
+
+	e->delTimeEvent(const_cast<AGOS::TimeEvent *>(e->timeEventList()));
+	system.advanceMillis(500);
+	EXPECT_FALSE(e->checkTimeEvents()) << "nothing is due yet";
+	system.advanceMillis(500);
+	// 302 runs first and clears the list: nothing else runs.
+	EXPECT_TRUE(e->checkTimeEvents());
+	EXPECT_EQ(1, e->readVariable(kRunsVar));
+	EXPECT_EQ(nullptr, e->timeEventList());
+
+	e->addTimeEvent(0, 300);
+	e->addTimeEvent(0, 301);
+	EXPECT_TRUE(e->checkTimeEvents());
+	EXPECT_EQ(3, e->readVariable(kRunsVar));
+	EXPECT_EQ(300, e->readVariable(kLastVar)) << "the first added ran last";
+	EXPECT_EQ(nullptr, e->timeEventList());
+}
+
+// dimp's game time runs at half the scripts' count.
+TEST(AgosTimeEventTest, DimpHalvesItsTimeouts) {
+	resetEngineEnvironment();
+	TestSystem system;
+	struct Case {
+		int gameId;
+		unsigned timeout, due;
+	} cases[] = { { AGOS::kGameIdElvira1, 7, 7 }, { AGOS::kGameIdDimp, 7, 3 }, { AGOS::kGameIdDimp, 1, 0 } };
+	for (const Case &c : cases) {
+		std::unique_ptr<AGOS::AGOSEngine> e = makeEngine(&system, releaseRow(c.gameId));
+		ASSERT_NE(nullptr, e);
+		e->addTimeEvent((uint16)c.timeout, 1);
+		EXPECT_EQ(e->currentSeconds() + c.due, e->timeEventList()->time) << c.gameId << " " << c.timeout;
+	}
 }
 
 } // namespace

@@ -339,3 +339,103 @@ TEST(AgosPixelWindowTest, AFullWindowStopsDrawing) {
 }
 
 } // namespace
+
+namespace {
+
+// Clearing a window as each game does: the column games fill its cells
+// (Elvira 2 and Waxworks keeping the high nibble of the colour already
+// there), a window flagged to restore takes the background back (one row
+// more for Simon 1's window 2), and the text printed then takes the same
+// nibble in Elvira 2 and Waxworks.
+TEST(AgosWindowClearTest, EachGameFillsOrRestoresItsWindows) {
+	enum { kRestores = 0x10, kBefore = 0x25, kFill = 3, kText = 9 };
+	struct Case {
+		const char *name;
+		int gameId;
+		unsigned flags, slot;
+		byte inside, below, ink;
+	} cases[] = {
+		{ "Elvira 1 fills", AGOS::kGameIdElvira1, 0, 1, kFill, kBefore, kText },
+		{ "Elvira 2 keeps the nibble", AGOS::kGameIdElvira2, 0, 1, 0x20 + kFill, kBefore, 0x20 + kText },
+		{ "Waxworks keeps the nibble", AGOS::kGameIdWaxworks, 0, 1, 0x20 + kFill, kBefore, 0x20 + kText },
+		{ "Simon 1 fills", AGOS::kGameIdSimon1Dos, 0, 1, kFill, kBefore, kText },
+		{ "Simon 1 restores", AGOS::kGameIdSimon1Dos, kRestores, 1, 0, kBefore, kText },
+		{ "Simon 1 window 2 restores a row more", AGOS::kGameIdSimon1Dos, kRestores, 2, 0, 0, kText },
+	};
+	// Columns 2 to 5, rows 16 to 31; the background is black.
+	const unsigned x = 2, y = 16, width = 4, height = 2;
+	for (const Case &c : cases) {
+		resetEngineEnvironment();
+		TestSystem system;
+		std::unique_ptr<AGOS::AGOSEngine> e = makeEngine(&system, releaseRow(c.gameId));
+		ASSERT_NE(nullptr, e) << c.name;
+		memset(e->getFrontBuf(), kBefore, 320 * 200);
+		AGOS::WindowRecord *w = e->openWindow(x, y, width, height, c.flags, kFill, kText);
+		ASSERT_NE(nullptr, w) << c.name;
+		e->setWindowTableEntry(c.slot, w);
+		memset(e->getFrontBuf(), kBefore, 320 * 200);
+		e->clearWindow(w);
+		const byte *front = e->frontBuffer();
+		EXPECT_EQ(c.inside, front[y * 320 + x * 8]) << c.name;
+		EXPECT_EQ(c.inside, front[(y + height * 8 - 1) * 320 + (x + width) * 8 - 1]) << c.name;
+		EXPECT_EQ(kBefore, front[y * 320 + (x + width) * 8]) << c.name << ": right of it";
+		EXPECT_EQ(kBefore, front[(y - 1) * 320 + x * 8]) << c.name << ": above it";
+		EXPECT_EQ(c.below, front[(y + height * 8) * 320 + x * 8]) << c.name << ": the row below";
+		// H's top row is #...#.
+		e->windowPrintChar(w, 'H');
+		EXPECT_EQ(c.ink, front[y * 320 + x * 8]) << c.name;
+		EXPECT_EQ(c.inside, front[y * 320 + x * 8 + 1]) << c.name;
+	}
+}
+
+// Elvira 2's window at row 146 sets palette entry 33 for its fill colour.
+TEST(AgosWindowClearTest, Elvira2sLowWindowSetsItsPaletteEntry) {
+	struct Case {
+		unsigned fill;
+		byte red, green, blue;
+	} cases[] = { { 1, 192, 160, 128 }, { 2, 224, 224, 160 } };
+	for (const Case &c : cases) {
+		resetEngineEnvironment();
+		TestSystem system;
+		std::unique_ptr<AGOS::AGOSEngine> e = makeEngine(&system, releaseRow(AGOS::kGameIdElvira2));
+		ASSERT_NE(nullptr, e);
+		ASSERT_NE(nullptr, e->openWindow(1, 146, 10, 2, 0, c.fill, 15));
+		const byte *entry = e->displayPalette() + 33 * 4;
+		EXPECT_EQ(c.red, entry[0]) << "fill " << c.fill;
+		EXPECT_EQ(c.green, entry[1]) << "fill " << c.fill;
+		EXPECT_EQ(c.blue, entry[2]) << "fill " << c.fill;
+	}
+}
+
+// The pixel games repaint only the window's background colours, and a
+// glyph paints only over black.
+TEST(AgosWindowClearTest, ThePixelGamesRepaintOnlyTheirBackgroundColours) {
+	resetEngineEnvironment();
+	TestSystem system(640, 480);
+	std::unique_ptr<AGOS::AGOSEngine> e = makeEngine(&system, releaseRow(AGOS::kGameIdFeeble, Common::kPlatformWindows));
+	ASSERT_NE(nullptr, e);
+	const byte before[] = { 116, 113, 252, 5, 0 };
+	const byte after[] = { 7, 7, 7, 5, 0 };
+	byte *front = e->getFrontBuf();
+	for (unsigned i = 0; i < sizeof(before); i++)
+		front[10 * 640 + 10 + i] = before[i];
+	AGOS::WindowRecord *w = e->openWindow(10, 10, 5, 1, 0, 7, 15);
+	ASSERT_NE(nullptr, w);
+	front[10 * 640 + 9] = 116;
+	e->clearWindow(w);
+	for (unsigned i = 0; i < sizeof(before); i++)
+		EXPECT_EQ(after[i], e->frontBuffer()[10 * 640 + 10 + i]) << i;
+	EXPECT_EQ(116, e->frontBuffer()[10 * 640 + 9]) << "left of the window";
+
+	// The H's stems stand in columns 0 and 5 of rows 1 to 9: one of them
+	// on a coloured pixel, one on black.
+	AGOS::WindowRecord *text = e->openWindow(100, 100, 40, 20, 0, 0, 15);
+	ASSERT_NE(nullptr, text);
+	memset(front + 102 * 640 + 100, 0, 8);
+	front[102 * 640 + 100] = 5;
+	e->windowPrintChar(text, 'H');
+	EXPECT_EQ(5, e->frontBuffer()[102 * 640 + 100]);
+	EXPECT_EQ(15, e->frontBuffer()[102 * 640 + 105]);
+}
+
+} // namespace

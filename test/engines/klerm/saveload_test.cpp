@@ -548,3 +548,81 @@ TEST(KlermSaves, AnOldSavesScaleTablesBecomeItsScaleSlots) {
 }
 
 } // End of anonymous namespace
+
+namespace {
+
+// The first maniac releases set no talk colours in their scripts: a save of
+// theirs up to version 34 gives the actors the release's own. (Those games
+// cannot start yet: the fix-up runs on the builder's game under their
+// identity, after the state was read.)
+TEST(KlermSaves, OldManiacSavesTakeTheReleasesTalkColours) {
+	struct Case {
+		uint32 version;
+		int gameId, gameVersion;
+		int wantColor;
+	};
+	const Case cases[] = {
+		{34, Klerm::GID_MANIAC, 1, 7},
+		{34, Klerm::GID_MANIAC, 0, 7},
+		{35, Klerm::GID_MANIAC, 1, 99},
+		{34, Klerm::GID_MANIAC, 2, 99},
+		{34, Klerm::GID_MONKEY2, 1, 99},
+	};
+	SaveGame g;
+	g.start();
+	Klerm::KlermEngine *e = g.e;
+	const Klerm::GameSettings game = e->_game;
+	for (const Case &c : cases) {
+		e->derefActor(kEgo)->_speechColor = 99;
+		e->_game.id = (byte)c.gameId;
+		e->_game.version = (byte)c.gameVersion;
+		e->upgradeLoadedState(c.version);
+		e->_game = game;
+		EXPECT_EQ(c.wantColor, e->derefActor(kEgo)->_speechColor) << c.version << " " << c.gameId << " v" << c.gameVersion;
+	}
+}
+
+} // End of anonymous namespace
+
+namespace {
+
+// The state of a version-5 game ends with the four built-in cursors: sixteen
+// 16-bit rows each, then the hotspots, two bytes a cursor.
+TEST(KlermSaves, TheStateEndsWithTheFourCursorsOfSixteenRows) {
+	SaveGame g;
+	g.start();
+	GameDriver::Result r = g.t.driver.play({
+		g.atFrame(3, [&] {
+			auto *e = static_cast<Klerm::KlermEngine_v5 *>(g.e);
+			for (int i = 0; i < 4; i++) {
+				for (int row = 0; row < 17; row++)
+					e->_builtinCursorShapes[i][row] = (uint16)(0x1000 * (i + 1) + row);
+				e->_builtinCursorHotspots[i][0] = (byte)(10 + i);
+				e->_builtinCursorHotspots[i][1] = (byte)(20 + i);
+			}
+			Klerm::MemoryWriteStream state;
+			Klerm::Serializer s(nullptr, &state, 71);
+			e->saveOrLoad(&s);
+			const byte *end = state.data() + state.size();
+			for (int i = 0; i < 4; i++) {
+				EXPECT_EQ(10 + i, end[-8 + 2 * i]) << i;
+				EXPECT_EQ(20 + i, end[-8 + 2 * i + 1]) << i;
+				for (int row = 0; row < 16; row++)
+					ASSERT_EQ(0x1000 * (i + 1) + row, READ_LE_UINT16(end - 8 - 128 + 32 * i + 2 * row)) << i << " " << row;
+			}
+			// Back from the file, the rows below the sixteen stay as they are.
+			for (int i = 0; i < 4; i++)
+				memset(e->_builtinCursorShapes[i], 0, sizeof(e->_builtinCursorShapes[i]));
+			KlermTest::SaveFile save;
+			save.state.assign(state.data(), end);
+			g.saves.writeFile("klermtest.s08", KlermTest::saveFileBytes(save));
+			ASSERT_TRUE(e->loadState(8, false));
+			EXPECT_EQ(0x4000 + 15, e->_builtinCursorShapes[3][15]);
+			EXPECT_EQ(0, e->_builtinCursorShapes[3][16]);
+			e->quitGame();
+		}),
+	});
+	EXPECT_TRUE(r.ok()) << r.failure;
+}
+
+} // End of anonymous namespace

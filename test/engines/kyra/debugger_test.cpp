@@ -8,6 +8,9 @@
 #include "test/support/console_reply.h"
 #include "test/engines/kyra/kyra1_game.h"
 #include "test/engines/kyra/kyra_rig.h"
+#include "test/engines/kyra/kyra1_run.h"
+#include "gui/newgui.h"
+#include "common/events.h"
 
 #include <string>
 
@@ -95,6 +98,39 @@ TEST_F(KyraDebuggerTest, EnterMovesThePlayerAndClosesTheConsole) {
 	room5->westExit = 0xFFFF;
 	run("enter 5");
 	EXPECT_EQ(0, engine->character(0).facing);
+}
+
+// The console of a running game: Ctrl+D in the room opens it, typed
+// commands answer in it, "exit" goes back to the game.
+TEST(Kyra1ConsoleTest, CtrlDOpensTheConsoleOverTheRunningGame) {
+	Kyra1Game game;
+	Kyra1Play g(game);
+	ASSERT_TRUE(g.run.engine) << g.driver.lastError();
+	g.sys.setOverlaySize(320, 200);
+	Common::ConfigManager::instance().set("gui_theme", "classic (builtin)", Common::ConfigManager::kTransientDomain);
+	GUI::ConsoleDialog *console = g.run.engine->debugger()->console();
+	GameDriver &driver = g.driver;
+	auto typeLine = [&](const char *line) {
+		driver.type(line);
+		driver.key(Common::KEYCODE_RETURN, 13);
+	};
+	auto shows = [&](const char *text) { return consoleText(console).find(text) != std::string::npos; };
+	bool backInTheGame = false;
+	GameDriver::Result r = driver.play({
+		driver.when([&] { return g.run.inFirstRoom(); }, [&] { driver.key('d', 'd', Common::KBD_CTRL); }).within(20000),
+		// Keys reach the console once it has slid down.
+		driver.when([&] { return g_gui.topDialog() == console && !console->isSliding(); }, [&] { typeLine("enter"); })
+		    .within(2000),
+		driver.when([&] { return shows("Syntax: room <roomnum> <direction>\n"); }, [&] { typeLine("give 107"); }).within(2000),
+		driver.when([&] { return shows("itemid must be any value between (including) -1 and 106\n"); },
+		            [&] { typeLine("exit"); }).within(2000),
+		driver.when([&] { return !g_gui.topDialog(); }, [&] {
+			backInTheGame = true;
+			driver.quit();
+		}).within(2000),
+	});
+	EXPECT_TRUE(r.ok()) << r.failure << "\n" << consoleText(console);
+	EXPECT_TRUE(backInTheGame);
 }
 
 } // End of anonymous namespace

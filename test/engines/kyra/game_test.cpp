@@ -26,7 +26,8 @@
 namespace {
 
 // The release in dir, the target "kyra1" on it and its checksum in the
-// detector; change sets the files apart before the checksum is taken.
+// detector in place of the real release's; change sets the files apart
+// before the checksum is taken.
 void prepareRelease(TempGameDir &dir, const Kyra1Game &game, const std::function<void()> &change = nullptr) {
 	resetEngineEnvironment(dir.path());
 	Common::ConfigManager &conf = Common::ConfigManager::instance();
@@ -36,41 +37,55 @@ void prepareRelease(TempGameDir &dir, const Kyra1Game &game, const std::function
 	if (change)
 		change();
 	const std::string checksum = game.releaseFileChecksum();
-	Kyra::setTestChecksum(Kyra1Game::releaseChecksum(), checksum.c_str());
+	Kyra::setTestChecksum(game.releaseMd5.c_str(), checksum.c_str());
 }
 
-TEST(Kyra1GameTest, TheGameStartsInItsFirstRoomUnderThePanel) {
-	TempGameDir dir("kyra1");
-	Kyra1Game game;
-	prepareRelease(dir, game);
+TEST(Kyra1GameTest, TheGameStartsInItsFirstRoomUnderThePanelOfItsLanguage) {
+	struct Case {
+		const char *releaseMd5;
+		int32 language;
+		const char *panel;
+	};
+	const Case cases[] = {
+		{ Kyra1Game::releaseChecksum(), Common::EN_ANY, "MAIN15.CPS" },
+		// A German floppy release.
+		{ "6018e1dfeaca7fe83f8d0b00eb0dd049", Common::DE_DEU, "MAIN_GER.CPS" },
+	};
+	for (const Case &c : cases) {
+		TempGameDir dir("kyra1");
+		Kyra1Game game;
+		game.releaseMd5 = c.releaseMd5;
+		prepareRelease(dir, game);
 
-	TestSystem sys;
-	GameDriver driver(sys);
-	Kyra::KyraEngine *engine = static_cast<Kyra::KyraEngine *>(driver.start(Kyra::registerPlugin, dir.path()));
-	ASSERT_TRUE(engine) << driver.lastError();
-	driver.setQuitAction([engine] { engine->quitGame(); });
+		TestSystem sys;
+		GameDriver driver(sys);
+		Kyra::KyraEngine *engine = static_cast<Kyra::KyraEngine *>(driver.start(Kyra::registerPlugin, dir.path()));
+		ASSERT_TRUE(engine) << driver.lastError();
+		EXPECT_EQ(c.language, engine->gameFlags().lang) << c.panel;
+		driver.setQuitAction([engine] { engine->quitGame(); });
 
-	const std::vector<byte> room = game.picture("FOREST1.CPS");
-	const std::vector<byte> panel = game.picture("MAIN15.CPS");
-	bool checked = false;
-	GameDriver::Result r = driver.play({
-		driver.when([&] { return engine->currentRoom() == 5; }, [&] {
-			checked = true;
-			// The room's view and the control panel below it.
-			for (int x = 8; x < 312; x += 7)
-				EXPECT_EQ(room[20 * 320 + x], sys.screenPixel(x, 20)) << x;
-			for (int x = 0; x < 320; x += 9)
-				EXPECT_EQ(panel[170 * 320 + x], sys.screenPixel(x, 170)) << x;
-			EXPECT_EQ(1, engine->queryGameFlag(200)) << "the room script ran";
-			// The mouse at (0, 0) stands in the west band of a room without
-			// exits.
-			EXPECT_EQ(-2, engine->cursorShown());
-			driver.quit();
-		}).within(20000),
-	});
-	EXPECT_TRUE(r.ok()) << r.failure;
-	EXPECT_TRUE(checked);
-	Kyra::setTestChecksum(nullptr, nullptr);
+		const std::vector<byte> room = game.picture("FOREST1.CPS");
+		const std::vector<byte> panel = game.picture(c.panel);
+		bool checked = false;
+		GameDriver::Result r = driver.play({
+			driver.when([&] { return engine->currentRoom() == 5; }, [&] {
+				checked = true;
+				// The room's view and the control panel below it.
+				for (int x = 8; x < 312; x += 7)
+					EXPECT_EQ(room[20 * 320 + x], sys.screenPixel(x, 20)) << c.panel << " " << x;
+				for (int x = 0; x < 320; x += 9)
+					EXPECT_EQ(panel[170 * 320 + x], sys.screenPixel(x, 170)) << c.panel << " " << x;
+				EXPECT_EQ(1, engine->queryGameFlag(200)) << "the room script ran";
+				// The mouse at (0, 0) stands in the west band of a room
+				// without exits.
+				EXPECT_EQ(-2, engine->cursorShown());
+				driver.quit();
+			}).within(20000),
+		});
+		EXPECT_TRUE(r.ok()) << c.panel << ": " << r.failure;
+		EXPECT_TRUE(checked) << c.panel;
+		Kyra::setTestChecksum(nullptr, nullptr);
+	}
 }
 
 // The text of the message dialog on top and its buttons' labels, or "".

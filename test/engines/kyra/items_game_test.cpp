@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "engines/kyra/kyra.h"
+#include "engines/kyra/screen.h"
 #include "engines/kyra/staticres.h"
 #include "test/engines/kyra/kyra1_game.h"
 #include "test/engines/kyra/kyra1_run.h"
@@ -87,6 +88,41 @@ TEST(Kyra1ItemsTest, AClickTakesARoomItemAndADropOverAWallFallsToTheFloorBelow) 
 		}
 	ASSERT_GT(opaque, 0);
 	EXPECT_EQ(opaque, matching);
+}
+
+// The sentence line names what was taken in colour 255, which takes the
+// colour of the item texts and then fades on its timer until its first
+// component is 0.
+TEST(Kyra1ItemsTest, ATakenItemIsNamedInTheSentenceLineWhichFadesAway) {
+	Kyra1Game game;
+	game.firstRoomItems = { { 3, 100, 100 } };
+	Kyra1Play g(game);
+	ASSERT_TRUE(g.run.engine) << g.driver.lastError();
+	Kyra::KyraEngine &e = *g.run.engine;
+	GameDriver &driver = g.driver;
+	auto shown = [&] {
+		const byte *p = g.sys.palette() + 255 * 4;
+		return std::vector<int>({ p[0], p[1], p[2] });
+	};
+	std::vector<int> named;
+	GameDriver::Result r = driver.play({
+		driver.when([&] { return g.run.inFirstRoom(); }, [&] { driver.click(100, 98); }).within(20000),
+		driver.when([&] { return e.mouseItem() == 3; }, [&] {
+			named = shown();
+			// The line's box on the screen.
+			EXPECT_EQ(12, g.sys.screenPixel(8, 143));
+		}).within(5000),
+		driver.when([&] { return !named.empty() && shown()[0] == 0; }, [&] { driver.quit(); }).within(30000),
+	});
+	ASSERT_TRUE(r.ok()) << r.failure;
+	// Item texts are colour 179 of the game's palette.
+	const byte *itemColour = e.screen()->getPalette(0) + 179 * 3;
+	ASSERT_EQ(3u, named.size());
+	for (int k = 0; k < 3; ++k)
+		EXPECT_EQ((itemColour[k] << 2) | (itemColour[k] & 3), named[k]) << k;
+	EXPECT_GT(named[0], 0);
+	for (int k = 1; k < 3; ++k)
+		EXPECT_LT(shown()[k], named[k]) << k;
 }
 
 TEST(Kyra1ItemsTest, AClickWithAnItemOnAnotherItemExchangesThem) {

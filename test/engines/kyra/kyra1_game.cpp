@@ -35,7 +35,12 @@ Kyra1Game::Kyra1Game() {
 }
 
 std::vector<byte> Kyra1Game::picture(const std::string &name) const {
-	std::vector<byte> pixels = roomPicture(_pictureSeeds.at(name));
+	const uint32 seed = _pictureSeeds.at(name);
+	std::vector<byte> pixels = roomPicture(seed);
+	// The control panels of the languages differ where they are shown.
+	if (name.compare(0, 4, "MAIN") == 0)
+		for (size_t at = 136 * 320; at < pixels.size(); ++at)
+			pixels[at] = (byte)(128 + (pixels[at] - 128 + seed * 5) % 64);
 	// Shapes with a colour table hold at most 15 colours.
 	if (name == "EFFECTS.CPS" || name == "BUTTONS2.CPS" || name.compare(0, 7, "BRANDON") == 0)
 		for (byte &p : pixels)
@@ -110,10 +115,11 @@ std::vector<byte> releaseFile() {
 	return release;
 }
 
-std::vector<byte> script(const EmcAssembler &a) {
+std::vector<byte> script(const EmcAssembler &a, const std::vector<std::string> &text = {}) {
 	EmcFile file;
 	file.ordr = a.ordr();
 	file.data = a.words();
+	file.text = text;
 	return file.bytes();
 }
 
@@ -125,14 +131,16 @@ std::string Kyra1Game::releaseFileChecksum() const {
 
 void Kyra1Game::writeStartable(const TempDir &dir) const {
 	KyraDatWriter d = dat();
+	// The speech release's sequence codes have their end at 32.
+	const byte endOfSequence = datSuffix == ".CD" ? 32 : 29;
 	for (const char *seq : { "WESTWOOD-LOGO.SEQ", "KYRANDIA-LOGO.SEQ", "FOREST.SEQ", "MALCOLM-TREE.SEQ", "KALLAK-WRITING.SEQ",
 	                         "KALLAK-MALCOLM.SEQ" })
-		d.raw(seq + datSuffix, { 29 });
+		d.raw(seq + datSuffix, { endOfSequence });
 	std::vector<std::string> roomNames(rooms.size(), "FOREST1");
 	roomNames[6] = "FOREST2";
 	d.strings("ROOM-FILENAMES.TXT" + datSuffix, roomNames);
 	dir.writeFile("KYRA.DAT", d.bytes());
-	dir.writeFile("GEMCUT.EMC", releaseFile());
+	dir.writeFile(releaseFileName, releaseFile());
 
 	EmcAssembler startup;
 	startup.function(0);
@@ -142,7 +150,13 @@ void Kyra1Game::writeStartable(const TempDir &dir) const {
 	EmcAssembler npc;
 	npc.function(0).ret();
 	EmcAssembler room;
-	room.function(0).callGame(5, { 200 }).ret();
+	room.function(0).callGame(5, { 200 });
+	std::vector<std::string> roomText;
+	if (firstRoomSpeech.voice != -1) {
+		roomText.push_back(firstRoomSpeech.text);
+		room.callGame(1, { firstRoomSpeech.voice, 0, 0, firstRoomSpeech.duration }).callGame(5, { 204 });
+	}
+	room.ret();
 	room.function(2).ret();
 	room.function(3).ret();
 	room.function(5).ret();
@@ -170,7 +184,7 @@ void Kyra1Game::writeStartable(const TempDir &dir) const {
 	pak.add("PALETTE.COL", palette);
 	pak.add("_STARTUP.EMC", script(startup));
 	pak.add("_NPC.EMC", script(npc));
-	pak.add("FOREST1.EMC", script(room));
+	pak.add("FOREST1.EMC", script(room, roomText));
 	RoomDatWriter firstRoomDat = roomDat;
 	firstRoomDat.sprites = firstRoomSprites;
 	firstRoomDat.anims = firstRoomAnims;
@@ -181,11 +195,25 @@ void Kyra1Game::writeStartable(const TempDir &dir) const {
 	pak.add("FOREST2.MSC", mask.bytes(roomMask));
 	pak.add("8FAT.FNT", FntWriter().bytes());
 	pak.add("TEXT.CPS", CpsWriter().bytes(picture("TOP.CPS")));
-	// The writing hand: a shape collection with 16-bit offsets.
+	// The writing hand: a shape collection with 16-bit offsets, or in the
+	// speech and FM-Towns releases 32-bit ones and shapes with the two
+	// leading bytes of their header.
+	const bool altShapes = datSuffix == ".CD" || datSuffix == ".TNS";
 	ByteWriter hand;
+	if (altShapes)
+		hand.le16(0);
 	hand.le16(2).u8(1).le16(3).u8(1).le16(13).le16(3).u8(4).u8(5).u8(6);
 	ByteWriter writing;
-	writing.le16(3).le16(8).le16(21).le16(34).raw(hand.bytes()).raw(hand.bytes()).raw(hand.bytes());
+	writing.le16(3);
+	const uint32 firstShape = altShapes ? 14 : 8;
+	for (uint32 k = 0; k < 3; ++k) {
+		const uint32 at = firstShape + k * (uint32)hand.bytes().size();
+		if (altShapes)
+			writing.le32(at);
+		else
+			writing.le16((uint16)at);
+	}
+	writing.raw(hand.bytes()).raw(hand.bytes()).raw(hand.bytes());
 	std::vector<byte> writingPage = writing.bytes();
 	writingPage.resize(64000, 0);
 	CpsWriter plain;
@@ -209,6 +237,8 @@ void Kyra1Game::writeStartable(const TempDir &dir) const {
 		for (const std::string &name : speechArchiveNames())
 			if (name != "STARTUP.PAK")
 				dir.writeFile(name, PakWriter().add(name + ".IN", { 1 }).bytes(bigEndianArchives));
+		// The intro's voices, opened while it plays.
+		dir.writeFile("INTRO.VRM", PakWriter().add("INTRO.VRM.IN", { 1 }).bytes(bigEndianArchives));
 	}
 }
 

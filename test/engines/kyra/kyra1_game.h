@@ -64,6 +64,20 @@ struct Kyra1Game {
 		int item, x, y;
 	};
 	std::vector<PlacedItem> firstRoomItems;
+	// When voice is not -1, room 5's function 0 has the player say text
+	// with that voice and duration, in the speech release's form of the
+	// call, after it has set game flag 200; game flag 204 follows.
+	struct Speech {
+		int voice = -1;
+		std::string text;
+		int duration = 0;
+	};
+	Speech firstRoomSpeech;
+	// The release's file the detector knows it by: the speech release's is
+	// "GEMCUT.PAK".
+	std::string releaseFileName = "GEMCUT.EMC";
+	// The checksum of the real release the fixture stands in for.
+	std::string releaseMd5 = releaseChecksum();
 	// Item i is called "ITEM<i>"; the taken, dropped and no-drop texts.
 	static std::string itemName(int item) { return "ITEM" + std::to_string(item); }
 	// The sprites and animations of room 5's animation file.

@@ -21,7 +21,7 @@ Kyra1Run::Kyra1Run(GameDriver &driver, TempGameDir &dir, const Kyra1Game &game)
 	conf.set("path", dir.path().c_str(), Common::ConfigManager::kTransientDomain);
 	game.writeStartable(dir);
 	_checksum = game.releaseFileChecksum();
-	Kyra::setTestChecksum(Kyra1Game::releaseChecksum(), _checksum.c_str());
+	Kyra::setTestChecksum(game.releaseMd5.c_str(), _checksum.c_str());
 	engine = static_cast<Kyra::KyraEngine *>(driver.start(Kyra::registerPlugin, dir.path()));
 	if (!engine)
 		return;

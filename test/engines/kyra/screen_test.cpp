@@ -184,6 +184,38 @@ TEST_F(ScreenTest, ThePaletteReachesTheSystemInEightBits) {
 	EXPECT_NE(screen.getPalette(1), screen.getPalette(3));
 }
 
+TEST_F(ScreenTest, AmigaPalettesOfSeveralThirtyTwoColourPartsRunOnThroughTheBlock) {
+	Kyra::GameVariantFlags amiga = KyraRig::flags();
+	amiga.platform = Common::kPlatformAmiga;
+	Kyra::Screen &screen = start(amiga);
+	// 256 colours of two bytes: red low nibble of the first, green and
+	// blue the nibbles of the second; colour i is (i % 16, i / 16, 15).
+	std::vector<byte> file;
+	for (int i = 0; i < 256; ++i) {
+		file.push_back((byte)(i % 16));
+		file.push_back((byte)((i / 16) << 4 | 15));
+	}
+	struct Case {
+		int slot, colours;
+	};
+	for (const Case &c : { Case{ 0, 256 }, Case{ 0, 64 }, Case{ 5, 256 } }) {
+		memset(screen.getPalette(0), 0x3F, 1248);
+		screen.loadPalette(file.data(), screen.getPalette(c.slot), c.colours * 2);
+		const byte *block = screen.getPalette(0);
+		const int first = c.slot * 32;
+		for (int i = 0; i < c.colours; ++i) {
+			const byte expected[3] = { (byte)(i % 16 * 4), (byte)(i / 16 * 4), 60 };
+			ASSERT_EQ(0, memcmp(expected, block + (first + i) * 3, 3)) << "slot " << c.slot << " colour " << i;
+		}
+		if (first + c.colours < 416)
+			EXPECT_EQ(0x3F, block[(first + c.colours) * 3]) << "slot " << c.slot << ": the colour after the last";
+	}
+	// The intro's colours 32 to 63 become the shown ones by a copy within
+	// the block.
+	screen.loadPalette(file.data(), screen.getPalette(0), 128);
+	EXPECT_EQ(0, memcmp(screen.getPalette(0) + 96, screen.getPalette(1), 96));
+}
+
 TEST_F(ScreenTest, FadesStepTowardsTheTargetInTimedSteps) {
 	Kyra::Screen &screen = start();
 	std::vector<byte> target(768, 0);

@@ -122,13 +122,31 @@ TEST_F(SoundTest, VoicesPlayFromTheirFilesCompressedFirst) {
 	EXPECT_FALSE(e.snd_voiceIsPlaying());
 	EXPECT_DEATH(e.snd_playVoiceFile(9999), "id >= 0 && id < 9999");
 
-	// A Vorbis file of the voice is taken before the VOC file: this one is
-	// no Vorbis data, so nothing plays.
+	// An MP3 file of the voice is taken before the VOC file, a Vorbis file
+	// before both: this one is no Vorbis data, so nothing plays.
+	rig.game.writeFile("007.VO3", mp3Voice(40));
+	rig.game.writeFile("007.VOC", std::vector<byte>(64, 1));
+	e.snd_playVoiceFile(7);
+	EXPECT_TRUE(e.snd_voiceIsPlaying());
+	e.snd_stopVoice();
 	rig.game.writeFile("007.VOG", std::vector<byte>(64, 1));
 	testing::internal::CaptureStderr();
 	e.snd_playVoiceFile(7);
 	testing::internal::GetCapturedStderr();
 	EXPECT_FALSE(e.snd_voiceIsPlaying());
+}
+
+// Without sound output a voice is read and dropped (the sanitizer build
+// reports a stream left behind).
+TEST(SoundWithoutOutputTest, AVoiceWithoutAMixerIsDropped) {
+	KyraRig rig;
+	rig.game.writeFile("007.VOC", vocVoice(4000));
+	rig.game.writeFile("008.VO3", mp3Voice(10));
+	Kyra::KyraEngine &e = rig.started();
+	for (int voice : { 7, 8 }) {
+		e.snd_playVoiceFile(voice);
+		EXPECT_FALSE(e.snd_voiceIsPlaying()) << voice;
+	}
 }
 
 TEST_F(SoundTest, ASkipEndsTheVoiceAndItsWait) {

@@ -3,11 +3,18 @@
 
 #include <gtest/gtest.h>
 
+#include "common/config-manager.h"
 #include "engines/kyra/animator.h"
 #include "engines/kyra/screen.h"
+#include "sound/mixer.h"
 #include "test/engines/kyra/emc_writer.h"
 #include "test/engines/kyra/kyra1_game.h"
 #include "test/engines/kyra/kyra_rig.h"
+#include "test/engines/kyra/kyra1_run.h"
+#include "test/engines/kyra/voice_writer.h"
+#include "test/support/game_driver.h"
+#include "test/support/temp_dir.h"
+#include "test/support/test_system.h"
 
 #include <string.h>
 
@@ -139,6 +146,84 @@ TEST_F(TalkFunctionTest, ScriptsPrintSpeakAndShowTheSentenceLine) {
 	run(b, { "AA" });
 	rig.system.setDelayHook(nullptr);
 	EXPECT_TRUE(sawText);
+}
+
+} // End of anonymous namespace
+
+namespace {
+
+// The speech release through the plugin: the first room's script has the
+// player say a line with voice 7, the text above its head only with
+// subtitles on.
+struct VoiceCase {
+	const char *what;
+	bool subtitles;
+	std::vector<std::pair<const char *, std::vector<byte> > > files;
+	bool plays, heard, shown;
+};
+
+TEST(Kyra1TalkGameTest, TheSpeechReleaseSpeaksTheVoiceOfItsFirstLanguageFile) {
+	const std::vector<byte> loud = vocVoice(30000);
+	const std::vector<byte> silent = mp3Voice(60);
+	const std::vector<byte> junk(64, 1);
+	const VoiceCase cases[] = {
+		{ "the VOC file, speech only", false, { { "007.VOC", loud } }, true, true, false },
+		{ "the VOC file with subtitles", true, { { "007.VOC", loud } }, true, true, true },
+		{ "an MP3 file before it", false, { { "007.VOC", loud }, { "007.VO3", silent } }, true, false, false },
+		{ "a Vorbis file before both", false, { { "007.VOC", loud }, { "007.VO3", silent }, { "007.VOG", junk } }, false,
+		  false, false },
+	};
+	for (const VoiceCase &c : cases) {
+		Kyra1Game game;
+		Kyra::GameVariantFlags speech = KyraRig::flags();
+		speech.speech = true;
+		game.datFeatures = KyraRig::datFeatures(speech);
+		game.datSuffix = ".CD";
+		game.speechArchives = true;
+		game.releaseFileName = "GEMCUT.PAK";
+		game.releaseMd5 = "fac399fe62f98671e56a005c5e94e39f";
+		game.firstRoomSpeech = { 7, "AAAAAAAA", 40 };
+		TempGameDir dir("kyra1");
+		for (const auto &file : c.files)
+			dir.writeFile(file.first, file.second);
+		TestSystem sys;
+		Audio::Mixer mixer;
+		sys.setMixer(&mixer);
+		GameDriver driver(sys);
+		Kyra1Run run(driver, dir, game);
+		ASSERT_TRUE(run.engine) << c.what << ": " << driver.lastError();
+		Kyra::KyraEngine &e = *run.engine;
+		ASSERT_TRUE(e.gameFlags().speech);
+		Common::ConfigManager::instance().set("subtitles", c.subtitles ? "true" : "false", Common::ConfigManager::kTransientDomain);
+		e.loadGuiSettings();
+
+		bool played = false, sawText = false, spoken = false;
+		driver.setEveryWait([&] {
+			if (!e.queryGameFlag(200))
+				return;
+			played = played || e.snd_voiceIsPlaying();
+			// The player's talk colour 15 above its head.
+			for (int y = 0; y < 100 && !sawText; ++y)
+				for (int x = 0; x < 320; ++x)
+					if (sys.screenPixel(x, y) == 15)
+						sawText = true;
+		});
+		GameDriver::Result r = driver.play({
+			driver.when([&] { return e.queryGameFlag(200); }, [&] { driver.resetPeak(); }).within(20000),
+			driver.when([&] { return e.queryGameFlag(204) != 0; },
+			            [&] {
+				            spoken = true;
+				            driver.quit();
+			            }).within(20000),
+		});
+		EXPECT_TRUE(r.ok()) << c.what << ": " << r.failure;
+		EXPECT_TRUE(spoken) << c.what;
+		EXPECT_EQ(c.plays, played) << c.what;
+		EXPECT_EQ(c.heard, driver.peak() > 0) << c.what;
+		EXPECT_EQ(c.shown, sawText) << c.what;
+		driver.endEngine();
+		sys.setMixer(nullptr);
+	}
 }
 
 } // End of anonymous namespace

@@ -8,7 +8,11 @@ Bytes fontBytes(const FontSpec &font, bool bigEndian) {
 	int columnOffset[256] = {};
 	int pixelWidth[256] = {};
 	int advance[256] = {};
-	int rowBytes = 1;
+	// '!' is the one character read as defined at byte 0; a font that has
+	// it starts there and fills its rows without a gap, as the games' fonts
+	// do (the outline rows are as long as the glyphs' bytes add up to).
+	const auto first = font.glyphs.find('!');
+	int rowBytes = first != font.glyphs.end() && !first->second.rows.empty() ? 0 : 1;
 	for (const auto &g : font.glyphs) {
 		advance[g.first] = g.second.advance;
 		if (g.second.rows.empty())

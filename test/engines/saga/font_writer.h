@@ -2,8 +2,9 @@
 #define TEST_ENGINES_SAGA_FONT_WRITER_H
 
 // Writer of the Saga fonts: the header, the four glyph tables and a bitmap
-// of one bit a pixel, glyphs side by side from byte 1 (a glyph at byte 0
-// reads as undefined).
+// of one bit a pixel, glyphs side by side in code order from byte 1 (a
+// glyph at byte 0 reads as undefined), or from byte 0 when the font has a
+// '!', the one character defined there.
 //
 //   FontSpec font;
 //   font.glyphHeight = 3;

@@ -4,6 +4,7 @@
 #include "engines/saga/scene.h"
 #include "engines/saga/script.h"
 
+#include "test/engines/saga/font_writer.h"
 #include "test/engines/saga/game_writer.h"
 #include "test/engines/saga/image_writer.h"
 #include "test/engines/saga/saga_fixture.h"
@@ -46,7 +47,8 @@ Bytes roomPalette() {
 // variable 34 and whose scene script counts in variable 32 to 10.
 class SagaGameTest : public SagaEngineTest {
 protected:
-	Saga::SagaEngine *startInScene() {
+	// With a font, every font of the release is that one.
+	Saga::SagaEngine *startInScene(const FontSpec *font = nullptr) {
 		using namespace Op;
 		ScriptAssembler code;
 		code.label("none").enter(0).op(kReturnV);
@@ -66,6 +68,9 @@ protected:
 		game.resources[kResourceList] = sceneResourceListBytes({ { (uint16)kBackground, 2 }, { (uint16)kObjectMap, 6 } }, false);
 		game.resources[kBackground] = imageBytes(kWidth, kSceneHeight, roomPalette(), roomPixels(), false);
 		game.resources[kObjectMap] = objectMapBytes({ { 1, 0, 0, 0, { { { 100, 60 }, { 140, 90 } } } } }, false);
+		if (font)
+			for (int i = 0; i < Saga::description(0).fontsCount; ++i)
+				game.resources[Saga::description(0).fontDescriptions[i]] = fontBytes(*font, false);
 		writeRelease(0, gameFiles(game));
 		Common::ConfigManager::instance().set("start_scene", 1);
 		Saga::SagaEngine *engine = start();
@@ -96,6 +101,48 @@ protected:
 				changed += sagaSystem().screenPixel(x, y) != before[(size_t)y * kWidth + x];
 		return changed;
 	}
+	// The small font with the other letters of "PAWS GAME", and a '!' so that
+	// the glyphs fill the bitmap's rows as in the games' fonts.
+	static FontSpec pauseLetters() {
+		FontSpec font = smallFont();
+		font.glyphs['!'] = { { "#", "#", "#", ".", "#" }, 2 };
+		font.glyphs['P'] = { { "###.", "#..#", "###.", "#...", "#..." }, 5 };
+		font.glyphs['W'] = { { "#...#", "#...#", "#.#.#", "#.#.#", ".#.#." }, 6 };
+		font.glyphs['S'] = { { ".###", "#...", ".##.", "...#", "###." }, 5 };
+		font.glyphs['G'] = { { ".###", "#...", "#.##", "#..#", ".###" }, 5 };
+		font.glyphs['M'] = { { "#...#", "##.##", "#.#.#", "#...#", "#...#" }, 6 };
+		font.glyphs['E'] = { { "####", "#...", "###.", "#...", "####" }, 5 };
+		return font;
+	}
+	// The screen with the words of the pause over it: centred at y 90, their
+	// ink in colour 1, outlined in colour 15 one pixel all round.
+	static std::vector<byte> withPauseWords(std::vector<byte> screen, const FontSpec &font) {
+		const std::string words = "PAWS GAME";
+		int width = 1;  // the outline's extra column
+		for (char c : words)
+			width += font.glyphs.at(c).advance;
+		const int left = (kWidth - width) / 2, top = 90;
+		for (int pass = 0; pass < 2; ++pass) {
+			int x = left;
+			for (char c : words) {
+				const GlyphSpec &glyph = font.glyphs.at(c);
+				for (int row = 0; row < (int)glyph.rows.size(); ++row)
+					for (int column = 0; column < (int)glyph.rows[row].size(); ++column) {
+						if (glyph.rows[row][column] != '#')
+							continue;
+						if (pass == 1) {
+							screen[(size_t)(top + row) * kWidth + x + column] = 1;
+							continue;
+						}
+						for (int dy = -1; dy <= 1; ++dy)
+							for (int dx = -1; dx <= 1; ++dx)
+								screen[(size_t)(top + row + dy) * kWidth + x + column + dx] = 15;
+					}
+				x += glyph.advance;
+			}
+		}
+		return screen;
+	}
 	static std::vector<byte> screenCopy() {
 		return std::vector<byte>(sagaSystem().screen(), sagaSystem().screen() + kWidth * 200);
 	}
@@ -125,7 +172,8 @@ TEST_F(SagaGameTest, TheFirstSceneShowsAndRunsItsScripts) {
 }
 
 TEST_F(SagaGameTest, DebugKeysAndThePause) {
-	Saga::SagaEngine *engine = startInScene();
+	const FontSpec letters = pauseLetters();
+	Saga::SagaEngine *engine = startInScene(&letters);
 	ASSERT_NE(nullptr, engine) << _driver.lastError();
 	std::vector<byte> room;
 	uint32 pausedAt = 0;
@@ -136,8 +184,9 @@ TEST_F(SagaGameTest, DebugKeysAndThePause) {
 		}),
 		_driver.after(100, [&] {
 			EXPECT_TRUE(engine->_render->getFlags() & Saga::RF_RENDERPAUSE);
-			EXPECT_GT(changedPixels(room, Common::Rect(0, 85, kWidth, 110)), 20) << "PAWS GAME";
-			EXPECT_EQ(0, changedPixels(room, Common::Rect(0, 0, kWidth, 80)));
+			const std::vector<byte> paused = withPauseWords(room, letters);
+			EXPECT_EQ(0, changedPixels(paused, Common::Rect(0, 0, kWidth, 200))) << "PAWS GAME, and nothing else";
+			EXPECT_GT(changedPixels(room, Common::Rect(0, 85, kWidth, 100)), 100);
 			pausedAt = engine->_previousTicks;
 			_driver.key('z', 'z');
 		}),

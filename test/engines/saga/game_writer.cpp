@@ -43,7 +43,11 @@ std::vector<GameFile> gameFiles(const GameSpec &spec) {
 				if (extra[table].empty())
 					extra[table] = moduleTableBytes({ { 0, 1, 0 } }, 22, bigEndian);
 			}
-			files[i].bytes = resourceFileBytes(gameResources(spec.row, extra), bigEndian);
+			std::vector<Bytes> resources = gameResources(spec.row, extra);
+			// What the test gives wins over the release's fonts too.
+			for (const auto &r : spec.resources)
+				resources[r.first] = r.second;
+			files[i].bytes = resourceFileBytes(resources, bigEndian);
 			resourcesWritten = true;
 		} else if ((type & Saga::kFileTypeScripts) && hasModule && !scriptsWritten) {
 			files[i].bytes = resourceFileBytes(

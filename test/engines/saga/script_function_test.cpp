@@ -1,9 +1,15 @@
+#include "engines/saga/music.h"
 #include "engines/saga/script.h"
 
 #include "common/debug.h"
+#include "sound/mixer.h"
 
 #include "test/engines/saga/game_writer.h"
+#include "test/engines/saga/music_writer.h"
 #include "test/engines/saga/saga_fixture.h"
+#include "test/support/recording_midi_driver.h"
+
+#include <functional>
 
 using namespace SagaFixture;
 using Saga::ScriptThread;
@@ -121,6 +127,65 @@ TEST_F(SagaScriptFunctionTest, SceneChangesEndTheSlice) {
 		}
 		_driver.endEngine();
 	}
+}
+
+// A music driver that runs a step the first time it is sent a message once
+// armed: here, stopping every script thread in the middle of the function
+// that plays a song, as a function that changes the scene does.
+class StepOnFirstMessageDriver : public TimedRecordingMidiDriver {
+public:
+	std::function<void()> step;
+	void send(uint32 b) override {
+		RecordingMidiDriver::send(b);
+		if (step) {
+			std::function<void()> once = step;
+			step = nullptr;
+			once();
+		}
+	}
+};
+
+TEST_F(SagaScriptFunctionTest, AThreadStoppedByTheFunctionItCallsEndsThere) {
+	using namespace Op;
+	using namespace Saga;
+	ScriptAssembler code;
+	// sfPlayMusic of track 0, the first game's song resource 9.
+	code.label("main").enter(0).constint(0).ccall(kCcallV, 1, 63).var(kIncV, kAddressCommon, 32).op(kReturnV);
+	code.label("count").enter(0).var(kIncV, kAddressCommon, 34).op(kReturnV);
+	GameSpec game;
+	game.resources[9] = xmidiSongBytes({ 0xC0, 0x05, 0x90, 60, 100, 12, 60 });
+	game.resources[10] = game.resources[9];
+	game.module = moduleSpec(code, { "main", "count" });
+	writeRelease(0, gameFiles(game));
+	_engine = start();
+	ASSERT_NE(nullptr, _engine) << _driver.lastError();
+	Saga::Script &s = *_engine->_script;
+	// The recording driver in place of the one init made.
+	delete _engine->_music;
+	delete _engine->_driver;
+	StepOnFirstMessageDriver *driver = new StepOnFirstMessageDriver();
+	_engine->_driver = driver;
+	_engine->_music = new Saga::Music(_engine, sagaSystem().getMixer(), driver, 10);
+	// A song already playing has channels, which the next song's start
+	// sets up again.
+	_engine->_music->play(10, Saga::kMusicLoop);
+	sagaSystem().tickTimers(100);
+	ASSERT_GT(driver->noteOns(), 0);
+	driver->step = [&] { s.stopAllThreads(); };
+
+	s.createThread(0, 1);  // runs after main, in the same pass
+	s.createThread(0, 0);
+	s.scheduleThreads(0);
+	EXPECT_EQ(nullptr, driver->step) << "the song reached the driver";
+	EXPECT_TRUE(_engine->_music->isPlaying()) << "the function did its work";
+	EXPECT_TRUE(s.threads().empty());
+	EXPECT_EQ(0, commonVar(32)) << "the stopped thread ran no further";
+	EXPECT_EQ(0, commonVar(34)) << "the pass ended with the call";
+
+	// The scripts go on: a new thread runs to its end.
+	s.createThread(0, 1);
+	s.scheduleThreads(0);
+	EXPECT_EQ(1, commonVar(34));
 }
 
 TEST_F(SagaScriptFunctionTest, StubsLogTheirArguments) {

@@ -1,0 +1,90 @@
+// Double-byte text over arbitrary bytes: the input is a talk line and the
+// font file of a Korean or a Japanese release. The game, given the release's
+// language, loads the font and prints the line over an actor and in a text
+// slot. A fatal error is a right answer to a bad font; a crash, a sanitizer
+// report or a hang is not.
+//
+// Input: byte 0 the flags (bit 0: Japanese, the FM-TOWNS ROM without a
+// header; else Korean, a ".fnt" file with its header), byte 1 the length of
+// the line, then the line, then the font file.
+//
+//   KLERM_SEEDS=<dir> fuzz_klerm_cjk -runs=0     writes the seeds
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include <string>
+#include <vector>
+
+#include "common/codes.h"
+#include "fuzz/klerm_fuzz.h"
+
+namespace {
+
+using KlermTest::Assembler;
+
+enum Flags { kJapanese = 1 };
+
+// 16 x 16 glyphs of varied bits, with the ".fnt" header or without.
+std::vector<uint8_t> seedFont(int glyphs, bool header) {
+	std::vector<uint8_t> font;
+	if (header)
+		font = {0, 0, 16, 16};
+	for (int i = 0; i < glyphs * 32; i++)
+		font.push_back((uint8_t)(i * 37 + i / 32));
+	return font;
+}
+
+std::vector<uint8_t> seedInput(uint8_t flags, const std::string &line, const std::vector<uint8_t> &font) {
+	std::vector<uint8_t> input = {flags, (uint8_t)line.size()};
+	input.insert(input.end(), line.begin(), line.end());
+	input.insert(input.end(), font.begin(), font.end());
+	return input;
+}
+
+void writeSeeds(const char *dir) {
+	KlermFuzz::writeSeed(dir, "korean", seedInput(0, "H\xB1\xA1i \xB0\xA1\xB2", seedFont(100, true)));
+	KlermFuzz::writeSeed(dir, "japanese", seedInput(kJapanese, "H\x82\xA0\xA5i\x88\x9F\xE0", seedFont(100, false)));
+}
+
+} // End of anonymous namespace
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***) {
+	KlermFuzz::writeSeedsOnRequest(writeSeeds);
+	return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+	if (size < 2)
+		return 0;
+	const bool japanese = data[0] & kJapanese;
+	const size_t lineSize = data[1] < size - 2 ? data[1] : size - 2;
+	std::string line((const char *)data + 2, lineSize);
+	// The text ends at its first 0.
+	line = line.c_str();
+	const std::vector<uint8_t> font(data + 2 + lineSize, data + size);
+	return KlermFuzz::playInChild(
+	    [&](KlermTarget &t) {
+		    KlermTest::Room room = KlermTest::pictureRoom(1, KlermTest::Picture(320, 16));
+		    room.boxes = {KlermTest::rectangleBox(0, 0, 0, 0), KlermTest::rectangleBox(0, 40, 319, 127)};
+		    Assembler boot;
+		    boot.initCharset(1).loadRoom(1).putActorInRoom(1, 1).putActor(1, 60, 100);
+		    boot.newVerb(20, 10, 160, line, 'o', 5, 6);
+		    boot.print(1, line);
+		    const size_t loop = boot.here();
+		    boot.breakHere().jumpTo(loop);
+		    KlermTest::Game game;
+		    game.numGlobalObjects = 20;
+		    game.rooms.push_back(room);
+		    game.scripts.push_back({1, 1, boot.code()});
+		    game.charsets.push_back(KlermTest::simpleFont("Hi o"));
+		    t.write(game);
+		    t.dir.writeFile(japanese ? "fmt_fnt.rom" : "korean.fnt", font);
+	    },
+	    20,
+	    [&](Klerm::KlermEngine *e) {
+		    // The builder's files carry no language: the release's is given.
+		    e->_language = japanese ? Common::JA_JPN : Common::KO_KOR;
+		    e->loadCJKFont();
+	    });
+}

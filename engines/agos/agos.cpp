@@ -221,6 +221,10 @@ AGOSEngine::AGOSEngine(OSystem *syst)
 	_quickSlot = 0;
 	_quickRequest = 0;
 	_superRoomIndex = 0;
+	_dialogIsRestore = _saveNameEditing = false;
+	_saveListFirstSlot = 1;
+	_freeSaveSlot = 1;
+	_saveNameLength = 0;
 	_upArrowHitArea = _downArrowHitArea = 0xFFFF;
 	_menuData = nullptr;
 	_menuDataSize = 0;

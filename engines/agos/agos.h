@@ -664,6 +664,15 @@ public:
 	void showSaveLoadFailure(WindowRecord *window, bool saving);
 	// The hit areas of the save list's slots.
 	void disableSaveSlotAreas();
+	// The early games' save and restore dialog over the save list.
+	void saveRestoreDialog(bool restore);
+	void showSaveList(WindowRecord *window);
+	// A slot position of the list, a typed key (1000 on), or -1 at the end.
+	int saveDialogInput(WindowRecord *window, byte maxKey);
+	void restoreFromList(WindowRecord *window);
+	void saveFromList(WindowRecord *window);
+	// The caption of a slot's save, or an empty one.
+	Common::String saveCaption(uint slot);
 	// The scripts each game runs to bring its display back after a quick load.
 	void restoreDisplayAfterLoad();
 
@@ -1235,6 +1244,11 @@ protected:
 	Common::String _quickSaveName;
 	byte _quickRequest;
 	int16 _superRoomIndex;
+	// The save dialog: restoring or saving, the first slot listed, the
+	// first slot without a save, typed keys taken, the name's length.
+	bool _dialogIsRestore, _saveNameEditing;
+	uint _saveListFirstSlot, _freeSaveSlot;
+	uint16 _saveNameLength;
 	// Items the later games' scripts put aside by slot (kept in saves).
 	Common::Array<Item *> _storedItems;
 	uint16 _upArrowHitArea, _downArrowHitArea;

@@ -158,6 +158,176 @@ uint AGOSEngine::firstFreeSaveSlot() {
 	return slot;
 }
 
+namespace {
+
+// The early games' save list: 24 slots in 8 rows of 3 captions of 8
+// characters, each slot a hit area from 200; 224 pages on, 225 ends.
+const uint kEarlySlotsShown = 24;
+const uint kEarlySlotsPerRow = 3;
+const uint16 kEarlySlotColumns[kEarlySlotsPerRow] = { 0, 7, 15 };
+const uint kEarlyNameLength = 8;
+enum { kFirstSlotArea = 200, kNextPageArea = 224, kEndDialogArea = 225 };
+// The highest key code a typed name takes, and the cursor glyph.
+const byte kSaveMaxKey = 128;
+const byte kSaveTextCursor = 127;
+enum { kKeyBackspace = 8, kKeyLineFeed = 10, kKeyReturn = 13, kFirstNameKey = 32 };
+// Before a click saves over a slot, Waxworks asks its script, which answers
+// in variable 253 whether to list the slots again instead.
+const uint kWaxworksOverwriteSubroutine = 80;
+const uint kWaxworksOverwriteVar = 253;
+// What saveDialogInput gives beyond a slot position.
+const int kDialogEnded = -1;
+const int kTypedKey = 1000;
+
+} // End of anonymous namespace
+
+Common::String AGOSEngine::saveCaption(uint slot) {
+	Common::String caption;
+	Common::InSaveFile *in = _saveFileManager ? _saveFileManager->openForLoading(saveFileName(slot).c_str()) : nullptr;
+	if (!in)
+		return caption;
+	char text[kEarlyNameLength + 1];
+	memset(text, 0, sizeof(text));
+	in->read(text, kEarlyNameLength);
+	delete in;
+	return text;
+}
+
+void AGOSEngine::showSaveList(WindowRecord *window) {
+	windowPrintChar(window, 12);
+	for (uint pos = 0; pos < kEarlySlotsShown; pos++) {
+		const uint slot = _saveListFirstSlot + pos;
+		Common::InSaveFile *in = _saveFileManager ? _saveFileManager->openForLoading(saveFileName(slot).c_str()) : nullptr;
+		if (!in)
+			continue;
+		delete in;
+		const Common::String caption = saveCaption(slot);
+		window->textRow = (uint16)(pos / kEarlySlotsPerRow);
+		window->textColumn = window->textLength = kEarlySlotColumns[pos % kEarlySlotsPerRow];
+		window->textColumnOffset = 0;
+		for (uint i = 0; i < caption.size(); i++)
+			windowPrintChar(window, (byte)caption[i]);
+		enableHitArea(kFirstSlotArea + pos);
+	}
+}
+
+int AGOSEngine::saveDialogInput(WindowRecord *window, byte maxKey) {
+	for (;;) {
+		_lastClickedHitArea = nullptr;
+		_clickRegistered = 0;
+		_keyPressed = 0;
+		while (!_quitRequested && _clickRegistered <= 0) {
+			if (_saveNameEditing && _keyPressed && _keyPressed < maxKey) {
+				const byte key = _keyPressed;
+				_keyPressed = 0;
+				return kTypedKey + key;
+			}
+			_clickRegistered = 0;
+			delay(10);
+		}
+		if (_quitRequested)
+			return kDialogEnded;
+		const HitArea *ha = _lastClickedHitArea;
+		if (!ha)
+			continue;
+		if (ha->id == kEndDialogArea)
+			return kDialogEnded;
+		if (ha->id == kNextPageArea) {
+			_saveListFirstSlot += kEarlySlotsShown;
+			if (_saveListFirstSlot >= _freeSaveSlot)
+				_saveListFirstSlot = 1;
+			_saveNameLength = 0;
+			showSaveList(window);
+			continue;
+		}
+		if (ha->id >= kFirstSlotArea && ha->id < kFirstSlotArea + kEarlySlotsShown)
+			return ha->id - kFirstSlotArea;
+	}
+}
+
+void AGOSEngine::saveRestoreDialog(bool restore) {
+	const uint32 opened = currentSeconds();
+	const bool elvira2 = getGameType() == kGameTypeElvira2;
+	if (elvira2)
+		lockDisplay();
+	_dialogIsRestore = restore;
+	_freeSaveSlot = firstFreeSaveSlot();
+	_saveNameEditing = false;
+	_saveListFirstSlot = 1;
+	_saveNameLength = 0;
+	WindowRecord *window = _windowTable[getGameType() == kGameTypeWaxworks ? 3 : 4];
+	if (window) {
+		showSaveList(window);
+		if (restore)
+			restoreFromList(window);
+		else
+			saveFromList(window);
+	}
+	disableSaveSlotAreas();
+	_stoppedClockTotal += currentSeconds() - opened;
+	if (elvira2)
+		unlockDisplay();
+}
+
+void AGOSEngine::restoreFromList(WindowRecord *window) {
+	const int pos = saveDialogInput(window, kSaveMaxKey);
+	if (pos == kDialogEnded)
+		return;
+	if (!loadGame(saveFileName(_saveListFirstSlot + pos).c_str(), false))
+		showSaveLoadFailure(window, false);
+}
+
+void AGOSEngine::saveFromList(WindowRecord *window) {
+	windowPrintChar(window, kSaveTextCursor);
+	_saveNameEditing = true;
+	Common::String name;
+	for (;;) {
+		const int input = saveDialogInput(window, kSaveMaxKey);
+		if (input == kDialogEnded)
+			break;
+		uint slot;
+		Common::String caption;
+		if (input >= kTypedKey) {
+			const byte key = (byte)(input - kTypedKey);
+			if (key == kKeyBackspace) {
+				if (!name.empty()) {
+					windowPrintChar(window, kKeyBackspace, (byte)name.lastChar());
+					name.deleteLastChar();
+					_saveNameLength = (uint16)name.size();
+				}
+				continue;
+			}
+			if (key != kKeyReturn && key != kKeyLineFeed) {
+				if (key >= kFirstNameKey && name.size() < kEarlyNameLength) {
+					name += (char)key;
+					_saveNameLength = (uint16)name.size();
+					windowPrintChar(window, key);
+				}
+				continue;
+			}
+			// A typed name always goes to a new slot.
+			slot = _freeSaveSlot;
+			caption = name;
+		} else {
+			if (getGameType() == kGameTypeWaxworks) {
+				if (Subroutine *sub = getSubroutineByID(kWaxworksOverwriteSubroutine))
+					runSubroutine(sub);
+				if (readVariable(kWaxworksOverwriteVar) != 0) {
+					showSaveList(window);
+					continue;
+				}
+			}
+			// A click saves over the slot, under the caption it shows.
+			slot = _saveListFirstSlot + input;
+			caption = saveCaption(slot);
+		}
+		if (!saveGame(slot, caption.c_str()))
+			showSaveLoadFailure(window, true);
+		break;
+	}
+	_saveNameEditing = false;
+}
+
 void AGOSEngine::disableSaveSlotAreas() {
 	// Simon's list has six rows; the early games' 24 slots in three columns.
 	const bool simon = getGameType() == kGameTypeSimon1 || getGameType() == kGameTypeSimon2;

@@ -351,4 +351,108 @@ TEST_F(AgosSaveTest, TheSaveListsSlotAreasAreEachGamesOwn) {
 	}
 }
 
+// The early games' save list in window 4: slot areas 200 to 223 in rows of
+// three (disabled until a save fills them), 224 for the next page, 225 to
+// leave. Each step of the player comes on the twentieth wait after the one
+// before: a click on an area, or a key.
+class AgosSaveDialogTest : public AgosSaveTest {
+protected:
+	struct Step {
+		int area;      // -1: a key
+		byte key;
+	};
+
+	static int areaX(int id) { return 10 + ((id - 200) % 3) * 100; }
+	static int areaY(int id) { return id >= 224 ? 180 : 10 + ((id - 200) / 3) * 20; }
+
+	std::unique_ptr<AGOS::AGOSEngine> dialogGame(int gameId = AGOS::kGameIdElvira2) {
+		std::unique_ptr<AGOS::AGOSEngine> e = oneRoomGame(releaseRow(gameId));
+		if (!e)
+			return e;
+		// Waxworks lists its saves in window 3, the others in window 4.
+		e->setWindowTableEntry(gameId == AGOS::kGameIdWaxworks ? 3 : 4, e->openWindow(0, 0, 40, 8, 0, 0, 15));
+		for (int id = 200; id <= 225; id++)
+			e->addHitArea(id, id == 225 ? 100 : areaX(id), areaY(id), 20, 10, id < 224 ? 0x60 : 0x20, 0, nullptr);
+		return e;
+	}
+
+	void play(AGOS::AGOSEngine *e, bool restore, const std::vector<Step> &steps) {
+		size_t next = 0;
+		unsigned delays = 0;
+		_system.setDelayHook([&](uint) {
+			if (++delays % 20 != 0 || next == steps.size())
+				return;
+			const Step &s = steps[next++];
+			if (s.area < 0) {
+				_system.pushEvent(TestSystem::keyDown(s.key, s.key));
+				_system.pushEvent(TestSystem::keyUp(s.key, s.key));
+				return;
+			}
+			const int x = (s.area == 225 ? 100 : areaX(s.area)) + 5, y = areaY(s.area) + 5;
+			_system.pushEvent(TestSystem::mouseEvent(Common::kEventMouseMove, (int16)x, (int16)y));
+			_system.pushEvent(TestSystem::mouseEvent(Common::kEventLeftButtonDown, (int16)x, (int16)y));
+			_system.pushEvent(TestSystem::mouseEvent(Common::kEventLeftButtonUp, (int16)x, (int16)y));
+		});
+		e->saveRestoreDialog(restore);
+		_system.setDelayHook(nullptr);
+		EXPECT_EQ(steps.size(), next);
+	}
+};
+
+TEST_F(AgosSaveDialogTest, AClickedSlotRestoresItsGame) {
+	std::unique_ptr<AGOS::AGOSEngine> e = dialogGame();
+	ASSERT_NE(nullptr, e);
+	e->writeVariable(7, 11);
+	ASSERT_TRUE(e->saveGame(1, "one"));
+	e->writeVariable(7, 22);
+	ASSERT_TRUE(e->saveGame(2, "two"));
+	e->writeVariable(7, 0);
+	// Slot 3 has no save: its area stays disabled and the click goes by.
+	play(e.get(), true, { { 202, 0 }, { 201, 0 } });
+	EXPECT_EQ(22, e->readVariable(7));
+	EXPECT_FALSE(e->isHitAreaEnabled(201)) << "the list's areas go with the dialog";
+}
+
+TEST_F(AgosSaveDialogTest, ATypedNameGoesToANewSlotAndAClickKeepsTheSlotsCaption) {
+	std::unique_ptr<AGOS::AGOSEngine> e = dialogGame();
+	ASSERT_NE(nullptr, e);
+	ASSERT_TRUE(e->saveGame(1, "one"));
+	ASSERT_TRUE(e->saveGame(2, "two"));
+	// Backspace takes the x back; keys below 32 are no letters.
+	play(e.get(), false, { { -1, 'a' }, { -1, 'x' }, { -1, 8 }, { -1, 5 }, { -1, 'b' }, { -1, 13 } });
+	EXPECT_EQ("ab", std::string(e->saveCaption(3).c_str()));
+	EXPECT_EQ("one", std::string(e->saveCaption(1).c_str()));
+
+	e->writeVariable(7, 33);
+	play(e.get(), false, { { 200, 0 } });
+	EXPECT_EQ("one", std::string(e->saveCaption(1).c_str()));
+	e->writeVariable(7, 0);
+	ASSERT_TRUE(e->loadGame(e->saveFileName(1).c_str(), false));
+	EXPECT_EQ(33, e->readVariable(7));
+
+	// The end area leaves without saving.
+	play(e.get(), false, { { 225, 0 } });
+	EXPECT_EQ("", std::string(e->saveCaption(4).c_str()));
+}
+
+TEST_F(AgosSaveDialogTest, PagingPastTheLastSaveComesBackToTheFirstAndWaxworksAsksBeforeOverwriting) {
+	std::unique_ptr<AGOS::AGOSEngine> e = dialogGame();
+	ASSERT_NE(nullptr, e);
+	e->writeVariable(7, 22);
+	ASSERT_TRUE(e->saveGame(2, "two"));
+	e->writeVariable(7, 0);
+	// The next page would start past the last save: the list starts again.
+	play(e.get(), true, { { 224, 0 }, { 201, 0 } });
+	EXPECT_EQ(22, e->readVariable(7));
+
+	// Its script answers in variable 253 that the slot stays as it is.
+	e = dialogGame(AGOS::kGameIdWaxworks);
+	ASSERT_NE(nullptr, e);
+	ASSERT_TRUE(e->saveGame(1, "one"));
+	e->writeVariable(253, 1);
+	play(e.get(), false, { { 200, 0 }, { -1, 'w' }, { -1, 13 } });
+	EXPECT_EQ("one", std::string(e->saveCaption(1).c_str()));
+	EXPECT_EQ("w", std::string(e->saveCaption(2).c_str()));
+}
+
 } // namespace

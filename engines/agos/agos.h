@@ -901,6 +901,8 @@ public:
 	void o_haltAnimation();
 	void o_restartAnimation();
 	void o_playTune();
+	void o_saveUserGame();
+	void o_loadUserGame();
 
 	// Elvira 1's own opcodes, also taken over by later games.
 	void oe1_present();

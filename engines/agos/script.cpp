@@ -3,6 +3,7 @@
 
 #include "common/codes.h"
 #include "common/debug.h"
+#include "common/system.h"
 #include "common/endian.h"
 #include "common/util.h"
 
@@ -915,6 +916,19 @@ void AGOSEngine::o_haltAnimation() {
 
 void AGOSEngine::o_restartAnimation() {
 	_lockWord &= ~kLockDisplay;
+}
+
+void AGOSEngine::o_saveUserGame() {
+	// The name is typed: a handheld shows its keyboard meanwhile.
+	_system->setFeatureState(OSystem::kFeatureVirtualKeyboard, true);
+	saveRestoreDialog(false);
+	_system->setFeatureState(OSystem::kFeatureVirtualKeyboard, false);
+}
+
+void AGOSEngine::o_loadUserGame() {
+	_system->setFeatureState(OSystem::kFeatureVirtualKeyboard, true);
+	saveRestoreDialog(true);
+	_system->setFeatureState(OSystem::kFeatureVirtualKeyboard, false);
 }
 
 void AGOSEngine::o_playTune() {

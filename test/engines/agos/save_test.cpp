@@ -10,6 +10,7 @@
 #include "common/events.h"
 #include "common/savefile.h"
 #include "common/stream.h"
+#include "common/system.h"
 #include "engines/agos/agos.h"
 #include "test/engines/agos/database_writer.h"
 #include "test/engines/agos/game_fixture.h"
@@ -376,10 +377,13 @@ protected:
 		return e;
 	}
 
-	void play(AGOS::AGOSEngine *e, bool restore, const std::vector<Step> &steps) {
+	// Through the script's opcode, or the dialog itself.
+	void play(AGOS::AGOSEngine *e, bool restore, const std::vector<Step> &steps, bool opcode = false) {
 		size_t next = 0;
 		unsigned delays = 0;
+		_keyboardSeen = false;
 		_system.setDelayHook([&](uint) {
+			_keyboardSeen = _keyboardSeen || _system.getFeatureState(OSystem::kFeatureVirtualKeyboard);
 			if (++delays % 20 != 0 || next == steps.size())
 				return;
 			const Step &s = steps[next++];
@@ -393,10 +397,17 @@ protected:
 			_system.pushEvent(TestSystem::mouseEvent(Common::kEventLeftButtonDown, (int16)x, (int16)y));
 			_system.pushEvent(TestSystem::mouseEvent(Common::kEventLeftButtonUp, (int16)x, (int16)y));
 		});
-		e->saveRestoreDialog(restore);
+		if (opcode && restore)
+			e->o_loadUserGame();
+		else if (opcode)
+			e->o_saveUserGame();
+		else
+			e->saveRestoreDialog(restore);
 		_system.setDelayHook(nullptr);
 		EXPECT_EQ(steps.size(), next);
 	}
+
+	bool _keyboardSeen = false;
 };
 
 TEST_F(AgosSaveDialogTest, AClickedSlotRestoresItsGame) {
@@ -442,7 +453,10 @@ TEST_F(AgosSaveDialogTest, PagingPastTheLastSaveComesBackToTheFirstAndWaxworksAs
 	ASSERT_TRUE(e->saveGame(2, "two"));
 	e->writeVariable(7, 0);
 	// The next page would start past the last save: the list starts again.
-	play(e.get(), true, { { 224, 0 }, { 201, 0 } });
+	// The script's opcode shows the handheld's keyboard while it runs.
+	play(e.get(), true, { { 224, 0 }, { 201, 0 } }, true);
+	EXPECT_TRUE(_keyboardSeen);
+	EXPECT_FALSE(_system.getFeatureState(OSystem::kFeatureVirtualKeyboard));
 	EXPECT_EQ(22, e->readVariable(7));
 
 	// Its script answers in variable 253 that the slot stays as it is.

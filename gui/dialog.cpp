@@ -17,6 +17,7 @@ Dialog::Dialog(int x, int y, int w, int h, bool dimsInactive)
 Dialog::Dialog(const Common::String &name, bool dimsInactive)
 	: GuiObject(name), _mouseWidget(0), _focusedWidget(0), _dragWidget(0), _visible(false),
 	  _drawingHints(Theme::kHintFirstDraw | Theme::kHintSaveBackground), _result(0), _dimsInactive(dimsInactive) {
+	g_gui.followSystem();
 	// The theme evaluated its layout for one overlay size; a dialog built
 	// for another one would read the wrong geometry.
 	if (g_gui.themeOverlaySizeChanged()) {
@@ -26,6 +27,7 @@ Dialog::Dialog(const Common::String &name, bool dimsInactive)
 }
 
 int Dialog::runModal() {
+	g_gui.followSystem();
 	open();
 	g_gui.runLoop();
 	return _result;

@@ -171,7 +171,20 @@ bool NewGui::themeOverlaySizeChanged() const {
 	return _themeOverlayWidth != _system->getOverlayWidth() || _themeOverlayHeight != _system->getOverlayHeight();
 }
 
+// The GUI is made once, on the system of its first dialog. A program keeps
+// that system to the end; a test makes one for each game, and a dialog must
+// draw on the one that is there now, not on a freed one.
+void NewGui::followSystem() {
+	if (!_dialogStack.empty() || _system == g_system)
+		return;
+	_system = g_system;
+	_theme->setSystem(_system);
+	_lastScreenChangeID = _system->getScreenChangeCount();
+	refreshTheme();
+}
+
 void NewGui::openDialog(Dialog *dialog) {
+	followSystem();
 	_dialogStack.push(dialog);
 	_needRedraw = true;
 

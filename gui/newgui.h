@@ -45,6 +45,8 @@ public:
 	bool setTheme(Theme *theme);
 
 	void openDialog(Dialog *dialog);
+	// Takes the current system when no dialog is open.
+	void followSystem();
 	void closeTopDialog();
 	Dialog *topDialog() const { return _dialogStack.empty() ? 0 : _dialogStack.top(); }
 	int dialogCount() const { return _dialogStack.size(); }

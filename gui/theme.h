@@ -95,6 +95,9 @@ public:
 	// init again after a screen change; shows the overlay when enabled.
 	virtual void refresh() = 0;
 
+	// Draws on another system from now on; refresh() afterwards.
+	void setSystem(OSystem *system) { _system = system; }
+
 	// Whether the theme sets the mouse cursor itself.
 	virtual bool ownCursor() { return false; }
 

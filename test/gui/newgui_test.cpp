@@ -290,3 +290,27 @@ TEST_F(NewGuiTest, StackHoldsTenDialogs) {
 }
 
 } // End of anonymous namespace
+
+namespace {
+
+// A test makes a system for each game while the GUI lives on: a dialog
+// opened after the first system is gone must use the one there now.
+TEST_F(NewGuiTest, DialogsUseTheSystemThereWhenTheyOpen) {
+	system().advanceMillis(1000);
+	{
+		TestSystem game(320, 200);
+		game.advanceMillis(70000);
+		ClickDialog d;
+		d.open();
+		EXPECT_EQ(game.getMillis(), g_gui.getMillis());
+		d.close();
+		g_gui.closeTopDialog();
+	}
+	ClickDialog d;
+	d.open();
+	EXPECT_EQ(system().getMillis(), g_gui.getMillis());
+	d.close();
+	g_gui.closeTopDialog();
+}
+
+} // namespace

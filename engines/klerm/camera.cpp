@@ -177,13 +177,20 @@ const int kMinimumCameraSpeed = 8;
 // The acceleration counts in hundredths of the speed.
 const int kAccelerationUnit = 100;
 
-// One axis of a step towards dest, stopping there.
-int16 stepTowards(int16 cur, int16 dest, int speed) {
+// One axis of a step towards dest, stopping there. The speed is the
+// scripts' own number: any value is taken.
+int16 stepTowards(int16 cur, int16 dest, int32 speed) {
 	if (cur < dest)
-		return (int16)MIN<int>(cur + speed, dest);
+		return (int16)MIN<int64>((int64)cur + speed, dest);
 	if (cur > dest)
-		return (int16)MAX<int>(cur - speed, dest);
+		return (int16)MAX<int64>((int64)cur - speed, dest);
 	return cur;
+}
+
+// A speed after a frame of acceleration, at least the minimum.
+int32 acceleratedSpeed(int32 speed, int16 accel) {
+	const int64 next = (int64)speed + accel / kAccelerationUnit;
+	return (int32)CLIP<int64>(next, kMinimumCameraSpeed, 0x7FFFFFFF);
 }
 
 } // End of anonymous namespace
@@ -276,12 +283,8 @@ void KlermEngine_v7::moveCamera() {
 	} else {
 		camera._accel.x += (int16)VAR(VAR_CAMERA_ACCEL_X);
 		camera._accel.y += (int16)VAR(VAR_CAMERA_ACCEL_Y);
-		VAR(VAR_CAMERA_SPEED_X) += camera._accel.x / kAccelerationUnit;
-		VAR(VAR_CAMERA_SPEED_Y) += camera._accel.y / kAccelerationUnit;
-		if (VAR(VAR_CAMERA_SPEED_X) < kMinimumCameraSpeed)
-			VAR(VAR_CAMERA_SPEED_X) = kMinimumCameraSpeed;
-		if (VAR(VAR_CAMERA_SPEED_Y) < kMinimumCameraSpeed)
-			VAR(VAR_CAMERA_SPEED_Y) = kMinimumCameraSpeed;
+		VAR(VAR_CAMERA_SPEED_X) = acceleratedSpeed(VAR(VAR_CAMERA_SPEED_X), camera._accel.x);
+		VAR(VAR_CAMERA_SPEED_Y) = acceleratedSpeed(VAR(VAR_CAMERA_SPEED_Y), camera._accel.y);
 	}
 	updateCameraPosition();
 	if (!samePoint(camera._cur, old)) {

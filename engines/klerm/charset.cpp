@@ -7,7 +7,11 @@
 #include "common/endian.h"
 #include "common/util.h"
 #include "engines/klerm/klerm.h"
+#include "engines/klerm/nut_renderer.h"
 #include "engines/klerm/util.h"
+
+#include <stdio.h>
+#include <string.h>
 
 namespace Klerm {
 
@@ -20,6 +24,10 @@ const int kFontHeaderSize = 4;
 const int kGlyphHeaderSize = 4;
 // Never printed: the games use it to mark places in their texts.
 const int kMarkChar = '@';
+// The later HE games mark their text codes with this instead.
+const byte kHECodeCharFrom80 = 127;
+// Texts longer than this are taken to have lost their end.
+const int kMaxMeasuredBytes = 4096;
 
 // The version-3 charset: 4 bytes not read, the count, the height, then a
 // width per character and 8 rows of 8 bits per character.
@@ -45,6 +53,9 @@ const int kNESTextPalette = 12;
 const int kNESNoColorPalette = 8;
 const int kNESTextTop = 16;
 
+// The glyph whose height is a NUT font's line height.
+const int kNutLineHeightChar = '|';
+
 // The colour each of the 16 colours becomes in a render mode.
 const byte kCgaTextColors[16] = {0, 3, 3, 3, 5, 5, 5, 15, 15, 3, 3, 3, 5, 5, 15, 15};
 const byte kHerculesTextColors[16] = {0, 15, 2, 15, 15, 5, 15, 15, 8, 15, 15, 15, 15, 15, 15, 15};
@@ -53,7 +64,8 @@ const byte kHerculesTextColors[16] = {0, 15, 2, 15, 15, 5, 15, 15, 8, 15, 15, 15
 
 CharsetRenderer::CharsetRenderer(KlermEngine *vm)
 	: _textBounds(0, 0, 0, 0), _top(0), _left(0), _lineStartLeft(0), _right(0), _color(0), _center(false),
-	  _hasMask(false), _textScreenNumber(0), _firstChar(false), _ignoreOffsetX(false), _vm(vm), _curId(0) {
+	  _hasMask(false), _textScreenNumber(0), _firstChar(false), _ignoreOffsetX(false), _drawToBackground(false),
+	  _vm(vm), _curId(0) {
 }
 
 CharsetRendererCommon::CharsetRendererCommon(KlermEngine *vm)
@@ -97,14 +109,12 @@ void CharsetRendererCommon::setCurID(int id) {
 	_numChars = READ_LE_UINT16(_fontData + 2);
 }
 
-void CharsetRendererCommon::setShadow(bool on) {
-	if (!on) {
-		_shadowMode = 0;
-		return;
-	}
-	const bool fmTowns = _vm->_game.platform == Common::kPlatformFMTowns;
-	_shadowMode = fmTowns ? kShadowFmTowns : kShadowNormal;
-	_shadowColor = fmTowns ? 8 : 0;
+int CharsetRendererCommon::getFontHeight() const {
+	return _vm->_cjkMode ? MAX<int>(_fontHeight, _vm->_cjkCharHeight + 1) : _fontHeight;
+}
+
+const byte *CharsetRendererCommon::doubleByteGlyph(int chr) const {
+	return _vm->getCJKCharPtr(chr);
 }
 
 bool CharsetRenderer::isDoubleByte(int chr) const {
@@ -122,17 +132,18 @@ int CharsetRenderer::measureCharacter(byte c, const byte *&next) const {
 	return character < 128 ? getCharWidth((uint16)character) : _vm->_cjkCharWidth;
 }
 
-int CharsetRendererCommon::getFontHeight() const {
-	if (_vm->_cjkMode)
-		return MAX<int>(_fontHeight, _vm->_cjkCharHeight + 1);
-	return _fontHeight;
+void CharsetRendererCommon::setShadow(bool on) {
+	if (!on) {
+		_shadowMode = 0;
+		return;
+	}
+	const bool fmTowns = _vm->_game.platform == Common::kPlatformFMTowns;
+	_shadowMode = fmTowns ? kShadowFmTowns : kShadowNormal;
+	_shadowColor = fmTowns ? 8 : 0;
 }
 
-const byte *CharsetRendererCommon::doubleByteGlyph(int chr) const {
-	return _vm->getCJKCharPtr(chr);
-}
-
-CharsetRendererV3::CharsetRendererV3(KlermEngine *vm) : CharsetRendererCommon(vm), _widthTable(0) {
+CharsetRendererV3::CharsetRendererV3(KlermEngine *vm)
+	: CharsetRendererCommon(vm), _widthTable(0), _printingTwoByte(false) {
 }
 
 void CharsetRendererV3::setCurID(int id) {
@@ -155,7 +166,7 @@ const byte *CharsetRendererV3::glyph(uint16 chr) const {
 }
 
 int CharsetRendererV3::getCharWidth(uint16 chr) const {
-	// Half a double-byte character.
+	// Half of a double-byte character.
 	if (isDoubleByte(chr))
 		return _vm->_cjkCharWidth / 2;
 	// A width past the table is a font that does not have the character.
@@ -179,8 +190,8 @@ void CharsetRendererV3::setColor(byte color) {
 	applyRenderModeColor();
 }
 
-void CharsetRendererCommon::drawBitmap1bpp(byte *dst, int pitch, int w, int h, const byte *src, int drawTop,
-                                           int width, int height) {
+void CharsetRendererCommon::drawBitmap1bpp(byte *dst, int pitch, int w, int h, const byte *src, int drawTop, int width,
+                                       int height) {
 	for (int y = 0; y < height && y + drawTop < h; y++) {
 		byte bits = 0;
 		for (int x = 0; x < width; x++) {
@@ -207,29 +218,29 @@ void CharsetRendererCommon::drawBitmap1bpp(byte *dst, int pitch, int w, int h, c
 }
 
 void CharsetRendererV3::printChar(int chr, bool ignoreCharsetMask) {
+	const bool twoByte = isDoubleByte(chr);
 	checkRange(0, _curId, _vm->_numCharsets - 1, "charset");
 	VirtScreen *vs = _vm->findVirtScreen(_top);
 	if (!vs || chr == kMarkChar)
 		return;
-	const bool cjk = isDoubleByte(chr);
-	const byte *src = cjk ? doubleByteGlyph(chr) : glyph((uint16)chr);
-	const int width = cjk ? _vm->_cjkCharWidth : getCharWidth((uint16)chr);
-	const int height = cjk ? _vm->_cjkCharHeight : kV3GlyphRows;
-	// Only the first 8 columns of a charset glyph exist; its width is its
-	// advance.
-	const int drawnWidth = cjk ? width : MIN(width, kV3GlyphColumns);
+	const byte *src = twoByte ? doubleByteGlyph(chr) : glyph((uint16)chr);
+	const int width = twoByte ? _vm->_cjkCharWidth : getCharWidth((uint16)chr);
+	const int height = twoByte ? _vm->_cjkCharHeight : kV3GlyphRows;
 	if (_left > _right + 1)
 		return;
-	printFixedGlyph(vs, src, width, drawnWidth, height, _shadowMode ? 1 : 0, ignoreCharsetMask);
+	_printingTwoByte = twoByte;
+	printFixedGlyph(vs, src, width, height, _shadowMode ? 1 : 0, ignoreCharsetMask);
+	_printingTwoByte = false;
 }
 
 void CharsetRendererV3::drawFixedGlyph(byte *dst, int pitch, int w, int h, const byte *src, int drawTop, int width,
                                        int height) {
-	drawBitmap1bpp(dst, pitch, w, h, src, drawTop, width, height);
+	// Only the first 8 columns of a glyph exist; the width is its advance.
+	drawBitmap1bpp(dst, pitch, w, h, src, drawTop, _printingTwoByte ? width : MIN(width, kV3GlyphColumns), height);
 }
 
-void CharsetRendererCommon::printFixedGlyph(VirtScreen *vs, const byte *src, int width, int drawnWidth, int height,
-                                            int s, bool ignoreCharsetMask) {
+void CharsetRendererCommon::printFixedGlyph(VirtScreen *vs, const byte *src, int width, int height, int s,
+                                            bool ignoreCharsetMask) {
 	if (_firstChar) {
 		_textBounds = Common::Rect(_left, _top, _left, _top);
 		_firstChar = false;
@@ -245,12 +256,12 @@ void CharsetRendererCommon::printFixedGlyph(VirtScreen *vs, const byte *src, int
 			const int columns = vs->w - _left;
 			if (_left >= 0 && columns > 0)
 				drawFixedGlyph(vs->getPixels(_left, 0) + drawTop * vs->pitch, vs->pitch, columns, vs->h, src, drawTop,
-				               drawnWidth, height);
+				               width, height);
 		} else {
 			Graphics::Surface &ts = _vm->_textSurface;
 			if (_left >= 0 && _left < ts.w) {
 				drawFixedGlyph((byte *)ts.pixels + _left + _top * ts.pitch, ts.pitch, ts.w - _left, ts.h, src, _top,
-				               drawnWidth, height);
+				               width, height);
 				_vm->_textSurfaceHasText = true;
 			}
 		}
@@ -323,7 +334,7 @@ void CharsetRendererNES::printChar(int chr, bool ignoreCharsetMask) {
 	VirtScreen *vs = _vm->findVirtScreen(_top);
 	if (!vs || chr == kMarkChar)
 		return;
-	printFixedGlyph(vs, tile(chr), kNESTileRows, kNESTileRows, kNESTileRows, 0, ignoreCharsetMask);
+	printFixedGlyph(vs, tile(chr), kNESTileRows, kNESTileRows, 0, ignoreCharsetMask);
 }
 
 void CharsetRendererNES::drawChar(int chr, byte *dst, int pitch, int w, int h) {
@@ -332,6 +343,101 @@ void CharsetRendererNES::drawChar(int chr, byte *dst, int pitch, int w, int h) {
 	const byte *src = tile(chr);
 	if (src)
 		drawFixedGlyph(dst, pitch, w, h, src, 0, kNESTileRows, kNESTileRows);
+}
+
+CharsetRendererNut::CharsetRendererNut(KlermEngine *vm) : CharsetRenderer(vm), _current(0) {
+	memset(_fonts, 0, sizeof(_fonts));
+}
+
+CharsetRendererNut::~CharsetRendererNut() {
+	for (NutRenderer *font : _fonts)
+		delete font;
+}
+
+void CharsetRendererNut::setCurID(int id) {
+	// The demo of "comi" has one font less.
+	const bool comiDemo = _vm->_game.id == GID_CMI && (_vm->_game.features & GF_DEMO);
+	const int numFonts = comiDemo ? kMaxFonts - 1 : kMaxFonts;
+	if (id < 0 || id >= numFonts)
+		error("Assertion failed id < numFonts");
+	_curId = id;
+	if (!_fonts[id]) {
+		char name[16];
+		snprintf(name, sizeof(name), "font%d.nut", id);
+		_fonts[id] = new NutRenderer(_vm, name);
+	}
+	_current = _fonts[id];
+}
+
+const NutRenderer &CharsetRendererNut::current() const {
+	if (!_current)
+		error("Assertion failed _current");
+	return *_current;
+}
+
+int CharsetRendererNut::getFontHeight() const {
+	// The tallest glyph of the fonts, the bar, gives the line height.
+	return current().getCharHeight(kNutLineHeightChar);
+}
+
+int CharsetRendererNut::getCharHeight(uint16 chr) const {
+	return current().getCharHeight(chr & 0xFF);
+}
+
+int CharsetRendererNut::getCharWidth(uint16 chr) const {
+	return current().getCharWidth(chr);
+}
+
+void CharsetRendererNut::printChar(int chr, bool ignoreCharsetMask) {
+	const NutRenderer &font = current();
+	if (chr == kMarkChar)
+		return;
+	if (_firstChar) {
+		_textBounds.left = (int16)MAX<int32>(_left, 0);
+		_textBounds.top = (int16)MAX<int32>(_top, 0);
+		_textBounds.right = _textBounds.left;
+		_textBounds.bottom = _textBounds.top;
+		_firstChar = false;
+	}
+	const bool twoByte = chr >= 256 && _vm->_cjkMode;
+	const int width = twoByte ? _vm->_cjkCharWidth : font.getCharWidth(chr & 0xFF);
+	const int height = font.getCharHeight(chr & 0xFF);
+	const Common::Rect dirty(_left, _top, _left + width, _top + height);
+
+	byte *dst;
+	int pitch, w, h, drawTop;
+	if (ignoreCharsetMask) {
+		VirtScreen &vs = _vm->_virtscr[kMainVirtScreen];
+		dst = vs.getPixels(0, 0);
+		pitch = vs.pitch;
+		w = vs.w;
+		h = vs.h;
+		drawTop = _top;
+	} else {
+		_hasMask = true;
+		_textScreenNumber = kMainVirtScreen;
+		Graphics::Surface &ts = _vm->_textSurface;
+		dst = (byte *)ts.pixels;
+		pitch = ts.pitch;
+		w = ts.w;
+		h = ts.h;
+		drawTop = _top - _vm->_screenTop;
+		_vm->_textSurfaceHasText = true;
+	}
+	if (dst) {
+		if (twoByte)
+			font.drawTwoByteGlyph(dst, pitch, w, h, chr, _left, drawTop, _color);
+		else
+			font.drawGlyph(dst, pitch, w, h, chr & 0xFF, _left, drawTop, _color);
+	}
+	_vm->markRectAsDirty(kMainVirtScreen, dirty.left, dirty.right, dirty.top, dirty.bottom);
+	if (_left < _textBounds.left)
+		_textBounds.left = _left;
+	_left += width;
+	if (dirty.right > _textBounds.right)
+		_textBounds.right = dirty.right;
+	if (dirty.bottom > _textBounds.bottom)
+		_textBounds.bottom = dirty.bottom;
 }
 
 uint32 CharsetRendererClassic::glyphOffset(uint16 chr) const {
@@ -350,7 +456,6 @@ uint32 CharsetRendererClassic::glyphOffset(uint16 chr) const {
 }
 
 int CharsetRendererClassic::getCharWidth(uint16 chr) const {
-	// Half a double-byte character.
 	if (isDoubleByte(chr))
 		return _vm->_cjkCharWidth / 2;
 	const uint32 offs = glyphOffset(chr);
@@ -359,19 +464,20 @@ int CharsetRendererClassic::getCharWidth(uint16 chr) const {
 	return _fontData[offs] + (int8)_fontData[offs + 2];
 }
 
-void CharsetRendererClassic::drawPackedGlyph(byte *dst, int pitch, int surfaceHeight, const byte *src,
-                                             const byte *srcEnd, int drawTop, int width, int height) {
+void CharsetRendererClassic::drawPackedGlyph(byte *base, int pitch, int w, int h, int x, int y, const byte *src,
+                                             const byte *srcEnd, int width, int height) {
 	const int bpp = _bitsPerPixel;
 	if (!(bpp == 1 || bpp == 2 || bpp == 4 || bpp == 8))
 		error("Assertion failed bpp == 1 || bpp == 2 || bpp == 4 || bpp == 8");
 	byte bits = src < srcEnd ? *src++ : 0;
 	int numbits = 8;
 	const byte *colorMap = _vm->_charsetColorMap;
-	for (int y = 0; y < height && y + drawTop < surfaceHeight; y++) {
-		for (int x = 0; x < width; x++) {
+	for (int row = 0; row < height && y + row < h; row++) {
+		byte *dst = y + row >= 0 ? base + (y + row) * pitch : 0;
+		for (int col = 0; col < width; col++) {
 			const int color = (bits >> (8 - bpp)) & 0xFF;
-			if (color && y + drawTop >= 0)
-				dst[x] = colorMap[color & 15];
+			if (color && dst && x + col >= 0 && x + col < w)
+				dst[x + col] = colorMap[color & 15];
 			bits <<= bpp;
 			numbits -= bpp;
 			if (numbits == 0) {
@@ -379,11 +485,11 @@ void CharsetRendererClassic::drawPackedGlyph(byte *dst, int pitch, int surfaceHe
 				numbits = 8;
 			}
 		}
-		dst += pitch;
 	}
 }
 
 void CharsetRendererClassic::printChar(int chr, bool ignoreCharsetMask) {
+	const bool twoByte = isDoubleByte(chr);
 	checkRange(1, _curId, _vm->_numCharsets - 1, "charset");
 	VirtScreen *vs = _vm->findVirtScreen(_top);
 	if (!vs)
@@ -393,16 +499,9 @@ void CharsetRendererClassic::printChar(int chr, bool ignoreCharsetMask) {
 	applyRenderModeColor();
 	_vm->_charsetColorMap[1] = _color;
 
-	const bool cjk = isDoubleByte(chr);
-	const byte *pixels;
+	const byte *src, *srcEnd;
 	int width, height, offsX = 0, offsY = 0;
-	if (cjk) {
-		// Double-byte glyphs are one bit deep, with a shadow to stand out.
-		setShadow(true);
-		pixels = doubleByteGlyph(chr);
-		width = _vm->_cjkCharWidth;
-		height = _vm->_cjkCharHeight;
-	} else {
+	if (!twoByte) {
 		const uint32 offs = glyphOffset((uint16)chr);
 		if (!offs)
 			return;
@@ -411,7 +510,16 @@ void CharsetRendererClassic::printChar(int chr, bool ignoreCharsetMask) {
 		height = glyph[1];
 		offsX = _ignoreOffsetX ? 0 : (int8)glyph[2];
 		offsY = (int8)glyph[3];
-		pixels = glyph + kGlyphHeaderSize;
+		src = glyph + kGlyphHeaderSize;
+		srcEnd = _fontEnd;
+	} else {
+		setShadow(true);
+		src = doubleByteGlyph(chr);
+		if (!src)
+			return;
+		width = _vm->_cjkCharWidth;
+		height = _vm->_cjkCharHeight;
+		srcEnd = src + _vm->cjkGlyphSize();
 	}
 	const int s = _shadowMode ? 1 : 0;
 	const int drawWidth = width + s, drawHeight = height + s;
@@ -434,28 +542,13 @@ void CharsetRendererClassic::printChar(int chr, bool ignoreCharsetMask) {
 	if (_top < _textBounds.top)
 		_textBounds.top = _top;
 
-	int drawTop = _top - vs->topline;
+	const int drawTop = _top - vs->topline;
 	_vm->markRectAsDirty((VirtScreenNumber)vs->number, _left, _left + drawWidth, drawTop, drawTop + drawHeight);
 	if (!ignoreCharsetMask) {
 		_hasMask = true;
 		_textScreenNumber = vs->number;
 	}
-	if (ignoreCharsetMask || !vs->hasTwoBuffers) {
-		if (_left < vs->w)
-			drawGlyph(cjk, vs->getPixels(_left, 0) + drawTop * vs->pitch, vs->pitch, vs->w - _left, vs->h, pixels,
-			          drawTop, width, height);
-	} else {
-		drawTop = _top - _vm->_screenTop;
-		Graphics::Surface &ts = _vm->_textSurface;
-		if (_left < ts.w && drawTop < ts.h) {
-			byte *dst = (byte *)ts.pixels + _left + MAX(drawTop, 0) * ts.pitch;
-			// Rows above the surface are consumed but not drawn.
-			if (drawTop < 0)
-				dst -= -drawTop * ts.pitch;
-			drawGlyph(cjk, dst, ts.pitch, ts.w - _left, ts.h, pixels, drawTop, width, height);
-		}
-		_vm->_textSurfaceHasText = true;
-	}
+	drawGlyphToScreen(twoByte, src, srcEnd, width, height, drawWidth, drawHeight, vs, ignoreCharsetMask);
 	_left += width;
 	if (_left + s > _textBounds.right)
 		_textBounds.right = _left + s;
@@ -464,68 +557,136 @@ void CharsetRendererClassic::printChar(int chr, bool ignoreCharsetMask) {
 	_top -= offsY;
 }
 
-void CharsetRendererClassic::drawGlyph(bool cjk, byte *dst, int pitch, int columns, int surfaceHeight,
-                                       const byte *pixels, int drawTop, int width, int height) {
-	if (cjk) {
-		// A character past the double-byte font has no glyph: only its
-		// place is kept.
-		if (pixels)
-			drawBitmap1bpp(dst, pitch, columns, surfaceHeight, pixels, drawTop, width, height);
-		return;
+void CharsetRendererClassic::drawGlyphToScreen(bool twoByte, const byte *src, const byte *srcEnd, int width, int height,
+                                               int drawWidth, int drawHeight, VirtScreen *vs, bool ignoreCharsetMask) {
+	int drawTop = _top - vs->topline;
+	const bool toScreen = ignoreCharsetMask || !vs->hasTwoBuffers;
+	Graphics::Surface &ts = _vm->_textSurface;
+	byte *base = toScreen ? vs->getPixels(0, 0) : (byte *)ts.pixels;
+	int pitch = toScreen ? vs->pitch : ts.pitch;
+	int w = toScreen ? vs->w : ts.w, h = toScreen ? vs->h : ts.h;
+	int y = toScreen ? drawTop : _top - _vm->_screenTop;
+	const bool toBackground = _drawToBackground && vs->hasTwoBuffers;
+	if (toBackground) {
+		// Text drawn behind the screen would never reach the text surface.
+		if (!ignoreCharsetMask)
+			error("Drawing text into the background of a screen with two buffers and a text mask: please report "
+			      "the game and the place where this happened");
+		base = vs->getBackPixels(0, 0);
+		pitch = vs->pitch;
+		w = vs->w;
+		h = vs->h;
+		y = drawTop;
 	}
-	drawPackedGlyph(dst, pitch, surfaceHeight, pixels, _fontEnd, drawTop, MIN(width, columns), height);
+	if (!base)
+		return;
+	if (!toScreen)
+		_vm->_textSurfaceHasText = true;
+	if (twoByte) {
+		// Rows above the surface are skipped with their source bytes.
+		const int rowBytes = (width + 7) / 8;
+		const int skipped = y < 0 ? -y : 0;
+		if (skipped < height && _left < w)
+			drawBitmap1bpp(base + (y + skipped) * pitch + _left, pitch, w - _left, h, src + skipped * rowBytes,
+			               y + skipped, width, height - skipped);
+	} else {
+		drawPackedGlyph(base, pitch, w, h, _left, y, src, srcEnd, width, height);
+	}
+	if (toBackground) {
+		// The drawn block goes from the background to the screen.
+		int cw = MIN(drawWidth, vs->w - (int)_left), ch = MIN(drawHeight, vs->h - drawTop);
+		int x0 = _left, y0 = drawTop;
+		if (x0 < 0) {
+			cw += x0;
+			x0 = 0;
+		}
+		if (y0 < 0) {
+			ch += y0;
+			y0 = 0;
+		}
+		if (cw > 0 && ch > 0)
+			blit(vs->getPixels(x0, y0), vs->pitch, vs->getBackPixels(x0, y0), vs->pitch, cw, ch);
+	}
 }
 
 void CharsetRendererClassic::drawChar(int chr, byte *dst, int pitch, int w, int h) {
 	if (isDoubleByte(chr)) {
 		setShadow(true);
-		drawGlyph(true, dst, pitch, w, h, doubleByteGlyph(chr), 0, _vm->_cjkCharWidth, _vm->_cjkCharHeight);
+		const byte *src = doubleByteGlyph(chr);
+		if (src)
+			drawBitmap1bpp(dst, pitch, w, h, src, 0, _vm->_cjkCharWidth, _vm->_cjkCharHeight);
 		return;
 	}
 	const uint32 offs = glyphOffset((uint16)chr);
 	if (!offs)
 		return;
 	const byte *glyph = _fontData + offs;
-	// A glyph wider than the surface would lose its rows' alignment if cut:
-	// such a glyph is not drawn.
-	if (glyph[0] > w)
-		return;
 	_vm->_charsetColorMap[1] = _color;
-	drawPackedGlyph(dst, pitch, h, glyph + kGlyphHeaderSize, _fontEnd, 0, glyph[0], glyph[1]);
+	drawPackedGlyph(dst, pitch, w, h, 0, 0, glyph + kGlyphHeaderSize, _fontEnd, glyph[0], glyph[1]);
+}
+
+bool CharsetRenderer::isEscapeByte(byte c) const {
+	// 254 stood for 255 until version 6.
+	return c == 255 || (c == 254 && _vm->_game.version <= 6);
+}
+
+byte CharsetRenderer::heCodeChar() const {
+	return _vm->_game.heversion >= 80 ? kHECodeCharFrom80 : kMarkChar;
 }
 
 int CharsetRenderer::getStringWidth(int mode, const byte *text) {
 	int width = 1;
 	const int oldId = _curId;
-	for (int guard = 0; guard < 4096; guard++) {
-		byte c = *text++;
+	const bool heCodes = _vm->_game.heversion >= 72;
+	const byte code = heCodeChar();
+	for (int guard = 0; guard < kMaxMeasuredBytes; guard++) {
+		byte c = *text;
 		if (c == 0 || c == 13 || c == 10)
 			break;
-		if (c == kMarkChar)
-			continue;
-		if (c == 255 || c == 254) {
+		if (heCodes && c == code) {
+			const byte d = text[1];
+			if (d == 'w' || d == 'n' || d == 'h' || d == 0)
+				break;
+			if (d == 'T' || d == 't') {
+				text += 2;
+				while (*text && *text != code)
+					text++;
+				if (*text)
+					text++;
+				continue;
+			}
+			text++;
 			c = *text++;
+			width += measureCharacter(c, text);
+			continue;
+		}
+		if (!heCodes && c == kMarkChar) {
+			text++;
+			continue;
+		}
+		if (!heCodes && isEscapeByte(c)) {
+			c = text[1];
 			if (c == 3 || c == 1 || c == 2 || c == 9 || c == 0)
 				break;
 			if (c == 8) {
 				if (mode == 1)
 					break;
+				text += 2;
 				while (*text == ' ')
 					text++;
 				continue;
 			}
-			if (c == 10 || c == 12 || c == 13 || c == 21) {
+			if (c == 10 || c == 12 || c == 13 || c == 21 || c == 14) {
+				if (c == 14)
+					setCurID(text[2]);
+				text += 2;
 				if (text[0] && text[1])
 					text += 2;
 				continue;
 			}
-			if (c == 14) {
-				setCurID(*text);
-				if (text[0] && text[1])
-					text += 2;
-				continue;
-			}
+			text++;
 		}
+		c = *text++;
 		width += measureCharacter(c, text);
 	}
 	// Only a font switch inside the text needs undoing.
@@ -538,17 +699,39 @@ void CharsetRenderer::insertLineBreaks(int mode, byte *text, int start, int maxW
 	int lastSpace = -1;
 	int width = 1;
 	const int oldId = _curId;
+	const bool heCodes = _vm->_game.heversion >= 72;
+	const byte code = heCodeChar();
 	int pos = start;
-	for (int guard = 0; guard < 4096; guard++) {
-		byte c = text[pos++];
+	for (int guard = 0; guard < kMaxMeasuredBytes; guard++) {
+		byte c = text[pos];
 		if (c == 0)
 			break;
-		if (c == kMarkChar)
+		if (heCodes && c == code) {
+			const byte d = text[pos + 1];
+			if (d == 'w' || d == 'h' || d == 0)
+				break;
+			if (d == 'n') {
+				width = 1;
+				pos += 2;
+				continue;
+			}
+			if (d == 'T' || d == 't') {
+				pos += 2;
+				while (text[pos] && text[pos] != code)
+					pos++;
+				if (text[pos])
+					pos++;
+				continue;
+			}
+			pos++;
+		} else if (!heCodes && c == kMarkChar) {
+			pos++;
 			continue;
-		if (c == 255 || c == 254) {
-			c = text[pos++];
+		} else if (!heCodes && isEscapeByte(c)) {
+			c = text[pos + 1];
 			if (c == 3 || c == 2 || c == 0)
 				break;
+			pos += 2;
 			if (c == 1) {
 				width = 1;
 				continue;
@@ -562,23 +745,20 @@ void CharsetRenderer::insertLineBreaks(int mode, byte *text, int start, int maxW
 				}
 				continue;
 			}
-			if (c == 10 || c == 12 || c == 13 || c == 21) {
+			if (c == 10 || c == 12 || c == 13 || c == 21 || c == 14) {
+				if (c == 14)
+					setCurID(text[pos]);
 				if (text[pos] && text[pos + 1])
 					pos += 2;
 				continue;
 			}
-			if (c == 14) {
-				setCurID(text[pos]);
-				if (text[pos] && text[pos + 1])
-					pos += 2;
-				continue;
-			}
+			pos--;
 		}
-		if (c == ' ')
-			lastSpace = pos - 1;
-		const byte *next = text + pos;
-		width += measureCharacter(c, next);
-		pos = (int)(next - text);
+		if (text[pos] == ' ')
+			lastSpace = pos;
+		const byte *p = text + pos + 1;
+		width += measureCharacter(text[pos], p);
+		pos = (int)(p - text);
 		if (lastSpace >= 0 && width > maxWidth) {
 			text[lastSpace] = 13;
 			width = 1;

@@ -40,8 +40,15 @@ public:
 	int32 _textScreenNumber;
 	bool _firstChar;
 	bool _ignoreOffsetX;
+	// The next classic glyph goes to the background buffer and is copied to
+	// the screen from there, so that restoring the background keeps it.
+	bool _drawToBackground;
 
 protected:
+	// Whether c starts an escape code of the version's texts.
+	bool isEscapeByte(byte c) const;
+	// The byte before the text codes of HE 72 and later.
+	byte heCodeChar() const;
 	// Whether chr is a double-byte character or its first half.
 	bool isDoubleByte(int chr) const;
 	// The width the character c at the end of a measured text adds; the
@@ -58,33 +65,29 @@ public:
 	explicit CharsetRendererCommon(KlermEngine *vm);
 
 	void setCurID(int id) override;
-	// Double-byte glyphs may stand taller than the charset's.
+	// With a double-byte font, its glyphs' height and a row.
 	int getFontHeight() const override;
 	void setShadow(bool on);
 
 protected:
-	// The glyph of a double-byte character; null when the font has none.
-	const byte *doubleByteGlyph(int chr) const;
-	// Set bits of width x height rows (a new byte every 8 columns) in the
-	// current colour, with the shadow; clipped to a surface of w x h, rows
-	// above it skipped.
-	void drawBitmap1bpp(byte *dst, int pitch, int w, int h, const byte *src, int drawTop, int width, int height);
-
 	// The charset resource id, checked against the index and the rows of
 	// charset colours; null when it is not there.
 	const byte *charsetResource(int id, uint32 *size);
 
 	// The cursor's part of printing a glyph of a fixed height: the bounds,
 	// the dirty marks, the mask, the glyph through drawFixedGlyph at the
-	// cursor, and _left moved on by width. drawnWidth: the columns the glyph
-	// has (a charset glyph may advance further); shadow: the columns and
-	// rows it adds.
-	void printFixedGlyph(VirtScreen *vs, const byte *src, int width, int drawnWidth, int height, int shadow,
-	                     bool ignoreCharsetMask);
-	// Draws src, width x height, with its top-left at the start of dst, a
-	// surface of w x h pixels whose first row is row drawTop of the screen.
+	// cursor, and _left moved on. shadow: the columns and rows it adds.
+	void printFixedGlyph(VirtScreen *vs, const byte *src, int width, int height, int shadow, bool ignoreCharsetMask);
+	// Draws src with its top-left at the start of dst, a surface of w x h
+	// pixels whose first row is row drawTop of the screen.
 	virtual void drawFixedGlyph(byte *dst, int pitch, int w, int h, const byte *src, int drawTop, int width,
 	                            int height) {}
+	// Set bits in the current colour, with the shadow; a new source byte
+	// every 8 columns and at each row; clipped to a surface of w x h whose
+	// row drawTop dst's row is, rows above it skipped.
+	void drawBitmap1bpp(byte *dst, int pitch, int w, int h, const byte *src, int drawTop, int width, int height);
+	// The glyph of a double-byte character; null when the font has none.
+	const byte *doubleByteGlyph(int chr) const;
 
 	const byte *_fontData;
 	const byte *_fontEnd;
@@ -115,6 +118,8 @@ protected:
 	const byte *glyph(uint16 chr) const;
 
 	const byte *_widthTable;
+	// The glyph being printed is a double-byte one, drawn at its full width.
+	bool _printingTwoByte;
 };
 
 // The 8 x 8 font of versions 0 to 2 for a language: 128 characters of 8
@@ -160,6 +165,30 @@ private:
 	uint32 _tileMapSize;
 };
 
+class NutRenderer;
+
+// The NUT fonts of version 8: each charset number is a font file, loaded
+// when first chosen and kept.
+class CharsetRendererNut : public CharsetRenderer {
+public:
+	enum { kMaxFonts = 5 };
+
+	explicit CharsetRendererNut(KlermEngine *vm);
+	~CharsetRendererNut() override;
+
+	void setCurID(int id) override;
+	int getFontHeight() const override;
+	int getCharHeight(uint16 chr) const override;
+	int getCharWidth(uint16 chr) const override;
+	void printChar(int chr, bool ignoreCharsetMask) override;
+
+private:
+	const NutRenderer &current() const;
+
+	NutRenderer *_fonts[kMaxFonts];
+	NutRenderer *_current;
+};
+
 // The packed multi-bit fonts of versions 4 to 7.
 class CharsetRendererClassic : public CharsetRendererCommon {
 public:
@@ -172,12 +201,13 @@ public:
 private:
 	// The glyph of chr: its offset from the font header, 0 when none.
 	uint32 glyphOffset(uint16 chr) const;
-	void drawPackedGlyph(byte *dst, int pitch, int surfaceHeight, const byte *src, const byte *srcEnd, int drawTop,
+	// A glyph of width x height values of _bitsPerPixel bits at (x, y) of a
+	// surface of w x h, through the charset colour map; what lies outside
+	// is decoded but not drawn.
+	void drawPackedGlyph(byte *base, int pitch, int w, int h, int x, int y, const byte *src, const byte *srcEnd,
 	                     int width, int height);
-	// A double-byte glyph (null: none) or the charset's packed one, into
-	// columns x surfaceHeight pixels at dst.
-	void drawGlyph(bool cjk, byte *dst, int pitch, int columns, int surfaceHeight, const byte *pixels, int drawTop,
-	               int width, int height);
+	void drawGlyphToScreen(bool twoByte, const byte *src, const byte *srcEnd, int width, int height, int drawWidth,
+	                       int drawHeight, VirtScreen *vs, bool ignoreCharsetMask);
 };
 
 } // End of namespace Klerm

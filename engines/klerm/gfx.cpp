@@ -450,7 +450,8 @@ const byte *KlermEngine::roomImage(uint32 *size) {
 
 void KlermEngine::redrawBackgroundAreas() {
 	// Talk text stays where it was printed: it goes when the picture moves.
-	if (_game.version >= 4 && _game.version <= 6 && camera._cur.x != camera._previous.x && _charset->_hasMask)
+	if (_game.version >= 4 && _game.version <= 6 && _game.id != GID_PASS && camera._cur.x != camera._previous.x &&
+	    _charset->_hasMask)
 		stopTalk();
 	if (!_fullRedraw && _bgNeedsRedraw) {
 		for (int i = 0; i < _gdi->_numStrips; i++) {
@@ -461,18 +462,33 @@ void KlermEngine::redrawBackgroundAreas() {
 	}
 
 	int val = 0;
-	int diff = camera._cur.x - camera._previous.x;
-	if (!_fullRedraw && diff == kStripWidth) {
-		val = -1;
-		redrawBackgroundStrip(_gdi->_numStrips - 1, 1);
-	} else if (!_fullRedraw && diff == -kStripWidth) {
-		val = +1;
-		redrawBackgroundStrip(0, 1);
-	} else if (_fullRedraw || diff != 0) {
-		if (_game.version <= 5)
-			clearFlashlight();
-		_bgNeedsRedraw = false;
-		redrawBackgroundStrip(0, _gdi->_numStrips);
+	if (_game.version >= 7) {
+		// The camera moves by the pixel: the strips that came in are drawn.
+		const int diff = camera._cur.x / kStripWidth - camera._previous.x / kStripWidth;
+		if (_fullRedraw || ABS(diff) >= _gdi->_numStrips) {
+			_bgNeedsRedraw = false;
+			redrawBackgroundStrip(0, _gdi->_numStrips);
+		} else {
+			if (diff > 0)
+				redrawBackgroundStrip(_gdi->_numStrips - diff, diff);
+			else if (diff < 0)
+				redrawBackgroundStrip(0, -diff);
+			val = -diff;
+		}
+	} else {
+		const int diff = camera._cur.x - camera._previous.x;
+		if (!_fullRedraw && diff == kStripWidth) {
+			val = -1;
+			redrawBackgroundStrip(_gdi->_numStrips - 1, 1);
+		} else if (!_fullRedraw && diff == -kStripWidth) {
+			val = +1;
+			redrawBackgroundStrip(0, 1);
+		} else if (_fullRedraw || diff != 0) {
+			if (_game.version <= 5)
+				clearFlashlight();
+			_bgNeedsRedraw = false;
+			redrawBackgroundStrip(0, _gdi->_numStrips);
+		}
 	}
 	drawRoomObjects(val);
 	_bgNeedsRedraw = false;

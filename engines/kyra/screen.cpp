@@ -392,13 +392,7 @@ void Screen::setPagePixel(int pageNum, int x, int y, uint8 color) {
 }
 
 void Screen::setScreenDim(int dim) {
-	if (_vm->gameFlags().gameNumber == kGameKyra1) {
-		KYRA_ASSERT(dim >= 0 && dim < kScreenDimTableCount);
-		_curDim = &kScreenDimTable[dim];
-	} else {
-		KYRA_ASSERT(dim >= 0 && dim < kScreenDimTableCountK3);
-		_curDim = &kScreenDimTableK3[dim];
-	}
+	_curDim = getScreenDim(dim);
 	_curDimIndex = dim;
 }
 
@@ -407,11 +401,14 @@ int Screen::screenDimTableCount() const {
 }
 
 const ScreenDim *Screen::getScreenDim(int dim) const {
+	// A negative number fails as one past the table does.
 	if (_vm->gameFlags().gameNumber == kGameKyra1) {
-		KYRA_ASSERT(dim >= 0 && dim < kScreenDimTableCount);
+		if (dim < 0 || dim >= kScreenDimTableCount)
+			error("Assertion failed dim < _screenDimTableCount (%s:%d)", __FILE__, __LINE__);
 		return &kScreenDimTable[dim];
 	}
-	KYRA_ASSERT(dim >= 0 && dim < kScreenDimTableCountK3);
+	if (dim < 0 || dim >= kScreenDimTableCountK3)
+		error("Assertion failed dim < _screenDimTableCountK3 (%s:%d)", __FILE__, __LINE__);
 	return &kScreenDimTableK3[dim];
 }
 
@@ -475,11 +472,16 @@ void Screen::copyCurPageBlock(int x, int y, int w, int h, uint8 *dst) {
 		y = 0;
 	else if (y > 199)
 		return;
+	// The buffer keeps the caller's width even where the page cuts the
+	// block, as copyFromCurPageBlock reads it back.
+	const int bufferPitch = w * 8;
 	w = MIN(w, 40 - x);
 	h = MIN(h, 200 - y);
 	if (w <= 0 || h <= 0)
 		return;
-	copyRegionToBuffer(_curPage, x * 8, y, w * 8, h, dst);
+	const uint8 *src = getPagePtr(_curPage) + y * SCREEN_W + x * 8;
+	for (int row = 0; row < h; ++row, src += SCREEN_W, dst += bufferPitch)
+		memcpy(dst, src, w * 8);
 }
 
 void Screen::copyFromCurPageBlock(int x, int y, int w, int h, const uint8 *src) {

@@ -2,15 +2,18 @@
 // writer names a release of its engine, with the game's own checksums,
 // where the real program, whose tables know real files only, finds none;
 // without a named release, or with one it cannot hash, it is the real
-// program.
+// program. Started on a game, it shows the room that the game's writer drew.
 
 #include <gtest/gtest.h>
 
 #include "engines/agos/detection.h"
 #include "engines/kyra/detection.h"
 #include "engines/saga/detection.h"
+#include "test/backends/program_games.h"
 #include "test/engines/agos/game_fixture.h"
+#include "test/engines/agos/program_game.h"
 #include "test/engines/kyra/kyra1_game.h"
+#include "test/engines/saga/program_game.h"
 #include "test/programs/fixture_release.h"
 #include "test/support/program_run.h"
 #include "test/support/temp_dir.h"
@@ -144,5 +147,112 @@ TEST_P(FixtureProgramTest, WithoutAReleaseItCanHashItKnowsRealReleasesOnly) {
 
 INSTANTIATE_TEST_SUITE_P(EachEngine, FixtureProgramTest, ::testing::ValuesIn(kEngines),
                          [](const ::testing::TestParamInfo<Engine> &info) { return std::string(info.param.name); });
+
+} // End of anonymous namespace
+
+namespace {
+
+// A 24-bit screenshot of the 320x200 game screen, rows bottom-up as the
+// backend saves them.
+class Screenshot {
+public:
+	explicit Screenshot(const std::string &bmp) : _bmp(bmp) {}
+	bool valid() const { return _bmp.size() >= 54 + 320 * 200 * 3 && word(28) == 24 && word(18) == 320 && word(22) == 200; }
+	// 0xRRGGBB at (x, y); black off the picture.
+	uint32 at(int x, int y) const {
+		if (!valid() || x < 0 || y < 0 || x >= 320 || y >= 200)
+			return 0;
+		const size_t p = 54 + (size_t)(199 - y) * 320 * 3 + (size_t)x * 3;
+		return (uint32)(byte)_bmp[p + 2] << 16 | (uint32)(byte)_bmp[p + 1] << 8 | (byte)_bmp[p];
+	}
+
+private:
+	uint32 word(size_t at) const { return (byte)_bmp[at] | (byte)_bmp[at + 1] << 8; }
+	std::string _bmp;
+};
+
+// The screen's colours may lose their low bits on the way through a 16-bit
+// surface.
+bool nearly(uint32 shown, uint32 expected) {
+	for (int shift = 0; shift < 24; shift += 8) {
+		const int a = (shown >> shift) & 0xFF, b = (expected >> shift) & 0xFF;
+		if (a - b > 8 || b - a > 8)
+			return false;
+	}
+	return true;
+}
+
+// A room that a game's writer draws, where it lies on the screen, and the
+// colour of each of its pixels.
+struct Room {
+	const char *gameId;
+	int left, top, width, height;
+	uint32 (*colour)(int x, int y);
+};
+
+uint32 elvira1Colour(int x, int y) {
+	static const std::vector<uint8_t> pixels = AGOSFixture::programRoomPixels();
+	static const std::vector<uint16_t> palette = AGOSFixture::programRoomPalette();
+	// 0x0RGB, 32 steps a unit.
+	const uint16_t c = palette[pixels[y * 224 + x]];
+	return (uint32)((c >> 8) & 0xF) * 32 << 16 | (uint32)((c >> 4) & 0xF) * 32 << 8 | (uint32)(c & 0xF) * 32;
+}
+
+uint32 ruzColour(int x, int y) {
+	static const SagaFixture::Bytes pixels = SagaFixture::programRoomPixels();
+	static const SagaFixture::Bytes palette = SagaFixture::programRoomPalette();
+	const byte index = pixels[y * 320 + x];
+	return (uint32)palette[index * 3] << 16 | (uint32)palette[index * 3 + 1] << 8 | palette[index * 3 + 2];
+}
+
+// Elvira 1's room window lies at (48, 3); the first game's scene fills the
+// top 137 lines.
+const Room kRooms[] = {
+	{ "elvira1", 48, 3, 224, 127, elvira1Colour },
+	{ "ruz", 0, 0, 320, 137, ruzColour },
+};
+
+void PrintTo(const Room &room, std::ostream *os) {
+	*os << room.gameId;
+}
+
+const Game *gameRow(const char *gameId) {
+	for (const Game &game : kGames) {
+		if (!strcmp(game.gameId, gameId))
+			return &game;
+	}
+	return nullptr;
+}
+
+class FixtureProgramScreenTest : public ::testing::TestWithParam<Room> {
+protected:
+	TempDir _game{ "fixture-screen-game" };
+	TempDir _run{ "fixture-screen-run" };
+};
+
+TEST_P(FixtureProgramScreenTest, TheCommandLineRunShowsTheWritersRoom) {
+	const Room &room = GetParam();
+	const Game *game = gameRow(room.gameId);
+	ASSERT_NE(nullptr, game);
+	game->write(_game);
+	writeFile(_run.file("zz.ini"), std::string("[") + game->gameId + "]\ngameid=" + game->gameId + "\npath=" + _game.path() +
+	                                   "\nsavepath=" + _run.path() + "\n" + game->settings);
+	ProgramRun run(ZZ_BINARY_DIR "/" + programFor(*game, "zivezez"), _run.path());
+	run.environment = environmentFor(*game, _game.path());
+	run.script << "wait 2500;" << game->firstSteps << "shot " << _run.file("screen.bmp") << ";quit";
+	EXPECT_EQ(0, run.exitCode("--config='" + _run.file("zz.ini") + "' " + game->gameId)) << readFile(_run.file("err.txt"));
+
+	const Screenshot shot(readFile(_run.file("screen.bmp")));
+	ASSERT_TRUE(shot.valid());
+	// Every pixel of the room, but for a few under the pointer.
+	int wrong = 0;
+	for (int y = 0; y < room.height; y++)
+		for (int x = 0; x < room.width; x++)
+			wrong += !nearly(shot.at(room.left + x, room.top + y), room.colour(x, y));
+	EXPECT_LT(wrong, 200) << "of " << room.width * room.height;
+}
+
+INSTANTIATE_TEST_SUITE_P(WritersRooms, FixtureProgramScreenTest, ::testing::ValuesIn(kRooms),
+                         [](const ::testing::TestParamInfo<Room> &info) { return std::string(info.param.gameId); });
 
 } // End of anonymous namespace

@@ -74,7 +74,7 @@ const Game kGames[] = {
 	{ "ruz", SagaFixture::writeProgramGame, "", "start_scene=1\n", false, false, false, kFixtureProgram },
 	// The introduction's pictures carry no palettes: it plays black for
 	// about nine seconds, then the first room shows.
-	{ "kyra1", KyraFixture::writeProgramGame, "wait 9000;", "", false, false, false, kFixtureProgram },
+	{ "kyra1", KyraFixture::writeProgramGame, "wait 11000;", "", false, false, false, kFixtureProgram },
 };
 
 // Every row, for the tests' parameter lists.

@@ -10,6 +10,7 @@
 #include "test/engines/klerm/klerm_target.h"
 
 #include <stdlib.h>
+#include <string.h>
 
 #include <memory>
 #include <string>
@@ -26,13 +27,15 @@ const int kActor = 3;
 struct CameraGame {
 	KlermTarget t;
 	Klerm::KlermEngine *e = nullptr;
+	KlermTest::Picture picture;
 
 	void start(int roomWidth) {
 		Assembler boot;
 		boot.loadRoom(1).putActorInRoom(kActor, 1).breakHere();
 		Assembler scroll;
 		scroll.increment(kScrollCount).stopObjectCode();
-		KlermTest::Room room = KlermTest::pictureRoom(1, KlermTest::detailedPicture(roomWidth, 128, 4, 3));
+		picture = KlermTest::detailedPicture(roomWidth, 128, 4, 3);
+		KlermTest::Room room = KlermTest::pictureRoom(1, picture);
 		KlermTest::Game game;
 		game.rooms.push_back(room);
 		game.scripts.push_back({1, 1, boot.code()});
@@ -106,6 +109,59 @@ TEST(KlermCamera, ARoomAsNarrowAsTheScreenKeepsTheCameraInItsMiddle) {
 	}
 }
 
+// After a camera move the frame draws the background strips that came into
+// view: below version 7 one strip for a step of 8 pixels and the whole
+// screen for any other move; from version 7 as many strips as the camera
+// crossed, at the edge they came in. (Version 7 runs on the builder's game
+// under its identity.)
+TEST(KlermCamera, AMoveRedrawsTheStripsThatCameIntoView) {
+	struct Case {
+		const char *what;
+		int version;
+		int from, to;
+		int firstStrip, strips;  // screen strips drawn
+	};
+	const Case cases[] = {
+		{"a step right", 5, 320, 328, 39, 1},
+		{"a step left", 5, 320, 312, 0, 1},
+		{"two steps", 5, 320, 336, 0, 40},
+		{"no move", 5, 320, 320, 0, 0},
+		{"3 strips left from version 7", 7, 320, 296, 0, 3},
+		{"3 strips right from version 7", 7, 320, 344, 37, 3},
+		// Within one strip nothing new shows.
+		{"4 pixels from version 7", 7, 320, 324, 0, 0},
+		{"a screen's width from version 7", 7, 320, 640, 0, 40},
+	};
+	const byte kMarker = 0xEE;
+	for (const Case &c : cases) {
+		CameraGame g;
+		g.start(960);
+		Klerm::KlermEngine *e = g.e;
+		e->_fullRedraw = false;
+		e->_bgNeedsRedraw = false;
+		e->_game.version = (byte)c.version;
+		e->camera._previous.x = (int16)c.from;
+		e->camera._cur.x = e->camera._dest.x = (int16)c.to;
+		e->updateCameraPosition();
+		Klerm::VirtScreen *vs = &e->_virtscr[Klerm::kMainVirtScreen];
+		for (int y = 0; y < vs->h; y++)
+			memset(vs->getPixels(0, y), kMarker, vs->w);
+		e->redrawBackgroundAreas();
+		e->_game.version = 5;
+		for (int strip = 0; strip < 40; strip++) {
+			const bool drawn = strip >= c.firstStrip && strip < c.firstStrip + c.strips;
+			int wrong = 0;
+			for (int y = 0; y < vs->h; y++) {
+				for (int x = strip * 8; x < strip * 8 + 8; x++) {
+					const byte want = drawn ? g.picture.at(vs->xstart + x, y) : kMarker;
+					wrong += *vs->getPixels(x, y) != want;
+				}
+			}
+			EXPECT_EQ(0, wrong) << c.what << ", screen strip " << strip;
+		}
+	}
+}
+
 // A version-7 engine that is never started, in a room of 960 x 480 with
 // the camera variables at numbers of its own and actors 1 and 2 in the room.
 struct LaterCamera {
@@ -171,6 +227,8 @@ TEST(KlermCamera, FromVersionSevenTheCameraSpeedsUpAndStopsAtItsDestination) {
 		{"a start speed of 20", 0, 20, {180, 200}, 20},
 		// Arrived: both speeds and the acceleration start again from 0.
 		{"arriving", 0, 8, {168, 176, 184, 192, 200, 208, 216, 220}, 0},
+		// Any speed the scripts set is taken, to the destination at most.
+		{"a speed near the scripts' largest number", 0, 0x7FFFFFF0, {220}, 0},
 	};
 	for (const Case &c : cases) {
 		LaterCamera g;

@@ -9,6 +9,7 @@
 #include "engines/klerm/gfx.h"
 #include "engines/klerm/klerm.h"
 #include "test/engines/klerm/klerm_target.h"
+#include "test/engines/klerm/text_room.h"
 
 #include <string.h>
 
@@ -20,29 +21,11 @@
 
 namespace {
 
-const int kMainTop = 16;
-const byte kPaper = 0xEE;
+const int kMainTop = TextRoom::kMainTop;
+const byte kPaper = TextRoom::kPaper;
 
-struct RoomBench {
-	KlermTarget t;
-	Klerm::KlermEngine *e = nullptr;
-	Klerm::VirtScreen *vs = nullptr;
-
-	RoomBench() {
-		KlermTest::Assembler boot;
-		boot.loadRoom(1).breakHere();
-		KlermTest::Game game = KlermTarget::roomGame(KlermTest::pictureRoom(1, KlermTest::Picture(320, 128)), boot);
-		game.numCostumes = 80;
-		t.write(game);
-		e = t.start();
-		if (!e)
-			return;
-		e->runBootscript();
-		vs = &e->_virtscr[Klerm::kMainVirtScreen];
-		for (int y = 0; y < vs->h; y++)
-			memset(vs->getPixels(0, y), kPaper, vs->w);
-	}
-	byte at(int x, int y) const { return *vs->getPixels(x, y); }
+struct RoomBench : TextRoom {
+	RoomBench() : TextRoom([](KlermTarget &, KlermTest::Game &game) { game.numCostumes = 80; }) {}
 };
 
 // A character as 8 x 8 pixels drawn in colour 1 on 0.

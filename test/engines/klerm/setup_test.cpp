@@ -98,6 +98,7 @@ TEST(KlermSetup, EachVersionGetsItsRenderersAndActorsStartWithTheDefaultClip) {
 		{"version 3", 3, Common::kPlatformPC, "strips", "V3"},
 		{"version 4", 4, Common::kPlatformPC, "strips", "classic"},
 		{"version 7", 7, Common::kPlatformPC, "strips", "classic"},
+		{"version 8", 8, Common::kPlatformWindows, "strips", "NUT"},
 	};
 	for (const Case &c : cases) {
 		std::unique_ptr<Made> m = construct(Klerm::GID_MANIAC, c.version, 0, c.platform, 0, nullptr);
@@ -110,7 +111,8 @@ TEST(KlermSetup, EachVersionGetsItsRenderersAndActorsStartWithTheDefaultClip) {
 		m->engine->setupCharsetRenderer();
 		Klerm::CharsetRenderer *charset = m->engine->_charset;
 		// The version-2 renderer is a version-3 one with fonts of its own.
-		got = dynamic_cast<Klerm::CharsetRendererNES *>(charset)       ? "NES"
+		got = dynamic_cast<Klerm::CharsetRendererNut *>(charset)       ? "NUT"
+		      : dynamic_cast<Klerm::CharsetRendererNES *>(charset)     ? "NES"
 		      : dynamic_cast<Klerm::CharsetRendererV2 *>(charset)      ? "V2"
 		      : dynamic_cast<Klerm::CharsetRendererV3 *>(charset)      ? "V3"
 		      : dynamic_cast<Klerm::CharsetRendererClassic *>(charset) ? "classic"

@@ -91,8 +91,8 @@ TEST(Kyra1ItemsTest, AClickTakesARoomItemAndADropOverAWallFallsToTheFloorBelow) 
 }
 
 // The sentence line names what was taken in colour 255, which takes the
-// colour of the item texts and then fades on its timer until its first
-// component is 0.
+// colour of the item texts and, when its timer runs out, fades until its
+// first component is 0.
 TEST(Kyra1ItemsTest, ATakenItemIsNamedInTheSentenceLineWhichFadesAway) {
 	Kyra1Game game;
 	game.firstRoomItems = { { 3, 100, 100 } };
@@ -105,16 +105,22 @@ TEST(Kyra1ItemsTest, ATakenItemIsNamedInTheSentenceLineWhichFadesAway) {
 		return std::vector<int>({ p[0], p[1], p[2] });
 	};
 	std::vector<int> named;
+	uint32 takenAt = 0, fadingAt = 0;
 	GameDriver::Result r = driver.play({
 		driver.when([&] { return g.run.inFirstRoom(); }, [&] { driver.click(100, 98); }).within(20000),
 		driver.when([&] { return e.mouseItem() == 3; }, [&] {
 			named = shown();
+			takenAt = g.sys.getMillis();
 			// The line's box on the screen.
 			EXPECT_EQ(12, g.sys.screenPixel(8, 143));
 		}).within(5000),
-		driver.when([&] { return !named.empty() && shown()[0] == 0; }, [&] { driver.quit(); }).within(30000),
+		driver.when([&] { return shown() != named; }, [&] { fadingAt = g.sys.getMillis(); }).within(20000),
+		driver.when([&] { return shown()[0] == 0; }, [&] { driver.quit(); }).within(5000),
 	});
 	ASSERT_TRUE(r.ok()) << r.failure;
+	// The fade timer runs 15 seconds of 60 ticks of 16 ms.
+	EXPECT_GE(fadingAt - takenAt, 14400u - 100);
+	EXPECT_LE(fadingAt - takenAt, 14400u + 500);
 	// Item texts are colour 179 of the game's palette.
 	const byte *itemColour = e.screen()->getPalette(0) + 179 * 3;
 	ASSERT_EQ(3u, named.size());

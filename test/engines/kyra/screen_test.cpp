@@ -106,6 +106,24 @@ TEST_F(ScreenTest, CopyRegionKeepsColourZeroMirrorsAndClips) {
 	EXPECT_EQ(std::vector<byte>({ 25, 26, 27, 28, 29, 0 }), std::vector<byte>(dst + SCREEN_W, dst + SCREEN_W + 6));
 }
 
+TEST_F(ScreenTest, ABlockCutByTheRightEdgeComesBackAsItWasSaved) {
+	Kyra::Screen &screen = start();
+	screen.setCurPage(2);
+	uint8 *page = screen.getPagePtr(2);
+	for (int y = 0; y < 3; ++y)
+		for (int x = 304; x < 320; ++x)
+			page[y * SCREEN_W + x] = (uint8)(x + y * 7);
+	const std::vector<uint8> before(page, page + 3 * SCREEN_W);
+	// Four columns from column 38: the page holds two of them.
+	std::vector<uint8> saved(4 * 8 * 3, 0xEE);
+	screen.copyCurPageBlock(38, 0, 4, 3, saved.data());
+	screen.fillRect(0, 0, 319, 2, 0, 2);
+	screen.copyFromCurPageBlock(38, 0, 4, 3, saved.data());
+	EXPECT_EQ(before, std::vector<uint8>(page, page + 3 * SCREEN_W));
+	// Rows keep the caller's width in the buffer.
+	EXPECT_EQ(page[SCREEN_W + 304], saved[32]);
+}
+
 TEST_F(ScreenTest, LinesBoxesAndFills) {
 	Kyra::Screen &screen = start();
 	screen.setCurPage(2);
@@ -358,7 +376,19 @@ TEST_F(ScreenTest, ScreenDimensionsComeFromTheGamesTable) {
 		EXPECT_EQ(c.w, d->w);
 		EXPECT_EQ(c.h, d->h);
 	}
-	EXPECT_DEATH(screen.setScreenDim(11), "dim");
+	EXPECT_DEATH(screen.setScreenDim(11), "dim < _screenDimTableCount ");
+	EXPECT_DEATH(screen.setScreenDim(-1), "dim < _screenDimTableCount ");
+}
+
+TEST(ScreenDimensionK3Test, TheLaterGamesHaveFourDimensions) {
+	KyraRig rig;
+	Kyra::Screen &screen = *rig.started(KyraRig::flags(Kyra::kGameKyra2)).screen();
+	const Kyra::ScreenDim *d = screen.getScreenDim(3);
+	EXPECT_EQ(10, d->sx);
+	EXPECT_EQ(150, d->sy);
+	EXPECT_EQ(20, d->w);
+	EXPECT_EQ(48, d->h);
+	EXPECT_DEATH(screen.setScreenDim(4), "dim < _screenDimTableCountK3");
 }
 
 } // End of anonymous namespace

@@ -1,0 +1,194 @@
+// What the charset renderers share beyond one font: double-byte characters
+// of the Japanese, Korean and Chinese releases in the classic and version-3
+// renderers, text drawn through the background buffer, and the text codes
+// that measuring and line breaking read in each version.
+
+#include <gtest/gtest.h>
+
+#include "common/codes.h"
+#include "engines/klerm/charset.h"
+#include "engines/klerm/gfx.h"
+#include "engines/klerm/klerm.h"
+#include "test/engines/klerm/klerm_target.h"
+#include "test/engines/klerm/text_room.h"
+
+#include <stdlib.h>
+#include <string.h>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+const int kMainTop = TextRoom::kMainTop;
+const byte kPaper = TextRoom::kPaper;
+// Glyph 0 of the Korean font is the character 0xB0, 0xA1.
+const int kTwoByteChar = 0xB0 + 256 * 0xA1;
+const int kTwoByteWidth = 10, kTwoByteHeight = 9;
+
+bool twoBytePixel(int x, int y) {
+	return (x + 2 * y) % 3 == 0;
+}
+
+// Charset 1 has "A", "B" and "T" (6 wide) in a room of a game that has a
+// Korean font of one 10 x 9 glyph.
+struct CodesRoom : TextRoom {
+	CodesRoom()
+	    : TextRoom([](KlermTarget &, KlermTest::Game &game) { game.charsets.push_back(KlermTest::simpleFont("ABT")); }) {
+		if (!e)
+			return;
+		e->_language = Common::KO_KOR;
+		e->_cjkMode = true;
+		e->_cjkCharWidth = kTwoByteWidth;
+		e->_cjkCharHeight = kTwoByteHeight;
+		const int rowBytes = (kTwoByteWidth + 7) / 8;
+		e->_cjkFontData = (byte *)calloc(rowBytes * kTwoByteHeight, 1);
+		e->_cjkGlyphCount = 1;
+		for (int y = 0; y < kTwoByteHeight; y++)
+			for (int x = 0; x < kTwoByteWidth; x++)
+				if (twoBytePixel(x, y))
+					e->_cjkFontData[y * rowBytes + x / 8] |= 0x80 >> (x % 8);
+	}
+	void clear() {
+		for (int y = 0; y < vs->h; y++)
+			memset(vs->getPixels(0, y), kPaper, vs->w);
+	}
+};
+
+// The two-byte glyph at (left, row) in the colour with the common shadow.
+int wrongTwoBytePixels(const TextRoom &room, int left, int row, byte color) {
+	int wrong = 0;
+	for (int y = 0; y <= kTwoByteHeight; y++)
+		for (int x = 0; x <= kTwoByteWidth; x++) {
+			auto set = [](int gx, int gy) {
+				return gx >= 0 && gy >= 0 && gx < kTwoByteWidth && gy < kTwoByteHeight && twoBytePixel(gx, gy);
+			};
+			int want = kPaper;
+			if (set(x - 1, y) || set(x, y - 1) || set(x - 1, y - 1))
+				want = 0;
+			if (set(x, y))
+				want = color;
+			wrong += room.at(left + x, row + y) != want;
+		}
+	return wrong;
+}
+
+TEST(KlermCharsetCodes, DoubleByteCharactersPrintWholeWithTheirShadowInBothRenderers) {
+	CodesRoom b;
+	ASSERT_TRUE(b.e) << b.t.lastError();
+	struct Case {
+		const char *what;
+		bool classic;
+	};
+	const Case cases[] = {{"classic", true}, {"version 3", false}};
+	for (const Case &c : cases) {
+		std::unique_ptr<Klerm::CharsetRenderer> r;
+		if (c.classic) {
+			r.reset(new Klerm::CharsetRendererClassic(b.e));
+			r->setCurID(1);
+		} else {
+			// The version-3 renderer's own shadow comes with the colour's
+			// high bits in the 16-colour games.
+			b.e->_game.features |= Klerm::GF_16COLOR;
+			r.reset(new Klerm::CharsetRendererV3(b.e));
+			std::vector<byte> v3 = KlermTest::v3CharsetResource(KlermTest::simpleFont("ABT"));
+			byte *res = b.e->_res->createResource(Klerm::rtCharset, 2, (uint32)v3.size());
+			memcpy(res, v3.data(), v3.size());
+			r->setCurID(2);
+		}
+		b.clear();
+		r->setColor(c.classic ? 7 : 0x17);
+		r->_left = 40;
+		r->_top = kMainTop + 20;
+		r->_right = 319;
+		r->_firstChar = true;
+		r->printChar(kTwoByteChar, true);
+		EXPECT_EQ(40 + kTwoByteWidth, r->_left) << c.what;
+		EXPECT_EQ(0, wrongTwoBytePixels(b, 40, 20, 7)) << c.what;
+		const Common::Rect bounds = r->_textBounds;
+		EXPECT_EQ(std::vector<int>({40, kMainTop + 20, 40 + kTwoByteWidth + 1, kMainTop + 20 + kTwoByteHeight + 1}),
+		          std::vector<int>({bounds.left, bounds.top, bounds.right, bounds.bottom}))
+		    << c.what;
+		// Either byte alone measures half the character; a text measures
+		// the pair once.
+		EXPECT_EQ(kTwoByteWidth / 2, r->getCharWidth(0xB0)) << c.what;
+		EXPECT_EQ(1 + 6 + kTwoByteWidth + 6, r->getStringWidth(0, (const byte *)"A\xB0\xA1" "B")) << c.what;
+		EXPECT_EQ(kTwoByteHeight + 1, r->getFontHeight()) << c.what;
+		// A character the font lacks draws nothing.
+		b.clear();
+		r->printChar(0xB1 + 256 * 0xA1, true);
+		EXPECT_EQ(kPaper, b.at(40 + kTwoByteWidth, 20)) << c.what;
+	}
+}
+
+TEST(KlermCharsetCodes, TextDrawnThroughTheBackgroundReachesBothBuffers) {
+	CodesRoom b;
+	ASSERT_TRUE(b.e) << b.t.lastError();
+	b.e->_cjkMode = false;
+	Klerm::CharsetRendererClassic r(b.e);
+	r.setCurID(1);
+	r.setColor(7);
+	ASSERT_TRUE(b.vs->hasTwoBuffers);
+	for (int y = 0; y < b.vs->h; y++)
+		memset(b.vs->getBackPixels(0, y), 0x33, b.vs->w);
+	r._left = 60;
+	r._top = kMainTop + 30;
+	r._right = 319;
+	r._drawToBackground = true;
+	r.printChar('A', true);
+	const KlermTest::Picture a = KlermTest::simpleFont("A").glyphs['A'].picture;
+	int wrong = 0;
+	for (int y = 0; y < 8; y++)
+		for (int x = 0; x < 6; x++) {
+			const byte want = y < a.height && a.at(x, y) ? 7 : 0x33;
+			wrong += *b.vs->getBackPixels(60 + x, 30 + y) != want;
+			// The screen gets the whole block, background included.
+			wrong += b.at(60 + x, 30 + y) != (y < a.height ? want : kPaper);
+		}
+	EXPECT_EQ(0, wrong);
+	r._left = 80;
+	EXPECT_EXIT(r.printChar('A', false), testing::ExitedWithCode(1), "please report");
+}
+
+TEST(KlermCharsetCodes, EachVersionMeasuresItsOwnTextCodes) {
+	CodesRoom b;
+	ASSERT_TRUE(b.e) << b.t.lastError();
+	b.e->_cjkMode = false;
+	Klerm::CharsetRendererClassic r(b.e);
+	r.setCurID(1);
+	struct Case {
+		const char *what;
+		int version, heversion;
+		std::string text;
+		int width;
+	};
+	const Case cases[] = {
+		{"254 is an escape up to version 6", 5, 0, "A\xFE\x03" "B", 1 + 6},
+		{"254 is a character from version 7", 7, 0, "A\xFE\x03" "B", 1 + 6 + 6},
+		{"255 ends at code 3 in every version", 7, 0, "A\xFF\x03" "B", 1 + 6},
+		{"a mark is skipped below HE 72", 6, 71, "A@Tx@B", 1 + 6 + 6 + 6},
+		{"HE 72 skips a T code's text", 6, 72, "A@Tx@B", 1 + 6 + 6},
+		{"HE 72 ends at a w code", 6, 72, "A@wB", 1 + 6},
+		{"HE 72 measures other codes' letter", 6, 72, "A@AB", 1 + 6 + 6 + 6},
+		{"HE 80 codes start with 127", 6, 80, "A\x7FTx\x7F" "B", 1 + 6 + 6},
+		{"HE 80 measures the mark", 6, 80, "A@B", 1 + 6 + 6},
+	};
+	const Klerm::GameSettings game = b.e->_game;
+	for (const Case &c : cases) {
+		b.e->_game.version = (byte)c.version;
+		b.e->_game.heversion = (byte)c.heversion;
+		EXPECT_EQ(c.width, r.getStringWidth(0, (const byte *)c.text.c_str())) << c.what;
+	}
+	// Line breaks: an HE new-line code starts the count again, so the line
+	// after it still fits.
+	b.e->_game.heversion = 72;
+	std::string text = "AB AB@nAB AB";
+	r.insertLineBreaks(0, (byte *)&text[0], 0, 30);
+	EXPECT_EQ("AB AB@nAB AB", text);
+	b.e->_game = game;
+	text = "AB AB AB AB";
+	r.insertLineBreaks(0, (byte *)&text[0], 0, 30);
+	EXPECT_EQ("AB AB\rAB AB", text);
+}
+
+} // End of anonymous namespace

@@ -919,13 +919,18 @@ KlermEngine_v3old::KlermEngine_v3old(OSystem *syst, const DetectorResult &dr) : 
 	_game.features |= GF_OLD_BUNDLE;
 }
 
-KlermEngine_v2::KlermEngine_v2(OSystem *syst, const DetectorResult &dr) : KlermEngine_v3old(syst, dr) {
+KlermEngine_v2::KlermEngine_v2(OSystem *syst, const DetectorResult &dr)
+	: KlermEngine_v3old(syst, dr), _highlightedBox(0), _inventoryScroll(0) {
+	memset((void *)_mouseOverBoxes, 0, sizeof(_mouseOverBoxes));
 }
 
-KlermEngine_v0::KlermEngine_v0(OSystem *syst, const DetectorResult &dr) : KlermEngine_v2(syst, dr) {
+KlermEngine_v0::KlermEngine_v0(OSystem *syst, const DetectorResult &dr) : KlermEngine_v2(syst, dr), _currentMode(0) {
 }
 
-KlermEngine_v6::KlermEngine_v6(OSystem *syst, const DetectorResult &dr) : KlermEngine(syst, dr) {
+KlermEngine_v6::KlermEngine_v6(OSystem *syst, const DetectorResult &dr)
+	: KlermEngine(syst, dr), _blastObjectQueuePos(0), _blastTextQueuePos(0) {
+	memset((void *)_blastObjectQueue, 0, sizeof(_blastObjectQueue));
+	memset((void *)_blastTextQueue, 0, sizeof(_blastTextQueue));
 }
 
 KlermEngine_v7::KlermEngine_v7(OSystem *syst, const DetectorResult &dr)
@@ -945,15 +950,35 @@ KlermEngine_v8::KlermEngine_v8(OSystem *syst, const DetectorResult &dr)
 }
 
 KlermEngine_v60he::KlermEngine_v60he(OSystem *syst, const DetectorResult &dr) : KlermEngine_v6(syst, dr) {
+	for (int i = 0; i < kFileSlots; i++) {
+		_hInFileTable[i] = nullptr;
+		_hOutFileTable[i] = nullptr;
+	}
 	memset(_heTimers, 0, sizeof(_heTimers));
 	if (_game.heversion > 60)
 		_game.features |= GF_NEW_COSTUMES;
 }
 
-KlermEngine_v70he::KlermEngine_v70he(OSystem *syst, const DetectorResult &dr) : KlermEngine_v60he(syst, dr) {
+KlermEngine_v60he::~KlermEngine_v60he() {
+	for (int i = 0; i < kFileSlots; i++) {
+		delete _hInFileTable[i];
+		delete _hOutFileTable[i];
+	}
 }
 
-KlermEngine_v71he::KlermEngine_v71he(OSystem *syst, const DetectorResult &dr) : KlermEngine_v70he(syst, dr) {
+KlermEngine_v70he::KlermEngine_v70he(OSystem *syst, const DetectorResult &dr)
+	: KlermEngine_v60he(syst, dr), _numSavedFlObjects(0) {
+	_savedFlObjects = (ObjectData *)calloc(kSavedFlObjects, sizeof(ObjectData));
+}
+
+KlermEngine_v70he::~KlermEngine_v70he() {
+	free(_savedFlObjects);
+}
+
+KlermEngine_v71he::KlermEngine_v71he(OSystem *syst, const DetectorResult &dr)
+	: KlermEngine_v70he(syst, dr), _auxBlocksNum(0), _auxEntriesNum(0) {
+	memset((void *)_auxBlocks, 0, sizeof(_auxBlocks));
+	memset(_auxEntries, 0, sizeof(_auxEntries));
 }
 
 KlermEngine_v72he::KlermEngine_v72he(OSystem *syst, const DetectorResult &dr) : KlermEngine_v71he(syst, dr) {

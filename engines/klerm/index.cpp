@@ -169,8 +169,13 @@ bool objectNameBefore(const ObjectNameEntry &a, const ObjectNameEntry &b) {
 bool KlermEngine::openFile(BaseKlermFile &file, const Common::String &filename) {
 	if (!_containerFile.empty()) {
 		file.close();
-		file.open(_containerFile);
-		assert(file.isOpen());
+		// The container can go missing after detection (a disc taken out);
+		// the caller asks for the file again or stops with its own message.
+		if (!file.open(_containerFile) || !file.isOpen()) {
+			warning("Couldn't open container file '%s'", _containerFile.c_str());
+			file.close();
+			return false;
+		}
 		if (file.openSubFile(filename))
 			return true;
 	}

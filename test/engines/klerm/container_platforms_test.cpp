@@ -370,4 +370,44 @@ TEST(KlermContainerPlatforms, TheEngineReadsTheIndexAndARoomThroughThePlatformsC
 	EXPECT_EXIT(nesEngine.openResourceFile("00.LFL", 0xFF), testing::ExitedWithCode(1), "Unsupported Maniac Mansion ROM");
 }
 
+// A container that has gone since detection: the room file is not found
+// (the caller asks for it again or stops), with a warning naming the
+// container, and no loose file of the room's name is read instead.
+TEST(KlermContainerPlatforms, AMissingContainerIsReportedAndItsFilesAreNotFound) {
+	struct Case {
+		const char *what;
+		int version;
+		Common::Platform platform;
+		const char *container;
+	};
+	const Case cases[] = {
+		{"an NES dump", 1, Common::kPlatformNES, "mm.nes"},
+		{"a Macintosh container", 5, Common::kPlatformMacintosh, "Monkey Island 2"},
+	};
+	for (const Case &c : cases) {
+		Klerm::DetectorResult r = KlermTarget::unstartedGame("maniac", Klerm::GID_MANIAC, c.version, 0, c.platform);
+		if (c.platform == Common::kPlatformNES) {
+			r.fp.pattern = c.container;
+			r.fp.genMethod = Klerm::kGenUnchanged;
+		}
+		TempGameDir dir("maniac");
+		dir.writeFile("00.LFL", std::vector<byte>(16, 0x55));
+		TestSystem system;
+		std::unique_ptr<Klerm::KlermEngine> made;
+		if (c.version < 3)
+			made.reset(new Klerm::KlermEngine_v2(&system, r));
+		else
+			made.reset(new Klerm::KlermEngine_v5(&system, r));
+		Klerm::KlermEngine &engine = *made;
+		engine.setupGameFile();
+		engine._containerFile = c.container;
+		testing::internal::CaptureStderr();
+		EXPECT_FALSE(engine.openResourceFile("00.LFL", 0)) << c.what;
+		const std::string log = testing::internal::GetCapturedStderr();
+		EXPECT_NE(std::string::npos, log.find(std::string("Couldn't open container file '") + c.container + "'"))
+		    << c.what << ": " << log;
+		EXPECT_FALSE(engine._fileHandle->isOpen()) << c.what;
+	}
+}
+
 } // End of anonymous namespace

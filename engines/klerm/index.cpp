@@ -901,7 +901,7 @@ bool KlermEngine::isResourceInUse(int type, int index) const {
 		return isCostumeInUse(index);
 	case rtCharset:
 		// The renderer reads the current charset's glyphs where they lie.
-		return _charset && _charset->getCurID() == index;
+		return _charsetRenderer && _charsetRenderer->getCurID() == index;
 	case rtSound:
 		return _sound && _sound->isSoundInUse(index);
 	case rtImage:

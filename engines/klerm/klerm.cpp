@@ -292,7 +292,7 @@ KlermEngine::KlermEngine(OSystem *syst, const DetectorResult &dr)
 	memset(_drawOrder, 0, sizeof(_drawOrder));
 	_costumeLoader = 0;
 	_costumeRenderer = 0;
-	_charset = 0;
+	_charsetRenderer = 0;
 	_builtinCursorNumber = 0;
 	memset(&_cursor, 0, sizeof(_cursor));
 	memset(_cursorImage, 0, sizeof(_cursorImage));
@@ -376,7 +376,7 @@ KlermEngine::~KlermEngine() {
 			delete _actors[i];
 		delete[] _actors;
 	}
-	delete _charset;
+	delete _charsetRenderer;
 	delete _pauseDialog;
 	delete _mainMenuDialog;
 	delete _versionDialog;
@@ -581,15 +581,15 @@ void KlermEngine::setupEngine() {
 
 void KlermEngine::setupCharsetRenderer() {
 	if (_game.platform == Common::kPlatformNES)
-		_charset = new CharsetRendererNES(this);
+		_charsetRenderer = new CharsetRendererNES(this);
 	else if (_game.version < 3)
-		_charset = new CharsetRendererV2(this, _language);
+		_charsetRenderer = new CharsetRendererV2(this, _language);
 	else if (_game.version == 3)
-		_charset = new CharsetRendererV3(this);
+		_charsetRenderer = new CharsetRendererV3(this);
 	else if (_game.version == 8)
-		_charset = new CharsetRendererNut(this);
+		_charsetRenderer = new CharsetRendererNut(this);
 	else
-		_charset = new CharsetRendererClassic(this);
+		_charsetRenderer = new CharsetRendererClassic(this);
 }
 
 void KlermEngine::resetKlerm() {
@@ -773,7 +773,7 @@ int KlermEngine::runFrame(int delta) {
 
 void KlermEngine::redrawAfterLoadOrDialog() {
 	clearDrawBuffer();
-	_charset->_hasMask = false;
+	_charsetRenderer->_hasMask = false;
 	if (_game.version >= 4) {
 		for (int i = 0; i < _numVerbs; i++)
 			drawVerb(i, 0);

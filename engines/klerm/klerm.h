@@ -776,7 +776,7 @@ public:
 	void showCursorByState();
 
 	// Text.
-	CharsetRenderer *_charset;
+	CharsetRenderer *_charsetRenderer;
 	byte _charsetColorMap[16];
 	TextSlot _textSlots[kNumTextSlots];
 	byte _charsetBuffer[kCharsetBufferSize];

@@ -112,7 +112,7 @@ TEST(KlermSetup, EachVersionGetsItsRenderersAndActorsStartWithTheDefaultClip) {
 		                                                      : "strips";
 		EXPECT_EQ(c.renderer, got) << c.what;
 		m->engine->setupCharsetRenderer();
-		Klerm::CharsetRenderer *charset = m->engine->_charset;
+		Klerm::CharsetRenderer *charset = m->engine->_charsetRenderer;
 		// The version-2 renderer is a version-3 one with fonts of its own.
 		got = dynamic_cast<Klerm::CharsetRendererNut *>(charset)       ? "NUT"
 		      : dynamic_cast<Klerm::CharsetRendererNES *>(charset)     ? "NES"

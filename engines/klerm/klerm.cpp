@@ -447,12 +447,13 @@ int KlermEngine::init() {
 
 	setupEngine();
 	readIndexFile();
+	// After the index, which gives the variable count the console shows.
+	_debugger = new KlermDebugger(this);
 	resetKlerm();
 	resetVariables();
 	if (_game.version >= 5 && _game.version <= 7)
 		_sound->setupSound();
 	applySoundSettings();
-	_debugger = new KlermDebugger(this);
 	return 0;
 }
 
@@ -573,10 +574,16 @@ void KlermEngine::setupEngine() {
 		else
 			_actors[i] = new Actor(this, i);
 	}
-	_costumeLoader = new ClassicCostumeLoader(this);
-	_costumeRenderer = new ClassicCostumeRenderer(this);
+	setupCostumeRenderer();
 	setupCharsetRenderer();
 	_res->setHeapThreshold(400000, (_game.features & GF_NEW_COSTUMES) ? 6291456 : 550000);
+}
+
+void KlermEngine::setupCostumeRenderer() {
+	// The other formats' renderers come with the versions that use them;
+	// init stops those games before this.
+	_costumeLoader = new ClassicCostumeLoader(this);
+	_costumeRenderer = new ClassicCostumeRenderer(this);
 }
 
 void KlermEngine::setupCharsetRenderer() {
@@ -934,8 +941,9 @@ KlermEngine_v6::KlermEngine_v6(OSystem *syst, const DetectorResult &dr)
 }
 
 KlermEngine_v7::KlermEngine_v7(OSystem *syst, const DetectorResult &dr)
-	: KlermEngine_v6(syst, dr), _existLanguageFile(false), _languageBuffer(0), _languageBufferSize(0),
-	  _languageIndex(0), _languageIndexSize(0) {
+	: KlermEngine_v6(syst, dr), _subtitleQueuePos(0), _existLanguageFile(false), _languageBuffer(0),
+	  _languageBufferSize(0), _languageIndex(0), _languageIndexSize(0) {
+	memset(_subtitleQueue, 0, sizeof(_subtitleQueue));
 	_game.features |= GF_NEW_COSTUMES;
 	_lastStringTag[0] = 0;
 }

@@ -299,6 +299,8 @@ public:
 	void initBackendScreen();
 	// The charset renderer of the game's platform and version.
 	void setupCharsetRenderer();
+	// The costume loader and renderer of the game's costume format.
+	void setupCostumeRenderer();
 	bool isResourceInUse(int type, int index) const;
 	void resetActorTalkColors();
 	// Whether an actor in the current room wears the costume.
@@ -1182,6 +1184,10 @@ public:
 
 	// The version key, and the skip key ending a movie or a cutscene.
 	void processKeyboard(int keycode) override;
+
+	enum { kSubtitleLines = 20 };
+	SubtitleEntry _subtitleQueue[kSubtitleLines];
+	int32 _subtitleQueuePos;
 
 	// The camera in both axes, with its speed, acceleration and dead zone.
 	void setCameraAt(int posX, int posY) override;

@@ -25,6 +25,16 @@ struct TextSlot : TextParams {
 	void loadDefault() { *(TextParams *)this = _default; }
 };
 
+// A subtitle line of versions 7 and 8, queued while a movie or a talk
+// plays and drawn over the frame.
+struct SubtitleEntry {
+	// ypos: a row relative to the screen's top.
+	int16 xpos, ypos;
+	byte color;
+	byte charset;
+	byte text[256];
+};
+
 // A text drawn once over the finished frame (versions 6 to 8) and removed
 // before the next.
 struct BlastText {

@@ -242,6 +242,10 @@ TEST(KlermSetup, EachClassStartsWithItsOwnStateEmptyAndItsFeatures) {
 		 Klerm::GF_16COLOR | Klerm::GF_USE_KEY, 4},
 		{"version 6", 6, 0, Common::kPlatformPC, 0, Dirty::build<Klerm::KlermEngine_v6>, 0,
 		 Klerm::GF_NEW_COSTUMES | Klerm::GF_USE_KEY | Klerm::GF_SMALL_HEADER, 8},
+		{"version 7", 7, 0, Common::kPlatformPC, 0, Dirty::build<Klerm::KlermEngine_v7>, Klerm::GF_NEW_COSTUMES,
+		 Klerm::GF_USE_KEY, 8},
+		{"version 8", 8, 0, Common::kPlatformWindows, 0, Dirty::build<Klerm::KlermEngine_v8>, Klerm::GF_NEW_COSTUMES,
+		 Klerm::GF_USE_KEY, 8},
 		{"HE 60", 6, 60, Common::kPlatformWindows, 0, Dirty::build<Klerm::KlermEngine_v60he>, 0,
 		 Klerm::GF_NEW_COSTUMES, 8},
 		{"HE 61", 6, 61, Common::kPlatformWindows, 0, Dirty::build<Klerm::KlermEngine_v60he>, Klerm::GF_NEW_COSTUMES,
@@ -291,6 +295,10 @@ TEST(KlermSetup, EachClassStartsWithItsOwnStateEmptyAndItsFeatures) {
 			EXPECT_EQ(0, v6->_blastTextQueuePos) << c.what;
 			EXPECT_TRUE(allZero(v6->_blastObjectQueue)) << c.what;
 			EXPECT_TRUE(allZero(v6->_blastTextQueue)) << c.what;
+		}
+		if (Klerm::KlermEngine_v7 *v7 = dynamic_cast<Klerm::KlermEngine_v7 *>(&e)) {
+			EXPECT_EQ(0, v7->_subtitleQueuePos) << c.what;
+			EXPECT_TRUE(allZero(v7->_subtitleQueue)) << c.what;
 		}
 		if (Klerm::KlermEngine_v60he *he = dynamic_cast<Klerm::KlermEngine_v60he *>(&e)) {
 			EXPECT_TRUE(allZero(he->_hInFileTable)) << c.what;

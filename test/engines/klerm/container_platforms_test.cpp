@@ -10,6 +10,7 @@
 #include "common/stream.h"
 #include "engines/klerm/file.h"
 #include "engines/klerm/klerm.h"
+#include "test/engines/klerm/container_writer.h"
 #include "test/engines/klerm/disk_image_writer.h"
 #include "test/engines/klerm/klerm_target.h"
 #include "test/engines/klerm/nes_rom_writer.h"
@@ -407,6 +408,36 @@ TEST(KlermContainerPlatforms, AMissingContainerIsReportedAndItsFilesAreNotFound)
 		EXPECT_NE(std::string::npos, log.find(std::string("Couldn't open container file '") + c.container + "'"))
 		    << c.what << ": " << log;
 		EXPECT_FALSE(engine._fileHandle->isOpen()) << c.what;
+	}
+}
+
+// A Macintosh container names its data files by the game; the demo's
+// names make the game a demo.
+TEST(KlermContainerPlatforms, TheMacintoshContainersSubFilesTellTheFullGameFromTheDemo) {
+	struct Case {
+		const char *what;
+		const char *subFile;
+		const char *pattern;
+		bool demo;
+	};
+	const Case cases[] = {
+		{"the full game", "ft.la0", "ft.la%d", false},
+		{"the demo", "ftdemo.la0", "ftdemo.la%d", true},
+	};
+	for (const Case &c : cases) {
+		Klerm::DetectorResult r = KlermTarget::unstartedGame("ft", Klerm::GID_FT, 7, 0, Common::kPlatformMacintosh);
+		r.fp.pattern = "Full Throttle Data";
+		r.fp.genMethod = Klerm::kGenUnchanged;
+		TempGameDir dir("ft");
+		dir.writeFile("Full Throttle Data", KlermTest::containerFile({{c.subFile, {1, 2, 3, 4}}}));
+		TestSystem system;
+		Klerm::KlermEngine_v7 engine(&system, r);
+		engine.setupGameFile();
+		EXPECT_EQ("Full Throttle Data", std::string(engine._containerFile.c_str())) << c.what;
+		EXPECT_EQ(c.pattern, std::string(engine._filenamePattern.c_str())) << c.what;
+		EXPECT_EQ(c.demo, (engine._game.features & Klerm::GF_DEMO) != 0) << c.what;
+		ASSERT_TRUE(engine.openResourceFile(engine.generateFilename(0), 0)) << c.what;
+		EXPECT_EQ(4u, engine._fileHandle->size()) << c.what;
 	}
 }
 

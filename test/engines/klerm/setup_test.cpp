@@ -189,6 +189,47 @@ TEST(KlermSetup, TheHerculesScreenShowsTheRoomDitheredAndStretched) {
 
 } // End of anonymous namespace
 
+// The deprecated "nosubtitles" still works when "subtitles" is not set, and
+// muted speech always shows the subtitles.
+TEST(KlermSetup, TheSubtitleKeysGiveTheVoiceMode) {
+	struct Case {
+		const char *what;
+		const char *nosubtitles, *subtitles, *speechMute;
+		bool subtitlesAfter;
+		int voiceMode;
+		bool deprecationNoted;
+	};
+	const Case cases[] = {
+		{"nothing set", nullptr, nullptr, nullptr, false, 0, false},
+		{"subtitles", nullptr, "true", nullptr, true, 1, false},
+		{"nosubtitles alone", "true", nullptr, nullptr, false, 0, true},
+		{"nosubtitles false alone", "false", nullptr, nullptr, true, 1, true},
+		{"nosubtitles with subtitles set", "true", "true", nullptr, true, 1, true},
+		{"nosubtitles with muted speech", "true", nullptr, "true", true, 2, true},
+		{"muted speech", nullptr, "false", "true", true, 2, false},
+	};
+	for (const Case &c : cases) {
+		Klerm::DetectorResult result =
+		    KlermTarget::unstartedGame("monkey2", Klerm::GID_MONKEY2, 5, 0, Common::kPlatformPC);
+		Common::ConfigManager &config = Common::ConfigManager::instance();
+		const char *keys[] = {"nosubtitles", "subtitles", "speech_mute"};
+		const char *values[] = {c.nosubtitles, c.subtitles, c.speechMute};
+		for (int i = 0; i < 3; i++) {
+			if (values[i])
+				config.set(keys[i], values[i], Common::ConfigManager::kTransientDomain);
+		}
+		TestSystem system;
+		testing::internal::CaptureStdout();
+		std::unique_ptr<Klerm::KlermEngine> e(new Klerm::KlermEngine_v5(&system, result));
+		const std::string out = testing::internal::GetCapturedStdout();
+		EXPECT_EQ(c.voiceMode, e->_voiceMode) << c.what;
+		EXPECT_EQ(c.subtitlesAfter, config.getBool("subtitles")) << c.what;
+		EXPECT_EQ(c.deprecationNoted,
+		          out.find("Configuration key 'nosubtitles' is deprecated. Use 'subtitles' instead") != std::string::npos)
+		    << c.what;
+	}
+}
+
 // An engine of class T built over memory full of another pattern, so that a
 // field its constructor forgets shows up, and destroyed by the holder.
 struct Dirty {

@@ -6,6 +6,7 @@
 
 #include "common/codes.h"
 #include "engines/agos/agos.h"
+#include "graphics/cursorman.h"
 #include "test/engines/agos/game_fixture.h"
 #include "test/engines/agos/release_fixture.h"
 #include "common/events.h"
@@ -28,6 +29,24 @@ protected:
 
 	AGOS::AGOSEngine *start(int gameId, int platform = -1) {
 		_engine = makeEngine(&_system, releaseRow(gameId, platform));
+		return _engine.get();
+	}
+
+	// The Feeble Files with zone 7 loaded: image 1 the base (2 by 1 of
+	// colour 5), image 2 the frame.
+	AGOS::AGOSEngine *startFeebleWithPointerImages(TempGameDir &dir) {
+		ByteWriter images;
+		images.fill(0, 8);
+		images.le32(24).le16(1).le16(2);
+		images.le32(26).le16(1).le16(1);
+		images.u8(5).u8(5).u8(9);
+		dir.writeFile("0071.VGA", std::vector<uint8_t>(16, 0));
+		dir.writeFile("0072.VGA", images.bytes());
+		resetEngineEnvironment(dir.path());
+		AGOS::AGOSGameDescription row = *releaseRow(AGOS::kGameIdFeeble, Common::kPlatformWindows);
+		_engine = makeEngine(&_system, &row);
+		if (_engine)
+			_engine->loadZone(7);
 		return _engine.get();
 	}
 
@@ -199,20 +218,9 @@ TEST_F(AgosPointerVerbTest, AnItemDraggedOntoAnotherMakesASentence) {
 }
 
 TEST_F(AgosPointerVerbTest, TheFeebleFilesBuildsItsPointerFromTwoImages) {
-	// Zone 7: image 1 the base (2 by 1 of colour 5), image 2 the frame.
-	ByteWriter images;
-	images.fill(0, 8);
-	images.le32(24).le16(1).le16(2);
-	images.le32(26).le16(1).le16(1);
-	images.u8(5).u8(5).u8(9);
 	TempGameDir dir("agos-pointer");
-	dir.writeFile("0071.VGA", std::vector<uint8_t>(16, 0));
-	dir.writeFile("0072.VGA", images.bytes());
-	resetEngineEnvironment(dir.path());
-	AGOS::AGOSGameDescription row = *releaseRow(AGOS::kGameIdFeeble, Common::kPlatformWindows);
-	std::unique_ptr<AGOS::AGOSEngine> e = makeEngine(&_system, &row);
+	AGOS::AGOSEngine *e = startFeebleWithPointerImages(dir);
 	ASSERT_NE(nullptr, e);
-	e->loadZone(7);
 	e->setPointerAnimation(false);
 	e->resetVerbs();  // shape 0; frame 0 then stays
 	e->drawMousePointer();
@@ -244,6 +252,69 @@ TEST_F(AgosPointerVerbTest, TheFeebleFilesScriptsCanEndTheWaitForAnObject) {
 	EXPECT_EQ(12, shapeDuringWait);
 	EXPECT_EQ(9999, e->readVariable(60));
 	EXPECT_EQ(0, e->pointerShape());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(AgosPointerVerbTest, EachHideNeedsItsOwnShowAndAShowAloneHidesNothing) {
+	AGOS::AGOSEngine *e = start(AGOS::kGameIdElvira1, Common::kPlatformPC);
+	ASSERT_NE(nullptr, e);
+	e->mouseOn();
+	EXPECT_EQ(0u, e->mouseHideCount());
+	e->mouseOff();
+	e->mouseOff();
+	e->mouseOn();
+	EXPECT_EQ(1u, e->mouseHideCount());
+	e->handleMouseMoved();
+	EXPECT_FALSE(_system.cursor().visible);
+	e->mouseOn();
+	e->handleMouseMoved();
+	EXPECT_TRUE(_system.cursor().visible);
+}
+
+// Elvira 1 draws its shape 3 where shape 2 is asked for; Elvira 2 draws 2.
+// Shape 2's top row has outline pixels at 6 and 7, shape 3's is empty.
+TEST_F(AgosPointerVerbTest, Elvira1ShowsShapeThreeForShapeTwo) {
+	struct Case {
+		int gameId;
+		unsigned var;
+		byte topRowPixel6;
+	} cases[] = {
+		{ AGOS::kGameIdElvira1, 438, 255 },
+		{ AGOS::kGameIdElvira2, 72, 0 },
+	};
+	for (const Case &c : cases) {
+		std::unique_ptr<AGOS::AGOSEngine> e = makeEngine(&_system, releaseRow(c.gameId, Common::kPlatformPC));
+		ASSERT_NE(nullptr, e);
+		e->writeVariable(c.var, 2);
+		e->handleMouseMoved();
+		ASSERT_EQ(2, e->pointerShape());
+		ASSERT_EQ(16u * 16u, _system.cursor().image.size());
+		EXPECT_EQ(c.topRowPixel6, _system.cursor().image[6]) << c.gameId;
+	}
+}
+
+// The Feeble Files hands its pointer over again only when shape or frame
+// changed: a cursor put in between stays until then.
+TEST_F(AgosPointerVerbTest, TheFeebleFilesRebuildsItsPointerOnlyOnAChange) {
+	TempGameDir dir("agos-pointer-change");
+	AGOS::AGOSEngine *e = startFeebleWithPointerImages(dir);
+	ASSERT_NE(nullptr, e);
+	e->setPointerAnimation(false);
+	e->resetVerbs();
+	e->drawMousePointer();
+	ASSERT_EQ(5, _system.cursor().image[21 * 40 + 15]);
+	const byte other[4] = { 1, 2, 3, 4 };
+	CursorMan.replaceCursor(other, 2, 2, 0, 0, 0);
+	e->drawMousePointer();
+	EXPECT_EQ(2u, _system.cursor().w) << "rebuilt with nothing changed";
+	// Flag 72 moves to the shapes 7 on: a new shape, a new pointer.
+	e->changeBitFlag(72, 1);
+	e->drawMousePointer();
+	ASSERT_EQ(40u, _system.cursor().w);
+	EXPECT_EQ(0, _system.cursor().image[21 * 40 + 15]);
 }
 
 } // namespace

@@ -16,6 +16,7 @@
 #include "test/support/test_system.h"
 
 #include <memory>
+#include <string>
 
 using namespace AGOSFixture;
 
@@ -315,6 +316,57 @@ TEST_F(AgosPointerVerbTest, TheFeebleFilesRebuildsItsPointerOnlyOnAChange) {
 	e->drawMousePointer();
 	ASSERT_EQ(40u, _system.cursor().w);
 	EXPECT_EQ(0, _system.cursor().image[21 * 40 + 15]);
+}
+
+} // namespace
+
+namespace {
+
+// The verb line is centred on a line of 53 characters (Waxworks: 29); a
+// longer text starts at the left. Where it starts is where the cursor ends
+// less where the same text ends printed from the left edge.
+TEST_F(AgosPointerVerbTest, TheVerbLineIsCentred) {
+	const std::string sixty(60, 'A');
+	struct Case {
+		int gameId;
+		const char *text;
+		int startPixel;
+	} cases[] = {
+		{ AGOS::kGameIdSimon1Dos, "Walk to", (53 - 7) * 3 + 3 },
+		{ AGOS::kGameIdWaxworks, "Walk to", (29 - 7) * 3 + 3 },
+		{ AGOS::kGameIdSimon1Dos, sixty.c_str(), 0 },
+	};
+	for (const Case &c : cases) {
+		std::unique_ptr<AGOS::AGOSEngine> e = makeEngine(&_system, releaseRow(c.gameId, Common::kPlatformPC));
+		ASSERT_NE(nullptr, e);
+		auto endOf = [&](AGOS::WindowRecord *w) { return w->textRow * 1000 + w->textColumn * 8 + w->textColumnOffset; };
+		AGOS::WindowRecord *fromLeft = e->openWindow(0, 100, 40, 3, 0, 0, 1);
+		AGOS::WindowRecord *line = e->openWindow(0, 100, 40, 3, 0, 0, 1);
+		ASSERT_TRUE(fromLeft && line);
+		for (const char *p = c.text; *p; p++)
+			e->windowPrintChar(fromLeft, (byte)*p);
+		e->setWindowTableEntry(1, line);
+		e->printVerbLine(c.text);
+		EXPECT_EQ(c.startPixel, endOf(line) - endOf(fromLeft)) << c.gameId << " " << c.text;
+	}
+}
+
+// The Feeble Files' link boxes outrank the room's boxes and hand the
+// scripts the number of the hyperlink they belong to.
+TEST_F(AgosPointerVerbTest, TheFeebleFilesLinkBoxesCarryTheirLinkNumber) {
+	AGOS::AGOSEngine *e = start(AGOS::kGameIdFeeble, Common::kPlatformWindows);
+	ASSERT_NE(nullptr, e);
+	e->setHyperLink(7);
+	AGOS::HitArea *link = e->addHitArea(20, 0, 0, 50, 50, 0x10 | 0x01 | (3 << 8), 0, nullptr);
+	AGOS::HitArea *room = e->addHitArea(40, 0, 0, 50, 50, 0x01 | (4 << 8), 0, nullptr);
+	ASSERT_TRUE(link && room);
+	EXPECT_EQ(50, link->priority);
+	EXPECT_EQ(40, room->priority);
+	EXPECT_EQ(7u, e->storeHitAreaNumber(link));
+	EXPECT_EQ(7, e->readVariable(60));
+	EXPECT_EQ(4u, e->storeHitAreaNumber(room));
+	e->checkHitAreas(10, 10, 1);
+	EXPECT_EQ(link, e->lastClickedHitArea());
 }
 
 } // namespace

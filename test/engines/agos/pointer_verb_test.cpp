@@ -262,6 +262,8 @@ namespace {
 TEST_F(AgosPointerVerbTest, EachHideNeedsItsOwnShowAndAShowAloneHidesNothing) {
 	AGOS::AGOSEngine *e = start(AGOS::kGameIdElvira1, Common::kPlatformPC);
 	ASSERT_NE(nullptr, e);
+	// The first pass hands the pointer over; later passes show or hide it.
+	e->handleMouseMoved();
 	e->mouseOn();
 	EXPECT_EQ(0u, e->mouseHideCount());
 	e->mouseOff();
@@ -367,6 +369,43 @@ TEST_F(AgosPointerVerbTest, TheFeebleFilesLinkBoxesCarryTheirLinkNumber) {
 	EXPECT_EQ(4u, e->storeHitAreaNumber(room));
 	e->checkHitAreas(10, 10, 1);
 	EXPECT_EQ(link, e->lastClickedHitArea());
+}
+
+} // namespace
+
+namespace {
+
+// A click on no area halfway through a sentence starts the wait over but
+// keeps the object already chosen: the verb clicked next completes it.
+TEST_F(AgosPointerVerbTest, AClickOnNothingKeepsTheChosenObject) {
+	AGOS::AGOSEngine *e = start(AGOS::kGameIdSimon1Dos, Common::kPlatformPC);
+	ASSERT_NE(nullptr, e);
+	AGOS::Item lamp;
+	e->addHitArea(50, 0, 0, 20, 20, 0x80, 208, &lamp);
+	e->addHitArea(51, 100, 0, 20, 20, 0, 5, nullptr);
+	const struct {
+		uint32 at;
+		int16 x, y;
+	} clicks[] = { { 200, 5, 5 }, { 600, 200, 150 }, { 1000, 105, 5 } };
+	const uint32 start = _system.getMillis();
+	uint next = 0;
+	_system.setDelayHook([&](uint) {
+		const uint32 now = _system.getMillis() - start;
+		if (next < ARRAYSIZE(clicks) && now >= clicks[next].at) {
+			_system.pushEvent(TestSystem::mouseEvent(Common::kEventMouseMove, clicks[next].x, clicks[next].y));
+			_system.pushEvent(TestSystem::mouseEvent(Common::kEventLeftButtonDown, clicks[next].x, clicks[next].y));
+			_system.pushEvent(TestSystem::mouseEvent(Common::kEventLeftButtonUp, clicks[next].x, clicks[next].y));
+			next++;
+		} else if (now > 20000) {
+			_system.pushEvent(TestSystem::simpleEvent(Common::kEventQuit));
+		}
+	});
+	e->waitForInput();
+	_system.setDelayHook(nullptr);
+	EXPECT_EQ(3u, next);
+	EXPECT_LT(_system.getMillis() - start, 20000u) << "the sentence never completed";
+	EXPECT_EQ(5, e->sentenceVerb());
+	EXPECT_EQ(&lamp, e->clickedItem(1));
 }
 
 } // namespace

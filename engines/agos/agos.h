@@ -381,6 +381,9 @@ public:
 	void allocateVgaHeap();
 	void loadZone(uint zoneNum);
 	byte *allocateBlock(uint32 size);
+	// The block the last allocateBlock gave.
+	const byte *newBlockStart() const { return _newBlockStart; }
+	const byte *newBlockEnd() const { return _newBlockEnd; }
 	void freezeBottom();
 	void unfreezeAllZones();
 	const VgaZone &zone(uint n) const { return _vgaBufferPointers[n]; }

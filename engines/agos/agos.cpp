@@ -136,6 +136,7 @@ AGOSEngine::AGOSEngine(OSystem *syst)
 	_bufferedPointerShape = _bufferedPointerFrame = 255;
 	_pointerTick = 0;
 	_nameBoxStyle = 0;
+	_hyperLink = 0;
 	_feebleTickPhase = 0;
 	_dimpTickCount = _dimpIdleCount = 0;
 	_lastDimpTick = _dimpClockStart = _dimpClockSeconds = 0;

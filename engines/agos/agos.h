@@ -388,6 +388,9 @@ public:
 	void allocateVgaHeap();
 	void loadZone(uint zoneNum);
 	byte *allocateBlock(uint32 size);
+	// The block the last allocateBlock gave.
+	const byte *newBlockStart() const { return _newBlockStart; }
+	const byte *newBlockEnd() const { return _newBlockEnd; }
 	void freezeBottom();
 	void unfreezeAllZones();
 	const VgaZone &zone(uint n) const { return _vgaBufferPointers[n]; }
@@ -511,6 +514,7 @@ public:
 
 	// Hit areas, verbs and the sentence (verb.cpp).
 	HitArea *addHitArea(uint id, uint x, uint y, uint width, uint height, uint flags, uint verb, Item *item);
+	void setHyperLink(uint16 link) { _hyperLink = link; }
 	void deleteHitArea(uint id);
 	void enableHitArea(uint id);
 	void disableHitArea(uint id);
@@ -1245,6 +1249,8 @@ protected:
 	bool _inventoryPointer, _pointerAnimate;
 	byte _bufferedPointerShape, _bufferedPointerFrame, _pointerTick;
 	byte _nameBoxStyle;
+	// The Feeble Files' hyperlink being laid out: its boxes carry its number.
+	uint16 _hyperLink;
 	Item *_clickedItem1, *_clickedItem2;
 	uint _hitAreaChangeCount;
 	Common::Point _mouse;

@@ -222,7 +222,7 @@ AGOSEngine::AGOSEngine(OSystem *syst)
 	_quickSlot = 0;
 	_quickRequest = 0;
 	_superRoomIndex = 0;
-	_dialogIsRestore = _saveNameEditing = false;
+	_dialogIsRestore = _saveNameEditing = _saveListHasMore = false;
 	_saveListFirstSlot = 1;
 	_freeSaveSlot = 1;
 	_saveNameLength = 0;

@@ -669,14 +669,24 @@ public:
 	// The hit areas of the save list's slots.
 	void disableSaveSlotAreas();
 	// The early games' save and restore dialog over the save list.
-	void saveRestoreDialog(bool restore);
-	void showSaveList(WindowRecord *window);
+	virtual void saveRestoreDialog(bool restore);
+	virtual void showSaveList(WindowRecord *window);
 	// A slot position of the list, a typed key (1000 on), or -1 at the end.
-	int saveDialogInput(WindowRecord *window, byte maxKey);
+	virtual int saveDialogInput(WindowRecord *window, byte maxKey);
+	// What both dialogs wait for: a clicked hit area's id, a typed key
+	// (1000 on, while a name is edited), or -1 when the game quits.
+	int nextSaveDialogEvent(byte maxKey);
+	// One typed key applied to the name being edited, at most maxLength
+	// characters; true when the key ends the name.
+	bool editSaveName(WindowRecord *window, Common::String &name, byte key, uint maxLength, bool withCursor);
+	// A character, then the text cursor after it, where the next one goes.
+	void putCharWithCursor(WindowRecord *window, byte c, byte erased = 0);
 	void restoreFromList(WindowRecord *window);
 	void saveFromList(WindowRecord *window);
-	// The caption of a slot's save, or an empty one.
-	Common::String saveCaption(uint slot);
+	// The caption of a slot's save (the early games' 8 bytes unless asked
+	// for more), or an empty one.
+	Common::String saveCaption(uint slot, uint size = 8);
+	bool saveExists(uint slot);
 	// The scripts each game runs to bring its display back after a quick load.
 	void restoreDisplayAfterLoad();
 
@@ -1254,7 +1264,7 @@ protected:
 	int16 _superRoomIndex;
 	// The save dialog: restoring or saving, the first slot listed, the
 	// first slot without a save, typed keys taken, the name's length.
-	bool _dialogIsRestore, _saveNameEditing;
+	bool _dialogIsRestore, _saveNameEditing, _saveListHasMore;
 	uint _saveListFirstSlot, _freeSaveSlot;
 	uint16 _saveNameLength;
 	// Items the later games' scripts put aside by slot (kept in saves).
@@ -1335,6 +1345,15 @@ public:
 	~AGOSEngine_Simon1() override {}
 
 	void drawImage(ImageDrawState *state) override;
+
+	// The six-row save list with its pages back and on.
+	void saveRestoreDialog(bool restore) override;
+	void showSaveList(WindowRecord *window) override;
+	// A row of the list, a typed key (1000 on), or -1 at the end.
+	int saveDialogInput(WindowRecord *window, byte maxKey) override;
+	// The text cursor after the row's number and caption.
+	void placeCursorAfterRow(WindowRecord *window, uint row, const Common::String &caption);
+	void saveIntoRow(WindowRecord *window, byte maxKey);
 };
 
 class AGOSEngine_Simon2 : public AGOSEngine_Simon1 {

@@ -932,7 +932,7 @@ HitArea *AGOSEngine::waitForObjectClick() {
 		while (!_quitRequested && _clickRegistered <= 0) {
 			_clickRegistered = 0;
 			if (_escapePressed && testBitFlag(kCutsceneFlag)) {
-				_abortScript = true;
+				abortCutscene();
 				break;
 			}
 			if (type == kGameTypeFeeble) {

@@ -140,6 +140,24 @@ TEST_F(AgosEngineTest, TheDebugLevelTurnsOnOneDumpAtMost) {
 	}
 }
 
+TEST_F(AgosEngineTest, MutedEffectsStartSwitchedOffWhereTheGamePlaysThem) {
+	const struct {
+		int gameId;
+		bool effectsPaused, midiEffects;
+	} cases[] = {
+		// Simon 1's DOS floppy plays its effects through the MIDI player.
+		{ AGOS::kGameIdSimon1Dos, false, false },
+		{ AGOS::kGameIdElvira1, true, true },
+		{ AGOS::kGameIdSimon2, true, true },
+	};
+	for (const auto &c : cases) {
+		AGOS::AGOSEngine *e = start(releaseRow(c.gameId), [] { Common::ConfigManager::instance().set("sfx_mute", true); });
+		ASSERT_NE(nullptr, e) << c.gameId;
+		EXPECT_EQ(c.effectsPaused, e->effectsPaused()) << c.gameId;
+		EXPECT_EQ(c.midiEffects, e->midi().sfxEnabled()) << c.gameId;
+	}
+}
+
 TEST_F(AgosEngineTest, FileRolesAreFoundInTheRow) {
 	AGOS::AGOSEngine *e = start(releaseRow(AGOS::kGameIdSimon1Dos));
 	ASSERT_NE(nullptr, e);

@@ -119,6 +119,21 @@ TEST_F(AgosIconArrayTest, ALineBeyondTheContentsShowsTheFirst) {
 	EXPECT_TRUE(areas(kUpArrow).empty());
 }
 
+TEST_F(AgosIconArrayTest, ClearingTheCurrentWindowTakesItsIconsAway) {
+	AGOS::AGOSEngine *e = start(AGOS::kGameIdSimon2, Common::kPlatformPC, 11);
+	ASSERT_NE(nullptr, e);
+	AGOS::WindowRecord *shown = window(3, 0, 140, 40, 6);
+	AGOS::WindowRecord *other = window(2, 0, 100, 40, 4);
+	e->drawIconArray(3, e->derefItem(2), 0, 0);
+	e->drawIconArray(2, e->derefItem(2), 0, 0);
+	e->selectWindow(2);
+	e->o_cls();
+	EXPECT_EQ(nullptr, other->iconArray);
+	EXPECT_NE(nullptr, shown->iconArray);
+	// Only window 3's icons remain to be clicked.
+	EXPECT_EQ(10u, areas(kIconBox).size());
+}
+
 TEST_F(AgosIconArrayTest, Elvira2sClassTwoIconsChooseTheirItemAtOnce) {
 	AGOS::AGOSEngine *e = start(AGOS::kGameIdElvira2, Common::kPlatformPC, 1);
 	ASSERT_NE(nullptr, e);

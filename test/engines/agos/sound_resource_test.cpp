@@ -8,11 +8,13 @@
 #include <gtest/gtest.h>
 
 #include "common/codes.h"
+#include "common/stream.h"
 #include "engines/agos/agos.h"
 #include "engines/agos/sound.h"
 #include "sound/audiocd.h"
 #include "sound/mixer.h"
 #include "test/engines/agos/crunch_writer.h"
+#include "test/engines/agos/database_writer.h"
 #include "test/engines/agos/game_fixture.h"
 #include "test/engines/agos/mixer_probe.h"
 #include "test/engines/agos/music_writer.h"
@@ -309,6 +311,15 @@ TEST_F(AgosSoundResourceTest, AmigaReleasesPlayModulesAndTheElviraDemoItsOne) {
 	ASSERT_NE(nullptr, e);
 	e->loadMusic(9);
 	EXPECT_TRUE(_mixer.hasActiveChannelOfType(Audio::Music)) << "\"elvira2\" whatever the number";
+	// Its tune 4 is silence: the script's tune opcode stops the module.
+	Database db(AGOS::kGameTypeElvira1);
+	db.strings = { "" };
+	db.subroutines = { { 101, { Line(Script(AGOS::kGameTypeElvira1).op(263).word(4).word(0).end()) } } };
+	const std::vector<uint8_t> bytes = db.bytes();
+	Common::MemoryReadStream in(bytes.data(), (uint32)bytes.size());
+	ASSERT_TRUE(e->readGameDatabase(in));
+	e->runSubroutine(e->getSubroutineByID(101));
+	EXPECT_FALSE(_mixer.hasActiveChannelOfType(Audio::Music));
 }
 
 TEST_F(AgosSoundResourceTest, SoundsWithoutAFileAreNoneOrFatal) {

@@ -136,6 +136,7 @@ AGOSEngine::AGOSEngine(OSystem *syst)
 	_bufferedPointerShape = _bufferedPointerFrame = 255;
 	_pointerTick = 0;
 	_nameBoxStyle = 0;
+	_hyperLink = 0;
 	_feebleTickPhase = 0;
 	_dimpTickCount = _dimpIdleCount = 0;
 	_lastDimpTick = _dimpClockStart = _dimpClockSeconds = 0;
@@ -221,7 +222,7 @@ AGOSEngine::AGOSEngine(OSystem *syst)
 	_quickSlot = 0;
 	_quickRequest = 0;
 	_superRoomIndex = 0;
-	_dialogIsRestore = _saveNameEditing = false;
+	_dialogIsRestore = _saveNameEditing = _saveListHasMore = false;
 	_saveListFirstSlot = 1;
 	_freeSaveSlot = 1;
 	_saveNameLength = 0;

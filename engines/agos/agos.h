@@ -388,6 +388,9 @@ public:
 	void allocateVgaHeap();
 	void loadZone(uint zoneNum);
 	byte *allocateBlock(uint32 size);
+	// The block the last allocateBlock gave.
+	const byte *newBlockStart() const { return _newBlockStart; }
+	const byte *newBlockEnd() const { return _newBlockEnd; }
 	void freezeBottom();
 	void unfreezeAllZones();
 	const VgaZone &zone(uint n) const { return _vgaBufferPointers[n]; }
@@ -511,6 +514,7 @@ public:
 
 	// Hit areas, verbs and the sentence (verb.cpp).
 	HitArea *addHitArea(uint id, uint x, uint y, uint width, uint height, uint flags, uint verb, Item *item);
+	void setHyperLink(uint16 link) { _hyperLink = link; }
 	void deleteHitArea(uint id);
 	void enableHitArea(uint id);
 	void disableHitArea(uint id);
@@ -665,14 +669,24 @@ public:
 	// The hit areas of the save list's slots.
 	void disableSaveSlotAreas();
 	// The early games' save and restore dialog over the save list.
-	void saveRestoreDialog(bool restore);
-	void showSaveList(WindowRecord *window);
+	virtual void saveRestoreDialog(bool restore);
+	virtual void showSaveList(WindowRecord *window);
 	// A slot position of the list, a typed key (1000 on), or -1 at the end.
-	int saveDialogInput(WindowRecord *window, byte maxKey);
+	virtual int saveDialogInput(WindowRecord *window, byte maxKey);
+	// What both dialogs wait for: a clicked hit area's id, a typed key
+	// (1000 on, while a name is edited), or -1 when the game quits.
+	int nextSaveDialogEvent(byte maxKey);
+	// One typed key applied to the name being edited, at most maxLength
+	// characters; true when the key ends the name.
+	bool editSaveName(WindowRecord *window, Common::String &name, byte key, uint maxLength, bool withCursor);
+	// A character, then the text cursor after it, where the next one goes.
+	void putCharWithCursor(WindowRecord *window, byte c, byte erased = 0);
 	void restoreFromList(WindowRecord *window);
 	void saveFromList(WindowRecord *window);
-	// The caption of a slot's save, or an empty one.
-	Common::String saveCaption(uint slot);
+	// The caption of a slot's save (the early games' 8 bytes unless asked
+	// for more), or an empty one.
+	Common::String saveCaption(uint slot, uint size = 8);
+	bool saveExists(uint slot);
 	// The scripts each game runs to bring its display back after a quick load.
 	void restoreDisplayAfterLoad();
 
@@ -1235,6 +1249,8 @@ protected:
 	bool _inventoryPointer, _pointerAnimate;
 	byte _bufferedPointerShape, _bufferedPointerFrame, _pointerTick;
 	byte _nameBoxStyle;
+	// The Feeble Files' hyperlink being laid out: its boxes carry its number.
+	uint16 _hyperLink;
 	Item *_clickedItem1, *_clickedItem2;
 	uint _hitAreaChangeCount;
 	Common::Point _mouse;
@@ -1248,7 +1264,7 @@ protected:
 	int16 _superRoomIndex;
 	// The save dialog: restoring or saving, the first slot listed, the
 	// first slot without a save, typed keys taken, the name's length.
-	bool _dialogIsRestore, _saveNameEditing;
+	bool _dialogIsRestore, _saveNameEditing, _saveListHasMore;
 	uint _saveListFirstSlot, _freeSaveSlot;
 	uint16 _saveNameLength;
 	// Items the later games' scripts put aside by slot (kept in saves).
@@ -1329,6 +1345,15 @@ public:
 	~AGOSEngine_Simon1() override {}
 
 	void drawImage(ImageDrawState *state) override;
+
+	// The six-row save list with its pages back and on.
+	void saveRestoreDialog(bool restore) override;
+	void showSaveList(WindowRecord *window) override;
+	// A row of the list, a typed key (1000 on), or -1 at the end.
+	int saveDialogInput(WindowRecord *window, byte maxKey) override;
+	// The text cursor after the row's number and caption.
+	void placeCursorAfterRow(WindowRecord *window, uint row, const Common::String &caption);
+	void saveIntoRow(WindowRecord *window, byte maxKey);
 };
 
 class AGOSEngine_Simon2 : public AGOSEngine_Simon1 {

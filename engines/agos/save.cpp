@@ -166,11 +166,15 @@ const uint kEarlySlotsShown = 24;
 const uint kEarlySlotsPerRow = 3;
 const uint16 kEarlySlotColumns[kEarlySlotsPerRow] = { 0, 7, 15 };
 const uint kEarlyNameLength = 8;
+// The longest caption a dialog lists.
+const uint kMaxCaptionSize = 18;
 enum { kFirstSlotArea = 200, kNextPageArea = 224, kEndDialogArea = 225 };
 // The highest key code a typed name takes, and the cursor glyph.
 const byte kSaveMaxKey = 128;
 const byte kSaveTextCursor = 127;
 enum { kKeyBackspace = 8, kKeyLineFeed = 10, kKeyReturn = 13, kFirstNameKey = 32 };
+// The text cursor: a full cell, or the narrow one after a printed letter.
+const byte kSolidCursor = 128, kNarrowCursor = 129;
 // Before a click saves over a slot, Waxworks asks its script, which answers
 // in variable 253 whether to list the slots again instead.
 const uint kWaxworksOverwriteSubroutine = 80;
@@ -181,14 +185,20 @@ const int kTypedKey = 1000;
 
 } // End of anonymous namespace
 
-Common::String AGOSEngine::saveCaption(uint slot) {
+bool AGOSEngine::saveExists(uint slot) {
+	Common::InSaveFile *in = _saveFileManager ? _saveFileManager->openForLoading(saveFileName(slot).c_str()) : nullptr;
+	delete in;
+	return in != nullptr;
+}
+
+Common::String AGOSEngine::saveCaption(uint slot, uint size) {
 	Common::String caption;
 	Common::InSaveFile *in = _saveFileManager ? _saveFileManager->openForLoading(saveFileName(slot).c_str()) : nullptr;
 	if (!in)
 		return caption;
-	char text[kEarlyNameLength + 1];
+	char text[kMaxCaptionSize + 1];
 	memset(text, 0, sizeof(text));
-	in->read(text, kEarlyNameLength);
+	in->read(text, MIN<uint>(size, kMaxCaptionSize));
 	delete in;
 	return text;
 }
@@ -197,10 +207,8 @@ void AGOSEngine::showSaveList(WindowRecord *window) {
 	windowPrintChar(window, 12);
 	for (uint pos = 0; pos < kEarlySlotsShown; pos++) {
 		const uint slot = _saveListFirstSlot + pos;
-		Common::InSaveFile *in = _saveFileManager ? _saveFileManager->openForLoading(saveFileName(slot).c_str()) : nullptr;
-		if (!in)
+		if (!saveExists(slot))
 			continue;
-		delete in;
 		const Common::String caption = saveCaption(slot);
 		window->textRow = (uint16)(pos / kEarlySlotsPerRow);
 		window->textColumn = window->textLength = kEarlySlotColumns[pos % kEarlySlotsPerRow];
@@ -211,7 +219,7 @@ void AGOSEngine::showSaveList(WindowRecord *window) {
 	}
 }
 
-int AGOSEngine::saveDialogInput(WindowRecord *window, byte maxKey) {
+int AGOSEngine::nextSaveDialogEvent(byte maxKey) {
 	for (;;) {
 		_lastClickedHitArea = nullptr;
 		_clickRegistered = 0;
@@ -227,12 +235,49 @@ int AGOSEngine::saveDialogInput(WindowRecord *window, byte maxKey) {
 		}
 		if (_quitRequested)
 			return kDialogEnded;
-		const HitArea *ha = _lastClickedHitArea;
-		if (!ha)
-			continue;
-		if (ha->id == kEndDialogArea)
+		if (_lastClickedHitArea)
+			return _lastClickedHitArea->id;
+	}
+}
+
+bool AGOSEngine::editSaveName(WindowRecord *window, Common::String &name, byte key, uint maxLength, bool withCursor) {
+	if (key == kKeyReturn || key == kKeyLineFeed)
+		return true;
+	byte erased = 0;
+	if (key == kKeyBackspace) {
+		if (name.empty())
+			return false;
+		erased = (byte)name.lastChar();
+		name.deleteLastChar();
+	} else if (key >= kFirstNameKey && name.size() < maxLength) {
+		name += (char)key;
+	} else {
+		return false;
+	}
+	_saveNameLength = (uint16)name.size();
+	if (withCursor)
+		putCharWithCursor(window, key, erased);
+	else
+		windowPrintChar(window, key, erased);
+	return false;
+}
+
+void AGOSEngine::putCharWithCursor(WindowRecord *window, byte c, byte erased) {
+	windowPrintChar(window, c, erased);
+	SWAP(window->textColour, window->fillColour);
+	windowPrintChar(window, _language == Common::HB_ISR || c == kKeyBackspace ? kSolidCursor : kNarrowCursor);
+	SWAP(window->textColour, window->fillColour);
+	windowPrintChar(window, kKeyBackspace);
+}
+
+int AGOSEngine::saveDialogInput(WindowRecord *window, byte maxKey) {
+	for (;;) {
+		const int input = nextSaveDialogEvent(maxKey);
+		if (input == kDialogEnded || input >= kTypedKey)
+			return input;
+		if (input == kEndDialogArea)
 			return kDialogEnded;
-		if (ha->id == kNextPageArea) {
+		if (input == kNextPageArea) {
 			_saveListFirstSlot += kEarlySlotsShown;
 			if (_saveListFirstSlot >= _freeSaveSlot)
 				_saveListFirstSlot = 1;
@@ -240,8 +285,8 @@ int AGOSEngine::saveDialogInput(WindowRecord *window, byte maxKey) {
 			showSaveList(window);
 			continue;
 		}
-		if (ha->id >= kFirstSlotArea && ha->id < kFirstSlotArea + kEarlySlotsShown)
-			return ha->id - kFirstSlotArea;
+		if (input >= kFirstSlotArea && input < kFirstSlotArea + (int)kEarlySlotsShown)
+			return input - kFirstSlotArea;
 	}
 }
 
@@ -288,23 +333,8 @@ void AGOSEngine::saveFromList(WindowRecord *window) {
 		uint slot;
 		Common::String caption;
 		if (input >= kTypedKey) {
-			const byte key = (byte)(input - kTypedKey);
-			if (key == kKeyBackspace) {
-				if (!name.empty()) {
-					windowPrintChar(window, kKeyBackspace, (byte)name.lastChar());
-					name.deleteLastChar();
-					_saveNameLength = (uint16)name.size();
-				}
+			if (!editSaveName(window, name, (byte)(input - kTypedKey), kEarlyNameLength, false))
 				continue;
-			}
-			if (key != kKeyReturn && key != kKeyLineFeed) {
-				if (key >= kFirstNameKey && name.size() < kEarlyNameLength) {
-					name += (char)key;
-					_saveNameLength = (uint16)name.size();
-					windowPrintChar(window, key);
-				}
-				continue;
-			}
 			// A typed name always goes to a new slot.
 			slot = _freeSaveSlot;
 			caption = name;
@@ -326,6 +356,194 @@ void AGOSEngine::saveFromList(WindowRecord *window) {
 		break;
 	}
 	_saveNameEditing = false;
+}
+
+namespace {
+
+// Simon's save list: six rows of a slot's number and its 18-byte caption,
+// each row a hit area from 208; 205 leaves, 206 pages back and 207 on.
+const uint kSimonRowsShown = 6;
+const uint kSimonCaptionSize = 18;
+const uint kSimonNameLength = 17;
+enum { kSimonEndArea = 205, kSimonPageBackArea = 206, kSimonPageOnArea = 207, kSimonFirstRowArea = 208 };
+// Hebrew keys: its letters come as 128 on and print from 64; the restore
+// failure shows in window 5.
+const byte kHebrewSaveMaxKey = 155;
+const byte kHebrewLetterShift = 64;
+const uint kSimonFailureWindow = 5;
+
+// The Hebrew keyboard: what each Latin key stands for (letters either case).
+struct HebrewKey {
+	char key, typed;
+};
+
+const HebrewKey kHebrewKeys[] = {
+	{ 'A', 'Y' }, { 'B', 'P' }, { 'C', 'A' }, { 'D', 'B' }, { 'E', 'W' }, { 'F', 'K' }, { 'G', 'R' },
+	{ 'H', 'I' }, { 'I', 'O' }, { 'J', 'G' }, { 'K', 'L' }, { 'L', 'J' }, { 'M', 'V' }, { 'N', 'N' },
+	{ 'O', 'M' }, { 'P', 'T' }, { 'Q', '/' }, { 'R', 'X' }, { 'S', 'C' }, { 'T', '@' }, { 'U', 'E' },
+	{ 'V', 'D' }, { 'W', ',' }, { 'X', 'Q' }, { 'Y', 'H' }, { 'Z', 'F' }, { ',', 'Z' }, { '.', 'U' },
+	{ ':', 'S' }, { ';', 'S' }, { '<', 'Z' }, { '>', 'U' }, { '@', '#' }
+};
+
+byte hebrewSaveKey(byte key) {
+	if (key > 127)
+		return (byte)(key - kHebrewLetterShift);
+	if (key < kFirstNameKey)
+		return key;
+	const char upper = key >= 'a' && key <= 'z' ? (char)(key - 'a' + 'A') : (char)key;
+	for (const HebrewKey &k : kHebrewKeys) {
+		if (k.key == upper)
+			return (byte)k.typed;
+	}
+	return key;
+}
+
+// The slot's number as its row shows it, the full stop after it included.
+Common::String simonRowNumber(uint slot, bool hebrew) {
+	char text[16];
+	snprintf(text, sizeof(text), "%s%s%u.", slot <= 9 ? " " : "", hebrew && slot % 10 == 0 ? "0" : "", slot);
+	return text;
+}
+
+} // End of anonymous namespace
+
+void AGOSEngine_Simon1::saveRestoreDialog(bool restore) {
+	const uint32 opened = currentSeconds();
+	const int lastPage = (int)firstFreeSaveSlot() - (int)kSimonRowsShown;
+	_dialogIsRestore = restore;
+	if (restore) {
+		_saveListFirstSlot = 1;
+		_freeSaveSlot = (uint)MAX(1, lastPage + 1);
+	} else {
+		_saveListFirstSlot = _freeSaveSlot = (uint)MAX(1, lastPage + 2);
+	}
+	_saveNameEditing = false;
+	_saveNameLength = 0;
+	const byte maxKey = _language == Common::HB_ISR ? kHebrewSaveMaxKey : kSaveMaxKey;
+	// The scripts open the dialog's window and make it current first.
+	WindowRecord *window = windowTable(currentWindowNum());
+	if (window) {
+		if (restore) {
+			const int row = saveDialogInput(window, maxKey);
+			if (row != kDialogEnded && !loadGame(saveFileName(_saveListFirstSlot + row).c_str(), false))
+				showSaveLoadFailure(windowTable(kSimonFailureWindow), false);
+		} else {
+			saveIntoRow(window, maxKey);
+		}
+	}
+	_saveNameEditing = false;
+	disableSaveSlotAreas();
+	_stoppedClockTotal += currentSeconds() - opened;
+}
+
+void AGOSEngine_Simon1::saveIntoRow(WindowRecord *window, byte maxKey) {
+	const bool hebrew = _language == Common::HB_ISR;
+	int row = kDialogEnded;
+	Common::String name;
+	for (;;) {
+		const int input = saveDialogInput(window, maxKey);
+		if (input == kDialogEnded)
+			return;
+		if (input >= kTypedKey) {
+			const byte key = (byte)(input - kTypedKey);
+			if (editSaveName(window, name, hebrew ? hebrewSaveKey(key) : key, kSimonNameLength, true))
+				break;
+			continue;
+		}
+		// Another row while one is edited gives the first its area back;
+		// paging has already ended that edit.
+		if (_saveNameEditing && row != kDialogEnded && row != input) {
+			enableHitArea(kSimonFirstRowArea + row);
+			if (HitArea *ha = findHitArea(kSimonFirstRowArea + row))
+				highlightHitArea(ha, false);
+		}
+		row = input;
+		disableHitArea(kSimonFirstRowArea + row);
+		if (HitArea *ha = findHitArea(kSimonFirstRowArea + row))
+			highlightHitArea(ha, true);
+		name = saveCaption(_saveListFirstSlot + row, kSimonCaptionSize);
+		_saveNameLength = (uint16)name.size();
+		placeCursorAfterRow(window, (uint)row, name);
+		_saveNameEditing = true;
+	}
+	if (!saveGame(_saveListFirstSlot + row, name.c_str()))
+		showSaveLoadFailure(window, true);
+}
+
+void AGOSEngine_Simon1::placeCursorAfterRow(WindowRecord *window, uint row, const Common::String &caption) {
+	const bool hebrew = _language == Common::HB_ISR;
+	const Common::String text = simonRowNumber(_saveListFirstSlot + row, hebrew) + caption;
+	uint width = 0;
+	for (uint i = 0; i < text.size(); i++) {
+		const byte c = (byte)text[i];
+		if (hebrew)
+			width += c >= 64 && c < 64 + kHebrewCharWidthCount ? _hebrewCharWidths[c - 64] : 6;
+		else
+			width += c == 'i' || c == 'l' ? 4 : 6;
+	}
+	window->textRow = (uint16)row;
+	window->textLength = (uint16)text.size();
+	if (hebrew) {
+		// Right to left: the offset counts back from the column's right edge.
+		window->textColumn = (uint16)((width + 7) / 8);
+		window->textColumnOffset = (uint16)(window->textColumn * 8 - width);
+	} else {
+		window->textColumn = (uint16)(width / 8);
+		window->textColumnOffset = (uint16)(width % 8);
+	}
+}
+
+void AGOSEngine_Simon1::showSaveList(WindowRecord *window) {
+	const bool hebrew = _language == Common::HB_ISR;
+	disableSaveSlotAreas();
+	windowPrintChar(window, 12);
+	uint listed = 0;
+	for (; listed < kSimonRowsShown; listed++) {
+		const uint slot = _saveListFirstSlot + listed;
+		if (!saveExists(slot))
+			break;
+		const Common::String text = simonRowNumber(slot, hebrew) + saveCaption(slot, kSimonCaptionSize) + "\n";
+		for (uint i = 0; i < text.size(); i++)
+			windowPrintChar(window, (byte)text[i]);
+		enableHitArea(kSimonFirstRowArea + listed);
+	}
+	if (_dialogIsRestore) {
+		_saveListHasMore = listed == kSimonRowsShown && saveExists(_saveListFirstSlot + listed);
+		return;
+	}
+	// Saving, a full page may still have the empty row on the next one.
+	_saveListHasMore = listed == kSimonRowsShown;
+	if (listed < kSimonRowsShown) {
+		const Common::String text = simonRowNumber(_saveListFirstSlot + listed, hebrew) + "\n";
+		for (uint i = 0; i < text.size(); i++)
+			windowPrintChar(window, (byte)text[i]);
+		enableHitArea(kSimonFirstRowArea + listed);
+	}
+}
+
+int AGOSEngine_Simon1::saveDialogInput(WindowRecord *window, byte maxKey) {
+	for (;;) {
+		if (!_saveNameEditing)
+			showSaveList(window);
+		int input;
+		do {
+			input = nextSaveDialogEvent(maxKey);
+		} while (input != kDialogEnded && input < kTypedKey && input != kSimonEndArea && input != kSimonPageBackArea &&
+			input != kSimonPageOnArea && (input < kSimonFirstRowArea || input >= kSimonFirstRowArea + (int)kSimonRowsShown));
+		if (input == kDialogEnded || input >= kTypedKey)
+			return input;
+		if (input == kSimonEndArea)
+			return kDialogEnded;
+		if (input == kSimonPageBackArea) {
+			_saveListFirstSlot = _saveListFirstSlot > kSimonRowsShown ? _saveListFirstSlot - kSimonRowsShown : 1;
+		} else if (input == kSimonPageOnArea) {
+			if (_saveListHasMore)
+				_saveListFirstSlot = MIN(_saveListFirstSlot + kSimonRowsShown, _freeSaveSlot);
+		} else {
+			return input - kSimonFirstRowArea;
+		}
+		_saveNameEditing = false;
+	}
 }
 
 void AGOSEngine::disableSaveSlotAreas() {

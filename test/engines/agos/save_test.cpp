@@ -22,6 +22,8 @@
 #include "test/support/test_system.h"
 
 #include <memory>
+#include <string>
+#include <vector>
 
 using namespace AGOSFixture;
 
@@ -68,9 +70,11 @@ public:
 	}
 
 	// The row's game over a database of one room, saving into _saves.
-	std::unique_ptr<AGOS::AGOSEngine> oneRoomGame(const AGOS::AGOSGameDescription *row) {
+	std::unique_ptr<AGOS::AGOSEngine> oneRoomGame(const AGOS::AGOSGameDescription *row, const char *language = nullptr) {
 		resetEngineEnvironment();
 		Common::ConfigManager::instance().set("savepath", _saves.c_str(), Common::ConfigManager::kTransientDomain);
+		if (language)
+			Common::ConfigManager::instance().set("language", language);
 		std::unique_ptr<AGOS::AGOSEngine> e = makeEngine(&_system, row);
 		Database db(row->gameType);
 		db.strings = { "" };
@@ -467,6 +471,195 @@ TEST_F(AgosSaveDialogTest, PagingPastTheLastSaveComesBackToTheFirstAndWaxworksAs
 	play(e.get(), false, { { 200, 0 }, { -1, 'w' }, { -1, 13 } });
 	EXPECT_EQ("one", std::string(e->saveCaption(1).c_str()));
 	EXPECT_EQ("w", std::string(e->saveCaption(2).c_str()));
+}
+
+// Simon's save list in the current window: six rows, areas 208 to 213 for
+// the rows, 205 to leave, 206 and 207 to page back and on. Before each step
+// the test notes which rows take a click and where the text cursor stands.
+class AgosSimonSaveDialogTest : public AgosSaveTest {
+protected:
+	struct Step {
+		int area;  // -1: a key
+		byte key;
+	};
+
+	std::unique_ptr<AGOS::AGOSEngine> simonGame(const char *language = "en") {
+		// The engine keeps its row.
+		_row = *releaseRow(AGOS::kGameIdSimon1Dos);
+		_row.desc.language = Common::parseLanguage(language);
+		std::unique_ptr<AGOS::AGOSEngine> e = oneRoomGame(&_row, language);
+		if (!e)
+			return nullptr;
+		_window = e->openWindow(0, 0, 40, 8, 0, 3, 15);
+		e->setWindowTableEntry(1, _window);
+		e->selectWindow(1);
+		for (int id = 205; id <= 213; id++)
+			e->addHitArea(id, areaX(id), kAreaY, 20, 10, id >= 208 ? 0x60 : 0x20, 0, nullptr);
+		return e;
+	}
+
+	static int areaX(int id) { return 10 + (id - 205) * 30; }
+
+	void play(AGOS::AGOSEngine *e, bool restore, const std::vector<Step> &steps) {
+		size_t next = 0;
+		unsigned delays = 0;
+		_rows.clear();
+		_cursors.clear();
+		_system.setDelayHook([&](uint) {
+			if (++delays % 20 != 0 || next == steps.size())
+				return;
+			std::string rows;
+			for (unsigned id = 208; id <= 213; id++)
+				rows += e->isHitAreaEnabled(id) ? '1' : '0';
+			_rows.push_back(rows);
+			_cursors.push_back(std::to_string(_window->textColumn) + "." + std::to_string(_window->textColumnOffset));
+			const Step &s = steps[next++];
+			if (s.area < 0) {
+				_system.pushEvent(TestSystem::keyDown(s.key, s.key));
+				_system.pushEvent(TestSystem::keyUp(s.key, s.key));
+				return;
+			}
+			const int16 x = (int16)(areaX(s.area) + 5), y = kAreaY + 5;
+			_system.pushEvent(TestSystem::mouseEvent(Common::kEventMouseMove, x, y));
+			_system.pushEvent(TestSystem::mouseEvent(Common::kEventLeftButtonDown, x, y));
+			_system.pushEvent(TestSystem::mouseEvent(Common::kEventLeftButtonUp, x, y));
+		});
+		e->saveRestoreDialog(restore);
+		_system.setDelayHook(nullptr);
+		EXPECT_EQ(steps.size(), next);
+	}
+
+	static std::vector<Step> typed(const std::string &keys) {
+		std::vector<Step> steps;
+		for (char c : keys)
+			steps.push_back({ -1, (byte)c });
+		return steps;
+	}
+
+	static const int16 kAreaY = 150;
+	AGOS::AGOSGameDescription _row;
+	AGOS::WindowRecord *_window = nullptr;
+	std::vector<std::string> _rows, _cursors;
+};
+
+TEST_F(AgosSimonSaveDialogTest, TheRestoreListPagesBySixAndARowRestoresItsSlot) {
+	std::unique_ptr<AGOS::AGOSEngine> e = simonGame();
+	ASSERT_NE(nullptr, e);
+	for (unsigned slot = 1; slot <= 8; slot++) {
+		e->writeVariable(7, (int16)(slot * 10));
+		ASSERT_TRUE(e->saveGame(slot, "game"));
+	}
+	e->writeVariable(7, 0);
+	// Saves 1 to 8: the last page starts at slot 4, five rows long; there
+	// paging on and a click on the sixth, empty row go by, and paging back
+	// stops at slot 1.
+	play(e.get(), true, { { 207, 0 }, { 207, 0 }, { 213, 0 }, { 206, 0 }, { 206, 0 }, { 212, 0 } });
+	const std::vector<std::string> rows = { "111111", "111110", "111110", "111110", "111111", "111111" };
+	EXPECT_EQ(rows, _rows);
+	EXPECT_EQ(50, e->readVariable(7)) << "row 4 of the first page is slot 5";
+	for (unsigned id = 208; id <= 213; id++)
+		EXPECT_FALSE(e->isHitAreaEnabled(id)) << "the rows' areas go with the dialog";
+
+	// The end area restores nothing.
+	e->writeVariable(7, 0);
+	play(e.get(), true, { { 205, 0 } });
+	EXPECT_EQ(0, e->readVariable(7));
+}
+
+TEST_F(AgosSimonSaveDialogTest, ATypedNameSavesIntoTheChosenRowAfterItsCaption) {
+	std::unique_ptr<AGOS::AGOSEngine> e = simonGame();
+	ASSERT_NE(nullptr, e);
+	ASSERT_TRUE(e->saveGame(1, "lil"));
+	ASSERT_TRUE(e->saveGame(2, "two"));
+	// Rows " 1.lil", " 2.two" and the empty " 3.". The chosen row is held
+	// down; choosing another row gives it back and edits that row's
+	// caption, the cursor after it (" 1.lil": 3 * 6 + 3 * 4 = 30 pixels).
+	std::vector<Step> steps = { { 210, 0 } };
+	for (const Step &k : typed("ax\b\x05"))
+		steps.push_back(k);
+	steps.push_back({ 208, 0 });
+	for (const Step &k : typed("z\r"))
+		steps.push_back(k);
+	play(e.get(), false, steps);
+	ASSERT_EQ(8u, _rows.size());
+	EXPECT_EQ("111000", _rows[0]);
+	EXPECT_EQ("110000", _rows[1]);
+	EXPECT_EQ("011000", _rows[6]);
+	EXPECT_EQ("3.6", _cursors[6]);
+	EXPECT_EQ("lilz", std::string(e->saveCaption(1, 18).c_str()));
+	EXPECT_FALSE(e->saveExists(3)) << "the name typed into row 3 was left";
+
+	// A name takes at most 17 characters, into the empty row's slot.
+	steps = { { 210, 0 } };
+	for (const Step &k : typed("abcdefghijklmnopqrs\r"))
+		steps.push_back(k);
+	play(e.get(), false, steps);
+	EXPECT_EQ("abcdefghijklmnopq", std::string(e->saveCaption(3, 18).c_str()));
+}
+
+TEST_F(AgosSimonSaveDialogTest, AFullPageStillPagesOnToTheEmptyRowAndPagingEndsTheEdit) {
+	std::unique_ptr<AGOS::AGOSEngine> e = simonGame();
+	ASSERT_NE(nullptr, e);
+	for (unsigned slot = 1; slot <= 6; slot++)
+		ASSERT_TRUE(e->saveGame(slot, "game"));
+	// The list opens on slots 3 to 6 and the empty 7. Paging back during an
+	// edit ends it, so the Enter typed there saves nothing; slots 1 to 6
+	// fill the page with no save after them, and it still pages on.
+	play(e.get(), false, { { 212, 0 }, { -1, 'k' }, { 206, 0 }, { -1, 13 }, { 207, 0 }, { 212, 0 }, { -1, 'n' }, { -1, 13 } });
+	const std::vector<std::string> rows = { "111110", "111100", "111100", "111111", "111111", "111110", "111100", "111100" };
+	EXPECT_EQ(rows, _rows);
+	EXPECT_EQ("n", std::string(e->saveCaption(7, 18).c_str()));
+	EXPECT_EQ("game", std::string(e->saveCaption(1, 18).c_str()));
+}
+
+TEST_F(AgosSimonSaveDialogTest, TheHebrewKeyboardTypesItsLetters) {
+	const struct {
+		const char *language;
+		std::string keys, caption;
+		unsigned slot;  // each case into the empty row after the last
+	} cases[] = {
+		// Keys from 128 are no letters in English.
+		{ "en", "aT,\x90", "aT,", 1 },
+		// Latin keys stand for Hebrew ones; keys from 128 lower by 64, and
+		// 155 on are refused.
+		{ "hb", "aT,<@\x90\xA0" "1", "Y@ZZ#P1", 2 },
+	};
+	for (const auto &c : cases) {
+		std::unique_ptr<AGOS::AGOSEngine> e = simonGame(c.language);
+		ASSERT_NE(nullptr, e);
+		std::vector<Step> steps = { { 207 + (int)c.slot, 0 } };
+		for (const Step &k : typed(c.keys + "\r"))
+			steps.push_back(k);
+		play(e.get(), false, steps);
+		EXPECT_EQ(c.caption, std::string(e->saveCaption(c.slot, 18).c_str())) << c.language;
+	}
+}
+
+TEST_F(AgosSimonSaveDialogTest, TheTextCursorFollowsEachCharacterInTheFillColour) {
+	std::unique_ptr<AGOS::AGOSEngine> e = simonGame();
+	ASSERT_NE(nullptr, e);
+	const byte *front = e->getFrontBuf();
+	const unsigned pitch = 320;
+	// After a letter the narrow cursor (4 pixels) in the fill colour 3, the
+	// text position where the next letter goes: right after the first.
+	_window->textColumn = 1;
+	e->putCharWithCursor(_window, 'A');
+	EXPECT_EQ(1u, _window->textColumn);
+	EXPECT_EQ(6u, _window->textColumnOffset);
+	EXPECT_EQ(1u, _window->textLength);
+	for (unsigned x = 14; x < 19; x++)
+		EXPECT_EQ(x < 18, front[3 * pitch + x] == 3) << x;
+	unsigned letter = 0;
+	for (unsigned y = 0; y < 8; y++)
+		for (unsigned x = 8; x < 14; x++)
+			letter += front[y * pitch + x] == 15;
+	EXPECT_GT(letter, 0u);
+	// A backspace goes back over the A and covers it with the full cursor.
+	e->putCharWithCursor(_window, 8, 'A');
+	EXPECT_EQ(0u, _window->textLength);
+	for (unsigned y = 0; y < 8; y++)
+		for (unsigned x = 8; x < 14; x++)
+			EXPECT_EQ(3, front[y * pitch + x]) << x << "," << y;
 }
 
 } // namespace

@@ -341,3 +341,34 @@ TEST_F(AgosSoundResourceTest, SoundsWithoutAFileAreNoneOrFatal) {
 }
 
 } // namespace
+
+namespace {
+
+// The Elvira 1 demo's zone sounds are packed, under the demo's own names:
+// they land unpacked in the VGA memory.
+TEST_F(AgosSoundResourceTest, TheElvira1DemoUnpacksItsZoneSounds) {
+	struct Case {
+		int platform, features;
+		unsigned zone;
+		const char *file;
+	} cases[] = {
+		{ Common::kPlatformAmiga, 0xC6, 20, "D3.out" },
+		{ Common::kPlatformAtariST, 0xC2, 26, "J3.out" },
+		{ Common::kPlatformAmiga, 0xC6, 5, "53.out" },
+	};
+	std::vector<uint8_t> sounds(600);
+	for (size_t i = 0; i < sounds.size(); i++)
+		sounds[i] = (uint8_t)(i * 7 % 251);
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.file);
+		_dir.writeFile(c.file, crunch(sounds));
+		AGOS::AGOSEngine *e = start(AGOS::kGameIdElvira1, c.platform, c.features);
+		ASSERT_NE(nullptr, e);
+		ASSERT_TRUE(e->loadVGASoundFile(c.zone, 3));
+		ASSERT_EQ(sounds.size(), (size_t)(e->newBlockEnd() - e->newBlockStart()));
+		EXPECT_TRUE(std::equal(sounds.begin(), sounds.end(), e->newBlockStart()));
+		_engine.reset();
+	}
+}
+
+} // namespace

@@ -443,7 +443,6 @@ int KlermEngine::init() {
 	setupGameFile();
 
 	initBackendScreen();
-	_textSurface.create(_screenWidth, _screenHeight, 1);
 
 	setupEngine();
 	readIndexFile();
@@ -574,8 +573,10 @@ void KlermEngine::setupEngine() {
 		else
 			_actors[i] = new Actor(this, i);
 	}
-	setupCostumeRenderer();
 	setupCharsetRenderer();
+	_textSurface.create(_screenWidth, _screenHeight, 1);
+	clearTextSurface();
+	setupCostumeRenderer();
 	_res->setHeapThreshold(400000, (_game.features & GF_NEW_COSTUMES) ? 6291456 : 550000);
 }
 

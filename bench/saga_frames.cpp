@@ -1,6 +1,6 @@
 // The Saga engine's per-pixel paths on content like a game's: a 640 x 480
 // background of painted detail with flat sky and floor areas (decoded and,
-// for comparison, copied), a frame of an
+// for comparison, copied, and its two decoding passes apart), a frame of an
 // animation changing most of a 320 x 200 room (runs of detail, flat areas
 // and untouched gaps, as the games' water and crowd animations are), and ten
 // actor-sized sprites of shaded detail drawn full size and scaled, as one
@@ -163,5 +163,28 @@ void BM_BackgroundCopy(benchmark::State &state) {
 	}
 }
 BENCHMARK(BM_BackgroundCopy)->Unit(benchmark::kMicrosecond);
+
+// The two passes of the decode apart: the runs into their interleaved
+// groups, then the rows put in order.
+void BM_BackgroundRuns(benchmark::State &state) {
+	const Bytes image = backgroundPicture();
+	std::vector<byte> groups(640 * 480);
+	for (auto _ : state) {
+		Saga::SagaEngine::decodeBGImageRLE(image.data() + 776, image.size() - 776, groups.data(), groups.size());
+		benchmark::DoNotOptimize(groups.data());
+	}
+}
+BENCHMARK(BM_BackgroundRuns)->Unit(benchmark::kMicrosecond);
+
+void BM_BackgroundRowOrder(benchmark::State &state) {
+	const Bytes image = backgroundPicture();
+	std::vector<byte> groups(640 * 480), picture(640 * 480);
+	Saga::SagaEngine::decodeBGImageRLE(image.data() + 776, image.size() - 776, groups.data(), groups.size());
+	for (auto _ : state) {
+		Saga::SagaEngine::deinterleaveBGImage(picture.data(), groups.data(), 640, 480);
+		benchmark::DoNotOptimize(picture.data());
+	}
+}
+BENCHMARK(BM_BackgroundRowOrder)->Unit(benchmark::kMicrosecond);
 
 } // End of anonymous namespace

@@ -4,8 +4,18 @@
 
 namespace Common {
 
+namespace {
+bool s_fixedStart = false;
+uint32 s_startSeed = 0;
+} // End of anonymous namespace
+
 RandomSource::RandomSource() {
-	setSeed((uint32)time(0));
+	setSeed(s_fixedStart ? s_startSeed : (uint32)time(0));
+}
+
+void RandomSource::setStartSeed(uint32 seed) {
+	s_fixedStart = true;
+	s_startSeed = seed;
 }
 
 void RandomSource::setSeed(uint32 seed) {

@@ -13,6 +13,10 @@ public:
 	// the same second start alike.
 	RandomSource();
 
+	// Sources made from now on start from seed instead of the time: for
+	// runs that must come out the same every time (the tests).
+	static void setStartSeed(uint32 seed);
+
 	void setSeed(uint32 seed);
 
 	// A number from 0 to max inclusive; max must be below 0xFFFFFFFF. The

@@ -136,6 +136,7 @@ AGOSEngine::AGOSEngine(OSystem *syst)
 	_bufferedPointerShape = _bufferedPointerFrame = 255;
 	_pointerTick = 0;
 	_nameBoxStyle = 0;
+	_hyperLink = 0;
 	_feebleTickPhase = 0;
 	_dimpTickCount = _dimpIdleCount = 0;
 	_lastDimpTick = _dimpClockStart = _dimpClockSeconds = 0;
@@ -221,6 +222,10 @@ AGOSEngine::AGOSEngine(OSystem *syst)
 	_quickSlot = 0;
 	_quickRequest = 0;
 	_superRoomIndex = 0;
+	_dialogIsRestore = _saveNameEditing = _saveListHasMore = false;
+	_saveListFirstSlot = 1;
+	_freeSaveSlot = 1;
+	_saveNameLength = 0;
 	_upArrowHitArea = _downArrowHitArea = 0xFFFF;
 	_menuData = nullptr;
 	_menuDataSize = 0;
@@ -388,6 +393,9 @@ void AGOSEngine::setupCommonSettings() {
 		_variables2 = new uint16[_numVars]();
 	_bitFlagWords = _bitArraySize1 + _bitArraySize2 + _bitArraySize3;
 	_bitFlags = new uint16[MAX(_bitFlagWords, 1)]();
+	_storedItems.clear();
+	for (int n = 0; n < _itemStoreSize; n++)
+		_storedItems.push_back(nullptr);
 	_hitAreaText.clear();
 	for (int n = 0; n < _textBoxCount; n++)
 		_hitAreaText.push_back(0);
@@ -509,10 +517,8 @@ int AGOSEngine::setUpGame() {
 	_debugger = new Debugger(this);
 	_sound = new Sound(this, _soundFileNames, _mixer);
 
-	if (ConfMan.hasKey("sfx_mute") && ConfMan.getBool("sfx_mute") && getGameId() != kGameIdSimon1Dos) {
-		_effectsPaused = !_effectsPaused;
-		_sound->effectsPause(_effectsPaused);
-	}
+	if (ConfMan.hasKey("sfx_mute") && ConfMan.getBool("sfx_mute"))
+		toggleEffects();
 
 	_language = Common::parseLanguage(ConfMan.get("language"));
 	chooseSpeechAndSubtitles();

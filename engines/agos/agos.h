@@ -261,6 +261,11 @@ public:
 	Item *derefItem(uint item) const;
 	uint itemPtrToID(const Item *item) const;
 	Item *playerItem() { return _playerItem ? _playerItem : &_placeholderItem1; }
+	Item *storedItem(uint slot) const { return slot < _storedItems.size() ? _storedItems[slot] : nullptr; }
+	void storeItem(uint slot, Item *item) {
+		if (slot < _storedItems.size())
+			_storedItems[slot] = item;
+	}
 	uint itemArraySize() const { return _itemArraySize; }
 	uint itemArrayInited() const { return _itemArrayInited; }
 	uint32 itemHeapUsed() const { return _itemHeapUsed; }
@@ -342,6 +347,8 @@ public:
 	bool lineMatchesCommand(ScriptLine *line, Subroutine *sub) const;
 	virtual void runOpcode(uint opcode);
 	void runStartSubroutine();
+	// Stops the speech, runs the tidying script and ends the running line.
+	void abortCutscene();
 	int readVariable(uint n) const;
 	void writeVariable(uint n, uint value);
 	int testBitFlag(uint n) const;
@@ -381,6 +388,9 @@ public:
 	void allocateVgaHeap();
 	void loadZone(uint zoneNum);
 	byte *allocateBlock(uint32 size);
+	// The block the last allocateBlock gave.
+	const byte *newBlockStart() const { return _newBlockStart; }
+	const byte *newBlockEnd() const { return _newBlockEnd; }
 	void freezeBottom();
 	void unfreezeAllZones();
 	const VgaZone &zone(uint n) const { return _vgaBufferPointers[n]; }
@@ -418,6 +428,7 @@ public:
 	uint16 vcReadVar(uint n);
 	void vcWriteVar(uint n, int16 value);
 	uint16 lockWord() const { return _lockWord; }
+	const VgaTimer *vgaTimerList() const { return _vgaTimers; }
 	void setObject(uint n, Item *item) { if (n < kObjectArrayCount) _objectArray[n] = item; }
 	const byte *displayPalette() const { return _displayPalette; }
 	void vgaTick();
@@ -503,6 +514,7 @@ public:
 
 	// Hit areas, verbs and the sentence (verb.cpp).
 	HitArea *addHitArea(uint id, uint x, uint y, uint width, uint height, uint flags, uint verb, Item *item);
+	void setHyperLink(uint16 link) { _hyperLink = link; }
 	void deleteHitArea(uint id);
 	void enableHitArea(uint id);
 	void disableHitArea(uint id);
@@ -648,6 +660,35 @@ public:
 	void writeElvira1Items(Common::WriteStream &f);
 	void writeItems(Common::WriteStream &f);
 	void runQuickSaveLoad();
+	// The first slot from 1 up without a save (at most 256).
+	uint firstFreeSaveSlot();
+	// The two lines that tell of a failed save or load, in the game's language.
+	const char *const *saveFailureLines(bool saving) const;
+	// Those lines in the window, then the wait for its OK box.
+	void showSaveLoadFailure(WindowRecord *window, bool saving);
+	// The hit areas of the save list's slots.
+	void disableSaveSlotAreas();
+	// The early games' save and restore dialog over the save list.
+	virtual void saveRestoreDialog(bool restore);
+	virtual void showSaveList(WindowRecord *window);
+	// A slot position of the list, a typed key (1000 on), or -1 at the end.
+	virtual int saveDialogInput(WindowRecord *window, byte maxKey);
+	// What both dialogs wait for: a clicked hit area's id, a typed key
+	// (1000 on, while a name is edited), or -1 when the game quits.
+	int nextSaveDialogEvent(byte maxKey);
+	// One typed key applied to the name being edited, at most maxLength
+	// characters; true when the key ends the name.
+	bool editSaveName(WindowRecord *window, Common::String &name, byte key, uint maxLength, bool withCursor);
+	// A character, then the text cursor after it, where the next one goes.
+	void putCharWithCursor(WindowRecord *window, byte c, byte erased = 0);
+	void restoreFromList(WindowRecord *window);
+	void saveFromList(WindowRecord *window);
+	// The caption of a slot's save (the early games' 8 bytes unless asked
+	// for more), or an empty one.
+	Common::String saveCaption(uint slot, uint size = 8);
+	bool saveExists(uint slot);
+	// The scripts each game runs to bring its display back after a quick load.
+	void restoreDisplayAfterLoad();
 
 	// Time events and the wait (event.cpp).
 	void addTimeEvent(uint16 timeout, uint16 subroutineId);
@@ -660,6 +701,8 @@ public:
 	uint vgaPeriod() const;
 	bool fastMode() const { return _fastMode; }
 	void shutdown();
+	// The effects switch: the sound manager's, or the MIDI player's where the effects are MIDI.
+	void toggleEffects();
 	void runSlideShow();
 
 protected:
@@ -869,6 +912,11 @@ public:
 	void o_loadZone();
 	void o_killAnimate();
 	void o_freezeZones();
+	void o_haltAnimation();
+	void o_restartAnimation();
+	void o_playTune();
+	void o_saveUserGame();
+	void o_loadUserGame();
 
 	// Elvira 1's own opcodes, also taken over by later games.
 	void oe1_present();
@@ -1201,6 +1249,8 @@ protected:
 	bool _inventoryPointer, _pointerAnimate;
 	byte _bufferedPointerShape, _bufferedPointerFrame, _pointerTick;
 	byte _nameBoxStyle;
+	// The Feeble Files' hyperlink being laid out: its boxes carry its number.
+	uint16 _hyperLink;
 	Item *_clickedItem1, *_clickedItem2;
 	uint _hitAreaChangeCount;
 	Common::Point _mouse;
@@ -1212,6 +1262,13 @@ protected:
 	Common::String _quickSaveName;
 	byte _quickRequest;
 	int16 _superRoomIndex;
+	// The save dialog: restoring or saving, the first slot listed, the
+	// first slot without a save, typed keys taken, the name's length.
+	bool _dialogIsRestore, _saveNameEditing, _saveListHasMore;
+	uint _saveListFirstSlot, _freeSaveSlot;
+	uint16 _saveNameLength;
+	// Items the later games' scripts put aside by slot (kept in saves).
+	Common::Array<Item *> _storedItems;
 	uint16 _upArrowHitArea, _downArrowHitArea;
 	byte *_menuData;
 	uint16 _defaultMenu;
@@ -1288,6 +1345,15 @@ public:
 	~AGOSEngine_Simon1() override {}
 
 	void drawImage(ImageDrawState *state) override;
+
+	// The six-row save list with its pages back and on.
+	void saveRestoreDialog(bool restore) override;
+	void showSaveList(WindowRecord *window) override;
+	// A row of the list, a typed key (1000 on), or -1 at the end.
+	int saveDialogInput(WindowRecord *window, byte maxKey) override;
+	// The text cursor after the row's number and caption.
+	void placeCursorAfterRow(WindowRecord *window, uint row, const Common::String &caption);
+	void saveIntoRow(WindowRecord *window, byte maxKey);
 };
 
 class AGOSEngine_Simon2 : public AGOSEngine_Simon1 {

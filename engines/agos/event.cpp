@@ -456,12 +456,7 @@ bool AGOSEngine::handleKeys() {
 			_dumpScripts = !_dumpScripts;
 		break;
 	case 's':
-		// Simon 1's DOS floppy plays its effects through the MIDI player,
-		// which has no switch of its own for them.
-		if (getGameId() != kGameIdSimon1Dos) {
-			_effectsPaused = !_effectsPaused;
-			_sound->effectsPause(_effectsPaused);
-		}
+		toggleEffects();
 		break;
 	case 't':
 		if (_speech && (type == kGameTypeFeeble || (type == kGameTypeSimon2 && talkie) ||
@@ -528,6 +523,16 @@ void AGOSEngine::waitStep() {
 	}
 	if (getGameId() == kGameIdDimp)
 		delay(kDimpStepMillis);
+}
+
+void AGOSEngine::toggleEffects() {
+	// Simon 1's DOS floppy plays its effects through the MIDI player.
+	if (getGameId() == kGameIdSimon1Dos) {
+		_midi.setSfxEnabled(!_midi.sfxEnabled());
+		return;
+	}
+	_effectsPaused = !_effectsPaused;
+	_sound->effectsPause(_effectsPaused);
 }
 
 void AGOSEngine::shutdown() {

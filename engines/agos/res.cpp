@@ -251,6 +251,18 @@ const DemoZoneName kElvira1AmigaDemoZones[] = {
 	{ 20, "D%d.out" }, { 26, "J%d.out" }, { 27, "K%d.out" }, { 33, "Q%d.out" }, { 34, "R%d.out" }
 };
 
+// The Elvira 1 demo's file of a zone: a few zones by letter, the rest by
+// their number without padding.
+void elvira1DemoFileName(char *name, size_t size, uint zone, uint part) {
+	for (const DemoZoneName &z : kElvira1AmigaDemoZones) {
+		if (z.zone == zone) {
+			snprintf(name, size, z.pattern, part);
+			return;
+		}
+	}
+	snprintf(name, size, "%.1d%d.out", zone, part);
+}
+
 // Resources of the separate-file releases that lie under another number.
 struct SimonVgaRenumbering {
 	uint resource, file;
@@ -653,15 +665,7 @@ Common::String AGOSEngine::vgaFileName(uint zone, uint part) const {
 		if (getFeatures() & kFeatureTalkie) {
 			snprintf(name, sizeof(name), "%.3d%d.out", zone, part);
 		} else if (elvira1Demo && platform == Common::kPlatformAmiga) {
-			const char *pattern = nullptr;
-			for (const DemoZoneName &z : kElvira1AmigaDemoZones) {
-				if (z.zone == zone)
-					pattern = z.pattern;
-			}
-			if (pattern)
-				snprintf(name, sizeof(name), pattern, part);
-			else
-				snprintf(name, sizeof(name), "%.1d%d.out", zone, part);
+			elvira1DemoFileName(name, sizeof(name), zone, part);
 		} else if (elvira1Demo) {
 			snprintf(name, sizeof(name), "%.2d%d.out", zone, part);
 		} else {
@@ -745,9 +749,10 @@ bool AGOSEngine::loadVGASoundFile(uint zone, uint type) {
 	char name[32];
 	const int platform = getPlatform();
 	const bool elvira = getGameType() == kGameTypeElvira1 || getGameType() == kGameTypeElvira2;
+	const bool elvira1Demo = getGameType() == kGameTypeElvira1 && (getFeatures() & kFeatureDemo);
 	if (platform == Common::kPlatformAmiga || platform == Common::kPlatformAtariST) {
-		if (getGameType() == kGameTypeElvira1 && (getFeatures() & kFeatureDemo))
-			snprintf(name, sizeof(name), "%s", vgaFileName(zone, type).c_str());
+		if (elvira1Demo)
+			elvira1DemoFileName(name, sizeof(name), zone, type);
 		else if (elvira)
 			snprintf(name, sizeof(name), "%.2d%d.out", zone, type);
 		else
@@ -766,6 +771,26 @@ bool AGOSEngine::loadVGASoundFile(uint zone, uint type) {
 	if (!f.open(name) || f.size() == 0)
 		return false;
 	const uint32 size = f.size();
+	if (elvira1Demo && (platform == Common::kPlatformAmiga || platform == Common::kPlatformAtariST)) {
+		// The demo's sounds are packed: unpacked into the VGA memory.
+		byte *packed = new byte[size];
+		const bool read = f.read(packed, size) == size;
+		const uint32 unpacked = crunchedUnpackedSize(packed, size);
+		if (!read) {
+			delete[] packed;
+			error("loadVGASoundFile: Read failed");
+		}
+		if (size < 8 || unpacked == 0 || unpacked > maxCrunchedSize(size) || unpacked >= _vgaHeapSize) {
+			delete[] packed;
+			error("loadVGASoundFile: %s is not a packed file of a plausible size", name);
+		}
+		byte *block = allocateBlock(unpacked);
+		const bool ok = unpackCrunched(packed, block, size);
+		delete[] packed;
+		if (!ok)
+			error("loadVGASoundFile: %s failed to unpack", name);
+		return true;
+	}
 	if (size >= _vgaHeapSize)
 		error("loadVGASoundFile: %s is larger than the VGA heap", name);
 	byte *block = allocateBlock(size);

@@ -1,6 +1,7 @@
 #include "engines/agos/agos.h"
 
 #include "common/array.h"
+#include "common/codes.h"
 #include "common/file.h"
 #include "common/savefile.h"
 #include "common/stream.h"
@@ -43,8 +44,31 @@ uint captionSize(int gameType) {
 	}
 }
 
-// The subroutines Elvira 1 runs to bring its display back after a load.
-const uint16 kElvira1AfterLoad[] = { 265, 129, 131 };
+// How each game brings its display back after a quick load.
+enum AfterLoadAction { kRunSubroutine, kSetFlag, kClearFlag, kRedrawInventory, kEndOfSteps };
+
+struct AfterLoadStep {
+	AfterLoadAction action;
+	uint16 value;
+};
+
+struct AfterLoadSteps {
+	int gameType;
+	AfterLoadStep steps[8];
+};
+
+// The player's inventory lies in window 2.
+const uint16 kInventoryWindow = 2;
+
+const AfterLoadSteps kAfterLoad[] = {
+	{ kGameTypeElvira1, { { kRedrawInventory, kInventoryWindow }, { kRunSubroutine, 265 }, { kRunSubroutine, 129 },
+		{ kRunSubroutine, 131 }, { kEndOfSteps, 0 } } },
+	{ kGameTypeElvira2, { { kRunSubroutine, 87 }, { kClearFlag, 7 }, { kRunSubroutine, 19 }, { kRunSubroutine, 28 },
+		{ kClearFlag, 17 }, { kRunSubroutine, 207 }, { kRunSubroutine, 71 }, { kEndOfSteps, 0 } } },
+	{ kGameTypeWaxworks, { { kRunSubroutine, 66 }, { kEndOfSteps, 0 } } },
+	{ kGameTypeSimon1, { { kRedrawInventory, kInventoryWindow }, { kSetFlag, 97 }, { kRunSubroutine, 100 }, { kEndOfSteps, 0 } } },
+	{ kGameTypeSimon2, { { kRedrawInventory, kInventoryWindow }, { kSetFlag, 97 }, { kRunSubroutine, 100 }, { kEndOfSteps, 0 } } },
+};
 
 uint32 savedItem(uint number) {
 	return number == 0 ? kNoSavedItem : number - 1;
@@ -62,7 +86,473 @@ struct SavedItem {
 	uint16 flagItem;
 };
 
+// The two lines of a failed save or load, by language; the first row is
+// the default.
+struct SaveFailureTexts {
+	int32 language;
+	int gameType;  // -1 any
+	const char *saveFailed[2], *loadFailed[2];
+};
+
+const SaveFailureTexts kSaveFailureTexts[] = {
+	{ Common::EN_ANY, -1, { "\r       Save failed.", "\r       Disk error." }, { "\r       Load failed.", "\r     File not found." } },
+	{ Common::FR_FRA, -1, { "\r    Echec sauvegarde", "\rEssayez une autre disquette" },
+		{ "\r    Echec chargement", "\r  Fichier introuvable" } },
+	{ Common::DE_DEU, -1, { "\r  Sicherung erfolglos.", "\rVersuche eine andere     Diskette." },
+		{ "\r    Laden erfolglos.", "\r  Datei nicht gefunden." } },
+	{ Common::IT_ITA, -1, { "\r  Salvataggio non riuscito", "\r    Prova un'altro disco" },
+		{ "\r  Caricamento non riuscito", "\r      File non trovato" } },
+	{ Common::PL_POL, -1, { "\r      Blad zapisu.    ", "\rBlad dysku.                       " },
+		{ "\r   Blad odczytu.    ", "\r  Nie znaleziono pliku." } },
+	{ Common::ES_ESP, -1, { "\r     Error al salvar", "\r  Intenta con otro disco" },
+		{ "\r     Error al cargar", "\r  Archivo no encontrado" } },
+	// Russian in the codes of the games' own Russian fonts.
+	{ Common::RU_RUS, kGameTypeSimon2, { "\r   Mf sowrap+fts+.", "\r  Nzjb#a ejs#a." }, { "\r  Mf ^adruhafts+.", "\r   Takm pf pakefp." } },
+	{ Common::RU_RUS, -1, { "\r   Mf sowrap]fts].", "\r   Nzjb_a ejs_a." }, { "\r   Mf ^adruhafts].", "\r   Takm pf pakefp." } },
+};
+
+// The save slots the list of each game can show.
+const uint kMaxSaveSlots = 256;
+const uint kSlotNameDigits = 3;
+
 } // End of anonymous namespace
+
+const char *const *AGOSEngine::saveFailureLines(bool saving) const {
+	const SaveFailureTexts *texts = &kSaveFailureTexts[0];
+	for (const SaveFailureTexts &t : kSaveFailureTexts) {
+		if (t.language == _language && (t.gameType == -1 || t.gameType == getGameType())) {
+			texts = &t;
+			break;
+		}
+	}
+	return saving ? texts->saveFailed : texts->loadFailed;
+}
+
+void AGOSEngine::showSaveLoadFailure(WindowRecord *window, bool saving) {
+	if (!window)
+		return;
+	windowPrintChar(window, 12);
+	const char *const *lines = saveFailureLines(saving);
+	for (int i = 0; i < 2; i++) {
+		for (const char *p = lines[i]; *p; p++)
+			windowPrintChar(window, (byte)*p);
+	}
+	waitForOkBox(window);
+}
+
+uint AGOSEngine::firstFreeSaveSlot() {
+	Common::String prefix = saveFileName(998);
+	if (prefix.size() > kSlotNameDigits)
+		prefix = Common::String(prefix.c_str(), prefix.size() - kSlotNameDigits);
+	bool marks[kMaxSaveSlots];
+	memset(marks, 0, sizeof(marks));
+	if (_saveFileManager)
+		_saveFileManager->listSavefiles(prefix.c_str(), marks, kMaxSaveSlots);
+	uint slot = 1;
+	for (; slot < kMaxSaveSlots && marks[slot]; slot++) {
+		Common::InSaveFile *in = _saveFileManager->openForLoading(saveFileName(slot).c_str());
+		if (!in)
+			break;
+		delete in;
+	}
+	return slot;
+}
+
+namespace {
+
+// The early games' save list: 24 slots in 8 rows of 3 captions of 8
+// characters, each slot a hit area from 200; 224 pages on, 225 ends.
+const uint kEarlySlotsShown = 24;
+const uint kEarlySlotsPerRow = 3;
+const uint16 kEarlySlotColumns[kEarlySlotsPerRow] = { 0, 7, 15 };
+const uint kEarlyNameLength = 8;
+// The longest caption a dialog lists.
+const uint kMaxCaptionSize = 18;
+enum { kFirstSlotArea = 200, kNextPageArea = 224, kEndDialogArea = 225 };
+// The highest key code a typed name takes, and the cursor glyph.
+const byte kSaveMaxKey = 128;
+const byte kSaveTextCursor = 127;
+enum { kKeyBackspace = 8, kKeyLineFeed = 10, kKeyReturn = 13, kFirstNameKey = 32 };
+// The text cursor: a full cell, or the narrow one after a printed letter.
+const byte kSolidCursor = 128, kNarrowCursor = 129;
+// Before a click saves over a slot, Waxworks asks its script, which answers
+// in variable 253 whether to list the slots again instead.
+const uint kWaxworksOverwriteSubroutine = 80;
+const uint kWaxworksOverwriteVar = 253;
+// What saveDialogInput gives beyond a slot position.
+const int kDialogEnded = -1;
+const int kTypedKey = 1000;
+
+} // End of anonymous namespace
+
+bool AGOSEngine::saveExists(uint slot) {
+	Common::InSaveFile *in = _saveFileManager ? _saveFileManager->openForLoading(saveFileName(slot).c_str()) : nullptr;
+	delete in;
+	return in != nullptr;
+}
+
+Common::String AGOSEngine::saveCaption(uint slot, uint size) {
+	Common::String caption;
+	Common::InSaveFile *in = _saveFileManager ? _saveFileManager->openForLoading(saveFileName(slot).c_str()) : nullptr;
+	if (!in)
+		return caption;
+	char text[kMaxCaptionSize + 1];
+	memset(text, 0, sizeof(text));
+	in->read(text, MIN<uint>(size, kMaxCaptionSize));
+	delete in;
+	return text;
+}
+
+void AGOSEngine::showSaveList(WindowRecord *window) {
+	windowPrintChar(window, 12);
+	for (uint pos = 0; pos < kEarlySlotsShown; pos++) {
+		const uint slot = _saveListFirstSlot + pos;
+		if (!saveExists(slot))
+			continue;
+		const Common::String caption = saveCaption(slot);
+		window->textRow = (uint16)(pos / kEarlySlotsPerRow);
+		window->textColumn = window->textLength = kEarlySlotColumns[pos % kEarlySlotsPerRow];
+		window->textColumnOffset = 0;
+		for (uint i = 0; i < caption.size(); i++)
+			windowPrintChar(window, (byte)caption[i]);
+		enableHitArea(kFirstSlotArea + pos);
+	}
+}
+
+int AGOSEngine::nextSaveDialogEvent(byte maxKey) {
+	for (;;) {
+		_lastClickedHitArea = nullptr;
+		_clickRegistered = 0;
+		_keyPressed = 0;
+		while (!_quitRequested && _clickRegistered <= 0) {
+			if (_saveNameEditing && _keyPressed && _keyPressed < maxKey) {
+				const byte key = _keyPressed;
+				_keyPressed = 0;
+				return kTypedKey + key;
+			}
+			_clickRegistered = 0;
+			delay(10);
+		}
+		if (_quitRequested)
+			return kDialogEnded;
+		if (_lastClickedHitArea)
+			return _lastClickedHitArea->id;
+	}
+}
+
+bool AGOSEngine::editSaveName(WindowRecord *window, Common::String &name, byte key, uint maxLength, bool withCursor) {
+	if (key == kKeyReturn || key == kKeyLineFeed)
+		return true;
+	byte erased = 0;
+	if (key == kKeyBackspace) {
+		if (name.empty())
+			return false;
+		erased = (byte)name.lastChar();
+		name.deleteLastChar();
+	} else if (key >= kFirstNameKey && name.size() < maxLength) {
+		name += (char)key;
+	} else {
+		return false;
+	}
+	_saveNameLength = (uint16)name.size();
+	if (withCursor)
+		putCharWithCursor(window, key, erased);
+	else
+		windowPrintChar(window, key, erased);
+	return false;
+}
+
+void AGOSEngine::putCharWithCursor(WindowRecord *window, byte c, byte erased) {
+	windowPrintChar(window, c, erased);
+	SWAP(window->textColour, window->fillColour);
+	windowPrintChar(window, _language == Common::HB_ISR || c == kKeyBackspace ? kSolidCursor : kNarrowCursor);
+	SWAP(window->textColour, window->fillColour);
+	windowPrintChar(window, kKeyBackspace);
+}
+
+int AGOSEngine::saveDialogInput(WindowRecord *window, byte maxKey) {
+	for (;;) {
+		const int input = nextSaveDialogEvent(maxKey);
+		if (input == kDialogEnded || input >= kTypedKey)
+			return input;
+		if (input == kEndDialogArea)
+			return kDialogEnded;
+		if (input == kNextPageArea) {
+			_saveListFirstSlot += kEarlySlotsShown;
+			if (_saveListFirstSlot >= _freeSaveSlot)
+				_saveListFirstSlot = 1;
+			_saveNameLength = 0;
+			showSaveList(window);
+			continue;
+		}
+		if (input >= kFirstSlotArea && input < kFirstSlotArea + (int)kEarlySlotsShown)
+			return input - kFirstSlotArea;
+	}
+}
+
+void AGOSEngine::saveRestoreDialog(bool restore) {
+	const uint32 opened = currentSeconds();
+	const bool elvira2 = getGameType() == kGameTypeElvira2;
+	if (elvira2)
+		lockDisplay();
+	_dialogIsRestore = restore;
+	_freeSaveSlot = firstFreeSaveSlot();
+	_saveNameEditing = false;
+	_saveListFirstSlot = 1;
+	_saveNameLength = 0;
+	WindowRecord *window = _windowTable[getGameType() == kGameTypeWaxworks ? 3 : 4];
+	if (window) {
+		showSaveList(window);
+		if (restore)
+			restoreFromList(window);
+		else
+			saveFromList(window);
+	}
+	disableSaveSlotAreas();
+	_stoppedClockTotal += currentSeconds() - opened;
+	if (elvira2)
+		unlockDisplay();
+}
+
+void AGOSEngine::restoreFromList(WindowRecord *window) {
+	const int pos = saveDialogInput(window, kSaveMaxKey);
+	if (pos == kDialogEnded)
+		return;
+	if (!loadGame(saveFileName(_saveListFirstSlot + pos).c_str(), false))
+		showSaveLoadFailure(window, false);
+}
+
+void AGOSEngine::saveFromList(WindowRecord *window) {
+	windowPrintChar(window, kSaveTextCursor);
+	_saveNameEditing = true;
+	Common::String name;
+	for (;;) {
+		const int input = saveDialogInput(window, kSaveMaxKey);
+		if (input == kDialogEnded)
+			break;
+		uint slot;
+		Common::String caption;
+		if (input >= kTypedKey) {
+			if (!editSaveName(window, name, (byte)(input - kTypedKey), kEarlyNameLength, false))
+				continue;
+			// A typed name always goes to a new slot.
+			slot = _freeSaveSlot;
+			caption = name;
+		} else {
+			if (getGameType() == kGameTypeWaxworks) {
+				if (Subroutine *sub = getSubroutineByID(kWaxworksOverwriteSubroutine))
+					runSubroutine(sub);
+				if (readVariable(kWaxworksOverwriteVar) != 0) {
+					showSaveList(window);
+					continue;
+				}
+			}
+			// A click saves over the slot, under the caption it shows.
+			slot = _saveListFirstSlot + input;
+			caption = saveCaption(slot);
+		}
+		if (!saveGame(slot, caption.c_str()))
+			showSaveLoadFailure(window, true);
+		break;
+	}
+	_saveNameEditing = false;
+}
+
+namespace {
+
+// Simon's save list: six rows of a slot's number and its 18-byte caption,
+// each row a hit area from 208; 205 leaves, 206 pages back and 207 on.
+const uint kSimonRowsShown = 6;
+const uint kSimonCaptionSize = 18;
+const uint kSimonNameLength = 17;
+enum { kSimonEndArea = 205, kSimonPageBackArea = 206, kSimonPageOnArea = 207, kSimonFirstRowArea = 208 };
+// Hebrew keys: its letters come as 128 on and print from 64; the restore
+// failure shows in window 5.
+const byte kHebrewSaveMaxKey = 155;
+const byte kHebrewLetterShift = 64;
+const uint kSimonFailureWindow = 5;
+
+// The Hebrew keyboard: what each Latin key stands for (letters either case).
+struct HebrewKey {
+	char key, typed;
+};
+
+const HebrewKey kHebrewKeys[] = {
+	{ 'A', 'Y' }, { 'B', 'P' }, { 'C', 'A' }, { 'D', 'B' }, { 'E', 'W' }, { 'F', 'K' }, { 'G', 'R' },
+	{ 'H', 'I' }, { 'I', 'O' }, { 'J', 'G' }, { 'K', 'L' }, { 'L', 'J' }, { 'M', 'V' }, { 'N', 'N' },
+	{ 'O', 'M' }, { 'P', 'T' }, { 'Q', '/' }, { 'R', 'X' }, { 'S', 'C' }, { 'T', '@' }, { 'U', 'E' },
+	{ 'V', 'D' }, { 'W', ',' }, { 'X', 'Q' }, { 'Y', 'H' }, { 'Z', 'F' }, { ',', 'Z' }, { '.', 'U' },
+	{ ':', 'S' }, { ';', 'S' }, { '<', 'Z' }, { '>', 'U' }, { '@', '#' }
+};
+
+byte hebrewSaveKey(byte key) {
+	if (key > 127)
+		return (byte)(key - kHebrewLetterShift);
+	if (key < kFirstNameKey)
+		return key;
+	const char upper = key >= 'a' && key <= 'z' ? (char)(key - 'a' + 'A') : (char)key;
+	for (const HebrewKey &k : kHebrewKeys) {
+		if (k.key == upper)
+			return (byte)k.typed;
+	}
+	return key;
+}
+
+// The slot's number as its row shows it, the full stop after it included.
+Common::String simonRowNumber(uint slot, bool hebrew) {
+	char text[16];
+	snprintf(text, sizeof(text), "%s%s%u.", slot <= 9 ? " " : "", hebrew && slot % 10 == 0 ? "0" : "", slot);
+	return text;
+}
+
+} // End of anonymous namespace
+
+void AGOSEngine_Simon1::saveRestoreDialog(bool restore) {
+	const uint32 opened = currentSeconds();
+	const int lastPage = (int)firstFreeSaveSlot() - (int)kSimonRowsShown;
+	_dialogIsRestore = restore;
+	if (restore) {
+		_saveListFirstSlot = 1;
+		_freeSaveSlot = (uint)MAX(1, lastPage + 1);
+	} else {
+		_saveListFirstSlot = _freeSaveSlot = (uint)MAX(1, lastPage + 2);
+	}
+	_saveNameEditing = false;
+	_saveNameLength = 0;
+	const byte maxKey = _language == Common::HB_ISR ? kHebrewSaveMaxKey : kSaveMaxKey;
+	// The scripts open the dialog's window and make it current first.
+	WindowRecord *window = windowTable(currentWindowNum());
+	if (window) {
+		if (restore) {
+			const int row = saveDialogInput(window, maxKey);
+			if (row != kDialogEnded && !loadGame(saveFileName(_saveListFirstSlot + row).c_str(), false))
+				showSaveLoadFailure(windowTable(kSimonFailureWindow), false);
+		} else {
+			saveIntoRow(window, maxKey);
+		}
+	}
+	_saveNameEditing = false;
+	disableSaveSlotAreas();
+	_stoppedClockTotal += currentSeconds() - opened;
+}
+
+void AGOSEngine_Simon1::saveIntoRow(WindowRecord *window, byte maxKey) {
+	const bool hebrew = _language == Common::HB_ISR;
+	int row = kDialogEnded;
+	Common::String name;
+	for (;;) {
+		const int input = saveDialogInput(window, maxKey);
+		if (input == kDialogEnded)
+			return;
+		if (input >= kTypedKey) {
+			const byte key = (byte)(input - kTypedKey);
+			if (editSaveName(window, name, hebrew ? hebrewSaveKey(key) : key, kSimonNameLength, true))
+				break;
+			continue;
+		}
+		// Another row while one is edited gives the first its area back;
+		// paging has already ended that edit.
+		if (_saveNameEditing && row != kDialogEnded && row != input) {
+			enableHitArea(kSimonFirstRowArea + row);
+			if (HitArea *ha = findHitArea(kSimonFirstRowArea + row))
+				highlightHitArea(ha, false);
+		}
+		row = input;
+		disableHitArea(kSimonFirstRowArea + row);
+		if (HitArea *ha = findHitArea(kSimonFirstRowArea + row))
+			highlightHitArea(ha, true);
+		name = saveCaption(_saveListFirstSlot + row, kSimonCaptionSize);
+		_saveNameLength = (uint16)name.size();
+		placeCursorAfterRow(window, (uint)row, name);
+		_saveNameEditing = true;
+	}
+	if (!saveGame(_saveListFirstSlot + row, name.c_str()))
+		showSaveLoadFailure(window, true);
+}
+
+void AGOSEngine_Simon1::placeCursorAfterRow(WindowRecord *window, uint row, const Common::String &caption) {
+	const bool hebrew = _language == Common::HB_ISR;
+	const Common::String text = simonRowNumber(_saveListFirstSlot + row, hebrew) + caption;
+	uint width = 0;
+	for (uint i = 0; i < text.size(); i++) {
+		const byte c = (byte)text[i];
+		if (hebrew)
+			width += c >= 64 && c < 64 + kHebrewCharWidthCount ? _hebrewCharWidths[c - 64] : 6;
+		else
+			width += c == 'i' || c == 'l' ? 4 : 6;
+	}
+	window->textRow = (uint16)row;
+	window->textLength = (uint16)text.size();
+	if (hebrew) {
+		// Right to left: the offset counts back from the column's right edge.
+		window->textColumn = (uint16)((width + 7) / 8);
+		window->textColumnOffset = (uint16)(window->textColumn * 8 - width);
+	} else {
+		window->textColumn = (uint16)(width / 8);
+		window->textColumnOffset = (uint16)(width % 8);
+	}
+}
+
+void AGOSEngine_Simon1::showSaveList(WindowRecord *window) {
+	const bool hebrew = _language == Common::HB_ISR;
+	disableSaveSlotAreas();
+	windowPrintChar(window, 12);
+	uint listed = 0;
+	for (; listed < kSimonRowsShown; listed++) {
+		const uint slot = _saveListFirstSlot + listed;
+		if (!saveExists(slot))
+			break;
+		const Common::String text = simonRowNumber(slot, hebrew) + saveCaption(slot, kSimonCaptionSize) + "\n";
+		for (uint i = 0; i < text.size(); i++)
+			windowPrintChar(window, (byte)text[i]);
+		enableHitArea(kSimonFirstRowArea + listed);
+	}
+	if (_dialogIsRestore) {
+		_saveListHasMore = listed == kSimonRowsShown && saveExists(_saveListFirstSlot + listed);
+		return;
+	}
+	// Saving, a full page may still have the empty row on the next one.
+	_saveListHasMore = listed == kSimonRowsShown;
+	if (listed < kSimonRowsShown) {
+		const Common::String text = simonRowNumber(_saveListFirstSlot + listed, hebrew) + "\n";
+		for (uint i = 0; i < text.size(); i++)
+			windowPrintChar(window, (byte)text[i]);
+		enableHitArea(kSimonFirstRowArea + listed);
+	}
+}
+
+int AGOSEngine_Simon1::saveDialogInput(WindowRecord *window, byte maxKey) {
+	for (;;) {
+		if (!_saveNameEditing)
+			showSaveList(window);
+		int input;
+		do {
+			input = nextSaveDialogEvent(maxKey);
+		} while (input != kDialogEnded && input < kTypedKey && input != kSimonEndArea && input != kSimonPageBackArea &&
+			input != kSimonPageOnArea && (input < kSimonFirstRowArea || input >= kSimonFirstRowArea + (int)kSimonRowsShown));
+		if (input == kDialogEnded || input >= kTypedKey)
+			return input;
+		if (input == kSimonEndArea)
+			return kDialogEnded;
+		if (input == kSimonPageBackArea) {
+			_saveListFirstSlot = _saveListFirstSlot > kSimonRowsShown ? _saveListFirstSlot - kSimonRowsShown : 1;
+		} else if (input == kSimonPageOnArea) {
+			if (_saveListHasMore)
+				_saveListFirstSlot = MIN(_saveListFirstSlot + kSimonRowsShown, _freeSaveSlot);
+		} else {
+			return input - kSimonFirstRowArea;
+		}
+		_saveNameEditing = false;
+	}
+}
+
+void AGOSEngine::disableSaveSlotAreas() {
+	// Simon's list has six rows; the early games' 24 slots in three columns.
+	const bool simon = getGameType() == kGameTypeSimon1 || getGameType() == kGameTypeSimon2;
+	const uint first = simon ? 208 : 200, last = simon ? 213 : 223;
+	for (uint id = first; id <= last; id++)
+		disableHitArea(id);
+}
 
 Common::String AGOSEngine::saveFileName(uint slot) const {
 	char name[32];
@@ -99,8 +589,10 @@ bool AGOSEngine::saveGame(uint slot, const char *caption) {
 		events++;
 	f->writeUint32BE(events);
 	const uint32 now = currentSeconds();
+	// While the Feeble Files' clock stands, the time it has stood counts as stopped.
+	const uint32 stopped = _stoppedClockTotal + (getGameType() == kGameTypeFeeble && _clockStopTime ? now - _clockStopTime : 0);
 	for (TimeEvent *te = _timeEventList; te; te = te->next) {
-		const uint32 due = te->time + _stoppedClockTotal;
+		const uint32 due = te->time + stopped;
 		f->writeUint32BE(getGameType() == kGameTypeFeeble ? (due > now ? due - now : 0) : due);
 		f->writeUint16BE(te->subroutineId);
 	}
@@ -111,12 +603,12 @@ bool AGOSEngine::saveGame(uint slot, const char *caption) {
 	for (int i = 0; i < _numVars; i++)
 		f->writeUint16BE((uint16)readVariable(i));
 	if (getGameType() != kGameTypeElvira1) {
-		// The item store is not kept yet: its slots are saved empty.
-		for (int i = 0; i < _itemStoreSize; i++) {
+		for (uint i = 0; i < _storedItems.size(); i++) {
+			const uint number = itemPtrToID(_storedItems[i]);
 			if (getGameType() == kGameTypeElvira2)
-				f->writeUint32BE(kNoSavedItem);
+				f->writeUint32BE(savedItem(number));
 			else
-				f->writeUint16BE(0);
+				f->writeUint16BE((uint16)number);
 		}
 		for (int i = 0; i < _bitFlagWords; i++)
 			f->writeUint16BE(_bitFlags[i]);
@@ -430,11 +922,14 @@ bool AGOSEngine::readLaterSave(Common::SeekableReadStream &f, bool restartMode) 
 	Common::Array<uint16> variables;
 	for (int i = 0; i < _numVars; i++)
 		variables.push_back(f.readUint16BE());
+	Common::Array<uint16> stored;
 	for (int i = 0; i < _itemStoreSize; i++) {
-		if (elvira2)
-			f.readUint32BE();
-		else
-			f.readUint16BE();
+		if (elvira2) {
+			const uint32 saved = f.readUint32BE();
+			stored.push_back(saved == kNoSavedItem ? 0 : (uint16)(saved + 1));
+		} else {
+			stored.push_back(f.readUint16BE());
+		}
 	}
 	Common::Array<uint16> bitFlags;
 	for (int i = 0; i < _bitFlagWords; i++)
@@ -494,6 +989,8 @@ bool AGOSEngine::readLaterSave(Common::SeekableReadStream &f, bool restartMode) 
 	}
 	for (int i = 0; i < _numVars; i++)
 		writeVariable(i, variables[i]);
+	for (uint i = 0; i < stored.size() && i < _storedItems.size(); i++)
+		_storedItems[i] = derefItem(stored[i]);
 	for (int i = 0; i < _bitFlagWords; i++)
 		_bitFlags[i] = bitFlags[i];
 	_superRoomIndex = superRoomIndex;
@@ -502,6 +999,10 @@ bool AGOSEngine::readLaterSave(Common::SeekableReadStream &f, bool restartMode) 
 }
 
 void AGOSEngine::runQuickSaveLoad() {
+	if (getGameType() == kGameTypeFeeble || getGameType() == kGameTypePuzzlePack || (getFeatures() & kFeatureDemo)) {
+		_quickRequest = 0;
+		return;
+	}
 	const Common::String name = saveFileName(_quickSlot);
 	if (_quickRequest == kQuickSave) {
 		if (saveGame(_quickSlot, _quickSaveName.c_str())) {
@@ -515,14 +1016,38 @@ void AGOSEngine::runQuickSaveLoad() {
 		if (!loadGame(name.c_str(), false)) {
 			GUI::MessageDialog dialog(Common::String("Failed to load game state to file:\n\n") + name, "OK");
 			dialog.runModal();
-		} else if (getGameType() == kGameTypeElvira1) {
-			for (uint16 id : kElvira1AfterLoad) {
-				if (Subroutine *sub = getSubroutineByID(id))
-					runSubroutine(sub);
-			}
+		} else {
+			restoreDisplayAfterLoad();
 		}
 	}
 	_quickRequest = 0;
+}
+
+void AGOSEngine::restoreDisplayAfterLoad() {
+	for (const AfterLoadSteps &game : kAfterLoad) {
+		if (game.gameType != getGameType())
+			continue;
+		for (const AfterLoadStep *step = game.steps; step->action != kEndOfSteps; step++) {
+			switch (step->action) {
+			case kRunSubroutine:
+				if (Subroutine *sub = getSubroutineByID(step->value))
+					runSubroutine(sub);
+				break;
+			case kSetFlag:
+				changeBitFlag(step->value, 1);
+				break;
+			case kClearFlag:
+				changeBitFlag(step->value, 0);
+				break;
+			case kRedrawInventory:
+				if (_windowTable[step->value])
+					drawIconArray(step->value, playerItem(), 0, 0);
+				break;
+			default:
+				break;
+			}
+		}
+	}
 }
 
 } // End of namespace AGOS

@@ -1,7 +1,9 @@
 #include "engines/agos/agos.h"
+#include "engines/agos/sound.h"
 
 #include "common/codes.h"
 #include "common/debug.h"
+#include "common/system.h"
 #include "common/endian.h"
 #include "common/util.h"
 
@@ -20,6 +22,19 @@ enum {
 	kRescanResult = -10,
 	kMaxState = 30000,
 	kStartSubroutine = 101,
+	// The script that tidies up after a skipped cut-scene.
+	kAbortCutsceneSubroutine = 170,
+	// Set while a cut-scene may be skipped (Simon 1 and later).
+	kCutsceneSkippableFlag = 9,
+	// Set while a click must not cut the speech short.
+	kSpeechUnskippableFlag = 14,
+	// Elvira 1 takes a skip through this variable, Elvira 2 and Waxworks through this flag.
+	kElvira1SkipVar = 105,
+	kElvira1SkipValue = 255,
+	kElvira2SkipSync = 51,
+	kElvira2SkipFlag = 244,
+	// Ticks that o_haltAnimation adds to each pending step of Simon's scripts.
+	kHaltAnimationDelay = 10,
 	// The Feeble Files read the second bank while this flag is set.
 	kFeebleSecondBankFlag = 83,
 	// Words in this range name a variable instead of a value.
@@ -264,6 +279,14 @@ bool AGOSEngine::continueClassLoop(bool &looping, Item *&item) {
 void AGOSEngine::runStartSubroutine() {
 	if (Subroutine *sub = getSubroutineByID(kStartSubroutine))
 		runSubroutine(sub);
+}
+
+void AGOSEngine::abortCutscene() {
+	if (_sound)
+		_sound->stopVoice();
+	if (Subroutine *sub = getSubroutineByID(kAbortCutsceneSubroutine))
+		runSubroutine(sub);
+	_abortScript = true;
 }
 
 // ---------------------------------------------------------------------------
@@ -710,6 +733,9 @@ void AGOSEngine::o_msg() {
 
 void AGOSEngine::o_cls() {
 	mouseOff();
+	// The icons of the window go with its text.
+	if (_currentWindowNum < kScriptWindowCount)
+		removeIconArray(_currentWindowNum);
 	printMessageFormat("\f");
 	_linesPastEnd = _suppressGlyphs = 0;
 	mouseOn();
@@ -876,6 +902,45 @@ void AGOSEngine::o_freezeZones() {
 	freezeBottom();
 }
 
+void AGOSEngine::o_haltAnimation() {
+	_lockWord |= kLockDisplay;
+	if (getGameType() == kGameTypeSimon1 || getGameType() == kGameTypeSimon2) {
+		// The pending script steps wait out the halt.
+		for (VgaTimer *t = _vgaTimers; t->delay; t++) {
+			if (t->type == kContinueScriptEvent)
+				t->delay += kHaltAnimationDelay;
+		}
+		_scrollFlag = _scrollLastStep = 0;
+	}
+}
+
+void AGOSEngine::o_restartAnimation() {
+	_lockWord &= ~kLockDisplay;
+}
+
+void AGOSEngine::o_saveUserGame() {
+	// The name is typed: a handheld shows its keyboard meanwhile.
+	_system->setFeatureState(OSystem::kFeatureVirtualKeyboard, true);
+	saveRestoreDialog(false);
+	_system->setFeatureState(OSystem::kFeatureVirtualKeyboard, false);
+}
+
+void AGOSEngine::o_loadUserGame() {
+	_system->setFeatureState(OSystem::kFeatureVirtualKeyboard, true);
+	saveRestoreDialog(true);
+	_system->setFeatureState(OSystem::kFeatureVirtualKeyboard, false);
+}
+
+void AGOSEngine::o_playTune() {
+	const uint16 music = (uint16)readWordOrVar();
+	const uint16 track = (uint16)readWordOrVar();
+	if (music == _lastMusic)
+		return;
+	_lastMusic = music;
+	loadMusic(music);
+	_midi.startTrack(track);
+}
+
 void AGOSEngine::signalSync(uint16 value) {
 	_lockWord |= kLockIcon;
 	const byte *pos = _vgaScriptPos;
@@ -902,17 +967,29 @@ void AGOSEngine::waitForSync(uint16 value) {
 	_leftButtonDown = 0;
 	_tickSyncCount = 0;
 	_escapePressed = false;
+	const int type = getGameType();
 	while (_awaitedSync && !_quitRequested) {
+		if (_leftButtonDown && value == kSpeechSync && (type == kGameTypeFeeble || !testBitFlag(kSpeechUnskippableFlag))) {
+			skipSpeech();
+			return;
+		}
 		if (_escapePressed) {
-			if (getGameType() == kGameTypeElvira1 && readVariable(105) == 0) {
-				writeVariable(105, 255);
-				return;
-			}
-			if ((getGameType() == kGameTypeElvira2 || getGameType() == kGameTypeWaxworks) && value == 51) {
-				changeBitFlag(244, 1);
+			if (type == kGameTypeElvira1) {
+				if (readVariable(kElvira1SkipVar) == 0) {
+					writeVariable(kElvira1SkipVar, kElvira1SkipValue);
+					return;
+				}
+			} else if (type == kGameTypeElvira2 || type == kGameTypeWaxworks) {
+				if (value == kElvira2SkipSync) {
+					changeBitFlag(kElvira2SkipFlag, 1);
+					return;
+				}
+			} else if (testBitFlag(kCutsceneSkippableFlag)) {
+				abortCutscene();
 				return;
 			}
 		}
+		handleKeys();
 		if (_tickSyncCount >= limit) {
 			warning("waitForSync: wait timed out");
 			return;

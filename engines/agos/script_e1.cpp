@@ -5,6 +5,7 @@
 #include "common/endian.h"
 #include "common/str.h"
 #include "common/util.h"
+#include "sound/mixer.h"
 
 #include <string.h>
 
@@ -17,6 +18,11 @@ const uint32 kElvira1WornBit = 4;
 const int kRegisterOne = 1;
 // The music number that stops the music.
 const uint16 kElvira1SilenceMusic = 4;
+// The third value of a room holds its flags; rooms with this one kill a
+// player whose level stands at most at kElvira1DeadlyLevel.
+const int kElvira1RoomFlags = 2;
+const uint16 kElvira1DeadlyRoom = 4;
+const int16 kElvira1DeadlyLevel = 9999;
 
 #define OPCODE(x) { &AGOSEngine::x, #x }
 
@@ -592,6 +598,11 @@ void AGOSEngine::oe1_look() {
 	printMessageFormat("\n");
 	if (room->child)
 		printListOfItems(room->child, "You can see ");
+	// A deadly room ends the game of a player below the level. Only the
+	// player carries a player record, so the level is the player's.
+	PlayerProperty *level = static_cast<PlayerProperty *>(findProperty(playerItem(), kPlayerType));
+	if (r && (r->values[kElvira1RoomFlags] & kElvira1DeadlyRoom) && level && level->value2 <= kElvira1DeadlyLevel)
+		shutdown();
 }
 
 void AGOSEngine::oe1_pObj() {
@@ -845,8 +856,10 @@ void AGOSEngine::oe1_playTune() {
 	if (music != kElvira1SilenceMusic) {
 		loadMusic(music);
 		_midi.startTrack(track);
+	} else if (getPlatform() == Common::kPlatformAmiga) {
+		if (_mixer)
+			_mixer->stopHandle(_moduleHandle);
 	} else {
-		// Modules on the Amiga come with the module player, still to come.
 		_midi.stop();
 	}
 }

@@ -460,6 +460,8 @@ AGOSEngine::HeapMark AGOSEngine::loadTableFile(const char *name, const HeapMark 
 }
 
 bool AGOSEngine::loadXTablesIntoMem(uint id) {
+	if (!_extraTableListData)
+		return false;
 	const char *name = findListedFile(_extraTableListData, _extraTableListSize, id);
 	if (!name) {
 		debug(1, "loadXTablesIntoMem: didn't find %d", id);
@@ -490,6 +492,8 @@ bool AGOSEngine::loadTablesIntoMem(uint id) {
 }
 
 bool AGOSEngine_Waxworks::loadTablesIntoMem(uint id) {
+	if (!_tableListData)
+		return false;
 	const char *listed = findListedFile(_tableListData, _tableListSize, id);
 	if (!listed) {
 		debug(1, "loadTablesIntoMem: didn't find %d", id);

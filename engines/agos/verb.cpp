@@ -34,7 +34,7 @@ enum {
 	// Simon 2 hands names to its scripts while this flag is set.
 	kSimon2NamesFlag = 79, kSimon2RoomBottom = 133, kSimon2ScriptedVerbBox = 2, kSimon2NameSync = 202,
 	// The Feeble Files' names and verb pointers.
-	kFeebleNoNamesBox = 50, kFeebleShowNamesFlag = 73, kFeebleEveryTickFlag = 99, kFeebleNoTalkFlag = 72,
+	kFeebleNoNamesBox = 50, kFeebleLinkPriority = 50, kFeebleShowNamesFlag = 73, kFeebleEveryTickFlag = 99, kFeebleNoTalkFlag = 72,
 	kFeebleLowNameRow = 288, kFeebleLowNameY = 273, kFeebleNameSprite = 6,
 	kFeebleInventoryPointerFlag = 207, kFeebleHoverPointer = 18, kFeebleBoxSpriteBase = 43,
 	kFeebleVerbBase = 300, kFeebleLastVerbPointer = 13,
@@ -155,6 +155,10 @@ HitArea *AGOSEngine::addHitArea(uint id, uint x, uint y, uint width, uint height
 	ha->id = ha->priority = (uint16)id;
 	ha->verb = (uint16)verb;
 	ha->item = item;
+	if (getGameType() == kGameTypeFeeble && (flags & kBoxDragSource)) {
+		ha->priority = kFeebleLinkPriority;
+		ha->data = _hyperLink;
+	}
 	_hitAreaChangeCount++;
 	return ha;
 }
@@ -418,9 +422,10 @@ void AGOSEngine::printVerbLine(const char *text) {
 	WindowRecord *window = _windowTable[1];
 	if (!window || !window->textColour)
 		return;
-	const uint m = getGameType() == kGameTypeWaxworks ? 29 : 53;
-	const uint n = (uint)strlen(text) + 1;
-	const uint pixel = n - 1 <= m ? (m - n) * 3 + 3 : 0;
+	// Centred on a line of m characters; a longer text starts at the left.
+	const int m = getGameType() == kGameTypeWaxworks ? 29 : 53;
+	const int n = (int)strlen(text);
+	const uint pixel = n - 1 <= m ? (uint)((m - n) * 3 + 3) : 0;
 	window->textColumn = (uint16)(pixel / 8);
 	window->textColumnOffset = (uint16)(pixel % 8);
 	window->textLength = 0;
@@ -932,7 +937,7 @@ HitArea *AGOSEngine::waitForObjectClick() {
 		while (!_quitRequested && _clickRegistered <= 0) {
 			_clickRegistered = 0;
 			if (_escapePressed && testBitFlag(kCutsceneFlag)) {
-				_abortScript = true;
+				abortCutscene();
 				break;
 			}
 			if (type == kGameTypeFeeble) {

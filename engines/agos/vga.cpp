@@ -854,8 +854,12 @@ void AGOSEngine::vc28_playSFX() {
 }
 
 void AGOSEngine::vc29_stopAllSounds() {
-	if (_sound)
-		_sound->stopAllSfx();
+	if (!_sound)
+		return;
+	// The Puzzle Pack plays its music as a voice, which goes on.
+	if (getGameType() != kGameTypePuzzlePack)
+		_sound->stopVoice();
+	_sound->stopAllSfx();
 }
 
 void AGOSEngine::vc30_setFrameRate() {

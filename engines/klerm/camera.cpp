@@ -35,7 +35,7 @@ void KlermEngine::setCameraAt(int posX, int) {
 	}
 
 	// Talk text stays where it was printed: a jump of the camera ends it.
-	if (camera._cur.x != camera._previous.x && _charset->_hasMask && _game.version > 3)
+	if (camera._cur.x != camera._previous.x && _charsetRenderer->_hasMask && _game.version > 3)
 		stopTalk();
 }
 

@@ -381,14 +381,14 @@ void KlermEngine_v5::setBuiltinCursorImage(int n, int character) {
 		      n, character);
 	if (n < 0 || n >= 4)
 		error("Assertion failed index >= 0 && index < 4");
-	_charset->setCurID(_game.version == 3 ? 0 : 1);
+	_charsetRenderer->setCurID(_game.version == 3 ? 0 : 1);
 	byte scratch[kGlyphCursorWidth * kGlyphCursorHeight];
 	memset(scratch, kGlyphCursorBackground, sizeof(scratch));
-	const int w = _charset->getCharWidth((uint16)character);
-	const int h = _charset->getFontHeight();
+	const int w = _charsetRenderer->getCharWidth((uint16)character);
+	const int h = _charsetRenderer->getFontHeight();
 	if (w > kGlyphCursorWidth || h > kGlyphCursorHeight)
 		error("Assertion failed s.w <= 16 && s.h <= 17");
-	_charset->drawChar(character, scratch, kGlyphCursorWidth, kGlyphCursorWidth, kGlyphCursorHeight);
+	_charsetRenderer->drawChar(character, scratch, kGlyphCursorWidth, kGlyphCursorWidth, kGlyphCursorHeight);
 	memset(_builtinCursorShapes[n], 0, sizeof(_builtinCursorShapes[n]));
 	for (int row = 0; row < kGlyphCursorHeight; row++) {
 		for (int column = 0; column < kGlyphCursorWidth; column++) {

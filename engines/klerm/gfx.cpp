@@ -451,7 +451,7 @@ const byte *KlermEngine::roomImage(uint32 *size) {
 void KlermEngine::redrawBackgroundAreas() {
 	// Talk text stays where it was printed: it goes when the picture moves.
 	if (_game.version >= 4 && _game.version <= 6 && _game.id != GID_PASS && camera._cur.x != camera._previous.x &&
-	    _charset->_hasMask)
+	    _charsetRenderer->_hasMask)
 		stopTalk();
 	if (!_fullRedraw && _bgNeedsRedraw) {
 		for (int i = 0; i < _gdi->_numStrips; i++) {

@@ -169,8 +169,13 @@ bool objectNameBefore(const ObjectNameEntry &a, const ObjectNameEntry &b) {
 bool KlermEngine::openFile(BaseKlermFile &file, const Common::String &filename) {
 	if (!_containerFile.empty()) {
 		file.close();
-		file.open(_containerFile);
-		assert(file.isOpen());
+		// The container can go missing after detection (a disc taken out);
+		// the caller asks for the file again or stops with its own message.
+		if (!file.open(_containerFile) || !file.isOpen()) {
+			warning("Couldn't open container file '%s'", _containerFile.c_str());
+			file.close();
+			return false;
+		}
 		if (file.openSubFile(filename))
 			return true;
 	}
@@ -896,7 +901,7 @@ bool KlermEngine::isResourceInUse(int type, int index) const {
 		return isCostumeInUse(index);
 	case rtCharset:
 		// The renderer reads the current charset's glyphs where they lie.
-		return _charset && _charset->getCurID() == index;
+		return _charsetRenderer && _charsetRenderer->getCurID() == index;
 	case rtSound:
 		return _sound && _sound->isSoundInUse(index);
 	case rtImage:

@@ -292,7 +292,7 @@ KlermEngine::KlermEngine(OSystem *syst, const DetectorResult &dr)
 	memset(_drawOrder, 0, sizeof(_drawOrder));
 	_costumeLoader = 0;
 	_costumeRenderer = 0;
-	_charset = 0;
+	_charsetRenderer = 0;
 	_builtinCursorNumber = 0;
 	memset(&_cursor, 0, sizeof(_cursor));
 	memset(_cursorImage, 0, sizeof(_cursorImage));
@@ -376,7 +376,7 @@ KlermEngine::~KlermEngine() {
 			delete _actors[i];
 		delete[] _actors;
 	}
-	delete _charset;
+	delete _charsetRenderer;
 	delete _pauseDialog;
 	delete _mainMenuDialog;
 	delete _versionDialog;
@@ -447,12 +447,13 @@ int KlermEngine::init() {
 
 	setupEngine();
 	readIndexFile();
+	// After the index, which gives the variable count the console shows.
+	_debugger = new KlermDebugger(this);
 	resetKlerm();
 	resetVariables();
 	if (_game.version >= 5 && _game.version <= 7)
 		_sound->setupSound();
 	applySoundSettings();
-	_debugger = new KlermDebugger(this);
 	return 0;
 }
 
@@ -573,23 +574,29 @@ void KlermEngine::setupEngine() {
 		else
 			_actors[i] = new Actor(this, i);
 	}
-	_costumeLoader = new ClassicCostumeLoader(this);
-	_costumeRenderer = new ClassicCostumeRenderer(this);
+	setupCostumeRenderer();
 	setupCharsetRenderer();
 	_res->setHeapThreshold(400000, (_game.features & GF_NEW_COSTUMES) ? 6291456 : 550000);
 }
 
+void KlermEngine::setupCostumeRenderer() {
+	// The other formats' renderers come with the versions that use them;
+	// init stops those games before this.
+	_costumeLoader = new ClassicCostumeLoader(this);
+	_costumeRenderer = new ClassicCostumeRenderer(this);
+}
+
 void KlermEngine::setupCharsetRenderer() {
 	if (_game.platform == Common::kPlatformNES)
-		_charset = new CharsetRendererNES(this);
+		_charsetRenderer = new CharsetRendererNES(this);
 	else if (_game.version < 3)
-		_charset = new CharsetRendererV2(this, _language);
+		_charsetRenderer = new CharsetRendererV2(this, _language);
 	else if (_game.version == 3)
-		_charset = new CharsetRendererV3(this);
+		_charsetRenderer = new CharsetRendererV3(this);
 	else if (_game.version == 8)
-		_charset = new CharsetRendererNut(this);
+		_charsetRenderer = new CharsetRendererNut(this);
 	else
-		_charset = new CharsetRendererClassic(this);
+		_charsetRenderer = new CharsetRendererClassic(this);
 }
 
 void KlermEngine::resetKlerm() {
@@ -773,7 +780,7 @@ int KlermEngine::runFrame(int delta) {
 
 void KlermEngine::redrawAfterLoadOrDialog() {
 	clearDrawBuffer();
-	_charset->_hasMask = false;
+	_charsetRenderer->_hasMask = false;
 	if (_game.version >= 4) {
 		for (int i = 0; i < _numVerbs; i++)
 			drawVerb(i, 0);
@@ -919,18 +926,24 @@ KlermEngine_v3old::KlermEngine_v3old(OSystem *syst, const DetectorResult &dr) : 
 	_game.features |= GF_OLD_BUNDLE;
 }
 
-KlermEngine_v2::KlermEngine_v2(OSystem *syst, const DetectorResult &dr) : KlermEngine_v3old(syst, dr) {
+KlermEngine_v2::KlermEngine_v2(OSystem *syst, const DetectorResult &dr)
+	: KlermEngine_v3old(syst, dr), _highlightedBox(0), _inventoryScroll(0) {
+	memset((void *)_mouseOverBoxes, 0, sizeof(_mouseOverBoxes));
 }
 
-KlermEngine_v0::KlermEngine_v0(OSystem *syst, const DetectorResult &dr) : KlermEngine_v2(syst, dr) {
+KlermEngine_v0::KlermEngine_v0(OSystem *syst, const DetectorResult &dr) : KlermEngine_v2(syst, dr), _currentMode(0) {
 }
 
-KlermEngine_v6::KlermEngine_v6(OSystem *syst, const DetectorResult &dr) : KlermEngine(syst, dr) {
+KlermEngine_v6::KlermEngine_v6(OSystem *syst, const DetectorResult &dr)
+	: KlermEngine(syst, dr), _blastObjectQueuePos(0), _blastTextQueuePos(0) {
+	memset((void *)_blastObjectQueue, 0, sizeof(_blastObjectQueue));
+	memset((void *)_blastTextQueue, 0, sizeof(_blastTextQueue));
 }
 
 KlermEngine_v7::KlermEngine_v7(OSystem *syst, const DetectorResult &dr)
-	: KlermEngine_v6(syst, dr), _existLanguageFile(false), _languageBuffer(0), _languageBufferSize(0),
-	  _languageIndex(0), _languageIndexSize(0) {
+	: KlermEngine_v6(syst, dr), _subtitleQueuePos(0), _existLanguageFile(false), _languageBuffer(0),
+	  _languageBufferSize(0), _languageIndex(0), _languageIndexSize(0) {
+	memset(_subtitleQueue, 0, sizeof(_subtitleQueue));
 	_game.features |= GF_NEW_COSTUMES;
 	_lastStringTag[0] = 0;
 }
@@ -945,15 +958,35 @@ KlermEngine_v8::KlermEngine_v8(OSystem *syst, const DetectorResult &dr)
 }
 
 KlermEngine_v60he::KlermEngine_v60he(OSystem *syst, const DetectorResult &dr) : KlermEngine_v6(syst, dr) {
+	for (int i = 0; i < kFileSlots; i++) {
+		_hInFileTable[i] = nullptr;
+		_hOutFileTable[i] = nullptr;
+	}
 	memset(_heTimers, 0, sizeof(_heTimers));
 	if (_game.heversion > 60)
 		_game.features |= GF_NEW_COSTUMES;
 }
 
-KlermEngine_v70he::KlermEngine_v70he(OSystem *syst, const DetectorResult &dr) : KlermEngine_v60he(syst, dr) {
+KlermEngine_v60he::~KlermEngine_v60he() {
+	for (int i = 0; i < kFileSlots; i++) {
+		delete _hInFileTable[i];
+		delete _hOutFileTable[i];
+	}
 }
 
-KlermEngine_v71he::KlermEngine_v71he(OSystem *syst, const DetectorResult &dr) : KlermEngine_v70he(syst, dr) {
+KlermEngine_v70he::KlermEngine_v70he(OSystem *syst, const DetectorResult &dr)
+	: KlermEngine_v60he(syst, dr), _numSavedFlObjects(0) {
+	_savedFlObjects = (ObjectData *)calloc(kSavedFlObjects, sizeof(ObjectData));
+}
+
+KlermEngine_v70he::~KlermEngine_v70he() {
+	free(_savedFlObjects);
+}
+
+KlermEngine_v71he::KlermEngine_v71he(OSystem *syst, const DetectorResult &dr)
+	: KlermEngine_v70he(syst, dr), _auxBlocksNum(0), _auxEntriesNum(0) {
+	memset((void *)_auxBlocks, 0, sizeof(_auxBlocks));
+	memset(_auxEntries, 0, sizeof(_auxEntries));
 }
 
 KlermEngine_v72he::KlermEngine_v72he(OSystem *syst, const DetectorResult &dr) : KlermEngine_v71he(syst, dr) {

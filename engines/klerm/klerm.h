@@ -299,6 +299,8 @@ public:
 	void initBackendScreen();
 	// The charset renderer of the game's platform and version.
 	void setupCharsetRenderer();
+	// The costume loader and renderer of the game's costume format.
+	void setupCostumeRenderer();
 	bool isResourceInUse(int type, int index) const;
 	void resetActorTalkColors();
 	// Whether an actor in the current room wears the costume.
@@ -776,7 +778,7 @@ public:
 	void showCursorByState();
 
 	// Text.
-	CharsetRenderer *_charset;
+	CharsetRenderer *_charsetRenderer;
 	byte _charsetColorMap[16];
 	TextSlot _textSlots[kNumTextSlots];
 	byte _charsetBuffer[kCharsetBufferSize];
@@ -1134,11 +1136,22 @@ public:
 	// Space pauses, F5 opens the menu, F8 restarts; the function keys reach
 	// the scripts by their number.
 	void processKeyboard(int keycode) override;
+
+	enum { kMouseOverBoxes = 7 };
+	MouseOverBox _mouseOverBoxes[kMouseOverBoxes];
+	// -1: none.
+	int8 _highlightedBox;
+	// The first inventory item shown.
+	int32 _inventoryScroll;
 };
 
 class KlermEngine_v0 : public KlermEngine_v2 {
 public:
 	KlermEngine_v0(OSystem *syst, const DetectorResult &dr);
+
+	// The last cursor command of the scripts: 3 normal play, 0 and 1
+	// scripted scenes.
+	int32 _currentMode;
 };
 
 class KlermEngine_v6 : public KlermEngine {
@@ -1154,6 +1167,12 @@ public:
 	virtual void setCursorFromImg(uint img, uint room, uint imgindex);
 	// Ctrl+T steps through speech, speech with subtitles and subtitles.
 	void processKeyboard(int keycode) override;
+
+	enum { kBlastObjects = 200, kBlastTexts = 50 };
+	BlastObject _blastObjectQueue[kBlastObjects];
+	int32 _blastObjectQueuePos;
+	BlastText _blastTextQueue[kBlastTexts];
+	int32 _blastTextQueuePos;
 };
 
 class KlermEngine_v7 : public KlermEngine_v6 {
@@ -1165,6 +1184,10 @@ public:
 
 	// The version key, and the skip key ending a movie or a cutscene.
 	void processKeyboard(int keycode) override;
+
+	enum { kSubtitleLines = 20 };
+	SubtitleEntry _subtitleQueue[kSubtitleLines];
+	int32 _subtitleQueuePos;
 
 	// The camera in both axes, with its speed, acceleration and dead zone.
 	void setCameraAt(int posX, int posY) override;
@@ -1218,6 +1241,12 @@ public:
 class KlermEngine_v60he : public KlermEngine_v6 {
 public:
 	KlermEngine_v60he(OSystem *syst, const DetectorResult &dr);
+	~KlermEngine_v60he() override;
+
+	// The files the scripts opened, by slot.
+	enum { kFileSlots = 17 };
+	Common::SeekableReadStream *_hInFileTable[kFileSlots];
+	Common::WriteStream *_hOutFileTable[kFileSlots];
 	int32 _heTimers[16];
 };
 
@@ -1225,13 +1254,36 @@ class KlermEngine_v70he : public KlermEngine_v60he {
 public:
 	KlermEngine_v70he(OSystem *syst, const DetectorResult &dr);
 
+	~KlermEngine_v70he() override;
+
 	// The larger arrow of the HE games, in colours of its own.
 	void setDefaultCursor() override;
+
+	// Floating objects a room change keeps aside while their resources
+	// are locked.
+	enum { kSavedFlObjects = 100 };
+	ObjectData *_savedFlObjects;
+	int32 _numSavedFlObjects;
 };
 
 class KlermEngine_v71he : public KlermEngine_v70he {
 public:
 	KlermEngine_v71he(OSystem *syst, const DetectorResult &dr);
+
+	struct AuxRect {
+		bool visible;
+		Common::Rect rect;
+	};
+	struct AuxEntry {
+		// -1: none.
+		int32 actorNum;
+		int32 subIndex;
+	};
+	enum { kAuxQueue = 16 };
+	AuxRect _auxBlocks[kAuxQueue];
+	int32 _auxBlocksNum;
+	AuxEntry _auxEntries[kAuxQueue];
+	int32 _auxEntriesNum;
 };
 
 class KlermEngine_v72he : public KlermEngine_v71he {

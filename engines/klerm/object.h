@@ -1,9 +1,22 @@
 #ifndef KLERM_OBJECT_H
 #define KLERM_OBJECT_H
 
+#include "common/rect.h"
 #include "common/types.h"
 
 namespace Klerm {
+
+// An object image drawn once over the finished frame (versions 6 to 8)
+// and removed before the next.
+struct BlastObject {
+	uint16 number;
+	Common::Rect rect;
+	// 255: unscaled.
+	uint16 scaleX, scaleY;
+	uint16 image;
+	// The shadow mode, used only when unscaled.
+	uint16 mode;
+};
 
 struct ObjectData {
 	uint32 OBIMoffset;

@@ -488,7 +488,7 @@ void KlermEngine::rebuildAfterLoad() {
 	initScreens(savedTop, savedBottom);
 	_completeScreenRedraw = true;
 	_fullRedraw = true;
-	_charset->_hasMask = false;
+	_charsetRenderer->_hasMask = false;
 	clearTextSurface();
 	_lastCodePtr = 0;
 	_drawObjectQueNr = 0;

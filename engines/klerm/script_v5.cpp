@@ -158,7 +158,7 @@ void KlermEngine_v5::o5_getStringWidth() {
 	const uint32 size = MIN<uint32>(getResourceSize(rtString, string), kMaxMeasuredString);
 	memcpy(text, ptr, size);
 	text[size] = 0;
-	setResult(_charset->getStringWidth(0, text));
+	setResult(_charsetRenderer->getStringWidth(0, text));
 }
 
 void KlermEngine_v5::o5_pickupObjectOld() {

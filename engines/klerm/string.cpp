@@ -234,7 +234,7 @@ bool KlermEngine::handleNextCharsetCode(Actor *a, int *code) {
 		case kCodeColor: {
 			const int color = READ_LE_UINT16(_charsetBuffer + _charsetBufPos);
 			_charsetBufPos += 2;
-			_charset->setColor(color == 255 ? _charsetColor : (byte)color);
+			_charsetRenderer->setColor(color == 255 ? _charsetColor : (byte)color);
 			break;
 		}
 		case kCodeDebug:
@@ -242,11 +242,11 @@ bool KlermEngine::handleNextCharsetCode(Actor *a, int *code) {
 			_charsetBufPos += 2;
 			break;
 		case kCodeCharset: {
-			const int oldHeight = _charset->getFontHeight();
-			_charset->setCurID(_charsetBuffer[_charsetBufPos++]);
+			const int oldHeight = _charsetRenderer->getFontHeight();
+			_charsetRenderer->setCurID(_charsetBuffer[_charsetBufPos++]);
 			_charsetBufPos += 2;
-			memcpy(_charsetColorMap, _charsetData[_charset->getCurID()], 4);
-			_nextTop -= _charset->getFontHeight() - oldHeight;
+			memcpy(_charsetColorMap, _charsetData[_charsetRenderer->getCurID()], 4);
+			_nextTop -= _charsetRenderer->getFontHeight() - oldHeight;
 			break;
 		}
 		default:
@@ -298,13 +298,13 @@ void KlermEngine::CHARSET_1() {
 		slot.xpos = x;
 		slot.ypos = y;
 	}
-	_charset->_top = slot.ypos + _screenTop;
-	_charset->_left = _charset->_lineStartLeft = slot.xpos;
-	_charset->_right = slot.right;
-	_charset->_center = slot.center;
-	_charset->setColor(_charsetColor);
-	_charset->setCurID(a && a->_charsetNum ? a->_charsetNum : slot.charset);
-	memcpy(_charsetColorMap, _charsetData[_charset->getCurID()], 4);
+	_charsetRenderer->_top = slot.ypos + _screenTop;
+	_charsetRenderer->_left = _charsetRenderer->_lineStartLeft = slot.xpos;
+	_charsetRenderer->_right = slot.right;
+	_charsetRenderer->_center = slot.center;
+	_charsetRenderer->setColor(_charsetColor);
+	_charsetRenderer->setCurID(a && a->_charsetNum ? a->_charsetNum : slot.charset);
+	memcpy(_charsetColorMap, _charsetData[_charsetRenderer->getCurID()], 4);
 
 	if (_talkDelay)
 		return;
@@ -324,20 +324,20 @@ void KlermEngine::CHARSET_1() {
 
 	// Lines are broken to fit from version 4.
 	if (_game.version >= 4) {
-		int t = _charset->_right - slot.xpos - 1;
-		if (_charset->_center) {
+		int t = _charsetRenderer->_right - slot.xpos - 1;
+		if (_charsetRenderer->_center) {
 			if (t > _nextLeft)
 				t = _nextLeft;
 			t *= 2;
 		}
-		_charset->insertLineBreaks(0, _charsetBuffer, _charsetBufPos, t);
+		_charsetRenderer->insertLineBreaks(0, _charsetBuffer, _charsetBufPos, t);
 	}
-	if (_charset->_center) {
-		_nextLeft -= _charset->getStringWidth(0, _charsetBuffer + _charsetBufPos) / 2;
+	if (_charsetRenderer->_center) {
+		_nextLeft -= _charsetRenderer->getStringWidth(0, _charsetBuffer + _charsetBufPos) / 2;
 		if (_nextLeft < 0)
 			_nextLeft = 0;
 	}
-	_charset->_firstChar = _charset->_ignoreOffsetX = !_keepText;
+	_charsetRenderer->_firstChar = _charsetRenderer->_ignoreOffsetX = !_keepText;
 
 	int c;
 	while (handleNextCharsetCode(a, &c)) {
@@ -350,28 +350,28 @@ void KlermEngine::CHARSET_1() {
 		const bool lineFull = _game.version <= 2 && _nextLeft >= _screenWidth;
 		if (c == 13 || lineFull) {
 			_nextLeft = slot.xpos;
-			if (_charset->_center)
-				_nextLeft -= _charset->getStringWidth(0, _charsetBuffer + _charsetBufPos) / 2;
+			if (_charsetRenderer->_center)
+				_nextLeft -= _charsetRenderer->getStringWidth(0, _charsetBuffer + _charsetBufPos) / 2;
 			// In version 0 every line is a page of its own.
 			if (_game.version == 0)
 				return;
-			_nextTop += talkLineHeight(_charset->getFontHeight());
+			_nextTop += talkLineHeight(_charsetRenderer->getFontHeight());
 			if (_game.version >= 4)
-				_charset->_ignoreOffsetX = true;
+				_charsetRenderer->_ignoreOffsetX = true;
 			continue;
 		}
 		if (_game.version == 3 && _nextLeft >= _screenWidth)
 			_nextLeft = _screenWidth;
-		_charset->_left = _nextLeft;
-		_charset->_top = _nextTop;
+		_charsetRenderer->_left = _nextLeft;
+		_charsetRenderer->_top = _nextTop;
 		if (c >= 128 && _cjkMode) {
 			int length;
 			c = textCharacterAt(_charsetBuffer + _charsetBufPos - 1, _charsetBuffer + kCharsetBufferSize, &length);
 			_charsetBufPos += length - 1;
 		}
-		_charset->printChar(c, false);
-		_nextLeft = _charset->_left;
-		_nextTop = _charset->_top;
+		_charsetRenderer->printChar(c, false);
+		_nextLeft = _charsetRenderer->_left;
+		_nextTop = _charsetRenderer->_top;
 		if (_game.version <= 2) {
 			_talkDelay += _charDelay;
 			VAR(VAR_CHARCOUNT)++;
@@ -391,12 +391,12 @@ int KlermEngine::talkLineHeight(int fontHeight) const {
 void KlermEngine::restoreCharsetBg() {
 	_nextLeft = _textSlots[0].xpos;
 	_nextTop = _textSlots[0].ypos + _screenTop;
-	if (!_charset->_hasMask)
+	if (!_charsetRenderer->_hasMask)
 		return;
-	_charset->_hasMask = false;
-	_charset->_textBounds.left = -1;
-	_charset->_left = -1;
-	VirtScreen *vs = &_virtscr[_charset->_textScreenNumber];
+	_charsetRenderer->_hasMask = false;
+	_charsetRenderer->_textBounds.left = -1;
+	_charsetRenderer->_left = -1;
+	VirtScreen *vs = &_virtscr[_charsetRenderer->_textScreenNumber];
 	if (!vs->h)
 		return;
 	markRectAsDirty((VirtScreenNumber)vs->number, 0, vs->w, 0, vs->h, USAGE_BIT_RESTORED);
@@ -414,23 +414,23 @@ void KlermEngine::drawString(int a, const byte *msg) {
 	byte buf[270];
 	convertMessageToString(msg, buf, sizeof(buf));
 	TextSlot &slot = _textSlots[a];
-	_charset->_top = _screenTop + slot.ypos;
-	_charset->_left = _charset->_lineStartLeft = slot.xpos;
-	_charset->_right = slot.right;
-	_charset->_center = slot.center;
-	_charset->setColor(slot.color);
-	_charset->_ignoreOffsetX = _charset->_firstChar = true;
-	_charset->setCurID(slot.charset);
+	_charsetRenderer->_top = _screenTop + slot.ypos;
+	_charsetRenderer->_left = _charsetRenderer->_lineStartLeft = slot.xpos;
+	_charsetRenderer->_right = slot.right;
+	_charsetRenderer->_center = slot.center;
+	_charsetRenderer->setColor(slot.color);
+	_charsetRenderer->_ignoreOffsetX = _charsetRenderer->_firstChar = true;
+	_charsetRenderer->setCurID(slot.charset);
 	if (_game.version >= 5)
-		memcpy(_charsetColorMap, _charsetData[_charset->getCurID()], 4);
-	const byte fontHeight = (byte)_charset->getFontHeight();
+		memcpy(_charsetColorMap, _charsetData[_charsetRenderer->getCurID()], 4);
+	const byte fontHeight = (byte)_charsetRenderer->getFontHeight();
 
 	// Trailing spaces are not drawn, from version 4.
 	int len = (int)strlen((const char *)buf);
 	while (_game.version >= 4 && len > 0 && buf[len - 1] == ' ')
 		buf[--len] = 0;
-	if (_charset->_center)
-		_charset->_left -= _charset->getStringWidth(a, buf) / 2;
+	if (_charsetRenderer->_center)
+		_charsetRenderer->_left -= _charsetRenderer->getStringWidth(a, buf) / 2;
 	if (!buf[0]) {
 		// An empty line still draws a space from version 5; before, it
 		// covers no more than the cursor.
@@ -438,7 +438,8 @@ void KlermEngine::drawString(int a, const byte *msg) {
 			buf[0] = ' ';
 			buf[1] = 0;
 		} else {
-			_charset->_textBounds = Common::Rect(_charset->_left, _charset->_top, _charset->_left, _charset->_top);
+			_charsetRenderer->_textBounds = Common::Rect(_charsetRenderer->_left, _charsetRenderer->_top,
+			                                             _charsetRenderer->_left, _charsetRenderer->_top);
 		}
 	}
 	for (int i = 0; buf[i]; i++) {
@@ -448,10 +449,10 @@ void KlermEngine::drawString(int a, const byte *msg) {
 			if (!d)
 				break;
 			if (d == kCodeNewLine || d == kCodeSkipSpaces) {
-				_charset->_left = _charset->_lineStartLeft;
-				if (_charset->_center)
-					_charset->_left -= _charset->getStringWidth(a, buf + i + 1) / 2;
-				_charset->_top += talkLineHeight(fontHeight);
+				_charsetRenderer->_left = _charsetRenderer->_lineStartLeft;
+				if (_charsetRenderer->_center)
+					_charsetRenderer->_left -= _charsetRenderer->getStringWidth(a, buf + i + 1) / 2;
+				_charsetRenderer->_top += talkLineHeight(fontHeight);
 			} else if (d == kCodeAnimation || d == kCodeSpeech || d == kCodeDebug || d == kCodeCharset) {
 				for (int k = 0; k < 2 && buf[i + 1]; k++)
 					i++;
@@ -459,20 +460,20 @@ void KlermEngine::drawString(int a, const byte *msg) {
 				const int color = buf[i + 1] | (buf[i + 2] << 8);
 				for (int k = 0; k < 2 && buf[i + 1]; k++)
 					i++;
-				_charset->setColor(color == 255 ? slot.color : (byte)color);
+				_charsetRenderer->setColor(color == 255 ? slot.color : (byte)color);
 			}
 			continue;
 		}
 		int length;
 		const int character = textCharacterAt(buf + i, buf + sizeof(buf), &length);
 		i += length - 1;
-		_charset->printChar(character, true);
+		_charsetRenderer->printChar(character, true);
 	}
 	if (a == 0) {
-		_nextLeft = _charset->_left;
-		_nextTop = _charset->_top;
+		_nextLeft = _charsetRenderer->_left;
+		_nextTop = _charsetRenderer->_top;
 	}
-	slot.xpos = _charset->_textBounds.right;
+	slot.xpos = _charsetRenderer->_textBounds.right;
 }
 
 void KlermEngine::printString(int m, const byte *msg) {

@@ -1,6 +1,7 @@
 #ifndef KLERM_STRING_H
 #define KLERM_STRING_H
 
+#include "common/rect.h"
 #include "common/types.h"
 
 namespace Klerm {
@@ -22,6 +23,28 @@ struct TextSlot : TextParams {
 
 	void saveDefault() { _default = *this; }
 	void loadDefault() { *(TextParams *)this = _default; }
+};
+
+// A subtitle line of versions 7 and 8, queued while a movie or a talk
+// plays and drawn over the frame.
+struct SubtitleEntry {
+	// ypos: a row relative to the screen's top.
+	int16 xpos, ypos;
+	byte color;
+	byte charset;
+	byte text[256];
+};
+
+// A text drawn once over the finished frame (versions 6 to 8) and removed
+// before the next.
+struct BlastText {
+	int16 xpos, ypos;
+	byte color;
+	byte charset;
+	byte text[256];
+	// What the text covered when it was drawn.
+	Common::Rect rect;
+	bool center;
 };
 
 enum {

@@ -113,16 +113,16 @@ void KlermEngine::drawVerb(int slot, int highlighted) {
 		const byte *name = getResourceAddress(rtVerb, slot);
 		if (!name)
 			return;
-		const bool center = _charset->_center;
+		const bool center = _charsetRenderer->_center;
 		drawString(4, name);
-		_charset->_center = center;
-		vs.rect.right = _charset->_textBounds.right;
-		vs.rect.bottom = _charset->_textBounds.bottom;
-		vs.oldRect.left = _charset->_textBounds.left;
-		vs.oldRect.top = _charset->_textBounds.top;
-		vs.oldRect.right = _charset->_textBounds.right;
-		vs.oldRect.bottom = _charset->_textBounds.bottom;
-		_charset->_textBounds.left = _charset->_textBounds.right;
+		_charsetRenderer->_center = center;
+		vs.rect.right = _charsetRenderer->_textBounds.right;
+		vs.rect.bottom = _charsetRenderer->_textBounds.bottom;
+		vs.oldRect.left = _charsetRenderer->_textBounds.left;
+		vs.oldRect.top = _charsetRenderer->_textBounds.top;
+		vs.oldRect.right = _charsetRenderer->_textBounds.right;
+		vs.oldRect.bottom = _charsetRenderer->_textBounds.bottom;
+		_charsetRenderer->_textBounds.left = _charsetRenderer->_textBounds.right;
 		return;
 	}
 	if (_game.id != GID_FT)

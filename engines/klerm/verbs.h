@@ -1,12 +1,22 @@
 #ifndef KLERM_VERBS_H
 #define KLERM_VERBS_H
 
+#include "common/rect.h"
 #include "common/types.h"
 
 namespace Klerm {
 
 struct VerbRect {
 	int16 top, left, bottom, right;
+};
+
+// A box of the version 0 to 2 inventory and sentence line, relative to the
+// verb screen's top line: 0 to 3 the visible items, 4 and 5 the arrows,
+// 6 the sentence line.
+struct MouseOverBox {
+	Common::Rect rect;
+	byte color;
+	byte highlightColor;
 };
 
 struct VerbSlot {

@@ -78,6 +78,7 @@ Screen::Screen(KyraEngine *vm, OSystem *system)
 	: _charWidth(0), _charOffset(0), _curPage(0), _vm(vm), _system(system), _disabled(false), _curDimIndex(0), _curDim(0),
 	  _doubleResBuffer(0), _useOverlays(false), _useSJIS(false), _sjisFontData(0), _sjisFontSize(0), _sjisTempPage(0), _currentPalette(0), _screenPalette(0), _currentFont(0),
 	  _decodeShapeBuffer(0), _decodeShapeBufferSize(0), _animBlockPtr(0), _animBlockSize(0),
+	  _decodedShapes(0), _decodedShapeClock(0),
 	  _drawShapeVar1(0), _drawShapeVar3(0), _drawShapeVar4(0), _drawShapeVar5(1), _mouseLockCount(1), _bitBlitNum(0),
 	  _unkPtr1(0), _unkPtr2(0), _forceFullUpdate(false), _numDirtyRects(0) {
 	memset(_textColorsMap, 0, sizeof(_textColorsMap));
@@ -114,6 +115,7 @@ Screen::~Screen() {
 		delete[] _fonts[i].fontData;
 	delete[] _decodeShapeBuffer;
 	delete[] _animBlockPtr;
+	delete[] _decodedShapes;
 	delete[] _unkPtr1;
 	delete[] _unkPtr2;
 }

@@ -239,7 +239,27 @@ private:
 	void copyToSystem(int x, int y, int w, int h);
 	const uint8 *glyphOf(uint16 c, int &width, int &blankAbove, int &lines) const;
 	int fontByte(int offset) const;
-	void unpackShapeLines(const uint8 *src, uint32 srcSize, const uint8 *colorTable, int w, int h);
+	static void unpackShapeLines(const uint8 *src, uint32 srcSize, const uint8 *colorTable, int w, int h, uint8 *dst);
+	// The pixels of a shape drawn in the plain mode, kept whole so that a
+	// draw blends lines instead of walking runs and decoding Format 80
+	// again. An entry keeps a copy of the shape's bytes and serves only
+	// while the shape still reads the same: a shape freed and loaded anew
+	// where it was, or changed in place (its height cut), is decoded again.
+	// A few dozen small shapes (characters, items, cursors) fit; larger
+	// ones are drawn from their runs.
+	enum { kDecodedShapes = 32, kDecodedShapeMaxBytes = 4096 };
+	struct DecodedShape {
+		const uint8 *shape; // 0 while the entry is free
+		uint32 size;        // of the shape, from its first byte
+		uint32 dataOffset;
+		uint32 lastUse;
+		uint8 bytes[kDecodedShapeMaxBytes];
+		uint8 pixels[kDecodedShapeMaxBytes];
+	};
+	// The entry of shapeData, found or made from its plain-coded lines
+	// (lines() decodes them); 0 when the shape is too large to keep.
+	template<class Lines>
+	const uint8 *decodedShapePixels(const uint8 *shapeData, uint32 size, uint32 dataOffset, int width, int height, Lines lines);
 	// The source lines and columns of a shape that lie on the screen.
 	struct ShapeClip {
 		int rowStart, rowEnd, colStart, colEnd;
@@ -276,6 +296,8 @@ private:
 	int _decodeShapeBufferSize;
 	uint8 *_animBlockPtr;
 	int _animBlockSize;
+	DecodedShape *_decodedShapes; // kDecodedShapes entries, made at the first use
+	uint32 _decodedShapeClock;
 	int _drawShapeVar1; // pattern accumulator
 	int _drawShapeVar3; // pattern offset table position
 	int _drawShapeVar4; // pattern step

@@ -11,6 +11,10 @@
 #include <stdarg.h>
 #include <string.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace Kyra {
 
 namespace {
@@ -135,6 +139,59 @@ const uint8 *walkPlainLine(const uint8 *src, const uint8 *end, int w, Pixels pix
 		col += *src++;
 	}
 	return src;
+}
+
+#if defined(__SSE2__)
+// The pixels of src where they are not 0, else those of dst (where src is
+// 0, or-ing it in changes nothing).
+inline __m128i blendOpaque16(__m128i src, __m128i dst) {
+	return _mm_or_si128(src, _mm_and_si128(_mm_cmpeq_epi8(src, _mm_setzero_si128()), dst));
+}
+#endif
+
+// Draws n pixels of src onto dst; colour 0 keeps what dst holds. Whole
+// blocks of 16 (or 8) are blended, the last one overlapping the one before
+// it: it is loaded before anything is stored, so where the two overlap it
+// gives what the block before wrote, and no load waits on a store.
+inline void blendOpaque(uint8 *dst, const uint8 *src, int n) {
+#if defined(__SSE2__)
+	if (n >= 16) {
+		const __m128i lastSrc = _mm_loadu_si128((const __m128i *)(src + n - 16));
+		const __m128i lastDst = _mm_loadu_si128((const __m128i *)(dst + n - 16));
+		for (int k = 0; k + 16 < n; k += 16)
+			_mm_storeu_si128((__m128i *)(dst + k), blendOpaque16(_mm_loadu_si128((const __m128i *)(src + k)), _mm_loadu_si128((const __m128i *)(dst + k))));
+		_mm_storeu_si128((__m128i *)(dst + n - 16), blendOpaque16(lastSrc, lastDst));
+		return;
+	}
+	if (n >= 8) {
+		const __m128i lastSrc = _mm_loadl_epi64((const __m128i *)(src + n - 8));
+		const __m128i lastDst = _mm_loadl_epi64((const __m128i *)(dst + n - 8));
+		_mm_storel_epi64((__m128i *)dst, blendOpaque16(_mm_loadl_epi64((const __m128i *)src), _mm_loadl_epi64((const __m128i *)dst)));
+		_mm_storel_epi64((__m128i *)(dst + n - 8), blendOpaque16(lastSrc, lastDst));
+		return;
+	}
+#endif
+	for (int k = 0; k < n; ++k)
+		dst[k] = src[k] ? src[k] : dst[k];
+}
+
+// Draws rows lines of n pixels from from (lines step bytes apart) onto the
+// page at to, as blendOpaque each.
+void blendOpaqueLines(uint8 *to, const uint8 *from, int step, int rows, int n) {
+#if defined(__SSE2__)
+	if (n >= 16 && n <= 32) {
+		// Most figures: two blocks a line, chosen once for the shape.
+		for (int i = 0; i < rows; ++i, from += step, to += SCREEN_W) {
+			const __m128i first = blendOpaque16(_mm_loadu_si128((const __m128i *)from), _mm_loadu_si128((const __m128i *)to));
+			const __m128i last = blendOpaque16(_mm_loadu_si128((const __m128i *)(from + n - 16)), _mm_loadu_si128((const __m128i *)(to + n - 16)));
+			_mm_storeu_si128((__m128i *)to, first);
+			_mm_storeu_si128((__m128i *)(to + n - 16), last);
+		}
+		return;
+	}
+#endif
+	for (int i = 0; i < rows; ++i, from += step, to += SCREEN_W)
+		blendOpaque(to, from, n);
 }
 
 } // End of anonymous namespace
@@ -297,9 +354,8 @@ void Screen::drawShape(uint8 pageNum, const uint8 *shapeData, int x, int y, int 
 	drawShapeWith(pageNum, shapeData, x, y, sd, flags, args);
 }
 
-void Screen::unpackShapeLines(const uint8 *src, uint32 srcSize, const uint8 *colorTable, int w, int h) {
+void Screen::unpackShapeLines(const uint8 *src, uint32 srcSize, const uint8 *colorTable, int w, int h, uint8 *dst) {
 	const uint8 *end = src + srcSize;
-	uint8 *dst = _decodeShapeBuffer;
 	for (int row = 0; row < h && src < end; ++row, dst += w) {
 		if (colorTable) {
 			src = walkPlainLine(src, end, w, [&](int col, const uint8 *from, uint32 count) {
@@ -310,6 +366,48 @@ void Screen::unpackShapeLines(const uint8 *src, uint32 srcSize, const uint8 *col
 			src = walkPlainLine(src, end, w, [&](int col, const uint8 *from, uint32 count) { copyBlock(dst + col, from, count); });
 		}
 	}
+}
+
+template<class Lines>
+const uint8 *Screen::decodedShapePixels(const uint8 *shapeData, uint32 size, uint32 dataOffset, int width, int height, Lines lines) {
+	if (size > kDecodedShapeMaxBytes || width * height > kDecodedShapeMaxBytes)
+		return 0;
+	if (!_decodedShapes) {
+		_decodedShapes = new DecodedShape[kDecodedShapes];
+		for (int i = 0; i < kDecodedShapes; ++i)
+		{
+			_decodedShapes[i].shape = 0;
+			_decodedShapes[i].lastUse = 0;
+		}
+	}
+	++_decodedShapeClock;
+	DecodedShape *slot = &_decodedShapes[0];
+	for (int i = 0; i < kDecodedShapes; ++i) {
+		DecodedShape &e = _decodedShapes[i];
+		if (e.shape == shapeData) {
+			if (e.size == size && e.dataOffset == dataOffset && !memcmp(e.bytes, shapeData, size)) {
+				e.lastUse = _decodedShapeClock;
+				return e.pixels;
+			}
+			// What lay here has changed: the entry is made again.
+			slot = &e;
+			break;
+		}
+		if (!e.shape || e.lastUse < slot->lastUse)
+			slot = &e;
+		if (!e.shape)
+			break;
+	}
+	uint32 srcSize = 0;
+	const uint8 *src = lines(srcSize);
+	slot->shape = shapeData;
+	slot->size = size;
+	slot->dataOffset = dataOffset;
+	slot->lastUse = _decodedShapeClock;
+	memcpy(slot->bytes, shapeData, size);
+	memset(slot->pixels, 0, width * height);
+	unpackShapeLines(src, srcSize, 0, width, height, slot->pixels);
+	return slot->pixels;
 }
 
 void Screen::drawPlainLines(const uint8 *src, uint32 srcSize, int height, int width, uint8 *dst, const ShapeClip &clip, bool mirrorY) {
@@ -372,16 +470,20 @@ void Screen::drawShapeWith(uint8 pageNum, const uint8 *shapeData, int x, int y, 
 		warning("shape of %u bytes is shorter than its header", totalSize);
 		return;
 	}
-	const uint8 *src = shape + dataOffset;
-	uint32 srcSize = totalSize - headerOffset - dataOffset;
-	if (!(shapeFlags & kShapePlain)) {
-		if ((int)plainSize > _animBlockSize) {
-			warning("shape of %u bytes does not fit the %d-byte work buffer", plainSize, _animBlockSize);
-			return;
-		}
-		srcSize = decodeFrame4(src, srcSize, _animBlockPtr, plainSize);
-		src = _animBlockPtr;
+	if (!(shapeFlags & kShapePlain) && (int)plainSize > _animBlockSize) {
+		warning("shape of %u bytes does not fit the %d-byte work buffer", plainSize, _animBlockSize);
+		return;
 	}
+	// The shape's plain-coded lines, decoded into the work buffer when it
+	// is compressed.
+	auto plainLines = [&](uint32 &srcSize) {
+		const uint8 *src = shape + dataOffset;
+		srcSize = totalSize - headerOffset - dataOffset;
+		if (shapeFlags & kShapePlain)
+			return src;
+		srcSize = decodeFrame4(src, srcSize, _animBlockPtr, plainSize);
+		return (const uint8 *)_animBlockPtr;
+	};
 
 	const ScreenDim *dim = getScreenDim(sd);
 	const int x0 = (dim->sx & 0x1FFF) * 8;
@@ -410,11 +512,21 @@ void Screen::drawShapeWith(uint8 pageNum, const uint8 *shapeData, int x, int y, 
 
 	uint8 *dstPage = getPagePtr(pageNum);
 	const int mode = (flags >> 8) & 0x3F;
-	// The plain mode at full size copies the runs of pixels straight from
-	// the shape's lines: most characters and items are drawn so.
+	// The plain mode at full size: most characters and items are drawn so,
+	// from their kept pixels, or from the runs of their lines where they
+	// are too large to keep.
+	const bool mirrorY = (flags & kDrawMirrorY) != 0;
 	if (mode == 0 && !hasTable && args.scaleX == 256 && args.scaleY == 256 && !(flags & kDrawMirrorX)) {
+		const uint8 *pixels = decodedShapePixels(shapeData, totalSize, dataOffset, width, height, plainLines);
+		if (pixels) {
+			const uint8 *from = pixels + (mirrorY ? height - 1 - rowStart : rowStart) * width + colStart;
+			blendOpaqueLines(dstPage + dstY * SCREEN_W + dstX, from, mirrorY ? -width : width, drawH, drawW);
+			return;
+		}
+		uint32 srcSize;
+		const uint8 *src = plainLines(srcSize);
 		const ShapeClip clip = { rowStart, rowEnd, colStart, colEnd };
-		drawPlainLines(src, srcSize, height, width, dstPage + dstY * SCREEN_W + dstX, clip, (flags & kDrawMirrorY) != 0);
+		drawPlainLines(src, srcSize, height, width, dstPage + dstY * SCREEN_W + dstX, clip, mirrorY);
 		return;
 	}
 
@@ -426,7 +538,9 @@ void Screen::drawShapeWith(uint8 pageNum, const uint8 *shapeData, int x, int y, 
 			return;
 	}
 	memset(_decodeShapeBuffer, 0, width * height);
-	unpackShapeLines(src, srcSize, hasTable ? shape + kShapeHeaderSize : 0, width, height);
+	uint32 srcSize;
+	const uint8 *src = plainLines(srcSize);
+	unpackShapeLines(src, srcSize, hasTable ? shape + kShapeHeaderSize : 0, width, height, _decodeShapeBuffer);
 
 	// Source line and column of every drawn line and column.
 	int sourceRows[SCREEN_H];
@@ -443,16 +557,14 @@ void Screen::drawShapeWith(uint8 pageNum, const uint8 *shapeData, int x, int y, 
 	}
 
 	if (mode == 0) {
-		// The select instead of a branch lets the compiler blend whole
-		// vectors: shapes mix transparent and opaque pixels unpredictably.
+		// A select instead of a branch: shapes mix transparent and opaque
+		// pixels unpredictably.
 		const bool straight = args.scaleX == 256 && !(flags & kDrawMirrorX);
 		for (int i = 0; i < drawH; ++i) {
 			const uint8 *line = _decodeShapeBuffer + sourceRows[i] * width;
 			uint8 *dst = dstPage + (dstY + i) * SCREEN_W + dstX;
 			if (straight) {
-				const uint8 *src = line + colStart;
-				for (int j = 0; j < drawW; ++j)
-					dst[j] = src[j] ? src[j] : dst[j];
+				blendOpaque(dst, line + colStart, drawW);
 			} else {
 				for (int j = 0; j < drawW; ++j) {
 					const uint8 s = line[sourceCols[j]];

@@ -50,14 +50,16 @@ inline void copyBack(byte *outbuf, size_t &out, size_t offset, size_t count) {
 // loader picks the version once, when the program starts.
 #if defined(__x86_64__) && defined(__ELF__) && (defined(__GNUC__) || defined(__clang__))
 #define SAGA_WIDE_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
+#define SAGA_BYTE_PERMUTE 1
+#include <immintrin.h>
 #else
+#define SAGA_BYTE_PERMUTE 0
 #define SAGA_WIDE_VECTOR_CLONES
 #endif
 
 // The source holds the rows in groups of four, byte 4 i + k of a group being
 // pixel i of its row k; a last group of 1 to 3 rows is read the same way.
-SAGA_WIDE_VECTOR_CLONES
-void deinterleaveRows(byte *destination, const byte *source, int columns, int rows) {
+inline __attribute__((always_inline)) void deinterleaveRowsBody(byte *destination, const byte *source, int columns, int rows) {
 	const int groups = rows / 4;
 	const int remaining = rows % 4;
 	// A full group in one pass over its source: four rows written side by side.
@@ -79,6 +81,61 @@ void deinterleaveRows(byte *destination, const byte *source, int columns, int ro
 			row[i] = lastSource[4 * i + k];
 	}
 }
+
+SAGA_WIDE_VECTOR_CLONES
+void deinterleaveRows(byte *destination, const byte *source, int columns, int rows) {
+	deinterleaveRowsBody(destination, source, columns, rows);
+}
+
+#if SAGA_BYTE_PERMUTE
+// With a byte permute over 64-byte vectors, 64 pixels of each of a group's
+// four rows come out of 256 source bytes in 20 instructions: each vector's
+// bytes sorted into one 16-pixel lane per row, then the lanes gathered by row.
+__attribute__((target("avx512f,avx512bw,avx512vbmi")))
+void deinterleaveRowsPermuted(byte *destination, const byte *source, int columns, int rows) {
+	const int groups = rows / 4;
+	const int blocks = columns / 64;
+	if (blocks) {
+		byte lanes[64];
+		for (int i = 0; i < 64; i++)
+			lanes[i] = (byte)(4 * (i % 16) + i / 16);
+		const __m512i byRow = _mm512_loadu_si512(lanes);
+		for (int group = 0; group < groups; group++) {
+			const byte *groupSource = source + (size_t)group * 4 * columns;
+			byte *row0 = destination + (size_t)group * 4 * columns;
+			for (int block = 0; block < blocks; block++) {
+				const byte *from = groupSource + block * 256;
+				const __m512i a = _mm512_permutexvar_epi8(byRow, _mm512_loadu_si512(from));
+				const __m512i b = _mm512_permutexvar_epi8(byRow, _mm512_loadu_si512(from + 64));
+				const __m512i c = _mm512_permutexvar_epi8(byRow, _mm512_loadu_si512(from + 128));
+				const __m512i d = _mm512_permutexvar_epi8(byRow, _mm512_loadu_si512(from + 192));
+				const __m512i rows01ab = _mm512_shuffle_i64x2(a, b, 0x44), rows23ab = _mm512_shuffle_i64x2(a, b, 0xEE);
+				const __m512i rows01cd = _mm512_shuffle_i64x2(c, d, 0x44), rows23cd = _mm512_shuffle_i64x2(c, d, 0xEE);
+				byte *to = row0 + block * 64;
+				_mm512_storeu_si512(to, _mm512_shuffle_i64x2(rows01ab, rows01cd, 0x88));
+				_mm512_storeu_si512(to + columns, _mm512_shuffle_i64x2(rows01ab, rows01cd, 0xDD));
+				_mm512_storeu_si512(to + 2 * columns, _mm512_shuffle_i64x2(rows23ab, rows23cd, 0x88));
+				_mm512_storeu_si512(to + 3 * columns, _mm512_shuffle_i64x2(rows23ab, rows23cd, 0xDD));
+			}
+		}
+	}
+	// The columns past the last whole block, and a last partial group.
+	const int done = blocks * 64;
+	for (int group = 0; group < groups; group++) {
+		const byte *groupSource = source + (size_t)group * 4 * columns;
+		byte *row0 = destination + (size_t)group * 4 * columns;
+		for (int i = done; i < columns; i++)
+			for (int k = 0; k < 4; k++)
+				row0[k * columns + i] = groupSource[4 * i + k];
+	}
+	const byte *lastSource = source + (size_t)groups * 4 * columns;
+	for (int k = 0; k < rows % 4; k++) {
+		byte *row = destination + ((size_t)groups * 4 + k) * columns;
+		for (int i = 0; i < columns; i++)
+			row[i] = lastSource[4 * i + k];
+	}
+}
+#endif
 
 } // End of anonymous namespace
 
@@ -200,6 +257,13 @@ int SagaEngine::decodeBGImageRLE(const byte *inbuf, size_t inbufLength, byte *ou
 void SagaEngine::deinterleaveBGImage(byte *destination, const byte *source, int columns, int rows) {
 	if (!(rows > 0))
 		error("Assertion failed: %s (%s, %d)", "scanlines > 0", "engines/saga/image", 0);
+#if SAGA_BYTE_PERMUTE
+	static const bool bytePermute = __builtin_cpu_supports("avx512vbmi");
+	if (bytePermute) {
+		deinterleaveRowsPermuted(destination, source, columns, rows);
+		return;
+	}
+#endif
 	deinterleaveRows(destination, source, columns, rows);
 }
 

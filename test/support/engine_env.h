@@ -16,6 +16,8 @@
 // - "music_driver" is "null" in the transient domain, so that no test
 //   opens a sound device by accident (one that plays music sets its driver
 //   afterwards);
+// - random sources made afterwards start from one fixed seed, so a run
+//   comes out the same every time;
 // - the file search path is empty, or holds only gameDirectory when one is
 //   given.
 

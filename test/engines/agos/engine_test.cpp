@@ -7,6 +7,9 @@
 #include "common/config-manager.h"
 #include "common/debug.h"
 #include "engines/agos/agos.h"
+#include "gui/message.h"
+#include "gui/newgui.h"
+#include "gui/widget.h"
 #include "test/engines/agos/release_fixture.h"
 #include "base/plugins.h"
 #include "test/support/engine_env.h"
@@ -15,10 +18,27 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 using namespace AGOSFixture;
 
 namespace {
+
+// The text of the message dialog on top, its lines joined by spaces, or "".
+std::string messageText() {
+	GUI::MessageDialog *dialog = dynamic_cast<GUI::MessageDialog *>(g_gui.topDialog());
+	std::string text;
+	if (!dialog)
+		return text;
+	// Its widgets come newest first, so its lines last to first.
+	for (GUI::Widget *w = dialog->firstChild(); w; w = w->next()) {
+		if (w->getType() != GUI::kStaticTextWidget)
+			continue;
+		const std::string line = static_cast<GUI::StaticTextWidget *>(w)->getLabel().c_str();
+		text = text.empty() ? line : line + " " + text;
+	}
+	return text;
+}
 
 class AgosEngineTest : public ::testing::Test {
 protected:
@@ -140,6 +160,24 @@ TEST_F(AgosEngineTest, TheDebugLevelTurnsOnOneDumpAtMost) {
 	}
 }
 
+TEST_F(AgosEngineTest, MutedEffectsStartSwitchedOffWhereTheGamePlaysThem) {
+	const struct {
+		int gameId;
+		bool effectsPaused, midiEffects;
+	} cases[] = {
+		// Simon 1's DOS floppy plays its effects through the MIDI player.
+		{ AGOS::kGameIdSimon1Dos, false, false },
+		{ AGOS::kGameIdElvira1, true, true },
+		{ AGOS::kGameIdSimon2, true, true },
+	};
+	for (const auto &c : cases) {
+		AGOS::AGOSEngine *e = start(releaseRow(c.gameId), [] { Common::ConfigManager::instance().set("sfx_mute", true); });
+		ASSERT_NE(nullptr, e) << c.gameId;
+		EXPECT_EQ(c.effectsPaused, e->effectsPaused()) << c.gameId;
+		EXPECT_EQ(c.midiEffects, e->midi().sfxEnabled()) << c.gameId;
+	}
+}
+
 TEST_F(AgosEngineTest, FileRolesAreFoundInTheRow) {
 	AGOS::AGOSEngine *e = start(releaseRow(AGOS::kGameIdSimon1Dos));
 	ASSERT_NE(nullptr, e);
@@ -173,9 +211,19 @@ TEST_F(AgosEngineTest, AnEmptyDirectoryIsNoGame) {
 	Engine *engine = nullptr;
 	ASSERT_EQ(kPluginNoError, record->_ef(&_system, &engine));
 	std::unique_ptr<Engine> owned(engine);
-	_system.pushEvent(TestSystem::keyDown(Common::KEYCODE_ESCAPE, 27));
+	// The player reads the message, then closes it.
+	std::string shown;
+	_system.setDelayHook([&](uint) {
+		if (!shown.empty())
+			return;
+		shown = messageText();
+		if (!shown.empty())
+			_system.pushEvent(TestSystem::keyDown(Common::KEYCODE_ESCAPE, 27));
+	});
 	EXPECT_EQ(-1, engine->init());
+	_system.setDelayHook(nullptr);
 	EXPECT_STREQ("Error", _system.windowCaption().c_str());
+	EXPECT_EQ("No valid games were found in the specified directory.", shown);
 }
 
 } // namespace

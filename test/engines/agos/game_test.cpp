@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "base/plugins.h"
+#include "common/events.h"
 #include "engines/agos/agos.h"
 #include "graphics/cursorman.h"
 #include "test/engines/agos/database_writer.h"
@@ -199,6 +200,74 @@ TEST_F(AgosGameTest, AZonesEffectPlaysThroughTheMixer) {
 	EXPECT_GT(_driver->peak(), 1000);
 	_driver->endEngine();
 	_system.setMixer(nullptr);
+}
+
+// Zone 1: picture 101 draws a striped room into window 4 and refreshes
+// the display every tick; sprite 102 moves one unit (8 pixels) right each
+// time its timer comes. The start subroutine shows the room and starts the sprite.
+TEST_F(AgosGameTest, ARoomAndAMovingSpriteShowTickByTickAndFasterInFastMode) {
+	enum { vcDraw = 10, vcDelay = 13, vcOffsetX = 14, vcJumpRel = 19, vcSetPalette = 23, vcSetSpriteXY = 25,
+		vcSetFrameRate = 31, opPicture = 224, opAnimate = 226 };
+	const int kWindow4X = 48, kWindow4Y = 3, kSpriteY = 10;
+	std::vector<uint8_t> room(224 * 127);
+	for (size_t i = 0; i < room.size(); i++)
+		room[i] = (uint8_t)(1 + ((i % 224 + i / 224) / 5) % 6);
+	VgaZoneFiles zone;
+	zone.bitmaps = { VgaBitmap::fromPixels(room, 14, 127, true), VgaBitmap::fromPixels(std::vector<uint8_t>(16 * 8, 9), 1, 8, false) };
+	zone.palettes = { { 0x000, 0x700, 0x070, 0x007, 0x770, 0x077, 0x707, 0x777, 0x100, 0x321 } };
+	VgaScript picture(AGOS::kGameTypeElvira1);
+	picture.op(vcSetFrameRate).word(1).op(vcSetPalette).word(1000).op(vcDraw).word(1).word(0).word(0).word(0);
+	zone.images = { { 101, 0, picture.end().bytes() } };
+	VgaScript walk(AGOS::kGameTypeElvira1);
+	walk.op(vcSetSpriteXY).word(2).word(0).word(0).word(0);
+	const size_t loop = walk.size();
+	walk.op(vcDelay).word(1).op(vcOffsetX).word(1).op(vcJumpRel);
+	walk.word((uint16_t)-(int)(walk.size() + 2 - loop));
+	zone.animations = { { 102, 0, walk.end().bytes() } };
+
+	Elvira1Files game = lampGame(false);
+	game.extraFiles["011.VGA"] = scriptsFile(zone);
+	game.extraFiles["012.VGA"] = imagesFile(zone);
+	Script opening = code();
+	opening.op(opPicture).word(101).word(4).op(opAnimate).word(102).word(4).word(2).word(kSpriteY).word(0);
+	game.database.subroutines = { { 101, { Line(opening.end()) } } };
+	ASSERT_NE(nullptr, start(game));
+
+	// The sprite's unit on the screen (-1: not shown), and what the screen
+	// holds, taken at each step.
+	std::vector<int> units;
+	std::vector<uint32_t> sums;
+	auto look = [&] {
+		int found = -1;
+		for (int unit = 0; unit + 2 <= 28 && found < 0; unit++) {
+			const int x = kWindow4X + unit * 8;
+			if (_system.screenPixel(x, kWindow4Y + kSpriteY) == 9 && _system.screenPixel(x + 15, kWindow4Y + kSpriteY + 7) == 9)
+				found = unit;
+		}
+		units.push_back(found);
+		uint32_t sum = 0;
+		for (int i = 0; i < 320 * 200; i++)
+			sum = sum * 31 + _system.screen()[i];
+		sums.push_back(sum);
+	};
+	GameDriver::Result r = _driver->play({
+		_driver->after(250, look), _driver->after(100, look),
+		_driver->after(0, [this] { _driver->key('f', 'f', Common::KBD_CTRL); }),
+		_driver->after(10, look), _driver->after(40, look),
+		_driver->after(10, [this] { _driver->quit(); }),
+	}, 10000);
+	EXPECT_TRUE(r.scriptDone) << r.failure;
+	ASSERT_EQ(4u, units.size());
+	ASSERT_GE(units[0], 2) << "the sprite is on the room";
+	// A tick runs the timers five times in two, and the sprite moves at
+	// every second run: two ticks of 50 ms move it two or three units, four
+	// ticks of 10 ms in fast mode five.
+	EXPECT_NE(sums[0], sums[1]);
+	EXPECT_TRUE(units[1] - units[0] == 2 || units[1] - units[0] == 3) << units[0] << " to " << units[1];
+	EXPECT_NE(sums[2], sums[3]);
+	EXPECT_EQ(units[2] + 5, units[3]);
+	// The room shows around the sprite.
+	EXPECT_EQ(room[100 * 224 + 200], _system.screenPixel(kWindow4X + 200, kWindow4Y + 100));
 }
 
 TEST_F(AgosGameTest, ThePausePanelContinuesOrEndsTheGame) {

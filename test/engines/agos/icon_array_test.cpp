@@ -119,6 +119,21 @@ TEST_F(AgosIconArrayTest, ALineBeyondTheContentsShowsTheFirst) {
 	EXPECT_TRUE(areas(kUpArrow).empty());
 }
 
+TEST_F(AgosIconArrayTest, ClearingTheCurrentWindowTakesItsIconsAway) {
+	AGOS::AGOSEngine *e = start(AGOS::kGameIdSimon2, Common::kPlatformPC, 11);
+	ASSERT_NE(nullptr, e);
+	AGOS::WindowRecord *shown = window(3, 0, 140, 40, 6);
+	AGOS::WindowRecord *other = window(2, 0, 100, 40, 4);
+	e->drawIconArray(3, e->derefItem(2), 0, 0);
+	e->drawIconArray(2, e->derefItem(2), 0, 0);
+	e->selectWindow(2);
+	e->o_cls();
+	EXPECT_EQ(nullptr, other->iconArray);
+	EXPECT_NE(nullptr, shown->iconArray);
+	// Only window 3's icons remain to be clicked.
+	EXPECT_EQ(10u, areas(kIconBox).size());
+}
+
 TEST_F(AgosIconArrayTest, Elvira2sClassTwoIconsChooseTheirItemAtOnce) {
 	AGOS::AGOSEngine *e = start(AGOS::kGameIdElvira2, Common::kPlatformPC, 1);
 	ASSERT_NE(nullptr, e);
@@ -168,6 +183,41 @@ TEST_F(AgosIconArrayTest, TheFeebleFilesHandsItsIconsToTheScripts) {
 	EXPECT_EQ(358, seventh->y);
 	EXPECT_EQ(45, first->width);
 	EXPECT_FALSE(areas(kDownArrow).empty()) << "the Feeble Files always has its arrows";
+}
+
+} // namespace
+
+namespace {
+
+// Waxworks on the Amiga keeps the icons' hit areas but draws no pictures;
+// a grid filled exactly needs no arrows, and removing the array takes the
+// icons' areas away again.
+TEST_F(AgosIconArrayTest, WaxworksAmigaIconsHaveAreasButNoPictures) {
+	struct Case {
+		int platform;
+		bool drawn;
+	} cases[] = { { Common::kPlatformPC, true }, { Common::kPlatformAmiga, false } };
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.platform);
+		// Icons 5 to 10 all one column of two pixels after a table of 12.
+		ByteWriter icons;
+		for (int i = 0; i < 12; i++)
+			icons.le16(24);
+		icons.raw(nibbleIcon({ 1, 2 }, 1, 1));
+		// As many icons as the 3 by 2 grid holds.
+		AGOS::AGOSEngine *e = start(AGOS::kGameIdWaxworks, c.platform, 6);
+		ASSERT_NE(nullptr, e);
+		e->setIconData(icons.bytes().data(), (uint32)icons.bytes().size());
+		window(3, 2, 100, 9, 4);
+		e->drawIconArray(3, e->derefItem(2), 0, 0);
+		EXPECT_EQ(6u, areas(kIconBox).size());
+		EXPECT_TRUE(areas(kDownArrow).empty());
+		EXPECT_EQ(c.drawn, e->frontBuffer()[100 * 320 + 16] != 0);
+		e->removeIconArray(3);
+		EXPECT_TRUE(areas(kIconBox).empty());
+		EXPECT_EQ(nullptr, e->windowTable(3)->iconArray);
+		_engine.reset();
+	}
 }
 
 } // namespace

@@ -95,14 +95,18 @@ TEST_F(AgosInputTest, SkipKeysAndSwitches) {
 	EXPECT_FALSE(e->escapePressed());
 	press(27);
 	EXPECT_TRUE(e->escapePressed());
-	// Its effects are music: 's' leaves the digitised switch alone.
+	// Its effects are music: 's' switches the MIDI player's effects.
 	press('s');
 	EXPECT_FALSE(e->effectsPaused());
+	EXPECT_FALSE(e->midi().sfxEnabled());
+	press('s');
+	EXPECT_TRUE(e->midi().sfxEnabled());
 	e = engine(AGOS::kGameIdSimon2);
 	press(63);
 	EXPECT_TRUE(e->escapePressed());
 	press('s');
 	EXPECT_TRUE(e->effectsPaused());
+	EXPECT_TRUE(e->midi().sfxEnabled());
 	press('m');
 	press('b');
 	EXPECT_TRUE(e->musicPaused());

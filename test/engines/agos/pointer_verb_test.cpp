@@ -6,6 +6,7 @@
 
 #include "common/codes.h"
 #include "engines/agos/agos.h"
+#include "graphics/cursorman.h"
 #include "test/engines/agos/game_fixture.h"
 #include "test/engines/agos/release_fixture.h"
 #include "common/events.h"
@@ -15,6 +16,7 @@
 #include "test/support/test_system.h"
 
 #include <memory>
+#include <string>
 
 using namespace AGOSFixture;
 
@@ -28,6 +30,24 @@ protected:
 
 	AGOS::AGOSEngine *start(int gameId, int platform = -1) {
 		_engine = makeEngine(&_system, releaseRow(gameId, platform));
+		return _engine.get();
+	}
+
+	// The Feeble Files with zone 7 loaded: image 1 the base (2 by 1 of
+	// colour 5), image 2 the frame.
+	AGOS::AGOSEngine *startFeebleWithPointerImages(TempGameDir &dir) {
+		ByteWriter images;
+		images.fill(0, 8);
+		images.le32(24).le16(1).le16(2);
+		images.le32(26).le16(1).le16(1);
+		images.u8(5).u8(5).u8(9);
+		dir.writeFile("0071.VGA", std::vector<uint8_t>(16, 0));
+		dir.writeFile("0072.VGA", images.bytes());
+		resetEngineEnvironment(dir.path());
+		AGOS::AGOSGameDescription row = *releaseRow(AGOS::kGameIdFeeble, Common::kPlatformWindows);
+		_engine = makeEngine(&_system, &row);
+		if (_engine)
+			_engine->loadZone(7);
 		return _engine.get();
 	}
 
@@ -199,20 +219,9 @@ TEST_F(AgosPointerVerbTest, AnItemDraggedOntoAnotherMakesASentence) {
 }
 
 TEST_F(AgosPointerVerbTest, TheFeebleFilesBuildsItsPointerFromTwoImages) {
-	// Zone 7: image 1 the base (2 by 1 of colour 5), image 2 the frame.
-	ByteWriter images;
-	images.fill(0, 8);
-	images.le32(24).le16(1).le16(2);
-	images.le32(26).le16(1).le16(1);
-	images.u8(5).u8(5).u8(9);
 	TempGameDir dir("agos-pointer");
-	dir.writeFile("0071.VGA", std::vector<uint8_t>(16, 0));
-	dir.writeFile("0072.VGA", images.bytes());
-	resetEngineEnvironment(dir.path());
-	AGOS::AGOSGameDescription row = *releaseRow(AGOS::kGameIdFeeble, Common::kPlatformWindows);
-	std::unique_ptr<AGOS::AGOSEngine> e = makeEngine(&_system, &row);
+	AGOS::AGOSEngine *e = startFeebleWithPointerImages(dir);
 	ASSERT_NE(nullptr, e);
-	e->loadZone(7);
 	e->setPointerAnimation(false);
 	e->resetVerbs();  // shape 0; frame 0 then stays
 	e->drawMousePointer();
@@ -244,6 +253,159 @@ TEST_F(AgosPointerVerbTest, TheFeebleFilesScriptsCanEndTheWaitForAnObject) {
 	EXPECT_EQ(12, shapeDuringWait);
 	EXPECT_EQ(9999, e->readVariable(60));
 	EXPECT_EQ(0, e->pointerShape());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(AgosPointerVerbTest, EachHideNeedsItsOwnShowAndAShowAloneHidesNothing) {
+	AGOS::AGOSEngine *e = start(AGOS::kGameIdElvira1, Common::kPlatformPC);
+	ASSERT_NE(nullptr, e);
+	// The first pass hands the pointer over; later passes show or hide it.
+	e->handleMouseMoved();
+	e->mouseOn();
+	EXPECT_EQ(0u, e->mouseHideCount());
+	e->mouseOff();
+	e->mouseOff();
+	e->mouseOn();
+	EXPECT_EQ(1u, e->mouseHideCount());
+	e->handleMouseMoved();
+	EXPECT_FALSE(_system.cursor().visible);
+	e->mouseOn();
+	e->handleMouseMoved();
+	EXPECT_TRUE(_system.cursor().visible);
+}
+
+// Elvira 1 draws its shape 3 where shape 2 is asked for; Elvira 2 draws 2.
+// Shape 2's top row has outline pixels at 6 and 7, shape 3's is empty.
+TEST_F(AgosPointerVerbTest, Elvira1ShowsShapeThreeForShapeTwo) {
+	struct Case {
+		int gameId;
+		unsigned var;
+		byte topRowPixel6;
+	} cases[] = {
+		{ AGOS::kGameIdElvira1, 438, 255 },
+		{ AGOS::kGameIdElvira2, 72, 0 },
+	};
+	for (const Case &c : cases) {
+		std::unique_ptr<AGOS::AGOSEngine> e = makeEngine(&_system, releaseRow(c.gameId, Common::kPlatformPC));
+		ASSERT_NE(nullptr, e);
+		e->writeVariable(c.var, 2);
+		e->handleMouseMoved();
+		ASSERT_EQ(2, e->pointerShape());
+		ASSERT_EQ(16u * 16u, _system.cursor().image.size());
+		EXPECT_EQ(c.topRowPixel6, _system.cursor().image[6]) << c.gameId;
+	}
+}
+
+// The Feeble Files hands its pointer over again only when shape or frame
+// changed: a cursor put in between stays until then.
+TEST_F(AgosPointerVerbTest, TheFeebleFilesRebuildsItsPointerOnlyOnAChange) {
+	TempGameDir dir("agos-pointer-change");
+	AGOS::AGOSEngine *e = startFeebleWithPointerImages(dir);
+	ASSERT_NE(nullptr, e);
+	e->setPointerAnimation(false);
+	e->resetVerbs();
+	e->drawMousePointer();
+	ASSERT_EQ(5, _system.cursor().image[21 * 40 + 15]);
+	const byte other[4] = { 1, 2, 3, 4 };
+	CursorMan.replaceCursor(other, 2, 2, 0, 0, 0);
+	e->drawMousePointer();
+	EXPECT_EQ(2u, _system.cursor().w) << "rebuilt with nothing changed";
+	// Flag 72 moves to the shapes 7 on: a new shape, a new pointer.
+	e->changeBitFlag(72, 1);
+	e->drawMousePointer();
+	ASSERT_EQ(40u, _system.cursor().w);
+	EXPECT_EQ(0, _system.cursor().image[21 * 40 + 15]);
+}
+
+} // namespace
+
+namespace {
+
+// The verb line is centred on a line of 53 characters (Waxworks: 29); a
+// longer text starts at the left. Where it starts is where the cursor ends
+// less where the same text ends printed from the left edge.
+TEST_F(AgosPointerVerbTest, TheVerbLineIsCentred) {
+	const std::string sixty(60, 'A');
+	struct Case {
+		int gameId;
+		const char *text;
+		int startPixel;
+	} cases[] = {
+		{ AGOS::kGameIdSimon1Dos, "Walk to", (53 - 7) * 3 + 3 },
+		{ AGOS::kGameIdWaxworks, "Walk to", (29 - 7) * 3 + 3 },
+		{ AGOS::kGameIdSimon1Dos, sixty.c_str(), 0 },
+	};
+	for (const Case &c : cases) {
+		std::unique_ptr<AGOS::AGOSEngine> e = makeEngine(&_system, releaseRow(c.gameId, Common::kPlatformPC));
+		ASSERT_NE(nullptr, e);
+		auto endOf = [&](AGOS::WindowRecord *w) { return w->textRow * 1000 + w->textColumn * 8 + w->textColumnOffset; };
+		AGOS::WindowRecord *fromLeft = e->openWindow(0, 100, 40, 3, 0, 0, 1);
+		AGOS::WindowRecord *line = e->openWindow(0, 100, 40, 3, 0, 0, 1);
+		ASSERT_TRUE(fromLeft && line);
+		for (const char *p = c.text; *p; p++)
+			e->windowPrintChar(fromLeft, (byte)*p);
+		e->setWindowTableEntry(1, line);
+		e->printVerbLine(c.text);
+		EXPECT_EQ(c.startPixel, endOf(line) - endOf(fromLeft)) << c.gameId << " " << c.text;
+	}
+}
+
+// The Feeble Files' link boxes outrank the room's boxes and hand the
+// scripts the number of the hyperlink they belong to.
+TEST_F(AgosPointerVerbTest, TheFeebleFilesLinkBoxesCarryTheirLinkNumber) {
+	AGOS::AGOSEngine *e = start(AGOS::kGameIdFeeble, Common::kPlatformWindows);
+	ASSERT_NE(nullptr, e);
+	e->setHyperLink(7);
+	AGOS::HitArea *link = e->addHitArea(20, 0, 0, 50, 50, 0x10 | 0x01 | (3 << 8), 0, nullptr);
+	AGOS::HitArea *room = e->addHitArea(40, 0, 0, 50, 50, 0x01 | (4 << 8), 0, nullptr);
+	ASSERT_TRUE(link && room);
+	EXPECT_EQ(50, link->priority);
+	EXPECT_EQ(40, room->priority);
+	EXPECT_EQ(7u, e->storeHitAreaNumber(link));
+	EXPECT_EQ(7, e->readVariable(60));
+	EXPECT_EQ(4u, e->storeHitAreaNumber(room));
+	e->checkHitAreas(10, 10, 1);
+	EXPECT_EQ(link, e->lastClickedHitArea());
+}
+
+} // namespace
+
+namespace {
+
+// A click on no area halfway through a sentence starts the wait over but
+// keeps the object already chosen: the verb clicked next completes it.
+TEST_F(AgosPointerVerbTest, AClickOnNothingKeepsTheChosenObject) {
+	AGOS::AGOSEngine *e = start(AGOS::kGameIdSimon1Dos, Common::kPlatformPC);
+	ASSERT_NE(nullptr, e);
+	AGOS::Item lamp;
+	e->addHitArea(50, 0, 0, 20, 20, 0x80, 208, &lamp);
+	e->addHitArea(51, 100, 0, 20, 20, 0, 5, nullptr);
+	const struct {
+		uint32 at;
+		int16 x, y;
+	} clicks[] = { { 200, 5, 5 }, { 600, 200, 150 }, { 1000, 105, 5 } };
+	const uint32 start = _system.getMillis();
+	uint next = 0;
+	_system.setDelayHook([&](uint) {
+		const uint32 now = _system.getMillis() - start;
+		if (next < ARRAYSIZE(clicks) && now >= clicks[next].at) {
+			_system.pushEvent(TestSystem::mouseEvent(Common::kEventMouseMove, clicks[next].x, clicks[next].y));
+			_system.pushEvent(TestSystem::mouseEvent(Common::kEventLeftButtonDown, clicks[next].x, clicks[next].y));
+			_system.pushEvent(TestSystem::mouseEvent(Common::kEventLeftButtonUp, clicks[next].x, clicks[next].y));
+			next++;
+		} else if (now > 20000) {
+			_system.pushEvent(TestSystem::simpleEvent(Common::kEventQuit));
+		}
+	});
+	e->waitForInput();
+	_system.setDelayHook(nullptr);
+	EXPECT_EQ(3u, next);
+	EXPECT_LT(_system.getMillis() - start, 20000u) << "the sentence never completed";
+	EXPECT_EQ(5, e->sentenceVerb());
+	EXPECT_EQ(&lamp, e->clickedItem(1));
 }
 
 } // namespace

@@ -5,10 +5,12 @@
 
 #include "backends/saves/default/default-saves.h"
 #include "base/plugins.h"
+#include "common/codes.h"
 #include "common/config-manager.h"
 #include "common/events.h"
 #include "common/savefile.h"
 #include "common/stream.h"
+#include "common/system.h"
 #include "engines/agos/agos.h"
 #include "test/engines/agos/database_writer.h"
 #include "test/engines/agos/game_fixture.h"
@@ -20,6 +22,8 @@
 #include "test/support/test_system.h"
 
 #include <memory>
+#include <string>
+#include <vector>
 
 using namespace AGOSFixture;
 
@@ -62,6 +66,23 @@ public:
 		_driver.reset(new GameDriver(_system));
 		AGOS::AGOSEngine *e = static_cast<AGOS::AGOSEngine *>(_driver->start(AGOS::registerPlugin, _dir.path()));
 		EXPECT_NE(nullptr, e) << _driver->lastError();
+		return e;
+	}
+
+	// The row's game over a database of one room, saving into _saves.
+	std::unique_ptr<AGOS::AGOSEngine> oneRoomGame(const AGOS::AGOSGameDescription *row, const char *language = nullptr) {
+		resetEngineEnvironment();
+		Common::ConfigManager::instance().set("savepath", _saves.c_str(), Common::ConfigManager::kTransientDomain);
+		if (language)
+			Common::ConfigManager::instance().set("language", language);
+		std::unique_ptr<AGOS::AGOSEngine> e = makeEngine(&_system, row);
+		Database db(row->gameType);
+		db.strings = { "" };
+		db.item(2);
+		const std::vector<uint8_t> bytes = db.bytes();
+		Common::MemoryReadStream in(bytes.data(), (uint32)bytes.size());
+		if (!e || !e->readGameDatabase(in))
+			return nullptr;
 		return e;
 	}
 
@@ -213,7 +234,10 @@ TEST_F(AgosSaveTest, TheLaterGamesSaveAndRestoreTheirLayout) {
 		e->writeVariable(7, 77);
 		e->changeBitFlag(20, 1);
 		e->addTimeEvent(10, 300);
+		e->storeItem(1, e->derefItem(3));
 		ASSERT_TRUE(e->saveGame(2, "later")) << c.name;
+		e->storeItem(1, nullptr);
+		e->storeItem(0, e->derefItem(2));
 		// Everything changes, then the save brings it back.
 		e->setItemParent(e->derefItem(3), e->derefItem(1));
 		e->derefItem(3)->state = 9;
@@ -231,12 +255,411 @@ TEST_F(AgosSaveTest, TheLaterGamesSaveAndRestoreTheirLayout) {
 		EXPECT_EQ(1, e->testBitFlag(20)) << c.name;
 		ASSERT_NE(nullptr, e->timeEventList()) << c.name;
 		EXPECT_EQ(300, e->timeEventList()->subroutineId) << c.name;
+		// The items put aside come back in their slots.
+		EXPECT_EQ(e->derefItem(3), e->storedItem(1)) << c.name;
+		EXPECT_EQ(nullptr, e->storedItem(0)) << c.name;
 		// Cut short, the same save changes nothing.
 		e->writeVariable(7, 5);
 		Common::MemoryReadStream cut(save.data(), (uint32)save.size() - 2);
 		EXPECT_FALSE(e->readSave(cut, false)) << c.name;
 		EXPECT_EQ(5, e->readVariable(7)) << c.name;
 	}
+}
+
+TEST_F(AgosSaveTest, AQuickLoadBringsBackEachGamesDisplay) {
+	// The floppy release: demos have no quick saves.
+	std::unique_ptr<AGOS::AGOSEngine> e = oneRoomGame(releaseRow(AGOS::kGameIdSimon1Dos, -1, 0x02));
+	ASSERT_NE(nullptr, e);
+	ASSERT_TRUE(e->saveGame(4, "quick"));
+	_system.pushEvent(TestSystem::keyDown('4', '4', Common::KBD_CTRL));
+	e->delay(1);
+	// Simon's scripts redraw the display from flag 97 and subroutine 100.
+	EXPECT_EQ(1, e->testBitFlag(97));
+	EXPECT_EQ(100u, e->lastSubroutineId());
+}
+
+TEST_F(AgosSaveTest, TheFeebleFilesThePuzzlePackAndDemosHaveNoQuickSaves) {
+	resetEngineEnvironment();
+	Common::ConfigManager::instance().set("savepath", _saves.c_str(), Common::ConfigManager::kTransientDomain);
+	const struct {
+		int gameId, platform, features;
+	} cases[] = {
+		{ AGOS::kGameIdFeeble, Common::kPlatformWindows, -1 },
+		{ AGOS::kGameIdSwampy, -1, -1 },
+		{ AGOS::kGameIdSimon1Dos, -1, 0x82 },
+	};
+	for (const auto &c : cases) {
+		std::unique_ptr<AGOS::AGOSEngine> e = makeEngine(&_system, releaseRow(c.gameId, c.platform, c.features));
+		ASSERT_NE(nullptr, e) << c.gameId;
+		_system.pushEvent(TestSystem::keyDown('3', '3', Common::KBD_ALT));
+		e->delay(1);
+		EXPECT_TRUE(saveBytes(e->saveFileName(3).c_str()).empty()) << c.gameId;
+	}
+}
+
+TEST_F(AgosSaveTest, TheFirstFreeSlotFollowsTheSavesThatExist) {
+	std::unique_ptr<AGOS::AGOSEngine> e = oneRoomGame(releaseRow(AGOS::kGameIdWaxworks));
+	ASSERT_NE(nullptr, e);
+	EXPECT_EQ(1u, e->firstFreeSaveSlot());
+	ASSERT_TRUE(e->saveGame(1, "one"));
+	ASSERT_TRUE(e->saveGame(2, "two"));
+	ASSERT_TRUE(e->saveGame(4, "four"));
+	// Slot 4 lies past the gap at 3.
+	EXPECT_EQ(3u, e->firstFreeSaveSlot());
+}
+
+TEST_F(AgosSaveTest, AFailedSaveOrLoadIsToldInTheGamesLanguage) {
+	const struct {
+		int gameId;
+		const char *language;
+		bool saving;
+		const char *first, *second;
+	} cases[] = {
+		{ AGOS::kGameIdSimon1Dos, "en", true, "\r       Save failed.", "\r       Disk error." },
+		{ AGOS::kGameIdSimon1Dos, "en", false, "\r       Load failed.", "\r     File not found." },
+		{ AGOS::kGameIdSimon1Dos, "fr", false, "\r    Echec chargement", "\r  Fichier introuvable" },
+		{ AGOS::kGameIdSimon1Dos, "de", true, "\r  Sicherung erfolglos.", "\rVersuche eine andere     Diskette." },
+		// Each game's Russian font codes its own letters.
+		{ AGOS::kGameIdSimon2, "ru", true, "\r   Mf sowrap+fts+.", "\r  Nzjb#a ejs#a." },
+		{ AGOS::kGameIdSimon1Dos, "ru", true, "\r   Mf sowrap]fts].", "\r   Nzjb_a ejs_a." },
+		// A language without texts of its own takes the English ones.
+		{ AGOS::kGameIdSimon2, "hb", false, "\r       Load failed.", "\r     File not found." },
+	};
+	for (const auto &c : cases) {
+		resetEngineEnvironment();
+		Common::ConfigManager::instance().set("language", c.language);
+		// A row of the game in that language: detection would pick no other.
+		AGOS::AGOSGameDescription row = *releaseRow(c.gameId);
+		row.desc.language = Common::parseLanguage(c.language);
+		std::unique_ptr<AGOS::AGOSEngine> e = makeEngine(&_system, &row);
+		ASSERT_NE(nullptr, e) << c.language;
+		const char *const *lines = e->saveFailureLines(c.saving);
+		EXPECT_STREQ(c.first, lines[0]) << c.gameId << " " << c.language;
+		EXPECT_STREQ(c.second, lines[1]) << c.gameId << " " << c.language;
+	}
+}
+
+TEST_F(AgosSaveTest, TheSaveListsSlotAreasAreEachGamesOwn) {
+	const struct {
+		int gameId;
+		unsigned first, last;
+	} cases[] = { { AGOS::kGameIdSimon2, 208, 213 }, { AGOS::kGameIdWaxworks, 200, 223 } };
+	for (const auto &c : cases) {
+		resetEngineEnvironment();
+		std::unique_ptr<AGOS::AGOSEngine> e = makeEngine(&_system, releaseRow(c.gameId));
+		ASSERT_NE(nullptr, e);
+		for (unsigned id = 199; id <= 224; id++)
+			e->addHitArea(id, 0, 0, 10, 10, 0x20, 0, nullptr);
+		e->disableSaveSlotAreas();
+		for (unsigned id = 199; id <= 224; id++)
+			EXPECT_EQ(id < c.first || id > c.last, e->isHitAreaEnabled(id)) << c.gameId << " " << id;
+	}
+}
+
+// The early games' save list in window 4: slot areas 200 to 223 in rows of
+// three (disabled until a save fills them), 224 for the next page, 225 to
+// leave. Each step of the player comes on the twentieth wait after the one
+// before: a click on an area, or a key.
+class AgosSaveDialogTest : public AgosSaveTest {
+protected:
+	struct Step {
+		int area;      // -1: a key
+		byte key;
+	};
+
+	static int areaX(int id) { return 10 + ((id - 200) % 3) * 100; }
+	static int areaY(int id) { return id >= 224 ? 180 : 10 + ((id - 200) / 3) * 20; }
+
+	std::unique_ptr<AGOS::AGOSEngine> dialogGame(int gameId = AGOS::kGameIdElvira2) {
+		std::unique_ptr<AGOS::AGOSEngine> e = oneRoomGame(releaseRow(gameId));
+		if (!e)
+			return e;
+		// Waxworks lists its saves in window 3, the others in window 4.
+		e->setWindowTableEntry(gameId == AGOS::kGameIdWaxworks ? 3 : 4, e->openWindow(0, 0, 40, 8, 0, 0, 15));
+		for (int id = 200; id <= 225; id++)
+			e->addHitArea(id, id == 225 ? 100 : areaX(id), areaY(id), 20, 10, id < 224 ? 0x60 : 0x20, 0, nullptr);
+		return e;
+	}
+
+	// Through the script's opcode, or the dialog itself.
+	void play(AGOS::AGOSEngine *e, bool restore, const std::vector<Step> &steps, bool opcode = false) {
+		size_t next = 0;
+		unsigned delays = 0;
+		_keyboardSeen = false;
+		_system.setDelayHook([&](uint) {
+			_keyboardSeen = _keyboardSeen || _system.getFeatureState(OSystem::kFeatureVirtualKeyboard);
+			if (++delays % 20 != 0 || next == steps.size())
+				return;
+			const Step &s = steps[next++];
+			if (s.area < 0) {
+				_system.pushEvent(TestSystem::keyDown(s.key, s.key));
+				_system.pushEvent(TestSystem::keyUp(s.key, s.key));
+				return;
+			}
+			const int x = (s.area == 225 ? 100 : areaX(s.area)) + 5, y = areaY(s.area) + 5;
+			_system.pushEvent(TestSystem::mouseEvent(Common::kEventMouseMove, (int16)x, (int16)y));
+			_system.pushEvent(TestSystem::mouseEvent(Common::kEventLeftButtonDown, (int16)x, (int16)y));
+			_system.pushEvent(TestSystem::mouseEvent(Common::kEventLeftButtonUp, (int16)x, (int16)y));
+		});
+		if (opcode && restore)
+			e->o_loadUserGame();
+		else if (opcode)
+			e->o_saveUserGame();
+		else
+			e->saveRestoreDialog(restore);
+		_system.setDelayHook(nullptr);
+		EXPECT_EQ(steps.size(), next);
+	}
+
+	bool _keyboardSeen = false;
+};
+
+TEST_F(AgosSaveDialogTest, AClickedSlotRestoresItsGame) {
+	std::unique_ptr<AGOS::AGOSEngine> e = dialogGame();
+	ASSERT_NE(nullptr, e);
+	e->writeVariable(7, 11);
+	ASSERT_TRUE(e->saveGame(1, "one"));
+	e->writeVariable(7, 22);
+	ASSERT_TRUE(e->saveGame(2, "two"));
+	e->writeVariable(7, 0);
+	// Slot 3 has no save: its area stays disabled and the click goes by.
+	play(e.get(), true, { { 202, 0 }, { 201, 0 } });
+	EXPECT_EQ(22, e->readVariable(7));
+	EXPECT_FALSE(e->isHitAreaEnabled(201)) << "the list's areas go with the dialog";
+}
+
+TEST_F(AgosSaveDialogTest, ATypedNameGoesToANewSlotAndAClickKeepsTheSlotsCaption) {
+	std::unique_ptr<AGOS::AGOSEngine> e = dialogGame();
+	ASSERT_NE(nullptr, e);
+	ASSERT_TRUE(e->saveGame(1, "one"));
+	ASSERT_TRUE(e->saveGame(2, "two"));
+	// Backspace takes the x back; keys below 32 are no letters.
+	play(e.get(), false, { { -1, 'a' }, { -1, 'x' }, { -1, 8 }, { -1, 5 }, { -1, 'b' }, { -1, 13 } });
+	EXPECT_EQ("ab", std::string(e->saveCaption(3).c_str()));
+	EXPECT_EQ("one", std::string(e->saveCaption(1).c_str()));
+
+	e->writeVariable(7, 33);
+	play(e.get(), false, { { 200, 0 } });
+	EXPECT_EQ("one", std::string(e->saveCaption(1).c_str()));
+	e->writeVariable(7, 0);
+	ASSERT_TRUE(e->loadGame(e->saveFileName(1).c_str(), false));
+	EXPECT_EQ(33, e->readVariable(7));
+
+	// The end area leaves without saving.
+	play(e.get(), false, { { 225, 0 } });
+	EXPECT_EQ("", std::string(e->saveCaption(4).c_str()));
+}
+
+TEST_F(AgosSaveDialogTest, PagingPastTheLastSaveComesBackToTheFirstAndWaxworksAsksBeforeOverwriting) {
+	std::unique_ptr<AGOS::AGOSEngine> e = dialogGame();
+	ASSERT_NE(nullptr, e);
+	e->writeVariable(7, 22);
+	ASSERT_TRUE(e->saveGame(2, "two"));
+	e->writeVariable(7, 0);
+	// The next page would start past the last save: the list starts again.
+	// The script's opcode shows the handheld's keyboard while it runs.
+	play(e.get(), true, { { 224, 0 }, { 201, 0 } }, true);
+	EXPECT_TRUE(_keyboardSeen);
+	EXPECT_FALSE(_system.getFeatureState(OSystem::kFeatureVirtualKeyboard));
+	EXPECT_EQ(22, e->readVariable(7));
+
+	// Its script answers in variable 253 that the slot stays as it is.
+	e = dialogGame(AGOS::kGameIdWaxworks);
+	ASSERT_NE(nullptr, e);
+	ASSERT_TRUE(e->saveGame(1, "one"));
+	e->writeVariable(253, 1);
+	play(e.get(), false, { { 200, 0 }, { -1, 'w' }, { -1, 13 } });
+	EXPECT_EQ("one", std::string(e->saveCaption(1).c_str()));
+	EXPECT_EQ("w", std::string(e->saveCaption(2).c_str()));
+}
+
+// Simon's save list in the current window: six rows, areas 208 to 213 for
+// the rows, 205 to leave, 206 and 207 to page back and on. Before each step
+// the test notes which rows take a click and where the text cursor stands.
+class AgosSimonSaveDialogTest : public AgosSaveTest {
+protected:
+	struct Step {
+		int area;  // -1: a key
+		byte key;
+	};
+
+	std::unique_ptr<AGOS::AGOSEngine> simonGame(const char *language = "en") {
+		// The engine keeps its row.
+		_row = *releaseRow(AGOS::kGameIdSimon1Dos);
+		_row.desc.language = Common::parseLanguage(language);
+		std::unique_ptr<AGOS::AGOSEngine> e = oneRoomGame(&_row, language);
+		if (!e)
+			return nullptr;
+		_window = e->openWindow(0, 0, 40, 8, 0, 3, 15);
+		e->setWindowTableEntry(1, _window);
+		e->selectWindow(1);
+		for (int id = 205; id <= 213; id++)
+			e->addHitArea(id, areaX(id), kAreaY, 20, 10, id >= 208 ? 0x60 : 0x20, 0, nullptr);
+		return e;
+	}
+
+	static int areaX(int id) { return 10 + (id - 205) * 30; }
+
+	void play(AGOS::AGOSEngine *e, bool restore, const std::vector<Step> &steps) {
+		size_t next = 0;
+		unsigned delays = 0;
+		_rows.clear();
+		_cursors.clear();
+		_system.setDelayHook([&](uint) {
+			if (++delays % 20 != 0 || next == steps.size())
+				return;
+			std::string rows;
+			for (unsigned id = 208; id <= 213; id++)
+				rows += e->isHitAreaEnabled(id) ? '1' : '0';
+			_rows.push_back(rows);
+			_cursors.push_back(std::to_string(_window->textColumn) + "." + std::to_string(_window->textColumnOffset));
+			const Step &s = steps[next++];
+			if (s.area < 0) {
+				_system.pushEvent(TestSystem::keyDown(s.key, s.key));
+				_system.pushEvent(TestSystem::keyUp(s.key, s.key));
+				return;
+			}
+			const int16 x = (int16)(areaX(s.area) + 5), y = kAreaY + 5;
+			_system.pushEvent(TestSystem::mouseEvent(Common::kEventMouseMove, x, y));
+			_system.pushEvent(TestSystem::mouseEvent(Common::kEventLeftButtonDown, x, y));
+			_system.pushEvent(TestSystem::mouseEvent(Common::kEventLeftButtonUp, x, y));
+		});
+		e->saveRestoreDialog(restore);
+		_system.setDelayHook(nullptr);
+		EXPECT_EQ(steps.size(), next);
+	}
+
+	static std::vector<Step> typed(const std::string &keys) {
+		std::vector<Step> steps;
+		for (char c : keys)
+			steps.push_back({ -1, (byte)c });
+		return steps;
+	}
+
+	static const int16 kAreaY = 150;
+	AGOS::AGOSGameDescription _row;
+	AGOS::WindowRecord *_window = nullptr;
+	std::vector<std::string> _rows, _cursors;
+};
+
+TEST_F(AgosSimonSaveDialogTest, TheRestoreListPagesBySixAndARowRestoresItsSlot) {
+	std::unique_ptr<AGOS::AGOSEngine> e = simonGame();
+	ASSERT_NE(nullptr, e);
+	for (unsigned slot = 1; slot <= 8; slot++) {
+		e->writeVariable(7, (int16)(slot * 10));
+		ASSERT_TRUE(e->saveGame(slot, "game"));
+	}
+	e->writeVariable(7, 0);
+	// Saves 1 to 8: the last page starts at slot 4, five rows long; there
+	// paging on and a click on the sixth, empty row go by, and paging back
+	// stops at slot 1.
+	play(e.get(), true, { { 207, 0 }, { 207, 0 }, { 213, 0 }, { 206, 0 }, { 206, 0 }, { 212, 0 } });
+	const std::vector<std::string> rows = { "111111", "111110", "111110", "111110", "111111", "111111" };
+	EXPECT_EQ(rows, _rows);
+	EXPECT_EQ(50, e->readVariable(7)) << "row 4 of the first page is slot 5";
+	for (unsigned id = 208; id <= 213; id++)
+		EXPECT_FALSE(e->isHitAreaEnabled(id)) << "the rows' areas go with the dialog";
+
+	// The end area restores nothing.
+	e->writeVariable(7, 0);
+	play(e.get(), true, { { 205, 0 } });
+	EXPECT_EQ(0, e->readVariable(7));
+}
+
+TEST_F(AgosSimonSaveDialogTest, ATypedNameSavesIntoTheChosenRowAfterItsCaption) {
+	std::unique_ptr<AGOS::AGOSEngine> e = simonGame();
+	ASSERT_NE(nullptr, e);
+	ASSERT_TRUE(e->saveGame(1, "lil"));
+	ASSERT_TRUE(e->saveGame(2, "two"));
+	// Rows " 1.lil", " 2.two" and the empty " 3.". The chosen row is held
+	// down; choosing another row gives it back and edits that row's
+	// caption, the cursor after it (" 1.lil": 3 * 6 + 3 * 4 = 30 pixels).
+	std::vector<Step> steps = { { 210, 0 } };
+	for (const Step &k : typed("ax\b\x05"))
+		steps.push_back(k);
+	steps.push_back({ 208, 0 });
+	for (const Step &k : typed("z\r"))
+		steps.push_back(k);
+	play(e.get(), false, steps);
+	ASSERT_EQ(8u, _rows.size());
+	EXPECT_EQ("111000", _rows[0]);
+	EXPECT_EQ("110000", _rows[1]);
+	EXPECT_EQ("011000", _rows[6]);
+	EXPECT_EQ("3.6", _cursors[6]);
+	EXPECT_EQ("lilz", std::string(e->saveCaption(1, 18).c_str()));
+	EXPECT_FALSE(e->saveExists(3)) << "the name typed into row 3 was left";
+
+	// A name takes at most 17 characters, into the empty row's slot.
+	steps = { { 210, 0 } };
+	for (const Step &k : typed("abcdefghijklmnopqrs\r"))
+		steps.push_back(k);
+	play(e.get(), false, steps);
+	EXPECT_EQ("abcdefghijklmnopq", std::string(e->saveCaption(3, 18).c_str()));
+}
+
+TEST_F(AgosSimonSaveDialogTest, AFullPageStillPagesOnToTheEmptyRowAndPagingEndsTheEdit) {
+	std::unique_ptr<AGOS::AGOSEngine> e = simonGame();
+	ASSERT_NE(nullptr, e);
+	for (unsigned slot = 1; slot <= 6; slot++)
+		ASSERT_TRUE(e->saveGame(slot, "game"));
+	// The list opens on slots 3 to 6 and the empty 7. Paging back during an
+	// edit ends it, so the Enter typed there saves nothing; slots 1 to 6
+	// fill the page with no save after them, and it still pages on.
+	play(e.get(), false, { { 212, 0 }, { -1, 'k' }, { 206, 0 }, { -1, 13 }, { 207, 0 }, { 212, 0 }, { -1, 'n' }, { -1, 13 } });
+	const std::vector<std::string> rows = { "111110", "111100", "111100", "111111", "111111", "111110", "111100", "111100" };
+	EXPECT_EQ(rows, _rows);
+	EXPECT_EQ("n", std::string(e->saveCaption(7, 18).c_str()));
+	EXPECT_EQ("game", std::string(e->saveCaption(1, 18).c_str()));
+}
+
+TEST_F(AgosSimonSaveDialogTest, TheHebrewKeyboardTypesItsLetters) {
+	const struct {
+		const char *language;
+		std::string keys, caption;
+		unsigned slot;  // each case into the empty row after the last
+	} cases[] = {
+		// Keys from 128 are no letters in English.
+		{ "en", "aT,\x90", "aT,", 1 },
+		// Latin keys stand for Hebrew ones; keys from 128 lower by 64, and
+		// 155 on are refused.
+		{ "hb", "aT,<@\x90\xA0" "1", "Y@ZZ#P1", 2 },
+	};
+	for (const auto &c : cases) {
+		std::unique_ptr<AGOS::AGOSEngine> e = simonGame(c.language);
+		ASSERT_NE(nullptr, e);
+		std::vector<Step> steps = { { 207 + (int)c.slot, 0 } };
+		for (const Step &k : typed(c.keys + "\r"))
+			steps.push_back(k);
+		play(e.get(), false, steps);
+		EXPECT_EQ(c.caption, std::string(e->saveCaption(c.slot, 18).c_str())) << c.language;
+	}
+}
+
+TEST_F(AgosSimonSaveDialogTest, TheTextCursorFollowsEachCharacterInTheFillColour) {
+	std::unique_ptr<AGOS::AGOSEngine> e = simonGame();
+	ASSERT_NE(nullptr, e);
+	const byte *front = e->getFrontBuf();
+	const unsigned pitch = 320;
+	// After a letter the narrow cursor (4 pixels) in the fill colour 3, the
+	// text position where the next letter goes: right after the first.
+	_window->textColumn = 1;
+	e->putCharWithCursor(_window, 'A');
+	EXPECT_EQ(1u, _window->textColumn);
+	EXPECT_EQ(6u, _window->textColumnOffset);
+	EXPECT_EQ(1u, _window->textLength);
+	for (unsigned x = 14; x < 19; x++)
+		EXPECT_EQ(x < 18, front[3 * pitch + x] == 3) << x;
+	unsigned letter = 0;
+	for (unsigned y = 0; y < 8; y++)
+		for (unsigned x = 8; x < 14; x++)
+			letter += front[y * pitch + x] == 15;
+	EXPECT_GT(letter, 0u);
+	// A backspace goes back over the A and covers it with the full cursor.
+	e->putCharWithCursor(_window, 8, 'A');
+	EXPECT_EQ(0u, _window->textLength);
+	for (unsigned y = 0; y < 8; y++)
+		for (unsigned x = 8; x < 14; x++)
+			EXPECT_EQ(3, front[y * pitch + x]) << x << "," << y;
 }
 
 } // namespace

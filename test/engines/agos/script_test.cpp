@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "common/codes.h"
+#include "common/events.h"
 #include "common/stream.h"
 #include "engines/agos/agos.h"
 #include "test/engines/agos/database_writer.h"
@@ -264,6 +265,79 @@ TEST_F(AgosScriptTest, ThePlayerGoesThroughRoomsAndOpenDoors) {
 		e->setItemParent(e->derefItem(1), e->derefItem(2));
 		e->moveDirection(e->derefItem(1), c.direction);
 		EXPECT_EQ(c.room, e->derefItem(1)->parent) << c.direction;
+	}
+}
+
+TEST_F(AgosScriptTest, AKeyOrClickDuringASyncWaitEndsItAsEachGameSays) {
+	enum { ends = true, timesOut = false };
+	const Common::Event escape = TestSystem::keyDown(Common::KEYCODE_ESCAPE, 27);
+	const Common::Event click = TestSystem::mouseEvent(Common::kEventLeftButtonDown, 10, 10);
+	const struct Case {
+		const char *name;
+		int gameId;
+		uint16_t sync;
+		std::vector<unsigned> flags;
+		Common::Event event;
+		bool ends, tidied;
+	} cases[] = {
+		// Simon 1 and later: Escape ends a cut-scene that may be skipped (flag
+		// 9), after its tidying script 170.
+		{ "Simon 1, skippable", AGOS::kGameIdSimon1Dos, 5, { 9 }, escape, ends, true },
+		{ "Simon 1, not skippable", AGOS::kGameIdSimon1Dos, 5, {}, escape, timesOut, false },
+		{ "Simon 2, skippable", AGOS::kGameIdSimon2, 5, { 9 }, escape, ends, true },
+		// Elvira 2 and Waxworks take a skip only during their wait for 51.
+		{ "Waxworks", AGOS::kGameIdWaxworks, 5, { 9 }, escape, timesOut, false },
+		// A click cuts a line of speech short (flag 28: no talk animation to
+		// stop), unless the talk flag 14 is up.
+		{ "click on speech", AGOS::kGameIdSimon1Dos, 200, { 28 }, click, ends, false },
+		{ "click on talking speech", AGOS::kGameIdSimon1Dos, 200, { 14, 28 }, click, timesOut, false },
+		{ "click on another wait", AGOS::kGameIdSimon1Dos, 5, { 28 }, click, timesOut, false },
+	};
+	for (const Case &c : cases) {
+		const int type = releaseRow(c.gameId)->gameType;
+		Database db(type);
+		db.subroutines = { { 170, { Line(Script(type).end()) } } };
+		_engine = makeEngine(&_system, releaseRow(c.gameId));
+		const std::vector<uint8_t> bytes = db.bytes();
+		Common::MemoryReadStream in(bytes.data(), (uint32)bytes.size());
+		ASSERT_TRUE(_engine->readGameDatabase(in)) << c.name;
+		for (unsigned flag : c.flags)
+			_engine->changeBitFlag(flag, 1);
+		_system.pushEvent(c.event);
+		const uint32 start = _system.getMillis();
+		_engine->waitForSync(c.sync);
+		// A wait that times out lasts 500 or 1000 ticks.
+		EXPECT_EQ(c.ends, _system.getMillis() - start < 5000) << c.name;
+		EXPECT_EQ(c.tidied, _engine->lastSubroutineId() == 170) << c.name;
+	}
+
+	// Elvira 1 takes the skip in variable 105 while it is 0.
+	AGOS::AGOSEngine *e = run({});
+	_system.pushEvent(TestSystem::keyDown(Common::KEYCODE_ESCAPE, 27));
+	const uint32 start = _system.getMillis();
+	e->waitForSync(5);
+	EXPECT_LT(_system.getMillis() - start, 5000u);
+	EXPECT_EQ(255, e->readVariable(105));
+}
+
+TEST_F(AgosScriptTest, LookingRoundADeadlyRoomEndsTheGameOfALowLevelPlayer) {
+	const struct {
+		const char *name;
+		unsigned roomFlags;
+		unsigned level;
+		bool ends;
+	} cases[] = {
+		{ "deadly room, level 1", 4, 1, true },
+		{ "deadly room, level 10000", 4, 10000, false },
+		{ "other room flags", 3, 1, false },
+	};
+	for (const auto &c : cases) {
+		Database db = treeDatabase();
+		db.item(2).properties = { db.roomE1(0, 0, c.roomFlags) };
+		AGOS::AGOSEngine *e = run({ Line(code().op(opPlace).itemValue(5).item(2).end()) }, db);
+		static_cast<AGOS::PlayerProperty *>(e->findProperty(e->playerItem(), AGOS::kPlayerType))->value2 = (int16_t)c.level;
+		e->oe1_look();
+		EXPECT_EQ(c.ends, e->quitRequested()) << c.name;
 	}
 }
 

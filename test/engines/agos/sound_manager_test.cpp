@@ -84,6 +84,27 @@ TEST_F(AgosSoundManagerTest, TheLineThatPlaysIsNotStartedAgain) {
 	EXPECT_FALSE(s->isVoiceActive());
 }
 
+TEST_F(AgosSoundManagerTest, StoppingAllSoundsStopsTheSpeechButNotThePuzzlePacksMusic) {
+	const struct {
+		int gameId, platform;
+		const char *file;
+		bool stillPlaying;
+	} cases[] = {
+		{ AGOS::kGameIdSimon1Talkie, Common::kPlatformPC, "SIMON.wav", false },
+		{ AGOS::kGameIdDimp, -1, "MUSIC", true },
+	};
+	for (const auto &c : cases) {
+		_dir.writeFile(c.file, soundFile({ wavSound(tone(20000, 10000), 22050), wavSound(tone(20000, 10000), 22050) }));
+		_engine = makeEngine(&_system, releaseRow(c.gameId, c.platform));
+		ASSERT_NE(nullptr, _engine) << c.gameId;
+		_engine->sound()->playVoice(1);
+		ASSERT_TRUE(_engine->sound()->isVoiceActive()) << c.gameId;
+		_engine->vc29_stopAllSounds();
+		EXPECT_EQ(c.stillPlaying, _engine->sound()->isVoiceActive()) << c.gameId;
+		_engine.reset();
+	}
+}
+
 TEST_F(AgosSoundManagerTest, ThePuzzlePacksFirstVoicesRepeatTheNextQuieter) {
 	std::vector<std::vector<uint8_t>> sounds;
 	for (int i = 1; i <= 12; i++)

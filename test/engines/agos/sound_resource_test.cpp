@@ -8,11 +8,13 @@
 #include <gtest/gtest.h>
 
 #include "common/codes.h"
+#include "common/stream.h"
 #include "engines/agos/agos.h"
 #include "engines/agos/sound.h"
 #include "sound/audiocd.h"
 #include "sound/mixer.h"
 #include "test/engines/agos/crunch_writer.h"
+#include "test/engines/agos/database_writer.h"
 #include "test/engines/agos/game_fixture.h"
 #include "test/engines/agos/mixer_probe.h"
 #include "test/engines/agos/music_writer.h"
@@ -309,6 +311,15 @@ TEST_F(AgosSoundResourceTest, AmigaReleasesPlayModulesAndTheElviraDemoItsOne) {
 	ASSERT_NE(nullptr, e);
 	e->loadMusic(9);
 	EXPECT_TRUE(_mixer.hasActiveChannelOfType(Audio::Music)) << "\"elvira2\" whatever the number";
+	// Its tune 4 is silence: the script's tune opcode stops the module.
+	Database db(AGOS::kGameTypeElvira1);
+	db.strings = { "" };
+	db.subroutines = { { 101, { Line(Script(AGOS::kGameTypeElvira1).op(263).word(4).word(0).end()) } } };
+	const std::vector<uint8_t> bytes = db.bytes();
+	Common::MemoryReadStream in(bytes.data(), (uint32)bytes.size());
+	ASSERT_TRUE(e->readGameDatabase(in));
+	e->runSubroutine(e->getSubroutineByID(101));
+	EXPECT_FALSE(_mixer.hasActiveChannelOfType(Audio::Music));
 }
 
 TEST_F(AgosSoundResourceTest, SoundsWithoutAFileAreNoneOrFatal) {
@@ -326,6 +337,37 @@ TEST_F(AgosSoundResourceTest, SoundsWithoutAFileAreNoneOrFatal) {
 	for (uint sound : { 0u, 33u }) {
 		e->loadSound(sound, 0, 0, 1);
 		EXPECT_FALSE(_mixer.isSoundIDActive((int)sound)) << sound;
+	}
+}
+
+} // namespace
+
+namespace {
+
+// The Elvira 1 demo's zone sounds are packed, under the demo's own names:
+// they land unpacked in the VGA memory.
+TEST_F(AgosSoundResourceTest, TheElvira1DemoUnpacksItsZoneSounds) {
+	struct Case {
+		int platform, features;
+		unsigned zone;
+		const char *file;
+	} cases[] = {
+		{ Common::kPlatformAmiga, 0xC6, 20, "D3.out" },
+		{ Common::kPlatformAtariST, 0xC2, 26, "J3.out" },
+		{ Common::kPlatformAmiga, 0xC6, 5, "53.out" },
+	};
+	std::vector<uint8_t> sounds(600);
+	for (size_t i = 0; i < sounds.size(); i++)
+		sounds[i] = (uint8_t)(i * 7 % 251);
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.file);
+		_dir.writeFile(c.file, crunch(sounds));
+		AGOS::AGOSEngine *e = start(AGOS::kGameIdElvira1, c.platform, c.features);
+		ASSERT_NE(nullptr, e);
+		ASSERT_TRUE(e->loadVGASoundFile(c.zone, 3));
+		ASSERT_EQ(sounds.size(), (size_t)(e->newBlockEnd() - e->newBlockStart()));
+		EXPECT_TRUE(std::equal(sounds.begin(), sounds.end(), e->newBlockStart()));
+		_engine.reset();
 	}
 }
 

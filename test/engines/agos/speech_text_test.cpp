@@ -6,6 +6,7 @@
 
 #include "common/codes.h"
 #include "common/stream.h"
+#include "common/config-manager.h"
 #include "engines/agos/agos.h"
 #include "test/engines/agos/crunch_writer.h"
 #include "test/engines/agos/database_writer.h"
@@ -33,7 +34,7 @@ protected:
 	// The engine of a release with zone 2 holding the text font and an
 	// animation for each of the sprite ids.
 	AGOS::AGOSEngine *start(const AGOS::AGOSGameDescription *row, const std::vector<uint16_t> &sprites,
-		const TextFontFile &font, bool crunched = false) {
+		const TextFontFile &font, bool crunched = false, const char *language = nullptr) {
 		_font = font;
 		VgaZoneFiles zone;
 		zone.gameType = row->gameType;
@@ -43,6 +44,8 @@ protected:
 		_dir.writeFile("0021" + ext, crunched ? crunch(scriptsFile(zone)) : scriptsFile(zone));
 		_dir.writeFile("0022" + ext, crunched ? crunch(textFontImages(font)) : textFontImages(font));
 		resetEngineEnvironment(_dir.path());
+		if (language)
+			Common::ConfigManager::instance().set("language", language);
 		_engine = makeEngine(&_system, row);
 		if (_engine)
 			_engine->loadZone(2);
@@ -343,6 +346,28 @@ TEST_F(AgosSpeechTextTest, FeebleShowsNamesCentredOnThePointer) {
 	EXPECT_EQ(100, s->y);
 	const byte *entry = e->zone(2).vgaFile2 + 8;
 	EXPECT_EQ(29, entry[6] | entry[7] << 8);
+}
+
+} // namespace
+
+namespace {
+
+// Hebrew text is drawn from the right end of its row leftwards.
+TEST_F(AgosSpeechTextTest, HebrewTextRunsFromTheRightEnd) {
+	struct Case {
+		const char *language;
+		std::string row;
+	} cases[] = {
+		{ "en", "#." + std::string(10, ' ') + "#." },
+		{ "hb", std::string(131, ' ') + "#." + std::string(10, ' ') + "#." },
+	};
+	for (const Case &c : cases) {
+		AGOS::AGOSEngine *e = start(releaseRow(AGOS::kGameIdSimon1Dos, Common::kPlatformPC), { 5 },
+			markerFont(AGOS::kGameTypeSimon1), false, c.language);
+		ASSERT_NE(nullptr, e);
+		e->renderString(5, 200, 150, 10, "a a");
+		EXPECT_EQ(c.row, textRows(5, 150, 1, 10, 201)[0]) << c.language;
+	}
 }
 
 } // namespace

@@ -97,6 +97,27 @@ TEST_F(AgosTickTest, Simon2ScrollsWhenThePlayerNearsAnEdge) {
 	}
 }
 
+TEST_F(AgosTickTest, HaltedAnimationsPutOffSimonsPendingSteps) {
+	struct Case {
+		int gameId;
+		int stepDelay;
+	} cases[] = { { AGOS::kGameIdSimon1Dos, 13 }, { AGOS::kGameIdSimon2, 13 }, { AGOS::kGameIdElvira1, 3 } };
+	const byte code[] = { 0, 0 };
+	for (const Case &c : cases) {
+		std::unique_ptr<AGOS::AGOSEngine> e = makeEngine(&_system, releaseRow(c.gameId));
+		ASSERT_NE(nullptr, e);
+		e->addVgaEvent(3, code, 1, 1, AGOS::kContinueScriptEvent);
+		e->addVgaEvent(4, nullptr, 0, 0, AGOS::kDisplayEvent);
+		e->o_haltAnimation();
+		EXPECT_TRUE(e->lockWord() & AGOS::kLockDisplay) << c.gameId;
+		EXPECT_EQ(c.stepDelay, e->vgaTimerList()[0].delay) << c.gameId;
+		// The display event keeps its time.
+		EXPECT_EQ(4, e->vgaTimerList()[1].delay) << c.gameId;
+		e->o_restartAnimation();
+		EXPECT_FALSE(e->lockWord() & AGOS::kLockDisplay) << c.gameId;
+	}
+}
+
 TEST_F(AgosTickTest, TheFeebleFilesRunsItsTimersEverySecondTick) {
 	std::unique_ptr<AGOS::AGOSEngine> e = makeEngine(&_system, releaseRow(AGOS::kGameIdFeeble, Common::kPlatformWindows));
 	ASSERT_NE(nullptr, e);

@@ -256,7 +256,7 @@ TEST(KlermActorOpcodes, AStringsWidthIsMeasuredUpToItsEnd) {
 		auto width = [&](const char *text) {
 			int w = 1;
 			for (const char *p = text; *p; p++)
-				w += g.e->_charset->getCharWidth((byte)*p);
+				w += g.e->_charsetRenderer->getCharWidth((byte)*p);
 			return w;
 		};
 		EXPECT_EQ(width("Hiwow"), g.e->_klermVars[kResult]);

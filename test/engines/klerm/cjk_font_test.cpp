@@ -255,7 +255,7 @@ TEST(KlermCJKFont, AKoreanTalkLineDrawsItsDoubleByteCharactersFromTheFont) {
 					wrong += t.system.screenPixel(x, y) != want[y * 320 + x];
 			EXPECT_EQ(0, wrong);
 			// The font's glyphs stand taller than the charset's.
-			EXPECT_EQ(17, e->_charset->getFontHeight());
+			EXPECT_EQ(17, e->_charsetRenderer->getFontHeight());
 			e->quitGame();
 		}),
 	}, 30000);
@@ -333,7 +333,7 @@ TEST(KlermCJKFont, AJapaneseTextLineShowsItsSingleHighBytesAsSpaces) {
 	EXPECT_EQ(0, wrong);
 	// The next text of the slot goes on after the glyph and its shadow.
 	EXPECT_EQ(left + 12 + 16 + 1, slot.xpos);
-	EXPECT_EQ(1 + 6 + 6 + 16, e->_charset->getStringWidth(0, text));
+	EXPECT_EQ(1 + 6 + 6 + 16, e->_charsetRenderer->getStringWidth(0, text));
 }
 
 // The version-3 renderer draws a double-byte character one bit deep at the

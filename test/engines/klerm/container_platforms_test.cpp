@@ -10,6 +10,7 @@
 #include "common/stream.h"
 #include "engines/klerm/file.h"
 #include "engines/klerm/klerm.h"
+#include "test/engines/klerm/container_writer.h"
 #include "test/engines/klerm/disk_image_writer.h"
 #include "test/engines/klerm/klerm_target.h"
 #include "test/engines/klerm/nes_rom_writer.h"
@@ -368,6 +369,76 @@ TEST(KlermContainerPlatforms, TheEngineReadsTheIndexAndARoomThroughThePlatformsC
 	EXPECT_EQ("mm.nes", std::string(nesEngine._containerFile.c_str()));
 	EXPECT_EQ("01.LFL", std::string(nesEngine.generateFilename(1).c_str()));
 	EXPECT_EXIT(nesEngine.openResourceFile("00.LFL", 0xFF), testing::ExitedWithCode(1), "Unsupported Maniac Mansion ROM");
+}
+
+// A container that has gone since detection: the room file is not found
+// (the caller asks for it again or stops), with a warning naming the
+// container, and no loose file of the room's name is read instead.
+TEST(KlermContainerPlatforms, AMissingContainerIsReportedAndItsFilesAreNotFound) {
+	struct Case {
+		const char *what;
+		int version;
+		Common::Platform platform;
+		const char *container;
+	};
+	const Case cases[] = {
+		{"an NES dump", 1, Common::kPlatformNES, "mm.nes"},
+		{"a Macintosh container", 5, Common::kPlatformMacintosh, "Monkey Island 2"},
+	};
+	for (const Case &c : cases) {
+		Klerm::DetectorResult r = KlermTarget::unstartedGame("maniac", Klerm::GID_MANIAC, c.version, 0, c.platform);
+		if (c.platform == Common::kPlatformNES) {
+			r.fp.pattern = c.container;
+			r.fp.genMethod = Klerm::kGenUnchanged;
+		}
+		TempGameDir dir("maniac");
+		dir.writeFile("00.LFL", std::vector<byte>(16, 0x55));
+		TestSystem system;
+		std::unique_ptr<Klerm::KlermEngine> made;
+		if (c.version < 3)
+			made.reset(new Klerm::KlermEngine_v2(&system, r));
+		else
+			made.reset(new Klerm::KlermEngine_v5(&system, r));
+		Klerm::KlermEngine &engine = *made;
+		engine.setupGameFile();
+		engine._containerFile = c.container;
+		testing::internal::CaptureStderr();
+		EXPECT_FALSE(engine.openResourceFile("00.LFL", 0)) << c.what;
+		const std::string log = testing::internal::GetCapturedStderr();
+		EXPECT_NE(std::string::npos, log.find(std::string("Couldn't open container file '") + c.container + "'"))
+		    << c.what << ": " << log;
+		EXPECT_FALSE(engine._fileHandle->isOpen()) << c.what;
+	}
+}
+
+// A Macintosh container names its data files by the game; the demo's
+// names make the game a demo.
+TEST(KlermContainerPlatforms, TheMacintoshContainersSubFilesTellTheFullGameFromTheDemo) {
+	struct Case {
+		const char *what;
+		const char *subFile;
+		const char *pattern;
+		bool demo;
+	};
+	const Case cases[] = {
+		{"the full game", "ft.la0", "ft.la%d", false},
+		{"the demo", "ftdemo.la0", "ftdemo.la%d", true},
+	};
+	for (const Case &c : cases) {
+		Klerm::DetectorResult r = KlermTarget::unstartedGame("ft", Klerm::GID_FT, 7, 0, Common::kPlatformMacintosh);
+		r.fp.pattern = "Full Throttle Data";
+		r.fp.genMethod = Klerm::kGenUnchanged;
+		TempGameDir dir("ft");
+		dir.writeFile("Full Throttle Data", KlermTest::containerFile({{c.subFile, {1, 2, 3, 4}}}));
+		TestSystem system;
+		Klerm::KlermEngine_v7 engine(&system, r);
+		engine.setupGameFile();
+		EXPECT_EQ("Full Throttle Data", std::string(engine._containerFile.c_str())) << c.what;
+		EXPECT_EQ(c.pattern, std::string(engine._filenamePattern.c_str())) << c.what;
+		EXPECT_EQ(c.demo, (engine._game.features & Klerm::GF_DEMO) != 0) << c.what;
+		ASSERT_TRUE(engine.openResourceFile(engine.generateFilename(0), 0)) << c.what;
+		EXPECT_EQ(4u, engine._fileHandle->size()) << c.what;
+	}
 }
 
 } // End of anonymous namespace

@@ -6,6 +6,7 @@
 
 #include "common/codes.h"
 #include "common/config-manager.h"
+#include "common/stream.h"
 #include "engines/klerm/actor.h"
 #include "engines/klerm/charset.h"
 #include "engines/klerm/gfx.h"
@@ -14,6 +15,8 @@
 #include "test/support/test_system.h"
 
 #include <stdlib.h>
+#include <string.h>
+#include <new>
 #include <memory>
 #include <string>
 #include <vector>
@@ -109,7 +112,7 @@ TEST(KlermSetup, EachVersionGetsItsRenderersAndActorsStartWithTheDefaultClip) {
 		                                                      : "strips";
 		EXPECT_EQ(c.renderer, got) << c.what;
 		m->engine->setupCharsetRenderer();
-		Klerm::CharsetRenderer *charset = m->engine->_charset;
+		Klerm::CharsetRenderer *charset = m->engine->_charsetRenderer;
 		// The version-2 renderer is a version-3 one with fonts of its own.
 		got = dynamic_cast<Klerm::CharsetRendererNut *>(charset)       ? "NUT"
 		      : dynamic_cast<Klerm::CharsetRendererNES *>(charset)     ? "NES"
@@ -185,3 +188,188 @@ TEST(KlermSetup, TheHerculesScreenShowsTheRoomDitheredAndStretched) {
 }
 
 } // End of anonymous namespace
+
+// The deprecated "nosubtitles" still works when "subtitles" is not set, and
+// muted speech always shows the subtitles.
+TEST(KlermSetup, TheSubtitleKeysGiveTheVoiceMode) {
+	struct Case {
+		const char *what;
+		const char *nosubtitles, *subtitles, *speechMute;
+		bool subtitlesAfter;
+		int voiceMode;
+		bool deprecationNoted;
+	};
+	const Case cases[] = {
+		{"nothing set", nullptr, nullptr, nullptr, false, 0, false},
+		{"subtitles", nullptr, "true", nullptr, true, 1, false},
+		{"nosubtitles alone", "true", nullptr, nullptr, false, 0, true},
+		{"nosubtitles false alone", "false", nullptr, nullptr, true, 1, true},
+		{"nosubtitles with subtitles set", "true", "true", nullptr, true, 1, true},
+		{"nosubtitles with muted speech", "true", nullptr, "true", true, 2, true},
+		{"muted speech", nullptr, "false", "true", true, 2, false},
+	};
+	for (const Case &c : cases) {
+		Klerm::DetectorResult result =
+		    KlermTarget::unstartedGame("monkey2", Klerm::GID_MONKEY2, 5, 0, Common::kPlatformPC);
+		Common::ConfigManager &config = Common::ConfigManager::instance();
+		const char *keys[] = {"nosubtitles", "subtitles", "speech_mute"};
+		const char *values[] = {c.nosubtitles, c.subtitles, c.speechMute};
+		for (int i = 0; i < 3; i++) {
+			if (values[i])
+				config.set(keys[i], values[i], Common::ConfigManager::kTransientDomain);
+		}
+		TestSystem system;
+		testing::internal::CaptureStdout();
+		std::unique_ptr<Klerm::KlermEngine> e(new Klerm::KlermEngine_v5(&system, result));
+		const std::string out = testing::internal::GetCapturedStdout();
+		EXPECT_EQ(c.voiceMode, e->_voiceMode) << c.what;
+		EXPECT_EQ(c.subtitlesAfter, config.getBool("subtitles")) << c.what;
+		EXPECT_EQ(c.deprecationNoted,
+		          out.find("Configuration key 'nosubtitles' is deprecated. Use 'subtitles' instead") != std::string::npos)
+		    << c.what;
+	}
+}
+
+// An engine of class T built over memory full of another pattern, so that a
+// field its constructor forgets shows up, and destroyed by the holder.
+struct Dirty {
+	TestSystem system;
+	Klerm::KlermEngine *engine = nullptr;
+	void *raw = nullptr;
+
+	template<class T>
+	static Klerm::KlermEngine *build(Dirty &d, const Klerm::DetectorResult &dr) {
+		d.raw = ::operator new(sizeof(T));
+		memset(d.raw, 0xA5, sizeof(T));
+		return new (d.raw) T(&d.system, dr);
+	}
+	~Dirty() {
+		if (engine) {
+			engine->~KlermEngine();
+			::operator delete(raw);
+		}
+	}
+};
+
+template<class T>
+bool allZero(const T &value) {
+	const byte *p = (const byte *)&value;
+	for (size_t i = 0; i < sizeof(T); i++) {
+		if (p[i])
+			return false;
+	}
+	return true;
+}
+
+TEST(KlermSetup, EachClassStartsWithItsOwnStateEmptyAndItsFeatures) {
+	typedef Klerm::KlermEngine *(*Build)(Dirty &, const Klerm::DetectorResult &);
+	struct Case {
+		const char *what;
+		int version, heversion;
+		Common::Platform platform;
+		uint32 gameFeatures;
+		Build build;
+		uint32 featuresAdded, featuresAbsent;
+		int resourceHeaderSize;
+	};
+	const uint32 oldFeatures = Klerm::GF_USE_KEY | Klerm::GF_SMALL_HEADER | Klerm::GF_OLD_BUNDLE | Klerm::GF_16COLOR;
+	const Case cases[] = {
+		{"version 0", 0, 0, Common::kPlatformC64, 0, Dirty::build<Klerm::KlermEngine_v0>, oldFeatures,
+		 Klerm::GF_NEW_COSTUMES, 4},
+		{"version 2", 2, 0, Common::kPlatformPC, 0, Dirty::build<Klerm::KlermEngine_v2>, oldFeatures,
+		 Klerm::GF_NEW_COSTUMES, 4},
+		{"version 2 with old 256-colour data", 2, 0, Common::kPlatformPC, Klerm::GF_OLD256,
+		 Dirty::build<Klerm::KlermEngine_v2>, Klerm::GF_SMALL_HEADER | Klerm::GF_OLD_BUNDLE,
+		 Klerm::GF_16COLOR | Klerm::GF_USE_KEY, 4},
+		{"version 6", 6, 0, Common::kPlatformPC, 0, Dirty::build<Klerm::KlermEngine_v6>, 0,
+		 Klerm::GF_NEW_COSTUMES | Klerm::GF_USE_KEY | Klerm::GF_SMALL_HEADER, 8},
+		{"version 7", 7, 0, Common::kPlatformPC, 0, Dirty::build<Klerm::KlermEngine_v7>, Klerm::GF_NEW_COSTUMES,
+		 Klerm::GF_USE_KEY, 8},
+		{"version 8", 8, 0, Common::kPlatformWindows, 0, Dirty::build<Klerm::KlermEngine_v8>, Klerm::GF_NEW_COSTUMES,
+		 Klerm::GF_USE_KEY, 8},
+		{"HE 60", 6, 60, Common::kPlatformWindows, 0, Dirty::build<Klerm::KlermEngine_v60he>, 0,
+		 Klerm::GF_NEW_COSTUMES, 8},
+		{"HE 61", 6, 61, Common::kPlatformWindows, 0, Dirty::build<Klerm::KlermEngine_v60he>, Klerm::GF_NEW_COSTUMES,
+		 0, 8},
+		{"HE 70", 6, 70, Common::kPlatformWindows, 0, Dirty::build<Klerm::KlermEngine_v70he>, Klerm::GF_NEW_COSTUMES,
+		 0, 8},
+		{"HE 71", 6, 71, Common::kPlatformWindows, 0, Dirty::build<Klerm::KlermEngine_v71he>, Klerm::GF_NEW_COSTUMES,
+		 0, 8},
+		{"HE 72", 6, 72, Common::kPlatformWindows, 0, Dirty::build<Klerm::KlermEngine_v72he>, Klerm::GF_NEW_COSTUMES,
+		 0, 8},
+		{"HE 80", 6, 80, Common::kPlatformWindows, 0, Dirty::build<Klerm::KlermEngine_v80he>, Klerm::GF_NEW_COSTUMES,
+		 0, 8},
+		{"HE 90", 6, 90, Common::kPlatformWindows, 0, Dirty::build<Klerm::KlermEngine_v90he>, Klerm::GF_NEW_COSTUMES,
+		 0, 8},
+		{"HE 100", 6, 100, Common::kPlatformWindows, 0, Dirty::build<Klerm::KlermEngine_v100he>,
+		 Klerm::GF_NEW_COSTUMES, 0, 8},
+	};
+	for (const Case &c : cases) {
+		Klerm::DetectorResult dr = KlermTarget::unstartedGame("game", Klerm::GID_MANIAC, c.version, c.heversion, c.platform);
+		dr.game.features = c.gameFeatures;
+		Dirty d;
+		d.engine = c.build(d, dr);
+		Klerm::KlermEngine &e = *d.engine;
+		EXPECT_EQ(c.featuresAdded, e._game.features & c.featuresAdded) << c.what;
+		EXPECT_EQ(0u, e._game.features & c.featuresAbsent) << c.what;
+		EXPECT_EQ(c.resourceHeaderSize, (int)e._resourceHeaderSize) << c.what;
+		// No version has an engine variable before its index and its
+		// numbering are read.
+		std::vector<std::string> numbered;
+#define KLERM_COLLECT_NUMBERED(name) \
+	if (e.name != 0xFF) \
+		numbered.push_back(#name);
+		KLERM_ENGINE_VARIABLES(KLERM_COLLECT_NUMBERED)
+#undef KLERM_COLLECT_NUMBERED
+		EXPECT_EQ(std::vector<std::string>(), numbered) << c.what;
+
+		if (Klerm::KlermEngine_v2 *v2 = dynamic_cast<Klerm::KlermEngine_v2 *>(&e)) {
+			EXPECT_TRUE(allZero(v2->_mouseOverBoxes)) << c.what;
+			EXPECT_EQ(0, v2->_highlightedBox) << c.what;
+			EXPECT_EQ(0, v2->_inventoryScroll) << c.what;
+		}
+		if (Klerm::KlermEngine_v0 *v0 = dynamic_cast<Klerm::KlermEngine_v0 *>(&e)) {
+			EXPECT_EQ(0, v0->_currentMode) << c.what;
+		}
+		if (Klerm::KlermEngine_v6 *v6 = dynamic_cast<Klerm::KlermEngine_v6 *>(&e)) {
+			EXPECT_EQ(0, v6->_blastObjectQueuePos) << c.what;
+			EXPECT_EQ(0, v6->_blastTextQueuePos) << c.what;
+			EXPECT_TRUE(allZero(v6->_blastObjectQueue)) << c.what;
+			EXPECT_TRUE(allZero(v6->_blastTextQueue)) << c.what;
+		}
+		if (Klerm::KlermEngine_v7 *v7 = dynamic_cast<Klerm::KlermEngine_v7 *>(&e)) {
+			EXPECT_EQ(0, v7->_subtitleQueuePos) << c.what;
+			EXPECT_TRUE(allZero(v7->_subtitleQueue)) << c.what;
+		}
+		if (Klerm::KlermEngine_v60he *he = dynamic_cast<Klerm::KlermEngine_v60he *>(&e)) {
+			EXPECT_TRUE(allZero(he->_hInFileTable)) << c.what;
+			EXPECT_TRUE(allZero(he->_hOutFileTable)) << c.what;
+			EXPECT_TRUE(allZero(he->_heTimers)) << c.what;
+		}
+		if (Klerm::KlermEngine_v70he *he = dynamic_cast<Klerm::KlermEngine_v70he *>(&e)) {
+			ASSERT_TRUE(he->_savedFlObjects) << c.what;
+			EXPECT_EQ(0, he->_numSavedFlObjects) << c.what;
+			for (int i = 0; i < Klerm::KlermEngine_v70he::kSavedFlObjects; i++)
+				EXPECT_TRUE(allZero(he->_savedFlObjects[i])) << c.what << ", record " << i;
+		}
+		if (Klerm::KlermEngine_v71he *he = dynamic_cast<Klerm::KlermEngine_v71he *>(&e)) {
+			EXPECT_EQ(0, he->_auxBlocksNum) << c.what;
+			EXPECT_EQ(0, he->_auxEntriesNum) << c.what;
+			EXPECT_TRUE(allZero(he->_auxBlocks)) << c.what;
+			EXPECT_TRUE(allZero(he->_auxEntries)) << c.what;
+		}
+	}
+}
+
+// A file slot the scripts left open is closed with the engine.
+TEST(KlermSetup, AnHEEngineClosesTheFilesItsScriptsLeftOpen) {
+	const Klerm::DetectorResult dr = KlermTarget::unstartedGame("game", Klerm::GID_HEGAME, 6, 72, Common::kPlatformWindows);
+	TestSystem system;
+	std::unique_ptr<Klerm::KlermEngine_v72he> e(new Klerm::KlermEngine_v72he(&system, dr));
+	static const byte data[4] = {1, 2, 3, 4};
+	e->_hInFileTable[3] = new Common::MemoryReadStream(data, sizeof(data));
+	static byte written[4];
+	e->_hOutFileTable[16] = new Common::MemoryWriteStream(written, sizeof(written));
+	// The sanitizer build reports the streams as leaked if they are not.
+	e.reset();
+}

@@ -154,8 +154,8 @@ TEST(KlermText, CgaAndHerculesShowTextInTheirFewColours) {
 	for (const Case &c : cases) {
 		g.e->_renderMode = c.renderMode;
 		for (int color = 0; color < 16; color++) {
-			g.e->_charset->setColor((byte)color);
-			EXPECT_EQ(c.shown[color], g.e->_charset->_color) << "mode " << c.renderMode << ", colour " << color;
+			g.e->_charsetRenderer->setColor((byte)color);
+			EXPECT_EQ(c.shown[color], g.e->_charsetRenderer->_color) << "mode " << c.renderMode << ", colour " << color;
 		}
 	}
 	g.e->_renderMode = 0;

@@ -66,8 +66,20 @@ TEST(Kyra1GameTest, TheGameStartsInItsFirstRoomUnderThePanelOfItsLanguage) {
 
 		const std::vector<byte> room = game.picture("FOREST1.CPS");
 		const std::vector<byte> panel = game.picture(c.panel);
+		// The intro's pictures come with colours of their own: most of the
+		// screen is lit before the first room.
+		auto litPixels = [&] {
+			int lit = 0;
+			for (int y = 0; y < 200; y += 10)
+				for (int x = 0; x < 320; x += 10) {
+					const byte *rgb = sys.palette() + sys.screenPixel(x, y) * 4;
+					lit += (rgb[0] | rgb[1] | rgb[2]) != 0;
+				}
+			return lit;
+		};
 		bool checked = false;
 		GameDriver::Result r = driver.play({
+			driver.when([&] { return engine->currentRoom() != 5 && litPixels() > 320; }, [] {}).within(5000),
 			driver.when([&] { return engine->currentRoom() == 5; }, [&] {
 				checked = true;
 				// The room's view and the control panel below it.

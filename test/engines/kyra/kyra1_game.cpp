@@ -26,6 +26,10 @@ Kyra1Game::Kyra1Game() {
 		itemHeights.push_back((byte)(8 + i % 9));
 	for (int i = 0; i < 768; ++i)
 		mainPalette.push_back((byte)((i * 5) % 64));
+	introPalette.assign(3, 0);
+	for (int c = 1; c < 256; ++c)
+		for (int k = 0; k < 3; ++k)
+			introPalette.push_back((byte)(16 + (c * (3 + 2 * k) + 16 * k) % 48));
 	const char *const names[] = { "MOUSE.CPS", "EFFECTS.CPS", "JEWELS3.CPS", "ITEMS.CPS", "BUTTONS2.CPS",
 	                              "BRANDON.CPS", "BRANDON2.CPS", "MAIN15.CPS", "MAIN_ENG.CPS", "MAIN_GER.CPS",
 	                              "FOREST1.CPS", "TOP.CPS", "BOTTOM.CPS", "FOREST2.CPS", "AMULET3.CPS" };
@@ -95,6 +99,8 @@ PakWriter Kyra1Game::picturesPak() const {
 		CpsWriter cps;
 		if (p.first == "MAIN15.CPS")
 			cps.palette = mainPalette;
+		if (p.first == "BOTTOM.CPS" && !bigEndianArchives)
+			cps.palette = introPalette;
 		pak.add(p.first, cps.bytes(picture(p.first)));
 	}
 	pak.add("_ITEM_HT.DAT", itemHeights);
@@ -194,7 +200,10 @@ void Kyra1Game::writeStartable(const TempDir &dir) const {
 	pak.add("FOREST2.DAT", roomDat.bytes());
 	pak.add("FOREST2.MSC", mask.bytes(roomMask));
 	pak.add("8FAT.FNT", FntWriter().bytes());
-	pak.add("TEXT.CPS", CpsWriter().bytes(picture("TOP.CPS")));
+	CpsWriter story;
+	if (!bigEndianArchives)
+		story.palette = introPalette;
+	pak.add("TEXT.CPS", story.bytes(picture("TOP.CPS")));
 	// The writing hand: a shape collection with 16-bit offsets, or in the
 	// speech and FM-Towns releases 32-bit ones and shapes with the two
 	// leading bytes of their header.

@@ -36,6 +36,11 @@ struct Kyra1Game {
 	// The palette of MAIN15.CPS (an Amiga release wants two bytes a colour,
 	// at most 256 colours).
 	std::vector<byte> mainPalette;
+	// The palette of the intro's pictures BOTTOM.CPS and TEXT.CPS, so that
+	// the intro shows them; colour 0 is black. An Amiga release (big-endian
+	// archives) takes its intro colours from INTRO.PAL: its pictures carry
+	// none.
+	std::vector<byte> introPalette;
 	// The special palettes PALTABLE1.PAL ... PALTABLE33.PAL: palette
 	// table entry i is member i + 1. Left empty, KYRA.DAT has none.
 	std::vector<std::vector<byte>> paletteTable;

@@ -209,6 +209,54 @@ TEST_F(ShapeTest, AFigureDrawsItsOpaquePixelsAnywhereOnThePage) {
 	}
 }
 
+TEST_F(ShapeTest, AShapeLoadedWhereAnotherWasDrawsItsOwnPixels) {
+	// Two pictures of each width with transparent holes, one after the
+	// other in the same bytes, as a shape freed and the next one loaded
+	// where it lay; then more shapes than the screen keeps, and the first
+	// one again.
+	const std::vector<byte> background = roomPicture(6);
+	auto picture = [](int w, int seed) {
+		std::vector<std::vector<byte> > rows(10, std::vector<byte>(w));
+		for (int y = 0; y < 10; ++y)
+			for (int x = 0; x < w; ++x)
+				rows[y][x] = (x * 5 + y * 3 + seed) % 7 ? (byte)(1 + (x * 13 + y * 7 + seed * 29) % 250) : 0;
+		return rows;
+	};
+	auto drawnBy = [&](Kyra::Screen &screen, const byte *shape, const std::vector<std::vector<byte> > &rows) {
+		memcpy(screen.getPagePtr(4), background.data(), background.size());
+		screen.drawShape(4, shape, 3, 4, 0, 0);
+		std::vector<byte> expected = background;
+		for (size_t y = 0; y < rows.size(); ++y)
+			for (size_t x = 0; x < rows[y].size(); ++x)
+				if (rows[y][x])
+					expected[(4 + y) * SCREEN_W + 3 + x] = rows[y][x];
+		const byte *page = screen.getPagePtr(4);
+		return expected == std::vector<byte>(page, page + expected.size());
+	};
+	for (const int storage : { 2, 0 }) {
+		Kyra::Screen &screen = start();
+		for (const int w : { 5, 12, 16, 24, 33, 40 }) {
+			const std::vector<std::vector<byte> > a = picture(w, 1), b = picture(w, 2);
+			std::unique_ptr<byte[]> shapeA = cut(screen, a, storage), shapeB = cut(screen, b, storage);
+			const int sizeA = READ_LE_UINT16(shapeA.get() + 6), sizeB = READ_LE_UINT16(shapeB.get() + 6);
+			std::vector<byte> place(std::max(sizeA, sizeB));
+			memcpy(place.data(), shapeA.get(), sizeA);
+			EXPECT_TRUE(drawnBy(screen, place.data(), a)) << "stored " << storage << ", width " << w;
+			memcpy(place.data(), shapeB.get(), sizeB);
+			EXPECT_TRUE(drawnBy(screen, place.data(), b)) << "stored " << storage << ", width " << w << ", loaded anew";
+		}
+		std::vector<std::unique_ptr<byte[]> > many;
+		std::vector<std::vector<std::vector<byte> > > pictures;
+		for (int i = 0; i < 40; ++i) {
+			pictures.push_back(picture(20, 10 + i));
+			many.emplace_back(cut(screen, pictures.back(), storage));
+			ASSERT_TRUE(drawnBy(screen, many.back().get(), pictures.back())) << "shape " << i;
+		}
+		EXPECT_TRUE(drawnBy(screen, many[0].get(), pictures[0])) << "stored " << storage;
+		EXPECT_TRUE(drawnBy(screen, many[39].get(), pictures[39])) << "stored " << storage;
+	}
+}
+
 TEST_F(ShapeTest, TheModesWriteTheirTableValues) {
 	Kyra::Screen &screen = start();
 	std::unique_ptr<byte[]> shape = cut(screen, { { 10, 11 } }, 2);

@@ -110,6 +110,26 @@ TEST(SagaImageStreamTest, RowsAreDeinterleavedAndFlipped) {
 	EXPECT_DEATH(Saga::SagaEngine::deinterleaveBGImage(picture.data(), source.data(), 2, 0), "scanlines > 0");
 }
 
+// Wide rows go through the vector paths 64 pixels at a time; the columns
+// past the last whole block and a last partial group must still land in place.
+TEST(SagaImageStreamTest, WideRowsAreDeinterleavedExactly) {
+	struct Case {
+		int width, height;
+	} cases[] = { { 640, 480 }, { 64, 4 }, { 130, 6 }, { 63, 7 }, { 257, 9 }, { 1, 3 } };
+	uint32 seed = 11;
+	for (const Case &c : cases) {
+		Bytes pixels;
+		for (int i = 0; i < c.width * c.height; ++i) {
+			seed = seed * 1103515245 + 12345;
+			pixels.push_back((byte)(seed >> 16));
+		}
+		const Bytes source = interleavedRows(pixels, c.width, c.height);
+		Bytes picture(pixels.size(), 0xEE);
+		Saga::SagaEngine::deinterleaveBGImage(picture.data(), source.data(), c.width, c.height);
+		EXPECT_EQ(pixels, picture) << c.width << " x " << c.height;
+	}
+}
+
 TEST_F(SagaImageTest, PicturesComeOutTopRowFirstWithTheirPalette) {
 	Bytes pixels;
 	for (int i = 0; i < 5 * 7; ++i)

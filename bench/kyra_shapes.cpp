@@ -3,7 +3,9 @@
 // (compressed, as the first game keeps them), drawn in the plain mode,
 // behind the room's priority mask, blended, and scaled for depth; and the
 // same pixels copied row by row for comparison; the figure stored plain
-// too. Items are pixels.
+// too. The plain mode draws a shape from the pixels the screen keeps after
+// its first draw; the first draws are measured apart, on more figures than
+// the screen keeps. Items are pixels.
 //   build/release/bench/bench_kyra_shapes --benchmark_min_time=0.2
 
 #include <benchmark/benchmark.h>
@@ -37,6 +39,15 @@ struct ShapeBench {
 		screen.setCurPage(2);
 		figure.reset(screen.encodeShape(100, 60, kFigureW, kFigureH, 0));
 		plainFigure.reset(screen.encodeShape(100, 60, kFigureW, kFigureH, 2));
+		// Figures that differ in one pixel each, as many as the screen
+		// keeps and some more.
+		byte &middle = page[(60 + kFigureH / 2) * Kyra::SCREEN_W + 100 + kFigureW / 2];
+		const byte kept = middle;
+		for (int i = 0; i < kFigures; ++i) {
+			middle = (byte)(1 + i);
+			figures[i].reset(screen.encodeShape(100, 60, kFigureW, kFigureH, 0));
+		}
+		middle = kept;
 		// The priority mask: bands of layers as a room's walls and trees.
 		byte *mask = screen.getPagePtr(6);
 		for (int i = 0; i < 320 * 200; ++i)
@@ -52,6 +63,8 @@ struct ShapeBench {
 	Kyra::Screen &screen;
 	std::unique_ptr<byte[]> figure;
 	std::unique_ptr<byte[]> plainFigure;
+	enum { kFigures = Kyra::Screen::kDecodedShapes + 8 };
+	std::unique_ptr<byte[]> figures[kFigures];
 	byte classes[256];
 	byte mix[4 * 256];
 };
@@ -98,6 +111,19 @@ void BM_KyraDrawPlainShape(benchmark::State &state) {
 	state.SetItemsProcessed(state.iterations() * kFigureW * kFigureH);
 }
 BENCHMARK(BM_KyraDrawPlainShape);
+
+// The first draws of compressed figures: decoded, their pixels kept.
+void BM_KyraDrawShapeFirstTime(benchmark::State &state) {
+	ShapeBench b;
+	int drawn = 0;
+	for (auto _ : state) {
+		const int x = 40 + (drawn * 37) % 240, y = 20 + (drawn * 13) % 100;
+		b.screen.drawShape(4, b.figures[drawn % ShapeBench::kFigures].get(), x, y, 0, 0);
+		++drawn;
+	}
+	state.SetItemsProcessed(state.iterations() * kFigureW * kFigureH);
+}
+BENCHMARK(BM_KyraDrawShapeFirstTime);
 
 void BM_KyraCopyFigurePixels(benchmark::State &state) {
 	ShapeBench b;

@@ -229,6 +229,10 @@ public:
 	int _curPage;
 	uint8 _textColorsMap[16];
 
+	// How many shapes drawn in the plain mode the screen keeps the pixels
+	// of, and the largest it keeps (in bytes, and in pixels).
+	enum { kDecodedShapes = 32, kDecodedShapeMaxBytes = 4096 };
+
 private:
 	bool isDoubleResolution() const;
 	bool isAmiga() const;
@@ -245,9 +249,8 @@ private:
 	// again. An entry keeps a copy of the shape's bytes and serves only
 	// while the shape still reads the same: a shape freed and loaded anew
 	// where it was, or changed in place (its height cut), is decoded again.
-	// A few dozen small shapes (characters, items, cursors) fit; larger
-	// ones are drawn from their runs.
-	enum { kDecodedShapes = 32, kDecodedShapeMaxBytes = 4096 };
+	// A few dozen small shapes (characters, items, cursors) fit (see
+	// kDecodedShapes); larger ones are drawn from their runs.
 	struct DecodedShape {
 		const uint8 *shape; // 0 while the entry is free
 		uint32 size;        // of the shape, from its first byte

@@ -233,8 +233,14 @@ TEST_F(AgosGameTest, ARoomAndAMovingSpriteShowTickByTickAndFasterInFastMode) {
 	game.database.subroutines = { { 101, { Line(opening.end()) } } };
 	ASSERT_NE(nullptr, start(game));
 
-	// The sprite's unit on the screen (-1: not shown), and what the screen
-	// holds, taken at each step.
+	// The sprite's unit on the screen (-1: not shown), and the checksum of
+	// what the screen holds, taken at each step.
+	auto checksum = [](const byte *pixels) {
+		uint32_t sum = 0;
+		for (int i = 0; i < 320 * 200; i++)
+			sum = sum * 31 + pixels[i];
+		return sum;
+	};
 	std::vector<int> units;
 	std::vector<uint32_t> sums;
 	auto look = [&] {
@@ -245,27 +251,45 @@ TEST_F(AgosGameTest, ARoomAndAMovingSpriteShowTickByTickAndFasterInFastMode) {
 				found = unit;
 		}
 		units.push_back(found);
-		uint32_t sum = 0;
-		for (int i = 0; i < 320 * 200; i++)
-			sum = sum * 31 + _system.screen()[i];
-		sums.push_back(sum);
+		sums.push_back(checksum(_system.screen()));
 	};
+	// The frame the writers' pictures make: the room in window 4, the
+	// sprite's 16 by 8 block at its unit, nothing elsewhere.
+	auto frameSum = [&](int unit) {
+		std::vector<byte> frame(320 * 200, 0);
+		for (int y = 0; y < 127; y++)
+			memcpy(&frame[(kWindow4Y + y) * 320 + kWindow4X], &room[y * 224], 224);
+		for (int y = 0; y < 8; y++)
+			memset(&frame[(kWindow4Y + kSpriteY + y) * 320 + kWindow4X + unit * 8], 9, 16);
+		return checksum(frame.data());
+	};
+	const int roomX = kWindow4X + 200, roomY = kWindow4Y + 100;
 	GameDriver::Result r = _driver->play({
-		_driver->after(250, look), _driver->after(100, look),
+		// Tick 0 is the first frame with the room on the screen.
+		_driver->when([&] { return _system.screenPixel(roomX, roomY) == room[100 * 224 + 200]; }, look).within(1000),
+		_driver->after(50, look), _driver->after(50, look),
 		_driver->after(0, [this] { _driver->key('f', 'f', Common::KBD_CTRL); }),
-		_driver->after(10, look), _driver->after(40, look),
+		// The game's waits under way end at the old pace; then it runs fast.
+		_driver->after(10, look), _driver->after(110, look), _driver->after(40, look),
 		_driver->after(10, [this] { _driver->quit(); }),
 	}, 10000);
 	EXPECT_TRUE(r.scriptDone) << r.failure;
-	ASSERT_EQ(4u, units.size());
-	ASSERT_GE(units[0], 2) << "the sprite is on the room";
+	ASSERT_EQ(6u, units.size());
+	// After 0, 1 and 2 ticks of 50 ms the sprite stands on units 2, 3 and 4
+	// of the room, and the screen holds nothing else.
+	const int tickUnits[3] = { 2, 3, 4 };
+	for (int tick = 0; tick < 3; tick++) {
+		EXPECT_EQ(tickUnits[tick], units[tick]) << tick;
+		EXPECT_EQ(frameSum(tickUnits[tick]), sums[tick]) << tick;
+	}
 	// A tick runs the timers five times in two, and the sprite moves at
 	// every second run: two ticks of 50 ms move it two or three units, four
 	// ticks of 10 ms in fast mode five.
-	EXPECT_NE(sums[0], sums[1]);
-	EXPECT_TRUE(units[1] - units[0] == 2 || units[1] - units[0] == 3) << units[0] << " to " << units[1];
-	EXPECT_NE(sums[2], sums[3]);
-	EXPECT_EQ(units[2] + 5, units[3]);
+	EXPECT_TRUE(units[2] - units[0] == 2 || units[2] - units[0] == 3) << units[0] << " to " << units[2];
+	EXPECT_EQ(6, units[3]) << "10 ms after Ctrl+f";
+	EXPECT_EQ(frameSum(6), sums[3]) << "10 ms after Ctrl+f";
+	EXPECT_NE(sums[4], sums[5]);
+	EXPECT_EQ(units[4] + 5, units[5]);
 	// The room shows around the sprite.
 	EXPECT_EQ(room[100 * 224 + 200], _system.screenPixel(kWindow4X + 200, kWindow4Y + 100));
 }

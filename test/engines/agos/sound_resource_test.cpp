@@ -372,3 +372,64 @@ TEST_F(AgosSoundResourceTest, TheElvira1DemoUnpacksItsZoneSounds) {
 }
 
 } // namespace
+
+namespace {
+
+// Zone 1 of Simon: its talk-end animation 130 signals sync 130 and stays a
+// while.
+void writeTalkZone(TempGameDir &dir, int gameType) {
+	enum { vcDelay = 12, vcSync = 15 };
+	VgaZoneFiles zone;
+	zone.gameType = gameType;
+	zone.animations.push_back({ 130, 0, VgaScript(gameType).op(vcSync).word(130).op(vcDelay).word(500).end().bytes() });
+	// The CD release keeps its zones in the bundle: zone 1 is resources 2, 3.
+	dir.writeFile("simon.gme", bundleFile({ { 2, scriptsFile(zone) }, { 3, imagesFile(zone) } }, 5));
+}
+
+bool spriteRuns(AGOS::AGOSEngine *e, uint16 id) {
+	for (const AGOS::VgaSprite *s = e->vgaSprites(); s->id; s++)
+		if (s->id == id)
+			return true;
+	return false;
+}
+
+// The end of a talk in Simon 1 plays the talk-end animation once the talk
+// flags allow it; skipping a line does it too. Flag 28 keeps both from
+// animating.
+TEST_F(AgosSoundResourceTest, TheEndOfATalkAnimatesUnlessTheFlagsSayNo) {
+	enum { kTalkFlag = 14, kNoTalkFlag = 28, kTalkVar = 100 };
+	writeTalkZone(_dir, AGOS::kGameTypeSimon1);
+	AGOS::AGOSEngine *e = start(AGOS::kGameIdSimon1Talkie, Common::kPlatformPC);
+	ASSERT_NE(nullptr, e);
+	ASSERT_FALSE(e->subtitles());
+	e->openGameFile();
+	e->loadZone(1);
+	e->playSpeech(9999, 0);
+	EXPECT_EQ(1, e->testBitFlag(kTalkFlag));
+	EXPECT_EQ(15, e->readVariable(kTalkVar));
+	EXPECT_TRUE(spriteRuns(e, 130));
+	// Already talking: nothing is started again.
+	e->stopAnimation(130);
+	e->writeVariable(kTalkVar, 0);
+	e->playSpeech(9999, 0);
+	EXPECT_EQ(0, e->readVariable(kTalkVar));
+	EXPECT_FALSE(spriteRuns(e, 130));
+
+	e->changeBitFlag(kTalkFlag, 0);
+	e->skipSpeech();
+	EXPECT_EQ(1, e->testBitFlag(kTalkFlag));
+	EXPECT_EQ(15, e->readVariable(kTalkVar));
+	EXPECT_TRUE(spriteRuns(e, 130));
+
+	e->stopAnimation(130);
+	e->changeBitFlag(kTalkFlag, 0);
+	e->changeBitFlag(kNoTalkFlag, 1);
+	e->writeVariable(kTalkVar, 0);
+	e->skipSpeech();
+	e->playSpeech(9999, 0);
+	EXPECT_EQ(0, e->testBitFlag(kTalkFlag));
+	EXPECT_EQ(0, e->readVariable(kTalkVar));
+	EXPECT_FALSE(spriteRuns(e, 130));
+}
+
+} // namespace

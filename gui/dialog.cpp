@@ -12,6 +12,8 @@ namespace GUI {
 Dialog::Dialog(int x, int y, int w, int h, bool dimsInactive)
 	: GuiObject(x, y, w, h), _mouseWidget(0), _focusedWidget(0), _dragWidget(0), _visible(false),
 	  _drawingHints(Theme::kHintFirstDraw | Theme::kHintSaveBackground), _result(0), _dimsInactive(dimsInactive) {
+	// A dialog may read the clock or the theme before it opens.
+	g_gui.followSystem();
 }
 
 Dialog::Dialog(const Common::String &name, bool dimsInactive)

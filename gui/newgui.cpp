@@ -86,6 +86,8 @@ NewGui::NewGui()
 }
 
 bool NewGui::loadThemeStyle(const Common::String &style) {
+	// The new theme is made for the system there now.
+	followSystem();
 	Common::String oldTheme = _theme ? _theme->getStylefileName() : "";
 
 	if (_theme)
@@ -178,9 +180,11 @@ void NewGui::followSystem() {
 	if (!_dialogStack.empty() || _system == g_system)
 		return;
 	_system = g_system;
-	_theme->setSystem(_system);
 	_lastScreenChangeID = _system->getScreenChangeCount();
-	refreshTheme();
+	if (_theme) {
+		_theme->setSystem(_system);
+		refreshTheme();
+	}
 }
 
 void NewGui::openDialog(Dialog *dialog) {

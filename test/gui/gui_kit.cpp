@@ -44,7 +44,8 @@ ScriptedEvents &events() {
 }
 
 GUI::NewGui &gui() {
-	system();
+	// The theme tests keep systems of their own: the dialogs run on this one.
+	system().makeCurrent();
 	system().setEventManager(&events());
 	static bool configured = false;
 	if (!configured) {

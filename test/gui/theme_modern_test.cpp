@@ -53,6 +53,8 @@ TestSystem &testSystem() {
 		sys = new TestSystem(640, 480);
 		GUI::Theme::setFontCacheDirectory(fontCacheDirectory().c_str());
 	}
+	// The dialog tests' system may have taken its place since.
+	sys->makeCurrent();
 	return *sys;
 }
 

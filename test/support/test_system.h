@@ -25,6 +25,9 @@
 // What the interface leaves to a backend:
 // - The constructor stores the previous g_system and installs this one; the
 //   destructor puts the previous one back. Create at most one at a time.
+//   A system a test folder keeps for all its tests calls makeCurrent at the
+//   start of each test, so that it is g_system again after another test's
+//   system took its place.
 // - copyRectToScreen outside the screen is a fatal error, as on a real
 //   backend; copyRectToOverlay clips.
 // - The overlay has the screen's size unless setOverlaySize says otherwise;
@@ -105,6 +108,9 @@ public:
 	TestSystem(int width = 320, int height = 200);
 	explicit TestSystem(const Options &options);
 	~TestSystem() override;
+
+	// Becomes g_system (again), without touching the system it replaced.
+	void makeCurrent() { g_system = this; }
 
 	// The manual clock.
 	void setMillis(uint32 ms) { _millis = ms; }

@@ -47,11 +47,11 @@ public:
 };
 
 // SDL's event queue on the dummy video driver.
+// A test that ran an SDL backend before shut SDL down with it, so the check
+// is SDL's own, not a flag of ours.
 inline void startSdlEvents() {
-	static bool started = false;
-	if (started)
+	if (SDL_WasInit(SDL_INIT_VIDEO))
 		return;
-	started = true;
 	setenv("SDL_VIDEODRIVER", "dummy", 1);
 	ASSERT_EQ(0, SDL_Init(SDL_INIT_VIDEO)) << SDL_GetError();
 }

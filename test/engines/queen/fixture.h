@@ -26,6 +26,10 @@ protected:
 	void SetUp() override {
 		resetEngineEnvironment(_game.path());
 		_system.uploads().clear();
+		// The system is shared by the folder's tests: without this its clock
+		// runs on from the earlier ones, and an engine made now finds an
+		// autosave due at its first frame.
+		_system.setMillis(0);
 	}
 	void TearDown() override { Common::File::resetDefaultDirectories(); }
 

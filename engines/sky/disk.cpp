@@ -125,12 +125,16 @@ byte *Disk::loadFile(uint16 fileNr) {
 		return stored;
 
 	debug(2, "File is RNC compressed.");
+	// A packed file is its header and a stream; one too short for either,
+	// or whose total could not hold the header it keeps, is not unpacked.
+	if (size < DataFileHeader::kSize) {
+		warning("File %d: packed file too short (%d bytes stored)", fileNr, (int)size);
+		return stored;
+	}
 	const DataFileHeader header = DataFileHeader::read(stored);
 	const uint32 total = (uint32)header.totalSizeHigh << 16 | header.totalSizeLow;
 	const bool keepHeader = !(sizeWord & kNoHeaderBit);
-	// A packed file is its header and a stream; one too short for either,
-	// or whose total could not hold the header it keeps, is not unpacked.
-	if (size < DataFileHeader::kSize || (keepHeader && total < DataFileHeader::kSize)) {
+	if (keepHeader && total < DataFileHeader::kSize) {
 		warning("File %d: packed file too short (%d bytes stored, %d unpacked)", fileNr, (int)size, (int)total);
 		return stored;
 	}

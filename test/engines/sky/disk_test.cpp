@@ -139,9 +139,13 @@ TEST_F(SkyDiskTest, BadEntriesGiveWhatCanBeRead) {
 	// A stream that unpacks to more than its header's total.
 	Bytes longer = packedFile(h, Bytes(200, 'r'));
 	longer[12] = 22 + 50;
+	// Two bytes whose first says packed: shorter than the header it would
+	// need (its header was read past the file).
+	const Bytes stub = { 0x80, 0x21 };
 	DataDisk d;
 	d.add(2, tooSmall);
 	d.add(3, longer);
+	d.add(4, stub);
 	d.add(1, bytesOf("0123456789"));
 	open(d);
 	// The last file runs past the end of a shortened data disk: what is
@@ -156,6 +160,7 @@ TEST_F(SkyDiskTest, BadEntriesGiveWhatCanBeRead) {
 	EXPECT_EQ(tooSmall, load(2));
 	const Bytes partial = load(3);
 	EXPECT_EQ(72u, partial.size());
+	EXPECT_EQ(stub, load(4));
 }
 
 TEST_F(SkyDiskTest, CachingKeepsWhatTheNextRoomNeedsAndLoadsTheRest) {

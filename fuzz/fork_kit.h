@@ -113,12 +113,9 @@ inline void dieBySignal() {
 	abort();
 }
 
-// Runs input in a child. verboseVariable names the environment variable
-// that keeps the child's standard output.
-inline int runInChild(const std::function<void()> &input, const char *verboseVariable = "FUZZ_VERBOSE",
-                      unsigned childSeconds = kDefaultChildSeconds) {
-	uint8_t *shared = sharedCounters();
-	if (shared)
+// Runs input once in a child and gives its wait status.
+inline int runChildOnce(const std::function<void()> &input, const char *verboseVariable, unsigned childSeconds) {
+	if (uint8_t *shared = sharedCounters())
 		memset(shared, 0, counterBytes());
 	fflush(stdout);
 	fflush(stderr);
@@ -140,6 +137,27 @@ inline int runInChild(const std::function<void()> &input, const char *verboseVar
 	}
 	int status = 0;
 	while (waitpid(child, &status, 0) < 0) {
+	}
+	return status;
+}
+
+// Runs input in a child. verboseVariable names the environment variable
+// that keeps the child's standard output.
+inline int runInChild(const std::function<void()> &input, const char *verboseVariable = "FUZZ_VERBOSE",
+                      unsigned childSeconds = kDefaultChildSeconds) {
+	uint8_t *shared = sharedCounters();
+	int status = 0;
+	// A child that hangs once is run once more: a hang counts as the
+	// input's only when it comes back. A child can stall for a reason that
+	// is not its input's (a lock another thread of the fuzzer held at the
+	// fork, a machine too loaded to run it in time); a real hang runs into
+	// libFuzzer's own time limit on the second try.
+	for (int attempt = 0; attempt < 2; attempt++) {
+		status = runChildOnce(input, verboseVariable, childSeconds);
+		if (!WIFSIGNALED(status) || WTERMSIG(status) != SIGALRM)
+			break;
+		if (attempt == 0)
+			fprintf(stderr, "the input hung; running it once more\n");
 	}
 	if (WIFSIGNALED(status)) {
 		fprintf(stderr, "the input ended the game by signal %d%s\n", WTERMSIG(status),

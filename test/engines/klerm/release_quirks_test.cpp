@@ -115,6 +115,22 @@ KlermTest::Object pictureObject(int number, int x, int seed) {
 	return o;
 }
 
+// Starts game as the release id and plays its boot script's first two
+// frames; null when the game does not start.
+Klerm::KlermEngine *startAs(KlermTarget &t, const KlermTest::Game &game, int id) {
+	t.write(game);
+	Klerm::KlermEngine *e = t.start();
+	if (!e)
+		return nullptr;
+	e->getResourceAddress(Klerm::rtScript, 1);
+	e->getResourceAddress(Klerm::rtRoom, 1);
+	e->_game.id = id;
+	e->runBootscript();
+	for (int i = 0; i < 2; i++)
+		e->runFrame(1);
+	return e;
+}
+
 // o5_lessOrEqual on a variable and the word 0xFF00, with the jump over a
 // move of 1 into kSecond.
 Assembler lessOrEqualFF00() {
@@ -369,15 +385,8 @@ TEST(KlermReleaseQuirks, TwoGamesMaskObjectsOfOneClassOnEveryPlane) {
 		game.rooms.push_back(r);
 		game.scripts.push_back({1, 1, boot.code()});
 		KlermTarget t;
-		t.write(game);
-		Klerm::KlermEngine *e = t.start();
+		Klerm::KlermEngine *e = startAs(t, game, c.id);
 		ASSERT_TRUE(e) << t.lastError();
-		e->getResourceAddress(Klerm::rtScript, 1);
-		e->getResourceAddress(Klerm::rtRoom, 1);
-		e->_game.id = c.id;
-		e->runBootscript();
-		for (int i = 0; i < 2; i++)
-			e->runFrame(1);
 		ASSERT_EQ(3, e->_gdi->_numZBuffer) << c.what;
 		const byte *planeOne = e->_gdi->getMaskBuffer(kStrip, kRow, 1);
 		const byte *planeTwo = e->_gdi->getMaskBuffer(kStrip, kRow, 2);
@@ -414,15 +423,8 @@ TEST(KlermReleaseQuirks, SamnmaxDrawsItsObjectsTheOtherWayRound) {
 		game.rooms.push_back(r);
 		game.scripts.push_back({1, 1, boot.code()});
 		KlermTarget t;
-		t.write(game);
-		Klerm::KlermEngine *e = t.start();
+		Klerm::KlermEngine *e = startAs(t, game, c.id);
 		ASSERT_TRUE(e) << t.lastError();
-		e->getResourceAddress(Klerm::rtScript, 1);
-		e->getResourceAddress(Klerm::rtRoom, 1);
-		e->_game.id = c.id;
-		e->runBootscript();
-		for (int i = 0; i < 2; i++)
-			e->runFrame(1);
 		const KlermTest::Picture &want = objects[c.shown - 5].images[0];
 		int wrong = 0;
 		for (int y = 0; y < 24; y++)

@@ -26,6 +26,15 @@ int lastEffect(Kyra::KyraEngine &e) {
 	return static_cast<Kyra::SoundNullDriver *>(e.sound())->lastEffect();
 }
 
+// Records in frames the player's frame after every wait when it changed.
+void recordPlayerFrames(Kyra1Play &g, Kyra::KyraEngine &e, std::vector<int> &frames) {
+	g.driver.setEveryWait([&e, &frames] {
+		const int frame = e.character(0).animFrame;
+		if (frames.empty() || frames.back() != frame)
+			frames.push_back(frame);
+	});
+}
+
 // Plays act in the first room; the player's frame after every wait is
 // recorded in frames when it changed.
 void inFirstRoom(const std::function<void(Kyra1Play &, Kyra::KyraEngine &, std::vector<int> &)> &act) {
@@ -34,11 +43,7 @@ void inFirstRoom(const std::function<void(Kyra1Play &, Kyra::KyraEngine &, std::
 	ASSERT_TRUE(g.run.engine) << g.driver.lastError();
 	Kyra::KyraEngine &e = *g.run.engine;
 	std::vector<int> frames;
-	g.driver.setEveryWait([&] {
-		const int frame = e.character(0).animFrame;
-		if (frames.empty() || frames.back() != frame)
-			frames.push_back(frame);
-	});
+	recordPlayerFrames(g, e, frames);
 	GameDriver::Result r = g.playInFirstRoom([&] { act(g, e, frames); });
 	ASSERT_TRUE(r.ok()) << r.failure;
 }
@@ -389,11 +394,7 @@ TEST(Kyra1SpecialAnimTest, TheWinterScrollChangesRooms41And117Once) {
 	ASSERT_TRUE(g.run.engine) << g.driver.lastError();
 	Kyra::KyraEngine &e = *g.run.engine;
 	std::vector<int> frames;
-	g.driver.setEveryWait([&] {
-		const int frame = e.character(0).animFrame;
-		if (frames.empty() || frames.back() != frame)
-			frames.push_back(frame);
-	});
+	recordPlayerFrames(g, e, frames);
 	auto playing = [&](int anim) { return e.sprites()->_anims[anim].play != 0; };
 	GameDriver::Result r = g.playInFirstRoom([&] {
 		std::vector<int> expected = range(123, 129);

@@ -9,17 +9,21 @@
 
 namespace Common {
 
+String toHostPath(const String &path) {
+#ifdef _WIN32
+	return path;
+#else
+	String hostPath;
+	for (const char *p = path.c_str(); *p; p++)
+		hostPath += (*p == '\\') ? '/' : *p;
+	return hostPath;
+#endif
+}
+
 FILE *openRuntimeFile(const char *path, const char *mode) {
 	if (!path || !*path)
 		return 0;
-#ifdef _WIN32
-	return fopen(path, mode);
-#else
-	String hostPath;
-	for (const char *p = path; *p; p++)
-		hostPath += (*p == '\\') ? '/' : *p;
-	return fopen(hostPath.c_str(), mode);
-#endif
+	return fopen(toHostPath(path).c_str(), mode);
 }
 
 char *getCurrentDirectory(char *buf, int size) {

@@ -23,6 +23,11 @@ namespace Common {
 // directory) puts them in this one place. On hosts whose separator is "/"
 // a "\" in a path is taken as a separator.
 FILE *openRuntimeFile(const char *path, const char *mode);
+// A stored path (the configuration's, a file-system node's) in the form the
+// host's runtime library opens: on hosts whose separator is "/" every "\"
+// becomes "/", so that paths written with backslashes (by the handheld's
+// nodes, or by earlier builds on this host) open here too.
+String toHostPath(const String &path);
 // Fills buf (size characters) with the current directory; null on failure.
 char *getCurrentDirectory(char *buf, int size);
 

@@ -37,6 +37,12 @@ char *getCurrentDirectory(char *buf, int size);
 // tempPath receives the name; null when no such file can be created.
 FILE *createFileBeside(const String &path, String &tempPath);
 
+// Removes from directory ("" for the current one) the files createFileBeside
+// made for processes that no longer run: a program killed before it renamed
+// such a file leaves it behind for ever. The files of programs still
+// running and every other file stay.
+void removeFilesLeftBeside(const String &directory);
+
 class File : public SeekableReadStream, public WriteStream {
 public:
 	enum AccessMode {

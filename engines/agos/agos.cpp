@@ -222,6 +222,11 @@ AGOSEngine::AGOSEngine(OSystem *syst)
 	_quickSlot = 0;
 	_quickRequest = 0;
 	_superRoomIndex = 0;
+	_menuNumberBase = 0;
+	_skipFadeOut = false;
+	memset(_pathPoints, 0, sizeof(_pathPoints));
+	memset(_pathEnds, 0, sizeof(_pathEnds));
+	_marks = 0;
 	_dialogIsRestore = _saveNameEditing = _saveListHasMore = false;
 	_saveListFirstSlot = 1;
 	_freeSaveSlot = 1;
@@ -399,6 +404,12 @@ void AGOSEngine::setupCommonSettings() {
 	_hitAreaText.clear();
 	for (int n = 0; n < _textBoxCount; n++)
 		_hitAreaText.push_back(0);
+	_boxLongTexts.clear();
+	_boxSpeech.clear();
+	for (int n = 0; n < _textBoxCount; n++) {
+		_boxLongTexts.push_back(0);
+		_boxSpeech.push_back(0);
+	}
 	setupOpcodes();
 	setupVgaOpcodes();
 	allocateVgaHeap();

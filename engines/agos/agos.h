@@ -992,6 +992,66 @@ public:
 	void oe1_stopTune();
 	void oe1_playTune();
 
+	// Elvira 2's opcodes, also taken over by later games.
+	void oe2_moveDirn();
+	void oe2_doClass();
+	void oe2_pObj();
+	void oe2_drawItem();
+	void oe2_pauseGame();
+	void oe2_doTable();
+	void oe2_setDoorOpen();
+	void oe2_setDoorClosed();
+	void oe2_setDoorLocked();
+	void oe2_ifDoorOpen();
+	void oe2_ifDoorClosed();
+	void oe2_ifDoorLocked();
+	void oe2_storeItem();
+	void oe2_getItem();
+	void oe2_bSet();
+	void oe2_bClear();
+	void oe2_bZero();
+	void oe2_bNotZero();
+	void oe2_getOValue();
+	void oe2_setOValue();
+	void oe2_ink();
+	void oe2_printStats();
+	void oe2_setSuperRoom();
+	void oe2_getSuperRoom();
+	void oe2_setExitOpen();
+	void oe2_setExitClosed();
+	void oe2_setExitLocked();
+	void oe2_ifExitOpen();
+	void oe2_ifExitClosed();
+	void oe2_ifExitLocked();
+	void oe2_unk174();
+	void oe2_getDollar2();
+	void oe2_setSRExit();
+	void oe2_unk177();
+	void oe2_unk178();
+	void oe2_isAdjNoun();
+	void oe2_b2Set();
+	void oe2_b2Clear();
+	void oe2_b2Zero();
+	void oe2_b2NotZero();
+
+	// Waxworks' opcodes, some kept by the Simon games.
+	void oww_goto();
+	void oww_addTextBox();
+	void oww_setShortText();
+	void oww_setLongText();
+	void oww_printLongText();
+	void oww_whereTo();
+	void oww_menu();
+	void oww_textMenu();
+	void oww_pauseGame();
+	void oww_boxMessage();
+	void oww_boxMsg();
+	void oww_boxLongText();
+	void oww_printBox();
+	void oww_boxPObj();
+	void oww_lockZones();
+	void oww_unlockZones();
+
 	// VGA handlers shared by the games, named by their number in Elvira 2 on.
 	void vc1_fadeOut();
 	void vc2_call();
@@ -1035,6 +1095,56 @@ public:
 	void vc41_subVar();
 	void vc42_delayIfNotEq();
 	void vc60_stopAnimate();
+	// Elvira 2 on.
+	void vc43_ifBitSet();
+	void vc44_ifBitClear();
+	void vc45_setWindowPalette();
+	void vc46_setPaletteSlot1();
+	void vc47_setPaletteSlot2();
+	void vc48_setPaletteSlot3();
+	void vc49_setBit();
+	void vc50_clearBit();
+	void vc51_enableBox();
+	void vc52_playEffect();
+	void vc53_dissolveIn();
+	void vc54_dissolveOut();
+	void vc55_moveBox();
+	void vc56_fullScreen();
+	void vc57_blackPalette();
+	void vc59_ifEga();
+	// Waxworks on.
+	void vc61_showPicture();
+	void vc62_fastFadeOut();
+	void vc63_fastFadeIn();
+	// Simon 1 on.
+	void vc11_clearPathfindArray();
+	void vc17_setPathfindItem();
+	void vc32_copyVar();
+	void vc37_setSpriteOffsetY();
+	void vc45_setSpriteX();
+	void vc46_setSpriteY();
+	void vc47_addVarF();
+	void vc48_computeYofs();
+	void vc59_ifSpeech();
+	void vc61_mask();
+	// Simon 2 on.
+	void vc56_waitBig();
+	void vc58_setPriorities();
+	void vc59_stopAnimations();
+	void vc64_ifSpeech();
+	void vc65_slowFadeIn();
+	void vc66_ifVarEqual();
+	void vc67_ifVarLe();
+	void vc68_ifVarGe();
+	void vc69_playSeq();
+	void vc70_joinSeq();
+	void vc71_ifSeqWaiting();
+	void vc72_seque();
+	void vc73_setMark();
+	void vc74_clearMark();
+	// The handler in a slot of the VGA table, null for none.
+	VgaOpcodeProc vgaOpcode(uint n) const { return n < kVgaOpcodeSlots ? _vgaOpcodeTable[n] : nullptr; }
+	uint16 marks() const { return _marks; }
 
 protected:
 	const AGOSGameDescription *_gameDescription;
@@ -1115,6 +1225,8 @@ protected:
 	HeapMark loadTableFile(const char *name, const HeapMark &base);
 	UserFlagProperty *userFlagRecord(Item *item);
 	bool continueClassLoop(bool &looping, Item *&item);
+	// A class loop over the item's children of the mask (0 any) into a register.
+	void startClassLoop(Item *item, int16 mask, uint which);
 	uint _lastSubroutineId;
 
 	// Strings.
@@ -1307,6 +1419,41 @@ protected:
 	bool _inVgaTick, _fastMode, _pause;
 	byte _keyPressed;
 	byte _leftButtonDown, _rightButtonDown, _leftButton, _leftButtonCount;
+
+	// The text boxes of Waxworks on: their long texts and speech, the item
+	// their hit areas carry; Waxworks' menu base.
+	Common::Array<uint16> _boxLongTexts;
+	Common::Array<int16> _boxSpeech;
+	Item _textBoxItem;
+	byte _menuNumberBase;
+	// Set, the next FASTFADEOUT leaves the palette as it is.
+	bool _skipFadeOut;
+	// Bit n of the second and third bit arrays, false past them.
+	bool bitArrayFlag(uint array, uint n) const;
+	void setBitArrayFlag(uint array, uint n, bool value);
+	// The door (2-bit exit) operations of the later games' opcodes.
+	void setDoorState(uint state);
+	void testDoorState(uint state);
+	void setExitState(uint state);
+	void testExitState(uint state);
+	// A long text's index from the script; false, with a warning, past the boxes.
+	bool longTextIndex(uint index, const char *opcode) const;
+	// The 16 colours of a palette of the zone's scripts into a slot.
+	void setPaletteSlot(uint slot);
+	// Simon's and the later games' palettes, six bytes into their scripts file.
+	void setLaterPalette();
+	// A video window dissolved in from window 4's background, or out to a colour.
+	void dissolve(uint num, bool in, uint16 colour, uint speed);
+	// All 256 colours from RGB triples times multiply, black without them.
+	void setSystemPaletteFrom(const byte *rgb, uint count, uint multiply);
+	// Simon's walking paths: where each lies in the VGA scripts.
+	enum { kPathCount = 100 };
+	const byte *_pathPoints[kPathCount], *_pathEnds[kPathCount];
+	uint16 pathEndMark() const;
+	// Point n of path p (from 1), false past its end.
+	bool pathPoint(uint path, uint point, int16 &x, int16 &y) const;
+	// Simon 2's marks, raised by the VGA scripts and awaited by the scripts.
+	uint16 _marks;
 };
 
 class AGOSEngine_Elvira1 : public AGOSEngine {
@@ -1319,8 +1466,6 @@ protected:
 	void setupVideoOpcodes() override;
 };
 
-// The games whose opcode tables are still to come: each sets an empty
-// table, so the game starts up but cannot run its scripts.
 class AGOSEngine_Elvira2 : public AGOSEngine_Elvira1 {
 public:
 	explicit AGOSEngine_Elvira2(OSystem *syst) : AGOSEngine_Elvira1(syst) {}
@@ -1337,6 +1482,9 @@ public:
 	~AGOSEngine_Waxworks() override {}
 
 	bool loadTablesIntoMem(uint id) override;
+
+protected:
+	void setupOpcodes() override;
 };
 
 class AGOSEngine_Simon1 : public AGOSEngine_Waxworks {
@@ -1354,6 +1502,9 @@ public:
 	// The text cursor after the row's number and caption.
 	void placeCursorAfterRow(WindowRecord *window, uint row, const Common::String &caption);
 	void saveIntoRow(WindowRecord *window, byte maxKey);
+
+protected:
+	void setupOpcodes() override;
 };
 
 class AGOSEngine_Simon2 : public AGOSEngine_Simon1 {

@@ -1,0 +1,113 @@
+// The games after Elvira 1 through the plugin, each from a release of its
+// own: its start script draws its first room at the game's screen size.
+
+#include <gtest/gtest.h>
+
+#include "base/plugins.h"
+#include "engines/agos/agos.h"
+#include "test/engines/agos/database_writer.h"
+#include "test/engines/agos/game_fixture.h"
+#include "test/engines/agos/release_fixture.h"
+#include "test/engines/agos/vga_writer.h"
+#include "test/support/game_driver.h"
+#include "test/support/temp_dir.h"
+#include "test/support/test_system.h"
+
+#include <string.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+using namespace AGOSFixture;
+
+namespace {
+
+uint32_t checksum(const byte *pixels, size_t count) {
+	uint32_t sum = 0;
+	for (size_t i = 0; i < count; i++)
+		sum = sum * 31 + pixels[i];
+	return sum;
+}
+
+// A room of stripes in colours 1 to 6, width by height pixels.
+std::vector<uint8_t> stripedRoom(unsigned width, unsigned height) {
+	std::vector<uint8_t> room(width * height);
+	for (size_t i = 0; i < room.size(); i++)
+		room[i] = (uint8_t)(1 + ((i % width + i / width) / 5) % 6);
+	return room;
+}
+
+class AgosLaterGameTest : public ::testing::Test {
+protected:
+	AGOS::AGOSEngine *start(const ReleaseFiles &game, const char *gameid) { return _game.start(*game.row, game.files(), gameid); }
+
+	TestSystem _system;
+	PluginGame _game{ _system };
+};
+
+// Each game's start subroutine shows picture 201 of zone 2 in window 4;
+// its image script sets the palette and draws the striped room at the
+// window's corner. The screen then holds the room there and nothing else.
+// Zone 1 holds the pictures of the verb strip that Elvira 2 and Waxworks
+// clear and show while they wait for the player; here they draw nothing.
+TEST_F(AgosLaterGameTest, EachGameStartsFromItsReleaseAndDrawsItsFirstRoom) {
+	enum { opPicture = 96 };
+	struct Case {
+		const AGOS::AGOSGameDescription *row;
+		const char *gameid;
+		const char *scripts, *images, *panelScripts, *panelImages;
+		unsigned width, height;
+		// The room's corner on the screen, and its size in pixels.
+		unsigned x, y, roomWidth, roomHeight;
+	} cases[] = {
+		{ elvira2Row(), "elvira2", "021.VGA", "022.VGA", "011.VGA", "012.VGA", 320, 200, 48, 3, 224, 127 },
+		{ waxworksRow(), "waxworks", "021.VGA", "022.VGA", "011.VGA", "012.VGA", 320, 200, 48, 3, 224, 127 },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.gameid);
+		ASSERT_NE(nullptr, c.row);
+		const int type = c.row->gameType;
+		const std::vector<uint8_t> room = stripedRoom(c.roomWidth, c.roomHeight);
+		VgaZoneFiles zone;
+		zone.gameType = type;
+		zone.bitmaps = { VgaBitmap::fromPixels(room, (uint16_t)(c.roomWidth / 16), (uint8_t)c.roomHeight, true) };
+		zone.palettes = { { 0x000, 0x700, 0x070, 0x007, 0x770, 0x077, 0x707, 0x777 } };
+		enum { vcDraw = 10, vcSetPalette = 22 };
+		VgaScript picture(type);
+		picture.op(vcSetPalette).word(0).op(vcDraw).word(1).word(0).word(0).word(0);
+		zone.images = { { 201, 0, picture.end().bytes() } };
+		VgaZoneFiles panel;
+		panel.gameType = type;
+		for (uint16_t id = 101; id <= 103; id++)
+			panel.images.push_back({ id, 0, VgaScript(type).end().bytes() });
+		ReleaseFiles game(c.row);
+		game.database.item(2);
+		game.database.subroutines = { { 101, { Line(Script(type).op(opPicture).word(201).byteArg(4).end()) } } };
+		game.extraFiles[c.scripts] = scriptsFile(zone);
+		game.extraFiles[c.images] = imagesFile(zone);
+		if (c.panelScripts) {
+			game.extraFiles[c.panelScripts] = scriptsFile(panel);
+			game.extraFiles[c.panelImages] = imagesFile(panel);
+		}
+		AGOS::AGOSEngine *e = start(game, c.gameid);
+		ASSERT_NE(nullptr, e);
+		EXPECT_EQ(c.width, e->screenWidth());
+		EXPECT_EQ(c.height, e->screenHeight());
+		const unsigned probeX = c.x + c.roomWidth - 20, probeY = c.y + c.roomHeight - 20;
+		uint32_t shown = 0;
+		GameDriver::Result r = _game.driver().play({
+			_game.driver().when([&] { return _system.screenPixel(probeX, probeY) == room[(c.roomHeight - 20) * c.roomWidth + c.roomWidth - 20]; },
+				[&] { shown = checksum(_system.screen(), c.width * c.height); }).within(2000),
+			_game.driver().after(10, [this] { _game.driver().quit(); }),
+		}, 10000);
+		EXPECT_TRUE(r.scriptDone) << r.failure;
+		std::vector<byte> frame(c.width * c.height, 0);
+		for (unsigned y = 0; y < c.roomHeight; y++)
+			memcpy(&frame[(c.y + y) * c.width + c.x], &room[y * c.roomWidth], c.roomWidth);
+		EXPECT_EQ(checksum(frame.data(), frame.size()), shown);
+		_game.end();
+	}
+}
+
+} // namespace

@@ -435,9 +435,11 @@ void KlermEngine::addSearchDirectories() {
 
 int KlermEngine::init() {
 	addSearchDirectories();
-	// Only the version-5 machine is built; every other version stops here,
-	// before anything is opened or shown.
-	if (_game.version != 5 || _game.heversion)
+	// Only the machines of versions 5 to 8 are built; every other version
+	// stops here, before anything is opened or shown.
+	const bool v5 = _game.version == 5 && !_game.heversion;
+	const bool v6to8 = _game.version >= 6 && _game.version <= 8 && !_game.heversion;
+	if (!v5 && !v6to8)
 		unsupportedVersion();
 
 	setupGameFile();
@@ -912,6 +914,12 @@ void KlermEngine_v5::updateActors() {
 	processActors();
 }
 
+void KlermEngine_v6::updateActors() {
+	setActorRedrawFlags();
+	resetActorBackgrounds();
+	processActors();
+}
+
 KlermEngine_v4::KlermEngine_v4(OSystem *syst, const DetectorResult &dr) : KlermEngine_v5(syst, dr) {
 	_resourceHeaderSize = 6;
 	_game.features |= GF_SMALL_HEADER;
@@ -936,7 +944,8 @@ KlermEngine_v0::KlermEngine_v0(OSystem *syst, const DetectorResult &dr) : KlermE
 }
 
 KlermEngine_v6::KlermEngine_v6(OSystem *syst, const DetectorResult &dr)
-	: KlermEngine(syst, dr), _blastObjectQueuePos(0), _blastTextQueuePos(0) {
+	: KlermEngine(syst, dr), _curActor(0), _curVerb(0), _curVerbSlot(0), _blastObjectQueuePos(0),
+	  _blastTextQueuePos(0) {
 	memset((void *)_blastObjectQueue, 0, sizeof(_blastObjectQueue));
 	memset((void *)_blastTextQueue, 0, sizeof(_blastTextQueue));
 }

@@ -1,5 +1,6 @@
 #include "test/engines/klerm/game_builder.h"
 
+#include "test/engines/klerm/index_writer.h"
 #include "test/support/byte_writer.h"
 #include "test/support/temp_dir.h"
 
@@ -396,7 +397,7 @@ struct Placement {
 	std::map<int, uint32> charsetOffset;
 };
 
-std::vector<byte> roomBlock(const Room &room) {
+std::vector<byte> roomBlock(const Room &room, int version) {
 	ByteWriter data;
 	if (room.picture.width) {
 		data.raw(roomHeaderBlock(room.picture.width, room.picture.height, (int)room.objects.size()));
@@ -416,10 +417,10 @@ std::vector<byte> roomBlock(const Room &room) {
 		for (const Object &o : room.objects)
 			data.raw(objectImageBlock(o));
 		for (const Object &o : room.objects)
-			data.raw(objectCodeBlock(o));
+			data.raw(objectCodeBlock(o, version));
 		// A room without its own entry or exit code still has the blocks,
 		// holding one stop.
-		const std::vector<byte> stop = {0xA0};
+		const std::vector<byte> stop = {version >= 6 ? (byte)0x65 : (byte)0xA0};
 		data.raw(block("EXCD", room.exitCode.empty() ? stop : room.exitCode));
 		data.raw(block("ENCD", room.entryCode.empty() ? stop : room.entryCode));
 	}
@@ -437,7 +438,7 @@ std::vector<byte> layDisk(const Game &game, std::map<int, Placement> &placements
 		ByteWriter lflf;
 		Placement &p = placements[room.number];
 		p.roomOffset = start + (uint32)lflfs.size() + 8;
-		std::vector<byte> roomBytes = roomBlock(room);
+		std::vector<byte> roomBytes = roomBlock(room, game.objectVersion ? game.objectVersion : game.version);
 		lflf.raw(roomBytes);
 		for (const Script &s : game.scripts) {
 			if (s.room != room.number)
@@ -519,10 +520,29 @@ std::vector<byte> indexFile(const Game &game) {
 	rnam.u8(0);
 	out.raw(block("RNAM", rnam.bytes()));
 
-	ByteWriter maxs;
-	maxs.le16(game.numVariables).le16(0).le16(game.numBitVariables).le16(game.numLocalObjects).le16(0);
-	maxs.le16(game.numCharsets).le16(0).le16(0).le16(game.numInventory);
-	out.raw(block("MAXS", maxs.bytes()));
+	if (game.version >= 6) {
+		LaterIndex counts;
+		counts.version = game.version;
+		counts.numVariables = game.numVariables;
+		counts.numBitVariables = game.numBitVariables;
+		counts.numLocalObjects = game.numLocalObjects;
+		counts.numArray = game.numArray;
+		counts.numVerbs = game.numVerbs;
+		counts.numFlObject = game.numFlObject;
+		counts.numInventory = game.numInventory;
+		counts.numRooms = game.numRooms;
+		counts.numScripts = game.numScripts;
+		counts.numSounds = game.numSounds;
+		counts.numCharsets = game.numCharsets;
+		counts.numCostumes = game.numCostumes;
+		counts.objects.resize(game.numGlobalObjects);
+		out.raw(maxsBlock(counts));
+	} else {
+		ByteWriter maxs;
+		maxs.le16(game.numVariables).le16(0).le16(game.numBitVariables).le16(game.numLocalObjects).le16(0);
+		maxs.le16(game.numCharsets).le16(0).le16(0).le16(game.numInventory);
+		out.raw(block("MAXS", maxs.bytes()));
+	}
 
 	// Rooms: disk 1 for every room the game has; room offsets come from the
 	// disk file's table.
@@ -569,6 +589,13 @@ std::vector<byte> indexFile(const Game &game) {
 	for (int i = 0; i < game.numGlobalObjects; i++)
 		dobj.le32(0);
 	out.raw(block("DOBJ", dobj.bytes()));
+	if (!game.arrays.empty()) {
+		ByteWriter aary;
+		for (const ArrayDeclaration &a : game.arrays)
+			aary.le16(a.variable).le16(a.dim2).le16(a.dim1).le16(a.type);
+		aary.le16(0);
+		out.raw(block("AARY", aary.bytes()));
+	}
 	return out.bytes();
 }
 

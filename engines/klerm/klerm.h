@@ -20,6 +20,10 @@
 
 enum PluginError : int;
 
+namespace Common {
+class File;
+}
+
 namespace GUI {
 class Debugger;
 class Dialog;
@@ -1116,11 +1120,29 @@ public:
 class KlermEngine_v4 : public KlermEngine_v5 {
 public:
 	KlermEngine_v4(OSystem *syst, const DetectorResult &dr);
+
+	// The index of two-character blocks, its counted directories, the
+	// objects with their class bits, the fixed table sizes of versions 0
+	// to 4, and the charsets of "900.LFL" to "904.LFL".
+	void readIndexFile() override;
+	void readResTypeList(int id) override;
+	void readGlobalObjects() override;
+	void readMAXS(int blockSize) override;
+	void loadCharset(int no) override;
+	void resetKlerm() override;
+	// Opens the file of charset no (0 to last) named by the pattern and
+	// the number; a missing file is fatal.
+	void openCharsetFile(int no, int last, const char *pattern, int fileNumber, Common::File &file);
 };
 
 class KlermEngine_v3 : public KlermEngine_v4 {
 public:
 	KlermEngine_v3(OSystem *syst, const DetectorResult &dr);
+
+	// Every room lies in a file of its own; the charsets are "99.LFL" down
+	// to "97.LFL".
+	void readRoomOffsets() override;
+	void loadCharset(int no) override;
 
 	// The FM-TOWNS releases restart on F8.
 	void processKeyboard(int keycode) override;
@@ -1129,11 +1151,29 @@ public:
 class KlermEngine_v3old : public KlermEngine_v3 {
 public:
 	KlermEngine_v3old(OSystem *syst, const DetectorResult &dr);
+
+	// The old bundle: fixed layout, byte counts, split directories.
+	void readIndexFile() override;
+	void readResTypeList(int id) override;
+	// The counts, then the objects of that many bytes each and the four
+	// split lists; the magic has been read.
+	void readSplitIndex(int objectRecordSize);
 };
 
 class KlermEngine_v2 : public KlermEngine_v3old {
 public:
 	KlermEngine_v2(OSystem *syst, const DetectorResult &dr);
+
+	// The classic index of fixed counts or the enhanced one that stores
+	// them, told apart by the magic; one owner/state byte per object.
+	void readIndexFile() override;
+	void readGlobalObjects() override;
+	// The charset renderer carries the font.
+	void loadCharset(int no) override;
+	void setupVariableNumbers() override;
+	void resetVariables() override;
+	void readClassicIndexFile();
+	void readEnhancedIndexFile();
 
 	// The cross-hairs of versions 0 to 2, drawn in the colour of n.
 	void setBuiltinCursor(int n) override;
@@ -1152,6 +1192,9 @@ public:
 class KlermEngine_v0 : public KlermEngine_v2 {
 public:
 	KlermEngine_v0(OSystem *syst, const DetectorResult &dr);
+
+	void setupVariableNumbers() override;
+	void resetVariables() override;
 
 	// The last cursor command of the scripts: 3 normal play, 0 and 1
 	// scripted scenes.

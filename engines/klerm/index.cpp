@@ -853,6 +853,8 @@ int KlermEngine::loadResource(int type, int index) {
 	if (start > _fileHandle->size() || _fileHandle->size() - start < (uint32)kBlockHeaderSize)
 		error("%s %d lies past the end of file %s", _res->label[type], index, _fileHandle->name());
 	_fileHandle->seek(start, SEEK_SET);
+	if (type == rtSound)
+		return (_game.features & GF_SMALL_HEADER) ? readSoundResourceSmallHeader(index) : readSoundResource(index);
 
 	uint32 tag = _fileHandle->readUint32BE();
 	if (tag != _res->tag[type] && _game.heversion < 70)

@@ -347,3 +347,404 @@ TEST(KlermSound, AmigaMonkeySoundsNameTheirCDTracksAndTheTimerStays) {
 	}
 	AudioCD.stop();
 }
+
+namespace {
+
+// The 95-byte set-up block of a converted channel, with the instrument's
+// eleven bytes as nibbles (the inverted ones already inverted by the
+// caller).
+std::vector<byte> setupBlock(int ch, const std::vector<byte> &nibbleSource) {
+	std::vector<byte> b = {0x00, 0xF0, 0x14, 0x7D, 0x00, (byte)ch, 0x00, 0x03, 0x00, 0x00, 0x07, 0x0F,
+	                       0x00, 0x00, 0x08, 0x00, 0x00, 0x00, 0x00, 0x02, 0x00, 0x00, 0xF7, 0x00,
+	                       0xF0, 0x41, 0x7D, 0x10, (byte)ch, 0x01};
+	for (byte v : nibbleSource) {
+		b.push_back(v >> 4);
+		b.push_back(v & 0x0F);
+	}
+	b.resize(90, 0);
+	b.push_back(0xF7);
+	b.push_back(0x00);
+	b.push_back((byte)(0xB0 + ch));
+	b.push_back(0x07);
+	b.push_back(0x64);
+	return b;
+}
+
+std::vector<byte> midiHeader(const char *tag, uint32 size) {
+	ByteWriter w;
+	w.tag(tag).be32(size).tag("MDhd").be32(8).fill(0, 8).tag("MThd").be32(6).be16(0).be16(1).be16(480);
+	w.tag("MTrk").be32(size);
+	return w.bytes();
+}
+
+} // End of anonymous namespace
+
+TEST(KlermSound, AdLibSongsBecomeLoopingMidiByteForByte) {
+	// Instrument record: bytes 2..12 go into the message, 3 of them and two
+	// more inverted.
+	std::vector<byte> record(16);
+	for (int i = 0; i < 16; i++)
+		record[i] = (byte)(0x10 * i + i);
+	const std::vector<byte> track = {0x00, 0x90, 0x3C, 0x40, 0x83, 0x60, 0x80, 0x3C, 0x00, 0x10, 0xFF, 0x2F, 0x00};
+	struct Case {
+		byte playOnce;
+		int ticks;
+		int gameId;
+		uint32 tempo;
+	};
+	const Case cases[] = {
+		{0, 100, Klerm::GID_MONKEY2, 1280000},
+		{1, 100, Klerm::GID_INDY3, 1298942},
+		// Speed 0 is taken as 1.
+		{1, 0, Klerm::GID_MONKEY2, 128000000},
+	};
+	SoundGame g;
+	ASSERT_TRUE(g.start({})) << g.t->lastError();
+	for (const Case &c : cases) {
+		ByteWriter in;
+		in.u8(0).u8(0).u8(0x80).u8(c.ticks).u8(c.playOnce).fill(0, 5).u8(1);
+		in.u8(3).fill(0, 7);  // instrument 0 on channel 3, the others unused
+		in.raw(record).fill(0, 16 * 7).raw(track);
+		g.e->_game.id = c.gameId;
+		ASSERT_TRUE(g.e->convertAdToMidi(1, in.bytes().data(), (uint32)in.size()));
+		const uint32 size = (uint32)in.size() + 837;
+		std::vector<byte> want = midiHeader("ADL ", size);
+		const std::vector<byte> tempo = {0x00, 0xFF, 0x51, 0x03, (byte)(c.tempo >> 16), (byte)(c.tempo >> 8),
+		                                 (byte)c.tempo};
+		want.insert(want.end(), tempo.begin(), tempo.end());
+		const std::vector<byte> setup = setupBlock(2, {record[3], record[4], (byte)~record[5], (byte)~record[6],
+		                                               record[7], record[8], record[9], (byte)~record[10],
+		                                               (byte)~record[11], record[12], record[2]});
+		want.insert(want.end(), setup.begin(), setup.end());
+		want.push_back(0x81);
+		want.push_back(0x20);
+		if (c.playOnce) {
+			want.insert(want.end(), track.begin(), track.end());
+		} else {
+			// The delta before the end stays; the end becomes the jump.
+			want.insert(want.end(), track.begin(), track.begin() + 10);
+			const std::vector<byte> jump = {0xF0, 0x13, 0x7D, 0x30, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+			                                0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x0A, 0x00, 0x00, 0xF7};
+			want.insert(want.end(), jump.begin(), jump.end());
+		}
+		const std::vector<byte> end = {0x00, 0xFF, 0x2F, 0x00, 0x00};
+		want.insert(want.end(), end.begin(), end.end());
+		want.resize(size, 0);
+		EXPECT_EQ(want, g.stored(1)) << "play once " << (int)c.playOnce << ", game " << c.gameId;
+	}
+}
+
+TEST(KlermSound, AdLibEffectNotesLastTheirShorterEnvelope) {
+	const std::vector<byte> env40 = {0x80, 0x40, 0x40, 0x44, 0x00};
+	const std::vector<byte> env30 = {0x80, 0x20, 0x30, 0x33, 0x00};
+	const std::vector<byte> env20 = {0x80, 0x10, 0x10, 0x22, 0x00};
+	const std::vector<byte> unused = {0x00, 0x20, 0x30, 0x33, 0x00};
+	struct Case {
+		std::vector<byte> a, b;
+		byte length;
+	};
+	const Case cases[] = {{env40, env30, 30}, {env20, env30, 20}, {unused, env30, 0}};
+	// An instrument of frequency number 0x158 in block 3: shifted to 5504,
+	// five octaves down to 172, and 11 more for that: note 60.
+	const std::vector<byte> instrument = {0x58, 0x01 | (3 << 2), 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 0};
+	SoundGame g;
+	ASSERT_TRUE(g.start({})) << g.t->lastError();
+	for (const Case &c : cases) {
+		ByteWriter in;
+		in.u8(0).u8(0).u8(1).raw(instrument).u8(2).raw(c.a).raw(c.b).u8(0x80).u8(0xFF);
+		ASSERT_TRUE(g.e->convertAdToMidi(1, in.bytes().data(), (uint32)in.size()));
+		std::vector<byte> got = g.stored(1);
+		ASSERT_EQ(in.size() + 837, got.size());
+		EXPECT_EQ("ASFX", std::string(got.begin(), got.begin() + 4));
+		const size_t setup = 46 + 7;
+		// The note: on at once, off after its length.
+		const size_t on = setup + 95;
+		EXPECT_EQ((std::vector<byte>{0x00, 0x90, 60, 63, c.length, 0x80, 60, 0x00, 0x00, 0xFF, 0x2F, 0x00, 0x00}),
+		          std::vector<byte>(got.begin() + on, got.begin() + on + 13));
+		// Envelope A's nibbles follow the instrument's: its flags, its map
+		// entry, then the step pairs.
+		if (c.a[0] & 0x80)
+			EXPECT_EQ((std::vector<byte>{0x08, 0x00, 0, 0, 0, 2 * (c.a[1] >> 4)}),
+			          std::vector<byte>(got.begin() + setup + 52, got.begin() + setup + 58));
+		EXPECT_EQ(0, got[setup + 88]);
+	}
+}
+
+TEST(KlermSound, AdLibDataBeyondItsLimitsIsWarnedAndKeptInside) {
+	SoundGame g;
+	ASSERT_TRUE(g.start({})) << g.t->lastError();
+	// Twelve effect notes on one track: more than the planned room.
+	ByteWriter many;
+	many.u8(0).u8(0);
+	for (int i = 0; i < 12; i++)
+		many.u8(2).u8(0x80).u8(0x10).u8(0x10).u8(0x22).u8(0).u8(0x80).u8(0x10).u8(0x10).u8(0x22).u8(0);
+	many.u8(0xFF);
+	ASSERT_TRUE(g.e->convertAdToMidi(1, many.bytes().data(), (uint32)many.size()));
+	std::vector<byte> got = g.stored(1);
+	EXPECT_GT(got.size(), many.size() + 837);
+	EXPECT_EQ(got.size(), READ_BE_UINT32(&got[4]));
+	EXPECT_EQ((std::vector<byte>{0x00, 0xFF, 0x2F, 0x00, 0x00}), std::vector<byte>(got.end() - 5, got.end()));
+	// Four tracks: the fourth is ignored.
+	ByteWriter four;
+	four.u8(0).u8(0);
+	for (int t = 0; t < 4; t++)
+		four.u8(2).u8(0x80).u8(0x10).u8(0x10).u8(0x22).u8(0).u8(0x80).u8(0x10).u8(0x10).u8(0x22).u8(0).u8(0x80);
+	four.u8(0xFF);
+	ASSERT_TRUE(g.e->convertAdToMidi(2, four.bytes().data(), (uint32)four.size()));
+	got = g.stored(2);
+	int noteOns = 0;
+	for (size_t i = 53; i + 3 < got.size(); i++)
+		if ((got[i] & 0xF0) == 0x90 && got[i + 2] == 63 && got[i - 1] == 0)
+			noteOns++;
+	EXPECT_EQ(3, noteOns);
+	// Music without its instrument table is no resource.
+	const byte cut[20] = {0, 0, 0x80, 1};
+	EXPECT_FALSE(g.e->convertAdToMidi(3, cut, sizeof(cut)));
+}
+
+TEST(KlermSound, Mac0MusicBecomesGeneralMidiByteForByte) {
+	struct Note {
+		uint16 duration;
+		byte number, velocity;
+	};
+	auto channel = [](const char *instrument, const std::vector<Note> &notes, const char *end) {
+		ByteWriter w;
+		w.tag("Chan").be32(24 + 4 * (uint32)notes.size()).tag(instrument);
+		for (const Note &n : notes)
+			w.be16(n.duration).u8(n.number).u8(n.velocity);
+		w.fill(0, 4).tag(end).fill(0, 4);
+		return w.bytes();
+	};
+	for (const char *end : {"Done", "Loop"}) {
+		ByteWriter data;
+		data.fill(0, 28);
+		data.raw(channel("MARI", {{10, 60, 100}, {5, 1, 0}, {10, 62, 50}}, "Done"));
+		data.raw(channel("BASS", {{20, 50, 100}}, "Done"));
+		data.raw(channel("HORN", {}, end));
+		data.u8(0x09);
+		SoundGame g;
+		ASSERT_TRUE(g.start({{1, 1, baseSound("Mac0", data.bytes())}})) << g.t->lastError();
+		std::vector<byte> got = g.stored(1);
+		std::vector<byte> body = {0x00, 0xFF, 0x51, 0x03, 0x03, 0x79, 0x14, 0x00, 0xC0, 12,   0x00, 0xC1, 35,
+		                          0x00, 0xC2, 60,   0x01, 0x90, 60,   127,  0x00, 0x91, 26, 127,  0x0A, 0x80,
+		                          60,   127,  0x05, 0x90, 62,   63,   0x05, 0x81, 26,   127,  0x05, 0x80, 62, 63};
+		if (std::string(end) == "Loop") {
+			const std::vector<byte> jump = {0x00, 0xF0, 0x13, 0x7D, 0x30, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+			                                0x00, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x00, 0xF7};
+			body.insert(body.end(), jump.begin(), jump.end());
+		}
+		const std::vector<byte> eot = {0x00, 0xFF, 0x2F, 0x00, 0x00};
+		body.insert(body.end(), eot.begin(), eot.end());
+		std::vector<byte> want = midiHeader("GMD ", 46 + (uint32)body.size());
+		want.insert(want.end(), body.begin(), body.end());
+		ASSERT_GE(got.size(), want.size()) << end;
+		EXPECT_EQ(want, std::vector<byte>(got.begin(), got.begin() + want.size())) << end;
+	}
+}
+
+TEST(KlermSound, TheSoundCardVariableFollowsTheMusicType) {
+	struct Case {
+		int musicType;
+		int gameId;
+		int version;
+		Common::Platform platform;
+		int value;
+	};
+	const Case cases[] = {
+		{MDT_NONE, Klerm::GID_MONKEY2, 5, Common::kPlatformPC, 0},
+		{MDT_PCSPK, Klerm::GID_MONKEY2, 5, Common::kPlatformPC, 1},
+		{MDT_ADLIB, Klerm::GID_MONKEY2, 5, Common::kPlatformPC, 3},
+		{MDT_MIDI, Klerm::GID_MONKEY2, 5, Common::kPlatformPC, 3},
+		{MDT_TOWNS, Klerm::GID_MONKEY2, 5, Common::kPlatformPC, 3},
+		{MDT_MIDI, Klerm::GID_MONKEY_VGA, 4, Common::kPlatformPC, 4},
+		{MDT_MIDI, Klerm::GID_MONKEY_EGA, 4, Common::kPlatformPC, 4},
+		{MDT_MIDI, Klerm::GID_LOOM, 3, Common::kPlatformPC, 4},
+		{MDT_MIDI, Klerm::GID_LOOM, 3, Common::kPlatformFMTowns, 3},
+		{MDT_MIDI, Klerm::GID_LOOM, 4, Common::kPlatformPC, 3},
+	};
+	SoundGame g;
+	ASSERT_TRUE(g.start({})) << g.t->lastError();
+	for (const Case &c : cases) {
+		g.e->_musicType = c.musicType;
+		g.e->_game.id = c.gameId;
+		g.e->_game.version = c.version;
+		g.e->_game.platform = c.platform;
+		EXPECT_EQ(c.value, g.e->soundCardValue()) << "music type " << c.musicType << ", game " << c.gameId;
+	}
+}
+
+namespace {
+
+// A game whose voice file is written before it starts, and a talking actor
+// outside the room, so that a line's end ends the speech.
+struct TalkGame : SoundGame {
+	bool start(const std::string &voiceName, const std::vector<byte> &voice) {
+		t->dir.writeFile(voiceName, voice);
+		if (!SoundGame::start({}))
+			return false;
+		e->VAR(e->VAR_TALK_ACTOR) = 1;
+		e->_haveMsg = 1;
+		e->_talkDelay = 0;
+		return true;
+	}
+	// Mixes until the line is over, at most limit frames; the sound step
+	// runs every 100 ms of sound.
+	int speakFor(int limit) {
+		int frames = 0;
+		while (frames < limit && (e->_sound->_voiceFlags & Klerm::Sound::kSpeechPlaying)) {
+			mix(2205);
+			frames += 2205;
+			e->_sound->processSound();
+		}
+		return frames;
+	}
+};
+
+} // End of anonymous namespace
+
+TEST(KlermSound, ASpokenLineSoundsUntilItEndsAndThenEndsTheSpeech) {
+	VoiceFile voice;
+	voice.add({5}, vocFile(sine(300, 11025, 1000), 11025));
+	const VoiceLine line = voice.add({20, 40}, vocFile(sine(1000, 11025, 4410), 11025));
+	TalkGame g;
+	ASSERT_TRUE(g.start("monkey2.sou", voice.bytes)) << g.t->lastError();
+	Klerm::Sound *s = g.e->_sound;
+	s->queueTalkSound(line.offset, line.length, 2);
+	EXPECT_EQ(0, s->_voiceFlags);
+	s->processSound();
+	EXPECT_EQ(Klerm::Sound::kSpeechPlaying, s->_voiceFlags);
+	EXPECT_EQ((std::vector<uint16>{20, 40, 0xFFFF}), std::vector<uint16>(s->_mouthSyncTimes, s->_mouthSyncTimes + 3));
+	std::vector<int16> out = left(g.mix(4410));
+	EXPECT_GT(toneAmplitude(out, 1000, 22050, 0, 4000), 3000);
+	EXPECT_LT(toneAmplitude(out, 300, 22050, 0, 4000), 1000);
+	// 0.4 s of line: it ends with the samples, and the speech with it.
+	const int frames = g.speakFor(22050);
+	EXPECT_GE(frames, 4410);
+	EXPECT_LE(frames, 4410 + 2 * 2205);
+	EXPECT_EQ(0, s->_voiceFlags);
+	EXPECT_EQ(0, g.e->_haveMsg);
+}
+
+TEST(KlermSound, TheMouthIsClosedBetweenEverySecondSyncTime) {
+	SoundGame g;
+	ASSERT_TRUE(g.start({})) << g.t->lastError();
+	Klerm::Sound *s = g.e->_sound;
+	const uint16 times[] = {20, 40, 0xFFFF};
+	memcpy(s->_mouthSyncTimes, times, sizeof(times));
+	struct Case {
+		uint32 position;
+		bool closed, ended;
+	};
+	const Case cases[] = {{0, false, false}, {20, false, false}, {30, true, false}, {40, true, false},
+	                      {41, false, true}};
+	for (const Case &c : cases) {
+		EXPECT_EQ(c.closed, s->mouthClosedAt(c.position)) << c.position;
+		EXPECT_EQ(c.ended, s->_mouthSyncEnded) << c.position;
+	}
+	// A line without times: the end mark stands first.
+	s->_mouthSyncTimes[0] = 0xFFFF;
+	EXPECT_FALSE(s->mouthClosedAt(0));
+	EXPECT_TRUE(s->_mouthSyncEnded);
+}
+
+TEST(KlermSound, CompressedVoiceFilesPlayTheirLinesThroughTheirIndex) {
+	struct Case {
+		const char *name;
+		const char *fixture;
+	};
+	const Case cases[] = {{"monkey2.so3", SOUND_FIXTURE_MP3}, {"monkey2.sog", SOUND_FIXTURE_OGG}};
+	for (const Case &c : cases) {
+		VoiceFile voice;
+		const VoiceLine first = voice.add({7}, {});
+		const VoiceLine line = voice.add({10, 30, 50}, {});
+		const std::vector<byte> data = readSoundFixture(c.fixture);
+		TalkGame g;
+		ASSERT_TRUE(g.start(c.name, voice.compressed({{1, 2, 3}, data}))) << g.t->lastError();
+		Klerm::Sound *s = g.e->_sound;
+		s->queueTalkSound(line.offset, line.length, 2);
+		s->processSound();
+		EXPECT_EQ((std::vector<uint16>{10, 30, 50, 0xFFFF}),
+		          std::vector<uint16>(s->_mouthSyncTimes, s->_mouthSyncTimes + 4))
+			<< c.name;
+		std::vector<int16> out = left(g.mix(11025));
+		EXPECT_GT(toneAmplitude(out, 440, 22050, 4000, 4410), 3000) << c.name;
+		EXPECT_GT(g.speakFor(5 * 22050), 22050) << c.name;
+		EXPECT_EQ(0, s->_voiceFlags) << c.name;
+		// A line the index does not hold plays nothing.
+		s->queueTalkSound(first.offset + 1, 8, 2);
+		s->processSound();
+		EXPECT_EQ(0, s->_voiceFlags) << c.name;
+	}
+}
+
+TEST(KlermSound, VoiceFileIndexAndLinesOutsideTheirLimitsPlayNothing) {
+	// An index that says it is larger than the file: only whole entries in
+	// the file are read; a line of compressed size 0 plays nothing.
+	ByteWriter w;
+	w.be32(0x7FFFFFF0).be32(0).be32(0).be32(0).be32(0);
+	TalkGame g;
+	ASSERT_TRUE(g.start("monkey2.so3", w.bytes())) << g.t->lastError();
+	Klerm::Sound *s = g.e->_sound;
+	s->queueTalkSound(0, 8, 2);
+	s->processSound();
+	EXPECT_FALSE(g.mixer->isSoundHandleActive(s->_talkHandle));
+
+	// A plain line with more sync times than the table holds: 63 are kept.
+	VoiceFile voice;
+	std::vector<uint16> times;
+	for (int i = 0; i < 80; i++)
+		times.push_back((uint16)(10 * i + 10));
+	const VoiceLine line = voice.add(times, vocFile(sine(1000, 11025, 2000), 11025));
+	TalkGame plain;
+	ASSERT_TRUE(plain.start("monkey2.sou", voice.bytes)) << plain.t->lastError();
+	plain.e->_sound->queueTalkSound(line.offset, line.length, 2);
+	plain.e->_sound->processSound();
+	EXPECT_EQ(630, plain.e->_sound->_mouthSyncTimes[62]);
+	EXPECT_EQ(0xFFFF, plain.e->_sound->_mouthSyncTimes[63]);
+	// The samples still start behind all 80.
+	std::vector<int16> out = left(plain.mix(2205));
+	EXPECT_GT(toneAmplitude(out, 1000, 22050, 0, 2000), 3000);
+}
+
+TEST(KlermSound, ACDTrackPlaysFromItsFileAndTheMusicTimerCountsSixPerTick) {
+	SoundGame g("monkey");
+	g.t->dir.writeFile("track2.ogg", readSoundFixture(SOUND_FIXTURE_OGG));
+	const byte start[3] = {0, 0, 0};
+	const byte end[3] = {0, 1, 0};
+	ASSERT_TRUE(g.start({{1, 1, cdTrackSound(2, 1, start, end)}}, "monkey")) << g.t->lastError();
+	ASSERT_TRUE(g.e->_game.features & Klerm::GF_AUDIOTRACKS);
+	Klerm::Sound *s = g.e->_sound;
+	g.e->VAR(g.e->VAR_MUSIC_TIMER) = 55;
+	s->addSoundToQueue(1);
+	s->processSound();
+	EXPECT_EQ(1, s->_cdTrackSound);
+	EXPECT_EQ(1, s->isSoundRunning(1));
+	EXPECT_EQ(2, AudioCD.getStatus().track);
+	EXPECT_EQ(75, AudioCD.getStatus().duration);
+	EXPECT_EQ(0, g.e->VAR(g.e->VAR_MUSIC_TIMER));
+	std::vector<int16> out = left(g.mix(11025));
+	EXPECT_GT(toneAmplitude(out, 440, 22050, 2000, 4410), 3000);
+	// Ten periods of 100.7 ms of timer ticks.
+	g.t->system.tickTimers(1010);
+	EXPECT_EQ(60, g.e->VAR(g.e->VAR_MUSIC_TIMER));
+	// Queued again while it plays: nothing new.
+	s->addSoundToQueue(1);
+	s->processSound();
+	EXPECT_EQ(60, g.e->VAR(g.e->VAR_MUSIC_TIMER));
+	// Paused, the timer holds; resumed, it counts on.
+	g.e->_roomResource = 1;
+	s->pauseSounds(true);
+	g.t->system.tickTimers(1010);
+	EXPECT_EQ(60, g.e->VAR(g.e->VAR_MUSIC_TIMER));
+	s->pauseSounds(false);
+	g.t->system.tickTimers(1010);
+	EXPECT_EQ(120, g.e->VAR(g.e->VAR_MUSIC_TIMER));
+	// Stopping the sound stops the track and the timer; sound 0 never does.
+	s->stopSound(0);
+	EXPECT_EQ(1, s->_cdTrackSound);
+	s->stopSound(1);
+	EXPECT_EQ(0, s->_cdTrackSound);
+	EXPECT_FALSE(AudioCD.isPlaying());
+	g.t->system.tickTimers(1010);
+	EXPECT_EQ(120, g.e->VAR(g.e->VAR_MUSIC_TIMER));
+}

@@ -858,6 +858,8 @@ int KlermEngine::loadResource(int type, int index) {
 	if (start > _fileHandle->size() || _fileHandle->size() - start < headerSize)
 		error("%s %d lies past the end of file %s", _res->label[type], index, _fileHandle->name());
 	_fileHandle->seek(start, SEEK_SET);
+	if (type == rtSound)
+		return (_game.features & GF_SMALL_HEADER) ? readSoundResourceSmallHeader(index) : readSoundResource(index);
 
 	uint32 size;
 	if (_game.features & GF_OLD_BUNDLE) {

@@ -1,4 +1,5 @@
 #include "engines/klerm/klerm.h"
+#include "engines/klerm/music_engine.h"
 
 #include "base/plugins.h"
 #include "common/codes.h"
@@ -142,6 +143,8 @@ KlermEngine::KlermEngine(OSystem *syst, const DetectorResult &dr)
 	  _language(dr.language) {
 	_res = 0;
 	_sound = 0;
+	_musicEngine = 0;
+	_imuse = 0;
 	_fileHandle = 0;
 	_debugger = 0;
 	_mainMenuDialog = 0;
@@ -383,6 +386,9 @@ KlermEngine::~KlermEngine() {
 	if (_fileHandle)
 		_fileHandle->close();
 	delete _fileHandle;
+	if (_musicEngine)
+		_musicEngine->terminate();
+	delete _musicEngine;
 	delete _sound;
 	delete _costumeLoader;
 	delete _costumeRenderer;
@@ -692,6 +698,9 @@ void KlermEngine::waitForTimer(int msecDelay) {
 		return;
 	for (;;) {
 		parseEvents();
+		// A looping CD track starts again between frames.
+		if (_sound)
+			_sound->updateCDAudio();
 		_system->updateScreen();
 		if ((int32)(_system->getMillis() - due) >= 0)
 			return;

@@ -42,6 +42,8 @@ class KlermDebugger;
 class MainMenuDialog;
 class PauseDialog;
 class Sound;
+class MusicEngine;
+class IMuse;
 
 enum {
 	kDebugScripts = 1 << 2,
@@ -659,6 +661,19 @@ public:
 
 	ResourceManager *_res;
 	Sound *_sound;
+	// The game's music player, and the same object when it is the MIDI
+	// music engine; both null without music.
+	MusicEngine *_musicEngine;
+	IMuse *_imuse;
+	// Sound resources: the reader of the block headers, the one of the
+	// small headers, and the conversions of AdLib and Mac0 music into MIDI.
+	int readSoundResource(int index);
+	int readSoundResourceSmallHeader(int index);
+	// False, with a warning, for data that cannot be converted.
+	bool convertAdToMidi(int index, const byte *data, uint32 n);
+	bool convertMac0ToMidi(int index, const byte *data, uint32 n);
+	// The value VAR_SOUNDCARD takes for the music type.
+	int soundCardValue() const;
 	// The kind of music output chosen from the configured driver and the
 	// game's capabilities (the MidiDriverFlags values: 0 none, 1 speaker,
 	// 2 AdLib, 4 FM-Towns, 8 MIDI) and the MIDI options.

@@ -210,8 +210,7 @@ void KlermEngine::setupCommonVariableNumbers() {
 
 void KlermEngine::resetCommonVariables() {
 	if (_game.version <= 6 && _game.heversion < 70) {
-		// No music machine yet: the games see no sound card.
-		VAR(VAR_SOUNDCARD) = 0;
+		VAR(VAR_SOUNDCARD) = soundCardValue();
 		if (_game.platform == Common::kPlatformFMTowns)
 			VAR(VAR_VIDEOMODE) = 42;
 		else if (_game.platform == Common::kPlatformMacintosh)

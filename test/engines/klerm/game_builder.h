@@ -21,6 +21,7 @@
 #include "test/engines/klerm/costume_writer.h"
 #include "test/engines/klerm/image_writer.h"
 #include "test/engines/klerm/object_writer.h"
+#include "test/engines/klerm/sound_writer.h"
 
 #include <string>
 #include <vector>
@@ -193,6 +194,7 @@ struct Game {
 	std::vector<Script> scripts;
 	std::vector<Costume> costumes;
 	std::vector<Charset> charsets;
+	std::vector<Sound> sounds;
 };
 
 // A whole block: tag, big-endian size with the header, the data.

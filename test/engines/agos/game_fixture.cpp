@@ -5,8 +5,6 @@
 #include "test/engines/agos/vga_writer.h"
 #include "test/support/test_system.h"
 
-#include <gtest/gtest.h>
-
 #include <cstdio>
 
 namespace AGOSFixture {
@@ -127,9 +125,17 @@ AGOS::AGOSEngine *PluginGame::start(const AGOS::AGOSGameDescription &row,
 	_release.reset(new ReleaseFixture(row, _dir, files));
 	_release->configure(gameid);
 	_driver.reset(new GameDriver(_system));
-	EXPECT_EQ(1u, GameDriver::detect(AGOS::registerPlugin, _dir.path()).size());
+	// The kit stays free of GoogleTest (benchmarks and harnesses link it):
+	// a release that is not detected once, or an engine that does not
+	// start, is said on standard error and gives no engine.
+	size_t detected = GameDriver::detect(AGOS::registerPlugin, _dir.path()).size();
+	if (detected != 1) {
+		fprintf(stderr, "%s: detected as %u games, not 1\n", gameid, (unsigned)detected);
+		return nullptr;
+	}
 	AGOS::AGOSEngine *e = static_cast<AGOS::AGOSEngine *>(_driver->start(AGOS::registerPlugin, _dir.path()));
-	EXPECT_NE(nullptr, e) << _driver->lastError();
+	if (!e)
+		fprintf(stderr, "%s did not start: %s\n", gameid, _driver->lastError().c_str());
 	return e;
 }
 

@@ -180,6 +180,7 @@ int ToucheEngine::init() {
 
 int ToucheEngine::go() {
 	res_openArchive();
+	res_checkArchive();
 	res_allocateBuffers();
 	res_loadSpriteImage(18, _menuKitImage, kMenuKitSize);
 	res_trimImage(_menuKitImage, _imageWidth, _imageHeight);
@@ -199,6 +200,7 @@ void ToucheEngine::runGameLoop() {
 		if (restoreGameState(Common::ConfigManager::instance().getInt("save_slot")))
 			_newEpisodeNum = _episodeNum;
 	}
+	res_checkEpisode(_newEpisodeNum);
 	_leftButtonDown = _rightButtonDown = false;
 	showCursor(_newEpisodeNum != kStartEpisode);
 

@@ -23,9 +23,9 @@
 #include "engines/agi/loader.h"
 #include "engines/agi/predictive.h"
 #include "engines/agi/sound.h"
+#include "fuzz/agi_fuzz.h"
 #include "fuzz/fork_kit.h"
 #include "fuzz/fuzz_kit.h"
-#include "test/engines/agi/agi_rig.h"
 #include "test/support/byte_writer.h"
 
 namespace {
@@ -39,24 +39,6 @@ enum Mode {
 	kAgipal,
 	kModes
 };
-
-void writeFile(const std::string &path, const std::vector<uint8_t> &bytes) {
-	FILE *f = fopen(path.c_str(), "wb");
-	if (!f)
-		return;
-	if (!bytes.empty())
-		fwrite(bytes.data(), 1, bytes.size(), f);
-	fclose(f);
-}
-
-AgiFixture::GameRig *makeRig() {
-	AgiFixture::GameRig *rig = new AgiFixture::GameRig();
-	AgiFixture::GameSpec game;
-	game.logics[0].code = { 0x00 };
-	rig->write(game);
-	rig->create();
-	return rig;
-}
 
 std::vector<uint8_t> withMode(Mode mode, const std::vector<uint8_t> &bytes) {
 	std::vector<uint8_t> seed(1, (uint8_t)mode);
@@ -108,7 +90,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-	static AgiFixture::GameRig *rig = makeRig();
+	static AgiFixture::GameRig *rig = AgiFuzz::plainGame();
 	Agi::AgiEngine *vm = rig->engine();
 	fuzzCheck(vm != nullptr);
 	FuzzInput input(data, size);
@@ -116,7 +98,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 
 	switch (mode) {
 	case kObjects: {
-		writeFile(rig->path() + "/object", input.rest());
+		rig->tempWrite("object", input.rest());
 		if (vm->loadObjectFile("object") == Agi::errOK) {
 			fuzzCheck(vm->_game.numObjects >= 0 && (size_t)vm->_game.numObjects <= vm->_objects.size());
 			for (int i = 0; i < vm->_game.numObjects; i++)
@@ -126,7 +108,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 		break;
 	}
 	case kWords: {
-		writeFile(rig->path() + "/words.tok", input.rest());
+		rig->tempWrite("words.tok", input.rest());
 		vm->loadDictionary("words.tok");
 		for (const char *text : { "look", "lamp", "l", "zzzz", "a", "lookout of here" }) {
 			int matched = 0;
@@ -141,8 +123,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 		const size_t split = input.frontBE16();
 		const std::vector<uint8_t> directory = input.front(split);
 		Agi::AgiLoader_v3 loader(vm);
-		writeFile(rig->path() + "/" + loader.directoryFileName().c_str(), directory);
-		writeFile(rig->path() + "/" + vm->_game.name + "vol.0", input.rest());
+		rig->tempWrite(loader.directoryFileName().c_str(), directory);
+		rig->tempWrite(std::string(vm->_game.name) + "vol.0", input.rest());
 		if (loader.loadDirectories() == Agi::errOK) {
 			for (int type : { Agi::kResourcePicture, Agi::kResourceView, Agi::kResourceSound, Agi::kResourceLogic }) {
 				for (int i = 0; i < 8; i++) {
@@ -158,8 +140,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	case kSound: {
 		const size_t split = input.frontBE16();
 		const std::vector<uint8_t> directory = input.front(split);
-		writeFile(rig->path() + "/snddir", directory);
-		writeFile(rig->path() + "/vol.0", input.rest());
+		rig->tempWrite("snddir", directory);
+		rig->tempWrite("vol.0", input.rest());
 		if (vm->loader()->loadDirectories() == Agi::errOK) {
 			for (int i = 0; i < 4; i++) {
 				if (vm->loadGameResource(Agi::kResourceSound, i) != Agi::errOK)
@@ -175,7 +157,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 		break;
 	}
 	case kPredictive: {
-		writeFile(rig->path() + "/pred.txt", input.rest());
+		rig->tempWrite("pred.txt", input.rest());
 		Agi::PredictiveDictionary dictionary;
 		if (dictionary.load((rig->path() + "/pred.txt").c_str())) {
 			for (const char *code : { "5266", "5665", "539", "2", "", "99999999" }) {
@@ -187,7 +169,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	}
 	case kAgipal: {
 		const int number = 100 + input.frontByte() % 10;
-		writeFile(rig->path() + "/pal." + std::to_string(number), input.rest());
+		rig->tempWrite("pal." + std::to_string(number), input.rest());
 		return ForkFuzz::runInChild([&] {
 			rig->system().setQuitHook(ForkFuzz::publishCounters);
 			vm->_gfx->loadAgipalPalette(number);

@@ -208,9 +208,21 @@ void Serializer::syncBytes(byte *data, uint32 size, byte first, byte last) {
 }
 
 uint32 MemoryWriteStream::write(const void *data, uint32 size) {
-	const byte *p = (const byte *)data;
-	for (uint32 i = 0; i < size; i++)
-		_data.push_back(p[i]);
+	if (size > 0xFFFFFFFFu - _size)
+		return 0;
+	if (_size + size > _capacity) {
+		uint32 capacity = _capacity ? _capacity : 4096;
+		while (capacity < _size + size)
+			capacity = capacity > 0x7FFFFFFFu ? 0xFFFFFFFFu : capacity * 2;
+		byte *grown = new byte[capacity];
+		if (_size)
+			memcpy(grown, _data, _size);
+		delete[] _data;
+		_data = grown;
+		_capacity = capacity;
+	}
+	memcpy(_data + _size, data, size);
+	_size += size;
 	return size;
 }
 

@@ -17,10 +17,6 @@ enum {
 	kGroupInput = 1 + 8 * 3 + 8
 };
 
-inline int trailingOnes(uint32 bits) {
-	return __builtin_ctz(~bits);
-}
-
 // A reference byte by byte: each byte the one d bytes back, or, where that
 // lies before the first byte produced, the window's first contents at the
 // byte's window position.

@@ -227,6 +227,7 @@ AGOSEngine::AGOSEngine(OSystem *syst)
 	memset(_pathPoints, 0, sizeof(_pathPoints));
 	memset(_pathEnds, 0, sizeof(_pathEnds));
 	_marks = 0;
+	_beardLoaded = false;
 	_dialogIsRestore = _saveNameEditing = _saveListHasMore = false;
 	_saveListFirstSlot = 1;
 	_freeSaveSlot = 1;

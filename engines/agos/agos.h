@@ -1052,6 +1052,37 @@ public:
 	void oww_lockZones();
 	void oww_unlockZones();
 
+	// Simon 1's opcodes, most kept by the later games.
+	void os1_animate();
+	void os1_pauseGame();
+	void os1_screenTextBox();
+	void os1_screenTextMsg();
+	void os1_playEffect();
+	void os1_screenTextPObj();
+	void os1_getPathPosn();
+	void os1_scnTxtLongText();
+	void os1_mouseOn();
+	void os1_mouseOff();
+	void os1_loadBeard();
+	void os1_unloadBeard();
+	void os1_unloadZone();
+	void os1_loadStrings();
+	void os1_unfreezeZones();
+	void os1_specialFade();
+
+	// Simon 2's opcodes.
+	void os2_printLongText();
+	void os2_rescan();
+	void os2_animate();
+	void os2_stopAnimate();
+	void os2_playTune();
+	void os2_screenTextPObj();
+	void os2_mouseOn();
+	void os2_mouseOff();
+	void os2_isShortText();
+	void os2_clearMarks();
+	void os2_waitMark();
+
 	// VGA handlers shared by the games, named by their number in Elvira 2 on.
 	void vc1_fadeOut();
 	void vc2_call();
@@ -1454,6 +1485,12 @@ protected:
 	bool pathPoint(uint path, uint point, int16 &x, int16 &y) const;
 	// Simon 2's marks, raised by the VGA scripts and awaited by the scripts.
 	uint16 _marks;
+	bool _beardLoaded;
+	// A speech text at its text location.
+	void printSpeechText(uint location, uint colour, const char *text);
+	// The text an item shows when it speaks, its number before it; empty
+	// without subtitles or a text.
+	Common::String itemSpeechText(ObjectProperty *o);
 };
 
 class AGOSEngine_Elvira1 : public AGOSEngine {
@@ -1511,6 +1548,9 @@ class AGOSEngine_Simon2 : public AGOSEngine_Simon1 {
 public:
 	explicit AGOSEngine_Simon2(OSystem *syst) : AGOSEngine_Simon1(syst) {}
 	~AGOSEngine_Simon2() override {}
+
+protected:
+	void setupOpcodes() override;
 };
 
 class AGOSEngine_Feeble : public AGOSEngine_Simon2 {
@@ -1529,6 +1569,9 @@ public:
 	void refreshVerbLine() override;
 	void drawMousePointer() override;
 	void drawIconArray(uint num, Item *itemRef, int line, uint classMask) override;
+
+protected:
+	void setupOpcodes() override;
 };
 
 class AGOSEngine_PuzzlePack : public AGOSEngine_Feeble {

@@ -7,6 +7,7 @@
 
 #include <vector>
 
+#include "bench/copy_baseline.h"
 #include "engines/gob/dataio.h"
 #include "test/engines/gob/stk_writer.h"
 
@@ -47,13 +48,7 @@ void BM_GobUnpackData(benchmark::State &state) {
 BENCHMARK(BM_GobUnpackData);
 
 void BM_GobUnpackMemcpyBaseline(benchmark::State &state) {
-	std::vector<byte> out(scene().size());
-	for (auto _ : state) {
-		memcpy(out.data(), scene().data(), out.size());
-		benchmark::DoNotOptimize(out.data());
-		benchmark::ClobberMemory();
-	}
-	state.SetBytesProcessed(state.iterations() * out.size());
+	BenchCopy::runCopyBaseline(state, scene().data(), scene().size());
 }
 BENCHMARK(BM_GobUnpackMemcpyBaseline);
 

@@ -6,6 +6,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/copy_baseline.h"
 #include "engines/touche/resource.h"
 #include "engines/touche/touche.h"
 #include "test/engines/touche/data_writer.h"
@@ -119,13 +120,20 @@ void BM_ToucheCopyRoomToOffscreen(benchmark::State &state) {
 }
 BENCHMARK(BM_ToucheCopyRoomToOffscreen)->Unit(benchmark::kMicrosecond);
 
-// The same view copied row by row as the reference.
+// The same view copied row by row as the reference. The view's rows start
+// 333 bytes into the backdrop's; the copy's rows start as far into their
+// 64 bytes, since a copy between rows of unlike alignment runs at half its
+// speed.
 void BM_ToucheCopyViewReference(benchmark::State &state) {
-	std::vector<byte> src(1280 * 400, 7), dst(640 * 400);
+	const std::vector<byte> room(1280 * 400, 7);
+	const BenchCopy::CopyBuffers buffers(room.size(), room.data());
+	const byte *src = buffers.source();
+	byte *dst = buffers.destination() + 333 % 64;
 	for (auto _ : state) {
 		for (int y = 0; y < 400; ++y)
 			memcpy(&dst[y * 640], &src[y * 1280 + 333], 640);
-		benchmark::DoNotOptimize(dst.data());
+		benchmark::DoNotOptimize(dst);
+		benchmark::ClobberMemory();
 	}
 }
 BENCHMARK(BM_ToucheCopyViewReference)->Unit(benchmark::kMicrosecond);

@@ -75,6 +75,21 @@ Actor::Actor(KlermEngine *vm, int number) : _vm(vm), _actorNum(number) {
 	initActor(-1);
 }
 
+void Actor::setElevation(int elevation) {
+	if (elevation != _elevation) {
+		_elevation = elevation;
+		_redrawNeeded = true;
+	}
+}
+
+void Actor::setDefaultAnims() {
+	_initAnim = 1;
+	_walkAnim = 2;
+	_standAnim = 3;
+	_talkStartAnim = 4;
+	_talkStopAnim = 5;
+}
+
 void Actor::initActor(int mode) {
 	if (mode == -1) {
 		_drawnTop = _drawnBottom = 0;
@@ -129,6 +144,8 @@ void Actor::initActor(int mode) {
 	_talkStartAnim = kDefaultTalkStartAnim;
 	_talkStopAnim = kDefaultTalkStopAnim;
 	_talkAnimScript = _walkAnimScript = 0;
+	_layer = 0;
+	_drawToBackground = false;
 	_clipRect = _vm->_defaultActorClip;
 	// From version 7 an actor starts with the classes of object 0.
 	if (_vm->_classData && _actorNum < _vm->_numGlobalObjects)
@@ -521,7 +538,7 @@ void Actor::drawActorCostume() {
 	bcr->_extentTop = kNoExtent;
 	bcr->_extentBottom = 0;
 	// A clipped costume is drawn again next frame, up to version 6.
-	if (bcr->drawCostume(_vm->_virtscr[kMainVirtScreen], _vm->_gdi->_numStrips, this, false) & 1)
+	if (bcr->drawCostume(_vm->_virtscr[kMainVirtScreen], _vm->_gdi->_numStrips, this, _drawToBackground) & 1)
 		_redrawNeeded = _vm->_game.version <= 6;
 	_drawnTop = bcr->_extentTop;
 	_drawnBottom = bcr->_extentBottom;

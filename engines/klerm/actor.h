@@ -74,6 +74,10 @@ public:
 	void enterBox(int box);
 	void stopActorMoving();
 	void setActorCostume(int c);
+	// A new elevation marks the actor for redrawing.
+	void setElevation(int elevation);
+	// Frames 1 to 5: init, walk, stand, talk start, talk stop.
+	void setDefaultAnims();
 	void setDirection(int direction);
 	void turnToDirection(int direction);
 	// Turns left or right toward an object or actor of the room.
@@ -148,6 +152,10 @@ public:
 	bool _noTurning;
 	// Scripts that play the talk and walk animations instead of the engine.
 	uint16 _talkAnimScript, _walkAnimScript;
+	// Versions 7 and 8: actors of a higher layer are drawn over the others.
+	int16 _layer;
+	// The next drawing goes into the room's background (a stamped actor).
+	bool _drawToBackground;
 	// Values the costume scripts of later versions read; the console sets
 	// them too.
 	uint16 _animVar[kNumAnimVariables];

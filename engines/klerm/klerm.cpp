@@ -1,4 +1,5 @@
 #include "engines/klerm/klerm.h"
+#include "engines/klerm/music_engine.h"
 
 #include "base/plugins.h"
 #include "common/codes.h"
@@ -142,6 +143,8 @@ KlermEngine::KlermEngine(OSystem *syst, const DetectorResult &dr)
 	  _language(dr.language) {
 	_res = 0;
 	_sound = 0;
+	_musicEngine = 0;
+	_imuse = 0;
 	_fileHandle = 0;
 	_debugger = 0;
 	_mainMenuDialog = 0;
@@ -383,6 +386,9 @@ KlermEngine::~KlermEngine() {
 	if (_fileHandle)
 		_fileHandle->close();
 	delete _fileHandle;
+	if (_musicEngine)
+		_musicEngine->terminate();
+	delete _musicEngine;
 	delete _sound;
 	delete _costumeLoader;
 	delete _costumeRenderer;
@@ -435,9 +441,11 @@ void KlermEngine::addSearchDirectories() {
 
 int KlermEngine::init() {
 	addSearchDirectories();
-	// Only the version-5 machine is built; every other version stops here,
-	// before anything is opened or shown.
-	if (_game.version != 5 || _game.heversion)
+	// Only the machines of versions 5 to 8 are built; every other version
+	// stops here, before anything is opened or shown.
+	const bool v5 = _game.version == 5 && !_game.heversion;
+	const bool v6to8 = _game.version >= 6 && _game.version <= 8 && !_game.heversion;
+	if (!v5 && !v6to8)
 		unsupportedVersion();
 
 	setupGameFile();
@@ -690,6 +698,9 @@ void KlermEngine::waitForTimer(int msecDelay) {
 		return;
 	for (;;) {
 		parseEvents();
+		// A looping CD track starts again between frames.
+		if (_sound)
+			_sound->updateCDAudio();
 		_system->updateScreen();
 		if ((int32)(_system->getMillis() - due) >= 0)
 			return;
@@ -912,6 +923,12 @@ void KlermEngine_v5::updateActors() {
 	processActors();
 }
 
+void KlermEngine_v6::updateActors() {
+	setActorRedrawFlags();
+	resetActorBackgrounds();
+	processActors();
+}
+
 KlermEngine_v4::KlermEngine_v4(OSystem *syst, const DetectorResult &dr) : KlermEngine_v5(syst, dr) {
 	_resourceHeaderSize = 6;
 	_game.features |= GF_SMALL_HEADER;
@@ -936,7 +953,8 @@ KlermEngine_v0::KlermEngine_v0(OSystem *syst, const DetectorResult &dr) : KlermE
 }
 
 KlermEngine_v6::KlermEngine_v6(OSystem *syst, const DetectorResult &dr)
-	: KlermEngine(syst, dr), _blastObjectQueuePos(0), _blastTextQueuePos(0) {
+	: KlermEngine(syst, dr), _curActor(0), _curVerb(0), _curVerbSlot(0), _blastObjectQueuePos(0),
+	  _blastTextQueuePos(0) {
 	memset((void *)_blastObjectQueue, 0, sizeof(_blastObjectQueue));
 	memset((void *)_blastTextQueue, 0, sizeof(_blastTextQueue));
 }

@@ -530,6 +530,22 @@ TEST_F(EditGameTest, PathsShowNoneAndDefaultUntilSetAndAChosenExtraPathIsStored)
 	EXPECT_EQ("/games/alpha", value("path", "game"));
 }
 
+TEST_F(EditGameTest, AChosenSavePathIsStoredAsTheHostOpensIt) {
+	const std::string saves = tree.dir("saves");
+	for (const std::string &start : { saves, windowsForm(saves) }) {
+		SCOPED_TRACE(start);
+		cfg().set("browser_lastpath", start.c_str(), kApp);
+		EditGame dlg("game", "");
+		const Common::Point ok = okOf(dlg);
+		const Common::Point choose = centerIn<GUI::BrowserDialog>("browser_choose", "t", true);
+		call([&] { dlg.handleCommand(nullptr, GUI::EditGameDialog::kCmdSaveBrowser, 0); });
+		click(choose);
+		click(ok);
+		EXPECT_EQ(1, dlg.runModal());
+		EXPECT_EQ(saves, value("savepath", "game"));
+	}
+}
+
 TEST_F(EditGameTest, CancelWritesNothing) {
 	cfg().writeConfigFile();
 	const std::string before = tree.read("zivezez.ini");

@@ -36,7 +36,9 @@ struct Object {
 	std::vector<std::pair<int, std::vector<byte>>> verbs;
 };
 
-std::vector<byte> objectCodeBlock(const Object &object);
+// Version 6 stores the code header's position and size in pixels, 16 bits
+// each.
+std::vector<byte> objectCodeBlock(const Object &object, int version = 5);
 std::vector<byte> objectImageBlock(const Object &object);
 
 } // End of namespace KlermTest

@@ -462,12 +462,6 @@ void AGOSEngine_Simon2::setupOpcodes() {
 	_opcodeCount = ARRAYSIZE(kSimon2Opcodes);
 }
 
-void AGOSEngine_Feeble::setupOpcodes() {
-	// The tables of the Feeble Files and the Puzzle Pack are still to come.
-	_opcodes = nullptr;
-	_opcodeCount = 0;
-}
-
 // ---------------------------------------------------------------------------
 // Speech texts
 // ---------------------------------------------------------------------------

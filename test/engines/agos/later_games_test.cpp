@@ -66,13 +66,18 @@ TEST_F(AgosLaterGameTest, EachGameStartsFromItsReleaseAndDrawsItsFirstRoom) {
 		unsigned width, height;
 		// The room's corner on the screen, and its size in pixels.
 		unsigned x, y, roomWidth, roomHeight;
-		// Milliseconds of the VGA tick.
-		unsigned tick;
+		// Runs of the timers in 900 ms: five in two ticks of 50 ms (Simon 2's
+		// of 45), the pixel games' every second tick.
+		unsigned runs;
 	} cases[] = {
-		{ elvira2Row(), "elvira2", "021.VGA", "022.VGA", "011.VGA", "012.VGA", 320, 200, 48, 3, 224, 127, 50 },
-		{ waxworksRow(), "waxworks", "021.VGA", "022.VGA", "011.VGA", "012.VGA", 320, 200, 48, 3, 224, 127, 50 },
-		{ simon1Row(), "simon1", "0021.VGA", "0022.VGA", nullptr, nullptr, 320, 200, 0, 0, 320, 134, 50 },
-		{ simon2Row(), "simon2", nullptr, nullptr, nullptr, nullptr, 320, 200, 0, 0, 320, 134, 45 },
+		{ elvira2Row(), "elvira2", "021.VGA", "022.VGA", "011.VGA", "012.VGA", 320, 200, 48, 3, 224, 127, 45 },
+		{ waxworksRow(), "waxworks", "021.VGA", "022.VGA", "011.VGA", "012.VGA", 320, 200, 48, 3, 224, 127, 45 },
+		{ simon1Row(), "simon1", "0021.VGA", "0022.VGA", nullptr, nullptr, 320, 200, 0, 0, 320, 134, 45 },
+		{ simon2Row(), "simon2", nullptr, nullptr, nullptr, nullptr, 320, 200, 0, 0, 320, 134, 50 },
+		// The pixel games keep their icons in zone 8, here none.
+		{ feebleRow(), "feeble", "0021.VGA", "0022.VGA", "0081.VGA", "0082.VGA", 640, 480, 0, 0, 640, 240, 9 },
+		{ releaseRow(AGOS::kGameIdDimp), "dimp", "0021.VGA", "0022.VGA", nullptr, nullptr, 496, 400, 0, 0, 496, 200, 9 },
+		{ releaseRow(AGOS::kGameIdJumble), "jumble", "0021.VGA", "0022.VGA", nullptr, nullptr, 640, 480, 0, 0, 640, 200, 9 },
 	};
 	for (const Case &c : cases) {
 		SCOPED_TRACE(c.gameid);
@@ -81,10 +86,15 @@ TEST_F(AgosLaterGameTest, EachGameStartsFromItsReleaseAndDrawsItsFirstRoom) {
 		std::vector<uint8_t> room = stripedRoom(c.roomWidth, c.roomHeight);
 		VgaZoneFiles zone;
 		zone.gameType = type;
-		const bool simon = type >= AGOS::kGameTypeSimon1;
+		const bool pixel = type >= AGOS::kGameTypeFeeble;
+		const bool simon = type >= AGOS::kGameTypeSimon1 && !pixel;
 		enum { vcDraw = 10, vcSetPalette = 22, vcSetWindow = 31 };
 		VgaScript picture(type);
-		if (simon) {
+		if (pixel) {
+			// A byte a pixel: image, palette and a byte unread, x, y, flags.
+			zone.bitmaps = { VgaBitmap::fromBytes(room, (uint16_t)c.roomWidth, (uint8_t)c.roomHeight, true) };
+			picture.op(vcDraw).word(1).byteArg(0).byteArg(0).word(0).word(0).byteArg(0);
+		} else if (simon) {
 			// Palette 1 lies over the room's colours.
 			zone.bitmaps = { VgaBitmap::fromPixels(room, (uint16_t)(c.roomWidth / 16), (uint8_t)c.roomHeight, true) };
 			picture.op(vcSetWindow).word(4).op(vcDraw).word(1).word(1).word(0).word(0);
@@ -106,7 +116,7 @@ TEST_F(AgosLaterGameTest, EachGameStartsFromItsReleaseAndDrawsItsFirstRoom) {
 			panel.images.push_back({ id, 0, VgaScript(type).end().bytes() });
 		ReleaseFiles game(c.row);
 		game.database.item(2);
-		game.database.subroutines = { { 101, { Line(Script(type).op(opPicture).word(201).byteArg(4).end()) } } };
+		game.database.subroutines = { { 101, { Line(Script(type).op(opPicture).word(201).byteArg(pixel ? 0 : 4).end()) } } };
 		if (c.scripts) {
 			game.extraFiles[c.scripts] = scriptsFile(zone);
 			game.extraFiles[c.images] = imagesFile(zone);
@@ -130,12 +140,10 @@ TEST_F(AgosLaterGameTest, EachGameStartsFromItsReleaseAndDrawsItsFirstRoom) {
 					shown = checksum(_system.screen(), c.width * c.height);
 					ticksAtRoom = e->vgaTickTotal();
 				}).within(2000),
-			// 900 ms are 18 ticks of 50 ms, 20 of Simon 2's 45; the timers
-			// run five times in two ticks.
 			driver().after(900, [&] { ticks = e->vgaTickTotal() - ticksAtRoom; }),
 			driver().after(10, [this] { driver().quit(); }),
 		}, 10000);
-		EXPECT_NEAR(900 / c.tick * 5 / 2, ticks, 2);
+		EXPECT_NEAR(c.runs, ticks, 2);
 		EXPECT_TRUE(r.scriptDone) << r.failure;
 		std::vector<byte> frame(c.width * c.height, 0);
 		for (unsigned y = 0; y < c.roomHeight; y++)

@@ -198,6 +198,10 @@ void MoviePlayer::startSound() {
 		_movieSoundStream = Audio::makeWAVStream(wav);
 		delete[] data;
 	} else {
+		// A movie without a sound tag starts its records at once: those
+		// four bytes go back to the decoder.
+		if (tag != MKTAG('N', 'U', 'L', 'L'))
+			_input->seek(-4, SEEK_CUR);
 		_movieSoundStream = Audio::AudioStream::openCompressedFile(_baseName);
 	}
 	if (_movieSoundStream && _mixer) {

@@ -170,8 +170,12 @@ struct RestoreRecord {
 
 // The engine of every game of the family; the per-game classes below each
 // override only where their game differs from the one before.
+class MoviePlayer;
+
 class AGOSEngine : public Engine {
 	friend bool detectGameForTarget(AGOSEngine *engine);
+	// The movies draw into the screen buffers and end the fade that follows.
+	friend class MoviePlayer;
 
 public:
 	explicit AGOSEngine(OSystem *syst);
@@ -364,6 +368,7 @@ public:
 	const OpcodeEntry *opcodeTable() const { return _opcodes; }
 
 	Sound *sound() const { return _sound; }
+	MoviePlayer *moviePlayer() const { return _moviePlayer; }
 	MidiPlayer &midi() { return _midi; }
 	void loadMusic(uint music);
 	// An Amiga module of ProTracker music.
@@ -1052,6 +1057,89 @@ public:
 	void oww_lockZones();
 	void oww_unlockZones();
 
+	// Simon 1's opcodes, most kept by the later games.
+	void os1_animate();
+	void os1_pauseGame();
+	void os1_screenTextBox();
+	void os1_screenTextMsg();
+	void os1_playEffect();
+	void os1_screenTextPObj();
+	void os1_getPathPosn();
+	void os1_scnTxtLongText();
+	void os1_mouseOn();
+	void os1_mouseOff();
+	void os1_loadBeard();
+	void os1_unloadBeard();
+	void os1_unloadZone();
+	void os1_loadStrings();
+	void os1_unfreezeZones();
+	void os1_specialFade();
+
+	// Simon 2's opcodes.
+	void os2_printLongText();
+	void os2_rescan();
+	void os2_animate();
+	void os2_stopAnimate();
+	void os2_playTune();
+	void os2_screenTextPObj();
+	void os2_mouseOn();
+	void os2_mouseOff();
+	void os2_isShortText();
+	void os2_clearMarks();
+	void os2_waitMark();
+
+	// The Feeble Files' opcodes, most kept by the Puzzle Pack.
+	void off_chance();
+	void off_jumpOut();
+	void off_addTextBox();
+	void off_printLongText();
+	void off_addBox();
+	void off_oracleTextDown();
+	void off_oracleTextUp();
+	void off_ifTime();
+	void off_setTime();
+	void off_saveUserGame();
+	void off_loadUserGame();
+	void off_listSaveGames();
+	void off_checkCD();
+	void off_screenTextBox();
+	void off_isAdjNoun();
+	void off_hyperLinkOn();
+	void off_hyperLinkOff();
+	void off_checkPaths();
+	void off_screenTextPObj();
+	void off_mouseOn();
+	void off_mouseOff();
+	void off_loadVideo();
+	void off_playVideo();
+	void off_centreScroll();
+	void off_resetPVCount();
+	void off_setPathValues();
+	void off_stopClock();
+	void off_restartClock();
+	void off_setColour();
+	void off_b3Set();
+	void off_b3Clear();
+	void off_b3Zero();
+	void off_b3NotZero();
+
+	// The Puzzle Pack's opcodes.
+	void opp_iconifyWindow();
+	void opp_restoreOopsPosition();
+	void opp_loadMouseImage();
+	void opp_message();
+	void opp_setShortText();
+	void opp_loadHiScores();
+	void opp_checkHiScores();
+	void opp_sync();
+	void opp_saveUserGame();
+	void opp_loadUserGame();
+	void opp_saveOopsPosition();
+	void opp_resetGameTime();
+	void opp_resetPVCount();
+	void opp_setPathValues();
+	void opp_restartClock();
+
 	// VGA handlers shared by the games, named by their number in Elvira 2 on.
 	void vc1_fadeOut();
 	void vc2_call();
@@ -1142,6 +1230,17 @@ public:
 	void vc72_seque();
 	void vc73_setMark();
 	void vc74_clearMark();
+	// The Feeble Files on.
+	void vc75_setscale();
+	void vc76_setscalexoffs();
+	void vc77_setscaleyoffs();
+	void vc78_computexy();
+	void vc79_computeposnum();
+	void vc80_setoverlayimage();
+	void vc81_setrandom();
+	void vc82_getpathvalue();
+	void vc83_playsoundloop();
+	void vc84_stopsoundloop();
 	// The handler in a slot of the VGA table, null for none.
 	VgaOpcodeProc vgaOpcode(uint n) const { return n < kVgaOpcodeSlots ? _vgaOpcodeTable[n] : nullptr; }
 	uint16 marks() const { return _marks; }
@@ -1169,6 +1268,7 @@ protected:
 	Common::String _dataFault;
 	GUI::Debugger *_debugger;
 	Sound *_sound;
+	MoviePlayer *_moviePlayer;
 	MidiPlayer _midi;
 	MidiDriver *_midiDriver;
 	uint16 _lastMusic;
@@ -1454,6 +1554,55 @@ protected:
 	bool pathPoint(uint path, uint point, int16 &x, int16 &y) const;
 	// Simon 2's marks, raised by the VGA scripts and awaited by the scripts.
 	uint16 _marks;
+	bool _beardLoaded;
+	// A speech text at its text location.
+	void printSpeechText(uint location, uint colour, const char *text);
+	// The text an item shows when it speaks, its number before it; empty
+	// without subtitles or a text.
+	Common::String itemSpeechText(ObjectProperty *o);
+
+	// The Feeble Files' two path-value buffers of four-byte entries.
+	enum { kPathValueBytes = 400 };
+	byte _pathValues[2][kPathValueBytes];
+	uint16 _pathValueCount[2], _pathValueRead[2];
+	void resetPathValues(uint buffer);
+	void appendPathValues(uint buffer);
+	// The oracle's hyperlinks: an area for the link's text so far, a link
+	// carried over a line break, the areas moved with the text.
+	void addHyperLinkArea(uint width);
+	void off_hyperLinkOnAt(uint16 id);
+	void off_hyperLinkOffHere();
+	void hyperLinkLineBreak(WindowRecord *w);
+	void moveHyperLinks(int dy);
+	// The oracle's text moved 3 rows down or up, drawn again by its script.
+	void oracleMoveDown();
+	void oracleMoveUp();
+	void oracleRedraw(uint flag);
+	bool oracleKeepsScrolling(uint16 area);
+	bool loadSaveDescription(uint slot, char *description);
+	void listSaveLine(uint slot, uint line, const char *description);
+	void clearOracleCursor(WindowRecord *w);
+	void restartClock();
+	void centreScroll();
+	byte _verbSelection;
+	// The Puzzle Pack's oops position, kept in the second variable bank,
+	// and its playing seconds.
+	bool _oopsValid;
+	uint32 _puzzleSeconds;
+	// The Feeble Files' scaled steps and the scroll they may start.
+	int16 scaledStep(int16 offset, int16 y) const;
+	bool scrollMayStart(int direction);
+	void checkScrollX(int16 offset, int16 x);
+	void checkScrollY(int16 offset, int16 y);
+	// vc76 and vc77: an image and a step grown by the sprite's line.
+	void scaledMove(bool vertical);
+	void computeFeebleYofs();
+	// The Puzzle Pack's board: its tiles as sprites at the fade-in, and a
+	// new sprite that is a tile (true when it was).
+	VgaSprite *freeBoardSprite();
+	void placeBoardTile(VgaSprite *s, uint16 id, uint cell, uint16 priority);
+	void puzzleBoardFadeIn();
+	bool puzzleTileSprite();
 };
 
 class AGOSEngine_Elvira1 : public AGOSEngine {
@@ -1511,6 +1660,9 @@ class AGOSEngine_Simon2 : public AGOSEngine_Simon1 {
 public:
 	explicit AGOSEngine_Simon2(OSystem *syst) : AGOSEngine_Simon1(syst) {}
 	~AGOSEngine_Simon2() override {}
+
+protected:
+	void setupOpcodes() override;
 };
 
 class AGOSEngine_Feeble : public AGOSEngine_Simon2 {
@@ -1529,6 +1681,9 @@ public:
 	void refreshVerbLine() override;
 	void drawMousePointer() override;
 	void drawIconArray(uint num, Item *itemRef, int line, uint classMask) override;
+
+protected:
+	void setupOpcodes() override;
 };
 
 class AGOSEngine_PuzzlePack : public AGOSEngine_Feeble {
@@ -1540,6 +1695,9 @@ public:
 	void drawMousePointer() override;
 	// The pointer image the scripts choose: image var 501 of zone var 500.
 	void loadMouseImage();
+
+protected:
+	void setupOpcodes() override;
 };
 
 // The packer of the Amiga and Atari ST releases. src holds srcSize bytes

@@ -429,12 +429,6 @@ void AGOSEngine_Waxworks::setupOpcodes() {
 	_opcodeCount = ARRAYSIZE(kWaxworksOpcodes);
 }
 
-void AGOSEngine_Simon1::setupOpcodes() {
-	// Simon's tables are still to come.
-	_opcodes = nullptr;
-	_opcodeCount = 0;
-}
-
 // ---------------------------------------------------------------------------
 // The later bit arrays, doors and exits
 // ---------------------------------------------------------------------------

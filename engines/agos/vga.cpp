@@ -149,6 +149,12 @@ const VgaOpcodeRow kSimon1VgaOpcodes[] = {
 	VC(61, vc61_mask), VC(62, vc62_fastFadeOut), VC(63, vc63_fastFadeIn), { 19, nullptr }, { 28, nullptr }
 };
 
+const VgaOpcodeRow kFeebleVgaOpcodes[] = {
+	VC(75, vc75_setscale), VC(76, vc76_setscalexoffs), VC(77, vc77_setscaleyoffs), VC(78, vc78_computexy),
+	VC(79, vc79_computeposnum), VC(80, vc80_setoverlayimage), VC(81, vc81_setrandom), VC(82, vc82_getpathvalue),
+	VC(83, vc83_playsoundloop), VC(84, vc84_stopsoundloop)
+};
+
 const VgaOpcodeRow kSimon2VgaOpcodes[] = {
 	VC(56, vc56_waitBig), VC(58, vc58_setPriorities), VC(59, vc59_stopAnimations), VC(64, vc64_ifSpeech),
 	VC(65, vc65_slowFadeIn), VC(66, vc66_ifVarEqual), VC(67, vc67_ifVarLe), VC(68, vc68_ifVarGe),
@@ -221,6 +227,8 @@ void AGOSEngine::setupVideoOpcodes() {
 		fillVgaOpcodes(kSimon1VgaOpcodes, ARRAYSIZE(kSimon1VgaOpcodes));
 	if (type >= kGameTypeSimon2)
 		fillVgaOpcodes(kSimon2VgaOpcodes, ARRAYSIZE(kSimon2VgaOpcodes));
+	if (type >= kGameTypeFeeble)
+		fillVgaOpcodes(kFeebleVgaOpcodes, ARRAYSIZE(kFeebleVgaOpcodes));
 }
 
 void AGOSEngine_Elvira2::setupVideoOpcodes() {
@@ -558,6 +566,8 @@ void AGOSEngine::vc2_call() {
 }
 
 void AGOSEngine::vc3_newSprite() {
+	if (puzzleTileSprite())
+		return;
 	const uint16 windowNum = vcReadNextWord();
 	uint16 zoneNum, id;
 	if (getGameType() >= kGameTypeSimon2) {

@@ -350,7 +350,9 @@ void AGOSEngine::vc63_fastFadeIn() {
 	else if (type == kGameTypeSimon1 || type == kGameTypeSimon2)
 		_fadeInRequest = _windowNum == 4 ? 208 : 256;
 	if (type == kGameTypePuzzlePack) {
-		if (testBitFlag(103))
+		if (testBitFlag(100))
+			puzzleBoardFadeIn();
+		else if (testBitFlag(103))
 			printf("NameAndTime\n");
 		else if (testBitFlag(104))
 			printf("HiScoreTable\n");
@@ -473,6 +475,10 @@ void AGOSEngine::vc47_addVarF() {
 }
 
 void AGOSEngine::vc48_computeYofs() {
+	if (isPixelGame()) {
+		computeFeebleYofs();
+		return;
+	}
 	const uint path = vcReadVar(12);
 	const int16 count = (int16)vcReadVar(14);
 	const int dir = count < 0 ? -1 : 1;
@@ -638,6 +644,303 @@ void AGOSEngine::vc74_clearMark() {
 	const uint mark = vcReadNextByte();
 	if (_vgaScriptPos && mark < 16)
 		_marks &= (uint16)~(1 << mark);
+}
+
+} // End of namespace AGOS
+
+namespace AGOS {
+
+// ---------------------------------------------------------------------------
+// The Feeble Files and the Puzzle Pack
+// ---------------------------------------------------------------------------
+
+namespace {
+
+const uint kFeebleHoldScrollFlag = 80, kFeebleBankFlag = 82, kFeebleCentreFlag = 74, kFeebleWalkFlag = 85;
+const uint kPuzzleSwapFlag = 120, kPuzzleBoardFlag = 100;
+const uint kBoardZoneVar = 999, kBoardTiles = 1000, kBoardSecondLayer = 1300, kBoardCells = 300;
+
+} // End of anonymous namespace
+
+int16 AGOSEngine::scaledStep(int16 offset, int16 y) const {
+	if (y > _baseY)
+		return (int16)(offset * (1.0f + (float)(y - _baseY) * _scale));
+	if (offset == 0)
+		return 0;
+	const float r = (float)offset * (1.0f - (float)(_baseY - y) * _scale);
+	const double wide = r;
+	if (offset > 0)
+		return (int16)MAX(2, (int)(wide + 0.5));
+	return (int16)MIN(-2, (int)(wide - 0.5));
+}
+
+// A scroll under way in the other direction gives way; one in this
+// direction, or a step still running, leaves the request alone.
+bool AGOSEngine::scrollMayStart(int direction) {
+	if (_scrollFlag == 0 && _scrollLastStep != 0)
+		return false;
+	if ((direction > 0 && _scrollFlag > 0) || (direction < 0 && _scrollFlag < 0))
+		return false;
+	_scrollFlag = 0;
+	return true;
+}
+
+void AGOSEngine::checkScrollX(int16 offset, int16 x) {
+	if (_scrollXMax == 0 || offset == 0)
+		return;
+	if (getGameType() == kGameTypeFeeble && (testBitFlag(kFeebleHoldScrollFlag) || testBitFlag(kFeebleBankFlag)))
+		return;
+	if (!scrollMayStart(offset))
+		return;
+	if (offset > 0 && x - _scrollX >= 480)
+		_scrollFlag = (int16)MIN<int>(320, _scrollXMax - _scrollX);
+	else if (offset < 0 && x - _scrollX < 161)
+		_scrollFlag = (int16)(_scrollX < 320 ? -_scrollX : -320);
+}
+
+void AGOSEngine::checkScrollY(int16 offset, int16 y) {
+	if (_scrollYMax == 0 || offset == 0)
+		return;
+	if (getGameType() == kGameTypeFeeble && testBitFlag(kFeebleHoldScrollFlag))
+		return;
+	if (!scrollMayStart(offset))
+		return;
+	if (offset < 0 && y - _scrollY < 100)
+		_scrollFlag = (int16)(_scrollY < 240 ? -_scrollY : -240);
+	else if (offset > 0 && y - _scrollY >= 440)
+		_scrollFlag = (int16)MIN<int>(240, _scrollYMax - _scrollY);
+}
+
+void AGOSEngine::vc75_setscale() {
+	const int16 baseY = (int16)vcReadNextWord();
+	const uint16 factor = vcReadNextWord();
+	if (!_vgaScriptPos)
+		return;
+	_baseY = baseY;
+	_scale = (float)factor / 1000000.0f;
+}
+
+void AGOSEngine::vc76_setscalexoffs() {
+	if (getGameType() == kGameTypePuzzlePack && testBitFlag(kPuzzleSwapFlag)) {
+		const uint a = vcReadNextWord(), b = vcReadNextWord();
+		vcReadNextWord();
+		if (!_vgaScriptPos)
+			return;
+		VgaSprite *first = nullptr, *second = nullptr;
+		for (VgaSprite &s : _vgaSprites) {
+			if (s.id == 0)
+				break;
+			if (s.zoneNum == _vgaScriptZone && s.id == vcReadVar(a))
+				first = &s;
+			if (s.zoneNum == _vgaScriptZone && s.id == vcReadVar(b))
+				second = &s;
+		}
+		if (first && second) {
+			SWAP(first->x, second->x);
+			SWAP(first->y, second->y);
+			_pictureChangeCount++;
+		}
+		return;
+	}
+	scaledMove(false);
+}
+
+void AGOSEngine::vc77_setscaleyoffs() {
+	scaledMove(true);
+}
+
+void AGOSEngine::scaledMove(bool vertical) {
+	const int16 image = (int16)vcReadNextWord();
+	const int16 offset = (int16)vcReadNextWord();
+	const uint var = vcReadNextWord();
+	if (!_vgaScriptPos)
+		return;
+	VgaSprite *sprite = findCurSprite();
+	sprite->image = image;
+	int16 &at = vertical ? sprite->y : sprite->x;
+	at = (int16)(at + scaledStep(offset, sprite->y));
+	vcWriteVar(var, at);
+	if (vertical)
+		checkScrollY(offset, at);
+	else
+		checkScrollX(offset, at);
+	sprite->flags = 0x40;
+	markSpriteChanged(sprite);
+}
+
+void AGOSEngine::vc78_computexy() {
+	const uint path = vcReadVar(12), point = vcReadVar(13);
+	int16 x, y;
+	if (!pathPoint(path, point, x, y)) {
+		warning("vc78_computexy: path %d has no point %d", path, point);
+		return;
+	}
+	VgaSprite *sprite = findCurSprite();
+	vcWriteVar(15, x);
+	vcWriteVar(16, y);
+	sprite->x = x;
+	sprite->y = y;
+	markSpriteChanged(sprite);
+	if (getGameType() == kGameTypeFeeble) {
+		changeBitFlag(kFeebleWalkFlag, 0);
+		if (testBitFlag(kFeebleCentreFlag))
+			centreScroll();
+	}
+}
+
+void AGOSEngine::vc79_computeposnum() {
+	const uint path = vcReadVar(12);
+	const int16 limit = (int16)vcReadVar(16);
+	uint count = 0;
+	int16 x, y;
+	while (pathPoint(path, count, x, y) && y <= limit)
+		count++;
+	vcWriteVar(13, (int16)count);
+}
+
+void AGOSEngine::vc80_setoverlayimage() {
+	const int16 image = vcReadVarOrWord();
+	const int16 dx = (int16)vcReadNextWord();
+	const int16 dy = (int16)vcReadNextWord();
+	if (!_vgaScriptPos)
+		return;
+	VgaSprite *sprite = findCurSprite();
+	sprite->image = image;
+	sprite->x = (int16)(sprite->x + dx);
+	sprite->y = (int16)(sprite->y + dy);
+	sprite->flags = 0x10;
+	markSpriteChanged(sprite);
+}
+
+void AGOSEngine::vc81_setrandom() {
+	const uint var = vcReadNextWord();
+	const uint16 range = vcReadNextWord();
+	if (!_vgaScriptPos)
+		return;
+	if (var >= (uint)_numVars)
+		error("Assertion failed var < _numVars (%s, %d)", "vc81_setrandom", var);
+	_variables[var] = range ? (uint16)_rnd.getRandomNumber(range - 1) : 0;
+}
+
+void AGOSEngine::vc82_getpathvalue() {
+	const uint var = vcReadNextWord();
+	if (!_vgaScriptPos)
+		return;
+	if (var >= (uint)_numVars)
+		error("Assertion failed var < _numVars (%s, %d)", "vc82_getpathvalue", var);
+	const uint buffer = getGameType() == kGameTypeFeeble && testBitFlag(kFeebleBankFlag) ? 1 : 0;
+	byte value = 0;
+	if (_pathValueRead[buffer] < _pathValueCount[buffer])
+		value = _pathValues[buffer][_pathValueRead[buffer]++];
+	else
+		warning("vc82_getpathvalue: path-value buffer %d has no more values", buffer + 1);
+	vcWriteVar(var, value);
+}
+
+void AGOSEngine::vc83_playsoundloop() {
+	const uint16 sound = vcReadNextWord();
+	const int16 vol = (int16)vcReadNextWord();
+	const int16 pan = (int16)vcReadNextWord();
+	if (_vgaScriptPos)
+		loadSound(sound, pan, vol, 3);
+}
+
+void AGOSEngine::vc84_stopsoundloop() {
+	if (_sound)
+		_sound->stopSoundLoop();
+}
+
+void AGOSEngine::computeFeebleYofs() {
+	VgaSprite *sprite = findCurSprite();
+	const uint path = vcReadVar(12);
+	int16 x, y, nx, ny;
+	uint passed = 0;
+	if (!pathPoint(path, 0, x, y))
+		return;
+	while (pathPoint(path, passed + 1, nx, ny) && nx <= sprite->x) {
+		passed++;
+		x = nx;
+		y = ny;
+	}
+	if (!pathPoint(path, passed + 1, nx, ny))
+		return;
+	sprite->y = (int16)(y + ((sprite->x & 7) * (ny - y)) / 8);
+	vcWriteVar(11, x);
+	vcWriteVar(13, (int16)passed);
+	markSpriteChanged(sprite);
+}
+
+VgaSprite *AGOSEngine::freeBoardSprite() {
+	for (VgaSprite &s : _vgaSprites) {
+		if (&s == &_vgaSprites[kVgaSpriteCount - 1])
+			break;
+		if (s.id == 0)
+			return &s;
+	}
+	warning("The puzzle board has no free sprite");
+	return nullptr;
+}
+
+void AGOSEngine::placeBoardTile(VgaSprite *s, uint16 id, uint cell, uint16 priority) {
+	s->id = id;
+	s->image = (int16)readVariable(id);
+	s->palette = 0;
+	s->flags = 0;
+	s->priority = priority;
+	s->windowNum = 4;
+	s->zoneNum = (uint16)readVariable(kBoardZoneVar);
+	s->x = (int16)((cell % 20) * 32);
+	s->y = (int16)((cell / 20) * 32);
+}
+
+void AGOSEngine::puzzleBoardFadeIn() {
+	for (uint c = 0; c < 2 * kBoardCells; c++) {
+		const uint16 id = (uint16)(kBoardTiles + c);
+		if ((uint16)readVariable(id) <= 99)
+			continue;
+		VgaSprite *s = freeBoardSprite();
+		if (!s)
+			return;
+		placeBoardTile(s, id, c % kBoardCells, 4);
+	}
+}
+
+bool AGOSEngine::puzzleTileSprite() {
+	if (getGameType() != kGameTypePuzzlePack || !testBitFlag(kPuzzleBoardFlag))
+		return false;
+	for (int i = 0; i < 6; i++) {
+		const uint16 w = vcReadNextWord();
+		if (i == 2 && _vgaScriptPos) {
+			const uint16 t = vcReadVar(w);
+			if (t < kBoardTiles || t >= kBoardTiles + 2 * kBoardCells) {
+				warning("vc3_newSprite: no board tile %d", t);
+				continue;
+			}
+			VgaSprite *s = freeBoardSprite();
+			if (!s)
+				continue;
+			const bool second = t >= kBoardSecondLayer;
+			placeBoardTile(s, t, second ? t - kBoardSecondLayer : t - kBoardTiles, second ? 20 : 10);
+			s->image = (int16)vcReadVar(t);
+			// Into the priority order as if it ran its own script.
+			const byte *savedPos = _vgaScriptPos;
+			const uint16 savedId = _vgaCurSpriteId, savedZone = _vgaScriptZone;
+			byte priority[2];
+			WRITE_LE_UINT16(priority, s->priority);
+			_vgaCurSpriteId = s->id;
+			_vgaScriptZone = s->zoneNum;
+			const byte *savedScripts = _zoneScripts, *savedEnd = _zoneScriptsEnd;
+			_zoneScripts = _vgaScriptPos = priority;
+			_zoneScriptsEnd = priority + 2;
+			vc23_setPriority();
+			_zoneScripts = savedScripts;
+			_zoneScriptsEnd = savedEnd;
+			_vgaScriptPos = savedPos;
+			_vgaCurSpriteId = savedId;
+			_vgaScriptZone = savedZone;
+		}
+	}
+	return true;
 }
 
 } // End of namespace AGOS

@@ -120,6 +120,10 @@ const AGOS::AGOSGameDescription *simon2Row() {
 	return releaseRow(AGOS::kGameIdSimon2, Common::kPlatformPC);
 }
 
+const AGOS::AGOSGameDescription *feebleRow() {
+	return releaseRow(AGOS::kGameIdFeeble, Common::kPlatformWindows);
+}
+
 AGOS::AGOSEngine *PluginGame::start(const AGOS::AGOSGameDescription &row,
 	const std::map<std::string, std::vector<uint8_t>> &files, const char *gameid) {
 	_release.reset(new ReleaseFixture(row, _dir, files));

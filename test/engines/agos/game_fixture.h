@@ -82,6 +82,7 @@ const AGOS::AGOSGameDescription *waxworksRow();
 const AGOS::AGOSGameDescription *simon1Row();
 const AGOS::AGOSGameDescription *simon1TalkieRow();
 const AGOS::AGOSGameDescription *simon2Row();
+const AGOS::AGOSGameDescription *feebleRow();
 
 // A release started through the plugin as the program starts a game: its
 // files in a directory of their own, detected as that one release, and

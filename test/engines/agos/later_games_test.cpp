@@ -7,6 +7,7 @@
 #include "engines/agos/agos.h"
 #include "test/engines/agos/database_writer.h"
 #include "test/engines/agos/game_fixture.h"
+#include "test/engines/agos/music_writer.h"
 #include "test/engines/agos/release_fixture.h"
 #include "test/engines/agos/vga_writer.h"
 #include "test/support/game_driver.h"
@@ -40,10 +41,15 @@ std::vector<uint8_t> stripedRoom(unsigned width, unsigned height) {
 
 class AgosLaterGameTest : public ::testing::Test {
 protected:
-	AGOS::AGOSEngine *start(const ReleaseFiles &game, const char *gameid) { return _game.start(*game.row, game.files(), gameid); }
+	// Each start in a directory of its own.
+	AGOS::AGOSEngine *start(const ReleaseFiles &game, const char *gameid) {
+		_plugin.reset(new PluginGame(_system));
+		return _plugin->start(*game.row, game.files(), gameid);
+	}
+	GameDriver &driver() { return _plugin->driver(); }
 
 	TestSystem _system;
-	PluginGame _game{ _system };
+	std::unique_ptr<PluginGame> _plugin;
 };
 
 // Each game's start subroutine shows picture 201 of zone 2 in window 4;
@@ -60,22 +66,49 @@ TEST_F(AgosLaterGameTest, EachGameStartsFromItsReleaseAndDrawsItsFirstRoom) {
 		unsigned width, height;
 		// The room's corner on the screen, and its size in pixels.
 		unsigned x, y, roomWidth, roomHeight;
+		// Runs of the timers in 900 ms: five in two ticks of 50 ms (Simon 2's
+		// of 45), the pixel games' every second tick.
+		unsigned runs;
 	} cases[] = {
-		{ elvira2Row(), "elvira2", "021.VGA", "022.VGA", "011.VGA", "012.VGA", 320, 200, 48, 3, 224, 127 },
-		{ waxworksRow(), "waxworks", "021.VGA", "022.VGA", "011.VGA", "012.VGA", 320, 200, 48, 3, 224, 127 },
+		{ elvira2Row(), "elvira2", "021.VGA", "022.VGA", "011.VGA", "012.VGA", 320, 200, 48, 3, 224, 127, 45 },
+		{ waxworksRow(), "waxworks", "021.VGA", "022.VGA", "011.VGA", "012.VGA", 320, 200, 48, 3, 224, 127, 45 },
+		{ simon1Row(), "simon1", "0021.VGA", "0022.VGA", nullptr, nullptr, 320, 200, 0, 0, 320, 134, 45 },
+		{ simon2Row(), "simon2", nullptr, nullptr, nullptr, nullptr, 320, 200, 0, 0, 320, 134, 50 },
+		// The pixel games keep their icons in zone 8, here none.
+		{ feebleRow(), "feeble", "0021.VGA", "0022.VGA", "0081.VGA", "0082.VGA", 640, 480, 0, 0, 640, 240, 9 },
+		{ releaseRow(AGOS::kGameIdDimp), "dimp", "0021.VGA", "0022.VGA", nullptr, nullptr, 496, 400, 0, 0, 496, 200, 9 },
+		{ releaseRow(AGOS::kGameIdJumble), "jumble", "0021.VGA", "0022.VGA", nullptr, nullptr, 640, 480, 0, 0, 640, 200, 9 },
 	};
 	for (const Case &c : cases) {
 		SCOPED_TRACE(c.gameid);
 		ASSERT_NE(nullptr, c.row);
 		const int type = c.row->gameType;
-		const std::vector<uint8_t> room = stripedRoom(c.roomWidth, c.roomHeight);
+		std::vector<uint8_t> room = stripedRoom(c.roomWidth, c.roomHeight);
 		VgaZoneFiles zone;
 		zone.gameType = type;
-		zone.bitmaps = { VgaBitmap::fromPixels(room, (uint16_t)(c.roomWidth / 16), (uint8_t)c.roomHeight, true) };
-		zone.palettes = { { 0x000, 0x700, 0x070, 0x007, 0x770, 0x077, 0x707, 0x777 } };
-		enum { vcDraw = 10, vcSetPalette = 22 };
+		const bool pixel = type >= AGOS::kGameTypeFeeble;
+		const bool simon = type >= AGOS::kGameTypeSimon1 && !pixel;
+		enum { vcDraw = 10, vcSetPalette = 22, vcSetWindow = 31 };
 		VgaScript picture(type);
-		picture.op(vcSetPalette).word(0).op(vcDraw).word(1).word(0).word(0).word(0);
+		if (pixel) {
+			// A byte a pixel: image, palette and a byte unread, x, y, flags.
+			zone.bitmaps = { VgaBitmap::fromBytes(room, (uint16_t)c.roomWidth, (uint8_t)c.roomHeight, true) };
+			picture.op(vcDraw).word(1).byteArg(0).byteArg(0).word(0).word(0).byteArg(0);
+		} else if (simon) {
+			// Palette 1 lies over the room's colours.
+			zone.bitmaps = { VgaBitmap::fromPixels(room, (uint16_t)(c.roomWidth / 16), (uint8_t)c.roomHeight, true) };
+			picture.op(vcSetWindow).word(4).op(vcDraw).word(1).word(1).word(0).word(0);
+			if (type == AGOS::kGameTypeSimon2)
+				picture.byteArg(0);
+			else
+				picture.word(0);
+			for (uint8_t &p : room)
+				p |= 0x10;
+		} else {
+			zone.bitmaps = { VgaBitmap::fromPixels(room, (uint16_t)(c.roomWidth / 16), (uint8_t)c.roomHeight, true) };
+			zone.palettes = { { 0x000, 0x700, 0x070, 0x007, 0x770, 0x077, 0x707, 0x777 } };
+			picture.op(vcSetPalette).word(0).op(vcDraw).word(1).word(0).word(0).word(0);
+		}
 		zone.images = { { 201, 0, picture.end().bytes() } };
 		VgaZoneFiles panel;
 		panel.gameType = type;
@@ -83,9 +116,14 @@ TEST_F(AgosLaterGameTest, EachGameStartsFromItsReleaseAndDrawsItsFirstRoom) {
 			panel.images.push_back({ id, 0, VgaScript(type).end().bytes() });
 		ReleaseFiles game(c.row);
 		game.database.item(2);
-		game.database.subroutines = { { 101, { Line(Script(type).op(opPicture).word(201).byteArg(4).end()) } } };
-		game.extraFiles[c.scripts] = scriptsFile(zone);
-		game.extraFiles[c.images] = imagesFile(zone);
+		game.database.subroutines = { { 101, { Line(Script(type).op(opPicture).word(201).byteArg(pixel ? 0 : 4).end()) } } };
+		if (c.scripts) {
+			game.extraFiles[c.scripts] = scriptsFile(zone);
+			game.extraFiles[c.images] = imagesFile(zone);
+		} else {
+			// Zone 2's two files are resources 4 and 5 of the bundle.
+			game.extraFiles["simon2.gme"] = bundleFile({ { 4, scriptsFile(zone) }, { 5, imagesFile(zone) } }, 8);
+		}
 		if (c.panelScripts) {
 			game.extraFiles[c.panelScripts] = scriptsFile(panel);
 			game.extraFiles[c.panelImages] = imagesFile(panel);
@@ -95,18 +133,23 @@ TEST_F(AgosLaterGameTest, EachGameStartsFromItsReleaseAndDrawsItsFirstRoom) {
 		EXPECT_EQ(c.width, e->screenWidth());
 		EXPECT_EQ(c.height, e->screenHeight());
 		const unsigned probeX = c.x + c.roomWidth - 20, probeY = c.y + c.roomHeight - 20;
-		uint32_t shown = 0;
-		GameDriver::Result r = _game.driver().play({
-			_game.driver().when([&] { return _system.screenPixel(probeX, probeY) == room[(c.roomHeight - 20) * c.roomWidth + c.roomWidth - 20]; },
-				[&] { shown = checksum(_system.screen(), c.width * c.height); }).within(2000),
-			_game.driver().after(10, [this] { _game.driver().quit(); }),
+		uint32_t shown = 0, ticksAtRoom = 0, ticks = 0;
+		GameDriver::Result r = driver().play({
+			driver().when([&] { return _system.screenPixel(probeX, probeY) == room[(c.roomHeight - 20) * c.roomWidth + c.roomWidth - 20]; },
+				[&] {
+					shown = checksum(_system.screen(), c.width * c.height);
+					ticksAtRoom = e->vgaTickTotal();
+				}).within(2000),
+			driver().after(900, [&] { ticks = e->vgaTickTotal() - ticksAtRoom; }),
+			driver().after(10, [this] { driver().quit(); }),
 		}, 10000);
+		EXPECT_NEAR(c.runs, ticks, 2);
 		EXPECT_TRUE(r.scriptDone) << r.failure;
 		std::vector<byte> frame(c.width * c.height, 0);
 		for (unsigned y = 0; y < c.roomHeight; y++)
 			memcpy(&frame[(c.y + y) * c.width + c.x], &room[y * c.roomWidth], c.roomWidth);
 		EXPECT_EQ(checksum(frame.data(), frame.size()), shown);
-		_game.end();
+		_plugin.reset();
 	}
 }
 

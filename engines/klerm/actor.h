@@ -78,6 +78,9 @@ public:
 	void setElevation(int elevation);
 	// Frames 1 to 5: init, walk, stand, talk start, talk stop.
 	void setDefaultAnims();
+	// Versions 7 and 8: the costume's colours, scaled, mapped to the
+	// palette's nearest.
+	void remapActorPalette(int r, int g, int b, int threshold);
 	void setDirection(int direction);
 	void turnToDirection(int direction);
 	// Turns left or right toward an object or actor of the room.

@@ -584,8 +584,18 @@ std::vector<byte> indexFile(const Game &game) {
 				owners[o.number] = 0x0F;
 	ByteWriter dobj;
 	dobj.le16(game.numGlobalObjects);
-	for (int i = 0; i < game.numGlobalObjects; i++)
-		dobj.u8(owners[i]);
+	if (game.version >= 7) {
+		// States, then rooms, then classes.
+		std::vector<byte> rooms(game.numGlobalObjects, 0);
+		for (const Room &room : game.rooms)
+			for (const Object &o : room.objects)
+				if (o.number > 0 && o.number < game.numGlobalObjects)
+					rooms[o.number] = (byte)room.number;
+		dobj.fill(0, game.numGlobalObjects).raw(rooms);
+	} else {
+		for (int i = 0; i < game.numGlobalObjects; i++)
+			dobj.u8(owners[i]);
+	}
 	for (int i = 0; i < game.numGlobalObjects; i++)
 		dobj.le32(0);
 	out.raw(block("DOBJ", dobj.bytes()));

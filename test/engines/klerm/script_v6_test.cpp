@@ -6,6 +6,7 @@
 #include "engines/klerm/gfx.h"
 #include "test/engines/klerm/klerm_target.h"
 #include "test/engines/klerm/stack_assembler.h"
+#include "test/engines/klerm/stack_game.h"
 
 #include <algorithm>
 #include <functional>
@@ -26,31 +27,17 @@ const int kArray = 300;
 const int kSecondArray = 301;
 const int kDeclaredArray = 302;
 
-KlermTest::Game tentacleGame(const StackAssembler &boot) {
-	KlermTest::Game game;
-	game.version = 6;
-	game.rooms.push_back({1, {}});
-	game.scripts.push_back({1, 1, boot.code()});
-	return game;
-}
-
-// A started "tentacle" game whose boot script has run.
-struct TentacleGame {
-	KlermTarget t{"tentacle"};
-	Klerm::KlermEngine_v6 *e = nullptr;
-
+// The fixture of these tests: a started "tentacle" game.
+struct TentacleGame : StackGame {
 	void start(const KlermTest::Game &game) {
-		KlermTest::writeGame(t.dir, game, "tentacle");
-		e = static_cast<Klerm::KlermEngine_v6 *>(t.start());
+		StackGame::start(game);
 		ASSERT_TRUE(e) << t.lastError();
 	}
-	void boot(const StackAssembler &s) {
-		start(tentacleGame(s));
-		if (e)
-			e->runBootscript();
-	}
-	int var(int n) const { return e->_klermVars[n]; }
 };
+
+KlermTest::Game tentacleGame(const StackAssembler &boot) {
+	return stackGame(boot, 6);
+}
 
 TEST(KlermStackMachine, AVersion6GameStartsWithItsOwnVariables) {
 	TentacleGame g;

@@ -1234,6 +1234,9 @@ public:
 	// The held state of a key; some keys of the extended keyboard answer
 	// for several key codes.
 	int getKeyState(int key);
+	// Kernel function 107 of versions 6 and 7: the actor's horizontal
+	// scale, -1 for none.
+	void kernelSetActorScale(int act, int scale);
 	// The game within tentacle is a game of its own here.
 	void startManiac();
 

@@ -2573,6 +2573,12 @@ void KlermEngine_v6::o6_kernelGetFunctions() {
 	}
 }
 
+void KlermEngine_v6::kernelSetActorScale(int act, int scale) {
+	Actor *a = derefActor(act, "o6_kernelSetFunctions: 107");
+	a->_scaleH = scale == -1 ? 255 : (byte)scale;
+	a->_redrawNeeded = true;
+}
+
 void KlermEngine_v6::o6_kernelSetFunctions() {
 	int args[kKernelArguments];
 	const int num = getStackList(args, kKernelArguments);
@@ -2601,12 +2607,9 @@ void KlermEngine_v6::o6_kernelSetFunctions() {
 	case 104:
 		nukeFlObjects(args[2], args[3]);
 		break;
-	case 107: {
-		Actor *a = derefActor(args[1], "o6_kernelSetFunctions: 107");
-		a->_scaleH = args[2] == -1 ? 255 : (byte)args[2];
-		a->_redrawNeeded = true;
+	case 107:
+		kernelSetActorScale(args[1], args[2]);
 		break;
-	}
 	case 108:
 	case 109:
 		if (num != 6)
@@ -2682,12 +2685,9 @@ void KlermEngine_v7::o6_kernelSetFunctions() {
 	}
 	case 20:
 		break;
-	case 107: {
-		Actor *a = derefActor(args[1], "o6_kernelSetFunctions: 107");
-		a->_scaleH = args[2] == -1 ? 255 : (byte)args[2];
-		a->_redrawNeeded = true;
+	case 107:
+		kernelSetActorScale(args[1], args[2]);
 		break;
-	}
 	case 108:
 		setShadowPalette(args[1], args[2], args[3], args[4], args[5], args[6]);
 		break;

@@ -11,6 +11,7 @@
 #include "common/system.h"
 #include "sound/mixer.h"
 #include "engines/klerm/actor.h"
+#include "engines/klerm/akos.h"
 #include "engines/klerm/charset.h"
 #include "engines/klerm/debugger.h"
 #include "engines/klerm/dialogs.h"
@@ -585,6 +586,11 @@ void KlermEngine::setupEngine() {
 void KlermEngine::setupCostumeRenderer() {
 	// The other formats' renderers come with the versions that use them;
 	// init stops those games before this.
+	if (_game.features & GF_NEW_COSTUMES) {
+		_costumeLoader = new AkosCostumeLoader(this);
+		_costumeRenderer = new AkosRenderer(this);
+		return;
+	}
 	_costumeLoader = new ClassicCostumeLoader(this);
 	_costumeRenderer = new ClassicCostumeRenderer(this);
 }
@@ -944,8 +950,9 @@ KlermEngine_v0::KlermEngine_v0(OSystem *syst, const DetectorResult &dr) : KlermE
 }
 
 KlermEngine_v6::KlermEngine_v6(OSystem *syst, const DetectorResult &dr)
-	: KlermEngine(syst, dr), _curActor(0), _curVerb(0), _curVerbSlot(0), _blastObjectQueuePos(0),
+	: KlermEngine(syst, dr), _curActor(0), _curVerb(0), _curVerbSlot(0), _akosQueuePos(0), _blastObjectQueuePos(0),
 	  _blastTextQueuePos(0) {
+	memset(_akosQueue, 0, sizeof(_akosQueue));
 	memset((void *)_blastObjectQueue, 0, sizeof(_blastObjectQueue));
 	memset((void *)_blastTextQueue, 0, sizeof(_blastTextQueue));
 }

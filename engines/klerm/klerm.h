@@ -32,8 +32,8 @@ class BaseKlermFile;
 class Serializer;
 struct SaveInfos;
 class CharsetRenderer;
-class ClassicCostumeLoader;
-class ClassicCostumeRenderer;
+class BaseCostumeLoader;
+class BaseCostumeRenderer;
 class KlermDebugger;
 class MainMenuDialog;
 class PauseDialog;
@@ -420,6 +420,8 @@ public:
 	void setActorRedrawFlags();
 	void resetActorBackgrounds();
 	virtual void processActors();
+	// The AKOS costumes' requests of a frame; nothing before version 6.
+	virtual void akos_processQueue() {}
 	void walkActors();
 	// Queues the sound of the first actor in the room whose costume asked
 	// for one; the other actors' requests are dropped.
@@ -808,8 +810,8 @@ public:
 	// it.
 	Common::Rect _defaultActorClip;
 	Actor *_drawOrder[80];
-	ClassicCostumeLoader *_costumeLoader;
-	ClassicCostumeRenderer *_costumeRenderer;
+	BaseCostumeLoader *_costumeLoader;
+	BaseCostumeRenderer *_costumeRenderer;
 
 	// Sentences.
 	struct SentenceTab {
@@ -1239,6 +1241,17 @@ public:
 	void kernelSetActorScale(int act, int scale);
 	// The game within tentacle is a game of its own here.
 	void startManiac();
+
+	// The requests of the AKOS steps, carried out after the frame's actors
+	// are drawn, the newest first; entries 1 to 31.
+	struct AkosQueueEntry {
+		int16 cmd, actor, param1, param2;
+	};
+	enum { kAkosQueueEntries = 32 };
+	AkosQueueEntry _akosQueue[kAkosQueueEntries];
+	int16 _akosQueuePos;
+	void akos_queCommand(int cmd, Actor *a, int param1, int param2);
+	void akos_processQueue() override;
 
 	// What an unbuilt handler says before the game stops.
 	[[noreturn]] void opcodeNotBuilt(const char *name);

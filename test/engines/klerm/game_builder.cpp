@@ -458,6 +458,12 @@ std::vector<byte> layDisk(const Game &game, std::map<int, Placement> &placements
 			p.costumeOffset[c.number] = (uint32)lflf.size();
 			lflf.raw(costumeBlock(c));
 		}
+		for (const AkosCostume &c : game.akosCostumes) {
+			if (c.room != room.number)
+				continue;
+			p.costumeOffset[c.number] = (uint32)lflf.size();
+			lflf.raw(akosBlock(c));
+		}
 		lflfs.raw(block("LFLF", lflf.bytes()));
 	}
 	ByteWriter loff;
@@ -564,6 +570,10 @@ std::vector<byte> indexFile(const Game &game) {
 	std::vector<byte> costumeRooms(game.numCostumes, 0);
 	std::vector<uint32> costumeOffsets(game.numCostumes, 0);
 	for (const Costume &c : game.costumes) {
+		costumeRooms[c.number] = (byte)c.room;
+		costumeOffsets[c.number] = placements[c.room].costumeOffset[c.number];
+	}
+	for (const AkosCostume &c : game.akosCostumes) {
 		costumeRooms[c.number] = (byte)c.room;
 		costumeOffsets[c.number] = placements[c.room].costumeOffset[c.number];
 	}

@@ -12,6 +12,7 @@
 #include "common/system.h"
 #include "sound/mixer.h"
 #include "engines/klerm/actor.h"
+#include "engines/klerm/akos.h"
 #include "engines/klerm/charset.h"
 #include "engines/klerm/debugger.h"
 #include "engines/klerm/dialogs.h"
@@ -591,6 +592,11 @@ void KlermEngine::setupEngine() {
 void KlermEngine::setupCostumeRenderer() {
 	// The other formats' renderers come with the versions that use them;
 	// init stops those games before this.
+	if (_game.features & GF_NEW_COSTUMES) {
+		_costumeLoader = new AkosCostumeLoader(this);
+		_costumeRenderer = new AkosRenderer(this);
+		return;
+	}
 	_costumeLoader = new ClassicCostumeLoader(this);
 	_costumeRenderer = new ClassicCostumeRenderer(this);
 }
@@ -953,14 +959,15 @@ KlermEngine_v0::KlermEngine_v0(OSystem *syst, const DetectorResult &dr) : KlermE
 }
 
 KlermEngine_v6::KlermEngine_v6(OSystem *syst, const DetectorResult &dr)
-	: KlermEngine(syst, dr), _curActor(0), _curVerb(0), _curVerbSlot(0), _blastObjectQueuePos(0),
+	: KlermEngine(syst, dr), _curActor(0), _curVerb(0), _curVerbSlot(0), _akosQueuePos(0), _blastObjectQueuePos(0),
 	  _blastTextQueuePos(0) {
+	memset(_akosQueue, 0, sizeof(_akosQueue));
 	memset((void *)_blastObjectQueue, 0, sizeof(_blastObjectQueue));
 	memset((void *)_blastTextQueue, 0, sizeof(_blastTextQueue));
 }
 
 KlermEngine_v7::KlermEngine_v7(OSystem *syst, const DetectorResult &dr)
-	: KlermEngine_v6(syst, dr), _subtitleQueuePos(0), _existLanguageFile(false), _languageBuffer(0),
+	: KlermEngine_v6(syst, dr), _movieFrameRate(0), _subtitleQueuePos(0), _existLanguageFile(false), _languageBuffer(0),
 	  _languageBufferSize(0), _languageIndex(0), _languageIndexSize(0) {
 	memset(_subtitleQueue, 0, sizeof(_subtitleQueue));
 	_game.features |= GF_NEW_COSTUMES;

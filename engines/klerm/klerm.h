@@ -36,8 +36,8 @@ class BaseKlermFile;
 class Serializer;
 struct SaveInfos;
 class CharsetRenderer;
-class ClassicCostumeLoader;
-class ClassicCostumeRenderer;
+class BaseCostumeLoader;
+class BaseCostumeRenderer;
 class KlermDebugger;
 class MainMenuDialog;
 class PauseDialog;
@@ -426,6 +426,8 @@ public:
 	void setActorRedrawFlags();
 	void resetActorBackgrounds();
 	virtual void processActors();
+	// The AKOS costumes' requests of a frame; nothing before version 6.
+	virtual void akos_processQueue() {}
 	void walkActors();
 	// Queues the sound of the first actor in the room whose costume asked
 	// for one; the other actors' requests are dropped.
@@ -572,6 +574,13 @@ public:
 	int convertNestedMessage(const byte *msg, byte *dst, int dstSize);
 	bool handleNextCharsetCode(Actor *a, int *code);
 	virtual void CHARSET_1();
+	// The subtitle queue of versions 7 and 8; nothing before.
+	virtual void addSubtitleToQueue(const byte *text, const Common::Point &pos, byte color, byte charset) {}
+	virtual void clearSubtitleQueue() {}
+	virtual void processSubtitleQueue() {}
+	enum { kSubtitleLineSize = 200 };
+	// Queues the gathered line, when there is one, and empties it.
+	void queueSubtitleLine(byte *line, int &length, const Common::Point &pos);
 	void restoreCharsetBg();
 	// The spacing of text lines: text slot 0's when it sets one.
 	int talkLineHeight(int fontHeight) const;
@@ -820,8 +829,8 @@ public:
 	// it.
 	Common::Rect _defaultActorClip;
 	Actor *_drawOrder[80];
-	ClassicCostumeLoader *_costumeLoader;
-	ClassicCostumeRenderer *_costumeRenderer;
+	BaseCostumeLoader *_costumeLoader;
+	BaseCostumeRenderer *_costumeRenderer;
 
 	// Sentences.
 	struct SentenceTab {
@@ -1282,6 +1291,26 @@ public:
 	int getObjNewDir(int obj);
 	void reputAllActors();
 
+	// The held state of a key; some keys of the extended keyboard answer
+	// for several key codes.
+	int getKeyState(int key);
+	// Kernel function 107 of versions 6 and 7: the actor's horizontal
+	// scale, -1 for none.
+	void kernelSetActorScale(int act, int scale);
+	// The game within tentacle is a game of its own here.
+	void startManiac();
+
+	// The requests of the AKOS steps, carried out after the frame's actors
+	// are drawn, the newest first; entries 1 to 31.
+	struct AkosQueueEntry {
+		int16 cmd, actor, param1, param2;
+	};
+	enum { kAkosQueueEntries = 32 };
+	AkosQueueEntry _akosQueue[kAkosQueueEntries];
+	int16 _akosQueuePos;
+	void akos_queCommand(int cmd, Actor *a, int param1, int param2);
+	void akos_processQueue() override;
+
 	// What an unbuilt handler says before the game stops.
 	[[noreturn]] void opcodeNotBuilt(const char *name);
 
@@ -1454,6 +1483,17 @@ public:
 	// Ctrl+T steps through speech, speech with subtitles and subtitles.
 	void processKeyboard(int keycode) override;
 
+	// Blast objects and texts (blast.cpp): drawn over the finished frame,
+	// removed before the next.
+	void enqueueObject(int obj, int x, int y, int width, int height, int scaleX, int scaleY, int image, int mode);
+	void drawBlastObjects();
+	void drawBlastObject(const BlastObject &bo);
+	void removeBlastObjects();
+	void enqueueBlastText(const byte *msg, int x, int y, int color, int charset, bool center);
+	void drawBlastTexts();
+	void clearBlastTexts();
+	void drawDirtyScreenParts() override;
+
 	enum { kBlastObjects = 200, kBlastTexts = 50 };
 	BlastObject _blastObjectQueue[kBlastObjects];
 	int32 _blastObjectQueuePos;
@@ -1472,6 +1512,17 @@ public:
 
 	// The version key, and the skip key ending a movie or a cutscene.
 	void processKeyboard(int keycode) override;
+
+	void o6_kernelSetFunctions() override;
+	// Kernel function 6: a movie (mode 0) or an action sequence.
+	void playMovieOrSequence(int mode);
+	// Frames a second of the movies; 0 until the scripts set it.
+	int32 _movieFrameRate;
+
+	// The talk text's lines, turned into blast texts every frame.
+	void addSubtitleToQueue(const byte *text, const Common::Point &pos, byte color, byte charset) override;
+	void clearSubtitleQueue() override;
+	void processSubtitleQueue() override;
 
 	enum { kSubtitleLines = 20 };
 	SubtitleEntry _subtitleQueue[kSubtitleLines];

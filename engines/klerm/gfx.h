@@ -193,6 +193,17 @@ public:
 	};
 	// Made with the first room, kept for the others.
 	StripTable *_roomStripTable;
+
+	void roomChanged(int roomResource) override;
+
+protected:
+	// The whole picture is drawn here; the strips have nothing left to do.
+	void prepareDrawBitmap(const byte *ptr, VirtScreen *vs, int x, int y, int width, int height, int stripnr,
+	                       int numstrip) override;
+	bool drawStrip(byte *dst, VirtScreen *vs, int x, int y, int width, int height, int stripnr, const byte *table,
+	               const byte *tableEnd) override;
+	void decodeMask(int x, int y, int height, int stripnr, int numzbuf, const byte *const *zplanes,
+	                const byte *const *zplaneEnds, bool transparent, byte flag) override;
 };
 
 class GdiNES : public Gdi {

@@ -9,6 +9,7 @@
 #include "common/file.h"
 #include "common/fs.h"
 #include "common/system.h"
+#include "common/util.h"
 #include "sound/mixer.h"
 #include "engines/klerm/actor.h"
 #include "engines/klerm/charset.h"
@@ -435,9 +436,9 @@ void KlermEngine::addSearchDirectories() {
 
 int KlermEngine::init() {
 	addSearchDirectories();
-	// Only the version-5 machine is built; every other version stops here,
-	// before anything is opened or shown.
-	if (_game.version != 5 || _game.heversion)
+	// The machines of versions 1, 2 and 5 are built; every other version
+	// stops here, before anything is opened or shown.
+	if ((_game.version != 5 && _game.version != 1 && _game.version != 2) || _game.heversion)
 		unsupportedVersion();
 
 	setupGameFile();
@@ -700,9 +701,12 @@ void KlermEngine::waitForTimer(int msecDelay) {
 }
 
 int KlermEngine::runFrame(int delta) {
-	VAR(VAR_TMR_1) += delta;
-	VAR(VAR_TMR_2) += delta;
-	VAR(VAR_TMR_3) += delta;
+	// Versions 0 to 2 have no timer variables.
+	if (_game.version >= 3) {
+		VAR(VAR_TMR_1) += delta;
+		VAR(VAR_TMR_2) += delta;
+		VAR(VAR_TMR_3) += delta;
+	}
 	if (VAR_EXISTS(VAR_TMR_4))
 		VAR(VAR_TMR_4) += delta;
 	if (delta > 15)
@@ -712,6 +716,9 @@ int KlermEngine::runFrame(int delta) {
 	if (_talkDelay < 0)
 		_talkDelay = 0;
 	const int oldEgo = VAR_EXISTS(VAR_EGO) ? VAR(VAR_EGO) : 0;
+	// Before version 4 the talk text advances before the input.
+	if (_game.version <= 3)
+		CHARSET_1();
 
 	processInput();
 	updateEngineVariables();
@@ -794,6 +801,18 @@ void KlermEngine::redrawAfterLoadOrDialog() {
 }
 
 void KlermEngine::updateEngineVariables() {
+	if (_game.version <= 2) {
+		// Columns of 8 pixels and rows of 2.
+		VAR(VAR_CAMERA_POS_X) = camera._cur.x >> 3;
+		VAR(VAR_HAVE_MSG) = _haveMsg;
+		if (_game.version == 0)
+			return;
+		VAR(VAR_VIRT_MOUSE_X) = _virtualMousePos.x >> 3;
+		VAR(VAR_VIRT_MOUSE_Y) = _virtualMousePos.y >> 1;
+		if (_game.platform == Common::kPlatformNES && _screenStartStrip > 0)
+			VAR(VAR_VIRT_MOUSE_X) = MAX(0, VAR(VAR_VIRT_MOUSE_X) - 2);
+		return;
+	}
 	VAR(VAR_CAMERA_POS_X) = camera._cur.x;
 	VAR(VAR_HAVE_MSG) = _haveMsg;
 	VAR(VAR_VIRT_MOUSE_X) = _virtualMousePos.x;
@@ -928,8 +947,9 @@ KlermEngine_v3old::KlermEngine_v3old(OSystem *syst, const DetectorResult &dr) : 
 }
 
 KlermEngine_v2::KlermEngine_v2(OSystem *syst, const DetectorResult &dr)
-	: KlermEngine_v3old(syst, dr), _highlightedBox(0), _inventoryScroll(0) {
+	: KlermEngine_v3old(syst, dr), _highlightedBox(0), _inventoryScroll(0), _userState(0) {
 	memset((void *)_mouseOverBoxes, 0, sizeof(_mouseOverBoxes));
+	memset(_sentenceBuf, 0, sizeof(_sentenceBuf));
 }
 
 KlermEngine_v0::KlermEngine_v0(OSystem *syst, const DetectorResult &dr) : KlermEngine_v2(syst, dr), _currentMode(0) {

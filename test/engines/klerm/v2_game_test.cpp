@@ -1,0 +1,270 @@
+// Games of version 2 through the plugin: the enhanced index, the opcode set
+// with its byte variables, bit flags and object state bits, the verbs and
+// the sentence line built from clicks, the untagged rooms with their
+// objects and boxes, the picture stream, and the 8 x 8 text.
+
+#include <gtest/gtest.h>
+
+#include "engines/klerm/actor.h"
+#include "engines/klerm/gfx.h"
+#include "test/engines/klerm/klerm_target.h"
+#include "test/engines/klerm/old_game_writer.h"
+
+#include <functional>
+#include <string>
+
+namespace {
+
+using KlermTest::V2Assembler;
+
+// Engine variables of versions 1 and 2.
+const int kVarEgo = 0, kVarActiveVerb = 8, kVarActiveObject1 = 9, kVarActiveObject2 = 10;
+const int kVarSentenceVerb = 26, kVarSentenceObject1 = 27, kVarSentenceObject2 = 28;
+const int kVarVirtMouseX = 30, kVarVirtMouseY = 31, kVarClickArea = 32, kVarClickVerb = 33;
+const int kVarCutsceneExitKey = 40;
+// Where the test scripts leave what they saw.
+const int kResult = 100, kSecond = 101, kThird = 102, kCalls = 103;
+
+struct V2Rig {
+	KlermTarget t{"maniac"};
+	Klerm::KlermEngine *e = nullptr;
+	std::string out;
+
+	Klerm::KlermEngine_v2 *v2() const { return static_cast<Klerm::KlermEngine_v2 *>(e); }
+	int var(int n) const { return e->_klermVars[n]; }
+
+	bool start(const KlermTest::V2Game &game) {
+		KlermTest::writeV2Game(t.dir, game);
+		testing::internal::CaptureStdout();
+		e = t.start();
+		out = testing::internal::GetCapturedStdout();
+		if (!e)
+			return false;
+		t.driver.setQuitAction([this] { e->quitGame(); });
+		return true;
+	}
+
+	// Boots and runs frames by hand until the boot script sets kResult's
+	// companion flag or the limit.
+	void runFrames(int frames) {
+		e->_fastMode = 2;
+		e->runBootscript();
+		for (int i = 0; i < frames && !e->_quitFlag; i++)
+			e->runFrame(1);
+	}
+};
+
+KlermTest::V2Game bootOnly(const V2Assembler &boot) {
+	KlermTest::V2Game game;
+	game.rooms.push_back(KlermTest::V2Room{1});
+	game.scripts.push_back({1, 1, boot.code()});
+	return game;
+}
+
+TEST(KlermV2Game, TheEnhancedIndexStartsAVersionTwoGame) {
+	V2Rig rig;
+	V2Assembler boot;
+	boot.assignVarByte(kResult, 7).stopObjectCode();
+	ASSERT_TRUE(rig.start(bootOnly(boot))) << rig.t.lastError();
+	EXPECT_NE(std::string::npos, rig.out.find("Enhanced V2 game detected")) << rig.out;
+	EXPECT_EQ(2, rig.e->_game.version);
+	EXPECT_EQ(100, rig.e->_numGlobalObjects);
+	rig.runFrames(3);
+	EXPECT_EQ(7, rig.var(kResult));
+}
+
+TEST(KlermV2Game, ByteVariablesBitFlagsAndUnsignedComparisons) {
+	V2Rig rig;
+	V2Assembler boot;
+	// Variable 15 names the variable its reads see; writes go to it.
+	boot.assignVarByte(120, 9).assignVarByte(15, 120).moveVar(kResult, 15).move(15, 5);
+	// The cutscene-exit variable takes Escape for 13; any other keeps 13.
+	boot.move(kVarCutsceneExitKey, 13).move(121, 13);
+	// 5 is not greater than 65535: the comparison jumps.
+	boot.move(122, -1);
+	KlermTest::V2Assembler::Label greater = boot.jumpUnlessLess(122, 5);
+	boot.assignVarByte(kSecond, 1);
+	boot.bind(greater);
+	// Bit 0x713 is bit 3 of variable 0x71; a clear and a read back.
+	boot.setBitVar(0x700, 0x13, 1).setBitVar(0x700, 0x14, 1).setBitVar(0x700, 0x14, 0).getBitVar(kThird, 0x700, 0x13);
+	// Through the variable that names it.
+	boot.assignVarByte(123, 124).move(124, 40).addIndirect(123, 2).add(125, 7).subtract(125, 3);
+	// The four state bits, and a jump on one of them.
+	boot.setState(30, 8).setState(30, 2).setState(30, 1).clearState(30, 1);
+	KlermTest::V2Assembler::Label notSet = boot.jumpUnlessState(30, 4);
+	boot.assignVarByte(126, 1);
+	boot.bind(notSet);
+	boot.assignVarByte(kCalls, 1).stopObjectCode();
+	ASSERT_TRUE(rig.start(bootOnly(boot))) << rig.t.lastError();
+	rig.runFrames(3);
+	ASSERT_EQ(1, rig.var(kCalls));
+	EXPECT_EQ(9, rig.var(kResult));
+	EXPECT_EQ(5, rig.var(15));
+	EXPECT_EQ(27, rig.var(kVarCutsceneExitKey));
+	EXPECT_EQ(13, rig.var(121));
+	EXPECT_EQ(0, rig.var(kSecond)) << "an unsigned comparison";
+	EXPECT_EQ(1 << 3, rig.var(0x71));
+	EXPECT_EQ(1, rig.var(kThird));
+	EXPECT_EQ(42, rig.var(124));
+	EXPECT_EQ(4, rig.var(125));
+	EXPECT_EQ(10, rig.e->getState(30));
+	EXPECT_EQ(0, rig.var(126)) << "state bit 4 is clear: the test jumps";
+}
+
+TEST(KlermV2Game, DirectWritesToVariablesPastTheTableStop) {
+	struct Case {
+		const char *what;
+		std::function<void(V2Assembler &)> code;
+		const char *message;
+	};
+	const Case cases[] = {
+		{"added through a variable", [](V2Assembler &a) { a.move(60, 900).addIndirect(60, 1); },
+		 "variable \\(writing\\) 900 is out of bounds"},
+		{"a bit flag", [](V2Assembler &a) { a.setBitVar(0xFFF0, 0x20, 1); }, "variable \\(writing\\) 4097 is out of bounds"},
+		{"a bit flag read", [](V2Assembler &a) { a.getBitVar(kResult, 0xFFF0, 0x20); },
+		 "variable \\(reading\\) 4097 is out of bounds"},
+	};
+	for (const Case &c : cases) {
+		EXPECT_EXIT(
+		    {
+			    V2Rig rig;
+			    V2Assembler boot;
+			    c.code(boot);
+			    boot.stopObjectCode();
+			    if (!rig.start(bootOnly(boot)))
+				    exit(3);
+			    rig.runFrames(2);
+			    exit(0);
+		    },
+		    testing::ExitedWithCode(1), c.message)
+		    << c.what;
+	}
+}
+
+// A picture of stripes in all 16 colours, different in every column.
+std::vector<byte> stripedPixels(int width, int height) {
+	std::vector<byte> pixels(width * height);
+	for (int x = 0; x < width; x++)
+		for (int y = 0; y < height; y++)
+			pixels[x * height + y] = (byte)(((x / 3) + (y / 5) + (x * y) % 7) % 16);
+	return pixels;
+}
+
+const int kDoor = 30;
+const int kOpenVerb = 5;
+const int kSentenceScript = 2, kInputScript = 4, kRoomEntryScript = 5;
+
+// Room 1 with a door and a floor box; the ego (actor 1) in it, the verb
+// "Open", the sentence line, the inventory and the cursor on. The input
+// script builds the sentence from the clicks; the sentence script walks
+// the ego to the object and runs the verb.
+KlermTest::V2Game sentenceGame() {
+	KlermTest::V2Game game;
+	KlermTest::V2Room room{1};
+	room.picture = KlermTest::v2Picture(stripedPixels(320, 128), 320, 128);
+	KlermTest::V2Object door{kDoor, 160, 48, 32, 32};
+	door.walkX = 176;
+	door.walkY = 96;
+	door.name = "door";
+	door.verbs.push_back({kOpenVerb, V2Assembler().assignVarByte(kResult, 55).stopObjectCode().code()});
+	room.objects.push_back(door);
+	room.boxes = {KlermTest::rectangleBox(0, 40, 39, 63)};
+	game.rooms.push_back(room);
+	game.objects.push_back({kDoor, 15, 8});
+
+	V2Assembler boot;
+	boot.assignVarByte(kVarEgo, 1).lights(11, 0, 0).putActorInRoom(1, 1).putActor(1, 5, 50).loadRoom(1);
+	boot.cursorCommand((0xF7 << 8) | 1).newVerb(kOpenVerb, 1, 20, 1, "Open");
+	const size_t loop = boot.here();
+	boot.breakHere().jumpTo(loop);
+	game.scripts.push_back({1, 1, boot.code()});
+
+	V2Assembler input;
+	input.add(kCalls, 1);
+	V2Assembler::Label notVerb = input.jumpUnlessEqual(kVarClickArea, 1);
+	input.moveVar(kVarSentenceVerb, kVarClickVerb).drawSentence().stopObjectCode();
+	input.bind(notVerb);
+	V2Assembler::Label notScene = input.jumpUnlessEqual(kVarClickArea, 2);
+	input.findObjectAtVars(kVarSentenceObject1, kVarVirtMouseX, kVarVirtMouseY).drawSentence();
+	input.doSentenceVars(kVarSentenceVerb, kVarSentenceObject1, kVarSentenceObject2, 0);
+	input.bind(notScene);
+	input.stopObjectCode();
+	game.scripts.push_back({kInputScript, 1, input.code()});
+
+	V2Assembler sentence;
+	sentence.raw({0xF6, kVarEgo, kVarActiveObject1});  // walk the ego to the object
+	sentence.raw({0xBB, kVarEgo});                     // and wait until it is there
+	sentence.doSentenceVars(kVarActiveVerb, kVarActiveObject1, kVarActiveObject2, 1).stopObjectCode();
+	game.scripts.push_back({kSentenceScript, 1, sentence.code()});
+	// Every room's entry runs script 5.
+	game.scripts.push_back({kRoomEntryScript, 1, V2Assembler().stopObjectCode().code()});
+	return game;
+}
+
+TEST(KlermV2Game, AVerbAndAnObjectClickedBuildTheSentenceTheEgoWalksThereAndTheVerbRuns) {
+	V2Rig rig;
+	ASSERT_TRUE(rig.start(sentenceGame())) << rig.t.lastError();
+	Klerm::KlermEngine *e = rig.e;
+	std::string afterVerb, afterObject;
+	GameDriver::Result r = rig.t.driver.play({
+	    rig.t.driver.after(300, [&] { rig.t.driver.click(12, 162); }),
+	    rig.t.driver.when([&] { return rig.var(kCalls) >= 1; }, [&] {
+		    afterVerb = (const char *)rig.v2()->_sentenceBuf;
+		    rig.t.driver.click(170, 16 + 60);
+	    }).within(3000),
+	    rig.t.driver.when([&] { return rig.var(kCalls) >= 2; }, [&] { afterObject = (const char *)rig.v2()->_sentenceBuf; })
+	        .within(3000),
+	    rig.t.driver.when([&] { return rig.var(kResult) == 55; }, [&] { e->quitGame(); }).within(10000),
+	}, 30000);
+	EXPECT_TRUE(r.ok()) << r.failure;
+	EXPECT_EQ("Open", afterVerb);
+	EXPECT_EQ("Open door", afterObject);
+	EXPECT_EQ(kOpenVerb, rig.var(kVarActiveVerb));
+	EXPECT_EQ(kDoor, rig.var(kVarActiveObject1));
+	const Klerm::Actor *ego = e->derefActor(1, "test");
+	EXPECT_EQ(22, ego->_position.x);
+	EXPECT_EQ(48, ego->_position.y);
+}
+
+TEST(KlermV2Game, TheRoomPictureAndTheSentenceLineReachTheScreen) {
+	V2Rig rig;
+	KlermTest::V2Game game = sentenceGame();
+	// Also a dither run: its 3 rows repeat the column before.
+	ASSERT_TRUE(rig.start(game)) << rig.t.lastError();
+	Klerm::KlermEngine *e = rig.e;
+	const std::vector<byte> pixels = stripedPixels(320, 128);
+	int wrongPixels = 0, firstX = -1, firstY = -1;
+	int sentenceInk = 0, inkBelowLine = 0;
+	GameDriver::Result r = rig.t.driver.play({
+	    rig.t.driver.after(300, [&] { rig.t.driver.click(12, 162); }),
+	    rig.t.driver.when([&] { return rig.var(kCalls) >= 1; }, [] {}).within(3000),
+	    rig.t.driver.afterFrames(3, [&] {
+		    // The door (state 8) is drawn over the room: leave its place out.
+		    for (int y = 0; y < 128; y++) {
+			    for (int x = 0; x < 320; x++) {
+				    if (x >= 160 && x < 192 && y >= 48 && y < 80)
+					    continue;
+				    if (rig.t.system.screenPixel(x, 16 + y) != pixels[x * 128 + y] && wrongPixels++ == 0) {
+					    firstX = x;
+					    firstY = y;
+				    }
+			    }
+		    }
+		    // "Open" in the sentence line, in the text colour of version 2.
+		    for (int y = 144; y < 152; y++)
+			    for (int x = 0; x < 320; x++)
+				    sentenceInk += rig.t.system.screenPixel(x, y) == 13;
+		    for (int y = 152; y < 160; y++)
+			    for (int x = 40; x < 320; x++)
+				    inkBelowLine += rig.t.system.screenPixel(x, y) == 13;
+		    e->quitGame();
+	    }),
+	}, 30000);
+	EXPECT_TRUE(r.ok()) << r.failure;
+	EXPECT_EQ(0, wrongPixels) << "first at " << firstX << ", " << firstY;
+
+	EXPECT_GT(sentenceInk, 20);
+	EXPECT_EQ(0, inkBelowLine) << "8 x 8 text stays in its row";
+}
+
+} // End of anonymous namespace

@@ -446,6 +446,11 @@ bool KlermEngine::testGfxOtherUsageBits(int strip, int bit) const {
 
 const byte *KlermEngine::roomImage(uint32 *size) {
 	const byte *room = getResourceAddress(rtRoom, _roomResource);
+	// The pictures of versions 0 and 1 are made of the room's own tables.
+	if (room && _game.version <= 1) {
+		*size = getResourceSize(rtRoom, _roomResource);
+		return room;
+	}
 	if (!room || !_roomImageOffset)
 		return 0;
 	const byte *image = room + _roomImageOffset;
@@ -1103,7 +1108,7 @@ Gdi::Gdi(KlermEngine *vm) : _vm(vm) {
 Gdi::~Gdi() {
 }
 
-GdiV1::GdiV1(KlermEngine *vm) : Gdi(vm) {
+GdiV1::GdiV1(KlermEngine *vm) : Gdi(vm), _objectColumns(0), _objectRows(0) {
 	memset(&_v1, 0, sizeof(_v1));
 }
 

@@ -221,6 +221,31 @@ std::vector<byte> v2Picture(const std::vector<byte> &pixels, int width, int heig
 	return w.bytes();
 }
 
+std::vector<byte> c64Stream(const std::vector<byte> &bytes) {
+	ByteWriter w;
+	// Common value 0 is 0, the others unused.
+	w.u8(0).u8(0).u8(0).u8(0);
+	size_t i = 0;
+	while (i < bytes.size()) {
+		size_t n = 1;
+		while (i + n < bytes.size() && n < 64 && bytes[i + n] == bytes[i])
+			n++;
+		if (n >= 3 && bytes[i] == 0 && n <= 32) {
+			w.u8(0x80 | (n - 1));
+		} else if (n >= 3) {
+			w.u8(0x40 | (n - 1)).u8(bytes[i]);
+		} else {
+			n = 1;
+			while (i + n < bytes.size() && n < 64 && !(i + n + 2 < bytes.size() && bytes[i + n] == bytes[i + n + 1] &&
+			                                            bytes[i + n] == bytes[i + n + 2]))
+				n++;
+			w.u8(n - 1).raw(bytes.data() + i, n);
+		}
+		i += n;
+	}
+	return w.bytes();
+}
+
 std::vector<byte> v2BoxData(const std::vector<Box> &boxes, const std::vector<byte> &matrix) {
 	ByteWriter w;
 	w.u8(boxes.size());
@@ -295,14 +320,39 @@ std::vector<byte> v2RoomFile(const V2Game &game, const V2Room &room, std::vector
 			body.raw(o.image);
 	}
 	const size_t pictureAt = bodyStart + body.size();
-	if (room.picture.empty())
+	size_t cellsAt[5] = {0, 0, 0, 0, 0};
+	if (game.version == 1) {
+		const int count = (room.width / 8) * (room.height / 8);
+		const V1Cells &c = room.cells;
+		auto sized = [](std::vector<byte> v, size_t n) {
+			v.resize(n, 0);
+			return v;
+		};
+		const std::vector<byte> tables[4] = {sized(c.charset, 2048), sized(c.cells, count), sized(c.cellColors, count),
+		                                     sized(c.maskCells, count)};
+		for (int i = 0; i < 4; i++) {
+			cellsAt[i] = bodyStart + body.size();
+			body.raw(c64Stream(tables[i]));
+		}
+		cellsAt[4] = bodyStart + body.size();
+		const std::vector<byte> maskCharset = sized(c.maskCharset, c.maskCharset.empty() ? 8 : c.maskCharset.size());
+		body.le16(maskCharset.size()).raw(c64Stream(maskCharset));
+	} else if (room.picture.empty()) {
 		body.raw(v2Picture(std::vector<byte>(room.width * room.height, 0), room.width, room.height));
-	else
+	} else {
 		body.raw(room.picture);
+	}
 
 	ByteWriter w;
 	const size_t roomSize = bodyStart + body.size();
-	w.le16(roomSize).le16(0).le16(room.width).le16(room.height).le16(0).le16(pictureAt).fill(0, 8);
+	if (game.version == 1) {
+		w.le16(roomSize).le16(0).u8(room.width / 8).u8(room.height / 8);
+		w.u8(room.cells.colors[0]).u8(room.cells.colors[1]).u8(room.cells.colors[2]).u8(0);
+		for (size_t at : cellsAt)
+			w.le16(at);
+	} else {
+		w.le16(roomSize).le16(0).le16(room.width).le16(room.height).le16(0).le16(pictureAt).fill(0, 8);
+	}
 	w.u8(n).u8(room.boxes.empty() ? 0 : boxOffset).u8(0).u8(room.scripts.size()).le16(exitAt).le16(entryAt);
 	for (size_t i = 0; i < n; i++)
 		w.le16(imageAt[i]);
@@ -347,7 +397,7 @@ void writeV2Game(const TempDir &dir, const V2Game &game) {
 		snprintf(name, sizeof(name), "%02d.LFL", room.number);
 		dir.writeFile(name, scrambled(file, 0xFF));
 	}
-	dir.writeFile("00.LFL", scrambled(enhancedIndex(index), 0xFF));
+	dir.writeFile("00.LFL", scrambled(game.version == 1 ? classicIndex(index) : enhancedIndex(index), 0xFF));
 }
 
 } // End of namespace KlermTest

@@ -121,9 +121,20 @@ struct V2Object {
 	std::vector<byte> image;
 };
 
+// The cells of a version-1 picture: 8 x 8 characters of four 2-bit pixels
+// a row (each two pixels wide), column-major cell tables.
+struct V1Cells {
+	byte colors[3] = {0, 0, 0};
+	std::vector<byte> charset;  // 8 bytes a character
+	std::vector<byte> cells, cellColors, maskCells;  // column x rows + row
+	std::vector<byte> maskCharset;
+};
+
 struct V2Room {
 	int number;
 	int width = 320, height = 128;
+	// Version 1: the picture in cells, width / 8 x height / 8 of them.
+	V1Cells cells;
 	// The version-2 stream of the room's picture and mask; empty: all colour 0.
 	std::vector<byte> picture;
 	std::vector<V2Object> objects;
@@ -147,6 +158,9 @@ struct V2GlobalObject {
 };
 
 struct V2Game {
+	// 1: the classic index (its counts are the game's: give them here) and
+	// rooms of cells.
+	int version = 2;
 	int numGlobalObjects = 100;
 	int numRooms = 4, numCostumes = 4, numScripts = 20, numSounds = 4;
 	// Owners and states other than 0 of the global objects.
@@ -159,6 +173,8 @@ struct V2Game {
 // byte per 8-pixel column and row (x / 8 * height + y; empty: none set).
 std::vector<byte> v2Picture(const std::vector<byte> &pixels, int width, int height,
                             const std::vector<byte> &mask = std::vector<byte>());
+// The run-length stream of the version-1 tables (and the Commodore 64's).
+std::vector<byte> c64Stream(const std::vector<byte> &bytes);
 // The boxes and matrix of a room, as the room's box data holds them.
 std::vector<byte> v2BoxData(const std::vector<Box> &boxes, const std::vector<byte> &matrix);
 // The room file of room n: the room block, then the scripts of game that

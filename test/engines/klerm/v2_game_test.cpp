@@ -1,4 +1,5 @@
-// Games of version 2 through the plugin: the enhanced index, the opcode set
+// Games of versions 1 and 2 through the plugin: the classic index and the
+// rooms of 8 x 8 cells of version 1; the enhanced index, the opcode set
 // with its byte variables, bit flags and object state bits, the verbs and
 // the sentence line built from clicks, the untagged rooms with their
 // objects and boxes, the picture stream, and the 8 x 8 text.
@@ -26,7 +27,8 @@ const int kVarCutsceneExitKey = 40;
 const int kResult = 100, kSecond = 101, kThird = 102, kCalls = 103;
 
 struct V2Rig {
-	KlermTarget t{"maniac"};
+	explicit V2Rig(const char *gameid = "maniac") : t(gameid) {}
+	KlermTarget t;
 	Klerm::KlermEngine *e = nullptr;
 	std::string out;
 
@@ -265,6 +267,74 @@ TEST(KlermV2Game, TheRoomPictureAndTheSentenceLineReachTheScreen) {
 
 	EXPECT_GT(sentenceInk, 20);
 	EXPECT_EQ(0, inkBelowLine) << "8 x 8 text stays in its row";
+}
+
+// A room of cells whose characters, colours and fourth colours all differ
+// from their neighbours'.
+KlermTest::V1Cells detailedCells(int columns, int rows) {
+	KlermTest::V1Cells c;
+	c.colors[0] = 0;
+	c.colors[1] = 9;
+	c.colors[2] = 12;
+	for (int i = 0; i < 256 * 8; i++)
+		c.charset.push_back((byte)((i * 37) ^ (i >> 3)));
+	for (int x = 0; x < columns; x++) {
+		for (int y = 0; y < rows; y++) {
+			c.cells.push_back((byte)((x * 7 + y * 13) & 0xFF));
+			c.cellColors.push_back((byte)(1 + (x + 2 * y) % 15));
+			c.maskCells.push_back(0);
+		}
+	}
+	return c;
+}
+
+TEST(KlermV1Game, TheClassicIndexStartsZakAndItsRoomOfCellsIsDrawnPixelForPixel) {
+	V2Rig rig("zak");
+	KlermTest::V2Game game;
+	game.version = 1;
+	game.numGlobalObjects = 775;
+	game.numRooms = 61;
+	game.numCostumes = 37;
+	game.numScripts = 155;
+	game.numSounds = 120;
+	KlermTest::V2Room room{1};
+	room.cells = detailedCells(40, 16);
+	game.rooms.push_back(room);
+	// The room the detection looks for.
+	game.rooms.push_back(KlermTest::V2Room{58});
+	V2Assembler boot;
+	boot.lights(11, 0, 0).loadRoom(1).assignVarByte(kCalls, 1);
+	const size_t loop = boot.here();
+	boot.breakHere().jumpTo(loop);
+	game.scripts.push_back({1, 1, boot.code()});
+	game.scripts.push_back({kRoomEntryScript, 1, V2Assembler().stopObjectCode().code()});
+	ASSERT_TRUE(rig.start(game)) << rig.t.lastError();
+	EXPECT_NE(std::string::npos, rig.out.find("Classic V1 game detected")) << rig.out;
+	EXPECT_EQ(1, rig.e->_game.version);
+
+	const KlermTest::V1Cells &c = room.cells;
+	int wrong = 0, firstX = -1, firstY = -1;
+	GameDriver::Result r = rig.t.driver.play({
+	    rig.t.driver.when([&] { return rig.var(kCalls) == 1; }, [] {}).within(3000),
+	    // After the room's entry transition.
+	    rig.t.driver.after(500, [&] {
+		    for (int y = 0; y < 128; y++) {
+			    for (int x = 0; x < 320; x++) {
+				    const int cell = (x / 8) * 16 + y / 8;
+				    const byte bits = c.charset[c.cells[cell] * 8 + y % 8];
+				    const int pixel = (bits >> (6 - 2 * ((x % 8) / 2))) & 3;
+				    const int color = pixel == 3 ? (c.cellColors[cell] & 7) : c.colors[pixel];
+				    if (rig.t.system.screenPixel(x, 16 + y) != color && wrong++ == 0) {
+					    firstX = x;
+					    firstY = y;
+				    }
+			    }
+		    }
+		    rig.e->quitGame();
+	    }),
+	}, 30000);
+	EXPECT_TRUE(r.ok()) << r.failure;
+	EXPECT_EQ(0, wrong) << "first at " << firstX << ", " << firstY;
 }
 
 } // End of anonymous namespace

@@ -10,6 +10,7 @@
 #include "engines/klerm/gfx.h"
 #include "test/engines/klerm/klerm_target.h"
 #include "test/engines/klerm/old_game_writer.h"
+#include "test/engines/klerm/program_game.h"
 
 #include <functional>
 #include <string>
@@ -143,69 +144,13 @@ TEST(KlermV2Game, DirectWritesToVariablesPastTheTableStop) {
 	}
 }
 
-// A picture of stripes in all 16 colours, different in every column.
-std::vector<byte> stripedPixels(int width, int height) {
-	std::vector<byte> pixels(width * height);
-	for (int x = 0; x < width; x++)
-		for (int y = 0; y < height; y++)
-			pixels[x * height + y] = (byte)(((x / 3) + (y / 5) + (x * y) % 7) % 16);
-	return pixels;
-}
-
-const int kDoor = 30;
-const int kOpenVerb = 5;
-const int kSentenceScript = 2, kInputScript = 4, kRoomEntryScript = 5;
-
-// Room 1 with a door and a floor box; the ego (actor 1) in it, the verb
-// "Open", the sentence line, the inventory and the cursor on. The input
-// script builds the sentence from the clicks; the sentence script walks
-// the ego to the object and runs the verb.
-KlermTest::V2Game sentenceGame() {
-	KlermTest::V2Game game;
-	KlermTest::V2Room room{1};
-	room.picture = KlermTest::v2Picture(stripedPixels(320, 128), 320, 128);
-	KlermTest::V2Object door{kDoor, 160, 48, 32, 32};
-	door.walkX = 176;
-	door.walkY = 96;
-	door.name = "door";
-	door.verbs.push_back({kOpenVerb, V2Assembler().assignVarByte(kResult, 55).stopObjectCode().code()});
-	room.objects.push_back(door);
-	room.boxes = {KlermTest::rectangleBox(0, 40, 39, 63)};
-	game.rooms.push_back(room);
-	game.objects.push_back({kDoor, 15, 8});
-
-	V2Assembler boot;
-	boot.assignVarByte(kVarEgo, 1).lights(11, 0, 0).putActorInRoom(1, 1).putActor(1, 5, 50).loadRoom(1);
-	boot.cursorCommand((0xF7 << 8) | 1).newVerb(kOpenVerb, 1, 20, 1, "Open");
-	const size_t loop = boot.here();
-	boot.breakHere().jumpTo(loop);
-	game.scripts.push_back({1, 1, boot.code()});
-
-	V2Assembler input;
-	input.add(kCalls, 1);
-	V2Assembler::Label notVerb = input.jumpUnlessEqual(kVarClickArea, 1);
-	input.moveVar(kVarSentenceVerb, kVarClickVerb).drawSentence().stopObjectCode();
-	input.bind(notVerb);
-	V2Assembler::Label notScene = input.jumpUnlessEqual(kVarClickArea, 2);
-	input.findObjectAtVars(kVarSentenceObject1, kVarVirtMouseX, kVarVirtMouseY).drawSentence();
-	input.doSentenceVars(kVarSentenceVerb, kVarSentenceObject1, kVarSentenceObject2, 0);
-	input.bind(notScene);
-	input.stopObjectCode();
-	game.scripts.push_back({kInputScript, 1, input.code()});
-
-	V2Assembler sentence;
-	sentence.raw({0xF6, kVarEgo, kVarActiveObject1});  // walk the ego to the object
-	sentence.raw({0xBB, kVarEgo});                     // and wait until it is there
-	sentence.doSentenceVars(kVarActiveVerb, kVarActiveObject1, kVarActiveObject2, 1).stopObjectCode();
-	game.scripts.push_back({kSentenceScript, 1, sentence.code()});
-	// Every room's entry runs script 5.
-	game.scripts.push_back({kRoomEntryScript, 1, V2Assembler().stopObjectCode().code()});
-	return game;
-}
+using KlermTest::stripedPixels;
+using KlermTest::v2SentenceGame;
+const int kDoor = KlermTest::kV2Door, kOpenVerb = KlermTest::kV2OpenVerb, kRoomEntryScript = 5;
 
 TEST(KlermV2Game, AVerbAndAnObjectClickedBuildTheSentenceTheEgoWalksThereAndTheVerbRuns) {
 	V2Rig rig;
-	ASSERT_TRUE(rig.start(sentenceGame())) << rig.t.lastError();
+	ASSERT_TRUE(rig.start(v2SentenceGame())) << rig.t.lastError();
 	Klerm::KlermEngine *e = rig.e;
 	std::string afterVerb, afterObject;
 	GameDriver::Result r = rig.t.driver.play({
@@ -230,7 +175,7 @@ TEST(KlermV2Game, AVerbAndAnObjectClickedBuildTheSentenceTheEgoWalksThereAndTheV
 
 TEST(KlermV2Game, TheRoomPictureAndTheSentenceLineReachTheScreen) {
 	V2Rig rig;
-	KlermTest::V2Game game = sentenceGame();
+	KlermTest::V2Game game = v2SentenceGame();
 	// Also a dither run: its 3 rows repeat the column before.
 	ASSERT_TRUE(rig.start(game)) << rig.t.lastError();
 	Klerm::KlermEngine *e = rig.e;
@@ -267,6 +212,35 @@ TEST(KlermV2Game, TheRoomPictureAndTheSentenceLineReachTheScreen) {
 
 	EXPECT_GT(sentenceInk, 20);
 	EXPECT_EQ(0, inkBelowLine) << "8 x 8 text stays in its row";
+}
+
+TEST(KlermV2Game, TheNarratorsLineIsPrintedIn8x8TextAboveTheRoom) {
+	V2Rig rig;
+	ASSERT_TRUE(rig.start(v2SentenceGame(true))) << rig.t.lastError();
+	int rowsWithText[16] = {0};
+	GameDriver::Result r = rig.t.driver.play({
+	    rig.t.driver.after(300, [&] {
+		    // The text screen: the 16 rows above the room.
+		    for (int y = 0; y < 16; y++)
+			    for (int x = 0; x < 320; x++)
+				    rowsWithText[y] += rig.t.system.screenPixel(x, y) == 15;
+		    rig.e->quitGame();
+	    }),
+	}, 30000);
+	EXPECT_TRUE(r.ok()) << r.failure;
+	int first = -1, last = -1, ink = 0;
+	for (int y = 0; y < 16; y++) {
+		ink += rowsWithText[y];
+		if (rowsWithText[y]) {
+			if (first < 0)
+				first = y;
+			last = y;
+		}
+	}
+	EXPECT_GE(first, 0);
+	EXPECT_LE(first, 1) << "from the top";
+	EXPECT_LE(last, 7) << "one row of 8 x 8 characters";
+	EXPECT_GT(ink, 100);
 }
 
 // A room of cells whose characters, colours and fourth colours all differ

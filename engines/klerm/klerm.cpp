@@ -243,8 +243,11 @@ KlermEngine::KlermEngine(OSystem *syst, const DetectorResult &dr)
 	_renderMode = isKeySet("render_mode") ? Common::parseRenderMode(Common::ConfigManager::instance().get("render_mode")) : 0;
 	if (_game.version <= 1)
 		_renderMode = 0;
+	// The classes of versions 0 to 3 add the 16-colour feature to the games
+	// without 256 colours once this constructor is done.
+	const bool sixteenColors = (_game.features & GF_16COLOR) || (_game.version <= 3 && !(_game.features & GF_OLD256));
 	if ((_renderMode == Common::kRenderEGA || _renderMode == Common::kRenderCGA ||
-	     _renderMode == Common::kRenderAmiga) && !(_game.features & GF_16COLOR))
+	     _renderMode == Common::kRenderAmiga) && !sixteenColors)
 		_renderMode = 0;
 	if ((_renderMode == Common::kRenderHercG || _renderMode == Common::kRenderHercA) &&
 	    _game.version > 2 && _game.id != GID_MONKEY_EGA)

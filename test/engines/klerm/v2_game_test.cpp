@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "backends/saves/default/default-saves.h"
+#include "common/config-manager.h"
 #include "engines/klerm/actor.h"
 #include "engines/klerm/gfx.h"
 #include "test/engines/klerm/klerm_target.h"
@@ -171,6 +173,42 @@ TEST(KlermV2Game, AVerbAndAnObjectClickedBuildTheSentenceTheEgoWalksThereAndTheV
 	const Klerm::Actor *ego = e->derefActor(1, "test");
 	EXPECT_EQ(22, ego->_position.x);
 	EXPECT_EQ(48, ego->_position.y);
+}
+
+TEST(KlermV2Game, ASaveLoadsBackTheRoomTheInterfaceAndTheEgo) {
+	V2Rig rig;
+	TempDir saves("klermsaves");
+	DefaultSaveFileManager manager;
+	Common::ConfigManager::instance().set("savepath", saves.c_str(), Common::ConfigManager::kTransientDomain);
+	rig.t.system.setSavefileManager(&manager);
+	ASSERT_TRUE(rig.start(v2SentenceGame())) << rig.t.lastError();
+	Klerm::KlermEngine *e = rig.e;
+	Klerm::KlermEngine_v2 *v2 = rig.v2();
+	GameDriver::Result r = rig.t.driver.play({
+	    rig.t.driver.after(300, [&] {
+		    e->_klermVars[kSecond] = 1234;
+		    e->derefActor(1, "test")->putActor(12, 55, 1);
+		    ASSERT_TRUE(e->saveState(2, false));
+		    e->_klermVars[kSecond] = 0;
+		    v2->_userState = 0;
+		    e->derefActor(1, "test")->putActor(3, 45, 1);
+		    e->putState(kDoor, 0);
+		    ASSERT_TRUE(e->loadState(2, false));
+		    e->quitGame();
+	    }),
+	}, 30000);
+	EXPECT_TRUE(r.ok()) << r.failure;
+	EXPECT_EQ(1234, rig.var(kSecond));
+	EXPECT_EQ(0xE0, v2->_userState) << "sentence line, inventory and verbs shown";
+	EXPECT_EQ(1, e->_currentRoom);
+	EXPECT_EQ(8, e->getState(kDoor));
+	const Klerm::Actor *ego = e->derefActor(1, "test");
+	EXPECT_EQ(12, ego->_position.x);
+	EXPECT_EQ(55, ego->_position.y);
+	const int slot = e->getVerbSlot(kOpenVerb, 0);
+	ASSERT_GT(slot, 0);
+	EXPECT_STREQ("Open", (const char *)e->getResourceAddress(Klerm::rtVerb, slot));
+	rig.t.system.setSavefileManager(nullptr);
 }
 
 TEST(KlermV2Game, TheRoomPictureAndTheSentenceLineReachTheScreen) {

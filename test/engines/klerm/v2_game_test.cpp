@@ -175,6 +175,99 @@ TEST(KlermV2Game, AVerbAndAnObjectClickedBuildTheSentenceTheEgoWalksThereAndTheV
 	EXPECT_EQ(48, ego->_position.y);
 }
 
+// The interface opcodes, each from a boot script in the door's room.
+TEST(KlermV2Game, InterfaceStateVerbKeysScrollLimitsAndCutscenes) {
+	struct Case {
+		const char *what;
+		std::function<void(V2Assembler &)> code;
+		std::function<void(Klerm::KlermEngine_v2 *)> check;
+	};
+	const int kVarCameraMinX = 23, kVarCameraMaxX = 24, kVarCursorState = 21;
+	const Case cases[] = {
+		{"0x85 shows the verbs only and leaves the cursor", [](V2Assembler &a) { a.cursorCommand(0x8500); },
+		 [](Klerm::KlermEngine_v2 *e) {
+			 EXPECT_EQ(0x80, e->_userState);
+			 EXPECT_EQ(1, e->_userPut);
+		 }},
+		{"0x87 also switches the cursor off", [](V2Assembler &a) { a.cursorCommand(0x8700); },
+		 [](Klerm::KlermEngine_v2 *e) {
+			 EXPECT_EQ(0x80, e->_userState);
+			 EXPECT_EQ(0, e->_userPut);
+			 EXPECT_EQ(0, e->_cursorState);
+		 }},
+		{"the low byte is the cursor state", [](V2Assembler &a) { a.cursorCommand(0x0009); },
+		 [=](Klerm::KlermEngine_v2 *e) { EXPECT_EQ(9, e->_klermVars[kVarCursorState]); }},
+		{"scroll limits within half a screen of the edges", [](V2Assembler &a) { a.scrollLimits(0, 50); },
+		 [=](Klerm::KlermEngine_v2 *e) {
+			 EXPECT_EQ(160, e->_klermVars[kVarCameraMinX]);
+			 EXPECT_EQ(160, e->_klermVars[kVarCameraMaxX]);
+		 }},
+		{"a room colour of version 2", [](V2Assembler &a) { a.roomColor(9, 4); },
+		 [](Klerm::KlermEngine_v2 *e) { EXPECT_EQ(9, e->_roomPalette[4]); }},
+		{"keys of the first 15 verb slots", [](V2Assembler &a) { a.newVerb(6, 1, 21, 15, "Push").newVerb(7, 10, 21, 16, "Pull"); },
+		 [](Klerm::KlermEngine_v2 *e) {
+			 EXPECT_EQ('q', e->_verbs[1].key);
+			 EXPECT_EQ('b', e->_verbs[15].key);
+			 EXPECT_EQ(0, e->_verbs[16].key);
+			 EXPECT_EQ(14, e->_verbs[15].highlightColor);
+		 }},
+		{"a cutscene and its end bring back the interface",
+		 [](V2Assembler &a) { a.cutscene().cursorCommand(0x0500).endCutscene(); },
+		 [=](Klerm::KlermEngine_v2 *e) {
+			 EXPECT_EQ(0xE0, e->_userState);
+			 EXPECT_EQ(1, e->_userPut);
+			 EXPECT_EQ(1, e->_klermVars[kVarCursorState]);
+		 }},
+		{"lights with c = 2 change nothing", [](V2Assembler &a) { a.lights(4, 0, 2); },
+		 [](Klerm::KlermEngine_v2 *e) { EXPECT_EQ(11, e->_klermVars[12]); }},
+	};
+	for (const Case &c : cases) {
+		V2Rig rig;
+		KlermTest::V2Game game = v2SentenceGame();
+		// The boot script's loop gets the case's code before it.
+		V2Assembler boot;
+		boot.assignVarByte(kVarEgo, 1).lights(11, 0, 0).putActorInRoom(1, 1).putActor(1, 5, 50).loadRoom(1);
+		boot.cursorCommand((0xF7 << 8) | 1).newVerb(kOpenVerb, 1, 20, 1, "Open");
+		c.code(boot);
+		boot.assignVarByte(kCalls, 99);
+		const size_t loop = boot.here();
+		boot.breakHere().jumpTo(loop);
+		game.scripts[0].code = boot.code();
+		ASSERT_TRUE(rig.start(game)) << rig.t.lastError();
+		rig.runFrames(5);
+		ASSERT_EQ(99, rig.var(kCalls)) << c.what;
+		SCOPED_TRACE(c.what);
+		c.check(rig.v2());
+	}
+}
+
+TEST(KlermV2Game, ThePrepositionOfTheSentenceLineIsInTheGamesLanguage) {
+	struct Case {
+		const char *language;
+		const char *sentence;
+	};
+	const Case cases[] = {
+		{"en", "Open door with door"}, {"de", "Open door mit door"}, {"fr", "Open door avec door"},
+		{"it", "Open door con door"}, {"es", "Open door con door"},
+	};
+	for (const Case &c : cases) {
+		V2Rig rig;
+		Common::ConfigManager::instance().set("language", c.language);
+		KlermTest::V2Game game = v2SentenceGame();
+		V2Assembler boot;
+		boot.assignVarByte(kVarEgo, 1).lights(11, 0, 0).loadRoom(1).cursorCommand((0xF7 << 8) | 1);
+		boot.newVerb(kOpenVerb, 1, 20, 1, "Open").assignVarByte(29, 2).doSentence(kOpenVerb, kDoor, kDoor, 2);
+		boot.assignVarByte(kCalls, 99);
+		const size_t loop = boot.here();
+		boot.breakHere().jumpTo(loop);
+		game.scripts[0].code = boot.code();
+		ASSERT_TRUE(rig.start(game)) << rig.t.lastError();
+		rig.runFrames(3);
+		ASSERT_EQ(99, rig.var(kCalls)) << c.language;
+		EXPECT_STREQ(c.sentence, (const char *)rig.v2()->_sentenceBuf) << c.language;
+	}
+}
+
 TEST(KlermV2Game, ASaveLoadsBackTheRoomTheInterfaceAndTheEgo) {
 	V2Rig rig;
 	TempDir saves("klermsaves");

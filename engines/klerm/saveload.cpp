@@ -782,8 +782,10 @@ void KlermEngine::saveOrLoad(Serializer *s) {
 	s->sync(cutsceneValue, sleInt16);
 	s->sync(_numNestedScripts, sleByte);
 	s->sync(_userPut, sleByte);
+	// Versions 0 to 2 keep their interface state here.
 	uint16 engineWord = 0;
-	s->sync(engineWord, sleUint16, 17);
+	uint16 &userState = _game.version <= 2 ? static_cast<KlermEngine_v2 *>(this)->_userState : engineWord;
+	s->sync(userState, sleUint16, 17);
 	s->sync(_cursorState, sleByte);
 	s->placeholder(1, sleByte, 8, 20);
 	s->sync(_builtinCursorNumber, sleByte);
@@ -1069,7 +1071,8 @@ void KlermEngine::saveOrLoad(Serializer *s) {
 	// The CD status: nothing plays from a CD here.
 	s->placeholder(5, sleUint32, 24, CURRENT_VER);
 
-	if (_game.version <= 5) {
+	// Version 0 saves no cursor shapes of its own.
+	if (_game.version <= 5 && _game.version != 0) {
 		KlermEngine_v5 *v5 = static_cast<KlermEngine_v5 *>(this);
 		// Sixteen rows of each shape; the row below them, which only a glyph
 		// cursor fills, is not in the file.

@@ -1,4 +1,5 @@
 #include "engines/klerm/klerm.h"
+#include "engines/klerm/imuse/imuse.h"
 #include "engines/klerm/music_engine.h"
 
 #include "base/plugins.h"
@@ -452,6 +453,8 @@ int KlermEngine::init() {
 
 	setupEngine();
 	readIndexFile();
+	if (_imuse)
+		_imuse->setBase(_res->address[rtSound]);
 	// After the index, which gives the variable count the console shows.
 	_debugger = new KlermDebugger(this);
 	resetKlerm();
@@ -858,6 +861,8 @@ void KlermEngine::restart() {
 	_res->freeResources();
 	_res->allocResTypeData(rtBuffer, 0, 10, "buffer", kDynamicResTypeMode);
 	readIndexFile();
+	if (_imuse)
+		_imuse->setBase(_res->address[rtSound]);
 	resetKlerm();
 	resetVariables();
 	runBootscript();

@@ -885,6 +885,8 @@ void KlermEngine::applySoundSettings() {
 		_mixer->setVolumeForSoundType(Audio::Music, musicVolume);
 		_mixer->setVolumeForSoundType(Audio::Speech, speechVolume);
 	}
+	if (_musicEngine)
+		_musicEngine->setMusicVolume(musicVolume);
 	_voiceMode = Common::ConfigManager::instance().getBool("speech_mute") ? 2 : (Common::ConfigManager::instance().getBool("subtitles") ? 1 : 0);
 	if (VAR_EXISTS(VAR_VOICE_MODE))
 		VAR(VAR_VOICE_MODE) = _voiceMode;

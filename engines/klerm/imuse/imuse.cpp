@@ -691,7 +691,8 @@ int IMuseInternal::save_or_load(Serializer *s, KlermEngine *engine) {
 	for (Player &p : _players) {
 		if (!p.isActive())
 			continue;
-		engine->getResourceAddress(rtSound, p.getID());
+		if (engine)
+			engine->getResourceAddress(rtSound, p.getID());
 		p.fixAfterLoad();
 	}
 	for (Part &part : _parts) {

@@ -1,4 +1,5 @@
 #include "engines/klerm/klerm.h"
+#include "engines/klerm/imuse/imuse.h"
 #include "engines/klerm/music_engine.h"
 
 #include "base/plugins.h"
@@ -460,6 +461,8 @@ int KlermEngine::init() {
 
 	setupEngine();
 	readIndexFile();
+	if (_imuse)
+		_imuse->setBase(_res->address[rtSound]);
 	// After the index, which gives the variable count the console shows.
 	_debugger = new KlermDebugger(this);
 	resetKlerm();
@@ -889,6 +892,8 @@ void KlermEngine::restart() {
 	_res->freeResources();
 	_res->allocResTypeData(rtBuffer, 0, 10, "buffer", kDynamicResTypeMode);
 	readIndexFile();
+	if (_imuse)
+		_imuse->setBase(_res->address[rtSound]);
 	resetKlerm();
 	resetVariables();
 	runBootscript();
@@ -911,6 +916,8 @@ void KlermEngine::applySoundSettings() {
 		_mixer->setVolumeForSoundType(Audio::Music, musicVolume);
 		_mixer->setVolumeForSoundType(Audio::Speech, speechVolume);
 	}
+	if (_musicEngine)
+		_musicEngine->setMusicVolume(musicVolume);
 	_voiceMode = Common::ConfigManager::instance().getBool("speech_mute") ? 2 : (Common::ConfigManager::instance().getBool("subtitles") ? 1 : 0);
 	if (VAR_EXISTS(VAR_VOICE_MODE))
 		VAR(VAR_VOICE_MODE) = _voiceMode;

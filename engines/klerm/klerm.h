@@ -699,6 +699,9 @@ public:
 	int32 _musicType;
 	byte _nativeMT32, _enableGS;
 	void setupMusic(int midiFlags);
+	// The MIDI music engine and its drivers, for the games that use it.
+	void createMusicEngine(int driver, int midiFlags);
+	void saveOrLoadCDStatus(Serializer *s);
 	// Two early games' native MIDI needs a data upgrade: without its file
 	// the player is told so and AdLib plays.
 	void checkRolandUpgrade();

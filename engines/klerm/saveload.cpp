@@ -11,9 +11,11 @@
 #include "common/system.h"
 #include "engines/klerm/actor.h"
 #include "engines/klerm/charset.h"
+#include "engines/klerm/imuse/imuse.h"
 #include "engines/klerm/klerm.h"
 #include "engines/klerm/sound.h"
 #include "gui/message.h"
+#include "sound/audiocd.h"
 
 #include <stdio.h>
 #include <stdlib.h>
@@ -1068,8 +1070,9 @@ void KlermEngine::saveOrLoad(Serializer *s) {
 			_res->lock(type, idx);
 		}
 	}
-	// The CD status: nothing plays from a CD here.
-	s->placeholder(5, sleUint32, 24, CURRENT_VER);
+	saveOrLoadCDStatus(s);
+	if (_imuse && (_saveSound || !_saveLoadTemporary))
+		_imuse->save_or_load(s, this);
 
 	// Version 0 saves no cursor shapes of its own.
 	if (_game.version <= 5 && _game.version != 0) {
@@ -1080,6 +1083,23 @@ void KlermEngine::saveOrLoad(Serializer *s) {
 			s->sync(v5->_builtinCursorShapes[i], kSavedCursorRows, sleUint16, 44);
 		s->syncBytes(&v5->_builtinCursorHotspots[0][0], sizeof(v5->_builtinCursorHotspots), 44);
 	}
+}
+
+void KlermEngine::saveOrLoadCDStatus(Serializer *s) {
+	// Whether a track plays, then the track, start, duration and loops.
+	uint32 status[5] = {0, 0, 0, 0, 0};
+	if (s->isSaving()) {
+		const Audio::AudioCDManager::Status cd = AudioCD.getStatus();
+		status[0] = cd.playing;
+		status[1] = (uint32)cd.track;
+		status[2] = (uint32)cd.start;
+		status[3] = (uint32)cd.duration;
+		status[4] = (uint32)cd.numLoops;
+	}
+	s->sync(status, 5, sleUint32, 24);
+	// An endless track that played goes on; one that was to end is left.
+	if (s->isLoading() && status[0] && (int32)status[4] < 0 && (int32)status[1] >= 0 && (int32)status[1] < 100)
+		AudioCD.play((int)status[1], (int)status[4], (int)status[2], (int)status[3]);
 }
 
 void KlermEngine::saveOrLoadResources(Serializer *s) {

@@ -102,8 +102,14 @@ struct SoundGame {
 			return {};
 		return std::vector<byte>(p, p + e->getResourceSize(Klerm::rtSound, sound));
 	}
-	void reload(int sound) {
-		e->_res->nukeResource(Klerm::rtSound, sound);
+	// The engine's music engine makes way for this one, which it owns.
+	void useMusic(Klerm::MusicEngine *music) {
+		if (e->_musicEngine) {
+			e->_musicEngine->terminate();
+			delete e->_musicEngine;
+		}
+		e->_imuse = nullptr;
+		e->_musicEngine = music;
 	}
 };
 
@@ -124,7 +130,7 @@ TEST(KlermSound, TheFrameStartsItsSoundsLastFirstSkipsHolesAndDropsTheEleventh) 
 		sounds.push_back({n, 1, deviceSound({midiDeviceBlock("ADL ", tinySong(60))})});
 	ASSERT_TRUE(g.start(sounds)) << g.t->lastError();
 	RecordingMusic *music = new RecordingMusic;
-	g.e->_musicEngine = music;
+	g.useMusic(music);
 	Klerm::Sound *s = g.e->_sound;
 
 	s->addSoundToQueue(1);

@@ -108,8 +108,6 @@ AgiEngine::AgiEngine(OSystem *syst) : Engine(syst) {
 	_dictionary = nullptr;
 	_dictionaryLength = 0;
 	resetCommandArgCounts(_commandArgCount);
-	_currentCommand = 0;
-	memset(_unsupportedReported, 0, sizeof(_unsupportedReported));
 	_curLogic = nullptr;
 	memset(&_stringRequest, 0, sizeof(_stringRequest));
 	_predictiveResult[0] = 0;

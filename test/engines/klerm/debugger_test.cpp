@@ -14,6 +14,7 @@
 #include "engines/klerm/debugger.h"
 #include "engines/klerm/dialogs.h"
 #include "test/engines/klerm/klerm_target.h"
+#include "test/support/console_reply.h"
 
 #include <functional>
 #include <string>
@@ -24,17 +25,6 @@ namespace {
 using KlermTest::Assembler;
 
 const int kFrames = 100;
-
-std::string consoleText(GUI::ConsoleDialog *c) {
-	std::string out;
-	for (int l = 0; l <= c->currentLine(); ++l) {
-		std::string text = c->bufferLine(l).c_str();
-		while (!text.empty() && text.back() == ' ')
-			text.pop_back();
-		out += text + "\n";
-	}
-	return out;
-}
 
 TEST(KlermConsole, CtrlDOpensTheConsoleAndRoomAnswers) {
 	KlermTarget t;

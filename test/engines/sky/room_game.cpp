@@ -39,6 +39,7 @@ void writeRoomGame(const TempDir &dir) {
 	SaveData reset;
 	reset.variables = { { Sky::LOGIC_LIST_NO, 141 }, { 41, 49 }, { 8, 152 }, { 1, 1 } };
 	reset.paletteId = kPaletteCompact;
+	reset.resident = { 49, 50 };
 	reset.compacts = { cpt.lists[0][0].words };
 	cpt.resetData = asWords(saveDataBytes(reset));
 	CompactSlot director;
@@ -92,9 +93,8 @@ void writeRoomGame(const TempDir &dir) {
 			palette[i] = (byte)(room.palette[i] >> 2);
 		d.add(picture.palette, palette);
 	}
-	// The control panel (F5) and the main font.
+	// The control panel (F5) with its font.
 	addPanelFiles(d);
-	d.add(60150, plainFont(6));
 	writeGame(dir, d, &cpt);
 }
 

@@ -101,6 +101,7 @@ Common::String joinSavePath(const char *directory, const char *filename) {
 }
 
 Common::OutSaveFile *DefaultSaveFileManager::openForSaving(const char *filename) {
+	Common::removeFilesLeftBeside(getSavePath());
 	const Common::String path = joinSavePath(getSavePath(), filename);
 	StdioSaveFile *sf = new StdioSaveFile(path.c_str(), true);
 	if (!sf->isOpen()) {
@@ -129,6 +130,7 @@ Common::InSaveFile *DefaultSaveFileManager::openForLoading(const char *filename)
 }
 
 void DefaultSaveFileManager::listSavefiles(const char *prefix, bool *marks, int num) {
+	Common::removeFilesLeftBeside(getSavePath());
 	for (int i = 0; i < num; ++i)
 		marks[i] = true;
 }

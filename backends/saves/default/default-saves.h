@@ -41,7 +41,8 @@ private:
 };
 
 // Opens saves in the save directory: written compressed, read compressed
-// or plain.
+// or plain. Listing the folder or saving into it first removes what saves
+// of programs killed halfway left there.
 class DefaultSaveFileManager : public Common::SaveFileManager {
 public:
 	Common::OutSaveFile *openForSaving(const char *filename) override;

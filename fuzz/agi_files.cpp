@@ -84,8 +84,7 @@ void writeSeeds(const char *dir) {
 } // End of anonymous namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
-	if (const char *dir = getenv("AGI_SEEDS"))
-		writeSeeds(dir);
+	writeSeedsOnRequest("AGI_SEEDS", writeSeeds);
 	return 0;
 }
 

@@ -31,6 +31,15 @@
 
 #include "common/debug.h"
 
+// Every input forks the harness, and a fork copies the page tables of all
+// the memory the parent holds: freed memory the sanitizer keeps back to
+// catch late uses (256 MB by default) made a fork of a long run several
+// times dearer than its input. A smaller reserve still catches a use soon
+// after the free. The variable ASAN_OPTIONS overrides this.
+extern "C" const char *__asan_default_options() {
+	return "quarantine_size_mb=16";
+}
+
 namespace ForkFuzz {
 
 // Seconds an input may run before it counts as a hang. A fatal error's

@@ -19,6 +19,7 @@
 #include "common/events.h"
 #include "fuzz/fork_kit.h"
 #include "fuzz/fuzz_kit.h"
+#include "gui/newgui.h"
 #include "test/engines/klerm/klerm_target.h"
 
 #include <algorithm>
@@ -44,8 +45,16 @@ inline int runInChild(const std::function<void()> &input) {
 // changes the engine between its init and the boot script.
 inline int playInChild(const std::function<void(KlermTarget &)> &write, int frames,
                        const std::function<void(Klerm::KlermEngine *)> &afterStart = nullptr) {
+	// The target (its folder, platform, events and settings) and the GUI on
+	// its platform are made once per run; each child writes its game into
+	// the folder and starts it.
+	static KlermTarget *target = nullptr;
+	if (!target) {
+		target = new KlermTarget();
+		GUI::NewGui::instance();
+	}
 	return runInChild([&] {
-		KlermTarget t;
+		KlermTarget &t = *target;
 		t.system.setQuitHook(publishCounters);
 		write(t);
 		// The frames here do not wait; a wait is a dialog's (a message, the

@@ -43,8 +43,7 @@ void writeSeeds(const char *dir) {
 } // End of anonymous namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
-	if (const char *dir = getenv("THEME_ZIP_SEEDS"))
-		writeSeeds(dir);
+	writeSeedsOnRequest("THEME_ZIP_SEEDS", writeSeeds);
 	return 0;
 }
 

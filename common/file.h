@@ -23,6 +23,11 @@ namespace Common {
 // directory) puts them in this one place. On hosts whose separator is "/"
 // a "\" in a path is taken as a separator.
 FILE *openRuntimeFile(const char *path, const char *mode);
+// A stored path (the configuration's, a file-system node's) in the form the
+// host's runtime library opens: on hosts whose separator is "/" every "\"
+// becomes "/", so that paths written with backslashes (by the handheld's
+// nodes, or by earlier builds on this host) open here too.
+String toHostPath(const String &path);
 // Fills buf (size characters) with the current directory; null on failure.
 char *getCurrentDirectory(char *buf, int size);
 
@@ -31,6 +36,12 @@ char *getCurrentDirectory(char *buf, int size);
 // same time, for text that is to be renamed over path once it is complete.
 // tempPath receives the name; null when no such file can be created.
 FILE *createFileBeside(const String &path, String &tempPath);
+
+// Removes from directory ("" for the current one) the files createFileBeside
+// made for processes that no longer run: a program killed before it renamed
+// such a file leaves it behind for ever. The files of programs still
+// running and every other file stay.
+void removeFilesLeftBeside(const String &directory);
 
 class File : public SeekableReadStream, public WriteStream {
 public:

@@ -331,6 +331,10 @@ void loadPart(const char *name) {
 	if (!partFileHandle->open(name))
 		error("Assertion failed partFileHandle.isOpen() (%s, %d)", "engines/cine/part", 54);
 	setMouseCursor(kCursorDisk);
+	// A bundle too short for its header, or one whose every entry lies
+	// outside it, is a damaged file: its rooms would stay black.
+	if (partFileHandle->size() < 4)
+		error("loadPart: %s is damaged: it is shorter than its header (%d bytes)", name, (int)partFileHandle->size());
 	uint16 count = partFileHandle->readUint16BE();
 	partFileHandle->readUint16BE();
 	copyName(currentPartName, name, sizeof(currentPartName));
@@ -339,6 +343,7 @@ void loadPart(const char *name) {
 		count = kMaxBundleEntries;
 	}
 	const uint32 fileSize = partFileHandle->size();
+	int usable = 0;
 	for (uint16 i = 0; i < count; ++i) {
 		byte raw[kBundleEntrySize];
 		if (partFileHandle->read(raw, kBundleEntrySize) != kBundleEntrySize) {
@@ -355,9 +360,13 @@ void loadPart(const char *name) {
 			warning("loadPart: entry %s of %s lies outside the file", e.name, name);
 			e.packedSize = 0;
 			e.unpackedSize = 0;
+		} else {
+			usable++;
 		}
 		bundleEntryCount = i + 1;
 	}
+	if (count > 0 && usable == 0)
+		error("loadPart: %s is damaged: none of its %d entries lies within the file", name, (int)count);
 	if (g_cine->getGameType() == GType_FW && g_cine->getPlatform() == Common::kPlatformPC && strcmp(name, kSoundBundleName) != 0)
 		loadPalTable(name);
 }

@@ -192,6 +192,37 @@ void ToucheEngine::res_openArchive() {
 		_speechFiles[1].open("OBJ");
 }
 
+void ToucheEngine::res_checkArchive() {
+	const ResourceTypeRow &last = kResourceTypes[ARRAYSIZE(kResourceTypes) - 1];
+	const uint32 tablesEnd = last.tableOffset + (last.count + 1) * 4;
+	if (_dataFileSize < tablesEnd)
+		error("'TOUCHE.DAT' is damaged: its %u bytes cannot hold its resource tables (%u bytes)", _dataFileSize, tablesEnd);
+	for (uint t = 0; t < ARRAYSIZE(kResourceTypes); ++t) {
+		const ResourceTypeRow &row = kResourceTypes[t];
+		_dataFile.seek(row.tableOffset);
+		for (int num = 0; num < row.count; ++num) {
+			// An offset at the very end marks where the resource before it ends.
+			const uint32 offs = _dataFile.readUint32LE();
+			if (offs > _dataFileSize)
+				error("'TOUCHE.DAT' is damaged: resource %d of type %d lies at %u, beyond the file's end (%u bytes)", num,
+				      row.type, offs, _dataFileSize);
+		}
+	}
+}
+
+void ToucheEngine::res_checkEpisode(int num) {
+	const ResourceTypeRow &programs = kResourceTypes[kResProgram];
+	uint32 offs = 0, next = 0;
+	if (num >= 0 && num < programs.count) {
+		_dataFile.seek(programs.tableOffset + num * 4);
+		offs = _dataFile.readUint32LE();
+		next = _dataFile.readUint32LE();
+	}
+	// An entry that ends where it starts holds no program either.
+	if (offs == 0 || next <= offs)
+		error("Episode %d has no program in 'TOUCHE.DAT'", num);
+}
+
 void ToucheEngine::res_closeArchive() {
 	_resourceTablesRead = false;
 	_dataFile.close();

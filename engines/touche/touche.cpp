@@ -182,6 +182,7 @@ int ToucheEngine::init() {
 
 int ToucheEngine::go() {
 	res_openArchive();
+	res_checkArchive();
 	res_allocateBuffers();
 	res_loadSpriteImage(18, _menuKitImage, kMenuKitSize);
 	res_trimImage(_menuKitImage, _imageWidth, _imageHeight);
@@ -201,6 +202,7 @@ void ToucheEngine::runGameLoop() {
 		if (restoreGameState(Common::ConfigManager::instance().getInt("save_slot")))
 			_newEpisodeNum = _episodeNum;
 	}
+	res_checkEpisode(_newEpisodeNum);
 	_leftButtonDown = _rightButtonDown = false;
 	showCursor(_newEpisodeNum != kStartEpisode);
 

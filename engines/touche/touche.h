@@ -563,6 +563,10 @@ public:
 
 	// --- data file and resources
 	void res_openArchive();
+	// Ends the game with a clear error when the data file's tables or the
+	// start episode's program lie outside it.
+	void res_checkArchive();
+	void res_checkEpisode(int num);
 	void res_closeArchive();
 	void res_allocateBuffers();
 	void res_freeBuffers();

@@ -462,6 +462,35 @@ TEST_F(CineBundleTest, DumpedEntriesGoOnlyIntoTheDumpFolderUnderPlainNames) {
 	EXPECT_EQ(0, chdir("/"));
 }
 
+TEST(CineBundleDeathTest, ADamagedBundleIsFatalNamingIt) {
+	Bundle part;
+	part.entries = { plainEntry("ROOM.PI1", { 1, 2, 3 }), plainEntry("ROOM.OBJ", { 4, 5 }) };
+	Bytes outside = bundleBytes(part);
+	// Both entries' offsets point far beyond the end.
+	outside[4 + 14] = 0x7F;
+	outside[4 + 30 + 14] = 0x7F;
+	Bytes noTable = bundleBytes(part);
+	noTable.resize(20);
+	const struct {
+		const char *what;
+		Bytes file;
+		const char *message;
+	} cases[] = {
+		{ "an empty file", Bytes(), "loadPart: PART01 is damaged: it is shorter than its header \\(0 bytes\\)" },
+		{ "every entry outside", outside, "loadPart: PART01 is damaged: none of its 2 entries lies within the file" },
+		{ "the table cut", noTable, "loadPart: PART01 is damaged: none of its 2 entries" },
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.what);
+		EXPECT_EXIT({
+			Rig rig(Cine::GType_OS, Common::kPlatformPC);
+			rig.game->writeFile("PART01", c.file);
+			Cine::loadPart("PART01");
+			exit(0);
+		}, ::testing::ExitedWithCode(1), c.message);
+	}
+}
+
 TEST(CineBundleDeathTest, MissingFilesAreFatal) {
 	struct Case {
 		const char *what;

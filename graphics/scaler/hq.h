@@ -321,12 +321,28 @@ inline void hqMarkRowsSse2(const uint32 *yuvTop, const uint32 *spreadTop, const 
 }
 #endif
 
+// The pattern bits of the edge neighbours w2, w4, w6 and w8. In both
+// magnifiers a pattern without any of them (only corner neighbours differ)
+// gives the block of pattern 0: every output pixel's rule is the one of
+// pattern 0, which has no test (hq2x.cpp and hq3x.cpp check it).
+enum { kHqEdgePatternBits = 0x5A };
+
+// Whether an output pixel's rules give every pattern without an edge
+// neighbour the rule of pattern 0.
+constexpr bool hqCornerPatternsKeepTheirRule(const uint8 *rules) {
+	for (int p = 0; p < 256; p++)
+		if (!(p & kHqEdgePatternBits) && rules[p] != rules[0])
+			return false;
+	return true;
+}
+
 #if defined(__SSE2__)
-// The windows 1 to count whose pattern is not 0, into windows; returns how
-// many. The patterns and pairs of sixteen windows are made at a step from
-// the difference marks of their columns, as hqWindowCode makes them one by
+// The windows 1 to count whose block is not the one of pattern 0 (their
+// pattern has an edge neighbour), into windows; returns how many. The
+// patterns and pairs of sixteen windows are made at a step from the
+// difference marks of their columns, as hqWindowCode makes them one by
 // one, and kept in patterns and pairs at the window's column. Bit g of
-// fullGroups tells that windows 8g + 1 to 8g + 8 all have a pattern. The
+// fullGroups tells that windows 8g + 1 to 8g + 8 all are such windows. The
 // mark rows and the two arrays need 16 entries past count.
 inline int hqPatternWindows(const uint8 *top, const uint8 *bottom, int count, int *windows, uint8 *patterns,
                             uint8 *pairs, uint32 &fullGroups) {
@@ -355,7 +371,7 @@ inline int hqPatternWindows(const uint8 *top, const uint8 *bottom, int count, in
 		                                  _mm_or_si128(bits(_mm_slli_epi16(bl, 1), 0x04), bits(_mm_slli_epi16(b, 1), 0x08)));
 		_mm_storeu_si128((__m128i *)(patterns + c), pattern);
 		_mm_storeu_si128((__m128i *)(pairs + c), pair);
-		uint32 nonZero = ~(uint32)_mm_movemask_epi8(_mm_cmpeq_epi8(pattern, zero)) & 0xFFFF;
+		uint32 nonZero = ~(uint32)_mm_movemask_epi8(_mm_cmpeq_epi8(bits(pattern, kHqEdgePatternBits), zero)) & 0xFFFF;
 		if (count - c < 15)
 			nonZero &= (1u << (count - c + 1)) - 1;
 		const int group = (c - 1) / 8;

@@ -1530,6 +1530,7 @@ protected:
 	bool _skipFadeOut;
 	// Bit n of the second and third bit arrays, false past them.
 	bool bitArrayFlag(uint array, uint n) const;
+	uint readBitNumber();
 	void setBitArrayFlag(uint array, uint n, bool value);
 	// The door (2-bit exit) operations of the later games' opcodes.
 	void setDoorState(uint state);

@@ -5,8 +5,6 @@
 #include "test/engines/agos/vga_writer.h"
 #include "test/support/test_system.h"
 
-#include <gtest/gtest.h>
-
 #include <cstdio>
 
 namespace AGOSFixture {
@@ -131,9 +129,14 @@ AGOS::AGOSEngine *PluginGame::start(const AGOS::AGOSGameDescription &row,
 	_release.reset(new ReleaseFixture(row, _dir, files));
 	_release->configure(gameid);
 	_driver.reset(new GameDriver(_system));
-	EXPECT_EQ(1u, GameDriver::detect(AGOS::registerPlugin, _dir.path()).size());
+	const size_t found = GameDriver::detect(AGOS::registerPlugin, _dir.path()).size();
+	if (found != 1) {
+		_failure = "the directory holds " + std::to_string(found) + " games, not the one release";
+		return nullptr;
+	}
 	AGOS::AGOSEngine *e = static_cast<AGOS::AGOSEngine *>(_driver->start(AGOS::registerPlugin, _dir.path()));
-	EXPECT_NE(nullptr, e) << _driver->lastError();
+	if (!e)
+		_failure = _driver->lastError();
 	return e;
 }
 

@@ -178,14 +178,17 @@ std::vector<uint8_t> laterScriptsFile(const VgaZoneFiles &zone) {
 	const bool le = littleEndianGame(zone.gameType);
 	ByteWriter w;
 	auto word = [&w, le](unsigned v) -> ByteWriter & { return le ? w.le16(v) : w.be16(v); };
-	const size_t secondAt = 16, secondSize = 16;
+	// The palettes lie from byte 6; the second header follows them.
+	const size_t secondAt = zone.rgbPalettes.empty() ? 16 : (6 + zone.rgbPalettes.size() + 1) & ~(size_t)1, secondSize = 16;
 	const size_t imagesAt = secondAt + secondSize;
 	const size_t animationsAt = imagesAt + zone.images.size() * 8;
 	const size_t scriptAt = animationsAt + zone.animations.size() * 6;
 	if (le)
-		w.fill(0, 2).le16((unsigned)secondAt).fill(0, 12);
+		w.fill(0, 2).le16((unsigned)secondAt).fill(0, 2);
 	else
-		w.fill(0, 4).be16((unsigned)secondAt).fill(0, 10);
+		w.fill(0, 4).be16((unsigned)secondAt);
+	w.raw(zone.rgbPalettes.data(), zone.rgbPalettes.size());
+	w.fill(0, secondAt - 6 - zone.rgbPalettes.size());
 	if (le) {
 		word((unsigned)zone.images.size()).fill(0, 2);
 		word((unsigned)zone.animations.size()).fill(0, 2);

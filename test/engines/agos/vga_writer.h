@@ -82,6 +82,9 @@ struct VgaZoneFiles {
 	std::vector<VgaEntry> animations;
 	// Palettes of 16 colours 0x0RGB (Elvira 1 to Waxworks only).
 	std::vector<std::vector<uint16_t>> palettes;
+	// Simon 1 on: the palettes from byte 6 of the scripts file, RGB
+	// triples of 0 to 63 (96 bytes each in Simon's games, 768 in the later).
+	std::vector<uint8_t> rgbPalettes;
 	// Bitmap n is image number n + 1 (image 0 draws nothing).
 	std::vector<VgaBitmap> bitmaps;
 };

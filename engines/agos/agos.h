@@ -416,6 +416,8 @@ public:
 	bool vgaEventPending();
 	uint32 vgaTickTotal() const { return _vgaTickTotal; }
 	int16 scrollX() const { return _scrollX; }
+	int16 scrollY() const { return _scrollY; }
+	int16 scrollYMax() const { return _scrollYMax; }
 	int16 scrollXMax() const { return _scrollXMax; }
 	const byte *window4Buffer() const { return _window4BackScn; }
 	const byte *backBuffer() const { return _backBuf; }

@@ -234,6 +234,30 @@ VgaBitmap VgaBitmap::fromBytes(const std::vector<uint8_t> &pixels, uint16_t widt
 	return b;
 }
 
+VgaBitmap VgaBitmap::tallBackground(const std::vector<uint8_t> &pixels, uint16_t width, uint16_t height) {
+	VgaBitmap b;
+	b.widthPixels = width;
+	b.widthUnits = (uint16_t)(width / 16);
+	b.height = height;
+	b.compressed = true;
+	const unsigned strips = height / 8u;
+	std::vector<std::vector<uint8_t>> packed;
+	for (unsigned s = 0; s < strips; s++) {
+		const std::vector<uint8_t> rows(pixels.begin() + s * 8 * width, pixels.begin() + (s + 1) * 8 * width);
+		packed.push_back(packColumns(rows, width, 8));
+	}
+	ByteWriter w;
+	uint32_t at = 4 * strips;
+	for (const std::vector<uint8_t> &p : packed) {
+		w.le32(at - (uint32_t)w.size());
+		at += (uint32_t)p.size();
+	}
+	for (const std::vector<uint8_t> &p : packed)
+		w.raw(p);
+	b.data = w.bytes();
+	return b;
+}
+
 VgaBitmap VgaBitmap::wideBackground(const std::vector<uint8_t> &pixels, uint16_t widthUnits, uint8_t height) {
 	VgaBitmap b = bitmapOf(widthUnits, height, true);
 	const unsigned strips = widthUnits * 2u, width = widthUnits * 16u;
@@ -344,7 +368,7 @@ std::vector<uint8_t> imagesFile(const VgaZoneFiles &zone) {
 		if (littleEndianGame(zone.gameType))
 			w.le32((uint32_t)dataAt).le16(b.height | (b.compressed ? 0x8000u : 0)).le16(b.widthPixels);
 		else
-			w.be32((uint32_t)dataAt).u8(b.compressed ? 0x80 : 0).u8(b.height).be16((unsigned)b.widthUnits << 4);
+			w.be32((uint32_t)dataAt).u8(b.compressed ? 0x80 : 0).u8((uint8_t)b.height).be16((unsigned)b.widthUnits << 4);
 		dataAt += b.data.size();
 	}
 	for (const VgaBitmap &b : zone.bitmaps)

@@ -119,6 +119,33 @@ TEST_F(AgosLaterScriptTest, LongTextsPastTheBoxesAreIgnored) {
 	EXPECT_EQ(5, e->readVariable(1));
 }
 
+// The Feeble Files' oracle: a hyperlink's text gets a hit area from 700
+// on, and scrolling the oracle down a line moves the area with the text.
+TEST_F(AgosLaterScriptTest, TheOraclesHyperlinksScrollWithItsText) {
+	enum { opFeebleDefWindow = 101, opFeebleWindow = 102, opFeebleLet = 42, opFeebleBSet = 153, opMsg = 64,
+		opLinkOn = 171, opLinkOff = 172 };
+	const int type = AGOS::kGameTypeFeeble;
+	Script code(type);
+	code.op(opFeebleLet).byteArg(53).word(700).op(opFeebleBSet).byteArg(51);
+	code.op(opFeebleDefWindow).byteArg(3).word(136).word(103).word(360).word(105).word(0).word(0).op(opFeebleWindow).byteArg(3);
+	code.op(opMsg).text(1).op(opLinkOn).word(5).op(opMsg).text(1).op(opLinkOff).end();
+	AGOS::AGOSEngine *e = run(feebleRow(), code);
+	const AGOS::HitArea *link = nullptr;
+	for (unsigned i = 0; (link = e->hitAreaSlot(i)) != nullptr; i++) {
+		if (link->flags && link->id == 700)
+			break;
+	}
+	ASSERT_NE(nullptr, link) << "the link's area";
+	EXPECT_EQ(701, e->readVariable(53));
+	const uint16_t y = link->y;
+	AGOS::WindowRecord *oracle = e->windowTable(3);
+	ASSERT_NE(nullptr, oracle);
+	oracle->scrollY = 1;
+	e->off_oracleTextDown();
+	EXPECT_EQ(0, oracle->scrollY);
+	EXPECT_EQ(y + 15, link->y);
+}
+
 // Simon 2 over its zone 1 in files of their own, its MIDI player on a
 // recording driver with three songs, one note each (0x40, 0x42, 0x44).
 class AgosSimon2ScriptTest : public ::testing::Test {
@@ -208,6 +235,42 @@ TEST_F(AgosSimon2ScriptTest, TheVgaScriptsSequenceTheMusicAndRaiseTheMarksTheScr
 	EXPECT_EQ(1 << 3, e->marks());
 	EXPECT_EQ(2, e->midi().currentTrack());
 	EXPECT_EQ((std::vector<int>{ 0x44, 0x40 }), notesAfter(400));
+}
+
+} // namespace
+
+namespace {
+
+class AgosSimon1PathTest : public AgosSimon2ScriptTest {
+protected:
+	void SetUp() override {
+		AgosSimon2ScriptTest::SetUp();
+		_row = *simon1Row();
+		_row.features |= AGOS::kFeatureOldBundle;
+	}
+};
+
+// The picture's script lays out path 1 and path 2, each with a point at
+// (10, 20); a path numbered 0 is refused, its points still skipped. The
+// nearest point ties: the path the scripts prefer (variable 12) wins.
+TEST_F(AgosSimon1PathTest, TheNearestPathPointPrefersTheScriptsPathOnATie) {
+	enum { vcClearPaths = 11, vcSetPath = 17, opPicture = 96, opGetPathPosn = 178, opLet = 42 };
+	VgaZoneFiles zone;
+	zone.gameType = AGOS::kGameTypeSimon1;
+	VgaScript picture(AGOS::kGameTypeSimon1);
+	picture.op(vcClearPaths);
+	picture.op(vcSetPath).word(1).word(300).word(150).word(10).word(20).word(999);
+	picture.op(vcSetPath).word(0).word(10).word(20).word(999);
+	picture.op(vcSetPath).word(2).word(10).word(20).word(999);
+	zone.images = { { 101, 0, picture.end().bytes() } };
+	for (int preferred : { 0, 2 }) {
+		Script code(AGOS::kGameTypeSimon1);
+		code.op(opLet).byteArg(12).word((unsigned)preferred).op(opPicture).word(101).byteArg(4);
+		code.op(opGetPathPosn).word(10).word(8).byteArg(1).byteArg(2);
+		AGOS::AGOSEngine *e = run(zone, code.end());
+		EXPECT_EQ(preferred ? 2 : 1, e->readVariable(1)) << "preferring " << preferred;
+		EXPECT_EQ(preferred ? 0 : 1, e->readVariable(2)) << "preferring " << preferred;
+	}
 }
 
 } // namespace

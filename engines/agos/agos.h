@@ -1558,6 +1558,11 @@ protected:
 	// Simon 2's marks, raised by the VGA scripts and awaited by the scripts.
 	uint16 _marks;
 	bool _beardLoaded;
+	// The text images the speech texts wrote, a byte a pixel, in zones 2
+	// and 3: Simon draws them as written, rows of their own width.
+	enum { kRenderedTextImages = 100 };
+	byte _renderedText[2][kRenderedTextImages];
+	uint renderedTextWidth(const ImageDrawState &state) const;
 	// A speech text at its text location.
 	void printSpeechText(uint location, uint colour, const char *text);
 	// The text an item shows when it speaks, its number before it; empty

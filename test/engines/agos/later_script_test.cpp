@@ -4,9 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include "common/codes.h"
+#include "common/config-manager.h"
 #include "common/stream.h"
+#include "sound/mixer.h"
+#include "test/engines/agos/sound_writer.h"
 #include "engines/agos/agos.h"
 #include "engines/agos/intern.h"
+#include "engines/agos/sound.h"
 #include "test/engines/agos/database_writer.h"
 #include "test/engines/agos/game_fixture.h"
 #include "test/engines/agos/music_writer.h"
@@ -270,6 +275,87 @@ TEST_F(AgosSimon1PathTest, TheNearestPathPointPrefersTheScriptsPathOnATie) {
 		AGOS::AGOSEngine *e = run(zone, code.end());
 		EXPECT_EQ(preferred ? 2 : 1, e->readVariable(1)) << "preferring " << preferred;
 		EXPECT_EQ(preferred ? 0 : 1, e->readVariable(2)) << "preferring " << preferred;
+	}
+}
+
+} // namespace
+
+namespace {
+
+// Simon 1 on CD: the speech text opcode plays its line through the mixer
+// and shows its subtitle as the release and the settings say (the English
+// release speaks without subtitles, the French one shows both). The
+// subtitle is drawn on the screen as its text image holds it, a byte a
+// pixel.
+TEST(AgosSimon1SpeechTest, TheSpeechTextOpcodeSpeaksAndShowsItsSubtitleByTheSettings) {
+	enum { opTextBox = 161, opTextMsg = 162, vcDraw = 10 };
+	struct Case {
+		const char *language;
+		bool shown;
+	} cases[] = { { "en", false }, { "fr", true } };
+	for (const Case &c : cases) {
+		TempGameDir dir("agos-simon1-speech");
+		resetEngineEnvironment(dir.path());
+		Common::ConfigManager::instance().set("language", c.language);
+		Common::ConfigManager::instance().set("speech_mute", false);
+		Common::ConfigManager::instance().set("subtitles", true);
+		AGOS::AGOSGameDescription row = *simon1TalkieRow();
+		row.desc.language = Common::parseLanguage(c.language);
+		row.features |= AGOS::kFeatureOldBundle;
+		TestSystem system;
+		Audio::Mixer mixer;
+		system.setMixer(&mixer);
+		// Text location 2 is sprite 201, which draws text image 2; the
+		// speaker's talk animation is sprite 203.
+		VgaZoneFiles zone;
+		zone.gameType = AGOS::kGameTypeSimon1;
+		zone.animations = { { 201, 0, VgaScript(AGOS::kGameTypeSimon1).op(vcDraw).word(2).word(0).word(0).word(0).word(0).end().bytes() },
+			{ 203, 0, VgaScript(AGOS::kGameTypeSimon1).end().bytes() } };
+		TextFontFile font;
+		font.gameType = AGOS::kGameTypeSimon1;
+		font.glyph = { 1, 15, 0, 0, 0, 0, 0 };
+		dir.writeFile("0021.VGA", scriptsFile(zone));
+		dir.writeFile("0022.VGA", textFontImages(font));
+		std::vector<int16_t> tone(11025);
+		for (size_t i = 0; i < tone.size(); i++)
+			tone[i] = (i / 8) % 2 ? 9000 : -9000;
+		dir.writeFile("SIMON.wav", soundFile({ wavSound(tone, 11025) }));
+		Database db(AGOS::kGameTypeSimon1);
+		db.strings = { "", "hello world" };
+		db.item(2);
+		Script code(AGOS::kGameTypeSimon1);
+		code.op(opTextBox).byteArg(2).word(100).byteArg(50).word(150);
+		code.op(opTextMsg).byteArg(2).byteArg(2).text(1).word(1).end();
+		db.subroutines = { { 101, { Line(code) } } };
+		std::unique_ptr<AGOS::AGOSEngine> e = makeEngine(&system, &row);
+		ASSERT_NE(nullptr, e);
+		EXPECT_TRUE(e->speech()) << c.language;
+		EXPECT_EQ(c.shown, e->subtitles()) << c.language;
+		e->loadZone(2);
+		const std::vector<uint8_t> bytes = db.bytes();
+		Common::MemoryReadStream in(bytes.data(), (uint32)bytes.size());
+		ASSERT_TRUE(e->readGameDatabase(in)) << e->dataFault().c_str();
+		e->runSubroutine(e->getSubroutineByID(101));
+		EXPECT_TRUE(e->sound()->isVoiceActive()) << c.language;
+		// The text image holds the letters in the text's colour.
+		const byte colour = 2 * 3 + 192 + 1;
+		const byte *pixels = e->zone(2).vgaFile2 + textImageOffset(font, 2);
+		bool written = false;
+		for (size_t i = 0; i < 150 * 10; i++)
+			written |= pixels[i] == colour;
+		EXPECT_EQ(c.shown, written) << c.language;
+		// A few ticks later the sprite shows it on the screen as written.
+		e->delay(300);
+		int onScreen = 0;
+		for (int y = 0; y < 200; y++)
+			for (int x = 0; x < 320; x++)
+				onScreen += system.screenPixel(x, y) == colour;
+		EXPECT_EQ(c.shown, onScreen > 0) << c.language;
+		if (c.shown)
+			EXPECT_EQ(10, onScreen) << "the ten letters of hello world";
+		e.reset();
+		mixer.stopAll();
+		system.setMixer(nullptr);
 	}
 }
 

@@ -246,6 +246,42 @@ TEST_F(AgosSimon2ScriptTest, TheVgaScriptsSequenceTheMusicAndRaiseTheMarksTheScr
 
 namespace {
 
+// Simon 2's game script shows a room twice the screen's width and starts
+// its walker, whose VGA script moves the followed variable 40 strips on:
+// the room scrolls a strip a tick towards it, and the screen shows the
+// room from the new position.
+TEST_F(AgosSimon2ScriptTest, TheScriptsWalkerScrollsTheWideRoom) {
+	enum { vcAddVar = 40, vcDrawSimon2 = 10 };
+	std::vector<uint8_t> pixels(640 * 134);
+	for (size_t i = 0; i < pixels.size(); i++)
+		pixels[i] = (uint8_t)(1 + (i % 640) / 8 % 15);
+	VgaZoneFiles zone;
+	zone.gameType = AGOS::kGameTypeSimon2;
+	zone.bitmaps = { VgaBitmap::wideBackground(pixels, 40, 134) };
+	VgaScript room(AGOS::kGameTypeSimon2);
+	room.op(vcDrawSimon2).word(1).word(0).word(0).word(0).byteArg(0);
+	VgaScript walker(AGOS::kGameTypeSimon2);
+	walker.op(vcAddVar).word(15).word(40);
+	zone.images = { { 101, 0, room.end().bytes() } };
+	zone.animations = { { 102, 0, walker.end().bytes() } };
+	Script code(AGOS::kGameTypeSimon2);
+	code.op(opSimon2Picture).word(101).byteArg(4);
+	code.op(opSimon2Animate).word(1).word(102).byteArg(4).word(0).word(0).word(0);
+	AGOS::AGOSEngine *e = run(zone, code.end());
+	EXPECT_EQ(0, e->scrollX());
+	EXPECT_EQ(40, e->scrollXMax());
+	// The display event the game's start adds.
+	e->addVgaEvent(5, nullptr, 0, 0, AGOS::kDisplayEvent);
+	e->delay(1000);
+	const int16 halfway = e->scrollX();
+	EXPECT_GT(halfway, 0);
+	EXPECT_LT(halfway, 20);
+	e->delay(3000);
+	EXPECT_EQ(20, e->scrollX()) << "20 strips towards the walker";
+	for (int x = 0; x < 320; x += 8)
+		EXPECT_EQ(pixels[10 * 640 + 20 * 8 + x], _system.screenPixel(x, 10)) << x;
+}
+
 class AgosSimon1PathTest : public AgosSimon2ScriptTest {
 protected:
 	void SetUp() override {

@@ -307,6 +307,40 @@ TEST_F(AgosSaveTest, ThePuzzlePackSavesItsOneSlotByItsOpcodes) {
 	}
 }
 
+// The Feeble Files saves from its oracle: the name typed into the slot's
+// line (Enter ends it) is the save's description, variable 55 says it
+// worked, and the load opcode brings the slot back.
+TEST_F(AgosSaveTest, TheFeebleFilesSavesByTheOraclesNameEntry) {
+	const AGOS::AGOSGameDescription *row = releaseRow(AGOS::kGameIdFeeble, Common::kPlatformWindows);
+	std::unique_ptr<AGOS::AGOSEngine> e = oneRoomGame(row);
+	ASSERT_NE(nullptr, e);
+	e->setWindowTableEntry(3, e->openWindow(136, 103, 360, 105, 0, 0, 0x71));
+	e->writeVariable(55, 1);
+	e->writeVariable(7, 77);
+	// The player types a key a wait.
+	std::vector<int> keys = { 'a', 'b', 'x', 8, 13 };
+	size_t next = 0;
+	_system.setDelayHook([&](uint) {
+		if (next < keys.size()) {
+			_system.pushEvent(TestSystem::keyDown(keys[next], (uint16)keys[next]));
+			next++;
+		}
+	});
+	e->off_saveUserGame();
+	EXPECT_EQ(0, e->readVariable(55)) << "saved";
+	EXPECT_EQ("ab", std::string(e->saveCaption(1, 100).c_str()));
+	e->writeVariable(7, 5);
+	e->writeVariable(55, 1);
+	e->off_loadUserGame();
+	EXPECT_EQ(77, e->readVariable(7));
+	// Escape leaves the slot alone and says so.
+	keys = { 27 };
+	next = 0;
+	e->off_saveUserGame();
+	EXPECT_EQ(27, e->readVariable(55));
+	_system.setDelayHook(nullptr);
+}
+
 TEST_F(AgosSaveTest, AQuickLoadBringsBackEachGamesDisplay) {
 	// The floppy release: demos have no quick saves.
 	std::unique_ptr<AGOS::AGOSEngine> e = oneRoomGame(releaseRow(AGOS::kGameIdSimon1Dos, -1, 0x02));

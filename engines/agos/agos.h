@@ -1563,6 +1563,14 @@ protected:
 	enum { kRenderedTextImages = 100 };
 	byte _renderedText[2][kRenderedTextImages];
 	uint renderedTextWidth(const ImageDrawState &state) const;
+	// Simon 2 on: waits until the VGA scripts raise the mark.
+	void waitForMark(uint mark);
+	// The Feeble Files' inventory pages, turned by the arrows.
+	bool _pageTurned;
+	void redrawFeebleIcons(WindowRecord *window);
+	void dropFeeblePage(uint k, uint16 sprite);
+	void checkFeeblePages(WindowRecord *window, bool up);
+	void turnFeeblePages(WindowRecord *window, bool up);
 	// A speech text at its text location.
 	void printSpeechText(uint location, uint colour, const char *text);
 	// The text an item shows when it speaks, its number before it; empty

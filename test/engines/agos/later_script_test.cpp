@@ -396,3 +396,48 @@ TEST(AgosSimon1SpeechTest, TheSpeechTextOpcodeSpeaksAndShowsItsSubtitleByTheSett
 }
 
 } // namespace
+
+namespace {
+
+// The Feeble Files' inventory turns a page when its strip has moved 76
+// rows past the page: the page's hit areas go, its sprite folds it away
+// (sprite 31 for page 0) and the strip moves up a page. The arrow's own
+// sprite (21) raises the marks the turn waits for.
+TEST(AgosFeebleInventoryTest, TheUpArrowTurnsAPageAway) {
+	enum { vcSetMark = 73 };
+	TempGameDir dir("agos-feeble-pages");
+	resetEngineEnvironment(dir.path());
+	AGOS::AGOSGameDescription row = *feebleRow();
+	row.features |= AGOS::kFeatureOldBundle;
+	VgaZoneFiles zone;
+	zone.gameType = AGOS::kGameTypeFeeble;
+	VgaScript arrow(AGOS::kGameTypeFeeble);
+	arrow.op(vcSetMark).byteArg(0).byteArg(2).op(vcSetMark).byteArg(0).byteArg(1);
+	zone.animations = { { 21, 0, arrow.end().bytes() } };
+	for (uint16_t id = 25; id <= 36; id++)
+		zone.animations.push_back({ id, 0, VgaScript(AGOS::kGameTypeFeeble).end().bytes() });
+	dir.writeFile("0091.VGA", scriptsFile(zone));
+	dir.writeFile("0092.VGA", imagesFile(zone));
+	TestSystem system;
+	std::unique_ptr<AGOS::AGOSEngine> e = makeEngine(&system, &row);
+	ASSERT_NE(nullptr, e);
+	Database db(AGOS::kGameTypeFeeble);
+	db.strings = { "" };
+	db.item(2);
+	const std::vector<uint8_t> bytes = db.bytes();
+	Common::MemoryReadStream in(bytes.data(), (uint32)bytes.size());
+	ASSERT_TRUE(e->readGameDatabase(in));
+	e->writeVariable(31, 156);
+	e->writeVariable(30, 80);
+	for (unsigned id = 201; id <= 212; id++)
+		e->addHitArea(id, 0, 0, 10, 10, 0, 0, nullptr);
+	e->inventoryUp(e->openWindow(0, 0, 100, 100, 0, 0, 0));
+	EXPECT_EQ(104, e->readVariable(31));
+	EXPECT_EQ(nullptr, e->findHitArea(201)) << "page 0's areas went";
+	EXPECT_EQ(nullptr, e->findHitArea(206));
+	EXPECT_NE(nullptr, e->findHitArea(207)) << "page 1's stay";
+	EXPECT_TRUE(e->isSpriteLoaded(31, 9)) << "page 0 folds away";
+	EXPECT_EQ((1 << 1) | (1 << 2), e->marks());
+}
+
+} // namespace

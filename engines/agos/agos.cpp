@@ -229,6 +229,8 @@ AGOSEngine::AGOSEngine(OSystem *syst)
 	memset(_pathEnds, 0, sizeof(_pathEnds));
 	_marks = 0;
 	_beardLoaded = false;
+	_pageTurned = false;
+	memset(_renderedText, 0, sizeof(_renderedText));
 	memset(_pathValues, 0, sizeof(_pathValues));
 	_pathValueCount[0] = _pathValueCount[1] = _pathValueRead[0] = _pathValueRead[1] = 0;
 	_verbSelection = 0;

@@ -416,6 +416,8 @@ public:
 	bool vgaEventPending();
 	uint32 vgaTickTotal() const { return _vgaTickTotal; }
 	int16 scrollX() const { return _scrollX; }
+	int16 scrollY() const { return _scrollY; }
+	int16 scrollYMax() const { return _scrollYMax; }
 	int16 scrollXMax() const { return _scrollXMax; }
 	const byte *window4Buffer() const { return _window4BackScn; }
 	const byte *backBuffer() const { return _backBuf; }
@@ -1530,6 +1532,7 @@ protected:
 	bool _skipFadeOut;
 	// Bit n of the second and third bit arrays, false past them.
 	bool bitArrayFlag(uint array, uint n) const;
+	uint readBitNumber();
 	void setBitArrayFlag(uint array, uint n, bool value);
 	// The door (2-bit exit) operations of the later games' opcodes.
 	void setDoorState(uint state);
@@ -1555,6 +1558,19 @@ protected:
 	// Simon 2's marks, raised by the VGA scripts and awaited by the scripts.
 	uint16 _marks;
 	bool _beardLoaded;
+	// The text images the speech texts wrote, a byte a pixel, in zones 2
+	// and 3: Simon draws them as written, rows of their own width.
+	enum { kRenderedTextImages = 100 };
+	byte _renderedText[2][kRenderedTextImages];
+	uint renderedTextWidth(const ImageDrawState &state) const;
+	// Simon 2 on: waits until the VGA scripts raise the mark.
+	void waitForMark(uint mark);
+	// The Feeble Files' inventory pages, turned by the arrows.
+	bool _pageTurned;
+	void redrawFeebleIcons(WindowRecord *window);
+	void dropFeeblePage(uint k, uint16 sprite);
+	void checkFeeblePages(WindowRecord *window, bool up);
+	void turnFeeblePages(WindowRecord *window, bool up);
 	// A speech text at its text location.
 	void printSpeechText(uint location, uint colour, const char *text);
 	// The text an item shows when it speaks, its number before it; empty

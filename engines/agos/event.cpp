@@ -132,6 +132,8 @@ void AGOSEngine::killAllTimeEvents() {
 		_timeEventList = next;
 	}
 	_runningTimeEvent = nullptr;
+	// A script ended early by a skip does not end the next one.
+	_abortScript = false;
 }
 
 void AGOSEngine::invokeTimeEvent(TimeEvent *event) {

@@ -109,9 +109,9 @@ bool MoviePlayer::load(const char *filename) {
 }
 
 bool MoviePlayer::framesFit(uint x, uint y, uint pitch, uint rows) {
-	if (x + (uint)_width <= pitch && y + (uint)_height <= rows)
+	if (x + (uint)getWidth() <= pitch && y + (uint)getHeight() <= rows)
 		return true;
-	warning("Video %s of %dx%d does not fit at %d,%d of the %dx%d screen", _baseName, _width, _height, x, y, pitch, rows);
+	warning("Video %s of %dx%d does not fit at %d,%d of the %dx%d screen", _baseName, getWidth(), getHeight(), x, y, pitch, rows);
 	closeFile();
 	return false;
 }
@@ -124,8 +124,10 @@ void MoviePlayer::play() {
 	if (!isOpen())
 		return;
 	const uint screenW = _vm->screenWidth(), screenH = _vm->screenHeight();
-	if (!framesFit((screenW - _width) / 2, (screenH - _height) / 2, screenW, screenH))
+	if (getWidth() > (int)screenW || getHeight() > (int)screenH) {
+		framesFit(0, 0, screenW, screenH);
 		return;
+	}
 	_leftButtonHeld = _rightButtonHeld = false;
 	if (_mixer)
 		_mixer->stopAll();
@@ -259,7 +261,7 @@ void MoviePlayer::handleNextFrame() {
 
 void MoviePlayer::processFrame() {
 	const uint screenW = _vm->screenWidth(), screenH = _vm->screenHeight();
-	copyFrameToBuffer(_vm->_frontBuf, (screenW - _width) / 2, (screenH - _height) / 2, screenW);
+	copyFrameToBuffer(_vm->_frontBuf, (screenW - getWidth()) / 2, (screenH - getHeight()) / 2, screenW);
 	g_system->copyRectToScreen(_vm->_frontBuf, screenW, 0, 0, screenW, screenH);
 
 	const bool sound = _movieSoundStream && _mixer;

@@ -583,20 +583,25 @@ void AGOSEngine::oe2_getItem() {
 	(readByteOrVar() == kRegisterOne ? _commandItem1 : _commandItem2) = item;
 }
 
+uint AGOSEngine::readBitNumber() {
+	// The Puzzle Pack gives its bit numbers in words.
+	return getGameType() == kGameTypePuzzlePack ? readWordOrVar() : readByteOrVar();
+}
+
 void AGOSEngine::oe2_bSet() {
-	changeBitFlag(readByteOrVar(), 1);
+	changeBitFlag(readBitNumber(), 1);
 }
 
 void AGOSEngine::oe2_bClear() {
-	changeBitFlag(readByteOrVar(), 0);
+	changeBitFlag(readBitNumber(), 0);
 }
 
 void AGOSEngine::oe2_bZero() {
-	setCondition(!testBitFlag(readByteOrVar()));
+	setCondition(!testBitFlag(readBitNumber()));
 }
 
 void AGOSEngine::oe2_bNotZero() {
-	setCondition(testBitFlag(readByteOrVar()) != 0);
+	setCondition(testBitFlag(readBitNumber()) != 0);
 }
 
 void AGOSEngine::oe2_getOValue() {

@@ -1072,7 +1072,7 @@ void AGOSEngine::opp_sync() {
 void AGOSEngine::opp_saveUserGame() {
 	restartClock();
 	if (getGameId() == kGameIdDimp || !testBitFlag(kNoSaveFlag))
-		saveGame(1, nullptr);
+		saveGame(1, "");
 }
 
 void AGOSEngine::opp_loadUserGame() {

@@ -800,7 +800,10 @@ void AGOSEngine::os2_clearMarks() {
 }
 
 void AGOSEngine::os2_waitMark() {
-	const uint mark = readByteOrVar();
+	waitForMark(readByteOrVar());
+}
+
+void AGOSEngine::waitForMark(uint mark) {
 	if (mark >= 16) {
 		warning("os2_waitMark: no mark %d", mark);
 		return;

@@ -75,6 +75,9 @@ const Game kGames[] = {
 	{ "maniac", KlermTest::writeV2ProgramGame, "", "", false, false },
 	{ "sword2", Sword2Fixture::writeProgramGame, "", "", true, true, true },
 	{ "elvira1", AGOSFixture::writeProgramGame, "", "", false, false, false, kFixtureProgram },
+	{ "simon1", AGOSFixture::writeSimon1ProgramGame, "", "", false, false, false, kFixtureProgram },
+	// 496x400: too large for a smartphone's screen.
+	{ "dimp", AGOSFixture::writeDimpProgramGame, "", "", true, false, false, kFixtureProgram },
 	{ "ruz", SagaFixture::writeProgramGame, "", "start_scene=1\n", false, false, false, kFixtureProgram },
 	// The introduction's pictures carry no palettes: it plays black for
 	// about nine seconds, then the first room shows.

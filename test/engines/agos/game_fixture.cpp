@@ -129,17 +129,14 @@ AGOS::AGOSEngine *PluginGame::start(const AGOS::AGOSGameDescription &row,
 	_release.reset(new ReleaseFixture(row, _dir, files));
 	_release->configure(gameid);
 	_driver.reset(new GameDriver(_system));
-	// The kit stays free of GoogleTest (benchmarks and harnesses link it):
-	// a release that is not detected once, or an engine that does not
-	// start, is said on standard error and gives no engine.
-	size_t detected = GameDriver::detect(AGOS::registerPlugin, _dir.path()).size();
-	if (detected != 1) {
-		fprintf(stderr, "%s: detected as %u games, not 1\n", gameid, (unsigned)detected);
+	const size_t found = GameDriver::detect(AGOS::registerPlugin, _dir.path()).size();
+	if (found != 1) {
+		_failure = "the directory holds " + std::to_string(found) + " games, not the one release";
 		return nullptr;
 	}
 	AGOS::AGOSEngine *e = static_cast<AGOS::AGOSEngine *>(_driver->start(AGOS::registerPlugin, _dir.path()));
 	if (!e)
-		fprintf(stderr, "%s did not start: %s\n", gameid, _driver->lastError().c_str());
+		_failure = _driver->lastError();
 	return e;
 }
 

@@ -94,9 +94,11 @@ const AGOS::AGOSGameDescription *feebleRow();
 class PluginGame {
 public:
 	explicit PluginGame(TestSystem &system) : _system(system) {}
-	// Null, with the failure reported, when the release does not start.
+	// Null, with failure() saying why, when the release is not detected
+	// as itself or does not start.
 	AGOS::AGOSEngine *start(const AGOS::AGOSGameDescription &row, const std::map<std::string, std::vector<uint8_t>> &files,
 		const char *gameid);
+	const std::string &failure() const { return _failure; }
 	GameDriver &driver() { return *_driver; }
 	TempGameDir &dir() { return _dir; }
 	// Ends the engine and takes the release's detection table back.
@@ -107,6 +109,7 @@ private:
 	TempGameDir _dir{ "agos" };
 	std::unique_ptr<ReleaseFixture> _release;
 	std::unique_ptr<GameDriver> _driver;
+	std::string _failure;
 };
 
 // The engine starts with the pointer hidden and leaves showing it to the

@@ -59,7 +59,11 @@ Elvira1Files lampGame(bool endsItself) {
 
 class AgosGameTest : public ::testing::Test {
 protected:
-	AGOS::AGOSEngine *start(const Elvira1Files &game) { return _game.start(*elvira1Row(), game.files(), "elvira1"); }
+	AGOS::AGOSEngine *start(const Elvira1Files &game) {
+		AGOS::AGOSEngine *e = _game.start(*elvira1Row(), game.files(), "elvira1");
+		EXPECT_NE(nullptr, e) << _game.failure();
+		return e;
+	}
 
 	TestSystem _system;
 	PluginGame _game{ _system };

@@ -44,7 +44,9 @@ protected:
 	// Each start in a directory of its own.
 	AGOS::AGOSEngine *start(const ReleaseFiles &game, const char *gameid) {
 		_plugin.reset(new PluginGame(_system));
-		return _plugin->start(*game.row, game.files(), gameid);
+		AGOS::AGOSEngine *e = _plugin->start(*game.row, game.files(), gameid);
+		EXPECT_NE(nullptr, e) << _plugin->failure();
+		return e;
 	}
 	GameDriver &driver() { return _plugin->driver(); }
 

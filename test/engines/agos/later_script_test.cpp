@@ -4,9 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include "common/codes.h"
+#include "common/config-manager.h"
 #include "common/stream.h"
+#include "sound/mixer.h"
+#include "test/engines/agos/sound_writer.h"
 #include "engines/agos/agos.h"
 #include "engines/agos/intern.h"
+#include "engines/agos/sound.h"
 #include "test/engines/agos/database_writer.h"
 #include "test/engines/agos/game_fixture.h"
 #include "test/engines/agos/music_writer.h"
@@ -119,6 +124,33 @@ TEST_F(AgosLaterScriptTest, LongTextsPastTheBoxesAreIgnored) {
 	EXPECT_EQ(5, e->readVariable(1));
 }
 
+// The Feeble Files' oracle: a hyperlink's text gets a hit area from 700
+// on, and scrolling the oracle down a line moves the area with the text.
+TEST_F(AgosLaterScriptTest, TheOraclesHyperlinksScrollWithItsText) {
+	enum { opFeebleDefWindow = 101, opFeebleWindow = 102, opFeebleLet = 42, opFeebleBSet = 153, opMsg = 64,
+		opLinkOn = 171, opLinkOff = 172 };
+	const int type = AGOS::kGameTypeFeeble;
+	Script code(type);
+	code.op(opFeebleLet).byteArg(53).word(700).op(opFeebleBSet).byteArg(51);
+	code.op(opFeebleDefWindow).byteArg(3).word(136).word(103).word(360).word(105).word(0).word(0).op(opFeebleWindow).byteArg(3);
+	code.op(opMsg).text(1).op(opLinkOn).word(5).op(opMsg).text(1).op(opLinkOff).end();
+	AGOS::AGOSEngine *e = run(feebleRow(), code);
+	const AGOS::HitArea *link = nullptr;
+	for (unsigned i = 0; (link = e->hitAreaSlot(i)) != nullptr; i++) {
+		if (link->flags && link->id == 700)
+			break;
+	}
+	ASSERT_NE(nullptr, link) << "the link's area";
+	EXPECT_EQ(701, e->readVariable(53));
+	const uint16_t y = link->y;
+	AGOS::WindowRecord *oracle = e->windowTable(3);
+	ASSERT_NE(nullptr, oracle);
+	oracle->scrollY = 1;
+	e->off_oracleTextDown();
+	EXPECT_EQ(0, oracle->scrollY);
+	EXPECT_EQ(y + 15, link->y);
+}
+
 // Simon 2 over its zone 1 in files of their own, its MIDI player on a
 // recording driver with three songs, one note each (0x40, 0x42, 0x44).
 class AgosSimon2ScriptTest : public ::testing::Test {
@@ -208,6 +240,204 @@ TEST_F(AgosSimon2ScriptTest, TheVgaScriptsSequenceTheMusicAndRaiseTheMarksTheScr
 	EXPECT_EQ(1 << 3, e->marks());
 	EXPECT_EQ(2, e->midi().currentTrack());
 	EXPECT_EQ((std::vector<int>{ 0x44, 0x40 }), notesAfter(400));
+}
+
+} // namespace
+
+namespace {
+
+// Simon 2's game script shows a room twice the screen's width and starts
+// its walker, whose VGA script moves the followed variable 40 strips on:
+// the room scrolls a strip a tick towards it, and the screen shows the
+// room from the new position.
+TEST_F(AgosSimon2ScriptTest, TheScriptsWalkerScrollsTheWideRoom) {
+	enum { vcAddVar = 40, vcDrawSimon2 = 10 };
+	std::vector<uint8_t> pixels(640 * 134);
+	for (size_t i = 0; i < pixels.size(); i++)
+		pixels[i] = (uint8_t)(1 + (i % 640) / 8 % 15);
+	VgaZoneFiles zone;
+	zone.gameType = AGOS::kGameTypeSimon2;
+	zone.bitmaps = { VgaBitmap::wideBackground(pixels, 40, 134) };
+	VgaScript room(AGOS::kGameTypeSimon2);
+	room.op(vcDrawSimon2).word(1).word(0).word(0).word(0).byteArg(0);
+	VgaScript walker(AGOS::kGameTypeSimon2);
+	walker.op(vcAddVar).word(15).word(40);
+	zone.images = { { 101, 0, room.end().bytes() } };
+	zone.animations = { { 102, 0, walker.end().bytes() } };
+	Script code(AGOS::kGameTypeSimon2);
+	code.op(opSimon2Picture).word(101).byteArg(4);
+	code.op(opSimon2Animate).word(1).word(102).byteArg(4).word(0).word(0).word(0);
+	AGOS::AGOSEngine *e = run(zone, code.end());
+	EXPECT_EQ(0, e->scrollX());
+	EXPECT_EQ(40, e->scrollXMax());
+	// The display event the game's start adds.
+	e->addVgaEvent(5, nullptr, 0, 0, AGOS::kDisplayEvent);
+	e->delay(1000);
+	const int16 halfway = e->scrollX();
+	EXPECT_GT(halfway, 0);
+	EXPECT_LT(halfway, 20);
+	e->delay(3000);
+	EXPECT_EQ(20, e->scrollX()) << "20 strips towards the walker";
+	for (int x = 0; x < 320; x += 8)
+		EXPECT_EQ(pixels[10 * 640 + 20 * 8 + x], _system.screenPixel(x, 10)) << x;
+}
+
+class AgosSimon1PathTest : public AgosSimon2ScriptTest {
+protected:
+	void SetUp() override {
+		AgosSimon2ScriptTest::SetUp();
+		_row = *simon1Row();
+		_row.features |= AGOS::kFeatureOldBundle;
+	}
+};
+
+// The picture's script lays out path 1 and path 2, each with a point at
+// (10, 20); a path numbered 0 is refused, its points still skipped. The
+// nearest point ties: the path the scripts prefer (variable 12) wins.
+TEST_F(AgosSimon1PathTest, TheNearestPathPointPrefersTheScriptsPathOnATie) {
+	enum { vcClearPaths = 11, vcSetPath = 17, opPicture = 96, opGetPathPosn = 178, opLet = 42 };
+	VgaZoneFiles zone;
+	zone.gameType = AGOS::kGameTypeSimon1;
+	VgaScript picture(AGOS::kGameTypeSimon1);
+	picture.op(vcClearPaths);
+	picture.op(vcSetPath).word(1).word(300).word(150).word(10).word(20).word(999);
+	picture.op(vcSetPath).word(0).word(10).word(20).word(999);
+	picture.op(vcSetPath).word(2).word(10).word(20).word(999);
+	zone.images = { { 101, 0, picture.end().bytes() } };
+	for (int preferred : { 0, 2 }) {
+		Script code(AGOS::kGameTypeSimon1);
+		code.op(opLet).byteArg(12).word((unsigned)preferred).op(opPicture).word(101).byteArg(4);
+		code.op(opGetPathPosn).word(10).word(8).byteArg(1).byteArg(2);
+		AGOS::AGOSEngine *e = run(zone, code.end());
+		EXPECT_EQ(preferred ? 2 : 1, e->readVariable(1)) << "preferring " << preferred;
+		EXPECT_EQ(preferred ? 0 : 1, e->readVariable(2)) << "preferring " << preferred;
+	}
+}
+
+} // namespace
+
+namespace {
+
+// Simon 1 on CD: the speech text opcode plays its line through the mixer
+// and shows its subtitle as the release and the settings say (the English
+// release speaks without subtitles, the French one shows both). The
+// subtitle is drawn on the screen as its text image holds it, a byte a
+// pixel.
+TEST(AgosSimon1SpeechTest, TheSpeechTextOpcodeSpeaksAndShowsItsSubtitleByTheSettings) {
+	enum { opTextBox = 161, opTextMsg = 162, vcDraw = 10 };
+	struct Case {
+		const char *language;
+		bool shown;
+	} cases[] = { { "en", false }, { "fr", true } };
+	for (const Case &c : cases) {
+		TempGameDir dir("agos-simon1-speech");
+		resetEngineEnvironment(dir.path());
+		Common::ConfigManager::instance().set("language", c.language);
+		Common::ConfigManager::instance().set("speech_mute", false);
+		Common::ConfigManager::instance().set("subtitles", true);
+		AGOS::AGOSGameDescription row = *simon1TalkieRow();
+		row.desc.language = Common::parseLanguage(c.language);
+		row.features |= AGOS::kFeatureOldBundle;
+		TestSystem system;
+		Audio::Mixer mixer;
+		system.setMixer(&mixer);
+		// Text location 2 is sprite 201, which draws text image 2; the
+		// speaker's talk animation is sprite 203.
+		VgaZoneFiles zone;
+		zone.gameType = AGOS::kGameTypeSimon1;
+		zone.animations = { { 201, 0, VgaScript(AGOS::kGameTypeSimon1).op(vcDraw).word(2).word(0).word(0).word(0).word(0).end().bytes() },
+			{ 203, 0, VgaScript(AGOS::kGameTypeSimon1).end().bytes() } };
+		TextFontFile font;
+		font.gameType = AGOS::kGameTypeSimon1;
+		font.glyph = { 1, 15, 0, 0, 0, 0, 0 };
+		dir.writeFile("0021.VGA", scriptsFile(zone));
+		dir.writeFile("0022.VGA", textFontImages(font));
+		std::vector<int16_t> tone(11025);
+		for (size_t i = 0; i < tone.size(); i++)
+			tone[i] = (i / 8) % 2 ? 9000 : -9000;
+		dir.writeFile("SIMON.wav", soundFile({ wavSound(tone, 11025) }));
+		Database db(AGOS::kGameTypeSimon1);
+		db.strings = { "", "hello world" };
+		db.item(2);
+		Script code(AGOS::kGameTypeSimon1);
+		code.op(opTextBox).byteArg(2).word(100).byteArg(50).word(150);
+		code.op(opTextMsg).byteArg(2).byteArg(2).text(1).word(1).end();
+		db.subroutines = { { 101, { Line(code) } } };
+		std::unique_ptr<AGOS::AGOSEngine> e = makeEngine(&system, &row);
+		ASSERT_NE(nullptr, e);
+		EXPECT_TRUE(e->speech()) << c.language;
+		EXPECT_EQ(c.shown, e->subtitles()) << c.language;
+		e->loadZone(2);
+		const std::vector<uint8_t> bytes = db.bytes();
+		Common::MemoryReadStream in(bytes.data(), (uint32)bytes.size());
+		ASSERT_TRUE(e->readGameDatabase(in)) << e->dataFault().c_str();
+		e->runSubroutine(e->getSubroutineByID(101));
+		EXPECT_TRUE(e->sound()->isVoiceActive()) << c.language;
+		// The text image holds the letters in the text's colour.
+		const byte colour = 2 * 3 + 192 + 1;
+		const byte *pixels = e->zone(2).vgaFile2 + textImageOffset(font, 2);
+		bool written = false;
+		for (size_t i = 0; i < 150 * 10; i++)
+			written |= pixels[i] == colour;
+		EXPECT_EQ(c.shown, written) << c.language;
+		// A few ticks later the sprite shows it on the screen as written.
+		e->delay(300);
+		int onScreen = 0;
+		for (int y = 0; y < 200; y++)
+			for (int x = 0; x < 320; x++)
+				onScreen += system.screenPixel(x, y) == colour;
+		EXPECT_EQ(c.shown, onScreen > 0) << c.language;
+		if (c.shown)
+			EXPECT_EQ(10, onScreen) << "the ten letters of hello world";
+		e.reset();
+		mixer.stopAll();
+		system.setMixer(nullptr);
+	}
+}
+
+} // namespace
+
+namespace {
+
+// The Feeble Files' inventory turns a page when its strip has moved 76
+// rows past the page: the page's hit areas go, its sprite folds it away
+// (sprite 31 for page 0) and the strip moves up a page. The arrow's own
+// sprite (21) raises the marks the turn waits for.
+TEST(AgosFeebleInventoryTest, TheUpArrowTurnsAPageAway) {
+	enum { vcSetMark = 73 };
+	TempGameDir dir("agos-feeble-pages");
+	resetEngineEnvironment(dir.path());
+	AGOS::AGOSGameDescription row = *feebleRow();
+	row.features |= AGOS::kFeatureOldBundle;
+	VgaZoneFiles zone;
+	zone.gameType = AGOS::kGameTypeFeeble;
+	VgaScript arrow(AGOS::kGameTypeFeeble);
+	arrow.op(vcSetMark).byteArg(0).byteArg(2).op(vcSetMark).byteArg(0).byteArg(1);
+	zone.animations = { { 21, 0, arrow.end().bytes() } };
+	for (uint16_t id = 25; id <= 36; id++)
+		zone.animations.push_back({ id, 0, VgaScript(AGOS::kGameTypeFeeble).end().bytes() });
+	dir.writeFile("0091.VGA", scriptsFile(zone));
+	dir.writeFile("0092.VGA", imagesFile(zone));
+	TestSystem system;
+	std::unique_ptr<AGOS::AGOSEngine> e = makeEngine(&system, &row);
+	ASSERT_NE(nullptr, e);
+	Database db(AGOS::kGameTypeFeeble);
+	db.strings = { "" };
+	db.item(2);
+	const std::vector<uint8_t> bytes = db.bytes();
+	Common::MemoryReadStream in(bytes.data(), (uint32)bytes.size());
+	ASSERT_TRUE(e->readGameDatabase(in));
+	e->writeVariable(31, 156);
+	e->writeVariable(30, 80);
+	for (unsigned id = 201; id <= 212; id++)
+		e->addHitArea(id, 0, 0, 10, 10, 0, 0, nullptr);
+	e->inventoryUp(e->openWindow(0, 0, 100, 100, 0, 0, 0));
+	EXPECT_EQ(104, e->readVariable(31));
+	EXPECT_EQ(nullptr, e->findHitArea(201)) << "page 0's areas went";
+	EXPECT_EQ(nullptr, e->findHitArea(206));
+	EXPECT_NE(nullptr, e->findHitArea(207)) << "page 1's stay";
+	EXPECT_TRUE(e->isSpriteLoaded(31, 9)) << "page 0 folds away";
+	EXPECT_EQ((1 << 1) | (1 << 2), e->marks());
 }
 
 } // namespace

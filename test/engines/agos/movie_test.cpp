@@ -86,7 +86,9 @@ protected:
 		for (const auto &f : files)
 			game.extraFiles[f.first] = f.second;
 		_plugin.reset(new PluginGame(_system));
-		return _plugin->start(*row, game.files(), row->desc.gameid);
+		AGOS::AGOSEngine *e = _plugin->start(*row, game.files(), row->desc.gameid);
+		EXPECT_NE(nullptr, e) << _plugin->failure();
+		return e;
 	}
 	GameDriver &driver() { return _plugin->driver(); }
 

@@ -213,7 +213,7 @@ TEST_F(AgosGameTest, AnImagesFileWithoutTheRoomsPictureEndsTheGameNamingIt) {
 	EXPECT_EXIT(
 		{
 			if (start(game))
-				_driver->play({ _driver->after(2000, [this] { _driver->quit(); }) }, 5000);
+				_game.driver().play({ _game.driver().after(2000, [this] { _game.driver().quit(); }) }, 5000);
 			exit(0);
 		},
 		::testing::ExitedWithCode(1), "the images file of zone 1 \\(012.VGA\\) holds no image");

@@ -1191,6 +1191,8 @@ public:
 	// Moves the script position by a signed word when cond holds, else
 	// skips the word.
 	void jumpIf(bool cond);
+	// Moves the script position; out of the script's code is fatal.
+	void moveScriptPointer(int offset);
 	// Strings are arrays from version 6 on: their text starts after the
 	// array header.
 	byte *getStringAddress(int index) override;

@@ -1462,6 +1462,9 @@ public:
 	void playMovieOrSequence(int mode);
 	// Frames a second of the movies; 0 until the scripts set it.
 	int32 _movieFrameRate;
+	// The rows between the lines of a verb that wraps (version 8).
+	int32 _verbLineSpacing;
+	void saveOrLoad(Serializer *s) override;
 
 	// The talk text's lines, turned into blast texts every frame.
 	void addSubtitleToQueue(const byte *text, const Common::Point &pos, byte color, byte charset) override;

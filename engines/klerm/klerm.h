@@ -470,6 +470,9 @@ public:
 	virtual void setPalColor(int index, int r, int g, int b);
 	virtual void setPaletteFromPtr(const byte *ptr, int numcolor = -1);
 	const byte *getRoomPalette(int index, int room);
+	// Palette index of a room's PALS block (versions 6 and later); null when
+	// it has none of that number.
+	const byte *getPaletteFromWrap(const byte *pals, int index);
 	void setCurrentPalette(int index);
 	void initColorCycles(const byte *ptr, const byte *end);
 	void stopCycle(int n);

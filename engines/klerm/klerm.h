@@ -1547,6 +1547,11 @@ public:
 
 	~KlermEngine_v70he() override;
 
+	// The index's global objects with their rooms, and the rooms' offsets
+	// from the index (he/resource_he.cpp).
+	void readGlobalObjects() override;
+	void readRoomOffsets() override;
+
 	// The larger arrow of the HE games, in colours of its own.
 	void setDefaultCursor() override;
 

@@ -69,6 +69,7 @@ const Game kGames[] = {
 	// Its start position 1 enters the test room.
 	{ "sword1", Sword1Fixture::writeProgramGame, "", "boot_param=1\n", true, true, true },
 	{ "monkey2", KlermTest::writeProgramGame, "", "", false, false },
+	{ "dig", KlermTest::writeDigProgramGame, "", "", false, false },
 	{ "sword2", Sword2Fixture::writeProgramGame, "", "", true, true, true },
 	{ "elvira1", AGOSFixture::writeProgramGame, "", "", false, false, false, kFixtureProgram },
 	{ "ruz", SagaFixture::writeProgramGame, "", "start_scene=1\n", false, false, false, kFixtureProgram },

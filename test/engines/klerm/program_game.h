@@ -9,6 +9,7 @@
 //   KlermTest::writeProgramGame(dir);   // then: zivezez -p <dir> monkey2
 
 #include "test/engines/klerm/game_builder.h"
+#include "test/engines/klerm/stack_assembler.h"
 
 class TempDir;
 
@@ -22,6 +23,15 @@ Costume egoCostume();
 
 Game programGame();
 void writeProgramGame(const TempDir &dir);
+
+// A small "dig" of version 7 for the same runs: room 1 shows a detailed
+// picture over the whole screen with the ego standing in it in an AKOS
+// costume of the same cel.
+//
+//   KlermTest::writeDigProgramGame(dir);   // then: zivezez -p <dir> dig
+AkosCostume egoAkosCostume();
+Game digProgramGame();
+void writeDigProgramGame(const TempDir &dir);
 
 } // End of namespace KlermTest
 

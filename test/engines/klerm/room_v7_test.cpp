@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "engines/klerm/gfx.h"
+#include "test/engines/klerm/program_game.h"
 #include "test/engines/klerm/stack_game.h"
 
 #include <functional>
@@ -63,6 +64,35 @@ TEST(KlermRoomsV7, ATallRoomFillsTheScreenAndScrollsDownWithTheCamera) {
 			EXPECT_EQ(cameraY, g.var(8)) << "the camera's y";
 		});
 	}
+}
+
+// The "dig" of the whole-program runs: its room over the whole screen and
+// the ego's AKOS cel standing in it.
+TEST(KlermRoomsV7, TheProgramsDigShowsItsRoomAndItsEgo) {
+	KlermTarget t("dig");
+	KlermTest::writeDigProgramGame(t.dir);
+	Klerm::KlermEngine *e = t.start();
+	ASSERT_TRUE(e) << t.lastError();
+	t.driver.setQuitAction([e] { e->quitGame(); });
+	const KlermTest::Picture room = KlermTest::detailedPicture(320, 200, 4, 12);
+	const KlermTest::Picture ego = KlermTest::egoCel();
+	GameDriver::Result r = t.driver.play({t.driver.after(300, [&] {
+		int wrongRoom = 0, wrongEgo = 0;
+		for (int y = 0; y < 200; y++)
+			for (int x = 0; x < 320; x++) {
+				const int ex = x - 152, ey = y - 126;
+				const bool onEgo = ex >= 0 && ex < 16 && ey >= 0 && ey < 24 && ego.at(ex, ey) != 0;
+				const byte got = t.system.screenPixel(x, y);
+				if (onEgo)
+					wrongEgo += got != 64 + ego.at(ex, ey);
+				else
+					wrongRoom += got != room.at(x, y);
+			}
+		EXPECT_EQ(0, wrongRoom);
+		EXPECT_EQ(0, wrongEgo);
+		e->quitGame();
+	})});
+	EXPECT_TRUE(r.ok()) << r.failure;
 }
 
 } // End of anonymous namespace

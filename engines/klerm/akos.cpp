@@ -870,10 +870,9 @@ struct PackedReader {
 		end = e;
 		repeat = false;
 		repeatCount = 0;
-		shift = next();
-		mask = (byte)((1 << (shift & 7)) - 1);
-		if (shift >= 8)
-			mask = 0xFF;
+		// A colour has 8 bits at the most, whatever a bad cel says.
+		shift = MIN<byte>(next(), 8);
+		mask = (byte)((1 << shift) - 1);
 		color = next();
 		bits = next();
 		bits |= next() << 8;

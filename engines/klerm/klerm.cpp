@@ -649,7 +649,11 @@ void KlermEngine::resetKlerm() {
 		_textSlots[i].right = _screenWidth - 1;
 		_textSlots[i].saveDefault();
 	}
-	initScreens(16, 144);
+	// From version 7 the main screen fills the whole screen.
+	if (_game.version >= 7)
+		initScreens(0, _screenHeight);
+	else
+		initScreens(16, 144);
 	memset(gfxUsageBits, 0, sizeof(gfxUsageBits));
 	memset(&camera, 0, sizeof(camera));
 	// The strips of the screen beyond which a followed actor moves the
@@ -838,6 +842,8 @@ void KlermEngine::updateEngineVariables() {
 		return;
 	}
 	VAR(VAR_CAMERA_POS_X) = camera._cur.x;
+	if (_game.version >= 7)
+		VAR(VAR_CAMERA_POS_Y) = camera._cur.y;
 	VAR(VAR_HAVE_MSG) = _haveMsg;
 	VAR(VAR_VIRT_MOUSE_X) = _virtualMousePos.x;
 	VAR(VAR_VIRT_MOUSE_Y) = _virtualMousePos.y;
@@ -851,6 +857,9 @@ void KlermEngine::drawBackgroundAndObjects() {
 	if (camera._cur.x != camera._previous.x || camera._cur.y != camera._previous.y || _bgNeedsRedraw || _fullRedraw)
 		redrawBackgroundAreas();
 	processDrawQueue();
+	// From version 7 the verbs are drawn over the room every frame.
+	if (_game.version >= 7)
+		redrawVerbs();
 }
 
 void KlermEngine::updateActors() {
@@ -998,7 +1007,7 @@ KlermEngine_v6::KlermEngine_v6(OSystem *syst, const DetectorResult &dr)
 }
 
 KlermEngine_v7::KlermEngine_v7(OSystem *syst, const DetectorResult &dr)
-	: KlermEngine_v6(syst, dr), _movieFrameRate(0), _subtitleQueuePos(0), _existLanguageFile(false), _languageBuffer(0),
+	: KlermEngine_v6(syst, dr), _movieFrameRate(0), _verbLineSpacing(0), _subtitleQueuePos(0), _existLanguageFile(false), _languageBuffer(0),
 	  _languageBufferSize(0), _languageIndex(0), _languageIndexSize(0) {
 	memset(_subtitleQueue, 0, sizeof(_subtitleQueue));
 	_game.features |= GF_NEW_COSTUMES;

@@ -483,6 +483,9 @@ public:
 	virtual void setPalColor(int index, int r, int g, int b);
 	virtual void setPaletteFromPtr(const byte *ptr, int numcolor = -1);
 	const byte *getRoomPalette(int index, int room);
+	// Palette index of a room's PALS block (versions 6 and later); null when
+	// it has none of that number.
+	const byte *getPaletteFromWrap(const byte *pals, int index);
 	void setCurrentPalette(int index);
 	void initColorCycles(const byte *ptr, const byte *end);
 	void stopCycle(int n);
@@ -1384,6 +1387,8 @@ public:
 	// Moves the script position by a signed word when cond holds, else
 	// skips the word.
 	void jumpIf(bool cond);
+	// Moves the script position; out of the script's code is fatal.
+	void moveScriptPointer(int offset);
 	// Strings are arrays from version 6 on: their text starts after the
 	// array header.
 	byte *getStringAddress(int index) override;
@@ -1653,6 +1658,9 @@ public:
 	void playMovieOrSequence(int mode);
 	// Frames a second of the movies; 0 until the scripts set it.
 	int32 _movieFrameRate;
+	// The rows between the lines of a verb that wraps (version 8).
+	int32 _verbLineSpacing;
+	void saveOrLoad(Serializer *s) override;
 
 	// The talk text's lines, turned into blast texts every frame.
 	void addSubtitleToQueue(const byte *text, const Common::Point &pos, byte color, byte charset) override;
@@ -1731,6 +1739,11 @@ public:
 	KlermEngine_v70he(OSystem *syst, const DetectorResult &dr);
 
 	~KlermEngine_v70he() override;
+
+	// The index's global objects with their rooms, and the rooms' offsets
+	// from the index (he/resource_he.cpp).
+	void readGlobalObjects() override;
+	void readRoomOffsets() override;
 
 	// The larger arrow of the HE games, in colours of its own.
 	void setDefaultCursor() override;

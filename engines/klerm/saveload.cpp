@@ -1102,6 +1102,25 @@ void KlermEngine::saveOrLoadCDStatus(Serializer *s) {
 		AudioCD.play((int)status[1], (int)status[4], (int)status[2], (int)status[3]);
 }
 
+void KlermEngine_v7::saveOrLoad(Serializer *s) {
+	KlermEngine::saveOrLoad(s);
+	// The digital music's state is digital iMUSE's, which keeps none yet.
+	for (int i = 0; i < kSubtitleLines; i++) {
+		SubtitleEntry &st = _subtitleQueue[i];
+		s->syncBytes(st.text, sizeof(st.text), 61);
+		s->sync(st.charset, sleByte, 61);
+		s->sync(st.color, sleByte, 61);
+		s->sync(st.xpos, sleInt16, 61);
+		s->sync(st.ypos, sleInt16, 61);
+		s->placeholder(1, sleByte, 61, CURRENT_VER);
+	}
+	s->sync(_subtitleQueuePos, sleInt32, 61);
+	if (_subtitleQueuePos < 0 || _subtitleQueuePos > kSubtitleLines)
+		s->fail("a subtitle queue longer than its table");
+	s->placeholder(1, sleInt32, 68, 68);
+	s->sync(_verbLineSpacing, sleInt32, 68);
+}
+
 void KlermEngine::saveOrLoadResources(Serializer *s) {
 	if (s->isSaving() && s->inVersions(26, CURRENT_VER)) {
 		for (int type = rtFirst; type <= kLastSavedResourceType; type++) {

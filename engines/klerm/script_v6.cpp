@@ -187,7 +187,13 @@ void KlermEngine_v6::popObjectWithRoom(int *object, int *room) {
 void KlermEngine_v6::jumpIf(bool cond) {
 	const int offset = fetchScriptWordSigned();
 	if (cond)
-		_scriptPointer += offset;
+		moveScriptPointer(offset);
+}
+
+void KlermEngine_v6::moveScriptPointer(int offset) {
+	if (offset < _scriptOrgPointer - _scriptPointer || offset > _scriptEnd - _scriptPointer)
+		error("Script %d jumps outside its code", vm_slot[_currentScript].number);
+	_scriptPointer += offset;
 }
 
 // Pushes and variables.
@@ -1893,7 +1899,7 @@ void KlermEngine_v6::o6_wait() {
 		const Actor *a = derefActor(pop(), "o6_wait:168");
 		waiting = a->_walkState != 0 && (_game.version < 7 || a->inCurrentRoom());
 		if (waiting) {
-			_scriptPointer += offset;
+			moveScriptPointer(offset);
 			o6_breakHere();
 		}
 		return;
@@ -1902,7 +1908,7 @@ void KlermEngine_v6::o6_wait() {
 		const int offset = fetchScriptWordSigned();
 		const Actor *a = derefActor(pop(), "o6_wait:226");
 		if (a->inCurrentRoom() && a->_redrawNeeded) {
-			_scriptPointer += offset;
+			moveScriptPointer(offset);
 			o6_breakHere();
 		}
 		return;
@@ -1915,7 +1921,7 @@ void KlermEngine_v6::o6_wait() {
 			act = _curActor;
 		const Actor *a = derefActor(act, "o6_wait:232b");
 		if (a->inCurrentRoom() && (a->_walkState & kWalkTurning)) {
-			_scriptPointer += offset;
+			moveScriptPointer(offset);
 			o6_breakHere();
 		}
 		return;

@@ -73,6 +73,7 @@ const Game kGames[] = {
 	{ "sword1", Sword1Fixture::writeProgramGame, "", "boot_param=1\n", true, true, true },
 	{ "monkey2", KlermTest::writeProgramGame, "", "", false, false },
 	{ "maniac", KlermTest::writeV2ProgramGame, "", "", false, false },
+	{ "dig", KlermTest::writeDigProgramGame, "", "", false, false },
 	{ "sword2", Sword2Fixture::writeProgramGame, "", "", true, true, true },
 	{ "elvira1", AGOSFixture::writeProgramGame, "", "", false, false, false, kFixtureProgram },
 	{ "simon1", AGOSFixture::writeSimon1ProgramGame, "", "", false, false, false, kFixtureProgram },

@@ -401,7 +401,7 @@ struct Placement {
 std::vector<byte> roomBlock(const Room &room, int version) {
 	ByteWriter data;
 	if (room.picture.width) {
-		data.raw(roomHeaderBlock(room.picture.width, room.picture.height, (int)room.objects.size()));
+		data.raw(roomHeaderBlock(room.picture.width, room.picture.height, (int)room.objects.size(), version));
 		if (!room.cycles.empty())
 			data.raw(cycleBlock(room.cycles));
 		if (room.transparentColor >= 0)

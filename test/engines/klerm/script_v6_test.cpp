@@ -287,6 +287,7 @@ TEST(KlermStackMachine, FaultsOfTheStackByteCodeAreFatal) {
 	std::vector<Case> cases;
 	cases.push_back({"division by zero", StackAssembler().push(4).push(0).op(KlermTest::kDiv), "division by zero"});
 	cases.push_back({"an invalid opcode", StackAssembler().raw({0x04}), "Invalid opcode '4' at"});
+	cases.push_back({"a jump before the code", StackAssembler().raw({0x73, 0x00, 0xF0}), "Script 1 jumps outside its code"});
 	cases.push_back({"a long stack list", StackAssembler().push(0).push(0).push(26).call(KlermTest::kOpStartScript),
 	                 "Too many items 26 in stack list, max 25"});
 	cases.push_back({"a negative stack list", StackAssembler().push(0).push(0).pushWord(-1).call(KlermTest::kOpStartScript),

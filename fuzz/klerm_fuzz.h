@@ -43,9 +43,10 @@ inline int runInChild(const std::function<void()> &input) {
 // boot script and a number of frames, in a child. afterStart, when given,
 // changes the engine between its init and the boot script.
 inline int playInChild(const std::function<void(KlermTarget &)> &write, int frames,
-                       const std::function<void(Klerm::KlermEngine *)> &afterStart = nullptr) {
+                       const std::function<void(Klerm::KlermEngine *)> &afterStart = nullptr,
+                       const char *gameid = "monkey2") {
 	return runInChild([&] {
-		KlermTarget t;
+		KlermTarget t(gameid);
 		t.system.setQuitHook(publishCounters);
 		write(t);
 		// The frames here do not wait; a wait is a dialog's (a message, the

@@ -221,6 +221,23 @@ std::vector<byte> v2Picture(const std::vector<byte> &pixels, int width, int heig
 	return w.bytes();
 }
 
+V1Cells detailedCells(int columns, int rows) {
+	V1Cells c;
+	c.colors[0] = 0;
+	c.colors[1] = 9;
+	c.colors[2] = 12;
+	for (int i = 0; i < 256 * 8; i++)
+		c.charset.push_back((byte)((i * 37) ^ (i >> 3)));
+	for (int x = 0; x < columns; x++) {
+		for (int y = 0; y < rows; y++) {
+			c.cells.push_back((byte)((x * 7 + y * 13) & 0xFF));
+			c.cellColors.push_back((byte)(1 + (x + 2 * y) % 15));
+			c.maskCells.push_back(0);
+		}
+	}
+	return c;
+}
+
 std::vector<byte> c64Stream(const std::vector<byte> &bytes) {
 	ByteWriter w;
 	// Common value 0 is 0, the others unused.

@@ -439,9 +439,9 @@ void KlermEngine::addSearchDirectories() {
 
 int KlermEngine::init() {
 	addSearchDirectories();
-	// The machines of versions 1, 2 and 5 are built; every other version
+	// The machines of versions 1 to 5 are built; every other version
 	// stops here, before anything is opened or shown.
-	if ((_game.version != 5 && _game.version != 1 && _game.version != 2) || _game.heversion)
+	if ((_game.version > 5 || _game.version < 1) || _game.heversion)
 		unsupportedVersion();
 
 	setupGameFile();

@@ -149,12 +149,12 @@ const byte *KlermEngine::beginRoomSubBlocks() {
 void KlermEngine::initRoomSubBlocks() {
 	const byte *room = beginRoomSubBlocks();
 
-	const byte *rmhd = findResource(MKTAG('R', 'M', 'H', 'D'), room);
-	if (!rmhd || getResourceDataSize(rmhd + kBlockHeaderSize) < 6)
+	const byte *rmhd = findResourceData(MKTAG('R', 'M', 'H', 'D'), room);
+	if (!rmhd || subBlockDataSize(rmhd) < 6)
 		error("Room %d has no room header", _roomResource);
-	_roomWidth = READ_LE_UINT16(rmhd + kBlockHeaderSize);
-	_roomHeight = READ_LE_UINT16(rmhd + kBlockHeaderSize + 2);
-	_numObjectsInRoom = rmhd[kBlockHeaderSize + 4];
+	_roomWidth = READ_LE_UINT16(rmhd);
+	_roomHeight = READ_LE_UINT16(rmhd + 2);
+	_numObjectsInRoom = rmhd[4];
 	// The usage bits and the screen's scroll reserve cover rooms up to this
 	// width; the main screen's rows hold the room's height.
 	if (_roomWidth > kNumUsageStrips * kStripWidth) {
@@ -162,10 +162,17 @@ void KlermEngine::initRoomSubBlocks() {
 		_roomWidth = kNumUsageStrips * kStripWidth;
 	}
 
-	const byte *rmim = findResource(MKTAG('R', 'M', 'I', 'M'), room);
-	const byte *image = rmim ? findResource(MKTAG('I', 'M', '0', '0'), rmim) : 0;
-	if (image)
-		_roomImageOffset = image - room;
+	if (_game.features & GF_SMALL_HEADER) {
+		// The room's image is its strip table, a block of the room itself.
+		const byte *image = findResourceData(MKTAG('I', 'M', '0', '0'), room);
+		if (image)
+			_roomImageOffset = image - room;
+	} else {
+		const byte *rmim = findResource(MKTAG('R', 'M', 'I', 'M'), room);
+		const byte *image = rmim ? findResource(MKTAG('I', 'M', '0', '0'), rmim) : 0;
+		if (image)
+			_roomImageOffset = image - room;
+	}
 
 	const byte *block = findResourceData(MKTAG('E', 'X', 'C', 'D'), room);
 	if (block) {
@@ -181,19 +188,24 @@ void KlermEngine::initRoomSubBlocks() {
 	}
 
 	memset(_localScriptOffsets, 0, sizeof(_localScriptOffsets));
-	const uint32 total = READ_BE_UINT32(room + 4);
-	for (uint32 pos = kBlockHeaderSize; pos + kBlockHeaderSize <= total;) {
+	const bool small = (_game.features & GF_SMALL_HEADER) != 0;
+	const uint32 header = small ? 6 : kBlockHeaderSize;
+	const uint32 total = small ? READ_LE_UINT32(room) : READ_BE_UINT32(room + 4);
+	for (uint32 pos = header; pos + header <= total;) {
 		const byte *sub = room + pos;
-		const uint32 size = READ_BE_UINT32(sub + 4);
-		if (size < (uint32)kBlockHeaderSize || size > total - pos)
-			error("Room %d: block '%s' of %u bytes runs past the room", _roomResource, tagToString(READ_BE_UINT32(sub)), size);
-		if (READ_BE_UINT32(sub) == MKTAG('L', 'S', 'C', 'R') && size > (uint32)kBlockHeaderSize) {
-			int number = sub[kBlockHeaderSize];
+		const uint32 size = small ? READ_LE_UINT32(sub) : READ_BE_UINT32(sub + 4);
+		if (size < header || size > total - pos)
+			error("Room %d: block '%s' of %u bytes runs past the room", _roomResource,
+			      small ? "small" : tagToString(READ_BE_UINT32(sub)), size);
+		const bool local = small ? READ_LE_UINT16(sub + 4) == smallHeaderTag(MKTAG('L', 'S', 'C', 'R'))
+		                         : READ_BE_UINT32(sub) == MKTAG('L', 'S', 'C', 'R');
+		if (local && size > header) {
+			int number = sub[header];
 			int index = number - _numGlobalScripts;
 			if (index < 0 || index >= (int)ARRAYSIZE(_localScriptOffsets))
 				warning("Room %d: local script %d out of range", _roomResource, number);
 			else
-				_localScriptOffsets[index] = pos + kBlockHeaderSize + 1;
+				_localScriptOffsets[index] = pos + header + 1;
 			if (_dumpScripts) {
 				char prefix[32];
 				snprintf(prefix, sizeof(prefix), "room-%d-", _roomResource);
@@ -233,7 +245,26 @@ void KlermEngine::resetRoomSubBlocks() {
 		uint32 tag;
 		int index;
 	} kBoxBlocks[] = {{MKTAG('B', 'O', 'X', 'D'), 2}, {MKTAG('B', 'O', 'X', 'M'), 1}};
-	for (uint i = 0; i < ARRAYSIZE(kBoxBlocks); i++) {
+	if (_game.features & GF_SMALL_HEADER) {
+		// One block holds the boxes and, after them, the matrix.
+		const byte *data = findResourceData(MKTAG('B', 'O', 'X', 'D'), room);
+		const int size = data ? subBlockDataSize(data) : 0;
+		if (size >= 1) {
+			int boxBytes = data[0] * (_game.version == 3 ? 18 : 20) + 1;
+			if (boxBytes > size) {
+				warning("Room %d: %d boxes run past their block", _roomResource, data[0]);
+				boxBytes = size;
+			}
+			memcpy(_res->createResource(rtMatrix, 2, boxBytes), data, boxBytes);
+			if (size > boxBytes) {
+				byte *matrix = _res->createResource(rtMatrix, 1, size - boxBytes);
+				room = getResourceAddress(rtRoom, _roomResource);
+				memcpy(matrix, findResourceData(MKTAG('B', 'O', 'X', 'D'), room) + boxBytes, size - boxBytes);
+			}
+			room = getResourceAddress(rtRoom, _roomResource);
+		}
+	}
+	for (uint i = 0; i < ARRAYSIZE(kBoxBlocks) && !(_game.features & GF_SMALL_HEADER); i++) {
 		const byte *data = findResourceData(kBoxBlocks[i].tag, room);
 		if (!data)
 			continue;
@@ -251,7 +282,7 @@ void KlermEngine::resetRoomSubBlocks() {
 		_res->nukeResource(rtScaleTable, i);
 	const byte *scal = findResourceData(MKTAG('S', 'C', 'A', 'L'), room);
 	if (scal) {
-		const int entries = getResourceDataSize(scal) / 8;
+		const int entries = subBlockDataSize(scal) / 8;
 		for (int i = 1; i < scaleSlots && i <= entries; i++) {
 			const byte *e = scal + (i - 1) * 8;
 			int scale1 = READ_LE_UINT16(e), y1 = READ_LE_UINT16(e + 2);
@@ -264,7 +295,7 @@ void KlermEngine::resetRoomSubBlocks() {
 	if (_game.version >= 4 && _game.heversion <= 61) {
 		const byte *cycles = findResourceData(MKTAG('C', 'Y', 'C', 'L'), room);
 		if (cycles)
-			initColorCycles(cycles, cycles + getResourceDataSize(cycles));
+			initColorCycles(cycles, cycles + subBlockDataSize(cycles));
 	}
 	if (_palsOffset || _clutOffset)
 		setCurrentPalette(0);
@@ -282,6 +313,16 @@ void KlermEngine::runRoomCode(byte firstScriptVar, uint32 codeOffset, int number
 		s.where = WIO_ROOM;
 		s.codeOffset = codeOffset;
 		s.cycle = 1;
+		// An empty exit block of indy3 leaves the prepared slot to die with
+		// the room's other code, and its second script unrun.
+		if (number == kExitCodeNumber && _game.id == GID_INDY3 && !(_game.features & GF_OLD_BUNDLE)) {
+			const byte *room = getResourceAddress(rtRoom, _roomResource);
+			const byte *excd = room ? findResourceData(MKTAG('E', 'X', 'C', 'D'), room) : 0;
+			if (!excd || subBlockDataSize(excd) < 1) {
+				debug(2, "Exit-%d is empty", _roomResource);
+				return;
+			}
+		}
 		initializeLocals(slot, 0);
 		runScriptNested(slot);
 	}

@@ -98,7 +98,7 @@ std::vector<byte> blockIndex(const OldIndex &index, int extraObjectBytes) {
 	}
 	std::vector<OldIndexEntry> rooms;
 	for (size_t i = 0; i < index.rooms.size(); i++)
-		rooms.push_back({(int)i, index.rooms[i]});
+		rooms.push_back({i < index.roomDisks.size() ? index.roomDisks[i] : (int)i, index.rooms[i]});
 	w.raw(oldBlock("0R", blockList(rooms)));
 	w.raw(oldBlock("0S", blockList(index.scripts)));
 	ByteWriter objects;

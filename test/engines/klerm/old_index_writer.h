@@ -39,6 +39,9 @@ struct OldIndex {
 	// The offset of each room in its file; a room lies in the file of its
 	// number.
 	std::vector<uint32> rooms;
+	// The block index of version 4: each room's disk (empty: the room's
+	// own number).
+	std::vector<int> roomDisks;
 	std::vector<OldIndexEntry> costumes, scripts, sounds;
 	// Two-letter blocks: the "RN" list.
 	std::vector<std::pair<int, std::string>> roomNames;

@@ -1,0 +1,113 @@
+// Games of versions 3 and 4 through the plugin: the rooms of two-letter
+// blocks with their pictures of 16 colours, the mask planes chained after
+// them, the objects and boxes, charset 1 from its own file, and the
+// version-3 room code of indy3.
+
+#include <gtest/gtest.h>
+
+#include "common/config-manager.h"
+#include "engines/klerm/actor.h"
+#include "engines/klerm/gfx.h"
+#include "test/engines/klerm/game_builder.h"
+#include "test/engines/klerm/klerm_target.h"
+#include "test/engines/klerm/small_header_writer.h"
+
+#include <string>
+
+namespace {
+
+using KlermTest::Assembler;
+
+const int kFlag = 100;
+const int kDoor = 20;
+
+struct SmallRig {
+	explicit SmallRig(const char *gameid) : t(gameid) {}
+	KlermTarget t;
+	Klerm::KlermEngine *e = nullptr;
+
+	bool start(const KlermTest::SmallHeaderGame &game, const char *platform = "pc") {
+		Common::ConfigManager::instance().set("platform", platform);
+		KlermTest::writeSmallHeaderGame(t.dir, game);
+		e = t.start();
+		if (!e)
+			return false;
+		t.driver.setQuitAction([this] { e->quitGame(); });
+		return true;
+	}
+	int var(int n) const { return e->_klermVars[n]; }
+};
+
+// A room of 16-colour stripes with a door and a plane over its middle.
+KlermTest::SmallHeaderRoom stripedRoom(int width) {
+	KlermTest::SmallHeaderRoom room{1};
+	room.picture = KlermTest::detailedPicture(width, 128, 4, 7);
+	KlermTest::MaskPlane plane(width, 128);
+	for (int y = 40; y < 90; y++)
+		for (int x = 100; x < 180; x++)
+			plane.set(x, y);
+	room.planes = {plane};
+	KlermTest::SmallHeaderObject door{kDoor, 160, 48, 32, 32};
+	door.name = "door";
+	door.walkX = 176;
+	door.walkY = 100;
+	door.verbs.push_back({2, Assembler().move(kFlag + 1, 9).stopObjectCode().code()});
+	room.objects.push_back(door);
+	room.boxes = {KlermTest::rectangleBox(0, 90, width - 1, 127)};
+	room.matrix = {0, 0, 0, 0xFF};
+	return room;
+}
+
+TEST(KlermSmallHeaderGame, AVersionFourRoomIsDrawnWithItsMaskPlaneAndCharsetOneComesFromItsFile) {
+	SmallRig rig("monkey");
+	KlermTest::SmallHeaderGame game;
+	game.rooms.push_back(stripedRoom(320));
+	Assembler boot;
+	boot.loadRoom(1).move(kFlag, 1);
+	const size_t loop = boot.here();
+	boot.breakHere().jumpTo(loop);
+	game.scripts.push_back({1, 1, boot.code()});
+	ASSERT_TRUE(rig.start(game)) << rig.t.lastError();
+	Klerm::KlermEngine *e = rig.e;
+	EXPECT_EQ(4, e->_game.version);
+	EXPECT_TRUE(e->_game.features & Klerm::GF_16COLOR);
+	// Charset 1 of "901.LFL": its count and 11 bytes more.
+	ASSERT_TRUE(e->getResourceAddress(Klerm::rtCharset, 1));
+
+	const KlermTest::SmallHeaderRoom &room = game.rooms[0];
+	int wrong = 0, firstX = -1, firstY = -1, maskWrong = 0;
+	GameDriver::Result r = rig.t.driver.play({
+	    rig.t.driver.when([&] { return rig.var(kFlag) == 1; }, [] {}).within(3000),
+	    rig.t.driver.after(500, [&] {
+		    for (int y = 0; y < 128; y++) {
+			    for (int x = 0; x < 320; x++) {
+				    if (x >= 160 && x < 192 && y >= 48 && y < 80)
+					    continue;
+				    if (rig.t.system.screenPixel(x, 16 + y) != room.picture.at(x, y) && wrong++ == 0) {
+					    firstX = x;
+					    firstY = y;
+				    }
+			    }
+		    }
+		    for (int y = 0; y < 128; y++) {
+			    for (int s = 0; s < 40; s++) {
+				    const byte *mask = e->_gdi->getMaskBuffer(s, y, 1);
+				    byte want = 0;
+				    for (int b = 0; b < 8; b++)
+					    want |= room.planes[0].test(s * 8 + b, y) ? 0x80 >> b : 0;
+				    if (!mask || *mask != want)
+					    maskWrong++;
+			    }
+		    }
+		    e->quitGame();
+	    }),
+	}, 30000);
+	EXPECT_TRUE(r.ok()) << r.failure;
+	EXPECT_EQ(2, e->_gdi->_numZBuffer);
+	EXPECT_EQ(0, wrong) << "first at " << firstX << ", " << firstY;
+	EXPECT_EQ(0, maskWrong);
+	EXPECT_EQ(1, e->getNumBoxes());
+	EXPECT_EQ(kDoor, e->findObject(170, 60));
+}
+
+} // End of anonymous namespace

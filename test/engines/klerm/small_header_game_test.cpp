@@ -7,11 +7,13 @@
 
 #include "common/config-manager.h"
 #include "engines/klerm/actor.h"
+#include "engines/klerm/charset.h"
 #include "engines/klerm/gfx.h"
 #include "test/engines/klerm/game_builder.h"
 #include "test/engines/klerm/klerm_target.h"
 #include "test/engines/klerm/small_header_writer.h"
 
+#include <set>
 #include <string>
 
 namespace {
@@ -108,6 +110,91 @@ TEST(KlermSmallHeaderGame, AVersionFourRoomIsDrawnWithItsMaskPlaneAndCharsetOneC
 	EXPECT_EQ(0, maskWrong);
 	EXPECT_EQ(1, e->getNumBoxes());
 	EXPECT_EQ(kDoor, e->findObject(170, 60));
+}
+
+// The EGA monkey shows the EGA palette; in the CGA render mode its room is
+// dithered into the four CGA colours and text colours 1 and 7 become 3
+// and 15.
+TEST(KlermSmallHeaderGame, TheEgaMonkeyInItsRenderModes) {
+	for (const char *mode : {"", "cga"}) {
+		SmallRig rig("monkey");
+		if (*mode)
+			Common::ConfigManager::instance().set("render_mode", mode);
+		KlermTest::SmallHeaderGame game;
+		game.rooms.push_back(stripedRoom(320));
+		Assembler boot;
+		boot.loadRoom(1).move(kFlag, 1);
+		const size_t loop = boot.here();
+		boot.breakHere().jumpTo(loop);
+		game.scripts.push_back({1, 1, boot.code()});
+		ASSERT_TRUE(rig.start(game)) << rig.t.lastError();
+		Klerm::KlermEngine *e = rig.e;
+		std::set<int> colors;
+		int text1 = -1, text7 = -1;
+		GameDriver::Result r = rig.t.driver.play({
+		    rig.t.driver.when([&] { return rig.var(kFlag) == 1; }, [] {}).within(3000),
+		    rig.t.driver.after(500, [&] {
+			    for (int y = 16; y < 144; y++)
+				    for (int x = 0; x < 320; x++)
+					    colors.insert(rig.t.system.screenPixel(x, y));
+			    e->_charsetRenderer->setColor(1);
+			    text1 = e->_charsetRenderer->_color;
+			    e->_charsetRenderer->setColor(7);
+			    text7 = e->_charsetRenderer->_color;
+			    e->quitGame();
+		    }),
+		}, 30000);
+		EXPECT_TRUE(r.ok()) << r.failure;
+		const byte *pal = rig.t.system.palette();
+		if (!*mode) {
+			EXPECT_EQ(16u, colors.size()) << "the room's 16 colours";
+			// Blue, and bright yellow, of the EGA.
+			EXPECT_EQ(0, pal[1 * 4]);
+			EXPECT_EQ(0xAA, pal[1 * 4 + 2]);
+			EXPECT_EQ(0xFF, pal[14 * 4]);
+			EXPECT_EQ(0xFF, pal[14 * 4 + 1]);
+			EXPECT_EQ(1, text1);
+		} else {
+			EXPECT_LE(colors.size(), 4u) << "the CGA colours";
+			EXPECT_EQ(3, text1);
+			EXPECT_EQ(15, text7);
+		}
+	}
+}
+
+// indy3 runs no exit code and no second exit script for a room whose exit
+// block is empty.
+TEST(KlermSmallHeaderGame, AnEmptyExitBlockOfIndy3RunsNoSecondExitScript) {
+	const int kVarExitScript2 = 31;
+	for (const bool empty : {false, true}) {
+		SmallRig rig("indy3");
+		KlermTest::SmallHeaderGame game;
+		game.version = 3;
+		game.old256 = true;
+		game.sixteenColors = false;
+		KlermTest::SmallHeaderRoom one = stripedRoom(320);
+		one.picture.codes = {KlermTest::kBasicColumns + 8};
+		one.emptyExit = empty;
+		game.rooms.push_back(one);
+		KlermTest::SmallHeaderRoom two = stripedRoom(320);
+		two.number = 2;
+		two.picture.codes = {KlermTest::kBasicColumns + 8};
+		game.rooms.push_back(two);
+		Assembler boot;
+		boot.loadRoom(1).move(kVarExitScript2, 3).loadRoom(2).move(kFlag, 1);
+		const size_t loop = boot.here();
+		boot.breakHere().jumpTo(loop);
+		game.scripts.push_back({1, 1, boot.code()});
+		game.scripts.push_back({3, 1, Assembler().move(kFlag + 2, 7).stopObjectCode().code()});
+		ASSERT_TRUE(rig.start(game)) << rig.t.lastError();
+		EXPECT_EQ(3, rig.e->_game.version);
+		GameDriver::Result r = rig.t.driver.play({
+		    rig.t.driver.when([&] { return rig.var(kFlag) == 1; }, [&] { rig.e->quitGame(); }).within(3000),
+		}, 30000);
+		EXPECT_TRUE(r.ok()) << r.failure;
+		EXPECT_EQ(2, rig.e->_currentRoom);
+		EXPECT_EQ(empty ? 0 : 7, rig.var(kFlag + 2)) << "empty exit block " << empty;
+	}
 }
 
 } // End of anonymous namespace

@@ -74,7 +74,7 @@ std::vector<byte> smallHeaderRoomBlock(const SmallHeaderGame &game, const SmallH
 	}
 	for (const SmallHeaderObject &o : room.objects)
 		w.raw(codeBlock(o));
-	w.raw(smallBlock("EX", room.exitCode.empty() ? std::vector<byte>{0xA0} : room.exitCode));
+	w.raw(smallBlock("EX", room.emptyExit ? std::vector<byte>() : room.exitCode.empty() ? std::vector<byte>{0xA0} : room.exitCode));
 	w.raw(smallBlock("EN", room.entryCode.empty() ? std::vector<byte>{0xA0} : room.entryCode));
 	for (const auto &ls : room.localScripts) {
 		std::vector<byte> data(1, (byte)ls.first);

@@ -46,7 +46,10 @@ struct SmallHeaderRoom {
 	// ended by 0xFF; empty: none).
 	std::vector<Box> boxes;
 	std::vector<byte> matrix;
+	// Empty: a block of one stopObjectCode.
 	std::vector<byte> entryCode, exitCode;
+	// An exit block with no code at all.
+	bool emptyExit = false;
 	std::vector<std::pair<int, std::vector<byte>>> localScripts;
 };
 

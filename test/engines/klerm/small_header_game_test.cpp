@@ -29,7 +29,8 @@ struct SmallRig {
 	Klerm::KlermEngine *e = nullptr;
 
 	bool start(const KlermTest::SmallHeaderGame &game, const char *platform = "pc") {
-		Common::ConfigManager::instance().set("platform", platform);
+		if (platform)
+			Common::ConfigManager::instance().set("platform", platform);
 		KlermTest::writeSmallHeaderGame(t.dir, game);
 		e = t.start();
 		if (!e)
@@ -160,6 +161,55 @@ TEST(KlermSmallHeaderGame, TheEgaMonkeyInItsRenderModes) {
 			EXPECT_EQ(15, text7);
 		}
 	}
+}
+
+// The EGA indy3 of the old bundle: the untagged room's picture, boxes and
+// matrix, its object, its entry code and a local script.
+TEST(KlermSmallHeaderGame, AnOldBundleRoomOfVersionThreeWithItsBoxes) {
+	SmallRig rig("indy3");
+	KlermTest::SmallHeaderGame game;
+	game.version = 3;
+	game.oldBundle = true;
+	KlermTest::SmallHeaderRoom room = stripedRoom(320);
+	room.boxes = {KlermTest::rectangleBox(0, 90, 159, 127), KlermTest::rectangleBox(160, 90, 319, 127)};
+	room.matrix = {0, 0, 0, 1, 1, 1, 0xFF, 0, 0, 0, 1, 1, 1, 0xFF};
+	room.entryCode = Assembler().move(kFlag + 3, 4).stopObjectCode().code();
+	room.localScripts = {{200, Assembler().move(kFlag + 4, 5).stopObjectCode().code()}};
+	game.rooms.push_back(room);
+	Assembler boot;
+	boot.loadRoom(1).startScript(200).move(kFlag, 1);
+	const size_t loop = boot.here();
+	boot.breakHere().jumpTo(loop);
+	game.scripts.push_back({1, 1, boot.code()});
+	// The files that tell this release from the others.
+	rig.t.dir.writeFile("84.LFL", std::vector<byte>{1, 2, 3});
+	ASSERT_TRUE(rig.start(game, nullptr)) << rig.t.lastError();
+	Klerm::KlermEngine *e = rig.e;
+	EXPECT_TRUE(e->_game.features & Klerm::GF_OLD_BUNDLE);
+	int wrong = 0, firstX = -1, firstY = -1;
+	GameDriver::Result r = rig.t.driver.play({
+	    rig.t.driver.when([&] { return rig.var(kFlag) == 1; }, [] {}).within(3000),
+	    rig.t.driver.after(500, [&] {
+		    for (int y = 0; y < 128; y++) {
+			    for (int x = 0; x < 320; x++) {
+				    if (rig.t.system.screenPixel(x, 16 + y) != room.picture.at(x, y) && wrong++ == 0) {
+					    firstX = x;
+					    firstY = y;
+				    }
+			    }
+		    }
+		    e->quitGame();
+	    }),
+	}, 30000);
+	EXPECT_TRUE(r.ok()) << r.failure;
+	EXPECT_EQ(0, wrong) << "first at " << firstX << ", " << firstY;
+	EXPECT_EQ(4, rig.var(kFlag + 3)) << "the entry code ran";
+	EXPECT_EQ(5, rig.var(kFlag + 4)) << "the local script ran";
+	ASSERT_EQ(2, e->getNumBoxes());
+	EXPECT_EQ(160, e->getBoxCoordinates(1).ul.x);
+	EXPECT_EQ(1, e->nextBoxTowards(0, 1));
+	EXPECT_EQ(kDoor, e->findObject(170, 60));
+	EXPECT_STREQ("door", (const char *)e->getObjOrActorName(kDoor));
 }
 
 // indy3 runs no exit code and no second exit script for a room whose exit

@@ -84,13 +84,80 @@ std::vector<byte> smallHeaderRoomBlock(const SmallHeaderGame &game, const SmallH
 	return smallBlock("RO", w.bytes());
 }
 
+std::vector<byte> oldBundleRoom(const SmallHeaderGame &game, const SmallHeaderRoom &room) {
+	const size_t n = room.objects.size();
+	const size_t tableAt = 29;
+	// The object table, the two skipped lists (empty), the local scripts.
+	const size_t localsAt = tableAt + 4 * n;
+	const size_t boxesAt = localsAt + 3 * room.localScripts.size() + 1;
+	ByteWriter boxes;
+	boxes.u8(room.boxes.size());
+	for (const Box &b : room.boxes)
+		boxes.le16(b.ul.x).le16(b.ul.y).le16(b.ur.x).le16(b.ur.y).le16(b.lr.x).le16(b.lr.y).le16(b.ll.x).le16(b.ll.y).u8(b.mask).u8(b.flags);
+	boxes.raw(room.matrix);
+	// The matrix ends where the picture starts.
+	const size_t imageAt = boxesAt + boxes.size();
+	ByteWriter body;
+	body.raw(smallHeaderStrips(room.picture, true));
+	const size_t exitAt = imageAt + body.size();
+	body.raw(room.exitCode.empty() ? std::vector<byte>{0xA0} : room.exitCode);
+	const size_t entryAt = imageAt + body.size();
+	body.raw(room.entryCode.empty() ? std::vector<byte>{0xA0} : room.entryCode);
+	std::vector<size_t> localAt;
+	for (const auto &ls : room.localScripts) {
+		localAt.push_back(imageAt + body.size());
+		body.raw(ls.second);
+	}
+	std::vector<size_t> codeAt;
+	for (const SmallHeaderObject &o : room.objects) {
+		codeAt.push_back(imageAt + body.size());
+		// The code block: 16-bit size, two bytes, then the fields of the
+		// small-header layout two bytes earlier.
+		ByteWriter cd;
+		cd.le16(0).le16(0).le16(o.number).u8(0).u8(o.x / 8).u8((o.y / 8) | (o.parentState ? 0x80 : 0));
+		cd.u8(o.width / 8).u8(o.parent).le16(o.walkX).le16(o.walkY).u8((o.height & 0xF8) | (o.facing & 7));
+		const size_t nameAt = 17 + 3 * o.verbs.size() + 1;
+		cd.u8(nameAt);
+		size_t at = nameAt + o.name.size() + 1;
+		for (const auto &v : o.verbs) {
+			cd.u8(v.first).le16(at);
+			at += v.second.size();
+		}
+		cd.u8(0);
+		cd.text(o.name.c_str(), o.name.size() + 1);
+		for (const auto &v : o.verbs)
+			cd.raw(v.second);
+		std::vector<byte> &bytes = cd.bytes();
+		bytes[0] = bytes.size() & 0xFF;
+		bytes[1] = (bytes.size() >> 8) & 0xFF;
+		body.raw(bytes);
+	}
+	(void)game;
+	ByteWriter w;
+	const size_t size = imageAt + body.size();
+	w.le16(size).le16(0).le16(room.picture.width).le16(room.picture.height).le16(0).le16(imageAt).fill(0, 8);
+	w.u8(n).le16(room.boxes.empty() ? 0 : boxesAt).u8(0).u8(0).le16(exitAt).le16(entryAt);
+	// Each object's image is the room's picture.
+	for (size_t i = 0; i < n; i++)
+		w.le16(imageAt);
+	for (size_t i = 0; i < n; i++)
+		w.le16(codeAt[i]);
+	for (size_t i = 0; i < room.localScripts.size(); i++)
+		w.u8(room.localScripts[i].first).le16(localAt[i]);
+	w.u8(0);
+	w.raw(boxes.bytes());
+	w.raw(body.bytes());
+	return w.bytes();
+}
+
 void writeSmallHeaderGame(const TempDir &dir, const SmallHeaderGame &game) {
 	OldIndex index;
 	index.objects.assign(game.numGlobalObjects, {15, 0, 0});
 	index.rooms.assign(game.numRooms, 0);
-	index.costumes.assign(game.numCostumes, {0, 0xFFFFFFFF});
-	index.scripts.assign(game.numScripts, {0, 0xFFFFFFFF});
-	index.sounds.assign(game.numSounds, {0, 0xFFFFFFFF});
+	const uint32 absent = game.oldBundle ? 0xFFFF : 0xFFFFFFFF;
+	index.costumes.assign(game.numCostumes, {0, absent});
+	index.scripts.assign(game.numScripts, {0, absent});
+	index.sounds.assign(game.numSounds, {0, absent});
 
 	// The charset file: version 4's count is its size less 11 and its
 	// resource the bytes after the count; version 3's a 16-bit size.
@@ -144,20 +211,26 @@ void writeSmallHeaderGame(const TempDir &dir, const SmallHeaderGame &game) {
 		return;
 	}
 
+	if (game.oldBundle)
+		index.rooms.assign(game.numRooms, 0xFFFF);
 	for (const SmallHeaderRoom &room : game.rooms) {
 		ByteWriter file;
-		file.raw(smallHeaderRoomBlock(game, room));
+		file.raw(game.oldBundle ? oldBundleRoom(game, room) : smallHeaderRoomBlock(game, room));
 		for (const SmallHeaderScript &s : game.scripts) {
 			if (s.room != room.number)
 				continue;
 			index.scripts[s.number] = {room.number, (uint32)file.size()};
-			file.raw(smallBlock("SC", s.code));
+			if (game.oldBundle)
+				file.le16(s.code.size() + 4).u8('S').u8('C').raw(s.code);
+			else
+				file.raw(smallBlock("SC", s.code));
 		}
+		index.rooms[room.number] = 0;
 		char name[16];
 		snprintf(name, sizeof(name), "%02d.LFL", room.number);
 		dir.writeFile(name, game.old256 ? file.bytes() : scrambled(file.bytes(), 0xFF));
 	}
-	std::vector<byte> idx = blockIndex(index);
+	std::vector<byte> idx = game.oldBundle ? oldBundleIndex(index) : blockIndex(index);
 	dir.writeFile("00.LFL", game.old256 ? idx : scrambled(idx, 0xFF));
 }
 

@@ -64,6 +64,10 @@ struct SmallHeaderGame {
 	bool sixteenColors = true;
 	// Version 3: a game of 256 colours, its files not scrambled.
 	bool old256 = false;
+	// Version 3 of 16 colours in the old bundle: the fixed index layout and
+	// rooms without block tags (the objects keep no images of their own
+	// there: the room's picture shows them).
+	bool oldBundle = false;
 	int numGlobalObjects = 50;
 	int numRooms = 4, numCostumes = 4, numScripts = 20, numSounds = 4;
 	std::vector<SmallHeaderRoom> rooms;
@@ -75,6 +79,8 @@ struct SmallHeaderGame {
 // A block of two-letter tag: size with the header, the tag, the data.
 std::vector<byte> smallBlock(const char *tag, const std::vector<byte> &data);
 std::vector<byte> smallHeaderRoomBlock(const SmallHeaderGame &game, const SmallHeaderRoom &room);
+// The untagged room of the old bundle.
+std::vector<byte> oldBundleRoom(const SmallHeaderGame &game, const SmallHeaderRoom &room);
 void writeSmallHeaderGame(const TempDir &dir, const SmallHeaderGame &game);
 
 } // End of namespace KlermTest

@@ -312,20 +312,9 @@ std::vector<byte> v2RoomFile(const V2Game &game, const V2Room &room, std::vector
 		cd.le16(0).le16(0).le16(o.number).u8(o.classes).u8(o.x / 8);
 		cd.u8((o.y / 8) | (o.parentState ? 0x80 : 0)).u8(o.width / 8).u8(o.parent);
 		cd.u8(o.walkX / 8).u8(((o.walkY / 8) & 0x1F) | (o.preposition << 5)).u8((o.height & 0xF8) | (o.facing & 7));
-		const size_t nameAt = 15 + 2 * o.verbs.size() + 1;
-		cd.u8(nameAt);
-		size_t codeStart = nameAt + o.name.size() + 1;
-		for (const auto &v : o.verbs) {
-			cd.u8(v.first).u8(codeStart);
-			codeStart += v.second.size();
-		}
-		cd.u8(0);
-		cd.text(o.name.c_str(), o.name.size() + 1);
-		for (const auto &v : o.verbs)
-			cd.raw(v.second);
+		objectVerbsAndName(cd, 15, false, o.name, o.verbs);
 		std::vector<byte> &bytes = cd.bytes();
-		bytes[0] = bytes.size() & 0xFF;
-		bytes[1] = (bytes.size() >> 8) & 0xFF;
+		patchOldBlockSize(bytes);
 		body.raw(bytes);
 	}
 	for (size_t i = 0; i < n; i++) {

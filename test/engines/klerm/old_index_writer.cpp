@@ -112,6 +112,31 @@ std::vector<byte> blockIndex(const OldIndex &index, int extraObjectBytes) {
 	return w.bytes();
 }
 
+void objectVerbsAndName(ByteWriter &w, size_t tableAt, bool wideOffsets, const std::string &name,
+                        const std::vector<std::pair<int, std::vector<byte>>> &verbs) {
+	const size_t entrySize = wideOffsets ? 3 : 2;
+	const size_t nameAt = tableAt + entrySize * verbs.size() + 1;
+	w.u8(nameAt);
+	size_t codeAt = nameAt + name.size() + 1;
+	for (const auto &v : verbs) {
+		w.u8(v.first);
+		if (wideOffsets)
+			w.le16(codeAt);
+		else
+			w.u8(codeAt);
+		codeAt += v.second.size();
+	}
+	w.u8(0);
+	w.text(name.c_str(), name.size() + 1);
+	for (const auto &v : verbs)
+		w.raw(v.second);
+}
+
+void patchOldBlockSize(std::vector<byte> &block) {
+	block[0] = block.size() & 0xFF;
+	block[1] = (block.size() >> 8) & 0xFF;
+}
+
 std::vector<byte> scrambled(std::vector<byte> bytes, byte key) {
 	for (byte &b : bytes)
 		b ^= key;

@@ -43,17 +43,7 @@ std::vector<byte> codeBlock(const SmallHeaderObject &o) {
 	// block's start all the same.
 	cd.le16(o.number).u8(0).u8(o.x / 8).u8((o.y / 8) | (o.parentState ? 0x80 : 0)).u8(o.width / 8).u8(o.parent);
 	cd.le16(o.walkX).le16(o.walkY).u8((o.height & 0xF8) | (o.facing & 7));
-	const size_t nameAt = 19 + 3 * o.verbs.size() + 1;
-	cd.u8(nameAt);
-	size_t codeAt = nameAt + o.name.size() + 1;
-	for (const auto &v : o.verbs) {
-		cd.u8(v.first).le16(codeAt);
-		codeAt += v.second.size();
-	}
-	cd.u8(0);
-	cd.text(o.name.c_str(), o.name.size() + 1);
-	for (const auto &v : o.verbs)
-		cd.raw(v.second);
+	objectVerbsAndName(cd, 19, true, o.name, o.verbs);
 	return smallBlock("OC", cd.bytes());
 }
 
@@ -116,20 +106,9 @@ std::vector<byte> oldBundleRoom(const SmallHeaderGame &game, const SmallHeaderRo
 		ByteWriter cd;
 		cd.le16(0).le16(0).le16(o.number).u8(0).u8(o.x / 8).u8((o.y / 8) | (o.parentState ? 0x80 : 0));
 		cd.u8(o.width / 8).u8(o.parent).le16(o.walkX).le16(o.walkY).u8((o.height & 0xF8) | (o.facing & 7));
-		const size_t nameAt = 17 + 3 * o.verbs.size() + 1;
-		cd.u8(nameAt);
-		size_t at = nameAt + o.name.size() + 1;
-		for (const auto &v : o.verbs) {
-			cd.u8(v.first).le16(at);
-			at += v.second.size();
-		}
-		cd.u8(0);
-		cd.text(o.name.c_str(), o.name.size() + 1);
-		for (const auto &v : o.verbs)
-			cd.raw(v.second);
+		objectVerbsAndName(cd, 17, true, o.name, o.verbs);
 		std::vector<byte> &bytes = cd.bytes();
-		bytes[0] = bytes.size() & 0xFF;
-		bytes[1] = (bytes.size() >> 8) & 0xFF;
+		patchOldBlockSize(bytes);
 		body.raw(bytes);
 	}
 	(void)game;

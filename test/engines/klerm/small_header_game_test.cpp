@@ -212,6 +212,55 @@ TEST(KlermSmallHeaderGame, AnOldBundleRoomOfVersionThreeWithItsBoxes) {
 	EXPECT_STREQ("door", (const char *)e->getObjOrActorName(kDoor));
 }
 
+// The Japanese FM-TOWNS zak of version 3 prints a double-byte character
+// with the glyph of the FM-TOWNS font ROM; without the Japanese language
+// the same two bytes are single characters its charset does not have.
+TEST(KlermSmallHeaderGame, TheJapaneseTownsReleasePrintsDoubleByteText) {
+	for (const bool japanese : {false, true}) {
+		SmallRig rig("zak");
+		if (japanese)
+			Common::ConfigManager::instance().set("language", "jp");
+		KlermTest::SmallHeaderGame game;
+		game.version = 3;
+		game.old256 = true;
+		game.sixteenColors = false;
+		game.charset.numChars = 128;
+		KlermTest::SmallHeaderRoom room = stripedRoom(320);
+		room.picture.codes = {KlermTest::kBasicColumns + 8};
+		room.objects.clear();
+		game.rooms.push_back(room);
+		Assembler boot;
+		// At (100, 60) in colour 15.
+		boot.loadRoom(1).raw({0x14, 255, 0x00, 100, 0, 60, 0, 0x01, 15, 0x0F, 0x82, 0xA0, 0}).move(kFlag, 1);
+		const size_t loop = boot.here();
+		boot.breakHere().jumpTo(loop);
+		game.scripts.push_back({1, 1, boot.code()});
+		// Every glyph of the ROM all ink.
+		rig.t.dir.writeFile("fmt_fnt.rom", std::vector<byte>(8192 * 32, 0xFF));
+		ASSERT_TRUE(rig.start(game, "fmtowns")) << rig.t.lastError();
+		EXPECT_EQ(japanese, rig.e->_cjkMode);
+		int changed = 0;
+		std::vector<byte> before;
+		GameDriver::Result r = rig.t.driver.play({
+		    rig.t.driver.when([&] { return rig.var(kFlag) == 1; }, [] {}).within(3000),
+		    rig.t.driver.after(300, [&] {
+			    for (int y = 0; y < 240; y++)
+				    for (int x = 0; x < 320; x++) {
+					    const int ry = y - 16;
+					    const byte picture = ry >= 0 && ry < 128 ? room.picture.at(x, ry) : 0;
+					    changed += rig.t.system.screenPixel(x, y) != picture;
+				    }
+			    rig.e->quitGame();
+		    }),
+		}, 30000);
+		EXPECT_TRUE(r.ok()) << r.failure;
+		if (japanese)
+			EXPECT_GE(changed, 200) << "a 16 x 16 glyph";
+		else
+			EXPECT_EQ(0, changed);
+	}
+}
+
 // indy3 runs no exit code and no second exit script for a room whose exit
 // block is empty.
 TEST(KlermSmallHeaderGame, AnEmptyExitBlockOfIndy3RunsNoSecondExitScript) {

@@ -1,20 +1,25 @@
-// The Klerm rooms of versions 1 and 2 over arbitrary bytes: byte 0 picks
-// the version, the rest is room 1's whole untagged block (header, objects'
-// table, boxes, code blocks, the cells or the picture stream), which the
-// boot script enters; frames are played with the ego walking and an
-// object's state changed, so that the room's tables, objects, boxes and
-// strips are all read and drawn. A fatal error is a right answer to a bad
-// room; a crash, a sanitizer report or a hang is not.
+// The Klerm rooms of versions 1 to 4 over arbitrary bytes: byte 0 picks the
+// form, the rest is room 1's whole block: the untagged rooms of versions 1
+// and 2 (header, objects' table, boxes, code blocks, the cells or the
+// picture stream) and of the old bundle of version 3, and the rooms of
+// two-letter blocks of versions 3 and 4 (images with their chained mask
+// planes, boxes, objects). The boot script enters it; frames are played
+// with the ego walking and an object's state changed, so that the room's
+// tables, objects, boxes and strips are all read and drawn. A fatal error
+// is a right answer to a bad room; a crash, a sanitizer report or a hang
+// is not.
 
 #include <stddef.h>
 #include <stdint.h>
 
 #include <vector>
 
+#include "common/config-manager.h"
 #include "fuzz/klerm_fuzz.h"
 #include "test/engines/klerm/old_game_writer.h"
 #include "test/engines/klerm/old_index_writer.h"
 #include "test/engines/klerm/program_game.h"
+#include "test/engines/klerm/small_header_writer.h"
 
 namespace {
 
@@ -80,13 +85,70 @@ KlermTest::V2Room seedRoom(int version) {
 	return room;
 }
 
+// The forms of byte 0 beyond versions 1 and 2.
+enum { kOldBundle = 3, kTaggedV3 = 4, kTaggedV4 = 5, kForms = 6 };
+const uint32 kV4RoomInDisk = 6 + 6 + 1 + 5 + 6 + 2;
+
+KlermTest::SmallHeaderGame smallGame(int form) {
+	KlermTest::SmallHeaderGame game;
+	game.version = form == kTaggedV4 ? 4 : 3;
+	game.oldBundle = form == kOldBundle;
+	game.old256 = form == kTaggedV3;
+	game.sixteenColors = form != kTaggedV3;
+	KlermTest::SmallHeaderRoom room{1};
+	// As wide as the screen, its detail sparse: the seed must fit the
+	// fuzzer's input size.
+	room.picture = KlermTest::Picture(320, 32);
+	for (int x = 0; x < 320; x += 7)
+		room.picture.at(x, (x * 5) % 32) = (byte)(1 + x % 15);
+	if (form == kTaggedV3)
+		room.picture.codes = {KlermTest::kBasicColumns + 4, KlermTest::kComplex + 4};
+	KlermTest::MaskPlane plane(320, 32);
+	for (int y = 8; y < 20; y++)
+		for (int x = 20; x < 60; x++)
+			plane.set(x, y);
+	if (!game.oldBundle)
+		room.planes = {plane};
+	KlermTest::SmallHeaderObject door{20, 16, 8, 16, 16};
+	door.name = "door";
+	door.verbs.push_back({2, {0xA0}});
+	room.objects.push_back(door);
+	room.boxes = {KlermTest::rectangleBox(0, 20, 319, 31), KlermTest::rectangleBox(40, 0, 60, 19)};
+	room.matrix = {0, 1, 1, 0xFF, 0, 1, 0, 0xFF};
+	room.localScripts = {{200, {0xA0}}};
+	game.rooms.push_back(room);
+	KlermTest::Assembler boot;
+	boot.loadRoom(1).putActorInRoom(1, 1).putActor(1, 10, 25).walkActorTo(1, 80, 28).setState(20, 1);
+	const size_t loop = boot.here();
+	boot.breakHere().jumpTo(loop);
+	game.scripts.push_back({1, 1, boot.code()});
+	return game;
+}
+
+std::vector<byte> smallRoomBytes(int form) {
+	const KlermTest::SmallHeaderGame game = smallGame(form);
+	return game.oldBundle ? KlermTest::oldBundleRoom(game, game.rooms[0])
+	                      : KlermTest::smallHeaderRoomBlock(game, game.rooms[0]);
+}
+
 void writeSeeds(const char *dir) {
-	for (int version = 1; version <= 2; version++) {
-		std::vector<uint8_t> bytes(1, (uint8_t)version);
-		const std::vector<byte> block = roomBlock(version, seedRoom(version));
+	static const char *const kNames[kForms] = {"", "cells", "stream", "old_bundle", "tagged_v3", "tagged_v4"};
+	for (int form = 1; form < kForms; form++) {
+		std::vector<uint8_t> bytes(1, (uint8_t)form);
+		const std::vector<byte> block = form <= 2 ? roomBlock(form, seedRoom(form)) : smallRoomBytes(form);
 		bytes.insert(bytes.end(), block.begin(), block.end());
-		KlermFuzz::writeSeed(dir, version == 1 ? "cells" : "stream", bytes);
+		KlermFuzz::writeSeed(dir, kNames[form], bytes);
 	}
+}
+
+// The input over room 1's bytes in the file the game keeps it in.
+void replaceRoom(KlermTarget &t, const char *name, uint32 at, size_t seedSize, byte key, const uint8_t *data, size_t size) {
+	std::vector<byte> file = t.dir.readFile(name);
+	std::vector<byte> input(data, data + size);
+	input.resize(seedSize, 0);
+	for (size_t i = 0; i < seedSize && at + i < file.size(); i++)
+		file[at + i] = input[i] ^ key;
+	t.dir.writeFile(name, file);
 }
 
 } // End of anonymous namespace
@@ -99,7 +161,25 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	if (size < 1)
 		return 0;
-	const int version = (data[0] & 1) ? 1 : 2;
+	const int form = data[0] % kForms;
+	if (form >= kOldBundle) {
+		static const char *const kGames[kForms] = {"", "", "", "indy3", "zak", "monkey"};
+		return KlermFuzz::playInChild([&](KlermTarget &t) {
+			const KlermTest::SmallHeaderGame game = smallGame(form);
+			KlermTest::writeSmallHeaderGame(t.dir, game);
+			const size_t seedSize = smallRoomBytes(form).size();
+			if (form == kTaggedV4) {
+				// The EGA release, of 16 colours.
+				Common::ConfigManager::instance().set("platform", "pc");
+				replaceRoom(t, "DISK01.LEC", kV4RoomInDisk, seedSize, 0x69, data + 1, size - 1);
+			} else {
+				replaceRoom(t, "01.LFL", 0, seedSize, form == kOldBundle ? 0xFF : 0, data + 1, size - 1);
+				if (form == kOldBundle)
+					t.dir.writeFile("84.LFL", std::vector<byte>{1});
+			}
+		}, 10, nullptr, kGames[form]);
+	}
+	const int version = form == 1 ? 1 : 2;
 	return KlermFuzz::playInChild([&](KlermTarget &t) {
 		KlermTest::V2Game game = gameOf(version, seedRoom(version));
 		KlermTest::writeV2Game(t.dir, game);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "backends/saves/default/default-saves.h"
 #include "common/config-manager.h"
 #include "engines/klerm/actor.h"
 #include "engines/klerm/charset.h"
@@ -12,6 +13,7 @@
 #include "test/engines/klerm/game_builder.h"
 #include "test/engines/klerm/klerm_target.h"
 #include "test/engines/klerm/small_header_writer.h"
+#include "test/support/temp_dir.h"
 
 #include <set>
 #include <string>
@@ -258,6 +260,57 @@ TEST(KlermSmallHeaderGame, TheJapaneseTownsReleasePrintsDoubleByteText) {
 			EXPECT_GE(changed, 200) << "a 16 x 16 glyph";
 		else
 			EXPECT_EQ(0, changed);
+	}
+}
+
+// Saves of versions 3 and 4 load back the room, its objects' states, the
+// actors and the variables.
+TEST(KlermSmallHeaderGame, SavesOfVersionsThreeAndFourLoadBack) {
+	struct Case {
+		const char *gameid;
+		int version;
+		bool oldBundle;
+		const char *platform;
+	};
+	const Case cases[] = {{"monkey", 4, false, "pc"}, {"indy3", 3, true, nullptr}};
+	for (const Case &c : cases) {
+		SmallRig rig(c.gameid);
+		TempDir saves("klermsaves");
+		DefaultSaveFileManager manager;
+		Common::ConfigManager::instance().set("savepath", saves.c_str(), Common::ConfigManager::kTransientDomain);
+		rig.t.system.setSavefileManager(&manager);
+		KlermTest::SmallHeaderGame game;
+		game.version = c.version;
+		game.oldBundle = c.oldBundle;
+		game.rooms.push_back(stripedRoom(320));
+		Assembler boot;
+		boot.loadRoom(1).putActorInRoom(1, 1).putActor(1, 100, 110).move(kFlag, 1);
+		const size_t loop = boot.here();
+		boot.breakHere().jumpTo(loop);
+		game.scripts.push_back({1, 1, boot.code()});
+		if (c.oldBundle)
+			rig.t.dir.writeFile("84.LFL", std::vector<byte>{1});
+		ASSERT_TRUE(rig.start(game, c.platform)) << c.gameid << ": " << rig.t.lastError();
+		Klerm::KlermEngine *e = rig.e;
+		GameDriver::Result r = rig.t.driver.play({
+		    rig.t.driver.when([&] { return rig.var(kFlag) == 1; }, [&] {
+			    e->_klermVars[kFlag + 5] = 4321;
+			    e->putState(kDoor, 1);
+			    ASSERT_TRUE(e->saveState(2, false));
+			    e->_klermVars[kFlag + 5] = 0;
+			    e->putState(kDoor, 0);
+			    e->derefActor(1, "test")->putActor(30, 100, 1);
+			    ASSERT_TRUE(e->loadState(2, false));
+			    e->quitGame();
+		    }).within(3000),
+		}, 30000);
+		EXPECT_TRUE(r.ok()) << r.failure;
+		EXPECT_EQ(4321, rig.var(kFlag + 5)) << c.gameid;
+		EXPECT_EQ(1, e->getState(kDoor)) << c.gameid;
+		EXPECT_EQ(1, e->_currentRoom) << c.gameid;
+		EXPECT_EQ(100, e->derefActor(1, "test")->_position.x) << c.gameid;
+		EXPECT_EQ(kDoor, e->findObject(170, 60)) << c.gameid;
+		rig.t.system.setSavefileManager(nullptr);
 	}
 }
 

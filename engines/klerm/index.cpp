@@ -1034,6 +1034,13 @@ int KlermEngine::getResourceDataSize(const byte *ptr) const {
 	return READ_BE_UINT32(ptr - 4) - _resourceHeaderSize;
 }
 
+int KlermEngine::subBlockDataSize(const byte *data) const {
+	// The small-header sub-blocks' sizes stand before their tags.
+	if ((_game.features & GF_SMALL_HEADER) && !(_game.features & GF_OLD_BUNDLE))
+		return (int)READ_LE_UINT32(data - kSmallHeaderBlockSize) - kSmallHeaderBlockSize;
+	return getResourceDataSize(data);
+}
+
 void KlermEngine::dumpResourceToFile(const char *prefix, int index, const byte *data, int length) {
 	if (length < 0 && (_game.features & GF_OLD_BUNDLE))
 		length = READ_LE_UINT16(data);

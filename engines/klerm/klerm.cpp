@@ -447,12 +447,9 @@ void KlermEngine::addSearchDirectories() {
 
 int KlermEngine::init() {
 	addSearchDirectories();
-	// Only the machines of versions 1, 2 and 5 to 8 are built; every other
-	// version stops here, before anything is opened or shown.
-	const bool v1to2 = (_game.version == 1 || _game.version == 2) && !_game.heversion;
-	const bool v5 = _game.version == 5 && !_game.heversion;
-	const bool v6to8 = _game.version >= 6 && _game.version <= 8 && !_game.heversion;
-	if (!v1to2 && !v5 && !v6to8)
+	// Only the machines of versions 1 to 8 are built; version 0 and the HE
+	// games stop here, before anything is opened or shown.
+	if (_game.version < 1 || _game.version > 8 || _game.heversion)
 		unsupportedVersion();
 
 	setupGameFile();

@@ -368,6 +368,8 @@ public:
 	int getInventoryCount(int owner) const;
 	int findInventory(int owner, int idx) const;
 	int findObject(int x, int y) const;
+	// The size of the data of a sub-block findResourceData found.
+	int subBlockDataSize(const byte *data) const;
 	const byte *getObjectCodePointer(int obj);
 	// The size of an object's code block by the game's header form.
 	uint32 codeBlockSize(const byte *block) const;
@@ -1171,6 +1173,8 @@ public:
 	void loadCharset(int no) override;
 	void resetKlerm() override;
 	void resetRoomObject(ObjectData *od, const byte *room) override;
+	// The rooms' objects: code blocks and images of two-letter tags.
+	void resetRoomObjects() override;
 	// Opens the file of charset no (0 to last) named by the pattern and
 	// the number; a missing file is fatal.
 	void openCharsetFile(int no, int last, const char *pattern, int fileNumber, Common::File &file);

@@ -17,6 +17,9 @@ namespace Klerm {
 
 namespace {
 
+// Size and two-letter tag.
+const int kSmallHeaderSize = 6;
+
 // Where the fields of a version-5 code header (CDHD data) lie.
 enum {
 	kCdhdNumber = 0,
@@ -199,14 +202,13 @@ uint32 KlermEngine::codeBlockSize(const byte *block) const {
 }
 
 uint32 KlermEngine::imageSizeInRoom(const byte *image) {
-	// The old bundle's images carry no size: they may reach to the room's end.
-	if (_game.features & GF_OLD_BUNDLE) {
+	// The old bundle's images carry no size, the small-header ones a strip
+	// table of their own: they may reach to the room's end.
+	if (_game.features & (GF_OLD_BUNDLE | GF_SMALL_HEADER)) {
 		const byte *room = getResourceAddress(rtRoom, _roomResource);
 		const uint32 size = room ? getResourceSize(rtRoom, _roomResource) : 0;
 		return room && image >= room && image < room + size ? size - (image - room) : 0;
 	}
-	if (_game.features & GF_SMALL_HEADER)
-		return READ_LE_UINT32(image);
 	return READ_BE_UINT32(image + 4);
 }
 
@@ -495,9 +497,13 @@ void KlermEngine::findObjectInRoom(FindObjectInRoom *fo, byte what, int id, int 
 			obcd = findNextResource(MKTAG('O', 'B', 'C', 'D'), roomptr, obcd);
 			if (!obcd)
 				error("findObjectInRoom: Not enough code blocks in room %d", room);
-			const byte *cdhd = findResourceData(MKTAG('C', 'D', 'H', 'D'), obcd);
-			if (cdhd && getResourceDataSize(cdhd) >= cdhdNumberOffset() + 2 &&
-			    READ_LE_UINT16(cdhd + cdhdNumberOffset()) == id) {
+			// The small-header code blocks hold the number themselves.
+			const bool small = (_game.features & GF_SMALL_HEADER) != 0;
+			const byte *cdhd = small ? obcd + kSmallHeaderSize : findResourceData(MKTAG('C', 'D', 'H', 'D'), obcd);
+			const bool matches = small ? READ_LE_UINT32(obcd) >= (uint32)kSmallHeaderSize + 2 && READ_LE_UINT16(cdhd) == id
+			                           : cdhd && getResourceDataSize(cdhd) >= cdhdNumberOffset() + 2 &&
+			                                 READ_LE_UINT16(cdhd + cdhdNumberOffset()) == id;
+			if (matches) {
 				fo->cdhd = cdhd;
 				fo->obcd = obcd;
 				break;
@@ -523,6 +529,22 @@ void KlermEngine::findObjectInRoom(FindObjectInRoom *fo, byte what, int id, int 
 }
 
 const byte *KlermEngine::findNextResource(uint32 tag, const byte *block, const byte *after) {
+	if (_game.features & GF_SMALL_HEADER) {
+		// Sizes first, little-endian, and two-letter tags.
+		const uint32 total = READ_LE_UINT32(block);
+		const uint16 small = smallHeaderTag(tag);
+		uint32 pos = after ? (uint32)(after - block) + READ_LE_UINT32(after) : (uint32)kSmallHeaderSize;
+		while (pos + kSmallHeaderSize <= total) {
+			const byte *sub = block + pos;
+			const uint32 size = READ_LE_UINT32(sub);
+			if (size < (uint32)kSmallHeaderSize || size > total - pos)
+				error("(%s) Not found in %d... illegal block len %d", tagToString(tag), 0, size);
+			if (READ_LE_UINT16(sub + 4) == small)
+				return sub;
+			pos += size;
+		}
+		return 0;
+	}
 	const uint32 total = READ_BE_UINT32(block + 4);
 	uint32 pos = after ? (uint32)(after - block) + READ_BE_UINT32(after + 4) : (uint32)kBlockHeaderSize;
 	while (pos + kBlockHeaderSize <= total) {
@@ -542,6 +564,8 @@ int KlermEngine::cdhdNumberOffset() const {
 }
 
 int KlermEngine::getObjectIdFromOBIM(const byte *obim) {
+	if (_game.features & GF_SMALL_HEADER)
+		return READ_LE_UINT16(obim + kSmallHeaderSize);
 	const byte *imhd = findResourceData(MKTAG('I', 'M', 'H', 'D'), obim);
 	const int at = _game.version == 7 ? 4 : kImhdNumber;
 	if (!imhd || getResourceDataSize(imhd) < at + 2)

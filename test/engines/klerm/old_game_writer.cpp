@@ -221,6 +221,23 @@ std::vector<byte> v2Picture(const std::vector<byte> &pixels, int width, int heig
 	return w.bytes();
 }
 
+V1Cells detailedCells(int columns, int rows) {
+	V1Cells c;
+	c.colors[0] = 0;
+	c.colors[1] = 9;
+	c.colors[2] = 12;
+	for (int i = 0; i < 256 * 8; i++)
+		c.charset.push_back((byte)((i * 37) ^ (i >> 3)));
+	for (int x = 0; x < columns; x++) {
+		for (int y = 0; y < rows; y++) {
+			c.cells.push_back((byte)((x * 7 + y * 13) & 0xFF));
+			c.cellColors.push_back((byte)(1 + (x + 2 * y) % 15));
+			c.maskCells.push_back(0);
+		}
+	}
+	return c;
+}
+
 std::vector<byte> c64Stream(const std::vector<byte> &bytes) {
 	ByteWriter w;
 	// Common value 0 is 0, the others unused.
@@ -295,20 +312,9 @@ std::vector<byte> v2RoomFile(const V2Game &game, const V2Room &room, std::vector
 		cd.le16(0).le16(0).le16(o.number).u8(o.classes).u8(o.x / 8);
 		cd.u8((o.y / 8) | (o.parentState ? 0x80 : 0)).u8(o.width / 8).u8(o.parent);
 		cd.u8(o.walkX / 8).u8(((o.walkY / 8) & 0x1F) | (o.preposition << 5)).u8((o.height & 0xF8) | (o.facing & 7));
-		const size_t nameAt = 15 + 2 * o.verbs.size() + 1;
-		cd.u8(nameAt);
-		size_t codeStart = nameAt + o.name.size() + 1;
-		for (const auto &v : o.verbs) {
-			cd.u8(v.first).u8(codeStart);
-			codeStart += v.second.size();
-		}
-		cd.u8(0);
-		cd.text(o.name.c_str(), o.name.size() + 1);
-		for (const auto &v : o.verbs)
-			cd.raw(v.second);
+		objectVerbsAndName(cd, 15, false, o.name, o.verbs);
 		std::vector<byte> &bytes = cd.bytes();
-		bytes[0] = bytes.size() & 0xFF;
-		bytes[1] = (bytes.size() >> 8) & 0xFF;
+		patchOldBlockSize(bytes);
 		body.raw(bytes);
 	}
 	for (size_t i = 0; i < n; i++) {

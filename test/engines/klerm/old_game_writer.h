@@ -173,6 +173,9 @@ struct V2Game {
 // byte per 8-pixel column and row (x / 8 * height + y; empty: none set).
 std::vector<byte> v2Picture(const std::vector<byte> &pixels, int width, int height,
                             const std::vector<byte> &mask = std::vector<byte>());
+// Cells whose characters, colours and fourth colours all differ from their
+// neighbours', over a character set of 256 different characters.
+V1Cells detailedCells(int columns, int rows);
 // The run-length stream of the version-1 tables (and the Commodore 64's).
 std::vector<byte> c64Stream(const std::vector<byte> &bytes);
 // The boxes and matrix of a room, as the room's box data holds them.

@@ -374,24 +374,7 @@ TEST(KlermV2Game, TheNarratorsLineIsPrintedIn8x8TextAboveTheRoom) {
 	EXPECT_GT(ink, 100);
 }
 
-// A room of cells whose characters, colours and fourth colours all differ
-// from their neighbours'.
-KlermTest::V1Cells detailedCells(int columns, int rows) {
-	KlermTest::V1Cells c;
-	c.colors[0] = 0;
-	c.colors[1] = 9;
-	c.colors[2] = 12;
-	for (int i = 0; i < 256 * 8; i++)
-		c.charset.push_back((byte)((i * 37) ^ (i >> 3)));
-	for (int x = 0; x < columns; x++) {
-		for (int y = 0; y < rows; y++) {
-			c.cells.push_back((byte)((x * 7 + y * 13) & 0xFF));
-			c.cellColors.push_back((byte)(1 + (x + 2 * y) % 15));
-			c.maskCells.push_back(0);
-		}
-	}
-	return c;
-}
+using KlermTest::detailedCells;
 
 TEST(KlermV1Game, TheClassicIndexStartsZakAndItsRoomOfCellsIsDrawnPixelForPixel) {
 	V2Rig rig("zak");

@@ -46,7 +46,7 @@ struct Rig {
 
 	explicit Rig(int gameId = Klerm::GID_MONKEY2) {
 		engine = static_cast<IMuseInternal *>(Klerm::IMuse::create(&system, midi, nullptr));
-		engine->setBase(table);
+		engine->setBase(table, (int)(sizeof(table) / sizeof(table[0])));
 		engine->addSysexHandler(0x7D, gameId == Klerm::GID_SAMNMAX ? &Klerm::sysexHandlerTriggers
 		                                                          : &Klerm::sysexHandler);
 		engine->property(Klerm::IMuse::PROP_GAME_ID, gameId);

@@ -63,6 +63,8 @@ std::vector<byte> busySong(int first, int count, bool adlib, int seed) {
 			events.push_back({c == first ? 60u : 0u, {(byte)(0x80 | c), note, 0}});
 		}
 	}
+	// A beat past the loop point, so that the loop is reached before the end.
+	events.push_back({480, {(byte)(0xB0 | first), 1, 0}});
 	return smfFile(events);
 }
 
@@ -117,6 +119,12 @@ void BM_IMuseAdlibSongSecond(benchmark::State &state) {
 	}
 	if (!engine->getSoundStatus(1))
 		state.SkipWithError("the song stopped");
+	int peak = 0;
+	for (int16 v : second)
+		peak = v > peak ? v : -v > peak ? -v : peak;
+	if (!peak)
+		state.SkipWithError("the song is silent");
+	state.counters["peak"] = peak;
 	engine->terminate();
 	delete engine;
 	system.setMixer(nullptr);

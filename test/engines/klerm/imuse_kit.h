@@ -72,13 +72,16 @@ private:
 // The engine over a counting device (the engine owns it) and a table of
 // sounds laid out as the engine's store keeps them.
 struct ImuseBench {
-	CountingMidiDriver *device = new CountingMidiDriver;
+	// The device: a counting one unless another is given.
+	CountingMidiDriver *device;
 	Klerm::IMuseInternal *engine;
 	std::map<int, std::vector<byte>> blocks;
 	byte *table[64] = {};
 
-	explicit ImuseBench(OSystem *system, int gameId = 10) {
-		engine = static_cast<Klerm::IMuseInternal *>(Klerm::IMuse::create(system, device, nullptr));
+	explicit ImuseBench(OSystem *system, int gameId = 10, MidiDriver *driver = nullptr)
+		: device(driver ? nullptr : new CountingMidiDriver) {
+		engine = static_cast<Klerm::IMuseInternal *>(
+			Klerm::IMuse::create(system, driver ? driver : device, nullptr));
 		engine->setBase(table, (int)(sizeof(table) / sizeof(table[0])));
 		engine->addSysexHandler(0x7D, gameId == 12 ? &Klerm::sysexHandlerTriggers : &Klerm::sysexHandler);
 		engine->property(Klerm::IMuse::PROP_GAME_ID, gameId);

@@ -15,6 +15,7 @@
 #include "sound/mididrv.h"
 #include "sound/midiparser.h"
 #include "sound/mixer.h"
+#include "test/engines/klerm/imuse_kit.h"
 #include "test/engines/klerm/klerm_target.h"
 #include "test/engines/klerm/sound_writer.h"
 #include "test/support/byte_writer.h"
@@ -40,29 +41,11 @@ namespace {
 struct Rig {
 	TestSystem system;
 	TimedRecordingMidiDriver *midi = new TimedRecordingMidiDriver;
-	IMuseInternal *engine;
-	std::map<int, std::vector<byte>> blocks;
-	byte *table[64] = {};
+	KlermTest::ImuseBench bench;
+	IMuseInternal *engine = bench.engine;
 
-	explicit Rig(int gameId = Klerm::GID_MONKEY2) {
-		engine = static_cast<IMuseInternal *>(Klerm::IMuse::create(&system, midi, nullptr));
-		engine->setBase(table, (int)(sizeof(table) / sizeof(table[0])));
-		engine->addSysexHandler(0x7D, gameId == Klerm::GID_SAMNMAX ? &Klerm::sysexHandlerTriggers
-		                                                          : &Klerm::sysexHandler);
-		engine->property(Klerm::IMuse::PROP_GAME_ID, gameId);
-		engine->setMusicVolume(255);
-	}
-	~Rig() {
-		engine->terminate();
-		delete engine;
-	}
-	void add(int sound, const std::vector<byte> &data) {
-		std::vector<byte> &b = blocks[sound];
-		b.resize(4);
-		WRITE_LE_UINT32(&b[0], (uint32)data.size());
-		b.insert(b.end(), data.begin(), data.end());
-		table[sound] = &b[0];
-	}
+	explicit Rig(int gameId = Klerm::GID_MONKEY2) : bench(&system, gameId, midi) {}
+	void add(int sound, const std::vector<byte> &data) { bench.add(sound, data); }
 	// Driver ticks of 10 ms; each message carries the end of its tick.
 	void run(int ticks) {
 		for (int i = 0; i < ticks; i++) {

@@ -2,6 +2,7 @@
 
 #include "common/config-manager.h"
 #include "common/debug.h"
+#include "common/file.h"
 #include "gui/ListWidget.h"
 #include "gui/message.h"
 #include "gui/newgui.h"
@@ -29,7 +30,9 @@ bool runBrowserFor(const char *title, bool directoriesOnly, Common::String &path
 	BrowserDialog browser(title, directoriesOnly);
 	if (browser.runModal() <= 0)
 		return false;
-	path = browser.getChoice().path();
+	// Stored as the host opens it, so that the saves and files it names
+	// open on this host as they are.
+	path = Common::toHostPath(browser.getChoice().path());
 	return true;
 }
 
@@ -75,7 +78,7 @@ void reportUnreadableDirectory(const FilesystemNode &dir) {
 bool BrowserDialog::refreshListing() {
 	const Common::String path = _dir.isValid() ? _dir.path() : Common::String();
 	_pathText->setLabel(path);
-	Common::ConfigManager::instance().set("browser_lastpath", path);
+	Common::ConfigManager::instance().set("browser_lastpath", Common::toHostPath(path));
 
 	_entries.clear();
 	const bool listed = _dir.listDir(_entries, _directoriesOnly ? FilesystemNode::kListDirectoriesOnly : FilesystemNode::kListAll);

@@ -175,7 +175,13 @@ void OptionsDialog::open() {
 			}
 		}
 
-		_fullscreenCheckbox->setState(cfg.getBool("fullscreen", _domain));
+		// Without a stored value the program leaves the screen as the
+		// system has it (a window that starts full screen stays so).
+		if (cfg.hasKey("fullscreen", _domain))
+			_fullscreenCheckbox->setState(cfg.getBool("fullscreen", _domain));
+		else
+			_fullscreenCheckbox->setState(g_system->hasFeature(OSystem::kFeatureFullScreen) &&
+			                              g_system->getFeatureState(OSystem::kFeatureFullScreen));
 		_aspectCheckbox->setState(cfg.getBool("aspect_ratio", _domain));
 	}
 

@@ -1,4 +1,5 @@
 #include "engines/agos/agos.h"
+#include "engines/agos/movie.h"
 
 #include "engines/agos/sound.h"
 #include "gui/about.h"
@@ -317,8 +318,12 @@ void AGOSEngine_Feeble::timerTick() {
 		_feebleTickPhase ^= 1;
 		if (_feebleTickPhase == 0 || (getGameType() == kGameTypeFeeble && testBitFlag(kFeebleEveryTickFlag))) {
 			processVgaEvents();
+			if (_moviePlayer)
+				_moviePlayer->nextFrame();
 			composeFrame();
 		} else if (_scrollFlag) {
+			if (_moviePlayer)
+				_moviePlayer->nextFrame();
 			composeFrame();
 		}
 	}

@@ -184,11 +184,16 @@ void KlermEngine::initRoomBuffers(int height) {
 	const byte *room = getResourceAddress(rtRoom, _roomResource);
 	if (!room)
 		error("Room %d: data not found (../../../engines/klerm/room:%d)", _roomResource, __LINE__);
-	const byte *rmim = findResource(MKTAG('R', 'M', 'I', 'M'), room);
-	const byte *rmih = rmim ? findResource(MKTAG('R', 'M', 'I', 'H'), rmim) : 0;
-	if (!rmih || READ_BE_UINT32(rmih + 4) < (uint32)kBlockHeaderSize + 2)
-		error("Room %d has no image header", _roomResource);
-	_gdi->_numZBuffer = READ_LE_UINT16(rmih + kBlockHeaderSize) + 1;
+	if (_game.version <= 3) {
+		// The oldest games have one mask plane beside plane 0.
+		_gdi->_numZBuffer = 2;
+	} else {
+		const byte *rmim = findResource(MKTAG('R', 'M', 'I', 'M'), room);
+		const byte *rmih = rmim ? findResource(MKTAG('R', 'M', 'I', 'H'), rmim) : 0;
+		if (!rmih || READ_BE_UINT32(rmih + 4) < (uint32)kBlockHeaderSize + 2)
+			error("Room %d has no image header", _roomResource);
+		_gdi->_numZBuffer = READ_LE_UINT16(rmih + kBlockHeaderSize) + 1;
+	}
 	if (!(_gdi->_numZBuffer >= 1 && _gdi->_numZBuffer <= kMaxZPlanes))
 		error("Assertion failed _gdi->_numZBuffer >= 1 && _gdi->_numZBuffer <= 8");
 
@@ -441,10 +446,15 @@ bool KlermEngine::testGfxOtherUsageBits(int strip, int bit) const {
 
 const byte *KlermEngine::roomImage(uint32 *size) {
 	const byte *room = getResourceAddress(rtRoom, _roomResource);
+	// The pictures of versions 0 and 1 are made of the room's own tables.
+	if (room && _game.version <= 1) {
+		*size = getResourceSize(rtRoom, _roomResource);
+		return room;
+	}
 	if (!room || !_roomImageOffset)
 		return 0;
 	const byte *image = room + _roomImageOffset;
-	*size = READ_BE_UINT32(image + 4);
+	*size = imageSizeInRoom(image);
 	return image;
 }
 
@@ -1098,7 +1108,7 @@ Gdi::Gdi(KlermEngine *vm) : _vm(vm) {
 Gdi::~Gdi() {
 }
 
-GdiV1::GdiV1(KlermEngine *vm) : Gdi(vm) {
+GdiV1::GdiV1(KlermEngine *vm) : Gdi(vm), _objectColumns(0), _objectRows(0) {
 	memset(&_v1, 0, sizeof(_v1));
 }
 

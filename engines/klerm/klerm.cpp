@@ -11,8 +11,10 @@
 #include "common/file.h"
 #include "common/fs.h"
 #include "common/system.h"
+#include "common/util.h"
 #include "sound/mixer.h"
 #include "engines/klerm/actor.h"
+#include "engines/klerm/akos.h"
 #include "engines/klerm/charset.h"
 #include "engines/klerm/debugger.h"
 #include "engines/klerm/dialogs.h"
@@ -246,8 +248,11 @@ KlermEngine::KlermEngine(OSystem *syst, const DetectorResult &dr)
 	_renderMode = isKeySet("render_mode") ? Common::parseRenderMode(Common::ConfigManager::instance().get("render_mode")) : 0;
 	if (_game.version <= 1)
 		_renderMode = 0;
+	// The classes of versions 0 to 3 add the 16-colour feature to the games
+	// without 256 colours once this constructor is done.
+	const bool sixteenColors = (_game.features & GF_16COLOR) || (_game.version <= 3 && !(_game.features & GF_OLD256));
 	if ((_renderMode == Common::kRenderEGA || _renderMode == Common::kRenderCGA ||
-	     _renderMode == Common::kRenderAmiga) && !(_game.features & GF_16COLOR))
+	     _renderMode == Common::kRenderAmiga) && !sixteenColors)
 		_renderMode = 0;
 	if ((_renderMode == Common::kRenderHercG || _renderMode == Common::kRenderHercA) &&
 	    _game.version > 2 && _game.id != GID_MONKEY_EGA)
@@ -442,9 +447,12 @@ void KlermEngine::addSearchDirectories() {
 
 int KlermEngine::init() {
 	addSearchDirectories();
-	// Only the version-5 machine is built; every other version stops here,
-	// before anything is opened or shown.
-	if (_game.version != 5 || _game.heversion)
+	// Only the machines of versions 1, 2 and 5 to 8 are built; every other
+	// version stops here, before anything is opened or shown.
+	const bool v1to2 = (_game.version == 1 || _game.version == 2) && !_game.heversion;
+	const bool v5 = _game.version == 5 && !_game.heversion;
+	const bool v6to8 = _game.version >= 6 && _game.version <= 8 && !_game.heversion;
+	if (!v1to2 && !v5 && !v6to8)
 		unsupportedVersion();
 
 	setupGameFile();
@@ -592,6 +600,11 @@ void KlermEngine::setupEngine() {
 void KlermEngine::setupCostumeRenderer() {
 	// The other formats' renderers come with the versions that use them;
 	// init stops those games before this.
+	if (_game.features & GF_NEW_COSTUMES) {
+		_costumeLoader = new AkosCostumeLoader(this);
+		_costumeRenderer = new AkosRenderer(this);
+		return;
+	}
 	_costumeLoader = new ClassicCostumeLoader(this);
 	_costumeRenderer = new ClassicCostumeRenderer(this);
 }
@@ -712,9 +725,12 @@ void KlermEngine::waitForTimer(int msecDelay) {
 }
 
 int KlermEngine::runFrame(int delta) {
-	VAR(VAR_TMR_1) += delta;
-	VAR(VAR_TMR_2) += delta;
-	VAR(VAR_TMR_3) += delta;
+	// Versions 0 to 2 have no timer variables.
+	if (_game.version >= 3) {
+		VAR(VAR_TMR_1) += delta;
+		VAR(VAR_TMR_2) += delta;
+		VAR(VAR_TMR_3) += delta;
+	}
 	if (VAR_EXISTS(VAR_TMR_4))
 		VAR(VAR_TMR_4) += delta;
 	if (delta > 15)
@@ -724,6 +740,9 @@ int KlermEngine::runFrame(int delta) {
 	if (_talkDelay < 0)
 		_talkDelay = 0;
 	const int oldEgo = VAR_EXISTS(VAR_EGO) ? VAR(VAR_EGO) : 0;
+	// Before version 4 the talk text advances before the input.
+	if (_game.version <= 3)
+		CHARSET_1();
 
 	processInput();
 	updateEngineVariables();
@@ -806,6 +825,18 @@ void KlermEngine::redrawAfterLoadOrDialog() {
 }
 
 void KlermEngine::updateEngineVariables() {
+	if (_game.version <= 2) {
+		// Columns of 8 pixels and rows of 2.
+		VAR(VAR_CAMERA_POS_X) = camera._cur.x >> 3;
+		VAR(VAR_HAVE_MSG) = _haveMsg;
+		if (_game.version == 0)
+			return;
+		VAR(VAR_VIRT_MOUSE_X) = _virtualMousePos.x >> 3;
+		VAR(VAR_VIRT_MOUSE_Y) = _virtualMousePos.y >> 1;
+		if (_game.platform == Common::kPlatformNES && _screenStartStrip > 0)
+			VAR(VAR_VIRT_MOUSE_X) = MAX(0, VAR(VAR_VIRT_MOUSE_X) - 2);
+		return;
+	}
 	VAR(VAR_CAMERA_POS_X) = camera._cur.x;
 	VAR(VAR_HAVE_MSG) = _haveMsg;
 	VAR(VAR_VIRT_MOUSE_X) = _virtualMousePos.x;
@@ -928,6 +959,12 @@ void KlermEngine_v5::updateActors() {
 	processActors();
 }
 
+void KlermEngine_v6::updateActors() {
+	setActorRedrawFlags();
+	resetActorBackgrounds();
+	processActors();
+}
+
 KlermEngine_v4::KlermEngine_v4(OSystem *syst, const DetectorResult &dr) : KlermEngine_v5(syst, dr) {
 	_resourceHeaderSize = 6;
 	_game.features |= GF_SMALL_HEADER;
@@ -944,21 +981,24 @@ KlermEngine_v3old::KlermEngine_v3old(OSystem *syst, const DetectorResult &dr) : 
 }
 
 KlermEngine_v2::KlermEngine_v2(OSystem *syst, const DetectorResult &dr)
-	: KlermEngine_v3old(syst, dr), _highlightedBox(0), _inventoryScroll(0) {
+	: KlermEngine_v3old(syst, dr), _highlightedBox(0), _inventoryScroll(0), _userState(0) {
 	memset((void *)_mouseOverBoxes, 0, sizeof(_mouseOverBoxes));
+	memset(_sentenceBuf, 0, sizeof(_sentenceBuf));
 }
 
 KlermEngine_v0::KlermEngine_v0(OSystem *syst, const DetectorResult &dr) : KlermEngine_v2(syst, dr), _currentMode(0) {
 }
 
 KlermEngine_v6::KlermEngine_v6(OSystem *syst, const DetectorResult &dr)
-	: KlermEngine(syst, dr), _blastObjectQueuePos(0), _blastTextQueuePos(0) {
+	: KlermEngine(syst, dr), _curActor(0), _curVerb(0), _curVerbSlot(0), _akosQueuePos(0), _blastObjectQueuePos(0),
+	  _blastTextQueuePos(0) {
+	memset(_akosQueue, 0, sizeof(_akosQueue));
 	memset((void *)_blastObjectQueue, 0, sizeof(_blastObjectQueue));
 	memset((void *)_blastTextQueue, 0, sizeof(_blastTextQueue));
 }
 
 KlermEngine_v7::KlermEngine_v7(OSystem *syst, const DetectorResult &dr)
-	: KlermEngine_v6(syst, dr), _subtitleQueuePos(0), _existLanguageFile(false), _languageBuffer(0),
+	: KlermEngine_v6(syst, dr), _movieFrameRate(0), _subtitleQueuePos(0), _existLanguageFile(false), _languageBuffer(0),
 	  _languageBufferSize(0), _languageIndex(0), _languageIndexSize(0) {
 	memset(_subtitleQueue, 0, sizeof(_subtitleQueue));
 	_game.features |= GF_NEW_COSTUMES;

@@ -135,7 +135,7 @@ void KlermEngine::startScene(int room, int actor, int objectNr) {
 	_doEffect = true;
 }
 
-void KlermEngine::initRoomSubBlocks() {
+const byte *KlermEngine::beginRoomSubBlocks() {
 	_entryCodeOffset = _exitCodeOffset = 0;
 	_epalOffset = _clutOffset = _palsOffset = 0;
 	_roomImageOffset = 0;
@@ -143,6 +143,11 @@ void KlermEngine::initRoomSubBlocks() {
 	const byte *room = getResourceAddress(rtRoom, _roomResource);
 	if (!room)
 		error("Room %d: data not found (../../../engines/klerm/room:%d)", _roomResource, __LINE__);
+	return room;
+}
+
+void KlermEngine::initRoomSubBlocks() {
+	const byte *room = beginRoomSubBlocks();
 
 	const byte *rmhd = findResource(MKTAG('R', 'M', 'H', 'D'), room);
 	if (!rmhd || getResourceDataSize(rmhd + kBlockHeaderSize) < 6)

@@ -210,9 +210,21 @@ void Serializer::syncBytes(byte *data, uint32 size, byte first, byte last) {
 }
 
 uint32 MemoryWriteStream::write(const void *data, uint32 size) {
-	const byte *p = (const byte *)data;
-	for (uint32 i = 0; i < size; i++)
-		_data.push_back(p[i]);
+	if (size > 0xFFFFFFFFu - _size)
+		return 0;
+	if (_size + size > _capacity) {
+		uint32 capacity = _capacity ? _capacity : 4096;
+		while (capacity < _size + size)
+			capacity = capacity > 0x7FFFFFFFu ? 0xFFFFFFFFu : capacity * 2;
+		byte *grown = new byte[capacity];
+		if (_size)
+			memcpy(grown, _data, _size);
+		delete[] _data;
+		_data = grown;
+		_capacity = capacity;
+	}
+	memcpy(_data + _size, data, size);
+	_size += size;
 	return size;
 }
 
@@ -772,8 +784,10 @@ void KlermEngine::saveOrLoad(Serializer *s) {
 	s->sync(cutsceneValue, sleInt16);
 	s->sync(_numNestedScripts, sleByte);
 	s->sync(_userPut, sleByte);
+	// Versions 0 to 2 keep their interface state here.
 	uint16 engineWord = 0;
-	s->sync(engineWord, sleUint16, 17);
+	uint16 &userState = _game.version <= 2 ? static_cast<KlermEngine_v2 *>(this)->_userState : engineWord;
+	s->sync(userState, sleUint16, 17);
 	s->sync(_cursorState, sleByte);
 	s->placeholder(1, sleByte, 8, 20);
 	s->sync(_builtinCursorNumber, sleByte);
@@ -1060,7 +1074,8 @@ void KlermEngine::saveOrLoad(Serializer *s) {
 	if (_imuse && (_saveSound || !_saveLoadTemporary))
 		_imuse->save_or_load(s, this);
 
-	if (_game.version <= 5) {
+	// Version 0 saves no cursor shapes of its own.
+	if (_game.version <= 5 && _game.version != 0) {
 		KlermEngine_v5 *v5 = static_cast<KlermEngine_v5 *>(this);
 		// Sixteen rows of each shape; the row below them, which only a glyph
 		// cursor fills, is not in the file.

@@ -1669,20 +1669,11 @@ void KlermEngine_v5::o5_actorOps() {
 		case kActorOpInit:
 			a->initActor(0);
 			break;
-		case kActorOpElevation: {
-			int elevation = fetchWordOrVariable(0x80);
-			if (elevation != a->_elevation) {
-				a->_elevation = elevation;
-				a->_redrawNeeded = true;
-			}
+		case kActorOpElevation:
+			a->setElevation(fetchWordOrVariable(0x80));
 			break;
-		}
 		case kActorOpDefaultAnims:
-			a->_initAnim = 1;
-			a->_walkAnim = 2;
-			a->_standAnim = 3;
-			a->_talkStartAnim = 4;
-			a->_talkStopAnim = 5;
+			a->setDefaultAnims();
 			break;
 		case kActorOpPalette: {
 			int i = fetchByteOrVariable(0x80);

@@ -1,22 +1,29 @@
 #ifndef TEST_SUPPORT_VOC_WRITER_H
 #define TEST_SUPPORT_VOC_WRITER_H
 
-// A Creative Voice File of one block of 8-bit unsigned mono samples, as the
-// games' speech and effect files hold them.
+// Creative Voice files, the one writer of the format for every engine's
+// tests, benchmarks and fuzz harnesses:
 //
-//   std::vector<byte> voc = vocFile(samples, 11025);
+//   dir.writeFile("007.VOC", TestSupport::vocFile(std::vector<uint8_t>(500, 0xF0), 22050));
+//   Bytes voice = TestSupport::vocFile(TestSupport::squareWave8(4000, 60), 11111);
+//
+// The file is the 26-byte header (version 1.10), one sound block (type 1)
+// of 8-bit unsigned samples, and the terminator block. The rate is kept as
+// the block's time constant holds it, 256 - 1000000 / rate: 11111 Hz is
+// stored as 166 and read back as 11111, 10989 Hz as 165.
 
-#include "test/support/byte_writer.h"
+#include <stdint.h>
 
 #include <vector>
 
-inline std::vector<byte> vocFile(const std::vector<byte> &samples, unsigned rate) {
-	ByteWriter w;
-	w.tag("Creative Voice File").u8(0x1A).le16(26).le16(0x010A).le16(0x1129);
-	// Block 1: a length of 24 bits, the time constant, the codec (8-bit).
-	w.u8(1).le24((uint32)samples.size() + 2).u8(256 - 1000000 / rate).u8(0);
-	w.raw(samples).u8(0);
-	return w.bytes();
-}
+namespace TestSupport {
+
+std::vector<uint8_t> vocFile(const std::vector<uint8_t> &samples, unsigned rate);
+
+// Unsigned 8-bit samples around 128, swinging by amplitude every eight
+// samples: a tone whose loudness a test can measure.
+std::vector<uint8_t> squareWave8(int samples, int amplitude);
+
+} // End of namespace TestSupport
 
 #endif

@@ -79,6 +79,7 @@ struct QuirkGame {
 		game.rooms.back().boxes = boxes;
 		game.scripts.push_back({1, 1, boot.code()});
 		game.charsets.push_back(KlermTest::simpleFont("CIahmos."));
+		game.objectVersion = release.version;
 		t.write(game);
 		e = t.start();
 		ASSERT_TRUE(e) << t.lastError();

@@ -610,8 +610,8 @@ struct TalkGame : SoundGame {
 
 TEST(KlermSound, ASpokenLineSoundsUntilItEndsAndThenEndsTheSpeech) {
 	VoiceFile voice;
-	voice.add({5}, vocFile(sine(300, 11025, 1000), 11025));
-	const VoiceLine line = voice.add({20, 40}, vocFile(sine(1000, 11025, 4410), 11025));
+	voice.add({5}, TestSupport::vocFile(sine(300, 11025, 1000), 11025));
+	const VoiceLine line = voice.add({20, 40}, TestSupport::vocFile(sine(1000, 11025, 4410), 11025));
 	TalkGame g;
 	ASSERT_TRUE(g.start("monkey2.sou", voice.bytes)) << g.t->lastError();
 	Klerm::Sound *s = g.e->_sound;
@@ -700,7 +700,7 @@ TEST(KlermSound, VoiceFileIndexAndLinesOutsideTheirLimitsPlayNothing) {
 	std::vector<uint16> times;
 	for (int i = 0; i < 80; i++)
 		times.push_back((uint16)(10 * i + 10));
-	const VoiceLine line = voice.add(times, vocFile(sine(1000, 11025, 2000), 11025));
+	const VoiceLine line = voice.add(times, TestSupport::vocFile(sine(1000, 11025, 2000), 11025));
 	TalkGame plain;
 	ASSERT_TRUE(plain.start("monkey2.sou", voice.bytes)) << plain.t->lastError();
 	plain.e->_sound->queueTalkSound(line.offset, line.length, 2);

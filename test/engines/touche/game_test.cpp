@@ -135,6 +135,38 @@ TEST_F(ToucheGameTest, AnUnknownDataFileIsTheEnglishReleaseByItsName) {
 	EXPECT_EQ(142, Touche::fontGlyphCount());
 }
 
+TEST_F(ToucheGameTest, ADamagedDataFileOrAMissingStartEpisodeEndsTheGameNamingIt) {
+	Bytes half = _dataFile;
+	half.resize(half.size() / 2);
+	Bytes tablesCut = _dataFile;
+	tablesCut.resize(3000);
+	const struct {
+		const char *what;
+		Bytes data;
+		int bootParam;
+		const char *message;
+	} cases[] = {
+		{ "an empty file", Bytes(), 0, "'TOUCHE.DAT' is damaged: its 0 bytes cannot hold its resource tables \\(3596 bytes\\)" },
+		{ "the tables cut", tablesCut, 0, "'TOUCHE.DAT' is damaged: its 3000 bytes cannot hold" },
+		{ "cut to half", half, 0, "'TOUCHE.DAT' is damaged: resource [0-9]+ of type [0-9] lies at [0-9]+, beyond the file's end" },
+		{ "a start episode it lacks", _dataFile, 77, "Episode 77 has no program in 'TOUCHE.DAT'" },
+		{ "a start episode beyond the table", _dataFile, 400, "Episode 400 has no program in 'TOUCHE.DAT'" },
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.what);
+		_game.writeFile("touche.dat", c.data);
+		Common::ConfigManager::instance().set("boot_param", c.bootParam, Common::ConfigManager::kTransientDomain);
+		EXPECT_EXIT(
+			{
+				if (start())
+					play({});
+				exit(0);
+			},
+			::testing::ExitedWithCode(1), c.message);
+	}
+	Common::ConfigManager::instance().removeKey("boot_param", Common::ConfigManager::kTransientDomain);
+}
+
 TEST_F(ToucheGameTest, AFrenchReleaseTakesItsFontAndSetsFlag621AtEveryReset) {
 	Touche::setTestDetectionRow(md5Of(_dataFile, 4096).c_str(), (int32)_dataFile.size(), Common::FR_FRA);
 	Touche::ToucheEngine *e = start();

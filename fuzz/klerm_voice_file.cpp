@@ -25,8 +25,8 @@ void writeSeeds(const char *dir) {
 	std::vector<byte> samples(400);
 	for (size_t i = 0; i < samples.size(); i++)
 		samples[i] = (byte)(128 + ((i / 10) % 2 ? 60 : -60));
-	voice.add({10, 20}, vocFile(samples, 11025));
-	voice.add({5}, vocFile(samples, 11025));
+	voice.add({10, 20}, TestSupport::vocFile(samples, 11025));
+	voice.add({5}, TestSupport::vocFile(samples, 11025));
 	std::vector<byte> plain = {0};
 	plain.insert(plain.end(), voice.bytes.begin(), voice.bytes.end());
 	KlermFuzz::writeSeed(dir, "plain", plain);

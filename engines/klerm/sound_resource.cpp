@@ -332,7 +332,10 @@ int KlermEngine::readSoundResource(int index) {
 	// A CD-track description: its first word, little-endian, is its own size.
 	if (outerSize >= 8 && SWAP_BYTES_32(baseTag) == outerSize - 8)
 		return store(0, outerSize);
-	error("Unrecognized base tag 0x%08x in sound %d", baseTag, index);
+	// A sound the reader does not know is no sound: the game goes on
+	// without it.
+	warning("Unrecognized base tag 0x%08x in sound %d", baseTag, index);
+	return absent();
 }
 
 int KlermEngine::readSoundResourceSmallHeader(int index) {

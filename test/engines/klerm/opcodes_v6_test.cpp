@@ -336,7 +336,9 @@ TEST(KlermOpcodesV6, SoundAndMusicOpcodesRunAgainstTheSilentFrontEnd) {
 	StackGame g;
 	g.boot(s);
 	ASSERT_TRUE(g.e);
-	EXPECT_EQ(0, g.var(kResult));
+	// A sound started in this frame counts as running until the frame's
+	// sound step, even one the game does not have.
+	EXPECT_EQ(1, g.var(kResult));
 	EXPECT_EQ(1, g.var(kResult + 1));
 }
 

@@ -295,8 +295,8 @@ int KlermEngine::readSoundResource(int index) {
 		const uint32 hshdSize = f.readUint32BE();
 		if (hshdSize < 4 || hshdSize > room)
 			return absent();
+		// Past the header's data and the name block's tag.
 		f.seek(hshdSize - 4, SEEK_CUR);
-		f.readUint32BE();
 		const uint32 sdatSize = f.readUint32BE();
 		char name[128];
 		const uint32 nameLen = sdatSize >= 8 ? MIN<uint32>(sdatSize - 8, sizeof(name) - 1) : 0;

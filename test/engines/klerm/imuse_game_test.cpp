@@ -285,3 +285,44 @@ TEST(KlermIMuseGame, VersionSixGamesMuteTheirSpeechWhenAsked) {
 	g.e->_game.version = 5;
 	Common::ConfigManager::instance().set("speech_mute", "false", Common::ConfigManager::kTransientDomain);
 }
+
+TEST(KlermIMuseGame, ANativeMT32GetsTheRolandSongAtItsTicks) {
+	MusicGame g("null");
+	std::vector<MidiEvent> rol = {{0, {0xC0, 5}}, {0, {0x90, 60, 100}}, {480, {0x80, 60, 0}},
+	                              {0, {0x90, 64, 100}}, {480, {0x80, 64, 0}}};
+	ASSERT_TRUE(g.start({{1, 1, deviceSound({midiDeviceBlock("ADL ", adlibSineSong({69})),
+	                                         midiDeviceBlock("ROL ", smfFile(rol))})}}))
+		<< g.t.lastError();
+	// The device the set-up makes for the game, a recording one here, with
+	// the settings the set-up gives it.
+	TimedRecordingMidiDriver *midi = new TimedRecordingMidiDriver;
+	g.e->_imuse->terminate();
+	delete g.e->_imuse;
+	g.e->_imuse = Klerm::IMuse::create(&g.t.system, midi, nullptr);
+	g.e->_musicEngine = g.e->_imuse;
+	g.e->_imuse->addSysexHandler(0x7D, &Klerm::sysexHandler);
+	g.e->_imuse->property(Klerm::IMuse::PROP_GAME_ID, g.e->_game.id);
+	g.e->_imuse->property(Klerm::IMuse::PROP_NATIVE_MT32, 1);
+	g.e->_imuse->setBase(g.e->_res->address[Klerm::rtSound], g.e->_res->num[Klerm::rtSound]);
+	g.e->_imuse->setMusicVolume(192);
+	g.e->_musicType = MDT_MIDI;
+	g.e->_nativeMT32 = 1;
+	midi->_messages.clear();
+	g.play(1);
+	const byte *stored = g.e->getResourceAddress(Klerm::rtSound, 1);
+	ASSERT_TRUE(stored);
+	EXPECT_EQ(0, memcmp(stored, "ROL ", 4));
+	for (int i = 0; i < 110; i++) {
+		midi->now += 10000;
+		g.t.system.tickTimers(10);
+	}
+	std::vector<RecordingMidiDriver::Message> on = midi->withCommand(0x90);
+	ASSERT_EQ(2u, on.size());
+	EXPECT_EQ(60, on[0].data1());
+	EXPECT_EQ(64, on[1].data1());
+	// A beat apart: 500 ms, to the tick.
+	EXPECT_NEAR(500000.0, (double)on[1].time - on[0].time, 10000);
+	// The song's MT-32 program goes to the MT-32 as it is.
+	EXPECT_EQ((std::vector<int>{5}), midi->programs());
+	Klerm::Instrument::setNativeMT32(false);
+}

@@ -665,8 +665,10 @@ bool KlermEngine::convertMac0ToMidi(int index, const byte *data, uint32 n) {
 			loop = READ_BE_UINT32(data + pos + len - 8) == MKTAG('L', 'o', 'o', 'p');
 		pos += len;
 	}
-	if (pos >= n || data[pos] != 0x09)
+	if (pos >= n || data[pos] != 0x09) {
 		warning("Sound %d: Mac0 data does not end with 0x09", index);
+		return false;
+	}
 
 	const uint32 planned = 89 + 12 * (lengths[0] + lengths[1] + lengths[2]);
 	std::vector<byte> out(kMidiResourceHeaderSize, 0);

@@ -549,6 +549,68 @@ TEST(KlermSound, Mac0MusicBecomesGeneralMidiByteForByte) {
 	}
 }
 
+TEST(KlermSound, Mac0MusicWithoutItsChannelsOrItsEndIsNoSound) {
+	auto channel = [](const char *tag, uint32 length) {
+		ByteWriter w;
+		w.tag(tag).be32(length).tag("MARI").be16(10).u8(60).u8(100).fill(0, 4).tag("Done").fill(0, 4);
+		return w.bytes();
+	};
+	struct Case {
+		const char *what;
+		std::vector<byte> data;
+	};
+	ByteWriter good, noEnd, noChan, longChan;
+	good.fill(0, 28);
+	noEnd.fill(0, 28);
+	noChan.fill(0, 28);
+	longChan.fill(0, 28);
+	for (int i = 0; i < 3; i++) {
+		good.raw(channel("Chan", 28));
+		noEnd.raw(channel("Chan", 28));
+		noChan.raw(channel(i == 1 ? "Chin" : "Chan", 28));
+		longChan.raw(channel("Chan", i == 2 ? 5000 : 28));
+	}
+	good.u8(0x09);
+	noChan.u8(0x09);
+	longChan.u8(0x09);
+	const Case cases[] = {{"no end byte", noEnd.bytes()}, {"a channel without its tag", noChan.bytes()},
+	                      {"a channel past the resource", longChan.bytes()}};
+	std::vector<Sound> sounds = {{1, 1, baseSound("Mac0", good.bytes())}};
+	for (size_t i = 0; i < sizeof(cases) / sizeof(cases[0]); i++)
+		sounds.push_back({(int)i + 2, 1, baseSound("Mac0", cases[i].data)});
+	SoundGame g;
+	ASSERT_TRUE(g.start(sounds)) << g.t->lastError();
+	EXPECT_FALSE(g.stored(1).empty());
+	for (size_t i = 0; i < sizeof(cases) / sizeof(cases[0]); i++)
+		EXPECT_TRUE(g.stored((int)i + 2).empty()) << cases[i].what;
+}
+
+TEST(KlermSound, AdLibEnvelopesBecomeNibblesAndALength) {
+	struct Case {
+		std::vector<byte> in;
+		int length;
+		std::vector<byte> out;  // the 18 bytes; empty: nothing written
+	};
+	const Case cases[] = {
+		{{0x00, 0x40, 0x40, 0x44, 0}, -1, {}},
+		// Map 0: levels + 39; steps 10 + 10 + 10 + 10.
+		{{0x80, 0x45, 0x43, 0x44, 0}, 40, {8, 0, 0, 0, 0, 8, 2, 12, 0, 8, 2, 10, 0, 8, 0, 8, 1, 15}},
+		// Map 7 is taken as map 0's entry; the levels are doubled + 31.
+		{{0x87, 0x41, 0x40, 0x44, 0}, 40, {8, 0, 0, 0, 0, 8, 2, 1, 0, 8, 1, 15, 0, 8, 0, 8, 1, 15}},
+		// Bit 6 lifts the third step's nibbles, not its length; bit 5 sets a
+		// least length from the fifth byte: 2 * 118 + 8.
+		{{0xE2, 0x00, 0x00, 0x00, 0x21}, 244, {10, 3, 0, 0, 0, 0, 1, 15, 0, 0, 1, 15, 8, 0, 0, 0, 1, 15}},
+	};
+	for (const Case &c : cases) {
+		std::vector<byte> out(18, 0xAA);
+		EXPECT_EQ(c.length, Klerm::convertAdEnvelope(out.data(), c.in.data())) << (int)c.in[0];
+		if (c.out.empty())
+			EXPECT_EQ(std::vector<byte>(18, 0xAA), out);
+		else
+			EXPECT_EQ(c.out, out) << (int)c.in[0];
+	}
+}
+
 TEST(KlermSound, TheSoundCardVariableFollowsTheMusicType) {
 	struct Case {
 		int musicType;

@@ -459,7 +459,7 @@ int KlermEngine::init() {
 	setupEngine();
 	readIndexFile();
 	if (_imuse)
-		_imuse->setBase(_res->address[rtSound]);
+		_imuse->setBase(_res->address[rtSound], _res->num[rtSound]);
 	// After the index, which gives the variable count the console shows.
 	_debugger = new KlermDebugger(this);
 	resetKlerm();
@@ -899,7 +899,7 @@ void KlermEngine::restart() {
 	_res->allocResTypeData(rtBuffer, 0, 10, "buffer", kDynamicResTypeMode);
 	readIndexFile();
 	if (_imuse)
-		_imuse->setBase(_res->address[rtSound]);
+		_imuse->setBase(_res->address[rtSound], _res->num[rtSound]);
 	resetKlerm();
 	resetVariables();
 	runBootscript();

@@ -173,7 +173,7 @@ void KlermEngine::initRoomSubBlocks() {
 	}
 	const byte *rmhd = findResourceData(MKTAG('R', 'M', 'H', 'D'), room);
 	if (!rmhd || subBlockDataSize(rmhd) < layout->objects + 1)
-		error("Room %d has no room rmhd", _roomResource);
+		error("Room %d has no room header", _roomResource);
 	_roomWidth = layout->wide ? (int32)READ_LE_UINT32(rmhd + layout->width) : READ_LE_UINT16(rmhd + layout->width);
 	_roomHeight = layout->wide ? (int32)READ_LE_UINT32(rmhd + layout->height) : READ_LE_UINT16(rmhd + layout->height);
 	_numObjectsInRoom = rmhd[layout->objects];

@@ -22,7 +22,7 @@ IMuse *IMuse::create(OSystem *syst, MidiDriver *nativeMidiDriver, MidiDriver *ad
 
 IMuseInternal::IMuseInternal()
 	: _sysex(0), _native_mt32(false), _enable_gs(false), _sc55(false), _midi_adlib(0), _midi_native(0),
-	  _game_id(0), _base_sounds(0), _system(0), _paused(false), _initialized(false), _tempoFactor(0),
+	  _game_id(0), _base_sounds(0), _num_sounds(0), _system(0), _paused(false), _initialized(false), _tempoFactor(0),
 	  _player_limit(kNumPlayers), _recycle_players(false), _direct_passthrough(false), _queue_end(0),
 	  _queue_pos(0), _queue_sound(0), _queue_adding(false), _queue_marker(0), _queue_cleared(false),
 	  _master_volume(0), _music_volume(0), _trigger_count(0), _snm_trigger_index(0) {
@@ -283,7 +283,7 @@ uint32 tagAt(const byte *p) {
 } // End of anonymous namespace
 
 byte *IMuseInternal::findStartOfSound(int sound, uint32 *size) {
-	byte *block = (_base_sounds && sound > 0 && sound < ResourceManager::kMaxResources) ? _base_sounds[sound] : 0;
+	byte *block = soundBlock(sound);
 	// The table is the engine's: a sound past its count has no entry.
 	if (!block) {
 		debug(1, "IMuseInternal::findStartOfSound(): Sound %d doesn't exist", sound);
@@ -314,7 +314,7 @@ byte *IMuseInternal::findStartOfSound(int sound, uint32 *size) {
 }
 
 bool IMuseInternal::isMIDI(int sound) {
-	byte *block = (_base_sounds && sound > 0 && sound < ResourceManager::kMaxResources) ? _base_sounds[sound] : 0;
+	byte *block = soundBlock(sound);
 	if (!block || READ_LE_UINT32(block) < 6)
 		return false;
 	const byte *data = block + ResourceManager::kBlockHeaderSize;
@@ -338,7 +338,7 @@ bool IMuseInternal::isMIDI(int sound) {
 }
 
 bool IMuseInternal::isMT32(int sound) {
-	byte *block = (_base_sounds && sound > 0 && sound < ResourceManager::kMaxResources) ? _base_sounds[sound] : 0;
+	byte *block = soundBlock(sound);
 	if (!block || READ_LE_UINT32(block) < 10)
 		return false;
 	const byte *data = block + ResourceManager::kBlockHeaderSize;
@@ -671,7 +671,8 @@ int IMuseInternal::save_or_load(Serializer *s, KlermEngine *engine) {
 			if (part->_player != &p || ++guard > kNumParts)
 				ok = false;
 		}
-		if (p.isActive() && !p._id)
+		// A playing sound the game does not have.
+		if (p.isActive() && (p._id <= 0 || p._id >= _num_sounds))
 			ok = false;
 	}
 	if (!ok) {

@@ -258,11 +258,18 @@ public:
 	int get_sound_active(int sound) override;
 	int32 doCommand(int numargs, int args[]) override;
 	int clearQueue() override;
-	void setBase(byte **base) override { _base_sounds = base; }
+	void setBase(byte **base, int count) override {
+		_base_sounds = base;
+		_num_sounds = count;
+	}
 	uint32 property(int prop, uint32 value) override;
 	void addSysexHandler(byte mfgID, SysexHandler handler) override;
 
 	// For the players, parts and handlers; the mutex is already held.
+	// A sound's stored block (its size word first), or null.
+	byte *soundBlock(int sound) const {
+		return (_base_sounds && sound > 0 && sound < _num_sounds) ? _base_sounds[sound] : 0;
+	}
 	// The sequence's first byte and, when asked, how many bytes of the
 	// resource lie from there on.
 	byte *findStartOfSound(int sound, uint32 *size = 0);
@@ -332,6 +339,7 @@ private:
 	TimerBinding _timer_info_native;
 	int _game_id;
 	byte **_base_sounds;
+	int _num_sounds;
 	OSystem *_system;
 	Common::Mutex _mutex;
 	bool _paused;

@@ -31,40 +31,11 @@ using Klerm::IMuseInternal;
 
 namespace {
 
-// A plain sine on the AdLib carrier: multiple 2 sounds at the note's pitch.
-std::vector<byte> sineInstrument() {
-	std::vector<byte> r(30, 0);
-	r[0] = 0x02;
-	r[2] = 0xFF;
-	r[3] = 0xFF;
-	r[5] = 0x22;
-	r[6] = 0x3F;
-	r[7] = 0x0F;
-	r[8] = 0xF0;
-	return r;
-}
-
 // The AdLib driver's pitch of a note: F-number at its block.
 double adlibHz(int note) {
 	static const int rowStart[12] = {107, 114, 121, 128, 135, 143, 152, 161, 171, 181, 192, 203};
 	const int s = note - 4;
 	return rowStart[s % 12] * 49716.0 / (1 << (20 - s / 12)) * 2;
-}
-
-// An AdLib song: the part's instrument by its message, then quarter notes.
-std::vector<byte> adlibSong(const std::vector<byte> &notes) {
-	MidiEvent instrument{0, {0xF0, 65, 0x7D, 0x10, 0x00, 0x00}};
-	for (byte b : sineInstrument()) {
-		instrument.bytes.push_back(b >> 4);
-		instrument.bytes.push_back(b & 0x0F);
-	}
-	instrument.bytes.push_back(0xF7);
-	std::vector<MidiEvent> events = {instrument};
-	for (byte n : notes) {
-		events.push_back({0, {0x90, n, 127}});
-		events.push_back({480, {0x80, n, 0}});
-	}
-	return smfFile(events);
 }
 
 struct MusicGame {
@@ -120,8 +91,8 @@ struct MusicGame {
 
 TEST(KlermIMuseGame, AnAdLibSongSoundsItsFirstNoteAtItsPitch) {
 	MusicGame g;
-	ASSERT_TRUE(g.start({{1, 1, deviceSound({midiDeviceBlock("ROL ", adlibSong({81})),
-	                                         midiDeviceBlock("ADL ", adlibSong({69, 76}))})}}))
+	ASSERT_TRUE(g.start({{1, 1, deviceSound({midiDeviceBlock("ROL ", adlibSineSong({81})),
+	                                         midiDeviceBlock("ADL ", adlibSineSong({69, 76}))})}}))
 		<< g.t.lastError();
 	ASSERT_TRUE(g.e->_imuse);
 	EXPECT_EQ(3, g.e->VAR(g.e->VAR_SOUNDCARD));
@@ -149,7 +120,7 @@ TEST(KlermIMuseGame, TheConsoleStartsARandomSongOfTheGame) {
 	MusicGame g;
 	std::vector<Sound> sounds;
 	for (int n = 1; n < 10; n++)
-		sounds.push_back({n, 1, deviceSound({midiDeviceBlock("ADL ", adlibSong({69}))})});
+		sounds.push_back({n, 1, deviceSound({midiDeviceBlock("ADL ", adlibSineSong({69}))})});
 	ASSERT_TRUE(g.start(sounds)) << g.t.lastError();
 	g.t.system.setOverlaySize(320, 200);
 	Common::ConfigManager::instance().set("gui_theme", "classic (builtin)", Common::ConfigManager::kTransientDomain);
@@ -169,7 +140,7 @@ TEST(KlermIMuseGame, TheConsoleStartsARandomSongOfTheGame) {
 TEST(KlermIMuseGame, ASavedSongGoesOnFromItsTickWithItsCDTrack) {
 	MusicGame g;
 	g.t.dir.writeFile("track5.ogg", readSoundFixture(SOUND_FIXTURE_OGG));
-	ASSERT_TRUE(g.start({{1, 1, deviceSound({midiDeviceBlock("ADL ", adlibSong({69, 71, 72, 74, 76, 77}))})}}))
+	ASSERT_TRUE(g.start({{1, 1, deviceSound({midiDeviceBlock("ADL ", adlibSineSong({69, 71, 72, 74, 76, 77}))})}}))
 		<< g.t.lastError();
 	g.play(1);
 	g.mixMono(22050 + 11025);  // into beat 4
@@ -199,7 +170,7 @@ TEST(KlermIMuseGame, ASavedSongGoesOnFromItsTickWithItsCDTrack) {
 
 TEST(KlermIMuseGame, BrokenMusicStateFailsTheLoadAndTheGameGoesOn) {
 	MusicGame g;
-	ASSERT_TRUE(g.start({{1, 1, deviceSound({midiDeviceBlock("ADL ", adlibSong({69, 71, 72}))})}}))
+	ASSERT_TRUE(g.start({{1, 1, deviceSound({midiDeviceBlock("ADL ", adlibSineSong({69, 71, 72}))})}}))
 		<< g.t.lastError();
 	g.play(1);
 	g.mixMono(2205);
@@ -245,7 +216,7 @@ TEST(KlermIMuseGame, HeldNotesAreNotSentAgainAfterALoadButThePartsStateIs) {
 	byte *table[4] = {};
 	auto makeEngine = [&](TimedRecordingMidiDriver *midi) {
 		IMuseInternal *e = static_cast<IMuseInternal *>(Klerm::IMuse::create(&system, midi, nullptr));
-		e->setBase(table);
+		e->setBase(table, (int)(sizeof(table) / sizeof(table[0])));
 		e->addSysexHandler(0x7D, &Klerm::sysexHandler);
 		e->setMusicVolume(255);
 		return e;
@@ -313,4 +284,45 @@ TEST(KlermIMuseGame, VersionSixGamesMuteTheirSpeechWhenAsked) {
 	}
 	g.e->_game.version = 5;
 	Common::ConfigManager::instance().set("speech_mute", "false", Common::ConfigManager::kTransientDomain);
+}
+
+TEST(KlermIMuseGame, ANativeMT32GetsTheRolandSongAtItsTicks) {
+	MusicGame g("null");
+	std::vector<MidiEvent> rol = {{0, {0xC0, 5}}, {0, {0x90, 60, 100}}, {480, {0x80, 60, 0}},
+	                              {0, {0x90, 64, 100}}, {480, {0x80, 64, 0}}};
+	ASSERT_TRUE(g.start({{1, 1, deviceSound({midiDeviceBlock("ADL ", adlibSineSong({69})),
+	                                         midiDeviceBlock("ROL ", smfFile(rol))})}}))
+		<< g.t.lastError();
+	// The device the set-up makes for the game, a recording one here, with
+	// the settings the set-up gives it.
+	TimedRecordingMidiDriver *midi = new TimedRecordingMidiDriver;
+	g.e->_imuse->terminate();
+	delete g.e->_imuse;
+	g.e->_imuse = Klerm::IMuse::create(&g.t.system, midi, nullptr);
+	g.e->_musicEngine = g.e->_imuse;
+	g.e->_imuse->addSysexHandler(0x7D, &Klerm::sysexHandler);
+	g.e->_imuse->property(Klerm::IMuse::PROP_GAME_ID, g.e->_game.id);
+	g.e->_imuse->property(Klerm::IMuse::PROP_NATIVE_MT32, 1);
+	g.e->_imuse->setBase(g.e->_res->address[Klerm::rtSound], g.e->_res->num[Klerm::rtSound]);
+	g.e->_imuse->setMusicVolume(192);
+	g.e->_musicType = MDT_MIDI;
+	g.e->_nativeMT32 = 1;
+	midi->_messages.clear();
+	g.play(1);
+	const byte *stored = g.e->getResourceAddress(Klerm::rtSound, 1);
+	ASSERT_TRUE(stored);
+	EXPECT_EQ(0, memcmp(stored, "ROL ", 4));
+	for (int i = 0; i < 110; i++) {
+		midi->now += 10000;
+		g.t.system.tickTimers(10);
+	}
+	std::vector<RecordingMidiDriver::Message> on = midi->withCommand(0x90);
+	ASSERT_EQ(2u, on.size());
+	EXPECT_EQ(60, on[0].data1());
+	EXPECT_EQ(64, on[1].data1());
+	// A beat apart: 500 ms, to the tick.
+	EXPECT_NEAR(500000.0, (double)on[1].time - on[0].time, 10000);
+	// The song's MT-32 program goes to the MT-32 as it is.
+	EXPECT_EQ((std::vector<int>{5}), midi->programs());
+	Klerm::Instrument::setNativeMT32(false);
 }

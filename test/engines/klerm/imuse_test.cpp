@@ -10,11 +10,13 @@
 #include "common/endian.h"
 #include "engines/klerm/imuse/imuse_internal.h"
 #include "engines/klerm/resource.h"
+#include "common/stream.h"
 #include "engines/klerm/saveload.h"
 #include "engines/klerm/sound.h"
 #include "sound/mididrv.h"
 #include "sound/midiparser.h"
 #include "sound/mixer.h"
+#include "test/engines/klerm/imuse_kit.h"
 #include "test/engines/klerm/klerm_target.h"
 #include "test/engines/klerm/sound_writer.h"
 #include "test/support/byte_writer.h"
@@ -40,29 +42,11 @@ namespace {
 struct Rig {
 	TestSystem system;
 	TimedRecordingMidiDriver *midi = new TimedRecordingMidiDriver;
-	IMuseInternal *engine;
-	std::map<int, std::vector<byte>> blocks;
-	byte *table[64] = {};
+	KlermTest::ImuseBench bench;
+	IMuseInternal *engine = bench.engine;
 
-	explicit Rig(int gameId = Klerm::GID_MONKEY2) {
-		engine = static_cast<IMuseInternal *>(Klerm::IMuse::create(&system, midi, nullptr));
-		engine->setBase(table);
-		engine->addSysexHandler(0x7D, gameId == Klerm::GID_SAMNMAX ? &Klerm::sysexHandlerTriggers
-		                                                          : &Klerm::sysexHandler);
-		engine->property(Klerm::IMuse::PROP_GAME_ID, gameId);
-		engine->setMusicVolume(255);
-	}
-	~Rig() {
-		engine->terminate();
-		delete engine;
-	}
-	void add(int sound, const std::vector<byte> &data) {
-		std::vector<byte> &b = blocks[sound];
-		b.resize(4);
-		WRITE_LE_UINT32(&b[0], (uint32)data.size());
-		b.insert(b.end(), data.begin(), data.end());
-		table[sound] = &b[0];
-	}
+	explicit Rig(int gameId = Klerm::GID_MONKEY2) : bench(&system, gameId, midi) {}
+	void add(int sound, const std::vector<byte> &data) { bench.add(sound, data); }
 	// Driver ticks of 10 ms; each message carries the end of its tick.
 	void run(int ticks) {
 		for (int i = 0; i < ticks; i++) {
@@ -544,4 +528,52 @@ TEST(KlermIMuse, EuphonySongsPlayTheirTracksNotesAndInstruments) {
 	data[18 + 48 + 147] = 0;
 	std::unique_ptr<MidiParser> none(Klerm::createEuphonyParser());
 	EXPECT_FALSE(none->loadMusic(data.data(), (uint32)data.size()));
+}
+
+TEST(KlermIMuse, SavedInstrumentsOfAnUnknownKindFailTheLoad) {
+	Rig rig;
+	rig.add(1, rol(songOf({60, 62})));
+	rig.engine->startSound(1);
+	rig.run(5);
+	Klerm::MemoryWriteStream out;
+	{
+		Klerm::Serializer s(0, &out, Klerm::CURRENT_VER);
+		rig.engine->save_or_load(&s, nullptr);
+	}
+	std::vector<byte> state(out.data(), out.data() + out.size());
+	// The instruments follow the engine record, the queue, the triggers, 8
+	// players of 152 bytes and 32 parts of 22; the song's part is the first.
+	const size_t instruments = 12 + 32 + 64 * 16 + 16 * 21 + 8 * 152 + 32 * 22;
+	ASSERT_LT(instruments, state.size());
+	ASSERT_EQ(Klerm::Instrument::itProgram, state[instruments]);
+	std::vector<byte> bent = state;
+	bent[instruments] = 9;
+	{
+		Common::MemoryReadStream in(bent.data(), (uint32)bent.size());
+		Klerm::Serializer s(&in, 0, Klerm::CURRENT_VER);
+		EXPECT_EQ(-1, rig.engine->save_or_load(&s, nullptr));
+		EXPECT_TRUE(s.failed());
+	}
+	EXPECT_EQ(0, rig.engine->getSoundStatus(1));
+	Common::MemoryReadStream in(state.data(), (uint32)state.size());
+	Klerm::Serializer s(&in, 0, Klerm::CURRENT_VER);
+	EXPECT_EQ(0, rig.engine->save_or_load(&s, nullptr));
+	EXPECT_EQ(1, rig.engine->getSoundStatus(1));
+}
+
+TEST(KlermIMuse, AShortTimbreMessageIsPaddedWithZeros) {
+	Rig rig;
+	rig.add(1, rol(songOf({60})));
+	rig.engine->startSound(1);
+	rig.run(1);
+	Klerm::Player *p = rig.engine->findActivePlayer(1);
+	ASSERT_TRUE(p);
+	// Manufacturer, channel 4, model, command, address, and half a name.
+	const std::vector<byte> timbre = {0x41, 0x04, 0x16, 0x12, 0x02, 0x00, 0x00, 't', 'h', 'n', 'd'};
+	p->sysEx(timbre.data(), (uint16)timbre.size());
+	Klerm::Part *part = p->getActivePart(4);
+	ASSERT_TRUE(part);
+	EXPECT_EQ(Klerm::Instrument::itRoland, part->_instrument.getType());
+	// "thnd" and six zeros is no timbre of the map: silent on General MIDI.
+	EXPECT_FALSE(part->_instrument.isValid());
 }

@@ -3,8 +3,8 @@
 
 // A small playable monkey2 for runs of the whole program: room 1 shows a
 // detailed picture with a door and the ego standing in its walk box, two
-// verbs below it, the ego says a line, a click walks the ego there, and F5
-// opens the main menu.
+// verbs below it, the ego says a line, a song plays, a click walks the ego
+// there, and F5 opens the main menu.
 //
 //   KlermTest::writeProgramGame(dir);   // then: zivezez -p <dir> monkey2
 

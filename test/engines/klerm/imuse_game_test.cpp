@@ -326,3 +326,39 @@ TEST(KlermIMuseGame, ANativeMT32GetsTheRolandSongAtItsTicks) {
 	EXPECT_EQ((std::vector<int>{5}), midi->programs());
 	Klerm::Instrument::setNativeMT32(false);
 }
+
+TEST(KlermIMuseGame, PausedSoundHoldsTheSongWhereItIs) {
+	MusicGame g;
+	ASSERT_TRUE(g.start({{1, 1, deviceSound({midiDeviceBlock("ADL ", adlibSineSong({69, 71, 72, 74}))})}}))
+		<< g.t.lastError();
+	g.e->_roomResource = 1;
+	g.play(1);
+	g.mixMono(11025);
+	Klerm::Player *p = g.imuse()->findActivePlayer(1);
+	ASSERT_TRUE(p);
+	const int beat = p->getBeatIndex();
+	g.e->_sound->pauseSounds(true);
+	g.mixMono(44100);
+	EXPECT_EQ(beat, p->getBeatIndex());
+	g.e->_sound->pauseSounds(false);
+	std::vector<int16> after = g.mixMono(11025);
+	EXPECT_GT(peakLevel(after), 1000);
+	EXPECT_EQ(beat + 1, p->getBeatIndex());
+}
+
+TEST(KlermIMuseGame, AnEarlyMonkeySongEndsTheSongBeforeIt) {
+	MusicGame g;
+	ASSERT_TRUE(g.start({{1, 1, deviceSound({midiDeviceBlock("ADL ", adlibSineSong({69, 71, 72, 74}))})},
+	                     {2, 1, deviceSound({midiDeviceBlock("ADL ", adlibSineSong({60, 62}))})}}))
+		<< g.t.lastError();
+	for (int id : {Klerm::GID_MONKEY2, Klerm::GID_MONKEY_VGA}) {
+		g.e->_game.id = id;
+		g.play(1);
+		g.play(2);
+		// Other games play both; the early versions of one game one song.
+		EXPECT_EQ(id == Klerm::GID_MONKEY2 ? 1 : 0, g.e->_imuse->getSoundStatus(1)) << id;
+		EXPECT_EQ(1, g.e->_imuse->getSoundStatus(2)) << id;
+		g.e->_sound->stopAllSounds();
+	}
+	g.e->_game.id = Klerm::GID_MONKEY2;
+}

@@ -16,17 +16,21 @@
 
 namespace Common {
 
+String toHostPath(const String &path) {
+#ifdef _WIN32
+	return path;
+#else
+	String hostPath;
+	for (const char *p = path.c_str(); *p; p++)
+		hostPath += (*p == '\\') ? '/' : *p;
+	return hostPath;
+#endif
+}
+
 FILE *openRuntimeFile(const char *path, const char *mode) {
 	if (!path || !*path)
 		return 0;
-#ifdef _WIN32
-	return fopen(path, mode);
-#else
-	String hostPath;
-	for (const char *p = path; *p; p++)
-		hostPath += (*p == '\\') ? '/' : *p;
-	return fopen(hostPath.c_str(), mode);
-#endif
+	return fopen(toHostPath(path).c_str(), mode);
 }
 
 char *getCurrentDirectory(char *buf, int size) {
@@ -351,6 +355,25 @@ uint32 File::read(void *dataPtr, uint32 dataSize) {
 	if (dataSize == 0)
 		return 0;
 	uint32 n = (uint32)fread(dataPtr, 1, dataSize, _handle);
+	if (n < dataSize)
+		_ioFailed = true;
+	return n;
+}
+
+uint32 File::readAt(uint32 offs, void *dataPtr, uint32 dataSize) {
+	if (!_handle)
+		error("File::readAt: File is not open!");
+	uint32 n = 0;
+	// The system may hand over less than asked (a signal, a file that
+	// ends): the rest is asked for again.
+	while (n < dataSize) {
+		const ssize_t got = pread(fileno(_handle), (uint8 *)dataPtr + n, dataSize - n, (off_t)offs + n);
+		if (got < 0 && errno == EINTR)
+			continue;
+		if (got <= 0)
+			break;
+		n += (uint32)got;
+	}
 	if (n < dataSize)
 		_ioFailed = true;
 	return n;

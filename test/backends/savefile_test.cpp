@@ -445,7 +445,9 @@ TEST(SavePathTest, JoinsDirectoryAndName) {
 		{ "/games/save", "game.s01", "/games/save/game.s01" },
 		{ "", "game.s01", "game.s01" },
 		{ "C:\\", "game.s01", "C:/game.s01" },
-		{ "C:\\saves", "game.s01", "C:\\saves/game.s01" },
+		// Folders stored with backslashes open on this host.
+		{ "C:\\saves", "game.s01", "C:/saves/game.s01" },
+		{ "\\games\\q\\", "queen.s00", "/games/q//queen.s00" },
 		{ "saves/", "x", "saves//x" },
 		// Never cut: a cut name would put every slot into one file.
 		{ longDir, "x", longDir + "/x" },
@@ -640,6 +642,28 @@ TEST_F(SaveFileManagerTest, SavePathFallsBackToTheGamePath) {
 			game->setVal("path", c.path);
 		conf().setActiveDomain("game");
 		EXPECT_EQ(c.expected, _manager.getSavePath()) << (c.savepath ? c.savepath : "(none)");
+	}
+}
+
+TEST_F(SaveFileManagerTest, FoldersStoredWithBackslashesSaveAndLoad) {
+	// As the launcher stored them: the save folder, or only the game's.
+	std::string windowsForm = _dir + "\\";
+	for (char &c : windowsForm)
+		if (c == '/')
+			c = '\\';
+	for (const char *key : { "savepath", "path" }) {
+		SCOPED_TRACE(key);
+		conf().loadConfigFile(_ini.c_str());
+		conf().addGameDomain("queen")->setVal(key, windowsForm.c_str());
+		conf().setActiveDomain("queen");
+		const Bytes data = pattern(300);
+		const std::string path = saveTo("queen.s00", data);
+		EXPECT_EQ(1u, filesBeside(path));
+		Common::InSaveFile *in = _manager.openForLoading("queen.s00");
+		ASSERT_NE(nullptr, in);
+		EXPECT_EQ(data, readAll(in));
+		delete in;
+		remove(path.c_str());
 	}
 }
 

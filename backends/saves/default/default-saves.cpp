@@ -94,7 +94,10 @@ Common::String joinSavePath(const char *directory, const char *filename) {
 	if (!path.empty())
 		path += '/';
 	path += filename ? filename : "";
-	return path;
+	// The launcher of earlier builds stored save and game folders with
+	// backslashes; the save, its temporary file and the rename all need the
+	// host's own form.
+	return Common::toHostPath(path);
 }
 
 Common::OutSaveFile *DefaultSaveFileManager::openForSaving(const char *filename) {

@@ -441,3 +441,54 @@ TEST(AgosFeebleInventoryTest, TheUpArrowTurnsAPageAway) {
 }
 
 } // namespace
+
+namespace {
+
+// The Puzzle Pack's oops position: a restore without a saved one changes
+// nothing; a saved one comes back (the board's picture, zone variable 999
+// times 100 + 11, redrawn); one saved while a tile still moves is none.
+TEST(AgosPuzzlePackTest, TheOopsPositionComesBackOnlyWhenItWasKept) {
+	enum { opLet = 42, opRestoreOops = 32, opSaveOops = 173, vcDelay = 12 };
+	struct Case {
+		const char *name;
+		bool save, tileMoving;
+		int restored;
+	} cases[] = { { "none kept", false, false, 9 }, { "kept", true, false, 7 }, { "kept while a tile moves", true, true, 9 } };
+	for (const Case &c : cases) {
+		TempGameDir dir("agos-oops");
+		resetEngineEnvironment(dir.path());
+		AGOS::AGOSGameDescription row = *releaseRow(AGOS::kGameIdJumble);
+		row.features |= AGOS::kFeatureOldBundle;
+		VgaZoneFiles zone;
+		zone.gameType = AGOS::kGameTypePuzzlePack;
+		zone.images = { { 111, 0, VgaScript(AGOS::kGameTypePuzzlePack).end().bytes() } };
+		VgaScript tile(AGOS::kGameTypePuzzlePack);
+		tile.op(vcDelay).byteArg(100);
+		zone.animations = { { 150, 0, tile.end().bytes() } };
+		dir.writeFile("0011.VGA", scriptsFile(zone));
+		dir.writeFile("0012.VGA", imagesFile(zone));
+		TestSystem system;
+		std::unique_ptr<AGOS::AGOSEngine> e = makeEngine(&system, &row);
+		ASSERT_NE(nullptr, e);
+		Database db(AGOS::kGameTypePuzzlePack);
+		db.strings = { "" };
+		db.item(2);
+		Script code(AGOS::kGameTypePuzzlePack);
+		code.op(opLet).word(999).word(1).op(opLet).word(5).word(7);
+		if (c.save)
+			code.op(opSaveOops);
+		code.op(opLet).word(5).word(9).op(opRestoreOops).item(2).item(2).end();
+		db.subroutines = { { 101, { Line(code) } } };
+		const std::vector<uint8_t> bytes = db.bytes();
+		Common::MemoryReadStream in(bytes.data(), (uint32)bytes.size());
+		ASSERT_TRUE(e->readGameDatabase(in)) << e->dataFault().c_str();
+		if (c.tileMoving) {
+			e->animate(4, 1, 150, 0, 0, 0);
+			e->processVgaEvents();
+		}
+		e->runSubroutine(e->getSubroutineByID(101));
+		EXPECT_EQ(c.restored, e->readVariable(5)) << c.name;
+	}
+}
+
+} // namespace

@@ -492,3 +492,49 @@ TEST(AgosPuzzlePackTest, TheOopsPositionComesBackOnlyWhenItWasKept) {
 }
 
 } // namespace
+
+namespace {
+
+// The Puzzle Pack's fast fade-in with bit 100 lays out the board: a sprite
+// for every cell of both layers whose tile variable names an image.
+TEST(AgosPuzzlePackTest, TheFadeInLaysOutTheBoardsTiles) {
+	enum { vcFastFadeIn = 63 };
+	TempGameDir dir("agos-board");
+	resetEngineEnvironment(dir.path());
+	AGOS::AGOSGameDescription row = *releaseRow(AGOS::kGameIdJumble);
+	row.features |= AGOS::kFeatureOldBundle;
+	VgaZoneFiles zone;
+	zone.gameType = AGOS::kGameTypePuzzlePack;
+	VgaScript fade(AGOS::kGameTypePuzzlePack);
+	fade.op(vcFastFadeIn);
+	zone.images = { { 101, 0, fade.end().bytes() } };
+	dir.writeFile("0011.VGA", scriptsFile(zone));
+	dir.writeFile("0012.VGA", imagesFile(zone));
+	TestSystem system;
+	std::unique_ptr<AGOS::AGOSEngine> e = makeEngine(&system, &row);
+	ASSERT_NE(nullptr, e);
+	e->writeVariable(999, 1);
+	e->writeVariable(1000 + 25, 150);
+	e->writeVariable(1300 + 7, 160);
+	e->writeVariable(1000 + 3, 99);
+	e->changeBitFlag(100, 1);
+	e->setImage(101, true);
+	struct Tile {
+		uint16_t id;
+		int16_t image, x, y;
+	} tiles[] = { { 1025, 150, 5 * 32, 32 }, { 1307, 160, 7 * 32, 0 } };
+	ASSERT_EQ(2u, e->vgaSpriteCount()) << "image 99 is an empty cell";
+	for (const Tile &t : tiles) {
+		const AGOS::VgaSprite *s = e->vgaSprites();
+		while (s->id && s->id != t.id)
+			s++;
+		ASSERT_EQ(t.id, s->id);
+		EXPECT_EQ(t.image, s->image) << t.id;
+		EXPECT_EQ(t.x, s->x) << t.id;
+		EXPECT_EQ(t.y, s->y) << t.id;
+		EXPECT_EQ(4, s->priority) << t.id;
+		EXPECT_EQ(1, s->zoneNum) << t.id;
+	}
+}
+
+} // namespace

@@ -107,7 +107,7 @@ void BM_CineUnpack(benchmark::State &state) {
 	if (out != expected)
 		state.SkipWithError("the room did not come back");
 	state.SetBytesProcessed(state.iterations() * (int64_t)out.size());
-	state.SetLabel("64000-byte room, goal: within 10x of a memory copy");
+	state.SetLabel("64000-byte room, goal: within 15x of a memory copy");
 }
 BENCHMARK(BM_CineUnpack)->Unit(benchmark::kMicrosecond);
 

@@ -1,5 +1,7 @@
 // The archive unpacker on a packed background picture: MB/s of output,
-// beside a plain copy of the same bytes.
+// beside a plain copy of the same bytes. The format bounds the speed (a
+// flag byte per eight items, references of 3 to 18 bytes into a 4 KiB
+// window), so the goal is in MB/s: at least 1.5 GB/s of output.
 
 #include <benchmark/benchmark.h>
 
@@ -44,6 +46,7 @@ void BM_GobUnpackData(benchmark::State &state) {
 		benchmark::DoNotOptimize(out.data());
 	}
 	state.SetBytesProcessed(state.iterations() * out.size());
+	state.SetLabel("goal: at least 1.5 GB/s");
 }
 BENCHMARK(BM_GobUnpackData);
 

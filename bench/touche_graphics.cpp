@@ -11,6 +11,7 @@
 #include "engines/touche/touche.h"
 #include "test/engines/touche/data_writer.h"
 #include "test/engines/touche/rig.h"
+#include "test/support/system_reads.h"
 
 #include <stdio.h>
 #include <string.h>
@@ -46,29 +47,17 @@ void BM_ToucheUnpackImage(benchmark::State &state) {
 }
 BENCHMARK(BM_ToucheUnpackImage)->Unit(benchmark::kMicrosecond);
 
-// Read system calls the process made so far.
-long readCalls() {
-	FILE *f = fopen("/proc/self/io", "r");
-	long n = -1;
-	char line[128];
-	while (f && fgets(line, sizeof(line), f))
-		if (sscanf(line, "syscr: %ld", &n) == 1)
-			break;
-	if (f)
-		fclose(f);
-	return n;
-}
-
 // The room's backdrop through the loader, from the data file on disk: its
 // offset, one read of the packed picture, the unpacking.
 void BM_ToucheLoadBackdrop(benchmark::State &state) {
 	ToucheFixture::Rig rig;
 	Touche::ToucheEngine *e = rig.engine.get();
+	const long base = systemReadCalls(), asking = systemReadCalls() - base;
 	long calls = 0;
 	for (auto _ : state) {
-		const long before = readCalls();
+		const long before = systemReadCalls();
 		e->res_loadBackdrop(0);
-		calls += readCalls() - before - 1;  // less the /proc read itself
+		calls += systemReadCalls() - before - asking;
 		benchmark::DoNotOptimize(e->_backdropPixels);
 	}
 	if (e->_backdropPixels[5 * e->_backdropWidth + 700] != ToucheFixture::fixtureBackdropPixel(700, 5))

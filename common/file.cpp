@@ -360,6 +360,25 @@ uint32 File::read(void *dataPtr, uint32 dataSize) {
 	return n;
 }
 
+uint32 File::readAt(uint32 offs, void *dataPtr, uint32 dataSize) {
+	if (!_handle)
+		error("File::readAt: File is not open!");
+	uint32 n = 0;
+	// The system may hand over less than asked (a signal, a file that
+	// ends): the rest is asked for again.
+	while (n < dataSize) {
+		const ssize_t got = pread(fileno(_handle), (uint8 *)dataPtr + n, dataSize - n, (off_t)offs + n);
+		if (got < 0 && errno == EINTR)
+			continue;
+		if (got <= 0)
+			break;
+		n += (uint32)got;
+	}
+	if (n < dataSize)
+		_ioFailed = true;
+	return n;
+}
+
 uint32 File::write(const void *dataPtr, uint32 dataSize) {
 	if (!_handle)
 		error("File::write: File is not open!");

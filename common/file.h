@@ -90,6 +90,11 @@ public:
 	// SEEK_END adds the offset to the size, as the runtime library does.
 	void seek(int32 offs, int whence = SEEK_SET) override;
 	uint32 read(void *dataPtr, uint32 dataSize) override;
+	// Reads dataSize bytes at offs of a file open for reading in one
+	// request to the system, past the runtime library's buffer (which
+	// splits a large read into several); the position stays where it was.
+	// Fewer bytes than asked set the failure state.
+	uint32 readAt(uint32 offs, void *dataPtr, uint32 dataSize);
 	// Returns the count asked for even after a short write; the failure
 	// state carries it.
 	uint32 write(const void *dataPtr, uint32 dataSize) override;

@@ -76,9 +76,10 @@ void reportUnreadableDirectory(const FilesystemNode &dir) {
 }
 
 bool BrowserDialog::refreshListing() {
-	const Common::String path = _dir.isValid() ? _dir.path() : Common::String();
+	// Shown and stored as the host names it.
+	const Common::String path = Common::toHostPath(_dir.isValid() ? _dir.path() : Common::String());
 	_pathText->setLabel(path);
-	Common::ConfigManager::instance().set("browser_lastpath", Common::toHostPath(path));
+	Common::ConfigManager::instance().set("browser_lastpath", path);
 
 	_entries.clear();
 	const bool listed = _dir.listDir(_entries, _directoriesOnly ? FilesystemNode::kListDirectoriesOnly : FilesystemNode::kListAll);

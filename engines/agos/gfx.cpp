@@ -232,6 +232,12 @@ void AGOSEngine::prepareImageDraw(int16 image, uint16 palette, int16 x, int16 y,
 	const uint32 imagesSize = _zoneImages ? (uint32)(_zoneImagesEnd - _zoneImages) : 0;
 	BitmapEntry bitmap;
 	if (!readBitmapEntry((uint16)image, bitmap)) {
+		// An images file without a single entry is an empty or damaged file:
+		// the room would stay black under the pointer.
+		if (imagesSize < 8) {
+			const Common::String file = (getFeatures() & kFeatureOldBundle) ? vgaFileName(_imagesZoneNum, 2) : Common::String("the game file");
+			error("prepareImageDraw: the images file of zone %d (%s) holds no image", _imagesZoneNum, file.c_str());
+		}
 		warning("prepareImageDraw: image %d is not in zone %d", image, _vgaScriptZone);
 		return;
 	}

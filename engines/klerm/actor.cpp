@@ -146,6 +146,8 @@ void Actor::initActor(int mode) {
 	_talkAnimScript = _walkAnimScript = 0;
 	_layer = 0;
 	_drawToBackground = false;
+	_mirrorFlip = false;
+	_heDrawOffsetX = _heDrawOffsetY = 0;
 	_clipRect = _vm->_defaultActorClip;
 	// From version 7 an actor starts with the classes of object 0.
 	if (_vm->_classData && _actorNum < _vm->_numGlobalObjects)
@@ -489,7 +491,7 @@ void Actor::drawActorCostume() {
 		return;
 	_redrawNeeded = false;
 	setScaleFromBox();
-	ClassicCostumeRenderer *bcr = _vm->_costumeRenderer;
+	BaseCostumeRenderer *bcr = _vm->_costumeRenderer;
 	bcr->_drawActorNum = _actorNum;
 	int drawX = _position.x, drawY = _position.y - _elevation;
 	if (_vm->_game.version < 3) {
@@ -1383,6 +1385,9 @@ void KlermEngine::processActors() {
 			a->tickAnimation();
 		}
 	}
+	// What the AKOS steps asked for waits until every actor is drawn.
+	if (_game.features & GF_NEW_COSTUMES)
+		akos_processQueue();
 }
 
 int Actor::getAnimVar(int n) const {

@@ -858,7 +858,9 @@ int KlermEngine::loadResource(int type, int index) {
 	if (start > _fileHandle->size() || _fileHandle->size() - start < headerSize)
 		error("%s %d lies past the end of file %s", _res->label[type], index, _fileHandle->name());
 	_fileHandle->seek(start, SEEK_SET);
-	if (type == rtSound)
+	// The earliest versions keep their sounds as they are; from version 3
+	// a sound holds versions for the devices.
+	if (type == rtSound && _game.version >= 3)
 		return (_game.features & GF_SMALL_HEADER) ? readSoundResourceSmallHeader(index) : readSoundResource(index);
 
 	uint32 size;
@@ -1032,6 +1034,13 @@ int KlermEngine::getResourceDataSize(const byte *ptr) const {
 	if (_game.features & GF_SMALL_HEADER)
 		return READ_LE_UINT32(ptr) - _resourceHeaderSize;
 	return READ_BE_UINT32(ptr - 4) - _resourceHeaderSize;
+}
+
+int KlermEngine::subBlockDataSize(const byte *data) const {
+	// The small-header sub-blocks' sizes stand before their tags.
+	if ((_game.features & GF_SMALL_HEADER) && !(_game.features & GF_OLD_BUNDLE))
+		return (int)READ_LE_UINT32(data - kSmallHeaderBlockSize) - kSmallHeaderBlockSize;
+	return getResourceDataSize(data);
 }
 
 void KlermEngine::dumpResourceToFile(const char *prefix, int index, const byte *data, int length) {

@@ -36,8 +36,8 @@ class BaseKlermFile;
 class Serializer;
 struct SaveInfos;
 class CharsetRenderer;
-class ClassicCostumeLoader;
-class ClassicCostumeRenderer;
+class BaseCostumeLoader;
+class BaseCostumeRenderer;
 class KlermDebugger;
 class MainMenuDialog;
 class PauseDialog;
@@ -368,7 +368,16 @@ public:
 	int getInventoryCount(int owner) const;
 	int findInventory(int owner, int idx) const;
 	int findObject(int x, int y) const;
+	// The size of the data of a sub-block findResourceData found.
+	int subBlockDataSize(const byte *data) const;
 	const byte *getObjectCodePointer(int obj);
+	// The size of an object's code block by the game's header form.
+	uint32 codeBlockSize(const byte *block) const;
+	// The bytes an image of the current room may take.
+	uint32 imageSizeInRoom(const byte *image);
+	// The verb tables of the small-header and old-bundle code blocks.
+	uint32 findVerbHandlerOffsetOld(const byte *code, int entry);
+	void findObjectInOldRoom(FindObjectInRoom *fo, byte what, int id, int room);
 	uint32 getObjectCodeOffset(int obj) const;
 	uint32 findVerbHandlerOffset(int obj, int entry);
 	void runObjectScript(int object, int entry, bool freezeResistant, bool recursive, const int *args, int slot = -1,
@@ -426,6 +435,8 @@ public:
 	void setActorRedrawFlags();
 	void resetActorBackgrounds();
 	virtual void processActors();
+	// The AKOS costumes' requests of a frame; nothing before version 6.
+	virtual void akos_processQueue() {}
 	void walkActors();
 	// Queues the sound of the first actor in the room whose costume asked
 	// for one; the other actors' requests are dropped.
@@ -474,6 +485,9 @@ public:
 	virtual void setPalColor(int index, int r, int g, int b);
 	virtual void setPaletteFromPtr(const byte *ptr, int numcolor = -1);
 	const byte *getRoomPalette(int index, int room);
+	// Palette index of a room's PALS block (versions 6 and later); null when
+	// it has none of that number.
+	const byte *getPaletteFromWrap(const byte *pals, int index);
 	void setCurrentPalette(int index);
 	void initColorCycles(const byte *ptr, const byte *end);
 	void stopCycle(int n);
@@ -516,6 +530,9 @@ public:
 	// Room change.
 	void startScene(int room, int actor, int objectNr);
 	virtual void initRoomSubBlocks();
+	// Clears the sub-block offsets; the current room's data (fatal when
+	// it is not there).
+	const byte *beginRoomSubBlocks();
 	virtual void resetRoomSubBlocks();
 	void runEntryScript();
 	void runExitScript();
@@ -572,6 +589,13 @@ public:
 	int convertNestedMessage(const byte *msg, byte *dst, int dstSize);
 	bool handleNextCharsetCode(Actor *a, int *code);
 	virtual void CHARSET_1();
+	// The subtitle queue of versions 7 and 8; nothing before.
+	virtual void addSubtitleToQueue(const byte *text, const Common::Point &pos, byte color, byte charset) {}
+	virtual void clearSubtitleQueue() {}
+	virtual void processSubtitleQueue() {}
+	enum { kSubtitleLineSize = 200 };
+	// Queues the gathered line, when there is one, and empties it.
+	void queueSubtitleLine(byte *line, int &length, const Common::Point &pos);
 	void restoreCharsetBg();
 	// The spacing of text lines: text slot 0's when it sets one.
 	int talkLineHeight(int fontHeight) const;
@@ -680,6 +704,9 @@ public:
 	int32 _musicType;
 	byte _nativeMT32, _enableGS;
 	void setupMusic(int midiFlags);
+	// The MIDI music engine and its drivers, for the games that use it.
+	void createMusicEngine(int driver, int midiFlags);
+	void saveOrLoadCDStatus(Serializer *s);
 	// Two early games' native MIDI needs a data upgrade: without its file
 	// the player is told so and AdLib plays.
 	void checkRolandUpgrade();
@@ -820,8 +847,8 @@ public:
 	// it.
 	Common::Rect _defaultActorClip;
 	Actor *_drawOrder[80];
-	ClassicCostumeLoader *_costumeLoader;
-	ClassicCostumeRenderer *_costumeRenderer;
+	BaseCostumeLoader *_costumeLoader;
+	BaseCostumeRenderer *_costumeRenderer;
 
 	// Sentences.
 	struct SentenceTab {
@@ -1145,6 +1172,9 @@ public:
 	void readMAXS(int blockSize) override;
 	void loadCharset(int no) override;
 	void resetKlerm() override;
+	void resetRoomObject(ObjectData *od, const byte *room) override;
+	// The rooms' objects: code blocks and images of two-letter tags.
+	void resetRoomObjects() override;
 	// Opens the file of charset no (0 to last) named by the pattern and
 	// the number; a missing file is fatal.
 	void openCharsetFile(int no, int last, const char *pattern, int fileNumber, Common::File &file);
@@ -1170,6 +1200,13 @@ public:
 	// The old bundle: fixed layout, byte counts, split directories.
 	void readIndexFile() override;
 	void readResTypeList(int id) override;
+	// Its rooms carry no block tags: a header of offsets, the objects'
+	// offset table and the boxes at fixed places.
+	void initRoomSubBlocks() override;
+	void resetRoomSubBlocks() override;
+	void resetRoomObjects() override;
+	// Where the offset table of the room's objects starts.
+	int objectTableOffset() const { return _game.version <= 2 ? 28 : 29; }
 	// The counts, then the objects of that many bytes each and the four
 	// split lists; the magic has been read.
 	void readSplitIndex(int objectRecordSize);
@@ -1189,6 +1226,120 @@ public:
 	void resetVariables() override;
 	void readClassicIndexFile();
 	void readEnhancedIndexFile();
+
+	// The opcode set of versions 1 and 2: byte variable numbers, objects'
+	// four state bits, 16-bit comparisons, 7-bit texts.
+	void setupOpcodes() override;
+	void executeOpcode(byte i) override;
+	const char *getOpcodeName(byte i) override;
+	int fetchVariableValue() override;
+	void fetchResultVarNumber() override;
+	int readVar(uint var) override;
+	void writeVar(uint var, int value) override;
+	void decodeParseString() override;
+	void runInventoryScript(int i) override;
+	virtual void resetSentence();
+	virtual void setObjectStateBits(int bits);
+	virtual void clearObjectStateBits(int bits);
+	virtual void jumpUnlessStateBits(int bits);
+	virtual void jumpIfStateBits(int bits);
+	void fetchResultVarNumberIndirect();
+	// The interface shown (0x20 sentence line, 0x40 inventory, 0x80
+	// verbs; 0x10 cursor on the NES), from a command byte.
+	void setUserState(byte state);
+	// A global variable number a script writes directly: checked as a
+	// write through writeVar is.
+	int checkedVariable(int var, const char *label) const;
+	// The bit of a bit flag packed into the global variables.
+	int bitFlagVariable(int n, const char *label) const;
+	void drawSentenceLine();
+	void compare(int condition);
+
+	void o2_actorFromPos();
+	void o2_actorOps();
+	void o2_add();
+	void o2_addIndirect();
+	void o2_assignVarByte();
+	void o2_assignVarWordIndirect();
+	void o2_beginOverride();
+	void o2_chainScript();
+	void o2_clearState01();
+	void o2_clearState02();
+	void o2_clearState04();
+	void o2_clearState08();
+	void o2_cursorCommand();
+	void o2_cutscene();
+	void o2_delay();
+	void o2_doSentence();
+	void o2_drawObject();
+	void o2_drawSentence();
+	void o2_dummy();
+	void o2_endCutscene();
+	void o2_findObject();
+	void o2_getActorElevation();
+	void o2_getActorWalkBox();
+	void o2_getActorX();
+	void o2_getActorY();
+	void o2_getBitVar();
+	void o2_getObjPreposition();
+	void o2_ifClassOfIs();
+	void o2_ifNotState01();
+	void o2_ifNotState02();
+	void o2_ifNotState04();
+	void o2_ifNotState08();
+	void o2_ifState01();
+	void o2_ifState02();
+	void o2_ifState04();
+	void o2_ifState08();
+	void o2_isGreater();
+	void o2_isGreaterEqual();
+	void o2_isLess();
+	void o2_isLessEqual();
+	void o2_lights();
+	void o2_loadRoomWithEgo();
+	void o2_panCameraTo();
+	void o2_pickupObject();
+	void o2_putActor();
+	void o2_putActorAtObject();
+	void o2_putActorInRoom();
+	void o2_resourceRoutines();
+	void o2_restart();
+	void o2_roomOps();
+	void o2_setActorElevation();
+	void o2_setBitVar();
+	void o2_setBoxFlags();
+	void o2_setCameraAt();
+	void o2_setObjPreposition();
+	void o2_setOwnerOf();
+	void o2_setState01();
+	void o2_setState02();
+	void o2_setState04();
+	void o2_setState08();
+	void o2_startScript();
+	void o2_stopScript();
+	void o2_subIndirect();
+	void o2_subtract();
+	void o2_switchCostumeSet();
+	void o2_verbOps();
+	void o2_waitForActor();
+	void o2_waitForMessage();
+	void o2_waitForSentence();
+	void o2_walkActorTo();
+	void o2_walkActorToObject();
+
+	uint16 _userState;
+	byte _sentenceBuf[256];
+
+	// The inventory in the verb area: four items, two arrows and the
+	// sentence line, each a box that lights up under the mouse.
+	void resetKlerm() override;
+	void initMouseOverBoxes();
+	void initMouseOverBoxesNES();
+	void drawInventoryArea();
+	void highlightInventoryBox(Common::Point point);
+	void clickInventoryArea(int x, int y);
+	void handleMouseOver(bool updateInventory) override;
+	void setMouseOverBox(int box, int top, int left, int bottom, int right, byte color, byte highlightColor);
 
 	// The cross-hairs of versions 0 to 2, drawn in the colour of n.
 	void setBuiltinCursor(int n) override;
@@ -1240,6 +1391,8 @@ public:
 	// Moves the script position by a signed word when cond holds, else
 	// skips the word.
 	void jumpIf(bool cond);
+	// Moves the script position; out of the script's code is fatal.
+	void moveScriptPointer(int offset);
 	// Strings are arrays from version 6 on: their text starts after the
 	// array header.
 	byte *getStringAddress(int index) override;
@@ -1281,6 +1434,26 @@ public:
 	int getDistanceBetween(bool isObj1, int a, int b, bool isObj2, int c, int d);
 	int getObjNewDir(int obj);
 	void reputAllActors();
+
+	// The held state of a key; some keys of the extended keyboard answer
+	// for several key codes.
+	int getKeyState(int key);
+	// Kernel function 107 of versions 6 and 7: the actor's horizontal
+	// scale, -1 for none.
+	void kernelSetActorScale(int act, int scale);
+	// The game within tentacle is a game of its own here.
+	void startManiac();
+
+	// The requests of the AKOS steps, carried out after the frame's actors
+	// are drawn, the newest first; entries 1 to 31.
+	struct AkosQueueEntry {
+		int16 cmd, actor, param1, param2;
+	};
+	enum { kAkosQueueEntries = 32 };
+	AkosQueueEntry _akosQueue[kAkosQueueEntries];
+	int16 _akosQueuePos;
+	void akos_queCommand(int cmd, Actor *a, int param1, int param2);
+	void akos_processQueue() override;
 
 	// What an unbuilt handler says before the game stops.
 	[[noreturn]] void opcodeNotBuilt(const char *name);
@@ -1454,6 +1627,17 @@ public:
 	// Ctrl+T steps through speech, speech with subtitles and subtitles.
 	void processKeyboard(int keycode) override;
 
+	// Blast objects and texts (blast.cpp): drawn over the finished frame,
+	// removed before the next.
+	void enqueueObject(int obj, int x, int y, int width, int height, int scaleX, int scaleY, int image, int mode);
+	void drawBlastObjects();
+	void drawBlastObject(const BlastObject &bo);
+	void removeBlastObjects();
+	void enqueueBlastText(const byte *msg, int x, int y, int color, int charset, bool center);
+	void drawBlastTexts();
+	void clearBlastTexts();
+	void drawDirtyScreenParts() override;
+
 	enum { kBlastObjects = 200, kBlastTexts = 50 };
 	BlastObject _blastObjectQueue[kBlastObjects];
 	int32 _blastObjectQueuePos;
@@ -1472,6 +1656,20 @@ public:
 
 	// The version key, and the skip key ending a movie or a cutscene.
 	void processKeyboard(int keycode) override;
+
+	void o6_kernelSetFunctions() override;
+	// Kernel function 6: a movie (mode 0) or an action sequence.
+	void playMovieOrSequence(int mode);
+	// Frames a second of the movies; 0 until the scripts set it.
+	int32 _movieFrameRate;
+	// The rows between the lines of a verb that wraps (version 8).
+	int32 _verbLineSpacing;
+	void saveOrLoad(Serializer *s) override;
+
+	// The talk text's lines, turned into blast texts every frame.
+	void addSubtitleToQueue(const byte *text, const Common::Point &pos, byte color, byte charset) override;
+	void clearSubtitleQueue() override;
+	void processSubtitleQueue() override;
 
 	enum { kSubtitleLines = 20 };
 	SubtitleEntry _subtitleQueue[kSubtitleLines];
@@ -1545,6 +1743,11 @@ public:
 	KlermEngine_v70he(OSystem *syst, const DetectorResult &dr);
 
 	~KlermEngine_v70he() override;
+
+	// The index's global objects with their rooms, and the rooms' offsets
+	// from the index (he/resource_he.cpp).
+	void readGlobalObjects() override;
+	void readRoomOffsets() override;
 
 	// The larger arrow of the HE games, in colours of its own.
 	void setDefaultCursor() override;

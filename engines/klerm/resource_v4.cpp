@@ -74,7 +74,12 @@ void KlermEngine_v4::readIndexFile() {
 		// The object block of this release carries 32 bytes its size leaves out.
 		if (tag == tagOf('0', 'O') && townsIndy)
 			blockSize += 32;
-		_fileHandle->seek((int32)blockSize - 8, SEEK_CUR);
+		// A size past the file ends the count; one that would wrap around
+		// would step back for ever.
+		const uint64 next = (uint64)_fileHandle->pos() + blockSize - 8;
+		if (next >= _fileHandle->size())
+			break;
+		_fileHandle->seek((int32)next, SEEK_SET);
 	}
 	_fileHandle->clearIOFailed();
 	_fileHandle->seek(0, SEEK_SET);

@@ -2327,8 +2327,8 @@ void KlermEngine_v5::o5_soundKludge() {
 	}
 	int args[kNumScriptArguments];
 	memset(args, 0, sizeof(args));
-	fetchArgumentList(args);
-	// The sound machine takes these commands; without one they go.
+	const int num = fetchArgumentList(args);
+	_sound->soundKludge(args, num);
 }
 
 void KlermEngine_v5::o5_getDist() {

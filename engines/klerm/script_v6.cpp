@@ -2,6 +2,7 @@
 // expressions, jumps, script control, delays and the script arrays.
 
 #include "common/codes.h"
+#include "common/config-manager.h"
 #include "common/debug.h"
 #include "common/endian.h"
 #include "common/util.h"
@@ -186,7 +187,13 @@ void KlermEngine_v6::popObjectWithRoom(int *object, int *room) {
 void KlermEngine_v6::jumpIf(bool cond) {
 	const int offset = fetchScriptWordSigned();
 	if (cond)
-		_scriptPointer += offset;
+		moveScriptPointer(offset);
+}
+
+void KlermEngine_v6::moveScriptPointer(int offset) {
+	if (offset < _scriptOrgPointer - _scriptPointer || offset > _scriptEnd - _scriptPointer)
+		error("Script %d jumps outside its code", vm_slot[_currentScript].number);
+	_scriptPointer += offset;
 }
 
 // Pushes and variables.
@@ -1892,7 +1899,7 @@ void KlermEngine_v6::o6_wait() {
 		const Actor *a = derefActor(pop(), "o6_wait:168");
 		waiting = a->_walkState != 0 && (_game.version < 7 || a->inCurrentRoom());
 		if (waiting) {
-			_scriptPointer += offset;
+			moveScriptPointer(offset);
 			o6_breakHere();
 		}
 		return;
@@ -1901,7 +1908,7 @@ void KlermEngine_v6::o6_wait() {
 		const int offset = fetchScriptWordSigned();
 		const Actor *a = derefActor(pop(), "o6_wait:226");
 		if (a->inCurrentRoom() && a->_redrawNeeded) {
-			_scriptPointer += offset;
+			moveScriptPointer(offset);
 			o6_breakHere();
 		}
 		return;
@@ -1914,7 +1921,7 @@ void KlermEngine_v6::o6_wait() {
 			act = _curActor;
 		const Actor *a = derefActor(act, "o6_wait:232b");
 		if (a->inCurrentRoom() && (a->_walkState & kWalkTurning)) {
-			_scriptPointer += offset;
+			moveScriptPointer(offset);
 			o6_breakHere();
 		}
 		return;
@@ -2126,10 +2133,9 @@ void KlermEngine_v6::o6_isSoundRunning() {
 }
 
 void KlermEngine_v6::o6_soundKludge() {
-	int list[kCharsetColors];
-	getStackList(list, kCharsetColors);
-	// The music engine that takes these commands is not there yet: the
-	// command ends here.
+	int list[kCharsetColors] = {};
+	const int num = getStackList(list, kCharsetColors);
+	_sound->soundKludge(list, num);
 	if (_game.id == GID_CMI && _roomResource == 11 && _currentScript != 0xFF &&
 	    vm_slot[_currentScript].number == 2016 && _scriptPointer < _scriptEnd && *_scriptPointer == 0x66) {
 		debug(3, "Working around script bug in room-11-2016");
@@ -2146,6 +2152,7 @@ const int kBoxLists = 65;
 const int kUntouchable = 32;
 const int kClassSetBit = 0x80;
 const int kStampActors = 30;
+const int kUnscaledBlast = 255;
 
 } // End of anonymous namespace
 
@@ -2461,18 +2468,277 @@ void KlermEngine_v6::o6_setBoxSet() {
 		reputAllActors();
 }
 
-// Not built yet.
-
 void KlermEngine_v6::o6_drawBlastObject() {
-	opcodeNotBuilt("o6_drawBlastObject");
+	int ignored[kClassLists];
+	getStackList(ignored, kClassLists);
+	const int height = pop();
+	const int width = pop();
+	const int y = pop();
+	const int x = pop();
+	enqueueObject(pop(), x, y, width, height, kUnscaledBlast, kUnscaledBlast, 1, 0);
+}
+
+// The kernel functions.
+
+namespace {
+
+const int kKernelArguments = 30;
+
+// Keys of the extended keyboard that more than one key code answers for.
+const struct KeyAlias {
+	int key;
+	int aliases[3];
+} kKeyAliases[] = {
+	{327, {263, 277, 0}}, {328, {264, 273, 56}}, {329, {265, 280, 0}}, {331, {260, 276, 52}},
+	{333, {262, 275, 54}}, {335, {257, 279, 0}}, {336, {258, 274, 50}}, {337, {259, 281, 0}},
+};
+
+// Version 7's movie frame rate unless the scripts set one, and the file
+// that always plays at it.
+const int kDefaultMovieRate = 14;
+
+// Version 7's cursor state freeze and version 6's.
+const int kV6KernelFreeze = 128, kV7KernelFreeze = 2;
+
+} // End of anonymous namespace
+
+void KlermEngine_v6::startManiac() {
+	displayMessage(0, "%s", "The game within the game does not start from here: add it as a game of its own.");
+}
+
+int KlermEngine_v6::getKeyState(int key) {
+	for (const KeyAlias &k : kKeyAliases) {
+		if (k.key != key)
+			continue;
+		for (int alias : k.aliases) {
+			if (alias && _keyDownTable[alias])
+				return 1;
+		}
+		return 0;
+	}
+	return key >= 0 && key < (int)sizeof(_keyDownTable) && _keyDownTable[key] ? 1 : 0;
 }
 
 void KlermEngine_v6::o6_kernelGetFunctions() {
-	opcodeNotBuilt("o6_kernelGetFunctions");
+	int args[kKernelArguments];
+	getStackList(args, kKernelArguments);
+	switch (args[0]) {
+	case 113: {
+		const VirtScreen &vs = _virtscr[kMainVirtScreen];
+		const int x = args[1], y = args[2];
+		if (x < 0 || y < 0 || x >= vs.w || y >= vs.h || x + vs.xstart >= vs.pitch)
+			push(0);
+		else
+			push(vs.getPixels(x, y)[0]);
+		break;
+	}
+	case 115:
+		push(findBoxAtPoint(args[1], args[2]));
+		break;
+	case 116:
+		push(isPointInBox(args[3], args[1], args[2]));
+		break;
+	case 206:
+		push(remapPaletteColor(args[1], args[2], args[3], -1));
+		break;
+	case 207:
+	case 208:
+	case 209:
+	case 210: {
+		const int i = getObjectIndex(args[1]);
+		if (i < 0)
+			error("Assertion failed i (%s, %d)", __FILE__, __LINE__);
+		const ObjectData &od = _objs[i];
+		const int values[4] = {(int16)od.x, (int16)od.y, (uint16)od.width, (uint16)od.height};
+		push(values[args[0] - 207]);
+		break;
+	}
+	case 211:
+		push(getKeyState(args[1]));
+		break;
+	case 212:
+		push(derefActor(args[1], "o6_kernelGetFunctions:212")->_currentAnim);
+		break;
+	case 213:
+	case 214: {
+		const int slot = getVerbSlot(args[1], 0);
+		push(args[0] == 213 ? _verbs[slot].rect.left : _verbs[slot].rect.top);
+		break;
+	}
+	case 215: {
+		const int box = args[1];
+		if (box >= 0 && box < kNumBoxDirectionFlags && (_boxDirectionFlags[box] & 0xFF) == 0xC0)
+			push(_boxDirectionFlags[box]);
+		else
+			push(getBoxFlags(box));
+		break;
+	}
+	default:
+		error("o6_kernelGetFunctions: default case %d", args[0]);
+	}
+}
+
+void KlermEngine_v6::kernelSetActorScale(int act, int scale) {
+	Actor *a = derefActor(act, "o6_kernelSetFunctions: 107");
+	a->_scaleH = scale == -1 ? 255 : (byte)scale;
+	a->_redrawNeeded = true;
 }
 
 void KlermEngine_v6::o6_kernelSetFunctions() {
-	opcodeNotBuilt("o6_kernelSetFunctions");
+	int args[kKernelArguments];
+	const int num = getStackList(args, kKernelArguments);
+	switch (args[0]) {
+	case 3:
+		break;
+	case 4:
+		grabCursor(args[1], args[2], args[3] - args[1], args[4] - args[2]);
+		break;
+	case 5:
+		fadeOut(args[1]);
+		break;
+	case 6:
+		_fullRedraw = true;
+		redrawBackgroundAreas();
+		setActorRedrawFlags();
+		processActors();
+		fadeIn(args[1]);
+		break;
+	case 8:
+		startManiac();
+		break;
+	case 9:
+		killAllScriptsExceptCurrent();
+		break;
+	case 104:
+		nukeFlObjects(args[2], args[3]);
+		break;
+	case 107:
+		kernelSetActorScale(args[1], args[2]);
+		break;
+	case 108:
+	case 109:
+		if (num != 6)
+			error("o6_kernelSetFunctions sub op %d: expected 6 params but got %d", args[0], num);
+		buildShadowPalette(args[3], args[4], args[5], args[1], args[2], 0, 256);
+		break;
+	case 110:
+		clearDrawBuffer();
+		break;
+	case 111:
+		derefActor(args[1], "o6_kernelSetFunctions: 111")->_shadowKind = (byte)(args[2] + args[3]);
+		break;
+	case 112:
+		buildShadowPalette(args[3], args[4], args[5], args[1], args[2], args[6], args[7]);
+		break;
+	case 114:
+		if (_game.id != GID_SAMNMAX)
+			error("stub o6_kernelSetFunctions_114()");
+		markPaletteRangeDirty(0, 255);
+		break;
+	case 117:
+		freezeScripts(kV6KernelFreeze);
+		break;
+	case 119:
+		enqueueObject(args[1], args[2], args[3], args[4], args[5], args[6], args[7], args[8], 0);
+		break;
+	case 120:
+		swapPalColors(args[1], args[2]);
+		break;
+	case 122:
+		// No music engine answers the command yet.
+		VAR(VAR_SOUNDRESULT) = 0;
+		break;
+	case 123:
+		copyPalColor(args[2], args[1]);
+		break;
+	case 124:
+		_saveSound = args[1];
+		break;
+	default:
+		error("o6_kernelSetFunctions: default case %d (param count %d)", args[0], num);
+	}
+}
+
+void KlermEngine_v7::o6_kernelSetFunctions() {
+	int args[kKernelArguments];
+	const int num = getStackList(args, kKernelArguments);
+	switch (args[0]) {
+	case 4:
+		grabCursor(args[1], args[2], args[3] - args[1], args[4] - args[2]);
+		break;
+	case 6:
+		playMovieOrSequence(args[1]);
+		break;
+	case 12:
+		setCursorFromImg(args[1], (uint)-1, args[2]);
+		break;
+	case 13:
+		derefActor(args[1], "o6_kernelSetFunctions:13")->remapActorPalette(args[2], args[3], args[4], -1);
+		break;
+	case 14:
+		derefActor(args[1], "o6_kernelSetFunctions:14")->remapActorPalette(args[2], args[3], args[4], args[5]);
+		break;
+	case 15:
+		_movieFrameRate = args[1];
+		break;
+	case 16:
+	case 17: {
+		const byte *text = getStringAddressVar(VAR_BLAST_TEXT_STRING);
+		if (text)
+			enqueueBlastText(text, args[3], args[4], (byte)args[2], (byte)args[1], args[0] == 16);
+		break;
+	}
+	case 20:
+		break;
+	case 107:
+		kernelSetActorScale(args[1], args[2]);
+		break;
+	case 108:
+		setShadowPalette(args[1], args[2], args[3], args[4], args[5], args[6]);
+		break;
+	case 109:
+		setShadowPalette(0, args[1], args[2], args[3], args[4], args[5]);
+		break;
+	case 114:
+		error("o6_kernelSetFunctions: stub114()");
+	case 117:
+		freezeScripts(kV7KernelFreeze);
+		break;
+	case 118:
+		enqueueObject(args[1], args[2], args[3], args[4], args[5], args[6], args[7], args[8], 3);
+		break;
+	case 119:
+		enqueueObject(args[1], args[2], args[3], args[4], args[5], args[6], args[7], args[8], 0);
+		break;
+	case 124:
+		_saveSound = args[1];
+		break;
+	case 215:
+		Common::ConfigManager::instance().set("subtitles", args[1] != 0);
+		break;
+	default:
+		error("o6_kernelSetFunctions: default case %d (param count %d)", args[0], num);
+	}
+}
+
+void KlermEngine_v7::playMovieOrSequence(int mode) {
+	if (_movieFrameRate == 0)
+		_movieFrameRate = kDefaultMovieRate;
+	if (mode == 0) {
+		const byte *name = getStringAddressVar(VAR_MOVIE_FILE);
+		if (!name)
+			error("Assertion failed videoname (%s, %d)", __FILE__, __LINE__);
+		if (!strcmp((const char *)name, "sq3.san"))
+			_movieFrameRate = kDefaultMovieRate;
+		// The movie player is not there yet: the movie ends at once.
+		debug(1, "The movie %s is not played", (const char *)name);
+		if (_game.id == GID_DIG)
+			_skipNextFadeIn = true;
+		return;
+	}
+	// Only "ft" has action sequences; they end at once as well.
+	if (_game.id == GID_FT)
+		debug(1, "The action sequence is not played");
 }
 
 } // End of namespace Klerm

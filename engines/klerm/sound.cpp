@@ -55,8 +55,10 @@ void voiceBaseNames(const Common::String &baseName, Common::String names[2]) {
 	names[1] = "monster.";
 }
 
+// The index's order; offsets far apart compare without overflowing.
 int compareOffsetEntries(const void *a, const void *b) {
-	return ((const VoiceOffsetEntry *)a)->origOffset - ((const VoiceOffsetEntry *)b)->origOffset;
+	const int32 x = ((const VoiceOffsetEntry *)a)->origOffset, y = ((const VoiceOffsetEntry *)b)->origOffset;
+	return x < y ? -1 : x > y ? 1 : 0;
 }
 
 } // End of anonymous namespace
@@ -575,11 +577,14 @@ void Sound::startTalkSound(uint32 offset, uint32 b, int kind, Audio::SoundHandle
 	}
 	_sfxFile->seek(offset, SEEK_SET);
 	// The table holds 63 times and the end mark; a line with more is cut.
-	if (num + 1 >= (uint32)kMaxSyncTimes) {
+	if (num >= (uint32)kMaxSyncTimes - 1) {
 		warning("startTalkSound: %u sync times cut to %d", num, kMaxSyncTimes - 1);
 		for (int i = 0; i < kMaxSyncTimes - 1; i++)
 			_mouthSyncTimes[i] = _sfxFile->readUint16BE();
-		_sfxFile->seek(2 * (num - (kMaxSyncTimes - 1)), SEEK_CUR);
+		// The samples follow all the times, however many there were.
+		const uint64 skip = 2ull * (num - (kMaxSyncTimes - 1));
+		const uint32 left = _sfxFile->size() - MIN(_sfxFile->pos(), _sfxFile->size());
+		_sfxFile->seek((int32)MIN<uint64>(skip, left), SEEK_CUR);
 		num = kMaxSyncTimes - 1;
 	} else {
 		for (uint32 i = 0; i < num; i++)

@@ -295,8 +295,8 @@ int KlermEngine::readSoundResource(int index) {
 		const uint32 hshdSize = f.readUint32BE();
 		if (hshdSize < 4 || hshdSize > room)
 			return absent();
+		// Past the header's data and the name block's tag.
 		f.seek(hshdSize - 4, SEEK_CUR);
-		f.readUint32BE();
 		const uint32 sdatSize = f.readUint32BE();
 		char name[128];
 		const uint32 nameLen = sdatSize >= 8 ? MIN<uint32>(sdatSize - 8, sizeof(name) - 1) : 0;
@@ -332,7 +332,10 @@ int KlermEngine::readSoundResource(int index) {
 	// A CD-track description: its first word, little-endian, is its own size.
 	if (outerSize >= 8 && SWAP_BYTES_32(baseTag) == outerSize - 8)
 		return store(0, outerSize);
-	error("Unrecognized base tag 0x%08x in sound %d", baseTag, index);
+	// A sound the reader does not know is no sound: the game goes on
+	// without it.
+	warning("Unrecognized base tag 0x%08x in sound %d", baseTag, index);
+	return absent();
 }
 
 int KlermEngine::readSoundResourceSmallHeader(int index) {
@@ -662,8 +665,10 @@ bool KlermEngine::convertMac0ToMidi(int index, const byte *data, uint32 n) {
 			loop = READ_BE_UINT32(data + pos + len - 8) == MKTAG('L', 'o', 'o', 'p');
 		pos += len;
 	}
-	if (pos >= n || data[pos] != 0x09)
+	if (pos >= n || data[pos] != 0x09) {
 		warning("Sound %d: Mac0 data does not end with 0x09", index);
+		return false;
+	}
 
 	const uint32 planned = 89 + 12 * (lengths[0] + lengths[1] + lengths[2]);
 	std::vector<byte> out(kMidiResourceHeaderSize, 0);

@@ -126,6 +126,19 @@ TEST_P(LauncherAddedGameTest, AnOlderConfigurationWithBackslashesSavesAndLoads) 
 	EXPECT_TRUE(_run.exists("queen/queen.s00")) << errors();
 }
 
+// Started directly, without run.sh's --themepath and away from the themes'
+// folder, the program still finds its modern theme.
+TEST(LauncherStartedDirectlyTest, FindsTheShippedThemeWithoutAThemePath) {
+	TempDir run("started-directly");
+	writeFile(run.file("zivezez.ini"), "[zivezez]\ngui_theme=modern\n");
+	ProgramRun program(ZZ_BINARY_DIR "/zivezez", run.path());
+	program.script << "wait 1500;quit";
+	EXPECT_EQ(0, program.exitCode("--config='" + run.file("zivezez.ini") + "'"));
+	const std::string errors = readFile(run.file("err.txt"));
+	EXPECT_EQ(std::string::npos, errors.find("NOT usable")) << errors;
+	EXPECT_EQ(std::string::npos, errors.find("WARNING")) << errors;
+}
+
 INSTANTIATE_TEST_SUITE_P(BothThemes, LauncherAddedGameTest, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool> &info) { return info.param ? "modern" : "classic"; });
 

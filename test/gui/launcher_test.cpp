@@ -257,8 +257,10 @@ TEST_F(LauncherTest, AnAddedGameIsStoredWithAPathTheHostOpens) {
 	for (const std::string &start : { dir, windowsForm(dir) }) {
 		SCOPED_TRACE(start);
 		cfg().set("browser_lastpath", start.c_str(), Common::ConfigManager::kApplicationDomain);
+		theme->calls.clear();
 		GUI::LauncherDialog dlg;
 		click(centerOf(dlg, "launcher_addGame_button"));
+		call([&] { EXPECT_TRUE(drewTextContaining(dir)) << "the browser's folder as the host names it"; });
 		click(browserChoose());
 		click(editOk());
 		click(centerOf(dlg, "launcher_quit_button"));

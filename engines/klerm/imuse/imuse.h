@@ -39,9 +39,9 @@ public:
 	virtual int get_sound_active(int sound) = 0;
 	virtual int32 doCommand(int numargs, int args[]) = 0;
 	virtual int clearQueue() = 0;
-	// The engine's table of stored sound blocks by number; each block's data
-	// begins 4 bytes in.
-	virtual void setBase(byte **base) = 0;
+	// The engine's table of stored sound blocks by number (count entries);
+	// each block's data begins 4 bytes in.
+	virtual void setBase(byte **base, int count) = 0;
 	virtual uint32 property(int prop, uint32 value) = 0;
 	virtual void addSysexHandler(byte mfgID, SysexHandler handler) = 0;
 

@@ -199,6 +199,26 @@ TEST_F(AgosGameTest, AZonesEffectPlaysThroughTheMixer) {
 // Zone 1: picture 101 draws a striped room into window 4 and refreshes
 // the display every tick; sprite 102 moves one unit (8 pixels) right each
 // time its timer comes. The start subroutine shows the room and starts the sprite.
+TEST_F(AgosGameTest, AnImagesFileWithoutTheRoomsPictureEndsTheGameNamingIt) {
+	enum { vcDraw = 10, vcSetPalette = 23, opPicture = 224 };
+	VgaZoneFiles zone;
+	zone.palettes = { { 0x000, 0x700 } };
+	VgaScript picture(AGOS::kGameTypeElvira1);
+	picture.op(vcSetPalette).word(1000).op(vcDraw).word(1).word(0).word(0).word(0);
+	zone.images = { { 101, 0, picture.end().bytes() } };
+	Elvira1Files game = lampGame(false);
+	game.extraFiles["011.VGA"] = scriptsFile(zone);
+	game.extraFiles["012.VGA"] = {};
+	game.database.subroutines = { { 101, { Line(code().op(opPicture).word(101).word(4).end()) } } };
+	EXPECT_EXIT(
+		{
+			if (start(game))
+				_game.driver().play({ _game.driver().after(2000, [this] { _game.driver().quit(); }) }, 5000);
+			exit(0);
+		},
+		::testing::ExitedWithCode(1), "the images file of zone 1 \\(012.VGA\\) holds no image");
+}
+
 TEST_F(AgosGameTest, ARoomAndAMovingSpriteShowTickByTickAndFasterInFastMode) {
 	enum { vcDraw = 10, vcDelay = 13, vcOffsetX = 14, vcJumpRel = 19, vcSetPalette = 23, vcSetSpriteXY = 25,
 		vcSetFrameRate = 31, opPicture = 224, opAnimate = 226 };

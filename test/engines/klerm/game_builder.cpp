@@ -401,7 +401,7 @@ struct Placement {
 std::vector<byte> roomBlock(const Room &room, int version) {
 	ByteWriter data;
 	if (room.picture.width) {
-		data.raw(roomHeaderBlock(room.picture.width, room.picture.height, (int)room.objects.size()));
+		data.raw(roomHeaderBlock(room.picture.width, room.picture.height, (int)room.objects.size(), version));
 		if (!room.cycles.empty())
 			data.raw(cycleBlock(room.cycles));
 		if (room.transparentColor >= 0)
@@ -465,6 +465,12 @@ std::vector<byte> layDisk(const Game &game, std::map<int, Placement> &placements
 			p.soundOffset[snd.number] = (uint32)lflf.size();
 			lflf.raw(snd.block);
 		}
+		for (const AkosCostume &c : game.akosCostumes) {
+			if (c.room != room.number)
+				continue;
+			p.costumeOffset[c.number] = (uint32)lflf.size();
+			lflf.raw(akosBlock(c));
+		}
 		lflfs.raw(block("LFLF", lflf.bytes()));
 	}
 	ByteWriter loff;
@@ -517,15 +523,23 @@ namespace {
 
 // The directory of one resource type: each item's room and its offset in
 // that room's block.
+// Each item's room and its offset in that room's disk block, into a
+// directory's two columns.
+template<typename T>
+void placeItems(const std::vector<T> &items, std::vector<byte> &rooms, std::vector<uint32> &roomOffsets,
+                std::map<int, Placement> &placements, std::map<int, uint32> Placement::*offsets) {
+	for (const T &item : items) {
+		rooms[item.number] = (byte)item.room;
+		roomOffsets[item.number] = (placements[item.room].*offsets)[item.number];
+	}
+}
+
 template<typename T>
 std::vector<byte> placedDirectory(const char *tag, int count, const std::vector<T> &items,
                                   std::map<int, Placement> &placements, std::map<int, uint32> Placement::*offsets) {
 	std::vector<byte> rooms(count, 0);
 	std::vector<uint32> roomOffsets(count, 0);
-	for (const T &item : items) {
-		rooms[item.number] = (byte)item.room;
-		roomOffsets[item.number] = (placements[item.room].*offsets)[item.number];
-	}
+	placeItems(items, rooms, roomOffsets, placements, offsets);
 	return block(tag, directory(count, rooms, roomOffsets));
 }
 
@@ -579,7 +593,12 @@ std::vector<byte> indexFile(const Game &game) {
 
 	out.raw(placedDirectory("DSCR", game.numScripts, game.scripts, placements, &Placement::scriptOffset));
 	out.raw(placedDirectory("DSOU", game.numSounds, game.sounds, placements, &Placement::soundOffset));
-	out.raw(placedDirectory("DCOS", game.numCostumes, game.costumes, placements, &Placement::costumeOffset));
+	// Classic and AKOS costumes share the one costume directory.
+	std::vector<byte> costumeRooms(game.numCostumes, 0);
+	std::vector<uint32> costumeOffsets(game.numCostumes, 0);
+	placeItems(game.costumes, costumeRooms, costumeOffsets, placements, &Placement::costumeOffset);
+	placeItems(game.akosCostumes, costumeRooms, costumeOffsets, placements, &Placement::costumeOffset);
+	out.raw(block("DCOS", directory(game.numCostumes, costumeRooms, costumeOffsets)));
 	out.raw(placedDirectory("DCHR", game.numCharsets, game.charsets, placements, &Placement::charsetOffset));
 
 	// The objects of the rooms lie in their rooms: owner 15, state 0.
@@ -590,8 +609,18 @@ std::vector<byte> indexFile(const Game &game) {
 				owners[o.number] = 0x0F;
 	ByteWriter dobj;
 	dobj.le16(game.numGlobalObjects);
-	for (int i = 0; i < game.numGlobalObjects; i++)
-		dobj.u8(owners[i]);
+	if (game.version >= 7) {
+		// States, then rooms, then classes.
+		std::vector<byte> rooms(game.numGlobalObjects, 0);
+		for (const Room &room : game.rooms)
+			for (const Object &o : room.objects)
+				if (o.number > 0 && o.number < game.numGlobalObjects)
+					rooms[o.number] = (byte)room.number;
+		dobj.fill(0, game.numGlobalObjects).raw(rooms);
+	} else {
+		for (int i = 0; i < game.numGlobalObjects; i++)
+			dobj.u8(owners[i]);
+	}
 	for (int i = 0; i < game.numGlobalObjects; i++)
 		dobj.le32(0);
 	out.raw(block("DOBJ", dobj.bytes()));

@@ -16,6 +16,7 @@
 // disk file's block of its room.
 
 #include "common/types.h"
+#include "test/engines/klerm/akos_writer.h"
 #include "test/engines/klerm/box_writer.h"
 #include "test/engines/klerm/charset_writer.h"
 #include "test/engines/klerm/costume_writer.h"
@@ -193,6 +194,8 @@ struct Game {
 	std::vector<Room> rooms;
 	std::vector<Script> scripts;
 	std::vector<Costume> costumes;
+	// The costumes of versions 7 and 8, numbered with the others.
+	std::vector<AkosCostume> akosCostumes;
 	std::vector<Charset> charsets;
 	std::vector<Sound> sounds;
 };

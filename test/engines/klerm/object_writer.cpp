@@ -1,5 +1,6 @@
 #include "test/engines/klerm/object_writer.h"
 
+#include "test/engines/klerm/bomp_writer.h"
 #include "test/engines/klerm/game_builder.h"
 #include "test/support/byte_writer.h"
 
@@ -48,7 +49,10 @@ std::vector<byte> objectImageBlock(const Object &object) {
 	for (size_t i = 0; i < object.images.size(); i++) {
 		char tag[5];
 		snprintf(tag, sizeof(tag), "IM%02X", (unsigned)i + 1);
-		w.raw(imageBlock(tag, object.images[i], object.planes));
+		if (object.blast)
+			w.raw(block(tag, bompBlock(object.images[i])));
+		else
+			w.raw(imageBlock(tag, object.images[i], object.planes));
 	}
 	return block("OBIM", w.bytes());
 }

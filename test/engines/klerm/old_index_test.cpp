@@ -223,6 +223,17 @@ TEST(KlermOldIndex, BadIndexesStopWithTheirMessages) {
 			 return w.bytes();
 		 },
 		 4, "Bad block size 0 in the index file"},
+		{"a block size that would step back", v4,
+		 [] {
+			 // The count of pass 1 stops at it: the room list then has more rooms than counted.
+			 std::vector<byte> bytes = KlermTest::blockIndex(smallIndex());
+			 std::vector<byte> odd = KlermTest::oldBlock("RN", {0});
+			 odd[0] = 0xF8;
+			 odd[1] = odd[2] = odd[3] = 0xFF;
+			 bytes.insert(bytes.begin(), odd.begin(), odd.end());
+			 return bytes;
+		 },
+		 4, "Invalid number of Rooms \\(4\\) in directory"},
 		{"unknown block", v4,
 		 [] {
 			 std::vector<byte> bytes = KlermTest::blockIndex(smallIndex());

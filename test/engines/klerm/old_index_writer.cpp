@@ -98,7 +98,7 @@ std::vector<byte> blockIndex(const OldIndex &index, int extraObjectBytes) {
 	}
 	std::vector<OldIndexEntry> rooms;
 	for (size_t i = 0; i < index.rooms.size(); i++)
-		rooms.push_back({(int)i, index.rooms[i]});
+		rooms.push_back({i < index.roomDisks.size() ? index.roomDisks[i] : (int)i, index.rooms[i]});
 	w.raw(oldBlock("0R", blockList(rooms)));
 	w.raw(oldBlock("0S", blockList(index.scripts)));
 	ByteWriter objects;
@@ -110,6 +110,31 @@ std::vector<byte> blockIndex(const OldIndex &index, int extraObjectBytes) {
 	w.raw(oldBlock("0C", blockList(index.costumes)));
 	w.raw(oldBlock("0N", blockList(index.sounds)));
 	return w.bytes();
+}
+
+void objectVerbsAndName(ByteWriter &w, size_t tableAt, bool wideOffsets, const std::string &name,
+                        const std::vector<std::pair<int, std::vector<byte>>> &verbs) {
+	const size_t entrySize = wideOffsets ? 3 : 2;
+	const size_t nameAt = tableAt + entrySize * verbs.size() + 1;
+	w.u8(nameAt);
+	size_t codeAt = nameAt + name.size() + 1;
+	for (const auto &v : verbs) {
+		w.u8(v.first);
+		if (wideOffsets)
+			w.le16(codeAt);
+		else
+			w.u8(codeAt);
+		codeAt += v.second.size();
+	}
+	w.u8(0);
+	w.text(name.c_str(), name.size() + 1);
+	for (const auto &v : verbs)
+		w.raw(v.second);
+}
+
+void patchOldBlockSize(std::vector<byte> &block) {
+	block[0] = block.size() & 0xFF;
+	block[1] = (block.size() >> 8) & 0xFF;
 }
 
 std::vector<byte> scrambled(std::vector<byte> bytes, byte key) {

@@ -19,6 +19,8 @@
 #include <utility>
 #include <vector>
 
+class ByteWriter;
+
 namespace KlermTest {
 
 struct OldIndexObject {
@@ -39,6 +41,9 @@ struct OldIndex {
 	// The offset of each room in its file; a room lies in the file of its
 	// number.
 	std::vector<uint32> rooms;
+	// The block index of version 4: each room's disk (empty: the room's
+	// own number).
+	std::vector<int> roomDisks;
 	std::vector<OldIndexEntry> costumes, scripts, sounds;
 	// Two-letter blocks: the "RN" list.
 	std::vector<std::pair<int, std::string>> roomNames;
@@ -64,6 +69,15 @@ std::vector<byte> blockIndex(const OldIndex &index, int extraObjectBytes = 0);
 std::vector<byte> oldBlock(const char *tag, const std::vector<byte> &data);
 
 std::vector<byte> scrambled(std::vector<byte> bytes, byte key);
+
+// The tail of an object's code block in the games up to version 4: the
+// name's offset, the verb table at tableAt (entry, then the offset of its
+// code in one byte, or two with wideOffsets; 0 ends it), the name, each
+// verb's code. The offsets count from the block's start.
+void objectVerbsAndName(ByteWriter &w, size_t tableAt, bool wideOffsets, const std::string &name,
+                        const std::vector<std::pair<int, std::vector<byte>>> &verbs);
+// The block's 16-bit size in its first two bytes.
+void patchOldBlockSize(std::vector<byte> &block);
 
 } // End of namespace KlermTest
 

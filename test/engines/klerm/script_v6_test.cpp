@@ -6,6 +6,7 @@
 #include "engines/klerm/gfx.h"
 #include "test/engines/klerm/klerm_target.h"
 #include "test/engines/klerm/stack_assembler.h"
+#include "test/engines/klerm/stack_game.h"
 
 #include <algorithm>
 #include <functional>
@@ -26,31 +27,17 @@ const int kArray = 300;
 const int kSecondArray = 301;
 const int kDeclaredArray = 302;
 
-KlermTest::Game tentacleGame(const StackAssembler &boot) {
-	KlermTest::Game game;
-	game.version = 6;
-	game.rooms.push_back({1, {}});
-	game.scripts.push_back({1, 1, boot.code()});
-	return game;
-}
-
-// A started "tentacle" game whose boot script has run.
-struct TentacleGame {
-	KlermTarget t{"tentacle"};
-	Klerm::KlermEngine_v6 *e = nullptr;
-
+// The fixture of these tests: a started "tentacle" game.
+struct TentacleGame : StackGame {
 	void start(const KlermTest::Game &game) {
-		KlermTest::writeGame(t.dir, game, "tentacle");
-		e = static_cast<Klerm::KlermEngine_v6 *>(t.start());
+		StackGame::start(game);
 		ASSERT_TRUE(e) << t.lastError();
 	}
-	void boot(const StackAssembler &s) {
-		start(tentacleGame(s));
-		if (e)
-			e->runBootscript();
-	}
-	int var(int n) const { return e->_klermVars[n]; }
 };
+
+KlermTest::Game tentacleGame(const StackAssembler &boot) {
+	return stackGame(boot, 6);
+}
 
 TEST(KlermStackMachine, AVersion6GameStartsWithItsOwnVariables) {
 	TentacleGame g;
@@ -300,6 +287,7 @@ TEST(KlermStackMachine, FaultsOfTheStackByteCodeAreFatal) {
 	std::vector<Case> cases;
 	cases.push_back({"division by zero", StackAssembler().push(4).push(0).op(KlermTest::kDiv), "division by zero"});
 	cases.push_back({"an invalid opcode", StackAssembler().raw({0x04}), "Invalid opcode '4' at"});
+	cases.push_back({"a jump before the code", StackAssembler().raw({0x73, 0x00, 0xF0}), "Script 1 jumps outside its code"});
 	cases.push_back({"a long stack list", StackAssembler().push(0).push(0).push(26).call(KlermTest::kOpStartScript),
 	                 "Too many items 26 in stack list, max 25"});
 	cases.push_back({"a negative stack list", StackAssembler().push(0).push(0).pushWord(-1).call(KlermTest::kOpStartScript),
@@ -368,6 +356,42 @@ TEST(KlermStackMachine, RoomOneOfTheTentacleGameShowsPixelForPixel) {
 	                                                        })},
 	                                       20000);
 	EXPECT_TRUE(r.ok()) << r.failure;
+}
+
+} // End of anonymous namespace
+
+namespace {
+
+// A skipped cutscene sends its script back to the override point; version 7
+// also moves the running position there when that script is the current one.
+TEST(KlermStackMachine, AbortingACutsceneMovesVersion7sRunningScriptAtOnce) {
+	for (int version : {6, 7}) {
+		StackGame g(version == 7 ? "dig" : "tentacle", version);
+		StackAssembler s;
+		s.list({}).call(0x68);  // o6_cutscene
+		s.call(0x95);           // o6_beginOverride, then the jump it skips
+		StackAssembler::Label past = s.jump();
+		s.breakHere().stopObjectCode();
+		s.bind(past);
+		s.stopObjectCode();
+		g.boot(s);
+		ASSERT_TRUE(g.e) << g.t.lastError();
+		int slot = -1;
+		for (int i = 0; i < Klerm::kNumScriptSlots; i++)
+			if (g.e->vm_slot[i].number == 1 && g.e->vm_slot[i].status != Klerm::ssDead)
+				slot = i;
+		ASSERT_GE(slot, 0);
+		const uint32 overridePoint = g.e->vm_cutScene.scriptOffs[g.e->vm_cutScene.stackPointer];
+		ASSERT_NE(0u, overridePoint);
+		g.e->_currentScript = slot;
+		g.e->refreshScriptBase();
+		g.e->_scriptPointer = g.e->_scriptOrgPointer;
+		g.e->abortCutscene();
+		EXPECT_EQ(overridePoint, g.e->vm_slot[slot].codeOffset);
+		EXPECT_EQ(version == 7 ? overridePoint : 0u, (uint32)(g.e->_scriptPointer - g.e->_scriptOrgPointer)) << version;
+		EXPECT_EQ(1, g.var(version == 7 ? 9 : 5)) << "the override variable";
+		g.e->_currentScript = 0xFF;
+	}
 }
 
 } // End of anonymous namespace

@@ -7,6 +7,7 @@
 #include "common/config-manager.h"
 #include "common/endian.h"
 #include "engines/klerm/actor.h"
+#include "engines/klerm/file.h"
 #include "engines/klerm/music_engine.h"
 #include "engines/klerm/resource.h"
 #include "engines/klerm/sound.h"
@@ -102,8 +103,14 @@ struct SoundGame {
 			return {};
 		return std::vector<byte>(p, p + e->getResourceSize(Klerm::rtSound, sound));
 	}
-	void reload(int sound) {
-		e->_res->nukeResource(Klerm::rtSound, sound);
+	// The engine's music engine makes way for this one, which it owns.
+	void useMusic(Klerm::MusicEngine *music) {
+		if (e->_musicEngine) {
+			e->_musicEngine->terminate();
+			delete e->_musicEngine;
+		}
+		e->_imuse = nullptr;
+		e->_musicEngine = music;
 	}
 };
 
@@ -124,7 +131,7 @@ TEST(KlermSound, TheFrameStartsItsSoundsLastFirstSkipsHolesAndDropsTheEleventh) 
 		sounds.push_back({n, 1, deviceSound({midiDeviceBlock("ADL ", tinySong(60))})});
 	ASSERT_TRUE(g.start(sounds)) << g.t->lastError();
 	RecordingMusic *music = new RecordingMusic;
-	g.e->_musicEngine = music;
+	g.useMusic(music);
 	Klerm::Sound *s = g.e->_sound;
 
 	s->addSoundToQueue(1);
@@ -542,6 +549,68 @@ TEST(KlermSound, Mac0MusicBecomesGeneralMidiByteForByte) {
 	}
 }
 
+TEST(KlermSound, Mac0MusicWithoutItsChannelsOrItsEndIsNoSound) {
+	auto channel = [](const char *tag, uint32 length) {
+		ByteWriter w;
+		w.tag(tag).be32(length).tag("MARI").be16(10).u8(60).u8(100).fill(0, 4).tag("Done").fill(0, 4);
+		return w.bytes();
+	};
+	struct Case {
+		const char *what;
+		std::vector<byte> data;
+	};
+	ByteWriter good, noEnd, noChan, longChan;
+	good.fill(0, 28);
+	noEnd.fill(0, 28);
+	noChan.fill(0, 28);
+	longChan.fill(0, 28);
+	for (int i = 0; i < 3; i++) {
+		good.raw(channel("Chan", 28));
+		noEnd.raw(channel("Chan", 28));
+		noChan.raw(channel(i == 1 ? "Chin" : "Chan", 28));
+		longChan.raw(channel("Chan", i == 2 ? 5000 : 28));
+	}
+	good.u8(0x09);
+	noChan.u8(0x09);
+	longChan.u8(0x09);
+	const Case cases[] = {{"no end byte", noEnd.bytes()}, {"a channel without its tag", noChan.bytes()},
+	                      {"a channel past the resource", longChan.bytes()}};
+	std::vector<Sound> sounds = {{1, 1, baseSound("Mac0", good.bytes())}};
+	for (size_t i = 0; i < sizeof(cases) / sizeof(cases[0]); i++)
+		sounds.push_back({(int)i + 2, 1, baseSound("Mac0", cases[i].data)});
+	SoundGame g;
+	ASSERT_TRUE(g.start(sounds)) << g.t->lastError();
+	EXPECT_FALSE(g.stored(1).empty());
+	for (size_t i = 0; i < sizeof(cases) / sizeof(cases[0]); i++)
+		EXPECT_TRUE(g.stored((int)i + 2).empty()) << cases[i].what;
+}
+
+TEST(KlermSound, AdLibEnvelopesBecomeNibblesAndALength) {
+	struct Case {
+		std::vector<byte> in;
+		int length;
+		std::vector<byte> out;  // the 18 bytes; empty: nothing written
+	};
+	const Case cases[] = {
+		{{0x00, 0x40, 0x40, 0x44, 0}, -1, {}},
+		// Map 0: levels + 39; steps 10 + 10 + 10 + 10.
+		{{0x80, 0x45, 0x43, 0x44, 0}, 40, {8, 0, 0, 0, 0, 8, 2, 12, 0, 8, 2, 10, 0, 8, 0, 8, 1, 15}},
+		// Map 7 is taken as map 0's entry; the levels are doubled + 31.
+		{{0x87, 0x41, 0x40, 0x44, 0}, 40, {8, 0, 0, 0, 0, 8, 2, 1, 0, 8, 1, 15, 0, 8, 0, 8, 1, 15}},
+		// Bit 6 lifts the third step's nibbles, not its length; bit 5 sets a
+		// least length from the fifth byte: 2 * 118 + 8.
+		{{0xE2, 0x00, 0x00, 0x00, 0x21}, 244, {10, 3, 0, 0, 0, 0, 1, 15, 0, 0, 1, 15, 8, 0, 0, 0, 1, 15}},
+	};
+	for (const Case &c : cases) {
+		std::vector<byte> out(18, 0xAA);
+		EXPECT_EQ(c.length, Klerm::convertAdEnvelope(out.data(), c.in.data())) << (int)c.in[0];
+		if (c.out.empty())
+			EXPECT_EQ(std::vector<byte>(18, 0xAA), out);
+		else
+			EXPECT_EQ(c.out, out) << (int)c.in[0];
+	}
+}
+
 TEST(KlermSound, TheSoundCardVariableFollowsTheMusicType) {
 	struct Case {
 		int musicType;
@@ -747,4 +816,95 @@ TEST(KlermSound, ACDTrackPlaysFromItsFileAndTheMusicTimerCountsSixPerTick) {
 	EXPECT_FALSE(AudioCD.isPlaying());
 	g.t->system.tickTimers(1010);
 	EXPECT_EQ(120, g.e->VAR(g.e->VAR_MUSIC_TIMER));
+}
+
+namespace {
+
+// A small-header child block: its size with the header, two tag letters.
+std::vector<byte> smallBlock(const char *tag, const std::vector<byte> &data) {
+	ByteWriter w;
+	w.le32(6 + (uint32)data.size()).raw(tag, 2).raw(data);
+	return w.bytes();
+}
+
+// AD music of one instrument on channel 1 whose track is one note.
+std::vector<byte> adMusic() {
+	ByteWriter w;
+	w.u8(0).u8(0).u8(0x80).u8(100).u8(1).fill(0, 5).u8(1).u8(1).fill(0, 7).fill(0x11, 16).fill(0, 16 * 7);
+	w.u8(0x00).u8(0x90).u8(0x3C).u8(0x40).u8(0x83).u8(0x60).u8(0x80).u8(0x3C).u8(0x00).u8(0x00).u8(0xFF).u8(0x2F).u8(0);
+	return w.bytes();
+}
+
+} // End of anonymous namespace
+
+TEST(KlermSound, SmallHeaderSoundsKeepTheBlockOfTheMusicDevice) {
+	const std::vector<byte> wave = {1, 2, 3, 4, 5, 6, 7, 8};
+	ByteWriter nested;
+	nested.raw(smallBlock("WA", wave)).raw(smallBlock("AD", adMusic()));
+	ByteWriter container;
+	container.le32(6 + 6 + (uint32)nested.size()).tag("SO").raw(smallBlock("SO", nested.bytes()));
+	ByteWriter roland;
+	roland.le32(4 + 6).tag("RO").raw(std::vector<byte>{0xF0, 0x10, 0x90, 0x3C});
+	// A child of size 0 ends the walk: the AD block behind it is not seen.
+	ByteWriter stuck;
+	stuck.le32(6 + 6 + (uint32)adMusic().size() + 6).tag("SO").le32(0).tag("XX").raw(smallBlock("AD", adMusic()));
+	struct Case {
+		std::vector<byte> file;
+		int musicType;
+		const char *stored;  // the first bytes; null: absent
+	};
+	const Case cases[] = {
+		{container.bytes(), MDT_ADLIB, "ADL "},
+		{container.bytes(), MDT_PCSPK, "\x0E\x00\x00\x00WA"},
+		{container.bytes(), MDT_MIDI, nullptr},
+		{roland.bytes(), MDT_MIDI, "RO\xF0\x10"},
+		{stuck.bytes(), MDT_ADLIB, nullptr},
+	};
+	SoundGame g;
+	ASSERT_TRUE(g.start({})) << g.t->lastError();
+	Klerm::BaseKlermFile *gameFile = g.e->_fileHandle;
+	const int features = g.e->_game.features;
+	int n = 0;
+	for (const Case &c : cases) {
+		n++;
+		g.t->dir.writeFile("sound.bin", c.file);
+		Klerm::KlermFile f;
+		ASSERT_TRUE(f.open(Common::String(g.t->dir.file("sound.bin").c_str())));
+		g.e->_fileHandle = &f;
+		g.e->_game.features = features | Klerm::GF_SMALL_HEADER;
+		g.e->_musicType = c.musicType;
+		const int stored = g.e->readSoundResourceSmallHeader(n);
+		g.e->_fileHandle = gameFile;
+		g.e->_game.features = features;
+		EXPECT_EQ(c.stored ? 1 : 0, stored) << "case " << n;
+		if (!c.stored) {
+			EXPECT_EQ(0xFFFFFFFFu, g.e->_res->roomoffs[Klerm::rtSound][n]) << "case " << n;
+			continue;
+		}
+		const byte *p = g.e->_res->dataAddress(Klerm::rtSound, n);
+		ASSERT_TRUE(p) << "case " << n;
+		const size_t len = c.musicType == MDT_PCSPK ? 6 : 4;
+		EXPECT_EQ(std::string(c.stored, len), std::string((const char *)p, len)) << "case " << n;
+	}
+}
+
+TEST(KlermSound, AMusicFileNamedOutsideTheGameIsRefused) {
+	auto fmus = [](const std::string &name) {
+		ByteWriter w;
+		w.tag("HSHD").be32(8 + 4).fill(0, 4);
+		w.tag("SDAT").be32(8 + (uint32)name.size()).raw(name.data(), name.size());
+		return baseSound("FMUS", w.bytes());
+	};
+	SoundGame g;
+	ByteWriter music;
+	music.tag("MIDI").be32(16).fill(7, 8);
+	g.t->dir.writeFile("song.dmu", music.bytes());
+	ASSERT_TRUE(g.start({{1, 1, fmus("song.dmu  ")}, {2, 1, fmus("../song.dmu")}, {3, 1, fmus("sub/song.dmu")},
+	                     {4, 1, fmus("sub\\song.dmu")}}))
+		<< g.t->lastError();
+	std::vector<byte> got = g.stored(1);
+	ASSERT_EQ(16u, got.size());
+	EXPECT_EQ("MIDI", std::string(got.begin(), got.begin() + 4));
+	for (int sound = 2; sound <= 4; sound++)
+		EXPECT_TRUE(g.stored(sound).empty()) << sound;
 }

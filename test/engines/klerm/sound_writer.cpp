@@ -65,6 +65,28 @@ MidiEvent loopEvent(uint32 delta, int count, int toBeat, int toTick, int fromBea
 	return imuseSysEx(delta, p);
 }
 
+std::vector<byte> adlibSineSong(const std::vector<byte> &notes) {
+	std::vector<byte> sine(30, 0);
+	sine[0] = 0x02;
+	sine[2] = 0xFF;  // stored inverted: attack 0, decay 0 (the modulator is silent)
+	sine[3] = 0xFF;
+	sine[5] = 0x22;  // sustained, multiple 2
+	sine[6] = 0x3F;  // loudest
+	sine[7] = 0x0F;
+	sine[8] = 0xF0;
+	std::vector<byte> payload = {0x10, 0x00, 0x00};
+	for (byte b : sine) {
+		payload.push_back(b >> 4);
+		payload.push_back(b & 0x0F);
+	}
+	std::vector<MidiEvent> events = {imuseSysEx(0, payload)};
+	for (byte n : notes) {
+		events.push_back({0, {0x90, n, 127}});
+		events.push_back({480, {0x80, n, 0}});
+	}
+	return smfFile(events);
+}
+
 std::vector<byte> midiDeviceBlock(const char *tag, const std::vector<byte> &midi) {
 	ByteWriter w;
 	// The block's size does not count its header.

@@ -39,6 +39,11 @@ MidiEvent markerEvent(uint32 delta, byte id);
 // (toBeat, toTick).
 MidiEvent loopEvent(uint32 delta, int count, int toBeat, int toTick, int fromBeat, int fromTick);
 
+// A song for AdLib on channel 0: the part's instrument (a plain sine on the
+// carrier, which sounds at the note's pitch) by its iMUSE message, then the
+// notes, a quarter each.
+std::vector<byte> adlibSineSong(const std::vector<byte> &notes);
+
 // A device block of a "SOU " container: tag ("ADL ", "ROL ", ...), its
 // size, then the MIDI file.
 std::vector<byte> midiDeviceBlock(const char *tag, const std::vector<byte> &midi);

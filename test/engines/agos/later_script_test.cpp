@@ -538,3 +538,39 @@ TEST(AgosPuzzlePackTest, TheFadeInLaysOutTheBoardsTiles) {
 }
 
 } // namespace
+
+namespace {
+
+// Elvira 2's VGA operations on a picture's script: the bit tests skip or
+// run the instruction after them, the EGA test always skips it, and a
+// palette slot takes 16 colours of the zone's palette.
+TEST(AgosElvira2VgaTest, BitTestsSkipAndPaletteSlotsFill) {
+	enum { vcSetVar = 39, vcIfBitSet = 43, vcIfBitClear = 44, vcPaletteSlot1 = 46, vcSetBit = 49, vcIfEga = 59 };
+	TempGameDir dir("agos-e2-vga");
+	resetEngineEnvironment(dir.path());
+	VgaZoneFiles zone;
+	zone.gameType = AGOS::kGameTypeElvira2;
+	zone.palettes = { { 0x000, 0x700, 0x070 } };
+	VgaScript s(AGOS::kGameTypeElvira2);
+	s.op(vcSetBit).word(5).op(vcIfBitSet).word(5).op(vcSetVar).word(1).word(11);
+	s.op(vcIfBitClear).word(5).op(vcSetVar).word(2).word(22);
+	s.op(vcIfEga).op(vcSetVar).word(3).word(33);
+	s.op(vcPaletteSlot1).word(0);
+	zone.images = { { 101, 0, s.end().bytes() } };
+	dir.writeFile("011.VGA", scriptsFile(zone));
+	dir.writeFile("012.VGA", imagesFile(zone));
+	TestSystem system;
+	std::unique_ptr<AGOS::AGOSEngine> e = makeEngine(&system, elvira2Row());
+	ASSERT_NE(nullptr, e);
+	e->setImage(101, true);
+	EXPECT_EQ(11, e->readVariable(1));
+	EXPECT_EQ(0, e->readVariable(2)) << "skipped: the bit is set";
+	EXPECT_EQ(0, e->readVariable(3)) << "skipped always";
+	EXPECT_EQ(1, e->testBitFlag(5));
+	// Entry 17 is the palette's second colour, 0x700: red 7 times 32.
+	EXPECT_EQ(224, e->displayPalette()[17 * 4 + 0]);
+	EXPECT_EQ(0, e->displayPalette()[17 * 4 + 1]);
+	EXPECT_EQ(224, e->displayPalette()[18 * 4 + 1]);
+}
+
+} // namespace

@@ -574,3 +574,40 @@ TEST(AgosElvira2VgaTest, BitTestsSkipAndPaletteSlotsFill) {
 }
 
 } // namespace
+
+namespace {
+
+// Simon's pause ends the game on the yes-letter of the game's language in
+// either case, and resumes on "n".
+TEST(AgosSimon1PauseTest, ThePauseAnswersInTheGamesLanguage) {
+	struct Case {
+		const char *language;
+		int key;
+		bool ends;
+	} cases[] = { { "it", 'S', true }, { "it", 's', true }, { "it", 'y', false }, { "de", 'j', true }, { "en", 'N', false } };
+	for (const Case &c : cases) {
+		resetEngineEnvironment();
+		Common::ConfigManager::instance().set("language", c.language);
+		AGOS::AGOSGameDescription row = *simon1Row();
+		row.desc.language = Common::parseLanguage(c.language);
+		TestSystem system;
+		std::unique_ptr<AGOS::AGOSEngine> e = makeEngine(&system, &row);
+		ASSERT_NE(nullptr, e);
+		// The key, then (when it did not answer) "n", a wait apart.
+		std::vector<int> keys = { c.key, 'n' };
+		size_t next = 0;
+		system.setDelayHook([&](uint) {
+			if (next < keys.size()) {
+				system.pushEvent(TestSystem::keyDown(keys[next], (uint16)keys[next]));
+				next++;
+			}
+		});
+		e->os1_pauseGame();
+		system.setDelayHook(nullptr);
+		EXPECT_EQ(c.ends, e->quitRequested()) << c.language << " " << (char)c.key;
+		// The handheld's keyboard shows for the answer and goes once the game resumes.
+		EXPECT_EQ(c.ends, system.getFeatureState(OSystem::kFeatureVirtualKeyboard)) << c.language << " " << (char)c.key;
+	}
+}
+
+} // namespace

@@ -611,3 +611,37 @@ TEST(AgosSimon1PauseTest, ThePauseAnswersInTheGamesLanguage) {
 }
 
 } // namespace
+
+namespace {
+
+// Waxworks' pictures kept raw in its images file: picture 2 is block 1's
+// 144 x 177 panel at (88, 23), picture 5 block 4's strip of 208 x 17 at
+// (56, 157); a number past 6 is no picture.
+TEST(AgosWaxworksVgaTest, ThePicturesComeFromTheirBlocks) {
+	enum { vcShowPicture = 61 };
+	TempGameDir dir("agos-ww-pictures");
+	resetEngineEnvironment(dir.path());
+	std::vector<uint8_t> images(64800 + 26288 * 5, 0);
+	for (unsigned block = 0; block < 5; block++)
+		for (unsigned i = 0; i < 144 * 177; i++)
+			images[64800 + 26288 * block + 800 + i] = (uint8_t)(10 + block);
+	VgaZoneFiles zone;
+	zone.gameType = AGOS::kGameTypeWaxworks;
+	VgaScript s(AGOS::kGameTypeWaxworks);
+	s.op(vcShowPicture).word(2).op(vcShowPicture).word(5).op(vcShowPicture).word(9);
+	zone.images = { { 101, 0, s.end().bytes() } };
+	dir.writeFile("011.VGA", scriptsFile(zone));
+	dir.writeFile("012.VGA", images);
+	TestSystem system;
+	std::unique_ptr<AGOS::AGOSEngine> e = makeEngine(&system, waxworksRow());
+	ASSERT_NE(nullptr, e);
+	e->setImage(101, true);
+	const byte *front = e->frontBuffer();
+	EXPECT_EQ(11, front[23 * 320 + 88]) << "block 1's panel";
+	EXPECT_EQ(11, front[(23 + 176) * 320 + 88 + 143]);
+	EXPECT_EQ(0, front[23 * 320 + 87]);
+	EXPECT_EQ(14, front[157 * 320 + 56]) << "block 4's strip over the panel";
+	EXPECT_EQ(14, front[(157 + 16) * 320 + 56 + 207]);
+}
+
+} // namespace

@@ -564,6 +564,9 @@ public:
 	// Text.
 	void initCharset(int charsetno);
 	int convertMessageToString(const byte *msg, byte *dst, int dstSize);
+	// The work buffer of a translated message, and how far a message that
+	// ends in itself is looked at.
+	enum { kTranslationBufferSize = 384, kTranslationSourceLimit = 4096 };
 	int convertIntMessage(byte *dst, int dstSize, int var);
 	int convertVerbMessage(byte *dst, int dstSize, int var);
 	int convertNameMessage(byte *dst, int dstSize, int var);
@@ -1468,6 +1471,9 @@ public:
 	// The rows between the lines of a verb that wraps (version 8).
 	int32 _verbLineSpacing;
 	void saveOrLoad(Serializer *s) override;
+
+	// A line of text slot 0, printed as subtitles.
+	void actorTalk(const byte *msg) override;
 
 	// The talk text's lines, turned into blast texts every frame.
 	void addSubtitleToQueue(const byte *text, const Common::Point &pos, byte color, byte charset) override;

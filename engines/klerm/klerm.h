@@ -36,6 +36,7 @@ class BaseCostumeLoader;
 class BaseCostumeRenderer;
 class KlermDebugger;
 class MainMenuDialog;
+class ResExtractor;
 class PauseDialog;
 class Sound;
 
@@ -1557,6 +1558,9 @@ public:
 	// from the index (he/resource_he.cpp).
 	void readGlobalObjects() override;
 	void readRoomOffsets() override;
+	// Image img is the number of a cursor of the program's file.
+	void setCursorFromImg(uint img, uint room, uint imgindex) override;
+	ResExtractor *_resExtractor;
 
 	// The larger arrow of the HE games, in colours of its own.
 	void setDefaultCursor() override;

@@ -198,6 +198,12 @@ void KlermEngine_v6::drawDirtyScreenParts() {
 	removeBlastObjects();
 }
 
+void KlermEngine_v8::handleSaveLoadRequest() {
+	KlermEngine::handleSaveLoadRequest();
+	// Version 8 leaves no blast object of the frame before a save or load.
+	removeBlastObjects();
+}
+
 void KlermEngine_v7::actorTalk(const byte *msg) {
 	convertMessageToString(msg, _charsetBuffer, sizeof(_charsetBuffer));
 	// The line's speech, named by _lastStringTag, is the sound machine's,

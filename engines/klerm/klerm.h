@@ -1524,6 +1524,8 @@ class KlermEngine_v8 : public KlermEngine_v7 {
 public:
 	KlermEngine_v8(OSystem *syst, const DetectorResult &dr);
 
+	void handleSaveLoadRequest() override;
+
 	void setupVariableNumbers() override;
 	void resetVariables() override;
 	void readMAXS(int blockSize) override;

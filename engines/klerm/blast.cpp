@@ -5,6 +5,7 @@
 #include "common/config-manager.h"
 #include "common/endian.h"
 #include "common/util.h"
+#include "engines/klerm/actor.h"
 #include "engines/klerm/bomp.h"
 #include "engines/klerm/charset.h"
 #include "engines/klerm/klerm.h"
@@ -195,6 +196,47 @@ void KlermEngine_v6::drawDirtyScreenParts() {
 	KlermEngine::drawDirtyScreenParts();
 	clearBlastTexts();
 	removeBlastObjects();
+}
+
+void KlermEngine_v8::handleSaveLoadRequest() {
+	KlermEngine::handleSaveLoadRequest();
+	// Version 8 leaves no blast object of the frame before a save or load.
+	removeBlastObjects();
+}
+
+void KlermEngine_v7::actorTalk(const byte *msg) {
+	convertMessageToString(msg, _charsetBuffer, sizeof(_charsetBuffer));
+	// The line's speech, named by _lastStringTag, is the sound machine's,
+	// which plays none yet.
+	if (_game.version == 8 ? VAR(VAR_HAVE_MSG) != 0 : !_keepText)
+		stopTalk();
+	if (_actorToPrintStrFor == kNarrator) {
+		setTalkingActor(kNarrator);
+		_charsetColor = _textSlots[0].color;
+	} else {
+		Actor *a = derefActor(_actorToPrintStrFor, "actorTalk");
+		setTalkingActor(a->_actorNum);
+		if (!_textSlots[0].noTalkAnim)
+			a->runActorTalkScript(a->_talkStartAnim);
+		_charsetColor = a->_speechColor;
+	}
+	_charsetBufPos = 0;
+	_talkDelay = 0;
+	_haveMsg = 1;
+	if (_game.version == 7)
+		VAR(VAR_HAVE_MSG) = 0xFF;
+	_haveActorSpeechMsg = true;
+	if (_game.version == 8) {
+		// Version 8 wraps its talk text and tells the scripts whether the
+		// line animates its speaker.
+		const bool wrapping = _textSlots[0].wrapping;
+		_textSlots[0].wrapping = true;
+		CHARSET_1();
+		VAR(VAR_HAVE_MSG) = _textSlots[0].noTalkAnim ? 2 : 1;
+		_textSlots[0].wrapping = wrapping;
+		return;
+	}
+	CHARSET_1();
 }
 
 void KlermEngine_v7::addSubtitleToQueue(const byte *text, const Common::Point &pos, byte color, byte charset) {

@@ -15,6 +15,7 @@
 #include "sound/mixer.h"
 #include "engines/klerm/actor.h"
 #include "engines/klerm/akos.h"
+#include "engines/klerm/he/resource_he.h"
 #include "engines/klerm/charset.h"
 #include "engines/klerm/debugger.h"
 #include "engines/klerm/dialogs.h"
@@ -1040,9 +1041,16 @@ KlermEngine_v60he::~KlermEngine_v60he() {
 KlermEngine_v70he::KlermEngine_v70he(OSystem *syst, const DetectorResult &dr)
 	: KlermEngine_v60he(syst, dr), _numSavedFlObjects(0) {
 	_savedFlObjects = (ObjectData *)calloc(kSavedFlObjects, sizeof(ObjectData));
+	// The Macintosh releases of HE 72 and 73 keep their cursors in the
+	// application's resource fork.
+	if (_game.platform == Common::kPlatformMacintosh && (_game.heversion == 72 || _game.heversion == 73))
+		_resExtractor = new MacResExtractor(this);
+	else
+		_resExtractor = new Win32ResExtractor(this);
 }
 
 KlermEngine_v70he::~KlermEngine_v70he() {
+	delete _resExtractor;
 	free(_savedFlObjects);
 }
 

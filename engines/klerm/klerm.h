@@ -40,6 +40,7 @@ class BaseCostumeLoader;
 class BaseCostumeRenderer;
 class KlermDebugger;
 class MainMenuDialog;
+class ResExtractor;
 class PauseDialog;
 class Sound;
 class MusicEngine;
@@ -582,6 +583,9 @@ public:
 	// Text.
 	void initCharset(int charsetno);
 	int convertMessageToString(const byte *msg, byte *dst, int dstSize);
+	// The work buffer of a translated message, and how far a message that
+	// ends in itself is looked at.
+	enum { kTranslationBufferSize = 384, kTranslationSourceLimit = 4096 };
 	int convertIntMessage(byte *dst, int dstSize, int var);
 	int convertVerbMessage(byte *dst, int dstSize, int var);
 	int convertNameMessage(byte *dst, int dstSize, int var);
@@ -1666,6 +1670,9 @@ public:
 	int32 _verbLineSpacing;
 	void saveOrLoad(Serializer *s) override;
 
+	// A line of text slot 0, printed as subtitles.
+	void actorTalk(const byte *msg) override;
+
 	// The talk text's lines, turned into blast texts every frame.
 	void addSubtitleToQueue(const byte *text, const Common::Point &pos, byte color, byte charset) override;
 	void clearSubtitleQueue() override;
@@ -1714,6 +1721,8 @@ class KlermEngine_v8 : public KlermEngine_v7 {
 public:
 	KlermEngine_v8(OSystem *syst, const DetectorResult &dr);
 
+	void handleSaveLoadRequest() override;
+
 	void setupVariableNumbers() override;
 	void resetVariables() override;
 	void readMAXS(int blockSize) override;
@@ -1748,6 +1757,9 @@ public:
 	// from the index (he/resource_he.cpp).
 	void readGlobalObjects() override;
 	void readRoomOffsets() override;
+	// Image img is the number of a cursor of the program's file.
+	void setCursorFromImg(uint img, uint room, uint imgindex) override;
+	ResExtractor *_resExtractor;
 
 	// The larger arrow of the HE games, in colours of its own.
 	void setDefaultCursor() override;

@@ -399,6 +399,11 @@ TEST(KlermV1Game, TheClassicIndexStartsZakAndItsRoomOfCellsIsDrawnPixelForPixel)
 	ASSERT_TRUE(rig.start(game)) << rig.t.lastError();
 	EXPECT_NE(std::string::npos, rig.out.find("Classic V1 game detected")) << rig.out;
 	EXPECT_EQ(1, rig.e->_game.version);
+	// Every actor has the costume of its number; zak's room starts below
+	// the text line and ends at row 144.
+	EXPECT_EQ(7, rig.e->derefActor(7, "test")->_costumeNum);
+	EXPECT_EQ(16, rig.e->_virtscr[Klerm::kMainVirtScreen].topline);
+	EXPECT_EQ(128, rig.e->_virtscr[Klerm::kMainVirtScreen].h);
 
 	const KlermTest::V1Cells &c = room.cells;
 	int wrong = 0, firstX = -1, firstY = -1;
@@ -423,6 +428,24 @@ TEST(KlermV1Game, TheClassicIndexStartsZakAndItsRoomOfCellsIsDrawnPixelForPixel)
 	}, 30000);
 	EXPECT_TRUE(r.ok()) << r.failure;
 	EXPECT_EQ(0, wrong) << "first at " << firstX << ", " << firstY;
+}
+
+// Maniac of version 1 off the NES has a taller room than zak.
+TEST(KlermV1Game, ManiacOfVersionOneHasATallerRoom) {
+	V2Rig rig("maniac");
+	Common::ConfigManager::instance().set("platform", "pc");
+	KlermTest::V2Game game;
+	game.version = 1;
+	game.numGlobalObjects = 800;
+	game.numRooms = 55;
+	game.numCostumes = 35;
+	game.numScripts = 200;
+	game.numSounds = 100;
+	game.rooms.push_back(KlermTest::V2Room{1});
+	game.scripts.push_back({1, 1, V2Assembler().stopObjectCode().code()});
+	ASSERT_TRUE(rig.start(game)) << rig.t.lastError();
+	EXPECT_EQ(16, rig.e->_virtscr[Klerm::kMainVirtScreen].topline);
+	EXPECT_EQ(136, rig.e->_virtscr[Klerm::kMainVirtScreen].h);
 }
 
 } // End of anonymous namespace

@@ -895,7 +895,11 @@ void KlermEngine::restart() {
 	readIndexFile();
 	resetKlerm();
 	resetVariables();
+	if (_restartNesting > 0)
+		error("The boot script restarts the game again before it has run");
+	_restartNesting++;
 	runBootscript();
+	_restartNesting--;
 }
 
 int KlermEngine::getTalkSpeed() {

@@ -194,6 +194,9 @@ public:
 	void parseEvents();
 	void quitGame() { _quitFlag = 1; }
 	void restart();
+	// Restarts still running their boot script: one that restarts at once
+	// would restart for ever.
+	int _restartNesting = 0;
 
 	// The script machine.
 	virtual void setupOpcodes();

@@ -116,6 +116,8 @@ TEST(KlermV2Game, ByteVariablesBitFlagsAndUnsignedComparisons) {
 	EXPECT_EQ(0, rig.var(126)) << "state bit 4 is clear: the test jumps";
 }
 
+// Direct writes past the variables, and a boot script that restarts the
+// game at once, stop with their messages.
 TEST(KlermV2Game, DirectWritesToVariablesPastTheTableStop) {
 	struct Case {
 		const char *what;
@@ -126,6 +128,8 @@ TEST(KlermV2Game, DirectWritesToVariablesPastTheTableStop) {
 		{"added through a variable", [](V2Assembler &a) { a.move(60, 900).addIndirect(60, 1); },
 		 "variable \\(writing\\) 900 is out of bounds"},
 		{"a bit flag", [](V2Assembler &a) { a.setBitVar(0xFFF0, 0x20, 1); }, "variable \\(writing\\) 4097 is out of bounds"},
+		{"a restart that restarts again at once", [](V2Assembler &a) { a.raw({0x98}); },
+		 "The boot script restarts the game again before it has run"},
 		{"a bit flag read", [](V2Assembler &a) { a.getBitVar(kResult, 0xFFF0, 0x20); },
 		 "variable \\(reading\\) 4097 is out of bounds"},
 	};

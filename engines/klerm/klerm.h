@@ -749,6 +749,11 @@ public:
 	int32 _nesCostumeSet;
 	const byte *_nesCostumeDescriptions, *_nesCostumeLengths, *_nesCostumeOffsets, *_nesCostumeData;
 	void loadNESCostumeSet(int n);
+	// The background tiles every room shares, at the start of table 1, and
+	// the strip a room narrower than the screen starts at, to be centred.
+	byte _nesBaseTiles = 0;
+	int32 _nesStartStrip = 0;
+	void initNESSpriteTiles();
 	// The run-length tiles of a resource of srcSize bytes into dst, never
 	// past dstEnd.
 	void decodeNESTiles(const byte *src, uint32 srcSize, byte *dst, byte *dstEnd);

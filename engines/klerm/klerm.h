@@ -197,6 +197,9 @@ public:
 	void parseEvents();
 	void quitGame() { _quitFlag = 1; }
 	void restart();
+	// Restarts still running their boot script: one that restarts at once
+	// would restart for ever.
+	int _restartNesting = 0;
 
 	// The script machine.
 	virtual void setupOpcodes();
@@ -784,6 +787,11 @@ public:
 	int32 _nesCostumeSet;
 	const byte *_nesCostumeDescriptions, *_nesCostumeLengths, *_nesCostumeOffsets, *_nesCostumeData;
 	void loadNESCostumeSet(int n);
+	// The background tiles every room shares, at the start of table 1, and
+	// the strip a room narrower than the screen starts at, to be centred.
+	byte _nesBaseTiles = 0;
+	int32 _nesStartStrip = 0;
+	void initNESSpriteTiles();
 	// The run-length tiles of a resource of srcSize bytes into dst, never
 	// past dstEnd.
 	void decodeNESTiles(const byte *src, uint32 srcSize, byte *dst, byte *dstEnd);

@@ -49,6 +49,9 @@ struct Game {
 	// the zoom keys before the game starts.
 	bool handheldAsksToolbarAndZoom = false;
 	Program program = kRealProgram;
+	// Whether the handheld program can show the game's screen at all (its
+	// modes take 320 and 640 pixel wide games only).
+	bool onHandheld = true;
 };
 
 // The file of the program (zivezez, zivezez-ce) that runs the game.
@@ -77,8 +80,8 @@ const Game kGames[] = {
 	{ "sword2", Sword2Fixture::writeProgramGame, "", "", true, true, true },
 	{ "elvira1", AGOSFixture::writeProgramGame, "", "", false, false, false, kFixtureProgram },
 	{ "simon1", AGOSFixture::writeSimon1ProgramGame, "", "", false, false, false, kFixtureProgram },
-	// 496x400: too large for a smartphone's screen.
-	{ "dimp", AGOSFixture::writeDimpProgramGame, "", "", true, false, false, kFixtureProgram },
+	// 496x400: a size the handheld's screen modes do not take.
+	{ "dimp", AGOSFixture::writeDimpProgramGame, "", "", true, false, false, kFixtureProgram, false },
 	{ "ruz", SagaFixture::writeProgramGame, "", "start_scene=1\n", false, false, false, kFixtureProgram },
 	// The introduction's pictures carry no palettes: it plays black for
 	// about nine seconds, then the first room shows.

@@ -98,6 +98,8 @@ std::vector<Run> allRuns() {
 	// 640x480 game: games whose first steps press keys, and 640x480 games,
 	// are started on the Pocket PC only.
 	for (size_t g = 1; g < sizeof(kGames) / sizeof(kGames[0]); g++) {
+		if (!kGames[g].onHandheld)
+			continue;
 		runs.push_back({ &kGames[g], &kDevices[0], true });
 		if (!strstr(kGames[g].firstSteps, "key ") && !kGames[g].highResolution)
 			runs.push_back({ &kGames[g], &kDevices[1], false });

@@ -124,6 +124,34 @@ TEST_F(AgosLaterScriptTest, LongTextsPastTheBoxesAreIgnored) {
 	EXPECT_EQ(5, e->readVariable(1));
 }
 
+// The Feeble Files' own conditions: chance at its ends, any adjective,
+// the third bit array apart from the first, and the jump out of a line.
+TEST_F(AgosLaterScriptTest, TheFeebleFilesConditionsAndItsJumpOut) {
+	enum { opChance = 23, opJumpOut = 37, opFeebleLet = 42, opFeebleBSet = 153, opFeebleBNotZero = 156,
+		opIsAdjNoun = 165, opB3Set = 196, opB3NotZero = 199 };
+	const int type = AGOS::kGameTypeFeeble;
+	auto mark = [](Script s) { return s.op(opFeebleLet).byteArg(1).word(1).end(); };
+	struct Case {
+		const char *name;
+		Script code;
+		int expected;
+	} cases[] = {
+		{ "chance 100", mark(Script(type).op(opChance).word(100)), 1 },
+		{ "chance 0", mark(Script(type).op(opChance).word(0)), 0 },
+		// Item 4 has adjective 0 and noun 0; 0xFFFF is any adjective.
+		{ "any adjective", mark(Script(type).op(opIsAdjNoun).item(4).word(0xFFFF).word(0)), 1 },
+		{ "another adjective", mark(Script(type).op(opIsAdjNoun).item(4).word(3).word(0)), 0 },
+		{ "third array", mark(Script(type).op(opB3Set).byteArg(5).op(opB3NotZero).byteArg(5)), 1 },
+		{ "first array untouched", mark(Script(type).op(opB3Set).byteArg(5).op(opFeebleBNotZero).byteArg(5)), 0 },
+		{ "first array", mark(Script(type).op(opFeebleBSet).byteArg(5).op(opB3NotZero).byteArg(5)), 0 },
+		{ "jump out", mark(Script(type).op(opJumpOut).byteArg(0)), 0 },
+	};
+	for (Case &c : cases) {
+		AGOS::AGOSEngine *e = run(feebleRow(), c.code);
+		EXPECT_EQ(c.expected, e->readVariable(1)) << c.name;
+	}
+}
+
 // The Feeble Files' oracle: a hyperlink's text gets a hit area from 700
 // on, and scrolling the oracle down a line moves the area with the text.
 TEST_F(AgosLaterScriptTest, TheOraclesHyperlinksScrollWithItsText) {

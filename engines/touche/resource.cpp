@@ -25,7 +25,7 @@ struct ResourceTypeRow {
 };
 
 // Where each type's offset table lies in the data file, and its length.
-const ResourceTypeRow kResourceTypes[] = {
+constexpr ResourceTypeRow kResourceTypes[] = {
 	{ kResBackdrop, 72, 100 },
 	{ kResSequence, 552, 30 },
 	{ kResSpriteImage, 672, 50 },
@@ -66,6 +66,16 @@ enum {
 	kMaxSpeechGroup = 139,
 	kObjectSpeechBase = 750
 };
+
+// Every type's table, and the word after it, lies in the tables held.
+constexpr bool tablesHeld() {
+	for (const ResourceTypeRow &row : kResourceTypes)
+		if (row.tableOffset < ToucheEngine::kResourceTablesStart ||
+		    row.tableOffset + (row.count + 2) * 4 > ToucheEngine::kResourceTablesEnd)
+			return false;
+	return true;
+}
+static_assert(tablesHeld(), "a resource table lies outside the tables read");
 
 } // End of anonymous namespace
 
@@ -127,11 +137,18 @@ uint32 ToucheEngine::res_getDataOffset(int type, int num, uint32 *size) {
 	}
 	if (!_dataFile.isOpen())
 		return 0;
+	// The tables are read once, so that loading a resource costs the
+	// system no more than the read of the resource itself.
+	if (!_resourceTablesRead) {
+		_resourceTablesHeld = _dataFile.readAt(kResourceTablesStart, _resourceTables, sizeof(_resourceTables));
+		_resourceTablesRead = true;
+	}
 	_dataFile.clearIOFailed();
-	_dataFile.seek(row.tableOffset + num * 4);
-	const uint32 offs = _dataFile.readUint32LE();
-	const uint32 next = _dataFile.readUint32LE();
-	if (offs == 0 || _dataFile.ioFailed() || offs >= _dataFileSize) {
+	const uint32 entry = row.tableOffset + num * 4 - kResourceTablesStart;
+	const bool held = entry + 8 <= _resourceTablesHeld;
+	const uint32 offs = held ? READ_LE_UINT32(_resourceTables + entry) : 0;
+	const uint32 next = held ? READ_LE_UINT32(_resourceTables + entry + 4) : 0;
+	if (offs == 0 || offs >= _dataFileSize) {
 		warning("Resource %d of type %d is missing", num, type);
 		return 0;
 	}
@@ -151,8 +168,7 @@ bool ToucheEngine::res_readResource(int type, int num, ByteBuffer &out, uint32 l
 	if (size > limit)
 		size = limit;
 	out.allocate(size);
-	_dataFile.seek(offs);
-	if (size && _dataFile.read(out.data(), size) != size) {
+	if (size && _dataFile.readAt(offs, out.data(), size) != size) {
 		warning("Resource %d of type %d is cut short", num, type);
 		return false;
 	}
@@ -208,6 +224,7 @@ void ToucheEngine::res_checkEpisode(int num) {
 }
 
 void ToucheEngine::res_closeArchive() {
+	_resourceTablesRead = false;
 	_dataFile.close();
 	_dataFileSize = 0;
 	_speechFiles[0].close();

@@ -108,6 +108,8 @@ ToucheEngine::ToucheEngine(OSystem *system)
 	_opcodeCount = 0;
 	_compressedSpeechIndex = -1;
 	_dataFileSize = 0;
+	_resourceTablesHeld = 0;
+	_resourceTablesRead = false;
 	_backdropPixels = 0;
 	_backdropBufferSize = 0;
 	_menuKitImage = _convKitImage = 0;

@@ -82,6 +82,9 @@ std::vector<byte> smapBlock(const Picture &pic);
 // length and 32-bit offsets; in the 16-colour games a 16-bit length and
 // 16-bit offsets, every strip EGA-coded without a code byte.
 std::vector<byte> smallHeaderStrips(const Picture &pic, bool sixteenColors);
+// A mask plane as the small-header images chain it after their strips:
+// its length, one 16-bit offset per strip (0: empty), the strips.
+std::vector<byte> smallHeaderPlane(const MaskPlane &plane);
 // "ZP01" and on: plane number 1..4.
 std::vector<byte> zplaneBlock(int number, const MaskPlane &plane);
 // An image block (the room's "IM00", an object's "IM01"...): the strips and
@@ -95,7 +98,8 @@ struct ColorCycle {
 	int start, end;
 };
 
-std::vector<byte> roomHeaderBlock(int width, int height, int numObjects);
+// Versions 7 and 8 put a word before the size, version 8 32-bit numbers.
+std::vector<byte> roomHeaderBlock(int width, int height, int numObjects, int version = 5);
 // "RMIM": "RMIH" with the plane count, then "IM00".
 std::vector<byte> roomImageBlock(const Picture &pic, const std::vector<MaskPlane> &planes = {});
 // 256 colours of red, green, blue.

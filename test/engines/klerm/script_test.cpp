@@ -84,11 +84,14 @@ TEST(KlermIndex, BrokenIndexFilesAreClearErrors) {
 	pastEnd.tag("MAXS").be32(400).fill(0, 18);
 	ByteWriter unknown;
 	unknown.raw(KlermTest::block("ZZZZ", {}));
+	ByteWriter unreadable;
+	unreadable.be32(0x01FF0203).be32(8);
 	Case cases[] = {
 		{"object table before the counts", dobjFirst.bytes(), "Assertion failed: _objectStateTable"},
 		{"block smaller than its header", shortBlock.bytes(), "Bad block size 4"},
 		{"block past the end of the file", pastEnd.bytes(), "Bad block size 400"},
 		{"unknown block", unknown.bytes(), "Bad ID 5A5A5A5A\\('ZZZZ'\\)"},
+		{"a tag of unprintable bytes", unreadable.bytes(), "Bad ID 1FF0203\\('0x01FF0203'\\)"},
 	};
 	for (Case &c : cases) {
 		KlermTarget t;
@@ -111,6 +114,20 @@ TEST(KlermScripts, ArithmeticAndExpressions) {
 	EXPECT_EQ(5, e->_klermVars[kResult]);
 	EXPECT_EQ(-3, e->_klermVars[kSecond]);
 	EXPECT_EQ(-1, e->_klermVars[kThird]);
+}
+
+// An expression's nested opcode may end the expression's own script:
+// nothing more of the expression runs then (a second stop ran on no script
+// at all), and no result is written.
+TEST(KlermScripts, AnExpressionEndsWithTheScriptItsOpcodeStopped) {
+	KlermTarget t;
+	Assembler boot;
+	boot.move(kResult, 9);
+	// expression kResult = 5, then opcode 0xA0 (stop the object code) twice.
+	boot.raw({0xAC, (byte)kResult, (byte)(kResult >> 8), 0x01, 5, 0, 0x06, 0xA0, 0x06, 0xA0, 0xFF});
+	Klerm::KlermEngine *e = playGame(t, KlermTarget::bootGame(boot), 3);
+	ASSERT_TRUE(e);
+	EXPECT_EQ(9, e->_klermVars[kResult]);
 }
 
 TEST(KlermScripts, NestedScriptsRunToTheirFirstBreak) {

@@ -9,6 +9,7 @@
 #include "test/engines/touche/data_writer.h"
 #include "test/engines/touche/rig.h"
 #include "test/support/recording_midi_driver.h"
+#include "test/support/system_reads.h"
 #include "test/support/test_system.h"
 
 #include <string.h>
@@ -359,6 +360,30 @@ TEST(ToucheLoading, AProgramLargerThanItsBufferIsNotLoaded) {
 	rig.engine->res_loadProgram(90);
 	rig.engine->res_decodeProgramData();
 	EXPECT_EQ(1u, rig.engine->_programHitBoxesTable.size());
+}
+
+TEST(ToucheLoading, AnImageLoadsWithOneReadOfTheDataFile) {
+	Rig rig(&toucheTestSystem());
+	Touche::ToucheEngine *e = rig.engine.get();
+	// What asking for the count costs, to be taken off.
+	const long first = systemReadCalls();
+	const long asking = systemReadCalls() - first;
+	ASSERT_GE(asking, 0);
+	struct Case {
+		const char *what;
+		std::function<void()> load;
+	} cases[] = {
+		{ "the backdrop", [&] { e->res_loadBackdrop(0); } },
+		{ "the backdrop again", [&] { e->res_loadBackdrop(0); } },
+		{ "a sprite sheet", [&] { e->res_loadSprite(0, 0); } },
+	};
+	for (const Case &c : cases) {
+		const long before = systemReadCalls();
+		c.load();
+		EXPECT_EQ(1, systemReadCalls() - before - asking) << c.what;
+	}
+	EXPECT_EQ(ToucheFixture::fixtureBackdropPixel(700, 5), e->_backdropPixels[5 * e->_backdropWidth + 700]);
+	EXPECT_NE(0, e->_spriteSlots[0].bitmapWidth);
 }
 
 TEST(ToucheLoading, ResourceNumbersAndWalksOutsideTheTablesAreRefused) {

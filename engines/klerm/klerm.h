@@ -550,6 +550,8 @@ public:
 	int getVerbSlot(int id, int mode) const;
 	void killVerb(int slot);
 	virtual void drawVerb(int slot, int highlighted);
+	// A text verb's colour: dimmed, highlighted or its own.
+	byte verbColor(const VerbSlot &vs, int highlighted) const;
 	void restoreVerbBackground(int slot);
 	void drawVerbImage(int slot, int x, int y);
 	// The verb's picture: a copy of the object's image block in the room.
@@ -1475,6 +1477,8 @@ public:
 
 	// A line of text slot 0, printed as subtitles.
 	void actorTalk(const byte *msg) override;
+	// A text verb is a blast text, queued each time it is drawn.
+	void drawVerb(int slot, int highlighted) override;
 
 	// The talk text's lines, turned into blast texts every frame.
 	void addSubtitleToQueue(const byte *text, const Common::Point &pos, byte color, byte charset) override;

@@ -189,11 +189,33 @@ void KlermEngine::initRoomBuffers(int height) {
 	const byte *room = getResourceAddress(rtRoom, _roomResource);
 	if (!room)
 		error("Room %d: data not found (../../../engines/klerm/room:%d)", _roomResource, __LINE__);
-	const byte *rmim = findResource(MKTAG('R', 'M', 'I', 'M'), room);
-	const byte *rmih = rmim ? findResource(MKTAG('R', 'M', 'I', 'H'), rmim) : 0;
-	if (!rmih || READ_BE_UINT32(rmih + 4) < (uint32)kBlockHeaderSize + 2)
-		error("Room %d has no image header", _roomResource);
-	_gdi->_numZBuffer = READ_LE_UINT16(rmih + kBlockHeaderSize) + 1;
+	if (_game.version <= 3) {
+		// The oldest games have one mask plane beside plane 0.
+		_gdi->_numZBuffer = 2;
+	} else if (_game.features & GF_SMALL_HEADER) {
+		// The planes follow the strip table, each after the other's length;
+		// a length of 0 ends them.
+		const byte *image = findResourceData(MKTAG('I', 'M', '0', '0'), room);
+		const byte *end = room + getResourceSize(rtRoom, _roomResource);
+		int count = 0;
+		if (image && image + 4 <= end) {
+			uint32 off = (_game.features & GF_16COLOR) ? READ_LE_UINT16(image) : READ_LE_UINT32(image);
+			while (off != 0 && count < 4) {
+				count++;
+				if (off > (uint32)(end - image) || end - image - off < 2)
+					break;
+				image += off;
+				off = READ_LE_UINT16(image);
+			}
+		}
+		_gdi->_numZBuffer = MAX(count, 1);
+	} else {
+		const byte *rmim = findResource(MKTAG('R', 'M', 'I', 'M'), room);
+		const byte *rmih = rmim ? findResource(MKTAG('R', 'M', 'I', 'H'), rmim) : 0;
+		if (!rmih || READ_BE_UINT32(rmih + 4) < (uint32)kBlockHeaderSize + 2)
+			error("Room %d has no image header", _roomResource);
+		_gdi->_numZBuffer = READ_LE_UINT16(rmih + kBlockHeaderSize) + 1;
+	}
 	if (!(_gdi->_numZBuffer >= 1 && _gdi->_numZBuffer <= kMaxZPlanes))
 		error("Assertion failed _gdi->_numZBuffer >= 1 && _gdi->_numZBuffer <= 8");
 
@@ -446,10 +468,15 @@ bool KlermEngine::testGfxOtherUsageBits(int strip, int bit) const {
 
 const byte *KlermEngine::roomImage(uint32 *size) {
 	const byte *room = getResourceAddress(rtRoom, _roomResource);
+	// The pictures of versions 0 and 1 are made of the room's own tables.
+	if (room && _game.version <= 1) {
+		*size = getResourceSize(rtRoom, _roomResource);
+		return room;
+	}
 	if (!room || !_roomImageOffset)
 		return 0;
 	const byte *image = room + _roomImageOffset;
-	*size = READ_BE_UINT32(image + 4);
+	*size = imageSizeInRoom(image);
 	return image;
 }
 
@@ -1103,7 +1130,7 @@ Gdi::Gdi(KlermEngine *vm) : _vm(vm) {
 Gdi::~Gdi() {
 }
 
-GdiV1::GdiV1(KlermEngine *vm) : Gdi(vm) {
+GdiV1::GdiV1(KlermEngine *vm) : Gdi(vm), _objectColumns(0), _objectRows(0) {
 	memset(&_v1, 0, sizeof(_v1));
 }
 
@@ -1148,17 +1175,34 @@ byte *Gdi::getMaskBuffer(int strip, int y, int plane) {
 	return planes + at;
 }
 
-int Gdi::collectMaskPlanes(const byte *ptr, uint32, const byte **zplanes, const byte **zplaneEnds) {
+int Gdi::collectMaskPlanes(const byte *ptr, uint32 size, const byte **zplanes, const byte **zplaneEnds) {
 	for (int i = 0; i < kMaxZPlaneList; i++)
 		zplanes[i] = zplaneEnds[i] = 0;
 	if (_masksDisabled)
 		return 0;
 	if (_numZBuffer <= 1)
 		return _numZBuffer;
-	// The small-header images keep their planes after the strips, in a
-	// layout these games do not show yet: their planes stay empty.
-	if (_vm->_game.features & GF_SMALL_HEADER)
+	// The small-header images keep their planes after the strips, each
+	// after the one before by its length.
+	if (_vm->_game.features & GF_SMALL_HEADER) {
+		const byte *end = ptr + size;
+		const int n = MIN<int>(_numZBuffer, kMaxZPlaneList);
+		const byte *plane = ptr;
+		for (int i = 1; i < n; i++) {
+			if (end - plane < 4)
+				break;
+			const uint32 off = (i == 1) ? ((_vm->_game.features & GF_16COLOR) ? READ_LE_UINT16(plane) : READ_LE_UINT32(plane))
+			                            : READ_LE_UINT16(plane);
+			if (off == 0 || off >= (uint32)(end - plane))
+				break;
+			plane += off;
+			if ((_vm->_game.features & GF_OLD256) && READ_LE_UINT32(plane) == 0)
+				break;
+			zplanes[i] = plane;
+			zplaneEnds[i] = plane + MIN<uint32>(READ_LE_UINT16(plane) ? READ_LE_UINT16(plane) : (uint32)(end - plane), (uint32)(end - plane));
+		}
 		return _numZBuffer;
+	}
 	static const uint32 kPlaneTags[] = {MKTAG('Z', 'P', '0', '1'), MKTAG('Z', 'P', '0', '2'), MKTAG('Z', 'P', '0', '3'),
 	                                    MKTAG('Z', 'P', '0', '4')};
 	// Only four plane tags exist: planes 5 and up of a room that asks for
@@ -1355,9 +1399,17 @@ void Gdi::decodeMask(int x, int y, int height, int stripnr, int numzbuf, const b
 		int fit = (int)((bufferSize - 1 - at) / _numStrips) + 1;
 		return fit < height ? fit : height;
 	};
+	// Where a plane's table of strips starts.
+	uint32 tableStart = 8;
+	if (_vm->_game.features & GF_OLD_BUNDLE)
+		tableStart = 0;
+	else if (_vm->_game.features & GF_OLD256)
+		tableStart = 4;
+	else if (_vm->_game.features & GF_SMALL_HEADER)
+		tableStart = 2;
 	auto stripOffset = [&](int plane) -> uint32 {
 		const byte *p = zplanes[plane];
-		uint32 entry = 8 + 2 * stripnr;
+		uint32 entry = tableStart + 2 * stripnr;
 		if (!p || stripnr < 0 || entry + 2 > (uint32)(zplaneEnds[plane] - p))
 			return 0;
 		return READ_LE_UINT16(p + entry);

@@ -174,6 +174,24 @@ public:
 		byte maskCharset[kMaskCharsetSize];
 	};
 	CellState _v1;
+
+	void roomChanged(int roomResource) override;
+	// The run-length stream of these pictures: four common values, then
+	// runs of them, runs of one byte and literals, until size bytes are
+	// written; a stream that ends early leaves the rest as it was.
+	static void decodeC64Stream(const byte *src, const byte *srcEnd, byte *dst, int size);
+
+protected:
+	void prepareDrawBitmap(const byte *ptr, VirtScreen *vs, int x, int y, int width, int height, int stripnr,
+	                       int numstrip) override;
+	bool drawStrip(byte *dst, VirtScreen *vs, int x, int y, int width, int height, int stripnr, const byte *table,
+	               const byte *tableEnd) override;
+	void decodeMask(int x, int y, int height, int stripnr, int numzbuf, const byte *const *zplanes,
+	                const byte *const *zplaneEnds, bool transparent, byte flag) override;
+
+private:
+	// The object being drawn: its size in cells.
+	int _objectColumns, _objectRows;
 };
 
 class GdiV2 : public Gdi {
@@ -193,6 +211,17 @@ public:
 	};
 	// Made with the first room, kept for the others.
 	StripTable *_roomStripTable;
+
+	void roomChanged(int roomResource) override;
+
+protected:
+	// The whole picture is drawn here; the strips have nothing left to do.
+	void prepareDrawBitmap(const byte *ptr, VirtScreen *vs, int x, int y, int width, int height, int stripnr,
+	                       int numstrip) override;
+	bool drawStrip(byte *dst, VirtScreen *vs, int x, int y, int width, int height, int stripnr, const byte *table,
+	               const byte *tableEnd) override;
+	void decodeMask(int x, int y, int height, int stripnr, int numzbuf, const byte *const *zplanes,
+	                const byte *const *zplaneEnds, bool transparent, byte flag) override;
 };
 
 class GdiNES : public Gdi {
@@ -215,6 +244,16 @@ public:
 		bool hasMask;
 	};
 	TileState _nes;
+
+	void roomChanged(int roomResource) override;
+
+protected:
+	void prepareDrawBitmap(const byte *ptr, VirtScreen *vs, int x, int y, int width, int height, int stripnr,
+	                       int numstrip) override;
+	bool drawStrip(byte *dst, VirtScreen *vs, int x, int y, int width, int height, int stripnr, const byte *table,
+	               const byte *tableEnd) override;
+	void decodeMask(int x, int y, int height, int stripnr, int numzbuf, const byte *const *zplanes,
+	                const byte *const *zplaneEnds, bool transparent, byte flag) override;
 };
 
 // Mask strips: runs of one byte and runs of literal bytes, one byte a row;

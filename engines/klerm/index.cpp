@@ -850,18 +850,34 @@ int KlermEngine::loadResource(int type, int index) {
 
 	openRoom(roomNr);
 	uint32 start = _roomFileOffset + fileOffs;
-	if (start > _fileHandle->size() || _fileHandle->size() - start < (uint32)kBlockHeaderSize)
+	// Version 4 counts its offsets from the room block inside the disk's
+	// room record.
+	if ((_game.features & GF_SMALL_HEADER) && !(_game.features & GF_OLD_BUNDLE) && _game.version == 4)
+		start += 8;
+	const uint32 headerSize = (_game.features & (GF_SMALL_HEADER | GF_OLD_BUNDLE)) ? (uint32)_resourceHeaderSize : (uint32)kBlockHeaderSize;
+	if (start > _fileHandle->size() || _fileHandle->size() - start < headerSize)
 		error("%s %d lies past the end of file %s", _res->label[type], index, _fileHandle->name());
 	_fileHandle->seek(start, SEEK_SET);
+	// The earliest versions keep their sounds as they are; from version 3
+	// a sound holds versions for the devices.
+	if (type == rtSound && _game.version >= 3)
+		return (_game.features & GF_SMALL_HEADER) ? readSoundResourceSmallHeader(index) : readSoundResource(index);
 
-	uint32 tag = _fileHandle->readUint32BE();
-	if (tag != _res->tag[type] && _game.heversion < 70)
-		error("%s %d not in room %d at %d+%d in file %s", _res->label[type], index, roomNr, _roomFileOffset, fileOffs,
-		      _fileHandle->name());
-	uint32 size = _fileHandle->readUint32BE();
-	if (size < (uint32)kBlockHeaderSize || size > _fileHandle->size() - start)
+	uint32 size;
+	if (_game.features & GF_OLD_BUNDLE) {
+		size = _fileHandle->readUint16LE();
+	} else if (_game.features & GF_SMALL_HEADER) {
+		size = _fileHandle->readUint32LE();
+	} else {
+		uint32 tag = _fileHandle->readUint32BE();
+		if (tag != _res->tag[type] && _game.heversion < 70)
+			error("%s %d not in room %d at %d+%d in file %s", _res->label[type], index, roomNr, _roomFileOffset, fileOffs,
+			      _fileHandle->name());
+		size = _fileHandle->readUint32BE();
+	}
+	if (size < headerSize || size > _fileHandle->size() - start)
 		error("%s %d has a bad block size %d in file %s", _res->label[type], index, size, _fileHandle->name());
-	_fileHandle->seek(-8, SEEK_CUR);
+	_fileHandle->seek(start, SEEK_SET);
 
 	byte *ptr = _res->createResource(type, index, size);
 	if (_fileHandle->read(ptr, size) != size || _fileHandle->ioFailed()) {
@@ -1018,6 +1034,13 @@ int KlermEngine::getResourceDataSize(const byte *ptr) const {
 	if (_game.features & GF_SMALL_HEADER)
 		return READ_LE_UINT32(ptr) - _resourceHeaderSize;
 	return READ_BE_UINT32(ptr - 4) - _resourceHeaderSize;
+}
+
+int KlermEngine::subBlockDataSize(const byte *data) const {
+	// The small-header sub-blocks' sizes stand before their tags.
+	if ((_game.features & GF_SMALL_HEADER) && !(_game.features & GF_OLD_BUNDLE))
+		return (int)READ_LE_UINT32(data - kSmallHeaderBlockSize) - kSmallHeaderBlockSize;
+	return getResourceDataSize(data);
 }
 
 void KlermEngine::dumpResourceToFile(const char *prefix, int index, const byte *data, int length) {

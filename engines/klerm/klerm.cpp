@@ -1,4 +1,6 @@
 #include "engines/klerm/klerm.h"
+#include "engines/klerm/imuse/imuse.h"
+#include "engines/klerm/music_engine.h"
 
 #include "base/plugins.h"
 #include "common/codes.h"
@@ -9,6 +11,7 @@
 #include "common/file.h"
 #include "common/fs.h"
 #include "common/system.h"
+#include "common/util.h"
 #include "sound/mixer.h"
 #include "engines/klerm/actor.h"
 #include "engines/klerm/akos.h"
@@ -144,6 +147,8 @@ KlermEngine::KlermEngine(OSystem *syst, const DetectorResult &dr)
 	  _language(dr.language) {
 	_res = 0;
 	_sound = 0;
+	_musicEngine = 0;
+	_imuse = 0;
 	_fileHandle = 0;
 	_debugger = 0;
 	_mainMenuDialog = 0;
@@ -244,8 +249,11 @@ KlermEngine::KlermEngine(OSystem *syst, const DetectorResult &dr)
 	_renderMode = isKeySet("render_mode") ? Common::parseRenderMode(Common::ConfigManager::instance().get("render_mode")) : 0;
 	if (_game.version <= 1)
 		_renderMode = 0;
+	// The classes of versions 0 to 3 add the 16-colour feature to the games
+	// without 256 colours once this constructor is done.
+	const bool sixteenColors = (_game.features & GF_16COLOR) || (_game.version <= 3 && !(_game.features & GF_OLD256));
 	if ((_renderMode == Common::kRenderEGA || _renderMode == Common::kRenderCGA ||
-	     _renderMode == Common::kRenderAmiga) && !(_game.features & GF_16COLOR))
+	     _renderMode == Common::kRenderAmiga) && !sixteenColors)
 		_renderMode = 0;
 	if ((_renderMode == Common::kRenderHercG || _renderMode == Common::kRenderHercA) &&
 	    _game.version > 2 && _game.id != GID_MONKEY_EGA)
@@ -385,6 +393,9 @@ KlermEngine::~KlermEngine() {
 	if (_fileHandle)
 		_fileHandle->close();
 	delete _fileHandle;
+	if (_musicEngine)
+		_musicEngine->terminate();
+	delete _musicEngine;
 	delete _sound;
 	delete _costumeLoader;
 	delete _costumeRenderer;
@@ -437,11 +448,9 @@ void KlermEngine::addSearchDirectories() {
 
 int KlermEngine::init() {
 	addSearchDirectories();
-	// Only the machines of versions 5 to 8 are built; every other version
-	// stops here, before anything is opened or shown.
-	const bool v5 = _game.version == 5 && !_game.heversion;
-	const bool v6to8 = _game.version >= 6 && _game.version <= 8 && !_game.heversion;
-	if (!v5 && !v6to8)
+	// Only the machines of versions 1 to 8 are built; version 0 and the HE
+	// games stop here, before anything is opened or shown.
+	if (_game.version < 1 || _game.version > 8 || _game.heversion)
 		unsupportedVersion();
 
 	setupGameFile();
@@ -450,6 +459,8 @@ int KlermEngine::init() {
 
 	setupEngine();
 	readIndexFile();
+	if (_imuse)
+		_imuse->setBase(_res->address[rtSound], _res->num[rtSound]);
 	// After the index, which gives the variable count the console shows.
 	_debugger = new KlermDebugger(this);
 	resetKlerm();
@@ -627,18 +638,39 @@ void KlermEngine::resetKlerm() {
 
 	_roomWidth = _roomHeight = 0;
 	Actor::kNoBox = (_game.version <= 4 && (_game.features & GF_SMALL_HEADER)) ? kInvalidBox : 0;
-	for (int i = 0; i < _numActors; i++)
+	const bool maniacDemo = _game.id == GID_MANIAC && (_game.features & GF_DEMO);
+	for (int i = 0; i < _numActors; i++) {
 		_actors[i]->initActor(-1);
-	if (_game.id == GID_MANIAC && _game.version <= 1)
+		// The oldest games give every actor the costume of its number.
+		if (_game.version <= 1 || maniacDemo)
+			_actors[i]->setActorCostume(i);
+	}
+	if (_game.id == GID_MANIAC && _game.version <= 1) {
 		resetActorTalkColors();
+	} else if (maniacDemo && _game.version == 2 && _numActors > 23) {
+		_actors[3]->_colorMap[3] = 1;
+		_actors[3]->_redrawNeeded = true;
+		static const struct {
+			int actor;
+			byte color;
+		} kDemoTalkColors[] = {{9, 15}, {10, 7}, {11, 2}, {13, 5}, {23, 14}};
+		for (const auto &c : kDemoTalkColors)
+			_actors[c.actor]->_speechColor = c.color;
+	}
 	for (int i = 0; i < kNumTextSlots; i++) {
 		memset(&_textSlots[i], 0, sizeof(_textSlots[i]));
 		_textSlots[i].right = _screenWidth - 1;
 		_textSlots[i].saveDefault();
 	}
-	// From version 7 the main screen fills the whole screen.
+	// From version 7 the main screen fills the whole screen; version 0 has
+	// a shorter text line above the room, maniac of version 1 off the NES a
+	// taller room.
 	if (_game.version >= 7)
 		initScreens(0, _screenHeight);
+	else if (_game.version == 0)
+		initScreens(8, 144);
+	else if (_game.id == GID_MANIAC && _game.version == 1 && _game.platform != Common::kPlatformNES)
+		initScreens(16, 152);
 	else
 		initScreens(16, 144);
 	memset(gfxUsageBits, 0, sizeof(gfxUsageBits));
@@ -703,6 +735,9 @@ void KlermEngine::waitForTimer(int msecDelay) {
 		return;
 	for (;;) {
 		parseEvents();
+		// A looping CD track starts again between frames.
+		if (_sound)
+			_sound->updateCDAudio();
 		_system->updateScreen();
 		if ((int32)(_system->getMillis() - due) >= 0)
 			return;
@@ -713,9 +748,12 @@ void KlermEngine::waitForTimer(int msecDelay) {
 }
 
 int KlermEngine::runFrame(int delta) {
-	VAR(VAR_TMR_1) += delta;
-	VAR(VAR_TMR_2) += delta;
-	VAR(VAR_TMR_3) += delta;
+	// Versions 0 to 2 have no timer variables.
+	if (_game.version >= 3) {
+		VAR(VAR_TMR_1) += delta;
+		VAR(VAR_TMR_2) += delta;
+		VAR(VAR_TMR_3) += delta;
+	}
 	if (VAR_EXISTS(VAR_TMR_4))
 		VAR(VAR_TMR_4) += delta;
 	if (delta > 15)
@@ -725,6 +763,9 @@ int KlermEngine::runFrame(int delta) {
 	if (_talkDelay < 0)
 		_talkDelay = 0;
 	const int oldEgo = VAR_EXISTS(VAR_EGO) ? VAR(VAR_EGO) : 0;
+	// Before version 4 the talk text advances before the input.
+	if (_game.version <= 3)
+		CHARSET_1();
 
 	processInput();
 	updateEngineVariables();
@@ -807,6 +848,18 @@ void KlermEngine::redrawAfterLoadOrDialog() {
 }
 
 void KlermEngine::updateEngineVariables() {
+	if (_game.version <= 2) {
+		// Columns of 8 pixels and rows of 2.
+		VAR(VAR_CAMERA_POS_X) = camera._cur.x >> 3;
+		VAR(VAR_HAVE_MSG) = _haveMsg;
+		if (_game.version == 0)
+			return;
+		VAR(VAR_VIRT_MOUSE_X) = _virtualMousePos.x >> 3;
+		VAR(VAR_VIRT_MOUSE_Y) = _virtualMousePos.y >> 1;
+		if (_game.platform == Common::kPlatformNES && _screenStartStrip > 0)
+			VAR(VAR_VIRT_MOUSE_X) = MAX(0, VAR(VAR_VIRT_MOUSE_X) - 2);
+		return;
+	}
 	VAR(VAR_CAMERA_POS_X) = camera._cur.x;
 	if (_game.version >= 7)
 		VAR(VAR_CAMERA_POS_Y) = camera._cur.y;
@@ -867,9 +920,15 @@ void KlermEngine::restart() {
 	_res->freeResources();
 	_res->allocResTypeData(rtBuffer, 0, 10, "buffer", kDynamicResTypeMode);
 	readIndexFile();
+	if (_imuse)
+		_imuse->setBase(_res->address[rtSound], _res->num[rtSound]);
 	resetKlerm();
 	resetVariables();
+	if (_restartNesting > 0)
+		error("The boot script restarts the game again before it has run");
+	_restartNesting++;
 	runBootscript();
+	_restartNesting--;
 }
 
 int KlermEngine::getTalkSpeed() {
@@ -889,6 +948,8 @@ void KlermEngine::applySoundSettings() {
 		_mixer->setVolumeForSoundType(Audio::Music, musicVolume);
 		_mixer->setVolumeForSoundType(Audio::Speech, speechVolume);
 	}
+	if (_musicEngine)
+		_musicEngine->setMusicVolume(musicVolume);
 	_voiceMode = Common::ConfigManager::instance().getBool("speech_mute") ? 2 : (Common::ConfigManager::instance().getBool("subtitles") ? 1 : 0);
 	if (VAR_EXISTS(VAR_VOICE_MODE))
 		VAR(VAR_VOICE_MODE) = _voiceMode;
@@ -952,8 +1013,9 @@ KlermEngine_v3old::KlermEngine_v3old(OSystem *syst, const DetectorResult &dr) : 
 }
 
 KlermEngine_v2::KlermEngine_v2(OSystem *syst, const DetectorResult &dr)
-	: KlermEngine_v3old(syst, dr), _highlightedBox(0), _inventoryScroll(0) {
+	: KlermEngine_v3old(syst, dr), _highlightedBox(0), _inventoryScroll(0), _userState(0) {
 	memset((void *)_mouseOverBoxes, 0, sizeof(_mouseOverBoxes));
+	memset(_sentenceBuf, 0, sizeof(_sentenceBuf));
 }
 
 KlermEngine_v0::KlermEngine_v0(OSystem *syst, const DetectorResult &dr) : KlermEngine_v2(syst, dr), _currentMode(0) {

@@ -20,6 +20,10 @@
 
 enum PluginError : int;
 
+namespace Common {
+class File;
+}
+
 namespace GUI {
 class Debugger;
 class Dialog;
@@ -39,6 +43,8 @@ class MainMenuDialog;
 class ResExtractor;
 class PauseDialog;
 class Sound;
+class MusicEngine;
+class IMuse;
 
 enum {
 	kDebugScripts = 1 << 2,
@@ -191,6 +197,9 @@ public:
 	void parseEvents();
 	void quitGame() { _quitFlag = 1; }
 	void restart();
+	// Restarts still running their boot script: one that restarts at once
+	// would restart for ever.
+	int _restartNesting = 0;
 
 	// The script machine.
 	virtual void setupOpcodes();
@@ -363,7 +372,16 @@ public:
 	int getInventoryCount(int owner) const;
 	int findInventory(int owner, int idx) const;
 	int findObject(int x, int y) const;
+	// The size of the data of a sub-block findResourceData found.
+	int subBlockDataSize(const byte *data) const;
 	const byte *getObjectCodePointer(int obj);
+	// The size of an object's code block by the game's header form.
+	uint32 codeBlockSize(const byte *block) const;
+	// The bytes an image of the current room may take.
+	uint32 imageSizeInRoom(const byte *image);
+	// The verb tables of the small-header and old-bundle code blocks.
+	uint32 findVerbHandlerOffsetOld(const byte *code, int entry);
+	void findObjectInOldRoom(FindObjectInRoom *fo, byte what, int id, int room);
 	uint32 getObjectCodeOffset(int obj) const;
 	uint32 findVerbHandlerOffset(int obj, int entry);
 	void runObjectScript(int object, int entry, bool freezeResistant, bool recursive, const int *args, int slot = -1,
@@ -516,6 +534,9 @@ public:
 	// Room change.
 	void startScene(int room, int actor, int objectNr);
 	virtual void initRoomSubBlocks();
+	// Clears the sub-block offsets; the current room's data (fatal when
+	// it is not there).
+	const byte *beginRoomSubBlocks();
 	virtual void resetRoomSubBlocks();
 	void runEntryScript();
 	void runExitScript();
@@ -673,12 +694,28 @@ public:
 
 	ResourceManager *_res;
 	Sound *_sound;
+	// The game's music player, and the same object when it is the MIDI
+	// music engine; both null without music.
+	MusicEngine *_musicEngine;
+	IMuse *_imuse;
+	// Sound resources: the reader of the block headers, the one of the
+	// small headers, and the conversions of AdLib and Mac0 music into MIDI.
+	int readSoundResource(int index);
+	int readSoundResourceSmallHeader(int index);
+	// False, with a warning, for data that cannot be converted.
+	bool convertAdToMidi(int index, const byte *data, uint32 n);
+	bool convertMac0ToMidi(int index, const byte *data, uint32 n);
+	// The value VAR_SOUNDCARD takes for the music type.
+	int soundCardValue() const;
 	// The kind of music output chosen from the configured driver and the
 	// game's capabilities (the MidiDriverFlags values: 0 none, 1 speaker,
 	// 2 AdLib, 4 FM-Towns, 8 MIDI) and the MIDI options.
 	int32 _musicType;
 	byte _nativeMT32, _enableGS;
 	void setupMusic(int midiFlags);
+	// The MIDI music engine and its drivers, for the games that use it.
+	void createMusicEngine(int driver, int midiFlags);
+	void saveOrLoadCDStatus(Serializer *s);
 	// Two early games' native MIDI needs a data upgrade: without its file
 	// the player is told so and AdLib plays.
 	void checkRolandUpgrade();
@@ -752,6 +789,11 @@ public:
 	int32 _nesCostumeSet;
 	const byte *_nesCostumeDescriptions, *_nesCostumeLengths, *_nesCostumeOffsets, *_nesCostumeData;
 	void loadNESCostumeSet(int n);
+	// The background tiles every room shares, at the start of table 1, and
+	// the strip a room narrower than the screen starts at, to be centred.
+	byte _nesBaseTiles = 0;
+	int32 _nesStartStrip = 0;
+	void initNESSpriteTiles();
 	// The run-length tiles of a resource of srcSize bytes into dst, never
 	// past dstEnd.
 	void decodeNESTiles(const byte *src, uint32 srcSize, byte *dst, byte *dstEnd);
@@ -1134,11 +1176,32 @@ public:
 class KlermEngine_v4 : public KlermEngine_v5 {
 public:
 	KlermEngine_v4(OSystem *syst, const DetectorResult &dr);
+
+	// The index of two-character blocks, its counted directories, the
+	// objects with their class bits, the fixed table sizes of versions 0
+	// to 4, and the charsets of "900.LFL" to "904.LFL".
+	void readIndexFile() override;
+	void readResTypeList(int id) override;
+	void readGlobalObjects() override;
+	void readMAXS(int blockSize) override;
+	void loadCharset(int no) override;
+	void resetKlerm() override;
+	void resetRoomObject(ObjectData *od, const byte *room) override;
+	// The rooms' objects: code blocks and images of two-letter tags.
+	void resetRoomObjects() override;
+	// Opens the file of charset no (0 to last) named by the pattern and
+	// the number; a missing file is fatal.
+	void openCharsetFile(int no, int last, const char *pattern, int fileNumber, Common::File &file);
 };
 
 class KlermEngine_v3 : public KlermEngine_v4 {
 public:
 	KlermEngine_v3(OSystem *syst, const DetectorResult &dr);
+
+	// Every room lies in a file of its own; the charsets are "99.LFL" down
+	// to "97.LFL".
+	void readRoomOffsets() override;
+	void loadCharset(int no) override;
 
 	// The FM-TOWNS releases restart on F8.
 	void processKeyboard(int keycode) override;
@@ -1147,11 +1210,150 @@ public:
 class KlermEngine_v3old : public KlermEngine_v3 {
 public:
 	KlermEngine_v3old(OSystem *syst, const DetectorResult &dr);
+
+	// The old bundle: fixed layout, byte counts, split directories.
+	void readIndexFile() override;
+	void readResTypeList(int id) override;
+	// Its rooms carry no block tags: a header of offsets, the objects'
+	// offset table and the boxes at fixed places.
+	void initRoomSubBlocks() override;
+	void resetRoomSubBlocks() override;
+	void resetRoomObjects() override;
+	// Where the offset table of the room's objects starts.
+	int objectTableOffset() const { return _game.version <= 2 ? 28 : 29; }
+	// The counts, then the objects of that many bytes each and the four
+	// split lists; the magic has been read.
+	void readSplitIndex(int objectRecordSize);
 };
 
 class KlermEngine_v2 : public KlermEngine_v3old {
 public:
 	KlermEngine_v2(OSystem *syst, const DetectorResult &dr);
+
+	// The classic index of fixed counts or the enhanced one that stores
+	// them, told apart by the magic; one owner/state byte per object.
+	void readIndexFile() override;
+	void readGlobalObjects() override;
+	// The charset renderer carries the font.
+	void loadCharset(int no) override;
+	void setupVariableNumbers() override;
+	void resetVariables() override;
+	void readClassicIndexFile();
+	void readEnhancedIndexFile();
+
+	// The opcode set of versions 1 and 2: byte variable numbers, objects'
+	// four state bits, 16-bit comparisons, 7-bit texts.
+	void setupOpcodes() override;
+	void executeOpcode(byte i) override;
+	const char *getOpcodeName(byte i) override;
+	int fetchVariableValue() override;
+	void fetchResultVarNumber() override;
+	int readVar(uint var) override;
+	void writeVar(uint var, int value) override;
+	void decodeParseString() override;
+	void runInventoryScript(int i) override;
+	virtual void resetSentence();
+	virtual void setObjectStateBits(int bits);
+	virtual void clearObjectStateBits(int bits);
+	virtual void jumpUnlessStateBits(int bits);
+	virtual void jumpIfStateBits(int bits);
+	void fetchResultVarNumberIndirect();
+	// The interface shown (0x20 sentence line, 0x40 inventory, 0x80
+	// verbs; 0x10 cursor on the NES), from a command byte.
+	void setUserState(byte state);
+	// A global variable number a script writes directly: checked as a
+	// write through writeVar is.
+	int checkedVariable(int var, const char *label) const;
+	// The bit of a bit flag packed into the global variables.
+	int bitFlagVariable(int n, const char *label) const;
+	void drawSentenceLine();
+	void compare(int condition);
+
+	void o2_actorFromPos();
+	void o2_actorOps();
+	void o2_add();
+	void o2_addIndirect();
+	void o2_assignVarByte();
+	void o2_assignVarWordIndirect();
+	void o2_beginOverride();
+	void o2_chainScript();
+	void o2_clearState01();
+	void o2_clearState02();
+	void o2_clearState04();
+	void o2_clearState08();
+	void o2_cursorCommand();
+	void o2_cutscene();
+	void o2_delay();
+	void o2_doSentence();
+	void o2_drawObject();
+	void o2_drawSentence();
+	void o2_dummy();
+	void o2_endCutscene();
+	void o2_findObject();
+	void o2_getActorElevation();
+	void o2_getActorWalkBox();
+	void o2_getActorX();
+	void o2_getActorY();
+	void o2_getBitVar();
+	void o2_getObjPreposition();
+	void o2_ifClassOfIs();
+	void o2_ifNotState01();
+	void o2_ifNotState02();
+	void o2_ifNotState04();
+	void o2_ifNotState08();
+	void o2_ifState01();
+	void o2_ifState02();
+	void o2_ifState04();
+	void o2_ifState08();
+	void o2_isGreater();
+	void o2_isGreaterEqual();
+	void o2_isLess();
+	void o2_isLessEqual();
+	void o2_lights();
+	void o2_loadRoomWithEgo();
+	void o2_panCameraTo();
+	void o2_pickupObject();
+	void o2_putActor();
+	void o2_putActorAtObject();
+	void o2_putActorInRoom();
+	void o2_resourceRoutines();
+	void o2_restart();
+	void o2_roomOps();
+	void o2_setActorElevation();
+	void o2_setBitVar();
+	void o2_setBoxFlags();
+	void o2_setCameraAt();
+	void o2_setObjPreposition();
+	void o2_setOwnerOf();
+	void o2_setState01();
+	void o2_setState02();
+	void o2_setState04();
+	void o2_setState08();
+	void o2_startScript();
+	void o2_stopScript();
+	void o2_subIndirect();
+	void o2_subtract();
+	void o2_switchCostumeSet();
+	void o2_verbOps();
+	void o2_waitForActor();
+	void o2_waitForMessage();
+	void o2_waitForSentence();
+	void o2_walkActorTo();
+	void o2_walkActorToObject();
+
+	uint16 _userState;
+	byte _sentenceBuf[256];
+
+	// The inventory in the verb area: four items, two arrows and the
+	// sentence line, each a box that lights up under the mouse.
+	void resetKlerm() override;
+	void initMouseOverBoxes();
+	void initMouseOverBoxesNES();
+	void drawInventoryArea();
+	void highlightInventoryBox(Common::Point point);
+	void clickInventoryArea(int x, int y);
+	void handleMouseOver(bool updateInventory) override;
+	void setMouseOverBox(int box, int top, int left, int bottom, int right, byte color, byte highlightColor);
 
 	// The cross-hairs of versions 0 to 2, drawn in the colour of n.
 	void setBuiltinCursor(int n) override;
@@ -1170,6 +1372,9 @@ public:
 class KlermEngine_v0 : public KlermEngine_v2 {
 public:
 	KlermEngine_v0(OSystem *syst, const DetectorResult &dr);
+
+	void setupVariableNumbers() override;
+	void resetVariables() override;
 
 	// The last cursor command of the scripts: 3 normal play, 0 and 1
 	// scripted scenes.

@@ -1,6 +1,7 @@
 // Objects: the global owner, state and class tables, the inventory, the
 // room's object records, their images and the queue of objects to draw.
 
+#include "common/codes.h"
 #include "common/debug.h"
 #include "common/endian.h"
 #include "common/util.h"
@@ -15,6 +16,9 @@
 namespace Klerm {
 
 namespace {
+
+// Size and two-letter tag.
+const int kSmallHeaderSize = 6;
 
 // Where the fields of a version-5 code header (CDHD data) lie.
 enum {
@@ -189,6 +193,81 @@ int KlermEngine::findInventorySlot() const {
 	error("Inventory full, %d max items", _numInventory);
 }
 
+uint32 KlermEngine::codeBlockSize(const byte *block) const {
+	if (_game.features & GF_OLD_BUNDLE)
+		return READ_LE_UINT16(block);
+	if (_game.features & GF_SMALL_HEADER)
+		return READ_LE_UINT32(block);
+	return READ_BE_UINT32(block + 4);
+}
+
+uint32 KlermEngine::imageSizeInRoom(const byte *image) {
+	// The old bundle's images carry no size, the small-header ones a strip
+	// table of their own: they may reach to the room's end.
+	if (_game.features & (GF_OLD_BUNDLE | GF_SMALL_HEADER)) {
+		const byte *room = getResourceAddress(rtRoom, _roomResource);
+		const uint32 size = room ? getResourceSize(rtRoom, _roomResource) : 0;
+		return room && image >= room && image < room + size ? size - (image - room) : 0;
+	}
+	return READ_BE_UINT32(image + 4);
+}
+
+uint32 KlermEngine::findVerbHandlerOffsetOld(const byte *code, int entry) {
+	uint32 table;
+	if (_game.version == 0)
+		table = 14;
+	else if (_game.version <= 2)
+		table = 15;
+	else if ((_game.id == GID_LOOM && _game.platform == Common::kPlatformPCEngine) || (_game.features & GF_OLD_BUNDLE))
+		table = 17;
+	else
+		table = 19;
+	const uint32 size = codeBlockSize(code);
+	if (_game.version <= 2) {
+		for (uint32 p = table; p + 2 <= size && code[p]; p += 2) {
+			if (code[p] == entry || code[p] == 0xFF)
+				return code[p + 1];
+		}
+		return 0;
+	}
+	for (uint32 p = table; p + 3 <= size && code[p]; p += 3) {
+		if (code[p] == entry || code[p] == 0xFF) {
+			const uint32 offset = READ_LE_UINT16(code + p + 1);
+			if (_game.id == GID_LOOM && _game.platform == Common::kPlatformPCEngine)
+				return offset + table + 3;
+			return offset;
+		}
+	}
+	return 0;
+}
+
+void KlermEngine::findObjectInOldRoom(FindObjectInRoom *fo, byte what, int id, int room) {
+	const byte *roomptr = fo->roomptr;
+	const uint32 size = getResourceSize(rtRoom, room);
+	const int numobj = size > 20 ? roomptr[20] : 0;
+	if (numobj == 0)
+		error("findObjectInRoom: No object found in room %d", room);
+	if (numobj > _numLocalObjects)
+		error("findObjectInRoom: More (%d) than %d objects in room %d", numobj, _numLocalObjects, room);
+	const uint32 table = _game.version <= 2 ? 28 : 29;
+	if (table + 4 * numobj > size)
+		error("findObjectInRoom: the object table of room %d runs past the room", room);
+	for (int i = 0; i < numobj; i++) {
+		const uint32 code = READ_LE_UINT16(roomptr + table + 2 * (numobj + i));
+		if (code + 6 > size)
+			continue;
+		if (READ_LE_UINT16(roomptr + code + 4) == id) {
+			if (what & FIND_CODE) {
+				fo->cdhd = roomptr + code + 10;
+				fo->obcd = roomptr + code;
+			}
+			if (what & FIND_IMAGE)
+				fo->obim = roomptr + READ_LE_UINT16(roomptr + table + 2 * i);
+			return;
+		}
+	}
+}
+
 void KlermEngine::addObjectToInventory(int obj, int room) {
 	debug(1, "Adding object %d from room %d into inventory", obj, room);
 	if (whereIsObject(obj) == WIO_FLOBJECT) {
@@ -211,7 +290,7 @@ void KlermEngine::addObjectToInventory(int obj, int room) {
 	}
 	FindObjectInRoom foir;
 	findObjectInRoom(&foir, FIND_CODE, obj, room);
-	const uint32 size = READ_BE_UINT32(foir.obcd + 4);
+	const uint32 size = codeBlockSize(foir.obcd);
 	const int slot = findInventorySlot();
 	_inventory[slot] = obj;
 	byte *copy = _res->createResource(rtInventory, slot, size);
@@ -245,12 +324,17 @@ int KlermEngine::findObject(int x, int y) const {
 		const ObjectData &od = _objs[i];
 		if (!od.objectNumber || getClass(od.objectNumber, kUntouchableClass))
 			continue;
+		// Versions 0 to 2 hide objects with the state bit 2 from the pointer.
+		if ((_game.version == 1 || _game.version == 2) && (od.state & 2))
+			continue;
+		if (_game.version == 0 && od.flags == 0 && (od.state & 2))
+			continue;
 		int b = i;
 		bool visible = true;
 		// A parent chain cannot be longer than the records: a loop ends.
 		for (int depth = 0; _objs[b].parent && depth < _numLocalObjects; depth++) {
 			const ObjectData &child = _objs[b];
-			if (child.parent >= _numLocalObjects || (_objs[child.parent].state & 0xF) != child.parentState) {
+			if (child.parent >= _numLocalObjects || (_objs[child.parent].state & objectStateMask()) != child.parentState) {
 				visible = false;
 				break;
 			}
@@ -301,6 +385,8 @@ uint32 KlermEngine::findVerbHandlerOffset(int obj, int entry) {
 		return 0;
 	const byte *code = getObjectCodePointer(obj);
 	assert(code);
+	if (_game.features & (GF_SMALL_HEADER | GF_OLD_BUNDLE))
+		return findVerbHandlerOffsetOld(code, entry);
 	const byte *verbs = findResource(MKTAG('V', 'E', 'R', 'B'), code);
 	assert(verbs);
 	const uint32 verbOffs = verbs - code;
@@ -360,6 +446,11 @@ const byte *KlermEngine::getObjOrActorName(int obj) {
 	const byte *code = getObjectCodePointer(obj);
 	if (!code)
 		return 0;
+	if (_game.features & GF_SMALL_HEADER) {
+		// The name's offset stands in the code block.
+		const int at = _game.version == 0 ? 13 : (_game.version <= 2 ? 14 : ((_game.features & GF_OLD_BUNDLE) ? 16 : 18));
+		return code + code[at];
+	}
 	return findResourceData(MKTAG('O', 'B', 'N', 'A'), code);
 }
 
@@ -389,6 +480,10 @@ void KlermEngine::findObjectInRoom(FindObjectInRoom *fo, byte what, int id, int 
 	if (!roomptr)
 		error("findObjectInRoom: failed getting roomptr to %d", room);
 	fo->roomptr = roomptr;
+	if (_game.features & GF_OLD_BUNDLE) {
+		findObjectInOldRoom(fo, what, id, room);
+		return;
+	}
 	const byte *rmhd = findResourceData(MKTAG('R', 'M', 'H', 'D'), roomptr);
 	const int numobj = rmhd ? READ_LE_UINT16(rmhd + 4) : 0;
 	if (numobj == 0)
@@ -402,9 +497,13 @@ void KlermEngine::findObjectInRoom(FindObjectInRoom *fo, byte what, int id, int 
 			obcd = findNextResource(MKTAG('O', 'B', 'C', 'D'), roomptr, obcd);
 			if (!obcd)
 				error("findObjectInRoom: Not enough code blocks in room %d", room);
-			const byte *cdhd = findResourceData(MKTAG('C', 'D', 'H', 'D'), obcd);
-			if (cdhd && getResourceDataSize(cdhd) >= cdhdNumberOffset() + 2 &&
-			    READ_LE_UINT16(cdhd + cdhdNumberOffset()) == id) {
+			// The small-header code blocks hold the number themselves.
+			const bool small = (_game.features & GF_SMALL_HEADER) != 0;
+			const byte *cdhd = small ? obcd + kSmallHeaderSize : findResourceData(MKTAG('C', 'D', 'H', 'D'), obcd);
+			const bool matches = small ? READ_LE_UINT32(obcd) >= (uint32)kSmallHeaderSize + 2 && READ_LE_UINT16(cdhd) == id
+			                           : cdhd && getResourceDataSize(cdhd) >= cdhdNumberOffset() + 2 &&
+			                                 READ_LE_UINT16(cdhd + cdhdNumberOffset()) == id;
+			if (matches) {
 				fo->cdhd = cdhd;
 				fo->obcd = obcd;
 				break;
@@ -430,6 +529,22 @@ void KlermEngine::findObjectInRoom(FindObjectInRoom *fo, byte what, int id, int 
 }
 
 const byte *KlermEngine::findNextResource(uint32 tag, const byte *block, const byte *after) {
+	if (_game.features & GF_SMALL_HEADER) {
+		// Sizes first, little-endian, and two-letter tags.
+		const uint32 total = READ_LE_UINT32(block);
+		const uint16 small = smallHeaderTag(tag);
+		uint32 pos = after ? (uint32)(after - block) + READ_LE_UINT32(after) : (uint32)kSmallHeaderSize;
+		while (pos + kSmallHeaderSize <= total) {
+			const byte *sub = block + pos;
+			const uint32 size = READ_LE_UINT32(sub);
+			if (size < (uint32)kSmallHeaderSize || size > total - pos)
+				error("(%s) Not found in %d... illegal block len %d", tagToString(tag), 0, size);
+			if (READ_LE_UINT16(sub + 4) == small)
+				return sub;
+			pos += size;
+		}
+		return 0;
+	}
 	const uint32 total = READ_BE_UINT32(block + 4);
 	uint32 pos = after ? (uint32)(after - block) + READ_BE_UINT32(after + 4) : (uint32)kBlockHeaderSize;
 	while (pos + kBlockHeaderSize <= total) {
@@ -449,6 +564,8 @@ int KlermEngine::cdhdNumberOffset() const {
 }
 
 int KlermEngine::getObjectIdFromOBIM(const byte *obim) {
+	if (_game.features & GF_SMALL_HEADER)
+		return READ_LE_UINT16(obim + kSmallHeaderSize);
 	const byte *imhd = findResourceData(MKTAG('I', 'M', 'H', 'D'), obim);
 	const int at = _game.version == 7 ? 4 : kImhdNumber;
 	if (!imhd || getResourceDataSize(imhd) < at + 2)
@@ -497,6 +614,11 @@ void KlermEngine::getObjectXYPos(int object, int &x, int &y, int &dir) {
 	}
 	x = od.walkX;
 	y = od.walkY;
+	// Versions 0 to 2 count actor places in columns of 8 pixels and rows of 2.
+	if (_game.version <= 2) {
+		x = od.walkX >> 3;
+		y = od.walkY >> 1;
+	}
 	dir = kFacingAngles[od.facing & 3];
 }
 
@@ -810,6 +932,10 @@ const byte *KlermEngine::getObjectImageBlock(const ObjectData &od) {
 
 const byte *KlermEngine::getObjectImage(const byte *obim, int state) {
 	assert(obim);
+	if (_game.features & GF_OLD_BUNDLE)
+		return obim;
+	if (_game.features & GF_SMALL_HEADER)
+		return obim + kBlockHeaderSize;
 	if (state < 0 || state >= (int)ARRAYSIZE(kImageTags))
 		return 0;
 	return findResource(kImageTags[state], obim);
@@ -857,7 +983,7 @@ void KlermEngine::drawObject(int obj, int arg) {
 		if (_game.id == m.gameId && getClass(od.objectNumber, m.objectClass))
 			flags |= kDrawMaskOnAllPlanes;
 	}
-	_gdi->drawBitmap(ptr, READ_BE_UINT32(ptr + 4), &_virtscr[kMainVirtScreen], first, ypos, width * 8, height,
+	_gdi->drawBitmap(ptr, imageSizeInRoom(ptr), &_virtscr[kMainVirtScreen], first, ypos, width * 8, height,
 	                 first - xpos, count, flags);
 }
 
@@ -977,6 +1103,8 @@ namespace {
 // ft runs another sentence script for a sentence that names no actor; the
 // numbers differ between its releases (the larger have over 460 scripts).
 const int kFtLargeReleaseScripts = 460;
+// The sentence script of versions 0 to 2.
+const int kOldSentenceScript = 2;
 const struct SentenceScriptChoice {
 	bool largeRelease;
 	int actorScript, objectScript;
@@ -985,7 +1113,7 @@ const struct SentenceScriptChoice {
 } // End of anonymous namespace
 
 void KlermEngine::runNextSentence() {
-	int script = VAR(VAR_SENTENCE_SCRIPT);
+	int script = _game.version <= 2 ? kOldSentenceScript : VAR(VAR_SENTENCE_SCRIPT);
 	for (int i = 0; i < kNumScriptSlots; i++) {
 		if (vm_slot[i].number == script && vm_slot[i].status != ssDead && vm_slot[i].freezeCount == 0)
 			return;
@@ -998,9 +1126,17 @@ void KlermEngine::runNextSentence() {
 		return;
 	int args[kNumScriptArguments];
 	memset(args, 0, sizeof(args));
-	args[0] = st.verb;
-	args[1] = st.objectA;
-	args[2] = st.objectB;
+	if (_game.version <= 2) {
+		// The sentence script of these versions reads the sentence from variables.
+		VAR(VAR_ACTIVE_VERB) = st.verb;
+		VAR(VAR_ACTIVE_OBJECT1) = st.objectA;
+		VAR(VAR_ACTIVE_OBJECT2) = st.objectB;
+		VAR(VAR_VERB_ALLOWED) = findVerbHandlerOffset(st.objectA, st.verb) != 0;
+	} else {
+		args[0] = st.verb;
+		args[1] = st.objectA;
+		args[2] = st.objectB;
+	}
 	if (_game.id == GID_FT && !isValidActor(st.objectA) && !isValidActor(st.objectB)) {
 		for (const SentenceScriptChoice &c : kFtSentenceScripts) {
 			if (c.largeRelease == (_numScripts > kFtLargeReleaseScripts) && script == c.actorScript)

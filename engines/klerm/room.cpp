@@ -146,7 +146,7 @@ void KlermEngine::startScene(int room, int actor, int objectNr) {
 	_doEffect = true;
 }
 
-void KlermEngine::initRoomSubBlocks() {
+const byte *KlermEngine::beginRoomSubBlocks() {
 	_entryCodeOffset = _exitCodeOffset = 0;
 	_epalOffset = _clutOffset = _palsOffset = 0;
 	_roomImageOffset = 0;
@@ -154,6 +154,11 @@ void KlermEngine::initRoomSubBlocks() {
 	const byte *room = getResourceAddress(rtRoom, _roomResource);
 	if (!room)
 		error("Room %d: data not found (../../../engines/klerm/room:%d)", _roomResource, __LINE__);
+	return room;
+}
+
+void KlermEngine::initRoomSubBlocks() {
+	const byte *room = beginRoomSubBlocks();
 
 	// Where the room header keeps the room's size and object count.
 	static const struct RoomHeaderLayout {
@@ -166,13 +171,12 @@ void KlermEngine::initRoomSubBlocks() {
 		if (_game.version >= l.fromVersion && !_game.heversion)
 			layout = &l;
 	}
-	const byte *rmhd = findResource(MKTAG('R', 'M', 'H', 'D'), room);
-	if (!rmhd || getResourceDataSize(rmhd + kBlockHeaderSize) < layout->objects + 1)
+	const byte *rmhd = findResourceData(MKTAG('R', 'M', 'H', 'D'), room);
+	if (!rmhd || subBlockDataSize(rmhd) < layout->objects + 1)
 		error("Room %d has no room header", _roomResource);
-	const byte *header = rmhd + kBlockHeaderSize;
-	_roomWidth = layout->wide ? (int32)READ_LE_UINT32(header + layout->width) : READ_LE_UINT16(header + layout->width);
-	_roomHeight = layout->wide ? (int32)READ_LE_UINT32(header + layout->height) : READ_LE_UINT16(header + layout->height);
-	_numObjectsInRoom = header[layout->objects];
+	_roomWidth = layout->wide ? (int32)READ_LE_UINT32(rmhd + layout->width) : READ_LE_UINT16(rmhd + layout->width);
+	_roomHeight = layout->wide ? (int32)READ_LE_UINT32(rmhd + layout->height) : READ_LE_UINT16(rmhd + layout->height);
+	_numObjectsInRoom = rmhd[layout->objects];
 	if (_roomWidth < 0 || _roomHeight < 0)
 		error("Room %d has a size of %d x %d", _roomResource, _roomWidth, _roomHeight);
 	// The usage bits and the screen's scroll reserve cover rooms up to this
@@ -182,10 +186,17 @@ void KlermEngine::initRoomSubBlocks() {
 		_roomWidth = kNumUsageStrips * kStripWidth;
 	}
 
-	const byte *rmim = findResource(MKTAG('R', 'M', 'I', 'M'), room);
-	const byte *image = rmim ? findResource(MKTAG('I', 'M', '0', '0'), rmim) : 0;
-	if (image)
-		_roomImageOffset = image - room;
+	if (_game.features & GF_SMALL_HEADER) {
+		// The room's image is its strip table, a block of the room itself.
+		const byte *image = findResourceData(MKTAG('I', 'M', '0', '0'), room);
+		if (image)
+			_roomImageOffset = image - room;
+	} else {
+		const byte *rmim = findResource(MKTAG('R', 'M', 'I', 'M'), room);
+		const byte *image = rmim ? findResource(MKTAG('I', 'M', '0', '0'), rmim) : 0;
+		if (image)
+			_roomImageOffset = image - room;
+	}
 
 	const byte *block = findResourceData(MKTAG('E', 'X', 'C', 'D'), room);
 	if (block) {
@@ -201,17 +212,22 @@ void KlermEngine::initRoomSubBlocks() {
 	}
 
 	memset(_localScriptOffsets, 0, sizeof(_localScriptOffsets));
-	const uint32 total = READ_BE_UINT32(room + 4);
-	for (uint32 pos = kBlockHeaderSize; pos + kBlockHeaderSize <= total;) {
+	const bool small = (_game.features & GF_SMALL_HEADER) != 0;
+	const uint32 header = small ? 6 : kBlockHeaderSize;
+	const uint32 total = small ? READ_LE_UINT32(room) : READ_BE_UINT32(room + 4);
+	for (uint32 pos = header; pos + header <= total;) {
 		const byte *sub = room + pos;
-		const uint32 size = READ_BE_UINT32(sub + 4);
-		if (size < (uint32)kBlockHeaderSize || size > total - pos)
-			error("Room %d: block '%s' of %u bytes runs past the room", _roomResource, tagToString(READ_BE_UINT32(sub)), size);
+		const uint32 size = small ? READ_LE_UINT32(sub) : READ_BE_UINT32(sub + 4);
+		if (size < header || size > total - pos)
+			error("Room %d: block '%s' of %u bytes runs past the room", _roomResource,
+			      small ? "small" : tagToString(READ_BE_UINT32(sub)), size);
+		const bool local = small ? READ_LE_UINT16(sub + 4) == smallHeaderTag(MKTAG('L', 'S', 'C', 'R'))
+		                         : READ_BE_UINT32(sub) == MKTAG('L', 'S', 'C', 'R');
 		// The local script's number: a byte before version 7, then 16 and
 		// 32 bits.
 		const uint32 numberSize = _game.version == 8 ? 4 : _game.version == 7 ? 2 : 1;
-		if (READ_BE_UINT32(sub) == MKTAG('L', 'S', 'C', 'R') && size > (uint32)kBlockHeaderSize + numberSize) {
-			const byte *at = sub + kBlockHeaderSize;
+		if (local && size >= header + numberSize) {
+			const byte *at = sub + header;
 			int number = numberSize == 4 ? (int)READ_LE_UINT32(at) : numberSize == 2 ? READ_LE_UINT16(at) : at[0];
 			if (numberSize > 1)
 				checkRange(_numGlobalScripts, number, _numGlobalScripts + _numLocalScripts, "local script");
@@ -219,7 +235,7 @@ void KlermEngine::initRoomSubBlocks() {
 			if (index < 0 || index >= (int)ARRAYSIZE(_localScriptOffsets))
 				warning("Room %d: local script %d out of range", _roomResource, number);
 			else
-				_localScriptOffsets[index] = pos + kBlockHeaderSize + numberSize;
+				_localScriptOffsets[index] = pos + header + numberSize;
 			if (_dumpScripts) {
 				char prefix[32];
 				snprintf(prefix, sizeof(prefix), "room-%d-", _roomResource);
@@ -264,7 +280,26 @@ void KlermEngine::resetRoomSubBlocks() {
 		uint32 tag;
 		int index;
 	} kBoxBlocks[] = {{MKTAG('B', 'O', 'X', 'D'), 2}, {MKTAG('B', 'O', 'X', 'M'), 1}};
-	for (uint i = 0; i < ARRAYSIZE(kBoxBlocks); i++) {
+	if (_game.features & GF_SMALL_HEADER) {
+		// One block holds the boxes and, after them, the matrix.
+		const byte *data = findResourceData(MKTAG('B', 'O', 'X', 'D'), room);
+		const int size = data ? subBlockDataSize(data) : 0;
+		if (size >= 1) {
+			int boxBytes = data[0] * (_game.version == 3 ? 18 : 20) + 1;
+			if (boxBytes > size) {
+				warning("Room %d: %d boxes run past their block", _roomResource, data[0]);
+				boxBytes = size;
+			}
+			memcpy(_res->createResource(rtMatrix, 2, boxBytes), data, boxBytes);
+			if (size > boxBytes) {
+				byte *matrix = _res->createResource(rtMatrix, 1, size - boxBytes);
+				room = getResourceAddress(rtRoom, _roomResource);
+				memcpy(matrix, findResourceData(MKTAG('B', 'O', 'X', 'D'), room) + boxBytes, size - boxBytes);
+			}
+			room = getResourceAddress(rtRoom, _roomResource);
+		}
+	}
+	for (uint i = 0; i < ARRAYSIZE(kBoxBlocks) && !(_game.features & GF_SMALL_HEADER); i++) {
 		const byte *data = findResourceData(kBoxBlocks[i].tag, room);
 		if (!data)
 			continue;
@@ -282,7 +317,7 @@ void KlermEngine::resetRoomSubBlocks() {
 		_res->nukeResource(rtScaleTable, i);
 	const byte *scal = findResourceData(MKTAG('S', 'C', 'A', 'L'), room);
 	if (scal) {
-		const int entries = getResourceDataSize(scal) / 8;
+		const int entries = subBlockDataSize(scal) / 8;
 		for (int i = 1; i < scaleSlots && i <= entries; i++) {
 			const byte *e = scal + (i - 1) * 8;
 			int scale1 = READ_LE_UINT16(e), y1 = READ_LE_UINT16(e + 2);
@@ -295,7 +330,7 @@ void KlermEngine::resetRoomSubBlocks() {
 	if (_game.version >= 4 && _game.heversion <= 61) {
 		const byte *cycles = findResourceData(MKTAG('C', 'Y', 'C', 'L'), room);
 		if (cycles)
-			initColorCycles(cycles, cycles + getResourceDataSize(cycles));
+			initColorCycles(cycles, cycles + subBlockDataSize(cycles));
 	}
 	if (_palsOffset || _clutOffset)
 		setCurrentPalette(0);
@@ -313,6 +348,16 @@ void KlermEngine::runRoomCode(byte firstScriptVar, uint32 codeOffset, int number
 		s.where = WIO_ROOM;
 		s.codeOffset = codeOffset;
 		s.cycle = 1;
+		// An empty exit block of indy3 leaves the prepared slot to die with
+		// the room's other code, and its second script unrun.
+		if (number == kExitCodeNumber && _game.id == GID_INDY3 && !(_game.features & GF_OLD_BUNDLE)) {
+			const byte *room = getResourceAddress(rtRoom, _roomResource);
+			const byte *excd = room ? findResourceData(MKTAG('E', 'X', 'C', 'D'), room) : 0;
+			if (!excd || subBlockDataSize(excd) < 1) {
+				debug(2, "Exit-%d is empty", _roomResource);
+				return;
+			}
+		}
 		initializeLocals(slot, 0);
 		runScriptNested(slot);
 	}

@@ -11,9 +11,11 @@
 #include "common/system.h"
 #include "engines/klerm/actor.h"
 #include "engines/klerm/charset.h"
+#include "engines/klerm/imuse/imuse.h"
 #include "engines/klerm/klerm.h"
 #include "engines/klerm/sound.h"
 #include "gui/message.h"
+#include "sound/audiocd.h"
 
 #include <stdio.h>
 #include <stdlib.h>
@@ -208,9 +210,21 @@ void Serializer::syncBytes(byte *data, uint32 size, byte first, byte last) {
 }
 
 uint32 MemoryWriteStream::write(const void *data, uint32 size) {
-	const byte *p = (const byte *)data;
-	for (uint32 i = 0; i < size; i++)
-		_data.push_back(p[i]);
+	if (size > 0xFFFFFFFFu - _size)
+		return 0;
+	if (_size + size > _capacity) {
+		uint32 capacity = _capacity ? _capacity : 4096;
+		while (capacity < _size + size)
+			capacity = capacity > 0x7FFFFFFFu ? 0xFFFFFFFFu : capacity * 2;
+		byte *grown = new byte[capacity];
+		if (_size)
+			memcpy(grown, _data, _size);
+		delete[] _data;
+		_data = grown;
+		_capacity = capacity;
+	}
+	memcpy(_data + _size, data, size);
+	_size += size;
 	return size;
 }
 
@@ -770,8 +784,10 @@ void KlermEngine::saveOrLoad(Serializer *s) {
 	s->sync(cutsceneValue, sleInt16);
 	s->sync(_numNestedScripts, sleByte);
 	s->sync(_userPut, sleByte);
+	// Versions 0 to 2 keep their interface state here.
 	uint16 engineWord = 0;
-	s->sync(engineWord, sleUint16, 17);
+	uint16 &userState = _game.version <= 2 ? static_cast<KlermEngine_v2 *>(this)->_userState : engineWord;
+	s->sync(userState, sleUint16, 17);
 	s->sync(_cursorState, sleByte);
 	s->placeholder(1, sleByte, 8, 20);
 	s->sync(_builtinCursorNumber, sleByte);
@@ -1054,10 +1070,12 @@ void KlermEngine::saveOrLoad(Serializer *s) {
 			_res->lock(type, idx);
 		}
 	}
-	// The CD status: nothing plays from a CD here.
-	s->placeholder(5, sleUint32, 24, CURRENT_VER);
+	saveOrLoadCDStatus(s);
+	if (_imuse && (_saveSound || !_saveLoadTemporary))
+		_imuse->save_or_load(s, this);
 
-	if (_game.version <= 5) {
+	// Version 0 saves no cursor shapes of its own.
+	if (_game.version <= 5 && _game.version != 0) {
 		KlermEngine_v5 *v5 = static_cast<KlermEngine_v5 *>(this);
 		// Sixteen rows of each shape; the row below them, which only a glyph
 		// cursor fills, is not in the file.
@@ -1065,6 +1083,23 @@ void KlermEngine::saveOrLoad(Serializer *s) {
 			s->sync(v5->_builtinCursorShapes[i], kSavedCursorRows, sleUint16, 44);
 		s->syncBytes(&v5->_builtinCursorHotspots[0][0], sizeof(v5->_builtinCursorHotspots), 44);
 	}
+}
+
+void KlermEngine::saveOrLoadCDStatus(Serializer *s) {
+	// Whether a track plays, then the track, start, duration and loops.
+	uint32 status[5] = {0, 0, 0, 0, 0};
+	if (s->isSaving()) {
+		const Audio::AudioCDManager::Status cd = AudioCD.getStatus();
+		status[0] = cd.playing;
+		status[1] = (uint32)cd.track;
+		status[2] = (uint32)cd.start;
+		status[3] = (uint32)cd.duration;
+		status[4] = (uint32)cd.numLoops;
+	}
+	s->sync(status, 5, sleUint32, 24);
+	// An endless track that played goes on; one that was to end is left.
+	if (s->isLoading() && status[0] && (int32)status[4] < 0 && (int32)status[1] >= 0 && (int32)status[1] < 100)
+		AudioCD.play((int)status[1], (int)status[4], (int)status[2], (int)status[3]);
 }
 
 void KlermEngine_v7::saveOrLoad(Serializer *s) {

@@ -451,6 +451,10 @@ void KlermEngine_v5::o5_expression() {
 		case 6:
 			_opcode = fetchScriptByte();
 			executeOpcode(_opcode);
+			// The opcode may have ended this very script: nothing more of it
+			// runs, the expression's result included.
+			if (_currentScript == 0xFF)
+				return;
 			push(_klermVars[0]);
 			break;
 		default:
@@ -2327,8 +2331,8 @@ void KlermEngine_v5::o5_soundKludge() {
 	}
 	int args[kNumScriptArguments];
 	memset(args, 0, sizeof(args));
-	fetchArgumentList(args);
-	// The sound machine takes these commands; without one they go.
+	const int num = fetchArgumentList(args);
+	_sound->soundKludge(args, num);
 }
 
 void KlermEngine_v5::o5_getDist() {

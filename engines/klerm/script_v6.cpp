@@ -2133,10 +2133,9 @@ void KlermEngine_v6::o6_isSoundRunning() {
 }
 
 void KlermEngine_v6::o6_soundKludge() {
-	int list[kCharsetColors];
-	getStackList(list, kCharsetColors);
-	// The music engine that takes these commands is not there yet: the
-	// command ends here.
+	int list[kCharsetColors] = {};
+	const int num = getStackList(list, kCharsetColors);
+	_sound->soundKludge(list, num);
 	if (_game.id == GID_CMI && _roomResource == 11 && _currentScript != 0xFF &&
 	    vm_slot[_currentScript].number == 2016 && _scriptPointer < _scriptEnd && *_scriptPointer == 0x66) {
 		debug(3, "Working around script bug in room-11-2016");

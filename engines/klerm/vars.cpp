@@ -159,6 +159,32 @@ const struct LanguageNumber {
 	{Common::KO_KOR, 8}
 };
 
+// Versions 1 and 2 number their own set.
+const VariableNumber kV2VariableNumbers[] = {
+	KLERM_VARIABLE(VAR_EGO, 0, 1), KLERM_VARIABLE(VAR_CAMERA_POS_X, 2, 1), KLERM_VARIABLE(VAR_HAVE_MSG, 3, 1),
+	KLERM_VARIABLE(VAR_ROOM, 4, 1), KLERM_VARIABLE(VAR_OVERRIDE, 5, 1), KLERM_VARIABLE(VAR_MACHINE_SPEED, 6, 1),
+	KLERM_VARIABLE(VAR_CHARCOUNT, 7, 1), KLERM_VARIABLE(VAR_ACTIVE_VERB, 8, 1),
+	KLERM_VARIABLE(VAR_ACTIVE_OBJECT1, 9, 1), KLERM_VARIABLE(VAR_ACTIVE_OBJECT2, 10, 1),
+	KLERM_VARIABLE(VAR_CURRENT_LIGHTS, 12, 1), KLERM_VARIABLE(VAR_MUSIC_TIMER, 17, 1),
+	KLERM_VARIABLE(VAR_VERB_ALLOWED, 18, 1), KLERM_VARIABLE(VAR_ACTOR_RANGE_MIN, 19, 1),
+	KLERM_VARIABLE(VAR_ACTOR_RANGE_MAX, 20, 1), KLERM_VARIABLE(VAR_CURSORSTATE, 21, 1),
+	KLERM_VARIABLE(VAR_CAMERA_MIN_X, 23, 1), KLERM_VARIABLE(VAR_CAMERA_MAX_X, 24, 1),
+	KLERM_VARIABLE(VAR_TIMER_NEXT, 25, 1), KLERM_VARIABLE(VAR_SENTENCE_VERB, 26, 1),
+	KLERM_VARIABLE(VAR_SENTENCE_OBJECT1, 27, 1), KLERM_VARIABLE(VAR_SENTENCE_OBJECT2, 28, 1),
+	KLERM_VARIABLE(VAR_SENTENCE_PREPOSITION, 29, 1), KLERM_VARIABLE(VAR_VIRT_MOUSE_X, 30, 1),
+	KLERM_VARIABLE(VAR_VIRT_MOUSE_Y, 31, 1), KLERM_VARIABLE(VAR_CLICK_AREA, 32, 1),
+	KLERM_VARIABLE(VAR_CLICK_VERB, 33, 1), KLERM_VARIABLE(VAR_CLICK_OBJECT, 35, 1),
+	KLERM_VARIABLE(VAR_ROOM_RESOURCE, 36, 1), KLERM_VARIABLE(VAR_LAST_SOUND, 37, 1),
+	KLERM_VARIABLE(VAR_BACKUP_VERB, 38, 1), KLERM_VARIABLE(VAR_KEYPRESS, 39, 1),
+	KLERM_VARIABLE(VAR_CUTSCENEEXIT_KEY, 40, 1), KLERM_VARIABLE(VAR_TALK_ACTOR, 41, 1)
+};
+
+// Version 0 numbers only these.
+const VariableNumber kV0VariableNumbers[] = {
+	KLERM_VARIABLE(VAR_EGO, 0, 0), KLERM_VARIABLE(VAR_CAMERA_POS_X, 2, 0), KLERM_VARIABLE(VAR_HAVE_MSG, 3, 0),
+	KLERM_VARIABLE(VAR_ROOM, 4, 0), KLERM_VARIABLE(VAR_OVERRIDE, 6, 0), KLERM_VARIABLE(VAR_CHARCOUNT, 10, 0)
+};
+
 #undef KLERM_VARIABLE
 
 void assignNumbers(KlermEngine *engine, const VariableNumber *table, int count, int version) {
@@ -184,8 +210,7 @@ void KlermEngine::setupCommonVariableNumbers() {
 
 void KlermEngine::resetCommonVariables() {
 	if (_game.version <= 6 && _game.heversion < 70) {
-		// No music machine yet: the games see no sound card.
-		VAR(VAR_SOUNDCARD) = 0;
+		VAR(VAR_SOUNDCARD) = soundCardValue();
 		if (_game.platform == Common::kPlatformFMTowns)
 			VAR(VAR_VIDEOMODE) = 42;
 		else if (_game.platform == Common::kPlatformMacintosh)
@@ -276,6 +301,23 @@ void KlermEngine_v8::resetVariables() {
 		if (l.language == _language)
 			VAR(VAR_LANGUAGE) = l.number;
 	}
+}
+
+void KlermEngine_v2::setupVariableNumbers() {
+	assignNumbers(this, kV2VariableNumbers, ARRAYSIZE(kV2VariableNumbers), _game.version);
+}
+
+void KlermEngine_v2::resetVariables() {
+	if (_game.id == GID_ZAK)
+		VAR(VAR_MACHINE_SPEED) = 0x7FFF;
+}
+
+void KlermEngine_v0::setupVariableNumbers() {
+	assignNumbers(this, kV0VariableNumbers, ARRAYSIZE(kV0VariableNumbers), _game.version);
+}
+
+void KlermEngine_v0::resetVariables() {
+	VAR(VAR_EGO) = 3;
 }
 
 } // End of namespace Klerm

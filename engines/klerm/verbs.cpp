@@ -20,6 +20,8 @@ namespace {
 const int kFirstClickCode = 0x200;
 const int kMouseClickBits = 0xC000;
 const int kLeftClick = 0x8000;
+// The input script of versions 0 to 2.
+const int kOldInputScript = 4;
 
 // The keypad's codes of the digits 0 to 9.
 const int kKeypadDigits[10] = {48, 335, 336, 337, 331, 332, 333, 327, 328, 329};
@@ -254,6 +256,19 @@ void KlermEngine::checkExecVerbs() {
 	if (!zone)
 		return;
 	const int button = (_clickStatus & kLeftClick) ? 1 : 2;
+	// The verb area of versions 1 and 2 holds the sentence line above the
+	// verbs and the inventory below them.
+	if ((_game.version == 1 || _game.version == 2) && zone->number == kVerbVirtScreen) {
+		const bool nes = _game.platform == Common::kPlatformNES;
+		if (_mousePos.y <= zone->topline + 8) {
+			runInputScript(kSentenceClickArea, 0, 0);
+			return;
+		}
+		if (_mousePos.y > zone->topline + (nes ? 48 : 32)) {
+			static_cast<KlermEngine_v2 *>(this)->clickInventoryArea(_mousePos.x, _mousePos.y);
+			return;
+		}
+	}
 	int over = findVerbAtPos(_mousePos.x, _mousePos.y);
 	if (over)
 		runInputScript(kVerbClickArea, _verbs[over].verbId, button);
@@ -325,6 +340,16 @@ void KlermEngine::runInputScript(int clickArea, int value, int mode) {
 	args[0] = clickArea;
 	args[1] = value;
 	args[2] = mode;
+	// Versions 0 to 2 tell their input script the click through variables too.
+	if (_game.version <= 2) {
+		VAR(VAR_CLICK_AREA) = clickArea;
+		if (clickArea == kVerbClickArea)
+			VAR(VAR_CLICK_VERB) = value;
+		else if (clickArea == kInventoryClickArea)
+			VAR(VAR_CLICK_OBJECT) = value;
+		runScript(kOldInputScript, false, false, args);
+		return;
+	}
 	// The later HE games' input scripts also get the mouse in the room.
 	if (_game.heversion >= 71) {
 		args[3] = VAR(VAR_VIRT_MOUSE_X);

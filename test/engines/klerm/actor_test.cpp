@@ -35,7 +35,7 @@ using KlermTest::egoCostume;
 class RecordingSound : public Klerm::Sound {
 public:
 	RecordingSound(Klerm::KlermEngine *vm, std::vector<int> *queued) : Klerm::Sound(vm, nullptr), _queued(queued) {}
-	void addSoundToQueue(int sound) override { _queued->push_back(sound); }
+	void addSoundToQueue(int sound, int, int, int) override { _queued->push_back(sound); }
 	int isSoundRunning(int sound) const override {
 		for (int r : running)
 			if (r == sound)

@@ -395,6 +395,7 @@ struct Placement {
 	std::map<int, uint32> scriptOffset;  // from the ROOM block
 	std::map<int, uint32> costumeOffset;
 	std::map<int, uint32> charsetOffset;
+	std::map<int, uint32> soundOffset;
 };
 
 std::vector<byte> roomBlock(const Room &room, int version) {
@@ -458,6 +459,12 @@ std::vector<byte> layDisk(const Game &game, std::map<int, Placement> &placements
 			p.costumeOffset[c.number] = (uint32)lflf.size();
 			lflf.raw(costumeBlock(c));
 		}
+		for (const Sound &snd : game.sounds) {
+			if (snd.room != room.number)
+				continue;
+			p.soundOffset[snd.number] = (uint32)lflf.size();
+			lflf.raw(snd.block);
+		}
 		for (const AkosCostume &c : game.akosCostumes) {
 			if (c.room != room.number)
 				continue;
@@ -512,6 +519,32 @@ std::vector<byte> diskFile(const Game &game) {
 	return layDisk(game, placements);
 }
 
+namespace {
+
+// The directory of one resource type: each item's room and its offset in
+// that room's block.
+// Each item's room and its offset in that room's disk block, into a
+// directory's two columns.
+template<typename T>
+void placeItems(const std::vector<T> &items, std::vector<byte> &rooms, std::vector<uint32> &roomOffsets,
+                std::map<int, Placement> &placements, std::map<int, uint32> Placement::*offsets) {
+	for (const T &item : items) {
+		rooms[item.number] = (byte)item.room;
+		roomOffsets[item.number] = (placements[item.room].*offsets)[item.number];
+	}
+}
+
+template<typename T>
+std::vector<byte> placedDirectory(const char *tag, int count, const std::vector<T> &items,
+                                  std::map<int, Placement> &placements, std::map<int, uint32> Placement::*offsets) {
+	std::vector<byte> rooms(count, 0);
+	std::vector<uint32> roomOffsets(count, 0);
+	placeItems(items, rooms, roomOffsets, placements, offsets);
+	return block(tag, directory(count, rooms, roomOffsets));
+}
+
+} // End of anonymous namespace
+
 std::vector<byte> indexFile(const Game &game) {
 	std::map<int, Placement> placements;
 	layDisk(game, placements);
@@ -558,33 +591,15 @@ std::vector<byte> indexFile(const Game &game) {
 		roomDisks[room.number] = 1;
 	out.raw(block("DROO", directory(game.numRooms, roomDisks, roomOffsets)));
 
-	std::vector<byte> scriptRooms(game.numScripts, 0);
-	std::vector<uint32> scriptOffsets(game.numScripts, 0);
-	for (const Script &s : game.scripts) {
-		scriptRooms[s.number] = (byte)s.room;
-		scriptOffsets[s.number] = placements[s.room].scriptOffset[s.number];
-	}
-	out.raw(block("DSCR", directory(game.numScripts, scriptRooms, scriptOffsets)));
-	out.raw(block("DSOU", directory(game.numSounds, std::vector<byte>(game.numSounds, 0),
-	                                std::vector<uint32>(game.numSounds, 0))));
+	out.raw(placedDirectory("DSCR", game.numScripts, game.scripts, placements, &Placement::scriptOffset));
+	out.raw(placedDirectory("DSOU", game.numSounds, game.sounds, placements, &Placement::soundOffset));
+	// Classic and AKOS costumes share the one costume directory.
 	std::vector<byte> costumeRooms(game.numCostumes, 0);
 	std::vector<uint32> costumeOffsets(game.numCostumes, 0);
-	for (const Costume &c : game.costumes) {
-		costumeRooms[c.number] = (byte)c.room;
-		costumeOffsets[c.number] = placements[c.room].costumeOffset[c.number];
-	}
-	for (const AkosCostume &c : game.akosCostumes) {
-		costumeRooms[c.number] = (byte)c.room;
-		costumeOffsets[c.number] = placements[c.room].costumeOffset[c.number];
-	}
+	placeItems(game.costumes, costumeRooms, costumeOffsets, placements, &Placement::costumeOffset);
+	placeItems(game.akosCostumes, costumeRooms, costumeOffsets, placements, &Placement::costumeOffset);
 	out.raw(block("DCOS", directory(game.numCostumes, costumeRooms, costumeOffsets)));
-	std::vector<byte> charsetRooms(game.numCharsets, 0);
-	std::vector<uint32> charsetOffsets(game.numCharsets, 0);
-	for (const Charset &c : game.charsets) {
-		charsetRooms[c.number] = (byte)c.room;
-		charsetOffsets[c.number] = placements[c.room].charsetOffset[c.number];
-	}
-	out.raw(block("DCHR", directory(game.numCharsets, charsetRooms, charsetOffsets)));
+	out.raw(placedDirectory("DCHR", game.numCharsets, game.charsets, placements, &Placement::charsetOffset));
 
 	// The objects of the rooms lie in their rooms: owner 15, state 0.
 	std::vector<byte> owners(game.numGlobalObjects, 0);

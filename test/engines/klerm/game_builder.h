@@ -22,6 +22,7 @@
 #include "test/engines/klerm/costume_writer.h"
 #include "test/engines/klerm/image_writer.h"
 #include "test/engines/klerm/object_writer.h"
+#include "test/engines/klerm/sound_writer.h"
 
 #include <string>
 #include <vector>
@@ -196,6 +197,7 @@ struct Game {
 	// The costumes of versions 7 and 8, numbered with the others.
 	std::vector<AkosCostume> akosCostumes;
 	std::vector<Charset> charsets;
+	std::vector<Sound> sounds;
 };
 
 // A whole block: tag, big-endian size with the header, the data.

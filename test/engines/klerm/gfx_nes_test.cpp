@@ -7,10 +7,12 @@
 
 #include "common/codes.h"
 #include "common/stream.h"
+#include "engines/klerm/gfx.h"
 #include "engines/klerm/resource.h"
 #include "engines/klerm/saveload.h"
 #include "test/engines/klerm/klerm_target.h"
 #include "test/engines/klerm/nes_writer.h"
+#include "test/support/byte_writer.h"
 
 #include <string.h>
 #include <vector>
@@ -191,6 +193,94 @@ TEST(KlermNESCostumeSet, ALoadedStateComesBackInItsSetAnOlderOneInTheFirst) {
 		EXPECT_EQ(loaded ? 40 + c.wantSet : 0, e->_nesPalette[1][15]) << c.version;
 		e->_game.platform = Common::kPlatformPC;
 	}
+}
+
+// The strips of the NES room renderer, open to the test.
+struct OpenGdiNES : Klerm::GdiNES {
+	explicit OpenGdiNES(Klerm::KlermEngine *e) : Klerm::GdiNES(e) {}
+	using Klerm::GdiNES::decodeMask;
+	using Klerm::GdiNES::drawStrip;
+};
+
+// A room of NES tiles: the common tiles, the room's tile set after them, its
+// name table of 4 columns centred on the screen, the attributes' palettes
+// and the mask's columns.
+TEST(KlermNESTiles, ARoomOfTilesIsDrawnFromItsNameTableAttributesAndPalette) {
+	NESGame g;
+	g.start();
+	Klerm::KlermEngine *e = g.e;
+	// Two common tiles, then the room's 16.
+	const std::vector<byte> common = spritePatterns(2 * 16, 1), own = spritePatterns(16 * 16, 2);
+	g.costume(37, KlermTest::nesTileResource(common));
+	g.costume(38, KlermTest::nesTileResource(own));
+	e->initNESSpriteTiles();
+	ASSERT_EQ(2, e->_nesBaseTiles);
+
+	ByteWriter gfx;
+	gfx.u8(1);  // tile set 1: costume 38
+	const byte palette[16] = {0, 13, 29, 5, 6, 7, 8, 9, 10, 11, 12, 14, 15, 16, 17, 18};
+	gfx.raw(palette, 16);
+	for (int row = 0; row < 16; row++) {
+		gfx.u8(0x80 | 4);
+		for (int col = 0; col < 4; col++)
+			gfx.u8(2 + (row * 4 + col) % 16);
+	}
+	ByteWriter attributes;
+	attributes.u8(0x80 | 64);
+	for (int i = 0; i < 64; i++)
+		attributes.u8((byte)(i * 37));
+	ByteWriter mask;
+	mask.u8(1).u8(1);
+	for (int row = 0; row < 16; row++)
+		mask.u8(0x81).u8(row < 8 ? 0x04 : 0x00);  // column 2 masked in the top half
+	ByteWriter room;
+	const uint32 gfxAt = 16, attrAt = gfxAt + (uint32)gfx.size(), maskAt = attrAt + (uint32)attributes.size();
+	room.le16(0).le16(0).le16(4).le16(0).le16(0).le16(gfxAt).le16(attrAt).le16(maskAt).raw(gfx.bytes());
+	room.raw(attributes.bytes()).raw(mask.bytes());
+	byte *res = e->_res->createResource(Klerm::rtRoom, 2, (uint32)room.size());
+	memcpy(res, room.data(), room.size());
+
+	OpenGdiNES gdi(e);
+	gdi.init();
+	memcpy(gdi._maskPlaneOffsets, e->_gdi->_maskPlaneOffsets, sizeof(gdi._maskPlaneOffsets));
+	gdi.roomChanged(2);
+	EXPECT_EQ(14, e->_nesStartStrip);
+	EXPECT_EQ(29, e->_nesPalette[0][0]);
+	EXPECT_EQ(0, e->_nesPalette[0][1]);
+	EXPECT_EQ(0, e->_nesPalette[0][2]);
+	EXPECT_EQ(5, e->_nesPalette[0][3]);
+	EXPECT_EQ(0, gdi._nes.nametable[5][1]);
+	EXPECT_EQ(2 + (5 * 4 + 3) % 16, gdi._nes.nametable[5][5]);
+	EXPECT_EQ(0, gdi._nes.nametable[5][6]);
+
+	Klerm::VirtScreen vs = e->_virtscr[Klerm::kMainVirtScreen];
+	vs.pitch = 8;
+	std::vector<byte> strip(8 * 128);
+	int wrong = 0;
+	for (int s = 0; s < 4; s++) {
+		gdi.drawStrip(strip.data(), &vs, s, 0, 32, 128, s, 0, 0);
+		gdi.decodeMask(s, 0, 128, s, 2, 0, 0, false, 0);
+		const int x = s + 2;
+		for (int r = 0; r < 16; r++) {
+			const int p = (gdi._nes.attributes[((r << 2) & 0x30) | ((x >> 2) & 0x0F)] >> (((r & 2) << 1) | (x & 2))) & 3;
+			const byte *tile = e->_nesTiles[1] + (2 + (r * 4 + s) % 16) * 16;
+			for (int i = 0; i < 8; i++) {
+				for (int j = 0; j < 8; j++) {
+					const int index = ((tile[i] >> (7 - j)) & 1) | (((tile[i + 8] >> (7 - j)) & 1) << 1) | (p << 2);
+					wrong += strip[(r * 8 + i) * 8 + j] != e->_nesPalette[0][index];
+				}
+				// The mask: the tile's pixels where the room's mask column is set.
+				const byte *m = gdi.getMaskBuffer(s, r * 8 + i, 1);
+				ASSERT_TRUE(m);
+				const bool masked = s == 2 && r < 8;
+				EXPECT_EQ(masked ? (byte)(tile[i] | tile[i + 8]) : 0, *m) << s << " " << r << " " << i;
+			}
+		}
+	}
+	EXPECT_EQ(0, wrong);
+	// The tiles of the common set come before the room's own.
+	EXPECT_EQ(0, memcmp(e->_nesTiles[1], common.data(), common.size()));
+	EXPECT_EQ(0, memcmp(e->_nesTiles[1] + 32, own.data(), own.size()));
 }
 
 } // End of anonymous namespace

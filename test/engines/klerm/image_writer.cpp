@@ -469,7 +469,10 @@ std::vector<byte> smallHeaderStrips(const Picture &pic, bool sixteenColors) {
 	return w.bytes();
 }
 
-std::vector<byte> zplaneBlock(int number, const MaskPlane &plane) {
+namespace {
+
+// The strips of a plane, an empty one for a strip without mask.
+std::vector<std::vector<byte>> planeStrips(const MaskPlane &plane) {
 	const int strips = plane.width / 8;
 	std::vector<std::vector<byte>> data;
 	for (int s = 0; s < strips; s++) {
@@ -481,6 +484,31 @@ std::vector<byte> zplaneBlock(int number, const MaskPlane &plane) {
 		}
 		data.push_back(any ? encodeMaskStrip(rows) : std::vector<byte>());
 	}
+	return data;
+}
+
+} // End of anonymous namespace
+
+std::vector<byte> smallHeaderPlane(const MaskPlane &plane) {
+	const std::vector<std::vector<byte>> data = planeStrips(plane);
+	ByteWriter w;
+	uint32 offset = 2 + 2 * (uint32)data.size();
+	uint32 total = offset;
+	for (const std::vector<byte> &d : data)
+		total += (uint32)d.size();
+	w.le16(total);
+	for (const std::vector<byte> &d : data) {
+		w.le16(d.empty() ? 0 : offset);
+		offset += (uint32)d.size();
+	}
+	for (const std::vector<byte> &d : data)
+		w.raw(d);
+	return w.bytes();
+}
+
+std::vector<byte> zplaneBlock(int number, const MaskPlane &plane) {
+	const int strips = plane.width / 8;
+	const std::vector<std::vector<byte>> data = planeStrips(plane);
 	ByteWriter w;
 	uint32 offset = 8 + 2 * strips;
 	for (int s = 0; s < strips; s++) {

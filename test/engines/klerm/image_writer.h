@@ -82,6 +82,9 @@ std::vector<byte> smapBlock(const Picture &pic);
 // length and 32-bit offsets; in the 16-colour games a 16-bit length and
 // 16-bit offsets, every strip EGA-coded without a code byte.
 std::vector<byte> smallHeaderStrips(const Picture &pic, bool sixteenColors);
+// A mask plane as the small-header images chain it after their strips:
+// its length, one 16-bit offset per strip (0: empty), the strips.
+std::vector<byte> smallHeaderPlane(const MaskPlane &plane);
 // "ZP01" and on: plane number 1..4.
 std::vector<byte> zplaneBlock(int number, const MaskPlane &plane);
 // An image block (the room's "IM00", an object's "IM01"...): the strips and

@@ -7,7 +7,9 @@
 #include "common/config-manager.h"
 #include "engines/klerm/actor.h"
 #include "engines/klerm/gfx.h"
+#include "engines/klerm/sound.h"
 #include "test/engines/klerm/bomp_writer.h"
+#include "test/engines/klerm/sound_writer.h"
 #include "test/engines/klerm/stack_game.h"
 
 #include <functional>
@@ -327,17 +329,24 @@ TEST(KlermOpcodesV6, PrintOpcodesSetTheirSlotsAndPopTheActorWhereTheyTakeOne) {
 }
 
 // Sounds and music reach the null sound front end; the scripts go on.
-TEST(KlermOpcodesV6, SoundAndMusicOpcodesRunAgainstTheSilentFrontEnd) {
+TEST(KlermOpcodesV6, SoundAndMusicOpcodesReachTheSoundFrontEnd) {
 	StackAssembler s;
 	s.call(kOpStartSound, {3}).call(kOpStartMusic, {2}).call(kOpIsSoundRunning, {3}).writeVar(kResult);
 	s.call(kOpStopSound, {3}).call(kOpStopMusic).push(1).push(2).list({7}).op(KlermTest::kPop);
 	s.list({1, 2, 3}).call(kOpSoundKludge).setVar(kResult + 1, 1);
 	s.stopObjectCode();
 	StackGame g;
-	g.boot(s);
+	KlermTest::Game game = g.game(s);
+	// Short digital sounds in the room: the front end loads what the
+	// opcodes start.
+	for (int number : {2, 3})
+		game.sounds.push_back({number, 1, KlermTest::deviceSound({KlermTest::sblDeviceBlock(std::vector<byte>(64, 0x80), 0xA6)})});
+	g.start(game);
 	ASSERT_TRUE(g.e);
-	EXPECT_EQ(0, g.var(kResult));
+	g.e->runBootscript();
+	EXPECT_EQ(1, g.var(kResult)) << "a started sound runs until it is stopped";
 	EXPECT_EQ(1, g.var(kResult + 1));
+	EXPECT_FALSE(g.e->_sound->isSoundRunning(3));
 }
 
 TEST(KlermOpcodesV6, KernelQueriesAnswerFromTheEngine) {

@@ -22,6 +22,7 @@ const int kDoor = 20;
 const int kVerbOpen = 2, kVerbWalk = 3;
 const int kF5 = 319;
 const int kInputScript = 5;
+const int kSong = 1;
 const int kWhite = 250, kYellow = 251, kRed = 252;
 
 // A room's colours: 1-15 from a pale sky to dark grass, 16-31 the door's
@@ -98,6 +99,8 @@ Game programGame() {
 	boot.newVerb(kVerbWalk, 80, 160, "Walk", 0, kYellow, kRed);
 	boot.actorCostume(kEgo, 1).actorName(kEgo, "Hero").actorTalkColor(kEgo, kWhite);
 	boot.putActorInRoom(kEgo, 1).putActor(kEgo, 160, 120).print(kEgo, "Hello");
+	// The song: start sound 1.
+	boot.raw({0x1C, kSong});
 	const size_t loop = boot.here();
 	boot.breakHere().jumpTo(loop);
 
@@ -112,6 +115,12 @@ Game programGame() {
 	game.scripts.push_back({kInputScript, 1, input.code()});
 	game.costumes.push_back(egoCostume());
 	game.charsets.push_back(simpleFont("HeloOpnWalk"));
+	// A tune for AdLib and one for a MIDI device.
+	game.sounds.push_back({kSong, 1,
+	                       deviceSound({midiDeviceBlock("ADL ", adlibSineSong({69, 72, 76, 81, 76, 72, 69})),
+	                                    midiDeviceBlock("ROL ", smfFile({{0, {0xC0, 1}},
+	                                                                     {0, {0x90, 60, 100}},
+	                                                                     {960, {0x80, 60, 0}}}))})});
 	return game;
 }
 

@@ -3,12 +3,15 @@
 
 // A small playable monkey2 for runs of the whole program: room 1 shows a
 // detailed picture with a door and the ego standing in its walk box, two
-// verbs below it, the ego says a line, a click walks the ego there, and F5
-// opens the main menu.
+// verbs below it, the ego says a line, a song plays, a click walks the ego
+// there, and F5 opens the main menu.
 //
 //   KlermTest::writeProgramGame(dir);   // then: zivezez -p <dir> monkey2
 
 #include "test/engines/klerm/game_builder.h"
+#include "test/engines/klerm/old_game_writer.h"
+
+#include <vector>
 #include "test/engines/klerm/stack_assembler.h"
 
 class TempDir;
@@ -24,6 +27,19 @@ Costume egoCostume();
 Game programGame();
 void writeProgramGame(const TempDir &dir);
 
+// A small maniac of version 2: room 1 a picture of stripes in the 16
+// colours with a door, the ego in a floor box, the verb "Open" with the
+// sentence line and the inventory area; the input script builds the
+// sentence from a click on the verb and one on the door, the sentence
+// script walks the ego there and runs the door's code, which sets variable
+// kV2VerbRanVar to 55. Each run of the input script counts in
+// kV2InputCallsVar. A greeting prints a line of 8 x 8 text over the room.
+enum { kV2Door = 30, kV2OpenVerb = 5, kV2VerbRanVar = 100, kV2InputCallsVar = 103 };
+// Column-major pixels (x * height + y) of colours 0 to 15, different in
+// every column.
+std::vector<byte> stripedPixels(int width, int height);
+V2Game v2SentenceGame(bool greeting = false);
+void writeV2ProgramGame(const TempDir &dir);
 // A small "dig" of version 7 for the same runs: room 1 shows a detailed
 // picture over the whole screen with the ego standing in it in an AKOS
 // costume of the same cel.

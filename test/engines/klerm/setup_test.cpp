@@ -65,6 +65,13 @@ TEST(KlermSetup, TheRenderModeAndTheScreenFollowTheGame) {
 		{"EGA for a 16-colour game", Klerm::GID_LOOM, 3, 0, Common::kPlatformPC, Klerm::GF_16COLOR, "ega",
 		 Common::kRenderEGA, 320, 200, 320, 200},
 		{"no CGA for a 256-colour game", Klerm::GID_MONKEY_CD, 5, 0, Common::kPlatformPC, 0, "cga", 0, 320, 200, 320, 200},
+		// The classes of versions 2 and 3 make their games 16-colour ones.
+		{"CGA for a version-2 game", Klerm::GID_MANIAC, 2, 0, Common::kPlatformPC, 0, "cga", Common::kRenderCGA, 320, 200,
+		 320, 200},
+		{"CGA for a version-3 EGA game", Klerm::GID_INDY3, 3, 0, Common::kPlatformPC, 0, "cga", Common::kRenderCGA, 320,
+		 200, 320, 200},
+		{"no CGA for a version-3 VGA game", Klerm::GID_INDY3, 3, 0, Common::kPlatformPC, Klerm::GF_OLD256, "cga", 0, 320,
+		 200, 320, 200},
 		{"unset", Klerm::GID_MONKEY_CD, 5, 0, Common::kPlatformPC, Klerm::GF_16COLOR, nullptr, 0, 320, 200, 320, 200},
 		{"FM-TOWNS version 3", Klerm::GID_ZAK, 3, 0, Common::kPlatformFMTowns, 0, nullptr, 0, 320, 240, 320, 240},
 		{"HE 71", Klerm::GID_HEGAME, 6, 71, Common::kPlatformWindows, 0, nullptr, 0, 640, 480, 640, 480},

@@ -1,0 +1,455 @@
+// Games of versions 1 and 2 through the plugin: the classic index and the
+// rooms of 8 x 8 cells of version 1; the enhanced index, the opcode set
+// with its byte variables, bit flags and object state bits, the verbs and
+// the sentence line built from clicks, the untagged rooms with their
+// objects and boxes, the picture stream, and the 8 x 8 text.
+
+#include <gtest/gtest.h>
+
+#include "backends/saves/default/default-saves.h"
+#include "common/config-manager.h"
+#include "engines/klerm/actor.h"
+#include "engines/klerm/gfx.h"
+#include "test/engines/klerm/klerm_target.h"
+#include "test/engines/klerm/old_game_writer.h"
+#include "test/engines/klerm/program_game.h"
+
+#include <functional>
+#include <string>
+
+namespace {
+
+using KlermTest::V2Assembler;
+
+// Engine variables of versions 1 and 2.
+const int kVarEgo = 0, kVarActiveVerb = 8, kVarActiveObject1 = 9, kVarActiveObject2 = 10;
+const int kVarSentenceVerb = 26, kVarSentenceObject1 = 27, kVarSentenceObject2 = 28;
+const int kVarVirtMouseX = 30, kVarVirtMouseY = 31, kVarClickArea = 32, kVarClickVerb = 33;
+const int kVarCutsceneExitKey = 40;
+// Where the test scripts leave what they saw.
+const int kResult = 100, kSecond = 101, kThird = 102, kCalls = 103;
+
+struct V2Rig {
+	explicit V2Rig(const char *gameid = "maniac") : t(gameid) {}
+	KlermTarget t;
+	Klerm::KlermEngine *e = nullptr;
+	std::string out;
+
+	Klerm::KlermEngine_v2 *v2() const { return static_cast<Klerm::KlermEngine_v2 *>(e); }
+	int var(int n) const { return e->_klermVars[n]; }
+
+	bool start(const KlermTest::V2Game &game) {
+		KlermTest::writeV2Game(t.dir, game);
+		testing::internal::CaptureStdout();
+		e = t.start();
+		out = testing::internal::GetCapturedStdout();
+		if (!e)
+			return false;
+		t.driver.setQuitAction([this] { e->quitGame(); });
+		return true;
+	}
+
+	// Boots and runs frames by hand until the boot script sets kResult's
+	// companion flag or the limit.
+	void runFrames(int frames) {
+		e->_fastMode = 2;
+		e->runBootscript();
+		for (int i = 0; i < frames && !e->_quitFlag; i++)
+			e->runFrame(1);
+	}
+};
+
+KlermTest::V2Game bootOnly(const V2Assembler &boot) {
+	KlermTest::V2Game game;
+	game.rooms.push_back(KlermTest::V2Room{1});
+	game.scripts.push_back({1, 1, boot.code()});
+	return game;
+}
+
+TEST(KlermV2Game, TheEnhancedIndexStartsAVersionTwoGame) {
+	V2Rig rig;
+	V2Assembler boot;
+	boot.assignVarByte(kResult, 7).stopObjectCode();
+	ASSERT_TRUE(rig.start(bootOnly(boot))) << rig.t.lastError();
+	EXPECT_NE(std::string::npos, rig.out.find("Enhanced V2 game detected")) << rig.out;
+	EXPECT_EQ(2, rig.e->_game.version);
+	EXPECT_EQ(100, rig.e->_numGlobalObjects);
+	rig.runFrames(3);
+	EXPECT_EQ(7, rig.var(kResult));
+}
+
+TEST(KlermV2Game, ByteVariablesBitFlagsAndUnsignedComparisons) {
+	V2Rig rig;
+	V2Assembler boot;
+	// Variable 15 names the variable its reads see; writes go to it.
+	boot.assignVarByte(120, 9).assignVarByte(15, 120).moveVar(kResult, 15).move(15, 5);
+	// The cutscene-exit variable takes Escape for 13; any other keeps 13.
+	boot.move(kVarCutsceneExitKey, 13).move(121, 13);
+	// 5 is not greater than 65535: the comparison jumps.
+	boot.move(122, -1);
+	KlermTest::V2Assembler::Label greater = boot.jumpUnlessLess(122, 5);
+	boot.assignVarByte(kSecond, 1);
+	boot.bind(greater);
+	// Bit 0x713 is bit 3 of variable 0x71; a clear and a read back.
+	boot.setBitVar(0x700, 0x13, 1).setBitVar(0x700, 0x14, 1).setBitVar(0x700, 0x14, 0).getBitVar(kThird, 0x700, 0x13);
+	// Through the variable that names it.
+	boot.assignVarByte(123, 124).move(124, 40).addIndirect(123, 2).add(125, 7).subtract(125, 3);
+	// The four state bits, and a jump on one of them.
+	boot.setState(30, 8).setState(30, 2).setState(30, 1).clearState(30, 1);
+	KlermTest::V2Assembler::Label notSet = boot.jumpUnlessState(30, 4);
+	boot.assignVarByte(126, 1);
+	boot.bind(notSet);
+	boot.assignVarByte(kCalls, 1).stopObjectCode();
+	ASSERT_TRUE(rig.start(bootOnly(boot))) << rig.t.lastError();
+	rig.runFrames(3);
+	ASSERT_EQ(1, rig.var(kCalls));
+	EXPECT_EQ(9, rig.var(kResult));
+	EXPECT_EQ(5, rig.var(15));
+	EXPECT_EQ(27, rig.var(kVarCutsceneExitKey));
+	EXPECT_EQ(13, rig.var(121));
+	EXPECT_EQ(0, rig.var(kSecond)) << "an unsigned comparison";
+	EXPECT_EQ(1 << 3, rig.var(0x71));
+	EXPECT_EQ(1, rig.var(kThird));
+	EXPECT_EQ(42, rig.var(124));
+	EXPECT_EQ(4, rig.var(125));
+	EXPECT_EQ(10, rig.e->getState(30));
+	EXPECT_EQ(0, rig.var(126)) << "state bit 4 is clear: the test jumps";
+}
+
+// Direct writes past the variables, and a boot script that restarts the
+// game at once, stop with their messages.
+TEST(KlermV2Game, DirectWritesToVariablesPastTheTableStop) {
+	struct Case {
+		const char *what;
+		std::function<void(V2Assembler &)> code;
+		const char *message;
+	};
+	const Case cases[] = {
+		{"added through a variable", [](V2Assembler &a) { a.move(60, 900).addIndirect(60, 1); },
+		 "variable \\(writing\\) 900 is out of bounds"},
+		{"a bit flag", [](V2Assembler &a) { a.setBitVar(0xFFF0, 0x20, 1); }, "variable \\(writing\\) 4097 is out of bounds"},
+		{"a restart that restarts again at once", [](V2Assembler &a) { a.raw({0x98}); },
+		 "The boot script restarts the game again before it has run"},
+		{"a bit flag read", [](V2Assembler &a) { a.getBitVar(kResult, 0xFFF0, 0x20); },
+		 "variable \\(reading\\) 4097 is out of bounds"},
+	};
+	for (const Case &c : cases) {
+		EXPECT_EXIT(
+		    {
+			    V2Rig rig;
+			    V2Assembler boot;
+			    c.code(boot);
+			    boot.stopObjectCode();
+			    if (!rig.start(bootOnly(boot)))
+				    exit(3);
+			    rig.runFrames(2);
+			    exit(0);
+		    },
+		    testing::ExitedWithCode(1), c.message)
+		    << c.what;
+	}
+}
+
+using KlermTest::stripedPixels;
+using KlermTest::v2SentenceGame;
+const int kDoor = KlermTest::kV2Door, kOpenVerb = KlermTest::kV2OpenVerb, kRoomEntryScript = 5;
+
+TEST(KlermV2Game, AVerbAndAnObjectClickedBuildTheSentenceTheEgoWalksThereAndTheVerbRuns) {
+	V2Rig rig;
+	ASSERT_TRUE(rig.start(v2SentenceGame())) << rig.t.lastError();
+	Klerm::KlermEngine *e = rig.e;
+	std::string afterVerb, afterObject;
+	GameDriver::Result r = rig.t.driver.play({
+	    rig.t.driver.after(300, [&] { rig.t.driver.click(12, 162); }),
+	    rig.t.driver.when([&] { return rig.var(kCalls) >= 1; }, [&] {
+		    afterVerb = (const char *)rig.v2()->_sentenceBuf;
+		    rig.t.driver.click(170, 16 + 60);
+	    }).within(3000),
+	    rig.t.driver.when([&] { return rig.var(kCalls) >= 2; }, [&] { afterObject = (const char *)rig.v2()->_sentenceBuf; })
+	        .within(3000),
+	    rig.t.driver.when([&] { return rig.var(kResult) == 55; }, [&] { e->quitGame(); }).within(10000),
+	}, 30000);
+	EXPECT_TRUE(r.ok()) << r.failure;
+	EXPECT_EQ("Open", afterVerb);
+	EXPECT_EQ("Open door", afterObject);
+	EXPECT_EQ(kOpenVerb, rig.var(kVarActiveVerb));
+	EXPECT_EQ(kDoor, rig.var(kVarActiveObject1));
+	const Klerm::Actor *ego = e->derefActor(1, "test");
+	EXPECT_EQ(22, ego->_position.x);
+	EXPECT_EQ(48, ego->_position.y);
+}
+
+// The interface opcodes, each from a boot script in the door's room.
+TEST(KlermV2Game, InterfaceStateVerbKeysScrollLimitsAndCutscenes) {
+	struct Case {
+		const char *what;
+		std::function<void(V2Assembler &)> code;
+		std::function<void(Klerm::KlermEngine_v2 *)> check;
+	};
+	const int kVarCameraMinX = 23, kVarCameraMaxX = 24, kVarCursorState = 21;
+	const Case cases[] = {
+		{"0x85 shows the verbs only and leaves the cursor", [](V2Assembler &a) { a.cursorCommand(0x8500); },
+		 [](Klerm::KlermEngine_v2 *e) {
+			 EXPECT_EQ(0x80, e->_userState);
+			 EXPECT_EQ(1, e->_userPut);
+		 }},
+		{"0x87 also switches the cursor off", [](V2Assembler &a) { a.cursorCommand(0x8700); },
+		 [](Klerm::KlermEngine_v2 *e) {
+			 EXPECT_EQ(0x80, e->_userState);
+			 EXPECT_EQ(0, e->_userPut);
+			 EXPECT_EQ(0, e->_cursorState);
+		 }},
+		{"the low byte is the cursor state", [](V2Assembler &a) { a.cursorCommand(0x0009); },
+		 [=](Klerm::KlermEngine_v2 *e) { EXPECT_EQ(9, e->_klermVars[kVarCursorState]); }},
+		{"scroll limits within half a screen of the edges", [](V2Assembler &a) { a.scrollLimits(0, 50); },
+		 [=](Klerm::KlermEngine_v2 *e) {
+			 EXPECT_EQ(160, e->_klermVars[kVarCameraMinX]);
+			 EXPECT_EQ(160, e->_klermVars[kVarCameraMaxX]);
+		 }},
+		{"a room colour of version 2", [](V2Assembler &a) { a.roomColor(9, 4); },
+		 [](Klerm::KlermEngine_v2 *e) { EXPECT_EQ(9, e->_roomPalette[4]); }},
+		{"keys of the first 15 verb slots", [](V2Assembler &a) { a.newVerb(6, 1, 21, 15, "Push").newVerb(7, 10, 21, 16, "Pull"); },
+		 [](Klerm::KlermEngine_v2 *e) {
+			 EXPECT_EQ('q', e->_verbs[1].key);
+			 EXPECT_EQ('b', e->_verbs[15].key);
+			 EXPECT_EQ(0, e->_verbs[16].key);
+			 EXPECT_EQ(14, e->_verbs[15].highlightColor);
+		 }},
+		{"a cutscene and its end bring back the interface",
+		 [](V2Assembler &a) { a.cutscene().cursorCommand(0x0500).endCutscene(); },
+		 [=](Klerm::KlermEngine_v2 *e) {
+			 EXPECT_EQ(0xE0, e->_userState);
+			 EXPECT_EQ(1, e->_userPut);
+			 EXPECT_EQ(1, e->_klermVars[kVarCursorState]);
+		 }},
+		{"lights with c = 2 change nothing", [](V2Assembler &a) { a.lights(4, 0, 2); },
+		 [](Klerm::KlermEngine_v2 *e) { EXPECT_EQ(11, e->_klermVars[12]); }},
+	};
+	for (const Case &c : cases) {
+		V2Rig rig;
+		KlermTest::V2Game game = v2SentenceGame();
+		// The boot script's loop gets the case's code before it.
+		V2Assembler boot;
+		boot.assignVarByte(kVarEgo, 1).lights(11, 0, 0).putActorInRoom(1, 1).putActor(1, 5, 50).loadRoom(1);
+		boot.cursorCommand((0xF7 << 8) | 1).newVerb(kOpenVerb, 1, 20, 1, "Open");
+		c.code(boot);
+		boot.assignVarByte(kCalls, 99);
+		const size_t loop = boot.here();
+		boot.breakHere().jumpTo(loop);
+		game.scripts[0].code = boot.code();
+		ASSERT_TRUE(rig.start(game)) << rig.t.lastError();
+		rig.runFrames(5);
+		ASSERT_EQ(99, rig.var(kCalls)) << c.what;
+		SCOPED_TRACE(c.what);
+		c.check(rig.v2());
+	}
+}
+
+TEST(KlermV2Game, ThePrepositionOfTheSentenceLineIsInTheGamesLanguage) {
+	struct Case {
+		const char *language;
+		const char *sentence;
+	};
+	const Case cases[] = {
+		{"en", "Open door with door"}, {"de", "Open door mit door"}, {"fr", "Open door avec door"},
+		{"it", "Open door con door"}, {"es", "Open door con door"},
+	};
+	for (const Case &c : cases) {
+		V2Rig rig;
+		Common::ConfigManager::instance().set("language", c.language);
+		KlermTest::V2Game game = v2SentenceGame();
+		V2Assembler boot;
+		boot.assignVarByte(kVarEgo, 1).lights(11, 0, 0).loadRoom(1).cursorCommand((0xF7 << 8) | 1);
+		boot.newVerb(kOpenVerb, 1, 20, 1, "Open").assignVarByte(29, 2).doSentence(kOpenVerb, kDoor, kDoor, 2);
+		boot.assignVarByte(kCalls, 99);
+		const size_t loop = boot.here();
+		boot.breakHere().jumpTo(loop);
+		game.scripts[0].code = boot.code();
+		ASSERT_TRUE(rig.start(game)) << rig.t.lastError();
+		rig.runFrames(3);
+		ASSERT_EQ(99, rig.var(kCalls)) << c.language;
+		EXPECT_STREQ(c.sentence, (const char *)rig.v2()->_sentenceBuf) << c.language;
+	}
+}
+
+TEST(KlermV2Game, ASaveLoadsBackTheRoomTheInterfaceAndTheEgo) {
+	V2Rig rig;
+	TempDir saves("klermsaves");
+	DefaultSaveFileManager manager;
+	Common::ConfigManager::instance().set("savepath", saves.c_str(), Common::ConfigManager::kTransientDomain);
+	rig.t.system.setSavefileManager(&manager);
+	ASSERT_TRUE(rig.start(v2SentenceGame())) << rig.t.lastError();
+	Klerm::KlermEngine *e = rig.e;
+	Klerm::KlermEngine_v2 *v2 = rig.v2();
+	GameDriver::Result r = rig.t.driver.play({
+	    rig.t.driver.after(300, [&] {
+		    e->_klermVars[kSecond] = 1234;
+		    e->derefActor(1, "test")->putActor(12, 55, 1);
+		    ASSERT_TRUE(e->saveState(2, false));
+		    e->_klermVars[kSecond] = 0;
+		    v2->_userState = 0;
+		    e->derefActor(1, "test")->putActor(3, 45, 1);
+		    e->putState(kDoor, 0);
+		    ASSERT_TRUE(e->loadState(2, false));
+		    e->quitGame();
+	    }),
+	}, 30000);
+	EXPECT_TRUE(r.ok()) << r.failure;
+	EXPECT_EQ(1234, rig.var(kSecond));
+	EXPECT_EQ(0xE0, v2->_userState) << "sentence line, inventory and verbs shown";
+	EXPECT_EQ(1, e->_currentRoom);
+	EXPECT_EQ(8, e->getState(kDoor));
+	const Klerm::Actor *ego = e->derefActor(1, "test");
+	EXPECT_EQ(12, ego->_position.x);
+	EXPECT_EQ(55, ego->_position.y);
+	const int slot = e->getVerbSlot(kOpenVerb, 0);
+	ASSERT_GT(slot, 0);
+	EXPECT_STREQ("Open", (const char *)e->getResourceAddress(Klerm::rtVerb, slot));
+	rig.t.system.setSavefileManager(nullptr);
+}
+
+TEST(KlermV2Game, TheRoomPictureAndTheSentenceLineReachTheScreen) {
+	V2Rig rig;
+	KlermTest::V2Game game = v2SentenceGame();
+	// Also a dither run: its 3 rows repeat the column before.
+	ASSERT_TRUE(rig.start(game)) << rig.t.lastError();
+	Klerm::KlermEngine *e = rig.e;
+	const std::vector<byte> pixels = stripedPixels(320, 128);
+	int wrongPixels = 0, firstX = -1, firstY = -1;
+	int sentenceInk = 0, inkBelowLine = 0;
+	GameDriver::Result r = rig.t.driver.play({
+	    rig.t.driver.after(300, [&] { rig.t.driver.click(12, 162); }),
+	    rig.t.driver.when([&] { return rig.var(kCalls) >= 1; }, [] {}).within(3000),
+	    rig.t.driver.afterFrames(3, [&] {
+		    // The door (state 8) is drawn over the room: leave its place out.
+		    for (int y = 0; y < 128; y++) {
+			    for (int x = 0; x < 320; x++) {
+				    if (x >= 160 && x < 192 && y >= 48 && y < 80)
+					    continue;
+				    if (rig.t.system.screenPixel(x, 16 + y) != pixels[x * 128 + y] && wrongPixels++ == 0) {
+					    firstX = x;
+					    firstY = y;
+				    }
+			    }
+		    }
+		    // "Open" in the sentence line, in the text colour of version 2.
+		    for (int y = 144; y < 152; y++)
+			    for (int x = 0; x < 320; x++)
+				    sentenceInk += rig.t.system.screenPixel(x, y) == 13;
+		    for (int y = 152; y < 160; y++)
+			    for (int x = 40; x < 320; x++)
+				    inkBelowLine += rig.t.system.screenPixel(x, y) == 13;
+		    e->quitGame();
+	    }),
+	}, 30000);
+	EXPECT_TRUE(r.ok()) << r.failure;
+	EXPECT_EQ(0, wrongPixels) << "first at " << firstX << ", " << firstY;
+
+	EXPECT_GT(sentenceInk, 20);
+	EXPECT_EQ(0, inkBelowLine) << "8 x 8 text stays in its row";
+}
+
+TEST(KlermV2Game, TheNarratorsLineIsPrintedIn8x8TextAboveTheRoom) {
+	V2Rig rig;
+	ASSERT_TRUE(rig.start(v2SentenceGame(true))) << rig.t.lastError();
+	int rowsWithText[16] = {0};
+	GameDriver::Result r = rig.t.driver.play({
+	    rig.t.driver.after(300, [&] {
+		    // The text screen: the 16 rows above the room.
+		    for (int y = 0; y < 16; y++)
+			    for (int x = 0; x < 320; x++)
+				    rowsWithText[y] += rig.t.system.screenPixel(x, y) == 15;
+		    rig.e->quitGame();
+	    }),
+	}, 30000);
+	EXPECT_TRUE(r.ok()) << r.failure;
+	int first = -1, last = -1, ink = 0;
+	for (int y = 0; y < 16; y++) {
+		ink += rowsWithText[y];
+		if (rowsWithText[y]) {
+			if (first < 0)
+				first = y;
+			last = y;
+		}
+	}
+	EXPECT_GE(first, 0);
+	EXPECT_LE(first, 1) << "from the top";
+	EXPECT_LE(last, 7) << "one row of 8 x 8 characters";
+	EXPECT_GT(ink, 100);
+}
+
+using KlermTest::detailedCells;
+
+TEST(KlermV1Game, TheClassicIndexStartsZakAndItsRoomOfCellsIsDrawnPixelForPixel) {
+	V2Rig rig("zak");
+	KlermTest::V2Game game;
+	game.version = 1;
+	game.numGlobalObjects = 775;
+	game.numRooms = 61;
+	game.numCostumes = 37;
+	game.numScripts = 155;
+	game.numSounds = 120;
+	KlermTest::V2Room room{1};
+	room.cells = detailedCells(40, 16);
+	game.rooms.push_back(room);
+	// The room the detection looks for.
+	game.rooms.push_back(KlermTest::V2Room{58});
+	V2Assembler boot;
+	boot.lights(11, 0, 0).loadRoom(1).assignVarByte(kCalls, 1);
+	const size_t loop = boot.here();
+	boot.breakHere().jumpTo(loop);
+	game.scripts.push_back({1, 1, boot.code()});
+	game.scripts.push_back({kRoomEntryScript, 1, V2Assembler().stopObjectCode().code()});
+	ASSERT_TRUE(rig.start(game)) << rig.t.lastError();
+	EXPECT_NE(std::string::npos, rig.out.find("Classic V1 game detected")) << rig.out;
+	EXPECT_EQ(1, rig.e->_game.version);
+	// Every actor has the costume of its number; zak's room starts below
+	// the text line and ends at row 144.
+	EXPECT_EQ(7, rig.e->derefActor(7, "test")->_costumeNum);
+	EXPECT_EQ(16, rig.e->_virtscr[Klerm::kMainVirtScreen].topline);
+	EXPECT_EQ(128, rig.e->_virtscr[Klerm::kMainVirtScreen].h);
+
+	const KlermTest::V1Cells &c = room.cells;
+	int wrong = 0, firstX = -1, firstY = -1;
+	GameDriver::Result r = rig.t.driver.play({
+	    rig.t.driver.when([&] { return rig.var(kCalls) == 1; }, [] {}).within(3000),
+	    // After the room's entry transition.
+	    rig.t.driver.after(500, [&] {
+		    for (int y = 0; y < 128; y++) {
+			    for (int x = 0; x < 320; x++) {
+				    const int cell = (x / 8) * 16 + y / 8;
+				    const byte bits = c.charset[c.cells[cell] * 8 + y % 8];
+				    const int pixel = (bits >> (6 - 2 * ((x % 8) / 2))) & 3;
+				    const int color = pixel == 3 ? (c.cellColors[cell] & 7) : c.colors[pixel];
+				    if (rig.t.system.screenPixel(x, 16 + y) != color && wrong++ == 0) {
+					    firstX = x;
+					    firstY = y;
+				    }
+			    }
+		    }
+		    rig.e->quitGame();
+	    }),
+	}, 30000);
+	EXPECT_TRUE(r.ok()) << r.failure;
+	EXPECT_EQ(0, wrong) << "first at " << firstX << ", " << firstY;
+}
+
+// Maniac of version 1 off the NES has a taller room than zak.
+TEST(KlermV1Game, ManiacOfVersionOneHasATallerRoom) {
+	V2Rig rig("maniac");
+	Common::ConfigManager::instance().set("platform", "pc");
+	KlermTest::V2Game game;
+	game.version = 1;
+	game.numGlobalObjects = 800;
+	game.numRooms = 55;
+	game.numCostumes = 35;
+	game.numScripts = 200;
+	game.numSounds = 100;
+	game.rooms.push_back(KlermTest::V2Room{1});
+	game.scripts.push_back({1, 1, V2Assembler().stopObjectCode().code()});
+	ASSERT_TRUE(rig.start(game)) << rig.t.lastError();
+	EXPECT_EQ(16, rig.e->_virtscr[Klerm::kMainVirtScreen].topline);
+	EXPECT_EQ(136, rig.e->_virtscr[Klerm::kMainVirtScreen].h);
+}
+
+} // End of anonymous namespace

@@ -785,18 +785,9 @@ void KlermEngine_v6::o6_arrayOps() {
 	const int code = fetchScriptByte();
 	const int array = fetchScriptWord();
 	switch (code) {
-	case kArrayAssignString: {
-		const int base = pop();
-		const int len = messageLength(0);
-		defineArray(array, kStringArray, 0, len + 1);
-		// The text with its escapes and its end, as far as the array goes.
-		for (int i = 0; i <= len; i++) {
-			const byte b = fetchScriptByte();
-			if (base + i >= 0 && base + i <= len + 1)
-				writeArray(array, 0, base + i, b);
-		}
+	case kArrayAssignString:
+		assignArrayString(array);
 		break;
-	}
 	case kArrayAssignIntList: {
 		const int base = pop();
 		int count = pop();
@@ -806,20 +797,35 @@ void KlermEngine_v6::o6_arrayOps() {
 			writeArray(array, 0, base + count, pop());
 		break;
 	}
-	case kArrayAssign2DimList: {
-		const int base = pop();
-		int list[kRowItems];
-		int count = getStackList(list, kRowItems);
-		if (!lookUpArray(array))
-			error("Must DIM a two dimensional array before assigning");
-		const int idx = pop();
-		while (--count >= 0)
-			writeArray(array, idx, base + count, list[count]);
+	case kArrayAssign2DimList:
+		assignArrayRow(array);
 		break;
-	}
 	default:
 		error("o6_arrayOps: default case %d (array %d)", code, array);
 	}
+}
+
+void KlermEngine_v6::assignArrayString(int array) {
+	const int base = pop();
+	const int len = messageLength(0);
+	defineArray(array, kStringArray, 0, len + 1);
+	// The text with its escapes and its end, as far as the array goes.
+	for (int i = 0; i <= len; i++) {
+		const byte b = fetchScriptByte();
+		if (base + i >= 0 && base + i <= len + 1)
+			writeArray(array, 0, base + i, b);
+	}
+}
+
+void KlermEngine_v6::assignArrayRow(int array) {
+	const int base = pop();
+	int list[kRowItems];
+	int count = getStackList(list, kRowItems);
+	if (!lookUpArray(array))
+		error("Must DIM a two dimensional array before assigning");
+	const int idx = pop();
+	while (--count >= 0)
+		writeArray(array, idx, base + count, list[count]);
 }
 
 void KlermEngine_v6::o6_shuffle() {

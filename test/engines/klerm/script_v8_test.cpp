@@ -1,0 +1,86 @@
+// The opcode set of version 8: a "comi" game built here runs 32-bit words,
+// its own opcode numbers, the variable classes of 32-bit numbers and the
+// array opcodes with their own sub-opcodes.
+
+#include <gtest/gtest.h>
+
+#include "common/config-manager.h"
+#include "test/engines/klerm/stack_game.h"
+
+#include <string>
+
+namespace {
+
+using KlermTest::StackAssembler;
+
+const int kResult = 200;
+const int kArray = 300;
+const uint32 kLocal = 0x40000000, kBit = 0x80000000;
+
+StackAssembler v8() {
+	return StackAssembler(8);
+}
+
+TEST(KlermStackMachineV8, WordsAreThirtyTwoBitsAndVariablesComeInClasses) {
+	StackAssembler s = v8();
+	s.pushWord(100000).pushWord(3).op(KlermTest::kMul).writeVar(kResult);
+	s.pushWord(-7).pushWord(3).raw({0x16}).writeVar(kResult + 1);  // o8_mod
+	s.pushWord(7).pushWord(0).raw({0x16}).writeVar(kResult + 2);
+	s.setVar(kLocal | 25, 42).pushVar(kLocal | 25).writeVar(kResult + 3);
+	s.setVar(kBit | 9, 1);
+	s.pushWord(0);
+	StackAssembler::Label skip = s.jumpIf();
+	s.setVar(kResult + 4, 1);
+	s.bind(skip);
+	s.stopObjectCode();
+	StackGame g("comi", 8);
+	g.boot(s);
+	ASSERT_TRUE(g.e) << g.t.lastError();
+	EXPECT_EQ(300000, g.var(kResult)) << "a product past 16 bits";
+	EXPECT_EQ(-1, g.var(kResult + 1));
+	EXPECT_EQ(0, g.var(kResult + 2)) << "nothing divides by 0";
+	EXPECT_EQ(42, g.var(kResult + 3)) << "local 25";
+	EXPECT_EQ(0x02, g.e->_bitVars[1]) << "bit 9 is bit 1 of byte 1";
+	EXPECT_EQ(1, g.var(kResult + 4));
+}
+
+TEST(KlermStackMachineV8, ArraysHoldThirtyTwoBitIntegers) {
+	StackAssembler s = v8();
+	s.dimArray(KlermTest::kDimInt, kArray, 9).arrayWrite(kArray, 3, 70000).arrayRead(kArray, 3).writeVar(kResult);
+	s.assignIntList(kArray + 1, 2, {5, 6, 7}).arrayRead(kArray + 1, 4).writeVar(kResult + 1);
+	s.assignString(kArray + 2, 0, "comi");
+	s.dim2dimArray(KlermTest::kDimInt, kArray + 3, 2, 3).assignRow(kArray + 3, 1, 0, {1, 2, 3, 4});
+	s.arrayReadIndexed(kArray + 3, 1, 3).writeVar(kResult + 2);
+	s.stopObjectCode();
+	StackGame g("comi", 8);
+	g.boot(s);
+	ASSERT_TRUE(g.e) << g.t.lastError();
+	EXPECT_EQ(70000, g.var(kResult)) << "version 8 keeps all 32 bits";
+	EXPECT_EQ(7, g.var(kResult + 1)) << "the list from base 2 on, in order";
+	EXPECT_EQ(std::string("comi"), std::string((const char *)g.e->getStringAddressVar(kArray + 2)));
+	EXPECT_EQ(4, g.var(kResult + 2));
+}
+
+TEST(KlermStackMachineV8, FaultsOfVersion8AreFatal) {
+	struct Case {
+		const char *what;
+		StackAssembler boot;
+		const char *message;
+	};
+	std::vector<Case> cases;
+	cases.push_back({"a number of the invalid class", v8().pushVar(0x10000000), "Illegal varbits \\(r\\)"});
+	cases.push_back({"writing one", v8().setVar(0x20000001, 1), "Illegal varbits \\(w\\)"});
+	cases.push_back({"local 26", v8().pushVar(kLocal | 26), "local variable \\(reading\\) 26 is out of bounds"});
+	cases.push_back({"an unknown dimension code", v8().pushWord(3).raw({0x70, 13, 1, 0, 0, 0}), "o8_dimArray: default case 0xd"});
+	cases.push_back({"a bit variable as array", v8().dimArray(KlermTest::kDimInt, (int)kBit | 4, 3),
+	                 "Can't define bit variable as array pointer"});
+	cases.push_back({"an opcode still to come", v8().pushWord(1).raw({0xAC}), "opcode o8_actorOps is not supported yet"});
+	for (Case &c : cases) {
+		StackGame g("comi", 8);
+		g.start(g.game(c.boot.stopObjectCode()));
+		ASSERT_TRUE(g.e) << g.t.lastError();
+		EXPECT_EXIT(g.e->runBootscript(), testing::ExitedWithCode(1), c.message) << c.what;
+	}
+}
+
+} // End of anonymous namespace

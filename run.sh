@@ -3,10 +3,7 @@
 set -eu
 cd "$(dirname "$0")"
 scripts/deps.sh
-BUILD=build/release
-if [ ! -f "$BUILD/build.ninja" ]; then
-    cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-fi
+BUILD=$(scripts/release-build.sh)
 cmake --build "$BUILD" --target zivezez
 # The GUI themes shipped with the program are found through the theme path,
 # unless the user names one.

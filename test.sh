@@ -27,13 +27,12 @@ cmake --build "$BUILD" -j "$JOBS"
 
 # Every target again, benchmarks included, optimised and without the C
 # library's assertions: code that builds only in the test configuration
-# shows here. One short run shows that a benchmark starts and measures.
-RELEASE=build/release
-if [ ! -f "$RELEASE/build.ninja" ]; then
-    cmake -S . -B "$RELEASE" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-fi
+# shows here. It is the build run.sh makes for the player, so the short
+# benchmark run (the plain 2x scaler on a room picture, against a copy of
+# its output) measures what the player runs.
+RELEASE=$(scripts/release-build.sh)
 cmake --build "$RELEASE" -j "$JOBS"
-"$RELEASE/bench/bench_scaler" --benchmark_filter='^advmame2x/320x200/detailed/' --benchmark_min_time=0.01 >/dev/null
+"$RELEASE/bench/bench_scaler" --benchmark_filter='^2x/320x200/detailed/' --benchmark_min_time=0.01
 
 if command -v clang++ >/dev/null 2>&1; then
     FUZZ=build/fuzz

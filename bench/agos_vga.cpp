@@ -6,7 +6,9 @@
 //   build/release/bench/bench_agos_vga --benchmark_min_time=0.2
 // Goals: a tick with 100 sprites within 1/100 of the 50 ms tick (500 us);
 // a 320x200 room drawn, composed and shown within 1/20 of it (2.5 ms), in
-// either form; a Feeble frame within 1/20 of its tick too.
+// either form; a Feeble frame within 1/20 of its tick too, and one during
+// a vertical scroll within twice the still one; a Simon 2 wide-room frame
+// within 1/20 of its 45 ms tick (2.25 ms).
 
 #include <benchmark/benchmark.h>
 
@@ -203,8 +205,106 @@ void BM_AgosFeebleScaledFrame(benchmark::State &state) {
 		rig.engine->setImage(101, true);
 		rig.engine->composeFrame();
 	}
+	state.counters["Mpixel/s"] = benchmark::Counter((double)state.iterations() * 640 * 480 / 1e6, benchmark::Counter::kIsRate);
 	state.SetLabel("us per frame: a 640x240 room and four scaled characters of 96x160 with overlays");
 }
 BENCHMARK(BM_AgosFeebleScaledFrame)->Unit(benchmark::kMicrosecond);
+
+// The Feeble Files' room of 640x960, composed and shown: still (0), or
+// scrolling 8 rows a frame up and down (1).
+struct FeebleTallRig {
+	TestSystem system;
+	TempGameDir dir{ "agos-bench-feeble-tall" };
+	AGOS::AGOSGameDescription row;
+	std::unique_ptr<AGOS::AGOSEngine> engine;
+
+	FeebleTallRig() {
+		resetEngineEnvironment(dir.path());
+		row = *releaseRow(AGOS::kGameIdFeeble, Common::kPlatformWindows);
+		row.features |= AGOS::kFeatureOldBundle;
+		VgaZoneFiles zone;
+		zone.gameType = AGOS::kGameTypeFeeble;
+		zone.bitmaps = { VgaBitmap::tallBackground(roomPixels(640, 960, 200), 640, 960) };
+		VgaScript room(AGOS::kGameTypeFeeble);
+		room.op(vcDraw).word(1).byteArg(0).byteArg(0).word(0).word(0).byteArg(0).end();
+		zone.images = { { 101, 0, room.bytes() } };
+		dir.writeFile("0011.VGA", scriptsFile(zone));
+		dir.writeFile("0012.VGA", imagesFile(zone));
+		engine = makeEngine(&system, &row);
+		engine->setWindowImage(0, 101);
+	}
+};
+
+void BM_AgosFeebleScrollFrame(benchmark::State &state) {
+	FeebleTallRig rig;
+	if (rig.engine->scrollYMax() != 960 - 480) {
+		state.SkipWithError("the room is not the tall one");
+		return;
+	}
+	rig.engine->setScroll(0, 0);
+	int16 step = 8;
+	for (auto _ : state) {
+		if (state.range(0)) {
+			// Down to the middle of the room and back.
+			if (rig.engine->scrollY() >= 240)
+				step = -8;
+			else if (rig.engine->scrollY() <= 0)
+				step = 8;
+			rig.engine->setScrollStep(step);
+		}
+		rig.engine->composeFrame();
+		rig.engine->displayScreen();
+	}
+	state.SetLabel(state.range(0) ? "us per frame: a 640x480 view of a 640x960 room scrolling 8 rows"
+	                              : "us per frame: a 640x480 view of a 640x960 room standing still");
+}
+BENCHMARK(BM_AgosFeebleScrollFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// Simon 2's room of 640x134 pixels (twice the screen), composed and shown
+// as it scrolls a strip a frame.
+struct Simon2WideRig {
+	TestSystem system;
+	TempGameDir dir{ "agos-bench-simon2" };
+	AGOS::AGOSGameDescription row;
+	std::unique_ptr<AGOS::AGOSEngine> engine;
+
+	Simon2WideRig() {
+		resetEngineEnvironment(dir.path());
+		row = *releaseRow(AGOS::kGameIdSimon2, Common::kPlatformPC);
+		row.features |= AGOS::kFeatureOldBundle;
+		VgaZoneFiles zone;
+		zone.gameType = AGOS::kGameTypeSimon2;
+		zone.bitmaps = { VgaBitmap::wideBackground(roomPixels(640, 134), 40, 134) };
+		VgaScript room(AGOS::kGameTypeSimon2);
+		room.op(vcDraw).word(1).word(0).word(0).word(0).byteArg(0).end();
+		zone.images = { { 101, 0, room.bytes() } };
+		dir.writeFile("0011.VGA", scriptsFile(zone));
+		dir.writeFile("0012.VGA", imagesFile(zone));
+		engine = makeEngine(&system, &row);
+		engine->writeVariable(34, 0);
+		engine->setWindowImage(4, 101);
+	}
+};
+
+void BM_AgosSimon2WideFrame(benchmark::State &state) {
+	Simon2WideRig rig;
+	if (rig.engine->scrollXMax() != 40) {
+		state.SkipWithError("the room is not the wide one");
+		return;
+	}
+	int16 step = 1;
+	for (auto _ : state) {
+		if (rig.engine->scrollX() >= 39)
+			step = -1;
+		else if (rig.engine->scrollX() <= 0)
+			step = 1;
+		rig.engine->setScrollStep(step);
+		rig.engine->composeFrame();
+		rig.engine->displayScreen();
+	}
+	state.counters["Mpixel/s"] = benchmark::Counter((double)state.iterations() * 320 * 200 / 1e6, benchmark::Counter::kIsRate);
+	state.SetLabel("us per frame: a 320x200 view of a 640x134 room scrolling a strip a frame");
+}
+BENCHMARK(BM_AgosSimon2WideFrame)->Unit(benchmark::kMicrosecond);
 
 } // namespace

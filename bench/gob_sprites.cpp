@@ -7,6 +7,7 @@
 
 #include <vector>
 
+#include "bench/copy_baseline.h"
 #include "engines/gob/global.h"
 #include "engines/gob/video.h"
 #include "test/engines/gob/rig.h"
@@ -74,13 +75,7 @@ void BM_GobSpriteRunLength(benchmark::State &state) {
 BENCHMARK(BM_GobSpriteRunLength);
 
 void BM_GobSpriteMemcpyBaseline(benchmark::State &state) {
-	Gob::SurfaceDesc *screen = rig().screen();
-	for (auto _ : state) {
-		memcpy(screen->_vidMem + 50 * kWidth, scene().data(), kWidth * kHeight);
-		benchmark::DoNotOptimize(screen->_vidMem);
-		benchmark::ClobberMemory();
-	}
-	state.SetBytesProcessed(state.iterations() * kWidth * kHeight);
+	BenchCopy::runCopyBaseline(state, scene().data(), scene().size());
 }
 BENCHMARK(BM_GobSpriteMemcpyBaseline);
 

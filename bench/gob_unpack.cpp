@@ -1,5 +1,7 @@
 // The archive unpacker on a packed background picture: MB/s of output,
-// beside a plain copy of the same bytes.
+// beside a plain copy of the same bytes. The format bounds the speed (a
+// flag byte per eight items, references of 3 to 18 bytes into a 4 KiB
+// window), so the goal is in MB/s: at least 1.5 GB/s of output.
 
 #include <benchmark/benchmark.h>
 
@@ -7,6 +9,7 @@
 
 #include <vector>
 
+#include "bench/copy_baseline.h"
 #include "engines/gob/dataio.h"
 #include "test/engines/gob/stk_writer.h"
 
@@ -43,17 +46,12 @@ void BM_GobUnpackData(benchmark::State &state) {
 		benchmark::DoNotOptimize(out.data());
 	}
 	state.SetBytesProcessed(state.iterations() * out.size());
+	state.SetLabel("goal: at least 1.5 GB/s");
 }
 BENCHMARK(BM_GobUnpackData);
 
 void BM_GobUnpackMemcpyBaseline(benchmark::State &state) {
-	std::vector<byte> out(scene().size());
-	for (auto _ : state) {
-		memcpy(out.data(), scene().data(), out.size());
-		benchmark::DoNotOptimize(out.data());
-		benchmark::ClobberMemory();
-	}
-	state.SetBytesProcessed(state.iterations() * out.size());
+	BenchCopy::runCopyBaseline(state, scene().data(), scene().size());
 }
 BENCHMARK(BM_GobUnpackMemcpyBaseline);
 

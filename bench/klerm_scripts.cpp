@@ -1,11 +1,14 @@
-// The version-5 script machine: one frame of a script that runs a mixed
-// stream of arithmetic, comparisons, jumps and variable reads until its
-// break. Reports "opcodes_per_s".
+// The script machines of version 5 and of the stack byte code of versions 6
+// and 7: one frame of a script that runs a mixed stream of arithmetic,
+// comparisons, jumps and variable reads until its break. Reports
+// "opcodes_per_s".
 
 #include <benchmark/benchmark.h>
 
 #include "engines/klerm/klerm.h"
 #include "test/engines/klerm/klerm_target.h"
+#include "test/engines/klerm/stack_assembler.h"
+#include "test/engines/klerm/stack_game.h"
 
 namespace {
 
@@ -42,5 +45,36 @@ void BM_ScriptOpcodes(benchmark::State &state) {
 	                                                     benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_ScriptOpcodes);
+
+// increment, two rounds of push, push, operator, write, the loop's push,
+// push, compare and the two jumps
+const int kStackOpcodesPerLoop = 14;
+
+void BM_StackScriptOpcodes(benchmark::State &state) {
+	StackGame game;
+	KlermTest::StackAssembler boot;
+	const size_t frame = boot.here();
+	boot.setVar(0x4000 | 0, 0);
+	const size_t loop = boot.here();
+	boot.incVar(0x4000 | 0);
+	boot.pushVar(101).push(7).op(KlermTest::kAdd).writeVar(101);
+	boot.pushVar(101).push(3).op(KlermTest::kMul).writeVar(102);
+	boot.pushVar(0x4000 | 0).pushWord(kLoopsPerFrame).op(KlermTest::kLt);
+	KlermTest::StackAssembler::Label done = boot.jumpUnless();
+	boot.jumpTo(loop);
+	boot.bind(done);
+	boot.breakHere().jumpTo(frame);
+	game.start(game.game(boot));
+	if (!game.e) {
+		state.SkipWithError(game.t.lastError().c_str());
+		return;
+	}
+	game.e->runBootscript();
+	for (auto _ : state)
+		game.e->runAllScripts();
+	state.counters["opcodes_per_s"] = benchmark::Counter((double)kLoopsPerFrame * kStackOpcodesPerLoop,
+	                                                     benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_StackScriptOpcodes);
 
 } // End of anonymous namespace

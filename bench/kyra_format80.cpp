@@ -6,6 +6,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/copy_baseline.h"
 #include "engines/kyra/screen.h"
 #include "test/engines/kyra/picture_writer.h"
 
@@ -48,23 +49,13 @@ BENCHMARK(BM_KyraFormat80Shape);
 // A memory copy of the shape-sized output above, the bytes it writes.
 void BM_KyraShapeCopy(benchmark::State &state) {
 	const std::vector<byte> room = roomPicture(32);
-	std::vector<byte> out(48 * 72);
-	for (auto _ : state) {
-		memcpy(out.data(), room.data() + 70 * 320, out.size());
-		benchmark::ClobberMemory();
-	}
-	state.SetBytesProcessed(state.iterations() * out.size());
+	BenchCopy::runCopyBaseline(state, room.data() + 70 * 320, 48 * 72);
 }
 BENCHMARK(BM_KyraShapeCopy);
 
 void BM_KyraPageCopy(benchmark::State &state) {
 	const std::vector<byte> room = roomPicture(31);
-	std::vector<byte> page(Kyra::SCREEN_PAGE_SIZE);
-	for (auto _ : state) {
-		memcpy(page.data(), room.data(), 64000);
-		benchmark::ClobberMemory();
-	}
-	state.SetBytesProcessed(state.iterations() * 64000);
+	BenchCopy::runCopyBaseline(state, room.data(), 64000);
 }
 BENCHMARK(BM_KyraPageCopy);
 

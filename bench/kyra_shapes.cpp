@@ -10,6 +10,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/copy_baseline.h"
 #include "engines/kyra/screen.h"
 #include "test/engines/kyra/kyra_rig.h"
 #include "test/engines/kyra/picture_writer.h"
@@ -125,12 +126,15 @@ void BM_KyraDrawShapeFirstTime(benchmark::State &state) {
 }
 BENCHMARK(BM_KyraDrawShapeFirstTime);
 
+// The rows of the figure copied from one page to another at the places
+// the draws above go to, between pages apart as a baseline wants them.
 void BM_KyraCopyFigurePixels(benchmark::State &state) {
 	ShapeBench b;
-	const byte *src = b.screen.getPagePtr(2) + 60 * Kyra::SCREEN_W + 100;
+	const BenchCopy::CopyBuffers pages(Kyra::SCREEN_PAGE_SIZE, b.screen.getPagePtr(2));
+	const byte *src = pages.source() + 60 * Kyra::SCREEN_W + 100;
 	int drawn = 0;
 	for (auto _ : state) {
-		byte *dst = b.screen.getPagePtr(4) + (20 + (drawn * 13) % 100) * Kyra::SCREEN_W + 40 + (drawn * 37) % 240;
+		byte *dst = pages.destination() + (20 + (drawn * 13) % 100) * Kyra::SCREEN_W + 40 + (drawn * 37) % 240;
 		for (int y = 0; y < kFigureH; ++y)
 			memcpy(dst + y * Kyra::SCREEN_W, src + y * Kyra::SCREEN_W, kFigureW);
 		benchmark::ClobberMemory();

@@ -9,6 +9,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/copy_baseline.h"
 #include "common/util.h"
 #include "engines/saga/animation.h"
 #include "engines/saga/detection.h"
@@ -154,13 +155,8 @@ void BM_BackgroundDecode(benchmark::State &state) {
 BENCHMARK(BM_BackgroundDecode)->Unit(benchmark::kMicrosecond);
 
 void BM_BackgroundCopy(benchmark::State &state) {
-	std::vector<byte> source(640 * 480, 7);
-	for (auto _ : state) {
-		byte *picture = (byte *)malloc(source.size());
-		memcpy(picture, source.data(), source.size());
-		benchmark::DoNotOptimize(picture);
-		free(picture);
-	}
+	const std::vector<byte> source(640 * 480, 7);
+	BenchCopy::runCopyBaseline(state, source.data(), source.size());
 }
 BENCHMARK(BM_BackgroundCopy)->Unit(benchmark::kMicrosecond);
 

@@ -8,6 +8,7 @@
 //
 //   bench_scaler --benchmark_min_time=0.2
 
+#include "bench/copy_baseline.h"
 #include "graphics/scaler.h"
 #include "test/support/room_pictures.h"
 
@@ -73,9 +74,9 @@ void runScaler(benchmark::State &state, ScalerFunction scaler, int outW, int out
 	setupScalerTables(565);
 	const Source src(width, height, content);
 	const uint32_t outPitch = outW * 2;
-	std::vector<uint32_t> out(outW * outH / 2 + 2), copy(out.size());
-	uint8_t *dst = (uint8_t *)out.data();
-	uint8_t *copyDst = (uint8_t *)copy.data();
+	// The scaler's output is the copy's source.
+	const BenchCopy::CopyBuffers buffers((size_t)outPitch * outH + 8);
+	uint8_t *dst = buffers.source();
 
 	double copyTime = 0, scalerTime = 0;
 	for (auto _ : state) {
@@ -83,9 +84,7 @@ void runScaler(benchmark::State &state, ScalerFunction scaler, int outW, int out
 		scaler(src.origin(), src.pitch, dst, outPitch, width, height);
 		benchmark::ClobberMemory();
 		const auto t1 = std::chrono::steady_clock::now();
-		for (int y = 0; y < outH; y++)
-			memcpy(copyDst + y * outPitch, dst + ((y + 1) % outH) * outPitch, outPitch);
-		benchmark::ClobberMemory();
+		buffers.copyRows(outPitch, outH);
 		const auto t2 = std::chrono::steady_clock::now();
 		scalerTime += seconds(t0, t1);
 		copyTime += seconds(t1, t2);
@@ -99,8 +98,8 @@ void runStretch(benchmark::State &state, int width, int height) {
 	setupScalerTables(565);
 	const int outH = realToStretchedY(height - 1) + 1;
 	const uint32_t pitch = width * 2;
-	std::vector<uint32_t> surface(width * outH / 2 + 2), copy(surface.size());
-	uint8_t *buf = (uint8_t *)surface.data();
+	const BenchCopy::CopyBuffers buffers((size_t)pitch * outH + 8);
+	uint8_t *buf = buffers.source();
 	const Source src(width, height, kGame);
 	double copyTime = 0, stretchTime = 0;
 	for (auto _ : state) {
@@ -110,9 +109,7 @@ void runStretch(benchmark::State &state, int width, int height) {
 		stretchForAspect(buf, pitch, width, height, 0, 0, 0);
 		benchmark::ClobberMemory();
 		const auto t1 = std::chrono::steady_clock::now();
-		for (int y = 0; y < outH; y++)
-			memcpy((uint8_t *)copy.data() + y * pitch, buf + ((y + 1) % outH) * pitch, pitch);
-		benchmark::ClobberMemory();
+		buffers.copyRows(pitch, outH);
 		const auto t2 = std::chrono::steady_clock::now();
 		stretchTime += seconds(t0, t1);
 		copyTime += seconds(t1, t2);

@@ -4,6 +4,7 @@
 // ratio to one plain copy of the output surface of that mode.
 
 #include "backends/sdl/sdl_system.h"
+#include "bench/copy_baseline.h"
 
 #include "common/config-manager.h"
 
@@ -54,14 +55,11 @@ void BM_SdlScreenUpdate(benchmark::State &state) {
 	// The yardstick: one copy of everything the mode presents.
 	SDL_Surface *out = SDL_GetVideoSurface();
 	const size_t outBytes = (size_t)out->pitch * out->h;
-	std::vector<byte> copy(outBytes);
+	const BenchCopy::CopyBuffers copy(outBytes, out->pixels);
 	const int copyRounds = 200;
 	auto copyStart = std::chrono::steady_clock::now();
-	for (int i = 0; i < copyRounds; i++) {
-		memcpy(copy.data(), out->pixels, outBytes);
-		benchmark::DoNotOptimize(copy.data());
-		benchmark::ClobberMemory();
-	}
+	for (int i = 0; i < copyRounds; i++)
+		copy.copy();
 	const double copyMicroseconds = microsecondsSince(copyStart) / copyRounds;
 
 	auto start = std::chrono::steady_clock::now();

@@ -6,10 +6,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/copy_baseline.h"
 #include "engines/touche/resource.h"
 #include "engines/touche/touche.h"
 #include "test/engines/touche/data_writer.h"
 #include "test/engines/touche/rig.h"
+#include "test/support/system_reads.h"
 
 #include <stdio.h>
 #include <string.h>
@@ -45,29 +47,17 @@ void BM_ToucheUnpackImage(benchmark::State &state) {
 }
 BENCHMARK(BM_ToucheUnpackImage)->Unit(benchmark::kMicrosecond);
 
-// Read system calls the process made so far.
-long readCalls() {
-	FILE *f = fopen("/proc/self/io", "r");
-	long n = -1;
-	char line[128];
-	while (f && fgets(line, sizeof(line), f))
-		if (sscanf(line, "syscr: %ld", &n) == 1)
-			break;
-	if (f)
-		fclose(f);
-	return n;
-}
-
 // The room's backdrop through the loader, from the data file on disk: its
 // offset, one read of the packed picture, the unpacking.
 void BM_ToucheLoadBackdrop(benchmark::State &state) {
 	ToucheFixture::Rig rig;
 	Touche::ToucheEngine *e = rig.engine.get();
+	const long base = systemReadCalls(), asking = systemReadCalls() - base;
 	long calls = 0;
 	for (auto _ : state) {
-		const long before = readCalls();
+		const long before = systemReadCalls();
 		e->res_loadBackdrop(0);
-		calls += readCalls() - before - 1;  // less the /proc read itself
+		calls += systemReadCalls() - before - asking;
 		benchmark::DoNotOptimize(e->_backdropPixels);
 	}
 	if (e->_backdropPixels[5 * e->_backdropWidth + 700] != ToucheFixture::fixtureBackdropPixel(700, 5))
@@ -119,13 +109,20 @@ void BM_ToucheCopyRoomToOffscreen(benchmark::State &state) {
 }
 BENCHMARK(BM_ToucheCopyRoomToOffscreen)->Unit(benchmark::kMicrosecond);
 
-// The same view copied row by row as the reference.
+// The same view copied row by row as the reference. The view's rows start
+// 333 bytes into the backdrop's; the copy's rows start as far into their
+// 64 bytes, since a copy between rows of unlike alignment runs at half its
+// speed.
 void BM_ToucheCopyViewReference(benchmark::State &state) {
-	std::vector<byte> src(1280 * 400, 7), dst(640 * 400);
+	const std::vector<byte> room(1280 * 400, 7);
+	const BenchCopy::CopyBuffers buffers(room.size(), room.data());
+	const byte *src = buffers.source();
+	byte *dst = buffers.destination() + 333 % 64;
 	for (auto _ : state) {
 		for (int y = 0; y < 400; ++y)
 			memcpy(&dst[y * 640], &src[y * 1280 + 333], 640);
-		benchmark::DoNotOptimize(dst.data());
+		benchmark::DoNotOptimize(dst);
+		benchmark::ClobberMemory();
 	}
 }
 BENCHMARK(BM_ToucheCopyViewReference)->Unit(benchmark::kMicrosecond);

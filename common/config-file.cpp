@@ -1,6 +1,7 @@
 #include "common/config-file.h"
 
 #include <ctype.h>
+#include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -94,20 +95,31 @@ IniParser::IniParser(SeekableReadStream &stream, const Style &style)
 	: _reader(stream), _style(style), _inBlock(false), _pendingUpToSkippedLine(0) {
 }
 
+void IniParser::report(const char *format, ...) const {
+	if (_style.quiet)
+		return;
+	char buf[1024];
+	va_list va;
+	va_start(va, format);
+	vsnprintf(buf, sizeof(buf), format, va);
+	va_end(va);
+	warning("%s", buf);
+}
+
 bool IniParser::parseHeader(const char *line, String &name) const {
 	const char *p = line + 1;
 	while (*p && isIniNameChar(*p, _style.dotAllowedInHeader))
 		++p;
 	if (*p == 0) {
-		warning("%s: missing ] in line %d", _style.messagePrefix, lineNumber());
+		report("%s: missing ] in line %d", _style.messagePrefix, lineNumber());
 		return false;
 	}
 	if (*p != ']') {
-		warning("%s: Invalid character '%c' occured in %s name in line %d", _style.messagePrefix, *p, _style.blockWord, lineNumber());
+		report("%s: Invalid character '%c' occured in %s name in line %d", _style.messagePrefix, *p, _style.blockWord, lineNumber());
 		return false;
 	}
 	if (p == line + 1) {
-		warning("%s: Empty %s name in line %d", _style.messagePrefix, _style.blockWord, lineNumber());
+		report("%s: Empty %s name in line %d", _style.messagePrefix, _style.blockWord, lineNumber());
 		return false;
 	}
 	name = String(line + 1, p - (line + 1));
@@ -151,14 +163,14 @@ bool IniParser::next(LineKind &kind, String &text, String &value, String &commen
 			continue;
 
 		if (!_inBlock) {
-			warning("%s: Key/value pair found outside a %s in line %d", _style.messagePrefix, _style.blockWord, lineNumber());
+			report("%s: Key/value pair found outside a %s in line %d", _style.messagePrefix, _style.blockWord, lineNumber());
 			keepLine(original.c_str(), true);
 			continue;
 		}
 
 		char *eq = strchr(t, '=');
 		if (!eq) {
-			warning("%s: Junk found in line %d: '%s'", _style.messagePrefix, lineNumber(), t);
+			report("%s: Junk found in line %d: '%s'", _style.messagePrefix, lineNumber(), t);
 			keepLine(original.c_str(), true);
 			continue;
 		}
@@ -223,7 +235,7 @@ bool replaceFileContents(const String &fileName, const String &text) {
 namespace {
 
 const IniParser::Style kConfigFileStyle = {
-	"ConfigFile::loadFromStream", "section", true, true
+	"ConfigFile::loadFromStream", "section", true, true, false
 };
 
 } // End of anonymous namespace

@@ -67,6 +67,8 @@ public:
 		const char *blockWord;       // "domain"
 		bool parenthesisStartsComment;
 		bool dotAllowedInHeader;
+		// No warnings: a text read once more is not reported twice.
+		bool quiet;
 	};
 
 	IniParser(SeekableReadStream &stream, const Style &style);
@@ -87,6 +89,7 @@ public:
 
 private:
 	bool parseHeader(const char *line, String &name) const;
+	void report(const char *format, ...) const GCC_PRINTF(2, 3);
 	void keepLine(const char *line, bool skipped);
 
 	IniLineReader _reader;

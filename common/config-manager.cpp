@@ -5,6 +5,11 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+#endif
 
 #include "common/config-file.h"
 #include "common/debug.h"
@@ -22,7 +27,7 @@ namespace {
 const char *const kDefaultConfigFileName = "zivezez.ini";
 
 const IniParser::Style kConfigManagerStyle = {
-	"Config file buggy", "domain", false, false
+	"Config file buggy", "domain", false, false, false
 };
 
 } // End of anonymous namespace
@@ -82,29 +87,27 @@ void ConfigManager::loadConfigFile(const String &filename) {
 	printf("Using configuration file: %s\n", _filename.c_str());
 }
 
-void ConfigManager::loadFromFile(const String &filename) {
-	_skippedLinesAtEnd.clear();
-	_fileUnreadable = false;
-
+ConfigManager::ReadResult ConfigManager::readFile(const String &filename, FileContents &contents, bool quiet, int &lineNumber) {
+	lineNumber = 0;
 	File file;
 	if (!file.open(filename, File::kFileReadMode)) {
-		// Only a file that is not there is created; one that is there but
-		// cannot be read holds settings that writing would destroy.
+		// Only a file that is not there counts as missing; one that is there
+		// but cannot be read holds settings that writing would destroy.
 		FILE *probe = openRuntimeFile(filename.c_str(), "rb");
 		const int reason = errno;
 		if (probe)
 			fclose(probe);
 		if (!probe && reason != ENOENT && reason != ENOTDIR) {
-			warning("Unable to read configuration file: %s (%s)", filename.c_str(), strerror(reason));
-			_fileUnreadable = true;
-			return;
+			errno = reason;
+			return kFileUnreadable;
 		}
-		printf("Creating configuration file: %s\n", filename.c_str());
-		return;
+		return kFileMissing;
 	}
 
 	errno = 0;
-	IniParser parser(file, kConfigManagerStyle);
+	IniParser::Style style = kConfigManagerStyle;
+	style.quiet = quiet;
+	IniParser parser(file, style);
 	Domain *domain = 0;
 
 	IniParser::LineKind kind;
@@ -114,9 +117,9 @@ void ConfigManager::loadFromFile(const String &filename) {
 			// Keys go straight into the named block, so that a header that
 			// happens to read "__TRANSIENT" is kept as a game domain and
 			// written back rather than vanishing into this run's settings.
-			domain = (text == kApplicationDomain) ? &_appDomain : addGameDomain(text);
+			domain = (text == kApplicationDomain) ? &contents.appDomain : &contents.gameDomains[text];
 			domain->setDomainComment(comment);
-			_domainSaveOrder.push_back(text);
+			contents.domainSaveOrder.push_back(text);
 		} else {
 			// The parser hands out key lines only inside a block.
 			assert(domain);
@@ -125,15 +128,145 @@ void ConfigManager::loadFromFile(const String &filename) {
 		}
 	}
 	if (!parser.succeeded()) {
-		// Part of the file is missing from the settings now; writing them
-		// back would lose the rest of it.
-		const int reason = errno;
-		warning("Unable to read configuration file: %s (%s, in line %d)", filename.c_str(),
-		        reason ? strerror(reason) : "read error", parser.lineNumber());
-		_fileUnreadable = true;
+		lineNumber = parser.lineNumber();
+		return kFileUnreadable;
+	}
+	contents.skippedLinesAtEnd = parser.skippedLinesAtEnd();
+	return kFileRead;
+}
+
+void ConfigManager::loadFromFile(const String &filename) {
+	_skippedLinesAtEnd.clear();
+	_fileUnreadable = false;
+
+	FileContents contents;
+	int lineNumber;
+	const ReadResult result = readFile(filename, contents, false, lineNumber);
+	const int reason = errno;
+	if (result == kFileMissing) {
+		printf("Creating configuration file: %s\n", filename.c_str());
+		rememberWhatTheFileHolds();
 		return;
 	}
-	_skippedLinesAtEnd = parser.skippedLinesAtEnd();
+
+	// What was read before a failure still counts for this run.
+	_appDomain = contents.appDomain;
+	_gameDomains = contents.gameDomains;
+	_domainSaveOrder = contents.domainSaveOrder;
+	_skippedLinesAtEnd = contents.skippedLinesAtEnd;
+	rememberWhatTheFileHolds();
+	if (result == kFileUnreadable) {
+		// Part of the file is missing from the settings now; writing them
+		// back would lose the rest of it.
+		if (lineNumber == 0)
+			warning("Unable to read configuration file: %s (%s)", filename.c_str(), strerror(reason));
+		else
+			warning("Unable to read configuration file: %s (%s, in line %d)", filename.c_str(),
+			        reason ? strerror(reason) : "read error", lineNumber);
+		_fileUnreadable = true;
+	}
+}
+
+void ConfigManager::rememberWhatTheFileHolds() {
+	_fileAppDomain = _appDomain;
+	_fileGameDomains = _gameDomains;
+}
+
+namespace {
+
+typedef ConfigManager::Domain Domain;
+
+// An empty value stands for a removed key, as in the file.
+bool keyChanged(const Domain *before, const Domain &now, const String &key) {
+	return (before ? before->get(key) : String::emptyString) != now.get(key);
+}
+
+bool domainChanged(const Domain &before, const Domain &now) {
+	for (Domain::const_iterator i = before.begin(); i != before.end(); ++i) {
+		if (keyChanged(&before, now, i->_key))
+			return true;
+	}
+	for (Domain::const_iterator i = now.begin(); i != now.end(); ++i) {
+		if (keyChanged(&before, now, i->_key))
+			return true;
+	}
+	return false;
+}
+
+// mine takes the file's value of every key it left as it was before
+// (none: the domain is new here), and the file's comments.
+void mergeDomain(const Domain *before, Domain &mine, const Domain &file) {
+	for (Domain::const_iterator i = file.begin(); i != file.end(); ++i) {
+		if (!keyChanged(before, mine, i->_key))
+			mine.setVal(i->_key, i->_value);
+		if (file.hasKVComment(i->_key))
+			mine.setKVComment(i->_key, file.getKVComment(i->_key));
+	}
+	if (before) {
+		for (Domain::const_iterator i = before->begin(); i != before->end(); ++i) {
+			if (!file.contains(i->_key) && !keyChanged(before, mine, i->_key))
+				mine.erase(i->_key);
+		}
+	}
+	mine.setDomainComment(file.getDomainComment());
+}
+
+// Holds the folder of a file locked against the other programs that write
+// the file the same way, for as long as it lives: reading the file, adding
+// this program's changes and renaming the result over it is one step for
+// them. A folder that cannot be locked is written unlocked.
+class FolderLock {
+public:
+	explicit FolderLock(const String &path) : _fd(-1) {
+#ifndef _WIN32
+		const char *slash = strrchr(path.c_str(), '/');
+		const String folder = !slash ? String(".") : (slash == path.c_str()) ? String("/") : String(path.c_str(), slash - path.c_str());
+		_fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+		while (_fd >= 0 && flock(_fd, LOCK_EX) != 0 && errno == EINTR) {
+		}
+#endif
+	}
+	~FolderLock() {
+#ifndef _WIN32
+		if (_fd >= 0)
+			close(_fd);
+#endif
+	}
+
+private:
+	int _fd;
+};
+
+} // End of anonymous namespace
+
+void ConfigManager::takeOthersChanges(FileContents &file) {
+	mergeDomain(&_fileAppDomain, _appDomain, file.appDomain);
+
+	// A domain another program removed goes here too, unless this program
+	// changed it or plays it.
+	StringList gone;
+	for (DomainMap::const_iterator d = _gameDomains.begin(); d != _gameDomains.end(); ++d) {
+		DomainMap::const_iterator before = _fileGameDomains.find(d->_key);
+		if (before != _fileGameDomains.end() && !file.gameDomains.contains(d->_key) &&
+		    &d->_value != _activeDomain && !domainChanged(before->_value, d->_value))
+			gone.push_back(d->_key);
+	}
+	for (StringList::const_iterator name = gone.begin(); name != gone.end(); ++name)
+		removeGameDomain(*name);
+
+	for (DomainMap::const_iterator d = file.gameDomains.begin(); d != file.gameDomains.end(); ++d) {
+		DomainMap::const_iterator before = _fileGameDomains.find(d->_key);
+		const bool wasHere = before != _fileGameDomains.end();
+		// Removed by this program.
+		if (wasHere && !_gameDomains.contains(d->_key))
+			continue;
+		mergeDomain(wasHere ? &before->_value : 0, _gameDomains[d->_key], d->_value);
+	}
+
+	_domainSaveOrder = file.domainSaveOrder;
+	_skippedLinesAtEnd = file.skippedLinesAtEnd;
+	_fileAppDomain = file.appDomain;
+	_fileGameDomains = file.gameDomains;
 }
 
 void ConfigManager::writeConfigFile() {
@@ -141,6 +274,22 @@ void ConfigManager::writeConfigFile() {
 	// worth more than what changed since.
 	if (_fileUnreadable)
 		return;
+
+	FolderLock lock(_filename);
+	FileContents file;
+	int lineNumber;
+	switch (readFile(_filename, file, true, lineNumber)) {
+	case kFileRead:
+		takeOthersChanges(file);
+		break;
+	case kFileMissing:
+		break;
+	case kFileUnreadable: {
+		const int reason = errno;
+		warning("Unable to write configuration file: %s (%s)", _filename.c_str(), reason ? strerror(reason) : "read error");
+		return;
+	}
+	}
 
 	StringWriteStream text;
 	// A domain is written once, also when the save order holds its name in
@@ -171,7 +320,8 @@ void ConfigManager::writeConfigFile() {
 			writeDomain(text, d->_key, d->_value);
 	}
 
-	replaceFileContents(_filename, text.text());
+	if (replaceFileContents(_filename, text.text()))
+		rememberWhatTheFileHolds();
 }
 
 void ConfigManager::writeDomain(WriteStream &stream, const String &name, const Domain &domain) {

@@ -49,7 +49,11 @@ public:
 	void loadConfigFile(const String &filename);
 	// Writes the application and game domains to the file last loaded; the
 	// old file survives a failed write. Lines the reader skipped are written
-	// back where they were.
+	// back where they were. Another program may have written the file since
+	// this one read it: the file is read again, and only what this program
+	// set or removed since (keys, domains) goes over what is there, so that
+	// both programs' changes are kept; the settings here then are the
+	// file's. A file gone since is written from this program's settings.
 	void writeConfigFile();
 
 	// The first domain in lookup order that has the key, then the registered
@@ -107,7 +111,26 @@ private:
 	friend class Singleton<ConfigManager>;
 	ConfigManager();
 
+	// A configuration file as read: its domains in their order, with the
+	// skipped lines after its last setting.
+	struct FileContents {
+		Domain appDomain;
+		DomainMap gameDomains;
+		StringList domainSaveOrder;
+		String skippedLinesAtEnd;
+	};
+	enum ReadResult {
+		kFileRead,
+		kFileMissing,
+		kFileUnreadable   // errno tells why, 0 for a read error
+	};
+	// quiet: no warnings about the lines skipped.
+	static ReadResult readFile(const String &filename, FileContents &contents, bool quiet, int &lineNumber);
 	void loadFromFile(const String &filename);
+	// Takes over from the file what another program wrote in it since this
+	// one read it, where this program changed nothing.
+	void takeOthersChanges(FileContents &disk);
+	void rememberWhatTheFileHolds();
 
 	Domain _transientDomain;
 	DomainMap _gameDomains;
@@ -125,6 +148,10 @@ private:
 	String _skippedLinesAtEnd;
 	// The file is there but could not be read whole.
 	bool _fileUnreadable;
+	// The application and game domains as last read from or written to the
+	// file: what this program changed since is what differs.
+	Domain _fileAppDomain;
+	DomainMap _fileGameDomains;
 };
 
 } // End of namespace Common

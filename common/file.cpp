@@ -2,24 +2,35 @@
 
 #include <ctype.h>
 #include <errno.h>
+#include <stdlib.h>
+#include <string.h>
 #include <unistd.h>
+#ifndef _WIN32
+#include <dirent.h>
+#include <signal.h>
+#include <sys/stat.h>
+#endif
 
 #include "common/debug.h"
 #include "common/fs.h"
 
 namespace Common {
 
+String toHostPath(const String &path) {
+#ifdef _WIN32
+	return path;
+#else
+	String hostPath;
+	for (const char *p = path.c_str(); *p; p++)
+		hostPath += (*p == '\\') ? '/' : *p;
+	return hostPath;
+#endif
+}
+
 FILE *openRuntimeFile(const char *path, const char *mode) {
 	if (!path || !*path)
 		return 0;
-#ifdef _WIN32
-	return fopen(path, mode);
-#else
-	String hostPath;
-	for (const char *p = path; *p; p++)
-		hostPath += (*p == '\\') ? '/' : *p;
-	return fopen(hostPath.c_str(), mode);
-#endif
+	return fopen(toHostPath(path).c_str(), mode);
 }
 
 char *getCurrentDirectory(char *buf, int size) {
@@ -48,6 +59,55 @@ FILE *createFileBeside(const String &path, String &tempPath) {
 	tempPath.clear();
 	errno = reason;
 	return 0;
+}
+
+namespace {
+
+// The process id in a name createFileBeside made ("<name>.<pid>-<n>.new"),
+// or 0.
+long creatorOfFileBeside(const char *name) {
+	const size_t length = strlen(name);
+	if (length < 4 || strcmp(name + length - 4, ".new") != 0)
+		return 0;
+	const char *p = name + length - 4;
+	const char *countStart = p;
+	while (countStart > name && isdigit((unsigned char)countStart[-1]))
+		--countStart;
+	if (countStart == p || countStart == name || countStart[-1] != '-')
+		return 0;
+	const char *pidEnd = countStart - 1, *pidStart = pidEnd;
+	while (pidStart > name && isdigit((unsigned char)pidStart[-1]))
+		--pidStart;
+	// A name of its own before the ".".
+	if (pidStart == pidEnd || pidEnd - pidStart > 9 || pidStart - name < 2 || pidStart[-1] != '.')
+		return 0;
+	return strtol(pidStart, 0, 10);
+}
+
+} // End of anonymous namespace
+
+void removeFilesLeftBeside(const String &directory) {
+#ifndef _WIN32
+	String folder;
+	for (const char *p = directory.c_str(); *p; p++)
+		folder += (*p == '\\') ? '/' : *p;
+	if (folder.empty())
+		folder = ".";
+	DIR *dir = opendir(folder.c_str());
+	if (!dir)
+		return;
+	while (struct dirent *entry = readdir(dir)) {
+		const long pid = creatorOfFileBeside(entry->d_name);
+		// A process that runs under another user answers EPERM: it runs.
+		if (pid <= 0 || pid == (long)getpid() || kill((pid_t)pid, 0) == 0 || errno != ESRCH)
+			continue;
+		const String path = folder + "/" + entry->d_name;
+		struct stat st;
+		if (lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+			unlink(path.c_str());
+	}
+	closedir(dir);
+#endif
 }
 
 HashMap<String, int> *File::_defaultDirectories = 0;
@@ -295,6 +355,25 @@ uint32 File::read(void *dataPtr, uint32 dataSize) {
 	if (dataSize == 0)
 		return 0;
 	uint32 n = (uint32)fread(dataPtr, 1, dataSize, _handle);
+	if (n < dataSize)
+		_ioFailed = true;
+	return n;
+}
+
+uint32 File::readAt(uint32 offs, void *dataPtr, uint32 dataSize) {
+	if (!_handle)
+		error("File::readAt: File is not open!");
+	uint32 n = 0;
+	// The system may hand over less than asked (a signal, a file that
+	// ends): the rest is asked for again.
+	while (n < dataSize) {
+		const ssize_t got = pread(fileno(_handle), (uint8 *)dataPtr + n, dataSize - n, (off_t)offs + n);
+		if (got < 0 && errno == EINTR)
+			continue;
+		if (got <= 0)
+			break;
+		n += (uint32)got;
+	}
 	if (n < dataSize)
 		_ioFailed = true;
 	return n;

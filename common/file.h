@@ -23,6 +23,11 @@ namespace Common {
 // directory) puts them in this one place. On hosts whose separator is "/"
 // a "\" in a path is taken as a separator.
 FILE *openRuntimeFile(const char *path, const char *mode);
+// A stored path (the configuration's, a file-system node's) in the form the
+// host's runtime library opens: on hosts whose separator is "/" every "\"
+// becomes "/", so that paths written with backslashes (by the handheld's
+// nodes, or by earlier builds on this host) open here too.
+String toHostPath(const String &path);
 // Fills buf (size characters) with the current directory; null on failure.
 char *getCurrentDirectory(char *buf, int size);
 
@@ -31,6 +36,12 @@ char *getCurrentDirectory(char *buf, int size);
 // same time, for text that is to be renamed over path once it is complete.
 // tempPath receives the name; null when no such file can be created.
 FILE *createFileBeside(const String &path, String &tempPath);
+
+// Removes from directory ("" for the current one) the files createFileBeside
+// made for processes that no longer run: a program killed before it renamed
+// such a file leaves it behind for ever. The files of programs still
+// running and every other file stay.
+void removeFilesLeftBeside(const String &directory);
 
 class File : public SeekableReadStream, public WriteStream {
 public:
@@ -79,6 +90,11 @@ public:
 	// SEEK_END adds the offset to the size, as the runtime library does.
 	void seek(int32 offs, int whence = SEEK_SET) override;
 	uint32 read(void *dataPtr, uint32 dataSize) override;
+	// Reads dataSize bytes at offs of a file open for reading in one
+	// request to the system, past the runtime library's buffer (which
+	// splits a large read into several); the position stays where it was.
+	// Fewer bytes than asked set the failure state.
+	uint32 readAt(uint32 offs, void *dataPtr, uint32 dataSize);
 	// Returns the count asked for even after a short write; the failure
 	// state carries it.
 	uint32 write(const void *dataPtr, uint32 dataSize) override;

@@ -42,7 +42,10 @@ Engine::Engine(OSystem *syst)
 	  _gamePath(ConfMan.get("path")) {
 	g_engine = this;
 	g_messageDecorator = decorateWithEngine;
-	g_fatalErrorDebugger = openEngineDebugger;
+	// A hook the program installed before (a fuzz run ends a fatal error
+	// without a console) stays.
+	if (!g_fatalErrorDebugger)
+		g_fatalErrorDebugger = openEngineDebugger;
 	_autosaveSeconds = ConfMan.getInt("autosave_period");
 }
 
@@ -52,7 +55,8 @@ Engine::~Engine() {
 		_mixer->stopAll();
 	g_engine = 0;
 	g_messageDecorator = 0;
-	g_fatalErrorDebugger = 0;
+	if (g_fatalErrorDebugger == openEngineDebugger)
+		g_fatalErrorDebugger = 0;
 }
 
 void Engine::errorString(const char *bufIn, char *bufOut, int bufOutSize) {

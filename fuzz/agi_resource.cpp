@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engines/agi/agi.h"
+#include "fuzz/agi_fuzz.h"
 #include "fuzz/fuzz_kit.h"
 #include "engines/agi/loader.h"
 #include "test/engines/agi/agi_rig.h"
@@ -27,19 +28,10 @@ void writeFile(const std::string &path, const uint8_t *data, size_t size) {
 	fclose(f);
 }
 
-AgiFixture::GameRig *makeRig() {
-	AgiFixture::GameRig *rig = new AgiFixture::GameRig();
-	AgiFixture::GameSpec game;
-	game.logics[0].code = { 0x00 };
-	rig->write(game);
-	rig->create();
-	return rig;
-}
-
 } // End of anonymous namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-	static AgiFixture::GameRig *rig = makeRig();
+	static AgiFixture::GameRig *rig = AgiFuzz::plainGame();
 	Agi::AgiEngine *vm = rig->engine();
 	fuzzCheck(vm != nullptr);
 	FuzzInput input(data, size);

@@ -1,7 +1,8 @@
-// The AGOS script machine over arbitrary code: the input is the subroutine
-// block of an Elvira 1 database over a fixed item tree, loaded as the game
-// loads it and run as the start subroutine, the command table and the time
-// events, with the VGA ticks of a few waits in between. A fatal error is a
+// The AGOS script machine over arbitrary code: the front byte picks the
+// game type (and so its opcode table), the rest is the subroutine block of
+// that game's database over a fixed item tree, loaded as the game loads it
+// and run as the start subroutine, the command table and the time events,
+// with the VGA ticks of a few waits in between. A fatal error is a
 // right answer to bad code (an opcode without handler, a variable out of
 // range, a division by zero); a crash, a sanitizer report or a hang is
 // not, so each input runs in a child (fuzz/fork_kit.h).
@@ -24,6 +25,7 @@
 #include "fuzz/fork_kit.h"
 #include "test/engines/agos/database_writer.h"
 #include "test/engines/agos/game_fixture.h"
+#include "test/engines/agos/release_fixture.h"
 #include "test/support/engine_env.h"
 #include "test/support/test_system.h"
 
@@ -31,22 +33,34 @@ namespace {
 
 using namespace AGOSFixture;
 
-Database treeDatabase() {
-	Database db(AGOS::kGameTypeElvira1);
+const int kGames[] = { AGOS::kGameIdElvira1, AGOS::kGameIdElvira2, AGOS::kGameIdWaxworks, AGOS::kGameIdSimon1Dos,
+	AGOS::kGameIdSimon2, AGOS::kGameIdFeeble, AGOS::kGameIdDimp };
+const size_t kGameCount = sizeof(kGames) / sizeof(kGames[0]);
+
+Database treeDatabase(int type) {
+	Database db(type);
 	db.strings = { "room", "lamp", "box" };
-	db.item(2).properties = { db.roomE1(1, 2, 3), db.genExitE1({ 3, 0, 4 }) };
+	if (type == AGOS::kGameTypeElvira1)
+		db.item(2).properties = { db.roomE1(1, 2, 3), db.genExitE1({ 3, 0, 4 }) };
+	else
+		db.item(2).properties = { db.room(1, { 0, 4, 0, 0, 0, 0 }) };
 	db.place(3, 2);
 	db.place(4, 2);
 	db.item(3).classBits = 2;
-	db.item(3).properties = { db.objectE1(1, 1, 4, 0), db.userFlags({ 1, 2 }, 4) };
-	db.item(4).properties = { db.objectE1(2, 3, 2, 0), db.container(10, 1), db.chain(3) };
+	if (type == AGOS::kGameTypeElvira1) {
+		db.item(3).properties = { db.objectE1(1, 1, 4, 0), db.userFlags({ 1, 2 }, 4) };
+		db.item(4).properties = { db.objectE1(2, 3, 2, 0), db.container(10, 1), db.chain(3) };
+	} else {
+		db.item(3).properties = { db.object(0x17, { 1, 2, 3, 4 }, 1), db.userFlags({ 1, 2, 3, 4 }) };
+		db.item(4).properties = { db.object(0x1, { 2 }, 2), db.container(10, 1), db.chain(3) };
+	}
 	db.item(5).properties = { db.inherit(4) };
 	return db;
 }
 
 // The database without its subroutine block's end, for the input to follow.
-std::vector<uint8_t> databaseHead() {
-	std::vector<uint8_t> bytes = treeDatabase().bytes();
+std::vector<uint8_t> databaseHead(int type) {
+	std::vector<uint8_t> bytes = treeDatabase(type).bytes();
 	bytes.resize(bytes.size() - 2);
 	return bytes;
 }
@@ -70,9 +84,43 @@ std::vector<uint8_t> seedSubroutines(int which) {
 	return tableFile(AGOS::kGameTypeElvira1, { { 101, { Line(s) } }, { 102, { Line(other) } }, { 0, { Line(other, 1, -1, -2) } } });
 }
 
+// The later games' seeds: arithmetic, a bit and a time event in their numbers.
+std::vector<uint8_t> laterSeed(size_t game) {
+	const int type = AGOSFixture::releaseRow(kGames[game])->gameType;
+	const bool words = type == AGOS::kGameTypePuzzlePack;
+	Script s(type);
+	s.op(42);
+	if (words)
+		s.word(1);
+	else
+		s.byteArg(1);
+	s.word(7).op(153);
+	if (words)
+		s.word(5);
+	else
+		s.byteArg(5);
+	s.op(76).word(1).word(102).end();
+	Script other(type);
+	other.op(69).end();
+	std::vector<uint8_t> seed(1, (uint8_t)game);
+	const std::vector<uint8_t> block = tableFile(type, { { 101, { Line(s) } }, { 102, { Line(other) } } });
+	seed.insert(seed.end(), block.begin(), block.end());
+	return seed;
+}
+
+std::vector<uint8_t> elvira1Seed(int which) {
+	std::vector<uint8_t> seed(1, 0);
+	const std::vector<uint8_t> block = seedSubroutines(which);
+	seed.insert(seed.end(), block.begin(), block.end());
+	return seed;
+}
+
 bool setUp() {
 	resetEngineEnvironment();
-	AGOSFuzz::writeSeedsOnRequest({ seedSubroutines(0), seedSubroutines(1), seedSubroutines(2) });
+	std::vector<std::vector<uint8_t>> seeds = { elvira1Seed(0), elvira1Seed(1), elvira1Seed(2) };
+	for (size_t g = 1; g < kGameCount; g++)
+		seeds.push_back(laterSeed(g));
+	AGOSFuzz::writeSeedsOnRequest(seeds);
 	return true;
 }
 
@@ -80,14 +128,16 @@ bool setUp() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	static const bool ready = setUp();
-	static const std::vector<uint8_t> head = databaseHead();
 	(void)ready;
+	if (size == 0)
+		return 0;
+	const AGOS::AGOSGameDescription *row = AGOSFixture::releaseRow(kGames[data[0] % kGameCount]);
 	return ForkFuzz::runInChild([&] {
 		AGOSFuzz::PatientPlayer system;
 		system.setQuitHook(ForkFuzz::publishCounters);
-		std::vector<uint8_t> bytes = head;
-		bytes.insert(bytes.end(), data, data + size);
-		std::unique_ptr<AGOS::AGOSEngine> e = makeEngine(&system, elvira1Row());
+		std::vector<uint8_t> bytes = databaseHead(row->gameType);
+		bytes.insert(bytes.end(), data + 1, data + size);
+		std::unique_ptr<AGOS::AGOSEngine> e = makeEngine(&system, row);
 		Common::MemoryReadStream in(bytes.data(), (uint32)bytes.size());
 		if (!e->readGameDatabase(in))
 			return;

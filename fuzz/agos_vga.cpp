@@ -1,6 +1,7 @@
-// An Elvira 1 VGA zone over arbitrary bytes: the input is the zone's
-// scripts file (its header, tables, palettes and scripts), beside a fixed
-// images file with a packed room and a sprite. The room's image script
+// An AGOS VGA zone over arbitrary bytes: the front byte picks the game
+// type (and so its VGA opcode table and table layout), the rest is the
+// zone's scripts file (its header, tables, palettes and scripts), beside a
+// fixed images file of that game with a packed room and a sprite. The room's image script
 // sets the window image, sprite 100 is started and the VGA ticks of a
 // second of game time run. A fatal error is a right answer to bad data (a
 // missing animation, an opcode without handler); a crash, a sanitizer
@@ -20,6 +21,7 @@
 #include "fuzz/agos_fuzz.h"
 #include "fuzz/fork_kit.h"
 #include "test/engines/agos/game_fixture.h"
+#include "test/engines/agos/release_fixture.h"
 #include "test/engines/agos/vga_writer.h"
 #include "test/support/engine_env.h"
 #include "test/support/temp_dir.h"
@@ -52,9 +54,46 @@ VgaZoneFiles seedZone(int which) {
 	return zone;
 }
 
+const int kGames[] = { AGOS::kGameIdElvira1, AGOS::kGameIdElvira2, AGOS::kGameIdWaxworks, AGOS::kGameIdSimon1Dos,
+	AGOS::kGameIdSimon2, AGOS::kGameIdFeeble, AGOS::kGameIdDimp };
+const size_t kGameCount = sizeof(kGames) / sizeof(kGames[0]);
+
+// The game's release, reading its zones from files of their own.
+AGOS::AGOSGameDescription gameRow(size_t game) {
+	AGOS::AGOSGameDescription row = *releaseRow(kGames[game]);
+	row.features = (row.features | AGOS::kFeatureOldBundle) & ~(uint32)AGOS::kFeatureZlibCompressed;
+	return row;
+}
+
+// The images file of the game type: the room and the sprite of the seeds.
+std::vector<uint8_t> imagesOf(int type) {
+	VgaZoneFiles zone = seedZone(0);
+	zone.gameType = type;
+	if (type == AGOS::kGameTypeFeeble || type == AGOS::kGameTypePuzzlePack) {
+		std::vector<uint8_t> room(224 * 40);
+		for (size_t i = 0; i < room.size(); i++)
+			room[i] = (uint8_t)(i / 7 + i / 224);
+		zone.bitmaps = { VgaBitmap::fromBytes(room, 224, 40, true), VgaBitmap::fromBytes(std::vector<uint8_t>(16 * 8, 9), 16, 8, false) };
+	}
+	return imagesFile(zone);
+}
+
+// A later game's seed: its tables with the room's image script and the
+// two sprites, each a script that only ends.
+std::vector<uint8_t> laterSeed(size_t game) {
+	VgaZoneFiles zone;
+	zone.gameType = gameRow(game).gameType;
+	zone.images = { { 101, 0, VgaScript(zone.gameType).end().bytes() } };
+	zone.animations = { { 100, 0, VgaScript(zone.gameType).end().bytes() }, { 110, 0, VgaScript(zone.gameType).end().bytes() } };
+	std::vector<uint8_t> seed(1, (uint8_t)game);
+	const std::vector<uint8_t> file = scriptsFile(zone);
+	seed.insert(seed.end(), file.begin(), file.end());
+	return seed;
+}
+
 struct Rig {
 	TempGameDir dir{ "agos-vga-fuzz" };
-	std::vector<uint8_t> images = imagesFile(seedZone(0));
+	std::vector<uint8_t> images[kGameCount];
 };
 
 Rig &rig() {
@@ -62,7 +101,18 @@ Rig &rig() {
 	if (!r) {
 		resetEngineEnvironment();
 		r = new Rig();
-		AGOSFuzz::writeSeedsOnRequest({ scriptsFile(seedZone(0)), scriptsFile(seedZone(1)), scriptsFile(seedZone(2)) });
+		for (size_t g = 0; g < kGameCount; g++)
+			r->images[g] = imagesOf(gameRow(g).gameType);
+		std::vector<std::vector<uint8_t>> seeds;
+		for (int which = 0; which < 3; which++) {
+			std::vector<uint8_t> seed(1, 0);
+			const std::vector<uint8_t> file = scriptsFile(seedZone(which));
+			seed.insert(seed.end(), file.begin(), file.end());
+			seeds.push_back(seed);
+		}
+		for (size_t g = 1; g < kGameCount; g++)
+			seeds.push_back(laterSeed(g));
+		AGOSFuzz::writeSeedsOnRequest(seeds);
 	}
 	return *r;
 }
@@ -71,13 +121,17 @@ Rig &rig() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	Rig &r = rig();
+	if (size == 0)
+		return 0;
+	const size_t game = data[0] % kGameCount;
+	const AGOS::AGOSGameDescription row = gameRow(game);
 	return ForkFuzz::runInChild([&] {
-		r.dir.writeFile("011.VGA", data, size);
-		r.dir.writeFile("012.VGA", r.images);
 		resetEngineEnvironment(r.dir.path());
 		AGOSFuzz::PatientPlayer system;
 		system.setQuitHook(ForkFuzz::publishCounters);
-		std::unique_ptr<AGOS::AGOSEngine> e = makeEngine(&system, elvira1Row());
+		std::unique_ptr<AGOS::AGOSEngine> e = makeEngine(&system, &row);
+		r.dir.writeFile(e->vgaFileName(1, 1).c_str(), data + 1, size - 1);
+		r.dir.writeFile(e->vgaFileName(1, 2).c_str(), r.images[game]);
 		e->addVgaEvent(1, nullptr, 0, 0, AGOS::kDisplayEvent);
 		e->setWindowImageEx(4, 101);
 		e->animate(4, 1, 100, 2, 10, 0);

@@ -130,8 +130,8 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	QuietStderr quiet;
 
-	const Common::IniParser::Style configStyle = {"Config file buggy", "domain", false, false};
-	const Common::IniParser::Style iniStyle = {"ConfigFile::loadFromStream", "section", true, true};
+	const Common::IniParser::Style configStyle = {"Config file buggy", "domain", false, false, false};
+	const Common::IniParser::Style iniStyle = {"ConfigFile::loadFromStream", "section", true, true, false};
 	parseAll(data, size, configStyle);
 	parseAll(data, size, iniStyle);
 	roundTripIni(data, size);

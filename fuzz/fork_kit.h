@@ -29,6 +29,17 @@
 
 #include <functional>
 
+#include "common/debug.h"
+
+// Every input forks the harness, and a fork copies the page tables of all
+// the memory the parent holds: freed memory the sanitizer keeps back to
+// catch late uses (256 MB by default) made a fork of a long run several
+// times dearer than its input. A smaller reserve still catches a use soon
+// after the free. The variable ASAN_OPTIONS overrides this.
+extern "C" const char *__asan_default_options() {
+	return "quarantine_size_mb=16";
+}
+
 namespace ForkFuzz {
 
 // Seconds an input may run before it counts as a hang. A fatal error's
@@ -113,6 +124,11 @@ inline void dieBySignal() {
 	abort();
 }
 
+// A fatal error of the child's game opens no debugger console: nobody
+// types into it, and building the GUI for it cost more than most inputs.
+inline void openNoDebugger(const char *) {
+}
+
 // Runs input once in a child and gives its wait status.
 inline int runChildOnce(const std::function<void()> &input, const char *verboseVariable, unsigned childSeconds) {
 	if (uint8_t *shared = sharedCounters())
@@ -128,6 +144,7 @@ inline int runChildOnce(const std::function<void()> &input, const char *verboseV
 		__sanitizer_set_death_callback(dieBySignal);
 		signal(SIGABRT, SIG_DFL);
 		signal(SIGALRM, SIG_DFL);
+		g_fatalErrorDebugger = openNoDebugger;
 		if (!getenv(verboseVariable) && !freopen("/dev/null", "w", stdout))
 			_exit(0);
 		alarm(childSeconds);

@@ -27,6 +27,7 @@
 #include <stddef.h>
 #include <stdint.h>
 #include <stdio.h>
+#include <stdlib.h>
 
 #include <string>
 #include <vector>
@@ -41,6 +42,13 @@ inline void writeSeedFile(const char *dir, const char *name, const std::vector<u
 		return;
 	fwrite(bytes.data(), 1, bytes.size(), f);
 	fclose(f);
+}
+
+// Writes a harness's seeds into the folder the environment variable names,
+// when it is set: FOO_SEEDS=<dir> fuzz_foo -runs=0.
+inline void writeSeedsOnRequest(const char *variable, void (*writeSeeds)(const char *dir)) {
+	if (const char *dir = getenv(variable))
+		writeSeeds(dir);
 }
 
 inline void fuzzCheck(bool condition) {

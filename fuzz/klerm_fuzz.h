@@ -19,6 +19,7 @@
 #include "common/events.h"
 #include "fuzz/fork_kit.h"
 #include "fuzz/fuzz_kit.h"
+#include "gui/newgui.h"
 #include "test/engines/klerm/klerm_target.h"
 
 #include <algorithm>
@@ -41,12 +42,24 @@ inline int runInChild(const std::function<void()> &input) {
 
 // Plays the game that write puts into the target's directory: init, the
 // boot script and a number of frames, in a child. afterStart, when given,
-// changes the engine between its init and the boot script.
+// changes the engine between its init and the boot script. The target is
+// "monkey2" unless another game is named.
 inline int playInChild(const std::function<void(KlermTarget &)> &write, int frames,
                        const std::function<void(Klerm::KlermEngine *)> &afterStart = nullptr,
                        const char *gameid = "monkey2") {
+	// The target (its folder, platform, events and settings) and the GUI on
+	// its platform are made once per run, again only when a harness names
+	// another game; each child writes its game into the folder and starts it.
+	static KlermTarget *target = nullptr;
+	static std::string targetGame;
+	if (!target || targetGame != gameid) {
+		delete target;
+		target = new KlermTarget(gameid);
+		targetGame = gameid;
+		GUI::NewGui::instance();
+	}
 	return runInChild([&] {
-		KlermTarget t(gameid);
+		KlermTarget &t = *target;
 		t.system.setQuitHook(publishCounters);
 		write(t);
 		// The frames here do not wait; a wait is a dialog's (a message, the

@@ -40,7 +40,8 @@ const IndexClass kClasses[] = {
 	{"he72", Klerm::GID_HEGAME, 6, 72, makeEngine<Klerm::KlermEngine_v72he>},
 	{"he90", Klerm::GID_HEGAME, 6, 90, makeEngine<Klerm::KlermEngine_v90he>},
 	{"he98", Klerm::GID_HEGAME, 6, 98, makeEngine<Klerm::KlermEngine_v90he>},
-	{"he99", Klerm::GID_HEGAME, 6, 99, makeEngine<Klerm::KlermEngine_v99he>}
+	{"he99", Klerm::GID_HEGAME, 6, 99, makeEngine<Klerm::KlermEngine_v99he>},
+	{"he70", Klerm::GID_HEGAME, 6, 70, makeEngine<Klerm::KlermEngine_v70he>}
 };
 const size_t kNumClasses = sizeof(kClasses) / sizeof(kClasses[0]);
 
@@ -53,6 +54,8 @@ void writeSeeds(const char *dir) {
 		index.roomDisks = {0, 1, 2};
 		index.roomOffsetBlock = {8, 16};
 		index.roomNames = {{1, "Beach"}};
+		if (index.heversion == 0)
+			index.arrays = {{40, 0, 9, 5}, {41, 2, 3, 1}};
 		std::vector<uint8_t> bytes(1, (uint8_t)i);
 		const std::vector<byte> file = KlermTest::laterIndexFile(index);
 		bytes.insert(bytes.end(), file.begin(), file.end());
@@ -80,7 +83,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 		std::unique_ptr<Klerm::KlermEngine> e(c.make(&t.system, result));
 		e->_fileHandle = new Klerm::KlermFile();
 		e->_numActors = 13;
+		// The heap the set-up gives: the index's arrays may not pass it.
+		e->_res->setHeapThreshold(400000, 550000);
 		e->readIndexFile();
+		// The HE 70 games take their rooms' offsets from the index.
+		if (c.heversion >= 70)
+			e->readRoomOffsets();
 		e->_filenameGenMethod = Klerm::kGenHEPCFile;
 		e->_filenamePattern = "game";
 		for (int room = -2; room < 6; room++)

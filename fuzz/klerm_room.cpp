@@ -29,7 +29,7 @@ std::vector<byte> roomInside(const KlermTest::Room &room) {
 }
 
 void writeSeeds(const char *dir) {
-	// A small room: the seed must fit the fuzzer's input size.
+	// A small room, quick to mutate.
 	KlermTest::Picture pic(480, 16);
 	for (int x = 0; x < 480; x += 23)
 		pic.at(x, x % 16) = (byte)(x % 16);
@@ -61,6 +61,32 @@ void writeSeeds(const char *dir) {
 	               KlermTest::kEga, KlermTest::kBitStream + 4, KlermTest::kBitStreamTransparent + 3,
 	               KlermTest::kRawTransparent};
 	KlermFuzz::writeSeed(dir, "older_codecs", roomInside(KlermTest::pictureRoom(1, older)));
+
+	// A room of a real game's size: a screen of drawn detail in the usual
+	// codecs, a mask plane, two colour cycles and objects.
+	KlermTest::Picture whole = KlermTest::detailedPicture(320, 144, 6, 37);
+	whole.codes = {KlermTest::kBasicColumns + 8, KlermTest::kComplex + 8, KlermTest::kBasicRowsTransparent + 8,
+	               KlermTest::kByteRuns};
+	KlermTest::Room big = KlermTest::pictureRoom(1, whole);
+	big.cycles = {{1, 4096, 0, 200, 203}, {2, 8192, 0, 16, 31}};
+	KlermTest::MaskPlane mask(320, 144);
+	for (int y = 60; y < 144; y++)
+		for (int x = 0; x < 320; x++)
+			if ((x / 40 + y / 24) % 3 == 0)
+				mask.set(x, y);
+	big.planes = {mask};
+	for (int i = 0; i < 3; i++) {
+		KlermTest::Object obj;
+		obj.number = 5 + i;
+		obj.x = 40 + 96 * i;
+		obj.y = 32;
+		obj.width = 32;
+		obj.height = 40;
+		obj.images = {KlermTest::detailedPicture(32, 40, 8, 100 + i)};
+		obj.verbs = {{3, {0xA0}}};
+		big.objects.push_back(obj);
+	}
+	KlermFuzz::writeSeed(dir, "whole_room", roomInside(big));
 }
 
 } // End of anonymous namespace

@@ -103,40 +103,47 @@ void writeSave(Common::SaveFileManager &manager, const std::vector<uint8_t> &byt
 	delete out;
 }
 
-void playPatchedSave(const uint8_t *data, size_t size) {
+// The game played up to its save, made once per run: each input's child
+// starts from it, so that what an input changes goes with its child.
+struct SavedGame {
 	KlermTarget t;
-	t.system.setQuitHook(KlermFuzz::publishCounters);
-	TempDir saves("klermfuzzsaves");
+	TempDir saves{"klermfuzzsaves"};
 	DefaultSaveFileManager manager;
-	Common::ConfigManager::instance().set("savepath", saves.c_str(), Common::ConfigManager::kTransientDomain);
-	t.system.setSavefileManager(&manager);
-	t.write(saveGame());
-	Klerm::KlermEngine *e = t.start();
-	if (!e) {
-		t.system.setSavefileManager(nullptr);
-		return;
-	}
-	e->_maxOpcodesWithoutBreak = 100000;
-	e->runBootscript();
-	for (int frame = 0; frame < 3; frame++)
-		e->runFrame(1);
-	if (!e->saveState(kSlot, false)) {
-		t.system.setSavefileManager(nullptr);
-		return;
-	}
-	std::vector<uint8_t> file = readSave(manager);
-	// The state is what the serializer writes; everything before it is the
-	// header, the thumbnail and the information block.
-	Klerm::MemoryWriteStream state;
-	Klerm::Serializer s(0, &state, Klerm::CURRENT_VER);
-	e->saveOrLoad(&s);
-	if (state.size() > file.size()) {
-		t.system.setSavefileManager(nullptr);
-		return;
-	}
-	std::vector<uint8_t> prefix(file.begin(), file.end() - state.size());
-	std::vector<uint8_t> body(state.data(), state.data() + state.size());
+	Klerm::KlermEngine *e = nullptr;
+	// The save file: what comes before the state, and the state.
+	std::vector<uint8_t> prefix, body;
 
+	SavedGame() {
+		Common::ConfigManager::instance().set("savepath", saves.c_str(), Common::ConfigManager::kTransientDomain);
+		t.system.setSavefileManager(&manager);
+		t.write(saveGame());
+		e = t.start();
+		fuzzCheck(e != nullptr);
+		e->_maxOpcodesWithoutBreak = 100000;
+		e->runBootscript();
+		for (int frame = 0; frame < 3; frame++)
+			e->runFrame(1);
+		fuzzCheck(e->saveState(kSlot, false));
+		std::vector<uint8_t> file = readSave(manager);
+		// The state is what the serializer writes; everything before it is
+		// the header, the thumbnail and the information block.
+		Klerm::MemoryWriteStream state;
+		Klerm::Serializer s(0, &state, Klerm::CURRENT_VER);
+		e->saveOrLoad(&s);
+		fuzzCheck(state.size() <= file.size());
+		prefix.assign(file.begin(), file.end() - state.size());
+		body.assign(state.data(), state.data() + state.size());
+	}
+};
+
+SavedGame &savedGame() {
+	static SavedGame *game = new SavedGame();
+	return *game;
+}
+
+void playPatchedSave(SavedGame &g, const uint8_t *data, size_t size) {
+	g.t.system.setQuitHook(KlermFuzz::publishCounters);
+	std::vector<uint8_t> prefix = g.prefix, body = g.body;
 	const uint8_t flags = size > 0 ? data[0] : 0;
 	size_t at = 0;
 	if (size >= 4)
@@ -154,12 +161,11 @@ void playPatchedSave(const uint8_t *data, size_t size) {
 		prefix[9] = prefix[10] = prefix[11] = 0;
 	}
 	prefix.insert(prefix.end(), body.begin(), body.end());
-	writeSave(manager, prefix);
+	writeSave(g.manager, prefix);
 
-	e->loadState(kSlot, false);
-	for (int frame = 0; frame < 4 && !e->_quitFlag; frame++)
-		e->runFrame(1);
-	t.system.setSavefileManager(nullptr);
+	g.e->loadState(kSlot, false);
+	for (int frame = 0; frame < 4 && !g.e->_quitFlag; frame++)
+		g.e->runFrame(1);
 }
 
 void writeSeeds(const char *dir) {
@@ -187,5 +193,6 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-	return KlermFuzz::runInChild([&] { playPatchedSave(data, size); });
+	SavedGame &game = savedGame();
+	return KlermFuzz::runInChild([&] { playPatchedSave(game, data, size); });
 }

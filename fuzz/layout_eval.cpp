@@ -3,7 +3,6 @@
 // two bytes choose the overlay size that "w" and "h" answer. Errors in an
 // expression are expected; they must be reported, never read out of bounds.
 
-#include <sanitizer/lsan_interface.h>
 #include <stddef.h>
 #include <stdint.h>
 #include <string.h>
@@ -15,19 +14,17 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	TestSystem &sys = fuzzSystem();
-	GUI::setLayoutErrorHandler(jumpOnLayoutError);
+	LayoutErrorsReturn errorsReturn;
 	FuzzInput input(data, size);
 	if (size >= 2) {
 		const int w = input.frontByte() * 4;
 		sys.setOverlaySize(w, input.frontByte() * 4);
 	}
 
-	// A jump out of an expression skips the destructors of its frames.
-	__lsan::ScopedDisabler noLeakChecks;
-	GUI::LayoutEvaluator *evaluator = new GUI::LayoutEvaluator();
+	GUI::LayoutEvaluator evaluator;
 	const std::string text = input.ConsumeRemainingBytesAsString();
 
-	if (setjmp(g_layoutErrorJump) == 0) {
+	try {
 		size_t start = 0;
 		while (start <= text.size()) {
 			size_t end = text.find('\n', start);
@@ -37,18 +34,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 			const size_t equals = line.find('=');
 			if (equals != std::string::npos && equals > 0) {
 				const std::string name = line.substr(0, equals);
-				const int value = evaluator->eval(line.substr(equals + 1).c_str(), "fuzz", name.c_str(), (int)equals + 1);
+				const int value = evaluator.eval(line.substr(equals + 1).c_str(), "fuzz", name.c_str(), (int)equals + 1);
 				if (value == GUI::kLayoutString)
-					evaluator->setStringVar(name.c_str(), evaluator->getStringToken());
+					evaluator.setStringVar(name.c_str(), evaluator.getStringToken());
 				else
-					evaluator->setVar(name.c_str(), value);
+					evaluator.setVar(name.c_str(), value);
 			} else {
-				evaluator->eval(line.c_str(), "fuzz", "line", 0);
+				evaluator.eval(line.c_str(), "fuzz", "line", 0);
 			}
 			start = end + 1;
 		}
+	} catch (const LayoutErrorReturn &) {
 	}
-	delete evaluator;
-	GUI::setLayoutErrorHandler(0);
 	return 0;
 }

@@ -2,28 +2,32 @@
 #define FUZZ_LAYOUT_FUZZ_H
 
 // What the layout harnesses share: the kit's platform, whose overlay size
-// layout evaluation asks for, and a layout error that jumps back to the
-// harness instead of ending the process.
+// layout evaluation asks for, and a layout error that goes back to the
+// harness instead of ending the process. It unwinds as an exception, so
+// that the frames it leaves free what they held and every input ends with
+// the memory it started with (the fuzzer's leak check stays on).
 //
 //   TestSystem &sys = fuzzSystem();
-//   GUI::setLayoutErrorHandler(jumpOnLayoutError);
+//   LayoutErrorsReturn errorsReturn;
 //   sys.setOverlaySize(640, 480);
-//   if (setjmp(g_layoutErrorJump) == 0)
+//   try {
 //       evaluate();
-
-#include <setjmp.h>
+//   } catch (const LayoutErrorReturn &) {
+//   }
 
 #include "fuzz/fuzz_kit.h"
+#include "gui/eval.h"
 
-// Where a layout error returns to: the harness's setjmp.
-inline jmp_buf &layoutErrorJump() {
-	static jmp_buf jump;
-	return jump;
-}
-#define g_layoutErrorJump (layoutErrorJump())
+struct LayoutErrorReturn {};
 
-inline void jumpOnLayoutError(const char *message) {
-	longjmp(g_layoutErrorJump, 1);
+inline void returnOnLayoutError(const char *) {
+	throw LayoutErrorReturn();
 }
+
+// Installs the handler for its lifetime.
+struct LayoutErrorsReturn {
+	LayoutErrorsReturn() { GUI::setLayoutErrorHandler(returnOnLayoutError); }
+	~LayoutErrorsReturn() { GUI::setLayoutErrorHandler(0); }
+};
 
 #endif

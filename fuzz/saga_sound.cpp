@@ -18,7 +18,8 @@
 #include "fuzz/fuzz_kit.h"
 #include "fuzz/saga_fuzz.h"
 #include "test/engines/saga/saga_rig.h"
-#include "test/engines/saga/sound_writer.h"
+#include "test/support/voc_writer.h"
+#include "test/support/wav_writer.h"
 
 namespace {
 
@@ -26,8 +27,8 @@ const char *const kFileName = "fuzzed.rsc";
 
 void writeSeeds(const char *dir) {
 	using namespace SagaFixture;
-	writeSeedFile(dir, "voc", vocBytes(Bytes(64, 0x80), 11025));
-	writeSeedFile(dir, "wav", wavBytes(std::vector<int16>(32, 100), 22050, true));
+	writeSeedFile(dir, "voc", TestSupport::vocFile(Bytes(64, 0x80), 11025));
+	writeSeedFile(dir, "wav", TestSupport::wavFile(std::vector<int16>(32, 100), 22050, 2));
 }
 
 } // End of anonymous namespace

@@ -4,6 +4,7 @@
 // table is loaded and cached. Reads past the data disk, packed files that
 // lie about their sizes and full cache lists must all stay in bounds.
 
+#include <sanitizer/asan_interface.h>
 #include <stddef.h>
 #include <stdint.h>
 #include <string.h>
@@ -43,10 +44,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 		const uint16 fileNr = (uint16)(entries[i * 8] | entries[i * 8 + 1] << 8);
 		byte *file = disk.loadFile(fileNr);
 		if (file) {
-			// The whole of what it claims must be readable.
-			volatile byte sum = 0;
-			for (uint32 b = 0; b < disk.lastFileSize(); b++)
-				sum += file[b];
+			// The whole of what it claims must be readable (asked of the
+			// sanitizer at once: a loop over a file of megabytes was most
+			// of an input's time).
+			fuzzCheck(!__asan_region_is_poisoned(file, disk.lastFileSize()));
 			delete[] file;
 		}
 		if (fileNr)

@@ -2,6 +2,8 @@
 // revision 5 or 6 (the rest is the data behind the size, revision and
 // version fields). A save must be refused whole or restored within the
 // game's compacts; nothing may read past the data.
+//
+//   SKY_SAVE_SEEDS=<dir> fuzz_sky_save -runs=0     writes the whole-save seed
 
 #include <stddef.h>
 #include <stdint.h>
@@ -49,7 +51,26 @@ struct SaveWorld {
 	}
 };
 
+// A whole save of the fuzz world as the game writes it, of revision 6:
+// the control byte, then the data after the three header fields.
+void writeSeeds(const char *dir) {
+	fuzzSystem();
+	SaveWorld world;
+	std::vector<byte> packed(Sky::Control::kSaveBufferSize);
+	const uint32 length = world.control->packSaveData(packed.data());
+	if (length < 12 || length > packed.size())
+		return;
+	std::vector<uint8_t> seed(1, 1);
+	seed.insert(seed.end(), packed.begin() + 12, packed.begin() + length);
+	writeSeedFile(dir, "whole_save", seed);
+}
+
 } // End of anonymous namespace
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***) {
+	writeSeedsOnRequest("SKY_SAVE_SEEDS", writeSeeds);
+	return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	fuzzSystem();

@@ -3,7 +3,8 @@
 // section has compacts. A short file is refused; a whole one restores its
 // variables and the player as they stand in the file, and the sections it
 // names live as far as they have compacts; a save without the sections
-// every game has live is refused.
+// every game has live is refused. The same bytes are then read as the
+// slot list "SAVEGAME.INF": every name it gives is ended within its slot.
 
 #include <stddef.h>
 #include <stdint.h>
@@ -89,6 +90,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 			fuzzCheck((uint32)player->posX == READ_LE_UINT32(data + 5016 + 44));
 			fuzzCheck(Logic::_scriptVars[SV_ENTRY_X] == (uint32)player->posX);
 		}
+
+		{
+			std::unique_ptr<Common::OutSaveFile> list(r.saveManager.openForSaving("SAVEGAME.INF"));
+			list->write(data, (uint32)size);
+			list->finalize();
+		}
+		control.loadSlotNames();
+		fuzzCheck(control._saveFiles <= MAX_SAVE_SLOTS);
+		for (int slot = 0; slot < MAX_SAVE_SLOTS; slot++)
+			fuzzCheck(memchr(control._saveNames[slot], 0, SAVE_NAME_LENGTH) != nullptr);
 	}
 	objects.reset();
 	return 0;

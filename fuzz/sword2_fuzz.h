@@ -12,6 +12,8 @@
 
 #include "common/types.h"
 #include "fuzz/fuzz_kit.h"
+#include "gui/newgui.h"
+#include "test/engines/sword2/game_files.h"
 
 namespace Sword2Fuzz {
 
@@ -26,6 +28,18 @@ inline void writeSeedsOnRequest(void (*writeSeeds)(const char *dir)) {
 	if (dir && !written)
 		writeSeeds(dir);
 	written = true;
+}
+
+// Makes the GUI on the game's platform before the first input's child, so
+// that a message box (a damaged file's, a refused save's) finds it made
+// rather than every child building it again.
+inline void makeGuiOnce() {
+	static bool made = false;
+	if (!made) {
+		Sword2Fixture::sword2System();
+		GUI::NewGui::instance();
+	}
+	made = true;
 }
 
 } // End of namespace Sword2Fuzz

@@ -63,6 +63,7 @@ bool plainName(const std::string &name) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	Sword2Fuzz::writeSeedsOnRequest(writeSeeds);
+	Sword2Fuzz::makeGuiOnce();
 	FuzzInput input(data, size);
 	const Bytes inf = input.front(input.frontBE16());
 	const Bytes tab = input.front(input.frontBE16());

@@ -48,6 +48,7 @@ uint16 le16(FuzzInput &in) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	Sword2Fuzz::writeSeedsOnRequest(writeSeeds);
+	Sword2Fuzz::makeGuiOnce();
 	FuzzInput in(data, size);
 	const int fromX = le16(in), fromY = le16(in), fromDir = in.frontByte() & 7;
 	const int toX = le16(in), toY = le16(in), toDir = in.frontByte() % 10;

@@ -58,6 +58,7 @@ void writeSeeds(const char *dir) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	Sword2Fuzz::writeSeedsOnRequest(writeSeeds);
+	Sword2Fuzz::makeGuiOnce();
 	FuzzInput input(data, size);
 	const uint8_t control = input.frontByte();
 	std::vector<byte> save = input.front(kHeadSize);
@@ -69,14 +70,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 		for (int i = 0; i < 4; i++)
 			save[i] = (byte)(sum >> (8 * i));
 	}
+	// The game is started once per run; each input restores in a child of
+	// it, so that what the restore changed goes with the child.
+	static Rig *rig = nullptr;
+	if (!rig) {
+		rig = new Rig();
+		prepare(*rig);
+		fuzzCheck(rig->start() != nullptr);
+	}
+	Sword2::Sword2Engine *e = rig->engine.get();
 	return ForkFuzz::runInChild([&] {
 		sword2System().setQuitHook(ForkFuzz::publishCounters);
-		Rig rig;
-		prepare(rig);
-		Sword2::Sword2Engine *e = rig.start();
-		if (!e)
-			return;
-		rig.saves.writeFile("sword2.000", save);
+		rig->saves.writeFile("sword2.000", save);
 		// A refused save shows its message until a click.
 		sword2System().pushEvent(TestSystem::mouseEvent(Common::kEventLeftButtonDown, 10, 10));
 		if (e->restoreFromSlot(0) == Sword2::SR_OK)

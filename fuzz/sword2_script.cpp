@@ -58,6 +58,7 @@ void writeSeeds(const char *dir) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	Sword2Fuzz::writeSeedsOnRequest(writeSeeds);
+	Sword2Fuzz::makeGuiOnce();
 	FuzzInput input(data, size);
 	const int sessions = 1 + (input.frontByte() & 7);
 	const Bytes code = input.rest();

@@ -2,9 +2,9 @@
 // sections, skipFor, use, useAsIs, useWithPrefix and layout lines, on the
 // overlay sizes the built-in layout knows and on one chosen by the input.
 // Layout errors are expected and must be reported; nothing may read or
-// write out of bounds or hang.
+// write out of bounds or hang. Each input gets a theme of its own, so that
+// what it defined goes with it.
 
-#include <sanitizer/lsan_interface.h>
 #include <stddef.h>
 #include <stdint.h>
 
@@ -15,25 +15,21 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	TestSystem &sys = fuzzSystem();
-	static GUI::ThemeClassic *theme = new GUI::ThemeClassic(&sys);
+	GUI::ThemeClassic theme(&sys);
+	LayoutErrorsReturn errorsReturn;
 
-	GUI::setLayoutErrorHandler(jumpOnLayoutError);
-	// A jump out of a section skips the destructors of its frames, and the
-	// copies they held keep the configuration's strings alive.
-	__lsan::ScopedDisabler noLeakChecks;
-
-	Common::ConfigFile *config = new Common::ConfigFile();
+	Common::ConfigFile config;
 	Common::MemoryReadStream stream(data, size);
-	if (config->loadFromStream(stream)) {
+	if (config.loadFromStream(stream)) {
 		// A size the built-in layout knows, and one chosen by the input.
 		const int sizes[][2] = {{320, 200}, {size > 0 ? data[0] * 3 : 1, size > 1 ? data[1] * 2 : 1}};
 		for (int i = 0; i < 2; ++i) {
 			sys.setOverlaySize(sizes[i][0], sizes[i][1]);
-			if (setjmp(g_layoutErrorJump) == 0)
-				theme->processConfig(*config, true);
+			try {
+				theme.processConfig(config, true);
+			} catch (const LayoutErrorReturn &) {
+			}
 		}
 	}
-	delete config;
-	GUI::setLayoutErrorHandler(0);
 	return 0;
 }

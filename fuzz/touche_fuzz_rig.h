@@ -14,18 +14,23 @@
 
 enum ToucheFuzzGame { kSmallGame, kFixtureGame };
 
+// The system of the Touche harnesses, made on first use.
+inline TestSystem &toucheFuzzSystem() {
+	TestSystem::Options options = fuzzSystemOptions();
+	options.width = Touche::kScreenWidth;
+	options.height = Touche::kScreenHeight;
+	// Sleeps and blocking fades wait on the clock: it moves by itself,
+	// and a script's sleep of half an hour costs no timer ticks.
+	options.millisPerScreenUpdate = 1;
+	options.runTimersOnDelay = false;
+	return fuzzSystem(options);
+}
+
 inline ToucheFixture::Rig &toucheFuzzRig(ToucheFuzzGame which) {
 	static ToucheFixture::Rig *rig = nullptr;
 	if (!rig) {
-		TestSystem::Options options = fuzzSystemOptions();
-		options.width = Touche::kScreenWidth;
-		options.height = Touche::kScreenHeight;
-		// Sleeps and blocking fades wait on the clock: it moves by itself,
-		// and a script's sleep of half an hour costs no timer ticks.
-		options.millisPerScreenUpdate = 1;
-		options.runTimersOnDelay = false;
 		static const ToucheFixture::FixtureGame small = ToucheFixture::smallFixtureGame();
-		rig = new ToucheFixture::Rig(&fuzzSystem(options), which == kSmallGame ? &small : nullptr);
+		rig = new ToucheFixture::Rig(&toucheFuzzSystem(), which == kSmallGame ? &small : nullptr);
 	}
 	return *rig;
 }

@@ -217,6 +217,9 @@ bool DXAPlayer::loadFileForScreen(const char *filename, int screenWidth, int scr
 		_doubledFrame = (byte *)calloc((size_t)_frameSize * 4, 1);
 		if (!_doubledFrame)
 			_scaleFactor = 1;
+		else
+			// Until a frame is decoded the doubled picture (blank) is the one shown.
+			_drawBuffer = _doubledFrame;
 	}
 	return true;
 }

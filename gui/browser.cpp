@@ -2,6 +2,7 @@
 
 #include "common/config-manager.h"
 #include "common/debug.h"
+#include "common/file.h"
 #include "gui/ListWidget.h"
 #include "gui/message.h"
 #include "gui/newgui.h"
@@ -29,7 +30,9 @@ bool runBrowserFor(const char *title, bool directoriesOnly, Common::String &path
 	BrowserDialog browser(title, directoriesOnly);
 	if (browser.runModal() <= 0)
 		return false;
-	path = browser.getChoice().path();
+	// Stored as the host opens it, so that the saves and files it names
+	// open on this host as they are.
+	path = Common::toHostPath(browser.getChoice().path());
 	return true;
 }
 
@@ -73,7 +76,8 @@ void reportUnreadableDirectory(const FilesystemNode &dir) {
 }
 
 bool BrowserDialog::refreshListing() {
-	const Common::String path = _dir.isValid() ? _dir.path() : Common::String();
+	// Shown and stored as the host names it.
+	const Common::String path = Common::toHostPath(_dir.isValid() ? _dir.path() : Common::String());
 	_pathText->setLabel(path);
 	Common::ConfigManager::instance().set("browser_lastpath", path);
 

@@ -7,6 +7,7 @@
 #include "common/config-manager.h"
 #include "common/debug.h"
 #include "common/events.h"
+#include "common/file.h"
 #include "common/fs.h"
 #include "common/game.h"
 #include "common/system.h"
@@ -323,7 +324,7 @@ void LauncherDialog::addGame() {
 	}
 
 	GameDescriptor result = candidates[idx];
-	result["path"] = dir.path();
+	result["path"] = Common::toHostPath(dir.path());
 
 	const Common::String domain = registerDetectedGame(result);
 

@@ -3,6 +3,7 @@
 #include "base/plugins.h"
 #include "common/config-manager.h"
 #include "common/debug.h"
+#include "common/file.h"
 #include "common/system.h"
 #include "gui/launcher.h"
 #include "gui/message.h"
@@ -79,7 +80,7 @@ void MassAddDialog::handleTickle() {
 		const GameList candidates = PluginManager::instance().detectGames(files);
 		if (!candidates.empty()) {
 			GameDescriptor game = candidates[0];
-			game["path"] = dir.path();
+			game["path"] = Common::toHostPath(dir.path());
 			_found.push_back(game);
 		}
 

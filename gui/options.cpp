@@ -145,6 +145,14 @@ void OptionsDialog::choosePathInto(StaticTextWidget *text, const char *title) {
 	}
 }
 
+const Common::String &OptionsDialog::domainShowing(const char *key) const {
+	Common::ConfigManager &cfg = config();
+	const Common::String &app = Common::ConfigManager::kApplicationDomain;
+	if (!_domain.empty() && _domain != app && !cfg.hasKey(key, _domain) && cfg.hasKey(key, app))
+		return app;
+	return _domain;
+}
+
 void OptionsDialog::open() {
 	// Named widgets take their geometry from the current layout.
 	relayout();
@@ -175,8 +183,22 @@ void OptionsDialog::open() {
 			}
 		}
 
-		_fullscreenCheckbox->setState(cfg.getBool("fullscreen", _domain));
-		_aspectCheckbox->setState(cfg.getBool("aspect_ratio", _domain));
+		// Without a stored value the program leaves these as the system has
+		// them (a window that starts full screen stays so).
+		struct {
+			CheckboxWidget *box;
+			const char *key;
+			OSystem::Feature feature;
+		} const features[] = {
+			{ _fullscreenCheckbox, "fullscreen", OSystem::kFeatureFullScreen },
+			{ _aspectCheckbox, "aspect_ratio", OSystem::kFeatureAspectCorrection },
+		};
+		for (const auto &f : features) {
+			if (cfg.hasKey(f.key, _domain))
+				f.box->setState(cfg.getBool(f.key, _domain));
+			else
+				f.box->setState(g_system->hasFeature(f.feature) && g_system->getFeatureState(f.feature));
+		}
 	}
 
 	if (_midiPopUp) {
@@ -195,7 +217,7 @@ void OptionsDialog::open() {
 
 	if (_outputRatePopUp) {
 		_outputRatePopUp->setSelected(1);
-		const int rate = cfg.getInt("output_rate", _domain);
+		const int rate = cfg.getInt("output_rate", domainShowing("output_rate"));
 		for (int i = 0; kOutputRateLabels[i]; ++i) {
 			if (kOutputRateValues[i] == rate)
 				_outputRatePopUp->setSelected(i);
@@ -203,9 +225,9 @@ void OptionsDialog::open() {
 	}
 
 	if (_multiMidiCheckbox) {
-		_multiMidiCheckbox->setState(cfg.getBool("multi_midi", _domain));
-		_mt32Checkbox->setState(cfg.getBool("native_mt32", _domain));
-		_enableGSCheckbox->setState(cfg.getBool("enable_gs", _domain));
+		_multiMidiCheckbox->setState(cfg.getBool("multi_midi", domainShowing("multi_midi")));
+		_mt32Checkbox->setState(cfg.getBool("native_mt32", domainShowing("native_mt32")));
+		_enableGSCheckbox->setState(cfg.getBool("enable_gs", domainShowing("enable_gs")));
 
 		const Common::String &soundFont = cfg.get("soundfont", _domain);
 		if (!soundFont.empty() && cfg.hasKey("soundfont", _domain)) {
@@ -216,14 +238,14 @@ void OptionsDialog::open() {
 			setEnabled(_soundFontClearButton, false);
 		}
 
-		_midiGainSlider->setValue(cfg.getInt("midi_gain", _domain));
+		_midiGainSlider->setValue(cfg.getInt("midi_gain", domainShowing("midi_gain")));
 		_midiGainLabel->setLabel(gainText(_midiGainSlider->getValue()));
 	}
 
 	if (_musicVolumeSlider) {
-		const int music = cfg.getInt("music_volume", _domain);
-		const int sfx = cfg.getInt("sfx_volume", _domain);
-		const int speech = cfg.getInt("speech_volume", _domain);
+		const int music = cfg.getInt("music_volume", domainShowing("music_volume"));
+		const int sfx = cfg.getInt("sfx_volume", domainShowing("sfx_volume"));
+		const int speech = cfg.getInt("speech_volume", domainShowing("speech_volume"));
 		_musicVolumeSlider->setValue(music);
 		_musicVolumeLabel->setValue(music);
 		_sfxVolumeSlider->setValue(sfx);
@@ -233,11 +255,12 @@ void OptionsDialog::open() {
 	}
 
 	if (_subToggleButton) {
-		_subtitleMode = subtitleModeFromFlags(cfg.getBool("subtitles", _domain), cfg.getBool("speech_mute", _domain));
+		_subtitleMode = subtitleModeFromFlags(cfg.getBool("subtitles", domainShowing("subtitles")),
+		                                      cfg.getBool("speech_mute", domainShowing("speech_mute")));
 		_subToggleButton->setLabel(kSubtitleModeTexts[_subtitleMode]);
 
 		const int maximum = _subSpeedSlider->getMaxValue();
-		const int speed = (cfg.getInt("talkspeed", _domain) * maximum + 127) / 255;
+		const int speed = (cfg.getInt("talkspeed", domainShowing("talkspeed")) * maximum + 127) / 255;
 		_subSpeedSlider->setValue(speed);
 		_subSpeedLabel->setValue(speed);
 	}

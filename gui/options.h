@@ -78,6 +78,10 @@ protected:
 	void handleSoundFontCommand(uint32 cmd);
 	// A directory browser; a choice replaces the text's path.
 	void choosePathInto(StaticTextWidget *text, const char *title);
+	// The domain a shown value is read from: the dialog's own, except that
+	// a game's domain without the key shows what the program then uses, the
+	// application domain's value (or the registered default).
+	const Common::String &domainShowing(const char *key) const;
 
 	Common::String _domain;
 

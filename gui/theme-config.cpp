@@ -230,15 +230,15 @@ gameoptions_cancel=(parent.w - 2 * (buttonWidth + 10)) (parent.h - buttonHeight 
 gameoptions_ok=(prev.x2 + 10) prev.y prev.w prev.h
 
 # Key mapping dialog of the handheld
-keysdialog=(w / 20) (h / 10) (w - w / 10) (h - h / 5)
+keysdialog=(w / 20) (h / 10) (w - w / 10) (h - h / 4)
 set_parent=keysdialog
-keysdialog_map=(parent.w - buttonWidth - 10) 20 buttonWidth buttonHeight
+keysdialog_map=(parent.w - buttonWidth - 10) (10 + 2 * kLineHeight) buttonWidth buttonHeight
 keysdialog_ok=prev.x (prev.y2 + 4) prev.w prev.h
 keysdialog_cancel=prev.x (prev.y2 + 4) prev.w prev.h
-keysdialog_action=10 (parent.h - 2 * kLineHeight - 12) (parent.w - 2 * 10) kLineHeight
+keysdialog_action=10 10 (parent.w - 20) kLineHeight
 keysdialog_action.align=kTextAlignCenter
-keysdialog_list=10 10 (parent.w - buttonWidth - 30) (parent.h - 2 * kLineHeight - 28)
-keysdialog_mapping=10 (parent.h - kLineHeight - 8) (parent.w - 2 * 10) kLineHeight
+keysdialog_list=prev.x (prev.y + 2 * kLineHeight) (parent.w - buttonWidth - 30) (parent.h - kLineHeight * 6)
+keysdialog_mapping=prev.x (prev.y + prev.h + kLineHeight) (parent.w - buttonWidth - 20) kLineHeight
 
 # Mass add dialog
 massadddialog=10 20 300 174

@@ -20,6 +20,12 @@ namespace GUI {
 // coordinates, and read their geometry from the theme's layout evaluator.
 // Until init() (or after deinit()) every drawing operation does nothing
 // and the font queries answer 0.
+// The folders of the themes that come with the program, after the
+// "themepath" and "extrapath" settings: the source tree's for a program run
+// from its build, and the one an installation puts them in. A folder that
+// does not exist is passed over. Null-terminated.
+const char *const *shippedThemeDirectories();
+
 class Theme {
 public:
 	enum WidgetState {

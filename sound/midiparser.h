@@ -71,7 +71,9 @@ public:
 	virtual bool loadMusic(byte *data, uint32 size) = 0;
 	virtual void unloadMusic();
 	virtual void property(int prop, int value);
-	uint32 getTick() { return _position.playTick; }
+	// The play position in ticks; a format may count it its own way.
+	virtual uint32 getTick() const { return _position.playTick; }
+	uint32 getPPQN() const { return _ppqn; }
 
 	void setMidiDriver(MidiDriver *driver) { _driver = driver; }
 	void setTimerRate(uint32 rate) { _timerRate = rate; }

@@ -3,6 +3,7 @@
 #include "backends/wince/CEActionsHandheld.h"
 #include "base/plugins.h"
 #include "common/config-manager.h"
+#include "common/file.h"
 #include "common/fs.h"
 #include "common/system.h"
 #include "gui/browser.h"
@@ -39,7 +40,7 @@ void CELauncherDialog::automaticScan(const FilesystemNode &node, GameList &found
 	GameList candidates = PluginManager::instance().detectGames(files);
 	if (!candidates.empty()) {
 		GameDescriptor game = candidates[0];
-		game["path"] = node.path();
+		game["path"] = Common::toHostPath(node.path());
 		found.push_back(game);
 	}
 

@@ -66,8 +66,6 @@ enum {
 } // End of anonymous namespace
 
 AgiEngine::AgiEngine(OSystem *syst) : Engine(syst) {
-	if (!_mixer || !_mixer->isReady())
-		error("Sound initialization failed.");
 	Common::ConfigManager &conf = Common::ConfigManager::instance();
 	_mixer->setVolumeForSoundType(Audio::SFX, conf.getInt("sfx_volume"));
 	_mixer->setVolumeForSoundType(Audio::Music, conf.getInt("music_volume"));
@@ -110,8 +108,6 @@ AgiEngine::AgiEngine(OSystem *syst) : Engine(syst) {
 	_dictionary = nullptr;
 	_dictionaryLength = 0;
 	resetCommandArgCounts(_commandArgCount);
-	_currentCommand = 0;
-	memset(_unsupportedReported, 0, sizeof(_unsupportedReported));
 	_curLogic = nullptr;
 	memset(&_stringRequest, 0, sizeof(_stringRequest));
 	_predictiveResult[0] = 0;
@@ -153,6 +149,10 @@ AgiEngine::~AgiEngine() {
 }
 
 int AgiEngine::init() {
+	// Checked here, not at construction: the handheld backend opens its
+	// audio only once the game's caption is set, after the engine is made.
+	if (!_mixer || !_mixer->isReady())
+		error("Sound initialization failed.");
 	if (!detectGameForTarget(this)) {
 		showErrorDialog("No valid games were found in the specified directory.");
 		return -1;
@@ -238,10 +238,28 @@ int AgiEngine::runGameWithRestarts() {
 		_game.controllers[i].occurred = 0;
 	}
 	int result = errOK;
+	bool firstStart = true;
 	do {
 		debugChannel(2, kDebugLevelMain, "game loop");
 		debugChannel(2, kDebugLevelMain, "game.ver = 0x%x", _game.ver);
 		int code = initGameState();
+		// A game that cannot start at all tells the player which file is at
+		// fault, then ends.
+		if (code != errOK && firstStart) {
+			const ResourceDirEntry &logic0 = _game.dirLogic[0];
+			char message[160];
+			if (code == errBadResource && logic0.volume == kNoVolume)
+				snprintf(message, sizeof(message), "AGI game could not be initialised: logic 0 is not listed in %s",
+				         _loader->directoryNameOf(kResourceLogic).c_str());
+			else if (code == errBadResource)
+				snprintf(message, sizeof(message), "AGI game could not be initialised: logic 0 cannot be read from %s",
+				         _loader->volumeNameOf(logic0.volume).c_str());
+			else
+				snprintf(message, sizeof(message), "AGI game could not be initialised (code %d)", code);
+			showErrorDialog(message);
+			error("%s", message);
+		}
+		firstStart = false;
 		if (code != errOK) {
 			// A restart that cannot set the game up again ends the run as
 			// a failure; so does the first start.

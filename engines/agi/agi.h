@@ -640,10 +640,6 @@ public:
 	int _keyAlt;
 	Common::RandomSource *_rnd;
 
-	// The command being run, and which commands without a handler yet have
-	// been reported.
-	int _currentCommand;
-	bool _unsupportedReported[kNumCommands];
 	// The logic record the interpreter runs; call restores it.
 	AgiLogic *_curLogic;
 	int _timerHack;

@@ -36,6 +36,25 @@ int AgiLoader_v2::detectGame() {
 	return setupVersion2(_vm, this);
 }
 
+Common::String AgiLoader_v2::directoryNameOf(int type) const {
+	switch (type) {
+	case kResourcePicture:
+		return kDirectoryFiles[1];
+	case kResourceView:
+		return kDirectoryFiles[2];
+	case kResourceSound:
+		return kDirectoryFiles[3];
+	default:
+		return kDirectoryFiles[0];
+	}
+}
+
+Common::String AgiLoader_v2::volumeNameOf(int volume) const {
+	char name[16];
+	snprintf(name, sizeof(name), "vol.%i", volume);
+	return name;
+}
+
 int AgiLoader_v2::loadDirectory(ResourceDirEntry *dir, const char *fileName) {
 	printf("Loading directory: %s\n", fileName);
 	Common::File file;
@@ -45,6 +64,8 @@ int AgiLoader_v2::loadDirectory(ResourceDirEntry *dir, const char *fileName) {
 	uint8 *data = readWholeFile(file, &length);
 	if (!data)
 		return errNotEnoughMemory;
+	if (length % 3)
+		warning("AGI directory %s ends inside an entry (%u bytes)", fileName, length);
 	parseDirectory(dir, data, length);
 	free(data);
 	return errOK;
@@ -62,13 +83,14 @@ int AgiLoader_v2::loadDirectories() {
 }
 
 uint8 *AgiLoader_v2::loadVolumeResource(ResourceDirEntry *entry) {
-	char path[16];
-	snprintf(path, sizeof(path), "vol.%i", entry->volume);
+	const Common::String name = volumeNameOf(entry->volume);
+	const char *path = name.c_str();
 	debugChannel(3, kDebugLevelResources, "Vol res: path = %s", path);
 	if (entry->offset == kNoOffset)
 		return nullptr;
 	Common::File file;
 	if (!file.open(path)) {
+		warning("AGI resource at offset %u: its volume file %s is missing", entry->offset, path);
 		entry->offset = kNoOffset;
 		return nullptr;
 	}
@@ -101,6 +123,12 @@ int AgiLoader_v2::loadResource(int type, int number) {
 	ResourceDirEntry *entry = directoryEntry(type, number);
 	if (!entry)
 		return errBadResource;
+	// An entry of no place: the directory does not list the resource, or
+	// its volume file was found missing before.
+	if (entry->offset == kNoOffset) {
+		warning("AGI resource %d of type %d has no place in %s", number, type, directoryNameOf(type).c_str());
+		return errBadResource;
+	}
 
 	switch (type) {
 	case kResourceLogic: {

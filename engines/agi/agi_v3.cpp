@@ -91,10 +91,14 @@ int AgiLoader_v3::loadDirectories() {
 	return errOK;
 }
 
+Common::String AgiLoader_v3::volumeNameOf(int volume) const {
+	char name[16];
+	snprintf(name, sizeof(name), "vol.%i", volume);
+	return Common::String(_vm->_game.name) + name;
+}
+
 uint8 *AgiLoader_v3::loadVolumeResource(ResourceDirEntry *entry) {
-	char volume[16];
-	snprintf(volume, sizeof(volume), "vol.%i", entry->volume);
-	Common::String path = Common::String(_vm->_game.name) + volume;
+	const Common::String path = volumeNameOf(entry->volume);
 	debugChannel(3, kDebugLevelResources, "(%p)", (void *)entry);
 	if (entry->offset == kNoOffset)
 		return nullptr;

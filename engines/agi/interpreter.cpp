@@ -17,7 +17,8 @@
 namespace Agi {
 
 const AgiCommand kCommandTable[kNumCommands] = {
-	{ "return", 0, 0x00, cmd_unsupported },
+	// Row 0 has no handler: return is the interpreter's own.
+	{ "return", 0, 0x00, nullptr },
 	{ "increment", 1, 0x80, cmd_increment },
 	{ "decrement", 1, 0x80, cmd_decrement },
 	{ "assignn", 2, 0x80, cmd_assignn },
@@ -354,7 +355,6 @@ int AgiEngine::executeLogic(int n) {
 			memset(args, 0, sizeof(args));
 			copyCodeBytes(_curLogic->currentIP, args, count);
 			debugChannel(2, kDebugLevelScripts, "%s(%d %d %d)", kCommandTable[op].name, args[0], args[1], args[2]);
-			_currentCommand = op;
 			kCommandTable[op].handler(this, args);
 			_curLogic->currentIP += count;
 		} else {
@@ -377,7 +377,6 @@ void AgiEngine::runCommand(int code, const uint8 *args) {
 	uint8 buffer[kArgBufferSize];
 	memset(buffer, 0, sizeof(buffer));
 	memcpy(buffer, args, _commandArgCount[code]);
-	_currentCommand = code;
 	kCommandTable[code].handler(this, buffer);
 }
 
@@ -404,6 +403,8 @@ bool AgiEngine::evaluateCondition(int n) {
 	while (result) {
 		if (_game.quitProgNow || end) {
 			_curLogic->currentIP += 2;
+			if (_debug.enabled && (n != 0 || _debug.logic0))
+				traceInstruction(n, kTraceResult, "=true");
 			return true;
 		}
 		if (_curLogic->currentIP >= _curLogic->size) {

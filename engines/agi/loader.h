@@ -22,6 +22,10 @@ public:
 	virtual int loadWords(const char *fileName);
 	virtual int loaderVersion() const = 0;
 	virtual void setEmulatedVersion(int version) { _emulatedVersion = version; }
+	// The files a resource of the type is listed in and read from, for the
+	// messages about damaged ones.
+	virtual Common::String directoryNameOf(int type) const = 0;
+	virtual Common::String volumeNameOf(int volume) const = 0;
 	virtual int emulatedVersion() const { return _emulatedVersion; }
 
 protected:
@@ -48,6 +52,8 @@ public:
 	int detectGame() override;
 	int loadResource(int type, int number) override;
 	int loaderVersion() const override { return 2; }
+	Common::String directoryNameOf(int type) const override;
+	Common::String volumeNameOf(int volume) const override;
 
 private:
 	int loadDirectory(ResourceDirEntry *dir, const char *fileName);
@@ -62,6 +68,8 @@ public:
 	int detectGame() override;
 	int loadResource(int type, int number) override;
 	int loaderVersion() const override { return 3; }
+	Common::String directoryNameOf(int type) const override { return directoryFileName(); }
+	Common::String volumeNameOf(int volume) const override;
 
 	// The name of the combined directory file.
 	Common::String directoryFileName() const;

@@ -46,16 +46,6 @@ void callLogic(AgiEngine *vm, int n) {
 
 } // End of anonymous namespace
 
-void cmd_unsupported(AgiEngine *vm, const uint8 *p) {
-	// Reached only through the table rows whose commands are not built yet;
-	// each is reported once.
-	int code = vm->_currentCommand;
-	if (code > 0 && code < kNumCommands && !vm->_unsupportedReported[code]) {
-		vm->_unsupportedReported[code] = true;
-		warning("AGI command %s is not supported yet (logic %d)", kCommandTable[code].name, vm->_game.lognum);
-	}
-}
-
 void cmd_increment(AgiEngine *vm, const uint8 *p) {
 	if (var(vm, p[0]) != 0xFF)
 		var(vm, p[0])++;

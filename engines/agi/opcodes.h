@@ -183,7 +183,6 @@ void cmd_toggleMonitor(AgiEngine *vm, const uint8 *p);
 void cmd_toggleV(AgiEngine *vm, const uint8 *p);
 void cmd_unanimateAll(AgiEngine *vm, const uint8 *p);
 void cmd_unblock(AgiEngine *vm, const uint8 *p);
-void cmd_unsupported(AgiEngine *vm, const uint8 *p);
 void cmd_version(AgiEngine *vm, const uint8 *p);
 void cmd_wander(AgiEngine *vm, const uint8 *p);
 void cmd_wordToString(AgiEngine *vm, const uint8 *p);

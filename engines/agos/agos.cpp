@@ -1,5 +1,6 @@
 #include "engines/agos/agos.h"
 #include "engines/agos/debugger.h"
+#include "engines/agos/movie.h"
 #include "engines/agos/sound.h"
 
 #include "common/codes.h"
@@ -222,6 +223,19 @@ AGOSEngine::AGOSEngine(OSystem *syst)
 	_quickSlot = 0;
 	_quickRequest = 0;
 	_superRoomIndex = 0;
+	_menuNumberBase = 0;
+	_skipFadeOut = false;
+	memset(_pathPoints, 0, sizeof(_pathPoints));
+	memset(_pathEnds, 0, sizeof(_pathEnds));
+	_marks = 0;
+	_beardLoaded = false;
+	_pageTurned = false;
+	memset(_renderedText, 0, sizeof(_renderedText));
+	memset(_pathValues, 0, sizeof(_pathValues));
+	_pathValueCount[0] = _pathValueCount[1] = _pathValueRead[0] = _pathValueRead[1] = 0;
+	_verbSelection = 0;
+	_oopsValid = false;
+	_puzzleSeconds = 0;
 	_dialogIsRestore = _saveNameEditing = _saveListHasMore = false;
 	_saveListFirstSlot = 1;
 	_freeSaveSlot = 1;
@@ -231,6 +245,7 @@ AGOSEngine::AGOSEngine(OSystem *syst)
 	_menuDataSize = 0;
 	_debugger = nullptr;
 	_sound = nullptr;
+	_moviePlayer = nullptr;
 	_midiDriver = nullptr;
 	_lastMusic = 0xFFFF;
 	_musicPaused = _ambientPaused = false;
@@ -250,6 +265,7 @@ AGOSEngine::~AGOSEngine() {
 	_midi.close();
 	delete _midiDriver;
 	delete _debugger;
+	delete _moviePlayer;
 	delete _sound;
 	delete[] _pointerBuffer;
 	freeGameData();
@@ -399,6 +415,12 @@ void AGOSEngine::setupCommonSettings() {
 	_hitAreaText.clear();
 	for (int n = 0; n < _textBoxCount; n++)
 		_hitAreaText.push_back(0);
+	_boxLongTexts.clear();
+	_boxSpeech.clear();
+	for (int n = 0; n < _textBoxCount; n++) {
+		_boxLongTexts.push_back(0);
+		_boxSpeech.push_back(0);
+	}
 	setupOpcodes();
 	setupVgaOpcodes();
 	allocateVgaHeap();
@@ -516,6 +538,7 @@ int AGOSEngine::setUpGame() {
 	setupGameSettings();
 	_debugger = new Debugger(this);
 	_sound = new Sound(this, _soundFileNames, _mixer);
+	_moviePlayer = new MoviePlayer(this, _mixer);
 
 	if (ConfMan.hasKey("sfx_mute") && ConfMan.getBool("sfx_mute"))
 		toggleEffects();
@@ -545,11 +568,6 @@ void AGOSEngine::runSlideShow() {
 }
 
 int AGOSEngine::go() {
-	if (_opcodeCount == 0) {
-		// The opcodes of this game are not in place yet.
-		warning("AGOS: this game cannot be played yet");
-		return 0;
-	}
 	loadGamePcFile();
 	addTimeEvent(0, 1);
 	if (getFileName(kFileBundle))
@@ -570,6 +588,11 @@ int AGOSEngine::go() {
 			return 0;
 		}
 		loadMusic(0);
+	}
+	if (getGameType() == kGameTypeFeeble &&
+		(getPlatform() == Common::kPlatformAmiga || getPlatform() == Common::kPlatformMacintosh)) {
+		_moviePlayer->load("epic.dxa");
+		_moviePlayer->play();
 	}
 	runStartSubroutine();
 	endOutput();

@@ -170,8 +170,12 @@ struct RestoreRecord {
 
 // The engine of every game of the family; the per-game classes below each
 // override only where their game differs from the one before.
+class MoviePlayer;
+
 class AGOSEngine : public Engine {
 	friend bool detectGameForTarget(AGOSEngine *engine);
+	// The movies draw into the screen buffers and end the fade that follows.
+	friend class MoviePlayer;
 
 public:
 	explicit AGOSEngine(OSystem *syst);
@@ -364,6 +368,7 @@ public:
 	const OpcodeEntry *opcodeTable() const { return _opcodes; }
 
 	Sound *sound() const { return _sound; }
+	MoviePlayer *moviePlayer() const { return _moviePlayer; }
 	MidiPlayer &midi() { return _midi; }
 	void loadMusic(uint music);
 	// An Amiga module of ProTracker music.
@@ -411,6 +416,8 @@ public:
 	bool vgaEventPending();
 	uint32 vgaTickTotal() const { return _vgaTickTotal; }
 	int16 scrollX() const { return _scrollX; }
+	int16 scrollY() const { return _scrollY; }
+	int16 scrollYMax() const { return _scrollYMax; }
 	int16 scrollXMax() const { return _scrollXMax; }
 	const byte *window4Buffer() const { return _window4BackScn; }
 	const byte *backBuffer() const { return _backBuf; }
@@ -992,6 +999,149 @@ public:
 	void oe1_stopTune();
 	void oe1_playTune();
 
+	// Elvira 2's opcodes, also taken over by later games.
+	void oe2_moveDirn();
+	void oe2_doClass();
+	void oe2_pObj();
+	void oe2_drawItem();
+	void oe2_pauseGame();
+	void oe2_doTable();
+	void oe2_setDoorOpen();
+	void oe2_setDoorClosed();
+	void oe2_setDoorLocked();
+	void oe2_ifDoorOpen();
+	void oe2_ifDoorClosed();
+	void oe2_ifDoorLocked();
+	void oe2_storeItem();
+	void oe2_getItem();
+	void oe2_bSet();
+	void oe2_bClear();
+	void oe2_bZero();
+	void oe2_bNotZero();
+	void oe2_getOValue();
+	void oe2_setOValue();
+	void oe2_ink();
+	void oe2_printStats();
+	void oe2_setSuperRoom();
+	void oe2_getSuperRoom();
+	void oe2_setExitOpen();
+	void oe2_setExitClosed();
+	void oe2_setExitLocked();
+	void oe2_ifExitOpen();
+	void oe2_ifExitClosed();
+	void oe2_ifExitLocked();
+	void oe2_unk174();
+	void oe2_getDollar2();
+	void oe2_setSRExit();
+	void oe2_unk177();
+	void oe2_unk178();
+	void oe2_isAdjNoun();
+	void oe2_b2Set();
+	void oe2_b2Clear();
+	void oe2_b2Zero();
+	void oe2_b2NotZero();
+
+	// Waxworks' opcodes, some kept by the Simon games.
+	void oww_goto();
+	void oww_addTextBox();
+	void oww_setShortText();
+	void oww_setLongText();
+	void oww_printLongText();
+	void oww_whereTo();
+	void oww_menu();
+	void oww_textMenu();
+	void oww_pauseGame();
+	void oww_boxMessage();
+	void oww_boxMsg();
+	void oww_boxLongText();
+	void oww_printBox();
+	void oww_boxPObj();
+	void oww_lockZones();
+	void oww_unlockZones();
+
+	// Simon 1's opcodes, most kept by the later games.
+	void os1_animate();
+	void os1_pauseGame();
+	void os1_screenTextBox();
+	void os1_screenTextMsg();
+	void os1_playEffect();
+	void os1_screenTextPObj();
+	void os1_getPathPosn();
+	void os1_scnTxtLongText();
+	void os1_mouseOn();
+	void os1_mouseOff();
+	void os1_loadBeard();
+	void os1_unloadBeard();
+	void os1_unloadZone();
+	void os1_loadStrings();
+	void os1_unfreezeZones();
+	void os1_specialFade();
+
+	// Simon 2's opcodes.
+	void os2_printLongText();
+	void os2_rescan();
+	void os2_animate();
+	void os2_stopAnimate();
+	void os2_playTune();
+	void os2_screenTextPObj();
+	void os2_mouseOn();
+	void os2_mouseOff();
+	void os2_isShortText();
+	void os2_clearMarks();
+	void os2_waitMark();
+
+	// The Feeble Files' opcodes, most kept by the Puzzle Pack.
+	void off_chance();
+	void off_jumpOut();
+	void off_addTextBox();
+	void off_printLongText();
+	void off_addBox();
+	void off_oracleTextDown();
+	void off_oracleTextUp();
+	void off_ifTime();
+	void off_setTime();
+	void off_saveUserGame();
+	void off_loadUserGame();
+	void off_listSaveGames();
+	void off_checkCD();
+	void off_screenTextBox();
+	void off_isAdjNoun();
+	void off_hyperLinkOn();
+	void off_hyperLinkOff();
+	void off_checkPaths();
+	void off_screenTextPObj();
+	void off_mouseOn();
+	void off_mouseOff();
+	void off_loadVideo();
+	void off_playVideo();
+	void off_centreScroll();
+	void off_resetPVCount();
+	void off_setPathValues();
+	void off_stopClock();
+	void off_restartClock();
+	void off_setColour();
+	void off_b3Set();
+	void off_b3Clear();
+	void off_b3Zero();
+	void off_b3NotZero();
+
+	// The Puzzle Pack's opcodes.
+	void opp_iconifyWindow();
+	void opp_restoreOopsPosition();
+	void opp_loadMouseImage();
+	void opp_message();
+	void opp_setShortText();
+	void opp_loadHiScores();
+	void opp_checkHiScores();
+	void opp_sync();
+	void opp_saveUserGame();
+	void opp_loadUserGame();
+	void opp_saveOopsPosition();
+	void opp_resetGameTime();
+	void opp_resetPVCount();
+	void opp_setPathValues();
+	void opp_restartClock();
+
 	// VGA handlers shared by the games, named by their number in Elvira 2 on.
 	void vc1_fadeOut();
 	void vc2_call();
@@ -1035,6 +1185,67 @@ public:
 	void vc41_subVar();
 	void vc42_delayIfNotEq();
 	void vc60_stopAnimate();
+	// Elvira 2 on.
+	void vc43_ifBitSet();
+	void vc44_ifBitClear();
+	void vc45_setWindowPalette();
+	void vc46_setPaletteSlot1();
+	void vc47_setPaletteSlot2();
+	void vc48_setPaletteSlot3();
+	void vc49_setBit();
+	void vc50_clearBit();
+	void vc51_enableBox();
+	void vc52_playEffect();
+	void vc53_dissolveIn();
+	void vc54_dissolveOut();
+	void vc55_moveBox();
+	void vc56_fullScreen();
+	void vc57_blackPalette();
+	void vc59_ifEga();
+	// Waxworks on.
+	void vc61_showPicture();
+	void vc62_fastFadeOut();
+	void vc63_fastFadeIn();
+	// Simon 1 on.
+	void vc11_clearPathfindArray();
+	void vc17_setPathfindItem();
+	void vc32_copyVar();
+	void vc37_setSpriteOffsetY();
+	void vc45_setSpriteX();
+	void vc46_setSpriteY();
+	void vc47_addVarF();
+	void vc48_computeYofs();
+	void vc59_ifSpeech();
+	void vc61_mask();
+	// Simon 2 on.
+	void vc56_waitBig();
+	void vc58_setPriorities();
+	void vc59_stopAnimations();
+	void vc64_ifSpeech();
+	void vc65_slowFadeIn();
+	void vc66_ifVarEqual();
+	void vc67_ifVarLe();
+	void vc68_ifVarGe();
+	void vc69_playSeq();
+	void vc70_joinSeq();
+	void vc71_ifSeqWaiting();
+	void vc72_seque();
+	void vc73_setMark();
+	void vc74_clearMark();
+	// The Feeble Files on.
+	void vc75_setscale();
+	void vc76_setscalexoffs();
+	void vc77_setscaleyoffs();
+	void vc78_computexy();
+	void vc79_computeposnum();
+	void vc80_setoverlayimage();
+	void vc81_setrandom();
+	void vc82_getpathvalue();
+	void vc83_playsoundloop();
+	void vc84_stopsoundloop();
+	// The handler in a slot of the VGA table, null for none.
+	VgaOpcodeProc vgaOpcode(uint n) const { return n < kVgaOpcodeSlots ? _vgaOpcodeTable[n] : nullptr; }
+	uint16 marks() const { return _marks; }
 
 protected:
 	const AGOSGameDescription *_gameDescription;
@@ -1059,6 +1270,7 @@ protected:
 	Common::String _dataFault;
 	GUI::Debugger *_debugger;
 	Sound *_sound;
+	MoviePlayer *_moviePlayer;
 	MidiPlayer _midi;
 	MidiDriver *_midiDriver;
 	uint16 _lastMusic;
@@ -1115,6 +1327,8 @@ protected:
 	HeapMark loadTableFile(const char *name, const HeapMark &base);
 	UserFlagProperty *userFlagRecord(Item *item);
 	bool continueClassLoop(bool &looping, Item *&item);
+	// A class loop over the item's children of the mask (0 any) into a register.
+	void startClassLoop(Item *item, int16 mask, uint which);
 	uint _lastSubroutineId;
 
 	// Strings.
@@ -1307,6 +1521,104 @@ protected:
 	bool _inVgaTick, _fastMode, _pause;
 	byte _keyPressed;
 	byte _leftButtonDown, _rightButtonDown, _leftButton, _leftButtonCount;
+
+	// The text boxes of Waxworks on: their long texts and speech, the item
+	// their hit areas carry; Waxworks' menu base.
+	Common::Array<uint16> _boxLongTexts;
+	Common::Array<int16> _boxSpeech;
+	Item _textBoxItem;
+	byte _menuNumberBase;
+	// Set, the next FASTFADEOUT leaves the palette as it is.
+	bool _skipFadeOut;
+	// Bit n of the second and third bit arrays, false past them.
+	bool bitArrayFlag(uint array, uint n) const;
+	uint readBitNumber();
+	void setBitArrayFlag(uint array, uint n, bool value);
+	// The door (2-bit exit) operations of the later games' opcodes.
+	void setDoorState(uint state);
+	void testDoorState(uint state);
+	void setExitState(uint state);
+	void testExitState(uint state);
+	// A long text's index from the script; false, with a warning, past the boxes.
+	bool longTextIndex(uint index, const char *opcode) const;
+	// The 16 colours of a palette of the zone's scripts into a slot.
+	void setPaletteSlot(uint slot);
+	// Simon's and the later games' palettes, six bytes into their scripts file.
+	void setLaterPalette();
+	// A video window dissolved in from window 4's background, or out to a colour.
+	void dissolve(uint num, bool in, uint16 colour, uint speed);
+	// All 256 colours from RGB triples times multiply, black without them.
+	void setSystemPaletteFrom(const byte *rgb, uint count, uint multiply);
+	// Simon's walking paths: where each lies in the VGA scripts.
+	enum { kPathCount = 100 };
+	const byte *_pathPoints[kPathCount], *_pathEnds[kPathCount];
+	uint16 pathEndMark() const;
+	// Point n of path p (from 1), false past its end.
+	bool pathPoint(uint path, uint point, int16 &x, int16 &y) const;
+	// Simon 2's marks, raised by the VGA scripts and awaited by the scripts.
+	uint16 _marks;
+	bool _beardLoaded;
+	// The text images the speech texts wrote, a byte a pixel, in zones 2
+	// and 3: Simon draws them as written, rows of their own width.
+	enum { kRenderedTextImages = 100 };
+	byte _renderedText[2][kRenderedTextImages];
+	uint renderedTextWidth(const ImageDrawState &state) const;
+	// Simon 2 on: waits until the VGA scripts raise the mark.
+	void waitForMark(uint mark);
+	// The Feeble Files' inventory pages, turned by the arrows.
+	bool _pageTurned;
+	void redrawFeebleIcons(WindowRecord *window);
+	void dropFeeblePage(uint k, uint16 sprite);
+	void checkFeeblePages(WindowRecord *window, bool up);
+	void turnFeeblePages(WindowRecord *window, bool up);
+	// A speech text at its text location.
+	void printSpeechText(uint location, uint colour, const char *text);
+	// The text an item shows when it speaks, its number before it; empty
+	// without subtitles or a text.
+	Common::String itemSpeechText(ObjectProperty *o);
+
+	// The Feeble Files' two path-value buffers of four-byte entries.
+	enum { kPathValueBytes = 400 };
+	byte _pathValues[2][kPathValueBytes];
+	uint16 _pathValueCount[2], _pathValueRead[2];
+	void resetPathValues(uint buffer);
+	void appendPathValues(uint buffer);
+	// The oracle's hyperlinks: an area for the link's text so far, a link
+	// carried over a line break, the areas moved with the text.
+	void addHyperLinkArea(uint width);
+	void off_hyperLinkOnAt(uint16 id);
+	void off_hyperLinkOffHere();
+	void hyperLinkLineBreak(WindowRecord *w);
+	void moveHyperLinks(int dy);
+	// The oracle's text moved 3 rows down or up, drawn again by its script.
+	void oracleMoveDown();
+	void oracleMoveUp();
+	void oracleRedraw(uint flag);
+	bool oracleKeepsScrolling(uint16 area);
+	bool loadSaveDescription(uint slot, char *description);
+	void listSaveLine(uint slot, uint line, const char *description);
+	void clearOracleCursor(WindowRecord *w);
+	void restartClock();
+	void centreScroll();
+	byte _verbSelection;
+	// The Puzzle Pack's oops position, kept in the second variable bank,
+	// and its playing seconds.
+	bool _oopsValid;
+	uint32 _puzzleSeconds;
+	// The Feeble Files' scaled steps and the scroll they may start.
+	int16 scaledStep(int16 offset, int16 y) const;
+	bool scrollMayStart(int direction);
+	void checkScrollX(int16 offset, int16 x);
+	void checkScrollY(int16 offset, int16 y);
+	// vc76 and vc77: an image and a step grown by the sprite's line.
+	void scaledMove(bool vertical);
+	void computeFeebleYofs();
+	// The Puzzle Pack's board: its tiles as sprites at the fade-in, and a
+	// new sprite that is a tile (true when it was).
+	VgaSprite *freeBoardSprite();
+	void placeBoardTile(VgaSprite *s, uint16 id, uint cell, uint16 priority);
+	void puzzleBoardFadeIn();
+	bool puzzleTileSprite();
 };
 
 class AGOSEngine_Elvira1 : public AGOSEngine {
@@ -1319,8 +1631,6 @@ protected:
 	void setupVideoOpcodes() override;
 };
 
-// The games whose opcode tables are still to come: each sets an empty
-// table, so the game starts up but cannot run its scripts.
 class AGOSEngine_Elvira2 : public AGOSEngine_Elvira1 {
 public:
 	explicit AGOSEngine_Elvira2(OSystem *syst) : AGOSEngine_Elvira1(syst) {}
@@ -1337,6 +1647,9 @@ public:
 	~AGOSEngine_Waxworks() override {}
 
 	bool loadTablesIntoMem(uint id) override;
+
+protected:
+	void setupOpcodes() override;
 };
 
 class AGOSEngine_Simon1 : public AGOSEngine_Waxworks {
@@ -1354,12 +1667,18 @@ public:
 	// The text cursor after the row's number and caption.
 	void placeCursorAfterRow(WindowRecord *window, uint row, const Common::String &caption);
 	void saveIntoRow(WindowRecord *window, byte maxKey);
+
+protected:
+	void setupOpcodes() override;
 };
 
 class AGOSEngine_Simon2 : public AGOSEngine_Simon1 {
 public:
 	explicit AGOSEngine_Simon2(OSystem *syst) : AGOSEngine_Simon1(syst) {}
 	~AGOSEngine_Simon2() override {}
+
+protected:
+	void setupOpcodes() override;
 };
 
 class AGOSEngine_Feeble : public AGOSEngine_Simon2 {
@@ -1378,6 +1697,9 @@ public:
 	void refreshVerbLine() override;
 	void drawMousePointer() override;
 	void drawIconArray(uint num, Item *itemRef, int line, uint classMask) override;
+
+protected:
+	void setupOpcodes() override;
 };
 
 class AGOSEngine_PuzzlePack : public AGOSEngine_Feeble {
@@ -1389,6 +1711,9 @@ public:
 	void drawMousePointer() override;
 	// The pointer image the scripts choose: image var 501 of zone var 500.
 	void loadMouseImage();
+
+protected:
+	void setupOpcodes() override;
 };
 
 // The packer of the Amiga and Atari ST releases. src holds srcSize bytes

@@ -1,4 +1,5 @@
 #include "engines/agos/agos.h"
+#include "engines/agos/movie.h"
 
 #include "engines/agos/sound.h"
 #include "gui/about.h"
@@ -131,6 +132,8 @@ void AGOSEngine::killAllTimeEvents() {
 		_timeEventList = next;
 	}
 	_runningTimeEvent = nullptr;
+	// A script ended early by a skip does not end the next one.
+	_abortScript = false;
 }
 
 void AGOSEngine::invokeTimeEvent(TimeEvent *event) {
@@ -317,8 +320,12 @@ void AGOSEngine_Feeble::timerTick() {
 		_feebleTickPhase ^= 1;
 		if (_feebleTickPhase == 0 || (getGameType() == kGameTypeFeeble && testBitFlag(kFeebleEveryTickFlag))) {
 			processVgaEvents();
+			if (_moviePlayer)
+				_moviePlayer->nextFrame();
 			composeFrame();
 		} else if (_scrollFlag) {
+			if (_moviePlayer)
+				_moviePlayer->nextFrame();
 			composeFrame();
 		}
 	}

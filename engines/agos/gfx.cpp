@@ -232,6 +232,12 @@ void AGOSEngine::prepareImageDraw(int16 image, uint16 palette, int16 x, int16 y,
 	const uint32 imagesSize = _zoneImages ? (uint32)(_zoneImagesEnd - _zoneImages) : 0;
 	BitmapEntry bitmap;
 	if (!readBitmapEntry((uint16)image, bitmap)) {
+		// An images file without a single entry is an empty or damaged file:
+		// the room would stay black under the pointer.
+		if (imagesSize < 8) {
+			const Common::String file = (getFeatures() & kFeatureOldBundle) ? vgaFileName(_imagesZoneNum, 2) : Common::String("the game file");
+			error("prepareImageDraw: the images file of zone %d (%s) holds no image", _imagesZoneNum, file.c_str());
+		}
 		warning("prepareImageDraw: image %d is not in zone %d", image, _vgaScriptZone);
 		return;
 	}
@@ -306,6 +312,16 @@ void AGOSEngine::prepareImageDraw(int16 image, uint16 palette, int16 x, int16 y,
 	state.surfAddr = pixelGame && _backBuf ? _backBuf : _backGroundBuf;
 	state.surfPitch = _screenWidth;
 	drawImage(&state);
+}
+
+uint AGOSEngine::renderedTextWidth(const ImageDrawState &state) const {
+	if ((_imagesZoneNum != 2 && _imagesZoneNum != 3) || state.image < 0 || state.image >= kRenderedTextImages ||
+		!_renderedText[_imagesZoneNum - 2][state.image])
+		return 0;
+	const uint32 entryAt = (uint32)state.image * 8;
+	if (!_zoneImages || entryAt + 8 > (uint32)(_zoneImagesEnd - _zoneImages))
+		return 0;
+	return READ_BE_UINT16(_zoneImages + entryAt + 6);
 }
 
 bool AGOSEngine::readBitmapEntry(uint16 image, BitmapEntry &bitmap) const {
@@ -755,8 +771,11 @@ void AGOSEngine_Simon1::drawImage(ImageDrawState *state) {
 		return;
 	}
 	const bool compressed = (state->flags & kDrawCompressed) != 0;
+	const uint textWidth = renderedTextWidth(*state);
 	if (compressed && (getFeatures() & kFeature32Colours))
 		blitPacked32(*state, t.dst, t.pitch, t.rows, t.x, t.y);
+	else if (!compressed && textWidth)
+		blitBytes(*state, t.dst, t.pitch, t.rows, t.x, t.y, textWidth);
 	else if (!compressed && bytePixels)
 		blitBytes(*state, t.dst, t.pitch, t.rows, t.x, t.y, state->width * 16);
 	else

@@ -114,7 +114,8 @@ void MidiPlayer::resetChannelVolumes() {
 }
 
 void MidiPlayer::send(uint32 b) {
-	if (!_current)
+	// Without a driver (one that failed to open) the song plays silently.
+	if (!_current || !_driver)
 		return;
 	const byte ch = b & 0x0F;
 	if ((b & 0xFFF0) == kVolumeController) {

@@ -60,6 +60,8 @@ public:
 	bool loopsCurrentTrack() const { return _loopCurrentTrack; }
 
 	int currentTrack() const { return _currentTrack == 255 ? -1 : _currentTrack; }
+	// A track plays and another waits behind it.
+	bool trackQueued() const { return _currentTrack != 255 && _queuedTrack != 255; }
 	bool hasMusic() const { return _music.parser != nullptr || _music.numSongs > 0; }
 	bool hasEffects() const { return _sfx.parser != nullptr; }
 

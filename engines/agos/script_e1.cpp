@@ -326,11 +326,6 @@ void AGOSEngine_Elvira1::setupOpcodes() {
 	_opcodeCount = ARRAYSIZE(kElvira1Opcodes);
 }
 
-void AGOSEngine_Elvira2::setupOpcodes() {
-	_opcodes = nullptr;
-	_opcodeCount = 0;
-}
-
 void AGOSEngine::oe1_present() {
 	Item *item = readItemArg();
 	setCondition(item && (item->parent == 1 || item->parent == playerItem()->parent));
@@ -408,7 +403,7 @@ void AGOSEngine::oe1_copyfo() {
 }
 
 void AGOSEngine::oe1_whatO() {
-	if (readWordOrVar() == (uint)kRegisterOne)
+	if (readByteOrVar() == (uint)kRegisterOne)
 		_commandItem1 = findFirstItemByName(_commandAdjective1, _commandNoun1);
 	else
 		_commandItem2 = findFirstItemByName(_commandAdjective2, _commandNoun2);
@@ -427,7 +422,11 @@ void AGOSEngine::oe1_doClass() {
 	Item *item = readItemArg();
 	const int16 classNumber = (int16)readWordOrVar();
 	const uint which = readWordOrVar();
-	_classLoopMask = classNumber == -1 || classNumber < 0 || classNumber > 15 ? 0 : (int16)(1 << classNumber);
+	startClassLoop(item, classNumber < 0 || classNumber > 15 ? 0 : (int16)(1 << classNumber), which);
+}
+
+void AGOSEngine::startClassLoop(Item *item, int16 mask, uint which) {
+	_classLoopMask = mask;
 	_classLoopLine = _runningLine ? (uint32)_runningLine->nextLine : 0;
 	Item *first = findFirstChildOfClass(item, (uint16)_classLoopMask);
 	if (which == (uint)kRegisterOne) {
@@ -482,18 +481,18 @@ void AGOSEngine::oe1_clearUserItem() {
 }
 
 void AGOSEngine::oe1_findMaster() {
-	const uint pair = readWordOrVar();
+	const uint pair = readByteOrVar();
 	const int adjective = pair == (uint)kRegisterOne ? _commandAdjective1 : _commandAdjective2;
 	const int noun = pair == (uint)kRegisterOne ? _commandNoun1 : _commandNoun2;
-	(readWordOrVar() == (uint)kRegisterOne ? _commandItem1 : _commandItem2) = findFirstItemByName(adjective, noun);
+	(readByteOrVar() == (uint)kRegisterOne ? _commandItem1 : _commandItem2) = findFirstItemByName(adjective, noun);
 }
 
 void AGOSEngine::oe1_nextMaster() {
 	Item *after = readItemArg();
-	const uint pair = readWordOrVar();
+	const uint pair = readByteOrVar();
 	const int adjective = pair == (uint)kRegisterOne ? _commandAdjective1 : _commandAdjective2;
 	const int noun = pair == (uint)kRegisterOne ? _commandNoun1 : _commandNoun2;
-	(readWordOrVar() == (uint)kRegisterOne ? _commandItem1 : _commandItem2) = findNextItemByName(after, adjective, noun);
+	(readByteOrVar() == (uint)kRegisterOne ? _commandItem1 : _commandItem2) = findNextItemByName(after, adjective, noun);
 }
 
 void AGOSEngine::oe1_bitClear() {
@@ -525,7 +524,7 @@ void AGOSEngine::oe1_ifTime() {
 
 void AGOSEngine::oe1_animate() {
 	const uint16 id = (uint16)readWordOrVar();
-	const uint16 windowNum = (uint16)readWordOrVar();
+	const uint16 windowNum = (uint16)readByteOrVar();
 	const int16 x = (int16)readWordOrVar();
 	const int16 y = (int16)readWordOrVar();
 	const uint16 palette = (uint16)readWordOrVar();

@@ -379,6 +379,9 @@ byte *AGOSEngine::textSpriteImage(uint vgaSpriteId, uint width, uint height, con
 	}
 	room = imagesSize - offset;
 	memset(images + offset, 0, MIN<uint32>(image == 1 ? clear.first : clear.others, room));
+	// The text is a byte a pixel: Simon's drawing shows it so.
+	if (!pixelGame && image < kRenderedTextImages)
+		_renderedText[zoneNum - 2][image] = 1;
 	return images + offset;
 }
 

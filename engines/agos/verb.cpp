@@ -471,6 +471,10 @@ void AGOSEngine::highlightHitAreaById(uint id) {
 }
 
 void AGOSEngine::inventoryUp(WindowRecord *window) {
+	if (getGameType() == kGameTypeFeeble) {
+		turnFeeblePages(window, true);
+		return;
+	}
 	IconArray *icons = window ? window->iconArray : nullptr;
 	if (!icons || icons->line == 0)
 		return;
@@ -480,12 +484,86 @@ void AGOSEngine::inventoryUp(WindowRecord *window) {
 }
 
 void AGOSEngine::inventoryDown(WindowRecord *window) {
+	if (getGameType() == kGameTypeFeeble) {
+		turnFeeblePages(window, false);
+		return;
+	}
 	IconArray *icons = window ? window->iconArray : nullptr;
 	if (!icons)
 		return;
 	mouseOff();
 	drawIconArray(getWindowNum(window), icons->itemRef, icons->line + 1, icons->classMask);
 	mouseOn();
+}
+
+namespace {
+
+// The Feeble Files' inventory: the strip's position in variables 30 and 31,
+// three pages of hit areas 201 + 6k to 206 + 6k, the page sprites of zone 9.
+enum {
+	kStripShownVar = 30, kStripTopVar = 31, kPageRows = 52, kFirstPageArea = 201, kPageAreas = 6,
+	kPageZone = 9, kHoldFlag = 89
+};
+
+} // End of anonymous namespace
+
+void AGOSEngine::redrawFeebleIcons(WindowRecord *window) {
+	IconArray *icons = window ? window->iconArray : nullptr;
+	if (icons)
+		drawIconArray(getWindowNum(window), icons->itemRef, 0, icons->classMask);
+}
+
+void AGOSEngine::dropFeeblePage(uint k, uint16 sprite) {
+	const uint first = kFirstPageArea + kPageAreas * k;
+	if (!isHitAreaEnabled(first))
+		return;
+	animate(4, kPageZone, sprite, 0, 0, 0);
+	for (uint id = first; id < first + kPageAreas; id++)
+		deleteHitArea(id);
+}
+
+void AGOSEngine::checkFeeblePages(WindowRecord *window, bool up) {
+	const int p = (int16)readVariable(kStripTopVar), q = (int16)readVariable(kStripShownVar);
+	if (up) {
+		if (p - q == 40 && p > kPageRows) {
+			const uint k = (uint)(((p / kPageRows - 2) % 3 + 3) % 3);
+			if (!isHitAreaEnabled(kFirstPageArea + kPageAreas * k)) {
+				redrawFeebleIcons(window);
+				animate(4, kPageZone, (uint16)(34 + k), 0, 0, 0);
+			}
+		}
+		if (p - q == 76) {
+			dropFeeblePage((uint)((p / kPageRows) % 3), (uint16)(31 + (p / kPageRows) % 3));
+			writeVariable(kStripTopVar, (uint16)(p - kPageRows));
+			_pageTurned = true;
+		}
+		return;
+	}
+	if (p - q == 24 && _pageTurned) {
+		redrawFeebleIcons(window);
+		animate(4, kPageZone, (uint16)(25 + (p / kPageRows) % 3), 0, 0, 0);
+		writeVariable(kStripTopVar, (uint16)(p + kPageRows));
+	}
+	if (p - q == 40 && q > kPageRows) {
+		const uint k = (uint)((p / kPageRows + 1) % 3);
+		dropFeeblePage(k, (uint16)(28 + k));
+	}
+}
+
+void AGOSEngine::turnFeeblePages(WindowRecord *window, bool up) {
+	const uint16 arrow = up ? kUpArrowBox : kDownArrowBox;
+	_marks = 0;
+	checkFeeblePages(window, up);
+	animate(4, kPageZone, up ? 21 : 23, 0, 0, 0);
+	while (!_quitRequested && _hitAreaUnderMouse && _hitAreaUnderMouse->id == arrow && testBitFlag(kHoldFlag)) {
+		checkFeeblePages(window, up);
+		delay(1);
+	}
+	waitForMark(2);
+	checkFeeblePages(window, up);
+	signalSync(up ? 922 : 924);
+	waitForMark(1);
+	checkFeeblePages(window, up);
 }
 
 // The Feeble Files and the Puzzle Pack show the verb in the pointer's

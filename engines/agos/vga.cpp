@@ -126,12 +126,40 @@ const VgaOpcodeRow kCommonVgaOpcodes[] = {
 	VC(40, vc40_addVar), VC(41, vc41_subVar), VC(42, vc42_delayIfNotEq)
 };
 
-// Waxworks on stop a named sprite's animation.
-const VgaOpcodeRow kWaxworksVgaOpcodes[] = { VC(60, vc60_stopAnimate) };
+// The slots from 43 on that every game after Elvira 1 starts from.
+const VgaOpcodeRow kLaterCommonVgaOpcodes[] = {
+	VC(43, vc43_ifBitSet), VC(44, vc44_ifBitClear), VC(45, vc45_setSpriteX), VC(46, vc46_setSpriteY),
+	VC(47, vc47_addVarF), VC(49, vc49_setBit), VC(50, vc50_clearBit), VC(51, vc51_enableBox),
+	VC(52, vc52_playEffect), VC(55, vc55_moveBox)
+};
 
-// Simon 1 and later give these numbers their own handlers, still to come.
-const VgaOpcodeRow kSimonVgaGaps[] = {
-	{ 17, nullptr }, { 19, nullptr }, { 22, nullptr }, { 28, nullptr }, { 32, nullptr }, { 37, nullptr }
+const VgaOpcodeRow kElvira2VgaOpcodes[] = {
+	VC(45, vc45_setWindowPalette), VC(46, vc46_setPaletteSlot1), VC(47, vc47_setPaletteSlot2),
+	VC(48, vc48_setPaletteSlot3), VC(53, vc53_dissolveIn), VC(54, vc54_dissolveOut), VC(56, vc56_fullScreen),
+	VC(57, vc57_blackPalette), VC(59, vc59_ifEga)
+};
+
+const VgaOpcodeRow kWaxworksVgaOpcodes[] = {
+	VC(60, vc60_stopAnimate), VC(61, vc61_showPicture), VC(62, vc62_fastFadeOut), VC(63, vc63_fastFadeIn)
+};
+
+const VgaOpcodeRow kSimon1VgaOpcodes[] = {
+	VC(11, vc11_clearPathfindArray), VC(17, vc17_setPathfindItem), VC(22, vc22_setPalette), VC(32, vc32_copyVar),
+	VC(37, vc37_setSpriteOffsetY), VC(48, vc48_computeYofs), VC(59, vc59_ifSpeech), VC(60, vc60_stopAnimate),
+	VC(61, vc61_mask), VC(62, vc62_fastFadeOut), VC(63, vc63_fastFadeIn), { 19, nullptr }, { 28, nullptr }
+};
+
+const VgaOpcodeRow kFeebleVgaOpcodes[] = {
+	VC(75, vc75_setscale), VC(76, vc76_setscalexoffs), VC(77, vc77_setscaleyoffs), VC(78, vc78_computexy),
+	VC(79, vc79_computeposnum), VC(80, vc80_setoverlayimage), VC(81, vc81_setrandom), VC(82, vc82_getpathvalue),
+	VC(83, vc83_playsoundloop), VC(84, vc84_stopsoundloop)
+};
+
+const VgaOpcodeRow kSimon2VgaOpcodes[] = {
+	VC(56, vc56_waitBig), VC(58, vc58_setPriorities), VC(59, vc59_stopAnimations), VC(64, vc64_ifSpeech),
+	VC(65, vc65_slowFadeIn), VC(66, vc66_ifVarEqual), VC(67, vc67_ifVarLe), VC(68, vc68_ifVarGe),
+	VC(69, vc69_playSeq), VC(70, vc70_joinSeq), VC(71, vc71_ifSeqWaiting), VC(72, vc72_seque),
+	VC(73, vc73_setMark), VC(74, vc74_clearMark)
 };
 
 const VgaOpcodeRow kElvira1VgaOpcodes[] = {
@@ -189,10 +217,18 @@ void AGOSEngine::setupVgaOpcodes() {
 
 void AGOSEngine::setupVideoOpcodes() {
 	fillVgaOpcodes(kCommonVgaOpcodes, ARRAYSIZE(kCommonVgaOpcodes));
-	if (getGameType() >= kGameTypeWaxworks)
+	fillVgaOpcodes(kLaterCommonVgaOpcodes, ARRAYSIZE(kLaterCommonVgaOpcodes));
+	const int type = getGameType();
+	if (type <= kGameTypeWaxworks)
+		fillVgaOpcodes(kElvira2VgaOpcodes, ARRAYSIZE(kElvira2VgaOpcodes));
+	if (type == kGameTypeWaxworks)
 		fillVgaOpcodes(kWaxworksVgaOpcodes, ARRAYSIZE(kWaxworksVgaOpcodes));
-	if (getGameType() >= kGameTypeSimon1)
-		fillVgaOpcodes(kSimonVgaGaps, ARRAYSIZE(kSimonVgaGaps));
+	if (type >= kGameTypeSimon1)
+		fillVgaOpcodes(kSimon1VgaOpcodes, ARRAYSIZE(kSimon1VgaOpcodes));
+	if (type >= kGameTypeSimon2)
+		fillVgaOpcodes(kSimon2VgaOpcodes, ARRAYSIZE(kSimon2VgaOpcodes));
+	if (type >= kGameTypeFeeble)
+		fillVgaOpcodes(kFeebleVgaOpcodes, ARRAYSIZE(kFeebleVgaOpcodes));
 }
 
 void AGOSEngine_Elvira2::setupVideoOpcodes() {
@@ -530,6 +566,8 @@ void AGOSEngine::vc2_call() {
 }
 
 void AGOSEngine::vc3_newSprite() {
+	if (puzzleTileSprite())
+		return;
 	const uint16 windowNum = vcReadNextWord();
 	uint16 zoneNum, id;
 	if (getGameType() >= kGameTypeSimon2) {
@@ -695,6 +733,10 @@ void AGOSEngine::vc21_endRepeat() {
 }
 
 void AGOSEngine::vc22_setPalette() {
+	if (getGameType() >= kGameTypeSimon1) {
+		setLaterPalette();
+		return;
+	}
 	const uint16 number = vcReadNextWord();
 	if (!_vgaScriptPos)
 		return;

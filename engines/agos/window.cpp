@@ -243,17 +243,25 @@ void AGOSEngine::windowNewLine(WindowRecord *window) {
 	if (isPixelGame()) {
 		if (_suppressGlyphs) {
 			_linesPastEnd++;
+			hyperLinkLineBreak(window);
 		} else if (window->textRow + 2 * kPixelLineHeight <= window->height) {
 			window->textRow += kPixelLineHeight;
+			hyperLinkLineBreak(window);
 		} else if (!testBitFlag(kPixelPagedFlag)) {
 			// A full window: the lines beyond it are counted, not drawn,
-			// unless the scripts let it scroll.
+			// unless the scripts let the oracle scroll a whole line.
 			if (testBitFlag(kPixelScrollsFlag)) {
+				hyperLinkLineBreak(window);
+				for (int step = 0; step < 5; step++)
+					oracleMoveUp();
+				moveHyperLinks(-(int)kPixelLineHeight);
 				window->scrollY++;
+				_linesPastEnd++;
 			} else {
 				_suppressGlyphs = 1;
+				_linesPastEnd++;
+				hyperLinkLineBreak(window);
 			}
-			_linesPastEnd++;
 		}
 		return;
 	}

@@ -2,6 +2,8 @@
 
 #include "common/util.h"
 
+#include <string.h>
+
 namespace AGOS {
 
 namespace {
@@ -39,6 +41,8 @@ void AGOSEngine::loadZone(uint zoneNum) {
 	loadVGAVideoFile(zoneNum, 2);
 	zone.vgaFile2 = _newBlockStart;
 	zone.vgaFile2End = _newBlockEnd;
+	if (zoneNum == 2 || zoneNum == 3)
+		memset(_renderedText[zoneNum - 2], 0, sizeof(_renderedText[0]));
 	loadVGAVideoFile(zoneNum, 1);
 	zone.vgaFile1 = _newBlockStart;
 	zone.vgaFile1End = _newBlockEnd;

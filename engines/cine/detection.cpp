@@ -135,6 +135,10 @@ bool detectGameForTarget(CineEngine *engine) {
 	return row != 0;
 }
 
+const CineGameEntry *detectionTable() {
+	return &g_rows[1];
+}
+
 void setTestDetectionRow(const char *md5, int32 gameType, int32 language, int32 platform, uint32 features) {
 	if (!md5) {
 		g_params.descriptions = (const byte *)&g_rows[1];

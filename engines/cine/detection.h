@@ -24,6 +24,9 @@ inline int32 platformOf(const CineGameEntry *g) { return g->entry.platform; }
 // false when none matches.
 bool detectGameForTarget(CineEngine *engine);
 
+// The releases the detector knows, ended by a row without game id.
+const CineGameEntry *detectionTable();
+
 // For tests: a row with this checksum of "part01" (Future Wars) or
 // "procs00" (Operation Stealth) and these values is looked at before all
 // others; a null md5 takes it away again.

@@ -140,8 +140,9 @@ bool validEntry(int16 index) {
 // The bits of packed data come from its end: a word of 32 bits at a time,
 // lowest bit first (the first word only below its highest set bit), while
 // the output grows from the end of the destination towards its start. A
-// word is fetched, and joins the checksum, only when one of its bits is
-// needed.
+// code of n bits takes its first bit as its highest. The bits are kept
+// turned round, the next one highest, so that a code is the top n bits and
+// four literal bytes are the top 32.
 struct BitReverseTable {
 	byte values[256];
 	BitReverseTable() {
@@ -157,11 +158,16 @@ struct BitReverseTable {
 
 const BitReverseTable kReversed;
 
+inline uint32 reverseBits(uint32 word) {
+	return ((uint32)kReversed.values[word & 0xFF] << 24) | ((uint32)kReversed.values[(word >> 8) & 0xFF] << 16) |
+	       ((uint32)kReversed.values[(word >> 16) & 0xFF] << 8) | kReversed.values[word >> 24];
+}
+
 struct UnpackState {
 	const byte *source;
 	int32 readPos;       // offset of the next word to fetch
 	uint32 crc;
-	uint64 bits;         // the bits not taken yet, the next one lowest
+	uint64 bits;         // the bits not taken yet, the next one highest
 	int bitCount;
 	byte *destination;
 	int32 writePos;      // offset of the next byte to write
@@ -169,24 +175,32 @@ struct UnpackState {
 	int32 remaining;
 	bool damaged;
 
-	// The next n bits (n <= 16), the first taken as the highest.
-	uint16 getCode(int n) {
-		if (bitCount < n) {
-			if (readPos < 0) {
-				damaged = true;
-				return 0;
-			}
+	// One more word, when fewer than 32 bits are left and the data has it:
+	// every caller then needs some of its bits, so the checksum takes only
+	// the words whose bits are used.
+	void refill() {
+		if (bitCount < 32 && readPos >= 0) {
 			const uint32 word = READ_BE_UINT32(source + readPos);
 			readPos -= 4;
 			crc ^= word;
-			bits |= (uint64)word << bitCount;
+			bits |= (uint64)reverseBits(word) << (32 - bitCount);
 			bitCount += 32;
 		}
-		const uint32 raw = (uint32)(bits & ((1u << n) - 1));
-		bits >>= n;
+	}
+
+	// The next n bits (n <= 16), the first taken as the highest.
+	uint16 getCode(int n) {
+		if (bitCount < n) {
+			refill();
+			if (bitCount < n) {
+				damaged = true;
+				return 0;
+			}
+		}
+		const uint16 code = (uint16)(bits >> (64 - n));
+		bits <<= n;
 		bitCount -= n;
-		const uint32 reversed = ((uint32)kReversed.values[raw & 0xFF] << 8) | kReversed.values[(raw >> 8) & 0xFF];
-		return (uint16)(reversed >> (16 - n));
+		return code;
 	}
 
 	int nextBit() { return getCode(1); }
@@ -196,6 +210,17 @@ struct UnpackState {
 		if (writePos - (count - 1) < 0) {
 			damaged = true;
 			return;
+		}
+		// Four bytes a step: the first goes highest.
+		while (count >= 4) {
+			refill();
+			if (bitCount < 32)
+				break;
+			WRITE_LE_UINT32(destination + writePos - 3, (uint32)(bits >> 32));
+			bits <<= 32;
+			bitCount -= 32;
+			writePos -= 4;
+			count -= 4;
 		}
 		while (count-- && !damaged)
 			destination[writePos--] = (byte)getCode(8);
@@ -209,10 +234,39 @@ struct UnpackState {
 			damaged = true;
 			return;
 		}
-		// Byte by byte: a distance below the count repeats what was copied.
-		byte *dst = destination + writePos;
-		for (int i = 0; i < count; ++i, --dst)
-			*dst = dst[distance];
+		byte *low = destination + writePos - (count - 1);
+		if (distance >= count) {
+			// Apart from its source: two copies that may overlap each other.
+			const byte *from = low + distance;
+			if (count == 1) {
+				*low = *from;
+			} else if (count <= 3) {
+				const uint16 a = READ_LE_UINT16(from), b = READ_LE_UINT16(from + count - 2);
+				WRITE_LE_UINT16(low, a);
+				WRITE_LE_UINT16(low + count - 2, b);
+			} else if (count <= 8) {
+				const uint32 a = READ_LE_UINT32(from), b = READ_LE_UINT32(from + count - 4);
+				WRITE_LE_UINT32(low, a);
+				WRITE_LE_UINT32(low + count - 4, b);
+			} else {
+				// Words of 8, the last one ending with the run.
+				for (int i = 0; i + 8 < count; i += 8)
+					memcpy(low + i, from + i, 8);
+				memcpy(low + count - 8, from + count - 8, 8);
+			}
+		} else {
+			// Byte by byte from the top: a distance below the count repeats
+			// what was copied; words of 8 where that reads only bytes
+			// already final.
+			byte *dst = destination + writePos;
+			int i = 0;
+			if (distance >= 8) {
+				for (; i + 8 <= count; i += 8)
+					memcpy(dst - i - 7, dst - i - 7 + distance, 8);
+			}
+			for (; i < count; ++i)
+				dst[-i] = dst[distance - i];
+		}
 		writePos -= count;
 	}
 };
@@ -238,7 +292,7 @@ bool unpackBundleData(byte *destination, uint32 destinationSize, const byte *sou
 	while (top >= 0 && !(firstWord & (1u << top)))
 		--top;
 	s.bitCount = top > 0 ? top : 0;
-	s.bits = top > 0 ? (firstWord & ((1u << top) - 1)) : 0;
+	s.bits = top > 0 ? (uint64)reverseBits(firstWord & ((1u << top) - 1)) << 32 : 0;
 	s.readPos = (int32)packedSize - 16;
 	s.destination = destination;
 	s.end = unpackedSize;
@@ -277,6 +331,10 @@ void loadPart(const char *name) {
 	if (!partFileHandle->open(name))
 		error("Assertion failed partFileHandle.isOpen() (%s, %d)", "engines/cine/part", 54);
 	setMouseCursor(kCursorDisk);
+	// A bundle too short for its header, or one whose every entry lies
+	// outside it, is a damaged file: its rooms would stay black.
+	if (partFileHandle->size() < 4)
+		error("loadPart: %s is damaged: it is shorter than its header (%d bytes)", name, (int)partFileHandle->size());
 	uint16 count = partFileHandle->readUint16BE();
 	partFileHandle->readUint16BE();
 	copyName(currentPartName, name, sizeof(currentPartName));
@@ -285,6 +343,7 @@ void loadPart(const char *name) {
 		count = kMaxBundleEntries;
 	}
 	const uint32 fileSize = partFileHandle->size();
+	int usable = 0;
 	for (uint16 i = 0; i < count; ++i) {
 		byte raw[kBundleEntrySize];
 		if (partFileHandle->read(raw, kBundleEntrySize) != kBundleEntrySize) {
@@ -301,9 +360,13 @@ void loadPart(const char *name) {
 			warning("loadPart: entry %s of %s lies outside the file", e.name, name);
 			e.packedSize = 0;
 			e.unpackedSize = 0;
+		} else {
+			usable++;
 		}
 		bundleEntryCount = i + 1;
 	}
+	if (count > 0 && usable == 0)
+		error("loadPart: %s is damaged: none of its %d entries lies within the file", name, (int)count);
 	if (g_cine->getGameType() == GType_FW && g_cine->getPlatform() == Common::kPlatformPC && strcmp(name, kSoundBundleName) != 0)
 		loadPalTable(name);
 }

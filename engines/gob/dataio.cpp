@@ -4,6 +4,7 @@
 #include "common/str.h"
 #include "common/util.h"
 #include "engines/gob/gob.h"
+#include "engines/gob/lzss.h"
 
 #include <ctype.h>
 #include <string.h>
@@ -22,10 +23,7 @@ const struct {
 };
 
 enum {
-	kWindowSize = 4096,
 	kWindowFill = 4078,
-	kMaxMatch = 18,
-	kMinMatch = 3,
 	// A control byte and eight two-byte references give 8 x 18 bytes.
 	kMaxExpansionPerByte = 9
 };
@@ -425,44 +423,9 @@ uint32 DataIO::unpackData(const byte *src, uint32 srcSize, byte *dest, uint32 de
 	if (srcSize < 4)
 		return 0;
 	const uint32 size = MIN(readLE32(src), destSize);
-	const byte *in = src + 4;
-	const byte *const end = src + srcSize;
-
-	byte window[kWindowSize];
-	memset(window, ' ', kWindowFill);
-	memset(window + kWindowFill, 0, sizeof(window) - kWindowFill);
-	uint32 r = kWindowFill;
-	uint32 written = 0;
-	uint16 control = 0;
-
-	while (written < size) {
-		control >>= 1;
-		if (!(control & 0x100)) {
-			if (in >= end)
-				break;
-			control = *in++ | 0xFF00;
-		}
-		if (control & 1) {
-			if (in >= end)
-				break;
-			const byte b = *in++;
-			dest[written++] = b;
-			window[r] = b;
-			r = (r + 1) & (kWindowSize - 1);
-			continue;
-		}
-		if (end - in < 2)
-			break;
-		const uint32 p = in[0] | ((in[1] & 0xF0) << 4);
-		const uint32 n = (in[1] & 0x0F) + kMinMatch;
-		in += 2;
-		for (uint32 i = 0; i < n && written < size; i++) {
-			const byte b = window[(p + i) & (kWindowSize - 1)];
-			dest[written++] = b;
-			window[r] = b;
-			r = (r + 1) & (kWindowSize - 1);
-		}
-	}
+	// The output is the decoder's window.
+	LzssDecoder decoder(src + 4, src + srcSize, kWindowFill, false);
+	const uint32 written = decoder.decode(dest, 0, size);
 	if (written < size) {
 		warning("DataIO: a packed stream ends after %u of %u bytes", written, size);
 		memset(dest + written, 0, size - written);

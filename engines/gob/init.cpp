@@ -1,5 +1,6 @@
 #include "engines/gob/init.h"
 
+#include "common/endian.h"
 #include "common/util.h"
 #include "engines/gob/cdrom.h"
 #include "engines/gob/dataio.h"
@@ -40,6 +41,24 @@ bool Init::exists(const char *name) {
 		return false;
 	_vm->_dataIO->closeData(handle);
 	return true;
+}
+
+void Init::checkFirstScript(const char *name) {
+	DataIO &io = *_vm->_dataIO;
+	const char *const where = exists("intro.stk") ? " (looked for in \"intro.stk\" and beside it)" : "";
+	if (!exists(name))
+		error("Init: the first script \"%s\" is missing%s", name, where);
+	const int32 size = io.getDataSize(name);
+	byte *tot = io.getData(name);
+	const uint32 entry = size >= Game::kTotHeaderSize ? READ_LE_UINT32(tot + Game::kTotEntryPoint) : 0;
+	const uint32 resources = size >= Game::kTotHeaderSize ? READ_LE_UINT32(tot + Game::kTotResourcesOffset) : 0;
+	delete[] tot;
+	// An archive cut short keeps its entries, shortened to what is left: a
+	// script whose entry point or resource table lies beyond its end.
+	const bool damaged = size < Game::kTotHeaderSize || entry >= (uint32)size ||
+	                     (resources != 0xFFFFFFFF && resources >= (uint32)size);
+	if (damaged)
+		error("Init: the first script \"%s\" is damaged (%d bytes)%s", name, (int)size, where);
 }
 
 void Init::loadFonts() {
@@ -93,8 +112,11 @@ void Init::showLogo() {
 	_vm->_util->clearPalette();
 	const int16 handle = io.openData("coktel.clt");
 	if (handle >= 0) {
-		io.readData(handle, draw._palette256, kLogoPaletteSize);
+		const int32 got = io.readData(handle, draw._palette256, kLogoPaletteSize);
 		io.closeData(handle);
+		// A palette cut short would leave the logo and the game black.
+		if (got != kLogoPaletteSize)
+			error("Init: \"coktel.clt\" is damaged: %d of its %d palette bytes could be read", (int)got, (int)kLogoPaletteSize);
 	}
 	if (exists("coktel.ims")) {
 		const int32 size = MAX<int32>(io.getDataSize("coktel.ims"), 0);
@@ -139,7 +161,9 @@ void Init::initGame() {
 
 	char totName[kStartTotLength + 1];
 	snprintf(totName, sizeof(totName), "%s", _vm->_startTot.c_str());
-	if (exists(totName)) {
+	// Without its first script the game would end at once without a word.
+	checkFirstScript(totName);
+	{
 		const int16 handle = io.openData(totName);
 		io.seekData(handle, kVariableCountOffset, 0);
 		const uint16 count = io.readDataUint16(handle);

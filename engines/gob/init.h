@@ -33,6 +33,9 @@ private:
 	void loadFonts();
 	void showLogo();
 	bool exists(const char *name);
+	// Ends the game with a clear error when the first script is missing or
+	// damaged.
+	void checkFirstScript(const char *name);
 };
 
 class Init_v1 : public Init {

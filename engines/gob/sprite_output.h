@@ -1,7 +1,10 @@
 #ifndef GOB_SPRITE_OUTPUT_H
 #define GOB_SPRITE_OUTPUT_H
 
+#include "common/util.h"
 #include "engines/gob/video.h"
+
+#include <string.h>
 
 namespace Gob {
 
@@ -28,6 +31,45 @@ public:
 		return _row < _lastRow;
 	}
 
+	// put for each of count pixels in turn, a row's part at a time.
+	bool putRun(const byte *pixels, uint32 count) {
+		while (count > 0 && _row < _lastRow) {
+			const int span = (int)MIN<uint32>(count, (uint32)(_width - _col));
+			const int px = _x + _col;
+			if (_row >= 0 && _row < _destHeight) {
+				// The part of the span on the surface.
+				const int from = MAX(0, -px), to = MIN(span, _destWidth - px);
+				if (from < to) {
+					byte *d = _dest + _row * _destWidth + px;
+					if (_transparent) {
+						for (int i = from; i < to; i++)
+							d[i] = pixels[i] ? pixels[i] : d[i];
+					} else {
+						memcpy(d + from, pixels + from, to - from);
+					}
+				}
+			}
+			pixels += span;
+			count -= span;
+			_col += span;
+			if (_col == _width) {
+				_col = 0;
+				_row++;
+			}
+		}
+		return _row < _lastRow;
+	}
+
+	// Moves on by count pixels without drawing them.
+	void skip(uint32 count) {
+		const uint32 at = (uint32)_col + count;
+		_row += (int)(at / (uint32)_width);
+		_col = (int)(at % (uint32)_width);
+	}
+
+	// The pixels still to come before the last row is complete.
+	uint32 pixelsLeft() const { return done() ? 0 : (uint32)(_lastRow - _row) * _width - _col; }
+
 private:
 	byte *_dest;
 	int _destWidth;
@@ -42,8 +84,6 @@ private:
 };
 
 enum {
-	kSpriteWindowSize = 4096,
-	kSpriteWindowMask = kSpriteWindowSize - 1,
 	kSpriteWindowFill = 4078,
 	kSpriteLongWindowFill = 273,
 	kSpriteHeaderSize = 7

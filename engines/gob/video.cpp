@@ -7,6 +7,7 @@
 #include "engines/gob/draw.h"
 #include "engines/gob/global.h"
 #include "engines/gob/gob.h"
+#include "engines/gob/sprite_output.h"
 #include "graphics/cursorman.h"
 #include "graphics/surface.h"
 
@@ -244,9 +245,19 @@ void VGAVideoDriver::drawPackedSprite(const byte *sprBuf, uint32 size, int16 wid
                                       int16 y, byte transp, SurfaceDesc *dest) {
 	if (width <= 0 || height <= 0)
 		return;
+	enum { kStackLine = 1024, kLineSlack = 8 };
 	const byte *in = sprBuf;
 	const byte *const end = sprBuf + size;
-	int col = 0, row = 0;
+	SpriteOutput out(dest, width, height, x, y, transp != 0);
+	// The runs fill one row at a time, which is then drawn whole. A short
+	// run is written as a word: the runs after it write over what lies past
+	// its end.
+	byte stackLine[kStackLine + kLineSlack];
+	byte *const heapLine = width > kStackLine ? new byte[width + kLineSlack] : 0;
+	byte *const line = heapLine ? heapLine : stackLine;
+	// hidden: the pixels at the start of the row that belong to a run that
+	// began above the surface, which stays undrawn in every row it reaches.
+	int col = 0, row = 0, hidden = 0;
 	while (in < end && row < height) {
 		const byte c = *in++;
 		const byte color = c >> 4;
@@ -258,18 +269,36 @@ void VGAVideoDriver::drawPackedSprite(const byte *sprBuf, uint32 size, int16 wid
 				break;
 			length = (c & 7) * 256 + *in++ + 1;
 		}
-		const int py = y + row;
-		while (length-- > 0 && row < height) {
-			const int px = x + col;
-			if (px >= 0 && py >= 0 && px < dest->_width && y + row < dest->_height && (color || !transp))
-				dest->_vidMem[(y + row) * dest->_width + px] = color;
-			if (++col == width) {
+		if (col + length < width) {
+			if (length <= 8) {
+				const uint64 word = color * 0x0101010101010101ULL;
+				memcpy(line + col, &word, 8);
+			} else {
+				memset(line + col, color, length);
+			}
+			col += length;
+			continue;
+		}
+		const bool aboveSurface = y + row < 0;
+		while (length > 0 && row < height) {
+			const int span = MIN(length, width - col);
+			memset(line + col, color, span);
+			col += span;
+			length -= span;
+			if (col == width) {
+				out.skip(hidden);
+				out.putRun(line + hidden, width - hidden);
 				col = 0;
 				row++;
+				hidden = aboveSurface ? MIN(length, (int)width) : 0;
 			}
 		}
-		(void)py;
 	}
+	if (col > 0 && row < height) {
+		out.skip(hidden);
+		out.putRun(line + hidden, col - hidden);
+	}
+	delete[] heapLine;
 }
 
 // The video layer

@@ -1,4 +1,5 @@
 #include "engines/gob/gob.h"
+#include "engines/gob/lzss.h"
 #include "engines/gob/sprite_output.h"
 #include "engines/gob/video.h"
 
@@ -40,53 +41,11 @@ char Video_v1::unpackSprite(const byte *sprBuf, uint32 size, int16 width, int16 
 	SpriteOutput out(dest, width, height, x, y, transp != 0);
 	if (out.done())
 		return 1;
-	byte window[kSpriteWindowSize];
-	memset(window, ' ', kSpriteWindowFill);
-	memset(window + kSpriteWindowFill, 0, kSpriteWindowSize - kSpriteWindowFill);
-	uint32 r = kSpriteWindowFill;
-	// Version 1 counts every pixel produced, literal or copied.
-	uint16 count = sprBuf[3] | (sprBuf[4] << 8);
-	const byte *in = sprBuf + kSpriteHeaderSize;
-	const byte *const end = sprBuf + size;
-	uint16 control = 0;
-
-	for (;;) {
-		control >>= 1;
-		if (!(control & 0x100)) {
-			if (in >= end)
-				break;
-			control = *in++ | 0xFF00;
-		}
-		if (control & 1) {
-			if (in >= end)
-				break;
-			const byte b = *in++;
-			if (!out.put(b) || count == 1)
-				break;
-			window[r] = b;
-			r = (r + 1) & kSpriteWindowMask;
-			count--;
-			continue;
-		}
-		if (end - in < 2)
-			break;
-		const uint32 pos = in[0] | ((in[1] & 0xF0) << 4);
-		const uint32 length = (in[1] & 0x0F) + 3;
-		in += 2;
-		bool finished = false;
-		for (uint32 k = 0; k < length; k++) {
-			const byte b = window[(pos + k) & kSpriteWindowMask];
-			if (!out.put(b) || count == 1) {
-				finished = true;
-				break;
-			}
-			window[r] = b;
-			r = (r + 1) & kSpriteWindowMask;
-			count--;
-		}
-		if (finished)
-			break;
-	}
+	// Version 1 counts every pixel produced, literal or copied; the 16-bit
+	// count runs down from 0 through 65535, so 0 stands for 65536.
+	const uint32 count = sprBuf[3] | (sprBuf[4] << 8);
+	LzssDecoder decoder(sprBuf + kSpriteHeaderSize, sprBuf + size, kSpriteWindowFill, false);
+	drawLzssSprite(decoder, out, MIN<uint32>(count ? count : 0x10000, out.pixelsLeft()));
 	return 1;
 }
 

@@ -1,4 +1,5 @@
 #include "engines/gob/gob.h"
+#include "engines/gob/lzss.h"
 #include "engines/gob/sprite_output.h"
 #include "engines/gob/video.h"
 
@@ -13,7 +14,6 @@ enum {
 	kSpriteMark1 = 2,
 	kPackingLzss = 1,
 	kPackingRaw = 2,
-	kShortMaxLength = 18,
 	kMarkerSize = 4
 };
 
@@ -45,70 +45,16 @@ char Video_v2::unpackSprite(const byte *sprBuf, uint32 size, int16 width, int16 
 	SpriteOutput out(dest, width, height, x, y, transp != 0);
 	if (out.done())
 		return 1;
-	uint32 count = sprBuf[3] | (sprBuf[4] << 8) | (sprBuf[5] << 16) | ((uint32)sprBuf[6] << 24);
+	const uint32 count = sprBuf[3] | (sprBuf[4] << 8) | (sprBuf[5] << 16) | ((uint32)sprBuf[6] << 24);
 	const byte *in = sprBuf + kSpriteHeaderSize;
 	const byte *const end = sprBuf + size;
 	const bool longForm = (uint32)(end - in) >= kMarkerSize && memcmp(in, kLongFormMarker, kMarkerSize) == 0;
-	byte window[kSpriteWindowSize];
-	uint32 r;
-	if (longForm) {
+	if (longForm)
 		in += kMarkerSize;
-		memset(window, ' ', kSpriteLongWindowFill);
-		memset(window + kSpriteLongWindowFill, 0, kSpriteWindowSize - kSpriteLongWindowFill);
-		r = kSpriteLongWindowFill;
-	} else {
-		memset(window, ' ', kSpriteWindowFill);
-		memset(window + kSpriteWindowFill, 0, kSpriteWindowSize - kSpriteWindowFill);
-		r = kSpriteWindowFill;
-	}
-	uint16 control = 0;
-
-	for (;;) {
-		control >>= 1;
-		if (!(control & 0x100)) {
-			if (in >= end)
-				break;
-			control = *in++ | 0xFF00;
-		}
-		if (control & 1) {
-			if (in >= end)
-				break;
-			const byte b = *in++;
-			if (!out.put(b))
-				break;
-			window[r] = b;
-			r = (r + 1) & kSpriteWindowMask;
-			if (count == 1)
-				break;
-			count--;
-			continue;
-		}
-		if (end - in < 2)
-			break;
-		const uint32 pos = in[0] | ((in[1] & 0xF0) << 4);
-		uint32 length = (in[1] & 0x0F) + 3;
-		in += 2;
-		if (longForm && length == kShortMaxLength) {
-			if (in >= end)
-				break;
-			length = *in++ + kShortMaxLength;
-		}
-		bool rowsDone = false;
-		for (uint32 k = 0; k < length; k++) {
-			const byte b = window[(pos + k) & kSpriteWindowMask];
-			window[r] = b;
-			r = (r + 1) & kSpriteWindowMask;
-			if (!out.put(b)) {
-				rowsDone = true;
-				break;
-			}
-		}
-		// The version-2 count goes down by one per reference, whatever its
-		// length; the games' data relies on it.
-		if (rowsDone || length >= count)
-			break;
-		count--;
-	}
+	// The version-2 count goes down by one per item, a reference of any
+	// length counting once; the games' data relies on it.
+	LzssDecoder decoder(in, end, longForm ? kSpriteLongWindowFill : kSpriteWindowFill, longForm, true, count);
+	drawLzssSprite(decoder, out, out.pixelsLeft());
 	return 1;
 }
 

@@ -75,6 +75,21 @@ Actor::Actor(KlermEngine *vm, int number) : _vm(vm), _actorNum(number) {
 	initActor(-1);
 }
 
+void Actor::setElevation(int elevation) {
+	if (elevation != _elevation) {
+		_elevation = elevation;
+		_redrawNeeded = true;
+	}
+}
+
+void Actor::setDefaultAnims() {
+	_initAnim = 1;
+	_walkAnim = 2;
+	_standAnim = 3;
+	_talkStartAnim = 4;
+	_talkStopAnim = 5;
+}
+
 void Actor::initActor(int mode) {
 	if (mode == -1) {
 		_drawnTop = _drawnBottom = 0;
@@ -129,6 +144,10 @@ void Actor::initActor(int mode) {
 	_talkStartAnim = kDefaultTalkStartAnim;
 	_talkStopAnim = kDefaultTalkStopAnim;
 	_talkAnimScript = _walkAnimScript = 0;
+	_layer = 0;
+	_drawToBackground = false;
+	_mirrorFlip = false;
+	_heDrawOffsetX = _heDrawOffsetY = 0;
 	_clipRect = _vm->_defaultActorClip;
 	// From version 7 an actor starts with the classes of object 0.
 	if (_vm->_classData && _actorNum < _vm->_numGlobalObjects)
@@ -472,7 +491,7 @@ void Actor::drawActorCostume() {
 		return;
 	_redrawNeeded = false;
 	setScaleFromBox();
-	ClassicCostumeRenderer *bcr = _vm->_costumeRenderer;
+	BaseCostumeRenderer *bcr = _vm->_costumeRenderer;
 	bcr->_drawActorNum = _actorNum;
 	int drawX = _position.x, drawY = _position.y - _elevation;
 	if (_vm->_game.version < 3) {
@@ -521,7 +540,7 @@ void Actor::drawActorCostume() {
 	bcr->_extentTop = kNoExtent;
 	bcr->_extentBottom = 0;
 	// A clipped costume is drawn again next frame, up to version 6.
-	if (bcr->drawCostume(_vm->_virtscr[kMainVirtScreen], _vm->_gdi->_numStrips, this, false) & 1)
+	if (bcr->drawCostume(_vm->_virtscr[kMainVirtScreen], _vm->_gdi->_numStrips, this, _drawToBackground) & 1)
 		_redrawNeeded = _vm->_game.version <= 6;
 	_drawnTop = bcr->_extentTop;
 	_drawnBottom = bcr->_extentBottom;
@@ -1366,6 +1385,9 @@ void KlermEngine::processActors() {
 			a->tickAnimation();
 		}
 	}
+	// What the AKOS steps asked for waits until every actor is drawn.
+	if (_game.features & GF_NEW_COSTUMES)
+		akos_processQueue();
 }
 
 int Actor::getAnimVar(int n) const {

@@ -74,6 +74,13 @@ public:
 	void enterBox(int box);
 	void stopActorMoving();
 	void setActorCostume(int c);
+	// A new elevation marks the actor for redrawing.
+	void setElevation(int elevation);
+	// Frames 1 to 5: init, walk, stand, talk start, talk stop.
+	void setDefaultAnims();
+	// Versions 7 and 8: the costume's colours, scaled, mapped to the
+	// palette's nearest.
+	void remapActorPalette(int r, int g, int b, int threshold);
 	void setDirection(int direction);
 	void turnToDirection(int direction);
 	// Turns left or right toward an object or actor of the room.
@@ -148,6 +155,14 @@ public:
 	bool _noTurning;
 	// Scripts that play the talk and walk animations instead of the engine.
 	uint16 _talkAnimScript, _walkAnimScript;
+	// Versions 7 and 8: actors of a higher layer are drawn over the others.
+	int16 _layer;
+	// AKOS costumes: the costume's facing flipped, and the HE drawing
+	// offset the steps set.
+	bool _mirrorFlip;
+	int16 _heDrawOffsetX, _heDrawOffsetY;
+	// The next drawing goes into the room's background (a stamped actor).
+	bool _drawToBackground;
 	// Values the costume scripts of later versions read; the console sets
 	// them too.
 	uint16 _animVar[kNumAnimVariables];

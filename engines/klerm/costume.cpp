@@ -55,6 +55,11 @@ const byte kUnlitColor = 8;
 const int kUnlitBlackEntry = 12;
 // A limb colour that takes the shadow of the pixel underneath.
 const byte kShadowColor = 13;
+const int kClassicScaleBase = 128;
+
+bool classicScaleKeeps(int index, byte scale) {
+	return kScaleTable[index & 0xFF] < scale;
+}
 
 const int kCelHeaderSize = 12;
 const int kNumAnimDirections = 4;
@@ -62,7 +67,7 @@ const int kNumAnimDirections = 4;
 } // End of anonymous namespace
 
 ClassicCostumeLoader::ClassicCostumeLoader(KlermEngine *vm)
-	: _vm(vm), _costumeId(-1), _base(0), _size(0), _stepTable(0), _animOffsets(0), _limbTableOffsets(0),
+	: BaseCostumeLoader(vm), _costumeId(-1), _base(0), _size(0), _stepTable(0), _animOffsets(0), _limbTableOffsets(0),
 	  _costumeColors(0), _colorCount(0), _animCount(0), _formatByte(0), _hasLeftFrames(false) {
 }
 
@@ -190,11 +195,78 @@ byte ClassicCostumeLoader::increaseAnims(Actor *a) {
 	return r;
 }
 
+ScaledCel scaleCel(int x, int y, int xo, int yo, int width, int height, byte scaleX, byte scaleY, bool leftToRight,
+                   int screenWidth, int base, ScaleKeeps keeps) {
+	ScaledCel c;
+	c.skipCount = 0;
+	int step = -1;
+	if (xo < 0) {
+		xo = -xo;
+		step = 1;
+	}
+	if (leftToRight) {
+		int index = base - xo;
+		for (int i = 0; i < xo; i++, index++)
+			if (keeps(index, scaleX))
+				x -= step;
+		c.left = c.right = x;
+		index = base - xo;
+		c.rampX = index;
+		for (int i = 0; i < width; i++, index++) {
+			if (c.right < 0) {
+				c.skipCount++;
+				c.rampX = index;
+			}
+			if (keeps(index, scaleX))
+				c.right++;
+		}
+	} else {
+		int index = base + xo;
+		for (int i = 0; i < xo; i++, index--)
+			if (keeps(index, scaleX))
+				x += step;
+		c.left = c.right = x;
+		index = base + xo;
+		c.rampX = index;
+		for (int i = 0; i < width; i++, index--) {
+			if (c.left >= screenWidth) {
+				c.skipCount++;
+				c.rampX = index;
+			}
+			if (keeps(index, scaleX))
+				c.left--;
+		}
+	}
+	if (c.skipCount)
+		c.skipCount--;
+	int ystep = -1;
+	if (yo < 0) {
+		yo = -yo;
+		ystep = 1;
+	}
+	int index = base - yo;
+	for (int i = 0; i < yo; i++, index++)
+		if (keeps(index, scaleY))
+			y -= ystep;
+	c.top = c.bottom = y;
+	index = base - yo;
+	for (int i = 0; i < height; i++, index++)
+		if (keeps(index, scaleY))
+			c.bottom++;
+	c.rampY = base - yo;
+	c.x = x;
+	c.y = y;
+	return c;
+}
+
+BaseCostumeRenderer::BaseCostumeRenderer(KlermEngine *vm)
+	: _vm(vm), _drawActorNum(0), _shadowKind(0), _shadowMap(0), _drawX(0), _drawY(0), _zPlane(0), _drawScaleX(255),
+	  _drawScaleY(255), _extentTop(0), _extentBottom(0), _pixels(0), _pitch(0), _width(0), _height(0), _numStrips(0),
+	  _limbOffsetX(0), _limbOffsetY(0), _leftToRight(true), _celWidth(0), _celHeight(0) {
+}
+
 ClassicCostumeRenderer::ClassicCostumeRenderer(KlermEngine *vm)
-	: _vm(vm), _loader(vm), _drawActorNum(0), _shadowKind(0), _shadowMap(0), _drawX(0), _drawY(0), _zPlane(0),
-	  _drawScaleX(255), _drawScaleY(255), _extentTop(0), _extentBottom(0), _pixels(0), _pitch(0), _width(0),
-	  _height(0), _numStrips(0), _limbOffsetX(0), _limbOffsetY(0), _leftToRight(true), _celWidth(0), _celHeight(0),
-	  _celData(0), _rampIndexX(0), _rampIndexY(0) {
+	: BaseCostumeRenderer(vm), _loader(vm), _celData(0), _rampIndexX(0), _rampIndexY(0) {
 	memset(_limbColors, 0, sizeof(_limbColors));
 }
 
@@ -218,7 +290,7 @@ void ClassicCostumeRenderer::setPalette(const byte *palette) {
 		_limbColors[kUnlitBlackEntry] = 0;
 }
 
-byte ClassicCostumeRenderer::drawCostume(const VirtScreen &vs, int numStrips, Actor *a, bool toBackground) {
+byte BaseCostumeRenderer::drawCostume(const VirtScreen &vs, int numStrips, Actor *a, bool toBackground) {
 	byte *buffer = toBackground ? vs.backBuf : vs.pixels;
 	_pixels = buffer + vs.xstart - (vs.xstart & 7);
 	_drawX += vs.xstart & 7;
@@ -307,62 +379,17 @@ byte ClassicCostumeRenderer::drawCel(int xo, int yo) {
 	int skipCount = 0;
 
 	if (scaled) {
-		int step = -1;
-		if (xo < 0) {
-			xo = -xo;
-			step = 1;
-		}
-		byte index;
-		if (_leftToRight) {
-			index = (byte)(128 - xo);
-			for (int i = 0; i < xo; i++, index++)
-				if (kScaleTable[index] < _drawScaleX)
-					x -= step;
-			left = right = x;
-			index = (byte)(128 - xo);
-			_rampIndexX = index;
-			for (int i = 0; i < _celWidth; i++, index++) {
-				if (right < 0) {
-					skipCount++;
-					_rampIndexX = index;
-				}
-				if (kScaleTable[index] < _drawScaleX)
-					right++;
-			}
-		} else {
-			index = (byte)(128 + xo);
-			for (int i = 0; i < xo; i++, index--)
-				if (kScaleTable[index] < _drawScaleX)
-					x += step;
-			left = right = x;
-			index = (byte)(128 + xo);
-			_rampIndexX = index;
-			for (int i = 0; i < _celWidth; i++, index--) {
-				if (left >= _width) {
-					skipCount++;
-					_rampIndexX = index;
-				}
-				if (kScaleTable[index] < _drawScaleX)
-					left--;
-			}
-		}
-		if (skipCount)
-			skipCount--;
-		int ystep = -1;
-		if (yo < 0) {
-			yo = -yo;
-			ystep = 1;
-		}
-		index = (byte)(128 - yo);
-		for (int i = 0; i < yo; i++, index++)
-			if (kScaleTable[index] < _drawScaleY)
-				y -= ystep;
-		top = bottom = y;
-		index = (byte)(128 - yo);
-		for (int i = 0; i < _celHeight; i++, index++)
-			if (kScaleTable[index] < _drawScaleY)
-				bottom++;
-		_rampIndexY = (byte)(128 - yo);
+		const ScaledCel cel = scaleCel(x, y, xo, yo, _celWidth, _celHeight, _drawScaleX, _drawScaleY, _leftToRight, _width,
+		                               kClassicScaleBase, classicScaleKeeps);
+		x = cel.x;
+		y = cel.y;
+		left = cel.left;
+		right = cel.right;
+		top = cel.top;
+		bottom = cel.bottom;
+		skipCount = cel.skipCount;
+		_rampIndexX = (byte)cel.rampX;
+		_rampIndexY = (byte)cel.rampY;
 	} else {
 		x = _leftToRight ? x + xo : x - xo;
 		y += yo;

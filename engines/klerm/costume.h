@@ -18,50 +18,48 @@ enum ClassicCostumeFormat {
 	kCostumeFormat32Shared = 0x61
 };
 
-// Reads a classic costume's animations and steps an actor's limbs through
-// them. Every offset from the data is checked against the costume's size.
-class ClassicCostumeLoader {
+// A scaled cel's place: each column and row that the scale ramp keeps,
+// from the ramp's base index moved by the cel's offsets, moves its edges.
+struct ScaledCel {
+	int x, y, left, right, top, bottom;
+	// Columns cut at the screen's side, and the ramp's first indexes.
+	int skipCount, rampX, rampY;
+};
+typedef bool (*ScaleKeeps)(int index, byte scale);
+ScaledCel scaleCel(int x, int y, int xo, int yo, int width, int height, byte scaleX, byte scaleY, bool leftToRight,
+                   int screenWidth, int base, ScaleKeeps keeps);
+
+// What every costume format's loader does: load a costume, start an
+// animation on an actor's limbs, step them.
+class BaseCostumeLoader {
 public:
-	explicit ClassicCostumeLoader(KlermEngine *vm);
+	explicit BaseCostumeLoader(KlermEngine *vm) : _vm(vm) {}
+	virtual ~BaseCostumeLoader() {}
 
-	void loadCostume(int id);
-	byte increaseAnims(Actor *a);
-	void decodeAnimation(Actor *a, int frame, uint16 usemask);
-	byte stepLimb(Actor *a, int limb);
-
-	// A 16-bit value at an offset from the base; 0 past the costume.
-	uint16 word(uint32 offset) const;
-	byte byteAt(uint32 offset) const;
-	bool inCostume(uint32 offset, uint32 length) const;
+	virtual void loadCostume(int id) = 0;
+	// Whether a limb's step changed.
+	virtual byte increaseAnims(Actor *a) = 0;
+	virtual void decodeAnimation(Actor *a, int frame, uint16 usemask) = 0;
 
 	KlermEngine *_vm;
-	int _costumeId;
-	const byte *_base;
-	uint32 _size;
-	uint32 _stepTable;
-	uint32 _animOffsets;
-	uint32 _limbTableOffsets;
-	uint32 _costumeColors;
-	byte _colorCount;
-	byte _animCount;
-	byte _formatByte;
-	bool _hasLeftFrames;
 };
 
-// Draws the current cels of an actor's limbs into the main screen, with
-// scaling, mirroring, clipping and the z-plane masks.
-class ClassicCostumeRenderer {
+// What every costume format's renderer does: an actor's limbs drawn into
+// the main screen at the position, scale and z-plane the actor sets.
+class BaseCostumeRenderer {
 public:
-	explicit ClassicCostumeRenderer(KlermEngine *vm);
+	explicit BaseCostumeRenderer(KlermEngine *vm);
+	virtual ~BaseCostumeRenderer() {}
 
-	void setPalette(const byte *palette);
-	void setFacing(const Actor *a);
-	void setCostume(int costume);
+	virtual void setPalette(const byte *palette) = 0;
+	virtual void setFacing(const Actor *a) = 0;
+	virtual void setCostume(int costume) = 0;
+	// Sets up the output and draws the 16 limbs; bit 0 of the result: a
+	// limb was cut at the side.
 	byte drawCostume(const VirtScreen &vs, int numStrips, Actor *a, bool toBackground);
-	byte drawLimb(Actor *a, int limb);
+	virtual byte drawLimb(Actor *a, int limb) = 0;
 
 	KlermEngine *_vm;
-	ClassicCostumeLoader _loader;
 	byte _drawActorNum;
 	byte _shadowKind;
 	const byte *_shadowMap;
@@ -78,6 +76,49 @@ public:
 	int32 _limbOffsetX, _limbOffsetY;
 	bool _leftToRight;
 	int32 _celWidth, _celHeight;
+};
+
+// Reads a classic costume's animations and steps an actor's limbs through
+// them. Every offset from the data is checked against the costume's size.
+class ClassicCostumeLoader : public BaseCostumeLoader {
+public:
+	explicit ClassicCostumeLoader(KlermEngine *vm);
+
+	void loadCostume(int id) override;
+	byte increaseAnims(Actor *a) override;
+	void decodeAnimation(Actor *a, int frame, uint16 usemask) override;
+	byte stepLimb(Actor *a, int limb);
+
+	// A 16-bit value at an offset from the base; 0 past the costume.
+	uint16 word(uint32 offset) const;
+	byte byteAt(uint32 offset) const;
+	bool inCostume(uint32 offset, uint32 length) const;
+
+	int _costumeId;
+	const byte *_base;
+	uint32 _size;
+	uint32 _stepTable;
+	uint32 _animOffsets;
+	uint32 _limbTableOffsets;
+	uint32 _costumeColors;
+	byte _colorCount;
+	byte _animCount;
+	byte _formatByte;
+	bool _hasLeftFrames;
+};
+
+// Draws the current cels of an actor's limbs into the main screen, with
+// scaling, mirroring, clipping and the z-plane masks.
+class ClassicCostumeRenderer : public BaseCostumeRenderer {
+public:
+	explicit ClassicCostumeRenderer(KlermEngine *vm);
+
+	void setPalette(const byte *palette) override;
+	void setFacing(const Actor *a) override;
+	void setCostume(int costume) override;
+	byte drawLimb(Actor *a, int limb) override;
+
+	ClassicCostumeLoader _loader;
 	uint32 _celData;
 	byte _rampIndexX, _rampIndexY;
 	byte _limbColors[32];

@@ -11,6 +11,8 @@
 #include "engines/klerm/actor.h"
 #include "engines/klerm/boxes.h"
 #include "engines/klerm/klerm.h"
+#include "engines/klerm/music_engine.h"
+#include "engines/klerm/resource.h"
 #include "engines/klerm/sound.h"
 
 #include <stdarg.h>
@@ -557,9 +559,53 @@ bool KlermDebugger::Cmd_Hide(int argc, const char **argv) {
 	return true;
 }
 
-bool KlermDebugger::Cmd_IMuse(int, const char **) {
-	// The games play no music yet: there is no music engine to command.
-	consolePrintf("No iMuse engine is active.\n");
+bool KlermDebugger::Cmd_IMuse(int argc, const char **argv) {
+	MusicEngine *music = _vm->_musicEngine;
+	if (!music) {
+		consolePrintf("No iMuse engine is active.\n");
+		return true;
+	}
+	if (argc > 1 && !strcmp(argv[1], "panic")) {
+		music->stopAllSounds();
+		consolePrintf("AAAIIIEEEEEE!\n");
+		consolePrintf("Shutting down all music tracks\n");
+		return true;
+	}
+	if (argc > 1 && !strcmp(argv[1], "play")) {
+		int sound = 0;
+		if (argc > 2 && !strcmp(argv[2], "random")) {
+			consolePrintf("Selecting from %d songs...\n", _vm->_numSounds);
+			// Sound 0 is no sound: the draw is of the others.
+			if (_vm->_numSounds > 1)
+				sound = _vm->_randomSource.getRandomNumberRng(1, _vm->_numSounds - 1);
+		} else if (argc > 2) {
+			sound = atoi(argv[2]);
+		}
+		if (sound <= 0 || sound >= _vm->_res->num[rtSound]) {
+			consolePrintf("Specify a music resource # from 1-255.\n");
+			return true;
+		}
+		_vm->ensureResourceLoaded(rtSound, sound);
+		music->startSound(sound);
+		consolePrintf("Attempted to start music %d.\n", sound);
+		return true;
+	}
+	if (argc > 1 && !strcmp(argv[1], "stop")) {
+		if (argc > 2 && !strcmp(argv[2], "all")) {
+			music->stopAllSounds();
+			consolePrintf("Shutting down all music tracks.\n");
+		} else if (argc > 2 && atoi(argv[2])) {
+			music->stopSound(atoi(argv[2]));
+			consolePrintf("Attempted to stop music %d.\n", atoi(argv[2]));
+		} else {
+			consolePrintf("Specify a music resource # or \"all\".\n");
+		}
+		return true;
+	}
+	consolePrintf("Available iMuse commands:\n");
+	consolePrintf("  panic - Stop all music tracks\n");
+	consolePrintf("  play # - Play a music resource\n");
+	consolePrintf("  stop # - Stop a music resource\n");
 	return true;
 }
 

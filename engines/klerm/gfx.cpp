@@ -181,6 +181,11 @@ void KlermEngine::initVirtScreen(VirtScreenNumber slot, int top, int width, int 
 }
 
 void KlermEngine::initRoomBuffers(int height) {
+	// From version 7 the main screen holds the whole room's height.
+	if (_game.version >= 7) {
+		const VirtScreen &main = _virtscr[kMainVirtScreen];
+		initVirtScreen(kMainVirtScreen, main.topline, _screenWidth, _screenHeight - main.topline, true, true);
+	}
 	const byte *room = getResourceAddress(rtRoom, _roomResource);
 	if (!room)
 		error("Room %d: data not found (../../../engines/klerm/room:%d)", _roomResource, __LINE__);

@@ -858,6 +858,10 @@ int KlermEngine::loadResource(int type, int index) {
 	if (start > _fileHandle->size() || _fileHandle->size() - start < headerSize)
 		error("%s %d lies past the end of file %s", _res->label[type], index, _fileHandle->name());
 	_fileHandle->seek(start, SEEK_SET);
+	// The earliest versions keep their sounds as they are; from version 3
+	// a sound holds versions for the devices.
+	if (type == rtSound && _game.version >= 3)
+		return (_game.features & GF_SMALL_HEADER) ? readSoundResourceSmallHeader(index) : readSoundResource(index);
 
 	uint32 size;
 	if (_game.features & GF_OLD_BUNDLE) {

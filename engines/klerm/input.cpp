@@ -305,7 +305,8 @@ void KlermEngine::processKeyboard(int key) {
 		if (VAR_EXISTS(VAR_SAVELOAD_SCRIPT) && _currentRoom != 0)
 			runScript(VAR(VAR_SAVELOAD_SCRIPT), false, false, 0);
 		showMainMenu();
-		if (VAR_EXISTS(VAR_SAVELOAD_SCRIPT2) && _currentRoom != 0)
+		// A game with the first script has the second.
+		if (VAR_EXISTS(VAR_SAVELOAD_SCRIPT) && _currentRoom != 0)
 			runScript(VAR(VAR_SAVELOAD_SCRIPT2), false, false, 0);
 		return;
 	}
@@ -315,10 +316,6 @@ void KlermEngine::processKeyboard(int key) {
 	}
 	if (VAR_EXISTS(VAR_PAUSE_KEY) && key == VAR(VAR_PAUSE_KEY)) {
 		pauseGame();
-		return;
-	}
-	if (VAR_EXISTS(VAR_VERSION_KEY) && key == VAR(VAR_VERSION_KEY)) {
-		versionDialog();
 		return;
 	}
 	if (VAR_EXISTS(VAR_TALKSTOP_KEY) && key == VAR(VAR_TALKSTOP_KEY)) {
@@ -514,6 +511,10 @@ void KlermEngine::abortCutscene() {
 		ss.cutsceneOverrideCount--;
 	VAR(VAR_OVERRIDE) = 1;
 	vm_cutScene.scriptOffs[idx] = 0;
+	// Version 7 goes on from the override point at once when the skipped
+	// script is the running one.
+	if (_game.version == 7)
+		restoreScriptPointer();
 }
 
 } // End of namespace Klerm

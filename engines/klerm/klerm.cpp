@@ -1,4 +1,6 @@
 #include "engines/klerm/klerm.h"
+#include "engines/klerm/imuse/imuse.h"
+#include "engines/klerm/music_engine.h"
 
 #include "base/plugins.h"
 #include "common/codes.h"
@@ -12,6 +14,7 @@
 #include "common/util.h"
 #include "sound/mixer.h"
 #include "engines/klerm/actor.h"
+#include "engines/klerm/akos.h"
 #include "engines/klerm/charset.h"
 #include "engines/klerm/debugger.h"
 #include "engines/klerm/dialogs.h"
@@ -143,6 +146,8 @@ KlermEngine::KlermEngine(OSystem *syst, const DetectorResult &dr)
 	  _language(dr.language) {
 	_res = 0;
 	_sound = 0;
+	_musicEngine = 0;
+	_imuse = 0;
 	_fileHandle = 0;
 	_debugger = 0;
 	_mainMenuDialog = 0;
@@ -387,6 +392,9 @@ KlermEngine::~KlermEngine() {
 	if (_fileHandle)
 		_fileHandle->close();
 	delete _fileHandle;
+	if (_musicEngine)
+		_musicEngine->terminate();
+	delete _musicEngine;
 	delete _sound;
 	delete _costumeLoader;
 	delete _costumeRenderer;
@@ -439,9 +447,9 @@ void KlermEngine::addSearchDirectories() {
 
 int KlermEngine::init() {
 	addSearchDirectories();
-	// The machines of versions 1 to 5 are built; every other version
-	// stops here, before anything is opened or shown.
-	if ((_game.version > 5 || _game.version < 1) || _game.heversion)
+	// Only the machines of versions 1 to 8 are built; version 0 and the HE
+	// games stop here, before anything is opened or shown.
+	if (_game.version < 1 || _game.version > 8 || _game.heversion)
 		unsupportedVersion();
 
 	setupGameFile();
@@ -450,6 +458,8 @@ int KlermEngine::init() {
 
 	setupEngine();
 	readIndexFile();
+	if (_imuse)
+		_imuse->setBase(_res->address[rtSound], _res->num[rtSound]);
 	// After the index, which gives the variable count the console shows.
 	_debugger = new KlermDebugger(this);
 	resetKlerm();
@@ -587,6 +597,11 @@ void KlermEngine::setupEngine() {
 void KlermEngine::setupCostumeRenderer() {
 	// The other formats' renderers come with the versions that use them;
 	// init stops those games before this.
+	if (_game.features & GF_NEW_COSTUMES) {
+		_costumeLoader = new AkosCostumeLoader(this);
+		_costumeRenderer = new AkosRenderer(this);
+		return;
+	}
 	_costumeLoader = new ClassicCostumeLoader(this);
 	_costumeRenderer = new ClassicCostumeRenderer(this);
 }
@@ -647,11 +662,14 @@ void KlermEngine::resetKlerm() {
 		_textSlots[i].saveDefault();
 	}
 	// Version 0 has a shorter text line above the room; maniac of version 1
-	// off the NES a taller room.
+	// off the NES a taller room; from version 7 the main screen fills the
+	// whole screen.
 	if (_game.version == 0)
 		initScreens(8, 144);
 	else if (_game.id == GID_MANIAC && _game.version == 1 && _game.platform != Common::kPlatformNES)
 		initScreens(16, 152);
+	else if (_game.version >= 7)
+		initScreens(0, _screenHeight);
 	else
 		initScreens(16, 144);
 	memset(gfxUsageBits, 0, sizeof(gfxUsageBits));
@@ -716,6 +734,9 @@ void KlermEngine::waitForTimer(int msecDelay) {
 		return;
 	for (;;) {
 		parseEvents();
+		// A looping CD track starts again between frames.
+		if (_sound)
+			_sound->updateCDAudio();
 		_system->updateScreen();
 		if ((int32)(_system->getMillis() - due) >= 0)
 			return;
@@ -839,6 +860,8 @@ void KlermEngine::updateEngineVariables() {
 		return;
 	}
 	VAR(VAR_CAMERA_POS_X) = camera._cur.x;
+	if (_game.version >= 7)
+		VAR(VAR_CAMERA_POS_Y) = camera._cur.y;
 	VAR(VAR_HAVE_MSG) = _haveMsg;
 	VAR(VAR_VIRT_MOUSE_X) = _virtualMousePos.x;
 	VAR(VAR_VIRT_MOUSE_Y) = _virtualMousePos.y;
@@ -852,6 +875,9 @@ void KlermEngine::drawBackgroundAndObjects() {
 	if (camera._cur.x != camera._previous.x || camera._cur.y != camera._previous.y || _bgNeedsRedraw || _fullRedraw)
 		redrawBackgroundAreas();
 	processDrawQueue();
+	// From version 7 the verbs are drawn over the room every frame.
+	if (_game.version >= 7)
+		redrawVerbs();
 }
 
 void KlermEngine::updateActors() {
@@ -893,6 +919,8 @@ void KlermEngine::restart() {
 	_res->freeResources();
 	_res->allocResTypeData(rtBuffer, 0, 10, "buffer", kDynamicResTypeMode);
 	readIndexFile();
+	if (_imuse)
+		_imuse->setBase(_res->address[rtSound], _res->num[rtSound]);
 	resetKlerm();
 	resetVariables();
 	if (_restartNesting > 0)
@@ -919,6 +947,8 @@ void KlermEngine::applySoundSettings() {
 		_mixer->setVolumeForSoundType(Audio::Music, musicVolume);
 		_mixer->setVolumeForSoundType(Audio::Speech, speechVolume);
 	}
+	if (_musicEngine)
+		_musicEngine->setMusicVolume(musicVolume);
 	_voiceMode = Common::ConfigManager::instance().getBool("speech_mute") ? 2 : (Common::ConfigManager::instance().getBool("subtitles") ? 1 : 0);
 	if (VAR_EXISTS(VAR_VOICE_MODE))
 		VAR(VAR_VOICE_MODE) = _voiceMode;
@@ -960,6 +990,12 @@ void KlermEngine_v5::updateActors() {
 	processActors();
 }
 
+void KlermEngine_v6::updateActors() {
+	setActorRedrawFlags();
+	resetActorBackgrounds();
+	processActors();
+}
+
 KlermEngine_v4::KlermEngine_v4(OSystem *syst, const DetectorResult &dr) : KlermEngine_v5(syst, dr) {
 	_resourceHeaderSize = 6;
 	_game.features |= GF_SMALL_HEADER;
@@ -985,13 +1021,15 @@ KlermEngine_v0::KlermEngine_v0(OSystem *syst, const DetectorResult &dr) : KlermE
 }
 
 KlermEngine_v6::KlermEngine_v6(OSystem *syst, const DetectorResult &dr)
-	: KlermEngine(syst, dr), _blastObjectQueuePos(0), _blastTextQueuePos(0) {
+	: KlermEngine(syst, dr), _curActor(0), _curVerb(0), _curVerbSlot(0), _akosQueuePos(0), _blastObjectQueuePos(0),
+	  _blastTextQueuePos(0) {
+	memset(_akosQueue, 0, sizeof(_akosQueue));
 	memset((void *)_blastObjectQueue, 0, sizeof(_blastObjectQueue));
 	memset((void *)_blastTextQueue, 0, sizeof(_blastTextQueue));
 }
 
 KlermEngine_v7::KlermEngine_v7(OSystem *syst, const DetectorResult &dr)
-	: KlermEngine_v6(syst, dr), _subtitleQueuePos(0), _existLanguageFile(false), _languageBuffer(0),
+	: KlermEngine_v6(syst, dr), _movieFrameRate(0), _verbLineSpacing(0), _subtitleQueuePos(0), _existLanguageFile(false), _languageBuffer(0),
 	  _languageBufferSize(0), _languageIndex(0), _languageIndexSize(0) {
 	memset(_subtitleQueue, 0, sizeof(_subtitleQueue));
 	_game.features |= GF_NEW_COSTUMES;

@@ -36,12 +36,14 @@ class BaseKlermFile;
 class Serializer;
 struct SaveInfos;
 class CharsetRenderer;
-class ClassicCostumeLoader;
-class ClassicCostumeRenderer;
+class BaseCostumeLoader;
+class BaseCostumeRenderer;
 class KlermDebugger;
 class MainMenuDialog;
 class PauseDialog;
 class Sound;
+class MusicEngine;
+class IMuse;
 
 enum {
 	kDebugScripts = 1 << 2,
@@ -404,6 +406,10 @@ public:
 	virtual void clearRoomObjects();
 	virtual void resetRoomObjects();
 	virtual void resetRoomObject(ObjectData *od, const byte *room);
+	// The code and image headers of versions 6 to 8.
+	void resetLaterRoomObject(ObjectData *od, const byte *room, const byte *cdhd);
+	// Where the code header holds the object's number.
+	int cdhdNumberOffset() const;
 	const byte *getObjectImageBlock(const ObjectData &od);
 	const byte *getObjectImage(const byte *obim, int state);
 	void drawObject(int obj, int arg);
@@ -432,6 +438,8 @@ public:
 	void setActorRedrawFlags();
 	void resetActorBackgrounds();
 	virtual void processActors();
+	// The AKOS costumes' requests of a frame; nothing before version 6.
+	virtual void akos_processQueue() {}
 	void walkActors();
 	// Queues the sound of the first actor in the room whose costume asked
 	// for one; the other actors' requests are dropped.
@@ -480,6 +488,9 @@ public:
 	virtual void setPalColor(int index, int r, int g, int b);
 	virtual void setPaletteFromPtr(const byte *ptr, int numcolor = -1);
 	const byte *getRoomPalette(int index, int room);
+	// Palette index of a room's PALS block (versions 6 and later); null when
+	// it has none of that number.
+	const byte *getPaletteFromWrap(const byte *pals, int index);
 	void setCurrentPalette(int index);
 	void initColorCycles(const byte *ptr, const byte *end);
 	void stopCycle(int n);
@@ -581,6 +592,13 @@ public:
 	int convertNestedMessage(const byte *msg, byte *dst, int dstSize);
 	bool handleNextCharsetCode(Actor *a, int *code);
 	virtual void CHARSET_1();
+	// The subtitle queue of versions 7 and 8; nothing before.
+	virtual void addSubtitleToQueue(const byte *text, const Common::Point &pos, byte color, byte charset) {}
+	virtual void clearSubtitleQueue() {}
+	virtual void processSubtitleQueue() {}
+	enum { kSubtitleLineSize = 200 };
+	// Queues the gathered line, when there is one, and empties it.
+	void queueSubtitleLine(byte *line, int &length, const Common::Point &pos);
 	void restoreCharsetBg();
 	// The spacing of text lines: text slot 0's when it sets one.
 	int talkLineHeight(int fontHeight) const;
@@ -670,12 +688,28 @@ public:
 
 	ResourceManager *_res;
 	Sound *_sound;
+	// The game's music player, and the same object when it is the MIDI
+	// music engine; both null without music.
+	MusicEngine *_musicEngine;
+	IMuse *_imuse;
+	// Sound resources: the reader of the block headers, the one of the
+	// small headers, and the conversions of AdLib and Mac0 music into MIDI.
+	int readSoundResource(int index);
+	int readSoundResourceSmallHeader(int index);
+	// False, with a warning, for data that cannot be converted.
+	bool convertAdToMidi(int index, const byte *data, uint32 n);
+	bool convertMac0ToMidi(int index, const byte *data, uint32 n);
+	// The value VAR_SOUNDCARD takes for the music type.
+	int soundCardValue() const;
 	// The kind of music output chosen from the configured driver and the
 	// game's capabilities (the MidiDriverFlags values: 0 none, 1 speaker,
 	// 2 AdLib, 4 FM-Towns, 8 MIDI) and the MIDI options.
 	int32 _musicType;
 	byte _nativeMT32, _enableGS;
 	void setupMusic(int midiFlags);
+	// The MIDI music engine and its drivers, for the games that use it.
+	void createMusicEngine(int driver, int midiFlags);
+	void saveOrLoadCDStatus(Serializer *s);
 	// Two early games' native MIDI needs a data upgrade: without its file
 	// the player is told so and AdLib plays.
 	void checkRolandUpgrade();
@@ -821,8 +855,8 @@ public:
 	// it.
 	Common::Rect _defaultActorClip;
 	Actor *_drawOrder[80];
-	ClassicCostumeLoader *_costumeLoader;
-	ClassicCostumeRenderer *_costumeRenderer;
+	BaseCostumeLoader *_costumeLoader;
+	BaseCostumeRenderer *_costumeRenderer;
 
 	// Sentences.
 	struct SentenceTab {
@@ -1346,6 +1380,252 @@ public:
 	KlermEngine_v6(OSystem *syst, const DetectorResult &dr);
 
 	void readMAXS(int blockSize) override;
+	void setupVariableNumbers() override;
+	void resetVariables() override;
+	void updateActors() override;
+
+	// The stack machine (script_v6.cpp).
+	void setupOpcodes() override;
+	void executeOpcode(byte i) override;
+	const char *getOpcodeName(byte i) override;
+	// Pops a count and that many items into args (capacity entries, the
+	// first pushed at 0); a count beyond the capacity is fatal.
+	int getStackList(int *args, int capacity);
+	// The object operand and its room: version 6 pushes both.
+	virtual void popObjectWithRoom(int *object, int *room);
+	// A print opcode's text sub-opcode for text slot m; with n set, the
+	// actor to print for comes from the stack.
+	virtual void decodeParseString(int m, int n);
+	// Moves the script position by a signed word when cond holds, else
+	// skips the word.
+	void jumpIf(bool cond);
+	// Moves the script position; out of the script's code is fatal.
+	void moveScriptPointer(int offset);
+	// Strings are arrays from version 6 on: their text starts after the
+	// array header.
+	byte *getStringAddress(int index) override;
+
+	// Arrays: resources of the string type, a 6-byte header
+	// (row length, type, row count) and the elements.
+	enum ArrayType { kBitArray = 1, kNibbleArray = 2, kByteArray = 3, kStringArray = 4, kIntArray = 5 };
+	struct ArrayHeader {
+		uint16 dim1;
+		uint16 type;
+		uint16 dim2;
+	};
+	enum { kArrayHeaderSize = 6 };
+	byte *defineArray(int array, int type, int dim2, int dim1);
+	void nukeArray(int array);
+	int findFreeArrayNumber();
+	// The header of the array the variable holds, in the engine's byte
+	// order; null when it holds none.
+	byte *lookUpArray(int array);
+	virtual int readArray(int array, int idx, int base);
+	virtual void writeArray(int array, int idx, int base, int value);
+	void shuffleArray(int array, int first, int last);
+	void readArrayFromIndexFile() override;
+	// Bytes per element of an array of the type.
+	int arrayElementSize(int type) const;
+	// 0 .. max from the engine's random source.
+	int randomUpTo(int max);
+
+	// The kernel's wait and the current actor of the actor operations.
+	int32 _curActor;
+	int32 _curVerb, _curVerbSlot;
+	// Objects (versions 6 to 8): a state and, unless x is -1, a place in
+	// 8-pixel units; from version 7 state 255 steps through the images and
+	// 254 picks one.
+	void setObjectState(int obj, int state, int x, int y);
+	int getObjectImageCount(int obj);
+	// Between objects or actors (the flags set) and points, in unscaled
+	// pixels; -1 when an object is nowhere.
+	int getDistanceBetween(bool isObj1, int a, int b, bool isObj2, int c, int d);
+	int getObjNewDir(int obj);
+	void reputAllActors();
+
+	// The held state of a key; some keys of the extended keyboard answer
+	// for several key codes.
+	int getKeyState(int key);
+	// Kernel function 107 of versions 6 and 7: the actor's horizontal
+	// scale, -1 for none.
+	void kernelSetActorScale(int act, int scale);
+	// The game within tentacle is a game of its own here.
+	void startManiac();
+
+	// The requests of the AKOS steps, carried out after the frame's actors
+	// are drawn, the newest first; entries 1 to 31.
+	struct AkosQueueEntry {
+		int16 cmd, actor, param1, param2;
+	};
+	enum { kAkosQueueEntries = 32 };
+	AkosQueueEntry _akosQueue[kAkosQueueEntries];
+	int16 _akosQueuePos;
+	void akos_queCommand(int cmd, Actor *a, int param1, int param2);
+	void akos_processQueue() override;
+
+	// What an unbuilt handler says before the game stops.
+	[[noreturn]] void opcodeNotBuilt(const char *name);
+
+	// The handlers, by name.
+	void o6_abs();
+	void o6_actorFollowCamera();
+	void o6_actorOps();
+	void o6_add();
+	void o6_animateActor();
+	void o6_arrayOps();
+	void o6_band();
+	void o6_beginOverride();
+	void o6_bor();
+	void o6_breakHere();
+	void o6_byteArrayDec();
+	void o6_byteArrayInc();
+	void o6_byteArrayIndexedRead();
+	void o6_byteArrayIndexedWrite();
+	void o6_byteArrayRead();
+	void o6_byteArrayWrite();
+	void o6_byteVarDec();
+	void o6_byteVarInc();
+	void o6_createBoxMatrix();
+	void o6_cursorCommand();
+	void o6_cutscene();
+	void o6_delay();
+	void o6_delayFrames();
+	void o6_delayMinutes();
+	void o6_delaySeconds();
+	void o6_dim2dimArray();
+	void o6_dimArray();
+	void o6_distObjectObject();
+	void o6_distObjectPt();
+	void o6_distPtPt();
+	void o6_div();
+	void o6_doSentence();
+	void o6_drawBlastObject();
+	void o6_drawBox();
+	void o6_drawObject();
+	void o6_drawObjectAt();
+	void o6_dummy();
+	void o6_dup();
+	void o6_endCutscene();
+	void o6_endOverride();
+	void o6_eq();
+	void o6_faceActor();
+	void o6_findAllObjects();
+	void o6_findInventory();
+	void o6_findObject();
+	void o6_freezeUnfreeze();
+	void o6_ge();
+	void o6_getActorAnimCounter();
+	void o6_getActorCostume();
+	void o6_getActorElevation();
+	void o6_getActorFromXY();
+	void o6_getActorLayer();
+	void o6_getActorMoving();
+	void o6_getActorRoom();
+	void o6_getActorScaleX();
+	void o6_getActorWalkBox();
+	void o6_getActorWidth();
+	void o6_getAnimateVariable();
+	void o6_getDateTime();
+	void o6_getInventoryCount();
+	void o6_getObjectNewDir();
+	void o6_getObjectOldDir();
+	void o6_getObjectX();
+	void o6_getObjectY();
+	void o6_getOwner();
+	void o6_getPixel();
+	void o6_getRandomNumber();
+	void o6_getRandomNumberRange();
+	void o6_getState();
+	void o6_getVerbEntrypoint();
+	void o6_getVerbFromXY();
+	void o6_gt();
+	void o6_if();
+	void o6_ifClassOfIs();
+	void o6_ifNot();
+	void o6_invalid();
+	void o6_isActorInBox();
+	void o6_isAnyOf();
+	void o6_isRoomScriptRunning();
+	void o6_isScriptRunning();
+	void o6_isSoundRunning();
+	void o6_jump();
+	void o6_jumpToScript();
+	void o6_kernelGetFunctions();
+	void o6_land();
+	void o6_le();
+	void o6_loadRoom();
+	void o6_loadRoomWithEgo();
+	void o6_lor();
+	void o6_lt();
+	void o6_mul();
+	void o6_neq();
+	void o6_not();
+	void o6_panCameraTo();
+	void o6_pickOneOf();
+	void o6_pickOneOfDefault();
+	void o6_pickVarRandom();
+	void o6_pickupObject();
+	void o6_pop();
+	void o6_printActor();
+	void o6_printDebug();
+	void o6_printEgo();
+	void o6_printLine();
+	void o6_printSystem();
+	void o6_printText();
+	void o6_pseudoRoom();
+	void o6_pushByte();
+	void o6_pushByteVar();
+	void o6_pushWord();
+	void o6_pushWordVar();
+	void o6_putActorAtObject();
+	void o6_putActorAtXY();
+	void o6_resourceRoutines();
+	void o6_roomOps();
+	void o6_saveRestoreVerbs();
+	void o6_setBlastObjectWindow();
+	void o6_setBoxFlags();
+	void o6_setBoxSet();
+	void o6_setCameraAt();
+	void o6_setClass();
+	void o6_setObjectName();
+	void o6_setOwner();
+	void o6_setState();
+	void o6_shuffle();
+	void o6_soundKludge();
+	void o6_stampObject();
+	void o6_startMusic();
+	void o6_startObject();
+	void o6_startObjectQuick();
+	void o6_startScript();
+	void o6_startScriptQuick();
+	void o6_startScriptQuick2();
+	void o6_startSound();
+	void o6_stopMusic();
+	void o6_stopObjectCode();
+	void o6_stopObjectScript();
+	void o6_stopScript();
+	void o6_stopSentence();
+	void o6_stopSound();
+	void o6_stopTalking();
+	void o6_sub();
+	void o6_systemOps();
+	void o6_talkActor();
+	void o6_talkEgo();
+	void o6_verbOps();
+	void o6_wait();
+	void o6_walkActorTo();
+	void o6_walkActorToObj();
+	void o6_wordArrayDec();
+	void o6_wordArrayInc();
+	void o6_wordArrayIndexedRead();
+	void o6_wordArrayIndexedWrite();
+	void o6_wordArrayRead();
+	void o6_wordArrayWrite();
+	void o6_wordVarDec();
+	void o6_wordVarInc();
+	void o6_writeByteVar();
+	void o6_writeWordVar();
+	virtual void o6_kernelSetFunctions();
 
 	// The arrow of versions 6 to 8.
 	void setDefaultCursor() override;
@@ -1354,6 +1634,17 @@ public:
 	virtual void setCursorFromImg(uint img, uint room, uint imgindex);
 	// Ctrl+T steps through speech, speech with subtitles and subtitles.
 	void processKeyboard(int keycode) override;
+
+	// Blast objects and texts (blast.cpp): drawn over the finished frame,
+	// removed before the next.
+	void enqueueObject(int obj, int x, int y, int width, int height, int scaleX, int scaleY, int image, int mode);
+	void drawBlastObjects();
+	void drawBlastObject(const BlastObject &bo);
+	void removeBlastObjects();
+	void enqueueBlastText(const byte *msg, int x, int y, int color, int charset, bool center);
+	void drawBlastTexts();
+	void clearBlastTexts();
+	void drawDirtyScreenParts() override;
 
 	enum { kBlastObjects = 200, kBlastTexts = 50 };
 	BlastObject _blastObjectQueue[kBlastObjects];
@@ -1366,11 +1657,27 @@ class KlermEngine_v7 : public KlermEngine_v6 {
 public:
 	KlermEngine_v7(OSystem *syst, const DetectorResult &dr);
 
+	void setupVariableNumbers() override;
+	void resetVariables() override;
 	void readMAXS(int blockSize) override;
 	void readGlobalObjects() override;
 
 	// The version key, and the skip key ending a movie or a cutscene.
 	void processKeyboard(int keycode) override;
+
+	void o6_kernelSetFunctions() override;
+	// Kernel function 6: a movie (mode 0) or an action sequence.
+	void playMovieOrSequence(int mode);
+	// Frames a second of the movies; 0 until the scripts set it.
+	int32 _movieFrameRate;
+	// The rows between the lines of a verb that wraps (version 8).
+	int32 _verbLineSpacing;
+	void saveOrLoad(Serializer *s) override;
+
+	// The talk text's lines, turned into blast texts every frame.
+	void addSubtitleToQueue(const byte *text, const Common::Point &pos, byte color, byte charset) override;
+	void clearSubtitleQueue() override;
+	void processSubtitleQueue() override;
 
 	enum { kSubtitleLines = 20 };
 	SubtitleEntry _subtitleQueue[kSubtitleLines];
@@ -1415,6 +1722,8 @@ class KlermEngine_v8 : public KlermEngine_v7 {
 public:
 	KlermEngine_v8(OSystem *syst, const DetectorResult &dr);
 
+	void setupVariableNumbers() override;
+	void resetVariables() override;
 	void readMAXS(int blockSize) override;
 	void readGlobalObjects() override;
 
@@ -1442,6 +1751,11 @@ public:
 	KlermEngine_v70he(OSystem *syst, const DetectorResult &dr);
 
 	~KlermEngine_v70he() override;
+
+	// The index's global objects with their rooms, and the rooms' offsets
+	// from the index (he/resource_he.cpp).
+	void readGlobalObjects() override;
+	void readRoomOffsets() override;
 
 	// The larger arrow of the HE games, in colours of its own.
 	void setDefaultCursor() override;

@@ -1,11 +1,14 @@
 // The music set-up: which kind of output the configured driver gives this
-// game, and the MIDI options. The music players and the MIDI music engine
-// are not part of this build yet, so no player is made.
+// game, the MIDI options, and the MIDI music engine with its drivers. The
+// players of the earliest games are not part of this build yet.
 
 #include "common/codes.h"
 #include "common/config-manager.h"
 #include "common/debug.h"
 #include "common/file.h"
+#include "common/system.h"
+#include "engines/klerm/imuse/imuse.h"
+#include "engines/klerm/music_engine.h"
 #include "gui/message.h"
 #include "sound/mididrv.h"
 #include "sound/mixer.h"
@@ -73,6 +76,62 @@ void KlermEngine::setupMusic(int midiFlags) {
 		}
 	}
 	debug(1, "setupMusic: driver %d, music type %d", driver, _musicType);
+	if (_game.version <= 6)
+		createMusicEngine(driver, midiFlags);
+}
+
+void KlermEngine::createMusicEngine(int driver, int midiFlags) {
+	// A set-up made again replaces the engine of the one before.
+	if (_musicEngine) {
+		_musicEngine->terminate();
+		delete _musicEngine;
+		_musicEngine = 0;
+		_imuse = 0;
+	}
+	const int platform = _game.platform;
+	if (platform == Common::kPlatformC64 || platform == Common::kPlatformApple2GS ||
+	    platform == Common::kPlatformPCEngine || platform == Common::kPlatformNES)
+		return;
+	if (platform == Common::kPlatformAmiga && _game.version < 5)
+		return;
+	// The speaker players of the earliest games are not built yet.
+	if (_game.version < 3 || (_musicType == MDT_PCSPK && _game.version <= 4))
+		return;
+	if (_game.heversion > 61 || platform == Common::kPlatform3DO)
+		return;
+
+	Common::ConfigManager &conf = Common::ConfigManager::instance();
+	MidiDriver *nativeDriver = 0;
+	if (_musicType != MDT_ADLIB) {
+		nativeDriver = MidiDriver::createMidi(driver);
+		if (nativeDriver && _nativeMT32)
+			nativeDriver->property(MidiDriver::PROP_CHANNEL_MASK, 0x03FE);
+	}
+	const bool multiMidi = conf.getBool("multi_midi") && _musicType != MDT_NONE && (midiFlags & MDT_ADLIB);
+	MidiDriver *adlibDriver = 0;
+	if (_musicType == MDT_ADLIB || multiMidi) {
+		adlibDriver = createAdlibMidiDriver(_mixer);
+		adlibDriver->property(MidiDriver::PROP_LEGACY_ADLIB, (_game.features & GF_SMALL_HEADER) ? 1 : 0);
+	}
+	_imuse = IMuse::create(_system, nativeDriver, adlibDriver);
+	_musicEngine = _imuse;
+	if (!_imuse)
+		return;
+	_imuse->addSysexHandler(0x7D, _game.id == GID_SAMNMAX ? &sysexHandlerTriggers : &sysexHandler);
+	_imuse->property(IMuse::PROP_GAME_ID, _game.id);
+	if (conf.hasKey("tempo"))
+		_imuse->property(IMuse::PROP_TEMPO_BASE, conf.getInt("tempo"));
+	if (midiFlags != MDT_TOWNS && midiFlags != 0) {
+		_imuse->property(IMuse::PROP_NATIVE_MT32, _nativeMT32);
+		if (driver != kNativeMT32Driver)
+			_imuse->property(IMuse::PROP_GS, _enableGS);
+	}
+	if (_game.heversion >= 60 || midiFlags == MDT_TOWNS) {
+		_imuse->property(IMuse::PROP_LIMIT_PLAYERS, 1);
+		_imuse->property(IMuse::PROP_RECYCLE_PLAYERS, 1);
+	}
+	if (midiFlags == MDT_TOWNS)
+		_imuse->property(IMuse::PROP_DIRECT_PASSTHROUGH, 1);
 }
 
 void KlermEngine::checkRolandUpgrade() {

@@ -498,9 +498,12 @@ void KlermEngine::findObjectInRoom(FindObjectInRoom *fo, byte what, int id, int 
 			if (!obcd)
 				error("findObjectInRoom: Not enough code blocks in room %d", room);
 			// The small-header code blocks hold the number themselves.
-			const byte *cdhd = (_game.features & GF_SMALL_HEADER) ? obcd + kSmallHeaderSize
-			                                                       : findResourceData(MKTAG('C', 'D', 'H', 'D'), obcd);
-			if (cdhd && READ_LE_UINT16(cdhd + ((_game.features & GF_SMALL_HEADER) ? 0 : kCdhdNumber)) == id) {
+			const bool small = (_game.features & GF_SMALL_HEADER) != 0;
+			const byte *cdhd = small ? obcd + kSmallHeaderSize : findResourceData(MKTAG('C', 'D', 'H', 'D'), obcd);
+			const bool matches = small ? READ_LE_UINT32(obcd) >= (uint32)kSmallHeaderSize + 2 && READ_LE_UINT16(cdhd) == id
+			                           : cdhd && getResourceDataSize(cdhd) >= cdhdNumberOffset() + 2 &&
+			                                 READ_LE_UINT16(cdhd + cdhdNumberOffset()) == id;
+			if (matches) {
 				fo->cdhd = cdhd;
 				fo->obcd = obcd;
 				break;
@@ -556,19 +559,59 @@ const byte *KlermEngine::findNextResource(uint32 tag, const byte *block, const b
 	return 0;
 }
 
+int KlermEngine::cdhdNumberOffset() const {
+	return _game.version >= 7 ? 4 : kCdhdNumber;
+}
+
 int KlermEngine::getObjectIdFromOBIM(const byte *obim) {
 	if (_game.features & GF_SMALL_HEADER)
 		return READ_LE_UINT16(obim + kSmallHeaderSize);
 	const byte *imhd = findResourceData(MKTAG('I', 'M', 'H', 'D'), obim);
-	if (!imhd || getResourceDataSize(imhd) < 2)
+	const int at = _game.version == 7 ? 4 : kImhdNumber;
+	if (!imhd || getResourceDataSize(imhd) < at + 2)
 		error("Object image without a header");
-	return READ_LE_UINT16(imhd + kImhdNumber);
+	return READ_LE_UINT16(imhd + at);
 }
 
 void KlermEngine::getObjectXYPos(int object, int &x, int &y, int &dir) {
 	int idx = getObjectIndex(object);
 	assert(idx >= 0);
 	const ObjectData &od = _objs[idx];
+	if (_game.version >= 6) {
+		// The later versions keep each state's hot spot in the image header.
+		const int state = MAX(getState(object) - 1, 0);
+		const byte *obim = getObjectImageBlock(od);
+		if (!obim) {
+			debug(0, "getObjectXYPos: Can't find object %d", object);
+			return;
+		}
+		const byte *imhd = findResourceData(MKTAG('I', 'M', 'H', 'D'), obim);
+		assert(imhd);
+		uint32 at;
+		bool wide = false;
+		if (_game.version == 6) {
+			at = 18 + 4 * state;
+		} else if (_game.version == 7) {
+			at = 22 + 4 * state;
+		} else {
+			wide = true;
+			const uint32 headerVersion = getResourceDataSize(imhd) >= 44 ? READ_LE_UINT32(imhd + 40) : 0;
+			if (headerVersion == 800)
+				at = 68 + 8 * state;
+			else if (headerVersion == 801)
+				at = 72 + 8 * state;
+			else
+				error("Unsupported image header version %d\n", headerVersion);
+		}
+		x = od.x;
+		y = od.y;
+		if (at + (wide ? 8 : 4) <= (uint32)getResourceDataSize(imhd)) {
+			x += wide ? (int32)READ_LE_UINT32(imhd + at) : (int16)READ_LE_UINT16(imhd + at);
+			y += wide ? (int32)READ_LE_UINT32(imhd + at + 4) : (int16)READ_LE_UINT16(imhd + at + 2);
+		}
+		dir = _game.version == 8 ? od.facing * 45 : kFacingAngles[od.facing & 3];
+		return;
+	}
 	x = od.walkX;
 	y = od.walkY;
 	// Versions 0 to 2 count actor places in columns of 8 pixels and rows of 2.
@@ -693,7 +736,7 @@ void KlermEngine::loadFlObject(int obj, int room) {
 	// Both blocks are copied whole: they must lie in the room.
 	if (codeSize < kBlockHeaderSize || imageSize < kBlockHeaderSize ||
 	    codeSize > roomSize - (uint32)(foir.obcd - roomptr) || imageSize > roomSize - (uint32)(foir.obim - roomptr) ||
-	    getResourceDataSize(foir.cdhd) < kCdhdSize)
+	    getResourceDataSize(foir.cdhd) < cdhdNumberOffset() + 2)
 		error("loadFlObject: object %d's blocks in room %d are broken", obj, room);
 	const uint32 total = codeSize + imageSize + kBlockHeaderSize;
 
@@ -755,10 +798,10 @@ void KlermEngine::resetRoomObjects() {
 		if (!obcd || slot < 0)
 			error("Room %d missing object code block(s)", _roomResource);
 		const byte *cdhd = findResourceData(MKTAG('C', 'D', 'H', 'D'), obcd);
-		if (!cdhd || getResourceDataSize(cdhd) < kCdhdSize)
+		if (!cdhd || getResourceDataSize(cdhd) < cdhdNumberOffset() + 2)
 			error("Room %d missing CDHD blocks(s)", _roomResource);
 		_objs[slot].OBCDoffset = obcd - room;
-		_objs[slot].objectNumber = READ_LE_UINT16(cdhd + kCdhdNumber);
+		_objs[slot].objectNumber = READ_LE_UINT16(cdhd + cdhdNumberOffset());
 		if (_dumpScripts)
 			dumpObjectCode(obcd, _roomResource, _objs[slot].objectNumber);
 	}
@@ -783,6 +826,10 @@ void KlermEngine::resetRoomObject(ObjectData *od, const byte *room) {
 	const byte *cdhd = findResourceData(MKTAG('C', 'D', 'H', 'D'), room + od->OBCDoffset);
 	if (!cdhd)
 		error("Room %d missing CDHD blocks(s)", _roomResource);
+	if (_game.version >= 6) {
+		resetLaterRoomObject(od, room, cdhd);
+		return;
+	}
 	od->objectNumber = READ_LE_UINT16(cdhd + kCdhdNumber);
 	od->x = cdhd[kCdhdX] * 8;
 	od->y = cdhd[kCdhdY] * 8;
@@ -795,6 +842,77 @@ void KlermEngine::resetRoomObject(ObjectData *od, const byte *room) {
 	od->facing = cdhd[kCdhdFacing];
 	od->flags = 1;
 	od->flObjectIndex = 0;
+	if (od->parent >= _numLocalObjects) {
+		warning("Object %d has parent record %d of %d", od->objectNumber, od->parent, _numLocalObjects);
+		od->parent = 0;
+	}
+}
+
+namespace {
+
+// Where the later versions keep an object's fields: the code header (CDHD)
+// and, from version 7, the image header (IMHD).
+struct LaterObjectLayout {
+	byte version;
+	// Code header: the number, the parent's state and the parent.
+	uint32 number, parentState, parent;
+	uint32 cdhdSize;
+	// The position and size: in the code header in version 6, else in the
+	// image header; 32 bits wide in version 8.
+	uint32 x, y, width, height, facing;
+	uint32 imhdSize;
+};
+
+const LaterObjectLayout kLaterObjectLayouts[] = {
+	{6, 0, 10, 11, 17, 2, 4, 6, 8, 16, 0},
+	{7, 4, 7, 6, 8, 8, 10, 12, 14, 19, 20},
+	{8, 4, 7, 6, 8, 48, 52, 56, 60, 64, 68},
+};
+
+} // End of anonymous namespace
+
+void KlermEngine::resetLaterRoomObject(ObjectData *od, const byte *room, const byte *cdhd) {
+	const LaterObjectLayout *layout = &kLaterObjectLayouts[0];
+	for (const LaterObjectLayout &l : kLaterObjectLayouts) {
+		if (l.version == _game.version)
+			layout = &l;
+	}
+	if ((uint32)getResourceDataSize(cdhd) < layout->cdhdSize)
+		error("Room %d missing CDHD blocks(s)", _roomResource);
+	od->objectNumber = READ_LE_UINT16(cdhd + layout->number);
+	const byte parentState = cdhd[layout->parentState];
+	od->parentState = parentState == 0x80 ? 1 : (parentState & 0xF);
+	od->parent = cdhd[layout->parent];
+	od->walkX = od->walkY = 0;
+	od->flags = 1;
+	od->flObjectIndex = 0;
+	const byte *fields = cdhd;
+	if (_game.version >= 7) {
+		const byte *imhd = od->OBIMoffset ? findResourceData(MKTAG('I', 'M', 'H', 'D'), room + od->OBIMoffset) : 0;
+		if (!imhd || (uint32)getResourceDataSize(imhd) < layout->imhdSize) {
+			if (_game.version == 8)
+				error("Room %d: object %d has no image header", _roomResource, od->objectNumber);
+			od->x = od->y = od->width = od->height = 0;
+			od->facing = 0;
+			return;
+		}
+		fields = imhd;
+	}
+	if (_game.version == 8) {
+		od->x = (int32)READ_LE_UINT32(fields + layout->x);
+		od->y = (int32)READ_LE_UINT32(fields + layout->y);
+		od->width = (int32)READ_LE_UINT32(fields + layout->width);
+		od->height = (int32)READ_LE_UINT32(fields + layout->height);
+		od->facing = angleToDirectionIndex(true, (int32)READ_LE_UINT32(fields + layout->facing));
+		if (READ_LE_UINT32(fields + 40) == 801 && (fields[68] & 0x10))
+			od->flags = 0;
+	} else {
+		od->x = (int16)READ_LE_UINT16(fields + layout->x);
+		od->y = (int16)READ_LE_UINT16(fields + layout->y);
+		od->width = (int16)READ_LE_UINT16(fields + layout->width);
+		od->height = (int16)READ_LE_UINT16(fields + layout->height);
+		od->facing = fields[layout->facing];
+	}
 	if (od->parent >= _numLocalObjects) {
 		warning("Object %d has parent record %d of %d", od->objectNumber, od->parent, _numLocalObjects);
 		od->parent = 0;

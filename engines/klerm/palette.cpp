@@ -327,14 +327,30 @@ void KlermEngine::adjustPaletteHSL(int hueScale, int satScale, int lightScale, i
 	markPaletteRangeDirty(startColor, endColor);
 }
 
-const byte *KlermEngine::getRoomPalette(int, int room) {
+const byte *KlermEngine::getRoomPalette(int paletteIndex, int room) {
 	const byte *cptr = getResourceAddress(rtRoom, room);
 	if (!cptr)
 		error("Assertion failed cptr");
 	if (_clutOffset)
 		return cptr + _clutOffset;
-	// Palette sets come with version 6.
-	error("Assertion failed cptr");
+	const byte *palette = _palsOffset ? getPaletteFromWrap(cptr + _palsOffset, paletteIndex) : 0;
+	if (!palette)
+		error("Assertion failed cptr");
+	return palette;
+}
+
+const byte *KlermEngine::getPaletteFromWrap(const byte *pals, int index) {
+	const byte *wrap = findResource(MKTAG('W', 'R', 'A', 'P'), pals);
+	const byte *offs = wrap ? findResourceData(MKTAG('O', 'F', 'F', 'S'), wrap) : 0;
+	if (!offs || index < 0 || index >= getResourceDataSize(offs) / 4)
+		return 0;
+	// The palette must lie whole inside the palette block.
+	const uint32 at = READ_LE_UINT32(offs + 4 * index);
+	const uint32 palsSize = READ_BE_UINT32(pals + 4);
+	const uint32 offsAt = (uint32)(offs - pals);
+	if (at > palsSize || palsSize - at < offsAt || palsSize - at - offsAt < 3 * 256)
+		return 0;
+	return offs + at;
 }
 
 void KlermEngine::setCurrentPalette(int index) {

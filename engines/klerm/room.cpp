@@ -95,10 +95,17 @@ void KlermEngine::startScene(int room, int actor, int objectNr) {
 	if (VAR_EXISTS(VAR_CAMERA_MAX_X))
 		VAR(VAR_CAMERA_MAX_X) = _roomWidth - (_screenWidth / 2);
 
-	camera._mode = kNormalCameraMode;
-	if (_game.version >= 3)
-		camera._cur.x = camera._dest.x = _screenWidth / 2;
-	camera._cur.y = camera._dest.y = _screenHeight / 2;
+	if (_game.version >= 7) {
+		// The camera moves in both axes within the room's limits.
+		VAR(VAR_CAMERA_MIN_Y) = _screenHeight / 2;
+		VAR(VAR_CAMERA_MAX_Y) = _roomHeight - _screenHeight / 2;
+		setCameraAt(_screenWidth / 2, _screenHeight / 2);
+	} else {
+		camera._mode = kNormalCameraMode;
+		if (_game.version >= 3)
+			camera._cur.x = camera._dest.x = _screenWidth / 2;
+		camera._cur.y = camera._dest.y = _screenHeight / 2;
+	}
 	// The derived window follows the new room at once, so that the entry
 	// code already sees the first strips.
 	updateCameraPosition();
@@ -132,6 +139,10 @@ void KlermEngine::startScene(int room, int actor, int objectNr) {
 		ego->putActor(x, y, _currentRoom);
 		ego->_walkState = 0;
 	}
+	if (_game.version >= 7 && camera._followedActor) {
+		const Actor *followed = derefActor(camera._followedActor, "startScene: follows");
+		setCameraAt(followed->_position.x, followed->_position.y);
+	}
 	_doEffect = true;
 }
 
@@ -149,12 +160,25 @@ const byte *KlermEngine::beginRoomSubBlocks() {
 void KlermEngine::initRoomSubBlocks() {
 	const byte *room = beginRoomSubBlocks();
 
+	// Where the room header keeps the room's size and object count.
+	static const struct RoomHeaderLayout {
+		byte fromVersion;
+		byte width, height, objects;
+		bool wide;
+	} kRoomHeaderLayouts[] = {{0, 0, 2, 4, false}, {7, 4, 6, 8, false}, {8, 4, 8, 12, true}};
+	const RoomHeaderLayout *layout = &kRoomHeaderLayouts[0];
+	for (const RoomHeaderLayout &l : kRoomHeaderLayouts) {
+		if (_game.version >= l.fromVersion && !_game.heversion)
+			layout = &l;
+	}
 	const byte *rmhd = findResourceData(MKTAG('R', 'M', 'H', 'D'), room);
-	if (!rmhd || subBlockDataSize(rmhd) < 6)
+	if (!rmhd || subBlockDataSize(rmhd) < layout->objects + 1)
 		error("Room %d has no room header", _roomResource);
-	_roomWidth = READ_LE_UINT16(rmhd);
-	_roomHeight = READ_LE_UINT16(rmhd + 2);
-	_numObjectsInRoom = rmhd[4];
+	_roomWidth = layout->wide ? (int32)READ_LE_UINT32(rmhd + layout->width) : READ_LE_UINT16(rmhd + layout->width);
+	_roomHeight = layout->wide ? (int32)READ_LE_UINT32(rmhd + layout->height) : READ_LE_UINT16(rmhd + layout->height);
+	_numObjectsInRoom = rmhd[layout->objects];
+	if (_roomWidth < 0 || _roomHeight < 0)
+		error("Room %d has a size of %d x %d", _roomResource, _roomWidth, _roomHeight);
 	// The usage bits and the screen's scroll reserve cover rooms up to this
 	// width; the main screen's rows hold the room's height.
 	if (_roomWidth > kNumUsageStrips * kStripWidth) {
@@ -199,13 +223,19 @@ void KlermEngine::initRoomSubBlocks() {
 			      small ? "small" : tagToString(READ_BE_UINT32(sub)), size);
 		const bool local = small ? READ_LE_UINT16(sub + 4) == smallHeaderTag(MKTAG('L', 'S', 'C', 'R'))
 		                         : READ_BE_UINT32(sub) == MKTAG('L', 'S', 'C', 'R');
-		if (local && size > header) {
-			int number = sub[header];
+		// The local script's number: a byte before version 7, then 16 and
+		// 32 bits.
+		const uint32 numberSize = _game.version == 8 ? 4 : _game.version == 7 ? 2 : 1;
+		if (local && size >= header + numberSize) {
+			const byte *at = sub + header;
+			int number = numberSize == 4 ? (int)READ_LE_UINT32(at) : numberSize == 2 ? READ_LE_UINT16(at) : at[0];
+			if (numberSize > 1)
+				checkRange(_numGlobalScripts, number, _numGlobalScripts + _numLocalScripts, "local script");
 			int index = number - _numGlobalScripts;
 			if (index < 0 || index >= (int)ARRAYSIZE(_localScriptOffsets))
 				warning("Room %d: local script %d out of range", _roomResource, number);
 			else
-				_localScriptOffsets[index] = pos + header + 1;
+				_localScriptOffsets[index] = pos + header + numberSize;
 			if (_dumpScripts) {
 				char prefix[32];
 				snprintf(prefix, sizeof(prefix), "room-%d-", _roomResource);
@@ -221,6 +251,11 @@ void KlermEngine::initRoomSubBlocks() {
 	block = findResourceData(MKTAG('C', 'L', 'U', 'T'), room);
 	if (block)
 		_clutOffset = block - room;
+	if (_game.version >= 6) {
+		const byte *pals = findResource(MKTAG('P', 'A', 'L', 'S'), room);
+		if (pals)
+			_palsOffset = pals - room;
+	}
 
 	block = findResourceData(MKTAG('T', 'R', 'N', 'S'), room);
 	_gdi->_transparentColor = (block && getResourceDataSize(block) >= 1) ? block[0] : 255;

@@ -11,9 +11,11 @@
 #include "common/system.h"
 #include "engines/klerm/actor.h"
 #include "engines/klerm/charset.h"
+#include "engines/klerm/imuse/imuse.h"
 #include "engines/klerm/klerm.h"
 #include "engines/klerm/sound.h"
 #include "gui/message.h"
+#include "sound/audiocd.h"
 
 #include <stdio.h>
 #include <stdlib.h>
@@ -208,9 +210,21 @@ void Serializer::syncBytes(byte *data, uint32 size, byte first, byte last) {
 }
 
 uint32 MemoryWriteStream::write(const void *data, uint32 size) {
-	const byte *p = (const byte *)data;
-	for (uint32 i = 0; i < size; i++)
-		_data.push_back(p[i]);
+	if (size > 0xFFFFFFFFu - _size)
+		return 0;
+	if (_size + size > _capacity) {
+		uint32 capacity = _capacity ? _capacity : 4096;
+		while (capacity < _size + size)
+			capacity = capacity > 0x7FFFFFFFu ? 0xFFFFFFFFu : capacity * 2;
+		byte *grown = new byte[capacity];
+		if (_size)
+			memcpy(grown, _data, _size);
+		delete[] _data;
+		_data = grown;
+		_capacity = capacity;
+	}
+	memcpy(_data + _size, data, size);
+	_size += size;
 	return size;
 }
 
@@ -1056,8 +1070,9 @@ void KlermEngine::saveOrLoad(Serializer *s) {
 			_res->lock(type, idx);
 		}
 	}
-	// The CD status: nothing plays from a CD here.
-	s->placeholder(5, sleUint32, 24, CURRENT_VER);
+	saveOrLoadCDStatus(s);
+	if (_imuse && (_saveSound || !_saveLoadTemporary))
+		_imuse->save_or_load(s, this);
 
 	// Version 0 saves no cursor shapes of its own.
 	if (_game.version <= 5 && _game.version != 0) {
@@ -1068,6 +1083,42 @@ void KlermEngine::saveOrLoad(Serializer *s) {
 			s->sync(v5->_builtinCursorShapes[i], kSavedCursorRows, sleUint16, 44);
 		s->syncBytes(&v5->_builtinCursorHotspots[0][0], sizeof(v5->_builtinCursorHotspots), 44);
 	}
+}
+
+void KlermEngine::saveOrLoadCDStatus(Serializer *s) {
+	// Whether a track plays, then the track, start, duration and loops.
+	uint32 status[5] = {0, 0, 0, 0, 0};
+	if (s->isSaving()) {
+		const Audio::AudioCDManager::Status cd = AudioCD.getStatus();
+		status[0] = cd.playing;
+		status[1] = (uint32)cd.track;
+		status[2] = (uint32)cd.start;
+		status[3] = (uint32)cd.duration;
+		status[4] = (uint32)cd.numLoops;
+	}
+	s->sync(status, 5, sleUint32, 24);
+	// An endless track that played goes on; one that was to end is left.
+	if (s->isLoading() && status[0] && (int32)status[4] < 0 && (int32)status[1] >= 0 && (int32)status[1] < 100)
+		AudioCD.play((int)status[1], (int)status[4], (int)status[2], (int)status[3]);
+}
+
+void KlermEngine_v7::saveOrLoad(Serializer *s) {
+	KlermEngine::saveOrLoad(s);
+	// The digital music's state is digital iMUSE's, which keeps none yet.
+	for (int i = 0; i < kSubtitleLines; i++) {
+		SubtitleEntry &st = _subtitleQueue[i];
+		s->syncBytes(st.text, sizeof(st.text), 61);
+		s->sync(st.charset, sleByte, 61);
+		s->sync(st.color, sleByte, 61);
+		s->sync(st.xpos, sleInt16, 61);
+		s->sync(st.ypos, sleInt16, 61);
+		s->placeholder(1, sleByte, 61, CURRENT_VER);
+	}
+	s->sync(_subtitleQueuePos, sleInt32, 61);
+	if (_subtitleQueuePos < 0 || _subtitleQueuePos > kSubtitleLines)
+		s->fail("a subtitle queue longer than its table");
+	s->placeholder(1, sleInt32, 68, 68);
+	s->sync(_verbLineSpacing, sleInt32, 68);
 }
 
 void KlermEngine::saveOrLoadResources(Serializer *s) {

@@ -102,15 +102,24 @@ private:
 	const char *_why = "the file ends early";
 };
 
-// A stream into memory, for the state kept while a load is tried.
+// A stream into memory, for the state kept while a load is tried. It
+// doubles its room when full: the state is written a byte at a time, and
+// growing by a fixed step would copy it over and over.
 class MemoryWriteStream : public Common::WriteStream {
 public:
+	MemoryWriteStream() : _data(0), _size(0), _capacity(0) {}
+	~MemoryWriteStream() override { delete[] _data; }
+	MemoryWriteStream(const MemoryWriteStream &) = delete;
+	MemoryWriteStream &operator=(const MemoryWriteStream &) = delete;
+
 	uint32 write(const void *data, uint32 size) override;
-	const byte *data() const { return _data.empty() ? 0 : &_data[0]; }
-	uint32 size() const { return _data.size(); }
+	const byte *data() const { return _size ? _data : 0; }
+	uint32 size() const { return _size; }
 
 private:
-	Common::Array<byte> _data;
+	byte *_data;
+	uint32 _size;
+	uint32 _capacity;
 };
 
 } // End of namespace Klerm

@@ -1669,20 +1669,11 @@ void KlermEngine_v5::o5_actorOps() {
 		case kActorOpInit:
 			a->initActor(0);
 			break;
-		case kActorOpElevation: {
-			int elevation = fetchWordOrVariable(0x80);
-			if (elevation != a->_elevation) {
-				a->_elevation = elevation;
-				a->_redrawNeeded = true;
-			}
+		case kActorOpElevation:
+			a->setElevation(fetchWordOrVariable(0x80));
 			break;
-		}
 		case kActorOpDefaultAnims:
-			a->_initAnim = 1;
-			a->_walkAnim = 2;
-			a->_standAnim = 3;
-			a->_talkStartAnim = 4;
-			a->_talkStopAnim = 5;
+			a->setDefaultAnims();
 			break;
 		case kActorOpPalette: {
 			int i = fetchByteOrVariable(0x80);
@@ -2336,8 +2327,8 @@ void KlermEngine_v5::o5_soundKludge() {
 	}
 	int args[kNumScriptArguments];
 	memset(args, 0, sizeof(args));
-	fetchArgumentList(args);
-	// The sound machine takes these commands; without one they go.
+	const int num = fetchArgumentList(args);
+	_sound->soundKludge(args, num);
 }
 
 void KlermEngine_v5::o5_getDist() {

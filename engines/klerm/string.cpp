@@ -258,6 +258,11 @@ bool KlermEngine::handleNextCharsetCode(Actor *a, int *code) {
 }
 
 void KlermEngine::CHARSET_1() {
+	// From version 7 the text is a queue of subtitle lines, drawn anew
+	// every frame.
+	const bool subtitles = _game.version >= 7;
+	if (subtitles)
+		processSubtitleQueue();
 	if (!_haveMsg)
 		return;
 	if (_game.version >= 4 && _game.version <= 6 &&
@@ -309,7 +314,7 @@ void KlermEngine::CHARSET_1() {
 	if (_talkDelay)
 		return;
 	// A printed line waits for its spoken line to end.
-	if (_haveMsg == 1) {
+	if (subtitles ? _haveMsg != 1 : _haveMsg == 1) {
 		if (!(_sound && (_sound->_voiceFlags & Sound::kSpeechPlaying)))
 			stopTalk();
 		return;
@@ -319,8 +324,13 @@ void KlermEngine::CHARSET_1() {
 		_useTalkAnims = true;
 	}
 	_talkDelay = VAR_EXISTS(VAR_DEFAULT_TALK_DELAY) ? (int)VAR(VAR_DEFAULT_TALK_DELAY) : kDefaultTalkDelay;
-	if (!_keepText)
+	if (!_keepText && subtitles) {
+		clearSubtitleQueue();
+		_nextLeft = slot.xpos;
+		_nextTop = slot.ypos + _screenTop;
+	} else if (!_keepText) {
 		restoreCharsetBg();
+	}
 
 	// Lines are broken to fit from version 4.
 	if (_game.version >= 4) {
@@ -339,10 +349,14 @@ void KlermEngine::CHARSET_1() {
 	}
 	_charsetRenderer->_firstChar = _charsetRenderer->_ignoreOffsetX = !_keepText;
 
+	// The subtitle line being gathered and where its first character went.
+	byte line[kSubtitleLineSize];
+	int lineLength = 0;
+	Common::Point linePos;
 	int c;
 	while (handleNextCharsetCode(a, &c)) {
 		if (c == 0) {
-			_haveMsg = 1;
+			_haveMsg = subtitles ? 2 : 1;
 			_keepText = false;
 			break;
 		}
@@ -350,6 +364,8 @@ void KlermEngine::CHARSET_1() {
 		const bool lineFull = _game.version <= 2 && _nextLeft >= _screenWidth;
 		if (c == 13 || lineFull) {
 			_nextLeft = slot.xpos;
+			if (subtitles)
+				queueSubtitleLine(line, lineLength, linePos);
 			if (_charsetRenderer->_center)
 				_nextLeft -= _charsetRenderer->getStringWidth(0, _charsetBuffer + _charsetBufPos) / 2;
 			// In version 0 every line is a page of its own.
@@ -364,6 +380,14 @@ void KlermEngine::CHARSET_1() {
 			_nextLeft = _screenWidth;
 		_charsetRenderer->_left = _nextLeft;
 		_charsetRenderer->_top = _nextTop;
+		if (subtitles) {
+			if (lineLength == 0)
+				linePos = Common::Point(_charsetRenderer->_left, _charsetRenderer->_top - _screenTop);
+			if (lineLength < kSubtitleLineSize - 1)
+				line[lineLength++] = (byte)c;
+			_talkDelay += (int)VAR(VAR_CHARINC);
+			continue;
+		}
 		if (c >= 128 && _cjkMode) {
 			int length;
 			c = textCharacterAt(_charsetBuffer + _charsetBufPos - 1, _charsetBuffer + kCharsetBufferSize, &length);
@@ -379,6 +403,16 @@ void KlermEngine::CHARSET_1() {
 			_talkDelay += (int)VAR(VAR_CHARINC);
 		}
 	}
+	if (subtitles)
+		queueSubtitleLine(line, lineLength, linePos);
+}
+
+void KlermEngine::queueSubtitleLine(byte *line, int &length, const Common::Point &pos) {
+	if (!length)
+		return;
+	line[length] = 0;
+	addSubtitleToQueue(line, pos, _charsetColor, (byte)_charsetRenderer->getCurID());
+	length = 0;
 }
 
 int KlermEngine::talkLineHeight(int fontHeight) const {

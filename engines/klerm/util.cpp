@@ -2,6 +2,8 @@
 
 #include "common/debug.h"
 
+#include <stdio.h>
+
 namespace Klerm {
 
 namespace {
@@ -54,12 +56,17 @@ int normalizeAngle(int angle) {
 }
 
 const char *tagToString(uint32 tag) {
-	static char buf[5];
-	buf[0] = (char)(tag >> 24);
-	buf[1] = (char)(tag >> 16);
-	buf[2] = (char)(tag >> 8);
-	buf[3] = (char)tag;
+	static char buf[11];
+	bool printable = true;
+	for (int i = 0; i < 4; i++) {
+		const byte c = (byte)(tag >> (24 - 8 * i));
+		printable = printable && c >= 0x20 && c < 0x7F;
+		buf[i] = (char)c;
+	}
 	buf[4] = 0;
+	// A tag of a broken file is shown as its number.
+	if (!printable)
+		snprintf(buf, sizeof(buf), "0x%08X", tag);
 	return buf;
 }
 

@@ -331,6 +331,11 @@ bool Resource::loadPakFile(const Common::String &name) {
 	file.close();
 	if (!archive->isValid()) {
 		delete archive;
+		// The static data file's caller tells the player in its dialog.
+		if (name.equalsIgnoreCase(kStaticDataName)) {
+			warning("'%s' is no valid pak file", name.c_str());
+			return false;
+		}
 		error("'%s' is no valid pak file", name.c_str());
 		return false;
 	}

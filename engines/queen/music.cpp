@@ -365,6 +365,9 @@ void MidiMusic::send(uint32 b) {
 		_channel[channel] = (channel == 9) ? _driver->getPercussionChannel() : _driver->allocateChannel();
 		if (!_channel[channel])
 			return;
+		// A song that never sets a channel's volume would play at the
+		// driver's own level, whatever the master volume says.
+		_channel[channel]->setVolume(_channelVolume[channel] * _masterVolume / kMaxVolume);
 	}
 	_channel[channel]->send(b);
 }

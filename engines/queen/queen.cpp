@@ -542,6 +542,10 @@ void QueenEngine::runMainLoopPass() {
 }
 
 int QueenEngine::go() {
+	// Tables that broke off leave the game nothing to show or answer: a
+	// black screen for ever. Refused as a damaged entry table is.
+	if (!_logic->tablesComplete())
+		error("QUEEN.JAS has damaged tables");
 	_logic->startGame();
 	Common::ConfigManager &conf = Common::ConfigManager::instance();
 	if (conf.hasKey("save_slot") && saveAllowed())

@@ -577,7 +577,12 @@ void Logic::runDestinationPanorama() {
 	text.init(_vm, _vm->resource()->getLanguage() == Common::HB_ISR, 5);
 	text.setVerbWord(VERB_WALK_TO);
 	uint16 lastObj = 0;
+	// A room asked for while the map waits (the console's room command)
+	// ends the choice: that room is entered instead of a destination.
+	const uint16 roomAskedBefore = _newRoom;
 	for (;;) {
+		if (_newRoom != roomAskedBefore)
+			break;
 		if (input->mouseButton() != 0) {
 			if ((int16)_entryObj > 0)
 				break;
@@ -600,7 +605,10 @@ void Logic::runDestinationPanorama() {
 		}
 	}
 	input->clearMouseButton();
-	if (_entryObj <= _numObjects)
+	const bool chosen = _newRoom == roomAskedBefore;
+	if (!chosen)
+		lastObj = 0;
+	else if (_entryObj <= _numObjects)
 		_newRoom = _objectData[_entryObj].room;
 	else
 		warning("Logic: destination %d is not an object", _entryObj);

@@ -665,8 +665,11 @@ void Scene::processSceneResources() {
 			debug(3, "Loading background resource.");
 			_bg.resourceBuffer = entry.buffer;
 			_bg.resourceLength = entry.size;
-			if (_vm->decodeBGImage(_bg.resourceBuffer, _bg.resourceLength, &_bg.buffer, &_bg.bufferLength, &_bg.w, &_bg.h) != 0)
+			// The player sees the dialog the other damaged files show.
+			if (_vm->decodeBGImage(_bg.resourceBuffer, _bg.resourceLength, &_bg.buffer, &_bg.bufferLength, &_bg.w, &_bg.h) != 0) {
+				_vm->showErrorDialog("Error loading game resources.");
 				error("Scene::processSceneResources() Error loading background resource %i", (int)entry.resourceId);
+			}
 			_bg.loaded = true;
 			const byte *palette = _vm->getImagePal(_bg.resourceBuffer, _bg.resourceLength);
 			for (int c = 0; c < kPaletteColors && palette; c++) {

@@ -19,7 +19,8 @@ namespace {
 const char *const kCompactFileName = "sky.cpt";
 // The compact file is not on the game's data disk; the player must put it
 // there.
-const char *const kWhereToPutIt = "It is not on the game's data disk: put it beside sky.dnr and sky.dsk.";
+// Without a full stop: the fatal error adds its own "!".
+const char *const kWhereToPutIt = "It is not on the game's data disk: put it beside sky.dnr and sky.dsk";
 
 // Ids carry the list in 4 bits and the index in 12.
 const uint16 kMaxDataLists = 16;
@@ -150,6 +151,7 @@ void showCompactFileDialog(const char *problem) {
 	Common::String text(problem);
 	text += "\n";
 	text += kWhereToPutIt;
+	text += ".";
 	GUI::MessageDialog dialog(text, "OK");
 	dialog.runModal();
 }

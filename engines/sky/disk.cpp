@@ -118,8 +118,13 @@ byte *Disk::loadFile(uint16 fileNr) {
 	_dataDisk->seek(position, SEEK_SET);
 	const uint32 got = _dataDisk->read(stored, size);
 	_dataDisk->clearIOFailed();
-	if (got != size)
-		warning("Unable to read %d bytes from datadisk (%d bytes read)", (int)size, (int)got);
+	// A file the data disk holds only in part is a disk cut short: the game
+	// cannot go on with it (a room without its pictures stays black).
+	if (got != size) {
+		delete[] stored;
+		error("%s is damaged: file %d needs %d bytes at %d, %d could be read", kDataDiskName, (int)fileNr, (int)size,
+		      (int)position, (int)got);
+	}
 
 	if ((sizeWord & kNeverUnpackBit) || size == 0 || !(stored[0] & kPackedFlag))
 		return stored;

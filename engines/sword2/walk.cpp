@@ -94,13 +94,15 @@ bool Router::readWalkData(const byte *walkData) {
 	_firstSlowOutFrame = next;
 
 	for (int d = 0; d < 8; d++) {
-		int32 sumX = 0, sumY = 0;
+		// Only the low byte of a sum is kept: it wraps rather than
+		// overflowing on steps of any size a file may give.
+		uint32 sumX = 0, sumY = 0;
 		for (int f = 0; f < _framesPerStep; f++) {
-			sumX += _stepDX[d * _cycleFrames + f];
-			sumY += _stepDY[d * _cycleFrames + f];
+			sumX += (uint32)_stepDX[d * _cycleFrames + f];
+			sumY += (uint32)_stepDY[d * _cycleFrames + f];
 		}
-		_stepLengthX[d] = (int8)sumX;
-		_stepLengthY[d] = (int8)sumY;
+		_stepLengthX[d] = (int8)(uint8)sumX;
+		_stepLengthY[d] = (int8)(uint8)sumY;
 	}
 	_diagStepX = _stepLengthX[3];
 	_diagStepY = _stepLengthY[3];

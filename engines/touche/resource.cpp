@@ -25,7 +25,7 @@ struct ResourceTypeRow {
 };
 
 // Where each type's offset table lies in the data file, and its length.
-const ResourceTypeRow kResourceTypes[] = {
+constexpr ResourceTypeRow kResourceTypes[] = {
 	{ kResBackdrop, 72, 100 },
 	{ kResSequence, 552, 30 },
 	{ kResSpriteImage, 672, 50 },
@@ -66,6 +66,16 @@ enum {
 	kMaxSpeechGroup = 139,
 	kObjectSpeechBase = 750
 };
+
+// Every type's table, and the word after it, lies in the tables held.
+constexpr bool tablesHeld() {
+	for (const ResourceTypeRow &row : kResourceTypes)
+		if (row.tableOffset < ToucheEngine::kResourceTablesStart ||
+		    row.tableOffset + (row.count + 2) * 4 > ToucheEngine::kResourceTablesEnd)
+			return false;
+	return true;
+}
+static_assert(tablesHeld(), "a resource table lies outside the tables read");
 
 } // End of anonymous namespace
 
@@ -127,11 +137,18 @@ uint32 ToucheEngine::res_getDataOffset(int type, int num, uint32 *size) {
 	}
 	if (!_dataFile.isOpen())
 		return 0;
+	// The tables are read once, so that loading a resource costs the
+	// system no more than the read of the resource itself.
+	if (!_resourceTablesRead) {
+		_resourceTablesHeld = _dataFile.readAt(kResourceTablesStart, _resourceTables, sizeof(_resourceTables));
+		_resourceTablesRead = true;
+	}
 	_dataFile.clearIOFailed();
-	_dataFile.seek(row.tableOffset + num * 4);
-	const uint32 offs = _dataFile.readUint32LE();
-	const uint32 next = _dataFile.readUint32LE();
-	if (offs == 0 || _dataFile.ioFailed() || offs >= _dataFileSize) {
+	const uint32 entry = row.tableOffset + num * 4 - kResourceTablesStart;
+	const bool held = entry + 8 <= _resourceTablesHeld;
+	const uint32 offs = held ? READ_LE_UINT32(_resourceTables + entry) : 0;
+	const uint32 next = held ? READ_LE_UINT32(_resourceTables + entry + 4) : 0;
+	if (offs == 0 || offs >= _dataFileSize) {
 		warning("Resource %d of type %d is missing", num, type);
 		return 0;
 	}
@@ -151,8 +168,7 @@ bool ToucheEngine::res_readResource(int type, int num, ByteBuffer &out, uint32 l
 	if (size > limit)
 		size = limit;
 	out.allocate(size);
-	_dataFile.seek(offs);
-	if (size && _dataFile.read(out.data(), size) != size) {
+	if (size && _dataFile.readAt(offs, out.data(), size) != size) {
 		warning("Resource %d of type %d is cut short", num, type);
 		return false;
 	}
@@ -176,7 +192,39 @@ void ToucheEngine::res_openArchive() {
 		_speechFiles[1].open("OBJ");
 }
 
+void ToucheEngine::res_checkArchive() {
+	const ResourceTypeRow &last = kResourceTypes[ARRAYSIZE(kResourceTypes) - 1];
+	const uint32 tablesEnd = last.tableOffset + (last.count + 1) * 4;
+	if (_dataFileSize < tablesEnd)
+		error("'TOUCHE.DAT' is damaged: its %u bytes cannot hold its resource tables (%u bytes)", _dataFileSize, tablesEnd);
+	for (uint t = 0; t < ARRAYSIZE(kResourceTypes); ++t) {
+		const ResourceTypeRow &row = kResourceTypes[t];
+		_dataFile.seek(row.tableOffset);
+		for (int num = 0; num < row.count; ++num) {
+			// An offset at the very end marks where the resource before it ends.
+			const uint32 offs = _dataFile.readUint32LE();
+			if (offs > _dataFileSize)
+				error("'TOUCHE.DAT' is damaged: resource %d of type %d lies at %u, beyond the file's end (%u bytes)", num,
+				      row.type, offs, _dataFileSize);
+		}
+	}
+}
+
+void ToucheEngine::res_checkEpisode(int num) {
+	const ResourceTypeRow &programs = kResourceTypes[kResProgram];
+	uint32 offs = 0, next = 0;
+	if (num >= 0 && num < programs.count) {
+		_dataFile.seek(programs.tableOffset + num * 4);
+		offs = _dataFile.readUint32LE();
+		next = _dataFile.readUint32LE();
+	}
+	// An entry that ends where it starts holds no program either.
+	if (offs == 0 || next <= offs)
+		error("Episode %d has no program in 'TOUCHE.DAT'", num);
+}
+
 void ToucheEngine::res_closeArchive() {
+	_resourceTablesRead = false;
 	_dataFile.close();
 	_dataFileSize = 0;
 	_speechFiles[0].close();

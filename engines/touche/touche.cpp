@@ -108,6 +108,8 @@ ToucheEngine::ToucheEngine(OSystem *system)
 	_opcodeCount = 0;
 	_compressedSpeechIndex = -1;
 	_dataFileSize = 0;
+	_resourceTablesHeld = 0;
+	_resourceTablesRead = false;
 	_backdropPixels = 0;
 	_backdropBufferSize = 0;
 	_menuKitImage = _convKitImage = 0;
@@ -180,6 +182,7 @@ int ToucheEngine::init() {
 
 int ToucheEngine::go() {
 	res_openArchive();
+	res_checkArchive();
 	res_allocateBuffers();
 	res_loadSpriteImage(18, _menuKitImage, kMenuKitSize);
 	res_trimImage(_menuKitImage, _imageWidth, _imageHeight);
@@ -199,6 +202,7 @@ void ToucheEngine::runGameLoop() {
 		if (restoreGameState(Common::ConfigManager::instance().getInt("save_slot")))
 			_newEpisodeNum = _episodeNum;
 	}
+	res_checkEpisode(_newEpisodeNum);
 	_leftButtonDown = _rightButtonDown = false;
 	showCursor(_newEpisodeNum != kStartEpisode);
 

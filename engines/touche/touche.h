@@ -563,6 +563,10 @@ public:
 
 	// --- data file and resources
 	void res_openArchive();
+	// Ends the game with a clear error when the data file's tables or the
+	// start episode's program lie outside it.
+	void res_checkArchive();
+	void res_checkEpisode(int num);
 	void res_closeArchive();
 	void res_allocateBuffers();
 	void res_freeBuffers();
@@ -720,6 +724,13 @@ public:
 	// data file and speech
 	Common::File _dataFile;
 	uint32 _dataFileSize;
+	// The offset tables of the resource types, from the data file's bytes
+	// kResourceTablesStart to kResourceTablesEnd, read at the first lookup
+	// after the file opens; _resourceTablesHeld of their bytes were there.
+	enum { kResourceTablesStart = 72, kResourceTablesEnd = 3600 };
+	byte _resourceTables[kResourceTablesEnd - kResourceTablesStart];
+	uint32 _resourceTablesHeld;
+	bool _resourceTablesRead;
 	Common::File _speechFiles[2];
 	int _compressedSpeechIndex;
 	ByteBuffer _globalTexts;

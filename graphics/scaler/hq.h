@@ -191,8 +191,6 @@ enum {
 	kHqUnequalShift = 4 // the same four, for unequal pixels
 };
 
-// The difference marks of eight columns read as one word.
-const uint64 kHqDifferMarksOfEightColumns = 0x0F0F0F0F0F0F0F0FULL;
 
 // A window's code: its pattern (bits 0-7), its pairs (bits 8-11) and which
 // neighbours are not the same colour as the centre (bits 16-23, in the
@@ -320,6 +318,71 @@ inline void hqMarkRowsSse2(const uint32 *yuvTop, const uint32 *spreadTop, const 
 		const uint32 four = (uint32)_mm_cvtsi128_si32(bytes);
 		memcpy(marks + c, &four, 4);
 	}
+}
+#endif
+
+// The pattern bits of the edge neighbours w2, w4, w6 and w8. In both
+// magnifiers a pattern without any of them (only corner neighbours differ)
+// gives the block of pattern 0: every output pixel's rule is the one of
+// pattern 0, which has no test (hq2x.cpp and hq3x.cpp check it).
+enum { kHqEdgePatternBits = 0x5A };
+
+// Whether an output pixel's rules give every pattern without an edge
+// neighbour the rule of pattern 0.
+constexpr bool hqCornerPatternsKeepTheirRule(const uint8 *rules) {
+	for (int p = 0; p < 256; p++)
+		if (!(p & kHqEdgePatternBits) && rules[p] != rules[0])
+			return false;
+	return true;
+}
+
+#if defined(__SSE2__)
+// The windows 1 to count whose block is not the one of pattern 0 (their
+// pattern has an edge neighbour), into windows; returns how many. The
+// patterns and pairs of sixteen windows are made at a step from the
+// difference marks of their columns, as hqWindowCode makes them one by
+// one, and kept in patterns and pairs at the window's column. Bit g of
+// fullGroups tells that windows 8g + 1 to 8g + 8 all are such windows. The
+// mark rows and the two arrays need 16 entries past count.
+inline int hqPatternWindows(const uint8 *top, const uint8 *bottom, int count, int *windows, uint8 *patterns,
+                            uint8 *pairs, uint32 &fullGroups) {
+	const __m128i zero = _mm_setzero_si128();
+	auto bits = [](__m128i v, int mask) { return _mm_and_si128(v, _mm_set1_epi8((char)mask)); };
+	int found = 0;
+	fullGroups = 0;
+	for (int c = 1; c <= count; c += 16) {
+		// Marks of the columns left of each window and at it, above the
+		// centre's row (t) and below it (b). Shifts of 16-bit lanes by less
+		// than the target bit keep each byte's bits in it.
+		const __m128i tl = _mm_loadu_si128((const __m128i *)(top + c - 1));
+		const __m128i t = _mm_loadu_si128((const __m128i *)(top + c));
+		const __m128i bl = _mm_loadu_si128((const __m128i *)(bottom + c - 1));
+		const __m128i b = _mm_loadu_si128((const __m128i *)(bottom + c));
+		// w1: tl down-right; w2, w3: t down, down-left; w4, w7: bl right,
+		// down-left; w6, w8, w9: b right, down, down-right.
+		const __m128i pattern = _mm_or_si128(
+		    _mm_or_si128(_mm_or_si128(bits(_mm_srli_epi16(tl, 1), 0x01), bits(_mm_slli_epi16(t, 1), 0x02)),
+		                 _mm_or_si128(bits(t, 0x04), bits(bl, 0x08))),
+		    _mm_or_si128(_mm_or_si128(bits(_mm_slli_epi16(b, 1), 0x10), bits(_mm_slli_epi16(bl, 3), 0x20)),
+		                 bits(_mm_slli_epi16(b, 6), 0xC0)));
+		// The tests w2/w4 (tl down-left), w2/w6 (t down-right), w4/w8 (bl
+		// down-right) and w6/w8 (b down-left).
+		const __m128i pair = _mm_or_si128(_mm_or_si128(bits(_mm_srli_epi16(tl, 2), 0x01), bits(t, 0x02)),
+		                                  _mm_or_si128(bits(_mm_slli_epi16(bl, 1), 0x04), bits(_mm_slli_epi16(b, 1), 0x08)));
+		_mm_storeu_si128((__m128i *)(patterns + c), pattern);
+		_mm_storeu_si128((__m128i *)(pairs + c), pair);
+		uint32 nonZero = ~(uint32)_mm_movemask_epi8(_mm_cmpeq_epi8(bits(pattern, kHqEdgePatternBits), zero)) & 0xFFFF;
+		if (count - c < 15)
+			nonZero &= (1u << (count - c + 1)) - 1;
+		const int group = (c - 1) / 8;
+		fullGroups |= (uint32)((nonZero & 0xFF) == 0xFF) << group;
+		fullGroups |= (uint32)((nonZero >> 8) == 0xFF && count - c >= 15) << (group + 1);
+		while (nonZero) {
+			windows[found++] = c + __builtin_ctz(nonZero);
+			nonZero &= nonZero - 1;
+		}
+	}
+	return found;
 }
 #endif
 
@@ -484,16 +547,21 @@ SCALER_INLINE HqPatternZeroBlends hqPatternZeroBlends(const uint32 *above, const
 }
 
 // Writes the pattern-0 block of windows 1 to count (rounded down to eight)
-// of a strip's row, whatever their pattern, and returns how many it wrote.
+// of a strip's row, whatever their pattern, but for the groups of eight
+// that skipGroups marks (whose blocks are all written again), and returns
+// how many it went over.
 // above, row and below address the spread pixels of window 1's column,
 // centres its source pixel, marksTop and marksBottom the marks of the
 // column to its left and out its block. Where no marks at all cover eight
 // windows, their blocks are their centres repeated, as the blends give.
 template<int factor, int format>
 int hqPatternZeroRow(uint8 *out, uint32 dp, const uint32 *above, const uint32 *row, const uint32 *below,
-                     const uint8 *centres, const uint8 *marksTop, const uint8 *marksBottom, int count) {
+                     const uint8 *centres, const uint8 *marksTop, const uint8 *marksBottom, int count,
+                     uint32 skipGroups) {
 	int c = 0;
 	for (; c + 8 <= count; c += 8, out += 16 * factor) {
+		if ((skipGroups >> (c / 8)) & 1)
+			continue;
 		const __m128i p5 = _mm_loadu_si128((const __m128i *)(centres + 2 * c));
 		uint64 topMarks[2], bottomMarks[2];
 		memcpy(topMarks, marksTop + c, 16);
@@ -577,30 +645,19 @@ inline void hqWalk(const uint8 *srcPtr, uint32 srcPitch, uint8 *dstPtr, uint32 d
 			// Most windows of a game's pictures have pattern 0 or are flat,
 			// whose blends give the same block as a copy (flatWindowCopies):
 			// a vector pass writes that block for every window, without a
-			// branch, and the few other windows are found and written
-			// again with the block of their pattern.
-			const int vectorWindows = hqPatternZeroRow<factor, format>(rowOut, dp, above + 1, row + 1, below + 1, s + 2, top,
-			                                                          bottom, n);
+			// branch, and the other windows are found and written again
+			// with the block of their pattern. Groups of eight windows that
+			// all have another pattern (busy rooms) skip the vector pass.
+			const int vectorWindows = n & ~7;
 			int pending[kHqStripWidth];
-			int pendingCount = 0;
-			for (int c = 1; c <= vectorWindows; c++) {
-				// No differences in the columns of seven windows: all have
-				// pattern 0 (flat areas, soft shading).
-				uint64 topMarks, bottomMarks;
-				memcpy(&topMarks, top + c - 1, 8);
-				memcpy(&bottomMarks, bottom + c - 1, 8);
-				if (((topMarks | bottomMarks) & kHqDifferMarksOfEightColumns) == 0) {
-					c += 6;
-					continue;
-				}
-				pending[pendingCount] = c;
-				pendingCount += (hqWindowCode(codes, top, bottom, c) & 0xFF) != 0;
-			}
+			uint8 patterns[kHqRowEntries + 16], pairs[kHqRowEntries + 16];
+			uint32 fullGroups;
+			const int pendingCount = hqPatternWindows(top, bottom, vectorWindows, pending, patterns, pairs, fullGroups);
+			hqPatternZeroRow<factor, format>(rowOut, dp, above + 1, row + 1, below + 1, s + 2, top, bottom, n, fullGroups);
 			for (int i = 0; i < pendingCount; i++) {
 				const int c = pending[i];
-				const uint32 code = hqWindowCode(codes, top, bottom, c);
-				writers.writer[code & 0xFF](rowOut + 2 * factor * (c - 1), dp, above + c, row + c, below + c,
-				                            hqPackCentre(readPixel(s + 2 * c), (int)((code >> kHqPairsShift) & 15)));
+				writers.writer[patterns[c]](rowOut + 2 * factor * (c - 1), dp, above + c, row + c, below + c,
+				                            hqPackCentre(readPixel(s + 2 * c), pairs[c]));
 			}
 			first = vectorWindows + 1;
 #endif

@@ -86,6 +86,11 @@ constexpr HqRule kHq2xRules[] = {
 	{2, kHq31E2, kHq521E1E2},    {3, kHq31E1, kHq521E2E1},
 };
 
+static_assert(hqCornerPatternsKeepTheirRule(kTopLeftRules) && hqCornerPatternsKeepTheirRule(kTopRightRules.rule) &&
+                  hqCornerPatternsKeepTheirRule(kBottomLeftRules.rule) &&
+                  hqCornerPatternsKeepTheirRule(kBottomRightRules.rule) && kHq2xRules[kTopLeftRules[0]].test == 0,
+              "a pattern of corner neighbours alone must give the block of pattern 0");
+
 template<int format>
 struct Hq2xBlocks {
 	template<int pattern>

@@ -93,6 +93,14 @@ constexpr int kLeftTests[3] = {-1, kHqDiffer24, kHqDiffer48};
 constexpr int kRightTests[3] = {-1, kHqDiffer68, kHqDiffer26};
 constexpr int kBottomTests[3] = {-1, kHqDiffer48, kHqDiffer68};
 
+static_assert(hqCornerPatternsKeepTheirRule(kTopLeftRules) && hqCornerPatternsKeepTheirRule(kTopRightRules.rule) &&
+                  hqCornerPatternsKeepTheirRule(kBottomLeftRules.rule) &&
+                  hqCornerPatternsKeepTheirRule(kBottomRightRules.rule) && hqCornerPatternsKeepTheirRule(kTopRules) &&
+                  hqCornerPatternsKeepTheirRule(kLeftRules.rule) && hqCornerPatternsKeepTheirRule(kRightRules.rule) &&
+                  hqCornerPatternsKeepTheirRule(kBottomRules.rule) && kCornerRules[kTopLeftRules[0]].test == 0 &&
+                  kEdgeRules[kTopRules[0]].test == 0,
+              "a pattern of corner neighbours alone must give the block of pattern 0");
+
 template<int format>
 struct Hq3xBlocks {
 	template<int pattern>

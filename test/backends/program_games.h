@@ -7,7 +7,9 @@
 //   const ProgramTest::Game &game = ProgramTest::kGames[1];
 //   game.write(dir);            // then: zivezez --config=... <game.gameId>
 
+#include "test/engines/agi/program_game.h"
 #include "test/engines/agos/program_game.h"
+#include "test/engines/cine/program_game.h"
 #include "test/engines/gob/program_fixture.h"
 #include "test/engines/klerm/program_game.h"
 #include "test/engines/kyra/program_game.h"
@@ -16,6 +18,7 @@
 #include "test/engines/sky/room_game.h"
 #include "test/engines/sword1/start_game.h"
 #include "test/engines/sword2/program_game.h"
+#include "test/engines/touche/program_game.h"
 #include "test/programs/fixture_release.h"
 #include "test/support/temp_dir.h"
 
@@ -70,12 +73,20 @@ const Game kGames[] = {
 	{ "sword1", Sword1Fixture::writeProgramGame, "", "boot_param=1\n", true, true, true },
 	{ "monkey2", KlermTest::writeProgramGame, "", "", false, false },
 	{ "maniac", KlermTest::writeV2ProgramGame, "", "", false, false },
+	{ "dig", KlermTest::writeDigProgramGame, "", "", false, false },
 	{ "sword2", Sword2Fixture::writeProgramGame, "", "", true, true, true },
 	{ "elvira1", AGOSFixture::writeProgramGame, "", "", false, false, false, kFixtureProgram },
+	{ "simon1", AGOSFixture::writeSimon1ProgramGame, "", "", false, false, false, kFixtureProgram },
+	// 496x400: too large for a smartphone's screen.
+	{ "dimp", AGOSFixture::writeDimpProgramGame, "", "", true, false, false, kFixtureProgram },
 	{ "ruz", SagaFixture::writeProgramGame, "", "start_scene=1\n", false, false, false, kFixtureProgram },
 	// The introduction's pictures carry no palettes: it plays black for
 	// about nine seconds, then the first room shows.
 	{ "kyra1", KyraFixture::writeProgramGame, "wait 11000;", "", false, false, false, kFixtureProgram },
+	{ "kq1", AgiFixture::writeProgramGame, "", "", false, false, false, kFixtureProgram },
+	{ "fw", CineFixture::writeProgramGame, "", "", false, true, false, kFixtureProgram },
+	// 640x400: not for a smartphone's screen.
+	{ "touche", ToucheFixture::writeProgramGame, "", "", true },
 };
 
 // Every row, for the tests' parameter lists.

@@ -7,6 +7,8 @@
 #include "test/support/temp_dir.h"
 
 #include <dirent.h>
+#include <functional>
+#include <sys/wait.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -443,7 +445,9 @@ TEST(SavePathTest, JoinsDirectoryAndName) {
 		{ "/games/save", "game.s01", "/games/save/game.s01" },
 		{ "", "game.s01", "game.s01" },
 		{ "C:\\", "game.s01", "C:/game.s01" },
-		{ "C:\\saves", "game.s01", "C:\\saves/game.s01" },
+		// Folders stored with backslashes open on this host.
+		{ "C:\\saves", "game.s01", "C:/saves/game.s01" },
+		{ "\\games\\q\\", "queen.s00", "/games/q//queen.s00" },
 		{ "saves/", "x", "saves//x" },
 		// Never cut: a cut name would put every slot into one file.
 		{ longDir, "x", longDir + "/x" },
@@ -641,6 +645,28 @@ TEST_F(SaveFileManagerTest, SavePathFallsBackToTheGamePath) {
 	}
 }
 
+TEST_F(SaveFileManagerTest, FoldersStoredWithBackslashesSaveAndLoad) {
+	// As the launcher stored them: the save folder, or only the game's.
+	std::string windowsForm = _dir + "\\";
+	for (char &c : windowsForm)
+		if (c == '/')
+			c = '\\';
+	for (const char *key : { "savepath", "path" }) {
+		SCOPED_TRACE(key);
+		conf().loadConfigFile(_ini.c_str());
+		conf().addGameDomain("queen")->setVal(key, windowsForm.c_str());
+		conf().setActiveDomain("queen");
+		const Bytes data = pattern(300);
+		const std::string path = saveTo("queen.s00", data);
+		EXPECT_EQ(1u, filesBeside(path));
+		Common::InSaveFile *in = _manager.openForLoading("queen.s00");
+		ASSERT_NE(nullptr, in);
+		EXPECT_EQ(data, readAll(in));
+		delete in;
+		remove(path.c_str());
+	}
+}
+
 TEST_F(SaveFileManagerTest, SavePathNoneIsRemovedFromTheGameForGood) {
 	{
 		FILE *f = fopen(_ini.c_str(), "wb");
@@ -725,6 +751,80 @@ TEST_F(SaveFileManagerTest, EverySlotIsMarked) {
 	_manager.listSavefiles("game.", marks, 100);
 	for (bool m : marks)
 		EXPECT_TRUE(m);
+}
+
+// A save killed between its write and its rename leaves its temporary
+// file. Listing the save folder, or saving into it, removes those of
+// programs that no longer run; another running program's stays, and so
+// does every file that is not such a leftover.
+TEST_F(SaveFileManagerTest, LeftoversOfKilledSavesAreRemovedOnlyWhenTheirProgramIsGone) {
+	conf().set("savepath", _dir.c_str(), Common::ConfigManager::kApplicationDomain);
+
+	// A program that has ended, and one that runs until the test ends.
+	pid_t ended = fork();
+	ASSERT_GE(ended, 0);
+	if (ended == 0)
+		_exit(0);
+	ASSERT_EQ(ended, waitpid(ended, nullptr, 0));
+	int hold[2];
+	ASSERT_EQ(0, pipe(hold));
+	pid_t running = fork();
+	ASSERT_GE(running, 0);
+	if (running == 0) {
+		close(hold[1]);
+		char c;
+		_exit(read(hold[0], &c, 1) < 0);
+	}
+	close(hold[0]);
+
+	const std::string dead = std::to_string(ended), live = std::to_string(running), own = std::to_string(getpid());
+	struct Entry {
+		std::string name;
+		bool stays;
+	} entries[] = {
+		{ "queen.s00." + dead + "-0.new", false },
+		{ "queen.s01." + dead + "-17.new", false },
+		{ "zivezez.ini." + dead + "-3.new", false },
+		{ "queen.s02." + live + "-0.new", true },
+		{ "queen.s03." + own + "-1.new", true },
+		// Not a temporary file of a save.
+		{ "queen.s00", true },
+		{ "queen.s04.new", true },
+		{ "queen.s05." + dead + ".new", true },
+		{ "queen.s06." + dead + "-x.new", true },
+		{ "." + dead + "-0.new", true },
+		{ "queen.s07-" + dead + "-0.new", true },
+		{ "queen.s08." + dead + "-0.new.txt", true },
+	};
+	struct Way {
+		const char *what;
+		std::function<void(DefaultSaveFileManager &)> act;
+	} ways[] = {
+		{ "listing", [](DefaultSaveFileManager &m) {
+			  bool marks[10];
+			  m.listSavefiles("queen.s", marks, 10);
+		  } },
+		{ "saving", [this](DefaultSaveFileManager &) { saveTo("queen.s09", pattern(100)); } },
+	};
+	for (const Way &way : ways) {
+		SCOPED_TRACE(way.what);
+		for (const Entry &e : entries)
+			writeFile(_dir + "/" + e.name, pattern(10));
+		// A folder under such a name is no file of a save.
+		const std::string folder = _dir + "/queen.s10." + dead + "-0.new";
+		ASSERT_EQ(0, mkdir(folder.c_str(), 0700));
+
+		way.act(_manager);
+		for (const Entry &e : entries)
+			EXPECT_EQ(e.stays, fileExists(_dir + "/" + e.name)) << e.name;
+		EXPECT_TRUE(fileExists(folder));
+		ASSERT_EQ(0, rmdir(folder.c_str()));
+		for (const Entry &e : entries)
+			unlink((_dir + "/" + e.name).c_str());
+	}
+
+	close(hold[1]);
+	waitpid(running, nullptr, 0);
 }
 
 } // namespace

@@ -92,6 +92,10 @@ TEST(WindowsNodes, NamesAndParentsFollowTheBackslashes) {
 		{"\\ab\\", "ab\\", "\\", "\\"},
 		{"\\a\\", "a\\", "\\", "Root"},
 		{"\\", "\\", "\\", "Root"},
+		// Paths the configuration holds in the host's form.
+		{"/games/q/", "q/", "/games/", "games/"},
+		{"/games/q", "q", "/games/", "games/"},
+		{"/games\\q\\", "q\\", "/games\\", "games\\"},
 	};
 	for (const Case &c : cases) {
 		SCOPED_TRACE(c.path);

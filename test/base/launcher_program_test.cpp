@@ -227,7 +227,8 @@ protected:
 TEST_F(LauncherProgramTest, WithoutTargetsTheLauncherShowsAnEmptyList) {
 	Picture pic;
 	int scale = 0;
-	shoot("", pic, scale);
+	// The flat classic look, whose empty list is one colour.
+	shoot("[zivezez]\ngui_theme=classic\n", pic, scale);
 	if (HasFatalFailure())
 		return;
 	// The first rows of the list hold nothing.

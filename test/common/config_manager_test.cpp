@@ -672,3 +672,194 @@ TEST_F(ConfigFileTest, ProgramsStartedSideBySideNeverLoseTheFile) {
 	EXPECT_EQ(readFile(_path).find("# my settings\n[zivezez]\ngfx_mode=2x\n\n[target0]\n"), 0u);
 	EXPECT_EQ(filesIn(_dir), std::vector<std::string>{ "test.ini" });
 }
+
+// The text with the key lines of each domain in sorted order: a domain's
+// keys are written in no particular order.
+std::string keysSorted(const std::string &text) {
+	std::string result;
+	std::vector<std::string> keys;
+	std::istringstream in(text);
+	for (std::string line; std::getline(in, line);) {
+		if (line.find('=') != std::string::npos) {
+			keys.push_back(line + "\n");
+			continue;
+		}
+		std::sort(keys.begin(), keys.end());
+		for (const std::string &k : keys)
+			result += k;
+		keys.clear();
+		result += line + "\n";
+	}
+	std::sort(keys.begin(), keys.end());
+	for (const std::string &k : keys)
+		result += k;
+	return result;
+}
+
+// Another program wrote the file between this program's load and its write:
+// what each of the two changed is in the file, and in this program's
+// settings afterwards.
+TEST_F(ConfigFileTest, WritingKeepsWhatAnotherProgramWroteSince) {
+	const std::string start = "[zivezez]\ngfx_mode=2x\nmusic_volume=100\n\n[queen]\ngameid=queen\nsfx_volume=10\n\n"
+	                          "[sky]\ngameid=sky\n\n";
+	struct Case {
+		const char *what;
+		void (*mine)();         // this program's changes after its load
+		std::string theirs;     // the file as the other program left it
+		std::string written;
+	} cases[] = {
+		{ "they add a target, I change a setting",
+		  [] { confMan().set("music_volume", "200", ConfigManager::kApplicationDomain); },
+		  start + "[monkey]\ngameid=monkey\n\n",
+		  "[zivezez]\ngfx_mode=2x\nmusic_volume=200\n\n[queen]\ngameid=queen\nsfx_volume=10\n\n[sky]\ngameid=sky\n\n"
+		  "[monkey]\ngameid=monkey\n\n" },
+		{ "both change keys: theirs where I changed nothing, mine where I did",
+		  [] {
+			  confMan().set("sfx_volume", "20", "queen");
+			  confMan().set("talkspeed", "5", "queen");
+		  },
+		  "[zivezez]\ngfx_mode=3x\n\n[queen]\ngameid=queen\nsfx_volume=30\nsubtitles=true\n\n[sky]\ngameid=sky\n\n",
+		  "[zivezez]\ngfx_mode=3x\n\n[queen]\ngameid=queen\nsfx_volume=20\nsubtitles=true\ntalkspeed=5\n\n[sky]\ngameid=sky\n\n" },
+		{ "I remove a key and a target they changed",
+		  [] {
+			  confMan().removeKey("sfx_volume", "queen");
+			  confMan().removeGameDomain("sky");
+		  },
+		  "[zivezez]\ngfx_mode=2x\nmusic_volume=100\n\n[queen]\ngameid=queen\nsfx_volume=10\n\n[sky]\ngameid=sky\npath=/sky\n\n",
+		  "[zivezez]\ngfx_mode=2x\nmusic_volume=100\n\n[queen]\ngameid=queen\n\n" },
+		{ "they remove a target I left alone and one I changed",
+		  [] { confMan().set("sfx_volume", "99", "queen"); },
+		  "[zivezez]\ngfx_mode=2x\nmusic_volume=100\n\n",
+		  "[zivezez]\ngfx_mode=2x\nmusic_volume=100\n\n[queen]\ngameid=queen\nsfx_volume=99\n\n" },
+		{ "I rename a target, they add a comment to it",
+		  [] { confMan().renameGameDomain("sky", "sky-cd"); },
+		  "[zivezez]\ngfx_mode=2x\nmusic_volume=100\n\n[queen]\ngameid=queen\nsfx_volume=10\n\n# mine\n[sky]\ngameid=sky\n\n",
+		  "[zivezez]\ngfx_mode=2x\nmusic_volume=100\n\n[queen]\ngameid=queen\nsfx_volume=10\n\n[sky-cd]\ngameid=sky\n\n" },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.what);
+		writeFile(start);
+		ASSERT_EQ(load(), "");
+		c.mine();
+		writeFile(c.theirs);
+		EXPECT_EQ(write(), "");
+		EXPECT_EQ(keysSorted(readFile(_path)), c.written);
+		// This program now holds what the file holds: writing again changes
+		// nothing.
+		EXPECT_EQ(write(), "");
+		EXPECT_EQ(keysSorted(readFile(_path)), c.written);
+	}
+
+	// Their target shows here after the write, and a later change of theirs
+	// to a key this program only took over is theirs again.
+	writeFile(start);
+	load();
+	writeFile(start + "[monkey]\ngameid=monkey\n\n");
+	write();
+	EXPECT_EQ(get("gameid", "monkey"), "monkey");
+	writeFile(start + "[monkey]\ngameid=monkey\npath=/m\n\n");
+	write();
+	EXPECT_EQ(get("path", "monkey"), "/m");
+	EXPECT_EQ(filesIn(_dir), std::vector<std::string>{ "test.ini" });
+
+	// Lines the other program's file has that no reader takes are warned
+	// about at the load only, not at every write.
+	writeFile(start);
+	load();
+	writeFile(start + "junk\n");
+	EXPECT_EQ(write(), "");
+	EXPECT_NE(readFile(_path).find("junk\n"), std::string::npos);
+}
+
+// Two programs: the first, a game that runs a while, read the file before
+// the second added a target; it then changes a setting and writes. Both
+// changes are in the file.
+TEST_F(ConfigFileTest, ARunningGameKeepsTheTargetAnotherProgramAdded) {
+	writeFile("[zivezez]\ngfx_mode=2x\n\n[queen]\ngameid=queen\n\n");
+	int loaded[2], added[2];
+	ASSERT_EQ(pipe(loaded), 0);
+	ASSERT_EQ(pipe(added), 0);
+	// The game loads and tells, waits for the launcher, then saves its
+	// setting.
+	pid_t game = fork();
+	ASSERT_GE(game, 0);
+	if (game == 0) {
+		if (freopen("/dev/null", "w", stdout) == nullptr)
+			_exit(2);
+		confMan().loadConfigFile(_path.c_str());
+		confMan().setActiveDomain("queen");
+		char c;
+		if (::write(loaded[1], "x", 1) != 1 || read(added[0], &c, 1) != 1)
+			_exit(2);
+		confMan().set("music_volume", "150");
+		confMan().writeConfigFile();
+		_exit(0);
+	}
+	// The launcher starts once the game has loaded, adds a target, writes.
+	pid_t launcher = fork();
+	ASSERT_GE(launcher, 0);
+	if (launcher == 0) {
+		if (freopen("/dev/null", "w", stdout) == nullptr)
+			_exit(2);
+		char c;
+		if (read(loaded[0], &c, 1) != 1)
+			_exit(2);
+		confMan().loadConfigFile(_path.c_str());
+		confMan().addGameDomain("sky");
+		confMan().set("gameid", "sky", "sky");
+		confMan().writeConfigFile();
+		_exit(::write(added[1], "x", 1) == 1 ? 0 : 2);
+	}
+	for (pid_t pid : { launcher, game }) {
+		int status = 0;
+		ASSERT_EQ(waitpid(pid, &status, 0), pid);
+		EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+	}
+	for (int fd : { loaded[0], loaded[1], added[0], added[1] })
+		close(fd);
+	EXPECT_EQ(keysSorted(readFile(_path)), "[zivezez]\ngfx_mode=2x\n\n[queen]\ngameid=queen\nmusic_volume=150\n\n[sky]\ngameid=sky\n\n");
+}
+
+// Programs started at once that each change their own target all keep
+// their change: reading, changing and writing the file is one step.
+TEST_F(ConfigFileTest, ProgramsWritingAtOnceKeepEveryChange) {
+	const int kPrograms = 20;
+	std::string text = "[zivezez]\ngfx_mode=2x\n\n";
+	for (int i = 0; i < kPrograms; ++i)
+		text += "[target" + std::to_string(i) + "]\ngameid=queen\n\n";
+	writeFile(text);
+
+	int startSignal[2];
+	ASSERT_EQ(pipe(startSignal), 0);
+	std::vector<pid_t> programs;
+	for (int p = 0; p < kPrograms; ++p) {
+		pid_t pid = fork();
+		ASSERT_GE(pid, 0);
+		if (pid == 0) {
+			close(startSignal[1]);
+			if (freopen("/dev/null", "w", stdout) == nullptr)
+				_exit(2);
+			confMan().loadConfigFile(_path.c_str());
+			char c;
+			if (read(startSignal[0], &c, 1) != 0)
+				_exit(2);
+			confMan().set("upgraded", "yes", ("target" + std::to_string(p)).c_str());
+			confMan().writeConfigFile();
+			_exit(0);
+		}
+		programs.push_back(pid);
+	}
+	close(startSignal[0]);
+	close(startSignal[1]);
+	for (pid_t pid : programs) {
+		int status = 0;
+		ASSERT_EQ(waitpid(pid, &status, 0), pid);
+		EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+	}
+	EXPECT_EQ(load(), "");
+	int upgraded = 0;
+	for (int i = 0; i < kPrograms; ++i)
+		upgraded += get("upgraded", ("target" + std::to_string(i)).c_str()) == "yes";
+	EXPECT_EQ(upgraded, kPrograms);
+	EXPECT_EQ(filesIn(_dir), std::vector<std::string>{ "test.ini" });
+}

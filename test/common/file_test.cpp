@@ -173,6 +173,29 @@ TEST_F(FileTest, ReadsToTheEndAndReportsIt) {
 	EXPECT_EQ(f.readUint32LE(), 0x64636261u);
 }
 
+TEST_F(FileTest, ReadAtLeavesThePositionAndReportsAShortRead) {
+	std::string contents;
+	for (int i = 0; i < 20000; i++)
+		contents += (char)('a' + i % 26);
+	make("big.bin", contents);
+	Common::File f;
+	ASSERT_TRUE(f.open((root + "/big.bin").c_str()));
+	f.seek(3);
+	EXPECT_EQ(f.readByte(), 'd');
+	// A block past the runtime library's buffer, then the position reads on.
+	std::vector<char> block(9000);
+	EXPECT_EQ(f.readAt(5000, block.data(), 9000), 9000u);
+	EXPECT_EQ(std::string(block.data(), 9000), contents.substr(5000, 9000));
+	EXPECT_FALSE(f.ioFailed());
+	EXPECT_EQ(f.pos(), 4u);
+	EXPECT_EQ(f.readByte(), 'e');
+	// Past the end: what is there, and the failure state.
+	EXPECT_EQ(f.readAt(19990, block.data(), 100), 10u);
+	EXPECT_EQ(std::string(block.data(), 10), contents.substr(19990));
+	EXPECT_TRUE(f.ioFailed());
+	EXPECT_EQ(f.readByte(), 'f');
+}
+
 TEST_F(FileTest, LinesOfAFileKeepAnUnterminatedLastLine) {
 	make("lines.txt", "one\r\ntwo\rthree");
 	Common::File f;

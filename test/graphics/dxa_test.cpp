@@ -361,6 +361,20 @@ TEST_F(DXAFileTest, DoubledPictureIsCopiedWhole) {
 	EXPECT_EQ(expected, screen);
 }
 
+// Before its first frame decodes (or when it is damaged) a doubled movie
+// shows a blank picture of its doubled size, never the smaller one.
+TEST_F(DXAFileTest, ADoubledMovieWithoutAGoodFrameCopiesBlank) {
+	Movie m(2, 2, 0, 10, 1);
+	m.rawFrame(2, {1, 2, 3});
+	write("broken.dxa", m);
+	TestPlayer player;
+	ASSERT_TRUE(player.loadFileForScreen("broken.dxa", 4, 4));
+	EXPECT_FALSE(player.decodeFrame());
+	Bytes screen(4 * 4, 0xEE);
+	player.copyFrameToBuffer(screen.data(), 0, 0, 4);
+	EXPECT_EQ(Bytes(16, 0), screen);
+}
+
 TEST(DXAPlayerTest, CorruptFramesAreReportedAndNotShown) {
 	const Bytes good = pattern(kW * kH, 21);
 	Bytes damaged = deflate(pattern(kW * kH, 50));

@@ -86,4 +86,11 @@ std::string normalPath(const Common::String &path) {
 	return p;
 }
 
+std::string windowsForm(std::string path) {
+	for (char &c : path)
+		if (c == '/')
+			c = '\\';
+	return path;
+}
+
 } // End of namespace launcher_test

@@ -64,6 +64,9 @@ void loadTestPlugins();
 // Paths compared with '/' between components and no separator at the
 // end, whichever the node backend writes.
 std::string normalPath(const Common::String &path);
+// A host path with backslashes, as the handheld's nodes and earlier builds
+// of the launcher give it.
+std::string windowsForm(std::string path);
 
 } // End of namespace launcher_test
 

@@ -250,6 +250,27 @@ TEST_F(LauncherTest, AddingTheSameDirectoryThriceNamesTheTargetsBaseBase1Base2) 
 	EXPECT_TRUE(drewTextContaining("Alpha Quest"));
 }
 
+TEST_F(LauncherTest, AnAddedGameIsStoredWithAPathTheHostOpens) {
+	const std::string dir = tree.dir("games/one");
+	tree.file("games/one/alpha.dat");
+	// The browser starts where the last one ended, in either form.
+	for (const std::string &start : { dir, windowsForm(dir) }) {
+		SCOPED_TRACE(start);
+		cfg().set("browser_lastpath", start.c_str(), Common::ConfigManager::kApplicationDomain);
+		theme->calls.clear();
+		GUI::LauncherDialog dlg;
+		click(centerOf(dlg, "launcher_addGame_button"));
+		call([&] { EXPECT_TRUE(drewTextContaining(dir)) << "the browser's folder as the host names it"; });
+		click(browserChoose());
+		click(editOk());
+		click(centerOf(dlg, "launcher_quit_button"));
+		EXPECT_EQ(-1, dlg.runModal());
+		EXPECT_EQ(dir, std::string(cfg().get("path", "alpha").c_str()));
+		EXPECT_EQ(dir, std::string(cfg().get("browser_lastpath").c_str()));
+		cfg().removeGameDomain("alpha");
+	}
+}
+
 TEST_F(LauncherTest, CancellingTheEditDialogTakesTheNewGameAwayAgain) {
 	const std::string dir = tree.dir("games/one");
 	tree.file("games/one/gamma.dat");

@@ -78,6 +78,8 @@ public:
 	using GUI::EditGameDialog::_platformPopUp;
 	using GUI::EditGameDialog::_savePathWidget;
 	using GUI::EditGameDialog::_gfxPopUp;
+	using GUI::EditGameDialog::_fullscreenCheckbox;
+	using GUI::EditGameDialog::_subToggleButton;
 
 	GUI::TabWidget *tabs() { return static_cast<GUI::TabWidget *>(findWidgetByName("gameoptions_tabwidget")); }
 };
@@ -225,6 +227,45 @@ TEST_F(OptionsTest, OpeningShowsTheStoredValuesAndOkStoresWhatIsShown) {
 			EXPECT_FALSE(cfg().hasKey(key, kApp)) << key;
 		modEvents().reset();
 	}
+}
+
+TEST_F(OptionsTest, FullscreenShowsTheScreenAsTheProgramKeepsItUntilOneIsStored) {
+	struct Case {
+		bool systemFullscreen;
+		const char *stored;  // in the dialog's domain; null: none
+		bool shown;
+	} const cases[] = {
+		{ true, nullptr, true },
+		{ false, nullptr, false },
+		{ true, "false", false },
+		{ false, "true", true },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(std::string(c.systemFullscreen ? "full screen, " : "window, ") + (c.stored ? c.stored : "none"));
+		gui_test::system().setFeatureState(OSystem::kFeatureFullScreen, c.systemFullscreen);
+		cfg().removeKey("fullscreen", kApp);
+		if (c.stored)
+			cfg().set("fullscreen", c.stored, kApp);
+		{
+			GlobalOptions dlg;
+			call([&] { EXPECT_EQ(c.shown, dlg._fullscreenCheckbox->getState()); });
+			escape();
+			dlg.runModal();
+		}
+		// A game that stores none shows what the program keeps for it too.
+		cfg().addGameDomain("game");
+		if (c.stored)
+			cfg().set("fullscreen", c.stored, "game");
+		{
+			EditGame dlg("game", "");
+			call([&] { EXPECT_EQ(c.shown, dlg._fullscreenCheckbox->getState()); });
+			escape();
+			dlg.runModal();
+		}
+		cfg().removeGameDomain("game");
+		modEvents().reset();
+	}
+	gui_test::system().setFeatureState(OSystem::kFeatureFullScreen, false);
 }
 
 TEST_F(OptionsTest, TalkSpeedSurvivesTheRoundTripForTheLauncherMaximum) {
@@ -528,6 +569,53 @@ TEST_F(EditGameTest, PathsShowNoneAndDefaultUntilSetAndAChosenExtraPathIsStored)
 	EXPECT_EQ(std::string(FilesystemNode(extra.c_str()).path().c_str()), value("extrapath", "game"));
 	EXPECT_FALSE(cfg().hasKey("savepath", "game"));
 	EXPECT_EQ("/games/alpha", value("path", "game"));
+}
+
+TEST_F(EditGameTest, SettingsTheGameDoesNotHoldShowTheGlobalOnesItPlaysWith) {
+	struct Case {
+		const char *what;
+		bool gameHoldsThem;
+		const char *mode;
+		int volume;
+	} const cases[] = {
+		{ "the game's own", true, "Speech Only", 60 },
+		{ "the global ones", false, "Speech and Subtitles", 90 },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.what);
+		cfg().set("subtitles", true, kApp);
+		cfg().set("music_volume", 90, kApp);
+		cfg().removeKey("subtitles", "game");
+		cfg().removeKey("music_volume", "game");
+		if (c.gameHoldsThem) {
+			cfg().set("subtitles", false, "game");
+			cfg().set("music_volume", 60, "game");
+		}
+		EditGame dlg("game", "");
+		call([&] {
+			EXPECT_EQ(c.mode, label(dlg._subToggleButton));
+			EXPECT_EQ(c.volume, dlg._musicVolumeSlider->getValue());
+		});
+		escape();
+		dlg.runModal();
+		modEvents().reset();
+	}
+}
+
+TEST_F(EditGameTest, AChosenSavePathIsStoredAsTheHostOpensIt) {
+	const std::string saves = tree.dir("saves");
+	for (const std::string &start : { saves, windowsForm(saves) }) {
+		SCOPED_TRACE(start);
+		cfg().set("browser_lastpath", start.c_str(), kApp);
+		EditGame dlg("game", "");
+		const Common::Point ok = okOf(dlg);
+		const Common::Point choose = centerIn<GUI::BrowserDialog>("browser_choose", "t", true);
+		call([&] { dlg.handleCommand(nullptr, GUI::EditGameDialog::kCmdSaveBrowser, 0); });
+		click(choose);
+		click(ok);
+		EXPECT_EQ(1, dlg.runModal());
+		EXPECT_EQ(saves, value("savepath", "game"));
+	}
 }
 
 TEST_F(EditGameTest, CancelWritesNothing) {

@@ -7,6 +7,7 @@
 #include "graphics/font.h"
 #include "test/support/test_system.h"
 #include "test/support/temp_dir.h"
+#include "test/support/zip_writer.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +15,6 @@
 #include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <zlib.h>
 
 #include <fstream>
 #include <string>
@@ -57,32 +57,6 @@ std::vector<std::string> filesEndingIn(const std::string &dir, const std::string
 		}
 		closedir(d);
 	}
-	return out;
-}
-
-// A zip archive of stored entries, built by hand.
-std::string makeZip(const std::vector<std::pair<std::string, std::string> > &entries) {
-	std::string out, directory;
-	auto le16 = [](std::string &s, uint32 v) { s += (char)(v & 0xFF); s += (char)((v >> 8) & 0xFF); };
-	auto le32 = [&](std::string &s, uint32 v) { le16(s, v & 0xFFFF); le16(s, v >> 16); };
-	for (const auto &e : entries) {
-		const uint32 crc = crc32(0, reinterpret_cast<const Bytef *>(e.second.data()), e.second.size());
-		const uint32 offset = out.size();
-		le32(out, 0x04034b50); le16(out, 10); le16(out, 0); le16(out, 0); le16(out, 0); le16(out, 0);
-		le32(out, crc); le32(out, e.second.size()); le32(out, e.second.size());
-		le16(out, e.first.size()); le16(out, 0);
-		out += e.first + e.second;
-		le32(directory, 0x02014b50); le16(directory, 20); le16(directory, 10); le16(directory, 0);
-		le16(directory, 0); le16(directory, 0); le16(directory, 0);
-		le32(directory, crc); le32(directory, e.second.size()); le32(directory, e.second.size());
-		le16(directory, e.first.size()); le16(directory, 0); le16(directory, 0); le16(directory, 0);
-		le16(directory, 0); le32(directory, 0); le32(directory, offset);
-		directory += e.first;
-	}
-	const uint32 directoryOffset = out.size();
-	out += directory;
-	le32(out, 0x06054b50); le16(out, 0); le16(out, 0); le16(out, entries.size()); le16(out, entries.size());
-	le32(out, directory.size()); le32(out, directoryOffset); le16(out, 0);
 	return out;
 }
 
@@ -450,10 +424,10 @@ TEST(ThemeFiles, UsabilityCheck) {
 	dir.writeFile("loose.ini", kClassicTheme);
 	dir.writeFile("notype.ini", "[theme]\nversion=21\n");
 	dir.writeFile("broken.ini", "not an ini file at all\n");
-	dir.writeFile("zipped.zip", makeZip({{"ZIPPED.INI", "[theme]\ntype=modern\n"}}));
+	dir.writeFile("zipped.zip", zipOfStoredMembers({{"ZIPPED.INI", "[theme]\ntype=modern\n"}}));
 	dir.writeFile("both.ini", "[theme]\ntype=classic\n");
-	dir.writeFile("both.zip", makeZip({{"both.ini", "[theme]\ntype=modern\n"}}));
-	dir.writeFile("empty.zip", makeZip({{"other.ini", "[theme]\ntype=modern\n"}}));
+	dir.writeFile("both.zip", zipOfStoredMembers({{"both.ini", "[theme]\ntype=modern\n"}}));
+	dir.writeFile("empty.zip", zipOfStoredMembers({{"other.ini", "[theme]\ntype=modern\n"}}));
 
 	struct Case {
 		const char *style;
@@ -500,7 +474,7 @@ TEST(ThemeFiles, UsabilityCheck) {
 TEST(ThemeFiles, DamagedArchivesAreNoThemes) {
 	TestSystem sys(320, 200);
 	TempDir dir;
-	std::string zip = makeZip({{"bad.ini", "[theme]\ntype=classic\n"}});
+	std::string zip = zipOfStoredMembers({{"bad.ini", "[theme]\ntype=classic\n"}});
 	std::vector<std::string> damaged;
 	damaged.push_back(zip.substr(0, zip.size() - 5));                  // end record cut
 	damaged.push_back(zip.substr(0, 10) + zip.substr(40));             // entry data lost
@@ -609,7 +583,7 @@ TEST(ThemeFiles, FontsInsideTheThemeArchive) {
 	TestSystem sys(320, 200);
 	TempDir dir;
 	GUI::Theme::setFontCacheDirectory(dir.path().c_str());
-	dir.writeFile("packed.zip", makeZip({{"packed.ini", kClassicTheme}, {"inner.bdf", kSmallBdf}}));
+	dir.writeFile("packed.zip", zipOfStoredMembers({{"packed.ini", kClassicTheme}, {"inner.bdf", kSmallBdf}}));
 	TestTheme theme(&sys, dir.file("packed").c_str());
 	EXPECT_EQ(theme.getThemeName(), "Green");
 	const Graphics::Font *font = theme.loadFont("inner.bdf");

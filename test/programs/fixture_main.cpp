@@ -9,7 +9,9 @@
 #include "common/fs.h"
 #include "common/md5.h"
 #include "common/str.h"
+#include "engines/agi/detection.h"
 #include "engines/agos/detection.h"
+#include "engines/cine/detection.h"
 #include "engines/kyra/detection.h"
 #include "engines/saga/detection.h"
 #include "test/programs/fixture_release.h"
@@ -88,6 +90,42 @@ void installKyra(int row, const Checksums &md5s) {
 	Kyra::setTestChecksum(kyraRow(row).files[0].md5, md5s[0].c_str());
 }
 
+int agiRows() {
+	return rowsOf(Agi::detectionTable());
+}
+
+const Common::DetectionEntry &agiRow(int row) {
+	return Agi::detectionTable()[row].desc;
+}
+
+// The engine reads its table through a pointer: the named row alone, with
+// the game's checksum.
+void installAgi(int row, const Checksums &md5s) {
+	static std::string kept;
+	static Agi::AgiGameDescription table[2];
+	kept = md5s[0];
+	table[0] = Agi::detectionTable()[row];
+	table[0].desc.files[0].md5 = kept.c_str();
+	table[1] = Agi::AgiGameDescription();
+	Agi::useDetectionTable(table);
+}
+
+int cineRows() {
+	int rows = 0;
+	while (Cine::detectionTable()[rows].entry.gameid)
+		rows++;
+	return rows;
+}
+
+const Common::DetectionEntry &cineRow(int row) {
+	return Cine::detectionTable()[row].entry;
+}
+
+void installCine(int row, const Checksums &md5s) {
+	const Cine::CineGameEntry &release = Cine::detectionTable()[row];
+	Cine::setTestDetectionRow(md5s[0].c_str(), release.gameType, release.entry.language, release.entry.platform, release.features);
+}
+
 struct FixtureEngine {
 	const char *name;
 	// The leading bytes the engine's detector hashes of each file.
@@ -101,6 +139,8 @@ const FixtureEngine kEngines[] = {
 	{ "agos", 5000, agosRows, agosRow, installAgos },
 	{ "saga", 5000, Saga::descriptionCount, sagaRow, installSaga },
 	{ "kyra", 1048576, kyraRows, kyraRow, installKyra },
+	{ "agi", 5000, agiRows, agiRow, installAgi },
+	{ "cine", 5000, cineRows, cineRow, installCine },
 };
 
 // The checksums of the row's files in the directory, found in any letter

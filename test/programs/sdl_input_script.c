@@ -6,6 +6,9 @@
  *
  * wait MS     lets MS milliseconds of the program's own time pass
  * click X Y   a left tap at window pixel (X, Y): move, press, release
+ * press X Y   move there and press the left button; release X Y lets it go
+ *             (with a wait between: a click that games taking one mouse
+ *             event a frame see whole)
  * key SYM     a key press and release (SDL key symbol, its own character)
  * shot PATH   writes the window's picture as a BMP file
  * quit        the window's close request
@@ -45,6 +48,16 @@ static void queueButton(Uint8 type, int x, int y) {
 	queueEvent(&ev);
 }
 
+static void queueMotion(int x, int y) {
+	SDL_Event ev;
+	memset(&ev, 0, sizeof(ev));
+	ev.type = SDL_MOUSEMOTION;
+	ev.motion.type = SDL_MOUSEMOTION;
+	ev.motion.x = (Uint16)x;
+	ev.motion.y = (Uint16)y;
+	queueEvent(&ev);
+}
+
 static void queueKey(Uint8 type, int symbol) {
 	SDL_Event ev;
 	memset(&ev, 0, sizeof(ev));
@@ -77,12 +90,13 @@ static int startStep(void) {
 	if (!strcmp(word, "wait") && sscanf(args, "%d", &a) == 1) {
 		s_waitUntil = SDL_GetTicks() + (Uint32)a;
 	} else if (!strcmp(word, "click") && sscanf(args, "%d %d", &a, &b) == 2) {
-		ev.type = SDL_MOUSEMOTION;
-		ev.motion.type = SDL_MOUSEMOTION;
-		ev.motion.x = (Uint16)a;
-		ev.motion.y = (Uint16)b;
-		queueEvent(&ev);
+		queueMotion(a, b);
 		queueButton(SDL_MOUSEBUTTONDOWN, a, b);
+		queueButton(SDL_MOUSEBUTTONUP, a, b);
+	} else if (!strcmp(word, "press") && sscanf(args, "%d %d", &a, &b) == 2) {
+		queueMotion(a, b);
+		queueButton(SDL_MOUSEBUTTONDOWN, a, b);
+	} else if (!strcmp(word, "release") && sscanf(args, "%d %d", &a, &b) == 2) {
 		queueButton(SDL_MOUSEBUTTONUP, a, b);
 	} else if (!strcmp(word, "key") && sscanf(args, "%d", &a) == 1) {
 		queueKey(SDL_KEYDOWN, a);

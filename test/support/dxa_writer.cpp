@@ -20,6 +20,15 @@ DxaMovie &DxaMovie::soundTag(const char *tag) {
 	return *this;
 }
 
+DxaMovie &DxaMovie::wave(const Bytes &wavImage) {
+	return wave(wavImage, (uint32)wavImage.size());
+}
+
+DxaMovie &DxaMovie::wave(const Bytes &wavImage, uint32 length) {
+	_w.tag("WAVE").be32(length).raw(wavImage);
+	return *this;
+}
+
 DxaMovie &DxaMovie::palette(byte seed) {
 	_w.tag("CMAP");
 	for (int i = 0; i < 768; i++)

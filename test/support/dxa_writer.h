@@ -6,6 +6,7 @@
 //
 //   DxaMovie m(320, 200, 0, 12, 2);    // width, height, flags, rate, frames
 //   m.soundTag("NULL");                // the tag some players expect first
+//   m.wave(TestSupport::wavFile(samples, 22050));   // or a sound of its own
 //   m.palette(5).frame(2, pixels);     // a palette record, a deflated frame
 //   m.unchanged();                     // a frame that keeps the picture
 //   dir.writeFile("intro.dxa", m.bytes());
@@ -24,6 +25,11 @@ public:
 	DxaMovie(int width, int height, int flags = 0, int32 rate = 15, int frames = 1);
 	// Four bytes after the header that the decoder itself does not read.
 	DxaMovie &soundTag(const char *tag);
+	// The sound some players take from the movie itself: "WAVE", the
+	// image's length (32-bit big-endian), the WAV image (wavFile of
+	// test/support/wav_writer.h). length overrides the length written.
+	DxaMovie &wave(const Bytes &wavImage);
+	DxaMovie &wave(const Bytes &wavImage, uint32 length);
 	DxaMovie &palette(byte seed);
 	// A palette record with the given 768 bytes.
 	DxaMovie &palette(const Bytes &rgb);

@@ -25,12 +25,18 @@ Common::String toEightBit(const WCHAR *str) {
 	return Common::String(buf);
 }
 
-// Everything after the last backslash that comes before the final
-// character, so that a final backslash stays part of the component.
+// A path stored in the host's form ("/" separators, Common::toHostPath)
+// names the same node as the one with backslashes.
+bool isSeparator(char c) {
+	return c == '\\' || c == '/';
+}
+
+// Everything after the last separator that comes before the final
+// character, so that a final separator stays part of the component.
 Common::String lastPathComponent(const Common::String &str) {
 	const char *text = str.c_str();
 	int i = (int)str.size() - 2;
-	while (i >= 0 && text[i] != '\\')
+	while (i >= 0 && !isSeparator(text[i]))
 		i--;
 	return Common::String(text + i + 1);
 }
@@ -41,7 +47,7 @@ DWORD attributesOf(const Common::String &path) {
 }
 
 Common::String withFinalBackslash(const Common::String &path) {
-	if (path.lastChar() == '\\')
+	if (isSeparator(path.lastChar()))
 		return path;
 	return path + "\\";
 }

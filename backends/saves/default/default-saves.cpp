@@ -94,10 +94,14 @@ Common::String joinSavePath(const char *directory, const char *filename) {
 	if (!path.empty())
 		path += '/';
 	path += filename ? filename : "";
-	return path;
+	// The launcher of earlier builds stored save and game folders with
+	// backslashes; the save, its temporary file and the rename all need the
+	// host's own form.
+	return Common::toHostPath(path);
 }
 
 Common::OutSaveFile *DefaultSaveFileManager::openForSaving(const char *filename) {
+	Common::removeFilesLeftBeside(getSavePath());
 	const Common::String path = joinSavePath(getSavePath(), filename);
 	StdioSaveFile *sf = new StdioSaveFile(path.c_str(), true);
 	if (!sf->isOpen()) {
@@ -126,6 +130,7 @@ Common::InSaveFile *DefaultSaveFileManager::openForLoading(const char *filename)
 }
 
 void DefaultSaveFileManager::listSavefiles(const char *prefix, bool *marks, int num) {
+	Common::removeFilesLeftBeside(getSavePath());
 	for (int i = 0; i < num; ++i)
 		marks[i] = true;
 }

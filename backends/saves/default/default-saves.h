@@ -41,7 +41,8 @@ private:
 };
 
 // Opens saves in the save directory: written compressed, read compressed
-// or plain.
+// or plain. Listing the folder or saving into it first removes what saves
+// of programs killed halfway left there.
 class DefaultSaveFileManager : public Common::SaveFileManager {
 public:
 	Common::OutSaveFile *openForSaving(const char *filename) override;
@@ -54,6 +55,7 @@ public:
 // "/" between them unless the directory is empty, a drive root ("C:\")
 // losing its backslash. Never shortened: a save whose name the system
 // cannot take fails with "Save path too long".
+// The result is in the host's form (Common::toHostPath).
 Common::String joinSavePath(const char *directory, const char *filename);
 
 #endif

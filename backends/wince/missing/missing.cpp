@@ -1,6 +1,7 @@
 #include "backends/wince/missing/missing.h"
 
 #include "backends/wince/device/ce-device.h"
+#include "common/file.h"
 
 #include <string.h>
 #include <strings.h>
@@ -103,7 +104,7 @@ FILE *fopen(const char *path, const char *mode) {
 	char full[kMaxPath];
 	if (!composePath(getProgramDirectory(), path, full, sizeof(full)))
 		return 0;
-	return ::fopen(full, mode);
+	return ::fopen(Common::toHostPath(full).c_str(), mode);
 }
 
 int stat(const char *path, struct ::stat *record) {
@@ -120,7 +121,7 @@ int stat(const char *path, struct ::stat *record) {
 	if (len >= (size_t)kMaxPath)
 		return -1;
 	struct ::stat found;
-	if (::stat(path, &found) != 0)
+	if (::stat(Common::toHostPath(path).c_str(), &found) != 0)
 		return -1;
 	memset(record, 0, sizeof(*record));
 	record->st_size = (off_t)(uint32_t)found.st_size;

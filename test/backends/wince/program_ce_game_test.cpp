@@ -17,7 +17,9 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <algorithm>
 #include <string>
+#include <tuple>
 #include <vector>
 
 using namespace ProgramTest;
@@ -58,6 +60,19 @@ Point onDevice(const Device &d, Point overlay) {
 		return { x, y };
 	const int logicalH = d.overlayH * d.yMul / d.yDiv;
 	return { logicalH - 1 - y, x };
+}
+
+// Taps an action of the key dialog's list: the list shows the first few
+// actions, so one further down is first scrolled into view with the
+// scroll bar's down arrow, one line a tap.
+void tapAction(ProgramRun &run, const Layout &layout, int action) {
+	const int kSafelyShownRows = 5;
+	const int scroll = std::max(0, action - (kSafelyShownRows - 1));
+	const Point downArrow = { layout.var("keysdialog.x") + layout.var("keysdialog_list.x") + layout.var("keysdialog_list.w") - 3,
+	                          layout.var("keysdialog.y") + layout.var("keysdialog_list.y") + layout.var("keysdialog_list.h") - 3 };
+	for (int i = 0; i < scroll; i++)
+		run.tap(downArrow);
+	run.tap(layout.rowOf("keysdialog", "keysdialog_list", action - scroll));
 }
 
 struct Run {
@@ -123,7 +138,7 @@ TEST_P(HandheldGameProgramTest, StartsTheGameMapsTheAskedKeyAndQuits) {
 	const bool asked = GetParam().game->asksForRightClick;
 	run.script << "wait 2500;";
 	if (asked) {
-		run.tap(layout.rowOf("keysdialog", "keysdialog_list", d.rightClickAction));
+		tapAction(run, layout, d.rightClickAction);
 		run.tap(layout.centreOf("keysdialog", "keysdialog_map"));
 		run.script << "key 107;wait 300;";  // 'k'
 		run.tap(layout.centreOf("keysdialog", "keysdialog_ok"));
@@ -133,7 +148,7 @@ TEST_P(HandheldGameProgramTest, StartsTheGameMapsTheAskedKeyAndQuits) {
 		// Then the toolbar's key, which such a game needs; the zoom keys
 		// are left unmapped.
 		run.script << "wait 1000;";
-		run.tap(layout.rowOf("keysdialog", "keysdialog_list", kHideToolbarAction));
+		tapAction(run, layout, kHideToolbarAction);
 		run.tap(layout.centreOf("keysdialog", "keysdialog_map"));
 		run.script << "key 104;wait 300;";  // 'h'
 		run.tap(layout.centreOf("keysdialog", "keysdialog_ok"));
@@ -159,5 +174,96 @@ TEST_P(HandheldGameProgramTest, StartsTheGameMapsTheAskedKeyAndQuits) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryDevice, HandheldGameProgramTest, ::testing::ValuesIn(allRuns()), runName);
+
+// The bytes of a rectangle of a 24-bit bottom-up BMP, the window's picture.
+std::string pictureRegion(const std::string &bmp, int x, int y, int w, int h) {
+	if (bmp.size() < 54)
+		return "";
+	auto u32 = [&bmp](size_t at) { return (uint32)(byte)bmp[at] | (byte)bmp[at + 1] << 8 | (byte)bmp[at + 2] << 16 | (uint32)(byte)bmp[at + 3] << 24; };
+	const int width = (int)u32(18), height = (int)u32(22), offset = (int)u32(10);
+	const int stride = (width * 3 + 3) & ~3;
+	std::string region;
+	for (int row = std::max(0, y); row < std::min(height, y + h); row++) {
+		const size_t at = offset + (size_t)(height - 1 - row) * stride + std::max(0, x) * 3;
+		const int bytes = (std::min(width, x + w) - std::max(0, x)) * 3;
+		if (bytes > 0 && at + bytes <= bmp.size())
+			region += bmp.substr(at, bytes);
+	}
+	return region;
+}
+
+class HandheldKeyDialogTest : public ::testing::TestWithParam<std::tuple<const Device *, bool>> {
+protected:
+	TempDir _game{ "ce-keys-game" };
+	TempDir _run{ "ce-keys-run" };
+	const std::string &_dir = _run.path();
+};
+
+// The key dialog the game-start check opens: every widget lies above the
+// toolbar (rows 200 and below of a 320x240 overlay; a smartphone shows
+// none), and the player sees both text lines change when he binds a key.
+TEST_P(HandheldKeyDialogTest, EveryLineLiesAboveTheToolbarAndShowsTheBoundKey) {
+	const Device &d = *std::get<0>(GetParam());
+	const bool modern = std::get<1>(GetParam());
+	const Layout layout(d.overlayW, d.overlayH, modern);
+	const int toolbarTop = d.overlayH == 240 ? 200 : d.overlayH;
+	const int dialogY = layout.var("keysdialog.y");
+	for (const char *name : { "keysdialog_map", "keysdialog_ok", "keysdialog_cancel", "keysdialog_action",
+	                          "keysdialog_list", "keysdialog_mapping" }) {
+		SCOPED_TRACE(name);
+		EXPECT_LE(dialogY + layout.var(std::string(name) + ".y") + layout.var(std::string(name) + ".h"), toolbarTop);
+	}
+
+	ASSERT_EQ(0, system(("cp '" ZZ_BINARY_DIR "/zivezez-ce' '" + _dir + "/'").c_str()));
+	kGames[0].write(_game);
+	const std::string ini = _dir + "/zivezez.ini";
+	writeFile(ini, "[zivezez]\ngui_theme=" + std::string(modern ? "modern" : "classic (builtin)") +
+	                   "\nthemepath=" ZZ_SOURCE_DIR "/themes\n[queen]\ngameid=queen\npath=" + _game.path() + "\n");
+	ProgramRun run(_dir + "/zivezez-ce", _dir);
+	run.environment = "ZIVEZEZ_CE_DEVICE='" + std::string(d.name) + "'";
+	run.toWindow = [&d](Point p) { return onDevice(d, p); };
+	// A smartphone has its right-click key from the start and is not asked:
+	// its Bind Keys key (F4) opens the dialog, titled as it ends.
+	const bool askedAtStart = strcmp(d.rightClickKey, d.unaskedRightClickKey) != 0;
+	run.script << "wait 2500;" << (askedAtStart ? "" : "key 285;wait 1000;") << "shot " << _dir << "/asked.bmp;";
+	run.tap(layout.rowOf("keysdialog", "keysdialog_list", 0));
+	run.tap(layout.centreOf("keysdialog", "keysdialog_map"));
+	run.script << "key 107;wait 300;shot " << _dir << "/bound.bmp;";
+	run.tap(layout.centreOf("keysdialog", "keysdialog_ok"));
+	run.script << "wait 1000;quit";
+	EXPECT_EQ(0, run.exitCode("--config='" + ini + "' queen")) << readFile(_dir + "/zivezez_stderr.txt");
+
+	const std::string asked = readFile(_dir + "/asked.bmp"), bound = readFile(_dir + "/bound.bmp");
+	ASSERT_TRUE(showsAPicture(asked));
+	for (const char *name : { "keysdialog_action", "keysdialog_mapping" }) {
+		SCOPED_TRACE(name);
+		const std::string widget(name);
+		if (widget == "keysdialog_action" && !askedAtStart)
+			continue;
+		const Point from = onDevice(d, { layout.var("keysdialog.x") + layout.var(widget + ".x"), dialogY + layout.var(widget + ".y") });
+		const Point to = onDevice(d, { layout.var("keysdialog.x") + layout.var(widget + ".x") + layout.var(widget + ".w"),
+		                               dialogY + layout.var(widget + ".y") + layout.var(widget + ".h") });
+		const int x = std::min(from.x, to.x), y = std::min(from.y, to.y);
+		const std::string before = pictureRegion(asked, x, y, std::abs(to.x - from.x), std::abs(to.y - from.y));
+		ASSERT_FALSE(before.empty());
+		EXPECT_TRUE(before != pictureRegion(bound, x, y, std::abs(to.x - from.x), std::abs(to.y - from.y)));
+	}
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryDevice, HandheldKeyDialogTest,
+                         ::testing::Combine(::testing::ValuesIn([] {
+	                                            std::vector<const Device *> devices;
+	                                            for (const Device &d : kDevices)
+		                                            devices.push_back(&d);
+	                                            return devices;
+                                            }()),
+                                            ::testing::Bool()),
+                         [](const ::testing::TestParamInfo<std::tuple<const Device *, bool>> &info) {
+	                         std::string name = std::get<0>(info.param)->name;
+	                         for (char &c : name)
+		                         if (!isalnum((unsigned char)c))
+			                         c = '_';
+	                         return name + (std::get<1>(info.param) ? "_modern" : "_classic");
+                         });
 
 } // End of anonymous namespace

@@ -8,6 +8,7 @@
 #include "engines/agi/agi.h"
 #include "engines/agi/console.h"
 #include "test/engines/agi/agi_rig.h"
+#include "test/support/console_reply.h"
 
 #include <stdio.h>
 #include <string>
@@ -33,21 +34,7 @@ struct ConsoleRig {
 		if (vm)
 			console = static_cast<Agi::Console *>(vm->getDebugger());
 	}
-	std::string run(const char *line, bool *staysOpen = nullptr) {
-		GUI::ConsoleDialog *c = console->console();
-		const int first = c->currentLine();
-		const bool open = console->parseCommandLine(line);
-		if (staysOpen)
-			*staysOpen = open;
-		std::string out;
-		for (int l = first; l < c->currentLine(); ++l) {
-			std::string text = c->bufferLine(l).c_str();
-			while (!text.empty() && text.back() == ' ')
-				text.pop_back();
-			out += text + "\n";
-		}
-		return out;
-	}
+	std::string run(const char *line, bool *staysOpen = nullptr) { return consoleReply(console, line, staysOpen); }
 	GameRig rig;
 	Agi::AgiEngine *vm = nullptr;
 	Agi::Console *console = nullptr;

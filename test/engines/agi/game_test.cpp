@@ -6,57 +6,16 @@
 #include "common/events.h"
 #include "engines/agi/graphics.h"
 #include "test/engines/agi/agi_rig.h"
+#include "test/engines/agi/room_game.h"
 
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 #include <string>
 
 using namespace AgiFixture;
 
 namespace {
-
-// A room picture: a white box outline filled with colour 1 inside, and a
-// priority band line at row 100.
-Bytes roomPicture() {
-	return { 0xF0, 0x04, 0xF6, 10, 10, 100, 10, 100, 60, 10, 60, 10, 10, 0xF0, 0x01, 0xF8, 50, 30,
-	         0xF1, 0xF2, 0x0A, 0xF6, 0, 100, 159, 100, 0xFF };
-}
-
-// Logic 0: draws picture 1, shows view 1 at (40, 80) in colour 14, and quits
-// when the player has pressed a key that is not a direction (flag 200 set by
-// the logic once have.key was true).
-GameSpec roomGame(int version = 2) {
-	GameSpec game;
-	game.version = version;
-	Code code;
-	// if (isset(11)) { load.pic(v50=1) draw.pic show.pic ... }
-	code.op({ 0xFF, 0x07, 11, 0xFF });
-	Code block;
-	block.op({ 0x03, 50, 1 })           // assignn(v50, 1)
-	    .op({ 0x18, 50 })                // load.pic(v50)
-	    .op({ 0x19, 50 })                // draw.pic(v50)
-	    .op({ 0x1E, 1 })                 // load.view(1)
-	    .op({ 0x21, 1 })                 // animate.obj(1)
-	    .op({ 0x29, 1, 1 })              // set.view(1, 1)
-	    .op({ 0x25, 1, 40, 80 })         // position(1, 40, 80)
-	    .op({ 0x23, 1 })                 // draw(1)
-	    .op({ 0x1A });                   // show.pic
-	code.op({ (int)(block.bytes.size() & 0xFF), (int)(block.bytes.size() >> 8) });
-	code.bytes.insert(code.bytes.end(), block.bytes.begin(), block.bytes.end());
-	code.op({ 0x65, 1 });                // print(1)
-	code.op({ 0x86, 1 });                // quit(1)
-	code.op({ 0x00 });
-	game.logics[0].code = code.bytes;
-	game.logics[0].messages = { "Hello from the tree." };
-	game.pictures[1] = roomPicture();
-	ViewSpec view;
-	view.loops.push_back({ { solidCel(6, 10, 14) } });
-	view.description = "A small box";
-	game.views[1] = view;
-	game.objects = { { "lamp", 0 }, { "key", 255 } };
-	game.words = { { "look", 20 }, { "tree", 30 }, { "the", 0 } };
-	return game;
-}
 
 class AgiGameTest : public ::testing::Test {};
 
@@ -103,6 +62,44 @@ TEST_F(AgiGameTest, AGameThatCannotBeOpenedEndsGoWithAnError) {
 	std::string out = testing::internal::GetCapturedStdout();
 	EXPECT_NE(0, result);
 	EXPECT_NE(std::string::npos, out.find("Could not open AGI game"));
+}
+
+// A first logic that cannot be read: the player reads which file is at
+// fault in a dialog, then the program ends with code 1.
+TEST_F(AgiGameTest, AFirstLogicThatCannotBeReadIsShownAndEndsTheGame) {
+	// The detector knows the game by its logic directory: the game of no
+	// logic has an empty one; the volume file is emptied after the writing.
+	const struct {
+		const char *file;
+		const char *message;
+	} cases[] = {
+		{ "logdir", "AGI game could not be initialised: logic 0 is not listed in logdir" },
+		{ "vol.0", "AGI game could not be initialised: logic 0 cannot be read from vol.0" },
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.file);
+		EXPECT_EXIT(
+			{
+				GameRig rig;
+				GameSpec game = roomGame();
+				if (!strcmp(c.file, "logdir"))
+					game.logics.clear();
+				rig.write(game);
+				if (!strcmp(c.file, "vol.0"))
+					fclose(fopen((rig.path() + "/vol.0").c_str(), "wb"));
+				Agi::AgiEngine *vm = rig.create();
+				rig.system().setDelayHook([&rig](uint) {
+					if (!rig.system().overlayVisible())
+						return;
+					fprintf(stderr, "a dialog under the caption %s\n", rig.system().windowCaption().c_str());
+					rig.system().pushEvent(TestSystem::keyDown(Common::KEYCODE_RETURN, 13));
+				});
+				if (vm)
+					rig.play(3000);
+				exit(0);
+			},
+			::testing::ExitedWithCode(1), std::string("a dialog under the caption Error.*") + c.message);
+	}
 }
 
 // The picture and the view on the screen: picture pixels doubled in x,
@@ -270,30 +267,6 @@ TEST_F(AgiGameTest, TypedWordsAreSaidAndTheStatusLineShowsTheScore) {
 	EXPECT_EQ(std::string(" Score:0 of 150  ") + std::string(13, ' ') + "Sound:on  ", status);
 	EXPECT_EQ(40u, status.size());
 	EXPECT_STREQ("look tree", (const char *)vm->_game.echoBuffer);
-}
-
-// A room with ego in it: the new-room block draws picture 1, puts ego (view
-// 1, 6 x 10) at (130, 100) in the first room and gives the player control;
-// touching the right border goes to room 2. A block rectangle spans x 0-100.
-GameSpec walkingGame() {
-	GameSpec game = roomGame();
-	Code enter;
-	enter.op({ 0x03, 50, 1 }).op({ 0x18, 50 }).op({ 0x19, 50 })  // picture 1
-	    .op({ 0x1E, 1 }).op({ 0x29, 0, 1 })                       // load.view(1), set.view(0, 1)
-	    .op({ 0xFF, 0x01, 0, 1, 0xFF, 4, 0 }).op({ 0x25, 0, 130, 100 })  // room 1: position(0, 130, 100)
-	    .op({ 0x21, 0 }).op({ 0x23, 0 })                           // animate.obj(0), draw(0)
-	    .op({ 0x5A, 0, 0, 100, 167 })                             // block(0, 0, 100, 167)
-	    .op({ 0x1A });                                            // show.pic
-	Code code;
-	code.op({ 0xFF, 0x07, 11, 0xFF, 4, 0, 0x0D, 11, 0x12, 1 });  // first cycle: reset(11), new.room(1)
-	code.op({ 0xFF, 0x07, 5, 0xFF, (int)enter.bytes.size(), 0 });
-	code.bytes.insert(code.bytes.end(), enter.bytes.begin(), enter.bytes.end());
-	code.op({ 0xFF, 0x01, 2, 2, 0xFF, 2, 0, 0x12, 2 });  // if (v2 == 2) new.room(2)
-	code.op({ 0x00 });
-	game.logics[0].code = code.bytes;
-	game.logics[1].code = { 0x00 };
-	game.logics[2].code = { 0x00 };
-	return game;
 }
 
 TEST_F(AgiGameTest, ArrowKeysWalkEgoToBlocksTheHorizonAndTheNextRoom) {

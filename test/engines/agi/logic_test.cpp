@@ -303,6 +303,28 @@ TEST(AgiInterpreterTest, RunawayLogicsAreStopped) {
 	}
 }
 
+// The console's stepping mode traces each test list's outcome after it.
+TEST(AgiInterpreterTest, SteppingTracesEveryConditionsResult) {
+	GameSpec game = gameWithLogic0({ 0x00 });
+	// set(100); if (isset(100)) set(102); if (isset(101)) set(103); return
+	game.logics[5].code = concat({ { 0x0C, 100 }, ifBlock({ 0x07, 100 }, { 0x0C, 102 }), ifBlock({ 0x07, 101 }, { 0x0C, 103 }),
+	                               { 0x00 } });
+	LogicRig r(game);
+	ASSERT_TRUE(r.vm);
+	ASSERT_EQ(Agi::errOK, r.vm->loadGameResource(Agi::kResourceLogic, 5));
+	r.vm->_debug.enabled = 1;
+	r.vm->_debug.steps = 100;
+	testing::internal::CaptureStdout();
+	r.vm->executeLogic(5);
+	const std::string trace = testing::internal::GetCapturedStdout();
+	const size_t isTrue = trace.find("         =true\n"), isFalse = trace.find("         =false\n");
+	ASSERT_NE(std::string::npos, isTrue) << trace;
+	ASSERT_NE(std::string::npos, isFalse) << trace;
+	EXPECT_LT(isTrue, isFalse) << trace;
+	EXPECT_EQ(1, r.vm->getFlag(102));
+	EXPECT_EQ(0, r.vm->getFlag(103));
+}
+
 TEST(AgiInterpreterTest, ScanStartMovesTheNextRunsStart) {
 	// v30 += 1; set.scan.start; v31 += 1; return
 	LogicRig r(gameWithLogic0({ 0x01, 30, 0x91, 0x01, 31, 0x00 }));

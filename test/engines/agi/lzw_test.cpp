@@ -68,18 +68,37 @@ TEST(AgiLzwTest, OutputNeverPassesTheLength) {
 
 TEST(AgiLzwTest, BrokenStreamsEndWithoutReadingOutsideTheirTables) {
 	// Codes far past the defined entries, and a stream cut short: the
-	// expander stops or fills zeros but never runs away.
+	// expander stops or fills zeros but never runs away, and never writes
+	// past the length it is given.
+	const size_t kLength = 600;
+	// What lies past the length, which must stay as it was.
+	const byte kGuard = 0xEE;
+	auto expandGuarded = [&](const Bytes &stream, size_t length, bool &ok) {
+		Bytes out(length + 32, kGuard);
+		ok = Agi::expandLzw(stream.data(), (uint32)stream.size(), out.data(), (uint32)length);
+		return out;
+	};
 	struct Case {
+		const char *what;
 		std::vector<std::pair<unsigned, int>> codes;
+		// The output's start; past the stream's end its zero bits read as
+		// literal zeros.
+		Bytes start;
 	};
 	const Case cases[] = {
-		{ { { 0x100, 9 }, { 0x41, 9 }, { 0x1FF, 9 }, { 0x1FE, 9 } } },
-		{ { { 0x41, 9 } } },
-		{ {} },
+		// 0x1FF names entry 511, which holds nothing yet: its chain ends at
+		// once in zeros.
+		{ "undefined codes", { { 0x100, 9 }, { 0x41, 9 }, { 0x1FF, 9 }, { 0x1FE, 9 } }, { 0x41, 0x41, 0x41, 0, 0, 0x41 } },
+		{ "one code", { { 0x41, 9 } }, Bytes(kLength, 0) },
+		{ "no codes", {}, Bytes(kLength, 0) },
 	};
 	for (const Case &c : cases) {
-		Bytes stream = packCodes(c.codes);
-		expand(stream, 600);
+		SCOPED_TRACE(c.what);
+		bool ok = false;
+		const Bytes out = expandGuarded(packCodes(c.codes), kLength, ok);
+		EXPECT_TRUE(ok);
+		EXPECT_EQ(c.start, Bytes(out.begin(), out.begin() + c.start.size()));
+		EXPECT_EQ(Bytes(32, kGuard), Bytes(out.begin() + kLength, out.end()));
 	}
 	// Random bytes, many lengths.
 	srand(7);
@@ -87,7 +106,10 @@ TEST(AgiLzwTest, BrokenStreamsEndWithoutReadingOutsideTheirTables) {
 		Bytes stream(rand() % 300);
 		for (byte &b : stream)
 			b = (byte)rand();
-		expand(stream, rand() % 2000);
+		const size_t length = rand() % 2000;
+		bool ok = false;
+		const Bytes out = expandGuarded(stream, length, ok);
+		EXPECT_EQ(Bytes(32, kGuard), Bytes(out.begin() + length, out.end())) << "stream " << n;
 	}
 }
 

@@ -1,6 +1,6 @@
 #include "test/engines/agos/crunch_writer.h"
 
-#include "common/md5.h"
+#include "test/support/md5_of.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -115,15 +115,7 @@ std::vector<uint8_t> crunch(const std::vector<uint8_t> &data) {
 }
 
 std::string detectionMd5(const std::vector<uint8_t> &data) {
-	Common::md5_context ctx;
-	Common::md5_init(&ctx);
-	Common::md5_update(&ctx, data.data(), (uint32)std::min<size_t>(data.size(), 5000));
-	uint8 digest[16];
-	Common::md5_final(&ctx, digest);
-	char hex[33];
-	for (int i = 0; i < 16; i++)
-		snprintf(hex + 2 * i, 3, "%02x", digest[i]);
-	return hex;
+	return TestSupport::md5OfFirstBytes(data, 5000);
 }
 
 } // namespace AGOSFixture

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <stdarg.h>
+
 #include "common/codes.h"
 #include "common/config-manager.h"
 #include "common/debug.h"
@@ -27,6 +29,18 @@
 using namespace AGOSFixture;
 
 namespace {
+
+// Ends a death test's child with the code and what differed, which the
+// failing test then shows.
+[[noreturn]] void failWith(int code, const char *format, ...) GCC_PRINTF(2, 3);
+void failWith(int code, const char *format, ...) {
+	va_list args;
+	va_start(args, format);
+	vfprintf(stderr, format, args);
+	va_end(args);
+	fprintf(stderr, "\n");
+	exit(code);
+}
 
 class AgosDebugDeathTest : public ::testing::Test {
 protected:
@@ -65,7 +79,18 @@ protected:
 				failures++;
 			}
 		}
-		exit(failures == 0 && gDebugLevel == -1 ? 0 : 1);
+		if (gDebugLevel != -1) {
+			fprintf(stderr, "the debug level is %d, not -1\n", gDebugLevel);
+			failures++;
+		}
+		// Simon 2 counts its music from its own base: 94 songs.
+		std::unique_ptr<AGOS::AGOSEngine> simon2 = makeEngine(&_system, simon2Row());
+		const std::string reply = consoleReply(simon2->getDebugger(), "music 94");
+		if (reply != "Music out of range (0 - 93)\n") {
+			fprintf(stderr, "'music 94' in Simon 2 gave '%s'\n", reply.c_str());
+			failures++;
+		}
+		exit(failures == 0 ? 0 : 1);
 	}
 
 	// The obj command over Elvira 1's object records, which have no
@@ -100,7 +125,7 @@ protected:
 			const std::vector<uint8_t> bytes = db.bytes();
 			Common::MemoryReadStream in(bytes.data(), (uint32)bytes.size());
 			if (!engines[g]->readGameDatabase(in))
-				exit(2);
+				failWith(2, "game %d: the database was refused: %s", gameId, engines[g]->dataFault().c_str());
 		}
 		for (const Game &c : cases) {
 			AGOS::AGOSEngine *e = engines[c.gameId == AGOS::kGameIdElvira1 ? 0 : 1].get();
@@ -125,22 +150,25 @@ protected:
 		_dir.writeFile("012.VGA", imagesFile(zone));
 		_dir.makeDir("dumps");
 		if (chdir(_dir.path().c_str()) != 0)
-			exit(2);
+			failWith(2, "cannot enter %s", _dir.path().c_str());
 		std::unique_ptr<AGOS::AGOSEngine> e = makeEngine(&_system, elvira1Row());
 		e->setDumpDrawnImages(true);
 		e->setImage(101);
 		const std::vector<byte> bmp = _dir.readFile("dumps/File1_Image1.bmp");
 		// 16 by 4 pixels after the 1078 bytes of headers, the bottom row first.
 		if (bmp.size() != 1078 + 64 || bmp[0] != 'B' || bmp[10] != (1078 & 0xFF) || bmp[11] != (1078 >> 8))
-			exit(3);
+			failWith(3, "the dump has %d bytes, not 1078 + 64, or another header", (int)bmp.size());
 		for (int row = 0; row < 4; row++)
 			for (int x = 0; x < 16; x++)
 				if (bmp[1078 + (3 - row) * 16 + x] != pixels[row * 16 + x])
-					exit(4);
+					failWith(4, "pixel %d of row %d is %d, not %d", x, row, bmp[1078 + (3 - row) * 16 + x], pixels[row * 16 + x]);
 		// A second drawing leaves the file alone.
 		_dir.writeFile("dumps/File1_Image1.bmp", std::vector<byte>(3, 0));
 		e->setImage(101);
-		exit(_dir.readFile("dumps/File1_Image1.bmp").size() == 3 ? 0 : 5);
+		const size_t size = _dir.readFile("dumps/File1_Image1.bmp").size();
+		if (size != 3)
+			failWith(5, "the second drawing wrote the dump again (%d bytes)", (int)size);
+		exit(0);
 	}
 
 	// The Feeble Files' images are one byte a pixel, a column at a time
@@ -151,10 +179,10 @@ protected:
 		resetEngineEnvironment(dir.path());
 		dir.makeDir("dumps");
 		if (chdir(dir.path().c_str()) != 0)
-			exit(2);
+			failWith(2, "cannot enter %s", dir.path().c_str());
 		std::unique_ptr<AGOS::AGOSEngine> e = makeEngine(&system, releaseRow(AGOS::kGameIdFeeble, Common::kPlatformWindows));
 		if (!e)
-			exit(3);
+			failWith(3, "the Feeble Files did not start");
 		const byte plain[10] = { 1, 2, 3, 4, 5, 6, 7, 8, 9, 10 };
 		// Packed by columns: each column a run of its two rows' value.
 		const byte packed[10] = { 1, 11, 1, 12, 1, 13, 1, 14, 1, 15 };
@@ -178,10 +206,10 @@ protected:
 			e->dumpSingleBitmap(3, c.image, state, 0);
 			const std::vector<byte> bmp = dir.readFile("dumps/File3_Image" + std::to_string(c.image) + ".bmp");
 			if (bmp.size() != 1078 + 16 || bmp[18] != 5 || bmp[22] != 2)
-				exit(4);
+				failWith(4, "image %d: a dump of %d bytes, not a 5 by 2 bitmap", c.image, (int)bmp.size());
 			for (int x = 0; x < 8; x++) {
 				if (bmp[1078 + x] != (x < 5 ? c.bottom[x] : 0) || bmp[1078 + 8 + x] != (x < 5 ? c.top[x] : 0))
-					exit(5);
+					failWith(5, "image %d: column %d holds %d above %d", c.image, x, bmp[1078 + 8 + x], bmp[1078 + x]);
 			}
 		}
 		exit(0);

@@ -3,6 +3,7 @@
 #include "common/codes.h"
 #include "test/engines/agos/release_fixture.h"
 #include "test/engines/agos/vga_writer.h"
+#include "test/support/test_system.h"
 
 #include <cstdio>
 
@@ -57,6 +58,91 @@ std::map<std::string, std::vector<uint8_t>> Elvira1Files::files() const {
 	for (const auto &f : extraFiles)
 		out[f.first] = f.second;
 	return out;
+}
+
+ReleaseFiles::ReleaseFiles(const AGOS::AGOSGameDescription *row) : row(row), database(row->gameType) {}
+
+std::map<std::string, std::vector<uint8_t>> ReleaseFiles::files() const {
+	std::map<std::string, std::vector<uint8_t>> out;
+	for (int f = 0; row->desc.files[f].fileName; f++) {
+		std::vector<uint8_t> bytes(16, 0);
+		switch (row->desc.files[f].fileType) {
+		case AGOS::kFileGameDatabase:
+			bytes = database.bytes();
+			break;
+		case AGOS::kFileTableList:
+			bytes = row->gameType == AGOS::kGameTypeElvira2 ? elvira1TableList(tableList) : tableNameList(tableNames);
+			break;
+		case AGOS::kFileXTableList:
+			bytes = tableNameList(extraTableNames);
+			break;
+		case AGOS::kFileStrip:
+			bytes = stripList(strips);
+			break;
+		case AGOS::kFileRoomsList:
+			bytes = { 0 };
+			break;
+		default:
+			break;
+		}
+		out[row->desc.files[f].fileName] = bytes;
+	}
+	for (const auto &t : tables)
+		out[t.first] = tableFile(row->gameType, t.second);
+	for (unsigned n = 0; row->gameType == AGOS::kGameTypeElvira2 && n < tableList.size(); n++) {
+		char name[16];
+		snprintf(name, sizeof(name), "TABLES%02u", tableList[n].file);
+		if (!out.count(name))
+			out[name] = tableFile(row->gameType, {});
+	}
+	for (const auto &f : extraFiles)
+		out[f.first] = f.second;
+	return out;
+}
+
+const AGOS::AGOSGameDescription *elvira2Row() {
+	return releaseRow(AGOS::kGameIdElvira2, Common::kPlatformPC);
+}
+
+const AGOS::AGOSGameDescription *waxworksRow() {
+	return releaseRow(AGOS::kGameIdWaxworks, Common::kPlatformPC, 0x02);
+}
+
+const AGOS::AGOSGameDescription *simon1Row() {
+	return releaseRow(AGOS::kGameIdSimon1Dos, Common::kPlatformPC, 0x02);
+}
+
+const AGOS::AGOSGameDescription *simon1TalkieRow() {
+	return releaseRow(AGOS::kGameIdSimon1Talkie, Common::kPlatformPC, 0x01);
+}
+
+const AGOS::AGOSGameDescription *simon2Row() {
+	return releaseRow(AGOS::kGameIdSimon2, Common::kPlatformPC);
+}
+
+const AGOS::AGOSGameDescription *feebleRow() {
+	return releaseRow(AGOS::kGameIdFeeble, Common::kPlatformWindows);
+}
+
+AGOS::AGOSEngine *PluginGame::start(const AGOS::AGOSGameDescription &row,
+	const std::map<std::string, std::vector<uint8_t>> &files, const char *gameid) {
+	_release.reset(new ReleaseFixture(row, _dir, files));
+	_release->configure(gameid);
+	_driver.reset(new GameDriver(_system));
+	const size_t found = GameDriver::detect(AGOS::registerPlugin, _dir.path()).size();
+	if (found != 1) {
+		_failure = "the directory holds " + std::to_string(found) + " games, not the one release";
+		return nullptr;
+	}
+	AGOS::AGOSEngine *e = static_cast<AGOS::AGOSEngine *>(_driver->start(AGOS::registerPlugin, _dir.path()));
+	if (!e)
+		_failure = _driver->lastError();
+	return e;
+}
+
+void PluginGame::end() {
+	_driver.reset();
+	_release.reset();
 }
 
 void showPointerAtStart(Elvira1Files &game) {

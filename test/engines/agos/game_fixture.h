@@ -17,6 +17,9 @@
 
 #include "engines/agos/agos.h"
 #include "test/engines/agos/database_writer.h"
+#include "test/engines/agos/release_fixture.h"
+#include "test/support/game_driver.h"
+#include "test/support/temp_dir.h"
 
 #include <cstdint>
 #include <map>
@@ -25,6 +28,7 @@
 #include <vector>
 
 class OSystem;
+class TestSystem;
 
 namespace AGOSFixture {
 
@@ -44,6 +48,68 @@ struct Elvira1Files {
 
 	// gamepc, tbllist, the table files, and blank icon.dat and start.
 	std::map<std::string, std::vector<uint8_t>> files() const;
+};
+
+// A whole release of a later game from its row: the database in the game's
+// own layout, its table list (Elvira 2's numbered one, or the named lists
+// of Waxworks on), its table and text files by name, and every other file
+// the row names with content of its own (blank icons, menus, restart file,
+// an empty strip and rooms list). Files given in extraFiles win.
+//
+//   ReleaseFiles game(waxworksRow());
+//   game.database.subroutines = { { 101, { Line(start) } } };
+//   game.tableNames = { { "TABLES01", { { 200, 299 } } } };
+//   game.tables["TABLES01"] = { { 200, { Line(s) } } };
+//   ReleaseFixture release(*game.row, dir, game.files());
+struct ReleaseFiles {
+	explicit ReleaseFiles(const AGOS::AGOSGameDescription *row);
+
+	const AGOS::AGOSGameDescription *row;
+	Database database;
+	std::vector<TableListEntry> tableList;   // Elvira 2: "TABLES%02d" by number
+	std::vector<NamedRanges> tableNames;     // Waxworks on
+	std::vector<NamedRanges> extraTableNames;
+	std::map<std::string, std::vector<SubroutineRecord>> tables;
+	std::vector<std::pair<std::string, uint16_t>> strips;
+	std::map<std::string, std::vector<uint8_t>> extraFiles;
+
+	std::map<std::string, std::vector<uint8_t>> files() const;
+};
+
+// The rows the later games' tests start: the DOS or Windows releases.
+const AGOS::AGOSGameDescription *elvira2Row();
+const AGOS::AGOSGameDescription *waxworksRow();
+const AGOS::AGOSGameDescription *simon1Row();
+const AGOS::AGOSGameDescription *simon1TalkieRow();
+const AGOS::AGOSGameDescription *simon2Row();
+const AGOS::AGOSGameDescription *feebleRow();
+
+// A release started through the plugin as the program starts a game: its
+// files in a directory of their own, detected as that one release, and
+// the driver that plays it.
+//
+//   PluginGame game(system);
+//   AGOS::AGOSEngine *e = game.start(*row, files.files(), "elvira2");
+//   game.driver().play({ ... }, 10000);
+class PluginGame {
+public:
+	explicit PluginGame(TestSystem &system) : _system(system) {}
+	// Null, with failure() saying why, when the release is not detected
+	// as itself or does not start.
+	AGOS::AGOSEngine *start(const AGOS::AGOSGameDescription &row, const std::map<std::string, std::vector<uint8_t>> &files,
+		const char *gameid);
+	const std::string &failure() const { return _failure; }
+	GameDriver &driver() { return *_driver; }
+	TempGameDir &dir() { return _dir; }
+	// Ends the engine and takes the release's detection table back.
+	void end();
+
+private:
+	TestSystem &_system;
+	TempGameDir _dir{ "agos" };
+	std::unique_ptr<ReleaseFixture> _release;
+	std::unique_ptr<GameDriver> _driver;
+	std::string _failure;
 };
 
 // The engine starts with the pointer hidden and leaves showing it to the

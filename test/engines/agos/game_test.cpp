@@ -60,26 +60,20 @@ Elvira1Files lampGame(bool endsItself) {
 class AgosGameTest : public ::testing::Test {
 protected:
 	AGOS::AGOSEngine *start(const Elvira1Files &game) {
-		_release.reset(new ReleaseFixture(*elvira1Row(), _dir, game.files()));
-		_release->configure("elvira1");
-		_driver.reset(new GameDriver(_system));
-		EXPECT_EQ(1u, GameDriver::detect(AGOS::registerPlugin, _dir.path()).size());
-		AGOS::AGOSEngine *e = static_cast<AGOS::AGOSEngine *>(_driver->start(AGOS::registerPlugin, _dir.path()));
-		EXPECT_NE(nullptr, e) << _driver->lastError();
+		AGOS::AGOSEngine *e = _game.start(*elvira1Row(), game.files(), "elvira1");
+		EXPECT_NE(nullptr, e) << _game.failure();
 		return e;
 	}
 
 	TestSystem _system;
-	TempGameDir _dir{ "agos" };
-	std::unique_ptr<ReleaseFixture> _release;
-	std::unique_ptr<GameDriver> _driver;
+	PluginGame _game{ _system };
 };
 
 TEST_F(AgosGameTest, ScriptsRunOverTheItemTreeUntilTheGameEndsItself) {
 	AGOS::AGOSEngine *e = start(lampGame(true));
 	ASSERT_NE(nullptr, e);
 	const uint32 started = _system.getMillis();
-	GameDriver::Result r = _driver->play({}, 10000);
+	GameDriver::Result r = _game.driver().play({}, 10000);
 	EXPECT_EQ(0, r.goResult);
 	EXPECT_FALSE(r.hitLimit) << r.failure;
 	EXPECT_TRUE(e->quitRequested());
@@ -93,7 +87,7 @@ TEST_F(AgosGameTest, ScriptsRunOverTheItemTreeUntilTheGameEndsItself) {
 TEST_F(AgosGameTest, TheQuitEventEndsAGameThatWaitsForThePlayer) {
 	AGOS::AGOSEngine *e = start(lampGame(false));
 	ASSERT_NE(nullptr, e);
-	GameDriver::Result r = _driver->play({ _driver->after(3000, [this] { _driver->quit(); }) }, 10000);
+	GameDriver::Result r = _game.driver().play({ _game.driver().after(3000, [this] { _game.driver().quit(); }) }, 10000);
 	EXPECT_EQ(0, r.goResult);
 	EXPECT_TRUE(r.scriptDone) << r.failure;
 	EXPECT_TRUE(e->quitRequested());
@@ -151,13 +145,13 @@ TEST_F(AgosGameTest, TheStartScriptsTextIsShownBeforeTheGameGoesOn) {
 	ASSERT_NE(nullptr, start(game));
 	std::vector<byte> firstWait;
 	uint32 firstWaitMillis = 0;
-	_driver->setEveryWait([&] {
+	_game.driver().setEveryWait([&] {
 		if (!firstWait.empty())
 			return;
 		firstWait.assign(_system.screen(), _system.screen() + 320 * 200);
 		firstWaitMillis = _system.getMillis();
 	});
-	GameDriver::Result r = _driver->play({ _driver->after(100, [this] { _driver->quit(); }) }, 5000);
+	GameDriver::Result r = _game.driver().play({ _game.driver().after(100, [this] { _game.driver().quit(); }) }, 5000);
 	EXPECT_TRUE(r.scriptDone) << r.failure;
 	ASSERT_FALSE(firstWait.empty());
 	EXPECT_LT(firstWaitMillis, 50u) << "the first 50 ms tick has not come yet";
@@ -180,13 +174,13 @@ TEST_F(AgosGameTest, AZonesEffectPlaysThroughTheMixer) {
 	snd.be16(0).be16(kSamples).be16(0).be16(5).be32(12);
 	for (int i = 0; i < kSamples; i++)
 		snd.u8((i / 10) % 2 ? 0xE0 : 0x20);
-	_dir.writeFile("02.SND", snd.bytes());
+	_game.dir().writeFile("02.SND", snd.bytes());
 	VgaZoneFiles zone;
 	VgaScript image(AGOS::kGameTypeElvira1);
 	image.op(29).word(5).word(0).word(0).word(0).end();
 	zone.images = { { 101, 0, image.bytes() } };
-	_dir.writeFile("011.VGA", scriptsFile(zone));
-	_dir.writeFile("012.VGA", imagesFile(zone));
+	_game.dir().writeFile("011.VGA", scriptsFile(zone));
+	_game.dir().writeFile("012.VGA", imagesFile(zone));
 	Elvira1Files game = lampGame(false);
 	enum { opPicture = 224 };
 	game.database.subroutines.push_back({ 101, { Line(code().op(opPicture).word(101).word(4).end()) } });
@@ -195,16 +189,36 @@ TEST_F(AgosGameTest, AZonesEffectPlaysThroughTheMixer) {
 	_system.setMixer(&mixer);
 	AGOS::AGOSEngine *e = start(game);
 	ASSERT_NE(nullptr, e);
-	GameDriver::Result r = _driver->play({ _driver->after(300, [this] { _driver->quit(); }) }, 5000);
+	GameDriver::Result r = _game.driver().play({ _game.driver().after(300, [this] { _game.driver().quit(); }) }, 5000);
 	EXPECT_TRUE(r.scriptDone) << r.failure;
-	EXPECT_GT(_driver->peak(), 1000);
-	_driver->endEngine();
+	EXPECT_GT(_game.driver().peak(), 1000);
+	_game.driver().endEngine();
 	_system.setMixer(nullptr);
 }
 
 // Zone 1: picture 101 draws a striped room into window 4 and refreshes
 // the display every tick; sprite 102 moves one unit (8 pixels) right each
 // time its timer comes. The start subroutine shows the room and starts the sprite.
+TEST_F(AgosGameTest, AnImagesFileWithoutTheRoomsPictureEndsTheGameNamingIt) {
+	enum { vcDraw = 10, vcSetPalette = 23, opPicture = 224 };
+	VgaZoneFiles zone;
+	zone.palettes = { { 0x000, 0x700 } };
+	VgaScript picture(AGOS::kGameTypeElvira1);
+	picture.op(vcSetPalette).word(1000).op(vcDraw).word(1).word(0).word(0).word(0);
+	zone.images = { { 101, 0, picture.end().bytes() } };
+	Elvira1Files game = lampGame(false);
+	game.extraFiles["011.VGA"] = scriptsFile(zone);
+	game.extraFiles["012.VGA"] = {};
+	game.database.subroutines = { { 101, { Line(code().op(opPicture).word(101).word(4).end()) } } };
+	EXPECT_EXIT(
+		{
+			if (start(game))
+				_game.driver().play({ _game.driver().after(2000, [this] { _game.driver().quit(); }) }, 5000);
+			exit(0);
+		},
+		::testing::ExitedWithCode(1), "the images file of zone 1 \\(012.VGA\\) holds no image");
+}
+
 TEST_F(AgosGameTest, ARoomAndAMovingSpriteShowTickByTickAndFasterInFastMode) {
 	enum { vcDraw = 10, vcDelay = 13, vcOffsetX = 14, vcJumpRel = 19, vcSetPalette = 23, vcSetSpriteXY = 25,
 		vcSetFrameRate = 31, opPicture = 224, opAnimate = 226 };
@@ -264,14 +278,14 @@ TEST_F(AgosGameTest, ARoomAndAMovingSpriteShowTickByTickAndFasterInFastMode) {
 		return checksum(frame.data());
 	};
 	const int roomX = kWindow4X + 200, roomY = kWindow4Y + 100;
-	GameDriver::Result r = _driver->play({
+	GameDriver::Result r = _game.driver().play({
 		// Tick 0 is the first frame with the room on the screen.
-		_driver->when([&] { return _system.screenPixel(roomX, roomY) == room[100 * 224 + 200]; }, look).within(1000),
-		_driver->after(50, look), _driver->after(50, look),
-		_driver->after(0, [this] { _driver->key('f', 'f', Common::KBD_CTRL); }),
+		_game.driver().when([&] { return _system.screenPixel(roomX, roomY) == room[100 * 224 + 200]; }, look).within(1000),
+		_game.driver().after(50, look), _game.driver().after(50, look),
+		_game.driver().after(0, [this] { _game.driver().key('f', 'f', Common::KBD_CTRL); }),
 		// The game's waits under way end at the old pace; then it runs fast.
-		_driver->after(10, look), _driver->after(110, look), _driver->after(40, look),
-		_driver->after(10, [this] { _driver->quit(); }),
+		_game.driver().after(10, look), _game.driver().after(110, look), _game.driver().after(40, look),
+		_game.driver().after(10, [this] { _game.driver().quit(); }),
 	}, 10000);
 	EXPECT_TRUE(r.scriptDone) << r.failure;
 	ASSERT_EQ(6u, units.size());
@@ -304,18 +318,18 @@ TEST_F(AgosGameTest, ThePausePanelContinuesOrEndsTheGame) {
 	showPointerAtStart(game);
 	AGOS::AGOSEngine *e = start(game);
 	ASSERT_NE(nullptr, e);
-	GameDriver::Result r = _driver->play({
+	GameDriver::Result r = _game.driver().play({
 		// Continue, after two seconds of pause.
-		_driver->after(2000, [this] { _driver->click(100, 66); }),
-		_driver->after(500, [&] {
+		_game.driver().after(2000, [this] { _game.driver().click(100, 66); }),
+		_game.driver().after(500, [&] {
 			EXPECT_EQ(1, e->readVariable(3));
 			EXPECT_GE(e->stoppedClockTotal(), 1);
-			_driver->click(185, 66);
+			_game.driver().click(185, 66);
 		}),
 		// "Are you sure ?": no, then quit and yes.
-		_driver->after(500, [this] { _driver->click(185, 66); }),
-		_driver->after(500, [this] { _driver->click(185, 66); }),
-		_driver->after(500, [this] { _driver->click(125, 66); }),
+		_game.driver().after(500, [this] { _game.driver().click(185, 66); }),
+		_game.driver().after(500, [this] { _game.driver().click(185, 66); }),
+		_game.driver().after(500, [this] { _game.driver().click(125, 66); }),
 	}, 20000);
 	EXPECT_TRUE(r.scriptDone) << r.failure;
 	EXPECT_TRUE(e->quitRequested());
@@ -334,36 +348,35 @@ TEST_F(AgosGameTest, ThePointerStaysHiddenUntilTheStartScriptShowsIt) {
 		SCOPED_TRACE(c.shown);
 		AGOS::AGOSEngine *e = start(sentenceGame(c.shown));
 		ASSERT_NE(nullptr, e);
-		GameDriver::Result r = _driver->play({
-			_driver->after(500, [&] {
+		GameDriver::Result r = _game.driver().play({
+			_game.driver().after(500, [&] {
 				EXPECT_EQ(c.hideCount, e->mouseHideCount());
 				EXPECT_EQ(c.shown, CursorMan.isVisible());
-				_driver->click(20, 155);
+				_game.driver().click(20, 155);
 			}),
-			_driver->after(500, [this] { _driver->click(110, 60); }),
-			_driver->after(500, [&] {
+			_game.driver().after(500, [this] { _game.driver().click(110, 60); }),
+			_game.driver().after(500, [&] {
 				EXPECT_EQ(c.lampParent, e->derefItem(3)->parent);
-				_driver->quit();
+				_game.driver().quit();
 			}),
 		}, 20000);
 		EXPECT_TRUE(r.scriptDone) << r.failure;
-		_driver.reset();
-		_release.reset();
+		_game.end();
 	}
 }
 
 TEST_F(AgosGameTest, AVerbAndAnObjectRunTheirSentence) {
 	AGOS::AGOSEngine *e = start(sentenceGame());
 	ASSERT_NE(nullptr, e);
-	GameDriver::Result r = _driver->play({
-		_driver->after(500, [this] { _driver->click(20, 155); }),
-		_driver->after(500, [this] { _driver->click(110, 60); }),
-		_driver->after(500, [&] {
+	GameDriver::Result r = _game.driver().play({
+		_game.driver().after(500, [this] { _game.driver().click(20, 155); }),
+		_game.driver().after(500, [this] { _game.driver().click(110, 60); }),
+		_game.driver().after(500, [&] {
 			EXPECT_EQ(1, e->derefItem(3)->parent);
-			_driver->click(20, 155);
+			_game.driver().click(20, 155);
 		}),
-		_driver->after(500, [this] { _driver->click(160, 60); }),
-		_driver->after(500, [this] { _driver->quit(); }),
+		_game.driver().after(500, [this] { _game.driver().click(160, 60); }),
+		_game.driver().after(500, [this] { _game.driver().quit(); }),
 	}, 20000);
 	EXPECT_TRUE(r.scriptDone) << r.failure;
 	// The box stays where it was. Each turn's output ended in window 0,

@@ -54,6 +54,18 @@ protected:
 	AGOS::MidiPlayer _player;
 };
 
+// A player whose driver went away (closed, or never given) plays on silently.
+TEST_F(AgosMidiTest, ASongWithoutADriverPlaysSilently) {
+	_player.close();
+	const std::vector<byte> file = musFile(kSong);
+	Common::MemoryReadStream in(file.data(), (uint32)file.size());
+	ASSERT_TRUE(_player.loadS1D(in));
+	_player.startTrack(0);
+	const size_t before = _driver.withCommand(0x90).size();
+	tick(400);
+	EXPECT_EQ(before, _driver.withCommand(0x90).size());
+}
+
 TEST_F(AgosMidiTest, ASongPlaysOnTheDriversChannelsUnderTheMasterVolume) {
 	_player.startTrack(0);
 	tick(400);

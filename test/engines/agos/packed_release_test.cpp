@@ -9,6 +9,7 @@
 #include "engines/agos/sound.h"
 #include "sound/mixer.h"
 #include "test/engines/agos/game_fixture.h"
+#include "test/engines/agos/packed_writer.h"
 #include "test/engines/agos/release_fixture.h"
 #include "test/engines/agos/sound_writer.h"
 #include "test/engines/agos/vga_writer.h"
@@ -17,36 +18,12 @@
 #include "test/support/temp_dir.h"
 #include "test/support/test_system.h"
 
-#include <zlib.h>
-
 #include <memory>
 #include <vector>
 
 using namespace AGOSFixture;
 
 namespace {
-
-std::vector<uint8_t> deflate(const std::vector<uint8_t> &data) {
-	uLongf size = compressBound((uLong)data.size());
-	std::vector<uint8_t> out(size);
-	compress(out.data(), &size, data.data(), (uLong)data.size());
-	out.resize(size);
-	return out;
-}
-
-// An index of 16-byte records (the Amiga's) and the data file they name.
-struct PackedIndex {
-	ByteWriter index, data;
-	// Record n holds the bytes, deflated unless stored is set; the records
-	// before it are removed (all -1).
-	void put(unsigned n, const std::vector<uint8_t> &bytes, unsigned file, bool stored = false) {
-		while (index.size() < 16 * n)
-			index.le32(0xFFFFFFFF).le32(0xFFFFFFFF).le32(0xFFFFFFFF).le32(0);
-		const std::vector<uint8_t> packed = stored ? bytes : deflate(bytes);
-		index.le32((uint32_t)data.size()).le32((uint32_t)bytes.size()).le32((uint32_t)packed.size()).le32(file);
-		data.raw(packed);
-	}
-};
 
 class AgosPackedReleaseTest : public ::testing::Test {
 protected:

@@ -3,6 +3,7 @@
 #include "engines/agos/detection.h"
 #include "test/engines/agos/database_writer.h"
 #include "test/engines/agos/game_fixture.h"
+#include "test/engines/agos/release_fixture.h"
 #include "test/engines/agos/vga_writer.h"
 #include "test/programs/fixture_release.h"
 #include "test/support/temp_dir.h"
@@ -12,7 +13,7 @@ namespace AGOSFixture {
 namespace {
 
 enum { kRoomWidth = 224, kRoomHeight = 127 };
-enum { opPicture = 224 };
+enum { opPicture = 224, opLaterPicture = 96, opMouseOn = 180 };
 enum { vcDraw = 10, vcSetPalette = 23 };
 // Palette 0 of the zone with all 16 colours (1000 and up: no panel colours).
 const unsigned kFullPalette = 1000;
@@ -124,6 +125,70 @@ void writeProgramGame(const TempDir &dir) {
 	for (const auto &file : files)
 		dir.writeFile(file.first, file.second);
 	FixtureRelease::nameFixtureRelease(dir, "agos", (int)(row - AGOS::releaseTable()));
+}
+
+namespace {
+
+// The room's palette as RGB triples of 0 to 63, colours from entry first on.
+std::vector<uint8_t> rgbPalette(unsigned entries, unsigned first) {
+	std::vector<uint8_t> rgb(entries * 3, 0);
+	const std::vector<uint16_t> palette = programRoomPalette();
+	for (unsigned i = 0; i < palette.size() && first + i < entries; i++) {
+		for (unsigned c = 0; c < 3; c++)
+			rgb[(first + i) * 3 + c] = (uint8_t)(((palette[i] >> (8 - 4 * c)) & 0xF) * 9);
+	}
+	return rgb;
+}
+
+// The row's files, the room in zone 2, and the release named for the
+// fixture programs.
+void writeLaterProgramGame(const TempDir &dir, ReleaseFiles &game, const VgaZoneFiles &zone, const char *scripts,
+	const char *images) {
+	game.extraFiles[scripts] = scriptsFile(zone);
+	game.extraFiles[images] = imagesFile(zone);
+	for (const auto &file : game.files())
+		dir.writeFile(file.first, file.second);
+	FixtureRelease::nameFixtureRelease(dir, "agos", (int)(game.row - AGOS::releaseTable()));
+}
+
+} // End of anonymous namespace
+
+void writeSimon1ProgramGame(const TempDir &dir) {
+	enum { vcSetPalette = 22, vcSetWindow = 31 };
+	ReleaseFiles game(simon1Row());
+	game.database.strings = { "" };
+	game.database.item(2);
+	VgaZoneFiles zone;
+	zone.gameType = AGOS::kGameTypeSimon1;
+	// Palette 1 of the drawing: the colours of slot 0's 32, from 16 on.
+	zone.rgbPalettes = rgbPalette(32, 16);
+	zone.bitmaps = { VgaBitmap::fromPixels(programRoomPixels(), kRoomWidth / 16, kRoomHeight, true) };
+	VgaScript room(AGOS::kGameTypeSimon1);
+	room.op(vcSetPalette).word(0).word(0).op(vcSetWindow).word(4);
+	room.op(vcDraw).word(1).word(1).word(6).word(3).word(0).end();
+	zone.images = { { 201, 0, room.bytes() } };
+	Script start(AGOS::kGameTypeSimon1);
+	start.op(opLaterPicture).word(201).byteArg(4).op(opMouseOn);
+	game.database.subroutines = { { 101, { Line(start.end()) } } };
+	writeLaterProgramGame(dir, game, zone, "0021.VGA", "0022.VGA");
+}
+
+void writeDimpProgramGame(const TempDir &dir) {
+	enum { vcSetPalette = 22 };
+	ReleaseFiles game(releaseRow(AGOS::kGameIdDimp));
+	game.database.strings = { "" };
+	game.database.item(2);
+	VgaZoneFiles zone;
+	zone.gameType = AGOS::kGameTypePuzzlePack;
+	zone.rgbPalettes = rgbPalette(256, 0);
+	zone.bitmaps = { VgaBitmap::fromBytes(programRoomPixels(), kRoomWidth, kRoomHeight, true) };
+	VgaScript room(AGOS::kGameTypePuzzlePack);
+	room.op(vcSetPalette).word(0).word(0).op(vcDraw).word(1).byteArg(0).byteArg(0).word(136).word(136).byteArg(0).end();
+	zone.images = { { 201, 0, room.bytes() } };
+	Script start(AGOS::kGameTypePuzzlePack);
+	start.op(opLaterPicture).word(201).byteArg(0).op(opMouseOn);
+	game.database.subroutines = { { 101, { Line(start.end()) } } };
+	writeLaterProgramGame(dir, game, zone, "0021.VGA", "0022.VGA");
 }
 
 } // namespace AGOSFixture

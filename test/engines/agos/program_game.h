@@ -23,6 +23,12 @@ std::vector<uint16_t> programRoomPalette();
 
 void writeProgramGame(const TempDir &dir);
 
+// The same room in a Simon 1 (the DOS floppy release) and in dimp, the
+// Puzzle Pack game of 496 x 400 pixels; each start script shows the room
+// and waits for the player.
+void writeSimon1ProgramGame(const TempDir &dir);
+void writeDimpProgramGame(const TempDir &dir);
+
 } // namespace AGOSFixture
 
 #endif

@@ -217,7 +217,12 @@ TEST_F(AgosSaveTest, TheLaterGamesSaveAndRestoreTheirLayout) {
 	struct Case {
 		const char *name;
 		int gameId;
-	} cases[] = { { "Elvira 2", AGOS::kGameIdElvira2 }, { "Waxworks", AGOS::kGameIdWaxworks }, { "Simon 1", AGOS::kGameIdSimon1Dos } };
+		// The file of slot 2 where the game names its own.
+		const char *file;
+	} cases[] = { { "Elvira 2", AGOS::kGameIdElvira2, nullptr }, { "Waxworks", AGOS::kGameIdWaxworks, nullptr },
+		{ "Simon 1", AGOS::kGameIdSimon1Dos, nullptr }, { "Simon 2", AGOS::kGameIdSimon2, "simon2.002" },
+		{ "Feeble", AGOS::kGameIdFeeble, "feeble.002" }, { "dimp", AGOS::kGameIdDimp, "dimp.sav" },
+		{ "jumble", AGOS::kGameIdJumble, "swampy.sav" } };
 	resetEngineEnvironment();
 	Common::ConfigManager::instance().set("savepath", _saves.c_str(), Common::ConfigManager::kTransientDomain);
 	for (const Case &c : cases) {
@@ -246,6 +251,8 @@ TEST_F(AgosSaveTest, TheLaterGamesSaveAndRestoreTheirLayout) {
 		e->changeBitFlag(20, 0);
 		e->killAllTimeEvents();
 		const std::string name = e->saveFileName(2).c_str();
+		if (c.file)
+			EXPECT_EQ(c.file, name) << c.name;
 		const std::vector<byte> save = saveBytes(name.c_str());
 		Common::MemoryReadStream saved(save.data(), (uint32)save.size());
 		ASSERT_TRUE(e->readSave(saved, false)) << c.name;
@@ -264,6 +271,74 @@ TEST_F(AgosSaveTest, TheLaterGamesSaveAndRestoreTheirLayout) {
 		EXPECT_FALSE(e->readSave(cut, false)) << c.name;
 		EXPECT_EQ(5, e->readVariable(7)) << c.name;
 	}
+}
+
+// The Puzzle Pack's save opcodes keep one slot: dimp saves whatever bit
+// 110 says, the other three only while it is clear (swampy's file does
+// not exist before its second case).
+TEST_F(AgosSaveTest, ThePuzzlePackSavesItsOneSlotByItsOpcodes) {
+	enum { opLet = 42, opBSet = 153, opBClear = 154, opSave = 132, opLoad = 133 };
+	struct Case {
+		int gameId;
+		bool noSave;
+		int restored;
+	} cases[] = { { AGOS::kGameIdDimp, true, 77 }, { AGOS::kGameIdSwampy, true, 1 }, { AGOS::kGameIdSwampy, false, 77 } };
+	for (const Case &c : cases) {
+		const AGOS::AGOSGameDescription *row = releaseRow(c.gameId);
+		std::unique_ptr<AGOS::AGOSEngine> e = oneRoomGame(row);
+		ASSERT_NE(nullptr, e);
+		Script code(row->gameType);
+		if (c.noSave)
+			code.op(opBSet).word(110);
+		code.op(opLet).word(7).word(77).op(opSave).op(opLet).word(7).word(1);
+		if (c.noSave)
+			code.op(opBClear).word(110);
+		code.op(opLoad).end();
+		Database db(row->gameType);
+		db.strings = { "" };
+		db.item(2);
+		db.subroutines = { { 101, { Line(code) } } };
+		e = makeEngine(&_system, row);
+		const std::vector<uint8_t> bytes = db.bytes();
+		Common::MemoryReadStream in(bytes.data(), (uint32)bytes.size());
+		ASSERT_TRUE(e->readGameDatabase(in));
+		e->runSubroutine(e->getSubroutineByID(101));
+		EXPECT_EQ(c.restored, e->readVariable(7)) << c.gameId << (c.noSave ? " with bit 110" : "");
+	}
+}
+
+// The Feeble Files saves from its oracle: the name typed into the slot's
+// line (Enter ends it) is the save's description, variable 55 says it
+// worked, and the load opcode brings the slot back.
+TEST_F(AgosSaveTest, TheFeebleFilesSavesByTheOraclesNameEntry) {
+	const AGOS::AGOSGameDescription *row = releaseRow(AGOS::kGameIdFeeble, Common::kPlatformWindows);
+	std::unique_ptr<AGOS::AGOSEngine> e = oneRoomGame(row);
+	ASSERT_NE(nullptr, e);
+	e->setWindowTableEntry(3, e->openWindow(136, 103, 360, 105, 0, 0, 0x71));
+	e->writeVariable(55, 1);
+	e->writeVariable(7, 77);
+	// The player types a key a wait.
+	std::vector<int> keys = { 'a', 'b', 'x', 8, 13 };
+	size_t next = 0;
+	_system.setDelayHook([&](uint) {
+		if (next < keys.size()) {
+			_system.pushEvent(TestSystem::keyDown(keys[next], (uint16)keys[next]));
+			next++;
+		}
+	});
+	e->off_saveUserGame();
+	EXPECT_EQ(0, e->readVariable(55)) << "saved";
+	EXPECT_EQ("ab", std::string(e->saveCaption(1, 100).c_str()));
+	e->writeVariable(7, 5);
+	e->writeVariable(55, 1);
+	e->off_loadUserGame();
+	EXPECT_EQ(77, e->readVariable(7));
+	// Escape leaves the slot alone and says so.
+	keys = { 27 };
+	next = 0;
+	e->off_saveUserGame();
+	EXPECT_EQ(27, e->readVariable(55));
+	_system.setDelayHook(nullptr);
 }
 
 TEST_F(AgosSaveTest, AQuickLoadBringsBackEachGamesDisplay) {

@@ -226,6 +226,18 @@ TEST_F(AgosScriptTest, TimeEventsRunTheirSubroutineWhenDue) {
 	EXPECT_EQ(nullptr, e->timeEventList());
 }
 
+// A cut-scene skipped ends its script; clearing the timers takes that end
+// back, so the subroutine run next goes on.
+TEST_F(AgosScriptTest, ClearingTheTimersTakesASkipsEndBack) {
+	AGOS::AGOSEngine *e = run({ let(2, 2) }, treeDatabase(), { { 102, { let(1, 1) } } });
+	e->abortCutscene();
+	e->runSubroutine(e->getSubroutineByID(102));
+	EXPECT_EQ(0, e->readVariable(1)) << "the skip ends the script";
+	e->killAllTimeEvents();
+	e->runSubroutine(e->getSubroutineByID(102));
+	EXPECT_EQ(1, e->readVariable(1));
+}
+
 TEST_F(AgosScriptTest, ATimeEventThatClearsTheTimersIsNotDeletedTwice) {
 	AGOS::AGOSEngine *e = run({ Line(code().op(opWhen).word(0).word(102).end()) }, treeDatabase(),
 		{ { 102, { Line(code().op(opClearTimers).op(opLet).word(1).word(1).end()) } } });

@@ -1,6 +1,8 @@
 #include "test/engines/agos/sound_writer.h"
 
 #include "test/support/byte_writer.h"
+#include "test/support/voc_writer.h"
+#include "test/support/wav_writer.h"
 
 namespace AGOSFixture {
 
@@ -29,14 +31,7 @@ std::vector<uint8_t> soundFile(const std::vector<std::vector<uint8_t>> &sounds, 
 }
 
 std::vector<uint8_t> wavSound(const std::vector<int16_t> &samples, unsigned rate) {
-	ByteWriter w;
-	const uint32_t dataSize = 2 * (uint32_t)samples.size();
-	w.tag("RIFF").le32(36 + dataSize).tag("WAVE");
-	w.tag("fmt ").le32(16).le16(1).le16(1).le32(rate).le32(rate * 2).le16(2).le16(16);
-	w.tag("data").le32(dataSize);
-	for (int16_t s : samples)
-		w.le16((uint16_t)s);
-	return w.bytes();
+	return TestSupport::wavFile(samples, rate);
 }
 
 std::vector<uint8_t> rawSound(const std::vector<uint8_t> &samples) {
@@ -46,12 +41,7 @@ std::vector<uint8_t> rawSound(const std::vector<uint8_t> &samples) {
 }
 
 std::vector<uint8_t> vocSound(const std::vector<uint8_t> &samples, unsigned rate) {
-	ByteWriter w;
-	w.tag("Creative Voice File").u8(0x1A).le16(26).le16(0x010A).le16(0x1129);
-	// Block 1: a length of 24 bits, the time constant, the codec (8-bit).
-	w.u8(1).le24((uint32_t)samples.size() + 2).u8(256 - 1000000 / rate).u8(0);
-	w.raw(samples).u8(0);
-	return w.bytes();
+	return TestSupport::vocFile(samples, rate);
 }
 
 } // namespace AGOSFixture

@@ -19,13 +19,14 @@ std::vector<uint8_t> soundFile(const std::vector<std::vector<uint8_t>> &sounds, 
 // Raw entries as they stand, in that byte order.
 std::vector<uint8_t> soundTable(const std::vector<uint32_t> &entries, bool bigEndian);
 
-// A RIFF WAVE file of 16-bit mono PCM.
+// A RIFF WAVE file of 16-bit mono PCM (TestSupport::wavFile).
 std::vector<uint8_t> wavSound(const std::vector<int16_t> &samples, unsigned rate);
 
 // A 32-bit big-endian byte count, then the 8-bit samples.
 std::vector<uint8_t> rawSound(const std::vector<uint8_t> &samples);
 
-// A Creative Voice File with one block of 8-bit unsigned samples.
+// A Creative Voice File with one block of 8-bit unsigned samples
+// (TestSupport::vocFile).
 std::vector<uint8_t> vocSound(const std::vector<uint8_t> &samples, unsigned rate);
 
 } // namespace AGOSFixture

@@ -178,14 +178,17 @@ std::vector<uint8_t> laterScriptsFile(const VgaZoneFiles &zone) {
 	const bool le = littleEndianGame(zone.gameType);
 	ByteWriter w;
 	auto word = [&w, le](unsigned v) -> ByteWriter & { return le ? w.le16(v) : w.be16(v); };
-	const size_t secondAt = 16, secondSize = 16;
+	// The palettes lie from byte 6; the second header follows them.
+	const size_t secondAt = zone.rgbPalettes.empty() ? 16 : (6 + zone.rgbPalettes.size() + 1) & ~(size_t)1, secondSize = 16;
 	const size_t imagesAt = secondAt + secondSize;
 	const size_t animationsAt = imagesAt + zone.images.size() * 8;
 	const size_t scriptAt = animationsAt + zone.animations.size() * 6;
 	if (le)
-		w.fill(0, 2).le16((unsigned)secondAt).fill(0, 12);
+		w.fill(0, 2).le16((unsigned)secondAt).fill(0, 2);
 	else
-		w.fill(0, 4).be16((unsigned)secondAt).fill(0, 10);
+		w.fill(0, 4).be16((unsigned)secondAt);
+	w.raw(zone.rgbPalettes.data(), zone.rgbPalettes.size());
+	w.fill(0, secondAt - 6 - zone.rgbPalettes.size());
 	if (le) {
 		word((unsigned)zone.images.size()).fill(0, 2);
 		word((unsigned)zone.animations.size()).fill(0, 2);
@@ -228,6 +231,30 @@ VgaBitmap VgaBitmap::fromBytes(const std::vector<uint8_t> &pixels, uint16_t widt
 	b.height = height;
 	b.compressed = compressed;
 	b.data = compressed ? packColumns(pixels, width, height) : pixels;
+	return b;
+}
+
+VgaBitmap VgaBitmap::tallBackground(const std::vector<uint8_t> &pixels, uint16_t width, uint16_t height) {
+	VgaBitmap b;
+	b.widthPixels = width;
+	b.widthUnits = (uint16_t)(width / 16);
+	b.height = height;
+	b.compressed = true;
+	const unsigned strips = height / 8u;
+	std::vector<std::vector<uint8_t>> packed;
+	for (unsigned s = 0; s < strips; s++) {
+		const std::vector<uint8_t> rows(pixels.begin() + s * 8 * width, pixels.begin() + (s + 1) * 8 * width);
+		packed.push_back(packColumns(rows, width, 8));
+	}
+	ByteWriter w;
+	uint32_t at = 4 * strips;
+	for (const std::vector<uint8_t> &p : packed) {
+		w.le32(at - (uint32_t)w.size());
+		at += (uint32_t)p.size();
+	}
+	for (const std::vector<uint8_t> &p : packed)
+		w.raw(p);
+	b.data = w.bytes();
 	return b;
 }
 
@@ -341,7 +368,7 @@ std::vector<uint8_t> imagesFile(const VgaZoneFiles &zone) {
 		if (littleEndianGame(zone.gameType))
 			w.le32((uint32_t)dataAt).le16(b.height | (b.compressed ? 0x8000u : 0)).le16(b.widthPixels);
 		else
-			w.be32((uint32_t)dataAt).u8(b.compressed ? 0x80 : 0).u8(b.height).be16((unsigned)b.widthUnits << 4);
+			w.be32((uint32_t)dataAt).u8(b.compressed ? 0x80 : 0).u8((uint8_t)b.height).be16((unsigned)b.widthUnits << 4);
 		dataAt += b.data.size();
 	}
 	for (const VgaBitmap &b : zone.bitmaps)

@@ -47,7 +47,7 @@ struct VgaEntry {
 // (two pixels a byte, the left one high), or run-length coded columns.
 struct VgaBitmap {
 	uint16_t widthUnits = 0;
-	uint8_t height = 0;
+	uint16_t height = 0;  // beyond 255 only in the Feeble Files' tall rooms
 	bool compressed = false;
 	std::vector<uint8_t> data;
 
@@ -59,6 +59,10 @@ struct VgaBitmap {
 	// Simon 2's background wider than the screen: strips of 8 pixels, each
 	// its run-length coded columns, behind a table of their offsets.
 	static VgaBitmap wideBackground(const std::vector<uint8_t> &pixels, uint16_t widthUnits, uint8_t height);
+	// The Feeble Files' room taller than the screen: strips of 8 rows, each
+	// its columns of a byte a pixel run-length coded, behind a table of
+	// their offsets (little-endian, each counting from itself).
+	static VgaBitmap tallBackground(const std::vector<uint8_t> &pixels, uint16_t width, uint16_t height);
 	// The bit planes of the Amiga and Atari ST releases: pixels as for
 	// fromPixels, values below 1 << planes. Each group of 16 pixels of a row
 	// is one big-endian word per plane (plane 0 the lowest bit, the top bit
@@ -82,6 +86,9 @@ struct VgaZoneFiles {
 	std::vector<VgaEntry> animations;
 	// Palettes of 16 colours 0x0RGB (Elvira 1 to Waxworks only).
 	std::vector<std::vector<uint16_t>> palettes;
+	// Simon 1 on: the palettes from byte 6 of the scripts file, RGB
+	// triples of 0 to 63 (96 bytes each in Simon's games, 768 in the later).
+	std::vector<uint8_t> rgbPalettes;
 	// Bitmap n is image number n + 1 (image 0 draws nothing).
 	std::vector<VgaBitmap> bitmaps;
 };

@@ -1,26 +1,14 @@
 #include "test/engines/cine/game_fixture.h"
 
-#include "common/md5.h"
 #include "engines/cine/cine.h"
 #include "test/engines/cine/data_writer.h"
 #include "test/engines/cine/rig.h"
+#include "test/support/md5_of.h"
 #include "test/support/temp_dir.h"
 
 #include <stdio.h>
 
 namespace CineFixture {
-
-std::string md5OfFirstBytes(const std::vector<byte> &data, size_t n) {
-	Common::md5_context ctx;
-	Common::md5_init(&ctx);
-	Common::md5_update(&ctx, data.data(), (uint32)(n < data.size() ? n : data.size()));
-	uint8 digest[16];
-	Common::md5_final(&ctx, digest);
-	char hex[33];
-	for (int i = 0; i < 16; ++i)
-		snprintf(hex + i * 2, 3, "%02x", digest[i]);
-	return hex;
-}
 
 const uint16 kFixturePalette[16] = {
 	0x000, 0x111, 0x222, 0x333, 0x444, 0x555, 0x666, 0x777,
@@ -181,7 +169,7 @@ std::string writeFixtureGame(const TempDir &dir) {
 	prc.scripts = { Bytes(), bootScript() };
 	dir.writeFile("AUTO00.PRC", prcBytes(prc));
 	writeFontFiles(dir, Cine::GType_FW, 0);
-	return md5OfFirstBytes(partBytes, 5000);
+	return TestSupport::md5OfFirstBytes(partBytes, 5000);
 }
 
 } // End of namespace CineFixture

@@ -52,8 +52,6 @@ extern const uint16 kFixturePalette[16];
 // Writes the game; the MD5 of the first 5000 bytes of "part01".
 std::string writeFixtureGame(const TempDir &dir);
 
-std::string md5OfFirstBytes(const std::vector<byte> &data, size_t n);
-
 } // End of namespace CineFixture
 
 #endif

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/endian.h"
 #include "engines/cine/pal.h"
 #include "engines/cine/part.h"
 #include "test/engines/cine/data_writer.h"
@@ -10,6 +11,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -113,6 +115,188 @@ TEST(CineUnpackerTest, AChecksumThatDoesNotCancelIsReportedButTheOutputStays) {
 	const Unpacked u = unpack(p.finish(true), 3);
 	EXPECT_FALSE(u.ok);
 	EXPECT_EQ((Bytes { 5, 6, 7 }), u.data);
+}
+
+// The unpacker as it was before it read its bits by words: codes taken
+// from a bit buffer and turned round one by one, references copied byte by
+// byte. The faster one must give its bytes and its result.
+struct BitReverseTable {
+	byte values[256];
+	BitReverseTable() {
+		for (int i = 0; i < 256; ++i) {
+			byte r = 0;
+			for (int b = 0; b < 8; ++b)
+				if (i & (1 << b))
+					r |= 0x80 >> b;
+			values[i] = r;
+		}
+	}
+};
+
+const BitReverseTable kReversedBits;
+
+struct BitByBitState {
+	const byte *source;
+	int32 readPos;       // offset of the next word to fetch
+	uint32 crc;
+	uint64 bits;         // the bits not taken yet, the next one lowest
+	int bitCount;
+	byte *destination;
+	int32 writePos;      // offset of the next byte to write
+	uint32 end;          // offset just past the output
+	int32 remaining;
+	bool damaged;
+
+	// The next n bits (n <= 16), the first taken as the highest.
+	uint16 getCode(int n) {
+		if (bitCount < n) {
+			if (readPos < 0) {
+				damaged = true;
+				return 0;
+			}
+			const uint32 word = READ_BE_UINT32(source + readPos);
+			readPos -= 4;
+			crc ^= word;
+			bits |= (uint64)word << bitCount;
+			bitCount += 32;
+		}
+		const uint32 raw = (uint32)(bits & ((1u << n) - 1));
+		bits >>= n;
+		bitCount -= n;
+		const uint32 reversed = ((uint32)kReversedBits.values[raw & 0xFF] << 8) | kReversedBits.values[(raw >> 8) & 0xFF];
+		return (uint16)(reversed >> (16 - n));
+	}
+
+	int nextBit() { return getCode(1); }
+
+	void literal(int count) {
+		remaining -= count;
+		if (writePos - (count - 1) < 0) {
+			damaged = true;
+			return;
+		}
+		while (count-- && !damaged)
+			destination[writePos--] = (byte)getCode(8);
+	}
+
+	void reference(int count, int distance) {
+		remaining -= count;
+		// The whole run must come from bytes already produced and land
+		// inside the output.
+		if (distance == 0 || writePos - (count - 1) < 0 || (uint32)(writePos + distance) >= end) {
+			damaged = true;
+			return;
+		}
+		// Byte by byte: a distance below the count repeats what was copied.
+		byte *dst = destination + writePos;
+		for (int i = 0; i < count; ++i, --dst)
+			*dst = dst[distance];
+		writePos -= count;
+	}
+};
+
+bool unpackBitByBit(byte *destination, uint32 destinationSize, const byte *source, uint32 packedSize) {
+	if (packedSize < 12 || (packedSize & 3))
+		return false;
+	const uint32 unpackedSize = READ_BE_UINT32(source + packedSize - 4);
+	if (unpackedSize > destinationSize)
+		return false;
+	BitByBitState s;
+	s.source = source;
+	const uint32 firstWord = READ_BE_UINT32(source + packedSize - 12);
+	s.crc = READ_BE_UINT32(source + packedSize - 8) ^ firstWord;
+	// The first word's bits stand below its highest set bit.
+	int top = 31;
+	while (top >= 0 && !(firstWord & (1u << top)))
+		--top;
+	s.bitCount = top > 0 ? top : 0;
+	s.bits = top > 0 ? (firstWord & ((1u << top) - 1)) : 0;
+	s.readPos = (int32)packedSize - 16;
+	s.destination = destination;
+	s.end = unpackedSize;
+	s.writePos = (int32)unpackedSize - 1;
+	s.remaining = (int32)unpackedSize;
+	s.damaged = false;
+	do {
+		if (!s.nextBit()) {
+			if (!s.nextBit())
+				s.literal(s.getCode(3) + 1);
+			else
+				s.reference(2, s.getCode(8));
+		} else {
+			const uint16 c = s.getCode(2);
+			if (c == 3) {
+				s.literal(s.getCode(8) + 9);
+			} else if (c < 2) {
+				s.reference(c + 3, s.getCode(c + 9));
+			} else {
+				const int length = s.getCode(8);
+				s.reference(length + 1, s.getCode(12));
+			}
+		}
+	} while (s.remaining > 0 && !s.damaged);
+	return !s.damaged && s.crc == 0;
+}
+
+TEST(CineUnpackerTest, GivesTheBytesAndResultOfTheBitByBitUnpacker) {
+	uint32 seed = 4321;
+	auto next = [&seed]() {
+		seed = seed * 1103515245u + 12345u;
+		return seed >> 8;
+	};
+	std::vector<Bytes> streams;
+	// Written streams: literal runs of every form, references of every form
+	// near, far, overlapping their own bytes and from distance 1.
+	for (int s = 0; s < 40; ++s) {
+		PackedWriter w;
+		w.literal(pattern(1 + next() % 40, next()));
+		while (w.produced() < 3000) {
+			const uint32 kind = next() % 6;
+			const uint32 produced = w.produced();
+			if (kind == 0) {
+				w.literal(pattern(1 + next() % 300, next()));
+			} else if (kind == 1) {
+				w.reference(1 + (int)(next() % std::min<uint32>(produced, 255)), 2);
+			} else if (kind == 2) {
+				const int count = 3 + (int)(next() % 2);
+				w.reference(1 + (int)(next() % std::min<uint32>(produced, count == 3 ? 511 : 1023)), count);
+			} else {
+				const int distance = kind == 3 ? 1 + (int)(next() % 9) : 1 + (int)(next() % std::min<uint32>(produced, 4095));
+				w.reference(distance, 1 + (int)(next() % 256));
+			}
+		}
+		streams.push_back(w.finish(s % 7 == 3));
+	}
+	// Words before the first one read: never needed, never in the checksum,
+	// also after a stream that ends with literals read a word at a time.
+	for (int s = 0; s < 6; ++s) {
+		PackedWriter endsWithLiterals;
+		endsWithLiterals.literal(pattern(30, next())).reference(7, 20).literal(pattern(20 + s, next()));
+		Bytes padded = pattern(4 * (s % 3 + 1), next());
+		const Bytes stream = s < 3 ? streams[s] : endsWithLiterals.finish();
+		padded.insert(padded.end(), stream.begin(), stream.end());
+		streams.push_back(padded);
+	}
+	// Damaged streams: bits flipped, words cut off the front, and random
+	// words after a header that names a size the buffer holds.
+	for (int s = 0; s < 40; ++s) {
+		Bytes bad = streams[s];
+		bad[next() % (bad.size() - 12)] ^= (byte)(1 << (next() % 8));
+		streams.push_back(bad);
+		Bytes cut(streams[s].begin() + 4 * (1 + next() % 8), streams[s].end());
+		streams.push_back(cut);
+		Bytes noise = pattern(4 * (3 + next() % 300), next());
+		WRITE_BE_UINT32(&noise[noise.size() - 4], next() % 5000);
+		streams.push_back(noise);
+	}
+	for (size_t i = 0; i < streams.size(); ++i) {
+		const Bytes &packed = streams[i];
+		Bytes expected(6000, 0xEE), got(6000, 0xEE);
+		const bool expectedOk = unpackBitByBit(expected.data(), 5000, packed.data(), (uint32)packed.size());
+		const bool ok = Cine::unpackBundleData(got.data(), 5000, packed.data(), (uint32)packed.size());
+		ASSERT_EQ(expectedOk, ok) << "stream " << i;
+		ASSERT_EQ(expected, got) << "stream " << i;
+	}
 }
 
 class CineBundleTest : public ::testing::Test {
@@ -276,6 +460,35 @@ TEST_F(CineBundleTest, DumpedEntriesGoOnlyIntoTheDumpFolderUnderPlainNames) {
 	EXPECT_TRUE(work.exists("dumps/SAFE.BIN"));
 	EXPECT_FALSE(work.exists("ESCAPE"));
 	EXPECT_EQ(0, chdir("/"));
+}
+
+TEST(CineBundleDeathTest, ADamagedBundleIsFatalNamingIt) {
+	Bundle part;
+	part.entries = { plainEntry("ROOM.PI1", { 1, 2, 3 }), plainEntry("ROOM.OBJ", { 4, 5 }) };
+	Bytes outside = bundleBytes(part);
+	// Both entries' offsets point far beyond the end.
+	outside[4 + 14] = 0x7F;
+	outside[4 + 30 + 14] = 0x7F;
+	Bytes noTable = bundleBytes(part);
+	noTable.resize(20);
+	const struct {
+		const char *what;
+		Bytes file;
+		const char *message;
+	} cases[] = {
+		{ "an empty file", Bytes(), "loadPart: PART01 is damaged: it is shorter than its header \\(0 bytes\\)" },
+		{ "every entry outside", outside, "loadPart: PART01 is damaged: none of its 2 entries lies within the file" },
+		{ "the table cut", noTable, "loadPart: PART01 is damaged: none of its 2 entries" },
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.what);
+		EXPECT_EXIT({
+			Rig rig(Cine::GType_OS, Common::kPlatformPC);
+			rig.game->writeFile("PART01", c.file);
+			Cine::loadPart("PART01");
+			exit(0);
+		}, ::testing::ExitedWithCode(1), c.message);
+	}
 }
 
 TEST(CineBundleDeathTest, MissingFilesAreFatal) {

@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include "common/endian.h"
+#include "common/util.h"
 #include "engines/gob/dataio.h"
 #include "test/engines/gob/stk_writer.h"
 #include "test/support/byte_writer.h"
 #include "test/support/engine_env.h"
 #include "test/support/temp_dir.h"
+
+#include <string.h>
 
 #include <memory>
 #include <string>
@@ -84,6 +88,95 @@ TEST(GobUnpack, OutputStopsAtTheStoredSizeAndBadStreamsStaySafe) {
 	const Bytes tiny = { 1, 0 };
 	EXPECT_EQ(0u, Gob::DataIO::unpackedSize(tiny.data(), (uint32)tiny.size()));
 	EXPECT_EQ(0u, Gob::DataIO::unpackData(tiny.data(), (uint32)tiny.size(), out.data(), 10));
+}
+
+// The unpacker as it was before it decoded straight into its output: a
+// 4096-byte ring, a byte at a time. The faster one must give its bytes.
+uint32 ringUnpack(const byte *src, uint32 srcSize, byte *dest, uint32 destSize) {
+	if (srcSize < 4)
+		return 0;
+	const uint32 size = MIN(READ_LE_UINT32(src), destSize);
+	const byte *in = src + 4;
+	const byte *const end = src + srcSize;
+	byte window[4096];
+	memset(window, ' ', 4078);
+	memset(window + 4078, 0, sizeof(window) - 4078);
+	uint32 r = 4078;
+	uint32 written = 0;
+	uint16 control = 0;
+	while (written < size) {
+		control >>= 1;
+		if (!(control & 0x100)) {
+			if (in >= end)
+				break;
+			control = *in++ | 0xFF00;
+		}
+		if (control & 1) {
+			if (in >= end)
+				break;
+			const byte b = *in++;
+			dest[written++] = b;
+			window[r] = b;
+			r = (r + 1) & 4095;
+			continue;
+		}
+		if (end - in < 2)
+			break;
+		const uint32 p = in[0] | ((in[1] & 0xF0) << 4);
+		const uint32 n = (in[1] & 0x0F) + 3;
+		in += 2;
+		for (uint32 i = 0; i < n && written < size; i++) {
+			const byte b = window[(p + i) & 4095];
+			dest[written++] = b;
+			window[r] = b;
+			r = (r + 1) & 4095;
+		}
+	}
+	if (written < size)
+		memset(dest + written, 0, size - written);
+	return written;
+}
+
+TEST(GobUnpack, GivesTheBytesOfTheRingUnpackerOnPackedAndRandomStreams) {
+	std::vector<Bytes> streams;
+	// The packer's streams: literals, references near and far, into the
+	// preset window and overlapping their own output, longer than the window.
+	Bytes picture;
+	uint32 seed = 7;
+	for (int i = 0; i < 12000; i++) {
+		seed = seed * 1103515245 + 12345;
+		const int x = i % 320, y = i / 320;
+		picture.push_back(y < 20 + x % 13 ? (byte)(16 + y / 8 + ((x + y) & 3)) : (byte)(48 + (seed >> 16) % 6));
+	}
+	for (const Bytes &data : { textBytes("the goblins, the goblins, the goblins went home"), Bytes(700, 'x'),
+	                           Bytes(40, ' '), Bytes(30, 0), picture })
+		streams.push_back(packLzss(data));
+	// Random streams: any flags, positions and lengths, cut anywhere; some
+	// mostly references, which run into the preset window's spaces and zeros.
+	for (int i = 0; i < 300; i++) {
+		seed = seed * 1103515245 + 12345;
+		ByteWriter w;
+		w.le32((seed >> 8) % 9000);
+		const int length = (int)((seed >> 4) % 2500);
+		const bool references = i % 3 == 0;
+		for (int k = 0; k < length; k++) {
+			seed = seed * 1103515245 + 12345;
+			const byte b = (byte)(seed >> 16);
+			w.u8(references && k % 17 == 0 ? (byte)(b & 0x11) : b);
+		}
+		streams.push_back(w.bytes());
+	}
+	for (size_t i = 0; i < streams.size(); i++) {
+		const Bytes &packed = streams[i];
+		const uint32 declared = READ_LE_UINT32(packed.data());
+		for (uint32 destSize : { declared, declared / 2, declared + 5, 1u }) {
+			Bytes expected(destSize + 64, 0xEE), got(destSize + 64, 0xEE);
+			const uint32 n = ringUnpack(packed.data(), (uint32)packed.size(), expected.data(), destSize);
+			ASSERT_EQ(n, Gob::DataIO::unpackData(packed.data(), (uint32)packed.size(), got.data(), destSize))
+			    << "stream " << i << ", room for " << destSize;
+			ASSERT_EQ(expected, got) << "stream " << i << ", room for " << destSize;
+		}
+	}
 }
 
 class GobDataIOTest : public ::testing::Test {

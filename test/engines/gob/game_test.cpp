@@ -148,18 +148,38 @@ TEST_F(GobGameTest, TheStartShowsTheLogoAfterItsFadeWithTheFontsOfIntroInf) {
 	EXPECT_EQ(4 * (200 % 64), rgb(200, 2));
 }
 
-TEST_F(GobGameTest, WithoutItsFirstScriptTheGameEndsAtOnce) {
+TEST_F(GobGameTest, AMissingOrDamagedFirstScriptOrLogoPaletteEndsTheGameNamingTheFile) {
 	TotFile intro;
-	writeGame(intro, { { "coktel.clt", rampPalette() } });
-	StkArchive empty;
-	_dir.writeFile("intro.stk", writeStk(empty));
-	Gob::GobEngine *engine = start();
-	ASSERT_NE(nullptr, engine) << _driver.lastError();
-	int waits = 0;
-	_driver.setEveryWait([&] { waits++; });
-	play({});
-	EXPECT_EQ(0, waits);
-	EXPECT_EQ(0, rgb(200, 0)); // no logo
+	intro.script = block({ pause(100) });
+	StkArchive whole;
+	whole.entries.push_back({ "intro.tot", writeTot(intro), false });
+	Bytes half = writeStk(whole);
+	half.resize(half.size() / 2);
+	struct Case {
+		const char *what;
+		Bytes stk;
+		Bytes palette;
+		const char *message;
+	};
+	const Case cases[] = {
+		{ "an archive without it", writeStk(StkArchive()), rampPalette(),
+		  "the first script \"intro.tot\" is missing \\(looked for in \"intro.stk\" and beside it\\)" },
+		{ "an archive cut to half", half, rampPalette(), "the first script \"intro.tot\" is damaged \\([0-9]+ bytes\\)" },
+		{ "an empty logo palette", writeStk(whole), Bytes(), "\"coktel.clt\" is damaged: 0 of its 768 palette bytes" },
+		{ "a short logo palette", writeStk(whole), Bytes(100, 1), "\"coktel.clt\" is damaged: 100 of its 768" },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.what);
+		writeGame(intro, { { "coktel.clt", c.palette } });
+		_dir.writeFile("intro.stk", c.stk);
+		EXPECT_EXIT(
+			{
+				if (start())
+					play({});
+				exit(0);
+			},
+			::testing::ExitedWithCode(1), c.message);
+	}
 }
 
 // The first script: a palette, a box, a sprite and a text, then a screen

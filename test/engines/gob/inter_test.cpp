@@ -94,19 +94,37 @@ TEST_F(GobInterTest, WritesKeepTheSizeTagsOfTheirBytes) {
 	EXPECT_EQ(0u, inter().readVar32(254));
 }
 
+// An interpreter that notes the function opcode each byte decodes to, as
+// row.column, instead of running it.
+class DecodingInter : public Gob::Inter_v1 {
+public:
+	explicit DecodingInter(Gob::GobEngine *vm) : Inter_v1(vm) {}
+	bool executeFuncOpcode(byte i, byte j, FuncOpParams &) override {
+		decoded.push_back(std::to_string(i) + "." + std::to_string(j));
+		return false;
+	}
+	std::vector<std::string> decoded;
+};
+
 TEST_F(GobInterTest, OpcodeBytesDecodeToFuncRowsAndColumns) {
 	struct Case {
 		byte opcode;
 		const char *func;
 	} cases[] = { { 0x40, "0.4" }, { 0x4F, "0.4" }, { 0xB3, "0.11" }, { 0xC0, "4.0" },
 		          { 0xF0, "1.0" },  { 0xFD, "1.13" }, { 0xE8, "2.8" },  { 0xEF, "2.15" } };
+	DecodingInter decoder(_rig.engine.get());
+	Gob::Inter *const engineInter = _rig.engine->_inter;
+	_rig.engine->_inter = &decoder;
 	for (const Case &c : cases) {
+		SCOPED_TRACE(c.func);
+		decoder.decoded.clear();
 		load({ 1, 1, 3, 0, c.opcode });
-		const std::string w = warningsOf([&] { inter().callSub(Gob::Inter::kBlockSubroutine); });
-		EXPECT_NE(std::string::npos, w.find(std::string("unimplemented opcodeFunc: ") + c.func + "!")) << w;
+		decoder.callSub(Gob::Inter::kBlockSubroutine);
+		EXPECT_EQ(std::vector<std::string>({ c.func }), decoder.decoded);
 		EXPECT_EQ(nullptr, _rig.engine->_global->_scriptPtr);
-		EXPECT_EQ(0, inter()._endOfScript);
+		EXPECT_EQ(0, decoder._endOfScript);
 	}
+	_rig.engine->_inter = engineInter;
 }
 
 TEST_F(GobInterTest, BlocksAndSubCallsEndAsTheScriptSays) {

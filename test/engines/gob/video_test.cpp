@@ -4,10 +4,14 @@
 #include <gtest/gtest.h>
 
 #include "engines/gob/global.h"
+#include "engines/gob/sprite_output.h"
 #include "engines/gob/video.h"
 #include "test/engines/gob/rig.h"
 #include "test/engines/gob/sprite_writer.h"
+#include "test/support/byte_writer.h"
 #include "test/support/test_system.h"
+
+#include <string.h>
 
 #include <memory>
 
@@ -251,6 +255,225 @@ TEST_F(GobVideoTest, RunsAndReferencesFollowTheirCodes) {
 	Gob::SurfaceDesc *l = surface(320, 2);
 	v2.drawPackedSprite(longRef.data(), (uint32)longRef.size(), 320, 2, 0, 0, 0, l);
 	EXPECT_EQ(273, countColor(l, 0x20));
+}
+
+// The sprite decoders as they were before they decoded into a straight
+// buffer and drew whole runs: a 4096-byte ring and a pixel at a time. The
+// faster ones must draw their pixels. Both take the data after the header.
+void ringSpriteV1(const byte *sprBuf, uint32 size, int16 width, int16 height, int16 x, int16 y, bool transp,
+                  Gob::SurfaceDesc *dest) {
+	Gob::SpriteOutput out(dest, width, height, x, y, transp);
+	if (out.done())
+		return;
+	byte window[4096];
+	memset(window, ' ', 4078);
+	memset(window + 4078, 0, 4096 - 4078);
+	uint32 r = 4078;
+	uint16 count = sprBuf[3] | (sprBuf[4] << 8);
+	const byte *in = sprBuf + 7;
+	const byte *const end = sprBuf + size;
+	uint16 control = 0;
+	for (;;) {
+		control >>= 1;
+		if (!(control & 0x100)) {
+			if (in >= end)
+				break;
+			control = *in++ | 0xFF00;
+		}
+		if (control & 1) {
+			if (in >= end)
+				break;
+			const byte b = *in++;
+			if (!out.put(b) || count == 1)
+				break;
+			window[r] = b;
+			r = (r + 1) & 4095;
+			count--;
+			continue;
+		}
+		if (end - in < 2)
+			break;
+		const uint32 pos = in[0] | ((in[1] & 0xF0) << 4);
+		const uint32 length = (in[1] & 0x0F) + 3;
+		in += 2;
+		bool finished = false;
+		for (uint32 k = 0; k < length; k++) {
+			const byte b = window[(pos + k) & 4095];
+			if (!out.put(b) || count == 1) {
+				finished = true;
+				break;
+			}
+			window[r] = b;
+			r = (r + 1) & 4095;
+			count--;
+		}
+		if (finished)
+			break;
+	}
+}
+
+void ringSpriteV2(const byte *sprBuf, uint32 size, int16 width, int16 height, int16 x, int16 y, bool transp,
+                  Gob::SurfaceDesc *dest) {
+	Gob::SpriteOutput out(dest, width, height, x, y, transp);
+	if (out.done())
+		return;
+	uint32 count = sprBuf[3] | (sprBuf[4] << 8) | (sprBuf[5] << 16) | ((uint32)sprBuf[6] << 24);
+	const byte *in = sprBuf + 7;
+	const byte *const end = sprBuf + size;
+	const byte marker[4] = { 0x34, 0x12, 0x78, 0x56 };
+	const bool longForm = end - in >= 4 && memcmp(in, marker, 4) == 0;
+	byte window[4096];
+	const uint32 fill = longForm ? 273 : 4078;
+	if (longForm)
+		in += 4;
+	memset(window, ' ', fill);
+	memset(window + fill, 0, 4096 - fill);
+	uint32 r = fill;
+	uint16 control = 0;
+	for (;;) {
+		control >>= 1;
+		if (!(control & 0x100)) {
+			if (in >= end)
+				break;
+			control = *in++ | 0xFF00;
+		}
+		if (control & 1) {
+			if (in >= end)
+				break;
+			const byte b = *in++;
+			if (!out.put(b))
+				break;
+			window[r] = b;
+			r = (r + 1) & 4095;
+			if (count == 1)
+				break;
+			count--;
+			continue;
+		}
+		if (end - in < 2)
+			break;
+		const uint32 pos = in[0] | ((in[1] & 0xF0) << 4);
+		uint32 length = (in[1] & 0x0F) + 3;
+		in += 2;
+		if (longForm && length == 18) {
+			if (in >= end)
+				break;
+			length = *in++ + 18;
+		}
+		bool rowsDone = false;
+		for (uint32 k = 0; k < length; k++) {
+			const byte b = window[(pos + k) & 4095];
+			window[r] = b;
+			r = (r + 1) & 4095;
+			if (!out.put(b)) {
+				rowsDone = true;
+				break;
+			}
+		}
+		if (rowsDone || length >= count)
+			break;
+		count--;
+	}
+}
+
+void pixelRunLength(const byte *sprBuf, uint32 size, int16 width, int16 height, int16 x, int16 y, bool transp,
+                    Gob::SurfaceDesc *dest) {
+	const byte *in = sprBuf;
+	const byte *const end = sprBuf + size;
+	int col = 0, row = 0;
+	while (in < end && row < height) {
+		const byte c = *in++;
+		const byte color = c >> 4;
+		int length;
+		if (c & 8) {
+			length = (c & 7) + 1;
+		} else {
+			if (in >= end)
+				break;
+			length = (c & 7) * 256 + *in++ + 1;
+		}
+		const int py = y + row;
+		while (length-- > 0 && row < height) {
+			const int px = x + col;
+			if (px >= 0 && py >= 0 && px < dest->_width && y + row < dest->_height && (color || !transp))
+				dest->_vidMem[(y + row) * dest->_width + px] = color;
+			if (++col == width) {
+				col = 0;
+				row++;
+			}
+		}
+	}
+}
+
+TEST_F(GobVideoTest, PackedSpritesDrawThePixelsOfTheRingAndPixelDecoders) {
+	// Pictures of 16 colours with zeros among them (the holes of a
+	// transparent sprite), packed by the writers, and random streams.
+	uint32 seed = 99;
+	auto next = [&seed]() {
+		seed = seed * 1103515245 + 12345;
+		return seed >> 16;
+	};
+	std::vector<Bytes> pictures;
+	for (int p = 0; p < 4; p++) {
+		Bytes pixels(60 * 30);
+		for (size_t i = 0; i < pixels.size(); i++)
+			pixels[i] = (byte)(p == 0 ? (i / 7) % 16 : (next() % (p + 2)) * (i % 60 < 30 ? 1 : 3) % 16);
+		pictures.push_back(pixels);
+	}
+	struct Stream {
+		Bytes data;
+		int decoder; // 1, 2: the LZSS versions; 0: run length
+	};
+	std::vector<Stream> streams;
+	for (const Bytes &pixels : pictures) {
+		streams.push_back({ GobFixture::lzssSpriteV1(pixels), 1 });
+		streams.push_back({ GobFixture::lzssSpriteV2(pixels), 2 });
+		streams.push_back({ GobFixture::runLengthSprite(pixels), 0 });
+	}
+	for (int i = 0; i < 90; i++) {
+		const int decoder = i % 3;
+		ByteWriter w;
+		if (decoder)
+			w.u8(1).u8(2).u8(decoder == 1 ? 0 : 1).le32(next() % 3000);
+		if (decoder == 2 && i % 2)
+			w.u8(0x34).u8(0x12).u8(0x78).u8(0x56);
+		const int length = (int)(next() % 1500);
+		for (int k = 0; k < length; k++)
+			w.u8(next());
+		streams.push_back({ w.bytes(), decoder });
+	}
+	struct Placement {
+		int16 width, height, x, y;
+		bool transparent;
+	} placements[] = {
+		{ 60, 30, 10, 5, false },  { 60, 30, 10, 5, true },   { 60, 30, -7, -4, false }, { 60, 30, -7, -4, true },
+		{ 60, 30, 45, 28, false }, { 60, 30, 45, 28, true },  { 13, 50, 70, 3, true },   { 200, 9, -50, 30, false },
+	};
+	Gob::Video_v2 v2(_rig.engine.get());
+	for (size_t i = 0; i < streams.size(); i++) {
+		const Stream &st = streams[i];
+		for (const Placement &p : placements) {
+			Gob::SurfaceDesc *expected = surface(80, 40), *got = surface(80, 40);
+			for (int k = 0; k < 80 * 40; k++)
+				expected->_vidMem[k] = got->_vidMem[k] = (byte)(200 + k % 50);
+			const uint32 size = (uint32)st.data.size();
+			if (st.decoder == 1) {
+				ringSpriteV1(st.data.data(), size, p.width, p.height, p.x, p.y, p.transparent, expected);
+				video().drawPackedSprite(st.data.data(), size, p.width, p.height, p.x, p.y, p.transparent, got);
+			} else if (st.decoder == 2) {
+				ringSpriteV2(st.data.data(), size, p.width, p.height, p.x, p.y, p.transparent, expected);
+				v2.drawPackedSprite(st.data.data(), size, p.width, p.height, p.x, p.y, p.transparent, got);
+			} else {
+				pixelRunLength(st.data.data(), size, p.width, p.height, p.x, p.y, p.transparent, expected);
+				_rig.engine->_video->initDriver(0);
+				Gob::VGAVideoDriver().drawPackedSprite(st.data.data(), size, p.width, p.height, p.x, p.y,
+				                                       p.transparent, got);
+			}
+			ASSERT_EQ(0, memcmp(expected->_vidMem, got->_vidMem, 80 * 40))
+			    << "stream " << i << " (decoder " << st.decoder << ") at " << p.x << "," << p.y << " size "
+			    << p.width << "x" << p.height << (p.transparent ? " transparent" : "");
+		}
+	}
 }
 
 TEST_F(GobVideoTest, PalettesReachTheSystemTimesFour) {

@@ -6,6 +6,7 @@
 
 #include "common/codes.h"
 #include "engines/klerm/actor.h"
+#include "engines/klerm/costume.h"
 #include "engines/klerm/detection.h"
 #include "engines/klerm/saveload.h"
 #include "common/stream.h"
@@ -34,7 +35,7 @@ using KlermTest::egoCostume;
 class RecordingSound : public Klerm::Sound {
 public:
 	RecordingSound(Klerm::KlermEngine *vm, std::vector<int> *queued) : Klerm::Sound(vm, nullptr), _queued(queued) {}
-	void addSoundToQueue(int sound) override { _queued->push_back(sound); }
+	void addSoundToQueue(int sound, int, int, int) override { _queued->push_back(sound); }
 	int isSoundRunning(int sound) const override {
 		for (int r : running)
 			if (r == sound)
@@ -695,6 +696,9 @@ TEST(KlermActors, InvalidActorsAndCostumesAreClearErrors) {
 	g.start(0, 100, 100);
 	EXPECT_EXIT(g.e->derefActor(13, "test"), testing::ExitedWithCode(1), "Invalid actor 13 in test");
 	EXPECT_EQ(nullptr, g.e->derefActorSafe(40, "test"));
+	// A costume the game does not have, in its range and past it.
+	EXPECT_EXIT(g.e->_costumeLoader->loadCostume(3), testing::ExitedWithCode(1), "costume 3 not in room 0");
+	EXPECT_EXIT(g.e->_costumeLoader->loadCostume(40), testing::ExitedWithCode(1), "Illegal Glob type Costume \\(3\\) num 40");
 }
 
 TEST(KlermActors, AnimationVariablesKeepSignedValuesAndRefuseNumbersPast26) {

@@ -7,11 +7,8 @@
 
 namespace KlermTest {
 
-namespace {
-
-// The cel's columns, top to bottom, as runs of colour and length; a run goes
-// on into the next column.
-std::vector<byte> encodeCel(const Picture &pic) {
+std::vector<byte> celColumnRuns(const Picture &pic, int shift) {
+	const int maxShort = (1 << shift) - 1;
 	std::vector<byte> pixels;
 	for (int x = 0; x < pic.width; x++)
 		for (int y = 0; y < pic.height; y++)
@@ -22,18 +19,16 @@ std::vector<byte> encodeCel(const Picture &pic) {
 		size_t run = 1;
 		while (k + run < pixels.size() && pixels[k + run] == pixels[k] && run < 255)
 			run++;
-		if (run < 16) {
-			out.push_back((byte)((pixels[k] << 4) | run));
+		if ((int)run <= maxShort) {
+			out.push_back((byte)((pixels[k] << shift) | run));
 		} else {
-			out.push_back((byte)(pixels[k] << 4));
+			out.push_back((byte)(pixels[k] << shift));
 			out.push_back((byte)run);
 		}
 		k += run;
 	}
 	return out;
 }
-
-} // End of anonymous namespace
 
 std::vector<byte> costumeBlock(const Costume &c) {
 	int numAnim = 0;
@@ -76,7 +71,7 @@ std::vector<byte> costumeBlock(const Costume &c) {
 		one.le16(cel.picture.width).le16(cel.picture.height);
 		one.le16((unsigned)(cel.relX & 0xFFFF)).le16((unsigned)(cel.relY & 0xFFFF));
 		one.le16((unsigned)(cel.moveX & 0xFFFF)).le16((unsigned)(cel.moveY & 0xFFFF));
-		one.raw(encodeCel(cel.picture));
+		one.raw(celColumnRuns(cel.picture));
 		celBytes.push_back(one.bytes());
 		at += (uint32)celBytes.back().size();
 	}

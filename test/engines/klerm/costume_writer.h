@@ -41,6 +41,9 @@ struct Costume {
 };
 
 std::vector<byte> costumeBlock(const Costume &costume);
+// A cel's columns, top to bottom, as runs of colour (above shift bits) and
+// length; a run goes on into the next column.
+std::vector<byte> celColumnRuns(const Picture &pic, int shift = 4);
 
 } // End of namespace KlermTest
 

@@ -14,6 +14,7 @@
 #include "engines/klerm/debugger.h"
 #include "engines/klerm/dialogs.h"
 #include "test/engines/klerm/klerm_target.h"
+#include "test/support/console_reply.h"
 
 #include <functional>
 #include <string>
@@ -24,17 +25,6 @@ namespace {
 using KlermTest::Assembler;
 
 const int kFrames = 100;
-
-std::string consoleText(GUI::ConsoleDialog *c) {
-	std::string out;
-	for (int l = 0; l <= c->currentLine(); ++l) {
-		std::string text = c->bufferLine(l).c_str();
-		while (!text.empty() && text.back() == ' ')
-			text.pop_back();
-		out += text + "\n";
-	}
-	return out;
-}
 
 TEST(KlermConsole, CtrlDOpensTheConsoleAndRoomAnswers) {
 	KlermTarget t;
@@ -177,7 +167,8 @@ TEST(KlermConsole, CommandsPrintTheGamesStateAndTheirMistakes) {
 		{"hide sta", "Stack tracing off"},
 		{"show", "Syntax: show <parameter>"},
 		{"hide what", "Unknown hide parameter 'what'"},
-		{"imuse play 3", "No iMuse engine is active."},
+		{"imuse", "Available iMuse commands:\n  panic - Stop all music tracks"},
+		{"imuse play 0", "Specify a music resource # from 1-255."},
 		{"savegame 1", "Syntax: savegame <slotnum> <name>"},
 		{"camera", "Camera: cur (160,"},
 		{"level -1", "Debugging is now disabled"},

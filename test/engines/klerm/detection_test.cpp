@@ -133,10 +133,10 @@ TEST(KlermEngineCreation, PlatformOverrideNarrowsTheCandidates) {
 }
 
 TEST(KlermEngineCreation, OtherVersionsStopWithTheirVersion) {
-	KlermTarget t("tentacle");
-	t.dir.writeFile("tentacle.000", std::vector<byte>{1, 2, 3, 4});
+	KlermTarget t("fbear");
+	t.dir.writeFile("fbear.he0", std::vector<byte>{1, 2, 3, 4});
 	ASSERT_EQ(kPluginNoError, t.createOnly());
-	EXPECT_EXIT(t.engine()->init(), testing::ExitedWithCode(1), "Klerm version 6 games are not supported yet");
+	EXPECT_EXIT(t.engine()->init(), testing::ExitedWithCode(1), "Klerm HE [0-9]+ games are not supported yet");
 }
 
 // The Macintosh release keeps the data files in one container named after

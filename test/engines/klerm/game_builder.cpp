@@ -1,5 +1,6 @@
 #include "test/engines/klerm/game_builder.h"
 
+#include "test/engines/klerm/index_writer.h"
 #include "test/support/byte_writer.h"
 #include "test/support/temp_dir.h"
 
@@ -394,12 +395,13 @@ struct Placement {
 	std::map<int, uint32> scriptOffset;  // from the ROOM block
 	std::map<int, uint32> costumeOffset;
 	std::map<int, uint32> charsetOffset;
+	std::map<int, uint32> soundOffset;
 };
 
-std::vector<byte> roomBlock(const Room &room) {
+std::vector<byte> roomBlock(const Room &room, int version) {
 	ByteWriter data;
 	if (room.picture.width) {
-		data.raw(roomHeaderBlock(room.picture.width, room.picture.height, (int)room.objects.size()));
+		data.raw(roomHeaderBlock(room.picture.width, room.picture.height, (int)room.objects.size(), version));
 		if (!room.cycles.empty())
 			data.raw(cycleBlock(room.cycles));
 		if (room.transparentColor >= 0)
@@ -416,10 +418,10 @@ std::vector<byte> roomBlock(const Room &room) {
 		for (const Object &o : room.objects)
 			data.raw(objectImageBlock(o));
 		for (const Object &o : room.objects)
-			data.raw(objectCodeBlock(o));
+			data.raw(objectCodeBlock(o, version));
 		// A room without its own entry or exit code still has the blocks,
 		// holding one stop.
-		const std::vector<byte> stop = {0xA0};
+		const std::vector<byte> stop = {version >= 6 ? (byte)0x65 : (byte)0xA0};
 		data.raw(block("EXCD", room.exitCode.empty() ? stop : room.exitCode));
 		data.raw(block("ENCD", room.entryCode.empty() ? stop : room.entryCode));
 	}
@@ -437,7 +439,7 @@ std::vector<byte> layDisk(const Game &game, std::map<int, Placement> &placements
 		ByteWriter lflf;
 		Placement &p = placements[room.number];
 		p.roomOffset = start + (uint32)lflfs.size() + 8;
-		std::vector<byte> roomBytes = roomBlock(room);
+		std::vector<byte> roomBytes = roomBlock(room, game.objectVersion ? game.objectVersion : game.version);
 		lflf.raw(roomBytes);
 		for (const Script &s : game.scripts) {
 			if (s.room != room.number)
@@ -456,6 +458,18 @@ std::vector<byte> layDisk(const Game &game, std::map<int, Placement> &placements
 				continue;
 			p.costumeOffset[c.number] = (uint32)lflf.size();
 			lflf.raw(costumeBlock(c));
+		}
+		for (const Sound &snd : game.sounds) {
+			if (snd.room != room.number)
+				continue;
+			p.soundOffset[snd.number] = (uint32)lflf.size();
+			lflf.raw(snd.block);
+		}
+		for (const AkosCostume &c : game.akosCostumes) {
+			if (c.room != room.number)
+				continue;
+			p.costumeOffset[c.number] = (uint32)lflf.size();
+			lflf.raw(akosBlock(c));
 		}
 		lflfs.raw(block("LFLF", lflf.bytes()));
 	}
@@ -505,6 +519,32 @@ std::vector<byte> diskFile(const Game &game) {
 	return layDisk(game, placements);
 }
 
+namespace {
+
+// The directory of one resource type: each item's room and its offset in
+// that room's block.
+// Each item's room and its offset in that room's disk block, into a
+// directory's two columns.
+template<typename T>
+void placeItems(const std::vector<T> &items, std::vector<byte> &rooms, std::vector<uint32> &roomOffsets,
+                std::map<int, Placement> &placements, std::map<int, uint32> Placement::*offsets) {
+	for (const T &item : items) {
+		rooms[item.number] = (byte)item.room;
+		roomOffsets[item.number] = (placements[item.room].*offsets)[item.number];
+	}
+}
+
+template<typename T>
+std::vector<byte> placedDirectory(const char *tag, int count, const std::vector<T> &items,
+                                  std::map<int, Placement> &placements, std::map<int, uint32> Placement::*offsets) {
+	std::vector<byte> rooms(count, 0);
+	std::vector<uint32> roomOffsets(count, 0);
+	placeItems(items, rooms, roomOffsets, placements, offsets);
+	return block(tag, directory(count, rooms, roomOffsets));
+}
+
+} // End of anonymous namespace
+
 std::vector<byte> indexFile(const Game &game) {
 	std::map<int, Placement> placements;
 	layDisk(game, placements);
@@ -519,10 +559,29 @@ std::vector<byte> indexFile(const Game &game) {
 	rnam.u8(0);
 	out.raw(block("RNAM", rnam.bytes()));
 
-	ByteWriter maxs;
-	maxs.le16(game.numVariables).le16(0).le16(game.numBitVariables).le16(game.numLocalObjects).le16(0);
-	maxs.le16(game.numCharsets).le16(0).le16(0).le16(game.numInventory);
-	out.raw(block("MAXS", maxs.bytes()));
+	if (game.version >= 6) {
+		LaterIndex counts;
+		counts.version = game.version;
+		counts.numVariables = game.numVariables;
+		counts.numBitVariables = game.numBitVariables;
+		counts.numLocalObjects = game.numLocalObjects;
+		counts.numArray = game.numArray;
+		counts.numVerbs = game.numVerbs;
+		counts.numFlObject = game.numFlObject;
+		counts.numInventory = game.numInventory;
+		counts.numRooms = game.numRooms;
+		counts.numScripts = game.numScripts;
+		counts.numSounds = game.numSounds;
+		counts.numCharsets = game.numCharsets;
+		counts.numCostumes = game.numCostumes;
+		counts.objects.resize(game.numGlobalObjects);
+		out.raw(maxsBlock(counts));
+	} else {
+		ByteWriter maxs;
+		maxs.le16(game.numVariables).le16(0).le16(game.numBitVariables).le16(game.numLocalObjects).le16(0);
+		maxs.le16(game.numCharsets).le16(0).le16(0).le16(game.numInventory);
+		out.raw(block("MAXS", maxs.bytes()));
+	}
 
 	// Rooms: disk 1 for every room the game has; room offsets come from the
 	// disk file's table.
@@ -532,29 +591,15 @@ std::vector<byte> indexFile(const Game &game) {
 		roomDisks[room.number] = 1;
 	out.raw(block("DROO", directory(game.numRooms, roomDisks, roomOffsets)));
 
-	std::vector<byte> scriptRooms(game.numScripts, 0);
-	std::vector<uint32> scriptOffsets(game.numScripts, 0);
-	for (const Script &s : game.scripts) {
-		scriptRooms[s.number] = (byte)s.room;
-		scriptOffsets[s.number] = placements[s.room].scriptOffset[s.number];
-	}
-	out.raw(block("DSCR", directory(game.numScripts, scriptRooms, scriptOffsets)));
-	out.raw(block("DSOU", directory(game.numSounds, std::vector<byte>(game.numSounds, 0),
-	                                std::vector<uint32>(game.numSounds, 0))));
+	out.raw(placedDirectory("DSCR", game.numScripts, game.scripts, placements, &Placement::scriptOffset));
+	out.raw(placedDirectory("DSOU", game.numSounds, game.sounds, placements, &Placement::soundOffset));
+	// Classic and AKOS costumes share the one costume directory.
 	std::vector<byte> costumeRooms(game.numCostumes, 0);
 	std::vector<uint32> costumeOffsets(game.numCostumes, 0);
-	for (const Costume &c : game.costumes) {
-		costumeRooms[c.number] = (byte)c.room;
-		costumeOffsets[c.number] = placements[c.room].costumeOffset[c.number];
-	}
+	placeItems(game.costumes, costumeRooms, costumeOffsets, placements, &Placement::costumeOffset);
+	placeItems(game.akosCostumes, costumeRooms, costumeOffsets, placements, &Placement::costumeOffset);
 	out.raw(block("DCOS", directory(game.numCostumes, costumeRooms, costumeOffsets)));
-	std::vector<byte> charsetRooms(game.numCharsets, 0);
-	std::vector<uint32> charsetOffsets(game.numCharsets, 0);
-	for (const Charset &c : game.charsets) {
-		charsetRooms[c.number] = (byte)c.room;
-		charsetOffsets[c.number] = placements[c.room].charsetOffset[c.number];
-	}
-	out.raw(block("DCHR", directory(game.numCharsets, charsetRooms, charsetOffsets)));
+	out.raw(placedDirectory("DCHR", game.numCharsets, game.charsets, placements, &Placement::charsetOffset));
 
 	// The objects of the rooms lie in their rooms: owner 15, state 0.
 	std::vector<byte> owners(game.numGlobalObjects, 0);
@@ -564,11 +609,28 @@ std::vector<byte> indexFile(const Game &game) {
 				owners[o.number] = 0x0F;
 	ByteWriter dobj;
 	dobj.le16(game.numGlobalObjects);
-	for (int i = 0; i < game.numGlobalObjects; i++)
-		dobj.u8(owners[i]);
+	if (game.version >= 7) {
+		// States, then rooms, then classes.
+		std::vector<byte> rooms(game.numGlobalObjects, 0);
+		for (const Room &room : game.rooms)
+			for (const Object &o : room.objects)
+				if (o.number > 0 && o.number < game.numGlobalObjects)
+					rooms[o.number] = (byte)room.number;
+		dobj.fill(0, game.numGlobalObjects).raw(rooms);
+	} else {
+		for (int i = 0; i < game.numGlobalObjects; i++)
+			dobj.u8(owners[i]);
+	}
 	for (int i = 0; i < game.numGlobalObjects; i++)
 		dobj.le32(0);
 	out.raw(block("DOBJ", dobj.bytes()));
+	if (!game.arrays.empty()) {
+		ByteWriter aary;
+		for (const ArrayDeclaration &a : game.arrays)
+			aary.le16(a.variable).le16(a.dim2).le16(a.dim1).le16(a.type);
+		aary.le16(0);
+		out.raw(block("AARY", aary.bytes()));
+	}
 	return out.bytes();
 }
 

@@ -16,11 +16,13 @@
 // disk file's block of its room.
 
 #include "common/types.h"
+#include "test/engines/klerm/akos_writer.h"
 #include "test/engines/klerm/box_writer.h"
 #include "test/engines/klerm/charset_writer.h"
 #include "test/engines/klerm/costume_writer.h"
 #include "test/engines/klerm/image_writer.h"
 #include "test/engines/klerm/object_writer.h"
+#include "test/engines/klerm/sound_writer.h"
 
 #include <string>
 #include <vector>
@@ -162,7 +164,23 @@ Room pictureRoom(int number, const Picture &picture);
 // Colours that differ in every entry: entry i is (i, 255 - i, i * 7).
 std::vector<byte> testPalette();
 
+// An array the index declares (versions 6 and 7): held by a variable,
+// dim2 + 1 rows of dim1 + 1 elements, type 1 bits, anything else integers.
+struct ArrayDeclaration {
+	int variable, dim2, dim1, type;
+};
+
 struct Game {
+	// 5, or 6 for the stack byte code's games: their MAXS block, object
+	// headers and declared arrays.
+	int version = 5;
+	// The object headers' version when it is not the game's: a test that
+	// plays the game as a release of another version.
+	int objectVersion = 0;
+	int numArray = 20;
+	int numVerbs = 50;
+	int numFlObject = 10;
+	std::vector<ArrayDeclaration> arrays;
 	int numVariables = 800;
 	int numBitVariables = 2048;
 	int numLocalObjects = 200;
@@ -176,7 +194,10 @@ struct Game {
 	std::vector<Room> rooms;
 	std::vector<Script> scripts;
 	std::vector<Costume> costumes;
+	// The costumes of versions 7 and 8, numbered with the others.
+	std::vector<AkosCostume> akosCostumes;
 	std::vector<Charset> charsets;
+	std::vector<Sound> sounds;
 };
 
 // A whole block: tag, big-endian size with the header, the data.

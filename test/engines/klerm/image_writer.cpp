@@ -530,9 +530,14 @@ std::vector<byte> imageBlock(const char *tag, const Picture &pic, const std::vec
 	return block(tag, w.bytes());
 }
 
-std::vector<byte> roomHeaderBlock(int width, int height, int numObjects) {
+std::vector<byte> roomHeaderBlock(int width, int height, int numObjects, int version) {
 	ByteWriter w;
-	w.le16(width).le16(height).le16(numObjects);
+	if (version == 8)
+		w.le32(800).le32(width).le32(height).le32(numObjects).fill(0, 16);
+	else if (version == 7)
+		w.le32(700).le16(width).le16(height).le16(numObjects);
+	else
+		w.le16(width).le16(height).le16(numObjects);
 	return block("RMHD", w.bytes());
 }
 

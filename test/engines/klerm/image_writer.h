@@ -98,7 +98,8 @@ struct ColorCycle {
 	int start, end;
 };
 
-std::vector<byte> roomHeaderBlock(int width, int height, int numObjects);
+// Versions 7 and 8 put a word before the size, version 8 32-bit numbers.
+std::vector<byte> roomHeaderBlock(int width, int height, int numObjects, int version = 5);
 // "RMIM": "RMIH" with the plane count, then "IM00".
 std::vector<byte> roomImageBlock(const Picture &pic, const std::vector<MaskPlane> &planes = {});
 // 256 colours of red, green, blue.

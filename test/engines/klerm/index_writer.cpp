@@ -56,6 +56,17 @@ std::vector<byte> globalObjects(const LaterIndex &x) {
 			w.u8(o.room);
 		for (const GlobalObjectEntry &o : x.objects)
 			w.le32(o.classes);
+	} else if (x.heversion >= 70) {
+		// States, owners and rooms, a byte each, then the classes.
+		w.le16(n);
+		for (const GlobalObjectEntry &o : x.objects)
+			w.u8(o.state);
+		for (const GlobalObjectEntry &o : x.objects)
+			w.u8(o.owner);
+		for (const GlobalObjectEntry &o : x.objects)
+			w.u8(o.room);
+		for (const GlobalObjectEntry &o : x.objects)
+			w.le32(o.classes);
 	} else {
 		w.le16(n);
 		for (const GlobalObjectEntry &o : x.objects)
@@ -157,9 +168,26 @@ std::vector<byte> laterIndexFile(const LaterIndex &x) {
 	}
 	w.raw(globalObjects(x));
 	w.raw(roomNames(x));
+	if (!x.arrays.empty()) {
+		ByteWriter aary;
+		for (const LaterIndex::Array &a : x.arrays) {
+			if (x.version == 8)
+				aary.le32(a.variable).le32(a.a).le32(a.b);
+			else
+				aary.le16(a.variable).le16(a.a).le16(a.b).le16(a.type);
+		}
+		if (x.version == 8)
+			aary.le32(0);
+		else
+			aary.le16(0);
+		w.raw(block("AARY", aary.bytes()));
+	}
 	for (const std::vector<byte> &b : x.moreBlocks)
 		w.raw(b);
-	return w.bytes();
+	std::vector<byte> bytes = w.bytes();
+	if (x.scrambled)
+		scramble(bytes);
+	return bytes;
 }
 
 } // End of namespace KlermTest

@@ -55,6 +55,14 @@ struct LaterIndex {
 	std::vector<std::pair<int, std::string>> roomNames;
 	// Whole blocks after the others.
 	std::vector<std::vector<byte>> moreBlocks;
+	// The arrays the index declares (AARY): variable, two dimensions and,
+	// before version 8, the type.
+	struct Array {
+		int variable, a, b, type;
+	};
+	std::vector<Array> arrays;
+	// Scrambled with XOR 0x69, as the games with the key feature store it.
+	bool scrambled = false;
 };
 
 std::vector<byte> maxsBlock(const LaterIndex &index);

@@ -141,6 +141,25 @@ TEST(KlermKeyboard, CtrlTStepsThroughTheVoiceModes) {
 	EXPECT_EQ(0, e._clickStatus);
 }
 
+// A game with the save-load script before the menu has the one after it.
+TEST(KlermKeyboard, TheMainMenuKeyRunsBothSaveLoadScripts) {
+	for (int version : {7, 8}) {
+		const Klerm::DetectorResult result = KlermTarget::unstartedGame(version == 7 ? "dig" : "comi", version == 7 ? Klerm::GID_DIG : Klerm::GID_CMI,
+		                                                                version, 0, Common::kPlatformPC);
+		Recording<Klerm::KlermEngine_v7> e(&sharedSystem(), result);
+		e._numVariables = 16;
+		e._klermVars = (int32 *)calloc(16, sizeof(int32));
+		e.VAR_MAINMENU_KEY = kVarMainMenu;
+		e._klermVars[kVarMainMenu] = kF5;
+		e.VAR_VERSION_KEY = kVarVersion;
+		e._klermVars[kVarVersion] = 'v';
+		e.VAR_SAVELOAD_SCRIPT = kVarKeypress;
+		e._currentRoom = 1;
+		EXPECT_EXIT(e.processKeyboard(kF5), testing::ExitedWithCode(1), "Illegal access to variable VAR_SAVELOAD_SCRIPT2")
+		    << version;
+	}
+}
+
 TEST(KlermKeyboard, TheLaterGamesVersionAndSkipKeys) {
 	const auto menuAndVersionKeys = [](Klerm::KlermEngine_v7 &e) {
 		e.VAR_MAINMENU_KEY = kVarMainMenu;
@@ -157,7 +176,8 @@ TEST(KlermKeyboard, TheLaterGamesVersionAndSkipKeys) {
 	}, menuAndVersionKeys);
 	runKeyCases<Klerm::KlermEngine_v8>("comi", Klerm::GID_CMI, 8, Common::kPlatformWindows, 0, {
 		{"Alt+F5 is F1 in the full game", -1, false, kAltF5, "", kF1, -1, false},
-	});
+		{"the version key goes to the scripts", -1, false, 'v', "", 'v', -1, false},
+	}, [&](Klerm::KlermEngine_v8 &e) { menuAndVersionKeys(e); });
 	runKeyCases<Klerm::KlermEngine_v8>("comi", Klerm::GID_CMI, 8, Common::kPlatformWindows, Klerm::GF_DEMO, {
 		{"Alt+F5 stays in the demo", -1, false, kAltF5, "", kAltF5, -1, false},
 	});

@@ -98,7 +98,8 @@ TEST(KlermLaterIndex, EachVersionReadsItsMaxsLayoutAndTables) {
 		EXPECT_EQ(2, e->_objectStateTable[1]) << c.what;
 		EXPECT_EQ(0x22u, e->_classData[1]) << c.what;
 		EXPECT_EQ(c.ownersFromTheFile ? 3 : 0xFF, e->_objectOwnerTable[1]) << c.what;
-		if (c.objectRooms && !c.ownersFromTheFile)
+		// From HE 70 the rooms are in the file beside the owners.
+		if (c.objectRooms && (!c.ownersFromTheFile || c.heversion >= 70))
 			EXPECT_EQ(4, e->_objectRoomTable[1]) << c.what;
 		if (c.heversion >= 70) {
 			// The room directory's offsets stay where each room starts.
@@ -108,6 +109,50 @@ TEST(KlermLaterIndex, EachVersionReadsItsMaxsLayoutAndTables) {
 			EXPECT_EQ(1001u, e->_res->indexSize[Klerm::rtScript][1]) << c.what;
 		}
 	}
+}
+
+// From HE 70 the room data file's offsets come from the index's DLFL
+// block, kept with its count: each room from room 0.
+TEST(KlermLaterIndex, TheHE70RoomOffsetsComeFromTheIndex) {
+	IndexRig rig;
+	LaterIndex index;
+	index.heversion = 70;
+	index.objects = someObjects();
+	index.roomOffsetBlock = {0, 1200, 3400, 5600};
+	Klerm::KlermEngine *e = rig.make<Klerm::KlermEngine_v70he>(index);
+	e->readIndexFile();
+	e->readRoomOffsets();
+	for (int room = 1; room < 4; room++)
+		EXPECT_EQ(index.roomOffsetBlock[room], e->_res->roomoffs[Klerm::rtRoom][room]) << room;
+	// A block shorter than its count changes only the rooms it holds.
+	e->_heRoomOffsetBlock.clear();
+	for (byte b : {3, 0, 0x10, 0, 0, 0})
+		e->_heRoomOffsetBlock.push_back(b);
+	e->readRoomOffsets();
+	EXPECT_EQ(0x10u, e->_res->roomoffs[Klerm::rtRoom][0]);
+	EXPECT_EQ(1200u, e->_res->roomoffs[Klerm::rtRoom][1]);
+}
+
+// The arrays a version 6 index declares exist once it is read, in a file
+// scrambled as the key feature's games store theirs.
+TEST(KlermLaterIndex, ArraysOfTheIndexAreDefined) {
+	IndexRig rig;
+	LaterIndex index;
+	index.objects = someObjects();
+	index.arrays = {{40, 0, 9, 5}, {41, 2, 3, 1}};
+	index.scrambled = true;
+	Klerm::KlermEngine_v6 *e = static_cast<Klerm::KlermEngine_v6 *>(rig.make<Klerm::KlermEngine_v6>(index, Klerm::GID_TENTACLE, Klerm::GF_USE_KEY));
+	// The heap the set-up gives a version 6 game, which arrays may not pass.
+	e->_res->setHeapThreshold(400000, 550000);
+	e->readIndexFile();
+	ASSERT_NE(0, e->_klermVars[40]);
+	ASSERT_NE(0, e->_klermVars[41]);
+	const byte *first = e->lookUpArray(40);
+	EXPECT_EQ(10, first[0] | (first[1] << 8)) << "a row of ten";
+	const byte *second = e->lookUpArray(41);
+	EXPECT_EQ(4, second[0] | (second[1] << 8));
+	EXPECT_EQ(3, second[4] | (second[5] << 8));
+	EXPECT_EQ(5, second[2] | (second[3] << 8)) << "the index's bit arrays are integers in version 6";
 }
 
 TEST(KlermLaterIndex, VersionEightSortsTheObjectNames) {

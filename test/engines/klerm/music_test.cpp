@@ -66,6 +66,8 @@ TEST(KlermMusic, EachDriverGivesItsKindOfMusic) {
 		MusicGame g(c.mixerReady);
 		ASSERT_TRUE(g.e) << g.t.lastError();
 		g.set("music_driver", c.driver);
+		// The start's waits mixed, which a ready mixer does.
+		g.mixer->setReady(c.mixerReady);
 		g.e->setupMusic(c.midiFlags);
 		EXPECT_EQ(c.musicType, g.e->_musicType) << c.driver << " with flags " << c.midiFlags;
 	}

@@ -1,5 +1,6 @@
 #include "test/engines/klerm/object_writer.h"
 
+#include "test/engines/klerm/bomp_writer.h"
 #include "test/engines/klerm/game_builder.h"
 #include "test/support/byte_writer.h"
 
@@ -7,10 +8,15 @@
 
 namespace KlermTest {
 
-std::vector<byte> objectCodeBlock(const Object &object) {
+std::vector<byte> objectCodeBlock(const Object &object, int version) {
 	ByteWriter cdhd;
-	cdhd.le16(object.number).u8(object.x / 8).u8(object.y / 8).u8(object.width / 8).u8(object.height / 8);
-	cdhd.u8(object.parentState).u8(object.parent).le16(object.walkX).le16(object.walkY).u8(object.facing);
+	if (version >= 6) {
+		cdhd.le16(object.number).le16(object.x).le16(object.y).le16(object.width).le16(object.height);
+		cdhd.u8(object.parentState).u8(object.parent).le16(0).le16(0).u8(object.facing);
+	} else {
+		cdhd.le16(object.number).u8(object.x / 8).u8(object.y / 8).u8(object.width / 8).u8(object.height / 8);
+		cdhd.u8(object.parentState).u8(object.parent).le16(object.walkX).le16(object.walkY).u8(object.facing);
+	}
 
 	// The verb table: entries of verb and offset from the VERB block's
 	// start, a 0, then the code.
@@ -33,12 +39,20 @@ std::vector<byte> objectImageBlock(const Object &object) {
 	ByteWriter imhd;
 	imhd.le16(object.number).le16((int)object.images.size()).le16(0).le16(0).le16(object.x).le16(object.y);
 	imhd.le16(object.width).le16(object.height);
+	// Version 6 finds the walk-to point of each state as a hot spot from
+	// the object's corner.
+	imhd.le16(0);
+	for (size_t i = 0; i < object.images.size(); i++)
+		imhd.le16(object.walkX - object.x).le16(object.walkY - object.y);
 	ByteWriter w;
 	w.raw(block("IMHD", imhd.bytes()));
 	for (size_t i = 0; i < object.images.size(); i++) {
 		char tag[5];
 		snprintf(tag, sizeof(tag), "IM%02X", (unsigned)i + 1);
-		w.raw(imageBlock(tag, object.images[i], object.planes));
+		if (object.blast)
+			w.raw(block(tag, bompBlock(object.images[i])));
+		else
+			w.raw(imageBlock(tag, object.images[i], object.planes));
 	}
 	return block("OBIM", w.bytes());
 }

@@ -32,11 +32,15 @@ struct Object {
 	std::vector<Picture> images;
 	// Mask planes 1, 2 ... of every image, of the object's size.
 	std::vector<MaskPlane> planes;
+	// The images are BOMP blocks: a blast object of versions 6 and 7.
+	bool blast = false;
 	// Verb number (0xFF: any verb) and its byte code.
 	std::vector<std::pair<int, std::vector<byte>>> verbs;
 };
 
-std::vector<byte> objectCodeBlock(const Object &object);
+// Version 6 stores the code header's position and size in pixels, 16 bits
+// each.
+std::vector<byte> objectCodeBlock(const Object &object, int version = 5);
 std::vector<byte> objectImageBlock(const Object &object);
 
 } // End of namespace KlermTest

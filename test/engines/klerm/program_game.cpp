@@ -1,5 +1,7 @@
 #include "test/engines/klerm/program_game.h"
 
+#include "test/support/temp_dir.h"
+
 #include <vector>
 
 namespace KlermTest {
@@ -20,6 +22,7 @@ const int kDoor = 20;
 const int kVerbOpen = 2, kVerbWalk = 3;
 const int kF5 = 319;
 const int kInputScript = 5;
+const int kSong = 1;
 const int kWhite = 250, kYellow = 251, kRed = 252;
 
 // A room's colours: 1-15 from a pale sky to dark grass, 16-31 the door's
@@ -96,6 +99,8 @@ Game programGame() {
 	boot.newVerb(kVerbWalk, 80, 160, "Walk", 0, kYellow, kRed);
 	boot.actorCostume(kEgo, 1).actorName(kEgo, "Hero").actorTalkColor(kEgo, kWhite);
 	boot.putActorInRoom(kEgo, 1).putActor(kEgo, 160, 120).print(kEgo, "Hello");
+	// The song: start sound 1.
+	boot.raw({0x1C, kSong});
 	const size_t loop = boot.here();
 	boot.breakHere().jumpTo(loop);
 
@@ -110,11 +115,81 @@ Game programGame() {
 	game.scripts.push_back({kInputScript, 1, input.code()});
 	game.costumes.push_back(egoCostume());
 	game.charsets.push_back(simpleFont("HeloOpnWalk"));
+	// A tune for AdLib and one for a MIDI device.
+	game.sounds.push_back({kSong, 1,
+	                       deviceSound({midiDeviceBlock("ADL ", adlibSineSong({69, 72, 76, 81, 76, 72, 69})),
+	                                    midiDeviceBlock("ROL ", smfFile({{0, {0xC0, 1}},
+	                                                                     {0, {0x90, 60, 100}},
+	                                                                     {960, {0x80, 60, 0}}}))})});
 	return game;
 }
 
 void writeProgramGame(const TempDir &dir) {
 	writeGame(dir, programGame());
+}
+
+namespace {
+
+// Engine variables of the version-7 numbering the game's scripts set.
+enum {
+	kV7VarTimerNext = 97,
+	kV7VarEgo = 111
+};
+
+enum : byte {
+	kOpPutActorAtXY = 0x7F
+};
+
+// actorOps 197 and 76: the current actor and its costume.
+const int kActorOpCurrent = 197, kActorOpCostume = 76;
+// cursorCommand 144 and 146: the cursor shown and the player's input on.
+const int kCursorOn = 144, kUserPutOn = 146;
+
+} // End of anonymous namespace
+
+AkosCostume egoAkosCostume() {
+	AkosCostume c;
+	c.number = 1;
+	for (int i = 0; i < 16; i++)
+		c.palette[i] = (byte)(64 + i);
+	c.cels = {{egoCel(), -8, -24, 0, 0}};
+	c.sequences = {0x00};
+	// The five frames of every direction show the cel.
+	for (int frame = 1; frame <= 5; frame++)
+		for (int dir = 0; dir < 4; dir++)
+			c.anims.push_back({akosAnimIndex(frame, dir), {{0, 2, 0, 0}}});
+	return c;
+}
+
+Game digProgramGame() {
+	Picture picture = detailedPicture(320, 200, 4, 12);
+	picture.codes = {kBasicColumns + 8, kComplex + 8, kBasicColumns + 4};
+	Room room = pictureRoom(1, picture);
+	room.palette = roomPalette();
+	room.entryCode = room.exitCode = {0x65};
+
+	StackAssembler boot;
+	boot.setVar(kV7VarTimerNext, 4).setVar(kV7VarEgo, kEgo).loadRoom(1);
+	boot.call(kOpActorOps, {kEgo}, kActorOpCurrent).call(kOpActorOps, {1}, kActorOpCostume);
+	boot.call(kOpPutActorAtXY, {kEgo, 160, 150, 1});
+	boot.call(kOpCursorCommand, {}, kCursorOn).call(kOpCursorCommand, {}, kUserPutOn);
+	const size_t loop = boot.here();
+	boot.breakHere().jumpTo(loop);
+
+	Game game;
+	game.version = 7;
+	game.numGlobalObjects = 30;
+	game.rooms.push_back(room);
+	game.scripts.push_back({1, 1, boot.code()});
+	game.akosCostumes.push_back(egoAkosCostume());
+	return game;
+}
+
+void writeDigProgramGame(const TempDir &dir) {
+	// The version-7 files are not scrambled.
+	const Game game = digProgramGame();
+	dir.writeFile("dig.la0", indexFile(game));
+	dir.writeFile("dig.la1", diskFile(game));
 }
 
 } // End of namespace KlermTest

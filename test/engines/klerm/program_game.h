@@ -3,8 +3,8 @@
 
 // A small playable monkey2 for runs of the whole program: room 1 shows a
 // detailed picture with a door and the ego standing in its walk box, two
-// verbs below it, the ego says a line, a click walks the ego there, and F5
-// opens the main menu.
+// verbs below it, the ego says a line, a song plays, a click walks the ego
+// there, and F5 opens the main menu.
 //
 //   KlermTest::writeProgramGame(dir);   // then: zivezez -p <dir> monkey2
 
@@ -12,6 +12,7 @@
 #include "test/engines/klerm/old_game_writer.h"
 
 #include <vector>
+#include "test/engines/klerm/stack_assembler.h"
 
 class TempDir;
 
@@ -39,6 +40,14 @@ enum { kV2Door = 30, kV2OpenVerb = 5, kV2VerbRanVar = 100, kV2InputCallsVar = 10
 std::vector<byte> stripedPixels(int width, int height);
 V2Game v2SentenceGame(bool greeting = false);
 void writeV2ProgramGame(const TempDir &dir);
+// A small "dig" of version 7 for the same runs: room 1 shows a detailed
+// picture over the whole screen with the ego standing in it in an AKOS
+// costume of the same cel.
+//
+//   KlermTest::writeDigProgramGame(dir);   // then: zivezez -p <dir> dig
+AkosCostume egoAkosCostume();
+Game digProgramGame();
+void writeDigProgramGame(const TempDir &dir);
 
 } // End of namespace KlermTest
 

@@ -44,6 +44,8 @@ const Release kVersion7 = {Klerm::GID_MONKEY2, 7, Common::kPlatformPC};
 const Release kFt = {Klerm::GID_FT, 7, Common::kPlatformPC};
 const Release kTentacle = {Klerm::GID_TENTACLE, 6, Common::kPlatformPC};
 
+const int kSpareVariable = 700;
+
 struct QuirkGame {
 	KlermTarget t;
 	Klerm::KlermEngine *e = nullptr;
@@ -79,6 +81,7 @@ struct QuirkGame {
 		game.rooms.back().boxes = boxes;
 		game.scripts.push_back({1, 1, boot.code()});
 		game.charsets.push_back(KlermTest::simpleFont("CIahmos."));
+		game.objectVersion = release.version;
 		t.write(game);
 		e = t.start();
 		ASSERT_TRUE(e) << t.lastError();
@@ -92,6 +95,12 @@ struct QuirkGame {
 		e->_game.id = release.id;
 		e->_game.version = release.version;
 		e->_game.platform = release.platform;
+		// The room change of the later versions sets the camera's vertical
+		// limits, which this engine's numbering lacks: two spare numbers.
+		if (release.version >= 7) {
+			e->VAR_CAMERA_MIN_Y = kSpareVariable;
+			e->VAR_CAMERA_MAX_Y = kSpareVariable + 1;
+		}
 	}
 
 	int var(int n) const { return e->_klermVars[n]; }

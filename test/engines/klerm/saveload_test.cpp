@@ -626,3 +626,26 @@ TEST(KlermSaves, TheStateEndsWithTheFourCursorsOfSixteenRows) {
 }
 
 } // End of anonymous namespace
+
+// The state kept while a load is tried is written a byte at a time; a
+// large one (a game with many rooms' worth of arrays) is kept whole, and
+// in time: a buffer growing by a fixed step copied it over for every step.
+TEST(KlermSaves, TheStateKeptDuringALoadGrowsInTime) {
+	const uint32 kSize = 4 << 20;
+	const time_t started = time(nullptr);
+	Klerm::MemoryWriteStream state;
+	EXPECT_EQ(state.data(), nullptr);
+	for (uint32 i = 0; i < kSize; i++) {
+		state.writeByte((byte)(i * 7 + (i >> 12)));
+		if (i % 65536 == 0 && time(nullptr) - started > 20)
+			FAIL() << "only " << i << " bytes in 20 s";
+	}
+	const uint32 tail = 0xA1B2C3D4;
+	EXPECT_EQ(state.write(&tail, 4), 4u);
+	ASSERT_EQ(state.size(), kSize + 4);
+	uint32 wrong = 0;
+	for (uint32 i = 0; i < kSize; i++)
+		wrong += state.data()[i] != (byte)(i * 7 + (i >> 12));
+	EXPECT_EQ(wrong, 0u);
+	EXPECT_EQ(memcmp(state.data() + kSize, &tail, 4), 0);
+}

@@ -84,11 +84,14 @@ TEST(KlermIndex, BrokenIndexFilesAreClearErrors) {
 	pastEnd.tag("MAXS").be32(400).fill(0, 18);
 	ByteWriter unknown;
 	unknown.raw(KlermTest::block("ZZZZ", {}));
+	ByteWriter unreadable;
+	unreadable.be32(0x01FF0203).be32(8);
 	Case cases[] = {
 		{"object table before the counts", dobjFirst.bytes(), "Assertion failed: _objectStateTable"},
 		{"block smaller than its header", shortBlock.bytes(), "Bad block size 4"},
 		{"block past the end of the file", pastEnd.bytes(), "Bad block size 400"},
 		{"unknown block", unknown.bytes(), "Bad ID 5A5A5A5A\\('ZZZZ'\\)"},
+		{"a tag of unprintable bytes", unreadable.bytes(), "Bad ID 1FF0203\\('0x01FF0203'\\)"},
 	};
 	for (Case &c : cases) {
 		KlermTarget t;

@@ -373,10 +373,23 @@ TEST(KlermSetup, AnHEEngineClosesTheFilesItsScriptsLeftOpen) {
 	const Klerm::DetectorResult dr = KlermTarget::unstartedGame("game", Klerm::GID_HEGAME, 6, 72, Common::kPlatformWindows);
 	TestSystem system;
 	std::unique_ptr<Klerm::KlermEngine_v72he> e(new Klerm::KlermEngine_v72he(&system, dr));
+	// Streams that say when they are closed.
+	struct ClosingReadStream : Common::MemoryReadStream {
+		bool *closed;
+		ClosingReadStream(const byte *data, uint32 size, bool *c) : Common::MemoryReadStream(data, size), closed(c) {}
+		~ClosingReadStream() override { *closed = true; }
+	};
+	struct ClosingWriteStream : Common::MemoryWriteStream {
+		bool *closed;
+		ClosingWriteStream(byte *data, uint32 size, bool *c) : Common::MemoryWriteStream(data, size), closed(c) {}
+		~ClosingWriteStream() override { *closed = true; }
+	};
 	static const byte data[4] = {1, 2, 3, 4};
-	e->_hInFileTable[3] = new Common::MemoryReadStream(data, sizeof(data));
 	static byte written[4];
-	e->_hOutFileTable[16] = new Common::MemoryWriteStream(written, sizeof(written));
-	// The sanitizer build reports the streams as leaked if they are not.
+	bool inClosed = false, outClosed = false;
+	e->_hInFileTable[3] = new ClosingReadStream(data, sizeof(data), &inClosed);
+	e->_hOutFileTable[16] = new ClosingWriteStream(written, sizeof(written), &outClosed);
 	e.reset();
+	EXPECT_TRUE(inClosed);
+	EXPECT_TRUE(outClosed);
 }

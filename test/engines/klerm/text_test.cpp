@@ -179,7 +179,7 @@ TEST(KlermText, FmTownsLinesAreSpacedByTheFontAlone) {
 class TalkSound : public Klerm::Sound {
 public:
 	explicit TalkSound(Klerm::KlermEngine *vm) : Klerm::Sound(vm, nullptr) {}
-	void queueTalkSound(uint32 offset, uint32 length, int kind) override {
+	void queueTalkSound(uint32 offset, uint32 length, int kind, int) override {
 		queued.push_back({offset, length, (uint32)kind});
 		_voiceFlags |= kSpeechPlaying;
 	}
@@ -187,6 +187,8 @@ public:
 		stops++;
 		Klerm::Sound::stopTalkSound();
 	}
+	// No line ends by itself: the frame's sound step has nothing to do.
+	void processSound() override {}
 
 	std::vector<std::vector<uint32>> queued;
 	int stops = 0;

@@ -2,13 +2,13 @@
 
 #include "common/codes.h"
 #include "common/config-manager.h"
-#include "common/md5.h"
 
 #include <algorithm>
 #include <stdio.h>
 #include "test/engines/kyra/emc_writer.h"
 #include "test/engines/kyra/kyra_dat_writer.h"
 #include "test/support/engine_env.h"
+#include "test/support/md5_of.h"
 
 #include <fstream>
 
@@ -72,15 +72,7 @@ Kyra::KyraEngine &KyraRig::started(const Kyra::GameVariantFlags &flags) {
 }
 
 std::string md5OfFirstMegabyte(const std::vector<byte> &bytes) {
-	Common::md5_context ctx;
-	Common::md5_init(&ctx);
-	Common::md5_update(&ctx, bytes.data(), (uint32)std::min<size_t>(1048576, bytes.size()));
-	uint8 digest[16];
-	Common::md5_final(&ctx, digest);
-	char hex[33];
-	for (int i = 0; i < 16; ++i)
-		snprintf(hex + i * 2, 3, "%02x", digest[i]);
-	return hex;
+	return TestSupport::md5OfFirstBytes(bytes, 1048576);
 }
 
 void runScriptFunction(Kyra::KyraEngine &engine, const EmcFile &file, Kyra::ScriptModule &module, Kyra::ScriptRunState &state,

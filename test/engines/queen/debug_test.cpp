@@ -7,6 +7,7 @@
 #include "engines/queen/logic.h"
 #include "engines/queen/queen.h"
 #include "test/engines/queen/fixture.h"
+#include "test/support/console_reply.h"
 
 #include <memory>
 #include <string>
@@ -30,21 +31,7 @@ protected:
 	}
 
 	// Runs a line; the text it printed, lines joined by "\n".
-	std::string run(const char *line, bool *staysOpen = nullptr) {
-		GUI::ConsoleDialog *c = _debugger->console();
-		const int first = c->currentLine();
-		const bool open = _debugger->parseCommandLine(line);
-		if (staysOpen)
-			*staysOpen = open;
-		std::string out;
-		for (int l = first; l < c->currentLine(); ++l) {
-			std::string text = c->bufferLine(l).c_str();
-			while (!text.empty() && text.back() == ' ')
-				text.pop_back();
-			out += text + "\n";
-		}
-		return out;
-	}
+	std::string run(const char *line, bool *staysOpen = nullptr) { return consoleReply(_debugger, line, staysOpen); }
 
 	std::unique_ptr<Queen::QueenEngine> _engine;
 	Queen::Debugger *_debugger = nullptr;

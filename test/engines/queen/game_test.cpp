@@ -29,6 +29,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -565,6 +566,41 @@ TEST_F(QueenGameTest, PickingUpTheLampPutsItInTheInventory) {
 	EXPECT_EQ(221, screen[(150 + 14 + 16) * 320 + 182 + 35 + 16]);
 	// An empty slot is cleared to the panel's background ink.
 	EXPECT_EQ(_engine->display()->getInkColor(Queen::INK_BG_PANEL), screen[(150 + 14 + 16) * 320 + 252 + 16]);
+}
+
+TEST_F(QueenGameTest, MusicStartsAtTheConfiguredVolume) {
+	// Songs that set their channels' volume and songs that leave the
+	// channels' own: the setting scales both from the first note.
+	for (bool songsSetVolume : { true, false }) {
+		SCOPED_TRACE(songsSetVolume ? "songs set the volume" : "songs leave the volume");
+		std::vector<Entry> entries = gameEntries("CEM10", 0);
+		for (Entry &e : entries)
+			if (e.name == "AQ.RL")
+				e.data = musicFile(40, songsSetVolume);
+		std::map<int, int> peaks;
+		for (int volume : { 0, 128, 255 }) {
+			SCOPED_TRACE(volume);
+			Common::ConfigManager::instance().set("music_volume", volume, Common::ConfigManager::kTransientDomain);
+			_game.writeRebuilt("CEM10", entries, 0);
+			createEngine();
+			play({
+				idle([&] {
+					_engine->sound()->playSong(kDoorSong);
+					_driver.resetPeak();
+				}),
+				_driver.after(1000, [&] {
+					peaks[volume] = _driver.peak();
+					_driver.quit();
+				}),
+			});
+			endEngine();
+		}
+		// 0 is silence (the synthesizer's floor lies 47 dB down); half the
+		// volume is a quarter of the level, as MIDI volume goes (-12 dB).
+		EXPECT_GT(peaks[255], 5000);
+		EXPECT_LT(peaks[0], peaks[255] / 100);
+		EXPECT_NEAR(0.25, (double)peaks[128] / peaks[255], 0.08) << peaks[128] << " of " << peaks[255];
+	}
 }
 
 TEST_F(QueenGameTest, QuickSaveAndQuickLoadKeysRestoreTheGame) {

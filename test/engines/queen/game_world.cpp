@@ -109,10 +109,11 @@ std::vector<byte> sbVoice(double seconds) {
 	return w.bytes();
 }
 
-std::vector<byte> smfSong(int song) {
+std::vector<byte> smfSong(int song, bool setsVolume) {
 	ByteWriter t;
 	t.u8(0).u8(0xC0).u8(5);
-	t.u8(0).u8(0xB0).u8(7).u8(100);
+	if (setsVolume)
+		t.u8(0).u8(0xB0).u8(7).u8(100);
 	t.u8(0).u8(0x90).u8(20 + song).u8(100);
 	t.u8(96).u8(0x80).u8(20 + song).u8(0);
 	t.u8(0).u8(0xFF).u8(0x2F).u8(0);
@@ -122,10 +123,10 @@ std::vector<byte> smfSong(int song) {
 	return w.bytes();
 }
 
-std::vector<byte> musicFile(int songs) {
+std::vector<byte> musicFile(int songs, bool songsSetVolume) {
 	std::vector<std::vector<byte>> data;
 	for (int i = 0; i < songs; ++i)
-		data.push_back(smfSong(i));
+		data.push_back(smfSong(i, songsSetVolume));
 	ByteWriter w;
 	w.le16((unsigned)songs);
 	uint32 offset = 2 + 4 * (uint32)songs;

@@ -48,12 +48,13 @@ std::vector<byte> textFile();
 // unsigned 8-bit square wave at 11025 Hz.
 std::vector<byte> sbVoice(double seconds);
 
-// A one-track MIDI file: one note of the song's own pitch for a quarter.
-std::vector<byte> smfSong(int song);
+// A one-track MIDI file: one note of the song's own pitch for a quarter,
+// after a channel volume of 100 unless the song leaves the channel's own.
+std::vector<byte> smfSong(int song, bool setsVolume = true);
 
 // The music file: the song count, each song's offset as a low and a high
 // word (offset = low | high << 4), then the songs.
-std::vector<byte> musicFile(int songs);
+std::vector<byte> musicFile(int songs, bool songsSetVolume = true);
 
 // The guard's dialogue (a .DOG file with its 20-byte header): Joe opens
 // with "Hi", the guard answers "Hello there"; the options are "Ask" (on to

@@ -5,6 +5,8 @@
 #include "engines/queen/structs.h"
 #include "test/engines/queen/fixture.h"
 
+#include <unistd.h>
+
 #include <memory>
 #include <string>
 
@@ -126,6 +128,35 @@ TEST_F(QueenLogicTest, ACutShortLogicFileLeavesEmptyTables) {
 	EXPECT_EQ(0, l->numObjects());
 	EXPECT_EQ(0, l->numItems());
 	EXPECT_DEATH(l->objectData(1), "_objectData");
+}
+
+TEST_F(QueenLogicTest, DamagedTablesAreRefusedAtStart) {
+	ByteWriter cutShort;
+	cutShort.fill(0, 20).be16(2).be16(2).be16(3).be16(1).be16(1);
+	ByteWriter random;
+	uint32 seed = 12345;
+	for (int i = 0; i < 4000; ++i) {
+		seed = seed * 1103515245 + 12345;
+		random.u8((byte)(seed >> 16));
+	}
+	struct Case {
+		const char *what;
+		std::vector<byte> jas;
+	} const cases[] = {
+		{ "cut short", cutShort.bytes() },
+		{ "random bytes", random.bytes() },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.what);
+		// The Amiga release has no version id to pad the file out to.
+		_game.writeRebuilt("aEM10", { { "QUEEN.JAS", c.jas }, { "QUEEN2.JAS", textFile() } });
+		_engine.reset(startEngineOnWrittenGame());
+		// Without the check the game ran on for ever: the alarm ends it.
+		EXPECT_DEATH({
+			alarm(10);
+			_engine->go();
+		}, "QUEEN.JAS has damaged tables");
+	}
 }
 
 TEST_F(QueenLogicTest, TablesOf65535RecordsAreRefused) {

@@ -3,6 +3,7 @@
 #include "common/config-manager.h"
 #include "common/timer.h"
 #include "engines/queen/command.h"
+#include "engines/queen/debug.h"
 #include "engines/queen/display.h"
 #include "engines/queen/graphics.h"
 #include "engines/queen/input.h"
@@ -243,6 +244,34 @@ TEST_F(QueenPanoramaTest, ClicksBesideOrOnAHiddenDestinationDoNothing) {
 	EXPECT_LE(kMapShown + 1200, _system.getMillis() - before);
 	EXPECT_EQ(20, logic()->newRoom());
 	EXPECT_EQ(std::vector<int>({ 3 }), engine()->recorder()->songsPlayed);
+}
+
+TEST_F(QueenPanoramaTest, TheConsolesRoomCommandEndsTheChoiceWithItsRoom) {
+	startPanorama();
+	Queen::Debugger console(engine());
+	script({ { 0, over(1) } });
+	// The console is opened over the map and given "room 2"; a click on a
+	// destination much later ends a map that went on waiting instead.
+	const uint32 start = _system.getMillis();
+	bool typed = false, clicked = false;
+	_system.setDelayHook([&](uint) {
+		const uint32 now = _system.getMillis() - start;
+		if (!typed && now >= kMapShown) {
+			typed = true;
+			EXPECT_FALSE(console.parseCommandLine("room 2"));
+		} else if (!clicked && now >= kMapShown + 5000) {
+			clicked = true;
+			_system.pushEvent(click(1));
+		}
+	});
+	enterRoom(7);
+	_system.setDelayHook(nullptr);
+	EXPECT_FALSE(clicked) << "the map waited on after the room command";
+	EXPECT_EQ(2, logic()->newRoom());
+	EXPECT_TRUE(engine()->recorder()->songsPlayed.empty());
+	EXPECT_FALSE(bob(6)->active);
+	EXPECT_FALSE(bob(7)->active);
+	EXPECT_EQ(0, engine()->graphics()->cameraBob());
 }
 
 TEST_F(QueenPanoramaTest, PanoramaRunsOnEveryEntry) {

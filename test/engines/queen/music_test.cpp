@@ -531,7 +531,13 @@ TEST_F(QueenMusicTest, MessagesAreFilteredAndRouted) {
 		if (c.channel < 0) {
 			EXPECT_TRUE(_driver.all().empty());
 		} else {
-			EXPECT_EQ(std::vector<uint32>{ c.message }, _driver.channels[c.channel]->messages);
+			// A channel taken from the driver now (not by the song before)
+			// first gets its volume at the master volume (192 of 255).
+			const uint32 startVolume = 0xB0 | c.channel | 7 << 8 | (127 * 192 / 255) << 16;
+			std::vector<uint32> expected = { c.message };
+			if (!c.song)
+				expected.insert(expected.begin(), startVolume);
+			EXPECT_EQ(expected, _driver.channels[c.channel]->messages);
 		}
 	}
 

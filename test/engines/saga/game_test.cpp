@@ -47,8 +47,9 @@ Bytes roomPalette() {
 // variable 34 and whose scene script counts in variable 32 to 10.
 class SagaGameTest : public SagaEngineTest {
 protected:
-	// With a font, every font of the release is that one.
-	Saga::SagaEngine *startInScene(const FontSpec *font = nullptr) {
+	// With a font, every font of the release is that one; with a background,
+	// the scene's picture resource holds those bytes.
+	Saga::SagaEngine *startInScene(const FontSpec *font = nullptr, const Bytes *background = nullptr) {
 		using namespace Op;
 		ScriptAssembler code;
 		code.label("none").enter(0).op(kReturnV);
@@ -66,7 +67,7 @@ protected:
 		descriptor.startScript = 2;
 		game.resources[kDescriptor] = sceneDescriptorBytes(descriptor, false);
 		game.resources[kResourceList] = sceneResourceListBytes({ { (uint16)kBackground, 2 }, { (uint16)kObjectMap, 6 } }, false);
-		game.resources[kBackground] = imageBytes(kWidth, kSceneHeight, roomPalette(), roomPixels(), false);
+		game.resources[kBackground] = background ? *background : imageBytes(kWidth, kSceneHeight, roomPalette(), roomPixels(), false);
 		game.resources[kObjectMap] = objectMapBytes({ { 1, 0, 0, 0, { { { 100, 60 }, { 140, 90 } } } } }, false);
 		if (font)
 			for (int i = 0; i < Saga::description(0).fontsCount; ++i)
@@ -147,6 +148,30 @@ protected:
 		return std::vector<byte>(sagaSystem().screen(), sagaSystem().screen() + kWidth * 200);
 	}
 };
+
+// Bytes that are no picture where the scene's background should be: the
+// player is told in the dialog the other damaged files show, then the game
+// ends with code 1 and the error naming the resource.
+TEST_F(SagaGameTest, ABackgroundThatDoesNotDecodeShowsTheErrorDialogAndEndsWithCodeOne) {
+	Bytes noise(1024);
+	for (size_t i = 0; i < noise.size(); ++i)
+		noise[i] = (byte)(i * 97 + 13);
+	EXPECT_EXIT(
+		{
+			if (startInScene(nullptr, &noise)) {
+				_driver.setEveryWait([] {
+					TestSystem &system = sagaSystem();
+					if (!system.overlayVisible())
+						return;
+					fprintf(stderr, "a dialog under the caption %s\n", system.windowCaption().c_str());
+					system.pushEvent(TestSystem::keyDown(Common::KEYCODE_RETURN, 13));
+				});
+				_driver.play({}, 3000);
+			}
+			exit(0);
+		},
+		::testing::ExitedWithCode(1), "a dialog under the caption Error.*Error loading background resource [0-9]+");
+}
 
 TEST_F(SagaGameTest, TheFirstSceneShowsAndRunsItsScripts) {
 	Saga::SagaEngine *engine = startInScene();

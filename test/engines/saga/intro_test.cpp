@@ -12,7 +12,8 @@
 #include "test/engines/saga/music_writer.h"
 #include "test/engines/saga/scene_writer.h"
 #include "test/engines/saga/saga_fixture.h"
-#include "test/engines/saga/sound_writer.h"
+#include "test/support/voc_writer.h"
+#include "test/support/wav_writer.h"
 
 #include <string>
 #include <vector>
@@ -113,7 +114,7 @@ TEST_F(SagaIntroTest, TheSecondGamesIntroIsThreeMoviesFromDescriptions) {
 
 TEST_F(SagaIntroTest, NarrationLastsAsLongAsItsVoiceOr90MsACharacterWithout) {
 	// Voice 0 lasts 500 ms; voice 1 is no sound, so its line is timed by its text.
-	startGame(0, padded({ vocBytes(Bytes(5000, 0x90), 10000), Bytes(20, 'x') }));
+	startGame(0, padded({ TestSupport::vocFile(Bytes(5000, 0x90), 10000), Bytes(20, 'x') }));
 	const Saga::IntroDialogue lines[] = { { 0, "" }, { 1, "abcd" } };
 	scene->queueIntroDialogue(nullptr, 2, lines);
 	ASSERT_EQ(2u, scene->textList().size());
@@ -265,7 +266,7 @@ protected:
 		std::vector<GameFile> files = gameFiles(game);
 		std::vector<Bytes> voices;
 		for (int v = 0; v < 14; ++v)
-			voices.push_back(vocBytes(Bytes(2000, 0xA0), 10000));  // 200 ms each
+			voices.push_back(TestSupport::vocFile(Bytes(2000, 0xA0), 10000));  // 200 ms each
 		files[2].bytes = resourceFileBytes(padded(voices), false);
 		writeRelease(0, files);
 		Saga::SagaEngine *engine = start();

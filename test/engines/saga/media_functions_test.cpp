@@ -13,7 +13,8 @@
 #include "test/engines/saga/image_writer.h"
 #include "test/engines/saga/saga_fixture.h"
 #include "test/engines/saga/scene_writer.h"
-#include "test/engines/saga/sound_writer.h"
+#include "test/support/voc_writer.h"
+#include "test/support/wav_writer.h"
 #include "test/support/recording_midi_driver.h"
 
 using namespace SagaFixture;
@@ -209,7 +210,7 @@ TEST_F(SagaMediaFunctionsTest, EffectsPlayByTheirTableNumberAndOthersStopThem) {
 	for (int row : { 0, cdRow }) {
 		// Only the resource that effect 0 names holds a sound.
 		std::vector<Bytes> effects = padded({});
-		effects[row == 0 ? 14 : 0] = row == 0 ? vocBytes(Bytes(4000, 0xC0), 22050) : Bytes(4000, 0xC0);
+		effects[row == 0 ? 14 : 0] = row == 0 ? TestSupport::vocFile(Bytes(4000, 0xC0), 22050) : Bytes(4000, 0xC0);
 		GameSpec game;
 		game.row = row;
 		game.module = idleModuleSpec();
@@ -296,7 +297,7 @@ TEST_F(SagaMediaFunctionsTest, TheFirstGamesScriptVoicesLieFrom3713On) {
 	game.module = idleModuleSpec();
 	std::vector<GameFile> files = gameFiles(game);
 	std::vector<Bytes> voices(3714);
-	voices[3713] = vocBytes(Bytes(4000, 0xC0), 10000);
+	voices[3713] = TestSupport::vocFile(Bytes(4000, 0xC0), 10000);
 	voices[14] = voices[3713];  // effect 0
 	files[2].bytes = resourceFileBytes(voices, false);
 	writeRelease(0, files);
@@ -352,7 +353,7 @@ TEST_F(SagaMediaFunctionsTest, AnEntryScriptPlaysMusicAndAnEffectAndSleepsASecon
 		game.resources[10] = xmidiSongBytes({ 0xC0, 0x05, 0x90, 60, 100, 12, 60 });
 		std::vector<GameFile> files = gameFiles(game);
 		std::vector<Bytes> effects = padded({});
-		effects[14] = vocBytes(Bytes(20000, 0xF0), 10000);  // two seconds
+		effects[14] = TestSupport::vocFile(Bytes(20000, 0xF0), 10000);  // two seconds
 		files[2].bytes = resourceFileBytes(effects, false);
 		writeRelease(0, files);
 		Common::ConfigManager::instance().set("start_scene", 1);

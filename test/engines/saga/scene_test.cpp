@@ -10,7 +10,8 @@
 #include "test/engines/saga/image_writer.h"
 #include "test/engines/saga/saga_fixture.h"
 #include "test/engines/saga/scene_writer.h"
-#include "test/engines/saga/sound_writer.h"
+#include "test/support/voc_writer.h"
+#include "test/support/wav_writer.h"
 #include "test/engines/saga/strings_writer.h"
 #include "test/support/byte_writer.h"
 
@@ -703,7 +704,7 @@ TEST_F(SagaSceneTest, ASoundEventStopsTheEffectBeforeAndPlaysItsOwn) {
 	const Common::DetectionFileEntry *entries = Saga::description(0).desc.files;
 	for (size_t i = 0; i < files.size(); ++i)
 		if (entries[i].fileType & Saga::kFileTypeEffects)
-			files[i].bytes = resourceFileBytes(padded({ vocBytes(Bytes(8000, 0xF0), 22050) }), false);
+			files[i].bytes = resourceFileBytes(padded({ TestSupport::vocFile(Bytes(8000, 0xF0), 22050) }), false);
 	writeRelease(0, files);
 	_engine = start();
 	ASSERT_NE(nullptr, _engine) << _driver.lastError();

@@ -1,7 +1,8 @@
 #include "engines/saga/sndres.h"
 
 #include "test/engines/saga/saga_fixture.h"
-#include "test/engines/saga/sound_writer.h"
+#include "test/support/voc_writer.h"
+#include "test/support/wav_writer.h"
 #include "test/support/recording_midi_driver.h"
 
 #include "sound/mixer.h"
@@ -42,8 +43,8 @@ protected:
 };
 
 TEST_F(SagaSoundResourceTest, CreativeVoiceReleasesSniffWaveFilesAndRefuseGarbage) {
-	const Bytes voc = vocBytes(Bytes({ 0x80, 0x90, 0xA0, 0xB0, 0xC0 }), 10000);
-	const Bytes wav = wavBytes(std::vector<int16>(22050, 0x1234), 22050, false);
+	const Bytes voc = TestSupport::vocFile(Bytes({ 0x80, 0x90, 0xA0, 0xB0, 0xC0 }), 10000);
+	const Bytes wav = TestSupport::wavFile(std::vector<int16>(22050, 0x1234), 22050);
 	Saga::SagaEngine *engine = startWithSounds(0, Saga::kFileTypeVoices, { voc, wav, Bytes(20, 'x') });
 	ASSERT_NE(nullptr, engine) << _driver.lastError();
 	Saga::SndRes &sndRes = *engine->_sndRes;
@@ -81,7 +82,7 @@ TEST_F(SagaSoundResourceTest, RawAndAdpcmFormatsComeFromTheRelease) {
 	// The Macintosh demo: VOX voices, 16-bit big-endian effects.
 	const Bytes vox(11025, 0x17);
 	Saga::SagaEngine *engine = startWithSounds(1, Saga::kFileTypeVoices | Saga::kFileTypeEffects,
-		{ vox, Bytes({ 1, 2, 3, 4, 5 }), wavBytes({ 7, 8 }, 11025, true) });
+		{ vox, Bytes({ 1, 2, 3, 4, 5 }), TestSupport::wavFile({ 7, 8 }, 11025, 2) });
 	ASSERT_NE(nullptr, engine) << _driver.lastError();
 	Saga::SndRes &sndRes = *engine->_sndRes;
 
@@ -104,7 +105,7 @@ TEST_F(SagaSoundResourceTest, RawAndAdpcmFormatsComeFromTheRelease) {
 }
 
 TEST_F(SagaSoundResourceTest, VoicesAndEffectsPlayDecodedAndBadOnesOnlyWarn) {
-	const Bytes voc = vocBytes(Bytes(4000, 0xC0), 22050);
+	const Bytes voc = TestSupport::vocFile(Bytes(4000, 0xC0), 22050);
 	Saga::SagaEngine *engine = startWithSounds(0, Saga::kFileTypeVoices, { voc, Bytes(20, 'x') });
 	ASSERT_NE(nullptr, engine) << _driver.lastError();
 	Audio::Mixer *mixer = sagaSystem().getMixer();

@@ -480,9 +480,20 @@ TEST_F(SkyControlTest, DamagedPanelFilesDrawWhatTheyHoldAndThePanelStillWorks) {
 				f.fileNr = 1;  // gone
 		}
 	});
-	// The button has no picture: there is nothing to point at.
-	ASSERT_TRUE(runControlPanel({ clickAt(kSave), escaping() }));
+	// The main panel shows; the save button, cut, leads to a slot panel
+	// whose picture is gone: nothing shows there and nothing is saved, and
+	// Escape still leaves the panel.
+	byte panel = 0;
+	bool slotPanelSeen = false;
+	ASSERT_TRUE(runControlPanel({ clickAt(kSave), escaping() }, [&] {
+		if (!panel)
+			panel = _system.screenPixel(61 + 100, 11 + 100);
+		slotPanelSeen |= _system.screenPixel(kSlotPanelPixel.x, kSlotPanelPixel.y) == panelColour(60503, 0);
+	}));
+	EXPECT_EQ(panelColour(60500, 0), panel);
+	EXPECT_FALSE(slotPanelSeen);
 	EXPECT_FALSE(saveExists("SKY-QN.000"));
+	EXPECT_EQ(0, _system.screenPixel(161, 111)) << "the panel left";
 }
 
 // Script functions by number.

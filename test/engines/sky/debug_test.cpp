@@ -16,6 +16,7 @@
 #include "engines/sky/sky.h"
 #include "test/engines/sky/data_writer.h"
 #include "test/engines/sky/sky_system.h"
+#include "test/support/console_reply.h"
 #include "test/support/engine_env.h"
 #include "test/support/temp_dir.h"
 #include "test/support/test_system.h"
@@ -80,16 +81,9 @@ protected:
 
 	// Runs a line; the text it printed, lines joined by "\n".
 	std::string run(const char *line) {
-		GUI::ConsoleDialog *c = _debugger->console();
-		const int first = c->currentLine();
-		EXPECT_TRUE(_debugger->parseCommandLine(line)) << line << ": the console stays open";
-		std::string out;
-		for (int l = first; l < c->currentLine(); ++l) {
-			std::string text = c->bufferLine(l).c_str();
-			while (!text.empty() && text.back() == ' ')
-				text.pop_back();
-			out += text + "\n";
-		}
+		bool open = false;
+		const std::string out = consoleReply(_debugger.get(), line, &open);
+		EXPECT_TRUE(open) << line << ": the console stays open";
 		return out;
 	}
 

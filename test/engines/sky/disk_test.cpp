@@ -148,15 +148,7 @@ TEST_F(SkyDiskTest, BadEntriesGiveWhatCanBeRead) {
 	d.add(4, stub);
 	d.add(1, bytesOf("0123456789"));
 	open(d);
-	// The last file runs past the end of a shortened data disk: what is
-	// there, zeros after.
-	Bytes shortened = dataDiskBytes(d);
-	shortened.resize(shortened.size() - 5);
-	_dir.writeFile("sky.dsk", shortened);
-	_disk.reset(new Sky::Disk());
-	Bytes expected = bytesOf("01234");
-	expected.resize(10, 0);
-	EXPECT_EQ(expected, load(1));
+	EXPECT_EQ(bytesOf("0123456789"), load(1));
 	EXPECT_EQ(tooSmall, load(2));
 	const Bytes partial = load(3);
 	EXPECT_EQ(72u, partial.size());
@@ -222,6 +214,30 @@ TEST_F(SkyDiskTest, ARoomThatAsksForTooMuchIsCutAtTheListsEnd) {
 	disk.flushCaches();
 	disk.loadOneFile(400);
 	EXPECT_EQ(0u, disk.residentList()[0]);
+}
+
+TEST_F(SkyDiskTest, AFileTheDataDiskHoldsOnlyInPartStopsTheGameNamingTheDisk) {
+	DataDisk d;
+	d.add(1, bytesOf("0123456789"));
+	d.add(2, bytesOf("abc"));
+	const struct {
+		const char *what;
+		size_t cut;  // bytes taken off the end
+		uint16 fileNr;
+		const char *message;
+	} cases[] = {
+		{ "the last file cut", 5, 2, "sky.dsk is damaged: file 2 needs 3 bytes at 10, 0 could be read" },
+		{ "an empty disk", 13, 1, "sky.dsk is damaged: file 1 needs 10 bytes at 0, 0 could be read" },
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.what);
+		open(d);
+		Bytes shortened = dataDiskBytes(d);
+		shortened.resize(shortened.size() - c.cut);
+		_dir.writeFile("sky.dsk", shortened);
+		_disk.reset(new Sky::Disk());
+		EXPECT_EXIT(load(c.fileNr), ::testing::ExitedWithCode(1), c.message);
+	}
 }
 
 TEST_F(SkyDiskTest, ABadDinnerTableOrAMissingDataDiskStopsTheGame) {

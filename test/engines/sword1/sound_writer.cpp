@@ -1,23 +1,12 @@
 #include "test/engines/sword1/sound_writer.h"
 
 #include "test/support/byte_writer.h"
+#include "test/support/wav_writer.h"
 
 namespace Sword1Fixture {
 
-namespace {
-
-void waveHeader(ByteWriter &w, uint32 dataSize, int bits, int channels) {
-	w.tag("RIFF").le32(36 + dataSize).tag("WAVE").tag("fmt ").le32(16).le16(1).le16(channels).le32(11025);
-	w.le32(11025 * channels * bits / 8).le16(channels * bits / 8).le16(bits).tag("data").le32(dataSize);
-}
-
-} // End of anonymous namespace
-
 Bytes waveBytes(const Bytes &samples, int bits, int channels) {
-	ByteWriter w;
-	waveHeader(w, (uint32)samples.size(), bits, channels);
-	w.raw(samples);
-	return w.bytes();
+	return TestSupport::wavFileOfBytes(samples, 11025, channels, bits);
 }
 
 Bytes aiffBytes(const std::vector<int16> &samples) {
@@ -59,8 +48,7 @@ Bytes packSpeech(const std::vector<int16> &samples) {
 
 Bytes speechLineBytes(const std::vector<int16> &samples) {
 	ByteWriter w;
-	waveHeader(w, (uint32)samples.size() * 2, 16, 1);
-	w.raw(packSpeech(samples));
+	w.raw(TestSupport::wavHeader((uint32)samples.size() * 2, 11025, 1, 16)).raw(packSpeech(samples));
 	return w.bytes();
 }
 

@@ -5,6 +5,7 @@
 #include "engines/sword1/objectman.h"
 #include "engines/sword1/sections.h"
 #include "engines/sword1/sword1.h"
+#include "test/engines/sword1/panel_writer.h"
 #include "test/support/temp_dir.h"
 
 namespace Sword1Fixture {
@@ -57,7 +58,10 @@ void writeProgramGame(const TempDir &dir) {
 	Room room = startRoom();
 	for (size_t i = 0; i < room.palette.size(); i++)
 		room.palette[i] = Colour{ { (byte)(i % 64), (byte)(63 - i % 64), (byte)((i * 5) % 64) } };
-	addScriptedPlayer(files, { IT_PUSH, 1000, IT_CALL, FN_PAUSE, 1, IT_SCRIPTEND }, room);
+	// The player is handed control, so the pointer, F5's control panel and
+	// Escape answer.
+	addScriptedPlayer(files, { IT_CALL, FN_ADD_HUMAN, 0, IT_CALL, FN_IDLE, 0, IT_SCRIPTEND }, room);
+	addPanelResources(files.clusters);
 	writeGameFiles(dir, files);
 }
 

@@ -43,7 +43,7 @@ Bytes standingPlayerFrames(bool packed);
 // Room 1 whose player runs the script (section 128's first).
 void addScriptedPlayer(GameFiles &files, const std::vector<int32> &script, const Room &room = startRoom());
 // A game that starts (boot_param 1) in room 1 with the player standing
-// there for a long while.
+// there in control, and the control panel's graphics.
 void writeProgramGame(const TempDir &dir);
 
 } // End of namespace Sword1Fixture

@@ -2,6 +2,7 @@
 
 #include "test/engines/sword2/cluster_writer.h"
 #include "test/support/byte_writer.h"
+#include "test/support/wav_writer.h"
 
 namespace Sword2Fixture {
 
@@ -47,14 +48,7 @@ Bytes compressedAudioCluster(const std::vector<Bytes> &data, const std::vector<u
 }
 
 Bytes wavResource(const std::vector<int16> &samples, int rate) {
-	ByteWriter w;
-	const uint32 dataBytes = (uint32)samples.size() * 2;
-	w.tag("RIFF").le32(36 + dataBytes).tag("WAVE");
-	w.tag("fmt ").le32(16).le16(1).le16(1).le32(rate).le32(rate * 2).le16(2).le16(16);
-	w.tag("data").le32(dataBytes);
-	for (int16 v : samples)
-		w.le16((uint16)v);
-	return resourceOf(11, "effect", w.bytes());
+	return resourceOf(11, "effect", TestSupport::wavFile(samples, rate));
 }
 
 } // End of namespace Sword2Fixture

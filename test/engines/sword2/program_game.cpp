@@ -1,6 +1,7 @@
 #include "test/engines/sword2/program_game.h"
 
 #include "test/engines/sword2/game_files.h"
+#include "test/engines/sword2/panel_writer.h"
 #include "test/engines/sword2/screen_writer.h"
 
 namespace Sword2Fixture {
@@ -12,6 +13,7 @@ const uint32 kPlayerAnim = 2001;
 const uint32 kRunList = 300;
 const uint32 kFnRegisterFrame = 28;
 const uint32 kSortSprite = 8;
+const uint32 kSpeechFont = 341;
 
 // Rolling hills under a sky, a house with lit windows: more than a pattern.
 Picture roomPicture() {
@@ -95,6 +97,10 @@ void writeProgramGame(const TempDir &dir) {
 	                       .call(kFnSetSession, 1)
 	                       .endScript()
 	                       .code();
+	// The system bar's dialogs (options, save, restore, quit), and the
+	// speech font the save dialog's names are typed in.
+	addControlPanel(files.game);
+	files.game.resource(kSpeechFont) = fontResource(builderGlyphs());
 	writeGameFiles(dir, files);
 }
 

@@ -2,7 +2,8 @@
 #define TEST_ENGINES_SWORD2_PROGRAM_GAME_H
 
 // A game whose boot script enters a detailed room where the player stands,
-// for runs of the whole program and for tests that need a room on screen:
+// with the control panel's resources behind the system bar's icons, for
+// runs of the whole program and for tests that need a room on screen:
 //
 //   Sword2Fixture::writeProgramGame(dir);     // then: zivezez -p <dir> sword2
 //

@@ -62,6 +62,10 @@ TEST(Sword2Router, WalkGridsTurnIntoWalkSteps) {
 		  Sword2::ROUTE_NONE, 0, 0, 0 },
 		{ "no diagonal step", {}, [] { WalkDataSpec w; w.diagonalX = 0; return w; }(), 100, 300, 2, 300, 300, 2,
 		  Sword2::ROUTE_NONE, 0, 0, 0 },
+		// Four frames of 2^30 pixels: a step length is the low byte of the
+		// sum, which wraps to none rather than overflowing.
+		{ "diagonal steps whose length wraps to nothing", {}, [] { WalkDataSpec w; w.diagonalX = 0x40000000; return w; }(),
+		  100, 300, 2, 300, 300, 2, Sword2::ROUTE_NONE, 0, 0, 0 },
 	};
 	for (const Case &c : cases) {
 		SCOPED_TRACE(c.name);

@@ -2,6 +2,7 @@
 
 #include "engines/touche/touche.h"
 #include "test/support/byte_writer.h"
+#include "test/support/voc_writer.h"
 
 #include <string.h>
 
@@ -226,13 +227,7 @@ Bytes smfSong(int ticks) {
 }
 
 Bytes vocSound(int samples, int amplitude) {
-	ByteWriter w;
-	w.raw("Creative Voice File\x1A", 20).le16(26).le16(0x010A).le16(0x1129);
-	w.u8(1).le24(samples + 2).u8(165).u8(0);
-	for (int i = 0; i < samples; ++i)
-		w.u8((i / 8) % 2 ? 128 + amplitude : 128 - amplitude);
-	w.u8(0);
-	return w.bytes();
+	return TestSupport::vocFile(TestSupport::squareWave8(samples, amplitude), 10989);
 }
 
 Bytes speechFileBytes(const std::vector<Bytes> &segments) {

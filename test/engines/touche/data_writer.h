@@ -137,7 +137,7 @@ Image spriteSheet(int frames, int w, int h, int colourBase);
 // volume of 100, then the end of the track after ticks.
 Bytes smfSong(int ticks);
 
-// A VOC file of n samples at 11025 Hz.
+// A VOC file of a square wave of n samples at 10989 Hz (time constant 165).
 Bytes vocSound(int samples, int amplitude);
 
 // A plain speech file: 8-byte entries (offset, size) by segment, then the

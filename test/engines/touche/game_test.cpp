@@ -7,7 +7,6 @@
 #include "common/config-manager.h"
 #include "common/events.h"
 #include "common/file.h"
-#include "common/md5.h"
 #include "common/savefile.h"
 #include "common/stream.h"
 #include "sound/mididrv.h"
@@ -21,6 +20,7 @@
 #include "test/support/engine_env.h"
 #include "test/support/recording_midi_driver.h"
 #include "test/support/game_driver.h"
+#include "test/support/md5_of.h"
 #include "test/support/sound_fixtures.h"
 #include "test/support/temp_dir.h"
 #include "test/support/test_system.h"
@@ -40,18 +40,6 @@ namespace {
 
 TestSystem &toucheSystem() {
 	return toucheTestSystem();
-}
-
-std::string md5Of(const Bytes &b, size_t n) {
-	Common::md5_context ctx;
-	Common::md5_init(&ctx);
-	Common::md5_update(&ctx, b.data(), (uint32)std::min(n, b.size()));
-	uint8 digest[16];
-	Common::md5_final(&ctx, digest);
-	char hex[33];
-	for (int i = 0; i < 16; ++i)
-		snprintf(hex + i * 2, 3, "%02x", digest[i]);
-	return hex;
 }
 
 bool engineIdle(Touche::ToucheEngine *e) {
@@ -135,8 +123,40 @@ TEST_F(ToucheGameTest, AnUnknownDataFileIsTheEnglishReleaseByItsName) {
 	EXPECT_EQ(142, Touche::fontGlyphCount());
 }
 
+TEST_F(ToucheGameTest, ADamagedDataFileOrAMissingStartEpisodeEndsTheGameNamingIt) {
+	Bytes half = _dataFile;
+	half.resize(half.size() / 2);
+	Bytes tablesCut = _dataFile;
+	tablesCut.resize(3000);
+	const struct {
+		const char *what;
+		Bytes data;
+		int bootParam;
+		const char *message;
+	} cases[] = {
+		{ "an empty file", Bytes(), 0, "'TOUCHE.DAT' is damaged: its 0 bytes cannot hold its resource tables \\(3596 bytes\\)" },
+		{ "the tables cut", tablesCut, 0, "'TOUCHE.DAT' is damaged: its 3000 bytes cannot hold" },
+		{ "cut to half", half, 0, "'TOUCHE.DAT' is damaged: resource [0-9]+ of type [0-9] lies at [0-9]+, beyond the file's end" },
+		{ "a start episode it lacks", _dataFile, 77, "Episode 77 has no program in 'TOUCHE.DAT'" },
+		{ "a start episode beyond the table", _dataFile, 400, "Episode 400 has no program in 'TOUCHE.DAT'" },
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.what);
+		_game.writeFile("touche.dat", c.data);
+		Common::ConfigManager::instance().set("boot_param", c.bootParam, Common::ConfigManager::kTransientDomain);
+		EXPECT_EXIT(
+			{
+				if (start())
+					play({});
+				exit(0);
+			},
+			::testing::ExitedWithCode(1), c.message);
+	}
+	Common::ConfigManager::instance().removeKey("boot_param", Common::ConfigManager::kTransientDomain);
+}
+
 TEST_F(ToucheGameTest, AFrenchReleaseTakesItsFontAndSetsFlag621AtEveryReset) {
-	Touche::setTestDetectionRow(md5Of(_dataFile, 4096).c_str(), (int32)_dataFile.size(), Common::FR_FRA);
+	Touche::setTestDetectionRow(TestSupport::md5OfFirstBytes(_dataFile, 4096).c_str(), (int32)_dataFile.size(), Common::FR_FRA);
 	Touche::ToucheEngine *e = start();
 	ASSERT_TRUE(e);
 	EXPECT_EQ(Common::FR_FRA, e->_gameLanguage);
@@ -285,71 +305,9 @@ TEST_F(ToucheGameTest, AnOldOrDamagedSaveIsRefusedAndTheGameGoesOn) {
 	});
 }
 
-// The kit's recording driver with channels to hand out (each records what
-// it is sent, with its own number) and a timer on the system's timer
-// manager, as an output device's driver has.
-class ChannelRecordingMidiDriver : public RecordingMidiDriver {
-public:
-	class Channel : public MidiChannel {
-	public:
-		Channel(ChannelRecordingMidiDriver *d, byte n) : _driver(d), _number(n) {}
-		MidiDriver *getDriver() override { return _driver; }
-		byte getNumber() override { return _number; }
-		void release() override {}
-		void send(uint32 b) override { _driver->send((b & 0xFFFFFFF0) | _number); }
-		void noteOff(byte note) override { send(0x80 | (note << 8)); }
-		void noteOn(byte note, byte velocity) override { send(0x90 | (note << 8) | (velocity << 16)); }
-		void programChange(byte program) override { send(0xC0 | (program << 8)); }
-		void pitchBend(int16 bend) override { send(0xE0 | (((bend + 8192) & 0x7F) << 8) | (((bend + 8192) >> 7) << 16)); }
-		void controlChange(byte control, byte value) override { send(0xB0 | (control << 8) | (value << 16)); }
-		void setPitchBendRange(byte) override {}
-		void setCustomInstrument(uint32, const byte *) override {}
-
-	private:
-		ChannelRecordingMidiDriver *_driver;
-		byte _number;
-	};
-
-	ChannelRecordingMidiDriver() {
-		for (int i = 0; i < 16; ++i)
-			_channels.emplace_back(new Channel(this, i));
-	}
-	~ChannelRecordingMidiDriver() override { setTimerCallback(nullptr, nullptr); }
-	void setTimerCallback(void *param, Common::TimerManager::TimerProc proc) override {
-		Common::TimerManager *timer = g_system->getTimerManager();
-		if (_timerProc)
-			timer->removeTimerProc(_timerProc);
-		_timerProc = proc;
-		if (proc)
-			timer->installTimerProc(proc, getBaseTempo(), param);
-	}
-	MidiChannel *allocateChannel() override { return _next < 16 ? _channels[_next++].get() : nullptr; }
-	MidiChannel *getPercussionChannel() override { return _channels[9].get(); }
-
-	int noteOns() const {
-		int n = 0;
-		for (const Message &m : withCommand(0x90))
-			n += m.data2() != 0;
-		return n;
-	}
-	// The channel volumes sent, in order.
-	std::vector<int> channelVolumes() const {
-		std::vector<int> out;
-		for (const Message &m : withCommand(0xB0))
-			if (m.data1() == 7)
-				out.push_back(m.data2());
-		return out;
-	}
-
-private:
-	std::vector<std::unique_ptr<Channel>> _channels;
-	int _next = 0;
-	Common::TimerManager::TimerProc _timerProc = nullptr;
-};
-
 TEST(ToucheMusic, TheSongLoopsAtThePlayersVolume) {
 	TestSystem &sys = toucheSystem();
-	ChannelRecordingMidiDriver driver;
+	TimedRecordingMidiDriver driver;
 	Touche::MidiPlayer player(&driver);
 	const Bytes song = smfSong(20);
 	struct Case { int volume; int channelLevel; } cases[] = { { 255, 100 }, { 128, 50 }, { 0, 0 } };
@@ -360,7 +318,7 @@ TEST(ToucheMusic, TheSongLoopsAtThePlayersVolume) {
 		player.startSong(&stream, song.size(), true);
 		sys.tickTimers(2000);
 		EXPECT_GT(driver.noteOns(), 1) << "the song loops";
-		const std::vector<int> levels = driver.channelVolumes();
+		const std::vector<int> levels = driver.controllerValues(7);
 		EXPECT_FALSE(levels.empty());
 		for (int level : levels)
 			EXPECT_EQ(c.channelLevel, level) << "volume " << c.volume;
@@ -614,7 +572,7 @@ TEST_F(ToucheGameTest, TheSongLoopsThroughTheMusicDriverAtTheOptionsPanelsVolume
 	ASSERT_TRUE(e);
 	// The program's drivers play on a device; the recording driver takes
 	// the place of the one init made from "music_driver".
-	ChannelRecordingMidiDriver *driver = new ChannelRecordingMidiDriver();
+	TimedRecordingMidiDriver *driver = new TimedRecordingMidiDriver();
 	delete e->_musicPlayer;
 	delete e->_musicDriver;
 	e->_musicDriver = driver;
@@ -625,7 +583,7 @@ TEST_F(ToucheGameTest, TheSongLoopsThroughTheMusicDriverAtTheOptionsPanelsVolume
 			// The 1 s song has started over at least once, its channel
 			// volume of 100 at 128/255.
 			EXPECT_GE(driver->noteOns(), 2);
-			const std::vector<int> levels = driver->channelVolumes();
+			const std::vector<int> levels = driver->controllerValues(7);
 			ASSERT_FALSE(levels.empty());
 			for (int level : levels)
 				EXPECT_EQ(100 * 128 / 255, level);
@@ -636,7 +594,7 @@ TEST_F(ToucheGameTest, TheSongLoopsThroughTheMusicDriverAtTheOptionsPanelsVolume
 		_driver.after(300, [&] { _driver.click(499, 228); }),  // back to the game
 		idle([&] {
 			EXPECT_EQ(128 + 16, e->_musicPlayer->getMusicVolume());
-			const std::vector<int> levels = driver->channelVolumes();
+			const std::vector<int> levels = driver->controllerValues(7);
 			ASSERT_FALSE(levels.empty());
 			EXPECT_EQ(100 * 144 / 255, levels.back());
 		}),

@@ -5,6 +5,7 @@
 #include "common/file.h"
 #include "sound/mixer.h"
 #include "test/engines/touche/data_writer.h"
+#include "test/engines/touche/program_game.h"
 #include "test/support/engine_env.h"
 #include "test/support/temp_dir.h"
 #include "test/support/test_system.h"
@@ -34,10 +35,7 @@ Rig::Rig(TestSystem *on, const FixtureGame *gameFiles) : system(on) {
 	conf.addGameDomain("touche");
 	conf.setActiveDomain("touche");
 	conf.set("savepath", saves->path().c_str(), Common::ConfigManager::kTransientDomain);
-	const FixtureGame fixture = gameFiles ? *gameFiles : fixtureGame();
-	game->writeFile("touche.dat", dataFileBytes(fixture.data));
-	for (const auto &s : fixture.speech)
-		game->writeFile(s.first, s.second);
+	writeGameFiles(*game, gameFiles ? *gameFiles : fixtureGame());
 	saveManager.reset(new DefaultSaveFileManager());
 	system->setSavefileManager(saveManager.get());
 	engine.reset(new Touche::ToucheEngine(system));

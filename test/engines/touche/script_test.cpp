@@ -9,6 +9,7 @@
 #include "test/engines/touche/data_writer.h"
 #include "test/engines/touche/rig.h"
 #include "test/support/recording_midi_driver.h"
+#include "test/support/system_reads.h"
 #include "test/support/test_system.h"
 
 #include <string.h>
@@ -295,18 +296,37 @@ TEST_F(ToucheScriptTest, DataOutsideItsTablesGivesAWarningAndASafeResult) {
 	const byte corner = sprite.ptr[10 * sprite.bitmapWidth + 10];
 	e->drawSpriteOnBackdrop(0, -10, -10);
 	EXPECT_EQ(corner, e->_backdropPixels[0]);
-	e->drawSpriteOnBackdrop(0, kFixtureBackdropWidth - 5, kFixtureBackdropHeight - 5);
-	// An image larger than the buffer it goes to.
+	// At the bottom right corner only its top left 5 x 5 pixels land; the
+	// row above them stays.
+	const int lastX = kFixtureBackdropWidth - 5, lastY = kFixtureBackdropHeight - 5;
+	const byte above = e->_backdropPixels[(lastY - 1) * kFixtureBackdropWidth + lastX];
+	e->drawSpriteOnBackdrop(0, lastX, lastY);
+	EXPECT_EQ(sprite.ptr[0], e->_backdropPixels[lastY * kFixtureBackdropWidth + lastX]);
+	EXPECT_EQ(sprite.ptr[4 * sprite.bitmapWidth + 4], e->_backdropPixels[(lastY + 4) * kFixtureBackdropWidth + lastX + 4]);
+	EXPECT_EQ(above, e->_backdropPixels[(lastY - 1) * kFixtureBackdropWidth + lastX]);
+	// An image larger than the buffer it goes to: refused, nothing written,
+	// no size.
 	Image big;
 	big.width = 100;
 	big.height = 100;
 	big.pixels.assign(100 * 100, 9);
 	const Bytes packed = imageBytes(big);
 	std::vector<byte> out(4096);
-	int w = 0, h = 0;
+	int w = 7, h = 7;
 	EXPECT_FALSE(Touche::decodeImage(packed.data(), packed.size(), out.data(), out.size(), w, h));
-	// Palette ranges past colour 255 stop there.
+	EXPECT_EQ(0, w);
+	EXPECT_EQ(0, h);
+	EXPECT_EQ(std::vector<byte>(4096, 0), out);
+	// Palette ranges past colour 255 stop there: colours 250 to 255 take
+	// the room's (a level of 256 keeps them), colour 249 stays.
+	const byte marker[4] = { 1, 2, 3, 0 };
+	rig.system->setPalette(marker, 249, 1);
 	e->setPaletteRange(250, 20, 256, 256, 256);
+	for (int c = 250; c < 256; ++c)
+		for (int k = 0; k < 3; ++k)
+			EXPECT_EQ(e->_roomPalette[c * 4 + k], rig.system->palette()[c * 4 + k]) << "colour " << c;
+	EXPECT_EQ(1, rig.system->palette()[249 * 4]);
+	EXPECT_EQ(3, rig.system->palette()[249 * 4 + 2]);
 }
 
 TEST_F(ToucheScriptTest, AConversationThatWaitsKeepsItsCellsForThePlayersSlices) {
@@ -340,6 +360,30 @@ TEST(ToucheLoading, AProgramLargerThanItsBufferIsNotLoaded) {
 	rig.engine->res_loadProgram(90);
 	rig.engine->res_decodeProgramData();
 	EXPECT_EQ(1u, rig.engine->_programHitBoxesTable.size());
+}
+
+TEST(ToucheLoading, AnImageLoadsWithOneReadOfTheDataFile) {
+	Rig rig(&toucheTestSystem());
+	Touche::ToucheEngine *e = rig.engine.get();
+	// What asking for the count costs, to be taken off.
+	const long first = systemReadCalls();
+	const long asking = systemReadCalls() - first;
+	ASSERT_GE(asking, 0);
+	struct Case {
+		const char *what;
+		std::function<void()> load;
+	} cases[] = {
+		{ "the backdrop", [&] { e->res_loadBackdrop(0); } },
+		{ "the backdrop again", [&] { e->res_loadBackdrop(0); } },
+		{ "a sprite sheet", [&] { e->res_loadSprite(0, 0); } },
+	};
+	for (const Case &c : cases) {
+		const long before = systemReadCalls();
+		c.load();
+		EXPECT_EQ(1, systemReadCalls() - before - asking) << c.what;
+	}
+	EXPECT_EQ(ToucheFixture::fixtureBackdropPixel(700, 5), e->_backdropPixels[5 * e->_backdropWidth + 700]);
+	EXPECT_NE(0, e->_spriteSlots[0].bitmapWidth);
 }
 
 TEST(ToucheLoading, ResourceNumbersAndWalksOutsideTheTablesAreRefused) {

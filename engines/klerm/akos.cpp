@@ -1,0 +1,1048 @@
+// AKOS costumes of versions 7 and 8 and the later HE games: the loader's
+// animations and step interpreter, the renderer with its cel codecs, the
+// command queue the steps fill, and the palette blocks an actor's colours
+// are remapped from.
+
+#include "engines/klerm/akos.h"
+
+#include "common/debug.h"
+#include "common/endian.h"
+#include "common/util.h"
+#include "engines/klerm/actor.h"
+#include "engines/klerm/bomp.h"
+#include "engines/klerm/klerm.h"
+#include "engines/klerm/sound.h"
+#include "engines/klerm/util.h"
+
+#include <string.h>
+
+namespace Klerm {
+
+namespace {
+
+// Bytes of a step command in the limb modes that pass over commands; 0:
+// the byte after the code gives it.
+const struct AkosCommandLength {
+	uint16 code;
+	byte length;
+} kAkosCommandLengths[] = {
+	{AKC_Return, 2}, {AKC_VarAssign, 5}, {AKC_QueueSoundN, 3}, {AKC_GotoIfVarSoundOn, 5},
+	{AKC_GotoIfVarSoundOff, 5}, {AKC_GotoIfSoundOn, 5}, {AKC_GotoIfSoundOff, 5}, {AKC_C021, 0}, {AKC_C022, 0},
+	{AKC_Goto, 4}, {AKC_GotoIfVarSet, 5}, {AKC_VarAdd, 5}, {AKC_QueueSoundAlt, 3}, {AKC_QueueVarSoundAlt, 3},
+	{AKC_UserCondFromVar, 0}, {AKC_UserCondToVar, 0}, {AKC_TalkCondSet, 0}, {AKC_TalkCondToVar, 0}, {AKC_NoOp3, 3},
+	{AKC_IncVarZero, 2}, {AKC_QueueFirstSound, 2}, {0xC070, 7}, {0xC071, 7}, {0xC072, 7}, {0xC073, 7}, {0xC074, 7},
+	{0xC075, 7}, {AKC_QueueAnim, 3}, {AKC_QueueVarAnim, 3}, {AKC_VarRandom, 7}, {AKC_QueueZPlane, 3},
+	{AKC_QueueAnimOther, 4}, {AKC_VarAssignOther, 6}, {AKC_QueueHide, 2}, {AKC_QueueOffset, 6}, {AKC_GotoTable, 3},
+	{AKC_SetMirror, 4}, {AKC_NoOp6, 6}, {AKC_NoOp3b, 3}, {AKC_QueueVarSoundHE, 3}, {AKC_C08E, 4}, {0xC090, 5},
+	{0xC091, 5}, {0xC092, 5}, {0xC093, 5}, {0xC094, 5}, {0xC095, 5}, {AKC_EndIf, 2}, {AKC_QueueSpeech, 4},
+	{AKC_GotoIfTalking, 4}, {AKC_GotoIfNotTalking, 4}, {AKC_QueueVarSpeech, 3}, {AKC_GotoIfTalkActor, 4},
+	{AKC_GotoIfNoTalkActor, 4}, {AKC_EndSeq, 2},
+};
+
+// The AKOS queue's commands.
+enum {
+	kAkosQueueHide = 1,
+	kAkosQueueSound = 3,
+	kAkosQueueAnim = 4,
+	kAkosQueueZPlane = 5,
+	kAkosQueueOffset = 6,
+	kAkosQueueAux = 7,
+	kAkosQueueSpeech = 8,
+	kAkosQueueSoundAlt = 9
+};
+
+// The limb modes.
+enum {
+	kLimbInactive = 0,
+	kLimbReset = 1,
+	kLimbLoop = 2,
+	kLimbOnce = 3,
+	kLimbStop = 4,
+	kLimbStart = 5,
+	kLimbCommands = 6,
+	kLimbCommandsHidden = 8
+};
+
+// A sequence that runs this many steps without reaching a cel is taken to
+// have none.
+const int kMaxAkosSteps = 1024;
+const int kAkosSounds = 24;
+
+bool compareAnimValues(int a, int b, int kind) {
+	switch (kind) {
+	case 0:
+		return a == b;
+	case 1:
+		return a != b;
+	case 2:
+		return a < b;
+	case 3:
+		return a <= b;
+	case 4:
+		return a > b;
+	default:
+		return a >= b;
+	}
+}
+
+// The sequence reader: every read past the block is the end of a sequence.
+struct AkosSequence {
+	const AkosBlock &aksq;
+	explicit AkosSequence(const AkosBlock &b) : aksq(b) {}
+	byte at(uint32 pos) const { return pos < aksq.size ? aksq.data[pos] : 0; }
+	uint16 word(uint32 pos) const { return (uint16)(at(pos) | (at(pos + 1) << 8)); }
+	int16 sword(uint32 pos) const { return (int16)word(pos); }
+	uint16 code(uint32 pos) const {
+		if (pos >= aksq.size)
+			return AKC_EndSeq;
+		const byte b = at(pos);
+		return (b & 0x80) ? (uint16)((b << 8) | at(pos + 1)) : b;
+	}
+	uint32 codeSize(uint32 pos) const { return (at(pos) & 0x80) ? 2 : 1; }
+	// The whole step: a cel, a command with its operands, a cel list.
+	uint32 stepSize(uint32 pos) const {
+		const uint16 c = code(pos);
+		if (c < 0xC000)
+			return codeSize(pos);
+		if (c == AKC_ComplexChan || c == AKC_ComplexChan2) {
+			uint32 p = pos + (c == AKC_ComplexChan2 ? 7 : 3);
+			for (int i = at(pos + 2); i > 0; i--)
+				p += 4 + codeSize(p + 4);
+			return p - pos;
+		}
+		for (const AkosCommandLength &l : kAkosCommandLengths) {
+			if (l.code == c)
+				return l.length ? l.length : MAX<uint32>(at(pos + 2), 2);
+		}
+		return 2;
+	}
+};
+
+} // End of anonymous namespace
+
+// The loader.
+
+AkosBlock AkosCostumeLoader::block(uint32 tag) const {
+	AkosBlock b = {0, 0};
+	if (!_akos)
+		return b;
+	b.data = _vm->findResourceData(tag, _akos);
+	b.size = b.data ? (uint32)_vm->getResourceDataSize(b.data) : 0;
+	return b;
+}
+
+void AkosCostumeLoader::loadCostume(int id) {
+	_akos = _vm->getResourceAddress(rtCostume, id);
+	if (!_akos)
+		error("Assertion failed _akos (%s, %d)", __FILE__, __LINE__);
+	_costumeId = id;
+}
+
+bool AkosCostumeLoader::hasEightDirections() const {
+	const AkosBlock akhd = block(MKTAG('A', 'K', 'H', 'D'));
+	return akhd.has(2, 1) && (akhd.data[2] & 2);
+}
+
+void AkosCostumeLoader::decodeAnimation(Actor *a, int frame, uint16 usemask) {
+	if (!a->_costumeNum)
+		return;
+	loadCostume(a->_costumeNum);
+	const AkosBlock akhd = block(MKTAG('A', 'K', 'H', 'D'));
+	int index;
+	if (_vm->_game.version >= 7 && hasEightDirections())
+		index = angleToDirectionIndex(true, a->_direction) + frame * 8;
+	else
+		index = angleToSimpleDirection(a->_direction) + frame * 4;
+	if (!akhd.has(4, 2) || index < 0 || index >= READ_LE_UINT16(akhd.data + 4))
+		return;
+	const AkosBlock akch = block(MKTAG('A', 'K', 'C', 'H'));
+	if (!akch.data)
+		error("Assertion failed r (%s, %d)", __FILE__, __LINE__);
+	if (!akch.has(index * 2, 2))
+		return;
+	uint32 pos = READ_LE_UINT16(akch.data + index * 2);
+	if (!pos)
+		return;
+	if (!akch.has(pos, 2)) {
+		warning("Costume %d: animation %d lies past its table", _costumeId, index);
+		return;
+	}
+	const uint16 mask = READ_BE_UINT16(akch.data + pos);
+	pos += 2;
+	LimbAnimState &ls = a->_limbState;
+	for (int i = 0; i < kNumLimbs; i++) {
+		if (!(mask & (0x8000 >> i)))
+			continue;
+		if (!akch.has(pos, 1))
+			break;
+		const byte mode = akch.data[pos++];
+		uint16 start = 0, length = 0;
+		if (mode != kLimbReset && mode != kLimbStop && mode != kLimbStart) {
+			if (!akch.has(pos, 4))
+				break;
+			start = READ_LE_UINT16(akch.data + pos);
+			length = READ_LE_UINT16(akch.data + pos + 2);
+			pos += 4;
+		}
+		if (!(usemask & (0x8000 >> i)))
+			continue;
+		switch (mode) {
+		case kLimbStop:
+			ls.stoppedLimbs |= 1 << i;
+			break;
+		case kLimbStart:
+			ls.stoppedLimbs &= ~(1 << i);
+			break;
+		case kLimbReset:
+			ls.limbMode[i] = kLimbInactive;
+			ls.animNum[i] = frame;
+			ls.loopEnd[i] = ls.loopStart[i] = ls.stepPos[i] = 0;
+			break;
+		default:
+			ls.limbMode[i] = mode;
+			ls.animNum[i] = frame;
+			ls.loopEnd[i] = start + length;
+			ls.loopStart[i] = ls.stepPos[i] = start;
+			break;
+		}
+	}
+}
+
+byte AkosCostumeLoader::increaseAnims(Actor *a) {
+	bool changed = false;
+	for (int limb = 0; limb < kNumLimbs; limb++) {
+		if (a->_limbState.limbMode[limb] != kLimbInactive)
+			changed |= increaseAnim(a, limb);
+	}
+	return changed;
+}
+
+bool AkosCostumeLoader::increaseAnim(Actor *a, int limb) {
+	const AkosBlock aksq = block(MKTAG('A', 'K', 'S', 'Q'));
+	const AkosBlock akfo = block(MKTAG('A', 'K', 'F', 'O'));
+	const AkosSequence seq(aksq);
+	LimbAnimState &ls = a->_limbState;
+	KlermEngine_v6 *vm = static_cast<KlermEngine_v6 *>(_vm);
+	const int mode = ls.limbMode[limb];
+	const uint32 end = ls.loopEnd[limb];
+	const uint32 old = ls.stepPos[limb];
+	uint32 pos = old;
+	bool changed = false, skipping = false;
+	uint16 code = 0;
+	for (int steps = 0;; steps++) {
+		if (steps >= kMaxAkosSteps) {
+			warning("Costume %d: the sequence of limb %d reaches no cel", _costumeId, limb);
+			return false;
+		}
+		switch (mode) {
+		case kLimbLoop:
+			pos += seq.codeSize(pos);
+			if (pos > end)
+				pos = ls.loopStart[limb];
+			break;
+		case kLimbOnce:
+			if (pos != end)
+				pos += seq.codeSize(pos);
+			break;
+		case kLimbCommands:
+		case kLimbCommandsHidden: {
+			const uint16 passed = seq.code(pos);
+			if (passed == AKC_C08E)
+				vm->akos_queCommand(kAkosQueueAux, a, seq.sword(pos + 2), 0);
+			pos += seq.stepSize(pos);
+			break;
+		}
+		default:
+			break;
+		}
+		code = seq.code(pos);
+		if (skipping) {
+			if (code == AKC_EndIf)
+				skipping = false;
+			continue;
+		}
+		// Most commands go on to the next step; the jumps end the turn at
+		// their target, the cels and the ends where they are.
+		bool next = true;
+		const byte b2 = seq.at(pos + 2), b3 = seq.at(pos + 3), b4 = seq.at(pos + 4);
+		switch (code) {
+		case AKC_VarAssign:
+			a->setAnimVar(b4, seq.sword(pos + 2));
+			break;
+		case AKC_QueueSoundN: {
+			const int k = _vm->_game.heversion >= 61 ? b2 : b2 - 1;
+			if (k >= 0 && k < kAkosSounds)
+				vm->akos_queCommand(kAkosQueueSound, a, a->_soundList[k], 0);
+			break;
+		}
+		case AKC_GotoIfVarSoundOn:
+		case AKC_GotoIfVarSoundOff:
+		case AKC_GotoIfSoundOn:
+		case AKC_GotoIfSoundOff: {
+			const int index = (code == AKC_GotoIfVarSoundOn || code == AKC_GotoIfVarSoundOff) ? a->getAnimVar(b4) : b4;
+			// An index past the sound list names no sound.
+			const int sound = index >= 0 && index < 32 ? a->_soundList[index] : 0;
+			const bool running = sound && _vm->_sound->isSoundRunning(sound);
+			if (running == (code == AKC_GotoIfVarSoundOn || code == AKC_GotoIfSoundOn)) {
+				pos = seq.word(pos + 2);
+				next = false;
+			}
+			break;
+		}
+		case AKC_Goto:
+			pos = seq.word(pos + 2);
+			next = false;
+			break;
+		case AKC_GotoIfVarSet:
+			if (a->getAnimVar(b4)) {
+				a->setAnimVar(b4, 0);
+				pos = seq.word(pos + 2);
+				next = false;
+			}
+			break;
+		case AKC_VarAdd:
+			a->setAnimVar(b4, a->getAnimVar(b4) + seq.sword(pos + 2));
+			break;
+		case AKC_QueueSoundAlt:
+			if (b2 < 32)
+				vm->akos_queCommand(kAkosQueueSoundAlt, a, a->_soundList[b2], 0);
+			break;
+		case AKC_QueueVarSoundAlt: {
+			const int k = a->getAnimVar(b2);
+			if (k >= 0 && k < 32)
+				vm->akos_queCommand(kAkosQueueSoundAlt, a, a->_soundList[k], 0);
+			break;
+		}
+		case AKC_NoOp3:
+		case AKC_NoOp6:
+		case AKC_NoOp3b:
+		case AKC_EndIf:
+			break;
+		case AKC_IncVarZero:
+			a->setAnimVar(0, a->getAnimVar(0) + 1);
+			break;
+		case AKC_QueueFirstSound:
+			vm->akos_queCommand(kAkosQueueSound, a, a->_soundList[0], 0);
+			break;
+		case AKC_QueueAnim:
+			vm->akos_queCommand(kAkosQueueAnim, a, b2, 0);
+			break;
+		case AKC_QueueVarAnim:
+			vm->akos_queCommand(kAkosQueueAnim, a, a->getAnimVar(b2), 0);
+			break;
+		case AKC_VarRandom:
+			a->setAnimVar(seq.at(pos + 6), seq.sword(pos + 2) + vm->randomUpTo(seq.sword(pos + 4) - seq.sword(pos + 2)));
+			break;
+		case AKC_QueueZPlane:
+			vm->akos_queCommand(kAkosQueueZPlane, a, b2, 0);
+			break;
+		case AKC_QueueAnimOther: {
+			Actor *other = _vm->derefActor(a->getAnimVar(b2), "akos_increaseAnim:29");
+			vm->akos_queCommand(kAkosQueueAnim, other, a->getAnimVar(b3), 0);
+			break;
+		}
+		case AKC_VarAssignOther:
+			_vm->derefActor(a->getAnimVar(b2), "akos_increaseAnim:9")->setAnimVar(b3, seq.sword(pos + 4));
+			break;
+		case AKC_QueueHide:
+			vm->akos_queCommand(kAkosQueueHide, a, 0, 0);
+			break;
+		case AKC_QueueOffset:
+			vm->akos_queCommand(kAkosQueueOffset, a, seq.sword(pos + 2), seq.sword(pos + 4));
+			break;
+		case AKC_GotoTable: {
+			if (!akfo.data)
+				error("akos_increaseAnim: no AKFO table");
+			const int v = a->getAnimVar(b2) - 1;
+			if (v < 0 || v >= (int)(akfo.size / 2))
+				error("akos_increaseAnim: invalid jump value %d", v);
+			pos = READ_LE_UINT16(akfo.data + v * 2);
+			next = false;
+			break;
+		}
+		case AKC_QueueSoundParam:
+			if (_vm->_game.heversion < 61 && b2 >= 1 && b2 <= 8) {
+				if (b4 < 1 || b4 > 3)
+					error("akos_increaseAnim:8 invalid code %d", b4);
+				vm->akos_queCommand(b4 + 6, a, a->_soundList[b2 - 1], seq.at(pos + 6));
+			}
+			break;
+		case AKC_SetMirror:
+			a->_mirrorFlip = seq.sword(pos + 2) != 0;
+			break;
+		case AKC_QueueVarSoundHE:
+			if (_vm->_game.heversion >= 71) {
+				const int k = a->getAnimVar(b2);
+				if (k >= 0 && k < 32)
+					vm->akos_queCommand(kAkosQueueSound, a, a->_soundList[k], 0);
+			}
+			break;
+		case AKC_QueueSpeech:
+			vm->akos_queCommand(kAkosQueueSpeech, a, b2, 0);
+			break;
+		case AKC_QueueVarSpeech:
+			vm->akos_queCommand(kAkosQueueSpeech, a, a->getAnimVar(b2), 0);
+			break;
+		case AKC_GotoIfTalkActor:
+		case AKC_GotoIfNoTalkActor:
+			if ((_vm->VAR(_vm->VAR_TALK_ACTOR) != 0) == (code == AKC_GotoIfTalkActor)) {
+				pos = seq.word(pos + 2);
+				next = false;
+			}
+			break;
+		case AKC_C021:
+		case AKC_C022:
+			changed = true;
+			next = false;
+			break;
+		case AKC_Return:
+		case AKC_EndSeq:
+		case AKC_ComplexChan:
+		case AKC_ComplexChan2:
+		case AKC_C08E:
+			next = false;
+			break;
+		default:
+			if (code >= AKC_GotoIfEqual && code <= AKC_GotoIfGreaterEqual) {
+				if (compareAnimValues(a->getAnimVar(b4), seq.sword(pos + 5), code - AKC_GotoIfEqual)) {
+					pos = seq.word(pos + 2);
+					next = false;
+				}
+			} else if (code >= AKC_IfEqual && code <= AKC_IfGreaterEqual) {
+				if (!compareAnimValues(a->getAnimVar(b4), seq.sword(pos + 2), code - AKC_IfEqual))
+					skipping = true;
+			} else if (code >= 0xC000) {
+				// The talk and user conditions and their jumps are the HE
+				// games'.
+				if (code >= AKC_UserCondFromVar && code <= AKC_TalkCondToVar)
+					break;
+				if (code == AKC_GotoIfTalking || code == AKC_GotoIfNotTalking)
+					break;
+				error("Undefined uSweat token %X", code);
+			} else {
+				next = false;
+			}
+			break;
+		}
+		if (!next)
+			break;
+	}
+	code = seq.code(pos);
+	if (code >= 0xC000 && code != AKC_ComplexChan && code != AKC_Return && code != AKC_EndSeq && code != AKC_C08E &&
+	    code != AKC_ComplexChan2 && code != AKC_C021 && code != AKC_C022)
+		error("Assertion failed (code2 & 0xC000) != 0xC000 || code2 == AKC_ComplexChan || code2 == AKC_Return || "
+		      "code2 == AKC_EndSeq || code2 == AKC_C08E || code2 == AKC_ComplexChan2 || code2 == AKC_C021 || "
+		      "code2 == AKC_C022 (%s, %d)",
+		      __FILE__, __LINE__);
+	ls.stepPos[limb] = (uint16)pos;
+	return pos != old || changed;
+}
+
+// The command queue.
+
+void KlermEngine_v6::akos_queCommand(int cmd, Actor *a, int param1, int param2) {
+	_akosQueuePos++;
+	checkRange(0, _akosQueuePos, kAkosQueueEntries - 1, "akos_queCommand: _akosQueuePos");
+	AkosQueueEntry &e = _akosQueue[_akosQueuePos];
+	e.cmd = (int16)cmd;
+	e.actor = (int16)a->_actorNum;
+	e.param1 = (int16)param1;
+	e.param2 = (int16)param2;
+}
+
+void KlermEngine_v6::akos_processQueue() {
+	while (_akosQueuePos > 0) {
+		const AkosQueueEntry e = _akosQueue[_akosQueuePos--];
+		Actor *a = derefActor(e.actor, "akos_processQueue");
+		switch (e.cmd) {
+		case kAkosQueueHide:
+			a->putActor(0, 0, 0);
+			break;
+		case kAkosQueueSound:
+		case kAkosQueueSoundAlt:
+			// From version 7 the effects are digital iMUSE's, which plays
+			// nothing yet; the volume, pan and priority go to it too.
+			if (_game.version < 7)
+				_sound->addSoundToQueue(e.param1);
+			break;
+		case kAkosQueueAnim:
+			a->startAnim(e.param1);
+			break;
+		case kAkosQueueZPlane:
+			a->_forcedZPlane = (byte)e.param1;
+			break;
+		case kAkosQueueOffset:
+			a->_heDrawOffsetX = e.param1;
+			a->_heDrawOffsetY = e.param2;
+			break;
+		case kAkosQueueAux:
+		case kAkosQueueSpeech:
+			if (_game.version >= 7)
+				break;
+			error("akos_queCommand(%d,%d,%d,%d)", e.cmd, e.actor, e.param1, e.param2);
+		default:
+			error("akos_queCommand(%d,%d,%d,%d)", e.cmd, e.actor, e.param1, e.param2);
+		}
+	}
+}
+
+// The renderer.
+
+namespace {
+
+// The run-length scale table of codec 1: the bit-reversal of 0..255 three
+// times over, with two entries of its own.
+struct AkosScaleTable {
+	byte entries[768];
+	AkosScaleTable() {
+		for (int i = 0; i < 768; i++) {
+			byte v = 0;
+			for (int bit = 0; bit < 8; bit++)
+				if (i & (1 << bit))
+					v |= 0x80 >> bit;
+			entries[i] = v;
+		}
+		entries[255] = entries[511] = 0xFE;
+	}
+};
+
+const AkosScaleTable kAkosScaleTable;
+const int kAkosScaleBase = 384;
+const byte kAkosShadowColor = 13;
+
+// Whether a column or row at index i of the scale table is kept at scale.
+bool scaleKeeps(int i, byte scale) {
+	return scale == 255 || (i >= 0 && i < 768 && kAkosScaleTable.entries[i] < scale);
+}
+
+} // End of anonymous namespace
+
+AkosRenderer::AkosRenderer(KlermEngine *vm)
+	: BaseCostumeRenderer(vm), _loader(vm), _codec(0), _useBompColors(false), _celData(0), _celEnd(0) {
+	memset(_akosColors, 0, sizeof(_akosColors));
+	memset(_rowBuffer, 0, sizeof(_rowBuffer));
+	_akhd = _akpl = _akci = _aksq = _akof = _akcd = AkosBlock{0, 0};
+}
+
+void AkosRenderer::setCostume(int costume) {
+	if (!_vm->getResourceAddress(rtCostume, costume))
+		error("Assertion failed akos (%s, %d)", __FILE__, __LINE__);
+	_loader.loadCostume(costume);
+	_akhd = _loader.block(MKTAG('A', 'K', 'H', 'D'));
+	_akof = _loader.block(MKTAG('A', 'K', 'O', 'F'));
+	_akci = _loader.block(MKTAG('A', 'K', 'C', 'I'));
+	_aksq = _loader.block(MKTAG('A', 'K', 'S', 'Q'));
+	_akcd = _loader.block(MKTAG('A', 'K', 'C', 'D'));
+	_akpl = _loader.block(MKTAG('A', 'K', 'P', 'L'));
+	_codec = _akhd.has(8, 2) ? READ_LE_UINT16(_akhd.data + 8) : 0;
+}
+
+void AkosRenderer::setPalette(const byte *palette) {
+	const uint32 n = _akpl.size;
+	if (!n)
+		return;
+	if (n > 256)
+		error("akos_setPalette: %d is too many colors", n);
+	for (uint32 i = 0; i < n; i++)
+		_akosColors[i] = palette[i] == 0xFF ? _akpl.data[i] : palette[i];
+	if (n == 256) {
+		if (palette[0] == 0xFF)
+			_akosColors[0] = 0xFF;
+		else
+			_useBompColors = true;
+	}
+}
+
+void AkosRenderer::setFacing(const Actor *a) {
+	_leftToRight = angleToSimpleDirection(a->_direction) != 0 || (_akhd.has(2, 1) && (_akhd.data[2] & 1));
+	if (a->_mirrorFlip)
+		_leftToRight = !_leftToRight;
+}
+
+const byte *AkosRenderer::maskBuffer() const {
+	if (!_zPlane)
+		return 0;
+	return _vm->_gdi->getMaskBuffer(_vm->_virtscr[kMainVirtScreen].xstart / kStripWidth, 0, _zPlane);
+}
+
+byte AkosRenderer::shade(byte color, byte background) const {
+	switch (_shadowKind) {
+	case 1:
+		return color == kAkosShadowColor && _shadowMap ? _shadowMap[background] : color;
+	case 3:
+		if (color < 8 && _shadowMap && (uint32)color * 256 + background < _vm->_shadowPaletteSize)
+			return _shadowMap[color * 256 + background];
+		return color;
+	default:
+		return color;
+	}
+}
+
+byte AkosRenderer::drawLimb(Actor *a, int limb) {
+	const LimbAnimState &ls = a->_limbState;
+	if (ls.limbMode[limb] == kLimbInactive || (ls.stoppedLimbs & (1 << limb)))
+		return 0;
+	const AkosSequence seq(_aksq);
+	const uint32 pos = ls.stepPos[limb];
+	const uint16 code = seq.code(pos);
+	if (code == AKC_Return || code == AKC_EndSeq)
+		return 0;
+	if (code != AKC_ComplexChan && code != AKC_ComplexChan2) {
+		if (code >= 0xC000)
+			return 0;
+		if ((code & 0xFFF) * 6 >= _akof.size)
+			error("Assertion failed (code & 0xFFF) * 6 < READ_BE_UINT32((const byte *)akof - 4) - 8 (%s, %d)", __FILE__,
+			      __LINE__);
+		if (code & 0x7000)
+			error("Assertion failed (code & 0x7000) == 0 (%s, %d)", __FILE__, __LINE__);
+		return drawCel(code, _limbOffsetX, _limbOffsetY, true);
+	}
+	uint32 p = pos + 2;
+	int dx = 0, dy = 0;
+	if (code == AKC_ComplexChan2) {
+		dx = seq.sword(pos + 2);
+		dy = seq.sword(pos + 4);
+		p += 4;
+	}
+	const int count = seq.at(p);
+	p++;
+	byte result = 0;
+	for (int i = 0; i < count; i++) {
+		const int x = seq.sword(p), y = seq.sword(p + 2);
+		const uint16 cel = seq.code(p + 4);
+		p += 4 + seq.codeSize(p + 4);
+		const int xo = _limbOffsetX + x, yo = _limbOffsetY + y;
+		if (i == count - 1) {
+			_limbOffsetX += dx;
+			_limbOffsetY -= dy;
+		}
+		result |= drawCel(cel, xo, yo, false);
+	}
+	return result;
+}
+
+byte AkosRenderer::drawCel(int code, int xo, int yo, bool single) {
+	const uint32 entry = (code & 0xFFF) * 6;
+	if (!_akof.has(entry, 6)) {
+		warning("Costume %d: cel %d lies past its table", _loader._costumeId, code & 0xFFF);
+		return 0;
+	}
+	const uint32 dataOffset = READ_LE_UINT32(_akof.data + entry);
+	const uint32 infoOffset = READ_LE_UINT16(_akof.data + entry + 4);
+	if (!_akci.has(infoOffset, 12) || !_akcd.has(dataOffset, 0)) {
+		warning("Costume %d: cel %d lies past its blocks", _loader._costumeId, code & 0xFFF);
+		return 0;
+	}
+	const byte *info = _akci.data + infoOffset;
+	_celWidth = READ_LE_UINT16(info);
+	_celHeight = READ_LE_UINT16(info + 2);
+	const int x = xo + (int16)READ_LE_UINT16(info + 4);
+	const int y = yo + (int16)READ_LE_UINT16(info + 6);
+	if (single) {
+		_limbOffsetX += (int16)READ_LE_UINT16(info + 8);
+		_limbOffsetY -= (int16)READ_LE_UINT16(info + 10);
+	}
+	_celData = _akcd.data + dataOffset;
+	_celEnd = _akcd.data + _akcd.size;
+	if (_celWidth <= 0 || _celHeight <= 0)
+		return 0;
+	switch (_codec) {
+	case 1:
+		return drawCodec1(x, y);
+	case 5:
+		drawCodec5(x, y);
+		return 0;
+	case 16:
+		drawCodec16(x, y);
+		return 0;
+	case 32:
+		warning("Costume %d: the cels of codec 32 are not drawn yet", _loader._costumeId);
+		return 0;
+	default:
+		error("akos_drawLimb: invalid _codec %d", _codec);
+	}
+}
+
+byte AkosRenderer::drawCodec1(int xo, int yo) {
+	// Runs of colour and length, by the palette's size.
+	byte mask = 15, shift = 4;
+	if (_akpl.size == 32) {
+		mask = 7;
+		shift = 3;
+	} else if (_akpl.size == 64) {
+		mask = 3;
+		shift = 2;
+	}
+	const bool scaled = _drawScaleX != 255 || _drawScaleY != 255;
+	int x = _drawX, y = _drawY;
+	int left, right, top, bottom;
+	int skipCount = 0;
+	int rampX, rampY;
+	if (scaled) {
+		const ScaledCel cel = scaleCel(x, y, xo, yo, _celWidth, _celHeight, _drawScaleX, _drawScaleY, _leftToRight, _width,
+		                               kAkosScaleBase, scaleKeeps);
+		x = cel.x;
+		y = cel.y;
+		left = cel.left;
+		right = cel.right;
+		top = cel.top;
+		bottom = cel.bottom;
+		skipCount = cel.skipCount;
+		rampX = cel.rampX;
+		rampY = cel.rampY;
+	} else {
+		x = _leftToRight ? x + xo : x - xo;
+		y += yo;
+		left = _leftToRight ? x : x - _celWidth;
+		right = _leftToRight ? x + _celWidth : x;
+		top = y;
+		bottom = y + _celHeight;
+		rampX = rampY = kAkosScaleBase;
+	}
+
+	const int xstartShift = _vm->_virtscr[kMainVirtScreen].xstart & 7;
+	_vm->markRectAsDirty(kMainVirtScreen, left - xstartShift, right - xstartShift, top, bottom, _drawActorNum);
+	if (top >= _height || bottom <= 0 || left >= _width || right <= 0)
+		return 0;
+
+	// The run reader, bounded by the costume's cel data.
+	const byte *src = _celData;
+	int repLen = 0;
+	byte repColor = 0;
+	auto nextRun = [&]() {
+		const byte b = src < _celEnd ? *src++ : 0;
+		repColor = b >> shift;
+		repLen = b & mask;
+		if (!repLen)
+			repLen = src < _celEnd ? *src++ : 0;
+	};
+	auto skipColumns = [&](int columns) {
+		int count = columns * _celHeight;
+		while (count > 0 && (repLen || src < _celEnd)) {
+			if (!repLen)
+				nextRun();
+			const int take = MIN(repLen, count);
+			repLen -= take;
+			count -= take;
+		}
+	};
+
+	byte result = 1;
+	int skipWidth = _celWidth;
+	const int xStep = _leftToRight ? 1 : -1;
+	if (_leftToRight) {
+		int skip = scaled ? skipCount : -x;
+		if (skip > 0) {
+			skipWidth -= skip;
+			skipColumns(skip);
+			x = 0;
+		} else {
+			skip = right - _width;
+			if (skip <= 0)
+				result = 2;
+			else
+				skipWidth -= skip;
+		}
+	} else {
+		int skip = scaled ? skipCount : right - _width + 1;
+		if (skip > 0) {
+			skipWidth -= skip;
+			skipColumns(skip);
+			x = _width - 1;
+		} else {
+			skip = -1 - left;
+			if (skip <= 0)
+				result = 2;
+			else
+				skipWidth -= skip;
+		}
+	}
+	if (skipWidth <= 0 || _celHeight <= 0)
+		return 0;
+	_extentTop = MIN<int32>(_extentTop, CLIP(top, 0, _height));
+	_extentBottom = MAX<int32>(_extentBottom, MIN(bottom, _height));
+
+	const byte *maskBase = maskBuffer();
+	const byte *zbuffer = _vm->getResourceAddress(rtBuffer, kZBufferIndex);
+	const byte *maskEnd = maskBase && zbuffer ? zbuffer + _vm->getResourceSize(rtBuffer, kZBufferIndex) : 0;
+	const int startY = y;
+	int height = _celHeight;
+	int curY = startY, indexY = rampY;
+	// A column the scale leaves out is read but not drawn.
+	bool columnKept = scaleKeeps(rampX, _drawScaleX);
+	// Guards runs that never end: no more than the cel's pixels are read.
+	uint32 budget = (uint32)_celWidth * (uint32)_celHeight;
+	for (;;) {
+		if (!repLen) {
+			if (src >= _celEnd)
+				return result;
+			nextRun();
+			if (!repLen)
+				continue;
+		}
+		while (repLen > 0) {
+			repLen--;
+			if (budget-- == 0)
+				return result;
+			const bool keepRow = scaleKeeps(indexY, _drawScaleY);
+			if (_drawScaleY != 255)
+				indexY++;
+			if (keepRow) {
+				bool masked = curY < 0 || curY >= _height || x < 0 || x >= _width;
+				if (!masked && maskBase) {
+					const byte *m = maskBase + curY * _numStrips + x / 8;
+					masked = m < maskEnd && (*m & (0x80 >> (x & 7)));
+				}
+				if (repColor && !masked && columnKept) {
+					byte *dst = _pixels + curY * _pitch + x;
+					*dst = shade(_akosColors[repColor], *dst);
+				}
+				curY++;
+			}
+			if (--height == 0) {
+				if (--skipWidth == 0)
+					return result;
+				height = _celHeight;
+				curY = startY;
+				indexY = rampY;
+				if (columnKept) {
+					x += xStep;
+					if (x < 0 || x >= _width)
+						return result;
+				}
+				rampX += xStep;
+				columnKept = scaleKeeps(rampX, _drawScaleX);
+			}
+		}
+	}
+}
+
+void AkosRenderer::drawCodec5(int xo, int yo) {
+	const int x = _leftToRight ? _drawX + xo : _drawX - xo - _celWidth + 1;
+	const int top = _drawY + yo;
+	const int left = _leftToRight ? x - 1 : x;
+	const int xstartShift = _vm->_virtscr[kMainVirtScreen].xstart & 7;
+	_vm->markRectAsDirty(kMainVirtScreen, left - xstartShift, left + _celWidth - xstartShift, top, top + _celHeight,
+	                     _drawActorNum);
+	Common::Rect r(left, top, left + _celWidth, top + _celHeight);
+	r.clip(Common::Rect(_width, _height));
+	if (r.isEmpty())
+		return;
+	_extentTop = MIN<int32>(_extentTop, r.top);
+	_extentBottom = MAX<int32>(_extentBottom, r.bottom);
+	BompDrawParams p;
+	memset(&p, 0, sizeof(p));
+	p.dst = _pixels;
+	p.dstWidth = (uint16)_width;
+	p.dstHeight = (uint16)_height;
+	p.dstPitch = (uint16)_pitch;
+	p.x = x;
+	p.y = top;
+	p.src = _celData;
+	p.srcSize = (uint32)(_celEnd - _celData);
+	p.srcWidth = _celWidth;
+	p.srcHeight = _celHeight;
+	p.scaleX = p.scaleY = 255;
+	p.maskPtr = maskBuffer();
+	p.maskPitch = _numStrips;
+	p.shadowMode = _shadowKind;
+	p.shadowPalette = _vm->_shadowPalette;
+	p.actorPalette = _useBompColors ? _akosColors : 0;
+	p.mirror = !_leftToRight;
+	drawBomp(p);
+	_useBompColors = false;
+}
+
+namespace {
+
+// The bit-packed rows of codec 16: a colour, then per pixel a code of 1,
+// 2 + shift or 2 + 3 (+ 8) bits, least significant first.
+struct PackedReader {
+	const byte *data, *end;
+	bool repeat;
+	int repeatCount;
+	byte mask, shift, color;
+	uint32 bits;
+	int count;
+
+	void init(const byte *d, const byte *e) {
+		data = d;
+		end = e;
+		repeat = false;
+		repeatCount = 0;
+		// A colour has 8 bits at the most, whatever a bad cel says.
+		shift = MIN<byte>(next(), 8);
+		mask = (byte)((1 << shift) - 1);
+		color = next();
+		bits = next();
+		bits |= next() << 8;
+		count = 16;
+	}
+	byte next() { return data < end ? *data++ : 0; }
+	void refill() {
+		if (count <= 8) {
+			bits |= (uint32)next() << count;
+			count += 8;
+		}
+	}
+	void consume(int n) {
+		bits >>= n;
+		count -= n;
+	}
+	// n pixels into buffer (moving by dir), or skipped without one.
+	void decode(byte *buffer, int n, int dir) {
+		while (n-- > 0) {
+			if (buffer) {
+				*buffer = color;
+				buffer += dir;
+			}
+			if (repeat) {
+				if (--repeatCount <= 0)
+					repeat = false;
+				continue;
+			}
+			refill();
+			if (!(bits & 1)) {
+				consume(1);
+			} else if ((bits & 3) == 1) {
+				consume(2);
+				refill();
+				color = (byte)(bits & 0xFF) & mask;
+				consume(shift);
+				refill();
+			} else {
+				consume(2);
+				const int t = bits & 7;
+				consume(3);
+				if (t != 4) {
+					color = (byte)(color + t - 4);
+				} else {
+					repeat = true;
+					refill();
+					repeatCount = (int)(bits & 0xFF) - 1;
+					consume(8);
+					refill();
+					if (repeatCount <= 0)
+						repeat = false;
+				}
+			}
+		}
+	}
+};
+
+} // End of anonymous namespace
+
+void AkosRenderer::drawCodec16(int xo, int yo) {
+	const byte transparent = _vm->_game.heversion >= 61 ? _akosColors[0] : 255;
+	int left = _leftToRight ? _drawX + xo : _drawX - xo - _celWidth + 1;
+	int top = _drawY + yo;
+	int right = left + _celWidth, bottom = top + _celHeight;
+	const int xstartShift = _vm->_virtscr[kMainVirtScreen].xstart & 7;
+	_vm->markRectAsDirty(kMainVirtScreen, left - xstartShift, right - xstartShift, top, bottom, _drawActorNum);
+	int skipX = 0, skipY = 0, lastColumn = _celWidth - 1, lastRow = _celHeight - 1;
+	if (left < 0) {
+		skipX = -left;
+		left = 0;
+	}
+	if (right > _width) {
+		lastColumn -= right - _width;
+		right = _width;
+	}
+	if (top < 0) {
+		skipY = -top;
+		top = 0;
+	}
+	if (bottom > _height) {
+		lastRow -= bottom - _height;
+		bottom = _height;
+	}
+	if (left >= right || top >= bottom)
+		return;
+	_extentTop = MIN<int32>(_extentTop, top);
+	_extentBottom = MAX<int32>(_extentBottom, bottom);
+	int dir = 1, column = left;
+	if (!_leftToRight) {
+		dir = -1;
+		const int mirroredSkip = _celWidth - 1 - lastColumn;
+		lastColumn = _celWidth - 1 - skipX;
+		skipX = mirroredSkip;
+		column = right - 1;
+	}
+	const int rows = ABS(lastRow - skipY) + 1;
+	int columns = ABS(lastColumn - skipX) + 1;
+	const int skipBefore = skipX + skipY * _celWidth;
+	int skipAfter = _celWidth - columns;
+	// The row buffer holds 336 pixels: a wider row is drawn that wide, the
+	// rest decoded as skipped.
+	if (columns > kRowBufferSize) {
+		skipAfter += columns - kRowBufferSize;
+		columns = kRowBufferSize;
+	}
+
+	PackedReader reader;
+	reader.init(_celData, _celEnd);
+	if (skipBefore)
+		reader.decode(0, skipBefore, 1);
+	const byte *maskBase = maskBuffer();
+	const byte *zbuffer = _vm->getResourceAddress(rtBuffer, kZBufferIndex);
+	const byte *maskEnd = maskBase && zbuffer ? zbuffer + _vm->getResourceSize(rtBuffer, kZBufferIndex) : 0;
+	for (int row = 0; row < rows; row++) {
+		byte *line = dir > 0 ? _rowBuffer : _rowBuffer + columns - 1;
+		reader.decode(line, columns, dir);
+		byte *dst = _pixels + (top + row) * _pitch + column;
+		const byte *src = dir > 0 ? _rowBuffer : _rowBuffer + columns - 1;
+		for (int i = 0; i < columns; i++) {
+			const int px = column + i * dir;
+			byte c = *src;
+			src += dir;
+			if (maskBase) {
+				const byte *m = maskBase + (top + row) * _numStrips + px / 8;
+				if (m < maskEnd && (*m & (0x80 >> (px & 7))))
+					c = transparent;
+			}
+			if (c != transparent)
+				dst[i * dir] = shade(c, dst[i * dir]);
+		}
+		if (skipAfter)
+			reader.decode(0, skipAfter, 1);
+	}
+}
+
+// The actor's colours from the costume's own.
+
+void Actor::remapActorPalette(int r, int g, int b, int threshold) {
+	if (!inCurrentRoom()) {
+		debugChannel(1, kDebugActors, "Actor::remapActorPalette: Actor %d not in current room", _actorNum);
+		return;
+	}
+	const byte *akos = _vm->getResourceAddress(rtCostume, _costumeNum);
+	if (!akos) {
+		debugChannel(1, kDebugActors, "Actor::remapActorPalette: Can't remap actor %d, costume %d not found", _actorNum,
+		             _costumeNum);
+		return;
+	}
+	const byte *akpl = _vm->findResourceData(MKTAG('A', 'K', 'P', 'L'), akos);
+	if (!akpl) {
+		debugChannel(1, kDebugActors,
+		             "Actor::remapActorPalette: Can't remap actor %d, costume %d doesn't contain an AKPL block", _actorNum,
+		             _costumeNum);
+		return;
+	}
+	const byte *rgbs = _vm->findResourceData(MKTAG('R', 'G', 'B', 'S'), akos);
+	if (!rgbs) {
+		debugChannel(1, kDebugActors, "Actor::remapActorPalette: Can't remap actor %d costume %d doesn't contain an RGB block",
+		             _actorNum, _costumeNum);
+		return;
+	}
+	// One AKPL entry a colour, three RGBS bytes each; the shorter block
+	// bounds both.
+	const int entries = MIN(_vm->getResourceDataSize(akpl), _vm->getResourceDataSize(rgbs) / 3);
+	for (int i = 0; i < entries && i < 256; i++) {
+		if (_shadowKind && akpl[i] <= 15)
+			continue;
+		const byte *rgb = rgbs + i * 3;
+		_colorMap[i] = (byte)_vm->remapPaletteColor(rgb[0] * r / 256, rgb[1] * g / 256, rgb[2] * b / 256, threshold);
+	}
+}
+
+} // End of namespace Klerm

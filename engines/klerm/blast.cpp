@@ -1,0 +1,228 @@
+// Blast objects and blast texts of versions 6 to 8: images and texts drawn
+// once over the finished frame and removed before the next; and the
+// subtitle queue of versions 7 and 8, turned into blast texts every frame.
+
+#include "common/config-manager.h"
+#include "common/endian.h"
+#include "common/util.h"
+#include "engines/klerm/bomp.h"
+#include "engines/klerm/charset.h"
+#include "engines/klerm/klerm.h"
+#include "engines/klerm/util.h"
+
+#include <string.h>
+
+namespace Klerm {
+
+namespace {
+
+// Objects below this number are actors, never blasted.
+const int kFirstBlastObject = 30;
+// Text bytes of a blast text that are not drawn: a line break of the
+// scripts' texts and the escape byte.
+const byte kBlastTextNewLine = 10, kBlastTextSkipped = 11, kBlastTextEscape = 255;
+const int kUnscaled = 255;
+
+} // End of anonymous namespace
+
+void KlermEngine_v6::enqueueObject(int obj, int x, int y, int width, int height, int scaleX, int scaleY, int image,
+                                   int mode) {
+	if (_blastObjectQueuePos >= kBlastObjects)
+		error("enqueueObject: overflow");
+	const int idx = getObjectIndex(obj);
+	if (idx < 0)
+		error("Assertion failed idx >= 0 (%s, %d)", __FILE__, __LINE__);
+	BlastObject &bo = _blastObjectQueue[_blastObjectQueuePos++];
+	bo.number = (uint16)obj;
+	bo.rect.top = (int16)(y + _screenTop);
+	bo.rect.left = (int16)x;
+	bo.rect.bottom = (int16)(bo.rect.top + (height ? height : _objs[idx].height));
+	bo.rect.right = (int16)(x + (width ? width : _objs[idx].width));
+	bo.scaleX = (uint16)scaleX;
+	bo.scaleY = (uint16)scaleY;
+	bo.image = (uint16)image;
+	bo.mode = (uint16)mode;
+}
+
+void KlermEngine_v6::drawBlastObjects() {
+	for (int i = 0; i < _blastObjectQueuePos; i++)
+		drawBlastObject(_blastObjectQueue[i]);
+}
+
+void KlermEngine_v6::drawBlastObject(const BlastObject &bo) {
+	checkRange(kFirstBlastObject, bo.number, _numGlobalObjects - 1, "blast object");
+	const int idx = getObjectIndex(bo.number);
+	if (idx < 0)
+		error("drawBlastObject: getObjectIndex on BlastObject %d failed", bo.number);
+	const byte *obim = getObjectImageBlock(_objs[idx]);
+	if (!obim)
+		error("BlastObject object %d image not found", bo.number);
+	const byte *img = getObjectImage(obim, bo.image);
+	const byte *pixels;
+	uint32 available;
+	int width, height;
+	if (_game.version == 8) {
+		if (!img)
+			error("BlastObject object %d image not found", bo.number);
+		const uint32 size = getResourceDataSize(img);
+		const byte *data = img + kBlockHeaderSize;
+		if (size < 16)
+			error("object %d is not a blast object", bo.number);
+		width = (int32)READ_LE_UINT32(data + 8);
+		height = (int32)READ_LE_UINT32(data + 12);
+		pixels = data + 16;
+		available = size - 16;
+	} else {
+		if (!img)
+			img = getObjectImage(obim, 1);
+		const byte *bomp = img ? findResourceData(MKTAG('B', 'O', 'M', 'P'), img) : 0;
+		if (!bomp || getResourceDataSize(bomp) < 10)
+			error("object %d is not a blast object", bo.number);
+		width = READ_LE_UINT16(bomp + 2);
+		height = READ_LE_UINT16(bomp + 4);
+		pixels = bomp + 10;
+		available = getResourceDataSize(bomp) - 10;
+	}
+
+	VirtScreen &vs = _virtscr[kMainVirtScreen];
+	BompDrawParams p;
+	memset(&p, 0, sizeof(p));
+	p.dst = vs.getPixels(0, 0);
+	p.dstWidth = vs.w;
+	p.dstHeight = vs.h;
+	p.dstPitch = vs.pitch;
+	p.x = bo.rect.left;
+	p.y = bo.rect.top;
+	p.src = pixels;
+	p.srcSize = available;
+	p.srcWidth = width;
+	p.srcHeight = height;
+	p.scaleX = (byte)bo.scaleX;
+	p.scaleY = (byte)bo.scaleY;
+	p.shadowMode = (bo.scaleX == kUnscaled && bo.scaleY == kUnscaled) ? bo.mode : 0;
+	p.shadowPalette = _shadowPalette;
+	drawBomp(p);
+	markRectAsDirty(kMainVirtScreen, bo.rect.left, bo.rect.left + width, bo.rect.top, bo.rect.top + height);
+}
+
+void KlermEngine_v6::removeBlastObjects() {
+	VirtScreen &vs = _virtscr[kMainVirtScreen];
+	for (int i = 0; i < _blastObjectQueuePos; i++) {
+		Common::Rect r = _blastObjectQueue[i].rect;
+		r.clip(Common::Rect(vs.w, vs.h));
+		if (r.isEmpty())
+			continue;
+		const int first = MAX(0, (int)r.left / 8);
+		const int last = MIN((int)_gdi->_numStrips - 1, (r.right + (vs.xstart & 7)) / 8);
+		for (int strip = first; strip <= last; strip++)
+			_gdi->resetBackground(r.top, r.bottom, strip);
+		markRectAsDirty(kMainVirtScreen, r.left, r.right, r.top, r.bottom, USAGE_BIT_RESTORED);
+	}
+	_blastObjectQueuePos = 0;
+}
+
+void KlermEngine_v6::enqueueBlastText(const byte *msg, int x, int y, int color, int charset, bool center) {
+	if (_blastTextQueuePos >= kBlastTexts)
+		error("Assertion failed _blastTextQueuePos <= ARRAYSIZE(_blastTextQueue) (%s, %d)", __FILE__, __LINE__);
+	BlastText &bt = _blastTextQueue[_blastTextQueuePos++];
+	convertMessageToString(msg, bt.text, sizeof(bt.text));
+	bt.xpos = (int16)x;
+	bt.ypos = (int16)y;
+	bt.color = (byte)color;
+	bt.charset = (byte)charset;
+	bt.center = center;
+}
+
+void KlermEngine_v6::drawBlastTexts() {
+	CharsetRenderer *cr = _charsetRenderer;
+	for (int i = 0; i < _blastTextQueuePos; i++) {
+		BlastText &bt = _blastTextQueue[i];
+		const byte *end = bt.text + sizeof(bt.text);
+		cr->_top = _screenTop + bt.ypos;
+		cr->_right = _screenWidth - 1;
+		cr->_center = bt.center;
+		cr->setColor(bt.color);
+		cr->_ignoreOffsetX = cr->_firstChar = true;
+		cr->setCurID(bt.charset);
+		const byte *p = bt.text;
+		for (;;) {
+			cr->_left = bt.xpos;
+			if (bt.center) {
+				cr->_left -= cr->getStringWidth(0, p) / 2;
+				if (cr->_left < 0)
+					cr->_left = 0;
+			}
+			int c = 0;
+			while (p < end && (c = *p++) != 0 && c != kBlastTextNewLine) {
+				if (c == kBlastTextSkipped)
+					continue;
+				if (c == kBlastTextEscape) {
+					if (p >= end)
+						break;
+					c = *p++;
+				}
+				if (c >= 128 && _cjkMode) {
+					int length;
+					c = textCharacterAt(p - 1, end, &length);
+					p += length - 1;
+				}
+				cr->printChar(c, true);
+			}
+			cr->_top += cr->getFontHeight();
+			if (c != kBlastTextNewLine || p >= end)
+				break;
+		}
+		bt.rect = cr->_textBounds;
+	}
+}
+
+void KlermEngine_v6::clearBlastTexts() {
+	for (int i = 0; i < _blastTextQueuePos; i++) {
+		const Common::Rect &r = _blastTextQueue[i].rect;
+		restoreBackground(r.left, r.top, r.right, r.bottom, 0);
+	}
+	_blastTextQueuePos = 0;
+}
+
+void KlermEngine_v6::drawDirtyScreenParts() {
+	if (_game.version >= 7 && VAR(VAR_BLAST_ABOVE_TEXT) == 1) {
+		drawBlastTexts();
+		drawBlastObjects();
+	} else {
+		drawBlastObjects();
+		drawBlastTexts();
+	}
+	KlermEngine::drawDirtyScreenParts();
+	clearBlastTexts();
+	removeBlastObjects();
+}
+
+void KlermEngine_v7::addSubtitleToQueue(const byte *text, const Common::Point &pos, byte color, byte charset) {
+	if (!text[0] || (text[0] == ' ' && !text[1]))
+		return;
+	if (_subtitleQueuePos >= kSubtitleLines)
+		error("Assertion failed _subtitleQueuePos < ARRAYSIZE(_subtitleQueue) (%s, %d)", __FILE__, __LINE__);
+	SubtitleEntry &st = _subtitleQueue[_subtitleQueuePos++];
+	const size_t length = strnlen((const char *)text, sizeof(st.text) - 1);
+	memcpy(st.text, text, length);
+	st.text[length] = 0;
+	st.xpos = (int16)pos.x;
+	st.ypos = (int16)pos.y;
+	st.color = color;
+	st.charset = charset;
+}
+
+void KlermEngine_v7::clearSubtitleQueue() {
+	memset(_subtitleQueue, 0, sizeof(_subtitleQueue));
+	_subtitleQueuePos = 0;
+}
+
+void KlermEngine_v7::processSubtitleQueue() {
+	for (int i = 0; i < _subtitleQueuePos; i++) {
+		const SubtitleEntry &st = _subtitleQueue[i];
+		if (Common::ConfigManager::instance().getBool("subtitles") && VAR(VAR_VOICE_MODE))
+			enqueueBlastText(st.text, st.xpos, st.ypos, st.color, st.charset, false);
+	}
+}
+
+} // End of namespace Klerm

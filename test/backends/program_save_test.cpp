@@ -1,0 +1,156 @@
+// The desktop program itself saving and loading the engines' test games as
+// a player does: in a first run the player plays, saves through the game's
+// own menu or keys and closes the window; in a second run he loads that
+// game, which shows as it was saved.
+
+#include <gtest/gtest.h>
+
+#include "test/backends/program_games.h"
+#include "test/support/program_run.h"
+#include "test/support/temp_dir.h"
+
+#include <string.h>
+
+#include <string>
+#include <vector>
+
+using namespace ProgramTest;
+
+namespace {
+
+struct SaveRun {
+	const char *gameId;
+	// What the player does once the game shows: play a little, then save
+	// (the run takes its picture when these steps are done).
+	const char *saveSteps;
+	// The file the save leaves in the save folder.
+	const char *saveFile;
+	// What the player does in the second run to load the game.
+	const char *loadSteps;
+	// Whether the playing before the save changes the picture, so that a
+	// loaded game tells itself from a new one.
+	bool playChangesThePicture;
+};
+
+void PrintTo(const SaveRun &run, std::ostream *os) {
+	*os << run.gameId;
+}
+
+const SaveRun kSaveRuns[] = {
+	// Ego walks left and stops; F5 and F7 are the game's own keys for its
+	// save and restore dialogs: slot 1, a name, Return.
+	{ "kq1", "key 276;wait 1200;key 276;wait 500;key 286;wait 800;key 274;wait 300;key 13;wait 500;"
+	         "key 104;key 97;key 108;key 108;key 13;wait 500;key 13;wait 500;key 13;wait 800;",
+	  "kq1.001", "key 288;wait 800;key 274;wait 300;key 13;wait 800;key 13;wait 800;", true },
+	// F5's control panel: Save, the first slot, a name, the Save button;
+	// then Restore, the first slot, the Restore button.
+	{ "sword1", "key 286;wait 1500;click 155 238;wait 1200;click 124 118;wait 400;key 104;wait 200;key 105;wait 200;"
+	            "click 135 388;wait 2000;",
+	  "SAVEGAME.001", "key 286;wait 1500;click 155 274;wait 1200;click 124 118;wait 400;click 135 388;wait 2500;", false },
+	// The system bar's Save and Restore icons; the dialogs take one mouse
+	// event a frame, so their clicks are held a moment.
+	{ "sword2", "click 120 5;wait 800;click 120 20;wait 1500;press 200 118;wait 150;release 200 118;wait 800;"
+	            "key 104;wait 400;key 105;wait 600;press 140 388;wait 150;release 140 388;wait 2000;",
+	  // With a save in the folder the game starts in its start dialog: its
+	  // Restore button, the first slot, OK.
+	  "sword2.001", "press 250 280;wait 150;release 250 280;wait 1500;press 200 118;wait 150;release 200 118;wait 800;"
+	                "press 140 388;wait 150;release 140 388;wait 2500;", false },
+	// F5's control panel: Save, a name, Save it; Restore, the first slot.
+	{ "sky", "key 286;wait 1000;click 138 57;wait 1200;key 104;wait 200;key 105;wait 600;click 69 157;wait 1500;",
+	  "SKY-QN.000", "key 286;wait 1000;click 138 37;wait 1200;click 69 157;wait 2000;", false },
+	// The player takes the key (F2 and a click on it); F10's system menu at
+	// the pointer: Save, slot 3, a name, a click and the confirmation; then
+	// Restore, slot 3 and the confirmation. The key is gone after loading.
+	{ "fw", "click 20 20;wait 800;key 283;wait 600;click 205 125;wait 800;click 20 20;wait 600;key 291;wait 600;"
+	        "click 25 72;wait 600;click 30 114;wait 600;key 109;wait 200;key 105;wait 200;key 110;wait 200;key 101;wait 300;"
+	        "click 100 100;wait 600;click 110 115;wait 1200;",
+	  "fw.3", "click 20 20;wait 800;click 20 20;wait 600;key 291;wait 600;click 25 63;wait 600;click 30 105;wait 600;"
+	          "click 30 120;wait 1500;", true },
+	// The player walks right and the view scrolls; F5's panel: the save
+	// list, slot 3, a name, Save; the load list, slot 3, Load.
+	{ "touche", "click 639 300;wait 6000;key 286;wait 800;click 460 160;wait 500;click 200 172;wait 400;"
+	            "key 97;wait 150;key 98;wait 150;key 99;wait 400;click 460 226;wait 1200;",
+	  "touche.3", "key 286;wait 800;click 460 130;wait 500;click 200 172;wait 400;click 460 226;wait 2000;", true },
+};
+
+const Game &gameRow(const char *gameId) {
+	for (const Game &game : kGames) {
+		if (!strcmp(game.gameId, gameId))
+			return game;
+	}
+	ADD_FAILURE() << "no row " << gameId;
+	return kGames[0];
+}
+
+// The share of pixels two 24-bit screenshots of one size differ in, below
+// their top tenth: a status line, a command line or a system bar there is
+// not part of what a saved game keeps.
+double differingShare(const std::string &a, const std::string &b) {
+	if (a.size() != b.size() || a.size() < 54)
+		return 1.0;
+	const int32 width = (int32)((byte)a[18] | (byte)a[19] << 8), height = (int32)((byte)a[22] | (byte)a[23] << 8);
+	const size_t stride = ((size_t)width * 3 + 3) & ~(size_t)3;
+	// Rows are stored bottom-up.
+	const int32 rows = height - height / 10;
+	if (54 + stride * height > a.size())
+		return 1.0;
+	size_t differing = 0;
+	for (int32 y = 0; y < rows; y++)
+		for (int32 x = 0; x < width; x++) {
+			const size_t at = 54 + stride * y + 3 * x;
+			differing += a.compare(at, 3, b, at, 3) != 0;
+		}
+	return (double)differing / ((double)width * rows);
+}
+
+class DesktopSaveProgramTest : public ::testing::TestWithParam<SaveRun> {
+protected:
+	void SetUp() override {
+		game().write(_game);
+		writeFile(_ini, "[zivezez]\ngui_theme=modern\nthemepath=" ZZ_SOURCE_DIR "/themes\n[" + std::string(game().gameId) +
+		                    "]\ngameid=" + game().gameId + "\npath=" + _game.path() + "\nsavepath=" + _saves.path() + "\n" +
+		                    game().settings);
+	}
+
+	const Game &game() const { return gameRow(GetParam().gameId); }
+	// One run of the game from the command line with the player's steps,
+	// which ends with a screenshot and the window's close request.
+	int play(const std::string &steps, const std::string &shot) {
+		ProgramRun run(ZZ_BINARY_DIR "/" + programFor(game(), "zivezez"), _run.path());
+		run.environment = environmentFor(game(), _game.path());
+		run.script << "wait 2500;" << game().firstSteps << steps << "shot " << shot << ";quit";
+		return run.exitCode("--config='" + _ini + "' " + game().gameId);
+	}
+	std::string errors() const { return readFile(_run.file("err.txt")); }
+
+	TempDir _game{ "save-game" };
+	TempDir _saves{ "save-game-saves" };
+	TempDir _run{ "save-game-run" };
+	const std::string _ini = _run.file("zivezez.ini");
+};
+
+TEST_P(DesktopSaveProgramTest, TheGameSavedThroughItsOwnMenuLoadsInTheNextRun) {
+	const SaveRun &r = GetParam();
+	ASSERT_EQ(0, play("", _run.file("start.bmp"))) << errors();
+
+	ASSERT_EQ(0, play(r.saveSteps, _run.file("saved.bmp"))) << errors();
+	EXPECT_EQ(std::string::npos, errors().find("rror")) << errors();
+	const std::string saved = readFile(_saves.file(r.saveFile));
+	ASSERT_FALSE(saved.empty()) << "no " << r.saveFile;
+
+	ASSERT_EQ(0, play(r.loadSteps, _run.file("loaded.bmp"))) << errors();
+	EXPECT_EQ(std::string::npos, errors().find("rror")) << errors();
+	EXPECT_EQ(saved, readFile(_saves.file(r.saveFile))) << "loading leaves the save as it is";
+	const std::string start = readFile(_run.file("start.bmp")), savedShot = readFile(_run.file("saved.bmp")),
+	                  loaded = readFile(_run.file("loaded.bmp"));
+	EXPECT_TRUE(showsAPicture(loaded));
+	// The pointer may stand elsewhere.
+	EXPECT_LT(differingShare(savedShot, loaded), 0.01);
+	if (r.playChangesThePicture)
+		EXPECT_GT(differingShare(start, loaded), differingShare(savedShot, loaded));
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryGameThatSaves, DesktopSaveProgramTest, ::testing::ValuesIn(kSaveRuns),
+                         [](const ::testing::TestParamInfo<SaveRun> &info) { return std::string(info.param.gameId); });
+
+} // End of anonymous namespace

@@ -1,0 +1,443 @@
+// The handlers of Elvira 2 and Waxworks that later games keep, run from the
+// games' own code over a small world: class loops, the two bit arrays,
+// doors, object values, the item store and the text boxes.
+
+#include <gtest/gtest.h>
+
+#include "common/codes.h"
+#include "common/config-manager.h"
+#include "common/stream.h"
+#include "sound/mixer.h"
+#include "test/engines/agos/sound_writer.h"
+#include "engines/agos/agos.h"
+#include "engines/agos/intern.h"
+#include "engines/agos/sound.h"
+#include "test/engines/agos/database_writer.h"
+#include "test/engines/agos/game_fixture.h"
+#include "test/engines/agos/music_writer.h"
+#include "test/engines/agos/release_fixture.h"
+#include "test/engines/agos/vga_writer.h"
+#include "test/support/engine_env.h"
+#include "test/support/recording_midi_driver.h"
+#include "test/support/temp_dir.h"
+#include "test/support/test_system.h"
+
+#include <memory>
+
+using namespace AGOSFixture;
+
+namespace {
+
+// Elvira 2's numbers; Waxworks keeps them below 184.
+enum {
+	opLet = 42, opDoClass = 72, opDefObj = 121, opSetDoorClosed = 145, opIfDoorOpen = 148, opStoreItem = 151,
+	opGetItem = 152, opBSet = 153, opBNotZero = 156, opGetOValue = 157, opSetOValue = 158, opB2Set = 180,
+	opB2NotZero = 183, opIsAt = 7, opSetLongText = 67, opBoxLongText = 186
+};
+
+// Room 2 with an open exit east (1) to room 3, whose west exit leads back;
+// the lamp 4 in room 2 with values 7 (attribute 0) and 9 (attribute 2).
+Database world(int type) {
+	Database db(type);
+	db.strings = { "", "long text" };
+	db.item(2).properties = { db.room(0, { 0, 3 }) };
+	db.item(3).properties = { db.room(0, { 0, 0, 0, 2 }) };
+	db.place(4, 2);
+	db.item(4).properties = { db.object(0x5, { 7, 9 }, 0) };
+	return db;
+}
+
+class AgosLaterScriptTest : public ::testing::Test {
+protected:
+	AGOS::AGOSEngine *run(const AGOS::AGOSGameDescription *row, const Script &code) {
+		resetEngineEnvironment();
+		Database db = world(row->gameType);
+		db.subroutines = { { 101, { Line(code) } } };
+		_engine = makeEngine(&_system, row);
+		const std::vector<uint8_t> bytes = db.bytes();
+		Common::MemoryReadStream in(bytes.data(), (uint32)bytes.size());
+		EXPECT_TRUE(_engine->readGameDatabase(in)) << _engine->dataFault().c_str();
+		_engine->runSubroutine(_engine->getSubroutineByID(101));
+		return _engine.get();
+	}
+
+	TestSystem _system;
+	std::unique_ptr<AGOS::AGOSEngine> _engine;
+};
+
+// Each line's last opcode sets variable 1 to 1; the conditions before it
+// decide whether it runs.
+TEST_F(AgosLaterScriptTest, ConditionsOfTheLaterHandlersReadTheirOwnState) {
+	const int type = AGOS::kGameTypeElvira2;
+	auto mark = [](Script s) { return s.op(opLet).byteArg(1).word(1).end(); };
+	struct Case {
+		const char *name;
+		Script code;
+		int expected;
+	} cases[] = {
+		// The two arrays are apart: bit 5 of the second leaves the first clear.
+		{ "second array", mark(Script(type).op(opB2Set).byteArg(5).op(opB2NotZero).byteArg(5)), 1 },
+		{ "first array untouched", mark(Script(type).op(opB2Set).byteArg(5).op(opBNotZero).byteArg(5)), 0 },
+		{ "first array", mark(Script(type).op(opBSet).byteArg(5).op(opBNotZero).byteArg(5)), 1 },
+		// Past the second array's 16 words nothing is stored.
+		{ "past the second array", mark(Script(type).op(opB2Set).byteArg(250).op(opB2NotZero).byteArg(250)), 0 },
+		{ "open door", mark(Script(type).op(opIfDoorOpen).item(2).byteArg(1)), 1 },
+		{ "closed door", mark(Script(type).op(opSetDoorClosed).item(2).byteArg(1).op(opIfDoorOpen).item(2).byteArg(1)), 0 },
+		// A class loop over any class (255) finds the lamp first. The loader
+		// keeps a byte after 255, as after any variable's mark.
+		{ "any class", mark(Script(type).op(opDoClass).item(2).byteArg(255).byteArg(0).word(1).op(opIsAt).itemValue(1)
+			.item(2)), 1 },
+		{ "one class", mark(Script(type).op(opDoClass).item(2).byteArg(3).word(1).op(opIsAt).itemValue(1).item(2)), 0 },
+		// A slot past the store keeps nothing: the register stays empty.
+		{ "store past its slots", mark(Script(type).op(opStoreItem).byteArg(60).item(4).op(opGetItem).byteArg(60).byteArg(1)
+			.op(opIsAt).itemValue(1).item(2)), 0 },
+		{ "store", mark(Script(type).op(opStoreItem).byteArg(3).item(4).op(opGetItem).byteArg(3).byteArg(1)
+			.op(opIsAt).itemValue(1).item(2)), 1 },
+	};
+	for (Case &c : cases) {
+		AGOS::AGOSEngine *e = run(elvira2Row(), c.code);
+		EXPECT_EQ(c.expected, e->readVariable(1)) << c.name;
+	}
+	// The closed door is closed on both sides.
+	AGOS::AGOSEngine *e = run(elvira2Row(), Script(type).op(opSetDoorClosed).item(2).byteArg(1).end());
+	EXPECT_EQ(2u, e->exitStateOf(e->derefItem(2), 1));
+	EXPECT_EQ(2u, e->exitStateOf(e->derefItem(3), 3));
+}
+
+TEST_F(AgosLaterScriptTest, ObjectValuesExistOnlyForTheirAttributes) {
+	const int type = AGOS::kGameTypeElvira2;
+	// Attribute 2 holds 9; attribute 1 is absent: it reads 0 and keeps nothing.
+	AGOS::AGOSEngine *e = run(elvira2Row(), Script(type).op(opGetOValue).item(4).byteArg(2).byteArg(1)
+		.op(opSetOValue).item(4).byteArg(1).word(33).op(opGetOValue).item(4).byteArg(1).byteArg(2)
+		.op(opSetOValue).item(4).byteArg(0).word(44).op(opGetOValue).item(4).byteArg(0).byteArg(3).end());
+	EXPECT_EQ(9, e->readVariable(1));
+	EXPECT_EQ(0, e->readVariable(2));
+	EXPECT_EQ(44, e->readVariable(3));
+}
+
+// Waxworks' long texts: without speech two operands, and a box past the
+// game's ten is ignored, so the code after both still runs.
+TEST_F(AgosLaterScriptTest, LongTextsPastTheBoxesAreIgnored) {
+	const int type = AGOS::kGameTypeWaxworks;
+	AGOS::AGOSEngine *e = run(waxworksRow(), Script(type).op(opSetLongText).byteArg(12).text(1)
+		.op(opBoxLongText).byteArg(12).op(opLet).byteArg(1).word(5).end());
+	EXPECT_EQ(5, e->readVariable(1));
+}
+
+// The Feeble Files' oracle: a hyperlink's text gets a hit area from 700
+// on, and scrolling the oracle down a line moves the area with the text.
+TEST_F(AgosLaterScriptTest, TheOraclesHyperlinksScrollWithItsText) {
+	enum { opFeebleDefWindow = 101, opFeebleWindow = 102, opFeebleLet = 42, opFeebleBSet = 153, opMsg = 64,
+		opLinkOn = 171, opLinkOff = 172 };
+	const int type = AGOS::kGameTypeFeeble;
+	Script code(type);
+	code.op(opFeebleLet).byteArg(53).word(700).op(opFeebleBSet).byteArg(51);
+	code.op(opFeebleDefWindow).byteArg(3).word(136).word(103).word(360).word(105).word(0).word(0).op(opFeebleWindow).byteArg(3);
+	code.op(opMsg).text(1).op(opLinkOn).word(5).op(opMsg).text(1).op(opLinkOff).end();
+	AGOS::AGOSEngine *e = run(feebleRow(), code);
+	const AGOS::HitArea *link = nullptr;
+	for (unsigned i = 0; (link = e->hitAreaSlot(i)) != nullptr; i++) {
+		if (link->flags && link->id == 700)
+			break;
+	}
+	ASSERT_NE(nullptr, link) << "the link's area";
+	EXPECT_EQ(701, e->readVariable(53));
+	const uint16_t y = link->y;
+	AGOS::WindowRecord *oracle = e->windowTable(3);
+	ASSERT_NE(nullptr, oracle);
+	oracle->scrollY = 1;
+	e->off_oracleTextDown();
+	EXPECT_EQ(0, oracle->scrollY);
+	EXPECT_EQ(y + 15, link->y);
+}
+
+// Simon 2 over its zone 1 in files of their own, its MIDI player on a
+// recording driver with three songs, one note each (0x40, 0x42, 0x44).
+class AgosSimon2ScriptTest : public ::testing::Test {
+protected:
+	void SetUp() override {
+		resetEngineEnvironment(_dir.path());
+		_row = *simon2Row();
+		_row.features |= AGOS::kFeatureOldBundle;
+		_driver.provideChannels = true;
+	}
+
+	AGOS::AGOSEngine *run(const VgaZoneFiles &zone, const Script &code) {
+		_dir.writeFile("0011.VGA", scriptsFile(zone));
+		_dir.writeFile("0012.VGA", imagesFile(zone));
+		Database db(AGOS::kGameTypeSimon2);
+		db.strings = { "" };
+		db.item(2);
+		db.subroutines = { { 101, { Line(code) } } };
+		_engine = makeEngine(&_system, &_row);
+		AGOS::MidiPlayer &midi = _engine->midi();
+		midi.close();
+		midi.setDriver(&_driver);
+		EXPECT_EQ(0, midi.open());
+		const std::vector<uint8_t> songs = multipleSmf({ smfSong(0x40, 2), smfSong(0x42, 3), smfSong(0x44, 4) });
+		Common::MemoryReadStream music(songs.data(), (uint32)songs.size());
+		EXPECT_TRUE(midi.loadMultipleSMF(music));
+		const std::vector<uint8_t> bytes = db.bytes();
+		Common::MemoryReadStream in(bytes.data(), (uint32)bytes.size());
+		EXPECT_TRUE(_engine->readGameDatabase(in)) << _engine->dataFault().c_str();
+		_engine->runSubroutine(_engine->getSubroutineByID(101));
+		return _engine.get();
+	}
+
+	// The notes started after n timer steps of the player.
+	std::vector<int> notesAfter(int steps) {
+		for (int i = 0; i < steps; i++) {
+			_driver.now += _driver.getBaseTempo();
+			AGOS::MidiPlayer::onTimer(&_engine->midi());
+		}
+		std::vector<int> out;
+		for (const RecordingMidiDriver::Message &m : _driver.withCommand(0x90))
+			if ((m.packed >> 16) & 0x7F)
+				out.push_back(m.data1() & 0x7F);
+		return out;
+	}
+
+	TestSystem _system;
+	TempGameDir _dir{ "agos-simon2" };
+	AGOS::AGOSGameDescription _row;
+	RecordingMidiDriver _driver;
+	std::unique_ptr<AGOS::AGOSEngine> _engine;
+};
+
+enum { opSimon2Picture = 96, opSimon2Animate = 98, opPlayTune = 127, opWaitMark = 190, opSimon2Let = 42 };
+enum { vcDelay = 12, vcPlaySeq = 69, vcJoinSeq = 70, vcSetMark = 73 };
+
+// The tune opcode starts a track of the music that plays; a new music
+// number only waits as the next music.
+TEST_F(AgosSimon2ScriptTest, TheTuneOpcodePlaysATrackOfTheCurrentMusicOnly) {
+	VgaZoneFiles zone;
+	zone.gameType = AGOS::kGameTypeSimon2;
+	AGOS::AGOSEngine *e = run(zone, Script(AGOS::kGameTypeSimon2).op(opPlayTune).word(0xFFFF).word(1).byteArg(0)
+		.op(opPlayTune).word(7).word(2).byteArg(0).end());
+	EXPECT_EQ(1, e->midi().currentTrack());
+	EXPECT_EQ(7, e->nextMusic());
+	EXPECT_EQ(std::vector<int>{ 0x42 }, notesAfter(200));
+}
+
+// A picture's script starts track 2 and queues track 0 behind it; the
+// sprite it starts raises mark 3 after a tick, which ends the script's
+// wait for it.
+TEST_F(AgosSimon2ScriptTest, TheVgaScriptsSequenceTheMusicAndRaiseTheMarksTheScriptsAwait) {
+	VgaZoneFiles zone;
+	zone.gameType = AGOS::kGameTypeSimon2;
+	VgaScript picture(AGOS::kGameTypeSimon2);
+	picture.op(vcPlaySeq).word(2).word(0).op(vcJoinSeq).word(0).word(0);
+	VgaScript sprite(AGOS::kGameTypeSimon2);
+	sprite.op(vcDelay).byteArg(1).op(vcSetMark).byteArg(0).byteArg(3);
+	zone.images = { { 101, 0, picture.end().bytes() } };
+	zone.animations = { { 102, 0, sprite.end().bytes() } };
+	Script code(AGOS::kGameTypeSimon2);
+	code.op(opSimon2Picture).word(101).byteArg(4);
+	code.op(opSimon2Animate).word(1).word(102).byteArg(4).word(0).word(0).word(0);
+	code.op(opWaitMark).byteArg(3).op(opSimon2Let).byteArg(1).word(7);
+	AGOS::AGOSEngine *e = run(zone, code.end());
+	EXPECT_EQ(7, e->readVariable(1)) << "the wait ended";
+	EXPECT_EQ(1 << 3, e->marks());
+	EXPECT_EQ(2, e->midi().currentTrack());
+	EXPECT_EQ((std::vector<int>{ 0x44, 0x40 }), notesAfter(400));
+}
+
+} // namespace
+
+namespace {
+
+// Simon 2's game script shows a room twice the screen's width and starts
+// its walker, whose VGA script moves the followed variable 40 strips on:
+// the room scrolls a strip a tick towards it, and the screen shows the
+// room from the new position.
+TEST_F(AgosSimon2ScriptTest, TheScriptsWalkerScrollsTheWideRoom) {
+	enum { vcAddVar = 40, vcDrawSimon2 = 10 };
+	std::vector<uint8_t> pixels(640 * 134);
+	for (size_t i = 0; i < pixels.size(); i++)
+		pixels[i] = (uint8_t)(1 + (i % 640) / 8 % 15);
+	VgaZoneFiles zone;
+	zone.gameType = AGOS::kGameTypeSimon2;
+	zone.bitmaps = { VgaBitmap::wideBackground(pixels, 40, 134) };
+	VgaScript room(AGOS::kGameTypeSimon2);
+	room.op(vcDrawSimon2).word(1).word(0).word(0).word(0).byteArg(0);
+	VgaScript walker(AGOS::kGameTypeSimon2);
+	walker.op(vcAddVar).word(15).word(40);
+	zone.images = { { 101, 0, room.end().bytes() } };
+	zone.animations = { { 102, 0, walker.end().bytes() } };
+	Script code(AGOS::kGameTypeSimon2);
+	code.op(opSimon2Picture).word(101).byteArg(4);
+	code.op(opSimon2Animate).word(1).word(102).byteArg(4).word(0).word(0).word(0);
+	AGOS::AGOSEngine *e = run(zone, code.end());
+	EXPECT_EQ(0, e->scrollX());
+	EXPECT_EQ(40, e->scrollXMax());
+	// The display event the game's start adds.
+	e->addVgaEvent(5, nullptr, 0, 0, AGOS::kDisplayEvent);
+	e->delay(1000);
+	const int16 halfway = e->scrollX();
+	EXPECT_GT(halfway, 0);
+	EXPECT_LT(halfway, 20);
+	e->delay(3000);
+	EXPECT_EQ(20, e->scrollX()) << "20 strips towards the walker";
+	for (int x = 0; x < 320; x += 8)
+		EXPECT_EQ(pixels[10 * 640 + 20 * 8 + x], _system.screenPixel(x, 10)) << x;
+}
+
+class AgosSimon1PathTest : public AgosSimon2ScriptTest {
+protected:
+	void SetUp() override {
+		AgosSimon2ScriptTest::SetUp();
+		_row = *simon1Row();
+		_row.features |= AGOS::kFeatureOldBundle;
+	}
+};
+
+// The picture's script lays out path 1 and path 2, each with a point at
+// (10, 20); a path numbered 0 is refused, its points still skipped. The
+// nearest point ties: the path the scripts prefer (variable 12) wins.
+TEST_F(AgosSimon1PathTest, TheNearestPathPointPrefersTheScriptsPathOnATie) {
+	enum { vcClearPaths = 11, vcSetPath = 17, opPicture = 96, opGetPathPosn = 178, opLet = 42 };
+	VgaZoneFiles zone;
+	zone.gameType = AGOS::kGameTypeSimon1;
+	VgaScript picture(AGOS::kGameTypeSimon1);
+	picture.op(vcClearPaths);
+	picture.op(vcSetPath).word(1).word(300).word(150).word(10).word(20).word(999);
+	picture.op(vcSetPath).word(0).word(10).word(20).word(999);
+	picture.op(vcSetPath).word(2).word(10).word(20).word(999);
+	zone.images = { { 101, 0, picture.end().bytes() } };
+	for (int preferred : { 0, 2 }) {
+		Script code(AGOS::kGameTypeSimon1);
+		code.op(opLet).byteArg(12).word((unsigned)preferred).op(opPicture).word(101).byteArg(4);
+		code.op(opGetPathPosn).word(10).word(8).byteArg(1).byteArg(2);
+		AGOS::AGOSEngine *e = run(zone, code.end());
+		EXPECT_EQ(preferred ? 2 : 1, e->readVariable(1)) << "preferring " << preferred;
+		EXPECT_EQ(preferred ? 0 : 1, e->readVariable(2)) << "preferring " << preferred;
+	}
+}
+
+} // namespace
+
+namespace {
+
+// Simon 1 on CD: the speech text opcode plays its line through the mixer
+// and shows its subtitle as the release and the settings say (the English
+// release speaks without subtitles, the French one shows both). The
+// subtitle is drawn on the screen as its text image holds it, a byte a
+// pixel.
+TEST(AgosSimon1SpeechTest, TheSpeechTextOpcodeSpeaksAndShowsItsSubtitleByTheSettings) {
+	enum { opTextBox = 161, opTextMsg = 162, vcDraw = 10 };
+	struct Case {
+		const char *language;
+		bool shown;
+	} cases[] = { { "en", false }, { "fr", true } };
+	for (const Case &c : cases) {
+		TempGameDir dir("agos-simon1-speech");
+		resetEngineEnvironment(dir.path());
+		Common::ConfigManager::instance().set("language", c.language);
+		Common::ConfigManager::instance().set("speech_mute", false);
+		Common::ConfigManager::instance().set("subtitles", true);
+		AGOS::AGOSGameDescription row = *simon1TalkieRow();
+		row.desc.language = Common::parseLanguage(c.language);
+		row.features |= AGOS::kFeatureOldBundle;
+		TestSystem system;
+		Audio::Mixer mixer;
+		system.setMixer(&mixer);
+		// Text location 2 is sprite 201, which draws text image 2; the
+		// speaker's talk animation is sprite 203.
+		VgaZoneFiles zone;
+		zone.gameType = AGOS::kGameTypeSimon1;
+		zone.animations = { { 201, 0, VgaScript(AGOS::kGameTypeSimon1).op(vcDraw).word(2).word(0).word(0).word(0).word(0).end().bytes() },
+			{ 203, 0, VgaScript(AGOS::kGameTypeSimon1).end().bytes() } };
+		TextFontFile font;
+		font.gameType = AGOS::kGameTypeSimon1;
+		font.glyph = { 1, 15, 0, 0, 0, 0, 0 };
+		dir.writeFile("0021.VGA", scriptsFile(zone));
+		dir.writeFile("0022.VGA", textFontImages(font));
+		std::vector<int16_t> tone(11025);
+		for (size_t i = 0; i < tone.size(); i++)
+			tone[i] = (i / 8) % 2 ? 9000 : -9000;
+		dir.writeFile("SIMON.wav", soundFile({ wavSound(tone, 11025) }));
+		Database db(AGOS::kGameTypeSimon1);
+		db.strings = { "", "hello world" };
+		db.item(2);
+		Script code(AGOS::kGameTypeSimon1);
+		code.op(opTextBox).byteArg(2).word(100).byteArg(50).word(150);
+		code.op(opTextMsg).byteArg(2).byteArg(2).text(1).word(1).end();
+		db.subroutines = { { 101, { Line(code) } } };
+		std::unique_ptr<AGOS::AGOSEngine> e = makeEngine(&system, &row);
+		ASSERT_NE(nullptr, e);
+		EXPECT_TRUE(e->speech()) << c.language;
+		EXPECT_EQ(c.shown, e->subtitles()) << c.language;
+		e->loadZone(2);
+		const std::vector<uint8_t> bytes = db.bytes();
+		Common::MemoryReadStream in(bytes.data(), (uint32)bytes.size());
+		ASSERT_TRUE(e->readGameDatabase(in)) << e->dataFault().c_str();
+		e->runSubroutine(e->getSubroutineByID(101));
+		EXPECT_TRUE(e->sound()->isVoiceActive()) << c.language;
+		// The text image holds the letters in the text's colour.
+		const byte colour = 2 * 3 + 192 + 1;
+		const byte *pixels = e->zone(2).vgaFile2 + textImageOffset(font, 2);
+		bool written = false;
+		for (size_t i = 0; i < 150 * 10; i++)
+			written |= pixels[i] == colour;
+		EXPECT_EQ(c.shown, written) << c.language;
+		// A few ticks later the sprite shows it on the screen as written.
+		e->delay(300);
+		int onScreen = 0;
+		for (int y = 0; y < 200; y++)
+			for (int x = 0; x < 320; x++)
+				onScreen += system.screenPixel(x, y) == colour;
+		EXPECT_EQ(c.shown, onScreen > 0) << c.language;
+		if (c.shown)
+			EXPECT_EQ(10, onScreen) << "the ten letters of hello world";
+		e.reset();
+		mixer.stopAll();
+		system.setMixer(nullptr);
+	}
+}
+
+} // namespace
+
+namespace {
+
+// The Feeble Files' inventory turns a page when its strip has moved 76
+// rows past the page: the page's hit areas go, its sprite folds it away
+// (sprite 31 for page 0) and the strip moves up a page. The arrow's own
+// sprite (21) raises the marks the turn waits for.
+TEST(AgosFeebleInventoryTest, TheUpArrowTurnsAPageAway) {
+	enum { vcSetMark = 73 };
+	TempGameDir dir("agos-feeble-pages");
+	resetEngineEnvironment(dir.path());
+	AGOS::AGOSGameDescription row = *feebleRow();
+	row.features |= AGOS::kFeatureOldBundle;
+	VgaZoneFiles zone;
+	zone.gameType = AGOS::kGameTypeFeeble;
+	VgaScript arrow(AGOS::kGameTypeFeeble);
+	arrow.op(vcSetMark).byteArg(0).byteArg(2).op(vcSetMark).byteArg(0).byteArg(1);
+	zone.animations = { { 21, 0, arrow.end().bytes() } };
+	for (uint16_t id = 25; id <= 36; id++)
+		zone.animations.push_back({ id, 0, VgaScript(AGOS::kGameTypeFeeble).end().bytes() });
+	dir.writeFile("0091.VGA", scriptsFile(zone));
+	dir.writeFile("0092.VGA", imagesFile(zone));
+	TestSystem system;
+	std::unique_ptr<AGOS::AGOSEngine> e = makeEngine(&system, &row);
+	ASSERT_NE(nullptr, e);
+	Database db(AGOS::kGameTypeFeeble);
+	db.strings = { "" };
+	db.item(2);
+	const std::vector<uint8_t> bytes = db.bytes();
+	Common::MemoryReadStream in(bytes.data(), (uint32)bytes.size());
+	ASSERT_TRUE(e->readGameDatabase(in));
+	e->writeVariable(31, 156);
+	e->writeVariable(30, 80);
+	for (unsigned id = 201; id <= 212; id++)
+		e->addHitArea(id, 0, 0, 10, 10, 0, 0, nullptr);
+	e->inventoryUp(e->openWindow(0, 0, 100, 100, 0, 0, 0));
+	EXPECT_EQ(104, e->readVariable(31));
+	EXPECT_EQ(nullptr, e->findHitArea(201)) << "page 0's areas went";
+	EXPECT_EQ(nullptr, e->findHitArea(206));
+	EXPECT_NE(nullptr, e->findHitArea(207)) << "page 1's stay";
+	EXPECT_TRUE(e->isSpriteLoaded(31, 9)) << "page 0 folds away";
+	EXPECT_EQ((1 << 1) | (1 << 2), e->marks());
+}
+
+} // namespace

@@ -1,0 +1,212 @@
+// The Feeble Files' movies through the plugin: a cut-scene the scripts
+// load and play, frame by frame on the screen with its own sound, skipped
+// by Escape and found by its short name; "epic.dxa" before the start
+// script on the Macintosh; and the background movie that draws a frame a
+// tick into the room and then tells the scripts it has ended.
+
+#include <gtest/gtest.h>
+
+#include "common/codes.h"
+#include "engines/agos/agos.h"
+#include "engines/agos/movie.h"
+#include "sound/mixer.h"
+#include "test/engines/agos/database_writer.h"
+#include "test/engines/agos/game_fixture.h"
+#include "test/engines/agos/packed_writer.h"
+#include "test/engines/agos/release_fixture.h"
+#include "test/engines/agos/vga_writer.h"
+#include "test/support/dxa_writer.h"
+#include "test/support/game_driver.h"
+#include "test/support/test_system.h"
+#include "test/support/wav_writer.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace AGOSFixture;
+
+namespace {
+
+enum { opLet = 42, opBSet = 153, opLoadVideo = 182, opPlayVideo = 183 };
+const int kMovieW = 32, kMovieH = 16;
+
+// A movie of frames in the colours 1, 2, 3, ..., at ten frames a second,
+// with a sound of its own when asked, else the tag of none (tagged says
+// whether it carries that tag at all).
+DxaMovie movie(int frames, bool sound, bool tagged = true) {
+	DxaMovie m(kMovieW, kMovieH, 0, 10, frames);
+	if (!sound && tagged)
+		m.soundTag("NULL");
+	if (sound) {
+		std::vector<int16> tone(11025 * frames / 10);
+		for (size_t i = 0; i < tone.size(); i++)
+			tone[i] = (i / 8) % 2 ? 12000 : -12000;
+		m.wave(TestSupport::wavFile(tone, 11025));
+	}
+	for (int f = 0; f < frames; f++) {
+		const std::vector<byte> pixels(kMovieW * kMovieH, (byte)(f + 1));
+		if (f == 0)
+			m.palette(5).rawFrame(2, dxaDeflate(pixels), true);
+		else
+			m.frame(2, pixels);
+	}
+	return m;
+}
+
+class AgosMovieTest : public ::testing::Test {
+protected:
+	void SetUp() override { _system.setMixer(&_mixer); }
+	void TearDown() override {
+		_plugin.reset();
+		_mixer.stopAll();
+		_system.setMixer(nullptr);
+	}
+
+	// The release's start subroutine runs the code; variable 1 becomes 5
+	// after it. The pixel games keep their icons in zone 8, here none.
+	AGOS::AGOSEngine *start(const AGOS::AGOSGameDescription *row, Script code, const std::vector<std::string> &strings,
+		const std::map<std::string, std::vector<uint8_t>> &files) {
+		ReleaseFiles game(row);
+		game.database.strings = strings;
+		game.database.item(2);
+		code.op(opLet).byteArg(1).word(5);
+		game.database.subroutines = { { 101, { Line(code.end()) } } };
+		VgaZoneFiles empty;
+		empty.gameType = AGOS::kGameTypeFeeble;
+		if (row->features & AGOS::kFeatureZlibCompressed) {
+			PackedIndex gfx;
+			gfx.put(3 * 8 + 1, scriptsFile(empty), 0);
+			gfx.put(3 * 8 + 2, imagesFile(empty), 0);
+			game.extraFiles["graphics.vga"] = gfx.macintoshFile();
+		} else {
+			game.extraFiles["0081.VGA"] = scriptsFile(empty);
+			game.extraFiles["0082.VGA"] = imagesFile(empty);
+		}
+		for (const auto &f : files)
+			game.extraFiles[f.first] = f.second;
+		_plugin.reset(new PluginGame(_system));
+		AGOS::AGOSEngine *e = _plugin->start(*row, game.files(), row->desc.gameid);
+		EXPECT_NE(nullptr, e) << _plugin->failure();
+		return e;
+	}
+	GameDriver &driver() { return _plugin->driver(); }
+
+	void playUntilTheScriptGoesOn(AGOS::AGOSEngine *e) {
+		GameDriver::Result r = driver().play({
+			driver().when([e] { return e->readVariable(1) == 5; }, [] {}).within(5000),
+			driver().after(10, [this] { driver().quit(); }),
+		}, 10000);
+		EXPECT_TRUE(r.scriptDone) << r.failure;
+	}
+
+	// The colours the movie's place at the centre of the screen showed, in
+	// the order they came, recorded at every wait.
+	void recordCentre(std::vector<int> &shown) {
+		driver().setEveryWait([this, &shown] {
+			const int c = _system.screenPixel(320, 240);
+			if (c != 0 && (shown.empty() || shown.back() != c))
+				shown.push_back(c);
+		});
+	}
+
+	TestSystem _system;
+	Audio::Mixer _mixer;
+	std::unique_ptr<PluginGame> _plugin;
+};
+
+TEST_F(AgosMovieTest, TheScriptsMovieShowsEachFrameWithItsSoundAndTheScriptsGoOn) {
+	AGOS::AGOSEngine *e = start(feebleRow(), Script(AGOS::kGameTypeFeeble).op(opLoadVideo).text(1).op(opPlayVideo),
+		{ "", "flight.smk" }, { { "flight.dxa", movie(3, true).bytes() } });
+	ASSERT_NE(nullptr, e);
+	std::vector<int> shown;
+	recordCentre(shown);
+	playUntilTheScriptGoesOn(e);
+	// The sound paces the pictures: the first frame, shown as the sound
+	// starts, gives way at once to the second, which waits for its time.
+	EXPECT_EQ((std::vector<int>{ 2, 3 }), shown);
+	EXPECT_GT(driver().peak(), 1000) << "the movie's own sound";
+	EXPECT_FALSE(e->moviePlayer()->isOpen());
+}
+
+TEST_F(AgosMovieTest, EscapeEndsTheMovieAfterItsFrame) {
+	AGOS::AGOSEngine *e = start(feebleRow(), Script(AGOS::kGameTypeFeeble).op(opLoadVideo).text(1).op(opPlayVideo),
+		{ "", "long.smk" }, { { "long.dxa", movie(50, false).bytes() } });
+	ASSERT_NE(nullptr, e);
+	std::vector<int> shown;
+	recordCentre(shown);
+	const uint32 started = _system.getMillis();
+	uint32 ended = 0;
+	GameDriver::Result r = driver().play({
+		driver().after(350, [this] { driver().key(27, 27); }),
+		driver().when([&] { return e->readVariable(1) == 5; }, [&] { ended = _system.getMillis(); }).within(5000),
+		driver().after(10, [this] { driver().quit(); }),
+	}, 20000);
+	EXPECT_TRUE(r.scriptDone) << r.failure;
+	ASSERT_FALSE(shown.empty());
+	EXPECT_LT(shown.size(), 10u);
+	EXPECT_LT(ended - started, 1500u) << "50 frames at 100 ms";
+}
+
+// A name of eight or more characters is found as its six first and "~1".
+TEST_F(AgosMovieTest, ALongNameIsFoundByItsShortForm) {
+	AGOS::AGOSEngine *e = start(feebleRow(), Script(AGOS::kGameTypeFeeble).op(opLoadVideo).text(1).op(opPlayVideo),
+		{ "", "longflight.smk" }, { { "longfl~1.dxa", movie(2, false, false).bytes() } });
+	ASSERT_NE(nullptr, e);
+	std::vector<int> shown;
+	recordCentre(shown);
+	playUntilTheScriptGoesOn(e);
+	EXPECT_EQ((std::vector<int>{ 1, 2 }), shown);
+	EXPECT_STREQ("longfl~1", e->moviePlayer()->baseName());
+}
+
+// The English Macintosh release plays epic.dxa with its own sound before
+// the start script runs.
+TEST_F(AgosMovieTest, TheMacintoshReleasePlaysEpicBeforeTheStartScript) {
+	const AGOS::AGOSGameDescription *row = releaseRow(AGOS::kGameIdFeeble, Common::kPlatformMacintosh);
+	ASSERT_NE(nullptr, row);
+	AGOS::AGOSEngine *e = start(row, Script(AGOS::kGameTypeFeeble), { "" }, { { "epic.dxa", movie(2, true).bytes() } });
+	ASSERT_NE(nullptr, e);
+	std::vector<int> shown;
+	bool scriptBeforeMovie = false;
+	driver().setEveryWait([&] {
+		const int c = _system.screenPixel(320, 240);
+		if (c != 0 && (shown.empty() || shown.back() != c)) {
+			shown.push_back(c);
+			scriptBeforeMovie |= e->readVariable(1) == 5;
+		}
+	});
+	playUntilTheScriptGoesOn(e);
+	EXPECT_EQ((std::vector<int>{ 2 }), shown) << "paced by its sound";
+	EXPECT_FALSE(scriptBeforeMovie);
+	EXPECT_EQ(0, e->moviePlayer()->sequenceNum());
+	EXPECT_GT(driver().peak(), 1000);
+}
+
+// On Windows with bit 40 the movie plays in the background: play returns
+// at once, each tick draws the next frame at (465, 222) of the room, and
+// the last one sets variable 254 to 6747.
+TEST_F(AgosMovieTest, ABackgroundMovieDrawsAFrameATickThenSaysItHasEnded) {
+	Script code(AGOS::kGameTypeFeeble);
+	code.op(opBSet).byteArg(40).op(opLoadVideo).text(1).op(opPlayVideo);
+	AGOS::AGOSEngine *e = start(feebleRow(), code, { "", "screen.smk" }, { { "screen.dxa", movie(4, false).bytes() } });
+	ASSERT_NE(nullptr, e);
+	std::vector<int> shown;
+	driver().setEveryWait([&] {
+		const int c = _system.screenPixel(465 + 5, 222 + 5);
+		if (c != 0 && (shown.empty() || shown.back() != c))
+			shown.push_back(c);
+	});
+	bool playing = false;
+	GameDriver::Result r = driver().play({
+		driver().when([&] { return e->readVariable(1) == 5; }, [&] { playing = e->moviePlayer()->backgroundMovie(); }).within(2000),
+		driver().when([&] { return e->readVariable(254) == 6747; }, [] {}).within(5000),
+		driver().after(10, [this] { driver().quit(); }),
+	}, 10000);
+	EXPECT_TRUE(r.scriptDone) << r.failure;
+	EXPECT_TRUE(playing) << "the script went on while the movie played";
+	EXPECT_EQ((std::vector<int>{ 1, 2, 3, 4 }), shown);
+	EXPECT_FALSE(e->moviePlayer()->backgroundMovie());
+}
+
+} // namespace

@@ -1,0 +1,265 @@
+// AKOS costumes of a "dig" game built here: the cels of codecs 1, 5 and 16
+// on the pixels they belong on, mirrored facing left and scaled; the step
+// interpreter's sequences and commands; the queue of what the steps ask.
+
+#include <gtest/gtest.h>
+
+#include "engines/klerm/actor.h"
+#include "engines/klerm/akos.h"
+#include "engines/klerm/gfx.h"
+#include "test/engines/klerm/akos_writer.h"
+#include "test/engines/klerm/stack_game.h"
+
+#include <string>
+
+namespace {
+
+using KlermTest::StackAssembler;
+
+const int kX = 100, kY = 100;
+const int kRelX = -8, kRelY = -20;
+const int kLeft = 270, kRight = 90;
+
+// A cel of 16 x 16 whose colours are 1 to 15 in a pattern, with a
+// transparent (0) corner; codecs 5 and 16 draw 255 as transparent instead.
+// The BOMP cels are made of runs four pixels wide: mirrored BOMP keeps the
+// order inside a run of literal bytes.
+KlermTest::Picture celPicture(int codec) {
+	KlermTest::Picture pic(16, 16);
+	const byte transparent = codec == 1 ? 0 : 255;
+	for (int y = 0; y < 16; y++)
+		for (int x = 0; x < 16; x++) {
+			const int column = codec == 5 ? x / 4 : x;
+			pic.at(x, y) = (x < 4 && y < 3) ? transparent : (byte)(1 + (column * 7 + y * 3) % 15);
+		}
+	return pic;
+}
+
+// A costume whose animation 1 shows cel 0 on limb 0.
+KlermTest::AkosCostume celCostume(int codec) {
+	KlermTest::AkosCostume c;
+	c.codec = codec;
+	for (int i = 0; i < 16; i++)
+		c.palette[i] = (byte)(i * 10);
+	c.cels = {{celPicture(codec), kRelX, kRelY, 0, 0}};
+	c.sequences = {0x00};
+	for (int dir = 0; dir < 4; dir++)
+		c.anims.push_back({KlermTest::akosAnimIndex(1, dir), {{0, 2, 0, 0}}});
+	return c;
+}
+
+struct AkosGame : StackGame {
+	AkosGame() : StackGame("dig", 7) {}
+
+	void startWith(const KlermTest::AkosCostume &costume) {
+		KlermTest::Game game = this->game(StackAssembler().stopObjectCode());
+		game.akosCostumes.push_back(costume);
+		start(game);
+		ASSERT_TRUE(e) << t.lastError();
+	}
+
+	// Actor 1 in the costume, facing dir, its animation 1 started.
+	Klerm::Actor *actor(int dir, int scale = 255) {
+		Klerm::Actor *a = e->derefActor(1, "test");
+		a->setActorCostume(1);
+		a->_ignoreBoxes = true;
+		a->_position = Common::Point(kX, kY);
+		a->_direction = dir;
+		a->_scaleH = a->_scaleV = scale;
+		e->_costumeLoader->decodeAnimation(a, 1, 0xFFFF);
+		return a;
+	}
+
+	void draw(Klerm::Actor *a) {
+		a->_redrawNeeded = true;
+		a->drawActorCostume();
+	}
+
+	byte screen(int x, int y) const {
+		const Klerm::VirtScreen &vs = e->_virtscr[Klerm::kMainVirtScreen];
+		return vs.getPixels(x, y)[0];
+	}
+};
+
+TEST(KlermAkos, CelsOfEachCodecLandOnTheirPixelsAndMirrorFacingLeft) {
+	struct Case {
+		int codec;
+		int dir;
+	};
+	const Case cases[] = {{1, kRight}, {1, kLeft}, {5, kRight}, {5, kLeft}, {16, kRight}, {16, kLeft}};
+	for (const Case &c : cases) {
+		AkosGame g;
+		g.startWith(celCostume(c.codec));
+		if (!g.e)
+			return;
+		Klerm::VirtScreen &vs = g.e->_virtscr[Klerm::kMainVirtScreen];
+		memset(vs.pixels, 7, vs.pitch * vs.h);
+		Klerm::Actor *a = g.actor(c.dir);
+		g.draw(a);
+		const KlermTest::Picture pic = celPicture(c.codec);
+		int wrong = 0;
+		std::string first;
+		for (int y = 0; y < 16; y++)
+			for (int x = 0; x < 16; x++) {
+				const byte p = pic.at(x, y);
+				const bool transparent = c.codec == 1 ? p == 0 : p == 255;
+				// Codec 1 colours go through the costume's palette.
+				const byte want = transparent ? 7 : c.codec == 1 ? (byte)(p * 10) : p;
+				const int sx = c.dir == kRight ? kX + kRelX + x : kX - kRelX - x;
+				const byte got = g.screen(sx, kY + kRelY + y);
+				if (got != want && wrong++ == 0)
+					first = "(" + std::to_string(x) + ", " + std::to_string(y) + ") " + std::to_string(got) + " not " +
+					        std::to_string(want);
+			}
+		EXPECT_EQ(0, wrong) << "codec " << c.codec << " facing " << c.dir << ": " << first;
+		// Nothing outside the cel.
+		EXPECT_EQ(7, g.screen(kX + 40, kY));
+		EXPECT_EQ(kY + kRelY, a->_drawnTop) << c.codec;
+		EXPECT_EQ(kY + kRelY + 16, a->_drawnBottom) << c.codec;
+	}
+}
+
+TEST(KlermAkos, ACodec1CelIsScaledDown) {
+	AkosGame g;
+	g.startWith(celCostume(1));
+	ASSERT_TRUE(g.e);
+	Klerm::VirtScreen &vs = g.e->_virtscr[Klerm::kMainVirtScreen];
+	memset(vs.pixels, 7, vs.pitch * vs.h);
+	g.draw(g.actor(kRight, 128));
+	int drawn = 0, minX = 999, maxX = -1, minY = 999, maxY = -1;
+	for (int y = 60; y < 120; y++)
+		for (int x = 70; x < 130; x++)
+			if (g.screen(x, y) != 7) {
+				drawn++;
+				minX = std::min(minX, x);
+				maxX = std::max(maxX, x);
+				minY = std::min(minY, y);
+				maxY = std::max(maxY, y);
+			}
+	// Half the size each way: the cel's offsets shrink with it.
+	EXPECT_EQ(8, maxX - minX + 1);
+	EXPECT_EQ(8, maxY - minY + 1);
+	EXPECT_EQ(kX + kRelX / 2, minX);
+	EXPECT_EQ(kY + kRelY / 2, minY);
+	EXPECT_GT(drawn, 50);
+	EXPECT_LE(drawn, 64);
+}
+
+// The sequences of one limb, stepped by the interpreter.
+struct StepCase {
+	const char *what;
+	int mode;
+	std::vector<byte> sequence;
+	int length;
+	// The steps' positions after each turn, and whether each changed.
+	std::vector<int> positions;
+	std::vector<bool> changed;
+};
+
+TEST(KlermAkos, LimbsStepThroughTheirSequencesAndCommands) {
+	const StepCase cases[] = {
+		{"a loop wraps", 2, {0x00, 0x01, 0x02}, 2, {1, 2, 0, 1}, {true, true, true, true}},
+		{"played once, it stays", 3, {0x00, 0x01}, 1, {1, 1, 1}, {true, false, false}},
+		// Command mode: var 3 = 5, then a failed test skips a jump up to the
+		// end of its block, then cel 2.
+		{"a failed test skips to its end",
+		 6,
+		 {0x00, 0xC0, 0x10, 5, 0, 3, 0xC0, 0x92, 4, 0, 3, 0xC0, 0x30, 0, 0, 0xC0, 0x9F, 0x02, 0xC0, 0xFF},
+		 19,
+		 {17},
+		 {true}},
+		// The variable is set: cleared, and the jump goes to cel 1.
+		{"a set variable jumps once", 6, {0x00, 0xC0, 0x31, 7, 0, 3, 0x02, 0x01, 0xC0, 0xFF}, 8, {7, 8}, {true, true}},
+	};
+	for (const StepCase &c : cases) {
+		KlermTest::AkosCostume costume = celCostume(1);
+		costume.cels.push_back(costume.cels[0]);
+		costume.cels.push_back(costume.cels[0]);
+		costume.sequences = c.sequence;
+		costume.anims.clear();
+		for (int dir = 0; dir < 4; dir++)
+			costume.anims.push_back({KlermTest::akosAnimIndex(1, dir), {{0, c.mode, 0, c.length}}});
+		AkosGame g;
+		g.startWith(costume);
+		ASSERT_TRUE(g.e);
+		Klerm::Actor *a = g.actor(kRight);
+		a->setAnimVar(3, 1);
+		Klerm::AkosCostumeLoader &loader = static_cast<Klerm::AkosCostumeLoader &>(*g.e->_costumeLoader);
+		for (size_t i = 0; i < c.positions.size(); i++) {
+			const bool changed = loader.increaseAnim(a, 0);
+			EXPECT_EQ(c.positions[i], a->_limbState.stepPos[0]) << c.what << " turn " << i;
+			EXPECT_EQ(c.changed[i], changed) << c.what << " turn " << i;
+		}
+		if (std::string(c.what) == "a failed test skips to its end")
+			EXPECT_EQ(5, a->getAnimVar(3));
+		if (std::string(c.what) == "a set variable jumps once")
+			EXPECT_EQ(0, a->getAnimVar(3)) << "the variable is cleared before the jump";
+	}
+}
+
+// The queue runs after the frame's drawing, the newest request first.
+TEST(KlermAkos, QueuedRequestsRunNewestFirst) {
+	AkosGame g;
+	KlermTest::AkosCostume costume = celCostume(1);
+	// Command mode: the z-plane 3, then 5, then cel 0.
+	costume.sequences = {0x00, 0xC0, 0x83, 3, 0xC0, 0x83, 5, 0x00, 0xC0, 0xFF};
+	costume.anims.clear();
+	for (int dir = 0; dir < 4; dir++)
+		costume.anims.push_back({KlermTest::akosAnimIndex(1, dir), {{0, 6, 0, 8}}});
+	g.startWith(costume);
+	ASSERT_TRUE(g.e);
+	Klerm::Actor *a = g.actor(kRight);
+	Klerm::AkosCostumeLoader &loader = static_cast<Klerm::AkosCostumeLoader &>(*g.e->_costumeLoader);
+	loader.increaseAnim(a, 0);
+	EXPECT_EQ(2, g.e->_akosQueuePos);
+	g.e->akos_processQueue();
+	EXPECT_EQ(0, g.e->_akosQueuePos);
+	EXPECT_EQ(3, a->_forcedZPlane) << "the first request runs last";
+}
+
+TEST(KlermAkos, BadSequencesAndCelsAreClearErrorsOrSkipped) {
+	// A loop of commands without a cel stops after its bound.
+	{
+		KlermTest::AkosCostume costume = celCostume(1);
+		costume.sequences = {0xC0, 0x60, 0xC0, 0x60};
+		costume.anims.clear();
+		costume.anims.push_back({KlermTest::akosAnimIndex(1, 1), {{0, 2, 0, 2}}});
+		AkosGame g;
+		g.startWith(costume);
+		ASSERT_TRUE(g.e);
+		Klerm::Actor *a = g.actor(kRight);
+		Klerm::AkosCostumeLoader &loader = static_cast<Klerm::AkosCostumeLoader &>(*g.e->_costumeLoader);
+		EXPECT_FALSE(loader.increaseAnim(a, 0));
+		EXPECT_EQ(0, a->_limbState.stepPos[0]);
+	}
+	struct Case {
+		const char *what;
+		std::vector<byte> sequence;
+		int mode;
+		const char *message;
+	};
+	const Case cases[] = {
+		{"an unknown command", {0x00, 0xC0, 0x77}, 6, "Undefined uSweat token C077"},
+		{"a table jump without its table", {0x00, 0xC0, 0x88, 1}, 6, "akos_increaseAnim: no AKFO table"},
+		{"a cel past the offsets", {0x85, 0x00}, 2, "\\(code & 0xFFF\\) \\* 6 <"},
+	};
+	for (const Case &c : cases) {
+		KlermTest::AkosCostume costume = celCostume(1);
+		costume.sequences = c.sequence;
+		costume.anims.clear();
+		costume.anims.push_back({KlermTest::akosAnimIndex(1, 1), {{0, c.mode, 0, (int)c.sequence.size() - 1}}});
+		AkosGame g;
+		g.startWith(costume);
+		ASSERT_TRUE(g.e);
+		Klerm::Actor *a = g.actor(kRight);
+		if (c.mode == 2) {
+			a->_limbState.stepPos[0] = 0;
+			EXPECT_EXIT(g.draw(a), testing::ExitedWithCode(1), c.message) << c.what;
+		} else {
+			Klerm::AkosCostumeLoader &loader = static_cast<Klerm::AkosCostumeLoader &>(*g.e->_costumeLoader);
+			EXPECT_EXIT(loader.increaseAnim(a, 0), testing::ExitedWithCode(1), c.message) << c.what;
+		}
+	}
+}
+
+} // End of anonymous namespace

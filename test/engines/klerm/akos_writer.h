@@ -1,0 +1,68 @@
+#ifndef TEST_ENGINES_KLERM_AKOS_WRITER_H
+#define TEST_ENGINES_KLERM_AKOS_WRITER_H
+
+// AKOS costumes as the engine of versions 7 and 8 reads them: the header,
+// palette and colours, step sequences, the animation table, cel offsets,
+// cel sizes and the cels in codec 1 (run-length columns), 5 (BOMP lines) or
+// 16 (bit-packed rows), and a jump table.
+//
+//   KlermTest::AkosCostume c;
+//   c.codec = 16;
+//   c.cels = {{picture, -8, -24, 0, 0}};
+//   c.sequences = {0x00};                          // cel 0
+//   c.anims = {{KlermTest::akosAnimIndex(1, 1), {{0, 2, 0, 0}}}};  // frame 1 facing right: limb 0 loops
+//   game.akosCostumes.push_back(c);
+
+#include "common/types.h"
+#include "test/engines/klerm/image_writer.h"
+
+#include <vector>
+
+namespace KlermTest {
+
+struct AkosCel {
+	Picture picture;
+	int relX, relY, moveX, moveY;
+};
+
+// A limb an animation starts: its mode and, for the modes that have one,
+// its sequence (start and length of the last step in AKSQ).
+struct AkosLimbStart {
+	int limb;
+	int mode;
+	int start, length;
+};
+
+struct AkosAnim {
+	int index;
+	std::vector<AkosLimbStart> limbs;
+};
+
+struct AkosCostume {
+	int number = 1;
+	int room = 1;
+	int codec = 1;
+	// Bit 0: own left-facing cels; bit 1: eight directions.
+	int flags = 0;
+	// One entry a costume colour (16 for codec 1 runs of 4 bits).
+	std::vector<byte> palette = std::vector<byte>(16, 0);
+	std::vector<byte> rgbs;
+	std::vector<byte> sequences;
+	std::vector<AkosAnim> anims;
+	std::vector<AkosCel> cels;
+	std::vector<uint16> jumpTable;
+};
+
+// The animation index of a frame in one of the four directions (0 left,
+// 1 right, 2 down, 3 up).
+inline int akosAnimIndex(int frame, int direction) {
+	return frame * 4 + direction;
+}
+
+// A cel's pixels in a codec (the colours as the cel stores them).
+std::vector<byte> akosCelData(int codec, const Picture &pic, int paletteSize);
+std::vector<byte> akosBlock(const AkosCostume &costume);
+
+} // End of namespace KlermTest
+
+#endif

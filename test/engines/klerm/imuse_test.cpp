@@ -1,0 +1,579 @@
+// The MIDI music engine: songs through AdLib and a MIDI device, the MT-32
+// set-up, markers that release the scripts' queued commands, triggers,
+// faders, loops, hooks, scans, the instruments and parts, the "RO" and
+// Euphony formats, pause, saves and the console.
+
+#include <gtest/gtest.h>
+
+#include "base/version.h"
+#include "common/config-manager.h"
+#include "common/endian.h"
+#include "engines/klerm/imuse/imuse_internal.h"
+#include "engines/klerm/resource.h"
+#include "common/stream.h"
+#include "engines/klerm/saveload.h"
+#include "engines/klerm/sound.h"
+#include "sound/mididrv.h"
+#include "sound/midiparser.h"
+#include "sound/mixer.h"
+#include "test/engines/klerm/imuse_kit.h"
+#include "test/engines/klerm/klerm_target.h"
+#include "test/engines/klerm/sound_writer.h"
+#include "test/support/byte_writer.h"
+#include "test/support/console_reply.h"
+#include "test/support/recording_midi_driver.h"
+#include "test/support/tone_analysis.h"
+
+#include <math.h>
+#include <string.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace KlermTest;
+using Klerm::IMuseInternal;
+
+namespace {
+
+// The engine on its own: a sound table of hand-made blocks and a recording
+// device whose timer runs on the system's timers.
+struct Rig {
+	TestSystem system;
+	TimedRecordingMidiDriver *midi = new TimedRecordingMidiDriver;
+	KlermTest::ImuseBench bench;
+	IMuseInternal *engine = bench.engine;
+
+	explicit Rig(int gameId = Klerm::GID_MONKEY2) : bench(&system, gameId, midi) {}
+	void add(int sound, const std::vector<byte> &data) { bench.add(sound, data); }
+	// Driver ticks of 10 ms; each message carries the end of its tick.
+	void run(int ticks) {
+		for (int i = 0; i < ticks; i++) {
+			midi->now += 10000;
+			system.tickTimers(10);
+		}
+	}
+	int command(std::vector<int> args) {
+		args.resize(8, 0);
+		return engine->doCommand(8, args.data());
+	}
+	std::vector<std::pair<uint32, int>> notesOn() const {
+		std::vector<std::pair<uint32, int>> out;
+		for (const RecordingMidiDriver::Message &m : midi->withCommand(0x90))
+			if (m.data2())
+				out.push_back({m.time, m.data1()});
+		return out;
+	}
+};
+
+// A song on one channel: its program, then notes of a quarter each.
+std::vector<byte> songOf(const std::vector<byte> &notes, byte channel = 0, byte program = 1) {
+	std::vector<MidiEvent> events = {{0, {(byte)(0xC0 | channel), program}}};
+	for (byte n : notes) {
+		events.push_back({0, {(byte)(0x90 | channel), n, 100}});
+		events.push_back({480, {(byte)(0x80 | channel), n, 0}});
+	}
+	return smfFile(events);
+}
+
+std::vector<byte> rol(const std::vector<byte> &midi) {
+	return midiDeviceBlock("ROL ", midi);
+}
+
+// An iMUSE message of manufacturer 0x7D as a track event.
+MidiEvent imuseMessage(uint32 delta, const std::vector<byte> &payload) {
+	MidiEvent e{delta, {0xF0, (byte)(payload.size() + 2), 0x7D}};
+	e.bytes.insert(e.bytes.end(), payload.begin(), payload.end());
+	e.bytes.push_back(0xF7);
+	return e;
+}
+
+} // End of anonymous namespace
+
+TEST(KlermIMuse, AMidiSongReachesTheDeviceAtItsTicksAndEnds) {
+	Rig rig;
+	rig.add(1, rol(songOf({60, 62, 64})));
+	rig.engine->startSound(1);
+	EXPECT_EQ(1, rig.engine->getSoundStatus(1));
+	rig.run(200);
+	// A quarter is 500 ms at the default tempo, from the first tick on.
+	const std::vector<std::pair<uint32, int>> notes = rig.notesOn();
+	ASSERT_EQ(3u, notes.size());
+	EXPECT_LE(notes[0].first, 20000u);
+	// Each comes in the tick whose span ends at or after its time.
+	EXPECT_NEAR(500000.0, notes[1].first - notes[0].first, 10000);
+	EXPECT_EQ(500000u, notes[2].first - notes[1].first);
+	EXPECT_EQ((std::vector<int>{60, 62, 64}), (std::vector<int>{notes[0].second, notes[1].second, notes[2].second}));
+	EXPECT_EQ(0, rig.engine->getSoundStatus(1));
+	// The song's program went to its channel, and every note ended.
+	EXPECT_FALSE(rig.midi->programs().empty());
+	EXPECT_EQ(3u, rig.midi->withCommand(0x80).size());
+}
+
+TEST(KlermIMuse, TheMT32SetUpShowsTheProgramsNameCentred) {
+	Rig rig;
+	rig.engine->property(Klerm::IMuse::PROP_NATIVE_MT32, 1);
+	std::vector<RecordingMidiDriver::Message> sysex;
+	for (const RecordingMidiDriver::Message &m : rig.midi->_messages)
+		if (m.kind == RecordingMidiDriver::Message::kSysEx)
+			sysex.push_back(m);
+	ASSERT_EQ(4u, sysex.size());
+	EXPECT_EQ((std::vector<byte>{0x41, 0x10, 0x16, 0x12, 0x7F, 0x00, 0x00, 0x01, 0x00}), sysex[0].data);
+	EXPECT_EQ(31u, sysex[1].data.size());
+	EXPECT_EQ(52u, sysex[2].data.size());
+	const std::vector<byte> &text = sysex[3].data;
+	ASSERT_EQ(28u, text.size());
+	std::string name = std::string("Zivezez ") + gVersion;
+	if (name.size() > 20)
+		name.resize(20);
+	std::string want(20, ' ');
+	want.replace((20 - name.size()) / 2, name.size(), name);
+	EXPECT_EQ(want, std::string(text.begin() + 7, text.begin() + 27));
+	int sum = 0;
+	for (int i = 4; i < 28; i++)
+		sum += text[i];
+	EXPECT_EQ(0, sum & 0x7F);
+	// GS on a real MT-32 selects its maps.
+	rig.midi->_messages.clear();
+	rig.engine->property(Klerm::IMuse::PROP_GS, 1);
+	EXPECT_EQ((std::vector<byte>{0x7E, 0x7F, 0x09, 0x01}), rig.midi->_messages.front().data);
+	EXPECT_EQ(127, rig.midi->programs().back());
+}
+
+TEST(KlermIMuse, AQueuedCommandRunsWhenTheSongReachesItsMarker) {
+	Rig rig;
+	std::vector<MidiEvent> events = {{0, {0xC0, 1}}, {0, {0x90, 60, 100}}, markerEvent(960, 5), {480, {0x80, 60, 0}}};
+	rig.add(1, rol(smfFile(events)));
+	rig.add(2, rol(songOf({72})));
+	rig.engine->startSound(1);
+	// Behind marker 5 of sound 1: start sound 2.
+	EXPECT_EQ(0, rig.command({0x10E, 1, 5}));
+	EXPECT_EQ(0, rig.command({0x10F, 8, 2}));
+	EXPECT_EQ(0, rig.command({0x10F, -1}));
+	EXPECT_EQ(1, rig.command({0x117, 0}));
+	EXPECT_EQ(2, rig.engine->getSoundStatus(2));
+	rig.run(95);
+	EXPECT_EQ(2, rig.engine->getSoundStatus(2));
+	rig.run(10);
+	EXPECT_EQ(1, rig.engine->getSoundStatus(2));
+	EXPECT_EQ(0, rig.command({0x117, 0}));
+	const std::vector<std::pair<uint32, int>> notes = rig.notesOn();
+	ASSERT_EQ(2u, notes.size());
+	EXPECT_EQ(72, notes[1].second);
+	EXPECT_GE(notes[1].first, 960000u);
+	EXPECT_LE(notes[1].first, 1020000u);
+}
+
+TEST(KlermIMuse, TheCommandQueueKeepsItsOrderItsLimitAndItsMarkers) {
+	Rig rig;
+	rig.add(1, rol(songOf({60, 61, 62, 63})));
+	rig.engine->startSound(1);
+	// A command needs a marker before it.
+	EXPECT_EQ(-1, rig.command({0x10F, 8, 2}));
+	EXPECT_EQ(0, rig.command({0x10E, 1, 1}));
+	int added = 1;
+	while (rig.command({0x10F, 13, 1}) == 0)
+		added++;
+	// The ring of 64 holds 63.
+	EXPECT_EQ(63, added);
+	EXPECT_EQ(1, rig.command({0x117, 1}));
+	EXPECT_EQ(1, rig.command({0x117, 2}));
+	EXPECT_EQ(0, rig.command({0x110}));
+	EXPECT_EQ(-1, rig.command({0x117, 1}));
+	EXPECT_EQ(255, rig.command({0x117, 2}));
+
+	// Reaching the second marker skips the first's commands; a command that
+	// clears the queue ends the run.
+	EXPECT_EQ(0, rig.command({0x10E, 1, 1}));
+	EXPECT_EQ(0, rig.command({0x10F, 0x102, 1, 50}));
+	EXPECT_EQ(0, rig.command({0x10F, -1}));
+	EXPECT_EQ(0, rig.command({0x10E, 1, 2}));
+	EXPECT_EQ(0, rig.command({0x10F, 0x102, 1, 90}));
+	EXPECT_EQ(0, rig.command({0x10F, 0x110}));
+	EXPECT_EQ(0, rig.command({0x10F, 0x102, 1, 20}));
+	EXPECT_EQ(0, rig.command({0x10F, -1}));
+	rig.engine->reachMarker(1, 2);
+	EXPECT_EQ(90, rig.command({0x113, 1, 1}));
+	EXPECT_EQ(0, rig.command({0x117, 0}));
+}
+
+TEST(KlermIMuse, ScriptCommandsAnswerAsTheirTableSays) {
+	Rig rig;
+	rig.add(1, rol(songOf({60, 61})));
+	rig.engine->startSound(1);
+	rig.run(5);
+	struct Case {
+		std::vector<int> args;
+		int result;
+	};
+	const Case cases[] = {
+		{{6, 0}, 0},          {{7}, 0},   // master volume 1: half of it is 0
+		{{6, 127}, 0},        {{7}, 127}, // 254 / 2
+		{{6, 128}, -1},       {{13, 1}, 1},
+		{{13, 2}, 0},         {{0x102, 1, 100}, 0},
+		{{0x113, 1, 1}, 100}, {{0x102, 1, 200}, -1},
+		{{0x104, 1, 0, 30}, -1}, {{0x104, 1, 1, 5}, 0},
+		{{0x113, 1, 3}, 5},   {{0x109, 1, 2, 1, 0, 1, 0}, -1},
+		{{0x109, 1, 2, 1, 0, 3, 0}, 0}, {{0x113, 1, 9}, 2},
+		{{0x10A, 1}, 0},      {{0x113, 1, 9}, 0},
+		// A channel without a part: 129; the instrument of one: -1.
+		{{0x113, 1, 14, 5}, 129}, {{0x113, 1, 16, 0}, -1},
+		{{0x113, 1, 14, 0}, 1},   {{0x113, 1, 15, 0}, 127},
+		// Channels past the sixteen are refused.
+		{{0x10B, 1, 16, 1}, -1},  {{0x116, 1, -1, 50}, -1},
+		{{0x116, 1, 0, 50}, 0},   {{0x113, 1, 15, 0}, 50},
+		{{0x10C, 1, 2, 9, 3}, 0}, {{0x113, 1, 20, 3}, 9},
+		{{0x10C, 1, 2, 9, 16}, 0}, {{0x113, 1, 20, 15}, 9},
+		{{0x10C, 1, 9, 1, 1}, -1}, {{0x113, 1, 20, 16}, -1},
+		{{0x102, 7, 1}, -1},      {{0x115, 7}, -1},
+		{{0x200}, -1},            {{0x118}, 0},
+	};
+	for (const Case &c : cases)
+		EXPECT_EQ(c.result, rig.command(c.args)) << "command " << c.args[0] << " " << (c.args.size() > 1 ? c.args[1] : 0);
+}
+
+TEST(KlermIMuse, FadersChainStopTheirSoundAndFireItsTriggers) {
+	Rig rig(Klerm::GID_SAMNMAX);
+	rig.add(1, rol(songOf({60, 61, 62, 63, 64, 65, 66, 67})));
+	rig.add(2, rol(songOf({70, 71, 72, 73})));
+	rig.engine->startSound(1);
+	// A trigger of sound 1 that starts sound 2 when sound 1 stops.
+	EXPECT_EQ(0, rig.command({17, 1, 0, 7, 8, 2}));
+	EXPECT_EQ(1, rig.command({18, 1, 0, -1}));
+	// Volume to 60 over 0.5 s; a second fade of the volume takes the
+	// first's place and goes on from its target: to 0 in 0.5 s.
+	EXPECT_EQ(0, rig.command({14, 1, 0, 1, 60, 50}));
+	EXPECT_EQ(0, rig.command({14, 1, 0, 1, 0, 50}));
+	rig.run(25);
+	EXPECT_GE(rig.command({0x113, 1, 1}), 27);
+	EXPECT_LE(rig.command({0x113, 1, 1}), 33);
+	rig.run(30);
+	EXPECT_EQ(0, rig.engine->getSoundStatus(1));
+	// The trigger fired: sound 2 plays, and the trigger is gone.
+	EXPECT_EQ(1, rig.engine->getSoundStatus(2));
+	EXPECT_EQ(0, rig.command({18, 1, 0, -1}));
+}
+
+TEST(KlermIMuse, LoopsAndHookedJumpsMoveThePlayPosition) {
+	Rig rig;
+	std::vector<MidiEvent> events = {{0, {0xC0, 1}}};
+	for (int beat = 0; beat < 6; beat++) {
+		events.push_back({0, {0x90, (byte)(60 + beat), 100}});
+		events.push_back({480, {0x80, (byte)(60 + beat), 0}});
+	}
+	rig.add(1, rol(smfFile(events)));
+	rig.engine->startSound(1);
+	// Once from beat 3 back to beat 1.
+	EXPECT_EQ(0, rig.command({0x109, 1, 1, 1, 0, 3, 0}));
+	rig.run(350);
+	std::vector<int> heard;
+	for (const auto &n : rig.notesOn())
+		heard.push_back(n.second);
+	// The note at the loop point has sounded when the loop is seen.
+	EXPECT_EQ((std::vector<int>{60, 61, 62, 60, 61, 62, 63, 64}), heard);
+
+	// A hooked jump: armed 0x85 stays armed, 0x05 fires once.
+	struct Case {
+		byte armed, message;
+		bool jumps;
+		int armedAfter;
+	};
+	const Case cases[] = {{0x85, 0x85, true, 0x85}, {0x05, 0x05, true, 0x85}, {0x05, 0x06, false, 0x05}};
+	for (const Case &c : cases) {
+		Rig r;
+		r.add(1, rol(songOf({60, 61, 62, 63})));
+		r.engine->startSound(1);
+		r.run(1);
+		Klerm::Player *p = r.engine->findActivePlayer(1);
+		p->setHook(0, 0x85, 0);
+		if (c.armed != 0x85)
+			p->setHook(0, c.armed, 0);
+		// Jump hook, track 0, beat 3, tick 0 in nibbles.
+		const std::vector<byte> payload = {0x30, 0x00, (byte)(c.message >> 4), (byte)(c.message & 15), 0, 0, 0, 0,
+		                                   0, 0, 0, 3, 0, 0, 0, 0};
+		Klerm::sysexHandler(p, payload.data(), (uint16)(payload.size() - 1));
+		EXPECT_EQ(c.jumps, p->getBeatIndex() == 3) << (int)c.message;
+		EXPECT_EQ(c.armedAfter, p->queryHook(18, 0)) << (int)c.message;
+	}
+}
+
+TEST(KlermIMuse, AScanSoundsTheNotesThatHoldAtItsTarget) {
+	Rig rig;
+	// Note 60 holds over beats 1 to 3; note 64 sounds in beat 2 only.
+	std::vector<MidiEvent> events = {{0, {0xC0, 1}},  {0, {0x90, 60, 100}},  {480, {0x90, 64, 100}},
+	                                 {480, {0x80, 64, 0}}, {480, {0x80, 60, 0}}, {480, {0x90, 67, 100}},
+	                                 {480, {0x80, 67, 0}}};
+	rig.add(1, rol(smfFile(events)));
+	rig.engine->startSound(1);
+	rig.run(1);
+	rig.midi->_messages.clear();
+	EXPECT_EQ(0, rig.command({0x108, 1, 0, 3, 10}));
+	std::vector<int> on;
+	for (const auto &n : rig.notesOn())
+		on.push_back(n.second);
+	EXPECT_EQ((std::vector<int>{60}), on);
+	for (const RecordingMidiDriver::Message &m : rig.midi->withCommand(0x90))
+		if (m.data2())
+			EXPECT_EQ(80, m.data2());
+}
+
+TEST(KlermIMuse, InstrumentsMapBetweenTheProgramSetsAndSendTimbres) {
+	TestSystem system;
+	RecordingMidiDriver driver;
+	driver.provideChannels = true;
+	Klerm::Instrument i;
+	i.setProgram(130, false);
+	EXPECT_EQ(Klerm::Instrument::itNone, i.getType());
+	EXPECT_FALSE(i.isValid());
+
+	// A timbre of the map plays as its program on a General MIDI device.
+	std::vector<byte> timbre(254, 0);
+	timbre[0] = 0x41;
+	memcpy(&timbre[7], "thnderclap", 10);
+	Klerm::Instrument::setNativeMT32(false);
+	MidiChannel *mc = driver.allocateChannel();
+	i.setRoland(timbre.data());
+	EXPECT_TRUE(i.isValid());
+	i.send(mc);
+	EXPECT_EQ((std::vector<int>{127}), driver.programs());
+	memcpy(&timbre[7], "strange   ", 10);
+	i.setRoland(timbre.data());
+	EXPECT_FALSE(i.isValid());
+
+	// On a real MT-32 the timbre goes whole, on channels up to 8.
+	Klerm::Instrument::setNativeMT32(true);
+	i.setRoland(timbre.data());
+	EXPECT_TRUE(i.isValid());
+	driver._messages.clear();
+	MidiChannel *three = nullptr;
+	while (!three || three->getNumber() != 3)
+		three = driver.allocateChannel();
+	i.send(three);
+	ASSERT_EQ(1u, driver._messages.size());
+	const std::vector<byte> &sent = driver._messages[0].data;
+	ASSERT_EQ(254u, sent.size());
+	EXPECT_EQ(3, sent[1]);
+	EXPECT_EQ((std::vector<byte>{2, 0, 0}), std::vector<byte>(sent.begin() + 4, sent.begin() + 7));
+	int sum = 0;
+	for (int k = 4; k < 254; k++)
+		sum += sent[k];
+	EXPECT_EQ(0, sum % 128);
+	MidiChannel *nine = nullptr;
+	while (!nine || nine->getNumber() < 9)
+		nine = driver.allocateChannel();
+	driver._messages.clear();
+	i.send(nine);
+	EXPECT_TRUE(driver._messages.empty());
+	Klerm::Instrument::setNativeMT32(false);
+}
+
+TEST(KlermIMuse, PartsFoldTheirTransposeAndSendPercussionVolumeOnce) {
+	Rig rig;
+	// A song that sets player transpose 10 and uses drum note 30 twice on
+	// channel 9 at the same volume.
+	std::vector<MidiEvent> events = {{0, {0x99, 30, 100}}, {10, {0x89, 30, 0}}, {10, {0x99, 30, 100}},
+	                                 {10, {0x89, 30, 0}}, {960, {0x80, 0, 0}}};
+	rig.add(1, rol(smfFile(events)));
+	rig.engine->startSound(1);
+	rig.run(10);
+	Klerm::Player *p = rig.engine->findActivePlayer(1);
+	ASSERT_TRUE(p);
+	std::vector<int> drums;
+	int volumes = 0;
+	for (const RecordingMidiDriver::Message &m : rig.midi->shortMessages()) {
+		if ((m.status() & 0x0F) != 9)
+			continue;
+		if ((m.status() & 0xF0) == 0x90)
+			drums.push_back(m.data1());
+		if ((m.status() & 0xF0) == 0xB0 && m.data1() == 7)
+			volumes++;
+	}
+	EXPECT_EQ((std::vector<int>{66, 66}), drums);
+	EXPECT_LE(volumes, 1);
+	EXPECT_EQ(0, p->setTranspose(0, 10));
+	Klerm::Part *part = p->getPart(0);
+	part->setTranspose(20);
+	EXPECT_EQ(18, part->_transposeEff);
+	EXPECT_EQ(-1, p->setTranspose(2, 0));
+	EXPECT_EQ(-1, p->setTranspose(0, 25));
+}
+
+TEST(KlermIMuse, SysExMessagesSetPartsAndIgnoreWhatTheyCannotUse) {
+	Rig rig;
+	rig.add(1, rol(songOf({60, 61})));
+	rig.engine->startSound(1);
+	rig.run(1);
+	Klerm::Player *p = rig.engine->findActivePlayer(1);
+	ASSERT_TRUE(p);
+	// An AdLib instrument message of the wrong length: program 254, which
+	// holds nothing.
+	const std::vector<byte> shortAdlib = {0x10, 0x02, 0x00, 1, 2, 3};
+	Klerm::sysexHandler(p, shortAdlib.data(), (uint16)(shortAdlib.size() - 1));
+	Klerm::Part *part = p->getActivePart(2);
+	ASSERT_TRUE(part);
+	EXPECT_EQ(Klerm::Instrument::itNone, part->_instrument.getType());
+	// A part set-up cut short reads zeros for what is missing.
+	const std::vector<byte> setup = {0x00, 0x03, 0x00, 0x01};
+	Klerm::sysexHandler(p, setup.data(), (uint16)(setup.size() - 1));
+	part = p->getActivePart(3);
+	ASSERT_TRUE(part);
+	EXPECT_TRUE(part->_on);
+	EXPECT_EQ(0, part->_vol);
+	EXPECT_EQ(0, part->_pitchbendFactor);
+	// 300 data bytes reach no handler.
+	std::vector<byte> big(302, 0x40);
+	big[0] = 0x7D;
+	big[1] = 0x40;
+	rig.command({0x10E, 1, 0x40});
+	rig.command({0x10F, 9, 1});
+	rig.command({0x10F, -1});
+	p->sysEx(big.data(), (uint16)big.size());
+	EXPECT_EQ(1, rig.engine->getSoundStatus(1));
+	// The same marker in a message of its own: the command runs.
+	const std::vector<byte> marker = {0x7D, 0x40, 0x00, 0x40};
+	p->sysEx(marker.data(), (uint16)marker.size());
+	EXPECT_EQ(0, rig.engine->getSoundStatus(1));
+}
+
+TEST(KlermIMuse, TheGameWithTriggersStartsTheTriggersSoundFromItsMusic) {
+	Rig rig(Klerm::GID_SAMNMAX);
+	// Sound 1 carries a trigger event of id 3 at beat 2.
+	std::vector<MidiEvent> events = {{0, {0xC0, 1}}, {0, {0x90, 60, 100}}, imuseMessage(480, {0x00, 0x03}),
+	                                 {480, {0x80, 60, 0}}};
+	rig.add(1, rol(smfFile(events)));
+	rig.add(2, rol(songOf({72, 73})));
+	rig.engine->startSound(1);
+	// Trigger id 4 never comes; id 3 starts sound 2.
+	EXPECT_EQ(0, rig.command({17, 1, 0, 4, 8, 3}));
+	EXPECT_EQ(0, rig.command({17, 1, 0, 3, 8, 2}));
+	// While its trigger waits, sound 2 is not started by hand.
+	rig.engine->startSound(2);
+	EXPECT_EQ(0, rig.engine->getSoundStatus(2));
+	rig.run(60);
+	EXPECT_EQ(1, rig.engine->getSoundStatus(2));
+	EXPECT_EQ(1, rig.command({18, 1, 0, -1}));
+}
+
+TEST(KlermIMuse, PauseStopsTheTicksAndTheSongGoesOnAfterIt) {
+	Rig rig;
+	rig.add(1, rol(songOf({60, 62, 64})));
+	rig.engine->startSound(1);
+	rig.run(10);
+	rig.engine->pause(true);
+	const size_t before = rig.midi->_messages.size();
+	rig.run(200);
+	EXPECT_EQ(before, rig.midi->_messages.size());
+	rig.engine->pause(false);
+	rig.run(100);
+	EXPECT_EQ(3u, rig.notesOn().size());
+}
+
+TEST(KlermIMuse, TheRoFormatCountsMarkersAndEndsAtZero) {
+	RecordingMidiDriver driver;
+	std::unique_ptr<MidiParser> ro(Klerm::createRoParser());
+	ro->setMidiDriver(&driver);
+	ro->setTimerRate(10000);
+	std::vector<byte> data = {'R', 'O', 0xF0, 0x10, 0x90, 0x3C, 0x40, 0xA0, 0xA1, 0x00};
+	ASSERT_TRUE(ro->loadMusic(data.data(), (uint32)data.size()));
+	// 16 ticks of 120 per quarter at 500 ms a quarter: 66.7 ms.
+	runParser(*ro, driver, 6);
+	EXPECT_EQ(0, driver.noteOns());
+	runParser(*ro, driver, 2);
+	EXPECT_EQ(1, driver.noteOns());
+	runParser(*ro, driver, 5);
+	EXPECT_EQ(120u, ro->getTick());
+}
+
+TEST(KlermIMuse, EuphonySongsPlayTheirTracksNotesAndInstruments) {
+	// One instrument, tracks 0 and 1; track 1 on channel 16 (its own),
+	// velocity -10, transpose 2; the assignments of channel 0 only.
+	ByteWriter w;
+	w.tag("SO").fill(0, 14).u8(1).u8(0).fill(0x11, 48);
+	std::vector<byte> on(32, 0), channel(32, 16), velocity(32, 0), transpose(32, 0);
+	on[0] = on[1] = 1;
+	channel[0] = 4;
+	velocity[1] = (byte)-10;
+	transpose[1] = 2;
+	w.raw(on).raw(channel).raw(velocity).raw(transpose).fill(0, 8);
+	w.u8(5).u8(0xFF).u8(0xFF).u8(0xFF).u8(0xFF).u8(0xFF).fill(0, 5).u8(120).fill(0, 2);
+	// Track 0 at tick 0, track 1 at tick 10 with velocity 0 (127).
+	w.u8(0x90).u8(0).u8(0).u8(0).u8(60).u8(100).u8(0).u8(12).u8(0).fill(0, 3);
+	w.u8(0x92).u8(1).u8(10).u8(0).u8(60).u8(0).u8(0).u8(12).u8(0).fill(0, 3);
+	w.u8(0xFE).fill(0, 5);
+	RecordingMidiDriver driver;
+	std::unique_ptr<MidiParser> eup(Klerm::createEuphonyParser());
+	eup->setMidiDriver(&driver);
+	eup->setTimerRate(10000);
+	std::vector<byte> data = w.bytes();
+	ASSERT_TRUE(eup->loadMusic(data.data(), (uint32)data.size()));
+	driver._messages.clear();
+	runParser(*eup, driver, 20);
+	// The pre-send: reset and instrument of channel 0, then the notes.
+	ASSERT_GE(driver._messages.size(), 2u);
+	EXPECT_EQ(0xB0, driver._messages[0].status());
+	EXPECT_EQ(121, driver._messages[0].data1());
+	EXPECT_EQ(RecordingMidiDriver::Message::kSysEx, driver._messages[1].kind);
+	EXPECT_EQ(0x7C, driver._messages[1].data[0]);
+	EXPECT_EQ(5, driver._messages[1].data[1]);
+	std::vector<RecordingMidiDriver::Message> notes = driver.withCommand(0x90);
+	ASSERT_EQ(2u, notes.size());
+	EXPECT_EQ(0x94, notes[0].status());
+	EXPECT_EQ(100, notes[0].data2());
+	EXPECT_EQ(0x92, notes[1].status());
+	EXPECT_EQ(62, notes[1].data1());
+	EXPECT_EQ(117, notes[1].data2());
+
+	// Tempo 0 is no song.
+	data[18 + 48 + 147] = 0;
+	std::unique_ptr<MidiParser> none(Klerm::createEuphonyParser());
+	EXPECT_FALSE(none->loadMusic(data.data(), (uint32)data.size()));
+}
+
+TEST(KlermIMuse, SavedInstrumentsOfAnUnknownKindFailTheLoad) {
+	Rig rig;
+	rig.add(1, rol(songOf({60, 62})));
+	rig.engine->startSound(1);
+	rig.run(5);
+	Klerm::MemoryWriteStream out;
+	{
+		Klerm::Serializer s(0, &out, Klerm::CURRENT_VER);
+		rig.engine->save_or_load(&s, nullptr);
+	}
+	std::vector<byte> state(out.data(), out.data() + out.size());
+	// The instruments follow the engine record, the queue, the triggers, 8
+	// players of 152 bytes and 32 parts of 22; the song's part is the first.
+	const size_t instruments = 12 + 32 + 64 * 16 + 16 * 21 + 8 * 152 + 32 * 22;
+	ASSERT_LT(instruments, state.size());
+	ASSERT_EQ(Klerm::Instrument::itProgram, state[instruments]);
+	std::vector<byte> bent = state;
+	bent[instruments] = 9;
+	{
+		Common::MemoryReadStream in(bent.data(), (uint32)bent.size());
+		Klerm::Serializer s(&in, 0, Klerm::CURRENT_VER);
+		EXPECT_EQ(-1, rig.engine->save_or_load(&s, nullptr));
+		EXPECT_TRUE(s.failed());
+	}
+	EXPECT_EQ(0, rig.engine->getSoundStatus(1));
+	Common::MemoryReadStream in(state.data(), (uint32)state.size());
+	Klerm::Serializer s(&in, 0, Klerm::CURRENT_VER);
+	EXPECT_EQ(0, rig.engine->save_or_load(&s, nullptr));
+	EXPECT_EQ(1, rig.engine->getSoundStatus(1));
+}
+
+TEST(KlermIMuse, AShortTimbreMessageIsPaddedWithZeros) {
+	Rig rig;
+	rig.add(1, rol(songOf({60})));
+	rig.engine->startSound(1);
+	rig.run(1);
+	Klerm::Player *p = rig.engine->findActivePlayer(1);
+	ASSERT_TRUE(p);
+	// Manufacturer, channel 4, model, command, address, and half a name.
+	const std::vector<byte> timbre = {0x41, 0x04, 0x16, 0x12, 0x02, 0x00, 0x00, 't', 'h', 'n', 'd'};
+	p->sysEx(timbre.data(), (uint16)timbre.size());
+	Klerm::Part *part = p->getActivePart(4);
+	ASSERT_TRUE(part);
+	EXPECT_EQ(Klerm::Instrument::itRoland, part->_instrument.getType());
+	// "thnd" and six zeros is no timbre of the map: silent on General MIDI.
+	EXPECT_FALSE(part->_instrument.isValid());
+}

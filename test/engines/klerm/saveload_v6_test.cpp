@@ -1,0 +1,84 @@
+// Saved games of versions 6 and 7 load back: the arrays and names of a
+// "tentacle" game, the subtitle queue of a "dig" game; the blast queues
+// last one frame and are not in the file.
+
+#include <gtest/gtest.h>
+
+#include "backends/saves/default/default-saves.h"
+#include "common/config-manager.h"
+#include "engines/klerm/actor.h"
+#include "test/engines/klerm/stack_game.h"
+#include "test/support/temp_dir.h"
+
+#include <string>
+
+namespace {
+
+using KlermTest::StackAssembler;
+
+const int kArray = 300;
+
+// A stack game with a save folder of its own.
+struct SavingGame : StackGame {
+	TempDir saves{"klermsaves"};
+	DefaultSaveFileManager manager;
+	SavingGame(const char *gameid = "tentacle", int version = 6) : StackGame(gameid, version) {
+		Common::ConfigManager::instance().set("savepath", saves.c_str(), Common::ConfigManager::kTransientDomain);
+		t.system.setSavefileManager(&manager);
+	}
+	~SavingGame() { t.system.setSavefileManager(nullptr); }
+};
+
+TEST(KlermSavesV6, ArraysAndNamesLoadBack) {
+	StackAssembler s;
+	s.dimArray(KlermTest::kDimInt, kArray, 9).arrayWrite(kArray, 4, -1234).arrayWrite(kArray, 9, 77);
+	s.dim2dimArray(KlermTest::kDimInt, kArray + 1, 2, 3).arrayWriteIndexed(kArray + 1, 2, 3, 55);
+	s.assignString(kArray + 2, 0, "saved text");
+	s.call(KlermTest::kOpActorOps, {2}, 197).call(KlermTest::kOpActorOps, {}, 88).text("Laverne");
+	s.stopObjectCode();
+	SavingGame g;
+	g.boot(s);
+	ASSERT_TRUE(g.e) << g.t.lastError();
+	ASSERT_TRUE(g.e->saveState(1, false));
+
+	// The game goes on and changes them all.
+	g.e->writeArray(kArray, 0, 4, 1);
+	g.e->nukeArray(kArray + 1);
+	g.e->defineArray(kArray + 2, Klerm::KlermEngine_v6::kStringArray, 0, 3);
+	g.e->_res->nukeResource(Klerm::rtActorName, 2);
+	ASSERT_TRUE(g.e->loadState(1, false));
+
+	EXPECT_EQ(-1234, g.e->readArray(kArray, 0, 4));
+	EXPECT_EQ(77, g.e->readArray(kArray, 0, 9));
+	EXPECT_EQ(55, g.e->readArray(kArray + 1, 2, 3));
+	EXPECT_EQ(std::string("saved text"), std::string((const char *)g.e->getStringAddressVar(kArray + 2)));
+	const byte *name = g.e->getResourceAddress(Klerm::rtActorName, 2);
+	ASSERT_TRUE(name);
+	EXPECT_EQ(std::string("Laverne"), std::string((const char *)name));
+}
+
+TEST(KlermSavesV6, TheSubtitleQueueLoadsBackAndTheBlastQueuesDoNot) {
+	SavingGame g("dig", 7);
+	g.boot(StackAssembler().stopObjectCode());
+	ASSERT_TRUE(g.e) << g.t.lastError();
+	Klerm::KlermEngine_v7 *e = static_cast<Klerm::KlermEngine_v7 *>(g.e);
+	e->addSubtitleToQueue((const byte *)"First line", Common::Point(20, 30), 14, 1);
+	e->addSubtitleToQueue((const byte *)"Second", Common::Point(40, 50), 15, 2);
+	e->_verbLineSpacing = 9;
+	e->enqueueBlastText((const byte *)"gone", 10, 10, 1, 1, false);
+	ASSERT_TRUE(e->saveState(1, false));
+	e->clearSubtitleQueue();
+	e->_verbLineSpacing = 0;
+	e->clearBlastTexts();
+	ASSERT_TRUE(e->loadState(1, false));
+	ASSERT_EQ(2, e->_subtitleQueuePos);
+	EXPECT_EQ(std::string("First line"), std::string((const char *)e->_subtitleQueue[0].text));
+	EXPECT_EQ(30, e->_subtitleQueue[0].ypos);
+	EXPECT_EQ(15, e->_subtitleQueue[1].color);
+	EXPECT_EQ(2, e->_subtitleQueue[1].charset);
+	EXPECT_EQ(40, e->_subtitleQueue[1].xpos);
+	EXPECT_EQ(9, e->_verbLineSpacing);
+	EXPECT_EQ(0, e->_blastTextQueuePos) << "the blast text of the saved frame stays gone";
+}
+
+} // End of anonymous namespace

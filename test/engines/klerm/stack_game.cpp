@@ -1,0 +1,56 @@
+#include "test/engines/klerm/stack_game.h"
+
+#include <stdio.h>
+#include <string.h>
+
+namespace {
+
+// The games' file names, and whether their files are scrambled.
+const struct StackGameFiles {
+	const char *gameid;
+	const char *pattern;
+	bool scrambled;
+} kStackGameFiles[] = {
+	{"tentacle", "tentacle.%03d", true},
+	{"samnmax", "samnmax.%03d", true},
+	{"dig", "dig.la%d", false},
+	{"ft", "ft.la%d", false},
+};
+
+} // End of anonymous namespace
+
+StackGame::StackGame(const char *gameid, int v) : t(gameid), stem(gameid), version(v) {
+}
+
+KlermTest::Game stackGame(const KlermTest::StackAssembler &boot, int version) {
+	KlermTest::Game g;
+	g.version = version;
+	g.rooms.push_back({1, {}});
+	g.scripts.push_back({1, 1, boot.code()});
+	return g;
+}
+
+void StackGame::start(const KlermTest::Game &g) {
+	const StackGameFiles *files = &kStackGameFiles[0];
+	for (const StackGameFiles &f : kStackGameFiles) {
+		if (stem == f.gameid)
+			files = &f;
+	}
+	std::vector<byte> index = KlermTest::indexFile(g), disk = KlermTest::diskFile(g);
+	if (files->scrambled) {
+		KlermTest::scramble(index);
+		KlermTest::scramble(disk);
+	}
+	char name[64];
+	snprintf(name, sizeof(name), files->pattern, 0);
+	t.dir.writeFile(name, index);
+	snprintf(name, sizeof(name), files->pattern, 1);
+	t.dir.writeFile(name, disk);
+	e = static_cast<Klerm::KlermEngine_v6 *>(t.start());
+}
+
+void StackGame::boot(const KlermTest::StackAssembler &s) {
+	start(game(s));
+	if (e)
+		e->runBootscript();
+}

@@ -1,0 +1,38 @@
+#ifndef TEST_ENGINES_KLERM_STACK_GAME_H
+#define TEST_ENGINES_KLERM_STACK_GAME_H
+
+// A game of the stack byte code on the headless system: "tentacle"
+// (version 6) by default, its files written by the game builder.
+//
+//   StackGame g;                      // or StackGame g("dig", 7)
+//   g.boot(StackAssembler().setVar(200, 7).stopObjectCode());
+//   int v = g.var(200);
+//
+// Tests, benchmarks and fuzz harnesses share it; it holds no GoogleTest.
+
+#include "engines/klerm/klerm.h"
+#include "test/engines/klerm/klerm_target.h"
+#include "test/engines/klerm/stack_assembler.h"
+
+#include <string>
+
+// A game of room 1 (empty) and boot script 1 in the version's formats.
+KlermTest::Game stackGame(const KlermTest::StackAssembler &boot, int version);
+
+struct StackGame {
+	KlermTarget t;
+	std::string stem;
+	int version;
+	Klerm::KlermEngine_v6 *e = nullptr;
+
+	explicit StackGame(const char *gameid = "tentacle", int version = 6);
+
+	KlermTest::Game game(const KlermTest::StackAssembler &boot) const { return stackGame(boot, version); }
+	// Writes the game and starts the engine; e stays null when that failed.
+	void start(const KlermTest::Game &game);
+	// Starts the game of the boot script and runs it to its first break.
+	void boot(const KlermTest::StackAssembler &s);
+	int var(int n) const { return e->_klermVars[n]; }
+};
+
+#endif

@@ -137,6 +137,34 @@ private:
 	void drawColumnsRle(Runs &r, int x, int y, int skipWidth, int xStep, const byte *mask);
 };
 
+// The NES costumes: each frame a list of 8 x 8 hardware sprites whose
+// patterns lie in the sprite tile table of the costume set.
+class NESCostumeLoader : public BaseCostumeLoader {
+public:
+	explicit NESCostumeLoader(KlermEngine *vm);
+	void loadCostume(int id) override;
+	byte increaseAnims(Actor *a) override;
+	void decodeAnimation(Actor *a, int frame, uint16 usemask) override;
+	// A byte of the costume's animation table; 0 past the costume.
+	byte animByte(uint32 offset) const;
+
+	enum { kAnimCount = 23 };
+	int _costumeId;
+	const byte *_dataBase;
+	uint32 _size;
+};
+
+class NESCostumeRenderer : public BaseCostumeRenderer {
+public:
+	explicit NESCostumeRenderer(KlermEngine *vm);
+	void setPalette(const byte *) override {}
+	void setFacing(const Actor *) override {}
+	void setCostume(int costume) override;
+	byte drawLimb(Actor *a, int limb) override;
+
+	NESCostumeLoader _loader;
+};
+
 } // End of namespace Klerm
 
 #endif

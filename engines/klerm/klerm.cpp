@@ -602,6 +602,11 @@ void KlermEngine::setupCostumeRenderer() {
 		_costumeRenderer = new AkosRenderer(this);
 		return;
 	}
+	if (_game.platform == Common::kPlatformNES) {
+		_costumeLoader = new NESCostumeLoader(this);
+		_costumeRenderer = new NESCostumeRenderer(this);
+		return;
+	}
 	_costumeLoader = new ClassicCostumeLoader(this);
 	_costumeRenderer = new ClassicCostumeRenderer(this);
 }

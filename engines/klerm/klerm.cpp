@@ -602,6 +602,11 @@ void KlermEngine::setupCostumeRenderer() {
 		_costumeRenderer = new AkosRenderer(this);
 		return;
 	}
+	if (_game.version == 0) {
+		_costumeLoader = new C64CostumeLoader(this);
+		_costumeRenderer = new C64CostumeRenderer(this);
+		return;
+	}
 	if (_game.platform == Common::kPlatformNES) {
 		_costumeLoader = new NESCostumeLoader(this);
 		_costumeRenderer = new NESCostumeRenderer(this);

@@ -368,4 +368,84 @@ TEST(KlermNESCostumes, AFrameIsItsSpritesDrawnFromTheSpriteTiles) {
 	}
 }
 
+// A Commodore 64 actor standing still: the step table's second half picks
+// each limb's cel, whose two-bit pixels are drawn twice as wide in the
+// actor's colours, mirrored when the step code says so.
+TEST(KlermC64Costumes, AStandingActorsLimbIsItsCelOfDoubledPixels) {
+	for (const int direction : {270, 90}) {
+		NESGame g;
+		g.start();
+		Klerm::KlermEngine *e = g.e;
+		std::vector<byte> c(9 + 0xC0, 0);
+		byte *b = c.data() + 9;
+		c[4] = 0x04;
+		c[5] = 0x10;  // limb table
+		c[7] = 0x80;  // step table
+		byte *l = b + 0x10;
+		l[0] = 8;
+		l[8] = 10;  // codes 0 and 1 of limb 0: the same cel
+		l[9] = 10;
+		l[10] = 0x30;
+		for (int limb = 1; limb < 8; limb++)
+			l[limb] = 20;
+		l[20] = 21;
+		l[21] = 0x31;
+		b[0x30] = 0x40;
+		b[0x42] = 0x60;
+		b[0x31] = 0x48;
+		b[0x4A] = 0x70;  // an empty cel for the other limbs
+		// Standing: index limb + 8 x (direction + 4); limb 0 takes code 1,
+		// mirrored when facing right.
+		b[0x80 + 0 + 8 * (0 + 4)] = 0x01;
+		b[0x80 + 0 + 8 * (1 + 4)] = 0x81;
+		const byte rows[3][2] = {{0xE4, 0x1B}, {0xFF, 0x00}, {0x40, 0x02}};
+		byte *cel = b + 0x60;
+		cel[0] = 2;
+		cel[1] = 3;
+		cel[2] = 1;
+		cel[3] = 10;
+		for (int r = 0; r < 3; r++)
+			for (int j = 0; j < 2; j++)
+				cel[6 + r * 2 + j] = rows[r][j];
+		byte *res = e->_res->createResource(Klerm::rtCostume, 2, (uint32)c.size());
+		memcpy(res, c.data(), c.size());
+
+		Klerm::Actor *a = e->derefActor(1, "test");
+		a->_direction = direction;
+		a->_walkState = 0;
+		Klerm::C64CostumeRenderer r(e);
+		r.setCostume(2);
+		EXPECT_EQ(11, r._loader._firstCelDepth);
+		Klerm::VirtScreen &vs = e->_virtscr[Klerm::kMainVirtScreen];
+		for (int y = 0; y < vs.h; y++)
+			memset(vs.getPixels(0, y), 0xEE, vs.w);
+		r._drawX = 100;
+		r._drawY = 60;
+		r._zPlane = 0;
+		r._drawActorNum = 3;
+		r.drawCostume(vs, e->_gdi->_numStrips, a, false);
+
+		const bool flipped = direction == 90;
+		const byte palette[4] = {0, 10, 6, 0};
+		std::vector<byte> want(vs.w * vs.h, 0xEE);
+		const int xOrigin = 100 - (int)a->_actorWidth / 2 + 4 + (flipped ? 0 : 8), yOrigin = 60 - 10;
+		for (int row = 0; row < 3; row++)
+			for (int j = 0; j < 2; j++) {
+				const int x = xOrigin + (flipped ? 8 * (2 - 1 - j) : 8 * j);
+				for (int p = 0; p < 4; p++) {
+					const int v = flipped ? (rows[row][j] >> (2 * p)) & 3 : (rows[row][j] >> (6 - 2 * p)) & 3;
+					if (v)
+						want[(yOrigin + row) * vs.w + x + 2 * p] = want[(yOrigin + row) * vs.w + x + 2 * p + 1] = palette[v];
+				}
+			}
+		int wrong = 0;
+		for (int y = 0; y < vs.h; y++)
+			for (int x = 0; x < vs.w; x++)
+				wrong += *vs.getPixels(x, y) != want[y * vs.w + x];
+		EXPECT_EQ(0, wrong) << "facing " << direction;
+		EXPECT_EQ(50, r._extentTop);
+		EXPECT_EQ(53, r._extentBottom);
+	}
+}
+
 } // End of anonymous namespace

@@ -12,10 +12,13 @@
 #include "sound/mixer.h"
 #include "test/engines/klerm/klerm_target.h"
 #include "test/engines/klerm/old_game_writer.h"
+#include "test/engines/klerm/program_game.h"
 #include "test/engines/klerm/speaker_sound_writer.h"
 #include "test/support/tone_analysis.h"
 
+#include <atomic>
 #include <memory>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -271,6 +274,57 @@ TEST(KlermPlayerV2, TheMusicTimerOfTheSoundDataAndThePlayersOwn) {
 	g.mixLeft(kRate / 10);
 	// Versions 1 and 2 read the sound's own timer.
 	EXPECT_EQ(7, g.e->_musicEngine->getMusicTimer());
+}
+
+// The whole-program game of version 2 starts its tune as the room is
+// entered; on the speaker it is heard while the game plays.
+TEST(KlermPlayerV2, TheProgramGamesTuneIsHeardOnTheSpeaker) {
+	SpeakerGame g("pcspk");
+	g.mixer->setReady(true);
+	g.t.system.setMixer(g.mixer.get());
+	KlermTest::writeV2ProgramGame(g.t.dir);
+	g.e = g.t.start();
+	ASSERT_TRUE(g.e) << g.t.lastError();
+	g.t.driver.setQuitAction([&g] { g.e->quitGame(); });
+	bool running = false;
+	GameDriver::Result r = g.t.driver.play({
+	    g.t.driver.after(2000, [&] { running = g.e->_sound->isSoundRunning(1) != 0; }),
+	    g.t.driver.after(10, [&] { g.e->quitGame(); }),
+	});
+	EXPECT_TRUE(r.ok()) << r.failure;
+	EXPECT_TRUE(running);
+	EXPECT_GT(g.t.driver.peak(), 2000);
+}
+
+// The game thread starts and stops sounds while the audio thread mixes; the
+// player's lock keeps every tick whole (the sanitizers see any race).
+TEST(KlermPlayerV2, StopsOnTheGameThreadWhileTheAudioThreadMixes) {
+	SpeakerGame g("pcjr");
+	std::vector<SpeakerSound> sounds(2);
+	for (int i = 0; i < 4; i++) {
+		sounds[0].pcjr[i] = longNote(i, 30 + i);
+		sounds[1].pcjr[i] = SpeakerCode().hull(kLoudHull).note(i, 3, 40 + i).note(i, 5, 45, true).loop(38, -8);
+	}
+	sounds[1].restarts = true;
+	ASSERT_TRUE(g.start(sounds)) << g.t.lastError();
+	std::atomic<bool> done(false);
+	std::thread audio([&] {
+		std::vector<int16> out(2 * 256);
+		while (!done)
+			Audio::Mixer::mixCallback(g.mixer.get(), (byte *)out.data(), (int)out.size() * 2);
+	});
+	for (int i = 0; i < 300; i++) {
+		g.e->_musicEngine->startSound(1 + i % 2);
+		if (i % 3 == 0)
+			g.e->_musicEngine->stopSound(1);
+		if (i % 7 == 0)
+			g.e->_musicEngine->stopAllSounds();
+		std::this_thread::yield();
+	}
+	g.e->_musicEngine->stopAllSounds();
+	done = true;
+	audio.join();
+	EXPECT_EQ(0, g.e->_musicEngine->getSoundStatus(1) + g.e->_musicEngine->getSoundStatus(2));
 }
 
 TEST(KlermPlayerV2, TheTablesAsTheyArePlayed) {

@@ -399,6 +399,14 @@ void writeV2Game(const TempDir &dir, const V2Game &game) {
 		index.rooms[room.number] = 0;
 		for (const auto &o : offsets)
 			index.scripts[o.first] = {room.number, o.second};
+		for (const V2Sound &sound : game.sounds) {
+			if (sound.room != room.number)
+				continue;
+			index.sounds[sound.number] = {room.number, (uint32)file.size()};
+			ByteWriter w;
+			w.le16(sound.body.size() + 4).le16(0).raw(sound.body);
+			file.insert(file.end(), w.bytes().begin(), w.bytes().end());
+		}
 		char name[16];
 		snprintf(name, sizeof(name), "%02d.LFL", room.number);
 		dir.writeFile(name, scrambled(file, 0xFF));

@@ -153,6 +153,14 @@ struct V2Script {
 	std::vector<byte> code;
 };
 
+// A sound block as stored in its room file after the scripts: its body
+// (without the 4-byte block header the writer puts before it).
+struct V2Sound {
+	int number;
+	int room;
+	std::vector<byte> body;
+};
+
 struct V2GlobalObject {
 	int number, owner, state;
 };
@@ -167,6 +175,7 @@ struct V2Game {
 	std::vector<V2GlobalObject> objects;
 	std::vector<V2Room> rooms;
 	std::vector<V2Script> scripts;
+	std::vector<V2Sound> sounds;
 };
 
 // Column-major pixels (x * height + y, colours 0 to 15) and a mask of one

@@ -1,0 +1,406 @@
+// The scenery: static pictures drawn layer by layer in their drawing order,
+// redraws inside a rectangle, animation frames placed, clipped and
+// measured, slots found and sprites shared, and damaged resources.
+
+#include <gtest/gtest.h>
+
+#include "engines/gob/draw.h"
+#include "engines/gob/game.h"
+#include "engines/gob/global.h"
+#include "engines/gob/mult.h"
+#include "engines/gob/scenery.h"
+#include "engines/gob/video.h"
+#include "test/engines/gob/rig.h"
+#include "test/engines/gob/scenery_writer.h"
+#include "test/engines/gob/script_writer.h"
+#include "test/engines/gob/sprite_writer.h"
+#include "test/engines/gob/tot_writer.h"
+#include "test/support/temp_dir.h"
+
+#include <string.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+using namespace GobFixture;
+
+namespace {
+
+// Resource ids of the test scene.
+enum {
+	kSpriteA = 0,    // 4x2, pixels 0 to 7
+	kSpriteB = 1,    // 2x2 of colour 9
+	kPiecesA = 2,    // whole sprite; columns 1-2 of row 0
+	kPiecesB = 3,    // whole sprite
+	kStatic = 4,
+	kBackground = 5, // 8x4 of colour 7
+	kAnim = 6,
+	kAnimOther = 7,
+	kAnimThird = 8,
+	kSpare = 9       // what a case puts there
+};
+
+const std::vector<PictureDecl> kTwoPictures = { { kPiecesA, 4, 2, kSpriteA }, { kPiecesB, 2, 2, kSpriteB } };
+
+struct Rect {
+	int16 left, top, right, bottom;
+	bool operator==(const Rect &o) const {
+		return left == o.left && top == o.top && right == o.right && bottom == o.bottom;
+	}
+};
+
+std::ostream &operator<<(std::ostream &os, const Rect &r) {
+	return os << "(" << r.left << "," << r.top << ")-(" << r.right << "," << r.bottom << ")";
+}
+
+AnimLayerDecl twoFrameLayer() {
+	AnimLayerDecl layer;
+	layer.tag = 77;
+	layer.posX = 50;
+	layer.posY = 60;
+	layer.deltaX = -3;
+	layer.deltaY = 4;
+	layer.frames = { { { 1, 0, 0, 0 }, { 2, 0, 10, 0 } }, { { 1, 1, -133, 261 } } };
+	return layer;
+}
+
+class GobSceneryTest : public ::testing::Test {
+protected:
+	void SetUp() override {
+		ASSERT_NE(nullptr, _rig.engine);
+		Gob::Global &g = *_rig.engine->_global;
+		g._videoMode = 0x13;
+		Gob::Draw &d = draw();
+		Gob::Draw::setSurface(d._frontSurface, g._primarySurface);
+		d.initScreen();
+		d.setSprite(Gob::Draw::kFrontSurface, d._frontSurface);
+		d.setSprite(Gob::Draw::kBackSurface, d._backSurface);
+		_variables.assign(400, 0);
+		_sizes.assign(400, 0);
+		g._variables = _variables.data();
+		g._variableSizes = _sizes.data();
+		g._variablesSize = (uint32)_variables.size();
+		scenery()._pCaptureCounter = &_captures;
+		scenery().clearTables();
+	}
+	void TearDown() override {
+		Gob::Global &g = *_rig.engine->_global;
+		g._variables = g._variableSizes = nullptr;
+		g._variablesSize = 0;
+	}
+
+	Gob::Draw &draw() { return *_rig.engine->_draw; }
+	Gob::Scenery &scenery() { return *_rig.engine->_scenery; }
+	Gob::SurfaceDesc *back() { return draw()._backSurface; }
+	byte at(int x, int y) { return back()->_vidMem[y * back()->_width + x]; }
+	void clearBack(byte color = 0) { _rig.engine->_video->fillRect(back(), 0, 0, 319, 199, color); }
+
+	static std::vector<TotResource> sceneResources() {
+		Bytes a(8);
+		for (size_t i = 0; i < a.size(); i++)
+			a[i] = (byte)i;
+		const Bytes anim = animResource({ twoFrameLayer() });
+		return {
+			{ rawSprite(a), 4, 2 },
+			{ rawSprite(Bytes(4, 9)), 2, 2 },
+			{ pieceTable({ { 0, 3, 0, 1 }, { 1, 2, 0, 0 } }) },
+			{ pieceTable({ { 0, 1, 0, 1 } }) },
+			{ staticResource({ { { 1, 0, 2, 2, 1, 0 },      // drawn last, over the next
+			                     { 2, 0, 0, 3, 1, 0 },
+			                     { 2, 0, 45, 10, 10, 0 },   // beyond the last drawing order
+			                     { 1, 0, 0, 20, 0, 1 } },   // colour 0 shows through
+			                   { { 2, 0, 0, 0, 0, 0 } } }) },
+			{ rawSprite(Bytes(32, 7)), 8, 4 },
+			{ anim },
+			{ anim },
+			{ anim },
+			{ {} },
+		};
+	}
+
+	// Runs the scene's TOT with script as its code, the script position at
+	// its start; returns what f left unread of the script.
+	void loadScene(const Bytes &script, std::vector<TotResource> resources = sceneResources()) {
+		TotFile tot;
+		tot.resources = resources;
+		tot.script = script;
+		_rig.game->writeFile("scene.tot", writeTot(tot));
+		Gob::Game &game = *_rig.engine->_game;
+		strcpy(game._totName, "scene.tot");
+		ASSERT_GT(game.readTotFile("scene.tot"), 0);
+		game.loadTotTables();
+		_scriptEnd = game._totData + totScriptOffset() + script.size();
+		_rig.engine->_global->_scriptPtr = game._totData + totScriptOffset();
+	}
+	bool scriptAtEnd() const { return _rig.engine->_global->_scriptPtr == _scriptEnd; }
+
+	std::string warningsOf(const std::function<void()> &f) {
+		testing::internal::CaptureStderr();
+		f();
+		return testing::internal::GetCapturedStderr();
+	}
+
+	Rect redraw() {
+		const Gob::Scenery &s = scenery();
+		return { s._redrawLeft, s._redrawTop, s._redrawRight, s._redrawBottom };
+	}
+	Rect firstPiece() {
+		const Gob::Scenery &s = scenery();
+		return { s._firstPieceLeft, s._firstPieceTop, s._firstPieceRight, s._firstPieceBottom };
+	}
+
+	GobFixture::Rig _rig;
+	std::vector<byte> _variables, _sizes;
+	int16 _captures = 0;
+	const byte *_scriptEnd = nullptr;
+};
+
+TEST_F(GobSceneryTest, StaticLayersDrawTheirPlanesInDrawingOrderOverTheirBackground) {
+	loadScene(staticDescription(2, { kBackground }, kTwoPictures, kStatic));
+	ASSERT_EQ(102, scenery().loadStatic(0));
+	EXPECT_TRUE(scriptAtEnd());
+	EXPECT_EQ(2, scenery().getStaticLayersCount(2));
+	EXPECT_EQ(kBackground, scenery().getStaticLayer(2, 0)->backResId);
+	EXPECT_EQ(-1, scenery().getStaticLayer(2, 1)->backResId);
+
+	clearBack(5);
+	scenery().renderStatic(2, 0);
+	struct Case {
+		int x, y;
+		byte color;
+	} cases[] = {
+		{ 0, 0, 7 },   { 7, 3, 7 },  { 8, 0, 5 },  // the background, and beyond it
+		{ 2, 1, 0 },   { 3, 1, 1 },  { 5, 2, 7 },  // drawing order 2 covers order 0
+		{ 4, 2, 6 },                               // order 0's piece still shows below it
+		{ 10, 10, 5 },                             // order 45 never appears
+		{ 20, 0, 5 },  { 21, 0, 1 }, { 23, 1, 7 }, // transparent colour 0
+	};
+	for (const Case &c : cases)
+		EXPECT_EQ(c.color, at(c.x, c.y)) << c.x << "," << c.y;
+
+	clearBack(5);
+	scenery().renderStatic(2, 1);
+	EXPECT_EQ(9, at(0, 0));
+	EXPECT_EQ(9, at(1, 1));
+	EXPECT_EQ(5, at(2, 0));
+
+	clearBack(5);
+	scenery().renderStatic(2, 2);  // no such layer
+	scenery().renderStatic(4, 0);  // no such static
+	EXPECT_EQ(5, at(0, 0));
+}
+
+TEST_F(GobSceneryTest, RedrawsStayInsideTheRectangleAndFollowTheShownStatics) {
+	loadScene(join({ staticDescription(0, {}, kTwoPictures, kStatic),
+	                 staticDescription(3, {}, kTwoPictures, kStatic) }));
+	ASSERT_EQ(100, scenery().loadStatic(0));
+	ASSERT_EQ(103, scenery().loadStatic(0));
+	Gob::Scenery &s = scenery();
+
+	clearBack(5);
+	s._redrawLeft = 3;
+	s._redrawTop = 1;
+	s._redrawRight = 4;
+	s._redrawBottom = 1;
+	s.updateStatic(0, 0, 0);
+	EXPECT_EQ(5, at(2, 1));
+	EXPECT_EQ(1, at(3, 1));
+	EXPECT_EQ(2, at(4, 1));
+	EXPECT_EQ(5, at(5, 1));
+	EXPECT_EQ(5, at(3, 2));
+
+	clearBack(5);
+	s._redrawLeft = 0;
+	s._redrawTop = 0;
+	s._redrawRight = 319;
+	s._redrawBottom = 199;
+	s.updateStatic(40, 0, 0);
+	s.updateStatic(3, 0, 0);  // only order 45, which is never drawn
+	EXPECT_EQ(5, at(2, 1));
+	EXPECT_EQ(5, at(10, 10));
+
+	// Layer 0 of static 0, then layer 1 of static 3.
+	s._shownStatic = 0x0400;
+	s._shownStaticLayer = 0x0100;
+	s.updateStatic(0);
+	EXPECT_EQ(9, at(0, 0));
+	EXPECT_EQ(0, at(2, 1));
+	EXPECT_EQ(1, at(21, 0));
+
+	clearBack(5);
+	s._shownStatic = -1;
+	s.updateStatic(0);
+	EXPECT_EQ(5, at(0, 0));
+}
+
+TEST_F(GobSceneryTest, SearchingFindsALoadedAnimationOrTheLowestFreeSlotAndPicturesShareSprites) {
+	const std::vector<PictureDecl> shared = { { kPiecesA, 4, 2, kSpriteA } };
+	loadScene(join({ animDescription(0, shared, kAnimOther), animDescription(2, shared, kAnimOther),
+	                 animDescription(3, shared, kAnim), animDescription(5, shared, kAnim),
+	                 animDescription(5, shared, kAnimThird), val(2) }));
+	Gob::Scenery &s = scenery();
+	EXPECT_EQ(100, s.loadAnim(0));
+	EXPECT_EQ(102, s.loadAnim(0));
+	EXPECT_EQ(103, s.loadAnim(0));
+	EXPECT_EQ(3, s.loadAnim(1));    // found, its pictures passed over
+	EXPECT_EQ(101, s.loadAnim(1));  // new, into the lowest free slot below 5
+	EXPECT_EQ(0, s._animPicCount[5]);
+
+	// Every picture uses one sprite: one Draw slot, 19.
+	EXPECT_NE(nullptr, draw().sprite(19));
+	EXPECT_EQ(nullptr, draw().sprite(18));
+	s.freeAnim(-1);  // slot 2, read from the script
+	EXPECT_TRUE(scriptAtEnd());
+	s.freeAnim(0);
+	s.freeAnim(3);
+	EXPECT_NE(nullptr, draw().sprite(19));
+	s.freeAnim(1);
+	EXPECT_EQ(nullptr, draw().sprite(19));
+	EXPECT_EQ(-1, s._spriteResId[19]);
+}
+
+TEST_F(GobSceneryTest, AnimationFramesArePlacedClippedAndMeasured) {
+	loadScene(animDescription(4, kTwoPictures, kAnim));
+	Gob::Scenery &s = scenery();
+	ASSERT_EQ(104, s.loadAnim(0));
+	Gob::Mult &mult = *_rig.engine->_mult;
+
+	struct Case {
+		const char *what;
+		int16 frame, x, y, flags;
+		Rect redraw, first;
+	} cases[] = {
+		{ "layer's own x", 0, 1000, 20, 0, { 50, 20, 61, 21 }, { 50, 20, 53, 21 } },
+		{ "layer's own y", 0, 7, 1000, 0, { 7, 60, 18, 61 }, { 7, 60, 10, 61 } },
+		{ "offsets -133 and +261", 1, 200, 0, 0, { 67, 261, 68, 261 }, { 67, 261, 68, 261 } },
+		{ "a frame below 0 is the first", -4, 0, 0, 0, { 0, 0, 11, 1 }, { 0, 0, 3, 1 } },
+		{ "clipped to the area", 0, -2, 198, 2, { 0, 198, 9, 199 }, { 0, 198, 1, 199 } },
+	};
+	for (const Case &c : cases) {
+		mult._animLeft = mult._animTop = 0;
+		mult._animWidth = 320;
+		mult._animHeight = 200;
+		s.updateAnimLayer(0, c.frame, 4, c.flags, c.x, c.y, 0);
+		EXPECT_EQ(c.redraw, redraw()) << c.what;
+		EXPECT_EQ(c.first, firstPiece()) << c.what;
+	}
+
+	clearBack(5);
+	s.updateAnimLayer(0, 0, 4, 0, 1000, 20, 1);
+	EXPECT_EQ(1, at(51, 20));
+	EXPECT_EQ(7, at(53, 21));
+	EXPECT_EQ(9, at(61, 21));
+	EXPECT_EQ(5, at(62, 21));
+
+	// The capture covers the whole frame, measured unclipped, even where
+	// the area clips what is drawn.
+	mult._animWidth = mult._animHeight = 10;
+	clearBack(5);
+	s.updateAnimLayer(0, 0, 4, 3, 100, 100, 1);
+	EXPECT_EQ(1, _captures);
+	EXPECT_EQ(1, _rig.engine->_game->_captureDepth);
+	EXPECT_EQ(Gob::Scenery::kEmptyRect, scenery()._redrawLeft);  // nothing drawn
+	EXPECT_EQ(5, at(100, 100));
+	s.updateAnimLayer(0, 0, 4, 3, 8, 0, 1);
+	EXPECT_EQ(2, _captures);
+	EXPECT_EQ(0, at(8, 0));
+	EXPECT_EQ(5, at(12, 0));  // clipped at the area's edge
+	_rig.engine->_game->capturePop(0);
+	_rig.engine->_game->capturePop(0);
+	_captures = 0;
+
+	// With flag 4 the redraw rectangle is the clip and stays as it was.
+	clearBack(5);
+	s._redrawLeft = 52;
+	s._redrawTop = 20;
+	s._redrawRight = 60;
+	s._redrawBottom = 20;
+	mult._animWidth = 320;
+	mult._animHeight = 200;
+	s.updateAnimLayer(0, 0, 4, 4, 1000, 20, 1);
+	EXPECT_EQ(Rect({ 52, 20, 60, 20 }), redraw());
+	EXPECT_EQ(5, at(51, 20));
+	EXPECT_EQ(3, at(53, 20));
+	EXPECT_EQ(9, at(60, 20));
+	EXPECT_EQ(5, at(61, 20));
+	EXPECT_EQ(5, at(53, 21));
+
+	s.writeAnimLayerInfo(4, 0, 4 * 10, 4 * 11, 4 * 12, 4 * 13);
+	const Gob::Global &g = *_rig.engine->_global;
+	const uint32 *vars = (const uint32 *)g._variables;
+	EXPECT_EQ((uint32)-3, vars[10]);
+	EXPECT_EQ(4u, vars[11]);
+	EXPECT_EQ(77u, vars[12]);
+	EXPECT_EQ(2u, vars[13]);
+}
+
+TEST_F(GobSceneryTest, DamagedResourcesAndDescriptionsWarnAndLoadWhatIsThere) {
+	AnimLayerDecl short_ = twoFrameLayer();
+	short_.framesCount = 5;
+	Bytes overlong = staticResource({ { { 1, 0, 0, 0, 0, 0 } } });
+	overlong[4] = 200;  // planes
+	Bytes outside = staticResource({ {} });
+	outside[2] = 0x40;  // the layer's offset
+	Bytes badPieces = staticResource({ { { 5, 0, 0, 0, 0, 0 }, { 1, 9, 0, 0, 0, 0 }, { 0, 0, 0, 0, 0, 0 } } });
+	const std::vector<PictureDecl> nine(9, { kPiecesA, 4, 2, kSpriteA });
+
+	struct Case {
+		const char *what;
+		Bytes resource;
+		bool anim;
+		Bytes description;
+		const char *warning;
+		int16 result;
+	} cases[] = {
+		{ "layer count", w16(50), false, staticDescription(0, {}, kTwoPictures, kSpare),
+		  "static resource 9 is too short for its 50 layers", 100 },
+		{ "layer outside", outside, false, staticDescription(0, {}, kTwoPictures, kSpare),
+		  "layer 0 of static resource 9 lies outside it", 100 },
+		{ "plane count", overlong, false, staticDescription(0, {}, kTwoPictures, kSpare),
+		  "layer 0 of static resource 9 has 200 planes, room for 1", 100 },
+		{ "frame count", animResource({ short_ }), true, animDescription(0, kTwoPictures, kSpare),
+		  "layer 0 of animation resource 9 ends inside frame 2 of 5", 100 },
+		{ "no resource", {}, true, animDescription(1, kTwoPictures, 40),
+		  "no resource 40", 101 },
+		{ "slot", staticResource({ {} }), false, staticDescription(12, {}, kTwoPictures, kSpare),
+		  "static slot 12 does not exist", -1 },
+		{ "pictures", staticResource({ {} }), false, staticDescription(0, {}, nine, kSpare),
+		  "static 9 has 9 pictures, only 7 are loaded", 100 },
+		{ "piece index", badPieces, false, staticDescription(0, { kBackground }, kTwoPictures, kSpare), "", 100 },
+	};
+	for (const Case &c : cases) {
+		std::vector<TotResource> resources = sceneResources();
+		resources[kSpare].data = c.resource;
+		loadScene(c.description, resources);
+		int16 result = 0;
+		const std::string w = warningsOf([&] { result = c.anim ? scenery().loadAnim(0) : scenery().loadStatic(0); });
+		EXPECT_NE(std::string::npos, w.find(c.warning)) << c.what << ": " << w;
+		EXPECT_EQ(c.result, result) << c.what;
+		EXPECT_TRUE(scriptAtEnd()) << c.what;
+		if (result >= 100) {
+			// Whatever loaded draws without reading past its data.
+			clearBack(5);
+			scenery().renderStatic(result - 100, 0);
+			scenery().updateAnimLayer(0, 3, result - 100, 1, 1000, 1000, 1);
+			for (int i = 0; i < _captures; i++)
+				_rig.engine->_game->capturePop(0);
+			_captures = 0;
+			if (c.anim)
+				scenery().freeAnim(result - 100);
+			else
+				scenery().freeStatic(result - 100);
+		}
+	}
+}
+
+TEST_F(GobSceneryTest, LayerAndSlotIndicesOutsideTheTablesAreFatal) {
+	loadScene(animDescription(0, kTwoPictures, kAnim));
+	ASSERT_EQ(100, scenery().loadAnim(0));
+	EXPECT_DEATH(scenery().getAnimLayer(0, 1), "Assertion failed layer < _animations\\[index\\].layersCount \\(");
+	EXPECT_DEATH(scenery().getStaticLayersCount(10), "Assertion failed index < 10 \\(");
+	EXPECT_DEATH(scenery().getAnimLayersCount(-1), "Assertion failed index < 10 \\(");
+	EXPECT_DEATH(scenery().writeAnimLayerInfo(0, 2, 0, 4, 8, 12), "Assertion failed layer < _animations");
+}
+
+} // End of anonymous namespace

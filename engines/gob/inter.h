@@ -179,6 +179,16 @@ public:
 	const char *getFuncOpcodeName(byte i, byte j) override;
 	const char *getGoblinOpcodeName(int i) override;
 
+	// Draw opcodes.
+	void o1_loadAnim();
+	void o1_freeAnim();
+	void o1_updateAnim();
+	void o1_getAnimLayerInfo();
+	void o1_loadStatic();
+	void o1_freeStatic();
+	void o1_renderStatic();
+	void o1_loadCurLayer();
+
 	bool o1_callSub(FuncOpParams &params);
 	bool o1_printTotText(FuncOpParams &params);
 	bool o1_loadCursor(FuncOpParams &params);

@@ -97,8 +97,24 @@ const Inter_v1::OpcodeFuncEntryV1 kOpcodesFunc[Inter_v1::kFuncOpcodeRows * Inter
 	{ &I::o1_manageDataFile, "o1_manageDataFile" }
 };
 
-// The draw and goblin opcodes join with the animations and the goblins.
-const Inter_v1::OpcodeDrawEntryV1 kOpcodesDraw[Inter_v1::kDrawOpcodes] = {};
+// The cursor, mult and CD draw opcodes join with those components.
+const Inter_v1::OpcodeDrawEntryV1 kOpcodesDraw[Inter_v1::kDrawOpcodes] = {
+	// 0x00
+	{ 0, 0 }, { 0, 0 }, { 0, 0 }, { 0, 0 }, { 0, 0 }, { 0, 0 }, { 0, 0 }, { 0, 0 },
+	{ 0, 0 }, { 0, 0 }, { 0, 0 }, { 0, 0 }, { 0, 0 }, { 0, 0 }, { 0, 0 }, { 0, 0 },
+	// 0x10
+	{ &I::o1_loadAnim, "o1_loadAnim" },
+	{ &I::o1_freeAnim, "o1_freeAnim" },
+	{ &I::o1_updateAnim, "o1_updateAnim" },
+	{ 0, 0 }, { 0, 0 }, { 0, 0 }, { 0, 0 }, { 0, 0 },
+	{ &I::o1_getAnimLayerInfo, "o1_getAnimLayerInfo" },
+	{ 0, 0 },
+	{ &I::o1_loadStatic, "o1_loadStatic" },
+	{ &I::o1_freeStatic, "o1_freeStatic" },
+	{ &I::o1_renderStatic, "o1_renderStatic" },
+	{ &I::o1_loadCurLayer, "o1_loadCurLayer" },
+};
+// The goblin opcodes join with the goblins.
 const Inter_v1::OpcodeGoblinEntryV1 kOpcodesGoblin[Inter_v1::kGoblinOpcodes] = {};
 const int16 kGoblinFuncLookUp[][2] = { { -1, -1 } };
 
@@ -453,6 +469,57 @@ bool Inter_v1::o1_returnTo(FuncOpParams &params) {
 bool Inter_v1::o1_renewTimeInVars(FuncOpParams &) {
 	renewTimeInVars();
 	return false;
+}
+
+void Inter_v1::o1_loadAnim() {
+	_vm->_scenery->loadAnim(0);
+}
+
+void Inter_v1::o1_freeAnim() {
+	_vm->_scenery->freeAnim(-1);
+}
+
+void Inter_v1::o1_updateAnim() {
+	int16 x = 0, y = 0, animation = 0, layer = 0, frame = 0;
+	evalExpr(&x);
+	evalExpr(&y);
+	evalExpr(&animation);
+	evalExpr(&layer);
+	evalExpr(&frame);
+	const int16 flags = readInt16();
+	_vm->_scenery->updateAnimLayer(layer, frame, animation, flags, x, y, 1);
+}
+
+void Inter_v1::o1_getAnimLayerInfo() {
+	int16 animation = 0, layer = 0;
+	evalExpr(&animation);
+	evalExpr(&layer);
+	const int16 varDX = _vm->_parse->parseVarIndex();
+	const int16 varDY = _vm->_parse->parseVarIndex();
+	const int16 varTag = _vm->_parse->parseVarIndex();
+	const int16 varFrames = _vm->_parse->parseVarIndex();
+	_vm->_scenery->writeAnimLayerInfo(animation, layer, varDX, varDY, varTag, varFrames);
+}
+
+void Inter_v1::o1_loadStatic() {
+	_vm->_scenery->loadStatic(0);
+}
+
+void Inter_v1::o1_freeStatic() {
+	_vm->_scenery->freeStatic(-1);
+}
+
+void Inter_v1::o1_renderStatic() {
+	int16 index = 0, layer = 0;
+	evalExpr(&index);
+	evalExpr(&layer);
+	_vm->_scenery->renderStatic(index, layer);
+}
+
+void Inter_v1::o1_loadCurLayer() {
+	Scenery &scenery = *_vm->_scenery;
+	evalExpr(&scenery._shownStatic);
+	evalExpr(&scenery._shownStaticLayer);
 }
 
 bool Inter_v1::o1_drawOperations(FuncOpParams &) {

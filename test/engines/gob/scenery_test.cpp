@@ -7,6 +7,7 @@
 #include "engines/gob/draw.h"
 #include "engines/gob/game.h"
 #include "engines/gob/global.h"
+#include "engines/gob/inter.h"
 #include "engines/gob/mult.h"
 #include "engines/gob/scenery.h"
 #include "engines/gob/video.h"
@@ -401,6 +402,44 @@ TEST_F(GobSceneryTest, LayerAndSlotIndicesOutsideTheTablesAreFatal) {
 	EXPECT_DEATH(scenery().getStaticLayersCount(10), "Assertion failed index < 10 \\(");
 	EXPECT_DEATH(scenery().getAnimLayersCount(-1), "Assertion failed index < 10 \\(");
 	EXPECT_DEATH(scenery().writeAnimLayerInfo(0, 2, 0, 4, 8, 12), "Assertion failed layer < _animations");
+}
+
+TEST_F(GobSceneryTest, DrawOpcodesLoadDrawAndFreeScenery) {
+	auto drawOp = [](byte op, std::initializer_list<Bytes> args) {
+		Bytes bytes = { op };
+		for (const Bytes &a : args)
+			bytes.insert(bytes.end(), a.begin(), a.end());
+		return cmd(1, 14, { bytes });
+	};
+	loadScene(block({
+	    drawOp(26, { staticDescription(1, { kBackground }, kTwoPictures, kStatic) }),
+	    drawOp(28, { val(1), val(0) }),
+	    drawOp(16, { animDescription(2, kTwoPictures, kAnim) }),
+	    drawOp(18, { val(1000), val(30), val(2), val(0), val(0), w16(0) }),
+	    drawOp(24, { val(2), val(0), var(10), var(11), var(12), var(13) }),
+	    drawOp(29, { val(0x0302), val(0x0100) }),
+	    drawOp(17, { val(2) }),
+	    drawOp(27, { val(1) }),
+	}));
+	clearBack(5);
+	Gob::Inter &inter = *_rig.engine->_inter;
+	inter.initControlVars(1);
+	inter.callSub(Gob::Inter::kBlockSubroutine);
+
+	EXPECT_EQ(7, at(0, 0));   // the static's background
+	EXPECT_EQ(1, at(3, 1));   // and its planes
+	EXPECT_EQ(1, at(51, 30)); // the animation's first frame at its own x
+	EXPECT_EQ(9, at(61, 31));
+	EXPECT_EQ((uint32)-3, inter.variable(10));
+	EXPECT_EQ(4u, inter.variable(11));
+	EXPECT_EQ(77u, inter.variable(12));
+	EXPECT_EQ(2u, inter.variable(13));
+	EXPECT_EQ(0x0302, scenery()._shownStatic);
+	EXPECT_EQ(0x0100, scenery()._shownStaticLayer);
+	EXPECT_EQ(-1, scenery()._staticPicCount[1]);
+	EXPECT_EQ(0, scenery()._animPicCount[2]);
+	EXPECT_EQ(nullptr, draw().sprite(19));
+	EXPECT_EQ(nullptr, draw().sprite(18));
 }
 
 } // End of anonymous namespace

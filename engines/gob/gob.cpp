@@ -169,7 +169,7 @@ int GobEngine::init() {
 	_game = new Game_v1(this);
 	_draw = new Draw_v1(this);
 	_scenery = new Scenery_v1(this);
-	_mult = new Mult(this);
+	_mult = new Mult_v1(this);
 	_palAnim = new PalAnim(this);
 	_init = new Init_v1(this);
 	_snd = new Snd(this);

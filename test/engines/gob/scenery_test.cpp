@@ -1,6 +1,7 @@
 // The scenery: static pictures drawn layer by layer in their drawing order,
 // redraws inside a rectangle, animation frames placed, clipped and
-// measured, slots found and sprites shared, and damaged resources.
+// measured, slots found and sprites shared, and damaged resources; and the
+// animation player's objects drawn over it.
 
 #include <gtest/gtest.h>
 
@@ -440,6 +441,120 @@ TEST_F(GobSceneryTest, DrawOpcodesLoadDrawAndFreeScenery) {
 	EXPECT_EQ(0, scenery()._animPicCount[2]);
 	EXPECT_EQ(nullptr, draw().sprite(19));
 	EXPECT_EQ(nullptr, draw().sprite(18));
+}
+
+// Objects over an animation of two frames in slot 0 (another in slot 1),
+// the clean background in colour 5.
+class GobMultObjectsTest : public GobSceneryTest {
+protected:
+	void SetUp() override {
+		GobSceneryTest::SetUp();
+		loadScene(join({ animDescription(0, kTwoPictures, kAnim), animDescription(1, kTwoPictures, kAnimOther) }));
+		ASSERT_EQ(100, scenery().loadAnim(0));
+		ASSERT_EQ(101, scenery().loadAnim(0));
+		clearBack(5);
+		draw().createSpriteSurface(Gob::Draw::kAnimSurface, 320, 200, 0);
+		_rig.engine->_video->fillRect(draw().sprite(Gob::Draw::kAnimSurface), 0, 0, 319, 199, 5);
+		_animData.assign(2 * Gob::Mult::kAnimDataSize, 0);
+		mult().initObjects(2, _x, _y, _animData.data(), Gob::Mult::kAnimDataSize);
+	}
+
+	Gob::Mult &mult() { return *_rig.engine->_mult; }
+	Gob::Mult::MultAnimData &anim(int i) { return *mult()._multObjects[i].animData; }
+	void show(int i, int16 x, int16 y, int8 order, byte ticksPerFrame = 0) {
+		_x[i] = x;
+		_y[i] = y;
+		anim(i).still = 0;
+		anim(i).order = order;
+		anim(i).ticksPerFrame = ticksPerFrame;
+	}
+
+	int32 _x[2] = {}, _y[2] = {};
+	std::vector<byte> _animData;
+};
+
+TEST_F(GobMultObjectsTest, TheEndOfACycleDoesWhatTheAnimationTypeSays) {
+	struct Case {
+		byte type, frame;
+		byte expectFrame, paused, still, animation, typeAfter, cycleEnded;
+		int32 x, y;
+	} cases[] = {
+		{ 0, 0, 1, 0, 0, 0, 0, 0, 10, 20 },  // not yet at the end
+		{ 0, 1, 0, 0, 0, 0, 0, 1, 10, 20 },  // loops
+		{ 1, 1, 0, 0, 0, 0, 1, 1, 7, 24 },   // moves by the layer's deltas
+		{ 2, 1, 0, 0, 0, 1, 2, 1, 10, 20 },  // the next animation
+		{ 3, 1, 0, 0, 0, 0, 4, 1, 10, 20 },  // stops after the next step
+		{ 5, 1, 0, 0, 1, 0, 5, 1, 10, 20 },  // becomes still
+		{ 6, 1, 1, 1, 0, 0, 6, 1, 10, 20 },  // holds the last frame
+		{ 9, 1, 2, 0, 0, 0, 9, 1, 10, 20 },  // unknown: nothing
+	};
+	for (const Case &c : cases) {
+		Gob::Mult::MultAnimData &a = anim(0);
+		a = Gob::Mult::MultAnimData();
+		a.animationType = c.type;
+		a.frame = c.frame;
+		a.nextAnimation = 1;
+		_x[0] = 10;
+		_y[0] = 20;
+		mult().advanceAnim(mult()._multObjects[0]);
+		EXPECT_EQ(c.expectFrame, a.frame) << (int)c.type;
+		EXPECT_EQ(c.paused, a.paused) << (int)c.type;
+		EXPECT_EQ(c.still, a.still) << (int)c.type;
+		EXPECT_EQ(c.animation, a.animation) << (int)c.type;
+		EXPECT_EQ(c.typeAfter, a.animationType) << (int)c.type;
+		EXPECT_EQ(c.cycleEnded, a.cycleEnded) << (int)c.type;
+		EXPECT_EQ(c.x, _x[0]) << (int)c.type;
+		EXPECT_EQ(c.y, _y[0]) << (int)c.type;
+	}
+}
+
+TEST_F(GobMultObjectsTest, AnObjectStepsByItsSpeedAndWipesWhatItShowedBefore) {
+	show(0, 100, 50, 0, 2);
+	for (int call = 1; call <= 2; call++) {
+		mult().animate();
+		EXPECT_EQ(5, at(101, 50)) << call;
+	}
+	mult().animate();  // every third call
+	EXPECT_EQ(1, at(101, 50));
+	EXPECT_EQ(9, at(110, 50));
+	EXPECT_EQ(1, anim(0).frame);
+	mult().animate();
+	mult().animate();
+	EXPECT_EQ(1, at(101, 50));  // still shown between steps
+	mult().animate();           // frame 1 lies below the area: frame 0 is wiped
+	EXPECT_EQ(5, at(101, 50));
+	EXPECT_EQ(5, at(110, 50));
+	EXPECT_EQ(0, anim(0).frame);
+	EXPECT_EQ(Gob::Mult::kNothingShown, mult()._multObjects[0].lastLeft);
+
+	// Moved, it is wiped where it was and drawn where it is.
+	for (int call = 0; call < 3; call++)
+		mult().animate();
+	_x[0] = 200;
+	anim(0).frame = 0;
+	for (int call = 0; call < 3; call++)
+		mult().animate();
+	EXPECT_EQ(5, at(101, 50));
+	EXPECT_EQ(1, at(201, 50));
+}
+
+TEST_F(GobMultObjectsTest, OverlappingObjectsDrawInTheirOrder) {
+	struct Case {
+		int8 order0, order1;
+		byte pixel;  // at (102, 50): object 0's colour 2 or object 1's colour 0
+	} cases[] = { { 0, 1, 0 }, { 1, 0, 2 } };
+	for (const Case &c : cases) {
+		clearBack(5);
+		_animData.assign(_animData.size(), 0);
+		mult().initObjects(2, _x, _y, _animData.data(), Gob::Mult::kAnimDataSize);
+		show(0, 100, 50, c.order0);
+		show(1, 102, 50, c.order1);
+		mult().animate();
+		EXPECT_EQ(c.pixel, at(102, 50)) << (int)c.order0;
+		EXPECT_EQ(1, at(101, 50));
+		EXPECT_EQ(1, anim(0).overlapWith);
+		EXPECT_EQ(0, anim(1).overlapWith);
+	}
 }
 
 } // End of anonymous namespace

@@ -1,6 +1,7 @@
 #include "engines/gob/mult.h"
 
 #include "engines/gob/draw.h"
+#include "engines/gob/video.h"
 #include "engines/gob/gob.h"
 #include "engines/gob/scenery.h"
 
@@ -18,11 +19,18 @@ bool overlaps(int16 l1, int16 t1, int16 r1, int16 b1, int16 l2, int16 t2, int16 
 
 Mult::Mult(GobEngine *vm)
 	: _objCount(0), _multObjects(0), _rectTables(0), _animLeft(0), _animTop(0), _animWidth(320), _animHeight(200),
-	  _vm(vm) {
+	  _animSurface(0), _vm(vm) {
 }
 
 Mult::~Mult() {
 	freeObjects();
+	Draw::setSurface(_animSurface, 0);
+}
+
+void Mult::freeMult() {
+	freeObjects();
+	Draw::setSurface(_animSurface, 0);
+	_vm->_draw->freeSprite(Draw::kAnimSurface);
 }
 
 void Mult::initObjects(int16 count, int32 *posX, int32 *posY, byte *animData, uint32 animDataStride) {

@@ -6,6 +6,7 @@
 namespace Gob {
 
 class GobEngine;
+class SurfaceDesc;
 
 // The animation player's objects: each an animation layer shown at a
 // position, with its own frame, speed and end-of-cycle behaviour, drawn in
@@ -90,6 +91,8 @@ public:
 	// starts still, with nothing shown.
 	void initObjects(int16 count, int32 *posX, int32 *posY, byte *animData, uint32 animDataStride);
 	void freeObjects();
+	// The objects, their tables and the animation surface go.
+	void freeMult();
 
 	int16 _objCount;
 	MultObject *_multObjects;
@@ -99,6 +102,8 @@ public:
 	int16 _animTop;
 	int16 _animWidth;
 	int16 _animHeight;
+	// The clean background of the animation area, also Draw's sprite 22.
+	SurfaceDesc *_animSurface;
 
 protected:
 	GobEngine *_vm;

@@ -67,6 +67,14 @@ AnimLayerDecl twoFrameLayer() {
 	return layer;
 }
 
+// A draw opcode as the command o1_drawOperations runs.
+Bytes drawOp(byte op, std::initializer_list<Bytes> args) {
+	Bytes bytes = { op };
+	for (const Bytes &a : args)
+		bytes.insert(bytes.end(), a.begin(), a.end());
+	return cmd(1, 14, { bytes });
+}
+
 class GobSceneryTest : public ::testing::Test {
 protected:
 	void SetUp() override {
@@ -85,6 +93,12 @@ protected:
 		g._variablesSize = (uint32)_variables.size();
 		scenery()._pCaptureCounter = &_captures;
 		scenery().clearTables();
+	}
+	void runScene(const Bytes &script) {
+		loadScene(script);
+		Gob::Inter &inter = *_rig.engine->_inter;
+		inter.initControlVars(1);
+		inter.callSub(Gob::Inter::kBlockSubroutine);
 	}
 	void TearDown() override {
 		Gob::Global &g = *_rig.engine->_global;
@@ -406,13 +420,8 @@ TEST_F(GobSceneryTest, LayerAndSlotIndicesOutsideTheTablesAreFatal) {
 }
 
 TEST_F(GobSceneryTest, DrawOpcodesLoadDrawAndFreeScenery) {
-	auto drawOp = [](byte op, std::initializer_list<Bytes> args) {
-		Bytes bytes = { op };
-		for (const Bytes &a : args)
-			bytes.insert(bytes.end(), a.begin(), a.end());
-		return cmd(1, 14, { bytes });
-	};
-	loadScene(block({
+	clearBack(5);
+	runScene(block({
 	    drawOp(26, { staticDescription(1, { kBackground }, kTwoPictures, kStatic) }),
 	    drawOp(28, { val(1), val(0) }),
 	    drawOp(16, { animDescription(2, kTwoPictures, kAnim) }),
@@ -422,10 +431,7 @@ TEST_F(GobSceneryTest, DrawOpcodesLoadDrawAndFreeScenery) {
 	    drawOp(17, { val(2) }),
 	    drawOp(27, { val(1) }),
 	}));
-	clearBack(5);
 	Gob::Inter &inter = *_rig.engine->_inter;
-	inter.initControlVars(1);
-	inter.callSub(Gob::Inter::kBlockSubroutine);
 
 	EXPECT_EQ(7, at(0, 0));   // the static's background
 	EXPECT_EQ(1, at(3, 1));   // and its planes
@@ -441,6 +447,60 @@ TEST_F(GobSceneryTest, DrawOpcodesLoadDrawAndFreeScenery) {
 	EXPECT_EQ(0, scenery()._animPicCount[2]);
 	EXPECT_EQ(nullptr, draw().sprite(19));
 	EXPECT_EQ(nullptr, draw().sprite(18));
+}
+
+TEST_F(GobSceneryTest, MultObjectOpcodesLiveInTheScriptsVariables) {
+	Gob::Global &g = *_rig.engine->_global;
+	g._varRecordSize = 10;
+	clearBack(5);
+	runScene(block({
+	    drawOp(16, { animDescription(0, kTwoPictures, kAnim) }),
+	    drawOp(20, { w16(0), w16(0), w16(320), w16(200), w16(2), var(20), var(22), var(50) }),
+	    drawOp(23, { val(1), val(100), val(50), val(0), val(0), val(0), val(0), val(3), val(0), val(0), val(0),
+	                 val(0), val(0), val(0) }),
+	    drawOp(22, {}),
+	    drawOp(25, { val(1), var(80), var(81), var(82), var(83) }),
+	}));
+	Gob::Inter &inter = *_rig.engine->_inter;
+	EXPECT_EQ(100u, inter.variable(21));
+	EXPECT_EQ(50u, inter.variable(23));
+	EXPECT_EQ(3, (int8)_variables[200 + 40 + 4]);  // object 1's order
+	EXPECT_EQ(1, _variables[200 + 40 + 2]);        // advanced to frame 1
+	EXPECT_EQ(1, _variables[200 + 6]);             // object 0 stays still
+	EXPECT_EQ(1, at(101, 50));
+	EXPECT_EQ(9, at(110, 51));
+	// Frame 1 lies at (-33, 311): the left edge is kept at 0.
+	EXPECT_EQ(0u, inter.variable(80));
+	EXPECT_EQ(311u, inter.variable(81));
+	EXPECT_EQ((uint32)-32, inter.variable(82));
+	EXPECT_EQ(311u, inter.variable(83));
+	ASSERT_NE(nullptr, draw().sprite(Gob::Draw::kAnimSurface));
+	EXPECT_EQ(5, draw().sprite(Gob::Draw::kAnimSurface)->_vidMem[0]);  // the background at its start
+
+	// The same count keeps the objects; freeing drops them and sprite 22.
+	const Gob::Mult::MultObject *objects = _rig.engine->_mult->_multObjects;
+	runScene(block({ drawOp(20, { w16(0), w16(0), w16(320), w16(200), w16(2), var(20), var(22), var(50) }) }));
+	EXPECT_EQ(objects, _rig.engine->_mult->_multObjects);
+	runScene(block({ drawOp(21, {}) }));
+	EXPECT_EQ(nullptr, _rig.engine->_mult->_multObjects);
+	EXPECT_EQ(nullptr, draw().sprite(Gob::Draw::kAnimSurface));
+
+	struct Case {
+		Bytes script;
+		const char *warning;
+	} cases[] = {
+		{ drawOp(20, { w16(0), w16(0), w16(320), w16(200), w16(200), var(20), var(22), var(50) }),
+		  "o1_initMult: 200 objects do not fit the variables" },
+		{ drawOp(23, { val(4), val(1), val(2), val(0), val(0), val(0), val(0), val(0), val(0), val(0), val(0),
+		               val(0), val(0), val(0) }),
+		  "No mult object 4 (0 objects)" },
+	};
+	for (const Case &c : cases) {
+		const std::string w = warningsOf([&] { runScene(block({ c.script, drawOp(25, { val(0), var(80), var(81), var(82), var(83) }) })); });
+		EXPECT_NE(std::string::npos, w.find(c.warning)) << w;
+		EXPECT_EQ(nullptr, _rig.engine->_mult->_multObjects);
+	}
+	_rig.engine->_mult->freeMult();
 }
 
 // Objects over an animation of two frames in slot 0 (another in slot 1),

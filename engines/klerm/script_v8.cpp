@@ -3,6 +3,8 @@
 // handlers whose sub-opcodes changed.
 
 #include "common/debug.h"
+#include "common/util.h"
+#include "engines/klerm/actor.h"
 #include "engines/klerm/klerm.h"
 #include "engines/klerm/util.h"
 
@@ -304,6 +306,83 @@ void KlermEngine_v8::o8_arrayOps() {
 	}
 }
 
+namespace {
+
+// o8_wait's sub-opcodes and version 6's of the same waits.
+const struct V8Wait {
+	byte v8, v6;
+} kV8Waits[] = {{30, 168}, {31, 169}, {32, 170}, {33, 171}, {34, 226}, {35, 232}};
+
+enum {
+	kV8SystemRestart = 40,
+	kV8SystemQuit = 41
+};
+
+// An actor that is forced onto no plane of its own takes its box's.
+const int kV8ZPlaneFromBox = 100;
+
+} // End of anonymous namespace
+
+void KlermEngine_v8::o8_wait() {
+	const int code = fetchScriptByte();
+	for (const V8Wait &w : kV8Waits) {
+		if (w.v8 == code) {
+			waitFor(w.v6, "o8_wait:SO_WAIT_FOR_ACTOR", "o8_wait:SO_WAIT_FOR_ANIMATION", "o8_wait:SO_WAIT_FOR_TURN");
+			return;
+		}
+	}
+	error("o8_wait: default case 0x%x", code);
+}
+
+void KlermEngine_v8::o8_systemOps() {
+	const int code = fetchScriptByte();
+	switch (code) {
+	case kV8SystemRestart:
+		restart();
+		break;
+	case kV8SystemQuit:
+		quitGame();
+		break;
+	default:
+		error("o8_systemOps: invalid case 0x%x", code);
+	}
+}
+
+void KlermEngine_v8::o8_startVideo() {
+	const int len = messageLength(0);
+	// The movie player is not there yet: the movie ends at once.
+	debug(1, "The movie %s is not played", (const char *)_scriptPointer);
+	_scriptPointer += len + 1;
+}
+
+void KlermEngine_v8::o8_getActorChore() {
+	push(derefActor(pop(), "o8_getActorChore")->_currentAnim);
+}
+
+void KlermEngine_v8::o8_getActorZPlane() {
+	const Actor *a = derefActor(pop(), "o8_getActorZPlane");
+	int z = a->_forcedZPlane;
+	if (z == kV8ZPlaneFromBox)
+		z = MIN(getBoxMask(a->_currentBox), (int)_gdi->_numZBuffer - 1);
+	push(z);
+}
+
+void KlermEngine_v8::o8_getObjectImageX() {
+	push(objectRecordField(pop(), 0));
+}
+
+void KlermEngine_v8::o8_getObjectImageY() {
+	push(objectRecordField(pop(), 1));
+}
+
+void KlermEngine_v8::o8_getObjectImageWidth() {
+	push(objectRecordField(pop(), 2));
+}
+
+void KlermEngine_v8::o8_getObjectImageHeight() {
+	push(objectRecordField(pop(), 3));
+}
+
 // Not built yet.
 
 #define KLERM_V8_NOT_BUILT(name) \
@@ -314,21 +393,12 @@ KLERM_V8_NOT_BUILT(o8_actorOps)
 KLERM_V8_NOT_BUILT(o8_cameraOps)
 KLERM_V8_NOT_BUILT(o8_cursorCommand)
 KLERM_V8_NOT_BUILT(o8_drawObject)
-KLERM_V8_NOT_BUILT(o8_getActorChore)
-KLERM_V8_NOT_BUILT(o8_getActorZPlane)
-KLERM_V8_NOT_BUILT(o8_getObjectImageHeight)
-KLERM_V8_NOT_BUILT(o8_getObjectImageWidth)
-KLERM_V8_NOT_BUILT(o8_getObjectImageX)
-KLERM_V8_NOT_BUILT(o8_getObjectImageY)
 KLERM_V8_NOT_BUILT(o8_getStringWidth)
 KLERM_V8_NOT_BUILT(o8_kernelGetFunctions)
 KLERM_V8_NOT_BUILT(o8_kernelSetFunctions)
 KLERM_V8_NOT_BUILT(o8_resourceRoutines)
 KLERM_V8_NOT_BUILT(o8_roomOps)
-KLERM_V8_NOT_BUILT(o8_startVideo)
-KLERM_V8_NOT_BUILT(o8_systemOps)
 KLERM_V8_NOT_BUILT(o8_verbOps)
-KLERM_V8_NOT_BUILT(o8_wait)
 #undef KLERM_V8_NOT_BUILT
 
 } // End of namespace Klerm

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "common/config-manager.h"
+#include "engines/klerm/actor.h"
 #include "test/engines/klerm/stack_game.h"
 
 #include <string>
@@ -81,6 +82,32 @@ TEST(KlermStackMachineV8, FaultsOfVersion8AreFatal) {
 		ASSERT_TRUE(g.e) << g.t.lastError();
 		EXPECT_EXIT(g.e->runBootscript(), testing::ExitedWithCode(1), c.message) << c.what;
 	}
+}
+
+} // End of anonymous namespace
+
+namespace {
+
+// The waits, the system operations, the movies and the actor queries of
+// version 8's own numbers.
+TEST(KlermStackMachineV8, WaitsMoviesAndTheSystem) {
+	StackAssembler s = v8();
+	s.setVar(15, 0).raw({0x69, 31}).setVar(kResult, 1);      // no message: on at once
+	s.setVar(15, 1).raw({0x69, 31}).setVar(kResult + 1, 1);  // a message: waits
+	s.raw({0xB9}).text("intro.san").setVar(kResult + 2, 1);  // the movie ends at once
+	s.pushWord(1).raw({0xED}).writeVar(kResult + 3);          // o8_getActorChore
+	s.raw({0xB3, 41});                                        // quit
+	StackGame g("comi", 8);
+	g.boot(s);
+	ASSERT_TRUE(g.e) << g.t.lastError();
+	EXPECT_EQ(1, g.var(kResult));
+	EXPECT_EQ(0, g.var(kResult + 1));
+	g.e->_klermVars[15] = 0;
+	g.e->runAllScripts();
+	EXPECT_EQ(1, g.var(kResult + 1));
+	EXPECT_EQ(1, g.var(kResult + 2));
+	EXPECT_EQ(g.e->derefActor(1, "test")->_currentAnim, g.var(kResult + 3));
+	EXPECT_TRUE(g.e->_quitFlag);
 }
 
 } // End of anonymous namespace

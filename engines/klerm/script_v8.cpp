@@ -5,6 +5,7 @@
 #include "common/debug.h"
 #include "common/util.h"
 #include "engines/klerm/actor.h"
+#include "engines/klerm/charset.h"
 #include "engines/klerm/klerm.h"
 #include "engines/klerm/util.h"
 
@@ -86,6 +87,12 @@ const OpcodeEntry kOpcodesV8[256] = {
 // The classes of version 8's 32-bit variable numbers.
 const uint32 kV8BitVariable = 0x80000000, kV8LocalVariable = 0x40000000, kV8ClassBits = 0xF0000000;
 const int kV8LastLocalVariable = 25;
+
+// o8_cameraOps's sub-opcodes.
+enum {
+	kV8CameraFreeze = 0x32,
+	kV8CameraUnfreeze = 0x33
+};
 
 // o8_dimArray's and o8_dim2dimArray's sub-opcodes.
 enum {
@@ -383,6 +390,34 @@ void KlermEngine_v8::o8_getObjectImageHeight() {
 	push(objectRecordField(pop(), 3));
 }
 
+void KlermEngine_v8::o8_cameraOps() {
+	const int code = fetchScriptByte();
+	// Freezing and unfreezing the camera change nothing in version 8.
+	if (code != kV8CameraFreeze && code != kV8CameraUnfreeze)
+		error("o8_cameraOps: default case 0x%x", code);
+}
+
+void KlermEngine_v8::o8_drawObject() {
+	const int state = pop();
+	const int y = pop();
+	const int x = pop();
+	const int obj = pop();
+	setObjectState(obj, state, x, y);
+}
+
+void KlermEngine_v8::o8_getStringWidth() {
+	const int charset = pop();
+	const int len = messageLength(0);
+	byte text[kTranslationBufferSize];
+	translateText(_scriptPointer, len + 1, text, sizeof(text));
+	_scriptPointer += len + 1;
+	const int oldID = _charsetRenderer->getCurID();
+	_charsetRenderer->setCurID(charset);
+	const int width = _charsetRenderer->getStringWidth(0, text);
+	_charsetRenderer->setCurID(oldID);
+	push(width);
+}
+
 // Not built yet.
 
 #define KLERM_V8_NOT_BUILT(name) \
@@ -390,10 +425,7 @@ void KlermEngine_v8::o8_getObjectImageHeight() {
 		opcodeNotBuilt(#name); \
 	}
 KLERM_V8_NOT_BUILT(o8_actorOps)
-KLERM_V8_NOT_BUILT(o8_cameraOps)
 KLERM_V8_NOT_BUILT(o8_cursorCommand)
-KLERM_V8_NOT_BUILT(o8_drawObject)
-KLERM_V8_NOT_BUILT(o8_getStringWidth)
 KLERM_V8_NOT_BUILT(o8_kernelGetFunctions)
 KLERM_V8_NOT_BUILT(o8_kernelSetFunctions)
 KLERM_V8_NOT_BUILT(o8_resourceRoutines)

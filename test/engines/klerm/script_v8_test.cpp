@@ -6,6 +6,8 @@
 
 #include "common/config-manager.h"
 #include "engines/klerm/actor.h"
+#include "engines/klerm/charset.h"
+#include "test/engines/klerm/nut_font_writer.h"
 #include "test/engines/klerm/stack_game.h"
 
 #include <string>
@@ -76,6 +78,7 @@ TEST(KlermStackMachineV8, FaultsOfVersion8AreFatal) {
 	cases.push_back({"a bit variable as array", v8().dimArray(KlermTest::kDimInt, (int)kBit | 4, 3),
 	                 "Can't define bit variable as array pointer"});
 	cases.push_back({"an opcode still to come", v8().pushWord(1).raw({0xAC}), "opcode o8_actorOps is not supported yet"});
+	cases.push_back({"an unknown camera operation", v8().raw({0xAD, 0x34}), "o8_cameraOps: default case 0x34"});
 	for (Case &c : cases) {
 		StackGame g("comi", 8);
 		g.start(g.game(c.boot.stopObjectCode()));
@@ -108,6 +111,39 @@ TEST(KlermStackMachineV8, WaitsMoviesAndTheSystem) {
 	EXPECT_EQ(1, g.var(kResult + 2));
 	EXPECT_EQ(g.e->derefActor(1, "test")->_currentAnim, g.var(kResult + 3));
 	EXPECT_TRUE(g.e->_quitFlag);
+}
+
+} // End of anonymous namespace
+
+namespace {
+
+// A font of glyphs w pixels wide, "C" three times as wide.
+KlermTest::NutFont fontOfWidth(int w) {
+	KlermTest::NutFont font;
+	font.glyphs.resize(128);
+	for (auto &g : font.glyphs)
+		g.picture = KlermTest::Picture(w, 3);
+	font.glyphs['C'].picture = KlermTest::Picture(3 * w, 3);
+	return font;
+}
+
+// o8_getStringWidth measures in the charset it names and leaves the one
+// chosen before; the camera and drawing opcodes take their operands.
+TEST(KlermStackMachineV8, StringWidthsCameraAndObjectDrawing) {
+	StackAssembler s = v8();
+	s.pushWord(2).raw({0xF6}).text("ACA").writeVar(kResult);
+	s.raw({0xAD, 0x32, 0xAD, 0x33}).setVar(kResult + 1, 1);
+	s.pushWord(77).pushWord(123).pushWord(10).pushWord(20).pushWord(1).raw({0x98}).writeVar(kResult + 2);
+	s.stopObjectCode();
+	StackGame g("comi", 8);
+	g.t.dir.writeFile("font0.nut", KlermTest::nutFont(fontOfWidth(2)));
+	g.t.dir.writeFile("font2.nut", KlermTest::nutFont(fontOfWidth(5)));
+	g.boot(s);
+	ASSERT_TRUE(g.e) << g.t.lastError();
+	EXPECT_EQ(1 + 5 + 15 + 5, g.var(kResult)) << "measured in font 2, from a width of 1";
+	EXPECT_EQ(0, g.e->_charsetRenderer->getCurID()) << "the charset chosen before";
+	EXPECT_EQ(1, g.var(kResult + 1));
+	EXPECT_EQ(77, g.var(kResult + 2)) << "o8_drawObject takes its four operands";
 }
 
 } // End of anonymous namespace

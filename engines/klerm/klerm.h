@@ -1408,6 +1408,9 @@ public:
 	// Moves the script position by a signed word when cond holds, else
 	// skips the word.
 	void jumpIf(bool cond);
+	// The waits of versions 6 to 8 by version 6's sub-opcodes; the names
+	// are the actor lookups'.
+	void waitFor(int code, const char *moving, const char *redraw, const char *turning);
 	// Moves the script position; out of the script's code is fatal.
 	void moveScriptPointer(int offset);
 	// Strings are arrays from version 6 on: their text starts after the
@@ -1456,6 +1459,9 @@ public:
 	int getObjNewDir(int obj);
 	void reputAllActors();
 
+	// An object record's x, y (signed), width or height (field 0 to 3); a
+	// fatal assertion when the object is not in the room.
+	int objectRecordField(int obj, int field);
 	// The held state of a key; some keys of the extended keyboard answer
 	// for several key codes.
 	int getKeyState(int key);

@@ -1897,12 +1897,15 @@ void KlermEngine_v6::o6_stopSentence() {
 }
 
 void KlermEngine_v6::o6_wait() {
-	const int code = fetchScriptByte();
+	waitFor(fetchScriptByte(), "o6_wait:168", "o6_wait:226", "o6_wait:232b");
+}
+
+void KlermEngine_v6::waitFor(int code, const char *moving, const char *redraw, const char *turning) {
 	bool waiting;
 	switch (code) {
 	case kWaitActor: {
 		const int offset = fetchScriptWordSigned();
-		const Actor *a = derefActor(pop(), "o6_wait:168");
+		const Actor *a = derefActor(pop(), moving);
 		waiting = a->_walkState != 0 && (_game.version < 7 || a->inCurrentRoom());
 		if (waiting) {
 			moveScriptPointer(offset);
@@ -1912,7 +1915,7 @@ void KlermEngine_v6::o6_wait() {
 	}
 	case kWaitActorRedraw: {
 		const int offset = fetchScriptWordSigned();
-		const Actor *a = derefActor(pop(), "o6_wait:226");
+		const Actor *a = derefActor(pop(), redraw);
 		if (a->inCurrentRoom() && a->_redrawNeeded) {
 			moveScriptPointer(offset);
 			o6_breakHere();
@@ -1922,10 +1925,10 @@ void KlermEngine_v6::o6_wait() {
 	case kWaitActorTurn: {
 		const int offset = fetchScriptWordSigned();
 		int act = pop();
-		// A facing in its place names the current actor.
-		if (act % 45 == 0)
+		// A facing in its place names the current actor, before version 8.
+		if (_game.version < 8 && act % 45 == 0)
 			act = _curActor;
-		const Actor *a = derefActor(act, "o6_wait:232b");
+		const Actor *a = derefActor(act, turning);
 		if (a->inCurrentRoom() && (a->_walkState & kWalkTurning)) {
 			moveScriptPointer(offset);
 			o6_breakHere();
@@ -2512,6 +2515,15 @@ void KlermEngine_v6::startManiac() {
 	displayMessage(0, "%s", "The game within the game does not start from here: add it as a game of its own.");
 }
 
+int KlermEngine_v6::objectRecordField(int obj, int field) {
+	const int i = getObjectIndex(obj);
+	if (i < 0)
+		error("Assertion failed i (%s, %d)", __FILE__, __LINE__);
+	const ObjectData &od = _objs[i];
+	const int values[4] = {(int16)od.x, (int16)od.y, (uint16)od.width, (uint16)od.height};
+	return values[field];
+}
+
 int KlermEngine_v6::getKeyState(int key) {
 	for (const KeyAlias &k : kKeyAliases) {
 		if (k.key != key)
@@ -2550,15 +2562,9 @@ void KlermEngine_v6::o6_kernelGetFunctions() {
 	case 207:
 	case 208:
 	case 209:
-	case 210: {
-		const int i = getObjectIndex(args[1]);
-		if (i < 0)
-			error("Assertion failed i (%s, %d)", __FILE__, __LINE__);
-		const ObjectData &od = _objs[i];
-		const int values[4] = {(int16)od.x, (int16)od.y, (uint16)od.width, (uint16)od.height};
-		push(values[args[0] - 207]);
+	case 210:
+		push(objectRecordField(args[1], args[0] - 207));
 		break;
-	}
 	case 211:
 		push(getKeyState(args[1]));
 		break;

@@ -3,6 +3,9 @@
 // handlers whose sub-opcodes changed.
 
 #include "common/debug.h"
+#include "common/util.h"
+#include "engines/klerm/actor.h"
+#include "engines/klerm/charset.h"
 #include "engines/klerm/klerm.h"
 #include "engines/klerm/util.h"
 
@@ -84,6 +87,12 @@ const OpcodeEntry kOpcodesV8[256] = {
 // The classes of version 8's 32-bit variable numbers.
 const uint32 kV8BitVariable = 0x80000000, kV8LocalVariable = 0x40000000, kV8ClassBits = 0xF0000000;
 const int kV8LastLocalVariable = 25;
+
+// o8_cameraOps's sub-opcodes.
+enum {
+	kV8CameraFreeze = 0x32,
+	kV8CameraUnfreeze = 0x33
+};
 
 // o8_dimArray's and o8_dim2dimArray's sub-opcodes.
 enum {
@@ -304,6 +313,111 @@ void KlermEngine_v8::o8_arrayOps() {
 	}
 }
 
+namespace {
+
+// o8_wait's sub-opcodes and version 6's of the same waits.
+const struct V8Wait {
+	byte v8, v6;
+} kV8Waits[] = {{30, 168}, {31, 169}, {32, 170}, {33, 171}, {34, 226}, {35, 232}};
+
+enum {
+	kV8SystemRestart = 40,
+	kV8SystemQuit = 41
+};
+
+// An actor that is forced onto no plane of its own takes its box's.
+const int kV8ZPlaneFromBox = 100;
+
+} // End of anonymous namespace
+
+void KlermEngine_v8::o8_wait() {
+	const int code = fetchScriptByte();
+	for (const V8Wait &w : kV8Waits) {
+		if (w.v8 == code) {
+			waitFor(w.v6, "o8_wait:SO_WAIT_FOR_ACTOR", "o8_wait:SO_WAIT_FOR_ANIMATION", "o8_wait:SO_WAIT_FOR_TURN");
+			return;
+		}
+	}
+	error("o8_wait: default case 0x%x", code);
+}
+
+void KlermEngine_v8::o8_systemOps() {
+	const int code = fetchScriptByte();
+	switch (code) {
+	case kV8SystemRestart:
+		restart();
+		break;
+	case kV8SystemQuit:
+		quitGame();
+		break;
+	default:
+		error("o8_systemOps: invalid case 0x%x", code);
+	}
+}
+
+void KlermEngine_v8::o8_startVideo() {
+	const int len = messageLength(0);
+	// The movie player is not there yet: the movie ends at once.
+	debug(1, "The movie %s is not played", (const char *)_scriptPointer);
+	_scriptPointer += len + 1;
+}
+
+void KlermEngine_v8::o8_getActorChore() {
+	push(derefActor(pop(), "o8_getActorChore")->_currentAnim);
+}
+
+void KlermEngine_v8::o8_getActorZPlane() {
+	const Actor *a = derefActor(pop(), "o8_getActorZPlane");
+	int z = a->_forcedZPlane;
+	if (z == kV8ZPlaneFromBox)
+		z = MIN(getBoxMask(a->_currentBox), (int)_gdi->_numZBuffer - 1);
+	push(z);
+}
+
+void KlermEngine_v8::o8_getObjectImageX() {
+	push(objectRecordField(pop(), 0));
+}
+
+void KlermEngine_v8::o8_getObjectImageY() {
+	push(objectRecordField(pop(), 1));
+}
+
+void KlermEngine_v8::o8_getObjectImageWidth() {
+	push(objectRecordField(pop(), 2));
+}
+
+void KlermEngine_v8::o8_getObjectImageHeight() {
+	push(objectRecordField(pop(), 3));
+}
+
+void KlermEngine_v8::o8_cameraOps() {
+	const int code = fetchScriptByte();
+	// Freezing and unfreezing the camera change nothing in version 8.
+	if (code != kV8CameraFreeze && code != kV8CameraUnfreeze)
+		error("o8_cameraOps: default case 0x%x", code);
+}
+
+void KlermEngine_v8::o8_drawObject() {
+	const int state = pop();
+	const int y = pop();
+	const int x = pop();
+	const int obj = pop();
+	setObjectState(obj, state, x, y);
+}
+
+void KlermEngine_v8::o8_getStringWidth() {
+	const int charset = pop();
+	const int len = messageLength(0);
+	byte text[kTranslationBufferSize];
+	translateText(_scriptPointer, len + 1, text, sizeof(text));
+	_scriptPointer += len + 1;
+	const int oldID = _charsetRenderer->getCurID();
+	_charsetRenderer->setCurID(charset);
+	const int width = _charsetRenderer->getStringWidth(0, text);
+	_charsetRenderer->setCurID(oldID);
+	push(width);
+}
+
 // Not built yet.
 
 #define KLERM_V8_NOT_BUILT(name) \
@@ -311,24 +425,12 @@ void KlermEngine_v8::o8_arrayOps() {
 		opcodeNotBuilt(#name); \
 	}
 KLERM_V8_NOT_BUILT(o8_actorOps)
-KLERM_V8_NOT_BUILT(o8_cameraOps)
 KLERM_V8_NOT_BUILT(o8_cursorCommand)
-KLERM_V8_NOT_BUILT(o8_drawObject)
-KLERM_V8_NOT_BUILT(o8_getActorChore)
-KLERM_V8_NOT_BUILT(o8_getActorZPlane)
-KLERM_V8_NOT_BUILT(o8_getObjectImageHeight)
-KLERM_V8_NOT_BUILT(o8_getObjectImageWidth)
-KLERM_V8_NOT_BUILT(o8_getObjectImageX)
-KLERM_V8_NOT_BUILT(o8_getObjectImageY)
-KLERM_V8_NOT_BUILT(o8_getStringWidth)
 KLERM_V8_NOT_BUILT(o8_kernelGetFunctions)
 KLERM_V8_NOT_BUILT(o8_kernelSetFunctions)
 KLERM_V8_NOT_BUILT(o8_resourceRoutines)
 KLERM_V8_NOT_BUILT(o8_roomOps)
-KLERM_V8_NOT_BUILT(o8_startVideo)
-KLERM_V8_NOT_BUILT(o8_systemOps)
 KLERM_V8_NOT_BUILT(o8_verbOps)
-KLERM_V8_NOT_BUILT(o8_wait)
 #undef KLERM_V8_NOT_BUILT
 
 } // End of namespace Klerm

@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "common/config-manager.h"
+#include "engines/klerm/actor.h"
+#include "engines/klerm/charset.h"
+#include "test/engines/klerm/nut_font_writer.h"
 #include "test/engines/klerm/stack_game.h"
 
 #include <string>
@@ -75,12 +78,72 @@ TEST(KlermStackMachineV8, FaultsOfVersion8AreFatal) {
 	cases.push_back({"a bit variable as array", v8().dimArray(KlermTest::kDimInt, (int)kBit | 4, 3),
 	                 "Can't define bit variable as array pointer"});
 	cases.push_back({"an opcode still to come", v8().pushWord(1).raw({0xAC}), "opcode o8_actorOps is not supported yet"});
+	cases.push_back({"an unknown camera operation", v8().raw({0xAD, 0x34}), "o8_cameraOps: default case 0x34"});
 	for (Case &c : cases) {
 		StackGame g("comi", 8);
 		g.start(g.game(c.boot.stopObjectCode()));
 		ASSERT_TRUE(g.e) << g.t.lastError();
 		EXPECT_EXIT(g.e->runBootscript(), testing::ExitedWithCode(1), c.message) << c.what;
 	}
+}
+
+} // End of anonymous namespace
+
+namespace {
+
+// The waits, the system operations, the movies and the actor queries of
+// version 8's own numbers.
+TEST(KlermStackMachineV8, WaitsMoviesAndTheSystem) {
+	StackAssembler s = v8();
+	s.setVar(15, 0).raw({0x69, 31}).setVar(kResult, 1);      // no message: on at once
+	s.setVar(15, 1).raw({0x69, 31}).setVar(kResult + 1, 1);  // a message: waits
+	s.raw({0xB9}).text("intro.san").setVar(kResult + 2, 1);  // the movie ends at once
+	s.pushWord(1).raw({0xED}).writeVar(kResult + 3);          // o8_getActorChore
+	s.raw({0xB3, 41});                                        // quit
+	StackGame g("comi", 8);
+	g.boot(s);
+	ASSERT_TRUE(g.e) << g.t.lastError();
+	EXPECT_EQ(1, g.var(kResult));
+	EXPECT_EQ(0, g.var(kResult + 1));
+	g.e->_klermVars[15] = 0;
+	g.e->runAllScripts();
+	EXPECT_EQ(1, g.var(kResult + 1));
+	EXPECT_EQ(1, g.var(kResult + 2));
+	EXPECT_EQ(g.e->derefActor(1, "test")->_currentAnim, g.var(kResult + 3));
+	EXPECT_TRUE(g.e->_quitFlag);
+}
+
+} // End of anonymous namespace
+
+namespace {
+
+// A font of glyphs w pixels wide, "C" three times as wide.
+KlermTest::NutFont fontOfWidth(int w) {
+	KlermTest::NutFont font;
+	font.glyphs.resize(128);
+	for (auto &g : font.glyphs)
+		g.picture = KlermTest::Picture(w, 3);
+	font.glyphs['C'].picture = KlermTest::Picture(3 * w, 3);
+	return font;
+}
+
+// o8_getStringWidth measures in the charset it names and leaves the one
+// chosen before; the camera and drawing opcodes take their operands.
+TEST(KlermStackMachineV8, StringWidthsCameraAndObjectDrawing) {
+	StackAssembler s = v8();
+	s.pushWord(2).raw({0xF6}).text("ACA").writeVar(kResult);
+	s.raw({0xAD, 0x32, 0xAD, 0x33}).setVar(kResult + 1, 1);
+	s.pushWord(77).pushWord(123).pushWord(10).pushWord(20).pushWord(1).raw({0x98}).writeVar(kResult + 2);
+	s.stopObjectCode();
+	StackGame g("comi", 8);
+	g.t.dir.writeFile("font0.nut", KlermTest::nutFont(fontOfWidth(2)));
+	g.t.dir.writeFile("font2.nut", KlermTest::nutFont(fontOfWidth(5)));
+	g.boot(s);
+	ASSERT_TRUE(g.e) << g.t.lastError();
+	EXPECT_EQ(1 + 5 + 15 + 5, g.var(kResult)) << "measured in font 2, from a width of 1";
+	EXPECT_EQ(0, g.e->_charsetRenderer->getCurID()) << "the charset chosen before";
+	EXPECT_EQ(1, g.var(kResult + 1));
+	EXPECT_EQ(77, g.var(kResult + 2)) << "o8_drawObject takes its four operands";
 }
 
 } // End of anonymous namespace

@@ -10,6 +10,7 @@
 #include "engines/klerm/player_v2.h"
 #include "engines/klerm/sound.h"
 #include "sound/mixer.h"
+#include "test/engines/klerm/early_sound_game.h"
 #include "test/engines/klerm/klerm_target.h"
 #include "test/engines/klerm/old_game_writer.h"
 #include "test/engines/klerm/program_game.h"
@@ -45,41 +46,15 @@ SpeakerCode longNote(int channel, int note) {
 	return SpeakerCode().hull(kLoudHull).tempo(kLongTempo).note(channel, kLong, note).end();
 }
 
-struct SpeakerGame {
-	KlermTarget t{"maniac"};
-	std::unique_ptr<Audio::Mixer> mixer{new Audio::Mixer()};
-	Klerm::KlermEngine *e = nullptr;
-
-	explicit SpeakerGame(const char *driver) {
-		Common::ConfigManager::instance().set("music_driver", driver, Common::ConfigManager::kTransientDomain);
-	}
-	~SpeakerGame() {
-		if (e)
-			t.driver.endEngine();
-		t.system.setMixer(nullptr);
-	}
+struct SpeakerGame : EarlySoundGame {
+	explicit SpeakerGame(const char *driver) : EarlySoundGame("maniac", driver) {}
 	bool start(const std::vector<SpeakerSound> &sounds) {
-		mixer->setReady(true);
-		t.system.setMixer(mixer.get());
 		KlermTest::V2Game game;
 		game.rooms.push_back(KlermTest::V2Room{1});
 		game.scripts.push_back({1, 1, KlermTest::V2Assembler().breakHere().code()});
 		for (size_t i = 0; i < sounds.size(); i++)
 			game.sounds.push_back({(int)i + 1, 1, KlermTest::speakerSoundBody(sounds[i])});
-		KlermTest::writeV2Game(t.dir, game);
-		e = t.start();
-		return e != nullptr;
-	}
-	void play(int sound) {
-		e->_sound->addSoundToQueue(sound);
-		e->_sound->processSound();
-	}
-	std::vector<int16> mixLeft(int frames) {
-		std::vector<int16> out(frames * 2), left;
-		Audio::Mixer::mixCallback(mixer.get(), (byte *)out.data(), frames * 4);
-		for (size_t i = 0; i < out.size(); i += 2)
-			left.push_back(out[i]);
-		return left;
+		return EarlySoundGame::start(game);
 	}
 };
 
@@ -280,8 +255,6 @@ TEST(KlermPlayerV2, TheMusicTimerOfTheSoundDataAndThePlayersOwn) {
 // entered; on the speaker it is heard while the game plays.
 TEST(KlermPlayerV2, TheProgramGamesTuneIsHeardOnTheSpeaker) {
 	SpeakerGame g("pcspk");
-	g.mixer->setReady(true);
-	g.t.system.setMixer(g.mixer.get());
 	KlermTest::writeV2ProgramGame(g.t.dir);
 	g.e = g.t.start();
 	ASSERT_TRUE(g.e) << g.t.lastError();

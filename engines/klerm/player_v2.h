@@ -57,6 +57,7 @@ public:
 	static const uint16 kHullStarts[15];
 	static const int8 *freqmodData();
 	uint32 volumeStep(int step) const { return _volumeTable[step & 15]; }
+	bool isPCjr() const { return _pcjr; }
 
 protected:
 	// A derived player registers the stream itself once it is whole, so

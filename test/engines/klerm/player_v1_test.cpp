@@ -30,16 +30,7 @@ struct ChunkGame : EarlySoundGame {
 		Common::ConfigManager::instance().set("platform", "pc", Common::ConfigManager::kTransientDomain);
 	}
 	bool start(const std::vector<ChunkSound> &sounds) {
-		KlermTest::V2Game game;
-		game.version = 1;
-		game.numGlobalObjects = 800;
-		game.numRooms = 55;
-		game.numCostumes = 35;
-		game.numScripts = 200;
-		game.numSounds = 100;
-		KlermTest::V2Room room{1};
-		room.cells = KlermTest::detailedCells(40, 16);
-		game.rooms.push_back(room);
+		KlermTest::V2Game game = KlermTest::classicV1Game(true);
 		game.scripts.push_back({1, 1, KlermTest::V2Assembler().breakHere().code()});
 		for (size_t i = 0; i < sounds.size(); i++)
 			game.sounds.push_back({(int)i + 1, 1, KlermTest::chunkSoundBody(sounds[i])});

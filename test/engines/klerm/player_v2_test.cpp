@@ -7,13 +7,16 @@
 
 #include "common/config-manager.h"
 #include "engines/klerm/klerm.h"
+#include "engines/klerm/player_v1.h"
 #include "engines/klerm/player_v2.h"
+#include "engines/klerm/vars.h"
 #include "engines/klerm/sound.h"
 #include "sound/mixer.h"
 #include "test/engines/klerm/early_sound_game.h"
 #include "test/engines/klerm/klerm_target.h"
 #include "test/engines/klerm/old_game_writer.h"
 #include "test/engines/klerm/program_game.h"
+#include "test/engines/klerm/small_header_writer.h"
 #include "test/engines/klerm/speaker_sound_writer.h"
 #include "test/support/tone_analysis.h"
 
@@ -298,6 +301,63 @@ TEST(KlermPlayerV2, StopsOnTheGameThreadWhileTheAudioThreadMixes) {
 	done = true;
 	audio.join();
 	EXPECT_EQ(0, g.e->_musicEngine->getSoundStatus(1) + g.e->_musicEngine->getSoundStatus(2));
+}
+
+// Which player each early game gets for its driver: the speaker players for
+// versions 1 and 2 whatever the driver (the PCjr unless the speaker itself
+// was chosen), and for versions 3 and 4 on the speaker; the scripts read
+// the speaker as sound card 1.
+TEST(KlermPlayerV2, TheEarlyGamesGetTheirPlayerForTheDriver) {
+	enum Player { kNone, kV1, kV2Speaker, kV2PCjr, kOther };
+	struct Case {
+		const char *gameid;
+		int version;
+		const char *driver;
+		Player player;
+		int soundCard;  // -1: not asked
+	};
+	const Case cases[] = {
+		{"maniac", 2, "pcspk", kV2Speaker, -1}, {"maniac", 2, "pcjr", kV2PCjr, -1},
+		{"maniac", 2, "adlib", kV2PCjr, -1},    {"maniac", 1, "pcspk", kV1, -1},
+		{"zak", 1, "pcjr", kV2PCjr, -1},        {"monkey", 4, "pcspk", kV2Speaker, 1},
+		{"monkey", 4, "pcjr", kV2PCjr, 1},      {"monkey", 4, "adlib", kOther, 3},
+	};
+	for (const Case &c : cases) {
+		EarlySoundGame g(c.gameid, c.driver);
+		Common::ConfigManager::instance().set("platform", "pc", Common::ConfigManager::kTransientDomain);
+		bool started;
+		if (c.version == 4) {
+			KlermTest::SmallHeaderGame game;
+			game.rooms.push_back(KlermTest::SmallHeaderRoom{1});
+			KlermTest::Assembler boot;
+			boot.breakHere();
+			game.scripts.push_back({1, 1, boot.code()});
+			KlermTest::writeSmallHeaderGame(g.t.dir, game);
+			g.e = g.t.start();
+			started = g.e != nullptr;
+		} else {
+			KlermTest::V2Game game;
+			if (c.version == 1)
+				game = KlermTest::classicV1Game(std::string(c.gameid) == "maniac");
+			else
+				game.rooms.push_back(KlermTest::V2Room{1});
+			game.scripts.push_back({1, 1, KlermTest::V2Assembler().breakHere().code()});
+			started = g.start(game);
+		}
+		ASSERT_TRUE(started) << c.gameid << ": " << g.t.lastError();
+		ASSERT_EQ(c.version, g.e->_game.version) << c.gameid;
+		Klerm::MusicEngine *m = g.e->_musicEngine;
+		Player got = kOther;
+		if (!m)
+			got = kNone;
+		else if (dynamic_cast<Klerm::Player_V1 *>(m))
+			got = kV1;
+		else if (Player_V2 *p = dynamic_cast<Player_V2 *>(m))
+			got = p->isPCjr() ? kV2PCjr : kV2Speaker;
+		EXPECT_EQ(c.player, got) << c.gameid << " v" << c.version << " on " << c.driver;
+		if (c.soundCard >= 0)
+			EXPECT_EQ(c.soundCard, g.e->VAR(g.e->VAR_SOUNDCARD)) << c.gameid << " on " << c.driver;
+	}
 }
 
 TEST(KlermPlayerV2, TheTablesAsTheyArePlayed) {

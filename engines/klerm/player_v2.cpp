@@ -116,7 +116,7 @@ const int8 *Player_V2::freqmodData() {
 	return curves.data;
 }
 
-Player_V2::Player_V2(KlermEngine *engine, Audio::Mixer *mixer, bool pcjr)
+Player_V2::Player_V2(KlermEngine *engine, Audio::Mixer *mixer, bool pcjr, bool registerNow)
     : _playerTimer(engine->_game.version > 2), _mixer(mixer), _vm(engine), _pcjr(pcjr),
       _headerLength((engine->_game.features & GF_OLD_BUNDLE) ? 4 : 6), _sampleRate(mixer->getOutputRate()),
       _nextTick(0), _tickLength(0), _updateStep(0), _decay(0), _level(0), _noiseRegister(3893), _timerOutput(0),
@@ -128,6 +128,11 @@ Player_V2::Player_V2(KlermEngine *engine, Audio::Mixer *mixer, bool pcjr)
 	_tickLength = (uint32)(((uint64)_sampleRate << 16) / kTicksPerSecond);
 	selectDevice(pcjr);
 	setMusicVolume(255);
+	if (registerNow)
+		registerStream();
+}
+
+void Player_V2::registerStream() {
 	_mixer->playInputStream(Audio::Plain, &_soundHandle, this, -1, 255, 0, false, true);
 }
 
@@ -208,9 +213,7 @@ void Player_V2::startSound(int nr) {
 		candidateRestarts = data[_headerLength + 1] != 0;
 	}
 	if (!_currentNr) {
-		_nextNr = 0;
-		_nextData = 0;
-		_nextSize = 0;
+		clearNextSound();
 		candidateNr = 0;
 	}
 	if (candidateNr != _currentNr && candidateRestarts && (!_nextNr || nprio <= candidatePrio)) {
@@ -222,28 +225,32 @@ void Player_V2::startSound(int nr) {
 
 void Player_V2::stopSound(int nr) {
 	Common::StackLock lock(_mutex);
-	if (nr == _nextNr) {
-		_nextNr = 0;
-		_nextData = 0;
-		_nextSize = 0;
-	}
+	if (nr == _nextNr)
+		clearNextSound();
 	if (nr == _currentNr) {
-		for (int i = 0; i < 4; i++)
-			clearChannel(i);
-		_currentNr = 0;
-		_currentData = 0;
-		_currentSize = 0;
+		endCurrentSound();
 		chainNextSound();
 	}
 }
 
 void Player_V2::stopAllSounds() {
 	Common::StackLock lock(_mutex);
+	endCurrentSound();
+	clearNextSound();
+}
+
+void Player_V2::endCurrentSound() {
 	for (int i = 0; i < 4; i++)
 		clearChannel(i);
-	_currentNr = _nextNr = 0;
-	_currentData = _nextData = 0;
-	_currentSize = _nextSize = 0;
+	_currentNr = 0;
+	_currentData = 0;
+	_currentSize = 0;
+}
+
+void Player_V2::clearNextSound() {
+	_nextNr = 0;
+	_nextData = 0;
+	_nextSize = 0;
 }
 
 int Player_V2::getMusicTimer() {
@@ -278,9 +285,7 @@ void Player_V2::chainSound(int nr, byte *data, uint32 size) {
 void Player_V2::chainNextSound() {
 	if (_nextNr) {
 		chainSound(_nextNr, _nextData, _nextSize);
-		_nextNr = 0;
-		_nextData = 0;
-		_nextSize = 0;
+		clearNextSound();
 	}
 }
 

@@ -34,7 +34,7 @@ public:
 		kFreqmodBytes = 1282
 	};
 
-	Player_V2(KlermEngine *engine, Audio::Mixer *mixer, bool pcjr);
+	Player_V2(KlermEngine *engine, Audio::Mixer *mixer, bool pcjr) : Player_V2(engine, mixer, pcjr, true) {}
 	~Player_V2() override;
 
 	int readSamples(int16 *buffer, const int numSamples) override;
@@ -57,12 +57,21 @@ public:
 	static const uint16 kHullStarts[15];
 	static const int8 *freqmodData();
 	uint32 volumeStep(int step) const { return _volumeTable[step & 15]; }
+	bool isPCjr() const { return _pcjr; }
 
 protected:
+	// A derived player registers the stream itself once it is whole, so
+	// that the audio thread never mixes a half-built player.
+	Player_V2(KlermEngine *engine, Audio::Mixer *mixer, bool pcjr, bool registerStream);
+	void registerStream();
+
 	virtual void nextTick();
 	virtual void clearChannel(int index);
 	virtual void chainSound(int nr, byte *data, uint32 size);
 	virtual void chainNextSound();
+	// Silences channels 0-3 and forgets the current sound.
+	virtual void endCurrentSound();
+	void clearNextSound();
 	virtual void generateSpkSamples(int16 *buffer, unsigned frames);
 	virtual void generatePCjrSamples(int16 *buffer, unsigned frames);
 

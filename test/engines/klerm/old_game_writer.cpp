@@ -383,6 +383,22 @@ std::vector<byte> v2RoomFile(const V2Game &game, const V2Room &room, std::vector
 	return w.bytes();
 }
 
+V2Game classicV1Game(bool maniac) {
+	V2Game game;
+	game.version = 1;
+	game.numGlobalObjects = maniac ? 800 : 775;
+	game.numRooms = maniac ? 55 : 61;
+	game.numCostumes = maniac ? 35 : 37;
+	game.numScripts = maniac ? 200 : 155;
+	game.numSounds = maniac ? 100 : 120;
+	V2Room room{1};
+	room.cells = detailedCells(40, 16);
+	game.rooms.push_back(room);
+	if (!maniac)
+		game.rooms.push_back(V2Room{58});
+	return game;
+}
+
 void writeV2Game(const TempDir &dir, const V2Game &game) {
 	OldIndex index;
 	// Objects lie in their rooms (owner 15) unless the game says otherwise.

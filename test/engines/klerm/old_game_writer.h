@@ -193,6 +193,10 @@ std::vector<byte> v2BoxData(const std::vector<Box> &boxes, const std::vector<byt
 // lie in it; offsets receives each script's offset in the file.
 std::vector<byte> v2RoomFile(const V2Game &game, const V2Room &room, std::vector<std::pair<int, uint32>> *offsets);
 void writeV2Game(const TempDir &dir, const V2Game &game);
+// A version-1 game of the classic index with the counts the engine expects
+// of maniac or (not maniac) zak, and room 1 of detailed cells; zak's also
+// has the room the detection looks for.
+V2Game classicV1Game(bool maniac);
 
 } // End of namespace KlermTest
 

@@ -7,12 +7,16 @@
 
 #include "common/config-manager.h"
 #include "engines/klerm/klerm.h"
+#include "engines/klerm/player_v1.h"
 #include "engines/klerm/player_v2.h"
+#include "engines/klerm/vars.h"
 #include "engines/klerm/sound.h"
 #include "sound/mixer.h"
+#include "test/engines/klerm/early_sound_game.h"
 #include "test/engines/klerm/klerm_target.h"
 #include "test/engines/klerm/old_game_writer.h"
 #include "test/engines/klerm/program_game.h"
+#include "test/engines/klerm/small_header_writer.h"
 #include "test/engines/klerm/speaker_sound_writer.h"
 #include "test/support/tone_analysis.h"
 
@@ -45,41 +49,15 @@ SpeakerCode longNote(int channel, int note) {
 	return SpeakerCode().hull(kLoudHull).tempo(kLongTempo).note(channel, kLong, note).end();
 }
 
-struct SpeakerGame {
-	KlermTarget t{"maniac"};
-	std::unique_ptr<Audio::Mixer> mixer{new Audio::Mixer()};
-	Klerm::KlermEngine *e = nullptr;
-
-	explicit SpeakerGame(const char *driver) {
-		Common::ConfigManager::instance().set("music_driver", driver, Common::ConfigManager::kTransientDomain);
-	}
-	~SpeakerGame() {
-		if (e)
-			t.driver.endEngine();
-		t.system.setMixer(nullptr);
-	}
+struct SpeakerGame : EarlySoundGame {
+	explicit SpeakerGame(const char *driver) : EarlySoundGame("maniac", driver) {}
 	bool start(const std::vector<SpeakerSound> &sounds) {
-		mixer->setReady(true);
-		t.system.setMixer(mixer.get());
 		KlermTest::V2Game game;
 		game.rooms.push_back(KlermTest::V2Room{1});
 		game.scripts.push_back({1, 1, KlermTest::V2Assembler().breakHere().code()});
 		for (size_t i = 0; i < sounds.size(); i++)
 			game.sounds.push_back({(int)i + 1, 1, KlermTest::speakerSoundBody(sounds[i])});
-		KlermTest::writeV2Game(t.dir, game);
-		e = t.start();
-		return e != nullptr;
-	}
-	void play(int sound) {
-		e->_sound->addSoundToQueue(sound);
-		e->_sound->processSound();
-	}
-	std::vector<int16> mixLeft(int frames) {
-		std::vector<int16> out(frames * 2), left;
-		Audio::Mixer::mixCallback(mixer.get(), (byte *)out.data(), frames * 4);
-		for (size_t i = 0; i < out.size(); i += 2)
-			left.push_back(out[i]);
-		return left;
+		return EarlySoundGame::start(game);
 	}
 };
 
@@ -280,8 +258,6 @@ TEST(KlermPlayerV2, TheMusicTimerOfTheSoundDataAndThePlayersOwn) {
 // entered; on the speaker it is heard while the game plays.
 TEST(KlermPlayerV2, TheProgramGamesTuneIsHeardOnTheSpeaker) {
 	SpeakerGame g("pcspk");
-	g.mixer->setReady(true);
-	g.t.system.setMixer(g.mixer.get());
 	KlermTest::writeV2ProgramGame(g.t.dir);
 	g.e = g.t.start();
 	ASSERT_TRUE(g.e) << g.t.lastError();
@@ -325,6 +301,63 @@ TEST(KlermPlayerV2, StopsOnTheGameThreadWhileTheAudioThreadMixes) {
 	done = true;
 	audio.join();
 	EXPECT_EQ(0, g.e->_musicEngine->getSoundStatus(1) + g.e->_musicEngine->getSoundStatus(2));
+}
+
+// Which player each early game gets for its driver: the speaker players for
+// versions 1 and 2 whatever the driver (the PCjr unless the speaker itself
+// was chosen), and for versions 3 and 4 on the speaker; the scripts read
+// the speaker as sound card 1.
+TEST(KlermPlayerV2, TheEarlyGamesGetTheirPlayerForTheDriver) {
+	enum Player { kNone, kV1, kV2Speaker, kV2PCjr, kOther };
+	struct Case {
+		const char *gameid;
+		int version;
+		const char *driver;
+		Player player;
+		int soundCard;  // -1: not asked
+	};
+	const Case cases[] = {
+		{"maniac", 2, "pcspk", kV2Speaker, -1}, {"maniac", 2, "pcjr", kV2PCjr, -1},
+		{"maniac", 2, "adlib", kV2PCjr, -1},    {"maniac", 1, "pcspk", kV1, -1},
+		{"zak", 1, "pcjr", kV2PCjr, -1},        {"monkey", 4, "pcspk", kV2Speaker, 1},
+		{"monkey", 4, "pcjr", kV2PCjr, 1},      {"monkey", 4, "adlib", kOther, 3},
+	};
+	for (const Case &c : cases) {
+		EarlySoundGame g(c.gameid, c.driver);
+		Common::ConfigManager::instance().set("platform", "pc", Common::ConfigManager::kTransientDomain);
+		bool started;
+		if (c.version == 4) {
+			KlermTest::SmallHeaderGame game;
+			game.rooms.push_back(KlermTest::SmallHeaderRoom{1});
+			KlermTest::Assembler boot;
+			boot.breakHere();
+			game.scripts.push_back({1, 1, boot.code()});
+			KlermTest::writeSmallHeaderGame(g.t.dir, game);
+			g.e = g.t.start();
+			started = g.e != nullptr;
+		} else {
+			KlermTest::V2Game game;
+			if (c.version == 1)
+				game = KlermTest::classicV1Game(std::string(c.gameid) == "maniac");
+			else
+				game.rooms.push_back(KlermTest::V2Room{1});
+			game.scripts.push_back({1, 1, KlermTest::V2Assembler().breakHere().code()});
+			started = g.start(game);
+		}
+		ASSERT_TRUE(started) << c.gameid << ": " << g.t.lastError();
+		ASSERT_EQ(c.version, g.e->_game.version) << c.gameid;
+		Klerm::MusicEngine *m = g.e->_musicEngine;
+		Player got = kOther;
+		if (!m)
+			got = kNone;
+		else if (dynamic_cast<Klerm::Player_V1 *>(m))
+			got = kV1;
+		else if (Player_V2 *p = dynamic_cast<Player_V2 *>(m))
+			got = p->isPCjr() ? kV2PCjr : kV2Speaker;
+		EXPECT_EQ(c.player, got) << c.gameid << " v" << c.version << " on " << c.driver;
+		if (c.soundCard >= 0)
+			EXPECT_EQ(c.soundCard, g.e->VAR(g.e->VAR_SOUNDCARD)) << c.gameid << " on " << c.driver;
+	}
 }
 
 TEST(KlermPlayerV2, TheTablesAsTheyArePlayed) {

@@ -22,6 +22,23 @@ std::vector<byte> speakerSoundBody(const SpeakerSound &sound) {
 	return w.bytes();
 }
 
+uint32 pcjrPartStart(const ChunkSound &sound) {
+	// The block header, the part's offset word, the speaker's header and chunks.
+	return 4 + 2 + 4 + 2 * sound.speaker.size();
+}
+
+std::vector<byte> chunkSoundBody(const ChunkSound &sound) {
+	ByteWriter w;
+	const byte prio = (byte)((sound.priority & 0x7F) | (sound.restarts ? 0x80 : 0));
+	w.le16(pcjrPartStart(sound)).u8(prio).u8(0).u8(0).u8(0);
+	for (uint16 word : sound.speaker)
+		w.le16(word);
+	w.u8(prio).u8(0);
+	for (uint16 word : sound.pcjr)
+		w.le16(word);
+	return w.bytes();
+}
+
 SpeakerCode &SpeakerCode::note(int target, int lengthIndex, int note, bool last) {
 	_code.push_back((byte)(target << 5 | lengthIndex));
 	_code.push_back((byte)(note | (last ? 0x80 : 0)));

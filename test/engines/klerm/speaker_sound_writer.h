@@ -50,6 +50,20 @@ private:
 	std::vector<byte> _code;
 };
 
+// The chunk sounds of the first release of game 6: a speaker part and a
+// PCjr part, each a priority byte (bit 7: restartable) and its chunks as
+// 16-bit words. Offsets inside PCjr chunks count from the PCjr part's
+// start: pcjrPartStart gives it for a sound's speaker chunks.
+struct ChunkSound {
+	int priority = 0;
+	bool restarts = false;
+	std::vector<uint16> speaker, pcjr;
+};
+// Where the PCjr part lies in the resource (header included).
+uint32 pcjrPartStart(const ChunkSound &sound);
+// The body after the 4-byte block header.
+std::vector<byte> chunkSoundBody(const ChunkSound &sound);
+
 } // End of namespace KlermTest
 
 #endif

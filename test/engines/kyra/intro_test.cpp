@@ -44,6 +44,7 @@ std::vector<std::vector<byte> > logoFrames() {
 }
 
 struct IntroTest : public ::testing::Test {
+	NullSoundScope nullSound;  // first: before any engine is made
 	IntroTest() : game("kyra1") {
 		resetEngineEnvironment(game.path());
 		Common::ConfigManager::instance().set("gameid", "kyra1", Common::ConfigManager::kTransientDomain);

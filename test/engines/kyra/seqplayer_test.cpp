@@ -54,6 +54,7 @@ FntWriter captionFont() {
 }
 
 struct SeqPlayerTest : public ::testing::Test {
+	NullSoundScope nullSound;  // first: before any engine is made
 	Kyra::KyraEngine &start(Kyra::GameVariantFlags flags = KyraRig::flags()) {
 		KyraDatWriter dat;
 		const std::string suffix = flags.demo ? ".DEM" : "";

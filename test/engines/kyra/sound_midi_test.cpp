@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/config-manager.h"
 #include "engines/kyra/kyra.h"
 #include "engines/kyra/sound.h"
 #include "test/engines/kyra/kyra_rig.h"
@@ -137,6 +138,42 @@ TEST_F(Kyra1SoundMidiTest, MissingAndBrokenFilesWarnAndPlayNothing) {
 	midi.playSoundEffect(1);
 	ticks(midi, 10);
 	EXPECT_TRUE(driver._messages.empty());
+}
+
+// The driver the engine makes for the game, "native_mt32" and
+// "multi_midi" on a MIDI device.
+TEST(Kyra1SoundDriverTest, TheEngineChoosesItsDriverFromTheGameAndTheSettings) {
+	struct Case {
+		int game;
+		bool nativeMT32, multiMidi;
+		bool mixed, mt32, c55;
+	};
+	const Case cases[] = {
+		{ Kyra::kGameKyra1, false, false, false, false, false },
+		{ Kyra::kGameKyra1, true, false, false, true, false },
+		{ Kyra::kGameKyra1, false, true, true, false, false },
+		{ Kyra::kGameKyra2, false, false, false, false, true },
+		{ Kyra::kGameKyra2, true, false, false, true, false },
+	};
+	for (const Case &c : cases) {
+		KyraRig rig;
+		Common::ConfigManager &conf = Common::ConfigManager::instance();
+		conf.set("native_mt32", c.nativeMT32, Common::ConfigManager::kTransientDomain);
+		conf.set("multi_midi", c.multiMidi, Common::ConfigManager::kTransientDomain);
+		Kyra::Sound *sound = rig.started(KyraRig::flags(c.game)).sound();
+		conf.set("native_mt32", false, Common::ConfigManager::kTransientDomain);
+		conf.set("multi_midi", false, Common::ConfigManager::kTransientDomain);
+		SCOPED_TRACE(testing::Message() << "game " << c.game << " mt32 " << c.nativeMT32 << " multi " << c.multiMidi);
+		if (c.mixed) {
+			EXPECT_NE(nullptr, dynamic_cast<Kyra::MixedSoundDriver *>(sound));
+			continue;
+		}
+		Kyra::SoundMidiPC *midi = dynamic_cast<Kyra::SoundMidiPC *>(sound);
+		ASSERT_NE(nullptr, midi);
+		EXPECT_EQ(c.mt32, midi->isMT32());
+		EXPECT_EQ(c.c55, midi->usesC55());
+		EXPECT_EQ(255, midi->getVolume());
+	}
 }
 
 } // namespace

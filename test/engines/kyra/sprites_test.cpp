@@ -20,6 +20,7 @@ namespace {
 using Kyra::SCREEN_W;
 
 struct SpritesTest : public ::testing::Test {
+	NullSoundScope nullSound;  // first: before any engine is made
 	SpritesTest() : engine(rig.started()), sprites(*engine.sprites()) {
 		engine.screen()->setAnimBlockPtr(3750);
 		room = roomPicture(55);

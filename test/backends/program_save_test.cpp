@@ -35,6 +35,9 @@ struct SaveRun {
 	// texts above.
 	std::string (*saveStepsOn)(const Layout &layout) = nullptr;
 	std::string (*loadStepsOn)(const Layout &layout) = nullptr;
+	// The rows of the picture the game's state shows in (0: all); a panel
+	// below them may be drawn anew by the loading.
+	int roomRows = 0;
 };
 
 // A tap as the script writes it.
@@ -97,6 +100,12 @@ const SaveRun kSaveRuns[] = {
 	            "key 97;wait 150;key 98;wait 150;key 99;wait 400;click 460 226;wait 1200;",
 	  "touche.3", "key 286;wait 800;click 460 130;wait 500;click 200 172;wait 400;click 460 226;wait 2000;", true },
 	{ "monkey2", "", "monkey2.s01", "", false, klermSaveSteps, klermLoadSteps },
+	// F5's journal: the first slot, Make Entry, a name and Return; the first
+	// slot, Review Entry and yes to its question. Restoring draws the verb
+	// panel, which the game had not shown yet.
+	{ "queen", "key 286;wait 1500;click 200 10;wait 400;click 50 70;wait 400;key 104;wait 150;key 105;wait 150;key 13;wait 1500;",
+	  "queen.s00", "key 286;wait 1500;click 200 10;wait 400;click 50 20;wait 600;click 50 70;wait 2500;", false, nullptr, nullptr,
+	  150 },
 };
 
 const Game &gameRow(const char *gameId) {
@@ -109,24 +118,24 @@ const Game &gameRow(const char *gameId) {
 }
 
 // The share of pixels two 24-bit screenshots of one size differ in, below
-// their top tenth: a status line, a command line or a system bar there is
-// not part of what a saved game keeps.
-double differingShare(const std::string &a, const std::string &b) {
+// their top tenth (a status line, a command line or a system bar there is
+// not part of what a saved game keeps) and above row end (0: the bottom).
+double differingShare(const std::string &a, const std::string &b, int32 end = 0) {
 	if (a.size() != b.size() || a.size() < 54)
 		return 1.0;
 	const int32 width = (int32)((byte)a[18] | (byte)a[19] << 8), height = (int32)((byte)a[22] | (byte)a[23] << 8);
 	const size_t stride = ((size_t)width * 3 + 3) & ~(size_t)3;
-	// Rows are stored bottom-up.
-	const int32 rows = height - height / 10;
 	if (54 + stride * height > a.size())
 		return 1.0;
+	const int32 first = height / 10, last = end > 0 && end < height ? end : height;
 	size_t differing = 0;
-	for (int32 y = 0; y < rows; y++)
+	for (int32 row = first; row < last; row++)
 		for (int32 x = 0; x < width; x++) {
-			const size_t at = 54 + stride * y + 3 * x;
+			// Rows are stored bottom-up.
+			const size_t at = 54 + stride * (height - 1 - row) + 3 * x;
 			differing += a.compare(at, 3, b, at, 3) != 0;
 		}
-	return (double)differing / ((double)width * rows);
+	return (double)differing / ((double)width * (last - first));
 }
 
 class DesktopSaveProgramTest : public ::testing::TestWithParam<SaveRun> {
@@ -174,9 +183,9 @@ TEST_P(DesktopSaveProgramTest, TheGameSavedThroughItsOwnMenuLoadsInTheNextRun) {
 	                  loaded = readFile(_run.file("loaded.bmp"));
 	EXPECT_TRUE(showsAPicture(loaded));
 	// The pointer may stand elsewhere.
-	EXPECT_LT(differingShare(savedShot, loaded), 0.01) << "saved by " << saveSteps << "\nloaded by " << loadSteps;
+	EXPECT_LT(differingShare(savedShot, loaded, r.roomRows), 0.01) << "saved by " << saveSteps << "\nloaded by " << loadSteps;
 	if (r.playChangesThePicture)
-		EXPECT_GT(differingShare(start, loaded), differingShare(savedShot, loaded));
+		EXPECT_GT(differingShare(start, loaded, r.roomRows), differingShare(savedShot, loaded, r.roomRows));
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryGameThatSaves, DesktopSaveProgramTest, ::testing::ValuesIn(kSaveRuns),

@@ -51,6 +51,39 @@ TEST_F(AgiGameTest, RunsWithoutADictionary) {
 	EXPECT_NE(std::string::npos, out.find("Warning: can't open words.tok")) << out;
 }
 
+// Damaged directories and volume files let the game play on, and say what
+// the picture the room asks for lacks.
+TEST_F(AgiGameTest, APictureTheDirectoryOrTheVolumesLackIsReported) {
+	const struct {
+		const char *what;
+		Bytes picdir;
+		const char *warning;
+	} cases[] = {
+		{ "an empty directory", {}, "AGI resource 1 of type 4 has no place in picdir" },
+		{ "a cut entry", { 0xFF, 0xFF, 0xFF, 0x00 }, "AGI directory picdir ends inside an entry (4 bytes)" },
+		{ "a missing volume file", { 0xFF, 0xFF, 0xFF, 0x50, 0x00, 0x00 }, "its volume file vol.5 is missing" },
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.what);
+		GameRig rig;
+		rig.write(roomGame());
+		FILE *f = fopen((rig.path() + "/picdir").c_str(), "wb");
+		ASSERT_NE(nullptr, f);
+		if (!c.picdir.empty())
+			fwrite(c.picdir.data(), 1, c.picdir.size(), f);
+		fclose(f);
+		testing::internal::CaptureStdout();
+		testing::internal::CaptureStderr();
+		ASSERT_TRUE(rig.create());
+		rig.at(500, [&] { rig.key(Common::KEYCODE_RETURN, 13); });
+		const int result = rig.play();
+		testing::internal::GetCapturedStdout();
+		const std::string warnings = testing::internal::GetCapturedStderr();
+		EXPECT_EQ(0, result) << "the game plays on to its end";
+		EXPECT_NE(std::string::npos, warnings.find(c.warning)) << warnings;
+	}
+}
+
 TEST_F(AgiGameTest, AGameThatCannotBeOpenedEndsGoWithAnError) {
 	GameRig rig;
 	rig.write(roomGame());

@@ -812,7 +812,9 @@ void KlermEngine::ensureResourceLoaded(int type, int index) {
 		index = _resourceMapper[index & 0x7F];
 	if (type != rtCharset && index == 0)
 		return;
-	if (index < _res->num[type] && _res->address[type][index])
+	// A negative number (a script's word) is no resource: loadResource
+	// says so.
+	if (index >= 0 && index < _res->num[type] && _res->address[type][index])
 		return;
 	loadResource(type, index);
 	if (_game.version == 5 && type == rtRoom && index == _roomResource)

@@ -92,6 +92,19 @@ TEST(KlermResources, InvalidIndexesAreFatal) {
 	rig.res->nukeResource(Klerm::rtTalkie, 5000);
 }
 
+// A script may name any number as a room or another resource; a negative
+// one is a clear error, not a read before the resource tables.
+TEST(KlermResources, ANegativeResourceNumberIsAClearError) {
+	KlermTarget t;
+	t.write(KlermTarget::bootGame(KlermTest::Assembler().breakHere()));
+	Klerm::KlermEngine *e = t.start();
+	ASSERT_TRUE(e) << t.lastError();
+	for (int type : { Klerm::rtRoom, Klerm::rtScript, Klerm::rtCostume }) {
+		SCOPED_TRACE(type);
+		EXPECT_EXIT(e->ensureResourceLoaded(type, -5), testing::ExitedWithCode(1), "-5 undefined");
+	}
+}
+
 TEST(KlermUtilities, RangesDirectionsAndTags) {
 	EXPECT_EXIT(Klerm::checkRange(0, -1, 10, "box"), testing::ExitedWithCode(1), "box -1 is out of bounds \\(0,10\\)");
 	Klerm::checkRange(0, 10, 10, "box");

@@ -198,6 +198,70 @@ void KlermEngine_v6::drawDirtyScreenParts() {
 	removeBlastObjects();
 }
 
+void KlermEngine_v7::drawVerb(int slot, int highlighted) {
+	if (!slot)
+		return;
+	VerbSlot &vs = _verbs[slot];
+	if (vs.saveId || !vs.mode || !vs.verbId)
+		return;
+	if (vs.type == kImageVerbType) {
+		drawVerbImage(slot, vs.rect.left, vs.rect.top);
+		return;
+	}
+	const byte color = verbColor(vs, highlighted);
+	const byte *name = getResourceAddress(rtVerb, slot);
+	if (!name)
+		return;
+	byte text[kTranslationBufferSize];
+	const int length = convertMessageToString(name, text, sizeof(text));
+	// Leading escapes of four bytes name no characters.
+	int start = 0;
+	while (start + 4 <= length && text[start] == 0xFF)
+		start += 4;
+	const byte *msg = text + start;
+
+	const int oldCharset = _charsetRenderer->getCurID();
+	_charsetRenderer->setCurID(vs.charset);
+	int width = 0, height = 0;
+	for (const byte *p = msg; *p; p++) {
+		width += _charsetRenderer->getCharWidth(*p);
+		height = MAX(height, _charsetRenderer->getCharHeight(*p));
+	}
+	vs.rect.right = vs.rect.left + width;
+	vs.rect.bottom = vs.rect.top + height;
+	vs.oldRect = vs.rect;
+
+	bool queued = false;
+	if (_game.version == 8 && width > _screenWidth - vs.rect.left) {
+		// The longest start that fits ends at a blank; the rest goes on the
+		// next line.
+		byte line[kTranslationBufferSize];
+		memcpy(line, msg, strlen((const char *)msg) + 1);
+		for (int cut = (int)strlen((const char *)line) - 1; cut >= 0; cut--) {
+			if (line[cut] != ' ')
+				continue;
+			line[cut] = 0;
+			if (_charsetRenderer->getStringWidth(0, line) <= _screenWidth - vs.rect.left) {
+				enqueueBlastText(line, vs.rect.left, vs.rect.top, color, vs.charset, vs.centered != 0);
+				enqueueBlastText(msg + cut + 1, vs.rect.left, vs.rect.top + _verbLineSpacing, color, vs.charset,
+				                 vs.centered != 0);
+				vs.rect.bottom += _verbLineSpacing;
+				queued = true;
+				break;
+			}
+		}
+		if (!queued) {
+			enqueueBlastText(line, vs.rect.left, vs.rect.top, color, vs.charset, vs.centered != 0);
+			queued = true;
+		}
+	}
+	if (!queued)
+		enqueueBlastText(msg, vs.rect.left, vs.rect.top, color, vs.charset, vs.centered != 0);
+	// Charsets count from 1: 0 is the renderer before its first.
+	if (oldCharset > 0 && oldCharset != vs.charset)
+		_charsetRenderer->setCurID(oldCharset);
+}
+
 void KlermEngine_v8::handleSaveLoadRequest() {
 	KlermEngine::handleSaveLoadRequest();
 	// Version 8 leaves no blast object of the frame before a save or load.

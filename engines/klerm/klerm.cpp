@@ -603,6 +603,16 @@ void KlermEngine::setupCostumeRenderer() {
 		_costumeRenderer = new AkosRenderer(this);
 		return;
 	}
+	if (_game.version == 0) {
+		_costumeLoader = new C64CostumeLoader(this);
+		_costumeRenderer = new C64CostumeRenderer(this);
+		return;
+	}
+	if (_game.platform == Common::kPlatformNES) {
+		_costumeLoader = new NESCostumeLoader(this);
+		_costumeRenderer = new NESCostumeRenderer(this);
+		return;
+	}
 	_costumeLoader = new ClassicCostumeLoader(this);
 	_costumeRenderer = new ClassicCostumeRenderer(this);
 }
@@ -662,15 +672,15 @@ void KlermEngine::resetKlerm() {
 		_textSlots[i].right = _screenWidth - 1;
 		_textSlots[i].saveDefault();
 	}
-	// From version 7 the main screen fills the whole screen; version 0 has
-	// a shorter text line above the room, maniac of version 1 off the NES a
-	// taller room.
-	if (_game.version >= 7)
-		initScreens(0, _screenHeight);
-	else if (_game.version == 0)
+	// Version 0 has a shorter text line above the room; maniac of version 1
+	// off the NES a taller room; from version 7 the main screen fills the
+	// whole screen.
+	if (_game.version == 0)
 		initScreens(8, 144);
 	else if (_game.id == GID_MANIAC && _game.version == 1 && _game.platform != Common::kPlatformNES)
 		initScreens(16, 152);
+	else if (_game.version >= 7)
+		initScreens(0, _screenHeight);
 	else
 		initScreens(16, 144);
 	memset(gfxUsageBits, 0, sizeof(gfxUsageBits));

@@ -210,6 +210,9 @@ public:
 	virtual void fetchResultVarNumber();
 	virtual int readVar(uint var);
 	virtual void writeVar(uint var, int value);
+	// A global variable's new value: the talk speed it may stand for and
+	// the debugger's watch.
+	void storeGlobalVar(uint var, int value);
 
 	byte fetchScriptByte();
 	uint32 fetchScriptDWord();
@@ -571,6 +574,8 @@ public:
 	int getVerbSlot(int id, int mode) const;
 	void killVerb(int slot);
 	virtual void drawVerb(int slot, int highlighted);
+	// A text verb's colour: dimmed, highlighted or its own.
+	byte verbColor(const VerbSlot &vs, int highlighted) const;
 	void restoreVerbBackground(int slot);
 	void drawVerbImage(int slot, int x, int y);
 	// The verb's picture: a copy of the object's image block in the room.
@@ -1403,6 +1408,9 @@ public:
 	// Moves the script position by a signed word when cond holds, else
 	// skips the word.
 	void jumpIf(bool cond);
+	// The waits of versions 6 to 8 by version 6's sub-opcodes; the names
+	// are the actor lookups'.
+	void waitFor(int code, const char *moving, const char *redraw, const char *turning);
 	// Moves the script position; out of the script's code is fatal.
 	void moveScriptPointer(int offset);
 	// Strings are arrays from version 6 on: their text starts after the
@@ -1428,6 +1436,10 @@ public:
 	virtual void writeArray(int array, int idx, int base, int value);
 	void shuffleArray(int array, int first, int last);
 	void readArrayFromIndexFile() override;
+	// The inline text into a new string array from a popped base, and a
+	// counted list into a row of a two-dimensional one.
+	void assignArrayString(int array);
+	void assignArrayRow(int array);
 	// Bytes per element of an array of the type.
 	int arrayElementSize(int type) const;
 	// 0 .. max from the engine's random source.
@@ -1447,6 +1459,9 @@ public:
 	int getObjNewDir(int obj);
 	void reputAllActors();
 
+	// An object record's x, y (signed), width or height (field 0 to 3); a
+	// fatal assertion when the object is not in the room.
+	int objectRecordField(int obj, int field);
 	// The held state of a key; some keys of the extended keyboard answer
 	// for several key codes.
 	int getKeyState(int key);
@@ -1680,6 +1695,8 @@ public:
 
 	// A line of text slot 0, printed as subtitles.
 	void actorTalk(const byte *msg) override;
+	// A text verb is a blast text, queued each time it is drawn.
+	void drawVerb(int slot, int highlighted) override;
 
 	// The talk text's lines, turned into blast texts every frame.
 	void addSubtitleToQueue(const byte *text, const Common::Point &pos, byte color, byte charset) override;
@@ -1730,6 +1747,41 @@ public:
 	KlermEngine_v8(OSystem *syst, const DetectorResult &dr);
 
 	void handleSaveLoadRequest() override;
+
+	// The opcode set of version 8 (script_v8.cpp): 32-bit words and
+	// variable numbers.
+	void setupOpcodes() override;
+	void executeOpcode(byte i) override;
+	const char *getOpcodeName(byte i) override;
+	int fetchScriptWord() override;
+	int fetchScriptWordSigned() override;
+	int readVar(uint var) override;
+	void writeVar(uint var, int value) override;
+	void decodeParseString(int m, int n) override;
+	void o8_actorOps();
+	void o8_arrayOps();
+	void o8_blastText();
+	void o8_cameraOps();
+	void o8_cursorCommand();
+	void o8_dim2dimArray();
+	void o8_dimArray();
+	void o8_drawObject();
+	void o8_getActorChore();
+	void o8_getActorZPlane();
+	void o8_getObjectImageHeight();
+	void o8_getObjectImageWidth();
+	void o8_getObjectImageX();
+	void o8_getObjectImageY();
+	void o8_getStringWidth();
+	void o8_kernelGetFunctions();
+	void o8_kernelSetFunctions();
+	void o8_mod();
+	void o8_resourceRoutines();
+	void o8_roomOps();
+	void o8_startVideo();
+	void o8_systemOps();
+	void o8_verbOps();
+	void o8_wait();
 
 	void setupVariableNumbers() override;
 	void resetVariables() override;

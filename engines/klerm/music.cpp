@@ -9,6 +9,7 @@
 #include "common/system.h"
 #include "engines/klerm/imuse/imuse.h"
 #include "engines/klerm/music_engine.h"
+#include "engines/klerm/player_v1.h"
 #include "gui/message.h"
 #include "sound/mididrv.h"
 #include "sound/mixer.h"
@@ -94,9 +95,19 @@ void KlermEngine::createMusicEngine(int driver, int midiFlags) {
 		return;
 	if (platform == Common::kPlatformAmiga && _game.version < 5)
 		return;
-	// The speaker players of the earliest games are not built yet.
-	if (_game.version < 3 || (_musicType == MDT_PCSPK && _game.version <= 4))
+	// The earliest games play their own byte code on the speaker or the
+	// PCjr chip; the PCjr unless the speaker itself was chosen.
+	const bool pcjr = driver != MD_PCSPK;
+	if (_game.id == GID_MANIAC && _game.version == 1) {
+		if (_mixer)
+			_musicEngine = new Player_V1(this, _mixer, pcjr);
 		return;
+	}
+	if (_game.version < 3 || (_musicType == MDT_PCSPK && _game.version <= 4)) {
+		if (_mixer)
+			_musicEngine = new Player_V2(this, _mixer, pcjr);
+		return;
+	}
 	if (_game.heversion > 61 || platform == Common::kPlatform3DO)
 		return;
 

@@ -75,7 +75,7 @@ const Game kGames[] = {
 	// Its start position 1 enters the test room.
 	{ "sword1", Sword1Fixture::writeProgramGame, "", "boot_param=1\n", true, true, true },
 	{ "monkey2", KlermTest::writeProgramGame, "", "", false, false },
-	{ "maniac", KlermTest::writeV2ProgramGame, "", "", false, false },
+	{ "maniac", KlermTest::writeV2ProgramGame, "", "music_driver=pcspk\n", false, false },
 	{ "dig", KlermTest::writeDigProgramGame, "", "", false, false },
 	{ "sword2", Sword2Fixture::writeProgramGame, "", "", true, true, true },
 	{ "elvira1", AGOSFixture::writeProgramGame, "", "", false, false, false, kFixtureProgram },

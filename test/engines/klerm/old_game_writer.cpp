@@ -383,6 +383,22 @@ std::vector<byte> v2RoomFile(const V2Game &game, const V2Room &room, std::vector
 	return w.bytes();
 }
 
+V2Game classicV1Game(bool maniac) {
+	V2Game game;
+	game.version = 1;
+	game.numGlobalObjects = maniac ? 800 : 775;
+	game.numRooms = maniac ? 55 : 61;
+	game.numCostumes = maniac ? 35 : 37;
+	game.numScripts = maniac ? 200 : 155;
+	game.numSounds = maniac ? 100 : 120;
+	V2Room room{1};
+	room.cells = detailedCells(40, 16);
+	game.rooms.push_back(room);
+	if (!maniac)
+		game.rooms.push_back(V2Room{58});
+	return game;
+}
+
 void writeV2Game(const TempDir &dir, const V2Game &game) {
 	OldIndex index;
 	// Objects lie in their rooms (owner 15) unless the game says otherwise.
@@ -399,6 +415,14 @@ void writeV2Game(const TempDir &dir, const V2Game &game) {
 		index.rooms[room.number] = 0;
 		for (const auto &o : offsets)
 			index.scripts[o.first] = {room.number, o.second};
+		for (const V2Sound &sound : game.sounds) {
+			if (sound.room != room.number)
+				continue;
+			index.sounds[sound.number] = {room.number, (uint32)file.size()};
+			ByteWriter w;
+			w.le16(sound.body.size() + 4).le16(0).raw(sound.body);
+			file.insert(file.end(), w.bytes().begin(), w.bytes().end());
+		}
 		char name[16];
 		snprintf(name, sizeof(name), "%02d.LFL", room.number);
 		dir.writeFile(name, scrambled(file, 0xFF));

@@ -153,6 +153,14 @@ struct V2Script {
 	std::vector<byte> code;
 };
 
+// A sound block as stored in its room file after the scripts: its body
+// (without the 4-byte block header the writer puts before it).
+struct V2Sound {
+	int number;
+	int room;
+	std::vector<byte> body;
+};
+
 struct V2GlobalObject {
 	int number, owner, state;
 };
@@ -167,6 +175,7 @@ struct V2Game {
 	std::vector<V2GlobalObject> objects;
 	std::vector<V2Room> rooms;
 	std::vector<V2Script> scripts;
+	std::vector<V2Sound> sounds;
 };
 
 // Column-major pixels (x * height + y, colours 0 to 15) and a mask of one
@@ -184,6 +193,10 @@ std::vector<byte> v2BoxData(const std::vector<Box> &boxes, const std::vector<byt
 // lie in it; offsets receives each script's offset in the file.
 std::vector<byte> v2RoomFile(const V2Game &game, const V2Room &room, std::vector<std::pair<int, uint32>> *offsets);
 void writeV2Game(const TempDir &dir, const V2Game &game);
+// A version-1 game of the classic index with the counts the engine expects
+// of maniac or (not maniac) zak, and room 1 of detailed cells; zak's also
+// has the room the detection looks for.
+V2Game classicV1Game(bool maniac);
 
 } // End of namespace KlermTest
 

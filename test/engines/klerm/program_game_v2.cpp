@@ -1,6 +1,7 @@
 #include "test/engines/klerm/program_game.h"
 
 #include "test/engines/klerm/old_game_writer.h"
+#include "test/engines/klerm/speaker_sound_writer.h"
 #include "test/support/temp_dir.h"
 
 namespace KlermTest {
@@ -82,7 +83,17 @@ V2Game v2SentenceGame(bool greeting) {
 }
 
 void writeV2ProgramGame(const TempDir &dir) {
-	writeV2Game(dir, v2SentenceGame(true));
+	V2Game game = v2SentenceGame(true);
+	// Entering the room starts a tune of three notes that repeats for ever.
+	SpeakerSound tune;
+	tune.speaker[0] = SpeakerCode().tempo(2).note(0, 16, 36).note(0, 16, 40).note(0, 16, 43).loop(38, -10);
+	tune.pcjr[0] = tune.speaker[0];
+	game.sounds.push_back({1, 1, speakerSoundBody(tune)});
+	for (V2Script &script : game.scripts) {
+		if (script.number == kRoomEntryScript)
+			script.code = V2Assembler().raw({0x1C, 1}).stopObjectCode().code();
+	}
+	writeV2Game(dir, game);
 }
 
 } // End of namespace KlermTest

@@ -135,3 +135,37 @@ TEST(KlermRoomsV7, ATaggedLineShowsInTheTargetsLanguage) {
 }
 
 } // End of anonymous namespace
+
+namespace {
+
+// A version 7 verb is a blast text in its colour, queued each time it is
+// drawn; its box is as wide as its characters.
+TEST(KlermRoomsV7, AVerbIsQueuedAsABlastText) {
+	StackGame g("dig", 7);
+	StackAssembler boot;
+	boot.call(KlermTest::kOpCursorCommand, {1}, 156);
+	boot.call(KlermTest::kOpVerbOps, {7}, 196).call(KlermTest::kOpVerbOps, {}, 132);
+	boot.call(KlermTest::kOpVerbOps, {30, 150}, 128).call(KlermTest::kOpVerbOps, {12}, 126);
+	boot.call(KlermTest::kOpVerbOps, {}, 129).call(KlermTest::kOpVerbOps, {}, 125).text("Open");
+	boot.call(KlermTest::kOpVerbOps, {}, 255).stopObjectCode();
+	KlermTest::Game game = g.game(boot);
+	game.charsets.push_back(KlermTest::simpleFont("Opn"));
+	g.start(game);
+	ASSERT_TRUE(g.e) << g.t.lastError();
+	g.e->runBootscript();
+	ASSERT_EQ(1, g.e->_blastTextQueuePos);
+	const Klerm::BlastText &bt = g.e->_blastTextQueue[0];
+	EXPECT_EQ(std::string("Open"), std::string((const char *)bt.text));
+	EXPECT_EQ(30, bt.xpos);
+	EXPECT_EQ(150, bt.ypos);
+	EXPECT_EQ(12, bt.color);
+	int slot = 0;
+	for (int i = 1; i < g.e->_numVerbs; i++)
+		if (g.e->_verbs[i].verbId == 7)
+			slot = i;
+	ASSERT_NE(0, slot);
+	EXPECT_GT(g.e->_verbs[slot].rect.right, 30);
+	EXPECT_GT(g.e->_verbs[slot].rect.bottom, 150);
+}
+
+} // End of anonymous namespace

@@ -1,0 +1,87 @@
+// The players of the earliest sound hardware on busy sound:
+//  - the PCjr with three high tones and the noise channel at its fastest
+//    rate, at 44100 Hz: nanoseconds per output frame and how many seconds
+//    of sound one second of work renders (aim: 200);
+//  - the baseline: one second of the stereo 16-bit output copied.
+//   build/release/bench/bench_klerm_players --benchmark_min_time=0.2
+
+#include <benchmark/benchmark.h>
+
+#include "bench/copy_baseline.h"
+#include "common/config-manager.h"
+#include "engines/klerm/klerm.h"
+#include "engines/klerm/player_v2.h"
+#include "sound/mixer.h"
+#include "test/engines/klerm/klerm_target.h"
+#include "test/engines/klerm/old_game_writer.h"
+#include "test/engines/klerm/speaker_sound_writer.h"
+
+#include <stdlib.h>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+using namespace KlermTest;
+
+namespace {
+
+const int kRate = 44100;
+
+void BM_PCjrThreeHighTonesAndNoise(benchmark::State &state) {
+	KlermTarget t("maniac");
+	t.system.setOutputSampleRate(kRate);
+	Common::ConfigManager::instance().set("music_driver", "null", Common::ConfigManager::kTransientDomain);
+	// A held chord high up, each voice swept by its own modulation, and
+	// white noise: every frame flips the generators several times.
+	SpeakerSound chord;
+	const int notes[3] = {72, 76, 79};
+	for (int i = 0; i < 3; i++)
+		chord.pcjr[i] = SpeakerCode().hull(26).freqmod(4 * i).setParam(32, 40 + i * 16).setParam(34, 20).tempo(200)
+		                    .note(i, 20, notes[i]).loop(38, -6);
+	chord.pcjr[3] = SpeakerCode().tempo(200).note(3, 20, 24).loop(38, -6);
+	V2Game game;
+	game.rooms.push_back(V2Room{1});
+	game.scripts.push_back({1, 1, V2Assembler().breakHere().code()});
+	game.sounds.push_back({1, 1, speakerSoundBody(chord)});
+	writeV2Game(t.dir, game);
+	Klerm::KlermEngine *e = t.start();
+	if (!e) {
+		state.SkipWithError(t.lastError().c_str());
+		return;
+	}
+	Audio::Mixer mixer;
+	Klerm::Player_V2 player(e, &mixer, true);
+	player.startSound(1);
+	BenchCopy::CopyBuffers out(2 * kRate * sizeof(int16));
+	int16 *frames = (int16 *)out.destination();
+	for (auto _ : state) {
+		player.readSamples(frames, 2 * kRate);
+		benchmark::DoNotOptimize(frames);
+	}
+	if (!player.getSoundStatus(1))
+		state.SkipWithError("the chord stopped");
+	int peak = 0;
+	for (int i = 0; i < 2 * kRate; i++)
+		peak = std::max(peak, abs((int)frames[i]));
+	if (peak < 1000)
+		state.SkipWithError("the chord is silent");
+	state.counters["peak"] = peak;
+	state.counters["ns_per_frame"] =
+	    benchmark::Counter((double)state.iterations() * kRate, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+	state.counters["x_realtime"] = benchmark::Counter((double)state.iterations(), benchmark::Counter::kIsRate);
+	state.SetLabel("1 s of the PCjr at 44100 Hz");
+	t.driver.endEngine();
+}
+BENCHMARK(BM_PCjrThreeHighTonesAndNoise)->Unit(benchmark::kMillisecond);
+
+void BM_OutputSecondCopyBaseline(benchmark::State &state) {
+	BenchCopy::CopyBuffers buffers(2 * kRate * sizeof(int16));
+	for (auto _ : state)
+		buffers.copy();
+	state.counters["x_realtime"] = benchmark::Counter((double)state.iterations(), benchmark::Counter::kIsRate);
+	state.SetLabel("1 s of stereo 16-bit output at 44100 Hz copied");
+}
+BENCHMARK(BM_OutputSecondCopyBaseline)->Unit(benchmark::kMillisecond);
+
+} // End of anonymous namespace

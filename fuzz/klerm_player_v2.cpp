@@ -1,0 +1,93 @@
+// The speaker and PCjr players of versions 1 and 2 over arbitrary sound
+// bytes: the first input byte picks the version (bit 0: version 1's chunk
+// player, else version 2's byte-code player) and the device (bit 1: the
+// PCjr), the rest is sound 1's body. The sound is played and a bounded
+// number of samples mixed, with a stop and a restart on the way; every
+// input must end. A fatal error is a right answer to bad data; a crash, a
+// sanitizer report or a hang is not.
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include <vector>
+
+#include "common/config-manager.h"
+#include "engines/klerm/music_engine.h"
+#include "engines/klerm/sound.h"
+#include "fuzz/klerm_fuzz.h"
+#include "sound/mixer.h"
+#include "test/engines/klerm/old_game_writer.h"
+#include "test/engines/klerm/speaker_sound_writer.h"
+
+namespace {
+
+// Half a second at the test system's 22050 Hz, in pieces.
+const int kPieces = 44, kPieceFrames = 256;
+
+std::vector<byte> withSelector(byte selector, const std::vector<byte> &body) {
+	std::vector<byte> out(1, selector);
+	out.insert(out.end(), body.begin(), body.end());
+	return out;
+}
+
+void writeSeeds(const char *dir) {
+	using namespace KlermTest;
+	SpeakerSound tune;
+	tune.speaker[0] = SpeakerCode().hull(26).tempo(2).note(0, 16, 36).note(0, 16, 40).loop(38, -8);
+	tune.pcjr[0] = SpeakerCode().freqmod(12).hull(2).note(0, 12, 36, false).note(1, 12, 43).end();
+	tune.pcjr[3] = SpeakerCode().raw({0xFC, 50, 0}).note(3, 10, 5).end();
+	KlermFuzz::writeSeed(dir, "v2_speaker", withSelector(0, speakerSoundBody(tune)));
+	KlermFuzz::writeSeed(dir, "v2_pcjr", withSelector(2, speakerSoundBody(tune)));
+	ChunkSound chunks;
+	chunks.speaker = {0, 3000, 20, 4560, 0, 1, 3000, 400, 500, 10, 2, 2, 100, 3000, 10, 0xFFFF};
+	chunks.pcjr = {0, 3000, 16, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFE, 3, 1, 0, 0, 1, 5, 127, 0, 0, 0xFFFF, 0xFFFD};
+	KlermFuzz::writeSeed(dir, "v1_speaker", withSelector(1, chunkSoundBody(chunks)));
+	KlermFuzz::writeSeed(dir, "v1_pcjr", withSelector(3, chunkSoundBody(chunks)));
+}
+
+} // End of anonymous namespace
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***) {
+	KlermFuzz::writeSeedsOnRequest(writeSeeds);
+	return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+	if (size < 1)
+		return 0;
+	const bool version1 = data[0] & 1, pcjr = data[0] & 2;
+	const std::vector<byte> body(data + 1, data + size);
+	static Audio::Mixer *mixer = nullptr;
+	return KlermFuzz::playInChild(
+		[&](KlermTarget &t) {
+			Common::ConfigManager &conf = Common::ConfigManager::instance();
+			conf.set("music_driver", pcjr ? "pcjr" : "pcspk", Common::ConfigManager::kTransientDomain);
+			conf.set("platform", "pc", Common::ConfigManager::kTransientDomain);
+			mixer = new Audio::Mixer();
+			mixer->setReady(true);
+			t.system.setMixer(mixer);
+			KlermTest::V2Game game;
+			if (version1)
+				game = KlermTest::classicV1Game(true);
+			else
+				game.rooms.push_back(KlermTest::V2Room{1});
+			game.scripts.push_back({1, 1, KlermTest::V2Assembler().breakHere().code()});
+			game.sounds.push_back({1, 1, body});
+			KlermTest::writeV2Game(t.dir, game);
+		},
+		1,
+		[&](Klerm::KlermEngine *e) {
+			if (!e->_musicEngine)
+				return;
+			std::vector<int16> out(2 * kPieceFrames);
+			for (int i = 0; i < kPieces; i++) {
+				if (i == 0 || i == kPieces / 2)
+					e->_musicEngine->startSound(1);
+				if (i == kPieces / 3)
+					e->_musicEngine->stopSound(1);
+				Audio::Mixer::mixCallback(mixer, (byte *)out.data(), (int)out.size() * 2);
+			}
+			e->_musicEngine->stopAllSounds();
+		},
+		"maniac");
+}

@@ -1,0 +1,174 @@
+// The chunk player of the first release of game 6 through the plugin and
+// the real mixer: note lists with their PCjr envelopes, speaker tones and
+// the timer period, priorities, and chunks that run past their sound.
+
+#include <gtest/gtest.h>
+
+#include "common/config-manager.h"
+#include "engines/klerm/klerm.h"
+#include "engines/klerm/player_v2.h"
+#include "engines/klerm/sound.h"
+#include "sound/mixer.h"
+#include "test/engines/klerm/early_sound_game.h"
+#include "test/engines/klerm/old_game_writer.h"
+#include "test/engines/klerm/speaker_sound_writer.h"
+#include "test/support/tone_analysis.h"
+
+#include <memory>
+#include <vector>
+
+using KlermTest::ChunkSound;
+
+namespace {
+
+const int kRate = 22050;
+const uint16 kEnd = 0xFFFF, kNone = 0xFFFF;
+
+struct ChunkGame : EarlySoundGame {
+	explicit ChunkGame(const char *driver) : EarlySoundGame("maniac", driver) {
+		// The PC release of version 1, not the older ones of other machines.
+		Common::ConfigManager::instance().set("platform", "pc", Common::ConfigManager::kTransientDomain);
+	}
+	bool start(const std::vector<ChunkSound> &sounds) {
+		KlermTest::V2Game game = KlermTest::classicV1Game(true);
+		game.scripts.push_back({1, 1, KlermTest::V2Assembler().breakHere().code()});
+		for (size_t i = 0; i < sounds.size(); i++)
+			game.sounds.push_back({(int)i + 1, 1, KlermTest::chunkSoundBody(sounds[i])});
+		return EarlySoundGame::start(game);
+	}
+};
+
+// A PCjr chunk 0 with one note list on channel 0: the envelope's five
+// words, then (length in 4 ticks, divisor) pairs, then the end.
+std::vector<uint16> pcjrNoteChunk(uint16 mplex, std::vector<uint16> envelope, std::vector<uint16> notes) {
+	// Words: code, mplex, four block offsets, the end code, then the block.
+	const uint16 block = 2 + 2 * 7;
+	std::vector<uint16> w = {0, mplex, block, kNone, kNone, kNone, kEnd};
+	w.insert(w.end(), envelope.begin(), envelope.end());
+	w.insert(w.end(), notes.begin(), notes.end());
+	w.push_back(kEnd);
+	return w;
+}
+
+ChunkSound pcjrTone(int priority, uint16 divisor, uint16 attack = 15) {
+	ChunkSound s;
+	s.priority = priority;
+	s.speaker = {kEnd};
+	// About a second at 397.7 ticks a second.
+	s.pcjr = pcjrNoteChunk(3000, {attack, 0, 0, 1, 0}, {100, divisor});
+	return s;
+}
+
+TEST(KlermPlayerV1, TheManiacPlaysItsNoteListWithThePCjrEnvelope) {
+	ChunkGame g("pcjr");
+	ASSERT_TRUE(g.start({pcjrTone(5, 127), pcjrTone(5, 127, 1)})) << g.t.lastError();
+	ASSERT_EQ(1, g.e->_game.version);
+	ASSERT_TRUE(g.e->_musicEngine);
+	g.play(1);
+	std::vector<int16> l = g.mixLeft(kRate / 2);
+	const double hz = 111860.0 / 127;
+	const double sudden = toneAmplitude(l, hz, kRate, 0, 400);
+	const double held = toneAmplitude(l, hz, kRate, 4000, 4000);
+	EXPECT_GT(held, 1500);
+	// Attack step 15: full volume from the first tick.
+	EXPECT_GT(sudden, held * 0.7);
+	EXPECT_EQ(1, g.status(1));
+	// Attack step 1: fifteen ticks, 830 frames, to full volume.
+	g.play(2);
+	l = g.mixLeft(kRate / 2);
+	EXPECT_LT(toneAmplitude(l, hz, kRate, 0, 400), held * 0.5);
+	EXPECT_GT(toneAmplitude(l, hz, kRate, 4000, 4000), held * 0.7);
+	// The note's 400 ticks end the list, and with the end code the sound.
+	g.mixLeft(kRate / 2 + 2000);
+	EXPECT_EQ(0, g.status(2));
+}
+
+TEST(KlermPlayerV1, ALowerPrioritySoundIsIgnoredARestartableOneWaits) {
+	struct Case {
+		const char *what;
+		int prio1, prio2;
+		bool restart1;
+		int status1, status2;
+	};
+	const Case cases[] = {
+		{"lower ignored", 5, 2, true, 1, 0},
+		{"higher displaces a plain one", 2, 5, false, 0, 1},
+		{"higher displaces a restartable one, which waits", 2, 5, true, 1, 1},
+		{"equal takes over", 3, 3, false, 0, 1},
+	};
+	for (const Case &c : cases) {
+		ChunkGame g("pcjr");
+		std::vector<ChunkSound> sounds = {pcjrTone(c.prio1, 127), pcjrTone(c.prio2, 101)};
+		sounds[0].restarts = c.restart1;
+		ASSERT_TRUE(g.start(sounds)) << g.t.lastError();
+		g.play(1);
+		g.play(2);
+		EXPECT_EQ(c.status1, g.status(1)) << c.what;
+		EXPECT_EQ(c.status2, g.status(2)) << c.what;
+	}
+}
+
+TEST(KlermPlayerV1, SpeakerTonesAndTheTimerPeriod) {
+	ChunkGame g("pcspk");
+	ChunkSound tone;
+	// mplex 3000; 0xFFFB: the length follows.
+	tone.speaker = {0, 3000, 0xFFFB, 200, 4560, 0, kEnd};
+	ChunkSound slow;
+	// mplex 0 is 65536 counts: two ticks of 55 ms.
+	slow.speaker = {0, 0, 2, 4560, 0, kEnd};
+	ASSERT_TRUE(g.start({tone, slow})) << g.t.lastError();
+	g.play(1);
+	const std::vector<int16> l = g.mixLeft(kRate / 4);
+	EXPECT_GT(toneAmplitude(l, 1193000.0 / 4560, kRate, 1000, 4000), 3000);
+	EXPECT_EQ(1, g.status(1));
+	// 201 ticks at 397.7 a second: 0.505 s.
+	g.mixLeft(kRate * 240 / 1000);
+	EXPECT_EQ(1, g.status(1));
+	g.mixLeft(kRate * 20 / 1000);
+	EXPECT_EQ(0, g.status(1));
+	g.play(2);
+	g.mixLeft(kRate * 100 / 1000);
+	EXPECT_EQ(1, g.status(2));
+	g.mixLeft(kRate * 30 / 1000);
+	EXPECT_EQ(0, g.status(2));
+}
+
+TEST(KlermPlayerV1, NoiseAndSweepsSoundBrokenChunksEndTheirSound) {
+	struct Case {
+		const char *what;
+		std::vector<uint16> pcjr;
+		bool plays;  // a tenth of a second on
+	};
+	const Case cases[] = {
+		// Noise control 4 (white, the fastest rate) at volume 1, stepping
+		// by 0: it stays between the ends and plays on.
+		{"noise", {3, 3000, 0xE4, 1, 1, 0, kEnd}, true},
+		// Stepping to the loudest ends the count of one step.
+		{"noise to the end of its steps", {3, 3000, 0xE4, 1, 1, 0xFFFF, kEnd}, false},
+		// Channel 1's divisor swept down from 200 by 1 a tick.
+		{"tone sweep", {1, 3000, kNone, 0x20, 200, 0xFFFF, 150, kEnd}, true},
+		{"flipping level", {2, 100, 3000, 10, kEnd}, true},
+		{"repeat codes without a chunk between", {0xFFFE, 0xFFFD}, false},
+		{"repeat codes with nothing between", {0xFFFE, 0xFFFC, 0xFFFD}, false},
+		{"no end code", {0xFFFC}, false},
+		{"a chunk cut off", {0, 3000, 16}, false},
+		{"a note block past the sound", {0, 3000, 4000, kNone, kNone, kNone, kEnd}, false},
+		{"a noise control without 0xE0", {3, 3000, 0x0005, 10, 1, 1}, false},
+		{"a tone sweep target with bit 4", {1, 3000, kNone, 0x10, 100, 1, 10, kEnd}, false},
+		{"a second sweep list past the sound", {1, 3000, 5000, 0xE4, 5, 1, 4, kEnd}, false},
+	};
+	for (const Case &c : cases) {
+		ChunkGame g("pcjr");
+		ChunkSound s;
+		s.speaker = {kEnd};
+		s.pcjr = c.pcjr;
+		ASSERT_TRUE(g.start({s})) << g.t.lastError();
+		g.play(1);
+		const int peak = peakLevel(g.mixLeft(kRate / 10));
+		EXPECT_EQ(c.plays ? 1 : 0, g.status(1)) << c.what;
+		if (c.plays)
+			EXPECT_GT(peak, 1000) << c.what;
+	}
+}
+
+} // namespace

@@ -359,14 +359,19 @@ int KyraEngine::init() {
 	memset(_movFacingTable, 0, kMovFacingTableSize * sizeof(int32));
 	_movFacingTable[0] = 8;
 
-	conf.registerDefault("walkspeed", 2);
-	conf.registerDefault("cdaudio", _flags.platform == Common::kPlatformFMTowns);
+	registerGuiDefaults();
 	loadGuiSettings();
 
 	_textLanguage = 0;
 	if (_flags.gameNumber != kGameKyra1)
 		_textLanguage = textLanguageOf(Common::parseLanguage(conf.get("language")));
 	return 0;
+}
+
+void KyraEngine::registerGuiDefaults() {
+	Common::ConfigManager &conf = Common::ConfigManager::instance();
+	conf.registerDefault("walkspeed", 2);
+	conf.registerDefault("cdaudio", _flags.platform == Common::kPlatformFMTowns);
 }
 
 void KyraEngine::loadGuiSettings() {
@@ -403,6 +408,31 @@ void KyraEngine::loadGuiSettings() {
 		_configVoice = 1;
 
 	setWalkspeed(_walkSpeedSetting);
+}
+
+void KyraEngine::storeGuiSettings() {
+	Common::ConfigManager &conf = Common::ConfigManager::instance();
+	static const int kTalkSpeeds[] = { 1, 60, 255, 0 };
+	conf.set("talkspeed", _textSpeedSetting < ARRAYSIZE(kTalkSpeeds) ? kTalkSpeeds[_textSpeedSetting] : 0);
+	conf.set("walkspeed", (int)_walkSpeedSetting);
+	conf.set("music_mute", _configMusic == 0);
+	conf.set("cdaudio", _configMusic == 2);
+	conf.set("sfx_mute", !_configSounds);
+	if (_configMusic == 0)
+		_sound->beginFadeOut();
+	_sound->_musicEnabled = _configMusic;
+	_sound->_sfxEnabled = _configSounds;
+	conf.set("speech_mute", _configVoice == 0);
+	conf.set("subtitles", _configVoice != 1);
+	conf.writeConfigFile();
+}
+
+int KyraEngine::findFreeSaveSlot() {
+	for (int slot = 1; slot < 1000; ++slot)
+		if (!saveSlotExists(slot))
+			return slot;
+	warning("Didn't save: Ran out of savegame filenames");
+	return 0;
 }
 
 int KyraEngine::go() {

@@ -262,8 +262,13 @@ public:
 	bool mouseButtonDown() const { return _mouseButtonDown; }
 	bool abortWalkRequested() const { return _abortWalk; }
 	int textLanguage() const { return _textLanguage; }
-	// The player's settings as the configuration gives them.
+	// The player's settings as the configuration gives them, and back.
+	void registerGuiDefaults();
 	void loadGuiSettings();
+	void storeGuiSettings();
+	// The first save slot from 1 on without a file; 0 (with a warning)
+	// when all 999 are taken.
+	int findFreeSaveSlot();
 	uint8 textSpeed() const { return _textSpeedSetting; }
 	int voiceSetting() const { return _configVoice; }
 	int musicSetting() const { return _configMusic; }

@@ -338,7 +338,9 @@ void KyraEngine::endCharacterChat(int8 charNum, int16 convoInitialized) {
 void KyraEngine::waitForChatToFinish(int vocFile, int16 chatDuration, const char *chatStr, uint8 charNum) {
 	const bool show = textEnabled();
 	const uint32 headStop = _system->getMillis() + 8 * (uint32)strlen(chatStr) * _tickMillis;
-	if (_configVoice == 0 && chatDuration != -1) {
+	// A release without speech has nothing to listen to: its texts are
+	// timed as for a player who reads, whatever the voice setting says.
+	if ((_configVoice == 0 || !_flags.speech) && chatDuration != -1) {
 		switch (_textSpeedSetting) {
 		case 0: chatDuration *= 2; break;
 		case 2: chatDuration /= 4; break;

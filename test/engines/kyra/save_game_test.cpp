@@ -5,18 +5,22 @@
 
 #include <gtest/gtest.h>
 
+#include "common/config-manager.h"
 #include "common/events.h"
 #include "engines/kyra/kyra.h"
 #include "engines/kyra/screen.h"
+#include "engines/kyra/sound.h"
 #include "engines/kyra/staticres.h"
 #include "test/engines/kyra/kyra1_game.h"
 #include "test/engines/kyra/kyra1_run.h"
+#include "test/engines/kyra/kyra_rig.h"
 #include "test/engines/kyra/save_writer.h"
 #include "test/support/game_driver.h"
 #include "test/support/temp_dir.h"
 #include "test/support/test_system.h"
 
 #include <functional>
+#include <stdio.h>
 #include <string.h>
 #include <string>
 #include <vector>
@@ -116,6 +120,77 @@ TEST(Kyra1SaveTest, AQuickSaveAndLoadLeaveTheScreenAsItWas) {
 		changed += after[i] != pixels[i];
 	EXPECT_EQ(0, changed) << "pixels changed by the reload";
 	EXPECT_TRUE(colours == palette()) << "the palette changed";
+}
+
+TEST(Kyra1SaveTest, ANewSaveTakesTheFirstFreeSlotAndNoneWhenAllAreTaken) {
+	Kyra1Game game;
+	Kyra1Play g(game);
+	ASSERT_TRUE(g.run.engine) << g.driver.lastError();
+	Kyra::KyraEngine &e = *g.run.engine;
+	auto take = [&](int slot) {
+		char name[32];
+		snprintf(name, sizeof(name), "%s.%03d", Kyra1Run::target(), slot);
+		g.run.saves.writeFile(name, std::vector<byte>(1, 1));
+	};
+	for (int slot : { 1, 2, 3, 4, 6 })
+		take(slot);
+	EXPECT_EQ(5, e.findFreeSaveSlot());
+	take(5);
+	for (int slot = 7; slot < 1000; ++slot)
+		take(slot);
+	testing::internal::CaptureStderr();
+	EXPECT_EQ(0, e.findFreeSaveSlot());
+	EXPECT_NE(std::string::npos, testing::internal::GetCapturedStderr().find("Didn't save: Ran out of savegame filenames"));
+}
+
+// The controls' settings written back are those the next start reads.
+TEST(Kyra1SaveTest, TheControlsSettingsAreStoredAsTheyAreRead) {
+	struct Case {
+		int talkSpeed, storedTalkSpeed;
+		bool speechMute, subtitles, storedSpeechMute, storedSubtitles;
+		bool musicMute, sfxMute;
+		int walkSpeed;
+	};
+	const Case cases[] = {
+		{ 0, 0, false, true, false, true, false, false, 2 },       // speed 3, voice and text
+		{ 60, 60, false, false, false, false, true, false, 0 },    // speed 1, voice only, no music
+		{ 151, 255, true, false, true, true, false, true, 4 },     // speed 2, text only
+		{ 10, 1, true, true, true, true, true, true, 1 },          // speed 0
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.talkSpeed);
+		KyraRig rig;
+		Kyra::KyraEngine &e = rig.started();
+		Common::ConfigManager &conf = Common::ConfigManager::instance();
+		conf.set("talkspeed", c.talkSpeed);
+		conf.set("speech_mute", c.speechMute);
+		conf.set("subtitles", c.subtitles);
+		conf.set("music_mute", c.musicMute);
+		conf.set("sfx_mute", c.sfxMute);
+		conf.set("walkspeed", c.walkSpeed);
+		e.loadGuiSettings();
+		for (const char *key : { "talkspeed", "walkspeed" })
+			conf.set(key, 77);
+		for (const char *key : { "speech_mute", "subtitles", "music_mute", "sfx_mute", "cdaudio" })
+			conf.set(key, true);
+		e.storeGuiSettings();
+		EXPECT_EQ(c.storedTalkSpeed, conf.getInt("talkspeed"));
+		EXPECT_EQ(c.walkSpeed, conf.getInt("walkspeed"));
+		EXPECT_EQ(c.storedSpeechMute, conf.getBool("speech_mute"));
+		EXPECT_EQ(c.storedSubtitles, conf.getBool("subtitles"));
+		EXPECT_EQ(c.musicMute, conf.getBool("music_mute"));
+		EXPECT_EQ(c.sfxMute, conf.getBool("sfx_mute"));
+		EXPECT_FALSE(conf.getBool("cdaudio")) << "no CD music on a PC";
+		EXPECT_EQ(c.musicMute ? 0 : 1, e.sound()->_musicEnabled);
+		EXPECT_EQ(!c.sfxMute, e.sound()->_sfxEnabled);
+
+		// The next start reads them back.
+		const int textSpeed = e.textSpeed(), voice = e.voiceSetting();
+		Kyra::KyraEngine &next = rig.started();
+		EXPECT_EQ(textSpeed, next.textSpeed());
+		EXPECT_EQ(voice, next.voiceSetting());
+		EXPECT_EQ(c.walkSpeed, next.walkSpeedSetting());
+	}
 }
 
 TEST(Kyra1SaveTest, QuickKeysWorkOnlyInTheMainLoopAndNothingIsSavedWhileQuitting) {

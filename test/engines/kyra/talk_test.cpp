@@ -77,15 +77,18 @@ TEST_F(TalkTest, DurationsFollowTheTextAndTheTextSpeed) {
 		uint32 ticks;
 	};
 	// -2: nine ticks a character; speed 2 quarters it. The text speed
-	// counts only when the player reads instead of listening.
-	engine->setVoiceSetting(0);
-	for (const Case &c : { Case{ 1, 3 * 9 }, Case{ 2, 3 * 9 / 4 }, Case{ 0, 3 * 9 * 2 } }) {
-		engine->setTextSpeed(c.speed);
-		const uint32 t0 = rig.system.getMillis();
-		engine->characterSays(-1, "AAA", 0, -2);
-		const uint32 took = rig.system.getMillis() - t0;
-		EXPECT_GE(took, c.ticks * 16) << c.speed;
-		EXPECT_LT(took, c.ticks * 16 + 250) << c.speed;
+	// counts only when the player reads instead of listening: always on a
+	// release without speech, whatever its voice setting.
+	for (int voice : { 0, 1 }) {
+		engine->setVoiceSetting(voice);
+		for (const Case &c : { Case{ 1, 3 * 9 }, Case{ 2, 3 * 9 / 4 }, Case{ 0, 3 * 9 * 2 } }) {
+			engine->setTextSpeed(c.speed);
+			const uint32 t0 = rig.system.getMillis();
+			engine->characterSays(-1, "AAA", 0, -2);
+			const uint32 took = rig.system.getMillis() - t0;
+			EXPECT_GE(took, c.ticks * 16) << c.speed << " voice " << voice;
+			EXPECT_LT(took, c.ticks * 16 + 250) << c.speed << " voice " << voice;
+		}
 	}
 	// A click ends a speech that lasts until a click.
 	engine->setTextSpeed(3);

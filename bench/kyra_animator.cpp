@@ -55,7 +55,7 @@ void BM_KyraUpdateAllObjectShapes(benchmark::State &state) {
 		Kyra::AnimObject &o = sprites[s];
 		o.active = 1;
 		o.refreshFlag = o.bkgdChangeFlag = 1;
-		o.sceneAnimPtr = engine.shapeTableEntry(30 + s);
+		o.shape = engine.shapeTableEntry(30 + s);
 		o.x1 = o.x2 = (int16)(20 + s * 48);
 		o.y1 = o.y2 = (int16)(20 + (s % 3) * 30);
 		o.sortY = (int16)(o.y1 + 24);

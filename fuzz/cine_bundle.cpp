@@ -1,6 +1,7 @@
 // The Cine part bundle reader and its unpacker over arbitrary bytes: the
 // input is unpacked as packed data, then read as a part bundle (every entry
-// read and unpacked) and as a palette table. Nothing may read or write out
+// read and unpacked; a damaged bundle is a fatal error of the game, so that
+// part runs in a child) and as a palette table. Nothing may read or write out
 // of bounds; intact lookups stay inside the table.
 
 #include <stddef.h>
@@ -10,12 +11,16 @@
 
 #include "engines/cine/pal.h"
 #include "engines/cine/part.h"
+#include "fuzz/fork_kit.h"
 #include "fuzz/fuzz_kit.h"
 #include "test/engines/cine/rig.h"
 #include "test/support/temp_dir.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-	static CineFixture::Rig *rig = new CineFixture::Rig(Cine::GType_FW, Common::kPlatformAmiga, Common::EN_ANY, 0, &fuzzSystem());
+	// A damaged bundle is a fatal error of the game: its child quits through
+	// the hook, not a trap.
+	static TestSystem &system = fuzzSystem(TestSystem::Options());
+	static CineFixture::Rig *rig = new CineFixture::Rig(Cine::GType_FW, Common::kPlatformAmiga, Common::EN_ANY, 0, &system);
 
 	// The output size comes from the first byte so that short and long
 	// buffers are both tried.
@@ -24,13 +29,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	Cine::unpackBundleData(out.data(), (uint32)outputSize, data, (uint32)size);
 
 	rig->game->writeFile("FUZZPART", data, size);
-	Cine::loadPart("FUZZPART");
-	fuzzCheck(Cine::bundleEntryCount <= Cine::kMaxBundleEntries);
-	for (uint16 i = 0; i < Cine::bundleEntryCount; ++i) {
-		fuzzCheck(Cine::bundleEntryTable[i].unpackedSize <= Cine::kMaxUnpackedEntrySize);
-		delete[] Cine::readBundleEntry((int16)i);
-	}
-	fuzzCheck(Cine::findBundleEntry("AUTO00.PRC") < (int16)Cine::bundleEntryCount);
+	ForkFuzz::runInChild([&] {
+		system.setQuitHook(ForkFuzz::publishCounters);
+		Cine::loadPart("FUZZPART");
+		fuzzCheck(Cine::bundleEntryCount <= Cine::kMaxBundleEntries);
+		for (uint16 i = 0; i < Cine::bundleEntryCount; ++i) {
+			fuzzCheck(Cine::bundleEntryTable[i].unpackedSize <= Cine::kMaxUnpackedEntrySize);
+			delete[] Cine::readBundleEntry((int16)i);
+		}
+		fuzzCheck(Cine::findBundleEntry("AUTO00.PRC") < (int16)Cine::bundleEntryCount);
+	});
 
 	rig->game->writeFile("FUZZ.PAL", data, size);
 	Cine::loadPalTable("FUZZ");

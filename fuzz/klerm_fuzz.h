@@ -19,7 +19,6 @@
 #include "common/events.h"
 #include "fuzz/fork_kit.h"
 #include "fuzz/fuzz_kit.h"
-#include "gui/newgui.h"
 #include "test/engines/klerm/klerm_target.h"
 
 #include <algorithm>
@@ -47,16 +46,17 @@ inline int runInChild(const std::function<void()> &input) {
 inline int playInChild(const std::function<void(KlermTarget &)> &write, int frames,
                        const std::function<void(Klerm::KlermEngine *)> &afterStart = nullptr,
                        const char *gameid = "monkey2") {
-	// The target (its folder, platform, events and settings) and the GUI on
-	// its platform are made once per run, again only when a harness names
-	// another game; each child writes its game into the folder and starts it.
+	// The target (its folder, platform, events and settings) is made once
+	// per run, again only when a harness names another game; each child
+	// writes its game into the folder and starts it. The GUI is left to the
+	// child that needs it: made here it would stay bound for good to the
+	// platform of the first target, which a change of game deletes.
 	static KlermTarget *target = nullptr;
 	static std::string targetGame;
 	if (!target || targetGame != gameid) {
 		delete target;
 		target = new KlermTarget(gameid);
 		targetGame = gameid;
-		GUI::NewGui::instance();
 	}
 	return runInChild([&] {
 		KlermTarget &t = *target;

@@ -10,6 +10,7 @@
 
 #include <vector>
 
+#include "common/events.h"
 #include "engines/saga/events.h"
 #include "engines/saga/objectmap.h"
 #include "engines/saga/render.h"
@@ -98,6 +99,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 		Saga::SagaEngine *engine = rig->start();
 		fuzzCheck(engine != nullptr);
 		Saga::Scene &scene = *engine->_scene;
+		// A damaged background shows its message box before the fatal
+		// error: Return closes it.
+		SagaFixture::sagaSystem().pushEvent(TestSystem::keyDown(Common::KEYCODE_RETURN, 13));
 		scene.changeScene(1, 0, Saga::kTransitionFade);
 		for (int frame = 0; frame < kFrames; ++frame) {
 			engine->_events->process(Saga::kMaxFrameMillis);

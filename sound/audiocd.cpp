@@ -44,9 +44,10 @@ void AudioCDManager::play(int track, int numLoops, int startFrame, int duration)
 	snprintf(trackName[0], sizeof(trackName[0]), "track%d", track);
 	snprintf(trackName[1], sizeof(trackName[1]), "track%02d", track);
 
-	// A CD frame is 1/75 s.
-	const uint32 startMillis = (uint32)(startFrame * 40 / 3);
-	const uint32 durationMillis = (uint32)(duration * 40 / 3);
+	// A CD frame is 1/75 s. A game's data may give any frame count: the
+	// product is taken in 64 bits.
+	const uint32 startMillis = (uint32)((int64)startFrame * 40 / 3);
+	const uint32 durationMillis = (uint32)((int64)duration * 40 / 3);
 	// -1 (for ever) becomes the streams' 0, and 0 becomes one pass.
 	const uint streamLoops = (uint)(numLoops > 0 ? numLoops : numLoops + 1);
 

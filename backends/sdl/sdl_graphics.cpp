@@ -285,8 +285,9 @@ void OSystem_SDL::loadGFXMode() {
 
 	_hwscreen = SDL_SetVideoMode(hwW, hwH, 16, _fullscreen ? (SDL_FULLSCREEN | SDL_SWSURFACE) : SDL_SWSURFACE);
 	if (_hwscreen == NULL) {
-		warning("SDL_SetVideoMode says we can't switch to that mode (%s)", SDL_GetError());
-		quit();
+		// No window for the picture ends the run with a reason, not with
+		// the code of a game that ended well.
+		error("SDL_SetVideoMode says we can't switch to that mode (%s)", SDL_GetError());
 	}
 
 	const SDL_PixelFormat *fmt = _hwscreen->format;

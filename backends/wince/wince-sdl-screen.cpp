@@ -505,7 +505,12 @@ void OSystem_WINCE3::internUpdateScreen() {
 				outY = toolbarOffset() * 6 / 5 + drawn.y;
 				outH = drawn.h;
 			}
-			if (outY < _hwscreen->h && srcH > 0) {
+			// The band is as wide as a 640-pixel picture; a narrower one
+			// (the Puzzle Pack's 496) takes what fits.
+			int srcW = drawn.w;
+			if (outX + srcW * _scaleXMul / _scaleXDiv > _hwscreen->w)
+				srcW = (_hwscreen->w - outX) * _scaleXDiv / _scaleXMul;
+			if (outY < _hwscreen->h && srcH > 0 && srcW > 0) {
 				if (outY + outH > _hwscreen->h) {
 					outH = _hwscreen->h - outY;
 					srcH = outH * _scaleYDiv / _scaleYMul;
@@ -514,11 +519,11 @@ void OSystem_WINCE3::internUpdateScreen() {
 				SDL_LockSurface(_hwscreen);
 				ScalerFunction scaler = _scalerProc == scaleStretch5To6 ? scaleNormal1x : _scalerProc;
 				scaler((const uint8 *)surf->pixels + drawn.x * 2 + drawn.y * surf->pitch, surf->pitch,
-				       (uint8 *)_hwscreen->pixels + outX * 2 + outY * _hwscreen->pitch, _hwscreen->pitch, drawn.w,
+				       (uint8 *)_hwscreen->pixels + outX * 2 + outY * _hwscreen->pitch, _hwscreen->pitch, srcW,
 				       srcH);
 				SDL_UnlockSurface(_hwscreen);
 				SDL_UnlockSurface(surf);
-				SDL_Rect shown = {(Sint16)outX, (Sint16)outY, (Uint16)(drawn.w * _scaleXMul / _scaleXDiv), (Uint16)outH};
+				SDL_Rect shown = {(Sint16)outX, (Sint16)outY, (Uint16)(srcW * _scaleXMul / _scaleXDiv), (Uint16)outH};
 				CEDevice::updateRects(_hwscreen, 1, &shown);
 			}
 			internDrawToolbarMouse(surf, false);

@@ -537,9 +537,9 @@ void OSystem_WINCE3::loadGFXMode() {
 		orientationFlag = CEDevice::kOrientationFlagInverse;
 	_hwscreen = CEDevice::setVideoMode(w, h, 0x80000000u | orientationFlag);
 	if (!_hwscreen) {
-		warning("SDL_SetVideoMode says we can't switch to that mode (%s)", SDL_GetError());
-		quit();
-		return;
+		// A picture the device's screen cannot take ends the run with a
+		// reason, not with the code of a game that ended well.
+		error("SDL_SetVideoMode says we can't switch to that mode (%s)", SDL_GetError());
 	}
 
 	const uint32 shown = CEDevice::videoModeOrientation();

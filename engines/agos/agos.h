@@ -1522,11 +1522,10 @@ protected:
 	byte _keyPressed;
 	byte _leftButtonDown, _rightButtonDown, _leftButton, _leftButtonCount;
 
-	// The text boxes of Waxworks on: their long texts and speech, the item
-	// their hit areas carry; Waxworks' menu base.
+	// The text boxes of Waxworks on: their long texts and speech (their hit
+	// areas carry the special item, _placeholderItem2); Waxworks' menu base.
 	Common::Array<uint16> _boxLongTexts;
 	Common::Array<int16> _boxSpeech;
-	Item _textBoxItem;
 	byte _menuNumberBase;
 	// Set, the next FASTFADEOUT leaves the palette as it is.
 	bool _skipFadeOut;

@@ -747,7 +747,7 @@ void AGOSEngine::oww_addTextBox() {
 	const uint h = readWordOrVar();
 	const uint box = readByteOrVar();
 	if (box < (uint)_textBoxCount)
-		addHitArea(id, x, y, w, h, kTextBoxFlags + box * 256, kTextBoxVerb, &_textBoxItem);
+		addHitArea(id, x, y, w, h, kTextBoxFlags + box * 256, kTextBoxVerb, &_placeholderItem2);
 }
 
 void AGOSEngine::oww_setShortText() {

@@ -118,8 +118,9 @@ const VerbLanguage kVerbLanguages[] = {
 // ---------------------------------------------------------------------------
 
 HitArea *AGOSEngine::findHitArea(uint id) {
+	// A freed area keeps its old id: it is no area of that id any more.
 	for (HitArea &ha : _hitAreas) {
-		if (ha.id == id && (!isPixelGame() || ha.flags))
+		if (ha.id == id && ha.flags)
 			return &ha;
 	}
 	return nullptr;

@@ -28,6 +28,7 @@ public:
 	void stop();
 	void stopPlaying();
 	int32 getTrackPos() const;
+	bool isPlaying() const { return _cdPlaying; }
 	const char *getCurTrack() const { return _curTrack; }
 	void startTotTrack();
 	void startSceneMusic();

@@ -15,6 +15,7 @@
 #include "engines/gob/inter.h"
 #include "engines/gob/palanim.h"
 #include "engines/gob/parse.h"
+#include "engines/gob/mult.h"
 #include "engines/gob/scenery.h"
 #include "engines/gob/music.h"
 #include "engines/gob/sound.h"
@@ -104,7 +105,7 @@ enum {
 
 GobEngine::GobEngine(OSystem *syst)
 	: Engine(syst), _vm(0), _features(0), _language(Common::UNK_LANG), _platform(Common::kPlatformUnknown),
-	  _noMusic(false), _quitRequested(false), _global(0), _dataIO(0), _video(0), _util(0), _game(0), _parse(0), _inter(0), _draw(0), _scenery(0), _palAnim(0), _init(0), _snd(0), _adlib(0), _cdrom(0) {
+	  _noMusic(false), _quitRequested(false), _global(0), _dataIO(0), _video(0), _util(0), _game(0), _parse(0), _inter(0), _draw(0), _scenery(0), _mult(0), _palAnim(0), _init(0), _snd(0), _adlib(0), _cdrom(0) {
 	if (!_mixer->isReady())
 		warning("Sound initialization failed.");
 	Common::ConfigManager &conf = Common::ConfigManager::instance();
@@ -122,9 +123,11 @@ GobEngine::~GobEngine() {
 	_adlib = 0;
 	delete _snd;
 	_snd = 0;
+	// The scenery gives its sprites back to the drawing component.
+	delete _scenery;
 	delete _game;
 	delete _draw;
-	delete _scenery;
+	delete _mult;
 	delete _palAnim;
 	delete _init;
 	delete _cdrom;
@@ -165,7 +168,8 @@ int GobEngine::init() {
 	_parse = new Parse_v1(this);
 	_game = new Game_v1(this);
 	_draw = new Draw_v1(this);
-	_scenery = new Scenery(this);
+	_scenery = new Scenery_v1(this);
+	_mult = new Mult_v1(this);
 	_palAnim = new PalAnim(this);
 	_init = new Init_v1(this);
 	_snd = new Snd(this);

@@ -18,6 +18,7 @@ class Parse;
 class Inter;
 class Draw;
 class Scenery;
+class Mult;
 class PalAnim;
 class Init;
 class Snd;
@@ -73,6 +74,7 @@ public:
 	Inter *_inter;
 	Draw *_draw;
 	Scenery *_scenery;
+	Mult *_mult;
 	PalAnim *_palAnim;
 	Init *_init;
 	Snd *_snd;

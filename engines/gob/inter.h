@@ -2,6 +2,7 @@
 #define GOB_INTER_H
 
 #include "common/types.h"
+#include "engines/gob/mult.h"
 
 namespace Gob {
 
@@ -178,6 +179,23 @@ public:
 	const char *getDrawOpcodeName(byte i) override;
 	const char *getFuncOpcodeName(byte i, byte j) override;
 	const char *getGoblinOpcodeName(int i) override;
+
+	// Draw opcodes.
+	// The mult object of a script's index, or null with a warning.
+	Mult::MultObject *multObject(int16 index);
+	void o1_loadAnim();
+	void o1_freeAnim();
+	void o1_updateAnim();
+	void o1_initMult();
+	void o1_freeMult();
+	void o1_animate();
+	void o1_loadMultObject();
+	void o1_getAnimLayerInfo();
+	void o1_getObjAnimSize();
+	void o1_loadStatic();
+	void o1_freeStatic();
+	void o1_renderStatic();
+	void o1_loadCurLayer();
 
 	bool o1_callSub(FuncOpParams &params);
 	bool o1_printTotText(FuncOpParams &params);

@@ -6,6 +6,7 @@
 #include "engines/gob/global.h"
 #include "engines/gob/gob.h"
 #include "engines/gob/inter.h"
+#include "engines/gob/mult.h"
 #include "engines/gob/music.h"
 #include "engines/gob/palanim.h"
 #include "engines/gob/parse.h"
@@ -97,8 +98,28 @@ const Inter_v1::OpcodeFuncEntryV1 kOpcodesFunc[Inter_v1::kFuncOpcodeRows * Inter
 	{ &I::o1_manageDataFile, "o1_manageDataFile" }
 };
 
-// The draw and goblin opcodes join with the animations and the goblins.
-const Inter_v1::OpcodeDrawEntryV1 kOpcodesDraw[Inter_v1::kDrawOpcodes] = {};
+// The cursor, mult and CD draw opcodes join with those components.
+const Inter_v1::OpcodeDrawEntryV1 kOpcodesDraw[Inter_v1::kDrawOpcodes] = {
+	// 0x00
+	{ 0, 0 }, { 0, 0 }, { 0, 0 }, { 0, 0 }, { 0, 0 }, { 0, 0 }, { 0, 0 }, { 0, 0 },
+	{ 0, 0 }, { 0, 0 }, { 0, 0 }, { 0, 0 }, { 0, 0 }, { 0, 0 }, { 0, 0 }, { 0, 0 },
+	// 0x10
+	{ &I::o1_loadAnim, "o1_loadAnim" },
+	{ &I::o1_freeAnim, "o1_freeAnim" },
+	{ &I::o1_updateAnim, "o1_updateAnim" },
+	{ 0, 0 },
+	{ &I::o1_initMult, "o1_initMult" },
+	{ &I::o1_freeMult, "o1_freeMult" },
+	{ &I::o1_animate, "o1_animate" },
+	{ &I::o1_loadMultObject, "o1_loadMultObject" },
+	{ &I::o1_getAnimLayerInfo, "o1_getAnimLayerInfo" },
+	{ &I::o1_getObjAnimSize, "o1_getObjAnimSize" },
+	{ &I::o1_loadStatic, "o1_loadStatic" },
+	{ &I::o1_freeStatic, "o1_freeStatic" },
+	{ &I::o1_renderStatic, "o1_renderStatic" },
+	{ &I::o1_loadCurLayer, "o1_loadCurLayer" },
+};
+// The goblin opcodes join with the goblins.
 const Inter_v1::OpcodeGoblinEntryV1 kOpcodesGoblin[Inter_v1::kGoblinOpcodes] = {};
 const int16 kGoblinFuncLookUp[][2] = { { -1, -1 } };
 
@@ -453,6 +474,173 @@ bool Inter_v1::o1_returnTo(FuncOpParams &params) {
 bool Inter_v1::o1_renewTimeInVars(FuncOpParams &) {
 	renewTimeInVars();
 	return false;
+}
+
+void Inter_v1::o1_loadAnim() {
+	_vm->_scenery->loadAnim(0);
+}
+
+void Inter_v1::o1_freeAnim() {
+	_vm->_scenery->freeAnim(-1);
+}
+
+void Inter_v1::o1_updateAnim() {
+	int16 x = 0, y = 0, animation = 0, layer = 0, frame = 0;
+	evalExpr(&x);
+	evalExpr(&y);
+	evalExpr(&animation);
+	evalExpr(&layer);
+	evalExpr(&frame);
+	const int16 flags = readInt16();
+	_vm->_scenery->updateAnimLayer(layer, frame, animation, flags, x, y, 1);
+}
+
+void Inter_v1::o1_initMult() {
+	Mult &mult = *_vm->_mult;
+	Global &global = *_vm->_global;
+	Draw &draw = *_vm->_draw;
+	const int16 oldWidth = mult._animWidth, oldHeight = mult._animHeight, oldCount = mult._objCount;
+	mult._animLeft = readInt16();
+	mult._animTop = readInt16();
+	mult._animWidth = readInt16();
+	mult._animHeight = readInt16();
+	const int16 count = readInt16();
+	const int16 posXVar = _vm->_parse->parseVarIndex();
+	const int16 posYVar = _vm->_parse->parseVarIndex();
+	const int16 animDataVar = _vm->_parse->parseVarIndex();
+
+	if (mult._multObjects && count != oldCount) {
+		warning("Initializing new objects without having cleaned up the old ones at first");
+		mult.freeObjects();
+	}
+	if (!mult._multObjects) {
+		// Every object's position and animation data must lie inside the
+		// variables, which the objects point into.
+		const uint32 last = count > 0 ? (uint32)count - 1 : 0;
+		const int64 xEnd = 4 * ((int64)(posXVar / 4) + last) + 4;
+		const int64 yEnd = 4 * ((int64)(posYVar / 4) + last) + 4;
+		const int64 dataEnd = (int64)animDataVar + 4 * (int64)last * global._varRecordSize + Mult::kAnimDataSize;
+		const int64 size = (int64)global._variablesSize;
+		if (count <= 0 || posXVar < 0 || posYVar < 0 || animDataVar < 0 || global._varRecordSize < 0 ||
+		    xEnd > size || yEnd > size || dataEnd > size) {
+			warning("o1_initMult: %d objects do not fit the variables", count);
+		} else {
+			mult.initObjects(count, (int32 *)global._variables + posXVar / 4,
+			                 (int32 *)global._variables + posYVar / 4, global._variables + animDataVar,
+			                 4 * (uint32)global._varRecordSize);
+		}
+	}
+
+	if (mult._animSurface && (mult._animWidth != oldWidth || mult._animHeight != oldHeight)) {
+		draw.freeSprite(Draw::kAnimSurface);
+		Draw::setSurface(mult._animSurface, 0);
+	}
+	if (!mult._animSurface) {
+		draw.createSpriteSurface(Draw::kAnimSurface, mult._animWidth, mult._animHeight, 0);
+		Draw::setSurface(mult._animSurface, draw.sprite(Draw::kAnimSurface));
+	}
+	if (mult._animSurface && draw._backSurface)
+		_vm->_video->drawSprite(draw._backSurface, mult._animSurface, mult._animLeft, mult._animTop,
+		                        mult._animLeft + mult._animWidth - 1, mult._animTop + mult._animHeight - 1, 0, 0, 0);
+	debugChannel(4, kDebugGraphics, "o1_initMult: x = %d, y = %d, w = %d, h = %d", mult._animLeft, mult._animTop,
+	             mult._animWidth, mult._animHeight);
+	debugChannel(4, kDebugGraphics, "    _vm->_mult->_objCount = %d, animation data size = %d", mult._objCount,
+	             global._varRecordSize);
+}
+
+void Inter_v1::o1_freeMult() {
+	_vm->_mult->freeMult();
+}
+
+void Inter_v1::o1_animate() {
+	_vm->_mult->animate();
+}
+
+Mult::MultObject *Inter_v1::multObject(int16 index) {
+	Mult &mult = *_vm->_mult;
+	if (!mult._multObjects || index < 0 || index >= mult._objCount) {
+		warning("No mult object %d (%d objects)", index, mult._objCount);
+		return 0;
+	}
+	return &mult._multObjects[index];
+}
+
+void Inter_v1::o1_loadMultObject() {
+	int16 index = 0, x = 0, y = 0;
+	evalExpr(&index);
+	Mult::MultObject *obj = multObject(index);
+	evalExpr(&x);
+	if (obj)
+		*obj->screenX = x;
+	evalExpr(&y);
+	if (obj)
+		*obj->screenY = y;
+	debugChannel(4, kDebugGameFlow, "Loading mult object %d", index);
+	byte *data = obj ? (byte *)obj->animData : 0;
+	const int kLoadedBytes = 11;
+	for (int i = 0; i < kLoadedBytes; i++) {
+		const byte *p = _vm->_global->_scriptPtr;
+		if (scriptInData() && p + 2 <= _vm->_game->_totData + _vm->_game->_totSize && p[0] == 99 && p[1] == 0) {
+			fetchScriptByte();
+			continue;
+		}
+		int16 value = 0;
+		evalExpr(&value);
+		if (data)
+			data[i] = (byte)value;
+	}
+}
+
+void Inter_v1::o1_getObjAnimSize() {
+	int16 index = 0;
+	evalExpr(&index);
+	const int16 vars[4] = { _vm->_parse->parseVarIndex(), _vm->_parse->parseVarIndex(),
+		                    _vm->_parse->parseVarIndex(), _vm->_parse->parseVarIndex() };
+	Mult::MultObject *obj = multObject(index);
+	Scenery &scenery = *_vm->_scenery;
+	if (obj && !obj->animData->still)
+		scenery.updateAnimLayer(obj->animData->layer, obj->animData->frame, obj->animData->animation, 0,
+		                        (int16)*obj->screenX, (int16)*obj->screenY, 0);
+	if (scenery._redrawLeft < 0)
+		scenery._redrawLeft = 0;
+	if (scenery._redrawTop < 0)
+		scenery._redrawTop = 0;
+	writeVar32(vars[0], (uint32)(int32)scenery._redrawLeft);
+	writeVar32(vars[1], (uint32)(int32)scenery._redrawTop);
+	writeVar32(vars[2], (uint32)(int32)scenery._redrawRight);
+	writeVar32(vars[3], (uint32)(int32)scenery._redrawBottom);
+}
+
+void Inter_v1::o1_getAnimLayerInfo() {
+	int16 animation = 0, layer = 0;
+	evalExpr(&animation);
+	evalExpr(&layer);
+	const int16 varDX = _vm->_parse->parseVarIndex();
+	const int16 varDY = _vm->_parse->parseVarIndex();
+	const int16 varTag = _vm->_parse->parseVarIndex();
+	const int16 varFrames = _vm->_parse->parseVarIndex();
+	_vm->_scenery->writeAnimLayerInfo(animation, layer, varDX, varDY, varTag, varFrames);
+}
+
+void Inter_v1::o1_loadStatic() {
+	_vm->_scenery->loadStatic(0);
+}
+
+void Inter_v1::o1_freeStatic() {
+	_vm->_scenery->freeStatic(-1);
+}
+
+void Inter_v1::o1_renderStatic() {
+	int16 index = 0, layer = 0;
+	evalExpr(&index);
+	evalExpr(&layer);
+	_vm->_scenery->renderStatic(index, layer);
+}
+
+void Inter_v1::o1_loadCurLayer() {
+	Scenery &scenery = *_vm->_scenery;
+	evalExpr(&scenery._shownStatic);
+	evalExpr(&scenery._shownStaticLayer);
 }
 
 bool Inter_v1::o1_drawOperations(FuncOpParams &) {

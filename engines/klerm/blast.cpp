@@ -5,6 +5,7 @@
 #include "common/config-manager.h"
 #include "common/endian.h"
 #include "common/util.h"
+#include "engines/klerm/actor.h"
 #include "engines/klerm/bomp.h"
 #include "engines/klerm/charset.h"
 #include "engines/klerm/klerm.h"
@@ -195,6 +196,111 @@ void KlermEngine_v6::drawDirtyScreenParts() {
 	KlermEngine::drawDirtyScreenParts();
 	clearBlastTexts();
 	removeBlastObjects();
+}
+
+void KlermEngine_v7::drawVerb(int slot, int highlighted) {
+	if (!slot)
+		return;
+	VerbSlot &vs = _verbs[slot];
+	if (vs.saveId || !vs.mode || !vs.verbId)
+		return;
+	if (vs.type == kImageVerbType) {
+		drawVerbImage(slot, vs.rect.left, vs.rect.top);
+		return;
+	}
+	const byte color = verbColor(vs, highlighted);
+	const byte *name = getResourceAddress(rtVerb, slot);
+	if (!name)
+		return;
+	byte text[kTranslationBufferSize];
+	const int length = convertMessageToString(name, text, sizeof(text));
+	// Leading escapes of four bytes name no characters.
+	int start = 0;
+	while (start + 4 <= length && text[start] == 0xFF)
+		start += 4;
+	const byte *msg = text + start;
+
+	const int oldCharset = _charsetRenderer->getCurID();
+	_charsetRenderer->setCurID(vs.charset);
+	int width = 0, height = 0;
+	for (const byte *p = msg; *p; p++) {
+		width += _charsetRenderer->getCharWidth(*p);
+		height = MAX(height, _charsetRenderer->getCharHeight(*p));
+	}
+	vs.rect.right = vs.rect.left + width;
+	vs.rect.bottom = vs.rect.top + height;
+	vs.oldRect = vs.rect;
+
+	bool queued = false;
+	if (_game.version == 8 && width > _screenWidth - vs.rect.left) {
+		// The longest start that fits ends at a blank; the rest goes on the
+		// next line.
+		byte line[kTranslationBufferSize];
+		memcpy(line, msg, strlen((const char *)msg) + 1);
+		for (int cut = (int)strlen((const char *)line) - 1; cut >= 0; cut--) {
+			if (line[cut] != ' ')
+				continue;
+			line[cut] = 0;
+			if (_charsetRenderer->getStringWidth(0, line) <= _screenWidth - vs.rect.left) {
+				enqueueBlastText(line, vs.rect.left, vs.rect.top, color, vs.charset, vs.centered != 0);
+				enqueueBlastText(msg + cut + 1, vs.rect.left, vs.rect.top + _verbLineSpacing, color, vs.charset,
+				                 vs.centered != 0);
+				vs.rect.bottom += _verbLineSpacing;
+				queued = true;
+				break;
+			}
+		}
+		if (!queued) {
+			enqueueBlastText(line, vs.rect.left, vs.rect.top, color, vs.charset, vs.centered != 0);
+			queued = true;
+		}
+	}
+	if (!queued)
+		enqueueBlastText(msg, vs.rect.left, vs.rect.top, color, vs.charset, vs.centered != 0);
+	// Charsets count from 1: 0 is the renderer before its first.
+	if (oldCharset > 0 && oldCharset != vs.charset)
+		_charsetRenderer->setCurID(oldCharset);
+}
+
+void KlermEngine_v8::handleSaveLoadRequest() {
+	KlermEngine::handleSaveLoadRequest();
+	// Version 8 leaves no blast object of the frame before a save or load.
+	removeBlastObjects();
+}
+
+void KlermEngine_v7::actorTalk(const byte *msg) {
+	convertMessageToString(msg, _charsetBuffer, sizeof(_charsetBuffer));
+	// The line's speech, named by _lastStringTag, is the sound machine's,
+	// which plays none yet.
+	if (_game.version == 8 ? VAR(VAR_HAVE_MSG) != 0 : !_keepText)
+		stopTalk();
+	if (_actorToPrintStrFor == kNarrator) {
+		setTalkingActor(kNarrator);
+		_charsetColor = _textSlots[0].color;
+	} else {
+		Actor *a = derefActor(_actorToPrintStrFor, "actorTalk");
+		setTalkingActor(a->_actorNum);
+		if (!_textSlots[0].noTalkAnim)
+			a->runActorTalkScript(a->_talkStartAnim);
+		_charsetColor = a->_speechColor;
+	}
+	_charsetBufPos = 0;
+	_talkDelay = 0;
+	_haveMsg = 1;
+	if (_game.version == 7)
+		VAR(VAR_HAVE_MSG) = 0xFF;
+	_haveActorSpeechMsg = true;
+	if (_game.version == 8) {
+		// Version 8 wraps its talk text and tells the scripts whether the
+		// line animates its speaker.
+		const bool wrapping = _textSlots[0].wrapping;
+		_textSlots[0].wrapping = true;
+		CHARSET_1();
+		VAR(VAR_HAVE_MSG) = _textSlots[0].noTalkAnim ? 2 : 1;
+		_textSlots[0].wrapping = wrapping;
+		return;
+	}
+	CHARSET_1();
 }
 
 void KlermEngine_v7::addSubtitleToQueue(const byte *text, const Common::Point &pos, byte color, byte charset) {

@@ -137,6 +137,69 @@ private:
 	void drawColumnsRle(Runs &r, int x, int y, int skipWidth, int xStep, const byte *mask);
 };
 
+// The NES costumes: each frame a list of 8 x 8 hardware sprites whose
+// patterns lie in the sprite tile table of the costume set.
+class NESCostumeLoader : public BaseCostumeLoader {
+public:
+	explicit NESCostumeLoader(KlermEngine *vm);
+	void loadCostume(int id) override;
+	byte increaseAnims(Actor *a) override;
+	void decodeAnimation(Actor *a, int frame, uint16 usemask) override;
+	// A byte of the costume's animation table; 0 past the costume.
+	byte animByte(uint32 offset) const;
+
+	enum { kAnimCount = 23 };
+	int _costumeId;
+	const byte *_dataBase;
+	uint32 _size;
+};
+
+class NESCostumeRenderer : public BaseCostumeRenderer {
+public:
+	explicit NESCostumeRenderer(KlermEngine *vm);
+	void setPalette(const byte *) override {}
+	void setFacing(const Actor *) override {}
+	void setCostume(int costume) override;
+	byte drawLimb(Actor *a, int limb) override;
+
+	NESCostumeLoader _loader;
+};
+
+// The costumes of the Commodore 64 games of version 0: eight limbs, one cel
+// each chosen by the actor's direction and whether it walks, of two-bit
+// pixels drawn twice as wide.
+class C64CostumeLoader : public BaseCostumeLoader {
+public:
+	explicit C64CostumeLoader(KlermEngine *vm);
+	void loadCostume(int id) override;
+	// The limbs hold their cels: nothing steps.
+	byte increaseAnims(Actor *) override { return 0; }
+	void decodeAnimation(Actor *, int, uint16) override {}
+	// A byte of the costume; 0 past it.
+	byte at(uint32 offset) const { return offset < _size ? _resource[offset] : 0; }
+	// The cel of a limb for a step code, as an offset in the costume.
+	uint32 celOf(int limb, int code) const;
+
+	int _costumeId;
+	const byte *_resource;
+	uint32 _size;
+	// Offsets in the costume of the limb table and the step table, from the
+	// data base 9 bytes in.
+	uint32 _limbTable, _stepTable;
+	int32 _firstCelDepth;
+};
+
+class C64CostumeRenderer : public BaseCostumeRenderer {
+public:
+	explicit C64CostumeRenderer(KlermEngine *vm);
+	void setPalette(const byte *) override {}
+	void setFacing(const Actor *) override {}
+	void setCostume(int costume) override;
+	byte drawLimb(Actor *a, int limb) override;
+
+	C64CostumeLoader _loader;
+};
+
 } // End of namespace Klerm
 
 #endif

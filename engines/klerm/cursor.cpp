@@ -222,6 +222,7 @@ struct CrossHair {
 const CrossHair kAmigaCrossHair = {15, 15, 7, 7};
 const CrossHair kPCCrossHair = {23, 21, 11, 10};
 const CrossHair kNESCursor = {8, 8, 0, 0};
+const int kNESCursorTile = 250, kNESTileBytes = 16;
 
 } // End of anonymous namespace
 
@@ -234,9 +235,17 @@ void KlermEngine_v2::setBuiltinCursor(int n) {
 	_cursor.height = shape.height;
 	_cursor.hotspotX = shape.hotspotX;
 	_cursor.hotspotY = shape.hotspotY;
-	// The NES cursor is a sprite tile of the costume set, which this build
-	// does not load yet: it stays transparent.
-	if (_game.platform != Common::kPlatformNES) {
+	if (_game.platform == Common::kPlatformNES) {
+		// Sprite tile 250 of the costume set, in the sprite colours; the
+		// fourth of the colour sets for cursor 3.
+		const byte *tile = _nesTiles[0] + kNESCursorTile * kNESTileBytes;
+		for (int i = 0; i < shape.height; i++) {
+			for (int j = 0; j < shape.width; j++) {
+				const int b0 = (tile[i] >> (7 - j)) & 1, b1 = (tile[i + 8] >> (7 - j)) & 1;
+				_cursorImage[i * shape.width + j] = _nesPalette[1][b0 | (b1 << 1) | (n == 3 ? 4 : 0)];
+			}
+		}
+	} else {
 		const Common::Array<CursorOffset> offsets = amiga ? amigaCrossHair() : pcCrossHair();
 		for (uint i = 0; i < offsets.size(); i++) {
 			const int x = shape.hotspotX + offsets[i].dx, y = shape.hotspotY + offsets[i].dy;

@@ -244,6 +244,16 @@ public:
 		bool hasMask;
 	};
 	TileState _nes;
+
+	void roomChanged(int roomResource) override;
+
+protected:
+	void prepareDrawBitmap(const byte *ptr, VirtScreen *vs, int x, int y, int width, int height, int stripnr,
+	                       int numstrip) override;
+	bool drawStrip(byte *dst, VirtScreen *vs, int x, int y, int width, int height, int stripnr, const byte *table,
+	               const byte *tableEnd) override;
+	void decodeMask(int x, int y, int height, int stripnr, int numzbuf, const byte *const *zplanes,
+	                const byte *const *zplaneEnds, bool transparent, byte flag) override;
 };
 
 // Mask strips: runs of one byte and runs of literal bytes, one byte a row;

@@ -21,6 +21,11 @@ const int kNESCostumeData = 31;
 const int kNESCostumeTiles = 33;
 const int kNESCostumePalette = 35;
 const int kNESCostumeSets = 2;
+// The background tiles every room shares; a room's own follow from
+// costume 37 + its tile set.
+const int kNESCommonTiles = 37;
+const int kNESTileBytes = 16;
+const int kNESPaletteBytes = 16;
 
 // The resources of the NES release begin with their own 16-bit length.
 const uint32 kNESResourceHeader = 2;
@@ -28,7 +33,8 @@ const uint32 kNESResourceHeader = 2;
 // A stream byte with this bit gives literals; without it, one repeated byte.
 const byte kNESLiteralRun = 0x80;
 
-void decodeNESStream(const byte *src, const byte *srcEnd, byte *dst, byte *dstEnd) {
+// Returns where the stream goes on.
+const byte *decodeNESStream(const byte *src, const byte *srcEnd, byte *dst, byte *dstEnd) {
 	while (src < srcEnd && dst < dstEnd) {
 		const byte code = *src++;
 		int count = code & 0x7F;
@@ -37,12 +43,13 @@ void decodeNESStream(const byte *src, const byte *srcEnd, byte *dst, byte *dstEn
 				*dst++ = *src++;
 		} else {
 			if (src >= srcEnd)
-				return;
+				return src;
 			const byte value = *src++;
 			while (count-- > 0 && dst < dstEnd)
 				*dst++ = value;
 		}
 	}
+	return src;
 }
 
 byte exchangeNESColor(byte color) {
@@ -105,6 +112,192 @@ void KlermEngine::loadNESCostumeSet(int n) {
 	}
 	for (int i = 0; i < kNESPaletteSize; i++)
 		_nesPalette[1][i] = exchangeNESColor(res[5][kNESResourceHeader + i]);
+}
+
+void KlermEngine::initNESSpriteTiles() {
+	const byte *res = getResourceAddress(rtCostume, kNESCommonTiles);
+	if (!res) {
+		warning("The NES release lacks costume %d, its common tiles", kNESCommonTiles);
+		return;
+	}
+	const uint32 size = getResourceSize(rtCostume, kNESCommonTiles);
+	_nesBaseTiles = size > 2 ? res[2] : 0;
+	decodeNESTiles(res, size, _nesTiles[1], _nesTiles[1] + sizeof(_nesTiles[1]));
+}
+
+void GdiNES::roomChanged(int roomResource) {
+	const byte *room = _vm->getResourceAddress(rtRoom, roomResource);
+	if (!room)
+		return;
+	const uint32 size = _vm->getResourceSize(rtRoom, roomResource);
+	if (size < 16)
+		return;
+	const byte *end = room + size;
+	auto at = [&](int word) -> const byte * {
+		const uint32 offset = READ_LE_UINT16(room + word);
+		return offset < size ? room + offset : end;
+	};
+	const byte *gfx = at(10);
+	if (gfx + 1 + kNESPaletteBytes > end)
+		return;
+	const int tileset = gfx[0];
+	int width = READ_LE_UINT16(room + 4);
+	_vm->_nesStartStrip = width < 32 ? (32 - width) >> 1 : 0;
+	// The room's own tiles after the common ones.
+	const int costume = kNESCommonTiles + tileset;
+	const byte *tiles = _vm->getResourceAddress(rtCostume, costume);
+	if (tiles) {
+		byte *table = _vm->_nesTiles[1];
+		_vm->decodeNESTiles(tiles, _vm->getResourceSize(rtCostume, costume), table + _vm->_nesBaseTiles * kNESTileBytes,
+		                    table + sizeof(_vm->_nesTiles[1]));
+	}
+	for (int i = 0; i < kNESPaletteBytes; i++)
+		_vm->_nesPalette[0][i] = exchangeNESColor(gfx[1 + i]);
+	// Two empty columns each side of the room's.
+	if (width + 4 > kTileColumns) {
+		warning("NES room %d is %d tiles wide; %d are shown", roomResource, width, kTileColumns - 4);
+		width = kTileColumns - 4;
+	}
+	memset(_nes.nametable, 0, sizeof(_nes.nametable));
+	const byte *p = gfx + 1 + kNESPaletteBytes;
+	for (int row = 0; row < kTileRows; row++)
+		p = decodeNESStream(p, end, &_nes.nametable[row][2], &_nes.nametable[row][2] + width);
+	memcpy(_nes.objectNametable, _nes.nametable, sizeof(_nes.nametable));
+
+	// A room of 28 tiles keeps its attributes in every other group of 8.
+	memset(_nes.attributes, 0, sizeof(_nes.attributes));
+	byte attributes[kAttributeBytes];
+	memset(attributes, 0, sizeof(attributes));
+	decodeNESStream(at(12), end, attributes, attributes + kAttributeBytes);
+	for (int i = 0, pos = 0; i < kAttributeBytes && pos < kAttributeBytes; i++) {
+		_nes.attributes[pos++] = attributes[i];
+		if (width == 28 && (pos & 7) == 0)
+			pos += 8;
+	}
+	memcpy(_nes.objectAttributes, _nes.attributes, sizeof(_nes.attributes));
+
+	memset(_nes.maskBits, 0, sizeof(_nes.maskBits));
+	const byte *mask = at(14);
+	const int count = mask < end ? mask[0] : 0;
+	_nes.hasMask = count != 0;
+	if (_nes.hasMask) {
+		if (count != 1)
+			debug(0, "NES room %i has irregular mask count %i", _vm->_currentRoom, count);
+		int maskWidth = mask + 1 < end ? mask[1] : 0;
+		if (maskWidth > kMaskBytesPerRow) {
+			warning("NES room %d has a mask %d bytes wide; %d are kept", roomResource, maskWidth, kMaskBytesPerRow);
+			maskWidth = kMaskBytesPerRow;
+		}
+		p = mask + 2;
+		for (int row = 0; row < kTileRows; row++)
+			p = decodeNESStream(p, end, _nes.maskBits[row], _nes.maskBits[row] + maskWidth);
+	}
+	memcpy(_nes.objectMaskBits, _nes.maskBits, sizeof(_nes.maskBits));
+	_nes.objectColumn = 0;
+}
+
+void GdiNES::prepareDrawBitmap(const byte *ptr, VirtScreen *, int x, int y, int width, int height, int stripnr, int) {
+	if (!_objectMode)
+		return;
+	const byte *room = _vm->getResourceAddress(rtRoom, _vm->_roomResource);
+	const byte *end = room ? room + _vm->getResourceSize(rtRoom, _vm->_roomResource) : ptr;
+	if (ptr < room || ptr >= end)
+		return;
+	_nes.objectColumn = x - stripnr;
+	const int columns = width / 8, rows = height / 8, top = y / 8;
+	const int column = _nes.objectColumn + 2;
+	const byte *p = ptr;
+	for (int row = top; row < top + rows && row < kTileRows; row++) {
+		if (column < 0 || column >= kTileColumns)
+			break;
+		p = decodeNESStream(p, end, &_nes.objectNametable[row][column],
+		                    &_nes.objectNametable[row][0] + MIN<int>(kTileColumns, column + columns));
+	}
+	// Two bits per 2 x 2 tiles, low bits first, a new byte every four.
+	int bits = 0, left = 0;
+	for (int row = top; row < top + rows; row += 2) {
+		for (int c = column; c < column + columns; c += 2) {
+			if (left == 0) {
+				bits = p < end ? *p++ : 0;
+				left = 4;
+			}
+			const int value = bits & 3;
+			bits >>= 2;
+			left--;
+			if (row < 0 || row >= kTileRows || c < 0 || c >= kTileColumns)
+				continue;
+			byte &a = _nes.objectAttributes[((row << 2) & 0x30) | ((c >> 2) & 0x0F)];
+			const int shift = ((row & 2) ? 4 : 0) + ((c & 2) ? 2 : 0);
+			a = (a & ~(3 << shift)) | (value << shift);
+		}
+	}
+	if (!_nes.hasMask || end - p < 4)
+		return;
+	const int mx = p[0], maskWidth = p[1];
+	const byte leftMask = p[2], rightMask = p[3];
+	p += 4;
+	for (int row = top; row < top + rows && row < kTileRows; row++) {
+		for (int i = 0; i < maskWidth; i++) {
+			const byte b = p < end ? *p++ : 0;
+			if (mx + i < 0 || mx + i >= kMaskBytesPerRow)
+				continue;
+			byte &m = _nes.objectMaskBits[row][mx + i];
+			if (i == 0)
+				m = (m & leftMask) | b;
+			else if (i == maskWidth - 1)
+				m = (m & rightMask) | b;
+			else
+				m = b;
+		}
+	}
+}
+
+bool GdiNES::drawStrip(byte *dst, VirtScreen *vs, int roomStrip, int y, int, int height, int stripnr, const byte *,
+                       const byte *) {
+	const int x = stripnr + 2 + (_objectMode ? _nes.objectColumn : 0);
+	if (x < 0 || x >= kTileColumns) {
+		debug(0, "NES tried to render invalid strip %i", stripnr);
+		return false;
+	}
+	const byte (*names)[kTileColumns] = _objectMode ? _nes.objectNametable : _nes.nametable;
+	const byte *attributes = _objectMode ? _nes.objectAttributes : _nes.attributes;
+	const int first = y / 8;
+	for (int r = first; r < first + height / 8 && r < kTileRows; r++) {
+		const int shift = ((r & 2) << 1) | (x & 2);
+		const int palette = (attributes[((r << 2) & 0x30) | ((x >> 2) & 0x0F)] >> shift) & 3;
+		const byte *tile = _vm->_nesTiles[1] + names[r][x] * kNESTileBytes;
+		for (int i = 0; i < 8; i++) {
+			const byte c0 = tile[i], c1 = tile[i + 8];
+			byte *row = dst + ((r - first) * 8 + i) * vs->pitch;
+			for (int j = 0; j < 8; j++) {
+				const int index = ((c0 >> (7 - j)) & 1) | (((c1 >> (7 - j)) & 1) << 1) | (palette << 2);
+				row[j] = _vm->_nesPalette[0][index];
+			}
+			byte *mask = getMaskBuffer(roomStrip, r * 8 + i, 1);
+			if (mask)
+				*mask = c0 | c1;
+		}
+	}
+	return false;
+}
+
+void GdiNES::decodeMask(int roomStrip, int y, int height, int stripnr, int, const byte *const *, const byte *const *, bool,
+                        byte) {
+	const int x = stripnr + (_objectMode ? _nes.objectColumn : 0);
+	if (x < 0 || x >= kTileColumns) {
+		debug(0, "NES tried to mask invalid strip %i", stripnr);
+		return;
+	}
+	const byte (*bits)[kMaskBytesPerRow] = _objectMode ? _nes.objectMaskBits : _nes.maskBits;
+	const int first = y / 8;
+	for (int r = first; r < first + height / 8 && r < kTileRows; r++) {
+		const bool masked = _nes.hasMask && (x >> 3) < kMaskBytesPerRow && (bits[r][x >> 3] & (1 << (x & 7)));
+		for (int i = 0; i < 8; i++) {
+			byte *mask = getMaskBuffer(roomStrip, r * 8 + i, 1);
+			if (mask && !masked)
+				*mask = 0;
+		}
+	}
 }
 
 } // End of namespace Klerm

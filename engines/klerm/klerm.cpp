@@ -15,6 +15,7 @@
 #include "sound/mixer.h"
 #include "engines/klerm/actor.h"
 #include "engines/klerm/akos.h"
+#include "engines/klerm/he/resource_he.h"
 #include "engines/klerm/charset.h"
 #include "engines/klerm/debugger.h"
 #include "engines/klerm/dialogs.h"
@@ -602,6 +603,16 @@ void KlermEngine::setupCostumeRenderer() {
 		_costumeRenderer = new AkosRenderer(this);
 		return;
 	}
+	if (_game.version == 0) {
+		_costumeLoader = new C64CostumeLoader(this);
+		_costumeRenderer = new C64CostumeRenderer(this);
+		return;
+	}
+	if (_game.platform == Common::kPlatformNES) {
+		_costumeLoader = new NESCostumeLoader(this);
+		_costumeRenderer = new NESCostumeRenderer(this);
+		return;
+	}
 	_costumeLoader = new ClassicCostumeLoader(this);
 	_costumeRenderer = new ClassicCostumeRenderer(this);
 }
@@ -637,17 +648,38 @@ void KlermEngine::resetKlerm() {
 
 	_roomWidth = _roomHeight = 0;
 	Actor::kNoBox = (_game.version <= 4 && (_game.features & GF_SMALL_HEADER)) ? kInvalidBox : 0;
-	for (int i = 0; i < _numActors; i++)
+	const bool maniacDemo = _game.id == GID_MANIAC && (_game.features & GF_DEMO);
+	for (int i = 0; i < _numActors; i++) {
 		_actors[i]->initActor(-1);
-	if (_game.id == GID_MANIAC && _game.version <= 1)
+		// The oldest games give every actor the costume of its number.
+		if (_game.version <= 1 || maniacDemo)
+			_actors[i]->setActorCostume(i);
+	}
+	if (_game.id == GID_MANIAC && _game.version <= 1) {
 		resetActorTalkColors();
+	} else if (maniacDemo && _game.version == 2 && _numActors > 23) {
+		_actors[3]->_colorMap[3] = 1;
+		_actors[3]->_redrawNeeded = true;
+		static const struct {
+			int actor;
+			byte color;
+		} kDemoTalkColors[] = {{9, 15}, {10, 7}, {11, 2}, {13, 5}, {23, 14}};
+		for (const auto &c : kDemoTalkColors)
+			_actors[c.actor]->_speechColor = c.color;
+	}
 	for (int i = 0; i < kNumTextSlots; i++) {
 		memset(&_textSlots[i], 0, sizeof(_textSlots[i]));
 		_textSlots[i].right = _screenWidth - 1;
 		_textSlots[i].saveDefault();
 	}
-	// From version 7 the main screen fills the whole screen.
-	if (_game.version >= 7)
+	// Version 0 has a shorter text line above the room; maniac of version 1
+	// off the NES a taller room; from version 7 the main screen fills the
+	// whole screen.
+	if (_game.version == 0)
+		initScreens(8, 144);
+	else if (_game.id == GID_MANIAC && _game.version == 1 && _game.platform != Common::kPlatformNES)
+		initScreens(16, 152);
+	else if (_game.version >= 7)
 		initScreens(0, _screenHeight);
 	else
 		initScreens(16, 144);
@@ -902,7 +934,11 @@ void KlermEngine::restart() {
 		_imuse->setBase(_res->address[rtSound], _res->num[rtSound]);
 	resetKlerm();
 	resetVariables();
+	if (_restartNesting > 0)
+		error("The boot script restarts the game again before it has run");
+	_restartNesting++;
 	runBootscript();
+	_restartNesting--;
 }
 
 int KlermEngine::getTalkSpeed() {
@@ -1040,9 +1076,16 @@ KlermEngine_v60he::~KlermEngine_v60he() {
 KlermEngine_v70he::KlermEngine_v70he(OSystem *syst, const DetectorResult &dr)
 	: KlermEngine_v60he(syst, dr), _numSavedFlObjects(0) {
 	_savedFlObjects = (ObjectData *)calloc(kSavedFlObjects, sizeof(ObjectData));
+	// The Macintosh releases of HE 72 and 73 keep their cursors in the
+	// application's resource fork.
+	if (_game.platform == Common::kPlatformMacintosh && (_game.heversion == 72 || _game.heversion == 73))
+		_resExtractor = new MacResExtractor(this);
+	else
+		_resExtractor = new Win32ResExtractor(this);
 }
 
 KlermEngine_v70he::~KlermEngine_v70he() {
+	delete _resExtractor;
 	free(_savedFlObjects);
 }
 

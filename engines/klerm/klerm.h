@@ -40,6 +40,7 @@ class BaseCostumeLoader;
 class BaseCostumeRenderer;
 class KlermDebugger;
 class MainMenuDialog;
+class ResExtractor;
 class PauseDialog;
 class Sound;
 class MusicEngine;
@@ -196,6 +197,9 @@ public:
 	void parseEvents();
 	void quitGame() { _quitFlag = 1; }
 	void restart();
+	// Restarts still running their boot script: one that restarts at once
+	// would restart for ever.
+	int _restartNesting = 0;
 
 	// The script machine.
 	virtual void setupOpcodes();
@@ -206,6 +210,9 @@ public:
 	virtual void fetchResultVarNumber();
 	virtual int readVar(uint var);
 	virtual void writeVar(uint var, int value);
+	// A global variable's new value: the talk speed it may stand for and
+	// the debugger's watch.
+	void storeGlobalVar(uint var, int value);
 
 	byte fetchScriptByte();
 	uint32 fetchScriptDWord();
@@ -567,6 +574,8 @@ public:
 	int getVerbSlot(int id, int mode) const;
 	void killVerb(int slot);
 	virtual void drawVerb(int slot, int highlighted);
+	// A text verb's colour: dimmed, highlighted or its own.
+	byte verbColor(const VerbSlot &vs, int highlighted) const;
 	void restoreVerbBackground(int slot);
 	void drawVerbImage(int slot, int x, int y);
 	// The verb's picture: a copy of the object's image block in the room.
@@ -582,6 +591,9 @@ public:
 	// Text.
 	void initCharset(int charsetno);
 	int convertMessageToString(const byte *msg, byte *dst, int dstSize);
+	// The work buffer of a translated message, and how far a message that
+	// ends in itself is looked at.
+	enum { kTranslationBufferSize = 384, kTranslationSourceLimit = 4096 };
 	int convertIntMessage(byte *dst, int dstSize, int var);
 	int convertVerbMessage(byte *dst, int dstSize, int var);
 	int convertNameMessage(byte *dst, int dstSize, int var);
@@ -780,6 +792,11 @@ public:
 	int32 _nesCostumeSet;
 	const byte *_nesCostumeDescriptions, *_nesCostumeLengths, *_nesCostumeOffsets, *_nesCostumeData;
 	void loadNESCostumeSet(int n);
+	// The background tiles every room shares, at the start of table 1, and
+	// the strip a room narrower than the screen starts at, to be centred.
+	byte _nesBaseTiles = 0;
+	int32 _nesStartStrip = 0;
+	void initNESSpriteTiles();
 	// The run-length tiles of a resource of srcSize bytes into dst, never
 	// past dstEnd.
 	void decodeNESTiles(const byte *src, uint32 srcSize, byte *dst, byte *dstEnd);
@@ -1391,6 +1408,9 @@ public:
 	// Moves the script position by a signed word when cond holds, else
 	// skips the word.
 	void jumpIf(bool cond);
+	// The waits of versions 6 to 8 by version 6's sub-opcodes; the names
+	// are the actor lookups'.
+	void waitFor(int code, const char *moving, const char *redraw, const char *turning);
 	// Moves the script position; out of the script's code is fatal.
 	void moveScriptPointer(int offset);
 	// Strings are arrays from version 6 on: their text starts after the
@@ -1416,6 +1436,10 @@ public:
 	virtual void writeArray(int array, int idx, int base, int value);
 	void shuffleArray(int array, int first, int last);
 	void readArrayFromIndexFile() override;
+	// The inline text into a new string array from a popped base, and a
+	// counted list into a row of a two-dimensional one.
+	void assignArrayString(int array);
+	void assignArrayRow(int array);
 	// Bytes per element of an array of the type.
 	int arrayElementSize(int type) const;
 	// 0 .. max from the engine's random source.
@@ -1435,6 +1459,9 @@ public:
 	int getObjNewDir(int obj);
 	void reputAllActors();
 
+	// An object record's x, y (signed), width or height (field 0 to 3); a
+	// fatal assertion when the object is not in the room.
+	int objectRecordField(int obj, int field);
 	// The held state of a key; some keys of the extended keyboard answer
 	// for several key codes.
 	int getKeyState(int key);
@@ -1666,6 +1693,11 @@ public:
 	int32 _verbLineSpacing;
 	void saveOrLoad(Serializer *s) override;
 
+	// A line of text slot 0, printed as subtitles.
+	void actorTalk(const byte *msg) override;
+	// A text verb is a blast text, queued each time it is drawn.
+	void drawVerb(int slot, int highlighted) override;
+
 	// The talk text's lines, turned into blast texts every frame.
 	void addSubtitleToQueue(const byte *text, const Common::Point &pos, byte color, byte charset) override;
 	void clearSubtitleQueue() override;
@@ -1714,6 +1746,43 @@ class KlermEngine_v8 : public KlermEngine_v7 {
 public:
 	KlermEngine_v8(OSystem *syst, const DetectorResult &dr);
 
+	void handleSaveLoadRequest() override;
+
+	// The opcode set of version 8 (script_v8.cpp): 32-bit words and
+	// variable numbers.
+	void setupOpcodes() override;
+	void executeOpcode(byte i) override;
+	const char *getOpcodeName(byte i) override;
+	int fetchScriptWord() override;
+	int fetchScriptWordSigned() override;
+	int readVar(uint var) override;
+	void writeVar(uint var, int value) override;
+	void decodeParseString(int m, int n) override;
+	void o8_actorOps();
+	void o8_arrayOps();
+	void o8_blastText();
+	void o8_cameraOps();
+	void o8_cursorCommand();
+	void o8_dim2dimArray();
+	void o8_dimArray();
+	void o8_drawObject();
+	void o8_getActorChore();
+	void o8_getActorZPlane();
+	void o8_getObjectImageHeight();
+	void o8_getObjectImageWidth();
+	void o8_getObjectImageX();
+	void o8_getObjectImageY();
+	void o8_getStringWidth();
+	void o8_kernelGetFunctions();
+	void o8_kernelSetFunctions();
+	void o8_mod();
+	void o8_resourceRoutines();
+	void o8_roomOps();
+	void o8_startVideo();
+	void o8_systemOps();
+	void o8_verbOps();
+	void o8_wait();
+
 	void setupVariableNumbers() override;
 	void resetVariables() override;
 	void readMAXS(int blockSize) override;
@@ -1748,6 +1817,9 @@ public:
 	// from the index (he/resource_he.cpp).
 	void readGlobalObjects() override;
 	void readRoomOffsets() override;
+	// Image img is the number of a cursor of the program's file.
+	void setCursorFromImg(uint img, uint room, uint imgindex) override;
+	ResExtractor *_resExtractor;
 
 	// The larger arrow of the HE games, in colours of its own.
 	void setDefaultCursor() override;

@@ -7,6 +7,7 @@
 #include "common/util.h"
 #include "engines/klerm/file.h"
 #include "engines/klerm/klerm.h"
+#include "engines/klerm/smush/codec1.h"
 
 #include <stdlib.h>
 #include <string.h>
@@ -36,38 +37,6 @@ const byte kFrameTransparentColor = 231;
 
 bool hasTag(const byte *p, const byte *end, const char *tag) {
 	return p + 4 <= end && !memcmp(p, tag, 4);
-}
-
-// The run-length rows of the video codec: per row a byte count, then codes
-// whose low bit says a run of one byte or literal bytes; value 0 is
-// transparent in both.
-void decodeLineRuns(byte *dst, int width, int height, const byte *src, const byte *end) {
-	for (int y = 0; y < height && src + 2 <= end; y++) {
-		const uint32 rowSize = READ_LE_UINT16(src);
-		src += 2;
-		const byte *rowEnd = src + MIN<uint32>(rowSize, (uint32)(end - src));
-		byte *row = dst + y * width;
-		int x = 0;
-		while (src < rowEnd) {
-			const byte code = *src++;
-			const int num = (code >> 1) + 1;
-			if (code & 1) {
-				if (src >= rowEnd)
-					break;
-				const byte color = *src++;
-				for (int i = 0; i < num; i++, x++)
-					if (color && x < width)
-						row[x] = color;
-			} else {
-				for (int i = 0; i < num && src < rowEnd; i++, x++) {
-					const byte color = *src++;
-					if (color && x < width)
-						row[x] = color;
-				}
-			}
-		}
-		src = rowEnd;
-	}
 }
 
 // Rows of skips and copies: a row length, then pairs of a skip and a
@@ -176,7 +145,8 @@ void NutRenderer::loadFont(const char *filename) {
 		const byte *src = fobj + kFrameObjectHeader;
 		switch (codec) {
 		case kCodecLineRuns:
-			decodeLineRuns(pixels, g.width, g.height, src, fobjEnd);
+			smushDecodeRLE(pixels, src, 0, 0, g.width, g.height, g.width, (uint32)g.width * g.height,
+			               fobjEnd > src ? (uint32)(fobjEnd - src) : 0);
 			break;
 		case kCodecSkipCopy:
 		case kCodecSkipCopyOpaque2:

@@ -252,8 +252,15 @@ void KlermEngine::setPalColor(int index, int r, int g, int b) {
 }
 
 void KlermEngine::setPaletteFromPtr(const byte *ptr, int numcolor) {
-	if (numcolor < 0)
+	if (numcolor < 0 && (_game.features & GF_SMALL_HEADER)) {
+		// The small-header palettes begin with their count of colours (of
+		// bytes, but in the 256-colour version 3).
+		const int word = READ_LE_UINT16(ptr);
+		numcolor = (_game.features & GF_OLD256) ? word : word / 3;
+		ptr += 2;
+	} else if (numcolor < 0) {
 		numcolor = getResourceDataSize(ptr) / 3;
+	}
 	checkRange(0, numcolor, 256, "setPaletteFromPtr: numcolor");
 	for (int i = 0; i < numcolor; i++) {
 		int r = *ptr++;

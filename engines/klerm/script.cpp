@@ -56,8 +56,9 @@ int KlermEngine::fetchScriptWordSigned() {
 }
 
 uint32 KlermEngine::fetchScriptDWord() {
-	uint32 lo = (uint32)fetchScriptWord();
-	return lo | ((uint32)fetchScriptWord() << 16);
+	// Two 16-bit halves, whatever width a version gives its words.
+	uint32 lo = (uint32)KlermEngine::fetchScriptWord();
+	return lo | ((uint32)KlermEngine::fetchScriptWord() << 16);
 }
 
 int32 KlermEngine::fetchScriptDWordSigned() {
@@ -138,19 +139,7 @@ void KlermEngine::writeVar(uint var, int value) {
 			assert(value == 0 || value == 1);
 			Common::ConfigManager::instance().set("subtitles", value == 0);
 		}
-		if (VAR_EXISTS(VAR_CHARINC) && var == VAR_CHARINC) {
-			if (Common::ConfigManager::instance().hasKey("talkspeed"))
-				value = getTalkSpeed();
-			else
-				setTalkSpeed(value);
-		}
-		_klermVars[var] = value;
-		if ((_varwatch == (int)var || _varwatch == 0) && _currentScript != 0xFF) {
-			if (vm_slot[_currentScript].number < 100)
-				debug(1, "vars[%d] = %d (via script-%d)", var, value, vm_slot[_currentScript].number);
-			else
-				debug(1, "vars[%d] = %d (via room-%d-%d)", var, value, _currentRoom, vm_slot[_currentScript].number);
-		}
+		storeGlobalVar(var, value);
 		return;
 	}
 	if (var & kBitVarBit) {
@@ -186,6 +175,22 @@ void KlermEngine::writeVar(uint var, int value) {
 		return;
 	}
 	error("Illegal varbits (w)");
+}
+
+void KlermEngine::storeGlobalVar(uint var, int value) {
+	if (VAR_EXISTS(VAR_CHARINC) && var == VAR_CHARINC) {
+		if (Common::ConfigManager::instance().hasKey("talkspeed"))
+			value = getTalkSpeed();
+		else
+			setTalkSpeed(value);
+	}
+	_klermVars[var] = value;
+	if ((_varwatch == (int)var || _varwatch == 0) && _currentScript != 0xFF) {
+		if (vm_slot[_currentScript].number < 100)
+			debug(1, "vars[%d] = %d (via script-%d)", var, value, vm_slot[_currentScript].number);
+		else
+			debug(1, "vars[%d] = %d (via room-%d-%d)", var, value, _currentRoom, vm_slot[_currentScript].number);
+	}
 }
 
 void KlermEngine::push(int value) {

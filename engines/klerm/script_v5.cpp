@@ -451,6 +451,10 @@ void KlermEngine_v5::o5_expression() {
 		case 6:
 			_opcode = fetchScriptByte();
 			executeOpcode(_opcode);
+			// The opcode may have ended this very script: nothing more of it
+			// runs, the expression's result included.
+			if (_currentScript == 0xFF)
+				return;
 			push(_klermVars[0]);
 			break;
 		default:

@@ -785,18 +785,9 @@ void KlermEngine_v6::o6_arrayOps() {
 	const int code = fetchScriptByte();
 	const int array = fetchScriptWord();
 	switch (code) {
-	case kArrayAssignString: {
-		const int base = pop();
-		const int len = messageLength(0);
-		defineArray(array, kStringArray, 0, len + 1);
-		// The text with its escapes and its end, as far as the array goes.
-		for (int i = 0; i <= len; i++) {
-			const byte b = fetchScriptByte();
-			if (base + i >= 0 && base + i <= len + 1)
-				writeArray(array, 0, base + i, b);
-		}
+	case kArrayAssignString:
+		assignArrayString(array);
 		break;
-	}
 	case kArrayAssignIntList: {
 		const int base = pop();
 		int count = pop();
@@ -806,20 +797,35 @@ void KlermEngine_v6::o6_arrayOps() {
 			writeArray(array, 0, base + count, pop());
 		break;
 	}
-	case kArrayAssign2DimList: {
-		const int base = pop();
-		int list[kRowItems];
-		int count = getStackList(list, kRowItems);
-		if (!lookUpArray(array))
-			error("Must DIM a two dimensional array before assigning");
-		const int idx = pop();
-		while (--count >= 0)
-			writeArray(array, idx, base + count, list[count]);
+	case kArrayAssign2DimList:
+		assignArrayRow(array);
 		break;
-	}
 	default:
 		error("o6_arrayOps: default case %d (array %d)", code, array);
 	}
+}
+
+void KlermEngine_v6::assignArrayString(int array) {
+	const int base = pop();
+	const int len = messageLength(0);
+	defineArray(array, kStringArray, 0, len + 1);
+	// The text with its escapes and its end, as far as the array goes.
+	for (int i = 0; i <= len; i++) {
+		const byte b = fetchScriptByte();
+		if (base + i >= 0 && base + i <= len + 1)
+			writeArray(array, 0, base + i, b);
+	}
+}
+
+void KlermEngine_v6::assignArrayRow(int array) {
+	const int base = pop();
+	int list[kRowItems];
+	int count = getStackList(list, kRowItems);
+	if (!lookUpArray(array))
+		error("Must DIM a two dimensional array before assigning");
+	const int idx = pop();
+	while (--count >= 0)
+		writeArray(array, idx, base + count, list[count]);
 }
 
 void KlermEngine_v6::o6_shuffle() {
@@ -1891,12 +1897,15 @@ void KlermEngine_v6::o6_stopSentence() {
 }
 
 void KlermEngine_v6::o6_wait() {
-	const int code = fetchScriptByte();
+	waitFor(fetchScriptByte(), "o6_wait:168", "o6_wait:226", "o6_wait:232b");
+}
+
+void KlermEngine_v6::waitFor(int code, const char *moving, const char *redraw, const char *turning) {
 	bool waiting;
 	switch (code) {
 	case kWaitActor: {
 		const int offset = fetchScriptWordSigned();
-		const Actor *a = derefActor(pop(), "o6_wait:168");
+		const Actor *a = derefActor(pop(), moving);
 		waiting = a->_walkState != 0 && (_game.version < 7 || a->inCurrentRoom());
 		if (waiting) {
 			moveScriptPointer(offset);
@@ -1906,7 +1915,7 @@ void KlermEngine_v6::o6_wait() {
 	}
 	case kWaitActorRedraw: {
 		const int offset = fetchScriptWordSigned();
-		const Actor *a = derefActor(pop(), "o6_wait:226");
+		const Actor *a = derefActor(pop(), redraw);
 		if (a->inCurrentRoom() && a->_redrawNeeded) {
 			moveScriptPointer(offset);
 			o6_breakHere();
@@ -1916,10 +1925,10 @@ void KlermEngine_v6::o6_wait() {
 	case kWaitActorTurn: {
 		const int offset = fetchScriptWordSigned();
 		int act = pop();
-		// A facing in its place names the current actor.
-		if (act % 45 == 0)
+		// A facing in its place names the current actor, before version 8.
+		if (_game.version < 8 && act % 45 == 0)
 			act = _curActor;
-		const Actor *a = derefActor(act, "o6_wait:232b");
+		const Actor *a = derefActor(act, turning);
 		if (a->inCurrentRoom() && (a->_walkState & kWalkTurning)) {
 			moveScriptPointer(offset);
 			o6_breakHere();
@@ -2506,6 +2515,15 @@ void KlermEngine_v6::startManiac() {
 	displayMessage(0, "%s", "The game within the game does not start from here: add it as a game of its own.");
 }
 
+int KlermEngine_v6::objectRecordField(int obj, int field) {
+	const int i = getObjectIndex(obj);
+	if (i < 0)
+		error("Assertion failed i (%s, %d)", __FILE__, __LINE__);
+	const ObjectData &od = _objs[i];
+	const int values[4] = {(int16)od.x, (int16)od.y, (uint16)od.width, (uint16)od.height};
+	return values[field];
+}
+
 int KlermEngine_v6::getKeyState(int key) {
 	for (const KeyAlias &k : kKeyAliases) {
 		if (k.key != key)
@@ -2544,15 +2562,9 @@ void KlermEngine_v6::o6_kernelGetFunctions() {
 	case 207:
 	case 208:
 	case 209:
-	case 210: {
-		const int i = getObjectIndex(args[1]);
-		if (i < 0)
-			error("Assertion failed i (%s, %d)", __FILE__, __LINE__);
-		const ObjectData &od = _objs[i];
-		const int values[4] = {(int16)od.x, (int16)od.y, (uint16)od.width, (uint16)od.height};
-		push(values[args[0] - 207]);
+	case 210:
+		push(objectRecordField(args[1], args[0] - 207));
 		break;
-	}
 	case 211:
 		push(getKeyState(args[1]));
 		break;

@@ -70,6 +70,15 @@ int KlermEngine::convertMessageToString(const byte *msg, byte *dst, int dstSize)
 		debug(0, "Bad message in convertMessageToString, ignoring");
 		return 0;
 	}
+	// From version 7 a tagged message is shown in the player's language.
+	byte translated[kTranslationBufferSize];
+	if (_game.version >= 7) {
+		// The message ends in itself: its length bounds what the
+		// translation reads.
+		const int length = measureMessage(msg, msg + kTranslationSourceLimit);
+		translateText(msg, length < 0 ? kTranslationSourceLimit : (uint32)length + 1, translated, sizeof(translated));
+		msg = translated;
+	}
 	int num = 0;
 	auto put = [&](byte b) {
 		dst[num++] = b;

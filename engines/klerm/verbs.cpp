@@ -90,6 +90,14 @@ void KlermEngine::killVerb(int slot) {
 	vs.saveId = 0;
 }
 
+byte KlermEngine::verbColor(const VerbSlot &vs, int highlighted) const {
+	if (vs.mode == kVerbDimmed)
+		return vs.dimColor;
+	if (highlighted && vs.highlightColor)
+		return vs.highlightColor;
+	return vs.color;
+}
+
 void KlermEngine::drawVerb(int slot, int highlighted) {
 	if (!slot)
 		return;
@@ -106,12 +114,7 @@ void KlermEngine::drawVerb(int slot, int highlighted) {
 		text.ypos = vs.rect.top;
 		text.right = _screenWidth - 1;
 		text.center = vs.centered;
-		if (vs.mode == kVerbDimmed)
-			text.color = vs.dimColor;
-		else if (highlighted && vs.highlightColor)
-			text.color = vs.highlightColor;
-		else
-			text.color = vs.color;
+		text.color = verbColor(vs, highlighted);
 		const byte *name = getResourceAddress(rtVerb, slot);
 		if (!name)
 			return;

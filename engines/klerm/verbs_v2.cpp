@@ -57,6 +57,7 @@ void KlermEngine_v2::initMouseOverBoxesNES() {
 void KlermEngine_v2::resetKlerm() {
 	KlermEngine_v4::resetKlerm();
 	if (_game.platform == Common::kPlatformNES) {
+		initNESSpriteTiles();
 		initMouseOverBoxesNES();
 		_roomExitEffect = 6;
 		_roomEntryEffect = 6;

@@ -94,16 +94,16 @@ void ScreenAnimator::setupAnimObjects() {
 		o.flags = 0x800;
 		o.background = _charBkgdBuffers[i ? 1 : 0];
 		o.active = i == 0;
-		o.rectSize = (uint16)Screen::getRectSize(4, i ? 64 : 48);
+		o.bkgdSize = (uint16)Screen::getRectSize(4, i ? 64 : 48);
 		o.width = 4;
 		o.height = 48;
-		o.width2 = 4;
-		o.height2 = 3;
+		o.extraWidth = 4;
+		o.extraHeight = 3;
 	}
 	for (int i = 0; i < _itemCount; ++i) {
 		AnimObject &o = _items[i];
 		o.background = _vm->_shapeTable[kFirstItemBackground + i];
-		o.rectSize = (uint16)Screen::getRectSize(3, 24);
+		o.bkgdSize = (uint16)Screen::getRectSize(3, 24);
 		o.width = 3;
 		o.height = 16;
 	}
@@ -111,22 +111,22 @@ void ScreenAnimator::setupAnimObjects() {
 }
 
 AnimObject *ScreenAnimator::objectQueue(AnimObject *queue, AnimObject *add) {
-	if (add->nextAnimObject == add)
-		add->nextAnimObject = 0;
+	if (add->next == add)
+		add->next = 0;
 	if (queue && queue->sortY < add->sortY) {
 		AnimObject *cur = queue;
-		while (cur->nextAnimObject && cur->nextAnimObject->sortY < add->sortY)
-			cur = cur->nextAnimObject;
-		add->nextAnimObject = cur->nextAnimObject;
-		cur->nextAnimObject = add;
+		while (cur->next && cur->next->sortY < add->sortY)
+			cur = cur->next;
+		add->next = cur->next;
+		cur->next = add;
 		return queue;
 	}
-	add->nextAnimObject = queue;
+	add->next = queue;
 	return add;
 }
 
 AnimObject *ScreenAnimator::objectAddHead(AnimObject *queue, AnimObject *head) {
-	head->nextAnimObject = queue;
+	head->next = queue;
 	return head;
 }
 
@@ -134,10 +134,10 @@ AnimObject *ScreenAnimator::objectRemoveQueue(AnimObject *queue, AnimObject *rem
 	if (!queue)
 		return 0;
 	if (queue == rem)
-		return rem->nextAnimObject;
-	for (AnimObject *cur = queue; cur->nextAnimObject; cur = cur->nextAnimObject) {
-		if (cur->nextAnimObject == rem) {
-			cur->nextAnimObject = rem->nextAnimObject;
+		return rem->next;
+	for (AnimObject *cur = queue; cur->next; cur = cur->next) {
+		if (cur->next == rem) {
+			cur->next = rem->next;
 			break;
 		}
 	}
@@ -163,7 +163,7 @@ void ScreenAnimator::preserveOrRestoreBackground(AnimObject *obj, bool restore) 
 	// The saved block must fit the object's buffer, whatever sizes the
 	// scripts gave it.
 	if (!obj->background || obj->width > 40 || obj->height > kRoomBottom ||
-	    (uint32)obj->width * 8 * obj->height > (uint32)MAX<int>(obj->rectSize, 0))
+	    (uint32)obj->width * 8 * obj->height > (uint32)MAX<int>(obj->bkgdSize, 0))
 		return;
 	int x = restore ? obj->x2 : obj->x1;
 	int y = restore ? obj->y2 : obj->y1;
@@ -179,7 +179,7 @@ void ScreenAnimator::preserveOrRestoreBackground(AnimObject *obj, bool restore) 
 
 void ScreenAnimator::preserveAnyChangedBackgrounds() {
 	_screen->_curPage = 2;
-	for (AnimObject *cur = _objectQueue; cur; cur = cur->nextAnimObject) {
+	for (AnimObject *cur = _objectQueue; cur; cur = cur->next) {
 		if (cur->active && !cur->disable && cur->bkgdChangeFlag) {
 			preserveOrRestoreBackground(cur, false);
 			cur->bkgdChangeFlag = 0;
@@ -190,7 +190,7 @@ void ScreenAnimator::preserveAnyChangedBackgrounds() {
 
 void ScreenAnimator::restoreAllObjectBackground() {
 	_screen->_curPage = 2;
-	for (AnimObject *cur = _objectQueue; cur; cur = cur->nextAnimObject) {
+	for (AnimObject *cur = _objectQueue; cur; cur = cur->next) {
 		if (cur->active && !cur->disable) {
 			preserveOrRestoreBackground(cur, true);
 			cur->x2 = cur->x1;
@@ -203,7 +203,7 @@ void ScreenAnimator::restoreAllObjectBackground() {
 void ScreenAnimator::preserveAllBackgrounds() {
 	const int previousPage = _screen->_curPage;
 	_screen->_curPage = 2;
-	for (AnimObject *cur = _objectQueue; cur; cur = cur->nextAnimObject) {
+	for (AnimObject *cur = _objectQueue; cur; cur = cur->next) {
 		if (cur->active && !cur->disable) {
 			preserveOrRestoreBackground(cur, false);
 			cur->bkgdChangeFlag = 0;
@@ -213,12 +213,12 @@ void ScreenAnimator::preserveAllBackgrounds() {
 }
 
 void ScreenAnimator::flagAllObjectsForBkgdChange() {
-	for (AnimObject *cur = _objectQueue; cur; cur = cur->nextAnimObject)
+	for (AnimObject *cur = _objectQueue; cur; cur = cur->next)
 		cur->bkgdChangeFlag = 1;
 }
 
 void ScreenAnimator::flagAllObjectsForRefresh() {
-	for (AnimObject *cur = _objectQueue; cur; cur = cur->nextAnimObject)
+	for (AnimObject *cur = _objectQueue; cur; cur = cur->next)
 		cur->refreshFlag = 1;
 }
 
@@ -229,7 +229,7 @@ void ScreenAnimator::prepDrawAllObjects() {
 	const int shadow = (status & kStatusShadow) ? 0x200 : 0;
 	const bool tinted = (status & kStatusTinted) != 0;
 	const uint8 *colourMap = _vm->_brandonPoisonColourMap;
-	for (AnimObject *cur = _objectQueue; cur; cur = cur->nextAnimObject) {
+	for (AnimObject *cur = _objectQueue; cur; cur = cur->next) {
 		if (!cur->active)
 			continue;
 		int layer = 7;
@@ -246,7 +246,7 @@ void ScreenAnimator::prepDrawAllObjects() {
 				if (!headRoom)
 					head = -1;
 			}
-			if (head > 0 && head < kShapeTableSize) {
+			if (head >= 0 && head < kShapeTableSize) {
 				const bool mirrored = cur->flags & 1;
 				int x = cur->x1 + (mirrored ? kHeadOffsetXMirrored[index] : kHeadOffsetX[index]) * _lastPlayerScaleX / 256;
 				const int y = cur->y1 + kHeadOffsetY[index] * _lastPlayerScaleY / 256;
@@ -276,42 +276,42 @@ void ScreenAnimator::prepDrawAllObjects() {
 			const bool useMap = !shadow && !tinted;
 			if (!_vm->_scaleMode) {
 				if (tinted)
-					_screen->drawShape(2, cur->sceneAnimPtr, cur->x1, cur->y1, 0, flags | shadow | 0x4000, (int)_vm->_tintValue, layer);
+					_screen->drawShape(2, cur->shape, cur->x1, cur->y1, 0, flags | shadow | 0x4000, (int)_vm->_tintValue, layer);
 				else if (useMap)
-					_screen->drawShape(2, cur->sceneAnimPtr, cur->x1, cur->y1, 0, flags | shadow | 0x100, colourMap, 1, layer);
+					_screen->drawShape(2, cur->shape, cur->x1, cur->y1, 0, flags | shadow | 0x100, colourMap, 1, layer);
 				else
-					_screen->drawShape(2, cur->sceneAnimPtr, cur->x1, cur->y1, 0, flags | shadow, layer);
+					_screen->drawShape(2, cur->shape, cur->x1, cur->y1, 0, flags | shadow, layer);
 			} else {
 				if (tinted)
-					_screen->drawShape(2, cur->sceneAnimPtr, cur->x1, cur->y1, 0, flags | shadow | 0x4004, (int)_vm->_tintValue, layer,
+					_screen->drawShape(2, cur->shape, cur->x1, cur->y1, 0, flags | shadow | 0x4004, (int)_vm->_tintValue, layer,
 					                   _brandonScaleX, _brandonScaleY);
 				else if (useMap)
-					_screen->drawShape(2, cur->sceneAnimPtr, cur->x1, cur->y1, 0, flags | shadow | 0x104, colourMap, 1, layer,
+					_screen->drawShape(2, cur->shape, cur->x1, cur->y1, 0, flags | shadow | 0x104, colourMap, 1, layer,
 					                   _brandonScaleX, _brandonScaleY);
 				else
-					_screen->drawShape(2, cur->sceneAnimPtr, cur->x1, cur->y1, 0, flags | shadow | 0x4, layer, _brandonScaleX, _brandonScaleY);
+					_screen->drawShape(2, cur->shape, cur->x1, cur->y1, 0, flags | shadow | 0x4, layer, _brandonScaleX, _brandonScaleY);
 			}
 		} else if (index >= 16) {
 			const int scale = _vm->_scaleTable[CLIP<int>(cur->sortY, 0, kScaleTableSize - 1)];
-			_screen->drawShape(2, cur->sceneAnimPtr, cur->x1, cur->y1, 0, cur->flags | 0x804, layer, scale, scale);
+			_screen->drawShape(2, cur->shape, cur->x1, cur->y1, 0, cur->flags | 0x804, layer, scale, scale);
 		} else {
-			_screen->drawShape(2, cur->sceneAnimPtr, cur->x1, cur->y1, 0, cur->flags, layer);
+			_screen->drawShape(2, cur->shape, cur->x1, cur->y1, 0, cur->flags, layer);
 		}
 	}
 }
 
 void ScreenAnimator::copyChangedObjectsForward(bool forceAll) {
-	for (AnimObject *cur = _objectQueue; cur; cur = cur->nextAnimObject) {
+	for (AnimObject *cur = _objectQueue; cur; cur = cur->next) {
 		if (!cur->active || !(cur->refreshFlag || forceAll))
 			continue;
-		int column = MAX(cur->x1 / 8 - cur->width2 / 8 - 1, 1);
+		int column = MAX(cur->x1 / 8 - cur->extraWidth / 8 - 1, 1);
 		if (column > 39)
 			continue;
-		const int columns = MIN<int>(cur->width2 / 8 + cur->width + 2, 39 - column);
-		const int top = MAX<int>(cur->y1 - cur->height2, 8);
+		const int columns = MIN<int>(cur->extraWidth / 8 + cur->width + 2, 39 - column);
+		const int top = MAX<int>(cur->y1 - cur->extraHeight, 8);
 		if (top > kRoomBottom)
 			continue;
-		const int rows = MIN<int>(cur->height + 2 * cur->height2, kRoomBottom - top);
+		const int rows = MIN<int>(cur->height + 2 * cur->extraHeight, kRoomBottom - top);
 		if (columns > 0 && rows > 0)
 			_screen->copyRegion(column * 8, top, column * 8, top, columns * 8, rows, 2, 0, 2);
 		cur->refreshFlag = 0;
@@ -368,8 +368,8 @@ void ScreenAnimator::animAddNPC(int character) {
 	obj->refreshFlag = 1;
 	obj->bkgdChangeFlag = 1;
 	obj->sortY = ch.y1;
-	obj->sceneAnimPtr = ch.animFrame < kShapeTableSize ? _vm->_shapeTable[ch.animFrame] : 0;
-	obj->animFrameNumber = ch.animFrame;
+	obj->shape = ch.animFrame < kShapeTableSize ? _vm->_shapeTable[ch.animFrame] : 0;
+	obj->frameNumber = ch.animFrame;
 	placeCharacterObject(obj, character, false);
 	obj->x2 = obj->x1;
 	obj->y2 = obj->y1;
@@ -389,18 +389,18 @@ void ScreenAnimator::animRefreshNPC(int character) {
 	obj->bkgdChangeFlag = 1;
 	setMirroring(obj, ch.facing);
 	obj->sortY = ch.y1;
-	obj->sceneAnimPtr = ch.animFrame < kShapeTableSize ? _vm->_shapeTable[ch.animFrame] : 0;
-	obj->animFrameNumber = ch.animFrame;
+	obj->shape = ch.animFrame < kShapeTableSize ? _vm->_shapeTable[ch.animFrame] : 0;
+	obj->frameNumber = ch.animFrame;
 	if (character == 0) {
 		const uint16 status = _vm->_brandonStatusBits;
 		if (status & (kBrandonSpecialForm1 | kStatusFrame88)) {
 			ch.animFrame = kPlayerSpecialFrame;
-			obj->animFrameNumber = kPlayerSpecialFrame;
+			obj->frameNumber = kPlayerSpecialFrame;
 		}
 		if (status & kBrandonSpecialForm1) {
-			obj->animFrameNumber = _brandonFormFrame;
+			obj->frameNumber = _brandonFormFrame;
 			ch.animFrame = _brandonFormFrame;
-			obj->sceneAnimPtr = _vm->_shapeTable[_brandonFormFrame];
+			obj->shape = _vm->_shapeTable[_brandonFormFrame];
 			if (_vm->_statusBit1StepPending == 1) {
 				if (++_brandonFormFrame > kBrandonFormLast)
 					_brandonFormFrame = kBrandonFormFirst;
@@ -409,8 +409,8 @@ void ScreenAnimator::animRefreshNPC(int character) {
 		}
 	}
 	placeCharacterObject(obj, character, true);
-	obj->width2 = 4;
-	obj->height2 = 3;
+	obj->extraWidth = 4;
+	obj->extraHeight = 3;
 	refreshObject(obj);
 }
 
@@ -474,8 +474,8 @@ void ScreenAnimator::animRemoveGameItem(int index) {
 	AnimObject *obj = &_items[index];
 	obj->refreshFlag = 1;
 	obj->bkgdChangeFlag = 1;
-	obj->animFrameNumber = 0xFFFF;
-	obj->sceneAnimPtr = 0;
+	obj->frameNumber = 0xFFFF;
+	obj->shape = 0;
 	updateAllObjectShapes();
 	obj->active = 0;
 	_objectQueue = objectRemoveQueue(_objectQueue, obj);
@@ -494,15 +494,15 @@ void ScreenAnimator::animPlaceGameItem(int index, int room) {
 	obj->bkgdChangeFlag = 1;
 	obj->sortY = r.itemsYPos[index];
 	const int item = r.itemsTable[index];
-	obj->sceneAnimPtr = item < kItemCount && kFirstItemShape + item < kShapeTableSize ? _vm->_shapeTable[kFirstItemShape + item] : 0;
-	obj->animFrameNumber = 0xFFFF;
+	obj->shape = item < kItemCount && kFirstItemShape + item < kShapeTableSize ? _vm->_shapeTable[kFirstItemShape + item] : 0;
+	obj->frameNumber = 0xFFFF;
 	const int16 scale = (int16)_vm->_scaleTable[CLIP<int>(obj->sortY, 0, kScaleTableSize - 1)];
-	obj->x1 = (int16)(r.itemsXPos[index] - fetchAnimWidth(obj->sceneAnimPtr, scale) / 2);
-	obj->y1 = (int16)(r.itemsYPos[index] - fetchAnimHeight(obj->sceneAnimPtr, scale));
+	obj->x1 = (int16)(r.itemsXPos[index] - fetchAnimWidth(obj->shape, scale) / 2);
+	obj->y1 = (int16)(r.itemsYPos[index] - fetchAnimHeight(obj->shape, scale));
 	obj->x2 = obj->x1;
 	obj->y2 = obj->y1;
-	obj->width2 = 0;
-	obj->height2 = 0;
+	obj->extraWidth = 0;
+	obj->extraHeight = 0;
 	addObjectToQueue(obj);
 	preserveAnyChangedBackgrounds();
 	obj->refreshFlag = 1;

@@ -19,17 +19,17 @@ struct AnimObject {
 	uint8 disable;
 	int32 flags;
 	int16 sortY;
-	const uint8 *sceneAnimPtr;
-	uint16 animFrameNumber;
+	const uint8 *shape;
+	uint16 frameNumber;
 	uint8 *background;
-	uint16 rectSize;
+	uint16 bkgdSize;
 	int16 x1, y1;
 	int16 x2, y2;
 	uint16 width;
 	uint16 height;
-	uint16 width2;
-	uint16 height2;
-	AnimObject *nextAnimObject;
+	uint16 extraWidth;
+	uint16 extraHeight;
+	AnimObject *next;
 };
 
 enum {

@@ -23,6 +23,10 @@ const KyraGameDescription *detectionTable();
 // fixtureMd5 instead; a null releaseMd5 gives every row its own back.
 void setTestChecksum(const char *releaseMd5, const char *fixtureMd5);
 
+// For tests that look into the sound operations: every engine made from now
+// on plays through SoundNullDriver, whatever the platform and settings.
+void setTestNullSound(bool on);
+
 } // End of namespace Kyra
 
 #endif

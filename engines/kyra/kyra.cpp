@@ -9,6 +9,7 @@
 #include "common/util.h"
 #include "engines/kyra/animator.h"
 #include "engines/kyra/debugger.h"
+#include "engines/kyra/detection.h"
 #include "engines/kyra/resource.h"
 #include "engines/kyra/screen.h"
 #include "engines/kyra/seqplayer.h"
@@ -17,6 +18,7 @@
 #include "engines/kyra/text.h"
 #include "engines/kyra/staticres.h"
 #include "engines/kyra/wsamovie.h"
+#include "sound/mididrv.h"
 #include "sound/mixer.h"
 
 #include <stdio.h>
@@ -89,7 +91,7 @@ int textLanguageOf(int language) {
 } // End of anonymous namespace
 
 KyraEngine::KyraEngine(OSystem *system, const GameVariantFlags &flags)
-	: Engine(system), _rnd(), _flags(flags), _res(0), _screen(0), _sound(0), _seq(0), _debugger(0), _text(0), _animator(0), _sprites(0), _curSfxFile(0), _curMusicTheme(0),
+	: Engine(system), _rnd(), _flags(flags), _res(0), _screen(0), _sound(0), _midiDriver(0), _seq(0), _debugger(0), _text(0), _animator(0), _sprites(0), _curSfxFile(0), _curMusicTheme(0),
 	  _lastMusicCommand(-1), _configVoice(0), _configMusic(1), _configSounds(true), _walkSpeedSetting(2),
 	  _staticres(0), _scriptInterpreter(0), _movFacingTable(0),
 	  _brandonStatusBits(0), _poisonDeathCounter(0), _textLanguage(0), _quitRequested(false), _skipRequested(false),
@@ -210,6 +212,7 @@ KyraEngine::~KyraEngine() {
 	delete _screen;
 	delete _res;
 	delete _sound;
+	delete _midiDriver;
 	delete _scriptInterpreter;
 	for (uint i = 0; i < _opcodes.size(); ++i)
 		delete _opcodes[i];
@@ -251,6 +254,40 @@ void KyraEngine::clearScriptsAndWorld() {
 	memset(_gameFlagBits, 0, sizeof(_gameFlagBits));
 }
 
+namespace {
+
+bool g_testNullSound = false;
+
+// The driver id of a real MT-32.
+const int kMidiDriverMT32 = 12;
+
+} // End of anonymous namespace
+
+void setTestNullSound(bool on) {
+	g_testNullSound = on;
+}
+
+Sound *KyraEngine::createSoundDriver() {
+	if (g_testNullSound)
+		return new SoundNullDriver(this, _mixer);
+	const int midiDriver = MidiDriver::detectMusicDriver(MDT_ADLIB | MDT_MIDI);
+	// The FM-Towns synthesizer and the engine's own AdLib driver are not
+	// here yet: those releases and settings play silent music.
+	if (_flags.platform == Common::kPlatformFMTowns || midiDriver == MD_ADLIB)
+		return new SoundNullDriver(this, _mixer);
+	const bool nativeMT32 = midiDriver == kMidiDriverMT32 || Common::ConfigManager::instance().getBool("native_mt32");
+	_midiDriver = MidiDriver::createMidi(midiDriver);
+	KYRA_ASSERT(_midiDriver);
+	if (nativeMT32)
+		_midiDriver->property(MidiDriver::PROP_CHANNEL_MASK, 0x03FE);
+	SoundMidiPC *midi = new SoundMidiPC(this, _mixer, _midiDriver);
+	midi->hasNativeMT32(nativeMT32);
+	midi->useC55(_flags.gameNumber == kGameKyra2 && !nativeMT32);
+	if (Common::ConfigManager::instance().getBool("multi_midi"))
+		return new MixedSoundDriver(this, _mixer, midi, new SoundNullDriver(this, _mixer));
+	return midi;
+}
+
 int KyraEngine::init() {
 	debugChannel(9, kDebugMain, "KyraEngine::init()");
 	Common::ConfigManager &conf = Common::ConfigManager::instance();
@@ -266,9 +303,7 @@ int KyraEngine::init() {
 	if (!_screen->init())
 		error("_screen->init() failed");
 
-	// Every driver choice plays through the null driver until the music
-	// drivers exist.
-	_sound = new SoundNullDriver(this, _mixer);
+	_sound = createSoundDriver();
 
 	_res = new Resource(this);
 	_sprites = new Sprites(this);

@@ -19,6 +19,8 @@ namespace Common {
 class SeekableReadStream;
 }
 
+class MidiDriver;
+
 namespace Kyra {
 
 class Debugger;
@@ -610,11 +612,15 @@ protected:
 	// engine's fields.
 	void initStaticResource();
 	void freeShapeTable();
+	// The music and effect driver for the platform and the configuration.
+	Sound *createSoundDriver();
 
 	GameVariantFlags _flags;
 	Resource *_res;
 	Screen *_screen;
 	Sound *_sound;
+	// The device SoundMidiPC plays on; it only closes it.
+	MidiDriver *_midiDriver;
 	SeqPlayer *_seq;
 	Debugger *_debugger;
 	TextDisplayer *_text;

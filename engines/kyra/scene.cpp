@@ -482,15 +482,15 @@ void KyraEngine::initSceneObjectList(int brandonAlive) {
 			continue;
 		obj->width = anim.width + 1;
 		obj->height = anim.height;
-		obj->width2 = anim.extraWidth;
-		obj->height2 = anim.extraHeight;
+		obj->extraWidth = anim.extraWidth;
+		obj->extraHeight = anim.extraHeight;
 		obj->sortY = (int16)anim.sortY;
 		obj->x1 = obj->x2 = (int16)anim.x;
 		obj->y1 = obj->y2 = (int16)anim.y;
 		obj->background = anim.background;
-		obj->rectSize = (uint16)Screen::getRectSize(anim.width + (anim.extraWidth ? anim.extraWidth / 8 + 1 : 0) + 1,
+		obj->bkgdSize = (uint16)Screen::getRectSize(anim.width + (anim.extraWidth ? anim.extraWidth / 8 + 1 : 0) + 1,
 		                                            anim.height + anim.extraHeight);
-		obj->sceneAnimPtr = anim.sprite < kSceneShapes ? _sprites->_sceneShapes[anim.sprite] : 0;
+		obj->shape = anim.sprite < kSceneShapes ? _sprites->_sceneShapes[anim.sprite] : 0;
 		obj->disable = anim.disable;
 		obj->flags = (anim.layered ? 0x800 : 0) | (anim.mirrored ? 1 : 0);
 		animator.addObjectToQueue(obj);
@@ -506,7 +506,7 @@ void KyraEngine::initSceneObjectList(int brandonAlive) {
 	}
 
 	animator.preserveAnyChangedBackgrounds();
-	for (AnimObject *cur = animator.queue(); cur; cur = cur->nextAnimObject)
+	for (AnimObject *cur = animator.queue(); cur; cur = cur->next)
 		cur->refreshFlag = cur->bkgdChangeFlag = 1;
 	animator.restoreAllObjectBackground();
 	animator.preserveAnyChangedBackgrounds();

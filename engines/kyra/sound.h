@@ -2,12 +2,16 @@
 #define KYRA_SOUND_H
 
 #include "common/file.h"
+#include "common/mutex.h"
 #include "common/types.h"
+#include "sound/mididrv.h"
 #include "sound/mixer.h"
 
 namespace Audio {
 class AudioStream;
 }
+
+class MidiParser;
 
 namespace Kyra {
 
@@ -102,6 +106,74 @@ private:
 	int _track;
 	int _lastEffect;
 	int _fadeOuts;
+};
+
+
+// Music and effects from XMIDI files on a MIDI device. Both parsers send
+// their events here; channels are remapped and locked, volumes scaled,
+// MT-32 programs mapped for General MIDI devices, and the fade-out run,
+// before the events reach the real driver.
+class SoundMidiPC : public MidiDriver, public Sound {
+public:
+	// driver is opened here and closed at the end, not deleted.
+	SoundMidiPC(KyraEngine *engine, Audio::Mixer *mixer, MidiDriver *driver);
+	~SoundMidiPC() override;
+
+	// MidiDriver, towards the parsers.
+	int open() override;
+	void close() override;
+	void send(uint32 b) override;
+	void metaEvent(byte type, byte *data, uint16 length) override;
+	void setTimerCallback(void *, Common::TimerManager::TimerProc) override {}
+	uint32 getBaseTempo() override { return _driver ? _driver->getBaseTempo() : 0; }
+	MidiChannel *allocateChannel() override { return 0; }
+	MidiChannel *getPercussionChannel() override { return 0; }
+
+	// Sound.
+	bool init() override { return true; }
+	void setVolume(int volume) override;
+	int getVolume() override { return _musicVolume; }
+	void loadSoundFile(uint file) override;
+	void playTrack(uint8 track) override;
+	void haltTrack() override;
+	void playSoundEffect(uint8 track) override;
+	void beginFadeOut() override;
+
+	void hasNativeMT32(bool nativeMT32) { _nativeMT32 = nativeMT32; }
+	void useC55(bool c55) { _useC55 = c55; }
+	bool isMT32() const { return _nativeMT32; }
+	bool usesC55() const { return _useC55; }
+
+	// One tick of the real driver's timer: the fade, then both parsers.
+	void onTimer();
+
+private:
+	static void onTimer(void *refCon);
+	// An XMIDI parser on data sending here, null when data is unreadable.
+	MidiParser *makeParser(byte *data, uint32 size);
+	void loadMusic(byte *data, uint32 size);
+	void loadSoundEffect(byte *data, uint32 size);
+	void unloadMusic();
+	void unloadSoundEffect();
+	byte scaledVolume(int channel) const;
+
+	MidiChannel *_channel[32];
+	int _virChannel[16];
+	byte _channelVolume[16];
+	MidiDriver *_driver;
+	bool _nativeMT32;
+	bool _useC55;
+	uint8 _musicVolume;
+	bool _isPlaying;
+	bool _sfxIsPlaying;
+	uint32 _fadeStartTime;
+	bool _fadeMusicOut;
+	bool _eventFromMusic;
+	MidiParser *_parser;
+	byte *_parserSource;
+	MidiParser *_soundEffect;
+	byte *_soundEffectSource;
+	Common::Mutex _mutex;
 };
 
 } // End of namespace Kyra

@@ -317,8 +317,8 @@ void Sprites::refreshSceneAnimObject(uint8 animNum, uint8 shapeNum, uint16 x, ui
 		obj.flags &= 0x00FE;
 	obj.x1 = (int16)x;
 	obj.y1 = (int16)y;
-	obj.animFrameNumber = 0xFFFF;
-	obj.sceneAnimPtr = shapeNum < kSceneShapes ? _sceneShapes[shapeNum] : 0;
+	obj.frameNumber = 0xFFFF;
+	obj.shape = shapeNum < kSceneShapes ? _sceneShapes[shapeNum] : 0;
 }
 
 void Sprites::showImage(int anim, uint16 sprite, uint16 x, uint16 y, bool mirrored, uint32 now) {
@@ -422,7 +422,7 @@ void Sprites::a_playerHideAndRedraw(int anim, const uint8 *params, uint32 now) {
 	AnimObject &player = animator->actors()[0];
 	player.refreshFlag = 1;
 	player.bkgdChangeFlag = 1;
-	player.sceneAnimPtr = 0;
+	player.shape = 0;
 	animator->restoreAllObjectBackground();
 	animator->flagAllObjectsForRefresh();
 	animator->updateAllObjectShapes();

@@ -4,6 +4,7 @@
 #include "common/debug.h"
 #include "common/endian.h"
 #include "common/util.h"
+#include "gui/debugger.h"
 #include "engines/saga/rscfile.h"
 #include "engines/saga/events.h"
 #include "engines/saga/saga.h"
@@ -115,6 +116,20 @@ void Anim::deleteAnimation(AnimationSlot *&anim) {
 void Anim::dropAll() {
 	for (int id = 0; id <= kLastAnimationId; id++)
 		deleteAnimation(slotRef(id));
+}
+
+void Anim::cmdAnimInfo() {
+	GUI::Debugger *console = _vm->getDebugger();
+	if (!console)
+		return;
+	int count = 0;
+	while (count < kMaxAnimations && _animations[count])
+		count++;
+	console->consolePrintf("There are %d animations loaded:\n", count);
+	for (int id = 0; id < kMaxAnimations; id++) {
+		if (const AnimationSlot *anim = _animations[id])
+			console->consolePrintf("%02d: Frames: %u Flags: %u\n", id, (unsigned)anim->lastFrame, (unsigned)anim->flags);
+	}
 }
 
 void Anim::load(int animId, const byte *data, size_t length) {

@@ -68,6 +68,8 @@ public:
 	// Whether the slot holds an animation; ids outside the slots hold none.
 	bool hasAnimation(int animId) const;
 	void dropAll();
+	// The console's listing of the scene's animations.
+	void cmdAnimInfo();
 
 	// The cutaways of a chapter: records of four little-endian words.
 	void readCutawayTable(const byte *data, size_t length);

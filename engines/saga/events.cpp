@@ -103,6 +103,7 @@ void EventList::freeChain(Event *event) {
 }
 
 void EventList::clearEvents() {
+	_clearCount++;
 	for (EventListType::iterator i = _eventList.begin(); i != _eventList.end();) {
 		if (i->code & kEvFNoDestory) {
 			++i;
@@ -137,6 +138,7 @@ void EventList::process(long msec) {
 	EventListType::iterator i = _eventList.begin();
 	while (i != _eventList.end()) {
 		Event *event = &*i;
+		const uint32 clearCount = _clearCount;
 		int result;
 		switch (event->type) {
 		case kEvTOneshot:
@@ -156,6 +158,10 @@ void EventList::process(long msec) {
 			result = kEvStInvalidCode;
 			break;
 		}
+		// The event that ran may be gone with the list it was in; the new
+		// scene's events wait for the next pass.
+		if (_clearCount != clearCount)
+			return;
 
 		if (result == kEvStInvalidCode || result == kEvStDelete) {
 			if (Event *next = event->chain) {

@@ -158,6 +158,10 @@ private:
 	static void initializeEvent(Event &event);
 	static void freeChain(Event *event);
 
+	// Counts the clearings: a script run by an event can change the scene,
+	// which clears the list under the pass that runs it.
+	uint32 _clearCount = 0;
+
 	int oneShotBackground(Event *event);
 	int oneShotAnimation(Event *event);
 	int oneShotScene(Event *event);

@@ -1,5 +1,6 @@
 #include "common/events.h"
 #include "common/system.h"
+#include "engines/saga/music.h"
 #include "engines/saga/render.h"
 #include "engines/saga/saga.h"
 #include "engines/saga/scene.h"
@@ -49,8 +50,16 @@ void SagaEngine::processInput() {
 			for (const KeyRow &row : kKeyTable) {
 				if (row.keycode != event.kbd.keycode)
 					continue;
-				if (row.action == kKeyToggleFlag)
+				if (row.action == kKeyToggleFlag) {
 					_render->toggleFlag(row.flag);
+					// The music holds still while the game does.
+					if (row.flag == RF_RENDERPAUSE && _music) {
+						if (_render->getFlags() & RF_RENDERPAUSE)
+							_music->pause();
+						else
+							_music->resume();
+					}
+				}
 				else if (row.action == kKeySkipIntro && _scene->isSceneLoaded() && !_scene->isInGame() &&
 						!_scene->sceneQueue().empty())
 					_scene->skip();

@@ -44,6 +44,10 @@ public:
 	void setLoop(bool loop) { _looping = loop; }
 	void setGM(bool isGM) { _isGM = isGM; }
 	bool isPlaying() const { return _isPlaying; }
+	// A paused song keeps its place; the notes sounding are let go.
+	void pause();
+	void resume();
+	bool isPaused() const { return _isPaused; }
 
 	// The parser that plays from now on; the player does not own it.
 	void setParser(MidiParser *parser);
@@ -74,6 +78,7 @@ private:
 	bool _isGM;
 	bool _passThrough;
 	bool _isPlaying;
+	bool _isPaused;
 	bool _looping;
 	byte _masterVolume;
 };
@@ -126,10 +131,11 @@ public:
 
 	bool isPlaying();
 	void play(uint32 resourceId, uint32 flags = kMusicDefault);
-	// The game pauses and stops music through these, which leave it be.
-	void pause() {}
-	void resume() {}
-	void stop() {}
+	// Both the song on the MIDI player and the digital or compressed track
+	// in the mixer.
+	void pause();
+	void resume();
+	void stop();
 
 	// 0..255, -1 for full; time 1 (or less) at once, else a fade over time ms.
 	void setVolume(int volume, int time = 1);

@@ -6,6 +6,7 @@
 #include "common/file.h"
 #include "common/system.h"
 #include "engines/saga/animation.h"
+#include "engines/saga/console.h"
 #include "engines/saga/events.h"
 #include "engines/saga/font.h"
 #include "engines/saga/gfx.h"
@@ -151,7 +152,7 @@ void StringList::freeList() {
 
 SagaEngine::SagaEngine(OSystem *syst)
 	: Engine(syst), _resource(0), _sndRes(0), _events(0), _font(0), _sprite(0), _anim(0), _script(0), _gfx(0), _scene(0), _palanim(0),
-	  _render(0), _sound(0), _music(0), _driver(0), _soundVolume(0), _musicVolume(0), _subtitlesEnabled(false),
+	  _render(0), _sound(0), _music(0), _driver(0), _console(0), _soundVolume(0), _musicVolume(0), _subtitlesEnabled(false),
 	  _readingSpeed(0), _previousTicks(0), _barometer(0), _globalFlags(0), _framesEsc(0), _leftMouseButtonPressed(false),
 	  _rightMouseButtonPressed(false), _quit(false), _gameDescription(0) {
 	_frameCount = 0;
@@ -166,6 +167,7 @@ SagaEngine::SagaEngine(OSystem *syst)
 SagaEngine::~SagaEngine() {
 	if (_scene && _scene->isSceneLoaded())
 		_scene->endScene();
+	delete _console;
 	delete _sndRes;
 	delete _events;
 	delete _font;
@@ -205,6 +207,7 @@ int SagaEngine::init() {
 	_anim = new Anim(this);
 	_script = new Script(this);
 	_scene = new Scene(this);
+	_console = new Console(this);
 	_palanim = new PalAnim(this);
 	_previousTicks = _system->getMillis();
 	const DisplayLayout &layout = getDisplayInfo();
@@ -231,6 +234,10 @@ int SagaEngine::init() {
 	if (getGameType() == kGameTypeFirst)
 		_system->setFeatureState(OSystem::kFeatureAutoDirtyRects, true);
 	return 0;
+}
+
+GUI::Debugger *SagaEngine::getDebugger() {
+	return _console;
 }
 
 int SagaEngine::go() {

@@ -27,6 +27,7 @@ class PalAnim;
 class Render;
 class Sound;
 class Music;
+class Console;
 
 // A strings table: the resource's bytes, copied, and the strings in them.
 struct StringList {
@@ -80,6 +81,7 @@ public:
 
 	int init() override;
 	int go() override;
+	GUI::Debugger *getDebugger() override;
 
 	bool detectGameForTarget();
 
@@ -143,6 +145,7 @@ public:
 	Music *_music;
 	// The music's output; the engine owns it.
 	MidiDriver *_driver;
+	Console *_console;
 
 	Common::RandomSource _rnd;
 	Common::Rect _displayClip;

@@ -124,6 +124,9 @@ public:
 	int16 _returnValue;
 	uint16 _instructionOffset;
 	int32 _frameWait;
+	// Unique among the threads of a run: a thread made where a freed one
+	// lay is not taken for it.
+	uint32 _serial;
 };
 
 class CodeReader;
@@ -255,7 +258,7 @@ private:
 	void writeFlag(ScriptThread *thread, byte mode, int16 flagNumber, bool value);
 	OpResult addToVariable(ScriptThread *thread, CodeReader &code, int16 delta);
 	OpResult callFunction(ScriptThread *thread, CodeReader &code, bool pushResult);
-	bool isThreadListed(const ScriptThread *thread) const;
+	bool isThreadListed(const ScriptThread *thread, uint32 serial) const;
 	void updateObjectUnderPointer();
 	bool endsSliceAfterCall(int functionNumber) const;
 
@@ -280,6 +283,8 @@ private:
 	void sfReturnFromCutAway(ScriptThread *thread, int nArgs, bool &stopParsing);
 	void sfEndCutAway(ScriptThread *thread, int nArgs, bool &stopParsing);
 	void sfPlayMusic(ScriptThread *thread, int nArgs, bool &stopParsing);
+	void sfScriptGotoScene(ScriptThread *thread, int nArgs, bool &stopParsing);
+	void sfVsetTrack(ScriptThread *thread, int nArgs, bool &stopParsing);
 	void sfPuzzleWon(ScriptThread *thread, int nArgs, bool &stopParsing);
 	void sfEnableEscape(ScriptThread *thread, int nArgs, bool &stopParsing);
 	void sfPlaySound(ScriptThread *thread, int nArgs, bool &stopParsing);
@@ -376,6 +381,7 @@ private:
 	void initOpcodes();
 
 	Common::List<ScriptThread *> _threadList;
+	uint32 _nextThreadSerial = 0;
 	ScriptThread *_conversingThread;
 
 	SagaEngine *_vm;

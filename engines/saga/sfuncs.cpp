@@ -1,6 +1,9 @@
 #include "engines/saga/script.h"
 
 #include "common/debug.h"
+#include "engines/saga/animation.h"
+#include "engines/saga/saga.h"
+#include "engines/saga/scene.h"
 
 #include <stdio.h>
 #include <string.h>
@@ -46,7 +49,7 @@ const Script::ScriptFunctionEntry Script::kFirstGameScriptFunctions[] = {
 	{ 0, "sfKillActorThreads" }, // 13
 	{ 0, "sfFaceTowards" }, // 14
 	{ 0, "sfSetFollower" }, // 15
-	{ 0, "sfScriptGotoScene" }, // 16
+	{ &Script::sfScriptGotoScene, "sfScriptGotoScene" }, // 16
 	{ 0, "sfSetObjImage" }, // 17
 	{ 0, "sfSetObjName" }, // 18
 	{ 0, "sfGetObjImage" }, // 19
@@ -127,7 +130,7 @@ const Script::ScriptFunctionEntry Script::kSecondGameScriptFunctions[] = {
 	{ 0, "sfKillActorThreads" }, // 13
 	{ 0, "sfFaceTowards" }, // 14
 	{ 0, "sfSetFollower" }, // 15
-	{ 0, "sfScriptGotoScene" }, // 16
+	{ &Script::sfScriptGotoScene, "sfScriptGotoScene" }, // 16
 	{ 0, "sfSetObjImage" }, // 17
 	{ 0, "sfSetObjName" }, // 18
 	{ 0, "sfGetObjImage" }, // 19
@@ -205,7 +208,7 @@ const Script::ScriptFunctionEntry Script::kSecondGameScriptFunctions[] = {
 	{ &Script::sfVstopFX, "sfVstopLoopedFX" }, // 91
 	{ &Script::sfNull, "sfNull" }, // 92
 	{ &Script::sfDemoIsInteractive, "sfDemoIsInteractive" }, // 93
-	{ 0, "sfVsetTrack" }, // 94
+	{ &Script::sfVsetTrack, "sfVsetTrack" }, // 94
 	{ &Script::sfGetPoints, "sfGetPoints" }, // 95
 	{ &Script::sfSetGlobalFlag, "sfSetGlobalFlag" }, // 96
 	{ &Script::sfClearGlobalFlag, "sfClearGlobalFlag" }, // 97
@@ -257,6 +260,35 @@ void Script::sfNotInThisGame(ScriptThread *thread, int nArgs, bool &) {
 	warning("Script function called that this game does not have (%d arguments)", nArgs);
 	for (int i = 0; i < nArgs; i++)
 		thread->pop();
+}
+
+namespace {
+
+// The one scene the first game enters with a fade.
+const int16 kFadedInScene = 295;
+
+} // End of anonymous namespace
+
+void Script::sfScriptGotoScene(ScriptThread *thread, int nArgs, bool &) {
+	const int16 sceneNumber = thread->pop();
+	const int16 entrance = thread->pop();
+	if (sceneNumber < 0) {
+		_vm->_quit = true;
+		return;
+	}
+	if (_vm->getGameType() == kGameTypeSecond)
+		_vm->_anim->clearCutaway();
+	// The interface's conversation mode ends here once the interface exists.
+	_vm->_scene->changeScene(sceneNumber, entrance, sceneNumber == kFadedInScene ? kTransitionFade : kTransitionNoFade);
+	setVerb(getVerbType(kVerbNone));
+}
+
+void Script::sfVsetTrack(ScriptThread *thread, int nArgs, bool &) {
+	const int16 chapter = thread->pop();
+	const int16 sceneNumber = thread->pop();
+	const int16 entrance = thread->pop();
+	debug(2, "sfVsetTrrack(%d, %d, %d)", chapter, sceneNumber, entrance);
+	_vm->_scene->changeScene(sceneNumber, entrance, kTransitionFade, chapter);
 }
 
 void Script::SF_cycleColors(ScriptThread *thread, int nArgs, bool &) {

@@ -52,7 +52,7 @@ Script::OpResult binary(ScriptThread *thread, int (*operation)(int a, int b)) {
 
 ScriptThread::ScriptThread()
 	: _moduleBase(0), _moduleBaseSize(0), _commonBase(0), _staticBase(0), _commonSize(0), _staticSize(0), _voiceLUT(0),
-	  _strings(0), _instructionOffset(0) {
+	  _strings(0), _instructionOffset(0), _serial(0) {
 	memset(_stackBuf, 0, sizeof(_stackBuf));
 	_stackSize = kThreadStackSize;
 	_stackTop = kThreadStackSize - 2;
@@ -166,6 +166,7 @@ ScriptThread *Script::createThread(uint16 scriptModuleNumber, uint16 scriptEntry
 	thread->_moduleBaseSize = module.codeSize;
 	thread->_strings = &module.texts;
 	thread->_voiceLUT = _vm->getGameType() == kGameTypeFirst ? &module.voices : &_chapterVoices;
+	thread->_serial = ++_nextThreadSerial;
 	_threadList.push_front(thread);
 	return thread;
 }
@@ -508,10 +509,11 @@ Script::OpResult Script::callFunction(ScriptThread *thread, CodeReader &code, bo
 	const uint32 argumentsEnd = (uint32)stackTopBefore + argumentCount;
 	bool stopParsing = false;
 	if (entry.function) {
+		const uint32 serial = thread->_serial;
 		(this->*entry.function)(thread, argumentCount, stopParsing);
 		// A function that changes the scene stops every thread, and the
 		// threads stopped are freed at once: then this one is gone.
-		if (!isThreadListed(thread))
+		if (!isThreadListed(thread, serial))
 			return kOpThreadGone;
 	} else {
 		warning("Script function #%d is not available in this build", functionNumber);
@@ -531,9 +533,9 @@ Script::OpResult Script::callFunction(ScriptThread *thread, CodeReader &code, bo
 	return endsSliceAfterCall(functionNumber) ? kOpNextEndPass : kOpNext;
 }
 
-bool Script::isThreadListed(const ScriptThread *thread) const {
+bool Script::isThreadListed(const ScriptThread *thread, uint32 serial) const {
 	for (const ScriptThread *listed : _threadList) {
-		if (listed == thread)
+		if (listed == thread && listed->_serial == serial)
 			return true;
 	}
 	return false;

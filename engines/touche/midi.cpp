@@ -37,12 +37,16 @@ int MidiPlayer::open() {
 
 void MidiPlayer::close() {
 	stopSong();
-	Common::StackLock lock(_lock);
+	// The driver is closed without the player's lock: closing it waits for
+	// the mixer, whose thread may be waiting for that lock in timerCallback
+	// (the program then hung as it quit). With no song playing the callback
+	// touches neither the driver nor the sequencer.
 	if (_driver) {
 		_driver->setTimerCallback(0, 0);
 		_driver->close();
 		_driver = 0;
 	}
+	Common::StackLock lock(_lock);
 	if (_sequencer) {
 		_sequencer->setMidiDriver(0);
 		delete _sequencer;

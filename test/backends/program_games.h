@@ -49,6 +49,9 @@ struct Game {
 	// the zoom keys before the game starts.
 	bool handheldAsksToolbarAndZoom = false;
 	Program program = kRealProgram;
+	// The handheld's device class for the game's runs when its picture
+	// does not fit the first class's screen (empty: the first class).
+	const char *handheldDevice = "";
 };
 
 // The file of the program (zivezez, zivezez-ce) that runs the game.
@@ -77,8 +80,8 @@ const Game kGames[] = {
 	{ "sword2", Sword2Fixture::writeProgramGame, "", "", true, true, true },
 	{ "elvira1", AGOSFixture::writeProgramGame, "", "", false, false, false, kFixtureProgram },
 	{ "simon1", AGOSFixture::writeSimon1ProgramGame, "", "", false, false, false, kFixtureProgram },
-	// 496x400: too large for a smartphone's screen.
-	{ "dimp", AGOSFixture::writeDimpProgramGame, "", "", true, false, false, kFixtureProgram },
+	// 496x400: too large for a smartphone's and a 240x320 Pocket PC's screen.
+	{ "dimp", AGOSFixture::writeDimpProgramGame, "", "", true, false, false, kFixtureProgram, "640x480" },
 	{ "ruz", SagaFixture::writeProgramGame, "", "start_scene=1\n", false, false, false, kFixtureProgram },
 	// The introduction's pictures carry no palettes: it plays black for
 	// about nine seconds, then the first room shows.

@@ -30,7 +30,32 @@ struct SaveRun {
 	// Whether the playing before the save changes the picture, so that a
 	// loaded game tells itself from a new one.
 	bool playChangesThePicture;
+	// For a game saved through the program's own dialogs: the steps from
+	// the dialogs' layout on the game's 320 x 200 overlay, in place of the
+	// texts above.
+	std::string (*saveStepsOn)(const Layout &layout) = nullptr;
+	std::string (*loadStepsOn)(const Layout &layout) = nullptr;
 };
+
+// A tap as the script writes it.
+std::string tapAt(Point p) {
+	return "click " + std::to_string(p.x) + " " + std::to_string(p.y) + ";wait 500;";
+}
+
+// F5's main menu: Save, the first slot (slot 1), a name, Return and Save.
+std::string klermSaveSteps(const Layout &layout) {
+	return "key 286;wait 1000;" + tapAt(layout.centreOf("klermmain", "klermmain_save")) +
+	       tapAt(layout.rowOf("klermsaveload", "klermsaveload_list", 0)) + "key 104;wait 200;key 105;wait 200;key 13;wait 300;" +
+	       tapAt(layout.centreOf("klermsaveload", "klermsaveload_choose")) + "wait 1500;";
+}
+
+// F5's main menu: Load, slot 1 (the load list starts at the autosave's
+// slot 0), Load.
+std::string klermLoadSteps(const Layout &layout) {
+	return "key 286;wait 1000;" + tapAt(layout.centreOf("klermmain", "klermmain_load")) +
+	       tapAt(layout.rowOf("klermsaveload", "klermsaveload_list", 1)) +
+	       tapAt(layout.centreOf("klermsaveload", "klermsaveload_choose")) + "wait 2000;";
+}
 
 void PrintTo(const SaveRun &run, std::ostream *os) {
 	*os << run.gameId;
@@ -71,6 +96,7 @@ const SaveRun kSaveRuns[] = {
 	{ "touche", "click 639 300;wait 6000;key 286;wait 800;click 460 160;wait 500;click 200 172;wait 400;"
 	            "key 97;wait 150;key 98;wait 150;key 99;wait 400;click 460 226;wait 1200;",
 	  "touche.3", "key 286;wait 800;click 460 130;wait 500;click 200 172;wait 400;click 460 226;wait 2000;", true },
+	{ "monkey2", "", "monkey2.s01", "", false, klermSaveSteps, klermLoadSteps },
 };
 
 const Game &gameRow(const char *gameId) {
@@ -133,19 +159,22 @@ TEST_P(DesktopSaveProgramTest, TheGameSavedThroughItsOwnMenuLoadsInTheNextRun) {
 	const SaveRun &r = GetParam();
 	ASSERT_EQ(0, play("", _run.file("start.bmp"))) << errors();
 
-	ASSERT_EQ(0, play(r.saveSteps, _run.file("saved.bmp"))) << errors();
+	const Layout layout(320, 200, true);
+	const std::string saveSteps = r.saveStepsOn ? r.saveStepsOn(layout) : r.saveSteps;
+	const std::string loadSteps = r.loadStepsOn ? r.loadStepsOn(layout) : r.loadSteps;
+	ASSERT_EQ(0, play(saveSteps, _run.file("saved.bmp"))) << errors();
 	EXPECT_EQ(std::string::npos, errors().find("rror")) << errors();
 	const std::string saved = readFile(_saves.file(r.saveFile));
 	ASSERT_FALSE(saved.empty()) << "no " << r.saveFile;
 
-	ASSERT_EQ(0, play(r.loadSteps, _run.file("loaded.bmp"))) << errors();
+	ASSERT_EQ(0, play(loadSteps, _run.file("loaded.bmp"))) << errors();
 	EXPECT_EQ(std::string::npos, errors().find("rror")) << errors();
 	EXPECT_EQ(saved, readFile(_saves.file(r.saveFile))) << "loading leaves the save as it is";
 	const std::string start = readFile(_run.file("start.bmp")), savedShot = readFile(_run.file("saved.bmp")),
 	                  loaded = readFile(_run.file("loaded.bmp"));
 	EXPECT_TRUE(showsAPicture(loaded));
 	// The pointer may stand elsewhere.
-	EXPECT_LT(differingShare(savedShot, loaded), 0.01);
+	EXPECT_LT(differingShare(savedShot, loaded), 0.01) << "saved by " << saveSteps << "\nloaded by " << loadSteps;
 	if (r.playChangesThePicture)
 		EXPECT_GT(differingShare(start, loaded), differingShare(savedShot, loaded));
 }

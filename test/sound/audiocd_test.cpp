@@ -149,6 +149,19 @@ TEST_F(AudioCDTest, FramesBecomeMillisecondsAndLoopCounts) {
 	}
 }
 
+// Frame counts from a game's data (a CD track list) may be as large as
+// they come; the range is kept as given and the track file is asked for
+// from far past its end, which ends the track at once.
+TEST_F(AudioCDTest, FramesOfAnySizeBecomeMillisecondsWithoutOverflow) {
+	_dir.writeFile("track3.ogg", readSoundFixture(SOUND_FIXTURE_OGG));
+	AudioCD.play(3, 1, 0x7FFFFF00, 0x7FFFFF00);
+	mixUntilStopped(4 * 11025);
+	EXPECT_FALSE(_mixer.hasActiveChannelOfType(Music));
+	AudioCDManager::Status st = AudioCD.getStatus();
+	EXPECT_EQ(0x7FFFFF00, st.start);
+	EXPECT_EQ(0x7FFFFF00, st.duration);
+}
+
 TEST_F(AudioCDTest, ZeroLoopsFromFrameZeroDoesNothing) {
 	_dir.writeFile("track3.ogg", readSoundFixture(SOUND_FIXTURE_OGG));
 	AudioCD.play(3, -1, 0, 0);

@@ -1,6 +1,7 @@
 #include "sound/midiparser.h"
 
 #include "test/support/recording_midi_driver.h"
+#include "test/support/xmidi_writer.h"
 
 #include <gtest/gtest.h>
 
@@ -13,46 +14,7 @@ typedef std::vector<byte> Bytes;
 typedef RecordingMidiDriver::Message Message;
 
 
-// A chunk with its body padded to an even length.
-Bytes chunk(const char *name, const Bytes &body) {
-	Bytes b(name, name + 4);
-	appendBE32(b, (uint32)body.size());
-	appendBytes(b, body);
-	if (body.size() & 1)
-		b.push_back(0);
-	return b;
-}
-
-Bytes trackForm(const Bytes &events) {
-	Bytes inner = {'X', 'M', 'I', 'D'};
-	appendBytes(inner, chunk("TIMB", {0x01, 0x00, 0x00, 0x00}));
-	appendBytes(inner, chunk("EVNT", events));
-	return chunk("FORM", inner);
-}
-
-// FORM XDIR with an INFO chunk (body given), then CAT XMID with the tracks.
-Bytes xmidi(const std::vector<Bytes> &tracks, Bytes info = {}, bool withInfo = true) {
-	if (withInfo && info.empty())
-		info = {(byte)tracks.size(), 0};
-	Bytes dir = {'X', 'D', 'I', 'R'};
-	if (withInfo)
-		appendBytes(dir, chunk("INFO", info));
-	else
-		appendBytes(dir, chunk("JUNK", {1, 2}));
-	Bytes b = chunk("FORM", dir);
-	Bytes cat = {'X', 'M', 'I', 'D'};
-	for (const Bytes &t : tracks)
-		appendBytes(cat, trackForm(t));
-	appendBytes(b, chunk("CAT ", cat));
-	return b;
-}
-
-const Bytes kEnd = {0xFF, 0x2F, 0x00};
-
-Bytes withEnd(Bytes events) {
-	appendBytes(events, kEnd);
-	return events;
-}
+Bytes chunk(const char *name, const Bytes &body) { return xmidiChunk(name, body); }
 
 class XmidiTest : public MidiParserFixture {
 protected:

@@ -1,10 +1,20 @@
-// The index blocks of the HE games from version 70: the global objects with
-// their rooms, and the rooms' offsets in the data file kept from the index.
+// The HE games from version 70: the index's global objects with their
+// rooms and the rooms' offsets in the data file kept from the index; and
+// the cursors taken from the program the game shipped with.
+
+#include "engines/klerm/he/resource_he.h"
 
 #include "common/debug.h"
 #include "common/endian.h"
+#include "common/file.h"
+#include "common/system.h"
+#include "common/util.h"
 #include "engines/klerm/file.h"
 #include "engines/klerm/klerm.h"
+#include "graphics/cursorman.h"
+
+#include <stdlib.h>
+#include <string.h>
 
 namespace Klerm {
 
@@ -38,6 +48,516 @@ void KlermEngine_v70he::readRoomOffsets() {
 		}
 		_res->roomoffs[rtRoom][i] = READ_LE_UINT32(&_heRoomOffsetBlock[2 + 4 * i]);
 	}
+}
+
+// The HE cursors.
+
+namespace {
+
+// No program file a game shipped with comes near this.
+const uint32 kMaxProgramFileSize = 64 * 1024 * 1024;
+
+// A window on a file's bytes whose every read is checked.
+struct CheckedBytes {
+	const byte *data;
+	uint32 size;
+	const char *fileName;
+	void need(uint32 offset, uint32 length) const {
+		if (offset > size || length > size - offset) {
+			debugChannel(1, kDebugResource, "check_offset: size=%x vs %x offset=%x size=%x", size, size, offset, length);
+			error("%s: premature end", fileName);
+		}
+	}
+	byte u8(uint32 at) const {
+		need(at, 1);
+		return data[at];
+	}
+	uint16 le16(uint32 at) const {
+		need(at, 2);
+		return READ_LE_UINT16(data + at);
+	}
+	uint32 le32(uint32 at) const {
+		need(at, 4);
+		return READ_LE_UINT32(data + at);
+	}
+	uint16 be16(uint32 at) const {
+		need(at, 2);
+		return READ_BE_UINT16(data + at);
+	}
+	uint32 be32(uint32 at) const {
+		need(at, 4);
+		return READ_BE_UINT32(data + at);
+	}
+};
+
+// The resource types of a Windows executable that cursors use.
+enum {
+	kWinCursor = 1,
+	kWinGroupCursor = 12
+};
+
+// The directory of a Windows executable's resources: the data of the one
+// entry of a numbered type and name, any language.
+bool findWin32Resource(const CheckedBytes &img, uint32 dirStart, uint32 type, uint32 name, uint32 *dataRva,
+                       uint32 *dataSize) {
+	int found = 0;
+	const uint32 wanted[2] = {type, name};
+	// Level 0 the types, 1 the names, 2 the languages.
+	uint32 tables[3] = {0, 0, 0};
+	uint32 counts[3] = {0, 0, 0};
+	uint32 positions[3] = {0, 0, 0};
+	int level = 0;
+	tables[0] = dirStart;
+	counts[0] = (uint32)img.le16(dirStart + 12) + img.le16(dirStart + 14);
+	// A depth-first walk of at most three levels, bounded by the counts.
+	while (level >= 0) {
+		if (positions[level] >= counts[level]) {
+			level--;
+			continue;
+		}
+		const uint32 entry = tables[level] + 16 + 8 * positions[level]++;
+		const uint32 id = img.le32(entry), offset = img.le32(entry + 4);
+		// The languages all match; a name never matches a number.
+		if (level < 2 && ((id & 0x80000000) || id != wanted[level] || !id))
+			continue;
+		if (offset & 0x80000000) {
+			if (level == 2)
+				continue;
+			level++;
+			tables[level] = dirStart + (offset & 0x7FFFFFFF);
+			counts[level] = (uint32)img.le16(tables[level] + 12) + img.le16(tables[level] + 14);
+			positions[level] = 0;
+			continue;
+		}
+		if (level != 2)
+			continue;
+		if (++found > 1)
+			error("Win32ResExtractor::extract_resources() more than one cursor");
+		*dataRva = img.le32(dirStart + offset);
+		*dataSize = img.le32(dirStart + offset + 4);
+	}
+	return found == 1;
+}
+
+} // End of anonymous namespace
+
+ResExtractor::ResExtractor(KlermEngine *vm) : _vm(vm) {
+	memset(_cursorCache, 0, sizeof(_cursorCache));
+}
+
+ResExtractor::~ResExtractor() {
+	for (CachedCursor &cc : _cursorCache) {
+		free(cc.bitmap);
+		free(cc.palette);
+	}
+}
+
+ResExtractor::CachedCursor *ResExtractor::findCachedCursor(int id) {
+	for (CachedCursor &cc : _cursorCache) {
+		if (cc.valid && cc.id == id)
+			return &cc;
+	}
+	return 0;
+}
+
+ResExtractor::CachedCursor *ResExtractor::getCachedCursorSlot() {
+	CachedCursor *slot = 0;
+	for (CachedCursor &cc : _cursorCache) {
+		if (!cc.valid)
+			return &cc;
+	}
+	// The one filled first; a time of 0 is taken as none yet.
+	uint32 oldest = 0;
+	for (CachedCursor &cc : _cursorCache) {
+		if (oldest == 0 || cc.lastUsed < oldest) {
+			slot = &cc;
+			oldest = cc.lastUsed;
+		}
+	}
+	free(slot->bitmap);
+	free(slot->palette);
+	memset(slot, 0, sizeof(*slot));
+	return slot;
+}
+
+void ResExtractor::setCursor(int id) {
+	CachedCursor *cc = findCachedCursor(id);
+	if (cc) {
+		debug(7, "Found cursor %d in cache slot %lu", id, (unsigned long)(cc - _cursorCache));
+	} else {
+		cc = getCachedCursorSlot();
+		byte *data = 0;
+		const uint32 size = extractResource(id, &data);
+		int keyColor = 0;
+		convertIcons(data, size, &cc->bitmap, &cc->width, &cc->height, &cc->hotspotX, &cc->hotspotY, &keyColor,
+		             &cc->palette, &cc->palSize);
+		debug(7, "Adding cursor %d to cache slot %lu", id, (unsigned long)(cc - _cursorCache));
+		free(data);
+		cc->valid = true;
+		cc->id = id;
+		cc->lastUsed = g_system->getMillis();
+	}
+	if (cc->palette)
+		Graphics::CursorManager::instance().replaceCursorPalette(cc->palette, 0, cc->palSize);
+	_vm->setCursorHotspot(cc->hotspotX, cc->hotspotY);
+	_vm->grabCursor(cc->bitmap, cc->width, cc->height, cc->width);
+}
+
+void ResExtractor::readWholeFile(const Common::String &name, byte **data, uint32 *size) {
+	Common::File f;
+	if (!f.open(name.c_str()))
+		error("Cannot open file %s", name.c_str());
+	const int32 length = f.size();
+	if (length < 0)
+		error("Cannot get size of file %s", name.c_str());
+	if (length == 0)
+		error("%s: file has a size of 0", name.c_str());
+	if ((uint32)length > kMaxProgramFileSize)
+		error("%s: file of %d bytes is too large", name.c_str(), length);
+	*data = (byte *)malloc(length);
+	if (!*data || f.read(*data, length) != (uint32)length)
+		error("Cannot read from file %s", name.c_str());
+	*size = (uint32)length;
+}
+
+void KlermEngine_v70he::setCursorFromImg(uint img, uint, uint) {
+	_resExtractor->setCursor(img);
+}
+
+uint32 Win32ResExtractor::extractResource(int id, byte **out) {
+	if (_fileName.empty())
+		_fileName = _vm->generateFilename(-3);
+	byte *file;
+	uint32 fileSize;
+	readWholeFile(_fileName, &file, &fileSize);
+	const char *name = _fileName.c_str();
+	const CheckedBytes raw = {file, fileSize, name};
+
+	if (fileSize < 2 || file[0] != 'M' || file[1] != 'Z')
+		error("%s: not a Windows library", name);
+	const uint32 pe = raw.le32(60);
+	if (pe < 64)
+		error("%s: not a Windows library", name);
+	if (raw.le32(pe) != MKTAG('\0', '\0', 'E', 'P'))
+		error("%s: not a Windows library", name);
+	const uint32 numSections = raw.le16(pe + 6);
+	const uint32 optionalSize = raw.le16(pe + 20);
+	if (optionalSize < 224)
+		error("Assertion failed obj->file_header.size_of_optional_header >= sizeof(obj->optional_header)");
+	const uint32 optional = pe + 24;
+	const uint32 resourceRva = raw.le32(optional + 112), resourceSize = raw.le32(optional + 116);
+	const uint32 sections = optional + optionalSize;
+
+	// The sections go to their virtual addresses: the image may be larger
+	// than the file, within the cap.
+	uint64 imageSize = fileSize;
+	for (uint32 i = 0; i < numSections; i++) {
+		const uint32 s = sections + 40 * i;
+		const uint64 va = raw.le32(s + 12);
+		imageSize = MAX<uint64>(imageSize, va + MAX(raw.le32(s + 8), raw.le32(s + 16)));
+	}
+	if (imageSize > kMaxProgramFileSize)
+		error("%s: image of %u bytes is too large", name, (uint32)MIN<uint64>(imageSize, 0xFFFFFFFF));
+	byte *image = (byte *)calloc((size_t)imageSize, 1);
+	memcpy(image, file, fileSize);
+	for (int i = (int)numSections - 1; i >= 0; i--) {
+		const uint32 s = sections + 40 * i;
+		if (raw.le32(s + 36) & 0x80)
+			continue;
+		const uint32 va = raw.le32(s + 12), rawSize = raw.le32(s + 16), rawPos = raw.le32(s + 20);
+		raw.need(rawPos, rawSize);
+		memcpy(image + va, file + rawPos, rawSize);
+	}
+	free(file);
+	const CheckedBytes img = {image, (uint32)imageSize, name};
+	if (!resourceSize)
+		error("%s: file contains no resources", name);
+	img.need(resourceRva, 16);
+
+	uint32 groupRva, groupSize;
+	*out = 0;
+	if (!findWin32Resource(img, resourceRva, kWinGroupCursor, (uint32)id, &groupRva, &groupSize)) {
+		free(image);
+		return 0;
+	}
+	img.need(groupRva, groupSize);
+	debugChannel(1, kDebugResource, "extractCursor(). Found cursor name: %s%d%s [size=%d]", "", id, "", groupSize);
+	const uint32 count = img.le16(groupRva + 4);
+	// The cursor file image: a header, an entry a cursor, the cursors.
+	Common::Array<byte> result;
+	const uint32 headerSize = 6 + 16 * count;
+	for (uint32 i = 0; i < headerSize; i++)
+		result.push_back(0);
+	WRITE_LE_UINT16(&result[0], img.le16(groupRva));
+	WRITE_LE_UINT16(&result[2], img.le16(groupRva + 2));
+	uint32 kept = 0;
+	for (uint32 i = 0; i < count; i++) {
+		const uint32 e = groupRva + 6 + 14 * i;
+		const uint16 cursorId = img.le16(e + 12);
+		uint32 rva, size;
+		if (!findWin32Resource(img, resourceRva, kWinCursor, cursorId, &rva, &size))
+			error("%s: could not find `%d' in `%s' resource.", name, cursorId, "cursor");
+		if (size == 0) {
+			debugChannel(1, kDebugResource, "%s: cursor %d of the group is empty", name, cursorId);
+			continue;
+		}
+		if (size != img.le32(e + 8))
+			debugChannel(1, kDebugResource, "%s: cursor %d is %u bytes, its group says %u", name, cursorId, size,
+			             img.le32(e + 8));
+		img.need(rva, size);
+		if (size < 4)
+			error("%s: premature end", name);
+		byte *entry = &result[6 + 16 * kept];
+		entry[0] = (byte)img.le16(e);
+		entry[1] = (byte)(img.le16(e + 2) / 2);
+		entry[2] = entry[3] = 0;
+		WRITE_LE_UINT16(entry + 4, img.le16(rva));
+		WRITE_LE_UINT16(entry + 6, img.le16(rva + 2));
+		WRITE_LE_UINT32(entry + 8, img.le32(e + 8));
+		WRITE_LE_UINT32(entry + 12, (uint32)result.size());
+		for (uint32 b = 4; b < size; b++)
+			result.push_back(image[rva + b]);
+		kept++;
+	}
+	WRITE_LE_UINT16(&result[4], kept);
+	free(image);
+	*out = (byte *)malloc(result.size());
+	memcpy(*out, &result[0], result.size());
+	return result.size();
+}
+
+int Win32ResExtractor::convertIcons(const byte *data, uint32 size, byte **bitmap, int *width, int *height,
+                                    int *hotspotX, int *hotspotY, int *keyColor, byte **palette, int *palSize) {
+	*bitmap = 0;
+	*width = *height = 0;
+	*palette = 0;
+	*palSize = 0;
+	if (!data || !size)
+		return 0;
+	const CheckedBytes d = {data, size, _fileName.c_str()};
+	if (d.le16(0) != 0)
+		error("not an icon or cursor file (reserved non-zero)");
+	const uint16 type = d.le16(2);
+	if (type != 1 && type != 2)
+		error("not an icon or cursor file (wrong type)");
+	const uint32 count = d.le16(4);
+	for (uint32 i = 0; i < count; i++) {
+		if (d.u8(6 + 16 * i + 3) != 0)
+			error("reserved is not zero");
+	}
+	// The images in the order of their offsets.
+	uint32 pos = 6 + 16 * count;
+	uint32 done = 0;
+	while (done < count) {
+		uint32 next = 0xFFFFFFFF, entry = 0;
+		for (uint32 i = 0; i < count; i++) {
+			const uint32 offset = d.le32(6 + 16 * i + 12);
+			if (offset >= pos && offset < next) {
+				next = offset;
+				entry = 6 + 16 * i;
+			}
+		}
+		if (next == 0xFFFFFFFF)
+			error("offset of bitmap header incorrect (too low)");
+		if (next > pos)
+			debug(1, "skipping %d bytes of garbage at %d", next - pos, pos);
+		pos = next;
+		const uint32 headerSize = d.le32(pos);
+		if (headerSize < 40)
+			error("bitmap header is too short");
+		const int32 w = (int32)d.le32(pos + 4), h = (int32)d.le32(pos + 8);
+		if (d.le16(pos + 12) != 1)
+			error("planes field in bitmap should be one");
+		const uint32 bits = d.le16(pos + 14);
+		if (d.le32(pos + 16) != 0)
+			error("compressed image data not supported");
+		if (d.le32(pos + 24) != 0)
+			error("x_pels_per_meter field in bitmap should be zero");
+		if (d.le32(pos + 28) != 0)
+			error("y_pels_per_meter field in bitmap should be zero");
+		const uint32 colorsUsed = d.le32(pos + 32);
+		if (d.le32(pos + 36) != 0)
+			error("clr_important field in bitmap should be zero");
+		if (headerSize > 40)
+			error("skipping %d bytes of extended bitmap header", headerSize - 40);
+		static const uint32 kBitCounts[] = {1, 2, 4, 8, 16, 24, 32};
+		bool known = false;
+		for (uint32 b : kBitCounts)
+			known = known || b == bits;
+		if (!known || w <= 0 || w > 256 || h == 0 || ABS(h) > 512)
+			error("%s: a cursor of %d x %d pixels of %u bits", _fileName.c_str(), w, h, bits);
+		const uint32 colors = colorsUsed ? colorsUsed : (bits < 24 ? 1u << bits : 0);
+		const uint32 imageWidth = (uint32)w, imageHeight = (uint32)ABS(h) / 2;
+		const uint32 xorRow = (bits * imageWidth + 31) / 32 * 4, andRow = (imageWidth + 31) / 32 * 4;
+		const uint32 image = pos + 40 + 4 * colors;
+		d.need(image, (xorRow + andRow) * imageHeight);
+		const uint32 real = 40 + 4 * colors + (xorRow + andRow) * imageHeight;
+		if (d.le32(entry + 8) != real)
+			debug(1, "incorrect total size of bitmap (%d specified; %d real)", d.le32(entry + 8), real);
+		if (imageWidth * imageHeight > (uint32)KlermEngine::kCursorImageSize)
+			error("%s: a cursor of %u x %u pixels is too large", _fileName.c_str(), imageWidth, imageHeight);
+		free(*bitmap);
+		*bitmap = (byte *)malloc(MAX<uint32>(imageWidth * imageHeight, 1));
+		for (uint32 y = 0; y < imageHeight; y++) {
+			const uint32 row = image + xorRow * (h > 0 ? imageHeight - 1 - y : y);
+			for (uint32 x = 0; x < imageWidth; x++) {
+				uint32 value;
+				if (bits < 8) {
+					const uint32 bit = x * bits;
+					value = (data[row + bit / 8] >> (8 - bits - bit % 8)) & ((1 << bits) - 1);
+				} else {
+					value = 0;
+					for (uint32 b = 0; b < bits / 8; b++)
+						value |= (uint32)data[row + x * (bits / 8) + b] << (8 * b);
+				}
+				(*bitmap)[y * imageWidth + x] = value ? 254 : 255;
+			}
+		}
+		*width = (int)imageWidth;
+		*height = (int)imageHeight;
+		*hotspotX = d.le16(entry + 4);
+		*hotspotY = d.le16(entry + 6);
+		*keyColor = 0;
+		pos = image + (xorRow + andRow) * imageHeight;
+		done++;
+	}
+	return 1;
+}
+
+uint32 MacResExtractor::extractResource(int id, byte **out) {
+	*out = 0;
+	if (_fileName.empty()) {
+		const Common::String base = _vm->generateFilename(-3);
+		static const char *const kSuffixes[] = {"", ".bin", ".rsrc"};
+		for (const char *suffix : kSuffixes) {
+			Common::File probe;
+			if (probe.open((base + suffix).c_str())) {
+				_fileName = base + suffix;
+				break;
+			}
+		}
+		if (_fileName.empty())
+			error("Cannot open file any of files '%s', '%s.bin', '%s.rsrc", base.c_str(), base.c_str(), base.c_str());
+	}
+	byte *file;
+	uint32 size;
+	readWholeFile(_fileName, &file, &size);
+	const char *name = _fileName.c_str();
+	const CheckedBytes f = {file, size, name};
+	if (_resOffset == -1) {
+		_resOffset = 0;
+		if (size >= 128 && file[0] == 0 && file[1] < 64 && file[74] == 0 && file[82] == 0) {
+			const uint64 dataLength = READ_BE_UINT32(file + 83), forkLength = READ_BE_UINT32(file + 87);
+			const uint64 rounded = (dataLength + 127) / 128 * 128;
+			if (size == 128 + rounded + (forkLength + 127) / 128 * 128)
+				_resOffset = (int32)(128 + rounded);
+		}
+	}
+	const uint32 fork = (uint32)_resOffset;
+	if (fork > size || size - fork < 16) {
+		_resOffset = -1;
+		error("Resource fork is missing in file '%s'", name);
+	}
+	const uint64 dataOffset = (uint64)f.be32(fork) + fork, mapOffset = (uint64)f.be32(fork + 4) + fork;
+	const uint64 dataLength = f.be32(fork + 8), mapLength = f.be32(fork + 12);
+	if (dataOffset >= size || mapOffset >= size || dataLength + mapLength > size) {
+		_resOffset = -1;
+		error("Resource fork is missing in file '%s'", name);
+	}
+	debug(7, "got header: data %d [%d] map %d [%d]", (int)dataOffset, (int)dataLength, (int)mapOffset, (int)mapLength);
+	const uint32 map = (uint32)mapOffset;
+	const uint32 typeList = map + f.be16(map + 24);
+	const uint32 types = (uint32)f.be16(typeList) + 1;
+	const int wanted = 1000 + id;
+	for (uint32 t = 0; t < types; t++) {
+		const uint32 entry = typeList + 2 + 8 * t;
+		if (f.be32(entry) != MKTAG('c', 'r', 's', 'r'))
+			continue;
+		const uint32 items = (uint32)f.be16(entry + 4) + 1;
+		const uint32 refs = typeList + f.be16(entry + 6);
+		for (uint32 i = 0; i < items; i++) {
+			const uint32 ref = refs + 12 * i;
+			if ((int16)f.be16(ref) != wanted)
+				continue;
+			const uint32 at = (uint32)dataOffset + (f.be32(ref + 4) & 0xFFFFFF);
+			const uint32 length = f.be32(at);
+			f.need(at + 4, length);
+			*out = (byte *)malloc(MAX<uint32>(length, 1));
+			memcpy(*out, file + at + 4, length);
+			free(file);
+			return length;
+		}
+	}
+	free(file);
+	error("There is no cursor ID #%d", wanted);
+}
+
+int MacResExtractor::convertIcons(const byte *data, uint32 size, byte **bitmap, int *width, int *height,
+                                  int *hotspotX, int *hotspotY, int *keyColor, byte **palette, int *palSize) {
+	*bitmap = 0;
+	*width = *height = 0;
+	*palette = 0;
+	*palSize = 0;
+	if (!data)
+		return 0;
+	const CheckedBytes d = {data, size, _fileName.c_str()};
+	enum { kSide = 16 };
+	*bitmap = (byte *)malloc(kSide * kSide);
+	byte *bm = *bitmap;
+	for (int i = 0; i < kSide * kSide; i++) {
+		const uint16 image = d.be16(20 + (i / kSide) * 2), mask = d.be16(52 + (i / kSide) * 2);
+		const uint16 bit = 0x8000 >> (i % kSide);
+		bm[i] = (mask & bit) ? ((image & bit) ? 15 : 0) : 255;
+	}
+	*hotspotY = (int16)d.be16(84);
+	*hotspotX = (int16)d.be16(86);
+	*width = *height = kSide;
+	*keyColor = 255;
+	if (!g_system->hasFeature(OSystem::kFeatureCursorPalette))
+		return 1;
+	uint32 pos = 88 + 12;
+	const uint32 rowBytes = d.be16(pos) & 0xFF;
+	pos += 2;
+	if (!rowBytes)
+		return 1;
+	const int b0 = (int16)d.be16(pos), b1 = (int16)d.be16(pos + 2), b2 = (int16)d.be16(pos + 4), b3 = (int16)d.be16(pos + 6);
+	pos += 8 + 36;
+	const int rows = b3 - b1;
+	const int pixelsPerByte = (b2 - b0) / (int)rowBytes;
+	// A cursor of no pixels in a byte, or of pixels wider than a byte, has
+	// no picture to take.
+	if (rows < 0 || pixelsPerByte <= 0 || pixelsPerByte > 8 || 8 % pixelsPerByte) {
+		warning("%s: a colour cursor of %d pixels a byte is refused", _fileName.c_str(), pixelsPerByte);
+		return 1;
+	}
+	const uint32 pixels = pos, pixelBytes = rowBytes * (uint32)rows;
+	d.need(pixels, pixelBytes);
+	pos += pixelBytes;
+	const uint32 entries = (uint32)d.be16(pos + 6) + 1;
+	pos += 8;
+	if (entries > 256)
+		error("%s: a colour cursor of %u colours", _fileName.c_str(), entries);
+	d.need(pos, 8 * entries);
+	*palette = (byte *)calloc(entries, 4);
+	for (uint32 i = 0; i < entries; i++, pos += 8) {
+		(*palette)[i * 4] = data[pos + 2];
+		(*palette)[i * 4 + 1] = data[pos + 4];
+		(*palette)[i * 4 + 2] = data[pos + 6];
+	}
+	*palSize = (int)entries;
+	const int bits = 8 / pixelsPerByte;
+	for (uint32 j = 0; j < pixelBytes; j++) {
+		for (int k = 0; k < pixelsPerByte; k++) {
+			const uint32 p = j * pixelsPerByte + (pixelsPerByte - 1 - k);
+			// The picture stays inside the cursor's 16 x 16 pixels.
+			if (p >= kSide * kSide || bm[p] == 255)
+				continue;
+			bm[p] = (byte)((data[pixels + j] >> (k * bits)) & ((1 << bits) - 1));
+		}
+	}
+	if (pos != size)
+		error("Assertion failed datasize - dis.pos() == 0");
+	return 1;
 }
 
 } // End of namespace Klerm

@@ -98,7 +98,11 @@ std::vector<Run> allRuns() {
 	// 640x480 game: games whose first steps press keys, and 640x480 games,
 	// are started on the Pocket PC only.
 	for (size_t g = 1; g < sizeof(kGames) / sizeof(kGames[0]); g++) {
-		runs.push_back({ &kGames[g], &kDevices[0], true });
+		const Device *first = &kDevices[0];
+		for (const Device &d : kDevices)
+			if (!strcmp(d.name, kGames[g].handheldDevice))
+				first = &d;
+		runs.push_back({ &kGames[g], first, true });
 		if (!strstr(kGames[g].firstSteps, "key ") && !kGames[g].highResolution)
 			runs.push_back({ &kGames[g], &kDevices[1], false });
 	}
@@ -174,6 +178,30 @@ TEST_P(HandheldGameProgramTest, StartsTheGameMapsTheAskedKeyAndQuits) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryDevice, HandheldGameProgramTest, ::testing::ValuesIn(allRuns()), runName);
+
+// A game whose picture none of the device's scalers fits (the Puzzle
+// Pack's 496x400 on a 240x320 Pocket PC) ends the run with exit code 1 and
+// the reason in the log, not as a game that ended well.
+TEST(HandheldScreenProgramTest, AGameTheScreenCannotShowEndsWithItsReason) {
+	const Game *dimp = nullptr;
+	for (const Game &g : kGames)
+		if (!strcmp(g.gameId, "dimp"))
+			dimp = &g;
+	ASSERT_NE(nullptr, dimp);
+	TempDir game{ "ce-game" }, run{ "ce-game-run" };
+	const std::string program = programFor(*dimp, "zivezez-ce");
+	ASSERT_EQ(0, system(("cp '" ZZ_BINARY_DIR "/" + program + "' '" + run.path() + "/'").c_str()));
+	dimp->write(game);
+	const std::string ini = run.path() + "/zivezez.ini";
+	writeFile(ini, "[zivezez]\nthemepath=" ZZ_SOURCE_DIR "/themes\n[dimp]\ngameid=dimp\npath=" + game.path() +
+	                   "\nsavepath=" + run.path() + "\n");
+	ProgramRun r(run.path() + "/" + program, run.path());
+	r.environment = "ZIVEZEZ_CE_DEVICE='240x320' " + environmentFor(*dimp, game.path());
+	r.script << "wait 2500;quit";
+	EXPECT_EQ(1, r.exitCode("--config='" + ini + "' dimp"));
+	const std::string log = readFile(run.path() + "/zivezez_stderr.txt");
+	EXPECT_NE(std::string::npos, log.find("does not fit the 240x320 screen")) << log;
+}
 
 // The bytes of a rectangle of a 24-bit bottom-up BMP, the window's picture.
 std::string pictureRegion(const std::string &bmp, int x, int y, int w, int h) {

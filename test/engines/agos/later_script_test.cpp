@@ -124,6 +124,34 @@ TEST_F(AgosLaterScriptTest, LongTextsPastTheBoxesAreIgnored) {
 	EXPECT_EQ(5, e->readVariable(1));
 }
 
+// The Feeble Files' own conditions: chance at its ends, any adjective,
+// the third bit array apart from the first, and the jump out of a line.
+TEST_F(AgosLaterScriptTest, TheFeebleFilesConditionsAndItsJumpOut) {
+	enum { opChance = 23, opJumpOut = 37, opFeebleLet = 42, opFeebleBSet = 153, opFeebleBNotZero = 156,
+		opIsAdjNoun = 165, opB3Set = 196, opB3NotZero = 199 };
+	const int type = AGOS::kGameTypeFeeble;
+	auto mark = [](Script s) { return s.op(opFeebleLet).byteArg(1).word(1).end(); };
+	struct Case {
+		const char *name;
+		Script code;
+		int expected;
+	} cases[] = {
+		{ "chance 100", mark(Script(type).op(opChance).word(100)), 1 },
+		{ "chance 0", mark(Script(type).op(opChance).word(0)), 0 },
+		// Item 4 has adjective 0 and noun 0; 0xFFFF is any adjective.
+		{ "any adjective", mark(Script(type).op(opIsAdjNoun).item(4).word(0xFFFF).word(0)), 1 },
+		{ "another adjective", mark(Script(type).op(opIsAdjNoun).item(4).word(3).word(0)), 0 },
+		{ "third array", mark(Script(type).op(opB3Set).byteArg(5).op(opB3NotZero).byteArg(5)), 1 },
+		{ "first array untouched", mark(Script(type).op(opB3Set).byteArg(5).op(opFeebleBNotZero).byteArg(5)), 0 },
+		{ "first array", mark(Script(type).op(opFeebleBSet).byteArg(5).op(opB3NotZero).byteArg(5)), 0 },
+		{ "jump out", mark(Script(type).op(opJumpOut).byteArg(0)), 0 },
+	};
+	for (Case &c : cases) {
+		AGOS::AGOSEngine *e = run(feebleRow(), c.code);
+		EXPECT_EQ(c.expected, e->readVariable(1)) << c.name;
+	}
+}
+
 // The Feeble Files' oracle: a hyperlink's text gets a hit area from 700
 // on, and scrolling the oracle down a line moves the area with the text.
 TEST_F(AgosLaterScriptTest, TheOraclesHyperlinksScrollWithItsText) {
@@ -438,6 +466,210 @@ TEST(AgosFeebleInventoryTest, TheUpArrowTurnsAPageAway) {
 	EXPECT_NE(nullptr, e->findHitArea(207)) << "page 1's stay";
 	EXPECT_TRUE(e->isSpriteLoaded(31, 9)) << "page 0 folds away";
 	EXPECT_EQ((1 << 1) | (1 << 2), e->marks());
+}
+
+} // namespace
+
+namespace {
+
+// The Puzzle Pack's oops position: a restore without a saved one changes
+// nothing; a saved one comes back (the board's picture, zone variable 999
+// times 100 + 11, redrawn); one saved while a tile still moves is none.
+TEST(AgosPuzzlePackTest, TheOopsPositionComesBackOnlyWhenItWasKept) {
+	enum { opLet = 42, opRestoreOops = 32, opSaveOops = 173, vcDelay = 12 };
+	struct Case {
+		const char *name;
+		bool save, tileMoving;
+		int restored;
+	} cases[] = { { "none kept", false, false, 9 }, { "kept", true, false, 7 }, { "kept while a tile moves", true, true, 9 } };
+	for (const Case &c : cases) {
+		TempGameDir dir("agos-oops");
+		resetEngineEnvironment(dir.path());
+		AGOS::AGOSGameDescription row = *releaseRow(AGOS::kGameIdJumble);
+		row.features |= AGOS::kFeatureOldBundle;
+		VgaZoneFiles zone;
+		zone.gameType = AGOS::kGameTypePuzzlePack;
+		zone.images = { { 111, 0, VgaScript(AGOS::kGameTypePuzzlePack).end().bytes() } };
+		VgaScript tile(AGOS::kGameTypePuzzlePack);
+		tile.op(vcDelay).byteArg(100);
+		zone.animations = { { 150, 0, tile.end().bytes() } };
+		dir.writeFile("0011.VGA", scriptsFile(zone));
+		dir.writeFile("0012.VGA", imagesFile(zone));
+		TestSystem system;
+		std::unique_ptr<AGOS::AGOSEngine> e = makeEngine(&system, &row);
+		ASSERT_NE(nullptr, e);
+		Database db(AGOS::kGameTypePuzzlePack);
+		db.strings = { "" };
+		db.item(2);
+		Script code(AGOS::kGameTypePuzzlePack);
+		code.op(opLet).word(999).word(1).op(opLet).word(5).word(7);
+		if (c.save)
+			code.op(opSaveOops);
+		code.op(opLet).word(5).word(9).op(opRestoreOops).item(2).item(2).end();
+		db.subroutines = { { 101, { Line(code) } } };
+		const std::vector<uint8_t> bytes = db.bytes();
+		Common::MemoryReadStream in(bytes.data(), (uint32)bytes.size());
+		ASSERT_TRUE(e->readGameDatabase(in)) << e->dataFault().c_str();
+		if (c.tileMoving) {
+			e->animate(4, 1, 150, 0, 0, 0);
+			e->processVgaEvents();
+		}
+		e->runSubroutine(e->getSubroutineByID(101));
+		EXPECT_EQ(c.restored, e->readVariable(5)) << c.name;
+	}
+}
+
+} // namespace
+
+namespace {
+
+// The Puzzle Pack's fast fade-in with bit 100 lays out the board: a sprite
+// for every cell of both layers whose tile variable names an image.
+TEST(AgosPuzzlePackTest, TheFadeInLaysOutTheBoardsTiles) {
+	enum { vcFastFadeIn = 63 };
+	TempGameDir dir("agos-board");
+	resetEngineEnvironment(dir.path());
+	AGOS::AGOSGameDescription row = *releaseRow(AGOS::kGameIdJumble);
+	row.features |= AGOS::kFeatureOldBundle;
+	VgaZoneFiles zone;
+	zone.gameType = AGOS::kGameTypePuzzlePack;
+	VgaScript fade(AGOS::kGameTypePuzzlePack);
+	fade.op(vcFastFadeIn);
+	zone.images = { { 101, 0, fade.end().bytes() } };
+	dir.writeFile("0011.VGA", scriptsFile(zone));
+	dir.writeFile("0012.VGA", imagesFile(zone));
+	TestSystem system;
+	std::unique_ptr<AGOS::AGOSEngine> e = makeEngine(&system, &row);
+	ASSERT_NE(nullptr, e);
+	e->writeVariable(999, 1);
+	e->writeVariable(1000 + 25, 150);
+	e->writeVariable(1300 + 7, 160);
+	e->writeVariable(1000 + 3, 99);
+	e->changeBitFlag(100, 1);
+	e->setImage(101, true);
+	struct Tile {
+		uint16_t id;
+		int16_t image, x, y;
+	} tiles[] = { { 1025, 150, 5 * 32, 32 }, { 1307, 160, 7 * 32, 0 } };
+	ASSERT_EQ(2u, e->vgaSpriteCount()) << "image 99 is an empty cell";
+	for (const Tile &t : tiles) {
+		const AGOS::VgaSprite *s = e->vgaSprites();
+		while (s->id && s->id != t.id)
+			s++;
+		ASSERT_EQ(t.id, s->id);
+		EXPECT_EQ(t.image, s->image) << t.id;
+		EXPECT_EQ(t.x, s->x) << t.id;
+		EXPECT_EQ(t.y, s->y) << t.id;
+		EXPECT_EQ(4, s->priority) << t.id;
+		EXPECT_EQ(1, s->zoneNum) << t.id;
+	}
+}
+
+} // namespace
+
+namespace {
+
+// Elvira 2's VGA operations on a picture's script: the bit tests skip or
+// run the instruction after them, the EGA test always skips it, and a
+// palette slot takes 16 colours of the zone's palette.
+TEST(AgosElvira2VgaTest, BitTestsSkipAndPaletteSlotsFill) {
+	enum { vcSetVar = 39, vcIfBitSet = 43, vcIfBitClear = 44, vcPaletteSlot1 = 46, vcSetBit = 49, vcIfEga = 59 };
+	TempGameDir dir("agos-e2-vga");
+	resetEngineEnvironment(dir.path());
+	VgaZoneFiles zone;
+	zone.gameType = AGOS::kGameTypeElvira2;
+	zone.palettes = { { 0x000, 0x700, 0x070 } };
+	VgaScript s(AGOS::kGameTypeElvira2);
+	s.op(vcSetBit).word(5).op(vcIfBitSet).word(5).op(vcSetVar).word(1).word(11);
+	s.op(vcIfBitClear).word(5).op(vcSetVar).word(2).word(22);
+	s.op(vcIfEga).op(vcSetVar).word(3).word(33);
+	s.op(vcPaletteSlot1).word(0);
+	zone.images = { { 101, 0, s.end().bytes() } };
+	dir.writeFile("011.VGA", scriptsFile(zone));
+	dir.writeFile("012.VGA", imagesFile(zone));
+	TestSystem system;
+	std::unique_ptr<AGOS::AGOSEngine> e = makeEngine(&system, elvira2Row());
+	ASSERT_NE(nullptr, e);
+	e->setImage(101, true);
+	EXPECT_EQ(11, e->readVariable(1));
+	EXPECT_EQ(0, e->readVariable(2)) << "skipped: the bit is set";
+	EXPECT_EQ(0, e->readVariable(3)) << "skipped always";
+	EXPECT_EQ(1, e->testBitFlag(5));
+	// Entry 17 is the palette's second colour, 0x700: red 7 times 32.
+	EXPECT_EQ(224, e->displayPalette()[17 * 4 + 0]);
+	EXPECT_EQ(0, e->displayPalette()[17 * 4 + 1]);
+	EXPECT_EQ(224, e->displayPalette()[18 * 4 + 1]);
+}
+
+} // namespace
+
+namespace {
+
+// Simon's pause ends the game on the yes-letter of the game's language in
+// either case, and resumes on "n".
+TEST(AgosSimon1PauseTest, ThePauseAnswersInTheGamesLanguage) {
+	struct Case {
+		const char *language;
+		int key;
+		bool ends;
+	} cases[] = { { "it", 'S', true }, { "it", 's', true }, { "it", 'y', false }, { "de", 'j', true }, { "en", 'N', false } };
+	for (const Case &c : cases) {
+		resetEngineEnvironment();
+		Common::ConfigManager::instance().set("language", c.language);
+		AGOS::AGOSGameDescription row = *simon1Row();
+		row.desc.language = Common::parseLanguage(c.language);
+		TestSystem system;
+		std::unique_ptr<AGOS::AGOSEngine> e = makeEngine(&system, &row);
+		ASSERT_NE(nullptr, e);
+		// The key, then (when it did not answer) "n", a wait apart.
+		std::vector<int> keys = { c.key, 'n' };
+		size_t next = 0;
+		system.setDelayHook([&](uint) {
+			if (next < keys.size()) {
+				system.pushEvent(TestSystem::keyDown(keys[next], (uint16)keys[next]));
+				next++;
+			}
+		});
+		e->os1_pauseGame();
+		system.setDelayHook(nullptr);
+		EXPECT_EQ(c.ends, e->quitRequested()) << c.language << " " << (char)c.key;
+		// The handheld's keyboard shows for the answer and goes once the game resumes.
+		EXPECT_EQ(c.ends, system.getFeatureState(OSystem::kFeatureVirtualKeyboard)) << c.language << " " << (char)c.key;
+	}
+}
+
+} // namespace
+
+namespace {
+
+// Waxworks' pictures kept raw in its images file: picture 2 is block 1's
+// 144 x 177 panel at (88, 23), picture 5 block 4's strip of 208 x 17 at
+// (56, 157); a number past 6 is no picture.
+TEST(AgosWaxworksVgaTest, ThePicturesComeFromTheirBlocks) {
+	enum { vcShowPicture = 61 };
+	TempGameDir dir("agos-ww-pictures");
+	resetEngineEnvironment(dir.path());
+	std::vector<uint8_t> images(64800 + 26288 * 5, 0);
+	for (unsigned block = 0; block < 5; block++)
+		for (unsigned i = 0; i < 144 * 177; i++)
+			images[64800 + 26288 * block + 800 + i] = (uint8_t)(10 + block);
+	VgaZoneFiles zone;
+	zone.gameType = AGOS::kGameTypeWaxworks;
+	VgaScript s(AGOS::kGameTypeWaxworks);
+	s.op(vcShowPicture).word(2).op(vcShowPicture).word(5).op(vcShowPicture).word(9);
+	zone.images = { { 101, 0, s.end().bytes() } };
+	dir.writeFile("011.VGA", scriptsFile(zone));
+	dir.writeFile("012.VGA", images);
+	TestSystem system;
+	std::unique_ptr<AGOS::AGOSEngine> e = makeEngine(&system, waxworksRow());
+	ASSERT_NE(nullptr, e);
+	e->setImage(101, true);
+	const byte *front = e->frontBuffer();
+	EXPECT_EQ(11, front[23 * 320 + 88]) << "block 1's panel";
+	EXPECT_EQ(11, front[(23 + 176) * 320 + 88 + 143]);
+	EXPECT_EQ(0, front[23 * 320 + 87]);
+	EXPECT_EQ(14, front[157 * 320 + 56]) << "block 4's strip over the panel";
+	EXPECT_EQ(14, front[(157 + 16) * 320 + 56 + 207]);
 }
 
 } // namespace

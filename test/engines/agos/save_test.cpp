@@ -341,6 +341,35 @@ TEST_F(AgosSaveTest, TheFeebleFilesSavesByTheOraclesNameEntry) {
 	_system.setDelayHook(nullptr);
 }
 
+// The oracle lists the saved games from the newest down, each line a
+// hyperlink whose number is 400 + its slot, numbered from 1.
+TEST_F(AgosSaveTest, TheOracleListsTheSavesAsHyperlinks) {
+	const AGOS::AGOSGameDescription *row = releaseRow(AGOS::kGameIdFeeble, Common::kPlatformWindows);
+	std::unique_ptr<AGOS::AGOSEngine> e = oneRoomGame(row);
+	ASSERT_NE(nullptr, e);
+	ASSERT_TRUE(e->saveGame(1, "first"));
+	ASSERT_TRUE(e->saveGame(2, "second"));
+	// The game's first message went to window 0, as every game's does.
+	e->setWindowTableEntry(0, e->openWindow(0, 0, 100, 30, 0, 0, 0x71));
+	e->selectWindow(0);
+	e->printMessageFormat("start ");
+	AGOS::WindowRecord *oracle = e->openWindow(136, 103, 360, 105, 0, 0, 0x71);
+	e->setWindowTableEntry(3, oracle);
+	e->selectWindow(3);
+	e->changeBitFlag(51, 1);
+	e->writeVariable(53, 700);
+	e->off_listSaveGames();
+	EXPECT_EQ(702, e->readVariable(53)) << "a link a save";
+	const uint16_t links[2] = { 402, 401 };
+	for (unsigned n = 0; n < 2; n++) {
+		const AGOS::HitArea *ha = e->findHitArea(700 + n);
+		ASSERT_NE(nullptr, ha) << n;
+		EXPECT_EQ(links[n], ha->data) << n;
+		EXPECT_GT(ha->width, 0) << n;
+		EXPECT_EQ(oracle->y + 15 * (n + 1), ha->y) << "line " << n + 1;
+	}
+}
+
 TEST_F(AgosSaveTest, AQuickLoadBringsBackEachGamesDisplay) {
 	// The floppy release: demos have no quick saves.
 	std::unique_ptr<AGOS::AGOSEngine> e = oneRoomGame(releaseRow(AGOS::kGameIdSimon1Dos, -1, 0x02));

@@ -17,7 +17,7 @@ using namespace AGOSFixture;
 
 namespace {
 
-enum { opAddBox = 235, opDisableBox = 238, opIsBox = 283, opLet = 64 };
+enum { opAddBox = 235, opDelBox = 236, opDisableBox = 238, opIsBox = 283, opLet = 64 };
 
 class AgosVerbTest : public ::testing::Test {
 protected:
@@ -39,6 +39,18 @@ protected:
 	TestSystem _system;
 	std::unique_ptr<AGOS::AGOSEngine> _engine;
 };
+
+// A freed box keeps its old id in its slot: disabling that id afterwards
+// leaves the slot free instead of bringing a ghost box back.
+TEST_F(AgosVerbTest, AFreedBoxIsNoBoxOfItsOldId) {
+	Script s(AGOS::kGameTypeElvira1);
+	s.op(opAddBox).word(5).word(10).word(20).word(30).word(40).item(3).word(7);
+	s.op(opDelBox).word(5).op(opDisableBox).word(5).end();
+	AGOS::AGOSEngine *e = run(s);
+	EXPECT_EQ(nullptr, e->findHitArea(5));
+	for (unsigned i = 0; e->hitAreaSlot(i); i++)
+		EXPECT_FALSE(e->hitAreaSlot(i)->id == 5 && e->hitAreaSlot(i)->flags) << "slot " << i;
+}
 
 TEST_F(AgosVerbTest, TheThousandsOfABoxIdAreItsFlags) {
 	Script s(AGOS::kGameTypeElvira1);
@@ -149,7 +161,7 @@ TEST_F(AgosVerbTest, AnInventoryShowsTheIconsThatFitAndArrowsForTheRest) {
 	e->setItemParent(e->derefItem(5), nullptr);
 	array = e->windowTable(1)->iconArray;
 	EXPECT_EQ(e->derefItem(6), array->entries[1].item);
-	EXPECT_EQ(0, e->findHitArea(0x7FFC)->flags);
+	EXPECT_EQ(nullptr, e->findHitArea(0x7FFC));
 }
 
 } // namespace

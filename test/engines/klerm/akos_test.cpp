@@ -263,3 +263,62 @@ TEST(KlermAkos, BadSequencesAndCelsAreClearErrorsOrSkipped) {
 }
 
 } // End of anonymous namespace
+
+#include "test/engines/klerm/box_writer.h"
+
+namespace {
+
+// An AKOS actor walks across a room of version 7: its walk frames step in
+// turn, and its cels take the scale of the box's scale slot.
+TEST(KlermAkos, AnActorWalksAnimatedAndScaledByItsBox) {
+	const int kFrameCounter = 100, kVarTimerNext = 97;
+	KlermTest::AkosCostume costume = celCostume(1);
+	KlermTest::Picture second = celPicture(1);
+	for (byte &p : second.pixels)
+		p = p ? (byte)(16 - p) : 0;
+	costume.cels.push_back({second, kRelX, kRelY, 0, 0});
+	// Frames 1 and 3 stand on cel 0; frame 2 walks through cels 0 and 1.
+	costume.sequences = {0x00, 0x00, 0x01};
+	costume.anims.clear();
+	for (int dir = 0; dir < 4; dir++) {
+		for (int frame : {1, 3})
+			costume.anims.push_back({KlermTest::akosAnimIndex(frame, dir), {{0, 2, 0, 0}}});
+		costume.anims.push_back({KlermTest::akosAnimIndex(2, dir), {{0, 2, 1, 1}}});
+	}
+	KlermTest::Room room = KlermTest::pictureRoom(1, KlermTest::detailedPicture(320, 200, 4, 3));
+	room.entryCode = room.exitCode = {0x65};
+	KlermTest::Box floor = KlermTest::rectangleBox(0, 100, 319, 190);
+	floor.scale = 0x8000;  // scale slot 1
+	room.boxes = {KlermTest::rectangleBox(0, 0, 0, 0), floor};
+	room.scales = {{128, 100, 128, 190}};
+
+	StackAssembler boot;
+	boot.setVar(kVarTimerNext, 4).loadRoom(1).call(0x9A);  // o6_createBoxMatrix
+	boot.call(KlermTest::kOpActorOps, {1}, 197).call(KlermTest::kOpActorOps, {1}, 76);
+	boot.call(0x7F, {1, 60, 150, 1}).call(0x7E, {1, 250, 150});  // put, then walk
+	const size_t top = boot.here();
+	boot.breakHere().incVar(kFrameCounter).jumpTo(top);
+	StackGame walking("dig", 7);
+	KlermTest::Game game = walking.game(boot);
+	game.rooms[0] = room;
+	game.akosCostumes.push_back(costume);
+	walking.start(game);
+	ASSERT_TRUE(walking.e) << walking.t.lastError();
+	Klerm::Actor *a = walking.e->derefActor(1, "test");
+	int drawnHeight = 0;
+	walking.t.driver.setQuitAction([&] { walking.e->quitGame(); });
+	GameDriver::Result r = walking.t.driver.play(
+	    {walking.t.driver.when([&] { return walking.var(kFrameCounter) >= 8; },
+	                           [&] {
+		                           drawnHeight = a->_drawnBottom - a->_drawnTop;
+		                           walking.e->quitGame();
+	                           })},
+	    20000);
+	EXPECT_TRUE(r.ok()) << r.failure;
+	EXPECT_GT(a->_position.x, 60) << "the actor walked";
+	EXPECT_EQ(2, a->_limbState.animNum[0]) << "on its walk frame";
+	EXPECT_EQ(128, a->_scaleH) << "the box's slot gives the scale";
+	EXPECT_NEAR(8, drawnHeight, 1) << "sixteen rows at half size";
+}
+
+} // End of anonymous namespace

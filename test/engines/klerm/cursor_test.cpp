@@ -324,6 +324,33 @@ TEST(KlermCursor, TheOldestGamesDrawCrossHairsOfTheirPlatform) {
 	}
 }
 
+// The NES cursor is sprite tile 250 in the sprite colours, the second set
+// of four for cursor 3; its last pixel's colour is the transparent one.
+TEST(KlermCursor, TheNESCursorIsSpriteTile250) {
+	for (const int n : {1, 3}) {
+		OldestGame g(1, Common::kPlatformNES);
+		Klerm::KlermEngine_v2 *e = g.engine.get();
+		byte *tile = e->_nesTiles[0] + 250 * 16;
+		for (int i = 0; i < 8; i++) {
+			tile[i] = (byte)(0xF0 >> (i % 4));  // plane 0
+			tile[i + 8] = (byte)(i < 4 ? 0xAA : 0x00);  // plane 1
+		}
+		for (int i = 0; i < 16; i++)
+			e->_nesPalette[1][i] = (byte)(40 + i);
+		e->setBuiltinCursor(n);
+		const TestSystem::CursorState &cursor = g.system.cursor();
+		ASSERT_EQ(8u, cursor.w);
+		ASSERT_EQ(8u, cursor.h);
+		EXPECT_EQ(0, cursor.hotspotX);
+		for (int i = 0; i < 8; i++)
+			for (int j = 0; j < 8; j++) {
+				const int b0 = (tile[i] >> (7 - j)) & 1, b1 = (tile[i + 8] >> (7 - j)) & 1;
+				EXPECT_EQ(40 + (b0 | b1 << 1 | (n == 3 ? 4 : 0)), cursor.image[i * 8 + j]) << n << " at " << j << "," << i;
+			}
+		EXPECT_EQ(cursor.image[63], cursor.keycolor) << n;
+	}
+}
+
 TEST(KlermCursor, TheLaterGamesDefaultCursorsAreArrows) {
 	{
 		TestSystem system;

@@ -482,9 +482,14 @@ std::vector<byte> layDisk(const Game &game, std::map<int, Placement> &placements
 	return block("LECF", body.bytes());
 }
 
-std::vector<byte> directory(int count, const std::vector<byte> &rooms, const std::vector<uint32> &offsets) {
+std::vector<byte> directory(int count, const std::vector<byte> &rooms, const std::vector<uint32> &offsets,
+                            int version = 5) {
 	ByteWriter w;
-	w.le16(count);
+	// Version 8 counts in 32 bits.
+	if (version == 8)
+		w.le32(count);
+	else
+		w.le16(count);
 	for (int i = 0; i < count; i++)
 		w.u8(rooms[i]);
 	for (int i = 0; i < count; i++)
@@ -536,11 +541,12 @@ void placeItems(const std::vector<T> &items, std::vector<byte> &rooms, std::vect
 
 template<typename T>
 std::vector<byte> placedDirectory(const char *tag, int count, const std::vector<T> &items,
-                                  std::map<int, Placement> &placements, std::map<int, uint32> Placement::*offsets) {
+                                  std::map<int, Placement> &placements, std::map<int, uint32> Placement::*offsets,
+                                  int version) {
 	std::vector<byte> rooms(count, 0);
 	std::vector<uint32> roomOffsets(count, 0);
 	placeItems(items, rooms, roomOffsets, placements, offsets);
-	return block(tag, directory(count, rooms, roomOffsets));
+	return block(tag, directory(count, rooms, roomOffsets, version));
 }
 
 } // End of anonymous namespace
@@ -589,17 +595,17 @@ std::vector<byte> indexFile(const Game &game) {
 	std::vector<uint32> roomOffsets(game.numRooms, 0);
 	for (const Room &room : game.rooms)
 		roomDisks[room.number] = 1;
-	out.raw(block("DROO", directory(game.numRooms, roomDisks, roomOffsets)));
+	out.raw(block("DROO", directory(game.numRooms, roomDisks, roomOffsets, game.version)));
 
-	out.raw(placedDirectory("DSCR", game.numScripts, game.scripts, placements, &Placement::scriptOffset));
-	out.raw(placedDirectory("DSOU", game.numSounds, game.sounds, placements, &Placement::soundOffset));
+	out.raw(placedDirectory("DSCR", game.numScripts, game.scripts, placements, &Placement::scriptOffset, game.version));
+	out.raw(placedDirectory("DSOU", game.numSounds, game.sounds, placements, &Placement::soundOffset, game.version));
 	// Classic and AKOS costumes share the one costume directory.
 	std::vector<byte> costumeRooms(game.numCostumes, 0);
 	std::vector<uint32> costumeOffsets(game.numCostumes, 0);
 	placeItems(game.costumes, costumeRooms, costumeOffsets, placements, &Placement::costumeOffset);
 	placeItems(game.akosCostumes, costumeRooms, costumeOffsets, placements, &Placement::costumeOffset);
-	out.raw(block("DCOS", directory(game.numCostumes, costumeRooms, costumeOffsets)));
-	out.raw(placedDirectory("DCHR", game.numCharsets, game.charsets, placements, &Placement::charsetOffset));
+	out.raw(block("DCOS", directory(game.numCostumes, costumeRooms, costumeOffsets, game.version)));
+	out.raw(placedDirectory("DCHR", game.numCharsets, game.charsets, placements, &Placement::charsetOffset, game.version));
 
 	// The objects of the rooms lie in their rooms: owner 15, state 0.
 	std::vector<byte> owners(game.numGlobalObjects, 0);
@@ -608,8 +614,16 @@ std::vector<byte> indexFile(const Game &game) {
 			if (o.number > 0 && o.number < game.numGlobalObjects)
 				owners[o.number] = 0x0F;
 	ByteWriter dobj;
-	dobj.le16(game.numGlobalObjects);
-	if (game.version >= 7) {
+	if (game.version == 8) {
+		// A name of 40 bytes, the state, the room and the classes each.
+		dobj.le32(game.numGlobalObjects);
+		for (int i = 0; i < game.numGlobalObjects; i++)
+			dobj.text(("object" + std::to_string(i)).c_str(), 40).u8(0).u8(0).le32(0);
+	} else {
+		dobj.le16(game.numGlobalObjects);
+	}
+	if (game.version == 8) {
+	} else if (game.version >= 7) {
 		// States, then rooms, then classes.
 		std::vector<byte> rooms(game.numGlobalObjects, 0);
 		for (const Room &room : game.rooms)
@@ -621,8 +635,9 @@ std::vector<byte> indexFile(const Game &game) {
 		for (int i = 0; i < game.numGlobalObjects; i++)
 			dobj.u8(owners[i]);
 	}
-	for (int i = 0; i < game.numGlobalObjects; i++)
-		dobj.le32(0);
+	if (game.version != 8)
+		for (int i = 0; i < game.numGlobalObjects; i++)
+			dobj.le32(0);
 	out.raw(block("DOBJ", dobj.bytes()));
 	if (!game.arrays.empty()) {
 		ByteWriter aary;

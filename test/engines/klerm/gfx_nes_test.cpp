@@ -7,10 +7,14 @@
 
 #include "common/codes.h"
 #include "common/stream.h"
+#include "engines/klerm/actor.h"
+#include "engines/klerm/costume.h"
+#include "engines/klerm/gfx.h"
 #include "engines/klerm/resource.h"
 #include "engines/klerm/saveload.h"
 #include "test/engines/klerm/klerm_target.h"
 #include "test/engines/klerm/nes_writer.h"
+#include "test/support/byte_writer.h"
 
 #include <string.h>
 #include <vector>
@@ -190,6 +194,257 @@ TEST(KlermNESCostumeSet, ALoadedStateComesBackInItsSetAnOlderOneInTheFirst) {
 		EXPECT_EQ(loaded, memcmp(patterns.data(), e->_nesTiles[0], patterns.size()) == 0) << c.version;
 		EXPECT_EQ(loaded ? 40 + c.wantSet : 0, e->_nesPalette[1][15]) << c.version;
 		e->_game.platform = Common::kPlatformPC;
+	}
+}
+
+// The strips of the NES room renderer, open to the test.
+struct OpenGdiNES : Klerm::GdiNES {
+	explicit OpenGdiNES(Klerm::KlermEngine *e) : Klerm::GdiNES(e) {}
+	using Klerm::GdiNES::decodeMask;
+	using Klerm::GdiNES::drawStrip;
+};
+
+// A room of NES tiles: the common tiles, the room's tile set after them, its
+// name table of 4 columns centred on the screen, the attributes' palettes
+// and the mask's columns.
+TEST(KlermNESTiles, ARoomOfTilesIsDrawnFromItsNameTableAttributesAndPalette) {
+	NESGame g;
+	g.start();
+	Klerm::KlermEngine *e = g.e;
+	// Two common tiles, then the room's 16.
+	const std::vector<byte> common = spritePatterns(2 * 16, 1), own = spritePatterns(16 * 16, 2);
+	g.costume(37, KlermTest::nesTileResource(common));
+	g.costume(38, KlermTest::nesTileResource(own));
+	e->initNESSpriteTiles();
+	ASSERT_EQ(2, e->_nesBaseTiles);
+
+	ByteWriter gfx;
+	gfx.u8(1);  // tile set 1: costume 38
+	const byte palette[16] = {0, 13, 29, 5, 6, 7, 8, 9, 10, 11, 12, 14, 15, 16, 17, 18};
+	gfx.raw(palette, 16);
+	for (int row = 0; row < 16; row++) {
+		gfx.u8(0x80 | 4);
+		for (int col = 0; col < 4; col++)
+			gfx.u8(2 + (row * 4 + col) % 16);
+	}
+	ByteWriter attributes;
+	attributes.u8(0x80 | 64);
+	for (int i = 0; i < 64; i++)
+		attributes.u8((byte)(i * 37));
+	ByteWriter mask;
+	mask.u8(1).u8(1);
+	for (int row = 0; row < 16; row++)
+		mask.u8(0x81).u8(row < 8 ? 0x04 : 0x00);  // column 2 masked in the top half
+	ByteWriter room;
+	const uint32 gfxAt = 16, attrAt = gfxAt + (uint32)gfx.size(), maskAt = attrAt + (uint32)attributes.size();
+	room.le16(0).le16(0).le16(4).le16(0).le16(0).le16(gfxAt).le16(attrAt).le16(maskAt).raw(gfx.bytes());
+	room.raw(attributes.bytes()).raw(mask.bytes());
+	byte *res = e->_res->createResource(Klerm::rtRoom, 2, (uint32)room.size());
+	memcpy(res, room.data(), room.size());
+
+	OpenGdiNES gdi(e);
+	gdi.init();
+	memcpy(gdi._maskPlaneOffsets, e->_gdi->_maskPlaneOffsets, sizeof(gdi._maskPlaneOffsets));
+	gdi.roomChanged(2);
+	EXPECT_EQ(14, e->_nesStartStrip);
+	EXPECT_EQ(29, e->_nesPalette[0][0]);
+	EXPECT_EQ(0, e->_nesPalette[0][1]);
+	EXPECT_EQ(0, e->_nesPalette[0][2]);
+	EXPECT_EQ(5, e->_nesPalette[0][3]);
+	EXPECT_EQ(0, gdi._nes.nametable[5][1]);
+	EXPECT_EQ(2 + (5 * 4 + 3) % 16, gdi._nes.nametable[5][5]);
+	EXPECT_EQ(0, gdi._nes.nametable[5][6]);
+
+	Klerm::VirtScreen vs = e->_virtscr[Klerm::kMainVirtScreen];
+	vs.pitch = 8;
+	std::vector<byte> strip(8 * 128);
+	int wrong = 0;
+	for (int s = 0; s < 4; s++) {
+		gdi.drawStrip(strip.data(), &vs, s, 0, 32, 128, s, 0, 0);
+		gdi.decodeMask(s, 0, 128, s, 2, 0, 0, false, 0);
+		const int x = s + 2;
+		for (int r = 0; r < 16; r++) {
+			const int p = (gdi._nes.attributes[((r << 2) & 0x30) | ((x >> 2) & 0x0F)] >> (((r & 2) << 1) | (x & 2))) & 3;
+			const byte *tile = e->_nesTiles[1] + (2 + (r * 4 + s) % 16) * 16;
+			for (int i = 0; i < 8; i++) {
+				for (int j = 0; j < 8; j++) {
+					const int index = ((tile[i] >> (7 - j)) & 1) | (((tile[i + 8] >> (7 - j)) & 1) << 1) | (p << 2);
+					wrong += strip[(r * 8 + i) * 8 + j] != e->_nesPalette[0][index];
+				}
+				// The mask: the tile's pixels where the room's mask column is set.
+				const byte *m = gdi.getMaskBuffer(s, r * 8 + i, 1);
+				ASSERT_TRUE(m);
+				const bool masked = s == 2 && r < 8;
+				EXPECT_EQ(masked ? (byte)(tile[i] | tile[i + 8]) : 0, *m) << s << " " << r << " " << i;
+			}
+		}
+	}
+	EXPECT_EQ(0, wrong);
+	// The tiles of the common set come before the room's own.
+	EXPECT_EQ(0, memcmp(e->_nesTiles[1], common.data(), common.size()));
+	EXPECT_EQ(0, memcmp(e->_nesTiles[1] + 32, own.data(), own.size()));
+}
+
+// An NES actor: its frame is a list of sprites in the costume set's
+// blocks, read from the last, each tile in its palette group, mirrored with
+// negated x when the actor faces right; a sprite off the screen is not drawn.
+TEST(KlermNESCostumes, AFrameIsItsSpritesDrawnFromTheSpriteTiles) {
+	for (const int direction : {270, 90}) {
+		NESGame g;
+		g.start();
+		Klerm::KlermEngine *e = g.e;
+		// Tiles 3 and 4 of the sprite table; the palette of the sprites.
+		std::vector<byte> patterns(5 * 16, 0);
+		for (int i = 0; i < 8; i++) {
+			patterns[3 * 16 + i] = (byte)(0xC0 >> i);
+			patterns[3 * 16 + 8 + i] = (byte)(i < 4 ? 0x0F : 0x00);
+			patterns[4 * 16 + i] = 0x81;
+			patterns[4 * 16 + 8 + i] = (byte)(1 << i);
+		}
+		g.costume(33, KlermTest::nesTileResource(patterns));
+		std::vector<byte> palette(16);
+		for (int i = 0; i < 16; i++)
+			palette[i] = (byte)(40 + i);
+		g.costume(35, KlermTest::nesResource(palette));
+		// Costume 1 is entry 3 of the descriptions: frames from 0.
+		g.costume(25, KlermTest::nesResource({9, 9, 9, 9, 9, 9, 0, 0}));
+		g.costume(29, KlermTest::nesResource({0, 0}));
+		// Two sprites: (y 0, tile 3, x 2, group 1) and (low bits first, y 8,
+		// tile 4, x -4, group 2); and a third one above the screen (y -60), first.
+		g.costume(31, KlermTest::nesResource({0x44, 3, 0x7C, 0x00, 3, 0x09, 0x88, 4, 0xF2}));
+		g.costume(27, KlermTest::nesResource({2}));
+		e->loadNESCostumeSet(0);
+		// The animation table: every animation frame list at 48, one step.
+		std::vector<byte> anims;
+		for (int i = 0; i < 24; i++)
+			anims.insert(anims.end(), {48, 1});
+		anims.push_back(0);
+		g.costume(1, KlermTest::nesResource(anims));
+
+		Klerm::Actor *a = e->derefActor(1, "test");
+		a->_costumeNum = 1;
+		a->_direction = direction;
+		Klerm::NESCostumeRenderer r(e);
+		r._loader.decodeAnimation(a, 0, 0xFFFF);
+		EXPECT_EQ(0, a->_limbState.stepPos[0]);
+		EXPECT_EQ(1, a->_limbState.loopEnd[0]);
+		Klerm::VirtScreen &vs = e->_virtscr[Klerm::kMainVirtScreen];
+		for (int y = 0; y < vs.h; y++)
+			memset(vs.getPixels(0, y), 0xEE, vs.w);
+		r.setCostume(1);
+		r._drawX = 100;
+		r._drawY = 50;
+		r._zPlane = 0;
+		r._drawActorNum = 1;
+		r.drawCostume(vs, e->_gdi->_numStrips, a, false);
+
+		const bool flipped = direction == 90;
+		std::vector<byte> want(vs.w * vs.h, 0xEE);
+		struct Sprite {
+			int y, tile, x, group;
+			bool lowFirst;
+		};
+		const Sprite sprites[] = {{8, 4, -4, 2, true}, {0, 3, 2, 1, false}};
+		for (const Sprite &sp : sprites) {
+			const int x = flipped ? -sp.x : sp.x;
+			const bool order = flipped ? !sp.lowFirst : sp.lowFirst;
+			for (int ty = 0; ty < 8; ty++)
+				for (int tx = 0; tx < 8; tx++) {
+					const int bit = order ? tx : 7 - tx;
+					const byte *t = e->_nesTiles[0] + sp.tile * 16;
+					const int c = ((t[ty] >> bit) & 1) | (((t[ty + 8] >> bit) & 1) << 1) | (sp.group << 2);
+					if (c & 3)
+						want[(50 + sp.y + ty) * vs.w + 100 + x + tx] = e->_nesPalette[1][c];
+				}
+		}
+		int wrong = 0;
+		for (int y = 0; y < vs.h; y++)
+			for (int x = 0; x < vs.w; x++)
+				wrong += *vs.getPixels(x, y) != want[y * vs.w + x];
+		EXPECT_EQ(0, wrong) << "facing " << direction;
+		// The sprite off the screen still widens the actor's extent.
+		EXPECT_EQ(50 - 60, r._extentTop) << direction;
+		EXPECT_EQ(50 + 16, r._extentBottom) << direction;
+	}
+}
+
+// A Commodore 64 actor standing still: the step table's second half picks
+// each limb's cel, whose two-bit pixels are drawn twice as wide in the
+// actor's colours, mirrored when the step code says so.
+TEST(KlermC64Costumes, AStandingActorsLimbIsItsCelOfDoubledPixels) {
+	for (const int direction : {270, 90}) {
+		NESGame g;
+		g.start();
+		Klerm::KlermEngine *e = g.e;
+		std::vector<byte> c(9 + 0xC0, 0);
+		byte *b = c.data() + 9;
+		c[4] = 0x04;
+		c[5] = 0x10;  // limb table
+		c[7] = 0x80;  // step table
+		byte *l = b + 0x10;
+		l[0] = 8;
+		l[8] = 10;  // codes 0 and 1 of limb 0: the same cel
+		l[9] = 10;
+		l[10] = 0x30;
+		for (int limb = 1; limb < 8; limb++)
+			l[limb] = 20;
+		l[20] = 21;
+		l[21] = 0x31;
+		b[0x30] = 0x40;
+		b[0x42] = 0x60;
+		b[0x31] = 0x48;
+		b[0x4A] = 0x70;  // an empty cel for the other limbs
+		// Standing: index limb + 8 x (direction + 4); limb 0 takes code 1,
+		// mirrored when facing right.
+		b[0x80 + 0 + 8 * (0 + 4)] = 0x01;
+		b[0x80 + 0 + 8 * (1 + 4)] = 0x81;
+		const byte rows[3][2] = {{0xE4, 0x1B}, {0xFF, 0x00}, {0x40, 0x02}};
+		byte *cel = b + 0x60;
+		cel[0] = 2;
+		cel[1] = 3;
+		cel[2] = 1;
+		cel[3] = 10;
+		for (int r = 0; r < 3; r++)
+			for (int j = 0; j < 2; j++)
+				cel[6 + r * 2 + j] = rows[r][j];
+		byte *res = e->_res->createResource(Klerm::rtCostume, 2, (uint32)c.size());
+		memcpy(res, c.data(), c.size());
+
+		Klerm::Actor *a = e->derefActor(1, "test");
+		a->_direction = direction;
+		a->_walkState = 0;
+		Klerm::C64CostumeRenderer r(e);
+		r.setCostume(2);
+		EXPECT_EQ(11, r._loader._firstCelDepth);
+		Klerm::VirtScreen &vs = e->_virtscr[Klerm::kMainVirtScreen];
+		for (int y = 0; y < vs.h; y++)
+			memset(vs.getPixels(0, y), 0xEE, vs.w);
+		r._drawX = 100;
+		r._drawY = 60;
+		r._zPlane = 0;
+		r._drawActorNum = 3;
+		r.drawCostume(vs, e->_gdi->_numStrips, a, false);
+
+		const bool flipped = direction == 90;
+		const byte palette[4] = {0, 10, 6, 0};
+		std::vector<byte> want(vs.w * vs.h, 0xEE);
+		const int xOrigin = 100 - (int)a->_actorWidth / 2 + 4 + (flipped ? 0 : 8), yOrigin = 60 - 10;
+		for (int row = 0; row < 3; row++)
+			for (int j = 0; j < 2; j++) {
+				const int x = xOrigin + (flipped ? 8 * (2 - 1 - j) : 8 * j);
+				for (int p = 0; p < 4; p++) {
+					const int v = flipped ? (rows[row][j] >> (2 * p)) & 3 : (rows[row][j] >> (6 - 2 * p)) & 3;
+					if (v)
+						want[(yOrigin + row) * vs.w + x + 2 * p] = want[(yOrigin + row) * vs.w + x + 2 * p + 1] = palette[v];
+				}
+			}
+		int wrong = 0;
+		for (int y = 0; y < vs.h; y++)
+			for (int x = 0; x < vs.w; x++)
+				wrong += *vs.getPixels(x, y) != want[y * vs.w + x];
+		EXPECT_EQ(0, wrong) << "facing " << direction;
+		EXPECT_EQ(50, r._extentTop);
+		EXPECT_EQ(53, r._extentBottom);
 	}
 }
 

@@ -74,6 +74,10 @@ std::vector<byte> skipCopy(const Picture &p, byte transparent) {
 
 } // End of anonymous namespace
 
+std::vector<byte> runLengthLines(const Picture &picture) {
+	return lineRuns(picture);
+}
+
 std::vector<byte> nutFont(const NutFont &font) {
 	ByteWriter header;
 	header.le16(2).le16((unsigned)font.glyphs.size()).fill(0, 6);

@@ -29,6 +29,10 @@ struct NutFont {
 
 std::vector<byte> nutFont(const NutFont &font);
 
+// The picture's rows as the run-length lines of codec 1: runs of three or
+// more equal values as runs, the rest literal; each row exactly its width.
+std::vector<byte> runLengthLines(const Picture &picture);
+
 } // End of namespace KlermTest
 
 #endif

@@ -96,3 +96,76 @@ TEST(KlermRoomsV7, TheProgramsDigShowsItsRoomAndItsEgo) {
 }
 
 } // End of anonymous namespace
+
+#include "common/config-manager.h"
+#include "test/engines/klerm/language_bundle_writer.h"
+
+namespace {
+
+// The language of the target picks the translation bundle: a tagged line of
+// the scripts shows in German, and in English the bundle is not read.
+TEST(KlermRoomsV7, ATaggedLineShowsInTheTargetsLanguage) {
+	struct Case {
+		const char *language;
+		const char *shown;
+	};
+	for (const Case &c : {Case{"de", "schwaches Licht"}, Case{"en", "faint light"}}) {
+		StackGame g("dig", 7);
+		Common::ConfigManager::instance().set("language", c.language);
+		KlermTest::LanguageBnd bundle;
+		bundle.sections.push_back({"NEW", {{7, "schwaches Licht"}}});
+		g.t.dir.writeFile("language.bnd", KlermTest::languageBnd(bundle));
+		StackAssembler boot;
+		boot.setVar(kVarTimerNext, 4).call(KlermTest::kOpCursorCommand, {1}, 156).call(0xB4, {}, 254).call(0xB4, {}, 75).text("/NEW.007/faint light");
+		const size_t top = boot.here();
+		boot.breakHere().incVar(kFrameCounter).jumpTo(top);
+		KlermTest::Game game = g.game(boot);
+		game.charsets.push_back(KlermTest::simpleFont("schwaeLiftnlg"));
+		g.start(game);
+		ASSERT_TRUE(g.e) << g.t.lastError();
+		Klerm::KlermEngine_v7 *e = static_cast<Klerm::KlermEngine_v7 *>(g.e);
+		EXPECT_EQ(std::string(c.language) == "de", e->_existLanguageFile) << c.language;
+		// The talk step gathers the page into the subtitle queue.
+		e->runBootscript();
+		e->CHARSET_1();
+		ASSERT_EQ(1, e->_subtitleQueuePos) << c.language;
+		EXPECT_EQ(std::string(c.shown), std::string((const char *)e->_subtitleQueue[0].text)) << c.language;
+		EXPECT_STREQ("NEW.007", e->_lastStringTag);
+	}
+}
+
+} // End of anonymous namespace
+
+namespace {
+
+// A version 7 verb is a blast text in its colour, queued each time it is
+// drawn; its box is as wide as its characters.
+TEST(KlermRoomsV7, AVerbIsQueuedAsABlastText) {
+	StackGame g("dig", 7);
+	StackAssembler boot;
+	boot.call(KlermTest::kOpCursorCommand, {1}, 156);
+	boot.call(KlermTest::kOpVerbOps, {7}, 196).call(KlermTest::kOpVerbOps, {}, 132);
+	boot.call(KlermTest::kOpVerbOps, {30, 150}, 128).call(KlermTest::kOpVerbOps, {12}, 126);
+	boot.call(KlermTest::kOpVerbOps, {}, 129).call(KlermTest::kOpVerbOps, {}, 125).text("Open");
+	boot.call(KlermTest::kOpVerbOps, {}, 255).stopObjectCode();
+	KlermTest::Game game = g.game(boot);
+	game.charsets.push_back(KlermTest::simpleFont("Opn"));
+	g.start(game);
+	ASSERT_TRUE(g.e) << g.t.lastError();
+	g.e->runBootscript();
+	ASSERT_EQ(1, g.e->_blastTextQueuePos);
+	const Klerm::BlastText &bt = g.e->_blastTextQueue[0];
+	EXPECT_EQ(std::string("Open"), std::string((const char *)bt.text));
+	EXPECT_EQ(30, bt.xpos);
+	EXPECT_EQ(150, bt.ypos);
+	EXPECT_EQ(12, bt.color);
+	int slot = 0;
+	for (int i = 1; i < g.e->_numVerbs; i++)
+		if (g.e->_verbs[i].verbId == 7)
+			slot = i;
+	ASSERT_NE(0, slot);
+	EXPECT_GT(g.e->_verbs[slot].rect.right, 30);
+	EXPECT_GT(g.e->_verbs[slot].rect.bottom, 150);
+}
+
+} // End of anonymous namespace

@@ -9,6 +9,9 @@
 #include "engines/klerm/actor.h"
 #include "test/engines/klerm/stack_game.h"
 #include "test/support/temp_dir.h"
+#include "test/support/test_system.h"
+
+#include <memory>
 
 #include <string>
 
@@ -79,6 +82,29 @@ TEST(KlermSavesV6, TheSubtitleQueueLoadsBackAndTheBlastQueuesDoNot) {
 	EXPECT_EQ(40, e->_subtitleQueue[1].xpos);
 	EXPECT_EQ(9, e->_verbLineSpacing);
 	EXPECT_EQ(0, e->_blastTextQueuePos) << "the blast text of the saved frame stays gone";
+}
+
+} // End of anonymous namespace
+
+namespace {
+
+// Version 8 removes the frame's blast objects at every save-load step; the
+// earlier versions leave them to the screen update.
+TEST(KlermSavesV6, AVersion8SaveLoadStepRemovesTheBlastObjects) {
+	for (int version : {7, 8}) {
+		const Klerm::DetectorResult result =
+		    KlermTarget::unstartedGame(version == 8 ? "comi" : "dig", version == 8 ? Klerm::GID_CMI : Klerm::GID_DIG, version, 0,
+		                               Common::kPlatformWindows);
+		TestSystem system;
+		std::unique_ptr<Klerm::KlermEngine_v7> e(version == 8 ? new Klerm::KlermEngine_v8(&system, result)
+		                                                      : new Klerm::KlermEngine_v7(&system, result));
+		e->_blastObjectQueuePos = 1;
+		// An empty rectangle: nothing to restore.
+		e->_blastObjectQueue[0].rect = Common::Rect();
+		e->_saveLoadRequest = 0;
+		e->handleSaveLoadRequest();
+		EXPECT_EQ(version == 8 ? 0 : 1, e->_blastObjectQueuePos) << version;
+	}
 }
 
 } // End of anonymous namespace

@@ -116,6 +116,20 @@ TEST(KlermScripts, ArithmeticAndExpressions) {
 	EXPECT_EQ(-1, e->_klermVars[kThird]);
 }
 
+// An expression's nested opcode may end the expression's own script:
+// nothing more of the expression runs then (a second stop ran on no script
+// at all), and no result is written.
+TEST(KlermScripts, AnExpressionEndsWithTheScriptItsOpcodeStopped) {
+	KlermTarget t;
+	Assembler boot;
+	boot.move(kResult, 9);
+	// expression kResult = 5, then opcode 0xA0 (stop the object code) twice.
+	boot.raw({0xAC, (byte)kResult, (byte)(kResult >> 8), 0x01, 5, 0, 0x06, 0xA0, 0x06, 0xA0, 0xFF});
+	Klerm::KlermEngine *e = playGame(t, KlermTarget::bootGame(boot), 3);
+	ASSERT_TRUE(e);
+	EXPECT_EQ(9, e->_klermVars[kResult]);
+}
+
 TEST(KlermScripts, NestedScriptsRunToTheirFirstBreak) {
 	KlermTarget t;
 	Assembler boot;

@@ -314,6 +314,44 @@ TEST(KlermSmallHeaderGame, SavesOfVersionsThreeAndFourLoadBack) {
 	}
 }
 
+// A 256-colour room of version 4 brings its palette, its length stored
+// before the colours.
+TEST(KlermSmallHeaderGame, AVgaRoomOfVersionFourSetsItsPalette) {
+	SmallRig rig("monkey");
+	KlermTest::SmallHeaderGame game;
+	game.sixteenColors = false;
+	KlermTest::SmallHeaderRoom room = stripedRoom(320);
+	room.picture = KlermTest::detailedPicture(320, 128, 8, 5);
+	room.picture.codes = {KlermTest::kBasicColumns + 8, KlermTest::kComplex + 8};
+	for (int i = 0; i < 256; i++)
+		room.palette.insert(room.palette.end(), {(byte)i, (byte)(255 - i), (byte)(i * 7)});
+	game.rooms.push_back(room);
+	Assembler boot;
+	boot.loadRoom(1).move(kFlag, 1);
+	const size_t loop = boot.here();
+	boot.breakHere().jumpTo(loop);
+	game.scripts.push_back({1, 1, boot.code()});
+	ASSERT_TRUE(rig.start(game, nullptr)) << rig.t.lastError();
+	EXPECT_FALSE(rig.e->_game.features & Klerm::GF_16COLOR);
+	int wrongColors = 0, wrongPixels = 0;
+	GameDriver::Result r = rig.t.driver.play({
+	    rig.t.driver.when([&] { return rig.var(kFlag) == 1; }, [] {}).within(3000),
+	    rig.t.driver.after(500, [&] {
+		    const byte *pal = rig.t.system.palette();
+		    for (int i = 0; i < 256; i++)
+			    wrongColors += pal[i * 4] != (byte)i || pal[i * 4 + 1] != (byte)(255 - i) || pal[i * 4 + 2] != (byte)(i * 7);
+		    for (int y = 0; y < 128; y++)
+			    for (int x = 0; x < 320; x++)
+				    if (!(x >= 160 && x < 192 && y >= 48 && y < 80))
+					    wrongPixels += rig.t.system.screenPixel(x, 16 + y) != room.picture.at(x, y);
+		    rig.e->quitGame();
+	    }),
+	}, 30000);
+	EXPECT_TRUE(r.ok()) << r.failure;
+	EXPECT_EQ(0, wrongColors);
+	EXPECT_EQ(0, wrongPixels);
+}
+
 // indy3 runs no exit code and no second exit script for a room whose exit
 // block is empty.
 TEST(KlermSmallHeaderGame, AnEmptyExitBlockOfIndy3RunsNoSecondExitScript) {

@@ -56,6 +56,12 @@ std::vector<byte> smallHeaderRoomBlock(const SmallHeaderGame &game, const SmallH
 	w.raw(smallBlock("HD", hd.bytes()));
 	if (!room.boxes.empty())
 		w.raw(smallBlock("BX", boxData(game, room)));
+	if (!room.palette.empty()) {
+		// Its length first: in bytes, but in colours in the 256-colour version 3.
+		ByteWriter pa;
+		pa.le16(game.old256 ? room.palette.size() / 3 : room.palette.size()).raw(room.palette);
+		w.raw(smallBlock("PA", pa.bytes()));
+	}
 	w.raw(smallBlock("BM", imageWithPlanes(game, room.picture, room.planes)));
 	for (const SmallHeaderObject &o : room.objects) {
 		ByteWriter oi;

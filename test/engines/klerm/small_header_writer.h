@@ -41,6 +41,8 @@ struct SmallHeaderRoom {
 	int number;
 	Picture picture;
 	std::vector<MaskPlane> planes;
+	// Red, green and blue of the 256-colour rooms ("PA"); empty: none.
+	std::vector<byte> palette;
 	std::vector<SmallHeaderObject> objects;
 	// Boxes in pixels and the matrix's bytes (rows of from, to, next box
 	// ended by 0xFF; empty: none).

@@ -32,7 +32,54 @@ enum : byte {
 	kArrayAssignRow = 212
 };
 
+// Version 8's numbers of the instructions the assembler writes.
+const struct V8Opcode {
+	byte v6, v8;
+} kV8Opcodes[] = {
+	{kOpPushWord, 0x01}, {kOpPushWordVar, 0x02}, {kOpWordArrayRead, 0x03}, {kOpWordArrayIndexedRead, 0x04},
+	{0x0C, 0x05}, {0x1A, 0x06}, {0x0D, 0x07}, {0x0E, 0x08}, {0x0F, 0x09}, {0x10, 0x0A}, {0x11, 0x0B},
+	{0x12, 0x0C}, {0x13, 0x0D}, {0x14, 0x0E}, {0x15, 0x0F}, {0x16, 0x10}, {0x17, 0x11}, {0x18, 0x12},
+	{0x19, 0x13}, {0xD6, 0x14}, {0xD7, 0x15}, {kOpIf, 0x64}, {kOpIfNot, 0x65}, {kOpJump, 0x66},
+	{kOpBreakHere, 0x67}, {kOpDelayFrames, 0x68}, {kOpWriteWordVar, 0x6D}, {kOpWordVarInc, 0x6E},
+	{kOpWordVarDec, 0x6F}, {kOpDimArray, 0x70}, {kOpWordArrayWrite, 0x71}, {kOpDim2dimArray, 0x74},
+	{kOpWordArrayIndexedWrite, 0x75}, {kOpArrayOps, 0x76}, {kOpStartScript, 0x79}, {kOpStopObjectCode, 0x7B},
+};
+
+// Version 8's type codes of the dimension opcodes and its array operations.
+byte v8Code(byte v6) {
+	switch (v6) {
+	case kDimInt:
+		return 10;
+	case kDimString:
+		return 11;
+	case kDimFree:
+		return 12;
+	case kArrayAssignString:
+		return 20;
+	case kArrayAssignIntList:
+		return 21;
+	case kArrayAssignRow:
+		return 22;
+	default:
+		return v6;
+	}
+}
+
 } // End of anonymous namespace
+
+byte StackAssembler::v8Or(byte v6) const {
+	return _version == 8 ? v8Code(v6) : v6;
+}
+
+byte StackAssembler::opcodeOf(byte v6) const {
+	if (_version != 8)
+		return v6;
+	for (const V8Opcode &o : kV8Opcodes) {
+		if (o.v6 == v6)
+			return o.v8;
+	}
+	return v6;
+}
 
 StackAssembler &StackAssembler::byte_(int b) {
 	_code.push_back((byte)b);
@@ -40,7 +87,10 @@ StackAssembler &StackAssembler::byte_(int b) {
 }
 
 StackAssembler &StackAssembler::word(int w) {
-	return byte_(w & 0xFF).byte_((w >> 8) & 0xFF);
+	byte_(w & 0xFF).byte_((w >> 8) & 0xFF);
+	if (_version == 8)
+		byte_((w >> 16) & 0xFF).byte_((w >> 24) & 0xFF);
+	return *this;
 }
 
 StackAssembler &StackAssembler::raw(const std::vector<byte> &bytes) {
@@ -49,33 +99,34 @@ StackAssembler &StackAssembler::raw(const std::vector<byte> &bytes) {
 }
 
 StackAssembler &StackAssembler::push(int value) {
-	if (value >= 0 && value <= 255)
+	// Version 8 pushes no bytes.
+	if (value >= 0 && value <= 255 && _version != 8)
 		return byte_(kOpPushByte).byte_(value);
 	return pushWord(value);
 }
 
 StackAssembler &StackAssembler::pushWord(int value) {
-	return byte_(kOpPushWord).word(value);
+	return opcode(kOpPushWord).word(value);
 }
 
 StackAssembler &StackAssembler::pushVar(int var) {
-	return byte_(kOpPushWordVar).word(var);
+	return opcode(kOpPushWordVar).word(var);
 }
 
 StackAssembler &StackAssembler::writeVar(int var) {
-	return byte_(kOpWriteWordVar).word(var);
+	return opcode(kOpWriteWordVar).word(var);
 }
 
 StackAssembler &StackAssembler::incVar(int var) {
-	return byte_(kOpWordVarInc).word(var);
+	return opcode(kOpWordVarInc).word(var);
 }
 
 StackAssembler &StackAssembler::decVar(int var) {
-	return byte_(kOpWordVarDec).word(var);
+	return opcode(kOpWordVarDec).word(var);
 }
 
 StackAssembler &StackAssembler::op(StackOp o) {
-	return byte_(kStackOps[o]);
+	return opcode(kStackOps[o]);
 }
 
 StackAssembler &StackAssembler::list(const std::vector<int> &items) {
@@ -87,7 +138,7 @@ StackAssembler &StackAssembler::list(const std::vector<int> &items) {
 StackAssembler &StackAssembler::call(byte opcode, const std::vector<int> &pushes, int sub) {
 	for (int v : pushes)
 		push(v);
-	byte_(opcode);
+	byte_(opcodeOf(opcode));
 	if (sub >= 0 && sub <= 255)
 		byte_(sub);
 	return *this;
@@ -95,38 +146,38 @@ StackAssembler &StackAssembler::call(byte opcode, const std::vector<int> &pushes
 
 StackAssembler &StackAssembler::startScript(int script, const std::vector<int> &args, int flags) {
 	push(flags).push(script).list(args);
-	return byte_(kOpStartScript);
+	return opcode(kOpStartScript);
 }
 
 StackAssembler &StackAssembler::dimArray(DimCode code, int var, int size) {
 	if (code != kDimFree)
 		push(size);
-	return byte_(kOpDimArray).byte_(code).word(var);
+	return opcode(kOpDimArray).byte_(v8Or(code)).word(var);
 }
 
 StackAssembler &StackAssembler::dim2dimArray(DimCode code, int var, int dim2, int dim1) {
 	push(dim2).push(dim1);
-	return byte_(kOpDim2dimArray).byte_(code).word(var);
+	return opcode(kOpDim2dimArray).byte_(v8Or(code)).word(var);
 }
 
 StackAssembler &StackAssembler::arrayWrite(int var, int base, int value) {
 	push(base).push(value);
-	return byte_(kOpWordArrayWrite).word(var);
+	return opcode(kOpWordArrayWrite).word(var);
 }
 
 StackAssembler &StackAssembler::arrayWriteIndexed(int var, int idx, int base, int value) {
 	push(idx).push(base).push(value);
-	return byte_(kOpWordArrayIndexedWrite).word(var);
+	return opcode(kOpWordArrayIndexedWrite).word(var);
 }
 
 StackAssembler &StackAssembler::arrayRead(int var, int base) {
 	push(base);
-	return byte_(kOpWordArrayRead).word(var);
+	return opcode(kOpWordArrayRead).word(var);
 }
 
 StackAssembler &StackAssembler::arrayReadIndexed(int var, int idx, int base) {
 	push(idx).push(base);
-	return byte_(kOpWordArrayIndexedRead).word(var);
+	return opcode(kOpWordArrayIndexedRead).word(var);
 }
 
 StackAssembler &StackAssembler::text(const std::string &s) {
@@ -136,29 +187,34 @@ StackAssembler &StackAssembler::text(const std::string &s) {
 
 StackAssembler &StackAssembler::assignString(int var, int base, const std::string &s) {
 	push(base);
-	byte_(kOpArrayOps).byte_(kArrayAssignString).word(var);
+	opcode(kOpArrayOps).byte_(v8Or(kArrayAssignString)).word(var);
 	return text(s);
 }
 
 StackAssembler &StackAssembler::assignIntList(int var, int base, const std::vector<int> &values) {
-	for (int v : values)
-		push(v);
-	push((int)values.size()).push(base);
-	return byte_(kOpArrayOps).byte_(kArrayAssignIntList).word(var);
+	// Version 8 takes a counted list before the base.
+	if (_version == 8)
+		list(values).push(base);
+	else {
+		for (int v : values)
+			push(v);
+		push((int)values.size()).push(base);
+	}
+	return opcode(kOpArrayOps).byte_(v8Or(kArrayAssignIntList)).word(var);
 }
 
 StackAssembler &StackAssembler::assignRow(int var, int idx, int base, const std::vector<int> &values) {
 	push(idx).list(values).push(base);
-	return byte_(kOpArrayOps).byte_(kArrayAssignRow).word(var);
+	return opcode(kOpArrayOps).byte_(v8Or(kArrayAssignRow)).word(var);
 }
 
 StackAssembler &StackAssembler::pickVarRandom(int var, const std::vector<int> &items) {
 	list(items);
-	return byte_(kOpPickVarRandom).word(var);
+	return opcode(kOpPickVarRandom).word(var);
 }
 
-StackAssembler::Label StackAssembler::jumpPlaceholder(byte opcode) {
-	byte_(opcode);
+StackAssembler::Label StackAssembler::jumpPlaceholder(byte op) {
+	opcode(op);
 	const Label at = _code.size();
 	word(0);
 	return at;
@@ -177,14 +233,15 @@ StackAssembler::Label StackAssembler::jumpIf() {
 }
 
 void StackAssembler::bind(Label label) {
-	const int offset = (int)_code.size() - (int)(label + 2);
-	_code[label] = (byte)(offset & 0xFF);
-	_code[label + 1] = (byte)((offset >> 8) & 0xFF);
+	const int width = _version == 8 ? 4 : 2;
+	const int offset = (int)_code.size() - (int)(label + width);
+	for (int i = 0; i < width; i++)
+		_code[label + i] = (byte)((offset >> (8 * i)) & 0xFF);
 }
 
 StackAssembler &StackAssembler::jumpTo(size_t position) {
-	byte_(kOpJump);
-	return word((int)position - (int)(_code.size() + 2));
+	opcode(kOpJump);
+	return word((int)position - (int)(_code.size() + (_version == 8 ? 4 : 2)));
 }
 
 } // End of namespace KlermTest

@@ -80,6 +80,10 @@ class StackAssembler {
 public:
 	typedef size_t Label;
 
+	// Version 8 writes every word in 32 bits, with its own opcode numbers
+	// for the same instructions.
+	explicit StackAssembler(int version = 6) : _version(version) {}
+
 	// A value: a byte push for 0 .. 255, else a word push.
 	StackAssembler &push(int value);
 	StackAssembler &pushWord(int value);
@@ -132,9 +136,17 @@ public:
 
 	const std::vector<byte> &code() const { return _code; }
 
+	int version() const { return _version; }
+
 private:
 	Label jumpPlaceholder(byte opcode);
+	// The opcode byte of the version for one of version 6's.
+	byte opcodeOf(byte v6) const;
+	// A sub-opcode of the version for one of version 6's.
+	byte v8Or(byte v6) const;
+	StackAssembler &opcode(byte v6) { return byte_(opcodeOf(v6)); }
 
+	int _version;
 	std::vector<byte> _code;
 };
 

@@ -15,6 +15,7 @@ const struct StackGameFiles {
 	{"samnmax", "samnmax.%03d", true},
 	{"dig", "dig.la%d", false},
 	{"ft", "ft.la%d", false},
+	{"comi", "comi.la%d", false},
 };
 
 } // End of anonymous namespace

@@ -116,6 +116,8 @@ TEST(KlermV2Game, ByteVariablesBitFlagsAndUnsignedComparisons) {
 	EXPECT_EQ(0, rig.var(126)) << "state bit 4 is clear: the test jumps";
 }
 
+// Direct writes past the variables, and a boot script that restarts the
+// game at once, stop with their messages.
 TEST(KlermV2Game, DirectWritesToVariablesPastTheTableStop) {
 	struct Case {
 		const char *what;
@@ -126,6 +128,8 @@ TEST(KlermV2Game, DirectWritesToVariablesPastTheTableStop) {
 		{"added through a variable", [](V2Assembler &a) { a.move(60, 900).addIndirect(60, 1); },
 		 "variable \\(writing\\) 900 is out of bounds"},
 		{"a bit flag", [](V2Assembler &a) { a.setBitVar(0xFFF0, 0x20, 1); }, "variable \\(writing\\) 4097 is out of bounds"},
+		{"a restart that restarts again at once", [](V2Assembler &a) { a.raw({0x98}); },
+		 "The boot script restarts the game again before it has run"},
 		{"a bit flag read", [](V2Assembler &a) { a.getBitVar(kResult, 0xFFF0, 0x20); },
 		 "variable \\(reading\\) 4097 is out of bounds"},
 	};
@@ -399,6 +403,11 @@ TEST(KlermV1Game, TheClassicIndexStartsZakAndItsRoomOfCellsIsDrawnPixelForPixel)
 	ASSERT_TRUE(rig.start(game)) << rig.t.lastError();
 	EXPECT_NE(std::string::npos, rig.out.find("Classic V1 game detected")) << rig.out;
 	EXPECT_EQ(1, rig.e->_game.version);
+	// Every actor has the costume of its number; zak's room starts below
+	// the text line and ends at row 144.
+	EXPECT_EQ(7, rig.e->derefActor(7, "test")->_costumeNum);
+	EXPECT_EQ(16, rig.e->_virtscr[Klerm::kMainVirtScreen].topline);
+	EXPECT_EQ(128, rig.e->_virtscr[Klerm::kMainVirtScreen].h);
 
 	const KlermTest::V1Cells &c = room.cells;
 	int wrong = 0, firstX = -1, firstY = -1;
@@ -423,6 +432,24 @@ TEST(KlermV1Game, TheClassicIndexStartsZakAndItsRoomOfCellsIsDrawnPixelForPixel)
 	}, 30000);
 	EXPECT_TRUE(r.ok()) << r.failure;
 	EXPECT_EQ(0, wrong) << "first at " << firstX << ", " << firstY;
+}
+
+// Maniac of version 1 off the NES has a taller room than zak.
+TEST(KlermV1Game, ManiacOfVersionOneHasATallerRoom) {
+	V2Rig rig("maniac");
+	Common::ConfigManager::instance().set("platform", "pc");
+	KlermTest::V2Game game;
+	game.version = 1;
+	game.numGlobalObjects = 800;
+	game.numRooms = 55;
+	game.numCostumes = 35;
+	game.numScripts = 200;
+	game.numSounds = 100;
+	game.rooms.push_back(KlermTest::V2Room{1});
+	game.scripts.push_back({1, 1, V2Assembler().stopObjectCode().code()});
+	ASSERT_TRUE(rig.start(game)) << rig.t.lastError();
+	EXPECT_EQ(16, rig.e->_virtscr[Klerm::kMainVirtScreen].topline);
+	EXPECT_EQ(136, rig.e->_virtscr[Klerm::kMainVirtScreen].h);
 }
 
 } // End of anonymous namespace

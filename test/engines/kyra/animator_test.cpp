@@ -60,14 +60,14 @@ TEST_F(AnimatorTest, EqualKeysGoInFrontAndTheQueueIsAscending) {
 	for (int i : { 5, 6, 7, 8 })
 		animator->addObjectToQueue(&o[i]);
 	std::vector<int> order;
-	for (Kyra::AnimObject *cur = animator->queue(); cur; cur = cur->nextAnimObject)
+	for (Kyra::AnimObject *cur = animator->queue(); cur; cur = cur->next)
 		order.push_back(cur->index);
 	EXPECT_EQ(std::vector<int>({ 6, 7, 5, 8 }), order);
 	animator->setQueue(animator->objectRemoveQueue(animator->queue(), &o[7]));
 	o[7].sortY = 100;
 	animator->refreshObject(&o[7]);
 	order.clear();
-	for (Kyra::AnimObject *cur = animator->queue(); cur; cur = cur->nextAnimObject)
+	for (Kyra::AnimObject *cur = animator->queue(); cur; cur = cur->next)
 		order.push_back(cur->index);
 	EXPECT_EQ(std::vector<int>({ 6, 5, 8, 7 }), order);
 }
@@ -101,11 +101,40 @@ TEST_F(AnimatorTest, TheSpecialFormCyclesItsFramesUnmirrored) {
 	engine->updateAnimFlag1(32);
 	for (int i = 0; i < 11; ++i) {
 		animator->animRefreshNPC(0);
-		frames.push_back(animator->actors()[0].animFrameNumber);
+		frames.push_back(animator->actors()[0].frameNumber);
 		engine->updateAnimFlag1(32);  // the step timer
 	}
 	EXPECT_EQ(std::vector<int>({ 113, 114, 115, 116, 117, 118, 119, 120, 121, 113, 114 }), frames);
 	EXPECT_EQ(1, animator->actors()[0].flags & 1) << "facing 2 mirrors the object";
+}
+
+TEST_F(AnimatorTest, ShapeZeroIsAHeadWhileSomeoneTalks) {
+	// Characters 3 and 4 have shape 0 for their heads; only -1 means none.
+	engine->loadMouseShapes();  // shape 0 is the arrow
+	memcpy(screen->getPagePtr(2), room.data(), room.size());
+	const uint8 *head = engine->shapeTableEntry(0);
+	ASSERT_NE(nullptr, head);
+	memset(screen->getPagePtr(10), 0, 64000);
+	screen->drawShape(10, head, 0, 0, 0, 0);
+	int hx = -1, hy = -1;
+	for (int y = 0; y < 20 && hx < 0; ++y)
+		for (int x = 0; x < 40 && hx < 0; ++x)
+			if (screen->getPagePixel(10, x, y))
+				hx = x, hy = y;
+	ASSERT_GE(hx, 0) << "shape 0 draws something";
+
+	Kyra::AnimObject &o = animator->actors()[3];
+	o.active = 1;
+	o.shape = 0;
+	o.x1 = 100;
+	o.y1 = 60;
+	o.sortY = 100;
+	animator->addObjectToQueue(&o);
+	engine->setChatState(0, 0);
+	animator->prepDrawAllObjects();
+	// Unmirrored head offsets of object 3: 3 right, 1 down.
+	ASSERT_NE(room[(61 + hy) * SCREEN_W + 103 + hx], screen->getPagePixel(10, hx, hy));
+	EXPECT_EQ(screen->getPagePixel(10, hx, hy), screen->getPagePixel(2, 103 + hx, 61 + hy));
 }
 
 TEST_F(AnimatorTest, RefreshRectanglesStayOnTheScreen) {
@@ -116,7 +145,7 @@ TEST_F(AnimatorTest, RefreshRectanglesStayOnTheScreen) {
 	o.y1 = 40;
 	o.width = 2;
 	o.height = 10;
-	o.width2 = 32;
+	o.extraWidth = 32;
 	animator->addObjectToQueue(&o);
 	memset(screen->getPagePtr(2), 9, 64000);
 	screen->updateScreen();

@@ -10,6 +10,7 @@
 #include "engines/kyra/sound.h"
 #include "test/engines/kyra/kyra1_game.h"
 #include "test/engines/kyra/kyra1_run.h"
+#include "test/engines/kyra/kyra_rig.h"
 #include "test/support/game_driver.h"
 #include "test/support/test_system.h"
 
@@ -39,6 +40,7 @@ void pressAndRelease(Kyra1Play &g, std::vector<GameDriver::Step> &steps, int x, 
 }
 
 TEST(Kyra1ButtonsTest, AnInventorySlotTakesGivesAndExchangesItemsOnRelease) {
+	NullSoundScope nullSound;
 	Kyra1Game game;
 	Kyra1Play g(game);
 	ASSERT_TRUE(g.run.engine) << g.driver.lastError();
@@ -128,6 +130,7 @@ TEST(Kyra1ButtonsTest, TheHitAreaTakesItsRightAndLowerEdgesAndListsAppendInOrder
 }
 
 TEST(Kyra1ButtonsTest, TheAmuletsJewelsWorkOnlyWhenShownPresentAndRested) {
+	NullSoundScope nullSound;
 	Kyra1Game game;
 	Kyra1Play g(game);
 	ASSERT_TRUE(g.run.engine) << g.driver.lastError();

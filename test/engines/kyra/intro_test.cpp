@@ -14,6 +14,7 @@
 #include "test/engines/kyra/kyra_rig.h"
 #include "test/engines/kyra/pak_writer.h"
 #include "test/engines/kyra/picture_writer.h"
+#include "test/engines/kyra/seq_writer.h"
 #include "test/engines/kyra/wsa_writer.h"
 #include "test/support/byte_writer.h"
 #include "test/support/engine_env.h"
@@ -43,6 +44,7 @@ std::vector<std::vector<byte> > logoFrames() {
 }
 
 struct IntroTest : public ::testing::Test {
+	NullSoundScope nullSound;  // first: before any engine is made
 	IntroTest() : game("kyra1") {
 		resetEngineEnvironment(game.path());
 		Common::ConfigManager::instance().set("gameid", "kyra1", Common::ConfigManager::kTransientDomain);
@@ -58,15 +60,17 @@ struct IntroTest : public ::testing::Test {
 		// The Westwood logo: movie 0 on page 0, frames 0 to 3, a long
 		// wait, then the end.
 		ByteWriter logo;
-		logo.u8(0).u8(0).u8(0);                                     // s1_wsaOpen 0
-		logo.u8(2).u8(0).u8(0).le16(144).u8(60);                      // s1_wsaPlayFrame 0, frame 0
-		logo.u8(10).u8(0).u8(3).u8(0).u8(6).le16(8).u8(11).u8(0).le16(2);  // twice: next frame, wait
-		logo.u8(6).le16(2000);                                      // s1_waitTicks
-		logo.u8(29);
+		logo.u8(Seq::kWsaOpen).u8(0).u8(0);
+		logo.u8(Seq::kWsaPlayFrame).u8(0).u8(0).le16(144).u8(60);
+		// Twice: the next frame, a wait.
+		logo.u8(Seq::kLoopInit).u8(0).u8(Seq::kWsaPlayNextFrame).u8(0).u8(Seq::kWaitTicks).le16(8);
+		logo.u8(Seq::kLoopInc).u8(0).le16(2);
+		logo.u8(Seq::kWaitTicks).le16(2000);
+		logo.u8(Seq::kEndOfScript);
 		KyraDatWriter dat;
 		dat.raw("WESTWOOD-LOGO.SEQ", logo.bytes());
 		for (const char *seq : { "KYRANDIA-LOGO.SEQ", "FOREST.SEQ", "MALCOLM-TREE.SEQ", "KALLAK-WRITING.SEQ", "KALLAK-MALCOLM.SEQ" })
-			dat.raw(seq, { 29 });
+			dat.raw(seq, { Seq::kEndOfScript });
 		dat.strings("INTRO-WSA.TXT", { "WESTWOOD.WSA" });
 		game.writeFile("KYRA.DAT", dat.bytes());
 

@@ -219,7 +219,7 @@ TEST_F(ItemFunctionsTest, APlacementWithNoRoomToTakeItEnds) {
 	testing::internal::CaptureStderr();
 	call(31, { 7, 5 });  // the one-room region 5: room 0, no exit
 	EXPECT_NE(std::string::npos, testing::internal::GetCapturedStderr().find("no room of region 5 takes item 7"));
-	EXPECT_DEATH(call(31, { 7, 4 }), "Assertion failed");
+	EXPECT_DEATH(call(31, { 7, 4 }), "Assertion failed room >= 0 && room < _roomTableSize");
 }
 
 TEST_F(ItemFunctionsTest, ANoDropRegionFromTheScriptRefusesDrops) {

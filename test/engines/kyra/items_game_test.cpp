@@ -115,7 +115,9 @@ TEST(Kyra1ItemsTest, ATakenItemIsNamedInTheSentenceLineWhichFadesAway) {
 			EXPECT_EQ(12, g.sys.screenPixel(8, 143));
 		}).within(5000),
 		driver.when([&] { return shown() != named; }, [&] { fadingAt = g.sys.getMillis(); }).within(20000),
-		driver.when([&] { return shown()[0] == 0; }, [&] { driver.quit(); }).within(5000),
+		// The fade ends with the step in which the first component reaches 0.
+		driver.when([&] { return shown()[0] == 0 || shown()[1] == 0 || shown()[2] == 0; }, [&] { driver.quit(); })
+		    .within(5000),
 	});
 	ASSERT_TRUE(r.ok()) << r.failure;
 	// The fade timer runs 15 seconds of 60 ticks of 16 ms.

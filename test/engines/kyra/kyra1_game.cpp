@@ -5,6 +5,7 @@
 #include "test/engines/kyra/pak_writer.h"
 #include "test/engines/kyra/picture_writer.h"
 #include "test/engines/kyra/room_dat_writer.h"
+#include "test/engines/kyra/seq_writer.h"
 #include "test/support/byte_writer.h"
 
 Kyra1Game::Kyra1Game() {
@@ -45,6 +46,13 @@ std::vector<byte> Kyra1Game::picture(const std::string &name) const {
 	if (name.compare(0, 4, "MAIN") == 0)
 		for (size_t at = 136 * 320; at < pixels.size(); ++at)
 			pixels[at] = (byte)(128 + (pixels[at] - 128 + seed * 5) % 64);
+	// The main screens' empty inventory slots: 16 x 16 in colour 12, as
+	// the game fills a slot it empties.
+	if (name.compare(0, 4, "MAIN") == 0)
+		for (int slot = 0; slot < 10; ++slot)
+			for (int y = 0; y < 16; ++y)
+				for (int x = 0; x < 16; ++x)
+					pixels[(160 + slot / 5 * 21 + y) * 320 + 95 + slot % 5 * 20 + x] = 12;
 	// Shapes with a colour table hold at most 15 colours.
 	if (name == "EFFECTS.CPS" || name == "BUTTONS2.CPS" || name.compare(0, 7, "BRANDON") == 0)
 		for (byte &p : pixels)
@@ -137,8 +145,7 @@ std::string Kyra1Game::releaseFileChecksum() const {
 
 void Kyra1Game::writeStartable(const TempDir &dir) const {
 	KyraDatWriter d = dat();
-	// The speech release's sequence codes have their end at 32.
-	const byte endOfSequence = datSuffix == ".CD" ? 32 : 29;
+	const byte endOfSequence = Seq::endOfScript(datSuffix == ".CD");
 	for (const char *seq : { "WESTWOOD-LOGO.SEQ", "KYRANDIA-LOGO.SEQ", "FOREST.SEQ", "MALCOLM-TREE.SEQ", "KALLAK-WRITING.SEQ",
 	                         "KALLAK-MALCOLM.SEQ" })
 		d.raw(seq + datSuffix, { endOfSequence });
@@ -182,12 +189,10 @@ void Kyra1Game::writeStartable(const TempDir &dir) const {
 	roomDat.entries[3] = { 16, 60 };
 	CpsWriter mask;
 	mask.coding = CpsWriter::kPlain;
-	std::vector<byte> palette(768);
-	for (size_t i = 0; i < palette.size(); ++i)
-		palette[i] = (byte)((i * 3) % 64);
-
+	// The start-up palette is the one the main screen's picture carries:
+	// a reloaded room rebuilds the screen from MAIN15.CPS.
 	PakWriter pak = picturesPak();
-	pak.add("PALETTE.COL", palette);
+	pak.add("PALETTE.COL", mainPalette);
 	pak.add("_STARTUP.EMC", script(startup));
 	pak.add("_NPC.EMC", script(npc));
 	pak.add("FOREST1.EMC", script(room, roomText));

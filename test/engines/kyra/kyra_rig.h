@@ -10,6 +10,7 @@
 //   Kyra::Resource res(&e);
 //   Kyra::Screen &screen = *rig.started().screen();  // init() done
 
+#include "engines/kyra/detection.h"
 #include "engines/kyra/kyra.h"
 #include "test/support/temp_dir.h"
 #include "test/support/test_system.h"
@@ -19,6 +20,15 @@
 #include <vector>
 
 struct EmcFile;
+
+// Engines made while one lives play through Kyra::SoundNullDriver, which
+// keeps what it was asked: for tests of the engine's sound operations.
+struct NullSoundScope {
+	NullSoundScope() { Kyra::setTestNullSound(true); }
+	~NullSoundScope() { Kyra::setTestNullSound(false); }
+	NullSoundScope(const NullSoundScope &) = delete;
+	NullSoundScope &operator=(const NullSoundScope &) = delete;
+};
 
 // Loads the script into module (unloading what it held) and runs function
 // to its end, at most maxSteps steps, in state.

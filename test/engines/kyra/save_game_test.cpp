@@ -87,6 +87,37 @@ TEST(Kyra1SaveTest, AltThreeSavesAndCtrlThreeRestoresRoomItemsAndFlags) {
 	EXPECT_EQ(60, e.character(0).y1);
 }
 
+TEST(Kyra1SaveTest, AQuickSaveAndLoadLeaveTheScreenAsItWas) {
+	Kyra1Game game;
+	Kyra1Play g(game);
+	ASSERT_TRUE(g.run.engine) << g.driver.lastError();
+	GameDriver &driver = g.driver;
+	std::vector<byte> pixels, colours;
+	auto shown = [&] { return std::vector<byte>(g.sys.screen(), g.sys.screen() + 64000); };
+	auto palette = [&] { return std::vector<byte>(g.sys.palette(), g.sys.palette() + 256 * 4); };
+	GameDriver::Result r = driver.play({
+		driver.when([&] { return g.run.inFirstRoom(); }, [] {}).within(20000),
+		driver.after(500, [&] {
+			pixels = shown();
+			colours = palette();
+			quickKey(driver, '2', Common::KBD_ALT);
+		}),
+		driver.when([&] { return !g.run.saveFile("kyra1.002").empty(); }, [&] {
+			g.run.engine->setGameFlag(kMarkerFlag);  // the load takes it away
+			quickKey(driver, '2', Common::KBD_CTRL);
+		}).within(5000),
+		driver.after(1000, [&] { driver.quit(); }),
+	});
+	ASSERT_TRUE(r.ok()) << r.failure;
+	ASSERT_EQ(0, g.run.engine->queryGameFlag(kMarkerFlag)) << "the save was loaded";
+	int changed = 0;
+	const std::vector<byte> after = shown();
+	for (size_t i = 0; i < after.size(); ++i)
+		changed += after[i] != pixels[i];
+	EXPECT_EQ(0, changed) << "pixels changed by the reload";
+	EXPECT_TRUE(colours == palette()) << "the palette changed";
+}
+
 TEST(Kyra1SaveTest, QuickKeysWorkOnlyInTheMainLoopAndNothingIsSavedWhileQuitting) {
 	Kyra1Game game;
 	Kyra1Play g(game);

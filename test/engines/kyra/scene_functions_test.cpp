@@ -211,6 +211,7 @@ Kyra::KyraEngine &startOn(KyraRig &rig, Kyra1Game &game, Common::Platform platfo
 // The FM-Towns release loads another effects bank when the player crosses
 // between two parts of the game, in either direction, and only then.
 TEST(Kyra1SceneFunctionsTest, CrossingBetweenPartsLoadsTheFmTownsEffectsBank) {
+	NullSoundScope nullSound;
 	KyraRig rig;
 	Kyra1Game game;
 	Kyra::KyraEngine &e = startOn(rig, game, Common::kPlatformFMTowns, ".TNS");

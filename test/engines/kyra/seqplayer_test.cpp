@@ -12,6 +12,7 @@
 #include "test/engines/kyra/kyra_rig.h"
 #include "test/engines/kyra/pak_writer.h"
 #include "test/engines/kyra/picture_writer.h"
+#include "test/engines/kyra/seq_writer.h"
 #include "test/engines/kyra/wsa_writer.h"
 #include "test/support/byte_writer.h"
 
@@ -23,15 +24,7 @@ namespace {
 
 using Kyra::SCREEN_W;
 
-// Opcodes of the floppy releases' command table.
-enum Seq {
-	kWsaOpen = 0, kWsaClose = 1, kWsaPlayFrame = 2, kWsaPlayNextFrame = 3, kWsaPlayPrevFrame = 4, kDrawShape = 5,
-	kWaitTicks = 6, kCopyWaitTicks = 7, kShuffleScreen = 8, kCopyView = 9, kLoopInit = 10, kLoopInc = 11,
-	kLoadPalette = 12, kLoadBitmap = 13, kFadeToBlack = 14, kPrintText = 15, kPrintTalkText = 16, kRestoreTalkText = 17,
-	kClearCurrentScreen = 18, kBreak = 19, kFadeFromBlack = 20, kCopyRegion = 21, kCopyRegionSpecial = 22, kFillRect = 23,
-	kPlayEffect = 24, kPlayTrack = 25, kAllocTempBuffer = 26, kTextDisplayEnable = 27, kTextDisplayDisable = 28,
-	kEndOfScript = 29
-};
+using namespace Seq;
 
 enum { kW = 16, kH = 8, kFrames = 6 };
 
@@ -61,6 +54,7 @@ FntWriter captionFont() {
 }
 
 struct SeqPlayerTest : public ::testing::Test {
+	NullSoundScope nullSound;  // first: before any engine is made
 	Kyra::KyraEngine &start(Kyra::GameVariantFlags flags = KyraRig::flags()) {
 		KyraDatWriter dat;
 		const std::string suffix = flags.demo ? ".DEM" : "";

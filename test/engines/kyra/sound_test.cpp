@@ -16,6 +16,7 @@
 namespace {
 
 struct SoundTest : public ::testing::Test {
+	NullSoundScope nullSound;  // first: before any engine is made
 	SoundTest() : mixer(new Audio::Mixer()) { rig.system.setMixer(mixer.get()); }
 	~SoundTest() override {
 		rig.current.reset();

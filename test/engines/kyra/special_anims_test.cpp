@@ -89,6 +89,7 @@ TEST(Kyra1SpecialAnimTest, TheRoomsAnimationsRunDuringATickWait) {
 }
 
 TEST(Kyra1SpecialAnimTest, InvisibilityFadesInAndOutInSeventeenSteps) {
+	NullSoundScope nullSound;
 	inFirstRoom([](Kyra1Play &g, Kyra::KyraEngine &e, std::vector<int> &) {
 		std::vector<int> levels;
 		g.driver.setEveryWait([&] {
@@ -127,6 +128,7 @@ TEST(Kyra1SpecialAnimTest, InvisibilityFadesInAndOutInSeventeenSteps) {
 }
 
 TEST(Kyra1SpecialAnimTest, TheWispLastsLongerFarAwayAndTurnsBackInReverse) {
+	NullSoundScope nullSound;
 	inFirstRoom([](Kyra1Play &, Kyra::KyraEngine &e, std::vector<int> &frames) {
 		frames.clear();
 		e.seq_makeBrandonWisp();
@@ -171,6 +173,7 @@ TEST(Kyra1SpecialAnimTest, AnExpiredFormTurnsThePlayerBackAndTheAmuletGlowsLater
 }
 
 TEST(Kyra1SpecialAnimTest, HealingAndTheFluteStepThroughTheirFrames) {
+	NullSoundScope nullSound;
 	inFirstRoom([](Kyra1Play &, Kyra::KyraEngine &e, std::vector<int> &frames) {
 		frames.clear();
 		e.seq_brandonHealing();
@@ -235,6 +238,7 @@ TEST(Kyra1SpecialAnimTest, FlasksFillByTheirWaterAndPotionsColourTheDrink) {
 }
 
 TEST(Kyra1SpecialAnimTest, JewelsAppearArePressedAndFadeWithTheAmuletsRest) {
+	NullSoundScope nullSound;
 	inFirstRoom([](Kyra1Play &, Kyra::KyraEngine &e, std::vector<int> &) {
 		Kyra::Screen &screen = *e.screen();
 		e.seq_createAmuletJewel(2, 0, 0, 1);
@@ -335,6 +339,7 @@ TEST(Kyra1FinalSceneTest, TheGemColoursStartRedAndLowerTheirBlueFirst) {
 namespace {
 
 TEST(Kyra1FinalSceneTest, InTheFinalRoomMalcolmsBeadTurnsThePlayerToStone) {
+	NullSoundScope nullSound;
 	Kyra1Game game;
 	Kyra1Play g(game);
 	ASSERT_TRUE(g.run.engine) << g.driver.lastError();
@@ -382,6 +387,7 @@ namespace {
 // stops the room's first animation, once in room 117 all of them and turns
 // the room's colours to winter; read again it only waits.
 TEST(Kyra1SpecialAnimTest, TheWinterScrollChangesRooms41And117Once) {
+	NullSoundScope nullSound;
 	Kyra1Game game;
 	RoomDatWriter::Anim beacon;
 	beacon.x = 100;
@@ -485,6 +491,7 @@ namespace {
 // back: it bounces off the wall, returns to Malcolm, and the winning
 // sequence runs to the ending.
 TEST(Kyra1FinalSceneTest, AnInvisiblePlayerInTheCornerTurnsTheBeadBackAndWins) {
+	NullSoundScope nullSound;
 	Kyra1Game game;
 	const std::vector<byte> healed = withSpecialColours(game, 32, 5);
 	Kyra1Play g(game);

@@ -20,6 +20,7 @@ namespace {
 using Kyra::SCREEN_W;
 
 struct SpritesTest : public ::testing::Test {
+	NullSoundScope nullSound;  // first: before any engine is made
 	SpritesTest() : engine(rig.started()), sprites(*engine.sprites()) {
 		engine.screen()->setAnimBlockPtr(3750);
 		room = roomPicture(55);
@@ -108,14 +109,14 @@ TEST_F(SpritesTest, AnimationsRunOneCommandPerFrame) {
 	sprites.updateSceneAnims();
 	EXPECT_EQ(100, obj.x1);
 	EXPECT_EQ(50, obj.y1);
-	EXPECT_EQ(sprites._sceneShapes[0], obj.sceneAnimPtr);
+	EXPECT_EQ(sprites._sceneShapes[0], obj.shape);
 	sprites.updateSceneAnims();  // the delay
 	sprites.updateSceneAnims();  // not due: nothing
-	EXPECT_EQ(sprites._sceneShapes[0], obj.sceneAnimPtr);
+	EXPECT_EQ(sprites._sceneShapes[0], obj.shape);
 	rig.system.advanceMillis(5 * 16 + 1);
 	sprites.updateSceneAnims();  // the wait passes
 	sprites.updateSceneAnims();
-	EXPECT_EQ(sprites._sceneShapes[1], obj.sceneAnimPtr);
+	EXPECT_EQ(sprites._sceneShapes[1], obj.shape);
 	EXPECT_EQ(1, obj.flags & 1);
 	sprites.updateSceneAnims();
 	sprites.updateSceneAnims();

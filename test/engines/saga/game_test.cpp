@@ -185,11 +185,13 @@ TEST_F(SagaGameTest, TheFirstSceneShowsAndRunsItsScripts) {
 			EXPECT_EQ(10, commonVar(engine, 32)) << "the scene script ran to its end";
 			EXPECT_TRUE(engine->_script->threads().empty());
 			// Below the scene the picture under it is not drawn: that is the
-			// interface's place.
+			// interface's place, colour 0 until the interface comes.
 			*(byte *)engine->_render->getBackGroundSurface()->getBasePtr(10, 150) = 99;
+			*(byte *)engine->_render->getBackGroundSurface()->getBasePtr(10, 100) = 99;
 		}),
 		_driver.after(50, [&] {
-			EXPECT_NE(99, sagaSystem().screenPixel(10, 150));
+			EXPECT_EQ(99, sagaSystem().screenPixel(10, 100)) << "the screen shows the scene as it is now";
+			EXPECT_EQ(0, sagaSystem().screenPixel(10, 150));
 			_driver.quit();
 		}),
 	});

@@ -1,5 +1,6 @@
 #include "engines/saga/animation.h"
 #include "engines/saga/music.h"
+#include "engines/saga/render.h"
 #include "engines/saga/scene.h"
 #include "engines/saga/script.h"
 #include "engines/saga/sndres.h"
@@ -16,6 +17,7 @@
 #include "test/support/voc_writer.h"
 #include "test/support/wav_writer.h"
 #include "test/support/recording_midi_driver.h"
+#include "test/support/sound_fixtures.h"
 
 using namespace SagaFixture;
 using Saga::ScriptThread;
@@ -285,11 +287,31 @@ TEST_F(SagaMediaFunctionsTest, MusicPlaysTracksFromResource9AndFadesOut) {
 	EXPECT_EQ(std::vector<int>({ 5 }), driver->programs()) << "resource 17, unmapped for a real MT-32";
 	EXPECT_EQ(255, mixer->getVolumeForSoundType(Audio::Music)) << "a new track plays at full volume";
 
+	ASSERT_TRUE(engine->_music->isPlaying());
 	driver->_messages.clear();
 	call(kFirst.playMusic, { 26 });
+	EXPECT_FALSE(engine->_music->isPlaying()) << "track 26 stops the music";
 	call(kFirst.playMusic, { -1 });
-	sagaSystem().tickTimers(100);
+	sagaSystem().tickTimers(1000);
 	EXPECT_TRUE(driver->programs().empty()) << "past the last track nothing new plays";
+	EXPECT_EQ(0, driver->noteOns());
+}
+
+TEST_F(SagaMediaFunctionsTest, TheSecondGamesSongMinusOneStopsTheSong) {
+	const Bytes ogg = readSoundFixture(SOUND_FIXTURE_OGG);
+	_game.writeFile("track5.ogg", ogg);
+	startGame(secondGame());
+	Saga::Music *music = engine->_music;
+	Audio::Mixer *mixer = sagaSystem().getMixer();
+	music->_songTable = (uint32 *)malloc(sizeof(uint32));
+	music->_songTable[0] = 4;  // the compressed track 5
+	music->_songTableLen = 1;
+
+	call(kSecond.playMusic, { 0, 1 });
+	ASSERT_TRUE(mixer->hasActiveChannelOfType(Audio::Music));
+	call(kSecond.playMusic, { -1, 0 });
+	EXPECT_FALSE(mixer->hasActiveChannelOfType(Audio::Music));
+	EXPECT_FALSE(music->isPlaying());
 }
 
 TEST_F(SagaMediaFunctionsTest, TheFirstGamesScriptVoicesLieFrom3713On) {
@@ -344,7 +366,10 @@ TEST_F(SagaMediaFunctionsTest, AnEntryScriptPlaysMusicAndAnEffectAndSleepsASecon
 	for (bool nativeMT32 : { false, true }) {
 		ScriptAssembler code;
 		code.label("none").enter(0).op(kReturnV);
+		// The scene has no music of its own: its stop comes after the entry
+		// script's first slice, so the script waits a tick before it plays.
 		code.label("start").enter(0)
+			.constint(1).ccall(kCcallV, 1, kFirst.wait)
 			.constint(1).ccall(kCcallV, 1, kFirst.playMusic)
 			.constint(0).ccall(kCcallV, 1, kFirst.playSound)
 			.constint(72).ccall(kCcallV, 1, kFirst.wait)
@@ -386,6 +411,63 @@ TEST_F(SagaMediaFunctionsTest, AnEntryScriptPlaysMusicAndAnEffectAndSleepsASecon
 		EXPECT_TRUE(r.ok()) << r.failure;
 		_driver.endEngine();
 	}
+}
+
+// Scene 1 plays resource 10 as its music, scene 2 has none.
+TEST_F(SagaMediaFunctionsTest, ThePauseKeyHoldsTheMusicAndASceneWithoutMusicEndsIt) {
+	using namespace Op;
+	ScriptAssembler code;
+	code.label("none").enter(0).op(kReturnV);
+	code.label("start").enter(0).op(kReturnV);
+	GameSpec game = entryScriptGame(code, 0, 2);
+	const size_t kMusicScene = kFirstFreeResource + 3;
+	game.resources[sceneTableResource(0)] = sceneTableBytes({ 0, (uint16)kMusicScene, (uint16)kFirstFreeResource }, false);
+	SceneDescriptorSpec descriptor;
+	descriptor.resourceList = (int16)(kFirstFreeResource + 1);
+	descriptor.music = 10;
+	game.resources[kMusicScene] = sceneDescriptorBytes(descriptor, false);
+	game.resources[10] = xmidiSongBytes({ 0xC0, 0x05, 0x90, 60, 100, 12, 60 });
+	writeRelease(0, gameFiles(game));
+	Common::ConfigManager::instance().set("start_scene", 1);
+	engine = start();
+	ASSERT_NE(nullptr, engine) << _driver.lastError();
+	TimedRecordingMidiDriver *driver = new TimedRecordingMidiDriver();
+	delete engine->_music;
+	delete engine->_driver;
+	engine->_driver = driver;
+	engine->_music = new Saga::Music(engine, sagaSystem().getMixer(), driver, engine->_musicVolume);
+	Saga::Music *music = engine->_music;
+	_driver.setQuitAction([this] { engine->_quit = true; });
+
+	const int kPauseKey = 19;
+	int notes = 0;
+	GameDriver::Result r = _driver.play({
+		_driver.when([&] { return driver->noteOns() > 0; }, [&] { _driver.key(kPauseKey); }).within(1000),
+		_driver.after(100, [&] {
+			ASSERT_TRUE(engine->_render->getFlags() & Saga::RF_RENDERPAUSE);
+			notes = driver->noteOns();
+		}),
+		_driver.after(1000, [&] {
+			EXPECT_EQ(notes, driver->noteOns()) << "nothing plays while the game is paused";
+			EXPECT_TRUE(music->isPlaying());
+			_driver.key(kPauseKey);
+		}),
+		_driver.after(1000, [&] {
+			EXPECT_GT(driver->noteOns(), notes) << "the pause key again lets it go on";
+			engine->_scene->changeScene(2, 0, Saga::kTransitionNoFade);
+		}),
+		_driver.after(200, [&] {
+			EXPECT_EQ(2, engine->_scene->currentSceneNumber());
+			EXPECT_FALSE(music->isPlaying()) << "a scene without music stops it";
+			notes = driver->noteOns();
+		}),
+		_driver.after(1000, [&] {
+			EXPECT_EQ(notes, driver->noteOns());
+			_driver.quit();
+		}),
+	});
+	EXPECT_TRUE(r.ok()) << r.failure;
+	_driver.endEngine();
 }
 
 // The English floppy release has no voice table: in scene 32 only, strings

@@ -9,6 +9,8 @@
 #include "test/support/recording_midi_driver.h"
 #include "test/support/sound_fixtures.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <memory>
 
 using namespace SagaFixture;
@@ -165,12 +167,72 @@ TEST_F(SagaMusicTest, FadesRunInTenStepsAndStopAtTheVolumeAskedFor) {
 
 TEST_F(SagaMusicTest, AFadeStillRunningEndsWithTheMusic) {
 	startWithSongs();
+	Audio::Mixer *mixer = sagaSystem().getMixer();
 	music->setVolume(0, 1000);
 	run(300);
+	const int volume = mixer->getVolumeForSoundType(Audio::Music);
+	ASSERT_LT(volume, 255) << "the fade runs";
 	delete engine->_music;
 	engine->_music = nullptr;
-	run(1000);  // a fade step on a deleted module would be caught by the sanitizer
-	SUCCEED();
+	run(1000);
+	EXPECT_EQ(volume, mixer->getVolumeForSoundType(Audio::Music)) << "no fade step after the module is gone";
+}
+
+// The loudest sample of `ms` milliseconds of the mixer's output.
+int mixedPeak(uint32 ms) {
+	Audio::Mixer *mixer = sagaSystem().getMixer();
+	std::vector<int16> buffer(mixer->getOutputRate() * ms / 1000 * 2);
+	Audio::Mixer::mixCallback(mixer, (byte *)buffer.data(), (int)(buffer.size() * 2));
+	int peak = 0;
+	for (int16 v : buffer)
+		peak = std::max(peak, std::abs((int)v));
+	return peak;
+}
+
+TEST_F(SagaMusicTest, StopEndsAndPauseHoldsTheSong) {
+	startWithSongs();
+	music->play(kSongLooping);
+	run(300);
+	ASSERT_EQ(1, driver->noteOns());
+
+	music->pause();
+	EXPECT_FALSE(driver->controllerValues(123).empty()) << "the sounding notes are let go";
+	run(2000);
+	EXPECT_EQ(1, driver->noteOns()) << "nothing plays while paused";
+	EXPECT_TRUE(music->isPlaying()) << "a paused song has not ended";
+	music->play(kSongLooping);
+	EXPECT_EQ(1u, driver->programs().size()) << "nor is it started again";
+
+	music->resume();
+	run(2000);
+	EXPECT_GE(driver->noteOns(), 4) << "it goes on where it was";
+
+	music->stop();
+	EXPECT_FALSE(music->isPlaying());
+	const int notes = driver->noteOns();
+	run(2000);
+	EXPECT_EQ(notes, driver->noteOns());
+	music->play(kSongLooping);
+	run(100);
+	EXPECT_EQ(notes + 1, driver->noteOns()) << "a stopped song starts again";
+}
+
+TEST_F(SagaMusicTest, StopEndsAndPauseHoldsACompressedTrack) {
+	_game.writeFile("track5.ogg", readSoundFixture(SOUND_FIXTURE_OGG));
+	startWithSongs();
+	Audio::Mixer *mixer = sagaSystem().getMixer();
+	music->play(kSongOnce);
+	EXPECT_GT(mixedPeak(200), 1000);
+
+	music->pause();
+	EXPECT_EQ(0, mixedPeak(200));
+	EXPECT_TRUE(music->isPlaying());
+	music->resume();
+	EXPECT_GT(mixedPeak(200), 1000);
+
+	music->stop();
+	EXPECT_FALSE(mixer->hasActiveChannelOfType(Audio::Music));
+	EXPECT_FALSE(music->isPlaying());
 }
 
 TEST_F(SagaMusicTest, BadSongsStopTheGameWithTheirTextsAndMissingOnesAreSilent) {

@@ -4,7 +4,11 @@
 #include "common/debug.h"
 #include "sound/mixer.h"
 
+#include "engines/saga/events.h"
+#include "engines/saga/scene.h"
 #include "test/engines/saga/game_writer.h"
+#include "test/engines/saga/image_writer.h"
+#include "test/engines/saga/scene_writer.h"
 #include "test/engines/saga/music_writer.h"
 #include "test/engines/saga/saga_fixture.h"
 #include "test/support/recording_midi_driver.h"
@@ -99,34 +103,91 @@ TEST_F(SagaScriptFunctionTest, CallsLeaveTheStackBalancedAndPushTheLastResult) {
 		"ScriptThread::pop\\(\\) stack underflow");
 }
 
-TEST_F(SagaScriptFunctionTest, SceneChangesEndTheSlice) {
+// Scenes 1 and 2 of a plain background; scene 1's entry script is the
+// code's entry point `entry` when given.
+GameSpec twoSceneGame(int row, const ScriptAssembler &code, const std::vector<std::string> &entries, uint16 entry) {
+	enum : size_t { kFirstScene = kFirstFreeResource, kSecondScene, kList, kBackground };
+	GameSpec game;
+	game.row = row;
+	game.module = moduleSpec(code, entries);
+	game.resources[sceneTableResource(row)] = sceneTableBytes({ 0, (uint16)kFirstScene, (uint16)kSecondScene }, false);
+	SceneDescriptorSpec descriptor;
+	descriptor.resourceList = (int16)kList;
+	game.resources[kSecondScene] = sceneDescriptorBytes(descriptor, false);
+	descriptor.startScript = entry;
+	game.resources[kFirstScene] = sceneDescriptorBytes(descriptor, false);
+	game.resources[kList] = sceneResourceListBytes({ { (uint16)kBackground, 2 } }, false);
+	game.resources[kBackground] = imageBytes(320, 137, Bytes(768, 60), Bytes(320 * 137, 3), false);
+	return game;
+}
+
+TEST_F(SagaScriptFunctionTest, SceneChangesGoToTheirSceneAndEndTheThreadWithTheOldOne) {
 	using namespace Op;
 	using namespace Saga;
 	ScriptAssembler code;
-	code.label("main").enter(0).constint(1).ccall(kCcallV, 1, 16).var(kIncV, kAddressCommon, 32)
-		.constint(1).ccall(kCcallV, 1, 94).var(kIncV, kAddressCommon, 32).op(kReturnV);
+	code.label("none").enter(0).op(kReturnV);
+	code.label("goto").enter(0).constint(0).constint(2).ccall(kCcallV, 2, 16).var(kIncV, kAddressCommon, 32).op(kReturnV);
+	code.label("quit").enter(0).constint(0).constint(-1).ccall(kCcallV, 2, 16).var(kIncV, kAddressCommon, 32).op(kReturnV);
+	code.label("track").enter(0).constint(0).constint(2).constint(3).ccall(kCcallV, 3, 94)
+		.var(kIncV, kAddressCommon, 32).op(kReturnV);
+	const std::vector<std::string> entries = { "none", "goto", "quit", "track" };
 	struct Case {
+		const char *name;
 		int row;
-		int afterFirstSlice;
-		int afterSecondSlice;
+		uint16 entry;
+		bool fromEntryScript;
+		int scene;
+		int chapter;  // -1: unchanged
 	} cases[] = {
-		{ secondGame(), 0, 1 },  // sfScriptGotoScene, then sfVsetTrack: each ends its slice
-		{ 0, 0, 2 },             // 94 is beyond the first game's table: fatal, see below
+		{ "goto scene 2", 0, 1, false, 2, -1 },
+		{ "the second game's goto scene 2", secondGame(), 1, false, 2, -1 },
+		{ "goto from the entry script that an event runs", 0, 1, true, 2, -1 },
+		{ "track 3, scene 2", secondGame(), 3, false, 2, 3 },
 	};
 	for (const Case &c : cases) {
-		Saga::Script &s = startGame(c.row, code, { "main" });
-		ScriptThread *thread = s.createThread(0, 0);
-		EXPECT_TRUE(s.runThread(thread, 1000)) << "the pass ends";
-		EXPECT_EQ(c.afterFirstSlice, commonVar(32));
-		EXPECT_EQ(1, thread->pushedSize()) << "the call is done: only the frame is left";
-		if (c.row == 0) {
-			EXPECT_DEATH(s.runThread(thread, 1000), "Invalid script function number \\(94\\)");
-		} else {
-			EXPECT_TRUE(s.runThread(thread, 1000));
-			EXPECT_EQ(c.afterSecondSlice, commonVar(32));
-		}
+		writeRelease(c.row, gameFiles(twoSceneGame(c.row, code, entries, c.fromEntryScript ? c.entry : 0)));
+		_engine = start();
+		ASSERT_NE(nullptr, _engine) << _driver.lastError();
+		Saga::Script &s = *_engine->_script;
+		Saga::Scene &scene = *_engine->_scene;
+		scene.changeScene(1, 0, kTransitionNoFade);
+		_engine->_script->setVerb(7);
+		auto run = [&] {
+			if (c.fromEntryScript) {
+				_engine->_events->process(0);
+				return;
+			}
+			ScriptThread *thread = s.createThread(0, c.entry);
+			EXPECT_TRUE(s.runThread(thread, 1000)) << c.name;
+		};
+		if (c.chapter >= 0)
+			expectWarning(run, "chapter 3 resources are not available");
+		else
+			run();
+		EXPECT_EQ(c.scene, scene.currentSceneNumber()) << c.name;
+		EXPECT_EQ(0, commonVar(32)) << c.name << ": the thread ended with its scene";
+		EXPECT_TRUE(s.threads().empty()) << c.name;
+		if (c.chapter >= 0)
+			EXPECT_EQ(c.chapter, scene.currentChapterNumber()) << c.name;
+		else
+			EXPECT_EQ(s.getVerbType(kVerbNone), s._activeVerb) << c.name << ": the verb is reset";
 		_driver.endEngine();
 	}
+
+	// A negative scene ends the game and nothing else: the thread goes on
+	// in the next slice.
+	writeRelease(0, gameFiles(twoSceneGame(0, code, entries, 0)));
+	_engine = start();
+	ASSERT_NE(nullptr, _engine) << _driver.lastError();
+	_engine->_scene->changeScene(1, 0, kTransitionNoFade);
+	Saga::Script &s = *_engine->_script;
+	ScriptThread *thread = s.createThread(0, 2);
+	EXPECT_TRUE(s.runThread(thread, 1000));
+	EXPECT_TRUE(_engine->_quit);
+	EXPECT_EQ(1, _engine->_scene->currentSceneNumber());
+	EXPECT_EQ(0, commonVar(32));
+	s.runThread(thread, 1000);
+	EXPECT_EQ(1, commonVar(32));
 }
 
 // A music driver that runs a step the first time it is sent a message once

@@ -1,0 +1,620 @@
+// The scenery: static pictures drawn layer by layer in their drawing order,
+// redraws inside a rectangle, animation frames placed, clipped and
+// measured, slots found and sprites shared, and damaged resources; and the
+// animation player's objects drawn over it.
+
+#include <gtest/gtest.h>
+
+#include "engines/gob/draw.h"
+#include "engines/gob/game.h"
+#include "engines/gob/global.h"
+#include "engines/gob/inter.h"
+#include "engines/gob/mult.h"
+#include "engines/gob/scenery.h"
+#include "engines/gob/video.h"
+#include "test/engines/gob/rig.h"
+#include "test/engines/gob/scenery_writer.h"
+#include "test/engines/gob/script_writer.h"
+#include "test/engines/gob/sprite_writer.h"
+#include "test/engines/gob/tot_writer.h"
+#include "test/support/temp_dir.h"
+
+#include <string.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+using namespace GobFixture;
+
+namespace {
+
+// Resource ids of the test scene.
+enum {
+	kSpriteA = 0,    // 4x2, pixels 0 to 7
+	kSpriteB = 1,    // 2x2 of colour 9
+	kPiecesA = 2,    // whole sprite; columns 1-2 of row 0
+	kPiecesB = 3,    // whole sprite
+	kStatic = 4,
+	kBackground = 5, // 8x4 of colour 7
+	kAnim = 6,
+	kAnimOther = 7,
+	kAnimThird = 8,
+	kSpare = 9       // what a case puts there
+};
+
+const std::vector<PictureDecl> kTwoPictures = { { kPiecesA, 4, 2, kSpriteA }, { kPiecesB, 2, 2, kSpriteB } };
+
+struct Rect {
+	int16 left, top, right, bottom;
+	bool operator==(const Rect &o) const {
+		return left == o.left && top == o.top && right == o.right && bottom == o.bottom;
+	}
+};
+
+std::ostream &operator<<(std::ostream &os, const Rect &r) {
+	return os << "(" << r.left << "," << r.top << ")-(" << r.right << "," << r.bottom << ")";
+}
+
+AnimLayerDecl twoFrameLayer() {
+	AnimLayerDecl layer;
+	layer.tag = 77;
+	layer.posX = 50;
+	layer.posY = 60;
+	layer.deltaX = -3;
+	layer.deltaY = 4;
+	layer.frames = { { { 1, 0, 0, 0 }, { 2, 0, 10, 0 } }, { { 1, 1, -133, 261 } } };
+	return layer;
+}
+
+// A draw opcode as the command o1_drawOperations runs.
+Bytes drawOp(byte op, std::initializer_list<Bytes> args) {
+	Bytes bytes = { op };
+	for (const Bytes &a : args)
+		bytes.insert(bytes.end(), a.begin(), a.end());
+	return cmd(1, 14, { bytes });
+}
+
+class GobSceneryTest : public ::testing::Test {
+protected:
+	void SetUp() override {
+		ASSERT_NE(nullptr, _rig.engine);
+		Gob::Global &g = *_rig.engine->_global;
+		g._videoMode = 0x13;
+		Gob::Draw &d = draw();
+		Gob::Draw::setSurface(d._frontSurface, g._primarySurface);
+		d.initScreen();
+		d.setSprite(Gob::Draw::kFrontSurface, d._frontSurface);
+		d.setSprite(Gob::Draw::kBackSurface, d._backSurface);
+		_variables.assign(400, 0);
+		_sizes.assign(400, 0);
+		g._variables = _variables.data();
+		g._variableSizes = _sizes.data();
+		g._variablesSize = (uint32)_variables.size();
+		scenery()._pCaptureCounter = &_captures;
+		scenery().clearTables();
+	}
+	void runScene(const Bytes &script) {
+		loadScene(script);
+		Gob::Inter &inter = *_rig.engine->_inter;
+		inter.initControlVars(1);
+		inter.callSub(Gob::Inter::kBlockSubroutine);
+	}
+	void TearDown() override {
+		Gob::Global &g = *_rig.engine->_global;
+		g._variables = g._variableSizes = nullptr;
+		g._variablesSize = 0;
+	}
+
+	Gob::Draw &draw() { return *_rig.engine->_draw; }
+	Gob::Scenery &scenery() { return *_rig.engine->_scenery; }
+	Gob::SurfaceDesc *back() { return draw()._backSurface; }
+	byte at(int x, int y) { return back()->_vidMem[y * back()->_width + x]; }
+	void clearBack(byte color = 0) { _rig.engine->_video->fillRect(back(), 0, 0, 319, 199, color); }
+
+	static std::vector<TotResource> sceneResources() {
+		Bytes a(8);
+		for (size_t i = 0; i < a.size(); i++)
+			a[i] = (byte)i;
+		const Bytes anim = animResource({ twoFrameLayer() });
+		return {
+			{ rawSprite(a), 4, 2 },
+			{ rawSprite(Bytes(4, 9)), 2, 2 },
+			{ pieceTable({ { 0, 3, 0, 1 }, { 1, 2, 0, 0 } }) },
+			{ pieceTable({ { 0, 1, 0, 1 } }) },
+			{ staticResource({ { { 1, 0, 2, 2, 1, 0 },      // drawn last, over the next
+			                     { 2, 0, 0, 3, 1, 0 },
+			                     { 2, 0, 45, 10, 10, 0 },   // beyond the last drawing order
+			                     { 1, 0, 0, 20, 0, 1 } },   // colour 0 shows through
+			                   { { 2, 0, 0, 0, 0, 0 } } }) },
+			{ rawSprite(Bytes(32, 7)), 8, 4 },
+			{ anim },
+			{ anim },
+			{ anim },
+			{ {} },
+		};
+	}
+
+	// Runs the scene's TOT with script as its code, the script position at
+	// its start; returns what f left unread of the script.
+	void loadScene(const Bytes &script, std::vector<TotResource> resources = sceneResources()) {
+		TotFile tot;
+		tot.resources = resources;
+		tot.script = script;
+		_rig.game->writeFile("scene.tot", writeTot(tot));
+		Gob::Game &game = *_rig.engine->_game;
+		strcpy(game._totName, "scene.tot");
+		ASSERT_GT(game.readTotFile("scene.tot"), 0);
+		game.loadTotTables();
+		_scriptEnd = game._totData + totScriptOffset() + script.size();
+		_rig.engine->_global->_scriptPtr = game._totData + totScriptOffset();
+	}
+	bool scriptAtEnd() const { return _rig.engine->_global->_scriptPtr == _scriptEnd; }
+
+	std::string warningsOf(const std::function<void()> &f) {
+		testing::internal::CaptureStderr();
+		f();
+		return testing::internal::GetCapturedStderr();
+	}
+
+	Rect redraw() {
+		const Gob::Scenery &s = scenery();
+		return { s._redrawLeft, s._redrawTop, s._redrawRight, s._redrawBottom };
+	}
+	Rect firstPiece() {
+		const Gob::Scenery &s = scenery();
+		return { s._firstPieceLeft, s._firstPieceTop, s._firstPieceRight, s._firstPieceBottom };
+	}
+
+	GobFixture::Rig _rig;
+	std::vector<byte> _variables, _sizes;
+	int16 _captures = 0;
+	const byte *_scriptEnd = nullptr;
+};
+
+TEST_F(GobSceneryTest, StaticLayersDrawTheirPlanesInDrawingOrderOverTheirBackground) {
+	loadScene(staticDescription(2, { kBackground }, kTwoPictures, kStatic));
+	ASSERT_EQ(102, scenery().loadStatic(0));
+	EXPECT_TRUE(scriptAtEnd());
+	EXPECT_EQ(2, scenery().getStaticLayersCount(2));
+	EXPECT_EQ(kBackground, scenery().getStaticLayer(2, 0)->backResId);
+	EXPECT_EQ(-1, scenery().getStaticLayer(2, 1)->backResId);
+
+	clearBack(5);
+	scenery().renderStatic(2, 0);
+	struct Case {
+		int x, y;
+		byte color;
+	} cases[] = {
+		{ 0, 0, 7 },   { 7, 3, 7 },  { 8, 0, 5 },  // the background, and beyond it
+		{ 2, 1, 0 },   { 3, 1, 1 },  { 5, 2, 7 },  // drawing order 2 covers order 0
+		{ 4, 2, 6 },                               // order 0's piece still shows below it
+		{ 10, 10, 5 },                             // order 45 never appears
+		{ 20, 0, 5 },  { 21, 0, 1 }, { 23, 1, 7 }, // transparent colour 0
+	};
+	for (const Case &c : cases)
+		EXPECT_EQ(c.color, at(c.x, c.y)) << c.x << "," << c.y;
+
+	clearBack(5);
+	scenery().renderStatic(2, 1);
+	EXPECT_EQ(9, at(0, 0));
+	EXPECT_EQ(9, at(1, 1));
+	EXPECT_EQ(5, at(2, 0));
+
+	clearBack(5);
+	scenery().renderStatic(2, 2);  // no such layer
+	scenery().renderStatic(4, 0);  // no such static
+	EXPECT_EQ(5, at(0, 0));
+}
+
+TEST_F(GobSceneryTest, RedrawsStayInsideTheRectangleAndFollowTheShownStatics) {
+	loadScene(join({ staticDescription(0, {}, kTwoPictures, kStatic),
+	                 staticDescription(3, {}, kTwoPictures, kStatic) }));
+	ASSERT_EQ(100, scenery().loadStatic(0));
+	ASSERT_EQ(103, scenery().loadStatic(0));
+	Gob::Scenery &s = scenery();
+
+	clearBack(5);
+	s._redrawLeft = 3;
+	s._redrawTop = 1;
+	s._redrawRight = 4;
+	s._redrawBottom = 1;
+	s.updateStatic(0, 0, 0);
+	EXPECT_EQ(5, at(2, 1));
+	EXPECT_EQ(1, at(3, 1));
+	EXPECT_EQ(2, at(4, 1));
+	EXPECT_EQ(5, at(5, 1));
+	EXPECT_EQ(5, at(3, 2));
+
+	clearBack(5);
+	s._redrawLeft = 0;
+	s._redrawTop = 0;
+	s._redrawRight = 319;
+	s._redrawBottom = 199;
+	s.updateStatic(40, 0, 0);
+	s.updateStatic(3, 0, 0);  // only order 45, which is never drawn
+	EXPECT_EQ(5, at(2, 1));
+	EXPECT_EQ(5, at(10, 10));
+
+	// Layer 0 of static 0, then layer 1 of static 3.
+	s._shownStatic = 0x0400;
+	s._shownStaticLayer = 0x0100;
+	s.updateStatic(0);
+	EXPECT_EQ(9, at(0, 0));
+	EXPECT_EQ(0, at(2, 1));
+	EXPECT_EQ(1, at(21, 0));
+
+	clearBack(5);
+	s._shownStatic = -1;
+	s.updateStatic(0);
+	EXPECT_EQ(5, at(0, 0));
+}
+
+TEST_F(GobSceneryTest, SearchingFindsALoadedAnimationOrTheLowestFreeSlotAndPicturesShareSprites) {
+	const std::vector<PictureDecl> shared = { { kPiecesA, 4, 2, kSpriteA } };
+	loadScene(join({ animDescription(0, shared, kAnimOther), animDescription(2, shared, kAnimOther),
+	                 animDescription(3, shared, kAnim), animDescription(5, shared, kAnim),
+	                 animDescription(5, shared, kAnimThird), val(2) }));
+	Gob::Scenery &s = scenery();
+	EXPECT_EQ(100, s.loadAnim(0));
+	EXPECT_EQ(102, s.loadAnim(0));
+	EXPECT_EQ(103, s.loadAnim(0));
+	EXPECT_EQ(3, s.loadAnim(1));    // found, its pictures passed over
+	EXPECT_EQ(101, s.loadAnim(1));  // new, into the lowest free slot below 5
+	EXPECT_EQ(0, s._animPicCount[5]);
+
+	// Every picture uses one sprite: one Draw slot, 19.
+	EXPECT_NE(nullptr, draw().sprite(19));
+	EXPECT_EQ(nullptr, draw().sprite(18));
+	s.freeAnim(-1);  // slot 2, read from the script
+	EXPECT_TRUE(scriptAtEnd());
+	s.freeAnim(0);
+	s.freeAnim(3);
+	EXPECT_NE(nullptr, draw().sprite(19));
+	s.freeAnim(1);
+	EXPECT_EQ(nullptr, draw().sprite(19));
+	EXPECT_EQ(-1, s._spriteResId[19]);
+}
+
+TEST_F(GobSceneryTest, AnimationFramesArePlacedClippedAndMeasured) {
+	loadScene(animDescription(4, kTwoPictures, kAnim));
+	Gob::Scenery &s = scenery();
+	ASSERT_EQ(104, s.loadAnim(0));
+	Gob::Mult &mult = *_rig.engine->_mult;
+
+	struct Case {
+		const char *what;
+		int16 frame, x, y, flags;
+		Rect redraw, first;
+	} cases[] = {
+		{ "layer's own x", 0, 1000, 20, 0, { 50, 20, 61, 21 }, { 50, 20, 53, 21 } },
+		{ "layer's own y", 0, 7, 1000, 0, { 7, 60, 18, 61 }, { 7, 60, 10, 61 } },
+		{ "offsets -133 and +261", 1, 200, 0, 0, { 67, 261, 68, 261 }, { 67, 261, 68, 261 } },
+		{ "a frame below 0 is the first", -4, 0, 0, 0, { 0, 0, 11, 1 }, { 0, 0, 3, 1 } },
+		{ "clipped to the area", 0, -2, 198, 2, { 0, 198, 9, 199 }, { 0, 198, 1, 199 } },
+	};
+	for (const Case &c : cases) {
+		mult._animLeft = mult._animTop = 0;
+		mult._animWidth = 320;
+		mult._animHeight = 200;
+		s.updateAnimLayer(0, c.frame, 4, c.flags, c.x, c.y, 0);
+		EXPECT_EQ(c.redraw, redraw()) << c.what;
+		EXPECT_EQ(c.first, firstPiece()) << c.what;
+	}
+
+	clearBack(5);
+	s.updateAnimLayer(0, 0, 4, 0, 1000, 20, 1);
+	EXPECT_EQ(1, at(51, 20));
+	EXPECT_EQ(7, at(53, 21));
+	EXPECT_EQ(9, at(61, 21));
+	EXPECT_EQ(5, at(62, 21));
+
+	// The capture covers the whole frame, measured unclipped, even where
+	// the area clips what is drawn.
+	mult._animWidth = mult._animHeight = 10;
+	clearBack(5);
+	s.updateAnimLayer(0, 0, 4, 3, 100, 100, 1);
+	EXPECT_EQ(1, _captures);
+	EXPECT_EQ(1, _rig.engine->_game->_captureDepth);
+	EXPECT_EQ(Gob::Scenery::kEmptyRect, scenery()._redrawLeft);  // nothing drawn
+	EXPECT_EQ(5, at(100, 100));
+	s.updateAnimLayer(0, 0, 4, 3, 8, 0, 1);
+	EXPECT_EQ(2, _captures);
+	EXPECT_EQ(0, at(8, 0));
+	EXPECT_EQ(5, at(12, 0));  // clipped at the area's edge
+	_rig.engine->_game->capturePop(0);
+	_rig.engine->_game->capturePop(0);
+	_captures = 0;
+
+	// With flag 4 the redraw rectangle is the clip and stays as it was.
+	clearBack(5);
+	s._redrawLeft = 52;
+	s._redrawTop = 20;
+	s._redrawRight = 60;
+	s._redrawBottom = 20;
+	mult._animWidth = 320;
+	mult._animHeight = 200;
+	s.updateAnimLayer(0, 0, 4, 4, 1000, 20, 1);
+	EXPECT_EQ(Rect({ 52, 20, 60, 20 }), redraw());
+	EXPECT_EQ(5, at(51, 20));
+	EXPECT_EQ(3, at(53, 20));
+	EXPECT_EQ(9, at(60, 20));
+	EXPECT_EQ(5, at(61, 20));
+	EXPECT_EQ(5, at(53, 21));
+
+	s.writeAnimLayerInfo(4, 0, 4 * 10, 4 * 11, 4 * 12, 4 * 13);
+	const Gob::Global &g = *_rig.engine->_global;
+	const uint32 *vars = (const uint32 *)g._variables;
+	EXPECT_EQ((uint32)-3, vars[10]);
+	EXPECT_EQ(4u, vars[11]);
+	EXPECT_EQ(77u, vars[12]);
+	EXPECT_EQ(2u, vars[13]);
+}
+
+TEST_F(GobSceneryTest, DamagedResourcesAndDescriptionsWarnAndLoadWhatIsThere) {
+	AnimLayerDecl short_ = twoFrameLayer();
+	short_.framesCount = 5;
+	Bytes overlong = staticResource({ { { 1, 0, 0, 0, 0, 0 } } });
+	overlong[4] = 200;  // planes
+	Bytes outside = staticResource({ {} });
+	outside[2] = 0x40;  // the layer's offset
+	Bytes badPieces = staticResource({ { { 5, 0, 0, 0, 0, 0 }, { 1, 9, 0, 0, 0, 0 }, { 0, 0, 0, 0, 0, 0 } } });
+	const std::vector<PictureDecl> nine(9, { kPiecesA, 4, 2, kSpriteA });
+
+	struct Case {
+		const char *what;
+		Bytes resource;
+		bool anim;
+		Bytes description;
+		const char *warning;
+		int16 result;
+	} cases[] = {
+		{ "layer count", w16(50), false, staticDescription(0, {}, kTwoPictures, kSpare),
+		  "static resource 9 is too short for its 50 layers", 100 },
+		{ "layer outside", outside, false, staticDescription(0, {}, kTwoPictures, kSpare),
+		  "layer 0 of static resource 9 lies outside it", 100 },
+		{ "plane count", overlong, false, staticDescription(0, {}, kTwoPictures, kSpare),
+		  "layer 0 of static resource 9 has 200 planes, room for 1", 100 },
+		{ "frame count", animResource({ short_ }), true, animDescription(0, kTwoPictures, kSpare),
+		  "layer 0 of animation resource 9 ends inside frame 2 of 5", 100 },
+		{ "no resource", {}, true, animDescription(1, kTwoPictures, 40),
+		  "no resource 40", 101 },
+		{ "slot", staticResource({ {} }), false, staticDescription(12, {}, kTwoPictures, kSpare),
+		  "static slot 12 does not exist", -1 },
+		{ "pictures", staticResource({ {} }), false, staticDescription(0, {}, nine, kSpare),
+		  "static 9 has 9 pictures, only 7 are loaded", 100 },
+		{ "piece index", badPieces, false, staticDescription(0, { kBackground }, kTwoPictures, kSpare), "", 100 },
+	};
+	for (const Case &c : cases) {
+		std::vector<TotResource> resources = sceneResources();
+		resources[kSpare].data = c.resource;
+		loadScene(c.description, resources);
+		int16 result = 0;
+		const std::string w = warningsOf([&] { result = c.anim ? scenery().loadAnim(0) : scenery().loadStatic(0); });
+		EXPECT_NE(std::string::npos, w.find(c.warning)) << c.what << ": " << w;
+		EXPECT_EQ(c.result, result) << c.what;
+		EXPECT_TRUE(scriptAtEnd()) << c.what;
+		if (result >= 100) {
+			// Whatever loaded draws without reading past its data.
+			clearBack(5);
+			scenery().renderStatic(result - 100, 0);
+			scenery().updateAnimLayer(0, 3, result - 100, 1, 1000, 1000, 1);
+			for (int i = 0; i < _captures; i++)
+				_rig.engine->_game->capturePop(0);
+			_captures = 0;
+			if (c.anim)
+				scenery().freeAnim(result - 100);
+			else
+				scenery().freeStatic(result - 100);
+		}
+	}
+}
+
+TEST_F(GobSceneryTest, LayerAndSlotIndicesOutsideTheTablesAreFatal) {
+	loadScene(animDescription(0, kTwoPictures, kAnim));
+	ASSERT_EQ(100, scenery().loadAnim(0));
+	EXPECT_DEATH(scenery().getAnimLayer(0, 1), "Assertion failed layer < _animations\\[index\\].layersCount \\(");
+	EXPECT_DEATH(scenery().getStaticLayersCount(10), "Assertion failed index < 10 \\(");
+	EXPECT_DEATH(scenery().getAnimLayersCount(-1), "Assertion failed index < 10 \\(");
+	EXPECT_DEATH(scenery().writeAnimLayerInfo(0, 2, 0, 4, 8, 12), "Assertion failed layer < _animations");
+}
+
+TEST_F(GobSceneryTest, DrawOpcodesLoadDrawAndFreeScenery) {
+	clearBack(5);
+	runScene(block({
+	    drawOp(26, { staticDescription(1, { kBackground }, kTwoPictures, kStatic) }),
+	    drawOp(28, { val(1), val(0) }),
+	    drawOp(16, { animDescription(2, kTwoPictures, kAnim) }),
+	    drawOp(18, { val(1000), val(30), val(2), val(0), val(0), w16(0) }),
+	    drawOp(24, { val(2), val(0), var(10), var(11), var(12), var(13) }),
+	    drawOp(29, { val(0x0302), val(0x0100) }),
+	    drawOp(17, { val(2) }),
+	    drawOp(27, { val(1) }),
+	}));
+	Gob::Inter &inter = *_rig.engine->_inter;
+
+	EXPECT_EQ(7, at(0, 0));   // the static's background
+	EXPECT_EQ(1, at(3, 1));   // and its planes
+	EXPECT_EQ(1, at(51, 30)); // the animation's first frame at its own x
+	EXPECT_EQ(9, at(61, 31));
+	EXPECT_EQ((uint32)-3, inter.variable(10));
+	EXPECT_EQ(4u, inter.variable(11));
+	EXPECT_EQ(77u, inter.variable(12));
+	EXPECT_EQ(2u, inter.variable(13));
+	EXPECT_EQ(0x0302, scenery()._shownStatic);
+	EXPECT_EQ(0x0100, scenery()._shownStaticLayer);
+	EXPECT_EQ(-1, scenery()._staticPicCount[1]);
+	EXPECT_EQ(0, scenery()._animPicCount[2]);
+	EXPECT_EQ(nullptr, draw().sprite(19));
+	EXPECT_EQ(nullptr, draw().sprite(18));
+}
+
+TEST_F(GobSceneryTest, MultObjectOpcodesLiveInTheScriptsVariables) {
+	Gob::Global &g = *_rig.engine->_global;
+	g._varRecordSize = 10;
+	clearBack(5);
+	runScene(block({
+	    drawOp(16, { animDescription(0, kTwoPictures, kAnim) }),
+	    drawOp(20, { w16(0), w16(0), w16(320), w16(200), w16(2), var(20), var(22), var(50) }),
+	    drawOp(23, { val(1), val(100), val(50), val(0), val(0), val(0), val(0), val(3), val(0), val(0), val(0),
+	                 val(0), val(0), val(0) }),
+	    drawOp(22, {}),
+	    drawOp(25, { val(1), var(80), var(81), var(82), var(83) }),
+	}));
+	Gob::Inter &inter = *_rig.engine->_inter;
+	EXPECT_EQ(100u, inter.variable(21));
+	EXPECT_EQ(50u, inter.variable(23));
+	EXPECT_EQ(3, (int8)_variables[200 + 40 + 4]);  // object 1's order
+	EXPECT_EQ(1, _variables[200 + 40 + 2]);        // advanced to frame 1
+	EXPECT_EQ(1, _variables[200 + 6]);             // object 0 stays still
+	EXPECT_EQ(1, at(101, 50));
+	EXPECT_EQ(9, at(110, 51));
+	// Frame 1 lies at (-33, 311): the left edge is kept at 0.
+	EXPECT_EQ(0u, inter.variable(80));
+	EXPECT_EQ(311u, inter.variable(81));
+	EXPECT_EQ((uint32)-32, inter.variable(82));
+	EXPECT_EQ(311u, inter.variable(83));
+	ASSERT_NE(nullptr, draw().sprite(Gob::Draw::kAnimSurface));
+	EXPECT_EQ(5, draw().sprite(Gob::Draw::kAnimSurface)->_vidMem[0]);  // the background at its start
+
+	// The same count keeps the objects; freeing drops them and sprite 22.
+	const Gob::Mult::MultObject *objects = _rig.engine->_mult->_multObjects;
+	runScene(block({ drawOp(20, { w16(0), w16(0), w16(320), w16(200), w16(2), var(20), var(22), var(50) }) }));
+	EXPECT_EQ(objects, _rig.engine->_mult->_multObjects);
+	runScene(block({ drawOp(21, {}) }));
+	EXPECT_EQ(nullptr, _rig.engine->_mult->_multObjects);
+	EXPECT_EQ(nullptr, draw().sprite(Gob::Draw::kAnimSurface));
+
+	struct Case {
+		Bytes script;
+		const char *warning;
+	} cases[] = {
+		{ drawOp(20, { w16(0), w16(0), w16(320), w16(200), w16(200), var(20), var(22), var(50) }),
+		  "o1_initMult: 200 objects do not fit the variables" },
+		{ drawOp(23, { val(4), val(1), val(2), val(0), val(0), val(0), val(0), val(0), val(0), val(0), val(0),
+		               val(0), val(0), val(0) }),
+		  "No mult object 4 (0 objects)" },
+	};
+	for (const Case &c : cases) {
+		const std::string w = warningsOf([&] { runScene(block({ c.script, drawOp(25, { val(0), var(80), var(81), var(82), var(83) }) })); });
+		EXPECT_NE(std::string::npos, w.find(c.warning)) << w;
+		EXPECT_EQ(nullptr, _rig.engine->_mult->_multObjects);
+	}
+	_rig.engine->_mult->freeMult();
+}
+
+// Objects over an animation of two frames in slot 0 (another in slot 1),
+// the clean background in colour 5.
+class GobMultObjectsTest : public GobSceneryTest {
+protected:
+	void SetUp() override {
+		GobSceneryTest::SetUp();
+		loadScene(join({ animDescription(0, kTwoPictures, kAnim), animDescription(1, kTwoPictures, kAnimOther) }));
+		ASSERT_EQ(100, scenery().loadAnim(0));
+		ASSERT_EQ(101, scenery().loadAnim(0));
+		clearBack(5);
+		draw().createSpriteSurface(Gob::Draw::kAnimSurface, 320, 200, 0);
+		_rig.engine->_video->fillRect(draw().sprite(Gob::Draw::kAnimSurface), 0, 0, 319, 199, 5);
+		_animData.assign(2 * Gob::Mult::kAnimDataSize, 0);
+		mult().initObjects(2, _x, _y, _animData.data(), Gob::Mult::kAnimDataSize);
+	}
+
+	Gob::Mult &mult() { return *_rig.engine->_mult; }
+	Gob::Mult::MultAnimData &anim(int i) { return *mult()._multObjects[i].animData; }
+	void show(int i, int16 x, int16 y, int8 order, byte ticksPerFrame = 0) {
+		_x[i] = x;
+		_y[i] = y;
+		anim(i).still = 0;
+		anim(i).order = order;
+		anim(i).ticksPerFrame = ticksPerFrame;
+	}
+
+	int32 _x[2] = {}, _y[2] = {};
+	std::vector<byte> _animData;
+};
+
+TEST_F(GobMultObjectsTest, TheEndOfACycleDoesWhatTheAnimationTypeSays) {
+	struct Case {
+		byte type, frame;
+		byte expectFrame, paused, still, animation, typeAfter, cycleEnded;
+		int32 x, y;
+	} cases[] = {
+		{ 0, 0, 1, 0, 0, 0, 0, 0, 10, 20 },  // not yet at the end
+		{ 0, 1, 0, 0, 0, 0, 0, 1, 10, 20 },  // loops
+		{ 1, 1, 0, 0, 0, 0, 1, 1, 7, 24 },   // moves by the layer's deltas
+		{ 2, 1, 0, 0, 0, 1, 2, 1, 10, 20 },  // the next animation
+		{ 3, 1, 0, 0, 0, 0, 4, 1, 10, 20 },  // stops after the next step
+		{ 5, 1, 0, 0, 1, 0, 5, 1, 10, 20 },  // becomes still
+		{ 6, 1, 1, 1, 0, 0, 6, 1, 10, 20 },  // holds the last frame
+		{ 9, 1, 2, 0, 0, 0, 9, 1, 10, 20 },  // unknown: nothing
+	};
+	for (const Case &c : cases) {
+		Gob::Mult::MultAnimData &a = anim(0);
+		a = Gob::Mult::MultAnimData();
+		a.animationType = c.type;
+		a.frame = c.frame;
+		a.nextAnimation = 1;
+		_x[0] = 10;
+		_y[0] = 20;
+		mult().advanceAnim(mult()._multObjects[0]);
+		EXPECT_EQ(c.expectFrame, a.frame) << (int)c.type;
+		EXPECT_EQ(c.paused, a.paused) << (int)c.type;
+		EXPECT_EQ(c.still, a.still) << (int)c.type;
+		EXPECT_EQ(c.animation, a.animation) << (int)c.type;
+		EXPECT_EQ(c.typeAfter, a.animationType) << (int)c.type;
+		EXPECT_EQ(c.cycleEnded, a.cycleEnded) << (int)c.type;
+		EXPECT_EQ(c.x, _x[0]) << (int)c.type;
+		EXPECT_EQ(c.y, _y[0]) << (int)c.type;
+	}
+}
+
+TEST_F(GobMultObjectsTest, AnObjectStepsByItsSpeedAndWipesWhatItShowedBefore) {
+	show(0, 100, 50, 0, 2);
+	for (int call = 1; call <= 2; call++) {
+		mult().animate();
+		EXPECT_EQ(5, at(101, 50)) << call;
+	}
+	mult().animate();  // every third call
+	EXPECT_EQ(1, at(101, 50));
+	EXPECT_EQ(9, at(110, 50));
+	EXPECT_EQ(1, anim(0).frame);
+	mult().animate();
+	mult().animate();
+	EXPECT_EQ(1, at(101, 50));  // still shown between steps
+	mult().animate();           // frame 1 lies below the area: frame 0 is wiped
+	EXPECT_EQ(5, at(101, 50));
+	EXPECT_EQ(5, at(110, 50));
+	EXPECT_EQ(0, anim(0).frame);
+	EXPECT_EQ(Gob::Mult::kNothingShown, mult()._multObjects[0].lastLeft);
+
+	// Moved, it is wiped where it was and drawn where it is.
+	for (int call = 0; call < 3; call++)
+		mult().animate();
+	_x[0] = 200;
+	anim(0).frame = 0;
+	for (int call = 0; call < 3; call++)
+		mult().animate();
+	EXPECT_EQ(5, at(101, 50));
+	EXPECT_EQ(1, at(201, 50));
+}
+
+TEST_F(GobMultObjectsTest, OverlappingObjectsDrawInTheirOrder) {
+	struct Case {
+		int8 order0, order1;
+		byte pixel;  // at (102, 50): object 0's colour 2 or object 1's colour 0
+	} cases[] = { { 0, 1, 0 }, { 1, 0, 2 } };
+	for (const Case &c : cases) {
+		clearBack(5);
+		_animData.assign(_animData.size(), 0);
+		mult().initObjects(2, _x, _y, _animData.data(), Gob::Mult::kAnimDataSize);
+		show(0, 100, 50, c.order0);
+		show(1, 102, 50, c.order1);
+		mult().animate();
+		EXPECT_EQ(c.pixel, at(102, 50)) << (int)c.order0;
+		EXPECT_EQ(1, at(101, 50));
+		EXPECT_EQ(1, anim(0).overlapWith);
+		EXPECT_EQ(0, anim(1).overlapWith);
+	}
+}
+
+} // End of anonymous namespace

@@ -1,0 +1,204 @@
+// The cursors of the HE games from version 70, taken from the program the
+// game shipped with: a Windows executable's cursor groups and a Macintosh
+// resource fork's colour cursors, through a cache of ten.
+
+#include <gtest/gtest.h>
+
+#include "common/file.h"
+#include "engines/klerm/he/resource_he.h"
+#include "engines/klerm/klerm.h"
+#include "test/engines/klerm/he_cursor_writer.h"
+#include "test/engines/klerm/klerm_target.h"
+#include "test/support/temp_dir.h"
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+// A backend that shows cursors in the game's palette only.
+struct NoCursorPaletteSystem : TestSystem {
+	bool hasFeature(Feature f) override { return f != kFeatureCursorPalette; }
+};
+
+// An HE 70 engine of a game in a folder of its own; never started.
+template<class System = TestSystem>
+struct CursorRig {
+	TempGameDir dir{"klermcursor"};
+	System system;
+	std::unique_ptr<Klerm::KlermEngine_v70he> e;
+
+	explicit CursorRig(Common::Platform platform = Common::kPlatformWindows, int heversion = 70) {
+		Klerm::DetectorResult result = KlermTarget::unstartedGame("game", Klerm::GID_HEGAME, 6, heversion, platform);
+		Common::File::addDefaultDirectory(dir.path().c_str());
+		e.reset(new Klerm::KlermEngine_v70he(&system, result));
+		e->_filenameGenMethod = platform == Common::kPlatformMacintosh ? Klerm::kGenHEMacSpace : Klerm::kGenHEPCFile;
+		e->_filenamePattern = "game";
+	}
+	byte pixel(int x, int y) const { return e->_cursorImage[y * e->_cursor.width + x]; }
+};
+
+// An arrow of set pixels on a clear ground.
+KlermTest::Picture arrow(int width, int height) {
+	KlermTest::Picture p(width, height);
+	for (int y = 0; y < height; y++)
+		for (int x = 0; x < width && x <= y; x++)
+			p.at(x, y) = 1;
+	return p;
+}
+
+TEST(KlermHECursors, AWindowsCursorComesFromItsGroupWithItsHotspot) {
+	// The section lies elsewhere in the file than at its address.
+	CursorRig<> rig;
+	const KlermTest::Picture pic = arrow(32, 32);
+	rig.dir.writeFile("game.he3", KlermTest::windowsProgram({{4, 40, 3, 5, pic}, {5, 50, 1, 1, arrow(16, 16)}}, 0x5000, 0x600));
+	rig.e->setCursorFromImg(4, 0, 0);
+	EXPECT_EQ(32, rig.e->_cursor.width);
+	EXPECT_EQ(32, rig.e->_cursor.height);
+	EXPECT_EQ(3, rig.e->_cursor.hotspotX);
+	EXPECT_EQ(5, rig.e->_cursor.hotspotY);
+	int wrong = 0;
+	for (int y = 0; y < 32; y++)
+		for (int x = 0; x < 32; x++)
+			wrong += rig.pixel(x, y) != (pic.at(x, y) ? 254 : 255);
+	EXPECT_EQ(0, wrong);
+	// A number the program has no cursor for gives an empty one.
+	rig.e->setCursorFromImg(9, 0, 0);
+	EXPECT_EQ(0, rig.e->_cursor.width);
+}
+
+// Counts its extractions; cursor n is one pixel of value n.
+struct CountingExtractor : Klerm::ResExtractor {
+	explicit CountingExtractor(Klerm::KlermEngine *vm) : ResExtractor(vm) {}
+	uint32 extractResource(int id, byte **data) override {
+		extracted.push_back(id);
+		*data = (byte *)malloc(1);
+		**data = (byte)id;
+		return 1;
+	}
+	int convertIcons(const byte *data, uint32, byte **bitmap, int *width, int *height, int *hotspotX, int *hotspotY,
+	                 int *, byte **palette, int *palSize) override {
+		*bitmap = (byte *)malloc(1);
+		**bitmap = *data;
+		*width = *height = 1;
+		*hotspotX = *hotspotY = 0;
+		*palette = 0;
+		*palSize = 0;
+		return 1;
+	}
+	std::vector<int> extracted;
+};
+
+TEST(KlermHECursors, TheCacheKeepsTenAndReplacesTheOneFilledFirst) {
+	CursorRig<> rig;
+	CountingExtractor x(rig.e.get());
+	for (int id = 1; id <= 10; id++) {
+		rig.system.advanceMillis(10);
+		x.setCursor(id);
+	}
+	// A second use of the first is a cache hit: it stays the oldest.
+	x.setCursor(1);
+	x.setCursor(1);
+	EXPECT_EQ(10u, x.extracted.size());
+	EXPECT_EQ(1, rig.pixel(0, 0));
+	rig.system.advanceMillis(10);
+	x.setCursor(11);
+	EXPECT_EQ(11, x.extracted.back());
+	EXPECT_EQ(nullptr, x.findCachedCursor(1));
+	EXPECT_NE(nullptr, x.findCachedCursor(2));
+	EXPECT_NE(nullptr, x.findCachedCursor(11));
+}
+
+KlermTest::MacCursor colourCursor(int id) {
+	KlermTest::MacCursor c;
+	c.id = 1000 + id;
+	for (int y = 0; y < 16; y++) {
+		c.image[y] = (uint16)(0xFF00 >> (y % 8));
+		c.mask[y] = y < 12 ? 0xFFF0 : 0;
+	}
+	c.hotspotX = 2;
+	c.hotspotY = 6;
+	c.bitsPerPixel = 4;
+	for (int i = 0; i < 256; i++)
+		c.pixels.push_back((byte)(i % 16));
+	for (int i = 0; i < 16; i++) {
+		c.colors.push_back((byte)(i * 16));
+		c.colors.push_back((byte)(255 - i * 16));
+		c.colors.push_back((byte)i);
+	}
+	return c;
+}
+
+TEST(KlermHECursors, AMacintoshColourCursorComesFromTheResourceFork) {
+	struct Case {
+		const char *what;
+		bool macBinary;
+		bool badSize;
+	};
+	for (const Case &c : {Case{"a bare fork", false, false}, Case{"MacBinary", true, false},
+	                      Case{"MacBinary of the wrong size, read as a bare fork", true, true}}) {
+		CursorRig<> rig(Common::kPlatformMacintosh, 72);
+		std::vector<byte> file = KlermTest::macResourceFork({colourCursor(3)});
+		if (c.macBinary)
+			file = KlermTest::macBinary(file);
+		if (c.badSize)
+			file.push_back(0);
+		rig.dir.writeFile(c.macBinary && !c.badSize ? "game.bin" : "game", file);
+		if (c.badSize) {
+			EXPECT_EXIT(rig.e->setCursorFromImg(3, 0, 0), testing::ExitedWithCode(1), "Resource fork is missing") << c.what;
+			continue;
+		}
+		rig.e->setCursorFromImg(3, 0, 0);
+		EXPECT_EQ(16, rig.e->_cursor.width) << c.what;
+		EXPECT_EQ(2, rig.e->_cursor.hotspotX) << c.what;
+		EXPECT_EQ(6, rig.e->_cursor.hotspotY) << c.what;
+		// The colour pixels where the mask shows, 255 below its twelfth row.
+		EXPECT_EQ(1, rig.pixel(1, 0)) << c.what;
+		EXPECT_EQ(5, rig.pixel(5, 3)) << c.what;
+		EXPECT_EQ(255, rig.pixel(14, 0)) << c.what;
+		EXPECT_EQ(255, rig.pixel(3, 13)) << c.what;
+	}
+}
+
+TEST(KlermHECursors, WithoutCursorPalettesAMacintoshCursorIsBlackAndWhite) {
+	CursorRig<NoCursorPaletteSystem> rig(Common::kPlatformMacintosh, 73);
+	rig.dir.writeFile("game", KlermTest::macResourceFork({colourCursor(2)}));
+	rig.e->setCursorFromImg(2, 0, 0);
+	EXPECT_EQ(15, rig.pixel(0, 0)) << "a set bit";
+	EXPECT_EQ(0, rig.pixel(9, 0)) << "a clear bit";
+	EXPECT_EQ(255, rig.pixel(0, 13)) << "masked";
+}
+
+TEST(KlermHECursors, BadProgramFilesAreClearErrorsOrRefused) {
+	{
+		CursorRig<> rig;
+		rig.dir.writeFile("game.he3", std::vector<byte>{'Z', 'M', 0, 0, 0, 0});
+		EXPECT_EXIT(rig.e->setCursorFromImg(1, 0, 0), testing::ExitedWithCode(1), "game.he3: not a Windows library");
+	}
+	{
+		// The resource section cut short of its directory.
+		CursorRig<> rig;
+		std::vector<byte> pe = KlermTest::windowsProgram({{4, 40, 0, 0, arrow(16, 16)}});
+		pe.resize(0x420);
+		rig.dir.writeFile("game.he3", pe);
+		EXPECT_EXIT(rig.e->setCursorFromImg(4, 0, 0), testing::ExitedWithCode(1), "premature end");
+	}
+	{
+		CursorRig<> rig(Common::kPlatformMacintosh, 72);
+		rig.dir.writeFile("game", KlermTest::macResourceFork({colourCursor(3)}));
+		EXPECT_EXIT(rig.e->setCursorFromImg(4, 0, 0), testing::ExitedWithCode(1), "There is no cursor ID #1004");
+	}
+	{
+		// No pixels in a byte: the colours are refused, the black-and-white
+		// cursor stays.
+		CursorRig<> rig(Common::kPlatformMacintosh, 72);
+		KlermTest::MacCursor c = colourCursor(3);
+		c.boundsWidth = 1;
+		rig.dir.writeFile("game", KlermTest::macResourceFork({c}));
+		rig.e->setCursorFromImg(3, 0, 0);
+		EXPECT_EQ(15, rig.pixel(0, 0));
+		EXPECT_EQ(0, rig.pixel(9, 0));
+	}
+}
+
+} // End of anonymous namespace

@@ -1,0 +1,96 @@
+// The run-length lines of frame objects and NUT glyphs: hand-built lines pin
+// the codes, the transparent colour, how one line leads to the next and the
+// bounds; a picture the font writer encoded decodes back into a larger frame.
+
+#include <gtest/gtest.h>
+
+#include "engines/klerm/smush/codec1.h"
+#include "test/engines/klerm/image_writer.h"
+#include "test/engines/klerm/nut_font_writer.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+const byte kBackground = 0xEE;
+
+struct Span {
+	int start, count;
+	byte value;
+};
+
+std::vector<byte> repeated(int n, byte value) {
+	return std::vector<byte>(n, value);
+}
+
+std::vector<byte> concat(std::initializer_list<std::vector<byte>> parts) {
+	std::vector<byte> all;
+	for (const std::vector<byte> &p : parts)
+		all.insert(all.end(), p.begin(), p.end());
+	return all;
+}
+
+TEST(KlermSmushRLE, LinesDrawTheirRunsAndLiteralsAndCarryOnByPitchLessWidth) {
+	struct Case {
+		const char *what;
+		std::vector<byte> data;
+		int left, top, width, height, pitch, rows;
+		std::vector<Span> written;
+	};
+	const Case cases[] = {
+	    {"a run of 2 and a literal of 3", {6, 0, 3, 7, 4, 4, 5, 6}, 1, 1, 5, 1, 8, 4, {{9, 2, 7}, {11, 1, 4}, {12, 1, 5}, {13, 1, 6}}},
+	    {"a run of colour 0 skips its pixels, a literal 0 one pixel", {5, 0, 3, 0, 2, 0, 9}, 0, 0, 4, 1, 8, 4, {{3, 1, 9}}},
+	    // Line 0 writes nothing: line 1 starts width pixels before row 1.
+	    {"a line of count 0", {0, 0, 2, 0, 1, 5}, 2, 0, 3, 2, 8, 4, {{7, 1, 5}}},
+	    {"a line longer than the width shifts the next", {2, 0, 5, 1, 2, 0, 1, 2}, 0, 0, 2, 2, 8, 4, {{0, 3, 1}, {9, 1, 2}}},
+	    // Count 1 ends the line after its first code, a run of two bytes.
+	    {"a count short of its codes ends at a code boundary", {1, 0, 1, 3, 2, 0, 1, 4}, 0, 0, 1, 2, 8, 4, {{0, 1, 3}, {8, 1, 4}}},
+	    {"code 255 runs 128 pixels", {2, 0, 255, 3}, 0, 0, 128, 1, 16, 10, {{0, 128, 3}}},
+	    {"code 254 copies 128 pixels", concat({{129, 0, 254}, repeated(128, 4)}), 16, 0, 128, 1, 16, 10, {{16, 128, 4}}},
+	    {"height 0 draws nothing", {2, 0, 3, 7}, 0, 0, 2, 0, 8, 4, {}},
+	    // The surface's bounds: what lies outside its bytes is dropped.
+	    {"a run past the surface's end", {2, 0, 255, 6}, 0, 1, 8, 1, 8, 2, {{8, 8, 6}}},
+	    {"a run from before the surface's start", {2, 0, 9, 6}, -3, 0, 5, 1, 8, 2, {{0, 2, 6}}},
+	    // The data's end: a literal cut short is not drawn, nor anything after.
+	    {"a literal cut short", {9, 0, 1, 5, 6, 1, 2}, 0, 0, 8, 1, 8, 2, {{0, 1, 5}}},
+	    {"a line count cut short", {2, 0, 1, 5, 2}, 0, 0, 1, 3, 8, 2, {{0, 1, 5}}},
+	};
+	for (const Case &c : cases) {
+		std::vector<byte> surface(c.pitch * c.rows, kBackground);
+		// A copy of exactly its size, so that a read beyond it is reported.
+		std::vector<byte> data(c.data);
+		Klerm::smushDecodeRLE(surface.data(), data.data(), c.left, c.top, c.width, c.height, c.pitch,
+		                      (uint32)surface.size(), (uint32)data.size());
+		std::vector<byte> want(surface.size(), kBackground);
+		for (const Span &s : c.written)
+			for (int i = 0; i < s.count; i++)
+				want[s.start + i] = s.value;
+		EXPECT_EQ(want, surface) << c.what;
+	}
+}
+
+TEST(KlermSmushRLE, APictureTheWriterEncodedDrawsBackInsideALargerFrame) {
+	KlermTest::Picture p(37, 9);
+	for (int y = 0; y < p.height; y++)
+		for (int x = 0; x < p.width; x++)
+			// Long runs, short runs, literals and transparent pixels.
+			p.at(x, y) = (byte)(x < 12 ? (x / 4 + y) % 3 : (x * 7 + y * 13) % 5 == 0 ? 0 : x * 5 + y);
+	const std::vector<byte> data = KlermTest::runLengthLines(p);
+	const int pitch = 64, rows = 16, left = 5, top = 3;
+	std::vector<byte> frame(pitch * rows, kBackground);
+	Klerm::smushDecodeRLE(frame.data(), data.data(), left, top, p.width, p.height, pitch, (uint32)frame.size(),
+	                      (uint32)data.size());
+	int wrong = 0;
+	for (int y = 0; y < rows; y++)
+		for (int x = 0; x < pitch; x++) {
+			const int gx = x - left, gy = y - top;
+			byte want = kBackground;
+			if (gx >= 0 && gy >= 0 && gx < p.width && gy < p.height && p.at(gx, gy))
+				want = p.at(gx, gy);
+			wrong += frame[y * pitch + x] != want;
+		}
+	EXPECT_EQ(0, wrong);
+}
+
+} // End of anonymous namespace

@@ -1,0 +1,179 @@
+// MIDI music and effects: XMIDI tracks reach the device with MT-32
+// programs mapped for General MIDI, volumes scaled, channels locked, and
+// the fade-out silences every note; broken files leave what played.
+
+#include <gtest/gtest.h>
+
+#include "common/config-manager.h"
+#include "engines/kyra/kyra.h"
+#include "engines/kyra/sound.h"
+#include "test/engines/kyra/kyra_rig.h"
+#include "test/support/recording_midi_driver.h"
+#include "test/support/xmidi_writer.h"
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+const char *const kFiles[] = { "INTRO" };
+
+// Track 1: program 5, volume 100 and a note on channel 3; track 2 a note
+// on channel 4 after the lock controller on channel 3.
+std::vector<byte> music() {
+	return xmidi({ withEnd({}), withEnd({ 0xC3, 0x05, 0xB3, 0x07, 100, 0x93, 0x3C, 0x64, 0x10 }),
+	               withEnd({ 0xB3, 110, 0x7F, 0x93, 0x40, 0x64, 0x10 }) });
+}
+
+struct Kyra1SoundMidiTest : public ::testing::Test {
+	Kyra::KyraEngine &start(const std::vector<byte> &file, const char *name = "INTRO.XMI") {
+		rig.game.writeFile(name, file);
+		Kyra::KyraEngine &e = rig.started();
+		driver.provideChannels = true;
+		return e;
+	}
+	// The music file loaded into a new object on the recording driver.
+	Kyra::SoundMidiPC *loaded() {
+		midi.reset(new Kyra::SoundMidiPC(&start(music()), 0, &driver));
+		midi->setSoundFileList(kFiles, 1);
+		midi->loadSoundFile(0);
+		return midi.get();
+	}
+	void ticks(Kyra::SoundMidiPC &midi, int n) {
+		for (int i = 0; i < n; ++i) {
+			rig.system.advanceMillis(10);
+			midi.onTimer();
+		}
+	}
+	KyraRig rig;
+	RecordingMidiDriver driver;
+	std::unique_ptr<Kyra::SoundMidiPC> midi;
+};
+
+TEST(Kyra1SoundMidiProgramTest, ProgramsAreMappedUnlessTheDeviceOrTheFilesAreGeneralMidi) {
+	struct Case {
+		bool nativeMT32, c55;
+		int program;
+	};
+	for (const Case &c : { Case{ false, false, MidiDriver::mt32ToGm[5] }, Case{ true, false, 5 }, Case{ false, true, 5 } }) {
+		KyraRig fresh;
+		fresh.game.writeFile(c.c55 ? "INTRO.C55" : "INTRO.XMI", music());
+		RecordingMidiDriver device;
+		device.provideChannels = true;
+		Kyra::SoundMidiPC midi(&fresh.started(), 0, &device);
+		midi.hasNativeMT32(c.nativeMT32);
+		midi.useC55(c.c55);
+		midi.setSoundFileList(kFiles, 1);
+		midi.loadSoundFile(0);
+		midi.playTrack(1);
+		for (int i = 0; i < 5; ++i)
+			midi.onTimer();
+		EXPECT_EQ(std::vector<int>({ c.program }), device.programs()) << c.nativeMT32 << c.c55;
+		EXPECT_EQ(1, device.noteOns());
+	}
+}
+
+TEST_F(Kyra1SoundMidiTest, TrackZeroPlaysOnlyOnAnMT32AndVolumesAreScaled) {
+	Kyra::SoundMidiPC &midi = *loaded();
+	midi.playTrack(0);
+	ticks(midi, 5);
+	EXPECT_TRUE(driver._messages.empty());
+
+	midi.playTrack(1);
+	midi.setVolume(128);
+	ticks(midi, 5);
+	// 100 of the track at music volume 128.
+	ASSERT_FALSE(driver.controllerValues(7).empty());
+	EXPECT_EQ(50, driver.controllerValues(7).back());
+	EXPECT_EQ(128, midi.getVolume());
+}
+
+TEST_F(Kyra1SoundMidiTest, AFadeTakesTwoSecondsAndSilencesEveryNote) {
+	Kyra::SoundMidiPC &midi = *loaded();
+	midi.playTrack(1);
+	ticks(midi, 5);
+	midi.beginFadeOut();
+	ticks(midi, 100);
+	EXPECT_EQ(127, midi.getVolume());
+	driver._messages.clear();
+	ticks(midi, 100);
+	int allOff = 0;
+	for (const RecordingMidiDriver::Message &m : driver.withCommand(0xB0))
+		allOff += m.data1() == 123;
+	EXPECT_EQ(16, allOff);
+	EXPECT_EQ(16u * 128, driver.withCommand(0x80).size());
+
+	// A new track during a fade plays at full volume.
+	midi.playTrack(1);
+	midi.beginFadeOut();
+	ticks(midi, 50);
+	midi.playTrack(1);
+	EXPECT_EQ(255, midi.getVolume());
+	driver._messages.clear();
+	ticks(midi, 300);
+	EXPECT_EQ(255, midi.getVolume());
+	EXPECT_GT(16u * 128, driver.withCommand(0x80).size()) << "no fade ran out";
+}
+
+TEST_F(Kyra1SoundMidiTest, ALockedChannelKeepsItsOwnOutputUntilTheEndOfTrack) {
+	Kyra::SoundMidiPC &midi = *loaded();
+	midi.playTrack(1);
+	ticks(midi, 5);
+	const byte unlocked = driver.withCommand(0x90).at(0).status() & 0x0F;
+	midi.playTrack(2);
+	ticks(midi, 5);
+	const std::vector<RecordingMidiDriver::Message> notes = driver.withCommand(0x90);
+	ASSERT_EQ(2u, notes.size());
+	EXPECT_NE(unlocked, notes[1].status() & 0x0F) << "channel 3 went to a channel of its own";
+}
+
+TEST_F(Kyra1SoundMidiTest, MissingAndBrokenFilesWarnAndPlayNothing) {
+	Kyra::KyraEngine &e = start({ 'F', 'O', 'R', 'M', 0, 0, 0, 2, 'X', 'Y' }, "INTRO.XMI");
+	Kyra::SoundMidiPC midi(&e, 0, &driver);
+	const char *const names[] = { "INTRO", "NONE" };
+	midi.setSoundFileList(names, 2);
+	expectWarning([&] { midi.loadSoundFile(1); }, "couldn't load 'NONE.XMI'");
+	expectWarning([&] { midi.loadSoundFile(0); }, "Error reading track");
+	midi.playTrack(1);
+	midi.playSoundEffect(1);
+	ticks(midi, 10);
+	EXPECT_TRUE(driver._messages.empty());
+}
+
+// The driver the engine makes for the game, "native_mt32" and
+// "multi_midi" on a MIDI device.
+TEST(Kyra1SoundDriverTest, TheEngineChoosesItsDriverFromTheGameAndTheSettings) {
+	struct Case {
+		int game;
+		bool nativeMT32, multiMidi;
+		bool mixed, mt32, c55;
+	};
+	const Case cases[] = {
+		{ Kyra::kGameKyra1, false, false, false, false, false },
+		{ Kyra::kGameKyra1, true, false, false, true, false },
+		{ Kyra::kGameKyra1, false, true, true, false, false },
+		{ Kyra::kGameKyra2, false, false, false, false, true },
+		{ Kyra::kGameKyra2, true, false, false, true, false },
+	};
+	for (const Case &c : cases) {
+		KyraRig rig;
+		Common::ConfigManager &conf = Common::ConfigManager::instance();
+		conf.set("native_mt32", c.nativeMT32, Common::ConfigManager::kTransientDomain);
+		conf.set("multi_midi", c.multiMidi, Common::ConfigManager::kTransientDomain);
+		Kyra::Sound *sound = rig.started(KyraRig::flags(c.game)).sound();
+		conf.set("native_mt32", false, Common::ConfigManager::kTransientDomain);
+		conf.set("multi_midi", false, Common::ConfigManager::kTransientDomain);
+		SCOPED_TRACE(testing::Message() << "game " << c.game << " mt32 " << c.nativeMT32 << " multi " << c.multiMidi);
+		if (c.mixed) {
+			EXPECT_NE(nullptr, dynamic_cast<Kyra::MixedSoundDriver *>(sound));
+			continue;
+		}
+		Kyra::SoundMidiPC *midi = dynamic_cast<Kyra::SoundMidiPC *>(sound);
+		ASSERT_NE(nullptr, midi);
+		EXPECT_EQ(c.mt32, midi->isMT32());
+		EXPECT_EQ(c.c55, midi->usesC55());
+		EXPECT_EQ(255, midi->getVolume());
+	}
+}
+
+} // namespace

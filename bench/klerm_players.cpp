@@ -2,6 +2,8 @@
 //  - the PCjr with three high tones and the noise channel at its fastest
 //    rate, at 44100 Hz: nanoseconds per output frame and how many seconds
 //    of sound one second of work renders (aim: 200);
+//  - the Amiga sample mixer with all 24 channels playing looped samples at
+//    rates of their own, pans and volumes: output frames per second;
 //  - the baseline: one second of the stereo 16-bit output copied.
 //   build/release/bench/bench_klerm_players --benchmark_min_time=0.2
 
@@ -10,12 +12,15 @@
 #include "bench/copy_baseline.h"
 #include "common/config-manager.h"
 #include "engines/klerm/klerm.h"
+#include "engines/klerm/player_mod.h"
 #include "engines/klerm/player_v2.h"
 #include "sound/mixer.h"
 #include "test/engines/klerm/klerm_target.h"
 #include "test/engines/klerm/old_game_writer.h"
 #include "test/engines/klerm/speaker_sound_writer.h"
+#include "test/support/test_system.h"
 
+#include <math.h>
 #include <stdlib.h>
 
 #include <algorithm>
@@ -74,6 +79,36 @@ void BM_PCjrThreeHighTonesAndNoise(benchmark::State &state) {
 	t.driver.endEngine();
 }
 BENCHMARK(BM_PCjrThreeHighTonesAndNoise)->Unit(benchmark::kMillisecond);
+
+void BM_SampleMixerTwentyFourChannels(benchmark::State &state) {
+	TestSystem system(320, 200);
+	system.setOutputSampleRate(kRate);
+	Audio::Mixer mixer;
+	Klerm::Player_MOD mod(&mixer);
+	// Instrument-like samples: a decaying mix of two partials with some
+	// noise, each channel its own length, rate, loop and place.
+	uint32 noise = 1;
+	for (int c = 0; c < Klerm::Player_MOD::kMaxChannels; c++) {
+		const int size = 3000 + c * 431;
+		int8 *s = (int8 *)malloc(size);
+		for (int i = 0; i < size; i++) {
+			noise = noise * 1103515245u + 12345u;
+			const double v = 90 * sin(i * (0.05 + c * 0.01)) + 30 * sin(i * 0.31) + (int)((noise >> 16) & 15) - 8;
+			s[i] = (int8)std::max(-127.0, std::min(127.0, v * (1.0 - 0.5 * i / size)));
+		}
+		mod.startChannel(c + 1, s, size, 4000 + c * 1237, (uint8)(120 + c * 5), size / 3, size, (int8)(c * 11 - 120));
+	}
+	BenchCopy::CopyBuffers out(2 * kRate * sizeof(int16));
+	int16 *frames = (int16 *)out.destination();
+	for (auto _ : state) {
+		mod.readSamples(frames, 2 * kRate);
+		benchmark::DoNotOptimize(frames);
+	}
+	state.counters["frames_per_s"] = benchmark::Counter((double)state.iterations() * kRate, benchmark::Counter::kIsRate);
+	state.counters["x_realtime"] = benchmark::Counter((double)state.iterations(), benchmark::Counter::kIsRate);
+	state.SetLabel("1 s of 24 channels at 44100 Hz");
+}
+BENCHMARK(BM_SampleMixerTwentyFourChannels)->Unit(benchmark::kMillisecond);
 
 void BM_OutputSecondCopyBaseline(benchmark::State &state) {
 	BenchCopy::CopyBuffers buffers(2 * kRate * sizeof(int16));

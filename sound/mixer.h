@@ -104,6 +104,11 @@ public:
 	// Milliseconds the channel has played, 0 when there is no such channel.
 	uint32 getSoundElapsedTime(SoundHandle handle);
 
+	// The lock the mixer holds while it mixes (recursive). A stream whose
+	// owner changes it from the game thread takes it around the change, so
+	// that no mix pass sees it half done.
+	Common::Mutex &mutex() const { return *_mutex; }
+
 	// Clamped to 0..256. No lock.
 	void setVolumeForSoundType(SoundType type, int volume);
 	int getVolumeForSoundType(SoundType type) const;

@@ -1,0 +1,215 @@
+// The Amiga sample mixer beneath the Amiga players, on the real mixer: its
+// clock for the owner, its 24 channels with their rates, volumes and pans,
+// refused starts, and changes from the game thread while the audio thread
+// mixes.
+
+#include <gtest/gtest.h>
+
+#include "engines/klerm/player_mod.h"
+#include "sound/mixer.h"
+#include "test/support/test_system.h"
+#include "test/support/tone_analysis.h"
+
+#include <math.h>
+#include <stdlib.h>
+
+#include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
+
+using Klerm::Player_MOD;
+
+namespace {
+
+const int kRate = 22050;
+
+// A signed 8-bit square wave of period samples, full scale, from malloc as
+// the channels want it.
+void *squareSample(int size, int period) {
+	int8 *s = (int8 *)malloc(size);
+	for (int i = 0; i < size; i++)
+		s[i] = (i % period) < period / 2 ? 127 : -127;
+	return s;
+}
+
+struct ModRig {
+	TestSystem system;
+	Audio::Mixer mixer;
+	Player_MOD mod{&mixer};
+	ModRig() { mixer.setReady(true); }
+	// Interleaved stereo.
+	std::vector<int16> mix(int frames) {
+		std::vector<int16> out(frames * 2);
+		Audio::Mixer::mixCallback(&mixer, (byte *)out.data(), frames * 4);
+		return out;
+	}
+};
+
+struct Calls {
+	std::vector<int> at;  // the frames mixed before each call
+	int *mixed = nullptr;
+	static void proc(void *p) {
+		Calls *c = (Calls *)p;
+		c->at.push_back(*c->mixed);
+	}
+};
+
+TEST(KlermPlayerMod, TheUpdateProcedureRunsEveryPeriodHoweverTheOutputIsSliced) {
+	struct Case {
+		int frequency, period;
+		std::vector<int> requests;
+	};
+	const Case cases[] = {
+		{60, 367, {100, 100, 100, 100, 100, 100, 100, 100}},
+		{60, 367, {2000}},
+		{60, 367, {367, 1, 366, 734}},
+		{100, 220, {500, 500}},
+	};
+	for (const Case &c : cases) {
+		ModRig rig;
+		Calls calls;
+		int mixed = 0;
+		calls.mixed = &mixed;
+		rig.mod.setUpdateProc(&Calls::proc, &calls, c.frequency);
+		for (int n : c.requests) {
+			std::vector<int16> out(2 * n);
+			rig.mod.readSamples(out.data(), 2 * n);
+			mixed += n;
+		}
+		// Calls come at the first frame of every period: 0, p, 2p, ...
+		std::vector<int> want;
+		for (int f = 0; f < mixed; f += c.period)
+			want.push_back(f - f % c.period);
+		ASSERT_EQ(want.size(), calls.at.size()) << c.frequency << " Hz over " << mixed << " frames";
+		for (size_t i = 0; i < want.size(); i++)
+			EXPECT_LE(calls.at[i], want[i]) << "call " << i;
+	}
+	// No procedure: nothing is called; frequencies of 0 and above the output
+	// rate are refused.
+	ModRig rig;
+	Calls calls;
+	int mixed = 0;
+	calls.mixed = &mixed;
+	testing::internal::CaptureStderr();
+	rig.mod.setUpdateProc(&Calls::proc, &calls, 0);
+	rig.mod.setUpdateProc(&Calls::proc, &calls, kRate + 1);
+	const std::string err = testing::internal::GetCapturedStderr();
+	rig.mix(1000);
+	EXPECT_TRUE(calls.at.empty());
+	EXPECT_NE(std::string::npos, err.find("update frequency 0 refused")) << err;
+	rig.mod.setUpdateProc(&Calls::proc, &calls, 60);
+	rig.mod.clearUpdateProc();
+	rig.mix(1000);
+	EXPECT_TRUE(calls.at.empty());
+}
+
+TEST(KlermPlayerMod, ChannelsPlayAtTheirRateVolumeAndPan) {
+	struct Case {
+		const char *what;
+		int rate;
+		int8 pan;
+		uint8 vol;
+		double hz;
+		int left, right;  // expected peak, roughly
+	};
+	const Case cases[] = {
+		{"centre, full", 11025, 0, 255, 11025.0 / 20, 32000, 32000},
+		{"half volume", 11025, 0, 128, 11025.0 / 20, 16000, 16000},
+		{"hard right", 11025, 127, 100, 11025.0 / 20, 0, 25000},
+		{"hard left", 11025, -127, 100, 11025.0 / 20, 25000, 0},
+		{"faster", 22050, 0, 255, 22050.0 / 20, 32000, 32000},
+	};
+	for (const Case &c : cases) {
+		ModRig rig;
+		rig.mod.startChannel(1, squareSample(20000, 20), 20000, c.rate, c.vol, 0, 0, c.pan);
+		const std::vector<int16> out = rig.mix(4000);
+		std::vector<int16> left, right;
+		for (size_t i = 0; i < out.size(); i += 2) {
+			left.push_back(out[i]);
+			right.push_back(out[i + 1]);
+		}
+		EXPECT_NEAR(c.left, peakLevel(left, 500), 2000) << c.what;
+		EXPECT_NEAR(c.right, peakLevel(right, 500), 2000) << c.what;
+		const std::vector<int16> &loud = c.pan > 0 ? right : left;
+		EXPECT_GT(toneAmplitude(loud, c.hz, kRate, 500, 3000), 1000) << c.what;
+	}
+}
+
+TEST(KlermPlayerMod, TheSameIdTwiceStopsTogetherButChangesOnlyTheFirst) {
+	ModRig rig;
+	rig.mod.startChannel(7, squareSample(8000, 40), 8000, 11025, 100, 0, 8000);
+	rig.mod.startChannel(7, squareSample(8000, 40), 8000, 11025, 100, 0, 8000);
+	rig.mod.setChannelVol(7, 0);
+	rig.mod.setChannelPan(7, 127);
+	// The second still plays at its own volume, in the centre.
+	std::vector<int16> out = rig.mix(2000);
+	EXPECT_NEAR(12600, peakLevel(out, 400), 1500);
+	// A looped sample goes on at a new pitch.
+	rig.mod.setChannelFreq(7, 22050);
+	EXPECT_EQ(2, rig.mod.channelsInUse());
+	rig.mod.stopChannel(7);
+	EXPECT_EQ(0, rig.mod.channelsInUse());
+	EXPECT_EQ(0, peakLevel(rig.mix(500)));
+	// Ids no channel carries: nothing.
+	rig.mod.stopChannel(3);
+	rig.mod.setChannelVol(3, 9);
+	rig.mod.setChannelFreq(3, 9);
+}
+
+TEST(KlermPlayerMod, A25thChannelIsRefusedWithAWarningAndItsSampleFreed) {
+	ModRig rig;
+	for (int i = 1; i <= 24; i++)
+		rig.mod.startChannel(i, squareSample(1000, 10), 1000, 8000, 10);
+	testing::internal::CaptureStderr();
+	// The refused buffers are freed: the leak check would see them.
+	rig.mod.startChannel(25, squareSample(1000, 10), 1000, 8000, 10);
+	// A loop past the sample is refused too.
+	rig.mod.stopChannel(24);
+	rig.mod.startChannel(26, squareSample(100, 10), 100, 8000, 10, 50, 200);
+	const std::string err = testing::internal::GetCapturedStderr();
+	EXPECT_NE(std::string::npos, err.find("player_mod - too many music channels playing (24 max)")) << err;
+	EXPECT_NE(std::string::npos, err.find("refused")) << err;
+	EXPECT_EQ(23, rig.mod.channelsInUse());
+}
+
+// The owner's starts and stops on the game thread, its update procedure on
+// the audio thread: the mixer's lock keeps the channel table whole.
+TEST(KlermPlayerMod, StopsOnTheGameThreadWhileTheAudioThreadMixes) {
+	ModRig rig;
+	struct Owner {
+		Player_MOD *mod;
+		int ticks = 0;
+		static void proc(void *p) {
+			Owner *o = (Owner *)p;
+			const int id = 100 + o->ticks++ % 5;
+			o->mod->stopChannel(id);
+			o->mod->startChannel(id, squareSample(500, 10), 500, 11025, 80, 0, 500);
+		}
+	} owner;
+	owner.mod = &rig.mod;
+	rig.mod.setUpdateProc(&Owner::proc, &owner, 600);
+	std::atomic<bool> done(false);
+	std::thread audio([&] {
+		std::vector<int16> out(2 * 200);
+		while (!done)
+			Audio::Mixer::mixCallback(&rig.mixer, (byte *)out.data(), (int)out.size() * 2);
+	});
+	for (int i = 0; i < 2000; i++) {
+		const int id = 1 + i % 7;
+		if (i % 3)
+			rig.mod.startChannel(id, squareSample(300, 6), 300, 8000, 60);
+		else
+			rig.mod.stopChannel(id);
+		rig.mod.setChannelVol(1 + (i + 2) % 7, (uint8)i);
+		std::this_thread::yield();
+	}
+	for (int id = 1; id <= 7; id++)
+		rig.mod.stopChannel(id);
+	done = true;
+	audio.join();
+	rig.mod.clearUpdateProc();
+	EXPECT_GT(owner.ticks, 0);
+}
+
+} // namespace

@@ -9,9 +9,34 @@
 
 #include "common/types.h"
 
+#include <string>
 #include <vector>
 
 namespace KlermTest {
+
+// Bundle files: the 12-byte header, the entries' data, then the directory.
+//
+//   KlermTest::BundleEntry e{"ASTERO~1.IMU", {{0, raw}, {1, lz.end()}}};
+//   dir.writeFile("digmusic.bun", KlermTest::blockBundle({e}));
+struct BundleBlock {
+	int codec;
+	std::vector<byte> data;
+};
+
+struct BundleEntry {
+	std::string name;  // up to 8 characters, ".", up to 3
+	std::vector<BundleBlock> blocks;
+};
+
+std::vector<byte> blockBundle(const std::vector<BundleEntry> &entries);
+
+struct BundleFile {
+	std::string name;  // up to 23 characters
+	std::vector<byte> data;
+};
+
+// An "LB23" bundle of whole files.
+std::vector<byte> compressedBundle(const std::vector<BundleFile> &files);
 
 class LzStream {
 public:

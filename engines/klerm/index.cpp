@@ -812,7 +812,7 @@ void KlermEngine::ensureResourceLoaded(int type, int index) {
 		index = _resourceMapper[index & 0x7F];
 	if (type != rtCharset && index == 0)
 		return;
-	if (index < _res->num[type] && _res->address[type][index])
+	if ((uint)index < _res->num[type] && _res->address[type][index])
 		return;
 	loadResource(type, index);
 	if (_game.version == 5 && type == rtRoom && index == _roomResource)

@@ -7,6 +7,7 @@
 #include "common/config-manager.h"
 #include "engines/klerm/actor.h"
 #include "engines/klerm/charset.h"
+#include "engines/klerm/resource.h"
 #include "test/engines/klerm/nut_font_writer.h"
 #include "test/engines/klerm/stack_game.h"
 
@@ -78,6 +79,10 @@ TEST(KlermStackMachineV8, FaultsOfVersion8AreFatal) {
 	cases.push_back({"a bit variable as array", v8().dimArray(KlermTest::kDimInt, (int)kBit | 4, 3),
 	                 "Can't define bit variable as array pointer"});
 	cases.push_back({"an opcode still to come", v8().pushWord(1).raw({0xAC}), "opcode o8_actorOps is not supported yet"});
+	cases.push_back({"an unknown cursor command", v8().raw({0x9C, 0xE9}), "o8_cursorCommand: default case 0xe9"});
+	cases.push_back({"an unknown resource routine", v8().pushWord(1).raw({0xAA, 0x4E}), "o8_resourceRoutines: default case 0x4e"});
+	cases.push_back({"unlocking no costume", v8().pushWord(9999).raw({0xAA, 0x46}),
+	                 "o8_resourceRoutines Illegal Glob type Costume \\(3\\) num 9999"});
 	cases.push_back({"an unknown camera operation", v8().raw({0xAD, 0x34}), "o8_cameraOps: default case 0x34"});
 	for (Case &c : cases) {
 		StackGame g("comi", 8);
@@ -144,6 +149,43 @@ TEST(KlermStackMachineV8, StringWidthsCameraAndObjectDrawing) {
 	EXPECT_EQ(0, g.e->_charsetRenderer->getCurID()) << "the charset chosen before";
 	EXPECT_EQ(1, g.var(kResult + 1));
 	EXPECT_EQ(77, g.var(kResult + 2)) << "o8_drawObject takes its four operands";
+}
+
+} // End of anonymous namespace
+
+namespace {
+
+// The cursor counters have no limit in version 8; the resource routines
+// lock, unlock and age by type in the order costume, room, script, sound.
+TEST(KlermStackMachineV8, CursorCommandsAndResourceRoutines) {
+	StackAssembler s = v8();
+	s.raw({0x9C, 0xDC, 0x9C, 0xDE});                          // cursor on, then once more
+	s.raw({0x9C, 0xE0, 0x9C, 0xE3, 0x9C, 0xE3});              // user-put on, twice off
+	s.pushWord(3).pushWord(4).raw({0x9C, 0xE5});              // hotspot
+	s.pushWord(3).raw({0x9C, 0xE7});                          // charset of slot 0
+	s.pushWord(5).pushWord(6).pushWord(2).raw({0x9C, 0xE8});  // colours, read and ignored
+	s.pushWord(7).raw({0x9C, 0xE6});                          // transparency
+	s.pushWord(1).raw({0xAA, 0x3C});                          // charsets: nothing
+	s.pushWord(1).raw({0xAA, 0x43});                          // lock room 1
+	s.pushWord(1).raw({0xAA, 0x44});                          // lock script 1
+	s.pushWord(1).raw({0xAA, 0x48});                          // unlock script 1
+	s.pushWord(1).raw({0xAA, 0x4B});                          // room 1's counter
+	s.pushWord(55).writeVar(kResult);
+	s.stopObjectCode();
+	StackGame g("comi", 8);
+	g.boot(s);
+	ASSERT_TRUE(g.e) << g.t.lastError();
+	EXPECT_EQ(2, g.e->_cursorState);
+	EXPECT_EQ(2, g.e->VAR(g.e->VAR_CURSORSTATE));
+	EXPECT_EQ(-1, g.e->_userPut);
+	EXPECT_EQ(-1, g.e->VAR(g.e->VAR_USERPUT));
+	EXPECT_EQ(3, g.e->_cursor.hotspotX);
+	EXPECT_EQ(4, g.e->_cursor.hotspotY);
+	EXPECT_EQ(3, g.e->_textSlots[0]._default.charset);
+	EXPECT_TRUE(g.e->_res->isLocked(Klerm::rtRoom, 1));
+	EXPECT_FALSE(g.e->_res->isLocked(Klerm::rtScript, 1));
+	EXPECT_EQ(127, g.e->_res->usageFlags[Klerm::rtRoom][1] & Klerm::ResourceManager::kUsageMask);
+	EXPECT_EQ(55, g.var(kResult)) << "each operation takes its operands";
 }
 
 } // End of anonymous namespace

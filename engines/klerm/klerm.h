@@ -1600,6 +1600,7 @@ public:
 	void o6_putActorAtXY();
 	void o6_resourceRoutines();
 	void o6_roomOps();
+	void setRoomEffects(int value);
 	void o6_saveRestoreVerbs();
 	void o6_setBlastObjectWindow();
 	void o6_setBoxFlags();

@@ -129,6 +129,20 @@ const int kV8ResourceTypes[] = {rtCostume, rtRoom, rtScript, rtSound};
 // The usage counter after which a resource may soon be thrown out.
 const int kV8SoonExpired = 127;
 
+// o8_roomOps's sub-opcodes.
+enum {
+	kV8RoomPalColor = 0x52,
+	kV8RoomEffects = 0x57,
+	kV8RoomDarken = 0x58,
+	kV8RoomPalManipulate = 0x59,
+	kV8RoomPalette = 0x5C,
+	kV8RoomSaveGame = 0x5D,
+	kV8RoomLoadGame = 0x5E,
+	kV8RoomPaletteHSL = 0x5F
+};
+// The slot of the room operations' temporary saves.
+const int kV8TemporarySaveSlot = 1;
+
 // o8_dimArray's and o8_dim2dimArray's sub-opcodes.
 enum {
 	kV8DimInt = 10,
@@ -545,6 +559,62 @@ void KlermEngine_v8::o8_resourceRoutines() {
 	}
 }
 
+void KlermEngine_v8::o8_roomOps() {
+	const int code = fetchScriptByte();
+	switch (code) {
+	case kV8RoomPalColor: {
+		const int index = pop();
+		const int b = pop();
+		const int g = pop();
+		setPalColor(index, pop(), g, b);
+		break;
+	}
+	case kV8RoomEffects:
+		setRoomEffects(pop());
+		break;
+	case kV8RoomDarken:
+	case kV8RoomPaletteHSL: {
+		const int last = pop();
+		const int first = pop();
+		const int c = pop();
+		const int b = pop();
+		const int a = pop();
+		if (code == kV8RoomDarken)
+			darkenPalette(a, b, c, first, last);
+		else
+			adjustPaletteHSL(a, b, c, first, last);
+		break;
+	}
+	case kV8RoomPalManipulate: {
+		const int time = pop();
+		const int last = pop();
+		const int first = pop();
+		palManipulateInit(pop(), first, last, time);
+		break;
+	}
+	case kV8RoomPalette:
+		setCurrentPalette(pop());
+		break;
+	case kV8RoomSaveGame:
+		// The script's own temporary save keeps no sound state.
+		_saveSound = 0;
+		_saveLoadSlot = kV8TemporarySaveSlot;
+		_saveLoadRequest = 1;
+		_saveLoadTemporary = true;
+		break;
+	case kV8RoomLoadGame:
+		_saveSound = pop();
+		if (!_saveLoadRequest) {
+			_saveLoadSlot = kV8TemporarySaveSlot;
+			_saveLoadRequest = 2;
+			_saveLoadTemporary = true;
+		}
+		break;
+	default:
+		error("o8_roomOps: default case 0x%x", code);
+	}
+}
+
 // Not built yet.
 
 #define KLERM_V8_NOT_BUILT(name) \
@@ -554,7 +624,6 @@ void KlermEngine_v8::o8_resourceRoutines() {
 KLERM_V8_NOT_BUILT(o8_actorOps)
 KLERM_V8_NOT_BUILT(o8_kernelGetFunctions)
 KLERM_V8_NOT_BUILT(o8_kernelSetFunctions)
-KLERM_V8_NOT_BUILT(o8_roomOps)
 KLERM_V8_NOT_BUILT(o8_verbOps)
 #undef KLERM_V8_NOT_BUILT
 

@@ -83,6 +83,7 @@ TEST(KlermStackMachineV8, FaultsOfVersion8AreFatal) {
 	cases.push_back({"an unknown resource routine", v8().pushWord(1).raw({0xAA, 0x4E}), "o8_resourceRoutines: default case 0x4e"});
 	cases.push_back({"unlocking no costume", v8().pushWord(9999).raw({0xAA, 0x46}),
 	                 "o8_resourceRoutines Illegal Glob type Costume \\(3\\) num 9999"});
+	cases.push_back({"a room operation version 8 dropped", v8().raw({0xAB, 0x53}), "o8_roomOps: default case 0x53"});
 	cases.push_back({"an unknown camera operation", v8().raw({0xAD, 0x34}), "o8_cameraOps: default case 0x34"});
 	for (Case &c : cases) {
 		StackGame g("comi", 8);
@@ -186,6 +187,44 @@ TEST(KlermStackMachineV8, CursorCommandsAndResourceRoutines) {
 	EXPECT_FALSE(g.e->_res->isLocked(Klerm::rtScript, 1));
 	EXPECT_EQ(127, g.e->_res->usageFlags[Klerm::rtRoom][1] & Klerm::ResourceManager::kUsageMask);
 	EXPECT_EQ(55, g.var(kResult)) << "each operation takes its operands";
+}
+
+} // End of anonymous namespace
+
+namespace {
+
+// The room operations of version 8: colours, effects, and the temporary
+// save and load of slot 1 a script asks for.
+TEST(KlermStackMachineV8, RoomOperations) {
+	StackAssembler s = v8();
+	s.pushWord(40).pushWord(80).pushWord(120).pushWord(10).raw({0xAB, 0x52});  // colour 10
+	s.pushWord(0x0102).raw({0xAB, 0x57});                                      // effects
+	s.pushWord(255).pushWord(255).pushWord(255).pushWord(20).pushWord(21).raw({0xAB, 0x58});
+	s.pushWord(255).pushWord(255).pushWord(255).pushWord(20).pushWord(21).raw({0xAB, 0x5F});
+	s.raw({0xAB, 0x5D});                                                       // save slot 1
+	s.pushWord(1).raw({0xAB, 0x5E});                                           // a save is pending
+	s.pushWord(55).writeVar(kResult);
+	s.stopObjectCode();
+	StackGame g("comi", 8);
+	g.boot(s);
+	ASSERT_TRUE(g.e) << g.t.lastError();
+	EXPECT_EQ(40, g.e->_currentPalette[30]);
+	EXPECT_EQ(80, g.e->_currentPalette[31]);
+	EXPECT_EQ(120, g.e->_currentPalette[32]);
+	EXPECT_EQ(1, g.e->_roomExitEffect);
+	EXPECT_EQ(2, g.e->_roomEntryEffect);
+	EXPECT_EQ(1, g.e->_saveLoadRequest) << "the load waits for the pending save";
+	EXPECT_EQ(1, g.e->_saveLoadSlot);
+	EXPECT_TRUE(g.e->_saveLoadTemporary);
+	EXPECT_EQ(1, g.e->_saveSound);
+	EXPECT_EQ(55, g.var(kResult)) << "each operation takes its operands";
+
+	StackGame load("comi", 8);
+	load.boot(v8().pushWord(0).raw({0xAB, 0x5E}).stopObjectCode());
+	ASSERT_TRUE(load.e) << load.t.lastError();
+	EXPECT_EQ(2, load.e->_saveLoadRequest);
+	EXPECT_EQ(1, load.e->_saveLoadSlot);
+	EXPECT_EQ(0, load.e->_saveSound);
 }
 
 } // End of anonymous namespace

@@ -1650,7 +1650,10 @@ enum {
 } // End of anonymous namespace
 
 void KlermEngine_v6::o6_verbOps() {
-	const int code = fetchScriptByte();
+	verbOperation(fetchScriptByte());
+}
+
+void KlermEngine_v6::verbOperation(int code) {
 	if (code == kVerbOpCurrent) {
 		_curVerb = pop();
 		_curVerbSlot = getVerbSlot(_curVerb, 0);

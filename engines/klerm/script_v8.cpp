@@ -143,6 +143,21 @@ enum {
 // The slot of the room operations' temporary saves.
 const int kV8TemporarySaveSlot = 1;
 
+// o8_verbOps's sub-opcodes: those of its own, then for each from 0x97 on
+// the version-6 sub-opcode of the same operation (0 where there is none).
+enum {
+	kV8VerbCurrent = 0x96,
+	kV8VerbFirstShared = 0x97,
+	kV8VerbCharset = 0xA6,
+	kV8VerbLineSpacing = 0xA7
+};
+const byte kV8VerbOpsOfVersion6[] = {
+	132, 131, 125, 128, 129, 130, 126, 127,  // new, delete, name, at, on, off, colour, highlight
+	0, 133, 134, 135, 139, 137, 136          // -, dim colour, dim, key, image in room, name string, centre
+};
+// The current-verb operation of version 6.
+const int kV6VerbCurrent = 196;
+
 // o8_dimArray's and o8_dim2dimArray's sub-opcodes.
 enum {
 	kV8DimInt = 10,
@@ -615,6 +630,30 @@ void KlermEngine_v8::o8_roomOps() {
 	}
 }
 
+void KlermEngine_v8::o8_verbOps() {
+	const int code = fetchScriptByte();
+	if (code == kV8VerbCurrent) {
+		verbOperation(kV6VerbCurrent);
+		return;
+	}
+	if (_curVerbSlot < 0 || _curVerbSlot >= _numVerbs)
+		error("Assertion failed 0 <= _curVerbSlot && _curVerbSlot < _numVerbs");
+	switch (code) {
+	case kV8VerbCharset:
+		_verbs[_curVerbSlot].charset = pop();
+		return;
+	case kV8VerbLineSpacing:
+		_verbLineSpacing = pop();
+		return;
+	default:
+		break;
+	}
+	const int index = code - kV8VerbFirstShared;
+	if (index < 0 || index >= (int)ARRAYSIZE(kV8VerbOpsOfVersion6) || !kV8VerbOpsOfVersion6[index])
+		error("o8_verbops: default case 0x%x", code);
+	verbOperation(kV8VerbOpsOfVersion6[index]);
+}
+
 // Not built yet.
 
 #define KLERM_V8_NOT_BUILT(name) \
@@ -624,7 +663,6 @@ void KlermEngine_v8::o8_roomOps() {
 KLERM_V8_NOT_BUILT(o8_actorOps)
 KLERM_V8_NOT_BUILT(o8_kernelGetFunctions)
 KLERM_V8_NOT_BUILT(o8_kernelSetFunctions)
-KLERM_V8_NOT_BUILT(o8_verbOps)
 #undef KLERM_V8_NOT_BUILT
 
 } // End of namespace Klerm

@@ -8,6 +8,7 @@
 #include "engines/klerm/actor.h"
 #include "engines/klerm/charset.h"
 #include "engines/klerm/resource.h"
+#include "engines/klerm/verbs.h"
 #include "test/engines/klerm/nut_font_writer.h"
 #include "test/engines/klerm/stack_game.h"
 
@@ -84,6 +85,7 @@ TEST(KlermStackMachineV8, FaultsOfVersion8AreFatal) {
 	cases.push_back({"unlocking no costume", v8().pushWord(9999).raw({0xAA, 0x46}),
 	                 "o8_resourceRoutines Illegal Glob type Costume \\(3\\) num 9999"});
 	cases.push_back({"a room operation version 8 dropped", v8().raw({0xAB, 0x53}), "o8_roomOps: default case 0x53"});
+	cases.push_back({"a verb operation version 8 dropped", v8().raw({0xAE, 0x9F}), "o8_verbops: default case 0x9f"});
 	cases.push_back({"an unknown camera operation", v8().raw({0xAD, 0x34}), "o8_cameraOps: default case 0x34"});
 	for (Case &c : cases) {
 		StackGame g("comi", 8);
@@ -225,6 +227,39 @@ TEST(KlermStackMachineV8, RoomOperations) {
 	EXPECT_EQ(2, load.e->_saveLoadRequest);
 	EXPECT_EQ(1, load.e->_saveLoadSlot);
 	EXPECT_EQ(0, load.e->_saveSound);
+}
+
+} // End of anonymous namespace
+
+namespace {
+
+// Version 8's verb operations: its own numbers for those of version 6, and
+// the verb's charset and the verbs' line spacing of its own.
+TEST(KlermStackMachineV8, VerbOperations) {
+	StackAssembler s = v8();
+	s.pushWord(5).raw({0xAE, 0x96, 0xAE, 0x97});  // verb 5, a new slot
+	s.raw({0xAE, 0x99}).text("Use");
+	s.pushWord(10).pushWord(20).raw({0xAE, 0x9A, 0xAE, 0x9B});
+	s.pushWord(7).raw({0xAE, 0x9D});
+	s.pushWord(2).raw({0xAE, 0xA6});
+	s.pushWord(12).raw({0xAE, 0xA7});
+	s.pushWord('u').raw({0xAE, 0xA2, 0xAE, 0xA5});
+	s.stopObjectCode();
+	StackGame g("comi", 8);
+	g.boot(s);
+	ASSERT_TRUE(g.e) << g.t.lastError();
+	const int slot = g.e->getVerbSlot(5, 0);
+	ASSERT_GT(slot, 0);
+	const Klerm::VerbSlot &v = g.e->_verbs[slot];
+	EXPECT_EQ(std::string("Use"), std::string((const char *)g.e->getResourceAddress(Klerm::rtVerb, slot)));
+	EXPECT_EQ(10, v.rect.left);
+	EXPECT_EQ(20, v.rect.top);
+	EXPECT_EQ(1, v.mode);
+	EXPECT_EQ(7, v.color);
+	EXPECT_EQ(2, v.charset);
+	EXPECT_EQ(12, static_cast<Klerm::KlermEngine_v7 *>(g.e)->_verbLineSpacing);
+	EXPECT_EQ('u', v.key);
+	EXPECT_EQ(1, v.centered);
 }
 
 } // End of anonymous namespace

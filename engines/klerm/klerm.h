@@ -1600,6 +1600,9 @@ public:
 	void o6_putActorAtXY();
 	void o6_resourceRoutines();
 	void o6_roomOps();
+	void setRoomEffects(int value);
+	// A verb operation by its version-6 sub-opcode.
+	void verbOperation(int code);
 	void o6_saveRestoreVerbs();
 	void o6_setBlastObjectWindow();
 	void o6_setBoxFlags();

@@ -1389,6 +1389,17 @@ void KlermEngine_v6::o6_pseudoRoom() {
 	}
 }
 
+void KlermEngine_v6::setRoomEffects(int value) {
+	// 0 fades the room in now; otherwise the exit effect is the high byte,
+	// the entry effect the low one.
+	if (value == 0) {
+		fadeIn(_nextFadeInEffect);
+	} else {
+		_roomExitEffect = (byte)(value >> 8);
+		_roomEntryEffect = (byte)(value & 0xFF);
+	}
+}
+
 void KlermEngine_v6::o6_roomOps() {
 	const int code = fetchScriptByte();
 	switch (code) {
@@ -1435,16 +1446,9 @@ void KlermEngine_v6::o6_roomOps() {
 			_saveSound = _saveLoadSlot != 0;
 		break;
 	}
-	case kRoomOpEffects: {
-		const int value = pop();
-		if (value == 0) {
-			fadeIn(_nextFadeInEffect);
-		} else {
-			_roomExitEffect = (byte)(value >> 8);
-			_roomEntryEffect = (byte)(value & 0xFF);
-		}
+	case kRoomOpEffects:
+		setRoomEffects(pop());
 		break;
-	}
 	case kRoomOpDarkenColors: {
 		const int last = pop();
 		const int first = pop();
@@ -1646,7 +1650,10 @@ enum {
 } // End of anonymous namespace
 
 void KlermEngine_v6::o6_verbOps() {
-	const int code = fetchScriptByte();
+	verbOperation(fetchScriptByte());
+}
+
+void KlermEngine_v6::verbOperation(int code) {
 	if (code == kVerbOpCurrent) {
 		_curVerb = pop();
 		_curVerbSlot = getVerbSlot(_curVerb, 0);

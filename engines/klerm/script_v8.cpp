@@ -7,6 +7,7 @@
 #include "engines/klerm/actor.h"
 #include "engines/klerm/charset.h"
 #include "engines/klerm/klerm.h"
+#include "engines/klerm/resource.h"
 #include "engines/klerm/util.h"
 
 namespace Klerm {
@@ -93,6 +94,69 @@ enum {
 	kV8CameraFreeze = 0x32,
 	kV8CameraUnfreeze = 0x33
 };
+
+// o8_cursorCommand's sub-opcodes.
+enum {
+	kV8CursorOn = 0xDC,
+	kV8CursorOff = 0xDD,
+	kV8CursorSoftOn = 0xDE,
+	kV8CursorSoftOff = 0xDF,
+	kV8UserPutOn = 0xE0,
+	kV8UserPutOff = 0xE1,
+	kV8UserPutSoftOn = 0xE2,
+	kV8UserPutSoftOff = 0xE3,
+	kV8CursorImage = 0xE4,
+	kV8CursorHotspot = 0xE5,
+	kV8CursorTransparency = 0xE6,
+	kV8CursorCharset = 0xE7,
+	kV8CursorCharsetColors = 0xE8
+};
+const int kV8MaxCharsetColors = 4;
+
+// o8_resourceRoutines's sub-opcodes; the locks, unlocks and usage
+// counters come in the order costume, room, script, sound.
+enum {
+	kV8ResLoadCharset = 0x3C,
+	kV8ResLoadCostume = 0x3D,
+	kV8ResLoadObject = 0x3E,
+	kV8ResLoadRoom = 0x3F,
+	kV8ResLoadScript = 0x40,
+	kV8ResLoadSound = 0x41,
+	kV8ResLockCostume = 0x42,
+	kV8ResLastCounter = 0x4D
+};
+const int kV8ResourceTypes[] = {rtCostume, rtRoom, rtScript, rtSound};
+// The usage counter after which a resource may soon be thrown out.
+const int kV8SoonExpired = 127;
+
+// o8_roomOps's sub-opcodes.
+enum {
+	kV8RoomPalColor = 0x52,
+	kV8RoomEffects = 0x57,
+	kV8RoomDarken = 0x58,
+	kV8RoomPalManipulate = 0x59,
+	kV8RoomPalette = 0x5C,
+	kV8RoomSaveGame = 0x5D,
+	kV8RoomLoadGame = 0x5E,
+	kV8RoomPaletteHSL = 0x5F
+};
+// The slot of the room operations' temporary saves.
+const int kV8TemporarySaveSlot = 1;
+
+// o8_verbOps's sub-opcodes: those of its own, then for each from 0x97 on
+// the version-6 sub-opcode of the same operation (0 where there is none).
+enum {
+	kV8VerbCurrent = 0x96,
+	kV8VerbFirstShared = 0x97,
+	kV8VerbCharset = 0xA6,
+	kV8VerbLineSpacing = 0xA7
+};
+const byte kV8VerbOpsOfVersion6[] = {
+	132, 131, 125, 128, 129, 130, 126, 127,  // new, delete, name, at, on, off, colour, highlight
+	0, 133, 134, 135, 139, 137, 136          // -, dim colour, dim, key, image in room, name string, centre
+};
+// The current-verb operation of version 6.
+const int kV6VerbCurrent = 196;
 
 // o8_dimArray's and o8_dim2dimArray's sub-opcodes.
 enum {
@@ -418,6 +482,178 @@ void KlermEngine_v8::o8_getStringWidth() {
 	push(width);
 }
 
+void KlermEngine_v8::o8_cursorCommand() {
+	const int code = fetchScriptByte();
+	switch (code) {
+	case kV8CursorOn:
+	case kV8CursorOff:
+		_cursorState = code == kV8CursorOn;
+		verbMouseOver(0);
+		break;
+	case kV8CursorSoftOn:
+	case kV8CursorSoftOff:
+		_cursorState += code == kV8CursorSoftOn ? 1 : -1;
+		verbMouseOver(0);
+		break;
+	case kV8UserPutOn:
+	case kV8UserPutOff:
+		_userPut = code == kV8UserPutOn;
+		break;
+	case kV8UserPutSoftOn:
+	case kV8UserPutSoftOff:
+		_userPut += code == kV8UserPutSoftOn ? 1 : -1;
+		break;
+	case kV8CursorImage: {
+		const int index = pop();
+		const int obj = pop();
+		setCursorFromImg(obj, getObjectRoom(obj), index);
+		break;
+	}
+	case kV8CursorHotspot: {
+		const int y = pop();
+		setCursorHotspot(pop(), y);
+		break;
+	}
+	case kV8CursorTransparency:
+		setCursorTransparency(pop());
+		break;
+	case kV8CursorCharset:
+		_textSlots[0]._default.charset = pop();
+		break;
+	case kV8CursorCharsetColors: {
+		int colors[kV8MaxCharsetColors];
+		getStackList(colors, ARRAYSIZE(colors));
+		break;
+	}
+	default:
+		error("o8_cursorCommand: default case 0x%x", code);
+	}
+	VAR(VAR_CURSORSTATE) = _cursorState;
+	VAR(VAR_USERPUT) = _userPut;
+}
+
+void KlermEngine_v8::o8_resourceRoutines() {
+	const int code = fetchScriptByte();
+	const int n = pop();
+	switch (code) {
+	case kV8ResLoadCharset:
+		break;
+	case kV8ResLoadCostume:
+		ensureResourceLoaded(rtCostume, n);
+		break;
+	case kV8ResLoadObject:
+		loadFlObject(n, getObjectRoom(n));
+		break;
+	case kV8ResLoadRoom:
+		ensureResourceLoaded(rtRoom, n);
+		break;
+	case kV8ResLoadScript:
+		ensureResourceLoaded(rtScript, n);
+		break;
+	case kV8ResLoadSound:
+		ensureResourceLoaded(rtSound, n);
+		break;
+	default: {
+		if (code < kV8ResLockCostume || code > kV8ResLastCounter)
+			error("o8_resourceRoutines: default case 0x%x", code);
+		const int type = kV8ResourceTypes[(code - kV8ResLockCostume) % 4];
+		if (!_res->validateResource("o8_resourceRoutines", type, n))
+			break;
+		switch ((code - kV8ResLockCostume) / 4) {
+		case 0:
+			_res->lock(type, n);
+			break;
+		case 1:
+			_res->unlock(type, n);
+			break;
+		default:
+			_res->setResourceCounter(type, n, kV8SoonExpired);
+			break;
+		}
+	}
+	}
+}
+
+void KlermEngine_v8::o8_roomOps() {
+	const int code = fetchScriptByte();
+	switch (code) {
+	case kV8RoomPalColor: {
+		const int index = pop();
+		const int b = pop();
+		const int g = pop();
+		setPalColor(index, pop(), g, b);
+		break;
+	}
+	case kV8RoomEffects:
+		setRoomEffects(pop());
+		break;
+	case kV8RoomDarken:
+	case kV8RoomPaletteHSL: {
+		const int last = pop();
+		const int first = pop();
+		const int c = pop();
+		const int b = pop();
+		const int a = pop();
+		if (code == kV8RoomDarken)
+			darkenPalette(a, b, c, first, last);
+		else
+			adjustPaletteHSL(a, b, c, first, last);
+		break;
+	}
+	case kV8RoomPalManipulate: {
+		const int time = pop();
+		const int last = pop();
+		const int first = pop();
+		palManipulateInit(pop(), first, last, time);
+		break;
+	}
+	case kV8RoomPalette:
+		setCurrentPalette(pop());
+		break;
+	case kV8RoomSaveGame:
+		// The script's own temporary save keeps no sound state.
+		_saveSound = 0;
+		_saveLoadSlot = kV8TemporarySaveSlot;
+		_saveLoadRequest = 1;
+		_saveLoadTemporary = true;
+		break;
+	case kV8RoomLoadGame:
+		_saveSound = pop();
+		if (!_saveLoadRequest) {
+			_saveLoadSlot = kV8TemporarySaveSlot;
+			_saveLoadRequest = 2;
+			_saveLoadTemporary = true;
+		}
+		break;
+	default:
+		error("o8_roomOps: default case 0x%x", code);
+	}
+}
+
+void KlermEngine_v8::o8_verbOps() {
+	const int code = fetchScriptByte();
+	if (code == kV8VerbCurrent) {
+		verbOperation(kV6VerbCurrent);
+		return;
+	}
+	if (_curVerbSlot < 0 || _curVerbSlot >= _numVerbs)
+		error("Assertion failed 0 <= _curVerbSlot && _curVerbSlot < _numVerbs");
+	switch (code) {
+	case kV8VerbCharset:
+		_verbs[_curVerbSlot].charset = pop();
+		return;
+	case kV8VerbLineSpacing:
+		_verbLineSpacing = pop();
+		return;
+	default:
+		break;
+	}
+	const int index = code - kV8VerbFirstShared;
+	if (index < 0 || index >= (int)ARRAYSIZE(kV8VerbOpsOfVersion6) || !kV8VerbOpsOfVersion6[index])
+		error("o8_verbops: default case 0x%x", code);
+	verbOperation(kV8VerbOpsOfVersion6[index]);
+}
+
 // Not built yet.
 
 #define KLERM_V8_NOT_BUILT(name) \
@@ -425,12 +661,8 @@ void KlermEngine_v8::o8_getStringWidth() {
 		opcodeNotBuilt(#name); \
 	}
 KLERM_V8_NOT_BUILT(o8_actorOps)
-KLERM_V8_NOT_BUILT(o8_cursorCommand)
 KLERM_V8_NOT_BUILT(o8_kernelGetFunctions)
 KLERM_V8_NOT_BUILT(o8_kernelSetFunctions)
-KLERM_V8_NOT_BUILT(o8_resourceRoutines)
-KLERM_V8_NOT_BUILT(o8_roomOps)
-KLERM_V8_NOT_BUILT(o8_verbOps)
 #undef KLERM_V8_NOT_BUILT
 
 } // End of namespace Klerm

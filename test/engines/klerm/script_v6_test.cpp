@@ -308,6 +308,7 @@ TEST(KlermStackMachine, FaultsOfTheStackByteCodeAreFatal) {
 	cases.push_back({"an unknown dimension code", StackAssembler().raw({0xBC, 198, 44, 1}), "o6_dimArray: default case 198"});
 	cases.push_back({"a row without an array", StackAssembler().assignRow(kArray, 0, 0, {1}),
 	                 "Must DIM a two dimensional array before assigning"});
+	cases.push_back({"a negative room", StackAssembler().pushWord(-1).raw({0x7B}), "-1 undefined"});
 	cases.push_back({"a pick out of range", StackAssembler().push(3).list({1, 2, 3}).call(KlermTest::kOpPickOneOf),
 	                 "o6_pickOneOf: 3 out of range \\(0, 2\\)"});
 	StackAssembler arrays;

@@ -7,6 +7,8 @@
 #include "common/config-manager.h"
 #include "engines/klerm/actor.h"
 #include "engines/klerm/charset.h"
+#include "engines/klerm/resource.h"
+#include "engines/klerm/verbs.h"
 #include "test/engines/klerm/nut_font_writer.h"
 #include "test/engines/klerm/stack_game.h"
 
@@ -78,6 +80,12 @@ TEST(KlermStackMachineV8, FaultsOfVersion8AreFatal) {
 	cases.push_back({"a bit variable as array", v8().dimArray(KlermTest::kDimInt, (int)kBit | 4, 3),
 	                 "Can't define bit variable as array pointer"});
 	cases.push_back({"an opcode still to come", v8().pushWord(1).raw({0xAC}), "opcode o8_actorOps is not supported yet"});
+	cases.push_back({"an unknown cursor command", v8().raw({0x9C, 0xE9}), "o8_cursorCommand: default case 0xe9"});
+	cases.push_back({"an unknown resource routine", v8().pushWord(1).raw({0xAA, 0x4E}), "o8_resourceRoutines: default case 0x4e"});
+	cases.push_back({"unlocking no costume", v8().pushWord(9999).raw({0xAA, 0x46}),
+	                 "o8_resourceRoutines Illegal Glob type Costume \\(3\\) num 9999"});
+	cases.push_back({"a room operation version 8 dropped", v8().raw({0xAB, 0x53}), "o8_roomOps: default case 0x53"});
+	cases.push_back({"a verb operation version 8 dropped", v8().raw({0xAE, 0x9F}), "o8_verbops: default case 0x9f"});
 	cases.push_back({"an unknown camera operation", v8().raw({0xAD, 0x34}), "o8_cameraOps: default case 0x34"});
 	for (Case &c : cases) {
 		StackGame g("comi", 8);
@@ -144,6 +152,114 @@ TEST(KlermStackMachineV8, StringWidthsCameraAndObjectDrawing) {
 	EXPECT_EQ(0, g.e->_charsetRenderer->getCurID()) << "the charset chosen before";
 	EXPECT_EQ(1, g.var(kResult + 1));
 	EXPECT_EQ(77, g.var(kResult + 2)) << "o8_drawObject takes its four operands";
+}
+
+} // End of anonymous namespace
+
+namespace {
+
+// The cursor counters have no limit in version 8; the resource routines
+// lock, unlock and age by type in the order costume, room, script, sound.
+TEST(KlermStackMachineV8, CursorCommandsAndResourceRoutines) {
+	StackAssembler s = v8();
+	s.raw({0x9C, 0xDC, 0x9C, 0xDE});                          // cursor on, then once more
+	s.raw({0x9C, 0xE0, 0x9C, 0xE3, 0x9C, 0xE3});              // user-put on, twice off
+	s.pushWord(3).pushWord(4).raw({0x9C, 0xE5});              // hotspot
+	s.pushWord(3).raw({0x9C, 0xE7});                          // charset of slot 0
+	s.pushWord(5).pushWord(6).pushWord(2).raw({0x9C, 0xE8});  // colours, read and ignored
+	s.pushWord(7).raw({0x9C, 0xE6});                          // transparency
+	s.pushWord(1).raw({0xAA, 0x3C});                          // charsets: nothing
+	s.pushWord(1).raw({0xAA, 0x43});                          // lock room 1
+	s.pushWord(1).raw({0xAA, 0x44});                          // lock script 1
+	s.pushWord(1).raw({0xAA, 0x48});                          // unlock script 1
+	s.pushWord(1).raw({0xAA, 0x4B});                          // room 1's counter
+	s.pushWord(55).writeVar(kResult);
+	s.stopObjectCode();
+	StackGame g("comi", 8);
+	g.boot(s);
+	ASSERT_TRUE(g.e) << g.t.lastError();
+	EXPECT_EQ(2, g.e->_cursorState);
+	EXPECT_EQ(2, g.e->VAR(g.e->VAR_CURSORSTATE));
+	EXPECT_EQ(-1, g.e->_userPut);
+	EXPECT_EQ(-1, g.e->VAR(g.e->VAR_USERPUT));
+	EXPECT_EQ(3, g.e->_cursor.hotspotX);
+	EXPECT_EQ(4, g.e->_cursor.hotspotY);
+	EXPECT_EQ(3, g.e->_textSlots[0]._default.charset);
+	EXPECT_TRUE(g.e->_res->isLocked(Klerm::rtRoom, 1));
+	EXPECT_FALSE(g.e->_res->isLocked(Klerm::rtScript, 1));
+	EXPECT_EQ(127, g.e->_res->usageFlags[Klerm::rtRoom][1] & Klerm::ResourceManager::kUsageMask);
+	EXPECT_EQ(55, g.var(kResult)) << "each operation takes its operands";
+}
+
+} // End of anonymous namespace
+
+namespace {
+
+// The room operations of version 8: colours, effects, and the temporary
+// save and load of slot 1 a script asks for.
+TEST(KlermStackMachineV8, RoomOperations) {
+	StackAssembler s = v8();
+	s.pushWord(40).pushWord(80).pushWord(120).pushWord(10).raw({0xAB, 0x52});  // colour 10
+	s.pushWord(0x0102).raw({0xAB, 0x57});                                      // effects
+	s.pushWord(255).pushWord(255).pushWord(255).pushWord(20).pushWord(21).raw({0xAB, 0x58});
+	s.pushWord(255).pushWord(255).pushWord(255).pushWord(20).pushWord(21).raw({0xAB, 0x5F});
+	s.raw({0xAB, 0x5D});                                                       // save slot 1
+	s.pushWord(1).raw({0xAB, 0x5E});                                           // a save is pending
+	s.pushWord(55).writeVar(kResult);
+	s.stopObjectCode();
+	StackGame g("comi", 8);
+	g.boot(s);
+	ASSERT_TRUE(g.e) << g.t.lastError();
+	EXPECT_EQ(40, g.e->_currentPalette[30]);
+	EXPECT_EQ(80, g.e->_currentPalette[31]);
+	EXPECT_EQ(120, g.e->_currentPalette[32]);
+	EXPECT_EQ(1, g.e->_roomExitEffect);
+	EXPECT_EQ(2, g.e->_roomEntryEffect);
+	EXPECT_EQ(1, g.e->_saveLoadRequest) << "the load waits for the pending save";
+	EXPECT_EQ(1, g.e->_saveLoadSlot);
+	EXPECT_TRUE(g.e->_saveLoadTemporary);
+	EXPECT_EQ(1, g.e->_saveSound);
+	EXPECT_EQ(55, g.var(kResult)) << "each operation takes its operands";
+
+	StackGame load("comi", 8);
+	load.boot(v8().pushWord(0).raw({0xAB, 0x5E}).stopObjectCode());
+	ASSERT_TRUE(load.e) << load.t.lastError();
+	EXPECT_EQ(2, load.e->_saveLoadRequest);
+	EXPECT_EQ(1, load.e->_saveLoadSlot);
+	EXPECT_EQ(0, load.e->_saveSound);
+}
+
+} // End of anonymous namespace
+
+namespace {
+
+// Version 8's verb operations: its own numbers for those of version 6, and
+// the verb's charset and the verbs' line spacing of its own.
+TEST(KlermStackMachineV8, VerbOperations) {
+	StackAssembler s = v8();
+	s.pushWord(5).raw({0xAE, 0x96, 0xAE, 0x97});  // verb 5, a new slot
+	s.raw({0xAE, 0x99}).text("Use");
+	s.pushWord(10).pushWord(20).raw({0xAE, 0x9A, 0xAE, 0x9B});
+	s.pushWord(7).raw({0xAE, 0x9D});
+	s.pushWord(2).raw({0xAE, 0xA6});
+	s.pushWord(12).raw({0xAE, 0xA7});
+	s.pushWord('u').raw({0xAE, 0xA2, 0xAE, 0xA5});
+	s.stopObjectCode();
+	StackGame g("comi", 8);
+	g.boot(s);
+	ASSERT_TRUE(g.e) << g.t.lastError();
+	const int slot = g.e->getVerbSlot(5, 0);
+	ASSERT_GT(slot, 0);
+	const Klerm::VerbSlot &v = g.e->_verbs[slot];
+	EXPECT_EQ(std::string("Use"), std::string((const char *)g.e->getResourceAddress(Klerm::rtVerb, slot)));
+	EXPECT_EQ(10, v.rect.left);
+	EXPECT_EQ(20, v.rect.top);
+	EXPECT_EQ(1, v.mode);
+	EXPECT_EQ(7, v.color);
+	EXPECT_EQ(2, v.charset);
+	EXPECT_EQ(12, static_cast<Klerm::KlermEngine_v7 *>(g.e)->_verbLineSpacing);
+	EXPECT_EQ('u', v.key);
+	EXPECT_EQ(1, v.centered);
 }
 
 } // End of anonymous namespace

@@ -129,6 +129,21 @@ void Mult::freeOwnObjects() {
 	_ownsObjects = false;
 }
 
+void Mult::resetAll() {
+	// The objects are dropped as well as forgotten: nothing else holds them.
+	freeObjects();
+	Draw::setSurface(_animSurface, 0);
+	_vm->_scenery->clearTables();
+}
+
+void Mult::freeAll() {
+	freeMult();
+	for (int16 i = 0; i < Scenery::kMaxAnims; i++)
+		_vm->_scenery->freeAnim(i);
+	for (int16 i = 0; i < Scenery::kMaxStatics; i++)
+		_vm->_scenery->freeStatic(i);
+}
+
 void Mult::checkFreeMult() {
 	if (_curData)
 		freeMultKeys();

@@ -169,6 +169,11 @@ public:
 	void playMult(int16 startFrame, int16 endFrame, char checkEscape, char handleMouse);
 	void checkFreeMult();
 	void zeroMultData() { _curData = 0; }
+	// What the play loop does when it changes script files: resetAll
+	// starts the tables afresh, freeAll frees the objects and every
+	// static and animation.
+	void resetAll();
+	void freeAll();
 
 	virtual void animate() = 0;
 	virtual void advanceAnim(MultObject &object) = 0;

@@ -73,8 +73,8 @@ const int16 kStopFadeLength = 10;
 
 Mult::Mult(GobEngine *vm)
 	: _curData(0), _curFrame(0), _ownsObjects(false), _ownPosX(0), _ownPosY(0), _ownAnimData(0),
-	  _palCycleActive(false), _cycleKeyIndex(0), _savedPalette(0), _fadingRed(false), _fadingGreen(false),
-	  _fadingBlue(false), _objCount(0), _multObjects(0), _rectTables(0), _animLeft(0), _animTop(0), _animWidth(320), _animHeight(200),
+	  _palCycleActive(false), _cycleKeyIndex(0), _savedPalette(0), _cyclePalette(), _fadePalette(),
+	  _fadingRed(false), _fadingGreen(false), _fadingBlue(false), _objCount(0), _multObjects(0), _rectTables(0), _animLeft(0), _animTop(0), _animWidth(320), _animHeight(200),
 	  _animSurface(0), _vm(vm) {
 }
 
@@ -299,7 +299,10 @@ void Mult::runFadeKeys(bool &stop) {
 		stop = false;
 		if (!global._pPaletteDesc)
 			break;
-		global._pPaletteDesc->colors = _curData->fadePal[key.palIndex];
+		if (global._pPaletteDesc->colors && global._pPaletteDesc->colors != _fadePalette)
+			memcpy(_fadePalette, global._pPaletteDesc->colors, sizeof(_fadePalette));
+		memcpy(_fadePalette, _curData->fadePal[key.palIndex], sizeof(_curData->fadePal[key.palIndex]));
+		global._pPaletteDesc->colors = _fadePalette;
 		if (!(key.flag & 1)) {
 			if (key.fade == 0)
 				_vm->_video->setFullPalette(global._pPaletteDesc);

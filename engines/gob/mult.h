@@ -196,6 +196,9 @@ public:
 	int16 _cycleKeyIndex;
 	byte *_savedPalette;
 	byte _cyclePalette[256 * 3];
+	// A fade palette of the mult holds 16 colours; the palette operations
+	// read all 256, the others staying as they are.
+	byte _fadePalette[256 * 3];
 	bool _fadingRed, _fadingGreen, _fadingBlue;
 
 	int16 _objCount;

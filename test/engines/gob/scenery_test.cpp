@@ -70,14 +70,6 @@ AnimLayerDecl twoFrameLayer() {
 	return layer;
 }
 
-// A draw opcode as the command o1_drawOperations runs.
-Bytes drawOp(byte op, std::initializer_list<Bytes> args) {
-	Bytes bytes = { op };
-	for (const Bytes &a : args)
-		bytes.insert(bytes.end(), a.begin(), a.end());
-	return cmd(1, 14, { bytes });
-}
-
 class GobSceneryTest : public ::testing::Test {
 protected:
 	void SetUp() override {
@@ -725,6 +717,24 @@ TEST_F(GobMultPlayerTest, KeyFramesPaletteCyclesAndSoundKeysPlayInTheirFrames) {
 	EXPECT_EQ(-1, scenery()._staticPicCount[0]);
 	EXPECT_EQ(0, scenery()._animPicCount[0]);
 	EXPECT_TRUE(_rig.engine->_game->_sounds[19].empty());
+}
+
+TEST_F(GobMultPlayerTest, AFadeKeySetsItsSixteenColoursAndKeepsTheOthers) {
+	MultFile m = scene();
+	m.cycleKeys.clear();
+	m.soundKeys.clear();
+	m.fadePalettes[2][0] = 40;
+	m.fadePalettes[2][15 * 3] = 41;
+	m.fadeKeys = { { 0, 0, 2, 0 } };
+	loadMult(m);
+	mult().playMult(-1, 0, 0, 0);
+	// The palette set: the fade palette's 16 colours, then the others.
+	const byte *colors = _rig.engine->_global->_pPaletteDesc->colors;
+	ASSERT_NE(nullptr, colors);
+	EXPECT_EQ(40, colors[0]);
+	EXPECT_EQ(41, colors[15 * 3]);
+	EXPECT_EQ(17, colors[16 * 3]);
+	EXPECT_EQ(201, colors[200 * 3]);
 }
 
 TEST_F(GobMultPlayerTest, DamagedMultsWarnOrStopWithAClearError) {

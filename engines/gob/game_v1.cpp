@@ -8,6 +8,7 @@
 #include "engines/gob/gob.h"
 #include "engines/gob/inter.h"
 #include "engines/gob/music.h"
+#include "engines/gob/mult.h"
 #include "engines/gob/scenery.h"
 #include "engines/gob/sound.h"
 #include "engines/gob/util.h"
@@ -129,6 +130,8 @@ bool Game_v1::playOneTot() {
 	}
 	draw.animateCursor(kCursorBlit);
 	inter.initControlVars(1);
+	_vm->_mult->resetAll();
+	_vm->_mult->zeroMultData();
 
 	draw.freeAllSprites();
 	draw.setSprite(Draw::kFrontSurface, draw._frontSurface);
@@ -178,6 +181,8 @@ bool Game_v1::playOneTot() {
 	int16 &captures = *_vm->_scenery->_pCaptureCounter;
 	for (; captures > 0; captures--)
 		capturePop(0);
+	_vm->_mult->checkFreeMult();
+	_vm->_mult->freeAll();
 	draw.freeAllSprites();
 	_vm->_snd->stopSound(0);
 	for (int i = 0; i < kTotSoundSlots; i++)

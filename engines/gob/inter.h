@@ -183,6 +183,9 @@ public:
 	// Draw opcodes.
 	// The mult object of a script's index, or null with a warning.
 	Mult::MultObject *multObject(int16 index);
+	void o1_loadMult();
+	void o1_playMult();
+	void o1_freeMultKeys();
 	void o1_loadAnim();
 	void o1_freeAnim();
 	void o1_updateAnim();

@@ -101,7 +101,10 @@ const Inter_v1::OpcodeFuncEntryV1 kOpcodesFunc[Inter_v1::kFuncOpcodeRows * Inter
 // The cursor, mult and CD draw opcodes join with those components.
 const Inter_v1::OpcodeDrawEntryV1 kOpcodesDraw[Inter_v1::kDrawOpcodes] = {
 	// 0x00
-	{ 0, 0 }, { 0, 0 }, { 0, 0 }, { 0, 0 }, { 0, 0 }, { 0, 0 }, { 0, 0 }, { 0, 0 },
+	{ &I::o1_loadMult, "o1_loadMult" },
+	{ &I::o1_playMult, "o1_playMult" },
+	{ &I::o1_freeMultKeys, "o1_freeMultKeys" },
+	{ 0, 0 }, { 0, 0 }, { 0, 0 }, { 0, 0 }, { 0, 0 },
 	{ 0, 0 }, { 0, 0 }, { 0, 0 }, { 0, 0 }, { 0, 0 }, { 0, 0 }, { 0, 0 }, { 0, 0 },
 	// 0x10
 	{ &I::o1_loadAnim, "o1_loadAnim" },
@@ -474,6 +477,20 @@ bool Inter_v1::o1_returnTo(FuncOpParams &params) {
 bool Inter_v1::o1_renewTimeInVars(FuncOpParams &) {
 	renewTimeInVars();
 	return false;
+}
+
+void Inter_v1::o1_loadMult() {
+	_vm->_mult->loadMult(readInt16());
+}
+
+void Inter_v1::o1_playMult() {
+	const int16 checkEscape = readInt16();
+	_vm->_mult->playMult((int16)variable(Mult::kVarMultFrame), -1, (char)(checkEscape & 0xFF), 0);
+}
+
+void Inter_v1::o1_freeMultKeys() {
+	readInt16();
+	_vm->_mult->freeMultKeys();
 }
 
 void Inter_v1::o1_loadAnim() {

@@ -1,6 +1,7 @@
 #ifndef GOB_MULT_H
 #define GOB_MULT_H
 
+#include "common/array.h"
 #include "common/types.h"
 
 namespace Gob {
@@ -81,8 +82,98 @@ public:
 		int16 left, right, top, bottom;
 	};
 
+	enum {
+		kMultSlots = 10,
+		kAnimColumns = 4,
+		kFadePalettes = 5,
+		kCycleRings = 4,
+		kCycleRows = 16,
+		kMaxSoundSlots = 20,
+		kNoEndFrame = 32767,
+		kVarMultFrame = 57,
+		kVarBackgroundMode = 58
+	};
+
+	struct StaticKey {
+		int16 frame;
+		int16 layer;
+	};
+
+	struct AnimKey {
+		int16 frame;
+		int16 layer;
+		int16 posX;
+		int16 posY;
+		int16 order;
+	};
+
+	struct FadeKey {
+		int16 frame;
+		int16 fade;
+		int16 palIndex;
+		byte flag;
+	};
+
+	struct CycleKey {
+		int16 frame;
+		int16 cmd;
+		int16 rates[kCycleRings];
+		// [row][ring]: 1-based palette indices, 0 ends a ring.
+		byte rings[kCycleRows][kCycleRings];
+	};
+
+	struct TextKey {
+		int16 frame;
+		int16 cmd;
+	};
+
+	struct SoundKey {
+		int16 frame;
+		int16 cmd;
+		int16 freq;
+		int16 fadeLength;
+		int16 repCount;
+		int16 resId;
+		int16 soundIndex;
+	};
+
+	struct MultData {
+		int16 staticCount;
+		int16 animCount;
+		int16 staticIndices[kMultSlots];
+		int16 animIndices[kMultSlots];
+		bool staticLoaded[kMultSlots];
+		bool animLoaded[kMultSlots];
+		int16 frameRate;
+		Common::Array<StaticKey> staticKeys;
+		Common::Array<AnimKey> animKeys[kAnimColumns];
+		byte fadePal[kFadePalettes][16 * 3];
+		Common::Array<FadeKey> fadeKeys;
+		Common::Array<CycleKey> palKeys;
+		Common::Array<TextKey> textKeys;
+		Common::Array<SoundKey> sndKeys;
+		int16 sndSlotsCount;
+		int16 frameStart;
+		int16 palKeyIndices[kCycleRings];
+	};
+
 	explicit Mult(GobEngine *vm);
 	virtual ~Mult();
+
+	virtual void loadMult(int16 resId) = 0;
+	virtual void freeMultKeys() = 0;
+	virtual void playMultInit() = 0;
+	virtual void drawStatics(bool &stop) = 0;
+	virtual void drawAnims(bool &stop) = 0;
+
+	void playMult(int16 startFrame, int16 endFrame, char checkEscape, char handleMouse);
+	void checkFreeMult();
+	void zeroMultData() { _curData = 0; }
+	// What the play loop does when it changes script files: resetAll
+	// starts the tables afresh, freeAll frees the objects and every
+	// static and animation.
+	void resetAll();
+	void freeAll();
 
 	virtual void animate() = 0;
 	virtual void advanceAnim(MultObject &object) = 0;
@@ -93,6 +184,22 @@ public:
 	void freeObjects();
 	// The objects, their tables and the animation surface go.
 	void freeMult();
+
+	MultData *_curData;
+	int16 _curFrame;
+	bool _ownsObjects;
+	int32 *_ownPosX;
+	int32 *_ownPosY;
+	byte *_ownAnimData;
+
+	bool _palCycleActive;
+	int16 _cycleKeyIndex;
+	byte *_savedPalette;
+	byte _cyclePalette[256 * 3];
+	// A fade palette of the mult holds 16 colours; the palette operations
+	// read all 256, the others staying as they are.
+	byte _fadePalette[256 * 3];
+	bool _fadingRed, _fadingGreen, _fadingBlue;
 
 	int16 _objCount;
 	MultObject *_multObjects;
@@ -107,6 +214,16 @@ public:
 
 protected:
 	GobEngine *_vm;
+
+	void freeOwnObjects();
+	// The mult's static or animation slot holding its global layer number
+	// layer, which becomes the layer inside it; -1 when there is none.
+	int16 findLayer(bool statics, int16 &layer) const;
+	void runTextKeys(bool &stop, bool &endReached);
+	void startPaletteCycle(bool &stop);
+	void stepPaletteCycle();
+	void runFadeKeys(bool &stop);
+	void runSoundKeys(int16 frame);
 };
 
 class Mult_v1 : public Mult {
@@ -115,6 +232,11 @@ public:
 
 	void animate() override;
 	void advanceAnim(MultObject &object) override;
+	void loadMult(int16 resId) override;
+	void freeMultKeys() override;
+	void playMultInit() override;
+	void drawStatics(bool &stop) override;
+	void drawAnims(bool &stop) override;
 };
 
 } // End of namespace Gob

@@ -1,4 +1,5 @@
-// Sub-TOTs called by the game flow, and palette fades.
+// Sub-TOTs called by the game flow, the scenery they leave behind, and
+// palette fades.
 
 #include <gtest/gtest.h>
 
@@ -10,7 +11,9 @@
 #include "engines/gob/palanim.h"
 #include "engines/gob/scenery.h"
 #include "test/engines/gob/rig.h"
+#include "test/engines/gob/scenery_writer.h"
 #include "test/engines/gob/script_writer.h"
+#include "test/engines/gob/sprite_writer.h"
 #include "test/engines/gob/tot_writer.h"
 #include "test/support/temp_dir.h"
 #include "test/support/test_system.h"
@@ -92,6 +95,21 @@ TEST_F(GobPlayLoopTest, ASubTotCalledAfterTheEndRestoresItsCaller) {
 	game.callTot(0, "sub");
 	EXPECT_EQ(1u, inter.variable(50));
 	game._callDepth = 0;
+}
+
+TEST_F(GobPlayLoopTest, TheSceneryOfATotGoesWithIt) {
+	Gob::Game &game = *_rig.engine->_game;
+	Gob::Scenery &scenery = *_rig.engine->_scenery;
+	TotFile sub;
+	sub.resources = { { rawSprite(Bytes(8, 3)), 4, 2 }, { pieceTable({ { 0, 3, 0, 1 } }) },
+		              { staticResource({ { { 1, 0, 0, 0, 0, 0 } } }) } };
+	sub.script = block({ cmd(1, 14, { u8(26), staticDescription(2, {}, { { 1, 4, 2, 0 } }, 2) }),
+	                     cmd(0, 9, { var(50), expr({ imm(5) }) }) });
+	_rig.game->writeFile("sub.TOT", writeTot(sub));
+	game.callTot(0, "sub");
+	EXPECT_EQ(5u, _rig.engine->_inter->variable(50));
+	EXPECT_EQ(-1, scenery._staticPicCount[2]);
+	EXPECT_EQ(0, scenery._spriteUseCount[19]);
 }
 
 TEST_F(GobPlayLoopTest, NothingToPlayAndBadSlotsChangeNothing) {

@@ -1,7 +1,7 @@
 // The scenery: static pictures drawn layer by layer in their drawing order,
 // redraws inside a rectangle, animation frames placed, clipped and
 // measured, slots found and sprites shared, and damaged resources; and the
-// animation player's objects drawn over it.
+// animation player's objects drawn over it, and mults played by their keys.
 
 #include <gtest/gtest.h>
 
@@ -11,10 +11,13 @@
 #include "engines/gob/inter.h"
 #include "engines/gob/mult.h"
 #include "engines/gob/scenery.h"
+#include "engines/gob/sound.h"
 #include "engines/gob/video.h"
 #include "test/engines/gob/rig.h"
+#include "test/engines/gob/mult_writer.h"
 #include "test/engines/gob/scenery_writer.h"
 #include "test/engines/gob/script_writer.h"
+#include "test/engines/gob/sound_writer.h"
 #include "test/engines/gob/sprite_writer.h"
 #include "test/engines/gob/tot_writer.h"
 #include "test/support/temp_dir.h"
@@ -65,14 +68,6 @@ AnimLayerDecl twoFrameLayer() {
 	layer.deltaY = 4;
 	layer.frames = { { { 1, 0, 0, 0 }, { 2, 0, 10, 0 } }, { { 1, 1, -133, 261 } } };
 	return layer;
-}
-
-// A draw opcode as the command o1_drawOperations runs.
-Bytes drawOp(byte op, std::initializer_list<Bytes> args) {
-	Bytes bytes = { op };
-	for (const Bytes &a : args)
-		bytes.insert(bytes.end(), a.begin(), a.end());
-	return cmd(1, 14, { bytes });
 }
 
 class GobSceneryTest : public ::testing::Test {
@@ -615,6 +610,142 @@ TEST_F(GobMultObjectsTest, OverlappingObjectsDrawInTheirOrder) {
 		EXPECT_EQ(1, anim(0).overlapWith);
 		EXPECT_EQ(0, anim(1).overlapWith);
 	}
+}
+
+// A mult of one static and one animation: the static at frame 0, object 0
+// shown at frame 1, colours 0-2 cycling every third frame (a second ring
+// of rate 0 standing still), a sample at frame 2, going on to frame 5.
+class GobMultPlayerTest : public GobSceneryTest {
+protected:
+	void SetUp() override {
+		GobSceneryTest::SetUp();
+		Gob::Global &g = *_rig.engine->_global;
+		g._colorCount = 256;
+		g._pPaletteDesc = &g._paletteStruct;
+		for (int i = 0; i < 256 * 3; i++)
+			_palette[i] = (byte)(i / 3 + 1);
+		g._pPaletteDesc->colors = _palette;
+	}
+	void TearDown() override {
+		_rig.engine->_mult->checkFreeMult();
+		_rig.engine->_global->_pPaletteDesc->colors = nullptr;
+		GobSceneryTest::TearDown();
+	}
+
+	static MultFile scene() {
+		MultFile m;
+		m.staticCount = 1;
+		m.animCount = 1;
+		m.staticKeys = { { 0, 0 } };
+		m.animKeys[0] = { { 1, 0, 100, 50, 0 } };
+		MultFile::CycleKey cycle;
+		cycle.rates[0] = 3;
+		cycle.rings[0][0] = 1;
+		cycle.rings[1][0] = 2;
+		cycle.rings[2][0] = 3;
+		cycle.rings[0][1] = 5;
+		cycle.rings[1][1] = 6;
+		m.cycleKeys = { cycle };
+		m.soundKeys = { { 2, 1, 8000, 0, 1 } };
+		// Text keys of command 0 keep the mult going.
+		m.textKeys = { { 1, 0 }, { 2, 0 }, { 3, 0 }, { 4, 0 }, { 5, 0 } };
+		return m;
+	}
+
+	void loadMult(const MultFile &mult, const Bytes &item = Bytes()) {
+		_rig.game->writeFile("scene.ext", writeExt({ { item.empty() ? writeMult(mult) : item } }));
+		std::vector<TotResource> resources = sceneResources();
+		resources[kSpare].data = writeSnd(Bytes(2000, 64), 8000);
+		TotFile tot;
+		tot.resources = resources;
+		tot.script = block({ drawOp(0, { w16(30000), staticDescription(0, { kBackground }, kTwoPictures, kStatic),
+		                                 animDescription(0, kTwoPictures, kAnim), w16(kSpare) }) });
+		_rig.game->writeFile("scene.tot", writeTot(tot));
+		Gob::Game &game = *_rig.engine->_game;
+		strcpy(game._totName, "scene.tot");
+		strcpy(game._extName, "scene.ext");
+		ASSERT_GT(game.readTotFile("scene.tot"), 0);
+		game.loadTotTables();
+		game.openExtTable();
+		_rig.engine->_global->_scriptPtr = game._totData + totScriptOffset();
+		Gob::Inter &inter = *_rig.engine->_inter;
+		inter.initControlVars(1);
+		inter.callSub(Gob::Inter::kBlockSubroutine);
+	}
+
+	Gob::Mult &mult() { return *_rig.engine->_mult; }
+	int32 frameVar() { return (int32)_rig.engine->_inter->variable(57); }
+
+	byte _palette[256 * 3];
+};
+
+TEST_F(GobMultPlayerTest, KeyFramesPaletteCyclesAndSoundKeysPlayInTheirFrames) {
+	loadMult(scene());
+	ASSERT_NE(nullptr, mult()._curData);
+	EXPECT_NE(-1, scenery()._staticPicCount[0]);
+	clearBack(5);
+	mult().playMult(-1, 5, 0, 0);
+	EXPECT_EQ(5, frameVar());
+
+	EXPECT_EQ(7, at(0, 0));    // the static's background
+	// Object 0 from frame 1, its frame 0 at frames 1, 3 and 5, moved by
+	// the layer's deltas (-3, 4) after each cycle: at (94, 58), wiped where
+	// it was.
+	EXPECT_EQ(1, at(95, 58));
+	EXPECT_EQ(5, at(101, 50));
+	EXPECT_EQ(5, at(98, 54));
+	EXPECT_EQ(0, scenery()._shownStatic);
+	// Two steps of the ring 0, 1, 2: 2, 0, 1; colours 4 and 5 stand still.
+	const Gob::Global &g = *_rig.engine->_global;
+	EXPECT_EQ(3, g._redPalette[0]);
+	EXPECT_EQ(1, g._redPalette[1]);
+	EXPECT_EQ(2, g._redPalette[2]);
+	EXPECT_EQ(5, g._redPalette[4]);
+	EXPECT_EQ(6, g._redPalette[5]);
+	EXPECT_FALSE(_rig.engine->_game->_sounds[19].empty());
+	EXPECT_TRUE(_rig.engine->_snd->_sampleActive);
+	_rig.engine->_snd->stopSound(0);
+
+	// Past its keys, with no sample playing, the mult ends at once and the
+	// objects it made go.
+	mult().playMult(10, -1, 0, 0);
+	EXPECT_EQ(-1, frameVar());
+	EXPECT_EQ(nullptr, mult()._multObjects);
+
+	mult().freeMultKeys();
+	EXPECT_EQ(nullptr, mult()._curData);
+	EXPECT_EQ(-1, scenery()._staticPicCount[0]);
+	EXPECT_EQ(0, scenery()._animPicCount[0]);
+	EXPECT_TRUE(_rig.engine->_game->_sounds[19].empty());
+}
+
+TEST_F(GobMultPlayerTest, AFadeKeySetsItsSixteenColoursAndKeepsTheOthers) {
+	MultFile m = scene();
+	m.cycleKeys.clear();
+	m.soundKeys.clear();
+	m.fadePalettes[2][0] = 40;
+	m.fadePalettes[2][15 * 3] = 41;
+	m.fadeKeys = { { 0, 0, 2, 0 } };
+	loadMult(m);
+	mult().playMult(-1, 0, 0, 0);
+	// The palette set: the fade palette's 16 colours, then the others.
+	const byte *colors = _rig.engine->_global->_pPaletteDesc->colors;
+	ASSERT_NE(nullptr, colors);
+	EXPECT_EQ(40, colors[0]);
+	EXPECT_EQ(41, colors[15 * 3]);
+	EXPECT_EQ(17, colors[16 * 3]);
+	EXPECT_EQ(201, colors[200 * 3]);
+}
+
+TEST_F(GobMultPlayerTest, DamagedMultsWarnOrStopWithAClearError) {
+	Bytes truncated = writeMult(scene());
+	truncated.resize(truncated.size() - 40);
+	const std::string w = warningsOf([&] { loadMult(scene(), truncated); });
+	EXPECT_NE(std::string::npos, w.find("text keys, room for 4")) << w;
+
+	MultFile many = scene();
+	many.staticCount = 20;
+	EXPECT_DEATH(loadMult(many), "Mult 30000 uses 20 statics and 1 animations, at most 10 each");
 }
 
 } // End of anonymous namespace

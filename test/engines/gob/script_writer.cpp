@@ -57,6 +57,10 @@ Bytes w16(int16 v) {
 	return { (byte)(v & 0xFF), (byte)((uint16)v >> 8) };
 }
 
+Bytes drawOp(byte op, std::initializer_list<Bytes> args) {
+	return cmd(1, 14, { Bytes({ op }), join(args) });
+}
+
 Bytes u8(byte v) {
 	return { v };
 }

@@ -42,6 +42,9 @@ Bytes u8(byte v);
 // The opcode byte of func opcode i.j and a whole command.
 byte funcOpcode(int i, int j);
 Bytes cmd(int i, int j, std::initializer_list<Bytes> args = {});
+// Draw opcode op with its arguments, as the command o1_drawOperations
+// (1.14) runs.
+Bytes drawOp(byte op, std::initializer_list<Bytes> args = {});
 // A function block: type 1, the command count, the size word, commands.
 Bytes block(const std::vector<Bytes> &commands);
 

@@ -1,0 +1,129 @@
+// Scenery and mults of arbitrary bytes: a version-1 game whose first script
+// loads a static picture and an animation from the input's resources, draws
+// their layers and frames, then loads the input's mult with its statics,
+// animations and sounds and plays it. Input: two 16-bit little-endian
+// lengths, the static resource, the animation resource, then the mult. A
+// fatal error is a right answer to bad data (each input runs in a child); a
+// crash, a sanitizer report or a hang is not.
+//
+// Seeds: GOB_SEEDS=<dir> fuzz_gob_mult -runs=0
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include "common/events.h"
+#include "engines/gob/gob.h"
+#include "fuzz/fork_kit.h"
+#include "fuzz/fuzz_kit.h"
+#include "fuzz/gob_fuzz.h"
+#include "test/engines/gob/mult_writer.h"
+#include "test/engines/gob/rig.h"
+#include "test/engines/gob/scenery_writer.h"
+#include "test/engines/gob/script_writer.h"
+#include "test/engines/gob/sprite_writer.h"
+#include "test/engines/gob/tot_writer.h"
+#include "test/support/temp_dir.h"
+#include "test/support/test_system.h"
+
+namespace {
+
+using namespace GobFixture;
+
+enum { kSprite, kPieces, kStatic, kAnim, kBackground };
+
+const std::vector<PictureDecl> kPictures = { { kPieces, 16, 4, kSprite } };
+
+Bytes updateAnim(int16 frame, int16 flags) {
+	return drawOp(18, { val(1000), val(1000), val(0), val(0), val(frame), w16(flags) });
+}
+
+Bytes totAround(const Bytes &staticRes, const Bytes &animRes) {
+	TotFile tot;
+	tot.resources = { { rawSprite(Bytes(16 * 4, 7)), 16, 4 },
+		              { pieceTable({ { 0, 15, 0, 3 }, { 2, 5, 1, 2 }, { 8, 40, 0, 9 } }) },
+		              { staticRes },
+		              { animRes },
+		              { rawSprite(Bytes(32 * 8, 3)), 32, 8 } };
+	tot.script = block({
+	    drawOp(26, { staticDescription(0, { kBackground }, kPictures, kStatic) }),
+	    drawOp(28, { val(0), val(0) }),
+	    drawOp(28, { val(0), val(1) }),
+	    drawOp(16, { animDescription(0, kPictures, kAnim) }),
+	    updateAnim(0, 1),
+	    updateAnim(1, 2),
+	    updateAnim(2, 4),
+	    drawOp(29, { val(0), val(0) }),
+	    drawOp(0, { w16(30000), staticDescription(1, {}, kPictures, kStatic), animDescription(1, kPictures, kAnim),
+	                w16(-1), Bytes(9, 0) }),
+	    drawOp(1, { w16(1) }),
+	    drawOp(2, { w16(0) }),
+	});
+	return writeTot(tot);
+}
+
+Bytes input(const Bytes &staticRes, const Bytes &animRes, const Bytes &mult) {
+	Bytes out = { (byte)staticRes.size(), (byte)(staticRes.size() >> 8), (byte)animRes.size(),
+		          (byte)(animRes.size() >> 8) };
+	out.insert(out.end(), staticRes.begin(), staticRes.end());
+	out.insert(out.end(), animRes.begin(), animRes.end());
+	out.insert(out.end(), mult.begin(), mult.end());
+	return out;
+}
+
+void writeSeeds(const char *dir) {
+	const Bytes staticRes = staticResource({ { { 1, 0, 0, 10, 20, 0 }, { 1, 1, 3, 0, 0, 1 } }, { { 1, 2, 0, 5, 5, 0 } } });
+	AnimLayerDecl layer;
+	layer.posX = 40;
+	layer.posY = 30;
+	layer.deltaX = 2;
+	layer.frames = { { { 1, 0, 0, 0 }, { 1, 1, -130, 260 } }, { { 1, 2, 5, 5 } } };
+	const Bytes animRes = animResource({ layer, layer });
+	MultFile mult;
+	mult.staticCount = 1;
+	mult.animCount = 1;
+	mult.staticKeys = { { 0, 1 }, { 2, 0 } };
+	mult.animKeys[0] = { { 0, 0, 100, 50, 0 } };
+	mult.animKeys[1] = { { 1, 1, 120, 60, 1 } };
+	MultFile::CycleKey cycle;
+	cycle.rates[0] = 2;
+	cycle.rings[0][0] = 1;
+	cycle.rings[1][0] = 2;
+	mult.cycleKeys = { cycle };
+	mult.fadeKeys = { { 1, 0, 2, 0 } };
+	mult.textKeys = { { 0, 0 }, { 3, 1 } };
+	writeSeedFile(dir, "scene", input(staticRes, animRes, writeMult(mult)));
+	mult.soundKeys = { { 1, 3, 0, 0, 1 } };
+	writeSeedFile(dir, "scene-with-sound", input(staticRes, animRes, writeMult(mult)));
+}
+
+GobFixture::Rig &rig() {
+	static GobFixture::Rig *r = new GobFixture::Rig();
+	return *r;
+}
+
+} // End of anonymous namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+	GobFuzz::writeSeedsOnRequest(writeSeeds);
+	GobFixture::Rig &r = rig();
+	fuzzCheck(r.engine != nullptr);
+	if (size < 4)
+		return 0;
+	size_t staticSize = data[0] | (data[1] << 8), animSize = data[2] | (data[3] << 8);
+	size_t at = 4;
+	staticSize = staticSize < size - at ? staticSize : size - at;
+	const Bytes staticRes(data + at, data + at + staticSize);
+	at += staticSize;
+	animSize = animSize < size - at ? animSize : size - at;
+	const Bytes animRes(data + at, data + at + animSize);
+	at += animSize;
+	const Bytes mult(data + at, data + size);
+	return ForkFuzz::runInChild([&] {
+		r.system->setQuitHook(ForkFuzz::publishCounters);
+		r.game->writeFile("fuzz.tot", totAround(staticRes, animRes));
+		r.game->writeFile("fuzz.ext", writeExt({ { mult } }));
+		r.engine->_startTot = "fuzz.tot";
+		r.system->pushEvent(TestSystem::simpleEvent(Common::kEventQuit));
+		r.engine->go();
+	});
+}

@@ -207,4 +207,43 @@ TEST(KlermV0Script, TheSentenceFieldsOwnersAndLights) {
 	EXPECT_EQ(0, v.e._activeInventory);
 }
 
+TEST(KlermV0Script, AnOverrideSkipsAByteAndA16BitJump) {
+	V0Engine v;
+	v.e.setupOpcodes();
+	v.e._klermVars[kVarOverride] = 1;
+	V0Assembler a;
+	a.op(0x1A, {kResult, 1});
+	a.op(0x58, {0x18, 0x34, 0x12});  // the jump the skip takes
+	a.op(0x1A, {kSecond, 2});
+	v.run(a);
+	// Just past the opcode: the skip starts at the byte and the jump.
+	EXPECT_EQ(4u, v.e.vm_cutScene.scriptOffs[0]);
+	EXPECT_EQ(1, v.e.vm_cutScene.script[0]);
+	EXPECT_EQ(0, v.var(kVarOverride));
+	EXPECT_EQ(2, v.var(kSecond));
+}
+
+TEST(KlermV0Script, FaultsOfTheByteCodeAreFatal) {
+	struct Case {
+		const char *what;
+		std::vector<byte> code;
+		const char *message;
+		int cutsceneLevels;
+	};
+	const std::vector<Case> cases = {
+		{"the unknown opcode", {0x24, 9}, "STUB: o_unknown2\\(9\\)", 0},
+		{"a jump out of the code", {0x18, 0x00, 0x10}, "jumps outside its code", 0},
+		{"picking up nothing", {0x90, 0}, "pickupObject received invalid index 0", 0},
+		{"an override with a full stack", {0x58, 0, 0, 0}, "0 <= idx && idx < 5", 5},
+	};
+	for (const Case &c : cases) {
+		V0Engine v;
+		v.e.setupOpcodes();
+		v.e.vm_cutScene.stackPointer = c.cutsceneLevels;
+		V0Assembler a;
+		a.op(c.code[0], std::vector<byte>(c.code.begin() + 1, c.code.end()));
+		EXPECT_EXIT(v.run(a), testing::ExitedWithCode(1), c.message) << c.what;
+	}
+}
+
 } // End of anonymous namespace

@@ -182,7 +182,7 @@ TEST(KlermV0Script, AnOpcodeWithoutAFunctionEndsTheScriptInItsSlot) {
 	}
 }
 
-TEST(KlermV0Script, TheSentenceFieldsOwnersAndLights) {
+TEST(KlermV0Script, TheSentenceFieldsOwnersLightsAndTheirStartValues) {
 	V0Engine v;
 	v.e.setupOpcodes();
 	v.e._activeInventory = 12;
@@ -205,6 +205,18 @@ TEST(KlermV0Script, TheSentenceFieldsOwnersAndLights) {
 	EXPECT_EQ(13, v.e._activeVerb);
 	EXPECT_EQ(0, v.e._activeObject);
 	EXPECT_EQ(0, v.e._activeInventory);
+
+	// The start of a game: the third kid, walking, the lights on.
+	v.e._activeVerb = 4;
+	v.e._activeObject = 7;
+	v.e._activeInventory = 12;
+	v.e._currentLights = 0;
+	v.e.resetVariables();
+	EXPECT_EQ(3, v.var(kVarEgo));
+	EXPECT_EQ(13, v.e._activeVerb);
+	EXPECT_EQ(0, v.e._activeObject);
+	EXPECT_EQ(0, v.e._activeInventory);
+	EXPECT_EQ(11, v.e._currentLights);
 }
 
 TEST(KlermV0Script, AnOverrideSkipsAByteAndA16BitJump) {

@@ -258,4 +258,25 @@ TEST(KlermV0Script, FaultsOfTheByteCodeAreFatal) {
 	}
 }
 
+TEST(KlermV0Script, TheClosestOfTheFirstSevenActorsIsTheFirstMetAtTheSmallestDistance) {
+	V0Engine v;
+	v.e.setupOpcodes();
+	v.e._currentRoom = 1;
+	const struct {
+		int actor, x, y;
+	} placed[] = {{20, 10, 10}, {3, 14, 10}, {5, 6, 12}, {9, 11, 10}};
+	for (const auto &p : placed) {
+		v.e._actors[p.actor]->_roomNum = 1;
+		v.e._actors[p.actor]->_position = Common::Point(p.x, p.y);
+	}
+	V0Assembler a;
+	// Actors 7 down to 1: 3 and 5 both 4 away, 5 met first; 9, nearer,
+	// is past the seven.
+	a.op(0x26, {kResult, 20});
+	a.op(0x26, {102, 2});        // actor 2 is nowhere: nobody
+	v.run(a);
+	EXPECT_EQ(5, v.var(kResult));
+	EXPECT_EQ(255, v.var(102));
+}
+
 } // End of anonymous namespace

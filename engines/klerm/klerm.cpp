@@ -1028,7 +1028,9 @@ KlermEngine_v2::KlermEngine_v2(OSystem *syst, const DetectorResult &dr)
 	memset(_sentenceBuf, 0, sizeof(_sentenceBuf));
 }
 
-KlermEngine_v0::KlermEngine_v0(OSystem *syst, const DetectorResult &dr) : KlermEngine_v2(syst, dr), _currentMode(0) {
+KlermEngine_v0::KlermEngine_v0(OSystem *syst, const DetectorResult &dr)
+	: KlermEngine_v2(syst, dr), _currentMode(0), _activeVerb(13), _activeObject(0), _activeInventory(0),
+	  _currentLights(0) {
 }
 
 KlermEngine_v6::KlermEngine_v6(OSystem *syst, const DetectorResult &dr)

@@ -1271,6 +1271,15 @@ public:
 	int bitFlagVariable(int n, const char *label) const;
 	void drawSentenceLine();
 	void compare(int condition);
+	// Puts the ego in the room at the object, the camera on it, and
+	// resets the sentence; put receives where it stands.
+	Actor *enterRoomWithEgo(int obj, int room, const char *label, Common::Point *put);
+	// Puts the actor at the box point nearest the object, or at (30, 60)
+	// when the object is nowhere.
+	void putActorAtObject(int act, int obj, const char *label);
+	// Gives the ego the object of the room; false when it is not there or
+	// already carried.
+	bool pickUpObject(int obj);
 
 	void o2_actorFromPos();
 	void o2_actorOps();
@@ -1382,6 +1391,86 @@ public:
 	// The last cursor command of the scripts: 3 normal play, 0 and 1
 	// scripted scenes.
 	int32 _currentMode;
+
+	// The opcode set of version 0 (script_v0.cpp): one-byte operands, the
+	// object pointed at as an implied operand, actor flag bits; run and
+	// named through the table as version 2 runs its own.
+	void setupOpcodes() override;
+	// Words are single bytes here; jump offsets alone stay 16-bit.
+	int fetchScriptWord() override;
+	int fetchWordOrVariable(byte mask) override;
+	void decodeParseString() override;
+	void setObjectStateBits(int bits) override;
+	void clearObjectStateBits(int bits) override;
+	void jumpUnlessStateBits(int bits) override;
+	void jumpIfStateBits(int bits) override;
+	void resetSentence() override;
+	// The object of the opcode: the one pointed at when it has bit 0x40,
+	// else a script byte.
+	int getActiveObject();
+	// Continues when cond holds, else moves by the 16-bit offset.
+	void jumpUnless(bool cond);
+	// The variable a comparison reads and the operand it compares with.
+	struct Comparison {
+		int16 a, b;
+	};
+	Comparison fetchComparison();
+
+	void o_animateActor();
+	void o_beginOverride();
+	void o_clearState08();
+	void o_cursorCommand();
+	void o_cutscene();
+	void o_doSentence();
+	void o_endCutscene();
+	void o_equalZero();
+	void o_getActorBitVar();
+	void o_getActorMoving();
+	void o_getBitVar();
+	void o_getClosestObjActor();
+	void o_ifActiveObject();
+	void o_isEqual();
+	void o_isGreater();
+	void o_isGreaterEqual();
+	void o_isLess();
+	void o_isLessEqual();
+	void o_isNotEqual();
+	void o_jumpRelative();
+	void o_lights();
+	void o_loadCostume();
+	void o_loadRoom();
+	void o_loadRoomWithEgo();
+	void o_loadScript();
+	void o_loadSound();
+	void o_lockCostume();
+	void o_lockRoom();
+	void o_lockScript();
+	void o_lockSound();
+	void o_nop();
+	void o_notEqualZero();
+	void o_pickupObject();
+	void o_printEgo_c64();
+	void o_print_c64();
+	void o_putActorAtObject();
+	void o_setActorBitVar();
+	void o_setBitVar();
+	void o_setObjectName();
+	void o_setOwnerOf();
+	void o_setState08();
+	void o_stopCurrentScript();
+	void o_unknown2();
+	void o_unlockCostume();
+	void o_unlockRoom();
+	void o_unlockScript();
+	void o_unlockSound();
+
+	// The sentence being built: its verb, the object pointed at and the
+	// inventory object chosen.
+	int32 _activeVerb;
+	int32 _activeObject;
+	int32 _activeInventory;
+	// The light mode: 0, 4 or 11.
+	byte _currentLights;
 };
 
 class KlermEngine_v6 : public KlermEngine {

@@ -400,7 +400,11 @@ void KlermEngine_v2::o2_putActorInRoom() {
 void KlermEngine_v2::o2_putActorAtObject() {
 	const int act = fetchByteOrVariable(0x80);
 	const int obj = fetchWordOrVariable(0x40);
-	Actor *a = derefActor(act, "o2_putActorAtObject");
+	putActorAtObject(act, obj, "o2_putActorAtObject");
+}
+
+void KlermEngine_v2::putActorAtObject(int act, int obj, const char *label) {
+	Actor *a = derefActor(act, label);
 	Common::Point p(30, 60);
 	if (whereIsObject(obj) != WIO_NOT_FOUND) {
 		int x, y, dir;
@@ -951,11 +955,18 @@ void KlermEngine_v2::o2_verbOps() {
 void KlermEngine_v2::o2_loadRoomWithEgo() {
 	const int obj = fetchWordOrVariable(0x80);
 	const int room = fetchByteOrVariable(0x40);
-	Actor *a = derefActor(VAR(VAR_EGO), "o2_loadRoomWithEgo");
-	a->putActor(0, 0, room);
-	_egoPositioned = false;
 	const int x = (int8)fetchScriptByte();
 	const int y = (int8)fetchScriptByte();
+	Actor *a = enterRoomWithEgo(obj, room, "o2_loadRoomWithEgo", nullptr);
+	if (x >= 0 && y >= 0)
+		a->startWalkActor(x, y, -1);
+	runScript(kRoomEntryScript, false, false, 0);
+}
+
+Actor *KlermEngine_v2::enterRoomWithEgo(int obj, int room, const char *label, Common::Point *put) {
+	Actor *a = derefActor(VAR(VAR_EGO), label);
+	a->putActor(0, 0, room);
+	_egoPositioned = false;
 
 	startScene(a->_roomNum, a->_actorNum, obj);
 
@@ -971,9 +982,9 @@ void KlermEngine_v2::o2_loadRoomWithEgo() {
 	setCameraFollows(a);
 	_fullRedraw = true;
 	resetSentence();
-	if (x >= 0 && y >= 0)
-		a->startWalkActor(x, y, -1);
-	runScript(kRoomEntryScript, false, false, 0);
+	if (put)
+		*put = p;
+	return a;
 }
 
 void KlermEngine_v2::o2_roomOps() {
@@ -1019,19 +1030,22 @@ void KlermEngine_v2::o2_lights() {
 }
 
 void KlermEngine_v2::o2_pickupObject() {
-	const int obj = fetchWordOrVariable(0x80);
+	if (pickUpObject(fetchWordOrVariable(0x80)) && _game.platform == Common::kPlatformNES)
+		_sound->addSoundToQueue(51);
+}
+
+bool KlermEngine_v2::pickUpObject(int obj) {
 	if (obj < 1)
 		error("pickupObject received invalid index %d (script %d)", obj, vm_slot[_currentScript].number);
 	if (getObjectIndex(obj) == -1 || whereIsObject(obj) == WIO_INVENTORY)
-		return;
+		return false;
 	addObjectToInventory(obj, _roomResource);
 	markObjectStripsDirty(obj);
 	putOwner(obj, VAR(VAR_EGO));
 	putState(obj, getState(obj) | 0x0A);
 	clearDrawObjectQueue();
 	runInventoryScript(1);
-	if (_game.platform == Common::kPlatformNES)
-		_sound->addSoundToQueue(51);
+	return true;
 }
 
 } // End of namespace Klerm

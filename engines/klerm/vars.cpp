@@ -318,6 +318,10 @@ void KlermEngine_v0::setupVariableNumbers() {
 
 void KlermEngine_v0::resetVariables() {
 	VAR(VAR_EGO) = 3;
+	_activeObject = 0;
+	_activeInventory = 0;
+	_activeVerb = 13;
+	_currentLights = 11;
 }
 
 } // End of namespace Klerm

@@ -424,6 +424,7 @@ public:
 	int16 scrollFlag() const { return _scrollFlag; }
 	int16 scrollLastStep() const { return _scrollLastStep; }
 	void setScroll(int16 x, int16 xMax) { _scrollX = x; _scrollXMax = xMax; }
+	void setScrollY(int16 y, int16 yMax) { _scrollY = y; _scrollYMax = yMax; }
 	// The Feeble Files' scale opcode: the line of natural size and the
 	// growth per line below it.
 	void setScale(int16 baseY, float scale) { _baseY = baseY; _scale = scale; }

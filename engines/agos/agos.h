@@ -473,6 +473,9 @@ public:
 	const byte *frontBuffer() const { return _frontBuf; }
 	const byte *backGroundBuffer() const { return _backGroundBuf; }
 	byte *getFrontBuf();
+	// The picture the screen shows: the big screens' back buffer, which the
+	// frames are composed in, else the front buffer (handed out).
+	byte *screenBuffer();
 	void mouseOn();
 	void mouseOff();
 	void allocateMouseBuffer();

@@ -488,4 +488,256 @@ TEST(AgosSimon1ScriptTest, TheSpecialFadeSparesTheInterfacesColours) {
 	}
 }
 
+// The fast fade takes the shown colours to black and clears the picture;
+// Simon keeps its interface while its room window (4) fades: the colours
+// from 208 on and the front buffer stay.
+TEST(AgosFastFadeTest, TheFadeOutTakesTheColoursAndThePictureOfItsGame) {
+	enum { vcSetPalette = 22, vcPaletteSlot1 = 46, vcFastFadeOut = 62 };
+	struct Case {
+		const char *name;
+		const AGOS::AGOSGameDescription *row;
+		uint16_t window;
+		unsigned keptEntry;
+		bool keepsPicture;
+	} cases[] = {
+		{ "Simon 1's room", simon1Row(), 4, 208, true },
+		{ "Simon 1's other window", simon1Row(), 3, 256, false },
+		{ "Waxworks' room", waxworksRow(), 4, 256, false },
+	};
+	for (const Case &c : cases) {
+		const int type = c.row->gameType;
+		VgaZoneFiles zone;
+		zone.gameType = type;
+		VgaScript colours(type);
+		if (type == AGOS::kGameTypeSimon1) {
+			zone.rgbPalettes.assign(96, 63);
+			for (unsigned slot : { 0, 13 })
+				colours.op(vcSetPalette).word(slot).word(0);
+		} else {
+			zone.palettes = { std::vector<uint16_t>(16, 0x777) };
+			colours.op(vcSetPalette).word(0).op(vcPaletteSlot1).word(0);
+		}
+		VgaScript fade(type);
+		fade.op(vcFastFadeOut);
+		zone.images = { { 101, 0, colours.end().bytes() }, { 102, 0, fade.end().bytes() } };
+		LaterGame g(*c.row, zone);
+		AGOS::AGOSEngine *e = g.engine.get();
+		e->setImage(101, true);
+		e->composeFrame();
+		e->displayScreen();
+		const byte *shown = g.system.palette();
+		ASSERT_NE(0, shown[1 * 4]) << c.name;
+		e->getFrontBuf()[150 * 320 + 10] = 9;
+		e->setWindowImage(c.window, 102);
+		EXPECT_EQ(0, shown[1 * 4]) << c.name;
+		EXPECT_EQ(0, shown[20 * 4 + 1]) << c.name;
+		if (c.keptEntry < 256)
+			EXPECT_EQ(252, shown[c.keptEntry * 4]) << c.name;
+		EXPECT_EQ(c.keepsPicture ? 9 : 0, e->frontBuffer()[150 * 320 + 10]) << c.name;
+	}
+}
+
+// Waxworks' room change: a room that is not loaded yet comes from the
+// rooms file that the rooms list names for it; a loaded one is only
+// entered. The line goes on only when the player stands in the room.
+TEST(AgosWaxworksScriptTest, GoingToARoomLoadsItFirstWhenItIsNotThere) {
+	enum { opAt = 1, opGoto = 55, opLet = 42 };
+	const int type = AGOS::kGameTypeWaxworks;
+	struct Case {
+		const char *name;
+		unsigned room;
+	} cases[] = { { "loaded first", 5 }, { "already there", 3 } };
+	for (const Case &c : cases) {
+		ReleaseFiles game(waxworksRow());
+		game.database.strings = { "" };
+		game.database.item(4);
+		game.database.item(3).properties = { game.database.room(0, {}) };
+		game.database.extraItems = 4;
+		ItemRecord hall;
+		hall.properties = { game.database.room(0, {}) };
+		// Zone 1: the verb strip's pictures, shown while the game waits.
+		VgaZoneFiles panel;
+		panel.gameType = type;
+		for (uint16_t id = 101; id <= 103; id++)
+			panel.images.push_back({ id, 0, VgaScript(type).end().bytes() });
+		game.extraFiles["011.VGA"] = scriptsFile(panel);
+		game.extraFiles["012.VGA"] = imagesFile(panel);
+		game.extraFiles["roomslst"] = tableNameList({ { "ROOMS01", { { 3, 3 } } } });
+		game.extraFiles["ROOMS01"] = roomsFile(type, { { 5, hall } });
+		Script code(type);
+		code.op(opGoto).item(c.room).op(opAt).item(c.room).op(opLet).byteArg(1).word(5).end();
+		game.database.subroutines = { { 101, { Line(code) } } };
+		TestSystem system;
+		PluginGame plugin(system);
+		AGOS::AGOSEngine *e = plugin.start(*waxworksRow(), game.files(), "waxworks");
+		ASSERT_NE(nullptr, e) << plugin.failure();
+		GameDriver::Result r = plugin.driver().play({
+			plugin.driver().when([e] { return e->readVariable(1) == 5; }, [] {}).within(3000),
+			plugin.driver().after(10, [&] { plugin.driver().quit(); }),
+		}, 5000);
+		EXPECT_TRUE(r.scriptDone) << c.name << ": " << r.failure;
+		EXPECT_NE(nullptr, e->derefItem(c.room)) << c.name;
+	}
+}
+
+// Elvira 2's statistics line: each number is clamped to its range before
+// it is drawn, so 150 draws as 99 and 20000 money as 9999.
+TEST(AgosElvira2ScriptTest, TheStatisticsLineClampsItsNumbers) {
+	VgaZoneFiles zone;
+	zone.gameType = AGOS::kGameTypeElvira2;
+	LaterGame g(*elvira2Row(), zone);
+	AGOS::AGOSEngine *e = g.engine.get();
+	auto line = [&](int strength, int money) {
+		e->writeVariable(20, (uint16_t)strength);
+		e->writeVariable(21, (uint16_t)money);
+		e->oe2_printStats();
+		const byte *front = e->frontBuffer();
+		return std::vector<byte>(front + 130 * 320, front + 150 * 320);
+	};
+	const std::vector<byte> blank(20 * 320, 0);
+	const std::vector<byte> top = line(99, 9999);
+	EXPECT_NE(blank, top) << "the numbers are drawn";
+	EXPECT_EQ(top, line(150, 20000));
+	EXPECT_NE(top, line(98, 9999));
+	EXPECT_NE(top, line(99, 9998));
+	EXPECT_EQ(line(-99, -99), line((uint16_t)-300, (uint16_t)-300));
+}
+
+// The pauses of Elvira 2 and Waxworks wait for a click on their resume
+// box: 201 in Elvira 2, 200 or 201 in Waxworks; other clicks go unheard.
+TEST(AgosPauseBoxTest, ThePauseEndsOnlyOnItsResumeBox) {
+	struct Case {
+		const char *name;
+		const AGOS::AGOSGameDescription *row;
+		std::vector<uint16_t> boxes;
+		size_t endsAfter;
+	} cases[] = {
+		{ "Elvira 2, 200 then 201", elvira2Row(), { 200, 201 }, 2 },
+		{ "Elvira 2, nothing then 201", elvira2Row(), { 0, 201 }, 2 },
+		{ "Waxworks, 200", waxworksRow(), { 200, 201 }, 1 },
+		{ "Waxworks, 201", waxworksRow(), { 201, 200 }, 1 },
+		{ "Waxworks, nothing then 200", waxworksRow(), { 0, 200 }, 2 },
+	};
+	for (const Case &c : cases) {
+		VgaZoneFiles zone;
+		zone.gameType = c.row->gameType;
+		LaterGame g(*c.row, zone);
+		AGOS::AGOSEngine *e = g.engine.get();
+		g.showPointer();
+		e->addHitArea(200, 0, 0, 40, 40, 0, 0, nullptr);
+		e->addHitArea(201, 100, 0, 40, 40, 0, 0, nullptr);
+		size_t clicks = 0;
+		unsigned waits = 0;
+		g.system.setDelayHook([&](uint) {
+			if (++waits % 200 != 0)
+				return;
+			if (clicks < c.boxes.size()) {
+				const int16_t x = c.boxes[clicks] == 200 ? 10 : c.boxes[clicks] == 201 ? 110 : 250;
+				g.system.pushEvent(TestSystem::mouseEvent(Common::kEventMouseMove, x, 10));
+				g.system.pushEvent(TestSystem::mouseEvent(Common::kEventLeftButtonDown, x, 10));
+				g.system.pushEvent(TestSystem::mouseEvent(Common::kEventLeftButtonUp, x, 10));
+				clicks++;
+			} else if (waits > 2000) {
+				g.system.pushEvent(TestSystem::simpleEvent(Common::kEventQuit));
+			}
+		});
+		if (c.row->gameType == AGOS::kGameTypeElvira2)
+			e->oe2_pauseGame();
+		else
+			e->oww_pauseGame();
+		g.system.setDelayHook(nullptr);
+		EXPECT_FALSE(e->quitRequested()) << c.name;
+		EXPECT_EQ(c.endsAfter, clicks) << c.name;
+	}
+}
+
+// Elvira 2's dissolves: out turns a window's pixels to the colour over the
+// high nibble of its top-left pixel, in turns window 4's into its saved
+// picture's low nibbles; both at random, four mirrored pixels a step, so
+// nearly every pixel but the window's last row is reached, nothing outside.
+// They work on the front buffer, the picture of this game's screen.
+TEST(AgosElvira2VgaTest, DissolvesReachTheirWindowOnly) {
+	enum { vcDissolveIn = 53, vcDissolveOut = 54 };
+	// The rows reached are those above twice the half height less one: the
+	// last row of window 2 (136 rows), none of window 4 (127).
+	struct Case {
+		const char *name;
+		bool in;
+		int x0, y0, width, height, rowsReached;
+		byte expected;
+	} cases[] = { { "out, window 2", false, 272, 0, 48, 136, 135, 0x35 }, { "in, window 4", true, 48, 3, 224, 127, 127, 0x27 } };
+	for (const Case &c : cases) {
+		VgaZoneFiles zone;
+		zone.gameType = AGOS::kGameTypeElvira2;
+		VgaScript s(AGOS::kGameTypeElvira2);
+		if (c.in)
+			s.op(vcDissolveIn).word(0).word(1);
+		else
+			s.op(vcDissolveOut).word(2).word(5).word(1);
+		zone.images = { { 101, 0, s.end().bytes() } };
+		LaterGame g(*elvira2Row(), zone);
+		AGOS::AGOSEngine *e = g.engine.get();
+		// This game's screen shows its front buffer.
+		byte *screen = e->getFrontBuf();
+		if (c.in) {
+			memset(const_cast<byte *>(e->window4Buffer()), 0x07, 224 * 127);
+			for (int y = 0; y < c.height; y++)
+				memset(screen + (c.y0 + y) * 320 + c.x0, 0x20, c.width);
+		} else {
+			screen[c.y0 * 320 + c.x0] = 0x30;
+		}
+		e->setImage(101, true);
+		int reached = 0;
+		for (int y = 0; y < c.rowsReached; y++)
+			for (int x = 0; x < c.width; x++)
+				reached += screen[(c.y0 + y) * 320 + c.x0 + x] == c.expected;
+		EXPECT_GT(reached, c.rowsReached * c.width * 99 / 100) << c.name;
+		EXPECT_NE(c.expected, screen[(c.y0 + c.rowsReached) * 320 + c.x0 + 5]) << c.name << ": the row below";
+		EXPECT_NE(c.expected, screen[(c.y0 + 5) * 320 + c.x0 - 1]) << c.name << ": left of it";
+		if (c.x0 + c.width < 320)
+			EXPECT_NE(c.expected, screen[(c.y0 + 5) * 320 + c.x0 + c.width]) << c.name << ": right of it";
+		// The steps reach the screen as they go.
+		EXPECT_EQ(c.expected, g.system.screenPixel(c.x0 + 3, c.y0 + 3)) << c.name;
+	}
+}
+
+
+// Elvira 2's whole-screen picture and window recolouring work on the
+// picture the screen shows (the front buffer of this 320 x 200 game).
+TEST(AgosElvira2VgaTest, TheFullPictureAndTheWindowColoursChangeTheShownPicture) {
+	enum { vcSetWindowPalette = 45, vcFullScreen = 56 };
+	struct Case {
+		const char *name;
+		unsigned op;
+		// Pixels (x, y) and what they hold afterwards.
+		std::vector<std::pair<int, int>> at;
+		std::vector<byte> expected;
+	} cases[] = {
+		{ "full picture", vcFullScreen, { { 0, 0 }, { 319, 199 } }, { 0x11, 0x11 } },
+		// Window 2 is x 272 to 319, rows 0 to 135; colour 0x303 sets both
+		// pixels of a word's high nibbles.
+		{ "window colours", vcSetWindowPalette, { { 272, 0 }, { 273, 135 }, { 271, 0 }, { 272, 136 } },
+			{ 0x35, 0x35, 0x05, 0x05 } },
+	};
+	for (const Case &c : cases) {
+		VgaZoneFiles zone;
+		zone.gameType = AGOS::kGameTypeElvira2;
+		VgaScript s(AGOS::kGameTypeElvira2);
+		if (c.op == vcFullScreen)
+			s.op(vcFullScreen);
+		else
+			s.op(vcSetWindowPalette).word(2).word(0x303);
+		zone.images = { { 101, 0, s.end().bytes() } };
+		LaterGame g(*elvira2Row(), zone);
+		std::vector<uint8_t> picture(800 + 320 * 200, 0x11);
+		g.writeFile("012.VGA", picture);
+		AGOS::AGOSEngine *e = g.engine.get();
+		memset(e->getFrontBuf(), 0x05, 320 * 200);
+		e->setImage(101, true);
+		for (size_t i = 0; i < c.at.size(); i++)
+			EXPECT_EQ(c.expected[i], e->frontBuffer()[c.at[i].second * 320 + c.at[i].first])
+				<< c.name << " at " << c.at[i].first << "," << c.at[i].second;
+	}
+}
+
 } // namespace

@@ -1,6 +1,6 @@
 // The later games' own handlers run from their scripts over a small zone:
-// The Feeble Files' scaled moves, paths and path values, its scroll
-// centring, path check and oracle; the Puzzle Pack's tile sprite and sync;
+// The Feeble Files' scaled moves, paths, path values and sound loop, its scroll
+// centring, path check, oracle and disc change; the Puzzle Pack's tile sprite and sync;
 // Simon 1's beard, zones, sound bank and fade; Waxworks' room change and
 // fast fades; Elvira 2's statistics line, pause and dissolves.
 
@@ -9,7 +9,10 @@
 #include "common/stream.h"
 #include "engines/agos/agos.h"
 #include "engines/agos/intern.h"
+#include "sound/mixer.h"
 #include "test/engines/agos/database_writer.h"
+#include "test/engines/agos/mixer_probe.h"
+#include "test/support/wav_writer.h"
 #include "test/support/game_driver.h"
 #include "test/engines/agos/game_fixture.h"
 #include "test/engines/agos/release_fixture.h"
@@ -35,6 +38,7 @@ public:
 		const std::map<std::string, std::vector<uint8_t>> &files = {}, const std::vector<SubroutineRecord> &more = {})
 		: _dir("agos-later-handlers"), _row(row) {
 		resetEngineEnvironment(_dir.path());
+		system.setMixer(&mixer);
 		_row.features |= AGOS::kFeatureOldBundle;
 		const bool fourDigits = row.gameType >= AGOS::kGameTypeSimon1;
 		_dir.writeFile(fourDigits ? "0011.VGA" : "011.VGA", scriptsFile(zone));
@@ -68,7 +72,14 @@ public:
 		return nullptr;
 	}
 
+	~LaterGame() {
+		engine.reset();
+		mixer.stopAll();
+		system.setMixer(nullptr);
+	}
+
 	TestSystem system;
+	Audio::Mixer mixer;
 	std::unique_ptr<AGOS::AGOSEngine> engine;
 
 private:
@@ -737,6 +748,107 @@ TEST(AgosElvira2VgaTest, TheFullPictureAndTheWindowColoursChangeTheShownPicture)
 		for (size_t i = 0; i < c.at.size(); i++)
 			EXPECT_EQ(c.expected[i], e->frontBuffer()[c.at[i].second * 320 + c.at[i].first])
 				<< c.name << " at " << c.at[i].first << "," << c.at[i].second;
+	}
+}
+
+
+// A looping sound of the zone's sounds plays on past its end until the
+// VGA scripts stop it.
+TEST(AgosFeebleVgaTest, TheSoundLoopPlaysOnUntilItIsStopped) {
+	enum { vcPlaySoundLoop = 83, vcStopSoundLoop = 84 };
+	VgaZoneFiles zone;
+	zone.gameType = kFeeble;
+	VgaScript start(kFeeble), stop(kFeeble);
+	start.op(vcPlaySoundLoop).word(1).word(0).word(0).op(vcDelay).byteArg(100);
+	stop.op(vcStopSoundLoop);
+	zone.animations = { { kSprite, 0, start.end().bytes() }, { kSprite + 1, 0, stop.end().bytes() } };
+	// Sounds 0 and 1: the offsets, then 100 ms of a square wave.
+	std::vector<int16> tone(2205);
+	for (size_t i = 0; i < tone.size(); i++)
+		tone[i] = (i / 8) % 2 ? 12000 : -12000;
+	std::vector<uint8_t> sounds = { 8, 0, 0, 0, 8, 0, 0, 0 };
+	const std::vector<uint8_t> wav = TestSupport::wavFile(tone, 22050);
+	sounds.insert(sounds.end(), wav.begin(), wav.end());
+	LaterGame g(*feebleRow(), zone, nullptr, { { "0013.VGA", sounds } });
+	AGOS::AGOSEngine *e = g.engine.get();
+	e->animate(4, 1, kSprite, 0, 0, 0);
+	e->processVgaEvents();
+	const int frames = (int)g.mixer.getOutputRate() / 10;
+	for (int pass = 0; pass < 4; pass++)
+		EXPECT_GT(mixPeak(g.mixer, frames), 1000) << "100 ms pass " << pass;
+	e->animate(4, 1, kSprite + 1, 0, 0, 0);
+	e->processVgaEvents();
+	EXPECT_EQ(0, mixPeak(g.mixer, frames));
+}
+
+// The Feeble Files' disc change: the four-disc edition switches its voices
+// to the disc in variable 97, the two-disc one discs 1-2 to file 1 and 3-4
+// to file 2, and nothing else switches (here no voice file lies there, so a
+// switch ends the program naming the file it looked for).
+TEST(AgosFeebleScriptDeathTest, TheDiscChangeSwitchesTheVoicesOfItsEdition) {
+	enum { opLet = 42, opCheckCD = 135 };
+	auto edition = [](const char *extra) -> const AGOS::AGOSGameDescription * {
+		for (const AGOS::AGOSGameDescription *r = AGOS::releaseTable(); r->desc.gameid; r++)
+			if (r->gameId == AGOS::kGameIdFeeble && r->desc.extra && !strcmp(r->desc.extra, extra))
+				return r;
+		return nullptr;
+	};
+	struct Case {
+		const char *extra;
+		int disc;
+		const char *voices;  // the file looked for, or null
+	} cases[] = { { "4CD", 3, "3" }, { "2CD", 1, "1" }, { "2CD", 3, "2" }, { "2CD", 4, "2" }, { "2CD", 5, nullptr },
+		{ "CD", 3, nullptr } };
+	for (const Case &c : cases) {
+		const AGOS::AGOSGameDescription *row = edition(c.extra);
+		ASSERT_NE(nullptr, row) << c.extra;
+		VgaZoneFiles zone;
+		zone.gameType = kFeeble;
+		Script code(kFeeble);
+		code.op(opLet).byteArg(97).word(c.disc).op(opCheckCD).op(opLet).byteArg(1).word(1).end();
+		LaterGame g(*row, zone, &code);
+		if (c.voices) {
+			const std::string looked = std::string("voice file ") + g.engine->soundFileNames()->speech + c.voices + "\\.wav";
+			EXPECT_DEATH(g.runScript(), looked.c_str()) << c.extra << " disc " << c.disc;
+		} else {
+			g.runScript();
+			EXPECT_EQ(1, g.engine->readVariable(1)) << c.extra << " disc " << c.disc;
+		}
+	}
+}
+
+
+// Simon 1's sound bank: on the Amiga CD release it loads the bank's
+// effects ("3Effects") and voices ("3simon"); elsewhere it is only kept
+// (here without the files, so a load ends the program naming the file).
+TEST(AgosSimon1ScriptDeathTest, TheSoundBankLoadsItsFilesOnTheAmigaCdOnly) {
+	enum { opLet = 42, opLoadStrings = 185 };
+	struct Case {
+		const char *name;
+		const AGOS::AGOSGameDescription *row;
+		bool effectsThere;
+		const char *dies;
+	} cases[] = {
+		{ "Amiga CD", releaseRow(AGOS::kGameIdSimon1CD32), false, "sfx file 3Effects" },
+		{ "Amiga CD with its effects", releaseRow(AGOS::kGameIdSimon1CD32), true, "voice file 3simon" },
+		{ "DOS", simon1Row(), false, nullptr },
+	};
+	for (const Case &c : cases) {
+		ASSERT_NE(nullptr, c.row) << c.name;
+		VgaZoneFiles zone;
+		zone.gameType = AGOS::kGameTypeSimon1;
+		Script code(AGOS::kGameTypeSimon1);
+		code.op(opLoadStrings).word(3).op(opLet).byteArg(1).word(1).end();
+		std::map<std::string, std::vector<uint8_t>> files;
+		if (c.effectsThere)
+			files["3Effects"] = std::vector<uint8_t>(64, 0);
+		LaterGame g(*c.row, zone, &code, files);
+		if (c.dies) {
+			EXPECT_DEATH(g.runScript(), c.dies) << c.name;
+		} else {
+			g.runScript();
+			EXPECT_EQ(1, g.engine->readVariable(1)) << c.name;
+		}
 	}
 }
 

@@ -1692,6 +1692,8 @@ public:
 	void setRoomEffects(int value);
 	// A verb operation by its version-6 sub-opcode.
 	void verbOperation(int code);
+	// One sub-opcode of o6_actorOps on a; false when there is none such.
+	bool actorOperation(Actor *a, int code);
 	void o6_saveRestoreVerbs();
 	void o6_setBlastObjectWindow();
 	void o6_setBoxFlags();
@@ -1839,6 +1841,10 @@ public:
 	KlermEngine_v8(OSystem *syst, const DetectorResult &dr);
 
 	void handleSaveLoadRequest() override;
+	// Text slot 4 is the blast texts'; the talk text is laid out as a
+	// block of subtitle lines at once.
+	void printString(int m, const byte *msg) override;
+	void CHARSET_1() override;
 
 	// The opcode set of version 8 (script_v8.cpp): 32-bit words and
 	// variable numbers.
@@ -1879,6 +1885,14 @@ public:
 	void resetVariables() override;
 	void readMAXS(int blockSize) override;
 	void readGlobalObjects() override;
+
+	// The kernel functions' pieces: an object's floating-object resource,
+	// a save slot's description into a string array, the blast object
+	// under a point and the options screen's registry.
+	int floatingObjectIndex(int obj);
+	void putSaveDescription(int slot, int array);
+	int blastObjectAt(int x, int y);
+	int readRegistryValue(const char *name);
 
 	// Alt+F5 as F1, and the key the scripts gave a script of its own.
 	void processKeyboard(int keycode) override;

@@ -14,10 +14,14 @@
 #include "test/engines/klerm/klerm_target.h"
 #include "test/engines/klerm/old_game_writer.h"
 #include "test/engines/klerm/program_game.h"
+#include "test/engines/klerm/v0_assembler.h"
 
+#include <functional>
 #include <string>
 
 namespace {
+
+using KlermTest::V0Assembler;
 
 const int kVarEgo = 0;
 const int kDoor = KlermTest::kV0Door;
@@ -44,6 +48,13 @@ struct V0Rig {
 			return false;
 		t.driver.setQuitAction([this] { e->quitGame(); });
 		return true;
+	}
+	// Boots and runs frames by hand.
+	void runFrames(int frames) {
+		e->_fastMode = 2;
+		e->runBootscript();
+		for (int i = 0; i < frames && !e->_quitFlag; i++)
+			e->runFrame(1);
 	}
 	GameDriver::Step booted() {
 		return t.driver.when([this] { return var(KlermTest::kV0BootedVar) == 1; }, [] {}).within(3000);
@@ -149,6 +160,31 @@ TEST(KlermV0Game, FunctionKeysAndTheNewKidVerbSwitchKids) {
 	EXPECT_STREQ("Open", (const char *)rig.e->getResourceAddress(Klerm::rtVerb, 1));
 }
 
+// The engine's verbs take the names and places of the game's language.
+TEST(KlermV0Game, TheStandardVerbsAreInTheGamesLanguage) {
+	struct Case {
+		const char *language;
+		const char *first, *walkTo;
+		int firstX, firstY;
+	};
+	const Case cases[] = {
+		{"en", "Open", "Walk to", 64, 152},
+		{"de", "Ziehe", "Gehe zu", 0, 160},
+	};
+	for (const Case &c : cases) {
+		V0Rig rig;
+		Common::ConfigManager::instance().set("language", c.language);
+		ASSERT_TRUE(rig.start(KlermTest::v0KidsGame())) << rig.t.lastError();
+		SCOPED_TRACE(c.language);
+		EXPECT_STREQ(c.first, (const char *)rig.e->getResourceAddress(Klerm::rtVerb, 1));
+		EXPECT_STREQ(c.walkTo, (const char *)rig.e->getResourceAddress(Klerm::rtVerb, 13));
+		EXPECT_EQ(c.firstX, rig.e->_verbs[1].rect.left);
+		EXPECT_EQ(c.firstY, rig.e->_verbs[1].rect.top);
+		EXPECT_EQ(4, rig.e->_verbs[3].preposition) << "Give ... to";
+		EXPECT_EQ(255, rig.e->_verbs[11].preposition) << "Use: the object's own";
+	}
+}
+
 // "Push" then the door: the first click on the door only chooses it, the
 // second walks the ego there and runs the door's code; the sentence line
 // shows the sentence as it is built. A click on the floor walks there and
@@ -211,6 +247,115 @@ TEST(KlermV0Game, AClickOnTheFloorWalksThereAndDropsTheVerb) {
 	const Klerm::Actor *ego = rig.e->derefActor(1, "test");
 	EXPECT_EQ(240 / 8, ego->_position.x);
 	EXPECT_EQ(110 / 2, ego->_position.y);
+}
+
+// The kids' game whose boot script runs more code at its end.
+KlermTest::V2Game bootingOn(const V0Assembler &more) {
+	KlermTest::V2Game game = KlermTest::v0KidsGame();
+	std::vector<byte> &boot = game.scripts[0].code;
+	boot.pop_back();  // its stop
+	boot.insert(boot.end(), more.code().begin(), more.code().end());
+	return game;
+}
+
+// An item of the inventory: the first click chooses it for the sentence,
+// the second runs the verb on it.
+TEST(KlermV0Game, AnInventoryItemIsChosenByOneClickAndUsedByTheNext) {
+	V0Rig rig;
+	ASSERT_TRUE(rig.start(bootingOn(V0Assembler().op(0x90, {kDoor}).op(0x00)))) << rig.t.lastError();
+	Klerm::KlermEngine_v0 *v0 = rig.v0();
+	int chosen = -1, ranAfterChoice = -1;
+	std::string sentence;
+	// The first item's box: rows 32 to 40 of the verb area, which starts at 144.
+	const int kItemX = 10, kItemY = 144 + 34;
+	GameDriver::Result r = rig.t.driver.play({
+	    rig.booted(),
+	    rig.t.driver.after(200, [&] { rig.t.driver.click(4, kVerbRow0); }),
+	    rig.t.driver.after(300, [&] { rig.t.driver.click(kItemX, kItemY); }),
+	    rig.t.driver.after(300, [&] {
+		    chosen = v0->_activeInventory;
+		    sentence = (const char *)v0->_sentenceBuf;
+		    ranAfterChoice = rig.var(KlermTest::kV0VerbRanVar);
+		    rig.t.driver.click(kItemX, kItemY);
+	    }),
+	    rig.t.driver.when([&] { return rig.var(KlermTest::kV0VerbRanVar) == 55; }, [&] { rig.e->quitGame(); }).within(3000),
+	}, 30000);
+	EXPECT_TRUE(r.ok()) << r.failure;
+	EXPECT_EQ(kDoor, chosen);
+	EXPECT_EQ("Push door", sentence);
+	EXPECT_EQ(0, ranAfterChoice);
+	EXPECT_EQ(0, v0->_activeInventory);
+	EXPECT_EQ(13, v0->_activeVerb);
+}
+
+// The handlers of version 0 that act on the game, each from the boot
+// script once the room is shown and the kids stand on the floor.
+TEST(KlermV0Game, HandlersOnTheRoomTheKidsAndTheInterface) {
+	struct Case {
+		const char *what;
+		std::function<void(V0Assembler &)> code;
+		std::function<void(Klerm::KlermEngine_v0 *)> check;
+	};
+	const int kDoorWalkX = 160 / 8, kDoorWalkY = 96 / 2;
+	const Case cases[] = {
+		{"0x90 puts the object in the ego's inventory", [](V0Assembler &a) { a.op(0x90, {kDoor}); },
+		 [](Klerm::KlermEngine_v0 *e) {
+			 EXPECT_EQ(1, e->getOwner(kDoor));
+			 EXPECT_EQ(1, e->getInventoryCount(1));
+			 EXPECT_EQ(kDoor, e->findInventory(1, 1));
+		 }},
+		{"0x40 hides the interface and stops the input", [](V0Assembler &a) { a.op(0x40); },
+		 [](Klerm::KlermEngine_v0 *e) {
+			 EXPECT_EQ(0, e->_userState);
+			 EXPECT_EQ(0, e->_userPut);
+			 EXPECT_EQ(13, e->_activeVerb);
+		 }},
+		{"0xC0 after 0x40 brings it back", [](V0Assembler &a) { a.op(0x40).op(0xC0); },
+		 [](Klerm::KlermEngine_v0 *e) {
+			 EXPECT_EQ(0xE0, e->_userState);
+			 EXPECT_EQ(1, e->_userPut);
+			 EXPECT_EQ(1, e->_currentRoom);
+		 }},
+		{"0x70 with 1 is the light mode 4", [](V0Assembler &a) { a.op(0x70, {1}); },
+		 [](Klerm::KlermEngine_v0 *e) { EXPECT_EQ(4, e->_currentLights); }},
+		{"0x14 prints for nobody, \"/\" a new line", [](V0Assembler &a) { a.op(0x14, {255}).text("Hi/there"); },
+		 [](Klerm::KlermEngine_v0 *e) {
+			 EXPECT_STREQ("Hi\rthere", (const char *)e->_charsetBuffer);
+			 EXPECT_EQ(14, e->_textSlots[0].color);
+		 }},
+		{"0x03 runs the object's code for the verb", [](V0Assembler &a) { a.op(0x03, {KlermTest::kV0PushVerb, kDoor, 0}); },
+		 [](Klerm::KlermEngine_v0 *e) { EXPECT_EQ(55, e->_klermVars[KlermTest::kV0VerbRanVar]); }},
+		{"0x0E puts the actor at the object's walk place", [](V0Assembler &a) { a.op(0x0E, {2, kDoor}); },
+		 [=](Klerm::KlermEngine_v0 *e) {
+			 const Klerm::Actor *a = e->derefActor(2, "test");
+			 EXPECT_EQ(kDoorWalkX, a->_position.x);
+			 EXPECT_EQ(kDoorWalkY, a->_position.y);
+		 }},
+		{"0xE5 brings the ego in at the object", [](V0Assembler &a) { a.op(0xE5, {kDoor, 1}); },
+		 [=](Klerm::KlermEngine_v0 *e) {
+			 const Klerm::Actor *a = e->derefActor(1, "test");
+			 EXPECT_EQ(1, a->_roomNum);
+			 EXPECT_EQ(kDoorWalkX, a->_position.x);
+			 EXPECT_EQ(kDoorWalkY, a->_position.y);
+		 }},
+		{"0x56: a standing kid is not moving", [](V0Assembler &a) { a.op(0x56, {120, 1}); },
+		 [](Klerm::KlermEngine_v0 *e) { EXPECT_EQ(2, e->_klermVars[120]); }},
+	};
+	for (const Case &c : cases) {
+		V0Rig rig;
+		// Then it marks its end and waits.
+		V0Assembler a;
+		c.code(a);
+		a.op(0x1A, {KlermTest::kV0BootedVar, 99});
+		const size_t loop = a.here();
+		a.op(0x10).jumpTo(loop);
+		const KlermTest::V2Game game = bootingOn(a);
+		ASSERT_TRUE(rig.start(game)) << rig.t.lastError();
+		rig.runFrames(30);
+		ASSERT_EQ(99, rig.var(KlermTest::kV0BootedVar)) << c.what;
+		SCOPED_TRACE(c.what);
+		c.check(rig.v0());
+	}
 }
 
 // A save of version 0 ends with its state, no cursor shapes after it, and

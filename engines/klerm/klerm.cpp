@@ -448,9 +448,9 @@ void KlermEngine::addSearchDirectories() {
 
 int KlermEngine::init() {
 	addSearchDirectories();
-	// Only the machines of versions 1 to 8 are built; version 0 and the HE
-	// games stop here, before anything is opened or shown.
-	if (_game.version < 1 || _game.version > 8 || _game.heversion)
+	// Only the machines of versions 0 to 8 are built; the HE games stop
+	// here, before anything is opened or shown.
+	if (_game.version > 8 || _game.heversion)
 		unsupportedVersion();
 
 	setupGameFile();

@@ -1269,7 +1269,13 @@ public:
 	int checkedVariable(int var, const char *label) const;
 	// The bit of a bit flag packed into the global variables.
 	int bitFlagVariable(int n, const char *label) const;
-	void drawSentenceLine();
+	virtual void drawSentenceLine();
+	// Draws _sentenceBuf in the line above the verbs from x: at most limit
+	// characters ("@" uncounted), a new line after lineBreak of them (0:
+	// none), over a cleared band of height rows.
+	void showSentenceLine(int x, byte color, int limit, int lineBreak, int height);
+	// The text of preposition 0 to 4 in the game's language, a blank first.
+	const char *prepositionText(int prep) const;
 	void compare(int condition);
 	// Puts the ego in the room at the object, the camera on it, and
 	// resets the sentence; put receives where it stands.
@@ -1364,6 +1370,8 @@ public:
 	void drawInventoryArea();
 	void highlightInventoryBox(Common::Point point);
 	void clickInventoryArea(int x, int y);
+	// What a click on a shown inventory item does.
+	virtual void clickInventoryItem(int obj);
 	void handleMouseOver(bool updateInventory) override;
 	void setMouseOverBox(int box, int top, int left, int bottom, int right, byte color, byte highlightColor);
 
@@ -1387,6 +1395,26 @@ public:
 
 	void setupVariableNumbers() override;
 	void resetVariables() override;
+
+	// The kids' interface (verbs_v0.cpp): the verbs of the game built in,
+	// the sentence built from clicks in engine fields, F1 to F3 and the
+	// "New Kid" verb switching the kid played.
+	void resetKlerm() override;
+	void processInput() override;
+	void checkExecVerbs() override;
+	void handleMouseOver(bool updateInventory) override;
+	void drawSentenceLine() override;
+	void clickInventoryItem(int obj) override;
+	void resetRoomObject(ObjectData *od, const byte *room) override;
+	void resetV0Verbs();
+	void setStandardVerbs();
+	void setNewKidVerbs();
+	// Kid 0 to 2: the actor in variable 97 + kid.
+	void switchToKid(int kid);
+	void selectKid(int kid);
+	void runObjectVerb(int obj, int verb);
+	// Fills a verb slot of the kids' interface, named by name.
+	void setV0Verb(int slot, int x, int y, byte preposition, const byte *name);
 
 	// The last cursor command of the scripts: 3 normal play, 0 and 1
 	// scripted scenes.

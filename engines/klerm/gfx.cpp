@@ -577,6 +577,21 @@ void KlermEngine::restoreBackground(int left, int top, int right, int bottom, by
 	}
 }
 
+void KlermEngine::restoreBackgroundRect(const Common::Rect &rect, int dirtyBit) {
+	VirtScreen *vs = &_virtscr[kMainVirtScreen];
+	if (!vs->pixels || !vs->backBuf)
+		return;
+	if (rect.top > vs->h || rect.bottom < 0 || rect.left > vs->w || rect.right < 0)
+		return;
+	const int left = CLIP<int>(rect.left, 0, vs->w - 1), right = CLIP<int>(rect.right, 0, vs->w);
+	const int top = CLIP<int>(rect.top, 0, vs->h - 1), bottom = CLIP<int>(rect.bottom, 0, vs->h);
+	const int rw = right - left, rh = bottom - top;
+	if (rw <= 0 || rh <= 0)
+		return;
+	blit(vs->getPixels(left, top), vs->pitch, vs->getBackPixels(left, top), vs->pitch, rw, rh);
+	markRectAsDirty(kMainVirtScreen, left, right, top, bottom, dirtyBit);
+}
+
 void KlermEngine::drawBox(int x, int y, int x2, int y2, int color) {
 	VirtScreen *vs = findVirtScreen(y);
 	if (!vs)

@@ -16,6 +16,7 @@
 #include "engines/klerm/actor.h"
 #include "engines/klerm/akos.h"
 #include "engines/klerm/he/resource_he.h"
+#include "engines/klerm/he/wiz_he.h"
 #include "engines/klerm/charset.h"
 #include "engines/klerm/debugger.h"
 #include "engines/klerm/dialogs.h"
@@ -1078,6 +1079,7 @@ KlermEngine_v60he::~KlermEngine_v60he() {
 KlermEngine_v70he::KlermEngine_v70he(OSystem *syst, const DetectorResult &dr)
 	: KlermEngine_v60he(syst, dr), _numSavedFlObjects(0) {
 	_savedFlObjects = (ObjectData *)calloc(kSavedFlObjects, sizeof(ObjectData));
+	_wiz = new Wiz(this);
 	// The Macintosh releases of HE 72 and 73 keep their cursors in the
 	// application's resource fork.
 	if (_game.platform == Common::kPlatformMacintosh && (_game.heversion == 72 || _game.heversion == 73))
@@ -1087,6 +1089,7 @@ KlermEngine_v70he::KlermEngine_v70he(OSystem *syst, const DetectorResult &dr)
 }
 
 KlermEngine_v70he::~KlermEngine_v70he() {
+	delete _wiz;
 	delete _resExtractor;
 	free(_savedFlObjects);
 }

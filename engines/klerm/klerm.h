@@ -41,6 +41,9 @@ class BaseCostumeRenderer;
 class KlermDebugger;
 class MainMenuDialog;
 class ResExtractor;
+class Wiz;
+class SoundHE;
+struct FloodFillParameters;
 class PauseDialog;
 class Sound;
 class MusicEngine;
@@ -354,6 +357,13 @@ public:
 	virtual void redrawBackgroundAreas();
 	void redrawBackgroundStrip(int start, int num);
 	void restoreBackground(int left, int top, int right, int bottom, byte backColor = 0);
+	// The HE games' form: a rectangle of the main screen copied from its
+	// background buffer, cut to the screen, and marked dirty.
+	void restoreBackgroundRect(const Common::Rect &rect, int dirtyBit = 0);
+	// Global variables the HE components use by number; one the game lacks
+	// reads 0 and is not written.
+	int globalVariable(int number) const;
+	void setGlobalVariable(int number, int value);
 	void drawBox(int x, int y, int x2, int y2, int color);
 	// The room's image block (IM00) and its length; null without one.
 	const byte *roomImage(uint32 *size);
@@ -1963,6 +1973,23 @@ public:
 	enum { kSavedFlObjects = 100 };
 	ObjectData *_savedFlObjects;
 	int32 _numSavedFlObjects;
+
+	// The images (he/wiz_he.h).
+	Wiz *_wiz;
+	// The table an image's colours are drawn through: none before HE 99.
+	virtual const byte *wizColorTable(int palette) { return 0; }
+	// The palette captured and new images get.
+	virtual const byte *wizCapturePalette() { return _currentPalette; }
+	// The nearest colours of the engine's palette for an image's 256
+	// colours; entries 0..9 and 246..255 are left as they are
+	// (he/palette_he.cpp).
+	virtual void remapHEPalette(const byte *src, byte *dst);
+	// The bits of mask plane n from row 0, and their number of bytes.
+	byte *zPlaneMask(int plane, uint32 *size);
+	// An image's bytes changed (the image is saved with the game).
+	void markImageModified(int resNum);
+	// The path of an image file a script names; empty when it is refused.
+	Common::String convertImageFilePath(const char *name);
 };
 
 class KlermEngine_v71he : public KlermEngine_v70he {
@@ -2000,6 +2027,9 @@ public:
 class KlermEngine_v90he : public KlermEngine_v80he {
 public:
 	KlermEngine_v90he(OSystem *syst, const DetectorResult &dr);
+
+	// Fills the screen from the seed (he/floodfill_he.cpp).
+	void floodFill(FloodFillParameters *ffp);
 
 	void readMAXS(int blockSize) override;
 

@@ -149,6 +149,7 @@ KlermEngine::KlermEngine(OSystem *syst, const DetectorResult &dr)
 	_res = 0;
 	_sound = 0;
 	_musicEngine = 0;
+	_imuseDigital = 0;
 	_imuse = 0;
 	_fileHandle = 0;
 	_debugger = 0;

@@ -48,6 +48,7 @@ class PauseDialog;
 class Sound;
 class MusicEngine;
 class IMuse;
+class IMuseDigital;
 
 enum {
 	kDebugScripts = 1 << 2,
@@ -711,6 +712,9 @@ public:
 	// music engine; both null without music.
 	MusicEngine *_musicEngine;
 	IMuse *_imuse;
+	// The streamed music of versions 7 and 8, the same object as the music
+	// engine; null in other games and without a mixer.
+	IMuseDigital *_imuseDigital;
 	// Sound resources: the reader of the block headers, the one of the
 	// small headers, and the conversions of AdLib and Mac0 music into MIDI.
 	int readSoundResource(int index);
@@ -1812,6 +1816,13 @@ public:
 	void resetVariables() override;
 	void readMAXS(int blockSize) override;
 	void readGlobalObjects() override;
+	// Digital iMUSE is the music engine, before the base set-up.
+	void setupEngine() override;
+	// The speech step, then the digital music's release of ended tracks and
+	// its return from sequences.
+	void updateSound() override;
+	// The message's speech from the voice bundle, named by its tag.
+	void playSpeech(const char *tag);
 
 	// The version key, and the skip key ending a movie or a cutscene.
 	void processKeyboard(int keycode) override;

@@ -449,6 +449,9 @@ public:
 	void setActorRedrawFlags();
 	void resetActorBackgrounds();
 	virtual void processActors();
+	// The actors of a layer below 0, which the HE images draw over the
+	// others.
+	void drawUpperLayerActors();
 	// The AKOS costumes' requests of a frame; nothing before version 6.
 	virtual void akos_processQueue() {}
 	void walkActors();

@@ -703,6 +703,22 @@ void KlermEngine_v8::readGlobalObjects() {
 		std::sort(&_objectNames[0], &_objectNames[0] + _objectNames.size(), objectNameBefore);
 }
 
+int KlermEngine::findObjectByName(const char *name) const {
+	// The names are sorted: halves are searched.
+	size_t low = 0, high = _objectNames.size();
+	while (low < high) {
+		const size_t mid = low + (high - low) / 2;
+		const int cmp = strcmp(_objectNames[mid].name, name);
+		if (cmp == 0)
+			return _objectNames[mid].object;
+		if (cmp < 0)
+			low = mid + 1;
+		else
+			high = mid;
+	}
+	return -1;
+}
+
 void KlermEngine::readGlobalObjects() {
 	int num = _fileHandle->readUint16LE();
 	assert(_objectStateTable);

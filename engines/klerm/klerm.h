@@ -421,6 +421,13 @@ public:
 	virtual void clearRoomObjects();
 	virtual void resetRoomObjects();
 	virtual void resetRoomObject(ObjectData *od, const byte *room);
+	// The tagged form, with the resource that holds the object's code.
+	void resetTaggedRoomObject(ObjectData *od, const byte *room, const byte *code);
+	// Version 8: image state of a block's IMAG table (states from 1); null
+	// when it has none.
+	const byte *getImageOfTable(const byte *block, int state);
+	// Version 8: the global object of a name, -1 when none has it.
+	int findObjectByName(const char *name) const;
 	// The code and image headers of versions 6 to 8.
 	void resetLaterRoomObject(ObjectData *od, const byte *room, const byte *cdhd);
 	// Where the code header holds the object's number.
@@ -453,6 +460,9 @@ public:
 	void setActorRedrawFlags();
 	void resetActorBackgrounds();
 	virtual void processActors();
+	// The actors of a layer below 0, which the HE images draw over the
+	// others.
+	void drawUpperLayerActors();
 	// The AKOS costumes' requests of a frame; nothing before version 6.
 	virtual void akos_processQueue() {}
 	void walkActors();
@@ -558,6 +568,8 @@ public:
 	// the script in the second variable; each when there is one.
 	void runRoomCode(byte firstScriptVar, uint32 codeOffset, int number, byte secondScriptVar);
 	void clearRoomScriptsAndNames();
+	// The resource of a room that holds its code (loaded on demand).
+	const byte *getRoomCodeResource(int room);
 	bool keepsNewName(int obj) const;
 
 	// Input.

@@ -152,7 +152,7 @@ TEST(KlermV0Game, FunctionKeysAndTheNewKidVerbSwitchKids) {
 	EXPECT_EQ("Syd", kidVerbs[0]);
 	EXPECT_EQ("Razor", kidVerbs[1]);
 	EXPECT_EQ("Dave", kidVerbs[2]);
-	EXPECT_EQ(191 & 0xE0, kidUserState & 0xE0) << "the verbs and the inventory shown, the sentence line not";
+	EXPECT_EQ(191 & 0xE0, kidUserState & 0xE0) << "the verbs and the sentence line shown, the inventory not";
 	EXPECT_EQ(2, rig.ego());
 	EXPECT_EQ(13, v0->_activeVerb);
 	EXPECT_EQ(0xE0, v0->_userState);

@@ -1929,11 +1929,11 @@ public:
 	// Reads size bytes (0: to the end) into a new byte array in variable 0.
 	virtual int readFileToArray(int slot, int32 size);
 	void writeFileFromArray(int slot, int array);
-	// The elements of the array the variable holds and their byte count;
-	// null when it holds none.
-	virtual byte *arrayElements(int array, uint32 *bytes);
-	// The element counts of the version 6 header.
-	virtual uint32 arrayElementCount(int array);
+	// The elements of the array of that number (a handle from HE 80) and
+	// their byte count; null when there is no such array.
+	virtual byte *arrayElements(int number, uint32 *bytes);
+	// The number of elements its header gives.
+	virtual uint32 arrayElementCount(int number);
 
 	// The main screen's background between the corners, packed in runs and
 	// literals (null dst: counted only); and unpacked into both buffers.
@@ -2096,9 +2096,10 @@ public:
 	byte *getStringAddress(int index) override;
 	void readArrayFromIndexFile() override;
 	byte *defineArray(int array, int type, int dim2start, int dim2end, int dim1start, int dim1end);
-	// The header of the array the variable holds, checked against the
-	// resource's size; null when the variable holds none.
+	// The header of the array the variable holds (or of the array of a
+	// number), checked against the resource's size; false when there is none.
 	bool readArrayHeader(int array, ArrayHeaderHE *header, byte **data);
+	bool readArrayHeaderOf(int number, ArrayHeaderHE *header, byte **data);
 	int readArray(int array, int idx2, int idx1) override;
 	void writeArray(int array, int idx2, int idx1, int value) override;
 	void redimArray(int array, int dim2start, int dim2end, int dim1start, int dim1end, int type);
@@ -2108,8 +2109,8 @@ public:
 	               int srcRowStart, int srcRowEnd, int srcColumnStart, int srcColumnEnd);
 	byte *getArrayRowInfo(const ArrayHeaderHE &header, byte *data, int row, int columnStart, int columnEnd,
 	                      int *rowBytes, int *columnBytes);
-	byte *arrayElements(int array, uint32 *bytes) override;
-	uint32 arrayElementCount(int array) override;
+	byte *arrayElements(int number, uint32 *bytes) override;
+	uint32 arrayElementCount(int number) override;
 	int readFileToArray(int slot, int32 size) override;
 
 	// A string argument: the top of the string stack for -1, else the

@@ -469,7 +469,7 @@ void KlermEngine_v60he::restoreScreenRect(int array, int x1, int y1, int x2, int
 	uint32 bytes = 0;
 	const byte *src = arrayElements(array, &bytes);
 	if (!src) {
-		warning("restoreScreenRect: array %d holds nothing", readVar(array));
+		warning("restoreScreenRect: there is no array %d", array);
 		return;
 	}
 	VirtScreen &vs = _virtscr[kMainVirtScreen];
@@ -606,17 +606,25 @@ void KlermEngine_v60he::o60_redimArray() {
 		redimArray(array, p2, p1, type);
 }
 
-byte *KlermEngine_v60he::arrayElements(int array, uint32 *bytes) {
-	byte *ah = lookUpArray(array);
-	if (!ah)
+byte *KlermEngine_v60he::arrayElements(int number, uint32 *bytes) {
+	if (_game.heversion >= 80)
+		number &= ~kArrayHandleTag;
+	if (number <= 0 || number >= _numArray)
 		return 0;
-	*bytes = getResourceSize(rtString, readVar(array)) - kArrayHeaderSize;
-	return ah + kArrayHeaderSize;
+	byte *ptr = getResourceAddress(rtString, number);
+	if (!ptr)
+		return 0;
+	const uint32 size = getResourceSize(rtString, number);
+	if (size < (uint32)kArrayHeaderSize)
+		return 0;
+	*bytes = size - kArrayHeaderSize;
+	return ptr + kArrayHeaderSize;
 }
 
-uint32 KlermEngine_v60he::arrayElementCount(int array) {
-	const byte *ah = lookUpArray(array);
-	return ah ? (uint32)READ_LE_UINT16(ah) * READ_LE_UINT16(ah + 4) : 0;
+uint32 KlermEngine_v60he::arrayElementCount(int number) {
+	uint32 bytes = 0;
+	const byte *data = arrayElements(number, &bytes);
+	return data ? MIN<uint32>((uint32)READ_LE_UINT16(data - 6) * READ_LE_UINT16(data - 2), bytes) : 0;
 }
 
 // Text.
@@ -770,7 +778,7 @@ void KlermEngine_v60he::writeFileFromArray(int slot, int array) {
 	uint32 bytes = 0;
 	const byte *data = arrayElements(array, &bytes);
 	if (!data) {
-		warning("writeFileFromArray: array %d holds nothing", array);
+		warning("writeFileFromArray: there is no array %d", array);
 		return;
 	}
 	out->write(data, MIN(bytes, arrayElementCount(array)));

@@ -529,7 +529,7 @@ void KlermEngine_v70he::appendSubstring(int dst, int src, int first, int last) {
 	if (!target)
 		error("appendSubstring: Reference to zeroed array pointer (%d)", dst);
 	const int at = stringLength(dst, "appendSubstring");
-	const uint32 room = arrayElementCount(0);
+	const uint32 room = arrayElementCount(readVar(0));
 	int pos = at;
 	for (uint i = 0; i < piece.size() && piece[i] && (uint32)pos + 1 < room; i++)
 		target[pos++] = piece[i];

@@ -307,7 +307,10 @@ void KlermEngine_v72he::resetKlerm() {
 // Arrays.
 
 bool KlermEngine_v72he::readArrayHeader(int array, ArrayHeaderHE *h, byte **data) {
-	const int number = readVar(array);
+	return readArrayHeaderOf(readVar(array), h, data);
+}
+
+bool KlermEngine_v72he::readArrayHeaderOf(int number, ArrayHeaderHE *h, byte **data) {
 	if (!number)
 		return false;
 	const int index = _game.heversion >= 80 ? number & ~kArrayHandleTag : number;
@@ -453,20 +456,19 @@ byte *KlermEngine_v72he::getStringAddress(int index) {
 	return ptr + kHEArrayHeaderSize;
 }
 
-byte *KlermEngine_v72he::arrayElements(int array, uint32 *bytes) {
+byte *KlermEngine_v72he::arrayElements(int number, uint32 *bytes) {
 	ArrayHeaderHE h;
 	byte *data;
-	if (!readArrayHeader(array, &h, &data))
+	if (!readArrayHeaderOf(number, &h, &data))
 		return 0;
-	const int number = readVar(array);
 	*bytes = getResourceSize(rtString, _game.heversion >= 80 ? number & ~kArrayHandleTag : number) - kHEArrayHeaderSize;
 	return data;
 }
 
-uint32 KlermEngine_v72he::arrayElementCount(int array) {
+uint32 KlermEngine_v72he::arrayElementCount(int number) {
 	ArrayHeaderHE h;
 	byte *data;
-	if (!readArrayHeader(array, &h, &data))
+	if (!readArrayHeaderOf(number, &h, &data))
 		return 0;
 	return (uint32)(h.dim1end - h.dim1start + 1) * (uint32)(h.dim2end - h.dim2start + 1);
 }
@@ -589,7 +591,7 @@ void KlermEngine_v72he::popScriptString(byte *dst, int capacity) {
 	if (value != -1) {
 		writeVar(0, value);
 		uint32 bytes = 0;
-		const byte *text = arrayElements(0, &bytes);
+		const byte *text = arrayElements(value, &bytes);
 		if (!text)
 			error("popScriptString: string array %d does not exist", value);
 		int i = 0;
@@ -671,10 +673,8 @@ void KlermEngine_v72he::formatScriptString(byte *dst, int capacity, bool inlineF
 			p += 2;
 			break;
 		case 's': {
-			const int array = nextValue();
-			writeVar(0, array);
 			uint32 bytes = 0;
-			const byte *text = arrayElements(0, &bytes);
+			const byte *text = arrayElements(nextValue(), &bytes);
 			if (text) {
 				uint32 len = 0;
 				while (len < bytes && text[len])

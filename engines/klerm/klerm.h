@@ -1903,6 +1903,8 @@ public:
 	Common::WriteStream *_hOutFileTable[kFileSlots];
 	int32 _heTimers[16];
 
+	void saveOrLoad(Serializer *s) override;
+
 	// The HE opcode tables (he/script_v60he.cpp and the later files).
 	void setupOpcodes() override;
 	void executeOpcode(byte i) override;
@@ -2006,6 +2008,7 @@ public:
 
 	void setupVariableNumbers() override;
 	void resetVariables() override;
+	void saveOrLoad(Serializer *s) override;
 	void setupOpcodes() override;
 	// A new empty string array of size + 2 characters, also in variable 0.
 	virtual int setupStringArray(int size);

@@ -1121,6 +1121,20 @@ void KlermEngine_v7::saveOrLoad(Serializer *s) {
 	s->sync(_verbLineSpacing, sleInt32, 68);
 }
 
+void KlermEngine_v60he::saveOrLoad(Serializer *s) {
+	KlermEngine::saveOrLoad(s);
+	// Which script slot (or the room, 255) owns each array.
+	s->syncBytes(_arraySlot, _numArray);
+}
+
+void KlermEngine_v70he::saveOrLoad(Serializer *s) {
+	KlermEngine_v60he::saveOrLoad(s);
+	s->sync(_heSndPending.sound, sleInt32, 51);
+	s->sync(_heSndPending.offset, sleInt32, 51);
+	s->sync(_heSndPending.channel, sleInt32, 51);
+	s->sync(_heSndPending.flags, sleInt32, 51);
+}
+
 void KlermEngine::saveOrLoadResources(Serializer *s) {
 	if (s->isSaving() && s->inVersions(26, CURRENT_VER)) {
 		for (int type = rtFirst; type <= kLastSavedResourceType; type++) {

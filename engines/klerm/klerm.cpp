@@ -16,6 +16,7 @@
 #include "engines/klerm/actor.h"
 #include "engines/klerm/akos.h"
 #include "engines/klerm/he/resource_he.h"
+#include "engines/klerm/he/wiz_he.h"
 #include "engines/klerm/charset.h"
 #include "engines/klerm/debugger.h"
 #include "engines/klerm/dialogs.h"
@@ -148,6 +149,7 @@ KlermEngine::KlermEngine(OSystem *syst, const DetectorResult &dr)
 	_res = 0;
 	_sound = 0;
 	_musicEngine = 0;
+	_imuseDigital = 0;
 	_imuse = 0;
 	_fileHandle = 0;
 	_debugger = 0;
@@ -451,9 +453,9 @@ const int kLastBuiltHEVersion = 85;
 
 int KlermEngine::init() {
 	addSearchDirectories();
-	// Only the machines of versions 1 to 8 and of the HE games up to 85
+	// Only the machines of versions 0 to 8 and of the HE games up to 85
 	// are built; the others stop here, before anything is opened or shown.
-	if (_game.version < 1 || _game.version > 8 || _game.heversion > kLastBuiltHEVersion)
+	if (_game.version > 8 || _game.heversion > kLastBuiltHEVersion)
 		unsupportedVersion();
 
 	setupGameFile();
@@ -1082,6 +1084,7 @@ KlermEngine_v70he::KlermEngine_v70he(OSystem *syst, const DetectorResult &dr)
 	: KlermEngine_v60he(syst, dr), _numSavedFlObjects(0), _skipDrawObject(false), _skipProcessActors(false) {
 	memset(&_heSndPending, 0, sizeof(_heSndPending));
 	_savedFlObjects = (ObjectData *)calloc(kSavedFlObjects, sizeof(ObjectData));
+	_wiz = new Wiz(this);
 	// The Macintosh releases of HE 72 and 73 keep their cursors in the
 	// application's resource fork.
 	if (_game.platform == Common::kPlatformMacintosh && (_game.heversion == 72 || _game.heversion == 73))
@@ -1091,6 +1094,7 @@ KlermEngine_v70he::KlermEngine_v70he(OSystem *syst, const DetectorResult &dr)
 }
 
 KlermEngine_v70he::~KlermEngine_v70he() {
+	delete _wiz;
 	delete _resExtractor;
 	free(_savedFlObjects);
 }

@@ -41,10 +41,14 @@ class BaseCostumeRenderer;
 class KlermDebugger;
 class MainMenuDialog;
 class ResExtractor;
+class Wiz;
+class SoundHE;
+struct FloodFillParameters;
 class PauseDialog;
 class Sound;
 class MusicEngine;
 class IMuse;
+class IMuseDigital;
 
 enum {
 	kDebugScripts = 1 << 2,
@@ -359,6 +363,13 @@ public:
 	virtual void redrawBackgroundAreas();
 	void redrawBackgroundStrip(int start, int num);
 	void restoreBackground(int left, int top, int right, int bottom, byte backColor = 0);
+	// The HE games' form: a rectangle of the main screen copied from its
+	// background buffer, cut to the screen, and marked dirty.
+	void restoreBackgroundRect(const Common::Rect &rect, int dirtyBit = 0);
+	// Global variables the HE components use by number; one the game lacks
+	// reads 0 and is not written.
+	int globalVariable(int number) const;
+	void setGlobalVariable(int number, int value);
 	void drawBox(int x, int y, int x2, int y2, int color);
 	// The room's image block (IM00) and its length; null without one.
 	const byte *roomImage(uint32 *size);
@@ -706,6 +717,9 @@ public:
 	// music engine; both null without music.
 	MusicEngine *_musicEngine;
 	IMuse *_imuse;
+	// The streamed music of versions 7 and 8, the same object as the music
+	// engine; null in other games and without a mixer.
+	IMuseDigital *_imuseDigital;
 	// Sound resources: the reader of the block headers, the one of the
 	// small headers, and the conversions of AdLib and Mac0 music into MIDI.
 	int readSoundResource(int index);
@@ -1274,7 +1288,13 @@ public:
 	int checkedVariable(int var, const char *label) const;
 	// The bit of a bit flag packed into the global variables.
 	int bitFlagVariable(int n, const char *label) const;
-	void drawSentenceLine();
+	virtual void drawSentenceLine();
+	// Draws _sentenceBuf in the line above the verbs from x: at most limit
+	// characters ("@" uncounted), a new line after lineBreak of them (0:
+	// none), over a cleared band of height rows.
+	void showSentenceLine(int x, byte color, int limit, int lineBreak, int height);
+	// The text of preposition 0 to 4 in the game's language, a blank first.
+	const char *prepositionText(int prep) const;
 	void compare(int condition);
 	// Puts the ego in the room at the object, the camera on it, and
 	// resets the sentence; put receives where it stands.
@@ -1369,6 +1389,8 @@ public:
 	void drawInventoryArea();
 	void highlightInventoryBox(Common::Point point);
 	void clickInventoryArea(int x, int y);
+	// What a click on a shown inventory item does.
+	virtual void clickInventoryItem(int obj);
 	void handleMouseOver(bool updateInventory) override;
 	void setMouseOverBox(int box, int top, int left, int bottom, int right, byte color, byte highlightColor);
 
@@ -1392,6 +1414,26 @@ public:
 
 	void setupVariableNumbers() override;
 	void resetVariables() override;
+
+	// The kids' interface (verbs_v0.cpp): the verbs of the game built in,
+	// the sentence built from clicks in engine fields, F1 to F3 and the
+	// "New Kid" verb switching the kid played.
+	void resetKlerm() override;
+	void processInput() override;
+	void checkExecVerbs() override;
+	void handleMouseOver(bool updateInventory) override;
+	void drawSentenceLine() override;
+	void clickInventoryItem(int obj) override;
+	void resetRoomObject(ObjectData *od, const byte *room) override;
+	void resetV0Verbs();
+	void setStandardVerbs();
+	void setNewKidVerbs();
+	// Kid 0 to 2: the actor in variable 97 + kid.
+	void switchToKid(int kid);
+	void selectKid(int kid);
+	void runObjectVerb(int obj, int verb);
+	// Fills a verb slot of the kids' interface, named by name.
+	void setV0Verb(int slot, int x, int y, byte preposition, const byte *name);
 
 	// The last cursor command of the scripts: 3 normal play, 0 and 1
 	// scripted scenes.
@@ -1697,6 +1739,8 @@ public:
 	void setRoomEffects(int value);
 	// A verb operation by its version-6 sub-opcode.
 	void verbOperation(int code);
+	// One sub-opcode of o6_actorOps on a; false when there is none such.
+	bool actorOperation(Actor *a, int code);
 	void o6_saveRestoreVerbs();
 	void o6_setBlastObjectWindow();
 	void o6_setBoxFlags();
@@ -1777,6 +1821,13 @@ public:
 	void resetVariables() override;
 	void readMAXS(int blockSize) override;
 	void readGlobalObjects() override;
+	// Digital iMUSE is the music engine, before the base set-up.
+	void setupEngine() override;
+	// The speech step, then the digital music's release of ended tracks and
+	// its return from sequences.
+	void updateSound() override;
+	// The message's speech from the voice bundle, named by its tag.
+	void playSpeech(const char *tag);
 
 	// The version key, and the skip key ending a movie or a cutscene.
 	void processKeyboard(int keycode) override;
@@ -1844,6 +1895,10 @@ public:
 	KlermEngine_v8(OSystem *syst, const DetectorResult &dr);
 
 	void handleSaveLoadRequest() override;
+	// Text slot 4 is the blast texts'; the talk text is laid out as a
+	// block of subtitle lines at once.
+	void printString(int m, const byte *msg) override;
+	void CHARSET_1() override;
 
 	// The opcode set of version 8 (script_v8.cpp): 32-bit words and
 	// variable numbers.
@@ -1884,6 +1939,14 @@ public:
 	void resetVariables() override;
 	void readMAXS(int blockSize) override;
 	void readGlobalObjects() override;
+
+	// The kernel functions' pieces: an object's floating-object resource,
+	// a save slot's description into a string array, the blast object
+	// under a point and the options screen's registry.
+	int floatingObjectIndex(int obj);
+	void putSaveDescription(int slot, int array);
+	int blastObjectAt(int x, int y);
+	int readRegistryValue(const char *name);
 
 	// Alt+F5 as F1, and the key the scripts gave a script of its own.
 	void processKeyboard(int keycode) override;
@@ -1962,6 +2025,8 @@ public:
 	Common::Array<TalkQueueEntry> _heTalkQueues;
 	void fillTalkQueue(Actor *a, int slot, const byte *text);
 	void removeObjectFromDrawQueue(int obj);
+	// Palette index of the room's PALS block becomes the palette.
+	void setRoomPaletteHE(int palette, int room);
 	// Draws the actor once into the room's background where it stands.
 	void drawToBackgroundBuffer(Actor *a);
 
@@ -2054,11 +2119,31 @@ public:
 	int readConfigNumber(const char *option);
 	int readConfigBool(const char *key);
 	bool mayScriptWriteConfig(const char *option, const char *handler);
+
+	// The images (he/wiz_he.h).
+	Wiz *_wiz;
+	// The table an image's colours are drawn through: none before HE 99.
+	virtual const byte *wizColorTable(int palette) { return 0; }
+	// The palette captured and new images get.
+	virtual const byte *wizCapturePalette() { return _currentPalette; }
+	// The nearest colours of the engine's palette for an image's 256
+	// colours; entries 0..9 and 246..255 are left as they are
+	// (he/palette_he.cpp).
+	virtual void remapHEPalette(const byte *src, byte *dst);
+	// The bits of mask plane n from row 0, and their number of bytes.
+	byte *zPlaneMask(int plane, uint32 *size);
+	// An image's bytes changed (the image is saved with the game).
+	void markImageModified(int resNum);
+	// The path of an image file a script names; empty when it is refused.
+	Common::String convertImageFilePath(const char *name);
 };
 
 class KlermEngine_v71he : public KlermEngine_v70he {
 public:
 	KlermEngine_v71he(OSystem *syst, const DetectorResult &dr);
+
+	// The Wiz polygons are saved from HE 71.
+	void saveOrLoad(Serializer *s) override;
 
 	struct AuxRect {
 		bool visible;
@@ -2219,6 +2304,9 @@ public:
 class KlermEngine_v90he : public KlermEngine_v80he {
 public:
 	KlermEngine_v90he(OSystem *syst, const DetectorResult &dr);
+
+	// Fills the screen from the seed (he/floodfill_he.cpp).
+	void floodFill(FloodFillParameters *ffp);
 
 	void readMAXS(int blockSize) override;
 

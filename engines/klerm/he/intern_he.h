@@ -3,6 +3,7 @@
 
 // What the opcode files of the HE games share.
 
+#include "common/rect.h"
 #include "common/types.h"
 
 namespace Klerm {
@@ -18,6 +19,15 @@ bool isOneOf(int code, const byte (&codes)[N]) {
 			return true;
 	}
 	return false;
+}
+
+// An inclusive rectangle of the scripts in the engine's form: right and
+// bottom one past, unless they are -1.
+inline void makeRectExclusive(Common::Rect &r) {
+	if (r.right != -1)
+		r.right++;
+	if (r.bottom != -1)
+		r.bottom++;
 }
 
 } // End of namespace Klerm

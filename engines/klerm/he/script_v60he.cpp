@@ -351,14 +351,25 @@ void KlermEngine_v60he::o60_roomOps() {
 	}
 	case kRoomOpRoomPalette: {
 		const int room = pop();
-		const int palette = pop();
-		(void)room;
-		(void)palette;
-		heComponentMissing("o60_roomOps", "the HE room palettes");
+		setRoomPaletteHE(pop(), room);
+		break;
 	}
 	default:
 		error("o60_roomOps: default case %d", code);
 	}
+}
+
+void KlermEngine_v60he::setRoomPaletteHE(int palette, int room) {
+	const byte *roomptr = getResourceAddress(rtRoom, room);
+	if (!roomptr)
+		error("Assertion failed roomptr (%s, %d)", __FILE__, __LINE__);
+	const byte *pals = findResource(MKTAG('P', 'A', 'L', 'S'), roomptr);
+	if (!pals)
+		error("Assertion failed pals (%s, %d)", __FILE__, __LINE__);
+	const byte *rgbs = getPaletteFromWrap(pals, palette);
+	if (!rgbs)
+		error("Assertion failed rgbs (%s, %d)", __FILE__, __LINE__);
+	setPaletteFromPtr(rgbs, -1);
 }
 
 void KlermEngine_v60he::fillTalkQueue(Actor *a, int slot, const byte *text) {

@@ -9,6 +9,7 @@
 #include "engines/klerm/actor.h"
 #include "engines/klerm/charset.h"
 #include "engines/klerm/he/intern_he.h"
+#include "engines/klerm/he/wiz_he.h"
 #include "engines/klerm/klerm.h"
 #include "engines/klerm/object.h"
 #include "engines/klerm/resource.h"
@@ -448,9 +449,19 @@ void KlermEngine_v70he::o70_kernelSetFunctions() {
 	case kKernelActorClipBottom:
 		derefActor(args[1], "o70_kernelSetFunctions: 30")->_clipRect.bottom = (int16)args[2];
 		break;
-	case kKernelWizRect:
+	case kKernelWizRect: {
+		Common::Rect &r = _wiz->_rectOverride;
+		r.left = (int16)args[1];
+		r.top = (int16)args[2];
+		r.right = (int16)args[3];
+		r.bottom = (int16)args[4];
+		makeRectExclusive(r);
+		_wiz->_rectOverrideEnabled = true;
+		break;
+	}
 	case kKernelWizRectOff:
-		heComponentMissing("o70_kernelSetFunctions", "the Wiz images");
+		_wiz->_rectOverrideEnabled = false;
+		break;
 	default:
 		error("o70_kernelSetFunctions: default case %d (param count %d)", args[0], count);
 	}
@@ -466,20 +477,28 @@ void KlermEngine_v70he::o70_setSystemMessage() {
 		error("o70_setSystemMessage: default case %d", code);
 }
 
-// Polygons belong to the Wiz images.
+// Polygons.
 
 void KlermEngine_v70he::o70_polygonOps() {
 	const int code = fetchScriptByte();
-	if (isOneOf(code, kPolygonStoreCodes) ||
-	    isOneOf(code, kPolygonEraseCodes))
-		heComponentMissing("o70_polygonOps", "the Wiz polygons");
+	if (isOneOf(code, kPolygonStoreCodes)) {
+		const int y4 = pop(), x4 = pop(), y3 = pop(), x3 = pop(), y2 = pop(), x2 = pop(), y1 = pop(), x1 = pop();
+		const int id = pop();
+		_wiz->polygonStore(id, code == 69 || code == 248, x1, y1, x2, y2, x3, y3, x4, y4);
+		return;
+	}
+	if (isOneOf(code, kPolygonEraseCodes)) {
+		const int last = pop();
+		_wiz->erasePolygons(pop(), last);
+		return;
+	}
 	error("o70_polygonOps: default case %d", code);
 }
 
 void KlermEngine_v70he::o70_polygonHit() {
-	pop();
-	pop();
-	heComponentMissing("o70_polygonHit", "the Wiz polygons");
+	const int y = pop();
+	const int x = pop();
+	push(_wiz->hitPolygon(0, x, y));
 }
 
 // Strings.

@@ -14,6 +14,7 @@
 #include "engines/klerm/charset.h"
 #include "engines/klerm/file.h"
 #include "engines/klerm/he/intern_he.h"
+#include "engines/klerm/he/wiz_he.h"
 #include "engines/klerm/klerm.h"
 #include "engines/klerm/object.h"
 #include "engines/klerm/resource.h"
@@ -257,13 +258,6 @@ int typeOfCode(const DimCode *codes, int count, int code) {
 			return codes[i].type;
 	}
 	return -1;
-}
-
-void makeRectExclusive(Common::Rect &r) {
-	if (r.right != -1)
-		r.right++;
-	if (r.bottom != -1)
-		r.bottom++;
 }
 
 // The HE conditions of an actor: talk conditions in the low bits, user
@@ -1094,9 +1088,19 @@ int KlermEngine_v72he::findObject(int x, int y, int count, const int *classes) {
 		const int obj = _objs[i].objectNumber;
 		if (!obj || getClass(obj, kUntouchableClass))
 			continue;
-		// The Wiz polygons come with the Wiz images; until then no object
-		// has one and the boxes decide.
-		if (!(x >= _objs[i].x && x < _objs[i].x + _objs[i].width && y >= _objs[i].y && y < _objs[i].y + _objs[i].height))
+		bool candidate;
+		if (_wiz->isPolygonDefined(obj)) {
+			candidate = _wiz->hitPolygon(obj, x, y) != 0;
+			// Unless the game takes objects by their polygons only, a point
+			// outside the polygon may still hit the object's box.
+			if (!candidate && _klermVars[kPolygonsOnlyVariable] != 0)
+				continue;
+		} else {
+			candidate = false;
+		}
+		if (!candidate)
+			candidate = x >= _objs[i].x && x < _objs[i].x + _objs[i].width && y >= _objs[i].y && y < _objs[i].y + _objs[i].height;
+		if (!candidate)
 			continue;
 		if (count == 0)
 			return obj;
@@ -1199,22 +1203,30 @@ void KlermEngine_v72he::o72_getPixel() {
 // Wiz images.
 
 void KlermEngine_v72he::o72_drawWizImage() {
-	pop();
-	pop();
-	pop();
-	pop();
-	heComponentMissing("o72_drawWizImage", "the Wiz images");
+	WizImage wi;
+	memset(&wi, 0, sizeof(wi));
+	wi.flags = pop();
+	wi.y1 = pop();
+	wi.x1 = pop();
+	wi.resNum = pop();
+	_wiz->displayWizImage(&wi);
 }
 
 void KlermEngine_v72he::o72_printWizImage() {
-	pop();
-	heComponentMissing("o72_printWizImage", "the Wiz images");
+	WizImage wi;
+	memset(&wi, 0, sizeof(wi));
+	wi.resNum = pop();
+	wi.flags = kWIFPrint;
+	_wiz->displayWizImage(&wi);
 }
 
 void KlermEngine_v72he::o72_captureWizImage() {
-	for (int i = 0; i < 5; i++)
-		pop();
-	heComponentMissing("o72_captureWizImage", "the Wiz images");
+	Common::Rect r;
+	r.bottom = (int16)(pop() + 1);
+	r.right = (int16)(pop() + 1);
+	r.top = (int16)pop();
+	r.left = (int16)pop();
+	_wiz->captureWizImage(pop(), r, false, kWizRLE);
 }
 
 // Rooms, verbs and actors.

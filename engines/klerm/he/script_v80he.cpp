@@ -11,6 +11,7 @@
 #include "engines/klerm/actor.h"
 #include "engines/klerm/charset.h"
 #include "engines/klerm/he/intern_he.h"
+#include "engines/klerm/he/wiz_he.h"
 #include "engines/klerm/klerm.h"
 #include "engines/klerm/resource.h"
 #include "engines/klerm/util.h"
@@ -314,9 +315,12 @@ void KlermEngine_v80he::o80_setState() {
 }
 
 void KlermEngine_v80he::o80_drawWizPolygon() {
-	pop();
-	pop();
-	heComponentMissing("o80_drawWizPolygon", "the Wiz images");
+	WizImage wi;
+	memset(&wi, 0, sizeof(wi));
+	wi.x1 = wi.y1 = pop();
+	wi.resNum = pop();
+	wi.flags = kWIFPolygon;
+	_wiz->displayWizImage(&wi);
 }
 
 void KlermEngine_v80he::o80_pickVarRandom() {
@@ -388,7 +392,12 @@ void KlermEngine_v80he::drawLine(int x1, int y1, int x2, int y2, int step, int m
 			a->putActor(x, y, a->_roomNum);
 			drawToBackgroundBuffer(a);
 		} else if (mode == kLineWiz) {
-			heComponentMissing("o80_drawLine", "the Wiz images");
+			WizImage wi;
+			memset(&wi, 0, sizeof(wi));
+			wi.resNum = id;
+			wi.x1 = x;
+			wi.y1 = y;
+			_wiz->displayWizImage(&wi);
 		} else {
 			drawPixel(x, y, id);
 		}
@@ -439,12 +448,12 @@ void KlermEngine_v80he::o80_cursorCommand() {
 	switch (code) {
 	case kCursorWiz:
 	case kCursorWiz2:
-		pop();
-		heComponentMissing("o80_cursorCommand", "the Wiz images");
+		_wiz->setCursorFromWizImage(pop());
+		break;
 	case kCursorWizState:
 		pop();
-		pop();
-		heComponentMissing("o80_cursorCommand", "the Wiz images");
+		_wiz->setCursorFromWizImage(pop());
+		break;
 	case kCursorOn:
 		_cursorState = 1;
 		break;

@@ -448,11 +448,14 @@ void KlermEngine::addSearchDirectories() {
 	}
 }
 
+// The HE games above this version need the sprites and the logic modules.
+const int kLastBuiltHEVersion = 85;
+
 int KlermEngine::init() {
 	addSearchDirectories();
-	// Only the machines of versions 0 to 8 are built; the HE games stop
-	// here, before anything is opened or shown.
-	if (_game.version > 8 || _game.heversion)
+	// Only the machines of versions 0 to 8 and of the HE games up to 85
+	// are built; the others stop here, before anything is opened or shown.
+	if (_game.version > 8 || _game.heversion > kLastBuiltHEVersion)
 		unsupportedVersion();
 
 	setupGameFile();
@@ -1078,7 +1081,8 @@ KlermEngine_v60he::~KlermEngine_v60he() {
 }
 
 KlermEngine_v70he::KlermEngine_v70he(OSystem *syst, const DetectorResult &dr)
-	: KlermEngine_v60he(syst, dr), _numSavedFlObjects(0) {
+	: KlermEngine_v60he(syst, dr), _numSavedFlObjects(0), _skipDrawObject(false), _skipProcessActors(false) {
+	memset(&_heSndPending, 0, sizeof(_heSndPending));
 	_savedFlObjects = (ObjectData *)calloc(kSavedFlObjects, sizeof(ObjectData));
 	_wiz = new Wiz(this);
 	// The Macintosh releases of HE 72 and 73 keep their cursors in the
@@ -1101,10 +1105,11 @@ KlermEngine_v71he::KlermEngine_v71he(OSystem *syst, const DetectorResult &dr)
 	memset(_auxEntries, 0, sizeof(_auxEntries));
 }
 
-KlermEngine_v72he::KlermEngine_v72he(OSystem *syst, const DetectorResult &dr) : KlermEngine_v71he(syst, dr) {
+KlermEngine_v72he::KlermEngine_v72he(OSystem *syst, const DetectorResult &dr) : KlermEngine_v71he(syst, dr), _stringLength(1) {
+	memset(_stringBuffer, 0, sizeof(_stringBuffer));
 }
 
-KlermEngine_v80he::KlermEngine_v80he(OSystem *syst, const DetectorResult &dr) : KlermEngine_v72he(syst, dr) {
+KlermEngine_v80he::KlermEngine_v80he(OSystem *syst, const DetectorResult &dr) : KlermEngine_v72he(syst, dr), _heSndResId(0) {
 }
 
 KlermEngine_v90he::KlermEngine_v90he(OSystem *syst, const DetectorResult &dr) : KlermEngine_v80he(syst, dr) {

@@ -16,6 +16,7 @@
 #include "engines/klerm/actor.h"
 #include "engines/klerm/akos.h"
 #include "engines/klerm/he/resource_he.h"
+#include "engines/klerm/he/sound_he.h"
 #include "engines/klerm/he/wiz_he.h"
 #include "engines/klerm/charset.h"
 #include "engines/klerm/debugger.h"
@@ -552,7 +553,7 @@ void KlermEngine::setupEngine() {
 		if (drive >= 0)
 			_system->openCD(drive);
 	}
-	_sound = new Sound(this, _mixer);
+	_sound = _game.heversion ? new SoundHE(this, _mixer) : new Sound(this, _mixer);
 	setupMusic(_game.midi);
 	loadLanguageBundle();
 	loadCJKFont();
@@ -804,6 +805,8 @@ int KlermEngine::runFrame(int delta) {
 		handleSaveLoadRequest();
 		if (_completeScreenRedraw)
 			redrawAfterLoadOrDialog();
+		if (_game.heversion >= 80)
+			((SoundHE *)_sound)->processSoundCode();
 		runAllScripts();
 		checkExecVerbs();
 		runNextSentence();
@@ -1103,7 +1106,8 @@ KlermEngine_v71he::KlermEngine_v71he(OSystem *syst, const DetectorResult &dr)
 KlermEngine_v72he::KlermEngine_v72he(OSystem *syst, const DetectorResult &dr) : KlermEngine_v71he(syst, dr) {
 }
 
-KlermEngine_v80he::KlermEngine_v80he(OSystem *syst, const DetectorResult &dr) : KlermEngine_v72he(syst, dr) {
+KlermEngine_v80he::KlermEngine_v80he(OSystem *syst, const DetectorResult &dr)
+	: KlermEngine_v72he(syst, dr), _sndAppendTarget(0), _sndPtrOffs(0), _sndTmrOffs(0) {
 }
 
 KlermEngine_v90he::KlermEngine_v90he(OSystem *syst, const DetectorResult &dr) : KlermEngine_v80he(syst, dr) {

@@ -1907,6 +1907,10 @@ public:
 	Common::SeekableReadStream *_hInFileTable[kFileSlots];
 	Common::WriteStream *_hOutFileTable[kFileSlots];
 	int32 _heTimers[16];
+
+	// The bytes of a sound's samples; a number above the sounds is a
+	// music track (he/sound_he.cpp).
+	int getSoundResourceSize(int id);
 };
 
 class KlermEngine_v70he : public KlermEngine_v60he {
@@ -1980,6 +1984,17 @@ public:
 class KlermEngine_v80he : public KlermEngine_v72he {
 public:
 	KlermEngine_v80he(OSystem *syst, const DetectorResult &dr);
+
+	// Appends sound2's samples and sound code to sound1, which may be
+	// playing; sound2 -1 starts over (he/sound_he.cpp).
+	void appendSound(int sound1, int sound2);
+	int32 _sndAppendTarget;
+	int32 _sndPtrOffs;
+	int32 _sndTmrOffs;
+
+private:
+	// A block of a sound resource by its tag, whole inside it; null else.
+	const byte *findSoundBlock(uint32 tag, const byte *snd, uint32 size);
 };
 
 class KlermEngine_v90he : public KlermEngine_v80he {

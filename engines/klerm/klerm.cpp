@@ -16,6 +16,7 @@
 #include "engines/klerm/actor.h"
 #include "engines/klerm/akos.h"
 #include "engines/klerm/he/resource_he.h"
+#include "engines/klerm/he/cup_player_he.h"
 #include "engines/klerm/he/sound_he.h"
 #include "engines/klerm/he/wiz_he.h"
 #include "engines/klerm/charset.h"
@@ -1120,15 +1121,36 @@ KlermEngine_v100he::KlermEngine_v100he(OSystem *syst, const DetectorResult &dr) 
 }
 
 KlermEngine_vCUPhe::KlermEngine_vCUPhe(OSystem *syst, const DetectorResult &dr)
-	: Engine(syst), _game(dr.game), _filenamePattern(dr.fp.pattern), _quitFlag(0) {
+	: Engine(syst), _game(dr.game), _filenamePattern(dr.fp.pattern), _quitFlag(0), _cupPlayer(0) {
+}
+
+KlermEngine_vCUPhe::~KlermEngine_vCUPhe() {
+	delete _cupPlayer;
 }
 
 int KlermEngine_vCUPhe::init() {
-	error("Klerm HE cutscene files are not supported yet");
+	_system->beginGFXTransaction();
+	_system->initSize(CupPlayer::kDefaultWidth, CupPlayer::kDefaultHeight);
+	initCommonGraphics(true);
+	_system->endGFXTransaction();
+	return 0;
 }
 
 int KlermEngine_vCUPhe::go() {
+	_cupPlayer = new CupPlayer(this, _system, _mixer);
+	if (_cupPlayer->open(_filenamePattern.c_str())) {
+		_cupPlayer->play();
+		_cupPlayer->close();
+	}
 	return 0;
+}
+
+void KlermEngine_vCUPhe::parseEvents() {
+	Common::Event event;
+	while (_eventManager->pollEvent(event)) {
+		if (event.type == Common::kEventQuit)
+			_quitFlag = true;
+	}
 }
 
 namespace {

@@ -42,6 +42,7 @@ class KlermDebugger;
 class MainMenuDialog;
 class ResExtractor;
 class Wiz;
+class CupPlayer;
 class SoundHE;
 struct FloodFillParameters;
 class PauseDialog;
@@ -2027,12 +2028,17 @@ public:
 class KlermEngine_vCUPhe : public Engine {
 public:
 	KlermEngine_vCUPhe(OSystem *syst, const DetectorResult &dr);
+	~KlermEngine_vCUPhe() override;
 	int init() override;
 	int go() override;
+	// Drains the event queue; a quit event sets the quit flag.
+	void parseEvents();
 
 	GameSettings _game;
 	Common::String _filenamePattern;
 	byte _quitFlag;
+	// The player of the file (he/cup_player_he.h).
+	CupPlayer *_cupPlayer;
 };
 
 PluginError Engine_KLERM_create(OSystem *syst, Engine **engine);

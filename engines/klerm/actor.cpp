@@ -6,6 +6,7 @@
 #include "common/codes.h"
 #include "common/debug.h"
 #include "common/util.h"
+#include "engines/klerm/akos.h"
 #include "engines/klerm/costume.h"
 #include "engines/klerm/klerm.h"
 #include "engines/klerm/sound.h"
@@ -26,6 +27,9 @@ enum {
 	kDefaultTalkStartAnim = 4,
 	kDefaultTalkStopAnim = 5
 };
+
+// Version 8's speech settings of a new actor.
+const int kUnchangedTalkFrequency = 256, kCentredTalkPan = 64, kFullTalkVolume = 127;
 
 // The frames of the actors of versions 0 to 2.
 enum {
@@ -145,6 +149,9 @@ void Actor::initActor(int mode) {
 	_talkStopAnim = kDefaultTalkStopAnim;
 	_talkAnimScript = _walkAnimScript = 0;
 	_layer = 0;
+	_talkFrequency = kUnchangedTalkFrequency;
+	_talkPan = kCentredTalkPan;
+	_talkVolume = kFullTalkVolume;
 	_drawToBackground = false;
 	_mirrorFlip = false;
 	_heDrawOffsetX = _heDrawOffsetY = 0;
@@ -486,10 +493,11 @@ void Actor::tickAnimation() {
 	}
 }
 
-void Actor::drawActorCostume() {
-	if (!_costumeNum || !_redrawNeeded)
+void Actor::drawActorCostume(bool hitTestMode) {
+	if (!_costumeNum || (!hitTestMode && !_redrawNeeded))
 		return;
-	_redrawNeeded = false;
+	if (!hitTestMode)
+		_redrawNeeded = false;
 	setScaleFromBox();
 	BaseCostumeRenderer *bcr = _vm->_costumeRenderer;
 	bcr->_drawActorNum = _actorNum;
@@ -540,10 +548,26 @@ void Actor::drawActorCostume() {
 	bcr->_extentTop = kNoExtent;
 	bcr->_extentBottom = 0;
 	// A clipped costume is drawn again next frame, up to version 6.
-	if (bcr->drawCostume(_vm->_virtscr[kMainVirtScreen], _vm->_gdi->_numStrips, this, _drawToBackground) & 1)
+	const byte result = bcr->drawCostume(_vm->_virtscr[kMainVirtScreen], _vm->_gdi->_numStrips, this, _drawToBackground);
+	if (hitTestMode)
+		return;
+	if (result & 1)
 		_redrawNeeded = _vm->_game.version <= 6;
 	_drawnTop = bcr->_extentTop;
 	_drawnBottom = bcr->_extentBottom;
+}
+
+bool Actor::hitTest(int x, int y) {
+	AkosRenderer *akos = dynamic_cast<AkosRenderer *>(_vm->_costumeRenderer);
+	if (!akos)
+		return false;
+	akos->_actorHitX = (int16)x;
+	akos->_actorHitY = (int16)y;
+	akos->_actorHitMode = true;
+	akos->_actorHitFound = false;
+	drawActorCostume(true);
+	akos->_actorHitMode = false;
+	return akos->_actorHitFound;
 }
 
 namespace {

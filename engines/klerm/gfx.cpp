@@ -400,6 +400,9 @@ void KlermEngine::clearDrawBuffer() {
 int KlermEngine::getCurrentLights() const {
 	if (_game.version >= 6)
 		return 10;
+	// Version 0 keeps the light mode in the engine, not in a variable.
+	if (_game.version == 0)
+		return static_cast<const KlermEngine_v0 *>(this)->_currentLights;
 	return const_cast<KlermEngine *>(this)->VAR(VAR_CURRENT_LIGHTS);
 }
 

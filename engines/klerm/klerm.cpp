@@ -151,6 +151,7 @@ KlermEngine::KlermEngine(OSystem *syst, const DetectorResult &dr)
 	_res = 0;
 	_sound = 0;
 	_musicEngine = 0;
+	_imuseDigital = 0;
 	_imuse = 0;
 	_fileHandle = 0;
 	_debugger = 0;
@@ -451,9 +452,9 @@ void KlermEngine::addSearchDirectories() {
 
 int KlermEngine::init() {
 	addSearchDirectories();
-	// Only the machines of versions 1 to 8 are built; version 0 and the HE
-	// games stop here, before anything is opened or shown.
-	if (_game.version < 1 || _game.version > 8 || _game.heversion)
+	// Only the machines of versions 0 to 8 are built; the HE games stop
+	// here, before anything is opened or shown.
+	if (_game.version > 8 || _game.heversion)
 		unsupportedVersion();
 
 	setupGameFile();

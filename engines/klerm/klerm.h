@@ -49,6 +49,7 @@ class PauseDialog;
 class Sound;
 class MusicEngine;
 class IMuse;
+class IMuseDigital;
 
 enum {
 	kDebugScripts = 1 << 2,
@@ -712,6 +713,9 @@ public:
 	// music engine; both null without music.
 	MusicEngine *_musicEngine;
 	IMuse *_imuse;
+	// The streamed music of versions 7 and 8, the same object as the music
+	// engine; null in other games and without a mixer.
+	IMuseDigital *_imuseDigital;
 	// Sound resources: the reader of the block headers, the one of the
 	// small headers, and the conversions of AdLib and Mac0 music into MIDI.
 	int readSoundResource(int index);
@@ -1280,7 +1284,13 @@ public:
 	int checkedVariable(int var, const char *label) const;
 	// The bit of a bit flag packed into the global variables.
 	int bitFlagVariable(int n, const char *label) const;
-	void drawSentenceLine();
+	virtual void drawSentenceLine();
+	// Draws _sentenceBuf in the line above the verbs from x: at most limit
+	// characters ("@" uncounted), a new line after lineBreak of them (0:
+	// none), over a cleared band of height rows.
+	void showSentenceLine(int x, byte color, int limit, int lineBreak, int height);
+	// The text of preposition 0 to 4 in the game's language, a blank first.
+	const char *prepositionText(int prep) const;
 	void compare(int condition);
 	// Puts the ego in the room at the object, the camera on it, and
 	// resets the sentence; put receives where it stands.
@@ -1375,6 +1385,8 @@ public:
 	void drawInventoryArea();
 	void highlightInventoryBox(Common::Point point);
 	void clickInventoryArea(int x, int y);
+	// What a click on a shown inventory item does.
+	virtual void clickInventoryItem(int obj);
 	void handleMouseOver(bool updateInventory) override;
 	void setMouseOverBox(int box, int top, int left, int bottom, int right, byte color, byte highlightColor);
 
@@ -1398,6 +1410,26 @@ public:
 
 	void setupVariableNumbers() override;
 	void resetVariables() override;
+
+	// The kids' interface (verbs_v0.cpp): the verbs of the game built in,
+	// the sentence built from clicks in engine fields, F1 to F3 and the
+	// "New Kid" verb switching the kid played.
+	void resetKlerm() override;
+	void processInput() override;
+	void checkExecVerbs() override;
+	void handleMouseOver(bool updateInventory) override;
+	void drawSentenceLine() override;
+	void clickInventoryItem(int obj) override;
+	void resetRoomObject(ObjectData *od, const byte *room) override;
+	void resetV0Verbs();
+	void setStandardVerbs();
+	void setNewKidVerbs();
+	// Kid 0 to 2: the actor in variable 97 + kid.
+	void switchToKid(int kid);
+	void selectKid(int kid);
+	void runObjectVerb(int obj, int verb);
+	// Fills a verb slot of the kids' interface, named by name.
+	void setV0Verb(int slot, int x, int y, byte preposition, const byte *name);
 
 	// The last cursor command of the scripts: 3 normal play, 0 and 1
 	// scripted scenes.
@@ -1703,6 +1735,8 @@ public:
 	void setRoomEffects(int value);
 	// A verb operation by its version-6 sub-opcode.
 	void verbOperation(int code);
+	// One sub-opcode of o6_actorOps on a; false when there is none such.
+	bool actorOperation(Actor *a, int code);
 	void o6_saveRestoreVerbs();
 	void o6_setBlastObjectWindow();
 	void o6_setBoxFlags();
@@ -1783,6 +1817,13 @@ public:
 	void resetVariables() override;
 	void readMAXS(int blockSize) override;
 	void readGlobalObjects() override;
+	// Digital iMUSE is the music engine, before the base set-up.
+	void setupEngine() override;
+	// The speech step, then the digital music's release of ended tracks and
+	// its return from sequences.
+	void updateSound() override;
+	// The message's speech from the voice bundle, named by its tag.
+	void playSpeech(const char *tag);
 
 	// The version key, and the skip key ending a movie or a cutscene.
 	void processKeyboard(int keycode) override;
@@ -1850,6 +1891,10 @@ public:
 	KlermEngine_v8(OSystem *syst, const DetectorResult &dr);
 
 	void handleSaveLoadRequest() override;
+	// Text slot 4 is the blast texts'; the talk text is laid out as a
+	// block of subtitle lines at once.
+	void printString(int m, const byte *msg) override;
+	void CHARSET_1() override;
 
 	// The opcode set of version 8 (script_v8.cpp): 32-bit words and
 	// variable numbers.
@@ -1890,6 +1935,14 @@ public:
 	void resetVariables() override;
 	void readMAXS(int blockSize) override;
 	void readGlobalObjects() override;
+
+	// The kernel functions' pieces: an object's floating-object resource,
+	// a save slot's description into a string array, the blast object
+	// under a point and the options screen's registry.
+	int floatingObjectIndex(int obj);
+	void putSaveDescription(int slot, int array);
+	int blastObjectAt(int x, int y);
+	int readRegistryValue(const char *name);
 
 	// Alt+F5 as F1, and the key the scripts gave a script of its own.
 	void processKeyboard(int keycode) override;

@@ -13,6 +13,7 @@
 #include "engines/klerm/charset.h"
 #include "engines/klerm/imuse/imuse.h"
 #include "engines/klerm/klerm.h"
+#include "engines/klerm/imuse_digi/dimuse.h"
 #include "engines/klerm/sound.h"
 #include "gui/message.h"
 #include "sound/audiocd.h"
@@ -1104,7 +1105,11 @@ void KlermEngine::saveOrLoadCDStatus(Serializer *s) {
 
 void KlermEngine_v7::saveOrLoad(Serializer *s) {
 	KlermEngine::saveOrLoad(s);
-	// The digital music's state is digital iMUSE's, which keeps none yet.
+	if (_imuseDigital) {
+		if (s->isLoading())
+			_imuseDigital->resetState();
+		_imuseDigital->saveOrLoad(s);
+	}
 	for (int i = 0; i < kSubtitleLines; i++) {
 		SubtitleEntry &st = _subtitleQueue[i];
 		s->syncBytes(st.text, sizeof(st.text), 61);

@@ -21,17 +21,6 @@ using KlermTest::StackAssembler;
 
 const int kArray = 300;
 
-// A stack game with a save folder of its own.
-struct SavingGame : StackGame {
-	TempDir saves{"klermsaves"};
-	DefaultSaveFileManager manager;
-	SavingGame(const char *gameid = "tentacle", int version = 6) : StackGame(gameid, version) {
-		Common::ConfigManager::instance().set("savepath", saves.c_str(), Common::ConfigManager::kTransientDomain);
-		t.system.setSavefileManager(&manager);
-	}
-	~SavingGame() { t.system.setSavefileManager(nullptr); }
-};
-
 TEST(KlermSavesV6, ArraysAndNamesLoadBack) {
 	StackAssembler s;
 	s.dimArray(KlermTest::kDimInt, kArray, 9).arrayWrite(kArray, 4, -1234).arrayWrite(kArray, 9, 77);

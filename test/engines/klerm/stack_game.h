@@ -10,9 +10,12 @@
 //
 // Tests, benchmarks and fuzz harnesses share it; it holds no GoogleTest.
 
+#include "backends/saves/default/default-saves.h"
+#include "common/config-manager.h"
 #include "engines/klerm/klerm.h"
 #include "test/engines/klerm/klerm_target.h"
 #include "test/engines/klerm/stack_assembler.h"
+#include "test/support/temp_dir.h"
 
 #include <string>
 
@@ -33,6 +36,17 @@ struct StackGame {
 	// Starts the game of the boot script and runs it to its first break.
 	void boot(const KlermTest::StackAssembler &s);
 	int var(int n) const { return e->_klermVars[n]; }
+};
+
+// A stack game with a save folder of its own.
+struct SavingGame : StackGame {
+	TempDir saves{"klermsaves"};
+	DefaultSaveFileManager manager;
+	explicit SavingGame(const char *gameid = "tentacle", int version = 6) : StackGame(gameid, version) {
+		Common::ConfigManager::instance().set("savepath", saves.c_str(), Common::ConfigManager::kTransientDomain);
+		t.system.setSavefileManager(&manager);
+	}
+	~SavingGame() { t.system.setSavefileManager(nullptr); }
 };
 
 #endif

@@ -42,6 +42,7 @@ class KlermDebugger;
 class MainMenuDialog;
 class ResExtractor;
 class Wiz;
+class CupPlayer;
 class SoundHE;
 struct FloodFillParameters;
 class PauseDialog;
@@ -2058,6 +2059,9 @@ public:
 	void o60_seekFilePos();
 	void o60_redimArray();
 	void o60_readFilePos();
+	// The bytes of a sound's samples; a number above the sounds is a
+	// music track (he/sound_he.cpp).
+	int getSoundResourceSize(int id);
 };
 
 class KlermEngine_v70he : public KlermEngine_v60he {
@@ -2311,6 +2315,16 @@ public:
 	void o80_drawWizPolygon();
 	void o80_drawLine();
 	void o80_pickVarRandom();
+	// Appends sound2's samples and sound code to sound1, which may be
+	// playing; sound2 -1 starts over (he/sound_he.cpp).
+	void appendSound(int sound1, int sound2);
+	int32 _sndAppendTarget;
+	int32 _sndPtrOffs;
+	int32 _sndTmrOffs;
+
+private:
+	// A block of a sound resource by its tag, whole inside it; null else.
+	const byte *findSoundBlock(uint32 tag, const byte *snd, uint32 size);
 };
 
 class KlermEngine_v90he : public KlermEngine_v80he {
@@ -2343,12 +2357,17 @@ public:
 class KlermEngine_vCUPhe : public Engine {
 public:
 	KlermEngine_vCUPhe(OSystem *syst, const DetectorResult &dr);
+	~KlermEngine_vCUPhe() override;
 	int init() override;
 	int go() override;
+	// Drains the event queue; a quit event sets the quit flag.
+	void parseEvents();
 
 	GameSettings _game;
 	Common::String _filenamePattern;
 	byte _quitFlag;
+	// The player of the file (he/cup_player_he.h).
+	CupPlayer *_cupPlayer;
 };
 
 PluginError Engine_KLERM_create(OSystem *syst, Engine **engine);

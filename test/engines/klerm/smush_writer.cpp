@@ -1,0 +1,81 @@
+#include "test/engines/klerm/smush_writer.h"
+
+#include "test/engines/klerm/nut_font_writer.h"
+#include "test/support/byte_writer.h"
+
+#include <zlib.h>
+
+namespace KlermTest {
+
+std::vector<byte> smushChunk(const char *tag, const std::vector<byte> &data) {
+	ByteWriter w;
+	w.text(tag, 4).be32((uint32)data.size()).raw(data);
+	if (data.size() & 1)
+		w.u8(0);
+	return w.bytes();
+}
+
+std::vector<byte> movieFile(const Movie &movie) {
+	ByteWriter header;
+	header.le16(2).le16((unsigned)movie.frames.size()).le16(0).raw(movie.palette);
+	ByteWriter anim;
+	anim.raw(smushChunk("AHDR", header.bytes()));
+	for (const std::vector<std::vector<byte>> &frame : movie.frames) {
+		ByteWriter f;
+		for (const std::vector<byte> &sub : frame)
+			f.raw(sub);
+		anim.raw(smushChunk("FRME", f.bytes()));
+	}
+	return smushChunk("ANIM", anim.bytes());
+}
+
+namespace {
+
+std::vector<byte> frameObjectData(int codec, int left, int top, int width, int height, const std::vector<byte> &data) {
+	ByteWriter w;
+	w.le16(codec).le16(left).le16(top).le16(width).le16(height).le32(0).raw(data);
+	return w.bytes();
+}
+
+} // End of anonymous namespace
+
+std::vector<byte> frameObject(int codec, int left, int top, int width, int height, const std::vector<byte> &data) {
+	return smushChunk("FOBJ", frameObjectData(codec, left, top, width, height, data));
+}
+
+std::vector<byte> codec1Object(const Picture &picture) {
+	return frameObject(1, 0, 0, picture.width, picture.height, runLengthLines(picture));
+}
+
+std::vector<byte> zlibObject(const std::vector<byte> &frameObjectChunk) {
+	// The frame object's data without its chunk header.
+	const std::vector<byte> plain(frameObjectChunk.begin() + 8,
+	                              frameObjectChunk.begin() + 8 + (frameObjectChunk[4] << 24 | frameObjectChunk[5] << 16 |
+	                                                              frameObjectChunk[6] << 8 | frameObjectChunk[7]));
+	uLongf packedSize = compressBound(plain.size());
+	std::vector<byte> packed(packedSize);
+	compress(packed.data(), &packedSize, plain.data(), plain.size());
+	packed.resize(packedSize);
+	ByteWriter w;
+	w.be32((uint32)plain.size()).raw(packed);
+	return smushChunk("ZFOB", w.bytes());
+}
+
+std::vector<byte> newPalette(const std::vector<byte> &palette) {
+	return smushChunk("NPAL", palette);
+}
+
+std::vector<byte> deltaPalette(const std::vector<int16> &deltas, const std::vector<byte> &palette) {
+	ByteWriter w;
+	w.le32(0);
+	for (int16 d : deltas)
+		w.le16((uint16)d);
+	w.raw(palette);
+	return smushChunk("XPAL", w.bytes());
+}
+
+std::vector<byte> deltaPaletteStep() {
+	return smushChunk("XPAL", std::vector<byte>(6, 0));
+}
+
+} // End of namespace KlermTest

@@ -1,0 +1,45 @@
+#ifndef TEST_ENGINES_KLERM_SMUSH_WRITER_H
+#define TEST_ENGINES_KLERM_SMUSH_WRITER_H
+
+// SMUSH movies (".san"): "ANIM" around an "AHDR" with the frame count and
+// palette, then one "FRME" per frame holding its sub-chunks in order.
+//
+//   KlermTest::Movie movie;
+//   movie.palette = palette;                               // 768 bytes
+//   movie.frames.push_back({KlermTest::codec1Object(picture)});
+//   dir.writeFile("intro.san", KlermTest::movieFile(movie));
+
+#include "common/types.h"
+#include "test/engines/klerm/image_writer.h"
+
+#include <vector>
+
+namespace KlermTest {
+
+// One chunk: tag, big-endian data size, the data, a pad byte after odd data.
+std::vector<byte> smushChunk(const char *tag, const std::vector<byte> &data);
+
+struct Movie {
+	std::vector<byte> palette = std::vector<byte>(768, 0);
+	// Each frame's sub-chunks, whole.
+	std::vector<std::vector<std::vector<byte>>> frames;
+};
+
+std::vector<byte> movieFile(const Movie &movie);
+
+// A frame object: codec, left, top, width, height, 4 unused bytes, data.
+std::vector<byte> frameObject(int codec, int left, int top, int width, int height, const std::vector<byte> &data);
+// The picture as a codec 1 frame object at (0, 0); colour 0 leaves the
+// pixel as it was.
+std::vector<byte> codec1Object(const Picture &picture);
+// The same frame object packed by zlib ("ZFOB").
+std::vector<byte> zlibObject(const std::vector<byte> &frameObjectChunk);
+std::vector<byte> newPalette(const std::vector<byte> &palette);
+// A fade's deltas with the palette it starts from (2308 bytes), and one
+// step of it (6 bytes).
+std::vector<byte> deltaPalette(const std::vector<int16> &deltas, const std::vector<byte> &palette);
+std::vector<byte> deltaPaletteStep();
+
+} // End of namespace KlermTest
+
+#endif

@@ -12,6 +12,7 @@
 #include "engines/klerm/klerm.h"
 #include "engines/klerm/smush/chunk.h"
 #include "engines/klerm/smush/codec1.h"
+#include "engines/klerm/smush/codec37.h"
 #include "engines/klerm/sound.h"
 #include "graphics/cursorman.h"
 
@@ -43,7 +44,7 @@ const char *tagString(uint32 tag, char *buf) {
 } // End of anonymous namespace
 
 SmushPlayer::SmushPlayer(KlermEngine_v7 *vm)
-    : _vm(vm), _frameCount(0), _base(0), _storedFrame(0), _bigFrameBuffer(0), _startFrame(0), _startTime(0),
+    : _vm(vm), _frameCount(0), _codec37(0), _base(0), _storedFrame(0), _bigFrameBuffer(0), _startFrame(0), _startTime(0),
       _seekPos(-1), _seekFrame(0), _skipNext(false), _frame(0), _storeFrame(false), _speed(-1), _endOfFile(false),
       _dst(0), _updateNeeded(false), _warpNeeded(false), _warpX(0), _warpY(0), _warpButtons(0), _palDirtyMin(256),
       _palDirtyMax(-1), _insanity(false), _middleAudio(false), _skipPalette(false), _parsedSincePresent(false),
@@ -116,6 +117,8 @@ void SmushPlayer::release() {
 	_bigFrameBuffer = 0;
 	free(_storedFrame);
 	_storedFrame = 0;
+	delete _codec37;
+	_codec37 = 0;
 	if (_vm->_moviePlaying) {
 		_vm->_moviePlaying = 0;
 		_vm->_fullRedraw = 1;
@@ -207,6 +210,16 @@ void SmushPlayer::drawFrameObject(int codec, const byte *data, uint32 dataSize, 
 		// Rows are the screen's width apart, also in the bigger buffer;
 		// writes outside it are dropped.
 		smushDecodeRLE(_dst, data, left, top, width, height, _vm->_screenWidth, targetSize(), dataSize);
+		break;
+	case 37:
+		if (!_codec37) {
+			_codec37 = new Codec37Decoder();
+			_codec37->init(width, height);
+		}
+		// The decoder keeps the size of its first frame: a bigger one
+		// would write past a smaller buffer.
+		if ((uint32)_codec37->frameSize() <= targetSize())
+			_codec37->decode(_dst, data, dataSize);
 		break;
 	default:
 		error("Invalid codec for frame object : %d", codec);

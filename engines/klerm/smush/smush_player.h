@@ -14,6 +14,7 @@
 namespace Klerm {
 
 class Chunk;
+class Codec37Decoder;
 class FileChunk;
 class KlermEngine_v7;
 
@@ -66,6 +67,7 @@ private:
 	int32 _frameCount;
 	int16 _deltaPalette[768];
 	byte _palette[768];
+	Codec37Decoder *_codec37;
 	FileChunk *_base;
 	byte *_storedFrame;
 	byte *_bigFrameBuffer;

@@ -47,6 +47,25 @@ std::vector<byte> codec1Object(const Picture &picture) {
 	return frameObject(1, 0, 0, picture.width, picture.height, runLengthLines(picture));
 }
 
+std::vector<byte> codec37Data(int subCodec, int vectorSet, int sequence, uint32 decodedSize, int flags,
+                              const std::vector<byte> &data) {
+	ByteWriter w;
+	w.u8(subCodec).u8(vectorSet).le16(sequence).le32(decodedSize).le32(0).u8(flags).u8(0).u8(0).u8(0).raw(data);
+	return w.bytes();
+}
+
+std::vector<byte> codec37Object(const Picture &picture, int sequence) {
+	ByteWriter blocks;
+	for (int by = 0; by < picture.height / 4; by++)
+		for (int bx = 0; bx < picture.width / 4; bx++) {
+			blocks.u8(255);
+			for (int r = 0; r < 4; r++)
+				for (int c = 0; c < 4; c++)
+					blocks.u8(picture.at(bx * 4 + c, by * 4 + r));
+		}
+	return frameObject(37, 0, 0, picture.width, picture.height, codec37Data(3, 0, sequence, 0, 0, blocks.bytes()));
+}
+
 std::vector<byte> zlibObject(const std::vector<byte> &frameObjectChunk) {
 	// The frame object's data without its chunk header.
 	const std::vector<byte> plain(frameObjectChunk.begin() + 8,

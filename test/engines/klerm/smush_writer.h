@@ -32,6 +32,12 @@ std::vector<byte> frameObject(int codec, int left, int top, int width, int heigh
 // The picture as a codec 1 frame object at (0, 0); colour 0 leaves the
 // pixel as it was.
 std::vector<byte> codec1Object(const Picture &picture);
+// Codec 37 data: the 16-byte header, then the compressed data.
+std::vector<byte> codec37Data(int subCodec, int vectorSet, int sequence, uint32 decodedSize, int flags,
+                              const std::vector<byte> &data);
+// The picture (width and height multiples of 4) as codec 37 sub-codec 3
+// literal blocks, frame object and all.
+std::vector<byte> codec37Object(const Picture &picture, int sequence = 0);
 // The same frame object packed by zlib ("ZFOB").
 std::vector<byte> zlibObject(const std::vector<byte> &frameObjectChunk);
 std::vector<byte> newPalette(const std::vector<byte> &palette);

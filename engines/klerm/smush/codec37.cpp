@@ -188,7 +188,7 @@ void Codec37Decoder::motionCopy(byte *dst, int32 offset, int pitch) {
 	if (from < lowest || from + 3 * pitch + 4 > end || dst + 3 * pitch + 4 > end)
 		return;
 	for (int r = 0; r < 4; r++)
-		memcpy(dst + r * pitch, from + r * pitch, 4);
+		memmove(dst + r * pitch, from + r * pitch, 4);
 }
 
 void Codec37Decoder::proc3And4(byte *dst, int32 mvOffset, int bw, int bh, int pitch, bool fillCodes, bool skipCode) {

@@ -13,6 +13,7 @@
 #include "engines/klerm/smush/chunk.h"
 #include "engines/klerm/smush/codec1.h"
 #include "engines/klerm/smush/codec37.h"
+#include "engines/klerm/smush/codec47.h"
 #include "engines/klerm/sound.h"
 #include "graphics/cursorman.h"
 
@@ -44,7 +45,7 @@ const char *tagString(uint32 tag, char *buf) {
 } // End of anonymous namespace
 
 SmushPlayer::SmushPlayer(KlermEngine_v7 *vm)
-    : _vm(vm), _frameCount(0), _codec37(0), _base(0), _storedFrame(0), _bigFrameBuffer(0), _startFrame(0), _startTime(0),
+    : _vm(vm), _frameCount(0), _codec37(0), _codec47(0), _base(0), _storedFrame(0), _bigFrameBuffer(0), _startFrame(0), _startTime(0),
       _seekPos(-1), _seekFrame(0), _skipNext(false), _frame(0), _storeFrame(false), _speed(-1), _endOfFile(false),
       _dst(0), _updateNeeded(false), _warpNeeded(false), _warpX(0), _warpY(0), _warpButtons(0), _palDirtyMin(256),
       _palDirtyMax(-1), _insanity(false), _middleAudio(false), _skipPalette(false), _parsedSincePresent(false),
@@ -119,6 +120,8 @@ void SmushPlayer::release() {
 	_storedFrame = 0;
 	delete _codec37;
 	_codec37 = 0;
+	delete _codec47;
+	_codec47 = 0;
 	if (_vm->_moviePlaying) {
 		_vm->_moviePlaying = 0;
 		_vm->_fullRedraw = 1;
@@ -220,6 +223,12 @@ void SmushPlayer::drawFrameObject(int codec, const byte *data, uint32 dataSize, 
 		// would write past a smaller buffer.
 		if ((uint32)_codec37->frameSize() <= targetSize())
 			_codec37->decode(_dst, data, dataSize);
+		break;
+	case 47:
+		if (!_codec47)
+			_codec47 = new Codec47Decoder(width, height);
+		if ((uint32)_codec47->frameSize() <= targetSize())
+			_codec47->decode(_dst, data, dataSize);
 		break;
 	default:
 		error("Invalid codec for frame object : %d", codec);

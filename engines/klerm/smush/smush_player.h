@@ -15,6 +15,7 @@ namespace Klerm {
 
 class Chunk;
 class Codec37Decoder;
+class Codec47Decoder;
 class FileChunk;
 class KlermEngine_v7;
 
@@ -68,6 +69,7 @@ private:
 	int16 _deltaPalette[768];
 	byte _palette[768];
 	Codec37Decoder *_codec37;
+	Codec47Decoder *_codec47;
 	FileChunk *_base;
 	byte *_storedFrame;
 	byte *_bigFrameBuffer;

@@ -129,19 +129,22 @@ TEST(KlermSmushPlayer, EachFrameShowsItsPictureAtItsTimeAndTheScriptGoesOnAfterw
 	}
 }
 
-TEST(KlermSmushPlayer, Codec37FramesShowTheirPictures) {
-	MovieGame m;
-	KlermTest::Movie movie;
-	movie.palette = grey();
-	for (int n = 0; n < 3; n++) {
-		m.pictures.push_back(framePicture(n));
-		movie.frames.push_back({KlermTest::codec37Object(m.pictures.back(), 2 * n + 1)});
+TEST(KlermSmushPlayer, Codec37And47FramesShowTheirPictures) {
+	for (int codec : {37, 47}) {
+		MovieGame m;
+		KlermTest::Movie movie;
+		movie.palette = grey();
+		for (int n = 0; n < 3; n++) {
+			m.pictures.push_back(framePicture(n));
+			movie.frames.push_back({codec == 37 ? KlermTest::codec37Object(m.pictures.back(), 2 * n + 1)
+			                                    : KlermTest::codec47Object(m.pictures.back(), n)});
+		}
+		GameDriver::Result r = m.play(KlermTest::movieFile(movie));
+		ASSERT_TRUE(r.ok()) << r.failure;
+		const std::vector<int> at = m.firstSeen();
+		for (int n = 0; n < 3; n++)
+			EXPECT_GE(at[n], n * 100) << "codec " << codec << " frame " << n;
 	}
-	GameDriver::Result r = m.play(KlermTest::movieFile(movie));
-	ASSERT_TRUE(r.ok()) << r.failure;
-	const std::vector<int> at = m.firstSeen();
-	for (int n = 0; n < 3; n++)
-		EXPECT_GE(at[n], n * 100) << n;
 }
 
 TEST(KlermSmushPlayer, LateFramesAreDroppedUnlessTheirPaletteChanged) {

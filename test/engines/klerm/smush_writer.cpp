@@ -66,6 +66,34 @@ std::vector<byte> codec37Object(const Picture &picture, int sequence) {
 	return frameObject(37, 0, 0, picture.width, picture.height, codec37Data(3, 0, sequence, 0, 0, blocks.bytes()));
 }
 
+std::vector<byte> codec47Data(int sequence, int subCodec, int rotation, const std::vector<byte> &fills,
+                              uint32 decodedSize, const std::vector<byte> &data) {
+	std::vector<byte> f(fills);
+	f.resize(6, 0);
+	ByteWriter w;
+	w.le16(sequence).u8(subCodec).u8(rotation).u8(0).fill(0, 3).raw(f).le32(decodedSize).fill(0, 8).raw(data);
+	return w.bytes();
+}
+
+std::vector<byte> codec47Object(const Picture &picture, int sequence) {
+	ByteWriter blocks;
+	for (int by = 0; by < picture.height; by += 8)
+		for (int bx = 0; bx < picture.width; bx += 8) {
+			blocks.u8(255);
+			for (int q = 0; q < 4; q++) {
+				const int qx = bx + (q & 1) * 4, qy = by + (q >> 1) * 4;
+				blocks.u8(255);
+				for (int t = 0; t < 4; t++) {
+					const int tx = qx + (t & 1) * 2, ty = qy + (t >> 1) * 2;
+					blocks.u8(255).u8(picture.at(tx, ty)).u8(picture.at(tx + 1, ty));
+					blocks.u8(picture.at(tx, ty + 1)).u8(picture.at(tx + 1, ty + 1));
+				}
+			}
+		}
+	return frameObject(47, 0, 0, picture.width, picture.height,
+	                   codec47Data(sequence, 2, 1, {}, 0, blocks.bytes()));
+}
+
 std::vector<byte> zlibObject(const std::vector<byte> &frameObjectChunk) {
 	// The frame object's data without its chunk header.
 	const std::vector<byte> plain(frameObjectChunk.begin() + 8,

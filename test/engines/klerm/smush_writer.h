@@ -38,6 +38,13 @@ std::vector<byte> codec37Data(int subCodec, int vectorSet, int sequence, uint32 
 // The picture (width and height multiples of 4) as codec 37 sub-codec 3
 // literal blocks, frame object and all.
 std::vector<byte> codec37Object(const Picture &picture, int sequence = 0);
+// Codec 47 data: the 26-byte header (fill colours 248..251 in fills[0..3],
+// the reference buffers' fill bytes in fills[4..5]), then the data.
+std::vector<byte> codec47Data(int sequence, int subCodec, int rotation, const std::vector<byte> &fills,
+                              uint32 decodedSize, const std::vector<byte> &data);
+// The picture (width and height multiples of 8) as codec 47 sub-codec 2,
+// every 8x8 block split down to literal 2x2 blocks.
+std::vector<byte> codec47Object(const Picture &picture, int sequence);
 // The same frame object packed by zlib ("ZFOB").
 std::vector<byte> zlibObject(const std::vector<byte> &frameObjectChunk);
 std::vector<byte> newPalette(const std::vector<byte> &palette);

@@ -50,6 +50,7 @@ class Sound;
 class MusicEngine;
 class IMuse;
 class IMuseDigital;
+class SmushPlayer;
 
 enum {
 	kDebugScripts = 1 << 2,
@@ -1841,6 +1842,9 @@ public:
 	void updateSound() override;
 	// The message's speech from the voice bundle, named by its tag.
 	void playSpeech(const char *tag);
+	// The movie player, made by the set-up.
+	SmushPlayer *_smushPlayer;
+	void releaseMoviePlayer();
 
 	// The version key, and the skip key ending a movie or a cutscene.
 	void processKeyboard(int keycode) override;

@@ -887,9 +887,12 @@ int KlermEngine::loadResource(int type, int index) {
 	if (start > _fileHandle->size() || _fileHandle->size() - start < headerSize)
 		error("%s %d lies past the end of file %s", _res->label[type], index, _fileHandle->name());
 	_fileHandle->seek(start, SEEK_SET);
-	// The earliest versions keep their sounds as they are; from version 3
-	// a sound holds versions for the devices.
-	if (type == rtSound && _game.version >= 3)
+	// The earliest versions keep their sounds as they are, and so do the
+	// Amiga's version-3 games, whose player reads the samples and notes
+	// of the whole block; from version 3 a sound holds versions for the
+	// devices.
+	const bool wholeSound = _game.version < 3 || (_game.version == 3 && _game.platform == Common::kPlatformAmiga);
+	if (type == rtSound && !wholeSound)
 		return (_game.features & GF_SMALL_HEADER) ? readSoundResourceSmallHeader(index) : readSoundResource(index);
 
 	uint32 size;

@@ -160,6 +160,59 @@ TEST(KlermPlayerV3A, TheMusicTimerCountsHalfSecondsFromTheSongsStart) {
 	}
 }
 
+TEST(KlermPlayerV3A, BendsRestartsAndUnloopedNotesKeepTheirOwnDurations) {
+	// A bend of 2 periods a tick from 100 lasts the 40 ticks of its header,
+	// not the 4 its sample would.
+	{
+		AmigaV3Game g;
+		AmigaV3Effect e;
+		e.period = 100;
+		e.bend = true;
+		e.bendStep = -2 * 0x10000;
+		e.bendDuration = 40;
+		e.sample = amigaSquare(2000, 20);
+		ASSERT_TRUE(g.start({{2, amigaV3Effect(e)}})) << g.t.lastError();
+		g.play(2);
+		g.mixLeft(39 * kTick);
+		EXPECT_EQ(1, g.status(2));
+		g.mixLeft(kTick);
+		EXPECT_EQ(0, g.status(2));
+	}
+	// Started again while it plays, an effect counts its 27 ticks anew.
+	{
+		AmigaV3Game g;
+		AmigaV3Effect e;
+		e.sample = amigaSquare(4000, 20);
+		ASSERT_TRUE(g.start({{2, amigaV3Effect(e)}})) << g.t.lastError();
+		g.play(2);
+		g.mixLeft(20 * kTick);
+		g.play(2);
+		g.mixLeft(20 * kTick);
+		EXPECT_EQ(1, g.status(2));
+		g.mixLeft(8 * kTick);
+		EXPECT_EQ(0, g.status(2));
+	}
+	// A range without a loop sample sounds as long as its attack plays,
+	// 2000 bytes at 4181 Hz (28 ticks), whatever its record says.
+	for (const bool looped : {true, false}) {
+		std::vector<AmigaV3Instrument> set = indyInstruments();
+		set[0].ranges[2].attack = amigaSquare(2000, 20);
+		if (!looped)
+			set[0].ranges[2].loop.clear();
+		AmigaV3Game g;
+		ASSERT_TRUE(g.start({{3, amigaV3Song({{0, 48, 127, 5}, {0, 0, 0, 60}})}}, set)) << g.t.lastError();
+		g.play(3);
+		const std::vector<int16> s = g.mixLeft(40 * kTick);
+		const double hz = amigaHz(856, 20);
+		EXPECT_GT(toneAmplitude(s, hz, kRate, kTick, 4 * kTick), 1500) << looped;
+		if (looped)
+			EXPECT_EQ(0, peakLevel(s, 7 * kTick, 25 * kTick));
+		else
+			EXPECT_GT(toneAmplitude(s, hz, kRate, 10 * kTick, 15 * kTick), 1500);
+		EXPECT_EQ(0, peakLevel(s, 31 * kTick));
+	}
+}
+
 TEST(KlermPlayerV3A, BrokenEffectsSongsAndInstrumentsAreSkippedWithAWarning) {
 	AmigaV3Effect good;
 	good.sample = amigaSquare(2000, 20);

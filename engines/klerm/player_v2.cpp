@@ -143,6 +143,8 @@ Player_V2::~Player_V2() {
 }
 
 void Player_V2::setMusicVolume(int volume) {
+	// The audio thread reads the table while it renders.
+	Common::StackLock lock(_mutex);
 	const int v = (MIN(volume, 255) * 128) / 3;
 	double x = v;
 	for (int i = 0; i < 15; i++) {
@@ -167,13 +169,7 @@ void Player_V2::selectDevice(bool pcjr) {
 }
 
 void Player_V2::soundResource(int nr, byte *&data, uint32 &size) {
-	data = 0;
-	size = 0;
-	if (nr <= 0 || nr >= _vm->_res->num[rtSound])
-		return;
-	data = _vm->getResourceAddress(rtSound, nr);
-	if (data)
-		size = _vm->getResourceSize(rtSound, nr);
+	soundResourceOf(_vm, nr, data, size);
 }
 
 void Player_V2::startSound(int nr) {

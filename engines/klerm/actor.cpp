@@ -132,6 +132,9 @@ void Actor::initActor(int mode) {
 	memset(_soundList, 0, sizeof(_soundList));
 	_wantedDirection = _direction;
 	_shadowKind = 0;
+	_heFlags = 0;
+	_heShadow = 0;
+	_hePaletteNum = 0;
 	stopActorMoving();
 	_walkSpeedX = 8;
 	_walkSpeedY = 2;

@@ -178,6 +178,11 @@ public:
 	uint16 _animVar[kNumAnimVariables];
 	uint32 _heCondMask;
 	WalkPlan _walkPlan;
+	// HE 72 and later: the flags byte, the shadow and the palette the
+	// costume renderer is handed.
+	byte _heFlags;
+	int32 _heShadow;
+	int32 _hePaletteNum;
 };
 
 // The actors of version 3: no box scales, and walks that pass from box to

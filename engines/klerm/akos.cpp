@@ -10,6 +10,7 @@
 #include "common/util.h"
 #include "engines/klerm/actor.h"
 #include "engines/klerm/bomp.h"
+#include "engines/klerm/imuse_digi/dimuse.h"
 #include "engines/klerm/klerm.h"
 #include "engines/klerm/sound.h"
 #include "engines/klerm/util.h"
@@ -67,6 +68,8 @@ enum {
 // have none.
 const int kMaxAkosSteps = 1024;
 const int kAkosSounds = 24;
+// The priority of the effects costumes start in versions 7 and 8.
+const int kCostumeEffectPriority = 63;
 
 bool compareAnimValues(int a, int b, int kind) {
 	switch (kind) {
@@ -487,11 +490,18 @@ void KlermEngine_v6::akos_processQueue() {
 			a->putActor(0, 0, 0);
 			break;
 		case kAkosQueueSound:
-		case kAkosQueueSoundAlt:
-			// From version 7 the effects are digital iMUSE's, which plays
-			// nothing yet; the volume, pan and priority go to it too.
+			// From version 7 the effects are digital iMUSE's; their volume,
+			// pan and priority go to it too.
 			if (_game.version < 7)
 				_sound->addSoundToQueue(e.param1);
+			else if (e.param1 && _imuseDigital)
+				_imuseDigital->startSfx(e.param1, kCostumeEffectPriority);
+			break;
+		case kAkosQueueSoundAlt:
+			if (_game.version < 7)
+				_sound->addSoundToQueue(e.param1);
+			else if (_imuseDigital)
+				_imuseDigital->setPriority(e.param1, e.param2);
 			break;
 		case kAkosQueueAnim:
 			a->startAnim(e.param1);
@@ -505,8 +515,13 @@ void KlermEngine_v6::akos_processQueue() {
 			break;
 		case kAkosQueueAux:
 		case kAkosQueueSpeech:
-			if (_game.version >= 7)
+			if (_game.version >= 7) {
+				if (e.param1 && _imuseDigital && e.cmd == kAkosQueueAux)
+					_imuseDigital->setVolume(e.param1, e.param2);
+				else if (e.param1 && _imuseDigital)
+					_imuseDigital->setPan(e.param1, e.param2);
 				break;
+			}
 			error("akos_queCommand(%d,%d,%d,%d)", e.cmd, e.actor, e.param1, e.param2);
 		default:
 			error("akos_queCommand(%d,%d,%d,%d)", e.cmd, e.actor, e.param1, e.param2);

@@ -272,8 +272,7 @@ void KlermEngine_v8::handleSaveLoadRequest() {
 
 void KlermEngine_v7::actorTalk(const byte *msg) {
 	convertMessageToString(msg, _charsetBuffer, sizeof(_charsetBuffer));
-	// The line's speech, named by _lastStringTag, is the sound machine's,
-	// which plays none yet.
+	playSpeech(_lastStringTag);
 	if (_game.version == 8 ? VAR(VAR_HAVE_MSG) != 0 : !_keepText)
 		stopTalk();
 	if (_actorToPrintStrFor == kNarrator) {

@@ -410,6 +410,9 @@ void KlermEngine::clearDrawBuffer() {
 int KlermEngine::getCurrentLights() const {
 	if (_game.version >= 6)
 		return 10;
+	// Version 0 keeps the light mode in the engine, not in a variable.
+	if (_game.version == 0)
+		return static_cast<const KlermEngine_v0 *>(this)->_currentLights;
 	return const_cast<KlermEngine *>(this)->VAR(VAR_CURRENT_LIGHTS);
 }
 
@@ -582,6 +585,21 @@ void KlermEngine::restoreBackground(int left, int top, int right, int bottom, by
 	} else {
 		fill(vs->getPixels(left, top), vs->pitch, backColor, width, height);
 	}
+}
+
+void KlermEngine::restoreBackgroundRect(const Common::Rect &rect, int dirtyBit) {
+	VirtScreen *vs = &_virtscr[kMainVirtScreen];
+	if (!vs->pixels || !vs->backBuf)
+		return;
+	if (rect.top > vs->h || rect.bottom < 0 || rect.left > vs->w || rect.right < 0)
+		return;
+	const int left = CLIP<int>(rect.left, 0, vs->w - 1), right = CLIP<int>(rect.right, 0, vs->w);
+	const int top = CLIP<int>(rect.top, 0, vs->h - 1), bottom = CLIP<int>(rect.bottom, 0, vs->h);
+	const int rw = right - left, rh = bottom - top;
+	if (rw <= 0 || rh <= 0)
+		return;
+	blit(vs->getPixels(left, top), vs->pitch, vs->getBackPixels(left, top), vs->pitch, rw, rh);
+	markRectAsDirty(kMainVirtScreen, left, right, top, bottom, dirtyBit);
 }
 
 void KlermEngine::drawBox(int x, int y, int x2, int y2, int color) {

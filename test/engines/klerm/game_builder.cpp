@@ -526,7 +526,7 @@ std::vector<byte> layDisk(const Game &game, std::map<int, Placement> &placements
 }
 
 std::vector<byte> directory(int count, const std::vector<byte> &rooms, const std::vector<uint32> &offsets,
-                            int version = 5) {
+                            int version = 5, int heversion = 0) {
 	ByteWriter w;
 	// Version 8 counts in 32 bits.
 	if (version == 8)
@@ -537,6 +537,10 @@ std::vector<byte> directory(int count, const std::vector<byte> &rooms, const std
 		w.u8(rooms[i]);
 	for (int i = 0; i < count; i++)
 		w.le32(offsets[i]);
+	// From HE 70 the resources' sizes follow; the engine reads the blocks'
+	// own.
+	if (heversion >= 70)
+		w.fill(0, 4 * count);
 	return w.bytes();
 }
 
@@ -585,11 +589,11 @@ void placeItems(const std::vector<T> &items, std::vector<byte> &rooms, std::vect
 template<typename T>
 std::vector<byte> placedDirectory(const char *tag, int count, const std::vector<T> &items,
                                   std::map<int, Placement> &placements, std::map<int, uint32> Placement::*offsets,
-                                  int version) {
+                                  const Game &game) {
 	std::vector<byte> rooms(count, 0);
 	std::vector<uint32> roomOffsets(count, 0);
 	placeItems(items, rooms, roomOffsets, placements, offsets);
-	return block(tag, directory(count, rooms, roomOffsets, version));
+	return block(tag, directory(count, rooms, roomOffsets, game.version, game.heversion));
 }
 
 } // End of anonymous namespace
@@ -601,16 +605,25 @@ std::vector<byte> indexFile(const Game &game) {
 	ByteWriter out;
 	ByteWriter rnam;
 	for (const Room &room : game.rooms) {
+		if (game.heversion >= 80) {
+			// A 16-bit number and the name as it stands.
+			rnam.le16(room.number).raw(room.name.c_str(), room.name.size() + 1);
+			continue;
+		}
 		rnam.u8(room.number);
 		for (int i = 0; i < 9; i++)
 			rnam.u8((byte)~(i < (int)room.name.size() ? room.name[i] : 0));
 	}
-	rnam.u8(0);
+	if (game.heversion >= 80)
+		rnam.le16(0);
+	else
+		rnam.u8(0);
 	out.raw(block("RNAM", rnam.bytes()));
 
 	if (game.version >= 6) {
 		LaterIndex counts;
 		counts.version = game.version;
+		counts.heversion = game.heversion;
 		counts.numVariables = game.numVariables;
 		counts.numBitVariables = game.numBitVariables;
 		counts.numLocalObjects = game.numLocalObjects;
@@ -638,9 +651,9 @@ std::vector<byte> indexFile(const Game &game) {
 	std::vector<uint32> roomOffsets(game.numRooms, 0);
 	for (const Room &room : game.rooms)
 		roomDisks[room.number] = 1;
-	out.raw(block("DROO", directory(game.numRooms, roomDisks, roomOffsets, game.version)));
+	out.raw(block("DROO", directory(game.numRooms, roomDisks, roomOffsets, game.version, game.heversion)));
 
-	out.raw(placedDirectory("DSCR", game.numScripts, game.scripts, placements, &Placement::scriptOffset, game.version));
+	out.raw(placedDirectory("DSCR", game.numScripts, game.scripts, placements, &Placement::scriptOffset, game));
 	if (game.version == 8) {
 		// Each room's code lies beside its pictures.
 		std::vector<byte> codeRooms(game.numRooms, 0);
@@ -649,16 +662,30 @@ std::vector<byte> indexFile(const Game &game) {
 			codeRooms[room.number] = (byte)room.number;
 			codeOffsets[room.number] = placements[room.number].roomCodeOffset;
 		}
-		out.raw(block("DRSC", directory(game.numRooms, codeRooms, codeOffsets, game.version)));
+		out.raw(block("DRSC", directory(game.numRooms, codeRooms, codeOffsets, game.version, game.heversion)));
 	}
-	out.raw(placedDirectory("DSOU", game.numSounds, game.sounds, placements, &Placement::soundOffset, game.version));
+	out.raw(placedDirectory("DSOU", game.numSounds, game.sounds, placements, &Placement::soundOffset, game));
 	// Classic and AKOS costumes share the one costume directory.
 	std::vector<byte> costumeRooms(game.numCostumes, 0);
 	std::vector<uint32> costumeOffsets(game.numCostumes, 0);
 	placeItems(game.costumes, costumeRooms, costumeOffsets, placements, &Placement::costumeOffset);
 	placeItems(game.akosCostumes, costumeRooms, costumeOffsets, placements, &Placement::costumeOffset);
-	out.raw(block("DCOS", directory(game.numCostumes, costumeRooms, costumeOffsets, game.version)));
-	out.raw(placedDirectory("DCHR", game.numCharsets, game.charsets, placements, &Placement::charsetOffset, game.version));
+	out.raw(block("DCOS", directory(game.numCostumes, costumeRooms, costumeOffsets, game.version, game.heversion)));
+	out.raw(placedDirectory("DCHR", game.numCharsets, game.charsets, placements, &Placement::charsetOffset, game));
+	if (game.heversion >= 70) {
+		// Room images and images (none apart from the rooms' own), talk
+		// texts, then where each room lies in the disk file.
+		out.raw(block("DIRI", directory(game.numRooms, roomDisks, roomOffsets, game.version, game.heversion)));
+		const int images = game.heversion >= 72 ? 2 : 0;
+		out.raw(block("DIRM", directory(images, std::vector<byte>(images, 0), std::vector<uint32>(images, 0),
+		                                game.version, game.heversion)));
+		out.raw(block("DIRT", directory(0, {}, {}, game.version, game.heversion)));
+		ByteWriter dlfl;
+		dlfl.le16(game.numRooms);
+		for (int i = 0; i < game.numRooms; i++)
+			dlfl.le32(placements.count(i) ? placements[i].roomOffset : 0);
+		out.raw(block("DLFL", dlfl.bytes()));
+	}
 
 	// The objects of the rooms lie in their rooms: owner 15, state 0.
 	std::vector<byte> owners(game.numGlobalObjects, 0);
@@ -676,6 +703,14 @@ std::vector<byte> indexFile(const Game &game) {
 		dobj.le16(game.numGlobalObjects);
 	}
 	if (game.version == 8) {
+	} else if (game.heversion >= 70) {
+		// States, owners and rooms, then classes.
+		std::vector<byte> rooms(game.numGlobalObjects, 0);
+		for (const Room &room : game.rooms)
+			for (const Object &o : room.objects)
+				if (o.number > 0 && o.number < game.numGlobalObjects)
+					rooms[o.number] = (byte)room.number;
+		dobj.fill(0, game.numGlobalObjects).raw(owners).raw(rooms);
 	} else if (game.version >= 7) {
 		// States, then rooms, then classes.
 		std::vector<byte> rooms(game.numGlobalObjects, 0);

@@ -9,6 +9,7 @@
 //   KlermTest::writeProgramGame(dir);   // then: zivezez -p <dir> monkey2
 
 #include "test/engines/klerm/game_builder.h"
+#include "common/codes.h"
 #include "test/engines/klerm/old_game_writer.h"
 
 #include <vector>
@@ -44,6 +45,16 @@ enum { kV2Door = 30, kV2OpenVerb = 5, kV2VerbRanVar = 100, kV2InputCallsVar = 10
 std::vector<byte> stripedPixels(int width, int height);
 V2Game v2SentenceGame(bool greeting = false);
 void writeV2ProgramGame(const TempDir &dir);
+// A small maniac of version 0 on Commodore 64 disk images ("maniac1.d64",
+// "maniac2.d64"): room 1 of detailed cells with a door and the three kids
+// of variables 97 to 99 (actors 1 to 3) standing on the floor box, the
+// ego kid 1; the boot script loads the room and starts normal play, the
+// engine's verbs and the sentence line below it. "Push" on the door sets
+// kV0VerbRanVar to 55; the boot script sets kV0BootedVar to 1 when done.
+enum { kV0Door = 30, kV0PushVerb = 9, kV0VerbRanVar = 100, kV0BootedVar = 103 };
+V2Game v0KidsGame();
+void writeV0Game(const TempDir &dir, const V2Game &game, int platform = Common::kPlatformC64);
+void writeV0ProgramGame(const TempDir &dir);
 // A small "dig" of version 7 for the same runs: room 1 shows a detailed
 // picture over the whole screen with the ego standing in it in an AKOS
 // costume of the same cel.

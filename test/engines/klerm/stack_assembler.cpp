@@ -110,6 +110,17 @@ StackAssembler &StackAssembler::pushWord(int value) {
 	return opcode(kOpPushWord).word(value);
 }
 
+StackAssembler &StackAssembler::pushDWord(int value) {
+	byte_(0x02);
+	for (int i = 0; i < 4; i++)
+		byte_(((uint32)value >> (8 * i)) & 0xFF);
+	return *this;
+}
+
+StackAssembler &StackAssembler::pushString(const std::string &s) {
+	return byte_(0x04).text(s);
+}
+
 StackAssembler &StackAssembler::pushVar(int var) {
 	return opcode(kOpPushWordVar).word(var);
 }

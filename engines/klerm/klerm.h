@@ -1964,6 +1964,9 @@ public:
 	void putSaveDescription(int slot, int array);
 	int blastObjectAt(int x, int y);
 	int readRegistryValue(const char *name);
+	// Get functions 218, 219 and 225 to 227: the speech's and music's lip
+	// sync and the music's position.
+	int digitalMusicValue(int function, int value);
 
 	// Alt+F5 as F1, and the key the scripts gave a script of its own.
 	void processKeyboard(int keycode) override;

@@ -19,6 +19,10 @@ class TempDir;
 
 namespace KlermTest {
 
+// A room's colours: 1-15 from a pale sky to dark grass, 16-31 the door's
+// wood, 64-79 the ego, and the text colours white 250, yellow 251, red 252.
+std::vector<byte> roomPalette();
+
 // The ego's standing cel: 16 x 24 pixels of colours 1 to 15 with a
 // transparent corner at the top left.
 Picture egoCel();
@@ -64,9 +68,9 @@ void writeDigProgramGame(const TempDir &dir);
 // detailed picture with a mask plane over a rectangle, the door object
 // (found by its name) shown from the entry code on, the ego standing in the
 // open and a second actor in the same costume behind the mask; every frame
-// the scripts blast an object and a tagged line of text in the NUT font
-// ("language.tab" translates it as "Hi"), read the registry's "SFX Volume"
-// into kComiSfxVar and count the frame in kComiFramesVar.
+// the scripts blast an object and a tagged line of yellow text in the NUT
+// font ("language.tab" translates it as "Hi"), read the registry's
+// "SFX Volume" into kComiSfxVar and count the frame in kComiFramesVar.
 //
 //   KlermTest::writeComiProgramGame(dir);   // then: zivezez -p <dir> comi
 enum {
@@ -75,7 +79,7 @@ enum {
 	kComiEgo = 1, kComiEgoX = 160, kComiEgoY = 330,
 	kComiHiddenActor = 2, kComiHiddenX = 328,
 	kComiMaskLeft = 312, kComiMaskTop = 296, kComiMaskRight = 344, kComiMaskBottom = 336,
-	kComiTextX = 100, kComiTextY = 40, kComiGlyphWidth = 6, kComiGlyphHeight = 10,
+	kComiTextX = 100, kComiTextY = 40, kComiTextColor = 251, kComiGlyphWidth = 6, kComiGlyphHeight = 10,
 	kComiSfxVar = 200, kComiFramesVar = 201
 };
 Picture comiDoorPicture();

@@ -456,6 +456,12 @@ void writeV2Game(const TempDir &dir, const V2Game &game) {
 			w.le16(sound.body.size() + 4).le16(0).raw(sound.body);
 			file.insert(file.end(), w.bytes().begin(), w.bytes().end());
 		}
+		for (const V2Costume &costume : game.costumes) {
+			if (costume.room != room.number)
+				continue;
+			index.costumes[costume.number] = {room.number, (uint32)file.size()};
+			file.insert(file.end(), costume.bytes.begin(), costume.bytes.end());
+		}
 		char name[16];
 		snprintf(name, sizeof(name), "%02d.LFL", room.number);
 		dir.writeFile(name, scrambled(file, 0xFF));

@@ -161,6 +161,14 @@ struct V2Sound {
 	std::vector<byte> body;
 };
 
+// A costume in its room file after the scripts and sounds: its bytes from
+// its 16-bit size on.
+struct V2Costume {
+	int number;
+	int room;
+	std::vector<byte> bytes;
+};
+
 struct V2GlobalObject {
 	int number, owner, state;
 };
@@ -177,6 +185,7 @@ struct V2Game {
 	std::vector<V2Room> rooms;
 	std::vector<V2Script> scripts;
 	std::vector<V2Sound> sounds;
+	std::vector<V2Costume> costumes;
 };
 
 // Column-major pixels (x * height + y, colours 0 to 15) and a mask of one

@@ -1,5 +1,6 @@
 #include "test/engines/klerm/program_game.h"
 
+#include "test/engines/klerm/costume_writer.h"
 #include "test/engines/klerm/disk_image_writer.h"
 #include "test/engines/klerm/v0_assembler.h"
 #include "test/support/temp_dir.h"
@@ -33,6 +34,18 @@ V2Game v0KidsGame() {
 	door.verbs.push_back({kV0PushVerb, V0Assembler().op(0x1A, {kV0VerbRanVar, 55}).op(0x00).code()});
 	room.objects.push_back(door);
 	game.rooms.push_back(room);
+	// Each kid's costume (the costume of the actor's number): 16 x 32
+	// pixels standing on the actor's place, in stripes of its three colours.
+	for (int kid = 1; kid <= 3; kid++) {
+		std::vector<byte> rows;
+		for (int r = 0; r < 32; r++) {
+			const byte head = r < 8 ? 0x3C : 0xFF;
+			const byte stripes[3] = {0x55, 0xAA, 0xFF};
+			rows.push_back(head & stripes[(r / 4 + kid) % 3]);
+			rows.push_back(head == 0x3C ? 0x3C : stripes[(r / 4 + kid + 1) % 3]);
+		}
+		game.costumes.push_back({kid, 1, c64Costume(2, 32, 0, 32, rows)});
+	}
 
 	V0Assembler boot;
 	for (byte kid = 0; kid < 3; kid++) {

@@ -85,6 +85,9 @@ TEST(KlermV0Game, TheDiskImagesStartTheGameAndItsRoomIsDrawnFromItsCells) {
 		    rig.t.driver.after(500, [&] {
 			    for (int y = 0; y < 136; y++) {
 				    for (int x = 0; x < 320; x++) {
+					    // The kids stand in the first columns.
+					    if (x < 80 && y >= 80)
+						    continue;
 					    if (rig.t.system.screenPixel(x, 8 + y) != KlermTest::v1CellPixel(cells, 17, x, y) && wrong++ == 0) {
 						    firstX = x;
 						    firstY = y;
@@ -312,6 +315,34 @@ TEST(KlermV0Game, TheBoxesAndTheirNeighbourListsLeadTheEgoAcross) {
 	EXPECT_EQ(34, ego->_position.x);
 	EXPECT_EQ(55, ego->_position.y);
 	EXPECT_EQ(1, ego->_currentBox);
+}
+
+// "Give", an item, then a kid: the item has no code for giving, so the
+// game's script 3 runs with the verb in variable 9 and the kid in 5.
+TEST(KlermV0Game, GivingAnItemToAKidRunsTheGamesScriptForTheVerb) {
+	V0Rig rig;
+	KlermTest::V2Game game = bootingOn(V0Assembler().op(0x90, {kDoor}).op(0x00));
+	game.scripts.push_back({3, 1, V0Assembler().op(0x1A, {121, 77}).op(0x00).code()});
+	ASSERT_TRUE(rig.start(game)) << rig.t.lastError();
+	Klerm::KlermEngine_v0 *v0 = rig.v0();
+	std::string sentence;
+	GameDriver::Result r = rig.t.driver.play({
+	    rig.booted(),
+	    // "Give": slot 3 at column 0 of the third row.
+	    rig.t.driver.after(200, [&] { rig.t.driver.click(4, kVerbRow0 + 16); }),
+	    rig.t.driver.after(300, [&] { rig.t.driver.click(10, 144 + 34); }),
+	    rig.t.driver.after(300, [&] {
+		    sentence = (const char *)v0->_sentenceBuf;
+		    // Kid 2 stands at column 4, row 60: pixel (32, 120) of the room.
+		    rig.t.driver.click(32, 8 + 105);
+	    }),
+	    rig.t.driver.when([&] { return rig.var(121) == 77; }, [&] { rig.e->quitGame(); }).within(3000),
+	}, 30000);
+	EXPECT_TRUE(r.ok()) << r.failure;
+	EXPECT_EQ("Give door", sentence);
+	EXPECT_EQ(2, rig.var(5));
+	EXPECT_EQ(3, rig.var(9));
+	EXPECT_EQ(0, v0->_activeInventory);
 }
 
 // The handlers of version 0 that act on the game, each from the boot

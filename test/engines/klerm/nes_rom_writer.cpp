@@ -54,6 +54,23 @@ std::vector<byte> nesSized(const std::vector<byte> &body) {
 	return w.bytes();
 }
 
+std::vector<byte> nesSound(int kind, int priority, const std::vector<byte> &commands) {
+	std::vector<byte> body = {(byte)kind, (byte)priority};
+	body.insert(body.end(), commands.begin(), commands.end());
+	return nesSized(body);
+}
+
+std::vector<byte> nesMusic(int priority, const std::vector<std::pair<int, int>> &entries,
+                           const std::vector<byte> &commands) {
+	std::vector<byte> body = {(byte)entries.size()};
+	for (const auto &e : entries)
+		body.push_back((byte)e.first);
+	for (const auto &e : entries)
+		body.push_back((byte)e.second);
+	body.insert(body.end(), commands.begin(), commands.end());
+	return nesSound(2, priority, body);
+}
+
 std::vector<byte> nesTiles(byte tileCount, const std::vector<byte> &packets) {
 	ByteWriter w;
 	w.u8(tileCount).raw(packets);

@@ -32,6 +32,15 @@ NESRomImage nesRomImage(const NESRom &rom);
 // A room or script as the ROM stores it: its own 16-bit length (with the
 // two length bytes) before the body.
 std::vector<byte> nesSized(const std::vector<byte> &body);
+// A sound as the ROM stores it, sized as above: its kind (0 or 1 an effect
+// of that slot, 2 music, 4 an effect dropped while music plays), its
+// priority and its commands.
+std::vector<byte> nesSound(int kind, int priority, const std::vector<byte> &commands);
+// Music: the note entries as (voice, note), then the commands (an entry's
+// index plays it, entries + voice starts a voice's own program, entries +
+// 16 + n waits n frames).
+std::vector<byte> nesMusic(int priority, const std::vector<std::pair<int, int>> &entries,
+                           const std::vector<byte> &commands);
 // Tile graphics of a tile count and run-length packets (already coded).
 std::vector<byte> nesTiles(byte tileCount, const std::vector<byte> &packets);
 // The preposition list: the four words after the lone first entry, each

@@ -317,6 +317,26 @@ TEST(KlermV0Game, TheBoxesAndTheirNeighbourListsLeadTheEgoAcross) {
 	EXPECT_EQ(1, ego->_currentBox);
 }
 
+// Outside normal play (a cursor command other than 3) a click on an object
+// asks what it is, at once and without walking there.
+TEST(KlermV0Game, OutsideNormalPlayAClickOnAnObjectAsksWhatItIs) {
+	V0Rig rig;
+	KlermTest::V2Game game = bootingOn(V0Assembler().op(0x60, {1}).op(0x00));
+	game.rooms[0].objects[0].verbs.push_back({15, V0Assembler().op(0x1A, {KlermTest::kV0VerbRanVar, 15}).op(0x00).code()});
+	ASSERT_TRUE(rig.start(game)) << rig.t.lastError();
+	GameDriver::Result r = rig.t.driver.play({
+	    rig.booted(),
+	    rig.t.driver.after(200, [&] { rig.t.driver.click(kDoorX, kDoorY); }),
+	    rig.t.driver.when([&] { return rig.var(KlermTest::kV0VerbRanVar) == 15; }, [] {}).within(3000),
+	    rig.t.driver.after(1000, [&] { rig.e->quitGame(); }),
+	}, 30000);
+	EXPECT_TRUE(r.ok()) << r.failure;
+	EXPECT_EQ(1, rig.v0()->_currentMode);
+	EXPECT_EQ(0, rig.v0()->_userState) << "the interface hidden";
+	const Klerm::Actor *ego = rig.e->derefActor(1, "test");
+	EXPECT_EQ(2, ego->_position.x) << "the ego stays";
+}
+
 // "Give", an item, then a kid: the item has no code for giving, so the
 // game's script 3 runs with the verb in variable 9 and the kid in 5.
 TEST(KlermV0Game, GivingAnItemToAKidRunsTheGamesScriptForTheVerb) {
@@ -372,6 +392,12 @@ TEST(KlermV0Game, HandlersOnTheRoomTheKidsAndTheInterface) {
 			 EXPECT_EQ(0xE0, e->_userState);
 			 EXPECT_EQ(1, e->_userPut);
 			 EXPECT_EQ(1, e->_currentRoom);
+		 }},
+		{"0x60 with 2 keeps the interface as it is", [](V0Assembler &a) { a.op(0x60, {2}); },
+		 [](Klerm::KlermEngine_v0 *e) {
+			 EXPECT_EQ(2, e->_currentMode);
+			 EXPECT_EQ(0xE0, e->_userState);
+			 EXPECT_EQ(1, e->_userPut);
 		 }},
 		{"0x70 with 1 is the light mode 4", [](V0Assembler &a) { a.op(0x70, {1}); },
 		 [](Klerm::KlermEngine_v0 *e) { EXPECT_EQ(4, e->_currentLights); }},

@@ -42,7 +42,8 @@ std::vector<byte> stripedPixels(int width, int height);
 V2Game v2SentenceGame(bool greeting = false);
 void writeV2ProgramGame(const TempDir &dir);
 // A small maniac of version 0 on Commodore 64 disk images ("maniac1.d64",
-// "maniac2.d64"): room 1 of detailed cells with a door and the three kids
+// "maniac2.d64"): room 1 of detailed cells with a door of 2 x 4 cells
+// (characters 200 + 7 i, colours 1 + i % 7, row by row) and the three kids
 // of variables 97 to 99 (actors 1 to 3, costumes 1 to 3 of 16 x 32 pixels)
 // standing on the floor box at columns 2, 4 and 6, the ego kid 1; the boot script loads the room and starts normal play, the
 // engine's verbs and the sentence line below it. "Push" on the door sets

@@ -31,6 +31,13 @@ V2Game v0KidsGame() {
 	door.walkX = 160;
 	door.walkY = 96;
 	door.name = "door";
+	// Two columns of four cells, each with a character and a colour of its own.
+	std::vector<byte> characters, colors;
+	for (int i = 0; i < 8; i++) {
+		characters.push_back((byte)(200 + i * 7));
+		colors.push_back((byte)(1 + i % 7));
+	}
+	door.image = v1ObjectImage(characters, colors, std::vector<byte>(8, 0));
 	door.verbs.push_back({kV0PushVerb, V0Assembler().op(0x1A, {kV0VerbRanVar, 55}).op(0x00).code()});
 	room.objects.push_back(door);
 	game.rooms.push_back(room);
@@ -55,6 +62,7 @@ V2Game v0KidsGame() {
 		boot.op(0x01, {actor, (byte)(2 + 2 * kid), 60});          // at column, row
 	}
 	boot.op(0x1A, {kVarEgo, 1});
+	boot.op(0x97, {kV0Door});                                     // the door shown
 	boot.op(0x25, {1});                                           // load room 1
 	boot.op(0x52, {1});                                           // camera follows kid 1
 	boot.op(0x60, {3});                                           // normal play

@@ -88,7 +88,15 @@ TEST(KlermV0Game, TheDiskImagesStartTheGameAndItsRoomIsDrawnFromItsCells) {
 					    // The kids stand in the first columns.
 					    if (x < 80 && y >= 80)
 						    continue;
-					    if (rig.t.system.screenPixel(x, 8 + y) != KlermTest::v1CellPixel(cells, 17, x, y) && wrong++ == 0) {
+					    byte want = KlermTest::v1CellPixel(cells, 17, x, y);
+					    // The door's cells, over the room's.
+					    if (x >= 160 && x < 176 && y >= 48 && y < 80) {
+						    const int cell = (y - 48) / 8 * 2 + (x - 160) / 8;
+						    const byte bits = cells.charset[(200 + cell * 7) * 8 + y % 8];
+						    const int pixel = (bits >> (6 - 2 * ((x % 8) / 2))) & 3;
+						    want = pixel == 3 ? 1 + cell % 7 : cells.colors[pixel];
+					    }
+					    if (rig.t.system.screenPixel(x, 8 + y) != want && wrong++ == 0) {
 						    firstX = x;
 						    firstY = y;
 					    }

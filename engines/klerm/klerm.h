@@ -332,11 +332,6 @@ public:
 	uint32 _lastSearchTotal;
 	const byte *findResourceData(uint32 tag, const byte *block);
 	int getResourceDataSize(const byte *ptr) const;
-	// The HE block search (he/resource_he.cpp): a child of the container
-	// by its tag, and a block of one state of a multi-state (MULT) image,
-	// from the state's container or else from the blocks all states share.
-	const byte *heFindResource(uint32 tag, const byte *container);
-	const byte *findImageStateBlock(uint32 tag, const byte *image, int state);
 	void dumpResourceToFile(const char *prefix, int index, const byte *data, int length);
 	// The verb table and code of an object, as "roomobj-<room>-<object>".
 	void dumpObjectCode(const byte *obcd, int room, int obj);

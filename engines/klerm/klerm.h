@@ -356,6 +356,10 @@ public:
 	bool testGfxAnyUsageBits(int strip) const;
 	bool testGfxOtherUsageBits(int strip, int bit) const;
 	virtual void redrawBackgroundAreas();
+	// The draw queues a room change empties (the HE games add the images'
+	// and polygons'), and the room blocks of the HE games (their polygons).
+	virtual void clearDrawQueues() { clearDrawObjectQueue(); }
+	virtual void initRoomSubBlocksHE(const byte *room) {}
 	void redrawBackgroundStrip(int start, int num);
 	void restoreBackground(int left, int top, int right, int bottom, byte backColor = 0);
 	// The HE games' form: a rectangle of the main screen copied from its
@@ -1962,6 +1966,7 @@ public:
 	int32 _heTimers[16];
 
 	void saveOrLoad(Serializer *s) override;
+	void resetKlerm() override;
 
 	// The HE opcode tables (he/script_v60he.cpp and the later files).
 	void setupOpcodes() override;
@@ -2070,6 +2075,9 @@ public:
 	void resetVariables() override;
 	void saveOrLoad(Serializer *s) override;
 	void setupOpcodes() override;
+	void clearDrawQueues() override;
+	// The room's polygons (POLD) replace the ones of the room before.
+	void initRoomSubBlocksHE(const byte *room) override;
 	// A new empty string array of size + 2 characters, also in variable 0.
 	virtual int setupStringArray(int size);
 	int getCharWidth(byte c);
@@ -2167,6 +2175,9 @@ public:
 	void resetVariables() override;
 	void setupOpcodes() override;
 	void decodeParseString(int m, int n) override;
+	// The images queued while the whole screen was redrawn are drawn
+	// after the background.
+	void redrawBackgroundAreas() override;
 
 	// Arrays of two dimensions, each with its first and last index: a
 	// 20-byte header {type, dim1start, dim1end, dim2start, dim2end}.
@@ -2270,6 +2281,7 @@ public:
 	void setupVariableNumbers() override;
 	void resetVariables() override;
 	void setupOpcodes() override;
+	void clearDrawQueues() override;
 
 	// Every step-th point of the line: an actor (mode 2), an image (mode 3)
 	// or a pixel of colour and flags id.

@@ -292,6 +292,11 @@ void KlermEngine_v72he::setupOpcodes() {
 	_opcodes = kOpcodesHE72;
 }
 
+void KlermEngine_v72he::redrawBackgroundAreas() {
+	KlermEngine_v71he::redrawBackgroundAreas();
+	_wiz->drawQueuedImages();
+}
+
 void KlermEngine_v72he::resetKlerm() {
 	KlermEngine_v71he::resetKlerm();
 	memset(_stringBuffer, 0, sizeof(_stringBuffer));

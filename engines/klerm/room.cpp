@@ -49,7 +49,7 @@ void KlermEngine::startScene(int room, int actor, int objectNr) {
 	clearRoomScriptsAndNames();
 	if (_game.version >= 4 && _game.heversion <= 61)
 		stopCycle(0);
-	clearDrawObjectQueue();
+	clearDrawQueues();
 	nukeArrays(0xFF);
 	hideActors();
 
@@ -244,6 +244,8 @@ void KlermEngine::initRoomSubBlocks() {
 		}
 		pos += size;
 	}
+
+	loadRoomPolygons(room);
 
 	block = findResourceData(MKTAG('E', 'P', 'A', 'L'), room);
 	if (block)

@@ -549,11 +549,6 @@ public:
 	// Room change.
 	void startScene(int room, int actor, int objectNr);
 	virtual void initRoomSubBlocks();
-	// The HE games' room polygons (their POLD block), from HE 70.
-	virtual void loadRoomPolygons(const byte *room) {}
-	// Every queue of things to draw is emptied: the objects', and the HE
-	// games' images and room polygons.
-	virtual void clearDrawQueues() { clearDrawObjectQueue(); }
 	// Clears the sub-block offsets; the current room's data (fatal when
 	// it is not there).
 	const byte *beginRoomSubBlocks();
@@ -1997,8 +1992,6 @@ public:
 
 	// The images (he/wiz_he.h).
 	Wiz *_wiz;
-	void loadRoomPolygons(const byte *room) override;
-	void clearDrawQueues() override;
 	// The table an image's colours are drawn through: none before HE 99.
 	virtual const byte *wizColorTable(int palette) { return 0; }
 	// The palette captured and new images get.
@@ -2039,18 +2032,12 @@ class KlermEngine_v72he : public KlermEngine_v71he {
 public:
 	KlermEngine_v72he(OSystem *syst, const DetectorResult &dr);
 
-	// The images queued while the whole screen was redrawn come after it.
-	void redrawBackgroundAreas() override;
-
 	void readMAXS(int blockSize) override;
 };
 
 class KlermEngine_v80he : public KlermEngine_v72he {
 public:
 	KlermEngine_v80he(OSystem *syst, const DetectorResult &dr);
-
-	// From HE 80 the image queue is emptied with the others.
-	void clearDrawQueues() override;
 
 	// Appends sound2's samples and sound code to sound1, which may be
 	// playing; sound2 -1 starts over (he/sound_he.cpp).

@@ -49,7 +49,7 @@ void KlermEngine::startScene(int room, int actor, int objectNr) {
 	clearRoomScriptsAndNames();
 	if (_game.version >= 4 && _game.heversion <= 61)
 		stopCycle(0);
-	clearDrawQueues();
+	clearDrawObjectQueue();
 	nukeArrays(0xFF);
 	hideActors();
 
@@ -244,8 +244,6 @@ void KlermEngine::initRoomSubBlocks() {
 		}
 		pos += size;
 	}
-
-	loadRoomPolygons(room);
 
 	block = findResourceData(MKTAG('E', 'P', 'A', 'L'), room);
 	if (block)

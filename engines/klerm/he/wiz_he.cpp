@@ -616,27 +616,6 @@ byte *KlermEngine_v70he::zPlaneMask(int plane, uint32 *size) {
 	return planes + at;
 }
 
-void KlermEngine_v70he::loadRoomPolygons(const byte *room) {
-	const byte *pold = findResourceData(MKTAG('P', 'O', 'L', 'D'), room);
-	if (pold)
-		_wiz->loadPolygons(pold, (uint32)MAX(subBlockDataSize(pold), 0));
-}
-
-void KlermEngine_v70he::clearDrawQueues() {
-	KlermEngine_v60he::clearDrawQueues();
-	_wiz->deleteFlaggedPolygons();
-}
-
-void KlermEngine_v80he::clearDrawQueues() {
-	KlermEngine_v72he::clearDrawQueues();
-	_wiz->clearImageQueue();
-}
-
-void KlermEngine_v72he::redrawBackgroundAreas() {
-	KlermEngine_v71he::redrawBackgroundAreas();
-	_wiz->drawQueuedImages();
-}
-
 void KlermEngine_v70he::markImageModified(int resNum) {
 	if (resNum <= 0 || resNum >= _res->num[rtImage]) {
 		warning("Image %d is not one of the game's %d", resNum, _res->num[rtImage]);

@@ -360,28 +360,10 @@ TEST(KlermWizPolygons, RoomPolygonsLoadCheckedAndGoWithTheRoom) {
 	EXPECT_EQ(-32768, wiz._polygons[2].vert[0].x);
 	EXPECT_EQ(32766, wiz._polygons[2].vert[1].x);
 	EXPECT_EQ(8, wiz.hitPolygon(0, 30000, 7));
-	// The room's polygons go when the engine empties its draw queues, and
-	// a room brings its own.
-	rig.e->clearDrawQueues();
-	const std::vector<byte> room = KlermTest::block(
-	    "ROOM", KlermTest::block("POLD", KlermTest::polygonData({{9, {0, 0, 5, 0, 5, 5, 0, 5}}})));
-	rig.e->loadRoomPolygons(room.data());
-	EXPECT_EQ(9, wiz.hitPolygon(0, 2, 2));
-	rig.e->clearDrawQueues();
+	wiz.deleteFlaggedPolygons();
 	EXPECT_EQ(0, wiz.isPolygonDefined(7));
 	EXPECT_EQ(1, wiz.isPolygonDefined(50));
 	wiz.loadPolygons(pold.data(), 3);
-}
-
-TEST(KlermWizPolygons, TheImageQueueIsEmptiedWithTheDrawQueuesFromHE80) {
-	for (int heversion : {72, 80}) {
-		HEImageRig rig(heversion);
-		rig.e->_fullRedraw = 1;
-		WizImage wi = {1, 0, 0, 0, 0, 0, 0, 0, 0};
-		rig.wiz->displayWizImage(&wi);
-		rig.e->clearDrawQueues();
-		EXPECT_EQ(heversion >= 80 ? 0 : 1, rig.wiz->_imagesNum) << heversion;
-	}
 }
 
 TEST(KlermWizPolygonsDeathTest, BadPolygonsStopTheGame) {

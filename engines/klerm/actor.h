@@ -160,7 +160,8 @@ public:
 	bool _noTurning;
 	// Scripts that play the talk and walk animations instead of the engine.
 	uint16 _talkAnimScript, _walkAnimScript;
-	// Versions 7 and 8: actors of a higher layer are drawn over the others.
+	// Versions 7 and 8: the layer moves the actor 2000 rows up in the
+	// depth order; version 8 leaves a layer below 0 to the HE images.
 	int16 _layer;
 	// Version 8: how the actor's speech plays; a frequency of 256 keeps
 	// the rate, pan and volume run 0 to 127.
@@ -177,6 +178,11 @@ public:
 	uint16 _animVar[kNumAnimVariables];
 	uint32 _heCondMask;
 	WalkPlan _walkPlan;
+	// HE 72 and later: the flags byte, the shadow and the palette the
+	// costume renderer is handed.
+	byte _heFlags;
+	int32 _heShadow;
+	int32 _hePaletteNum;
 };
 
 // The actors of version 3: no box scales, and walks that pass from box to

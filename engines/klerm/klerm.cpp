@@ -450,11 +450,14 @@ void KlermEngine::addSearchDirectories() {
 	}
 }
 
+// The HE games above this version need the sprites and the logic modules.
+const int kLastBuiltHEVersion = 85;
+
 int KlermEngine::init() {
 	addSearchDirectories();
-	// Only the machines of versions 0 to 8 are built; the HE games stop
-	// here, before anything is opened or shown.
-	if (_game.version > 8 || _game.heversion)
+	// Only the machines of versions 0 to 8 and of the HE games up to 85
+	// are built; the others stop here, before anything is opened or shown.
+	if (_game.version > 8 || _game.heversion > kLastBuiltHEVersion)
 		unsupportedVersion();
 
 	setupGameFile();
@@ -1048,7 +1051,7 @@ KlermEngine_v6::KlermEngine_v6(OSystem *syst, const DetectorResult &dr)
 }
 
 KlermEngine_v7::KlermEngine_v7(OSystem *syst, const DetectorResult &dr)
-	: KlermEngine_v6(syst, dr), _movieFrameRate(0), _verbLineSpacing(0), _subtitleQueuePos(0), _existLanguageFile(false), _languageBuffer(0),
+	: KlermEngine_v6(syst, dr), _smushPlayer(0), _movieFrameRate(0), _verbLineSpacing(0), _subtitleQueuePos(0), _existLanguageFile(false), _languageBuffer(0),
 	  _languageBufferSize(0), _languageIndex(0), _languageIndexSize(0) {
 	memset(_subtitleQueue, 0, sizeof(_subtitleQueue));
 	_game.features |= GF_NEW_COSTUMES;
@@ -1056,6 +1059,7 @@ KlermEngine_v7::KlermEngine_v7(OSystem *syst, const DetectorResult &dr)
 }
 
 KlermEngine_v7::~KlermEngine_v7() {
+	releaseMoviePlayer();
 	free(_languageBuffer);
 	free(_languageIndex);
 }
@@ -1082,7 +1086,8 @@ KlermEngine_v60he::~KlermEngine_v60he() {
 }
 
 KlermEngine_v70he::KlermEngine_v70he(OSystem *syst, const DetectorResult &dr)
-	: KlermEngine_v60he(syst, dr), _numSavedFlObjects(0) {
+	: KlermEngine_v60he(syst, dr), _numSavedFlObjects(0), _skipDrawObject(false), _skipProcessActors(false) {
+	memset(&_heSndPending, 0, sizeof(_heSndPending));
 	_savedFlObjects = (ObjectData *)calloc(kSavedFlObjects, sizeof(ObjectData));
 	_wiz = new Wiz(this);
 	// The Macintosh releases of HE 72 and 73 keep their cursors in the
@@ -1105,11 +1110,12 @@ KlermEngine_v71he::KlermEngine_v71he(OSystem *syst, const DetectorResult &dr)
 	memset(_auxEntries, 0, sizeof(_auxEntries));
 }
 
-KlermEngine_v72he::KlermEngine_v72he(OSystem *syst, const DetectorResult &dr) : KlermEngine_v71he(syst, dr) {
+KlermEngine_v72he::KlermEngine_v72he(OSystem *syst, const DetectorResult &dr) : KlermEngine_v71he(syst, dr), _stringLength(1) {
+	memset(_stringBuffer, 0, sizeof(_stringBuffer));
 }
 
 KlermEngine_v80he::KlermEngine_v80he(OSystem *syst, const DetectorResult &dr)
-	: KlermEngine_v72he(syst, dr), _sndAppendTarget(0), _sndPtrOffs(0), _sndTmrOffs(0) {
+	: KlermEngine_v72he(syst, dr), _heSndResId(0), _sndAppendTarget(0), _sndPtrOffs(0), _sndTmrOffs(0) {
 }
 
 KlermEngine_v90he::KlermEngine_v90he(OSystem *syst, const DetectorResult &dr) : KlermEngine_v80he(syst, dr) {

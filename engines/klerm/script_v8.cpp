@@ -12,6 +12,7 @@
 #include "engines/klerm/klerm.h"
 #include "engines/klerm/resource.h"
 #include "engines/klerm/saveload.h"
+#include "engines/klerm/smush/smush_player.h"
 #include "engines/klerm/util.h"
 #include "sound/mixer.h"
 
@@ -22,6 +23,9 @@ namespace Klerm {
 #define OPCODE(x) { static_cast<OpcodeProc>(&KlermEngine_v8::x), #x }
 
 namespace {
+
+// The frames a second of the movies the version 8 opcode starts.
+const int kVideoSpeed = 12;
 
 const OpcodeEntry kOpcodesV8[256] = {
 	/* 00 */ OPCODE(o6_invalid), OPCODE(o6_pushWord), OPCODE(o6_pushWordVar), OPCODE(o6_wordArrayRead),
@@ -429,8 +433,8 @@ void KlermEngine_v8::o8_systemOps() {
 
 void KlermEngine_v8::o8_startVideo() {
 	const int len = messageLength(0);
-	// The movie player is not there yet: the movie ends at once.
-	debug(1, "The movie %s is not played", (const char *)_scriptPointer);
+	if (_smushPlayer)
+		_smushPlayer->play((const char *)_scriptPointer, kVideoSpeed);
 	_scriptPointer += len + 1;
 }
 

@@ -5,6 +5,7 @@
 #include "common/util.h"
 #include "engines/klerm/imuse_digi/dimuse.h"
 #include "engines/klerm/klerm.h"
+#include "engines/klerm/smush/smush_player.h"
 #include "engines/klerm/sound.h"
 
 #include <stdio.h>
@@ -27,6 +28,14 @@ void KlermEngine_v7::setupEngine() {
 		warning("No sound mixer: the digital music is off");
 	}
 	KlermEngine_v6::setupEngine();
+	_smushPlayer = new SmushPlayer(this);
+}
+
+void KlermEngine_v7::releaseMoviePlayer() {
+	if (_smushPlayer)
+		_smushPlayer->release();
+	delete _smushPlayer;
+	_smushPlayer = 0;
 }
 
 void KlermEngine_v7::updateSound() {

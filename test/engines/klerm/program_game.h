@@ -60,6 +60,29 @@ AkosCostume egoAkosCostume();
 Game digProgramGame();
 void writeDigProgramGame(const TempDir &dir);
 
+// A small "comi" of version 8 for the same runs, 640 x 480: room 1 a
+// detailed picture with a mask plane over a rectangle, the door object
+// (found by its name) shown from the entry code on, the ego standing in the
+// open and a second actor in the same costume behind the mask; every frame
+// the scripts blast an object and a tagged line of text in the NUT font
+// ("language.tab" translates it as "Hi"), read the registry's "SFX Volume"
+// into kComiSfxVar and count the frame in kComiFramesVar.
+//
+//   KlermTest::writeComiProgramGame(dir);   // then: zivezez -p <dir> comi
+enum {
+	kComiDoor = 40, kComiDoorX = 64, kComiDoorY = 96,
+	kComiBlastObject = 41, kComiBlastX = 400, kComiBlastY = 100,
+	kComiEgo = 1, kComiEgoX = 160, kComiEgoY = 330,
+	kComiHiddenActor = 2, kComiHiddenX = 328,
+	kComiMaskLeft = 312, kComiMaskTop = 296, kComiMaskRight = 344, kComiMaskBottom = 336,
+	kComiTextX = 100, kComiTextY = 40, kComiGlyphWidth = 6, kComiGlyphHeight = 10,
+	kComiSfxVar = 200, kComiFramesVar = 201
+};
+Picture comiDoorPicture();
+Picture comiBlastPicture();
+Game comiProgramGame();
+void writeComiProgramGame(const TempDir &dir);
+
 } // End of namespace KlermTest
 
 #endif

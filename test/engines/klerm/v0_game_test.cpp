@@ -152,7 +152,7 @@ TEST(KlermV0Game, FunctionKeysAndTheNewKidVerbSwitchKids) {
 	EXPECT_EQ("Syd", kidVerbs[0]);
 	EXPECT_EQ("Razor", kidVerbs[1]);
 	EXPECT_EQ("Dave", kidVerbs[2]);
-	EXPECT_EQ(191 & 0xE0, kidUserState & 0xE0) << "the verbs and the inventory shown, the sentence line not";
+	EXPECT_EQ(191 & 0xE0, kidUserState & 0xE0) << "the verbs and the sentence line shown, the inventory not";
 	EXPECT_EQ(2, rig.ego());
 	EXPECT_EQ(13, v0->_activeVerb);
 	EXPECT_EQ(0xE0, v0->_userState);
@@ -286,6 +286,32 @@ TEST(KlermV0Game, AnInventoryItemIsChosenByOneClickAndUsedByTheNext) {
 	EXPECT_EQ(0, ranAfterChoice);
 	EXPECT_EQ(0, v0->_activeInventory);
 	EXPECT_EQ(13, v0->_activeVerb);
+}
+
+// Boxes of left, right, top and bottom ended by 0xFF, and each box's list
+// of neighbours: the ego walks from the left box through to the right one.
+TEST(KlermV0Game, TheBoxesAndTheirNeighbourListsLeadTheEgoAcross) {
+	V0Rig rig;
+	KlermTest::V2Game game = KlermTest::v0KidsGame();
+	game.rooms[0].boxes = {KlermTest::rectangleBox(0, 40, 19, 68), KlermTest::rectangleBox(20, 50, 39, 60)};
+	game.rooms[0].matrix = {1, 0xFF, 0, 0xFF};
+	ASSERT_TRUE(rig.start(game)) << rig.t.lastError();
+	GameDriver::Result r = rig.t.driver.play({
+	    rig.booted(),
+	    rig.t.driver.after(200, [&] { rig.t.driver.click(34 * 8, 8 + 55 * 2); }),
+	    rig.t.driver.after(5000, [&] { rig.e->quitGame(); }),
+	}, 30000);
+	EXPECT_TRUE(r.ok()) << r.failure;
+	ASSERT_EQ(2, rig.e->getNumBoxes());
+	const Klerm::BoxCorners b = rig.e->getBoxCoordinates(1);
+	EXPECT_EQ(20, b.ul.x);
+	EXPECT_EQ(39, b.ur.x);
+	EXPECT_EQ(50, b.ul.y);
+	EXPECT_EQ(60, b.ll.y);
+	const Klerm::Actor *ego = rig.e->derefActor(1, "test");
+	EXPECT_EQ(34, ego->_position.x);
+	EXPECT_EQ(55, ego->_position.y);
+	EXPECT_EQ(1, ego->_currentBox);
 }
 
 // The handlers of version 0 that act on the game, each from the boot

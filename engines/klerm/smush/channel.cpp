@@ -92,6 +92,13 @@ void SmushChannel::processBuffer() {
 		delete[] sound;
 }
 
+byte *SmushChannel::getAvailableSoundData() {
+	byte *data = _sbuffer;
+	_sbuffer = 0;
+	_sbufferSize = 0;
+	return data;
+}
+
 // --- SAUD ---
 
 SaudChannel::SaudChannel(int32 track)
@@ -193,13 +200,6 @@ bool SaudChannel::checkParameters(int32 index, int32 nbframes, int32 flags, int3
 	_volume = vol;
 	_pan = pan;
 	return true;
-}
-
-byte *SaudChannel::getAvailableSoundData() {
-	byte *data = _sbuffer;
-	_sbuffer = 0;
-	_sbufferSize = 0;
-	return data;
 }
 
 bool SaudChannel::getParameters(bool &stereo, bool &is16bit, int32 &vol, int32 &pan) {
@@ -387,13 +387,6 @@ bool ImuseChannel::appendData(Chunk &b, int32 size) {
 		_sbufferSize += pendingSize;
 	}
 	return true;
-}
-
-byte *ImuseChannel::getAvailableSoundData() {
-	byte *data = _sbuffer;
-	_sbuffer = 0;
-	_sbufferSize = 0;
-	return data;
 }
 
 bool ImuseChannel::getParameters(bool &stereo, bool &is16bit, int32 &vol, int32 &pan) {

@@ -21,7 +21,7 @@ public:
 	virtual bool checkParameters(int32 a, int32 b, int32 c, int32 d, int32 e) = 0;
 	virtual bool isTerminated() const = 0;
 	// The samples found, handed over: the caller frees them with delete[].
-	virtual byte *getAvailableSoundData() = 0;
+	virtual byte *getAvailableSoundData();
 	virtual int32 getRate() = 0;
 	virtual bool getParameters(bool &stereo, bool &is16bit, int32 &vol, int32 &pan) = 0;
 
@@ -57,7 +57,6 @@ public:
 	bool setParameters(int32 nbframes, int32 flags, int32 vol, int32 pan, int32 index) override;
 	bool checkParameters(int32 index, int32 nbframes, int32 flags, int32 vol, int32 pan) override;
 	bool isTerminated() const override;
-	byte *getAvailableSoundData() override;
 	int32 getRate() override { return 22050; }
 	bool getParameters(bool &stereo, bool &is16bit, int32 &vol, int32 &pan) override;
 
@@ -82,7 +81,6 @@ public:
 	bool setParameters(int32 a, int32 b, int32 flags, int32 d, int32 e) override;
 	bool checkParameters(int32 a, int32 b, int32 c, int32 d, int32 e) override { return true; }
 	bool isTerminated() const override;
-	byte *getAvailableSoundData() override;
 	int32 getRate() override { return _rate; }
 	bool getParameters(bool &stereo, bool &is16bit, int32 &vol, int32 &pan) override;
 

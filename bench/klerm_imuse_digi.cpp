@@ -6,6 +6,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "common/timer.h"
 #include "engines/klerm/imuse_digi/bundle_codecs.h"
 #include "engines/klerm/imuse_digi/dimuse.h"
 #include "sound/mixer.h"

@@ -220,6 +220,34 @@ byte AkosCostumeLoader::increaseAnims(Actor *a) {
 	return changed;
 }
 
+void Actor::animateLimb(int limb, int n) {
+	// The scripts' count: more steps than this go round a sequence's loop
+	// again and again.
+	const int kMaxLimbSteps = 1024;
+	if (n <= 0)
+		return;
+	if (limb < 0 || limb >= kNumLimbs) {
+		warning("Actor %d has no limb %d to animate", _actorNum, limb);
+		return;
+	}
+	_animTick++;
+	if (_animTick < _animDelay)
+		return;
+	_animTick = 0;
+	if (!_costumeNum)
+		return;
+	if (!_vm->getResourceAddress(rtCostume, _costumeNum))
+		error("Assertion failed akos (%s, %d)", __FILE__, __LINE__);
+	AkosCostumeLoader *loader = dynamic_cast<AkosCostumeLoader *>(_vm->_costumeLoader);
+	if (!loader)
+		return;
+	loader->loadCostume(_costumeNum);
+	for (int i = 0; i < MIN(n, kMaxLimbSteps); i++) {
+		if (_limbState.limbMode[limb] != kLimbInactive)
+			loader->increaseAnim(this, limb);
+	}
+}
+
 bool AkosCostumeLoader::increaseAnim(Actor *a, int limb) {
 	const AkosBlock aksq = block(MKTAG('A', 'K', 'S', 'Q'));
 	const AkosBlock akfo = block(MKTAG('A', 'K', 'F', 'O'));
@@ -533,7 +561,8 @@ bool scaleKeeps(int i, byte scale) {
 } // End of anonymous namespace
 
 AkosRenderer::AkosRenderer(KlermEngine *vm)
-	: BaseCostumeRenderer(vm), _loader(vm), _codec(0), _useBompColors(false), _celData(0), _celEnd(0) {
+	: BaseCostumeRenderer(vm), _loader(vm), _actorHitMode(false), _actorHitFound(false), _actorHitX(0), _actorHitY(0),
+	  _codec(0), _useBompColors(false), _celData(0), _celEnd(0) {
 	memset(_akosColors, 0, sizeof(_akosColors));
 	memset(_rowBuffer, 0, sizeof(_rowBuffer));
 	_akhd = _akpl = _akci = _aksq = _akof = _akcd = AkosBlock{0, 0};
@@ -665,10 +694,16 @@ byte AkosRenderer::drawCel(int code, int xo, int yo, bool single) {
 	case 1:
 		return drawCodec1(x, y);
 	case 5:
-		drawCodec5(x, y);
-		return 0;
 	case 16:
-		drawCodec16(x, y);
+		// Only the run-length cels know their shown pixels.
+		if (_actorHitMode) {
+			warning("Costume %d: a hit test on a cel of codec %d finds nothing", _loader._costumeId, _codec);
+			return 0;
+		}
+		if (_codec == 5)
+			drawCodec5(x, y);
+		else
+			drawCodec16(x, y);
 		return 0;
 	case 32:
 		warning("Costume %d: the cels of codec 32 are not drawn yet", _loader._costumeId);
@@ -716,7 +751,12 @@ byte AkosRenderer::drawCodec1(int xo, int yo) {
 	}
 
 	const int xstartShift = _vm->_virtscr[kMainVirtScreen].xstart & 7;
-	_vm->markRectAsDirty(kMainVirtScreen, left - xstartShift, right - xstartShift, top, bottom, _drawActorNum);
+	if (_actorHitMode) {
+		if (_actorHitX < left || _actorHitX >= right || _actorHitY < top || _actorHitY >= bottom)
+			return 0;
+	} else {
+		_vm->markRectAsDirty(kMainVirtScreen, left - xstartShift, right - xstartShift, top, bottom, _drawActorNum);
+	}
 	if (top >= _height || bottom <= 0 || left >= _width || right <= 0)
 		return 0;
 
@@ -808,7 +848,13 @@ byte AkosRenderer::drawCodec1(int xo, int yo) {
 					const byte *m = maskBase + curY * _numStrips + x / 8;
 					masked = m < maskEnd && (*m & (0x80 >> (x & 7)));
 				}
-				if (repColor && !masked && columnKept) {
+				if (_actorHitMode) {
+					// The scenery in front does not hide the actor from a hit.
+					if (repColor && columnKept && x == _actorHitX && curY == _actorHitY) {
+						_actorHitFound = true;
+						return result;
+					}
+				} else if (repColor && !masked && columnKept) {
 					byte *dst = _pixels + curY * _pitch + x;
 					*dst = shade(_akosColors[repColor], *dst);
 				}

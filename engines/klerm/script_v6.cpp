@@ -999,8 +999,11 @@ void KlermEngine_v6::o6_actorOps() {
 		return;
 	}
 	Actor *a = derefActorSafe(_curActor, "o6_actorOps");
-	if (!a)
-		return;
+	if (a && !actorOperation(a, code))
+		error("o6_actorOps: default case %d", code);
+}
+
+bool KlermEngine_v6::actorOperation(Actor *a, int code) {
 	switch (code) {
 	case kActorOpCostume:
 		a->setActorCostume(pop());
@@ -1045,7 +1048,11 @@ void KlermEngine_v6::o6_actorOps() {
 	case kActorOpPalette: {
 		const int value = pop();
 		const int slot = pop();
-		checkRange(0, slot, 255, "o6_actorOps: palette slot");
+		// Version 8's actors have 32 palette slots.
+		if (_game.version == 8)
+			checkRange(0, slot, 31, "o8_actorOps: palette slot");
+		else
+			checkRange(0, slot, 255, "o6_actorOps: palette slot");
 		a->_colorMap[slot] = (byte)value;
 		a->_redrawNeeded = true;
 		break;
@@ -1135,8 +1142,9 @@ void KlermEngine_v6::o6_actorOps() {
 		a->_talkAnimScript = pop();
 		break;
 	default:
-		error("o6_actorOps: default case %d", code);
+		return false;
 	}
+	return true;
 }
 
 void KlermEngine_v6::o6_walkActorTo() {

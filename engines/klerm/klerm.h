@@ -50,6 +50,7 @@ class Sound;
 class MusicEngine;
 class IMuse;
 class IMuseDigital;
+class SmushMixer;
 class SmushPlayer;
 
 enum {
@@ -1841,7 +1842,9 @@ public:
 	void updateSound() override;
 	// The message's speech from the voice bundle, named by its tag.
 	void playSpeech(const char *tag);
-	// The movie player, made by the set-up.
+	// The movie player and its sound tracks, made by the set-up (the
+	// tracks only with a mixer).
+	SmushMixer *_smixer;
 	SmushPlayer *_smushPlayer;
 	void releaseMoviePlayer();
 

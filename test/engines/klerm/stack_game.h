@@ -23,6 +23,8 @@
 
 // A game of room 1 (empty) and boot script 1 in the version's formats.
 KlermTest::Game stackGame(const KlermTest::StackAssembler &boot, int version);
+// The game's two files under the names (and scrambling) of gameid.
+void writeStackGame(const TempDir &dir, const std::string &gameid, const KlermTest::Game &g);
 
 struct StackGame {
 	KlermTarget t;

@@ -45,7 +45,11 @@ public:
 		kFeatureVirtualKeyboard = 2,
 		kFeatureAutoDirtyRects = 3,
 		kFeatureCursorPalette = 4,
-		kFeatureIconify = 6
+		kFeatureIconify = 6,
+		// Read-only: on while the program runs on a smartphone-class
+		// handheld (a small screen, keypad only), where engines offer
+		// their keypad answers.
+		kFeatureSmartphoneDevice = 7
 	};
 
 	// An opaque handle of a backend mutex.

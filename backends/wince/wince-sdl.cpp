@@ -288,6 +288,8 @@ bool OSystem_WINCE3::getFeatureState(Feature f) {
 		return false;
 	case kFeatureVirtualKeyboard:
 		return _keyboardFeatureOn;
+	case kFeatureSmartphoneDevice:
+		return isSmartphone();
 	default:
 		return OSystem_SDL::getFeatureState(f);
 	}

@@ -487,11 +487,19 @@ void AGOSEngine::os1_animate() {
 void AGOSEngine::os1_pauseGame() {
 	_system->setFeatureState(OSystem::kFeatureVirtualKeyboard, true);
 	const char yes = pauseYesLetter(_language);
+	// A keypad has no letters to answer with: Enter ends, any other key resumes.
+	const bool keypad = _system->getFeatureState(OSystem::kFeatureSmartphoneDevice);
 	_keyPressed = 0;
 	while (!_quitRequested) {
 		delay(1);
 		const byte key = _keyPressed;
 		_keyPressed = 0;
+		if (keypad && key == 13) {
+			shutdown();
+			return;
+		}
+		if (keypad && key != 0 && key != (byte)yes && key != (byte)(yes - 'a' + 'A'))
+			break;
 		if (key == (byte)yes || key == (byte)(yes - 'a' + 'A')) {
 			shutdown();
 			return;

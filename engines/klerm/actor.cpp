@@ -6,6 +6,7 @@
 #include "common/codes.h"
 #include "common/debug.h"
 #include "common/util.h"
+#include "engines/klerm/akos.h"
 #include "engines/klerm/costume.h"
 #include "engines/klerm/klerm.h"
 #include "engines/klerm/sound.h"
@@ -26,6 +27,9 @@ enum {
 	kDefaultTalkStartAnim = 4,
 	kDefaultTalkStopAnim = 5
 };
+
+// Version 8's speech settings of a new actor.
+const int kUnchangedTalkFrequency = 256, kCentredTalkPan = 64, kFullTalkVolume = 127;
 
 // The frames of the actors of versions 0 to 2.
 enum {
@@ -128,6 +132,9 @@ void Actor::initActor(int mode) {
 	memset(_soundList, 0, sizeof(_soundList));
 	_wantedDirection = _direction;
 	_shadowKind = 0;
+	_heFlags = 0;
+	_heShadow = 0;
+	_hePaletteNum = 0;
 	stopActorMoving();
 	_walkSpeedX = 8;
 	_walkSpeedY = 2;
@@ -145,6 +152,9 @@ void Actor::initActor(int mode) {
 	_talkStopAnim = kDefaultTalkStopAnim;
 	_talkAnimScript = _walkAnimScript = 0;
 	_layer = 0;
+	_talkFrequency = kUnchangedTalkFrequency;
+	_talkPan = kCentredTalkPan;
+	_talkVolume = kFullTalkVolume;
 	_drawToBackground = false;
 	_mirrorFlip = false;
 	_heDrawOffsetX = _heDrawOffsetY = 0;
@@ -486,10 +496,11 @@ void Actor::tickAnimation() {
 	}
 }
 
-void Actor::drawActorCostume() {
-	if (!_costumeNum || !_redrawNeeded)
+void Actor::drawActorCostume(bool hitTestMode) {
+	if (!_costumeNum || (!hitTestMode && !_redrawNeeded))
 		return;
-	_redrawNeeded = false;
+	if (!hitTestMode)
+		_redrawNeeded = false;
 	setScaleFromBox();
 	BaseCostumeRenderer *bcr = _vm->_costumeRenderer;
 	bcr->_drawActorNum = _actorNum;
@@ -540,10 +551,26 @@ void Actor::drawActorCostume() {
 	bcr->_extentTop = kNoExtent;
 	bcr->_extentBottom = 0;
 	// A clipped costume is drawn again next frame, up to version 6.
-	if (bcr->drawCostume(_vm->_virtscr[kMainVirtScreen], _vm->_gdi->_numStrips, this, _drawToBackground) & 1)
+	const byte result = bcr->drawCostume(_vm->_virtscr[kMainVirtScreen], _vm->_gdi->_numStrips, this, _drawToBackground);
+	if (hitTestMode)
+		return;
+	if (result & 1)
 		_redrawNeeded = _vm->_game.version <= 6;
 	_drawnTop = bcr->_extentTop;
 	_drawnBottom = bcr->_extentBottom;
+}
+
+bool Actor::hitTest(int x, int y) {
+	AkosRenderer *akos = dynamic_cast<AkosRenderer *>(_vm->_costumeRenderer);
+	if (!akos)
+		return false;
+	akos->_actorHitX = (int16)x;
+	akos->_actorHitY = (int16)y;
+	akos->_actorHitMode = true;
+	akos->_actorHitFound = false;
+	drawActorCostume(true);
+	akos->_actorHitMode = false;
+	return akos->_actorHitFound;
 }
 
 namespace {
@@ -1358,7 +1385,8 @@ void KlermEngine::resetActorBackgrounds() {
 void KlermEngine::processActors() {
 	int numactors = 0;
 	for (int i = 1; i < _numActors; i++) {
-		if (_actors[i]->inCurrentRoom())
+		// Version 8 draws the actors of a layer below 0 elsewhere.
+		if (_actors[i]->inCurrentRoom() && !(_game.version == 8 && _actors[i]->_layer < 0))
 			_drawOrder[numactors++] = _actors[i];
 	}
 	if (!numactors)
@@ -1367,9 +1395,15 @@ void KlermEngine::processActors() {
 	// what this exact loop leaves.
 	// Samnmax orders the actors at one depth by their numbers.
 	const bool byNumber = _game.id == GID_SAMNMAX;
+	// In the depth order each layer counts as 2000 rows.
+	const int kLayerDepth = 2000;
+	auto key = [&](const Actor *a) {
+		const int y = _game.version < 3 ? a->_position.y * 2 : a->_position.y;
+		return byNumber ? y : y - a->_layer * kLayerDepth;
+	};
 	for (int j = 0; j < numactors; j++) {
 		for (int i = 0; i < numactors; i++) {
-			int keyJ = _drawOrder[j]->_position.y, keyI = _drawOrder[i]->_position.y;
+			int keyJ = key(_drawOrder[j]), keyI = key(_drawOrder[i]);
 			if (byNumber && keyJ == keyI) {
 				keyJ += _drawOrder[j]->_actorNum;
 				keyI += _drawOrder[i]->_actorNum;
@@ -1388,6 +1422,16 @@ void KlermEngine::processActors() {
 	// What the AKOS steps asked for waits until every actor is drawn.
 	if (_game.features & GF_NEW_COSTUMES)
 		akos_processQueue();
+}
+
+void KlermEngine::drawUpperLayerActors() {
+	for (int i = 1; i < _numActors; i++) {
+		Actor *a = _actors[i];
+		if (a->inCurrentRoom() && a->_costumeNum && a->_layer < 0) {
+			a->drawActorCostume();
+			a->tickAnimation();
+		}
+	}
 }
 
 int Actor::getAnimVar(int n) const {

@@ -92,7 +92,12 @@ public:
 	void tickAnimation();
 	// Starts a talk frame, through the actor's talk script when it has one.
 	void runActorTalkScript(int frame);
-	void drawActorCostume();
+	// In hit-test mode nothing is drawn and the actor's state stays.
+	void drawActorCostume(bool hitTestMode = false);
+	// AKOS actors: whether a shown pixel of the actor lies at (x, y).
+	bool hitTest(int x, int y);
+	// Version 8: n steps of one limb's animation at the actor's speed.
+	void animateLimb(int limb, int n);
 	bool inCurrentRoom() const;
 	// The costume scripts' variables, n from 0 to 26; read back signed.
 	int getAnimVar(int n) const;
@@ -155,8 +160,13 @@ public:
 	bool _noTurning;
 	// Scripts that play the talk and walk animations instead of the engine.
 	uint16 _talkAnimScript, _walkAnimScript;
-	// Versions 7 and 8: actors of a higher layer are drawn over the others.
+	// Versions 7 and 8: the layer moves the actor 2000 rows up in the
+	// depth order; version 8 leaves a layer below 0 to the HE images.
 	int16 _layer;
+	// Version 8: how the actor's speech plays; a frequency of 256 keeps
+	// the rate, pan and volume run 0 to 127.
+	int32 _talkFrequency;
+	byte _talkPan, _talkVolume;
 	// AKOS costumes: the costume's facing flipped, and the HE drawing
 	// offset the steps set.
 	bool _mirrorFlip;
@@ -168,6 +178,11 @@ public:
 	uint16 _animVar[kNumAnimVariables];
 	uint32 _heCondMask;
 	WalkPlan _walkPlan;
+	// HE 72 and later: the flags byte, the shadow and the palette the
+	// costume renderer is handed.
+	byte _heFlags;
+	int32 _heShadow;
+	int32 _hePaletteNum;
 };
 
 // The actors of version 3: no box scales, and walks that pass from box to

@@ -10,6 +10,7 @@
 #include "common/util.h"
 #include "engines/klerm/actor.h"
 #include "engines/klerm/bomp.h"
+#include "engines/klerm/imuse_digi/dimuse.h"
 #include "engines/klerm/klerm.h"
 #include "engines/klerm/sound.h"
 #include "engines/klerm/util.h"
@@ -67,6 +68,8 @@ enum {
 // have none.
 const int kMaxAkosSteps = 1024;
 const int kAkosSounds = 24;
+// The priority of the effects costumes start in versions 7 and 8.
+const int kCostumeEffectPriority = 63;
 
 bool compareAnimValues(int a, int b, int kind) {
 	switch (kind) {
@@ -215,6 +218,34 @@ byte AkosCostumeLoader::increaseAnims(Actor *a) {
 			changed |= increaseAnim(a, limb);
 	}
 	return changed;
+}
+
+void Actor::animateLimb(int limb, int n) {
+	// The scripts' count: more steps than this go round a sequence's loop
+	// again and again.
+	const int kMaxLimbSteps = 1024;
+	if (n <= 0)
+		return;
+	if (limb < 0 || limb >= kNumLimbs) {
+		warning("Actor %d has no limb %d to animate", _actorNum, limb);
+		return;
+	}
+	_animTick++;
+	if (_animTick < _animDelay)
+		return;
+	_animTick = 0;
+	if (!_costumeNum)
+		return;
+	if (!_vm->getResourceAddress(rtCostume, _costumeNum))
+		error("Assertion failed akos (%s, %d)", __FILE__, __LINE__);
+	AkosCostumeLoader *loader = dynamic_cast<AkosCostumeLoader *>(_vm->_costumeLoader);
+	if (!loader)
+		return;
+	loader->loadCostume(_costumeNum);
+	for (int i = 0; i < MIN(n, kMaxLimbSteps); i++) {
+		if (_limbState.limbMode[limb] != kLimbInactive)
+			loader->increaseAnim(this, limb);
+	}
 }
 
 bool AkosCostumeLoader::increaseAnim(Actor *a, int limb) {
@@ -459,11 +490,18 @@ void KlermEngine_v6::akos_processQueue() {
 			a->putActor(0, 0, 0);
 			break;
 		case kAkosQueueSound:
-		case kAkosQueueSoundAlt:
-			// From version 7 the effects are digital iMUSE's, which plays
-			// nothing yet; the volume, pan and priority go to it too.
+			// From version 7 the effects are digital iMUSE's; their volume,
+			// pan and priority go to it too.
 			if (_game.version < 7)
 				_sound->addSoundToQueue(e.param1);
+			else if (e.param1 && _imuseDigital)
+				_imuseDigital->startSfx(e.param1, kCostumeEffectPriority);
+			break;
+		case kAkosQueueSoundAlt:
+			if (_game.version < 7)
+				_sound->addSoundToQueue(e.param1);
+			else if (_imuseDigital)
+				_imuseDigital->setPriority(e.param1, e.param2);
 			break;
 		case kAkosQueueAnim:
 			a->startAnim(e.param1);
@@ -477,8 +515,13 @@ void KlermEngine_v6::akos_processQueue() {
 			break;
 		case kAkosQueueAux:
 		case kAkosQueueSpeech:
-			if (_game.version >= 7)
+			if (_game.version >= 7) {
+				if (e.param1 && _imuseDigital && e.cmd == kAkosQueueAux)
+					_imuseDigital->setVolume(e.param1, e.param2);
+				else if (e.param1 && _imuseDigital)
+					_imuseDigital->setPan(e.param1, e.param2);
 				break;
+			}
 			error("akos_queCommand(%d,%d,%d,%d)", e.cmd, e.actor, e.param1, e.param2);
 		default:
 			error("akos_queCommand(%d,%d,%d,%d)", e.cmd, e.actor, e.param1, e.param2);
@@ -518,7 +561,8 @@ bool scaleKeeps(int i, byte scale) {
 } // End of anonymous namespace
 
 AkosRenderer::AkosRenderer(KlermEngine *vm)
-	: BaseCostumeRenderer(vm), _loader(vm), _codec(0), _useBompColors(false), _celData(0), _celEnd(0) {
+	: BaseCostumeRenderer(vm), _loader(vm), _actorHitMode(false), _actorHitFound(false), _actorHitX(0), _actorHitY(0),
+	  _codec(0), _useBompColors(false), _celData(0), _celEnd(0) {
 	memset(_akosColors, 0, sizeof(_akosColors));
 	memset(_rowBuffer, 0, sizeof(_rowBuffer));
 	_akhd = _akpl = _akci = _aksq = _akof = _akcd = AkosBlock{0, 0};
@@ -650,10 +694,16 @@ byte AkosRenderer::drawCel(int code, int xo, int yo, bool single) {
 	case 1:
 		return drawCodec1(x, y);
 	case 5:
-		drawCodec5(x, y);
-		return 0;
 	case 16:
-		drawCodec16(x, y);
+		// Only the run-length cels know their shown pixels.
+		if (_actorHitMode) {
+			warning("Costume %d: a hit test on a cel of codec %d finds nothing", _loader._costumeId, _codec);
+			return 0;
+		}
+		if (_codec == 5)
+			drawCodec5(x, y);
+		else
+			drawCodec16(x, y);
 		return 0;
 	case 32:
 		warning("Costume %d: the cels of codec 32 are not drawn yet", _loader._costumeId);
@@ -701,7 +751,12 @@ byte AkosRenderer::drawCodec1(int xo, int yo) {
 	}
 
 	const int xstartShift = _vm->_virtscr[kMainVirtScreen].xstart & 7;
-	_vm->markRectAsDirty(kMainVirtScreen, left - xstartShift, right - xstartShift, top, bottom, _drawActorNum);
+	if (_actorHitMode) {
+		if (_actorHitX < left || _actorHitX >= right || _actorHitY < top || _actorHitY >= bottom)
+			return 0;
+	} else {
+		_vm->markRectAsDirty(kMainVirtScreen, left - xstartShift, right - xstartShift, top, bottom, _drawActorNum);
+	}
 	if (top >= _height || bottom <= 0 || left >= _width || right <= 0)
 		return 0;
 
@@ -793,7 +848,13 @@ byte AkosRenderer::drawCodec1(int xo, int yo) {
 					const byte *m = maskBase + curY * _numStrips + x / 8;
 					masked = m < maskEnd && (*m & (0x80 >> (x & 7)));
 				}
-				if (repColor && !masked && columnKept) {
+				if (_actorHitMode) {
+					// The scenery in front does not hide the actor from a hit.
+					if (repColor && columnKept && x == _actorHitX && curY == _actorHitY) {
+						_actorHitFound = true;
+						return result;
+					}
+				} else if (repColor && !masked && columnKept) {
 					byte *dst = _pixels + curY * _pitch + x;
 					*dst = shade(_akosColors[repColor], *dst);
 				}

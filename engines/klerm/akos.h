@@ -108,6 +108,10 @@ public:
 	enum { kRowBufferSize = 336 };
 
 	AkosCostumeLoader _loader;
+	// A hit test draws nothing: it finds whether a shown pixel of the
+	// actor lies at (_actorHitX, _actorHitY), in the drawing's coordinates.
+	bool _actorHitMode, _actorHitFound;
+	int16 _actorHitX, _actorHitY;
 	uint16 _codec;
 	byte _akosColors[256];
 	bool _useBompColors;

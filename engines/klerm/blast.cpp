@@ -9,6 +9,7 @@
 #include "engines/klerm/bomp.h"
 #include "engines/klerm/charset.h"
 #include "engines/klerm/klerm.h"
+#include "engines/klerm/sound.h"
 #include "engines/klerm/util.h"
 
 #include <string.h>
@@ -65,14 +66,15 @@ void KlermEngine_v6::drawBlastObject(const BlastObject &bo) {
 	if (_game.version == 8) {
 		if (!img)
 			error("BlastObject object %d image not found", bo.number);
-		const uint32 size = getResourceDataSize(img);
+		// The image block holds a 32-bit width and height, then the lines.
+		const uint32 size = READ_BE_UINT32(img + 4) - kBlockHeaderSize;
 		const byte *data = img + kBlockHeaderSize;
-		if (size < 16)
+		if (size < 8)
 			error("object %d is not a blast object", bo.number);
-		width = (int32)READ_LE_UINT32(data + 8);
-		height = (int32)READ_LE_UINT32(data + 12);
-		pixels = data + 16;
-		available = size - 16;
+		width = (int32)READ_LE_UINT32(data);
+		height = (int32)READ_LE_UINT32(data + 4);
+		pixels = data + 8;
+		available = size - 8;
 	} else {
 		if (!img)
 			img = getObjectImage(obim, 1);
@@ -270,8 +272,7 @@ void KlermEngine_v8::handleSaveLoadRequest() {
 
 void KlermEngine_v7::actorTalk(const byte *msg) {
 	convertMessageToString(msg, _charsetBuffer, sizeof(_charsetBuffer));
-	// The line's speech, named by _lastStringTag, is the sound machine's,
-	// which plays none yet.
+	playSpeech(_lastStringTag);
 	if (_game.version == 8 ? VAR(VAR_HAVE_MSG) != 0 : !_keepText)
 		stopTalk();
 	if (_actorToPrintStrFor == kNarrator) {
@@ -329,6 +330,139 @@ void KlermEngine_v7::processSubtitleQueue() {
 		if (Common::ConfigManager::instance().getBool("subtitles") && VAR(VAR_VOICE_MODE))
 			enqueueBlastText(st.text, st.xpos, st.ypos, st.color, st.charset, false);
 	}
+}
+
+namespace {
+
+// Version 8's talk text: the lines of one message, the screen margin they
+// keep and the buffer they are laid out in.
+const int kV8TalkLines = 10, kV8TalkMargin = 10, kV8LineBufferSize = 2048;
+const int kV8WrapMargin = 20;
+const int kV8BlastTextSlot = 4;
+
+} // End of anonymous namespace
+
+void KlermEngine_v8::printString(int m, const byte *msg) {
+	if (m != kV8BlastTextSlot) {
+		KlermEngine::printString(m, msg);
+		return;
+	}
+	const TextSlot &slot = _textSlots[kV8BlastTextSlot];
+	enqueueBlastText(msg, slot.xpos, slot.ypos, slot.color, slot.charset, slot.center);
+}
+
+void KlermEngine_v8::CHARSET_1() {
+	processSubtitleQueue();
+	if (!_haveMsg)
+		return;
+	const int talker = getTalkingActor();
+	Actor *a = talker != kNarrator ? derefActorSafe(talker, "CHARSET_1") : 0;
+	TextSlot &slot = _textSlots[0];
+	const TextSlot kept = slot;
+	if (a && slot.overhead) {
+		slot.xpos = a->_position.x - _virtscr[kMainVirtScreen].xstart;
+		int s = a->_scaleH * a->_speechOffsetX / 255;
+		slot.xpos += s + (a->_speechOffsetX - s) / 2;
+		slot.ypos = a->_position.y - a->_elevation - _screenTop;
+		s = a->_scaleV * a->_speechOffsetY / 255;
+		slot.ypos += s + (a->_speechOffsetY - s) / 2;
+	}
+	_charsetRenderer->setColor(_charsetColor);
+	_charsetRenderer->setCurID(a && a->_charsetNum ? a->_charsetNum : slot.charset);
+	if (_talkDelay)
+		return;
+	if (VAR(VAR_HAVE_MSG)) {
+		if (!(_sound && (_sound->_voiceFlags & Sound::kSpeechPlaying)))
+			stopTalk();
+		return;
+	}
+	if (a && !slot.noTalkAnim)
+		a->runActorTalkScript(a->_talkStartAnim);
+	if (!_keepText) {
+		clearSubtitleQueue();
+		_nextLeft = slot.xpos;
+		_nextTop = slot.ypos + _screenTop;
+	}
+	_charsetRenderer->_ignoreOffsetX = _charsetRenderer->_firstChar = !_keepText;
+	_talkDelay = VAR(VAR_DEFAULT_TALK_DELAY);
+	for (int i = _charsetBufPos; i < kCharsetBufferSize && _charsetBuffer[i]; i++)
+		_talkDelay += VAR(VAR_CHARINC);
+
+	const int fontHeight = _charsetRenderer->getFontHeight();
+	const int curCharset = _charsetRenderer->getCurID();
+	// The message's lines, each zero-terminated in the line buffer.
+	byte lines[kV8LineBufferSize];
+	int lineStart[kV8TalkLines], lineWidth[kV8TalkLines];
+	int count = 0, used = 0, start = 0, maxWidth = 0;
+	const bool wrapping = slot.wrapping;
+	if (wrapping)
+		_charsetRenderer->insertLineBreaks(0, _charsetBuffer, _charsetBufPos, _screenWidth - kV8WrapMargin);
+	int y = slot.ypos;
+	if (!wrapping && y < kV8TalkMargin)
+		y = kV8TalkMargin;
+	int c;
+	while (handleNextCharsetCode(a, &c)) {
+		if (c != 0 && c != 13) {
+			// A message that outgrows the buffer is cut.
+			if (used < kV8LineBufferSize - 1)
+				lines[used++] = (byte)c;
+			continue;
+		}
+		lines[used] = 0;
+		const byte *line = lines + start;
+		if (wrapping) {
+			if (count >= kV8TalkLines)
+				error("Assertion failed count < 10 (%s, %d)", __FILE__, __LINE__);
+			lineStart[count] = start;
+			lineWidth[count] = _charsetRenderer->getStringWidth(0, line);
+			maxWidth = MAX(maxWidth, lineWidth[count]);
+			count++;
+			if (used < kV8LineBufferSize - 1)
+				used++;
+			start = used;
+		} else {
+			int x = slot.xpos;
+			if (slot.center)
+				x -= _charsetRenderer->getStringWidth(0, line) / 2;
+			if (x < kV8TalkMargin)
+				x = kV8TalkMargin;
+			if (y < _screenHeight - kV8TalkMargin) {
+				addSubtitleToQueue(line, Common::Point(x, y), _charsetColor, (byte)curCharset);
+				y += fontHeight;
+			}
+			used = start = 0;
+		}
+		if (c == 0)
+			break;
+	}
+	if (wrapping) {
+		const int h = count * fontHeight + fontHeight / 2;
+		if (y + h > _screenHeight - kV8TalkMargin)
+			y = _screenHeight - kV8TalkMargin - h;
+		if (y < kV8TalkMargin)
+			y = kV8TalkMargin;
+		for (int i = 0; i < count; i++) {
+			int x = slot.xpos;
+			if (slot.center) {
+				if (x + maxWidth / 2 > _screenWidth - kV8TalkMargin)
+					x = _screenWidth - kV8TalkMargin - maxWidth / 2;
+				if (x - maxWidth / 2 < kV8TalkMargin)
+					x = kV8TalkMargin + maxWidth / 2;
+				x -= lineWidth[i] / 2;
+			} else {
+				if (x + maxWidth > _screenWidth - kV8TalkMargin)
+					x = _screenWidth - kV8TalkMargin - maxWidth;
+				if (x < kV8TalkMargin)
+					x = kV8TalkMargin;
+			}
+			if (y < _screenHeight - kV8TalkMargin)
+				addSubtitleToQueue(lines + lineStart[i], Common::Point(x, y), _charsetColor, (byte)curCharset);
+			y += fontHeight;
+		}
+	}
+	slot = kept;
+	_keepText = false;
+	_haveMsg = 2;
 }
 
 } // End of namespace Klerm

@@ -22,6 +22,9 @@ namespace {
 // The backend's shake offset for each of the eight shake frames.
 const int8 kShakePositions[8] = {0, 2, 4, 2, 0, 4, 6, 2};
 
+// Version 8's images: the strip table comes after three block headers.
+const uint32 kV8StripTable = 24;
+
 // Rows the first screens start with below version 7.
 const int kUnkScreenTop = 80;
 const int kUnkScreenHeight = 13;
@@ -209,6 +212,13 @@ void KlermEngine::initRoomBuffers(int height) {
 			}
 		}
 		_gdi->_numZBuffer = MAX(count, 1);
+	} else if (_game.version == 8) {
+		// The room header counts the mask planes.
+		const byte *rmhd = findResourceData(MKTAG('R', 'M', 'H', 'D'), room);
+		const int kPlanesInHeader = 16;
+		if (!rmhd || subBlockDataSize(rmhd) < kPlanesInHeader + 4)
+			error("Room %d has no room header", _roomResource);
+		_gdi->_numZBuffer = (int)READ_LE_UINT32(rmhd + kPlanesInHeader) + 1;
 	} else {
 		const byte *rmim = findResource(MKTAG('R', 'M', 'I', 'M'), room);
 		const byte *rmih = rmim ? findResource(MKTAG('R', 'M', 'I', 'H'), rmim) : 0;
@@ -400,6 +410,9 @@ void KlermEngine::clearDrawBuffer() {
 int KlermEngine::getCurrentLights() const {
 	if (_game.version >= 6)
 		return 10;
+	// Version 0 keeps the light mode in the engine, not in a variable.
+	if (_game.version == 0)
+		return static_cast<const KlermEngine_v0 *>(this)->_currentLights;
 	return const_cast<KlermEngine *>(this)->VAR(VAR_CURRENT_LIGHTS);
 }
 
@@ -572,6 +585,21 @@ void KlermEngine::restoreBackground(int left, int top, int right, int bottom, by
 	} else {
 		fill(vs->getPixels(left, top), vs->pitch, backColor, width, height);
 	}
+}
+
+void KlermEngine::restoreBackgroundRect(const Common::Rect &rect, int dirtyBit) {
+	VirtScreen *vs = &_virtscr[kMainVirtScreen];
+	if (!vs->pixels || !vs->backBuf)
+		return;
+	if (rect.top > vs->h || rect.bottom < 0 || rect.left > vs->w || rect.right < 0)
+		return;
+	const int left = CLIP<int>(rect.left, 0, vs->w - 1), right = CLIP<int>(rect.right, 0, vs->w);
+	const int top = CLIP<int>(rect.top, 0, vs->h - 1), bottom = CLIP<int>(rect.bottom, 0, vs->h);
+	const int rw = right - left, rh = bottom - top;
+	if (rw <= 0 || rh <= 0)
+		return;
+	blit(vs->getPixels(left, top), vs->pitch, vs->getBackPixels(left, top), vs->pitch, rw, rh);
+	markRectAsDirty(kMainVirtScreen, left, right, top, bottom, dirtyBit);
 }
 
 void KlermEngine::drawBox(int x, int y, int x2, int y2, int color) {
@@ -1203,6 +1231,29 @@ int Gdi::collectMaskPlanes(const byte *ptr, uint32 size, const byte **zplanes, c
 		}
 		return _numZBuffer;
 	}
+	if (_vm->_game.version == 8) {
+		// A table of the planes follows the strips: its offsets count from
+		// 16 bytes into it.
+		const byte *end = ptr + size;
+		if (size < kV8StripTable)
+			return _numZBuffer;
+		const uint32 strips = READ_BE_UINT32(ptr + 12);
+		if (strips > size - kV8StripTable || size - kV8StripTable - strips < (uint32)kBlockHeaderSize)
+			return _numZBuffer;
+		const byte *o = ptr + kV8StripTable + strips;
+		const uint32 tableSize = READ_BE_UINT32(o + 4);
+		const int n = MIN<int>(_numZBuffer, kMaxZPlaneList);
+		for (int i = 1; i < n; i++) {
+			if (4 + 4 * (uint32)i + 4 > tableSize || 4 + 4 * (uint32)i + 4 > (uint32)(end - o))
+				break;
+			const uint32 off = READ_LE_UINT32(o + 4 + 4 * i);
+			if (off > (uint32)(end - o) - 16 || (uint32)(end - o) - 16 - off < (uint32)kBlockHeaderSize)
+				continue;
+			zplanes[i] = o + 16 + off;
+			zplaneEnds[i] = end;
+		}
+		return _numZBuffer;
+	}
 	static const uint32 kPlaneTags[] = {MKTAG('Z', 'P', '0', '1'), MKTAG('Z', 'P', '0', '2'), MKTAG('Z', 'P', '0', '3'),
 	                                    MKTAG('Z', 'P', '0', '4')};
 	// Only four plane tags exist: planes 5 and up of a room that asks for
@@ -1229,7 +1280,13 @@ void Gdi::drawBitmap(const byte *ptr, uint32 size, VirtScreen *vs, int x, int y,
 	// an "SMAP" block.
 	const byte *smap = ptr;
 	const byte *smapEnd = ptr + size;
-	if (!(_vm->_game.features & GF_SMALL_HEADER)) {
+	if (_vm->_game.version == 8) {
+		// The strip table follows the image's own headers; the strips lie
+		// after it, within the image.
+		if (size < kV8StripTable + (uint32)kBlockHeaderSize)
+			error("Image block of %u bytes", size);
+		smap = ptr + kV8StripTable;
+	} else if (!(_vm->_game.features & GF_SMALL_HEADER)) {
 		smap = _vm->findResource(MKTAG('S', 'M', 'A', 'P'), ptr);
 		if (!smap)
 			error("Assertion failed smap_ptr");
@@ -1276,6 +1333,9 @@ void Gdi::drawBitmap(const byte *ptr, uint32 size, VirtScreen *vs, int x, int y,
 		if (at + (height - 1) * vs->pitch + kStripWidth > vs->bufferSize)
 			break;
 		bool transparent = drawStrip(buffer + at, vs, x, y, width, height, stripnr, smap, smapEnd);
+		// Version 8 decodes every strip's masks as for a transparent one.
+		if (_vm->_game.version == 8)
+			transparent = true;
 		if (vs->hasTwoBuffers) {
 			if (lightsOn)
 				copyStripColumn(vs->pixels + at, vs->pitch, vs->backBuf + at, height);
@@ -1407,12 +1467,15 @@ void Gdi::decodeMask(int x, int y, int height, int stripnr, int numzbuf, const b
 		tableStart = 4;
 	else if (_vm->_game.features & GF_SMALL_HEADER)
 		tableStart = 2;
+	// Version 8's tables hold 32-bit offsets.
+	const uint32 entrySize = _vm->_game.version == 8 ? 4 : 2;
 	auto stripOffset = [&](int plane) -> uint32 {
 		const byte *p = zplanes[plane];
-		uint32 entry = tableStart + 2 * stripnr;
-		if (!p || stripnr < 0 || entry + 2 > (uint32)(zplaneEnds[plane] - p))
+		uint32 entry = tableStart + entrySize * stripnr;
+		if (!p || stripnr < 0 || entry + entrySize > (uint32)(zplaneEnds[plane] - p))
 			return 0;
-		return READ_LE_UINT16(p + entry);
+		const uint32 offset = entrySize == 4 ? READ_LE_UINT32(p + entry) : READ_LE_UINT16(p + entry);
+		return offset < (uint32)(zplaneEnds[plane] - p) ? offset : 0;
 	};
 
 	if (flag & 2) {

@@ -16,6 +16,9 @@
 #include "engines/klerm/actor.h"
 #include "engines/klerm/akos.h"
 #include "engines/klerm/he/resource_he.h"
+#include "engines/klerm/he/cup_player_he.h"
+#include "engines/klerm/he/sound_he.h"
+#include "engines/klerm/he/wiz_he.h"
 #include "engines/klerm/charset.h"
 #include "engines/klerm/debugger.h"
 #include "engines/klerm/dialogs.h"
@@ -148,6 +151,7 @@ KlermEngine::KlermEngine(OSystem *syst, const DetectorResult &dr)
 	_res = 0;
 	_sound = 0;
 	_musicEngine = 0;
+	_imuseDigital = 0;
 	_imuse = 0;
 	_fileHandle = 0;
 	_debugger = 0;
@@ -446,11 +450,14 @@ void KlermEngine::addSearchDirectories() {
 	}
 }
 
+// The HE games above this version need the sprites and the logic modules.
+const int kLastBuiltHEVersion = 85;
+
 int KlermEngine::init() {
 	addSearchDirectories();
-	// Only the machines of versions 1 to 8 are built; version 0 and the HE
-	// games stop here, before anything is opened or shown.
-	if (_game.version < 1 || _game.version > 8 || _game.heversion)
+	// Only the machines of versions 0 to 8 and of the HE games up to 85
+	// are built; the others stop here, before anything is opened or shown.
+	if (_game.version > 8 || _game.heversion > kLastBuiltHEVersion)
 		unsupportedVersion();
 
 	setupGameFile();
@@ -551,7 +558,7 @@ void KlermEngine::setupEngine() {
 		if (drive >= 0)
 			_system->openCD(drive);
 	}
-	_sound = new Sound(this, _mixer);
+	_sound = _game.heversion ? new SoundHE(this, _mixer) : new Sound(this, _mixer);
 	setupMusic(_game.midi);
 	loadLanguageBundle();
 	loadCJKFont();
@@ -803,6 +810,8 @@ int KlermEngine::runFrame(int delta) {
 		handleSaveLoadRequest();
 		if (_completeScreenRedraw)
 			redrawAfterLoadOrDialog();
+		if (_game.heversion >= 80)
+			((SoundHE *)_sound)->processSoundCode();
 		runAllScripts();
 		checkExecVerbs();
 		runNextSentence();
@@ -1042,7 +1051,7 @@ KlermEngine_v6::KlermEngine_v6(OSystem *syst, const DetectorResult &dr)
 }
 
 KlermEngine_v7::KlermEngine_v7(OSystem *syst, const DetectorResult &dr)
-	: KlermEngine_v6(syst, dr), _movieFrameRate(0), _verbLineSpacing(0), _subtitleQueuePos(0), _existLanguageFile(false), _languageBuffer(0),
+	: KlermEngine_v6(syst, dr), _smushPlayer(0), _movieFrameRate(0), _verbLineSpacing(0), _subtitleQueuePos(0), _existLanguageFile(false), _languageBuffer(0),
 	  _languageBufferSize(0), _languageIndex(0), _languageIndexSize(0) {
 	memset(_subtitleQueue, 0, sizeof(_subtitleQueue));
 	_game.features |= GF_NEW_COSTUMES;
@@ -1050,6 +1059,7 @@ KlermEngine_v7::KlermEngine_v7(OSystem *syst, const DetectorResult &dr)
 }
 
 KlermEngine_v7::~KlermEngine_v7() {
+	releaseMoviePlayer();
 	free(_languageBuffer);
 	free(_languageIndex);
 }
@@ -1076,8 +1086,10 @@ KlermEngine_v60he::~KlermEngine_v60he() {
 }
 
 KlermEngine_v70he::KlermEngine_v70he(OSystem *syst, const DetectorResult &dr)
-	: KlermEngine_v60he(syst, dr), _numSavedFlObjects(0) {
+	: KlermEngine_v60he(syst, dr), _numSavedFlObjects(0), _skipDrawObject(false), _skipProcessActors(false) {
+	memset(&_heSndPending, 0, sizeof(_heSndPending));
 	_savedFlObjects = (ObjectData *)calloc(kSavedFlObjects, sizeof(ObjectData));
+	_wiz = new Wiz(this);
 	// The Macintosh releases of HE 72 and 73 keep their cursors in the
 	// application's resource fork.
 	if (_game.platform == Common::kPlatformMacintosh && (_game.heversion == 72 || _game.heversion == 73))
@@ -1087,6 +1099,7 @@ KlermEngine_v70he::KlermEngine_v70he(OSystem *syst, const DetectorResult &dr)
 }
 
 KlermEngine_v70he::~KlermEngine_v70he() {
+	delete _wiz;
 	delete _resExtractor;
 	free(_savedFlObjects);
 }
@@ -1097,10 +1110,12 @@ KlermEngine_v71he::KlermEngine_v71he(OSystem *syst, const DetectorResult &dr)
 	memset(_auxEntries, 0, sizeof(_auxEntries));
 }
 
-KlermEngine_v72he::KlermEngine_v72he(OSystem *syst, const DetectorResult &dr) : KlermEngine_v71he(syst, dr) {
+KlermEngine_v72he::KlermEngine_v72he(OSystem *syst, const DetectorResult &dr) : KlermEngine_v71he(syst, dr), _stringLength(1) {
+	memset(_stringBuffer, 0, sizeof(_stringBuffer));
 }
 
-KlermEngine_v80he::KlermEngine_v80he(OSystem *syst, const DetectorResult &dr) : KlermEngine_v72he(syst, dr) {
+KlermEngine_v80he::KlermEngine_v80he(OSystem *syst, const DetectorResult &dr)
+	: KlermEngine_v72he(syst, dr), _heSndResId(0), _sndAppendTarget(0), _sndPtrOffs(0), _sndTmrOffs(0) {
 }
 
 KlermEngine_v90he::KlermEngine_v90he(OSystem *syst, const DetectorResult &dr) : KlermEngine_v80he(syst, dr) {
@@ -1113,15 +1128,36 @@ KlermEngine_v100he::KlermEngine_v100he(OSystem *syst, const DetectorResult &dr) 
 }
 
 KlermEngine_vCUPhe::KlermEngine_vCUPhe(OSystem *syst, const DetectorResult &dr)
-	: Engine(syst), _game(dr.game), _filenamePattern(dr.fp.pattern), _quitFlag(0) {
+	: Engine(syst), _game(dr.game), _filenamePattern(dr.fp.pattern), _quitFlag(0), _cupPlayer(0) {
+}
+
+KlermEngine_vCUPhe::~KlermEngine_vCUPhe() {
+	delete _cupPlayer;
 }
 
 int KlermEngine_vCUPhe::init() {
-	error("Klerm HE cutscene files are not supported yet");
+	_system->beginGFXTransaction();
+	_system->initSize(CupPlayer::kDefaultWidth, CupPlayer::kDefaultHeight);
+	initCommonGraphics(true);
+	_system->endGFXTransaction();
+	return 0;
 }
 
 int KlermEngine_vCUPhe::go() {
+	_cupPlayer = new CupPlayer(this, _system, _mixer);
+	if (_cupPlayer->open(_filenamePattern.c_str())) {
+		_cupPlayer->play();
+		_cupPlayer->close();
+	}
 	return 0;
+}
+
+void KlermEngine_vCUPhe::parseEvents() {
+	Common::Event event;
+	while (_eventManager->pollEvent(event)) {
+		if (event.type == Common::kEventQuit)
+			_quitFlag = true;
+	}
 }
 
 namespace {

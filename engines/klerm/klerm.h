@@ -41,10 +41,16 @@ class BaseCostumeRenderer;
 class KlermDebugger;
 class MainMenuDialog;
 class ResExtractor;
+class Wiz;
+class CupPlayer;
+class SoundHE;
+struct FloodFillParameters;
 class PauseDialog;
 class Sound;
 class MusicEngine;
 class IMuse;
+class IMuseDigital;
+class SmushPlayer;
 
 enum {
 	kDebugScripts = 1 << 2,
@@ -328,6 +334,11 @@ public:
 	uint32 _lastSearchTotal;
 	const byte *findResourceData(uint32 tag, const byte *block);
 	int getResourceDataSize(const byte *ptr) const;
+	// The HE block search (he/resource_he.cpp): a child of the container
+	// by its tag, and a block of one state of a multi-state (MULT) image,
+	// from the state's container or else from the blocks all states share.
+	const byte *heFindResource(uint32 tag, const byte *container);
+	const byte *findImageStateBlock(uint32 tag, const byte *image, int state);
 	void dumpResourceToFile(const char *prefix, int index, const byte *data, int length);
 	// The verb table and code of an object, as "roomobj-<room>-<object>".
 	void dumpObjectCode(const byte *obcd, int room, int obj);
@@ -354,6 +365,13 @@ public:
 	virtual void redrawBackgroundAreas();
 	void redrawBackgroundStrip(int start, int num);
 	void restoreBackground(int left, int top, int right, int bottom, byte backColor = 0);
+	// The HE games' form: a rectangle of the main screen copied from its
+	// background buffer, cut to the screen, and marked dirty.
+	void restoreBackgroundRect(const Common::Rect &rect, int dirtyBit = 0);
+	// Global variables the HE components use by number; one the game lacks
+	// reads 0 and is not written.
+	int globalVariable(int number) const;
+	void setGlobalVariable(int number, int value);
 	void drawBox(int x, int y, int x2, int y2, int color);
 	// The room's image block (IM00) and its length; null without one.
 	const byte *roomImage(uint32 *size);
@@ -410,6 +428,13 @@ public:
 	virtual void clearRoomObjects();
 	virtual void resetRoomObjects();
 	virtual void resetRoomObject(ObjectData *od, const byte *room);
+	// The tagged form, with the resource that holds the object's code.
+	void resetTaggedRoomObject(ObjectData *od, const byte *room, const byte *code);
+	// Version 8: image state of a block's IMAG table (states from 1); null
+	// when it has none.
+	const byte *getImageOfTable(const byte *block, int state);
+	// Version 8: the global object of a name, -1 when none has it.
+	int findObjectByName(const char *name) const;
 	// The code and image headers of versions 6 to 8.
 	void resetLaterRoomObject(ObjectData *od, const byte *room, const byte *cdhd);
 	// Where the code header holds the object's number.
@@ -442,6 +467,9 @@ public:
 	void setActorRedrawFlags();
 	void resetActorBackgrounds();
 	virtual void processActors();
+	// The actors of a layer below 0, which the HE images draw over the
+	// others.
+	void drawUpperLayerActors();
 	// The AKOS costumes' requests of a frame; nothing before version 6.
 	virtual void akos_processQueue() {}
 	void walkActors();
@@ -547,6 +575,8 @@ public:
 	// the script in the second variable; each when there is one.
 	void runRoomCode(byte firstScriptVar, uint32 codeOffset, int number, byte secondScriptVar);
 	void clearRoomScriptsAndNames();
+	// The resource of a room that holds its code (loaded on demand).
+	const byte *getRoomCodeResource(int room);
 	bool keepsNewName(int obj) const;
 
 	// Input.
@@ -701,6 +731,9 @@ public:
 	// music engine; both null without music.
 	MusicEngine *_musicEngine;
 	IMuse *_imuse;
+	// The streamed music of versions 7 and 8, the same object as the music
+	// engine; null in other games and without a mixer.
+	IMuseDigital *_imuseDigital;
 	// Sound resources: the reader of the block headers, the one of the
 	// small headers, and the conversions of AdLib and Mac0 music into MIDI.
 	int readSoundResource(int index);
@@ -1269,7 +1302,13 @@ public:
 	int checkedVariable(int var, const char *label) const;
 	// The bit of a bit flag packed into the global variables.
 	int bitFlagVariable(int n, const char *label) const;
-	void drawSentenceLine();
+	virtual void drawSentenceLine();
+	// Draws _sentenceBuf in the line above the verbs from x: at most limit
+	// characters ("@" uncounted), a new line after lineBreak of them (0:
+	// none), over a cleared band of height rows.
+	void showSentenceLine(int x, byte color, int limit, int lineBreak, int height);
+	// The text of preposition 0 to 4 in the game's language, a blank first.
+	const char *prepositionText(int prep) const;
 	void compare(int condition);
 	// Puts the ego in the room at the object, the camera on it, and
 	// resets the sentence; put receives where it stands.
@@ -1364,6 +1403,8 @@ public:
 	void drawInventoryArea();
 	void highlightInventoryBox(Common::Point point);
 	void clickInventoryArea(int x, int y);
+	// What a click on a shown inventory item does.
+	virtual void clickInventoryItem(int obj);
 	void handleMouseOver(bool updateInventory) override;
 	void setMouseOverBox(int box, int top, int left, int bottom, int right, byte color, byte highlightColor);
 
@@ -1387,6 +1428,26 @@ public:
 
 	void setupVariableNumbers() override;
 	void resetVariables() override;
+
+	// The kids' interface (verbs_v0.cpp): the verbs of the game built in,
+	// the sentence built from clicks in engine fields, F1 to F3 and the
+	// "New Kid" verb switching the kid played.
+	void resetKlerm() override;
+	void processInput() override;
+	void checkExecVerbs() override;
+	void handleMouseOver(bool updateInventory) override;
+	void drawSentenceLine() override;
+	void clickInventoryItem(int obj) override;
+	void resetRoomObject(ObjectData *od, const byte *room) override;
+	void resetV0Verbs();
+	void setStandardVerbs();
+	void setNewKidVerbs();
+	// Kid 0 to 2: the actor in variable 97 + kid.
+	void switchToKid(int kid);
+	void selectKid(int kid);
+	void runObjectVerb(int obj, int verb);
+	// Fills a verb slot of the kids' interface, named by name.
+	void setV0Verb(int slot, int x, int y, byte preposition, const byte *name);
 
 	// The last cursor command of the scripts: 3 normal play, 0 and 1
 	// scripted scenes.
@@ -1692,6 +1753,8 @@ public:
 	void setRoomEffects(int value);
 	// A verb operation by its version-6 sub-opcode.
 	void verbOperation(int code);
+	// One sub-opcode of o6_actorOps on a; false when there is none such.
+	bool actorOperation(Actor *a, int code);
 	void o6_saveRestoreVerbs();
 	void o6_setBlastObjectWindow();
 	void o6_setBoxFlags();
@@ -1772,6 +1835,16 @@ public:
 	void resetVariables() override;
 	void readMAXS(int blockSize) override;
 	void readGlobalObjects() override;
+	// Digital iMUSE is the music engine, before the base set-up.
+	void setupEngine() override;
+	// The speech step, then the digital music's release of ended tracks and
+	// its return from sequences.
+	void updateSound() override;
+	// The message's speech from the voice bundle, named by its tag.
+	void playSpeech(const char *tag);
+	// The movie player, made by the set-up.
+	SmushPlayer *_smushPlayer;
+	void releaseMoviePlayer();
 
 	// The version key, and the skip key ending a movie or a cutscene.
 	void processKeyboard(int keycode) override;
@@ -1839,6 +1912,10 @@ public:
 	KlermEngine_v8(OSystem *syst, const DetectorResult &dr);
 
 	void handleSaveLoadRequest() override;
+	// Text slot 4 is the blast texts'; the talk text is laid out as a
+	// block of subtitle lines at once.
+	void printString(int m, const byte *msg) override;
+	void CHARSET_1() override;
 
 	// The opcode set of version 8 (script_v8.cpp): 32-bit words and
 	// variable numbers.
@@ -1880,6 +1957,14 @@ public:
 	void readMAXS(int blockSize) override;
 	void readGlobalObjects() override;
 
+	// The kernel functions' pieces: an object's floating-object resource,
+	// a save slot's description into a string array, the blast object
+	// under a point and the options screen's registry.
+	int floatingObjectIndex(int obj);
+	void putSaveDescription(int slot, int array);
+	int blastObjectAt(int x, int y);
+	int readRegistryValue(const char *name);
+
 	// Alt+F5 as F1, and the key the scripts gave a script of its own.
 	void processKeyboard(int keycode) override;
 
@@ -1897,6 +1982,90 @@ public:
 	Common::SeekableReadStream *_hInFileTable[kFileSlots];
 	Common::WriteStream *_hOutFileTable[kFileSlots];
 	int32 _heTimers[16];
+
+	void saveOrLoad(Serializer *s) override;
+
+	// The HE opcode tables (he/script_v60he.cpp and the later files).
+	void setupOpcodes() override;
+	void executeOpcode(byte i) override;
+	const char *getOpcodeName(byte i) override;
+	void decodeParseString(int m, int n) override;
+
+	// The milliseconds since timer n (1 to 15) was set.
+	void setHETimer(int timer);
+	int getHETimer(int timer);
+
+	// A script's file name: separators made '/' in place; the name to open
+	// starts at the returned offset.
+	int convertFilePath(byte *path, int size);
+	// The converted name is one the scripts may use: no "..", no leading
+	// '/' (they name files of the game or of the save directory only).
+	bool isSafeScriptFileName(const char *name);
+	// Opens the name for reading (saves first, then the game's files) or
+	// writing (the save directory) in the first free slot from firstSlot;
+	// -1 when no slot is free or the file does not open.
+	int openScriptFile(const char *name, int mode, int firstSlot, const char *who);
+	// The open input stream of a slot; fatal when there is none.
+	Common::SeekableReadStream *inputFile(int slot);
+	Common::WriteStream *outputFile(int slot);
+	// Reads size bytes (0: to the end) into a new byte array in variable 0.
+	virtual int readFileToArray(int slot, int32 size);
+	void writeFileFromArray(int slot, int array);
+	// The elements of the array of that number (a handle from HE 80) and
+	// their byte count; null when there is no such array.
+	virtual byte *arrayElements(int number, uint32 *bytes);
+	// The number of elements its header gives.
+	virtual uint32 arrayElementCount(int number);
+
+	// The main screen's background between the corners, packed in runs and
+	// literals (null dst: counted only); and unpacked into both buffers.
+	int saveScreenRect(byte *dst, int x1, int y1, int x2, int y2);
+	void restoreScreenRect(int array, int x1, int y1, int x2, int y2);
+	void swapObjects(int object1, int object2);
+	void localizeArray(int array, byte slot);
+	void redimArray(int array, int dim2, int dim1, int type);
+	// The script text that follows, converted, into a buffer of size bytes.
+	void copyInlineText(byte *dst, int size);
+
+	// Where a handler reaches a component of the HE games this build does
+	// not have yet.
+	[[noreturn]] void heComponentMissing(const char *handler, const char *component);
+
+	struct TalkQueueEntry {
+		int16 x, y;
+		byte color;
+		byte flag;
+		byte text[130];
+	};
+	enum { kTalkQueueEntries = 16 };
+	// The talk queues of the actors, 16 entries each; made on first use.
+	Common::Array<TalkQueueEntry> _heTalkQueues;
+	void fillTalkQueue(Actor *a, int slot, const byte *text);
+	void removeObjectFromDrawQueue(int obj);
+	// Palette index of the room's PALS block becomes the palette.
+	void setRoomPaletteHE(int palette, int room);
+	// Draws the actor once into the room's background where it stands.
+	void drawToBackgroundBuffer(Actor *a);
+
+	void o60_setState();
+	void o60_roomOps();
+	void o60_actorOps();
+	void o60_kernelGetFunctions();
+	void o60_kernelSetFunctions();
+	void o60_closeFile();
+	void o60_openFile();
+	void o60_readFile();
+	void o60_writeFile();
+	void o60_deleteFile();
+	void o60_rename();
+	void o60_soundOps();
+	void o60_localizeArrayToScript();
+	void o60_seekFilePos();
+	void o60_redimArray();
+	void o60_readFilePos();
+	// The bytes of a sound's samples; a number above the sounds is a
+	// music track (he/sound_he.cpp).
+	int getSoundResourceSize(int id);
 };
 
 class KlermEngine_v70he : public KlermEngine_v60he {
@@ -1921,11 +2090,80 @@ public:
 	enum { kSavedFlObjects = 100 };
 	ObjectData *_savedFlObjects;
 	int32 _numSavedFlObjects;
+
+	void setupVariableNumbers() override;
+	void resetVariables() override;
+	void saveOrLoad(Serializer *s) override;
+	void setupOpcodes() override;
+	// A new empty string array of size + 2 characters, also in variable 0.
+	virtual int setupStringArray(int size);
+	int getCharWidth(byte c);
+	void appendSubstring(int dst, int src, int first, int last);
+	// The length of a string array's text; fatal with the handler's name
+	// when the array does not exist.
+	int stringLength(int array, const char *handler);
+
+	// The sound o70_startSound's sub-opcodes set up.
+	struct PendingSound {
+		int32 sound, offset, channel, flags, frequency;
+	};
+	PendingSound _heSndPending;
+	bool _skipDrawObject, _skipProcessActors;
+
+	void o70_startSound();
+	void o70_pickupObject();
+	void o70_getActorRoom();
+	void o70_resourceRoutines();
+	void o70_systemOps();
+	void o70_kernelSetFunctions();
+	void o70_copyString();
+	void o70_getStringWidth();
+	void o70_getStringLen();
+	void o70_appendString();
+	void o70_concatString();
+	void o70_compareString();
+	void o70_isResourceLoaded();
+	void o70_readINI();
+	void o70_writeINI();
+	void o70_getStringLenForWidth();
+	void o70_getCharIndexInString();
+	void o70_findBox();
+	void o70_createDirectory();
+	void o70_setSystemMessage();
+	void o70_polygonOps();
+	void o70_polygonHit();
+
+	// The configuration as the scripts read and write it: a number that
+	// does not parse reads 0 (with a warning), and the program's own keys
+	// are not the scripts' to change.
+	int readConfigNumber(const char *option);
+	int readConfigBool(const char *key);
+	bool mayScriptWriteConfig(const char *option, const char *handler);
+
+	// The images (he/wiz_he.h).
+	Wiz *_wiz;
+	// The table an image's colours are drawn through: none before HE 99.
+	virtual const byte *wizColorTable(int palette) { return 0; }
+	// The palette captured and new images get.
+	virtual const byte *wizCapturePalette() { return _currentPalette; }
+	// The nearest colours of the engine's palette for an image's 256
+	// colours; entries 0..9 and 246..255 are left as they are
+	// (he/palette_he.cpp).
+	virtual void remapHEPalette(const byte *src, byte *dst);
+	// The bits of mask plane n from row 0, and their number of bytes.
+	byte *zPlaneMask(int plane, uint32 *size);
+	// An image's bytes changed (the image is saved with the game).
+	void markImageModified(int resNum);
+	// The path of an image file a script names; empty when it is refused.
+	Common::String convertImageFilePath(const char *name);
 };
 
 class KlermEngine_v71he : public KlermEngine_v70he {
 public:
 	KlermEngine_v71he(OSystem *syst, const DetectorResult &dr);
+
+	// The Wiz polygons are saved from HE 71.
+	void saveOrLoad(Serializer *s) override;
 
 	struct AuxRect {
 		bool visible;
@@ -1948,16 +2186,157 @@ public:
 	KlermEngine_v72he(OSystem *syst, const DetectorResult &dr);
 
 	void readMAXS(int blockSize) override;
+
+	void resetKlerm() override;
+	void setupVariableNumbers() override;
+	void resetVariables() override;
+	void setupOpcodes() override;
+	void decodeParseString(int m, int n) override;
+
+	// Arrays of two dimensions, each with its first and last index: a
+	// 20-byte header {type, dim1start, dim1end, dim2start, dim2end}.
+	enum { kHEArrayHeaderSize = 20 };
+	enum HEArrayType { kHEBitArray = 1, kHENibbleArray = 2, kHEByteArray = 3, kHEStringArray = 4, kHEIntArray = 5,
+	                   kHEDwordArray = 6 };
+	struct ArrayHeaderHE {
+		int32 type, dim1start, dim1end, dim2start, dim2end;
+	};
+	byte *getStringAddress(int index) override;
+	void readArrayFromIndexFile() override;
+	byte *defineArray(int array, int type, int dim2start, int dim2end, int dim1start, int dim1end);
+	// The header of the array the variable holds (or of the array of a
+	// number), checked against the resource's size; false when there is none.
+	bool readArrayHeader(int array, ArrayHeaderHE *header, byte **data);
+	bool readArrayHeaderOf(int number, ArrayHeaderHE *header, byte **data);
+	int readArray(int array, int idx2, int idx1) override;
+	void writeArray(int array, int idx2, int idx1, int value) override;
+	void redimArray(int array, int dim2start, int dim2end, int dim1start, int dim1end, int type);
+	int setupStringArray(int size) override;
+	void checkArrayLimits(int array, int rowStart, int rowEnd, int columnStart, int columnEnd);
+	void copyArray(int dst, int dstRowStart, int dstRowEnd, int dstColumnStart, int dstColumnEnd, int src,
+	               int srcRowStart, int srcRowEnd, int srcColumnStart, int srcColumnEnd);
+	byte *getArrayRowInfo(const ArrayHeaderHE &header, byte *data, int row, int columnStart, int columnEnd,
+	                      int *rowBytes, int *columnBytes);
+	byte *arrayElements(int number, uint32 *bytes) override;
+	uint32 arrayElementCount(int number) override;
+	int readFileToArray(int slot, int32 size) override;
+
+	// A string argument: the top of the string stack for -1, else the
+	// text of a string array.
+	void popScriptString(byte *dst, int capacity);
+	// A new deck of the list's values, shuffled, in the array; its first
+	// card.
+	int dealNewDeck(int array, const int *list, int count);
+	// A format with % codes and popped values; from the script (inline) or
+	// a string argument.
+	void formatScriptString(byte *dst, int capacity, bool inlineFormat);
+
+	// The string stack: byte 0 stays the 0 below the first string.
+	enum { kStringBufferSize = 4096 };
+	byte _stringBuffer[kStringBufferSize];
+	int32 _stringLength;
+
+	// The first object of the room at the point (in its polygon or box)
+	// whose class passes the first of the classes given.
+	int findObject(int x, int y, int count, const int *classes);
+
+	void o72_pushDWord();
+	void o72_getScriptString();
+	void o72_isAnyOf();
+	void o72_resetCutscene();
+	void o72_findObjectWithClassOf();
+	void o72_getObjectImageX();
+	void o72_getObjectImageY();
+	void o72_captureWizImage();
+	void o72_getTimer();
+	void o72_setTimer();
+	void o72_getSoundPosition();
+	void o72_startScript();
+	void o72_startObject();
+	void o72_drawObject();
+	void o72_printWizImage();
+	void o72_getArrayDimSize();
+	void o72_getNumFreeArrays();
+	void o72_roomOps();
+	void o72_actorOps();
+	void o72_verbOps();
+	void o72_findObject();
+	void o72_arrayOps();
+	void o72_systemOps();
+	void o72_talkActor();
+	void o72_talkEgo();
+	void o72_dimArray();
+	void o72_dim2dimArray();
+	void o72_traceStatus();
+	void o72_kernelGetFunctions();
+	void o72_drawWizImage();
+	void o72_debugInput();
+	void o72_jumpToScript();
+	void o72_openFile();
+	void o72_readFile();
+	void o72_writeFile();
+	void o72_findAllObjects();
+	void o72_deleteFile();
+	void o72_rename();
+	void o72_getPixel();
+	void o72_pickVarRandom();
+	void o72_redimArray();
+	void o72_readINI();
+	void o72_writeINI();
+	void o72_getResourceSize();
+	void o72_createDirectory();
+	void o72_setSystemMessage();
 };
 
 class KlermEngine_v80he : public KlermEngine_v72he {
 public:
 	KlermEngine_v80he(OSystem *syst, const DetectorResult &dr);
+
+	void setupVariableNumbers() override;
+	void resetVariables() override;
+	void setupOpcodes() override;
+
+	// Every step-th point of the line: an actor (mode 2), an image (mode 3)
+	// or a pixel of colour and flags id.
+	void drawLine(int x1, int y1, int x2, int y2, int step, int mode, int id);
+	void drawPixel(int x, int y, int flags);
+	// The converted name of a configuration file a script names.
+	bool configFileName(byte *name, int size, Common::String *out, const char *handler);
+
+	// The sound o80_createSound appends to.
+	int32 _heSndResId;
+
+	void o80_createSound();
+	void o80_getFileSize();
+	void o80_stringToInt();
+	void o80_getSoundVar();
+	void o80_localizeArrayToRoom();
+	void o80_sourceDebug();
+	void o80_readConfigFile();
+	void o80_writeConfigFile();
+	void o80_cursorCommand();
+	void o80_setState();
+	void o80_drawWizPolygon();
+	void o80_drawLine();
+	void o80_pickVarRandom();
+	// Appends sound2's samples and sound code to sound1, which may be
+	// playing; sound2 -1 starts over (he/sound_he.cpp).
+	void appendSound(int sound1, int sound2);
+	int32 _sndAppendTarget;
+	int32 _sndPtrOffs;
+	int32 _sndTmrOffs;
+
+private:
+	// A block of a sound resource by its tag, whole inside it; null else.
+	const byte *findSoundBlock(uint32 tag, const byte *snd, uint32 size);
 };
 
 class KlermEngine_v90he : public KlermEngine_v80he {
 public:
 	KlermEngine_v90he(OSystem *syst, const DetectorResult &dr);
+
+	// Fills the screen from the seed (he/floodfill_he.cpp).
+	void floodFill(FloodFillParameters *ffp);
 
 	void readMAXS(int blockSize) override;
 
@@ -1982,12 +2361,17 @@ public:
 class KlermEngine_vCUPhe : public Engine {
 public:
 	KlermEngine_vCUPhe(OSystem *syst, const DetectorResult &dr);
+	~KlermEngine_vCUPhe() override;
 	int init() override;
 	int go() override;
+	// Drains the event queue; a quit event sets the quit flag.
+	void parseEvents();
 
 	GameSettings _game;
 	Common::String _filenamePattern;
 	byte _quitFlag;
+	// The player of the file (he/cup_player_he.h).
+	CupPlayer *_cupPlayer;
 };
 
 PluginError Engine_KLERM_create(OSystem *syst, Engine **engine);

@@ -167,13 +167,7 @@ void Player_V2::selectDevice(bool pcjr) {
 }
 
 void Player_V2::soundResource(int nr, byte *&data, uint32 &size) {
-	data = 0;
-	size = 0;
-	if (nr <= 0 || nr >= _vm->_res->num[rtSound])
-		return;
-	data = _vm->getResourceAddress(rtSound, nr);
-	if (data)
-		size = _vm->getResourceSize(rtSound, nr);
+	soundResourceOf(_vm, nr, data, size);
 }
 
 void Player_V2::startSound(int nr) {

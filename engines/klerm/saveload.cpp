@@ -12,7 +12,9 @@
 #include "engines/klerm/actor.h"
 #include "engines/klerm/charset.h"
 #include "engines/klerm/imuse/imuse.h"
+#include "engines/klerm/he/wiz_he.h"
 #include "engines/klerm/klerm.h"
+#include "engines/klerm/imuse_digi/dimuse.h"
 #include "engines/klerm/sound.h"
 #include "gui/message.h"
 #include "sound/audiocd.h"
@@ -1104,7 +1106,11 @@ void KlermEngine::saveOrLoadCDStatus(Serializer *s) {
 
 void KlermEngine_v7::saveOrLoad(Serializer *s) {
 	KlermEngine::saveOrLoad(s);
-	// The digital music's state is digital iMUSE's, which keeps none yet.
+	if (_imuseDigital) {
+		if (s->isLoading())
+			_imuseDigital->resetState();
+		_imuseDigital->saveOrLoad(s);
+	}
 	for (int i = 0; i < kSubtitleLines; i++) {
 		SubtitleEntry &st = _subtitleQueue[i];
 		s->syncBytes(st.text, sizeof(st.text), 61);
@@ -1119,6 +1125,41 @@ void KlermEngine_v7::saveOrLoad(Serializer *s) {
 		s->fail("a subtitle queue longer than its table");
 	s->placeholder(1, sleInt32, 68, 68);
 	s->sync(_verbLineSpacing, sleInt32, 68);
+}
+
+void KlermEngine_v60he::saveOrLoad(Serializer *s) {
+	KlermEngine::saveOrLoad(s);
+	// Which script slot (or the room, 255) owns each array.
+	s->syncBytes(_arraySlot, _numArray);
+}
+
+void KlermEngine_v70he::saveOrLoad(Serializer *s) {
+	KlermEngine_v60he::saveOrLoad(s);
+	s->sync(_heSndPending.sound, sleInt32, 51);
+	s->sync(_heSndPending.offset, sleInt32, 51);
+	s->sync(_heSndPending.channel, sleInt32, 51);
+	s->sync(_heSndPending.flags, sleInt32, 51);
+}
+
+void KlermEngine_v71he::saveOrLoad(Serializer *s) {
+	KlermEngine_v70he::saveOrLoad(s);
+	for (int i = 0; i < Wiz::NUM_POLYGONS; i++) {
+		WizPolygon &p = _wiz->_polygons[i];
+		for (int v = 0; v < 5; v++) {
+			s->sync(p.vert[v].x, sleInt16, 40);
+			s->sync(p.vert[v].y, sleInt16, 40);
+		}
+		s->sync(p.bound.left, sleInt16, 40);
+		s->sync(p.bound.top, sleInt16, 40);
+		s->sync(p.bound.right, sleInt16, 40);
+		s->sync(p.bound.bottom, sleInt16, 40);
+		s->sync(p.id, sleInt16, 40);
+		s->sync(p.numVerts, sleInt16, 40);
+		s->sync(p.flag, sleByte, 40);
+		// A loaded polygon is walked by its vertex count.
+		if (p.numVerts < 0 || p.numVerts > 5)
+			s->fail("a Wiz polygon of more than five vertices");
+	}
 }
 
 void KlermEngine::saveOrLoadResources(Serializer *s) {

@@ -755,12 +755,7 @@ void KlermEngine_v2::drawSentenceLine() {
 			if (texts && 8 * prep + 2 < (int)getResourceSize(rtCostume, kNESPrepositionCostume))
 				sentence += Common::String((const char *)texts + 8 * prep + 2);
 		} else {
-			const char *const *texts = kEnglishPrepositions;
-			for (const PrepositionTexts &p : kPrepositions) {
-				if (p.language == _language)
-					texts = p.texts;
-			}
-			sentence += texts[prep];
+			sentence += prepositionText(prep);
 		}
 	}
 	const int object2 = VAR(VAR_SENTENCE_OBJECT2);
@@ -772,18 +767,23 @@ void KlermEngine_v2::drawSentenceLine() {
 		}
 	}
 	snprintf((char *)_sentenceBuf, sizeof(_sentenceBuf), "%s", sentence.c_str());
+	if (nes)
+		showSentenceLine(16, 0, kNESSentenceLineChars, kNESSentenceLineBreak, 16);
+	else
+		showSentenceLine(0, _game.version == 1 ? 16 : 13, kSentenceLineChars, 0, 8);
+}
 
+void KlermEngine_v2::showSentenceLine(int x, byte color, int limit, int lineBreak, int height) {
 	const VirtScreen &verbScreen = _virtscr[kVerbVirtScreen];
 	TextSlot &text = _textSlots[2];
 	text.charset = 1;
 	text.ypos = verbScreen.topline;
-	text.xpos = nes ? 16 : 0;
+	text.xpos = x;
 	text.right = verbScreen.w - 1;
-	text.color = nes ? 0 : (_game.version == 1 ? 16 : 13);
+	text.color = color;
 
 	byte line[sizeof(_sentenceBuf) + 4];
 	byte *out = line;
-	const int limit = nes ? kNESSentenceLineChars : kSentenceLineChars;
 	int count = 0;
 	for (const byte *in = _sentenceBuf; *in; in++) {
 		if (*in != '@') {
@@ -792,15 +792,24 @@ void KlermEngine_v2::drawSentenceLine() {
 			count++;
 		}
 		*out++ = *in;
-		if (nes && *in != '@' && count == kNESSentenceLineBreak) {
+		if (lineBreak && *in != '@' && count == lineBreak) {
 			*out++ = 0xFF;
 			*out++ = 8;
 		}
 	}
 	*out = 0;
 
-	restoreBackground(nes ? 16 : 0, verbScreen.topline, verbScreen.w - 1, verbScreen.topline + (nes ? 16 : 8), 0);
+	restoreBackground(x, verbScreen.topline, verbScreen.w - 1, verbScreen.topline + height, 0);
 	drawString(2, line);
+}
+
+const char *KlermEngine_v2::prepositionText(int prep) const {
+	const char *const *texts = kEnglishPrepositions;
+	for (const PrepositionTexts &p : kPrepositions) {
+		if (p.language == _language)
+			texts = p.texts;
+	}
+	return prep >= 0 && prep < 5 ? texts[prep] : "";
 }
 
 void KlermEngine_v2::resetSentence() {

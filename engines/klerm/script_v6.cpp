@@ -9,8 +9,10 @@
 #include "engines/klerm/actor.h"
 #include "engines/klerm/charset.h"
 #include "engines/klerm/file.h"
+#include "engines/klerm/imuse_digi/dimuse.h"
 #include "engines/klerm/klerm.h"
 #include "engines/klerm/resource.h"
+#include "engines/klerm/smush/smush_player.h"
 #include "engines/klerm/sound.h"
 #include "engines/klerm/util.h"
 
@@ -22,6 +24,9 @@ namespace Klerm {
 #define OPCODE(x) { static_cast<OpcodeProc>(&KlermEngine_v6::x), #x }
 
 namespace {
+
+// The priority of the effects the scripts start in versions 7 and 8.
+const int kScriptEffectPriority = 64;
 
 const OpcodeEntry kOpcodesV6[256] = {
 	/* 00 */ OPCODE(o6_pushByte), OPCODE(o6_pushWord), OPCODE(o6_pushByteVar), OPCODE(o6_pushWordVar),
@@ -994,8 +999,11 @@ void KlermEngine_v6::o6_actorOps() {
 		return;
 	}
 	Actor *a = derefActorSafe(_curActor, "o6_actorOps");
-	if (!a)
-		return;
+	if (a && !actorOperation(a, code))
+		error("o6_actorOps: default case %d", code);
+}
+
+bool KlermEngine_v6::actorOperation(Actor *a, int code) {
 	switch (code) {
 	case kActorOpCostume:
 		a->setActorCostume(pop());
@@ -1040,7 +1048,11 @@ void KlermEngine_v6::o6_actorOps() {
 	case kActorOpPalette: {
 		const int value = pop();
 		const int slot = pop();
-		checkRange(0, slot, 255, "o6_actorOps: palette slot");
+		// Version 8's actors have 32 palette slots.
+		if (_game.version == 8)
+			checkRange(0, slot, 31, "o8_actorOps: palette slot");
+		else
+			checkRange(0, slot, 255, "o6_actorOps: palette slot");
 		a->_colorMap[slot] = (byte)value;
 		a->_redrawNeeded = true;
 		break;
@@ -1130,8 +1142,9 @@ void KlermEngine_v6::o6_actorOps() {
 		a->_talkAnimScript = pop();
 		break;
 	default:
-		error("o6_actorOps: default case %d", code);
+		return false;
 	}
+	return true;
 }
 
 void KlermEngine_v6::o6_walkActorTo() {
@@ -2123,10 +2136,11 @@ void KlermEngine_v6::o6_startSound() {
 		offset = pop();
 	const int sound = pop();
 	(void)offset;
-	// From version 7 the effects are digital iMUSE's, which plays nothing
-	// yet.
+	// From version 7 the effects are digital iMUSE's.
 	if (_game.version < 7)
 		_sound->addSoundToQueue(sound);
+	else if (_imuseDigital)
+		_imuseDigital->startSfx(sound, kScriptEffectPriority);
 }
 
 void KlermEngine_v6::o6_stopSound() {
@@ -2749,8 +2763,13 @@ void KlermEngine_v7::playMovieOrSequence(int mode) {
 			error("Assertion failed videoname (%s, %d)", __FILE__, __LINE__);
 		if (!strcmp((const char *)name, "sq3.san"))
 			_movieFrameRate = kDefaultMovieRate;
-		// The movie player is not there yet: the movie ends at once.
-		debug(1, "The movie %s is not played", (const char *)name);
+		const char *file = (const char *)name;
+		// The Macintosh demo of "ft" keeps this movie under a shorter name.
+		if (_game.id == GID_FT && _game.platform == Common::kPlatformMacintosh && (_game.features & GF_DEMO) &&
+		    !strcmp(file, "jumpgorge.san"))
+			file = "jumpgorg.san";
+		if (_smushPlayer)
+			_smushPlayer->play(file, _movieFrameRate);
 		if (_game.id == GID_DIG)
 			_skipNextFadeIn = true;
 		return;

@@ -2,19 +2,30 @@
 // 32-bit inline words and variable numbers, a table of its own and the
 // handlers whose sub-opcodes changed.
 
+#include "common/config-manager.h"
 #include "common/debug.h"
+#include "common/system.h"
 #include "common/util.h"
 #include "engines/klerm/actor.h"
 #include "engines/klerm/charset.h"
+#include "engines/klerm/object.h"
 #include "engines/klerm/klerm.h"
 #include "engines/klerm/resource.h"
+#include "engines/klerm/saveload.h"
+#include "engines/klerm/smush/smush_player.h"
 #include "engines/klerm/util.h"
+#include "sound/mixer.h"
+
+#include <string.h>
 
 namespace Klerm {
 
 #define OPCODE(x) { static_cast<OpcodeProc>(&KlermEngine_v8::x), #x }
 
 namespace {
+
+// The frames a second of the movies the version 8 opcode starts.
+const int kVideoSpeed = 12;
 
 const OpcodeEntry kOpcodesV8[256] = {
 	/* 00 */ OPCODE(o6_invalid), OPCODE(o6_pushWord), OPCODE(o6_pushWordVar), OPCODE(o6_wordArrayRead),
@@ -109,7 +120,8 @@ enum {
 	kV8CursorHotspot = 0xE5,
 	kV8CursorTransparency = 0xE6,
 	kV8CursorCharset = 0xE7,
-	kV8CursorCharsetColors = 0xE8
+	kV8CursorCharsetColors = 0xE8,
+	kV8CursorWarp = 0xE9
 };
 const int kV8MaxCharsetColors = 4;
 
@@ -421,8 +433,8 @@ void KlermEngine_v8::o8_systemOps() {
 
 void KlermEngine_v8::o8_startVideo() {
 	const int len = messageLength(0);
-	// The movie player is not there yet: the movie ends at once.
-	debug(1, "The movie %s is not played", (const char *)_scriptPointer);
+	if (_smushPlayer)
+		_smushPlayer->play((const char *)_scriptPointer, kVideoSpeed);
 	_scriptPointer += len + 1;
 }
 
@@ -523,6 +535,11 @@ void KlermEngine_v8::o8_cursorCommand() {
 	case kV8CursorCharsetColors: {
 		int colors[kV8MaxCharsetColors];
 		getStackList(colors, ARRAYSIZE(colors));
+		break;
+	}
+	case kV8CursorWarp: {
+		const int y = pop();
+		_system->warpMouse(pop(), y);
 		break;
 	}
 	default:
@@ -654,15 +671,276 @@ void KlermEngine_v8::o8_verbOps() {
 	verbOperation(kV8VerbOpsOfVersion6[index]);
 }
 
-// Not built yet.
+namespace {
 
-#define KLERM_V8_NOT_BUILT(name) \
-	void KlermEngine_v8::name() { \
-		opcodeNotBuilt(#name); \
+// o8_actorOps's sub-opcodes of its own; from 0x64 on, every other is the
+// version-6 sub-opcode of the same operation (0 where there is none).
+enum {
+	kV8ActorFirst = 0x64,
+	kV8ActorZClip = 0x75,
+	kV8ActorCurrent = 0x7A,
+	kV8ActorTalkVolume = 0x87,
+	kV8ActorTalkFrequency = 0x88,
+	kV8ActorTalkPan = 0x89
+};
+const byte kV8ActorOpsOfVersion6[] = {
+	76, 77, 0, 85, 89, 80, 79, 81,     // costume, walk speed, -, default frames, init, talk, walk, stand frames
+	97, 83, 84, 86, 87, 88, 91, 92,    // animation speed, init, elevation, palette, talk colour, name, width, scale
+	93, 0, 95, 96, 98, 99, 0, 198,     // no z-clip, z-clip, ignore and follow boxes, shadow, talk position, -, variable
+	215, 216, 217, 227, 229, 230, 231, // ignore turns on, off, new, layer, stand, direction, turn to
+	228, 235, 233, 234                 // walk script, talk script, freeze, unfreeze
+};
+// The z-clip value that means "from the box".
+const int kV8ZClipFromBoxValue = 255;
+
+} // End of anonymous namespace
+
+void KlermEngine_v8::o8_actorOps() {
+	const int code = fetchScriptByte();
+	if (code == kV8ActorCurrent) {
+		_curActor = pop();
+		return;
 	}
-KLERM_V8_NOT_BUILT(o8_actorOps)
-KLERM_V8_NOT_BUILT(o8_kernelGetFunctions)
-KLERM_V8_NOT_BUILT(o8_kernelSetFunctions)
-#undef KLERM_V8_NOT_BUILT
+	Actor *a = derefActorSafe(_curActor, "o8_actorOps");
+	if (!a)
+		return;
+	switch (code) {
+	case kV8ActorZClip: {
+		const byte z = (byte)pop();
+		a->_forcedZPlane = z == kV8ZClipFromBoxValue ? kV8ZPlaneFromBox : z;
+		return;
+	}
+	case kV8ActorTalkVolume:
+		a->_talkVolume = (byte)pop();
+		return;
+	case kV8ActorTalkFrequency:
+		a->_talkFrequency = pop();
+		return;
+	case kV8ActorTalkPan:
+		a->_talkPan = (byte)pop();
+		return;
+	default:
+		break;
+	}
+	const int index = code - kV8ActorFirst;
+	if (index < 0 || index >= (int)ARRAYSIZE(kV8ActorOpsOfVersion6) || !kV8ActorOpsOfVersion6[index] ||
+	    !actorOperation(a, kV8ActorOpsOfVersion6[index]))
+		error("o8_actorOps: default case 0x%x", code);
+}
+
+// The kernel functions.
+
+namespace {
+
+const int kV8KernelArguments = 30;
+
+// The registry the game's options screen reads: names, and the
+// configuration keys that answer them.
+const struct RegistryVolume {
+	const char *name, *key;
+} kRegistryVolumes[] = {{"SFX Volume", "sfx_volume"}, {"Voice Volume", "speech_volume"}, {"Music Volume", "music_volume"}};
+const struct RegistrySwitch {
+	const char *name, *key;
+} kRegistrySwitches[] = {{"Text Status", "subtitles"}, {"Object Names", "object_labels"}};
+const int kSaveLoadPage = 14;
+const int kRegistryUnknown = -1;
+
+// The length of a save slot's description in a string array: its header
+// counts two bytes more, the resource eight.
+const int kDescriptionRowExtra = 2, kDescriptionResourceExtra = 8;
+
+// Text of a string array for the trace messages.
+const char *arrayText(const byte *text) {
+	return text ? (const char *)text : "";
+}
+
+} // End of anonymous namespace
+
+int KlermEngine_v8::floatingObjectIndex(int obj) {
+	const int i = getObjectIndex(obj);
+	if (i == -1)
+		error("Assertion failed objidx != -1 (%s, %d)", __FILE__, __LINE__);
+	return _objs[i].flObjectIndex;
+}
+
+void KlermEngine_v8::putSaveDescription(int slot, int array) {
+	char description[kSaveDescriptionSize];
+	if (!getSavegameName(slot, description))
+		return;
+	checkRange(1, array, _numArray - 1, "o8_kernelSetFunctions: string array");
+	const int len = (int)strlen(description);
+	_res->nukeResource(rtString, array);
+	byte *ptr = _res->createResource(rtString, array, len + kDescriptionResourceExtra);
+	WRITE_LE_UINT16(ptr, (uint16)(len + kDescriptionRowExtra));
+	WRITE_LE_UINT16(ptr + 2, (uint16)kStringArray);
+	WRITE_LE_UINT16(ptr + 4, 1);
+	memcpy(ptr + kArrayHeaderSize, description, len + 1);
+}
+
+void KlermEngine_v8::o8_kernelSetFunctions() {
+	int args[kV8KernelArguments];
+	const int len = getStackList(args, kV8KernelArguments);
+	switch (args[0]) {
+	case 11:
+	case 12: {
+		const int fl = floatingObjectIndex(args[1]);
+		if (args[0] == 11)
+			_res->lock(rtFlObject, fl);
+		else
+			_res->unlock(rtFlObject, fl);
+		break;
+	}
+	case 13:
+		derefActor(args[1], "o8_kernelSetFunctions:remapCostume")->remapActorPalette(args[2], args[3], args[4], -1);
+		break;
+	case 14:
+		derefActor(args[1], "o8_kernelSetFunctions:remapCostumeInsert")
+		    ->remapActorPalette(args[2], args[3], args[4], args[5]);
+		break;
+	case 15:
+	case 22:
+		break;
+	case 20:
+		setBoxScaleSlot(args[1], args[2]);
+		break;
+	case 21:
+		setScaleSlot(args[1], args[2], args[3], args[4], args[5], args[6], args[7]);
+		break;
+	case 23: {
+		Actor *a = derefActor(args[1], "o8_kernelSetFunctions:setActorChoreLimbFrame");
+		a->startAnim(args[2]);
+		a->animateLimb(args[3], args[4]);
+		break;
+	}
+	case 24:
+		clearBlastTexts();
+		break;
+	case 25:
+		putSaveDescription(args[1], args[2]);
+		break;
+	case 26:
+		// Saving is the main menu's: the scripts' request is only traced.
+		debug(0, "o8_kernelSetFunctions: saveGame(%d, %s)", args[1], arrayText(getStringAddress(args[2])));
+		break;
+	case 27:
+		requestLoad(args[1]);
+		break;
+	case 28:
+		debug(0, "o8_kernelSetFunctions: saveGameStampScreenshot(%d, %d, %d, %d, %d, %d)", args[1], args[2], args[3],
+		      args[4], args[5], args[6]);
+		break;
+	case 29:
+		_keyScriptKey = args[1];
+		_keyScriptNumber = args[2];
+		break;
+	case 30:
+		killAllScriptsExceptCurrent();
+		break;
+	case 31:
+		debug(0, "o8_kernelSetFunctions: stopAllVideo()");
+		break;
+	case 32:
+		debug(1, "o8_kernelSetFunctions: writeRegistryValue(%s, %d)", arrayText(getStringAddress(args[1])), args[2]);
+		break;
+	case 33:
+		debug(0, "o8_kernelSetFunctions: paletteSetIntensity(%d, %d)", args[1], args[2]);
+		break;
+	case 34:
+		if (Common::ConfigManager::instance().getBool("confirm_exit"))
+			confirmExitDialog();
+		else
+			_quitFlag = 1;
+		break;
+	case 108:
+		setShadowPalette(args[1], args[2], args[3], args[4], args[5], args[6]);
+		break;
+	case 109:
+		setShadowPalette(0, args[1], args[2], args[3], args[4], args[5]);
+		break;
+	case 118:
+	case 119:
+		enqueueObject(args[1], args[2], args[3], args[4], args[5], args[6], args[7], args[8], args[0] == 118 ? 3 : 0);
+		break;
+	default:
+		error("o8_kernelSetFunctions: default case 0x%x (len = %d)", args[0], len);
+	}
+}
+
+int KlermEngine_v8::blastObjectAt(int x, int y) {
+	const int px = x + (camera._cur.x & 7), py = y + _screenTop;
+	for (int i = _blastObjectQueuePos - 1; i >= 0; i--) {
+		const BlastObject &b = _blastObjectQueue[i];
+		if (px >= b.rect.left && px < b.rect.right && py >= b.rect.top && py < b.rect.bottom &&
+		    !getClass(b.number, kUntouchableClass))
+			return b.number;
+	}
+	return 0;
+}
+
+int KlermEngine_v8::readRegistryValue(const char *name) {
+	const Common::ConfigManager &config = Common::ConfigManager::instance();
+	int value = kRegistryUnknown;
+	for (const RegistryVolume &v : kRegistryVolumes) {
+		if (!strcmp(name, v.name))
+			value = config.getInt(v.key) / 2;
+	}
+	for (const RegistrySwitch &r : kRegistrySwitches) {
+		if (!strcmp(name, r.name))
+			value = config.getBool(r.key) ? 1 : 0;
+	}
+	if (!strcmp(name, "Saveload Page"))
+		value = kSaveLoadPage;
+	debug(1, "o8_kernelGetFunctions: readRegistryValue(%s)", name);
+	return value;
+}
+
+void KlermEngine_v8::o8_kernelGetFunctions() {
+	int args[kV8KernelArguments];
+	const int len = getStackList(args, kV8KernelArguments);
+	static const Audio::SoundType kVolumeTypes[] = {Audio::SFX, Audio::Speech, Audio::Music};
+	switch (args[0]) {
+	case 115:
+		push(findBoxAtPoint(args[1], args[2]));
+		break;
+	case 116:
+	case 215:
+		push(isPointInBox(args[3], args[1], args[2]));
+		break;
+	case 206:
+		push(remapPaletteColor(args[1], args[2], args[3], -1));
+		break;
+	case 211:
+		push(getKeyState(args[1]));
+		break;
+	case 216:
+		push(blastObjectAt(args[1], args[2]));
+		break;
+	case 217:
+		push(derefActor(args[1], "actorHit")->hitTest(args[2], args[3] + _screenTop));
+		break;
+	case 218:
+	case 219:
+	case 225:
+	case 226:
+	case 227:
+		// Speech, music and lip-sync come from the digital music engine,
+		// which plays nothing yet.
+		push(0);
+		break;
+	case 220:
+		push(derefActor(args[1], "actorTalkAnimation")->_talkStartAnim);
+		break;
+	case 221:
+	case 222:
+	case 223:
+		push(_mixer ? _mixer->getVolumeForSoundType(kVolumeTypes[args[0] - 221]) / 2 : 0);
+		break;
+	case 224:
+		push(readRegistryValue(arrayText(getStringAddress(args[1]))));
+		break;
+	default:
+		error("o8_kernelGetFunctions: default case 0x%x (len = %d)", args[0], len);
+	}
+}
 
 } // End of namespace Klerm

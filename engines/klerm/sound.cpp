@@ -15,6 +15,7 @@
 #include "engines/klerm/debugger.h"
 #include "engines/klerm/file.h"
 #include "engines/klerm/imuse/imuse.h"
+#include "engines/klerm/imuse_digi/dimuse.h"
 #include "engines/klerm/klerm.h"
 #include "engines/klerm/music_engine.h"
 #include "engines/klerm/resource.h"
@@ -146,6 +147,13 @@ void Sound::processSoundQues() {
 }
 
 void Sound::soundKludge(int *values, int count) {
+	if (_vm->_imuseDigital) {
+		int v[8] = {0, 0, 0, 0, 0, 0, 0, 0};
+		for (int i = 0; i < count && i < 8; i++)
+			v[i] = values[i];
+		_vm->_imuseDigital->doCommand(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7]);
+		return;
+	}
 	if (values[0] == -1) {
 		processSound();
 		return;
@@ -398,6 +406,8 @@ void Sound::playAmigaTrack(int sound, const byte *ptr, uint32 size) {
 // --- Queries and stops ---
 
 int Sound::isSoundRunning(int sound) const {
+	if (_vm->_imuseDigital)
+		return _vm->_imuseDigital->getSoundStatus(sound) != 0 ? 1 : 0;
 	if (sound && sound == _cdTrackSound)
 		return isCDTrackPlaying();
 	if ((_mixer && _mixer->isSoundIDActive(sound)) || isSoundQueued(sound))
@@ -409,6 +419,8 @@ int Sound::isSoundRunning(int sound) const {
 }
 
 bool Sound::isSoundInUse(int sound) const {
+	if (_vm->_imuseDigital)
+		return _vm->_imuseDigital->getSoundStatus(sound) != 0;
 	if (sound && sound == _cdTrackSound)
 		return isCDTrackPlaying() != 0;
 	if (isSoundQueued(sound))
@@ -446,7 +458,7 @@ void Sound::stopAllSounds() {
 	memset(_soundQue2, 0, sizeof(_soundQue2));
 	if (_vm->_musicEngine)
 		_vm->_musicEngine->stopAllSounds();
-	if (_mixer)
+	if (_mixer && !_vm->_imuseDigital)
 		_mixer->stopAll();
 }
 
@@ -456,6 +468,8 @@ void Sound::pauseSounds(bool pause) {
 	if (!_vm->_roomResource)
 		return;
 	_soundsPaused = pause;
+	if (_vm->_imuseDigital)
+		_vm->_imuseDigital->pause(pause);
 	if (_mixer)
 		_mixer->pauseAll(pause);
 	if ((_vm->_game.features & GF_AUDIOTRACKS) && VAR_EXISTS(_vm->VAR_MUSIC_TIMER) &&
@@ -500,7 +514,9 @@ void Sound::processSfxQueues() {
 	const int act = _vm->getTalkingActor();
 	if ((_voiceFlags & kSpeechPlaying) && act != 0) {
 		bool finished;
-		if (_vm->_game.heversion >= 60)
+		if (_vm->_imuseDigital)
+			finished = !isSoundRunning(IMuseDigital::kTalkSoundId);
+		else if (_vm->_game.heversion >= 60)
 			finished = !isSoundRunning(1);
 		else
 			finished = !_mixer || !_mixer->isSoundHandleActive(_talkHandle);
@@ -545,6 +561,11 @@ bool Sound::mouthClosedAt(uint32 position) {
 }
 
 void Sound::startTalkSound(uint32 offset, uint32 b, int kind, Audio::SoundHandle *handle) {
+	// Their speech is digital iMUSE's, started from the message's tag.
+	if (_vm->_game.id == GID_CMI || (_vm->_game.id == GID_DIG && !(_vm->_game.features & GF_DEMO))) {
+		_voiceFlags |= kind;
+		return;
+	}
 	if (!_sfxFile || !_sfxFile->isOpen()) {
 		warning("startTalkSound: SFX file is not open");
 		return;
@@ -617,13 +638,19 @@ void Sound::startTalkSound(uint32 offset, uint32 b, int kind, Audio::SoundHandle
 		warning("startSfxSound failed to load sound");
 		return;
 	}
+	if (_vm->_imuseDigital) {
+		_vm->_imuseDigital->startVoiceStream(IMuseDigital::kTalkSoundId, input);
+		return;
+	}
 	_mixer->playInputStream(Audio::SFX, handle, input, id, 255, 0, true, false, false);
 }
 
 void Sound::stopTalkSound() {
 	if (!(_voiceFlags & kSpeechPlaying))
 		return;
-	if (_vm->_game.heversion >= 60)
+	if (_vm->_imuseDigital)
+		_vm->_imuseDigital->stopSound(IMuseDigital::kTalkSoundId);
+	else if (_vm->_game.heversion >= 60)
 		stopSound(1);
 	else if (_mixer)
 		_mixer->stopHandle(_talkHandle);
@@ -639,6 +666,14 @@ KlermFile *Sound::openVoiceFile() {
 
 	Common::String names[2];
 	voiceBaseNames(_vm->generateFilename(0), names);
+	const GameSettings &game = _vm->_game;
+	if (game.heversion >= 60) {
+		// The HE games' speech file, scrambled before HE 74.
+		const bool generated = game.heversion >= 70 || game.platform == Common::kPlatformMacintosh;
+		if (file->open(generated ? _vm->generateFilename(-2) : names[0] + "tlk") && game.heversion < 74)
+			file->setEnc(0x69);
+		return file;
+	}
 	struct Extension {
 		const char *ext;
 		int encoding;

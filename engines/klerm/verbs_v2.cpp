@@ -186,10 +186,14 @@ void KlermEngine_v2::clickInventoryArea(int x, int y) {
 		if (_mouseOverBoxes[box].rect.contains(x, y)) {
 			const int obj = findInventory(ego, _inventoryScroll + box + 1);
 			if (obj)
-				runInputScript(kInventoryClickArea, obj, 0);
+				clickInventoryItem(obj);
 			return;
 		}
 	}
+}
+
+void KlermEngine_v2::clickInventoryItem(int obj) {
+	runInputScript(kInventoryClickArea, obj, 0);
 }
 
 void KlermEngine_v2::handleMouseOver(bool updateInventory) {

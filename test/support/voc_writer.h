@@ -20,6 +20,11 @@ namespace TestSupport {
 
 std::vector<uint8_t> vocFile(const std::vector<uint8_t> &samples, unsigned rate);
 
+// One sound block for each entry of blocks; with loop, a repeat start (type
+// 6, endless) before the second block and a repeat end (type 7) after the
+// last, so that the blocks from the second on repeat.
+std::vector<uint8_t> vocFileOfBlocks(const std::vector<std::vector<uint8_t>> &blocks, unsigned rate, bool loop);
+
 // Unsigned 8-bit samples around 128, swinging by amplitude every eight
 // samples: a tone whose loudness a test can measure.
 std::vector<uint8_t> squareWave8(int samples, int amplitude);

@@ -100,6 +100,10 @@ TEST_F(SystemTest, VirtualKeyboardReturnsToThePanelBefore) {
 TEST_F(SystemTest, NarrowDeviceStartsWithoutToolbar) {
 	startDevice(176, 220, "SmartPhone");
 	EXPECT_TRUE(OSystem_WINCE3::isSmartphone());
+	// Engines learn it through the system; switching it changes nothing.
+	EXPECT_TRUE(sys->getFeatureState(OSystem::kFeatureSmartphoneDevice));
+	sys->setFeatureState(OSystem::kFeatureSmartphoneDevice, false);
+	EXPECT_TRUE(sys->getFeatureState(OSystem::kFeatureSmartphoneDevice));
 	EXPECT_FALSE(sys->panelShown());
 	sys->setFeatureState(OSystem::kFeatureVirtualKeyboard, true);
 	EXPECT_FALSE(sys->getFeatureState(OSystem::kFeatureVirtualKeyboard));
@@ -114,6 +118,7 @@ TEST_F(SystemTest, ScreenInfosAndWideText) {
 	EXPECT_EQ(480, OSystem_WINCE3::getScreenWidth());
 	EXPECT_EQ(640, OSystem_WINCE3::getScreenHeight());
 	EXPECT_FALSE(OSystem_WINCE3::isSmartphone());
+	EXPECT_FALSE(sys->getFeatureState(OSystem::kFeatureSmartphoneDevice));
 	const wchar_t *wide = OSystem_WINCE3::toWide("\\Storage Card\\a\xe9");
 	EXPECT_EQ(L'\\', wide[0]);
 	EXPECT_EQ(0xe9, (int)wide[15]);

@@ -606,19 +606,25 @@ TEST(AgosElvira2VgaTest, BitTestsSkipAndPaletteSlotsFill) {
 namespace {
 
 // Simon's pause ends the game on the yes-letter of the game's language in
-// either case, and resumes on "n".
+// either case, and resumes on "n". On a smartphone-class handheld Enter
+// ends it too and any other key resumes; elsewhere Enter is no answer.
 TEST(AgosSimon1PauseTest, ThePauseAnswersInTheGamesLanguage) {
 	struct Case {
 		const char *language;
 		int key;
-		bool ends;
-	} cases[] = { { "it", 'S', true }, { "it", 's', true }, { "it", 'y', false }, { "de", 'j', true }, { "en", 'N', false } };
+		bool smartphone, ends;
+	} cases[] = {
+		{ "it", 'S', false, true }, { "it", 's', false, true }, { "it", 'y', false, false }, { "de", 'j', false, true },
+		{ "en", 'N', false, false }, { "en", 13, false, false }, { "en", 13, true, true }, { "en", 'x', true, false },
+		{ "de", 'J', true, true },
+	};
 	for (const Case &c : cases) {
 		resetEngineEnvironment();
 		Common::ConfigManager::instance().set("language", c.language);
 		AGOS::AGOSGameDescription row = *simon1Row();
 		row.desc.language = Common::parseLanguage(c.language);
 		TestSystem system;
+		system.setFeatureState(OSystem::kFeatureSmartphoneDevice, c.smartphone);
 		std::unique_ptr<AGOS::AGOSEngine> e = makeEngine(&system, &row);
 		ASSERT_NE(nullptr, e);
 		// The key, then (when it did not answer) "n", a wait apart.
@@ -632,9 +638,9 @@ TEST(AgosSimon1PauseTest, ThePauseAnswersInTheGamesLanguage) {
 		});
 		e->os1_pauseGame();
 		system.setDelayHook(nullptr);
-		EXPECT_EQ(c.ends, e->quitRequested()) << c.language << " " << (char)c.key;
+		EXPECT_EQ(c.ends, e->quitRequested()) << c.language << " " << c.key << " " << c.smartphone;
 		// The handheld's keyboard shows for the answer and goes once the game resumes.
-		EXPECT_EQ(c.ends, system.getFeatureState(OSystem::kFeatureVirtualKeyboard)) << c.language << " " << (char)c.key;
+		EXPECT_EQ(c.ends, system.getFeatureState(OSystem::kFeatureVirtualKeyboard)) << c.language << " " << c.key;
 	}
 }
 

@@ -17,6 +17,7 @@
 #include "test/engines/agos/vga_writer.h"
 #include "test/support/dxa_writer.h"
 #include "test/support/game_driver.h"
+#include "test/support/sound_fixtures.h"
 #include "test/support/test_system.h"
 #include "test/support/wav_writer.h"
 
@@ -32,11 +33,13 @@ enum { opLet = 42, opBSet = 153, opLoadVideo = 182, opPlayVideo = 183 };
 const int kMovieW = 32, kMovieH = 16;
 
 // A movie of frames in the colours 1, 2, 3, ..., at ten frames a second,
-// with a sound of its own when asked, else the tag of none (tagged says
-// whether it carries that tag at all).
-DxaMovie movie(int frames, bool sound, bool tagged = true) {
+// with a sound of its own when asked (or the given WAV image), else the
+// tag of none (tagged says whether it carries that tag at all).
+DxaMovie movie(int frames, bool sound, bool tagged = true, const std::vector<byte> &wav = {}) {
 	DxaMovie m(kMovieW, kMovieH, 0, 10, frames);
-	if (!sound && tagged)
+	if (!wav.empty())
+		m.wave(wav);
+	else if (!sound && tagged)
 		m.soundTag("NULL");
 	if (sound) {
 		std::vector<int16> tone(11025 * frames / 10);
@@ -146,6 +149,64 @@ TEST_F(AgosMovieTest, EscapeEndsTheMovieAfterItsFrame) {
 	ASSERT_FALSE(shown.empty());
 	EXPECT_LT(shown.size(), 10u);
 	EXPECT_LT(ended - started, 1500u) << "50 frames at 100 ms";
+}
+
+// A square wave of the given loudness, long enough for n frames.
+std::vector<byte> toneFile(int frames, int16 level) {
+	std::vector<int16> tone(11025 * frames / 10);
+	for (size_t i = 0; i < tone.size(); i++)
+		tone[i] = (i / 8) % 2 ? level : (int16)-level;
+	return TestSupport::wavFile(tone, 11025);
+}
+
+// A movie's sound: its own "WAVE" block, else a compressed file of its
+// name beside it; a translated Amiga or Macintosh release takes it from
+// "audio.wav" by the movie's place in the sequence list ("Airlock" is 1),
+// the English one keeps its own.
+TEST_F(AgosMovieTest, TheSoundComesFromTheMovieItsCompressedFileOrTheTranslationsTable) {
+	const AGOS::AGOSGameDescription *mac = releaseRow(AGOS::kGameIdFeeble, Common::kPlatformMacintosh);
+	ASSERT_NE(nullptr, mac);
+	AGOS::AGOSGameDescription german = *mac;
+	german.desc.language = Common::DE_DEU;
+	// Entry 0 empty, entry 1 a loud tone right after the table.
+	const std::vector<byte> loud = toneFile(3, 12000);
+	std::vector<byte> table(16, 0);
+	table[8] = 16;
+	for (int i = 0; i < 4; i++)
+		table[12 + i] = (byte)(loud.size() >> (8 * i));
+	table.insert(table.end(), loud.begin(), loud.end());
+	const std::vector<byte> quiet = movie(3, false, true, toneFile(3, 50)).bytes();
+	const std::vector<byte> epic = movie(1, false).bytes();
+	struct Case {
+		const char *name;
+		const AGOS::AGOSGameDescription *row;
+		std::map<std::string, std::vector<uint8_t>> files;
+		bool loud;
+		int sequence;
+	} cases[] = {
+		{ "ogg", feebleRow(), { { "Airlock.dxa", movie(3, false, false).bytes() },
+			{ "Airlock.ogg", readSoundFixture(SOUND_FIXTURE_OGG) } }, true, 0 },
+		{ "mp3", feebleRow(), { { "Airlock.dxa", movie(3, false).bytes() },
+			{ "Airlock.mp3", readSoundFixture(SOUND_FIXTURE_MP3) } }, true, 0 },
+		{ "no sound at all", feebleRow(), { { "Airlock.dxa", movie(3, false).bytes() } }, false, 0 },
+		// These releases play their silent epic.dxa first.
+		{ "translated", &german, { { "Airlock.dxa", quiet }, { "audio.wav", table }, { "epic.dxa", epic } }, true, 1 },
+		{ "English", mac, { { "Airlock.dxa", quiet }, { "audio.wav", table }, { "epic.dxa", epic } }, false, 0 },
+	};
+	for (const Case &c : cases) {
+		AGOS::AGOSEngine *e = start(c.row, Script(AGOS::kGameTypeFeeble).op(opLoadVideo).text(1).op(opPlayVideo),
+			{ "", "Airlock.smk" }, c.files);
+		ASSERT_NE(nullptr, e) << c.name;
+		std::vector<int> shown;
+		recordCentre(shown);
+		playUntilTheScriptGoesOn(e);
+		ASSERT_FALSE(shown.empty()) << c.name;
+		EXPECT_EQ(3, shown.back()) << c.name << ": the last frame";
+		EXPECT_EQ(c.loud, driver().peak() > 1000) << c.name << ": peak " << driver().peak();
+		EXPECT_EQ(c.sequence, e->moviePlayer()->sequenceNum()) << c.name;
+		TearDown();
+		SetUp();
+	}
 }
 
 // A name of eight or more characters is found as its six first and "~1".

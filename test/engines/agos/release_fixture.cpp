@@ -1,5 +1,6 @@
 #include "test/engines/agos/release_fixture.h"
 
+#include "common/codes.h"
 #include "common/config-manager.h"
 #include "test/engines/agos/crunch_writer.h"
 #include "test/support/engine_env.h"
@@ -43,6 +44,9 @@ void ReleaseFixture::configure(const char *gameid) {
 	conf.setActiveDomain(gameid);
 	conf.set("gameid", gameid);
 	conf.set("path", _dir.path().c_str());
+	// As the launcher keeps the detected release's language.
+	if (const char *language = Common::getLanguageCode(_rows[0].desc.language))
+		conf.set("language", language);
 }
 
 const AGOS::AGOSGameDescription *releaseRow(int gameId, int platform, int features) {

@@ -30,7 +30,8 @@ public:
 		const std::map<std::string, std::vector<uint8_t>> &contents = {});
 	~ReleaseFixture();
 
-	// A blank program whose active target is gameid over the directory.
+	// A blank program whose active target is gameid over the directory, in
+	// the release's language.
 	void configure(const char *gameid);
 
 private:

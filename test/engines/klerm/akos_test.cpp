@@ -49,10 +49,10 @@ KlermTest::AkosCostume celCostume(int codec) {
 }
 
 struct AkosGame : StackGame {
-	AkosGame() : StackGame("dig", 7) {}
+	explicit AkosGame(const char *gameid = "dig", int version = 7) : StackGame(gameid, version) {}
 
-	void startWith(const KlermTest::AkosCostume &costume) {
-		KlermTest::Game game = this->game(StackAssembler().stopObjectCode());
+	void startWith(const KlermTest::AkosCostume &costume, const StackAssembler &boot = StackAssembler().stopObjectCode()) {
+		KlermTest::Game game = this->game(boot);
 		game.akosCostumes.push_back(costume);
 		start(game);
 		ASSERT_TRUE(e) << t.lastError();
@@ -319,6 +319,96 @@ TEST(KlermAkos, AnActorWalksAnimatedAndScaledByItsBox) {
 	EXPECT_EQ(2, a->_limbState.animNum[0]) << "on its walk frame";
 	EXPECT_EQ(128, a->_scaleH) << "the box's slot gives the scale";
 	EXPECT_NEAR(8, drawnHeight, 1) << "sixteen rows at half size";
+}
+
+} // End of anonymous namespace
+
+namespace {
+
+// Version 8's kernel functions on an AKOS actor: a limb stepped at the
+// actor's speed, and the hit test of its shown pixels (the transparent
+// corner and the space around it are no hit).
+TEST(KlermAkos, Version8StepsALimbAndHitTestsTheShownPixels) {
+	KlermTest::AkosCostume costume = celCostume(1);
+	costume.cels.push_back(costume.cels[0]);
+	costume.sequences = {0x00, 0x01};
+	costume.anims.clear();
+	for (int dir = 0; dir < 4; dir++)
+		costume.anims.push_back({KlermTest::akosAnimIndex(1, dir), {{0, 2, 0, 1}}});
+	const int kResult = 200;
+	StackAssembler s(8);
+	s.pushWord(1).raw({0xAC, 0x7A}).pushWord(1).raw({0xAC, 0x64}).raw({0xAC, 0x76});
+	s.pushWord(1).pushWord(kX).pushWord(kY).pushWord(1).raw({0xA1});  // put actor 1 at (kX, kY) in room 1
+	s.pushWord(90).raw({0xAC, 0x81});                                 // facing right
+	s.list({23, 1, 1, 0, 1}).raw({0xBA});                               // animation 1, limb 0 one step on
+	const struct {
+		int x, y;
+		int hit;
+	} points[] = {{kX + kRelX + 8, kY + kRelY + 8, 1}, {kX + kRelX, kY + kRelY, 0}, {kX + 40, kY, 0}};
+	for (size_t i = 0; i < ARRAYSIZE(points); i++)
+		s.list({217, 1, points[i].x, points[i].y}).raw({0xD8}).writeVar(kResult + (int)i);
+	s.stopObjectCode();
+	AkosGame g("comi", 8);
+	g.startWith(costume, s);
+	ASSERT_TRUE(g.e);
+	g.e->runBootscript();
+	const Klerm::Actor *a = g.e->derefActor(1, "test");
+	EXPECT_EQ(1, a->_currentAnim);
+	EXPECT_EQ(1, a->_limbState.stepPos[0]) << "one step past the animation's start";
+	for (size_t i = 0; i < ARRAYSIZE(points); i++)
+		EXPECT_EQ(points[i].hit, g.var(kResult + (int)i)) << "point " << i;
+	EXPECT_TRUE(a->_redrawNeeded) << "a hit test leaves the actor's drawing to the frame";
+}
+
+} // End of anonymous namespace
+
+namespace {
+
+// Actors are drawn in the order of y less 2000 rows a layer; version 8
+// leaves an actor of a layer below 0 to the upper-layer pass.
+TEST(KlermAkos, LayersOrderTheActorsAndVersion8DrawsTheNegativeLayerApart) {
+	const struct Case {
+		const char *what;
+		int layer1, layer2;
+		bool secondOnTop;
+		bool upperPass;
+	} cases[] = {
+		{"same layer: the later in the loop's order", 0, 0, true, false},
+		{"the second a layer up goes first", 0, 1, false, false},
+		{"the first a layer up goes first", 1, 0, true, false},
+		{"a layer below 0 waits for the upper pass", 0, -1, false, false},
+		{"which draws it over the others", 0, -1, true, true},
+	};
+	for (const Case &c : cases) {
+		KlermTest::AkosCostume first = celCostume(1), second = celCostume(1);
+		second.number = 2;
+		for (int i = 0; i < 16; i++)
+			second.palette[i] = (byte)(i * 10 + 1);
+		AkosGame g("comi", 8);
+		KlermTest::Game game = g.game(StackAssembler(8).stopObjectCode());
+		game.akosCostumes = {first, second};
+		g.start(game);
+		ASSERT_TRUE(g.e) << g.t.lastError();
+		Klerm::Actor *a[2];
+		for (int n = 0; n < 2; n++) {
+			a[n] = g.e->derefActor(n + 1, "test");
+			a[n]->setActorCostume(n + 1);
+			a[n]->putActor(kX, kY, 1);
+			a[n]->_direction = kRight;
+			a[n]->_layer = n == 0 ? c.layer1 : c.layer2;
+			g.e->_costumeLoader->decodeAnimation(a[n], 1, 0xFFFF);
+			a[n]->_redrawNeeded = true;
+		}
+		g.e->_currentRoom = 1;
+		Klerm::VirtScreen &vs = g.e->_virtscr[Klerm::kMainVirtScreen];
+		memset(vs.pixels, 7, vs.pitch * vs.h);
+		g.e->processActors();
+		if (c.upperPass)
+			g.e->drawUpperLayerActors();
+		// A pixel of colour 6 in the cel: 60 in the first costume, 61 in
+		// the second.
+		EXPECT_EQ(c.secondOnTop ? 61 : 60, g.screen(kX + kRelX + 8, kY + kRelY + 8)) << c.what;
+	}
 }
 
 } // End of anonymous namespace

@@ -133,8 +133,8 @@ TEST(KlermEngineCreation, PlatformOverrideNarrowsTheCandidates) {
 }
 
 TEST(KlermEngineCreation, OtherVersionsStopWithTheirVersion) {
-	KlermTarget t("fbear");
-	t.dir.writeFile("fbear.he0", std::vector<byte>{1, 2, 3, 4});
+	KlermTarget t("freddi4");
+	t.dir.writeFile("freddi4.he0", std::vector<byte>{1, 2, 3, 4});
 	ASSERT_EQ(kPluginNoError, t.createOnly());
 	EXPECT_EXIT(t.engine()->init(), testing::ExitedWithCode(1), "Klerm HE [0-9]+ games are not supported yet");
 }

@@ -1,5 +1,6 @@
 #include "test/engines/klerm/disk_image_writer.h"
 
+#include "test/engines/klerm/old_game_writer.h"
 #include "test/support/byte_writer.h"
 
 #include <string.h>
@@ -27,6 +28,12 @@ void place(std::vector<byte> &image, size_t at, const std::vector<byte> &bytes) 
 	memcpy(image.data() + at, bytes.data(), bytes.size());
 }
 
+int sectorsOnTrack(int platform, int track) {
+	if (platform == Common::kPlatformApple2GS)
+		return 16;
+	return track <= 17 ? 21 : track <= 24 ? 19 : track <= 30 ? 18 : 17;
+}
+
 } // End of anonymous namespace
 
 size_t diskSectorOffset(const DiskGame &game, int track, int sector) {
@@ -34,7 +41,7 @@ size_t diskSectorOffset(const DiskGame &game, int track, int sector) {
 		return (size_t)(16 * track + sector) * 256;
 	size_t first = 0;
 	for (int t = 1; t < track; t++)
-		first += t <= 17 ? 21 : t <= 24 ? 19 : t <= 30 ? 18 : 17;
+		first += sectorsOnTrack(game.platform, t);
 	return (first + sector) * 256;
 }
 
@@ -60,7 +67,7 @@ DiskImages diskImages(const DiskGame &game) {
 		for (int i = 0; i < counts[k]; i++)
 			dir.u8(k == 1 && game.scripts.count(i) ? game.scripts.at(i).first : 0);
 		for (int i = 0; i < counts[k]; i++)
-			dir.le16(k == 1 && game.scripts.count(i) ? game.scripts.at(i).second : 0);
+			dir.le16(k == 1 && game.scripts.count(i) ? game.scripts.at(i).second : game.missingOffset);
 	}
 	place(images.disk1, apple ? kAppleDisk1Offset : 0, dir.bytes());
 	ByteWriter sig2;
@@ -75,6 +82,44 @@ DiskImages diskImages(const DiskGame &game) {
 		place(image, diskSectorOffset(game, r.second.track, r.second.sector), blocks.bytes());
 	}
 	return images;
+}
+
+DiskGame v0DiskGame(const V2Game &game, int platform) {
+	DiskGame disk;
+	disk.platform = platform;
+	disk.missingOffset = 0xFFFF;
+	const Counts &c = kManiac;
+	disk.objects.assign(c.objects, 0x0F);
+	for (const V2GlobalObject &o : game.objects) {
+		if (o.number < c.objects)
+			disk.objects[o.number] = (byte)((o.owner & 0x0F) | (o.state << 4));
+	}
+	int track = 2, sector = 0;
+	for (const V2Room &room : game.rooms) {
+		std::vector<std::pair<int, uint32>> offsets;
+		const std::vector<byte> file = v2RoomFile(game, room, &offsets);
+		for (const auto &o : offsets)
+			disk.scripts[o.first] = {(byte)room.number, (uint16)o.second};
+		DiskRoom &r = disk.rooms[room.number];
+		r = {1, (byte)track, (byte)sector, {}};
+		for (size_t at = 0; at + 2 <= file.size();) {
+			const size_t len = file[at] | file[at + 1] << 8;
+			r.blocks.push_back(std::vector<byte>(file.begin() + at + 2, file.begin() + at + len));
+			at += len;
+		}
+		// Empty blocks up to the count the game reads of each room.
+		for (int i = 0; i < 20; i++)
+			r.blocks.push_back({0, 0});
+		// The next room on the next free sector.
+		size_t sectors = (file.size() + 20 * 4 + 255) / 256;
+		while (sectors--) {
+			if (++sector == sectorsOnTrack(platform, track)) {
+				sector = 0;
+				track++;
+			}
+		}
+	}
+	return disk;
 }
 
 } // End of namespace KlermTest

@@ -31,15 +31,24 @@ struct DiskGame {
 	// The directory's object bytes; missing ones are 0.
 	std::vector<byte> objects;
 	std::map<int, DiskRoom> rooms;
-	// Script n's room and offset; missing ones are 0.
+	// Script n's room and offset; missing ones are 0 at missingOffset.
 	std::map<int, std::pair<byte, uint16>> scripts;
+	// 0xFFFF: the index has no such costume, script or sound.
+	uint16 missingOffset = 0;
 };
 
 struct DiskImages {
 	std::vector<byte> disk1, disk2;
 };
 
+struct V2Game;
+
 DiskImages diskImages(const DiskGame &game);
+// The rooms and scripts of a version-0 game (V2Game version 0) on disk 1,
+// each room file as its blocks from track 2 on, one after the other; the
+// owners and states of the objects from the game, 15 (in its room) for
+// the others.
+DiskGame v0DiskGame(const V2Game &game, int platform = Common::kPlatformC64);
 // The byte where a track and sector start on the game's platform.
 size_t diskSectorOffset(const DiskGame &game, int track, int sector);
 

@@ -392,13 +392,49 @@ namespace {
 
 struct Placement {
 	uint32 roomOffset;                  // of the ROOM block in the disk file
+	uint32 roomCodeOffset = 0;          // version 8: of its RMSC block, from the ROOM block
 	std::map<int, uint32> scriptOffset;  // from the ROOM block
 	std::map<int, uint32> costumeOffset;
 	std::map<int, uint32> charsetOffset;
 	std::map<int, uint32> soundOffset;
 };
 
+// Version 8's room: its pictures, and its code in a block of its own
+// ("RMSC"), which every room has.
+std::vector<byte> v8RoomBlock(const Room &room) {
+	ByteWriter data;
+	if (room.picture.width) {
+		data.raw(roomHeaderBlock(room.picture.width, room.picture.height, (int)room.objects.size(), 8,
+		                         (int)room.planes.size(), room.transparentColor >= 0 ? room.transparentColor : 255));
+		// Version 8's walk boxes have a layout of their own, not written here.
+		if (!room.palette.empty())
+			data.raw(clutBlock(room.palette));
+		if (!room.scales.empty())
+			data.raw(scaleBlock(room.scales, 8));
+		data.raw(v8ImageTable({v8ImageBlock(room.picture, room.planes)}));
+		for (const Object &o : room.objects)
+			data.raw(objectImageBlock(o, 8));
+	}
+	for (const std::vector<byte> &b : room.blocks)
+		data.raw(b);
+	return block("ROOM", data.bytes());
+}
+
+std::vector<byte> v8RoomCodeBlock(const Room &room) {
+	ByteWriter code;
+	for (const Object &o : room.objects)
+		code.raw(objectCodeBlock(o, 8));
+	// Without code of its own (or with version 5's stop of a picture room)
+	// a block holds version 8's stop.
+	const std::vector<byte> stop = {0x7B}, v5Stop = {0xA0};
+	code.raw(block("EXCD", room.exitCode.empty() || room.exitCode == v5Stop ? stop : room.exitCode));
+	code.raw(block("ENCD", room.entryCode.empty() || room.entryCode == v5Stop ? stop : room.entryCode));
+	return block("RMSC", code.bytes());
+}
+
 std::vector<byte> roomBlock(const Room &room, int version) {
+	if (version == 8)
+		return v8RoomBlock(room);
 	ByteWriter data;
 	if (room.picture.width) {
 		data.raw(roomHeaderBlock(room.picture.width, room.picture.height, (int)room.objects.size(), version));
@@ -416,7 +452,7 @@ std::vector<byte> roomBlock(const Room &room, int version) {
 			data.raw(scaleBlock(room.scales));
 		data.raw(roomImageBlock(room.picture, room.planes));
 		for (const Object &o : room.objects)
-			data.raw(objectImageBlock(o));
+			data.raw(objectImageBlock(o, version));
 		for (const Object &o : room.objects)
 			data.raw(objectCodeBlock(o, version));
 		// A room without its own entry or exit code still has the blocks,
@@ -438,37 +474,44 @@ std::vector<byte> layDisk(const Game &game, std::map<int, Placement> &placements
 	for (const Room &room : game.rooms) {
 		ByteWriter lflf;
 		Placement &p = placements[room.number];
-		p.roomOffset = start + (uint32)lflfs.size() + 8;
+		// Version 8's offsets count from the LFLF block, the others' from
+		// the ROOM block in it.
+		const uint32 base = game.version == 8 ? 8 : 0;
+		p.roomOffset = start + (uint32)lflfs.size() + 8 - base;
 		std::vector<byte> roomBytes = roomBlock(room, game.objectVersion ? game.objectVersion : game.version);
 		lflf.raw(roomBytes);
+		if (game.version == 8) {
+			p.roomCodeOffset = (uint32)lflf.size() + base;
+			lflf.raw(v8RoomCodeBlock(room));
+		}
 		for (const Script &s : game.scripts) {
 			if (s.room != room.number)
 				continue;
-			p.scriptOffset[s.number] = (uint32)lflf.size();
+			p.scriptOffset[s.number] = (uint32)lflf.size() + base;
 			lflf.raw(block("SCRP", s.code));
 		}
 		for (const Charset &c : game.charsets) {
 			if (c.room != room.number)
 				continue;
-			p.charsetOffset[c.number] = (uint32)lflf.size();
+			p.charsetOffset[c.number] = (uint32)lflf.size() + base;
 			lflf.raw(charsetBlock(c));
 		}
 		for (const Costume &c : game.costumes) {
 			if (c.room != room.number)
 				continue;
-			p.costumeOffset[c.number] = (uint32)lflf.size();
+			p.costumeOffset[c.number] = (uint32)lflf.size() + base;
 			lflf.raw(costumeBlock(c));
 		}
 		for (const Sound &snd : game.sounds) {
 			if (snd.room != room.number)
 				continue;
-			p.soundOffset[snd.number] = (uint32)lflf.size();
+			p.soundOffset[snd.number] = (uint32)lflf.size() + base;
 			lflf.raw(snd.block);
 		}
 		for (const AkosCostume &c : game.akosCostumes) {
 			if (c.room != room.number)
 				continue;
-			p.costumeOffset[c.number] = (uint32)lflf.size();
+			p.costumeOffset[c.number] = (uint32)lflf.size() + base;
 			lflf.raw(akosBlock(c));
 		}
 		lflfs.raw(block("LFLF", lflf.bytes()));
@@ -483,7 +526,7 @@ std::vector<byte> layDisk(const Game &game, std::map<int, Placement> &placements
 }
 
 std::vector<byte> directory(int count, const std::vector<byte> &rooms, const std::vector<uint32> &offsets,
-                            int version = 5) {
+                            int version = 5, int heversion = 0) {
 	ByteWriter w;
 	// Version 8 counts in 32 bits.
 	if (version == 8)
@@ -494,6 +537,10 @@ std::vector<byte> directory(int count, const std::vector<byte> &rooms, const std
 		w.u8(rooms[i]);
 	for (int i = 0; i < count; i++)
 		w.le32(offsets[i]);
+	// From HE 70 the resources' sizes follow; the engine reads the blocks'
+	// own.
+	if (heversion >= 70)
+		w.fill(0, 4 * count);
 	return w.bytes();
 }
 
@@ -542,11 +589,11 @@ void placeItems(const std::vector<T> &items, std::vector<byte> &rooms, std::vect
 template<typename T>
 std::vector<byte> placedDirectory(const char *tag, int count, const std::vector<T> &items,
                                   std::map<int, Placement> &placements, std::map<int, uint32> Placement::*offsets,
-                                  int version) {
+                                  const Game &game) {
 	std::vector<byte> rooms(count, 0);
 	std::vector<uint32> roomOffsets(count, 0);
 	placeItems(items, rooms, roomOffsets, placements, offsets);
-	return block(tag, directory(count, rooms, roomOffsets, version));
+	return block(tag, directory(count, rooms, roomOffsets, game.version, game.heversion));
 }
 
 } // End of anonymous namespace
@@ -558,16 +605,25 @@ std::vector<byte> indexFile(const Game &game) {
 	ByteWriter out;
 	ByteWriter rnam;
 	for (const Room &room : game.rooms) {
+		if (game.heversion >= 80) {
+			// A 16-bit number and the name as it stands.
+			rnam.le16(room.number).raw(room.name.c_str(), room.name.size() + 1);
+			continue;
+		}
 		rnam.u8(room.number);
 		for (int i = 0; i < 9; i++)
 			rnam.u8((byte)~(i < (int)room.name.size() ? room.name[i] : 0));
 	}
-	rnam.u8(0);
+	if (game.heversion >= 80)
+		rnam.le16(0);
+	else
+		rnam.u8(0);
 	out.raw(block("RNAM", rnam.bytes()));
 
 	if (game.version >= 6) {
 		LaterIndex counts;
 		counts.version = game.version;
+		counts.heversion = game.heversion;
 		counts.numVariables = game.numVariables;
 		counts.numBitVariables = game.numBitVariables;
 		counts.numLocalObjects = game.numLocalObjects;
@@ -595,17 +651,41 @@ std::vector<byte> indexFile(const Game &game) {
 	std::vector<uint32> roomOffsets(game.numRooms, 0);
 	for (const Room &room : game.rooms)
 		roomDisks[room.number] = 1;
-	out.raw(block("DROO", directory(game.numRooms, roomDisks, roomOffsets, game.version)));
+	out.raw(block("DROO", directory(game.numRooms, roomDisks, roomOffsets, game.version, game.heversion)));
 
-	out.raw(placedDirectory("DSCR", game.numScripts, game.scripts, placements, &Placement::scriptOffset, game.version));
-	out.raw(placedDirectory("DSOU", game.numSounds, game.sounds, placements, &Placement::soundOffset, game.version));
+	out.raw(placedDirectory("DSCR", game.numScripts, game.scripts, placements, &Placement::scriptOffset, game));
+	if (game.version == 8) {
+		// Each room's code lies beside its pictures.
+		std::vector<byte> codeRooms(game.numRooms, 0);
+		std::vector<uint32> codeOffsets(game.numRooms, 0);
+		for (const Room &room : game.rooms) {
+			codeRooms[room.number] = (byte)room.number;
+			codeOffsets[room.number] = placements[room.number].roomCodeOffset;
+		}
+		out.raw(block("DRSC", directory(game.numRooms, codeRooms, codeOffsets, game.version, game.heversion)));
+	}
+	out.raw(placedDirectory("DSOU", game.numSounds, game.sounds, placements, &Placement::soundOffset, game));
 	// Classic and AKOS costumes share the one costume directory.
 	std::vector<byte> costumeRooms(game.numCostumes, 0);
 	std::vector<uint32> costumeOffsets(game.numCostumes, 0);
 	placeItems(game.costumes, costumeRooms, costumeOffsets, placements, &Placement::costumeOffset);
 	placeItems(game.akosCostumes, costumeRooms, costumeOffsets, placements, &Placement::costumeOffset);
-	out.raw(block("DCOS", directory(game.numCostumes, costumeRooms, costumeOffsets, game.version)));
-	out.raw(placedDirectory("DCHR", game.numCharsets, game.charsets, placements, &Placement::charsetOffset, game.version));
+	out.raw(block("DCOS", directory(game.numCostumes, costumeRooms, costumeOffsets, game.version, game.heversion)));
+	out.raw(placedDirectory("DCHR", game.numCharsets, game.charsets, placements, &Placement::charsetOffset, game));
+	if (game.heversion >= 70) {
+		// Room images and images (none apart from the rooms' own), talk
+		// texts, then where each room lies in the disk file.
+		out.raw(block("DIRI", directory(game.numRooms, roomDisks, roomOffsets, game.version, game.heversion)));
+		const int images = game.heversion >= 72 ? 2 : 0;
+		out.raw(block("DIRM", directory(images, std::vector<byte>(images, 0), std::vector<uint32>(images, 0),
+		                                game.version, game.heversion)));
+		out.raw(block("DIRT", directory(0, {}, {}, game.version, game.heversion)));
+		ByteWriter dlfl;
+		dlfl.le16(game.numRooms);
+		for (int i = 0; i < game.numRooms; i++)
+			dlfl.le32(placements.count(i) ? placements[i].roomOffset : 0);
+		out.raw(block("DLFL", dlfl.bytes()));
+	}
 
 	// The objects of the rooms lie in their rooms: owner 15, state 0.
 	std::vector<byte> owners(game.numGlobalObjects, 0);
@@ -623,6 +703,14 @@ std::vector<byte> indexFile(const Game &game) {
 		dobj.le16(game.numGlobalObjects);
 	}
 	if (game.version == 8) {
+	} else if (game.heversion >= 70) {
+		// States, owners and rooms, then classes.
+		std::vector<byte> rooms(game.numGlobalObjects, 0);
+		for (const Room &room : game.rooms)
+			for (const Object &o : room.objects)
+				if (o.number > 0 && o.number < game.numGlobalObjects)
+					rooms[o.number] = (byte)room.number;
+		dobj.fill(0, game.numGlobalObjects).raw(owners).raw(rooms);
 	} else if (game.version >= 7) {
 		// States, then rooms, then classes.
 		std::vector<byte> rooms(game.numGlobalObjects, 0);

@@ -174,6 +174,10 @@ struct Game {
 	// 5, or 6 for the stack byte code's games: their MAXS block, object
 	// headers and declared arrays.
 	int version = 5;
+	// The HE games (version 6 with an HE version): their MAXS layout, the
+	// resource sizes in the directories and the HE index blocks from 70,
+	// the room names of 80.
+	int heversion = 0;
 	// The object headers' version when it is not the game's: a test that
 	// plays the game as a release of another version.
 	int objectVersion = 0;

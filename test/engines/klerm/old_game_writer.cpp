@@ -282,11 +282,38 @@ std::vector<byte> v2BoxData(const std::vector<Box> &boxes, const std::vector<byt
 	return w.bytes();
 }
 
+byte v1CellPixel(const V1Cells &c, int rows, int x, int y) {
+	const int cell = (x / 8) * rows + y / 8;
+	const byte bits = c.charset[c.cells[cell] * 8 + y % 8];
+	const int pixel = (bits >> (6 - 2 * ((x % 8) / 2))) & 3;
+	return pixel == 3 ? (c.cellColors[cell] & 7) : c.colors[pixel];
+}
+
+std::vector<byte> v0BoxData(const std::vector<Box> &boxes, const std::vector<byte> &matrix) {
+	ByteWriter w;
+	for (const Box &b : boxes)
+		w.u8(b.ul.x).u8(b.ur.x).u8(b.ul.y).u8(b.ll.y).u8(b.flags);
+	w.u8(0xFF);
+	if (!matrix.empty()) {
+		w.raw(matrix);
+	} else {
+		// Every box lists every box as its neighbour.
+		for (size_t i = 0; i < boxes.size(); i++) {
+			for (size_t j = 0; j < boxes.size(); j++)
+				w.u8(j);
+			w.u8(0xFF);
+		}
+	}
+	return w.bytes();
+}
+
 std::vector<byte> v2RoomFile(const V2Game &game, const V2Room &room, std::vector<std::pair<int, uint32>> *offsets) {
 	const size_t n = room.objects.size();
 	const size_t tableEnd = 28 + 4 * n + room.scripts.size();
 	const size_t boxOffset = tableEnd;
-	std::vector<byte> boxes = room.boxes.empty() ? std::vector<byte>() : v2BoxData(room.boxes, room.matrix);
+	std::vector<byte> boxes = room.boxes.empty()      ? std::vector<byte>()
+	                          : game.version == 0 ? v0BoxData(room.boxes, room.matrix)
+	                                              : v2BoxData(room.boxes, room.matrix);
 	if (!room.boxes.empty() && boxOffset > 255) {
 		fprintf(stderr, "v2RoomFile: the box data of room %d lies past byte 255\n", room.number);
 		abort();
@@ -309,10 +336,16 @@ std::vector<byte> v2RoomFile(const V2Game &game, const V2Room &room, std::vector
 		const V2Object &o = room.objects[i];
 		codeAt[i] = bodyStart + body.size();
 		ByteWriter cd;
-		cd.le16(0).le16(0).le16(o.number).u8(o.classes).u8(o.x / 8);
+		cd.le16(0).le16(0);
+		// Version 0 numbers its objects in one byte and keeps their flags
+		// where the later versions keep the classes.
+		if (game.version == 0)
+			cd.u8(o.number).u8(o.classes).u8(o.x / 8);
+		else
+			cd.le16(o.number).u8(o.classes).u8(o.x / 8);
 		cd.u8((o.y / 8) | (o.parentState ? 0x80 : 0)).u8(o.width / 8).u8(o.parent);
 		cd.u8(o.walkX / 8).u8(((o.walkY / 8) & 0x1F) | (o.preposition << 5)).u8((o.height & 0xF8) | (o.facing & 7));
-		objectVerbsAndName(cd, 15, false, o.name, o.verbs);
+		objectVerbsAndName(cd, game.version == 0 ? 14 : 15, false, o.name, o.verbs);
 		std::vector<byte> &bytes = cd.bytes();
 		patchOldBlockSize(bytes);
 		body.raw(bytes);
@@ -327,7 +360,7 @@ std::vector<byte> v2RoomFile(const V2Game &game, const V2Room &room, std::vector
 	}
 	const size_t pictureAt = bodyStart + body.size();
 	size_t cellsAt[5] = {0, 0, 0, 0, 0};
-	if (game.version == 1) {
+	if (game.version <= 1) {
 		const int count = (room.width / 8) * (room.height / 8);
 		const V1Cells &c = room.cells;
 		auto sized = [](std::vector<byte> v, size_t n) {
@@ -351,7 +384,7 @@ std::vector<byte> v2RoomFile(const V2Game &game, const V2Room &room, std::vector
 
 	ByteWriter w;
 	const size_t roomSize = bodyStart + body.size();
-	if (game.version == 1) {
+	if (game.version <= 1) {
 		w.le16(roomSize).le16(0).u8(room.width / 8).u8(room.height / 8);
 		w.u8(room.cells.colors[0]).u8(room.cells.colors[1]).u8(room.cells.colors[2]).u8(0);
 		for (size_t at : cellsAt)

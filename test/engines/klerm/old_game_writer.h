@@ -167,7 +167,8 @@ struct V2GlobalObject {
 
 struct V2Game {
 	// 1: the classic index (its counts are the game's: give them here) and
-	// rooms of cells.
+	// rooms of cells; 0: the same rooms with version 0's objects and boxes,
+	// which v0DiskGame puts on the disk images.
 	int version = 2;
 	int numGlobalObjects = 100;
 	int numRooms = 4, numCostumes = 4, numScripts = 20, numSounds = 4;
@@ -185,10 +186,16 @@ std::vector<byte> v2Picture(const std::vector<byte> &pixels, int width, int heig
 // Cells whose characters, colours and fourth colours all differ from their
 // neighbours', over a character set of 256 different characters.
 V1Cells detailedCells(int columns, int rows);
+// The colour of pixel (x, y) of cells rows high, as the room shows it.
+byte v1CellPixel(const V1Cells &cells, int rows, int x, int y);
 // The run-length stream of the version-1 tables (and the Commodore 64's).
 std::vector<byte> c64Stream(const std::vector<byte> &bytes);
 // The boxes and matrix of a room, as the room's box data holds them.
 std::vector<byte> v2BoxData(const std::vector<Box> &boxes, const std::vector<byte> &matrix);
+// Version 0's: boxes of left, right, top, bottom and flags ended by 0xFF,
+// then one row of neighbours per box, each ended by 0xFF (empty matrix:
+// every box neighbours every box).
+std::vector<byte> v0BoxData(const std::vector<Box> &boxes, const std::vector<byte> &matrix);
 // The room file of room n: the room block, then the scripts of game that
 // lie in it; offsets receives each script's offset in the file.
 std::vector<byte> v2RoomFile(const V2Game &game, const V2Room &room, std::vector<std::pair<int, uint32>> *offsets);

@@ -5,10 +5,13 @@
 #include <gtest/gtest.h>
 
 #include "common/config-manager.h"
+#include "common/endian.h"
+#include "common/savefile.h"
 #include "engines/klerm/actor.h"
 #include "engines/klerm/charset.h"
 #include "engines/klerm/resource.h"
 #include "engines/klerm/verbs.h"
+#include "sound/mixer.h"
 #include "test/engines/klerm/nut_font_writer.h"
 #include "test/engines/klerm/stack_game.h"
 
@@ -79,8 +82,18 @@ TEST(KlermStackMachineV8, FaultsOfVersion8AreFatal) {
 	cases.push_back({"an unknown dimension code", v8().pushWord(3).raw({0x70, 13, 1, 0, 0, 0}), "o8_dimArray: default case 0xd"});
 	cases.push_back({"a bit variable as array", v8().dimArray(KlermTest::kDimInt, (int)kBit | 4, 3),
 	                 "Can't define bit variable as array pointer"});
-	cases.push_back({"an opcode still to come", v8().pushWord(1).raw({0xAC}), "opcode o8_actorOps is not supported yet"});
-	cases.push_back({"an unknown cursor command", v8().raw({0x9C, 0xE9}), "o8_cursorCommand: default case 0xe9"});
+	cases.push_back({"an actor operation version 8 dropped", v8().pushWord(1).raw({0xAC, 0x7A, 0xAC, 0x66}),
+	                 "o8_actorOps: default case 0x66"});
+	cases.push_back({"an actor operation past the table", v8().pushWord(1).raw({0xAC, 0x7A, 0xAC, 0x8A}),
+	                 "o8_actorOps: default case 0x8a"});
+	cases.push_back({"palette slot 32", v8().pushWord(1).raw({0xAC, 0x7A}).pushWord(32).pushWord(5).raw({0xAC, 0x6F}),
+	                 "o8_actorOps: palette slot 32 is out of bounds"});
+	cases.push_back({"an unknown cursor command", v8().raw({0x9C, 0xEA}), "o8_cursorCommand: default case 0xea"});
+	cases.push_back({"locking an object not in the room", v8().list({11, 5}).raw({0xBA}), "objidx != -1"});
+	cases.push_back({"an unknown set function", v8().list({99}).raw({0xBA}),
+	                 "o8_kernelSetFunctions: default case 0x63 \\(len = 1\\)"});
+	cases.push_back({"an unknown get function", v8().list({99, 1}).raw({0xD8}),
+	                 "o8_kernelGetFunctions: default case 0x63 \\(len = 2\\)"});
 	cases.push_back({"an unknown resource routine", v8().pushWord(1).raw({0xAA, 0x4E}), "o8_resourceRoutines: default case 0x4e"});
 	cases.push_back({"unlocking no costume", v8().pushWord(9999).raw({0xAA, 0x46}),
 	                 "o8_resourceRoutines Illegal Glob type Costume \\(3\\) num 9999"});
@@ -260,6 +273,280 @@ TEST(KlermStackMachineV8, VerbOperations) {
 	EXPECT_EQ(12, static_cast<Klerm::KlermEngine_v7 *>(g.e)->_verbLineSpacing);
 	EXPECT_EQ('u', v.key);
 	EXPECT_EQ(1, v.centered);
+}
+
+} // End of anonymous namespace
+
+namespace {
+
+// o8_actorOps: version 8's numbers for version 6's operations, its palette
+// of 32 slots, the z-clip's low byte with 255 for "from the box", and the
+// speech settings of its own.
+TEST(KlermStackMachineV8, ActorOperations) {
+	StackAssembler s = v8();
+	auto op = [&s](const std::vector<int> &pushes, byte sub) -> StackAssembler & {
+		for (int p : pushes)
+			s.pushWord(p);
+		return s.raw({0xAC, sub});
+	};
+	op({1}, 0x7A);
+	op({5, 3}, 0x65);
+	op({7}, 0x68);
+	op({8, 9}, 0x69);
+	op({10}, 0x6A);
+	op({11}, 0x6B);
+	op({4}, 0x6C);
+	op({6}, 0x6E);
+	op({3, 44}, 0x6F);
+	op({12}, 0x70);
+	op({}, 0x71).text("Guybrush");
+	op({30}, 0x72);
+	op({128}, 0x73);
+	op({255}, 0x75);
+	op({2}, 0x78);
+	op({10, -50}, 0x79);
+	op({260, 77}, 0x7B);
+	op({}, 0x7C);
+	op({3}, 0x7F);
+	op({9}, 0x83);
+	op({13}, 0x84);
+	op({}, 0x85);
+	op({100}, 0x87);
+	op({300}, 0x88);
+	op({20}, 0x89);
+	// Actor 2: other frames, then the defaults; a z-clip of 256 is 0; a
+	// scale of -1 keeps the scale; ignoring the boxes draws over every plane.
+	op({2}, 0x7A);
+	op({9}, 0x6A);
+	op({}, 0x67);
+	op({}, 0x76);
+	op({256}, 0x75);
+	op({-1}, 0x73);
+	// Actor 3: no z-clip at all.
+	op({3}, 0x7A);
+	op({}, 0x74);
+	s.pushWord(55).writeVar(kResult);
+	s.stopObjectCode();
+	StackGame g("comi", 8);
+	g.boot(s);
+	ASSERT_TRUE(g.e) << g.t.lastError();
+	const Klerm::Actor *a = g.e->derefActor(1, "test");
+	EXPECT_EQ(5u, a->_walkSpeedX);
+	EXPECT_EQ(3u, a->_walkSpeedY);
+	EXPECT_EQ(7, a->_initAnim);
+	EXPECT_EQ(8, a->_talkStartAnim);
+	EXPECT_EQ(9, a->_talkStopAnim);
+	EXPECT_EQ(10, a->_walkAnim);
+	EXPECT_EQ(11, a->_standAnim);
+	EXPECT_EQ(4, a->_animDelay);
+	EXPECT_EQ(6, a->_elevation);
+	EXPECT_EQ(44, a->_colorMap[3]);
+	EXPECT_EQ(12, a->_speechColor);
+	ASSERT_TRUE(g.e->getResourceAddress(Klerm::rtActorName, 1));
+	EXPECT_EQ(std::string("Guybrush"), std::string((const char *)g.e->getResourceAddress(Klerm::rtActorName, 1)));
+	EXPECT_EQ(30u, a->_actorWidth);
+	EXPECT_EQ(128, a->_scaleH);
+	EXPECT_EQ(128, a->_scaleV);
+	EXPECT_EQ(100, a->_forcedZPlane) << "255 means the box's plane";
+	EXPECT_EQ(2, a->_shadowKind);
+	EXPECT_EQ(10, a->_speechOffsetX);
+	EXPECT_EQ(-50, a->_speechOffsetY);
+	EXPECT_EQ(77, a->getAnimVar(4)) << "the index modulo 256";
+	EXPECT_TRUE(a->_noTurning);
+	EXPECT_EQ(3, a->_layer);
+	EXPECT_EQ(9, a->_walkAnimScript);
+	EXPECT_EQ(13, a->_talkAnimScript);
+	EXPECT_TRUE(a->_walkState & Klerm::kWalkFrozen);
+	EXPECT_EQ(100, a->_talkVolume);
+	EXPECT_EQ(300, a->_talkFrequency);
+	EXPECT_EQ(20, a->_talkPan);
+
+	const Klerm::Actor *b = g.e->derefActor(2, "test");
+	EXPECT_EQ(2, b->_walkAnim) << "the default frames";
+	EXPECT_EQ(0, b->_forcedZPlane) << "the low byte of 256";
+	EXPECT_EQ(255, b->_scaleH);
+	EXPECT_TRUE(b->_ignoreBoxes);
+	EXPECT_EQ(256, b->_talkFrequency) << "a new actor's speech keeps its rate";
+	EXPECT_EQ(0, g.e->derefActor(3, "test")->_forcedZPlane);
+	EXPECT_EQ(55, g.var(kResult)) << "each operation takes its operands";
+}
+
+} // End of anonymous namespace
+
+namespace {
+
+const byte kKernelSet = 0xBA, kKernelGet = 0xD8;
+
+// A kernel function of the numbers and string arrays (held by variables)
+// given in order, then the list's count.
+StackAssembler &kernel(StackAssembler &s, byte opcode, const std::vector<int> &values,
+                       const std::vector<int> &arrayVars = {}) {
+	for (int v : values)
+		s.pushWord(v);
+	for (int var : arrayVars)
+		s.pushVar(var);
+	return s.pushWord((int)(values.size() + arrayVars.size())).raw({opcode});
+}
+
+// The set functions: the key script, a load request, the scale slots, a
+// save that is only traced, blast texts cleared and the quit without a
+// dialog.
+TEST(KlermStackMachineV8, KernelSetFunctions) {
+	StackAssembler s = v8();
+	kernel(s, kKernelSet, {29, 'k', 7});
+	kernel(s, kKernelSet, {21, 1, 0, 10, 50, 0, 100, 200});
+	kernel(s, kKernelSet, {15, 1, 2});
+	kernel(s, kKernelSet, {28, 1, 2, 3, 4, 5, 6});
+	s.assignString(kArray, 0, "Dock");
+	kernel(s, kKernelSet, {26, 5}, {kArray});
+	kernel(s, kKernelSet, {32}, {kArray}).pushWord(0);
+	s.pushWord(10).pushWord(20).raw({0x97, 202, 0x97, 209}).text("Over the dock").breakHere();
+	kernel(s, kKernelSet, {24});
+	kernel(s, kKernelSet, {27, 3});
+	kernel(s, kKernelSet, {34});
+	s.stopObjectCode();
+	SavingGame g("comi", 8);
+	Common::ConfigManager::instance().set("confirm_exit", false);
+	g.boot(s);
+	ASSERT_TRUE(g.e) << g.t.lastError();
+	Klerm::KlermEngine_v8 *e = static_cast<Klerm::KlermEngine_v8 *>(g.e);
+	EXPECT_EQ(1, e->_blastTextQueuePos);
+	EXPECT_EQ(50, e->_scaleSlots[0].scale1);
+	EXPECT_EQ(200, e->_scaleSlots[0].scale2);
+	EXPECT_EQ(100, e->_scaleSlots[0].y2);
+	e->runAllScripts();
+	EXPECT_EQ('k', e->_keyScriptKey);
+	EXPECT_EQ(7, e->_keyScriptNumber);
+	EXPECT_EQ(0, e->_blastTextQueuePos) << "the blast text is cleared";
+	EXPECT_EQ(2, e->_saveLoadRequest);
+	EXPECT_EQ(3, e->_saveLoadSlot);
+	EXPECT_FALSE(e->_saveLoadTemporary);
+	EXPECT_TRUE(e->_quitFlag) << "no dialog when confirm_exit is false";
+	Common::InSaveFile *saved = g.manager.openForLoading(e->makeSavegameName(5, false).c_str());
+	EXPECT_FALSE(saved) << "the scripts' save leaves nothing";
+	delete saved;
+}
+
+} // End of anonymous namespace
+
+namespace {
+
+// The get functions: the options screen's registry from the configuration,
+// the mixer's volumes halved, the talk frame, the silent digital music and
+// a saved game's description into a string array.
+TEST(KlermStackMachineV8, KernelGetFunctionsAndTheRegistry) {
+	const struct {
+		const char *name;
+		int value;
+	} registry[] = {{"SFX Volume", 127},  {"sfx volume", -1},    {"Music Volume", 50},
+	                {"Text Status", 1},   {"Object Names", 0},   {"Saveload Page", 14}};
+	StackAssembler s = v8();
+	int result = kResult;
+	for (const auto &r : registry) {
+		s.assignString(kArray, 0, r.name);
+		kernel(s, kKernelGet, {224}, {kArray}).writeVar(result++);
+	}
+	kernel(s, kKernelGet, {220, 1}).writeVar(result++);
+	kernel(s, kKernelGet, {218}).writeVar(result++);
+	kernel(s, kKernelGet, {225}).writeVar(result++);
+	kernel(s, kKernelGet, {221}).writeVar(result++);
+	s.stopObjectCode();
+	StackGame g("comi", 8);
+	Common::ConfigManager &config = Common::ConfigManager::instance();
+	config.set("sfx_volume", 255);
+	config.set("music_volume", 101);
+	config.set("subtitles", true);
+	config.set("object_labels", false);
+	Audio::Mixer mixer;
+	mixer.setReady(true);
+	mixer.setVolumeForSoundType(Audio::SFX, 201);
+	g.t.system.setMixer(&mixer);
+	g.boot(s);
+	ASSERT_TRUE(g.e) << g.t.lastError();
+	for (size_t i = 0; i < ARRAYSIZE(registry); i++)
+		EXPECT_EQ(registry[i].value, g.var(kResult + (int)i)) << registry[i].name;
+	const int after = kResult + (int)ARRAYSIZE(registry);
+	EXPECT_EQ(4, g.var(after)) << "the default talk frame";
+	EXPECT_EQ(0, g.var(after + 1)) << "no lip-sync";
+	EXPECT_EQ(0, g.var(after + 2)) << "no music position";
+	EXPECT_EQ(mixer.getVolumeForSoundType(Audio::SFX) / 2, g.var(after + 3));
+	EXPECT_GT(g.var(after + 3), 0);
+	// The engine goes before the mixer it holds.
+	g.t.driver.endEngine();
+	g.t.system.setMixer(nullptr);
+}
+
+TEST(KlermStackMachineV8, ASavedGamesDescriptionBecomesAStringArray) {
+	StackAssembler later = v8();
+	kernel(later, kKernelSet, {25, 4, 7});
+	kernel(later, kKernelSet, {25, 9, 8});  // no save in slot 9
+	later.stopObjectCode();
+	SavingGame g("comi", 8);
+	KlermTest::Game game = g.game(v8().stopObjectCode());
+	game.scripts.push_back({2, 1, later.code()});
+	g.start(game);
+	ASSERT_TRUE(g.e) << g.t.lastError();
+	g.e->runBootscript();
+	g.e->_saveLoadDescription = "At the dock";
+	ASSERT_TRUE(g.e->saveState(4, false));
+	g.e->runScript(2, false, false, 0);
+	const byte *array = g.e->getResourceAddress(Klerm::rtString, 7);
+	ASSERT_TRUE(array);
+	EXPECT_EQ(13, READ_LE_UINT16(array)) << "the row counts two more than the text";
+	EXPECT_EQ(Klerm::KlermEngine_v6::kStringArray, READ_LE_UINT16(array + 2));
+	EXPECT_EQ(1, READ_LE_UINT16(array + 4));
+	EXPECT_EQ(std::string("At the dock"), std::string((const char *)g.e->getStringAddress(7)));
+	EXPECT_FALSE(g.e->getResourceAddress(Klerm::rtString, 8)) << "an empty slot leaves the array alone";
+}
+
+} // End of anonymous namespace
+
+namespace {
+
+// Version 8's talk text: a message of three lines becomes a block of
+// subtitle lines kept 10 pixels inside the 640 x 480 screen.
+TEST(KlermStackMachineV8, TalkTextIsABlockOfSubtitleLines) {
+	const int w = 4, h = 10;
+	const struct Case {
+		const char *what;
+		bool center;
+		int xpos, ypos;
+		int x[3];
+		int y0;
+	} cases[] = {
+	    {"left-aligned near the bottom", false, 300, 470, {300, 300, 300}, 480 - 10 - (3 * h + h / 2)},
+	    {"centred at the right edge", true, 630, 100, {640 - 10 - 6 - 6, 640 - 10 - 6 - 4, 640 - 10 - 6 - 2}, 100},
+	};
+	for (const Case &c : cases) {
+		StackAssembler s = v8();
+		s.pushWord(255).raw({0x8F, 200});
+		s.pushWord(c.xpos).pushWord(c.ypos).raw({0x8F, 202});
+		if (c.center)
+			s.raw({0x8F, 204});
+		s.raw({0x8F, 209}).text("AAA\xFF\x01"
+		                        "BB\xFF\x01"
+		                        "C");
+		s.stopObjectCode();
+		StackGame g("comi", 8);
+		KlermTest::NutFont font;
+		font.glyphs.resize(128);
+		for (auto &glyph : font.glyphs)
+			glyph.picture = KlermTest::Picture(w, h);
+		g.t.dir.writeFile("font0.nut", KlermTest::nutFont(font));
+		g.boot(s);
+		ASSERT_TRUE(g.e) << g.t.lastError();
+		Klerm::KlermEngine_v8 *e = static_cast<Klerm::KlermEngine_v8 *>(g.e);
+		ASSERT_EQ(3, e->_subtitleQueuePos) << c.what;
+		const char *texts[] = {"AAA", "BB", "C"};
+		for (int i = 0; i < 3; i++) {
+			const Klerm::SubtitleEntry &st = e->_subtitleQueue[i];
+			EXPECT_EQ(std::string(texts[i]), std::string((const char *)st.text)) << c.what;
+			EXPECT_EQ(c.x[i], st.xpos) << c.what << " line " << i;
+			EXPECT_EQ(c.y0 + i * h, st.ypos) << c.what << " line " << i;
+		}
+		EXPECT_EQ(2, e->_haveMsg);
+		EXPECT_EQ(1, e->VAR(e->VAR_HAVE_MSG)) << "a line that animates its speaker";
+	}
 }
 
 } // End of anonymous namespace

@@ -130,6 +130,11 @@ public:
 	size_t here() const { return _code.size(); }
 	StackAssembler &jumpTo(size_t position);
 
+	// HE 72 and later: a 32-bit push, and a text put on the string stack
+	// (a string argument then pushes -1 for it).
+	StackAssembler &pushDWord(int value);
+	StackAssembler &pushString(const std::string &s);
+
 	StackAssembler &raw(const std::vector<byte> &bytes);
 	StackAssembler &byte_(int b);
 	StackAssembler &word(int w);

@@ -10,17 +10,25 @@ const struct StackGameFiles {
 	const char *gameid;
 	const char *pattern;
 	bool scrambled;
+	int heversion;
 } kStackGameFiles[] = {
-	{"tentacle", "tentacle.%03d", true},
-	{"samnmax", "samnmax.%03d", true},
-	{"dig", "dig.la%d", false},
-	{"ft", "ft.la%d", false},
-	{"comi", "comi.la%d", false},
+	{"tentacle", "tentacle.%03d", true, 0},
+	{"samnmax", "samnmax.%03d", true, 0},
+	{"dig", "dig.la%d", false, 0},
+	{"ft", "ft.la%d", false, 0},
+	{"comi", "comi.la%d", false, 0},
+	{"fbear", "fbear.he%d", true, 61},
+	{"airport", "airport.he%d", true, 72},
+	{"freddi2", "freddi2.he%d", true, 80},
 };
 
 } // End of anonymous namespace
 
-StackGame::StackGame(const char *gameid, int v) : t(gameid), stem(gameid), version(v) {
+StackGame::StackGame(const char *gameid, int v) : t(gameid), stem(gameid), version(v), heversion(0) {
+	for (const StackGameFiles &f : kStackGameFiles) {
+		if (stem == f.gameid)
+			heversion = f.heversion;
+	}
 }
 
 KlermTest::Game stackGame(const KlermTest::StackAssembler &boot, int version) {

@@ -2,7 +2,9 @@
 #define TEST_ENGINES_KLERM_STACK_GAME_H
 
 // A game of the stack byte code on the headless system: "tentacle"
-// (version 6) by default, its files written by the game builder.
+// (version 6) by default, its files written by the game builder; the HE
+// games "fbear" (61), "airport" (72) and "freddi2" (80) with the index in
+// "<game>.he0" and the rooms in "<game>.he1".
 //
 //   StackGame g;                      // or StackGame g("dig", 7)
 //   g.boot(StackAssembler().setVar(200, 7).stopObjectCode());
@@ -10,9 +12,12 @@
 //
 // Tests, benchmarks and fuzz harnesses share it; it holds no GoogleTest.
 
+#include "backends/saves/default/default-saves.h"
+#include "common/config-manager.h"
 #include "engines/klerm/klerm.h"
 #include "test/engines/klerm/klerm_target.h"
 #include "test/engines/klerm/stack_assembler.h"
+#include "test/support/temp_dir.h"
 
 #include <string>
 
@@ -23,16 +28,33 @@ struct StackGame {
 	KlermTarget t;
 	std::string stem;
 	int version;
+	// The HE version of the game's files ("airport": 72), 0 for the others.
+	int heversion;
 	Klerm::KlermEngine_v6 *e = nullptr;
 
 	explicit StackGame(const char *gameid = "tentacle", int version = 6);
 
-	KlermTest::Game game(const KlermTest::StackAssembler &boot) const { return stackGame(boot, version); }
+	KlermTest::Game game(const KlermTest::StackAssembler &boot) const {
+		KlermTest::Game g = stackGame(boot, version);
+		g.heversion = heversion;
+		return g;
+	}
 	// Writes the game and starts the engine; e stays null when that failed.
 	void start(const KlermTest::Game &game);
 	// Starts the game of the boot script and runs it to its first break.
 	void boot(const KlermTest::StackAssembler &s);
 	int var(int n) const { return e->_klermVars[n]; }
+};
+
+// A stack game with a save folder of its own.
+struct SavingGame : StackGame {
+	TempDir saves{"klermsaves"};
+	DefaultSaveFileManager manager;
+	explicit SavingGame(const char *gameid = "tentacle", int version = 6) : StackGame(gameid, version) {
+		Common::ConfigManager::instance().set("savepath", saves.c_str(), Common::ConfigManager::kTransientDomain);
+		t.system.setSavefileManager(&manager);
+	}
+	~SavingGame() { t.system.setSavefileManager(nullptr); }
 };
 
 #endif

@@ -26,6 +26,11 @@ void V0Assembler::bind(Label label) {
 	_code[label + 1] = (byte)((offset >> 8) & 0xFF);
 }
 
+V0Assembler &V0Assembler::jumpTo(size_t position) {
+	const int offset = (int)position - (int)(_code.size() + 3);
+	return op(0x18, {(byte)(offset & 0xFF), (byte)((offset >> 8) & 0xFF)});
+}
+
 V0Assembler &V0Assembler::text(const char *s) {
 	for (; *s; s++)
 		_code.push_back((byte)*s);

@@ -27,6 +27,8 @@ public:
 	// The unconditional jump.
 	Label jump();
 	void bind(Label label);
+	// The unconditional jump back (or on) to a position of this code.
+	V0Assembler &jumpTo(size_t position);
 	// A text of the print opcodes: 7-bit characters, "/" a new line,
 	// ended by 0.
 	V0Assembler &text(const char *s);

@@ -417,11 +417,7 @@ TEST(KlermV1Game, TheClassicIndexStartsZakAndItsRoomOfCellsIsDrawnPixelForPixel)
 	    rig.t.driver.after(500, [&] {
 		    for (int y = 0; y < 128; y++) {
 			    for (int x = 0; x < 320; x++) {
-				    const int cell = (x / 8) * 16 + y / 8;
-				    const byte bits = c.charset[c.cells[cell] * 8 + y % 8];
-				    const int pixel = (bits >> (6 - 2 * ((x % 8) / 2))) & 3;
-				    const int color = pixel == 3 ? (c.cellColors[cell] & 7) : c.colors[pixel];
-				    if (rig.t.system.screenPixel(x, 16 + y) != color && wrong++ == 0) {
+				    if (rig.t.system.screenPixel(x, 16 + y) != KlermTest::v1CellPixel(c, 16, x, y) && wrong++ == 0) {
 					    firstX = x;
 					    firstY = y;
 				    }

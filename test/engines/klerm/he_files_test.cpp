@@ -1,0 +1,204 @@
+// The files and settings of the HE games' scripts: files written into the
+// save directory and read back (from there or from the game's files), the
+// names the scripts give them, the settings they read and write, and the
+// configuration files of the HE 80 games.
+
+#include "backends/saves/default/default-saves.h"
+#include "common/config-manager.h"
+#include "common/savefile.h"
+#include "engines/klerm/klerm.h"
+#include "test/engines/klerm/stack_game.h"
+#include "test/support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using KlermTest::StackAssembler;
+
+namespace {
+
+const byte kOpCloseFile = 0xD9;
+const byte kOpOpenFile = 0xDA;
+const byte kOpReadFile = 0xDB;
+const byte kOpWriteFile = 0xDC;
+const byte kOpReadINI = 0xF3;
+const byte kOpWriteINI = 0xF4;
+const byte kOpGetFileSize = 0x46;
+const byte kOpReadConfigFile = 0x4D;
+const byte kOpWriteConfigFile = 0x4E;
+const byte kOpArrayOps = 0xA4;
+
+const byte kByte = 4, kWord = 5, kNumber = 6, kString = 7;
+const int kRead = 1, kWrite = 2;
+const int kSlot = 200, kResult = 100;
+
+// A game whose scripts' files go to a save directory of their own.
+struct HEFileGame {
+	TempDir saves{"klermhesaves"};
+	DefaultSaveFileManager manager;
+	StackGame g;
+
+	explicit HEFileGame(const char *gameid = "airport") : g(gameid) {
+		Common::ConfigManager::instance().set("savepath", saves.c_str(), Common::ConfigManager::kTransientDomain);
+		g.t.system.setSavefileManager(&manager);
+	}
+	~HEFileGame() {
+		g.t.driver.endEngine();
+		g.t.system.setSavefileManager(nullptr);
+	}
+	void run(StackAssembler &s) { g.boot(s.stopObjectCode()); }
+	int var(int n) const { return g.var(n); }
+	// A file of the save directory as the save manager reads it back.
+	std::string saved(const char *name) {
+		std::unique_ptr<Common::InSaveFile> in(manager.openForLoading(name));
+		std::string text;
+		if (!in)
+			return "(none)";
+		for (uint32 i = 0; i < in->size(); i++)
+			text += (char)in->readByte();
+		return text;
+	}
+};
+
+// HE 72: a string argument names the file.
+StackAssembler &openFile(StackAssembler &s, const std::string &name, int mode, int var) {
+	return s.pushString(name).push(-1).push(mode).byte_(kOpOpenFile).writeVar(var);
+}
+
+std::string readText(const std::string &path) {
+	std::ifstream in(path, std::ios::binary);
+	std::stringstream ss;
+	ss << in.rdbuf();
+	return ss.str();
+}
+
+} // End of anonymous namespace
+
+TEST(KlermHEFiles, AFileTheScriptWritesLandsInTheSaveDirectoryAndReadsBack) {
+	HEFileGame t;
+	StackAssembler s;
+	openFile(s, "scores.dat", kWrite, kSlot);
+	s.pushVar(kSlot).push('A').byte_(kOpWriteFile).byte_(kByte);
+	s.pushVar(kSlot).push(0x1234).byte_(kOpWriteFile).byte_(kWord);
+	s.pushVar(kSlot).byte_(kOpCloseFile);
+	openFile(s, "scores.dat", kRead, kSlot + 1);
+	s.pushVar(kSlot + 1).byte_(kOpReadFile).byte_(kByte).writeVar(kResult);
+	s.pushVar(kSlot + 1).byte_(kOpReadFile).byte_(kWord).writeVar(kResult + 1);
+	t.run(s);
+	ASSERT_NE(nullptr, t.g.e);
+	// HE 72 never hands out slot 0.
+	EXPECT_EQ(1, t.var(kSlot));
+	EXPECT_EQ(1, t.var(kSlot + 1));
+	EXPECT_EQ(std::string("A\x34\x12"), t.saved("scores.dat"));
+	EXPECT_EQ('A', t.var(kResult));
+	EXPECT_EQ(0x1234, t.var(kResult + 1));
+}
+
+TEST(KlermHEFiles, AnHE61ScriptNamesItsFileInline) {
+	HEFileGame t("fbear");
+	StackAssembler s;
+	s.push(kWrite).byte_(kOpOpenFile).text("hiscore.txt").writeVar(kSlot);
+	s.pushVar(kSlot).push('Q').push(-1).byte_(kOpWriteFile);
+	s.pushVar(kSlot).byte_(kOpCloseFile);
+	t.run(s);
+	ASSERT_NE(nullptr, t.g.e);
+	EXPECT_EQ(0, t.var(kSlot));
+	EXPECT_EQ("Q", t.saved("hiscore.txt"));
+}
+
+// The names as the scripts give them: a drive's folders are dropped for
+// "c:" only, "./" and "*/" are dropped, and a name that would leave the
+// game's and the save directory's folders is refused.
+TEST(KlermHEFiles, ScriptFileNamesAreConvertedAndKeptInsideTheirFolders) {
+	struct Case {
+		const char *name;
+		bool opens;
+	} cases[] = {
+		{"c:\\games\\scores.dat", true}, {"./scores.dat", true},        {"*/scores.dat", true},
+		{"scores.dat", true},           {"C:\\GAMES\\SCORES.DAT", false}, {"../scores.dat", false},
+		{"sub/../../scores.dat", false}, {"/tmp/scores.dat", false},    {"missing.dat", false},
+	};
+	for (const Case &c : cases) {
+		HEFileGame t;
+		t.saves.writeFile("scores.dat", std::string("Z"));
+		StackAssembler s;
+		openFile(s, c.name, kRead, kSlot);
+		t.run(s);
+		ASSERT_NE(nullptr, t.g.e);
+		EXPECT_EQ(c.opens ? 1 : -1, t.var(kSlot)) << c.name;
+	}
+	HEFileGame t;
+	StackAssembler s;
+	openFile(s, "../escaped.dat", kWrite, kSlot);
+	t.run(s);
+	EXPECT_EQ(-1, t.var(kSlot));
+	EXPECT_FALSE(std::ifstream(t.saves.path() + "/../escaped.dat").good());
+}
+
+TEST(KlermHEFiles, SixteenFilesOpenAtOnceInHE72) {
+	HEFileGame t;
+	StackAssembler s;
+	for (int i = 0; i < 17; i++)
+		openFile(s, "f" + std::to_string(i), kWrite, kSlot + i);
+	t.run(s);
+	ASSERT_NE(nullptr, t.g.e);
+	for (int i = 0; i < 16; i++)
+		EXPECT_EQ(i + 1, t.var(kSlot + i));
+	EXPECT_EQ(-1, t.var(kSlot + 16));
+}
+
+TEST(KlermHESettings, TheScriptsReadAndWriteTheGamesSettings) {
+	HEFileGame t;
+	t.g.t.useConfigurationFile();
+	Common::ConfigManager &conf = Common::ConfigManager::instance();
+	conf.set("Level", "abc");
+	conf.set("Rounds", "12");
+	StackAssembler s;
+	s.pushString("HighScore").push(-1).push(42).byte_(kOpWriteINI).byte_(kNumber);
+	s.pushString("Player").push(-1).pushString("Ann").push(-1).byte_(kOpWriteINI).byte_(kString);
+	// The program's own keys are not the game's to change.
+	s.pushString("savepath").push(-1).pushString("/elsewhere").push(-1).byte_(kOpWriteINI).byte_(kString);
+	s.pushString("Rounds").push(-1).byte_(kOpReadINI).byte_(kNumber).writeVar(kResult);
+	s.pushString("Level").push(-1).byte_(kOpReadINI).byte_(kNumber).writeVar(kResult + 1);
+	s.pushString("NoPrinting").push(-1).byte_(kOpReadINI).byte_(kNumber).writeVar(kResult + 2);
+	s.pushString("SaveGamePath").push(-1).byte_(kOpReadINI).byte_(kString).writeVar(kResult + 3);
+	t.run(s);
+	ASSERT_NE(nullptr, t.g.e);
+	EXPECT_EQ(12, t.var(kResult));
+	EXPECT_EQ(0, t.var(kResult + 1));
+	EXPECT_EQ(1, t.var(kResult + 2));
+	EXPECT_STREQ("*", (const char *)t.g.e->getStringAddress(t.var(kResult + 3)));
+	const std::string ini = readText(t.g.t.dir.file("zivezez.ini"));
+	EXPECT_NE(std::string::npos, ini.find("HighScore=42")) << ini;
+	EXPECT_NE(std::string::npos, ini.find("Player=Ann")) << ini;
+	EXPECT_EQ(std::string::npos, ini.find("/elsewhere")) << ini;
+	EXPECT_STRNE("/elsewhere", conf.get("savepath").c_str());
+}
+
+TEST(KlermHESettings, TheMapOfAnHE80GameIsReadFromTheGameAndWrittenToTheSaves) {
+	HEFileGame t("freddi2");
+	t.g.t.dir.writeFile("map.ini", std::string("[Map]\nStart=7\n"));
+	StackAssembler s;
+	s.pushString("map.ini").push(-1).pushString("Map").push(-1).pushString("Start").push(-1);
+	s.byte_(kOpReadConfigFile).byte_(kNumber).writeVar(kResult);
+	s.pushString("map.ini").push(-1).pushString("Map").push(-1).pushString("Start").push(-1).push(9);
+	s.byte_(kOpWriteConfigFile).byte_(kNumber);
+	s.pushString("c:\\freddi\\other.ini").push(-1).pushString("Map").push(-1).pushString("Missing").push(-1);
+	s.byte_(kOpReadConfigFile).byte_(kString).writeVar(kResult + 1);
+	s.pushString("map.ini").push(-1).byte_(kOpGetFileSize).writeVar(kResult + 2);
+	s.pushString("nothing.dat").push(-1).byte_(kOpGetFileSize).writeVar(kResult + 3);
+	t.run(s);
+	ASSERT_NE(nullptr, t.g.e);
+	EXPECT_EQ(7, t.var(kResult));
+	EXPECT_EQ("[Map]\nStart=7\n", readText(t.g.t.dir.file("map.ini")));
+	EXPECT_NE(std::string::npos, t.saved("map.ini").find("Start=9")) << t.saved("map.ini");
+	EXPECT_STREQ("", (const char *)t.g.e->getStringAddress(t.var(kResult + 1)));
+	// The saved map is the one the game reads its size from first.
+	EXPECT_EQ((int)t.saved("map.ini").size(), t.var(kResult + 2));
+	EXPECT_EQ(-1, t.var(kResult + 3));
+}

@@ -1,0 +1,207 @@
+// The HE opcode tables and the handlers of the HE 60 to 80 games, run on
+// small games of the stack byte code.
+
+#include "common/endian.h"
+#include "engines/klerm/klerm.h"
+#include "test/engines/klerm/klerm_target.h"
+#include "test/engines/klerm/stack_game.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+using KlermTest::StackAssembler;
+
+namespace {
+
+const byte kOpArrayOps = 0xA4;
+const byte kOpDimArray = 0xBC;
+const byte kOpDim2DimArray = 0xC0;
+const byte kOpKernelGet = 0xC8;
+const byte kOpKernelSet = 0xC9;
+const byte kOpCopyString = 0xEC;
+const byte kOpAppendString = 0xEF;
+const byte kOpCompareString = 0xF1;
+const byte kOpGetCharIndex = 0xF6;
+const byte kOpStringToInt = 0x48;
+const byte kOpDrawLine = 0xE0;
+const byte kOpCursorCommand = 0x6B;
+const byte kOpGetArrayDimSize = 0x63;
+
+const byte kArrayString = 7;
+const byte kArrayFormat = 194;
+const byte kArrayFillList = 126;
+const byte kArrayCopy = 127;
+const byte kArrayFillRange = 128;
+const byte kDimDword = 6;
+const byte kDimByte = 4;
+const byte kDimWord = 5;
+const byte kDimNibble = 3;
+
+const int kArray = 200, kArray2 = 201, kResult = 100;
+
+// Puts the string argument on top of the stack into a string array.
+StackAssembler &stringToArray(StackAssembler &s, int var) {
+	return s.push(-1).byte_(kOpArrayOps).byte_(kArrayString).word(var);
+}
+
+StackAssembler &dim2(StackAssembler &s, byte code, int var, int dim2end, int dim1end) {
+	return s.push(dim2end).push(dim1end).byte_(kOpDim2DimArray).byte_(code).word(var);
+}
+
+// The elements of a 32-bit array's row 0 pushed into variables from first.
+StackAssembler &readRow(StackAssembler &s, int var, int count, int first) {
+	for (int i = 0; i < count; i++)
+		s.arrayRead(var, i).writeVar(first + i);
+	return s;
+}
+
+// A made engine of a class, never started.
+template<class T>
+std::unique_ptr<T> madeEngine(TestSystem &system, int heversion) {
+	const Klerm::DetectorResult dr = KlermTarget::unstartedGame("game", Klerm::GID_HEGAME, 6, heversion, Common::kPlatformWindows);
+	std::unique_ptr<T> e(new T(&system, dr));
+	e->setupOpcodes();
+	return e;
+}
+
+int validEntries(Klerm::KlermEngine &e) {
+	int valid = 0;
+	for (int i = 0; i < 256; i++)
+		valid += strcmp(e.getOpcodeName((byte)i), "o6_invalid") != 0;
+	return valid;
+}
+
+} // End of anonymous namespace
+
+TEST(KlermHEGame, AnHE72GameStartsOnItsClassAndPopsTheStringStackInOrder) {
+	StackGame g("airport");
+	StackAssembler s;
+	s.pushString("AB").pushString("C");
+	stringToArray(s, kArray);
+	stringToArray(s, kArray2);
+	s.arrayRead(kArray, 0).writeVar(100).arrayRead(kArray2, 0).writeVar(101).arrayRead(kArray2, 1).writeVar(102);
+	s.breakHere().stopObjectCode();
+	g.boot(s);
+	ASSERT_NE(nullptr, g.e);
+	EXPECT_NE(nullptr, dynamic_cast<Klerm::KlermEngine_v72he *>(g.e));
+	EXPECT_EQ('C', g.var(100));
+	EXPECT_EQ('A', g.var(101));
+	EXPECT_EQ('B', g.var(102));
+}
+
+TEST(KlermHEOpcodes, EachClassRunsTheTableOfItsVersion) {
+	TestSystem system;
+	auto he60 = madeEngine<Klerm::KlermEngine_v60he>(system, 61);
+	auto he70 = madeEngine<Klerm::KlermEngine_v70he>(system, 70);
+	auto he71 = madeEngine<Klerm::KlermEngine_v71he>(system, 71);
+	auto he72 = madeEngine<Klerm::KlermEngine_v72he>(system, 72);
+	auto he80 = madeEngine<Klerm::KlermEngine_v80he>(system, 80);
+	struct Case {
+		Klerm::KlermEngine *e;
+		byte opcode;
+		const char *name;
+	} cases[] = {
+		{he60.get(), 0x63, "o6_invalid"},          {he60.get(), 0x70, "o60_setState"},
+		{he60.get(), 0xBD, "o6_stopObjectCode"},   {he60.get(), 0xE0, "o60_soundOps"},
+		{he70.get(), 0xC9, "o70_kernelSetFunctions"}, {he71.get(), 0xEC, "o70_copyString"},
+		{he71.get(), 0xFC, "o70_polygonHit"},      {he72.get(), 0x06, "o6_invalid"},
+		{he72.get(), 0x02, "o72_pushDWord"},       {he72.get(), 0xE0, "o60_soundOps"},
+		{he72.get(), 0xC9, "o70_kernelSetFunctions"}, {he80.get(), 0xE0, "o80_drawLine"},
+		{he80.get(), 0x9E, "o6_invalid"},          {he80.get(), 0xE3, "o80_pickVarRandom"},
+	};
+	for (const Case &c : cases)
+		EXPECT_STREQ(c.name, c.e->getOpcodeName(c.opcode)) << std::hex << (int)c.opcode;
+	for (int i = 0; i < 256; i++)
+		EXPECT_STREQ(he70->getOpcodeName((byte)i), he71->getOpcodeName((byte)i)) << i;
+	EXPECT_EQ(187, validEntries(*he72));
+	EXPECT_EQ(191, validEntries(*he80));
+}
+
+TEST(KlermHEOpcodes, AnOpcodeTheVersionDroppedIsFatal) {
+	StackGame g("airport");
+	g.start(g.game(StackAssembler().push(0).byte_(0x06).byte_(kArray).stopObjectCode()));
+	ASSERT_NE(nullptr, g.e);
+	EXPECT_EXIT(g.e->runBootscript(), testing::ExitedWithCode(1), "Invalid opcode '6'");
+}
+
+// The packed rows of the screen-rectangle format.
+TEST(KlermHEOpcodes, ScreenRowsPackIntoRunsAndLiterals) {
+	struct Case {
+		std::vector<byte> row;
+		std::vector<byte> packed;
+	} cases[] = {
+		{{5, 5, 5, 5}, {7, 5}},
+		{{1, 2, 3}, {4, 1, 2, 3}},
+		{{1, 2, 2, 3}, {6, 1, 2, 2, 3}},
+		{{7, 1, 1, 1}, {0, 7, 5, 1}},
+		{{9}, {0, 9}},
+		{{3, 3, 4, 4, 4, 4}, {3, 3, 7, 4}},
+		{{1, 2, 3, 3, 3}, {2, 1, 2, 5, 3}},
+	};
+	StackGame g("airport");
+	g.boot(StackAssembler().breakHere().stopObjectCode());
+	ASSERT_NE(nullptr, g.e);
+	Klerm::KlermEngine_v72he *e = static_cast<Klerm::KlermEngine_v72he *>(g.e);
+	Klerm::VirtScreen &vs = e->_virtscr[Klerm::kMainVirtScreen];
+	for (const Case &c : cases) {
+		const int width = (int)c.row.size();
+		for (int x = 0; x < width; x++)
+			*vs.getBackPixels(x, 3) = c.row[x];
+		std::vector<byte> out(600, 0xEE);
+		const int size = e->saveScreenRect(out.data(), 0, 3, width - 1, 3);
+		EXPECT_EQ(std::vector<byte>(c.packed), std::vector<byte>(out.begin(), out.begin() + size));
+		EXPECT_EQ(size, e->saveScreenRect(nullptr, 0, 3, width - 1, 3));
+	}
+	EXPECT_EQ(0, e->saveScreenRect(nullptr, 0, 5, 10, 4));
+}
+
+TEST(KlermHEOpcodes, ALongRowPacksIntoRunsOf128) {
+	StackGame g("airport");
+	g.boot(StackAssembler().breakHere().stopObjectCode());
+	ASSERT_NE(nullptr, g.e);
+	Klerm::KlermEngine_v72he *e = static_cast<Klerm::KlermEngine_v72he *>(g.e);
+	Klerm::VirtScreen &vs = e->_virtscr[Klerm::kMainVirtScreen];
+	ASSERT_GE(vs.w, 300);
+	for (int x = 0; x < 300; x++)
+		*vs.getBackPixels(x, 0) = 4;
+	std::vector<byte> out(16, 0);
+	ASSERT_EQ(6, e->saveScreenRect(out.data(), 0, 0, 299, 0));
+	EXPECT_EQ((std::vector<byte>{255, 4, 255, 4, 87, 4}), std::vector<byte>(out.begin(), out.begin() + 6));
+}
+
+// The kernel functions save a rectangle into an array and restore it into
+// both buffers, for the version 6 arrays of HE 61 and the HE 72 ones.
+TEST(KlermHEOpcodes, AScreenRectangleRoundTripsThroughItsArray) {
+	for (const char *gameid : {"fbear", "airport"}) {
+		StackGame g(gameid);
+		StackAssembler s;
+		s.breakHere();
+		s.push(1).push(10).push(20).push(17).push(23).push(5).byte_(kOpKernelGet).writeVar(kArray);
+		s.breakHere();
+		s.push(1).pushVar(kArray).push(10).push(20).push(17).push(23).push(6).byte_(kOpKernelSet);
+		s.breakHere().stopObjectCode();
+		g.boot(s);
+		ASSERT_NE(nullptr, g.e) << gameid;
+		Klerm::VirtScreen &vs = g.e->_virtscr[Klerm::kMainVirtScreen];
+		for (int y = 20; y <= 23; y++)
+			for (int x = 10; x <= 17; x++)
+				*vs.getBackPixels(x, y) = (byte)(x < 13 ? 9 : x * y);
+		g.e->runAllScripts();
+		EXPECT_NE(0, g.var(kArray)) << gameid;
+		for (int y = 20; y <= 23; y++)
+			for (int x = 10; x <= 17; x++) {
+				*vs.getBackPixels(x, y) = 0;
+				*vs.getPixels(x, y) = 0;
+			}
+		g.e->runAllScripts();
+		for (int y = 20; y <= 23; y++)
+			for (int x = 10; x <= 17; x++) {
+				const byte want = (byte)(x < 13 ? 9 : x * y);
+				EXPECT_EQ(want, *vs.getBackPixels(x, y)) << gameid << " " << x << "," << y;
+				EXPECT_EQ(want, *vs.getPixels(x, y)) << gameid << " " << x << "," << y;
+			}
+	}
+}

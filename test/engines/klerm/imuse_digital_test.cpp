@@ -1,0 +1,720 @@
+// Digital iMUSE in a "dig" game on the headless system with a real mixer:
+// the sound manager's reading of iMUS and Creative Voice sounds (and the
+// damaged ones it refuses), the tracks that the timer moves on with their
+// fades, jumps and priorities, the music states that choose bundle entries,
+// the voice line with its lip sync, and saves that resume a track.
+
+#include <gtest/gtest.h>
+
+#include "backends/saves/default/default-saves.h"
+#include "common/config-manager.h"
+#include "common/endian.h"
+#include "engines/klerm/imuse_digi/dimuse.h"
+#include "engines/klerm/imuse_digi/dimuse_sndmgr.h"
+#include "engines/klerm/klerm.h"
+#include "engines/klerm/resource.h"
+#include "engines/klerm/sound.h"
+#include "sound/mixer.h"
+#include "test/engines/klerm/bundle_writer.h"
+#include "test/engines/klerm/imus_writer.h"
+#include "test/engines/klerm/sound_writer.h"
+#include "test/engines/klerm/stack_game.h"
+#include "test/support/temp_dir.h"
+#include "test/support/voc_writer.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Klerm::IMuseDigital;
+using Klerm::ImuseDigiSndMgr;
+using KlermTest::ImusJump;
+using KlermTest::ImusSound;
+using KlermTest::StackAssembler;
+
+// Big-endian 16-bit samples that count up from base, as bytes.
+std::vector<byte> ramp16(int samples, int base) {
+	std::vector<byte> out;
+	for (int i = 0; i < samples; i++) {
+		const uint16 v = (uint16)(base + i * 3);
+		out.push_back(v >> 8);
+		out.push_back(v & 0xFF);
+	}
+	return out;
+}
+
+// A "dig" game with a mixer, its sounds in room 1 and its bundles beside it.
+struct DigitalGame {
+	std::unique_ptr<Audio::Mixer> mixer;
+	std::unique_ptr<StackGame> g;
+	std::unique_ptr<TempDir> saves;
+	std::unique_ptr<DefaultSaveFileManager> saveManager;
+	IMuseDigital *music = nullptr;
+
+	explicit DigitalGame(const char *gameid = "dig") : g(new StackGame(gameid, 7)) {
+		mixer.reset(new Audio::Mixer());
+		mixer->setReady(true);
+		g->t.system.setMixer(mixer.get());
+	}
+	~DigitalGame() {
+		if (g->e)
+			g->t.driver.endEngine();
+		g->t.system.setMixer(nullptr);
+		g->t.system.setSavefileManager(nullptr);
+		// The mixer's lock is the system's: it goes before the system.
+		mixer.reset();
+	}
+	void useSaves() {
+		saves.reset(new TempDir("klermsaves"));
+		saveManager.reset(new DefaultSaveFileManager());
+		Common::ConfigManager::instance().set("savepath", saves->c_str(), Common::ConfigManager::kTransientDomain);
+		g->t.system.setSavefileManager(saveManager.get());
+	}
+	void writeFile(const std::string &name, const std::vector<byte> &data) { g->t.dir.writeFile(name, data); }
+	// Starts the game with these sound resources; the boot script stops.
+	void start(const std::vector<KlermTest::Sound> &sounds = {}) {
+		KlermTest::Game game = g->game(StackAssembler().stopObjectCode());
+		game.numSounds = 20;
+		game.sounds = sounds;
+		g->start(game);
+		ASSERT_TRUE(g->e) << g->t.lastError();
+		music = g->e->_imuseDigital;
+		ASSERT_TRUE(music);
+	}
+	// Runs of the timer procedure (a tenth of a second each), made here so
+	// that a test knows how many there were; the installed timer runs only
+	// while the engine waits.
+	void run(int runs = 1) {
+		for (int i = 0; i < runs; i++)
+			music->callback();
+	}
+	std::vector<int16> mix(int frames) {
+		std::vector<int16> out(frames * 2);
+		Audio::Mixer::mixCallback(mixer.get(), (byte *)out.data(), frames * 4);
+		return out;
+	}
+	int loudest(int frames) {
+		int peak = 0;
+		for (int16 s : mix(frames))
+			peak = std::max(peak, std::abs((int)s));
+		return peak;
+	}
+	// The play track of the sound, or null.
+	const IMuseDigital::Track *track(int soundId) const {
+		for (int l = 0; l < IMuseDigital::kMaxTracks; l++)
+			if (music->track(l).inUse && music->track(l).soundId == soundId)
+				return &music->track(l);
+		return nullptr;
+	}
+	int tracksInUse() const {
+		int n = 0;
+		for (int l = 0; l < IMuseDigital::kTracks; l++)
+			n += music->track(l).inUse;
+		return n;
+	}
+};
+
+ImusSound twoRegions(int regionSamples = 2205) {
+	ImusSound s;
+	s.regions = {ramp16(regionSamples, 1000), ramp16(regionSamples, -9000)};
+	return s;
+}
+
+// --- The sound manager ---
+
+TEST(KlermDigitalSounds, ImusAndVoiceSoundsGiveTheirFormatRegionsJumpsAndSyncs) {
+	ImusSound imus = twoRegions(100);
+	imus.regions.push_back(ramp16(50, 7));
+	imus.jumps = {{2, 1, 5, 500}, {2, 0, 0, 0}};
+	imus.syncs = {KlermTest::lipSync({{0, 1, 2}, {10, 3, 4}})};
+	const uint32 header = KlermTest::imusHeaderSize(imus);
+	const std::vector<byte> voc =
+	    TestSupport::vocFileOfBlocks({std::vector<byte>(40, 0x90), std::vector<byte>(30, 0x70)}, 11111, true);
+
+	DigitalGame d;
+	d.start({{3, 1, KlermTest::imusResource(imus)}, {4, 1, KlermTest::block("SOUN", voc)}});
+	ImuseDigiSndMgr mgr(d.g->e);
+
+	ImuseDigiSndMgr::SoundDesc *s = mgr.openSound(3, "", 1, 2, -1);
+	ASSERT_TRUE(s);
+	EXPECT_EQ(22050, mgr.getSampleRate(s));
+	EXPECT_EQ(16, mgr.getSampleBits(s));
+	EXPECT_EQ(1, mgr.getChannelCount(s));
+	ASSERT_EQ(3, mgr.getRegionCount(s));
+	EXPECT_EQ((int)header, mgr.getRegionOffset(s, 0));
+	EXPECT_EQ((int)header + 200, mgr.getRegionOffset(s, 1));
+	ASSERT_EQ(2, mgr.getJumpCount(s));
+	EXPECT_EQ(0, mgr.getJumpIdByRegionAndHookId(s, 2, 5));
+	EXPECT_EQ(1, mgr.getJumpIdByRegionAndHookId(s, 2, 0));
+	EXPECT_EQ(-1, mgr.getJumpIdByRegionAndHookId(s, 1, 0));
+	EXPECT_EQ(1, mgr.getRegionIdByJumpId(s, 0));
+	EXPECT_EQ(500, mgr.getJumpFade(s, 0));
+	int32 size = 0;
+	byte *sync = nullptr;
+	mgr.getSyncBlock(s, 0, size, &sync);
+	ASSERT_EQ(8, size);
+	EXPECT_EQ(3, sync[6]);
+	mgr.getSyncBlock(s, 1, size, &sync);
+	EXPECT_EQ(0, size);
+
+	// A request past the region's end is shortened to it and reports it.
+	byte *buf = nullptr;
+	ASSERT_EQ(150, mgr.getDataFromRegion(s, 1, &buf, 50, 200));
+	EXPECT_EQ(std::vector<byte>(imus.regions[1].begin() + 50, imus.regions[1].end()), std::vector<byte>(buf, buf + 150));
+	EXPECT_TRUE(mgr.reachedRegionEnd(s, 1));
+	delete[] buf;
+	EXPECT_EQ(20, mgr.getDataFromRegion(s, 1, &buf, 0, 20));
+	EXPECT_FALSE(mgr.reachedRegionEnd(s, 1));
+	delete[] buf;
+
+	// Two records of one resource: closing one keeps it locked.
+	ImuseDigiSndMgr::SoundDesc *again = mgr.reopenSound(s);
+	ASSERT_TRUE(again);
+	mgr.releaseSound(s);
+	EXPECT_TRUE(d.g->e->_res->isLocked(Klerm::rtSound, 3));
+	mgr.releaseSound(again);
+	EXPECT_FALSE(d.g->e->_res->isLocked(Klerm::rtSound, 3));
+
+	// The voice sound: its blocks as regions, the loop end a region of 0
+	// bytes at which the jump back to the looped block is taken.
+	ImuseDigiSndMgr::SoundDesc *v = mgr.openSound(4, "", 1, 2, -1);
+	ASSERT_TRUE(v);
+	EXPECT_EQ(8, mgr.getSampleBits(v));
+	EXPECT_EQ(11025, mgr.getSampleRate(v)) << "the rate byte of 11111 Hz";
+	ASSERT_EQ(3, mgr.getRegionCount(v));
+	ASSERT_EQ(1, mgr.getJumpCount(v));
+	EXPECT_EQ(1, mgr.getRegionIdByJumpId(v, 0));
+	EXPECT_EQ(0, mgr.getJumpIdByRegionAndHookId(v, 2, 0));
+	EXPECT_EQ(0, mgr.getDataFromRegion(v, 2, &buf, 0, 100));
+	EXPECT_TRUE(mgr.reachedRegionEnd(v, 2));
+	delete[] buf;
+	EXPECT_EQ(30, mgr.getDataFromRegion(v, 1, &buf, 0, 100));
+	EXPECT_EQ(0x70, buf[29]);
+	delete[] buf;
+	mgr.releaseSound(v);
+}
+
+TEST(KlermDigitalSounds, DamagedSoundsAreCutToTheirDataOrRefused) {
+	// A region beyond the data, a jump to no region, a map chunk running
+	// past the sound, 71 voice blocks and a second loop.
+	ImusSound outside = twoRegions(10);
+	outside.jumps = {{0, 1, 0, 0}};
+	std::vector<byte> outsideData = KlermTest::imusData(outside);
+	// Region 1 starts past the end; the jump then leads nowhere.
+	const uint32 header = KlermTest::imusHeaderSize(outside);
+	const size_t region1 = 16 + 28 + 16;
+	WRITE_BE_UINT32(&outsideData[region1 + 8], 0x100000);
+	ImusSound cut = twoRegions(10);
+	std::vector<byte> cutData = KlermTest::imusData(cut);
+	cutData.resize(16 + 28 + 8);  // FRMT, then a REGN header without its body
+	WRITE_BE_UINT32(&cutData[4], (uint32)cutData.size() - 8);
+	std::vector<std::vector<byte>> many(71, std::vector<byte>(4, 0x80));
+	std::vector<byte> manyVoc = TestSupport::vocFileOfBlocks(many, 11111, false);
+	std::vector<byte> twoLoops = TestSupport::vocFileOfBlocks({{1, 2}, {3, 4}}, 11111, true);
+	twoLoops.pop_back();
+	const std::vector<byte> secondLoop = {6, 2, 0, 0, 0xFF, 0xFF, 1, 4, 0, 0, 0xA6, 0, 5, 6, 7, 0, 0, 0, 0};
+	twoLoops.insert(twoLoops.end(), secondLoop.begin(), secondLoop.end());
+
+	DigitalGame d;
+	d.start({{3, 1, KlermTest::block("SOUN", outsideData)},
+	         {4, 1, KlermTest::block("SOUN", cutData)},
+	         {5, 1, KlermTest::block("SOUN", manyVoc)},
+	         {6, 1, KlermTest::block("SOUN", twoLoops)}});
+	ImuseDigiSndMgr mgr(d.g->e);
+
+	ImuseDigiSndMgr::SoundDesc *s = mgr.openSound(3, "", 1, 2, -1);
+	ASSERT_TRUE(s);
+	EXPECT_EQ(1, mgr.getRegionCount(s));
+	EXPECT_EQ((int)header, mgr.getRegionOffset(s, 0));
+	EXPECT_EQ(0, mgr.getJumpCount(s)) << "the jump's region was dropped";
+	mgr.releaseSound(s);
+
+	s = mgr.openSound(4, "", 1, 2, -1);
+	ASSERT_TRUE(s);
+	EXPECT_EQ(0, mgr.getRegionCount(s));
+	mgr.releaseSound(s);
+
+	s = mgr.openSound(5, "", 1, 2, -1);
+	ASSERT_TRUE(s);
+	EXPECT_EQ((int)ImuseDigiSndMgr::kMaxVocRegions, mgr.getRegionCount(s));
+	mgr.releaseSound(s);
+
+	s = mgr.openSound(6, "", 1, 2, -1);
+	ASSERT_TRUE(s);
+	EXPECT_EQ(1, mgr.getJumpCount(s)) << "one loop";
+	mgr.releaseSound(s);
+
+	EXPECT_EQ(nullptr, mgr.openSound(9, "", 1, 2, -1)) << "no such resource";
+}
+
+TEST(KlermDigitalSounds, BundleEntriesOpenByNameAndTheirRegionsDecode) {
+	ImusSound imus = twoRegions(3000);
+	const std::vector<byte> data = KlermTest::imusData(imus);
+	// Two blocks: the first stored, the rest in the LZ codec as literals.
+	std::vector<byte> first(data.begin(), data.begin() + 8192);
+	KlermTest::LzStream lz;
+	for (size_t i = 8192; i < data.size(); i++)
+		lz.literal(data[i]);
+	DigitalGame d;
+	d.writeFile("digmusic.bun", KlermTest::blockBundle({{"ASTERO~1.IMU", {{0, first}, {1, lz.end()}}}}));
+	d.start();
+	ImuseDigiSndMgr mgr(d.g->e);
+	ImuseDigiSndMgr::SoundDesc *s = mgr.openSound(1100, "ASTERO~1.IMU", 2, 3, -1);
+	ASSERT_TRUE(s);
+	EXPECT_EQ(1, d.g->var(d.g->e->VAR_MUSIC_BUNDLE_LOADED));
+	ASSERT_EQ(2, mgr.getRegionCount(s));
+	byte *buf = nullptr;
+	// Region 1 lies across both blocks.
+	ASSERT_EQ(6000, mgr.getDataFromRegion(s, 1, &buf, 0, 6000));
+	EXPECT_EQ(imus.regions[1], std::vector<byte>(buf, buf + 6000));
+	delete[] buf;
+	mgr.releaseSound(s);
+	EXPECT_EQ(nullptr, mgr.openSound(1101, "NONE.IMU", 2, 3, -1));
+}
+
+// --- Tracks ---
+
+TEST(KlermDigitalTracks, ATrackQueuesOnePeriodARunAndEndsAfterItsLastRegion) {
+	const ImusSound sound = twoRegions(22050);
+	const int header = (int)KlermTest::imusHeaderSize(sound);
+	DigitalGame d;
+	d.start({{3, 1, KlermTest::imusResource(sound)}});
+	d.music->startSfx(3, 64);
+	const IMuseDigital::Track *t = d.track(3);
+	ASSERT_TRUE(t);
+	EXPECT_EQ(44100, t->bytesPerSecond);
+	EXPECT_EQ(1, d.music->getSoundStatus(3));
+	// The first run: the mixer has run dry, so two periods.
+	d.run();
+	EXPECT_EQ(0, t->curRegionId);
+	EXPECT_EQ(8820, t->regionPos);
+	EXPECT_EQ((header + 8820) * 5 / 220, d.music->getPosInMs(3));
+	// Then one period while the mixer still holds data.
+	d.run();
+	EXPECT_EQ(13230, t->regionPos);
+	EXPECT_GT(d.loudest(1000), 0);
+	int runs = 2;
+	while (!t->stopRequested && runs < 40) {
+		d.mix(2205);
+		d.run();
+		runs++;
+	}
+	EXPECT_TRUE(t->stopRequested);
+	EXPECT_EQ(2, t->curRegionId) << "past the last region, after " << runs << " runs";
+	d.run();
+	d.mix(22050);
+	d.music->flushTracks();
+	EXPECT_EQ(0, d.music->getSoundStatus(3));
+	EXPECT_EQ(0, d.tracksInUse());
+}
+
+TEST(KlermDigitalTracks, TwelveBitDataIsReadPackedAndCountedUnpacked) {
+	ImusSound s;
+	s.bits = 12;
+	s.regions = {std::vector<byte>(30000, 0x35)};
+	DigitalGame d;
+	d.start({{3, 1, KlermTest::imusResource(s)}});
+	d.music->startSfx(3, 64);
+	const IMuseDigital::Track *t = d.track(3);
+	ASSERT_TRUE(t);
+	EXPECT_EQ(44100, t->bytesPerSecond);
+	d.run();
+	// 8820 bytes asked: 6615 packed bytes give 8820 unpacked.
+	EXPECT_EQ(8820, t->regionPos);
+	EXPECT_EQ(0, t->carry12Bit);
+	// 4410 asked: 3307 packed bytes give 4408, and the 2 left over one
+	// group more.
+	d.run();
+	EXPECT_EQ(8820 + 4408 + 4, t->regionPos);
+	EXPECT_EQ(0, t->carry12Bit);
+}
+
+TEST(KlermDigitalTracks, FadesStepByTheirDelayAndAFadeToSilenceStopsTheTrack) {
+	struct Case {
+		const char *what;
+		int from, to, delay;
+		int stepPerRun;
+		int runsUntilStopping;  // 0: never stops
+	} cases[] = {
+	    {"127 to 0 over a second", 127, 0, 60, -12700, 10},
+	    {"up never stops", 20, 100, 30, 16000, 0},
+	    {"down to 50 never stops", 127, 50, 60, -7700, 0},
+	};
+	for (const Case &c : cases) {
+		DigitalGame d;
+		ImusSound long_;
+		long_.regions = {ramp16(60000, 5)};
+		d.start({{3, 1, KlermTest::imusResource(long_)}});
+		d.music->startMusicResource(3, c.from);
+		d.music->setFade(3, c.to, c.delay);
+		const IMuseDigital::Track *t = d.track(3);
+		ASSERT_TRUE(t) << c.what;
+		EXPECT_EQ(c.stepPerRun, t->fadeStep) << c.what;
+		for (int run = 1; run <= 12; run++) {
+			d.run();
+			d.mix(2205);
+			if (c.runsUntilStopping && run == c.runsUntilStopping)
+				EXPECT_TRUE(t->stopRequested) << c.what << " at run " << run;
+			if (c.runsUntilStopping && run < c.runsUntilStopping)
+				EXPECT_FALSE(t->stopRequested) << c.what << " at run " << run;
+		}
+		if (!c.runsUntilStopping) {
+			EXPECT_FALSE(t->stopRequested) << c.what;
+			EXPECT_EQ(c.to * 1000, t->volume) << c.what;
+		}
+	}
+}
+
+TEST(KlermDigitalTracks, AJumpWaitsForItsHookAndThenTheHookIsCleared) {
+	ImusSound s = twoRegions(2205);
+	s.regions.push_back(ramp16(2205, 3));
+	// At the start of region 2: back to region 1 with hook 5.
+	s.jumps = {{2, 1, 5, 0}};
+	DigitalGame d;
+	d.start({{3, 1, KlermTest::imusResource(s)}});
+	d.music->startMusicResource(3, 127);
+	const IMuseDigital::Track *t = d.track(3);
+	ASSERT_TRUE(t);
+	// Without the hook the sound plays through: regions 0 and 1, then 2.
+	d.run();
+	EXPECT_EQ(2, t->curRegionId);
+	d.run();
+	EXPECT_TRUE(t->stopRequested);
+	d.mix(22050);
+	d.run();
+	d.music->flushTracks();
+
+	d.music->startMusicResource(3, 127);
+	t = d.track(3);
+	ASSERT_TRUE(t);
+	d.music->setHookId(3, 5);
+	d.run();
+	EXPECT_FALSE(t->stopRequested);
+	EXPECT_EQ(1, t->curRegionId) << "jumped back";
+	EXPECT_EQ(0, t->curHookId);
+	// The next time round the hook no longer matches.
+	d.run();
+	EXPECT_EQ(2, t->curRegionId);
+}
+
+TEST(KlermDigitalTracks, SlotsGoByPriorityAndTheTopPriorityIsNeverTakenOver) {
+	ImusSound s;
+	s.regions = {ramp16(100000, 1)};
+	std::vector<KlermTest::Sound> sounds;
+	for (int n = 1; n <= 10; n++)
+		sounds.push_back({n, 1, KlermTest::imusResource(s)});
+	DigitalGame d;
+	d.start(sounds);
+	for (int n = 1; n <= 8; n++)
+		d.music->startSfx(n, n == 3 ? 40 : 50);
+	EXPECT_EQ(8, d.tracksInUse());
+	testing::internal::CaptureStderr();
+	d.music->startSfx(9, 30);
+	EXPECT_NE(std::string::npos, testing::internal::GetCapturedStderr().find("Can't start sound - no free slots"));
+	EXPECT_FALSE(d.track(9));
+	// A ninth of priority 50 takes the slot of the lowest, once released.
+	d.music->startSfx(9, 50);
+	EXPECT_TRUE(d.track(9));
+	EXPECT_FALSE(d.track(3));
+
+	DigitalGame top;
+	top.start(sounds);
+	for (int n = 1; n <= 8; n++)
+		top.music->startSfx(n, 127);
+	testing::internal::CaptureStderr();
+	top.music->startSfx(9, 127);
+	EXPECT_NE(std::string::npos, testing::internal::GetCapturedStderr().find("no free slots"));
+}
+
+TEST(KlermDigitalTracks, AStoppedTrackThatCannotDrainIsReleasedAtOnce) {
+	ImusSound s;
+	s.regions = {ramp16(100000, 1)};
+	std::vector<KlermTest::Sound> sounds;
+	for (int n = 1; n <= 9; n++)
+		sounds.push_back({n, 1, KlermTest::imusResource(s)});
+	DigitalGame d;
+	d.start(sounds);
+	for (int n = 1; n <= 8; n++)
+		d.music->startSfx(n, 50);
+	d.run();
+	// Paused sound: the stopped track would never be released.
+	d.g->e->_sound->pauseSounds(true);
+	d.music->startSfx(9, 60);
+	EXPECT_TRUE(d.track(9));
+	EXPECT_FALSE(d.track(1));
+	d.g->e->_sound->pauseSounds(false);
+}
+
+TEST(KlermDigitalTracks, LipSyncFollowsThePositionAndPanGivesTheBalance) {
+	ImusSound s;
+	s.regions = {ramp16(22050 * 2, 1)};
+	s.syncs = {KlermTest::lipSync({{0, 1, 11}, {10, 2, 22}, {20, 3, 33}})};
+	DigitalGame d;
+	d.start({{3, 1, KlermTest::imusResource(s)}});
+	d.music->startMusicResource(3, 127);
+	struct Case {
+		int ms, width, height;
+	} cases[] = {{170, 2, 22}, {175, 2, 22}, {330, 3, 33}, {1000, 3, 33}, {100, 1, 11}, {5, 1, 11}};
+	for (const Case &c : cases) {
+		int32 w = -1, h = -1;
+		d.music->getLipSync(3, 0, c.ms, w, h);
+		EXPECT_EQ(c.width, w) << c.ms;
+		EXPECT_EQ(c.height, h) << c.ms;
+	}
+	int32 w = -1, h = -1;
+	d.music->getLipSync(3, 1, 100, w, h);
+	EXPECT_EQ(-1, w) << "no such sync block";
+	EXPECT_EQ(3, d.music->getCurMusicSoundId());
+	EXPECT_EQ(1, d.music->getCurMusicLipSyncWidth(0)) << "50 ms in";
+
+	// Pan 0 plays on the left only, 127 on the right only.
+	for (int pan : {0, 127}) {
+		d.music->setPan(3, pan);
+		d.run();
+		const std::vector<int16> out = d.mix(2000);
+		int left = 0, right = 0;
+		for (size_t i = 0; i < out.size(); i += 2) {
+			left = std::max(left, std::abs((int)out[i]));
+			right = std::max(right, std::abs((int)out[i + 1]));
+		}
+		EXPECT_TRUE(pan == 0 ? right < left / 10 : left < right / 10) << pan << ": " << left << " " << right;
+	}
+}
+
+// --- Music states ---
+
+struct DigMusic : DigitalGame {
+	ImusSound asteroid;
+	ImusSound museum;
+	DigMusic() {
+		asteroid.regions = {ramp16(22050 * 3, 100), ramp16(44100, 200)};
+		museum.regions = {ramp16(44100, 300)};
+		std::vector<byte> a = KlermTest::imusData(asteroid), m = KlermTest::imusData(museum);
+		writeFile("digmusic.bun", KlermTest::blockBundle({entry("ASTERO~1.IMU", a), entry("MUSEUM~3.IMU", m)}));
+	}
+	static KlermTest::BundleEntry entry(const char *name, const std::vector<byte> &data) {
+		KlermTest::BundleEntry e{name, {}};
+		for (size_t at = 0; at < data.size(); at += 8192)
+			e.blocks.push_back({0, std::vector<byte>(data.begin() + at, data.begin() + std::min(data.size(), at + 8192))});
+		return e;
+	}
+	void command(int a, int b = 0, int c = 0, int dd = 0, int e = 0) { music->doCommand(a, b, c, dd, e, 0, 0, 0); }
+};
+
+TEST(KlermDigitalMusic, DigStatesStreamTheirBundleEntryAndANewStateFadesTheOldOut) {
+	DigMusic d;
+	d.start();
+	d.command(0x1000, 1100);
+	const IMuseDigital::Track *t = d.track(1100);
+	ASSERT_TRUE(t);
+	EXPECT_STREQ("ASTERO~1.IMU", t->soundName);
+	EXPECT_EQ(3, t->volGroupId);
+	d.run();
+	EXPECT_GT(d.loudest(4410), 0);
+	EXPECT_EQ(2, d.music->musicState());
+	// The same state again changes nothing.
+	d.command(0x1000, 1100);
+	EXPECT_EQ(1, d.tracksInUse());
+
+	// Another state: the old music goes on in a fade track over two seconds.
+	d.command(0x1000, 1436);
+	ASSERT_TRUE(d.track(1436));
+	EXPECT_EQ(23, d.music->musicState());
+	const IMuseDigital::Track &fade = d.music->track(IMuseDigital::kMaxTracks);
+	ASSERT_TRUE(fade.inUse);
+	EXPECT_EQ(1100, fade.soundId);
+	EXPECT_EQ(120, fade.fadeDelay);
+	EXPECT_EQ(-127000 * 6 / 120, fade.fadeStep);
+	d.run(19);
+	EXPECT_FALSE(fade.stopRequested);
+	d.mix(22050);
+	d.run(2);
+	EXPECT_TRUE(fade.stopRequested || !fade.inUse);
+
+	// State 0 (the null state, no file) only fades the music out.
+	d.command(0x1000, 1000);
+	EXPECT_EQ(-1, d.music->getCurMusicSoundId());
+}
+
+TEST(KlermDigitalMusic, DigSequencesWaitAsPendingAndTheMusicReturnsToTheState) {
+	DigMusic d;
+	d.start();
+	d.command(0x1003, 11 + 22, 0);
+	d.command(0x1000, 1100);
+	// Sequence 2032 (transition 4) runs; a new one waits as pending.
+	d.command(0x1001, 2032);
+	EXPECT_EQ(6, d.music->musicSequence());
+	EXPECT_EQ(1, d.music->attribute(76 + 6));
+	d.command(0x1001, 2045);
+	EXPECT_EQ(6, d.music->musicSequence());
+	EXPECT_NE(0, d.music->pendingSequence());
+	d.command(0x1001, 0);
+	EXPECT_EQ(d.music->pendingSequence(), 0);
+	EXPECT_EQ(1, d.music->attribute(76 + 8)) << "2045 is row 8";
+	EXPECT_EQ(8, d.music->musicSequence());
+	// A state while a sequence runs is remembered, not played.
+	d.command(0x1000, 1436);
+	EXPECT_FALSE(d.track(1436));
+	// No music plays in the sequence (no file): the frame's refresh ends it
+	// and plays the state's music.
+	d.mix(44100);
+	d.run(3);
+	d.music->flushTracks();
+	d.music->refreshScripts();
+	EXPECT_EQ(0, d.music->musicSequence());
+	EXPECT_TRUE(d.track(1436));
+}
+
+TEST(KlermDigitalMusic, CommandsSetAndFadeParametersAndRoomsChooseStates) {
+	DigMusic d;
+	d.start();
+	d.command(0x1000, 1100);
+	d.command(12, 1100, 0x600, 50);
+	EXPECT_EQ(50000, d.track(1100)->volume);
+	d.command(12, 1100, 0x700, 10);
+	EXPECT_EQ(10, d.track(1100)->pan);
+	d.command(12, 1100, 0x500, 99);
+	EXPECT_EQ(99, d.track(1100)->priority);
+	d.command(14, 1100, 0x600, 90, 0);
+	EXPECT_EQ(90000, d.track(1100)->volume);
+	d.command(14, 1100, 0x600, 0, 30);
+	EXPECT_TRUE(d.track(1100)->fading);
+	EXPECT_EQ(0, d.track(1100)->fadeTarget);
+	d.command(14, 1100, 0x600, 0, 0);
+	EXPECT_FALSE(d.track(1100) && !d.track(1100)->stopRequested);
+	testing::internal::CaptureStderr();
+	d.command(12, 1100, 0x900, 1);
+	EXPECT_NE(std::string::npos, testing::internal::GetCapturedStderr().find("SetParam DEFAULT command 2304"));
+
+	// Room 15: its offset attribute 29 holds 2 and it has an alternative
+	// state (7); with the attribute at 0 it takes its first state (6).
+	d.command(0x1003, 29, 0);
+	d.command(0x1000, 15);
+	EXPECT_EQ(6, d.music->musicState());
+	d.command(0x1003, 29, 2);
+	d.command(0x1000, 15);
+	EXPECT_EQ(7, d.music->musicState());
+	// Room 89 with its offset attribute set takes its alternative (35);
+	// room 0 has none and takes its first state (0) plus the offset.
+	d.command(0x1003, 6, 2);
+	d.command(0x1000, 89);
+	EXPECT_EQ(35, d.music->musicState());
+	d.command(0x1003, 0, 2);
+	d.command(0x1000, 0);
+	EXPECT_EQ(2, d.music->musicState());
+	// Another room takes the end row, state 1 ("stateNoChange").
+	d.command(0x1003, 0, 0);
+	d.command(0x1000, 77);
+	EXPECT_EQ(1, d.music->musicState());
+}
+
+TEST(KlermDigitalMusic, FtStatesPlayTheirAudioNamesResourceAndCuesFollowTheSequence) {
+	ImusSound s;
+	s.regions = {ramp16(44100, 100)};
+	DigitalGame d("ft");
+	KlermTest::Game game = d.g->game(StackAssembler().stopObjectCode());
+	game.numSounds = 20;
+	game.sounds = {{2, 1, KlermTest::imusResource(s)}, {4, 1, KlermTest::imusResource(s)}};
+	d.g->start(game);
+	ASSERT_TRUE(d.g->e) << d.g->t.lastError();
+	d.music = d.g->e->_imuseDigital;
+	ASSERT_TRUE(d.music);
+	// The index's audio names: "moshop" is resource 2, "opening" 4.
+	char *names = (char *)calloc(5, 9);
+	strcpy(names + 2 * 9, "moshop");
+	strcpy(names + 4 * 9, "opening");
+	d.music->setAudioNames(5, names);
+	d.music->doCommand(0x1000, 3, 0, 0, 0, 0, 0, 0);
+	ASSERT_TRUE(d.track(2));
+	EXPECT_EQ(64000, d.track(2)->volume);
+	d.music->doCommand(0x1001, 2, 0, 0, 0, 0, 0, 0);
+	ASSERT_TRUE(d.track(4));
+	EXPECT_EQ(127000, d.track(4)->volume);
+	EXPECT_FALSE(d.track(2) && !d.track(2)->stopRequested);
+	// Cue 0 of the running sequence: the music fades out.
+	d.music->doCommand(0x1002, 1, 0, 0, 0, 0, 0, 0);
+	d.music->doCommand(0x1002, 0, 0, 0, 0, 0, 0, 0);
+	EXPECT_EQ(-1, d.music->getCurMusicSoundId());
+	// A cue point without a sequence does nothing; ids past the tables
+	// are ignored.
+	d.music->doCommand(0x1001, 0, 0, 0, 0, 0, 0, 0);
+	d.music->doCommand(0x1002, 2, 0, 0, 0, 0, 0, 0);
+	EXPECT_EQ(0, d.music->musicCuePoint());
+	d.music->doCommand(0x1000, 49, 0, 0, 0, 0, 0, 0);
+	d.music->doCommand(0x1001, 53, 0, 0, 0, 0, 0, 0);
+	EXPECT_EQ(3, d.music->musicState());
+}
+
+// --- The voice line ---
+
+TEST(KlermDigitalVoice, AMessageTagPlaysItsVoiceLineAsSound10000WithLipSync) {
+	ImusSound voice;
+	voice.regions = {ramp16(22050, 9)};
+	voice.syncs = {KlermTest::lipSync({{0, 5, 6}, {100, 7, 8}})};
+	DigitalGame d;
+	d.writeFile("digvoice.bun", KlermTest::blockBundle({DigMusic::entry("HELLO.IMU", KlermTest::imusData(voice))}));
+	d.start();
+	Klerm::KlermEngine_v7 *e = static_cast<Klerm::KlermEngine_v7 *>(d.g->e);
+	e->playSpeech("HELLO.IMU");
+	const IMuseDigital::Track *t = d.track(IMuseDigital::kTalkSoundId);
+	ASSERT_TRUE(t);
+	EXPECT_EQ(1, t->volGroupId);
+	EXPECT_EQ(127, t->priority);
+	EXPECT_EQ(1, e->_sound->isSoundRunning(IMuseDigital::kTalkSoundId));
+	d.run();
+	EXPECT_EQ(5, d.music->getCurVoiceLipSyncWidth());
+	EXPECT_EQ(6, d.music->getCurVoiceLipSyncHeight());
+	EXPECT_GT(d.loudest(2205), 0);
+	// The next line stops this one.
+	e->playSpeech("HELLO.IMU");
+	EXPECT_EQ(1, d.tracksInUse() - (t->stopRequested ? 1 : 0));
+}
+
+// --- Saves ---
+
+TEST(KlermDigitalSaves, TracksResumeAtTheirRegionAndOneWhoseSoundIsMissingIsDropped) {
+	DigMusic d;
+	d.useSaves();
+	ImusSound voice;
+	voice.regions = {ramp16(44100, 9)};
+	d.writeFile("digvoice.bun", KlermTest::blockBundle({DigMusic::entry("LINE.IMU", KlermTest::imusData(voice))}));
+	d.start();
+	d.command(0x1003, 40, 7);
+	d.command(0x1000, 1100);
+	static_cast<Klerm::KlermEngine_v7 *>(d.g->e)->playSpeech("LINE.IMU");
+	d.run(3);
+	d.mix(22050);
+	d.run(2);
+	const int32 region = d.track(1100)->curRegionId, pos = d.track(1100)->regionPos;
+	const int32 voicePos = d.track(IMuseDigital::kTalkSoundId)->regionPos;
+	ASSERT_GT(region + pos, 0);
+	ASSERT_TRUE(d.g->e->saveState(1, false));
+	d.command(10);
+	d.command(0x1003, 40, 0);
+	EXPECT_EQ(0, d.tracksInUse());
+
+	ASSERT_TRUE(d.g->e->loadState(1, false));
+	ASSERT_TRUE(d.track(1100));
+	EXPECT_EQ(region, d.track(1100)->curRegionId);
+	EXPECT_EQ(pos, d.track(1100)->regionPos);
+	ASSERT_TRUE(d.track(IMuseDigital::kTalkSoundId));
+	EXPECT_EQ(voicePos, d.track(IMuseDigital::kTalkSoundId)->regionPos);
+	EXPECT_EQ(7, d.music->attribute(40));
+	EXPECT_EQ(2, d.music->musicState());
+	d.run();
+	EXPECT_GT(d.loudest(2205), 0) << "the resumed tracks play";
+
+	// The voice bundle is gone by the time the game loads again.
+	ASSERT_EQ(0, remove((d.g->t.dir.path() + "/digvoice.bun").c_str()));
+	testing::internal::CaptureStderr();
+	ASSERT_TRUE(d.g->e->loadState(1, false));
+	const std::string err = testing::internal::GetCapturedStderr();
+	EXPECT_NE(std::string::npos, err.find("Can't open sound so will not be resumed, propably on diffrent CD")) << err;
+	EXPECT_FALSE(d.track(IMuseDigital::kTalkSoundId));
+	ASSERT_TRUE(d.track(1100));
+	EXPECT_EQ(pos, d.track(1100)->regionPos);
+}
+
+} // End of anonymous namespace

@@ -181,6 +181,7 @@ TEST(KlermStackMachineV8, CursorCommandsAndResourceRoutines) {
 	s.pushWord(3).raw({0x9C, 0xE7});                          // charset of slot 0
 	s.pushWord(5).pushWord(6).pushWord(2).raw({0x9C, 0xE8});  // colours, read and ignored
 	s.pushWord(7).raw({0x9C, 0xE6});                          // transparency
+	s.pushWord(300).pushWord(200).raw({0x9C, 0xE9});          // the pointer moved
 	s.pushWord(1).raw({0xAA, 0x3C});                          // charsets: nothing
 	s.pushWord(1).raw({0xAA, 0x43});                          // lock room 1
 	s.pushWord(1).raw({0xAA, 0x44});                          // lock script 1
@@ -198,6 +199,8 @@ TEST(KlermStackMachineV8, CursorCommandsAndResourceRoutines) {
 	EXPECT_EQ(3, g.e->_cursor.hotspotX);
 	EXPECT_EQ(4, g.e->_cursor.hotspotY);
 	EXPECT_EQ(3, g.e->_textSlots[0]._default.charset);
+	EXPECT_EQ(300, g.t.system.cursor().x);
+	EXPECT_EQ(200, g.t.system.cursor().y);
 	EXPECT_TRUE(g.e->_res->isLocked(Klerm::rtRoom, 1));
 	EXPECT_FALSE(g.e->_res->isLocked(Klerm::rtScript, 1));
 	EXPECT_EQ(127, g.e->_res->usageFlags[Klerm::rtRoom][1] & Klerm::ResourceManager::kUsageMask);

@@ -36,6 +36,8 @@ TEST(KlermStackMachineV8, WordsAreThirtyTwoBitsAndVariablesComeInClasses) {
 	s.pushWord(7).pushWord(0).raw({0x16}).writeVar(kResult + 2);
 	s.setVar(kLocal | 25, 42).pushVar(kLocal | 25).writeVar(kResult + 3);
 	s.setVar(kBit | 9, 1);
+	// The distance of two points far apart: more than an int holds.
+	s.pushWord(-2000000000).pushWord(0).pushWord(2000000000).pushWord(0).raw({0xEF}).writeVar(kResult + 5);
 	s.pushWord(0);
 	StackAssembler::Label skip = s.jumpIf();
 	s.setVar(kResult + 4, 1);
@@ -50,6 +52,7 @@ TEST(KlermStackMachineV8, WordsAreThirtyTwoBitsAndVariablesComeInClasses) {
 	EXPECT_EQ(42, g.var(kResult + 3)) << "local 25";
 	EXPECT_EQ(0x02, g.e->_bitVars[1]) << "bit 9 is bit 1 of byte 1";
 	EXPECT_EQ(1, g.var(kResult + 4));
+	EXPECT_EQ(0x7FFFFFFF, g.var(kResult + 5)) << "a distance past an int stops at its largest";
 }
 
 TEST(KlermStackMachineV8, ArraysHoldThirtyTwoBitIntegers) {

@@ -207,3 +207,26 @@ TEST(KlermObjectsV7V8, RecordsComeFromTheImageHeaderAndFloatingObjectsCopyTheirC
 }
 
 } // End of anonymous namespace
+
+namespace {
+
+// Get function 216: the blast object under a point, searched from the last
+// queued down, leaving out the untouchable ones (class 32); the point is
+// taken in the camera's strip and below the screen's top.
+TEST(KlermRoomsV8, TheBlastObjectAtAPointIsTheTopmostTouchableOne) {
+	ComiGame g;
+	ASSERT_TRUE(g.e) << g.t.lastError();
+	g.e->runBootscript();
+	g.e->_blastObjectQueuePos = 0;
+	g.e->enqueueObject(KlermTest::kComiDoor, 100, 100, 0, 0, 255, 255, 1, 0);
+	g.e->enqueueObject(KlermTest::kComiBlastObject, 110, 104, 0, 0, 255, 255, 1, 0);
+	const int x = 112 - (g.e->camera._cur.x & 7), y = 106 - g.e->_screenTop;
+	EXPECT_EQ(KlermTest::kComiBlastObject, g.e->blastObjectAt(x, y)) << "the later one";
+	EXPECT_EQ(KlermTest::kComiDoor, g.e->blastObjectAt(x - 12, y)) << "the door alone there";
+	g.e->putClass(KlermTest::kComiBlastObject, 32, true);
+	EXPECT_EQ(KlermTest::kComiDoor, g.e->blastObjectAt(x, y)) << "an untouchable one is passed over";
+	EXPECT_EQ(0, g.e->blastObjectAt(x - 13, y)) << "left of the door";
+	EXPECT_EQ(0, g.e->blastObjectAt(x, y + 100));
+}
+
+} // End of anonymous namespace

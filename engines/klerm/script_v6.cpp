@@ -490,7 +490,8 @@ void KlermEngine_v6::o6_delay() {
 }
 
 void KlermEngine_v6::o6_delaySeconds() {
-	vm_slot[_currentScript].delay = pop() * 60;
+	// Not masked: a 32-bit count of seconds wraps as it is multiplied.
+	vm_slot[_currentScript].delay = (int32)((uint32)pop() * 60u);
 	vm_slot[_currentScript].status = ssPaused;
 	o6_breakHere();
 }

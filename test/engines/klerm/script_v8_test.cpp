@@ -42,10 +42,13 @@ TEST(KlermStackMachineV8, WordsAreThirtyTwoBitsAndVariablesComeInClasses) {
 	StackAssembler::Label skip = s.jumpIf();
 	s.setVar(kResult + 4, 1);
 	s.bind(skip);
+	// A delay of more seconds than 32 bits count in frames.
+	s.pushWord(1818326176).raw({0x6B});
 	s.stopObjectCode();
 	StackGame g("comi", 8);
 	g.boot(s);
 	ASSERT_TRUE(g.e) << g.t.lastError();
+	EXPECT_EQ((int32)(1818326176u * 60u), g.e->vm_slot[1].delay) << "the boot script's delay wraps";
 	EXPECT_EQ(300000, g.var(kResult)) << "a product past 16 bits";
 	EXPECT_EQ(-1, g.var(kResult + 1));
 	EXPECT_EQ(0, g.var(kResult + 2)) << "nothing divides by 0";

@@ -230,3 +230,22 @@ TEST(KlermRoomsV8, TheBlastObjectAtAPointIsTheTopmostTouchableOne) {
 }
 
 } // End of anonymous namespace
+
+namespace {
+
+// Version 8 states a room's height in 32 bits: a room taller than the 16
+// bits of the other versions is cut to them with a warning, not allocated.
+TEST(KlermRoomsV8, ARoomTallerThanSixteenBitsIsCut) {
+	KlermTest::Room room{1, {KlermTest::roomHeaderBlock(640, 0x40000000, 0, 8),
+	                         KlermTest::v8ImageTable({KlermTest::v8ImageBlock(KlermTest::detailedPicture(640, 8, 4, 3))})}};
+	StackGame g("comi", 8);
+	KlermTest::Game game = g.game(StackAssembler(8).loadRoom(1).stopObjectCode());
+	game.rooms = {room};
+	g.start(game);
+	ASSERT_TRUE(g.e) << g.t.lastError();
+	g.e->runBootscript();
+	EXPECT_EQ(0xFFFF, g.e->_roomHeight);
+	EXPECT_EQ(0xFFFF, g.e->VAR(g.e->VAR_ROOM_HEIGHT));
+}
+
+} // End of anonymous namespace

@@ -1630,6 +1630,8 @@ public:
 	AkosQueueEntry _akosQueue[kAkosQueueEntries];
 	int16 _akosQueuePos;
 	void akos_queCommand(int cmd, Actor *a, int param1, int param2);
+	// HE: the actor speaks line n of its talk queue.
+	void speakQueuedLine(Actor *a, int line);
 	void akos_processQueue() override;
 
 	// What an unbuilt handler says before the game stops.
@@ -2188,6 +2190,9 @@ public:
 	int32 _auxBlocksNum;
 	AuxEntry _auxEntries[kAuxQueue];
 	int32 _auxEntriesNum;
+
+	// An auxiliary frame of an actor's costume to draw after the actors.
+	void queueAuxFrame(int actorNum, int subIndex);
 };
 
 class KlermEngine_v72he : public KlermEngine_v71he {

@@ -605,6 +605,20 @@ std::vector<byte> placedDirectory(const char *tag, int count, const std::vector<
 
 } // End of anonymous namespace
 
+namespace {
+
+// The room of each global object that lies in one.
+std::vector<byte> objectRooms(const Game &game) {
+	std::vector<byte> rooms(game.numGlobalObjects, 0);
+	for (const Room &room : game.rooms)
+		for (const Object &o : room.objects)
+			if (o.number > 0 && o.number < game.numGlobalObjects)
+				rooms[o.number] = (byte)room.number;
+	return rooms;
+}
+
+} // End of anonymous namespace
+
 std::vector<byte> indexFile(const Game &game) {
 	std::map<int, Placement> placements;
 	layDisk(game, placements);
@@ -706,9 +720,10 @@ std::vector<byte> indexFile(const Game &game) {
 	ByteWriter dobj;
 	if (game.version == 8) {
 		// A name of 40 bytes, the state, the room and the classes each.
+		const std::vector<byte> rooms = objectRooms(game);
 		dobj.le32(game.numGlobalObjects);
 		for (int i = 0; i < game.numGlobalObjects; i++)
-			dobj.text(("object" + std::to_string(i)).c_str(), 40).u8(0).u8(0).le32(0);
+			dobj.text(("object" + std::to_string(i)).c_str(), 40).u8(0).u8(rooms[i]).le32(0);
 	} else {
 		dobj.le16(game.numGlobalObjects);
 	}

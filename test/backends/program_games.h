@@ -77,6 +77,8 @@ const Game kGames[] = {
 	{ "monkey2", KlermTest::writeProgramGame, "", "", false, false },
 	{ "maniac", KlermTest::writeV2ProgramGame, "", "music_driver=pcspk\n", false, false },
 	{ "dig", KlermTest::writeDigProgramGame, "", "", false, false },
+	// An HE 72 game: 640x480, not for a smartphone's screen.
+	{ "airport", KlermTest::writeAirportProgramGame, "", "", true, false, false, kRealProgram, "640x480" },
 	{ "sword2", Sword2Fixture::writeProgramGame, "", "", true, true, true },
 	{ "elvira1", AGOSFixture::writeProgramGame, "", "", false, false, false, kFixtureProgram },
 	{ "simon1", AGOSFixture::writeSimon1ProgramGame, "", "", false, false, false, kFixtureProgram },

@@ -60,6 +60,14 @@ AkosCostume egoAkosCostume();
 Game digProgramGame();
 void writeDigProgramGame(const TempDir &dir);
 
+// A small "airport" of HE 72 (640 x 480) for the same runs: room 1 a
+// detailed picture, a run-length image drawn over its left edge mirrored,
+// a name taken through the string stack.
+//
+//   KlermTest::writeAirportProgramGame(dir);   // then: zivezez -p <dir> airport
+Game airportProgramGame();
+void writeAirportProgramGame(const TempDir &dir);
+
 } // End of namespace KlermTest
 
 #endif

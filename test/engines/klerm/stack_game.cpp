@@ -40,10 +40,10 @@ KlermTest::Game stackGame(const KlermTest::StackAssembler &boot, int version) {
 	return g;
 }
 
-void StackGame::start(const KlermTest::Game &g) {
+void writeStackGameFiles(const TempDir &dir, const KlermTest::Game &g, const std::string &gameid) {
 	const StackGameFiles *files = &kStackGameFiles[0];
 	for (const StackGameFiles &f : kStackGameFiles) {
-		if (stem == f.gameid)
+		if (gameid == f.gameid)
 			files = &f;
 	}
 	std::vector<byte> index = KlermTest::indexFile(g), disk = KlermTest::diskFile(g);
@@ -53,9 +53,13 @@ void StackGame::start(const KlermTest::Game &g) {
 	}
 	char name[64];
 	snprintf(name, sizeof(name), files->pattern, 0);
-	t.dir.writeFile(name, index);
+	dir.writeFile(name, index);
 	snprintf(name, sizeof(name), files->pattern, 1);
-	t.dir.writeFile(name, disk);
+	dir.writeFile(name, disk);
+}
+
+void StackGame::start(const KlermTest::Game &g) {
+	writeStackGameFiles(t.dir, g, stem);
 	e = static_cast<Klerm::KlermEngine_v6 *>(t.start());
 }
 

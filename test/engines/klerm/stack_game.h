@@ -23,6 +23,9 @@
 
 // A game of room 1 (empty) and boot script 1 in the version's formats.
 KlermTest::Game stackGame(const KlermTest::StackAssembler &boot, int version);
+// Writes a game's index and disk file as the game of that id names and
+// scrambles them ("tentacle.000", "airport.he1").
+void writeStackGameFiles(const TempDir &dir, const KlermTest::Game &game, const std::string &gameid);
 
 struct StackGame {
 	KlermTarget t;

@@ -397,9 +397,11 @@ struct Placement {
 	std::map<int, uint32> charsetOffset;
 	std::map<int, uint32> soundOffset;
 	std::map<int, uint32> imageOffset;
+	// HE 70 and later: the room image beside the room, from the ROOM block.
+	uint32 roomImageOffset = 0;
 };
 
-std::vector<byte> roomBlock(const Room &room, int version) {
+std::vector<byte> roomBlock(const Room &room, int version, int heversion) {
 	ByteWriter data;
 	if (room.picture.width) {
 		data.raw(roomHeaderBlock(room.picture.width, room.picture.height, (int)room.objects.size(), version));
@@ -415,7 +417,9 @@ std::vector<byte> roomBlock(const Room &room, int version) {
 			data.raw(clutBlock(room.palette));
 		if (!room.scales.empty())
 			data.raw(scaleBlock(room.scales));
-		data.raw(roomImageBlock(room.picture, room.planes));
+		// From HE 70 the room image is a resource of its own.
+		if (heversion < 70)
+			data.raw(roomImageBlock(room.picture, room.planes));
 		for (const Object &o : room.objects)
 			data.raw(objectImageBlock(o));
 		for (const Object &o : room.objects)
@@ -440,8 +444,13 @@ std::vector<byte> layDisk(const Game &game, std::map<int, Placement> &placements
 		ByteWriter lflf;
 		Placement &p = placements[room.number];
 		p.roomOffset = start + (uint32)lflfs.size() + 8;
-		std::vector<byte> roomBytes = roomBlock(room, game.objectVersion ? game.objectVersion : game.version);
+		std::vector<byte> roomBytes = roomBlock(room, game.objectVersion ? game.objectVersion : game.version, game.heversion);
 		lflf.raw(roomBytes);
+		if (game.heversion >= 70 && room.picture.width) {
+			p.roomImageOffset = (uint32)lflf.size();
+			// From HE 71 the background is one bit stream.
+			lflf.raw(game.heversion >= 71 ? bmapRoomImageBlock(room.picture, 8) : roomImageBlock(room.picture, room.planes));
+		}
 		for (const Script &s : game.scripts) {
 			if (s.room != room.number)
 				continue;
@@ -630,12 +639,19 @@ std::vector<byte> indexFile(const Game &game) {
 	if (game.heversion >= 70) {
 		// Room images and images (none apart from the rooms' own), talk
 		// texts, then where each room lies in the disk file.
-		out.raw(block("DIRI", directory(game.numRooms, roomDisks, roomOffsets, game.version, game.heversion)));
+		// Room image n lies in room n's block.
+		std::vector<byte> imageRooms(game.numRooms, 0);
+		std::vector<uint32> roomImageOffsets(game.numRooms, 0);
+		for (const Room &room : game.rooms) {
+			imageRooms[room.number] = (byte)room.number;
+			roomImageOffsets[room.number] = placements[room.number].roomImageOffset;
+		}
+		out.raw(block("DIRI", directory(game.numRooms, imageRooms, roomImageOffsets, game.version, game.heversion)));
 		const int images = game.heversion >= 72 ? game.numImages : 0;
-		std::vector<byte> imageRooms(images, 0);
-		std::vector<uint32> imageOffsets(images, 0);
-		placeItems(game.images, imageRooms, imageOffsets, placements, &Placement::imageOffset);
-		out.raw(block("DIRM", directory(images, imageRooms, imageOffsets, game.version, game.heversion)));
+		std::vector<byte> wizRooms(images, 0);
+		std::vector<uint32> wizOffsets(images, 0);
+		placeItems(game.images, wizRooms, wizOffsets, placements, &Placement::imageOffset);
+		out.raw(block("DIRM", directory(images, wizRooms, wizOffsets, game.version, game.heversion)));
 		out.raw(block("DIRT", directory(0, {}, {}, game.version, game.heversion)));
 		ByteWriter dlfl;
 		dlfl.le16(game.numRooms);

@@ -359,6 +359,9 @@ public:
 	bool testGfxAnyUsageBits(int strip) const;
 	bool testGfxOtherUsageBits(int strip, int bit) const;
 	virtual void redrawBackgroundAreas();
+	// The room's RMIM block: in the room, or from HE 70 a resource of its
+	// own; null when there is none.
+	const byte *roomImageBlock(const byte *room);
 	// The draw queues a room change empties (the HE games add the images'
 	// and polygons'), and the room blocks of the HE games (their polygons).
 	virtual void clearDrawQueues() { clearDrawObjectQueue(); }
@@ -2175,6 +2178,9 @@ public:
 
 	// The Wiz polygons are saved from HE 71.
 	void saveOrLoad(Serializer *s) override;
+	// The whole room's background is drawn in one piece on a full redraw,
+	// and only then.
+	void redrawBackgroundAreas() override;
 
 	struct AuxRect {
 		bool visible;

@@ -1,5 +1,6 @@
 #include "test/engines/klerm/program_game.h"
 
+#include "test/engines/klerm/wiz_writer.h"
 #include "test/support/temp_dir.h"
 
 #include <vector>
@@ -192,6 +193,48 @@ void writeDigProgramGame(const TempDir &dir) {
 	const Game game = digProgramGame();
 	dir.writeFile("dig.la0", indexFile(game));
 	dir.writeFile("dig.la1", diskFile(game));
+}
+
+Game airportProgramGame() {
+	Picture picture = detailedPicture(640, 480, 4, 13);
+	picture.codes = {kBasicColumns + 8, kComplex + 8, kBasicColumns + 4};
+	Room room = pictureRoom(1, picture);
+	room.palette = roomPalette();
+	room.entryCode = room.exitCode = {0x65};
+
+	// An image of colours 16 and up with holes of colour 5, half off the
+	// screen's left edge and mirrored.
+	Picture image = detailedPicture(120, 80, 6, 5);
+	for (int y = 0; y < image.height; y++)
+		for (int x = 0; x < image.width; x++)
+			image.at(x, y) = (x + y) % 9 == 0 ? 5 : (byte)(16 + image.at(x, y));
+
+	StackAssembler boot;
+	// The timer (HE 72's variable 2), a name through the string stack.
+	boot.setVar(2, 4).pushString("Buzzy").push(-1).byte_(0xA4).byte_(7).word(200);
+	boot.loadRoom(1);
+	boot.push(1).pushWord(-60).push(200).pushWord(0x400).byte_(0xCE);
+	boot.call(kOpCursorCommand, {}, kCursorOn).call(kOpCursorCommand, {}, kUserPutOn);
+	const size_t loop = boot.here();
+	boot.breakHere().jumpTo(loop);
+
+	Game game;
+	game.version = 6;
+	game.heversion = 72;
+	game.numGlobalObjects = 30;
+	game.rooms.push_back(room);
+	game.scripts.push_back({1, 1, boot.code()});
+	game.images.push_back({1, 1, WizImage(image).rle(5).bytes()});
+	return game;
+}
+
+void writeAirportProgramGame(const TempDir &dir) {
+	const Game game = airportProgramGame();
+	std::vector<byte> index = indexFile(game), disk = diskFile(game);
+	scramble(index);
+	scramble(disk);
+	dir.writeFile("airport.he0", index);
+	dir.writeFile("airport.he1", disk);
 }
 
 } // End of namespace KlermTest

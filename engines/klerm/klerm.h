@@ -2155,6 +2155,7 @@ public:
 	// An image's bytes changed (the image is saved with the game).
 	void markImageModified(int resNum);
 	// The path of an image file a script names; empty when it is refused.
+	enum { kMaxImageFileName = 260 };
 	Common::String convertImageFilePath(const char *name);
 };
 

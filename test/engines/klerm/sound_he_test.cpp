@@ -322,6 +322,11 @@ TEST(KlermHESound, SizesOfSoundResources) {
 	EXPECT_EQ(0, rig.e->getSoundResourceSize(0));
 }
 
+TEST(KlermHESoundDeathTest, TheNumberOfTheSoundsIsNoMusicTrack) {
+	SoundRig rig;
+	EXPECT_DEATH(rig.e->getSoundResourceSize(rig.e->_numSounds), "Illegal Glob type Sound \\(4\\) num 20");
+}
+
 TEST(KlermHESound, AppendingFillsTheTargetsSamplesAsARing) {
 	SoundRig rig;
 	KlermEngine_v80he *e = (KlermEngine_v80he *)rig.e.get();

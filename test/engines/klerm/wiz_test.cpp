@@ -330,6 +330,19 @@ TEST(KlermWizBlocks, DamagedImagesAreRefusedWithAWarning) {
 		EXPECT_EQ(nullptr, rig.wiz->drawWizImage(n, 0, 0, 0, 0, 0, 0, 0, kWIFToBuffer, 0, 0)) << n;
 	rig.wiz->drawWizImage(n1, 0, 0, 0, 0, 0, 0, 0, kWIFForeground, 0, 0);
 	EXPECT_EQ(1, rig.screen(0, 0));
+	// A run-length image cannot be drawn into; a huge one makes no buffer.
+	KlermTest::WizImage packed(p);
+	packed.rle(5);
+	const int dst = rig.addImage(packed.bytes());
+	const std::vector<byte> before = rig.image(dst);
+	rig.wiz->drawWizImage(rig.addImage(KlermTest::WizImage(p).bytes()), 0, 0, 0, 0, 0, 0, 0, 0, dst, 0);
+	EXPECT_EQ(before, rig.image(dst));
+	KlermTest::WizImage huge(KlermTest::Picture(1, 1));
+	huge.rle(5);
+	std::vector<byte> hugeBytes = huge.bytes();
+	WRITE_LE_UINT32(&hugeBytes[8 + 8 + 4], 30000);
+	WRITE_LE_UINT32(&hugeBytes[8 + 8 + 8], 30000);
+	EXPECT_EQ(nullptr, rig.wiz->drawWizImage(rig.addImage(hugeBytes), 0, 0, 0, 0, 0, 0, 0, kWIFToBuffer, 0, 0));
 }
 
 TEST(KlermWizBlocksDeathTest, AChildOfSizeZeroIsAnError) {

@@ -17,6 +17,7 @@
 #include "sound/mixer.h"
 #include "test/engines/klerm/bundle_writer.h"
 #include "test/engines/klerm/imus_writer.h"
+#include "test/engines/klerm/program_game.h"
 #include "test/engines/klerm/sound_writer.h"
 #include "test/engines/klerm/stack_game.h"
 #include "test/support/temp_dir.h"
@@ -645,6 +646,34 @@ TEST(KlermDigitalMusic, FtStatesPlayTheirAudioNamesResourceAndCuesFollowTheSeque
 	d.music->doCommand(0x1000, 49, 0, 0, 0, 0, 0, 0);
 	d.music->doCommand(0x1001, 53, 0, 0, 0, 0, 0, 0);
 	EXPECT_EQ(3, d.music->musicState());
+}
+
+TEST(KlermDigitalMusic, TheProgramsDigPlaysItsMovieThenItsRoomsLoopingMusic) {
+	DigitalGame d;
+	KlermTest::writeDigProgramGame(d.g->t.dir);
+	Klerm::KlermEngine *e = d.g->t.start();
+	ASSERT_TRUE(e) << d.g->t.lastError();
+	d.g->e = static_cast<Klerm::KlermEngine_v6 *>(e);
+	d.music = e->_imuseDigital;
+	ASSERT_TRUE(d.music);
+	bool moviePlayed = false;
+	int moviePeak = 0;
+	d.g->t.driver.setQuitAction([e] { e->quitGame(); });
+	d.g->t.driver.setEveryWait([&] {
+		if (e->_moviePlaying) {
+			moviePlayed = true;
+			moviePeak = d.g->t.driver.peak();
+		}
+	});
+	GameDriver::Result r = d.g->t.driver.play({d.g->t.driver.after(2500, [&] {
+		d.g->t.driver.resetPeak();
+	}),
+	                                           d.g->t.driver.after(500, [&] { e->quitGame(); })});
+	EXPECT_TRUE(r.ok()) << r.failure;
+	EXPECT_TRUE(moviePlayed);
+	EXPECT_GT(moviePeak, 500) << "the movie's sound";
+	EXPECT_EQ(2, d.music->musicState());
+	EXPECT_GT(d.g->t.driver.peak(), 500) << "the music still plays after 2.5 s: it loops";
 }
 
 // --- The voice line ---

@@ -9,6 +9,8 @@
 #include "backends/saves/default/default-saves.h"
 #include "common/config-manager.h"
 #include "common/endian.h"
+#include "common/file.h"
+#include "engines/klerm/file.h"
 #include "engines/klerm/imuse_digi/dimuse.h"
 #include "engines/klerm/imuse_digi/dimuse_sndmgr.h"
 #include "engines/klerm/klerm.h"
@@ -17,9 +19,11 @@
 #include "sound/mixer.h"
 #include "test/engines/klerm/bundle_writer.h"
 #include "test/engines/klerm/imus_writer.h"
+#include "test/engines/klerm/index_writer.h"
 #include "test/engines/klerm/program_game.h"
 #include "test/engines/klerm/sound_writer.h"
 #include "test/engines/klerm/stack_game.h"
+#include "test/support/byte_writer.h"
 #include "test/support/temp_dir.h"
 #include "test/support/voc_writer.h"
 
@@ -674,6 +678,32 @@ TEST(KlermDigitalMusic, TheProgramsDigPlaysItsMovieThenItsRoomsLoopingMusic) {
 	EXPECT_GT(moviePeak, 500) << "the movie's sound";
 	EXPECT_EQ(2, d.music->musicState());
 	EXPECT_GT(d.g->t.driver.peak(), 500) << "the music still plays after 2.5 s: it loops";
+}
+
+TEST(KlermDigitalMusic, TheIndexsAudioNamesNameTheMusicResources) {
+	TempGameDir dir("klermanam");
+	TestSystem system;
+	Audio::Mixer mixer;
+	KlermTest::LaterIndex index;
+	index.version = 7;
+	ByteWriter anam;
+	anam.le16(3).text("opening", 9).text("kinside", 9).text("moshopXXXX", 9);
+	index.moreBlocks = {KlermTest::block("ANAM", anam.bytes())};
+	Klerm::DetectorResult result = KlermTarget::unstartedGame("ft", Klerm::GID_FT, 7, 0, Common::kPlatformPC);
+	Common::File::addDefaultDirectory(dir.path().c_str());
+	dir.writeFile("game.000", KlermTest::laterIndexFile(index));
+	std::unique_ptr<Klerm::KlermEngine> e(new Klerm::KlermEngine_v7(&system, result));
+	e->_fileHandle = new Klerm::KlermFile();
+	e->_numActors = 13;
+	e->_imuseDigital = new IMuseDigital(e.get(), &mixer, 10);
+	e->_musicEngine = e->_imuseDigital;
+	e->readIndexFile();
+	EXPECT_EQ(0, e->_imuseDigital->findAudioName("opening"));
+	EXPECT_EQ(1, e->_imuseDigital->findAudioName("kinside"));
+	EXPECT_EQ(2, e->_imuseDigital->findAudioName("moshopXX")) << "a name ends in its 9 bytes";
+	EXPECT_EQ(-1, e->_imuseDigital->findAudioName("melcut"));
+	EXPECT_EQ(-1, e->_imuseDigital->findAudioName(""));
+	e.reset();
 }
 
 // --- The voice line ---

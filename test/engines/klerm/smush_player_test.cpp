@@ -270,6 +270,32 @@ TEST(KlermSmushPlayer, TheVersion8OpcodePlaysThePackedStereoStreamInPiecesOfAnyL
 	mixer.reset();
 }
 
+TEST(KlermSmushPlayer, APauseHoldsTheFramesBack) {
+	MovieGame m;
+	KlermTest::Movie movie = pictureMovie(m, 8);
+	bool held = false;
+	uint32 heldAt = 0;
+	GameDriver::Result r = m.play(KlermTest::movieFile(movie), "intro.san", 10, [&] {
+		if (held || m.shownFrame() != 2)
+			return;
+		held = true;
+		heldAt = m.g.t.system.getMillis() - m.movieStart;
+		// Half a second of a dialog, as the engine pauses the movie for it.
+		Klerm::SmushPlayer *player = static_cast<Klerm::KlermEngine_v7 *>(m.g.e)->_smushPlayer;
+		player->pause();
+		m.g.t.system.tickTimers(500);
+		player->unpause();
+	});
+	ASSERT_TRUE(r.ok()) << r.failure;
+	ASSERT_TRUE(held);
+	const std::vector<int> at = m.firstSeen();
+	// Frame 3 comes 100 ms after frame 2 on the movie's clock, not at once
+	// after the pause.
+	EXPECT_GE(at[3], (int)heldAt + 500 + 50);
+	EXPECT_LE(at[3], (int)heldAt + 500 + 110);
+	EXPECT_GE(at[7], 0);
+}
+
 TEST(KlermSmushPlayer, LateFramesAreDroppedUnlessTheirPaletteChanged) {
 	MovieGame m;
 	KlermTest::Movie movie = pictureMovie(m, 8);

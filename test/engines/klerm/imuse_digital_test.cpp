@@ -11,6 +11,7 @@
 #include "common/endian.h"
 #include "common/file.h"
 #include "engines/klerm/file.h"
+#include "engines/klerm/actor.h"
 #include "engines/klerm/imuse_digi/dimuse.h"
 #include "engines/klerm/imuse_digi/dimuse_sndmgr.h"
 #include "engines/klerm/klerm.h"
@@ -729,6 +730,26 @@ TEST(KlermDigitalVoice, AMessageTagPlaysItsVoiceLineAsSound10000WithLipSync) {
 	// The next line stops this one.
 	e->playSpeech("HELLO.IMU");
 	EXPECT_EQ(1, d.tracksInUse() - (t->stopRequested ? 1 : 0));
+
+	// A line of an actor takes its speech settings: twice the rate, its
+	// pan and volume.
+	Klerm::Actor *a = e->derefActor(1, "test");
+	a->_talkFrequency = 512;
+	a->_talkPan = 10;
+	a->_talkVolume = 50;
+	e->_actorToPrintStrFor = 1;
+	d.music->stopAllSounds();
+	e->playSpeech("HELLO.IMU");
+	t = d.track(IMuseDigital::kTalkSoundId);
+	ASSERT_TRUE(t);
+	EXPECT_EQ(2 * 44100, t->bytesPerSecond);
+	EXPECT_EQ(10, t->pan);
+	EXPECT_EQ(50000, t->volume);
+	// A frequency that leaves no playable rate starts nothing.
+	a->_talkFrequency = 0;
+	d.music->stopAllSounds();
+	e->playSpeech("HELLO.IMU");
+	EXPECT_FALSE(d.track(IMuseDigital::kTalkSoundId));
 }
 
 // --- Saves ---

@@ -59,7 +59,7 @@ struct DigitalGame {
 	std::unique_ptr<DefaultSaveFileManager> saveManager;
 	IMuseDigital *music = nullptr;
 
-	explicit DigitalGame(const char *gameid = "dig") : g(new StackGame(gameid, 7)) {
+	explicit DigitalGame(const char *gameid = "dig", int version = 7) : g(new StackGame(gameid, version)) {
 		mixer.reset(new Audio::Mixer());
 		mixer->setReady(true);
 		g->t.system.setMixer(mixer.get());
@@ -81,7 +81,7 @@ struct DigitalGame {
 	void writeFile(const std::string &name, const std::vector<byte> &data) { g->t.dir.writeFile(name, data); }
 	// Starts the game with these sound resources; the boot script stops.
 	void start(const std::vector<KlermTest::Sound> &sounds = {}) {
-		KlermTest::Game game = g->game(StackAssembler().stopObjectCode());
+		KlermTest::Game game = g->game((g->version == 8 ? StackAssembler(8) : StackAssembler()).stopObjectCode());
 		game.numSounds = 20;
 		game.sounds = sounds;
 		g->start(game);
@@ -614,6 +614,44 @@ TEST(KlermDigitalMusic, CommandsSetAndFadeParametersAndRoomsChooseStates) {
 	d.command(0x1003, 0, 0);
 	d.command(0x1000, 77);
 	EXPECT_EQ(1, d.music->musicState());
+}
+
+TEST(KlermDigitalMusic, ComiStatesFadeInSetHooksAndIgnoreState4) {
+	ImusSound music;
+	music.regions = {ramp16(44100, 100)};
+	DigitalGame d("comi", 8);
+	std::vector<byte> data = KlermTest::imusData(music);
+	d.writeFile("musdisk1.bun", KlermTest::blockBundle({DigMusic::entry("1098-C~1.IMX", data),
+	                                                    DigMusic::entry("1210-V~1.IMX", data)}));
+	d.start();
+	d.g->e->VAR(d.g->e->VAR_CURRENTDISK) = 1;
+	auto command = [&](int a, int b) { d.music->doCommand(a, b, 0, 0, 0, 0, 0, 0); };
+	// State 1098 (transition 3): its music after a fade of 60.
+	command(0x1000, 1098);
+	ASSERT_TRUE(d.track(1098));
+	EXPECT_EQ(2, d.music->musicState());
+	EXPECT_EQ(1, d.g->var(d.g->e->VAR_MUSIC_BUNDLE_LOADED));
+	// State 4 is ignored.
+	command(0x1000, 4);
+	EXPECT_EQ(2, d.music->musicState());
+	// State 1212 (transition 12): the row's own hook; the old music fades
+	// out over its 42.
+	command(0x1000, 1212);
+	ASSERT_TRUE(d.track(1212));
+	EXPECT_EQ(1, d.track(1212)->curHookId);
+	EXPECT_EQ(42, d.music->track(IMuseDigital::kMaxTracks).fadeDelay);
+	// Sequence 2110 (transition 8) sets the hook of its own id; the state
+	// row waits for the sequence to end.
+	command(0x1001, 2110);
+	EXPECT_EQ(3, d.music->musicSequence());
+	// State 0 is row 0: while a sequence runs it is only remembered.
+	command(0x1000, 0);
+	EXPECT_EQ(0, d.music->musicState());
+	EXPECT_TRUE(d.track(1212));
+	// The sequence ends: the null state fades the music out.
+	command(0x1001, 0);
+	EXPECT_EQ(0, d.music->musicSequence());
+	EXPECT_EQ(-1, d.music->getCurMusicSoundId());
 }
 
 TEST(KlermDigitalMusic, FtStatesPlayTheirAudioNamesResourceAndCuesFollowTheSequence) {

@@ -174,6 +174,13 @@ const MovieFonts kMovieFonts[] = {
 	{GID_CMI, 5, 4, {"font0.nut", "font1.nut", "font2.nut", "font3.nut", "font4.nut"}, {false, false, false, false, false}, true},
 };
 
+int SmushPlayer::movieFontCount() const {
+	for (const MovieFonts &r : kMovieFonts)
+		if (r.gameId == _vm->_game.id)
+			return ((_vm->_game.features & GF_DEMO) && r.demoCount >= 0) ? r.demoCount : r.count;
+	return 0;
+}
+
 SmushFont *SmushPlayer::getFont(int font) {
 	if (font >= 0 && font < kFonts && _sf[font])
 		return _sf[font];
@@ -274,7 +281,12 @@ void SmushPlayer::handleTextResource(Chunk &b) {
 	// The escapes at the text's start: "^fNN" a font, "^cNNN" a colour.
 	while (str[0] == '^') {
 		if (str[1] == 'f' && strlen(str) >= 4 && isdigit((byte)str[3])) {
-			sf = getFont(str[3] - '0');
+			// A font the game has not keeps the one chosen.
+			const int font = str[3] - '0';
+			if (font < movieFontCount())
+				sf = getFont(font);
+			else
+				warning("SmushPlayer: text font %d does not exist", font);
 			str += 4;
 		} else if (str[1] == 'c' && strlen(str) >= 5 && isdigit((byte)str[3]) && isdigit((byte)str[4])) {
 			color = (str[3] - '0') * 10 + (str[4] - '0');

@@ -47,6 +47,8 @@ public:
 	void setPaletteEntry(int n, byte r, byte g, byte b);
 	const char *lookupString(int id);
 	SmushFont *getFont(int font);
+	// The movie fonts of the game.
+	int movieFontCount() const;
 
 	int32 frame() const { return _frame; }
 	int32 frameCount() const { return _frameCount; }

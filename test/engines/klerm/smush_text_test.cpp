@@ -204,6 +204,7 @@ TEST(KlermSmushTexts, TextAndNumberedTextsShowUnlessSubtitlesAreOff) {
 	    {"a subtitle with subtitles off", textChunk("TRES", 9, {1, 0}), false, 0},
 	    {"an unknown number", textChunk("TRES", 0, {7, 0}), true, 0},
 	    {"a colour escape", textChunk("TEXT", 0, {'^', 'c', '0', '4', '2', 'b', 0}), false, 10 * 8},
+	    {"a font the game has not", textChunk("TEXT", 0, {'^', 'f', '0', '7', 'b', 0}), false, 10 * 8},
 	};
 	for (const Case &c : cases) {
 		TextMovie m;

@@ -680,13 +680,13 @@ void KlermEngine::resetKlerm() {
 		_textSlots[i].saveDefault();
 	}
 	// Version 0 has a shorter text line above the room; maniac of version 1
-	// off the NES a taller room; from version 7 the main screen fills the
-	// whole screen.
+	// off the NES a taller room; from version 7 and HE 71 the main screen
+	// fills the whole screen.
 	if (_game.version == 0)
 		initScreens(8, 144);
 	else if (_game.id == GID_MANIAC && _game.version == 1 && _game.platform != Common::kPlatformNES)
 		initScreens(16, 152);
-	else if (_game.version >= 7)
+	else if (_game.version >= 7 || _game.heversion >= 71)
 		initScreens(0, _screenHeight);
 	else
 		initScreens(16, 144);

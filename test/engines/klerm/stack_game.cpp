@@ -18,6 +18,7 @@ const struct StackGameFiles {
 	{"ft", "ft.la%d", false, 0},
 	{"comi", "comi.la%d", false, 0},
 	{"fbear", "fbear.he%d", true, 61},
+	{"freddi", "freddi.he%d", true, 71},
 	{"airport", "airport.he%d", true, 72},
 	{"freddi2", "freddi2.he%d", true, 80},
 };

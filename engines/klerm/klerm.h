@@ -1847,6 +1847,8 @@ public:
 	void updateSound() override;
 	// The message's speech from the voice bundle, named by its tag.
 	void playSpeech(const char *tag);
+	// A dialog pauses the movie playing, so that its time does not count.
+	int runDialog(GUI::Dialog &dialog) override;
 	// The movie player and its sound tracks, made by the set-up (the
 	// tracks only with a mixer).
 	SmushMixer *_smixer;

@@ -10,7 +10,6 @@
 
 #include <stddef.h>
 #include <stdint.h>
-#include <stdlib.h>
 
 #include <string>
 #include <vector>
@@ -60,8 +59,7 @@ void writeSeeds(const char *dir) {
 } // End of anonymous namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
-	if (const char *dir = getenv("ZZ_WRITE_SEEDS"))
-		writeSeeds(dir);
+	writeSeedsOnRequest("ZZ_WRITE_SEEDS", writeSeeds);
 	return 0;
 }
 

@@ -21,8 +21,10 @@
 #include <stdlib.h>
 
 #include "common/events.h"
+#include "engines/klerm/music_engine.h"
 #include "fuzz/fork_kit.h"
 #include "fuzz/fuzz_kit.h"
+#include "sound/mixer.h"
 #include "test/engines/klerm/klerm_target.h"
 
 #include <algorithm>
@@ -129,6 +131,20 @@ inline void replaceBlockBody(std::vector<uint8_t> &file, const std::vector<uint8
 	std::vector<uint8_t> body(data, data + size);
 	body.resize(seedBlock.size() - 8, 0);
 	std::copy(body.begin(), body.end(), at + 8);
+}
+
+// Sound 1 of a music player, mixed in pieces of 256 frames: started at the
+// first and the middle piece, stopped at the third, all stopped at the end.
+inline void playSoundOne(Audio::Mixer *mixer, Klerm::MusicEngine *music, int pieces) {
+	std::vector<int16> out(2 * 256);
+	for (int i = 0; i < pieces; i++) {
+		if (i == 0 || i == pieces / 2)
+			music->startSound(1);
+		if (i == pieces / 3)
+			music->stopSound(1);
+		Audio::Mixer::mixCallback(mixer, (byte *)out.data(), (int)out.size() * 2);
+	}
+	music->stopAllSounds();
 }
 
 inline void writeSeed(const char *dir, const char *name, const std::vector<uint8_t> &bytes) {

@@ -22,7 +22,7 @@
 namespace {
 
 // Half a second at the test system's 22050 Hz, in pieces.
-const int kPieces = 44, kPieceFrames = 256;
+const int kPieces = 44;
 
 std::vector<byte> withSelector(byte selector, const std::vector<byte> &body) {
 	std::vector<byte> out(1, selector);
@@ -81,15 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 		[&](Klerm::KlermEngine *e) {
 			if (!e->_musicEngine)
 				return;
-			std::vector<int16> out(2 * kPieceFrames);
-			for (int i = 0; i < kPieces; i++) {
-				if (i == 0 || i == kPieces / 2)
-					e->_musicEngine->startSound(1);
-				if (i == kPieces / 3)
-					e->_musicEngine->stopSound(1);
-				Audio::Mixer::mixCallback(mixer, (byte *)out.data(), (int)out.size() * 2);
-			}
-			e->_musicEngine->stopAllSounds();
+			KlermFuzz::playSoundOne(mixer, e->_musicEngine, kPieces);
 		},
 		"maniac");
 }

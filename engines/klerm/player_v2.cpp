@@ -143,6 +143,8 @@ Player_V2::~Player_V2() {
 }
 
 void Player_V2::setMusicVolume(int volume) {
+	// The audio thread reads the table while it renders.
+	Common::StackLock lock(_mutex);
 	const int v = (MIN(volume, 255) * 128) / 3;
 	double x = v;
 	for (int i = 0; i < 15; i++) {

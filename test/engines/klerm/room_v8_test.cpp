@@ -113,8 +113,11 @@ TEST(KlermRoomsV8, TheBlastTextIsTheTranslatedLineInTheNutFont) {
 			// Each glyph's ring of colour 7 stands at its top row and first
 			// column; past the last letter the room shows.
 			const int top = KlermTest::kComiTextY, w = KlermTest::kComiGlyphWidth;
-			for (int i = 0; i < c.letters; i++)
+			for (int i = 0; i < c.letters; i++) {
 				EXPECT_EQ(7, g.t.system.screenPixel(KlermTest::kComiTextX + i * w, top + 3)) << c.language << " letter " << i;
+				EXPECT_EQ(KlermTest::kComiTextColor, g.t.system.screenPixel(KlermTest::kComiTextX + i * w + 2, top + 3))
+				    << c.language << " letter " << i;
+			}
 			const int after = KlermTest::kComiTextX + c.letters * w + 2;
 			EXPECT_EQ(room.at(after, top + 3), g.t.system.screenPixel(after, top + 3)) << c.language;
 		});

@@ -4,6 +4,7 @@
 #include "engines/saga/render.h"
 #include "engines/saga/saga.h"
 #include "engines/saga/scene.h"
+#include "engines/saga/script.h"
 
 namespace Saga {
 
@@ -68,6 +69,9 @@ void SagaEngine::processInput() {
 			break;
 		case Common::kEventLeftButtonDown:
 			_leftMouseButtonPressed = true;
+			// A click in the room walks the protagonist there.
+			if (_scene->isInGame() && event.mouse.y < _scene->getHeight())
+				_script->clickPlayfield(event.mouse, true);
 			break;
 		case Common::kEventLeftButtonUp:
 			_leftMouseButtonPressed = false;

@@ -1,5 +1,6 @@
 #include "common/debug.h"
 #include "common/endian.h"
+#include "engines/saga/actor.h"
 #include "engines/saga/scene.h"
 #include "engines/saga/script.h"
 
@@ -236,10 +237,12 @@ void Script::scheduleThreads(uint32 msec) {
 				if (thread->_sleepTime == 0)
 					thread->_flags &= ~kTFlagWaiting;
 				break;
-			case kWaitTypeWalk:
-				// Without actors no walk is under way.
-				thread->_flags &= ~kTFlagWaiting;
+			case kWaitTypeWalk: {
+				const ActorEntry *actor = static_cast<const ActorEntry *>(thread->_threadObj);
+				if (!actor || actor->_actionKind == kActionWait)
+					thread->_flags &= ~kTFlagWaiting;
 				break;
+			}
 			case kWaitTypeWaitFrames:
 				if (thread->_frameWait < _vm->_frameCount)
 					thread->_flags &= ~kTFlagWaiting;

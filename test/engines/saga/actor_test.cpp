@@ -104,6 +104,23 @@ protected:
 	static Common::Point screenPoint(Saga::SagaEngine *engine) {
 		return protagonist(engine)->_place.toScreenPointXY();
 	}
+	// A script function called on a thread of its own, arguments in pop order.
+	static int16 call(Saga::SagaEngine *engine, int number, std::vector<int16> args, Saga::ScriptThread **made = nullptr) {
+		Saga::Script *script = engine->_script;
+		Saga::ScriptThread *thread = script->createThread(0, 0);
+		thread->_flags |= Saga::kTFlagFinished;
+		for (auto it = args.rbegin(); it != args.rend(); ++it)
+			thread->push(*it);
+		const Saga::Script::ScriptFunctionEntry &entry = script->scriptFunction(number);
+		EXPECT_TRUE(entry.function != nullptr) << entry.name;
+		thread->_returnValue = -99;
+		bool stop = false;
+		if (entry.function)
+			(script->*entry.function)(thread, (int)args.size(), stop);
+		if (made)
+			*made = thread;
+		return thread->_returnValue;
+	}
 	static int16 commonVar(Saga::SagaEngine *engine, int offset) {
 		const byte *at = engine->_script->commonBuffer() + offset;
 		return (int16)(at[0] | (at[1] << 8));
@@ -204,6 +221,115 @@ TEST_F(SagaActorTest, WalkingIntoAnExitChangesTheScene) {
 			EXPECT_EQ(nullptr, protagonist(engine)->_zoneUnder);
 			EXPECT_EQ(engine->_script->getVerbType(Saga::kVerbNone), engine->_script->_queuedVerb);
 		}).within(20000),
+		_driver.quitWhenIdle(),
+	});
+}
+
+TEST_F(SagaActorTest, ActorFunctionsSetWhatTheyName) {
+	Saga::SagaEngine *engine = startInRoom();
+	ASSERT_NE(nullptr, engine);
+	enum { kScriptMoveTo = 30, kSetActorFacing = 8, kCycleFrames = 37, kSetFrame = 38, kPlaceActor = 43,
+		kThrowActor = 52, kWaitWalk = 53, kGetActorX = 60, kGetActorY = 61, kSwapActors = 34, kSetFollower = 15 };
+	const uint16 kFollower = 0x2001, kOther = 0x2002;
+	_driver.play({
+		_driver.after(300, [&] {
+			Saga::Actor *actors = engine->_actor;
+			Saga::ActorEntry *hero = protagonist(engine);
+			Saga::ActorEntry *follower = actors->getActor(kFollower);
+
+			call(engine, kScriptMoveTo, { 1, -5, 41 });
+			EXPECT_EQ(-2, call(engine, kGetActorX, { 1 })) << "an arithmetic shift";
+			EXPECT_EQ(10, call(engine, kGetActorY, { 1 }));
+			call(engine, kScriptMoveTo, { 0x1FFF, 99, 99 });
+			EXPECT_EQ(-5, hero->_place.x) << "an id below the actors changes nothing";
+			call(engine, kScriptMoveTo, { 0x4001, 12, 34 });
+			EXPECT_EQ(12, actors->getObj(0x4001)->_place.x);
+
+			struct CycleCase { int16 flags; int action; uint16 motion; } cycles[] = {
+				{ 0, Saga::kActionCycleFrames, Saga::kMotionLoop },
+				{ 2, Saga::kActionCycleFrames, 0 },
+				{ 1, Saga::kActionPongFrames, Saga::kMotionLoop },
+				{ 2 | 4 | 8, Saga::kActionCycleFrames, Saga::kMotionRandom | Saga::kMotionBackwards },
+			};
+			for (const CycleCase &c : cycles) {
+				call(engine, kCycleFrames, { kFollower, c.flags, 3, 2 });
+				EXPECT_EQ(c.action, follower->_actionKind) << c.flags;
+				EXPECT_EQ(c.motion, follower->_motionFlags & (Saga::kMotionLoop | Saga::kMotionRandom |
+					Saga::kMotionBackwards)) << c.flags;
+				EXPECT_EQ(2, follower->_cyclePause);
+				EXPECT_EQ(3, follower->_cycleSequence);
+			}
+
+			call(engine, kThrowActor, { 1, 100, 200, 0, 8, 2 });
+			EXPECT_EQ(Saga::kActionFall, hero->_actionKind);
+			EXPECT_EQ(80, hero->_fallSpeed);
+			EXPECT_EQ(-20, hero->_fallGravity);
+			EXPECT_EQ(7, hero->_actionStep);
+
+			hero->_shownFrame = 5;
+			call(engine, kPlaceActor, { 1, 400, 320, 6, -1, 0 });
+			EXPECT_EQ(Saga::kActionWait, hero->_actionKind);
+			EXPECT_EQ(5, hero->_shownFrame) << "frame type -1 keeps the frame";
+			EXPECT_EQ(Saga::kDirLeft, hero->_facing);
+			call(engine, kPlaceActor, { 1, 400, 320, 5, 1, 0 });
+			EXPECT_EQ(Saga::kActionFreeze, hero->_actionKind);
+			EXPECT_EQ(0, hero->_shownFrame);
+
+			Saga::ScriptThread *thread = nullptr;
+			call(engine, kWaitWalk, { 1 }, &thread);
+			EXPECT_FALSE(thread->_flags & Saga::kTFlagWaiting) << "a frozen actor does not walk";
+			call(engine, kSetFrame, { 1, 0, 0 });
+			EXPECT_EQ(Saga::kActionFreeze, hero->_actionKind);
+
+			// A facing outside the eight directions is refused.
+			call(engine, kSetActorFacing, { 1, 9 });
+			EXPECT_EQ(Saga::kDirDownLeft, hero->_facing);
+
+			const Saga::WorldPos heroPlace = hero->_place, otherPlace = actors->getActor(kOther)->_place;
+			call(engine, kSwapActors, { kFollower, kOther });
+			EXPECT_EQ(otherPlace, follower->_place);
+			EXPECT_EQ(hero, actors->protagonist()) << "neither was the protagonist";
+			call(engine, kSwapActors, { 1, kOther });
+			EXPECT_EQ(heroPlace, actors->getActor(kOther)->_place);
+			EXPECT_EQ(actors->getActor(kOther), actors->protagonist());
+
+			follower->_motionFlags |= Saga::kMotionNoFollow;
+			call(engine, kSetFollower, { kFollower, 0x2003 });
+			EXPECT_TRUE(follower->_recordFlags & Saga::kActorFollower);
+			EXPECT_FALSE(follower->_motionFlags & Saga::kMotionNoFollow);
+			call(engine, kSetFollower, { kFollower, 0 });
+			EXPECT_FALSE(follower->_recordFlags & Saga::kActorFollower);
+		}),
+		_driver.quitWhenIdle(),
+	});
+}
+
+TEST_F(SagaActorTest, FrameRangesFollowTheFacing) {
+	Saga::SagaEngine *engine = startInRoom();
+	ASSERT_NE(nullptr, engine);
+	_driver.play({
+		_driver.after(300, [&] {
+			Saga::ActorEntry *hero = protagonist(engine);
+			// Right, left, back and front ranges of their own.
+			std::vector<Saga::FrameSet> sets(2);
+			for (int d = 0; d < 4; ++d)
+				sets[1].directions[d] = { 10 * (d + 1), d + 1 };
+			hero->_ownFrames = sets;
+			hero->_frameSets = &hero->_ownFrames[0];
+			hero->_frameSetCount = 2;
+			struct Case { int facing; int index; } cases[] = {
+				{ Saga::kDirUp, 30 }, { Saga::kDirUpRight, 10 }, { Saga::kDirRight, 10 }, { Saga::kDirDown, 40 },
+				{ Saga::kDirDownLeft, 20 }, { Saga::kDirUpLeft, 20 },
+			};
+			for (const Case &c : cases) {
+				hero->_facing = c.facing;
+				EXPECT_EQ(c.index, engine->_actor->getActorFrameRange(1, 1).frameIndex) << c.facing;
+			}
+			const Saga::FrameRange &none = engine->_actor->getActorFrameRange(1, 2);
+			EXPECT_EQ(0, none.frameIndex) << "a frame type past the table";
+			EXPECT_EQ(0, none.frameCount);
+			EXPECT_EQ(4, engine->_actor->getFrameType(Saga::kFrameGesture));
+		}),
 		_driver.quitWhenIdle(),
 	});
 }

@@ -481,7 +481,7 @@ void Actor::drawAll() {
 				record->_screenPoint, record->_scale, record->_depth, depthMask);
 		}
 	}
-	// The speech is drawn here once actors speak.
+	drawSpeechText();
 }
 
 uint16 Actor::pickAt(const Common::Point &point, bool skipProtagonist) {
@@ -509,7 +509,7 @@ void Actor::tick(uint32 msec) {
 		_tickAccumulator = 0;
 		updateActions(msec, false);
 	}
-	// The speech advances here once actors speak.
+	updateSpeech(msec);
 }
 
 void Actor::wakeWalkers(ActorEntry *actor) {
@@ -670,6 +670,8 @@ void Actor::updateActorsScene(int entrance) {
 		error("Actor::updateActorsScene _vm->_scene->currentSceneNumber() == 0");
 	if (_vm->_sound)
 		_vm->_sound->stopSpeech();
+	_speech.stringsCount = 0;
+	_speech.showing = false;
 	_protagonist = 0;
 	const bool worldMap = _vm->getGameType() == kGameTypeFirst && scene->currentSceneResourceId() == kWorldMapSceneResource;
 	for (int i = 0; i < _actorCount; ++i) {

@@ -6,6 +6,7 @@
 #include "engines/saga/saga.h"
 #include "engines/saga/sprite.h"
 
+#include <string.h>
 #include <vector>
 
 namespace Saga {
@@ -159,6 +160,35 @@ struct ActorEntry : GameObjectEntry {
 	}
 };
 
+enum SpeechFlags {
+	kSpeakNoAnimate = 0x01,
+	kSpeakAsync = 0x02,
+	kSpeakSlow = 0x04
+};
+
+enum {
+	kActorSpeechLinesMax = 16,
+	kActorSpeakersMax = 8
+};
+
+struct ActiveSpeech {
+	int32 lineColor[kActorSpeakersMax];
+	int32 edgeColor[kActorSpeakersMax];
+	int32 speechMode;
+	const char *lines[kActorSpeechLinesMax];
+	Common::Rect layoutBox;
+	Common::Rect textRect;
+	int32 stringsCount;
+	int32 typeOutIndex;
+	uint16 speakers[kActorSpeakersMax];
+	int32 speakerCount;
+	int32 voiceResource;
+	bool showing;
+	int32 timeLeft;
+
+	ActiveSpeech() { memset(this, 0, sizeof(*this)); voiceResource = -1; }
+};
+
 struct CornerNode {
 	Common::Point point;
 	int32 link;
@@ -210,6 +240,18 @@ public:
 	void updateActions(uint32 msec, bool setup);
 	void updateActorsScene(int entrance);
 
+	// Speech.
+	void speak(uint16 actorId, const char **lines, int count, int voiceResource, int speechMode);
+	void speakPlain(const Common::Rect &box, const char **lines, int count, int voiceResource, int speechMode);
+	void speakTogether(const char *text, const uint16 *speakers, int count, int speechMode, int voiceResource);
+	void stopSpeech();
+	void stopAllSpeech();
+	void updateSpeech(uint32 msec);
+	void drawSpeechText();
+	bool isSpeaking() const { return _speech.stringsCount > 0; }
+	const ActiveSpeech &speech() const { return _speech; }
+	Common::Rect _scriptSpeechBox;
+
 	// Walking.
 	bool walkTo(uint16 actorId, const WorldPos &target);
 	bool endWalk(uint16 actorId, bool recurse);
@@ -256,6 +298,8 @@ private:
 	StringList _actorNames;
 	int _leaderState;
 	bool _pursuerArmed;
+	ActiveSpeech _speech;
+	void layOutSpeechText();
 
 	// Path search storage, kept between walks.
 	byte *_pathCells;

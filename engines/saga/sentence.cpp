@@ -77,6 +77,7 @@ void Script::performVerb() {
 void Script::clickPlayfield(const Common::Point &point, bool leftButton) {
 	(void)leftButton;
 	Actor *actors = _vm->_actor;
+	actors->stopSpeech();
 	ActorEntry *protagonist = actors->protagonist();
 	if (!protagonist)
 		return;

@@ -754,7 +754,7 @@ Script::OpResult Script::opLXor(ScriptThread *thread, CodeReader &) {
 // ---- Speech and conversations ----
 
 Script::OpResult Script::opSpeak(ScriptThread *thread, CodeReader &code) {
-	if (_activeSpeeches > 0) {
+	if (_activeSpeeches > 0 || (_vm->_actor && _vm->_actor->isSpeaking())) {
 		thread->wait(kWaitTypeSpeech);
 		return kOpSleepAgain;
 	}
@@ -786,6 +786,7 @@ Script::OpResult Script::opSpeak(ScriptThread *thread, CodeReader &code) {
 	if (voice > 4000 || (voice == 0 && _vm->getGameType() == kGameTypeFirst))
 		voice = -1;
 	debug(2, "opSpeak actor %d: \"%s\" (%d lines, voice %d)", actorId, texts[0], stringsCount, voice);
+	_vm->_actor->speak(actorId, texts, stringsCount, voice, speechFlags);
 
 	if (!(speechFlags & 2))
 		thread->wait(kWaitTypeSpeech);

@@ -225,6 +225,97 @@ TEST_F(SagaActorTest, WalkingIntoAnExitChangesTheScene) {
 	});
 }
 
+// The scene script has the protagonist say "zero" and "one", then sets the
+// variable; the protagonist's speech colour is 1.
+class SagaSpeechTest : public SagaActorTest {
+protected:
+	Saga::SagaEngine *startSpeech(int talkSpeed) {
+		Common::ConfigManager::instance().set("talkspeed", talkSpeed);
+		using namespace Op;
+		ScriptAssembler code;
+		code.label("none").enter(0).op(kReturnV);
+		code.label("scene").enter(0).constint(1).constint(0).speak(2, 1, 0)
+			.constint(1).var(kPutIntV, Saga::kAddressCommon, kSetVariable).op(kReturnV);
+		return startInRoom(&code);
+	}
+	static int inkAbove(int bottom) {
+		int ink = 0;
+		for (int y = 0; y < bottom; ++y)
+			for (int x = 0; x < kWidth; ++x)
+				ink += sagaSystem().screenPixel(x, y) == 1;
+		return ink;
+	}
+};
+
+TEST_F(SagaSpeechTest, LinesShowAboveTheSpeakerAndTheThreadGoesOn333MillisecondsAfterTheLast) {
+	// Reading speed 3: 1000 ms for 22 letters.
+	Saga::SagaEngine *engine = startSpeech(255);
+	ASSERT_NE(nullptr, engine);
+	Saga::Actor *actors = engine->_actor;
+	uint32 ended = 0, resumed = 0;
+	int shownLines = 0;
+	const char *lastLine = nullptr;
+	bool speakingFrames = false;
+	_driver.setEveryWait([&] {
+		if (actors->isSpeaking() && actors->speech().showing) {
+			if (actors->speech().lines[0] != lastLine) {
+				lastLine = actors->speech().lines[0];
+				++shownLines;
+			}
+			speakingFrames |= protagonist(engine)->_actionKind == Saga::kActionSpeak;
+		}
+		if (!ended && shownLines > 0 && !actors->isSpeaking())
+			ended = sagaSystem().getMillis();
+		if (!resumed && commonVar(engine, kSetVariable) == 1)
+			resumed = sagaSystem().getMillis();
+	});
+	_driver.play({
+		_driver.when([&] { return actors->isSpeaking() && actors->speech().showing; }, [&] {
+			EXPECT_STREQ("zero", actors->speech().lines[0]);
+			const Common::Rect &text = actors->speech().textRect;
+			// Over the protagonist at (40, 100), kept 10 pixels from the edge.
+			EXPECT_EQ(10, text.left);
+			EXPECT_LT(text.bottom, 100 - 8);
+			EXPECT_GE(text.top, 10);
+		}),
+		_driver.afterFrames(2, [&] {
+			EXPECT_GT(inkAbove(92), 0) << "the line's letters in the speaker's colour";
+			EXPECT_EQ(0, commonVar(engine, kSetVariable));
+		}),
+		_driver.when([&] { return resumed != 0; }, [&] {
+			EXPECT_EQ(2, shownLines);
+			EXPECT_TRUE(speakingFrames);
+			EXPECT_NEAR(333, (int)(resumed - ended), 60);
+			EXPECT_EQ(0, inkAbove(92)) << "the speech is gone";
+			EXPECT_EQ(Saga::kActionWait, protagonist(engine)->_actionKind);
+		}).within(5000),
+		_driver.quitWhenIdle(),
+	});
+}
+
+TEST_F(SagaSpeechTest, EscapeCutsALineThatWouldStayShort) {
+	// Reading speed 0: a line without a voice stays until it is skipped.
+	Saga::SagaEngine *engine = startSpeech(0);
+	ASSERT_NE(nullptr, engine);
+	Saga::Actor *actors = engine->_actor;
+	_driver.play({
+		_driver.when([&] { return actors->isSpeaking() && actors->speech().showing; }, [&] {
+			EXPECT_EQ(0x7FFFFF, actors->speech().timeLeft);
+		}),
+		_driver.after(1000, [&] {
+			EXPECT_TRUE(actors->isSpeaking());
+			EXPECT_EQ(0, commonVar(engine, kSetVariable));
+			_driver.key(Common::KEYCODE_ESCAPE, 27);
+		}),
+		_driver.after(200, [&] {
+			EXPECT_FALSE(actors->isSpeaking());
+			EXPECT_EQ(1, commonVar(engine, kSetVariable)) << "the waiting thread went on at once";
+			EXPECT_EQ(0, inkAbove(92));
+		}),
+		_driver.quitWhenIdle(),
+	});
+}
+
 TEST_F(SagaActorTest, ActorFunctionsSetWhatTheyName) {
 	Saga::SagaEngine *engine = startInRoom();
 	ASSERT_NE(nullptr, engine);

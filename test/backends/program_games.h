@@ -86,6 +86,7 @@ const Game kGames[] = {
 	// The Commodore 64 release of version 0, from its disk images.
 	{ "maniac", KlermTest::writeV0ProgramGame, "", "", false, false, false, kRealProgram, "", "maniac_c64" },
 	{ "dig", KlermTest::writeDigProgramGame, "", "", false, false },
+	{ "comi", KlermTest::writeComiProgramGame, "", "", true, false },
 	{ "sword2", Sword2Fixture::writeProgramGame, "", "", true, true, true },
 	{ "elvira1", AGOSFixture::writeProgramGame, "", "", false, false, false, kFixtureProgram },
 	{ "simon1", AGOSFixture::writeSimon1ProgramGame, "", "", false, false, false, kFixtureProgram },

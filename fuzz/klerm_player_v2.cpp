@@ -58,11 +58,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	const bool version1 = data[0] & 1, pcjr = data[0] & 2;
 	const std::vector<byte> body(data + 1, data + size);
 	static Audio::Mixer *mixer = nullptr;
-	return KlermFuzz::playInChild(
+	return KlermFuzz::playInChild(data, size,
 		[&](KlermTarget &t) {
 			Common::ConfigManager &conf = Common::ConfigManager::instance();
 			conf.set("music_driver", pcjr ? "pcjr" : "pcspk", Common::ConfigManager::kTransientDomain);
 			conf.set("platform", "pc", Common::ConfigManager::kTransientDomain);
+			// The game of an earlier input in the same child has ended.
+			delete mixer;
 			mixer = new Audio::Mixer();
 			mixer->setReady(true);
 			t.system.setMixer(mixer);

@@ -16,6 +16,7 @@
 #include "engines/saga/script.h"
 #include "fuzz/fork_kit.h"
 #include "fuzz/fuzz_kit.h"
+#include "fuzz/saga_fuzz.h"
 #include "test/engines/saga/saga_rig.h"
 #include "test/engines/saga/script_writer.h"
 #include "test/engines/saga/strings_writer.h"
@@ -63,11 +64,13 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	// Made before the first child, so that every child writes the same
-	// directory and nothing is left behind when a fatal error ends one.
-	static SagaFixture::SagaRig *rig = new SagaFixture::SagaRig();
+	// directory and nothing is left behind when a fatal error ends one. One
+	// child plays input after input, each starting the rig over.
+	static SagaFixture::SagaRig *rig = SagaFuzz::madeRig();
 	if (size == 0)
 		return 0;
-	return ForkFuzz::runInChild([&] {
+	return ForkFuzz::runInReusedChild(1, [&] {
+		rig->startOver();
 		SagaFixture::sagaSystem().setQuitHook(ForkFuzz::publishCounters);
 		rig->writeRelease(0, gameWith(std::vector<byte>(data, data + size)));
 		Saga::SagaEngine *engine = rig->start();
@@ -84,5 +87,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 		}
 		script.stopAllThreads();
 		fuzzCheck(script.threads().empty());
-	});
+	}, data, size);
 }

@@ -49,7 +49,7 @@ void KlermEngine::startScene(int room, int actor, int objectNr) {
 	clearRoomScriptsAndNames();
 	if (_game.version >= 4 && _game.heversion <= 61)
 		stopCycle(0);
-	clearDrawObjectQueue();
+	clearDrawQueues();
 	nukeArrays(0xFF);
 	hideActors();
 
@@ -190,6 +190,13 @@ void KlermEngine::initRoomSubBlocks() {
 		warning("Room %d is %d pixels wide; only %d are shown", _roomResource, _roomWidth, kNumUsageStrips * kStripWidth);
 		_roomWidth = kNumUsageStrips * kStripWidth;
 	}
+	// Version 8 states the height in 32 bits; the screens of a room hold
+	// as many rows as the 16 bits of the other versions reach.
+	const int32 kMaxRoomHeight = 0xFFFF;
+	if (_roomHeight > kMaxRoomHeight) {
+		warning("Room %d is %d pixels tall; only %d are shown", _roomResource, _roomHeight, kMaxRoomHeight);
+		_roomHeight = kMaxRoomHeight;
+	}
 
 	if (_game.features & GF_SMALL_HEADER) {
 		// The room's image is its strip table, a block of the room itself.
@@ -279,6 +286,7 @@ void KlermEngine::initRoomSubBlocks() {
 		block = findResourceData(MKTAG('T', 'R', 'N', 'S'), room);
 		_gdi->_transparentColor = (block && getResourceDataSize(block) >= 1) ? block[0] : 255;
 	}
+	initRoomSubBlocksHE(room);
 
 	// In one tentacle room an object loses the untouchable class once the
 	// game has set its bit.

@@ -8,8 +8,9 @@
 #include "common/util.h"
 #include "engines/klerm/actor.h"
 #include "engines/klerm/charset.h"
-#include "engines/klerm/object.h"
+#include "engines/klerm/imuse_digi/dimuse.h"
 #include "engines/klerm/klerm.h"
+#include "engines/klerm/object.h"
 #include "engines/klerm/resource.h"
 #include "engines/klerm/saveload.h"
 #include "engines/klerm/smush/smush_player.h"
@@ -894,6 +895,24 @@ int KlermEngine_v8::readRegistryValue(const char *name) {
 	return value;
 }
 
+int KlermEngine_v8::digitalMusicValue(int function, int value) {
+	// Without a mixer no digital music plays: nothing moves.
+	if (!_imuseDigital)
+		return 0;
+	switch (function) {
+	case 218:
+		return _imuseDigital->getCurVoiceLipSyncWidth();
+	case 219:
+		return _imuseDigital->getCurVoiceLipSyncHeight();
+	case 225:
+		return _imuseDigital->getCurMusicPosInMs();
+	case 226:
+		return _imuseDigital->getCurMusicLipSyncWidth(value);
+	default:
+		return _imuseDigital->getCurMusicLipSyncHeight(value);
+	}
+}
+
 void KlermEngine_v8::o8_kernelGetFunctions() {
 	int args[kV8KernelArguments];
 	const int len = getStackList(args, kV8KernelArguments);
@@ -923,9 +942,7 @@ void KlermEngine_v8::o8_kernelGetFunctions() {
 	case 225:
 	case 226:
 	case 227:
-		// Speech, music and lip-sync come from the digital music engine,
-		// which plays nothing yet.
-		push(0);
+		push(digitalMusicValue(args[0], args[1]));
 		break;
 	case 220:
 		push(derefActor(args[1], "actorTalkAnimation")->_talkStartAnim);

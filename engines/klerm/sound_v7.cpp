@@ -1,10 +1,12 @@
-// The sound side of the version 7 and 8 games: digital iMUSE as their music
-// engine, its work once a frame, and the speech of their messages.
+// The sound and movie side of the version 7 and 8 games: digital iMUSE as
+// their music engine, its work once a frame, the speech of their messages,
+// and the movie player with its sound tracks.
 
 #include "common/debug.h"
 #include "common/util.h"
 #include "engines/klerm/imuse_digi/dimuse.h"
 #include "engines/klerm/klerm.h"
+#include "engines/klerm/smush/smush_mixer.h"
 #include "engines/klerm/smush/smush_player.h"
 #include "engines/klerm/sound.h"
 
@@ -28,6 +30,8 @@ void KlermEngine_v7::setupEngine() {
 		warning("No sound mixer: the digital music is off");
 	}
 	KlermEngine_v6::setupEngine();
+	if (_mixer)
+		_smixer = new SmushMixer(_mixer);
 	_smushPlayer = new SmushPlayer(this);
 }
 
@@ -36,6 +40,19 @@ void KlermEngine_v7::releaseMoviePlayer() {
 		_smushPlayer->release();
 	delete _smushPlayer;
 	_smushPlayer = 0;
+	if (_smixer)
+		_smixer->stop();
+	delete _smixer;
+	_smixer = 0;
+}
+
+int KlermEngine_v7::runDialog(GUI::Dialog &dialog) {
+	if (_smushPlayer)
+		_smushPlayer->pause();
+	const int result = KlermEngine_v6::runDialog(dialog);
+	if (_smushPlayer)
+		_smushPlayer->unpause();
+	return result;
 }
 
 void KlermEngine_v7::updateSound() {
@@ -45,6 +62,8 @@ void KlermEngine_v7::updateSound() {
 		if (_game.id == GID_CMI || (_game.id == GID_DIG && !(_game.features & GF_DEMO)))
 			_imuseDigital->refreshScripts();
 	}
+	if (_smixer)
+		_smixer->flush();
 }
 
 void KlermEngine_v7::playSpeech(const char *tag) {

@@ -1,5 +1,6 @@
 #include "engines/klerm/smush/smush_player.h"
 
+#include "common/codes.h"
 #include "common/config-manager.h"
 #include "common/debug.h"
 #include "common/endian.h"
@@ -14,11 +15,19 @@
 #include "engines/klerm/smush/codec1.h"
 #include "engines/klerm/smush/codec37.h"
 #include "engines/klerm/smush/codec47.h"
+#include "engines/klerm/smush/channel.h"
+#include "engines/klerm/smush/smush_font.h"
+#include "engines/klerm/smush/smush_mixer.h"
+#include "common/file.h"
+#include "sound/audiostream.h"
+#include "sound/mp3.h"
+#include "sound/vorbis.h"
 #include "engines/klerm/sound.h"
 #include "graphics/cursorman.h"
 
 #include <zlib.h>
 
+#include <ctype.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -31,6 +40,13 @@ const uint32 kPaletteSize = 768;
 const uint32 kDeltaPaletteSize = 2308;
 const uint32 kFadeStepSize = 6;
 const uint32 kFrameObjectHeaderSize = 14;
+const uint32 kSoundFrameHeaderSize = 10;
+const uint32 kTextHeaderSize = 16;
+const int kDefaultTextColor = 15;
+// The flags of a text.
+const int kTextCentered = 1;
+const int kTextSubtitle = 8;
+const uint32 kIactHeaderSize = 18;
 // Frames parsed without a present before one is forced.
 const int kDefaultForceRedraw = 30;
 // Presents dropped in a row while late, at most.
@@ -45,13 +61,16 @@ const char *tagString(uint32 tag, char *buf) {
 } // End of anonymous namespace
 
 SmushPlayer::SmushPlayer(KlermEngine_v7 *vm)
-    : _vm(vm), _frameCount(0), _codec37(0), _codec47(0), _base(0), _storedFrame(0), _bigFrameBuffer(0), _startFrame(0), _startTime(0),
-      _seekPos(-1), _seekFrame(0), _skipNext(false), _frame(0), _storeFrame(false), _speed(-1), _endOfFile(false),
+    : _vm(vm), _mixer(g_system->getMixer()), _frameCount(0), _smixer(vm->_smixer), _codec37(0), _codec47(0), _base(0), _storedFrame(0), _bigFrameBuffer(0), _startFrame(0), _startTime(0),
+      _seekPos(-1), _seekFrame(0), _skipNext(false), _frame(0), _iactStream(0), _compressedMode(false), _iactPos(0), _iactDrop(0),
+      _storeFrame(false), _speed(-1), _endOfFile(false),
       _dst(0), _updateNeeded(false), _warpNeeded(false), _warpX(0), _warpY(0), _warpButtons(0), _palDirtyMin(256),
       _palDirtyMax(-1), _insanity(false), _middleAudio(false), _skipPalette(false), _parsedSincePresent(false),
       _unpresentedCount(0), _width(0), _height(0), _origPitch(0), _origNumStrips(0), _paused(false),
       _pauseStartTime(0), _pauseTime(0) {
 	memset(_deltaPalette, 0, sizeof(_deltaPalette));
+	memset(_sf, 0, sizeof(_sf));
+	_strings = 0;
 	memset(_palette, 0, sizeof(_palette));
 	Common::ConfigManager &conf = Common::ConfigManager::instance();
 	_forceRedrawCount = (int16)(conf.hasKey("Smush_force_redraw") ? conf.getInt("Smush_force_redraw")
@@ -112,6 +131,12 @@ void SmushPlayer::unpause() {
 
 void SmushPlayer::release() {
 	_vm->_movieShouldFinish = 1;
+	for (SmushFont *&f : _sf) {
+		delete f;
+		f = 0;
+	}
+	delete _strings;
+	_strings = 0;
 	delete _base;
 	_base = 0;
 	free(_bigFrameBuffer);
@@ -130,6 +155,180 @@ void SmushPlayer::release() {
 		_vm->_gdi->_numStrips = _origNumStrips;
 	}
 	_dst = 0;
+}
+
+// The movie fonts by game: file names, whether the glyphs keep their own
+// colours (per font) and whether the newer colour rule applies.
+struct MovieFonts {
+	int gameId;
+	int count;
+	int demoCount;  // -1: the demos have none
+	const char *names[5];
+	bool fontColors[5];
+	bool newColors;
+};
+
+const MovieFonts kMovieFonts[] = {
+	{GID_FT, 4, -1, {"klermfnt.nut", "techfnt.nut", "titlfnt.nut", "specfnt.nut", 0}, {true, true, true, true, true}, false},
+	{GID_DIG, 4, -1, {"font0.nut", "font1.nut", "font2.nut", "font3.nut", 0}, {false, true, true, true, true}, false},
+	{GID_CMI, 5, 4, {"font0.nut", "font1.nut", "font2.nut", "font3.nut", "font4.nut"}, {false, false, false, false, false}, true},
+};
+
+int SmushPlayer::movieFontCount() const {
+	for (const MovieFonts &r : kMovieFonts)
+		if (r.gameId == _vm->_game.id)
+			return ((_vm->_game.features & GF_DEMO) && r.demoCount >= 0) ? r.demoCount : r.count;
+	return 0;
+}
+
+SmushFont *SmushPlayer::getFont(int font) {
+	if (font >= 0 && font < kFonts && _sf[font])
+		return _sf[font];
+	const MovieFonts *row = 0;
+	for (const MovieFonts &r : kMovieFonts)
+		if (r.gameId == _vm->_game.id)
+			row = &r;
+	if (!row)
+		error("SmushPlayer::getFont() Unknown font setup for game");
+	const bool demo = (_vm->_game.features & GF_DEMO) != 0;
+	// The demos of two games have no movie fonts (the one of "ft" only on
+	// the PC).
+	const bool noFonts = demo && row->demoCount < 0 && (row->gameId != GID_FT || _vm->_game.platform == Common::kPlatformPC);
+	const int count = demo && row->demoCount >= 0 ? row->demoCount : row->count;
+	if (!(font >= 0 && font < count))
+		error("Assertion failed font >= 0 && font < numFonts (%s, %d)", "../../../engines/klerm/smush/smush_player", 991);
+	if (!noFonts)
+		_sf[font] = new SmushFont(_vm, row->names[font], row->fontColors[font], row->newColors);
+	if (!_sf[font])
+		error("Assertion failed _sf[font] (%s, %d)", "../../../engines/klerm/smush/smush_player", 999);
+	return _sf[font];
+}
+
+const char *SmushPlayer::lookupString(int id) {
+	return _strings ? _strings->get(id) : 0;
+}
+
+bool SmushPlayer::loadTextResourceFor(const char *filename) {
+	const char *dot = strrchr(filename, '.');
+	if (!dot)
+		error("invalid filename : %s", filename);
+	const Common::String name = Common::String(filename, dot - filename) + ".trs";
+	delete _strings;
+	_strings = loadTextResource(_vm, name.c_str(), false);
+	if (!_strings && _vm->_game.id == GID_DIG)
+		_strings = loadTextResource(_vm, "digtxt.trs", true);
+	return _strings != 0;
+}
+
+void SmushPlayer::loadMovieTexts(const char *filename) {
+	if (_insanity) {
+		if (!((_vm->_game.features & GF_DEMO) && _vm->_game.platform == Common::kPlatformPC))
+			loadTextResourceFor("mineroad.trs");
+		return;
+	}
+	loadTextResourceFor(filename);
+}
+
+void SmushPlayer::handleTextResource(Chunk &b) {
+	const uint32 type = b.getType();
+	if (b.size() < kTextHeaderSize + (type == MKTAG('T', 'R', 'E', 'S') ? 2 : 0)) {
+		warning("SmushPlayer: a text of %u bytes is shorter than its header", b.size());
+		return;
+	}
+	const int x = (int16)b.readUint16LE();
+	int y = (int16)b.readUint16LE();
+	const int flags = (int16)b.readUint16LE();
+	const int left = (int16)b.readUint16LE();
+	const int top = (int16)b.readUint16LE();
+	const int right = (int16)b.readUint16LE();
+	b.readUint16LE();
+	b.readUint16LE();
+
+	Common::String text;
+	if (type == MKTAG('T', 'E', 'X', 'T')) {
+		const uint32 size = b.size() - kTextHeaderSize;
+		char *buffer = new char[size + 1];
+		if (size)
+			b.read(buffer, size);
+		buffer[size] = 0;
+		text = buffer;
+		delete[] buffer;
+	} else {
+		const int id = b.readUint16LE();
+		if (!_strings)
+			return;
+		text = lookupString(id);
+	}
+	if (!Common::ConfigManager::instance().getBool("subtitles") && (flags & kTextSubtitle))
+		return;
+
+	SmushFont *sf = getFont(0);
+	int color = kDefaultTextColor;
+	const char *str = text.c_str();
+	while (*str == '/')
+		str++;
+	char trans[512];
+	trans[0] = 0;
+	if (_vm->_game.id == GID_CMI) {
+		// The translation is looked up from the text's tag on.
+		const char *tag = str > text.c_str() ? str - 1 : str;
+		_vm->translateText((const byte *)tag, (uint32)strlen(tag) + 1, (byte *)trans, sizeof(trans));
+		while (*str && *str++ != '/') {
+		}
+		if (trans[0] == '^')
+			trans[0] = 0;
+	}
+	// The escapes at the text's start: "^fNN" a font, "^cNNN" a colour.
+	while (str[0] == '^') {
+		if (str[1] == 'f' && strlen(str) >= 4 && isdigit((byte)str[3])) {
+			// A font the game has not keeps the one chosen.
+			const int font = str[3] - '0';
+			if (font < movieFontCount())
+				sf = getFont(font);
+			else
+				warning("SmushPlayer: text font %d does not exist", font);
+			str += 4;
+		} else if (str[1] == 'c' && strlen(str) >= 5 && isdigit((byte)str[3]) && isdigit((byte)str[4])) {
+			color = (str[3] - '0') * 10 + (str[4] - '0');
+			str += 5;
+		} else {
+			error("invalid escape code in text string");
+		}
+	}
+	// Escapes further in are left out.
+	Common::String plain;
+	for (const char *p = str; *p;) {
+		if (*p != '^') {
+			plain += *p++;
+			continue;
+		}
+		if (p[1] == 'f' && strlen(p) >= 4)
+			p += 4;
+		else if (p[1] == 'c' && strlen(p) >= 5)
+			p += 5;
+		else
+			error("invalid escape code in text string");
+	}
+	if (!sf)
+		error("Assertion failed sf != NULL (%s, %d)", "../../../engines/klerm/smush/smush_player", 632);
+	sf->setColor((byte)color);
+	const char *shown = (_vm->_game.id == GID_CMI && trans[0]) ? trans : plain.c_str();
+	if (!_dst || !_width || !_height)
+		return;
+	switch (flags & (kTextCentered | kTextSubtitle)) {
+	case 0:
+		sf->drawString(shown, _dst, _width, _height, x, y, false);
+		break;
+	case kTextCentered:
+		sf->drawString(shown, _dst, _width, _height, x, MAX(y, top), true);
+		break;
+	case kTextSubtitle:
+		sf->drawStringWrap(shown, _dst, _width, _height, x, MAX(y, top), left, right, false);
+		break;
+	default:
+		sf->drawStringWrap(shown, _dst, _width, _height, x, MAX(y, top), left, MIN(left + right, _width), true);
+		break;
+	}
 }
 
 void SmushPlayer::checkChunk(Chunk &b, uint32 type, uint32 minSize) {
@@ -313,9 +512,201 @@ void SmushPlayer::handleFetch(Chunk &b) {
 		memcpy(_dst, _storedFrame, _width * _height);
 }
 
+void SmushPlayer::stopSound() {
+	if (_smixer)
+		_smixer->stop();
+	if (!_mixer)
+		return;
+	_mixer->stopHandle(_compressedHandle);
+	_mixer->stopHandle(_iactHandle);
+	_iactStream = 0;
+	_iactPos = 0;
+	_iactDrop = 0;
+}
+
+void SmushPlayer::handleSoundBuffer(int32 track, int32 index, int32 maxFrames, int32 flags, int32 vol, int32 pan,
+                                    Chunk &b, int32 size) {
+	debugChannelMessage(kDebugSmush, "SmushPlayer::handleSoundBuffer(%d, %d)", track, index);
+	if (!_smixer)
+		return;
+	SmushChannel *c = _smixer->findChannel(track);
+	if (!c) {
+		c = new SaudChannel(track);
+		_smixer->addChannel(c);
+	}
+	if (_middleAudio || index == 0)
+		c->setParameters(maxFrames, flags, vol, pan, index);
+	else
+		c->checkParameters(index, maxFrames, flags, vol, pan);
+	_middleAudio = false;
+	c->appendData(b, size);
+}
+
+void SmushPlayer::handleSoundFrame(Chunk &b) {
+	checkChunk(b, MKTAG('P', 'S', 'A', 'D'), 0);
+	debugChannelMessage(kDebugSmush, "SmushPlayer::handleSoundFrame()");
+	if (b.size() < kSoundFrameHeaderSize) {
+		warning("SmushPlayer: a sound piece of %u bytes is shorter than its header", b.size());
+		return;
+	}
+	const int32 track = b.readUint16LE();
+	const int32 index = b.readUint16LE();
+	const int32 maxFrames = b.readUint16LE();
+	const int32 flags = b.readUint16LE();
+	const int32 vol = b.readByte();
+	const int32 pan = (int8)b.readByte();
+	if (index == 0)
+		debugChannelMessage(kDebugSmush, "track_id:%d, max_frames:%d, flags:%d, vol:%d, pan:%d", track, maxFrames,
+		                    flags, vol, pan);
+	handleSoundBuffer(track, index, maxFrames, flags, vol, pan, b, (int32)(b.size() - kSoundFrameHeaderSize));
+}
+
+void SmushPlayer::decodePackedStereo() {
+	// A length, the two channels' shifts, then 1024 sample pairs.
+	const int32 length = READ_BE_UINT16(_iactBuffer);
+	const byte *src = _iactBuffer + 2, *end = _iactBuffer + 2 + length;
+	byte *out = new byte[kIactBufferSize];
+	const int shifts = src < end ? *src++ : 0;
+	const int leftShift = shifts >> 4, rightShift = shifts & 0x0F;
+	for (int i = 0; i < kIactBufferSize / 2; i++) {
+		const byte c = src < end ? *src++ : 0;
+		int16 v;
+		if (c == 0x80) {
+			const byte hi = src < end ? *src++ : 0;
+			const byte lo = src < end ? *src++ : 0;
+			v = (int16)(hi << 8 | lo);
+		} else {
+			v = (int16)((int8)c << ((i & 1) ? rightShift : leftShift));
+		}
+		WRITE_BE_UINT16(out + i * 2, (uint16)v);
+	}
+	if (!_iactStream) {
+		_iactStream = Audio::makeAppendableAudioStream(22050, Audio::Stereo | Audio::Bits16);
+		_mixer->playInputStream(Audio::SFX, &_iactHandle, _iactStream, -1, 255, 0, true);
+	}
+	_iactStream->queueBuffer(out, kIactBufferSize);
+}
+
+void SmushPlayer::handlePackedStereo(Chunk &b, int32 size) {
+	byte *data = new byte[MAX<int32>(size, 1)];
+	if (size)
+		b.read(data, size);
+	const byte *p = data;
+	int32 left = size;
+	while (left > 0) {
+		if (_iactDrop) {
+			const int32 n = MIN(_iactDrop, left);
+			_iactDrop -= n;
+			p += n;
+			left -= n;
+			continue;
+		}
+		if (_iactPos >= 2) {
+			const int32 length = READ_BE_UINT16(_iactBuffer);
+			const int32 need = length + 2 - _iactPos;
+			if (length > kIactBufferSize - 2) {
+				// A packet longer than any the games hold: passed over.
+				warning("SmushPlayer: a sound packet of %d bytes is dropped", length);
+				_iactDrop = length;
+				_iactPos = 0;
+				continue;
+			}
+			if (left < need) {
+				memcpy(_iactBuffer + _iactPos, p, left);
+				_iactPos += left;
+				break;
+			}
+			memcpy(_iactBuffer + _iactPos, p, need);
+			p += need;
+			left -= need;
+			decodePackedStereo();
+			_iactPos = 0;
+		} else {
+			const int32 n = (_iactPos == 0 && left >= 2) ? 2 : 1;
+			memcpy(_iactBuffer + _iactPos, p, n);
+			_iactPos += n;
+			p += n;
+			left -= n;
+		}
+	}
+	delete[] data;
+}
+
 void SmushPlayer::handleIACT(Chunk &b) {
 	checkChunk(b, MKTAG('I', 'A', 'C', 'T'), 8);
 	debugChannelMessage(kDebugSmush, "SmushPlayer::IACT()");
+	const int code = b.readUint16LE();
+	const int flags = b.readUint16LE();
+	const int unknown = (int16)b.readUint16LE();
+	const int trackFlags = b.readUint16LE();
+	if (code != 8 && flags != 46) {
+		// The action data of the action sequences.
+		return;
+	}
+	if (_compressedMode)
+		return;
+	if (!(flags == 46 && unknown == 0))
+		error("Assertion failed flags == 46 && unknown == 0 (%s, %d)", "../../../engines/klerm/smush/smush_player", 410);
+	if (b.size() < kIactHeaderSize) {
+		warning("SmushPlayer: a sound piece of %u bytes is shorter than its header", b.size());
+		return;
+	}
+	int32 track = b.readUint16LE();
+	const int32 index = b.readUint16LE();
+	const int32 frames = b.readUint16LE();
+	const int32 size = (int32)b.readUint32LE();
+	const int32 bsize = (int32)(b.size() - kIactHeaderSize);
+	if (_vm->_game.id == GID_CMI) {
+		if (_mixer)
+			handlePackedStereo(b, bsize);
+		return;
+	}
+	if (trackFlags == 1 || trackFlags == 2 || trackFlags == 3)
+		track += trackFlags * 100;
+	else if (trackFlags >= 100 && trackFlags <= 163)
+		track += 400;
+	else if (trackFlags >= 200 && trackFlags <= 263)
+		track += 500;
+	else if (trackFlags >= 300 && trackFlags <= 363)
+		track += 600;
+	else
+		error("SmushPlayer::handleIACT(): bad track_flags: %d", trackFlags);
+	debugChannelMessage(kDebugSmush, "SmushPlayer::handleIACT(): %d, %d, %d", track, index, trackFlags);
+	if (!_smixer)
+		return;
+	SmushChannel *c = _smixer->findChannel(track);
+	if (!c) {
+		c = new ImuseChannel(track);
+		_smixer->addChannel(c);
+	}
+	if (index == 0)
+		c->setParameters(frames, size, trackFlags, unknown, 0);
+	else
+		c->checkParameters(index, frames, size, trackFlags, unknown);
+	c->appendData(b, bsize);
+}
+
+void SmushPlayer::openCompressedAudio(const char *filename) {
+	_compressedMode = false;
+	if (!_mixer)
+		return;
+	_mixer->stopHandle(_compressedHandle);
+	const char *dot = strrchr(filename, '.');
+	if (!dot)
+		error("invalid filename : %s", filename);
+	const Common::String base(filename, dot - filename);
+	Audio::AudioStream *stream = 0;
+	Common::File *file = new Common::File();
+	if (file->open(base + ".ogg"))
+		stream = Audio::makeVorbisStream(file, true, 0, 0, 1);
+	else if (file->open(base + ".mp3"))
+		stream = Audio::makeMP3Stream(file, true, 0, 0, 1);
+	else
+		delete file;
+	if (!stream)
+		return;
+	_compressedMode = true;
+	_mixer->playInputStream(Audio::SFX, &_compressedHandle, stream, -1, 255, 0, true);
 }
 
 void SmushPlayer::updateScreen() {
@@ -354,8 +745,13 @@ void SmushPlayer::handleFrame(Chunk &b) {
 			handleIACT(*sub);
 			break;
 		case MKTAG('P', 'S', 'A', 'D'):
+			if (!_compressedMode)
+				handleSoundFrame(*sub);
+			break;
 		case MKTAG('T', 'E', 'X', 'T'):
 		case MKTAG('T', 'R', 'E', 'S'):
+			handleTextResource(*sub);
+			break;
 		case MKTAG('S', 'K', 'I', 'P'):
 			break;
 		default: {
@@ -372,6 +768,8 @@ void SmushPlayer::handleFrame(Chunk &b) {
 		updateScreen();
 		_unpresentedCount = 0;
 	}
+	if (_smixer)
+		_smixer->handleFrame();
 	// Only frames count: the header parsed before the first one would
 	// otherwise hold back every present that follows.
 	_parsedSincePresent = true;
@@ -381,6 +779,8 @@ void SmushPlayer::handleFrame(Chunk &b) {
 
 void SmushPlayer::parseNextChunk() {
 	if (_seekPos >= 0) {
+		if (_smixer)
+			_smixer->stop();
 		if (!_seekFile.empty()) {
 			delete _base;
 			_base = new FileChunk(_vm, _seekFile);
@@ -393,6 +793,8 @@ void SmushPlayer::parseNextChunk() {
 				delete sub;
 				_middleAudio = true;
 				_seekPos -= 8;
+			} else {
+				openCompressedAudio(_seekFile.c_str());
 			}
 			_skipPalette = false;
 		} else {
@@ -446,6 +848,7 @@ void SmushPlayer::startPlayback(int32 speed) {
 	_origNumStrips = _vm->_gdi->_numStrips;
 	vs.pitch = (uint16)vs.w;
 	_vm->_gdi->_numStrips = vs.w / 8;
+	stopSound();
 }
 
 void SmushPlayer::play(const char *filename, int32 speed, int32 offset, int32 startFrame) {
@@ -469,6 +872,7 @@ void SmushPlayer::play(const char *filename, int32 speed, int32 offset, int32 st
 	_seekPos = offset;
 	_seekFrame = startFrame;
 	_base = 0;
+	loadMovieTexts(filename);
 
 	startPlayback(speed);
 	_startTime = g_system->getMillis();
@@ -479,7 +883,13 @@ void SmushPlayer::play(const char *filename, int32 speed, int32 offset, int32 st
 
 	for (;;) {
 		const uint32 now = g_system->getMillis();
-		const uint32 elapsed = now - _pauseTime - _startTime;
+		uint32 elapsed;
+		if (!_insanity && _mixer && _mixer->isSoundHandleActive(_compressedHandle))
+			elapsed = _mixer->getSoundElapsedTime(_compressedHandle);
+		else if (!_insanity && _mixer && _mixer->isSoundHandleActive(_iactHandle))
+			elapsed = _mixer->getSoundElapsedTime(_iactHandle);
+		else
+			elapsed = now - _pauseTime - _startTime;
 		if (elapsed >= ((uint32)(_frame - _startFrame) * 1000) / (uint32)_speed) {
 			skipPresent = elapsed >= ((uint32)_frame * 1000 + 1000) / (uint32)_speed;
 			stepFrame();
@@ -525,8 +935,10 @@ void SmushPlayer::play(const char *filename, int32 speed, int32 offset, int32 st
 		}
 		if (_endOfFile)
 			break;
-		if (_vm->_quitFlag || _vm->_saveLoadRequest || _vm->_movieShouldFinish)
+		if (_vm->_quitFlag || _vm->_saveLoadRequest || _vm->_movieShouldFinish) {
+			stopSound();
 			break;
+		}
 		g_system->delayMillis(10);
 	}
 	release();

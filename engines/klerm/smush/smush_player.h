@@ -10,6 +10,11 @@
 
 #include "common/str.h"
 #include "common/types.h"
+#include "sound/mixer.h"
+
+namespace Audio {
+class AppendableAudioStream;
+}
 
 namespace Klerm {
 
@@ -18,6 +23,9 @@ class Codec37Decoder;
 class Codec47Decoder;
 class FileChunk;
 class KlermEngine_v7;
+class SmushFont;
+class SmushMixer;
+class StringResource;
 
 class SmushPlayer {
 public:
@@ -37,6 +45,10 @@ public:
 	void requestMouseWarp(int32 x, int32 y, int32 buttons);
 	void setPalette(const byte *palette);
 	void setPaletteEntry(int n, byte r, byte g, byte b);
+	const char *lookupString(int id);
+	SmushFont *getFont(int font);
+	// The movie fonts of the game.
+	int movieFontCount() const;
 
 	int32 frame() const { return _frame; }
 	int32 frameCount() const { return _frameCount; }
@@ -57,6 +69,18 @@ private:
 	void handleStore(Chunk &b);
 	void handleFetch(Chunk &b);
 	void handleIACT(Chunk &b);
+	void handleSoundFrame(Chunk &b);
+	void handleTextResource(Chunk &b);
+	void loadMovieTexts(const char *filename);
+	bool loadTextResourceFor(const char *filename);
+	void handleSoundBuffer(int32 track, int32 index, int32 maxFrames, int32 flags, int32 vol, int32 pan, Chunk &b,
+	                       int32 size);
+	// The packed stereo stream of one game, in pieces of any length.
+	void handlePackedStereo(Chunk &b, int32 size);
+	void decodePackedStereo();
+	void openCompressedAudio(const char *filename);
+	// Ends the movie's sound: its tracks, its packed and compressed streams.
+	void stopSound();
 	void checkChunk(Chunk &b, uint32 type, uint32 minSize);
 	void readPalette(Chunk &b);
 	void markPaletteDirty(int first, int last);
@@ -65,9 +89,14 @@ private:
 	uint32 targetSize() const;
 
 	KlermEngine_v7 *_vm;
+	Audio::Mixer *_mixer;
 	int32 _frameCount;
+	SmushMixer *_smixer;
 	int16 _deltaPalette[768];
 	byte _palette[768];
+	enum { kFonts = 5 };
+	SmushFont *_sf[kFonts];
+	StringResource *_strings;
 	Codec37Decoder *_codec37;
 	Codec47Decoder *_codec47;
 	FileChunk *_base;
@@ -80,6 +109,15 @@ private:
 	int32 _seekFrame;
 	bool _skipNext;
 	int32 _frame;
+	Audio::SoundHandle _iactHandle;
+	Audio::AppendableAudioStream *_iactStream;
+	Audio::SoundHandle _compressedHandle;
+	bool _compressedMode;
+	enum { kIactBufferSize = 4096 };
+	byte _iactBuffer[kIactBufferSize];
+	int32 _iactPos;
+	// Bytes of a packet too long for the buffer still to be passed over.
+	int32 _iactDrop;
 	bool _storeFrame;
 	int32 _speed;
 	bool _endOfFile;

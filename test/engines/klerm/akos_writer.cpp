@@ -3,6 +3,7 @@
 #include "test/engines/klerm/bomp_writer.h"
 #include "test/engines/klerm/costume_writer.h"
 #include "test/engines/klerm/game_builder.h"
+#include "test/engines/klerm/wiz_writer.h"
 #include "test/support/byte_writer.h"
 
 #include <algorithm>
@@ -63,6 +64,9 @@ std::vector<byte> akosCelData(int codec, const Picture &pic, int paletteSize) {
 		return bompLines(pic);
 	case 16:
 		return packedRows(pic);
+	case 32:
+		// The HE games' cels: Wiz run-length rows, 255 skipped.
+		return wizRows(pic, 255);
 	default:
 		return celColumnRuns(pic, paletteSize == 32 ? 3 : paletteSize == 64 ? 2 : 4);
 	}
@@ -121,6 +125,24 @@ std::vector<byte> akosBlock(const AkosCostume &c) {
 		for (uint16 v : c.jumpTable)
 			akfo.le16(v);
 		w.raw(block("AKFO", akfo.bytes()));
+	}
+	if (!c.conditions.empty()) {
+		ByteWriter akct;
+		for (uint32 v : c.conditions)
+			akct.le32(v);
+		w.raw(block("AKCT", akct.bytes()));
+	}
+	if (!c.conditionStarts.empty()) {
+		ByteWriter akst;
+		for (const AkosTableStart &t : c.conditionStarts)
+			akst.le32(t.start).le32(t.offset);
+		w.raw(block("AKST", akst.bytes()));
+	}
+	if (!c.jumpStarts.empty()) {
+		ByteWriter aksf;
+		for (const AkosTableStart &t : c.jumpStarts)
+			aksf.le16(t.start).le16(t.offset).le16(t.size);
+		w.raw(block("AKSF", aksf.bytes()));
 	}
 	return block("AKOS", w.bytes());
 }

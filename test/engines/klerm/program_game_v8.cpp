@@ -30,6 +30,7 @@ enum : byte {
 	kV8ActorZClip = 0x75,
 	kV8ActorCurrent = 0x7A,
 	kV8TextAt = 202,
+	kV8TextColor = 203,
 	kV8TextMessage = 209
 };
 const int kV8EnqueueObject = 119, kV8ReadRegistry = 224;
@@ -45,6 +46,7 @@ Game comiProgramGame() {
 	Picture picture = detailedPicture(640, 480, 4, 21);
 	picture.codes = {kBasicColumns + 8, kComplex + 8, kBasicColumns + 4, kComplexTransparent + 8};
 	Room room = pictureRoom(1, picture);
+	room.palette = roomPalette();
 	MaskPlane plane(640, 480);
 	for (int y = kComiMaskTop; y < kComiMaskBottom; y++)
 		for (int x = kComiMaskLeft; x < kComiMaskRight; x++)
@@ -85,7 +87,8 @@ Game comiProgramGame() {
 	// Every frame: the blast object, the blast text and the registry.
 	boot.list({kV8EnqueueObject, kComiBlastObject, kComiBlastX, kComiBlastY, 0, 0, kUnscaled, kUnscaled, 1});
 	boot.raw({kV8OpKernelSet});
-	boot.pushWord(kComiTextX).pushWord(kComiTextY).raw({kV8OpBlastText, kV8TextAt, kV8OpBlastText, kV8TextMessage});
+	boot.pushWord(kComiTextX).pushWord(kComiTextY).raw({kV8OpBlastText, kV8TextAt});
+	boot.pushWord(kComiTextColor).raw({kV8OpBlastText, kV8TextColor, kV8OpBlastText, kV8TextMessage});
 	boot.text("/TXT.001/Hello");
 	boot.pushWord(kV8ReadRegistry).pushVar(kRegistryNameVar).pushWord(2).raw({kV8OpKernelGet}).writeVar(kComiSfxVar);
 	boot.incVar(kComiFramesVar).breakHere().jumpTo(loop);

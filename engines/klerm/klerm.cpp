@@ -680,13 +680,13 @@ void KlermEngine::resetKlerm() {
 		_textSlots[i].saveDefault();
 	}
 	// Version 0 has a shorter text line above the room; maniac of version 1
-	// off the NES a taller room; from version 7 the main screen fills the
-	// whole screen.
+	// off the NES a taller room; from version 7 and HE 71 the main screen
+	// fills the whole screen.
 	if (_game.version == 0)
 		initScreens(8, 144);
 	else if (_game.id == GID_MANIAC && _game.version == 1 && _game.platform != Common::kPlatformNES)
 		initScreens(16, 152);
-	else if (_game.version >= 7)
+	else if (_game.version >= 7 || _game.heversion >= 71)
 		initScreens(0, _screenHeight);
 	else
 		initScreens(16, 144);
@@ -1051,7 +1051,7 @@ KlermEngine_v6::KlermEngine_v6(OSystem *syst, const DetectorResult &dr)
 }
 
 KlermEngine_v7::KlermEngine_v7(OSystem *syst, const DetectorResult &dr)
-	: KlermEngine_v6(syst, dr), _smushPlayer(0), _movieFrameRate(0), _verbLineSpacing(0), _subtitleQueuePos(0), _existLanguageFile(false), _languageBuffer(0),
+	: KlermEngine_v6(syst, dr), _smixer(0), _smushPlayer(0), _movieFrameRate(0), _verbLineSpacing(0), _subtitleQueuePos(0), _existLanguageFile(false), _languageBuffer(0),
 	  _languageBufferSize(0), _languageIndex(0), _languageIndexSize(0) {
 	memset(_subtitleQueue, 0, sizeof(_subtitleQueue));
 	_game.features |= GF_NEW_COSTUMES;

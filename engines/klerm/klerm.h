@@ -50,6 +50,7 @@ class Sound;
 class MusicEngine;
 class IMuse;
 class IMuseDigital;
+class SmushMixer;
 class SmushPlayer;
 
 enum {
@@ -334,11 +335,6 @@ public:
 	uint32 _lastSearchTotal;
 	const byte *findResourceData(uint32 tag, const byte *block);
 	int getResourceDataSize(const byte *ptr) const;
-	// The HE block search (he/resource_he.cpp): a child of the container
-	// by its tag, and a block of one state of a multi-state (MULT) image,
-	// from the state's container or else from the blocks all states share.
-	const byte *heFindResource(uint32 tag, const byte *container);
-	const byte *findImageStateBlock(uint32 tag, const byte *image, int state);
 	void dumpResourceToFile(const char *prefix, int index, const byte *data, int length);
 	// The verb table and code of an object, as "roomobj-<room>-<object>".
 	void dumpObjectCode(const byte *obcd, int room, int obj);
@@ -363,6 +359,10 @@ public:
 	bool testGfxAnyUsageBits(int strip) const;
 	bool testGfxOtherUsageBits(int strip, int bit) const;
 	virtual void redrawBackgroundAreas();
+	// The draw queues a room change empties (the HE games add the images'
+	// and polygons'), and the room blocks of the HE games (their polygons).
+	virtual void clearDrawQueues() { clearDrawObjectQueue(); }
+	virtual void initRoomSubBlocksHE(const byte *room) {}
 	void redrawBackgroundStrip(int start, int num);
 	void restoreBackground(int left, int top, int right, int bottom, byte backColor = 0);
 	// The HE games' form: a rectangle of the main screen copied from its
@@ -1844,7 +1844,9 @@ public:
 	void updateSound() override;
 	// The message's speech from the voice bundle, named by its tag.
 	void playSpeech(const char *tag);
-	// The movie player, made by the set-up.
+	// The movie player and its sound tracks, made by the set-up (the
+	// tracks only with a mixer).
+	SmushMixer *_smixer;
 	SmushPlayer *_smushPlayer;
 	void releaseMoviePlayer();
 
@@ -1989,6 +1991,7 @@ public:
 	int32 _heTimers[16];
 
 	void saveOrLoad(Serializer *s) override;
+	void resetKlerm() override;
 
 	// The HE opcode tables (he/script_v60he.cpp and the later files).
 	void setupOpcodes() override;
@@ -2100,6 +2103,9 @@ public:
 	void resetVariables() override;
 	void saveOrLoad(Serializer *s) override;
 	void setupOpcodes() override;
+	void clearDrawQueues() override;
+	// The room's polygons (POLD) replace the ones of the room before.
+	void initRoomSubBlocksHE(const byte *room) override;
 	// A new empty string array of size + 2 characters, also in variable 0.
 	virtual int setupStringArray(int size);
 	int getCharWidth(byte c);
@@ -2200,6 +2206,9 @@ public:
 	void resetVariables() override;
 	void setupOpcodes() override;
 	void decodeParseString(int m, int n) override;
+	// The images queued while the whole screen was redrawn are drawn
+	// after the background.
+	void redrawBackgroundAreas() override;
 
 	// Arrays of two dimensions, each with its first and last index: a
 	// 20-byte header {type, dim1start, dim1end, dim2start, dim2end}.
@@ -2303,6 +2312,7 @@ public:
 	void setupVariableNumbers() override;
 	void resetVariables() override;
 	void setupOpcodes() override;
+	void clearDrawQueues() override;
 
 	// Every step-th point of the line: an actor (mode 2), an image (mode 3)
 	// or a pixel of colour and flags id.

@@ -184,13 +184,18 @@ void Player_V3A::startSound(int nr) {
 		warning("player_v3a - sound %d is %u bytes, too short for its header", nr, size);
 		return;
 	}
+	if (!_isInit) {
+		// Read from the disk here, not under the mixer's lock; loading it may
+		// make room by dropping other resources, so the sound is asked again.
+		byte *set;
+		uint32 setSize;
+		soundResourceOf(_vm, instrumentSetOf(_vm->_game.id)->resource, set, setSize);
+		if (!soundResourceOf(_vm, nr, data, size) || size < (uint32)kFirstNote)
+			return;
+	}
 	Common::StackLock lock(_mixer->mutex());
 	if (!_isInit)
 		loadInstruments();
-	// The instrument load may have moved what the resource manager holds.
-	soundResourceOf(_vm, nr, data, size);
-	if (!data)
-		return;
 	if (getSoundStatus(nr))
 		stopSound(nr);
 

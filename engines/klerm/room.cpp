@@ -49,7 +49,7 @@ void KlermEngine::startScene(int room, int actor, int objectNr) {
 	clearRoomScriptsAndNames();
 	if (_game.version >= 4 && _game.heversion <= 61)
 		stopCycle(0);
-	clearDrawObjectQueue();
+	clearDrawQueues();
 	nukeArrays(0xFF);
 	hideActors();
 
@@ -286,6 +286,7 @@ void KlermEngine::initRoomSubBlocks() {
 		block = findResourceData(MKTAG('T', 'R', 'N', 'S'), room);
 		_gdi->_transparentColor = (block && getResourceDataSize(block) >= 1) ? block[0] : 255;
 	}
+	initRoomSubBlocksHE(room);
 
 	// In one tentacle room an object loses the untouchable class once the
 	// game has set its bit.

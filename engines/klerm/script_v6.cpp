@@ -490,8 +490,9 @@ void KlermEngine_v6::o6_delay() {
 }
 
 void KlermEngine_v6::o6_delaySeconds() {
-	// Not masked: a 32-bit count of seconds wraps as it is multiplied.
-	vm_slot[_currentScript].delay = (int32)((uint32)pop() * 60u);
+	// A count of seconds past what the delay's ticks hold waits the longest
+	// (or shortest) delay there is, where it overflowed before.
+	vm_slot[_currentScript].delay = (int32)CLIP<int64>((int64)pop() * 60, INT32_MIN, INT32_MAX);
 	vm_slot[_currentScript].status = ssPaused;
 	o6_breakHere();
 }

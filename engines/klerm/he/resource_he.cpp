@@ -11,10 +11,8 @@
 #include "common/util.h"
 #include "engines/klerm/file.h"
 #include "engines/klerm/klerm.h"
-#include "engines/klerm/util.h"
 #include "graphics/cursorman.h"
 
-#include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -560,68 +558,6 @@ int MacResExtractor::convertIcons(const byte *data, uint32 size, byte **bitmap, 
 	if (pos != size)
 		error("Assertion failed datasize - dis.pos() == 0");
 	return 1;
-}
-
-} // End of namespace Klerm
-
-namespace Klerm {
-
-const byte *KlermEngine::heFindResource(uint32 tag, const byte *container) {
-	debugChannel(1, kDebugResource, "heFindResource(%s, %lx)", tagToString(tag), (unsigned long)(uintptr_t)container);
-	if (!container)
-		error("Assertion failed searchin");
-	const uint32 total = READ_BE_UINT32(container + 4);
-	_lastSearchFound = container;
-	_lastSearchTotal = total;
-	uint32 pos = kBlockHeaderSize;
-	while (pos < total) {
-		// A child whose header does not fit in what is left is damage too.
-		if (total - pos < (uint32)kBlockHeaderSize)
-			error("(%s) Not found in %d... illegal block len %d", tagToString(tag), 0, total - pos);
-		const byte *child = container + pos;
-		const uint32 size = READ_BE_UINT32(child + 4);
-		if (READ_BE_UINT32(child) == tag) {
-			if (size < (uint32)kBlockHeaderSize || size > total - pos)
-				error("(%s) Not found in %d... illegal block len %d", tagToString(tag), 0, (int32)size);
-			return child;
-		}
-		if ((int32)size <= 0 || size > total - pos)
-			error("(%s) Not found in %d... illegal block len %d", tagToString(tag), 0, (int32)size);
-		pos += size;
-	}
-	return 0;
-}
-
-const byte *KlermEngine::findImageStateBlock(uint32 tag, const byte *image, int state) {
-	if (READ_BE_UINT32(image) != MKTAG('M', 'U', 'L', 'T')) {
-		const byte *block = heFindResource(tag, image);
-		return block ? block + _resourceHeaderSize : 0;
-	}
-	const byte *wrap = heFindResource(MKTAG('W', 'R', 'A', 'P'), image);
-	if (!wrap)
-		return 0;
-	const byte *offs = heFindResource(MKTAG('O', 'F', 'F', 'S'), wrap);
-	if (!offs)
-		return 0;
-	const int states = getResourceDataSize(offs) / 4;
-	if (state < 0 || state >= states)
-		error("Assertion failed state < numStates (%s, %d)", __FILE__, __LINE__);
-	// The state's container lies within WRAP, after the offset table's
-	// start; one that would not is damage.
-	const uint32 offset = READ_LE_UINT32(offs + _resourceHeaderSize + state * 4);
-	const uint32 wrapSize = READ_BE_UINT32(wrap + 4);
-	const uint32 offsAt = (uint32)(offs - wrap);
-	if (offset > wrapSize || offsAt + offset + kBlockHeaderSize > wrapSize ||
-	    READ_BE_UINT32(offs + offset + 4) > wrapSize - offsAt - offset)
-		error("MULT image state %d lies outside its image", state);
-	const byte *block = heFindResource(tag, offs + offset);
-	if (block)
-		return block + _resourceHeaderSize;
-	const byte *defa = heFindResource(MKTAG('D', 'E', 'F', 'A'), image);
-	if (!defa)
-		return 0;
-	block = heFindResource(tag, defa);
-	return block ? block + _resourceHeaderSize : 0;
 }
 
 } // End of namespace Klerm

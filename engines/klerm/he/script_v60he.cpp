@@ -226,6 +226,13 @@ int packRow(const byte *src, int width, byte *&dst) {
 
 } // End of anonymous namespace
 
+void KlermEngine_v60he::resetKlerm() {
+	KlermEngine_v6::resetKlerm();
+	// This game's cursors have their hot spot in the middle.
+	if (_game.id == GID_FUNPACK)
+		setCursorHotspot(16, 16);
+}
+
 void KlermEngine_v60he::setupOpcodes() {
 	_opcodes = kOpcodesHE60;
 }

@@ -209,6 +209,17 @@ void KlermEngine_v70he::setupOpcodes() {
 	_opcodes = kOpcodesHE70;
 }
 
+void KlermEngine_v70he::clearDrawQueues() {
+	KlermEngine_v60he::clearDrawQueues();
+	_wiz->deleteFlaggedPolygons();
+}
+
+void KlermEngine_v70he::initRoomSubBlocksHE(const byte *room) {
+	const byte *pold = findResourceData(MKTAG('P', 'O', 'L', 'D'), room);
+	if (pold)
+		_wiz->loadPolygons(pold, getResourceDataSize(pold));
+}
+
 // Sound.
 
 void KlermEngine_v70he::o70_startSound() {

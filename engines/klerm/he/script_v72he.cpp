@@ -292,6 +292,11 @@ void KlermEngine_v72he::setupOpcodes() {
 	_opcodes = kOpcodesHE72;
 }
 
+void KlermEngine_v72he::redrawBackgroundAreas() {
+	KlermEngine_v71he::redrawBackgroundAreas();
+	_wiz->drawQueuedImages();
+}
+
 void KlermEngine_v72he::resetKlerm() {
 	KlermEngine_v71he::resetKlerm();
 	memset(_stringBuffer, 0, sizeof(_stringBuffer));
@@ -1408,15 +1413,17 @@ void KlermEngine_v72he::decodeParseString(int m, int n) {
 	case kTextTalkie: {
 		fetchScriptByte();
 		const int talkie = pop();
-		const byte *res = getResourceAddress(rtTalkie, talkie);
-		const byte *data = res ? findImageStateBlock(MKTAG('T', 'E', 'X', 'T'), res, 0) : 0;
-		if (!data) {
+		const byte *res = talkie > 0 && talkie < _res->num[rtTalkie] ? getResourceAddress(rtTalkie, talkie) : 0;
+		const WizBlock block = res ? Wiz::findImageStateBlock(MKTAG('T', 'E', 'X', 'T'), res,
+		                                                      getResourceSize(rtTalkie, talkie), 0)
+		                           : WizBlock{0, 0};
+		if (!block) {
 			warning("decodeParseString: talk %d has no text", talkie);
 			break;
 		}
-		const int size = getResourceDataSize(data - _resourceHeaderSize);
-		byte *text = (byte *)calloc(MAX(size, 0) + 1, 1);
-		memcpy(text, data, MAX(size, 0));
+		// The block's bytes, ended here whatever they hold.
+		byte *text = (byte *)calloc(block.size + 1, 1);
+		memcpy(text, block.data, block.size);
 		printString(m, text);
 		free(text);
 		break;

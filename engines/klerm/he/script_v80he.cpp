@@ -158,6 +158,11 @@ void KlermEngine_v80he::setupOpcodes() {
 	_opcodes = kOpcodesHE80;
 }
 
+void KlermEngine_v80he::clearDrawQueues() {
+	KlermEngine_v70he::clearDrawQueues();
+	_wiz->clearImageQueue();
+}
+
 void KlermEngine_v80he::o80_createSound() {
 	const int code = fetchScriptByte();
 	switch (code) {

@@ -14,6 +14,12 @@
 #include "engines/klerm/smush/codec1.h"
 #include "engines/klerm/smush/codec37.h"
 #include "engines/klerm/smush/codec47.h"
+#include "engines/klerm/smush/channel.h"
+#include "engines/klerm/smush/smush_mixer.h"
+#include "common/file.h"
+#include "sound/audiostream.h"
+#include "sound/mp3.h"
+#include "sound/vorbis.h"
 #include "engines/klerm/sound.h"
 #include "graphics/cursorman.h"
 
@@ -31,6 +37,8 @@ const uint32 kPaletteSize = 768;
 const uint32 kDeltaPaletteSize = 2308;
 const uint32 kFadeStepSize = 6;
 const uint32 kFrameObjectHeaderSize = 14;
+const uint32 kSoundFrameHeaderSize = 10;
+const uint32 kIactHeaderSize = 18;
 // Frames parsed without a present before one is forced.
 const int kDefaultForceRedraw = 30;
 // Presents dropped in a row while late, at most.
@@ -45,8 +53,9 @@ const char *tagString(uint32 tag, char *buf) {
 } // End of anonymous namespace
 
 SmushPlayer::SmushPlayer(KlermEngine_v7 *vm)
-    : _vm(vm), _frameCount(0), _codec37(0), _codec47(0), _base(0), _storedFrame(0), _bigFrameBuffer(0), _startFrame(0), _startTime(0),
-      _seekPos(-1), _seekFrame(0), _skipNext(false), _frame(0), _storeFrame(false), _speed(-1), _endOfFile(false),
+    : _vm(vm), _mixer(g_system->getMixer()), _frameCount(0), _smixer(vm->_smixer), _codec37(0), _codec47(0), _base(0), _storedFrame(0), _bigFrameBuffer(0), _startFrame(0), _startTime(0),
+      _seekPos(-1), _seekFrame(0), _skipNext(false), _frame(0), _iactStream(0), _compressedMode(false), _iactPos(0), _iactDrop(0),
+      _storeFrame(false), _speed(-1), _endOfFile(false),
       _dst(0), _updateNeeded(false), _warpNeeded(false), _warpX(0), _warpY(0), _warpButtons(0), _palDirtyMin(256),
       _palDirtyMax(-1), _insanity(false), _middleAudio(false), _skipPalette(false), _parsedSincePresent(false),
       _unpresentedCount(0), _width(0), _height(0), _origPitch(0), _origNumStrips(0), _paused(false),
@@ -313,9 +322,201 @@ void SmushPlayer::handleFetch(Chunk &b) {
 		memcpy(_dst, _storedFrame, _width * _height);
 }
 
+void SmushPlayer::stopSound() {
+	if (_smixer)
+		_smixer->stop();
+	if (!_mixer)
+		return;
+	_mixer->stopHandle(_compressedHandle);
+	_mixer->stopHandle(_iactHandle);
+	_iactStream = 0;
+	_iactPos = 0;
+	_iactDrop = 0;
+}
+
+void SmushPlayer::handleSoundBuffer(int32 track, int32 index, int32 maxFrames, int32 flags, int32 vol, int32 pan,
+                                    Chunk &b, int32 size) {
+	debugChannelMessage(kDebugSmush, "SmushPlayer::handleSoundBuffer(%d, %d)", track, index);
+	if (!_smixer)
+		return;
+	SmushChannel *c = _smixer->findChannel(track);
+	if (!c) {
+		c = new SaudChannel(track);
+		_smixer->addChannel(c);
+	}
+	if (_middleAudio || index == 0)
+		c->setParameters(maxFrames, flags, vol, pan, index);
+	else
+		c->checkParameters(index, maxFrames, flags, vol, pan);
+	_middleAudio = false;
+	c->appendData(b, size);
+}
+
+void SmushPlayer::handleSoundFrame(Chunk &b) {
+	checkChunk(b, MKTAG('P', 'S', 'A', 'D'), 0);
+	debugChannelMessage(kDebugSmush, "SmushPlayer::handleSoundFrame()");
+	if (b.size() < kSoundFrameHeaderSize) {
+		warning("SmushPlayer: a sound piece of %u bytes is shorter than its header", b.size());
+		return;
+	}
+	const int32 track = b.readUint16LE();
+	const int32 index = b.readUint16LE();
+	const int32 maxFrames = b.readUint16LE();
+	const int32 flags = b.readUint16LE();
+	const int32 vol = b.readByte();
+	const int32 pan = (int8)b.readByte();
+	if (index == 0)
+		debugChannelMessage(kDebugSmush, "track_id:%d, max_frames:%d, flags:%d, vol:%d, pan:%d", track, maxFrames,
+		                    flags, vol, pan);
+	handleSoundBuffer(track, index, maxFrames, flags, vol, pan, b, (int32)(b.size() - kSoundFrameHeaderSize));
+}
+
+void SmushPlayer::decodePackedStereo() {
+	// A length, the two channels' shifts, then 1024 sample pairs.
+	const int32 length = READ_BE_UINT16(_iactBuffer);
+	const byte *src = _iactBuffer + 2, *end = _iactBuffer + 2 + length;
+	byte *out = new byte[kIactBufferSize];
+	const int shifts = src < end ? *src++ : 0;
+	const int leftShift = shifts >> 4, rightShift = shifts & 0x0F;
+	for (int i = 0; i < kIactBufferSize / 2; i++) {
+		const byte c = src < end ? *src++ : 0;
+		int16 v;
+		if (c == 0x80) {
+			const byte hi = src < end ? *src++ : 0;
+			const byte lo = src < end ? *src++ : 0;
+			v = (int16)(hi << 8 | lo);
+		} else {
+			v = (int16)((int8)c << ((i & 1) ? rightShift : leftShift));
+		}
+		WRITE_BE_UINT16(out + i * 2, (uint16)v);
+	}
+	if (!_iactStream) {
+		_iactStream = Audio::makeAppendableAudioStream(22050, Audio::Stereo | Audio::Bits16);
+		_mixer->playInputStream(Audio::SFX, &_iactHandle, _iactStream, -1, 255, 0, true);
+	}
+	_iactStream->queueBuffer(out, kIactBufferSize);
+}
+
+void SmushPlayer::handlePackedStereo(Chunk &b, int32 size) {
+	byte *data = new byte[MAX<int32>(size, 1)];
+	if (size)
+		b.read(data, size);
+	const byte *p = data;
+	int32 left = size;
+	while (left > 0) {
+		if (_iactDrop) {
+			const int32 n = MIN(_iactDrop, left);
+			_iactDrop -= n;
+			p += n;
+			left -= n;
+			continue;
+		}
+		if (_iactPos >= 2) {
+			const int32 length = READ_BE_UINT16(_iactBuffer);
+			const int32 need = length + 2 - _iactPos;
+			if (length > kIactBufferSize - 2) {
+				// A packet longer than any the games hold: passed over.
+				warning("SmushPlayer: a sound packet of %d bytes is dropped", length);
+				_iactDrop = length;
+				_iactPos = 0;
+				continue;
+			}
+			if (left < need) {
+				memcpy(_iactBuffer + _iactPos, p, left);
+				_iactPos += left;
+				break;
+			}
+			memcpy(_iactBuffer + _iactPos, p, need);
+			p += need;
+			left -= need;
+			decodePackedStereo();
+			_iactPos = 0;
+		} else {
+			const int32 n = (_iactPos == 0 && left >= 2) ? 2 : 1;
+			memcpy(_iactBuffer + _iactPos, p, n);
+			_iactPos += n;
+			p += n;
+			left -= n;
+		}
+	}
+	delete[] data;
+}
+
 void SmushPlayer::handleIACT(Chunk &b) {
 	checkChunk(b, MKTAG('I', 'A', 'C', 'T'), 8);
 	debugChannelMessage(kDebugSmush, "SmushPlayer::IACT()");
+	const int code = b.readUint16LE();
+	const int flags = b.readUint16LE();
+	const int unknown = (int16)b.readUint16LE();
+	const int trackFlags = b.readUint16LE();
+	if (code != 8 && flags != 46) {
+		// The action data of the action sequences.
+		return;
+	}
+	if (_compressedMode)
+		return;
+	if (!(flags == 46 && unknown == 0))
+		error("Assertion failed flags == 46 && unknown == 0 (%s, %d)", "../../../engines/klerm/smush/smush_player", 410);
+	if (b.size() < kIactHeaderSize) {
+		warning("SmushPlayer: a sound piece of %u bytes is shorter than its header", b.size());
+		return;
+	}
+	int32 track = b.readUint16LE();
+	const int32 index = b.readUint16LE();
+	const int32 frames = b.readUint16LE();
+	const int32 size = (int32)b.readUint32LE();
+	const int32 bsize = (int32)(b.size() - kIactHeaderSize);
+	if (_vm->_game.id == GID_CMI) {
+		if (_mixer)
+			handlePackedStereo(b, bsize);
+		return;
+	}
+	if (trackFlags == 1 || trackFlags == 2 || trackFlags == 3)
+		track += trackFlags * 100;
+	else if (trackFlags >= 100 && trackFlags <= 163)
+		track += 400;
+	else if (trackFlags >= 200 && trackFlags <= 263)
+		track += 500;
+	else if (trackFlags >= 300 && trackFlags <= 363)
+		track += 600;
+	else
+		error("SmushPlayer::handleIACT(): bad track_flags: %d", trackFlags);
+	debugChannelMessage(kDebugSmush, "SmushPlayer::handleIACT(): %d, %d, %d", track, index, trackFlags);
+	if (!_smixer)
+		return;
+	SmushChannel *c = _smixer->findChannel(track);
+	if (!c) {
+		c = new ImuseChannel(track);
+		_smixer->addChannel(c);
+	}
+	if (index == 0)
+		c->setParameters(frames, size, trackFlags, unknown, 0);
+	else
+		c->checkParameters(index, frames, size, trackFlags, unknown);
+	c->appendData(b, bsize);
+}
+
+void SmushPlayer::openCompressedAudio(const char *filename) {
+	_compressedMode = false;
+	if (!_mixer)
+		return;
+	_mixer->stopHandle(_compressedHandle);
+	const char *dot = strrchr(filename, '.');
+	if (!dot)
+		error("invalid filename : %s", filename);
+	const Common::String base(filename, dot - filename);
+	Audio::AudioStream *stream = 0;
+	Common::File *file = new Common::File();
+	if (file->open(base + ".ogg"))
+		stream = Audio::makeVorbisStream(file, true, 0, 0, 1);
+	else if (file->open(base + ".mp3"))
+		stream = Audio::makeMP3Stream(file, true, 0, 0, 1);
+	else
+		delete file;
+	if (!stream)
+		return;
+	_compressedMode = true;
+	_mixer->playInputStream(Audio::SFX, &_compressedHandle, stream, -1, 255, 0, true);
 }
 
 void SmushPlayer::updateScreen() {
@@ -354,6 +555,9 @@ void SmushPlayer::handleFrame(Chunk &b) {
 			handleIACT(*sub);
 			break;
 		case MKTAG('P', 'S', 'A', 'D'):
+			if (!_compressedMode)
+				handleSoundFrame(*sub);
+			break;
 		case MKTAG('T', 'E', 'X', 'T'):
 		case MKTAG('T', 'R', 'E', 'S'):
 		case MKTAG('S', 'K', 'I', 'P'):
@@ -372,6 +576,8 @@ void SmushPlayer::handleFrame(Chunk &b) {
 		updateScreen();
 		_unpresentedCount = 0;
 	}
+	if (_smixer)
+		_smixer->handleFrame();
 	// Only frames count: the header parsed before the first one would
 	// otherwise hold back every present that follows.
 	_parsedSincePresent = true;
@@ -381,6 +587,8 @@ void SmushPlayer::handleFrame(Chunk &b) {
 
 void SmushPlayer::parseNextChunk() {
 	if (_seekPos >= 0) {
+		if (_smixer)
+			_smixer->stop();
 		if (!_seekFile.empty()) {
 			delete _base;
 			_base = new FileChunk(_vm, _seekFile);
@@ -393,6 +601,8 @@ void SmushPlayer::parseNextChunk() {
 				delete sub;
 				_middleAudio = true;
 				_seekPos -= 8;
+			} else {
+				openCompressedAudio(_seekFile.c_str());
 			}
 			_skipPalette = false;
 		} else {
@@ -446,6 +656,7 @@ void SmushPlayer::startPlayback(int32 speed) {
 	_origNumStrips = _vm->_gdi->_numStrips;
 	vs.pitch = (uint16)vs.w;
 	_vm->_gdi->_numStrips = vs.w / 8;
+	stopSound();
 }
 
 void SmushPlayer::play(const char *filename, int32 speed, int32 offset, int32 startFrame) {
@@ -479,7 +690,13 @@ void SmushPlayer::play(const char *filename, int32 speed, int32 offset, int32 st
 
 	for (;;) {
 		const uint32 now = g_system->getMillis();
-		const uint32 elapsed = now - _pauseTime - _startTime;
+		uint32 elapsed;
+		if (!_insanity && _mixer && _mixer->isSoundHandleActive(_compressedHandle))
+			elapsed = _mixer->getSoundElapsedTime(_compressedHandle);
+		else if (!_insanity && _mixer && _mixer->isSoundHandleActive(_iactHandle))
+			elapsed = _mixer->getSoundElapsedTime(_iactHandle);
+		else
+			elapsed = now - _pauseTime - _startTime;
 		if (elapsed >= ((uint32)(_frame - _startFrame) * 1000) / (uint32)_speed) {
 			skipPresent = elapsed >= ((uint32)_frame * 1000 + 1000) / (uint32)_speed;
 			stepFrame();
@@ -525,8 +742,10 @@ void SmushPlayer::play(const char *filename, int32 speed, int32 offset, int32 st
 		}
 		if (_endOfFile)
 			break;
-		if (_vm->_quitFlag || _vm->_saveLoadRequest || _vm->_movieShouldFinish)
+		if (_vm->_quitFlag || _vm->_saveLoadRequest || _vm->_movieShouldFinish) {
+			stopSound();
 			break;
+		}
 		g_system->delayMillis(10);
 	}
 	release();

@@ -10,6 +10,11 @@
 
 #include "common/str.h"
 #include "common/types.h"
+#include "sound/mixer.h"
+
+namespace Audio {
+class AppendableAudioStream;
+}
 
 namespace Klerm {
 
@@ -18,6 +23,7 @@ class Codec37Decoder;
 class Codec47Decoder;
 class FileChunk;
 class KlermEngine_v7;
+class SmushMixer;
 
 class SmushPlayer {
 public:
@@ -57,6 +63,15 @@ private:
 	void handleStore(Chunk &b);
 	void handleFetch(Chunk &b);
 	void handleIACT(Chunk &b);
+	void handleSoundFrame(Chunk &b);
+	void handleSoundBuffer(int32 track, int32 index, int32 maxFrames, int32 flags, int32 vol, int32 pan, Chunk &b,
+	                       int32 size);
+	// The packed stereo stream of one game, in pieces of any length.
+	void handlePackedStereo(Chunk &b, int32 size);
+	void decodePackedStereo();
+	void openCompressedAudio(const char *filename);
+	// Ends the movie's sound: its tracks, its packed and compressed streams.
+	void stopSound();
 	void checkChunk(Chunk &b, uint32 type, uint32 minSize);
 	void readPalette(Chunk &b);
 	void markPaletteDirty(int first, int last);
@@ -65,7 +80,9 @@ private:
 	uint32 targetSize() const;
 
 	KlermEngine_v7 *_vm;
+	Audio::Mixer *_mixer;
 	int32 _frameCount;
+	SmushMixer *_smixer;
 	int16 _deltaPalette[768];
 	byte _palette[768];
 	Codec37Decoder *_codec37;
@@ -80,6 +97,15 @@ private:
 	int32 _seekFrame;
 	bool _skipNext;
 	int32 _frame;
+	Audio::SoundHandle _iactHandle;
+	Audio::AppendableAudioStream *_iactStream;
+	Audio::SoundHandle _compressedHandle;
+	bool _compressedMode;
+	enum { kIactBufferSize = 4096 };
+	byte _iactBuffer[kIactBufferSize];
+	int32 _iactPos;
+	// Bytes of a packet too long for the buffer still to be passed over.
+	int32 _iactDrop;
 	bool _storeFrame;
 	int32 _speed;
 	bool _endOfFile;

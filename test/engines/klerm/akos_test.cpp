@@ -86,7 +86,8 @@ TEST(KlermAkos, CelsOfEachCodecLandOnTheirPixelsAndMirrorFacingLeft) {
 		int codec;
 		int dir;
 	};
-	const Case cases[] = {{1, kRight}, {1, kLeft}, {5, kRight}, {5, kLeft}, {16, kRight}, {16, kLeft}};
+	// The HE cels of codec 32 are drawn as they are stored.
+	const Case cases[] = {{1, kRight}, {1, kLeft}, {5, kRight}, {5, kLeft}, {16, kRight}, {16, kLeft}, {32, kRight}};
 	for (const Case &c : cases) {
 		AkosGame g;
 		g.startWith(celCostume(c.codec));

@@ -397,6 +397,7 @@ struct Placement {
 	std::map<int, uint32> costumeOffset;
 	std::map<int, uint32> charsetOffset;
 	std::map<int, uint32> soundOffset;
+	std::map<int, uint32> imageOffset;
 };
 
 // Version 8's room: its pictures, and its code in a block of its own
@@ -513,6 +514,12 @@ std::vector<byte> layDisk(const Game &game, std::map<int, Placement> &placements
 				continue;
 			p.costumeOffset[c.number] = (uint32)lflf.size() + base;
 			lflf.raw(akosBlock(c));
+		}
+		for (const HEImage &image : game.images) {
+			if (image.room != room.number)
+				continue;
+			p.imageOffset[image.number] = (uint32)lflf.size();
+			lflf.raw(image.block);
 		}
 		lflfs.raw(block("LFLF", lflf.bytes()));
 	}
@@ -638,6 +645,7 @@ std::vector<byte> indexFile(const Game &game) {
 		LaterIndex counts;
 		counts.version = game.version;
 		counts.heversion = game.heversion;
+		counts.numImages = game.numImages;
 		counts.numVariables = game.numVariables;
 		counts.numBitVariables = game.numBitVariables;
 		counts.numLocalObjects = game.numLocalObjects;
@@ -690,9 +698,11 @@ std::vector<byte> indexFile(const Game &game) {
 		// Room images and images (none apart from the rooms' own), talk
 		// texts, then where each room lies in the disk file.
 		out.raw(block("DIRI", directory(game.numRooms, roomDisks, roomOffsets, game.version, game.heversion)));
-		const int images = game.heversion >= 72 ? 2 : 0;
-		out.raw(block("DIRM", directory(images, std::vector<byte>(images, 0), std::vector<uint32>(images, 0),
-		                                game.version, game.heversion)));
+		const int images = game.heversion >= 72 ? game.numImages : 0;
+		std::vector<byte> imageRooms(images, 0);
+		std::vector<uint32> imageOffsets(images, 0);
+		placeItems(game.images, imageRooms, imageOffsets, placements, &Placement::imageOffset);
+		out.raw(block("DIRM", directory(images, imageRooms, imageOffsets, game.version, game.heversion)));
 		out.raw(block("DIRT", directory(0, {}, {}, game.version, game.heversion)));
 		ByteWriter dlfl;
 		dlfl.le16(game.numRooms);

@@ -170,6 +170,14 @@ struct ArrayDeclaration {
 	int variable, dim2, dim1, type;
 };
 
+// An image resource of the HE games (an AWIZ or MULT block, the Wiz
+// writer's), numbered and in a room's block like the scripts.
+struct HEImage {
+	int number;
+	int room;
+	std::vector<byte> block;
+};
+
 struct Game {
 	// 5, or 6 for the stack byte code's games: their MAXS block, object
 	// headers and declared arrays.
@@ -202,6 +210,9 @@ struct Game {
 	std::vector<AkosCostume> akosCostumes;
 	std::vector<Charset> charsets;
 	std::vector<Sound> sounds;
+	// HE 72 and later: the images and their count.
+	std::vector<HEImage> images;
+	int numImages = 4;
 };
 
 // A whole block: tag, big-endian size with the header, the data.

@@ -6,6 +6,7 @@
 #include "backends/saves/default/default-saves.h"
 #include "common/config-manager.h"
 #include "common/savefile.h"
+#include "engines/klerm/he/wiz_he.h"
 #include "engines/klerm/klerm.h"
 #include "test/engines/klerm/stack_game.h"
 #include "test/support/temp_dir.h"
@@ -201,4 +202,36 @@ TEST(KlermHESettings, TheMapOfAnHE80GameIsReadFromTheGameAndWrittenToTheSaves) {
 	// The saved map is the one the game reads its size from first.
 	EXPECT_EQ((int)t.saved("map.ini").size(), t.var(kResult + 2));
 	EXPECT_EQ(-1, t.var(kResult + 3));
+}
+
+// A saved game keeps the HE 72 arrays with their bounds, the string arrays,
+// which script owns an array, and the polygons.
+TEST(KlermHESaves, ArraysStringsOwnersAndPolygonsLoadBack) {
+	const int grid = 210, name = 211;
+	HEFileGame t;
+	StackAssembler s;
+	s.push(2).push(3).byte_(0xC0).byte_(6).word(grid);
+	s.push(1).push(2).pushDWord(-70000).raw({0x4B}).word(grid);
+	s.pushString("saved text").push(-1).byte_(0xA4).byte_(7).word(name);
+	s.push(5).push(10).push(10).push(20).push(10).push(20).push(20).push(10).push(20).byte_(0xFB).byte_(68);
+	s.breakHere().stopObjectCode();
+	t.run(s);
+	Klerm::KlermEngine_v72he *e = static_cast<Klerm::KlermEngine_v72he *>(t.g.e);
+	ASSERT_NE(nullptr, e);
+	const int gridNumber = t.var(grid);
+	e->_arraySlot[gridNumber] = 3;
+	ASSERT_TRUE(e->saveState(1, false));
+
+	e->writeArray(grid, 1, 2, 0);
+	e->nukeArray(name);
+	e->_arraySlot[gridNumber] = 0;
+	e->_wiz->erasePolygons(0, 100);
+	ASSERT_TRUE(e->loadState(1, false));
+
+	EXPECT_EQ(-70000, e->readArray(grid, 1, 2));
+	EXPECT_EQ(0, e->readArray(grid, 2, 3));
+	EXPECT_EQ(std::string("saved text"), std::string((const char *)e->getStringAddress(t.var(name))));
+	EXPECT_EQ(3, e->_arraySlot[gridNumber]);
+	EXPECT_EQ(5, e->_wiz->hitPolygon(0, 15, 15));
+	EXPECT_EQ(0, e->_wiz->hitPolygon(0, 25, 15));
 }

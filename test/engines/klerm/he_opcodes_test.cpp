@@ -205,3 +205,105 @@ TEST(KlermHEOpcodes, AScreenRectangleRoundTripsThroughItsArray) {
 			}
 	}
 }
+
+// The string operations of HE 70 and 71 on version 6 string arrays.
+TEST(KlermHEOpcodes, StringArraysAreCutJoinedComparedAndSearched) {
+	StackGame g("freddi");
+	const int hello = 210, ab = 211, abc = 212, abd = 213;
+	StackAssembler s;
+	s.assignString(hello, 0, "HELLO").assignString(ab, 0, "AB").assignString(abc, 0, "ABC").assignString(abd, 0, "ABD");
+	s.pushVar(hello).push(2).push(4).byte_(kOpAppendString).writeVar(kResult);
+	s.pushVar(hello).push(2).push(1).byte_(kOpAppendString).writeVar(kResult + 1);
+	s.pushVar(ab).pushVar(abc).byte_(kOpCompareString).writeVar(kResult + 2);
+	s.pushVar(abd).pushVar(abc).byte_(kOpCompareString).writeVar(kResult + 3);
+	s.pushVar(abc).pushVar(abc).byte_(kOpCompareString).writeVar(kResult + 4);
+	// 'L' searched backward from the end, then forward from the start.
+	s.pushVar(hello).push(5).push(0).push('L').byte_(kOpGetCharIndex).writeVar(kResult + 5);
+	s.pushVar(hello).push(0).push(4).push('L').byte_(kOpGetCharIndex).writeVar(kResult + 6);
+	s.pushVar(hello).push(0).push(4).push('Z').byte_(kOpGetCharIndex).writeVar(kResult + 7);
+	s.pushVar(ab).pushVar(abc).byte_(0xF0).writeVar(kResult + 8);
+	s.pushVar(hello).byte_(kOpCopyString).writeVar(kResult + 9);
+	s.pushVar(hello).byte_(0xEE).writeVar(kResult + 10);
+	s.breakHere().stopObjectCode();
+	g.boot(s);
+	ASSERT_NE(nullptr, g.e);
+	EXPECT_NE(nullptr, dynamic_cast<Klerm::KlermEngine_v71he *>(g.e));
+	const auto text = [&](int var) { return std::string((const char *)g.e->getStringAddress(g.var(var))); };
+	EXPECT_EQ("LLO", text(kResult));
+	EXPECT_EQ("", text(kResult + 1));
+	EXPECT_EQ(-1, g.var(kResult + 2));
+	EXPECT_EQ(1, g.var(kResult + 3));
+	EXPECT_EQ(0, g.var(kResult + 4));
+	EXPECT_EQ(3, g.var(kResult + 5));
+	EXPECT_EQ(2, g.var(kResult + 6));
+	EXPECT_EQ(-1, g.var(kResult + 7));
+	EXPECT_EQ("ABABC", text(kResult + 8));
+	EXPECT_EQ("HELLO", text(kResult + 9));
+	EXPECT_EQ(5, g.var(kResult + 10));
+}
+
+// HE 80: numbers from strings, pixel lines and the cursor state.
+TEST(KlermHEOpcodes, HE80TurnsStringsToNumbersAndDrawsPixelLines) {
+	StackGame g("freddi2");
+	StackAssembler s;
+	s.pushString(" -42abc");
+	stringToArray(s, kArray);
+	s.pushString("abc");
+	stringToArray(s, kArray + 1);
+	s.pushVar(kArray).byte_(kOpStringToInt).writeVar(kResult);
+	s.pushVar(kArray + 1).byte_(kOpStringToInt).writeVar(kResult + 1);
+	s.breakHere();
+	// From (0, 40) to (4, 40) every second point, in colour 7; the rows are
+	// the screen's, the main screen starting below the top.
+	s.push(0).push(40).push(4).push(40).push(7).push(2).byte_(kOpDrawLine).byte_(66);
+	// A single point, and one past the screen's right edge.
+	s.push(9).push(45).push(9).push(45).push(8).push(0).byte_(kOpDrawLine).byte_(66);
+	s.pushWord(640).push(45).pushWord(640).push(45).push(8).push(1).byte_(kOpDrawLine).byte_(66);
+	s.byte_(kOpCursorCommand).byte_(0x90).byte_(kOpCursorCommand).byte_(0x93);
+	s.breakHere().stopObjectCode();
+	g.boot(s);
+	ASSERT_NE(nullptr, g.e);
+	EXPECT_EQ(-42, g.var(kResult));
+	EXPECT_EQ(0, g.var(kResult + 1));
+	Klerm::VirtScreen &vs = g.e->_virtscr[Klerm::kMainVirtScreen];
+	const int row = 40 - vs.topline;
+	for (int x = 0; x < 12; x++) {
+		*vs.getPixels(x, row) = 0;
+		*vs.getPixels(x, row + 5) = 0;
+	}
+	g.e->runAllScripts();
+	std::vector<int> drawn;
+	for (int x = 0; x < 12; x++)
+		if (*vs.getPixels(x, row) == 7)
+			drawn.push_back(x);
+	EXPECT_EQ((std::vector<int>{0, 1, 3, 4}), drawn);
+	EXPECT_EQ(8, *vs.getPixels(9, row + 5));
+	EXPECT_EQ(1, g.var(19));
+	EXPECT_EQ(0, g.var(20));
+}
+
+TEST(KlermHEOpcodes, FaultsOfTheHEHandlersAreFatal) {
+	struct Case {
+		const char *gameid;
+		StackAssembler boot;
+		const char *message;
+	} cases[] = {
+		{"freddi2", StackAssembler().byte_(kOpCursorCommand).byte_(0x94).byte_(kOpCursorCommand).byte_(0x94),
+		 "Cursor state greater than 1 in script"},
+		{"freddi2", StackAssembler().byte_(kOpCursorCommand).byte_(0x12), "o80_cursorCommand: default case 12"},
+		{"freddi2", StackAssembler().push(0).push(0).push(1).push(1).push(1).push(1).byte_(kOpDrawLine).byte_(1),
+		 "o80_drawLine: default case 1"},
+		{"airport", StackAssembler().push(2).push(1).byte_(kOpKernelSet), "o70_kernelSetFunctions: default case 2 \\(param count 1\\)"},
+		{"fbear", StackAssembler().push(7).push(1).byte_(kOpKernelSet), "o60_kernelSetFunctions: default case 7 \\(param count 1\\)"},
+		{"fbear", StackAssembler().push(2).push(1).byte_(kOpKernelGet), "o60_kernelGetFunctions: default case 2"},
+		{"airport", StackAssembler().push(4).byte_(kOpDim2DimArray).byte_(9).word(kArray), "o72_dim2dimArray: default case 9"},
+		{"airport", StackAssembler().push(1).byte_(0x59).byte_(3), "TIMER command 3\\?"},
+		{"freddi", StackAssembler().push(300).byte_(0xE2), "o60_localizeArrayToScript\\(300\\): array slot out of range"},
+	};
+	for (Case &c : cases) {
+		StackGame g(c.gameid);
+		g.start(g.game(c.boot.stopObjectCode()));
+		ASSERT_TRUE(g.e) << c.gameid;
+		EXPECT_EXIT(g.e->runBootscript(), testing::ExitedWithCode(1), c.message) << c.message;
+	}
+}

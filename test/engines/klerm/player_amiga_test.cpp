@@ -160,6 +160,59 @@ TEST(KlermPlayerV3A, TheMusicTimerCountsHalfSecondsFromTheSongsStart) {
 	}
 }
 
+TEST(KlermPlayerV3A, BendsRestartsAndUnloopedNotesKeepTheirOwnDurations) {
+	// A bend of 2 periods a tick from 100 lasts the 40 ticks of its header,
+	// not the 4 its sample would.
+	{
+		AmigaV3Game g;
+		AmigaV3Effect e;
+		e.period = 100;
+		e.bend = true;
+		e.bendStep = -2 * 0x10000;
+		e.bendDuration = 40;
+		e.sample = amigaSquare(2000, 20);
+		ASSERT_TRUE(g.start({{2, amigaV3Effect(e)}})) << g.t.lastError();
+		g.play(2);
+		g.mixLeft(39 * kTick);
+		EXPECT_EQ(1, g.status(2));
+		g.mixLeft(kTick);
+		EXPECT_EQ(0, g.status(2));
+	}
+	// Started again while it plays, an effect counts its 27 ticks anew.
+	{
+		AmigaV3Game g;
+		AmigaV3Effect e;
+		e.sample = amigaSquare(4000, 20);
+		ASSERT_TRUE(g.start({{2, amigaV3Effect(e)}})) << g.t.lastError();
+		g.play(2);
+		g.mixLeft(20 * kTick);
+		g.play(2);
+		g.mixLeft(20 * kTick);
+		EXPECT_EQ(1, g.status(2));
+		g.mixLeft(8 * kTick);
+		EXPECT_EQ(0, g.status(2));
+	}
+	// A range without a loop sample sounds as long as its attack plays,
+	// 2000 bytes at 4181 Hz (28 ticks), whatever its record says.
+	for (const bool looped : {true, false}) {
+		std::vector<AmigaV3Instrument> set = indyInstruments();
+		set[0].ranges[2].attack = amigaSquare(2000, 20);
+		if (!looped)
+			set[0].ranges[2].loop.clear();
+		AmigaV3Game g;
+		ASSERT_TRUE(g.start({{3, amigaV3Song({{0, 48, 127, 5}, {0, 0, 0, 60}})}}, set)) << g.t.lastError();
+		g.play(3);
+		const std::vector<int16> s = g.mixLeft(40 * kTick);
+		const double hz = amigaHz(856, 20);
+		EXPECT_GT(toneAmplitude(s, hz, kRate, kTick, 4 * kTick), 1500) << looped;
+		if (looped)
+			EXPECT_EQ(0, peakLevel(s, 7 * kTick, 25 * kTick));
+		else
+			EXPECT_GT(toneAmplitude(s, hz, kRate, 10 * kTick, 15 * kTick), 1500);
+		EXPECT_EQ(0, peakLevel(s, 31 * kTick));
+	}
+}
+
 TEST(KlermPlayerV3A, BrokenEffectsSongsAndInstrumentsAreSkippedWithAWarning) {
 	AmigaV3Effect good;
 	good.sample = amigaSquare(2000, 20);
@@ -411,18 +464,23 @@ TEST(KlermPlayerV2A, SlidesAndSirensMoveTheirPeriodsAsTheyShould) {
 		const char *what;
 		uint32 crc;
 		int updates;
-		std::vector<std::pair<int, int>> rateAt;  // (update, period whose rate it sets)
+		std::vector<std::pair<int, int>> rateAt;  // (the n-th rate set, the period of that rate)
 		int lastPeriod;  // the period of the last rate set
+		size_t rateCount;  // how many rates were set
 	};
 	const Case cases[] = {
 		// 1000 down to 400 by 5: 400 exactly at the 120th update, then no change.
-		{"pitch bend", 0x2D70BBE9, 300, {{1, 995}, {120, 400}}, 400},
+		{"pitch bend", 0x2D70BBE9, 300, {{1, 995}, {120, 400}}, 400, 120},
 		// 1000 down to 200 by 3: it stops at 202.
-		{"pitch bend by 3", 0x870EFC29, 400, {{1, 997}}, 202},
+		{"pitch bend by 3", 0x870EFC29, 400, {{1, 997}}, 202, 266},
 		// The siren's first channel: 250 twice, then 240, 230, ...
-		{"siren", 0x15606D06, 12, {{1, 250}, {2, 250}, {3, 240}, {10, 170}, {11, 180}}, 190},
+		{"siren", 0x15606D06, 12, {{1, 250}, {2, 250}, {3, 240}, {10, 170}, {11, 180}}, 190, 12},
 		// Electric: up by 4 from 233 to 273, then back to 233 and still.
-		{"electric", 0x28895106, 40, {{1, 237}, {10, 273}, {11, 273}, {12, 269}, {21, 233}, {22, 233}}, 233},
+		{"electric", 0x28895106, 40, {{1, 237}, {10, 273}, {11, 273}, {12, 269}, {21, 233}, {22, 233}}, 233, 22},
+		// The tram: step 8 for 100 updates, then 7, until below 128.
+		{"tram", 0x2E2AB1FA, 560, {{1, 4067}, {2, 4059}, {100, 3275}, {101, 3267}, {102, 3260}, {549, 131}}, 131, 549},
+		// The airplane: one period up every fourth update, 276 times.
+		{"airplane", 0x5AE9D6A7, 1200, {{1, 276}, {2, 277}, {276, 551}}, 551, 276},
 	};
 	for (const Case &c : cases) {
 		TestSystem system;
@@ -438,6 +496,7 @@ TEST(KlermPlayerV2A, SlidesAndSirensMoveTheirPeriodsAsTheyShould) {
 		}
 		ASSERT_FALSE(mod.rates.empty());
 		EXPECT_EQ(kAmigaClock / c.lastPeriod, mod.rates.back()) << c.what;
+		EXPECT_EQ(c.rateCount, mod.rates.size()) << c.what;
 		sound->stop();
 	}
 }

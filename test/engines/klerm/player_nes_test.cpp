@@ -371,8 +371,9 @@ TEST(KlermPlayerNes, BrokenSoundProgramsEndInsteadOfSpinningOrReadingOn) {
 		rig.mixLeft(kRate / 4);
 		const std::string err = testing::internal::GetCapturedStderr();
 		EXPECT_EQ(0, rig.player->getSoundStatus(1)) << c.what;
-		if (c.warning)
+		if (c.warning) {
 			EXPECT_NE(std::string::npos, err.find(c.warning)) << c.what << ": " << err;
+		}
 	}
 	// A sound the game does not have.
 	NesRig rig({});

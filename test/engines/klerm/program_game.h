@@ -46,9 +46,10 @@ std::vector<byte> stripedPixels(int width, int height);
 V2Game v2SentenceGame(bool greeting = false);
 void writeV2ProgramGame(const TempDir &dir);
 // A small maniac of version 0 on Commodore 64 disk images ("maniac1.d64",
-// "maniac2.d64"): room 1 of detailed cells with a door and the three kids
-// of variables 97 to 99 (actors 1 to 3) standing on the floor box, the
-// ego kid 1; the boot script loads the room and starts normal play, the
+// "maniac2.d64"): room 1 of detailed cells with a door of 2 x 4 cells
+// (characters 200 + 7 i, colours 1 + i % 7, row by row) and the three kids
+// of variables 97 to 99 (actors 1 to 3, costumes 1 to 3 of 16 x 32 pixels)
+// standing on the floor box at columns 2, 4 and 6, the ego kid 1; the boot script loads the room and starts normal play, the
 // engine's verbs and the sentence line below it. "Push" on the door sets
 // kV0VerbRanVar to 55; the boot script sets kV0BootedVar to 1 when done.
 enum { kV0Door = 30, kV0PushVerb = 9, kV0VerbRanVar = 100, kV0BootedVar = 103 };

@@ -48,7 +48,7 @@ TEST(KlermStackMachineV8, WordsAreThirtyTwoBitsAndVariablesComeInClasses) {
 	StackGame g("comi", 8);
 	g.boot(s);
 	ASSERT_TRUE(g.e) << g.t.lastError();
-	EXPECT_EQ((int32)(1818326176u * 60u), g.e->vm_slot[1].delay) << "the boot script's delay wraps";
+	EXPECT_EQ(INT32_MAX, g.e->vm_slot[1].delay) << "the boot script's delay waits the longest";
 	EXPECT_EQ(300000, g.var(kResult)) << "a product past 16 bits";
 	EXPECT_EQ(-1, g.var(kResult + 1));
 	EXPECT_EQ(0, g.var(kResult + 2)) << "nothing divides by 0";

@@ -12,7 +12,12 @@
 #include "test/engines/klerm/smush_writer.h"
 #include "test/engines/klerm/stack_game.h"
 
+#include "sound/mixer.h"
+#include "test/support/sound_fixtures.h"
+#include "test/support/voc_writer.h"
+
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -52,10 +57,26 @@ struct Seen {
 };
 
 struct MovieGame {
+	std::unique_ptr<Audio::Mixer> mixer;
 	StackGame g{"ft", 7};
 	std::vector<Picture> pictures;
 	std::vector<Seen> seen;
 	uint32 movieStart = 0;
+
+	// With a mixer that the driver mixes at every wait.
+	void useMixer() {
+		mixer.reset(new Audio::Mixer());
+		mixer->setReady(true);
+		g.t.system.setMixer(mixer.get());
+	}
+	~MovieGame() {
+		if (mixer) {
+			if (g.e)
+				g.t.driver.endEngine();
+			g.t.system.setMixer(nullptr);
+			mixer.reset();
+		}
+	}
 
 	// Plays the movie file by the script and records what the screen shows.
 	GameDriver::Result play(const std::vector<byte> &movie, const std::string &file = "intro.san", int rate = 10,
@@ -144,6 +165,43 @@ TEST(KlermSmushPlayer, Codec37And47FramesShowTheirPictures) {
 		const std::vector<int> at = m.firstSeen();
 		for (int n = 0; n < 3; n++)
 			EXPECT_GE(at[n], n * 100) << "codec " << codec << " frame " << n;
+	}
+}
+
+TEST(KlermSmushPlayer, SoundTracksOfTheFramesReachTheMixerAndACompanionFileReplacesThem) {
+	const std::vector<byte> tone = TestSupport::squareWave8(2205 * 8, 60);
+	std::vector<byte> tone16;
+	for (byte b : tone) {
+		tone16.push_back((byte)(b - 128));
+		tone16.push_back(0);
+	}
+	struct Case {
+		const char *what;
+		bool iact;
+		bool companion;
+	} cases[] = {{"PSAD", false, false}, {"IACT", true, false}, {"a companion file", false, true}};
+	for (const Case &c : cases) {
+		MovieGame m;
+		m.useMixer();
+		KlermTest::Movie movie = pictureMovie(m, 8);
+		std::vector<std::vector<byte>> pieces;
+		if (c.iact)
+			pieces = KlermTest::iactPieces(3, 1, KlermTest::movieImusTrack(16, 22050, 1, tone16),
+			                               std::vector<int>(8, 4410 + 7));
+		else
+			pieces = KlermTest::psadPieces(1, KlermTest::saudTrack(tone), std::vector<int>(8, 2205 + 3));
+		if (c.companion) {
+			// The track would be refused; with a companion it is never read.
+			for (std::vector<byte> &p : pieces)
+				p[18] = 'X';
+			m.g.t.dir.writeFile("intro.ogg", readSoundFixture(SOUND_FIXTURE_OGG));
+		}
+		for (size_t n = 0; n < pieces.size() && n < movie.frames.size(); n++)
+			movie.frames[n].push_back(pieces[n]);
+		GameDriver::Result r = m.play(KlermTest::movieFile(movie));
+		ASSERT_TRUE(r.ok()) << c.what << ": " << r.failure;
+		EXPECT_GT(m.g.t.driver.peak(), 1000) << c.what;
+		EXPECT_GE(m.firstSeen()[7], 0) << c.what;
 	}
 }
 

@@ -5,6 +5,8 @@
 
 #include <zlib.h>
 
+#include <algorithm>
+
 namespace KlermTest {
 
 std::vector<byte> smushChunk(const char *tag, const std::vector<byte> &data) {
@@ -92,6 +94,67 @@ std::vector<byte> codec47Object(const Picture &picture, int sequence) {
 		}
 	return frameObject(47, 0, 0, picture.width, picture.height,
 	                   codec47Data(sequence, 2, 1, {}, 0, blocks.bytes()));
+}
+
+std::vector<byte> saudTrack(const std::vector<byte> &samples, bool marked) {
+	ByteWriter w;
+	w.text("SAUD", 4).be32(0);
+	w.text("STRK", 4).be32(14).fill(0, 14);
+	w.text("SHDR", 4).be32(4).be32(0);
+	w.text("SDAT", 4).be32((uint32)samples.size()).raw(samples);
+	if (marked)
+		w.text("SMRK", 4).be32(0);
+	return w.bytes();
+}
+
+std::vector<byte> movieImusTrack(int bits, int rate, int channels, const std::vector<byte> &samples) {
+	ByteWriter frmt;
+	frmt.text("FRMT", 4).be32(20).be32(0).be32(0).be32(bits).be32(rate).be32(channels);
+	ByteWriter w;
+	w.text("iMUS", 4).be32(0);
+	w.text("MAP ", 4).be32((uint32)frmt.bytes().size()).raw(frmt.bytes());
+	w.text("DATA", 4).be32((uint32)samples.size()).raw(samples);
+	return w.bytes();
+}
+
+namespace {
+
+std::vector<std::vector<byte>> cut(const std::vector<byte> &data, const std::vector<int> &sizes) {
+	std::vector<std::vector<byte>> pieces;
+	size_t at = 0;
+	for (size_t i = 0; at < data.size(); i++) {
+		const size_t n = i < sizes.size() ? std::min((size_t)sizes[i], data.size() - at) : data.size() - at;
+		pieces.emplace_back(data.begin() + at, data.begin() + at + n);
+		at += n;
+	}
+	return pieces;
+}
+
+} // End of anonymous namespace
+
+std::vector<std::vector<byte>> psadPieces(int track, const std::vector<byte> &data, const std::vector<int> &sizes,
+                                          int volume) {
+	std::vector<std::vector<byte>> out;
+	const std::vector<std::vector<byte>> pieces = cut(data, sizes);
+	for (size_t i = 0; i < pieces.size(); i++) {
+		ByteWriter w;
+		w.le16(track).le16((unsigned)i).le16((unsigned)pieces.size()).le16(0).u8(volume).u8(0).raw(pieces[i]);
+		out.push_back(smushChunk("PSAD", w.bytes()));
+	}
+	return out;
+}
+
+std::vector<std::vector<byte>> iactPieces(int track, int trackFlags, const std::vector<byte> &data,
+                                          const std::vector<int> &sizes) {
+	std::vector<std::vector<byte>> out;
+	const std::vector<std::vector<byte>> pieces = cut(data, sizes);
+	for (size_t i = 0; i < pieces.size(); i++) {
+		ByteWriter w;
+		w.le16(8).le16(46).le16(0).le16(trackFlags).le16(track).le16((unsigned)i).le16((unsigned)pieces.size());
+		w.le32((uint32)data.size()).raw(pieces[i]);
+		out.push_back(smushChunk("IACT", w.bytes()));
+	}
+	return out;
 }
 
 std::vector<byte> zlibObject(const std::vector<byte> &frameObjectChunk) {

@@ -45,6 +45,18 @@ std::vector<byte> codec47Data(int sequence, int subCodec, int rotation, const st
 // The picture (width and height multiples of 8) as codec 47 sub-codec 2,
 // every 8x8 block split down to literal 2x2 blocks.
 std::vector<byte> codec47Object(const Picture &picture, int sequence);
+// A SAUD track: "SAUD", "STRK", "SHDR", "SDAT" with the samples, then
+// "SMRK" when marked.
+std::vector<byte> saudTrack(const std::vector<byte> &samples, bool marked = true);
+// An iMUS track of a movie: "iMUS", "MAP " with its "FRMT", then "DATA".
+std::vector<byte> movieImusTrack(int bits, int rate, int channels, const std::vector<byte> &samples);
+// The track cut into pieces of these sizes (the last takes the rest), as
+// PSAD chunks (track id, index, frames, flags 0, volume, pan 0).
+std::vector<std::vector<byte>> psadPieces(int track, const std::vector<byte> &data, const std::vector<int> &sizes,
+                                          int volume = 127);
+// The same as IACT audio chunks with track flags.
+std::vector<std::vector<byte>> iactPieces(int track, int trackFlags, const std::vector<byte> &data,
+                                          const std::vector<int> &sizes);
 // The same frame object packed by zlib ("ZFOB").
 std::vector<byte> zlibObject(const std::vector<byte> &frameObjectChunk);
 std::vector<byte> newPalette(const std::vector<byte> &palette);

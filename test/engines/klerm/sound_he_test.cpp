@@ -11,6 +11,7 @@
 #include "engines/klerm/klerm.h"
 #include "engines/klerm/resource.h"
 #include "test/engines/klerm/he_image_rig.h"
+#include "test/engines/klerm/stack_game.h"
 #include "test/engines/klerm/sound_writer.h"
 #include "test/support/byte_writer.h"
 #include "test/support/temp_dir.h"
@@ -362,4 +363,65 @@ TEST(KlermHESound, AppendedCodeFollowsTheRunningCode) {
 	EXPECT_EQ(0, rig.channel(1).vars[2]);
 	rig.advance(500);
 	EXPECT_EQ(5, rig.channel(1).vars[2]);
+}
+
+TEST(KlermHESoundGame, AStartedHE80GamePlaysItsSoundCodeSpeechAndMusicThroughTheMixer) {
+	// "freddi2" (HE 80) from its files: a sound of the game with its sound
+	// code, a line of the speech file and a track of the music file, played
+	// in its frames with the real mixer.
+	StackGame g("freddi2");
+	Audio::Mixer mixer;
+	mixer.setReady(true);
+	g.t.system.setMixer(&mixer);
+	g.t.system.setOutputSampleRate(11025);
+	KlermTest::StackAssembler boot;
+	const size_t loop = boot.here();
+	boot.breakHere().jumpTo(loop);
+	KlermTest::Game game = g.game(boot);
+	game.heversion = 80;
+	game.numSounds = 4;
+	// Variable 3 = 9 at 2205 samples: 200 ms after the start.
+	game.sounds.push_back({2, 1, heDigiSound(square(22050), 11025, 5, {{2205, {{32, 0, {3, 9}}}}})});
+	KlermTest::HESpeechFile speech;
+	const uint32 line = speech.add(heDigiSound(square(1100), 11025, 0, {}, "TALK"));
+	g.t.dir.writeFile("freddi2.he2", speech.bytes);
+	g.t.dir.writeFile("freddi2.he4", KlermTest::heMusicFile({{20, heDigiSound(square(4000), 11025)}}, 80));
+	g.start(game);
+	ASSERT_NE(nullptr, g.e) << g.t.lastError();
+	SoundHE *sound = dynamic_cast<SoundHE *>(g.e->_sound);
+	ASSERT_NE(nullptr, sound);
+	g.t.driver.setQuitAction([&] { g.e->quitGame(); });
+	int varAt150 = -1, varAt300 = -1;
+	bool speechPlayed = false, speechEnded = false, musicPlayed = false;
+	uint32 start = 0;
+	GameDriver::Result r = g.t.driver.play({
+	    g.t.driver.afterFrames(1, [&] {
+		    sound->addSoundToQueue(2, 0, 2, 0);
+		    start = g.t.system.getMillis();
+	    }),
+	    g.t.driver.when([&] { return g.t.system.getMillis() - start >= 150; },
+	                    [&] { varAt150 = sound->getSoundVar(2, 3); }),
+	    g.t.driver.when([&] { return g.t.system.getMillis() - start >= 300; },
+	                    [&] {
+		                    varAt300 = sound->getSoundVar(2, 3);
+		                    g.t.driver.resetPeak();
+		                    sound->startHETalkSound(line);
+		                    g.e->_haveMsg = 0xFF;
+	                    }),
+	    g.t.driver.afterFrames(2, [&] { speechPlayed = sound->isSoundRunning(1) != 0; }),
+	    g.t.driver.when([&] { return g.e->_haveMsg == 3 || sound->channelOf(1) == -1; },
+	                    [&] { speechEnded = true; }),
+	    g.t.driver.afterFrames(1, [&] { sound->playHESound(20, 0, 3, 0); }),
+	    g.t.driver.afterFrames(2, [&] { musicPlayed = sound->isSoundRunning(20) != 0; }),
+	    g.t.driver.afterFrames(1, [&] { g.e->quitGame(); }),
+	});
+	EXPECT_TRUE(r.ok()) << r.failure;
+	EXPECT_EQ(0, varAt150);
+	EXPECT_EQ(9, varAt300);
+	EXPECT_TRUE(speechPlayed);
+	EXPECT_TRUE(speechEnded);
+	EXPECT_TRUE(musicPlayed);
+	EXPECT_GT(g.t.driver.peak(), 1000);
+	g.t.driver.endEngine();
+	g.t.system.setMixer(nullptr);
 }

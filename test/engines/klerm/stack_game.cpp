@@ -18,6 +18,7 @@ const struct StackGameFiles {
 	{"ft", "ft.la%d", false, 0},
 	{"comi", "comi.la%d", false, 0},
 	{"fbear", "fbear.he%d", true, 61},
+	{"freddi", "freddi.he%d", true, 71},
 	{"airport", "airport.he%d", true, 72},
 	{"freddi2", "freddi2.he%d", true, 80},
 };
@@ -39,10 +40,10 @@ KlermTest::Game stackGame(const KlermTest::StackAssembler &boot, int version) {
 	return g;
 }
 
-void StackGame::start(const KlermTest::Game &g) {
+void writeStackGame(const TempDir &dir, const std::string &gameid, const KlermTest::Game &g) {
 	const StackGameFiles *files = &kStackGameFiles[0];
 	for (const StackGameFiles &f : kStackGameFiles) {
-		if (stem == f.gameid)
+		if (gameid == f.gameid)
 			files = &f;
 	}
 	std::vector<byte> index = KlermTest::indexFile(g), disk = KlermTest::diskFile(g);
@@ -52,9 +53,13 @@ void StackGame::start(const KlermTest::Game &g) {
 	}
 	char name[64];
 	snprintf(name, sizeof(name), files->pattern, 0);
-	t.dir.writeFile(name, index);
+	dir.writeFile(name, index);
 	snprintf(name, sizeof(name), files->pattern, 1);
-	t.dir.writeFile(name, disk);
+	dir.writeFile(name, disk);
+}
+
+void StackGame::start(const KlermTest::Game &g) {
+	writeStackGame(t.dir, stem, g);
 	e = static_cast<Klerm::KlermEngine_v6 *>(t.start());
 }
 

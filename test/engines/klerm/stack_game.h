@@ -3,7 +3,7 @@
 
 // A game of the stack byte code on the headless system: "tentacle"
 // (version 6) by default, its files written by the game builder; the HE
-// games "fbear" (61), "airport" (72) and "freddi2" (80) with the index in
+// games "fbear" (61), "freddi" (71), "airport" (72) and "freddi2" (80) with the index in
 // "<game>.he0" and the rooms in "<game>.he1".
 //
 //   StackGame g;                      // or StackGame g("dig", 7)
@@ -23,6 +23,8 @@
 
 // A game of room 1 (empty) and boot script 1 in the version's formats.
 KlermTest::Game stackGame(const KlermTest::StackAssembler &boot, int version);
+// The game's two files under the names (and scrambling) of gameid.
+void writeStackGame(const TempDir &dir, const std::string &gameid, const KlermTest::Game &g);
 
 struct StackGame {
 	KlermTarget t;

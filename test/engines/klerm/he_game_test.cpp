@@ -1,0 +1,87 @@
+// An HE 72 game through the plugin on the headless system: "airport.he0"
+// starts on its class, its boot script takes a string from the string
+// stack, and a run-length image drawn while the room is first drawn waits
+// in the queue and appears once, flipped and cut by the screen's edge as
+// the reference draws it.
+
+#include "engines/klerm/he/wiz_he.h"
+#include "engines/klerm/klerm.h"
+#include "test/engines/klerm/stack_game.h"
+#include "test/engines/klerm/wiz_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+using KlermTest::StackAssembler;
+
+namespace {
+
+const int kVarTimerNext = 2;
+const int kFrames = 100, kName = 200, kFirstLetter = 101;
+const int kImage = 1;
+const int kTransparent = 5;
+const byte kOpDrawWizImage = 0xCE;
+const int kWidth = 640, kHeight = 480;
+
+KlermTest::Picture imagePicture() {
+	KlermTest::Picture p = KlermTest::detailedPicture(93, 47, 8, 21);
+	// Holes the image shows the room through.
+	for (int y = 0; y < p.height; y += 3)
+		for (int x = y % 7; x < p.width; x += 7)
+			p.at(x, y) = kTransparent;
+	for (byte &c : p.pixels)
+		if (c != kTransparent && c < 16)
+			c += 16;
+	return p;
+}
+
+} // End of anonymous namespace
+
+TEST(KlermHEGame, AnImageQueuedWhileTheRoomIsDrawnShowsFlippedAndCut) {
+	const KlermTest::Picture roomPic = KlermTest::detailedPicture(kWidth, kHeight, 4, 9);
+	KlermTest::Room room = KlermTest::pictureRoom(1, roomPic);
+	room.entryCode = room.exitCode = {0x65};
+	const KlermTest::Picture image = imagePicture();
+
+	StackAssembler boot;
+	boot.setVar(kVarTimerNext, 4).pushString("Buzzy").push(-1).byte_(0xA4).byte_(7).word(kName);
+	boot.arrayRead(kName, 0).writeVar(kFirstLetter);
+	boot.loadRoom(1);
+	// Drawn while the room's first frame is still to come: queued.
+	boot.push(kImage).pushWord(-37).push(60).pushWord(Klerm::kWIFFlipX).byte_(kOpDrawWizImage);
+	const size_t top = boot.here();
+	boot.breakHere().incVar(kFrames).jumpTo(top);
+
+	StackGame g("airport");
+	KlermTest::Game game = g.game(boot);
+	game.rooms.clear();
+	game.rooms.push_back(room);
+	game.images.push_back({kImage, 1, KlermTest::WizImage(image).rle(kTransparent).bytes()});
+	g.start(game);
+	ASSERT_NE(nullptr, g.e) << g.t.lastError();
+	Klerm::KlermEngine_v72he *e = dynamic_cast<Klerm::KlermEngine_v72he *>(g.e);
+	ASSERT_NE(nullptr, e);
+
+	std::vector<byte> want = roomPic.pixels;
+	KlermTest::referenceDraw(want, kWidth, kHeight, image, -37, 60, Klerm::kWIFFlipX, 0, 0, kWidth, kHeight, kTransparent);
+	int covered = 0;
+	for (size_t i = 0; i < want.size(); i++)
+		covered += want[i] != roomPic.pixels[i];
+	ASSERT_GT(covered, 1000);
+	g.t.driver.setQuitAction([&] { g.e->quitGame(); });
+	GameDriver::Result r = g.t.driver.play(
+		{g.t.driver.when([&] { return g.var(kFrames) >= 3; },
+		                 [&] {
+			                 int wrong = 0;
+			                 for (int y = 0; y < kHeight; y++)
+				                 for (int x = 0; x < kWidth; x++)
+					                 wrong += g.t.system.screenPixel(x, y) != want[y * kWidth + x];
+			                 EXPECT_EQ(0, wrong);
+			                 EXPECT_EQ(0, e->_wiz->_imagesNum);
+			                 EXPECT_EQ('B', g.var(kFirstLetter));
+			                 g.e->quitGame();
+		                 })},
+		20000);
+	EXPECT_TRUE(r.ok()) << r.failure;
+}

@@ -359,6 +359,9 @@ public:
 	bool testGfxAnyUsageBits(int strip) const;
 	bool testGfxOtherUsageBits(int strip, int bit) const;
 	virtual void redrawBackgroundAreas();
+	// The room's RMIM block: in the room, or from HE 70 a resource of its
+	// own; null when there is none.
+	const byte *roomImageBlock(const byte *room);
 	// The draw queues a room change empties (the HE games add the images'
 	// and polygons'), and the room blocks of the HE games (their polygons).
 	virtual void clearDrawQueues() { clearDrawObjectQueue(); }
@@ -1630,6 +1633,8 @@ public:
 	AkosQueueEntry _akosQueue[kAkosQueueEntries];
 	int16 _akosQueuePos;
 	void akos_queCommand(int cmd, Actor *a, int param1, int param2);
+	// HE: the actor speaks line n of its talk queue.
+	void speakQueuedLine(Actor *a, int line);
 	void akos_processQueue() override;
 
 	// What an unbuilt handler says before the game stops.
@@ -1842,6 +1847,8 @@ public:
 	void updateSound() override;
 	// The message's speech from the voice bundle, named by its tag.
 	void playSpeech(const char *tag);
+	// A dialog pauses the movie playing, so that its time does not count.
+	int runDialog(GUI::Dialog &dialog) override;
 	// The movie player and its sound tracks, made by the set-up (the
 	// tracks only with a mixer).
 	SmushMixer *_smixer;
@@ -2174,6 +2181,9 @@ public:
 
 	// The Wiz polygons are saved from HE 71.
 	void saveOrLoad(Serializer *s) override;
+	// The whole room's background is drawn in one piece on a full redraw,
+	// and only then.
+	void redrawBackgroundAreas() override;
 
 	struct AuxRect {
 		bool visible;
@@ -2189,6 +2199,9 @@ public:
 	int32 _auxBlocksNum;
 	AuxEntry _auxEntries[kAuxQueue];
 	int32 _auxEntriesNum;
+
+	// An auxiliary frame of an actor's costume to draw after the actors.
+	void queueAuxFrame(int actorNum, int subIndex);
 };
 
 class KlermEngine_v72he : public KlermEngine_v71he {

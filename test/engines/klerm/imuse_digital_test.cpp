@@ -25,6 +25,7 @@
 #include "test/engines/klerm/sound_writer.h"
 #include "test/engines/klerm/stack_game.h"
 #include "test/support/byte_writer.h"
+#include "test/support/console_reply.h"
 #include "test/support/temp_dir.h"
 #include "test/support/voc_writer.h"
 
@@ -335,6 +336,16 @@ TEST(KlermDigitalTracks, TwelveBitDataIsReadPackedAndCountedUnpacked) {
 	d.run();
 	EXPECT_EQ(8820 + 4408 + 4, t->regionPos);
 	EXPECT_EQ(0, t->carry12Bit);
+}
+
+TEST(KlermDigitalTracks, TheConsolesPlayCommandStartsAMusicResource) {
+	DigitalGame d;
+	d.g->t.system.setOverlaySize(320, 200);
+	Common::ConfigManager::instance().set("gui_theme", "classic (builtin)", Common::ConfigManager::kTransientDomain);
+	d.start({{3, 1, KlermTest::imusResource(twoRegions())}});
+	EXPECT_NE(std::string::npos, consoleReply(d.g->e->getDebugger(), "imuse play 3").find("Attempted to start music 3."));
+	ASSERT_TRUE(d.track(3));
+	EXPECT_EQ(3, d.track(3)->volGroupId);
 }
 
 TEST(KlermDigitalTracks, FadesStepByTheirDelayAndAFadeToSilenceStopsTheTrack) {

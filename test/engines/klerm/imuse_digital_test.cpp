@@ -846,6 +846,28 @@ TEST(KlermDigitalVoice, AMessageTagPlaysItsVoiceLineAsSound10000WithLipSync) {
 	EXPECT_FALSE(d.track(IMuseDigital::kTalkSoundId));
 }
 
+TEST(KlermDigitalVoice, AnFtLineOfTheVoiceFilePlaysAsSound10000) {
+	KlermTest::VoiceFile voice;
+	const KlermTest::VoiceLine line = voice.add({10, 20}, TestSupport::vocFile(TestSupport::squareWave8(5000, 50), 11111));
+	DigitalGame d("ft");
+	d.writeFile("ft.sou", voice.bytes);
+	d.start();
+	Klerm::Sound *sound = d.g->e->_sound;
+	sound->queueTalkSound(line.offset, line.length, 2);
+	sound->processSound();
+	const IMuseDigital::Track *t = d.track(IMuseDigital::kTalkSoundId);
+	ASSERT_TRUE(t);
+	EXPECT_TRUE(t->externalStream);
+	EXPECT_EQ(1, t->volGroupId);
+	d.run();
+	EXPECT_EQ(1, sound->isSoundRunning(IMuseDigital::kTalkSoundId));
+	EXPECT_GT(d.loudest(2000), 1000);
+	sound->stopTalkSound();
+	d.run();
+	d.music->flushTracks();
+	EXPECT_EQ(0, d.music->getSoundStatus(IMuseDigital::kTalkSoundId));
+}
+
 // --- Saves ---
 
 TEST(KlermDigitalSaves, TracksResumeAtTheirRegionAndOneWhoseSoundIsMissingIsDropped) {
